@@ -27,6 +27,7 @@
 #include <memory>
 #include <string>
 
+#include "core/api_http.h"
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "core/preferences_store.h"
@@ -36,7 +37,6 @@
 #include "secteurs/abonnements/paiement_abonne_screen.h"
 #include "serveur_bench.h"
 #include "serveur_essai/serveur_essai.h"
-#include "core/api_http.h"
 
 namespace {
 constexpr int kLocalesBAA = 50000;

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "core/api_http.h"
 #include "core/chemins.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
@@ -26,7 +27,6 @@
 #include "serveur_bench.h"
 #include "serveur_essai/endpoint_import_branche.h"
 #include "serveur_essai/serveur_essai.h"
-#include "core/api_http.h"
 #include "sync/dashboard_import_service.h"
 
 namespace {

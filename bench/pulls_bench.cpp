@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <random>
 
+#include "core/api_http.h"
 #include "core/chemins.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
@@ -28,7 +29,6 @@
 #include "serveur_bench.h"
 #include "serveur_essai/endpoint_pulls.h"
 #include "serveur_essai/serveur_essai.h"
-#include "core/api_http.h"
 #include "sync/journal_pull_service.h"
 #include "sync/mirror_service.h"
 

@@ -17,16 +17,16 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/api_http.h"
 #include "core/chemins.h"
 #include "core/database_service.h"
 #include "core/preferences_store.h"
 #include "serveur_bench.h"
 #include "serveur_essai/endpoint_pulls.h"
 #include "serveur_essai/serveur_essai.h"
-#include "sync/stock_reconciliation_service.h"
 #include "stock/stock_service.h"
-#include "core/api_http.h"
 #include "sync/journal_pull_service.h"
+#include "sync/stock_reconciliation_service.h"
 
 namespace {
 constexpr int kEcarts = 400;

@@ -9,10 +9,10 @@
 #include "core/options_tenant.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
-#include "sync/stock_reconciliation_service.h"
 #include "succursales/antivol_service.h"
 #include "succursales/position_poste_service.h"
 #include "sync/auto_sync_service.h"
+#include "sync/stock_reconciliation_service.h"
 #include "ui/navigateur.h"
 
 namespace {

@@ -77,13 +77,17 @@ class PastilleUtilisateur : public QWidget {
   QString _lettre;
   QString _teinte;
 };
+}  // namespace
 
-QString signeGU(const QString& nom) {
+namespace gestionUtilisateursScreen {
+namespace {
+QString signe(const QString& nom) {
   if (nom == QLatin1String("admin")) return QStringLiteral("★");
   if (nom == QLatin1String("stock")) return QStringLiteral("▦");
   return QStringLiteral("●");
 }
 }  // namespace
+}  // namespace gestionUtilisateursScreen
 
 // --- GestionUtilisateursScreen
 
@@ -346,7 +350,8 @@ QWidget* GestionUtilisateursScreen::carteUtilisateur(const Row& u) {
   const QString complet = titre->text();
   titre->setText(titre->fontMetrics().elidedText(complet, Qt::ElideRight, 260));
   ligneTitre->addWidget(titre, 1);
-  auto* badge = libelle::simple(signeGU(roles::signeRole(role)) + QLatin1Char(' ') + role, carte, "badge");
+  auto* badge = libelle::simple(
+      gestionUtilisateursScreen::signe(roles::signeRole(role)) + QLatin1Char(' ') + role, carte, "badge");
   badge->setObjectName(QStringLiteral("badgeRole"));
   badge->setProperty("teinte", roles::signeRole(role));
   ligneTitre->addWidget(badge, 0, Qt::AlignVCenter);
@@ -573,15 +578,16 @@ QCoro::Task<> GestionUtilisateursScreen::exporter() {
 
 // --- FormulaireUtilisateur
 
+namespace gestionUtilisateursScreen {
 namespace {
-QLabel* titreSectionGU(const QString& texte, QWidget* parent) {
+QLabel* titreSection(const QString& texte, QWidget* parent) {
   auto* l = libelle::simple(texte, parent, "sous-titre");
   l->setContentsMargins(0, 8, 0, 0);
   return l;
 }
 
-QLineEdit* champGU(const QString& libelle, const QString& nomObjet, const QString& valeur, QWidget* parent,
-                   bool lectureSeule = false) {
+QLineEdit* champ(const QString& libelle, const QString& nomObjet, const QString& valeur, QWidget* parent,
+                 bool lectureSeule = false) {
   auto* c = new QLineEdit(valeur, parent);
   c->setObjectName(nomObjet);
   c->setPlaceholderText(libelle);
@@ -591,7 +597,7 @@ QLineEdit* champGU(const QString& libelle, const QString& nomObjet, const QStrin
   return c;
 }
 
-QWidget* avecLibelleGU(const QString& libelle, QWidget* champ, QWidget* parent) {
+QWidget* avecLibelle(const QString& libelle, QWidget* champ, QWidget* parent) {
   auto* w = new QWidget(parent);
   auto* l = disposition::colonne(w, {}, 3);
   auto* lab = libelle::simple(libelle, w, "discret");
@@ -600,6 +606,7 @@ QWidget* avecLibelleGU(const QString& libelle, QWidget* champ, QWidget* parent) 
   return w;
 }
 }  // namespace
+}  // namespace gestionUtilisateursScreen
 
 FormulaireUtilisateur::FormulaireUtilisateur(GestionUtilisateursScreen* ecran,
                                              const std::optional<Row>& utilisateur)
@@ -638,11 +645,12 @@ FormulaireUtilisateur::FormulaireUtilisateur(GestionUtilisateursScreen* ecran,
   defil->setWidget(contenu);
   racine->addWidget(defil, 1);
 
-  l->addWidget(titreSectionGU(QStringLiteral("Informations de base"), contenu));
+  l->addWidget(gestionUtilisateursScreen::titreSection(QStringLiteral("Informations de base"), contenu));
   auto* ligne1 = new QHBoxLayout;
-  _nom = champGU(QStringLiteral("Nom et prénom"), QStringLiteral("champNom"),
-                 enTexte::valeur(u.value(QStringLiteral("nom"))), contenu);
-  ligne1->addWidget(avecLibelleGU(QStringLiteral("Nom et prénom"), _nom, contenu), 3);
+  _nom = gestionUtilisateursScreen::champ(QStringLiteral("Nom et prénom"), QStringLiteral("champNom"),
+                                          enTexte::valeur(u.value(QStringLiteral("nom"))), contenu);
+  ligne1->addWidget(gestionUtilisateursScreen::avecLibelle(QStringLiteral("Nom et prénom"), _nom, contenu),
+                    3);
   _civilite = new QComboBox(contenu);
   _civilite->setObjectName(QStringLiteral("choixCivilite"));
   _civilite->addItems({QStringLiteral("Mr."), QStringLiteral("Mme"), QStringLiteral("Mlle")});
@@ -652,17 +660,20 @@ FormulaireUtilisateur::FormulaireUtilisateur(GestionUtilisateursScreen* ecran,
   if (_civilite->findText(civ) < 0) _civilite->addItem(civ);
   _civilite->setCurrentText(civ);
   _civilite->setMinimumHeight(36);
-  ligne1->addWidget(avecLibelleGU(QStringLiteral("Civilité"), _civilite, contenu), 1);
+  ligne1->addWidget(gestionUtilisateursScreen::avecLibelle(QStringLiteral("Civilité"), _civilite, contenu),
+                    1);
   l->addLayout(ligne1);
 
-  _username = champGU(QStringLiteral("Email / Username"), QStringLiteral("champUsername"),
-                      enTexte::valeur(u.value(QStringLiteral("username"))), contenu,
-                      edition && enTexte::valeur(u.value(QStringLiteral("role"))) == roles::kAdmin);
-  l->addWidget(avecLibelleGU(QStringLiteral("Email / Username"), _username, contenu));
+  _username = gestionUtilisateursScreen::champ(
+      QStringLiteral("Email / Username"), QStringLiteral("champUsername"),
+      enTexte::valeur(u.value(QStringLiteral("username"))), contenu,
+      edition && enTexte::valeur(u.value(QStringLiteral("role"))) == roles::kAdmin);
+  l->addWidget(
+      gestionUtilisateursScreen::avecLibelle(QStringLiteral("Email / Username"), _username, contenu));
 
   const QString libMdp = edition ? QString::fromUtf8("Nouveau mot de passe (laisser vide = inchangé)")
                                  : QString::fromUtf8("Mot de passe");
-  _motDePasse = champGU(libMdp, QStringLiteral("champMotDePasse"), {}, contenu);
+  _motDePasse = gestionUtilisateursScreen::champ(libMdp, QStringLiteral("champMotDePasse"), {}, contenu);
   _motDePasse->setEchoMode(QLineEdit::Password);
   QAction* oeil = _motDePasse->addAction(QIcon(), QLineEdit::TrailingPosition);
   oeil->setObjectName(QStringLiteral("boutonOeil"));
@@ -672,7 +683,7 @@ FormulaireUtilisateur::FormulaireUtilisateur(GestionUtilisateursScreen* ecran,
     _motDePasse->setEchoMode(_motDePasse->echoMode() == QLineEdit::Password ? QLineEdit::Normal
                                                                             : QLineEdit::Password);
   });
-  l->addWidget(avecLibelleGU(libMdp, _motDePasse, contenu));
+  l->addWidget(gestionUtilisateursScreen::avecLibelle(libMdp, _motDePasse, contenu));
 
   _telephone = enTexte::valeur(u.value(QStringLiteral("tel_agent"))).trimmed();
   _tel = new WhatsappPhoneField(QStringLiteral("Téléphone (WhatsApp)"), contenu, true, _telephone);
@@ -684,12 +695,13 @@ FormulaireUtilisateur::FormulaireUtilisateur(GestionUtilisateursScreen* ecran,
           });
   l->addWidget(_tel);
 
-  _sms = champGU(QStringLiteral("Nom expéditeur SMS (11 car. max, sans espace)"),
-                 QStringLiteral("champSmsSender"), enTexte::valeur(u.value(QStringLiteral("sms_sendername"))),
-                 contenu);
+  _sms = gestionUtilisateursScreen::champ(
+      QStringLiteral("Nom expéditeur SMS (11 car. max, sans espace)"), QStringLiteral("champSmsSender"),
+      enTexte::valeur(u.value(QStringLiteral("sms_sendername"))), contenu);
   // Limits typing only: a stored value that breaks the rule still blocks the save.
   _sms->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\S{0,11}")), _sms));
-  l->addWidget(avecLibelleGU(QStringLiteral("Nom expéditeur SMS (11 car. max, sans espace)"), _sms, contenu));
+  l->addWidget(gestionUtilisateursScreen::avecLibelle(
+      QStringLiteral("Nom expéditeur SMS (11 car. max, sans espace)"), _sms, contenu));
 
   auto* ligne2 = new QHBoxLayout;
   const QString role = u.contains(QStringLiteral("role")) && !u.value(QStringLiteral("role")).isNull()
@@ -701,7 +713,7 @@ FormulaireUtilisateur::FormulaireUtilisateur(GestionUtilisateursScreen* ecran,
   if (_role->findData(role) < 0) _role->addItem(role, role);  // kept unless another is chosen
   _role->setCurrentIndex(_role->findData(role));
   _role->setMinimumHeight(36);
-  ligne2->addWidget(avecLibelleGU(QStringLiteral("Rôle"), _role, contenu), 1);
+  ligne2->addWidget(gestionUtilisateursScreen::avecLibelle(QStringLiteral("Rôle"), _role, contenu), 1);
   // A user keeps his own branch unless another one is picked: local rows name it `idsuc`.
   _idSuc = enTexte::valeur(u.value(QStringLiteral("id_suc")));
   if (_idSuc.isEmpty()) _idSuc = enTexte::valeur(u.value(QStringLiteral("idsuc")));
@@ -717,16 +729,17 @@ FormulaireUtilisateur::FormulaireUtilisateur(GestionUtilisateursScreen* ecran,
     }
     _succursale->setCurrentIndex(_succursale->findData(_idSuc));
     _succursale->setMinimumHeight(36);
-    ligne2->addWidget(avecLibelleGU(QStringLiteral("Succursale"), _succursale, contenu), 1);
+    ligne2->addWidget(
+        gestionUtilisateursScreen::avecLibelle(QStringLiteral("Succursale"), _succursale, contenu), 1);
   }
   l->addLayout(ligne2);
 
   if (edition) {
-    l->addWidget(titreSectionGU(QStringLiteral("Permissions"), contenu));
+    l->addWidget(gestionUtilisateursScreen::titreSection(QStringLiteral("Permissions"), contenu));
     const bool epargne = permissions::estSecteurEpargne(ctx.secteur);
     for (const PermDef& d : permissions::permDefsActives(ctx.secteur)) {
       if (epargne && d.key == permissions::flagsEpargne().first().key) {
-        l->addWidget(titreSectionGU(QStringLiteral("Épargne à la carte"), contenu));
+        l->addWidget(gestionUtilisateursScreen::titreSection(QStringLiteral("Épargne à la carte"), contenu));
         auto* note = libelle::simple(
             QStringLiteral("Ce que cet utilisateur peut faire, et ce qu'il a le droit de voir. Les "
                            "restrictions de vue s'appliquent partout, y compris dans les rapports."),

@@ -5,20 +5,22 @@
 
 #include "core/erreur.h"
 
+namespace recopiesConnexion {
 namespace {
-QMap<QString, recopiesConnexion::Recopie>& recopiesRC() {
+QMap<QString, recopiesConnexion::Recopie>& recopies() {
   static QMap<QString, recopiesConnexion::Recopie> r;
   return r;
 }
 }  // namespace
+}  // namespace recopiesConnexion
 
 namespace recopiesConnexion {
-void enregistrer(const QString& nom, Recopie recopie) { recopiesRC().insert(nom, std::move(recopie)); }
+void enregistrer(const QString& nom, Recopie recopie) { recopies().insert(nom, std::move(recopie)); }
 
-void retirer(const QString& nom) { recopiesRC().remove(nom); }
+void retirer(const QString& nom) { recopies().remove(nom); }
 
 void appliquer(const QJsonObject& reponse) {
-  for (auto it = recopiesRC().cbegin(); it != recopiesRC().cend(); ++it) {
+  for (auto it = recopies().cbegin(); it != recopies().cend(); ++it) {
     try {
       it.value()(reponse);
     } catch (const std::exception& e) {

@@ -6,10 +6,10 @@
 #include <QJsonObject>
 #include <cmath>
 
+#include "core/api_http.h"
 #include "core/ecrivain_json.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
-#include "core/api_http.h"
 
 namespace {
 ErreurMeruva refusAppercu(const QString& message) {

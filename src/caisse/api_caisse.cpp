@@ -3,13 +3,13 @@
 #include <QDebug>
 #include <QJsonDocument>
 
+#include "core/api_http.h"
 #include "core/ecrivain_json.h"
 #include "core/en_texte.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
-#include "core/api_http.h"
 
 bool ReponseCaisse::succes() const { return json && statut() == QLatin1String("success"); }
 QString ReponseCaisse::statut() const { return serveur::texte(corps.value(QStringLiteral("status"))); }

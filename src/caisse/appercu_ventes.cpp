@@ -38,9 +38,10 @@
 #include "ui/theme.h"
 #include "vente/ventes_serveur_caches.h"
 
+namespace appercuVentes {
 namespace {
 
-QLabel* grasAV(const QString& t, QWidget* parent, const char* role = nullptr, int taille = 0) {
+QLabel* gras(const QString& t, QWidget* parent, const char* role = nullptr, int taille = 0) {
   auto* l = libelle::simple(t, parent, role);
   QFont f = l->font();
   f.setBold(true);
@@ -49,11 +50,11 @@ QLabel* grasAV(const QString& t, QWidget* parent, const char* role = nullptr, in
   return l;
 }
 
-void viderLayoutAV(QLayout* l) {
+void viderLayout(QLayout* l) {
   while (QLayoutItem* it = l->takeAt(0)) {
     if (QWidget* w = it->widget()) w->deleteLater();
     if (QLayout* sous = it->layout()) {
-      viderLayoutAV(sous);
+      viderLayout(sous);
       sous->deleteLater();
     }
     delete it;
@@ -61,6 +62,7 @@ void viderLayoutAV(QLayout* l) {
 }
 
 }  // namespace
+}  // namespace appercuVentes
 
 AppercuVentes::AppercuVentes(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("AppercuVentes"));
@@ -293,8 +295,8 @@ void AppercuVentes::afficher() {
     _pile->setCurrentIndex(1);
     return;
   }
-  viderLayoutAV(_cartes);
-  viderLayoutAV(_blocTotaux);
+  appercuVentes::viderLayout(_cartes);
+  appercuVentes::viderLayout(_blocTotaux);
   QWidget* liste = _cartes->parentWidget();
   for (const Row& l : _ventes) {
     auto* carte = carte::cadre(liste, QStringLiteral("carteLigne"));
@@ -306,7 +308,8 @@ void AppercuVentes::afficher() {
     };
     auto* r1 = new QHBoxLayout;
     const QString nom = l.value(QStringLiteral("produit")).toString();
-    auto* produit = grasAV(nom.isEmpty() ? QStringLiteral("Sans nom") : nom, carte, "accent", 16);
+    auto* produit =
+        appercuVentes::gras(nom.isEmpty() ? QStringLiteral("Sans nom") : nom, carte, "accent", 16);
     produit->setMinimumWidth(40);
     produit->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     r1->addWidget(produit, 1);
@@ -323,9 +326,10 @@ void AppercuVentes::afficher() {
     auto* r3 = new QHBoxLayout;
     r3->addWidget(libelle::simple(QStringLiteral("TVA: ") + montant("tva"), carte, "discret"));
     r3->addStretch();
-    auto* total = grasAV(QStringLiteral("Total: ") + ::montants::formatMontant(panierCaisse::totalLigne(l),
-                                                                               devise, QStringLiteral(" ")),
-                         carte, "succes");
+    auto* total = appercuVentes::gras(
+        QStringLiteral("Total: ") +
+            ::montants::formatMontant(panierCaisse::totalLigne(l), devise, QStringLiteral(" ")),
+        carte, "succes");
     total->setObjectName(QStringLiteral("totalLigne"));
     r3->addWidget(total);
     g->addLayout(r3);
@@ -336,18 +340,19 @@ void AppercuVentes::afficher() {
   QWidget* bloc = _blocTotaux->parentWidget();
   for (const auto& [devise, total] : _totaux.totalsByCurrency) {
     auto* r = new QHBoxLayout;
-    r->addWidget(grasAV(QStringLiteral("Total ") + devise + QLatin1Char(':'), bloc));
+    r->addWidget(appercuVentes::gras(QStringLiteral("Total ") + devise + QLatin1Char(':'), bloc));
     r->addStretch();
-    auto* v = grasAV(::montants::formatFr(total) + QLatin1Char(' ') + devise, bloc, "accent");
+    auto* v = appercuVentes::gras(::montants::formatFr(total) + QLatin1Char(' ') + devise, bloc, "accent");
     v->setObjectName(QStringLiteral("totalDevise"));
     r->addWidget(v);
     _blocTotaux->addLayout(r);
   }
   if (const auto c = panierCaisse::ligneTotalConverti(_totaux, _ctx.taux)) {
     auto* r = new QHBoxLayout;
-    r->addWidget(grasAV(c->libelle + QStringLiteral(" :"), bloc));
+    r->addWidget(appercuVentes::gras(c->libelle + QStringLiteral(" :"), bloc));
     r->addStretch();
-    auto* v = grasAV(::montants::formatFr(c->valeur) + QLatin1Char(' ') + c->devise, bloc, "succes");
+    auto* v =
+        appercuVentes::gras(::montants::formatFr(c->valeur) + QLatin1Char(' ') + c->devise, bloc, "succes");
     v->setObjectName(QStringLiteral("totalConverti"));
     r->addWidget(v);
     _blocTotaux->addLayout(r);

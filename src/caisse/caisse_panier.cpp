@@ -16,13 +16,14 @@
 #include "core/preferences_store.h"
 #include "stock/stock_service.h"
 
+namespace caissePanier {
 namespace {
 
-const QString kVentesCP = QStringLiteral("ventes");
+const QString kVentes = QStringLiteral("ventes");
 
 std::optional<Row> ligneDuProduit(Executor& t, const ReglagesCaisse& r, const QVariant& idProduit) {
   const Rows l = t.query(
-      kVentesCP,
+      kVentes,
       {.where = QStringLiteral("id_produit = ? AND status = ? AND idm = ? AND id_suc = ? AND facture = ?"),
        .whereArgs = {idProduit, 3, r.idm, r.idSuc, r.idUser},
        .limit = 1});
@@ -41,8 +42,8 @@ std::optional<Row> produitParId(Executor& t, const QString& id) {
 }
 
 // The columns every new till line carries, from the product and the signed-in context.
-Row nouvelleLigneCP(const ReglagesCaisse& r, const Row& produit, double q, double pv, double remise,
-                    const QString& devise, const QDateTime& quand) {
+Row nouvelleLigne(const ReglagesCaisse& r, const Row& produit, double q, double pv, double remise,
+                  const QString& devise, const QDateTime& quand) {
   const double pa = lecteurNombre::champ(produit, "pa");
   const double taxe = lecteurNombre::champ(produit, "tva");
   return {{"produit", enTexte::champ(produit, "produit")},
@@ -79,11 +80,12 @@ Row nouvelleLigneCP(const ReglagesCaisse& r, const Row& produit, double q, doubl
           {"etat", QStringLiteral("no")}};
 }
 
-bool stockAttenduCP(const ReglagesCaisse& r) {
+bool stockAttendu(const ReglagesCaisse& r) {
   return r.vendreSansStockPref == QLatin1String("oui") || r.venteStockInsuffisant == QLatin1String("oui");
 }
 
 }  // namespace
+}  // namespace caissePanier
 
 ReglagesCaisse ReglagesCaisse::depuisPreferences() {
   ReglagesCaisse r;
@@ -181,9 +183,8 @@ void indexCaisse(Executor& db) {
 }
 
 Rows chargerVentes(Executor& db, const ReglagesCaisse& r) {
-  return db.query(kVentesCP,
-                  {.where = QStringLiteral("facture = ? AND status = ? AND idm = ? AND id_suc = ?"),
-                   .whereArgs = {r.idUser, 3, r.idm, r.idSuc}});
+  return db.query(kVentes, {.where = QStringLiteral("facture = ? AND status = ? AND idm = ? AND id_suc = ?"),
+                            .whereArgs = {r.idUser, 3, r.idm, r.idSuc}});
 }
 
 int compterVentes(Executor& db, const ReglagesCaisse& r) {
@@ -263,7 +264,7 @@ double stockProduit(Executor& db, const QString& idProduit, double repli) {
 EcritureCaisse ajouterProduit(DatabaseService& db, const ReglagesCaisse& r, const Row& produit, double q,
                               const QDateTime& quand) {
   const bool stocke = enTexte::champ(produit, "nature") == QLatin1String("Produit");
-  if (stocke && !stockAttenduCP(r)) {
+  if (stocke && !stockAttendu(r)) {
     double stock = lecteurNombre::champ(produit, "qte");
     const Rows p = db.query(
         QStringLiteral("produits"),
@@ -285,7 +286,7 @@ EcritureCaisse ajouterProduit(DatabaseService& db, const ReglagesCaisse& r, cons
     if (mouvement) StockService::ensureReportInitial(t, barcode, r.idSuc, r.idm);
     if (const auto ligne = ligneDuProduit(t, r, produit.value(QStringLiteral("id")))) {
       const double n = lecteurNombre::champ(*ligne, "qte") + q;
-      t.update(kVentesCP,
+      t.update(kVentes,
                {{"qte", n},
                 {"qte_vente", n},
                 {"tot_pa", n * pa},
@@ -296,14 +297,14 @@ EcritureCaisse ajouterProduit(DatabaseService& db, const ReglagesCaisse& r, cons
                 {"etat", QStringLiteral("no")}},
                QStringLiteral("id = ?"), {ligne->value(QStringLiteral("id"))});
     } else {
-      t.insert(kVentesCP, DatabaseService::filtrerColonnes(
-                              t, kVentesCP,
-                              nouvelleLigneCP(r, produit, q, pv, 0,
-                                              deviseProduit.isEmpty() ? r.devise : deviseProduit, quand)));
+      t.insert(kVentes, DatabaseService::filtrerColonnes(
+                            t, kVentes,
+                            nouvelleLigne(r, produit, q, pv, 0,
+                                          deviseProduit.isEmpty() ? r.devise : deviseProduit, quand)));
     }
     if (mouvement) StockService::recomputeProduit(t, barcode, r.idSuc, r.idm);
   });
-  AvisEcriture::signaler(kVentesCP);
+  AvisEcriture::signaler(kVentes);
   return {true, {}};
 }
 
@@ -325,8 +326,7 @@ EcritureCaisse modifierLigne(DatabaseService& db, const ReglagesCaisse& r, const
     const double taxe = lecteurNombre::champ(*produit, "tva");
     // The editor shows the discount per unit; the line keeps it for its whole quantity.
     const double remise = e.remise * q;
-    const bool controle =
-        enTexte::champ(*produit, "nature") == QLatin1String("Produit") && !stockAttenduCP(r);
+    const bool controle = enTexte::champ(*produit, "nature") == QLatin1String("Produit") && !stockAttendu(r);
     const QString barcode = StockService::bcStr(produit->value(QStringLiteral("barcode")));
     const QString idSucProduit = enTexte::champ(*produit, "id_suc");
     const QString idmProduit = enTexte::champ(*produit, "idm");
@@ -337,7 +337,7 @@ EcritureCaisse modifierLigne(DatabaseService& db, const ReglagesCaisse& r, const
       StockService::ensureReportInitial(t, barcode, idSucProduit, idmProduit);
     }
     if (const auto ligne = ligneDuProduit(t, r, produit->value(QStringLiteral("id")))) {
-      t.update(kVentesCP,
+      t.update(kVentes,
                {{"qte", q},
                 {"pa", pa},
                 {"pv", e.prix},
@@ -353,10 +353,10 @@ EcritureCaisse modifierLigne(DatabaseService& db, const ReglagesCaisse& r, const
                 {"etat", QStringLiteral("no")}},
                QStringLiteral("id = ?"), {ligne->value(QStringLiteral("id"))});
     } else {
-      Row l = nouvelleLigneCP(r, *produit, q, e.prix, remise, enTexte::champ(*produit, "devise"), quand);
+      Row l = nouvelleLigne(r, *produit, q, e.prix, remise, enTexte::champ(*produit, "devise"), quand);
       l.insert(QStringLiteral("client"), QString());
       l.insert(QStringLiteral("tel_client"), QString());
-      t.insert(kVentesCP, DatabaseService::filtrerColonnes(t, kVentesCP, l));
+      t.insert(kVentes, DatabaseService::filtrerColonnes(t, kVentes, l));
     }
     if (controle) StockService::recomputeProduit(t, barcode, idSucProduit, idmProduit);
     supprimerQuantitesNulles(t, r);

@@ -65,22 +65,29 @@
 #include "ui/voile.h"
 #include "vente/modify_product_dialog.h"
 
+namespace caisseCaisseScreen {
 namespace {
 
-struct ActionsMenuCS {
+struct ActionsMenu {
   CaisseScreen::ActionMenu importer;
   CaisseScreen::ActionMenu exporter;
   CaisseScreen::ActionMenu rapport;
 };
-ActionsMenuCS& actionsMenuCS() {
-  static ActionsMenuCS a;
+ActionsMenu& actionsMenu() {
+  static ActionsMenu a;
   return a;
 }
+}  // namespace
+}  // namespace caisseCaisseScreen
 
+namespace {
 // A scanner sends its code in one burst: a pause this long ends it.
 constexpr int kPauseScanMs = 300;
+}  // namespace
 
-QLabel* grasCS(const QString& t, QWidget* parent, const char* role = nullptr, int taille = 0) {
+namespace caisseCaisseScreen {
+namespace {
+QLabel* gras(const QString& t, QWidget* parent, const char* role = nullptr, int taille = 0) {
   auto* l = libelle::simple(t, parent, role);
   QFont f = l->font();
   f.setBold(true);
@@ -90,13 +97,16 @@ QLabel* grasCS(const QString& t, QWidget* parent, const char* role = nullptr, in
 }
 
 // A typed value keeps its name above it.
-QLabel* etiquetteCS(const QString& texte, QWidget* champ, QWidget* parent) {
+QLabel* etiquette(const QString& texte, QWidget* champ, QWidget* parent) {
   auto* l = new QLabel(texte, parent);
   l->setProperty("role", "petit");
   l->setBuddy(champ);
   return l;
 }
+}  // namespace
+}  // namespace caisseCaisseScreen
 
+namespace {
 // Space says no, the main Enter key says yes; the buttons never take the focus from it.
 class ConfirmationCaisse : public QDialog {
  public:
@@ -105,7 +115,7 @@ class ConfirmationCaisse : public QDialog {
     setWindowTitle(QStringLiteral("Confirmation"));
     setFocusPolicy(Qt::StrongFocus);
     auto* l = disposition::colonne(this, {24, 20, 24, 18}, 12);
-    l->addWidget(grasCS(QStringLiteral("Confirmation"), this, "titre"));
+    l->addWidget(caisseCaisseScreen::gras(QStringLiteral("Confirmation"), this, "titre"));
     l->addWidget(libelle::simple(QStringLiteral("Voulez-vous vraiment valider cette vente ?"), this));
     auto* b = new QHBoxLayout;
     b->addStretch();
@@ -135,7 +145,7 @@ class ConfirmationCaisse : public QDialog {
 }  // namespace
 
 void CaisseScreen::setActionsMenu(ActionMenu importer, ActionMenu exporter, ActionMenu rapport) {
-  actionsMenuCS() = {std::move(importer), std::move(exporter), std::move(rapport)};
+  caisseCaisseScreen::actionsMenu() = {std::move(importer), std::move(exporter), std::move(rapport)};
 }
 
 CaisseScreen::CaisseScreen(QWidget* parent) : QWidget(parent) {
@@ -211,14 +221,14 @@ QMenu* CaisseScreen::construireMenu() {
       Avis::info(QStringLiteral("Cette fonction n'est pas disponible sur ce poste."), 3000, window());
   };
   menu->addAction(QStringLiteral("Importer les ventes"), this,
-                  [action] { action(actionsMenuCS().importer); });
+                  [action] { action(caisseCaisseScreen::actionsMenu().importer); });
   menu->addAction(QStringLiteral("Exporter les ventes"), this,
-                  [action] { action(actionsMenuCS().exporter); });
+                  [action] { action(caisseCaisseScreen::actionsMenu().exporter); });
   if (_r.voirRapportVente == QLatin1String("oui")) {
     menu->addAction(QStringLiteral("Historique des Ventes - Recettes"), this,
                     [ouvrir] { ouvrir(QStringLiteral("HistoriqueVentes")); });
     menu->addAction(QStringLiteral("Rapport des Ventes - Recettes"), this,
-                    [action] { action(actionsMenuCS().rapport); });
+                    [action] { action(caisseCaisseScreen::actionsMenu().rapport); });
     menu->addAction(QStringLiteral("Factures"), this,
                     [ouvrir] { ouvrir(QStringLiteral("HistoriqueFactureScreen")); });
   }
@@ -301,7 +311,7 @@ QWidget* CaisseScreen::construireDroite() {
 
   auto* montant = new QHBoxLayout;
   _montantController = planche::champ(QStringLiteral("Montant reçu"), "montantCaisse", droite, 34);
-  l->addWidget(etiquetteCS(QStringLiteral("Montant reçu"), _montantController, droite));
+  l->addWidget(caisseCaisseScreen::etiquette(QStringLiteral("Montant reçu"), _montantController, droite));
   _montantController->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   _usd = new QCheckBox(QStringLiteral("USD"), droite);
   _usd->setObjectName(QStringLiteral("usdCaisse"));
@@ -311,12 +321,13 @@ QWidget* CaisseScreen::construireDroite() {
   _blocFc = new QWidget(droite);
   auto* lf = disposition::colonne(_blocFc, {}, 2);
   _montantFcController = planche::champ(QStringLiteral("Montant reçu FC"), "montantFcCaisse", _blocFc, 34);
-  lf->addWidget(etiquetteCS(QStringLiteral("Montant reçu FC"), _montantFcController, _blocFc));
+  lf->addWidget(
+      caisseCaisseScreen::etiquette(QStringLiteral("Montant reçu FC"), _montantFcController, _blocFc));
   lf->addWidget(_montantFcController);
   l->addWidget(_blocFc);
 
   _clientController = planche::champ(QStringLiteral("Client"), "clientCaisse", droite, 34);
-  l->addWidget(etiquetteCS(QStringLiteral("Client"), _clientController, droite));
+  l->addWidget(caisseCaisseScreen::etiquette(QStringLiteral("Client"), _clientController, droite));
   l->addWidget(_clientController);
   // A firm holds tens of thousands of customers: the view asks for the rows it shows.
   _modeleClients = new ModeleLignes(
@@ -337,18 +348,18 @@ QWidget* CaisseScreen::construireDroite() {
   l->addWidget(_suggestions);
   _telController = planche::champ(QStringLiteral("Téléphone"), "telCaisse", droite, 34);
   _telController->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-  l->addWidget(etiquetteCS(QStringLiteral("Téléphone"), _telController, droite));
+  l->addWidget(caisseCaisseScreen::etiquette(QStringLiteral("Téléphone"), _telController, droite));
   l->addWidget(_telController);
   _paiement = new QComboBox(droite);
   _paiement->setObjectName(QStringLiteral("paiementCaisse"));
   _paiement->setToolTip(QStringLiteral("Paiement"));
   _paiement->addItems(caissePanier::modesPaiement());
   _paiement->setMinimumHeight(34);
-  l->addWidget(etiquetteCS(QStringLiteral("Paiement"), _paiement, droite));
+  l->addWidget(caisseCaisseScreen::etiquette(QStringLiteral("Paiement"), _paiement, droite));
   l->addWidget(_paiement);
   _remiseController = planche::champ(QStringLiteral("Remise"), "remiseCaisse", droite, 34);
   _remiseController->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  l->addWidget(etiquetteCS(QStringLiteral("Remise"), _remiseController, droite));
+  l->addWidget(caisseCaisseScreen::etiquette(QStringLiteral("Remise"), _remiseController, droite));
   l->addWidget(_remiseController);
   _blocPoints = surface::fondPeint(droite, "carte", QStringLiteral("blocPointsCaisse"));
   auto* lp = disposition::colonne(_blocPoints, {8, 6, 8, 6}, 3);
@@ -435,7 +446,7 @@ QWidget* CaisseScreen::_signatureCaisse() {
     // _kbdChip: the key in bold, its label beside it.
     auto* puce = carte::cadre(pied, QStringLiteral("puceClavier"));
     auto* lp = disposition::ligne(puce, {6, 2, 6, 2}, 4);
-    auto* touche = grasCS(touches[i].first, puce, "petit");
+    auto* touche = caisseCaisseScreen::gras(touches[i].first, puce, "petit");
     lp->addWidget(touche);
     lp->addWidget(libelle::simple(touches[i].second, puce, "petit"));
     puces->addWidget(puce, i / 2, i % 2);
@@ -865,15 +876,17 @@ void CaisseScreen::_calculerRendu() {
       ::montants::formatMontant(_rendu.totalApresRemise, _r.deviseTotaux(), QStringLiteral(" ")));
 }
 
+namespace caisseCaisseScreen {
 namespace {
 // A substring over every customer of the firm, read off the UI thread. Not a coroutine: no frame
 // holds the job's lambda.
-QCoro::Task<Rows> clientsSurFilCS(QString texte, QString idm, qint64 apresId) {
+QCoro::Task<Rows> clientsSurFil(QString texte, QString idm, qint64 apresId) {
   static TravailleurBase lecteur;
   return lecteur.executer(
       [=](ConnexionSqlite& c) { return caissePanier::chercherClients(c, texte, idm, apresId); });
 }
 }  // namespace
+}  // namespace caisseCaisseScreen
 
 QCoro::Task<> CaisseScreen::searchClients(QString texte) {
   QPointer<CaisseScreen> self(this);
@@ -892,7 +905,8 @@ QCoro::Task<> CaisseScreen::searchClients(QString texte) {
     } else {
       co_await DatabaseService::instance().database();
       if (!self) co_return;
-      trouves = co_await clientsSurFilCS(texte, PreferencesStore::instance().texte(QStringLiteral("idm")), 0);
+      trouves = co_await caisseCaisseScreen::clientsSurFil(
+          texte, PreferencesStore::instance().texte(QStringLiteral("idm")), 0);
       if (!self) co_return;
     }
   } catch (const std::exception& e) {
@@ -918,8 +932,8 @@ QCoro::Task<> CaisseScreen::suiteClients() {
   _suiteClientsEnCours = true;
   Rows suite;
   try {
-    suite = co_await clientsSurFilCS(_texteClients, PreferencesStore::instance().texte(QStringLiteral("idm")),
-                                     dernier);
+    suite = co_await caisseCaisseScreen::clientsSurFil(
+        _texteClients, PreferencesStore::instance().texte(QStringLiteral("idm")), dernier);
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("[CAISSE] searchClients ERREUR: ") + texteErreur(e);
   }

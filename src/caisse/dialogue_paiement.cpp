@@ -41,12 +41,13 @@
 #include "ui/surface.h"
 #include "ui/voile.h"
 
+namespace caisseDialoguePaiement {
 namespace {
 
 // Dragging the grip down by a good length closes the panel, as a swipe would.
-class PoigneeDP : public QLabel {
+class Poignee : public QLabel {
  public:
-  explicit PoigneeDP(QDialog* d) : QLabel(d), _d(d) {
+  explicit Poignee(QDialog* d) : QLabel(d), _d(d) {
     setObjectName(QStringLiteral("poigneePaiement"));
     setProperty("role", "poignee");
     setFixedSize(44, 5);
@@ -64,19 +65,19 @@ class PoigneeDP : public QLabel {
   double _y = 0;
 };
 
-QDialog* feuilleDP(QWidget* parent, const QString& nom, QVBoxLayout*& corps) {
+QDialog* feuille(QWidget* parent, const QString& nom, QVBoxLayout*& corps) {
   auto* d = new QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog);
   d->setObjectName(nom);
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->setAttribute(Qt::WA_StyledBackground);
   d->setProperty("role", "feuille");
   corps = disposition::colonne(d, {20, 10, 20, 16}, 8);
-  corps->addWidget(new PoigneeDP(d), 0, Qt::AlignHCenter);
+  corps->addWidget(new Poignee(d), 0, Qt::AlignHCenter);
   clavier::retour(d);
   return d;
 }
 
-void placerEnBasDP(QDialog* d, int largeurMax, int hauteur) {
+void placerEnBas(QDialog* d, int largeurMax, int hauteur) {
   QWidget* fenetre = d->parentWidget() ? d->parentWidget()->window() : nullptr;
   if (!fenetre) return;
   const int w = std::min(fenetre->width(), largeurMax);
@@ -84,7 +85,10 @@ void placerEnBasDP(QDialog* d, int largeurMax, int hauteur) {
   d->setGeometry(
       QRect(fenetre->mapToGlobal(QPoint((fenetre->width() - w) / 2, fenetre->height() - h)), QSize(w, h)));
 }
+}  // namespace
+}  // namespace caisseDialoguePaiement
 
+namespace {
 // Finishes the sale once the gateway confirmed the payment: the payment is full.
 QCoro::Task<bool> finaliserApresPaiementMobile(QPointer<AppercuVentes> ecran, QString nom, QString telephone,
                                                double montant) {
@@ -140,7 +144,7 @@ DialoguePaiement::DialoguePaiement(AppercuVentes* ecran)
   const bool medical = secteurMedical(secteur);
 
   auto* racine = disposition::colonne(this, {0, 10, 0, 12}, 8);
-  racine->addWidget(new PoigneeDP(this), 0, Qt::AlignHCenter);
+  racine->addWidget(new caisseDialoguePaiement::Poignee(this), 0, Qt::AlignHCenter);
   auto* defilement = defilement::zone(this);
   auto* contenu = surface::fond(defilement, "transparent");
   auto* l = disposition::colonne(contenu, {20, 0, 20, 8}, 6);
@@ -423,7 +427,7 @@ void DialoguePaiement::ouvrir() {
   _client->setFocus();
 }
 
-void DialoguePaiement::placer() { placerEnBasDP(this, 760, sizeHint().height() + 240); }
+void DialoguePaiement::placer() { caisseDialoguePaiement::placerEnBas(this, 760, sizeHint().height() + 240); }
 
 void DialoguePaiement::resizeEvent(QResizeEvent* e) { QDialog::resizeEvent(e); }
 
@@ -656,7 +660,7 @@ void DialoguePaiement::redirectToMobilePayment() {
 
 QDialog* DialoguePaiement::_ouvrirModalRemise() {
   QVBoxLayout* l = nullptr;
-  QDialog* d = feuilleDP(this, QStringLiteral("dialogueRemisePourcent"), l);
+  QDialog* d = caisseDialoguePaiement::feuille(this, QStringLiteral("dialogueRemisePourcent"), l);
   d->setWindowTitle(QStringLiteral("Remise en %"));
   l->addWidget(libelle::enveloppe(QStringLiteral("Remise en %"), d, "titre"));
   l->addWidget(libelle::enveloppe(QStringLiteral("Pourcentage"), d));
@@ -716,7 +720,7 @@ QDialog* DialoguePaiement::_ouvrirModalRemise() {
   l->addLayout(boutons);
   clavier::actionPrincipale(d, appliquer);
   clavier::premierFocus(d, champ);
-  placerEnBasDP(d, 520, d->sizeHint().height() + 20);
+  caisseDialoguePaiement::placerEnBas(d, 520, d->sizeHint().height() + 20);
   poserVoile(d);
   d->open();
   return d;
@@ -724,7 +728,7 @@ QDialog* DialoguePaiement::_ouvrirModalRemise() {
 
 QDialog* DialoguePaiement::ouvrirModes() {
   QVBoxLayout* l = nullptr;
-  QDialog* d = feuilleDP(this, QStringLiteral("feuilleModes"), l);
+  QDialog* d = caisseDialoguePaiement::feuille(this, QStringLiteral("feuilleModes"), l);
   d->setWindowTitle(QStringLiteral("Mode de paiement"));
   l->addWidget(libelle::enveloppe(QStringLiteral("Mode de paiement"), d, "sous-titre"));
   auto* defilement = defilement::zone(d);
@@ -746,7 +750,7 @@ QDialog* DialoguePaiement::ouvrirModes() {
   defilement->setWidget(liste);
   l->addWidget(defilement, 1);
   if (premier) clavier::premierFocus(d, premier);
-  placerEnBasDP(d, 560, 120 + 48 * int(_ecran->modesPaiement().size()));
+  caisseDialoguePaiement::placerEnBas(d, 560, 120 + 48 * int(_ecran->modesPaiement().size()));
   poserVoile(d);
   d->open();
   return d;
@@ -754,7 +758,7 @@ QDialog* DialoguePaiement::ouvrirModes() {
 
 QDialog* DialoguePaiement::ouvrirCalendrier() {
   QVBoxLayout* l = nullptr;
-  QDialog* d = feuilleDP(this, QStringLiteral("dialogueDate"), l);
+  QDialog* d = caisseDialoguePaiement::feuille(this, QStringLiteral("dialogueDate"), l);
   auto* c = new QCalendarWidget(d);
   c->setObjectName(QStringLiteral("calendrier"));
   c->setDateRange(QDate(1900, 1, 1), QDate(3100, 1, 1));
@@ -767,7 +771,7 @@ QDialog* DialoguePaiement::ouvrirCalendrier() {
     d->accept();
   });
   clavier::premierFocus(d, c);
-  placerEnBasDP(d, 480, 360);
+  caisseDialoguePaiement::placerEnBas(d, 480, 360);
   poserVoile(d);
   d->open();
   return d;

@@ -30,9 +30,10 @@
 #include "ui/theme.h"
 #include "ui/voile.h"
 
+namespace dialoguePaiementFidelite {
 namespace {
 
-void viderDPF(QLayout* l) {
+void vider(QLayout* l) {
   while (QLayoutItem* it = l->takeAt(0)) {
     // Out of the tree at once (searches no longer find it), deleted once its own signal is over.
     if (QWidget* w = it->widget()) {
@@ -41,7 +42,7 @@ void viderDPF(QLayout* l) {
       w->deleteLater();
     }
     if (QLayout* sous = it->layout()) {
-      viderDPF(sous);
+      dialoguePaiementFidelite::vider(sous);
       sous->deleteLater();
     }
     delete it;
@@ -66,12 +67,13 @@ QCoro::Task<> choisirParrainDPF(QPointer<QDialog> dd, std::shared_ptr<std::optio
   maj();
 }
 
-QString deviseDPF() {
+QString devise() {
   const QString d = PreferencesStore::instance().texte(QStringLiteral("devise"));
   return d.isEmpty() ? QStringLiteral("USD") : d;
 }
 
 }  // namespace
+}  // namespace dialoguePaiementFidelite
 
 QWidget* DialoguePaiement::creerBlocFidelite(QWidget* parent) {
   _blocFidelite = carte::cadre(parent, QStringLiteral("blocFidelite"));
@@ -153,7 +155,7 @@ void DialoguePaiement::rafraichirFidelite() {
   _pointsEntete->setText(QStringLiteral("+ ") + ::montants::formatQuantiteFr(f.totalPoint) +
                          QStringLiteral(" pts fidélité"));
 
-  viderDPF(_lignesFidelite);
+  dialoguePaiementFidelite::vider(_lignesFidelite);
   const bool bloc = f.fideliteClient && (f.soldeClientCharge || f.soldePoints > 0);
   _blocFidelite->setVisible(bloc);
   if (bloc) {
@@ -171,8 +173,9 @@ void DialoguePaiement::rafraichirFidelite() {
       auto* trait = new QFrame(_blocFidelite);
       trait->setFrameShape(QFrame::HLine);
       _lignesFidelite->addWidget(trait);
-      _lignesFidelite->addWidget(_ligneFid(QStringLiteral("Récompense disponible"),
-                                           ::montants::formatFr(f.valeurArgent) + ' ' + deviseDPF()));
+      _lignesFidelite->addWidget(
+          _ligneFid(QStringLiteral("Récompense disponible"),
+                    ::montants::formatFr(f.valeurArgent) + ' ' + dialoguePaiementFidelite::devise()));
       if (f.paiementPointsReseau && f.plafondActif)
         _lignesFidelite->addWidget(
             _ligneFid(QStringLiteral("Payable en points au plus"),
@@ -200,7 +203,7 @@ void DialoguePaiement::rafraichirFidelite() {
 }
 
 void DialoguePaiement::_bandeRecompense() {
-  viderDPF(_lignesRecompense);
+  dialoguePaiementFidelite::vider(_lignesRecompense);
   const ResultatRecompense& r = _ecran->fid.recompense;
   bool visible = r.rang > 0;
   if (visible && !r.accordee) {
@@ -423,7 +426,8 @@ QDialog* DialoguePaiement::_ouvrirCompteDepuisVente(QString nom) {
     parrain2->show();
   };
   connect(parrainB, &QPushButton::clicked, d, [d, parrain, redessiner] {
-    lancerTache(choisirParrainDPF(d, parrain, redessiner), QStringLiteral("Choix du parrain"));
+    lancerTache(dialoguePaiementFidelite::choisirParrainDPF(d, parrain, redessiner),
+                QStringLiteral("Choix du parrain"));
   });
   connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
   connect(ouvrir, &QPushButton::clicked, this, [this, d, nom, tel, parrain] {

@@ -19,17 +19,18 @@
 #include "fidelite/fidelite_repartition.h"
 #include "fidelite/fidelite_service.h"
 
+namespace fideliteVente {
 namespace {
 
 bool reseauFV() { return OptionsTenant::active(QStringLiteral("fidelite_reseau")); }
 // The balance the receipt reads back as a number, and the journal's: machine writing.
-QString deuxFV(double v) { return QString::number(v, 'f', 2); }
+QString deuxDecimales(double v) { return QString::number(v, 'f', 2); }
 QString texteFV(double v) { return QString::number(v, 'g', 15); }
 
-void journalFV(const QString& t) { qInfo().noquote() << t; }
+void journal(const QString& t) { qInfo().noquote() << t; }
 
 // insertionfidelite: credits the points of the sale and fills the receipt keys it owns.
-QCoro::Task<> insertionfideliteFV(CopiePoints copie, IssueFidelite& i, VenteFidelite v, AppelApiAppercu api) {
+QCoro::Task<> insertionfidelite(CopiePoints copie, IssueFidelite& i, VenteFidelite v, AppelApiAppercu api) {
   EtatFidelite& e = i.etat;
   const bool caisse = copie == CopiePoints::Caisse;
   try {
@@ -98,13 +99,13 @@ QCoro::Task<> insertionfideliteFV(CopiePoints copie, IssueFidelite& i, VenteFide
     i.pointFacture = e.pointFacture;
     i.validitePoints = validite;
     i.soldePointsRestant =
-        caisse ? texteFV(e.soldePoints + e.totalPoint) : deuxFV(e.soldePoints + e.totalPoint);
+        caisse ? texteFV(e.soldePoints + e.totalPoint) : deuxDecimales(e.soldePoints + e.totalPoint);
   } catch (const std::exception& ex) {
-    journalFV(QStringLiteral("Erreur insertionfidelite: ") + texteErreur(ex));
+    journal(QStringLiteral("Erreur insertionfidelite: ") + texteErreur(ex));
   }
 }
 
-QCoro::Task<> crediterMonnaieFV(IssueFidelite& i, VenteFidelite v) {
+QCoro::Task<> crediterMonnaie(IssueFidelite& i, VenteFidelite v) {
   EtatFidelite& e = i.etat;
   try {
     const auto compte = co_await FideliteService::compteDeLAcheteur(v.client, v.telephone);
@@ -122,19 +123,20 @@ QCoro::Task<> crediterMonnaieFV(IssueFidelite& i, VenteFidelite v) {
     if (credites > 0) {
       e.pointFacture = texteFV(lecteurNombre::valeur(i.pointFacture).value_or(0) + credites);
       i.pointFacture = e.pointFacture;
-      i.soldePointsRestant = deuxFV(lecteurNombre::valeur(i.soldePointsRestant).value_or(0) + credites);
+      i.soldePointsRestant =
+          deuxDecimales(lecteurNombre::valeur(i.soldePointsRestant).value_or(0) + credites);
       i.clesEcrites = true;
       co_return;
     }
   } catch (const std::exception& ex) {
-    journalFV(QStringLiteral("[FIDELITE] monnaie en points : ") + texteErreur(ex));
+    journal(QStringLiteral("[FIDELITE] monnaie en points : ") + texteErreur(ex));
   }
   i.avis << AvisFidelite{QStringLiteral("Monnaie non transformée : l'enregistrement n'a pas abouti."), 4000,
                          false};
 }
 
 // The points payment; false when it was due and not written.
-QCoro::Task<bool> payerFV(CopiePoints copie, IssueFidelite& i, VenteFidelite v) {
+QCoro::Task<bool> payer(CopiePoints copie, IssueFidelite& i, VenteFidelite v) {
   const EtatFidelite& e = i.etat;
   const bool caisse = copie == CopiePoints::Caisse;
   try {
@@ -145,19 +147,20 @@ QCoro::Task<bool> payerFV(CopiePoints copie, IssueFidelite& i, VenteFidelite v) 
                                                   v.telephone, argent, e.soldePoints, total, e.valeurArgent);
     if (depenses <= 0) throw ErreurMeruva(QStringLiteral("aucun point débité"));
     if (!caisse)
-      journalFV(QStringLiteral("[FIDELITE] payé avec les points : ") + texteFV(depenses) +
-                QStringLiteral(" pt(s) sur ") + texteFV(e.soldePoints) + QStringLiteral(", compte=\"") +
-                e.compteFidelite + QLatin1Char('"'));
+      journal(QStringLiteral("[FIDELITE] payé avec les points : ") + texteFV(depenses) +
+              QStringLiteral(" pt(s) sur ") + texteFV(e.soldePoints) + QStringLiteral(", compte=\"") +
+              e.compteFidelite + QLatin1Char('"'));
     co_return true;
   } catch (const std::exception& ex) {
-    journalFV((caisse ? QStringLiteral("[FIDELITE] caisse : paiement en points non ecrit (")
-                      : QStringLiteral("[FIDELITE] paiement en points non écrit (")) +
-              texteErreur(ex) + QLatin1Char(')'));
+    journal((caisse ? QStringLiteral("[FIDELITE] caisse : paiement en points non ecrit (")
+                    : QStringLiteral("[FIDELITE] paiement en points non écrit (")) +
+            texteErreur(ex) + QLatin1Char(')'));
   }
   co_return false;
 }
 
 }  // namespace
+}  // namespace fideliteVente
 
 namespace fideliteVente {
 
@@ -179,7 +182,7 @@ QCoro::Task<SoldeCharge> calculerSoldeClient(DemandeSolde d) {
       try {
         s.recompense = co_await FideliteRecompense::pour(d.client, d.deviseTotal, tel, d.total);
       } catch (const std::exception& ex) {
-        journalFV(QStringLiteral("[RECOMPENSE] calcul impossible : ") + texteErreur(ex));
+        journal(QStringLiteral("[RECOMPENSE] calcul impossible : ") + texteErreur(ex));
         s.recompense = ResultatRecompense{};
       }
     }
@@ -190,12 +193,12 @@ QCoro::Task<SoldeCharge> calculerSoldeClient(DemandeSolde d) {
       s.plafondPourcent = FideliteReglagesService::plafondPourcent();
       s.seuilMinimum = FideliteReglagesService::seuilMinimum();
     }
-    journalFV(QStringLiteral("[FIDELITE] solde client=") + d.client + QStringLiteral(" compte=") +
-              s.compteIu + QStringLiteral(" entree=") + texteFV(s.entree) + QStringLiteral(" sortie=") +
-              texteFV(s.sortie) + QStringLiteral(" solde=") + texteFV(s.soldePoints) +
-              QStringLiteral(" valeur=") + deuxFV(s.valeurArgent) + QLatin1Char(' ') + s.devise);
+    journal(QStringLiteral("[FIDELITE] solde client=") + d.client + QStringLiteral(" compte=") + s.compteIu +
+            QStringLiteral(" entree=") + texteFV(s.entree) + QStringLiteral(" sortie=") + texteFV(s.sortie) +
+            QStringLiteral(" solde=") + texteFV(s.soldePoints) + QStringLiteral(" valeur=") +
+            deuxDecimales(s.valeurArgent) + QLatin1Char(' ') + s.devise);
   } catch (const std::exception& ex) {
-    journalFV(QStringLiteral("Erreur calculerSoldeClient: ") + texteErreur(ex));
+    journal(QStringLiteral("Erreur calculerSoldeClient: ") + texteErreur(ex));
     const bool reseau = s.reseau;
     s = SoldeCharge{};
     s.reseau = reseau;
@@ -313,7 +316,7 @@ QCoro::Task<IssueFidelite> apresVente(CopiePoints copie, EtatFidelite e, VenteFi
   const bool paiementDu =
       e.fideliteClient && e.remiseParPoints && e.soldePoints > 0 && (caisse || v.remiseTypee > 0);
   if (paiementDu) {
-    const bool paye = co_await payerFV(copie, i, v);
+    const bool paye = co_await fideliteVente::payer(copie, i, v);
     if (!paye) {
       i.paiementEchoue = true;
       i.avis << AvisFidelite{kEchecPaiement, 6000, true};
@@ -321,14 +324,14 @@ QCoro::Task<IssueFidelite> apresVente(CopiePoints copie, EtatFidelite e, VenteFi
   }
   const bool gagne = e.fideliteClient && client && !e.remiseParPoints;
   if (gagne) {
-    co_await insertionfideliteFV(copie, i, v, api);
+    co_await insertionfidelite(copie, i, v, api);
   } else if (e.fideliteClient) {
     i.etat.pointFacture = QStringLiteral("0");
     i.pointFacture = QStringLiteral("0");
     i.validitePoints.clear();
   }
   if (!caisse && e.fideliteReseau && e.monnaieEnPoints && e.montantMonnaieEnPoints > 0)
-    co_await crediterMonnaieFV(i, v);
+    co_await crediterMonnaie(i, v);
   // The checkout reloads the balance after every named sale; the till only when no points came in.
   if (!client || !e.fideliteClient) {
     i.soldePointsRestant = QStringLiteral("0");
@@ -341,10 +344,10 @@ QCoro::Task<IssueFidelite> apresVente(CopiePoints copie, EtatFidelite e, VenteFi
       d.fideliteClient = true;
       const SoldeCharge s = co_await calculerSoldeClient(d);
       appliquer(i.etat, s, copie);
-      i.soldePointsRestant = deuxFV(i.etat.soldePoints);
+      i.soldePointsRestant = deuxDecimales(i.etat.soldePoints);
       if (i.etat.remiseParPoints) i.pointFacture = QStringLiteral("0");
     } catch (const std::exception& ex) {
-      journalFV(QStringLiteral("Erreur maj solde points: ") + texteErreur(ex));
+      journal(QStringLiteral("Erreur maj solde points: ") + texteErreur(ex));
     }
   }
   co_return i;
@@ -392,8 +395,8 @@ QCoro::Task<QList<QVariantMap>> _comptesFidelite(QString texte, bool fideliteCli
     const QList<CompteFidelite> comptes = co_await FideliteService::chercher(texte, 12);
     for (const CompteFidelite& c : comptes) r << suggestionDeCompte(c);
   } catch (const std::exception& ex) {
-    journalFV(QStringLiteral("Comptes de fidélité : recherche impossible (") + texteErreur(ex) +
-              QLatin1Char(')'));
+    journal(QStringLiteral("Comptes de fidélité : recherche impossible (") + texteErreur(ex) +
+            QLatin1Char(')'));
     r.clear();
   }
   co_return r;

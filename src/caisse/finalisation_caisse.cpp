@@ -16,11 +16,12 @@
 #include "core/sector_terms.h"
 #include "stock/stock_service.h"
 
+namespace finalisationCaisse {
 namespace {
 
 QString ouNo(const QString& v) { return v.isEmpty() ? QStringLiteral("no") : v; }
 
-int compterFC(Executor& t, const char* colonne, const QString& valeur) {
+int compter(Executor& t, const char* colonne, const QString& valeur) {
   const QString sql = QLatin1String(colonne) == QLatin1String("tel")
                           ? QStringLiteral("SELECT COUNT(*) AS n FROM clients WHERE status=0 AND  tel = ?")
                           : QStringLiteral("SELECT COUNT(*) AS n FROM clients WHERE status=0 AND client = ?");
@@ -29,7 +30,7 @@ int compterFC(Executor& t, const char* colonne, const QString& valeur) {
 }
 
 // One till sale as its steps write it, all inside the sale's one transaction.
-struct VenteCaisseFC {
+struct VenteCaisse {
   Executor& t;
   const PreferencesCaisse& p;
   const SaisieCaisse& s;
@@ -47,7 +48,7 @@ struct VenteCaisseFC {
   }
 };
 
-void ecrireRemiseFC(VenteCaisseFC& v) {
+void ecrireRemise(VenteCaisse& v) {
   v.inserer(QStringLiteral("ventes"), {{"produit", QStringLiteral("Remise")},
                                        {"id_produit", QStringLiteral("R88SIR1")},
                                        {"qte", 0},
@@ -81,7 +82,7 @@ void ecrireRemiseFC(VenteCaisseFC& v) {
 
 // The basket's products leave the stock as the consultation's consumption and the basket is dropped;
 // gives the names of what it held.
-QStringList consommerPanierFC(VenteCaisseFC& v) {
+QStringList consommerPanier(VenteCaisse& v) {
   const QString ventesT = QStringLiteral("ventes");
   const auto& p = v.p;
   const Rows panier =
@@ -126,7 +127,7 @@ QStringList consommerPanierFC(VenteCaisseFC& v) {
   return produits;
 }
 
-void ecrirePatientFC(VenteCaisseFC& v, const QString& idConsultation, const QString& idPatient) {
+void ecrirePatient(VenteCaisse& v, const QString& idConsultation, const QString& idPatient) {
   const QString vide = QStringLiteral(" ");
   v.inserer(QStringLiteral("patients"), {{"nom", v.s.client},
                                          {"prenom", vide},
@@ -155,8 +156,8 @@ void ecrirePatientFC(VenteCaisseFC& v, const QString& idConsultation, const QStr
 }
 
 // A medical sector's basket becomes one consultation line, and the client a patient record.
-void ecrireConsultationFC(VenteCaisseFC& v, const QString& idConsultation, const QString& idPatient) {
-  const QStringList produits = consommerPanierFC(v);
+void ecrireConsultation(VenteCaisse& v, const QString& idConsultation, const QString& idPatient) {
+  const QStringList produits = consommerPanier(v);
   const QString cleConsultation = v.quand.toString(QStringLiteral("yyyyMMddHHmmss")) + queueIu();
   v.inserer(QStringLiteral("ventes"), {{"produit", produits.join(QLatin1Char(','))},
                                        {"id_produit", idConsultation},
@@ -187,11 +188,11 @@ void ecrireConsultationFC(VenteCaisseFC& v, const QString& idConsultation, const
                                        {"barcode", cleConsultation},
                                        {"devise", v.p.devise},
                                        {"etat", "no"}});
-  ecrirePatientFC(v, idConsultation, idPatient);
+  ecrirePatient(v, idConsultation, idPatient);
 }
 
 // The client's record learns the sale: the one found by name, else by phone, else a new one.
-void tenirCompteClientFC(VenteCaisseFC& v, int parNom, int parTel) {
+void tenirCompteClient(VenteCaisse& v, int parNom, int parTel) {
   const auto& p = v.p;
   const auto& s = v.s;
   const auto& m = v.m;
@@ -242,7 +243,7 @@ void tenirCompteClientFC(VenteCaisseFC& v, int parNom, int parTel) {
 
 // The basket's lines become the invoice's: paid, or left on credit with the day-book line of what was
 // received.
-void cloreVenteFC(VenteCaisseFC& v) {
+void cloreVente(VenteCaisse& v) {
   const auto& p = v.p;
   const auto& s = v.s;
   if (v.m.credit) {
@@ -272,6 +273,7 @@ void cloreVenteFC(VenteCaisseFC& v) {
 }
 
 }  // namespace
+}  // namespace finalisationCaisse
 
 namespace secteursTill {
 bool listeT(const QString& s) { return clientele(s) || medical(s); }
@@ -367,23 +369,23 @@ ResultatCaisse enregistrerLocal(DatabaseService& db, const ReglagesCaisse& r, co
   QSet<QString> touchees;
   const bool enregistre = db.transaction([&](Executor& t) {
     res.facture = numeroFacture(t, p.idm, p.idSuc, quand);
-    VenteCaisseFC v{t, p, s, m, quand, res.facture, cle, touchees};
-    const int parNom = clientele ? compterFC(t, "client", s.client) : 0;
-    const int parTel = clientele ? compterFC(t, "tel", s.telephone) : 0;
+    VenteCaisse v{t, p, s, m, quand, res.facture, cle, touchees};
+    const int parNom = clientele ? compter(t, "client", s.client) : 0;
+    const int parTel = clientele ? compter(t, "tel", s.telephone) : 0;
     // Checked before any write, so that a refused client leaves the basket and the books as they were.
     if (clientele && p.clientsPre == QLatin1String("oui") && parNom == 0) {
       res.refus = QStringLiteral("Le client n'existe pas");
       return false;
     }
 
-    if (m.remise > 0) ecrireRemiseFC(v);
+    if (m.remise > 0) ecrireRemise(v);
     if (medical) {
-      ecrireConsultationFC(v, idConsultation, idPatient);
+      ecrireConsultation(v, idConsultation, idPatient);
       res.iup = idPatient;
     } else if (clientele) {
-      tenirCompteClientFC(v, parNom, parTel);
+      tenirCompteClient(v, parNom, parTel);
     }
-    cloreVenteFC(v);
+    cloreVente(v);
     return true;
   });
   if (!enregistre) return res;

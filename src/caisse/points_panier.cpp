@@ -5,6 +5,7 @@
 #include <QJsonObject>
 
 #include "caisse/panier_caisse.h"
+#include "core/api_http.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
@@ -12,19 +13,19 @@
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 #include "core/taux_change.h"
-#include "core/api_http.h"
 
+namespace pointsPanier {
 namespace {
 
 // Lines of the basket: the user's, or the table's.
-QString filtrePanierPP(const PanierPoints& p, QVariantList& args) {
+QString filtrePanier(const PanierPoints& p, QVariantList& args) {
   args = {p.idm, p.idSuc, 3, p.parTable ? p.tableIu : p.facture};
   return p.parTable ? QStringLiteral("v.idm = ? AND v.id_suc = ? AND v.status = ? AND v.tableid = ?")
                     : QStringLiteral("v.idm = ? AND v.id_suc = ? AND v.status = ? AND v.facture = ?");
 }
 
 // The product row of a line: its own branch's, else the firm's lowest id.
-const QString& jointureProduitPP() {
+const QString& jointureProduit() {
   static const QString j = QStringLiteral(
       " JOIN produits p ON p.id = COALESCE("
       "(SELECT MIN(q.id) FROM produits q WHERE q.idm = v.idm AND q.barcode = v.barcode AND "
@@ -33,29 +34,30 @@ const QString& jointureProduitPP() {
   return j;
 }
 
-double nombreStrictPP(const QJsonValue& v, bool& ok) {
+double nombreStrict(const QJsonValue& v, bool& ok) {
   ok = v.isDouble();
   return ok ? v.toDouble() : 0;
 }
 
-PointsParRole rolesDeJsonPP(const QJsonObject& o) {
+PointsParRole rolesDeJson(const QJsonObject& o) {
   const auto n = [&](const char* c) {
     return lecteurNombre::valeur(o.value(QLatin1String(c)).toVariant()).value_or(0);
   };
   return {n("acheteur"), n("parrain1"), n("parrain2")};
 }
 
-void journalPP(const QString& texte) { qInfo().noquote() << QStringLiteral("[FIDELITE] ") + texte; }
+void journal(const QString& texte) { qInfo().noquote() << QStringLiteral("[FIDELITE] ") + texte; }
 
-ChampsAppercu champsBasePP(const EntreePoints& e, const char* cleSuc) {
+ChampsAppercu champsBase(const EntreePoints& e, const char* cleSuc) {
   ChampsAppercu c{{QStringLiteral("idm"), e.panier.idm}, {QString::fromLatin1(cleSuc), e.panier.idSuc}};
   return c;
 }
 
 // The till always names its user's basket; the checkout only outside the table sectors.
-bool avecFacturePP(const EntreePoints& e) { return e.copie == CopiePoints::Caisse || !e.panier.parTable; }
+bool avecFacture(const EntreePoints& e) { return e.copie == CopiePoints::Caisse || !e.panier.parTable; }
 
 }  // namespace
+}  // namespace pointsPanier
 
 ReglagesPoints ReglagesPoints::depuisStore() {
   const auto& s = PreferencesStore::instance();
@@ -86,7 +88,7 @@ double convertirPourPoints(double montant, const QString& devise, const QString&
 
 QList<QPair<QString, double>> totauxParDevise(Executor& db, const PanierPoints& p) {
   QVariantList args;
-  const QString filtre = filtrePanierPP(p, args);
+  const QString filtre = filtrePanier(p, args);
   QList<QPair<QString, double>> t;
   for (const Row& r :
        db.rawQuery(QStringLiteral(
@@ -101,21 +103,21 @@ QList<QPair<QString, double>> totauxParDevise(Executor& db, const PanierPoints& 
 
 double sommePointsProduits(Executor& db, const PanierPoints& p) {
   QVariantList args;
-  const QString filtre = filtrePanierPP(p, args);
+  const QString filtre = filtrePanier(p, args);
   const Rows r = db.rawQuery(QStringLiteral("SELECT SUM(v.qte * p.point) AS total_points FROM ventes v") +
-                                 jointureProduitPP() + QStringLiteral("WHERE ") + filtre,
+                                 jointureProduit() + QStringLiteral("WHERE ") + filtre,
                              args);
   return r.isEmpty() ? 0 : lecteurNombre::valeur(r.first().value(QStringLiteral("total_points"))).value_or(0);
 }
 
 PointsParRole pointsParRole(Executor& db, const PanierPoints& p) {
   QVariantList args;
-  const QString filtre = filtrePanierPP(p, args);
+  const QString filtre = filtrePanier(p, args);
   const Rows r =
       db.rawQuery(QStringLiteral("SELECT SUM(COALESCE(p.point_acheteur, 0) * v.qte) AS acheteur, "
                                  "SUM(COALESCE(p.point_parrain1, 0) * v.qte) AS parrain1, "
                                  "SUM(COALESCE(p.point_parrain2, 0) * v.qte) AS parrain2 FROM ventes v") +
-                      jointureProduitPP() + QStringLiteral("WHERE ") + filtre,
+                      jointureProduit() + QStringLiteral("WHERE ") + filtre,
                   args);
   if (r.isEmpty()) return {};
   const Row& l = r.first();
@@ -129,7 +131,7 @@ void indexPoints(Executor& db) {
     db.execute(QStringLiteral(
         "CREATE INDEX IF NOT EXISTS idx_produits_idm_barcode_suc ON produits(idm, barcode, id_suc)"));
   } catch (const std::exception& e) {
-    journalPP(QStringLiteral("index des points non créé : ") + texteErreur(e));
+    journal(QStringLiteral("index des points non créé : ") + texteErreur(e));
   }
 }
 
@@ -141,13 +143,13 @@ QCoro::Task<PointsParRole> rolesDuPanier(EntreePoints e, AppelApiAppercu api) {
       Executor* db = co_await DatabaseService::instance().database();
       co_return pointsParRole(*db, e.panier);
     }
-    ChampsAppercu c = champsBasePP(e, "id_suc");
-    if (avecFacturePP(e)) c.append({QStringLiteral("facture"), e.panier.facture});
+    ChampsAppercu c = champsBase(e, "id_suc");
+    if (avecFacture(e)) c.append({QStringLiteral("facture"), e.panier.facture});
     const QJsonValue r = co_await api(QStringLiteral("get_points_roles_panier"), c);
     if (!r.isObject()) co_return PointsParRole{};
-    co_return rolesDeJsonPP(r.toObject());
+    co_return rolesDeJson(r.toObject());
   } catch (const std::exception& ex) {
-    journalPP(QStringLiteral("points par rôle impossibles : ") + texteErreur(ex));
+    journal(QStringLiteral("points par rôle impossibles : ") + texteErreur(ex));
   }
   co_return PointsParRole{};
 }
@@ -169,8 +171,8 @@ QCoro::Task<ResultatPoints> calculer(EntreePoints e, AppelApiAppercu api) {
         trouve = true;
       } else if (e.enLigne) {
         try {
-          ChampsAppercu c = champsBasePP(e, "idsuc");
-          if (avecFacturePP(e)) c.append({QStringLiteral("facture"), e.panier.facture});
+          ChampsAppercu c = champsBase(e, "idsuc");
+          if (avecFacture(e)) c.append({QStringLiteral("facture"), e.panier.facture});
           const QJsonValue r = co_await api(QStringLiteral("get_totals_by_devise"), c);
           const QJsonObject totaux = r.toObject().value(QStringLiteral("totals")).toObject();
           for (auto it = totaux.begin(); it != totaux.end(); ++it)
@@ -178,7 +180,7 @@ QCoro::Task<ResultatPoints> calculer(EntreePoints e, AppelApiAppercu api) {
                                         reg.deviseCible, taux);
           trouve = true;
         } catch (const std::exception& ex) {
-          journalPP(QStringLiteral("totaux par devise impossibles : ") + texteErreur(ex));
+          journal(QStringLiteral("totaux par devise impossibles : ") + texteErreur(ex));
         }
       } else {
         Executor* db = co_await DatabaseService::instance().database();
@@ -196,7 +198,7 @@ QCoro::Task<ResultatPoints> calculer(EntreePoints e, AppelApiAppercu api) {
       const double pas = reg.montantDuPas();
       res.totalPoint = pas > 0 ? base / pas * reg.pointsParPas() : 0;
       if (!caisse && e.enLigne) res.roles = co_await rolesDuPanier(e, api);
-      journalPP(QStringLiteral("points (MONTANT) = ") + QString::number(res.totalPoint));
+      journal(QStringLiteral("points (MONTANT) = ") + QString::number(res.totalPoint));
       co_return res;
     }
 
@@ -206,33 +208,33 @@ QCoro::Task<ResultatPoints> calculer(EntreePoints e, AppelApiAppercu api) {
       if (caisse) res.roles = pointsParRole(*db, e.panier);
     } else {
       try {
-        ChampsAppercu c = champsBasePP(e, "id_suc");
+        ChampsAppercu c = champsBase(e, "id_suc");
         c.append({QStringLiteral("mode"), reg.mode});
         c.append({QStringLiteral("points_fidelite"), reg.pointsFidelite});
         c.append({QStringLiteral("montant_points"), reg.montantPoints});
-        if (avecFacturePP(e)) c.append({QStringLiteral("facture"), e.panier.facture});
+        if (avecFacture(e)) c.append({QStringLiteral("facture"), e.panier.facture});
         const QJsonValue r = co_await api(QStringLiteral("get_points_panier"), c);
         const QJsonObject o = r.toObject();
         const QJsonValue brut = o.value(QStringLiteral("totalpoint"));
         if (caisse) {
           bool ok = false;
-          res.totalPoint = nombreStrictPP(brut, ok);
+          res.totalPoint = nombreStrict(brut, ok);
           if (!ok) throw ErreurMeruva(QStringLiteral("totalpoint n'est pas un nombre"));
         } else {
           res.totalPoint = lecteurNombre::valeur(brut.toVariant()).value_or(0);
         }
         // Kept out of a conditional expression: GCC 12 would run the co_await on both sides.
         if (r.isObject() && o.contains(QStringLiteral("acheteur")))
-          res.roles = rolesDeJsonPP(o);
+          res.roles = rolesDeJson(o);
         else
           res.roles = co_await rolesDuPanier(e, api);
       } catch (const std::exception& ex) {
-        journalPP(QStringLiteral("get_points_panier impossible : ") + texteErreur(ex));
+        journal(QStringLiteral("get_points_panier impossible : ") + texteErreur(ex));
         res.totalPoint = 0;
         res.roles = {};
       }
     }
-    journalPP(QStringLiteral("points (PRODUIT) = ") + QString::number(res.totalPoint));
+    journal(QStringLiteral("points (PRODUIT) = ") + QString::number(res.totalPoint));
   } catch (const std::exception& ex) {
     qInfo().noquote() << (caisse ? QStringLiteral("Erreur calculerSommePointsVentesOptimise: ")
                                  : QStringLiteral("Erreur calculSommePointsVentesOptimise: ")) +

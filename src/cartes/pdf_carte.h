@@ -39,7 +39,8 @@ class DocumentCartes {
   int pages() const { return _pages; }
   // Ends the document with exact page boxes; throws ErreurMeruva when it cannot be written.
   QByteArray fermer();
-  // Ends it as the writer left it; the page boxes are then set by boitesCartes, which a worker thread may run.
+  // Ends it as the writer left it; the page boxes are then set by boitesCartes, which a worker thread may
+  // run.
   QByteArray terminer();
   static QByteArray boitesCartes(const QByteArray& pdf);
 

@@ -1,11 +1,11 @@
 #include "clients/abonnements_clients.h"
 
 #include "core/database_service.h"
+#include "core/envoi_manuel.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/iu_util.h"
 #include "core/preferences_store.h"
-#include "core/envoi_manuel.h"
 
 namespace abonnementsClients {
 
@@ -64,7 +64,7 @@ PreferencesPaiement PreferencesPaiement::lire() {
 
 namespace {
 // "FS" + stamp, with "-2", "-3"... when this branch already holds that number.
-QString factureUniqueAB(Executor& db, const QString& idm, const QString& idSuc, const QString& tampon) {
+QString factureUnique(Executor& db, const QString& idm, const QString& idSuc, const QString& tampon) {
   static QString dernier;
   const QString base = QStringLiteral("FS") + tampon;
   QString n = base;
@@ -92,7 +92,7 @@ ResultatPaiement payer(DatabaseService& db, const Paiement& p, const Preferences
   r.nouvelleEcheance = calculateDateFin(base, r.n, p.frequence).toString(Qt::ISODate);
   const QString tampon = quand.toString(QStringLiteral("yyyyMMddHHmmss"));
   db.transaction([&](Executor& e) {
-    r.facture = factureUniqueAB(e, prefs.idm, prefs.idsuc, tampon);
+    r.facture = factureUnique(e, prefs.idm, prefs.idsuc, tampon);
     r.iu = QStringLiteral("C") + prefs.id + tampon + queueIu();
     const Row ligne{{QStringLiteral("produit"), p.description},
                     {QStringLiteral("id_produit"), QStringLiteral("AB2025AFMMC")},

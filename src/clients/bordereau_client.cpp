@@ -9,9 +9,11 @@
 #include "impression/blocs_pdf.h"
 #include "impression/document_pdf.h"
 
+namespace bordereauClient {
 namespace {
-QString montantBC(double v, const QString& devise) { return montants::formatFr(v) + devise; }
+QString montant(double v, const QString& devise) { return montants::formatFr(v) + devise; }
 }  // namespace
+}  // namespace bordereauClient
 
 BordereauClientDoc BordereauClientDoc::lire(const QString& client, double total, double paye, double reste) {
   const auto& p = PreferencesStore::instance();
@@ -62,9 +64,11 @@ QByteArray pdfBordereauClient(const BordereauClientDoc& d, const FormatPdf& form
   }
   doc.ajouter<TextePdf>(QStringLiteral("Client(e): ") + d.client, grand);
   doc.ajouter<TextePdf>(QStringLiteral("Date: ") + d.date, corps);
-  doc.ajouter<TextePdf>(QStringLiteral("Montant total: ") + montantBC(d.total, d.devise), corps);
-  doc.ajouter<TextePdf>(QStringLiteral("Total payé: ") + montantBC(d.paye, d.devise), corps);
-  doc.ajouter<TextePdf>(QStringLiteral("Total restant: ") + montantBC(d.reste, d.devise), grand);
+  doc.ajouter<TextePdf>(QStringLiteral("Montant total: ") + bordereauClient::montant(d.total, d.devise),
+                        corps);
+  doc.ajouter<TextePdf>(QStringLiteral("Total payé: ") + bordereauClient::montant(d.paye, d.devise), corps);
+  doc.ajouter<TextePdf>(QStringLiteral("Total restant: ") + bordereauClient::montant(d.reste, d.devise),
+                        grand);
   // The voucher ends with this space: nothing is printed after it.
   doc.ajouter<EspacePdf>(20);
   return doc.produire();

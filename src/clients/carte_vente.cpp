@@ -6,35 +6,39 @@
 
 #include "ui/theme.h"
 
+namespace carteVente {
 namespace {
-constexpr int kMargeCV = 12, kMargeVCV = 8, kEcartCV = 6;
+constexpr int kMarge = 12, kMargeV = 8, kEcart = 6;
 
-QFont petiteCV(const QFont& base) {
+QFont petite(const QFont& base) {
   QFont f = base;
   f.setPixelSize(11);
   return f;
 }
 }  // namespace
+}  // namespace carteVente
 
 CarteVente::CarteVente(QObject* parent, Style style) : QStyledItemDelegate(parent), _style(style) {}
 
 QSize CarteVente::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
-  const int p = QFontMetrics(petiteCV(option.font)).height();
+  const int p = QFontMetrics(carteVente::petite(option.font)).height();
   const bool date = !index.data(DateRole).toString().isEmpty();
-  return {0, 2 * kMargeVCV + QFontMetrics(option.font).height() + 2 + p + (date ? 2 + p : 0) + 2 + kEcartCV};
+  return {0, 2 * carteVente::kMargeV + QFontMetrics(option.font).height() + 2 + p + (date ? 2 + p : 0) + 2 +
+                 carteVente::kEcart};
 }
 
 void CarteVente::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const theme::Couleurs& c = theme::couleurs();
   p->save();
   p->setRenderHint(QPainter::Antialiasing);
-  const QRect carte = option.rect.adjusted(0, 0, 0, -kEcartCV);
+  const QRect carte = option.rect.adjusted(0, 0, 0, -carteVente::kEcart);
   QPainterPath chemin;
   chemin.addRoundedRect(QRectF(carte).adjusted(0.5, 0.5, -0.5, -0.5), _style.rayon, _style.rayon);
   p->fillPath(chemin, c.surface);
   p->setPen(QPen((option.state & QStyle::State_Selected) ? c.anneau : c.separateur, 1));
   p->drawPath(chemin);
-  const QRect dedans = carte.adjusted(kMargeCV, kMargeVCV, -kMargeCV, -kMargeVCV);
+  const QRect dedans =
+      carte.adjusted(carteVente::kMarge, carteVente::kMargeV, -carteVente::kMarge, -carteVente::kMargeV);
   QFont fort = option.font;
   fort.setWeight(_style.poidsTotal);
   const QString total = index.data(TotalRole).toString();
@@ -51,7 +55,7 @@ void CarteVente::paint(QPainter* p, const QStyleOptionViewItem& option, const QM
   p->setPen(c.succes);
   p->drawText(QRect(dedans.right() - largeurTotal, dedans.top(), largeurTotal + 1, fmn.height()),
               Qt::AlignRight | Qt::AlignVCenter, total);
-  const QFont fp = petiteCV(option.font);
+  const QFont fp = carteVente::petite(option.font);
   const int hp = QFontMetrics(fp).height();
   p->setFont(fp);
   p->setPen(c.discret);

@@ -28,26 +28,27 @@ const QString ClientsService::kColonnesListe = QStringLiteral(
     "id, client, tel, email, adresse, iu, idm, id_suc, status, montant, montant_paye, montant_restant, "
     "status_commande, date_depot, date_retrait, description, nature_garantie");
 
+namespace clientsService {
 namespace {
 // Fields as name, value, name, value...: built outside the coroutines, whose frames cannot hold
 // nested brace lists.
-ChampsFormulaire champsCL(const QStringList& kv) {
+ChampsFormulaire champs(const QStringList& kv) {
   ChampsFormulaire c;
   for (qsizetype i = 0; i + 1 < kv.size(); i += 2) c.append({kv[i], kv[i + 1]});
   return c;
 }
-Row rangeeCL(const QVariantList& kv) {
+Row rangee(const QVariantList& kv) {
   Row c;
   for (qsizetype i = 0; i + 1 < kv.size(); i += 2) c.insert(kv[i].toString(), kv[i + 1]);
   return c;
 }
 
 // A value that names nobody: it may be shared by any number of customers.
-bool anonymeCL(const QString& v) { return v.isEmpty() || v == QLatin1String("inconnu"); }
+bool anonyme(const QString& v) { return v.isEmpty() || v == QLatin1String("inconnu"); }
 // The creation rule applied to each typed value: only another live customer of the firm can hold it.
-ClientsService::Modification modifierLocalCL(const ContexteClients& ctx, const QVariant& id,
-                                             const QString& nom, const QString& tel, const QString& detail,
-                                             const QString& adresse) {
+ClientsService::Modification modifierLocal(const ContexteClients& ctx, const QVariant& id, const QString& nom,
+                                           const QString& tel, const QString& detail,
+                                           const QString& adresse) {
   auto& db = DatabaseService::instance();
   ClientsService::Modification m;
   const Rows lues = db.rawQuery(QStringLiteral("SELECT * FROM clients WHERE id = ?"), {id});
@@ -58,11 +59,11 @@ ClientsService::Modification modifierLocalCL(const ContexteClients& ctx, const Q
   const Row avant = lues.first();
   Row changes;
   const QString iuAvant = enTexte::valeur(avant.value(QStringLiteral("iu")));
-  if (anonymeCL(iuAvant)) changes[QStringLiteral("iu")] = ClientsService::nouvelIu();
+  if (anonyme(iuAvant)) changes[QStringLiteral("iu")] = ClientsService::nouvelIu();
   // The same rule as a creation: only another live customer of this firm can hold a value.
   const auto pris = [&](const char* colonne, const QString& valeur) {
     const QString col = QString::fromLatin1(colonne);
-    if (anonymeCL(valeur) || valeur == enTexte::valeur(avant.value(col))) return false;
+    if (anonyme(valeur) || valeur == enTexte::valeur(avant.value(col))) return false;
     return !db.rawQuery(QStringLiteral("SELECT 1 FROM clients WHERE ") + col +
                             QStringLiteral(" = ? AND idm = ? AND status = '0' AND id <> ? LIMIT 1"),
                         {valeur, ctx.idm, id})
@@ -88,6 +89,7 @@ ClientsService::Modification modifierLocalCL(const ContexteClients& ctx, const Q
   return m;
 }
 }  // namespace
+}  // namespace clientsService
 
 ContexteClients ContexteClients::lire() {
   const auto& p = PreferencesStore::instance();
@@ -183,9 +185,10 @@ QCoro::Task<QJsonObject> ClientsService::post(QString chemin, ChampsFormulaire c
   co_return r.json;
 }
 
+namespace clientsService {
 namespace {
 // A firm's thousands of customers are read on a worker: the screen keeps its frames meanwhile.
-QCoro::Task<Rows> clientsSurLecteurCL(const ContexteClients& ctx, std::function<void(Rows)> premiers, int n) {
+QCoro::Task<Rows> clientsSurLecteur(const ContexteClients& ctx, std::function<void(Rows)> premiers, int n) {
   static TravailleurBase lecteur;
   return lecteur.executer([ctx, premiers = std::move(premiers), n](ConnexionSqlite& c) {
     QString sql = QStringLiteral("SELECT ") + ClientsService::kColonnesListe +
@@ -207,11 +210,12 @@ QCoro::Task<Rows> clientsSurLecteurCL(const ContexteClients& ctx, std::function<
   });
 }
 }  // namespace
+}  // namespace clientsService
 
 QCoro::Task<Rows> ClientsService::charger(std::function<void(Rows)> premiers, int n) {
   const ContexteClients ctx = ContexteClients::lire();
   if (ctx.enLigne) {
-    const ChampsFormulaire champs = champsCL(
+    const ChampsFormulaire champs = clientsService::champs(
         {QStringLiteral("action"), QStringLiteral("get_clients"), QStringLiteral("idm"), ctx.idm,
          QStringLiteral("id_suc"), ctx.admin() ? QString() : ctx.idSuc, QStringLiteral("role"), ctx.role});
     const QJsonObject r = co_await post(kCheminListe, champs);
@@ -220,7 +224,7 @@ QCoro::Task<Rows> ClientsService::charger(std::function<void(Rows)> premiers, in
     co_return rows;
   }
   co_await DatabaseService::instance().database();
-  co_return co_await clientsSurLecteurCL(ctx, std::move(premiers), n);
+  co_return co_await clientsService::clientsSurLecteur(ctx, std::move(premiers), n);
 }
 
 QCoro::Task<ClientsService::Ajout> ClientsService::ajouter(Saisie s) {
@@ -228,11 +232,11 @@ QCoro::Task<ClientsService::Ajout> ClientsService::ajouter(Saisie s) {
   const QString nom = s.nom.trimmed();
   const QString iu = nouvelIu();
   if (ctx.enLigne) {
-    const ChampsFormulaire champs =
-        champsCL({QStringLiteral("action"), QStringLiteral("add_client"), QStringLiteral("idm"), ctx.idm,
-                  QStringLiteral("id_suc"), ctx.idSuc, QStringLiteral("client"), nom, QStringLiteral("tel"),
-                  s.tel.trimmed(), QStringLiteral("email"), s.detail.trimmed(), QStringLiteral("adresse"),
-                  s.adresse.trimmed(), QStringLiteral("iu"), iu});
+    const ChampsFormulaire champs = clientsService::champs(
+        {QStringLiteral("action"), QStringLiteral("add_client"), QStringLiteral("idm"), ctx.idm,
+         QStringLiteral("id_suc"), ctx.idSuc, QStringLiteral("client"), nom, QStringLiteral("tel"),
+         s.tel.trimmed(), QStringLiteral("email"), s.detail.trimmed(), QStringLiteral("adresse"),
+         s.adresse.trimmed(), QStringLiteral("iu"), iu});
     co_await post(kCheminClients, champs);
     co_return Ajout::Ajoute;
   }
@@ -244,10 +248,11 @@ QCoro::Task<ClientsService::Ajout> ClientsService::ajouter(Saisie s) {
            .isEmpty())
     co_return Ajout::NomPris;
   db.insert(QStringLiteral("clients"),
-            rangeeCL({QStringLiteral("client"), nom, QStringLiteral("tel"), s.tel.trimmed(),
-                      QStringLiteral("email"), s.detail.trimmed(), QStringLiteral("adresse"),
-                      s.adresse.trimmed(), QStringLiteral("idm"), ctx.idm, QStringLiteral("id_suc"),
-                      ctx.idSuc, QStringLiteral("iu"), iu, QStringLiteral("status"), QStringLiteral("0")}));
+            clientsService::rangee({QStringLiteral("client"), nom, QStringLiteral("tel"), s.tel.trimmed(),
+                                    QStringLiteral("email"), s.detail.trimmed(), QStringLiteral("adresse"),
+                                    s.adresse.trimmed(), QStringLiteral("idm"), ctx.idm,
+                                    QStringLiteral("id_suc"), ctx.idSuc, QStringLiteral("iu"), iu,
+                                    QStringLiteral("status"), QStringLiteral("0")}));
   co_await serviceProduitEnAttente().fonctionVerification(nom);
   lancerEnvoi(QVariant(), iu);
   co_return Ajout::Ajoute;
@@ -259,11 +264,11 @@ QCoro::Task<ClientsService::Modification> ClientsService::modifier(QVariant id, 
   const QString nom = s.nom.trimmed(), tel = s.tel.trimmed(), detail = s.detail.trimmed(),
                 adresse = s.adresse.trimmed();
   if (ctx.enLigne) {
-    const ChampsFormulaire champs =
-        champsCL({QStringLiteral("action"), QStringLiteral("update_client"), QStringLiteral("idm"), ctx.idm,
-                  QStringLiteral("id_suc"), ctx.idSuc, QStringLiteral("id"), enTexte::valeur(id),
-                  QStringLiteral("client"), nom, QStringLiteral("tel"), tel, QStringLiteral("email"), detail,
-                  QStringLiteral("adresse"), adresse, QStringLiteral("iu"), nouvelIu()});
+    const ChampsFormulaire champs = clientsService::champs(
+        {QStringLiteral("action"), QStringLiteral("update_client"), QStringLiteral("idm"), ctx.idm,
+         QStringLiteral("id_suc"), ctx.idSuc, QStringLiteral("id"), enTexte::valeur(id),
+         QStringLiteral("client"), nom, QStringLiteral("tel"), tel, QStringLiteral("email"), detail,
+         QStringLiteral("adresse"), adresse, QStringLiteral("iu"), nouvelIu()});
     const QJsonObject r = co_await post(kCheminClients, champs);
     for (const QJsonValue& v : r.value(QStringLiteral("warnings")).toArray())
       if (!serveur::texte(v).isEmpty()) m.avertissements << serveur::texte(v);
@@ -271,7 +276,7 @@ QCoro::Task<ClientsService::Modification> ClientsService::modifier(QVariant id, 
     co_return m;
   }
   co_await DatabaseService::instance().database();
-  m = modifierLocalCL(ctx, id, nom, tel, detail, adresse);
+  m = clientsService::modifierLocal(ctx, id, nom, tel, detail, adresse);
   if (m.appliquee) lancerEnvoi(id, QString());
   co_return m;
 }
@@ -279,18 +284,18 @@ QCoro::Task<ClientsService::Modification> ClientsService::modifier(QVariant id, 
 QCoro::Task<> ClientsService::supprimer(QVariant id) {
   const ContexteClients ctx = ContexteClients::lire();
   if (ctx.enLigne) {
-    const ChampsFormulaire champs =
-        champsCL({QStringLiteral("action"), QStringLiteral("delete_client"), QStringLiteral("idm"), ctx.idm,
-                  QStringLiteral("id_suc"), ctx.idSuc, QStringLiteral("id"), enTexte::valeur(id)});
+    const ChampsFormulaire champs = clientsService::champs(
+        {QStringLiteral("action"), QStringLiteral("delete_client"), QStringLiteral("idm"), ctx.idm,
+         QStringLiteral("id_suc"), ctx.idSuc, QStringLiteral("id"), enTexte::valeur(id)});
     co_await post(kCheminClients, champs);
     co_return;
   }
   auto& db = DatabaseService::instance();
   co_await db.database();
-  db.update(
-      QStringLiteral("clients"),
-      rangeeCL({QStringLiteral("status"), QStringLiteral("1"), QStringLiteral("etat"), QStringLiteral("no")}),
-      QStringLiteral("id = ?"), {id});
+  db.update(QStringLiteral("clients"),
+            clientsService::rangee({QStringLiteral("status"), QStringLiteral("1"), QStringLiteral("etat"),
+                                    QStringLiteral("no")}),
+            QStringLiteral("id = ?"), {id});
   lancerEnvoi(id, QString());
 }
 
@@ -299,7 +304,7 @@ QCoro::Task<> ClientsService::ajuster(Row ligne, double dette) {
   const double paye = montant(ligne.value(QStringLiteral("montant_paye")));
   const QString etat = montants::centimes(dette) > 0 ? QStringLiteral("encours") : QStringLiteral("clos");
   if (ctx.enLigne) {
-    const ChampsFormulaire champs = champsCL(
+    const ChampsFormulaire champs = clientsService::champs(
         {QStringLiteral("action"), QStringLiteral("adjust_client"), QStringLiteral("idm"), ctx.idm,
          QStringLiteral("id_suc"), ctx.idSuc, QStringLiteral("id"),
          enTexte::valeur(ligne.value(QStringLiteral("id"))), QStringLiteral("montant"), decimal(dette),
@@ -310,8 +315,9 @@ QCoro::Task<> ClientsService::ajuster(Row ligne, double dette) {
   auto& db = DatabaseService::instance();
   co_await db.database();
   db.update(QStringLiteral("clients"),
-            rangeeCL({QStringLiteral("montant"), dette + paye, QStringLiteral("montant_restant"), dette,
-                      QStringLiteral("status_commande"), etat, QStringLiteral("etat"), QStringLiteral("no")}),
+            clientsService::rangee(
+                {QStringLiteral("montant"), dette + paye, QStringLiteral("montant_restant"), dette,
+                 QStringLiteral("status_commande"), etat, QStringLiteral("etat"), QStringLiteral("no")}),
             QStringLiteral("id = ?"), {ligne.value(QStringLiteral("id"))});
   lancerEnvoi(QVariant(), enTexte::valeur(ligne.value(QStringLiteral("iu"))));
 }
@@ -342,8 +348,8 @@ QCoro::Task<> ClientsService::envoyerLigne(QVariant id, QString iu) {
   const QByteArray json =
       QJsonDocument(QJsonArray{QJsonObject::fromVariantMap(lues.first())}).toJson(QJsonDocument::Compact);
   const ChampsFormulaire champs =
-      champsCL({QStringLiteral("clients"), QString::fromUtf8(json), QStringLiteral("idm"), ctx.idm,
-                QStringLiteral("id_suc"), ctx.idSuc});
+      clientsService::champs({QStringLiteral("clients"), QString::fromUtf8(json), QStringLiteral("idm"),
+                              ctx.idm, QStringLiteral("id_suc"), ctx.idSuc});
   // The answer does not matter: the row stays "no" until the synchronisation engine sends it.
   co_await ServeurClient::instance().postFormulaire(kCheminEnvoi, champs, horloge::delaiMs(kDelaiEnvoiMs));
 }

@@ -28,12 +28,14 @@ QString dateLisiblePaiement(const QVariant& valeur) {
   return date;
 }
 
+namespace creditDocuments {
 namespace {
-QCoro::Task<QByteArray> octetsPdfCD(QByteArray pdf) { co_return pdf; }
+QCoro::Task<QByteArray> octetsPdf(QByteArray pdf) { co_return pdf; }
 }  // namespace
+}  // namespace creditDocuments
 
 std::function<QCoro::Task<QByteArray>(FormatPdf)> constructeurPdfCredit(QByteArray pdf) {
-  return [pdf](FormatPdf) { return octetsPdfCD(pdf); };
+  return [pdf](FormatPdf) { return creditDocuments::octetsPdf(pdf); };
 }
 
 double largeurRouleauCredit() { return LargeurTicket::largeurPdfOu(kRouleauDefautCredit); }
@@ -55,29 +57,30 @@ QString FactureCreditDoc::deviseFacture() const {
   return d.isEmpty() ? pivot : d;
 }
 
+namespace creditDocuments {
 namespace {
-double tailleCD(double t) { return PoliceRecu::auto_(t); }
+double taille(double t) { return PoliceRecu::auto_(t); }
 
 StylePdf styleCD(double taille, bool gras = false, AlignementPdf a = AlignementPdf::gauche) {
   StylePdf s;
-  s.taille = tailleCD(taille);
+  s.taille = creditDocuments::taille(taille);
   s.gras = gras;
   s.alignement = a;
   return s;
 }
 
-double largeurTexteCD(const QString& t, const StylePdf& s) {
+double largeurTexte(const QString& t, const StylePdf& s) {
   return QFontMetricsF(polices_pdf::police(s.taille, s.gras, s.italique), appareilMesurePdf())
       .horizontalAdvance(t);
 }
 
 // One row: the left text wraps in what the right one leaves; `marge` above and below.
-class PaireCD : public BlocPdf {
+class Paire : public BlocPdf {
  public:
-  PaireCD(QString gauche, QString droite, StylePdf style, double marge = 0)
+  Paire(QString gauche, QString droite, StylePdf style, double marge = 0)
       : _gauche(std::move(gauche)), _droite(std::move(droite)), _style(std::move(style)), _marge(marge) {}
   DecoupePdf decouper(double largeur) const override {
-    const double ld = std::min(largeur * 0.75, largeurTexteCD(_droite, _style) + 1);
+    const double ld = std::min(largeur * 0.75, largeurTexte(_droite, _style) + 1);
     StylePdf sd = _style;
     sd.alignement = AlignementPdf::droite;
     const TexteMesurePdf d = mesurerTextePdf(_droite, sd, ld);
@@ -100,10 +103,10 @@ class PaireCD : public BlocPdf {
 };
 
 // Blocks stacked in one column.
-class PileCD : public BlocPdf {
+class Pile : public BlocPdf {
  public:
   template <class B, class... A>
-  PileCD& ajouter(A&&... args) {
+  Pile& ajouter(A&&... args) {
     _blocs.push_back(std::make_unique<B>(std::forward<A>(args)...));
     return *this;
   }
@@ -134,20 +137,19 @@ class PileCD : public BlocPdf {
   std::vector<std::unique_ptr<BlocPdf>> _blocs;
 };
 
-class BlocPileCD : public BlocPdf {
+class BlocPile : public BlocPdf {
  public:
-  explicit BlocPileCD(std::unique_ptr<PileCD> pile) : _pile(std::move(pile)) {}
+  explicit BlocPile(std::unique_ptr<Pile> pile) : _pile(std::move(pile)) {}
   DecoupePdf decouper(double largeur) const override { return _pile->enUneTranche(largeur); }
 
  private:
-  std::unique_ptr<PileCD> _pile;
+  std::unique_ptr<Pile> _pile;
 };
 
 // A block of `largeurBloc` against the right margin.
-class ADroiteCD : public BlocPdf {
+class ADroite : public BlocPdf {
  public:
-  ADroiteCD(std::unique_ptr<PileCD> pile, double largeurBloc)
-      : _pile(std::move(pile)), _largeur(largeurBloc) {}
+  ADroite(std::unique_ptr<Pile> pile, double largeurBloc) : _pile(std::move(pile)), _largeur(largeurBloc) {}
   DecoupePdf decouper(double largeur) const override {
     const double l = std::min(_largeur, largeur);
     DecoupePdf d = _pile->enUneTranche(l);
@@ -159,14 +161,14 @@ class ADroiteCD : public BlocPdf {
   }
 
  private:
-  std::unique_ptr<PileCD> _pile;
+  std::unique_ptr<Pile> _pile;
   double _largeur;
 };
 
 // Two piles at the left and right edges, tops aligned.
-class EnteteCD : public BlocPdf {
+class Entete : public BlocPdf {
  public:
-  EnteteCD(std::unique_ptr<PileCD> gauche, std::unique_ptr<PileCD> droite)
+  Entete(std::unique_ptr<Pile> gauche, std::unique_ptr<Pile> droite)
       : _gauche(std::move(gauche)), _droite(std::move(droite)) {}
   DecoupePdf decouper(double largeur) const override {
     auto g = std::make_shared<TranchePdf>(_gauche->enUneTranche(largeur / 2 - 6).tranches.front());
@@ -181,13 +183,13 @@ class EnteteCD : public BlocPdf {
   }
 
  private:
-  std::unique_ptr<PileCD> _gauche, _droite;
+  std::unique_ptr<Pile> _gauche, _droite;
 };
 
 // A table with a dark header, a thin light line under each row and column widths from the content.
-class TableCD : public BlocPdf {
+class Table : public BlocPdf {
  public:
-  TableCD(QStringList entetes, QList<AlignementPdf> alignements)
+  Table(QStringList entetes, QList<AlignementPdf> alignements)
       : _entetes(std::move(entetes)), _alignements(std::move(alignements)) {}
   void ligne(QStringList cellules) { _lignes << cellules; }
   DecoupePdf decouper(double largeur) const override {
@@ -197,9 +199,9 @@ class TableCD : public BlocPdf {
     const qsizetype n = _entetes.size();
     std::vector<double> naturelle(n, 0);
     for (qsizetype c = 0; c < n; ++c) {
-      naturelle[c] = largeurTexteCD(_entetes[c], entete);
+      naturelle[c] = largeurTexte(_entetes[c], entete);
       for (const QStringList& l : _lignes)
-        naturelle[c] = std::max(naturelle[c], largeurTexteCD(l.value(c), corps));
+        naturelle[c] = std::max(naturelle[c], largeurTexte(l.value(c), corps));
       naturelle[c] += 8;
     }
     double somme = 0;
@@ -245,24 +247,24 @@ class TableCD : public BlocPdf {
   QList<QStringList> _lignes;
 };
 
-QString deviseLigneCD(const Row& l, const QString& pivot) {
+QString deviseLigne(const Row& l, const QString& pivot) {
   const QString d = l.value(QStringLiteral("devise")).toString();
   return d.isEmpty() ? pivot : d;
 }
 
-QByteArray produireCD(DocumentPdf& doc, QSizeF* taille) {
+QByteArray produire(DocumentPdf& doc, QSizeF* taille) {
   QByteArray pdf = doc.produire();
   if (taille) *taille = doc.taillePage();
   return pdf;
 }
 
-void articlesRouleauCD(DocumentPdf& doc, const FactureCreditDoc& f, const QString& devise) {
+void articlesRouleau(DocumentPdf& doc, const FactureCreditDoc& f, const QString& devise) {
   for (const Row& a : f.articles) {
     const QString da = a.value(QStringLiteral("devise")).toString().isEmpty()
                            ? devise
                            : a.value(QStringLiteral("devise")).toString();
     doc.ajouter<TextePdf>(a.value(QStringLiteral("produit")).toString(), styleCD(8));
-    doc.ajouter<PaireCD>(
+    doc.ajouter<Paire>(
         montants::formatQuantiteFr(lecteurNombre::valeur(a.value(QStringLiteral("qte"))).value_or(0)) +
             QStringLiteral(" x ") +
             montants::formatFr(lecteurNombre::valeur(a.value(QStringLiteral("pv"))).value_or(0), 2),
@@ -271,12 +273,13 @@ void articlesRouleauCD(DocumentPdf& doc, const FactureCreditDoc& f, const QStrin
         styleCD(7.5));
     const double remise = lecteurNombre::valeur(a.value(QStringLiteral("remise"))).value_or(0);
     if (remise > 0)
-      doc.ajouter<PaireCD>(QStringLiteral("  remise"),
-                           QLatin1Char('-') + montants::formatFr(remise, 2) + QLatin1Char(' ') + da,
-                           styleCD(7.5));
+      doc.ajouter<Paire>(QStringLiteral("  remise"),
+                         QLatin1Char('-') + montants::formatFr(remise, 2) + QLatin1Char(' ') + da,
+                         styleCD(7.5));
   }
 }
 }  // namespace
+}  // namespace creditDocuments
 
 QByteArray pdfFactureCredit(const FactureCreditDoc& f, bool thermique, QSizeF* taille) {
   double total = 0, paye = 0, reste = 0;
@@ -287,10 +290,12 @@ QByteArray pdfFactureCredit(const FactureCreditDoc& f, bool thermique, QSizeF* t
   QList<Row> valides, annulees;
   for (const QVariant& v : f.paiements)
     (v.toMap().value(QStringLiteral("annule")).toBool() ? annulees : valides) << v.toMap();
-  auto autreDevise = [&](const Row& l) { return deviseLigneCD(l, f.pivot).toUpper() != f.pivot.toUpper(); };
+  auto autreDevise = [&](const Row& l) {
+    return creditDocuments::deviseLigne(l, f.pivot).toUpper() != f.pivot.toUpper();
+  };
   auto montantLigne = [&](const Row& l) {
     return montants::formatFr(lecteurNombre::valeur(l.value(QStringLiteral("montant"))).value_or(0), 2) +
-           QLatin1Char(' ') + deviseLigneCD(l, f.pivot);
+           QLatin1Char(' ') + creditDocuments::deviseLigne(l, f.pivot);
   };
   auto pivotLigne = [&](const Row& l) {
     return montants::formatFr(lecteurNombre::valeur(l.value(QStringLiteral("montant_pivot"))).value_or(0),
@@ -301,77 +306,90 @@ QByteArray pdfFactureCredit(const FactureCreditDoc& f, bool thermique, QSizeF* t
   if (thermique) {
     DocumentPdf doc(FormatPdf::rouleau(largeurRouleauCredit(), 6));
     doc.setTitre(QStringLiteral("Facture à crédit ") + f.facture);
-    doc.ajouter<TextePdf>(f.entreprise, styleCD(11, true, AlignementPdf::centre));
+    doc.ajouter<TextePdf>(f.entreprise, creditDocuments::styleCD(11, true, AlignementPdf::centre));
     if (!f.succursale.isEmpty())
-      doc.ajouter<TextePdf>(f.succursale, styleCD(8, false, AlignementPdf::centre));
+      doc.ajouter<TextePdf>(f.succursale, creditDocuments::styleCD(8, false, AlignementPdf::centre));
     doc.ajouter<EspacePdf>(3);
-    doc.ajouter<TextePdf>(QStringLiteral("FACTURE À CRÉDIT"), styleCD(9, true, AlignementPdf::centre));
+    doc.ajouter<TextePdf>(QStringLiteral("FACTURE À CRÉDIT"),
+                          creditDocuments::styleCD(9, true, AlignementPdf::centre));
     doc.ajouter<EspacePdf>(3);
-    doc.ajouter<TextePdf>(QStringLiteral("N° ") + f.facture, styleCD(8, true));
-    doc.ajouter<TextePdf>(QStringLiteral("Client : ") + f.client, styleCD(8));
-    if (!date.isEmpty()) doc.ajouter<TextePdf>(QStringLiteral("Date facture : ") + date, styleCD(8));
-    doc.ajouter<TextePdf>(QStringLiteral("Édité le : ") + f.edition, styleCD(8));
-    if (!f.agent.isEmpty()) doc.ajouter<TextePdf>(QStringLiteral("Agent : ") + f.agent, styleCD(8));
+    doc.ajouter<TextePdf>(QStringLiteral("N° ") + f.facture, creditDocuments::styleCD(8, true));
+    doc.ajouter<TextePdf>(QStringLiteral("Client : ") + f.client, creditDocuments::styleCD(8));
+    if (!date.isEmpty())
+      doc.ajouter<TextePdf>(QStringLiteral("Date facture : ") + date, creditDocuments::styleCD(8));
+    doc.ajouter<TextePdf>(QStringLiteral("Édité le : ") + f.edition, creditDocuments::styleCD(8));
+    if (!f.agent.isEmpty())
+      doc.ajouter<TextePdf>(QStringLiteral("Agent : ") + f.agent, creditDocuments::styleCD(8));
     doc.ajouter<FiletPdf>(0.5);
-    doc.ajouter<TextePdf>(QStringLiteral("ARTICLES"), styleCD(8, true));
-    articlesRouleauCD(doc, f, devise);
+    doc.ajouter<TextePdf>(QStringLiteral("ARTICLES"), creditDocuments::styleCD(8, true));
+    creditDocuments::articlesRouleau(doc, f, devise);
     doc.ajouter<FiletPdf>(0.5);
-    doc.ajouter<PaireCD>(QStringLiteral("TOTAL"), montants::formatFr(total, 2) + QLatin1Char(' ') + devise,
-                         styleCD(9, true));
-    doc.ajouter<PaireCD>(QStringLiteral("Payé"), montants::formatFr(paye, 2) + QLatin1Char(' ') + devise,
-                         styleCD(8));
-    doc.ajouter<PaireCD>(QStringLiteral("RESTE"), montants::formatFr(reste, 2) + QLatin1Char(' ') + devise,
-                         styleCD(9, true));
+    doc.ajouter<creditDocuments::Paire>(QStringLiteral("TOTAL"),
+                                        montants::formatFr(total, 2) + QLatin1Char(' ') + devise,
+                                        creditDocuments::styleCD(9, true));
+    doc.ajouter<creditDocuments::Paire>(QStringLiteral("Payé"),
+                                        montants::formatFr(paye, 2) + QLatin1Char(' ') + devise,
+                                        creditDocuments::styleCD(8));
+    doc.ajouter<creditDocuments::Paire>(QStringLiteral("RESTE"),
+                                        montants::formatFr(reste, 2) + QLatin1Char(' ') + devise,
+                                        creditDocuments::styleCD(9, true));
     doc.ajouter<FiletPdf>(0.5);
-    doc.ajouter<TextePdf>(QStringLiteral("PAIEMENTS EFFECTUÉS"), styleCD(8, true));
-    if (valides.isEmpty()) doc.ajouter<TextePdf>(QStringLiteral("Aucun paiement enregistré."), styleCD(8));
+    doc.ajouter<TextePdf>(QStringLiteral("PAIEMENTS EFFECTUÉS"), creditDocuments::styleCD(8, true));
+    if (valides.isEmpty())
+      doc.ajouter<TextePdf>(QStringLiteral("Aucun paiement enregistré."), creditDocuments::styleCD(8));
     for (const Row& l : std::as_const(valides)) {
       QString gauche = dateLisiblePaiement(l.value(QStringLiteral("date_operation")));
       const QString mode = l.value(QStringLiteral("mode_paiement")).toString().trimmed();
       if (!mode.isEmpty()) gauche += QStringLiteral(" · ") + mode;
-      doc.ajouter<PaireCD>(gauche, montantLigne(l), styleCD(7.5));
-      if (autreDevise(l)) doc.ajouter<TextePdf>(QStringLiteral("    soit ") + pivotLigne(l), styleCD(7));
+      doc.ajouter<creditDocuments::Paire>(gauche, montantLigne(l), creditDocuments::styleCD(7.5));
+      if (autreDevise(l))
+        doc.ajouter<TextePdf>(QStringLiteral("    soit ") + pivotLigne(l), creditDocuments::styleCD(7));
     }
     if (!valides.isEmpty())
-      doc.ajouter<PaireCD>(QStringLiteral("Total encaissé"),
-                           montants::formatFr(f.totalEncaisse, 2) + QLatin1Char(' ') + f.pivot,
-                           styleCD(8, true));
+      doc.ajouter<creditDocuments::Paire>(QStringLiteral("Total encaissé"),
+                                          montants::formatFr(f.totalEncaisse, 2) + QLatin1Char(' ') + f.pivot,
+                                          creditDocuments::styleCD(8, true));
     if (!annulees.isEmpty())
       doc.ajouter<TextePdf>(
           QString::number(annulees.size()) + QStringLiteral(" paiement(s) annulé(s), non comptés."),
-          styleCD(7));
+          creditDocuments::styleCD(7));
     if (montants::centimes(f.horsFacture) > 0)
       doc.ajouter<TextePdf>(QStringLiteral("Dette antérieure : ") + montants::formatFr(f.horsFacture, 2) +
                                 QLatin1Char(' ') + f.pivot + QStringLiteral(" versés hors facture."),
-                            styleCD(7));
+                            creditDocuments::styleCD(7));
     doc.ajouter<EspacePdf>(6);
     doc.ajouter<TextePdf>(QStringLiteral("Merci de votre confiance"),
-                          styleCD(8, false, AlignementPdf::centre));
-    return produireCD(doc, taille);
+                          creditDocuments::styleCD(8, false, AlignementPdf::centre));
+    return creditDocuments::produire(doc, taille);
   }
 
   DocumentPdf doc(FormatPdf::a4(24));
   doc.setTitre(QStringLiteral("Facture à crédit ") + f.facture);
-  auto gauche = std::make_unique<PileCD>();
-  gauche->ajouter<TextePdf>(f.entreprise, styleCD(16, true));
-  if (!f.succursale.isEmpty()) gauche->ajouter<TextePdf>(f.succursale, styleCD(10));
-  auto droite = std::make_unique<PileCD>();
-  droite->ajouter<TextePdf>(QStringLiteral("FACTURE À CRÉDIT"), styleCD(16, true, AlignementPdf::droite));
-  droite->ajouter<TextePdf>(QStringLiteral("N° ") + f.facture, styleCD(11, false, AlignementPdf::droite));
+  auto gauche = std::make_unique<creditDocuments::Pile>();
+  gauche->ajouter<TextePdf>(f.entreprise, creditDocuments::styleCD(16, true));
+  if (!f.succursale.isEmpty()) gauche->ajouter<TextePdf>(f.succursale, creditDocuments::styleCD(10));
+  auto droite = std::make_unique<creditDocuments::Pile>();
+  droite->ajouter<TextePdf>(QStringLiteral("FACTURE À CRÉDIT"),
+                            creditDocuments::styleCD(16, true, AlignementPdf::droite));
+  droite->ajouter<TextePdf>(QStringLiteral("N° ") + f.facture,
+                            creditDocuments::styleCD(11, false, AlignementPdf::droite));
   if (!date.isEmpty())
-    droite->ajouter<TextePdf>(QStringLiteral("Date : ") + date, styleCD(10, false, AlignementPdf::droite));
+    droite->ajouter<TextePdf>(QStringLiteral("Date : ") + date,
+                              creditDocuments::styleCD(10, false, AlignementPdf::droite));
   droite->ajouter<TextePdf>(QStringLiteral("Édité le ") + f.edition,
-                            styleCD(9, false, AlignementPdf::droite));
-  doc.ajouter<EnteteCD>(std::move(gauche), std::move(droite));
+                            creditDocuments::styleCD(9, false, AlignementPdf::droite));
+  doc.ajouter<creditDocuments::Entete>(std::move(gauche), std::move(droite));
   doc.ajouter<EspacePdf>(12);
-  doc.ajouter<TextePdf>(QStringLiteral("Client : ") + f.client, styleCD(12, true));
-  if (!f.agent.isEmpty()) doc.ajouter<TextePdf>(QStringLiteral("Agent : ") + f.agent, styleCD(10));
+  doc.ajouter<TextePdf>(QStringLiteral("Client : ") + f.client, creditDocuments::styleCD(12, true));
+  if (!f.agent.isEmpty())
+    doc.ajouter<TextePdf>(QStringLiteral("Agent : ") + f.agent, creditDocuments::styleCD(10));
   doc.ajouter<EspacePdf>(12);
-  doc.ajouter<TextePdf>(QStringLiteral("Articles"), styleCD(12, true));
+  doc.ajouter<TextePdf>(QStringLiteral("Articles"), creditDocuments::styleCD(12, true));
   doc.ajouter<EspacePdf>(4);
   using A = AlignementPdf;
-  auto& articles = doc.ajouter<TableCD>(QStringList{"Produit", "Qté", "P.U.", "Remise", "Total"},
-                                        QList<A>{A::gauche, A::centre, A::droite, A::droite, A::droite});
+  auto& articles =
+      doc.ajouter<creditDocuments::Table>(QStringList{"Produit", "Qté", "P.U.", "Remise", "Total"},
+                                          QList<A>{A::gauche, A::centre, A::droite, A::droite, A::droite});
   if (f.articles.isEmpty()) articles.ligne({QStringLiteral("Aucun article"), {}, {}, {}, {}});
   for (const Row& a : f.articles) {
     const double remise = lecteurNombre::valeur(a.value(QStringLiteral("remise"))).value_or(0);
@@ -387,24 +405,28 @@ QByteArray pdfFactureCredit(const FactureCreditDoc& f, bool thermique, QSizeF* t
              QLatin1Char(' ') + da});
   }
   doc.ajouter<EspacePdf>(10);
-  auto bloc = std::make_unique<PileCD>();
-  bloc->ajouter<PaireCD>(QStringLiteral("Total facture"),
-                         montants::formatFr(total, 2) + QLatin1Char(' ') + devise, styleCD(10), 1);
-  bloc->ajouter<PaireCD>(QStringLiteral("Déjà payé"), montants::formatFr(paye, 2) + QLatin1Char(' ') + devise,
-                         styleCD(10), 1);
+  auto bloc = std::make_unique<creditDocuments::Pile>();
+  bloc->ajouter<creditDocuments::Paire>(QStringLiteral("Total facture"),
+                                        montants::formatFr(total, 2) + QLatin1Char(' ') + devise,
+                                        creditDocuments::styleCD(10), 1);
+  bloc->ajouter<creditDocuments::Paire>(QStringLiteral("Déjà payé"),
+                                        montants::formatFr(paye, 2) + QLatin1Char(' ') + devise,
+                                        creditDocuments::styleCD(10), 1);
   bloc->ajouter<FiletPdf>(0.5, QColor(0x9E, 0x9E, 0x9E), false, 2.75);
-  bloc->ajouter<PaireCD>(QStringLiteral("Reste à payer"),
-                         montants::formatFr(reste, 2) + QLatin1Char(' ') + devise, styleCD(11, true), 1);
-  doc.ajouter<ADroiteCD>(std::move(bloc), 240);
+  bloc->ajouter<creditDocuments::Paire>(QStringLiteral("Reste à payer"),
+                                        montants::formatFr(reste, 2) + QLatin1Char(' ') + devise,
+                                        creditDocuments::styleCD(11, true), 1);
+  doc.ajouter<creditDocuments::ADroite>(std::move(bloc), 240);
   doc.ajouter<EspacePdf>(16);
-  doc.ajouter<TextePdf>(QStringLiteral("Paiements effectués"), styleCD(12, true));
+  doc.ajouter<TextePdf>(QStringLiteral("Paiements effectués"), creditDocuments::styleCD(12, true));
   doc.ajouter<EspacePdf>(4);
   if (f.paiements.isEmpty()) {
-    doc.ajouter<TextePdf>(QStringLiteral("Aucun paiement enregistré pour cette facture."), styleCD(10));
+    doc.ajouter<TextePdf>(QStringLiteral("Aucun paiement enregistré pour cette facture."),
+                          creditDocuments::styleCD(10));
   } else {
-    auto& table =
-        doc.ajouter<TableCD>(QStringList{"Date", "Mode", "Encaissé par", "Montant", "Converti", "État"},
-                             QList<A>{A::gauche, A::gauche, A::gauche, A::droite, A::droite, A::centre});
+    auto& table = doc.ajouter<creditDocuments::Table>(
+        QStringList{"Date", "Mode", "Encaissé par", "Montant", "Converti", "État"},
+        QList<A>{A::gauche, A::gauche, A::gauche, A::droite, A::droite, A::centre});
     for (const QVariant& v : f.paiements) {
       const Row l = v.toMap();
       table.ligne(
@@ -414,11 +436,11 @@ QByteArray pdfFactureCredit(const FactureCreditDoc& f, bool thermique, QSizeF* t
            l.value(QStringLiteral("annule")).toBool() ? QStringLiteral("Annulé") : QStringLiteral("Validé")});
     }
     doc.ajouter<EspacePdf>(6);
-    auto encaisse = std::make_unique<PileCD>();
-    encaisse->ajouter<PaireCD>(QStringLiteral("Total encaissé"),
-                               montants::formatFr(f.totalEncaisse, 2) + QLatin1Char(' ') + f.pivot,
-                               styleCD(11, true), 1);
-    doc.ajouter<ADroiteCD>(std::move(encaisse), 240);
+    auto encaisse = std::make_unique<creditDocuments::Pile>();
+    encaisse->ajouter<creditDocuments::Paire>(
+        QStringLiteral("Total encaissé"), montants::formatFr(f.totalEncaisse, 2) + QLatin1Char(' ') + f.pivot,
+        creditDocuments::styleCD(11, true), 1);
+    doc.ajouter<creditDocuments::ADroite>(std::move(encaisse), 240);
   }
   if (!annulees.isEmpty()) {
     doc.ajouter<EspacePdf>(6);
@@ -426,7 +448,7 @@ QByteArray pdfFactureCredit(const FactureCreditDoc& f, bool thermique, QSizeF* t
         QString::number(annulees.size()) +
             QStringLiteral(" paiement(s) annulé(s) : affiché(s) pour mémoire, non comptés dans le "
                            "total."),
-        styleCD(9));
+        creditDocuments::styleCD(9));
   }
   if (montants::centimes(f.horsFacture) > 0) {
     doc.ajouter<EspacePdf>(6);
@@ -435,28 +457,31 @@ QByteArray pdfFactureCredit(const FactureCreditDoc& f, bool thermique, QSizeF* t
             QLatin1Char(' ') + f.pivot +
             QStringLiteral(" versés sur sa dette antérieure, non rattachée à une facture. Ce "
                            "montant ne figure pas dans le tableau ci-dessus."),
-        styleCD(9));
+        creditDocuments::styleCD(9));
   }
-  return produireCD(doc, taille);
+  return creditDocuments::produire(doc, taille);
 }
 
 QByteArray pdfRecuDette(const RecuDetteDoc& r, QSizeF* taille) {
   DocumentPdf doc(FormatPdf::rouleau(largeurRouleauCredit(), 6));
   doc.setTitre(QStringLiteral("Reçu de paiement de dette"));
-  doc.ajouter<TextePdf>(r.entreprise, styleCD(11, true, AlignementPdf::centre));
-  if (!r.succursale.isEmpty()) doc.ajouter<TextePdf>(r.succursale, styleCD(8, false, AlignementPdf::centre));
+  doc.ajouter<TextePdf>(r.entreprise, creditDocuments::styleCD(11, true, AlignementPdf::centre));
+  if (!r.succursale.isEmpty())
+    doc.ajouter<TextePdf>(r.succursale, creditDocuments::styleCD(8, false, AlignementPdf::centre));
   doc.ajouter<EspacePdf>(3);
-  doc.ajouter<TextePdf>(QStringLiteral("RECU DE PAIEMENT DE DETTE"), styleCD(9, true, AlignementPdf::centre));
+  doc.ajouter<TextePdf>(QStringLiteral("RECU DE PAIEMENT DE DETTE"),
+                        creditDocuments::styleCD(9, true, AlignementPdf::centre));
   doc.ajouter<EspacePdf>(3);
-  doc.ajouter<TextePdf>(QStringLiteral("Client : ") + r.client, styleCD(8));
-  doc.ajouter<TextePdf>(QStringLiteral("Date : ") + r.date, styleCD(8));
-  doc.ajouter<TextePdf>(QStringLiteral("Agent : ") + r.agent, styleCD(8));
+  doc.ajouter<TextePdf>(QStringLiteral("Client : ") + r.client, creditDocuments::styleCD(8));
+  doc.ajouter<TextePdf>(QStringLiteral("Date : ") + r.date, creditDocuments::styleCD(8));
+  doc.ajouter<TextePdf>(QStringLiteral("Agent : ") + r.agent, creditDocuments::styleCD(8));
   doc.ajouter<FiletPdf>(0.5);
-  doc.ajouter<PaireCD>(QStringLiteral("Paye aujourd'hui :"),
-                       montants::formatFr(r.montant, 2) + QLatin1Char(' ') + r.devise, styleCD(9, true));
-  doc.ajouter<TextePdf>(QStringLiteral("Mode : ") + r.mode, styleCD(8));
+  doc.ajouter<creditDocuments::Paire>(QStringLiteral("Paye aujourd'hui :"),
+                                      montants::formatFr(r.montant, 2) + QLatin1Char(' ') + r.devise,
+                                      creditDocuments::styleCD(9, true));
+  doc.ajouter<TextePdf>(QStringLiteral("Mode : ") + r.mode, creditDocuments::styleCD(8));
   doc.ajouter<FiletPdf>(0.5);
-  doc.ajouter<TextePdf>(QStringLiteral("Situation par devise"), styleCD(8));
+  doc.ajouter<TextePdf>(QStringLiteral("Situation par devise"), creditDocuments::styleCD(8));
   QStringList devises;
   QHash<QString, std::array<double, 3>> sommes;
   for (const Row& l : r.lignes) {
@@ -469,19 +494,20 @@ QByteArray pdfRecuDette(const RecuDetteDoc& r, QSizeF* taille) {
   }
   for (const QString& d : std::as_const(devises)) {
     const auto& s = sommes[d];
-    doc.ajouter<PaireCD>(QStringLiteral("Total du (") + d + QLatin1Char(')'), montants::formatFr(s[0], 2),
-                         styleCD(8));
-    doc.ajouter<PaireCD>(QStringLiteral("Total paye (") + d + QLatin1Char(')'), montants::formatFr(s[1], 2),
-                         styleCD(8));
-    doc.ajouter<PaireCD>(QStringLiteral("Reste (") + d + QLatin1Char(')'), montants::formatFr(s[2], 2),
-                         styleCD(8, true));
+    doc.ajouter<creditDocuments::Paire>(QStringLiteral("Total du (") + d + QLatin1Char(')'),
+                                        montants::formatFr(s[0], 2), creditDocuments::styleCD(8));
+    doc.ajouter<creditDocuments::Paire>(QStringLiteral("Total paye (") + d + QLatin1Char(')'),
+                                        montants::formatFr(s[1], 2), creditDocuments::styleCD(8));
+    doc.ajouter<creditDocuments::Paire>(QStringLiteral("Reste (") + d + QLatin1Char(')'),
+                                        montants::formatFr(s[2], 2), creditDocuments::styleCD(8, true));
   }
   doc.ajouter<FiletPdf>(0.5);
-  doc.ajouter<TextePdf>(QStringLiteral("Factures non soldees"), styleCD(8));
-  if (r.lignes.isEmpty()) doc.ajouter<TextePdf>(QStringLiteral("Aucune (dette soldee)."), styleCD(8));
+  doc.ajouter<TextePdf>(QStringLiteral("Factures non soldees"), creditDocuments::styleCD(8));
+  if (r.lignes.isEmpty())
+    doc.ajouter<TextePdf>(QStringLiteral("Aucune (dette soldee)."), creditDocuments::styleCD(8));
   for (const Row& l : r.lignes) {
     doc.ajouter<TextePdf>(QStringLiteral("No ") + l.value(QStringLiteral("facture")).toString(),
-                          styleCD(8, true));
+                          creditDocuments::styleCD(8, true));
     doc.ajouter<TextePdf>(
         QStringLiteral("T ") +
             montants::formatFr(lecteurNombre::valeur(l.value(QStringLiteral("total"))).value_or(0), 2) +
@@ -490,9 +516,9 @@ QByteArray pdfRecuDette(const RecuDetteDoc& r, QSizeF* taille) {
             QStringLiteral("  R ") +
             montants::formatFr(lecteurNombre::valeur(l.value(QStringLiteral("reste"))).value_or(0), 2) +
             QLatin1Char(' ') + l.value(QStringLiteral("devise")).toString(),
-        styleCD(7));
+        creditDocuments::styleCD(7));
   }
   doc.ajouter<EspacePdf>(6);
-  doc.ajouter<TextePdf>(QStringLiteral("Merci"), styleCD(8, false, AlignementPdf::centre));
-  return produireCD(doc, taille);
+  doc.ajouter<TextePdf>(QStringLiteral("Merci"), creditDocuments::styleCD(8, false, AlignementPdf::centre));
+  return creditDocuments::produire(doc, taille);
 }

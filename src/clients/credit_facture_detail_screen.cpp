@@ -34,11 +34,10 @@
 
 namespace ec = elementsCredit;
 
+namespace creditFactureDetailScreen {
 namespace {
 
-void partagerCFD(const QString& chemin, const QString& sujet) {
-  partage::partager(Partage{chemin, sujet, {}});
-}
+void partager(const QString& chemin, const QString& sujet) { partage::partager(Partage{chemin, sujet, {}}); }
 
 QFrame* carteCFD(QWidget* parent, const char* nom = nullptr) {
   auto* c = carte::cadre(parent);
@@ -46,6 +45,7 @@ QFrame* carteCFD(QWidget* parent, const char* nom = nullptr) {
   return c;
 }
 }  // namespace
+}  // namespace creditFactureDetailScreen
 
 CreditFactureDetailScreen::CreditFactureDetailScreen(const QVariantMap& args, QWidget* parent)
     : QWidget(parent),
@@ -207,7 +207,7 @@ void CreditFactureDetailScreen::montrer() {
 }
 
 QWidget* CreditFactureDetailScreen::carteArticle(const Row& a) {
-  auto* c = carteCFD(_contenu, "carteArticle");
+  auto* c = creditFactureDetailScreen::carteCFD(_contenu, "carteArticle");
   auto* l = disposition::ligne(c, {12, 8, 8, 8});
   auto* textes = disposition::colonne(2);
   textes->addWidget(libelle::simple(enTexte::champ(a, "produit"), c));
@@ -244,7 +244,7 @@ void CreditFactureDetailScreen::sectionPaiements(QVBoxLayout* l, QWidget* parent
   titre->addWidget(nombre);
   l->addLayout(titre);
   if (_paiements.isEmpty()) {
-    auto* c = carteCFD(parent, "aucunPaiement");
+    auto* c = creditFactureDetailScreen::carteCFD(parent, "aucunPaiement");
     auto* lc = disposition::ligne(c, {12, 10, 12, 10});
     lc->addWidget(libelle::simple(QStringLiteral("ⓘ"), c, "accent"));
     auto* textes = new QVBoxLayout;
@@ -259,7 +259,7 @@ void CreditFactureDetailScreen::sectionPaiements(QVBoxLayout* l, QWidget* parent
     const bool annule = p.value(QStringLiteral("annule")).toBool();
     QString devise = enTexte::champ(p, "devise");
     if (devise.isEmpty()) devise = _pivot;
-    auto* c = carteCFD(parent, annule ? "paiementAnnule" : "paiement");
+    auto* c = creditFactureDetailScreen::carteCFD(parent, annule ? "paiementAnnule" : "paiement");
     auto* lc = disposition::ligne(c, {12, 8, 12, 8});
     auto* icone =
         libelle::simple(annule ? QStringLiteral("⊘") : QStringLiteral("💵"), c, annule ? "discret" : "succes");
@@ -404,7 +404,7 @@ QCoro::Task<> CreditFactureDetailScreen::_exporter(bool thermique) {
       ec::ouvrirLecteur(this, chemin);
       break;
     case 2:
-      partagerCFD(chemin, prefixe);
+      creditFactureDetailScreen::partager(chemin, prefixe);
       break;
     case 3: {
       const QString copie = ec::sauvegarder(pdf, prefixe);

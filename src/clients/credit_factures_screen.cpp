@@ -49,23 +49,31 @@
 
 namespace ec = elementsCredit;
 
+namespace creditFacturesScreen {
 namespace {
-const QStringList kModesCF{QStringLiteral("Cash"),         QStringLiteral("MPESA"),
-                           QStringLiteral("Orange Money"), QStringLiteral("Airtel Money"),
-                           QStringLiteral("AfriMoney"),    QStringLiteral("Banque")};
-const QStringList kModesMobilesCF{QStringLiteral("MPESA"), QStringLiteral("Orange Money"),
-                                  QStringLiteral("Airtel Money"), QStringLiteral("AfriMoney")};
+const QStringList kModes{QStringLiteral("Cash"),         QStringLiteral("MPESA"),
+                         QStringLiteral("Orange Money"), QStringLiteral("Airtel Money"),
+                         QStringLiteral("AfriMoney"),    QStringLiteral("Banque")};
+const QStringList kModesMobiles{QStringLiteral("MPESA"), QStringLiteral("Orange Money"),
+                                QStringLiteral("Airtel Money"), QStringLiteral("AfriMoney")};
+}  // namespace
+}  // namespace creditFacturesScreen
+
+namespace {
 // A repayment is a sum received: above zero.
 lecteurNombre::ReglesMontant reglesEncaissementCredit() {
   lecteurNombre::ReglesMontant r;
   r.nonNul = true;
   return r;
 }
+}  // namespace
 
+namespace creditFacturesScreen {
+namespace {
 // A card the user opens by click, Enter or Space.
-class CarteCF : public QFrame {
+class Carte : public QFrame {
  public:
-  CarteCF(QWidget* parent, std::function<void()> action) : QFrame(parent), _action(std::move(action)) {
+  Carte(QWidget* parent, std::function<void()> action) : QFrame(parent), _action(std::move(action)) {
     setProperty("role", "carte");
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
@@ -90,30 +98,28 @@ class CarteCF : public QFrame {
 
 // Runs once the gateway confirmed: a failure stays on the credit screen with its retry, so the
 // gateway is never asked twice for one payment.
-QCoro::Task<bool> apresPaiementMobileCF(QPointer<CreditFacturesScreen> ecran, QString mode, QString devise,
-                                        QString cible, double montant) {
+QCoro::Task<bool> apresPaiementMobile(QPointer<CreditFacturesScreen> ecran, QString mode, QString devise,
+                                      QString cible, double montant) {
   if (!ecran) co_return false;
   co_await ecran->_appliquerPaiement(mode, devise, cible, montant);
   co_return true;
 }
 
-QCoro::Task<> reessayerPaiementCF(QPointer<CreditFacturesScreen> ecran,
-                                  CreditFacturesScreen::PaiementEnAttente p) {
+QCoro::Task<> reessayerPaiement(QPointer<CreditFacturesScreen> ecran,
+                                CreditFacturesScreen::PaiementEnAttente p) {
   if (ecran) co_await ecran->_appliquerPaiement(p.mode, p.devise, p.cible, p.montant);
 }
 
-void partagerCF(const QString& chemin, const QString& sujet) {
-  partage::partager(Partage{chemin, sujet, {}});
-}
+void partager(const QString& chemin, const QString& sujet) { partage::partager(Partage{chemin, sujet, {}}); }
 
-QVariantMap argsDetailCF(const QString& facture, const QString& client, bool admin) {
+QVariantMap argsDetail(const QString& facture, const QString& client, bool admin) {
   return {{QStringLiteral("facture"), facture},
           {QStringLiteral("client"), client},
           {QStringLiteral("administrateur"), admin}};
 }
 
-QHBoxLayout* ligneMontantCF(QWidget* parent, const QString& libelle, const QString& devise, double montant,
-                            const char* role = nullptr) {
+QHBoxLayout* ligneMontant(QWidget* parent, const QString& libelle, const QString& devise, double montant,
+                          const char* role = nullptr) {
   auto* l = new QHBoxLayout;
   l->addWidget(libelle::simple(libelle, parent));
   l->addStretch(1);
@@ -123,6 +129,7 @@ QHBoxLayout* ligneMontantCF(QWidget* parent, const QString& libelle, const QStri
   return l;
 }
 }  // namespace
+}  // namespace creditFacturesScreen
 
 CreditFacturesScreen::CreditFacturesScreen(const QVariantMap& args, QWidget* parent)
     : QWidget(parent),
@@ -276,13 +283,13 @@ void CreditFacturesScreen::montrer() {
     auto* lb = disposition::colonne(b, {12, 10, 12, 10});
     auto* titre = libelle::simple(QStringLiteral("Devise ") + d, b, "etat-texte");
     lb->addWidget(titre);
-    lb->addLayout(ligneMontantCF(b, QStringLiteral("Total dû"), d, t[0]));
-    lb->addLayout(ligneMontantCF(b, QStringLiteral("Payé"), d, t[1]));
+    lb->addLayout(creditFacturesScreen::ligneMontant(b, QStringLiteral("Total dû"), d, t[0]));
+    lb->addLayout(creditFacturesScreen::ligneMontant(b, QStringLiteral("Payé"), d, t[1]));
     auto* filet = new QFrame(b);
     filet->setFrameShape(QFrame::HLine);
     lb->addWidget(filet);
-    lb->addLayout(ligneMontantCF(b, QStringLiteral("Reste à payer"), d, t[2],
-                                 montants::centimes(t[2]) > 0 ? "erreur" : "succes"));
+    lb->addLayout(creditFacturesScreen::ligneMontant(b, QStringLiteral("Reste à payer"), d, t[2],
+                                                     montants::centimes(t[2]) > 0 ? "erreur" : "succes"));
     boites->addWidget(b);
   }
   boites->addStretch(1);
@@ -298,7 +305,7 @@ void CreditFacturesScreen::montrer() {
   for (const Row& r : std::as_const(_lignes)) {
     const bool anterieure = r.value(QStringLiteral("legacy")).toBool();
     const QString facture = enTexte::champ(r, "facture");
-    auto* c = new CarteCF(_contenu, [this, anterieure, facture] {
+    auto* c = new creditFacturesScreen::Carte(_contenu, [this, anterieure, facture] {
       if (anterieure) {
         BarreMessage::montrer(
             this,
@@ -339,7 +346,7 @@ void CreditFacturesScreen::montrer() {
 QCoro::Task<> CreditFacturesScreen::ouvrirFacture(QString facture) {
   QPointer<CreditFacturesScreen> self(this);
   co_await attentePage::pousserEtAttendre(Navigateur::de(this), QStringLiteral("CreditFactureDetailScreen"),
-                                          argsDetailCF(facture, _client, _admin));
+                                          creditFacturesScreen::argsDetail(facture, _client, _admin));
   if (!self) co_return;
   co_await _load();
 }
@@ -386,7 +393,7 @@ QCoro::Task<std::optional<CreditFacturesScreen::Saisie>> CreditFacturesScreen::f
   l->addWidget(libelle::simple(QStringLiteral("Mode de paiement"), corps));
   auto* mode = new QComboBox(corps);
   mode->setObjectName(QStringLiteral("modePaiement"));
-  mode->addItems(kModesCF);
+  mode->addItems(creditFacturesScreen::kModes);
   l->addWidget(mode);
 
   auto* ancienne = new QCheckBox(QStringLiteral("Régler la plus ancienne d'abord"), corps);
@@ -448,11 +455,11 @@ QCoro::Task<> CreditFacturesScreen::_encaisser() {
   const double converti = _credit.convertirVersPivot(s->devise, montant);
   const QString cible = s->plusAncienne ? QString() : s->cible;
   const QString pivot = _pivot;
-  if (kModesMobilesCF.contains(s->mode)) {
+  if (creditFacturesScreen::kModesMobiles.contains(s->mode)) {
     const QString mode = s->mode;
     // The gateway collects what was typed; the debt falls by its value in the pivot.
     const ActionPaiementMobile action = [self, mode, pivot, cible, converti](double, QString) {
-      return apresPaiementMobileCF(self, mode, pivot, cible, converti);
+      return creditFacturesScreen::apresPaiementMobile(self, mode, pivot, cible, converti);
     };
     const QVariantMap args{{QStringLiteral("modePaiement"), mode},
                            {QStringLiteral("nomClient"), _client},
@@ -486,11 +493,13 @@ QCoro::Task<bool> CreditFacturesScreen::_appliquerPaiement(QString mode, QString
   } catch (const std::exception& e) {
     if (!self) co_return false;
     const PaiementEnAttente p = *_enAttente;
-    montrerErreur(
-        QStringLiteral("Paiement non enregistré : ") + texteErreur(e) + QStringLiteral(" (") +
-            montants::formatFr(p.montant, 2) + QLatin1Char(' ') + p.devise + QStringLiteral(", ") + p.mode +
-            QStringLiteral(", réf. ") + p.reference + QLatin1Char(')'),
-        [this, p] { lancerTache(reessayerPaiementCF(this, p), QStringLiteral("Encaissement de dette")); });
+    montrerErreur(QStringLiteral("Paiement non enregistré : ") + texteErreur(e) + QStringLiteral(" (") +
+                      montants::formatFr(p.montant, 2) + QLatin1Char(' ') + p.devise + QStringLiteral(", ") +
+                      p.mode + QStringLiteral(", réf. ") + p.reference + QLatin1Char(')'),
+                  [this, p] {
+                    lancerTache(creditFacturesScreen::reessayerPaiement(this, p),
+                                QStringLiteral("Encaissement de dette"));
+                  });
     co_return false;
   }
   _reference.clear();
@@ -565,7 +574,7 @@ QCoro::Task<> CreditFacturesScreen::_showPdfOptionsBytes(QByteArray pdf) {
       }
       break;
     case 2:
-      if (!chemin.isEmpty()) partagerCF(chemin, prefixe);
+      if (!chemin.isEmpty()) creditFacturesScreen::partager(chemin, prefixe);
       break;
     case 3: {
       const QString copie = ec::sauvegarder(pdf, prefixe);

@@ -27,16 +27,18 @@
 const QString CreditService::kCheminCredit = QStringLiteral("/meruva/mob/api_credit.php");
 const QString CreditService::kDetteAnterieure = QStringLiteral("(dette antérieure)");
 
+namespace creditService {
 namespace {
 
-void notifierCS(std::initializer_list<const char*> tables) {
+void notifier(std::initializer_list<const char*> tables) {
   for (const char* t : tables) AvisEcriture::signaler(QString::fromLatin1(t));
 }
 
 // A sale line that still counts: not deleted, on an invoice, paid or on credit.
-const char* const kVenteValideCS =
+const char* const kVenteValide =
     "(delete_time IS NULL OR delete_time = '' OR delete_time = 'no') AND status IN ('0', '5')";
 }  // namespace
+}  // namespace creditService
 
 ContexteCredit ContexteCredit::lire() {
   const auto& p = PreferencesStore::instance();
@@ -99,7 +101,7 @@ Rows CreditService::facturesLocales(Executor& db, const ContexteCredit& ctx, con
           "AS total, MIN(NULLIF(date_operation, '')) AS date, MAX(status = '5') AS credit, "
           "MIN(id) AS premier FROM ventes WHERE client = ? AND idm = ? AND facture IS NOT NULL "
           "AND facture <> '' AND %1 GROUP BY facture, devise ORDER BY premier")
-          .arg(QLatin1String(kVenteValideCS)),
+          .arg(QLatin1String(creditService::kVenteValide)),
       {client, ctx.idm});
   QHash<QString, double> payes;
   for (const Row& p : db.rawQuery(QStringLiteral("SELECT COALESCE(facture, '') AS facture, devise, "
@@ -150,8 +152,9 @@ Rows CreditService::facturesLocales(Executor& db, const ContexteCredit& ctx, con
   return resultat;
 }
 
+namespace creditService {
 namespace {
-Row situationVideCS() {
+Row situationVide() {
   return {{QStringLiteral("montant"), 0.0},
           {QStringLiteral("paye"), 0.0},
           {QStringLiteral("restant"), 0.0},
@@ -159,7 +162,7 @@ Row situationVideCS() {
 }
 
 // From the columns of a clients row.
-Row situationDeCS(const Row& c) {
+Row situationDe(const Row& c) {
   return {
       {QStringLiteral("montant"), lecteurNombre::valeur(c.value(QStringLiteral("montant"))).value_or(0)},
       {QStringLiteral("paye"), lecteurNombre::valeur(c.value(QStringLiteral("montant_paye"))).value_or(0)},
@@ -168,39 +171,40 @@ Row situationDeCS(const Row& c) {
       {QStringLiteral("devise"), enTexte::valeur(c.value(QStringLiteral("devise")))}};
 }
 
-Row paiementsVidesCS(const QString& pivot) {
+Row paiementsVides(const QString& pivot) {
   return {{QStringLiteral("lignes"), QVariantList{}},
           {QStringLiteral("total"), 0.0},
           {QStringLiteral("hors_facture"), 0.0},
           {QStringLiteral("pivot"), pivot}};
 }
 
-double sommeCS(const Rows& lignes, const char* cle) {
+double somme(const Rows& lignes, const char* cle) {
   double s = 0;
   for (const Row& l : lignes) s += l.value(QLatin1String(cle)).toDouble();
   return s;
 }
 }  // namespace
+}  // namespace creditService
 
 Row CreditService::situationLocale(Executor& db, const ContexteCredit& ctx, const QString& client) {
   const Rows r =
       db.rawQuery(QStringLiteral("SELECT montant, montant_paye, montant_restant, devise FROM clients "
                                  "WHERE client = ? AND idm = ? ORDER BY id LIMIT 1"),
                   {client, ctx.idm});
-  if (r.isEmpty()) return situationVideCS();
-  return situationDeCS(r.first());
+  if (r.isEmpty()) return creditService::situationVide();
+  return creditService::situationDe(r.first());
 }
 
 bool CreditService::recalculerLocal(Executor& db, const ContexteCredit& ctx, const QString& client) {
   const Rows factures = facturesLocales(db, ctx, client);
-  double du = sommeCS(factures, "reste");
+  double du = creditService::somme(factures, "reste");
   if (montants::centimes(du) <= 0) du = 0;
   const double restant = situationLocale(db, ctx, client).value(QStringLiteral("restant")).toDouble();
   // More than the invoices explain: the stored remainder holds earlier debt.
   if (montants::centimes(restant) - montants::centimes(du) > 50) return false;
   db.rawUpdate(QStringLiteral("UPDATE clients SET montant = ?, montant_paye = ?, montant_restant = ?, "
                               "status_commande = ?, etat = 'no' WHERE client = ? AND idm = ?"),
-               {sommeCS(factures, "total"), sommeCS(factures, "paye"), du,
+               {creditService::somme(factures, "total"), creditService::somme(factures, "paye"), du,
                 du > 0 ? QStringLiteral("encours") : QStringLiteral("clos"), client, ctx.idm});
   return true;
 }
@@ -242,7 +246,7 @@ Row CreditService::payerLocal(Executor& db, const ContexteCredit& ctx, const QSt
   if (montants::centimes(reste) > 0) {
     const double anterieure =
         std::max(0.0, situationLocale(db, ctx, client).value(QStringLiteral("restant")).toDouble() -
-                          sommeCS(liste, "reste"));
+                          creditService::somme(liste, "reste"));
     const double applique = std::min(reste, anterieure);
     if (montants::centimes(applique) > 0) {
       ecrire(QString(), applique, devise);
@@ -268,38 +272,40 @@ Row CreditService::payerLocal(Executor& db, const ContexteCredit& ctx, const QSt
 
 // ---- server side ----
 
+namespace creditService {
 namespace {
-ChampsFormulaire champsCS(const QString& action, const ContexteCredit& ctx) {
+ChampsFormulaire champs(const QString& action, const ContexteCredit& ctx) {
   return {{QStringLiteral("action"), action}, {QStringLiteral("idm"), ctx.idm}};
 }
 
-void ajouterCS(ChampsFormulaire& c, const char* cle, const QString& valeur) {
+void ajouter(ChampsFormulaire& c, const char* cle, const QString& valeur) {
   c.append({QString::fromLatin1(cle), valeur});
 }
 
-QString decimalCS(double v) {
+QString decimal(double v) {
   return QString::number(v, 'f', 6).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
 }
 
-void pivotTauxCS(ChampsFormulaire& c, const ContexteCredit& ctx) {
-  ajouterCS(c, "pivot", ctx.pivot);
-  ajouterCS(c, "taux", decimalCS(ctx.taux));
+void pivotTaux(ChampsFormulaire& c, const ContexteCredit& ctx) {
+  creditService::ajouter(c, "pivot", ctx.pivot);
+  creditService::ajouter(c, "taux", creditService::decimal(ctx.taux));
 }
 
-Rows listeCS(const QJsonValue& data) {
+Rows liste(const QJsonValue& data) {
   Rows r;
   if (!data.isArray()) return r;
   for (const QJsonValue& v : data.toArray()) r << v.toObject().toVariantMap();
   return r;
 }
 
-void lireNombresCS(Row& r, std::initializer_list<const char*> cles) {
+void lireNombres(Row& r, std::initializer_list<const char*> cles) {
   for (const char* cle : cles) {
     const QString k = QString::fromLatin1(cle);
     r[k] = lecteurNombre::valeur(r.value(k)).value_or(0);
   }
 }
 }  // namespace
+}  // namespace creditService
 
 QCoro::Task<QJsonObject> CreditService::post(ChampsFormulaire champs, bool refusEstErreur) {
   ReponseServeur r =
@@ -323,13 +329,13 @@ QCoro::Task<Rows> CreditService::facturesNonSoldees(QString client) {
   client = client.trimmed();
   if (client.isEmpty()) co_return Rows{};
   if (_ctx.enLigne) {
-    ChampsFormulaire c = champsCS(QStringLiteral("get_factures"), _ctx);
-    ajouterCS(c, "client", client);
-    pivotTauxCS(c, _ctx);
+    ChampsFormulaire c = creditService::champs(QStringLiteral("get_factures"), _ctx);
+    creditService::ajouter(c, "client", client);
+    creditService::pivotTaux(c, _ctx);
     const QJsonObject r = co_await post(c, true);
-    Rows liste = listeCS(r.value(QStringLiteral("data")));
+    Rows liste = creditService::liste(r.value(QStringLiteral("data")));
     for (Row& f : liste) {
-      lireNombresCS(f, {"total", "paye", "reste"});
+      creditService::lireNombres(f, {"total", "paye", "reste"});
       f[QStringLiteral("facture")] =
           serveur::texte(QJsonValue::fromVariant(f.value(QStringLiteral("facture"))));
       if (enTexte::valeur(f.value(QStringLiteral("devise"))).isEmpty())
@@ -343,7 +349,7 @@ QCoro::Task<Rows> CreditService::facturesNonSoldees(QString client) {
 
 QCoro::Task<double> CreditService::soldeClient(QString client) {
   const Rows f = co_await facturesNonSoldees(client);
-  co_return sommeCS(f, "reste");
+  co_return creditService::somme(f, "reste");
 }
 
 QCoro::Task<Row> CreditService::situationClient(QString client) {
@@ -351,19 +357,19 @@ QCoro::Task<Row> CreditService::situationClient(QString client) {
   client = client.trimmed();
   try {
     if (_ctx.enLigne) {
-      ChampsFormulaire c = champsCS(QStringLiteral("get_situation"), _ctx);
-      ajouterCS(c, "client", client);
+      ChampsFormulaire c = creditService::champs(QStringLiteral("get_situation"), _ctx);
+      creditService::ajouter(c, "client", client);
       const QJsonObject r = co_await post(c, false);
       const QJsonValue data = r.value(QStringLiteral("data"));
-      if (!data.isObject()) co_return situationVideCS();
-      co_return situationDeCS(data.toObject().toVariantMap());
+      if (!data.isObject()) co_return creditService::situationVide();
+      co_return creditService::situationDe(data.toObject().toVariantMap());
     }
     Executor* db = co_await local();
     co_return situationLocale(*db, _ctx, client);
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Situation client non lue: ") + texteErreur(e);
   }
-  co_return situationVideCS();
+  co_return creditService::situationVide();
 }
 
 QCoro::Task<> CreditService::recalculerCacheClient(QString client) {
@@ -372,9 +378,9 @@ QCoro::Task<> CreditService::recalculerCacheClient(QString client) {
   if (client.isEmpty()) co_return;
   if (_ctx.enLigne) {
     try {
-      ChampsFormulaire c = champsCS(QStringLiteral("recalculer"), _ctx);
-      ajouterCS(c, "client", client);
-      pivotTauxCS(c, _ctx);
+      ChampsFormulaire c = creditService::champs(QStringLiteral("recalculer"), _ctx);
+      creditService::ajouter(c, "client", client);
+      creditService::pivotTaux(c, _ctx);
       co_await post(c, false);
     } catch (const std::exception& e) {
       qInfo().noquote() << QStringLiteral("Recalcul crédit non fait: ") + texteErreur(e);
@@ -382,39 +388,42 @@ QCoro::Task<> CreditService::recalculerCacheClient(QString client) {
     co_return;
   }
   Executor* db = co_await local();
-  if (recalculerLocal(*db, _ctx, client)) notifierCS({"clients"});
+  if (recalculerLocal(*db, _ctx, client)) creditService::notifier({"clients"});
 }
 
+namespace creditService {
 namespace {
 // A scan of every sale line: on a reader of its own, so a large firm's register stays fluid.
 // Credit lines are few: walked from the status index, not from the customer index (which spares
 // the DISTINCT its sort but reads every line of the firm).
-const QString kClientsCreditCS = QStringLiteral(
+const QString kClientsCredit = QStringLiteral(
     "SELECT DISTINCT client FROM (SELECT client FROM ventes WHERE idm = ? AND status = '5' AND delete_time = "
     "'no' AND +client IS NOT NULL AND +client <> '' LIMIT -1)");
 
-QCoro::Task<QSet<QString>> clientsCreditSurLecteurCS(const QString& idm) {
+QCoro::Task<QSet<QString>> clientsCreditSurLecteur(const QString& idm) {
   static TravailleurBase lecteur;
   return lecteur.executer([idm](ConnexionSqlite& c) {
     QSet<QString> n;
-    for (const Row& r : c.rawQuery(kClientsCreditCS, {idm}))
+    for (const Row& r : c.rawQuery(kClientsCredit, {idm}))
       n.insert(r.value(QStringLiteral("client")).toString());
     return n;
   });
 }
 }  // namespace
+}  // namespace creditService
 
 QCoro::Task<QSet<QString>> CreditService::clientsAvecCreditParFacture() {
   _ctx = ContexteCredit::lire();
   QSet<QString> noms;
   try {
     if (_ctx.enLigne) {
-      const QJsonObject r = co_await post(champsCS(QStringLiteral("clients_credit_actif"), _ctx), false);
+      const QJsonObject r =
+          co_await post(creditService::champs(QStringLiteral("clients_credit_actif"), _ctx), false);
       for (const QJsonValue& v : r.value(QStringLiteral("data")).toArray()) noms.insert(serveur::texte(v));
       co_return noms;
     }
     co_await local();
-    noms = co_await clientsCreditSurLecteurCS(_ctx.idm);
+    noms = co_await creditService::clientsCreditSurLecteur(_ctx.idm);
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Clients à crédit non lus: ") + texteErreur(e);
     noms.clear();
@@ -426,17 +435,17 @@ QCoro::Task<Row> CreditService::payer(QString client, QString devise, QString fa
                                       QString reference, double montant) {
   _ctx = ContexteCredit::lire();
   if (_ctx.enLigne) {
-    ChampsFormulaire c = champsCS(QStringLiteral("payer"), _ctx);
-    ajouterCS(c, "id_suc", _ctx.idSuc);
-    ajouterCS(c, "client", client);
-    ajouterCS(c, "montant", decimalCS(montant));
-    ajouterCS(c, "mode", mode);
-    ajouterCS(c, "devise", devise);
-    ajouterCS(c, "user", _ctx.nom);
-    ajouterCS(c, "id_user", _ctx.email);
-    pivotTauxCS(c, _ctx);
-    if (!factureCible.trimmed().isEmpty()) ajouterCS(c, "facture_cible", factureCible);
-    if (!reference.isEmpty()) ajouterCS(c, "ref", reference);
+    ChampsFormulaire c = creditService::champs(QStringLiteral("payer"), _ctx);
+    creditService::ajouter(c, "id_suc", _ctx.idSuc);
+    creditService::ajouter(c, "client", client);
+    creditService::ajouter(c, "montant", creditService::decimal(montant));
+    creditService::ajouter(c, "mode", mode);
+    creditService::ajouter(c, "devise", devise);
+    creditService::ajouter(c, "user", _ctx.nom);
+    creditService::ajouter(c, "id_user", _ctx.email);
+    creditService::pivotTaux(c, _ctx);
+    if (!factureCible.trimmed().isEmpty()) creditService::ajouter(c, "facture_cible", factureCible);
+    if (!reference.isEmpty()) creditService::ajouter(c, "ref", reference);
     const QJsonObject r = co_await post(c, true);
     co_return r.toVariantMap();
   }
@@ -445,7 +454,7 @@ QCoro::Task<Row> CreditService::payer(QString client, QString devise, QString fa
   const ContexteCredit ctx = _ctx;
   Row resultat = DatabaseService::instance().transaction(
       [&](Executor& tx) { return payerLocal(tx, ctx, client, devise, factureCible, mode, montant); });
-  notifierCS({"journaliers", "ventes", "clients"});
+  creditService::notifier({"journaliers", "ventes", "clients"});
   co_return resultat;
 }
 
@@ -454,10 +463,10 @@ QCoro::Task<> CreditService::annulerToutesLesDettes(QString client) {
   client = client.trimmed();
   if (client.isEmpty()) co_return;
   if (_ctx.enLigne) {
-    ChampsFormulaire c = champsCS(QStringLiteral("annuler_dettes"), _ctx);
-    ajouterCS(c, "id_suc", _ctx.idSuc);
-    ajouterCS(c, "client", client);
-    ajouterCS(c, "user", _ctx.nom);
+    ChampsFormulaire c = creditService::champs(QStringLiteral("annuler_dettes"), _ctx);
+    creditService::ajouter(c, "id_suc", _ctx.idSuc);
+    creditService::ajouter(c, "client", client);
+    creditService::ajouter(c, "user", _ctx.nom);
     co_await post(c, true);
     co_return;
   }
@@ -472,26 +481,26 @@ QCoro::Task<> CreditService::annulerToutesLesDettes(QString client) {
                        "status_commande = 'clos', etat = 'no' WHERE client = ? AND idm = ?"),
         {client, idm});
   });
-  notifierCS({"ventes", "clients"});
+  creditService::notifier({"ventes", "clients"});
 }
 
 QCoro::Task<Row> CreditService::paiementsFacture(QString client, QString facture) {
   _ctx = ContexteCredit::lire();
   client = client.trimmed();
   facture = facture.trimmed();
-  Row resultat = paiementsVidesCS(_ctx.pivot);
+  Row resultat = creditService::paiementsVides(_ctx.pivot);
   if (client.isEmpty() || facture.isEmpty()) co_return resultat;
   QVariantList lignes;
   double horsFacture = 0;
   if (_ctx.enLigne) {
-    ChampsFormulaire c = champsCS(QStringLiteral("get_paiements"), _ctx);
-    ajouterCS(c, "client", client);
-    ajouterCS(c, "facture", facture);
-    pivotTauxCS(c, _ctx);
+    ChampsFormulaire c = creditService::champs(QStringLiteral("get_paiements"), _ctx);
+    creditService::ajouter(c, "client", client);
+    creditService::ajouter(c, "facture", facture);
+    creditService::pivotTaux(c, _ctx);
     const QJsonObject r = co_await post(c, true);
     if (!r.value(QStringLiteral("data")).isArray()) co_return resultat;
-    for (Row l : listeCS(r.value(QStringLiteral("data")))) {
-      lireNombresCS(l, {"montant", "montant_pivot"});
+    for (Row l : creditService::liste(r.value(QStringLiteral("data")))) {
+      creditService::lireNombres(l, {"montant", "montant_pivot"});
       l[QStringLiteral("annule")] = enTexte::valeur(l.value(QStringLiteral("status"))) == QLatin1String("1");
       lignes << l;
     }
@@ -532,11 +541,11 @@ QCoro::Task<Row> CreditService::paiementsFacture(QString client, QString facture
 QCoro::Task<Rows> CreditService::articlesFacture(QString facture) {
   _ctx = ContexteCredit::lire();
   if (_ctx.enLigne) {
-    ChampsFormulaire c = champsCS(QStringLiteral("get_articles"), _ctx);
-    ajouterCS(c, "facture", facture);
+    ChampsFormulaire c = creditService::champs(QStringLiteral("get_articles"), _ctx);
+    creditService::ajouter(c, "facture", facture);
     const QJsonObject r = co_await post(c, true);
-    Rows liste = listeCS(r.value(QStringLiteral("data")));
-    for (Row& l : liste) lireNombresCS(l, {"qte", "pv", "tot_pv", "remise"});
+    Rows liste = creditService::liste(r.value(QStringLiteral("data")));
+    for (Row& l : liste) creditService::lireNombres(l, {"qte", "pv", "tot_pv", "remise"});
     co_return liste;
   }
   Executor* db = co_await local();
@@ -552,12 +561,12 @@ QCoro::Task<> CreditService::retirerArticle(Row ligne) {
   _ctx = ContexteCredit::lire();
   const double qte = lecteurNombre::valeur(ligne.value(QStringLiteral("qte"))).value_or(0);
   if (_ctx.enLigne) {
-    ChampsFormulaire c = champsCS(QStringLiteral("retirer_article"), _ctx);
-    ajouterCS(c, "id_suc", _ctx.idSuc);
-    ajouterCS(c, "vente_id", enTexte::valeur(ligne.value(QStringLiteral("id"))));
-    ajouterCS(c, "user", _ctx.nom);
-    ajouterCS(c, "restock", QStringLiteral("1"));
-    pivotTauxCS(c, _ctx);
+    ChampsFormulaire c = creditService::champs(QStringLiteral("retirer_article"), _ctx);
+    creditService::ajouter(c, "id_suc", _ctx.idSuc);
+    creditService::ajouter(c, "vente_id", enTexte::valeur(ligne.value(QStringLiteral("id"))));
+    creditService::ajouter(c, "user", _ctx.nom);
+    creditService::ajouter(c, "restock", QStringLiteral("1"));
+    creditService::pivotTaux(c, _ctx);
     co_await post(c, true);
     co_return;
   }
@@ -591,20 +600,21 @@ QCoro::Task<> CreditService::retirerArticle(Row ligne) {
                          "THEN 'clos' ELSE 'encours' END, etat = 'no' WHERE client = ?2 AND idm = ?3"),
           {montant, client, ctx.idm});
   });
-  if (stock) notifierCS({"entre_sorties", "produits"});
-  notifierCS({"ventes", "clients"});
+  if (stock) creditService::notifier({"entre_sorties", "produits"});
+  creditService::notifier({"ventes", "clients"});
 }
 
+namespace creditService {
 namespace {
 // The credit service's one worker: its jobs run one after another on their own connection.
-TravailleurBase& travailleurCS() {
+TravailleurBase& travailleur() {
   static TravailleurBase travailleur;
   return travailleur;
 }
 
 // A scan of every payment line: on a worker, so the screen that asked stays responsive.
-QCoro::Task<> datesSurTravailleurCS(const QString& idm) {
-  return travailleurCS().executer([idm](ConnexionSqlite& c) {
+QCoro::Task<> datesSurTravailleur(const QString& idm) {
+  return creditService::travailleur().executer([idm](ConnexionSqlite& c) {
     c.rawUpdate(
         QStringLiteral("UPDATE journaliers SET date_operation = substr(date_operation, 1, 10), etat = 'no' "
                        "WHERE idm = ? AND substr(date_operation, 5, 1) = '-' AND "
@@ -613,6 +623,7 @@ QCoro::Task<> datesSurTravailleurCS(const QString& idm) {
   });
 }
 }  // namespace
+}  // namespace creditService
 
 QCoro::Task<> CreditService::normaliserDatesJournaliers() {
   _ctx = ContexteCredit::lire();
@@ -621,7 +632,7 @@ QCoro::Task<> CreditService::normaliserDatesJournaliers() {
   if (prefs.texte(cle) == QLatin1String("1")) co_return;
   if (_ctx.enLigne) {
     try {
-      co_await post(champsCS(QStringLiteral("fix_dates_journaliers"), _ctx), false);
+      co_await post(creditService::champs(QStringLiteral("fix_dates_journaliers"), _ctx), false);
     } catch (const std::exception& e) {
       qInfo().noquote() << QStringLiteral("Correction des dates non faite: ") + texteErreur(e);
     }
@@ -630,9 +641,9 @@ QCoro::Task<> CreditService::normaliserDatesJournaliers() {
   }
   try {
     co_await local();
-    co_await datesSurTravailleurCS(_ctx.idm);
+    co_await creditService::datesSurTravailleur(_ctx.idm);
     prefs.setString(cle, QStringLiteral("1"));
-    notifierCS({"journaliers"});
+    creditService::notifier({"journaliers"});
   } catch (const std::exception& e) {
     // Tried again at the next opening of the customers screen.
     qInfo().noquote() << QStringLiteral("Correction des dates non faite: ") + texteErreur(e);
@@ -642,9 +653,9 @@ QCoro::Task<> CreditService::normaliserDatesJournaliers() {
 namespace {
 // Every credit customer of the firm, on a worker's connection.
 QCoro::Task<> recalculerTousSurTravailleur(const ContexteCredit& ctx) {
-  return travailleurCS().executer([ctx](ConnexionSqlite& c) {
+  return creditService::travailleur().executer([ctx](ConnexionSqlite& c) {
     QStringList noms;
-    for (const Row& r : c.rawQuery(kClientsCreditCS, {ctx.idm}))
+    for (const Row& r : c.rawQuery(creditService::kClientsCredit, {ctx.idm}))
       noms << r.value(QStringLiteral("client")).toString();
     // In short transactions: the screens keep writing meanwhile.
     for (qsizetype i = 0; i < noms.size(); i += 200) {
@@ -675,7 +686,7 @@ QCoro::Task<> CreditService::backfillSiNecessaire() {
     co_await local();
     co_await recalculerTousSurTravailleur(_ctx);
     prefs.setString(cle, _ctx.idm);
-    notifierCS({"clients"});
+    creditService::notifier({"clients"});
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Reprise du cache crédit non faite: ") + texteErreur(e);
   }

@@ -21,7 +21,7 @@
 namespace feuillesClients {
 namespace {
 
-QDialog* dialogueFC(QWidget* ecran, const QString& nom, const QString& titre, const QString& texte) {
+QDialog* dialogue(QWidget* ecran, const QString& nom, const QString& titre, const QString& texte) {
   auto* d = new QDialog(ecran ? ecran->window() : nullptr);
   d->setObjectName(nom);
   d->setWindowTitle(titre);
@@ -83,7 +83,7 @@ QLineEdit* champ(QWidget* parent, QVBoxLayout* corps, const QString& libelle, co
 QCoro::Task<bool> confirmer(QPointer<QWidget> ecran, QString nom, QString titre, QString texte, QString non,
                             QString oui, const char* roleOui) {
   if (!ecran) co_return false;
-  QDialog* d = dialogueFC(ecran, nom, titre, texte);
+  QDialog* d = feuillesClients::dialogue(ecran, nom, titre, texte);
   auto* boutons = new QHBoxLayout;
   boutons->addStretch(1);
   auto* bNon = bouton::simple(non, d, "discret", QStringLiteral("non"));
@@ -101,7 +101,7 @@ QCoro::Task<bool> confirmer(QPointer<QWidget> ecran, QString nom, QString titre,
 
 QCoro::Task<> informer(QPointer<QWidget> ecran, QString nom, QString titre, QString texte, QString bouton) {
   if (!ecran) co_return;
-  QDialog* d = dialogueFC(ecran, nom, titre, texte);
+  QDialog* d = feuillesClients::dialogue(ecran, nom, titre, texte);
   auto* b = bouton::simple(bouton, d, "primaire", QStringLiteral("fermer"));
   d->layout()->addWidget(b);
   d->layout()->setAlignment(b, Qt::AlignRight);

@@ -52,12 +52,13 @@
 
 namespace fc = feuillesClients;
 
+namespace gestionClients {
 namespace {
 
 // The card's accent: a strip on its left, its header tinted and the avatar.
-class CarteGC : public QFrame {
+class Carte : public QFrame {
  public:
-  CarteGC(QWidget* parent, QColor accent) : QFrame(parent), _accent(accent) {
+  Carte(QWidget* parent, QColor accent) : QFrame(parent), _accent(accent) {
     setProperty("role", "carte");
     setObjectName(QStringLiteral("carteClient"));
   }
@@ -83,9 +84,9 @@ class CarteGC : public QFrame {
   QColor _accent;
 };
 
-class AvatarGC : public QWidget {
+class Avatar : public QWidget {
  public:
-  AvatarGC(QWidget* parent, QString lettre, QColor couleur)
+  Avatar(QWidget* parent, QString lettre, QColor couleur)
       : QWidget(parent), _lettre(std::move(lettre)), _couleur(couleur) {
     setFixedSize(40, 40);
   }
@@ -111,9 +112,9 @@ class AvatarGC : public QWidget {
 };
 
 // The collection badge: red once late, blue while time is left.
-class BadgeGC : public QLabel {
+class Badge : public QLabel {
  public:
-  explicit BadgeGC(QWidget* parent) : QLabel(parent) {
+  explicit Badge(QWidget* parent) : QLabel(parent) {
     setObjectName(QStringLiteral("badgeRetrait"));
     setAlignment(Qt::AlignCenter);
     setMinimumWidth(70);
@@ -139,8 +140,7 @@ class BadgeGC : public QLabel {
   }
 };
 
-QWidget* chiffreGC(QWidget* parent, const QString& libelle, double valeur, const char* role,
-                   const char* nom) {
+QWidget* chiffre(QWidget* parent, const QString& libelle, double valeur, const char* role, const char* nom) {
   auto* w = new QWidget(parent);
   auto* l = disposition::colonne(w, {}, 1);
   auto* lib = libelle::simple(libelle, w, "petit");
@@ -155,38 +155,39 @@ QWidget* chiffreGC(QWidget* parent, const QString& libelle, double valeur, const
   return w;
 }
 
-QCoro::Task<> backfillGC() {
+QCoro::Task<> backfill() {
   CreditService credit;
   co_await credit.backfillSiNecessaire();
 }
 
-QCoro::Task<> datesJournaliersGC() {
+QCoro::Task<> datesJournaliers() {
   CreditService credit;
   co_await credit.normaliserDatesJournaliers();
 }
 
-bool estCibleGC(const QVariant& a, const QVariant& b) { return a == b || a.toString() == b.toString(); }
+bool estCible(const QVariant& a, const QVariant& b) { return a == b || a.toString() == b.toString(); }
 
-void retirerGC(Rows& rows, const QVariant& id) {
+void retirer(Rows& rows, const QVariant& id) {
   rows.erase(std::remove_if(rows.begin(), rows.end(),
-                            [&](const Row& r) { return estCibleGC(r.value(QStringLiteral("id")), id); }),
+                            [&](const Row& r) { return estCible(r.value(QStringLiteral("id")), id); }),
              rows.end());
 }
 
-QCoro::Task<QByteArray> bordereauGC(BordereauClientDoc doc, FormatPdf format) {
+QCoro::Task<QByteArray> bordereau(BordereauClientDoc doc, FormatPdf format) {
   co_return pdfBordereauClient(doc, format);
 }
 
-ConstructeurPdf constructeurBordereauGC(const BordereauClientDoc& doc) {
-  return [doc](FormatPdf format) { return bordereauGC(doc, format); };
+ConstructeurPdf constructeurBordereau(const BordereauClientDoc& doc) {
+  return [doc](FormatPdf format) { return bordereau(doc, format); };
 }
 
-OptionsImpression optionsBordereauGC() {
+OptionsImpression optionsBordereau() {
   OptionsImpression o;
   o.nom = QStringLiteral("Bordereau");
   return o;
 }
 }  // namespace
+}  // namespace gestionClients
 
 GestionClients::GestionClients(QWidget* parent)
     : QWidget(parent), _rapports(new RapportsGestionClients(this)) {
@@ -245,8 +246,8 @@ GestionClients::GestionClients(QWidget* parent)
   montrerListe();
   lancerTache(_initializeAndFetchData(), QStringLiteral("Clients"));
   // One-time repairs of the credit cache, on a worker: the list stays usable meanwhile.
-  lancerTache(backfillGC(), QStringLiteral("Reprise du cache crédit"));
-  lancerTache(datesJournaliersGC(), QStringLiteral("Dates des paiements"));
+  lancerTache(gestionClients::backfill(), QStringLiteral("Reprise du cache crédit"));
+  lancerTache(gestionClients::datesJournaliers(), QStringLiteral("Dates des paiements"));
 }
 
 GestionClients::~GestionClients() = default;
@@ -425,14 +426,15 @@ QWidget* GestionClients::_buildCard(const Row& r) {
   if (ouvert && montants::centimes(solde) > 0)
     accent = encours ? theme::kOrangeAvertissement : theme::accent();
 
-  auto* carte = new CarteGC(nullptr, accent);
+  auto* carte = new gestionClients::Carte(nullptr, accent);
   auto* l = disposition::colonne(carte, {16, 10, 12, 12}, 6);
 
   auto* entete = new QWidget(carte);
   carte->entete = entete;
   auto* le = disposition::ligne(entete, {});
   const QString nom = enTexte::champ(r, "client");
-  le->addWidget(new AvatarGC(entete, nom.isEmpty() ? QStringLiteral("?") : nom.left(1).toUpper(), accent));
+  le->addWidget(new gestionClients::Avatar(
+      entete, nom.isEmpty() ? QStringLiteral("?") : nom.left(1).toUpper(), accent));
   auto* identite = disposition::colonne(0);
   auto* lNom = libelle::simple({}, entete);
   lNom->setObjectName(QStringLiteral("nomClient"));
@@ -476,14 +478,16 @@ QWidget* GestionClients::_buildCard(const Row& r) {
   filet->setProperty("role", "separateur");
   l->addWidget(filet);
   auto* chiffres = disposition::ligne(8);
-  chiffres->addWidget(chiffreGC(carte, QStringLiteral("Montant"), total, nullptr, "chiffreMontant"));
-  chiffres->addWidget(chiffreGC(carte, QStringLiteral("Payé"), paye, "succes", "chiffrePaye"));
-  chiffres->addWidget(chiffreGC(carte, QStringLiteral("Solde"), solde,
-                                montants::centimes(solde) > 0 ? "erreur" : "succes", "chiffreSolde"));
+  chiffres->addWidget(
+      gestionClients::chiffre(carte, QStringLiteral("Montant"), total, nullptr, "chiffreMontant"));
+  chiffres->addWidget(gestionClients::chiffre(carte, QStringLiteral("Payé"), paye, "succes", "chiffrePaye"));
+  chiffres->addWidget(gestionClients::chiffre(carte, QStringLiteral("Solde"), solde,
+                                              montants::centimes(solde) > 0 ? "erreur" : "succes",
+                                              "chiffreSolde"));
   chiffres->addStretch(1);
   if (const auto retrait = dateRetrait(r.value(QStringLiteral("date_retrait")))) {
     auto* lr = disposition::colonne(2);
-    auto* badge = new BadgeGC(carte);
+    auto* badge = new gestionClients::Badge(carte);
     badge->setText(texteBadge(*retrait, horloge::maintenant()));
     lr->addWidget(badge, 0, Qt::AlignRight);
     auto* quand =
@@ -749,8 +753,8 @@ QCoro::Task<> GestionClients::_deleteClient(QVariant id) {
   try {
     co_await _service.supprimer(id);
     if (!self) co_return;
-    retirerGC(_tous, id);
-    retirerGC(_affiches, id);
+    gestionClients::retirer(_tous, id);
+    gestionClients::retirer(_affiches, id);
     montrerListe();
     _showSnack(QStringLiteral("Client supprimé."), theme::kVertSucces);
   } catch (const std::exception& e) {
@@ -874,8 +878,8 @@ QCoro::Task<> GestionClients::_openPrintDialog1(QString client, double total, do
   QString echec;
   try {
     co_await ImpressionRoutee::layoutPdf(
-        constructeurBordereauGC(BordereauClientDoc::lire(client, total, paye, reste)),
-        UsageImpression::document, optionsBordereauGC());
+        gestionClients::constructeurBordereau(BordereauClientDoc::lire(client, total, paye, reste)),
+        UsageImpression::document, gestionClients::optionsBordereau());
   } catch (const std::exception& e) {
     echec = texteErreur(e);
   }

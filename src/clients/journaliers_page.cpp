@@ -46,19 +46,21 @@ namespace ec = elementsCredit;
 
 const QString JournaliersPage::kCheminEnvoi = QStringLiteral("/meruva/mob/sync_journaliers.php");
 
+namespace journaliersPage {
 namespace {
-QString jourJP(QDate d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+QString jour(QDate d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
-void notifierJP(std::initializer_list<const char*> tables) {
+void notifier(std::initializer_list<const char*> tables) {
   for (const char* t : tables) AvisEcriture::signaler(QString::fromLatin1(t));
 }
 
 // One row of the order grid in the shares 3 : 1 : 2 : 2 : 1.
-void colonnesJP(QGridLayout* g) {
+void colonnes(QGridLayout* g) {
   const int parts[] = {3, 1, 2, 2, 1};
   for (int i = 0; i < 5; ++i) g->setColumnStretch(i, parts[i]);
 }
 }  // namespace
+}  // namespace journaliersPage
 
 JournaliersPage::JournaliersPage(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("JournaliersPage"));
@@ -96,7 +98,7 @@ JournaliersPage::~JournaliersPage() = default;
 
 void JournaliersPage::_initializeDatabase() {
   _loadJournaliers(preference::texte("idm"), preference::texte("idsuc"),
-                   jourJP(horloge::maintenant().date()));
+                   journaliersPage::jour(horloge::maintenant().date()));
 }
 
 void JournaliersPage::_loadJournaliers(const QString& idm, const QString& idSuc, const QString& jour) {
@@ -119,7 +121,7 @@ void JournaliersPage::_loadJournaliersBetweenDates(const QString& idm, const QSt
         QStringLiteral(
             "SELECT * FROM journaliers WHERE idm = ? AND id_suc = ? AND status = '0' AND date_operation "
             ">= ? AND date_operation <= ?"),
-        {idm, idSuc, jourJP(debut), jourJP(fin)});
+        {idm, idSuc, journaliersPage::jour(debut), journaliersPage::jour(fin)});
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Paiements non lus: ") + texteErreur(e);
     _lignes.clear();
@@ -251,7 +253,7 @@ void JournaliersPage::remplirCommande(QDialog* d, const QString& facture, const 
   auto* entete = surface::cadre(corps, "barre");
   auto* ge = new QGridLayout(entete);
   ge->setContentsMargins(10, 8, 10, 8);
-  colonnesJP(ge);
+  journaliersPage::colonnes(ge);
   int col = 0;
   for (const char* t : {"Produit", "Qte", "Prix", "Total", "Action"}) {
     auto* lt = libelle::simple(QString::fromUtf8(t), entete);
@@ -264,7 +266,7 @@ void JournaliersPage::remplirCommande(QDialog* d, const QString& facture, const 
   auto* grille = surface::fond(defile, "transparent");
   auto* g = new QGridLayout(grille);
   g->setContentsMargins(10, 4, 10, 4);
-  colonnesJP(g);
+  journaliersPage::colonnes(g);
   double sommeQte = 0, sommeTotal = 0;
   int ligne = 0;
   for (const Row& v : ventes) {
@@ -298,7 +300,7 @@ void JournaliersPage::remplirCommande(QDialog* d, const QString& facture, const 
   auto* pied = surface::cadre(corps, "panneau", QStringLiteral("totauxCommande"));
   auto* gp = new QGridLayout(pied);
   gp->setContentsMargins(10, 8, 10, 8);
-  colonnesJP(gp);
+  journaliersPage::colonnes(gp);
   const QStringList pieds{QStringLiteral("TOTAUX:"), montants::formatQuantiteFr(sommeQte), QString(),
                           montants::formatFr(sommeTotal), QString()};
   for (int i = 0; i < 5; ++i) {
@@ -373,8 +375,8 @@ QCoro::Task<> JournaliersPage::_deleteVente(Row vente, QString facture, QPointer
       if (dialogue) remplirCommande(dialogue, facture, fetchVentesData(facture));
       co_return;
     }
-    if (stock) notifierJP({"entre_sorties", "produits"});
-    notifierJP({"ventes", "clients", "journaliers"});
+    if (stock) journaliersPage::notifier({"entre_sorties", "produits"});
+    journaliersPage::notifier({"ventes", "clients", "journaliers"});
     const int vivantes =
         DatabaseService::instance()
             .rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM journaliers WHERE facture = ? AND idm "
@@ -420,7 +422,7 @@ QCoro::Task<> JournaliersPage::envoiJournaliers() {
     const Rows rows = DatabaseService::instance().rawQuery(
         QStringLiteral("SELECT * FROM journaliers WHERE idm = ? AND id_suc = ? AND date_operation >= ? AND "
                        "date_operation <= ?"),
-        {idm, suc, jourJP(auj.addDays(-3)), jourJP(auj)});
+        {idm, suc, journaliersPage::jour(auj.addDays(-3)), journaliersPage::jour(auj)});
     if (rows.isEmpty()) {
       qInfo().noquote() << QStringLiteral("Aucune donnée à synchroniser pour les avances!");
     } else {

@@ -52,7 +52,7 @@ QString jourRVC(const QString& iso) {
   return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : iso;
 }
 
-void assurerIndexRVC(Executor& db) {
+void assurerIndex(Executor& db) {
   static bool fait = false;
   if (fait) return;
   db.execute(
@@ -64,7 +64,7 @@ void assurerIndexRVC(Executor& db) {
 
 Rows lignes(Executor& db, const QString& idm, const QString& idSuc, const QString& client, const QDate& debut,
             const QDate& fin) {
-  assurerIndexRVC(db);
+  assurerIndex(db);
   const Rows brutes = db.rawQuery(
       QStringLiteral(
           "SELECT id, produit, qte, qte_vente, pv, remise, devise, date_operation FROM ventes "
@@ -285,14 +285,16 @@ void RapportVentesClient::_pickDate(bool debut, const QDate& jour) {
   afficher();
 }
 
+namespace rapportVentesClient {
 namespace {
 // Years of a customer's lines: read off the UI thread. Not a coroutine: no frame holds the job's
 // lambda.
-QCoro::Task<Rows> lignesSurFilRVC(QString idm, QString idSuc, QString client, QDate debut, QDate fin) {
+QCoro::Task<Rows> lignesSurFil(QString idm, QString idSuc, QString client, QDate debut, QDate fin) {
   static TravailleurBase lecteur;
   return lecteur.executer([=](ConnexionSqlite& c) { return rvc::lignes(c, idm, idSuc, client, debut, fin); });
 }
 }  // namespace
+}  // namespace rapportVentesClient
 
 QCoro::Task<Rows> RapportVentesClient::_runQuery(QString client, QDate debut, QDate fin) {
   if (_enLigne) {
@@ -316,7 +318,7 @@ QCoro::Task<Rows> RapportVentesClient::_runQuery(QString client, QDate debut, QD
     co_return rvc::normaliser(rows);
   }
   co_await DatabaseService::instance().database();
-  co_return co_await lignesSurFilRVC(_idm, _idSuc, client, debut, fin);
+  co_return co_await rapportVentesClient::lignesSurFil(_idm, _idSuc, client, debut, fin);
 }
 
 QCoro::Task<> RapportVentesClient::_generate() {

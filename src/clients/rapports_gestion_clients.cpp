@@ -48,10 +48,11 @@
 namespace fc = feuillesClients;
 namespace rc = rapportsClients;
 
+namespace rapportsGestionClients {
 namespace {
 
 // A dialog of these reports, its title again at the head of its column.
-QVBoxLayout* dialogueRGC(QDialog* d, const QString& nom, const QString& titre) {
+QVBoxLayout* dialogue(QDialog* d, const QString& nom, const QString& titre) {
   d->setObjectName(nom);
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->setWindowTitle(titre);
@@ -61,7 +62,7 @@ QVBoxLayout* dialogueRGC(QDialog* d, const QString& nom, const QString& titre) {
 }
 
 // The dialog's foot: "Annuler", which closes it, and its confirm button, to the right.
-QPushButton* piedRGC(QDialog* d, QVBoxLayout* l, const QString& texte, const QString& nom) {
+QPushButton* pied(QDialog* d, QVBoxLayout* l, const QString& texte, const QString& nom) {
   auto* boutons = new QHBoxLayout;
   auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("annuler"));
   auto* ok = bouton::simple(texte, d, "primaire", nom);
@@ -74,9 +75,9 @@ QPushButton* piedRGC(QDialog* d, QVBoxLayout* l, const QString& texte, const QSt
 }
 
 // A read-only date field: shows its day as "yyyy-MM-dd", or its label while none is chosen.
-QPushButton* champDateRGC(QWidget* parent, const QString& nom, const QString& libelle,
-                          std::shared_ptr<std::optional<QDate>> date, QDate min, QDate max,
-                          std::function<void()> apres = {}) {
+QPushButton* champDate(QWidget* parent, const QString& nom, const QString& libelle,
+                       std::shared_ptr<std::optional<QDate>> date, QDate min, QDate max,
+                       std::function<void()> apres = {}) {
   auto* b = new QPushButton(parent);
   b->setObjectName(nom);
   b->setProperty("role", "secondaire");
@@ -105,16 +106,16 @@ QJsonArray dataRGC(const ReponseServeur& rep) { return serveur::data(rep.json).t
 
 // A report sheet's period, "Date début" and "Date fin" side by side, and its "Générer le rapport" button
 // under them; `apresDebut` and `apresFin` run when their date is chosen.
-QPushButton* periodeEtGenererRGC(QWidget* porteur, QVBoxLayout* corps,
-                                 std::shared_ptr<std::optional<QDate>> debut,
-                                 std::shared_ptr<std::optional<QDate>> fin,
-                                 std::function<void()> apresDebut = {}, std::function<void()> apresFin = {}) {
+QPushButton* periodeEtGenerer(QWidget* porteur, QVBoxLayout* corps,
+                              std::shared_ptr<std::optional<QDate>> debut,
+                              std::shared_ptr<std::optional<QDate>> fin,
+                              std::function<void()> apresDebut = {}, std::function<void()> apresFin = {}) {
   const QDate min(2000, 1, 1), max(2100, 1, 1);
   auto* dates = new QHBoxLayout;
-  dates->addWidget(champDateRGC(porteur, QStringLiteral("dateDebut"), QStringLiteral("Date début"), debut,
-                                min, max, apresDebut));
+  dates->addWidget(champDate(porteur, QStringLiteral("dateDebut"), QStringLiteral("Date début"), debut, min,
+                             max, apresDebut));
   dates->addWidget(
-      champDateRGC(porteur, QStringLiteral("dateFin"), QStringLiteral("Date fin"), fin, min, max, apresFin));
+      champDate(porteur, QStringLiteral("dateFin"), QStringLiteral("Date fin"), fin, min, max, apresFin));
   corps->addLayout(dates);
   auto* generer = bouton::simple(QStringLiteral("📄  Générer le rapport"), porteur, "primaire",
                                  QStringLiteral("genererRapport"), 44);
@@ -123,7 +124,7 @@ QPushButton* periodeEtGenererRGC(QWidget* porteur, QVBoxLayout* corps,
 }
 
 // A call to the loyalty API for the connected branch; `champs` follow the firm and branch.
-QCoro::Task<ReponseServeur> fideliteRGC(const QString& action, const ChampsFormulaire& champs, int delaiMs) {
+QCoro::Task<ReponseServeur> fidelite(const QString& action, const ChampsFormulaire& champs, int delaiMs) {
   ChampsFormulaire tout{
       {QStringLiteral("action"), action},
       {QStringLiteral("idm"), PreferencesStore::instance().texte(QStringLiteral("idm"))},
@@ -133,8 +134,8 @@ QCoro::Task<ReponseServeur> fideliteRGC(const QString& action, const ChampsFormu
                                                   delaiMs);
 }
 
-QDialog* feuilleSuccursalesRGC(QWidget* ecran, const QList<QPair<QString, QString>>& branches,
-                               std::shared_ptr<std::optional<QString>> choix) {
+QDialog* feuilleSuccursales(QWidget* ecran, const QList<QPair<QString, QString>>& branches,
+                            std::shared_ptr<std::optional<QString>> choix) {
   QVBoxLayout* corps = nullptr;
   QPointer<QDialog> d = fc::feuille(ecran, QStringLiteral("choixSuccursale"), &corps);
   QWidget* porteur = corps->parentWidget();
@@ -170,6 +171,7 @@ QDialog* feuilleSuccursalesRGC(QWidget* ecran, const QList<QPair<QString, QStrin
 }
 
 }  // namespace
+}  // namespace rapportsGestionClients
 
 RapportsGestionClients::RapportsGestionClients(GestionClients* ecran) : QObject(ecran), _ecran(ecran) {}
 
@@ -248,7 +250,7 @@ QCoro::Task<std::optional<QString>> RapportsGestionClients::_selectSuccursale() 
       ReponseServeur rep = co_await std::move(envoi);
       if (!rep.lireJson()) throw ErreurMeruva(rep.texteEchec());
       if (serveur::status(rep.json))
-        for (const QJsonValue& v : dataRGC(rep)) {
+        for (const QJsonValue& v : rapportsGestionClients::dataRGC(rep)) {
           const QJsonObject o = v.toObject();
           QString id = serveur::texte(o.contains(QStringLiteral("id_suc")) ? o.value(QStringLiteral("id_suc"))
                                                                            : o.value(QStringLiteral("id")));
@@ -276,7 +278,7 @@ QCoro::Task<std::optional<QString>> RapportsGestionClients::_selectSuccursale() 
   for (const auto& [id, nom] : branches) _nomsSuc.insert(id, nom);
 
   auto choix = std::make_shared<std::optional<QString>>();
-  QPointer<QDialog> d = feuilleSuccursalesRGC(_ecran, branches, choix);
+  QPointer<QDialog> d = rapportsGestionClients::feuilleSuccursales(_ecran, branches, choix);
   co_await dialogueDate::attendreOuvert(d);
   co_return *choix;
 }
@@ -291,8 +293,9 @@ Rows RapportsGestionClients::_clientsForReport(const QString& idSuc) const {
 
 // ---- lists ----
 
+namespace rapportsGestionClients {
 namespace {
-rc::EnteteListe enteteRGC(const QString& succursale) {
+rc::EnteteListe entete(const QString& succursale) {
   const auto& p = PreferencesStore::instance();
   rc::EnteteListe e;
   const EnteteEntreprise firme = EnteteEntreprise::lire();
@@ -309,10 +312,11 @@ rc::EnteteListe enteteRGC(const QString& succursale) {
   return e;
 }
 }  // namespace
+}  // namespace rapportsGestionClients
 
 QCoro::Task<> RapportsGestionClients::listeSimple(QString idSuc, bool dettes) {
   QPointer<RapportsGestionClients> self(this);
-  const rc::EnteteListe e = enteteRGC(_sucLabel(idSuc));
+  const rc::EnteteListe e = rapportsGestionClients::entete(_sucLabel(idSuc));
   const Rows clients = _clientsForReport(idSuc);
   QHash<QString, double> ca;
   try {
@@ -344,15 +348,18 @@ QCoro::Task<std::optional<std::pair<std::optional<QDate>, std::optional<QDate>>>
 RapportsGestionClients::_selectDateRange() {
   if (!_ecran) co_return std::nullopt;
   QPointer<QDialog> d = new QDialog(_ecran->window());
-  QVBoxLayout* l =
-      dialogueRGC(d, QStringLiteral("selectionPeriode"), QStringLiteral("Sélectionnez une période"));
+  QVBoxLayout* l = rapportsGestionClients::dialogue(d, QStringLiteral("selectionPeriode"),
+                                                    QStringLiteral("Sélectionnez une période"));
   auto debut = std::make_shared<std::optional<QDate>>(), fin = std::make_shared<std::optional<QDate>>();
   const QDate min(2020, 1, 1), max(3100, 1, 1);
-  auto* cd = champDateRGC(d, QStringLiteral("dateDebut"), QStringLiteral("Date de début"), debut, min, max);
-  auto* cf = champDateRGC(d, QStringLiteral("dateFin"), QStringLiteral("Date de fin"), fin, min, max);
+  auto* cd = rapportsGestionClients::champDate(d, QStringLiteral("dateDebut"),
+                                               QStringLiteral("Date de début"), debut, min, max);
+  auto* cf = rapportsGestionClients::champDate(d, QStringLiteral("dateFin"), QStringLiteral("Date de fin"),
+                                               fin, min, max);
   l->addWidget(cd);
   l->addWidget(cf);
-  QPushButton* valider = piedRGC(d, l, QStringLiteral("Valider"), QStringLiteral("valider"));
+  QPushButton* valider =
+      rapportsGestionClients::pied(d, l, QStringLiteral("Valider"), QStringLiteral("valider"));
   QObject::connect(valider, &QPushButton::clicked, d, &QDialog::accept);
   clavier::premierFocus(d, cd);
   clavier::actionPrincipale(d, valider);
@@ -363,7 +370,8 @@ RapportsGestionClients::_selectDateRange() {
 
 QCoro::Task<> RapportsGestionClients::_openSalesReport(QDate debut, QDate fin, QString idSuc) {
   try {
-    const rc::Liste l = rc::clientsALivrer(enteteRGC(_sucLabel(idSuc)), _clientsForReport(idSuc), debut, fin);
+    const rc::Liste l = rc::clientsALivrer(rapportsGestionClients::entete(_sucLabel(idSuc)),
+                                           _clientsForReport(idSuc), debut, fin);
     if (!l.message.isEmpty()) {
       message(l.message, theme::kOrangeAvertissement);
       co_return;
@@ -396,7 +404,7 @@ void RapportsGestionClients::_openCaReportDialog(const QString& idSuc) {
   auto debut = std::make_shared<std::optional<QDate>>(debutCA),
        fin = std::make_shared<std::optional<QDate>>(finCA);
   QPointer<RapportsGestionClients> self(this);
-  QPushButton* generer = periodeEtGenererRGC(
+  QPushButton* generer = rapportsGestionClients::periodeEtGenerer(
       porteur, corps, debut, fin,
       [self, debut] {
         if (self) self->debutCA = *debut;
@@ -417,7 +425,8 @@ QCoro::Task<std::optional<double>> RapportsGestionClients::_promptRemisePct(QStr
   if (!_ecran) co_return std::nullopt;
   QPointer<QDialog> d = new QDialog(_ecran->window());
   d->setMinimumWidth(400);
-  QVBoxLayout* l = dialogueRGC(d, QStringLiteral("remisePct"), QStringLiteral("Remise / récompense"));
+  QVBoxLayout* l =
+      rapportsGestionClients::dialogue(d, QStringLiteral("remisePct"), QStringLiteral("Remise / récompense"));
   auto* texte = libelle::enveloppe(
       QStringLiteral("Le CA de chaque client est converti en ") + devise + QStringLiteral(" (taux ") +
           montants::formatQuantiteFr(taux) +
@@ -439,7 +448,8 @@ QCoro::Task<std::optional<double>> RapportsGestionClients::_promptRemisePct(QStr
   ligne->addWidget(champ, 1);
   ligne->addWidget(libelle::enveloppe(QStringLiteral("%"), d));
   l->addLayout(ligne);
-  QPushButton* generer = piedRGC(d, l, QStringLiteral("Générer"), QStringLiteral("generer"));
+  QPushButton* generer =
+      rapportsGestionClients::pied(d, l, QStringLiteral("Générer"), QStringLiteral("generer"));
   auto valeur = std::make_shared<double>(0);
   QObject::connect(generer, &QPushButton::clicked, d, [d, champ, valeur] {
     const QString t = champ->text().trimmed();
@@ -487,7 +497,7 @@ QCoro::Task<> RapportsGestionClients::_generateCaReport() {
       ReponseServeur rep = co_await std::move(envoi);
       if (!rep.lireJson()) throw ErreurMeruva(rep.texteEchec());
       if (!serveur::status(rep.json)) throw ErreurMeruva(serveur::message(rep.json));
-      sources = rc::sourcesEnLigne(dataRGC(rep), defaut);
+      sources = rc::sourcesEnLigne(rapportsGestionClients::dataRGC(rep), defaut);
     } else {
       Executor* db = co_await DatabaseService::instance().database();
       if (!self) co_return;
@@ -538,16 +548,17 @@ QCoro::Task<Rows> RapportsGestionClients::_fetchFideliteRecords(QString client, 
   const QString d = debut ? debut->toString(Qt::ISODate) : QStringLiteral("2000-01-01");
   const QString f = fin ? fin->toString(Qt::ISODate) : QStringLiteral("2099-12-31");
   if (enLigne()) {
-    auto envoi = fideliteRGC(QStringLiteral("get_historique_client"),
-                             {{QStringLiteral("client"), client},
-                              {QStringLiteral("type"), type},
-                              {QStringLiteral("date_debut"), d},
-                              {QStringLiteral("date_fin"), f}},
-                             12000);
+    auto envoi = rapportsGestionClients::fidelite(QStringLiteral("get_historique_client"),
+                                                  {{QStringLiteral("client"), client},
+                                                   {QStringLiteral("type"), type},
+                                                   {QStringLiteral("date_debut"), d},
+                                                   {QStringLiteral("date_fin"), f}},
+                                                  12000);
     ReponseServeur rep = co_await std::move(envoi);
     Rows rows;
     if (rep.lireJson() && serveur::status(rep.json))
-      for (const QJsonValue& v : dataRGC(rep)) rows.append(v.toObject().toVariantMap());
+      for (const QJsonValue& v : rapportsGestionClients::dataRGC(rep))
+        rows.append(v.toObject().toVariantMap());
     co_return rows;
   }
   Executor* db = co_await DatabaseService::instance().database();
@@ -558,8 +569,8 @@ QCoro::Task<bool> RapportsGestionClients::_deleteFideliteRecord(qint64 id) {
   QPointer<RapportsGestionClients> self(this);
   try {
     if (enLigne()) {
-      auto envoi = fideliteRGC(QStringLiteral("delete_fidelite"),
-                               {{QStringLiteral("id"), QString::number(id)}}, 12000);
+      auto envoi = rapportsGestionClients::fidelite(QStringLiteral("delete_fidelite"),
+                                                    {{QStringLiteral("id"), QString::number(id)}}, 12000);
       ReponseServeur rep = co_await std::move(envoi);
       // Only a confirmed cancellation counts: a refusal is not a success.
       if (!rep.lireJson()) throw ErreurMeruva(rep.texteEchec());
@@ -830,7 +841,7 @@ void RapportsGestionClients::_openRapportFideliteDialog() {
   corps->addWidget(libelle::enveloppe(QStringLiteral("Rapport Fidélité Clients"), porteur, "titre"));
   corps->addWidget(libelle::enveloppe(QStringLiteral("Sélectionnez une période"), porteur, "discret"));
   auto debut = std::make_shared<std::optional<QDate>>(), fin = std::make_shared<std::optional<QDate>>();
-  QPushButton* generer = periodeEtGenererRGC(porteur, corps, debut, fin);
+  QPushButton* generer = rapportsGestionClients::periodeEtGenerer(porteur, corps, debut, fin);
   QPointer<RapportsGestionClients> self(this);
   QObject::connect(generer, &QPushButton::clicked, d, [self, d, debut, fin] {
     if (!self) return;
@@ -853,12 +864,14 @@ QCoro::Task<> RapportsGestionClients::_generateRapportFideliteGlobal(QDate debut
   try {
     Rows rows;
     if (enLigne()) {
-      auto envoi = fideliteRGC(QStringLiteral("get_rapport_fidelite"),
-                               {{QStringLiteral("date_debut"), d}, {QStringLiteral("date_fin"), f}}, 20000);
+      auto envoi = rapportsGestionClients::fidelite(
+          QStringLiteral("get_rapport_fidelite"),
+          {{QStringLiteral("date_debut"), d}, {QStringLiteral("date_fin"), f}}, 20000);
       ReponseServeur rep = co_await std::move(envoi);
       if (!rep.lireJson()) throw ErreurMeruva(rep.texteEchec());
       if (!serveur::status(rep.json)) throw ErreurMeruva(serveur::message(rep.json));
-      for (const QJsonValue& v : dataRGC(rep)) rows.append(v.toObject().toVariantMap());
+      for (const QJsonValue& v : rapportsGestionClients::dataRGC(rep))
+        rows.append(v.toObject().toVariantMap());
     } else {
       Executor* db = co_await DatabaseService::instance().database();
       rows = rc::rapportFideliteLocal(*db, pref("idm"), pref("idsuc"), d, f);
@@ -909,8 +922,9 @@ void RapportsGestionClients::_showSouscrireClientModal(const QString& client, co
   fc::champ(p, corps, QStringLiteral("Fréquence"), QStringLiteral("frequence"))->setReadOnly(true);
   auto date = std::make_shared<std::optional<QDate>>();
   corps->addWidget(libelle::enveloppe(QStringLiteral("Date premier paiement"), p));
-  corps->addWidget(champDateRGC(p, QStringLiteral("datePremier"), QStringLiteral("Date premier paiement"),
-                                date, QDate(2000, 1, 1), QDate(2101, 1, 1)));
+  corps->addWidget(rapportsGestionClients::champDate(p, QStringLiteral("datePremier"),
+                                                     QStringLiteral("Date premier paiement"), date,
+                                                     QDate(2000, 1, 1), QDate(2101, 1, 1)));
   auto* fois = fc::champ(p, corps, QStringLiteral("Nombre de fois"), QStringLiteral("nombreFois"));
   fois->setInputMethodHints(Qt::ImhDigitsOnly);
   auto* choisir =
@@ -1026,8 +1040,9 @@ void RapportsGestionClients::_showSouscrireClientModalPaiement(const Row& r) {
       p, "discret"));
   auto date = std::make_shared<std::optional<QDate>>();
   corps->addWidget(libelle::enveloppe(QStringLiteral("Date de paiement"), p));
-  corps->addWidget(champDateRGC(p, QStringLiteral("datePaiement"), QStringLiteral("Date de paiement"), date,
-                                QDate(2000, 1, 1), QDate(2101, 1, 1)));
+  corps->addWidget(rapportsGestionClients::champDate(p, QStringLiteral("datePaiement"),
+                                                     QStringLiteral("Date de paiement"), date,
+                                                     QDate(2000, 1, 1), QDate(2101, 1, 1)));
   auto* nombre = fc::champ(
       p, corps, QStringLiteral("Nombre de ") + enTexte::champ(r, "frequence") + QStringLiteral(" payé"),
       QStringLiteral("nombre"));

@@ -22,9 +22,12 @@
 
 namespace {
 constexpr int kTailleCacheRequetes = 256;
+}  // namespace
 
+namespace connexionSqlite {
+namespace {
 // SQLite's lower() folds ASCII only: "É" would never meet a search for "é".
-void minusculeUnicodeCS(sqlite3_context* ctx, int, sqlite3_value** argv) {
+void minusculeUnicode(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
     sqlite3_result_null(ctx);
     return;
@@ -46,10 +49,13 @@ void minusculeUnicodeCS(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 
 // Money compared in SQL the way the code compares it: centimes(a) <= centimes(b). NULL is 0.
-void centimesCS(sqlite3_context* ctx, int, sqlite3_value** argv) {
+void centimes(sqlite3_context* ctx, int, sqlite3_value** argv) {
   sqlite3_result_int64(ctx, montants::centimes(sqlite3_value_double(argv[0])));
 }
+}  // namespace
+}  // namespace connexionSqlite
 
+namespace {
 QVariant lireColonne(sqlite3_stmt* st, int i) {
   switch (sqlite3_column_type(st, i)) {
     case SQLITE_INTEGER:
@@ -302,9 +308,9 @@ void ConnexionSqlite::ouvrir(const QString& chemin) {
   _chemin = chemin;
   sqlite3_busy_timeout(_db, 10000);
   sqlite3_create_function_v2(_db, "minuscule_unicode", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                             &minusculeUnicodeCS, nullptr, nullptr, nullptr);
-  sqlite3_create_function_v2(_db, "centimes", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &centimesCS,
-                             nullptr, nullptr, nullptr);
+                             &connexionSqlite::minusculeUnicode, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(_db, "centimes", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                             &connexionSqlite::centimes, nullptr, nullptr, nullptr);
   try {
     execute(QStringLiteral("PRAGMA foreign_keys = ON"));
     rawQuery(QStringLiteral("PRAGMA journal_mode = WAL"));

@@ -4,17 +4,18 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "core/api_http.h"
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/sync_registry.h"
-#include "core/api_http.h"
 
+namespace envoiManuel {
 namespace {
 // The registry's own condition on the rows that may leave the device ("Report initial" rows stay).
-QString conditionRegistreEM(const QString& table) {
+QString conditionRegistre(const QString& table) {
   for (const SyncSpec& s : SyncRegistry::specs())
     if (s.table == table && !s.extraWhere.isEmpty())
       return QStringLiteral(" AND (") + s.extraWhere + QLatin1Char(')');
@@ -25,6 +26,7 @@ QString etatEM(const QString& table) {
   return SyncRegistry::etatColDe(table).value_or(QStringLiteral("etat"));
 }
 }  // namespace
+}  // namespace envoiManuel
 
 namespace envoiManuel {
 QByteArray tableauJson(const QStringList& colonnes, const QList<QVariantList>& lignes, qsizetype debut,
@@ -47,7 +49,7 @@ QCoro::Task<ResultatEnvoiManuel> envoyer(EnvoiManuel envoi) {
   Executor* db = co_await DatabaseService::instance().database();
   QString sql = QStringLiteral("SELECT * FROM ") + envoi.table;
   if (!envoi.selection.isEmpty()) sql += QStringLiteral(" WHERE (") + envoi.selection + QLatin1Char(')');
-  const QString registre = conditionRegistreEM(envoi.table);
+  const QString registre = conditionRegistre(envoi.table);
   if (!registre.isEmpty())
     sql += (envoi.selection.isEmpty() ? QStringLiteral(" WHERE 1") : QString()) + registre;
   const LignesBrutes brutes = db->rawQueryListes(sql, envoi.arguments);

@@ -6,22 +6,23 @@
 
 #include "core/horloge.h"
 
+namespace filtrePeriode {
 namespace {
 const QString& isoFP() {
   static const QString f = QStringLiteral("yyyy-MM-dd");
   return f;
 }
 
-QString jourFP(const QDate& d) { return d.toString(isoFP()); }
+QString jour(const QDate& d) { return d.toString(isoFP()); }
 
 // A day for people, or the text unchanged when it is no date.
-QString jourLisibleFP(const QString& iso) {
+QString jourLisible(const QString& iso) {
   const QDate d = QDate::fromString(iso, isoFP());
   return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : iso;
 }
 
 // A row value as text: a whole real keeps ".0", as the values were written where this rule began.
-QString texteFP(const QVariant& v) {
+QString texte(const QVariant& v) {
   if (!v.isValid() || v.isNull()) return {};
   if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
     QString t = QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
@@ -33,6 +34,7 @@ QString texteFP(const QVariant& v) {
   return v.toString();
 }
 }  // namespace
+}  // namespace filtrePeriode
 
 const BornesPeriode BornesPeriode::aucune{};
 
@@ -75,17 +77,19 @@ BornesPeriode FiltrePeriode::bornes() const {
     case Periode::tout:
       return BornesPeriode::aucune;
     case Periode::aujourdhui:
-      return {jourFP(aujourdhui), jourFP(aujourdhui)};
+      return {filtrePeriode::jour(aujourdhui), filtrePeriode::jour(aujourdhui)};
     case Periode::hier:
-      return {jourFP(aujourdhui.addDays(-1)), jourFP(aujourdhui.addDays(-1))};
+      return {filtrePeriode::jour(aujourdhui.addDays(-1)), filtrePeriode::jour(aujourdhui.addDays(-1))};
     case Periode::semaine:
-      return {jourFP(aujourdhui.addDays(1 - aujourdhui.dayOfWeek())), jourFP(aujourdhui)};
+      return {filtrePeriode::jour(aujourdhui.addDays(1 - aujourdhui.dayOfWeek())),
+              filtrePeriode::jour(aujourdhui)};
     case Periode::mois:
-      return {jourFP(QDate(aujourdhui.year(), aujourdhui.month(), 1)), jourFP(aujourdhui)};
+      return {filtrePeriode::jour(QDate(aujourdhui.year(), aujourdhui.month(), 1)),
+              filtrePeriode::jour(aujourdhui)};
     case Periode::intervalle: {
       if (!_debut || !_fin) return BornesPeriode::aucune;
       const QDate a = _debut->date(), b = _fin->date();
-      return {jourFP(std::min(a, b)), jourFP(std::max(a, b))};
+      return {filtrePeriode::jour(std::min(a, b)), filtrePeriode::jour(std::max(a, b))};
     }
   }
   return BornesPeriode::aucune;
@@ -103,20 +107,20 @@ QString FiltrePeriode::_plat(const QString& texte) {
   return t;
 }
 
-QString FiltrePeriode::platValeur(const QVariant& valeur) { return _plat(texteFP(valeur)); }
+QString FiltrePeriode::platValeur(const QVariant& valeur) { return _plat(filtrePeriode::texte(valeur)); }
 
 bool FiltrePeriode::correspond(const QVariantList& valeurs) const {
   const QString q = _plat(_recherche);
   if (q.isEmpty()) return true;
   for (const QVariant& v : valeurs)
-    if (_plat(texteFP(v)).contains(q)) return true;
+    if (_plat(filtrePeriode::texte(v)).contains(q)) return true;
   return false;
 }
 
 QString FiltrePeriode::_joli(const BornesPeriode& b) {
-  if (b.borneDebut == b.borneFin) return jourLisibleFP(b.borneDebut);
-  return QStringLiteral("du ") + jourLisibleFP(b.borneDebut) + QStringLiteral(" au ") +
-         jourLisibleFP(b.borneFin);
+  if (b.borneDebut == b.borneFin) return filtrePeriode::jourLisible(b.borneDebut);
+  return QStringLiteral("du ") + filtrePeriode::jourLisible(b.borneDebut) + QStringLiteral(" au ") +
+         filtrePeriode::jourLisible(b.borneFin);
 }
 
 QString FiltrePeriode::resume() const {

@@ -5,13 +5,15 @@
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 
+namespace travailleurBase {
 namespace {
-std::atomic<int> tachesEnAttenteTB{0};
+std::atomic<int> tachesEnAttente{0};
 }  // namespace
+}  // namespace travailleurBase
 
-TravailleurBase::CompteAttente::CompteAttente() { ++tachesEnAttenteTB; }
-TravailleurBase::CompteAttente::~CompteAttente() { --tachesEnAttenteTB; }
-int TravailleurBase::tachesEnAttente() { return tachesEnAttenteTB.load(); }
+TravailleurBase::CompteAttente::CompteAttente() { ++travailleurBase::tachesEnAttente; }
+TravailleurBase::CompteAttente::~CompteAttente() { --travailleurBase::tachesEnAttente; }
+int TravailleurBase::tachesEnAttente() { return travailleurBase::tachesEnAttente.load(); }
 
 TravailleurBase::TravailleurBase() {
   _fil.setMaxThreadCount(1);

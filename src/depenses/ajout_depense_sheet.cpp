@@ -36,12 +36,13 @@ namespace ed = elementsDepenses;
 namespace edc = ecranDepenses;
 namespace ds = depensesService;
 
+namespace ajoutDepenseSheet {
 namespace {
-QCoro::Task<> remplirCategoriesADS(QPointer<QDialog> d, bool admin);
+QCoro::Task<> remplirCategories(QPointer<QDialog> d, bool admin);
 
 // The category dialog of the form: the list, and for the administrator adding and removing.
 // The label chosen is left in the dialog's property "choix".
-QDialog* dialogueCategoriesADS(QWidget* parent, bool admin) {
+QDialog* dialogueCategories(QWidget* parent, bool admin) {
   auto* d = new QDialog(parent);
   d->setObjectName(QStringLiteral("dialogueCategorie"));
   d->setWindowTitle(QStringLiteral("Catégorie"));
@@ -69,7 +70,7 @@ QDialog* dialogueCategoriesADS(QWidget* parent, bool admin) {
             const bool ajoutee = co_await s.ajouter(texte);
             if (!ajoutee || !dlg) co_return;
             if (champ) champ->clear();
-            co_await remplirCategoriesADS(dlg, true);
+            co_await remplirCategories(dlg, true);
           }(pd, QPointer<QLineEdit>(nouvelle), nouvelle->text()),
           QStringLiteral("Catégorie"));
     });
@@ -87,7 +88,7 @@ QDialog* dialogueCategoriesADS(QWidget* parent, bool admin) {
   return d;
 }
 
-QCoro::Task<> remplirCategoriesADS(QPointer<QDialog> d, bool admin) {
+QCoro::Task<> remplirCategories(QPointer<QDialog> d, bool admin) {
   CategoriesDepensesService s;
   const Rows r = co_await s.getCategories();
   if (!d) co_return;
@@ -112,13 +113,14 @@ QCoro::Task<> remplirCategoriesADS(QPointer<QDialog> d, bool admin) {
           [](QPointer<QDialog> dlg, QString ciu, bool adm) -> QCoro::Task<> {
             CategoriesDepensesService s;
             co_await s.supprimer(ciu);
-            if (dlg) co_await remplirCategoriesADS(dlg, adm);
+            if (dlg) co_await remplirCategories(dlg, adm);
           }(d, iu, admin),
           QStringLiteral("Catégorie"));
     });
   }
 }
 }  // namespace
+}  // namespace ajoutDepenseSheet
 
 AjoutDepenseSheet::AjoutDepenseSheet(DepensesScreen* ecran)
     : QDialog(ecran, Qt::FramelessWindowHint | Qt::Dialog), _ecran(ecran) {
@@ -247,9 +249,9 @@ QCoro::Task<> AjoutDepenseSheet::_ouvrirModes() {
 QCoro::Task<> AjoutDepenseSheet::_ouvrirCategories() {
   QPointer<AjoutDepenseSheet> self(this);
   const bool admin = PreferencesStore::instance().texte(QStringLiteral("role")) == QLatin1String("Admin");
-  QPointer<QDialog> d = dialogueCategoriesADS(this, admin);
+  QPointer<QDialog> d = ajoutDepenseSheet::dialogueCategories(this, admin);
   d->setProperty("admin", admin);
-  co_await remplirCategoriesADS(d, admin);
+  co_await ajoutDepenseSheet::remplirCategories(d, admin);
   if (!d) co_return;
   const int r = co_await dialogueDate::attendre(d);
   const QString choix = d ? d->property("choix").toString() : QString();

@@ -30,18 +30,18 @@ ContexteApprovision ContexteApprovision::lire() {
 namespace approvisionCaisse {
 namespace {
 
-const char* const kCreationEntreesAC =
+const char* const kCreationEntrees =
     "CREATE TABLE approvisionner_caisse (id INTEGER PRIMARY KEY AUTOINCREMENT, date_operation TEXT, "
     "montant REAL, devise TEXT, caisse TEXT, nom_caissier TEXT, provenance TEXT, nom_provenance TEXT, "
     "libelle TEXT, idm TEXT, id_suc TEXT, client TEXT, iu TEXT, status TEXT, etat TEXT, mode_paiement TEXT, "
     "sys TIMESTAMP DEFAULT CURRENT_TIMESTAMP)";
-const char* const kCreationSoldesAC =
+const char* const kCreationSoldes =
     "CREATE TABLE solde_caisse (id INTEGER PRIMARY KEY AUTOINCREMENT, montant REAL, devise TEXT, caisse "
     "TEXT, "
     "date_operation TEXT, idm TEXT, id_suc TEXT, iu TEXT, status TEXT, etat TEXT, mode_paiement TEXT, "
     "sys TIMESTAMP DEFAULT CURRENT_TIMESTAMP)";
 
-void creerSiAbsenteAC(const QString& table, const char* ddl, const QString& cree, const QString& erreur) {
+void creerSiAbsente(const QString& table, const char* ddl, const QString& cree, const QString& erreur) {
   auto& db = DatabaseService::instance();
   try {
     if (!db.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?"),
@@ -58,7 +58,7 @@ void creerSiAbsenteAC(const QString& table, const char* ddl, const QString& cree
 }
 
 // The fill runs only when the column is new: once it exists, an empty account is the writer's choice.
-void ajouterModePaiementAC(const QString& table) {
+void ajouterModePaiement(const QString& table) {
   auto& db = DatabaseService::instance();
   try {
     db.execute(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD COLUMN mode_paiement TEXT;"));
@@ -68,13 +68,13 @@ void ajouterModePaiementAC(const QString& table) {
   }
 }
 
-QStringList textesAC(const QJsonValue& data) {
+QStringList textes(const QJsonValue& data) {
   QStringList l;
   for (const QJsonValue& v : data.toArray()) l << serveur::texte(v);
   return l;
 }
 
-QStringList suggestionsLocalesAC(const QString& sql, const QString& texte, const ContexteApprovision& ctx) {
+QStringList suggestionsLocales(const QString& sql, const QString& texte, const ContexteApprovision& ctx) {
   QStringList l;
   for (const Row& r : DatabaseService::instance().rawQuery(
            sql, {QString(QLatin1Char('%') + texte + QLatin1Char('%')), ctx.idm, ctx.idsuc}))
@@ -82,7 +82,7 @@ QStringList suggestionsLocalesAC(const QString& sql, const QString& texte, const
   return l;
 }
 
-QStringList modesLocauxAC(const QString& idm) {
+QStringList modesLocaux(const QString& idm) {
   QStringList modes;
   for (const Row& r : DatabaseService::instance().rawQuery(
            QStringLiteral("SELECT compte FROM compte_tresorerie WHERE idm = ? AND status = ?"),
@@ -91,9 +91,9 @@ QStringList modesLocauxAC(const QString& idm) {
   return modes;
 }
 
-ChampsFormulaire champsAC(const QString& cle, const QString& valeur) { return {{cle, valeur}}; }
+ChampsFormulaire champs(const QString& cle, const QString& valeur) { return {{cle, valeur}}; }
 
-Rows lignesEnLigneAC(const QJsonObject& o) {
+Rows lignesEnLigne(const QJsonObject& o) {
   Rows lignes;
   for (const QJsonValue& v : o.value(QStringLiteral("data")).toArray()) {
     Row l = v.toObject().toVariantMap();
@@ -108,7 +108,7 @@ Rows lignesEnLigneAC(const QJsonObject& o) {
 }
 
 // Columns of the full row, for the voucher.
-const char* const kColonnesAC =
+const char* const kColonnes =
     "id, date_operation, montant, devise, caisse, nom_caissier, provenance, nom_provenance, libelle, client, "
     "iu, mode_paiement";
 
@@ -136,7 +136,7 @@ QList<EntreeCaisse> lireLocalAC(const ContexteApprovision& ctx) {
   return entrees;
 }
 
-void marquerSupprimeeAC(qint64 id) {
+void marquerSupprimee(qint64 id) {
   DatabaseService::instance().update(
       kTable,
       {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}},
@@ -144,7 +144,7 @@ void marquerSupprimeeAC(qint64 id) {
 }
 
 // True when the customer was new to the branch.
-bool enregistrerLocalAC(const ContexteApprovision& ctx, Row ligne) {
+bool enregistrerLocal(const ContexteApprovision& ctx, Row ligne) {
   auto& db = DatabaseService::instance();
   const QString client = enTexte::valeur(ligne.value(QStringLiteral("client")));
   ligne.insert(QStringLiteral("etat"), QStringLiteral("no"));
@@ -179,10 +179,10 @@ QCoro::Task<QStringList> suggestionsAC(QString action, QString sql, QString text
                                     {QStringLiteral("id_suc"), ctx.idsuc},
                                     {QStringLiteral("query"), texte}};
       const QJsonObject o = co_await _callApi(action, champs);
-      co_return textesAC(o.value(QStringLiteral("data")));
+      co_return textes(o.value(QStringLiteral("data")));
     }
     co_await DatabaseService::instance().database();
-    co_return suggestionsLocalesAC(sql, texte, ctx);
+    co_return suggestionsLocales(sql, texte, ctx);
   } catch (const std::exception& e) {
     qInfo().noquote() << erreur + texteErreur(e);
     co_return QStringList{};
@@ -199,13 +199,12 @@ const QStringList& categoriesLocales() {
 }
 
 void entretenir() {
-  creerSiAbsenteAC(kTable, kCreationEntreesAC, QStringLiteral("Table approvisionner_caisse créée"),
-                   QStringLiteral("Erreur création table entrée: "));
-  creerSiAbsenteAC(QStringLiteral("solde_caisse"), kCreationSoldesAC,
-                   QStringLiteral("Table solde_caisse créée"),
-                   QStringLiteral("Erreur création table solde: "));
-  ajouterModePaiementAC(kTable);
-  ajouterModePaiementAC(QStringLiteral("solde_caisse"));
+  creerSiAbsente(kTable, kCreationEntrees, QStringLiteral("Table approvisionner_caisse créée"),
+                 QStringLiteral("Erreur création table entrée: "));
+  creerSiAbsente(QStringLiteral("solde_caisse"), kCreationSoldes, QStringLiteral("Table solde_caisse créée"),
+                 QStringLiteral("Erreur création table solde: "));
+  ajouterModePaiement(kTable);
+  ajouterModePaiement(QStringLiteral("solde_caisse"));
   auto& p = PreferencesStore::instance();
   if (p.getBool(QStringLiteral("rename_libelle")).value_or(false)) return;
   try {
@@ -238,13 +237,13 @@ QCoro::Task<QStringList> _loadPaymentModes(ContexteApprovision ctx) {
   QStringList modes;
   try {
     if (ctx.online) {
-      const QJsonObject o =
-          co_await _callApi(QStringLiteral("get_payment_modes"), champsAC(QStringLiteral("idm"), ctx.idm));
+      const QJsonObject o = co_await _callApi(QStringLiteral("get_payment_modes"),
+                                              approvisionCaisse::champs(QStringLiteral("idm"), ctx.idm));
       for (const QJsonValue& v : o.value(QStringLiteral("data")).toArray())
         modes << serveur::texte(v.toObject().value(QStringLiteral("compte")));
     } else {
       co_await DatabaseService::instance().database();
-      modes = modesLocauxAC(ctx.idm);
+      modes = modesLocaux(ctx.idm);
     }
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Erreur chargement modes paiement: ") + texteErreur(e);
@@ -258,7 +257,7 @@ QCoro::Task<QStringList> _loadLibelles(ContexteApprovision ctx) {
   if (!ctx.online) co_return categoriesLocales();
   try {
     const QJsonObject o = co_await _callApi(QStringLiteral("get_libelles"), ChampsFormulaire());
-    co_return textesAC(o.value(QStringLiteral("data")));
+    co_return textes(o.value(QStringLiteral("data")));
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Erreur chargement libelles: ") + texteErreur(e);
     co_return categoriesLocales();
@@ -267,11 +266,11 @@ QCoro::Task<QStringList> _loadLibelles(ContexteApprovision ctx) {
 
 QCoro::Task<QList<EntreeCaisse>> _fetchApprovisionnements(ContexteApprovision ctx) {
   if (ctx.online) {
-    ChampsFormulaire champs = champsAC(QStringLiteral("idm"), ctx.idm);
+    ChampsFormulaire champs = approvisionCaisse::champs(QStringLiteral("idm"), ctx.idm);
     champs.append({QStringLiteral("id_suc"), ctx.idsuc});
     const QJsonObject o = co_await _callApi(QStringLiteral("get_approvisionnements"), champs);
     QList<EntreeCaisse> entrees;
-    for (const Row& l : lignesEnLigneAC(o)) entrees << entreeDe(l);
+    for (const Row& l : lignesEnLigne(o)) entrees << entreeDe(l);
     co_return entrees;
   }
   co_await DatabaseService::instance().database();
@@ -317,7 +316,7 @@ Row ligneDe(const EntreeCaisse& e) {
 Row ligneComplete(const ContexteApprovision& ctx, const EntreeCaisse& e) {
   if (!ctx.online && e.serveur.isEmpty()) {
     const Rows r =
-        DatabaseService::instance().rawQuery(QStringLiteral("SELECT ") + QString::fromLatin1(kColonnesAC) +
+        DatabaseService::instance().rawQuery(QStringLiteral("SELECT ") + QString::fromLatin1(kColonnes) +
                                                  QStringLiteral(" FROM approvisionner_caisse WHERE id = ?"),
                                              {e.id});
     if (!r.isEmpty()) return r.first();
@@ -345,11 +344,11 @@ bool correspond(const EntreeCaisse& e, const QString& recherche) {
 QCoro::Task<> supprimer(ContexteApprovision ctx, qint64 id) {
   if (ctx.online) {
     co_await _callApi(QStringLiteral("delete_approvision"),
-                      champsAC(QStringLiteral("id"), QString::number(id)));
+                      approvisionCaisse::champs(QStringLiteral("id"), QString::number(id)));
     co_return;
   }
   co_await DatabaseService::instance().database();
-  marquerSupprimeeAC(id);
+  marquerSupprimee(id);
 }
 
 QCoro::Task<QStringList> _searchClients(QString texte) {
@@ -377,12 +376,12 @@ QCoro::Task<> enregistrer(ContexteApprovision ctx, Row ligne) {
   if (ctx.online) {
     const QByteArray json = QJsonDocument(QJsonObject::fromVariantMap(ligne)).toJson(QJsonDocument::Compact);
     co_await _callApi(QStringLiteral("add_approvision"),
-                      champsAC(QStringLiteral("data"), QString::fromUtf8(json)));
+                      approvisionCaisse::champs(QStringLiteral("data"), QString::fromUtf8(json)));
     co_return;
   }
   auto& db = DatabaseService::instance();
   co_await db.database();
-  const bool clientAjoute = enregistrerLocalAC(ctx, ligne);
+  const bool clientAjoute = approvisionCaisse::enregistrerLocal(ctx, ligne);
   AvisEcriture::signaler(kTable);
   if (clientAjoute) AvisEcriture::signaler(QStringLiteral("clients"));
 }

@@ -40,15 +40,16 @@
 namespace ed = elementsDepenses;
 namespace ac = approvisionCaisse;
 
+namespace approvisionCaissePage {
 namespace {
 
-constexpr int kHauteurCarteACP = 118;
+constexpr int kHauteurCarte = 118;
 
 // One painted card per entry, with its two buttons, so that long lists cost no widget per row.
-class DelegueEntreeACP : public QStyledItemDelegate {
+class DelegueEntree : public QStyledItemDelegate {
  public:
   using Clic = std::function<void(int rang, bool supprimer)>;
-  DelegueEntreeACP(const ModeleEntreesCaisse* modele, Clic clic, QObject* parent)
+  DelegueEntree(const ModeleEntreesCaisse* modele, Clic clic, QObject* parent)
       : QStyledItemDelegate(parent), _modele(modele), _clic(std::move(clic)) {}
 
   static QRectF carte(const QRect& r) { return QRectF(r).adjusted(2, 5, -2, -5); }
@@ -60,7 +61,7 @@ class DelegueEntreeACP : public QStyledItemDelegate {
   }
 
   QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex&) const override {
-    return {o.rect.width(), kHauteurCarteACP};
+    return {o.rect.width(), approvisionCaissePage::kHauteurCarte};
   }
 
   void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
@@ -125,6 +126,7 @@ class DelegueEntreeACP : public QStyledItemDelegate {
   Clic _clic;
 };
 }  // namespace
+}  // namespace approvisionCaissePage
 
 void ModeleEntreesCaisse::setEntrees(QList<EntreeCaisse> entrees) {
   beginResetModel();
@@ -209,7 +211,7 @@ ApprovisionCaissePage::ApprovisionCaissePage(QWidget* parent) : QWidget(parent) 
   _liste->setSelectionMode(QAbstractItemView::NoSelection);
   _liste->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   _liste->setProperty("role", "transparent");
-  _liste->setItemDelegate(new DelegueEntreeACP(
+  _liste->setItemDelegate(new approvisionCaissePage::DelegueEntree(
       _modele,
       [this](int rang, bool suppr) {
         if (rang < 0 || rang >= _modele->rowCount()) return;

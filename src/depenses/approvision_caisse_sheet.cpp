@@ -29,12 +29,13 @@ namespace ed = elementsDepenses;
 namespace edc = ecranDepenses;
 namespace ac = approvisionCaisse;
 
+namespace approvisionCaisseSheet {
 namespace {
-const QString kPaiementFactureACS = QStringLiteral("Paiement Facture");
+const QString kPaiementFacture = QStringLiteral("Paiement Facture");
 
-Row ligneACS(const ContexteApprovision& ctx, const QString& date, double montant, const QString& devise,
-             const QString& libelle, const QString& client, const QString& numero, const QString& mode,
-             const QString& categorie) {
+Row ligne(const ContexteApprovision& ctx, const QString& date, double montant, const QString& devise,
+          const QString& libelle, const QString& client, const QString& numero, const QString& mode,
+          const QString& categorie) {
   return {{QStringLiteral("date_operation"), date},
           {QStringLiteral("montant"), montant},
           {QStringLiteral("devise"), devise},
@@ -52,6 +53,7 @@ Row ligneACS(const ContexteApprovision& ctx, const QString& date, double montant
           {QStringLiteral("status"), QStringLiteral("0")}};
 }
 }  // namespace
+}  // namespace approvisionCaisseSheet
 
 ApprovisionCaisseSheet::ApprovisionCaisseSheet(ApprovisionCaissePage* ecran)
     : QDialog(ecran, Qt::FramelessWindowHint | Qt::Dialog), _ecran(ecran) {
@@ -142,7 +144,7 @@ void ApprovisionCaisseSheet::ouvrir() { feuilleSaisie::ouvrir(this, 760); }
 void ApprovisionCaisseSheet::choisirCategorie(const QString& categorie) {
   champ(QStringLiteral("categorie"))->setText(categorie);
   if (_ecran) _ecran->retenirCategorie(categorie);
-  _ligneFacture->setVisible(categorie == kPaiementFactureACS);
+  _ligneFacture->setVisible(categorie == approvisionCaisseSheet::kPaiementFacture);
 }
 
 QCoro::Task<> ApprovisionCaisseSheet::choisirParmi(QString nomChamp, QString titre, QStringList valeurs) {
@@ -170,7 +172,8 @@ QCoro::Task<> ApprovisionCaisseSheet::enregistrer() {
     ed::erreur(ecran, QStringLiteral("Veuillez saisir le numéro de bon"));
     co_return;
   }
-  const lecteurNombre::MontantSaisi montant = depensesService::lireMontant(champ(QStringLiteral("montant"))->text());
+  const lecteurNombre::MontantSaisi montant =
+      depensesService::lireMontant(champ(QStringLiteral("montant"))->text());
   if (!montant) {
     ed::erreur(ecran, montant.refus);
     co_return;
@@ -186,9 +189,9 @@ QCoro::Task<> ApprovisionCaisseSheet::enregistrer() {
     }
     const QString categorie = champ(QStringLiteral("categorie"))->text();
     const QString texteLibelle = _libelle->champ()->text();
-    ligne = ligneACS(ctx, champ(QStringLiteral("date"))->text(), *montant,
-                     champ(QStringLiteral("devise"))->text(), texteLibelle, _client->champ()->text(), numero,
-                     champ(QStringLiteral("mode"))->text(), categorie);
+    ligne = approvisionCaisseSheet::ligne(
+        ctx, champ(QStringLiteral("date"))->text(), *montant, champ(QStringLiteral("devise"))->text(),
+        texteLibelle, _client->champ()->text(), numero, champ(QStringLiteral("mode"))->text(), categorie);
     co_await ac::enregistrer(ctx, ligne);
   } catch (const std::exception& e) {
     edc::signalerErreur(ecran, e);

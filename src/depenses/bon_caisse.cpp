@@ -21,18 +21,18 @@
 
 namespace bonCaisse {
 namespace {
-constexpr double kLargeurBC = 595.28;
-constexpr double kHauteurBC = 841.89;
-constexpr double kMargeBC = 20 * kPointsParMm;
+constexpr double kLargeur = 595.28;
+constexpr double kHauteur = 841.89;
+constexpr double kMarge = 20 * kPointsParMm;
 
-QCoro::Task<QByteArray> octetsBC(QByteArray pdf) { co_return pdf; }
-ConstructeurPdf constructeurBC(const QByteArray& pdf) {
-  return [pdf](FormatPdf) { return octetsBC(pdf); };
+QCoro::Task<QByteArray> octets(QByteArray pdf) { co_return pdf; }
+ConstructeurPdf constructeur(const QByteArray& pdf) {
+  return [pdf](FormatPdf) { return bonCaisse::octets(pdf); };
 }
 
 // The text cut into at most `max` lines of that width; the last one ends with an ellipsis when
 // text remains.
-QStringList lignesBC(const QString& texte, const QFont& police, double largeur, int max) {
+QStringList lignes(const QString& texte, const QFont& police, double largeur, int max) {
   QStringList r;
   if (texte.isEmpty()) return r;
   QTextLayout mise(texte, police, appareilMesurePdf());
@@ -53,13 +53,13 @@ QStringList lignesBC(const QString& texte, const QFont& police, double largeur, 
   return r;
 }
 
-double hauteurBC(const QFont& f) { return QFontMetricsF(f, appareilMesurePdf()).height(); }
+double hauteur(const QFont& f) { return QFontMetricsF(f, appareilMesurePdf()).height(); }
 
 // Draws lines from y in [x, x + largeur] with the alignment; gives the y under them.
-double ecrireBC(QPainter& p, const QStringList& lignes, const QFont& f, double x, double y, double largeur,
-                Qt::Alignment a) {
+double ecrire(QPainter& p, const QStringList& lignes, const QFont& f, double x, double y, double largeur,
+              Qt::Alignment a) {
   p.setFont(f);
-  const double h = hauteurBC(f);
+  const double h = hauteur(f);
   for (const QString& l : lignes) {
     p.drawText(QRectF(x, y, largeur, h), int(a | Qt::AlignVCenter) | Qt::TextDontClip, l);
     y += h;
@@ -68,11 +68,11 @@ double ecrireBC(QPainter& p, const QStringList& lignes, const QFont& f, double x
 }
 
 // Everything the block holds, drawn from y; gives the y under it.
-double blocBC(QPainter& p, const BonCaisse& bon, double x, double y, double largeur) {
+double bloc(QPainter& p, const BonCaisse& bon, double x, double y, double largeur) {
   const QFont f10 = polices_pdf::police(10);
   const QFont g10 = polices_pdf::police(10, true);
   const QFont g11 = polices_pdf::police(11, true);
-  const double h10 = hauteurBC(f10);
+  const double h10 = hauteur(f10);
   p.setFont(f10);
   p.drawText(QRectF(x, y, largeur, h10), Qt::AlignLeft | Qt::AlignVCenter,
              QStringLiteral("N°: ") + bon.numero);
@@ -87,35 +87,35 @@ double blocBC(QPainter& p, const BonCaisse& bon, double x, double y, double larg
     largeurLibelle =
         std::max(largeurLibelle, QFontMetricsF(g10, appareilMesurePdf()).horizontalAdvance(d.first));
   for (const auto& d : bon.details) {
-    ecrireBC(p, {d.first}, g10, x, y, largeurLibelle, Qt::AlignLeft);
+    ecrire(p, {d.first}, g10, x, y, largeurLibelle, Qt::AlignLeft);
     const double vx = x + largeurLibelle + 4;
-    const QStringList v = lignesBC(d.second, f10, largeur - largeurLibelle - 4, 2);
-    const double fin = ecrireBC(p, v, f10, vx, y, largeur - largeurLibelle - 4, Qt::AlignLeft);
+    const QStringList v = bonCaisse::lignes(d.second, f10, largeur - largeurLibelle - 4, 2);
+    const double fin = ecrire(p, v, f10, vx, y, largeur - largeurLibelle - 4, Qt::AlignLeft);
     y = std::max(fin, y + h10) + 6;
   }
-  ecrireBC(p, {bon.libelleMontant}, g11, x, y, largeur, Qt::AlignLeft);
-  return ecrireBC(p, {bon.montant}, g11, x, y, largeur, Qt::AlignRight);
+  ecrire(p, {bon.libelleMontant}, g11, x, y, largeur, Qt::AlignLeft);
+  return ecrire(p, {bon.montant}, g11, x, y, largeur, Qt::AlignRight);
 }
 
-void dessinerBC(QPainter& p, const BonCaisse& bon) {
-  const double x = kMargeBC + 15;
-  const double largeur = kLargeurBC - 2 * kMargeBC - 30;
-  double y = kMargeBC + 10;
+void dessiner(QPainter& p, const BonCaisse& bon) {
+  const double x = kMarge + 15;
+  const double largeur = kLargeur - 2 * kMarge - 30;
+  double y = kMarge + 10;
   p.setPen(Qt::black);
-  y = ecrireBC(p, {bon.succursale}, polices_pdf::police(14, true), x, y, largeur, Qt::AlignHCenter);
+  y = ecrire(p, {bon.succursale}, polices_pdf::police(14, true), x, y, largeur, Qt::AlignHCenter);
   if (!bon.info.isEmpty())
-    y = ecrireBC(p, {bon.info}, polices_pdf::police(10, false, true), x, y + 2, largeur, Qt::AlignHCenter);
+    y = ecrire(p, {bon.info}, polices_pdf::police(10, false, true), x, y + 2, largeur, Qt::AlignHCenter);
   const QFont f10 = polices_pdf::police(10);
-  y = ecrireBC(p, lignesBC(bon.adresse, f10, largeur, 2), f10, x, y + 4, largeur, Qt::AlignHCenter);
-  y = ecrireBC(p, {bon.telephone}, f10, x, y + 2, largeur, Qt::AlignHCenter);
+  y = ecrire(p, bonCaisse::lignes(bon.adresse, f10, largeur, 2), f10, x, y + 4, largeur, Qt::AlignHCenter);
+  y = ecrire(p, {bon.telephone}, f10, x, y + 2, largeur, Qt::AlignHCenter);
   p.setPen(QPen(Qt::black, 0.5));
   p.drawLine(QPointF(x, y + 2), QPointF(x + largeur, y + 2));
   y += 2 + 6;
-  y = ecrireBC(p, {bon.titre}, polices_pdf::police(14, true), x, y, largeur, Qt::AlignHCenter) + 8;
+  y = ecrire(p, {bon.titre}, polices_pdf::police(14, true), x, y, largeur, Qt::AlignHCenter) + 8;
 
   // The block is measured by drawing it once off the page, then framed where it stands.
   const double debut = y;
-  const double fin = blocBC(p, bon, x + 12, debut + 12, largeur - 24);
+  const double fin = bonCaisse::bloc(p, bon, x + 12, debut + 12, largeur - 24);
   QPainterPath cadre;
   cadre.addRoundedRect(QRectF(x, debut, largeur, fin - debut + 12), 4, 4);
   p.setPen(QPen(Qt::black, 0.5));
@@ -129,7 +129,7 @@ void dessinerBC(QPainter& p, const BonCaisse& bon) {
   for (int i = 0; i < bon.signatures.size(); ++i) {
     const double zx = x + i * part;
     const double fy =
-        ecrireBC(p, {QStringLiteral("Signature ") + bon.signatures.at(i)}, f, zx, y, part, Qt::AlignHCenter);
+        ecrire(p, {QStringLiteral("Signature ") + bon.signatures.at(i)}, f, zx, y, part, Qt::AlignHCenter);
     p.setPen(QPen(Qt::black, 1));
     const double cx = zx + part / 2;
     p.drawLine(QPointF(cx - 40, fy + 16), QPointF(cx + 40, fy + 16));
@@ -146,13 +146,12 @@ QByteArray produire(const BonCaisse& bon) {
     ecrivain.setResolution(72);
     ecrivain.setCreator(QStringLiteral("Meruva"));
     ecrivain.setTitle(bon.titre);
-    const QPageSize taille(QSizeF(kLargeurBC, kHauteurBC), QPageSize::Point, QString(),
-                           QPageSize::ExactMatch);
+    const QPageSize taille(QSizeF(kLargeur, kHauteur), QPageSize::Point, QString(), QPageSize::ExactMatch);
     ecrivain.setPageLayout(QPageLayout(taille, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     QPainter p;
     if (!p.begin(&ecrivain)) throw ErreurMeruva(QStringLiteral("Impossible de préparer le bon"));
     p.setRenderHint(QPainter::Antialiasing);
-    dessinerBC(p, bon);
+    bonCaisse::dessiner(p, bon);
     p.end();
   }
   return octets;
@@ -190,6 +189,6 @@ BonCaisse _buildBonDeSortieContent(const Row& d) {
 QCoro::Task<bool> _printBonDeSortie(Row depense) {
   const QByteArray pdf = produire(_buildBonDeSortieContent(depense));
   // Whatever format the printer asks for, the voucher stays the A4 page.
-  co_return co_await ImpressionRoutee::layoutPdf(constructeurBC(pdf), UsageImpression::document);
+  co_return co_await ImpressionRoutee::layoutPdf(constructeur(pdf), UsageImpression::document);
 }
 }  // namespace bonCaisse

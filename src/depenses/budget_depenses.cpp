@@ -17,9 +17,9 @@
 namespace budgetDepenses {
 namespace {
 
-constexpr QColor kMarineBD{0x00, 0x20, 0x60};
+constexpr QColor kMarine{0x00, 0x20, 0x60};
 
-ChampsFormulaire champsBD(QDate debut, QDate fin, const QString& idm, const QString& idSuc) {
+ChampsFormulaire champs(QDate debut, QDate fin, const QString& idm, const QString& idSuc) {
   return {{QStringLiteral("action"), QStringLiteral("get_budget")},
           {QStringLiteral("idm"), idm},
           {QStringLiteral("id_suc"), idSuc},
@@ -33,9 +33,9 @@ double totalBD(const QVariant& v) {
 }
 
 // The navy band across the page: the firm, and the report's name under it.
-class BandeauBD : public BlocPdf {
+class Bandeau : public BlocPdf {
  public:
-  explicit BandeauBD(QString entreprise) : _entreprise(std::move(entreprise)) {}
+  explicit Bandeau(QString entreprise) : _entreprise(std::move(entreprise)) {}
   DecoupePdf decouper(double largeur) const override {
     constexpr double kMarge = 10;
     const TexteMesurePdf nom =
@@ -45,7 +45,7 @@ class BandeauBD : public BlocPdf {
     TranchePdf t;
     t.hauteur = nom.hauteur + titre.hauteur + 2 * kMarge;
     t.dessiner = [nom, titre, h = t.hauteur](QPainter& p, double x, double y, double l) {
-      p.fillRect(QRectF(x, y, l, h), kMarineBD);
+      p.fillRect(QRectF(x, y, l, h), budgetDepenses::kMarine);
       nom.dessiner(p, x + kMarge, y + kMarge);
       titre.dessiner(p, x + kMarge, y + kMarge + nom.hauteur);
     };
@@ -96,7 +96,8 @@ Rows lireLocal(QDate debut, QDate fin, const QString& idm, const QString& idSuc)
 
 QCoro::Task<Rows> lireEnLigne(QDate debut, QDate fin, QString idm, QString idSuc) {
   ReponseServeur r = co_await ServeurClient::instance().postFormulaire(
-      QString::fromLatin1(kChemin), champsBD(debut, fin, idm, idSuc), horloge::delaiMs(kDelaiMs));
+      QString::fromLatin1(kChemin), budgetDepenses::champs(debut, fin, idm, idSuc),
+      horloge::delaiMs(kDelaiMs));
   r.leverSiEchec();
   if (r.statutHttp != 200) throw ErreurMeruva(QStringLiteral("HTTP ") + QString::number(r.statutHttp));
   QJsonParseError erreur;
@@ -136,7 +137,7 @@ QString formatMontant(double v) { return montants::formatFr(v); }
 QByteArray pdf(const Budget& b, const EnteteBudget& e, int* pages) {
   DocumentPdf doc(FormatPdf::a4().avecMarge(20));
   doc.setTitre(QStringLiteral("Budget des dépenses"));
-  doc.ajouterBloc(std::make_unique<BandeauBD>(e.entreprise));
+  doc.ajouterBloc(std::make_unique<Bandeau>(e.entreprise));
   doc.ajouterBloc(std::make_unique<EspacePdf>(8));
   doc.ajouterBloc(std::make_unique<TextePdf>(
       QStringLiteral("Succursale : ") + e.succursale + QStringLiteral("    Période : ") +
@@ -151,7 +152,7 @@ QByteArray pdf(const Budget& b, const EnteteBudget& e, int* pages) {
   auto& t = doc.ajouter<TableauPdf>(std::move(colonnes));
   t.styleEntete = StylePdf{9, true, false, Qt::white};
   t.styleCorps = StylePdf{9};
-  t.fondEntete = kMarineBD;
+  t.fondEntete = kMarine;
   t.couleurBordure = QColor(0xE0, 0xE0, 0xE0);
   t.zebre = true;
   for (const QString& c : b.categories) {

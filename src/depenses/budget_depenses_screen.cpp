@@ -34,22 +34,24 @@
 #include "ui/partage.h"
 #include "ui/theme.h"
 
+namespace budgetDepensesScreen {
 namespace {
 
 // Built outside the coroutine: GCC 12 miscompiles braced lists held across a suspension.
-QList<rapportDepenses::ActionFichier> actionsBD() {
+QList<rapportDepenses::ActionFichier> actions() {
   using rapportDepenses::ActionFichier;
   return {ActionFichier::Afficher, ActionFichier::Partager, ActionFichier::Sauvegarder};
 }
 
-void ouvrirLecteurBD(QWidget* ecran, const QString& chemin) {
+void ouvrirLecteur(QWidget* ecran, const QString& chemin) {
   if (auto* n = Navigateur::de(ecran))
     n->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), chemin}});
 }
 
-QString jourBD(QDate d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
+QString jour(QDate d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
 
 }  // namespace
+}  // namespace budgetDepensesScreen
 
 BudgetDepensesScreen::BudgetDepensesScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("BudgetDepensesScreen"));
@@ -208,8 +210,8 @@ QCoro::Task<> BudgetDepensesScreen::_load() {
 }
 
 void BudgetDepensesScreen::afficher() {
-  _chipDebut->setText(QStringLiteral("Du ") + jourBD(_debut));
-  _chipFin->setText(QStringLiteral("Au ") + jourBD(_fin));
+  _chipDebut->setText(QStringLiteral("Du ") + budgetDepensesScreen::jour(_debut));
+  _chipFin->setText(QStringLiteral("Au ") + budgetDepensesScreen::jour(_fin));
   _progression->setVisible(_loading);
   _erreur->setVisible(_echec && !_loading);
   _pdf->setEnabled(!_budget.vide());
@@ -296,10 +298,10 @@ QCoro::Task<QString> BudgetDepensesScreen::_showPdfOptions(QByteArray pdf) {
   using rapportDepenses::ActionFichier;
   const ActionFichier a = co_await rapportDepenses::choisirAction(
       this, QStringLiteral("BudgetRapportGenere"), QStringLiteral("Rapport généré"),
-      QStringLiteral("Que voulez-vous faire ?"), actionsBD());
+      QStringLiteral("Que voulez-vous faire ?"), budgetDepensesScreen::actions());
   if (!self) co_return fichier;
   if (a == ActionFichier::Afficher) {
-    ouvrirLecteurBD(this, fichier);
+    budgetDepensesScreen::ouvrirLecteur(this, fichier);
   } else if (a == ActionFichier::Partager) {
     partage::partager(Partage{fichier, QStringLiteral("Budget des dépenses"), QString()});
   } else if (a == ActionFichier::Sauvegarder) {
@@ -307,7 +309,7 @@ QCoro::Task<QString> BudgetDepensesScreen::_showPdfOptions(QByteArray pdf) {
     if (copie.isEmpty())
       qInfo().noquote() << QStringLiteral("Budget des dépenses : copie impossible de ") + fichier;
     else
-      ouvrirLecteurBD(this, copie);
+      budgetDepensesScreen::ouvrirLecteur(this, copie);
   }
   co_return fichier;
 }

@@ -15,14 +15,15 @@
 
 const QString CategoriesDepensesService::kChemin = QStringLiteral("/meruva/mob/api_categories_depenses.php");
 
+namespace categoriesDepensesService {
 namespace {
-const QString kTableCD = QStringLiteral("categories_depenses");
+const QString kTable = QStringLiteral("categories_depenses");
 
-QString maintenantIsoCD() {
+QString maintenantIso() {
   return horloge::maintenant().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QStringLiteral("000");
 }
 
-Row ligneCD(const QString& iu, const QString& libelle, const QString& idm, const QString& date) {
+Row ligne(const QString& iu, const QString& libelle, const QString& idm, const QString& date) {
   return {{QStringLiteral("iu"), iu},
           {QStringLiteral("libelle"), libelle},
           {QStringLiteral("type_defaut"), QStringLiteral("Charge")},
@@ -33,14 +34,14 @@ Row ligneCD(const QString& iu, const QString& libelle, const QString& idm, const
           {QStringLiteral("date_creation"), date}};
 }
 
-Rows lignesLocalesCD(const QString& idm) {
+Rows lignesLocales(const QString& idm) {
   return DatabaseService::instance().rawQuery(
       QStringLiteral("SELECT * FROM categories_depenses WHERE idm = ? AND status = '0' "
                      "ORDER BY libelle COLLATE NOCASE"),
       {idm});
 }
 
-Rows objetsCD(const QJsonObject& reponse) {
+Rows objets(const QJsonObject& reponse) {
   Rows r;
   const QJsonValue d = reponse.value(QStringLiteral("data"));
   if (!d.isArray()) return r;
@@ -49,6 +50,7 @@ Rows objetsCD(const QJsonObject& reponse) {
   return r;
 }
 }  // namespace
+}  // namespace categoriesDepensesService
 
 const QStringList& CategoriesDepensesService::defauts() {
   static const QStringList d{QStringLiteral("Logiciel"),
@@ -121,12 +123,13 @@ void CategoriesDepensesService::_seedLocalSiVide(const QString& idm) {
   const Rows n =
       db.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM categories_depenses WHERE idm = ?"), {idm});
   if (n.value(0).value(QStringLiteral("n")).toLongLong() < 1) {
-    const QString date = maintenantIsoCD();
+    const QString date = categoriesDepensesService::maintenantIso();
     db.transaction([&](Executor& ex) {
       for (int i = 0; i < defauts().size(); ++i)
-        ex.insert(kTableCD, ligneCD(_genIu(), defauts().at(i), idm, date), Conflit::Replace);
+        ex.insert(categoriesDepensesService::kTable,
+                  categoriesDepensesService::ligne(_genIu(), defauts().at(i), idm, date), Conflit::Replace);
     });
-    AvisEcriture::signaler(kTableCD);
+    AvisEcriture::signaler(categoriesDepensesService::kTable);
   }
   p.setString(QStringLiteral("cat_dep_seeded"), idm);
 }
@@ -135,8 +138,8 @@ QCoro::Task<Rows> CategoriesDepensesService::_brutes(QString idm) {
   try {
     const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("get")},
                                   {QStringLiteral("idm"), idm}};
-    if (_ctx().online()) co_return objetsCD(co_await _post(champs));
-    co_return lignesLocalesCD(idm);
+    if (_ctx().online()) co_return categoriesDepensesService::objets(co_await _post(champs));
+    co_return categoriesDepensesService::lignesLocales(idm);
   } catch (...) {
     co_return Rows{};
   }
@@ -163,7 +166,7 @@ QCoro::Task<Rows> CategoriesDepensesService::getCategories() {
     try {
       const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("get")},
                                     {QStringLiteral("idm"), ctx.idm}};
-      const Rows r = objetsCD(co_await _post(champs));
+      const Rows r = categoriesDepensesService::objets(co_await _post(champs));
       if (!r.isEmpty()) co_return r;
     } catch (...) {
     }
@@ -173,7 +176,7 @@ QCoro::Task<Rows> CategoriesDepensesService::getCategories() {
   // The defaults first: the cross-border step would otherwise leave the firm with only its three.
   _seedLocalSiVide(ctx.idm);
   co_await _assurerCategoriesTransfrontalieres(ctx.idm);
-  co_return lignesLocalesCD(ctx.idm);
+  co_return categoriesDepensesService::lignesLocales(ctx.idm);
 }
 
 QCoro::Task<bool> CategoriesDepensesService::ajouter(QString libelle) {
@@ -197,8 +200,11 @@ QCoro::Task<bool> CategoriesDepensesService::ajouter(QString libelle) {
                    {ctx.idm, libelle})
            .isEmpty())
     co_return false;
-  db.insert(kTableCD, ligneCD(iu, libelle, ctx.idm, maintenantIsoCD()), Conflit::Replace);
-  AvisEcriture::signaler(kTableCD);
+  db.insert(
+      categoriesDepensesService::kTable,
+      categoriesDepensesService::ligne(iu, libelle, ctx.idm, categoriesDepensesService::maintenantIso()),
+      Conflit::Replace);
+  AvisEcriture::signaler(categoriesDepensesService::kTable);
   co_return true;
 }
 
@@ -216,5 +222,5 @@ QCoro::Task<> CategoriesDepensesService::supprimer(QString iu) {
   DatabaseService::instance().rawUpdate(
       QStringLiteral("UPDATE categories_depenses SET status='1', etat='no' WHERE iu=? AND idm=?"),
       {iu, ctx.idm});
-  AvisEcriture::signaler(kTableCD);
+  AvisEcriture::signaler(categoriesDepensesService::kTable);
 }

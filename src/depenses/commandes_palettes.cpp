@@ -9,20 +9,22 @@
 #include "core/lecteur_nombre.h"
 #include "depenses/depense_ligne.h"
 
+namespace commandesPalettes {
 namespace {
 
-std::function<QString()>& fabriqueUuidCP() {
+std::function<QString()>& fabriqueUuid() {
   static std::function<QString()> f;
   return f;
 }
 
 // The order's own expenses: those under its prefix, and those that carry its bare UUID.
-const QString kConditionCP = QStringLiteral("iu = ? OR substr(iu, 1, ?) = ?");
-QVariantList argumentsCP(const QString& iuCommande) {
+const QString kCondition = QStringLiteral("iu = ? OR substr(iu, 1, ?) = ?");
+QVariantList arguments(const QString& iuCommande) {
   const QString prefixe = iuCommande + QLatin1Char('-');
   return {iuCommande, prefixe.size(), prefixe};
 }
 }  // namespace
+}  // namespace commandesPalettes
 
 CommandePalette CommandePalette::fromMap(const Row& r) {
   CommandePalette c;
@@ -78,7 +80,7 @@ std::optional<CommandePalette> nouvelle(const QString& description, const QStrin
   c.description = description.trimmed();
   c.client = client.trimmed();
   if (c.description.isEmpty() || c.client.isEmpty()) return std::nullopt;
-  const auto& f = fabriqueUuidCP();
+  const auto& f = fabriqueUuid();
   c.iu = f ? f() : QUuid::createUuid().toString(QUuid::WithoutBraces);
   c.idm = idm;
   c.id_suc = idSuc;
@@ -96,15 +98,16 @@ QString iuDepense(const QString& iuCommande) { return iuCommande + QLatin1Char('
 
 double totalDepenses(const QString& iuCommande) {
   const Rows r = DatabaseService::instance().rawQuery(
-      QStringLiteral("SELECT COALESCE(SUM(montant), 0) AS total FROM depenses WHERE ") + kConditionCP,
-      argumentsCP(iuCommande));
+      QStringLiteral("SELECT COALESCE(SUM(montant), 0) AS total FROM depenses WHERE ") + kCondition,
+      commandesPalettes::arguments(iuCommande));
   return r.isEmpty() ? 0 : lecteurNombre::champ(r.first(), "total");
 }
 
 Rows depenses(const QString& iuCommande) {
-  return DatabaseService::instance().query(
-      depenseLigne::kTable,
-      {.where = kConditionCP, .whereArgs = argumentsCP(iuCommande), .orderBy = QStringLiteral("id")});
+  return DatabaseService::instance().query(depenseLigne::kTable,
+                                           {.where = kCondition,
+                                            .whereArgs = commandesPalettes::arguments(iuCommande),
+                                            .orderBy = QStringLiteral("id")});
 }
 
 std::optional<Row> depense(const QString& iuCommande, const QString& motif, double montant,
@@ -130,6 +133,6 @@ std::optional<Row> depense(const QString& iuCommande, const QString& motif, doub
 
 qint64 insererDepense(const Row& ligne) { return depenseLigne::inserer(ligne); }
 
-void setFabriqueUuid(std::function<QString()> fabrique) { fabriqueUuidCP() = std::move(fabrique); }
+void setFabriqueUuid(std::function<QString()> fabrique) { fabriqueUuid() = std::move(fabrique); }
 
 }  // namespace commandesPalettes

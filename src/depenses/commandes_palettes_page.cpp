@@ -35,9 +35,10 @@ namespace ed = elementsDepenses;
 namespace edc = ecranDepenses;
 namespace cp = commandesPalettes;
 
+namespace commandesPalettesPage {
 namespace {
 // The total as the cards write it; a total that cannot be read counts 0.
-QString totalCPP(const QString& iu) {
+QString total(const QString& iu) {
   try {
     return montants::formatFr(cp::totalDepenses(iu));
   } catch (const std::exception&) {
@@ -45,6 +46,7 @@ QString totalCPP(const QString& iu) {
   }
 }
 }  // namespace
+}  // namespace commandesPalettesPage
 
 GererCommandesPage::GererCommandesPage(const QVariantMap& args, QWidget* parent)
     : QWidget(parent),
@@ -123,7 +125,7 @@ QWidget* GererCommandesPage::carte(const CommandePalette& c) {
   description->setFont(fd);
   l->addWidget(description);
   l->addWidget(libelle::simple(QStringLiteral("Client: ") + c.client, w, "discret"));
-  auto* total = libelle::simple(QStringLiteral("Total: ") + totalCPP(c.iu), w);
+  auto* total = libelle::simple(QStringLiteral("Total: ") + commandesPalettesPage::total(c.iu), w);
   total->setObjectName(QStringLiteral("total"));
   police::gras(total);
   l->addWidget(total);
@@ -242,7 +244,7 @@ QDialog* GererCommandesPage::_showDepensesList(const QString& iuCommande) {
                              &champs, &boutons);
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->setMinimumSize(460, 360);
-  auto* total = libelle::simple(QStringLiteral("Total: ") + totalCPP(iuCommande), d);
+  auto* total = libelle::simple(QStringLiteral("Total: ") + commandesPalettesPage::total(iuCommande), d);
   total->setObjectName(QStringLiteral("total"));
   QFont ft = total->font();
   ft.setBold(true);

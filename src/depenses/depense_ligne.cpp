@@ -72,7 +72,7 @@ void checkAnddepenses(Executor& executor) {
 
 namespace {
 // Runs the statements in order; the first that fails ends the step. Gives whether all ran.
-bool suiteDL(Executor& executor, std::initializer_list<const char*> sql) {
+bool suite(Executor& executor, std::initializer_list<const char*> sql) {
   try {
     for (const char* s : sql) {
       executor.execute(QString::fromLatin1(s));
@@ -86,20 +86,20 @@ bool suiteDL(Executor& executor, std::initializer_list<const char*> sql) {
 }  // namespace
 
 void modifierTableSoins(Executor& executor) {
-  suiteDL(executor, {"ALTER TABLE depenses ADD COLUMN delete_user TEXT DEFAULT 'no';",
-                     "ALTER TABLE depenses ADD COLUMN delete_time TEXT DEFAULT 'no';"});
+  suite(executor, {"ALTER TABLE depenses ADD COLUMN delete_user TEXT DEFAULT 'no';",
+                   "ALTER TABLE depenses ADD COLUMN delete_time TEXT DEFAULT 'no';"});
 }
 
 void modifierTableSoins10(Executor& executor) {
-  suiteDL(executor, {"ALTER TABLE depenses ADD COLUMN devise TEXT DEFAULT '';"});
+  suite(executor, {"ALTER TABLE depenses ADD COLUMN devise TEXT DEFAULT '';"});
 }
 
 void modifierTablDep() {
   DatabaseService& db = DatabaseService::instance();
   bool ajoutees = false;
   db.transaction([&](Executor& ex) {
-    ajoutees = suiteDL(ex, {"ALTER TABLE depenses ADD COLUMN type_depense TEXT;",
-                            "ALTER TABLE depenses ADD COLUMN mode_paiement TEXT;"});
+    ajoutees = suite(ex, {"ALTER TABLE depenses ADD COLUMN type_depense TEXT;",
+                          "ALTER TABLE depenses ADD COLUMN mode_paiement TEXT;"});
   });
   if (!ajoutees) return;
   try {

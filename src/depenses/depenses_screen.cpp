@@ -25,7 +25,6 @@
 #include "depenses/ecran_depenses_commun.h"
 #include "depenses/elements_depenses.h"
 #include "depenses/retrait_screen.h"
-#include "ui/succursale_picker.h"
 #include "tresorerie/payment_mode_service.h"
 #include "ui/attente_page.h"
 #include "ui/bouton.h"
@@ -34,6 +33,7 @@
 #include "ui/icone_calendrier.h"
 #include "ui/modele_lignes.h"
 #include "ui/navigateur.h"
+#include "ui/succursale_picker.h"
 #include "ui/theme.h"
 
 namespace ed = elementsDepenses;
@@ -298,9 +298,8 @@ void DepensesScreen::setRecherche(const QString& texte) {
 }
 
 void DepensesScreen::majPeriode() {
-  _periode->setText(_debut.toString(QStringLiteral("dd/MM/yyyy")) +
-                    QStringLiteral(" - ") + _fin.toString(QStringLiteral("dd/MM/yyyy")) +
-                    QStringLiteral("  ▾"));
+  _periode->setText(_debut.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - ") +
+                    _fin.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("  ▾"));
   for (QPushButton* b : _puces) b->setChecked(b->objectName() == QStringLiteral("puce_") + _cleRapide);
   if (_ctx.admin()) {
     _sousTitre->setText(_sucId.isEmpty() ? QStringLiteral("Toutes les succursales") : _sucNom);

@@ -40,18 +40,18 @@ namespace depensesService {
 namespace {
 
 // A number as the server reads it: a point and at least one decimal (12 gives "12.0").
-QString nombreServeurDS(double v) {
+QString nombreServeur(double v) {
   QString t = QString::number(v, 'f', QLocale::FloatingPointShortest);
   if (!t.contains(QLatin1Char('.'))) t += QStringLiteral(".0");
   return t;
 }
 
-QString valeurServeurDS(const QVariant& v) {
-  if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) return nombreServeurDS(v.toDouble());
+QString valeurServeur(const QVariant& v) {
+  if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) return nombreServeur(v.toDouble());
   return enTexte::valeur(v);
 }
 
-QCoro::Task<QJsonObject> posterDS(ChampsFormulaire champs, int delaiMs, QString erreurHttp) {
+QCoro::Task<QJsonObject> poster(ChampsFormulaire champs, int delaiMs, QString erreurHttp) {
   ReponseServeur r =
       co_await ServeurClient::instance().postFormulaire(kChemin, champs, horloge::delaiMs(delaiMs));
   if (r.statutHttp != 0 && r.statutHttp != 200)
@@ -91,7 +91,7 @@ QString filtreSuccursale(const ContexteDepenses& ctx, const QString& idChoisi) {
 namespace {
 // A long period holds thousands of rows: read off the UI thread. Not a coroutine: no frame holds
 // the job's lambda.
-QCoro::Task<Rows> lireSurFilDS(QString sql, QVariantList args) {
+QCoro::Task<Rows> lireSurFil(QString sql, QVariantList args) {
   static TravailleurBase lecteur;
   return lecteur.executer([=](ConnexionSqlite& c) { return c.rawQuery(sql, args); });
 }
@@ -135,7 +135,7 @@ QCoro::Task<Rows> fetchDepenses(QString idSuc, QDate debut, QDate fin) {
   sql += QStringLiteral(" AND date(") + JourneeCommerciale::axeActuel() +
          QStringLiteral(") BETWEEN date(?) AND date(?) ORDER BY id DESC");
   args << d << f;
-  co_return co_await lireSurFilDS(sql, args);
+  co_return co_await lireSurFil(sql, args);
 }
 
 QCoro::Task<QString> _referenceDepense(qint64 id, Rows charges) {
@@ -164,7 +164,8 @@ QCoro::Task<> _updateDepenseStatus(qint64 id, QString nom, QString moment) {
                                   {QStringLiteral("status"), QStringLiteral("1")},
                                   {QStringLiteral("delete_user"), nom},
                                   {QStringLiteral("delete_time"), moment}};
-    const QJsonObject r = co_await posterDS(champs, 10000, QStringLiteral("Erreur mise à jour"));
+    const QJsonObject r =
+        co_await depensesService::poster(champs, 10000, QStringLiteral("Erreur mise à jour"));
     if (!serveur::status(r)) {
       const QString m = serveur::message(r);
       throw ErreurMeruva(m.isEmpty() ? QStringLiteral("Erreur") : m);
@@ -272,9 +273,9 @@ QCoro::Task<IssueDepense> _saveDepense(Row ligne, QString compteIu) {
     if (ctx.online) {
       ChampsFormulaire champs;
       for (auto it = ligne.cbegin(); it != ligne.cend(); ++it)
-        champs.append({it.key(), valeurServeurDS(it.value())});
+        champs.append({it.key(), valeurServeur(it.value())});
       champs.append({QStringLiteral("action"), QStringLiteral("add_depense")});
-      const QJsonObject r = co_await posterDS(champs, 15000, QString());
+      const QJsonObject r = co_await depensesService::poster(champs, 15000, QString());
       if (!serveur::status(r)) {
         const QString m = serveur::message(r);
         throw ErreurMeruva(m.isEmpty() ? QStringLiteral("Erreur serveur") : m);

@@ -6,9 +6,9 @@
 #include <QStringList>
 #include <optional>
 
+#include "core/envoi_manuel.h"
 #include "core/lecteur_nombre.h"
 #include "core/types.h"
-#include "core/envoi_manuel.h"
 
 class SourcesFonds;
 

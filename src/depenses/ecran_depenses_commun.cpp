@@ -26,10 +26,11 @@
 #include "ui/surface.h"
 #include "ui/voile.h"
 
+namespace ecranDepensesCommun {
 namespace {
-class OuvreurAuClicEDC : public QObject {
+class OuvreurAuClic : public QObject {
  public:
-  OuvreurAuClicEDC(QObject* parent, std::function<void()> action)
+  OuvreurAuClic(QObject* parent, std::function<void()> action)
       : QObject(parent), _action(std::move(action)) {}
   bool eventFilter(QObject* o, QEvent* e) override {
     if (e->type() == QEvent::MouseButtonRelease) {
@@ -43,6 +44,7 @@ class OuvreurAuClicEDC : public QObject {
   std::function<void()> _action;
 };
 }  // namespace
+}  // namespace ecranDepensesCommun
 
 namespace ecranDepenses {
 
@@ -175,7 +177,7 @@ QPushButton* bouton(QHBoxLayout* boutons, const QString& texte, const char* nom,
 }
 
 void ouvrirAuClic(QLineEdit* champ, std::function<void()> action) {
-  champ->installEventFilter(new OuvreurAuClicEDC(champ, std::move(action)));
+  champ->installEventFilter(new ecranDepensesCommun::OuvreurAuClic(champ, std::move(action)));
 }
 
 void boutonRenouveler(QLineEdit* numero, std::function<QString()> nouveau) {

@@ -38,19 +38,19 @@
 namespace entreeCaisseDocuments {
 namespace {
 
-QCoro::Task<QByteArray> octetsECD(QByteArray pdf) { co_return pdf; }
-ConstructeurPdf constructeurECD(const QByteArray& pdf) {
-  return [pdf](FormatPdf) { return octetsECD(pdf); };
+QCoro::Task<QByteArray> octets(QByteArray pdf) { co_return pdf; }
+ConstructeurPdf constructeur(const QByteArray& pdf) {
+  return [pdf](FormatPdf) { return entreeCaisseDocuments::octets(pdf); };
 }
 
-ChampsFormulaire champsRapportECD(QDate debut, QDate fin, const QString& idm, const QString& idSuc) {
+ChampsFormulaire champsRapport(QDate debut, QDate fin, const QString& idm, const QString& idSuc) {
   return {{QStringLiteral("idm"), idm},
           {QStringLiteral("id_suc"), idSuc},
           {QStringLiteral("startDate"), debut.toString(QStringLiteral("yyyy-MM-dd"))},
           {QStringLiteral("endDate"), fin.toString(QStringLiteral("yyyy-MM-dd"))}};
 }
 
-Rows lignesRapportECD(const QJsonObject& o) {
+Rows lignesRapport(const QJsonObject& o) {
   Rows lignes;
   for (const QJsonValue& v : o.value(QStringLiteral("data")).toArray()) {
     Row l = v.toObject().toVariantMap();
@@ -69,7 +69,7 @@ QList<rapportDepenses::ActionFichier> actionsECD() {
 }
 
 // What the user chose in the dialog; failures there show nothing.
-void agirECD(QWidget* ecran, rapportDepenses::ActionFichier a, const QString& fichier) {
+void agir(QWidget* ecran, rapportDepenses::ActionFichier a, const QString& fichier) {
   using rapportDepenses::ActionFichier;
   if (a == ActionFichier::Partager) {
     partage::partager(Partage{fichier, QStringLiteral("Rapport des entrées Trésorerie"),
@@ -105,7 +105,7 @@ BonCaisse _buildBonEntreeContent(const Row& e) {
 QCoro::Task<bool> _printBonEntree(Row entree) {
   const QByteArray pdf = bonCaisse::produire(_buildBonEntreeContent(entree));
   // Whatever format the printer asks for, the voucher stays the A4 page.
-  co_return co_await ImpressionRoutee::layoutPdf(constructeurECD(pdf), UsageImpression::document);
+  co_return co_await ImpressionRoutee::layoutPdf(constructeur(pdf), UsageImpression::document);
 }
 
 Rows lireLocal(QDate debut, QDate fin, const QString& idm, const QString& idSuc) {
@@ -117,8 +117,8 @@ Rows lireLocal(QDate debut, QDate fin, const QString& idm, const QString& idSuc)
 
 QCoro::Task<Rows> lireEnLigne(QDate debut, QDate fin, QString idm, QString idSuc) {
   const QJsonObject o = co_await approvisionCaisse::_callApi(QStringLiteral("get_rapport"),
-                                                             champsRapportECD(debut, fin, idm, idSuc));
-  co_return lignesRapportECD(o);
+                                                             champsRapport(debut, fin, idm, idSuc));
+  co_return lignesRapport(o);
 }
 
 QByteArray pdfRapport(const EnteteRapportEntrees& e, const Rows& lignes, int* pages) {
@@ -180,7 +180,7 @@ QByteArray pdfRapport(const EnteteRapportEntrees& e, const Rows& lignes, int* pa
 }
 
 namespace {
-QDialog* dialoguePeriodeECD(QWidget* parent) {
+QDialog* dialoguePeriode(QWidget* parent) {
   auto* d = new QDialog(parent);
   d->setObjectName(QStringLiteral("periodeEntrees"));
   d->setWindowTitle(QStringLiteral("Rapport des entrées Trésorerie"));
@@ -232,7 +232,7 @@ QDialog* dialoguePeriodeECD(QWidget* parent) {
 
 QCoro::Task<std::optional<std::pair<QDate, QDate>>> _selectDateRange(QPointer<QWidget> ecran) {
   if (!ecran) co_return std::nullopt;
-  QPointer<QDialog> d = dialoguePeriodeECD(ecran->window());
+  QPointer<QDialog> d = dialoguePeriode(ecran->window());
   const int code = co_await dialogueDate::attendre(d);
   if (!d) co_return std::nullopt;
   const QDate a = QDate::fromString(d->findChild<QLineEdit*>(QStringLiteral("debut"))->text(),
@@ -270,7 +270,7 @@ QCoro::Task<QString> _openApprovisionnementReport(QPointer<QWidget> ecran, QDate
   const rapportDepenses::ActionFichier a = co_await rapportDepenses::choisirAction(
       ecran, QStringLiteral("RapportEntreesGenere"), QStringLiteral("Rapport généré"),
       QStringLiteral("Choisissez une action"), actionsECD());
-  if (ecran) agirECD(ecran, a, fichier);
+  if (ecran) agir(ecran, a, fichier);
   co_return fichier;
 }
 }  // namespace entreeCaisseDocuments

@@ -6,18 +6,18 @@
 
 namespace entreeCaisseEnvoi {
 // Outside an anonymous namespace: a coroutine frame holds it.
-struct CompteECE {
+struct Compte {
   static inline int enCours = 0;
-  CompteECE() { ++enCours; }
-  ~CompteECE() { --enCours; }
-  CompteECE(const CompteECE&) = delete;
-  CompteECE& operator=(const CompteECE&) = delete;
+  Compte() { ++enCours; }
+  ~Compte() { --enCours; }
+  Compte(const Compte&) = delete;
+  Compte& operator=(const Compte&) = delete;
 };
 
 namespace {
 
-EnvoiManuel envoiECE(const QString& table, const QString& condition, QDate debut, QDate fin,
-                     const QString& chemin, const QString& champ) {
+EnvoiManuel envoi(const QString& table, const QString& condition, QDate debut, QDate fin,
+                  const QString& chemin, const QString& champ) {
   const PreferencesStore& p = PreferencesStore::instance();
   const QString idm = p.texte(QStringLiteral("idm")), idsuc = p.texte(QStringLiteral("idsuc"));
   EnvoiManuel e;
@@ -34,7 +34,7 @@ EnvoiManuel envoiECE(const QString& table, const QString& condition, QDate debut
   return e;
 }
 
-void journaliserECE(const ResultatEnvoiManuel& r) {
+void journaliser(const ResultatEnvoiManuel& r) {
   if (r.issue == ResultatEnvoiManuel::Issue::Refuse)
     qInfo().noquote() << (r.statutHttp != 200
                               ? QStringLiteral("Erreur serveur : ") + QString::number(r.statutHttp)
@@ -45,20 +45,20 @@ void journaliserECE(const ResultatEnvoiManuel& r) {
 }  // namespace
 
 QCoro::Task<ResultatEnvoiManuel> envoiEntreecaisse(QDate debut, QDate fin) {
-  const CompteECE compte;
+  const Compte compte;
   const ResultatEnvoiManuel r =
-      co_await envoiManuel::envoyer(envoiECE(QStringLiteral("approvisionner_caisse"), QString(), debut, fin,
-                                             kCheminEntrees, QStringLiteral("approvisionnements")));
-  journaliserECE(r);
+      co_await envoiManuel::envoyer(envoi(QStringLiteral("approvisionner_caisse"), QString(), debut, fin,
+                                          kCheminEntrees, QStringLiteral("approvisionnements")));
+  journaliser(r);
   co_return r;
 }
 
 QCoro::Task<ResultatEnvoiManuel> envoiSoldeCaisse(QDate debut, QDate fin) {
-  const CompteECE compte;
-  const ResultatEnvoiManuel r = co_await envoiManuel::envoyer(
-      envoiECE(QStringLiteral("solde_caisse"), QStringLiteral(" AND etat = 'no'"), debut, fin, kCheminSoldes,
-               QStringLiteral("soldes")));
-  journaliserECE(r);
+  const Compte compte;
+  const ResultatEnvoiManuel r =
+      co_await envoiManuel::envoyer(envoi(QStringLiteral("solde_caisse"), QStringLiteral(" AND etat = 'no'"),
+                                          debut, fin, kCheminSoldes, QStringLiteral("soldes")));
+  journaliser(r);
   co_return r;
 }
 
@@ -76,5 +76,5 @@ QString messageSoldes(const ResultatEnvoiManuel& r) {
   return QString();
 }
 
-int envoisEnCours() { return CompteECE::enCours; }
+int envoisEnCours() { return Compte::enCours; }
 }  // namespace entreeCaisseEnvoi

@@ -110,7 +110,9 @@ Saisie lireSaisie(const QString& nom, const QString& categorie, const QString& d
     s.erreurs.append({QStringLiteral("date"), QStringLiteral("La date ne peut pas être dans le futur.")});
   lecteurNombre::ReglesMontant regles;
   regles.nonNul = true;
-  if (const lecteurNombre::MontantSaisi v = lecteurNombre::montant(valeur, QStringLiteral("Valeur Acquisition"), regles); !v)
+  if (const lecteurNombre::MontantSaisi v =
+          lecteurNombre::montant(valeur, QStringLiteral("Valeur Acquisition"), regles);
+      !v)
     s.erreurs.append({QStringLiteral("valeur"), v.refus});
   else
     s.valeur = *v;

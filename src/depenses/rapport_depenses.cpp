@@ -25,18 +25,19 @@
 #include "impression/tableau_rapide_pdf.h"
 
 namespace rapportDepenses {
+namespace depensesRapportDepenses {
 namespace {
 
-constexpr QColor kBleuRD{0x19, 0x76, 0xD2};
-constexpr QColor kGrisBordureRD{0xE0, 0xE0, 0xE0};
-constexpr double kInterligneRD = 5;
+constexpr QColor kBleu{0x19, 0x76, 0xD2};
+constexpr QColor kGrisBordure{0xE0, 0xE0, 0xE0};
+constexpr double kInterligne = 5;
 
-bool absentRD(const QVariant& v) { return !v.isValid() || v.isNull(); }
+bool absent(const QVariant& v) { return !v.isValid() || v.isNull(); }
 
 // The firm and branch at the left, the report's title, agent, date and period at the right.
-class EnteteBlocRD : public BlocPdf {
+class EnteteBloc : public BlocPdf {
  public:
-  explicit EnteteBlocRD(EnteteRapport e) : _e(std::move(e)) {}
+  explicit EnteteBloc(EnteteRapport e) : _e(std::move(e)) {}
   DecoupePdf decouper(double largeur) const override {
     const double moitie = largeur / 2;
     auto colonne = [&](const QList<QPair<QString, StylePdf>>& lignes) {
@@ -44,8 +45,8 @@ class EnteteBlocRD : public BlocPdf {
       for (const auto& [t, s] : lignes) m.push_back(mesurerTextePdf(t, s, moitie));
       return m;
     };
-    StylePdf titre{18, true, false, kBleuRD};
-    StylePdf droiteTitre{16, true, false, kBleuRD, AlignementPdf::droite};
+    StylePdf titre{18, true, false, depensesRapportDepenses::kBleu};
+    StylePdf droiteTitre{16, true, false, depensesRapportDepenses::kBleu, AlignementPdf::droite};
     StylePdf droite{10, false, false, Qt::black, AlignementPdf::droite};
     auto gauche = colonne({{_e.entreprise, titre},
                            {QStringLiteral("Succursale: ") + _e.succursale, StylePdf{12}},
@@ -58,7 +59,7 @@ class EnteteBlocRD : public BlocPdf {
     auto hauteur = [](const std::vector<TexteMesurePdf>& c) {
       double h = 0;
       for (const auto& m : c) h += m.hauteur;
-      return h + kInterligneRD * double(c.size() - 1);
+      return h + kInterligne * double(c.size() - 1);
     };
     TranchePdf t;
     t.hauteur = std::max(hauteur(gauche), hauteur(droiteCol));
@@ -66,12 +67,12 @@ class EnteteBlocRD : public BlocPdf {
       double yg = y;
       for (const auto& m : gauche) {
         m.dessiner(p, x, yg);
-        yg += m.hauteur + kInterligneRD;
+        yg += m.hauteur + kInterligne;
       }
       double yd = y;
       for (const auto& m : droiteCol) {
         m.dessiner(p, x + moitie, yd);
-        yd += m.hauteur + kInterligneRD;
+        yd += m.hauteur + kInterligne;
       }
     };
     DecoupePdf d;
@@ -84,9 +85,9 @@ class EnteteBlocRD : public BlocPdf {
 };
 
 // One box per currency, flush right, rows added when they do not fit in one.
-class BoitesTotauxRD : public BlocPdf {
+class BoitesTotaux : public BlocPdf {
  public:
-  explicit BoitesTotauxRD(QStringList textes) : _textes(std::move(textes)) {}
+  explicit BoitesTotaux(QStringList textes) : _textes(std::move(textes)) {}
   DecoupePdf decouper(double largeur) const override {
     DecoupePdf d;
     if (_textes.isEmpty()) return d;
@@ -116,7 +117,7 @@ class BoitesTotauxRD : public BlocPdf {
         for (const auto& [texte, w] : rangee) {
           bx += kEcart;
           const QRectF boite(bx, y, w, hBoite);
-          p.setPen(QPen(kBleuRD, 1));
+          p.setPen(QPen(depensesRapportDepenses::kBleu, 1));
           p.setBrush(Qt::NoBrush);
           p.drawRoundedRect(boite, 4, 4);
           p.drawText(boite, Qt::AlignCenter, texte);
@@ -133,15 +134,15 @@ class BoitesTotauxRD : public BlocPdf {
 };
 
 // "yyyy-MM-dd" from the first ten characters: some writers store a time after the date.
-QString dateCelluleRD(const Row& l) {
+QString dateCellule(const Row& l) {
   const QString brut = enTexte::champ(l, "date_operation");
   const QDate d = QDate::fromString(brut.left(10), QStringLiteral("yyyy-MM-dd"));
   if (!d.isValid()) throw ErreurMeruva(QStringLiteral("Date illisible : ") + brut);
   return d.toString(QStringLiteral("dd/MM/yyyy"));
 }
 
-std::unique_ptr<BlocPdf> tableauRD(const Rows& lignes, const QList<QPair<QString, double>>& sommes,
-                                   bool toutes) {
+std::unique_ptr<BlocPdf> tableau(const Rows& lignes, const QList<QPair<QString, double>>& sommes,
+                                 bool toutes) {
   QStringList titres{
       QStringLiteral("#"),       QStringLiteral("Date"),         QStringLiteral("Catégorie"),
       QStringLiteral("Motif"),   QStringLiteral("Type Dépense"), QStringLiteral("Mode Paiement"),
@@ -152,7 +153,7 @@ std::unique_ptr<BlocPdf> tableauRD(const Rows& lignes, const QList<QPair<QString
   LigneTableauRapidePdf entete;
   entete.cellules = titres;
   entete.police = 1;
-  entete.fond = kBleuRD;
+  entete.fond = kBleu;
   entete.texte = Qt::white;
   entete.lieeALaSuivante = true;
   t.append(std::move(entete));
@@ -160,15 +161,17 @@ std::unique_ptr<BlocPdf> tableauRD(const Rows& lignes, const QList<QPair<QString
   for (const Row& l : lignes) {
     const QString type = enTexte::champ(l, "type_depense"), mode = enTexte::champ(l, "mode_paiement");
     LigneTableauRapidePdf r;
-    r.cellules =
-        QStringList{QString::number(++rang),
-                    dateCelluleRD(l),
-                    enTexte::champ(l, "categorie"),
-                    enTexte::champ(l, "motif"),
-                    absentRD(l.value(QStringLiteral("type_depense"))) ? QStringLiteral("Charge") : type,
-                    absentRD(l.value(QStringLiteral("mode_paiement"))) ? QStringLiteral("Cash") : mode,
-                    formatMontant(montant(l)) + QLatin1Char(' ') + devise(l),
-                    enTexte::champ(l, "beneficiaire")};
+    r.cellules = QStringList{
+        QString::number(++rang),
+        dateCellule(l),
+        enTexte::champ(l, "categorie"),
+        enTexte::champ(l, "motif"),
+        depensesRapportDepenses::absent(l.value(QStringLiteral("type_depense"))) ? QStringLiteral("Charge")
+                                                                                 : type,
+        depensesRapportDepenses::absent(l.value(QStringLiteral("mode_paiement"))) ? QStringLiteral("Cash")
+                                                                                  : mode,
+        formatMontant(montant(l)) + QLatin1Char(' ') + devise(l),
+        enTexte::champ(l, "beneficiaire")};
     if (toutes) {
       const QString nom = enTexte::champ(l, "succursale");
       r.cellules << (nom.isEmpty() ? enTexte::champ(l, "id_suc") : nom);
@@ -190,7 +193,7 @@ std::unique_ptr<BlocPdf> tableauRD(const Rows& lignes, const QList<QPair<QString
   s.alignements = {AlignementPdf::droite, AlignementPdf::gauche, AlignementPdf::gauche,
                    AlignementPdf::gauche, AlignementPdf::gauche, AlignementPdf::gauche,
                    AlignementPdf::droite, AlignementPdf::gauche, AlignementPdf::gauche};
-  s.bordure = kGrisBordureRD;
+  s.bordure = kGrisBordure;
   s.epaisseurBordure = 0.5;
   s.marge = 2;
   s.largeurs = [toutes, marge = s.marge](double largeur, const std::vector<double>& plusLarges) {
@@ -207,7 +210,7 @@ std::unique_ptr<BlocPdf> tableauRD(const Rows& lignes, const QList<QPair<QString
   return tableauRapidePdf(std::move(t), std::move(s));
 }
 
-ChampsFormulaire champsRD(QDate debut, QDate fin, const QString& idm, const QString& idSuc) {
+ChampsFormulaire champs(QDate debut, QDate fin, const QString& idm, const QString& idSuc) {
   return {{QStringLiteral("action"), QStringLiteral("get_report")},
           {QStringLiteral("idm"), idm},
           {QStringLiteral("id_suc"), idSuc},
@@ -216,6 +219,7 @@ ChampsFormulaire champsRD(QDate debut, QDate fin, const QString& idm, const QStr
 }
 
 }  // namespace
+}  // namespace depensesRapportDepenses
 
 QString textePeriode(QDate debut, QDate fin) {
   return debut.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - ") +
@@ -250,7 +254,8 @@ Rows lireLocal(QDate debut, QDate fin, const QString& idm, const QString& idSuc)
 
 QCoro::Task<Rows> lireEnLigne(QDate debut, QDate fin, QString idm, QString idSuc) {
   ReponseServeur r = co_await ServeurClient::instance().postFormulaire(
-      QString::fromLatin1(kChemin), champsRD(debut, fin, idm, idSuc), horloge::delaiMs(kDelaiMs));
+      QString::fromLatin1(kChemin), depensesRapportDepenses::champs(debut, fin, idm, idSuc),
+      horloge::delaiMs(kDelaiMs));
   r.leverSiEchec();
   QJsonParseError erreur;
   const QJsonDocument doc = QJsonDocument::fromJson(r.corps, &erreur);
@@ -270,7 +275,7 @@ QCoro::Task<Rows> lireEnLigne(QDate debut, QDate fin, QString idm, QString idSuc
 
 QString devise(const Row& ligne) {
   const QVariant v = ligne.value(QStringLiteral("devise"));
-  return absentRD(v) ? QStringLiteral("FC") : v.toString();
+  return depensesRapportDepenses::absent(v) ? QStringLiteral("FC") : v.toString();
 }
 
 double montant(const Row& ligne) {
@@ -301,16 +306,16 @@ QByteArray pdf(const EnteteRapport& entete, const Rows& lignes, bool toutesSuccu
   DocumentPdf doc(format.avecMarge(20));
   doc.setTitre(QStringLiteral("Rapport des Dépenses"));
   const QList<QPair<QString, double>> sommes = totaux(lignes);
-  doc.ajouterBloc(std::make_unique<EnteteBlocRD>(entete));
-  doc.ajouterBloc(std::make_unique<FiletPdf>(1.5, kBleuRD, false, 3));
+  doc.ajouterBloc(std::make_unique<depensesRapportDepenses::EnteteBloc>(entete));
+  doc.ajouterBloc(std::make_unique<FiletPdf>(1.5, depensesRapportDepenses::kBleu, false, 3));
   doc.ajouterBloc(std::make_unique<EspacePdf>(15));
-  doc.ajouterBloc(tableauRD(lignes, sommes, toutesSuccursales));
+  doc.ajouterBloc(depensesRapportDepenses::tableau(lignes, sommes, toutesSuccursales));
   if (!sommes.isEmpty()) {
     doc.ajouterBloc(std::make_unique<EspacePdf>(20));
     QStringList boites;
     for (const auto& [dv, somme] : sommes)
       boites << QStringLiteral("TOTAL ") + dv + QStringLiteral(": ") + formatMontant(somme);
-    doc.ajouterBloc(std::make_unique<BoitesTotauxRD>(boites));
+    doc.ajouterBloc(std::make_unique<depensesRapportDepenses::BoitesTotaux>(boites));
   }
   QByteArray octets = doc.produire();
   if (pages) *pages = doc.nombrePages();

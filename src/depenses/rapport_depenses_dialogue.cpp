@@ -47,9 +47,10 @@ struct ResultatPdfRD {
   QString erreur;
 };
 
+namespace rapportDepensesDialogue {
 namespace {
 
-QFuture<ResultatPdfRD> produireRD(EnteteRapport e, Rows lignes, bool toutes) {
+QFuture<ResultatPdfRD> produire(EnteteRapport e, Rows lignes, bool toutes) {
   return QtConcurrent::run([e = std::move(e), lignes = std::move(lignes), toutes]() -> ResultatPdfRD {
     try {
       return {pdf(e, lignes, toutes), {}};
@@ -60,14 +61,14 @@ QFuture<ResultatPdfRD> produireRD(EnteteRapport e, Rows lignes, bool toutes) {
 }
 
 // Built outside the coroutine: GCC 12 miscompiles braced lists held across a suspension.
-QList<ActionFichier> actionsRD() {
+QList<ActionFichier> actions() {
   return {ActionFichier::Partager, ActionFichier::Afficher, ActionFichier::Sauvegarder};
 }
 
-QCoro::Task<> agirRD(QPointer<QWidget> ecran, QString copie, QString periode) {
+QCoro::Task<> agir(QPointer<QWidget> ecran, QString copie, QString periode) {
   const ActionFichier a = co_await choisirAction(
       ecran, QStringLiteral("RapportDepensesGenere"), QStringLiteral("Rapport des dépenses généré"),
-      QStringLiteral("Choisissez une action pour ce fichier"), actionsRD());
+      QStringLiteral("Choisissez une action pour ce fichier"), rapportDepensesDialogue::actions());
   if (!ecran) co_return;
   switch (a) {
     case ActionFichier::Partager:
@@ -100,7 +101,10 @@ QCoro::Task<> agirRD(QPointer<QWidget> ecran, QString copie, QString periode) {
       break;
   }
 }
+}  // namespace
+}  // namespace rapportDepensesDialogue
 
+namespace {
 // Stands in the navigator only long enough to hand the flow to the screen below; it paints
 // nothing, so that screen's picture stays on display meanwhile.
 class PageRapportDepenses : public QWidget {
@@ -242,7 +246,8 @@ QCoro::Task<QString> _openDepensesReport(QPointer<QWidget> ecran, QDate debut, Q
     // Thousands of rows take seconds to lay out: the screen stays in use meanwhile. The font is
     // registered here first, on the UI thread.
     polices_pdf::famille();
-    const ResultatPdfRD r = co_await produireRD(entete, std::move(lignes), idSuc.isEmpty());
+    const ResultatPdfRD r =
+        co_await rapportDepensesDialogue::produire(entete, std::move(lignes), idSuc.isEmpty());
     if (!r.erreur.isEmpty()) throw ErreurMeruva(r.erreur);
     copie = ecrireTemporaire(r.octets, QStringLiteral("depenses"));
   } catch (const std::exception& e) {
@@ -250,7 +255,7 @@ QCoro::Task<QString> _openDepensesReport(QPointer<QWidget> ecran, QDate debut, Q
     co_return QString();
   }
   if (!ecran) co_return copie;
-  co_await agirRD(ecran, copie, textePeriode(debut, fin));
+  co_await rapportDepensesDialogue::agir(ecran, copie, textePeriode(debut, fin));
   co_return copie;
 }
 

@@ -56,20 +56,21 @@ struct ResultatPdfRetraits {
   QString erreur;
 };
 
+namespace retraitScreen {
 namespace {
-constexpr int kHauteurCarteRS = 116;
-constexpr int kEcartRS = 6;
+constexpr int kHauteurCarte = 116;
+constexpr int kEcart = 6;
 
-struct EntreeMenuRS {
+struct EntreeMenu {
   const char* texte;
   const char* valeur;
 };
-constexpr EntreeMenuRS kMenuRS[] = {{"Dépenses", "Depenses"},
-                                    {"Importer les Sorties", "Importer"},
-                                    {"Exporter les Sorties", "Envoi"},
-                                    {"Rapport des Sorties", "Rapport des Dépenses"}};
+constexpr EntreeMenu kMenu[] = {{"Dépenses", "Depenses"},
+                                {"Importer les Sorties", "Importer"},
+                                {"Exporter les Sorties", "Envoi"},
+                                {"Rapport des Sorties", "Rapport des Dépenses"}};
 
-QFuture<ResultatPdfRetraits> produireRS(rs::EnteteRapportRetraits entete, Rows lignes) {
+QFuture<ResultatPdfRetraits> produire(rs::EnteteRapportRetraits entete, Rows lignes) {
   return QtConcurrent::run([entete = std::move(entete), lignes = std::move(lignes)]() -> ResultatPdfRetraits {
     try {
       return {rs::pdfRapport(entete, lignes), {}};
@@ -79,11 +80,12 @@ QFuture<ResultatPdfRetraits> produireRS(rs::EnteteRapportRetraits entete, Rows l
   });
 }
 
-QList<rapportDepenses::ActionFichier> actionsRS() {
+QList<rapportDepenses::ActionFichier> actions() {
   using A = rapportDepenses::ActionFichier;
   return {A::Partager, A::Afficher, A::Sauvegarder};
 }
 }  // namespace
+}  // namespace retraitScreen
 
 // ---- model
 
@@ -177,7 +179,8 @@ Row RetraitsModele::ligne(int rang) const {
 QSize RetraitsDelegue::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const qsizetype lignes = index.data(RetraitsModele::BeneficiaireRole).toString().count(QLatin1Char('\n'));
   // No width of its own: the view gives each card the viewport's, whatever the window does.
-  return {0, kHauteurCarteRS + kEcartRS + int(lignes) * QFontMetrics(option.font).height()};
+  return {0, retraitScreen::kHauteurCarte + retraitScreen::kEcart +
+                 int(lignes) * QFontMetrics(option.font).height()};
 }
 
 QListView* RetraitsDelegue::vue(QWidget* parent, const QString& nom, QAbstractItemModel* modele) {
@@ -198,11 +201,12 @@ RetraitsDelegue* RetraitsDelegue::de(QListView* vue) {
   return qobject_cast<RetraitsDelegue*>(vue->itemDelegate());
 }
 
+namespace retraitScreen {
 namespace {
 // The keyboard's stand-in for swiping the chosen card away.
-class SuppressionClavierRS : public QObject {
+class SuppressionClavier : public QObject {
  public:
-  SuppressionClavierRS(QListView* vue, std::function<void(qint64, bool)> supprimer)
+  SuppressionClavier(QListView* vue, std::function<void(qint64, bool)> supprimer)
       : QObject(vue), _vue(vue), _supprimer(std::move(supprimer)) {}
   bool eventFilter(QObject* objet, QEvent* e) override {
     if (objet != _vue || e->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(e)->key() != Qt::Key_Delete)
@@ -217,6 +221,7 @@ class SuppressionClavierRS : public QObject {
   std::function<void(qint64, bool)> _supprimer;
 };
 }  // namespace
+}  // namespace retraitScreen
 
 QListView* RetraitsDelegue::liste(QStackedWidget* pile, const QString& nom, QAbstractItemModel* modele,
                                   std::function<void(qint64, bool)> supprimer,
@@ -226,14 +231,14 @@ QListView* RetraitsDelegue::liste(QStackedWidget* pile, const QString& nom, QAbs
     supprimer(i.data(RetraitsModele::IdRole).toLongLong(), false);
   });
   connect(de(v), &RetraitsDelegue::imprimer, v, [imprimer](const QModelIndex& i) { imprimer(i.row()); });
-  v->installEventFilter(new SuppressionClavierRS(v, std::move(supprimer)));
+  v->installEventFilter(new retraitScreen::SuppressionClavier(v, std::move(supprimer)));
   pile->addWidget(v);
   edc::ajouterAttente(pile);
   return v;
 }
 
 std::pair<QRect, QRect> RetraitsDelegue::boutons(const QRect& rect) {
-  const QRect carte = rect.adjusted(0, 0, 0, -kEcartRS);
+  const QRect carte = rect.adjusted(0, 0, 0, -retraitScreen::kEcart);
   constexpr int w = 96, h = 28;
   const QRect imprimer(carte.right() - 14 - w, carte.bottom() - 10 - h, w, h);
   const QRect supprimer(imprimer.left() - 8 - w, imprimer.top(), w, h);
@@ -244,7 +249,7 @@ void RetraitsDelegue::paint(QPainter* p, const QStyleOptionViewItem& option, con
   const theme::Couleurs& c = theme::couleurs();
   p->save();
   p->setRenderHint(QPainter::Antialiasing);
-  const QRect carte = option.rect.adjusted(0, 0, 0, -kEcartRS);
+  const QRect carte = option.rect.adjusted(0, 0, 0, -retraitScreen::kEcart);
   QPainterPath chemin;
   chemin.addRoundedRect(QRectF(carte).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
   p->fillPath(chemin, c.surface);
@@ -356,7 +361,7 @@ RetraitScreen::RetraitScreen(QWidget* parent) : QWidget(parent) {
   QVBoxLayout* racine =
       edc::entete(this, QStringLiteral("Retraits"), nullptr, &_menu, QStringLiteral("menuRetraits"));
   QMenu* menu = _menu->menu();
-  for (const auto& e : kMenuRS) {
+  for (const auto& e : retraitScreen::kMenu) {
     QAction* a = menu->addAction(QString::fromUtf8(e.texte));
     const QString valeur = QString::fromUtf8(e.valeur);
     a->setObjectName(valeur);
@@ -416,7 +421,7 @@ void RetraitScreen::resizeEvent(QResizeEvent* e) {
 
 QStringList RetraitScreen::entreesMenu() const {
   QStringList l;
-  for (const auto& e : kMenuRS) l << QString::fromUtf8(e.texte);
+  for (const auto& e : retraitScreen::kMenu) l << QString::fromUtf8(e.texte);
   return l;
 }
 
@@ -573,7 +578,7 @@ QCoro::Task<QString> RetraitScreen::_openSalesReport(QDate debut, QDate fin) {
         rs::lireRapport(debut, fin, p.texte(QStringLiteral("idm")), p.texte(QStringLiteral("idsuc")));
     // The font is registered on the UI thread before the worker lays the pages out.
     polices_pdf::famille();
-    const ResultatPdfRetraits r = co_await produireRS(entete, std::move(lignes));
+    const ResultatPdfRetraits r = co_await retraitScreen::produire(entete, std::move(lignes));
     if (!r.erreur.isEmpty()) throw ErreurMeruva(r.erreur);
     copie = rapportDepenses::ecrireTemporaire(r.octets, QStringLiteral("depenses"));
   } catch (const std::exception& e) {
@@ -584,7 +589,7 @@ QCoro::Task<QString> RetraitScreen::_openSalesReport(QDate debut, QDate fin) {
   using A = rapportDepenses::ActionFichier;
   const A a = co_await rapportDepenses::choisirAction(
       QPointer<QWidget>(this), QStringLiteral("RapportRetraitsGenere"), QStringLiteral("PDF généré"),
-      QStringLiteral("Choisissez une action pour ce fichier"), actionsRS());
+      QStringLiteral("Choisissez une action pour ce fichier"), retraitScreen::actions());
   if (!self) co_return copie;
   if (a == A::Partager) {
     partage::partager(Partage{copie, QStringLiteral("Rapport des dépenses"),

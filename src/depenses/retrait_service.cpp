@@ -12,8 +12,8 @@
 #include "core/montants.h"
 #include "core/preference.h"
 #include "depenses/bon_caisse.h"
-#include "depenses/depenses_service.h"
 #include "depenses/depense_ligne.h"
+#include "depenses/depenses_service.h"
 #include "impression/blocs_pdf.h"
 #include "impression/document_pdf.h"
 #include "impression/impression_routee.h"
@@ -22,23 +22,23 @@
 
 namespace retraitService {
 // Held in a coroutine frame: named outside the anonymous namespace.
-struct CompteEnvoiRS {
+struct CompteEnvoi {
   static inline int enCours = 0;
-  CompteEnvoiRS() { ++enCours; }
-  ~CompteEnvoiRS() { --enCours; }
-  CompteEnvoiRS(const CompteEnvoiRS&) = delete;
-  CompteEnvoiRS& operator=(const CompteEnvoiRS&) = delete;
+  CompteEnvoi() { ++enCours; }
+  ~CompteEnvoi() { --enCours; }
+  CompteEnvoi(const CompteEnvoi&) = delete;
+  CompteEnvoi& operator=(const CompteEnvoi&) = delete;
 };
 
 namespace {
 
 QCoro::Task<QByteArray> octetsRS(QByteArray pdf) { co_return pdf; }
 // Whatever format the receipt printer asks for, the voucher stays the A4 page.
-ConstructeurPdf constructeurRS(const QByteArray& pdf) {
+ConstructeurPdf constructeur(const QByteArray& pdf) {
   return [pdf](FormatPdf) { return octetsRS(pdf); };
 }
 
-QString deviseTotalRS(const Row& l) {
+QString deviseTotal(const Row& l) {
   const QString d = enTexte::champ(l, "devise");
   return d.isEmpty() ? QStringLiteral("FC") : d;
 }
@@ -156,7 +156,7 @@ int updateMissingDeviseInDepenses() {
 }
 
 QCoro::Task<ResultatEnvoiManuel> envoiDepenses(QString idm, QString idSuc) {
-  const CompteEnvoiRS compte;
+  const CompteEnvoi compte;
   EnvoiManuel e;
   e.table = depenseLigne::kTable;
   e.selection = QStringLiteral("idm = ? AND id_suc = ? AND etat = 'no'");
@@ -185,14 +185,14 @@ QCoro::Task<ResultatEnvoiManuel> envoiDepenses(QString idm, QString idSuc) {
   co_return r;
 }
 
-int envoisEnCours() { return CompteEnvoiRS::enCours; }
+int envoisEnCours() { return CompteEnvoi::enCours; }
 
 QByteArray bonDeSortie(const Row& ligne) {
   return bonCaisse::produire(bonCaisse::_buildBonDeSortieContent(ligne));
 }
 
 QCoro::Task<bool> _printBonDeSortie(Row ligne) {
-  co_return co_await ImpressionRoutee::layoutPdf(constructeurRS(bonDeSortie(ligne)), UsageImpression::recu);
+  co_return co_await ImpressionRoutee::layoutPdf(constructeur(bonDeSortie(ligne)), UsageImpression::recu);
 }
 
 Rows lireRapport(QDate debut, QDate fin, const QString& idm, const QString& idSuc) {
@@ -207,7 +207,7 @@ Rows lireRapport(QDate debut, QDate fin, const QString& idm, const QString& idSu
 QList<QPair<QString, double>> totaux(const Rows& lignes) {
   QList<QPair<QString, double>> t;
   for (const Row& l : lignes) {
-    const QString dv = deviseTotalRS(l);
+    const QString dv = retraitService::deviseTotal(l);
     auto it = std::find_if(t.begin(), t.end(), [&](const auto& p) { return p.first == dv; });
     if (it == t.end())
       t.append({dv, lecteurNombre::champ(l, "montant")});

@@ -8,10 +8,10 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/envoi_manuel.h"
 #include "core/executor.h"
 #include "core/types.h"
 #include "depenses/entete_rapport.h"
-#include "core/envoi_manuel.h"
 
 // The withdrawals of a transfer bureau: rows of the expense table carrying the network in
 // `categorie`. Everything here works on the local database, whatever the device mode.

@@ -26,15 +26,17 @@
 
 namespace ed = elementsDepenses;
 
+namespace soldeCaisseScreen {
 namespace {
 
-Rows soldesVivantsSCS(const QString& idm, const QString& idsuc) {
+Rows soldesVivants(const QString& idm, const QString& idsuc) {
   return DatabaseService::instance().rawQuery(
       QStringLiteral("SELECT * FROM solde_caisse WHERE idm = ? AND id_suc = ? AND status = ? ORDER BY "
                      "date_operation DESC"),
       {idm, idsuc, QStringLiteral("0")});
 }
 }  // namespace
+}  // namespace soldeCaisseScreen
 
 SoldeCaisseScreen::SoldeCaisseScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("SoldeCaisseScreen"));
@@ -77,7 +79,7 @@ void SoldeCaisseScreen::_fetchSoldes() {
         try {
           co_await DatabaseService::instance().database();
           if (!self) co_return;
-          r = soldesVivantsSCS(self->_idm, self->_idsuc);
+          r = soldeCaisseScreen::soldesVivants(self->_idm, self->_idsuc);
         } catch (const std::exception& e) {
           qInfo().noquote() << QStringLiteral("Erreur chargement soldes: ") + texteErreur(e);
         }

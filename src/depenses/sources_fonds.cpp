@@ -13,9 +13,10 @@
 const QString SourcesFonds::kSecteur = QStringLiteral("CHANGE ET MOBILE MONEY");
 const QString SourcesFonds::kEspeces = QStringLiteral("Espèces (ma caisse)");
 
+namespace sourcesFonds {
 namespace {
 
-MouvementCaisse mouvementSF(const Row& d) {
+MouvementCaisse mouvement(const Row& d) {
   MouvementCaisse m;
   m.libelle = (QStringLiteral("Dépense ") + enTexte::valeur(d.value(QStringLiteral("motif")))).trimmed();
   m.date = enTexte::valeur(d.value(QStringLiteral("date_operation"))).section(QLatin1Char(' '), 0, 0);
@@ -27,6 +28,7 @@ MouvementCaisse mouvementSF(const Row& d) {
   return m;
 }
 }  // namespace
+}  // namespace sourcesFonds
 
 bool SourcesFonds::secteurChange() {
   return PreferencesStore::instance().texte(QStringLiteral("secteur")) == kSecteur;
@@ -121,7 +123,7 @@ QCoro::Task<std::optional<SourcesFonds::Refus>> SourcesFonds::verifier(QString c
 }
 
 void SourcesFonds::debiter(Executor& executor, const QString& compteIu, const Row& depense) {
-  const MouvementCaisse m = mouvementSF(depense);
+  const MouvementCaisse m = sourcesFonds::mouvement(depense);
   if (!compteIu.isEmpty())
     TresorerieService::depense(executor, compteIu, m.date, m.devise, m.idSuc, m.libelle, m.reference,
                                m.montant);
@@ -130,7 +132,7 @@ void SourcesFonds::debiter(Executor& executor, const QString& compteIu, const Ro
 }
 
 QCoro::Task<> SourcesFonds::debiterEnLigne(QString compteIu, Row depense) {
-  const MouvementCaisse m = mouvementSF(depense);
+  const MouvementCaisse m = sourcesFonds::mouvement(depense);
   if (!compteIu.isEmpty()) {
     co_await TresorerieService::depense(compteIu, m.date, m.devise, m.idSuc, m.libelle, m.reference,
                                         m.montant);

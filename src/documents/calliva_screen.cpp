@@ -82,7 +82,6 @@ class CorpsCalliva : public QWidget {
   }
 };
 
-
 // A colour disc: amber ring when it is the element's colour.
 class PastilleCalliva : public QAbstractButton {
  public:

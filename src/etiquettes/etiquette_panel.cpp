@@ -41,12 +41,13 @@
 #include "ui/theme.h"
 #include "ui/voile.h"
 
+namespace etiquettePanel {
 namespace {
 
 // A colour dot; the chosen one wears a thicker ring.
-class PastilleEP : public QAbstractButton {
+class Pastille : public QAbstractButton {
  public:
-  PastilleEP(quint32 couleur, QWidget* parent) : QAbstractButton(parent), _couleur(couleur) {
+  Pastille(quint32 couleur, QWidget* parent) : QAbstractButton(parent), _couleur(couleur) {
     setCheckable(true);
     setFixedSize(28, 28);
     setFocusPolicy(Qt::StrongFocus);
@@ -72,14 +73,15 @@ class PastilleEP : public QAbstractButton {
   quint32 _couleur;
 };
 
-QString mmEP(double v, int decimales) { return QString::number(v, 'f', decimales); }
+QString texteMm(double v, int decimales) { return QString::number(v, 'f', decimales); }
 
-void ouvrirLecteurEP(QWidget* ecran, const QString& chemin) {
+void ouvrirLecteur(QWidget* ecran, const QString& chemin) {
   if (auto* nav = Navigateur::de(ecran))
     nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), chemin}});
 }
 
 }  // namespace
+}  // namespace etiquettePanel
 
 ApercuEtiquette::ApercuEtiquette(const ReglagesEtiquette* r, QString barcode, QWidget* parent)
     : QWidget(parent), _r(r), _barcode(std::move(barcode)) {
@@ -250,8 +252,8 @@ EtiquettePanel::EtiquettePanel(ReglagesEtiquette reglages, QString barcode, QWid
 
   QStringList marges, margesHaut;
   for (double m : ReglagesEtiquette::marges()) {
-    marges << (m == 0 ? QStringLiteral("Aucune") : mmEP(m, 1) + QStringLiteral(" mm"));
-    margesHaut << (m == 0 ? QStringLiteral("Aucune") : mmEP(m, 1));
+    marges << (m == 0 ? QStringLiteral("Aucune") : etiquettePanel::texteMm(m, 1) + QStringLiteral(" mm"));
+    margesHaut << (m == 0 ? QStringLiteral("Aucune") : etiquettePanel::texteMm(m, 1));
   }
   const auto position = [](double v) { return int(ReglagesEtiquette::marges().indexOf(v)); };
   l->addWidget(section(QStringLiteral("Marge"),
@@ -411,7 +413,7 @@ QWidget* EtiquettePanel::carteLigne(int i) {
   auto* groupe = new QButtonGroup(details);
   const auto& couleurs = ReglagesEtiquette::couleurs();
   for (int c = 0; c < couleurs.size(); ++c) {
-    auto* p = new PastilleEP(couleurs[c], details);
+    auto* p = new etiquettePanel::Pastille(couleurs[c], details);
     p->setObjectName(QStringLiteral("couleur_") + QString::number(c));
     p->setAccessibleName(QStringLiteral("Couleur ") + QString::number(c + 1));
     p->setChecked(couleurs[c] == _r.lignes[i].couleur);
@@ -442,7 +444,8 @@ void EtiquettePanel::majFormat() {
 }
 
 void EtiquettePanel::rafraichir() {
-  _utile->setPlaceholderText(QStringLiteral("vide = ") + mmEP(_r.curW(), 0) + QStringLiteral(" mm"));
+  _utile->setPlaceholderText(QStringLiteral("vide = ") + etiquettePanel::texteMm(_r.curW(), 0) +
+                             QStringLiteral(" mm"));
   _apercu->majTaille();
 }
 
@@ -584,7 +587,7 @@ QCoro::Task<> _showEtiquetteOptions(QPointer<QWidget> ecran, QString fichier, QB
       if (ecran) Avis::erreur(QStringLiteral("Erreur impression : ") + texteErreur(e), 4000, ecran->window());
     }
   } else if (choix == 11) {
-    ouvrirLecteurEP(ecran, fichier);
+    etiquettePanel::ouvrirLecteur(ecran, fichier);
   } else if (choix == 12) {
     partage::partager(Partage{fichier, {}, QStringLiteral("Étiquette")});
   } else if (choix == 13) {
@@ -602,7 +605,7 @@ QCoro::Task<> _showEtiquetteOptions(QPointer<QWidget> ecran, QString fichier, QB
         throw ErreurMeruva(f.errorString());
       if (sortie.nomDuFichier && ecran)
         Avis::info(QStringLiteral("Enregistré : ") + cible, 4000, ecran->window());
-      if (ecran) ouvrirLecteurEP(ecran, cible);
+      if (ecran) etiquettePanel::ouvrirLecteur(ecran, cible);
     } catch (const std::exception& e) {
       if (ecran) Avis::erreur(QStringLiteral("Erreur sauvegarde : ") + texteErreur(e), 4000, ecran->window());
     }

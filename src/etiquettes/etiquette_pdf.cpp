@@ -15,16 +15,17 @@
 #include "impression/format_pdf.h"
 #include "impression/polices_pdf.h"
 
+namespace etiquettePdf {
 namespace {
 
-struct LigneMesureeEP {
+struct LigneMesuree {
   std::shared_ptr<QTextLayout> layout;
   double hauteur = 0;
   QColor couleur;
 };
 
 // The text wrapped within the width and cut after `max` lines, the last one ending in an ellipsis.
-LigneMesureeEP mesurerEP(const TexteEtiquette& t, double largeur) {
+LigneMesuree mesurer(const TexteEtiquette& t, double largeur) {
   const QFont f = polices_pdf::police(t.taille, t.gras);
   QString texte = t.texte.trimmed();
   auto mise = [&](const QString& s) {
@@ -63,6 +64,7 @@ LigneMesureeEP mesurerEP(const TexteEtiquette& t, double largeur) {
 }
 
 }  // namespace
+}  // namespace etiquettePdf
 
 namespace etiquette {
 
@@ -84,10 +86,10 @@ QByteArray _buildEtiquettePdf(const MiseEnPageEtiquette& m, int* pages) {
                                : encoderCode(SymboleCode::code128, m.barcode);
   const QRectF boite = boiteContenu(m);
   const double hc = hauteurCode(m);
-  QList<LigneMesureeEP> textes;
+  QList<etiquettePdf::LigneMesuree> textes;
   double hTextes = 0;
   for (const TexteEtiquette& t : TexteEtiquette::imprimees(m.lignes)) {
-    textes.append(mesurerEP(t, boite.width()));
+    textes.append(etiquettePdf::mesurer(t, boite.width()));
     hTextes += 0.4 * kPointsParMm + textes.back().hauteur;
   }
   const double hContenu = hc + 1 * kPointsParMm + hTextes;
@@ -115,7 +117,7 @@ QByteArray _buildEtiquettePdf(const MiseEnPageEtiquette& m, int* pages) {
         m.qr ? QRectF(boite.center().x() - hc / 2, y0, hc, hc) : QRectF(boite.left(), y0, boite.width(), hc),
         m.qr);
     double y = y0 + hc + 1 * kPointsParMm;
-    for (const LigneMesureeEP& t : textes) {
+    for (const etiquettePdf::LigneMesuree& t : textes) {
       y += 0.4 * kPointsParMm;
       p.setPen(t.couleur);
       t.layout->draw(&p, QPointF(boite.left(), y));

@@ -9,27 +9,29 @@
 #include "core/preferences_store.h"
 #include "etiquettes/etiquette_pdf.h"
 
+namespace reglagesEtiquette {
 namespace {
 // The text with commas read as decimal points; nothing when it is no number.
-std::optional<double> lireNombreRE(const QString& t) {
+std::optional<double> lireNombre(const QString& t) {
   bool ok = false;
   const double v = QString(t).replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
   if (!ok || !std::isfinite(v)) return std::nullopt;
   return v;
 }
 
-QString cleRE(const QString& prefixe, const QString& cle, const char* suffixe) {
+QString cle(const QString& prefixe, const QString& cle, const char* suffixe) {
   return prefixe + QStringLiteral("etq_") + cle + QLatin1Char('_') + QString::fromLatin1(suffixe);
 }
 
 template <typename T>
-std::optional<T> lireRE(const PreferencesStore& p, const QString& prefixe, const QString& cle,
-                        std::optional<T> (PreferencesStore::*get)(const QString&) const) {
+std::optional<T> lire(const PreferencesStore& p, const QString& prefixe, const QString& cle,
+                      std::optional<T> (PreferencesStore::*get)(const QString&) const) {
   if (!prefixe.isEmpty())
     if (auto v = (p.*get)(prefixe + cle)) return v;
   return (p.*get)(cle);
 }
 }  // namespace
+}  // namespace reglagesEtiquette
 
 QList<TexteEtiquette> TexteEtiquette::tous(const PreferencesStore& p, const QString& barcode,
                                            const QString& entreprise, const QString& nom, const QString& prix,
@@ -50,11 +52,11 @@ QList<TexteEtiquette> TexteEtiquette::tous(const PreferencesStore& p, const QStr
     l[3].couleur = 0xFF000000;
   }
   for (TexteEtiquette& t : l) {
-    t.visible = p.getBool(cleRE(prefixe, t.cle, "visible")).value_or(t.visible);
-    t.taille = p.getDouble(cleRE(prefixe, t.cle, "taille")).value_or(t.taille);
+    t.visible = p.getBool(reglagesEtiquette::cle(prefixe, t.cle, "visible")).value_or(t.visible);
+    t.taille = p.getDouble(reglagesEtiquette::cle(prefixe, t.cle, "taille")).value_or(t.taille);
     if (prefixe.isEmpty())
-      t.couleur = quint32(p.getInt(cleRE(prefixe, t.cle, "couleur")).value_or(t.couleur));
-    t.gras = p.getBool(cleRE(prefixe, t.cle, "gras")).value_or(t.gras);
+      t.couleur = quint32(p.getInt(reglagesEtiquette::cle(prefixe, t.cle, "couleur")).value_or(t.couleur));
+    t.gras = p.getBool(reglagesEtiquette::cle(prefixe, t.cle, "gras")).value_or(t.gras);
   }
   return l;
 }
@@ -63,10 +65,10 @@ void TexteEtiquette::enregistrer(PreferencesStore& p, const QList<TexteEtiquette
                                  double marge, const QString& prefixe) {
   p.ecrireEnLot([&] {
     for (const TexteEtiquette& t : lignes) {
-      p.setBool(cleRE(prefixe, t.cle, "visible"), t.visible);
-      p.setDouble(cleRE(prefixe, t.cle, "taille"), t.taille);
-      if (prefixe.isEmpty()) p.setInt(cleRE(prefixe, t.cle, "couleur"), qint64(t.couleur));
-      p.setBool(cleRE(prefixe, t.cle, "gras"), t.gras);
+      p.setBool(reglagesEtiquette::cle(prefixe, t.cle, "visible"), t.visible);
+      p.setDouble(reglagesEtiquette::cle(prefixe, t.cle, "taille"), t.taille);
+      if (prefixe.isEmpty()) p.setInt(reglagesEtiquette::cle(prefixe, t.cle, "couleur"), qint64(t.couleur));
+      p.setBool(reglagesEtiquette::cle(prefixe, t.cle, "gras"), t.gras);
     }
     p.setDouble(prefixe + QStringLiteral("etiquette_marge_mm"), marge);
     p.setDouble(prefixe + QStringLiteral("etiquette_codebarres"), partCode);
@@ -102,7 +104,8 @@ ReglagesEtiquette ReglagesEtiquette::lire(const PreferencesStore& p,
   ReglagesEtiquette r;
   r.prefixe = prefixe;
   const auto nombre = [&](const char* cle, double defaut) {
-    return lireRE(p, prefixe, QString::fromLatin1(cle), &PreferencesStore::getDouble).value_or(defaut);
+    return reglagesEtiquette::lire(p, prefixe, QString::fromLatin1(cle), &PreferencesStore::getDouble)
+        .value_or(defaut);
   };
   if (taille) {
     const auto& f = formats();
@@ -116,7 +119,8 @@ ReglagesEtiquette ReglagesEtiquette::lire(const PreferencesStore& p,
   }
   r.marge = nombre("etiquette_marge_mm", 0.5);
   r.margeHaut = nombre("etiquette_marge_haut_mm", 0.5);
-  r.centrer = lireRE(p, prefixe, QStringLiteral("etiquette_centrer_vertical"), &PreferencesStore::getBool)
+  r.centrer = reglagesEtiquette::lire(p, prefixe, QStringLiteral("etiquette_centrer_vertical"),
+                                      &PreferencesStore::getBool)
                   .value_or(false);
   const double utile = nombre("etiquette_largeur_utile_mm", 0);
   r.utile = utile > 0 ? QString::number(utile, 'f', 1) : QString();
@@ -134,16 +138,16 @@ void ReglagesEtiquette::choisirFormat(int position) {
 
 double ReglagesEtiquette::curW() const {
   if (format >= 0 && format < formats().size()) return formats()[format].w;
-  return lireNombreRE(largeur).value_or(70);
+  return reglagesEtiquette::lireNombre(largeur).value_or(70);
 }
 
 double ReglagesEtiquette::curH() const {
   if (format >= 0 && format < formats().size()) return formats()[format].h;
-  return lireNombreRE(hauteur).value_or(50);
+  return reglagesEtiquette::lireNombre(hauteur).value_or(50);
 }
 
 double ReglagesEtiquette::curUtile() const {
-  const auto u = lireNombreRE(utile);
+  const auto u = reglagesEtiquette::lireNombre(utile);
   if (u && *u > 0) return etiquette::borner(*u, 8, curW());
   return curW();
 }

@@ -36,12 +36,13 @@
 #include "ui/theme_provider.h"
 #include "ui/voile.h"
 
+namespace aideFlottant {
 namespace {
-constexpr QColor kVertWhatsAppAF{0x25, 0xD3, 0x66};
-constexpr QColor kVertTexteWhatsAppAF{0x12, 0x8C, 0x4B};
-constexpr QColor kOrangeAF{0xEF, 0x6C, 0x00};
+constexpr QColor kVertWhatsApp{0x25, 0xD3, 0x66};
+constexpr QColor kVertTexteWhatsApp{0x12, 0x8C, 0x4B};
+constexpr QColor kOrange{0xEF, 0x6C, 0x00};
 
-QString rgbaAF(const QColor& c, double alpha) {
+QString rgba(const QColor& c, double alpha) {
   return QStringLiteral("rgba(%1, %2, %3, %4)")
       .arg(c.red())
       .arg(c.green())
@@ -52,10 +53,10 @@ QString rgbaAF(const QColor& c, double alpha) {
 // A widget whose style sheet is rebuilt from the current theme at each palette or style change,
 // so its brand colours follow a theme switch while the sheet is open.
 template <typename W>
-class TeinteAF : public W {
+class Teinte : public W {
  public:
   template <typename... A>
-  explicit TeinteAF(std::function<QString()> style, A&&... a)
+  explicit Teinte(std::function<QString()> style, A&&... a)
       : W(std::forward<A>(a)...), _style(std::move(style)) {
     appliquer();
   }
@@ -74,9 +75,9 @@ class TeinteAF : public W {
   std::function<QString()> _style;
 };
 
-QLabel* texteTeinteAF(QWidget* parent, const QString& texte, double taillePx, bool gras,
-                      std::function<QColor()> couleur) {
-  auto* l = new TeinteAF<QLabel>(
+QLabel* texteTeinte(QWidget* parent, const QString& texte, double taillePx, bool gras,
+                    std::function<QColor()> couleur) {
+  auto* l = new Teinte<QLabel>(
       [couleur] { return QStringLiteral("color: %1;").arg(couleur().name(QColor::HexArgb)); }, texte, parent);
   l->setTextFormat(Qt::PlainText);
   l->setWordWrap(true);
@@ -86,7 +87,10 @@ QLabel* texteTeinteAF(QWidget* parent, const QString& texte, double taillePx, bo
   l->setFont(f);
   return l;
 }
+}  // namespace
+}  // namespace aideFlottant
 
+namespace {
 QWidget* ongletTexteAide(const QString& texte, const QString& nom) {
   auto* w = new QWidget;
   w->setObjectName(nom);
@@ -98,16 +102,19 @@ QWidget* ongletTexteAide(const QString& texte, const QString& nom) {
   l->addStretch();
   return w;
 }
+}  // namespace
 
+namespace aideFlottant {
+namespace {
 // The maker's blue as it reads on the current background.
-QColor bleuAF() { return bleuIconeGuide(); }
+QColor bleu() { return bleuIconeGuide(); }
 // The same under a white symbol: deep enough for it in both themes.
-QColor fondBleuAF() { return theme::estSombre() ? QColor(0x3D, 0x6B, 0xC4) : kBleuGuide; }
+QColor fondBleu() { return theme::estSombre() ? QColor(0x3D, 0x6B, 0xC4) : kBleuGuide; }
 
 // A round (or rounded square) badge of a colour with a white symbol.
-class PastilleAF : public QWidget {
+class Pastille : public QWidget {
  public:
-  PastilleAF(QString symbole, int cote, int rayon, std::function<QColor()> couleur, QWidget* parent)
+  Pastille(QString symbole, int cote, int rayon, std::function<QColor()> couleur, QWidget* parent)
       : QWidget(parent), _symbole(std::move(symbole)), _rayon(rayon), _couleur(std::move(couleur)) {
     setFixedSize(cote, cote);
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -136,9 +143,9 @@ class PastilleAF : public QWidget {
 
 // A tile of the sheet: a box tinted with its colour, its badge, its texts and a chevron; the whole
 // tile is one button.
-class TuileAF : public BoutonLigneGuide {
+class Tuile : public BoutonLigneGuide {
  public:
-  TuileAF(std::function<QColor()> couleur, double fond, double bord, QWidget* parent)
+  Tuile(std::function<QColor()> couleur, double fond, double bord, QWidget* parent)
       : BoutonLigneGuide(parent), _couleur(std::move(couleur)), _fond(fond), _bord(bord) {}
 
  protected:
@@ -159,32 +166,36 @@ class TuileAF : public BoutonLigneGuide {
   double _fond, _bord;
 };
 
-void chevronAF(TuileAF* t, QHBoxLayout* l, std::function<QColor()> couleur) {
-  l->addWidget(texteTeinteAF(t, QStringLiteral("›"), 22, true,
-                             [couleur] {
-                               QColor c = couleur();
-                               c.setAlphaF(0.7);
-                               return c;
-                             }),
+void chevron(Tuile* t, QHBoxLayout* l, std::function<QColor()> couleur) {
+  l->addWidget(texteTeinte(t, QStringLiteral("›"), 22, true,
+                           [couleur] {
+                             QColor c = couleur();
+                             c.setAlphaF(0.7);
+                             return c;
+                           }),
                0, Qt::AlignVCenter);
   for (QLabel* lab : t->findChildren<QLabel*>()) lab->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
+}  // namespace
+}  // namespace aideFlottant
 
-TuileAF* _action(QWidget* parent, const QString& nom, const QString& libelle, const QString& symbole,
-                 std::function<QColor()> couleur, std::function<QColor()> couleurTexte,
-                 std::function<QColor()> couleurDisque = {}) {
-  auto* t = new TuileAF(couleur, 0.10, 0.30, parent);
+namespace {
+aideFlottant::Tuile* _action(QWidget* parent, const QString& nom, const QString& libelle,
+                             const QString& symbole, std::function<QColor()> couleur,
+                             std::function<QColor()> couleurTexte,
+                             std::function<QColor()> couleurDisque = {}) {
+  auto* t = new aideFlottant::Tuile(couleur, 0.10, 0.30, parent);
   t->setObjectName(nom);
   t->setAccessibleName(libelle);
   auto* l = disposition::ligne(t, {14, 14, 14, 14}, 14);
-  l->addWidget(new PastilleAF(symbole, 36, 18, couleurDisque ? couleurDisque : couleur, t));
-  QLabel* texte = texteTeinteAF(t, libelle, 15, false, couleurTexte);
+  l->addWidget(new aideFlottant::Pastille(symbole, 36, 18, couleurDisque ? couleurDisque : couleur, t));
+  QLabel* texte = aideFlottant::texteTeinte(t, libelle, 15, false, couleurTexte);
   texte->setObjectName(QStringLiteral("libelleAction"));
   QFont f = texte->font();
   f.setWeight(QFont::DemiBold);
   texte->setFont(f);
   l->addWidget(texte, 1);
-  chevronAF(t, l, couleur);
+  aideFlottant::chevron(t, l, couleur);
   return t;
 }
 
@@ -192,7 +203,7 @@ QWidget* _feature(QWidget* parent, const QString& symbole, const QString& titre,
   auto* w = new QWidget(parent);
   w->setObjectName(QStringLiteral("_feature"));
   auto* l = disposition::ligne(w, {0, 0, 0, 12}, 10);
-  QLabel* icone = texteTeinteAF(w, symbole, 20, true, bleuAF);
+  QLabel* icone = aideFlottant::texteTeinte(w, symbole, 20, true, aideFlottant::bleu);
   icone->setFixedWidth(24);
   icone->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   l->addWidget(icone, 0, Qt::AlignTop);
@@ -211,9 +222,9 @@ QWidget* _sectorsWrap(QWidget* parent) {
   auto* puces = new DispositionPucesGuide(w, 6);
   puces->setContentsMargins(30, 14, 0, 0);
   for (const QString& nom : aideFlottant::secteurs()) {
-    auto* puce = new TeinteAF<QLabel>(
+    auto* puce = new aideFlottant::Teinte<QLabel>(
         [] {
-          const QString bord = rgbaAF(kBleuGuide, 0.18);
+          const QString bord = aideFlottant::rgba(kBleuGuide, 0.18);
           if (theme::estSombre())
             return QStringLiteral(
                        "color: rgba(255, 255, 255, 179); background: rgba(255, 255, 255, 20); "
@@ -222,7 +233,7 @@ QWidget* _sectorsWrap(QWidget* parent) {
           return QStringLiteral(
                      "color: #002060; background: %1; border: 1px solid %2; border-radius: 10px; "
                      "padding: 4px 9px;")
-              .arg(rgbaAF(kBleuGuide, 0.06), bord);
+              .arg(aideFlottant::rgba(kBleuGuide, 0.06), bord);
         },
         nom, w);
     puce->setObjectName(QStringLiteral("puceSecteur"));
@@ -248,10 +259,10 @@ QWidget* ongletAProposAide(QDialog* feuille) {
   auto* w = new QWidget;
   auto* l = disposition::colonne(w, {18, 14, 18, 24}, 0);
   const auto fixe = [](QColor c) { return [c] { return c; }; };
-  TuileAF* whatsapp = _action(w, QStringLiteral("actionWhatsApp"), QStringLiteral("Nous écrire sur WhatsApp"),
-                              QStringLiteral("✆"), fixe(kVertWhatsAppAF), [] {
-                                return theme::estSombre() ? QColor(0x4C, 0xC3, 0x8A) : kVertTexteWhatsAppAF;
-                              });
+  aideFlottant::Tuile* whatsapp = _action(
+      w, QStringLiteral("actionWhatsApp"), QStringLiteral("Nous écrire sur WhatsApp"), QStringLiteral("✆"),
+      fixe(aideFlottant::kVertWhatsApp),
+      [] { return theme::estSombre() ? QColor(0x4C, 0xC3, 0x8A) : aideFlottant::kVertTexteWhatsApp; });
   QObject::connect(whatsapp, &QAbstractButton::clicked, feuille, [feuille] {
     feuille->accept();
     ouvreurLien::ouvrirExterne(ouvreurLien::lienWhatsApp(
@@ -259,8 +270,9 @@ QWidget* ongletAProposAide(QDialog* feuille) {
   });
   l->addWidget(whatsapp);
   l->addSpacing(10);
-  TuileAF* email = _action(w, QStringLiteral("actionEmail"), QStringLiteral("Nous envoyer un email"),
-                           QStringLiteral("✉"), bleuAF, bleuAF, fondBleuAF);
+  aideFlottant::Tuile* email =
+      _action(w, QStringLiteral("actionEmail"), QStringLiteral("Nous envoyer un email"), QStringLiteral("✉"),
+              aideFlottant::bleu, aideFlottant::bleu, aideFlottant::fondBleu);
   QObject::connect(email, &QAbstractButton::clicked, feuille, [feuille] {
     feuille->accept();
     QUrl u;
@@ -276,7 +288,7 @@ QWidget* ongletAProposAide(QDialog* feuille) {
   const bool sombre =
       ThemeProvider::instance() ? ThemeProvider::instance()->isDarkMode() : theme::estSombre();
   const auto violet = [] { return theme::estSombre() ? QColor(0xB3, 0x9D, 0xDB) : QColor(0x5E, 0x35, 0xB1); };
-  TuileAF* theme =
+  aideFlottant::Tuile* theme =
       _action(w, QStringLiteral("boutonTheme"),
               sombre ? QStringLiteral("Passer en mode clair") : QStringLiteral("Passer en mode sombre"),
               sombre ? QStringLiteral("☀") : QStringLiteral("☾"), violet, violet,
@@ -288,7 +300,8 @@ QWidget* ongletAProposAide(QDialog* feuille) {
   l->addWidget(theme);
 
   l->addSpacing(22);
-  QLabel* titre = texteTeinteAF(w, QStringLiteral("À propos de MERUVA"), 16, true, bleuAF);
+  QLabel* titre =
+      aideFlottant::texteTeinte(w, QStringLiteral("À propos de MERUVA"), 16, true, aideFlottant::bleu);
   titre->setObjectName(QStringLiteral("titreAPropos"));
   l->addWidget(titre);
   l->addSpacing(8);
@@ -339,18 +352,18 @@ QWidget* ongletAProposAide(QDialog* feuille) {
 }
 
 // One tool: the sheet closes, then the tool opens over the sign-in page.
-TuileAF* _toolTile(QDialog* feuille, QWidget* page, const char* ecran, const QString& titre,
-                   const QString& texte, const QString& symbole) {
-  auto* t = new TuileAF(bleuAF, 0.06, 0.25, nullptr);
+aideFlottant::Tuile* _toolTile(QDialog* feuille, QWidget* page, const char* ecran, const QString& titre,
+                               const QString& texte, const QString& symbole) {
+  auto* t = new aideFlottant::Tuile(aideFlottant::bleu, 0.06, 0.25, nullptr);
   t->setObjectName(QStringLiteral("outil_") + QString::fromLatin1(ecran));
   t->setAccessibleName(titre);
   auto* l = disposition::ligne(t, {14, 14, 14, 14}, 14);
-  l->addWidget(new PastilleAF(symbole, 42, 12, fondBleuAF, t), 0, Qt::AlignTop);
+  l->addWidget(new aideFlottant::Pastille(symbole, 42, 12, aideFlottant::fondBleu, t), 0, Qt::AlignTop);
   auto* v = disposition::colonne(2);
   v->addWidget(texteGuide(t, titre, 16, true));
   v->addWidget(texteGuide(t, texte, 12, false, true));
   l->addLayout(v, 1);
-  chevronAF(t, l, bleuAF);
+  aideFlottant::chevron(t, l, aideFlottant::bleu);
   QPointer<QWidget> garde(page);
   const QString nom = QString::fromLatin1(ecran);
   QObject::connect(t, &QAbstractButton::clicked, feuille, [feuille, garde, nom] {
@@ -363,7 +376,7 @@ TuileAF* _toolTile(QDialog* feuille, QWidget* page, const char* ecran, const QSt
 QWidget* ongletOutilsAide(QDialog* feuille, QWidget* page) {
   auto* w = new QWidget;
   auto* l = disposition::colonne(w, {18, 18, 18, 24}, 0);
-  QLabel* titre = texteTeinteAF(w, QStringLiteral("Outils MERUVA"), 18, true, bleuAF);
+  QLabel* titre = aideFlottant::texteTeinte(w, QStringLiteral("Outils MERUVA"), 18, true, aideFlottant::bleu);
   titre->setObjectName(QStringLiteral("titreOutils"));
   l->addWidget(titre);
   l->addSpacing(6);
@@ -387,8 +400,8 @@ QWidget* ongletOutilsAide(QDialog* feuille, QWidget* page) {
        "▦"},
   };
   for (const Outil& o : outils) {
-    TuileAF* t = _toolTile(feuille, page, o.ecran, QString::fromUtf8(o.titre), QString::fromUtf8(o.texte),
-                           QString::fromUtf8(o.symbole));
+    aideFlottant::Tuile* t = _toolTile(feuille, page, o.ecran, QString::fromUtf8(o.titre),
+                                       QString::fromUtf8(o.texte), QString::fromUtf8(o.symbole));
     t->setParent(w);
     l->addWidget(t);
     l->addSpacing(12);
@@ -396,9 +409,12 @@ QWidget* ongletOutilsAide(QDialog* feuille, QWidget* page) {
   l->addStretch(1);
   return defilementAF(w, QStringLiteral("_OutilsTabView"));
 }
+}  // namespace
 
+namespace aideFlottant {
+namespace {
 // A shop front, drawn in the button's colour.
-QIcon iconeBoutiqueAF(const QColor& c) {
+QIcon iconeBoutique(const QColor& c) {
   QPixmap px(32, 32);
   px.fill(Qt::transparent);
   QPainter p(&px);
@@ -413,9 +429,9 @@ QIcon iconeBoutiqueAF(const QColor& c) {
 }
 
 // Its label follows the window's width, as the sheet is resized.
-class FeuilleAideAF : public QDialog {
+class FeuilleAide : public QDialog {
  public:
-  FeuilleAideAF(QWidget* page) : QDialog(page, Qt::FramelessWindowHint | Qt::Dialog), _page(page) {}
+  FeuilleAide(QWidget* page) : QDialog(page, Qt::FramelessWindowHint | Qt::Dialog), _page(page) {}
   QPushButton* boutique = nullptr;
   void etiqueter() {
     if (boutique && _page) boutique->setText(aideFlottant::libelleBoutique(_page->window()->width()));
@@ -430,27 +446,30 @@ class FeuilleAideAF : public QDialog {
  private:
   QPointer<QWidget> _page;
 };
+}  // namespace
+}  // namespace aideFlottant
 
-QPushButton* _BoutonBoutique(FeuilleAideAF* feuille, QWidget* page) {
+namespace {
+QPushButton* _BoutonBoutique(aideFlottant::FeuilleAide* feuille, QWidget* page) {
   // The icon is drawn in the colour too, so the style brings it along.
   auto bouton = std::make_shared<QPointer<QPushButton>>();
-  auto* b = new TeinteAF<QPushButton>(
+  auto* b = new aideFlottant::Teinte<QPushButton>(
       [bouton] {
-        if (*bouton) (*bouton)->setIcon(iconeBoutiqueAF(bleuAF()));
-        const QString c = bleuAF().name();
+        if (*bouton) (*bouton)->setIcon(aideFlottant::iconeBoutique(aideFlottant::bleu()));
+        const QString c = aideFlottant::bleu().name();
         return QStringLiteral(
                    "QPushButton { min-height: 30px; border-radius: 16px; border: 1px solid %1; color: "
                    "%1; background: transparent; padding: 0 12px; font-size: 12px; }"
                    "QPushButton:hover { background: %2; }"
                    "QPushButton:focus { border: 2px solid %3; }")
-            .arg(c, rgbaAF(bleuAF(), 0.08), theme::couleurs().anneau.name());
+            .arg(c, aideFlottant::rgba(aideFlottant::bleu(), 0.08), theme::couleurs().anneau.name());
       },
       feuille);
   *bouton = b;
   b->setObjectName(QStringLiteral("_BoutonBoutique"));
   b->setAutoDefault(false);
   b->setCursor(Qt::PointingHandCursor);
-  b->setIcon(iconeBoutiqueAF(bleuAF()));
+  b->setIcon(aideFlottant::iconeBoutique(aideFlottant::bleu()));
   b->setIconSize(QSize(16, 16));
   feuille->boutique = b;
   feuille->etiqueter();
@@ -488,10 +507,10 @@ QWidget* _VersionLabel(QWidget* parent) {
   QLabel* v = texteGuide(w, version, 10.5, false, true);
   v->setObjectName(QStringLiteral("texteVersion"));
   l->addWidget(v);
-  auto* base = new TeinteAF<QLabel>(
+  auto* base = new aideFlottant::Teinte<QLabel>(
       [w] {
         return w->property("enRetard").toBool()
-                   ? QStringLiteral("color: %1;").arg(kOrangeAF.name())
+                   ? QStringLiteral("color: %1;").arg(aideFlottant::kOrange.name())
                    : QStringLiteral("color: %1;").arg(couleurDiscreteGuide().name());
       },
       w);
@@ -503,9 +522,9 @@ QWidget* _VersionLabel(QWidget* parent) {
   base->setFont(f);
   base->hide();
   l->addWidget(base);
-  QPointer<TeinteAF<QLabel>> garde(base);
+  QPointer<aideFlottant::Teinte<QLabel>> garde(base);
   lancerTache(
-      [](QPointer<TeinteAF<QLabel>> g) -> QCoro::Task<> {
+      [](QPointer<aideFlottant::Teinte<QLabel>> g) -> QCoro::Task<> {
         const std::optional<int> atteinte = co_await _atteinte();
         if (!g || !atteinte) co_return;
         const aideFlottant::LigneBase ligne =
@@ -586,7 +605,7 @@ const QStringList& secteurs() {
 }  // namespace aideFlottant
 
 QDialog* showAideSheet(QWidget* page) {
-  auto* feuille = new FeuilleAideAF(page);
+  auto* feuille = new aideFlottant::FeuilleAide(page);
   feuille->setObjectName(QStringLiteral("feuilleAide"));
   feuille->setAttribute(Qt::WA_DeleteOnClose);
   feuille->setAttribute(Qt::WA_StyledBackground);
@@ -623,12 +642,12 @@ QDialog* showAideSheet(QWidget* page) {
   racine->addLayout(haut);
   racine->addSpacing(8);
 
-  auto* onglets = new TeinteAF<QTabWidget>(
+  auto* onglets = new aideFlottant::Teinte<QTabWidget>(
       [] {
         return QStringLiteral(
                    "QTabBar::tab { color: %1; } QTabBar::tab:selected { color: %2; border-bottom: 2px "
                    "solid %2; }")
-            .arg(couleurDiscreteGuide().name(), bleuAF().name());
+            .arg(couleurDiscreteGuide().name(), aideFlottant::bleu().name());
       },
       feuille);
   onglets->setObjectName(QStringLiteral("ongletsAide"));

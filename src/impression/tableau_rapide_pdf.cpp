@@ -10,29 +10,30 @@
 
 #include "impression/format_pdf.h"
 
+namespace impressionTableauRapidePdf {
 namespace {
 
 // One run of a shaped text, in one font: its glyphs lie in the table's flat arrays.
-struct PassageTR {
+struct Passage {
   quint32 debut = 0, nombre = 0;
-  int police = 0;  // in GabaritTR::brutes
+  int police = 0;  // in Gabarit::brutes
 };
 
 // A cell text measured and shaped once: a month of lines repeats the same dates, names and amounts.
-struct TexteFaconneTR {
+struct TexteFaconne {
   float avance = 0;
-  // Its runs in GabaritTR::passages: several when a fallback font took a character.
+  // Its runs in Gabarit::passages: several when a fallback font took a character.
   quint32 premier = 0, passages = 0;
 };
 
 // What every slice of one table shares.
-struct GabaritTR {
+struct Gabarit {
   QList<LigneTableauRapidePdf> lignes;
   StyleTableauRapidePdf style;
   std::vector<double> largeurs;
-  std::vector<std::vector<const TexteFaconneTR*>> textes;             // null for an empty cell
-  std::vector<std::unordered_map<QString, TexteFaconneTR>> faconnes;  // per font
-  std::vector<PassageTR> passages;
+  std::vector<std::vector<const TexteFaconne*>> textes;             // null for an empty cell
+  std::vector<std::unordered_map<QString, TexteFaconne>> faconnes;  // per font
+  std::vector<Passage> passages;
   std::vector<quint32> glyphes;
   std::vector<QPointF> positions;  // from the start of the text's line box
   std::vector<QRawFont> brutes;
@@ -55,10 +56,10 @@ struct GabaritTR {
     return std::clamp(l.police, 0, int(style.polices.size()) - 1);
   }
 
-  const TexteFaconneTR* faconner(const QString& t, int f) {
+  const TexteFaconne* faconner(const QString& t, int f) {
     auto it = faconnes[size_t(f)].find(t);
     if (it != faconnes[size_t(f)].end()) return &it->second;
-    TexteFaconneTR r;
+    TexteFaconne r;
     r.premier = quint32(passages.size());
     QTextLayout mise(t, style.polices[size_t(f)], appareilMesurePdf());
     mise.beginLayout();
@@ -94,16 +95,16 @@ struct GabaritTR {
 
 // The row's texts drawn as few glyph runs as the fonts allow (one, unless a fallback font took a
 // character): each text item costs the PDF a state change and a text object of its own.
-class PassageLigneTR {
+class PassageLigne {
  public:
-  PassageLigneTR(QPainter& p, const GabaritTR& g) : _p(p), _g(g) {
+  PassageLigne(QPainter& p, const Gabarit& g) : _p(p), _g(g) {
     _glyphes.reserve(256);
     _positions.reserve(256);
   }
-  ~PassageLigneTR() { vider(); }
-  void ajouter(const TexteFaconneTR& t, QPointF origine) {
+  ~PassageLigne() { vider(); }
+  void ajouter(const TexteFaconne& t, QPointF origine) {
     for (quint32 k = t.premier; k < t.premier + t.passages; ++k) {
-      const PassageTR& passage = _g.passages[k];
+      const Passage& passage = _g.passages[k];
       if (!_glyphes.isEmpty() && passage.police != _police) vider();
       _police = passage.police;
       for (quint32 i = passage.debut; i < passage.debut + passage.nombre; ++i) {
@@ -125,13 +126,13 @@ class PassageLigneTR {
 
  private:
   QPainter& _p;
-  const GabaritTR& _g;
+  const Gabarit& _g;
   int _police = 0;
   QList<quint32> _glyphes;
   QList<QPointF> _positions;
 };
 
-Qt::Alignment alignementTR(AlignementPdf a) {
+Qt::Alignment alignement(AlignementPdf a) {
   switch (a) {
     case AlignementPdf::droite:
       return Qt::AlignRight;
@@ -141,7 +142,10 @@ Qt::Alignment alignementTR(AlignementPdf a) {
       return Qt::AlignLeft;
   }
 }
+}  // namespace
+}  // namespace impressionTableauRapidePdf
 
+namespace {
 std::vector<double> largeursParContenu(double total, const std::vector<double>& plusLarges, double marge) {
   std::vector<double> w = plusLarges;
   double somme = 0;
@@ -156,7 +160,7 @@ std::vector<double> largeursParContenu(double total, const std::vector<double>& 
 
 namespace tableauRapide {
 // The x of the rules inside row k, left to right.
-void reglesDeLigne(const GabaritTR& g, size_t k, double x, QList<double>& xs) {
+void reglesDeLigne(const impressionTableauRapidePdf::Gabarit& g, size_t k, double x, QList<double>& xs) {
   const LigneTableauRapidePdf& l = g.lignes[qsizetype(k)];
   xs.clear();
   double cx = x;
@@ -167,7 +171,7 @@ void reglesDeLigne(const GabaritTR& g, size_t k, double x, QList<double>& xs) {
   }
 }
 
-double largeurTotale(const GabaritTR& g) {
+double largeurTotale(const impressionTableauRapidePdf::Gabarit& g) {
   double largeur = 0;
   for (double w : g.largeurs) largeur += w;
   return largeur;
@@ -176,7 +180,7 @@ double largeurTotale(const GabaritTR& g) {
 // The page's rows as runs of touching rows: a frame per run, one line per inner row boundary and
 // per rule, a rule shared by neighbouring rows drawn once over them. Strokes cover what the frame
 // and rules drawn row by row covered.
-void dessinerReglesPage(QPainter& p, GabaritTR& g) {
+void dessinerReglesPage(QPainter& p, impressionTableauRapidePdf::Gabarit& g) {
   if (g.page.empty()) return;
   const double largeur = largeurTotale(g);
   p.setPen(QPen(g.style.bordure, g.style.epaisseurBordure));
@@ -192,7 +196,7 @@ void dessinerReglesPage(QPainter& p, GabaritTR& g) {
   };
   double haut = 0, bas = 0, x = 0;
   for (size_t r = 0; r < g.page.size(); ++r) {
-    const GabaritTR::RangeeDessinee& d = g.page[r];
+    const impressionTableauRapidePdf::Gabarit::RangeeDessinee& d = g.page[r];
     const double h = g.hauteurs[d.k];
     const bool suite = r > 0 && d.x == x && d.y == bas;
     if (!suite) {
@@ -232,7 +236,7 @@ void dessinerReglesPage(QPainter& p, GabaritTR& g) {
   g.page.clear();
 }
 
-void dessinerLigne(QPainter& p, GabaritTR& g, size_t k, double x, double y) {
+void dessinerLigne(QPainter& p, impressionTableauRapidePdf::Gabarit& g, size_t k, double x, double y) {
   const LigneTableauRapidePdf& l = g.lignes[qsizetype(k)];
   const int f = g.police(l);
   const double marge = g.style.marge;
@@ -242,14 +246,14 @@ void dessinerLigne(QPainter& p, GabaritTR& g, size_t k, double x, double y) {
   p.setFont(g.style.polices[size_t(f)]);
   p.setPen(l.texte);
   {
-    PassageLigneTR passage(p, g);
+    impressionTableauRapidePdf::PassageLigne passage(p, g);
     double cx = x;
     for (size_t i = 0; i < g.largeurs.size(); i = g.premiereColonneApres(l, i)) {
       const double w = g.largeurCellule(l, i);
-      if (const TexteFaconneTR* t = g.textes[k][i]) {
+      if (const impressionTableauRapidePdf::TexteFaconne* t = g.textes[k][i]) {
         const AlignementPdf a = g.alignement(l, i);
         const double utile = std::max(1.0, w - 2 * marge);
-        const auto e = g.enveloppes.find(GabaritTR::cle(k, i));
+        const auto e = g.enveloppes.find(impressionTableauRapidePdf::Gabarit::cle(k, i));
         if (e != g.enveloppes.end()) {
           e->second->draw(&p, QPointF(cx + marge, y + marge));
         } else if (t->avance <= utile) {
@@ -287,7 +291,7 @@ class TableauRapidePdf : public BlocPdf {
   }
 
   DecoupePdf decouper(double largeur) const override {
-    auto g = std::make_shared<GabaritTR>();
+    auto g = std::make_shared<impressionTableauRapidePdf::Gabarit>();
     g->lignes = _lignes;
     g->style = _style;
     g->faconnes.resize(_style.polices.size());
@@ -303,7 +307,7 @@ class TableauRapidePdf : public BlocPdf {
     for (size_t k = 0; k < lignes; ++k) {
       const LigneTableauRapidePdf& l = _lignes[qsizetype(k)];
       const int f = g->police(l);
-      std::vector<const TexteFaconneTR*>& a = g->textes[k];
+      std::vector<const impressionTableauRapidePdf::TexteFaconne*>& a = g->textes[k];
       a.assign(n, nullptr);
       for (size_t i = 0; i < size_t(l.cellules.size()); i = g->premiereColonneApres(l, i)) {
         const QString& t = l.cellules[qsizetype(i)];
@@ -337,19 +341,19 @@ class TableauRapidePdf : public BlocPdf {
 
  private:
   // A wrapped cell breaks at word boundaries, inside a word only when one is wider than the column.
-  static double hauteur(GabaritTR& g, size_t k, const QFontMetricsF& fm) {
+  static double hauteur(impressionTableauRapidePdf::Gabarit& g, size_t k, const QFontMetricsF& fm) {
     const LigneTableauRapidePdf& l = g.lignes[qsizetype(k)];
     double h = fm.height();
     for (size_t i = 0; i < g.largeurs.size() && i < size_t(l.cellules.size());
          i = g.premiereColonneApres(l, i)) {
-      const TexteFaconneTR* t = g.textes[k][i];
+      const impressionTableauRapidePdf::TexteFaconne* t = g.textes[k][i];
       if (!t) continue;
       const double utile = std::max(1.0, g.largeurCellule(l, i) - 2 * g.style.marge);
       // A line separator (U+2028) in a cell starts a new line there.
       if (t->avance <= utile && !l.cellules[qsizetype(i)].contains(QChar::LineSeparator)) continue;
       auto mise = std::make_shared<QTextLayout>(l.cellules[qsizetype(i)],
                                                 g.style.polices[size_t(g.police(l))], appareilMesurePdf());
-      QTextOption option(alignementTR(g.alignement(l, i)));
+      QTextOption option(impressionTableauRapidePdf::alignement(g.alignement(l, i)));
       option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
       mise->setTextOption(option);
       mise->beginLayout();
@@ -361,7 +365,7 @@ class TableauRapidePdf : public BlocPdf {
       }
       mise->endLayout();
       h = std::max(h, y);
-      g.enveloppes.emplace(GabaritTR::cle(k, i), std::move(mise));
+      g.enveloppes.emplace(impressionTableauRapidePdf::Gabarit::cle(k, i), std::move(mise));
     }
     return h + 2 * g.style.marge;
   }

@@ -333,8 +333,8 @@ QWidget* NotificationsScreen::_card(const QVariantMap& entree) {
       Qt::AlignTop);
   auto* col = disposition::colonne(4);
   const QString titreTexte = entree.value(QStringLiteral("titre")).toString();
-  auto* titre = libelle::enveloppe(titreTexte.isEmpty() ? QStringLiteral("MERUVA") : titreTexte, carte,
-                                   {}, QStringLiteral("titreNotification"));
+  auto* titre = libelle::enveloppe(titreTexte.isEmpty() ? QStringLiteral("MERUVA") : titreTexte, carte, {},
+                                   QStringLiteral("titreNotification"));
   police::gras(titre);
   col->addWidget(titre);
   const QString message = entree.value(QStringLiteral("message")).toString();

@@ -9,8 +9,8 @@
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "impression/polices_pdf.h"
-#include "impression/tableau_rapide_pdf.h"
 #include "impression/rapport_pdf.h"
+#include "impression/tableau_rapide_pdf.h"
 
 namespace transactionsMobileMoney {
 namespace {
@@ -20,7 +20,7 @@ double montantTMM(const QJsonValue& v) {
   return lecteurNombre::lire(serveur::texte(v)).value_or(0);
 }
 
-QString jourTMM(const QString& date) {
+QString jour(const QString& date) {
   const QDateTime d = QDateTime::fromString(date, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
   return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy HH:mm")) : date;
 }
@@ -76,7 +76,7 @@ Chargement lire(const QJsonObject& reponse) {
     QStringList plats;
     for (const QVariant& v : t.valeursRecherche()) plats.append(FiltrePeriode::platValeur(v));
     t.plat = plats.join(QLatin1Char('\n'));
-    t.dateAffichee = jourTMM(t.date);
+    t.dateAffichee = jour(t.date);
     t.montantAffiche = montants::formatFr(t.montant);
     c.lignes.append(std::move(t));
   }

@@ -49,55 +49,69 @@
 #include "ui/theme.h"
 #include "ui/voile.h"
 
+namespace ajouterProduitScreen {
 namespace {
 
-const QString kGrosAP = QStringLiteral("vente_gros_detail");
-const QString kFournisseurAP = QStringLiteral("gerer_fournisseur");
-const QString kEmplacementAP = QStringLiteral("colonne_emplacement_produit");
+const QString kGros = QStringLiteral("vente_gros_detail");
+const QString kFournisseur = QStringLiteral("gerer_fournisseur");
+const QString kEmplacement = QStringLiteral("colonne_emplacement_produit");
+}  // namespace
+}  // namespace ajouterProduitScreen
+
+namespace {
 constexpr int kDelaiAjoutRapideMs = 30000;
+}  // namespace
 
-void journalAP(const QString& ligne) { qInfo().noquote() << ligne; }
+namespace ajouterProduitScreen {
+namespace {
+void journal(const QString& ligne) { qInfo().noquote() << ligne; }
 
-ErreurMeruva refusAP(const QString& message) { return ErreurMeruva(QStringLiteral("Exception: ") + message); }
+ErreurMeruva refus(const QString& message) { return ErreurMeruva(QStringLiteral("Exception: ") + message); }
 
-QLineEdit* champAP(const char* nom, QWidget* parent, const QString& indice = {}) {
+QLineEdit* champ(const char* nom, QWidget* parent, const QString& indice = {}) {
   auto* c = saisie::champ(parent, QString::fromLatin1(nom), indice);
   return c;
 }
 
-QString nombreCourtAP(double v) {
+QString nombreCourt(double v) {
   if (v == std::floor(v) && std::abs(v) < 1e15) return QString::number(qint64(v));
   return QString::number(v, 'g', 15);
 }
 
 // Comma read as a point, unreadable as 0.
-double lirePointsAP(const QString& t) {
+double lirePoints(const QString& t) {
   bool ok = false;
   const double d = t.trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
   return ok ? d : 0;
 }
+}  // namespace
+}  // namespace ajouterProduitScreen
 
+namespace {
 ChampsFormulaire champAP2(const char* cle, const QString& valeur) {
   return {{QString::fromLatin1(cle), valeur}};
 }
+}  // namespace
 
-QString valeurListeAP(const QComboBox* l) {
+namespace ajouterProduitScreen {
+namespace {
+QString valeurListe(const QComboBox* l) {
   return l->property("vide").toBool() || l->currentIndex() < 0 ? QString() : l->currentText();
 }
 
-QStringList listeCategoriesAP(const Rows& rows) {
+QStringList listeCategories(const Rows& rows) {
   QStringList n;
   for (const Row& r : rows) n << r.value(QStringLiteral("categorie")).toString();
   return n;
 }
 
-Row ligneCategorieAP(const QString& nom, const QString& iu, const QString& idm) {
+Row ligneCategorie(const QString& nom, const QString& iu, const QString& idm) {
   return {{QStringLiteral("categorie"), nom}, {QStringLiteral("id_enligne"), iu},
           {QStringLiteral("idm"), idm},       {QStringLiteral("status"), QStringLiteral("0")},
           {QStringLiteral("iu"), iu},         {QStringLiteral("etat"), QStringLiteral("no")}};
 }
 
-Row ligneFournisseurAP(const QString& nom, const QString& idm, const QString& suc, const QString& iu) {
+Row ligneFournisseur(const QString& nom, const QString& idm, const QString& suc, const QString& iu) {
   return {{QStringLiteral("nom"), nom},
           {QStringLiteral("tel"), QString()},
           {QStringLiteral("email"), QString()},
@@ -109,7 +123,7 @@ Row ligneFournisseurAP(const QString& nom, const QString& idm, const QString& su
           {QStringLiteral("iu"), iu}};
 }
 
-Row ligneEmplacementAP(const QString& code, const QString& idm, const QString& suc, const QString& iu) {
+Row ligneEmplacement(const QString& code, const QString& idm, const QString& suc, const QString& iu) {
   return {{QStringLiteral("code"), code},
           {QStringLiteral("idm"), idm},
           {QStringLiteral("id_suc"), suc},
@@ -118,9 +132,9 @@ Row ligneEmplacementAP(const QString& code, const QString& idm, const QString& s
 }
 
 // One switch of the options menu: its state, its bold title and what it does.
-class ItemOptionAP : public QWidget {
+class ItemOption : public QWidget {
  public:
-  ItemOptionAP(QWidget* parent, const QString& titre, std::function<void()> clic)
+  ItemOption(QWidget* parent, const QString& titre, std::function<void()> clic)
       : QWidget(parent), _clic(std::move(clic)) {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
@@ -162,21 +176,21 @@ class ItemOptionAP : public QWidget {
   QLabel* _sousTitre;
 };
 
-struct OptionAP {
+struct Option {
   QString cle, titre, actif, inactif;
 };
 
-const QList<OptionAP>& optionsAP() {
-  static const QList<OptionAP> o{
-      {kGrosAP, QStringLiteral("Vendre en gros et détail"),
+const QList<Option>& options() {
+  static const QList<Option> o{
+      {kGros, QStringLiteral("Vendre en gros et détail"),
        QStringLiteral("Actif : 4 champs de conditionnement sur la fiche."),
        QStringLiteral("Si vous vendez aussi par carton ou par sac. Ajoute 4 champs : prix du paquet, unité, "
                       "contenant, nombre par paquet.")},
-      {kFournisseurAP, QStringLiteral("Gérer les fournisseurs"),
+      {kFournisseur, QStringLiteral("Gérer les fournisseurs"),
        QStringLiteral("Actif : le champ Fournisseur est sur la fiche."),
        QStringLiteral(
            "Si vous voulez savoir quels articles viennent de qui, et ce que vous devez à chacun.")},
-      {kEmplacementAP, QStringLiteral("Emplacement des produits"),
+      {kEmplacement, QStringLiteral("Emplacement des produits"),
        QStringLiteral("Actif : le champ Emplacement est sur la fiche."),
        QStringLiteral("Si votre local est grand et que vous perdez du temps à chercher un article.")},
   };
@@ -184,6 +198,7 @@ const QList<OptionAP>& optionsAP() {
 }
 
 }  // namespace
+}  // namespace ajouterProduitScreen
 
 AjouterProduitScreen::AjouterProduitScreen(QWidget* parent)
     : QWidget(parent), _charges(std::make_shared<QList<ChargeRevient>>()) {
@@ -202,7 +217,7 @@ AjouterProduitScreen::AjouterProduitScreen(QWidget* parent)
   QWidget* form = f.form;
   QVBoxLayout* l = f.colonne;
 
-  _nom = champAP("champNom", form, QStringLiteral("Eau minérale 50 cl"));
+  _nom = ajouterProduitScreen::champ("champNom", form, QStringLiteral("Eau minérale 50 cl"));
   l->addWidget(vueProduits::bloc(QStringLiteral("Nom du produit ou service"), _nom, form));
   _nature = new QComboBox(form);
   _nature->setObjectName(QStringLiteral("choixNature"));
@@ -239,35 +254,37 @@ AjouterProduitScreen::AjouterProduitScreen(QWidget* parent)
   _blocFournisseur = vueProduits::bloc(QStringLiteral("Fournisseur"), _fournisseur, form, plusFour);
   l->addWidget(_blocFournisseur);
 
-  _pa = champAP("champCoutRevient", form);
+  _pa = ajouterProduitScreen::champ("champCoutRevient", form);
   auto* calc = vueProduits::boutonChamp("composerCoutRevient", QStringLiteral("🧮"),
                                         QStringLiteral("Composer le coût de revient"), form);
   connect(calc, &QToolButton::clicked, this, &AjouterProduitScreen::_composerCoutRevient);
   l->addWidget(vueProduits::bloc(QStringLiteral("Coût de revient"), _pa, form, calc));
 
-  _pv = champAP("champPrixVente", form);
+  _pv = ajouterProduitScreen::champ("champPrixVente", form);
   auto* generer =
       bouton::simple(QStringLiteral("Générer le prix"), form, "lien", QStringLiteral("genererPrix"));
   connect(generer, &QPushButton::clicked, this, [this] {
     selecteursProduit::_showPercentageDialog(this, selecteursProduit::Formulaire::Ajout, _pa, _pv, _prixGros,
-                                             valeurListeAP(_devise));
+                                             ajouterProduitScreen::valeurListe(_devise));
   });
   connect(_pv, &QLineEdit::textChanged, this, &AjouterProduitScreen::_updatePrixGros);
   l->addWidget(vueProduits::bloc(QStringLiteral("Prix de vente"), _pv, form, generer));
 
   _blocGros = new QWidget(form);
   auto* lg = disposition::colonne(_blocGros, {}, 12);
-  _prixGros = champAP("champPrixGros", _blocGros);
+  _prixGros = ajouterProduitScreen::champ("champPrixGros", _blocGros);
   lg->addWidget(vueProduits::bloc(QStringLiteral("Prix de gros"), _prixGros, _blocGros));
-  _uniteBase = champAP("champUniteBase", _blocGros, QStringLiteral("Toucher pour choisir"));
+  _uniteBase =
+      ajouterProduitScreen::champ("champUniteBase", _blocGros, QStringLiteral("Toucher pour choisir"));
   _uniteBase->setReadOnly(true);
   _uniteBase->installEventFilter(this);
   lg->addWidget(vueProduits::bloc(QStringLiteral("Unité de base"), _uniteBase, _blocGros));
-  _contenant = champAP("champContenant", _blocGros, QStringLiteral("Toucher pour choisir"));
+  _contenant =
+      ajouterProduitScreen::champ("champContenant", _blocGros, QStringLiteral("Toucher pour choisir"));
   _contenant->setReadOnly(true);
   _contenant->installEventFilter(this);
   lg->addWidget(vueProduits::bloc(QStringLiteral("Contenant"), _contenant, _blocGros));
-  _qteParGros = champAP("champQteParGros", _blocGros);
+  _qteParGros = ajouterProduitScreen::champ("champQteParGros", _blocGros);
   lg->addWidget(vueProduits::bloc(QStringLiteral("Nombre d'unités par gros"), _qteParGros, _blocGros));
   l->addWidget(_blocGros);
 
@@ -278,30 +295,31 @@ AjouterProduitScreen::AjouterProduitScreen(QWidget* parent)
   _devise->setPlaceholderText(QStringLiteral("Choisir la devise"));
   l->addWidget(vueProduits::bloc(QStringLiteral("Devise"), _devise, form));
 
-  _qte = champAP("champQuantite", form);
+  _qte = ajouterProduitScreen::champ("champQuantite", form);
   l->addWidget(vueProduits::bloc(QStringLiteral("Quantité actuelle"), _qte, form));
-  _barcode = champAP("champCodeBarres", form, QStringLiteral("Vide : MERUVA en fabrique un"));
+  _barcode =
+      ajouterProduitScreen::champ("champCodeBarres", form, QStringLiteral("Vide : MERUVA en fabrique un"));
   auto* camera =
       vueProduits::boutonChamp("scannerCode", QStringLiteral("📷"), QStringLiteral("Scanner un code"), form);
   connect(camera, &QToolButton::clicked, this, &AjouterProduitScreen::_openScanner);
   l->addWidget(vueProduits::bloc(QStringLiteral("Code-barres"), _barcode, form, camera));
-  _tva = champAP("champTva", form);
+  _tva = ajouterProduitScreen::champ("champTva", form);
   l->addWidget(vueProduits::bloc(QStringLiteral("% TVA"), _tva, form));
-  _stocRisque = champAP("champStockMinimum", form);
+  _stocRisque = ajouterProduitScreen::champ("champStockMinimum", form);
   l->addWidget(vueProduits::bloc(QStringLiteral("Stock minimum (facultatif)"), _stocRisque, form));
-  _dateExp = champAP("champDateExpiration", form, QStringLiteral("aaaa-mm-jj"));
+  _dateExp = ajouterProduitScreen::champ("champDateExpiration", form, QStringLiteral("aaaa-mm-jj"));
   _dateExp->setReadOnly(true);
   _dateExp->installEventFilter(this);
   auto* calendrier =
       vueProduits::boutonChamp("choisirDate", QStringLiteral("📅"), QStringLiteral("Choisir la date"), form);
   connect(calendrier, &QToolButton::clicked, this, &AjouterProduitScreen::choisirDate);
   l->addWidget(vueProduits::bloc(QStringLiteral("Date d'expiration"), _dateExp, form, calendrier));
-  _remise = champAP("champRemise", form);
+  _remise = ajouterProduitScreen::champ("champRemise", form);
   l->addWidget(vueProduits::bloc(QStringLiteral("Remise programmée"), _remise, form));
 
   _blocFidelite = new QWidget(form);
   auto* lf = disposition::colonne(_blocFidelite, {}, 8);
-  _point = champAP("champPoints", _blocFidelite);
+  _point = ajouterProduitScreen::champ("champPoints", _blocFidelite);
   _blocPoint = vueProduits::bloc(QStringLiteral("Points de fidélité"), _point, _blocFidelite);
   lf->addWidget(_blocPoint);
   _blocParrainage = carte::cadre(_blocFidelite);
@@ -310,15 +328,16 @@ AjouterProduitScreen::AjouterProduitScreen(QWidget* parent)
                                      _blocParrainage, "sous-titre"));
   _notePoints = libelle::enveloppe({}, _blocParrainage, "discret");
   lpar->addWidget(_notePoints);
-  _pointAcheteur =
-      champAP("champPointsAcheteur", _blocParrainage, QStringLiteral("Le client qui passe à la caisse"));
+  _pointAcheteur = ajouterProduitScreen::champ("champPointsAcheteur", _blocParrainage,
+                                               QStringLiteral("Le client qui passe à la caisse"));
   lpar->addWidget(
       vueProduits::bloc(QStringLiteral("Points pour celui qui achète"), _pointAcheteur, _blocParrainage));
-  _pointParrain1 = champAP("champPointsParrain1", _blocParrainage,
-                           QStringLiteral("Rien n'est versé si l'acheteur n'en a pas"));
+  _pointParrain1 = ajouterProduitScreen::champ("champPointsParrain1", _blocParrainage,
+                                               QStringLiteral("Rien n'est versé si l'acheteur n'en a pas"));
   lpar->addWidget(
       vueProduits::bloc(QStringLiteral("Points pour le premier parrain"), _pointParrain1, _blocParrainage));
-  _pointParrain2 = champAP("champPointsParrain2", _blocParrainage, QStringLiteral("Le parrain du parrain"));
+  _pointParrain2 = ajouterProduitScreen::champ("champPointsParrain2", _blocParrainage,
+                                               QStringLiteral("Le parrain du parrain"));
   lpar->addWidget(
       vueProduits::bloc(QStringLiteral("Points pour le deuxième parrain"), _pointParrain2, _blocParrainage));
   _equivalence = libelle::enveloppe({}, _blocParrainage, "encadre");
@@ -390,12 +409,12 @@ void AjouterProduitScreen::_loadSharedPreferences() {
   _idm = p.texte(QStringLiteral("idm"));
   _idsuc = p.texte(QStringLiteral("idsuc"));
   _online = p.texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui");
-  _gros = oui(kGrosAP);
-  _fournisseurs = oui(kFournisseurAP);
-  _emplacements = oui(kEmplacementAP);
+  _gros = oui(ajouterProduitScreen::kGros);
+  _fournisseurs = oui(ajouterProduitScreen::kFournisseur);
+  _emplacements = oui(ajouterProduitScreen::kEmplacement);
   _fidelite = oui(QStringLiteral("fidelite_client"));
   _parrainage = oui(QStringLiteral("fidelite_reseau_active"));
-  const double v = lirePointsAP(p.texte(QStringLiteral("fid_valeur_point")));
+  const double v = ajouterProduitScreen::lirePoints(p.texte(QStringLiteral("fid_valeur_point")));
   _valeurPoint = v > 0 ? v : 1;
   _devisePoint = p.texte(QStringLiteral("fid_devise_point")).trimmed();
   if (_devisePoint.isEmpty()) _devisePoint = p.texte(QStringLiteral("devise"), QStringLiteral("FC"));
@@ -424,10 +443,10 @@ void AjouterProduitScreen::_debugShowLastProducts() {
       QStringList colonnes;
       for (auto it = r.begin(); it != r.end(); ++it)
         colonnes << it.key() + QStringLiteral("=") + it.value().toString();
-      journalAP(QStringLiteral("📁 ") + colonnes.join(QStringLiteral(", ")));
+      ajouterProduitScreen::journal(QStringLiteral("📁 ") + colonnes.join(QStringLiteral(", ")));
     }
   } catch (const std::exception& e) {
-    journalAP(QStringLiteral("❌ ") + texteErreur(e));
+    ajouterProduitScreen::journal(QStringLiteral("❌ ") + texteErreur(e));
   }
 }
 
@@ -447,10 +466,10 @@ void AjouterProduitScreen::construireMenu() {
   connect(_menu->actions().first(), &QAction::triggered, this,
           [this] { afficherCommentCaMarche(this, _construireFiche(optionsFiche())); });
   _menu->addSeparator();
-  for (const OptionAP& o : optionsAP()) {
+  for (const ajouterProduitScreen::Option& o : ajouterProduitScreen::options()) {
     auto* action = new QWidgetAction(_menu);
     const QString cle = o.cle;
-    auto* item = new ItemOptionAP(_menu, o.titre, [this, cle] {
+    auto* item = new ajouterProduitScreen::ItemOption(_menu, o.titre, [this, cle] {
       _menu->close();
       // The menu is rebuilt: not from inside the item being clicked.
       QTimer::singleShot(0, this, [this, cle] { _basculerOption(cle); });
@@ -473,13 +492,15 @@ void AjouterProduitScreen::_basculerOption(const QString& cle) {
   const bool actif = p.texte(cle) != QLatin1String("oui");
   p.setString(cle, actif ? QStringLiteral("oui") : QStringLiteral("non"));
   if (!isVisible()) return;
-  if (cle == kGrosAP) _gros = actif;
-  if (cle == kFournisseurAP) _fournisseurs = actif;
-  if (cle == kEmplacementAP) _emplacements = actif;
+  if (cle == ajouterProduitScreen::kGros) _gros = actif;
+  if (cle == ajouterProduitScreen::kFournisseur) _fournisseurs = actif;
+  if (cle == ajouterProduitScreen::kEmplacement) _emplacements = actif;
   majVisibilite();
   construireMenu();
-  if (actif && cle == kFournisseurAP) lancerTache(fetchFournisseur(), QStringLiteral("Fournisseurs"));
-  if (actif && cle == kEmplacementAP) lancerTache(fetchEmplacement(), QStringLiteral("Emplacements"));
+  if (actif && cle == ajouterProduitScreen::kFournisseur)
+    lancerTache(fetchFournisseur(), QStringLiteral("Fournisseurs"));
+  if (actif && cle == ajouterProduitScreen::kEmplacement)
+    lancerTache(fetchEmplacement(), QStringLiteral("Emplacements"));
   BarreMessage::montrer(this,
                         actif ? QStringLiteral("Option activée. Les champs correspondants sont apparus.")
                               : QStringLiteral("Option désactivée. Les champs correspondants sont masqués."),
@@ -510,8 +531,9 @@ void AjouterProduitScreen::majNature() {
 }
 
 QString AjouterProduitScreen::_equivalencePoints() const {
-  const double valeurs[] = {lirePointsAP(_pointAcheteur->text()), lirePointsAP(_pointParrain1->text()),
-                            lirePointsAP(_pointParrain2->text())};
+  const double valeurs[] = {ajouterProduitScreen::lirePoints(_pointAcheteur->text()),
+                            ajouterProduitScreen::lirePoints(_pointParrain1->text()),
+                            ajouterProduitScreen::lirePoints(_pointParrain2->text())};
   const QString noms[] = {QStringLiteral("acheteur : "), QStringLiteral("premier parrain : "),
                           QStringLiteral("deuxième parrain : ")};
   QStringList parts;
@@ -527,7 +549,7 @@ QString AjouterProduitScreen::_equivalencePoints() const {
 void AjouterProduitScreen::majFidelite() {
   _notePoints->setText(
       QStringLiteral("Pour UNE quantité vendue. Trois quantités rapportent le triple. 1 point = ") +
-      nombreCourtAP(_valeurPoint) + QLatin1Char(' ') + _devisePoint + QLatin1Char('.'));
+      ajouterProduitScreen::nombreCourt(_valeurPoint) + QLatin1Char(' ') + _devisePoint + QLatin1Char('.'));
   const QString e = _equivalencePoints();
   _equivalence->setText(e);
   _equivalence->setVisible(!e.isEmpty());
@@ -537,7 +559,7 @@ void AjouterProduitScreen::choisirDate() { vueProduits::choisirDateExpiration(th
 
 void AjouterProduitScreen::remplirListe(QComboBox* liste, const QStringList& valeurs, const QString& vide,
                                         const QString& choix) {
-  const QString avant = choix.isNull() ? valeurListeAP(liste) : choix;
+  const QString avant = choix.isNull() ? ajouterProduitScreen::valeurListe(liste) : choix;
   liste->clear();
   if (valeurs.isEmpty()) {
     // One entry that stands for none.
@@ -576,10 +598,10 @@ std::optional<SaisieProduit> AjouterProduitScreen::lireSaisie() {
   SaisieProduit s;
   s.produit = _nom->text().trimmed();
   s.nature = _nature->currentText();
-  s.categorie = valeurListeAP(_categorie);
-  s.emplacement = valeurListeAP(_emplacement);
-  s.fournisseur = valeurListeAP(_fournisseur);
-  s.devise = valeurListeAP(_devise);
+  s.categorie = ajouterProduitScreen::valeurListe(_categorie);
+  s.emplacement = ajouterProduitScreen::valeurListe(_emplacement);
+  s.fournisseur = ajouterProduitScreen::valeurListe(_fournisseur);
+  s.devise = ajouterProduitScreen::valeurListe(_devise);
   s.pa = prix(_pa, QStringLiteral("Coût de revient"));
   s.pv = prix(_pv, QStringLiteral("Prix de vente"));
   s.prixGros = prix(_prixGros, QStringLiteral("Prix de gros"));
@@ -601,14 +623,16 @@ std::optional<SaisieProduit> AjouterProduitScreen::lireSaisie() {
   return s;
 }
 
+namespace ajouterProduitScreen {
 namespace {
 
-QString quantiteDialogueAP(double q) {
+QString quantiteDialogue(double q) {
   if (q == std::floor(q) && std::abs(q) < 1e15) return QString::number(qint64(q)) + QStringLiteral(".0");
   return QString::number(q, 'g', 15);
 }
 
 }  // namespace
+}  // namespace ajouterProduitScreen
 
 QCoro::Task<bool> AjouterProduitScreen::demanderRestauration(ProduitSupprime supprime, double qte) {
   auto* d = new QDialog(this);
@@ -621,7 +645,7 @@ QCoro::Task<bool> AjouterProduitScreen::demanderRestauration(ProduitSupprime sup
           QStringLiteral(
               " ». Créer une nouvelle fiche lui ferait hériter de tout son historique de stock.\n\n"
               "Restaurer cette fiche ? Elle reprendra ses ventes et mouvements, avec ") +
-          (qte > 0 ? QStringLiteral("une nouvelle entrée de ") + quantiteDialogueAP(qte)
+          (qte > 0 ? QStringLiteral("une nouvelle entrée de ") + ajouterProduitScreen::quantiteDialogue(qte)
                    : QStringLiteral("un stock à 0")) +
           QLatin1Char('.'),
       d);
@@ -684,7 +708,8 @@ QCoro::Task<> AjouterProduitScreen::_ajouterProduit() {
       if (progression) progression->hide();
       const bool restaurer = co_await demanderRestauration(*supprime, saisie->qte);
       if (!self) co_return;
-      if (!restaurer) throw refusAP(QStringLiteral("Code-barres réservé par un produit supprimé"));
+      if (!restaurer)
+        throw ajouterProduitScreen::refus(QStringLiteral("Code-barres réservé par un produit supprimé"));
       if (progression) progression->show();
       if (c.enLigne) {
         co_await CreationProduit::restaurerEnLigne(supprime->id, ligne, c, ids, charges);
@@ -706,7 +731,7 @@ QCoro::Task<> AjouterProduitScreen::_ajouterProduit() {
   } catch (const std::exception& e) {
     if (!self) co_return;
     const QString texte = texteErreur(e);
-    journalAP(QStringLiteral("❌ Erreur détaillée: ") + texte);
+    ajouterProduitScreen::journal(QStringLiteral("❌ Erreur détaillée: ") + texte);
     Avis::erreur(QStringLiteral("Erreur: ") + texte, 5000, window());
   }
   if (progression) progression->deleteLater();
@@ -764,7 +789,7 @@ void AjouterProduitScreen::codeScanne(const QString& code) {
   try {
     LecteurSon::instance().jouer(sons::kBip);
   } catch (const std::exception& e) {
-    journalAP(QStringLiteral("Erreur son : ") + texteErreur(e));
+    ajouterProduitScreen::journal(QStringLiteral("Erreur son : ") + texteErreur(e));
   }
 }
 
@@ -818,17 +843,19 @@ QCoro::Task<std::optional<QString>> AjouterProduitScreen::_demanderNom(QString t
   co_return *resultat;
 }
 
+namespace ajouterProduitScreen {
 namespace {
-bool accepteAP(const QJsonObject& o) {
+bool accepte(const QJsonObject& o) {
   const QString s = o.value(QStringLiteral("status")).toString();
   return s == QLatin1String("success") || s == QLatin1String("ok");
 }
 
-QString refusRapideAP(const QJsonObject& o) {
+QString refusRapide(const QJsonObject& o) {
   const QString m = serveur::message(o);
   return m.isEmpty() ? QStringLiteral("refus du serveur") : m;
 }
 }  // namespace
+}  // namespace ajouterProduitScreen
 
 QCoro::Task<> AjouterProduitScreen::_callUrl(QString chemin, ChampsFormulaire champs) {
   champs.prepend(qMakePair(QStringLiteral("action"), QStringLiteral("add")));
@@ -840,7 +867,7 @@ QCoro::Task<> AjouterProduitScreen::_callUrl(QString chemin, ChampsFormulaire ch
   // An answer that is no JSON object counts as empty: a refusal.
   const QJsonDocument doc = QJsonDocument::fromJson(rep.corps);
   const QJsonObject o = doc.isObject() ? doc.object() : QJsonObject();
-  if (!accepteAP(o)) throw ErreurMeruva(refusRapideAP(o));
+  if (!ajouterProduitScreen::accepte(o)) throw ErreurMeruva(ajouterProduitScreen::refusRapide(o));
 }
 
 struct AjouterProduitScreen::CreationRapide {
@@ -882,7 +909,7 @@ QCoro::Task<> AjouterProduitScreen::_creerCategorieRapide() {
            "rapports par famille."),
        QStringLiteral("Catégorie « %1 » créée et sélectionnée."), QStringLiteral("Catégorie non créée : ")},
       _categorie, [this](QString nom) { return _ajouterCategorie(nom); },
-      [this] { return listeCategoriesAP(_categories); });
+      [this] { return ajouterProduitScreen::listeCategories(_categories); });
 }
 
 QCoro::Task<> AjouterProduitScreen::_creerFournisseurRapide() {
@@ -925,7 +952,8 @@ QCoro::Task<QString> AjouterProduitScreen::_ajouterCategorie(QString nom) {
                     {nom.toUpper(), idm});
     // The existing entry is the one selected, so that the product names it by its reference.
     if (existe.isEmpty())
-      db.insert(QStringLiteral("categories"), ligneCategorieAP(nom, iu, idm), Conflit::Replace);
+      db.insert(QStringLiteral("categories"), ajouterProduitScreen::ligneCategorie(nom, iu, idm),
+                Conflit::Replace);
     else
       choisi = existe.first().value(QStringLiteral("categorie")).toString();
   }
@@ -951,7 +979,8 @@ QCoro::Task<QString> AjouterProduitScreen::_ajouterFournisseur(QString nom) {
                         "SELECT id FROM fournisseurs WHERE nom = ? AND idm = ? AND status = '0' LIMIT 1"),
                     {nom, idm})
             .isEmpty())
-      db.insert(QStringLiteral("fournisseurs"), ligneFournisseurAP(nom, idm, suc, iu), Conflit::Replace);
+      db.insert(QStringLiteral("fournisseurs"), ajouterProduitScreen::ligneFournisseur(nom, idm, suc, iu),
+                Conflit::Replace);
   }
   co_await fetchFournisseur();
   co_return nom;
@@ -976,8 +1005,8 @@ QCoro::Task<QString> AjouterProduitScreen::_ajouterEmplacement(QString code) {
                                    "idm = ? AND id_suc = ? AND status = '0' LIMIT 1"),
                     {code.toUpper(), idm, suc});
     if (existe.isEmpty())
-      db.insert(QStringLiteral("emplacement_produits"), ligneEmplacementAP(code, idm, suc, iu),
-                Conflit::Replace);
+      db.insert(QStringLiteral("emplacement_produits"),
+                ajouterProduitScreen::ligneEmplacement(code, idm, suc, iu), Conflit::Replace);
     else
       choisi = existe.first().value(QStringLiteral("code")).toString();
   }
@@ -1002,11 +1031,13 @@ QCoro::Task<> AjouterProduitScreen::fetchCategories() {
     }
     if (demande != _demandeCategories) co_return;
     _categories = lignes;
-    if (lignes.isEmpty()) journalAP(QStringLiteral("⚠️ Aucune catégorie trouvée !"));
-    remplirListe(_categorie, listeCategoriesAP(_categories), QStringLiteral("Aucune catégorie"), QString());
+    if (lignes.isEmpty())
+      ajouterProduitScreen::journal(QStringLiteral("⚠️ Aucune catégorie trouvée !"));
+    remplirListe(_categorie, ajouterProduitScreen::listeCategories(_categories),
+                 QStringLiteral("Aucune catégorie"), QString());
   } catch (const std::exception& e) {
     if (!self) co_return;
-    journalAP(QStringLiteral("❌ Erreur fetchCategories: ") + texteErreur(e));
+    ajouterProduitScreen::journal(QStringLiteral("❌ Erreur fetchCategories: ") + texteErreur(e));
   }
 }
 
@@ -1030,7 +1061,7 @@ QCoro::Task<> AjouterProduitScreen::fetchFournisseur() {
     remplirListe(_fournisseur, noms, QStringLiteral("Aucun fournisseur"), QString());
   } catch (const std::exception& e) {
     if (!self) co_return;
-    journalAP(QStringLiteral("❌ Erreur fetchFournisseur: ") + texteErreur(e));
+    ajouterProduitScreen::journal(QStringLiteral("❌ Erreur fetchFournisseur: ") + texteErreur(e));
   }
 }
 
@@ -1056,6 +1087,6 @@ QCoro::Task<> AjouterProduitScreen::fetchEmplacement() {
     remplirListe(_emplacement, codes, QStringLiteral("Aucun emplacement"), QString());
   } catch (const std::exception& e) {
     if (!self) co_return;
-    journalAP(QStringLiteral("❌ Erreur fetchEmplacement: ") + texteErreur(e));
+    ajouterProduitScreen::journal(QStringLiteral("❌ Erreur fetchEmplacement: ") + texteErreur(e));
   }
 }

@@ -14,15 +14,16 @@
 
 const QString CatalogueService::kChemin = QStringLiteral("/meruva/mob/api_produits.php");
 
+namespace catalogueService {
 namespace {
 
-const QString& filtreBrancheCS() {
+const QString& filtreBranche() {
   static const QString f = QStringLiteral("status = '0' AND idm = ? AND id_suc = ?");
   return f;
 }
 
 // An upgrade whose failure means the column is there already.
-void silencieuxCS(DatabaseService& db, const QString& sql) {
+void silencieux(DatabaseService& db, const QString& sql) {
   try {
     db.execute(sql);
   } catch (const std::exception&) {
@@ -30,6 +31,7 @@ void silencieuxCS(DatabaseService& db, const QString& sql) {
 }
 
 }  // namespace
+}  // namespace catalogueService
 
 ContexteCatalogue ContexteCatalogue::lire() {
   ContexteCatalogue c;
@@ -71,14 +73,15 @@ QCoro::Task<Rows> CatalogueService::_loadSuccursals(ContexteCatalogue c) {
 }
 
 int CatalogueService::compterLocal(Executor& db, const QString& idm, const QString& idSuc) {
-  const Rows r = db.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM produits WHERE ") + filtreBrancheCS(),
-                             {idm, idSuc});
+  const Rows r = db.rawQuery(
+      QStringLiteral("SELECT COUNT(*) AS n FROM produits WHERE ") + catalogueService::filtreBranche(),
+      {idm, idSuc});
   return r.isEmpty() ? 0 : r.first().value(QStringLiteral("n")).toInt();
 }
 
 Rows CatalogueService::pageLocale(Executor& db, const QString& idm, const QString& idSuc, int page) {
   return db.rawQuery(
-      QStringLiteral("SELECT * FROM produits WHERE ") + filtreBrancheCS() +
+      QStringLiteral("SELECT * FROM produits WHERE ") + catalogueService::filtreBranche() +
           QStringLiteral(" ORDER BY qte DESC, produit COLLATE NOCASE ASC, id ASC LIMIT ? OFFSET ?"),
       {idm, idSuc, kPageSize, page * kPageSize});
 }
@@ -88,7 +91,7 @@ Rows CatalogueService::rechercheLocale(Executor& db, const QString& idm, const Q
   // instr, not LIKE: "%" and "_" typed by the user are looked for as they are.
   const QString q = texte.toLower();
   QVariantList args{idm, idSuc};
-  QString filtre = filtreBrancheCS();
+  QString filtre = catalogueService::filtreBranche();
   if (const std::optional<QString> motif = rechercheTrigrammes::motif(db, q, false)) {
     filtre += QStringLiteral(" AND p.") + QLatin1String(rechercheTrigrammes::kCondition);
     args << *motif;
@@ -151,11 +154,11 @@ void CatalogueService::ajouterColonneDevise(DatabaseService& db) {
 }
 
 void CatalogueService::modifierTableProduitFournisseur(DatabaseService& db) {
-  silencieuxCS(db, QStringLiteral("ALTER TABLE produits ADD COLUMN fournisseur TEXT"));
+  catalogueService::silencieux(db, QStringLiteral("ALTER TABLE produits ADD COLUMN fournisseur TEXT"));
 }
 
 void CatalogueService::modifierTableProduitPoint(DatabaseService& db) {
-  silencieuxCS(db, QStringLiteral("ALTER TABLE produits ADD COLUMN point REAL"));
+  catalogueService::silencieux(db, QStringLiteral("ALTER TABLE produits ADD COLUMN point REAL"));
 }
 
 void CatalogueService::checkAndCreateFidelite(DatabaseService& db) {
@@ -174,7 +177,7 @@ void CatalogueService::checkAndCreateFidelite(DatabaseService& db) {
 }
 
 void CatalogueService::modifierTableFiodelite(DatabaseService& db) {
-  silencieuxCS(db, QStringLiteral("ALTER TABLE gestion_fidelite ADD COLUMN telephone TEXT"));
+  catalogueService::silencieux(db, QStringLiteral("ALTER TABLE gestion_fidelite ADD COLUMN telephone TEXT"));
 }
 
 void CatalogueService::ajouterColonnesUnites(DatabaseService& db) {

@@ -172,7 +172,6 @@ class DelegueCat : public QStyledItemDelegate {
   ClicActionCat _clic;
 };
 
-
 QDialog* dialogueCat(QWidget* parent, const QString& titre, QVBoxLayout*& corps) {
   auto* d = new QDialog(parent);
   d->setObjectName(QStringLiteral("dialogueCategorie"));

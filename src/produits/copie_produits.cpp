@@ -2,13 +2,15 @@
 
 #include "core/executor.h"
 
+namespace produitsCopieProduits {
 namespace {
-const QString kFiltreSourceCP = QStringLiteral(
+const QString kFiltreSource = QStringLiteral(
     "s.idm = ? AND s.id_suc = ? AND CAST(s.status AS TEXT) = '0' AND s.barcode IS NOT NULL AND s.barcode <> "
     "''");
 
-int entierCP(const QJsonValue& v) { return v.toVariant().toString().trimmed().toInt(); }
+int entier(const QJsonValue& v) { return v.toVariant().toString().trimmed().toInt(); }
 }  // namespace
+}  // namespace produitsCopieProduits
 
 ResultatCopie CopieProduits::copierLocal(Executor& db, const QString& idm, const QString& source,
                                          const QString& cible, qint64 secondes) {
@@ -18,8 +20,9 @@ ResultatCopie CopieProduits::copierLocal(Executor& db, const QString& idm, const
     if (nom != QLatin1String("id")) colonnes << verifierIdentifiant(nom);
   }
   ResultatCopie r;
-  const Rows n = db.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM produits s WHERE ") + kFiltreSourceCP,
-                             {idm, source});
+  const Rows n = db.rawQuery(
+      QStringLiteral("SELECT COUNT(*) AS n FROM produits s WHERE ") + produitsCopieProduits::kFiltreSource,
+      {idm, source});
   r.sources = n.isEmpty() ? 0 : n.first().value(QStringLiteral("n")).toInt();
   if (r.sources == 0) return r;
 
@@ -49,7 +52,7 @@ ResultatCopie CopieProduits::copierLocal(Executor& db, const QString& idm, const
   r.copies = db.rawUpdate(
       QStringLiteral("INSERT INTO produits (") + colonnes.join(QStringLiteral(", ")) +
           QStringLiteral(") SELECT ") + valeurs.join(QStringLiteral(", ")) +
-          QStringLiteral(" FROM produits s WHERE ") + kFiltreSourceCP +
+          QStringLiteral(" FROM produits s WHERE ") + produitsCopieProduits::kFiltreSource +
           QStringLiteral(
               " AND NOT EXISTS (SELECT 1 FROM produits t WHERE t.barcode = s.barcode AND t.idm = s.idm "
               "AND t.id_suc = ? AND CAST(t.status AS TEXT) = '0')"),
@@ -66,8 +69,8 @@ QCoro::Task<ResultatCopie> CopieProduits::copierEnLigne(ContexteCatalogue c, QSt
   const QJsonObject rep =
       co_await CatalogueService::_callApi(c.internetOnly, QStringLiteral("copier_produits"), champs);
   ResultatCopie r;
-  r.copies = entierCP(rep.value(QStringLiteral("copies")));
-  r.ignores = entierCP(rep.value(QStringLiteral("ignores")));
+  r.copies = produitsCopieProduits::entier(rep.value(QStringLiteral("copies")));
+  r.ignores = produitsCopieProduits::entier(rep.value(QStringLiteral("ignores")));
   r.sources = r.copies + r.ignores;
   co_return r;
 }

@@ -20,8 +20,11 @@ namespace {
 
 const QString kTableCharges = QStringLiteral("charges_produit");
 const QString kCheminCharges = QStringLiteral("/meruva/mob/api_produits.php");
+}  // namespace
 
-ChampsFormulaire champsCR(const QString& action, const QString& idm, const QString& suc, const QString& bc) {
+namespace coutRevientService {
+namespace {
+ChampsFormulaire champs(const QString& action, const QString& idm, const QString& suc, const QString& bc) {
   return {{QStringLiteral("action"), action},
           {QStringLiteral("idm"), idm},
           {QStringLiteral("id_suc"), suc},
@@ -29,6 +32,7 @@ ChampsFormulaire champsCR(const QString& action, const QString& idm, const QStri
 }
 
 }  // namespace
+}  // namespace coutRevientService
 
 double ChargeRevient::_d(const QVariant& v) {
   if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong ||
@@ -67,7 +71,7 @@ QCoro::Task<QList<ChargeRevient>> CoutRevientService::lire(QVariant barcode) {
   try {
     if (enLigne()) {
       ReponseServeur rep = co_await ServeurClient::instance().postFormulaire(
-          kCheminCharges, champsCR(QStringLiteral("charges_lister"), idm, suc, bc),
+          kCheminCharges, coutRevientService::champs(QStringLiteral("charges_lister"), idm, suc, bc),
           horloge::delaiMs(kDelaiLectureMs));
       if (rep.statutHttp != 200 || !rep.lireJson() || !serveur::status(rep.json)) co_return lignes;
       for (const QJsonValue& v : rep.json.value(QStringLiteral("data")).toArray())
@@ -157,7 +161,7 @@ QCoro::Task<> CoutRevientService::enregistrer(QVariant barcode, QList<ChargeRevi
   if (enLigne()) {
     QJsonArray donnees;
     for (const Row& r : enregistrements(bc, lignes)) donnees.append(QJsonObject::fromVariantMap(r));
-    ChampsFormulaire champs = champsCR(QStringLiteral("charges_enregistrer"), idm, suc, bc);
+    ChampsFormulaire champs = coutRevientService::champs(QStringLiteral("charges_enregistrer"), idm, suc, bc);
     champs.append(qMakePair(QStringLiteral("data"),
                             QString::fromUtf8(QJsonDocument(donnees).toJson(QJsonDocument::Compact))));
     // The answer is not read: the lines are sent again with the next save.

@@ -25,12 +25,14 @@
 #include "ui/surface.h"
 #include "ui/voile.h"
 
+namespace coutRevientSheet {
 namespace {
 
 // "2 000 000" as amounts are shown is read; an empty field is no charge.
-double lireMontantCRS(const QString& texte) { return lecteurNombre::lire(texte).value_or(0); }
+double lireMontant(const QString& texte) { return lecteurNombre::lire(texte).value_or(0); }
 
 }  // namespace
+}  // namespace coutRevientSheet
 
 QString _CoutRevientSheet::_nombre(double v) {
   if (v == std::floor(v) && std::abs(v) < 1e15) return QString::number(qint64(v));
@@ -167,7 +169,7 @@ QWidget* _CoutRevientSheet::ligneWidget(int rang) {
 }
 
 void _CoutRevientSheet::_majMontant(int rang, const QString& texte) {
-  _lignes[rang].montant = lireMontantCRS(texte);
+  _lignes[rang].montant = coutRevientSheet::lireMontant(texte);
   majTotal();
 }
 

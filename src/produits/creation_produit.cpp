@@ -19,36 +19,43 @@ namespace {
 
 const QString kTableProduits = QStringLiteral("produits");
 const QString kTableJournal = QStringLiteral("entre_sorties");
+}  // namespace
 
-void journalCP(const QString& ligne) { qInfo().noquote() << ligne; }
+namespace creationProduit {
+namespace {
+void journal(const QString& ligne) { qInfo().noquote() << ligne; }
 
 // A refusal of this screen or of the server reads "Exception: " and its message.
-ErreurMeruva refusCP(const QString& message) { return ErreurMeruva(QStringLiteral("Exception: ") + message); }
+ErreurMeruva refus(const QString& message) { return ErreurMeruva(QStringLiteral("Exception: ") + message); }
 
-void alterCP(const char* colonne, const char* type) {
+void alter(const char* colonne, const char* type) {
   const QString c = QString::fromLatin1(colonne);
   try {
     DatabaseService::instance().execute(QStringLiteral("ALTER TABLE produits ADD COLUMN ") + c +
                                         QLatin1Char(' ') + QString::fromLatin1(type) + QLatin1Char(';'));
-    journalCP(QStringLiteral("✅ Colonne ") + c + QStringLiteral(" ajoutée."));
+    journal(QStringLiteral("✅ Colonne ") + c + QStringLiteral(" ajoutée."));
   } catch (const std::exception& e) {
-    journalCP(QStringLiteral("❌ Colonne ") + c + QStringLiteral(" : ") + texteErreur(e));
+    journal(QStringLiteral("❌ Colonne ") + c + QStringLiteral(" : ") + texteErreur(e));
   }
 }
 
 // Built outside the coroutines: GCC 12 cannot compile a QStringLiteral in a braced list inside one.
-ChampsFormulaire champCP(const char* cle, const QString& valeur) {
+ChampsFormulaire champ(const char* cle, const QString& valeur) {
   return {{QString::fromLatin1(cle), valeur}};
 }
+}  // namespace
+}  // namespace creationProduit
 
+namespace {
 ChampsFormulaire champsVerification(const Row& ligne, const ContexteCreation& c) {
-  return champCP("produit", ligne.value(QStringLiteral("produit")).toString()) +
-         champCP("barcode", ligne.value(QStringLiteral("barcode")).toString()) + champCP("idm", c.idm) +
-         champCP("id_suc", c.idsuc);
+  return creationProduit::champ("produit", ligne.value(QStringLiteral("produit")).toString()) +
+         creationProduit::champ("barcode", ligne.value(QStringLiteral("barcode")).toString()) +
+         creationProduit::champ("idm", c.idm) + creationProduit::champ("id_suc", c.idsuc);
 }
 
 ChampsFormulaire champsRestauration(qint64 id, const ContexteCreation& c) {
-  return champCP("id", QString::number(id)) + champCP("idm", c.idm) + champCP("id_suc", c.idsuc);
+  return creationProduit::champ("id", QString::number(id)) + creationProduit::champ("idm", c.idm) +
+         creationProduit::champ("id_suc", c.idsuc);
 }
 
 QString mouvementJson(const Row& ligne, const QString& idProduit, const ContexteCreation& c,
@@ -60,14 +67,16 @@ QString mouvementJson(const Row& ligne, const QString& idProduit, const Contexte
 
 ChampsFormulaire champsMouvement(const Row& ligne, const QString& idProduit, const ContexteCreation& c,
                                  const IdentifiantsEntree& ids) {
-  return champCP("data", mouvementJson(ligne, idProduit, c, ids, CreationProduit::colonnesMouvement()));
+  return creationProduit::champ(
+      "data", mouvementJson(ligne, idProduit, c, ids, CreationProduit::colonnesMouvement()));
 }
 
 ChampsFormulaire champsAjout(const Row& ligne, const ContexteCreation& c, const IdentifiantsEntree& ids) {
-  ChampsFormulaire f = champCP("data", CreationProduit::json(ligne, CreationProduit::colonnesCreation()));
+  ChampsFormulaire f =
+      creationProduit::champ("data", CreationProduit::json(ligne, CreationProduit::colonnesCreation()));
   if (ligne.value(QStringLiteral("qte")).toDouble() > 0)
-    f += champCP("mouvement",
-                 mouvementJson(ligne, QString(), c, ids, CreationProduit::colonnesMouvementCourt()));
+    f += creationProduit::champ(
+        "mouvement", mouvementJson(ligne, QString(), c, ids, CreationProduit::colonnesMouvementCourt()));
   return f;
 }
 
@@ -145,7 +154,7 @@ void CreationProduit::checkAndAddColumns() {
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_produits_nom_casse ON produits(idm, id_suc, produit "
                        "COLLATE NOCASE)"));
   } catch (const std::exception& e) {
-    journalCP(QStringLiteral("❌ Index des noms de produits: ") + texteErreur(e));
+    creationProduit::journal(QStringLiteral("❌ Index des noms de produits: ") + texteErreur(e));
   }
   try {
     auto& db = DatabaseService::instance();
@@ -163,13 +172,13 @@ void CreationProduit::checkAndAddColumns() {
       if (remise) t.execute(QStringLiteral("ALTER TABLE produits ADD COLUMN remise REAL DEFAULT 0"));
     });
   } catch (const std::exception& e) {
-    journalCP(QStringLiteral("❌ Erreur checkAndAddColumns: ") + texteErreur(e));
+    creationProduit::journal(QStringLiteral("❌ Erreur checkAndAddColumns: ") + texteErreur(e));
   }
 }
 
-void CreationProduit::modifierTableProduitEmplacement() { alterCP("emplacement", "TEXT"); }
-void CreationProduit::modifierTableProduitFournisseur() { alterCP("fournisseur", "TEXT"); }
-void CreationProduit::modifierTableProduitPoint() { alterCP("point", "REAL"); }
+void CreationProduit::modifierTableProduitEmplacement() { creationProduit::alter("emplacement", "TEXT"); }
+void CreationProduit::modifierTableProduitFournisseur() { creationProduit::alter("fournisseur", "TEXT"); }
+void CreationProduit::modifierTableProduitPoint() { creationProduit::alter("point", "REAL"); }
 
 const QStringList& CreationProduit::colonnesCreation() {
   static const QStringList c{QStringLiteral("produit"),
@@ -335,7 +344,7 @@ std::optional<ProduitSupprime> CreationProduit::supprimeLocal(const QString& bar
 
 qint64 CreationProduit::creerLocal(const Row& ligne, const ContexteCreation& c, const IdentifiantsEntree& ids,
                                    const QList<ChargeRevient>& charges) {
-  journalCP(QStringLiteral("📁 Insertion locale (SQLite)"));
+  creationProduit::journal(QStringLiteral("📁 Insertion locale (SQLite)"));
   auto& db = DatabaseService::instance();
   if (!db.rawQuery(
              QStringLiteral(
@@ -343,12 +352,12 @@ qint64 CreationProduit::creerLocal(const Row& ligne, const ContexteCreation& c, 
                  "status = 0 LIMIT 1"),
              {c.idm, c.idsuc, ligne.value(QStringLiteral("produit"))})
            .isEmpty())
-    throw refusCP(QStringLiteral("Produit déjà existant"));
+    throw creationProduit::refus(QStringLiteral("Produit déjà existant"));
   if (!db.rawQuery(QStringLiteral("SELECT 1 FROM produits WHERE idm = ? AND id_suc = ? AND status = 0 AND "
                                   "barcode = ? LIMIT 1"),
                    {c.idm, c.idsuc, ligne.value(QStringLiteral("barcode"))})
            .isEmpty())
-    throw refusCP(QStringLiteral("Code-barres déjà utilisé"));
+    throw creationProduit::refus(QStringLiteral("Code-barres déjà utilisé"));
   const qint64 id = db.transaction([&](Executor& t) {
     const qint64 nouveau = t.insert(kTableProduits, ligne, Conflit::Replace);
     if (ligne.value(QStringLiteral("qte")).toDouble() > 0)
@@ -387,12 +396,13 @@ QCoro::Task<QJsonObject> CreationProduit::_callApi(QString action, ChampsFormula
   QStringList noms;
   for (const auto& c : champs) noms << c.first;
   // Field names only: the firm id is these endpoints' only credential.
-  journalCP(QStringLiteral("📡 API call: ") + action + QStringLiteral(" avec body=") +
-            noms.join(QLatin1Char(',')));
+  creationProduit::journal(QStringLiteral("📡 API call: ") + action + QStringLiteral(" avec body=") +
+                           noms.join(QLatin1Char(',')));
   champs.prepend(qMakePair(QStringLiteral("action"), action));
   ReponseServeur rep = co_await ServeurClient::instance().postFormulaire(
       QStringLiteral("/meruva/mob/api_ajout_produit.php"), champs, horloge::delaiMs(kDelaiApiMs));
-  journalCP(QStringLiteral("📡 Réponse brute (") + QString::number(rep.statutHttp) + QStringLiteral(")"));
+  creationProduit::journal(QStringLiteral("📡 Réponse brute (") + QString::number(rep.statutHttp) +
+                           QStringLiteral(")"));
   co_return reponseApi::exiger(rep, QStringLiteral("Exception: "));
 }
 
@@ -408,7 +418,7 @@ QCoro::Task<std::optional<ProduitSupprime>> CreationProduit::supprimeEnLigne(Row
                                  serveur::texte(o.value(QStringLiteral("produit")))};
     }
   } catch (const std::exception& e) {
-    journalCP(QStringLiteral("❌ check_product_exists: ") + texteErreur(e));
+    creationProduit::journal(QStringLiteral("❌ check_product_exists: ") + texteErreur(e));
   }
   co_return resultat;
 }
@@ -426,14 +436,14 @@ QCoro::Task<QString> CreationProduit::creerEnLigne(Row ligne, ContexteCreation c
                                                    QList<ChargeRevient> charges) {
   const QJsonObject rep = co_await _callApi(QStringLiteral("add_product"), champsAjout(ligne, c, ids));
   const QString id = serveur::texte(rep.value(QStringLiteral("id")));
-  journalCP(QStringLiteral("✅ Produit ajouté en ligne, ID = ") + id);
+  creationProduit::journal(QStringLiteral("✅ Produit ajouté en ligne, ID = ") + id);
   // The product exists from here on: the cost lines follow it even when the entry fails.
   if (!charges.isEmpty())
     co_await CoutRevientService::enregistrer(ligne.value(QStringLiteral("barcode")), charges);
   const QString mouvement = serveur::texte(rep.value(QStringLiteral("mouvement")));
   if (ligne.value(QStringLiteral("qte")).toDouble() > 0 && mouvement != QLatin1String("1")) {
     co_await _callApi(QStringLiteral("add_mouvement"), champsMouvement(ligne, id, c, ids));
-    journalCP(QStringLiteral("✅ Mouvement initial ajouté en ligne"));
+    creationProduit::journal(QStringLiteral("✅ Mouvement initial ajouté en ligne"));
   }
   co_return id;
 }

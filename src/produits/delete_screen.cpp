@@ -28,26 +28,28 @@
 #include "ui/police.h"
 #include "ui/surface.h"
 
+namespace deleteScreen {
 namespace {
 
-struct SourceDS {
+struct Source {
   const char* table;
   const char* colonnes;
 };
 
-constexpr SourceDS kSourcesDS[] = {
+constexpr Source kSources[] = {
     {"ventes", "delete_user, delete_time, produit, qte, tot_pv"},
     {"depenses", "delete_user, delete_time, motif, montant"},
     {"entre_sorties", "delete_user, delete_time, produit, qte, operation"},
 };
 
 }  // namespace
+}  // namespace deleteScreen
 
 Rows DeleteScreen::lignesSupprimees(Executor& db, const QString& idm, const QString& idSuc,
                                     const QString& premier, const QString& dernier) {
   Rows toutes;
   if (dernier.isEmpty()) return toutes;
-  for (const SourceDS& s : kSourcesDS)
+  for (const deleteScreen::Source& s : deleteScreen::kSources)
     toutes +=
         db.rawQuery(QStringLiteral("SELECT %1 FROM %2 WHERE delete_user <> 'no' AND date_operation >= ? AND "
                                    "date_operation <= ? AND idm = ? AND id_suc = ?")

@@ -168,7 +168,7 @@ QDialog* _showUpdateStatistics(QWidget* ecran, const QString& texte, bool aucune
 }
 
 namespace {
-QDialog* construireChoixSuccursaleDOC(QWidget* ecran, const Rows& succursales) {
+QDialog* construireChoixSuccursale(QWidget* ecran, const Rows& succursales) {
   auto* d = new QDialog(ecran->window());
   d->setObjectName(QStringLiteral("choixSuccursale"));
   d->setWindowTitle(QStringLiteral("Sélectionner une succursale"));
@@ -202,19 +202,19 @@ QDialog* construireChoixSuccursaleDOC(QWidget* ecran, const Rows& succursales) {
 
 QCoro::Task<std::optional<Row>> choisirSuccursale(QPointer<QWidget> ecran, Rows succursales) {
   if (!ecran) co_return std::nullopt;
-  QPointer<QDialog> d = construireChoixSuccursaleDOC(ecran, succursales);
+  QPointer<QDialog> d = construireChoixSuccursale(ecran, succursales);
   const int r = co_await outilsCatalogue::attendreDialogue(d);
   if (r < 100 || r - 100 >= succursales.size()) co_return std::nullopt;
   co_return succursales[r - 100];
 }
 
 namespace {
-struct ChoixFormatDOC {
+struct ChoixFormat {
   const char* valeur;
   const char* libelle;
 };
 
-QDialog* construireFormatDOC(QWidget* ecran, std::shared_ptr<QString> format) {
+QDialog* construireFormat(QWidget* ecran, std::shared_ptr<QString> format) {
   auto* d = new QDialog(ecran->window());
   d->setObjectName(QStringLiteral("typeRapport"));
   d->setWindowTitle(QStringLiteral("Type de rapport"));
@@ -235,7 +235,7 @@ QDialog* construireFormatDOC(QWidget* ecran, std::shared_ptr<QString> format) {
   aide->setObjectName(QStringLiteral("aideImport"));
   aide->setWordWrap(true);
   aide->hide();
-  static const ChoixFormatDOC choix[] = {
+  static const ChoixFormat choix[] = {
       {"pdf", "📄  PDF"}, {"excel", "▦  Excel"}, {"import", "⤒  Excel réimportable"}};
   for (const auto& c : choix) {
     auto* b = bouton::simple(QString::fromUtf8(c.libelle), d, "puce",
@@ -273,7 +273,7 @@ QDialog* construireFormatDOC(QWidget* ecran, std::shared_ptr<QString> format) {
 QCoro::Task<QString> choisirFormat(QPointer<QWidget> ecran) {
   if (!ecran) co_return QString();
   auto format = std::make_shared<QString>(QStringLiteral("pdf"));
-  QPointer<QDialog> d = construireFormatDOC(ecran, format);
+  QPointer<QDialog> d = construireFormat(ecran, format);
   const int r = co_await outilsCatalogue::attendreDialogue(d);
   if (r != 10 && r != 11) co_return QString();
   co_return (r == 10 ? QStringLiteral("all|") : QStringLiteral("stock|")) + *format;

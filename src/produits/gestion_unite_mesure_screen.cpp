@@ -35,18 +35,19 @@
 #include "ui/theme.h"
 #include "ui/voile.h"
 
+namespace gestionUniteMesureScreen {
 namespace {
 
-const QString kTableUM = QStringLiteral("unite_mesure");
+const QString kTable = QStringLiteral("unite_mesure");
 
 // A refusal raised by this screen or by the server reads "Exception: " and its message.
-ErreurMeruva refusUM(const QString& message) { return ErreurMeruva(QStringLiteral("Exception: ") + message); }
+ErreurMeruva refus(const QString& message) { return ErreurMeruva(QStringLiteral("Exception: ") + message); }
 
-ChampsFormulaire champUM(const char* cle, const QString& valeur) {
+ChampsFormulaire champ(const char* cle, const QString& valeur) {
   return {{QString::fromLatin1(cle), valeur}};
 }
 
-QDialog* dialogueUM(QWidget* parent, const QString& titre, QVBoxLayout*& corps) {
+QDialog* dialogue(QWidget* parent, const QString& titre, QVBoxLayout*& corps) {
   auto* d = new QDialog(parent);
   d->setObjectName(QStringLiteral("dialogueUnite"));
   d->setAttribute(Qt::WA_DeleteOnClose);
@@ -58,7 +59,7 @@ QDialog* dialogueUM(QWidget* parent, const QString& titre, QVBoxLayout*& corps) 
   return d;
 }
 
-QDialog* progressionUM(QWidget* parent) {
+QDialog* progression(QWidget* parent) {
   auto* d = new QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog);
   d->setObjectName(QStringLiteral("progressionUnites"));
   d->setAttribute(Qt::WA_StyledBackground);
@@ -70,6 +71,7 @@ QDialog* progressionUM(QWidget* parent) {
   return d;
 }
 }  // namespace
+}  // namespace gestionUniteMesureScreen
 
 const QStringList& GestionUniteMesureScreen::unitesSysteme() {
   static const QStringList u{QStringLiteral("PIECES"), QStringLiteral("KG")};
@@ -195,7 +197,7 @@ void GestionUniteMesureScreen::_insertDefaultUnitesIfNeeded() {
       QStringLiteral("SELECT COUNT(*) as count FROM unite_mesure WHERE idm = ? AND status = 0"), {_idm});
   if (!r.isEmpty() && r.first().value(QStringLiteral("count")).toInt() > 0) return;
   for (const QString& u : unitesSysteme())
-    db.insert(kTableUM,
+    db.insert(gestionUniteMesureScreen::kTable,
               {{QStringLiteral("unite"), u},
                {QStringLiteral("contenant"), QStringLiteral("Cartons")},
                {QStringLiteral("idm"), _idm},
@@ -217,7 +219,8 @@ QCoro::Task<> GestionUniteMesureScreen::_loadUnites() {
   try {
     Rows lignes;
     if (_online) {
-      const QJsonObject rep = co_await _callApi(QStringLiteral("get"), champUM("idm", _idm));
+      const QJsonObject rep =
+          co_await _callApi(QStringLiteral("get"), gestionUniteMesureScreen::champ("idm", _idm));
       if (!self) co_return;
       for (const QJsonValue& v : rep.value(QStringLiteral("data")).toArray())
         lignes.append(v.toObject().toVariantMap());
@@ -226,7 +229,7 @@ QCoro::Task<> GestionUniteMesureScreen::_loadUnites() {
       r.where = QStringLiteral("idm = ? AND status = ?");
       r.whereArgs = {_idm, 0};
       r.orderBy = QStringLiteral("unite ASC");
-      lignes = DatabaseService::instance().query(kTableUM, r);
+      lignes = DatabaseService::instance().query(gestionUniteMesureScreen::kTable, r);
     }
     _rows = lignes;
   } catch (const std::exception& e) {
@@ -242,7 +245,8 @@ QCoro::Task<> GestionUniteMesureScreen::_getUniteCount() {
   try {
     int n = 0;
     if (_online) {
-      const QJsonObject rep = co_await _callApi(QStringLiteral("count"), champUM("idm", _idm));
+      const QJsonObject rep =
+          co_await _callApi(QStringLiteral("count"), gestionUniteMesureScreen::champ("idm", _idm));
       if (!self) co_return;
       n = rep.value(QStringLiteral("count")).toVariant().toInt();
     } else {
@@ -318,7 +322,7 @@ QWidget* GestionUniteMesureScreen::carte(const Row& u) {
 
 void GestionUniteMesureScreen::_showAddUniteDialog() {
   QVBoxLayout* corps = nullptr;
-  QDialog* d = dialogueUM(this, QStringLiteral("Nouvelle Unité de Mesure"), corps);
+  QDialog* d = gestionUniteMesureScreen::dialogue(this, QStringLiteral("Nouvelle Unité de Mesure"), corps);
   corps->addWidget(libelle::enveloppe(QStringLiteral("Nom de l'unité"), d));
   auto* nom = saisie::champ(d, QStringLiteral("nomUniteChamp"), QStringLiteral("Ex: Kg, L, pièce, ..."));
   corps->addWidget(nom);
@@ -365,8 +369,9 @@ QCoro::Task<> GestionUniteMesureScreen::_addUnite(QString nom, QString contenant
 
 QCoro::Task<> GestionUniteMesureScreen::_ecrireUnite(QString nom, QString contenant) {
   if (_online) {
-    const ChampsFormulaire champs =
-        champUM("idm", _idm) + champUM("unite", nom) + champUM("contenant", contenant);
+    const ChampsFormulaire champs = gestionUniteMesureScreen::champ("idm", _idm) +
+                                    gestionUniteMesureScreen::champ("unite", nom) +
+                                    gestionUniteMesureScreen::champ("contenant", contenant);
     co_await _callApi(QStringLiteral("add"), champs);
     co_return;
   }
@@ -374,11 +379,11 @@ QCoro::Task<> GestionUniteMesureScreen::_ecrireUnite(QString nom, QString conten
   if (!db.rawQuery(QStringLiteral("SELECT id FROM unite_mesure WHERE unite = ? AND idm = ? LIMIT 1"),
                    {nom, _idm})
            .isEmpty())
-    throw refusUM(QStringLiteral("Cette unité existe déjà"));
-  db.insert(kTableUM, {{QStringLiteral("unite"), nom},
-                       {QStringLiteral("contenant"), contenant},
-                       {QStringLiteral("idm"), _idm},
-                       {QStringLiteral("status"), 0}});
+    throw gestionUniteMesureScreen::refus(QStringLiteral("Cette unité existe déjà"));
+  db.insert(gestionUniteMesureScreen::kTable, {{QStringLiteral("unite"), nom},
+                                               {QStringLiteral("contenant"), contenant},
+                                               {QStringLiteral("idm"), _idm},
+                                               {QStringLiteral("status"), 0}});
 }
 
 QCoro::Task<> GestionUniteMesureScreen::_operation(std::function<QCoro::Task<>()> changement, QString succes,
@@ -386,7 +391,7 @@ QCoro::Task<> GestionUniteMesureScreen::_operation(std::function<QCoro::Task<>()
   if (_busy) co_return;
   QPointer<GestionUniteMesureScreen> self(this);
   _busy = true;
-  QPointer<QDialog> attente = progression ? progressionUM(this) : nullptr;
+  QPointer<QDialog> attente = progression ? gestionUniteMesureScreen::progression(this) : nullptr;
   try {
     co_await changement();
     if (!self) co_return;
@@ -408,7 +413,7 @@ QCoro::Task<> GestionUniteMesureScreen::_operation(std::function<QCoro::Task<>()
 
 void GestionUniteMesureScreen::_confirmDelete(qint64 id, const QString& nom) {
   QVBoxLayout* corps = nullptr;
-  QDialog* d = dialogueUM(this, QStringLiteral("Confirmation"), corps);
+  QDialog* d = gestionUniteMesureScreen::dialogue(this, QStringLiteral("Confirmation"), corps);
   corps->addWidget(libelle::enveloppe(
       QStringLiteral("Voulez-vous vraiment supprimer l'unité \"") + nom + QStringLiteral("\" ?"), d));
   const vueProduits::Boutons boutons =
@@ -428,16 +433,16 @@ QCoro::Task<> GestionUniteMesureScreen::_deleteUnite(qint64 id) {
 
 QCoro::Task<> GestionUniteMesureScreen::_retirerUnite(qint64 id) {
   if (_online) {
-    co_await _callApi(QStringLiteral("delete"), champUM("id", QString::number(id)));
+    co_await _callApi(QStringLiteral("delete"), gestionUniteMesureScreen::champ("id", QString::number(id)));
     co_return;
   }
-  DatabaseService::instance().update(kTableUM, {{QStringLiteral("status"), 1}}, QStringLiteral("id = ?"),
-                                     {id});
+  DatabaseService::instance().update(gestionUniteMesureScreen::kTable, {{QStringLiteral("status"), 1}},
+                                     QStringLiteral("id = ?"), {id});
 }
 
 void GestionUniteMesureScreen::_showInfoDialog(const QString& nom) {
   QVBoxLayout* corps = nullptr;
-  QDialog* d = dialogueUM(this, QStringLiteral("Information"), corps);
+  QDialog* d = gestionUniteMesureScreen::dialogue(this, QStringLiteral("Information"), corps);
   corps->addWidget(libelle::enveloppe(
       QStringLiteral("\"") + nom + QStringLiteral("\" est une unité système et ne peut pas être supprimée."),
       d));
@@ -458,12 +463,13 @@ QCoro::Task<> GestionUniteMesureScreen::_envoyerUnites() {
   Requete r;
   r.where = QStringLiteral("idm = ?");
   r.whereArgs = {_idm};
-  const Rows lignes = DatabaseService::instance().query(kTableUM, r);
-  if (lignes.isEmpty()) throw refusUM(QStringLiteral("Aucune donnée"));
+  const Rows lignes = DatabaseService::instance().query(gestionUniteMesureScreen::kTable, r);
+  if (lignes.isEmpty()) throw gestionUniteMesureScreen::refus(QStringLiteral("Aucune donnée"));
   for (const Row& l : lignes) {
-    const ChampsFormulaire champs = champUM("idm", _idm) +
-                                    champUM("unite", l.value(QStringLiteral("unite")).toString()) +
-                                    champUM("contenant", l.value(QStringLiteral("contenant")).toString());
+    const ChampsFormulaire champs =
+        gestionUniteMesureScreen::champ("idm", _idm) +
+        gestionUniteMesureScreen::champ("unite", l.value(QStringLiteral("unite")).toString()) +
+        gestionUniteMesureScreen::champ("contenant", l.value(QStringLiteral("contenant")).toString());
     co_await _callApi(QStringLiteral("add"), champs);
     if (!self) co_return;
   }
@@ -476,7 +482,8 @@ QCoro::Task<> GestionUniteMesureScreen::_importerUnites() {
 
 QCoro::Task<> GestionUniteMesureScreen::_recevoirUnites() {
   QPointer<GestionUniteMesureScreen> self(this);
-  const QJsonObject rep = co_await _callApi(QStringLiteral("sync"), champUM("idm", _idm));
+  const QJsonObject rep =
+      co_await _callApi(QStringLiteral("sync"), gestionUniteMesureScreen::champ("idm", _idm));
   if (!self) co_return;
   auto& db = DatabaseService::instance();
   const QJsonArray donnees = rep.value(QStringLiteral("data")).toArray();

@@ -37,13 +37,13 @@
 
 namespace import_produits_detail {
 // What the worker reads: the products, or the message to show.
-struct LectureIP {
+struct Lecture {
   QList<ProduitClasseur> produits;
   QString erreur;
 };
 
-LectureIP lireClasseurIP(const QString& chemin) {
-  LectureIP l;
+Lecture lireClasseur(const QString& chemin) {
+  Lecture l;
   try {
     // Only the columns the import reads: a stray cell far right costs nothing.
     l.produits = ProduitsExcelService::parser(
@@ -57,19 +57,20 @@ LectureIP lireClasseurIP(const QString& chemin) {
 }
 }  // namespace import_produits_detail
 
+namespace importProduitsScreen {
 namespace {
 
-ImportProduitsScreen::ChoisirFichier& choixFichierIP() {
+ImportProduitsScreen::ChoisirFichier& choixFichier() {
   static ImportProduitsScreen::ChoisirFichier f;
   return f;
 }
 
-ImportProduitsScreen::ChoisirEnregistrement& choixEnregistrementIP() {
+ImportProduitsScreen::ChoisirEnregistrement& choixEnregistrement() {
   static ImportProduitsScreen::ChoisirEnregistrement f;
   return f;
 }
 
-QToolButton* boutonIP(const char* nom, const QString& texte, QWidget* parent) {
+QToolButton* bouton(const char* nom, const QString& texte, QWidget* parent) {
   auto* b = new QToolButton(parent);
   b->setObjectName(QString::fromLatin1(nom));
   b->setText(texte);
@@ -79,7 +80,7 @@ QToolButton* boutonIP(const char* nom, const QString& texte, QWidget* parent) {
 }
 
 // One previewed product: its place in the file, its name and its figures.
-QWidget* ligneApercuIP(const ProduitClasseur& p, int rang, QWidget* parent) {
+QWidget* ligneApercu(const ProduitClasseur& p, int rang, QWidget* parent) {
   auto* w = carte::cadre(parent);
   auto* l = disposition::ligne(w, {12, 8, 12, 8}, 12);
   auto* badge = libelle::enveloppe(QString::number(rang), w, "avatar");
@@ -103,8 +104,8 @@ QWidget* ligneApercuIP(const ProduitClasseur& p, int rang, QWidget* parent) {
   return w;
 }
 
-QWidget* ligneResultatIP(const QString& icone, const QString& texte, QWidget* parent,
-                         const char* role = nullptr) {
+QWidget* ligneResultat(const QString& icone, const QString& texte, QWidget* parent,
+                       const char* role = nullptr) {
   auto* w = new QWidget(parent);
   auto* l = disposition::ligne(w, {}, 10);
   auto* i = libelle::enveloppe(icone, w);
@@ -116,10 +117,13 @@ QWidget* ligneResultatIP(const QString& icone, const QString& texte, QWidget* pa
 }
 
 }  // namespace
+}  // namespace importProduitsScreen
 
-void ImportProduitsScreen::definirChoixFichier(ChoisirFichier f) { choixFichierIP() = std::move(f); }
+void ImportProduitsScreen::definirChoixFichier(ChoisirFichier f) {
+  importProduitsScreen::choixFichier() = std::move(f);
+}
 void ImportProduitsScreen::definirChoixEnregistrement(ChoisirEnregistrement f) {
-  choixEnregistrementIP() = std::move(f);
+  importProduitsScreen::choixEnregistrement() = std::move(f);
 }
 
 ImportProduitsScreen::ImportProduitsScreen(QWidget* parent) : QWidget(parent) {
@@ -141,11 +145,11 @@ ImportProduitsScreen::ImportProduitsScreen(QWidget* parent) : QWidget(parent) {
   auto* corps = new QWidget(this);
   auto* lc = disposition::colonne(corps, {16, 16, 16, 16}, 12);
   auto* boutons = disposition::ligne(12);
-  auto* modele = boutonIP("telechargerModele", QStringLiteral("⬇  Modèle"), corps);
+  auto* modele = importProduitsScreen::bouton("telechargerModele", QStringLiteral("⬇  Modèle"), corps);
   modele->setProperty("role", "icone-accent");
   modele->setToolTip(QStringLiteral("Enregistrer le modèle à remplir"));
   connect(modele, &QToolButton::clicked, this, &ImportProduitsScreen::_telechargerModele);
-  _choisir = boutonIP("choisirFichier", QStringLiteral("⬆  Choisir un fichier"), corps);
+  _choisir = importProduitsScreen::bouton("choisirFichier", QStringLiteral("⬆  Choisir un fichier"), corps);
   _choisir->setProperty("role", "icone-accent");
   connect(_choisir, &QToolButton::clicked, this, &ImportProduitsScreen::_choisirFichier);
   boutons->addWidget(modele);
@@ -172,7 +176,7 @@ ImportProduitsScreen::ImportProduitsScreen(QWidget* parent) : QWidget(parent) {
 
   _pagination = new QWidget(corps);
   auto* lpg = disposition::ligne(_pagination, {});
-  _precedent = boutonIP("pagePrecedente", QStringLiteral("‹"), _pagination);
+  _precedent = importProduitsScreen::bouton("pagePrecedente", QStringLiteral("‹"), _pagination);
   _precedent->setToolTip(QStringLiteral("Page précédente"));
   _precedent->setProperty("role", "icone-accent");
   connect(_precedent, &QToolButton::clicked, this, [this] {
@@ -182,7 +186,7 @@ ImportProduitsScreen::ImportProduitsScreen(QWidget* parent) : QWidget(parent) {
   _numeroPage = libelle::enveloppe({}, _pagination);
   _numeroPage->setObjectName(QStringLiteral("numeroPage"));
   _numeroPage->setWordWrap(false);
-  _suivant = boutonIP("pageSuivante", QStringLiteral("›"), _pagination);
+  _suivant = importProduitsScreen::bouton("pageSuivante", QStringLiteral("›"), _pagination);
   _suivant->setToolTip(QStringLiteral("Page suivante"));
   _suivant->setProperty("role", "icone-accent");
   connect(_suivant, &QToolButton::clicked, this, [this] {
@@ -248,7 +252,7 @@ void ImportProduitsScreen::afficher() {
     // Only the page shown is built.
     const int debut = _page * kParPage;
     for (int i = debut; i < std::min<int>(debut + kParPage, int(_produits.size())); ++i)
-      _lignes->addWidget(ligneApercuIP(_produits.at(i), i + 1, _liste));
+      _lignes->addWidget(importProduitsScreen::ligneApercu(_produits.at(i), i + 1, _liste));
   }
   _lignes->addStretch();
 }
@@ -284,9 +288,10 @@ void ImportProduitsScreen::_dire(const QString& message, const QColor& couleur) 
 
 void ImportProduitsScreen::_telechargerModele() {
   const QString nom = QStringLiteral("modele_produits.xlsx");
-  QString chemin = choixEnregistrementIP() ? choixEnregistrementIP()(this, nom)
-                                           : QFileDialog::getSaveFileName(this, QStringLiteral("Modèle"), nom,
-                                                                          QStringLiteral("Excel (*.xlsx)"));
+  QString chemin = importProduitsScreen::choixEnregistrement()
+                       ? importProduitsScreen::choixEnregistrement()(this, nom)
+                       : QFileDialog::getSaveFileName(this, QStringLiteral("Modèle"), nom,
+                                                      QStringLiteral("Excel (*.xlsx)"));
   if (chemin.isEmpty()) return;
   if (!chemin.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)) chemin += QStringLiteral(".xlsx");
   try {
@@ -304,9 +309,10 @@ void ImportProduitsScreen::_telechargerModele() {
 void ImportProduitsScreen::_choisirFichier() {
   if (_importEnCours || _lectureEnCours) return;
   const QString chemin =
-      choixFichierIP() ? choixFichierIP()(this)
-                       : QFileDialog::getOpenFileName(this, QStringLiteral("Choisir un fichier"), QString(),
-                                                      QStringLiteral("Tableur (*.xlsx *.csv)"));
+      importProduitsScreen::choixFichier()
+          ? importProduitsScreen::choixFichier()(this)
+          : QFileDialog::getOpenFileName(this, QStringLiteral("Choisir un fichier"), QString(),
+                                         QStringLiteral("Tableur (*.xlsx *.csv)"));
   if (chemin.isEmpty()) return;
   lancerTache(_lireFichier(chemin), QStringLiteral("Lecture du fichier à importer"));
 }
@@ -315,8 +321,8 @@ QCoro::Task<> ImportProduitsScreen::_lireFichier(QString chemin) {
   QPointer<ImportProduitsScreen> self(this);
   _lectureEnCours = true;
   majEtat();
-  const import_produits_detail::LectureIP lu =
-      co_await QtConcurrent::run(&import_produits_detail::lireClasseurIP, chemin);
+  const import_produits_detail::Lecture lu =
+      co_await QtConcurrent::run(&import_produits_detail::lireClasseur, chemin);
   if (!self) co_return;
   _lectureEnCours = false;
   majEtat();
@@ -384,31 +390,31 @@ void ImportProduitsScreen::_showResultDialog(const ResultatImportProduits& r, in
   auto* lignes = new QWidget(d);
   lignes->setObjectName(QStringLiteral("lignesResultatImport"));
   auto* ll = disposition::colonne(lignes, {}, 8);
-  ll->addWidget(ligneResultatIP(
+  ll->addWidget(importProduitsScreen::ligneResultat(
       QStringLiteral("📦"),
       QString::number(r.imported) + QStringLiteral(" produit(s) importé(s) sur ") + QString::number(total),
       lignes));
   if (r.ignored > 0)
-    ll->addWidget(ligneResultatIP(
+    ll->addWidget(importProduitsScreen::ligneResultat(
         QStringLiteral("⏭"),
         QString::number(r.ignored) + QStringLiteral(" ignoré(s) — déjà existant(s), non ré-insérés"),
         lignes));
-  ll->addWidget(ligneResultatIP(
+  ll->addWidget(importProduitsScreen::ligneResultat(
       r.online ? QStringLiteral("☁") : QStringLiteral("💾"),
       r.online ? QStringLiteral("Données envoyées en ligne (MySQL)")
                : QStringLiteral("Enregistrées en local — seront synchronisées en ligne automatiquement"),
       lignes));
   if (r.sansDevise > 0)
-    ll->addWidget(ligneResultatIP(QStringLiteral("💱"),
-                                  QString::number(r.sansDevise) +
-                                      QStringLiteral(" ligne(s) sans devise → devise par défaut « ") +
-                                      devise + QStringLiteral(" » appliquée"),
-                                  lignes));
+    ll->addWidget(importProduitsScreen::ligneResultat(
+        QStringLiteral("💱"),
+        QString::number(r.sansDevise) + QStringLiteral(" ligne(s) sans devise → devise par défaut « ") +
+            devise + QStringLiteral(" » appliquée"),
+        lignes));
   if (!r.erreur.isEmpty())
-    ll->addWidget(
-        ligneResultatIP(QStringLiteral("⚠"), QStringLiteral("Erreur : ") + r.erreur, lignes, "erreur"));
+    ll->addWidget(importProduitsScreen::ligneResultat(
+        QStringLiteral("⚠"), QStringLiteral("Erreur : ") + r.erreur, lignes, "erreur"));
   else if (r.imported > 0 && !r.online)
-    ll->addWidget(ligneResultatIP(
+    ll->addWidget(importProduitsScreen::ligneResultat(
         QStringLiteral("💡"),
         QStringLiteral("Astuce : à la prochaine connexion, la synchro pousse ces produits vers le serveur."),
         lignes, "petit"));

@@ -15,33 +15,34 @@
 #include "stock/stock_service.h"
 #include "sync/auto_sync_service.h"
 
+namespace modificationProduit {
 namespace {
 
-const QString kCheminMP = QStringLiteral("/meruva/mob/api_produit_update.php");
-const QString kTableProduitsMP = QStringLiteral("produits");
+const QString kChemin = QStringLiteral("/meruva/mob/api_produit_update.php");
+const QString kTableProduits = QStringLiteral("produits");
 
-void journalMP(const QString& ligne) { qInfo().noquote() << ligne; }
+void journal(const QString& ligne) { qInfo().noquote() << ligne; }
 
-QJsonObject objetChampsMP(const ValeursOrdonnees& v) {
+QJsonObject objetChamps(const ValeursOrdonnees& v) {
   QJsonObject o;
   for (const auto& [cle, valeur] : v) o.insert(cle, QJsonValue::fromVariant(valeur));
   return o;
 }
 
-QStringList textesMP(const QJsonObject& rep) {
+QStringList textes(const QJsonObject& rep) {
   QStringList t;
   for (const QJsonValue& v : rep.value(QStringLiteral("data")).toArray()) t << serveur::texte(v);
   return t;
 }
 
-QStringList colonneMP(const Rows& rows, const QString& c) {
+QStringList colonne(const Rows& rows, const QString& c) {
   QStringList t;
   for (const Row& r : rows) t << r.value(c).toString();
   return t;
 }
 
 // The length of the server's branch list; nothing when it cannot tell.
-QCoro::Task<std::optional<int>> succursalesEnLigneMP(QString idm, int delaiMs) {
+QCoro::Task<std::optional<int>> succursalesEnLigne(QString idm, int delaiMs) {
   const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("get_succursales")},
                                 {QStringLiteral("idm"), idm}};
   const ReponseServeur rep = co_await ServeurClient::instance().postFormulaire(
@@ -53,6 +54,7 @@ QCoro::Task<std::optional<int>> succursalesEnLigneMP(QString idm, int delaiMs) {
 }
 
 }  // namespace
+}  // namespace modificationProduit
 
 QByteArray ModificationProduit::json(const ValeursOrdonnees& valeurs) {
   EcrivainJson w;
@@ -66,13 +68,13 @@ QCoro::Task<QJsonObject> ModificationProduit::_callApi(QString action, ChampsFor
   QStringList noms;
   for (const auto& c : champs) noms << c.first;
   // Field names only: the firm id is these endpoints' only credential.
-  journalMP(QStringLiteral("📡 API call: ") + action + QStringLiteral(" avec body=") +
-            noms.join(QLatin1Char(',')));
+  modificationProduit::journal(QStringLiteral("📡 API call: ") + action + QStringLiteral(" avec body=") +
+                               noms.join(QLatin1Char(',')));
   champs.prepend(qMakePair(QStringLiteral("action"), action));
-  ReponseServeur rep =
-      co_await ServeurClient::instance().postFormulaire(kCheminMP, champs, horloge::delaiMs(delaiMs));
-  journalMP(QStringLiteral("📡 Réponse brute (") + QString::number(rep.statutHttp) + QStringLiteral("): ") +
-            QString::fromUtf8(rep.corps.left(500)));
+  ReponseServeur rep = co_await ServeurClient::instance().postFormulaire(modificationProduit::kChemin, champs,
+                                                                         horloge::delaiMs(delaiMs));
+  modificationProduit::journal(QStringLiteral("📡 Réponse brute (") + QString::number(rep.statutHttp) +
+                               QStringLiteral("): ") + QString::fromUtf8(rep.corps.left(500)));
   co_return reponseApi::exiger(rep);
 }
 
@@ -81,8 +83,8 @@ QCoro::Task<> ModificationProduit::_changerBarcodeServeur(QString idm, QString a
                                 {QStringLiteral("idm"), idm},
                                 {QStringLiteral("ancien"), ancien},
                                 {QStringLiteral("nouveau"), nouveau}};
-  const ReponseServeur rep =
-      co_await ServeurClient::instance().postFormulaire(kCheminMP, champs, horloge::delaiMs(kDelaiBarcodeMs));
+  const ReponseServeur rep = co_await ServeurClient::instance().postFormulaire(
+      modificationProduit::kChemin, champs, horloge::delaiMs(kDelaiBarcodeMs));
   if (rep.statutHttp == 0)
     throw ErreurMeruva(QStringLiteral(
         "Le changement de code-barres nécessite une connexion internet (il s'applique à toutes "
@@ -124,10 +126,12 @@ void ModificationProduit::ecrireLocal(const DemandeModification& d, const Row& v
   // The cascade, the row and the other branches' copies: one change, whole or not at all.
   DatabaseService::instance().transaction([&](Executor& t) {
     if (d.barcodeChange()) _cascadeBarcodeLocal(t, d.idm, d.ancienBarcode, d.nouveauBarcode, d.id);
-    t.update(kTableProduitsMP, DatabaseService::filtrerColonnes(t, kTableProduitsMP, valeurs),
+    t.update(modificationProduit::kTableProduits,
+             DatabaseService::filtrerColonnes(t, modificationProduit::kTableProduits, valeurs),
              QStringLiteral("id = ?"), {d.id});
     if (!toutes.isEmpty())
-      t.update(kTableProduitsMP, DatabaseService::filtrerColonnes(t, kTableProduitsMP, toutes),
+      t.update(modificationProduit::kTableProduits,
+               DatabaseService::filtrerColonnes(t, modificationProduit::kTableProduits, toutes),
                QStringLiteral("barcode = ? AND idm = ? AND id_suc != ? AND CAST(status AS TEXT) = '0'"),
                {d.nouveauBarcode, d.idm, d.idsuc});
   });
@@ -162,12 +166,12 @@ QCoro::Task<> ModificationProduit::enregistrerLocal(DemandeModification d) {
   } else {
     ecrireLocal(d, valeurs, toutes);
   }
-  AvisEcriture::signaler(kTableProduitsMP);
-  journalMP(QStringLiteral("✅ Modification locale réussie"));
+  AvisEcriture::signaler(modificationProduit::kTableProduits);
+  modificationProduit::journal(QStringLiteral("✅ Modification locale réussie"));
   if (!toutes.isEmpty()) {
     // Its outcome does not change the save's: a failure waits in the queue.
-    co_await ProduitPropagationService::propager(d.nouveauBarcode, objetChampsMP(d.champsToutes), d.idm,
-                                                 d.idsuc);
+    co_await ProduitPropagationService::propager(
+        d.nouveauBarcode, modificationProduit::objetChamps(d.champsToutes), d.idm, d.idsuc);
   }
 }
 
@@ -181,7 +185,8 @@ QCoro::Task<QString> ModificationProduit::enregistrerEnLigne(DemandeModification
       {QStringLiteral("champs_toutes"), QString::fromUtf8(json(d.champsToutes))}};
   const QJsonObject rep = co_await _callApi(QStringLiteral("update_produit_v2"), champs);
   const QString action = serveur::texte(rep.value(QStringLiteral("action")));
-  journalMP(QStringLiteral("✅ Modification en ligne réussie (") + action + QLatin1Char(')'));
+  modificationProduit::journal(QStringLiteral("✅ Modification en ligne réussie (") + action +
+                               QLatin1Char(')'));
   co_return action;
 }
 
@@ -200,27 +205,29 @@ QCoro::Task<ListesModification> ModificationProduit::chargerListes(bool enLigne,
     if (enLigne) {
       const ChampsFormulaire firme{{QStringLiteral("idm"), idm}};
       const ChampsFormulaire branche{{QStringLiteral("idm"), idm}, {QStringLiteral("id_suc"), idsuc}};
-      l.categories = textesMP(co_await _callApi(QStringLiteral("get_categories"), firme));
-      l.fournisseurs = textesMP(co_await _callApi(QStringLiteral("get_fournisseurs"), firme));
-      l.emplacements = textesMP(co_await _callApi(QStringLiteral("get_emplacements"), branche));
+      l.categories = modificationProduit::textes(co_await _callApi(QStringLiteral("get_categories"), firme));
+      l.fournisseurs =
+          modificationProduit::textes(co_await _callApi(QStringLiteral("get_fournisseurs"), firme));
+      l.emplacements =
+          modificationProduit::textes(co_await _callApi(QStringLiteral("get_emplacements"), branche));
     } else {
       auto& db = DatabaseService::instance();
-      l.categories = colonneMP(
+      l.categories = modificationProduit::colonne(
           db.rawQuery(QStringLiteral("SELECT categorie FROM categories WHERE idm = ? ORDER BY id"), {idm}),
           QStringLiteral("categorie"));
-      l.fournisseurs = colonneMP(
+      l.fournisseurs = modificationProduit::colonne(
           db.rawQuery(
               QStringLiteral("SELECT nom FROM fournisseurs WHERE idm = ? AND status = '0' ORDER BY id"),
               {idm}),
           QStringLiteral("nom"));
-      l.emplacements =
-          colonneMP(db.rawQuery(QStringLiteral("SELECT code FROM emplacement_produits WHERE idm = ? AND "
-                                               "id_suc = ? AND status = '0' ORDER BY id"),
-                                {idm, idsuc}),
-                    QStringLiteral("code"));
+      l.emplacements = modificationProduit::colonne(
+          db.rawQuery(QStringLiteral("SELECT code FROM emplacement_produits WHERE idm = ? AND "
+                                     "id_suc = ? AND status = '0' ORDER BY id"),
+                      {idm, idsuc}),
+          QStringLiteral("code"));
     }
   } catch (const std::exception& e) {
-    journalMP(QStringLiteral("Erreur chargement listes: ") + texteErreur(e));
+    modificationProduit::journal(QStringLiteral("Erreur chargement listes: ") + texteErreur(e));
   }
   co_return l;
 }
@@ -228,7 +235,7 @@ QCoro::Task<ListesModification> ModificationProduit::chargerListes(bool enLigne,
 QCoro::Task<int> ModificationProduit::nombreSuccursales(bool enLigne, QString idm) {
   int n = 2;
   if (enLigne) {
-    n = (co_await succursalesEnLigneMP(idm, 20000)).value_or(2);
+    n = (co_await modificationProduit::succursalesEnLigne(idm, 20000)).value_or(2);
   } else {
     try {
       n = DatabaseService::instance()
@@ -236,7 +243,7 @@ QCoro::Task<int> ModificationProduit::nombreSuccursales(bool enLigne, QString id
               .value(0)
               .value(QStringLiteral("n"), 1)
               .toInt();
-      if (n <= 1) n = (co_await succursalesEnLigneMP(idm, 6000)).value_or(n);
+      if (n <= 1) n = (co_await modificationProduit::succursalesEnLigne(idm, 6000)).value_or(n);
     } catch (const std::exception&) {
       n = 2;
     }

@@ -43,11 +43,12 @@
 #include "ui/theme.h"
 #include "ui/voile.h"
 
+namespace modifierProduitScreen {
 namespace {
 
-void journalMPS(const QString& ligne) { qInfo().noquote() << ligne; }
+void journal(const QString& ligne) { qInfo().noquote() << ligne; }
 
-QLineEdit* champMPS(const char* nom, QWidget* parent, bool lectureSeule = false) {
+QLineEdit* champ(const char* nom, QWidget* parent, bool lectureSeule = false) {
   auto* c = new QLineEdit(parent);
   c->setObjectName(QString::fromLatin1(nom));
   c->setReadOnly(lectureSeule);
@@ -55,14 +56,14 @@ QLineEdit* champMPS(const char* nom, QWidget* parent, bool lectureSeule = false)
   return c;
 }
 
-QString courtMPS(double v) {
+QString court(double v) {
   if (v == std::floor(v) && std::abs(v) < 1e15) return QString::number(qint64(v));
   return QString::number(v, 'g', QLocale::FloatingPointShortest);
 }
 
 // Empty is 0; "12,5" is 12.5; any other text that is no number is refused under its field, and so
 // is a negative count, rate or number of points.
-double lireChampMPS(QLineEdit* c, bool& lisible) {
+double lireChamp(QLineEdit* c, bool& lisible) {
   const QString t = c->text().trimmed();
   if (t.isEmpty()) return 0;
   const auto v = lecteurNombre::lire(t);
@@ -76,7 +77,7 @@ double lireChampMPS(QLineEdit* c, bool& lisible) {
 }
 
 // A whole count, empty for none; a fraction or letters are refused, never stored as 0.
-std::optional<qint64> lireStockMinimumMPS(QLineEdit* c) {
+std::optional<qint64> lireStockMinimum(QLineEdit* c) {
   const QString t = c->text().trimmed();
   if (t.isEmpty()) return 0;
   const std::optional<qint64> n = lecteurNombre::lireEntier(t);
@@ -89,7 +90,7 @@ std::optional<qint64> lireStockMinimumMPS(QLineEdit* c) {
 }
 
 // A price typed here: empty is 0 (the price itself is checked as required first), never negative.
-double lirePrixMPS(QLineEdit* c, const QString& libelle, bool& lisible) {
+double lirePrix(QLineEdit* c, const QString& libelle, bool& lisible) {
   lecteurNombre::ReglesMontant regles;
   regles.videVautZero = true;
   const std::optional<double> v = erreurChamp::lireMontant(c, libelle, regles);
@@ -98,6 +99,7 @@ double lirePrixMPS(QLineEdit* c, const QString& libelle, bool& lisible) {
 }
 
 }  // namespace
+}  // namespace modifierProduitScreen
 
 ModifierProduitScreen::ModifierProduitScreen(const QVariantMap& produit, QWidget* parent)
     : QWidget(parent), _produit(produit), _charges(std::make_shared<QList<ChargeRevient>>()) {
@@ -128,9 +130,9 @@ ModifierProduitScreen::ModifierProduitScreen(const QVariantMap& produit, QWidget
   QWidget* form = f.form;
   QVBoxLayout* l = f.colonne;
 
-  _nom = champMPS("champNom", form);
+  _nom = modifierProduitScreen::champ("champNom", form);
   l->addWidget(vueProduits::bloc(QStringLiteral("Nom du Produit ou Service"), _nom, form));
-  _pa = champMPS("champCoutRevient", form);
+  _pa = modifierProduitScreen::champ("champCoutRevient", form);
   auto* calc = vueProduits::boutonChamp("composerCoutRevient", QStringLiteral("🧮"),
                                         QStringLiteral("Composer le coût de revient"), form);
   connect(calc, &QToolButton::clicked, this, [this] {
@@ -141,7 +143,7 @@ ModifierProduitScreen::ModifierProduitScreen(const QVariantMap& produit, QWidget
                       });
   });
   l->addWidget(vueProduits::bloc(QStringLiteral("Coût de Revient"), _pa, form, calc));
-  _pv = champMPS("champPrixVente", form);
+  _pv = modifierProduitScreen::champ("champPrixVente", form);
   _pv->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   auto* marge = vueProduits::boutonChamp("margePourcentage", QStringLiteral("%"),
                                          QStringLiteral("Prix par marge"), form);
@@ -153,60 +155,60 @@ ModifierProduitScreen::ModifierProduitScreen(const QVariantMap& produit, QWidget
 
   _blocGros = new QWidget(form);
   auto* lg = disposition::colonne(_blocGros, {}, 12);
-  _prixGros = champMPS("champPrixGros", _blocGros);
+  _prixGros = modifierProduitScreen::champ("champPrixGros", _blocGros);
   lg->addWidget(vueProduits::bloc(QStringLiteral("Prix de gros"), _prixGros, _blocGros));
-  _uniteBase = champMPS("champUniteBase", _blocGros, true);
+  _uniteBase = modifierProduitScreen::champ("champUniteBase", _blocGros, true);
   lg->addWidget(vueProduits::bloc(QStringLiteral("Unité de base"), _uniteBase, _blocGros));
-  _contenant = champMPS("champContenant", _blocGros, true);
+  _contenant = modifierProduitScreen::champ("champContenant", _blocGros, true);
   lg->addWidget(vueProduits::bloc(QStringLiteral("Contenant (Unité de gros)"), _contenant, _blocGros));
-  _qteParGros = champMPS("champQteParGros", _blocGros);
+  _qteParGros = modifierProduitScreen::champ("champQteParGros", _blocGros);
   lg->addWidget(vueProduits::bloc(QStringLiteral("Nombre contenu en gros"), _qteParGros, _blocGros));
   l->addWidget(_blocGros);
 
-  _qte = champMPS("champQuantite", form);
+  _qte = modifierProduitScreen::champ("champQuantite", form);
   _qte->setReadOnly(true);
   _qte->setToolTip(QStringLiteral("Ce champ affiche uniquement la quantité actuelle."));
   l->addWidget(vueProduits::bloc(QStringLiteral("Quantité Actuelle en Stock"), _qte, form));
-  _barcode = champMPS("champCodeBarres", form);
+  _barcode = modifierProduitScreen::champ("champCodeBarres", form);
   l->addWidget(vueProduits::bloc(QStringLiteral("Code-barres"), _barcode, form));
-  _stocRisque = champMPS("champStockMinimum", form);
+  _stocRisque = modifierProduitScreen::champ("champStockMinimum", form);
   l->addWidget(vueProduits::bloc(QStringLiteral("Stock Minimum"), _stocRisque, form));
-  _categorie = champMPS("champCategorie", form, true);
+  _categorie = modifierProduitScreen::champ("champCategorie", form, true);
   l->addWidget(vueProduits::bloc(QStringLiteral("Catégorie"), _categorie, form));
-  _emplacement = champMPS("champEmplacement", form, true);
+  _emplacement = modifierProduitScreen::champ("champEmplacement", form, true);
   _blocEmplacement = vueProduits::bloc(QStringLiteral("Emplacement"), _emplacement, form);
   l->addWidget(_blocEmplacement);
 
   _blocParrainage = carte::cadre(form);
   auto* lpar = disposition::colonne(_blocParrainage, {14, 12, 14, 12}, 8);
-  _pointAcheteur = champMPS("champPointsAcheteur", _blocParrainage);
+  _pointAcheteur = modifierProduitScreen::champ("champPointsAcheteur", _blocParrainage);
   lpar->addWidget(
       vueProduits::bloc(QStringLiteral("Points pour celui qui achète"), _pointAcheteur, _blocParrainage));
-  _pointParrain1 = champMPS("champPointsParrain1", _blocParrainage);
+  _pointParrain1 = modifierProduitScreen::champ("champPointsParrain1", _blocParrainage);
   lpar->addWidget(
       vueProduits::bloc(QStringLiteral("Points pour le premier parrain"), _pointParrain1, _blocParrainage));
-  _pointParrain2 = champMPS("champPointsParrain2", _blocParrainage);
+  _pointParrain2 = modifierProduitScreen::champ("champPointsParrain2", _blocParrainage);
   lpar->addWidget(
       vueProduits::bloc(QStringLiteral("Points pour le deuxième parrain"), _pointParrain2, _blocParrainage));
   _notePoints = libelle::enveloppe({}, _blocParrainage, "discret");
   _notePoints->setObjectName(QStringLiteral("notePoints"));
   lpar->addWidget(_notePoints);
   l->addWidget(_blocParrainage);
-  _point = champMPS("champPoint", form);
+  _point = modifierProduitScreen::champ("champPoint", form);
   _blocPoint = vueProduits::bloc(QStringLiteral("Point de fidélité"), _point, form);
   l->addWidget(_blocPoint);
-  _fournisseur = champMPS("champFournisseur", form, true);
+  _fournisseur = modifierProduitScreen::champ("champFournisseur", form, true);
   _blocFournisseur = vueProduits::bloc(QStringLiteral("Fournisseur"), _fournisseur, form);
   l->addWidget(_blocFournisseur);
-  _nature = champMPS("champNature", form, true);
+  _nature = modifierProduitScreen::champ("champNature", form, true);
   l->addWidget(vueProduits::bloc(QStringLiteral("Nature"), _nature, form));
-  _devise = champMPS("champDevise", form, true);
+  _devise = modifierProduitScreen::champ("champDevise", form, true);
   l->addWidget(vueProduits::bloc(QStringLiteral("Devise"), _devise, form));
-  _remise = champMPS("champRemise", form);
+  _remise = modifierProduitScreen::champ("champRemise", form);
   l->addWidget(vueProduits::bloc(QStringLiteral("Remise programmée"), _remise, form));
-  _tva = champMPS("champTva", form);
+  _tva = modifierProduitScreen::champ("champTva", form);
   l->addWidget(vueProduits::bloc(QStringLiteral("TVA"), _tva, form));
-  _dateExp = champMPS("champDateExpiration", form, true);
+  _dateExp = modifierProduitScreen::champ("champDateExpiration", form, true);
   l->addWidget(vueProduits::bloc(QStringLiteral("Date d'expiration"), _dateExp, form));
 
   _modifier = bouton::regle(new BoutonOccupe(QStringLiteral("Modifier"), form), "primaire",
@@ -287,9 +289,10 @@ void ModifierProduitScreen::_initControllers() {
   _dateExp->setText(t("dateexp"));
   _point->setText(n("point"));
   const double acheteur = lecteurNombre::champ(_produit, "point_acheteur");
-  _pointAcheteur->setText(courtMPS(acheteur > 0 ? acheteur : lecteurNombre::champ(_produit, "point")));
-  _pointParrain1->setText(courtMPS(lecteurNombre::champ(_produit, "point_parrain1")));
-  _pointParrain2->setText(courtMPS(lecteurNombre::champ(_produit, "point_parrain2")));
+  _pointAcheteur->setText(
+      modifierProduitScreen::court(acheteur > 0 ? acheteur : lecteurNombre::champ(_produit, "point")));
+  _pointParrain1->setText(modifierProduitScreen::court(lecteurNombre::champ(_produit, "point_parrain1")));
+  _pointParrain2->setText(modifierProduitScreen::court(lecteurNombre::champ(_produit, "point_parrain2")));
   // Only what the user types afterwards replaces the wholesale price.
   connect(_pv, &QLineEdit::textChanged, this, &ModifierProduitScreen::_updatePrixGros);
   _saisiesInitiales = saisies();
@@ -327,7 +330,7 @@ void ModifierProduitScreen::_loadPreferences() {
   _idsuc = p.texte(QStringLiteral("idsuc"));
   const QString internet = p.texte(QStringLiteral("internet_only"), QStringLiteral("non"));
   _online = internet == QLatin1String("oui");
-  journalMPS(QStringLiteral("🌐 ModifierProduitScreen - internet_only = ") + internet);
+  modifierProduitScreen::journal(QStringLiteral("🌐 ModifierProduitScreen - internet_only = ") + internet);
   _emplacements = oui("colonne_emplacement_produit");
   _fournisseurs = oui("gerer_fournisseur");
   _gros = oui("vente_gros_detail");
@@ -342,8 +345,9 @@ void ModifierProduitScreen::_loadPreferences() {
   _blocFournisseur->setVisible(_fournisseurs);
   _blocParrainage->setVisible(_fidelite && _parrainage);
   _blocPoint->setVisible(_fidelite && !_parrainage);
-  _notePoints->setText(QStringLiteral("Pour une quantité vendue. 1 point = ") + courtMPS(_valeurPoint) +
-                       QLatin1Char(' ') + _devisePoint + QLatin1Char('.'));
+  _notePoints->setText(QStringLiteral("Pour une quantité vendue. 1 point = ") +
+                       modifierProduitScreen::court(_valeurPoint) + QLatin1Char(' ') + _devisePoint +
+                       QLatin1Char('.'));
 }
 
 QCoro::Task<> ModifierProduitScreen::_loadSettingsAndData() {
@@ -374,7 +378,7 @@ QCoro::Task<> ModifierProduitScreen::_rafraichirStockReel() {
   const std::optional<double> q = co_await ModificationProduit::stockReel(
       _online, _idm, _idsuc, _produit.value(QStringLiteral("barcode")));
   if (!self || !isVisible() || !q) co_return;
-  const QString texte = courtMPS(*q);
+  const QString texte = modifierProduitScreen::court(*q);
   if (_qte->text() != texte) _qte->setText(texte);
   _stockAffiche = true;
   Q_EMIT stockReelAffiche();
@@ -429,8 +433,9 @@ QDialog* ModifierProduitScreen::_showInfoQuantite() {
   return d;
 }
 
+namespace modifierProduitScreen {
 namespace {
-QDialog* dialoguePorteeMPS(QWidget* parent, std::shared_ptr<ModifierProduitScreen::Portee> choix) {
+QDialog* dialoguePortee(QWidget* parent, std::shared_ptr<ModifierProduitScreen::Portee> choix) {
   using Portee = ModifierProduitScreen::Portee;
   auto* d = new QDialog(parent);
   d->setObjectName(QStringLiteral("dialoguePorteePrix"));
@@ -466,10 +471,11 @@ QDialog* dialoguePorteeMPS(QWidget* parent, std::shared_ptr<ModifierProduitScree
   return d;
 }
 }  // namespace
+}  // namespace modifierProduitScreen
 
 QCoro::Task<ModifierProduitScreen::Portee> ModifierProduitScreen::_demanderPorteePrix() {
   auto choix = std::make_shared<Portee>(Portee::Annuler);
-  QDialog* d = dialoguePorteeMPS(this, choix);
+  QDialog* d = modifierProduitScreen::dialoguePortee(this, choix);
   co_await dialogueDate::attendre(d);
   co_return *choix;
 }
@@ -485,15 +491,18 @@ QCoro::Task<> ModifierProduitScreen::_modifierProduit() {
     co_return;
   }
   bool lisible = true;
-  const double pa = lirePrixMPS(_pa, QStringLiteral("Coût de revient"), lisible),
-               pv = lirePrixMPS(_pv, QStringLiteral("Prix de vente"), lisible),
-               prixGros = lirePrixMPS(_prixGros, QStringLiteral("Prix de gros"), lisible),
-               remise = lirePrixMPS(_remise, QStringLiteral("Remise programmée"), lisible),
-               tva = lireChampMPS(_tva, lisible), qteParGros = lireChampMPS(_qteParGros, lisible),
-               point = lireChampMPS(_point, lisible), pointAcheteur = lireChampMPS(_pointAcheteur, lisible),
-               pointParrain1 = lireChampMPS(_pointParrain1, lisible),
-               pointParrain2 = lireChampMPS(_pointParrain2, lisible);
-  const std::optional<qint64> risque = lireStockMinimumMPS(_stocRisque);
+  const double pa = modifierProduitScreen::lirePrix(_pa, QStringLiteral("Coût de revient"), lisible),
+               pv = modifierProduitScreen::lirePrix(_pv, QStringLiteral("Prix de vente"), lisible),
+               prixGros = modifierProduitScreen::lirePrix(_prixGros, QStringLiteral("Prix de gros"), lisible),
+               remise =
+                   modifierProduitScreen::lirePrix(_remise, QStringLiteral("Remise programmée"), lisible),
+               tva = modifierProduitScreen::lireChamp(_tva, lisible),
+               qteParGros = modifierProduitScreen::lireChamp(_qteParGros, lisible),
+               point = modifierProduitScreen::lireChamp(_point, lisible),
+               pointAcheteur = modifierProduitScreen::lireChamp(_pointAcheteur, lisible),
+               pointParrain1 = modifierProduitScreen::lireChamp(_pointParrain1, lisible),
+               pointParrain2 = modifierProduitScreen::lireChamp(_pointParrain2, lisible);
+  const std::optional<qint64> risque = modifierProduitScreen::lireStockMinimum(_stocRisque);
   if (!lisible || !risque) co_return;
 
   const QString ancien = StockService::bcStr(_produit.value(QStringLiteral("barcode")));
@@ -575,7 +584,7 @@ QCoro::Task<> ModifierProduitScreen::_modifierProduit() {
   } catch (const std::exception& e) {
     if (!self) co_return;
     const QString texte = texteErreur(e);
-    journalMPS(QStringLiteral("❌ Erreur lors de la modification: ") + texte);
+    modifierProduitScreen::journal(QStringLiteral("❌ Erreur lors de la modification: ") + texte);
     if (progression) progression->deleteLater();
     _dire(QStringLiteral("Erreur: ") + texte, true);
   }

@@ -5,8 +5,8 @@
 #include <QVBoxLayout>
 
 #include "core/autorisations.h"
-#include "produits/outils_catalogue.h"
 #include "impression/rapport_genere.h"
+#include "produits/outils_catalogue.h"
 #include "ui/avis.h"
 #include "ui/bouton.h"
 #include "ui/clavier.h"
@@ -17,20 +17,20 @@
 
 namespace optionsPdfCatalogue {
 namespace {
-void ouvrirLecteurOPC(QWidget* ecran, const QString& chemin) {
+void ouvrirLecteur(QWidget* ecran, const QString& chemin) {
   if (auto* nav = Navigateur::de(ecran))
     nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), chemin}});
 }
 }  // namespace
 
 namespace {
-struct BoutonOPC {
+struct Bouton {
   const char* nom;
   const char* libelle;
   int code;
 };
 
-QDialog* construireOPC(QWidget* ecran) {
+QDialog* construire(QWidget* ecran) {
   auto* d = new QDialog(ecran->window());
   d->setObjectName(QStringLiteral("optionsPdf"));
   d->setWindowTitle(QStringLiteral("Rapport généré"));
@@ -39,10 +39,10 @@ QDialog* construireOPC(QWidget* ecran) {
   l->addWidget(libelle::simple(QStringLiteral("Rapport généré"), d, "titre"));
   l->addWidget(libelle::simple(QStringLiteral("Choisissez une action"), d));
   l->addSpacing(4);
-  static const BoutonOPC boutons[] = {{"partager", "📤  Partager", 10},
-                                      {"afficher", "👁  Afficher", 11},
-                                      {"sauvegarder", "💾  Sauvegarder", 12},
-                                      {"fermer", "Fermer", QDialog::Rejected}};
+  static const Bouton boutons[] = {{"partager", "📤  Partager", 10},
+                                   {"afficher", "👁  Afficher", 11},
+                                   {"sauvegarder", "💾  Sauvegarder", 12},
+                                   {"fermer", "Fermer", QDialog::Rejected}};
   for (const auto& b : boutons) {
     auto* bouton = bouton::simple(QString::fromUtf8(b.libelle), d,
                                   b.code == QDialog::Rejected ? "discret" : "secondaire",
@@ -57,13 +57,13 @@ QDialog* construireOPC(QWidget* ecran) {
 
 QCoro::Task<> _showPdfOptionsDialog(QPointer<QWidget> ecran, QString fichier) {
   if (!ecran) co_return;
-  QPointer<QDialog> d = construireOPC(ecran);
+  QPointer<QDialog> d = optionsPdfCatalogue::construire(ecran);
   const int choix = co_await outilsCatalogue::attendreDialogue(d);
   if (!ecran) co_return;
   if (choix == 10) {
     partage::partager(Partage{fichier, {}, QString::fromUtf8(kTextePartage)});
   } else if (choix == 11) {
-    ouvrirLecteurOPC(ecran, fichier);
+    optionsPdfCatalogue::ouvrirLecteur(ecran, fichier);
   } else if (choix == 12) {
     const bool accordee = co_await Autorisations::accordee(Permission::Stockage);
     if (!ecran) co_return;
@@ -76,7 +76,7 @@ QCoro::Task<> _showPdfOptionsDialog(QPointer<QWidget> ecran, QString fichier) {
       Avis::erreur(QStringLiteral("Erreur sauvegarde"), 4000, ecran->window());
       co_return;
     }
-    ouvrirLecteurOPC(ecran, fichier);
+    optionsPdfCatalogue::ouvrirLecteur(ecran, fichier);
   }
 }
 

@@ -25,9 +25,9 @@ namespace outilsCatalogue {
 namespace {
 
 // Opens the calendar on a click or Enter in a read-only date field.
-class OuvreurDateOC : public QObject {
+class OuvreurDate : public QObject {
  public:
-  OuvreurDateOC(QLineEdit* champ, std::function<void()> apres) : QObject(champ), _apres(std::move(apres)) {}
+  OuvreurDate(QLineEdit* champ, std::function<void()> apres) : QObject(champ), _apres(std::move(apres)) {}
 
   void ouvrir() {
     QPointer<QLineEdit> champ = qobject_cast<QLineEdit*>(parent());
@@ -63,7 +63,7 @@ class OuvreurDateOC : public QObject {
 };
 
 // A small calendar drawn in the theme's muted text colour.
-QIcon iconeCalendrierOC() {
+QIcon iconeCalendrier() {
   QPixmap px(32, 32);
   px.fill(Qt::transparent);
   QPainter p(&px);
@@ -132,11 +132,11 @@ QLineEdit* champDate(const QString& nom, const QString& libelle, QWidget* parent
   c->setToolTip(libelle);
   c->setAccessibleName(libelle);
   c->setMinimumWidth(130);
-  auto* ouvreur = new OuvreurDateOC(c, std::move(apres));
+  auto* ouvreur = new OuvreurDate(c, std::move(apres));
   c->installEventFilter(ouvreur);
-  auto* action = c->addAction(iconeCalendrierOC(), QLineEdit::TrailingPosition);
+  auto* action = c->addAction(iconeCalendrier(), QLineEdit::TrailingPosition);
   action->setText(libelle);
-  QObject::connect(action, &QAction::triggered, ouvreur, &OuvreurDateOC::ouvrir);
+  QObject::connect(action, &QAction::triggered, ouvreur, &OuvreurDate::ouvrir);
   return c;
 }
 

@@ -3,11 +3,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include "core/api_http.h"
 #include "core/ecrivain_json.h"
 #include "core/horloge.h"
 #include "core/json_brut.h"
 #include "core/preferences_store.h"
-#include "core/api_http.h"
 
 const QString ProduitPropagationService::kCleAttente = QStringLiteral("propagation_produits_attente");
 
@@ -15,8 +15,11 @@ namespace {
 
 const QString kCheminPropagation = QStringLiteral("/meruva/mob/api_produit_update.php");
 bool gViderEnCours = false;
+}  // namespace
 
-void ecrireAttentePP(const QList<QJsonObject>& items) {
+namespace produitPropagationService {
+namespace {
+void ecrireAttente(const QList<QJsonObject>& items) {
   QJsonArray a;
   for (const QJsonObject& o : items) a.append(o);
   PreferencesStore::instance().setString(ProduitPropagationService::kCleAttente,
@@ -24,6 +27,7 @@ void ecrireAttentePP(const QList<QJsonObject>& items) {
 }
 
 }  // namespace
+}  // namespace produitPropagationService
 
 QByteArray ProduitPropagationService::texteChamps(const QJsonObject& champs) {
   static const QStringList ordre{QStringLiteral("produit"), QStringLiteral("pa"),
@@ -55,7 +59,7 @@ void ProduitPropagationService::_enfiler(const QJsonObject& item) {
   QList<QJsonObject> items = _lire();
   items.append(item);
   if (items.size() > kMaxAttente) items.erase(items.begin(), items.begin() + (items.size() - kMaxAttente));
-  ecrireAttentePP(items);
+  produitPropagationService::ecrireAttente(items);
 }
 
 QCoro::Task<bool> ProduitPropagationService::_envoyer(QJsonObject item) {
@@ -121,6 +125,6 @@ QCoro::Task<int> ProduitPropagationService::vider() {
   QList<QJsonObject> restants = _lire();
   for (const QJsonObject& envoye : envoyes)
     if (!restants.isEmpty() && restants.first() == envoye) restants.removeFirst();
-  ecrireAttentePP(restants);
+  produitPropagationService::ecrireAttente(restants);
   co_return int(envoyes.size());
 }

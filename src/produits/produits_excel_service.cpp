@@ -23,15 +23,17 @@
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 
+namespace produitsExcelService {
 namespace {
 
-const QString kCheminImportPE = QStringLiteral("/meruva/mob/api_import_produits.php");
+const QString kCheminImport = QStringLiteral("/meruva/mob/api_import_produits.php");
 
-QString cellulePE(const QStringList& ligne, int i) {
+QString cellule(const QStringList& ligne, int i) {
   return i < ligne.size() ? ligne.at(i).trimmed() : QString();
 }
 
 }  // namespace
+}  // namespace produitsExcelService
 
 // Coroutine frames hold these: they cannot live in an anonymous namespace.
 namespace produits_excel_detail {
@@ -53,8 +55,11 @@ struct ContexteImportPE {
 namespace {
 using produits_excel_detail::ContexteImportPE;
 using produits_excel_detail::ExistantPE;
+}  // namespace
 
-ExistantPE lireExistantPE(Executor& db, const QString& idm, const QString& idsuc) {
+namespace produitsExcelService {
+namespace {
+ExistantPE lireExistant(Executor& db, const QString& idm, const QString& idsuc) {
   ExistantPE e;
   try {
     const LignesBrutes cats = db.rawQueryListes(
@@ -82,13 +87,13 @@ ExistantPE lireExistantPE(Executor& db, const QString& idm, const QString& idsuc
   return e;
 }
 
-QString code13PE(qint64 n) {
+QString code13(qint64 n) {
   const QString t = QString::number(n);
   return t.size() > 13 ? t.right(13) : t.rightJustified(13, QLatin1Char('0'));
 }
 
 // The reference a category gets, unique on the device, as the categories screen makes it.
-QString referenceCategoriePE(Executor& t) {
+QString referenceCategorie(Executor& t) {
   const QString base = QStringLiteral("A") +
                        horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral("L");
   for (;;) {
@@ -100,7 +105,7 @@ QString referenceCategoriePE(Executor& t) {
   }
 }
 
-const QStringList& colonnesProduitPE() {
+const QStringList& colonnesProduit() {
   static const QStringList c{QStringLiteral("produit"),
                              QStringLiteral("pa"),
                              QStringLiteral("pv"),
@@ -132,7 +137,7 @@ const QStringList& colonnesProduitPE() {
   return c;
 }
 
-const QStringList& colonnesEntreePE() {
+const QStringList& colonnesEntree() {
   static const QStringList c{QStringLiteral("produit"),      QStringLiteral("id_produit"),
                              QStringLiteral("operation"),    QStringLiteral("qte"),
                              QStringLiteral("user"),         QStringLiteral("date_operation"),
@@ -149,10 +154,10 @@ const QStringList& colonnesEntreePE() {
 }
 
 // Writes one batch; throws with the batch rolled back.
-void ecrireLotPE(Executor& t, const QList<ProduitClasseur>& produits, int debut, int fin,
-                 const ContexteImportPE& c, ExistantPE& e, ResultatImportProduits& r, bool& categorieCreee) {
-  auto produitsIns = t.insertionEnBloc(QStringLiteral("produits"), colonnesProduitPE(), Conflit::Replace);
-  auto entreesIns = t.insertionEnBloc(QStringLiteral("entre_sorties"), colonnesEntreePE(), Conflit::Replace);
+void ecrireLot(Executor& t, const QList<ProduitClasseur>& produits, int debut, int fin,
+               const ContexteImportPE& c, ExistantPE& e, ResultatImportProduits& r, bool& categorieCreee) {
+  auto produitsIns = t.insertionEnBloc(QStringLiteral("produits"), colonnesProduit(), Conflit::Replace);
+  auto entreesIns = t.insertionEnBloc(QStringLiteral("entre_sorties"), colonnesEntree(), Conflit::Replace);
   int importes = 0, ignores = 0;
   for (int i = debut; i < fin; ++i) {
     const ProduitClasseur& p = produits.at(i);
@@ -170,9 +175,9 @@ void ecrireLotPE(Executor& t, const QList<ProduitClasseur>& produits, int debut,
     const qint64 tampon = c.debutUs + i;
     QString barcode = p.value(QStringLiteral("barcode")).trimmed();
     if (barcode.isEmpty() || e.barcodes.contains(barcode)) {
-      barcode = code13PE(tampon);
+      barcode = code13(tampon);
       for (int k = 1; e.barcodes.contains(barcode) && k <= ProduitsExcelService::kEssaisCodeMax; ++k)
-        barcode = code13PE(tampon + 7919LL * k);
+        barcode = code13(tampon + 7919LL * k);
       // Every candidate taken: a duplicate code would merge two products' stock.
       if (e.barcodes.contains(barcode)) {
         ++ignores;
@@ -190,7 +195,7 @@ void ecrireLotPE(Executor& t, const QList<ProduitClasseur>& produits, int debut,
       if (trouve != e.categories.cend()) {
         idCategorie = trouve->isEmpty() ? QStringLiteral("0") : *trouve;
       } else {
-        idCategorie = referenceCategoriePE(t);
+        idCategorie = referenceCategorie(t);
         t.insert(QStringLiteral("categories"),
                  {{QStringLiteral("categorie"), cat},
                   {QStringLiteral("idm"), c.idm},
@@ -271,7 +276,7 @@ void ecrireLotPE(Executor& t, const QList<ProduitClasseur>& produits, int debut,
   r.ignored += ignores;
 }
 
-QCoro::Task<> laisserRespirerPE() {
+QCoro::Task<> laisserRespirer() {
   QTimer t;
   t.setSingleShot(true);
   t.start(0);
@@ -279,6 +284,7 @@ QCoro::Task<> laisserRespirerPE() {
 }
 
 }  // namespace
+}  // namespace produitsExcelService
 
 QMap<QString, int> ResultatImportProduits::carte() const {
   return {{QStringLiteral("imported"), imported},
@@ -317,10 +323,12 @@ const QStringList& ProduitsExcelService::cles() {
 
 bool ProduitsExcelService::_estEntete(const QStringList& ligne) {
   // A product row holds its prices: "Produit papaye" at 500 and 800 is data.
-  if (lecteurNombre::lireCellule(cellulePE(ligne, 1)) || lecteurNombre::lireCellule(cellulePE(ligne, 2)))
+  if (lecteurNombre::lireCellule(produitsExcelService::cellule(ligne, 1)) ||
+      lecteurNombre::lireCellule(produitsExcelService::cellule(ligne, 2)))
     return false;
   // The first column's own title, whatever else the row holds (a sheet of names only).
-  if (SpreadsheetReader::_norm(cellulePE(ligne, 0)) == QLatin1String("produit")) return true;
+  if (SpreadsheetReader::_norm(produitsExcelService::cellule(ligne, 0)) == QLatin1String("produit"))
+    return true;
   const QString t = ligne.join(QLatin1Char(' ')).toLower();
   if (!t.contains(QLatin1String("produit"))) return false;
   return t.contains(QLatin1String("pa")) || t.contains(QLatin1String("achat")) ||
@@ -345,9 +353,9 @@ QList<ProduitClasseur> ProduitsExcelService::parser(const LignesTableur& rows) {
   produits.reserve(rows.size() - debut);
   for (int i = debut; i < rows.size(); ++i) {
     const QStringList& l = rows.at(i);
-    if (cellulePE(l, 0).isEmpty()) continue;  // all-empty rows too
+    if (produitsExcelService::cellule(l, 0).isEmpty()) continue;  // all-empty rows too
     for (const ColonneNombre& c : numeriques) {
-      const QString texte = cellulePE(l, c.indice);
+      const QString texte = produitsExcelService::cellule(l, c.indice);
       if (texte.isEmpty()) continue;
       const auto v = lecteurNombre::lireCellule(texte);
       if (v && *v >= 0 && (!c.entier || std::trunc(*v) == *v)) {
@@ -365,7 +373,7 @@ QList<ProduitClasseur> ProduitsExcelService::parser(const LignesTableur& rows) {
                    texte));
     }
     ProduitClasseur p;
-    for (int c = 0; c < cles().size(); ++c) p.insert(cles().at(c), cellulePE(l, c));
+    for (int c = 0; c < cles().size(); ++c) p.insert(cles().at(c), produitsExcelService::cellule(l, c));
     if (p.value(QStringLiteral("nature")).isEmpty())
       p.insert(QStringLiteral("nature"), QStringLiteral("Produit"));
     produits.append(p);
@@ -510,8 +518,8 @@ QCoro::Task<ResultatImportProduits> ProduitsExcelService::importer(QList<Produit
                                     {QStringLiteral("id_suc"), idsuc},
                                     {QStringLiteral("devise"), deviseDefaut},
                                     {QStringLiteral("data"), QString::fromUtf8(jsonLot(lot))}};
-      const ReponseServeur rep =
-          co_await ApiHttp::post(kCheminImportPE, champs, horloge::delaiMs(kDelaiEnLigneMs));
+      const ReponseServeur rep = co_await ApiHttp::post(produitsExcelService::kCheminImport, champs,
+                                                        horloge::delaiMs(kDelaiEnLigneMs));
       const QJsonDocument doc = QJsonDocument::fromJson(rep.corps);
       if (rep.statutHttp == 200 && doc.isObject() && serveur::status(doc.object())) {
         r.imported += serveur::texte(doc.object().value(QStringLiteral("imported"))).toInt();
@@ -530,14 +538,17 @@ QCoro::Task<ResultatImportProduits> ProduitsExcelService::importer(QList<Produit
                                             horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd")),
                                             horloge::maintenant().toMSecsSinceEpoch() * 1000};
   auto& db = DatabaseService::instance();
-  produits_excel_detail::ExistantPE existant = lireExistantPE(*co_await db.database(), idm, idsuc);
+  produits_excel_detail::ExistantPE existant =
+      produitsExcelService::lireExistant(*co_await db.database(), idm, idsuc);
   bool categorieCreee = false;
   for (int debut = 0; debut < total; debut += kLotLocal) {
     const int fin = std::min(debut + kLotLocal, total);
     ResultatImportProduits lot;
     bool creee = false;
     try {
-      db.transaction([&](Executor& t) { ecrireLotPE(t, produits, debut, fin, c, existant, lot, creee); });
+      db.transaction([&](Executor& t) {
+        produitsExcelService::ecrireLot(t, produits, debut, fin, c, existant, lot, creee);
+      });
     } catch (const std::exception& e) {
       // The run stops here: the sets' entries of the rolled-back batch no longer matter.
       r.erreur = texteErreur(e);
@@ -547,7 +558,7 @@ QCoro::Task<ResultatImportProduits> ProduitsExcelService::importer(QList<Produit
     r.ignored += lot.ignored;
     categorieCreee = categorieCreee || creee;
     if (progression) progression(fin, total);
-    co_await laisserRespirerPE();
+    co_await produitsExcelService::laisserRespirer();
   }
   if (r.imported > 0) {
     AvisEcriture::signaler(QStringLiteral("produits"));

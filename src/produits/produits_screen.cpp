@@ -58,41 +58,48 @@
 #include "ui/saisie.h"
 #include "ui/surface.h"
 
+namespace produitsProduitsScreen {
 namespace {
 
-void journalPS(const QString& prefixe, const std::exception& e) {
+void journal(const QString& prefixe, const std::exception& e) {
   qInfo().noquote() << prefixe + texteErreur(e);
 }
+}  // namespace
+}  // namespace produitsProduitsScreen
 
+namespace {
 // A stock is a quantity, not money: shown as numbers are, without a currency's two decimals.
 QString quantiteCatalogue(const Row& r) { return montants::formatCourt(lecteurNombre::champ(r, "qte")); }
+}  // namespace
 
+namespace produitsProduitsScreen {
+namespace {
 // A page request of "get_produits".
-ChampsFormulaire champsPagePS(const ContexteCatalogue& c, int page, int taille) {
+ChampsFormulaire champsPage(const ContexteCatalogue& c, int page, int taille) {
   return {{QStringLiteral("idm"), c.idm},
           {QStringLiteral("id_suc"), c.idSuc},
           {QStringLiteral("page"), QString::number(page)},
           {QStringLiteral("pageSize"), QString::number(taille)}};
 }
 
-bool estServicePS(const Row& r) {
+bool estService(const Row& r) {
   return r.value(QStringLiteral("nature")).toString() == QLatin1String("Service");
 }
 
-QString nomPS(const Row& r) {
+QString nom(const Row& r) {
   const QString n = r.value(QStringLiteral("produit")).toString();
   return n.isEmpty() ? QStringLiteral("Sans nom") : n;
 }
 
-QString prixPS(const Row& r) {
+QString prix(const Row& r) {
   return montants::formatMontant(lecteurNombre::champ(r, "pv"), enTexte::champ(r, "devise"),
                                  QStringLiteral(" "));
 }
 
 // A product card: a tap opens it, a drag from right to left swipes it away.
-class CarteProduitPS : public QFrame {
+class CarteProduit : public QFrame {
  public:
-  CarteProduitPS(std::function<void()> tap, std::function<void()> glisse, QWidget* parent)
+  CarteProduit(std::function<void()> tap, std::function<void()> glisse, QWidget* parent)
       : QFrame(parent), _tap(std::move(tap)), _glisse(std::move(glisse)) {
     setFocusPolicy(Qt::StrongFocus);
     _fond = libelle::simple(QStringLiteral("🗑"), this, "avertissement", QStringLiteral("fondSuppression"));
@@ -142,14 +149,14 @@ class CarteProduitPS : public QFrame {
   QPoint _depart;
 };
 
-QLabel* grasPS(const QString& t, QWidget* parent) {
+QLabel* gras(const QString& t, QWidget* parent) {
   auto* l = libelle::simple(t, parent);
   police::gras(l);
   return l;
 }
 
 // "Annuler" then "Supprimer", which confirms; gives "Annuler", the safe first focus.
-QPushButton* boutonsSuppressionPS(QDialog* d, QVBoxLayout* l) {
+QPushButton* boutonsSuppression(QDialog* d, QVBoxLayout* l) {
   const vueProduits::Boutons b = vueProduits::boutonsDialogue(
       d, l, QStringLiteral("annuler"), QStringLiteral("Supprimer"), QStringLiteral("supprimer"), "danger");
   QObject::connect(b.action, &QPushButton::clicked, d, &QDialog::accept);
@@ -157,6 +164,7 @@ QPushButton* boutonsSuppressionPS(QDialog* d, QVBoxLayout* l) {
 }
 
 }  // namespace
+}  // namespace produitsProduitsScreen
 
 ProduitsScreen::ProduitsScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("ProduitsScreen"));
@@ -357,7 +365,7 @@ QCoro::Task<> ProduitsScreen::_loadSettingsAndData() {
       if (premiereFoisParBase(QStringLiteral("tables du catalogue")))
         CatalogueService::mettreAJourTables(DatabaseService::instance());
     } catch (const std::exception& e) {
-      journalPS(QStringLiteral("Erreur mise à niveau des tables: "), e);
+      produitsProduitsScreen::journal(QStringLiteral("Erreur mise à niveau des tables: "), e);
     }
   }
   try {
@@ -366,7 +374,7 @@ QCoro::Task<> ProduitsScreen::_loadSettingsAndData() {
     _succursales = std::move(s);
   } catch (const std::exception& e) {
     if (!self) co_return;
-    journalPS(QStringLiteral("Erreur chargement succursales: "), e);
+    produitsProduitsScreen::journal(QStringLiteral("Erreur chargement succursales: "), e);
   }
   // The menu and bar repaint before the first page is laid out.
   if (!co_await attendreTantQueVit(this, std::chrono::milliseconds(0))) co_return;
@@ -383,14 +391,16 @@ Rows ProduitsScreen::_retirerDejaAffiches(Rows lignes) const {
   return lignes;
 }
 
+namespace produitsProduitsScreen {
 namespace {
 // A short page is the last one, and so is the page that reaches the known total: a list that never
 // fills the screen would otherwise wait for a scroll that cannot come.
-bool resteAChargerPS(int recues, int chargees, int total) {
+bool resteACharger(int recues, int chargees, int total) {
   if (recues < CatalogueService::kPageSize) return false;
   return total <= 0 || chargees < total;
 }
 }  // namespace
+}  // namespace produitsProduitsScreen
 
 QCoro::Task<> ProduitsScreen::_loadInitialData(bool reset) {
   QPointer<ProduitsScreen> self(this);
@@ -412,7 +422,7 @@ QCoro::Task<> ProduitsScreen::_loadInitialData(bool reset) {
     Rows lignes;
     int total = 0;
     if (_ctx.enLigne()) {
-      const ChampsFormulaire champs = champsPagePS(_ctx, page, _pageSize);
+      const ChampsFormulaire champs = produitsProduitsScreen::champsPage(_ctx, page, _pageSize);
       const QJsonObject rep =
           co_await CatalogueService::_callApi(_ctx.internetOnly, QStringLiteral("get_produits"), champs);
       if (!self) co_return;
@@ -435,7 +445,7 @@ QCoro::Task<> ProduitsScreen::_loadInitialData(bool reset) {
           _produits += lignes;
         if (!_isSearching) _produitsAffiches = _produits;
         _page = page + 1;
-        _hasMore = resteAChargerPS(int(lignes.size()), int(_produits.size()), total);
+        _hasMore = produitsProduitsScreen::resteACharger(int(lignes.size()), int(_produits.size()), total);
       }
     }
     if (_ctx.enLigne()) {
@@ -454,7 +464,7 @@ QCoro::Task<> ProduitsScreen::_loadInitialData(bool reset) {
     }
   } catch (const std::exception& e) {
     if (!self) co_return;
-    journalPS(QStringLiteral("Erreur chargement initial : "), e);
+    produitsProduitsScreen::journal(QStringLiteral("Erreur chargement initial : "), e);
     Avis::info(QStringLiteral("Erreur: ") + texteErreur(e), 3000, window());
   }
   if (demande == _demandePage) {
@@ -474,7 +484,7 @@ QCoro::Task<> ProduitsScreen::_loadMoreData() {
     const int page = _page;
     Rows lignes;
     if (_ctx.enLigne()) {
-      const ChampsFormulaire champs = champsPagePS(_ctx, page, _pageSize);
+      const ChampsFormulaire champs = produitsProduitsScreen::champsPage(_ctx, page, _pageSize);
       const QJsonObject rep =
           co_await CatalogueService::_callApi(_ctx.internetOnly, QStringLiteral("get_produits"), champs);
       if (!self) co_return;
@@ -492,12 +502,13 @@ QCoro::Task<> ProduitsScreen::_loadMoreData() {
         _produits += lignes;
         if (!_isSearching) _produitsAffiches += lignes;
         _page = page + 1;
-        _hasMore = resteAChargerPS(int(lignes.size()), int(_produits.size()), _totalProduits);
+        _hasMore =
+            produitsProduitsScreen::resteACharger(int(lignes.size()), int(_produits.size()), _totalProduits);
       }
     }
   } catch (const std::exception& e) {
     if (!self) co_return;
-    journalPS(QStringLiteral("Erreur chargement supplémentaire : "), e);
+    produitsProduitsScreen::journal(QStringLiteral("Erreur chargement supplémentaire : "), e);
   }
   _isLoadingMore = false;
   rafraichir();
@@ -508,7 +519,7 @@ QCoro::Task<> ProduitsScreen::_getProductCount() {
   try {
     int n = 0;
     if (_ctx.enLigne()) {
-      const ChampsFormulaire champs = champsPagePS(_ctx, 0, 1);
+      const ChampsFormulaire champs = produitsProduitsScreen::champsPage(_ctx, 0, 1);
       const QJsonObject rep =
           co_await CatalogueService::_callApi(_ctx.internetOnly, QStringLiteral("get_produits"), champs);
       n = rep.value(QStringLiteral("total")).toInt();
@@ -521,30 +532,32 @@ QCoro::Task<> ProduitsScreen::_getProductCount() {
     _productCount = n;
   } catch (const std::exception& e) {
     if (!self) co_return;
-    journalPS(QStringLiteral("Erreur comptage produits : "), e);
+    produitsProduitsScreen::journal(QStringLiteral("Erreur comptage produits : "), e);
   }
   rafraichir();
 }
 
+namespace produitsProduitsScreen {
 namespace {
 // One connection for the catalogue's whole-branch reads: a second would hold a page cache of its own.
-TravailleurBase& lecteurPS() {
+TravailleurBase& lecteur() {
   static TravailleurBase lecteur;
   return lecteur;
 }
 
-QCoro::Task<int> compteSurFilPS(QString idm, QString idSuc) {
-  return lecteurPS().executer(
+QCoro::Task<int> compteSurFil(QString idm, QString idSuc) {
+  return lecteur().executer(
       [=](ConnexionSqlite& c) { return CatalogueService::compterLocal(c, idm, idSuc); });
 }
 }  // namespace
+}  // namespace produitsProduitsScreen
 
 QCoro::Task<std::optional<int>> ProduitsScreen::_compterSurFil() {
   QPointer<ProduitsScreen> self(this);
   const int demande = ++_demandeCompte;
   co_await DatabaseService::instance().database();
   if (!self) co_return std::nullopt;
-  const int n = co_await compteSurFilPS(_ctx.idm, _ctx.idSuc);
+  const int n = co_await produitsProduitsScreen::compteSurFil(_ctx.idm, _ctx.idSuc);
   if (!self || demande != _demandeCompte) co_return std::nullopt;
   co_return n;
 }
@@ -555,14 +568,16 @@ void ProduitsScreen::_onSearchChanged() {
   _debounce->start(horloge::delaiMs(500));
 }
 
+namespace produitsProduitsScreen {
 namespace {
 // A substring over every product of the branch: searched off the UI thread. Not a coroutine: no
 // frame holds the job's lambda.
-QCoro::Task<Rows> rechercheSurFilPS(QString idm, QString idSuc, QString texte) {
-  return lecteurPS().executer(
+QCoro::Task<Rows> rechercheSurFil(QString idm, QString idSuc, QString texte) {
+  return lecteur().executer(
       [=](ConnexionSqlite& c) { return CatalogueService::rechercheLocale(c, idm, idSuc, texte); });
 }
 }  // namespace
+}  // namespace produitsProduitsScreen
 
 QCoro::Task<> ProduitsScreen::_performSearch(QString texte) {
   QPointer<ProduitsScreen> self(this);
@@ -589,13 +604,13 @@ QCoro::Task<> ProduitsScreen::_performSearch(QString texte) {
     } else {
       co_await DatabaseService::instance().database();
       if (!self) co_return;
-      lignes = co_await rechercheSurFilPS(_ctx.idm, _ctx.idSuc, texte);
+      lignes = co_await produitsProduitsScreen::rechercheSurFil(_ctx.idm, _ctx.idSuc, texte);
     }
     if (!self) co_return;
     if (demande == _demandeRecherche && _isSearching) _produitsAffiches = std::move(lignes);
   } catch (const std::exception& e) {
     if (!self) co_return;
-    journalPS(QStringLiteral("Erreur recherche : "), e);
+    produitsProduitsScreen::journal(QStringLiteral("Erreur recherche : "), e);
   }
   if (demande == _demandeRecherche) _isLoading = false;
   rafraichir();
@@ -722,7 +737,7 @@ void ProduitsScreen::_confirmerSuppressionProduit(const Row& produit, std::funct
     auto* l = disposition::colonne(d, {24, 20, 24, 16}, 12);
     l->addWidget(libelle::simple(QStringLiteral("Confirmation"), d, "titre"));
     l->addWidget(libelle::simple(QStringLiteral("Voulez-vous vraiment supprimer ce produit ?"), d));
-    clavier::premierFocus(d, boutonsSuppressionPS(d, l));
+    clavier::premierFocus(d, produitsProduitsScreen::boutonsSuppression(d, l));
     const int r = co_await outilsCatalogue::attendreDialogue(d);
     if (!s || r != QDialog::Accepted) co_return;
     if (av) av();
@@ -817,7 +832,7 @@ QCoro::Task<> ProduitsScreen::_supprimerProduit(qint64 id, QString barcode) {
   vc->addStretch();
   defile->setWidget(colonne);
   l->addWidget(defile, 1);
-  QPushButton* non = boutonsSuppressionPS(d, l);
+  QPushButton* non = produitsProduitsScreen::boutonsSuppression(d, l);
   d->resize(520, 440);
   clavier::premierFocus(d, non);
   const int reponse = co_await outilsCatalogue::attendreDialogue(d);
@@ -881,16 +896,16 @@ void ProduitsScreen::_ajouterActionsLigne(QLayout* rangee, const Row& row, bool 
 }
 
 QWidget* ProduitsScreen::_buildProductItem(const Row& row) {
-  const bool service = estServicePS(row);
+  const bool service = produitsProduitsScreen::estService(row);
   QPointer<ProduitsScreen> self(this);
-  auto* carte = new CarteProduitPS(
+  auto* carte = new produitsProduitsScreen::CarteProduit(
       [this, row] {
         if (_ctx.adminOuAppro()) ouvrirModification(row);
       },
       [this, row] { glisser(row); }, _contenu);
   carte->setObjectName(QStringLiteral("carte_") + row.value(QStringLiteral("id")).toString());
   carte->setProperty("role", "carte");
-  carte->setAccessibleName(nomPS(row));
+  carte->setAccessibleName(produitsProduitsScreen::nom(row));
   auto* h = disposition::ligne(carte, {12, 10, 12, 10}, 12);
   auto* sac = libelle::simple(QStringLiteral("🛍"), carte, "accent");
   QFont grande = sac->font();
@@ -898,7 +913,7 @@ QWidget* ProduitsScreen::_buildProductItem(const Row& row) {
   sac->setFont(grande);
   h->addWidget(sac, 0, Qt::AlignTop);
   auto* milieu = disposition::colonne(2);
-  auto* nom = grasPS(nomPS(row), carte);
+  auto* nom = produitsProduitsScreen::gras(produitsProduitsScreen::nom(row), carte);
   nom->setObjectName(QStringLiteral("nom"));
   nom->setWordWrap(true);
   nom->setMaximumHeight(nom->fontMetrics().lineSpacing() * 2 + 2);
@@ -915,7 +930,7 @@ QWidget* ProduitsScreen::_buildProductItem(const Row& row) {
   }
   h->addLayout(milieu, 1);
   auto* droite = disposition::colonne(4);
-  auto* prix = grasPS(prixPS(row), carte);
+  auto* prix = produitsProduitsScreen::gras(produitsProduitsScreen::prix(row), carte);
   prix->setObjectName(QStringLiteral("prix"));
   prix->setProperty("role", "accent");
   prix->setAlignment(Qt::AlignRight);
@@ -933,7 +948,7 @@ QTableView* ProduitsScreen::_buildProductsTable() {
   _modeleTable =
       new ModeleLignes(QStringLiteral("id"),
                        [this](const Row& row, int colonne, int role) -> QVariant {
-                         const bool service = estServicePS(row);
+                         const bool service = produitsProduitsScreen::estService(row);
                          if (role == Qt::TextAlignmentRole && (colonne == tp::kStock || colonne == tp::kPrix))
                            return QVariant(Qt::AlignRight | Qt::AlignVCenter);
                          if (role == tp::kLienRole) return colonne == tp::kNom && _ctx.adminOuAppro();
@@ -950,7 +965,7 @@ QTableView* ProduitsScreen::_buildProductsTable() {
                            case tp::kIcone:
                              return QStringLiteral("🛍");
                            case tp::kNom:
-                             return nomPS(row);
+                             return produitsProduitsScreen::nom(row);
                            case tp::kCode: {
                              const QString code = row.value(QStringLiteral("barcode")).toString();
                              return code.isEmpty() ? QStringLiteral("—") : code;
@@ -958,7 +973,7 @@ QTableView* ProduitsScreen::_buildProductsTable() {
                            case tp::kStock:
                              return service ? QStringLiteral("—") : quantiteCatalogue(row);
                            case tp::kPrix:
-                             return prixPS(row);
+                             return produitsProduitsScreen::prix(row);
                            default:
                              return {};
                          }
@@ -998,7 +1013,7 @@ void ProduitsScreen::_actionTableau(int ligne, const QString& action) {
   if (action == QLatin1String("modifier")) {
     if (_ctx.adminOuAppro()) ouvrirModification(row);
   } else if (action == QLatin1String("inventorier")) {
-    if (_ctx.admin() && !estServicePS(row)) _afficherMouvementsStock(row);
+    if (_ctx.admin() && !produitsProduitsScreen::estService(row)) _afficherMouvementsStock(row);
   } else if (action == QLatin1String("etiquette")) {
     ouvrirEtiquette(row);
   } else if (action == QLatin1String("supprimer")) {

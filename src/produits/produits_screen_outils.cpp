@@ -27,9 +27,11 @@
 #include "tableur/export_excel_ecran.h"
 #include "ui/avis.h"
 
+namespace produitsScreenOutils {
 namespace {
-void journalPSO(const QString& ligne) { qInfo().noquote() << ligne; }
+void journal(const QString& ligne) { qInfo().noquote() << ligne; }
 }  // namespace
+}  // namespace produitsScreenOutils
 
 void ProduitsScreen::_showCopyProductsDialog() {
   QPointer<ProduitsScreen> self(this);
@@ -46,15 +48,17 @@ void ProduitsScreen::_showCopyProductsDialog() {
       QStringLiteral("copie des produits"));
 }
 
+namespace produitsScreenOutils {
 namespace {
 // A whole branch's catalogue, written from a worker: the screen stays responsive. Not a coroutine:
 // no frame holds the job's lambda.
-QCoro::Task<ResultatCopie> copierSurFilPSO(QString idm, QString source, QString cible, qint64 secondes) {
+QCoro::Task<ResultatCopie> copierSurFil(QString idm, QString source, QString cible, qint64 secondes) {
   static TravailleurBase copieur;
   return copieur.executer(
       [=](ConnexionSqlite& c) { return CopieProduits::copierLocal(c, idm, source, cible, secondes); });
 }
 }  // namespace
+}  // namespace produitsScreenOutils
 
 QCoro::Task<> ProduitsScreen::_copyProductsBetweenSuccursals(QString source, QString cible) {
   QPointer<ProduitsScreen> self(this);
@@ -73,7 +77,7 @@ QCoro::Task<> ProduitsScreen::_copyProductsBetweenSuccursals(QString source, QSt
     } else {
       co_await DatabaseService::instance().database();
       if (!self) co_return;
-      r = co_await copierSurFilPSO(ctx.idm, source, cible, horloge::epochMs() / 1000);
+      r = co_await produitsScreenOutils::copierSurFil(ctx.idm, source, cible, horloge::epochMs() / 1000);
       if (!self) co_return;
       if (r.sources == 0) {
         Avis::info(QStringLiteral("Aucun produit trouvé dans la succursale source"), 4000, window());
@@ -106,9 +110,10 @@ QCoro::Task<> ProduitsScreen::updateCategoriesReferences() {
     if (!self) co_return;
     dialoguesCatalogue::_showUpdateStatistics(this, ReparationCategories::texteStatistiques(s),
                                               s.totalProduits == 0 && s.totalVentes == 0);
-    journalPSO(QStringLiteral("Mise à jour des catégories terminée avec succès"));
+    produitsScreenOutils::journal(QStringLiteral("Mise à jour des catégories terminée avec succès"));
   } catch (const std::exception& e) {
-    journalPSO(QStringLiteral("Erreur lors de la mise à jour des catégories: ") + texteErreur(e));
+    produitsScreenOutils::journal(QStringLiteral("Erreur lors de la mise à jour des catégories: ") +
+                                  texteErreur(e));
     if (!self) co_return;
     Avis::erreur(QStringLiteral("Erreur lors de la mise à jour: ") + texteErreur(e), 4000, window());
   }
@@ -135,8 +140,9 @@ QCoro::Task<QString> ProduitsScreen::_generateProduitsPdf(Rows rows, QString nom
   d.user = preference::texte(QStringLiteral("nom"));
   d.nomSuccursale = nomSuccursale;
   d.dateGen = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-  journalPSO(QStringLiteral("🟦 PDF: préparation ") + n + QStringLiteral(" lignes en ") +
-             QString::number(chrono.elapsed()) + QStringLiteral(" ms"));
+  produitsScreenOutils::journal(QStringLiteral("🟦 PDF: préparation ") + n +
+                                QStringLiteral(" lignes en ") + QString::number(chrono.elapsed()) +
+                                QStringLiteral(" ms"));
   progression(QStringLiteral("Génération du PDF en cours...\n(") + n + QStringLiteral(" produits · ") +
               QString::number(t.groupes) + QStringLiteral(" devise(s))"));
   // The font database is filled here, on the UI thread, before the worker measures text.
@@ -145,8 +151,9 @@ QCoro::Task<QString> ProduitsScreen::_generateProduitsPdf(Rows rows, QString nom
   rendu.start();
   const QByteArray octets =
       co_await QtConcurrent::run(&RapportStock::renderProduitsPdf, std::move(d), static_cast<int*>(nullptr));
-  journalPSO(QStringLiteral("🟦 PDF: rendu en ") + QString::number(rendu.elapsed()) +
-             QStringLiteral(" ms (") + QString::number(octets.size() / 1024) + QStringLiteral(" Ko)"));
+  produitsScreenOutils::journal(QStringLiteral("🟦 PDF: rendu en ") + QString::number(rendu.elapsed()) +
+                                QStringLiteral(" ms (") + QString::number(octets.size() / 1024) +
+                                QStringLiteral(" Ko)"));
   progression(QStringLiteral("Enregistrement du fichier..."));
   const QString fichier = rapportGenere::ecrireCopieTravail(octets, QStringLiteral("liste_produits"));
   if (fichier.isEmpty()) throw ErreurMeruva(QStringLiteral("Le fichier PDF n'a pas pu être écrit."));
@@ -162,7 +169,7 @@ QCoro::Task<> ProduitsScreen::_generateReport() {
     _succursales = std::move(s);
   } catch (const std::exception& e) {
     if (!self) co_return;
-    journalPSO(QStringLiteral("Erreur chargement succursales: ") + texteErreur(e));
+    produitsScreenOutils::journal(QStringLiteral("Erreur chargement succursales: ") + texteErreur(e));
   }
   QString idSuc, nomSuc;
   if (_ctx.admin()) {
@@ -213,7 +220,8 @@ QCoro::Task<> ProduitsScreen::_generateReport() {
   const QString mode = ctx.enLigne() ? QStringLiteral("serveur") : QStringLiteral("local");
   try {
     message(QStringLiteral("Récupération des produits..."));
-    journalPSO(QStringLiteral("🟦 PDF: récupération produits (mode=") + mode + QStringLiteral(")..."));
+    produitsScreenOutils::journal(QStringLiteral("🟦 PDF: récupération produits (mode=") + mode +
+                                  QStringLiteral(")..."));
     QElapsedTimer recup;
     recup.start();
     Rows rows;
@@ -233,9 +241,9 @@ QCoro::Task<> ProduitsScreen::_generateReport() {
       rows = RapportStock::produitsLocaux(*db, ctx.idm, idSuc, stock, import);
     }
     const qint64 msRecup = recup.elapsed();
-    journalPSO(QStringLiteral("🟦 PDF: ") + QString::number(rows.size()) +
-               QStringLiteral(" produits récupérés en ") + QString::number(msRecup) +
-               QStringLiteral(" ms (mode=") + mode + QLatin1Char(')'));
+    produitsScreenOutils::journal(QStringLiteral("🟦 PDF: ") + QString::number(rows.size()) +
+                                  QStringLiteral(" produits récupérés en ") + QString::number(msRecup) +
+                                  QStringLiteral(" ms (mode=") + mode + QLatin1Char(')'));
     const QString nomAffiche = nomSuc.isEmpty() ? QStringLiteral("cette succursale") : nomSuc;
     if (rows.isEmpty()) {
       fermerProgression();
@@ -255,8 +263,8 @@ QCoro::Task<> ProduitsScreen::_generateReport() {
             Executor* db = co_await DatabaseService::instance().database();
             cats = RapportStock::categoriesImport(*db, ctx.idm);
           } catch (const std::exception& e) {
-            journalPSO(QStringLiteral("Export import : catégories illisibles (") + texteErreur(e) +
-                       QLatin1Char(')'));
+            produitsScreenOutils::journal(QStringLiteral("Export import : catégories illisibles (") +
+                                          texteErreur(e) + QLatin1Char(')'));
           }
         }
         lignes = RapportStock::_construireLignesProduitsImport(rows, cats);
@@ -278,9 +286,10 @@ QCoro::Task<> ProduitsScreen::_generateReport() {
       QElapsedTimer etape;
       etape.start();
       const QString fichier = co_await _generateProduitsPdf(rows, nomSuc, message);
-      journalPSO(QStringLiteral("🟦 PDF: génération terminée en ") + QString::number(etape.elapsed()) +
-                 QStringLiteral(" ms (récupération ") + QString::number(msRecup) +
-                 QStringLiteral(" ms · total ") + QString::number(total.elapsed()) + QStringLiteral(" ms)"));
+      produitsScreenOutils::journal(QStringLiteral("🟦 PDF: génération terminée en ") +
+                                    QString::number(etape.elapsed()) + QStringLiteral(" ms (récupération ") +
+                                    QString::number(msRecup) + QStringLiteral(" ms · total ") +
+                                    QString::number(total.elapsed()) + QStringLiteral(" ms)"));
       fermerProgression();
       if (self && isVisible()) co_await optionsPdfCatalogue::_showPdfOptionsDialog(this, fichier);
     }

@@ -10,14 +10,16 @@
 #include "produits/produits_excel_service.h"
 #include "tableur/export_excel_service.h"
 
+namespace rapportStock {
 namespace {
 
-struct GroupeRS {
+struct Groupe {
   QString devise;
   double pa = 0, pv = 0, profit = 0, qte = 0;
 };
 
 }  // namespace
+}  // namespace rapportStock
 
 QStringList RapportStock::entetes(bool admin) {
   if (admin)
@@ -37,7 +39,7 @@ QString RapportStock::deuxDecimales(double x) {
 
 RapportStock::Tableau RapportStock::tableau(const Rows& produits, bool admin, bool pourClasseur) {
   Tableau t;
-  QList<GroupeRS> groupes;
+  QList<rapportStock::Groupe> groupes;
   QHash<QString, int> place;
   double quantiteTotale = 0;
   t.lignes.reserve(produits.size());
@@ -58,7 +60,7 @@ RapportStock::Tableau RapportStock::tableau(const Rows& produits, bool admin, bo
       it = place.insert(cle, int(groupes.size()));
       groupes.append({cle});
     }
-    GroupeRS& g = groupes[*it];
+    rapportStock::Groupe& g = groupes[*it];
     g.pa += q * pa;
     g.pv += q * pv;
     g.profit += q * pv - q * pa;
@@ -87,7 +89,7 @@ RapportStock::Tableau RapportStock::tableau(const Rows& produits, bool admin, bo
     for (int i = 0; i < colonnes; ++i) l << QString();
     return l;
   };
-  for (const GroupeRS& g : groupes) {
+  for (const rapportStock::Groupe& g : groupes) {
     QStringList l = ligneVide();
     l[1] = QStringLiteral("TOTAL ") + g.devise;
     l[3] = fmt(g.qte);

@@ -12,14 +12,15 @@
 
 const QString ReleveStock::kSoldeReporte = QStringLiteral("Solde reporté");
 
+namespace produitsReleveStock {
 namespace {
 
-const QString kSourceVenteRS = QStringLiteral("vente");
+const QString kSourceVente = QStringLiteral("vente");
 
-bool estVenteRS(const Row& r) { return r.value(QStringLiteral("source")).toString() == kSourceVenteRS; }
+bool estVente(const Row& r) { return r.value(QStringLiteral("source")).toString() == kSourceVente; }
 
 // Conditions shared by the sales rows of the sheet and of the carried-over balance.
-const QString& ventesCompteesRS() {
+const QString& ventesComptees() {
   static const QString c = QStringLiteral(
       "idm = ? AND barcode = ? AND id_suc = ? AND CAST(status AS TEXT) <> '1' AND nature IS NOT NULL AND "
       "nature <> 'Service' AND (vendre_sans_stock IS NULL OR vendre_sans_stock <> 'oui')");
@@ -27,9 +28,10 @@ const QString& ventesCompteesRS() {
 }
 
 }  // namespace
+}  // namespace produitsReleveStock
 
 int ReleveStock::_rangMouvementFiche(const Row& row) {
-  if (estVenteRS(row)) return 3;
+  if (produitsReleveStock::estVente(row)) return 3;
   const QString op = row.value(QStringLiteral("operation")).toString();
   if (op == QLatin1String("Report initial")) return 0;
   if (op == QLatin1String("Entree") || op == QLatin1String("Retour") || op == QLatin1String("Inventaire"))
@@ -71,7 +73,7 @@ QList<LigneReleve> ReleveStock::construire(const Rows& mouvements, double report
     l.motif = QString();
     const double q = lecteurNombre::champ(r, "qte");
     const QString op = r.value(QStringLiteral("operation")).toString();
-    if (estVenteRS(r)) {
+    if (produitsReleveStock::estVente(r)) {
       l.libelle = QStringLiteral("Vente");
       l.sortie = q;
     } else if (op == QLatin1String("Entree") || op == QLatin1String("Retour")) {
@@ -124,7 +126,8 @@ QString ReleveStock::texteAide(const LigneReleve& ligne) {
 Rows ReleveStock::mouvementsLocaux(Executor& db, const QString& barcode, const QString& idm,
                                    const QString& idSuc, const QString& debut, const QString& fin) {
   Rows rows = db.rawQuery(QStringLiteral("SELECT date_operation, qte, 'vente' AS source FROM ventes WHERE ") +
-                              ventesCompteesRS() + QStringLiteral(" AND date_operation BETWEEN ? AND ?"),
+                              produitsReleveStock::ventesComptees() +
+                              QStringLiteral(" AND date_operation BETWEEN ? AND ?"),
                           {idm, barcode, idSuc, debut, fin});
   rows += db.rawQuery(
       QStringLiteral(
@@ -144,9 +147,10 @@ double ReleveStock::reportLocal(Executor& db, const QString& barcode, const QStr
           "-qte ELSE 0 END), 0) AS s FROM entre_sorties WHERE idm = ? AND barcode = ? AND id_suc = ? "
           "AND CAST(status AS TEXT) = '0' AND date_operation < ?"),
       {idm, barcode, idSuc, debut});
-  const Rows v = db.rawQuery(QStringLiteral("SELECT COALESCE(SUM(qte), 0) AS s FROM ventes WHERE ") +
-                                 ventesCompteesRS() + QStringLiteral(" AND date_operation < ?"),
-                             {idm, barcode, idSuc, debut});
+  const Rows v =
+      db.rawQuery(QStringLiteral("SELECT COALESCE(SUM(qte), 0) AS s FROM ventes WHERE ") +
+                      produitsReleveStock::ventesComptees() + QStringLiteral(" AND date_operation < ?"),
+                  {idm, barcode, idSuc, debut});
   return j.value(0).value(QStringLiteral("s")).toDouble() - v.value(0).value(QStringLiteral("s")).toDouble();
 }
 

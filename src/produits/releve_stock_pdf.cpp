@@ -22,9 +22,9 @@ namespace releveStockPdf {
 namespace {
 
 // The three totals spread across a navy frame.
-class CadreTotauxRSP : public BlocPdf {
+class CadreTotaux : public BlocPdf {
  public:
-  explicit CadreTotauxRSP(QList<std::pair<QString, bool>> textes) : _textes(std::move(textes)) {}
+  explicit CadreTotaux(QList<std::pair<QString, bool>> textes) : _textes(std::move(textes)) {}
   DecoupePdf decouper(double) const override {
     const QFont normal = polices_pdf::police(10, true), fort = polices_pdf::police(11, true);
     const double h = QFontMetricsF(fort, appareilMesurePdf()).height() + 16;
@@ -83,7 +83,7 @@ QByteArray construire(const ExportReleve& x, const EnteteReleve& e, int* pages) 
                                        {QStringLiteral("Sortie"), true, 1},
                                        {QStringLiteral("Stock"), true, 1}},
                                       lignes));
-  doc.ajouter<CadreTotauxRSP>(QList<std::pair<QString, bool>>{
+  doc.ajouter<CadreTotaux>(QList<std::pair<QString, bool>>{
       {QStringLiteral("Total entrees: ") + montants::formatQuantiteFr(entrees), false},
       {QStringLiteral("Total sorties: ") + montants::formatQuantiteFr(sorties), false},
       {QStringLiteral("Solde final: ") + montants::formatQuantiteFr(soldeFinal), true}});

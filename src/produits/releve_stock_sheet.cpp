@@ -29,18 +29,19 @@
 #include "ui/surface.h"
 #include "ui/theme.h"
 
+namespace releveStockSheet {
 namespace {
 
-ReleveStockSheet::Exporteur& exporteurRSS() {
+ReleveStockSheet::Exporteur& exporteur() {
   static ReleveStockSheet::Exporteur e;
   return e;
 }
 
-QColor vertRSS() { return theme::couleurs().succes; }
-QColor rougeRSS() { return theme::couleurs().erreur; }
+QColor vert() { return theme::couleurs().succes; }
+QColor rouge() { return theme::couleurs().erreur; }
 
-QTableWidgetItem* celluleRSS(const QString& texte, bool nombre, std::optional<QColor> couleur = {},
-                             bool gras = false) {
+QTableWidgetItem* cellule(const QString& texte, bool nombre, std::optional<QColor> couleur = {},
+                          bool gras = false) {
   auto* c = new QTableWidgetItem(texte);
   c->setFlags(Qt::ItemIsEnabled);
   if (nombre) c->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -52,14 +53,14 @@ QTableWidgetItem* celluleRSS(const QString& texte, bool nombre, std::optional<QC
 }
 
 // A quantity in its colour when above 0, else 0 in the text colour.
-QTableWidgetItem* quantiteRSS(double q, const QColor& couleur) {
-  return q > 0 ? celluleRSS(montants::formatQuantiteFr(q), true, couleur)
-               : celluleRSS(QStringLiteral("0"), true);
+QTableWidgetItem* quantite(double q, const QColor& couleur) {
+  return q > 0 ? cellule(montants::formatQuantiteFr(q), true, couleur) : cellule(QStringLiteral("0"), true);
 }
 
 }  // namespace
+}  // namespace releveStockSheet
 
-void ReleveStockSheet::definirExporteur(Exporteur e) { exporteurRSS() = std::move(e); }
+void ReleveStockSheet::definirExporteur(Exporteur e) { releveStockSheet::exporteur() = std::move(e); }
 
 ReleveStockSheet::ReleveStockSheet(const ContexteCatalogue& ctx, const Row& produit, QWidget* parent)
     : QDialog(parent ? parent->window() : nullptr),
@@ -102,7 +103,7 @@ ReleveStockSheet::ReleveStockSheet(const ContexteCatalogue& ctx, const Row& prod
   connect(actualiser, &QToolButton::clicked, this, &ReleveStockSheet::lancerTacheReleve);
   _pdf = bouton::outil(QStringLiteral("PDF"), QStringLiteral("Exporter PDF"), this,
                        QStringLiteral("exporterPdf"), "icone-accent");
-  _pdf->setVisible(bool(exporteurRSS()));
+  _pdf->setVisible(bool(releveStockSheet::exporteur()));
   connect(_pdf, &QToolButton::clicked, this, &ReleveStockSheet::exporter);
   for (auto* c : {_debut, _fin}) filtres->addWidget(c, 1);
   filtres->addWidget(actualiser);
@@ -199,7 +200,7 @@ void ReleveStockSheet::rafraichir() {
   _nbMouvements->setText(QStringLiteral("Mouvements: ") + QString::number(_lignes.size()));
   _soldeFinal->setText(QStringLiteral("Solde final: ") + montants::formatQuantiteFr(t.net()));
   const double net = t.net();
-  _soldeFinal->setCouleur([net] { return net >= 0 ? vertRSS() : rougeRSS(); });
+  _soldeFinal->setCouleur([net] { return net >= 0 ? releveStockSheet::vert() : releveStockSheet::rouge(); });
   if (_chargement) {
     _corps->setCurrentIndex(0);
     return;
@@ -212,31 +213,39 @@ void ReleveStockSheet::rafraichir() {
   const QColor bleu = theme::accent();
   for (int i = 0; i < _lignes.size(); ++i) {
     const LigneReleve& l = _lignes[i];
-    _table->setItem(i, 0, celluleRSS(l.date, false));
+    _table->setItem(i, 0, releveStockSheet::cellule(l.date, false));
     const QString aide = ReleveStock::texteAide(l);
-    auto* libelle = celluleRSS(aide.isEmpty() ? l.libelle : l.libelle + QStringLiteral("  ℹ️"), false);
+    auto* libelle =
+        releveStockSheet::cellule(aide.isEmpty() ? l.libelle : l.libelle + QStringLiteral("  ℹ️"), false);
     libelle->setToolTip(aide);
     _table->setItem(i, 1, libelle);
-    _table->setItem(i, 2, quantiteRSS(l.entree, vertRSS()));
-    _table->setItem(i, 3, quantiteRSS(l.sortie, rougeRSS()));
+    _table->setItem(i, 2, releveStockSheet::quantite(l.entree, releveStockSheet::vert()));
+    _table->setItem(i, 3, releveStockSheet::quantite(l.sortie, releveStockSheet::rouge()));
     _table->setItem(
         i, 4,
-        celluleRSS(montants::formatQuantiteFr(l.solde), true, l.solde >= 0 ? vertRSS() : rougeRSS(), true));
+        releveStockSheet::cellule(montants::formatQuantiteFr(l.solde), true,
+                                  l.solde >= 0 ? releveStockSheet::vert() : releveStockSheet::rouge(), true));
   }
   const int n = int(_lignes.size());
-  _table->setItem(n, 0, celluleRSS(QStringLiteral("TOTAL"), false, bleu, true));
-  _table->setItem(n, 1, celluleRSS(QString(), false));
-  _table->setItem(n, 2, celluleRSS(montants::formatQuantiteFr(t.entree), true, vertRSS(), true));
-  _table->setItem(n, 3, celluleRSS(montants::formatQuantiteFr(t.sortie), true, rougeRSS(), true));
-  _table->setItem(n, 4,
-                  celluleRSS(montants::formatQuantiteFr(net), true, net >= 0 ? vertRSS() : rougeRSS(), true));
+  _table->setItem(n, 0, releveStockSheet::cellule(QStringLiteral("TOTAL"), false, bleu, true));
+  _table->setItem(n, 1, releveStockSheet::cellule(QString(), false));
+  _table->setItem(
+      n, 2,
+      releveStockSheet::cellule(montants::formatQuantiteFr(t.entree), true, releveStockSheet::vert(), true));
+  _table->setItem(
+      n, 3,
+      releveStockSheet::cellule(montants::formatQuantiteFr(t.sortie), true, releveStockSheet::rouge(), true));
+  _table->setItem(
+      n, 4,
+      releveStockSheet::cellule(montants::formatQuantiteFr(net), true,
+                                net >= 0 ? releveStockSheet::vert() : releveStockSheet::rouge(), true));
   _table->resizeColumnToContents(0);
   _corps->setCurrentIndex(2);
 }
 
 void ReleveStockSheet::exporter() {
-  if (!exporteurRSS()) return;
+  if (!releveStockSheet::exporteur()) return;
   // The period of the lines shown, not the fields' texts: a date picked without "Actualiser" would
   // title one period over another period's lines.
-  exporteurRSS()(this, ExportReleve{_barcode, _produit, _debutCharge, _finCharge, _lignes});
+  releveStockSheet::exporteur()(this, ExportReleve{_barcode, _produit, _debutCharge, _finCharge, _lignes});
 }

@@ -6,15 +6,15 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 
+namespace reparationCategories {
 namespace {
 
-void journalRC(const QString& ligne) { qInfo().noquote() << ligne; }
+void journal(const QString& ligne) { qInfo().noquote() << ligne; }
 
 // Rewrites one table's references; the counts go to `parNom` and the returned total.
 // `textes`: the table, then the console texts of the rows found, of the progress and of the total.
-QCoro::Task<int> reecrireTableRC(DatabaseService& db, QStringList textes,
-                                 QList<QPair<QString, QString>> carte, QString idm,
-                                 QHash<QString, int>* parNom) {
+QCoro::Task<int> reecrireTable(DatabaseService& db, QStringList textes, QList<QPair<QString, QString>> carte,
+                               QString idm, QHash<QString, int>* parNom) {
   const QString table = verifierIdentifiant(textes[0]);
   QHash<QString, QString> ids;
   QStringList marques;
@@ -29,7 +29,7 @@ QCoro::Task<int> reecrireTableRC(DatabaseService& db, QStringList textes,
                                       QStringLiteral(" WHERE id_categorie IN (") +
                                       marques.join(QLatin1Char(',')) + QStringLiteral(") AND idm = ?"),
                                   args);
-  journalRC(textes[1] + QString::number(lignes.size()));
+  journal(textes[1] + QString::number(lignes.size()));
   const QString maj =
       QStringLiteral("UPDATE ") + table + QStringLiteral(" SET id_categorie = ?, etat = 'no' WHERE id = ?");
   int total = 0;
@@ -44,15 +44,16 @@ QCoro::Task<int> reecrireTableRC(DatabaseService& db, QStringList textes,
       ++total;
     }
     if (debut % 5000 == 0)
-      journalRC(textes[2] + QString::number(total) + QLatin1Char('/') + QString::number(lignes.size()));
+      journal(textes[2] + QString::number(total) + QLatin1Char('/') + QString::number(lignes.size()));
     // Lets the screen breathe between slices.
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
   }
-  journalRC(textes[3] + QString::number(total));
+  journal(textes[3] + QString::number(total));
   co_return total;
 }
 
 }  // namespace
+}  // namespace reparationCategories
 
 QList<QPair<QString, QString>> ReparationCategories::carte(const QList<QPair<QString, QString>>& categories) {
   QList<QPair<QString, QString>> c;
@@ -79,7 +80,8 @@ QCoro::Task<ReparationCategories::Statistiques> ReparationCategories::updateCate
   requete.whereArgs << idm;
   const Rows categories = db.query(QStringLiteral("categories"), requete);
   s.categories = int(categories.size());
-  journalRC(QStringLiteral("Nombre de catégories trouvées: ") + QString::number(s.categories));
+  reparationCategories::journal(QStringLiteral("Nombre de catégories trouvées: ") +
+                                QString::number(s.categories));
   QList<QPair<QString, QString>> lues;
   for (const Row& r : categories) {
     const QString nom = r.value(QStringLiteral("categorie")).toString();
@@ -92,16 +94,16 @@ QCoro::Task<ReparationCategories::Statistiques> ReparationCategories::updateCate
     }
   }
   const auto c = carte(lues);
-  journalRC(QStringLiteral("Catégories à mettre à jour: ") + QString::number(c.size()));
+  reparationCategories::journal(QStringLiteral("Catégories à mettre à jour: ") + QString::number(c.size()));
   if (!c.isEmpty()) {
     QStringList produits;
     produits << QStringLiteral("produits") << QStringLiteral("Produits à mettre à jour: ")
              << QStringLiteral("Produits mis à jour: ") << QStringLiteral("Total produits mis à jour: ");
-    s.totalProduits = co_await reecrireTableRC(db, produits, c, idm, &s.produits);
+    s.totalProduits = co_await reparationCategories::reecrireTable(db, produits, c, idm, &s.produits);
     QStringList ventes;
     ventes << QStringLiteral("ventes") << QStringLiteral("Ventes à mettre à jour: ")
            << QStringLiteral("Ventes mises à jour: ") << QStringLiteral("Total ventes mises à jour: ");
-    s.totalVentes = co_await reecrireTableRC(db, ventes, c, idm, &s.ventes);
+    s.totalVentes = co_await reparationCategories::reecrireTable(db, ventes, c, idm, &s.ventes);
   }
   _optimizeDatabase(db);
   co_return s;
@@ -117,16 +119,17 @@ void ReparationCategories::_optimizeDatabase(DatabaseService& db) {
     if (!existants.contains(QStringLiteral("idx_produits_categorie_m"))) {
       db.execute(QStringLiteral(
           "CREATE INDEX IF NOT EXISTS idx_produits_categorie_m ON produits (id_categorie, idm)"));
-      journalRC(QStringLiteral("Index idx_produits_categorie_m créé"));
+      reparationCategories::journal(QStringLiteral("Index idx_produits_categorie_m créé"));
     }
     if (!existants.contains(QStringLiteral("idx_ventes_categorie_m"))) {
       db.execute(
           QStringLiteral("CREATE INDEX IF NOT EXISTS idx_ventes_categorie_m ON ventes (id_categorie, idm)"));
-      journalRC(QStringLiteral("Index idx_ventes_categorie_m créé"));
+      reparationCategories::journal(QStringLiteral("Index idx_ventes_categorie_m créé"));
     }
-    journalRC(QStringLiteral("Optimisation de la base de données terminée"));
+    reparationCategories::journal(QStringLiteral("Optimisation de la base de données terminée"));
   } catch (const std::exception& e) {
-    journalRC(QStringLiteral("Erreur lors de l'optimisation de la base: ") + texteErreur(e));
+    reparationCategories::journal(QStringLiteral("Erreur lors de l'optimisation de la base: ") +
+                                  texteErreur(e));
   }
 }
 

@@ -36,9 +36,9 @@ namespace selecteursProduit {
 namespace {
 
 // A unit card: a click, Enter or Space chooses it.
-class CarteUniteSP : public QFrame {
+class CarteUnite : public QFrame {
  public:
-  CarteUniteSP(QWidget* parent, std::function<void()> choix) : QFrame(parent), _choix(std::move(choix)) {
+  CarteUnite(QWidget* parent, std::function<void()> choix) : QFrame(parent), _choix(std::move(choix)) {
     setObjectName(QStringLiteral("carteUniteChoix"));
     setProperty("role", "carte");
     setFocusPolicy(Qt::StrongFocus);
@@ -59,7 +59,7 @@ class CarteUniteSP : public QFrame {
   std::function<void()> _choix;
 };
 
-ChampsFormulaire champIdmSP(const QString& idm) { return {{QStringLiteral("idm"), idm}}; }
+ChampsFormulaire champIdm(const QString& idm) { return {{QStringLiteral("idm"), idm}}; }
 
 }  // namespace
 
@@ -159,8 +159,7 @@ QCoro::Task<Rows> unitesFirme(Formulaire f, bool enLigne, QString idm) {
   Rows unites;
   if (enLigne) {
     try {
-      const QJsonObject rep =
-          co_await CreationProduit::_callApi(QStringLiteral("get_unites"), champIdmSP(idm));
+      const QJsonObject rep = co_await CreationProduit::_callApi(QStringLiteral("get_unites"), champIdm(idm));
       for (const QJsonValue& v : rep.value(QStringLiteral("data")).toArray())
         unites.append(v.toObject().toVariantMap());
     } catch (const std::exception& e) {
@@ -202,7 +201,7 @@ QDialog* feuilleUnites(QWidget* parent, const Rows& unites, QLineEdit* cible, QL
   for (const Row& u : unites) {
     const QString unite = u.value(QStringLiteral("unite")).toString();
     const QString contenant = u.value(QStringLiteral("contenant")).toString();
-    auto* carte = new CarteUniteSP(contenu, [=] {
+    auto* carte = new CarteUnite(contenu, [=] {
       if (base) {
         if (c1) c1->setText(unite);
         if (c2) c2->setText(contenant);

@@ -18,24 +18,25 @@
 
 const QString SuppressionProduit::kMotif = QStringLiteral("Suppression du produit (stock restant sorti)");
 
+namespace suppressionProduit {
 namespace {
 
-SuppressionProduit::Notifieur& notifieurSP() {
+SuppressionProduit::Notifieur& notifieur() {
   static SuppressionProduit::Notifieur n;
   return n;
 }
 
-void notifierSP(const QString& table) {
-  if (notifieurSP())
-    notifieurSP()(table);
+void notifier(const QString& table) {
+  if (notifieur())
+    notifieur()(table);
   else
     AvisEcriture::signaler(table);
 }
 
-int entierSP(const Rows& r) { return r.isEmpty() ? 0 : r.first().value(QStringLiteral("n")).toInt(); }
+int entier(const Rows& r) { return r.isEmpty() ? 0 : r.first().value(QStringLiteral("n")).toInt(); }
 
 // "SUPPR" + epoch ms + "_" + barcode, never twice on this device even within one millisecond.
-QString numeroSuppressionSP(Executor& t, const QString& barcode) {
+QString numeroSuppression(Executor& t, const QString& barcode) {
   static qint64 dernier = 0;
   qint64 ms = std::max(horloge::epochMs(), dernier + 1);
   for (;; ++ms) {
@@ -48,8 +49,9 @@ QString numeroSuppressionSP(Executor& t, const QString& barcode) {
 }
 
 }  // namespace
+}  // namespace suppressionProduit
 
-void SuppressionProduit::definirNotifieur(Notifieur n) { notifieurSP() = std::move(n); }
+void SuppressionProduit::definirNotifieur(Notifieur n) { suppressionProduit::notifieur() = std::move(n); }
 
 InfosSuppression InfosSuppression::depuisJson(const QJsonObject& o) {
   InfosSuppression i;
@@ -72,11 +74,11 @@ InfosSuppression SuppressionProduit::infosLocales(Executor& db, qint64 id, const
     i.qte = p.first().value(QStringLiteral("qte")).toDouble();
     i.nature = p.first().value(QStringLiteral("nature")).toString();
   }
-  i.nbVentes = entierSP(db.rawQuery(
+  i.nbVentes = suppressionProduit::entier(db.rawQuery(
       QStringLiteral("SELECT COUNT(*) AS n FROM ventes WHERE idm = ? AND id_suc = ? AND barcode = ? "
                      "AND CAST(status AS TEXT) NOT IN ('1', '3')"),
       {idm, idSuc, barcode}));
-  i.nbMouvements = entierSP(db.rawQuery(
+  i.nbMouvements = suppressionProduit::entier(db.rawQuery(
       QStringLiteral(
           "SELECT COUNT(*) AS n FROM entre_sorties WHERE idm = ? AND id_suc = ? AND barcode = ? AND "
           "(operation IS NULL OR operation <> 'Report initial')"),
@@ -130,7 +132,7 @@ QStringList SuppressionProduit::lignesConfirmation(const InfosSuppression& i) {
 
 Row SuppressionProduit::mouvementSortie(Executor& t, qint64 id, const QString& barcode,
                                         const InfosSuppression& i, const QString& idm, const QString& idSuc) {
-  const QString num = numeroSuppressionSP(t, barcode);
+  const QString num = suppressionProduit::numeroSuppression(t, barcode);
   const QString vide;
   return {
       {QStringLiteral("produit"), i.produit},
@@ -181,8 +183,8 @@ void SuppressionProduit::supprimerLocal(DatabaseService& db, qint64 id, const QS
     marquer(t);
     if (!barcode.isEmpty()) StockService::recomputeProduit(t, barcode, idSuc, idm);
   });
-  notifierSP(QStringLiteral("entre_sorties"));
-  notifierSP(QStringLiteral("produits"));
+  suppressionProduit::notifier(QStringLiteral("entre_sorties"));
+  suppressionProduit::notifier(QStringLiteral("produits"));
 }
 
 QCoro::Task<> SuppressionProduit::supprimerEnLigne(ContexteCatalogue c, qint64 id) {

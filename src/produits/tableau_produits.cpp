@@ -19,26 +19,26 @@ namespace tableauProduits {
 
 namespace {
 
-struct ActionTP {
+struct Action {
   const char* nom;
   const char* icone;
   const char* infobulle;
   bool accent;
 };
 
-constexpr ActionTP kActionsTP[] = {{"modifier", "✎", "Modifier", true},
-                                   {"inventorier", "🔍", "Inventorier", true},
-                                   {"etiquette", "🏷", "Étiquette code-barres", true},
-                                   {"supprimer", "🗑", "Supprimer", false}};
+constexpr Action kActionsTP[] = {{"modifier", "✎", "Modifier", true},
+                                 {"inventorier", "🔍", "Inventorier", true},
+                                 {"etiquette", "🏷", "Étiquette code-barres", true},
+                                 {"supprimer", "🗑", "Supprimer", false}};
 
-const ActionTP* actionTP(const QString& nom) {
-  for (const ActionTP& a : kActionsTP)
+const Action* actionTP(const QString& nom) {
+  for (const Action& a : kActionsTP)
     if (nom == QLatin1String(a.nom)) return &a;
   return nullptr;
 }
 
 // The action under `pos`, or an empty text.
-QString actionSousTP(const QStyleOptionViewItem& option, const QModelIndex& index, const QPoint& pos) {
+QString actionSous(const QStyleOptionViewItem& option, const QModelIndex& index, const QPoint& pos) {
   if (index.column() == kNom) {
     if (index.data(kLienRole).toBool() && option.rect.contains(pos)) return QStringLiteral("modifier");
     return {};
@@ -50,7 +50,7 @@ QString actionSousTP(const QStyleOptionViewItem& option, const QModelIndex& inde
   return {};
 }
 
-QPoint sourisTP(const QStyleOptionViewItem& option) {
+QPoint souris(const QStyleOptionViewItem& option) {
   const auto* vue = qobject_cast<const QAbstractItemView*>(option.widget);
   return vue ? vue->viewport()->mapFromGlobal(QCursor::pos()) : QPoint(-1, -1);
 }
@@ -78,7 +78,8 @@ void Delegue::paint(QPainter* p, const QStyleOptionViewItem& option, const QMode
 
   const theme::Couleurs& c = theme::couleurs();
   const bool choisie = option.state & QStyle::State_Selected;
-  const QPoint souris = (option.state & QStyle::State_MouseOver) ? sourisTP(option) : QPoint(-1, -1);
+  const QPoint souris =
+      (option.state & QStyle::State_MouseOver) ? tableauProduits::souris(option) : QPoint(-1, -1);
   p->save();
   p->setRenderHint(QPainter::Antialiasing);
   if (lien) {
@@ -97,7 +98,7 @@ void Delegue::paint(QPainter* p, const QStyleOptionViewItem& option, const QMode
   p->setFont(f);
   const QStringList actions = index.data(kActionsRole).toStringList();
   for (int i = 0; i < actions.size(); ++i) {
-    const ActionTP* a = actionTP(actions.at(i));
+    const Action* a = actionTP(actions.at(i));
     if (!a) continue;
     const QRect zone = zoneAction(option.rect, i);
     if (zone.contains(souris)) {
@@ -116,7 +117,7 @@ bool Delegue::editorEvent(QEvent* e, QAbstractItemModel* m, const QStyleOptionVi
   if (e->type() == QEvent::MouseButtonRelease) {
     const auto* me = static_cast<QMouseEvent*>(e);
     const QString action =
-        me->button() == Qt::LeftButton ? actionSousTP(option, index, me->position().toPoint()) : QString();
+        me->button() == Qt::LeftButton ? actionSous(option, index, me->position().toPoint()) : QString();
     if (!action.isEmpty()) {
       if (_declencher) _declencher(index.row(), action);
       return true;
@@ -132,7 +133,7 @@ bool Delegue::editorEvent(QEvent* e, QAbstractItemModel* m, const QStyleOptionVi
 bool Delegue::helpEvent(QHelpEvent* e, QAbstractItemView* vue, const QStyleOptionViewItem& option,
                         const QModelIndex& index) {
   if (e->type() == QEvent::ToolTip && index.column() == kActions) {
-    if (const ActionTP* a = actionTP(actionSousTP(option, index, e->pos()))) {
+    if (const Action* a = actionTP(actionSous(option, index, e->pos()))) {
       QToolTip::showText(e->globalPos(), QString::fromUtf8(a->infobulle), vue);
       return true;
     }
@@ -144,7 +145,7 @@ bool Delegue::helpEvent(QHelpEvent* e, QAbstractItemView* vue, const QStyleOptio
 
 namespace {
 // The keys of the view's actions; read from its key presses, so the view's own keys stay its own.
-class TouchesTP : public QObject {
+class Touches : public QObject {
  public:
   using QObject::QObject;
   bool eventFilter(QObject* objet, QEvent* e) override {
@@ -166,7 +167,7 @@ class TouchesTP : public QObject {
 }  // namespace
 
 void ajouterRaccourcis(QAbstractItemView* vue, const Declencheur& declencher) {
-  for (const ActionTP& def : kActionsTP) {
+  for (const Action& def : kActionsTP) {
     auto* a = new QAction(QString::fromUtf8(def.infobulle), vue);
     a->setObjectName(QLatin1String(def.nom));
     const QString action = QLatin1String(def.nom);
@@ -178,7 +179,7 @@ void ajouterRaccourcis(QAbstractItemView* vue, const Declencheur& declencher) {
         declencher(courant.row(), action);
     });
   }
-  vue->installEventFilter(new TouchesTP(vue));
+  vue->installEventFilter(new Touches(vue));
 }
 
 }  // namespace tableauProduits

@@ -27,9 +27,9 @@ namespace vueProduits {
 
 namespace {
 
-class ProgressionVP : public QDialog {
+class Progression : public QDialog {
  public:
-  ProgressionVP(QWidget* parent, const QString& nom) : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog) {
+  Progression(QWidget* parent, const QString& nom) : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog) {
     setObjectName(nom);
     setAttribute(Qt::WA_StyledBackground);
     setProperty("role", "carte");
@@ -135,7 +135,7 @@ Boutons boutonsDialogue(QDialog* d, QVBoxLayout* col, const QString& nomAnnuler,
   return {rangee, annuler, action};
 }
 
-QDialog* progressionBloquante(QWidget* parent, const QString& nom) { return new ProgressionVP(parent, nom); }
+QDialog* progressionBloquante(QWidget* parent, const QString& nom) { return new Progression(parent, nom); }
 
 void choisirDateExpiration(QWidget* ecran, QLineEdit* champ, const QString& nomOk) {
   auto* d = new QDialog(ecran);

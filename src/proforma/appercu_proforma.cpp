@@ -28,10 +28,11 @@
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
+namespace appercuProforma {
 namespace {
-QString numeroAP() { return horloge::maintenant().toString(QStringLiteral("yyMMddHHmmss")); }
+QString numero() { return horloge::maintenant().toString(QStringLiteral("yyMMddHHmmss")); }
 
-QWidget* carteLigneAP(const Row& l, QWidget* parent) {
+QWidget* carteLigne(const Row& l, QWidget* parent) {
   const QString nomProduit = enTexte::champ(l, "produit");
   const appercuPanier::CarteLigne c =
       appercuPanier::carteLigne(parent, QStringLiteral("ligneProforma"),
@@ -56,7 +57,7 @@ QWidget* carteLigneAP(const Row& l, QWidget* parent) {
   return c.carte;
 }
 
-void dialogueAP(QWidget* parent, const QString& titre, const QString& texte) {
+void dialogue(QWidget* parent, const QString& titre, const QString& texte) {
   auto* m = new QMessageBox(QMessageBox::NoIcon, titre, texte, QMessageBox::Ok, parent);
   m->setObjectName(QStringLiteral("dialogueProforma"));
   m->setTextFormat(Qt::PlainText);
@@ -65,6 +66,7 @@ void dialogueAP(QWidget* parent, const QString& titre, const QString& texte) {
   m->open();
 }
 }  // namespace
+}  // namespace appercuProforma
 
 // ---------------------------------------------------------------------------------------------
 // Sheet
@@ -90,12 +92,12 @@ FeuilleValidationProforma::FeuilleValidationProforma(AppercuProformaVentes* ecra
   col->addWidget(detail);
   col->addWidget(libelle::simple(QStringLiteral("Numéro de facture"), contenu));
   auto* ln = new QHBoxLayout;
-  _numero = new QLineEdit(numeroAP(), contenu);
+  _numero = new QLineEdit(appercuProforma::numero(), contenu);
   _numero->setObjectName(QStringLiteral("numeroProforma"));
   ln->addWidget(_numero, 1);
   auto* renouveler = bouton::outil(QStringLiteral("⟳"), QStringLiteral("Nouveau numéro"), contenu,
                                    QStringLiteral("renouvelerNumeroProforma"));
-  connect(renouveler, &QToolButton::clicked, this, [this] { _numero->setText(numeroAP()); });
+  connect(renouveler, &QToolButton::clicked, this, [this] { _numero->setText(appercuProforma::numero()); });
   ln->addWidget(renouveler);
   col->addLayout(ln);
   col->addWidget(libelle::simple(QStringLiteral("Devise"), contenu));
@@ -195,7 +197,7 @@ void AppercuProformaVentes::dessiner() {
                                QStringLiteral("videProforma"));
     return;
   }
-  _corps->addWidget(appercuPanier::listeCartes(_contenu, _lignes, carteLigneAP), 1);
+  _corps->addWidget(appercuPanier::listeCartes(_contenu, _lignes, appercuProforma::carteLigne), 1);
 
   auto* pied = carte::cadre(_contenu);
   auto* lp = disposition::colonne(pied, {14, 10, 14, 12});
@@ -277,7 +279,7 @@ QCoro::Task<> AppercuProformaVentes::_handleSave(SaisieValidation s) {
   _enCours = false;
   if (_feuille) _feuille->enregistrer()->setEnabled(true);
   if (refus) {
-    dialogueAP(this, refus->titre, refus->texte);
+    appercuProforma::dialogue(this, refus->titre, refus->texte);
     Q_EMIT validationTerminee(false);
     co_return;
   }

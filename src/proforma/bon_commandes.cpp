@@ -14,30 +14,32 @@
 #include "core/preferences_store.h"
 #include "core/receipt_handover.h"
 
+namespace bonCommandes {
 namespace {
 
-const QString& tableBC() {
+const QString& table() {
   static const QString t = QString::fromLatin1(bonsCommandes::kTable);
   return t;
 }
 
 // The open basket: this user's lines without supplier in the firm and branch.
-const QString& conditionOuverteBC() {
+const QString& conditionOuverte() {
   static const QString c =
       QStringLiteral("num = ? AND status = '0' AND idm = ? AND id_suc = ? AND fournisseur IS NULL");
   return c;
 }
 
 // The open lines, each with its product's currency or else the firm's (the first parameter).
-const QString& requeteLignesBC() {
+const QString& requeteLignes() {
   static const QString q =
       QStringLiteral(
           "SELECT b.*, COALESCE(NULLIF((SELECT p.devise FROM produits p WHERE p.id = b.id_produit), "
           "''), ?) AS devise FROM bons_commandes b WHERE ") +
-      conditionOuverteBC();
+      conditionOuverte();
   return q;
 }
 }  // namespace
+}  // namespace bonCommandes
 
 ReglagesBon ReglagesBon::depuisPreferences() {
   return {preference::texte("idm"), preference::texte("idsuc"), preference::texte("id"),
@@ -93,7 +95,7 @@ QString commeStocke(const QVariant& v, const QString& siVide) {
 FiguresBon _getProductCount(Executor& db, const ReglagesBon& r) {
   const Rows parDevise =
       db.rawQuery(QStringLiteral("SELECT devise, COUNT(*) AS n, SUM(pa * qte) AS total FROM (") +
-                      requeteLignesBC() + QStringLiteral(") GROUP BY devise ORDER BY devise"),
+                      bonCommandes::requeteLignes() + QStringLiteral(") GROUP BY devise ORDER BY devise"),
                   {r.devise, r.idUser, r.idm, r.idSuc});
   FiguresBon f;
   for (const Row& l : parDevise) {
@@ -136,7 +138,7 @@ qint64 ajouterLigne(const ReglagesBon& r, const ProduitBon& produit, const Saisi
   // The clock to the second is shared by lines added together on every device: the random tail
   // keeps the branch import from merging them.
   return DatabaseService::instance().insert(
-      tableBC(),
+      bonCommandes::table(),
       {{QStringLiteral("produit"), produit.p.produit},
        {QStringLiteral("id_produit"), QString::number(produit.p.id)},
        {QStringLiteral("operation"), QStringLiteral("Entree")},
@@ -158,11 +160,12 @@ qint64 ajouterLigne(const ReglagesBon& r, const ProduitBon& produit, const Saisi
 
 int deleteZeroQuantityVentes(const ReglagesBon& r) {
   return DatabaseService::instance().deleteRows(
-      tableBC(), QStringLiteral("qte = 0 AND ") + conditionOuverteBC(), {r.idUser, r.idm, r.idSuc});
+      bonCommandes::table(), QStringLiteral("qte = 0 AND ") + bonCommandes::conditionOuverte(),
+      {r.idUser, r.idm, r.idSuc});
 }
 
 Rows lignesOuvertes(Executor& db, const ReglagesBon& r) {
-  return db.rawQuery(requeteLignesBC() + QStringLiteral(" ORDER BY b.id"),
+  return db.rawQuery(bonCommandes::requeteLignes() + QStringLiteral(" ORDER BY b.id"),
                      {r.devise, r.idUser, r.idm, r.idSuc});
 }
 
@@ -223,11 +226,11 @@ ResultatValidationBon _handleSave(const ReglagesBon& r, const QString& nom, cons
                 Conflit::Replace);
     }
     tx.rawUpdate(QStringLiteral("UPDATE bons_commandes SET fournisseur = ?, num = ?, etat = 'no' WHERE ") +
-                     conditionOuverteBC(),
+                     bonCommandes::conditionOuverte(),
                  {nom, res.numero, r.idUser, r.idm, r.idSuc});
   });
   if (res.message.isEmpty()) AvisEcriture::signaler(QStringLiteral("fournisseurs"));
-  AvisEcriture::signaler(tableBC());
+  AvisEcriture::signaler(bonCommandes::table());
   ReceiptHandover h;
   h.facture = res.numero;
   h.ecrire();
@@ -289,7 +292,8 @@ QList<EntreeHistoriqueBon> filtrer(const QList<EntreeHistoriqueBon>& entrees, co
 }
 
 int _deleteBon(Executor& db, const QString& num, const QString& idm, const QString& idSuc) {
-  return db.deleteRows(tableBC(), QStringLiteral("num = ? AND idm = ? AND id_suc = ?"), {num, idm, idSuc});
+  return db.deleteRows(bonCommandes::table(), QStringLiteral("num = ? AND idm = ? AND id_suc = ?"),
+                       {num, idm, idSuc});
 }
 
 }  // namespace bonsCommandes

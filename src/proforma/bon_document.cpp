@@ -9,15 +9,17 @@
 #include "impression/blocs_pdf.h"
 #include "impression/document_pdf.h"
 
+namespace bonDocument {
 namespace {
-constexpr double kMargeBD = 10;
+constexpr double kMarge = 10;
 
-StylePdf styleBD(double taille, bool gras, AlignementPdf alignement = AlignementPdf::gauche) {
+StylePdf style(double taille, bool gras, AlignementPdf alignement = AlignementPdf::gauche) {
   StylePdf s{taille, gras};
   s.alignement = alignement;
   return s;
 }
 }  // namespace
+}  // namespace bonDocument
 
 EnteteBon EnteteBon::depuisPreferences() {
   EnteteBon e;
@@ -39,27 +41,28 @@ QString dateImpression() { return horloge::maintenant().toString(QStringLiteral(
 
 QByteArray construire(const EnteteBon& e, const QList<LigneDocumentBon>& lignes, FormatPdf format,
                       const QString& date) {
-  DocumentPdf doc(format.avecMarge(kMargeBD));
+  DocumentPdf doc(format.avecMarge(bonDocument::kMarge));
   doc.setTitre(QStringLiteral("Bon des Commandes"));
-  doc.ajouter<TextePdf>(e.entreprise, styleBD(18, true, AlignementPdf::centre));
+  doc.ajouter<TextePdf>(e.entreprise, bonDocument::style(18, true, AlignementPdf::centre));
   if (e.nomSuccursale != e.entreprise)
     doc.ajouter<TextePdf>(QStringLiteral("Succursale : ") + e.nomSuccursale,
-                          styleBD(16, true, AlignementPdf::centre));
-  doc.ajouter<TextePdf>(QStringLiteral("Bon des Commandes"), styleBD(14, true, AlignementPdf::centre));
+                          bonDocument::style(16, true, AlignementPdf::centre));
+  doc.ajouter<TextePdf>(QStringLiteral("Bon des Commandes"),
+                        bonDocument::style(14, true, AlignementPdf::centre));
   doc.ajouter<FiletPdf>(1, Qt::black, false, 4);
   for (const QString& t :
        {e.info, QStringLiteral("Adresse : ") + e.adresse, QStringLiteral("Téléphone : ") + e.telephone,
         QStringLiteral("Agent : ") + e.agent, QStringLiteral("Fournisseur : ") + e.fournisseur,
         QStringLiteral("Date : ") + date, QStringLiteral("Numéro : ") + e.numero})
-    doc.ajouter<TextePdf>(t, styleBD(15, false));
+    doc.ajouter<TextePdf>(t, bonDocument::style(15, false));
   doc.ajouter<EspacePdf>(10);
 
   auto& table = doc.ajouter<TableauPdf>(std::vector<ColonnePdf>{{QStringLiteral("Article"), 0, 4},
                                                                 {QStringLiteral("Qté"), 0, 1},
                                                                 {QStringLiteral("P.U"), 0, 1.5},
                                                                 {QStringLiteral("Total"), 0, 1.5}});
-  table.styleEntete = styleBD(12, true);
-  table.styleCorps = styleBD(12, false);
+  table.styleEntete = bonDocument::style(12, true);
+  table.styleCorps = bonDocument::style(12, false);
   table.fondEntete = Qt::white;
   table.couleurBordure = Qt::black;
   double total = 0;
@@ -69,9 +72,9 @@ QByteArray construire(const EnteteBon& e, const QList<LigneDocumentBon>& lignes,
   }
   doc.ajouter<EspacePdf>(10);
   doc.ajouter<TextePdf>(QStringLiteral("Total: ") + montants::formatFr(total) + QStringLiteral("\n\n"),
-                        styleBD(16, true));
+                        bonDocument::style(16, true));
   doc.ajouter<TextePdf>(QStringLiteral("\nApplication: MERUVA\npar Quovane"),
-                        styleBD(12, false, AlignementPdf::centre));
+                        bonDocument::style(12, false, AlignementPdf::centre));
   return doc.produire();
 }
 

@@ -31,19 +31,18 @@
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
+namespace bonEntreesScreen {
 namespace {
-constexpr int kHauteurCarteBE = 76;
+constexpr int kHauteurCarte = 76;
 
-QString nomBE(const ProduitBon& p) {
-  return p.p.produit.isEmpty() ? QStringLiteral("Sans nom") : p.p.produit;
-}
+QString nom(const ProduitBon& p) { return p.p.produit.isEmpty() ? QStringLiteral("Sans nom") : p.p.produit; }
 
-class DelegueBE : public QStyledItemDelegate {
+class Delegue : public QStyledItemDelegate {
  public:
-  DelegueBE(ModeleProduitsBon* modele, QObject* parent) : QStyledItemDelegate(parent), _modele(modele) {}
+  Delegue(ModeleProduitsBon* modele, QObject* parent) : QStyledItemDelegate(parent), _modele(modele) {}
 
   QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex&) const override {
-    return {std::max(0, o.rect.width() - 2), kHauteurCarteBE};
+    return {std::max(0, o.rect.width() - 2), bonEntreesScreen::kHauteurCarte};
   }
 
   void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
@@ -70,7 +69,7 @@ class DelegueBE : public QStyledItemDelegate {
     p->setPen(c.texte);
     p->drawText(QRect(gauche.left(), gauche.top(), gauche.width(), mg.height()),
                 Qt::AlignLeft | Qt::AlignVCenter,
-                mg.elidedText(nomBE(*prod), Qt::ElideRight, gauche.width()));
+                mg.elidedText(bonEntreesScreen::nom(*prod), Qt::ElideRight, gauche.width()));
     p->drawText(QRect(zoneDroite.left(), zoneDroite.top(), zoneDroite.width(), mg.height()),
                 Qt::AlignRight | Qt::AlignVCenter,
                 QStringLiteral("Prix: ") + bonsCommandes::montantAffiche(prod->pvStocke, prod->p.devise));
@@ -92,6 +91,7 @@ class DelegueBE : public QStyledItemDelegate {
 };
 
 }  // namespace
+}  // namespace bonEntreesScreen
 
 // ---------------------------------------------------------------------------------------------
 // Model
@@ -120,7 +120,7 @@ int ModeleProduitsBon::rowCount(const QModelIndex& parent) const {
 QVariant ModeleProduitsBon::data(const QModelIndex& index, int role) const {
   const ProduitBon* p = produitA(index.row());
   if (!p) return {};
-  if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return nomBE(*p);
+  if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return bonEntreesScreen::nom(*p);
   if (role == Qt::UserRole) return p->p.id;
   return {};
 }
@@ -130,7 +130,7 @@ QVariant ModeleProduitsBon::data(const QModelIndex& index, int role) const {
 
 FeuilleAjoutBon::FeuilleAjoutBon(BonEntreesScreen* ecran, const ProduitBon& produit)
     : FeuilleBon(ecran, QStringLiteral("feuilleAjoutBon"), 420), _ecran(ecran), _produit(produit) {
-  auto* titre = libelle::simple(nomBE(produit), contenu());
+  auto* titre = libelle::simple(bonEntreesScreen::nom(produit), contenu());
   titre->setObjectName(QStringLiteral("produitAjoutBon"));
   QFont f = titre->font();
   f.setBold(true);
@@ -235,7 +235,7 @@ BonEntreesScreen::BonEntreesScreen(QWidget* parent) : QWidget(parent), _modele(t
   vide->setAlignment(Qt::AlignCenter);
   _pile->addWidget(vide);
   _liste = elementsBon::listeProduits(_pile, QStringLiteral("listeBonEntrees"), &_modele);
-  _liste->setItemDelegate(new DelegueBE(&_modele, _liste));
+  _liste->setItemDelegate(new bonEntreesScreen::Delegue(&_modele, _liste));
   _pile->addWidget(_liste);
   l->addWidget(_pile, 1);
 

@@ -30,24 +30,25 @@
 #include "ui/surface.h"
 #include "ui/theme.h"
 
+namespace bonHistoriqueScreen {
 namespace {
-constexpr int kHauteurCarteHB = 104;
-constexpr int kIconeHB = 34;
+constexpr int kHauteurCarte = 104;
+constexpr int kIcone = 34;
 
 QRect carteHB(const QRect& cellule) { return cellule.adjusted(10, 5, -10, -5); }
-QRect iconeHB(const QRect& cellule, int rang) {
+QRect icone(const QRect& cellule, int rang) {
   const QRect c = carteHB(cellule);
-  const int y = c.center().y() - kIconeHB - 2 + rang * (kIconeHB + 4);
-  return {c.right() - 12 - kIconeHB, y, kIconeHB, kIconeHB};
+  const int y = c.center().y() - kIcone - 2 + rang * (kIcone + 4);
+  return {c.right() - 12 - kIcone, y, kIcone, kIcone};
 }
 
 // The stored date as "yyyy-MM-dd"; a text that is no date is shown as it is.
-QString dateHB(const QString& stockee) {
+QString date(const QString& stockee) {
   const QDate d = QDate::fromString(stockee.left(10), QStringLiteral("yyyy-MM-dd"));
   return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : stockee;
 }
 
-void dessinerCorbeilleHB(QPainter& p, const QRectF& r, const QColor& c) {
+void dessinerCorbeille(QPainter& p, const QRectF& r, const QColor& c) {
   p.setPen(QPen(c, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   p.setBrush(Qt::NoBrush);
   const double w = r.width(), x = r.left(), y = r.top();
@@ -63,7 +64,7 @@ void dessinerCorbeilleHB(QPainter& p, const QRectF& r, const QColor& c) {
   p.drawLine(QPointF(x + w * 0.56, y + w * 0.42), QPointF(x + w * 0.55, y + w * 0.7));
 }
 
-void dessinerImprimanteHB(QPainter& p, const QRectF& r, const QColor& c) {
+void dessinerImprimante(QPainter& p, const QRectF& r, const QColor& c) {
   p.setPen(QPen(c, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   p.setBrush(Qt::NoBrush);
   const double w = r.width(), x = r.left(), y = r.top();
@@ -72,12 +73,12 @@ void dessinerImprimanteHB(QPainter& p, const QRectF& r, const QColor& c) {
   p.drawRect(QRectF(x + w * 0.32, y + w * 0.56, w * 0.36, w * 0.26));
 }
 
-class DelegueHB : public QStyledItemDelegate {
+class Delegue : public QStyledItemDelegate {
  public:
-  DelegueHB(ModeleHistoriqueBons* modele, QObject* parent) : QStyledItemDelegate(parent), _modele(modele) {}
+  Delegue(ModeleHistoriqueBons* modele, QObject* parent) : QStyledItemDelegate(parent), _modele(modele) {}
 
   QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex&) const override {
-    return {std::max(0, o.rect.width() - 2), kHauteurCarteHB};
+    return {std::max(0, o.rect.width() - 2), bonHistoriqueScreen::kHauteurCarte};
   }
 
   void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
@@ -89,7 +90,8 @@ class DelegueHB : public QStyledItemDelegate {
     const QRect carte = carteHB(o.rect);
     elementsBon::peindreCarte(p, carte, o.state & QStyle::State_MouseOver, QPen(c.separateur, 1));
 
-    const QRect texte(carte.left() + 14, carte.top() + 8, carte.width() - kIconeHB - 40, carte.height() - 16);
+    const QRect texte(carte.left() + 14, carte.top() + 8, carte.width() - bonHistoriqueScreen::kIcone - 40,
+                      carte.height() - 16);
     QFont gras = o.font;
     gras.setBold(true);
     const QFontMetrics mg(gras), mf(o.font);
@@ -104,10 +106,10 @@ class DelegueHB : public QStyledItemDelegate {
     };
     ligne(e->num, gras, c.texte);
     ligne(e->fournisseur, gras, c.discret);
-    ligne(QStringLiteral("Date: ") + dateHB(e->date_operation), o.font, c.texte);
+    ligne(QStringLiteral("Date: ") + bonHistoriqueScreen::date(e->date_operation), o.font, c.texte);
     ligne(QStringLiteral("Total: ") + montants::formatFr(e->total), o.font, c.texte);
-    dessinerCorbeilleHB(*p, iconeHB(o.rect, 0), c.erreur);
-    dessinerImprimanteHB(*p, iconeHB(o.rect, 1), c.lien);
+    bonHistoriqueScreen::dessinerCorbeille(*p, bonHistoriqueScreen::icone(o.rect, 0), c.erreur);
+    dessinerImprimante(*p, bonHistoriqueScreen::icone(o.rect, 1), c.lien);
     p->restore();
   }
 
@@ -115,6 +117,7 @@ class DelegueHB : public QStyledItemDelegate {
   ModeleHistoriqueBons* _modele;
 };
 }  // namespace
+}  // namespace bonHistoriqueScreen
 
 // ---------------------------------------------------------------------------------------------
 
@@ -150,7 +153,7 @@ HistoriqueBonScreen::HistoriqueBonScreen(QWidget* parent) : QWidget(parent), _mo
   _liste = new QListView(_pile);
   _liste->setObjectName(QStringLiteral("listeHistoriqueBon"));
   _liste->setModel(&_modele);
-  _liste->setItemDelegate(new DelegueHB(&_modele, _liste));
+  _liste->setItemDelegate(new bonHistoriqueScreen::Delegue(&_modele, _liste));
   _liste->setUniformItemSizes(true);
   _liste->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   _liste->setFrameShape(QFrame::NoFrame);
@@ -222,11 +225,11 @@ void HistoriqueBonScreen::_redirectToPrintScreen(const QString& num, const QStri
 }
 
 QRect HistoriqueBonScreen::zoneSupprimer(int rang) const {
-  return iconeHB(_liste->visualRect(_modele.index(rang)), 0);
+  return bonHistoriqueScreen::icone(_liste->visualRect(_modele.index(rang)), 0);
 }
 
 QRect HistoriqueBonScreen::zoneImprimer(int rang) const {
-  return iconeHB(_liste->visualRect(_modele.index(rang)), 1);
+  return bonHistoriqueScreen::icone(_liste->visualRect(_modele.index(rang)), 1);
 }
 
 bool HistoriqueBonScreen::eventFilter(QObject* objet, QEvent* evenement) {

@@ -15,18 +15,19 @@
 #include "impression/document_pdf.h"
 #include "impression/polices_pdf.h"
 
+namespace documentProforma {
 namespace {
-constexpr double kMargeDP = 20;
+constexpr double kMarge = 20;
 
 // Texts stacked in one column, each with its own style and the room above it.
-class PileTextesDP : public BlocPdf {
+class PileTextes : public BlocPdf {
  public:
   struct Element {
     QString texte;
     StylePdf style;
     double avant = 0;
   };
-  explicit PileTextesDP(QList<Element> elements) : _elements(std::move(elements)) {}
+  explicit PileTextes(QList<Element> elements) : _elements(std::move(elements)) {}
   DecoupePdf decouper(double largeur) const override {
     struct Mesure {
       TexteMesurePdf t;
@@ -55,13 +56,13 @@ class PileTextesDP : public BlocPdf {
 };
 
 // The totals block: label and amount pairs at the right, the last one boxed.
-class TotauxDP : public BlocPdf {
+class Totaux : public BlocPdf {
  public:
   struct Rang {
     QString libelle, valeur;
     double avant = 0;
   };
-  TotauxDP(QList<Rang> rangs, Rang ttc) : _rangs(std::move(rangs)), _ttc(std::move(ttc)) {}
+  Totaux(QList<Rang> rangs, Rang ttc) : _rangs(std::move(rangs)), _ttc(std::move(ttc)) {}
   DecoupePdf decouper(double) const override {
     const QFontMetricsF gras(polices_pdf::police(11, true), appareilMesurePdf());
     const QFontMetricsF fin(polices_pdf::police(11), appareilMesurePdf());
@@ -111,12 +112,13 @@ class TotauxDP : public BlocPdf {
 };
 
 // A quantity in its plain form with at least one decimal (2.0, 1.5).
-QString quantiteDP(double q) {
+QString quantite(double q) {
   QString t = QString::number(q, 'g', 15);
   if (!t.contains(QLatin1Char('.')) && !t.contains(QLatin1Char('e'))) t += QStringLiteral(".0");
   return t;
 }
 }  // namespace
+}  // namespace documentProforma
 
 EnteteProforma EnteteProforma::depuisPreferences() {
   EnteteProforma e;
@@ -185,21 +187,21 @@ QCoro::Task<FactureProforma> _loadProformaFacture(QString numero, QString idm, Q
 
 QByteArray construire(const EnteteProforma& e, const FactureProforma& f, FormatPdf format,
                       const QString& date) {
-  DocumentPdf doc(format.avecMarge(kMargeDP));
+  DocumentPdf doc(format.avecMarge(kMarge));
   doc.setTitre(e.titreFacture ? QStringLiteral("FACTURE") : QStringLiteral("FACTURE PROFORMA"));
 
   // 1. Header: the branch on two thirds, the title block on the last third.
-  using El = PileTextesDP::Element;
+  using El = PileTextes::Element;
   const StylePdf dix{10};
-  auto gauche = std::make_unique<PileTextesDP>(QList<El>{{e.nomSuccursale.toUpper(), StylePdf{16, true}, 0},
-                                                         {e.info, dix, 5},
-                                                         {e.adresse, dix, 5},
-                                                         {QStringLiteral("Tél: ") + e.telephone, dix, 5}});
+  auto gauche = std::make_unique<PileTextes>(QList<El>{{e.nomSuccursale.toUpper(), StylePdf{16, true}, 0},
+                                                       {e.info, dix, 5},
+                                                       {e.adresse, dix, 5},
+                                                       {QStringLiteral("Tél: ") + e.telephone, dix, 5}});
   StylePdf droite10{10};
   droite10.alignement = AlignementPdf::droite;
   StylePdf titre{14, true};
   titre.alignement = AlignementPdf::droite;
-  auto droite = std::make_unique<PileTextesDP>(
+  auto droite = std::make_unique<PileTextes>(
       QList<El>{{e.titreFacture ? QStringLiteral("FACTURE") : QStringLiteral("FACTURE PROFORMA"), titre, 0},
                 {QStringLiteral("N°: ") + e.numero, droite10, 10},
                 {QStringLiteral("Date: ") + date, droite10, 0},
@@ -218,7 +220,7 @@ QByteArray construire(const EnteteProforma& e, const FactureProforma& f, FormatP
   if (!e.emailClient.isEmpty()) client << El{QStringLiteral("Email: ") + e.emailClient, StylePdf{11}, 0};
   auto& ligneClient = doc.ajouter<LignePdf>(8);
   ligneClient.colonne(std::make_unique<TextePdf>(QStringLiteral("CLIENT"), StylePdf{12, true}), 1);
-  ligneClient.colonne(std::make_unique<PileTextesDP>(client), 3);
+  ligneClient.colonne(std::make_unique<PileTextes>(client), 3);
 
   // 4. The lines.
   doc.ajouter<EspacePdf>(20);
@@ -241,23 +243,23 @@ QByteArray construire(const EnteteProforma& e, const FactureProforma& f, FormatP
   for (const LigneDocumentProforma& l : f.lignes) {
     totalHT += l.total;
     if (e.qteDansProforma)
-      table.ajouterLigne(
-          {l.produit, quantiteDP(l.qte), montants::formatFr(l.pv), montants::formatFr(l.total)});
+      table.ajouterLigne({l.produit, documentProforma::quantite(l.qte), montants::formatFr(l.pv),
+                          montants::formatFr(l.total)});
     else
       table.ajouterLigne({l.produit, montants::formatFr(l.total), l.nature});
   }
 
   // 5. The totals, in the pro-forma's one currency.
   doc.ajouter<EspacePdf>(20);
-  QList<TotauxDP::Rang> rangs{{QStringLiteral("Total HT: "), montant(totalHT, e.devise), 0}};
+  QList<Totaux::Rang> rangs{{QStringLiteral("Total HT: "), montant(totalHT, e.devise), 0}};
   if (f.totalRemise > 0) {
-    rangs << TotauxDP::Rang{QStringLiteral("Remise: "), montant(f.totalRemise, e.devise), 5}
-          << TotauxDP::Rang{QStringLiteral("Total après remise: "),
-                            montant(totalHT - f.totalRemise, e.devise), 5};
+    rangs << Totaux::Rang{QStringLiteral("Remise: "), montant(f.totalRemise, e.devise), 5}
+          << Totaux::Rang{QStringLiteral("Total après remise: "), montant(totalHT - f.totalRemise, e.devise),
+                          5};
   }
-  if (f.totalTva > 0) rangs << TotauxDP::Rang{QStringLiteral("TVA: "), montant(f.totalTva, e.devise), 5};
-  doc.ajouter<TotauxDP>(rangs, TotauxDP::Rang{QStringLiteral("Total TTC: "),
-                                              montant(totalHT - f.totalRemise + f.totalTva, e.devise), 10});
+  if (f.totalTva > 0) rangs << Totaux::Rang{QStringLiteral("TVA: "), montant(f.totalTva, e.devise), 5};
+  doc.ajouter<Totaux>(rangs, Totaux::Rang{QStringLiteral("Total TTC: "),
+                                          montant(totalHT - f.totalRemise + f.totalTva, e.devise), 10});
 
   // 6. The closing note.
   if (!e.mention.isEmpty()) {

@@ -34,20 +34,21 @@
 #include "ui/surface.h"
 #include "ui/theme.h"
 
+namespace proformaHistoriqueProforma {
 namespace {
-constexpr int kHauteurCarteHP = 104;
-constexpr int kIconeHP = 34;
+constexpr int kHauteurCarte = 104;
+constexpr int kIcone = 34;
 
 QRect carteHP(const QRect& cellule) { return cellule.adjusted(10, 5, -10, -5); }
 
 // "yyyy-MM-dd" when the stored date reads as one; otherwise the stored text, so the entry still shows.
-QString dateHP(const QString& stockee) {
+QString date(const QString& stockee) {
   QDate d = QDate::fromString(stockee.left(10), Qt::ISODate);
   if (!d.isValid()) d = QDateTime::fromString(stockee, Qt::ISODate).date();
   return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : stockee;
 }
 
-void imprimanteHP(QPainter& p, const QRectF& r, const QColor& c) {
+void imprimante(QPainter& p, const QRectF& r, const QColor& c) {
   p.setPen(QPen(c, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   p.setBrush(Qt::NoBrush);
   const double w = r.width(), h = r.height();
@@ -55,14 +56,17 @@ void imprimanteHP(QPainter& p, const QRectF& r, const QColor& c) {
   p.drawRoundedRect(QRectF(r.left() + w * 0.18, r.top() + h * 0.38, w * 0.64, h * 0.3), 2, 2);
   p.drawRect(QRectF(r.left() + w * 0.32, r.top() + h * 0.56, w * 0.36, h * 0.26));
 }
+}  // namespace
+}  // namespace proformaHistoriqueProforma
 
+namespace {
 class DelegueHistoriqueProforma : public QStyledItemDelegate {
  public:
   DelegueHistoriqueProforma(ModeleHistoriqueProforma* modele, QObject* parent)
       : QStyledItemDelegate(parent), _modele(modele) {}
 
   QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex&) const override {
-    return {std::max(0, o.rect.width() - 2), kHauteurCarteHP};
+    return {std::max(0, o.rect.width() - 2), proformaHistoriqueProforma::kHauteurCarte};
   }
 
   void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
@@ -71,12 +75,13 @@ class DelegueHistoriqueProforma : public QStyledItemDelegate {
     const auto& c = theme::couleurs();
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
-    const QRect carte = carteHP(o.rect);
+    const QRect carte = proformaHistoriqueProforma::carteHP(o.rect);
     const bool courant = (o.state & QStyle::State_HasFocus) && _modele->rowCount() > 0;
     elementsBon::peindreCarte(p, carte, o.state & QStyle::State_MouseOver,
                               QPen(courant ? c.anneau : c.separateur, courant ? 2 : 1));
 
-    const QRect texte(carte.left() + 14, carte.top() + 8, carte.width() - kIconeHP - 40, carte.height() - 16);
+    const QRect texte(carte.left() + 14, carte.top() + 8,
+                      carte.width() - proformaHistoriqueProforma::kIcone - 40, carte.height() - 16);
     QFont gras = o.font;
     gras.setBold(true);
     const QFontMetrics mg(gras), mf(o.font);
@@ -93,7 +98,7 @@ class DelegueHistoriqueProforma : public QStyledItemDelegate {
     numero.setPointSizeF(gras.pointSizeF() + 1);
     ligne(e->facture, numero, QFontMetrics(numero), c.texte);
     ligne(e->client, gras, mg, c.discret);
-    ligne(QStringLiteral("Date: ") + dateHP(e->dateOperation), o.font, mf, c.texte);
+    ligne(QStringLiteral("Date: ") + proformaHistoriqueProforma::date(e->dateOperation), o.font, mf, c.texte);
     ligne(QStringLiteral("Total: ") + montants::formatFr(e->total), o.font, mf, c.texte);
 
     const QRect bin = HistoriqueProformaScreen::zoneSuppression(o.rect);
@@ -101,7 +106,8 @@ class DelegueHistoriqueProforma : public QStyledItemDelegate {
     p->translate(bin.topLeft());
     dessinerCorbeille(*p, bin.size(), c.erreur);
     p->restore();
-    imprimanteHP(*p, HistoriqueProformaScreen::zoneImpression(o.rect), theme::accent());
+    proformaHistoriqueProforma::imprimante(*p, HistoriqueProformaScreen::zoneImpression(o.rect),
+                                           theme::accent());
     p->restore();
   }
 
@@ -174,13 +180,16 @@ HistoriqueProformaScreen::HistoriqueProformaScreen(QWidget* parent) : QWidget(pa
 HistoriqueProformaScreen::~HistoriqueProformaScreen() = default;
 
 QRect HistoriqueProformaScreen::zoneSuppression(const QRect& cellule) {
-  const QRect c = carteHP(cellule);
-  return {c.right() - 12 - kIconeHP, c.top() + c.height() / 2 - kIconeHP - 2, kIconeHP, kIconeHP};
+  const QRect c = proformaHistoriqueProforma::carteHP(cellule);
+  return {c.right() - 12 - proformaHistoriqueProforma::kIcone,
+          c.top() + c.height() / 2 - proformaHistoriqueProforma::kIcone - 2,
+          proformaHistoriqueProforma::kIcone, proformaHistoriqueProforma::kIcone};
 }
 
 QRect HistoriqueProformaScreen::zoneImpression(const QRect& cellule) {
-  const QRect c = carteHP(cellule);
-  return {c.right() - 12 - kIconeHP, c.top() + c.height() / 2 + 2, kIconeHP, kIconeHP};
+  const QRect c = proformaHistoriqueProforma::carteHP(cellule);
+  return {c.right() - 12 - proformaHistoriqueProforma::kIcone, c.top() + c.height() / 2 + 2,
+          proformaHistoriqueProforma::kIcone, proformaHistoriqueProforma::kIcone};
 }
 
 void HistoriqueProformaScreen::_getOperationDetails() {

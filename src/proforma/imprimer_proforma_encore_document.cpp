@@ -13,12 +13,13 @@
 #include "proforma/panier_proforma.h"
 #include "recus/totaux_facture.h"
 
+namespace imprimerProformaEncoreDocument {
 namespace {
-constexpr double kMargeDPE = 10;
-const QString kUsdDPE = QStringLiteral("USD");
-const QString kFcDPE = QStringLiteral("FC");
+constexpr double kMarge = 10;
+const QString kUsd = QStringLiteral("USD");
+const QString kFc = QStringLiteral("FC");
 
-StylePdf styleDPE(double taille, bool gras = false, AlignementPdf alignement = AlignementPdf::gauche) {
+StylePdf style(double taille, bool gras = false, AlignementPdf alignement = AlignementPdf::gauche) {
   StylePdf s;
   s.taille = taille;
   s.gras = gras;
@@ -26,7 +27,7 @@ StylePdf styleDPE(double taille, bool gras = false, AlignementPdf alignement = A
   return s;
 }
 
-Rows lignesTotauxDPE(const FactureDuplicataProforma& f) {
+Rows lignesTotaux(const FactureDuplicataProforma& f) {
   Rows r;
   r.reserve(f.lignes.size());
   for (const LigneDuplicataProforma& l : f.lignes)
@@ -37,77 +38,84 @@ Rows lignesTotauxDPE(const FactureDuplicataProforma& f) {
   return r;
 }
 
-double sommeDPE(const QMap<QString, double>& m) {
+double somme(const QMap<QString, double>& m) {
   double s = 0;
   for (double v : m) s += v;
   return s;
 }
 
 // The suffix of a line's price and total.
-QString suffixeLigneDPE(const TotauxFacture& t, const LigneDuplicataProforma& l) {
-  if (t.dollarsEnFc) return kFcDPE;
+QString suffixeLigne(const TotauxFacture& t, const LigneDuplicataProforma& l) {
+  if (t.dollarsEnFc) return kFc;
   if (!t.plusieursDevises) return {};
   QString code = l.devise.trimmed();
   if (code.isEmpty()) code = t.deviseDefaut;
-  return code.isEmpty() ? kFcDPE : TotauxFacture::suffixeDe(code);
+  return code.isEmpty() ? kFc : TotauxFacture::suffixeDe(code);
 }
 
-void totauxParDeviseDPE(DocumentPdf& doc, const TotauxFacture& t) {
+void totauxParDevise(DocumentPdf& doc, const TotauxFacture& t) {
   for (const QString& code : t.devises) {
     const QString s = TotauxFacture::suffixeDe(code);
-    doc.ajouter<TextePdf>(QStringLiteral("Devise: ") + code, styleDPE(14, true));
+    doc.ajouter<TextePdf>(QStringLiteral("Devise: ") + code, imprimerProformaEncoreDocument::style(14, true));
     const double ht = t.totaux.value(code), remise = t.remises.value(code);
-    doc.ajouter<TextePdf>(QStringLiteral("Total Hors Taxe: ") + formatMontantFacture(ht, s), styleDPE(14));
-    doc.ajouter<TextePdf>(QStringLiteral("Remise: ") + formatMontantFacture(remise, s), styleDPE(14));
+    doc.ajouter<TextePdf>(QStringLiteral("Total Hors Taxe: ") + formatMontantFacture(ht, s),
+                          imprimerProformaEncoreDocument::style(14));
+    doc.ajouter<TextePdf>(QStringLiteral("Remise: ") + formatMontantFacture(remise, s),
+                          imprimerProformaEncoreDocument::style(14));
     doc.ajouter<TextePdf>(QStringLiteral("Total Après Remise: ") + formatMontantFacture(ht - remise, s),
-                          styleDPE(14));
+                          imprimerProformaEncoreDocument::style(14));
     doc.ajouter<TextePdf>(QStringLiteral("TVA: ") + formatMontantFacture(t.tvas.value(code), s),
-                          styleDPE(14));
+                          imprimerProformaEncoreDocument::style(14));
     doc.ajouter<TextePdf>(QStringLiteral("Total TTC: ") + formatMontantFacture(t.ttcs.value(code), s),
-                          styleDPE(15, true));
+                          imprimerProformaEncoreDocument::style(15, true));
     doc.ajouter<EspacePdf>(8);
   }
   if (const auto recap = t.recap()) {
     doc.ajouter<TextePdf>(
         QStringLiteral("TOTAL GENERAL (taux ") + formatMontantSouple(recap->taux) + QLatin1Char(')'),
-        styleDPE(14, true));
+        imprimerProformaEncoreDocument::style(14, true));
     doc.ajouter<TextePdf>(
         QStringLiteral("Equiv. USD : ") + formatMontantFacture(recap->totalUsd, QStringLiteral("$")),
-        styleDPE(15, true));
-    doc.ajouter<TextePdf>(QStringLiteral("Equiv. FC : ") + formatMontantFacture(recap->totalFc, kFcDPE),
-                          styleDPE(15, true));
+        imprimerProformaEncoreDocument::style(15, true));
+    doc.ajouter<TextePdf>(QStringLiteral("Equiv. FC : ") + formatMontantFacture(recap->totalFc, kFc),
+                          imprimerProformaEncoreDocument::style(15, true));
   }
 }
 
-void totauxUniquesDPE(DocumentPdf& doc, const TotauxFacture& t, const FactureDuplicataProforma& f) {
+void totauxUniques(DocumentPdf& doc, const TotauxFacture& t, const FactureDuplicataProforma& f) {
   const double facteur = t.dollarsEnFc ? t.taux : 1;
   // An older pro-forma may carry its sums only in the stored totals.
-  double remise = sommeDPE(t.remises);
+  double remise = somme(t.remises);
   if (remise == 0) remise = f.totalRemise;
-  double tva = sommeDPE(t.tvas);
+  double tva = somme(t.tvas);
   if (tva == 0) tva = f.totalTva;
   const QString code = t.deviseUnique();
   const double ht = (code.isEmpty() ? 0 : t.totaux.value(code)) * facteur;
   remise *= facteur;
   tva *= facteur;
   const QString s = t.suffixeAffichage();
-  doc.ajouter<TextePdf>(QStringLiteral("Total Hors Taxe: ") + formatMontantFacture(ht, s), styleDPE(15));
-  doc.ajouter<TextePdf>(QStringLiteral("Remise: ") + formatMontantFacture(remise, s), styleDPE(15));
+  doc.ajouter<TextePdf>(QStringLiteral("Total Hors Taxe: ") + formatMontantFacture(ht, s),
+                        imprimerProformaEncoreDocument::style(15));
+  doc.ajouter<TextePdf>(QStringLiteral("Remise: ") + formatMontantFacture(remise, s),
+                        imprimerProformaEncoreDocument::style(15));
   doc.ajouter<TextePdf>(QStringLiteral("Total Après Remise: ") + formatMontantFacture(ht - remise, s),
-                        styleDPE(15));
-  doc.ajouter<TextePdf>(QStringLiteral("TVA: ") + formatMontantFacture(tva, s), styleDPE(15));
+                        imprimerProformaEncoreDocument::style(15));
+  doc.ajouter<TextePdf>(QStringLiteral("TVA: ") + formatMontantFacture(tva, s),
+                        imprimerProformaEncoreDocument::style(15));
   doc.ajouter<TextePdf>(QStringLiteral("Total TTC: ") + formatMontantFacture(ht - remise + tva, s),
-                        styleDPE(16, true));
+                        imprimerProformaEncoreDocument::style(16, true));
   QString equivalence;
-  if (code == kUsdDPE && t.dollarsEnFc)
-    equivalence = QStringLiteral("Soit USD : ") + formatMontantFacture(t.ttcs.value(kUsdDPE));
-  else if (code == kUsdDPE)
-    equivalence = QStringLiteral("Equiv. FC : ") + formatMontantFacture(t.ttcs.value(kUsdDPE) * t.taux);
-  else if (code == kFcDPE)
-    equivalence = QStringLiteral("Equiv. USD : ") + formatMontantFacture(t.ttcs.value(kFcDPE) / t.taux);
-  if (!equivalence.isEmpty()) doc.ajouter<TextePdf>(equivalence, styleDPE(13, true));
+  if (code == kUsd && t.dollarsEnFc)
+    equivalence = QStringLiteral("Soit USD : ") + formatMontantFacture(t.ttcs.value(kUsd));
+  else if (code == kUsd)
+    equivalence = QStringLiteral("Equiv. FC : ") + formatMontantFacture(t.ttcs.value(kUsd) * t.taux);
+  else if (code == kFc)
+    equivalence = QStringLiteral("Equiv. USD : ") + formatMontantFacture(t.ttcs.value(kFc) / t.taux);
+  if (!equivalence.isEmpty())
+    doc.ajouter<TextePdf>(equivalence, imprimerProformaEncoreDocument::style(13, true));
 }
 }  // namespace
+}  // namespace imprimerProformaEncoreDocument
 
 EnteteDuplicataProforma EnteteDuplicataProforma::depuisPreferences(const QString& numero,
                                                                    const QString& client) {
@@ -186,21 +194,23 @@ QCoro::Task<FactureDuplicataProforma> _loadProformaFacture(QString numero, QStri
 
 QByteArray construire(const EnteteDuplicataProforma& e, const FactureDuplicataProforma& f, FormatPdf format,
                       const QString& date) {
-  const TotauxFacture t =
-      TotauxFacture::depuisLignes(lignesTotauxDPE(f), e.deviseDefaut, e.convertirEnFc, e.taux);
+  const TotauxFacture t = TotauxFacture::depuisLignes(imprimerProformaEncoreDocument::lignesTotaux(f),
+                                                      e.deviseDefaut, e.convertirEnFc, e.taux);
   const double facteur = t.dollarsEnFc ? t.taux : 1;
 
-  DocumentPdf doc(format.avecMarge(kMargeDPE));
+  DocumentPdf doc(format.avecMarge(imprimerProformaEncoreDocument::kMarge));
   doc.setTitre(QStringLiteral("Facture ") + e.numero + QStringLiteral(" - Duplicata"));
-  doc.ajouter<TextePdf>(e.nomSuccursale, styleDPE(18, true, AlignementPdf::centre));
-  doc.ajouter<TextePdf>(QStringLiteral("Facture"), styleDPE(14, true, AlignementPdf::centre));
+  doc.ajouter<TextePdf>(e.nomSuccursale,
+                        imprimerProformaEncoreDocument::style(18, true, AlignementPdf::centre));
+  doc.ajouter<TextePdf>(QStringLiteral("Facture"),
+                        imprimerProformaEncoreDocument::style(14, true, AlignementPdf::centre));
   doc.ajouter<FiletPdf>();
   for (const QString& ligne :
        {e.info, QStringLiteral("Adresse : ") + e.adresse, QStringLiteral("Téléphone : ") + e.telephone,
         QStringLiteral("Agent : ") + e.agent, QStringLiteral("Client : ") + e.client,
         QStringLiteral("Date : ") + date, QStringLiteral("Numéro : ") + e.numero})
-    doc.ajouter<TextePdf>(ligne, styleDPE(15));
-  StylePdf duplicata = styleDPE(12);
+    doc.ajouter<TextePdf>(ligne, imprimerProformaEncoreDocument::style(15));
+  StylePdf duplicata = imprimerProformaEncoreDocument::style(12);
   duplicata.couleur = QColor(0x75, 0x75, 0x75);
   doc.ajouter<TextePdf>(QStringLiteral("Duplicata"), duplicata);
   doc.ajouter<EspacePdf>(10);
@@ -214,12 +224,12 @@ QByteArray construire(const EnteteDuplicataProforma& e, const FactureDuplicataPr
   else
     colonnes = {{QStringLiteral("Désignation")}, {QStringLiteral("Total")}, {QStringLiteral("Observation")}};
   auto& table = doc.ajouter<TableauPdf>(colonnes);
-  table.styleEntete = styleDPE(12, true);
-  table.styleCorps = styleDPE(12);
+  table.styleEntete = imprimerProformaEncoreDocument::style(12, true);
+  table.styleCorps = imprimerProformaEncoreDocument::style(12);
   table.fondEntete = QColor(0xEE, 0xEE, 0xEE);
   table.couleurBordure = Qt::black;
   for (const LigneDuplicataProforma& l : f.lignes) {
-    const QString s = suffixeLigneDPE(t, l);
+    const QString s = imprimerProformaEncoreDocument::suffixeLigne(t, l);
     const QString total = montants::formatFr(l.total * facteur) + s;
     if (e.qteDansProforma)
       table.ajouterLigne(
@@ -230,9 +240,9 @@ QByteArray construire(const EnteteDuplicataProforma& e, const FactureDuplicataPr
 
   doc.ajouter<EspacePdf>(10);
   if (t.plusieursDevises)
-    totauxParDeviseDPE(doc, t);
+    imprimerProformaEncoreDocument::totauxParDevise(doc, t);
   else
-    totauxUniquesDPE(doc, t, f);
+    imprimerProformaEncoreDocument::totauxUniques(doc, t, f);
   doc.ajouter<EspacePdf>(10);
   return doc.produire();
 }

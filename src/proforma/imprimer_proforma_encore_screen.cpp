@@ -15,19 +15,22 @@
 #include "ui/clavier.h"
 #include "ui/navigateur.h"
 
+namespace imprimerProformaEncoreScreen {
 namespace {
 
-QCoro::Task<QByteArray> documentIPE(FormatPdf format, QString facture, QString client, bool enLigne) {
+QCoro::Task<QByteArray> document(FormatPdf format, QString facture, QString client, bool enLigne) {
   const FactureDuplicataProforma f = co_await duplicataProforma::_loadProformaFacture(
       facture, preference::texte("idm"), preference::texte("idsuc"), enLigne);
   co_return duplicataProforma::construire(EnteteDuplicataProforma::depuisPreferences(facture, client), f,
                                           format, duplicataProforma::dateImpression());
 }
-ConstructeurPdf constructeurIPE(QString facture, QString client, bool enLigne) {
-  return
-      [facture, client, enLigne](FormatPdf format) { return documentIPE(format, facture, client, enLigne); };
+ConstructeurPdf constructeur(QString facture, QString client, bool enLigne) {
+  return [facture, client, enLigne](FormatPdf format) {
+    return imprimerProformaEncoreScreen::document(format, facture, client, enLigne);
+  };
 }
 }  // namespace
+}  // namespace imprimerProformaEncoreScreen
 
 ImprimerProformaEncoreScreen::ImprimerProformaEncoreScreen(QString facture, QString client, QWidget* parent)
     : QWidget(parent), _facture(std::move(facture)), _client(std::move(client)) {
@@ -66,8 +69,8 @@ void ImprimerProformaEncoreScreen::_getOperationDetails() {
 QCoro::Task<> ImprimerProformaEncoreScreen::_openPrintDialog() {
   QPointer<ImprimerProformaEncoreScreen> self(this);
   try {
-    co_await ImpressionRoutee::layoutPdf(constructeurIPE(_facture, _client, _enLigne),
-                                         UsageImpression::document);
+    co_await ImpressionRoutee::layoutPdf(
+        imprimerProformaEncoreScreen::constructeur(_facture, _client, _enLigne), UsageImpression::document);
   } catch (const std::exception& e) {
     // The screen stays usable: "Imprimer" tries again.
     qInfo().noquote() << QStringLiteral("Erreur impression duplicata proforma : ") + texteErreur(e);

@@ -25,10 +25,11 @@
 #include "ui/theme.h"
 #include "ui/voile.h"
 
+namespace imprimerProformaScreen {
 namespace {
 
 // The document of the pro-forma named in the hand-over keys, on the given page.
-QCoro::Task<QByteArray> documentIP(FormatPdf format, QString date) {
+QCoro::Task<QByteArray> document(FormatPdf format, QString date) {
   const EnteteProforma e = EnteteProforma::depuisPreferences();
   const FactureProforma f = co_await documentProforma::_loadProformaFacture(
       e.numero, preference::texte("idm"), preference::texte("idsuc"),
@@ -36,11 +37,13 @@ QCoro::Task<QByteArray> documentIP(FormatPdf format, QString date) {
   co_return documentProforma::construire(e, f, format, date);
 }
 
-ConstructeurPdf constructeurIP() {
-  return [](FormatPdf format) { return documentIP(format, documentProforma::dateImpression()); };
+ConstructeurPdf constructeur() {
+  return [](FormatPdf format) {
+    return imprimerProformaScreen::document(format, documentProforma::dateImpression());
+  };
 }
 
-void erreurIP(QWidget* parent, const QString& texte) {
+void erreur(QWidget* parent, const QString& texte) {
   auto* m = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Erreur"), texte, QMessageBox::Ok, parent);
   m->setObjectName(QStringLiteral("erreurImprimerProforma"));
   m->setTextFormat(Qt::PlainText);
@@ -50,6 +53,7 @@ void erreurIP(QWidget* parent, const QString& texte) {
 }
 
 }  // namespace
+}  // namespace imprimerProformaScreen
 
 ImprimerProformaScreen::ImprimerProformaScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("ImprimerProformaScreen"));
@@ -112,7 +116,7 @@ void ImprimerProformaScreen::resizeEvent(QResizeEvent* e) {
 QCoro::Task<> ImprimerProformaScreen::_openPrintDialog() {
   QPointer<ImprimerProformaScreen> self(this);
   try {
-    co_await ImpressionRoutee::layoutPdf(constructeurIP(), UsageImpression::document);
+    co_await ImpressionRoutee::layoutPdf(imprimerProformaScreen::constructeur(), UsageImpression::document);
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Erreur impression proforma : ") + texteErreur(e);
   }
@@ -121,7 +125,7 @@ QCoro::Task<> ImprimerProformaScreen::_openPrintDialog() {
 }
 
 QCoro::Task<QByteArray> ImprimerProformaScreen::_generatePdf() {
-  co_return co_await documentIP(FormatPdf::a4(20), documentProforma::datePartage());
+  co_return co_await imprimerProformaScreen::document(FormatPdf::a4(20), documentProforma::datePartage());
 }
 
 QString ImprimerProformaScreen::_savePdfToFile(const QByteArray& pdf) {
@@ -149,11 +153,12 @@ QCoro::Task<> ImprimerProformaScreen::_sharePdf() {
       const QString t = texteErreur(e);
       BarreMessage::montrer(this, QStringLiteral("Erreur lors de la génération du de la facture : ") + t,
                             4000, theme::kRougeErreur);
-      erreurIP(this,
-               QStringLiteral(
-                   "Une erreur s'est produite lors de la génération du fichier PDF pour la facture : ") +
-                   t);
-      erreurIP(this, QStringLiteral("Une erreur s'est produite lors du partage : ") + t);
+      imprimerProformaScreen::erreur(
+          this, QStringLiteral(
+                    "Une erreur s'est produite lors de la génération du fichier PDF pour la facture : ") +
+                    t);
+      imprimerProformaScreen::erreur(this,
+                                     QStringLiteral("Une erreur s'est produite lors du partage : ") + t);
     }
   }
   if (!self) co_return;
@@ -168,7 +173,8 @@ QCoro::Task<> ImprimerProformaScreen::_sharePdf() {
       if (!partage::partager({fichier, QStringLiteral("Facture proforma"), texte}))
         throw ErreurMeruva(QStringLiteral("Le partage n'a pas pu s'ouvrir."));
     } catch (const std::exception& e) {
-      erreurIP(this, QStringLiteral("Une erreur s'est produite lors du partage : ") + texteErreur(e));
+      imprimerProformaScreen::erreur(
+          this, QStringLiteral("Une erreur s'est produite lors du partage : ") + texteErreur(e));
     }
   }
   _partage = false;

@@ -18,9 +18,10 @@
 #include "ui/libelle.h"
 #include "ui/voile.h"
 
+namespace modifierProformaDialog {
 namespace {
-QLineEdit* champMPD(QWidget* parent, QVBoxLayout* l, const QString& libelle, const QString& nom,
-                    const QString& valeur) {
+QLineEdit* champ(QWidget* parent, QVBoxLayout* l, const QString& libelle, const QString& nom,
+                 const QString& valeur) {
   l->addWidget(libelle::simple(libelle, parent));
   auto* c = new QLineEdit(valeur, parent);
   c->setObjectName(nom);
@@ -29,7 +30,7 @@ QLineEdit* champMPD(QWidget* parent, QVBoxLayout* l, const QString& libelle, con
 }
 
 // Empty reads as 0; text that is no number is refused under its field, and so is a negative quantity.
-std::optional<double> lireMPD(QLineEdit* champ) {
+std::optional<double> lire(QLineEdit* champ) {
   const QString t = champ->text().trimmed();
   if (t.isEmpty()) return 0.0;
   const auto v = lecteurNombre::lire(t);
@@ -44,11 +45,12 @@ std::optional<double> lireMPD(QLineEdit* champ) {
 // An amount held to the money rules, empty for 0. While the field still shows the value it was
 // filled with, that value stands: a discount per unit, a share of the lines' total, may have more
 // decimals than anyone types.
-std::optional<double> lireMontantMPD(QLineEdit* champ, const QString& libelle, double montre) {
+std::optional<double> lireMontant(QLineEdit* champ, const QString& libelle, double montre) {
   if (champ->text() == elementsProforma::simple(montre)) return montre;
   return erreurChamp::lireMontant(champ, libelle);
 }
 }  // namespace
+}  // namespace modifierProformaDialog
 
 ModifierProformaDialog::ModifierProformaDialog(const ProduitProforma& produit, const FiguresProforma& figures,
                                                Enregistrer enregistrer, QWidget* parent)
@@ -62,26 +64,27 @@ ModifierProformaDialog::ModifierProformaDialog(const ProduitProforma& produit, c
   titre->setWordWrap(true);
   l->addWidget(titre);
   l->addSpacing(6);
-  _nom =
-      champMPD(this, l, QStringLiteral("Produit / Service"), QStringLiteral("nomProforma"), produit.produit);
-  _quantite =
-      champMPD(this, l, QStringLiteral("Quantité"), QStringLiteral("quantiteProforma"),
-               elementsProforma::simple(figures.totalCount) +
-                   (figures.totalCount == std::floor(figures.totalCount) ? QStringLiteral(".0") : QString()));
+  _nom = modifierProformaDialog::champ(this, l, QStringLiteral("Produit / Service"),
+                                       QStringLiteral("nomProforma"), produit.produit);
+  _quantite = modifierProformaDialog::champ(
+      this, l, QStringLiteral("Quantité"), QStringLiteral("quantiteProforma"),
+      elementsProforma::simple(figures.totalCount) +
+          (figures.totalCount == std::floor(figures.totalCount) ? QStringLiteral(".0") : QString()));
   // The save reads a discount per unit: show the lines' discount per unit, so that an unchanged
   // save keeps it.
   _remiseMontree = figures.totalCount > 0 ? figures.Remise / figures.totalCount : figures.Remise;
   _prixMontre = produit.pv;
-  _remise = champMPD(this, l, QStringLiteral("Remise"), QStringLiteral("remiseProforma"),
-                     elementsProforma::simple(_remiseMontree));
-  _prix = champMPD(this, l, QStringLiteral("Prix de vente"), QStringLiteral("prixProforma"),
-                   elementsProforma::simple(_prixMontre));
+  _remise = modifierProformaDialog::champ(this, l, QStringLiteral("Remise"), QStringLiteral("remiseProforma"),
+                                          elementsProforma::simple(_remiseMontree));
+  _prix =
+      modifierProformaDialog::champ(this, l, QStringLiteral("Prix de vente"), QStringLiteral("prixProforma"),
+                                    elementsProforma::simple(_prixMontre));
   const bool prixLibre =
       PreferencesStore::instance().texte(QStringLiteral("modifier_vente")) == QLatin1String("oui");
   _prix->setReadOnly(!prixLibre);
   _prix->setEnabled(prixLibre);
-  _detail = champMPD(this, l, QStringLiteral("Détail supplémentaire"), QStringLiteral("detailProforma"),
-                     figures.nature);
+  _detail = modifierProformaDialog::champ(this, l, QStringLiteral("Détail supplémentaire"),
+                                          QStringLiteral("detailProforma"), figures.nature);
   for (QLineEdit* c : {_quantite, _remise, _prix}) c->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
 
   l->addSpacing(12);
@@ -105,9 +108,9 @@ ModifierProformaDialog::ModifierProformaDialog(const ProduitProforma& produit, c
 
 QCoro::Task<> ModifierProformaDialog::modifier() {
   if (_enCours) co_return;
-  const auto q = lireMPD(_quantite);
-  const auto r = lireMontantMPD(_remise, QStringLiteral("Remise"), _remiseMontree);
-  const auto p = lireMontantMPD(_prix, QStringLiteral("Prix de vente"), _prixMontre);
+  const auto q = modifierProformaDialog::lire(_quantite);
+  const auto r = modifierProformaDialog::lireMontant(_remise, QStringLiteral("Remise"), _remiseMontree);
+  const auto p = modifierProformaDialog::lireMontant(_prix, QStringLiteral("Prix de vente"), _prixMontre);
   if (!q || !r || !p) co_return;
   SaisieProforma s{_idProduit, _nom->text(), _detail->text(), *q, *r, *p};
   QPointer<ModifierProformaDialog> self(this);

@@ -19,10 +19,11 @@
 #include "core/preference.h"
 #include "core/preferences_store.h"
 
+namespace panierProforma {
 namespace {
 
 // The columns of a current `proforma` table, for a creation or a rebuild.
-const QString& colonnesTablePF() {
+const QString& colonnesTable() {
   static const QString c = QStringLiteral(
       "(id INTEGER PRIMARY KEY AUTOINCREMENT, produit TEXT, id_produit TEXT, "
       "qte REAL NOT NULL DEFAULT 0.0, pa REAL NOT NULL DEFAULT 0.00, pv REAL NOT NULL DEFAULT 0.00, "
@@ -37,7 +38,7 @@ const QString& colonnesTablePF() {
   return c;
 }
 
-const QStringList& nomsColonnesPF() {
+const QStringList& nomsColonnes() {
   static const QStringList n{"id",         "produit",   "id_produit",
                              "qte",        "pa",        "pv",
                              "mois",       "annee",     "id_categorie",
@@ -52,6 +53,7 @@ const QStringList& nomsColonnesPF() {
 }
 
 }  // namespace
+}  // namespace panierProforma
 
 // The creation stamp of a line; outside the anonymous namespace since coroutine frames hold it.
 struct MomentProforma {
@@ -217,7 +219,7 @@ void PanierProforma::checkAnddproforma(Executor& db) {
     const Rows existe = db.rawQuery(
         QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'proforma'"));
     if (existe.isEmpty()) {
-      db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS proforma ") + colonnesTablePF());
+      db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS proforma ") + panierProforma::colonnesTable());
       DatabaseService::viderCacheColonnes();
       prefs.setBool(QStringLiteral("proforma_real"), true);
       qInfo().noquote() << QStringLiteral("Table 'proforma' créée avec qte en REAL.");
@@ -240,12 +242,12 @@ void PanierProforma::checkAnddproforma(Executor& db) {
     // An old table whose quantities were whole numbers: rebuilt by column names, all or nothing.
     qInfo().noquote() << QStringLiteral("Migration de la table 'proforma'...");
     QStringList communes;
-    for (const QString& n : nomsColonnesPF())
+    for (const QString& n : panierProforma::nomsColonnes())
       if (presentes.contains(n)) communes << n;
     const QString liste = communes.join(QStringLiteral(", "));
     DatabaseService::instance().transaction([&](Executor& tx) {
       tx.execute(QStringLiteral("DROP TABLE IF EXISTS proforma_new"));
-      tx.execute(QStringLiteral("CREATE TABLE proforma_new ") + colonnesTablePF());
+      tx.execute(QStringLiteral("CREATE TABLE proforma_new ") + panierProforma::colonnesTable());
       tx.execute(QStringLiteral("INSERT INTO proforma_new (") + liste + QStringLiteral(") SELECT ") + liste +
                  QStringLiteral(" FROM proforma"));
       tx.execute(QStringLiteral("DROP TABLE proforma"));

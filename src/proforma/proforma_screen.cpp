@@ -36,16 +36,27 @@
 #include "ui/theme.h"
 #include "ui/voile.h"
 
+namespace proformaScreen {
 namespace {
-constexpr int kHauteurCartePS = 92;
-constexpr int kSeuilGlissePS = 60;
+constexpr int kHauteurCarte = 92;
+constexpr int kSeuilGlisse = 60;
+}  // namespace
+}  // namespace proformaScreen
 
+namespace {
 QRect carteDe(const QRect& cellule) { return cellule.adjusted(10, 5, -10, -5); }
-QRect boutonModifierPS(const QRect& cellule) {
+}  // namespace
+
+namespace proformaScreen {
+namespace {
+QRect boutonModifier(const QRect& cellule) {
   const QRect c = carteDe(cellule);
   return {c.right() - 12 - 96, c.bottom() - 10 - 26, 96, 26};
 }
+}  // namespace
+}  // namespace proformaScreen
 
+namespace {
 // A quantity as every screen writes it: "3", "2,5".
 QString _fmtQte(double q) { return montants::formatQuantiteFr(q); }
 
@@ -56,7 +67,7 @@ class DelegueProforma : public QStyledItemDelegate {
       : QStyledItemDelegate(parent), _modele(modele), _decalage(std::move(decalage)) {}
 
   QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex&) const override {
-    return {std::max(0, o.rect.width() - 2), kHauteurCartePS};
+    return {std::max(0, o.rect.width() - 2), proformaScreen::kHauteurCarte};
   }
 
   void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
@@ -130,7 +141,7 @@ class DelegueProforma : public QStyledItemDelegate {
                 Qt::AlignRight | Qt::AlignVCenter,
                 QStringLiteral("Stock : ") + montants::formatQuantiteFr(prod->qte));
     if (choisi) {
-      const QRect b = boutonModifierPS(o.rect);
+      const QRect b = proformaScreen::boutonModifier(o.rect);
       QPainterPath pb;
       pb.addRoundedRect(QRectF(b), 13, 13);
       p->fillPath(pb, c.accent);
@@ -441,9 +452,9 @@ bool ProformaScreen::eventFilter(QObject* objet, QEvent* evenement) {
     if (!i.isValid() || !p) return true;
     const qint64 id = p->id;
     const int dx = m->position().toPoint().x() - _appui.x();
-    const bool glisse = std::abs(dx) >= kSeuilGlissePS;
-    const bool bouton =
-        _modele.figuresA(i.row()).dansPanier() && boutonModifierPS(_liste->visualRect(i)).contains(_appui);
+    const bool glisse = std::abs(dx) >= proformaScreen::kSeuilGlisse;
+    const bool bouton = _modele.figuresA(i.row()).dansPanier() &&
+                        proformaScreen::boutonModifier(_liste->visualRect(i)).contains(_appui);
     if (glisse || bouton) {
       _showModifyModal(id);
       jouer(sons::kTape);

@@ -12,8 +12,9 @@
 #include "core/preferences_store.h"
 #include "core/receipt_handover.h"
 
+namespace validationProforma {
 namespace {
-void ecrireRemiseVP(const SaisieValidation& s) {
+void ecrireRemise(const SaisieValidation& s) {
   ReceiptHandover h;
   h.facture = s.numero;
   h.client = s.client;
@@ -26,13 +27,14 @@ void ecrireRemiseVP(const SaisieValidation& s) {
   });
 }
 
-Row nombresVP(Row l) {
+Row nombres(Row l) {
   for (const char* c : {"qte", "pv", "remise", "tva", "tot_pv", "tot_pa", "pa"})
     if (l.contains(QLatin1String(c)))
       l.insert(QLatin1String(c), lecteurNombre::valeur(l.value(QLatin1String(c))).value_or(0));
   return l;
 }
 }  // namespace
+}  // namespace validationProforma
 
 namespace validationProforma {
 
@@ -51,7 +53,7 @@ QCoro::Task<Rows> _fetchVentes(ReglagesProforma r) {
                                     "AND id_suc = ? ORDER BY id"),
                      {r.idUser, r.idm, r.idSuc});
   }
-  for (Row& l : lignes) l = nombresVP(std::move(l));
+  for (Row& l : lignes) l = nombres(std::move(l));
   co_return lignes;
 }
 
@@ -97,7 +99,7 @@ QCoro::Task<std::optional<RefusValidation>> _handleSave(ReglagesProforma r, Sais
           QStringLiteral("Enregistrement impossible"),
           t.contains(QStringLiteral("existe déjà")) ? kNumeroExistant : QStringLiteral("Erreur : ") + t};
     }
-    ecrireRemiseVP(s);
+    ecrireRemise(s);
     co_return std::nullopt;
   }
 
@@ -137,7 +139,7 @@ QCoro::Task<std::optional<RefusValidation>> _handleSave(ReglagesProforma r, Sais
   }
   AvisEcriture::signaler(QStringLiteral("clients"));
   AvisEcriture::signaler(QStringLiteral("proforma"));
-  ecrireRemiseVP(s);
+  ecrireRemise(s);
   co_return std::nullopt;
 }
 

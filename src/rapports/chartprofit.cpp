@@ -30,9 +30,8 @@
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
-#include "rapports/rapport_benefices.h"
 #include "impression/rapport_genere.h"
-#include "ui/succursale_picker.h"
+#include "rapports/rapport_benefices.h"
 #include "ui/avis.h"
 #include "ui/barre_attente.h"
 #include "ui/bouton.h"
@@ -44,6 +43,7 @@
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/police.h"
+#include "ui/succursale_picker.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
 

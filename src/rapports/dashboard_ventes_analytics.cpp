@@ -29,7 +29,6 @@
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
-#include "ui/succursale_picker.h"
 #include "ui/anneau.h"
 #include "ui/bouton.h"
 #include "ui/carte.h"
@@ -39,6 +38,7 @@
 #include "ui/graphiques/graphique_series.h"
 #include "ui/libelle.h"
 #include "ui/saisie.h"
+#include "ui/succursale_picker.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 

@@ -33,7 +33,6 @@
 #include "impression/polices_pdf.h"
 #include "impression/rapport_genere.h"
 #include "impression/rapport_pdf.h"
-#include "ui/succursale_picker.h"
 #include "ui/barre_attente.h"
 #include "ui/bouton.h"
 #include "ui/clavier.h"
@@ -41,6 +40,7 @@
 #include "ui/disposition.h"
 #include "ui/icone_calendrier.h"
 #include "ui/icone_theme.h"
+#include "ui/succursale_picker.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 

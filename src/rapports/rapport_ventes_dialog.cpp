@@ -48,9 +48,10 @@
 #include "ui/theme.h"
 #include "ui/voile.h"
 
+namespace rapportVentesDialog {
 namespace {
 // Opens the dialog and waits for it to close: its result, or nothing when it died with its window.
-QCoro::Task<std::optional<int>> attendreDialogueRV(QPointer<QDialog> d) {
+QCoro::Task<std::optional<int>> attendreDialogue(QPointer<QDialog> d) {
   QPointer<QObject> jeton = new QObject(d);
   QObject* const dialogue = d;
   auto ferme = std::make_shared<bool>(false);
@@ -67,7 +68,7 @@ QCoro::Task<std::optional<int>> attendreDialogueRV(QPointer<QDialog> d) {
   co_return *resultat;
 }
 
-QDialog* nouveauDialogueRV(QWidget* parent, const char* nom, const QString& titre) {
+QDialog* nouveauDialogue(QWidget* parent, const char* nom, const QString& titre) {
   auto* d = new QDialog(parent);
   d->setObjectName(QString::fromLatin1(nom));
   d->setWindowTitle(titre);
@@ -77,8 +78,8 @@ QDialog* nouveauDialogueRV(QWidget* parent, const char* nom, const QString& titr
 }
 
 // A click or Enter on an entry chooses it once and closes the list.
-void relierListeRV(QPointer<QDialog> d, QListWidget* vue, std::shared_ptr<QString> choix,
-                   std::shared_ptr<bool> choisi) {
+void relierListe(QPointer<QDialog> d, QListWidget* vue, std::shared_ptr<QString> choix,
+                 std::shared_ptr<bool> choisi) {
   const auto choisir = [d, choix, choisi](QListWidgetItem* item) {
     if (!d || *choisi || !item) return;
     *choisi = true;
@@ -89,11 +90,11 @@ void relierListeRV(QPointer<QDialog> d, QListWidget* vue, std::shared_ptr<QStrin
   QObject::connect(vue, &QListWidget::itemActivated, d, choisir);
 }
 
-std::function<bool()> tantQueAfficheRV(QPointer<QWidget> w) {
+std::function<bool()> tantQueAffiche(QPointer<QWidget> w) {
   return [w] { return w && w->isVisible(); };
 }
 
-QIcon iconeRV(int genre) {
+QIcon icone(int genre) {
   return iconeTheme([genre](QPainter& p, const QSizeF& t, const QColor& c) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(c, 1.6));
@@ -136,6 +137,7 @@ QIcon iconeRV(int genre) {
   });
 }
 }  // namespace
+}  // namespace rapportVentesDialog
 
 RapportVentesDialog::RapportVentesDialog(QWidget* parent) : QDialog(parent) {
   auto& p = PreferencesStore::instance();
@@ -171,7 +173,7 @@ RapportVentesDialog::RapportVentesDialog(QWidget* parent) : QDialog(parent) {
 
   auto* boutons = disposition::ligne(8);
   _annuler = bouton::simple(QStringLiteral("Annuler"), this, "discret", QStringLiteral("annuler"));
-  _excel = new QPushButton(iconeRV(0), QStringLiteral("Excel"), this);
+  _excel = new QPushButton(rapportVentesDialog::icone(0), QStringLiteral("Excel"), this);
   _excel->setObjectName(QStringLiteral("excel"));
   _excel->setProperty("role", "secondaire");
   _generer =
@@ -244,7 +246,7 @@ bool RapportVentesDialog::eventFilter(QObject* objet, QEvent* e) {
 
 QCoro::Task<> RapportVentesDialog::choisirDate(bool debut) {
   QPointer<RapportVentesDialog> self(this);
-  QPointer<QDialog> d = nouveauDialogueRV(
+  QPointer<QDialog> d = rapportVentesDialog::nouveauDialogue(
       this, "choixDate", debut ? QStringLiteral("Date de début") : QStringLiteral("Date de fin"));
   auto* l = new QVBoxLayout(d);
   auto* calendrier = new QCalendarWidget(d);
@@ -265,7 +267,7 @@ QCoro::Task<> RapportVentesDialog::choisirDate(bool debut) {
   connect(calendrier, &QCalendarWidget::activated, d, &QDialog::accept);
   clavier::premierFocus(d, calendrier);
   poserVoile(d);
-  const auto r = co_await attendreDialogueRV(d);
+  const auto r = co_await rapportVentesDialog::attendreDialogue(d);
   if (!self || !r || *r != QDialog::Accepted) co_return;
   const QDate choisie = calendrier->selectedDate();
   (debut ? _debut : _fin) = choisie;
@@ -274,7 +276,8 @@ QCoro::Task<> RapportVentesDialog::choisirDate(bool debut) {
 
 QCoro::Task<> RapportVentesDialog::choisirSynthese() {
   QPointer<RapportVentesDialog> self(this);
-  QPointer<QDialog> d = nouveauDialogueRV(this, "questionSynthese", QStringLiteral("Rapport Synthèse ?"));
+  QPointer<QDialog> d =
+      rapportVentesDialog::nouveauDialogue(this, "questionSynthese", QStringLiteral("Rapport Synthèse ?"));
   auto* l = disposition::colonne(d, {24, 20, 24, 16}, 16);
   auto* question = new QLabel(QStringLiteral("Vous voulez un rapport synthèse ?"), d);
   question->setAlignment(Qt::AlignCenter);
@@ -289,7 +292,7 @@ QCoro::Task<> RapportVentesDialog::choisirSynthese() {
   connect(oui, &QPushButton::clicked, d, [d] { d->done(3); });
   clavier::premierFocus(d, non);
   poserVoile(d);
-  const auto r = co_await attendreDialogueRV(d);
+  const auto r = co_await rapportVentesDialog::attendreDialogue(d);
   if (!self || !r || (*r != 2 && *r != 3)) co_return;
   _synthese = *r == 3 ? QStringLiteral("oui") : QStringLiteral("non");
   _champSynthese->setText(_synthese);
@@ -329,7 +332,8 @@ QCoro::Task<> RapportVentesDialog::choisirCaissier() {
     Avis::erreur(QStringLiteral("Aucun utilisateur disponible disponible."), 4000, this);
     co_return;
   }
-  QPointer<QDialog> d = nouveauDialogueRV(this, "listeCaissiers", QStringLiteral("Caissier(ère)"));
+  QPointer<QDialog> d =
+      rapportVentesDialog::nouveauDialogue(this, "listeCaissiers", QStringLiteral("Caissier(ère)"));
   auto* l = disposition::colonne(d, {20, 16, 20, 16});
   auto* entete = new QLabel(
       QStringLiteral("Générer le rapport pour un utilisateur ou pour l'ensemble des utilisateurs"), d);
@@ -350,13 +354,13 @@ QCoro::Task<> RapportVentesDialog::choisirCaissier() {
   l->addWidget(vue, 1);
   auto choix = std::make_shared<QString>();
   auto choisi = std::make_shared<bool>(false);
-  relierListeRV(d, vue, choix, choisi);
+  rapportVentesDialog::relierListe(d, vue, choix, choisi);
   clavier::premierFocus(d, vue);
   const QSize fenetre = window()->size();
   d->setMaximumSize(int(fenetre.width() * 0.9), int(fenetre.height() * 0.8));
   d->resize(std::min(480, d->maximumWidth()), std::min(60 + 48 * int(liste.size() + 2), d->maximumHeight()));
   poserVoile(d);
-  const auto r = co_await attendreDialogueRV(d);
+  const auto r = co_await rapportVentesDialog::attendreDialogue(d);
   if (!self || !r || !*choisi) co_return;
   _caissier = *choix;
   _champCaissier->setText(_caissier);
@@ -411,7 +415,7 @@ QCoro::Task<> RapportVentesDialog::generateSalesReport(QPointer<QWidget> context
   const QSize fenetre = context->window()->size();
   d->resize(std::min(520, int(fenetre.width() * 0.9)), std::min(560, int(fenetre.height() * 0.9)));
   poserVoile(d);
-  co_await attendreDialogueRV(d);
+  co_await rapportVentesDialog::attendreDialogue(d);
 }
 
 namespace rapportVentes {
@@ -428,7 +432,7 @@ QString sauvegarderCopie(const QString& fichier) {
 
 namespace {
 // The viewer in a window of its own above the sheet: closing it comes back to the sheet.
-void afficherRV(QWidget* feuille, const QString& chemin) {
+void afficher(QWidget* feuille, const QString& chemin) {
   auto* d = new QDialog(feuille);
   d->setObjectName(QStringLiteral("visionneuseRapportVentes"));
   d->setWindowTitle(QStringLiteral("Rapport des ventes"));
@@ -448,8 +452,8 @@ void afficherRV(QWidget* feuille, const QString& chemin) {
 }  // namespace
 
 namespace {
-QDialog* construireFeuilleRV(QWidget* fenetre, const QString& fichier, const QString& dateDebut,
-                             const QString& dateFin) {
+QDialog* construireFeuille(QWidget* fenetre, const QString& fichier, const QString& dateDebut,
+                           const QString& dateFin) {
   auto* d = new QDialog(fenetre, Qt::FramelessWindowHint | Qt::Dialog);
   d->setObjectName(QStringLiteral("feuilleRapportVentes"));
   d->setAttribute(Qt::WA_StyledBackground);
@@ -467,7 +471,7 @@ QDialog* construireFeuilleRV(QWidget* fenetre, const QString& fichier, const QSt
   l->addWidget(texte);
   const auto bouton = [&](const char* nom, const QString& libelle, int icone, const char* role) {
     auto* b = bouton::simple(libelle, d, role, QString::fromLatin1(nom));
-    if (icone >= 0) b->setIcon(iconeRV(icone));
+    if (icone >= 0) b->setIcon(rapportVentesDialog::icone(icone));
     b->setMinimumHeight(42);
     b->setAutoDefault(false);
     l->addWidget(b);
@@ -482,7 +486,7 @@ QDialog* construireFeuilleRV(QWidget* fenetre, const QString& fichier, const QSt
                    });
   QObject::connect(bouton("afficher", QStringLiteral("Afficher"), 2, "secondaire"), &QPushButton::clicked, d,
                    [feuille, fichier] {
-                     if (feuille) afficherRV(feuille, fichier);
+                     if (feuille) afficher(feuille, fichier);
                    });
   QObject::connect(bouton("sauvegarder", QStringLiteral("Sauvegarder"), 3, "secondaire"),
                    &QPushButton::clicked, d, [feuille, fichier] {
@@ -495,7 +499,7 @@ QDialog* construireFeuilleRV(QWidget* fenetre, const QString& fichier, const QSt
                              co_return;
                            }
                            const QString copie = sauvegarderCopie(chemin);
-                           if (!copie.isEmpty()) afficherRV(f, copie);
+                           if (!copie.isEmpty()) afficher(f, copie);
                          }(feuille, fichier),
                          QStringLiteral("RapportVentes"));
                    });
@@ -516,32 +520,35 @@ QDialog* construireFeuilleRV(QWidget* fenetre, const QString& fichier, const QSt
 
 QCoro::Task<> feuilleSortie(QPointer<QWidget> context, QString fichier, QString dateDebut, QString dateFin) {
   if (!context) co_return;
-  QPointer<QDialog> d = construireFeuilleRV(context->window(), fichier, dateDebut, dateFin);
-  co_await attendreDialogueRV(d);
+  QPointer<QDialog> d = construireFeuille(context->window(), fichier, dateDebut, dateFin);
+  co_await rapportVentesDialog::attendreDialogue(d);
 }
 
 }  // namespace rapportVentes
 
 // --- the two roads
 
+namespace rapportVentesDialog {
 namespace {
-bool afficheRV(const QPointer<QWidget>& w) { return w && w->isVisible(); }
+bool affiche(const QPointer<QWidget>& w) { return w && w->isVisible(); }
 }  // namespace
+}  // namespace rapportVentesDialog
 
 QCoro::Task<> RapportVentesDialog::_openSalesReport(QPointer<QWidget> context, EntreesRapportVentes e) {
   QString erreur;
   QString chemin;
   try {
-    chemin = co_await SalesReportService::produireFichier(e, tantQueAfficheRV(context));
+    chemin = co_await SalesReportService::produireFichier(e, rapportVentesDialog::tantQueAffiche(context));
   } catch (const std::exception& ex) {
     erreur = texteErreur(ex);
   }
   if (!erreur.isEmpty()) {
     qInfo().noquote() << QStringLiteral("SalesReportService._openSalesReport : ") + erreur;
-    if (afficheRV(context)) Avis::erreur(QStringLiteral("Erreur : ") + erreur, 4000, context);
+    if (rapportVentesDialog::affiche(context))
+      Avis::erreur(QStringLiteral("Erreur : ") + erreur, 4000, context);
     co_return;
   }
-  if (chemin.isEmpty() || !afficheRV(context)) co_return;
+  if (chemin.isEmpty() || !rapportVentesDialog::affiche(context)) co_return;
   co_await rapportVentes::feuilleSortie(context, chemin, e.dateDebut, e.dateFin);
 }
 
@@ -571,7 +578,7 @@ QCoro::Task<> RapportVentesDialog::exporterVentesExcel(QPointer<QWidget> context
   } catch (const std::exception& ex) {
     erreur = texteErreur(ex);
   }
-  if (!afficheRV(context)) co_return;
+  if (!rapportVentesDialog::affiche(context)) co_return;
   if (!erreur.isEmpty()) {
     Avis::erreur(QStringLiteral("Lecture des ventes impossible : ") + erreur, 4000, context);
     co_return;
@@ -581,7 +588,7 @@ QCoro::Task<> RapportVentesDialog::exporterVentesExcel(QPointer<QWidget> context
     co_return;
   }
   const TotauxParMoyen moyens = co_await S::_totauxParMoyen(ctx, r, params);
-  if (!afficheRV(context)) co_return;
+  if (!rapportVentesDialog::affiche(context)) co_return;
   const QList<QStringList> rows =
       S::lignesClasseur(e, entreprise, nom, ctx.journee(), synthese, admin, frais, payeur, lignes, moyens);
   co_await ExportExcelEcran::exporter(

@@ -10,25 +10,29 @@
 #include "impression/tableau_rapide_pdf.h"
 #include "rapports/sales_report_service.h"
 
+namespace rapportVentesPdf {
 namespace {
-const QColor kBleuRV{0x19, 0x76, 0xD2};
-const QColor kRougeRV{0xD3, 0x2F, 0x2F};
-const QColor kGrisBordureRV{0xE0, 0xE0, 0xE0};
-const QColor kGrisTotalRV{0xEE, 0xEE, 0xEE};
-constexpr double kMargeRV = 20;
-constexpr double kPaddingRV = 4;
+const QColor kBleu{0x19, 0x76, 0xD2};
+const QColor kRouge{0xD3, 0x2F, 0x2F};
+const QColor kGrisBordure{0xE0, 0xE0, 0xE0};
+const QColor kGrisTotal{0xEE, 0xEE, 0xEE};
+constexpr double kMarge = 20;
+constexpr double kPadding = 4;
 
-struct StyleTableauRV {
-  QColor fondEntete = kBleuRV;
-  QColor bordure = kGrisBordureRV;
+struct StyleTableau {
+  QColor fondEntete = rapportVentesPdf::kBleu;
+  QColor bordure = kGrisBordure;
   std::vector<double> poids;  // empty: widths follow the content
   std::vector<AlignementPdf> alignements;
 };
+}  // namespace
+}  // namespace rapportVentesPdf
 
+namespace {
 // A bordered table whose header is printed once: a long report is read as one list.
 std::unique_ptr<BlocPdf> tableauRapportVentesPdf(const QStringList& colonnes,
                                                  const QList<LigneTableauVentes>& lignes,
-                                                 StyleTableauRV style) {
+                                                 rapportVentesPdf::StyleTableau style) {
   QList<LigneTableauRapidePdf> l;
   l.reserve(lignes.size() + 1);
   LigneTableauRapidePdf entete;
@@ -43,18 +47,18 @@ std::unique_ptr<BlocPdf> tableauRapportVentesPdf(const QStringList& colonnes,
     r.cellules = v.cellules;
     r.police = v.genre == LigneTableauVentes::Corps ? 0 : v.genre == LigneTableauVentes::Equivalent ? 2 : 1;
     if (v.genre == LigneTableauVentes::Total)
-      r.fond = kGrisTotalRV;
+      r.fond = rapportVentesPdf::kGrisTotal;
     else if (v.genre == LigneTableauVentes::SousTitre)
-      r.fond = kGrisBordureRV;
+      r.fond = rapportVentesPdf::kGrisBordure;
     else if (v.genre == LigneTableauVentes::Equivalent)
-      r.texte = kBleuRV;
+      r.texte = rapportVentesPdf::kBleu;
     l.append(std::move(r));
   }
   StyleTableauRapidePdf s;
   s.polices = {polices_pdf::police(9), polices_pdf::police(9, true), polices_pdf::police(8)};
   s.alignements = std::move(style.alignements);
   s.bordure = style.bordure;
-  s.marge = kPaddingRV;
+  s.marge = rapportVentesPdf::kPadding;
   s.reglesParPage = true;  // every table of this report is a block of the document itself
   if (!style.poids.empty())
     s.largeurs = [poids = std::move(style.poids)](double total, const std::vector<double>& plusLarges) {
@@ -80,9 +84,12 @@ class SautPageRapportVentesPdf : public BlocPdf {
     return d;
   }
 };
+}  // namespace
 
-std::unique_ptr<BlocPdf> texteRV(const QString& t, double taille, bool gras = false,
-                                 AlignementPdf a = AlignementPdf::gauche, QColor couleur = Qt::black) {
+namespace rapportVentesPdf {
+namespace {
+std::unique_ptr<BlocPdf> texte(const QString& t, double taille, bool gras = false,
+                               AlignementPdf a = AlignementPdf::gauche, QColor couleur = Qt::black) {
   StylePdf s;
   s.taille = taille;
   s.gras = gras;
@@ -91,27 +98,27 @@ std::unique_ptr<BlocPdf> texteRV(const QString& t, double taille, bool gras = fa
   return std::make_unique<TextePdf>(t, s);
 }
 
-std::unique_ptr<BlocPdf> enteteRV(const DonneesRapportVentes& d, const QString& titre) {
+std::unique_ptr<BlocPdf> entete(const DonneesRapportVentes& d, const QString& titre) {
   auto gauche = std::make_unique<PilePdf>();
-  gauche->ajouterBloc(texteRV(d.entreprise, 16, true));
-  gauche->ajouterBloc(texteRV(QStringLiteral("Succursale: ") + d.nomSuccursale, 12));
-  gauche->ajouterBloc(texteRV(QStringLiteral("Adresse: ") + d.adresse, 10));
-  gauche->ajouterBloc(texteRV(QStringLiteral("Téléphone: ") + d.telephone, 10));
+  gauche->ajouterBloc(rapportVentesPdf::texte(d.entreprise, 16, true));
+  gauche->ajouterBloc(rapportVentesPdf::texte(QStringLiteral("Succursale: ") + d.nomSuccursale, 12));
+  gauche->ajouterBloc(rapportVentesPdf::texte(QStringLiteral("Adresse: ") + d.adresse, 10));
+  gauche->ajouterBloc(rapportVentesPdf::texte(QStringLiteral("Téléphone: ") + d.telephone, 10));
   const auto D = AlignementPdf::droite;
   auto droite = std::make_unique<PilePdf>();
-  droite->ajouterBloc(texteRV(titre, 14, true, D));
-  droite->ajouterBloc(texteRV(QStringLiteral("Caisse: ") + d.entrees.caissier, 12, false, D));
-  droite->ajouterBloc(texteRV(QStringLiteral("Agent: ") + d.agent, 10, false, D));
-  droite->ajouterBloc(texteRV(QStringLiteral("Date: ") + d.dateStamp, 10, false, D));
-  droite->ajouterBloc(
-      texteRV(QStringLiteral("Période: ") + d.entrees.dateDebut + QStringLiteral(" - ") + d.entrees.dateFin,
-              10, false, D));
+  droite->ajouterBloc(rapportVentesPdf::texte(titre, 14, true, D));
+  droite->ajouterBloc(rapportVentesPdf::texte(QStringLiteral("Caisse: ") + d.entrees.caissier, 12, false, D));
+  droite->ajouterBloc(rapportVentesPdf::texte(QStringLiteral("Agent: ") + d.agent, 10, false, D));
+  droite->ajouterBloc(rapportVentesPdf::texte(QStringLiteral("Date: ") + d.dateStamp, 10, false, D));
+  droite->ajouterBloc(rapportVentesPdf::texte(
+      QStringLiteral("Période: ") + d.entrees.dateDebut + QStringLiteral(" - ") + d.entrees.dateFin, 10,
+      false, D));
   auto ligne = std::make_unique<LignePdf>(12);
   ligne->colonne(std::move(gauche), 1).colonne(std::move(droite), 1);
   return ligne;
 }
 
-std::vector<AlignementPdf> alignementsRV(const QStringList& colonnes) {
+std::vector<AlignementPdf> alignements(const QStringList& colonnes) {
   static const QStringList texte{QStringLiteral("#"),
                                  QStringLiteral("Date"),
                                  QStringLiteral("Produit"),
@@ -135,25 +142,27 @@ std::vector<AlignementPdf> alignementsRV(const QStringList& colonnes) {
   return a;
 }
 
-std::unique_ptr<BlocPdf> tableauRV(QStringList colonnes, QList<LigneTableauVentes> lignes,
-                                   QColor fondEntete = kBleuRV) {
-  StyleTableauRV s;
+std::unique_ptr<BlocPdf> tableau(QStringList colonnes, QList<LigneTableauVentes> lignes,
+                                 QColor fondEntete = kBleu) {
+  StyleTableau s;
   s.fondEntete = fondEntete;
-  s.alignements = alignementsRV(colonnes);
+  s.alignements = alignements(colonnes);
   return tableauRapportVentesPdf(colonnes, lignes, std::move(s));
 }
 }  // namespace
+}  // namespace rapportVentesPdf
 
 std::vector<std::unique_ptr<BlocPdf>> SalesReportService::_tableauMoyensPdf(const TotauxParMoyen& totaux) {
   std::vector<std::unique_ptr<BlocPdf>> b;
   if (totaux.isEmpty()) return b;
   b.push_back(std::make_unique<EspacePdf>(16));
-  b.push_back(texteRV(QStringLiteral("Ventes : totaux par devise et par moyen de paiement"), 11, true));
+  b.push_back(rapportVentesPdf::texte(QStringLiteral("Ventes : totaux par devise et par moyen de paiement"),
+                                      11, true));
   b.push_back(std::make_unique<EspacePdf>(2));
-  b.push_back(
-      texteRV(QStringLiteral("Le nombre de factures est compté par moyen de paiement : une facture réglée "
-                             "en deux fois apparaît dans chacune des deux lignes."),
-              7.5, false, AlignementPdf::gauche, QColor(0x61, 0x61, 0x61)));
+  b.push_back(rapportVentesPdf::texte(
+      QStringLiteral("Le nombre de factures est compté par moyen de paiement : une facture réglée "
+                     "en deux fois apparaît dans chacune des deux lignes."),
+      7.5, false, AlignementPdf::gauche, QColor(0x61, 0x61, 0x61)));
   b.push_back(std::make_unique<EspacePdf>(5));
   QList<LigneTableauVentes> lignes;
   for (const auto& [devise, entrees] : totaux) {
@@ -169,7 +178,7 @@ std::vector<std::unique_ptr<BlocPdf>> SalesReportService::_tableauMoyensPdf(cons
         {LigneTableauVentes::Total,
          {QString(), QStringLiteral("TOTAL ") + devise, QString::number(factures), montant(somme)}});
   }
-  StyleTableauRV s;
+  rapportVentesPdf::StyleTableau s;
   s.fondEntete = QColor(0x37, 0x47, 0x4F);
   s.bordure = QColor(0xBD, 0xBD, 0xBD);
   s.poids = {1, 3, 1, 2};
@@ -185,23 +194,24 @@ QByteArray SalesReportService::produirePdf(DonneesRapportVentes& d) {
   FormatPdf a4Paysage;
   a4Paysage.largeur = 841.89;
   a4Paysage.hauteur = 595.28;
-  DocumentPdf doc(a4Paysage.avecMarge(kMargeRV));
+  DocumentPdf doc(a4Paysage.avecMarge(rapportVentesPdf::kMarge));
   doc.setTitre(QStringLiteral("Rapport des ventes"));
 
   const QString titre = QStringLiteral("Rapport des ") +
                         (d.formeFrais ? QStringLiteral("Paiements") : QStringLiteral("Ventes")) +
                         QStringLiteral(" - Recettes");
-  doc.ajouterBloc(enteteRV(d, titre));
+  doc.ajouterBloc(rapportVentesPdf::entete(d, titre));
   doc.ajouter<FiletPdf>(1.5, Qt::black, false, 0);
   doc.ajouter<EspacePdf>(10);
-  doc.ajouterBloc(tableauRV(colonnesVentes(d), tableauVentes(d)));
+  doc.ajouterBloc(rapportVentesPdf::tableau(colonnesVentes(d), tableauVentes(d)));
   doc.ajouter<EspacePdf>(15);
-  doc.ajouterBloc(
-      tableauRV({d.payeur, QStringLiteral("Facture"), QStringLiteral("Date"), QStringLiteral("Montant")},
-                d.lignesPaiements));
+  doc.ajouterBloc(rapportVentesPdf::tableau(
+      {d.payeur, QStringLiteral("Facture"), QStringLiteral("Date"), QStringLiteral("Montant")},
+      d.lignesPaiements));
   doc.ajouter<EspacePdf>(15);
   const auto titreSynthese = [] {
-    return texteRV(QStringLiteral("SYNTHÈSE TOTAUX PAR DEVISE"), 10, true, AlignementPdf::gauche, kBleuRV);
+    return rapportVentesPdf::texte(QStringLiteral("SYNTHÈSE TOTAUX PAR DEVISE"), 10, true,
+                                   AlignementPdf::gauche, rapportVentesPdf::kBleu);
   };
   if (d.formeFrais) {
     doc.ajouterBloc(titreSynthese());
@@ -210,18 +220,19 @@ QByteArray SalesReportService::produirePdf(DonneesRapportVentes& d) {
     doc.ajouterBloc(titreSynthese());
     doc.ajouter<EspacePdf>(5);
   }
-  doc.ajouterBloc(tableauRV(colonnesSynthese(d), tableauSynthese(d)));
+  doc.ajouterBloc(rapportVentesPdf::tableau(colonnesSynthese(d), tableauSynthese(d)));
   for (auto& b : _tableauMoyensPdf(d.moyens)) doc.ajouterBloc(std::move(b));
 
   if (!d.supprimees.isEmpty()) {
     doc.ajouter<SautPageRapportVentesPdf>();
-    doc.ajouterBloc(enteteRV(d, QStringLiteral("Rapport des Ventes / Recettes Supprimées")));
+    doc.ajouterBloc(rapportVentesPdf::entete(d, QStringLiteral("Rapport des Ventes / Recettes Supprimées")));
     doc.ajouter<FiletPdf>(1.5, Qt::black, false, 0);
     doc.ajouter<EspacePdf>(10);
-    doc.ajouterBloc(
-        texteRV(QStringLiteral("VENTES / RECETTES SUPPRIMÉES "), 12, true, AlignementPdf::gauche, kRougeRV));
+    doc.ajouterBloc(rapportVentesPdf::texte(QStringLiteral("VENTES / RECETTES SUPPRIMÉES "), 12, true,
+                                            AlignementPdf::gauche, rapportVentesPdf::kRouge));
     doc.ajouter<EspacePdf>(10);
-    doc.ajouterBloc(tableauRV(colonnesSupprimees(d), tableauSupprimees(d), kRougeRV));
+    doc.ajouterBloc(
+        rapportVentesPdf::tableau(colonnesSupprimees(d), tableauSupprimees(d), rapportVentesPdf::kRouge));
   }
   return doc.produire();
 }

@@ -30,8 +30,9 @@
 #include "impression/polices_pdf.h"
 #include "tableur/export_excel_service.h"
 
+namespace salesReportService {
 namespace {
-const QString kTousRV = QStringLiteral("tous");
+const QString kTous = QStringLiteral("tous");
 
 // Report queries read on a connection of their own, so that a long period never stalls the screen.
 // The takings by means scan the period's lines as the lines query does: they have a second one, so
@@ -42,25 +43,25 @@ TravailleurBase& travailleurRapportVentes(const RequeteRapportVentes& requete) {
 }
 
 // Not coroutines: no coroutine frame holds the job's lambda.
-QCoro::Task<Rows> lireLocalRV(const RequeteRapportVentes& requete, const QString& sql,
-                              const QVariantList& params) {
+QCoro::Task<Rows> lireLocal(const RequeteRapportVentes& requete, const QString& sql,
+                            const QVariantList& params) {
   return travailleurRapportVentes(requete).executer(
       [sql, params](ConnexionSqlite& c) { return c.rawQuery(sql, params); });
 }
 
 // The quantity of a line: the quantity in its unit of sale when set and not 0.
-const QString kQteRV =
+const QString kQte =
     QStringLiteral("(CASE WHEN qte_vente IS NOT NULL AND qte_vente <> 0 THEN qte_vente ELSE qte END)");
 
-QString filtresRV(const QString& axe, const QString& caissier, int statut) {
+QString filtres(const QString& axe, const QString& caissier, int statut) {
   QString w = QStringLiteral(" FROM ventes WHERE idm = ? AND id_suc LIKE ? AND %1 BETWEEN ? AND ?").arg(axe);
-  if (caissier != kTousRV) w += QStringLiteral(" AND id_user = ?");
+  if (caissier != kTous) w += QStringLiteral(" AND id_user = ?");
   w += QStringLiteral(" AND status = %1").arg(statut);
   return w;
 }
 
-QString colonnesLignesRV(bool formeFrais, bool synthese) {
-  const QString q = kQteRV;
+QString colonnesLignes(bool formeFrais, bool synthese) {
+  const QString q = kQte;
   if (formeFrais) {
     if (synthese)
       return QStringLiteral(
@@ -87,15 +88,15 @@ QString colonnesLignesRV(bool formeFrais, bool synthese) {
       .arg(q);
 }
 
-QString groupeRV(bool formeFrais, bool synthese) {
+QString groupe(bool formeFrais, bool synthese) {
   if (!synthese) return {};
   return formeFrais ? QStringLiteral(" GROUP BY facture, client, produit, devise")
                     : QStringLiteral(" GROUP BY produit, devise");
 }
 
-QString texteOuNaRV(const QVariant& v) { return v.isNull() ? QStringLiteral("N/A") : v.toString(); }
+QString texteOuNa(const QVariant& v) { return v.isNull() ? QStringLiteral("N/A") : v.toString(); }
 
-bool estNombreRV(const QVariant& v) {
+bool estNombre(const QVariant& v) {
   switch (v.typeId()) {
     case QMetaType::Double:
     case QMetaType::Int:
@@ -109,6 +110,7 @@ bool estNombreRV(const QVariant& v) {
   }
 }
 }  // namespace
+}  // namespace salesReportService
 
 // --- settings and queries
 
@@ -135,14 +137,15 @@ QString SalesReportService::motPayeur(const QString& secteur) {
 
 QString SalesReportService::_requeteVentes(const QString& axe, const QString& caissier, bool formeFrais,
                                            bool synthese) {
-  return QStringLiteral("SELECT ") + colonnesLignesRV(formeFrais, synthese) + filtresRV(axe, caissier, 0) +
-         groupeRV(formeFrais, synthese);
+  return QStringLiteral("SELECT ") + salesReportService::colonnesLignes(formeFrais, synthese) +
+         salesReportService::filtres(axe, caissier, 0) + salesReportService::groupe(formeFrais, synthese);
 }
 
 QString SalesReportService::_requeteSupprimees(const QString& axe, const QString& caissier, bool formeFrais,
                                                bool synthese) {
-  return QStringLiteral("SELECT delete_user, delete_time, ") + colonnesLignesRV(formeFrais, synthese) +
-         filtresRV(axe, caissier, 1) + groupeRV(formeFrais, synthese);
+  return QStringLiteral("SELECT delete_user, delete_time, ") +
+         salesReportService::colonnesLignes(formeFrais, synthese) +
+         salesReportService::filtres(axe, caissier, 1) + salesReportService::groupe(formeFrais, synthese);
 }
 
 QString SalesReportService::_requetePaiements() {
@@ -157,14 +160,14 @@ QString SalesReportService::_requeteTotauxParMoyen(const QString& axe, const QSt
              "SELECT devise, CASE WHEN TRIM(COALESCE(mode_paiement, '')) = '' THEN 'Non precise' "
              "ELSE TRIM(mode_paiement) END AS moyen, SUM(%1 * pv - remise + tva) AS montant, "
              "COUNT(DISTINCT facture) AS factures")
-             .arg(kQteRV) +
-         filtresRV(axe, caissier, 0) + QStringLiteral(" GROUP BY devise, moyen");
+             .arg(salesReportService::kQte) +
+         salesReportService::filtres(axe, caissier, 0) + QStringLiteral(" GROUP BY devise, moyen");
 }
 
 QVariantList SalesReportService::parametres(const QString& idm, const QString& filtreSuc,
                                             const EntreesRapportVentes& e) {
   QVariantList p{idm, filtreSuc, e.dateDebut, e.dateFin};
-  if (e.caissier != kTousRV) p << e.caissier;
+  if (e.caissier != salesReportService::kTous) p << e.caissier;
   return p;
 }
 
@@ -204,7 +207,7 @@ QCoro::Task<Rows> SalesReportService::_q(ContexteRapportVentes ctx, RequeteRappo
                                          QVariantList params) {
   if (!ctx.enLigne) {
     co_await DatabaseService::instance().database();
-    co_return co_await lireLocalRV(requete, sql, params);
+    co_return co_await salesReportService::lireLocal(requete, sql, params);
   }
   ReponseServeur rep = co_await ServeurClient::instance().postFormulaire(
       QString::fromLatin1(kChemin), champsEnLigne(ctx, requete), kDelaiMs);
@@ -240,7 +243,7 @@ TotauxParMoyen SalesReportService::lireTotauxParMoyen(const Rows& lignes) {
     if (moyen.isEmpty() || moyen == QLatin1String("Non precise")) moyen = QStringLiteral("Non précisé");
     const QVariant m = l.value(QStringLiteral("montant"));
     double montant = 0;
-    if (estNombreRV(m)) {
+    if (salesReportService::estNombre(m)) {
       montant = m.toDouble();
     } else {
       bool ok = false;
@@ -309,7 +312,7 @@ QList<QStringList> SalesReportService::_tableauMoyensExcel(const TotauxParMoyen&
 
 double SalesReportService::nombre(const QVariant& v) {
   if (v.isNull()) return 0;
-  if (estNombreRV(v)) return v.toDouble();
+  if (salesReportService::estNombre(v)) return v.toDouble();
   bool ok = false;
   const double d = v.toString().trimmed().toDouble(&ok);
   return ok ? d : 0;
@@ -400,11 +403,12 @@ QStringList SalesReportService::colonnesSupprimees(const DonneesRapportVentes& d
   return c;
 }
 
+namespace salesReportService {
 namespace {
 // The cells of one product line, in the columns of colonnesVentes.
 // Amounts repeat across a month's lines (quantities, prices, zero discounts): each distinct value is
 // formatted once. Keyed by its bits, so that -0 keeps a text of its own.
-class MontantsRV {
+class Montants {
  public:
   const QString& operator()(double v) {
     auto it = _textes.find(std::bit_cast<quint64>(v));
@@ -418,23 +422,23 @@ class MontantsRV {
 };
 
 // A fee line's cells: rank, date, invoice, client, fee and amount.
-QStringList cellulesFraisRV(const Row& l, int n, double m, MontantsRV& montant) {
+QStringList cellulesFrais(const Row& l, int n, double m, Montants& montant) {
   return {QString::number(n),
-          texteOuNaRV(l.value(QStringLiteral("date"))),
-          texteOuNaRV(l.value(QStringLiteral("facture"))),
-          texteOuNaRV(l.value(QStringLiteral("client"))),
-          texteOuNaRV(l.value(QStringLiteral("frais"))),
+          texteOuNa(l.value(QStringLiteral("date"))),
+          texteOuNa(l.value(QStringLiteral("facture"))),
+          texteOuNa(l.value(QStringLiteral("client"))),
+          texteOuNa(l.value(QStringLiteral("frais"))),
           montant(m)};
 }
 
-QStringList cellulesProduitRV(const DonneesRapportVentes& d, const Row& l, int n, const ValeursLigneVente& v,
-                              MontantsRV& montant) {
+QStringList cellulesProduit(const DonneesRapportVentes& d, const Row& l, int n, const ValeursLigneVente& v,
+                            Montants& montant) {
   QStringList c;
   c.reserve(16);  // a month is tens of thousands of rows: no regrowth per cell
   c << QString::number(n);
-  if (!d.synthese) c << texteOuNaRV(l.value(QStringLiteral("date_operation")));
-  c << texteOuNaRV(l.value(QStringLiteral("produit"))) << texteOuNaRV(l.value(QStringLiteral("client")))
-    << texteOuNaRV(l.value(QStringLiteral("facture"))) << montant(v.q);
+  if (!d.synthese) c << texteOuNa(l.value(QStringLiteral("date_operation")));
+  c << texteOuNa(l.value(QStringLiteral("produit"))) << texteOuNa(l.value(QStringLiteral("client")))
+    << texteOuNa(l.value(QStringLiteral("facture"))) << montant(v.q);
   if (d.gros) c << (v.gros ? montant(*v.gros) : QString());
   if (d.admin) c << montant(v.pa);
   c << montant(v.pv);
@@ -445,7 +449,7 @@ QStringList cellulesProduitRV(const DonneesRapportVentes& d, const Row& l, int n
   return c;
 }
 
-QStringList totalProduitRV(const DonneesRapportVentes& d, const QString& devise, const TotauxDevise& t) {
+QStringList totalProduit(const DonneesRapportVentes& d, const QString& devise, const TotauxDevise& t) {
   using S = SalesReportService;
   QStringList c{QString()};
   if (!d.synthese) c << QString();
@@ -460,7 +464,7 @@ QStringList totalProduitRV(const DonneesRapportVentes& d, const QString& devise,
   return c;
 }
 
-void ajouterRV(TotauxDevise& t, const ValeursLigneVente& v) {
+void ajouter(TotauxDevise& t, const ValeursLigneVente& v) {
   t.qte += v.q;
   t.totPa += v.totPa;
   t.totPv += v.totPv;
@@ -469,24 +473,25 @@ void ajouterRV(TotauxDevise& t, const ValeursLigneVente& v) {
   t.tva += v.tva;
 }
 }  // namespace
+}  // namespace salesReportService
 
 QList<LigneTableauVentes> SalesReportService::generateTableRows(DonneesRapportVentes& d, const Rows& lignes,
                                                                 const QString& devise) {
   QList<LigneTableauVentes> rows;
   rows.reserve(lignes.size() + 1);
   TotauxDevise t;
-  MontantsRV montants;
+  salesReportService::Montants montants;
   int n = 0;
   for (const Row& l : lignes) {
     ++n;
     if (d.formeFrais) {
       const double m = nombre(l.value(QStringLiteral("montant")));
       t.montant += m;
-      rows.append({LigneTableauVentes::Corps, cellulesFraisRV(l, n, m, montants)});
+      rows.append({LigneTableauVentes::Corps, salesReportService::cellulesFrais(l, n, m, montants)});
     } else {
       const ValeursLigneVente v = valeursLigne(l, d.synthese);
-      ajouterRV(t, v);
-      rows.append({LigneTableauVentes::Corps, cellulesProduitRV(d, l, n, v, montants)});
+      salesReportService::ajouter(t, v);
+      rows.append({LigneTableauVentes::Corps, salesReportService::cellulesProduit(d, l, n, v, montants)});
     }
   }
   if (d.formeFrais) {
@@ -495,7 +500,7 @@ QList<LigneTableauVentes> SalesReportService::generateTableRows(DonneesRapportVe
                   montant(t.montant)}});
   } else {
     t.montant = t.totPv;
-    rows.append({LigneTableauVentes::Total, totalProduitRV(d, devise, t)});
+    rows.append({LigneTableauVentes::Total, salesReportService::totalProduit(d, devise, t)});
   }
   d.totauxVentes.append({devise, t});
   return rows;
@@ -506,20 +511,22 @@ QList<LigneTableauVentes> SalesReportService::generateDeletedTableRows(const Don
                                                                        const QString& devise) {
   QList<LigneTableauVentes> rows;
   TotauxDevise t;
-  MontantsRV montants;
+  salesReportService::Montants montants;
   int n = 0;
   for (const Row& l : lignes) {
     ++n;
-    const QString par = texteOuNaRV(l.value(QStringLiteral("delete_user")));
-    const QString quand = texteOuNaRV(l.value(QStringLiteral("delete_time")));
+    const QString par = salesReportService::texteOuNa(l.value(QStringLiteral("delete_user")));
+    const QString quand = salesReportService::texteOuNa(l.value(QStringLiteral("delete_time")));
     if (d.formeFrais) {
       const double m = nombre(l.value(QStringLiteral("montant")));
       t.montant += m;
-      rows.append({LigneTableauVentes::Corps, cellulesFraisRV(l, n, m, montants) << par << quand});
+      rows.append(
+          {LigneTableauVentes::Corps, salesReportService::cellulesFrais(l, n, m, montants) << par << quand});
     } else {
       const ValeursLigneVente v = valeursLigne(l, d.synthese);
-      ajouterRV(t, v);
-      rows.append({LigneTableauVentes::Corps, cellulesProduitRV(d, l, n, v, montants) << par << quand});
+      salesReportService::ajouter(t, v);
+      rows.append({LigneTableauVentes::Corps, salesReportService::cellulesProduit(d, l, n, v, montants)
+                                                  << par << quand});
     }
   }
   if (d.formeFrais)
@@ -527,7 +534,8 @@ QList<LigneTableauVentes> SalesReportService::generateDeletedTableRows(const Don
                  {QString(), QString(), QString(), QStringLiteral("TOTAL ") + devise, QString(),
                   montant(t.montant), QString(), QString()}});
   else
-    rows.append({LigneTableauVentes::Total, totalProduitRV(d, devise, t) << QString() << QString()});
+    rows.append({LigneTableauVentes::Total, salesReportService::totalProduit(d, devise, t)
+                                                << QString() << QString()});
   return rows;
 }
 
@@ -543,10 +551,11 @@ void SalesReportService::construirePaiements(DonneesRapportVentes& d) {
       const QVariant client = l.value(QStringLiteral("client"));
       const double m = nombre(l.value(QStringLiteral("montant")));
       somme += m;
-      d.lignesPaiements.append({LigneTableauVentes::Corps,
-                                {client.isNull() ? QStringLiteral("Inconnu") : client.toString(),
-                                 texteOuNaRV(l.value(QStringLiteral("facture"))),
-                                 texteOuNaRV(l.value(QStringLiteral("date_operation"))), montant(m)}});
+      d.lignesPaiements.append(
+          {LigneTableauVentes::Corps,
+           {client.isNull() ? QStringLiteral("Inconnu") : client.toString(),
+            salesReportService::texteOuNa(l.value(QStringLiteral("facture"))),
+            salesReportService::texteOuNa(l.value(QStringLiteral("date_operation"))), montant(m)}});
     }
     d.lignesPaiements.append({LigneTableauVentes::Total,
                               {QString(), QString(), QStringLiteral("TOTAL ") + devise, montant(somme)}});
@@ -575,10 +584,11 @@ QList<SyntheseDevise> SalesReportService::synthese(const DonneesRapportVentes& d
   return s;
 }
 
+namespace salesReportService {
 namespace {
 // Per currency: a sub-heading and a spacer around each block only when there are several.
 template <typename F>
-QList<LigneTableauVentes> parBlocsRV(const LignesParDevise& lignes, int largeur, F&& bloc) {
+QList<LigneTableauVentes> parBlocs(const LignesParDevise& lignes, int largeur, F&& bloc) {
   QList<LigneTableauVentes> rows;
   const bool plusieurs = lignes.size() > 1;
   for (const auto& [devise, l] : lignes) {
@@ -593,15 +603,17 @@ QList<LigneTableauVentes> parBlocsRV(const LignesParDevise& lignes, int largeur,
   return rows;
 }
 }  // namespace
+}  // namespace salesReportService
 
 QList<LigneTableauVentes> SalesReportService::tableauVentes(DonneesRapportVentes& d) {
   d.totauxVentes.clear();
-  return parBlocsRV(d.ventes, int(colonnesVentes(d).size()),
-                    [&d](const Rows& l, const QString& devise) { return generateTableRows(d, l, devise); });
+  return salesReportService::parBlocs(
+      d.ventes, int(colonnesVentes(d).size()),
+      [&d](const Rows& l, const QString& devise) { return generateTableRows(d, l, devise); });
 }
 
 QList<LigneTableauVentes> SalesReportService::tableauSupprimees(const DonneesRapportVentes& d) {
-  return parBlocsRV(
+  return salesReportService::parBlocs(
       d.supprimees, int(colonnesSupprimees(d).size()),
       [&d](const Rows& l, const QString& devise) { return generateDeletedTableRows(d, l, devise); });
 }
@@ -646,11 +658,12 @@ QList<LigneTableauVentes> SalesReportService::tableauSynthese(const DonneesRappo
 
 // --- gathering
 
+namespace salesReportService {
 namespace {
 // A month is tens of thousands of rows: their split by currency and the payment rows are made on
 // a pool thread, where the rows are also freed, so that the screen keeps its pace.
-QFuture<DonneesRapportVentes> repartirRV(DonneesRapportVentes d, Rows ventes, Rows paiements, Rows supprimees,
-                                         const QString& deviseDefaut, bool convertir) {
+QFuture<DonneesRapportVentes> repartir(DonneesRapportVentes d, Rows ventes, Rows paiements, Rows supprimees,
+                                       const QString& deviseDefaut, bool convertir) {
   return QtConcurrent::run([d = std::move(d), ventes = std::move(ventes), paiements = std::move(paiements),
                             supprimees = std::move(supprimees), deviseDefaut, convertir]() mutable {
     using S = SalesReportService;
@@ -663,6 +676,7 @@ QFuture<DonneesRapportVentes> repartirRV(DonneesRapportVentes d, Rows ventes, Ro
   });
 }
 }  // namespace
+}  // namespace salesReportService
 
 QCoro::Task<DonneesRapportVentes> SalesReportService::rassembler(EntreesRapportVentes e) {
   DonneesRapportVentes d;
@@ -729,14 +743,15 @@ QCoro::Task<DonneesRapportVentes> SalesReportService::rassembler(EntreesRapportV
   // Awaited even after a failure: the task may not die while its read runs.
   if (moyens) d.moyens = co_await std::move(*moyens);
   if (echec) std::rethrow_exception(echec);
-  QFuture<DonneesRapportVentes> reparties = repartirRV(std::move(d), std::move(ventes), std::move(paiements),
-                                                       std::move(supprimees), deviseDefaut, convertir);
+  QFuture<DonneesRapportVentes> reparties = salesReportService::repartir(
+      std::move(d), std::move(ventes), std::move(paiements), std::move(supprimees), deviseDefaut, convertir);
   co_return co_await reparties;
 }
 
+namespace salesReportService {
 namespace {
 // The document laid out and written on a pool thread; gives the error text, empty on success.
-QFuture<QString> ecrireRapportRV(DonneesRapportVentes d, const QString& chemin) {
+QFuture<QString> ecrireRapport(DonneesRapportVentes d, const QString& chemin) {
   return QtConcurrent::run([d = std::move(d), chemin]() mutable {
     try {
       const QByteArray pdf = SalesReportService::produirePdf(d);
@@ -750,6 +765,7 @@ QFuture<QString> ecrireRapportRV(DonneesRapportVentes d, const QString& chemin) 
   });
 }
 }  // namespace
+}  // namespace salesReportService
 
 QCoro::Task<QString> SalesReportService::produireFichier(EntreesRapportVentes e,
                                                          std::function<bool()> continuer) {
@@ -760,7 +776,7 @@ QCoro::Task<QString> SalesReportService::produireFichier(EntreesRapportVentes e,
       QDir::temp().filePath(QStringLiteral("ventes_") + QString::number(QDateTime::currentMSecsSinceEpoch()) +
                             QStringLiteral(".pdf"));
   // A long period is thousands of rows: layout and file stay off the UI thread.
-  const QString erreur = co_await ecrireRapportRV(std::move(d), chemin);
+  const QString erreur = co_await salesReportService::ecrireRapport(std::move(d), chemin);
   if (!erreur.isEmpty()) throw ErreurMeruva(erreur);
   if (!continuer()) {
     QFile::remove(chemin);  // closed meanwhile: nothing is left behind
@@ -771,15 +787,17 @@ QCoro::Task<QString> SalesReportService::produireFichier(EntreesRapportVentes e,
 
 // --- workbook rows
 
+namespace salesReportService {
 namespace {
-double nombreClasseurRV(const QVariant& v) {
+double nombreClasseur(const QVariant& v) {
   if (v.isNull()) return 0;
-  if (estNombreRV(v)) return v.toDouble();
+  if (estNombre(v)) return v.toDouble();
   bool ok = false;
   const double d = v.toString().replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
   return ok ? d : 0;
 }
 }  // namespace
+}  // namespace salesReportService
 
 QList<QStringList> SalesReportService::lignesClasseur(const EntreesRapportVentes& e,
                                                       const QString& entreprise, const QString& nomSuccursale,
@@ -821,12 +839,12 @@ QList<QStringList> SalesReportService::lignesClasseur(const EntreesRapportVentes
   int n = 0;
   for (const Row& l : lignes) {
     ++n;
-    const double qte = nombreClasseurRV(l.value(QStringLiteral("qte")));
-    const double remise = nombreClasseurRV(l.value(QStringLiteral("remise")));
-    const double tva = nombreClasseurRV(l.value(QStringLiteral("tva")));
-    const double total =
-        nombreClasseurRV(l.value(formeFrais ? QStringLiteral("montant") : QStringLiteral("tot_pv")));
-    const double profit = nombreClasseurRV(l.value(QStringLiteral("profit")));
+    const double qte = salesReportService::nombreClasseur(l.value(QStringLiteral("qte")));
+    const double remise = salesReportService::nombreClasseur(l.value(QStringLiteral("remise")));
+    const double tva = salesReportService::nombreClasseur(l.value(QStringLiteral("tva")));
+    const double total = salesReportService::nombreClasseur(
+        l.value(formeFrais ? QStringLiteral("montant") : QStringLiteral("tot_pv")));
+    const double profit = salesReportService::nombreClasseur(l.value(QStringLiteral("profit")));
     const QString devise = texte(l, "devise").trimmed();
     QStringList c;
     if (formeFrais) {
@@ -839,11 +857,13 @@ QList<QStringList> SalesReportService::lignesClasseur(const EntreesRapportVentes
       c << texte(l, "facture") << texte(l, "client") << texte(l, "produit") << montants::formatFixe(qte);
       if (admin) {
         // A summary line has no unit cost: the average, as the PDF shows it.
-        const double pa = synthese ? nombreClasseurRV(l.value(QStringLiteral("tot_pa"))) / (qte > 0 ? qte : 1)
-                                   : nombreClasseurRV(l.value(QStringLiteral("pa")));
+        const double pa = synthese ? salesReportService::nombreClasseur(l.value(QStringLiteral("tot_pa"))) /
+                                         (qte > 0 ? qte : 1)
+                                   : salesReportService::nombreClasseur(l.value(QStringLiteral("pa")));
         c << montants::formatFixe(pa);
       }
-      if (!synthese) c << montants::formatFixe(nombreClasseurRV(l.value(QStringLiteral("pv"))));
+      if (!synthese)
+        c << montants::formatFixe(salesReportService::nombreClasseur(l.value(QStringLiteral("pv"))));
       c << montants::formatFixe(remise) << montants::formatFixe(tva) << montants::formatFixe(total);
       if (admin) c << montants::formatFixe(profit);
       c << devise;

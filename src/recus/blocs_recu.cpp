@@ -36,8 +36,8 @@ DecoupePdf GroupePdf::decouper(double largeur) const {
       p.save();
       p.setBrush(fond.isValid() ? QBrush(fond) : Qt::NoBrush);
       p.setPen(bordure.isValid() ? QPen(bordure, epaisseur) : Qt::NoPen);
-      p.drawRoundedRect(QRectF(x + epaisseur / 2, y + epaisseur / 2, l - epaisseur, hauteur - epaisseur), rayon,
-                        rayon);
+      p.drawRoundedRect(QRectF(x + epaisseur / 2, y + epaisseur / 2, l - epaisseur, hauteur - epaisseur),
+                        rayon, rayon);
       p.restore();
     }
     double cy = y + marge;

@@ -30,14 +30,16 @@
 #include "ui/theme.h"
 #include "ui/voile.h"
 
+namespace recusCadreImpression {
 namespace {
-QToolButton* iconeCI(QWidget* parent, const QString& texte, const char* nom, const QString& info) {
+QToolButton* icone(QWidget* parent, const QString& texte, const char* nom, const QString& info) {
   auto* b = bouton::outil(texte, info, parent, QString::fromLatin1(nom), "retour");
   b->setAccessibleName(info);
   return b;
 }
 
 }  // namespace
+}  // namespace recusCadreImpression
 
 CadreImpression::CadreImpression(const QString& nomObjet, QString titre, QString prefixe, QWidget* parent)
     : QWidget(parent), _titre(std::move(titre)), _prefixe(std::move(prefixe)) {
@@ -50,8 +52,9 @@ void CadreImpression::construire(const QList<std::pair<QString, QString>>& range
   QHBoxLayout* droite = nullptr;
   racine->addWidget(barreTitre(this, _titre, &droite));
   QToolButton* icImprimer =
-      iconeCI(this, QStringLiteral("🖨"), "iconeImprimer", QStringLiteral("Imprimer"));
-  QToolButton* icPartager = iconeCI(this, QStringLiteral("⇪"), "iconePartager", QStringLiteral("Partager"));
+      recusCadreImpression::icone(this, QStringLiteral("🖨"), "iconeImprimer", QStringLiteral("Imprimer"));
+  QToolButton* icPartager =
+      recusCadreImpression::icone(this, QStringLiteral("⇪"), "iconePartager", QStringLiteral("Partager"));
   droite->addWidget(icImprimer);
   droite->addWidget(icPartager);
   connect(icImprimer, &QToolButton::clicked, this, &CadreImpression::_showFormatDialog);

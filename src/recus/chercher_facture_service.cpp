@@ -4,13 +4,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "core/api_http.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/serveur_client.h"
 #include "recus/historique_ventes_service.h"
-#include "core/api_http.h"
 
 namespace chercherFacture {
 QString numeroDepuisScan(const QString& scan) {

@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "core/api_http.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
@@ -13,7 +14,6 @@
 #include "core/serveur_client.h"
 #include "core/sync_registry.h"
 #include "stock/stock_service.h"
-#include "core/api_http.h"
 #include "sync/lot_json.h"
 
 // Held in coroutine frames: a named namespace, since GCC warns about frames holding types of an

@@ -15,11 +15,12 @@
 #include "impression/polices_pdf.h"
 #include "recus/blocs_recu.h"
 
+namespace etatCadreImpression {
 namespace {
-class MontantDeviseECI : public BlocPdf {
+class MontantDevise : public BlocPdf {
  public:
-  MontantDeviseECI(QString montant, QString devise, double tailleMontant, double tailleDevise, double ecart,
-                   QColor couleur)
+  MontantDevise(QString montant, QString devise, double tailleMontant, double tailleDevise, double ecart,
+                QColor couleur)
       : _montant(std::move(montant)),
         _devise(std::move(devise)),
         _fm(polices_pdf::police(PoliceRecu::auto_(tailleMontant), true)),
@@ -50,6 +51,7 @@ class MontantDeviseECI : public BlocPdf {
   QColor _couleur;
 };
 }  // namespace
+}  // namespace etatCadreImpression
 
 namespace cadreImpression {
 
@@ -98,8 +100,8 @@ StylePdf style(double nominal, bool gras, AlignementPdf alignement, QColor coule
 
 std::unique_ptr<BlocPdf> montantDevise(QString montant, QString devise, double tailleMontant,
                                        double tailleDevise, double ecart, QColor couleur) {
-  return std::make_unique<MontantDeviseECI>(std::move(montant), std::move(devise), tailleMontant,
-                                            tailleDevise, ecart, couleur);
+  return std::make_unique<etatCadreImpression::MontantDevise>(std::move(montant), std::move(devise),
+                                                              tailleMontant, tailleDevise, ecart, couleur);
 }
 
 std::unique_ptr<BlocPdf> pile(const QList<std::pair<QString, StylePdf>>& textes) {

@@ -23,7 +23,6 @@
 #include "core/taches.h"
 #include "recus/elements_historique.h"
 #include "recus/pile_historique.h"
-#include "ui/succursale_picker.h"
 #include "ui/barre_attente.h"
 #include "ui/barre_message.h"
 #include "ui/bouton.h"
@@ -34,6 +33,7 @@
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/saisie.h"
+#include "ui/succursale_picker.h"
 #include "ui/theme.h"
 
 namespace hf = historiqueFactures;

@@ -296,10 +296,11 @@ QCoro::Task<> HistoriqueVentes::_initializeData() {
   majListe();
 }
 
+namespace recusHistoriqueVentes {
 namespace {
 // A month of a busy shop is tens of thousands of lines: read off the UI thread, with their currencies
 // (gathered row by row, they held it too). Not a coroutine: no frame holds the job's lambda.
-QCoro::Task<std::pair<Rows, QStringList>> ventesSurFilHV(QString idm, QString idSuc, QDate debut, QDate fin) {
+QCoro::Task<std::pair<Rows, QStringList>> ventesSurFil(QString idm, QString idSuc, QDate debut, QDate fin) {
   static TravailleurBase lecteur;
   return lecteur.executer([=](ConnexionSqlite& c) {
     Rows lignes = hv::chargerLocal(c, idm, idSuc, debut, fin);
@@ -308,6 +309,7 @@ QCoro::Task<std::pair<Rows, QStringList>> ventesSurFilHV(QString idm, QString id
   });
 }
 }  // namespace
+}  // namespace recusHistoriqueVentes
 
 QCoro::Task<> HistoriqueVentes::_fetchVentes(std::optional<QDate> debut, std::optional<QDate> fin) {
   QPointer<HistoriqueVentes> self(this);
@@ -331,7 +333,7 @@ QCoro::Task<> HistoriqueVentes::_fetchVentes(std::optional<QDate> debut, std::op
     try {
       co_await DatabaseService::instance().database();
       if (!self || generation != _generation) co_return;
-      auto lu = co_await ventesSurFilHV(idm, idSuc, d, f);
+      auto lu = co_await recusHistoriqueVentes::ventesSurFil(idm, idSuc, d, f);
       lignes = std::move(lu.first);
       devises = std::move(lu.second);
     } catch (const std::exception& e) {

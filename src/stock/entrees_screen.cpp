@@ -51,18 +51,19 @@
 #include "ui/theme.h"
 #include "ui/voile.h"
 
+namespace entreesScreen {
 namespace {
-EntreesScreen::ChargeurSuccursales& chargeurES() {
+EntreesScreen::ChargeurSuccursales& chargeur() {
   static EntreesScreen::ChargeurSuccursales c;
   return c;
 }
 
-QString aujourdhuiES() { return horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")); }
+QString aujourdhui() { return horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")); }
 
-QString idES(const Row& p) { return p.value(QStringLiteral("id")).toString(); }
+QString identifiant(const Row& p) { return p.value(QStringLiteral("id")).toString(); }
 
 // The table's last column: the "Entrée" button, drawn; a click on the row opens the form.
-class BoutonEntreeES : public QStyledItemDelegate {
+class BoutonEntree : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -84,7 +85,7 @@ class BoutonEntreeES : public QStyledItemDelegate {
 };
 
 // A product's card under the table's width: name, code and what entered today; price and stock.
-class CarteEntreeES : public QStyledItemDelegate {
+class CarteEntree : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
   static constexpr int kEcart = 8;
@@ -136,8 +137,11 @@ class CarteEntreeES : public QStyledItemDelegate {
   }
 };
 }  // namespace
+}  // namespace entreesScreen
 
-void EntreesScreen::definirChargeurSuccursales(ChargeurSuccursales c) { chargeurES() = std::move(c); }
+void EntreesScreen::definirChargeurSuccursales(ChargeurSuccursales c) {
+  entreesScreen::chargeur() = std::move(c);
+}
 
 EntreesScreen::EntreesScreen(QWidget* parent)
     : QWidget(parent), _portee(std::make_shared<rapportOperations::Portee>()) {
@@ -231,7 +235,7 @@ EntreesScreen::EntreesScreen(QWidget* parent)
   _table = new QTableView(_corps);
   _table->setObjectName(QStringLiteral("tableEntrees"));
   _table->setModel(_modele);
-  _table->setItemDelegate(new BoutonEntreeES(_table));
+  _table->setItemDelegate(new entreesScreen::BoutonEntree(_table));
   _table->verticalHeader()->hide();
   _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   _table->setSelectionMode(QAbstractItemView::NoSelection);
@@ -258,7 +262,7 @@ EntreesScreen::EntreesScreen(QWidget* parent)
   _cartes->setFrameShape(QFrame::NoFrame);
   _cartes->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   _cartes->setModel(_modele);
-  _cartes->setItemDelegate(new CarteEntreeES(_cartes));
+  _cartes->setItemDelegate(new entreesScreen::CarteEntree(_cartes));
   connect(_cartes, &QListView::clicked, this, [this](const QModelIndex& i) {
     if (i.isValid()) _showAddQuantityModal(_modele->ligne(i.row()));
   });
@@ -408,7 +412,7 @@ QCoro::Task<> EntreesScreen::_loadMoreProduits() {
     rafraichir();
     if (!page.isEmpty()) {
       QStringList ids;
-      for (const Row& p : page) ids << idES(p);
+      for (const Row& p : page) ids << entreesScreen::identifiant(p);
       co_await _loadEntreesAujourdhui(ids);
     }
   } catch (const std::exception& e) {
@@ -425,7 +429,7 @@ QCoro::Task<> EntreesScreen::_loadEntreesAujourdhui(QStringList idsProduits) {
     if (r.enLigne()) {
       const ChampsFormulaire champs{{QStringLiteral("idm"), r.idm},
                                     {QStringLiteral("id_suc"), r.idsuc},
-                                    {QStringLiteral("date"), aujourdhuiES()}};
+                                    {QStringLiteral("date"), entreesScreen::aujourdhui()}};
       const auto a = co_await mouvementStock::apiCall(QStringLiteral("get_entrees_jour"), champs);
       if (a) lignes = a->value(QStringLiteral("data")).toList();
     } else {
@@ -434,7 +438,7 @@ QCoro::Task<> EntreesScreen::_loadEntreesAujourdhui(QStringList idsProduits) {
           "SELECT id_produit, SUM(qte) AS totalQte FROM entre_sorties WHERE date_operation = ? "
           "AND operation IN ('Entree', 'Retour') AND CAST(status AS TEXT) = '0' AND idm = ? AND "
           "id_suc = ?");
-      QVariantList args{aujourdhuiES(), r.idm, r.idsuc};
+      QVariantList args{entreesScreen::aujourdhui(), r.idm, r.idsuc};
       if (!idsProduits.isEmpty()) {
         sql += QStringLiteral(" AND id_produit IN (") +
                QStringList(idsProduits.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
@@ -495,9 +499,9 @@ QCoro::Task<> EntreesScreen::fetchFournisseur() {
 
 QCoro::Task<> EntreesScreen::_fetchSuccursales() {
   QPointer<EntreesScreen> self(this);
-  if (!chargeurES()) co_return;
+  if (!entreesScreen::chargeur()) co_return;
   try {
-    const Rows l = co_await chargeurES()(_reglages.idm);
+    const Rows l = co_await entreesScreen::chargeur()(_reglages.idm);
     if (self) _succursales = l;
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Erreur _fetchSuccursales: ") + texteErreur(e);
@@ -564,9 +568,9 @@ void EntreesScreen::_showAddQuantityModal(const Row& produit) {
 }
 
 void EntreesScreen::apresEcriture(const Row& produit, const ResultatMouvement& r) {
-  const QString id = idES(produit);
+  const QString id = entreesScreen::identifiant(produit);
   for (Row& p : _produits)
-    if (idES(p) == id) {
+    if (entreesScreen::identifiant(p) == id) {
       p.insert(QStringLiteral("qte"), r.nouveauStock);
       p.insert(QStringLiteral("pa"), r.pa);
       p.insert(QStringLiteral("pv"), r.pv);
@@ -617,7 +621,7 @@ void EntreesScreen::rafraichir() {
 }
 
 QVariant EntreesScreen::donnees(const Row& p, int colonne, int role) const {
-  const double entre = _entreesJour.value(idES(p));
+  const double entre = _entreesJour.value(entreesScreen::identifiant(p));
   const bool admin = _reglages.admin();
   const double prix =
       lecteurNombre::valeur(p.value(admin ? QStringLiteral("pa") : QStringLiteral("pv"))).value_or(0);

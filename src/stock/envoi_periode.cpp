@@ -6,12 +6,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/envoi_manuel.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "guide/fiche_aide.h"
-#include "core/envoi_manuel.h"
 #include "ui/avis.h"
 #include "ui/bouton.h"
 #include "ui/clavier.h"
@@ -49,7 +49,7 @@ QCoro::Task<QString> envoyer(QString debut, QString fin) {
 }
 
 namespace {
-QDialog* dialoguePeriodeEP(QWidget* ecran, std::shared_ptr<std::pair<QDate, QDate>> dates) {
+QDialog* dialoguePeriode(QWidget* ecran, std::shared_ptr<std::pair<QDate, QDate>> dates) {
   auto* d = new QDialog(ecran ? ecran->window() : nullptr);
   d->setObjectName(QStringLiteral("dialoguePeriode"));
   d->setWindowTitle(QStringLiteral("Sélectionner la période"));
@@ -109,7 +109,7 @@ QDialog* dialoguePeriodeEP(QWidget* ecran, std::shared_ptr<std::pair<QDate, QDat
 
 QCoro::Task<std::optional<std::pair<QDate, QDate>>> _showDateRangePickerDialog(QPointer<QWidget> ecran) {
   auto dates = std::make_shared<std::pair<QDate, QDate>>();
-  const int code = co_await dialogueDate::attendre(dialoguePeriodeEP(ecran, dates));
+  const int code = co_await dialogueDate::attendre(dialoguePeriode(ecran, dates));
   if (code != QDialog::Accepted) co_return std::nullopt;
   co_return *dates;
 }

@@ -56,15 +56,16 @@
 #include "ui/theme.h"
 #include "ui/voile.h"
 
+namespace stockHistoriqueEntrees {
 namespace {
 
 // A card that the Delete key "swipes" away, as a finger would on a phone.
 // A movement's card with its details and delete buttons, drawn rather than built: a month holds
 // tens of thousands.
-class CarteMouvementHE : public QStyledItemDelegate {
+class CarteMouvement : public QStyledItemDelegate {
  public:
   using Action = std::function<void(const QModelIndex&)>;
-  CarteMouvementHE(Action details, Action supprimer, QObject* parent)
+  CarteMouvement(Action details, Action supprimer, QObject* parent)
       : QStyledItemDelegate(parent), _details(std::move(details)), _supprimer(std::move(supprimer)) {}
 
   static QFont petite(const QFont& base) {
@@ -169,7 +170,7 @@ class CarteMouvementHE : public QStyledItemDelegate {
   mutable std::optional<std::pair<int, int>> _hauteurs;
 };
 
-const QList<QPair<QString, QString>>& pucesHE() {
+const QList<QPair<QString, QString>>& puces() {
   static const QList<QPair<QString, QString>> p{{QStringLiteral("today"), QStringLiteral("Aujourd'hui")},
                                                 {QStringLiteral("week"), QStringLiteral("Semaine")},
                                                 {QStringLiteral("month"), QStringLiteral("Mois")},
@@ -178,7 +179,7 @@ const QList<QPair<QString, QString>>& pucesHE() {
 }
 
 // The details' lines: label, then column.
-const QList<QPair<const char*, const char*>>& lignesDetailsHE() {
+const QList<QPair<const char*, const char*>>& lignesDetails() {
   static const QList<QPair<const char*, const char*>> lignes{{"ID", "id"},
                                                              {"Produit", "produit"},
                                                              {"ID Produit", "id_produit"},
@@ -210,6 +211,7 @@ const QList<QPair<const char*, const char*>>& lignesDetailsHE() {
   return lignes;
 }
 }  // namespace
+}  // namespace stockHistoriqueEntrees
 
 HistoriqueEntrees::HistoriqueEntrees(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("HistoriqueEntrees"));
@@ -259,7 +261,7 @@ HistoriqueEntrees::HistoriqueEntrees(QWidget* parent) : QWidget(parent) {
   auto* rangee = new QWidget(this);
   rangee->setFixedHeight(40);
   auto* rl = disposition::ligne(rangee, {}, 6);
-  for (const auto& [cle, libelle] : pucesHE()) {
+  for (const auto& [cle, libelle] : stockHistoriqueEntrees::puces()) {
     auto* b = bouton::simple(libelle, rangee, "puce", QStringLiteral("puce_") + cle);
     b->setCheckable(true);
     connect(b, &QPushButton::clicked, this, [this, c = cle] { _applyQuick(c); });
@@ -321,7 +323,7 @@ HistoriqueEntrees::HistoriqueEntrees(QWidget* parent) : QWidget(parent) {
   _vue->setBatchSize(500);
   _vue->setModel(_modele);
   _vue->viewport()->setAttribute(Qt::WA_Hover);
-  _vue->setItemDelegate(new CarteMouvementHE(
+  _vue->setItemDelegate(new stockHistoriqueEntrees::CarteMouvement(
       [this](const QModelIndex& i) {
         lancerTache(_showDetailsModal(_modele->ligne(i.row())), QStringLiteral("détails du mouvement"));
       },
@@ -455,12 +457,13 @@ QCoro::Task<> HistoriqueEntrees::_chooseSuccursale() {
   if (self && c) choisirSuccursale(c->id, c->nom);
 }
 
+namespace stockHistoriqueEntrees {
 namespace {
 // A month of the journal is tens of thousands of movements: read off the UI thread, with their
 // currencies (gathered row by row, they held it for tens of ms). Not a coroutine: no frame holds the
 // job's lambda.
-QCoro::Task<std::pair<Rows, QStringList>> mouvementsSurFilHE(QString idm, QString idSuc, QString debut,
-                                                             QString fin) {
+QCoro::Task<std::pair<Rows, QStringList>> mouvementsSurFil(QString idm, QString idSuc, QString debut,
+                                                           QString fin) {
   static TravailleurBase lecteur;
   return lecteur.executer([=](ConnexionSqlite& c) {
     Rows lignes = historiqueEntrees::lireLocal(c, idm, idSuc, debut, fin);
@@ -469,6 +472,7 @@ QCoro::Task<std::pair<Rows, QStringList>> mouvementsSurFilHE(QString idm, QStrin
   });
 }
 }  // namespace
+}  // namespace stockHistoriqueEntrees
 
 QCoro::Task<> HistoriqueEntrees::_loadEntreesForSelectedPeriod() {
   QPointer<HistoriqueEntrees> self(this);
@@ -498,7 +502,7 @@ QCoro::Task<> HistoriqueEntrees::_loadEntreesForSelectedPeriod() {
     } else {
       co_await DatabaseService::instance().database();
       if (!self) co_return;
-      auto lu = co_await mouvementsSurFilHE(_idm, _idSuc, debut, fin);
+      auto lu = co_await stockHistoriqueEntrees::mouvementsSurFil(_idm, _idSuc, debut, fin);
       if (!self) co_return;
       lignes = std::move(lu.first);
       devises = std::move(lu.second);
@@ -641,7 +645,7 @@ void HistoriqueEntrees::montrerDetails(const Row& montree) {
   f->setLabelAlignment(Qt::AlignLeft);
   f->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
 
-  for (const auto& [libelle, cle] : lignesDetailsHE()) {
+  for (const auto& [libelle, cle] : stockHistoriqueEntrees::lignesDetails()) {
     auto* lab = libelle::simple(QString::fromUtf8(libelle) + QLatin1Char(':'), contenu);
     police::gras(lab);
     const QVariant v = montree.value(QLatin1String(cle));

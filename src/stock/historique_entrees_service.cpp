@@ -5,14 +5,14 @@
 #include <QJsonObject>
 #include <QSet>
 
+#include "core/api_http.h"
 #include "core/database_service.h"
+#include "core/envoi_manuel.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "stock/mouvement_stock.h"
-#include "core/api_http.h"
-#include "core/envoi_manuel.h"
 
 namespace historiqueEntrees {
 
@@ -128,7 +128,7 @@ QCoro::Task<std::optional<QVariantMap>> apiCall(QString action, ChampsFormulaire
 
 namespace {
 // Decimal text; a whole number keeps ".0" as the server expects.
-QString decimalHE(double x) {
+QString decimal(double x) {
   QString t = QString::number(x, 'g', 15);
   if (!t.contains(QLatin1Char('.')) && !t.contains(QLatin1Char('e'))) t += QStringLiteral(".0");
   return t;
@@ -141,9 +141,9 @@ QCoro::Task<> supprimerEnLigne(Row l, QString idm, QString utilisateur, QString 
       {QStringLiteral("idm"), idm},
       {QStringLiteral("id_produit"), l.value(QStringLiteral("id_produit")).toString()},
       {QStringLiteral("operation"), l.value(QStringLiteral("operation")).toString()},
-      {QStringLiteral("quantite"), decimalHE(nombre(l.value(QStringLiteral("qte"))))},
-      {QStringLiteral("pa"), decimalHE(nombre(l.value(QStringLiteral("pa"))))},
-      {QStringLiteral("pv"), decimalHE(nombre(l.value(QStringLiteral("pv"))))},
+      {QStringLiteral("quantite"), historiqueEntrees::decimal(nombre(l.value(QStringLiteral("qte"))))},
+      {QStringLiteral("pa"), historiqueEntrees::decimal(nombre(l.value(QStringLiteral("pa"))))},
+      {QStringLiteral("pv"), historiqueEntrees::decimal(nombre(l.value(QStringLiteral("pv"))))},
       {QStringLiteral("nomuser"), utilisateur},
       {QStringLiteral("delete_time"), moment}};
   const auto a = co_await apiCall(QStringLiteral("delete"), champs);

@@ -25,19 +25,20 @@
 #include "stock/refus_mouvement.h"
 #include "stock/stock_service.h"
 
+namespace mouvementStock {
 namespace {
 
-QString aujourdhuiMS() { return horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")); }
+QString aujourdhui() { return horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")); }
 
 const QString kCheminEntrees = QStringLiteral("/meruva/mob/api_entrees.php");
 
-bool entreeOuRetourMS(const QString& op) {
+bool entreeOuRetour(const QString& op) {
   return op == QLatin1String("Entree") || op == QLatin1String("Retour");
 }
 
 // A number the answer spells as text; a code written with leading zeros or too long for a double to
 // hold exactly stays text, else it would come back as another code.
-std::optional<double> lectureStricteMS(const QString& brut) {
+std::optional<double> lectureStricte(const QString& brut) {
   static const QRegularExpression forme(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
   const QString t = brut.trimmed();
   if (!forme.match(t).hasMatch()) return std::nullopt;
@@ -54,11 +55,11 @@ std::optional<double> lectureStricteMS(const QString& brut) {
   return d;
 }
 
-bool cleTexteMS(const QString& cle) {
+bool cleTexte(const QString& cle) {
   return cle == QLatin1String("barcode") || cle == QLatin1String("iu") || cle == QLatin1String("num");
 }
 
-QVariant normaliserMS(const QString& cle, const QJsonValue& v) {
+QVariant normaliser(const QString& cle, const QJsonValue& v) {
   if (v.isObject()) return mouvementStock::convertToMapStringDynamic(v);
   if (v.isArray()) {
     QVariantList l;
@@ -67,19 +68,20 @@ QVariant normaliserMS(const QString& cle, const QJsonValue& v) {
   }
   if (v.isString()) {
     const QString s = v.toString();
-    if (cleTexteMS(cle)) return s;
-    if (const auto d = lectureStricteMS(s)) return *d;
+    if (cleTexte(cle)) return s;
+    if (const auto d = lectureStricte(s)) return *d;
     return s;
   }
   return v.toVariant();
 }
 
-Row enLigneRowMS(const QList<QPair<QString, QVariant>>& champs) {
+Row enLigneRow(const QList<QPair<QString, QVariant>>& champs) {
   Row r;
   for (const auto& [k, v] : champs) r.insert(k, v);
   return r;
 }
 }  // namespace
+}  // namespace mouvementStock
 
 ReglagesMouvement ReglagesMouvement::lire() {
   ReglagesMouvement r;
@@ -134,7 +136,7 @@ namespace {
 // A price typed in the form, held to the money rules. The stored price the field was filled with
 // passes as it is: its decimals are the product's own, and a non-admin does not even see the
 // purchase price.
-lecteurNombre::MontantSaisi prixSaisiMS(const QString& saisi, const QVariant& stocke, const QString& champ) {
+lecteurNombre::MontantSaisi prixSaisi(const QString& saisi, const QVariant& stocke, const QString& champ) {
   if (saisi.trimmed() == prixInitial(stocke)) return {lecteurNombre::valeur(stocke).value_or(0), {}};
   return lecteurNombre::montant(saisi, champ);
 }
@@ -144,8 +146,7 @@ std::optional<QString> refus(const ReglagesMouvement& r, const Row& produit, con
   const UnitesMouvement u = calculerUnites(r, produit, s);
   for (const auto& [saisi, cle, champ] : {std::tuple{s.pa, "pa", QStringLiteral("Prix d'achat")},
                                           std::tuple{s.pv, "pv", QStringLiteral("Prix de vente")}})
-    if (const lecteurNombre::MontantSaisi m = prixSaisiMS(saisi, produit.value(QLatin1String(cle)), champ);
-        !m)
+    if (const lecteurNombre::MontantSaisi m = prixSaisi(saisi, produit.value(QLatin1String(cle)), champ); !m)
       return m.refus;
   if (!(u.qte > 0)) return QStringLiteral("Veuillez remplir les champs correctement.");
   if (s.operation.isEmpty()) return QStringLiteral("Choisissez l'opération.");
@@ -200,7 +201,7 @@ QList<QPair<QString, QVariant>> ligneMouvement(const ReglagesMouvement& r, const
                                                const SaisieMouvement& s) {
   const UnitesMouvement u = calculerUnites(r, produit, s);
   const double stock = lecteurNombre::valeur(produit.value(QStringLiteral("qte"))).value_or(0);
-  const double nouveau = entreeOuRetourMS(s.operation) ? stock + u.qte : stock - u.qte;
+  const double nouveau = entreeOuRetour(s.operation) ? stock + u.qte : stock - u.qte;
   const QString suc = succursaleMouvement(r, s);
   QList<QPair<QString, QVariant>> champs{
       {QStringLiteral("produit"), produit.value(QStringLiteral("produit")).toString()},
@@ -209,7 +210,7 @@ QList<QPair<QString, QVariant>> ligneMouvement(const ReglagesMouvement& r, const
       {QStringLiteral("qte"), u.qte},
       {QStringLiteral("user"), preference::texte("nom")},
       {QStringLiteral("id_user"), preference::texte("email")},
-      {QStringLiteral("date_operation"), aujourdhuiMS()},
+      {QStringLiteral("date_operation"), aujourdhui()},
       {QStringLiteral("destination"), suc},
       {QStringLiteral("barcode"), StockService::bcStr(produit.value(QStringLiteral("barcode")))},
       {QStringLiteral("pa"), lecteurNombre::lire(s.pa).value_or(0)},
@@ -238,7 +239,7 @@ QList<QPair<QString, QVariant>> objetTransfert(const ReglagesMouvement& r, const
       {QStringLiteral("pa"), lecteurNombre::lire(s.pa).value_or(0)},
       {QStringLiteral("pv"), lecteurNombre::lire(s.pv).value_or(0)},
       {QStringLiteral("user"), preference::texte("nom")},
-      {QStringLiteral("date_operation"), aujourdhuiMS()},
+      {QStringLiteral("date_operation"), aujourdhui()},
       {QStringLiteral("idm"), r.idm},
       {QStringLiteral("id_suc_prov"), s.succursaleProvenance},
       {QStringLiteral("id_suc_dest"), s.succursaleDestination},
@@ -260,7 +261,7 @@ QByteArray enJson(const QList<QPair<QString, QVariant>>& champs) {
 }
 
 std::optional<double> ecrireLocal(const QList<QPair<QString, QVariant>>& ligne, const Row& produit) {
-  const Row row = enLigneRowMS(ligne);
+  const Row row = enLigneRow(ligne);
   const QString bc = StockService::bcStr(produit.value(QStringLiteral("barcode")));
   const QString suc = row.value(QStringLiteral("id_suc")).toString();
   const QString idm = row.value(QStringLiteral("idm")).toString();
@@ -351,7 +352,7 @@ QCoro::Task<ResultatMouvement> enregistrer(ReglagesMouvement r, Row produit, Sai
   }
 
   const auto ligne = ligneMouvement(r, produit, s);
-  const double prevu = entreeOuRetourMS(s.operation) ? stock + u.qte : stock - u.qte;
+  const double prevu = entreeOuRetour(s.operation) ? stock + u.qte : stock - u.qte;
   res.autreSuccursale = autreSuccursale(r, s);
   res.courante = !res.autreSuccursale;
   res.message = res.autreSuccursale ? QStringLiteral("Opération enregistrée dans la succursale sélectionnée.")
@@ -381,7 +382,8 @@ QVariant convertToMapStringDynamic(const QJsonValue& valeur) {
   if (!valeur.isObject()) return {};
   QVariantMap m;
   const QJsonObject o = valeur.toObject();
-  for (auto it = o.begin(); it != o.end(); ++it) m.insert(it.key(), normaliserMS(it.key(), it.value()));
+  for (auto it = o.begin(); it != o.end(); ++it)
+    m.insert(it.key(), mouvementStock::normaliser(it.key(), it.value()));
   return m;
 }
 
@@ -410,7 +412,7 @@ QCoro::Task<std::optional<QVariantMap>> apiCall(QString action, ChampsFormulaire
 }
 
 QCoro::Task<std::optional<int>> getProductCount(ReglagesMouvement r) {
-  const QString jour = aujourdhuiMS();
+  const QString jour = aujourdhui();
   try {
     if (r.enLigne()) {
       const ChampsFormulaire champs{{QStringLiteral("idm"), r.idm},

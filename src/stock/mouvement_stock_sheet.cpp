@@ -27,8 +27,9 @@
 #include "ui/surface.h"
 #include "ui/voile.h"
 
+namespace mouvementStockSheet {
 namespace {
-QIcon iconeCalendrierMSS() {
+QIcon iconeCalendrier() {
   return iconeTheme([](QPainter& p, const QSizeF& t, const QColor& c) {
     p.setPen(QPen(c, 1.6));
     const QRectF r(t.width() * 0.15, t.height() * 0.22, t.width() * 0.7, t.height() * 0.62);
@@ -42,7 +43,7 @@ QIcon iconeCalendrierMSS() {
 }
 
 // A caption over its field.
-QWidget* blocMSS(const QString& libelle, QWidget* champ, QWidget* parent, const QString& note = {}) {
+QWidget* bloc(const QString& libelle, QWidget* champ, QWidget* parent, const QString& note = {}) {
   auto* b = new QWidget(parent);
   auto* l = disposition::colonne(b, {}, 4);
   auto* t = libelle::simple(libelle, b);
@@ -58,14 +59,14 @@ QWidget* blocMSS(const QString& libelle, QWidget* champ, QWidget* parent, const 
   return b;
 }
 
-QLineEdit* champMSS(const QString& nom, QWidget* parent, bool nombre) {
+QLineEdit* champ(const QString& nom, QWidget* parent, bool nombre) {
   auto* c = new QLineEdit(parent);
   c->setObjectName(nom);
   if (nombre) c->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   return c;
 }
 
-QComboBox* listeMSS(const QString& nom, QWidget* parent, const QString& indication = {}) {
+QComboBox* liste(const QString& nom, QWidget* parent, const QString& indication = {}) {
   auto* c = new QComboBox(parent);
   c->setObjectName(nom);
   if (!indication.isEmpty()) c->setPlaceholderText(indication);
@@ -73,9 +74,9 @@ QComboBox* listeMSS(const QString& nom, QWidget* parent, const QString& indicati
 }
 
 // Opens the date picker on a click of the read-only field.
-class OuvreurDateMSS : public QObject {
+class OuvreurDate : public QObject {
  public:
-  OuvreurDateMSS(QObject* parent, std::function<void()> f) : QObject(parent), _f(std::move(f)) {}
+  OuvreurDate(QObject* parent, std::function<void()> f) : QObject(parent), _f(std::move(f)) {}
   bool eventFilter(QObject* o, QEvent* e) override {
     if (e->type() == QEvent::MouseButtonRelease) _f();
     return QObject::eventFilter(o, e);
@@ -85,6 +86,7 @@ class OuvreurDateMSS : public QObject {
   std::function<void()> _f;
 };
 }  // namespace
+}  // namespace mouvementStockSheet
 
 QDialog* montrerResultatStock(QWidget* parent, const QString& titre, const QString& message) {
   auto* d = new QDialog(parent ? parent->window() : nullptr);
@@ -130,29 +132,29 @@ MouvementStockSheet::MouvementStockSheet(ContexteMouvement ctx, Row produit, QWi
                                    QStringLiteral("titreMouvement"));
   l->addWidget(titre);
 
-  _pa = champMSS(QStringLiteral("prixAchat"), contenu, true);
+  _pa = mouvementStockSheet::champ(QStringLiteral("prixAchat"), contenu, true);
   _pa->setText(mouvementStock::prixInitial(_produit.value(QStringLiteral("pa"))));
-  auto* blocPa = blocMSS(QStringLiteral("Prix d'achat"), _pa, contenu);
+  auto* blocPa = mouvementStockSheet::bloc(QStringLiteral("Prix d'achat"), _pa, contenu);
   blocPa->setVisible(r.admin());
-  _pv = champMSS(QStringLiteral("prixVente"), contenu, true);
+  _pv = mouvementStockSheet::champ(QStringLiteral("prixVente"), contenu, true);
   _pv->setText(mouvementStock::prixInitial(_produit.value(QStringLiteral("pv"))));
-  _quantite = champMSS(QStringLiteral("quantite"), contenu, true);
+  _quantite = mouvementStockSheet::champ(QStringLiteral("quantite"), contenu, true);
   auto* prix = disposition::ligne(12);
   prix->addWidget(blocPa, 1);
-  prix->addWidget(blocMSS(QStringLiteral("Prix de vente"), _pv, contenu), 1);
+  prix->addWidget(mouvementStockSheet::bloc(QStringLiteral("Prix de vente"), _pv, contenu), 1);
   l->addLayout(prix);
 
-  _operation = listeMSS(QStringLiteral("operation"), contenu, QStringLiteral("Choisir"));
+  _operation = mouvementStockSheet::liste(QStringLiteral("operation"), contenu, QStringLiteral("Choisir"));
   for (const QString& op : mouvementStock::operations(r.enLigne())) _operation->addItem(op, op);
   _operation->setCurrentIndex(-1);
   auto* quantiteOp = disposition::ligne(12);
-  quantiteOp->addWidget(blocMSS(QStringLiteral("Quantité"), _quantite, contenu), 1);
-  quantiteOp->addWidget(blocMSS(QStringLiteral("Opération"), _operation, contenu), 1);
+  quantiteOp->addWidget(mouvementStockSheet::bloc(QStringLiteral("Quantité"), _quantite, contenu), 1);
+  quantiteOp->addWidget(mouvementStockSheet::bloc(QStringLiteral("Opération"), _operation, contenu), 1);
   l->addLayout(quantiteOp);
 
-  _provenance = listeMSS(QStringLiteral("provenance"), contenu);
-  _destination = listeMSS(QStringLiteral("destination"), contenu);
-  _succursale = listeMSS(QStringLiteral("succursale"), contenu);
+  _provenance = mouvementStockSheet::liste(QStringLiteral("provenance"), contenu);
+  _destination = mouvementStockSheet::liste(QStringLiteral("destination"), contenu);
+  _succursale = mouvementStockSheet::liste(QStringLiteral("succursale"), contenu);
   for (const Row& s : _ctx.succursales)
     for (QComboBox* c : {_provenance, _destination, _succursale})
       c->addItem(s.value(QStringLiteral("nom_succursal")).toString(),
@@ -162,12 +164,15 @@ MouvementStockSheet::MouvementStockSheet(ContexteMouvement ctx, Row produit, QWi
   _succursale->setCurrentIndex(_succursale->findData(r.idsuc));
   _blocTransfert = new QWidget(contenu);
   auto* lt = disposition::ligne(_blocTransfert, {}, 12);
-  lt->addWidget(blocMSS(QStringLiteral("Succursale de provenance"), _provenance, _blocTransfert), 1);
-  lt->addWidget(blocMSS(QStringLiteral("Succursale de destination"), _destination, _blocTransfert), 1);
+  lt->addWidget(
+      mouvementStockSheet::bloc(QStringLiteral("Succursale de provenance"), _provenance, _blocTransfert), 1);
+  lt->addWidget(
+      mouvementStockSheet::bloc(QStringLiteral("Succursale de destination"), _destination, _blocTransfert),
+      1);
   l->addWidget(_blocTransfert);
-  _blocSuccursale =
-      blocMSS(QStringLiteral("Succursale"), _succursale, contenu,
-              QStringLiteral("Par défaut votre succursale ; vous pouvez opérer dans une autre."));
+  _blocSuccursale = mouvementStockSheet::bloc(
+      QStringLiteral("Succursale"), _succursale, contenu,
+      QStringLiteral("Par défaut votre succursale ; vous pouvez opérer dans une autre."));
   l->addWidget(_blocSuccursale);
 
   _motif = new QPlainTextEdit(contenu);
@@ -175,47 +180,52 @@ MouvementStockSheet::MouvementStockSheet(ContexteMouvement ctx, Row produit, QWi
   _motif->setPlaceholderText(QStringLiteral("Ex. casse, péremption, don, correction…"));
   _motif->setTabChangesFocus(true);
   _motif->setFixedHeight(_motif->fontMetrics().lineSpacing() * 2 + 18);
-  _blocMotif = blocMSS(QStringLiteral("Motif (facultatif)"), _motif, contenu);
+  _blocMotif = mouvementStockSheet::bloc(QStringLiteral("Motif (facultatif)"), _motif, contenu);
   l->addWidget(_blocMotif);
 
-  _fournisseur = listeMSS(QStringLiteral("fournisseur"), contenu, QStringLiteral("Choisir"));
+  _fournisseur =
+      mouvementStockSheet::liste(QStringLiteral("fournisseur"), contenu, QStringLiteral("Choisir"));
   for (const Row& f : _ctx.fournisseurs) {
     const QString n = f.value(QStringLiteral("nom")).toString();
     _fournisseur->addItem(n, n);
   }
   _fournisseur->setCurrentIndex(-1);
-  _type = listeMSS(QStringLiteral("typeEntree"), contenu);
+  _type = mouvementStockSheet::liste(QStringLiteral("typeEntree"), contenu);
   _type->addItem(QStringLiteral("detail"), QStringLiteral("detail"));
   _type->addItem(QStringLiteral("gros"), QStringLiteral("gros"));
   auto* fournisseurType = disposition::ligne(12);
   if (r.gererFournisseur == QLatin1String("oui"))
-    fournisseurType->addWidget(blocMSS(QStringLiteral("Fournisseur"), _fournisseur, contenu), 1);
+    fournisseurType->addWidget(
+        mouvementStockSheet::bloc(QStringLiteral("Fournisseur"), _fournisseur, contenu), 1);
   else
     _fournisseur->hide();
   if (r.venteGrosDetail == QLatin1String("oui"))
-    fournisseurType->addWidget(blocMSS(QStringLiteral("Type"), _type, contenu), 1);
+    fournisseurType->addWidget(mouvementStockSheet::bloc(QStringLiteral("Type"), _type, contenu), 1);
   else
     _type->hide();
   l->addLayout(fournisseurType);
 
-  _dateExpiration = champMSS(QStringLiteral("dateExpiration"), contenu, false);
+  _dateExpiration = mouvementStockSheet::champ(QStringLiteral("dateExpiration"), contenu, false);
   _dateExpiration->setReadOnly(true);
-  auto* calendrier = _dateExpiration->addAction(iconeCalendrierMSS(), QLineEdit::TrailingPosition);
+  auto* calendrier =
+      _dateExpiration->addAction(mouvementStockSheet::iconeCalendrier(), QLineEdit::TrailingPosition);
   calendrier->setText(QStringLiteral("Date d'expiration"));
   connect(calendrier, &QAction::triggered, this, &MouvementStockSheet::choisirDate);
-  _dateExpiration->installEventFilter(new OuvreurDateMSS(_dateExpiration, [this] { choisirDate(); }));
-  _numeroLot = champMSS(QStringLiteral("numeroLot"), contenu, false);
+  _dateExpiration->installEventFilter(
+      new mouvementStockSheet::OuvreurDate(_dateExpiration, [this] { choisirDate(); }));
+  _numeroLot = mouvementStockSheet::champ(QStringLiteral("numeroLot"), contenu, false);
   auto* lots = disposition::ligne(12);
   if (r.gererExpiration == QLatin1String("oui")) {
-    lots->addWidget(blocMSS(QStringLiteral("Date d'expiration"), _dateExpiration, contenu), 1);
-    lots->addWidget(blocMSS(QStringLiteral("Numéro de lot"), _numeroLot, contenu), 1);
+    lots->addWidget(mouvementStockSheet::bloc(QStringLiteral("Date d'expiration"), _dateExpiration, contenu),
+                    1);
+    lots->addWidget(mouvementStockSheet::bloc(QStringLiteral("Numéro de lot"), _numeroLot, contenu), 1);
   } else {
     _dateExpiration->hide();
     _numeroLot->hide();
   }
   l->addLayout(lots);
-  _numeroFacture = champMSS(QStringLiteral("numeroFacture"), contenu, false);
-  l->addWidget(blocMSS(QStringLiteral("Numéro de facture"), _numeroFacture, contenu));
+  _numeroFacture = mouvementStockSheet::champ(QStringLiteral("numeroFacture"), contenu, false);
+  l->addWidget(mouvementStockSheet::bloc(QStringLiteral("Numéro de facture"), _numeroFacture, contenu));
 
   _bouton =
       bouton::simple(QStringLiteral("ENREGISTRER"), contenu, "primaire", QStringLiteral("enregistrer"), 44);

@@ -31,31 +31,33 @@ QString operationDuType(const QString& type) {
   return ops.value(type);
 }
 
+namespace stockRapportOperations {
 namespace {
-bool transfertsRO(const QString& type) { return type == QLatin1String("Transferts Stock"); }
+bool transferts(const QString& type) { return type == QLatin1String("Transferts Stock"); }
 
-bool avecMotifRO(const QString& type) {
+bool avecMotif(const QString& type) {
   return type == QLatin1String("Sorties Stock") || type == QLatin1String("Stock Perdu") ||
          type == QLatin1String("Stock Avarie") || type == QLatin1String("Toutes");
 }
 
-QString nomSuccursaleRO(const Row& l) {
+QString nomSuccursale(const Row& l) {
   const QString nom = enTexte::champ(l, "succursale");
   return nom.isEmpty() ? enTexte::champ(l, "id_suc") : nom;
 }
 
 // An unreadable date prints as stored: today's date there would be a false date on paper.
-QString dateRO(const Row& l) {
+QString date(const Row& l) {
   const QString brut = enTexte::champ(l, "date_operation");
   const QDate d = QDate::fromString(brut.left(10), Qt::ISODate);
   return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : brut;
 }
 
-QString affichageDateRO(const QString& iso) {
+QString affichageDate(const QString& iso) {
   const QDate d = QDate::fromString(iso, Qt::ISODate);
   return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : iso;
 }
 }  // namespace
+}  // namespace stockRapportOperations
 
 QString montant(double x) { return montants::formatFr(x); }
 
@@ -64,11 +66,11 @@ QStringList colonnes(bool admin, const QString& type, bool toutesSuccursales) {
   if (admin) c << QStringLiteral("PA") << QStringLiteral("Total PA");
   c << QStringLiteral("Opération") << QStringLiteral("en gros") << QStringLiteral("Utilisateur")
     << QStringLiteral("Date");
-  if (transfertsRO(type))
+  if (stockRapportOperations::transferts(type))
     c << QStringLiteral("Provenance") << QStringLiteral("Destination");
   else if (toutesSuccursales)
     c << QStringLiteral("Succursale");
-  if (avecMotifRO(type)) c << QStringLiteral("Motif");
+  if (stockRapportOperations::avecMotif(type)) c << QStringLiteral("Motif");
   return c;
 }
 
@@ -79,12 +81,12 @@ QStringList cellules(const Row& l, int rang, bool admin, const QString& type, bo
   QStringList c{QString::number(rang), enTexte::champ(l, "produit"), nombre("qte")};
   if (admin) c << nombre("pa") << nombre("tot_pa");
   c << enTexte::champ(l, "operation") << enTexte::champ(l, "qte_gros") << enTexte::champ(l, "user")
-    << dateRO(l);
-  if (transfertsRO(type))
-    c << nomSuccursaleRO(l) << enTexte::champ(l, "destination_nom");
+    << stockRapportOperations::date(l);
+  if (stockRapportOperations::transferts(type))
+    c << stockRapportOperations::nomSuccursale(l) << enTexte::champ(l, "destination_nom");
   else if (toutesSuccursales)
-    c << nomSuccursaleRO(l);
-  if (avecMotifRO(type)) c << enTexte::champ(l, "motif");
+    c << stockRapportOperations::nomSuccursale(l);
+  if (stockRapportOperations::avecMotif(type)) c << enTexte::champ(l, "motif");
   return c;
 }
 
@@ -140,22 +142,23 @@ void limiter(Donnees& d) {
   if (d.limite) d.lignes.resize(kLimite);
 }
 
+namespace stockRapportOperations {
 namespace {
 // The firm on the left, the report's own lines on the right, aligned right.
-class EnteteRO : public BlocPdf {
+class Entete : public BlocPdf {
  public:
-  explicit EnteteRO(const Donnees& d) {
+  explicit Entete(const Donnees& d) {
     _gauche = {{d.entreprise, 16, true, false},
                {QStringLiteral("Succursale: ") + d.succursale, 10, false, false},
                {QStringLiteral("Adresse: ") + d.adresse, 10, false, false},
                {QStringLiteral("Téléphone: ") + d.telephone, 10, false, false}};
-    _droite = {{QStringLiteral("Rapport des Opérations Stock"), 14, true, false},
-               {QStringLiteral("Type: ") + d.type, 10, false, false},
-               {QStringLiteral("Agent: ") + d.agent, 10, false, false},
-               {QStringLiteral("Date: ") + d.genereLe, 10, false, false},
-               {QStringLiteral("Période: ") + affichageDateRO(d.debut) + QStringLiteral(" - ") +
-                    affichageDateRO(d.fin),
-                10, false, false}};
+    _droite = {
+        {QStringLiteral("Rapport des Opérations Stock"), 14, true, false},
+        {QStringLiteral("Type: ") + d.type, 10, false, false},
+        {QStringLiteral("Agent: ") + d.agent, 10, false, false},
+        {QStringLiteral("Date: ") + d.genereLe, 10, false, false},
+        {QStringLiteral("Période: ") + affichageDate(d.debut) + QStringLiteral(" - ") + affichageDate(d.fin),
+         10, false, false}};
     if (d.limite)
       _droite.append({QStringLiteral("Rapport limité aux 5000 premières lignes"), 10, false, true});
   }
@@ -196,7 +199,7 @@ class EnteteRO : public BlocPdf {
   QList<LigneRO> _gauche, _droite;
 };
 
-double poidsRO(const QString& colonne) {
+double poids(const QString& colonne) {
   static const QHash<QString, double> poids{
       {QStringLiteral("#"), 0.45},        {QStringLiteral("Produit"), 2.1},
       {QStringLiteral("Qté"), 0.8},       {QStringLiteral("PA"), 0.8},
@@ -206,19 +209,20 @@ double poidsRO(const QString& colonne) {
   return poids.value(colonne, 1);
 }
 
-bool droiteRO(const QString& colonne) {
+bool droite(const QString& colonne) {
   return colonne == QStringLiteral("Qté") || colonne == QLatin1String("PA") ||
          colonne == QLatin1String("Total PA");
 }
 }  // namespace
+}  // namespace stockRapportOperations
 
 QByteArray pdf(const Donnees& d) {
   auto doc = rapportPdf::document(QStringLiteral("Rapport des Opérations Stock"));
-  doc->ajouterBloc(std::make_unique<EnteteRO>(d));
+  doc->ajouterBloc(std::make_unique<stockRapportOperations::Entete>(d));
   doc->ajouter<FiletPdf>(1.5, QColor(0x21, 0x21, 0x21), false, 4);
   QList<rapportPdf::ColonneRapport> cols;
   for (const QString& c : colonnes(d.admin, d.type, d.toutesSuccursales))
-    cols.append({c, droiteRO(c), poidsRO(c)});
+    cols.append({c, stockRapportOperations::droite(c), stockRapportOperations::poids(c)});
   QList<QStringList> lignes;
   lignes.reserve(d.lignes.size());
   for (int i = 0; i < d.lignes.size(); ++i)

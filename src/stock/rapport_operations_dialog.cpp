@@ -24,7 +24,6 @@
 #include "impression/rapport_genere.h"
 #include "stock/mouvement_stock_sheet.h"
 #include "stock/stock_service.h"
-#include "ui/succursale_picker.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/bouton.h"
@@ -32,6 +31,7 @@
 #include "ui/dialogue_date.h"
 #include "ui/disposition.h"
 #include "ui/libelle.h"
+#include "ui/succursale_picker.h"
 #include "ui/voile.h"
 
 namespace rapportOperations {
@@ -111,17 +111,19 @@ class ProgresRO : public QDialog {
   void reject() override {}
 };
 
+namespace rapportOperationsDialog {
 namespace {
-QFuture<QString> ecrireRO(Donnees d) {
+QFuture<QString> ecrire(Donnees d) {
   return QtConcurrent::run([d = std::move(d)]() -> QString {
     return rapportGenere::ecrireCopieTravail(pdf(d), QString::fromLatin1(kPrefixe));
   });
 }
 
-void fermerProgresRO(QPointer<ProgresRO>& progres) {
+void fermerProgres(QPointer<ProgresRO>& progres) {
   if (progres) progres->fermer();
 }
 }  // namespace
+}  // namespace rapportOperationsDialog
 
 QCoro::Task<> _openEntreesReport(QPointer<QWidget> ecran, ReglagesMouvement r, std::shared_ptr<Portee> portee,
                                  QString debut, QString fin, QString type) {
@@ -140,23 +142,23 @@ QCoro::Task<> _openEntreesReport(QPointer<QWidget> ecran, ReglagesMouvement r, s
   try {
     auto resultat = co_await rassembler(r, *portee, debut, fin, type);
     if (!ecran) {
-      fermerProgresRO(progres);
+      rapportOperationsDialog::fermerProgres(progres);
       co_return;
     }
     if (auto* refus = std::get_if<Refus>(&resultat)) {
-      fermerProgresRO(progres);
+      rapportOperationsDialog::fermerProgres(progres);
       montrerResultatStock(ecran, refus->titre, refus->message);
       co_return;
     }
-    chemin = co_await ecrireRO(std::move(std::get<Donnees>(resultat)));
+    chemin = co_await rapportOperationsDialog::ecrire(std::move(std::get<Donnees>(resultat)));
     if (chemin.isEmpty()) throw ErreurMeruva(QStringLiteral("Le fichier du rapport n'a pas pu être écrit."));
   } catch (const std::exception& e) {
-    fermerProgresRO(progres);
+    rapportOperationsDialog::fermerProgres(progres);
     qInfo().noquote() << QStringLiteral("Erreur rapport opérations : ") + texteErreur(e);
     if (ecran) montrerResultatStock(ecran, QStringLiteral("Erreur"), texteErreur(e));
     co_return;
   }
-  fermerProgresRO(progres);
+  rapportOperationsDialog::fermerProgres(progres);
   if (!ecran) co_return;
   co_await rapportGenere::proposer(ecran, chemin, QString::fromLatin1(kPrefixe));
 }

@@ -50,12 +50,13 @@
 #include "ui/theme.h"
 #include "ui/voile.h"
 
+namespace succursalesSuccursalPage {
 namespace {
 
-void journalSP(const QString& ligne) { qInfo().noquote() << ligne; }
+void journal(const QString& ligne) { qInfo().noquote() << ligne; }
 
 // The answer as a JSON object; none when no answer came or its body is not one.
-std::optional<QJsonObject> objetSP(const ReponseServeur& rep) {
+std::optional<QJsonObject> objet(const ReponseServeur& rep) {
   if (rep.statutHttp == 0) return std::nullopt;
   const QJsonDocument doc = QJsonDocument::fromJson(rep.corps);
   if (!doc.isObject()) return std::nullopt;
@@ -63,23 +64,22 @@ std::optional<QJsonObject> objetSP(const ReponseServeur& rep) {
 }
 
 // The firm's branches as the server lists them; the list and the import both start here.
-QCoro::Task<ReponseServeur> listeServeurSP(QString idm) {
+QCoro::Task<ReponseServeur> listeServeur(QString idm) {
   const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("get")},
                                 {QStringLiteral("idm"), idm}};
   ReponseServeur rep = co_await ServeurClient::instance().postFormulaire(SuccursalPage::kChemin, champs,
                                                                          SuccursalPage::kDelaiMs);
-  journalSP(QStringLiteral("Réponse serveur get: ") + rep.texte());
+  journal(QStringLiteral("Réponse serveur get: ") + rep.texte());
   co_return rep;
 }
 
-QString messageOuSP(const QJsonObject& o, const QString& defaut) {
+QString messageOu(const QJsonObject& o, const QString& defaut) {
   const QString m = serveur::message(o);
   return m.isEmpty() ? defaut : m;
 }
 
-
-QToolButton* boutonIconeSP(const QString& nom, const QString& bulle, DessinIcone dessin,
-                           std::function<QColor()> couleur, QWidget* parent) {
+QToolButton* boutonIcone(const QString& nom, const QString& bulle, DessinIcone dessin,
+                         std::function<QColor()> couleur, QWidget* parent) {
   auto* b = new QToolButton(parent);
   b->setObjectName(nom);
   b->setToolTip(bulle);
@@ -91,7 +91,7 @@ QToolButton* boutonIconeSP(const QString& nom, const QString& bulle, DessinIcone
 }
 
 // A dialog that the click beside it does not close; Escape closes it unless it is saving.
-struct DialogueSP {
+struct Dialogue {
   QDialog* d;
   QVBoxLayout* corps;
   QPushButton* annuler;
@@ -100,9 +100,8 @@ struct DialogueSP {
   std::shared_ptr<bool> enregistrement;
 };
 
-DialogueSP dialogueSP(QWidget* parent, const QString& nom, const QString& titre,
-                      const QString& texteValider) {
-  DialogueSP r;
+Dialogue dialogue(QWidget* parent, const QString& nom, const QString& titre, const QString& texteValider) {
+  Dialogue r;
   r.enregistrement = std::make_shared<bool>(false);
   r.d = new QDialog(parent);
   r.d->setObjectName(nom);
@@ -139,7 +138,7 @@ DialogueSP dialogueSP(QWidget* parent, const QString& nom, const QString& titre,
   return r;
 }
 
-QComboBox* choixSecteurSP(QWidget* parent, const QString& secteur) {
+QComboBox* choixSecteur(QWidget* parent, const QString& secteur) {
   auto* c = new QComboBox(parent);
   c->setObjectName(QStringLiteral("secteur"));
   c->setProperty("fleche", QStringLiteral("propre"));
@@ -150,7 +149,7 @@ QComboBox* choixSecteurSP(QWidget* parent, const QString& secteur) {
   return c;
 }
 
-void saisieSP(DialogueSP& dlg, QLineEdit* nom, QComboBox* secteur) {
+void saisie(Dialogue& dlg, QLineEdit* nom, QComboBox* secteur) {
   *dlg.enregistrement = true;
   nom->setReadOnly(true);
   secteur->setEnabled(false);
@@ -159,6 +158,7 @@ void saisieSP(DialogueSP& dlg, QLineEdit* nom, QComboBox* secteur) {
 }
 
 }  // namespace
+}  // namespace succursalesSuccursalPage
 
 std::function<void(const QString&)>& SuccursalPage::notifieurEcriture() {
   static std::function<void(const QString&)> f = [](const QString& t) { AvisEcriture::signaler(t); };
@@ -188,13 +188,13 @@ SuccursalPage::SuccursalPage(QWidget* parent) : QWidget(parent) {
   _recherche = saisie::champ(barre, QStringLiteral("rechercheSuccursales"), QStringLiteral("Rechercher..."));
   _recherche->hide();
   lb->addWidget(_recherche, 1);
-  _fermerRecherche = boutonIconeSP(
+  _fermerRecherche = succursalesSuccursalPage::boutonIcone(
       QStringLiteral("fermerRecherche"), QStringLiteral("Fermer la recherche"), iconesSuc::fermer,
       [] { return theme::couleurs().surAccent; }, barre);
   _fermerRecherche->hide();
   connect(_fermerRecherche, &QToolButton::clicked, this, &SuccursalPage::_toggleSearch);
   lb->addWidget(_fermerRecherche);
-  _boutonRecherche = boutonIconeSP(
+  _boutonRecherche = succursalesSuccursalPage::boutonIcone(
       QStringLiteral("boutonRecherche"), QStringLiteral("Rechercher"), iconesSuc::loupe,
       [] { return theme::couleurs().surAccent; }, barre);
   connect(_boutonRecherche, &QToolButton::clicked, this, &SuccursalPage::_toggleSearch);
@@ -316,9 +316,9 @@ QCoro::Task<> SuccursalPage::_initializeData() {
 void SuccursalPage::_cleanInvalidSuccursals() {
   try {
     DatabaseService::instance().transaction([](Executor& db) { succursalPage::nettoyerInvalides(db); });
-    journalSP(QStringLiteral("Succursales invalides supprimées"));
+    succursalesSuccursalPage::journal(QStringLiteral("Succursales invalides supprimées"));
   } catch (const std::exception& e) {
-    journalSP(QStringLiteral("Erreur lors du nettoyage: ") + texteErreur(e));
+    succursalesSuccursalPage::journal(QStringLiteral("Erreur lors du nettoyage: ") + texteErreur(e));
   }
 }
 
@@ -330,9 +330,9 @@ QCoro::Task<> SuccursalPage::_loadSuccursals() {
   Rows liste;
   try {
     if (_enLigne) {
-      const ReponseServeur rep = co_await listeServeurSP(_idm);
+      const ReponseServeur rep = co_await succursalesSuccursalPage::listeServeur(_idm);
       if (!self) co_return;
-      const auto o = objetSP(rep);
+      const auto o = succursalesSuccursalPage::objet(rep);
       if (rep.statutHttp == 200 && o && serveur::status(*o)) {
         for (const QJsonValue& v : serveur::data(*o).toArray()) {
           Row r = v.toObject().toVariantMap();
@@ -345,7 +345,7 @@ QCoro::Task<> SuccursalPage::_loadSuccursals() {
                                     enTexte::champ(r, "secteur"));
         });
       } else if (rep.statutHttp == 200 && o) {
-        journalSP(QStringLiteral("Erreur API: ") + serveur::message(*o));
+        succursalesSuccursalPage::journal(QStringLiteral("Erreur API: ") + serveur::message(*o));
       }
     } else {
       liste = DatabaseService::instance().rawQuery(
@@ -353,7 +353,7 @@ QCoro::Task<> SuccursalPage::_loadSuccursals() {
     }
   } catch (const std::exception& e) {
     if (!self) co_return;
-    journalSP(QStringLiteral("Erreur chargement succursales: ") + texteErreur(e));
+    succursalesSuccursalPage::journal(QStringLiteral("Erreur chargement succursales: ") + texteErreur(e));
     Avis::erreur(QStringLiteral("Erreur de chargement: ") + texteErreur(e), Avis::kDureeLongueMs, window());
   }
   // A later load has the newer list.
@@ -440,12 +440,12 @@ QWidget* SuccursalPage::carte(const Row& s) {
   detail->setProperty("role", QStringLiteral("discret"));
   textes->addWidget(detail);
   l->addLayout(textes, 1);
-  auto* modifier = boutonIconeSP(QStringLiteral("modifierSuccursale"), QStringLiteral("Modifier"),
-                                 dessinerCrayon, theme::accent, c);
+  auto* modifier = succursalesSuccursalPage::boutonIcone(
+      QStringLiteral("modifierSuccursale"), QStringLiteral("Modifier"), dessinerCrayon, theme::accent, c);
   connect(modifier, &QToolButton::clicked, this, [this, s] { _showEditSuccursalDialog(s); });
   l->addWidget(modifier);
   if (enTexte::champ(s, "id_suc") != _idsuc) {
-    auto* basculerB = boutonIconeSP(
+    auto* basculerB = succursalesSuccursalPage::boutonIcone(
         QStringLiteral("basculerSuccursale"), QStringLiteral("Basculer vers cette succursale"),
         iconesSuc::bascule, [] { return theme::couleurs().attention; }, c);
     connect(basculerB, &QToolButton::clicked, this, [this, s] { _showSwitchSuccursalDialog(s); });
@@ -458,12 +458,13 @@ QWidget* SuccursalPage::carte(const Row& s) {
 
 void SuccursalPage::_showAddSuccursalDialog() {
   if (occupe() || _refuse) return;
-  auto dlg = dialogueSP(this, QStringLiteral("dialogueAjoutSuccursale"),
-                        QStringLiteral("Ajouter une succursale"), QStringLiteral("Enregistrer"));
+  auto dlg = succursalesSuccursalPage::dialogue(this, QStringLiteral("dialogueAjoutSuccursale"),
+                                                QStringLiteral("Ajouter une succursale"),
+                                                QStringLiteral("Enregistrer"));
   auto* nom = new QLineEdit(dlg.d);
   nom->setObjectName(QStringLiteral("nom"));
   nom->setPlaceholderText(QStringLiteral("Nom de la succursale"));
-  auto* secteur = choixSecteurSP(dlg.d, {});
+  auto* secteur = succursalesSuccursalPage::choixSecteur(dlg.d, {});
   auto* form = new QFormLayout;
   form->addRow(QStringLiteral("Nom de la succursale"), nom);
   form->addRow(QStringLiteral("Secteur"), secteur);
@@ -475,7 +476,7 @@ void SuccursalPage::_showAddSuccursalDialog() {
       erreurChamp::montrer(nom, QStringLiteral("Champ requis"));
       return;
     }
-    saisieSP(dlg, nom, secteur);
+    succursalesSuccursalPage::saisie(dlg, nom, secteur);
     lancerTache(
         [](QPointer<SuccursalPage> self, QPointer<QDialog> d, QString n, QString s) -> QCoro::Task<> {
           if (!self) co_return;
@@ -493,15 +494,16 @@ QCoro::Task<bool> SuccursalPage::_posterSuccursale(ChampsFormulaire champs, QStr
   QPointer<SuccursalPage> self(this);
   const ReponseServeur rep = co_await ServeurClient::instance().postFormulaire(kChemin, champs, kDelaiMs);
   if (!self) co_return false;
-  journalSP(QStringLiteral("Réponse ") + champs.value(0).second + QStringLiteral(": ") + rep.texte());
-  const auto o = objetSP(rep);
+  succursalesSuccursalPage::journal(QStringLiteral("Réponse ") + champs.value(0).second +
+                                    QStringLiteral(": ") + rep.texte());
+  const auto o = succursalesSuccursalPage::objet(rep);
   if (!o) {
     Avis::erreur(sansReponse, Avis::kDureeLongueMs, window());
   } else if (rep.statutHttp != 200) {
     Avis::erreur(QStringLiteral("Erreur serveur (") + QString::number(rep.statutHttp) + QLatin1Char(')'),
                  Avis::kDureeLongueMs, window());
   } else if (!serveur::status(*o)) {
-    Avis::erreur(messageOuSP(*o, refus), Avis::kDureeLongueMs, window());
+    Avis::erreur(succursalesSuccursalPage::messageOu(*o, refus), Avis::kDureeLongueMs, window());
   } else {
     co_return true;
   }
@@ -540,11 +542,12 @@ QCoro::Task<bool> SuccursalPage::_addSuccursal(QString nom, QString secteur) {
 
 void SuccursalPage::_showEditSuccursalDialog(const Row& s) {
   const QString id = enTexte::champ(s, "id_suc");
-  auto dlg = dialogueSP(this, QStringLiteral("dialogueModifierSuccursale"),
-                        QStringLiteral("Modifier la succursale \n") + id, QStringLiteral("Modifier"));
+  auto dlg = succursalesSuccursalPage::dialogue(this, QStringLiteral("dialogueModifierSuccursale"),
+                                                QStringLiteral("Modifier la succursale \n") + id,
+                                                QStringLiteral("Modifier"));
   auto* nom = new QLineEdit(enTexte::champ(s, "nom_succursal"), dlg.d);
   nom->setObjectName(QStringLiteral("nom"));
-  auto* secteur = choixSecteurSP(dlg.d, enTexte::champ(s, "secteur"));
+  auto* secteur = succursalesSuccursalPage::choixSecteur(dlg.d, enTexte::champ(s, "secteur"));
   auto* form = new QFormLayout;
   form->addRow(QStringLiteral("Nom"), nom);
   form->addRow(QStringLiteral("Secteur"), secteur);
@@ -552,7 +555,7 @@ void SuccursalPage::_showEditSuccursalDialog(const Row& s) {
   clavier::premierFocus(dlg.d, nom);
   QPointer<QDialog> d = dlg.d;
   connect(dlg.valider, &QPushButton::clicked, dlg.d, [this, dlg, d, nom, secteur, id]() mutable {
-    saisieSP(dlg, nom, secteur);
+    succursalesSuccursalPage::saisie(dlg, nom, secteur);
     lancerTache(
         [](QPointer<SuccursalPage> self, QPointer<QDialog> d, QString id, QString n,
            QString s) -> QCoro::Task<> {
@@ -583,7 +586,7 @@ QCoro::Task<bool> SuccursalPage::_updateSuccursal(QString id, QString nom, QStri
           QStringLiteral("UPDATE succursal SET nom_succursal = ?, secteur = ? WHERE id_suc = ?"),
           {nom, secteur, id});
     } catch (const std::exception& e) {
-      journalSP(QStringLiteral("Erreur mise à jour locale: ") + texteErreur(e));
+      succursalesSuccursalPage::journal(QStringLiteral("Erreur mise à jour locale: ") + texteErreur(e));
     }
     if (id == _idsuc) {
       auto& p = PreferencesStore::instance();
@@ -603,8 +606,9 @@ QCoro::Task<bool> SuccursalPage::_updateSuccursal(QString id, QString nom, QStri
 // ---- switch ----
 
 void SuccursalPage::_showSwitchSuccursalDialog(const Row& s) {
-  auto dlg = dialogueSP(this, QStringLiteral("dialogueBasculerSuccursale"),
-                        QStringLiteral("Basculer vers cette succursale"), QStringLiteral("Confirmer"));
+  auto dlg = succursalesSuccursalPage::dialogue(this, QStringLiteral("dialogueBasculerSuccursale"),
+                                                QStringLiteral("Basculer vers cette succursale"),
+                                                QStringLiteral("Confirmer"));
   auto* question =
       new QLabel(QStringLiteral("Voulez-vous basculer vers \"") + enTexte::champ(s, "nom_succursal") +
                      QStringLiteral("\" ?\nSecteur : ") + enTexte::champ(s, "secteur"),
@@ -632,9 +636,9 @@ void SuccursalPage::basculer(const Row& s) {
 QCoro::Task<> SuccursalPage::synchroniserCategories() {
   QPointer<SuccursalPage> self(this);
   setOccupe(true);
-  const ReponseServeur rep = co_await listeServeurSP(_idm);
+  const ReponseServeur rep = co_await succursalesSuccursalPage::listeServeur(_idm);
   if (!self) co_return;
-  const auto o = objetSP(rep);
+  const auto o = succursalesSuccursalPage::objet(rep);
   if (!o) {
     Avis::erreur(QStringLiteral("Erreur de connexion"), Avis::kDureeLongueMs, window());
   } else if (rep.statutHttp == 200) {
@@ -656,7 +660,8 @@ QCoro::Task<> SuccursalPage::synchroniserCategories() {
       co_await _loadSuccursals();
       if (!self) co_return;
     } else {
-      Avis::erreur(messageOuSP(*o, QStringLiteral("Aucune donnée")), Avis::kDureeLongueMs, window());
+      Avis::erreur(succursalesSuccursalPage::messageOu(*o, QStringLiteral("Aucune donnée")),
+                   Avis::kDureeLongueMs, window());
     }
   }
   setOccupe(false);
@@ -665,8 +670,9 @@ QCoro::Task<> SuccursalPage::synchroniserCategories() {
 // ---- copy ----
 
 void SuccursalPage::_showCopyProductsDialog() {
-  auto dlg = dialogueSP(this, QStringLiteral("dialogueCopierProduits"), QStringLiteral("Copier les produits"),
-                        QStringLiteral("Copier"));
+  auto dlg =
+      succursalesSuccursalPage::dialogue(this, QStringLiteral("dialogueCopierProduits"),
+                                         QStringLiteral("Copier les produits"), QStringLiteral("Copier"));
   auto* aide = libelle::simple(QStringLiteral("Sélectionnez la source et la cible"), dlg.d, "discret");
   dlg.corps->insertWidget(1, aide);
   auto* form = new QFormLayout;
@@ -703,10 +709,11 @@ void SuccursalPage::_showCopyProductsDialog() {
   d->open();
 }
 
+namespace succursalesSuccursalPage {
 namespace {
 // Every product row of a branch in one transaction, written from a worker: the screen stays
 // responsive meanwhile. Not a coroutine: no frame holds the job's lambda.
-auto copierSurFilSP(QString source, QString cible, QString utilisateur) {
+auto copierSurFil(QString source, QString cible, QString utilisateur) {
   static TravailleurBase copieur;
   return copieur.executer([=](ConnexionSqlite& c) {
     c.commencer();
@@ -721,6 +728,7 @@ auto copierSurFilSP(QString source, QString cible, QString utilisateur) {
   });
 }
 }  // namespace
+}  // namespace succursalesSuccursalPage
 
 QCoro::Task<> SuccursalPage::_copyProductsBetweenSuccursals(QString source, QString cible) {
   QPointer<SuccursalPage> self(this);
@@ -734,7 +742,7 @@ QCoro::Task<> SuccursalPage::_copyProductsBetweenSuccursals(QString source, QStr
     co_await DatabaseService::instance().database();
     if (!self) co_return;
     const QString utilisateur = PreferencesStore::instance().texte(QStringLiteral("id"));
-    const auto r = co_await copierSurFilSP(source, cible, utilisateur);
+    const auto r = co_await succursalesSuccursalPage::copierSurFil(source, cible, utilisateur);
     if (!self) co_return;
     if (r.sources == 0) {
       Avis::info(QStringLiteral("Aucun produit trouvé dans la source"), Avis::kDureeLongueMs, window());

@@ -18,8 +18,6 @@
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
-#include "ui/succursale_picker.h"
-#include "ui/succursales_status_icones.h"
 #include "sync/auto_sync_service.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
@@ -27,6 +25,8 @@
 #include "ui/icone_theme.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/succursale_picker.h"
+#include "ui/succursales_status_icones.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
 

@@ -20,7 +20,6 @@
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
-#include "ui/succursales_status_icones.h"
 #include "sync/envoi_sync_dialog.h"
 #include "ui/anneau.h"
 #include "ui/bouton.h"
@@ -30,6 +29,7 @@
 #include "ui/icone_theme.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/succursales_status_icones.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
 

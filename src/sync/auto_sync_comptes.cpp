@@ -25,7 +25,10 @@ qint64 compterLignes(Executor& db, const QString& sql, const QVariantList& args)
   const Rows r = db.rawQuery(sql, args);
   return r.isEmpty() ? 0 : r.first().value(QStringLiteral("n")).toLongLong();
 }
+}  // namespace
 
+namespace autoSyncComptes {
+namespace {
 // Takings of the day per currency: table, amount, rows counted, currency column.
 struct RecetteJour {
   const char* table;
@@ -42,8 +45,8 @@ const RecetteJour kRecettesJour[] = {
 };
 
 // The morning line (low stock, expiring batches) and the evening one (the day's takings).
-QPair<QString, QString> alertesAdminAS(Executor& db, const QString& idm, const QString& idsuc,
-                                       const QString& aujourdhui) {
+QPair<QString, QString> alertesAdmin(Executor& db, const QString& idm, const QString& idsuc,
+                                     const QString& aujourdhui) {
   const qint64 stockBas = compterLignes(
       db,
       QStringLiteral(
@@ -113,12 +116,13 @@ QPair<QString, QString> alertesAdminAS(Executor& db, const QString& idm, const Q
 }
 
 // Not a coroutine: no frame holds the job's lambda.
-QCoro::Task<QPair<QString, QString>> alertesSurFilAS(TravailleurBase& t, QString idm, QString idsuc,
-                                                     QString aujourdhui) {
-  return t.executer([=](ConnexionSqlite& c) { return alertesAdminAS(c, idm, idsuc, aujourdhui); });
+QCoro::Task<QPair<QString, QString>> alertesSurFil(TravailleurBase& t, QString idm, QString idsuc,
+                                                   QString aujourdhui) {
+  return t.executer([=](ConnexionSqlite& c) { return alertesAdmin(c, idm, idsuc, aujourdhui); });
 }
 
 }  // namespace
+}  // namespace autoSyncComptes
 
 int AutoSyncService::quarantaine() { return quarantaineCourante; }
 
@@ -204,7 +208,8 @@ QCoro::Task<> AutoSyncService::refreshCounts() {
       // The expiring batches walk the branch's whole journal: on the worker, not the UI thread.
       const QString aujourdhui = horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"));
       try {
-        const QPair<QString, QString> a = co_await alertesSurFilAS(*_travailleur, idm, idsuc, aujourdhui);
+        const QPair<QString, QString> a =
+            co_await autoSyncComptes::alertesSurFil(*_travailleur, idm, idsuc, aujourdhui);
         if (_crochets.alerteMatin) _crochets.alerteMatin(a.first);
         if (_crochets.alerteRecettes) _crochets.alerteRecettes(a.second);
       } catch (const std::exception& e) {

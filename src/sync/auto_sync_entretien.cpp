@@ -3,12 +3,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "core/api_http.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
-#include "core/api_http.h"
 #include "sync/auto_sync_service.h"
 
 namespace {

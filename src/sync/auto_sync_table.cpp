@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 #include <deque>
 
+#include "core/api_http.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
@@ -15,7 +16,6 @@
 #include "core/serveur_client.h"
 #include "core/travailleur_base.h"
 #include "stock/stock_service.h"
-#include "core/api_http.h"
 #include "sync/auto_sync_service.h"
 #include "sync/lot_json.h"
 

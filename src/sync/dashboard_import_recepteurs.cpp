@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "core/api_http.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
@@ -14,7 +15,6 @@
 #include "core/preferences_store.h"
 #include "core/sync_registry.h"
 #include "stock/stock_service.h"
-#include "core/api_http.h"
 #include "sync/dashboard_import_service.h"
 #include "sync/pull_commun.h"
 

@@ -5,6 +5,7 @@
 #include <QSet>
 #include <utility>
 
+#include "core/api_http.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
@@ -14,7 +15,6 @@
 #include "core/signal_stock.h"
 #include "core/travailleur_base.h"
 #include "stock/stock_service.h"
-#include "core/api_http.h"
 #include "sync/pull_commun.h"
 #include "sync/pull_registry.h"
 

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QSet>
 
+#include "core/api_http.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
@@ -13,7 +14,6 @@
 #include "core/signal_stock.h"
 #include "core/travailleur_base.h"
 #include "stock/stock_service.h"
-#include "core/api_http.h"
 #include "sync/pull_commun.h"
 
 namespace mirror_detail {

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QSet>
 
+#include "core/api_http.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
@@ -13,7 +14,6 @@
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "core/travailleur_base.h"
-#include "core/api_http.h"
 #include "sync/pull_commun.h"
 #include "sync/pull_registry.h"
 

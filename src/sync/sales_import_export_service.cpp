@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "core/api_http.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
@@ -14,7 +15,6 @@
 #include "core/preference.h"
 #include "core/serveur_client.h"
 #include "stock/stock_service.h"
-#include "core/api_http.h"
 #include "sync/lot_json.h"
 
 namespace {

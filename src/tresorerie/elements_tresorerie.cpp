@@ -22,8 +22,8 @@
 #include "ui/clavier.h"
 #include "ui/defilement.h"
 #include "ui/dialogue_date.h"
-#include "ui/feuille_bas.h"
 #include "ui/disposition.h"
+#include "ui/feuille_bas.h"
 #include "ui/images.h"
 #include "ui/libelle.h"
 #include "ui/police.h"
@@ -60,9 +60,9 @@ QFrame* barre(QWidget* ecran, const QString& titre) {
 }
 
 namespace {
-class ChampCliquableET : public QLineEdit {
+class ChampCliquable : public QLineEdit {
  public:
-  ChampCliquableET(const QString& nom, std::function<void()> action, QWidget* parent)
+  ChampCliquable(const QString& nom, std::function<void()> action, QWidget* parent)
       : QLineEdit(parent), _action(std::move(action)) {
     setObjectName(nom);
     setReadOnly(true);
@@ -109,7 +109,7 @@ QLineEdit* champCliquable(QVBoxLayout* col, QWidget* parent, const QString& libe
   auto* l = new QLabel(libelle, parent);
   l->setProperty("role", "sous-titre");
   col->addWidget(l);
-  auto* c = new ChampCliquableET(nom, action, parent);
+  auto* c = new ChampCliquable(nom, action, parent);
   // The icon inside the field opens the picker too: a click on it never reaches the field.
   QAction* ouvrir = c->addAction(icone, QLineEdit::TrailingPosition);
   ouvrir->setObjectName(nom + QStringLiteral("Icone"));

@@ -15,7 +15,6 @@
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/taches.h"
-#include "ui/succursale_picker.h"
 #include "tresorerie/elements_tresorerie.h"
 #include "tresorerie/tresorerie_comptes_page.h"
 #include "ui/clavier.h"
@@ -24,6 +23,7 @@
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/partage.h"
+#include "ui/succursale_picker.h"
 
 namespace et = elementsTreso;
 

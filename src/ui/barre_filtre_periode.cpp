@@ -19,17 +19,19 @@
 #include "ui/saisie.h"
 #include "ui/theme.h"
 
+namespace barreFiltrePeriode {
 namespace {
-BarreFiltrePeriode::Choix& choixBFP() {
+BarreFiltrePeriode::Choix& choix() {
   static BarreFiltrePeriode::Choix c;
   return c;
 }
 
-const Periode kPeriodesBFP[] = {Periode::tout,    Periode::aujourdhui, Periode::hier,
-                                Periode::semaine, Periode::mois,       Periode::intervalle};
+const Periode kPeriodes[] = {Periode::tout,    Periode::aujourdhui, Periode::hier,
+                             Periode::semaine, Periode::mois,       Periode::intervalle};
 }  // namespace
+}  // namespace barreFiltrePeriode
 
-void BarreFiltrePeriode::setChoixIntervalle(Choix choix) { choixBFP() = std::move(choix); }
+void BarreFiltrePeriode::setChoixIntervalle(Choix choix) { barreFiltrePeriode::choix() = std::move(choix); }
 
 BarreFiltrePeriode::BarreFiltrePeriode(QString indication, SurChangement surChangement, QWidget* parent)
     : QWidget(parent), _surChangement(std::move(surChangement)) {
@@ -41,7 +43,7 @@ BarreFiltrePeriode::BarreFiltrePeriode(QString indication, SurChangement surChan
 
   auto* puces = new QWidget;
   auto* rangee = disposition::ligne(puces, {}, 6);
-  for (const Periode p : kPeriodesBFP) {
+  for (const Periode p : barreFiltrePeriode::kPeriodes) {
     auto* b = new QPushButton(libellePeriode(p));
     b->setObjectName(QStringLiteral("puce_periode_%1").arg(static_cast<int>(p)));
     b->setProperty("role", "puce");
@@ -125,7 +127,8 @@ void BarreFiltrePeriode::resizeEvent(QResizeEvent* e) {
 
 void BarreFiltrePeriode::afficher(const FiltrePeriode& filtre, std::optional<int> nombreLignes) {
   _filtre = filtre;
-  for (int i = 0; i < _puces.size(); ++i) _puces[i]->setChecked(kPeriodesBFP[i] == filtre.periode());
+  for (int i = 0; i < _puces.size(); ++i)
+    _puces[i]->setChecked(barreFiltrePeriode::kPeriodes[i] == filtre.periode());
   if (_recherche->text() != filtre.recherche()) {
     const QSignalBlocker bloque(_recherche);
     _recherche->setText(filtre.recherche());
@@ -145,8 +148,8 @@ QCoro::Task<> BarreFiltrePeriode::_choisirIntervalle() {
           ? std::pair{_filtre.debut()->date(), _filtre.fin()->date()}
           : std::pair{QDate(aujourdhui.year(), aujourdhui.month(), 1), aujourdhui};
   std::optional<std::pair<QDate, QDate>> choix;
-  if (choixBFP()) {
-    choix = choixBFP()(initiale);
+  if (barreFiltrePeriode::choix()) {
+    choix = barreFiltrePeriode::choix()(initiale);
   } else {
     QPointer<BarreFiltrePeriode> garde(this);
     choix = co_await dialogueDate::choisirPeriode(this, QStringLiteral("Choisissez la période"),

@@ -15,9 +15,10 @@
 #include "ui/disposition.h"
 #include "ui/libelle.h"
 
+namespace dialogueHeure {
 namespace {
-QPushButton* pasDH(QDialog* d, QTimeEdit* champ, const QString& nom, const QString& texte,
-                   const QString& aide, int secondes) {
+QPushButton* boutonPas(QDialog* d, QTimeEdit* champ, const QString& nom, const QString& texte,
+                       const QString& aide, int secondes) {
   auto* b = bouton::simple(texte, d, "secondaire", nom);
   b->setToolTip(aide);
   b->setAccessibleName(aide);
@@ -28,8 +29,8 @@ QPushButton* pasDH(QDialog* d, QTimeEdit* champ, const QString& nom, const QStri
 }
 
 // The dialog; `choisie` receives the time when OK closes it.
-QDialog* construireDH(QWidget* parent, const QString& titre, const QTime& initiale, const QString& nom,
-                      std::shared_ptr<QTime> choisie) {
+QDialog* construire(QWidget* parent, const QString& titre, const QTime& initiale, const QString& nom,
+                    std::shared_ptr<QTime> choisie) {
   auto* d = new QDialog(parent ? parent->window() : nullptr);
   d->setObjectName(nom);
   d->setWindowTitle(titre);
@@ -53,18 +54,18 @@ QDialog* construireDH(QWidget* parent, const QString& titre, const QTime& initia
   auto* grille = new QGridLayout;
   grille->setHorizontalSpacing(8);
   grille->setVerticalSpacing(6);
-  grille->addWidget(pasDH(d, champ, nom + QStringLiteral("_plusHeure"), QStringLiteral("+"),
-                          QStringLiteral("Heure suivante"), 3600),
+  grille->addWidget(boutonPas(d, champ, nom + QStringLiteral("_plusHeure"), QStringLiteral("+"),
+                              QStringLiteral("Heure suivante"), 3600),
                     0, 0);
-  grille->addWidget(pasDH(d, champ, nom + QStringLiteral("_plusMinute"), QStringLiteral("+"),
-                          QStringLiteral("Minute suivante"), 60),
+  grille->addWidget(boutonPas(d, champ, nom + QStringLiteral("_plusMinute"), QStringLiteral("+"),
+                              QStringLiteral("Minute suivante"), 60),
                     0, 1);
   grille->addWidget(champ, 1, 0, 1, 2);
-  grille->addWidget(pasDH(d, champ, nom + QStringLiteral("_moinsHeure"), QStringLiteral("−"),
-                          QStringLiteral("Heure précédente"), -3600),
+  grille->addWidget(boutonPas(d, champ, nom + QStringLiteral("_moinsHeure"), QStringLiteral("−"),
+                              QStringLiteral("Heure précédente"), -3600),
                     2, 0);
-  grille->addWidget(pasDH(d, champ, nom + QStringLiteral("_moinsMinute"), QStringLiteral("−"),
-                          QStringLiteral("Minute précédente"), -60),
+  grille->addWidget(boutonPas(d, champ, nom + QStringLiteral("_moinsMinute"), QStringLiteral("−"),
+                              QStringLiteral("Minute précédente"), -60),
                     2, 1);
   l->addLayout(grille);
   auto* rangee = new QHBoxLayout;
@@ -86,11 +87,12 @@ QDialog* construireDH(QWidget* parent, const QString& titre, const QTime& initia
   return d;
 }
 }  // namespace
+}  // namespace dialogueHeure
 
 namespace dialogueHeure {
 QCoro::Task<std::optional<QTime>> choisir(QWidget* parent, QString titre, QTime initiale, QString nom) {
   auto choisie = std::make_shared<QTime>();
-  QDialog* d = construireDH(parent, titre, initiale, nom, choisie);
+  QDialog* d = dialogueHeure::construire(parent, titre, initiale, nom, choisie);
   const int code = co_await dialogueDate::attendre(d);
   if (code != QDialog::Accepted || !choisie->isValid()) co_return std::nullopt;
   co_return *choisie;

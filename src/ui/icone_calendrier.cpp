@@ -5,8 +5,9 @@
 
 #include "ui/icone_theme.h"
 
+namespace iconeCalendrier {
 namespace {
-QIcon calendrierIC(std::function<void(QPainter&, double w, double h)> dedans) {
+QIcon calendrier(std::function<void(QPainter&, double w, double h)> dedans) {
   return iconeTheme([dedans](QPainter& p, const QSizeF& t, const QColor& c) {
     p.setRenderHint(QPainter::Antialiasing);
     const double w = t.width(), h = t.height();
@@ -18,17 +19,18 @@ QIcon calendrierIC(std::function<void(QPainter&, double w, double h)> dedans) {
   });
 }
 }  // namespace
+}  // namespace iconeCalendrier
 
 namespace iconeCalendrier {
 QIcon jours(double gauche, double droite) {
-  return calendrierIC([gauche, droite](QPainter& p, double w, double h) {
+  return calendrier([gauche, droite](QPainter& p, double w, double h) {
     p.drawLine(QPointF(w * gauche, h * 0.12), QPointF(w * gauche, h * 0.28));
     p.drawLine(QPointF(w * droite, h * 0.12), QPointF(w * droite, h * 0.28));
   });
 }
 
 QIcon plage() {
-  return calendrierIC([](QPainter& p, double w, double h) {
+  return calendrier([](QPainter& p, double w, double h) {
     p.drawLine(QPointF(w * 0.3, h * 0.6), QPointF(w * 0.7, h * 0.6));
   });
 }

@@ -17,12 +17,12 @@
 #include "core/executor.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
-#include "ui/succursales_status_icones.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/disposition.h"
 #include "ui/icone_theme.h"
 #include "ui/libelle.h"
+#include "ui/succursales_status_icones.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
 

@@ -61,7 +61,8 @@ Row LigneVente::nouvelleLignePanier(const Row& produit, double qte, const Contex
   l.insert(QStringLiteral("numero_lot"), numeroLot);
   l.insert(QStringLiteral("pv_gros"), pv);
   l.insert(QStringLiteral("nature"), enTexte::champ(produit, "nature"));
-  l.insert(QStringLiteral("vendre_sans_stock"), c.vendreSansStock ? QStringLiteral("oui") : QStringLiteral("non"));
+  l.insert(QStringLiteral("vendre_sans_stock"),
+           c.vendreSansStock ? QStringLiteral("oui") : QStringLiteral("non"));
   l.insert(QStringLiteral("controle_stock"), QStringLiteral("oui"));
   l.insert(QStringLiteral("vente_stock_insuffisant"),
            c.venteStockInsuffisant ? QStringLiteral("oui") : QStringLiteral("non"));

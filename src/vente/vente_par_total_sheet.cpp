@@ -141,16 +141,20 @@ double VenteParTotalSheet::_prixNet() const {
   return _p.prixUnitaire * (1 + _p.tva / 100.0) - _p.remiseUnitaire;
 }
 
+namespace venteParTotalSheet {
 namespace {
 // A third decimal or a sum beyond reason is refused, not read as what it looks like.
-lecteurNombre::MontantSaisi montantVPTS(const QString& texte) {
+lecteurNombre::MontantSaisi montant(const QString& texte) {
   lecteurNombre::ReglesMontant regles;
   regles.videVautZero = true;
   return lecteurNombre::montant(texte, QStringLiteral("Montant à payer"), regles);
 }
 }  // namespace
+}  // namespace venteParTotalSheet
 
-double VenteParTotalSheet::_montantLu() const { return montantVPTS(_montant).valeur.value_or(0); }
+double VenteParTotalSheet::_montantLu() const {
+  return venteParTotalSheet::montant(_montant).valeur.value_or(0);
+}
 
 double VenteParTotalSheet::_quantite() const { return _prixNet() > 0 ? _montantLu() / _prixNet() : 0; }
 bool VenteParTotalSheet::_isService() const { return _p.nature != QLatin1String("Produit"); }
@@ -186,7 +190,7 @@ void VenteParTotalSheet::redessiner() {
   _affichage->setText(_montant);
   if (!_prixValide())
     _banner(QStringLiteral("Prix unitaire invalide : vente impossible."), QStringLiteral("erreur"));
-  else if (const lecteurNombre::MontantSaisi lu = montantVPTS(_montant); !lu)
+  else if (const lecteurNombre::MontantSaisi lu = venteParTotalSheet::montant(_montant); !lu)
     _banner(lu.refus, QStringLiteral("erreur"));
   else if (_stockInsuffisant())
     _banner(QStringLiteral("Stock insuffisant : ") + montants::formatQuantiteFr(_p.stock) +

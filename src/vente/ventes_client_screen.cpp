@@ -70,9 +70,16 @@ QWidget* pageMessageClient(QStackedWidget* pile, const QString& nom, const QStri
 }
 
 qint64 idClient(const Row& r) { return r.value(QStringLiteral("id")).toLongLong(); }
-// Quantities are shown as numbers are, not with a currency's two decimals.
-QString quantiteVC(double x) { return montants::formatCourt(x); }
+}  // namespace
 
+namespace ventesClientScreen {
+namespace {
+// Quantities are shown as numbers are, not with a currency's two decimals.
+QString quantite(double x) { return montants::formatCourt(x); }
+}  // namespace
+}  // namespace ventesClientScreen
+
+namespace {
 void journalClient(const QString& ligne) { qInfo().noquote() << ligne; }
 }  // namespace
 
@@ -449,7 +456,7 @@ QWidget* VentesClientScreen::_buildProductItem(int index) {
   milieu->addWidget(
       elementsVentes::nomProduitEtroit(produit.value(QStringLiteral("produit")).toString(), t.cadre));
   const elementsVentes::Figures figures = elementsVentes::ligneFigures(milieu, t.cadre, id);
-  figures.quantite->setText(QStringLiteral("Quantité : ") + quantiteVC(f.totalCount));
+  figures.quantite->setText(QStringLiteral("Quantité : ") + ventesClientScreen::quantite(f.totalCount));
   figures.total->setText(QStringLiteral("Total: ") +
                          montants::formatMontant(f.totalMontant,
                                                  produit.value(QStringLiteral("devise")).toString(),
@@ -469,8 +476,9 @@ QWidget* VentesClientScreen::_buildProductItem(int index) {
                                                          QStringLiteral(" ")),
       t.cadre, id));
   droite->addWidget(elementsVentes::etiquetteStock(
-      QStringLiteral("En stock : ") + quantiteVC(toDouble(produit.value(QStringLiteral("qte")))), t.cadre,
-      id));
+      QStringLiteral("En stock : ") +
+          ventesClientScreen::quantite(toDouble(produit.value(QStringLiteral("qte")))),
+      t.cadre, id));
   auto* modifier =
       new QPushButton(dansPanier ? QStringLiteral("Modifier") : QStringLiteral("Vendre"), t.cadre);
   modifier->setObjectName(QStringLiteral("modifier_%1").arg(id));

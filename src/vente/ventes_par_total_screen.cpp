@@ -67,14 +67,21 @@ class ToucheRondeMontant : public QAbstractButton {
  private:
   bool _effacer;
 };
+}  // namespace
 
+namespace ventesParTotalScreen {
+namespace {
 // The keypad's amount, or why it is none: a third decimal or a sum beyond reason is refused, not sold.
-lecteurNombre::MontantSaisi montantVPT(const QString& texte) {
+lecteurNombre::MontantSaisi montant(const QString& texte) {
   lecteurNombre::ReglesMontant regles;
   regles.videVautZero = true;
   return lecteurNombre::montant(texte, QStringLiteral("Montant"), regles);
 }
-double lireMontant(const QString& texte) { return montantVPT(texte).valeur.value_or(0); }
+}  // namespace
+}  // namespace ventesParTotalScreen
+
+namespace {
+double lireMontant(const QString& texte) { return ventesParTotalScreen::montant(texte).valeur.value_or(0); }
 }  // namespace
 
 VentesParTotalScreen::VentesParTotalScreen(const QVariantMap& a, QWidget* parent) : QWidget(parent) {
@@ -215,7 +222,7 @@ void VentesParTotalScreen::redessiner() {
   _affichage->setText(_montant);
   if (_p.pv <= 0)
     _ligneManque->setText(QStringLiteral("Prix unitaire invalide : vente impossible."));
-  else if (const lecteurNombre::MontantSaisi lu = montantVPT(_montant); !lu)
+  else if (const lecteurNombre::MontantSaisi lu = ventesParTotalScreen::montant(_montant); !lu)
     _ligneManque->setText(lu.refus);
   else if (manqueRefuse())
     _ligneManque->setText(QStringLiteral("Stock insuffisant (") + montants::formatQuantiteFr(_p.stock) +

@@ -159,7 +159,8 @@ TEST_F(DepotCoopec, ChampMontant) {
     EXPECT_EQ(lu.valeur, c.attendu) << c.texte;
     EXPECT_EQ(lu.refus.isEmpty(), c.attendu.has_value()) << c.texte;
     if (!c.attendu) {  // a refusal names the field
-      EXPECT_TRUE(lu.refus.startsWith(QString::fromUtf8(c.refus))) << c.texte << " " << lu.refus.toStdString();
+      EXPECT_TRUE(lu.refus.startsWith(QString::fromUtf8(c.refus)))
+          << c.texte << " " << lu.refus.toStdString();
     }
   }
 }

@@ -34,9 +34,9 @@ class MontantsSaisisChange : public TestDonnees {
     base().execute(
         QStringLiteral("INSERT INTO login (nom, role, email, idm, idsuc) VALUES "
                        "('Awa', 'Admin', 'awa@exemple.cd', 'M1', 'S1')"));
-    base().execute(
-        QStringLiteral("INSERT INTO solde_caisse (montant, devise, caisse, date_operation, idm, id_suc, status) "
-                       "VALUES (1e9, 'FC', 'awa@exemple.cd', '2024-03-20', 'M1', 'S1', '0')"));
+    base().execute(QStringLiteral(
+        "INSERT INTO solde_caisse (montant, devise, caisse, date_operation, idm, id_suc, status) "
+        "VALUES (1e9, 'FC', 'awa@exemple.cd', '2024-03-20', 'M1', 'S1', '0')"));
     raccorderChange();
     _fenetre = std::make_unique<Navigateur>();
     _fenetre->resize(760, 900);
@@ -48,7 +48,11 @@ class MontantsSaisisChange : public TestDonnees {
   }
   static DatabaseService& base() { return DatabaseService::instance(); }
   static int nombre(const char* table) {
-    return base().rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(table)).value(0).value("n").toInt();
+    return base()
+        .rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(table))
+        .value(0)
+        .value("n")
+        .toInt();
   }
   template <class E>
   E* ouvrir(const char* page) {

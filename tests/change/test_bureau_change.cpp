@@ -224,7 +224,8 @@ TEST_F(BureauChangeTest, ASaveBooksTheEntryAndTheExpenseUnderOneStampAndFreesThe
 
   EXPECT_TRUE(w<QLineEdit>(e, "montant")->text().isEmpty());
   EXPECT_TRUE(w<QLineEdit>(e, "client")->text().isEmpty());
-  EXPECT_EQ(w<QLineEdit>(e, "taux")->text().replace(QChar(0x202F), QLatin1Char(' ')), QStringLiteral("2 800"));
+  EXPECT_EQ(w<QLineEdit>(e, "taux")->text().replace(QChar(0x202F), QLatin1Char(' ')),
+            QStringLiteral("2 800"));
   EXPECT_EQ(BarreMessage::dernier(), QStringLiteral("Transaction enregistrée avec succès"));
   EXPECT_TRUE(partages.isEmpty());
   // The till now holds the dollars received and what is left of the francs.

@@ -205,8 +205,8 @@ TEST_F(EcransEntreesTest, TheFormSavesPrintsUploadsAndRefusesWhatItMust) {
     EXPECT_EQ(BarreMessage::dernier(), QString::fromUtf8(message));
   }
   f->champ(QStringLiteral("numero"))->setText(numero);
-  for (const auto& [mauvais, message] :
-       {std::pair{"", "Montant : montant requis."}, std::pair{"douze", "Montant : « douze » n'est pas un nombre."}}) {
+  for (const auto& [mauvais, message] : {std::pair{"", "Montant : montant requis."},
+                                         std::pair{"douze", "Montant : « douze » n'est pas un nombre."}}) {
     f->champ(QStringLiteral("montant"))->setText(QString::fromUtf8(mauvais));
     f->bouton()->click();
     EXPECT_EQ(BarreMessage::dernier(), QString::fromUtf8(message)) << mauvais;

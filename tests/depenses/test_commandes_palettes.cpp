@@ -155,9 +155,9 @@ TEST_F(CommandesPalettesTest, BookedExpensesAddUpOnTheCardAndInTheList) {
   EXPECT_EQ(total(cartes(page).first()), QStringLiteral("Total: 213,00"));
   capturer(page, QStringLiteral("liste"));
   for (const auto& [montant, message] : {std::pair{"abc", "Montant : « abc » n'est pas un nombre."},
-                                          std::pair{"0", "Montant : le montant doit dépasser zéro."},
-                                          std::pair{"-3", "Montant : un montant ne peut pas être négatif."},
-                                          std::pair{"", "Montant : montant requis."}}) {
+                                         std::pair{"0", "Montant : le montant doit dépasser zéro."},
+                                         std::pair{"-3", "Montant : un montant ne peut pas être négatif."},
+                                         std::pair{"", "Montant : montant requis."}}) {
     EXPECT_FALSE(reserver(page, iu, QStringLiteral("Planches"), QString::fromUtf8(montant))) << montant;
     EXPECT_EQ(BarreMessage::dernier(), QString::fromUtf8(message)) << montant;
   }

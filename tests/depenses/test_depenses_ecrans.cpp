@@ -192,8 +192,8 @@ TEST_F(EcransDepensesTest, TheSheetSavesAWorkerExpensePrintsItsVoucherAndRefuses
   f->champ(QStringLiteral("devise"))->setText(QStringLiteral("EURO"));
   capturer(f, QStringLiteral("feuille"));
 
-  for (const auto& [mauvais, message] :
-       {std::pair{"", "Montant : montant requis."}, std::pair{"douze", "Montant : « douze » n'est pas un nombre."}}) {
+  for (const auto& [mauvais, message] : {std::pair{"", "Montant : montant requis."},
+                                         std::pair{"douze", "Montant : « douze » n'est pas un nombre."}}) {
     f->champ(QStringLiteral("montant"))->setText(QString::fromUtf8(mauvais));
     f->bouton()->click();
     ASSERT_TRUE(attendreQue([&] { return !f->bouton()->estOccupe(); }));

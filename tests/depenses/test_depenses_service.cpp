@@ -36,9 +36,9 @@ TEST_F(DepensesServiceTest, AmountsAreReadWithACommaAndRefusedWhenUnreadable) {
   const struct {
     const char* texte;
     std::optional<double> attendu;
-  } cas[] = {{"12", 12.0},       {" 1234.5 ", 1234.5},  {"1 234,50", 1234.5},     {"0,75", 0.75},
-             {"", std::nullopt}, {"abc", std::nullopt}, {"1.234,5", std::nullopt},
-             {"-5", std::nullopt}, {"0", std::nullopt},     {"0,001", std::nullopt}};
+  } cas[] = {{"12", 12.0},        {" 1234.5 ", 1234.5},   {"1 234,50", 1234.5},      {"0,75", 0.75},
+             {"", std::nullopt},  {"abc", std::nullopt},  {"1.234,5", std::nullopt}, {"-5", std::nullopt},
+             {"0", std::nullopt}, {"0,001", std::nullopt}};
   for (const auto& c : cas) {
     const auto lu = ds::lireMontant(QString::fromUtf8(c.texte));
     EXPECT_EQ(lu.valeur, c.attendu) << c.texte;

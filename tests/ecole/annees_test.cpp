@@ -4,10 +4,10 @@
 #include <QLabel>
 #include <QStackedWidget>
 
-#include "ui/carte_glissante.h"
 #include "core/erreur.h"
 #include "secteurs/ecole/annees_screen.h"
 #include "structure_support.h"
+#include "ui/carte_glissante.h"
 
 class AnneesEcole : public TestStructureEcole {
  protected:

@@ -6,10 +6,10 @@
 #include <QTableWidget>
 #include <QTest>
 
-#include "ui/carte_glissante.h"
 #include "core/lecteur_nombre.h"
 #include "secteurs/ecole/frais_screen.h"
 #include "structure_support.h"
+#include "ui/carte_glissante.h"
 
 class FraisEcole : public TestStructureEcole {
  protected:

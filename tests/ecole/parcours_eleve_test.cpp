@@ -6,7 +6,8 @@
 #include "secteurs/ecole/parcours_eleve.h"
 #include "support/fixtures.h"
 
-using namespace parcoursEleve;  // NOLINT: test file
+namespace parcoursEleveTest {
+using namespace parcoursEleve;  // inside the file's namespace, so it stays out of unity neighbours
 
 TEST(ParcoursRegles, TempsEtAppreciation) {
   const QList<std::pair<QString, std::optional<int>>> minutes{
@@ -239,3 +240,5 @@ TEST_F(ParcoursEleve, SansInscriptionNiPaiement) {
   attendre(p._charger());
   EXPECT_TRUE(p.annees().isEmpty());
 }
+
+}  // namespace parcoursEleveTest

@@ -495,9 +495,8 @@ TEST_F(RegistreApprenants, SeuleLaDerniereRechargeCompte) {
   ASSERT_TRUE(attendreQue([&] { return e->searchText() == "Ama" && e->loading(); }));
   EXPECT_EQ(serveurClientSuivi::requetesEnCours(), 1);
   lent.retenue->store(false);
-  ASSERT_TRUE(attendreQue([&] {
-    return !e->loading() && e->pagesLoaded() == 1 && serveurClientSuivi::requetesEnCours() == 0;
-  }));
+  ASSERT_TRUE(attendreQue(
+      [&] { return !e->loading() && e->pagesLoaded() == 1 && serveurClientSuivi::requetesEnCours() == 0; }));
   epuiserEvenements();
   EXPECT_EQ(e->rows().size(), 1);
   EXPECT_EQ(e->rows().value(0).value("code").toString(), "A1");

@@ -5,7 +5,6 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "ui/carte_glissante.h"
 #include "core/sector_terms.h"
 #include "secteurs/ecole/annees_screen.h"
 #include "secteurs/ecole/classes_screen.h"
@@ -14,6 +13,7 @@
 #include "secteurs/ecole/sections_screen.h"
 #include "secteurs/ecole/structure_ecole.h"
 #include "structure_support.h"
+#include "ui/carte_glissante.h"
 
 namespace {
 // A drag of dx pixels across the card, as a finger does it.

@@ -6,7 +6,6 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "ui/carte_glissante.h"
 #include "core/sector_terms.h"
 #include "secteurs/ecole/annees_screen.h"
 #include "secteurs/ecole/classes_screen.h"
@@ -15,6 +14,7 @@
 #include "secteurs/ecole/sections_screen.h"
 #include "secteurs/ecole/structure_ecole.h"
 #include "structure_support.h"
+#include "ui/carte_glissante.h"
 
 namespace {
 // One list screen as the shared tests drive it.

@@ -23,7 +23,7 @@ TEST_F(EpargneEcrans, MembresRechercheALaValidationSeulement) {
   QSignalSpy fin(e, &MembresEpargneCarteScreen::chargementTermine);
   auto* recherche = enfant<QLineEdit>(e, "rechercheMembre");
   recherche->setText(QStringLiteral("ka"));
-  laisserPasserTempsReel(50);  // a filter, were typing to start one, would show meanwhile
+  laisserPasserTempsReel(50);      // a filter, were typing to start one, would show meanwhile
   EXPECT_EQ(titres(e).size(), 3);  // typing alone does not filter
   QMetaObject::invokeMethod(recherche, "returnPressed");
   ASSERT_TRUE(attendreQue([&] { return fin.size() == 1; }));

@@ -214,9 +214,10 @@ TEST_F(LitigeHopitalTest, DuLitAuSoldeEncaisse) {
   ASSERT_TRUE(dialogueLHT("dialoguePayerLitige"));
   EXPECT_EQ(d->findChild<QLineEdit*>("montant")->text(), "135,00");
   essaiHopital::capturer(d, "payer_litige");
-  for (const auto& [texte, message] : {std::pair{QString(""), QString("Montant : montant requis.")},
-                                       std::pair{QString("-3"), QString("Montant : un montant ne peut pas être négatif.")},
-                                       std::pair{QString("abc"), QString("Montant : « abc » n'est pas un nombre.")}}) {
+  for (const auto& [texte, message] :
+       {std::pair{QString(""), QString("Montant : montant requis.")},
+        std::pair{QString("-3"), QString("Montant : un montant ne peut pas être négatif.")},
+        std::pair{QString("abc"), QString("Montant : « abc » n'est pas un nombre.")}}) {
     d->findChild<QLineEdit*>("montant")->setText(texte);
     cliquerLHT(d, "valider");
     EXPECT_EQ(Avis::dernier(), message) << texte.toStdString();

@@ -200,10 +200,11 @@ TEST_F(SortieHopitalTest, PaiementDUnSolde) {
   paiement(30);
   paiement(99, "UH1", "3");  // a basket line, never paid
   const Row l = essaiHopital::ligne("litigeHopital", "id = ?", {id});
-  for (const auto& [texte, message] : {std::pair{QString(""), QString("Montant : montant requis.")},
-                                       std::pair{QString("0"), QString("Montant : le montant doit dépasser zéro.")},
-                                       std::pair{QString("-5"), QString("Montant : un montant ne peut pas être négatif.")},
-                                       std::pair{QString("abc"), QString("Montant : « abc » n'est pas un nombre.")}})
+  for (const auto& [texte, message] :
+       {std::pair{QString(""), QString("Montant : montant requis.")},
+        std::pair{QString("0"), QString("Montant : le montant doit dépasser zéro.")},
+        std::pair{QString("-5"), QString("Montant : un montant ne peut pas être négatif.")},
+        std::pair{QString("abc"), QString("Montant : « abc » n'est pas un nombre.")}})
     EXPECT_EQ(essaiHopital::refus([&] { sortieHopital::payer(l, texte); }), message) << texte.toStdString();
   EXPECT_EQ(essaiHopital::lignes("ventes").size(), 2);
 

@@ -11,8 +11,8 @@
 #include "impression/blocs_pdf.h"
 #include "impression/codes_barres_pdf.h"
 #include "impression/largeur_ticket.h"
-#include "impression/service_impression.h"
 #include "impression/polices_pdf.h"
+#include "impression/service_impression.h"
 #include "impression/tableau_rapide_pdf.h"
 #include "support/page_pdf.h"
 

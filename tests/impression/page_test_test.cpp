@@ -12,6 +12,7 @@
 #include "support/fixtures.h"
 #include "support/spool_impression.h"
 
+namespace pageTestTest {
 namespace {
 QDialog* dialogueOuvert(const QString& nom) {
   QDialog* trouve = nullptr;
@@ -250,3 +251,4 @@ TEST_F(TestDocumentEcran, ChoixDuFormat) {
   EXPECT_EQ(choisi->nom(), "A3");
 }
 }  // namespace
+}  // namespace pageTestTest

@@ -129,16 +129,17 @@ TEST_F(PaiementMobile, RefusAvantEnvoiEtCorpsDeLaDemande) {
   struct Cas {
     QString telephone, montant, message, envoye;
   };
-  const QList<Cas> cas = {{"", "10", "Veuillez remplir tous les champs obligatoires", ""},
-                          {"0812345678", "dix", "Montant à payer : « dix » n'est pas un nombre.", ""},
-                          {"0812345678", "0", "Montant à payer : le montant doit dépasser zéro.", ""},
-                          {"0812345678", "-5000", "Montant à payer : un montant ne peut pas être négatif.", ""},
-                          {"0812345678", "0,001", "Montant à payer : deux décimales au plus.", ""},
-                          {"0812345678", "", "Montant à payer : montant requis.", ""},
-                          {"0812345678", "10", "", "243812345678"},
-                          {"812345678", "10", "", "243812345678"},
-                          {"+243 81234", "10", "", "243243 81234"},
-                          {"81234", "10", "", "24381234"}};
+  const QList<Cas> cas = {
+      {"", "10", "Veuillez remplir tous les champs obligatoires", ""},
+      {"0812345678", "dix", "Montant à payer : « dix » n'est pas un nombre.", ""},
+      {"0812345678", "0", "Montant à payer : le montant doit dépasser zéro.", ""},
+      {"0812345678", "-5000", "Montant à payer : un montant ne peut pas être négatif.", ""},
+      {"0812345678", "0,001", "Montant à payer : deux décimales au plus.", ""},
+      {"0812345678", "", "Montant à payer : montant requis.", ""},
+      {"0812345678", "10", "", "243812345678"},
+      {"812345678", "10", "", "243812345678"},
+      {"+243 81234", "10", "", "243243 81234"},
+      {"81234", "10", "", "24381234"}};
   scenarioPaiementSms(serveurEssai(), "demande_refusee");
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.telephone.toStdString());
@@ -362,7 +363,7 @@ TEST_F(PaiementMobile, ParkingFinaliseurEnEchecPuisFinaliserANouveau) {
   capturerMobile(e, "parking_echec");
   const qsizetype demandes = serveurEssai().requetesRecues(cheminsEssai::kPaiementMobile).size();
   const qsizetype statuts = serveurEssai().requetesRecues(cheminsEssai::kStatutPaiement).size();
-  e->_confirmerPaiement();  // the payer is charged: confirming again sends nothing
+  e->_confirmerPaiement();      // the payer is charged: confirming again sends nothing
   laisserPasserTempsReel(100);  // as above: a second charge would reach the stand-in meanwhile
   EXPECT_EQ(serveurEssai().requetesRecues(cheminsEssai::kPaiementMobile).size(), demandes);
   boite->findChild<QPushButton*>("finaliserANouveau")->click();

@@ -31,7 +31,10 @@ class MontantsSaisisParking : public ParkingTest {
 // The cashier's three typed amounts (a flat fee at the entry, the exit's charge, a lost ticket's
 // penalty) refuse what is no amount with the field's name, cash nothing in, and read "1 500,50".
 TEST_F(MontantsSaisisParking, LesTroisEncaissementsDuGuichet) {
-  tarif("Heure", {{"mode", "horaire"}, {"prix", 500}, {"devise", "FC"}, {"tranche_minutes", 60},
+  tarif("Heure", {{"mode", "horaire"},
+                  {"prix", 500},
+                  {"devise", "FC"},
+                  {"tranche_minutes", 60},
                   {"penalite_perte", 5000}});
   base().insert("parking_tickets", {{"plaque", "GUI"},
                                     {"code_ticket", "PKGUI"},
@@ -64,8 +67,9 @@ TEST_F(MontantsSaisisParking, LesTroisEncaissementsDuGuichet) {
        "champForfait", "validerEntree", "Montant du forfait"},
       {"dialogueSortie",
        [e] {
-         lancerTache(e->_sortie(base().rawQuery("SELECT * FROM parking_tickets WHERE plaque = 'GUI'").value(0)),
-                     "essai");
+         lancerTache(
+             e->_sortie(base().rawQuery("SELECT * FROM parking_tickets WHERE plaque = 'GUI'").value(0)),
+             "essai");
        },
        [](QDialog*) {}, "champMontantSortie", "validerSortie", "Montant à payer"},
       {"dialoguePenalite", [e] { lancerTache(e->_ticketPerdu(), "essai"); }, [](QDialog*) {}, "champPenalite",

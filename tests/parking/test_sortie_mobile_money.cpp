@@ -43,7 +43,8 @@ TEST_F(SortieMobileParkingTest, FermeLeTicketEtEncaisseDansLaDeviseEnvoyee) {
     ecran.resize(600, 500);
     ecran.show();
     SortieMobileParking s{
-        "MPESA", t.value("id").toLongLong(), t.value("code_ticket").toString(), " AB123 ", "FC", 95, QString()};
+        "MPESA",  t.value("id").toLongLong(), t.value("code_ticket").toString(), " AB123 ", "FC", 95,
+        QString()};
     bool feuille = false;
     // The payer switched to dollars on the payment screen: the takings are in dollars.
     EXPECT_TRUE(finaliser(&ecran, s, 12.5, "USD", &feuille));
@@ -81,9 +82,10 @@ TEST_F(SortieMobileParkingTest, UnEchecDEnregistrementRemonteSansRienEcrire) {
   ecran.show();
   serveurEssai().setComportement("/meruva/mob/api_parking_mobile.php", {.statut = 500, .corps = "panne"});
   bool feuille = false;
-  EXPECT_THROW(finaliser(&ecran, {"Orange Money", t.value("id").toLongLong(), "PK1", "CD456", "FC", 10, QString()}, 500,
-                         "FC", &feuille),
-               std::exception);
+  EXPECT_THROW(
+      finaliser(&ecran, {"Orange Money", t.value("id").toLongLong(), "PK1", "CD456", "FC", 10, QString()},
+                500, "FC", &feuille),
+      std::exception);
   EXPECT_FALSE(feuille);
   serveurEssai().effacerComportements();
   EXPECT_EQ(lignes("parking_tickets", true).last().value("etat").toString(), "en_cours");

@@ -151,7 +151,7 @@ TEST_F(Connexion, ParcoursParTelephone) {
   auto* champ = enfant<QLineEdit>(d, "champCode");
   champ->setText(code.left(3));
   enfant<QPushButton>(d, "seConnecter")->click();
-  laisserPasserTempsReel(50);  // a code, were one sent, would reach the stand-in meanwhile
+  laisserPasserTempsReel(50);                    // a code, were one sent, would reach the stand-in meanwhile
   EXPECT_TRUE(actions("verify_otp").isEmpty());  // under 4 characters nothing is sent
   champ->setText("000000");
   enfant<QPushButton>(d, "seConnecter")->click();

@@ -57,7 +57,7 @@ namespace {
 
 constexpr char kVariablePosteRired[] = "MERUVA_POSTE_SERVEUR_RIRED";
 
-void capturerPdfTR(const QByteArray& pdf, const QString& nom) {
+void capturerPdfRired(const QByteArray& pdf, const QString& nom) {
   capturerPagePdf(pdf, QStringLiteral("terminal_rired_") + nom, 1.2);
 }
 
@@ -375,7 +375,8 @@ TEST_F(TerminalRired, TicketsDuClientSelonLeurSorte) {
   EXPECT_FALSE(bar.contains("Vin"));
   EXPECT_TRUE(bar.contains("TVA:300,00FC")) << bar.toStdString();
   const QString cuisine = ticket("CUISINE");
-  EXPECT_TRUE(cuisine.contains("Pain1300,00FC") && cuisine.contains("Soupe110,00FC")) << cuisine.toStdString();
+  EXPECT_TRUE(cuisine.contains("Pain1300,00FC") && cuisine.contains("Soupe110,00FC"))
+      << cuisine.toStdString();
   // Printed once: the bar's second ticket lists nothing.
   const QString encore = ticket("BOISSON", true);
   EXPECT_FALSE(encore.contains("Cola"));
@@ -412,7 +413,7 @@ TEST_F(TerminalRired, AdditionUnBlocParDeviseEtTotalConverti) {
     } else {
       EXPECT_TRUE(t.contains(c.attendu)) << c.devise.toStdString() << " " << t.toStdString();
     }
-    if (c.devise == "FC" && c.taux == "2500") capturerPdfTR(pdf, "addition");
+    if (c.devise == "FC" && c.taux == "2500") capturerPdfRired(pdf, "addition");
   }
   // Case apart: two blocks; one currency: no converted total; dollars shown in francs when asked.
   reglerPreferences({"devise=FC", "taux=2500", "convertir_enfc=oui"});
@@ -817,7 +818,7 @@ TEST_F(ClientRired, LignesDuClientEtAvisDeStock) {
   attendre(e->_printCommande("CUISINE"));
   ASSERT_EQ(spool->dialogues.size(), 1u);
   EXPECT_EQ(spool->dialogues.front().nomTache, "Document");
-  capturerPdfTR(spool->dialogues.front().pdf, "ticket_cuisine");
+  capturerPdfRired(spool->dialogues.front().pdf, "ticket_cuisine");
   taperClient(e, "Riz");
   ASSERT_EQ(lignesClient(_riz).size(), 2);
   db->execute("UPDATE ventes SET qte = 2.5 WHERE print_rired = 'no' AND id_produit = ?", {_riz});

@@ -596,8 +596,7 @@ TEST_F(TableRired, PanneauUnTotalParDevise) {
   QObject::connect(e, &VentesRiredScreen::panneauOuvert, e, [&](QDialog* d) { panneau = d; });
   attendre(e->afficherArticlesVentes());
   ASSERT_TRUE(panneau);
-  EXPECT_EQ(panneau->findChild<QLabel*>("totalGeneralRired")->text(),
-            "5\u202F800,00 FC\n1\u202F740,00 USD");
+  EXPECT_EQ(panneau->findChild<QLabel*>("totalGeneralRired")->text(), "5\u202F800,00 FC\n1\u202F740,00 USD");
   // Each line in its own currency; a quantity as people write it, no trailing zero.
   auto* table = panneau->findChild<QTableWidget*>("tableArticlesRired");
   ASSERT_EQ(table->rowCount(), 2);

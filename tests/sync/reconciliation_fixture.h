@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sync/stock_reconciliation_service.h"
 #include "sync/pull_fixture.h"
+#include "sync/stock_reconciliation_service.h"
 
 // Device of firm M1, branch S1 against the stand-in, on 2024-03-15: local products laid with
 // their journal, server sheets deposited as another device's pushes would leave them.

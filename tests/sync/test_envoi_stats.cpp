@@ -11,10 +11,10 @@
 #include <QToolButton>
 #include <QVariantAnimation>
 
-#include "sync/stock_reconciliation_service.h"
 #include "support/ecran_essai.h"
 #include "sync/envoi_sync_dialog.h"
 #include "sync/periode_dialogs.h"
+#include "sync/stock_reconciliation_service.h"
 #include "sync/sync_stats_screen.h"
 #include "sync_fixture.h"
 #include "ui/avis.h"

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <thread>
 
-#include "core/erreur.h"
 #include "core/api_http.h"
+#include "core/erreur.h"
 #include "sync_fixture.h"
 
 namespace {

@@ -6,11 +6,11 @@
 
 #include "produits/produit_propagation_service.h"
 #include "serveur_essai/endpoint_entretien_stock.h"
-#include "sync/stock_reconciliation_service.h"
 #include "support/chemins_essai.h"
 #include "sync/journal_pull_service.h"
 #include "sync/mirror_service.h"
 #include "sync/refs_pull_service.h"
+#include "sync/stock_reconciliation_service.h"
 #include "sync_fixture.h"
 #include "ui/avis.h"
 #include "ui/navigateur.h"

@@ -236,7 +236,8 @@ TEST_F(DashboardTaxes, ChiffresAdmin) {
   const qsizetype demandees = serveurEssai().requetesRecues(kCheminDT).size();
   avancerHorloge(10000);
   ASSERT_TRUE(attendreQue([&] {
-    return serveurEssai().requetesRecues(kCheminDT).size() > demandees && serveurClientSuivi::requetesEnCours() == 0;
+    return serveurEssai().requetesRecues(kCheminDT).size() > demandees &&
+           serveurClientSuivi::requetesEnCours() == 0;
   }));
   epuiserEvenements();
   EXPECT_EQ(e->totaux(), TotauxTaxes({{"USD", 4.0}}));

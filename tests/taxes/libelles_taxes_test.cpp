@@ -376,7 +376,7 @@ TEST_F(LibellesTaxes, DoubleAppuiUnSeulPaiement) {
   bouton->click();
   ASSERT_TRUE(attendreQue([this] { return spool->travaux().size() == 1; }));
   attendreQue([&] { return nombreActionsLT(serveurEssai(), "save_operation") >= 1; });
-laisserPasserTempsReel(100);  // a second save, were one sent, would reach the stand-in meanwhile
+  laisserPasserTempsReel(100);  // a second save, were one sent, would reach the stand-in meanwhile
   EXPECT_EQ(nombreActionsLT(serveurEssai(), "save_operation"), 1);
 }
 

@@ -199,7 +199,7 @@ TEST_P(DashboardBusTest, CartesDuMoisEtDialogueDesFlux) {
   EXPECT_EQ(_nav->courant()->objectName(), "RapportCaisseScreen");
   _nav->back();
   const int avant = e->refreshs();
-  laisserPasserTempsReel(50);  // a reload, were one started, would be counted meanwhile
+  laisserPasserTempsReel(50);       // a reload, were one started, would be counted meanwhile
   EXPECT_EQ(e->refreshs(), avant);  // coming back does not reload
 }
 

@@ -231,12 +231,11 @@ TEST_P(EntreeFormTest, ListesVidesEtMontantsRefuses) {
   attendre(_form->choisirBus());
   EXPECT_EQ(Avis::dernier(), "Aucun bus disponible");
   remplirService();
-  for (const auto& [montant, refus] :
-       {std::pair{"abc", "Montant : « abc » n'est pas un nombre."},
-        std::pair{"1,500.50", "Montant : « 1,500.50 » n'est pas un nombre."},
-        std::pair{"-25000", "Montant : un montant ne peut pas être négatif."},
-        std::pair{"0", "Montant : le montant doit dépasser zéro."},
-        std::pair{"0,001", "Montant : deux décimales au plus."}}) {
+  for (const auto& [montant, refus] : {std::pair{"abc", "Montant : « abc » n'est pas un nombre."},
+                                       std::pair{"1,500.50", "Montant : « 1,500.50 » n'est pas un nombre."},
+                                       std::pair{"-25000", "Montant : un montant ne peut pas être négatif."},
+                                       std::pair{"0", "Montant : le montant doit dépasser zéro."},
+                                       std::pair{"0,001", "Montant : deux décimales au plus."}}) {
     champ("montant")->setText(QString::fromUtf8(montant));
     attendre(_form->enregistrer());
     EXPECT_EQ(erreurEFT(champ("montant")), QString::fromUtf8(refus)) << montant;

@@ -13,10 +13,9 @@ namespace li = locationItems;
 
 // A price reads as every money field does; letters, a negative price or a third decimal are refused.
 TEST(LocationItemsRegles, PrixEtRefus) {
-  const QList<std::pair<QString, std::optional<double>>> prix = {{"12,5", 12.5},   {"12.5", 12.5},
-                                                                 {"0", 0},         {"1 500,50", 1500.5},
-                                                                 {"-3", std::nullopt}, {"abc", std::nullopt},
-                                                                 {"0,001", std::nullopt}};
+  const QList<std::pair<QString, std::optional<double>>> prix = {
+      {"12,5", 12.5},        {"12.5", 12.5},         {"0", 0}, {"1 500,50", 1500.5}, {"-3", std::nullopt},
+      {"abc", std::nullopt}, {"0,001", std::nullopt}};
   for (const auto& [t, v] : prix) EXPECT_EQ(li::prix(t).valeur, v) << t.toStdString();
   EXPECT_EQ(li::refus("", "10"), "La désignation est requise");
   EXPECT_EQ(li::refus("Camion", ""), "Le prix unitaire est requis");

@@ -54,7 +54,8 @@ TEST_F(MontantsSaisisTransport, ChaqueRegistreLitSonMontantParLeLecteurCommun) {
       e->findChild<QPushButton*>("enregistrer")->click();
       if (*c.raison) {
         const QString attendu = QString::fromUtf8(r.libelle) + " : " + QString::fromUtf8(c.raison);
-        EXPECT_TRUE(attendreQue([&] { return message(e).texte == attendu; })) << message(e).texte.toStdString();
+        EXPECT_TRUE(attendreQue([&] { return message(e).texte == attendu; }))
+            << message(e).texte.toStdString();
         epuiserEvenements();
         EXPECT_TRUE(stockees(r.table).isEmpty());
       } else {

@@ -93,7 +93,7 @@ TEST_F(TresoFeuilles, HistoriqueRechercheSurEntreeEtAnnulations) {
   auto* recherche = f->findChild<QLineEdit*>(QStringLiteral("rechercheHistorique"));
   recherche->setText(QStringLiteral("loyer"));
   laisserPasserTempsReel(50);  // a search, were typing to start one, would land meanwhile
-  EXPECT_EQ(tuiles(f), 4);  // typing alone does not search
+  EXPECT_EQ(tuiles(f), 4);     // typing alone does not search
   Q_EMIT recherche->returnPressed();
   EXPECT_TRUE(attendreQue([&] { return tuiles(f) == 1; }));
 

@@ -9,55 +9,56 @@
 #include "auth/mot_de_passe_local.h"
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
+#include "core/envoi_manuel.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
 #include "core/taches.h"
-#include "core/envoi_manuel.h"
 
+namespace abonnesService {
 namespace {
-const QString kZonesAS = QStringLiteral("zones_abonnes");
+const QString kZones = QStringLiteral("zones_abonnes");
 
-QString colonneAS(const Row& r, const char* cle) { return r.value(QString::fromLatin1(cle)).toString(); }
+QString colonne(const Row& r, const char* cle) { return r.value(QString::fromLatin1(cle)).toString(); }
 
 // The ten subscriber fields of add_abonne and update_abonne, in the order sent.
-ChampsFormulaire champsAbonneAS(const Row& a) {
-  return {{QStringLiteral("nom"), colonneAS(a, "nom")},
-          {QStringLiteral("categorie"), colonneAS(a, "categorie")},
-          {QStringLiteral("telephone"), colonneAS(a, "telephone")},
-          {QStringLiteral("adresse"), colonneAS(a, "adresse")},
-          {QStringLiteral("email"), colonneAS(a, "email")},
+ChampsFormulaire champsAbonne(const Row& a) {
+  return {{QStringLiteral("nom"), colonne(a, "nom")},
+          {QStringLiteral("categorie"), colonne(a, "categorie")},
+          {QStringLiteral("telephone"), colonne(a, "telephone")},
+          {QStringLiteral("adresse"), colonne(a, "adresse")},
+          {QStringLiteral("email"), colonne(a, "email")},
           {QStringLiteral("nombre_prestation"),
            AbonnesService::texteNombre(lecteurNombre::champ(a, "nombre_prestation"))},
           {QStringLiteral("cout_unit_prestation"),
            AbonnesService::texteNombre(lecteurNombre::champ(a, "cout_unit_prestation"))},
-          {QStringLiteral("devise"), colonneAS(a, "devise")},
-          {QStringLiteral("password"), colonneAS(a, "password")},
-          {QStringLiteral("zone"), colonneAS(a, "zone")}};
+          {QStringLiteral("devise"), colonne(a, "devise")},
+          {QStringLiteral("password"), colonne(a, "password")},
+          {QStringLiteral("zone"), colonne(a, "zone")}};
 }
 
-ChampsFormulaire baseAS(const QString& action, const abonnes::Contexte& c) {
+ChampsFormulaire champsBase(const QString& action, const abonnes::Contexte& c) {
   return {{QStringLiteral("action"), action},
           {QStringLiteral("idm"), c.idm},
           {QStringLiteral("id_suc"), c.idSuc}};
 }
 
-qint64 entierAS(const QJsonValue& v) {
+qint64 entier(const QJsonValue& v) {
   if (v.isDouble()) return qint64(v.toDouble());
   bool ok = false;
   const qint64 n = v.toString().trimmed().toLongLong(&ok);
   return ok ? n : 0;
 }
 
-ChampsFormulaire champsZoneAS(const char* action, const QString& idm) {
+ChampsFormulaire champsZone(const char* action, const QString& idm) {
   return {{QStringLiteral("action"), QString::fromLatin1(action)}, {QStringLiteral("idm"), idm}};
 }
 
 // Built outside the coroutine: GCC 12 mishandles brace lists in a coroutine body.
-EnvoiManuel envoiLigneAS(const QString& table, const QString& chemin, const QString& idSuc,
-                         const QString& idm, const QString& iu) {
+EnvoiManuel envoiLigne(const QString& table, const QString& chemin, const QString& idSuc, const QString& idm,
+                       const QString& iu) {
   EnvoiManuel e;
   e.table = table;
   // One row at most, read when it leaves: the push carries the row's latest state.
@@ -73,7 +74,7 @@ EnvoiManuel envoiLigneAS(const QString& table, const QString& chemin, const QStr
 }
 
 // The firm's zones, each reduced to what the server keeps, as sync_zones carries them.
-QString zonesEnvoyeesAS(const QString& idm) {
+QString zonesEnvoyees(const QString& idm) {
   const Rows zones = DatabaseService::instance().rawQuery(
       QStringLiteral(
           "SELECT nom, iu, id_suc, status, date_creation FROM zones_abonnes WHERE idm = ? ORDER BY id"),
@@ -83,7 +84,7 @@ QString zonesEnvoyeesAS(const QString& idm) {
   for (const Row& z : zones) {
     j.debutObjet();
     for (const char* c : {"nom", "iu", "id_suc", "status", "date_creation"})
-      j.cle(QString::fromLatin1(c)).chaine(colonneAS(z, c));
+      j.cle(QString::fromLatin1(c)).chaine(colonne(z, c));
     j.finObjet();
   }
   j.finTableau();
@@ -91,6 +92,7 @@ QString zonesEnvoyeesAS(const QString& idm) {
 }
 
 }  // namespace
+}  // namespace abonnesService
 
 AbonnesService& AbonnesService::instance() {
   static AbonnesService s;
@@ -172,44 +174,44 @@ QCoro::Task<> AbonnesService::nonLu(QString chemin, ChampsFormulaire champs) {
 }
 
 QCoro::Task<QJsonArray> AbonnesService::getAbonnes(abonnes::Contexte c) {
-  const QJsonObject o =
-      co_await strict(abonnes::kApiAbonnes, baseAS(QStringLiteral("get_abonnes"), c), 15000);
+  const QJsonObject o = co_await strict(abonnes::kApiAbonnes,
+                                        abonnesService::champsBase(QStringLiteral("get_abonnes"), c), 15000);
   const QJsonValue data = o.value(QStringLiteral("data"));
   if (!data.isArray()) throw ErreurMeruva(QStringLiteral("Exception: Réponse sans liste d'abonnés"));
   co_return data.toArray();
 }
 
 QCoro::Task<int> AbonnesService::compterAbonnes(abonnes::Contexte c) {
-  const QJsonArray l =
-      co_await lecture(abonnes::kApiAbonnes, baseAS(QStringLiteral("get_abonnes"), c), 12000);
+  const QJsonArray l = co_await lecture(abonnes::kApiAbonnes,
+                                        abonnesService::champsBase(QStringLiteral("get_abonnes"), c), 12000);
   co_return int(l.size());
 }
 
 QCoro::Task<> AbonnesService::addAbonne(abonnes::Contexte c, Row abonne) {
-  ChampsFormulaire champs = baseAS(QStringLiteral("add_abonne"), c);
-  champs << qMakePair(QStringLiteral("iu"), colonneAS(abonne, "iu"))
-         << qMakePair(QStringLiteral("date_creation"), colonneAS(abonne, "date_creation"));
-  champs += champsAbonneAS(abonne);
+  ChampsFormulaire champs = abonnesService::champsBase(QStringLiteral("add_abonne"), c);
+  champs << qMakePair(QStringLiteral("iu"), abonnesService::colonne(abonne, "iu"))
+         << qMakePair(QStringLiteral("date_creation"), abonnesService::colonne(abonne, "date_creation"));
+  champs += abonnesService::champsAbonne(abonne);
   co_await strict(abonnes::kApiAbonnes, champs, 15000);
 }
 
 QCoro::Task<> AbonnesService::updateAbonne(abonnes::Contexte c, QString idServeur, Row abonne) {
-  ChampsFormulaire champs = baseAS(QStringLiteral("update_abonne"), c);
+  ChampsFormulaire champs = abonnesService::champsBase(QStringLiteral("update_abonne"), c);
   champs << qMakePair(QStringLiteral("id"), idServeur)
-         << qMakePair(QStringLiteral("iu"), colonneAS(abonne, "iu"));
-  champs += champsAbonneAS(abonne);
+         << qMakePair(QStringLiteral("iu"), abonnesService::colonne(abonne, "iu"));
+  champs += abonnesService::champsAbonne(abonne);
   co_await strict(abonnes::kApiAbonnes, champs, 15000);
 }
 
 QCoro::Task<> AbonnesService::deleteAbonne(abonnes::Contexte c, QString idServeur) {
-  ChampsFormulaire champs = baseAS(QStringLiteral("delete_abonne"), c);
+  ChampsFormulaire champs = abonnesService::champsBase(QStringLiteral("delete_abonne"), c);
   champs << qMakePair(QStringLiteral("id"), idServeur);
   co_await strict(abonnes::kApiAbonnes, champs, 15000);
 }
 
 QCoro::Task<QJsonArray> AbonnesService::getPrestations(abonnes::Contexte c, QString iuClient,
                                                        bool enAttenteSeules) {
-  ChampsFormulaire champs = baseAS(QStringLiteral("get_prestations"), c);
+  ChampsFormulaire champs = abonnesService::champsBase(QStringLiteral("get_prestations"), c);
   champs << qMakePair(QStringLiteral("iu_client"), iuClient)
          << qMakePair(QStringLiteral("pending_only"),
                       enAttenteSeules ? QStringLiteral("1") : QStringLiteral("0"));
@@ -217,30 +219,30 @@ QCoro::Task<QJsonArray> AbonnesService::getPrestations(abonnes::Contexte c, QStr
 }
 
 QCoro::Task<> AbonnesService::addPrestation(abonnes::Contexte c, Row l) {
-  ChampsFormulaire champs = baseAS(QStringLiteral("add_prestation"), c);
-  champs << qMakePair(QStringLiteral("iu"), colonneAS(l, "iu"))
-         << qMakePair(QStringLiteral("iu_client"), colonneAS(l, "iu_client"))
-         << qMakePair(QStringLiteral("nom_client"), colonneAS(l, "nom_client"))
-         << qMakePair(QStringLiteral("date_operation"), colonneAS(l, "date_operation"))
-         << qMakePair(QStringLiteral("heure_operation"), colonneAS(l, "heure_operation"))
+  ChampsFormulaire champs = abonnesService::champsBase(QStringLiteral("add_prestation"), c);
+  champs << qMakePair(QStringLiteral("iu"), abonnesService::colonne(l, "iu"))
+         << qMakePair(QStringLiteral("iu_client"), abonnesService::colonne(l, "iu_client"))
+         << qMakePair(QStringLiteral("nom_client"), abonnesService::colonne(l, "nom_client"))
+         << qMakePair(QStringLiteral("date_operation"), abonnesService::colonne(l, "date_operation"))
+         << qMakePair(QStringLiteral("heure_operation"), abonnesService::colonne(l, "heure_operation"))
          << qMakePair(QStringLiteral("montant"),
                       AbonnesService::texteNombre(lecteurNombre::champ(l, "montant")))
-         << qMakePair(QStringLiteral("devise"), colonneAS(l, "devise"))
-         << qMakePair(QStringLiteral("observation"), colonneAS(l, "observation"))
-         << qMakePair(QStringLiteral("email_user"), colonneAS(l, "email_user"))
-         << qMakePair(QStringLiteral("nom_user"), colonneAS(l, "nom_user"));
+         << qMakePair(QStringLiteral("devise"), abonnesService::colonne(l, "devise"))
+         << qMakePair(QStringLiteral("observation"), abonnesService::colonne(l, "observation"))
+         << qMakePair(QStringLiteral("email_user"), abonnesService::colonne(l, "email_user"))
+         << qMakePair(QStringLiteral("nom_user"), abonnesService::colonne(l, "nom_user"));
   co_await strict(abonnes::kApiAbonnes, champs, 15000);
 }
 
 QCoro::Task<> AbonnesService::cancelPrestation(abonnes::Contexte c, QString idServeur, QString iu) {
-  ChampsFormulaire champs = baseAS(QStringLiteral("cancel_prestation"), c);
+  ChampsFormulaire champs = abonnesService::champsBase(QStringLiteral("cancel_prestation"), c);
   champs << qMakePair(QStringLiteral("id"), idServeur) << qMakePair(QStringLiteral("iu"), iu);
   co_await strict(abonnes::kApiAbonnes, champs, 15000);
 }
 
 QCoro::Task<QJsonArray> AbonnesService::getPendingTotals(abonnes::Contexte c) {
-  const QJsonObject o =
-      co_await strict(abonnes::kApiAbonnes, baseAS(QStringLiteral("get_pending_totals"), c), 15000);
+  const QJsonObject o = co_await strict(
+      abonnes::kApiAbonnes, abonnesService::champsBase(QStringLiteral("get_pending_totals"), c), 15000);
   co_return serveur::data(o).toArray();
 }
 
@@ -249,7 +251,7 @@ QCoro::Task<QJsonObject> AbonnesService::payAbonne(abonnes::Contexte c, abonnes:
   montants.debutObjet();
   for (const auto& [devise, montant] : p.montants) montants.cle(devise).reel(montant);
   montants.finObjet();
-  ChampsFormulaire champs = baseAS(QStringLiteral("pay_abonne"), c);
+  ChampsFormulaire champs = abonnesService::champsBase(QStringLiteral("pay_abonne"), c);
   champs << qMakePair(QStringLiteral("iu_client"), p.iuClient)
          << qMakePair(QStringLiteral("nom_client"), p.nomClient)
          << qMakePair(QStringLiteral("tel_client"), p.telClient)
@@ -263,24 +265,24 @@ QCoro::Task<QJsonObject> AbonnesService::payAbonne(abonnes::Contexte c, abonnes:
 
 QCoro::Task<QJsonArray> AbonnesService::getPaiements(abonnes::Contexte c, QString iuClient, QString debut,
                                                      QString fin) {
-  ChampsFormulaire champs = baseAS(QStringLiteral("get_paiements"), c);
+  ChampsFormulaire champs = abonnesService::champsBase(QStringLiteral("get_paiements"), c);
   champs << qMakePair(QStringLiteral("iu_client"), iuClient) << qMakePair(QStringLiteral("date_debut"), debut)
          << qMakePair(QStringLiteral("date_fin"), fin);
   co_return co_await lecture(abonnes::kApiAbonnes, champs, 20000);
 }
 
 QCoro::Task<> AbonnesService::deletePaiement(abonnes::Contexte c, QString iuVente) {
-  ChampsFormulaire champs = baseAS(QStringLiteral("delete_paiement"), c);
+  ChampsFormulaire champs = abonnesService::champsBase(QStringLiteral("delete_paiement"), c);
   champs << qMakePair(QStringLiteral("iu"), iuVente);
   co_await strict(abonnes::kApiAbonnes, champs, 20000);
 }
 
 QCoro::Task<QJsonArray> AbonnesService::getZones(QString idm, int delaiMs) {
-  co_return co_await lecture(abonnes::kApiZones, champsZoneAS("get_zones", idm), delaiMs);
+  co_return co_await lecture(abonnes::kApiZones, abonnesService::champsZone("get_zones", idm), delaiMs);
 }
 
 QCoro::Task<std::optional<QJsonArray>> AbonnesService::getZonesOuEchec(QString idm, int delaiMs) {
-  const ChampsFormulaire champs = champsZoneAS("get_zones", idm);
+  const ChampsFormulaire champs = abonnesService::champsZone("get_zones", idm);
   const ReponseServeur r = co_await ServeurClient::instance().postFormulaire(abonnes::kApiZones, champs,
                                                                              horloge::delaiMs(delaiMs));
   const QJsonDocument doc = QJsonDocument::fromJson(r.corps);
@@ -291,20 +293,20 @@ QCoro::Task<std::optional<QJsonArray>> AbonnesService::getZonesOuEchec(QString i
 
 QCoro::Task<> AbonnesService::addZone(QString idm, QString idSuc, QString nom, QString iu,
                                       QString dateCreation) {
-  ChampsFormulaire champs = champsZoneAS("add_zone", idm);
+  ChampsFormulaire champs = abonnesService::champsZone("add_zone", idm);
   champs << qMakePair(QStringLiteral("id_suc"), idSuc) << qMakePair(QStringLiteral("nom"), nom)
          << qMakePair(QStringLiteral("iu"), iu) << qMakePair(QStringLiteral("date_creation"), dateCreation);
   co_await nonLu(abonnes::kApiZones, champs);
 }
 
 QCoro::Task<> AbonnesService::updateZone(QString idm, QString iu, QString nom) {
-  ChampsFormulaire champs = champsZoneAS("update_zone", idm);
+  ChampsFormulaire champs = abonnesService::champsZone("update_zone", idm);
   champs << qMakePair(QStringLiteral("iu"), iu) << qMakePair(QStringLiteral("nom"), nom);
   co_await nonLu(abonnes::kApiZones, champs);
 }
 
 QCoro::Task<> AbonnesService::deleteZone(QString idm, QString iu) {
-  ChampsFormulaire champs = champsZoneAS("delete_zone", idm);
+  ChampsFormulaire champs = abonnesService::champsZone("delete_zone", idm);
   champs << qMakePair(QStringLiteral("iu"), iu);
   co_await nonLu(abonnes::kApiZones, champs);
 }
@@ -315,23 +317,25 @@ Rows AbonnesService::zonesLocales(Executor& db, const QString& idm) {
       {idm, QStringLiteral("0")});
 }
 
+namespace abonnesService {
 namespace {
 // One row sent by its iu; a failure is logged under `quoi` and the row stays to send.
-QCoro::Task<> envoyerLigneAS(QString table, QString chemin, QString quoi, QString idSuc, QString idm,
-                             QString iu) {
+QCoro::Task<> envoyerLigne(QString table, QString chemin, QString quoi, QString idSuc, QString idm,
+                           QString iu) {
   if (iu.isEmpty()) co_return;
   try {
-    const EnvoiManuel e = envoiLigneAS(table, chemin, idSuc, idm, iu);
+    const EnvoiManuel e = envoiLigne(table, chemin, idSuc, idm, iu);
     co_await envoiManuel::envoyer(e);
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Envoi de ") + quoi + iu + QStringLiteral(" : ") + texteErreur(e);
   }
 }
 }  // namespace
+}  // namespace abonnesService
 
 QCoro::Task<> AbonnesService::syncAbonneBackground(QString idSuc, QString idm, QString iu) {
-  return envoyerLigneAS(QStringLiteral("abonnes_service"), abonnes::kSyncAbonnes, QStringLiteral("l'abonné "),
-                        idSuc, idm, iu);
+  return abonnesService::envoyerLigne(QStringLiteral("abonnes_service"), abonnes::kSyncAbonnes,
+                                      QStringLiteral("l'abonné "), idSuc, idm, iu);
 }
 
 void AbonnesService::lancerSyncAbonne(const QString& idSuc, const QString& idm, const QString& iu) {
@@ -339,8 +343,8 @@ void AbonnesService::lancerSyncAbonne(const QString& idSuc, const QString& idm, 
 }
 
 QCoro::Task<> AbonnesService::syncPrestationBackground(QString idSuc, QString idm, QString iu) {
-  return envoyerLigneAS(QStringLiteral("prestation_abonnes"), abonnes::kSyncPrestations,
-                        QStringLiteral("la prestation "), idSuc, idm, iu);
+  return abonnesService::envoyerLigne(QStringLiteral("prestation_abonnes"), abonnes::kSyncPrestations,
+                                      QStringLiteral("la prestation "), idSuc, idm, iu);
 }
 
 QCoro::Task<> AbonnesService::syncPrestationsBatchBackground(QStringList ius, QString idSuc, QString idm) {
@@ -354,8 +358,8 @@ void AbonnesService::lancerSyncPrestations(const QStringList& ius, const QString
 QCoro::Task<> AbonnesService::syncZones(QString idm, QString idSuc) {
   try {
     co_await DatabaseService::instance().database();
-    ChampsFormulaire champs = champsZoneAS("sync_zones", idm);
-    champs << qMakePair(QStringLiteral("zones"), zonesEnvoyeesAS(idm));
+    ChampsFormulaire champs = abonnesService::champsZone("sync_zones", idm);
+    champs << qMakePair(QStringLiteral("zones"), abonnesService::zonesEnvoyees(idm));
     const ReponseServeur r = co_await ServeurClient::instance().postFormulaire(abonnes::kApiZones, champs,
                                                                                horloge::delaiMs(25000));
     const QJsonDocument doc = QJsonDocument::fromJson(r.corps);
@@ -382,16 +386,16 @@ int AbonnesService::fusionnerZones(Executor& ex, const QString& idm, const QStri
       const QString iu = serveur::texte(z.value(QStringLiteral("iu")));
       // Without its key a zone could never be matched again: each push would add it once more.
       if (iu.isEmpty()) continue;
-      const qint64 idEnLigne = entierAS(z.value(QStringLiteral("id_enligne")));
+      const qint64 idEnLigne = abonnesService::entier(z.value(QStringLiteral("id_enligne")));
       if (connues.contains(iu)) {
-        ecrites += ex.update(kZonesAS,
+        ecrites += ex.update(abonnesService::kZones,
                              {{QStringLiteral("id_enligne"), idEnLigne},
                               {QStringLiteral("status_sync"), QStringLiteral("ok")},
                               {QStringLiteral("etat"), QStringLiteral("ok")}},
                              QStringLiteral("iu = ?"), {iu});
         continue;
       }
-      ex.insert(kZonesAS,
+      ex.insert(abonnesService::kZones,
                 {{QStringLiteral("nom"), serveur::texte(z.value(QLatin1String("nom")))},
                  {QStringLiteral("idm"), idm},
                  {QStringLiteral("id_suc"), serveur::texteOu(z.value(QLatin1String("id_suc")), idSuc)},

@@ -48,7 +48,6 @@
 #include "secteurs/abonnements/import_abonnes_service.h"
 #include "secteurs/abonnements/paiement_mobile_abonne.h"
 #include "secteurs/abonnements/transfert_abonnes_service.h"
-#include "ui/succursale_picker.h"
 #include "sync/periode_dialogs.h"
 #include "tableur/spreadsheet_reader.h"
 #include "ui/avis.h"
@@ -69,33 +68,35 @@
 #include "ui/police.h"
 #include "ui/question_confirmation.h"
 #include "ui/saisie.h"
+#include "ui/succursale_picker.h"
 #include "ui/surface.h"
 
+namespace abonnesServiceScreen {
 namespace {
-const QString kTacheASS = QStringLiteral("Abonnés");
+const QString kTache = QStringLiteral("Abonnés");
 
-Rows lignesASS(const QJsonArray& a) {
+Rows lignes(const QJsonArray& a) {
   Rows r;
   for (const QJsonValue& v : a) r << v.toObject().toVariantMap();
   return r;
 }
 
-abonnes::Contexte contexteASS(const paiementsAbonnes::Contexte& c) { return {c.idm, c.idSuc}; }
+abonnes::Contexte contexte(const paiementsAbonnes::Contexte& c) { return {c.idm, c.idSuc}; }
 
 // The ten values of the form in the columns' order.
-const QStringList kColonnesASS{QStringLiteral("nom"),
-                               QStringLiteral("categorie"),
-                               QStringLiteral("telephone"),
-                               QStringLiteral("adresse"),
-                               QStringLiteral("email"),
-                               QStringLiteral("nombre_prestation"),
-                               QStringLiteral("cout_unit_prestation"),
-                               QStringLiteral("devise"),
-                               QStringLiteral("password"),
-                               QStringLiteral("zone")};
+const QStringList kColonnes{QStringLiteral("nom"),
+                            QStringLiteral("categorie"),
+                            QStringLiteral("telephone"),
+                            QStringLiteral("adresse"),
+                            QStringLiteral("email"),
+                            QStringLiteral("nombre_prestation"),
+                            QStringLiteral("cout_unit_prestation"),
+                            QStringLiteral("devise"),
+                            QStringLiteral("password"),
+                            QStringLiteral("zone")};
 
-Row nouvelleLigneASS(const Row& valeurs, const paiementsAbonnes::Contexte& c, const QString& iu,
-                     const QString& date) {
+Row nouvelleLigne(const Row& valeurs, const paiementsAbonnes::Contexte& c, const QString& iu,
+                  const QString& date) {
   Row r = valeurs;
   r.insert(QStringLiteral("idm"), c.idm);
   r.insert(QStringLiteral("id_suc"), c.idSuc);
@@ -108,23 +109,23 @@ Row nouvelleLigneASS(const Row& valeurs, const paiementsAbonnes::Contexte& c, co
 }
 
 // Built outside the coroutines: GCC 12 mishandles brace lists in a coroutine body.
-Rows locauxASS(Executor& db, const paiementsAbonnes::Contexte& c) {
+Rows locaux(Executor& db, const paiementsAbonnes::Contexte& c) {
   return db.rawQuery(
       QStringLiteral("SELECT * FROM abonnes_service WHERE idm = ? AND id_suc = ? AND status = ?"
                      " ORDER BY nom COLLATE NOCASE"),
       {c.idm, c.idSuc, QStringLiteral("0")});
 }
 
-void majLocaleASS(Executor& db, const Row& valeurs, const QVariant& id) {
+void majLocale(Executor& db, const Row& valeurs, const QVariant& id) {
   db.update(QStringLiteral("abonnes_service"), valeurs, QStringLiteral("id = ?"), {id});
 }
 
-Row suppressionASS() {
+Row suppression() {
   return {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}};
 }
 
-QVariantMap argumentsMobileASS(const Row& abonne, const QString& mode, double montant, const QString& devise,
-                               const ActionPaiementMobile& action) {
+QVariantMap argumentsMobile(const Row& abonne, const QString& mode, double montant, const QString& devise,
+                            const ActionPaiementMobile& action) {
   return {
       {QStringLiteral("modePaiement"), mode},
       {QStringLiteral("nomClient"), abonne.value(QStringLiteral("nom")).toString()},
@@ -136,6 +137,7 @@ QVariantMap argumentsMobileASS(const Row& abonne, const QString& mode, double mo
       {QStringLiteral("onFinalize"), QVariant::fromValue(action)}};
 }
 }  // namespace
+}  // namespace abonnesServiceScreen
 
 QString AbonnesServiceScreen::categorieAffichee(const QString& stockee) {
   return kCategories.contains(stockee) ? stockee : kCategories.first();
@@ -245,7 +247,7 @@ AbonnesServiceScreen::AbonnesServiceScreen(QWidget* parent) : QWidget(parent) {
   _chargement = true;
   dessiner();
   // Started once the screen is in its navigator, so that the zone chooser has a window to open over.
-  QTimer::singleShot(0, this, [this] { lancerTache(_init(), kTacheASS); });
+  QTimer::singleShot(0, this, [this] { lancerTache(_init(), abonnesServiceScreen::kTache); });
 }
 
 void AbonnesServiceScreen::setZoneChoisie(const QString& iu) {
@@ -268,7 +270,7 @@ QCoro::Task<> AbonnesServiceScreen::_chargerZones() {
   try {
     if (_c.enLigne) {
       const std::optional<QJsonArray> z = co_await AbonnesService::instance().getZonesOuEchec(_c.idm, 20000);
-      if (z) liste = lignesASS(*z);
+      if (z) liste = abonnesServiceScreen::lignes(*z);
     } else {
       Executor* db = co_await DatabaseService::instance().database();
       liste = AbonnesService::zonesLocales(*db, _c.idm);
@@ -291,10 +293,11 @@ QCoro::Task<> AbonnesServiceScreen::_fetchData() {
   QString echecTotaux;
   try {
     if (_c.enLigne) {
-      lignes = lignesASS(co_await AbonnesService::instance().getAbonnes(contexteASS(_c)));
+      lignes = abonnesServiceScreen::lignes(
+          co_await AbonnesService::instance().getAbonnes(abonnesServiceScreen::contexte(_c)));
     } else {
       Executor* db = co_await DatabaseService::instance().database();
-      lignes = locauxASS(*db, _c);
+      lignes = abonnesServiceScreen::locaux(*db, _c);
     }
   } catch (const std::exception& e) {
     lignes.reset();
@@ -432,7 +435,7 @@ QWidget* AbonnesServiceScreen::carte(const Row& a) {
   chiffre(QStringLiteral("Total facture"), _texteTotal(iu), "totalFacture", "erreur");
   lc->addLayout(chiffres);
   // A tap anywhere on the card but its menu opens the service sheet.
-  clicRelache::installer(c, [this, a] { lancerTache(_addPrestation(a), kTacheASS); });
+  clicRelache::installer(c, [this, a] { lancerTache(_addPrestation(a), abonnesServiceScreen::kTache); });
   return c;
 }
 
@@ -547,8 +550,8 @@ QDialog* AbonnesServiceScreen::_showAbonneForm(const Row& abonne) {
               const std::optional<double> n = lecteurNombre::lire(nombre->text());
               if (!n) {
                 Avis::attention(
-                    nombre->accessibleName() + QStringLiteral(" : ") + lecteurNombre::messageInvalide(),
-                    3000, window());
+                    nombre->accessibleName() + QStringLiteral(" : ") + lecteurNombre::messageInvalide(), 3000,
+                    window());
                 return;
               }
               chiffres[0] = *n;
@@ -577,9 +580,9 @@ QDialog* AbonnesServiceScreen::_showAbonneForm(const Row& abonne) {
             v.insert(QStringLiteral("zone"), zoneTouchee ? zone->currentData().toString() : zoneDepart);
             d->accept();
             if (nouveau)
-              lancerTache(_addAbonne(v), kTacheASS);
+              lancerTache(_addAbonne(v), abonnesServiceScreen::kTache);
             else
-              lancerTache(_updateAbonne(abonne, v), kTacheASS);
+              lancerTache(_updateAbonne(abonne, v), abonnesServiceScreen::kTache);
           });
   d->open();
   nom->setFocus();
@@ -590,11 +593,11 @@ QCoro::Task<> AbonnesServiceScreen::_addAbonne(Row valeurs) {
   QPointer<AbonnesServiceScreen> self(this);
   const QString iu = AbonnesService::nouvelIu();
   const QString date = horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-  const Row ligne = nouvelleLigneASS(valeurs, _c, iu, date);
+  const Row ligne = abonnesServiceScreen::nouvelleLigne(valeurs, _c, iu, date);
   const paiementsAbonnes::Contexte c = _c;
   try {
     if (c.enLigne) {
-      co_await AbonnesService::instance().addAbonne(contexteASS(c), ligne);
+      co_await AbonnesService::instance().addAbonne(abonnesServiceScreen::contexte(c), ligne);
     } else {
       Executor* db = co_await DatabaseService::instance().database();
       db->insert(QStringLiteral("abonnes_service"), ligne, Conflit::Replace);
@@ -617,12 +620,13 @@ QCoro::Task<> AbonnesServiceScreen::_updateAbonne(Row abonne, Row valeurs) {
     if (c.enLigne) {
       Row ligne = valeurs;
       ligne.insert(QStringLiteral("iu"), iu);
-      co_await AbonnesService::instance().updateAbonne(contexteASS(c), enTexte::champ(abonne, "id"), ligne);
+      co_await AbonnesService::instance().updateAbonne(abonnesServiceScreen::contexte(c),
+                                                       enTexte::champ(abonne, "id"), ligne);
     } else {
       Row ligne = valeurs;
       ligne.insert(QStringLiteral("etat"), QStringLiteral("no"));
       Executor* db = co_await DatabaseService::instance().database();
-      majLocaleASS(*db, ligne, abonne.value(QStringLiteral("id")));
+      abonnesServiceScreen::majLocale(*db, ligne, abonne.value(QStringLiteral("id")));
       AbonnesService::instance().lancerSyncAbonne(c.idSuc, c.idm, iu);
     }
   } catch (const std::exception& e) {
@@ -649,10 +653,12 @@ QCoro::Task<> AbonnesServiceScreen::_deleteAbonne(Row abonne) {
   const paiementsAbonnes::Contexte c = _c;
   try {
     if (c.enLigne) {
-      co_await AbonnesService::instance().deleteAbonne(contexteASS(c), enTexte::champ(abonne, "id"));
+      co_await AbonnesService::instance().deleteAbonne(abonnesServiceScreen::contexte(c),
+                                                       enTexte::champ(abonne, "id"));
     } else {
       Executor* db = co_await DatabaseService::instance().database();
-      majLocaleASS(*db, suppressionASS(), abonne.value(QStringLiteral("id")));
+      abonnesServiceScreen::majLocale(*db, abonnesServiceScreen::suppression(),
+                                      abonne.value(QStringLiteral("id")));
       AbonnesService::instance().lancerSyncAbonne(c.idSuc, c.idm, enTexte::champ(abonne, "iu"));
     }
   } catch (const std::exception& e) {
@@ -721,7 +727,7 @@ void AbonnesServiceScreen::_onCardMenu(const Row& a, const QString& valeur) {
   if (valeur == QLatin1String("Modifier")) {
     _showAbonneForm(a);
   } else if (valeur == QLatin1String("Supprimer")) {
-    lancerTache(_confirmDelete(a), kTacheASS);
+    lancerTache(_confirmDelete(a), abonnesServiceScreen::kTache);
   } else if (valeur == QLatin1String("Detail")) {
     _showDetail(a);
   } else if (valeur == QLatin1String("Historique")) {
@@ -729,27 +735,27 @@ void AbonnesServiceScreen::_onCardMenu(const Row& a, const QString& valeur) {
   } else if (valeur == QLatin1String("Paiements")) {
     _showPaiements(a);
   } else if (valeur == QLatin1String("Facture")) {
-    lancerTache(_genererFacture(a), kTacheASS);
+    lancerTache(_genererFacture(a), abonnesServiceScreen::kTache);
   } else if (valeur == QLatin1String("Carte")) {
     Navigateur::de(this)->push(QStringLiteral("CarteAbonneScreen"),
                                {{QStringLiteral("abonne"), a}, {QStringLiteral("abonnes"), QVariantList{a}}});
   } else if (valeur == QLatin1String("Payer")) {
-    lancerTache(_showPayer(a), kTacheASS);
+    lancerTache(_showPayer(a), abonnesServiceScreen::kTache);
   }
 }
 
+namespace abonnesServiceScreen {
 namespace {
 // Built outside the coroutine: GCC 12 mishandles brace lists in a coroutine body.
-QList<QPair<QString, double>> sommeASS(const QString& devise, double montant) {
+QList<QPair<QString, double>> somme(const QString& devise, double montant) {
   return {qMakePair(devise, montant)};
 }
 
-QCoro::Task<bool> enregistrerMobileASS(QPointer<AbonnesServiceScreen> self, paiementsAbonnes::Contexte c,
-                                       Row abonne, Rows services, QString mode, QString devise,
-                                       double montant) {
+QCoro::Task<bool> enregistrerMobile(QPointer<AbonnesServiceScreen> self, paiementsAbonnes::Contexte c,
+                                    Row abonne, Rows services, QString mode, QString devise, double montant) {
   Rows lignes;
   try {
-    lignes = co_await paiementsAbonnes::payer(c, abonne, services, sommeASS(devise, montant), mode);
+    lignes = co_await paiementsAbonnes::payer(c, abonne, services, somme(devise, montant), mode);
   } catch (const std::exception& e) {
     qWarning().noquote() << QStringLiteral("Paiement mobile de l'abonné : ") + texteErreur(e);
     if (self) Avis::erreur(QStringLiteral("Erreur paiement: ") + texteErreur(e), 5000, self->window());
@@ -763,6 +769,7 @@ QCoro::Task<bool> enregistrerMobileASS(QPointer<AbonnesServiceScreen> self, paie
   co_return true;
 }
 }  // namespace
+}  // namespace abonnesServiceScreen
 
 bool AbonnesServiceScreen::admin() const { return _role.toLower() == QLatin1String("admin"); }
 
@@ -772,13 +779,13 @@ void AbonnesServiceScreen::_onAppBarMenu(const QString& valeur) {
   else if (valeur == QLatin1String("Paiements"))
     _showPaiements();
   else if (valeur == QLatin1String("ExcelImport"))
-    lancerTache(_showExcelImport(), kTacheASS);
+    lancerTache(_showExcelImport(), abonnesServiceScreen::kTache);
   else if (valeur == QLatin1String("ModeleExcel"))
-    lancerTache(_downloadTemplate(), kTacheASS);
+    lancerTache(_downloadTemplate(), abonnesServiceScreen::kTache);
   else if (valeur == QLatin1String("Exporter") && !_c.enLigne)
-    lancerTache(_exportWithRange(), kTacheASS);
+    lancerTache(_exportWithRange(), abonnesServiceScreen::kTache);
   else if (valeur == QLatin1String("Importer") && !_c.enLigne)
-    lancerTache(_importWithRange(), kTacheASS);
+    lancerTache(_importWithRange(), abonnesServiceScreen::kTache);
 }
 
 void AbonnesServiceScreen::ouvrirRecu(const Row& abonne, const Rows& lignes, const QString& iu,
@@ -802,7 +809,7 @@ QCoro::Task<> AbonnesServiceScreen::_addPrestation(Row abonne) {
   // Not a queued wait on the sheet's own signal: deleted first, the sheet would never resume it.
   const int r = co_await dialogueDate::attendre(f);
   if (!self || r != QDialog::Accepted) co_return;
-  lancerTache(_fetchData(), kTacheASS);
+  lancerTache(_fetchData(), abonnesServiceScreen::kTache);
   Avis::succes(QStringLiteral("Prestation enregistrée."), 3000, window());
   const Rows enAttente = co_await paiementsAbonnes::prestations(_c, enTexte::champ(abonne, "iu"), true);
   if (!self) co_return;
@@ -822,7 +829,7 @@ void AbonnesServiceScreen::_scanPrestation(const QString& code) {
     Avis::attention(
         QStringLiteral("Abonné de la zone « ") + _zoneNom(enTexte::champ(a, "zone")) + QStringLiteral(" »."),
         3000, window());
-  lancerTache(_enregistrerPrestationDirecte(a), kTacheASS);
+  lancerTache(_enregistrerPrestationDirecte(a), abonnesServiceScreen::kTache);
 }
 
 QCoro::Task<> AbonnesServiceScreen::_enregistrerPrestationDirecte(Row abonne) {
@@ -848,7 +855,7 @@ QCoro::Task<> AbonnesServiceScreen::_enregistrerPrestationDirecte(Row abonne) {
   if (!self) co_return;
   const Rows enAttente = co_await paiementsAbonnes::prestations(c, enTexte::champ(abonne, "iu"), true);
   if (!self) co_return;
-  lancerTache(_fetchData(), kTacheASS);
+  lancerTache(_fetchData(), abonnesServiceScreen::kTache);
   Avis::succes(
       QStringLiteral("Prestation enregistrée pour ") + enTexte::champ(abonne, "nom") + QStringLiteral("."),
       3000, window());
@@ -857,7 +864,7 @@ QCoro::Task<> AbonnesServiceScreen::_enregistrerPrestationDirecte(Row abonne) {
 
 void AbonnesServiceScreen::_apresPaiement(const Row& abonne, const Rows& lignes, const QString& mode) {
   Avis::succes(QStringLiteral("Paiement enregistré avec succès."), 3000, window());
-  lancerTache(_fetchData(), kTacheASS);
+  lancerTache(_fetchData(), abonnesServiceScreen::kTache);
   if (lignes.isEmpty()) return;
   ouvrirRecu(abonne, lignes, enTexte::champ(lignes.first(), "iu"), QStringLiteral("FACTURE DE PAIEMENT"),
              mode);
@@ -886,11 +893,13 @@ QCoro::Task<> AbonnesServiceScreen::_showPayer(Row abonne) {
     const QString deviseOpener = sommes.first().first;
     const ActionPaiementMobile action = [self, c, abonne, services, mode, deviseOpener](
                                             double montant, QString devise) -> QCoro::Task<bool> {
-      return enregistrerMobileASS(self, c, abonne, services, mode, deviseOpener,
-                                  PaiementMobileAbonne::montantDansDevise(montant, devise, deviseOpener,
-                                                                          PaiementMobileScreen::taux()));
+      return abonnesServiceScreen::enregistrerMobile(
+          self, c, abonne, services, mode, deviseOpener,
+          PaiementMobileAbonne::montantDansDevise(montant, devise, deviseOpener,
+                                                  PaiementMobileScreen::taux()));
     };
-    const QVariantMap args = argumentsMobileASS(abonne, mode, sommes.first().second, deviseOpener, action);
+    const QVariantMap args =
+        abonnesServiceScreen::argumentsMobile(abonne, mode, sommes.first().second, deviseOpener, action);
     Navigateur::de(this)->push(QStringLiteral("PaiementMobileAbonne"), args);
     co_return;
   }
@@ -905,7 +914,8 @@ QCoro::Task<> AbonnesServiceScreen::_showPayer(Row abonne) {
 QDialog* AbonnesServiceScreen::_showHistorique(const Row& abonne) {
   auto* f = new FeuilleHistoriquePrestations(abonne, _c, admin(), window());
   f->setAttribute(Qt::WA_DeleteOnClose);
-  connect(f, &FeuilleHistoriquePrestations::annulee, this, [this] { lancerTache(_fetchData(), kTacheASS); });
+  connect(f, &FeuilleHistoriquePrestations::annulee, this,
+          [this] { lancerTache(_fetchData(), abonnesServiceScreen::kTache); });
   connect(f, &FeuilleHistoriquePrestations::reimprimer, this, [this, abonne](const Rows& enAttente) {
     if (enAttente.isEmpty()) return;
     ouvrirRecu(abonne, enAttente, enTexte::champ(enAttente.first(), "iu"),
@@ -919,7 +929,7 @@ QDialog* AbonnesServiceScreen::_showPaiements(const Row& abonne) {
   auto* f = new FeuillePaiementsAbonnes(abonne, _c, admin(), window());
   f->setAttribute(Qt::WA_DeleteOnClose);
   connect(f, &FeuillePaiementsAbonnes::paiementSupprime, this,
-          [this] { lancerTache(_fetchData(), kTacheASS); });
+          [this] { lancerTache(_fetchData(), abonnesServiceScreen::kTache); });
   connect(f, &FeuillePaiementsAbonnes::reimprimer, this, [this, f](const Row& vente) {
     // The receipt goes over the register; the list comes back with it.
     f->hide();
@@ -971,13 +981,14 @@ void AbonnesServiceScreen::_reimprimerPaiement(const Row& vente) {
              enTexte::champ(vente, "mode_paiement"));
 }
 
+namespace abonnesServiceScreen {
 namespace {
-std::optional<QDate> jourASS(const std::optional<QVariantMap>& periode, const char* cle) {
+std::optional<QDate> jour(const std::optional<QVariantMap>& periode, const char* cle) {
   const QDateTime d = periode->value(QString::fromLatin1(cle)).toDateTime();
   return d.isValid() ? std::optional<QDate>(d.date()) : std::nullopt;
 }
 
-void montrerIssueASS(QWidget* ecran, const transfertAbonnes::Issue& issue) {
+void montrerIssue(QWidget* ecran, const transfertAbonnes::Issue& issue) {
   switch (issue.genre) {
     case transfertAbonnes::Issue::Genre::Succes:
       Avis::succes(issue.message, 4000, ecran->window());
@@ -991,34 +1002,38 @@ void montrerIssueASS(QWidget* ecran, const transfertAbonnes::Issue& issue) {
   }
 }
 }  // namespace
+}  // namespace abonnesServiceScreen
 
 QCoro::Task<> AbonnesServiceScreen::_exportWithRange() {
   QPointer<AbonnesServiceScreen> self(this);
   const std::optional<QVariantMap> periode = co_await ExportDateRangePicker::demander(this);
   if (!self || !periode) co_return;
-  const transfertAbonnes::Issue issue = co_await transfertAbonnes::exportAll(
-      _c.idm, _c.idSuc, jourASS(periode, "start"), jourASS(periode, "end"));
-  if (self && isVisible()) montrerIssueASS(this, issue);
+  const transfertAbonnes::Issue issue =
+      co_await transfertAbonnes::exportAll(_c.idm, _c.idSuc, abonnesServiceScreen::jour(periode, "start"),
+                                           abonnesServiceScreen::jour(periode, "end"));
+  if (self && isVisible()) abonnesServiceScreen::montrerIssue(this, issue);
 }
 
 QCoro::Task<> AbonnesServiceScreen::_importWithRange() {
   QPointer<AbonnesServiceScreen> self(this);
   const std::optional<QVariantMap> periode = co_await ImportDateRangePicker::demander(this);
   if (!self || !periode) co_return;
-  const transfertAbonnes::Issue issue = co_await transfertAbonnes::importAll(
-      _c.idm, _c.idSuc, jourASS(periode, "start"), jourASS(periode, "end"));
+  const transfertAbonnes::Issue issue =
+      co_await transfertAbonnes::importAll(_c.idm, _c.idSuc, abonnesServiceScreen::jour(periode, "start"),
+                                           abonnesServiceScreen::jour(periode, "end"));
   if (!self) co_return;
-  if (isVisible()) montrerIssueASS(this, issue);
+  if (isVisible()) abonnesServiceScreen::montrerIssue(this, issue);
   co_await _fetchData();
 }
 
+namespace abonnesServiceScreen {
 namespace {
-std::function<QString(QWidget*)>& choixFichierASS() {
+std::function<QString(QWidget*)>& choixFichier() {
   static std::function<QString(QWidget*)> f;
   return f;
 }
 
-QString ecrireModeleASS() {
+QString ecrireModele() {
   const QString dossier = chemins::dossierDocuments(QStringLiteral("Quovane"));
   if (dossier.isEmpty()) throw ErreurMeruva(QStringLiteral("dossier Quovane impossible à créer"));
   const QString chemin = QDir(dossier).filePath(QStringLiteral("modele_abonnes.xlsx"));
@@ -1029,14 +1044,15 @@ QString ecrireModeleASS() {
   return chemin;
 }
 }  // namespace
+}  // namespace abonnesServiceScreen
 
 void AbonnesServiceScreen::setChoixFichier(std::function<QString(QWidget*)> choix) {
-  choixFichierASS() = std::move(choix);
+  abonnesServiceScreen::choixFichier() = std::move(choix);
 }
 
 QCoro::Task<> AbonnesServiceScreen::_downloadTemplate() {
   try {
-    const QString chemin = ecrireModeleASS();
+    const QString chemin = abonnesServiceScreen::ecrireModele();
     if (!isVisible()) co_return;
     if (!ouvreurLien::ouvrirExterne(QUrl::fromLocalFile(chemin)))
       Avis::succes(QStringLiteral("Modèle enregistré : ") + chemin, 5000, window());
@@ -1052,10 +1068,11 @@ QCoro::Task<> AbonnesServiceScreen::_showExcelImport() {
       co_await showSuccursalePicker(this, &DatabaseService::instance(), _c.idm, _c.enLigne);
   if (!self || !choix) co_return;
   const QString idSuc = choix->id.isEmpty() ? _c.idSuc : choix->id;
-  const QString chemin = choixFichierASS() ? choixFichierASS()(this)
-                                           : QFileDialog::getOpenFileName(
-                                                 this, QStringLiteral("Importer depuis Excel"), QString(),
-                                                 QStringLiteral("Tableur (*.xlsx *.csv *.xls)"));
+  const QString chemin =
+      abonnesServiceScreen::choixFichier()
+          ? abonnesServiceScreen::choixFichier()(this)
+          : QFileDialog::getOpenFileName(this, QStringLiteral("Importer depuis Excel"), QString(),
+                                         QStringLiteral("Tableur (*.xlsx *.csv *.xls)"));
   if (!self || chemin.isEmpty()) co_return;
   QVariantList lignes;
   bool entete = false;
@@ -1086,10 +1103,11 @@ QCoro::Task<> AbonnesServiceScreen::_showExcelImport() {
   _showExcelPreview(lignes, choix->nom, idSuc, entete);
 }
 
+namespace abonnesServiceScreen {
 namespace {
 // The zone sheet of an import; the choice lands in `choisi` before it closes.
-QDialog* feuilleZoneImportASS(QWidget* fenetre, const Rows& zones,
-                              std::shared_ptr<std::optional<QString>> choisi) {
+QDialog* feuilleZoneImport(QWidget* fenetre, const Rows& zones,
+                           std::shared_ptr<std::optional<QString>> choisi) {
   auto* d = new QDialog(fenetre);
   d->setObjectName(QStringLiteral("zoneImport"));
   d->setWindowTitle(QStringLiteral("Importer dans quelle zone ?"));
@@ -1119,11 +1137,12 @@ QDialog* feuilleZoneImportASS(QWidget* fenetre, const Rows& zones,
   return d;
 }
 }  // namespace
+}  // namespace abonnesServiceScreen
 
 QCoro::Task<std::optional<QString>> AbonnesServiceScreen::_pickZoneImport() {
   QPointer<AbonnesServiceScreen> self(this);
   auto choisi = std::make_shared<std::optional<QString>>();
-  co_await dialogueDate::attendre(feuilleZoneImportASS(window(), _zones, choisi));
+  co_await dialogueDate::attendre(abonnesServiceScreen::feuilleZoneImport(window(), _zones, choisi));
   if (!self) co_return std::nullopt;
   co_return *choisi;
 }

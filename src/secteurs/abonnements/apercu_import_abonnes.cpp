@@ -20,11 +20,11 @@
 #include "ui/libelle.h"
 #include "ui/surface.h"
 
+namespace abonnementsApercuImportAbonnes {
 namespace {
-QString champAIA(const QVariantMap& l, const char* cle) {
-  return l.value(QString::fromLatin1(cle)).toString();
-}
+QString champ(const QVariantMap& l, const char* cle) { return l.value(QString::fromLatin1(cle)).toString(); }
 }  // namespace
+}  // namespace abonnementsApercuImportAbonnes
 
 ApercuImportAbonnes::ApercuImportAbonnes(QVariantList rows, QString nomSuccursale, QString idSuc, bool entete,
                                          QWidget* parent)
@@ -68,16 +68,18 @@ ApercuImportAbonnes::ApercuImportAbonnes(QVariantList rows, QString nomSuccursal
     pastille->setMinimumWidth(28);
     h->addWidget(pastille, 0, Qt::AlignTop);
     auto* textes = new QVBoxLayout;
-    auto* nom = libelle::enveloppe(champAIA(r, "nom"), ligne);
+    auto* nom = libelle::enveloppe(abonnementsApercuImportAbonnes::champ(r, "nom"), ligne);
     QFont f = nom->font();
     f.setWeight(QFont::DemiBold);
     nom->setFont(f);
     textes->addWidget(nom);
     QStringList parts;
     for (const char* cle : {"categorie", "telephone"})
-      if (!champAIA(r, cle).isEmpty()) parts << champAIA(r, cle);
-    if (!champAIA(r, "cout_unit_prestation").isEmpty())
-      parts << champAIA(r, "cout_unit_prestation") + QLatin1Char(' ') + champAIA(r, "devise");
+      if (!abonnementsApercuImportAbonnes::champ(r, cle).isEmpty())
+        parts << abonnementsApercuImportAbonnes::champ(r, cle);
+    if (!abonnementsApercuImportAbonnes::champ(r, "cout_unit_prestation").isEmpty())
+      parts << abonnementsApercuImportAbonnes::champ(r, "cout_unit_prestation") + QLatin1Char(' ') +
+                   abonnementsApercuImportAbonnes::champ(r, "devise");
     parts << QStringLiteral("Nb prest: ") + QString::number(importAbonnes::nombreLignes(r));
     textes->addWidget(libelle::enveloppe(parts.join(QStringLiteral(" • ")), ligne, "discret"));
     if (const std::optional<QString> raison = importAbonnes::refus(r)) {

@@ -44,10 +44,11 @@
 #include "ui/police.h"
 #include "ui/surface.h"
 
+namespace dashboardServiceAbonnement {
 namespace {
-const QString kTacheDSA = QStringLiteral("Accueil abonnements");
+const QString kTache = QStringLiteral("Accueil abonnements");
 
-const QList<EntreeMenuAccueil>& entreesDSA() {
+const QList<EntreeMenuAccueil>& entrees() {
   static const QList<EntreeMenuAccueil> e{
       {"Profil", "Profil", "Informations de l'entreprise, réglages et options.", "👤", "ProfileScreen", false},
       {"Travailleurs", "Travailleurs", "Fiches du personnel, présences, salaires et avances.", "👥",
@@ -72,39 +73,41 @@ const QList<EntreeMenuAccueil>& entreesDSA() {
 }
 
 // The entries of the menu on that device: an online-only one has nothing to send or fetch.
-QList<EntreeMenuAccueil> menuDSA(bool enLigne) {
+QList<EntreeMenuAccueil> menu(bool enLigne) {
   QList<EntreeMenuAccueil> l;
-  for (const EntreeMenuAccueil& e : entreesDSA())
+  for (const EntreeMenuAccueil& e : dashboardServiceAbonnement::entrees())
     if (!enLigne || menuAccueil::ongletSynchro(QString::fromUtf8(e.cle)) < 0) l << e;
   return l;
 }
 
-const QString kDeconnexionDSA = QStringLiteral("Déconnexion");
+const QString kDeconnexion = QStringLiteral("Déconnexion");
 
 // The page a menu key opens for that user, with the synchronisation screen's tab (-1: none).
 std::optional<std::pair<QString, int>> pageDSA(const QString& cle, bool admin, bool enLigne) {
-  const QString page = menuAccueil::page(menuDSA(enLigne), cle, admin);
+  const QString page = menuAccueil::page(dashboardServiceAbonnement::menu(enLigne), cle, admin);
   if (page.isEmpty()) return std::nullopt;
   return std::make_pair(page, menuAccueil::ongletSynchro(cle));
 }
 
 // Built outside the coroutine: GCC 12 mishandles brace lists in a coroutine body.
-abonnes::Contexte contexteDSA(const QString& idm, const QString& idSuc) { return {idm, idSuc}; }
+abonnes::Contexte contexte(const QString& idm, const QString& idSuc) { return {idm, idSuc}; }
 
-int compteLocalDSA(Executor& db, const QString& idm, const QString& idSuc) {
+int compteLocal(Executor& db, const QString& idm, const QString& idSuc) {
   const Rows r = db.rawQuery(
       QStringLiteral("SELECT COUNT(*) as t FROM abonnes_service WHERE idm=? AND id_suc=? AND status=?"),
       {idm, idSuc, QStringLiteral("0")});
   return r.isEmpty() ? 0 : r.first().value(QStringLiteral("t")).toInt();
 }
 }  // namespace
+}  // namespace dashboardServiceAbonnement
 
 int DashboardServiceAbonnement::largeurGrille(int largeurPage) { return std::min(largeurPage, 1100) - 32; }
 
 int DashboardServiceAbonnement::colonnes(int largeur) { return largeur < 600 ? 2 : largeur < 900 ? 3 : 4; }
 
 QStringList DashboardServiceAbonnement::clesMenu(bool admin, bool enLigne) {
-  return menuAccueil::cles(menuDSA(enLigne), admin, kDeconnexionDSA);
+  return menuAccueil::cles(dashboardServiceAbonnement::menu(enLigne), admin,
+                           dashboardServiceAbonnement::kDeconnexion);
 }
 
 DashboardServiceAbonnement::DashboardServiceAbonnement(QWidget* parent)
@@ -238,7 +241,7 @@ QFrame* DashboardServiceAbonnement::carte(const QString& nom, const QString& tit
   i->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 70);"));
   g->addWidget(i, 1, 1, Qt::AlignRight | Qt::AlignBottom);
   g->setColumnStretch(0, 1);
-  auto ouvrir = [this, page] { lancerTache(_go(page), kTacheDSA); };
+  auto ouvrir = [this, page] { lancerTache(_go(page), dashboardServiceAbonnement::kTache); };
   clicRelache::installer(c, ouvrir);
   clavier::actionPrincipale(c, ouvrir);
   return c;
@@ -271,8 +274,8 @@ void DashboardServiceAbonnement::_refresh() {
   const int demandeCompte = ++_demandeCompte;
   _abonnes = -1;
   afficher();
-  lancerTache(chargerStats(demandeStats), kTacheDSA);
-  lancerTache(compter(demandeCompte), kTacheDSA);
+  lancerTache(chargerStats(demandeStats), dashboardServiceAbonnement::kTache);
+  lancerTache(compter(demandeCompte), dashboardServiceAbonnement::kTache);
 }
 
 QCoro::Task<> DashboardServiceAbonnement::chargerStats(int demande) {
@@ -298,9 +301,11 @@ QCoro::Task<> DashboardServiceAbonnement::compter(int demande) {
 QCoro::Task<int> DashboardServiceAbonnement::_loadAbonnesCount() {
   const QString idm = _idm, idSuc = _idSuc;
   try {
-    if (_enLigne) co_return co_await AbonnesService::instance().compterAbonnes(contexteDSA(idm, idSuc));
+    if (_enLigne)
+      co_return co_await AbonnesService::instance().compterAbonnes(
+          dashboardServiceAbonnement::contexte(idm, idSuc));
     Executor* db = co_await DatabaseService::instance().database();
-    co_return compteLocalDSA(*db, idm, idSuc);
+    co_return dashboardServiceAbonnement::compteLocal(*db, idm, idSuc);
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Nombre d'abonnés : ") + texteErreur(e);
   }
@@ -314,20 +319,21 @@ QCoro::Task<> DashboardServiceAbonnement::_go(QString page, QVariantMap args) {
 }
 
 QMenu* DashboardServiceAbonnement::ouvrirMenu() {
-  return menuAccueil::ouvrir(this, _boutonMenu,
-                             {.nom = QStringLiteral("menuAbonnementsOuvert"),
-                              .tete = QStringLiteral("🏠  ") + _secteur,
-                              .entrees = menuDSA(_enLigne),
-                              .admin = admin(),
-                              .cleDeconnexion = kDeconnexionDSA},
-                             [this](const QString& cle) { lancerTache(_onMenuSelected(cle), kTacheDSA); });
+  return menuAccueil::ouvrir(
+      this, _boutonMenu,
+      {.nom = QStringLiteral("menuAbonnementsOuvert"),
+       .tete = QStringLiteral("🏠  ") + _secteur,
+       .entrees = dashboardServiceAbonnement::menu(_enLigne),
+       .admin = admin(),
+       .cleDeconnexion = dashboardServiceAbonnement::kDeconnexion},
+      [this](const QString& cle) { lancerTache(_onMenuSelected(cle), dashboardServiceAbonnement::kTache); });
 }
 
 QCoro::Task<> DashboardServiceAbonnement::_onMenuSelected(QString cle) {
-  if (menuAccueil::commune(this, cle, _secteur, kDeconnexionDSA)) co_return;
+  if (menuAccueil::commune(this, cle, _secteur, dashboardServiceAbonnement::kDeconnexion)) co_return;
   if (cle == QStringLiteral("Télécharger")) {
     co_await checkAndDownloadLogo();
-  } else if (const auto page = pageDSA(cle, admin(), _enLigne)) {
+  } else if (const auto page = dashboardServiceAbonnement::pageDSA(cle, admin(), _enLigne)) {
     QVariantMap args;
     if (page->second >= 0) args.insert(QStringLiteral("initialTab"), page->second);
     co_await _go(page->first, args);

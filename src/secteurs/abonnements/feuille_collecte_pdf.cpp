@@ -7,13 +7,13 @@
 
 namespace feuilleCollecte {
 namespace {
-StylePdf styleFC(double taille, bool gras = false, AlignementPdf a = AlignementPdf::gauche) {
+StylePdf style(double taille, bool gras = false, AlignementPdf a = AlignementPdf::gauche) {
   return StylePdf{taille, gras, false, Qt::black, a};
 }
 
-QString ouFC(const QString& v, const QString& defaut) { return v.isEmpty() ? defaut : v; }
+QString ouDefaut(const QString& v, const QString& defaut) { return v.isEmpty() ? defaut : v; }
 
-std::vector<ColonnePdf> colonnesFC(const QStringList& categories, bool titres) {
+std::vector<ColonnePdf> colonnes(const QStringList& categories, bool titres) {
   std::vector<ColonnePdf> c{{titres ? QStringLiteral("N°") : QString(), 22, 1},
                             {titres ? QStringLiteral("Article") : QString(), 0, 2}};
   for (const QString& cat : categories) c.push_back({titres ? cat : QString(), 0, 1});
@@ -28,29 +28,31 @@ QByteArray produire(const EntreesFeuilleCollecte& e) {
     doc.ajouterBloc(ImagePdf::depuisOctets(e.logo, 60, AlignementPdf::centre));
     doc.ajouter<EspacePdf>(8);
   }
-  doc.ajouter<TextePdf>(ouFC(e.succursale, QStringLiteral("Nom de l'entreprise")), styleFC(16, true));
+  doc.ajouter<TextePdf>(ouDefaut(e.succursale, QStringLiteral("Nom de l'entreprise")),
+                        feuilleCollecte::style(16, true));
   doc.ajouter<EspacePdf>(4);
-  doc.ajouter<TextePdf>(ouFC(e.adresse, QStringLiteral("Adresse")), styleFC(10));
+  doc.ajouter<TextePdf>(ouDefaut(e.adresse, QStringLiteral("Adresse")), feuilleCollecte::style(10));
   doc.ajouter<EspacePdf>(4);
-  doc.ajouter<TextePdf>(QStringLiteral("Tel: ") + ouFC(e.telephone, QStringLiteral("Téléphone")),
-                        styleFC(10));
+  doc.ajouter<TextePdf>(QStringLiteral("Tel: ") + ouDefaut(e.telephone, QStringLiteral("Téléphone")),
+                        feuilleCollecte::style(10));
   doc.ajouter<EspacePdf>(8);
-  doc.ajouter<TextePdf>(QStringLiteral("Date de retour : ") + e.date, styleFC(10));
+  doc.ajouter<TextePdf>(QStringLiteral("Date de retour : ") + e.date, feuilleCollecte::style(10));
   doc.ajouter<EspacePdf>(8);
-  doc.ajouter<TextePdf>(QStringLiteral("Client: ") + e.client, styleFC(10));
+  doc.ajouter<TextePdf>(QStringLiteral("Client: ") + e.client, feuilleCollecte::style(10));
   doc.ajouter<EspacePdf>(8);
-  doc.ajouter<TextePdf>(QStringLiteral("FICHE DE COLLECTE"), styleFC(14, true, AlignementPdf::centre));
+  doc.ajouter<TextePdf>(QStringLiteral("FICHE DE COLLECTE"),
+                        feuilleCollecte::style(14, true, AlignementPdf::centre));
   doc.ajouter<EspacePdf>(8);
   doc.ajouter<TextePdf>(QStringLiteral("Utilisateur: ") + e.user + QStringLiteral(" | Total: ") +
                             QString::number(e.count) + QStringLiteral(" article"),
-                        styleFC(10));
+                        feuilleCollecte::style(10));
   doc.ajouter<FiletPdf>(0.5, Qt::black, false, 2);
 
-  auto& t = doc.ajouter<TableauPdf>(colonnesFC(e.categories, true));
+  auto& t = doc.ajouter<TableauPdf>(feuilleCollecte::colonnes(e.categories, true));
   t.bordures = false;
   t.fondEntete = QColor(0xF5, 0xF5, 0xF5);
-  t.styleEntete = styleFC(9, true);
-  t.styleCorps = styleFC(11);
+  t.styleEntete = feuilleCollecte::style(9, true);
+  t.styleCorps = feuilleCollecte::style(11);
   t.remplissage = 4;
   int n = 0;
   for (const Row& r : e.lignes) {
@@ -63,10 +65,10 @@ QByteArray produire(const EntreesFeuilleCollecte& e) {
     t.ajouterLigne(cellules);
   }
   // The totals in a smaller size than the rows: a table of their own, columns aligned.
-  auto& tot = doc.ajouter<TableauPdf>(colonnesFC(e.categories, false));
+  auto& tot = doc.ajouter<TableauPdf>(feuilleCollecte::colonnes(e.categories, false));
   tot.bordures = false;
   tot.afficherEntete = false;
-  tot.styleCorps = styleFC(8);
+  tot.styleCorps = feuilleCollecte::style(8);
   tot.remplissage = 4;
   QStringList totaux{QStringLiteral("Tot"), QString()};
   for (qsizetype k = 0; k < e.categories.size(); ++k)
@@ -74,13 +76,13 @@ QByteArray produire(const EntreesFeuilleCollecte& e) {
   tot.ajouterLigne(totaux);
 
   doc.ajouter<EspacePdf>(8);
-  doc.ajouter<TextePdf>(e.mention + QLatin1Char(' ') + e.date + QLatin1Char(' '), styleFC(11));
+  doc.ajouter<TextePdf>(e.mention + QLatin1Char(' ') + e.date + QLatin1Char(' '), feuilleCollecte::style(11));
   doc.ajouter<EspacePdf>(8);
-  doc.ajouter<TextePdf>(QStringLiteral("Certifié par : "), styleFC(11));
+  doc.ajouter<TextePdf>(QStringLiteral("Certifié par : "), feuilleCollecte::style(11));
   doc.ajouter<EspacePdf>(8);
-  doc.ajouter<TextePdf>(QStringLiteral("Client: ") + e.client, styleFC(11));
+  doc.ajouter<TextePdf>(QStringLiteral("Client: ") + e.client, feuilleCollecte::style(11));
   doc.ajouter<EspacePdf>(14);
-  doc.ajouter<TextePdf>(QStringLiteral("Livreur : ") + e.livreur, styleFC(11));
+  doc.ajouter<TextePdf>(QStringLiteral("Livreur : ") + e.livreur, feuilleCollecte::style(11));
   return doc.produire();
 }
 }  // namespace feuilleCollecte

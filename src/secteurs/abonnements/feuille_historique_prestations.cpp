@@ -26,16 +26,17 @@
 #include "ui/question_confirmation.h"
 #include "ui/surface.h"
 
+namespace feuilleHistoriquePrestations {
 namespace {
-bool payeeFHP(const Row& l) { return enTexte::champ(l, "status_paie") == QLatin1String("paid"); }
+bool payee(const Row& l) { return enTexte::champ(l, "status_paie") == QLatin1String("paid"); }
 
-QString montantFHP(const Row& l) {
+QString montant(const Row& l) {
   return montants::formatFr(paiementsAbonnes::_parseAmount(enTexte::champ(l, "montant"))) + QLatin1Char(' ') +
          enTexte::champ(l, "devise");
 }
 
 // A small boxed state in the colour of its kind.
-QWidget* puceFHP(const QString& texte, const char* genre, QWidget* parent) {
+QWidget* puce(const QString& texte, const char* genre, QWidget* parent) {
   auto* cadre = surface::cadre(parent, "etat");
   cadre->setProperty("genre", genre);
   auto* l = disposition::ligne(cadre, {8, 2, 8, 2});
@@ -47,6 +48,7 @@ QWidget* puceFHP(const QString& texte, const char* genre, QWidget* parent) {
   return cadre;
 }
 }  // namespace
+}  // namespace feuilleHistoriquePrestations
 
 FeuilleHistoriquePrestations::FeuilleHistoriquePrestations(Row abonne, paiementsAbonnes::Contexte c,
                                                            bool admin, QWidget* parent)
@@ -85,7 +87,7 @@ FeuilleHistoriquePrestations::FeuilleHistoriquePrestations(Row abonne, paiements
 Rows FeuilleHistoriquePrestations::enAttente() const {
   Rows r;
   for (const Row& l : _lignes)
-    if (!payeeFHP(l)) r << l;
+    if (!feuilleHistoriquePrestations::payee(l)) r << l;
   return r;
 }
 
@@ -118,12 +120,13 @@ QWidget* FeuilleHistoriquePrestations::carte(const Row& l) {
   auto* c = carte::cadre(nullptr, QStringLiteral("prestation_") + enTexte::champ(l, "iu"));
   auto* lc = disposition::colonne(c, {12, 8, 8, 8}, 2);
   auto* haut = new QHBoxLayout;
-  auto* montant = libelle::enveloppe(montantFHP(l), c);
+  auto* montant = libelle::enveloppe(feuilleHistoriquePrestations::montant(l), c);
   montant->setObjectName(QStringLiteral("montantPrestation"));
   police::gras(montant);
   haut->addWidget(montant, 1);
-  haut->addWidget(payeeFHP(l) ? puceFHP(QStringLiteral("✓ Payée"), "succes", c)
-                              : puceFHP(QStringLiteral("◷ En attente"), "attention", c));
+  haut->addWidget(feuilleHistoriquePrestations::payee(l)
+                      ? feuilleHistoriquePrestations::puce(QStringLiteral("✓ Payée"), "succes", c)
+                      : feuilleHistoriquePrestations::puce(QStringLiteral("◷ En attente"), "attention", c));
   if (_admin) {
     auto* x = bouton::outil(QStringLiteral("🗑"), QStringLiteral("Supprimer la prestation"), c,
                             QStringLiteral("supprimerPrestation"));
@@ -147,15 +150,15 @@ QWidget* FeuilleHistoriquePrestations::carte(const Row& l) {
 
 QCoro::Task<> FeuilleHistoriquePrestations::supprimer(Row ligne) {
   QPointer<FeuilleHistoriquePrestations> self(this);
-  if (payeeFHP(ligne)) {
+  if (feuilleHistoriquePrestations::payee(ligne)) {
     Avis::attention(QStringLiteral("Prestation déjà payée : supprimez d'abord le paiement correspondant."),
                     4000, this);
     co_return;
   }
   const bool oui = co_await questionConfirmation::demander(
       this, QStringLiteral("confirmationSuppressionPrestation"), QStringLiteral("Supprimer la prestation"),
-      QStringLiteral("Supprimer la prestation de ") + montantFHP(ligne) + QStringLiteral(" du ") +
-          enTexte::champ(ligne, "date_operation") + QStringLiteral(" ?"),
+      QStringLiteral("Supprimer la prestation de ") + feuilleHistoriquePrestations::montant(ligne) +
+          QStringLiteral(" du ") + enTexte::champ(ligne, "date_operation") + QStringLiteral(" ?"),
       QStringLiteral("Annuler"), QStringLiteral("Supprimer"));
   if (!self || !oui) co_return;
   try {

@@ -26,24 +26,26 @@
 #include "ui/libelle.h"
 #include "ui/question_confirmation.h"
 
+namespace feuillePaiementsAbonnes {
 namespace {
-double totalFPA(const Row& vente) { return paiementsAbonnes::_parseAmount(enTexte::champ(vente, "tot_pv")); }
+double total(const Row& vente) { return paiementsAbonnes::_parseAmount(enTexte::champ(vente, "tot_pv")); }
 
-QString deviseFPA(const Row& vente, const paiementsAbonnes::Contexte& c) {
+QString devise(const Row& vente, const paiementsAbonnes::Contexte& c) {
   const QString d = enTexte::champ(vente, "devise");
   return d.isEmpty() ? c.devise : d;
 }
 
-QToolButton* iconeFPA(const char* nom, const QString& glyphe, const QString& aide, QWidget* parent) {
+QToolButton* icone(const char* nom, const QString& glyphe, const QString& aide, QWidget* parent) {
   auto* b = bouton::outil(glyphe, aide, parent, QString::fromLatin1(nom));
   b->setAccessibleName(aide);
   b->setAutoRaise(true);
   return b;
 }
-QCoro::Task<> supprimerFPA(QPointer<FeuillePaiementsAbonnes> f, Row vente) {
+QCoro::Task<> supprimer(QPointer<FeuillePaiementsAbonnes> f, Row vente) {
   if (f) co_await f->supprimer(vente);
 }
 }  // namespace
+}  // namespace feuillePaiementsAbonnes
 
 FeuillePaiementsAbonnes::FeuillePaiementsAbonnes(Row abonne, paiementsAbonnes::Contexte c, bool admin,
                                                  QWidget* parent)
@@ -136,9 +138,9 @@ void FeuillePaiementsAbonnes::dessiner() {
   QStringList devises;
   QHash<QString, qint64> sommes;
   for (const Row& v : _lignes) {
-    const QString d = deviseFPA(v, _c);
+    const QString d = feuillePaiementsAbonnes::devise(v, _c);
     if (!sommes.contains(d)) devises << d;
-    sommes[d] += montants::centimes(totalFPA(v));
+    sommes[d] += montants::centimes(feuillePaiementsAbonnes::total(v));
   }
   for (const QString& d : devises) {
     auto* puce = libelle::simple(QStringLiteral("Encaissé ") + d + QStringLiteral(" : ") +
@@ -163,8 +165,9 @@ QWidget* FeuillePaiementsAbonnes::carte(const Row& v) {
   client->setText(client->fontMetrics().elidedText(enTexte::champ(v, "client"), Qt::ElideRight, 300));
   client->setToolTip(enTexte::champ(v, "client"));
   textes->addWidget(client);
-  auto* montant =
-      libelle::simple(montants::formatFr(totalFPA(v)) + QLatin1Char(' ') + deviseFPA(v, _c), c, "accent");
+  auto* montant = libelle::simple(montants::formatFr(feuillePaiementsAbonnes::total(v)) + QLatin1Char(' ') +
+                                      feuillePaiementsAbonnes::devise(v, _c),
+                                  c, "accent");
   montant->setObjectName(QStringLiteral("montantPaiement"));
   montant->setFont(f);
   textes->addWidget(montant);
@@ -178,16 +181,17 @@ QWidget* FeuillePaiementsAbonnes::carte(const Row& v) {
   if (!enTexte::champ(v, "user").isEmpty()) numero += QStringLiteral(" · ") + enTexte::champ(v, "user");
   textes->addWidget(libelle::simple(numero, c, "petit"));
   lc->addLayout(textes, 1);
-  auto* imprimer =
-      iconeFPA("reimprimerPaiement", QStringLiteral("🖨"), QStringLiteral("Réimprimer le reçu"), c);
+  auto* imprimer = feuillePaiementsAbonnes::icone("reimprimerPaiement", QStringLiteral("🖨"),
+                                                  QStringLiteral("Réimprimer le reçu"), c);
   connect(imprimer, &QToolButton::clicked, this, [this, v] { Q_EMIT reimprimer(v); });
   lc->addWidget(imprimer, 0, Qt::AlignTop);
   if (_admin) {
-    auto* x =
-        iconeFPA("supprimerPaiement", QStringLiteral("🗑"), QStringLiteral("Supprimer le paiement"), c);
+    auto* x = feuillePaiementsAbonnes::icone("supprimerPaiement", QStringLiteral("🗑"),
+                                             QStringLiteral("Supprimer le paiement"), c);
     x->setStyleSheet(QStringLiteral("color: #D32F2F;"));
-    connect(x, &QToolButton::clicked, this,
-            [this, v] { lancerTache(supprimerFPA(this, v), QStringLiteral("Paiements des abonnés")); });
+    connect(x, &QToolButton::clicked, this, [this, v] {
+      lancerTache(feuillePaiementsAbonnes::supprimer(this, v), QStringLiteral("Paiements des abonnés"));
+    });
     lc->addWidget(x, 0, Qt::AlignTop);
   }
   return c;
@@ -197,8 +201,8 @@ QCoro::Task<bool> FeuillePaiementsAbonnes::supprimer(Row vente) {
   QPointer<FeuillePaiementsAbonnes> self(this);
   const bool oui = co_await questionConfirmation::demander(
       this, QStringLiteral("confirmationSuppressionPaiement"), QStringLiteral("Supprimer ce paiement"),
-      QStringLiteral("L'encaissement de ") + montants::formatFr(totalFPA(vente)) + QLatin1Char(' ') +
-          deviseFPA(vente, _c) +
+      QStringLiteral("L'encaissement de ") + montants::formatFr(feuillePaiementsAbonnes::total(vente)) +
+          QLatin1Char(' ') + feuillePaiementsAbonnes::devise(vente, _c) +
           QStringLiteral(
               " sera annulé et les prestations qu'il a soldées repasseront « en attente ». Continuer ?"),
       QStringLiteral("Annuler"), QStringLiteral("Supprimer"));

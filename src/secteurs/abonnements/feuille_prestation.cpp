@@ -38,9 +38,10 @@ FeuillePrestation::FeuillePrestation(Row abonne, paiementsAbonnes::Contexte c, Q
   l->addWidget(_boutonDate);
   l->addWidget(libelle::enveloppe(QStringLiteral("Montant"), this));
   const QVariant cout = _abonne.value(QStringLiteral("cout_unit_prestation"));
-  _montant = new QLineEdit(
-      cout.isNull() || cout.toString().trimmed().isEmpty() ? QString() : montants::formatFr(lecteurNombre::souple(cout)),
-      this);
+  _montant = new QLineEdit(cout.isNull() || cout.toString().trimmed().isEmpty()
+                               ? QString()
+                               : montants::formatFr(lecteurNombre::souple(cout)),
+                           this);
   _montant->setObjectName(QStringLiteral("montantPrestation"));
   _montant->setAccessibleName(QStringLiteral("Montant"));
   _montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -101,7 +102,8 @@ QCoro::Task<> FeuillePrestation::enregistrer() {
   lecteurNombre::ReglesMontant regles;
   regles.nonNul = true;
   QString refus;
-  const std::optional<double> lu = erreurChamp::lireMontant(_montant, QStringLiteral("Montant"), regles, &refus);
+  const std::optional<double> lu =
+      erreurChamp::lireMontant(_montant, QStringLiteral("Montant"), regles, &refus);
   if (!lu) {
     Avis::attention(refus, 3000, this);
     co_return;

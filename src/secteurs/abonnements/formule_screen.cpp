@@ -37,18 +37,19 @@
 #include "ui/libelle.h"
 #include "ui/question_confirmation.h"
 
+namespace formuleScreen {
 namespace {
-const QString kTacheFS = QStringLiteral("Formules");
-constexpr int kDelaiEnvoiFS = 60000;
+const QString kTache = QStringLiteral("Formules");
+constexpr int kDelaiEnvoi = 60000;
 
 // The price as stored: a whole number keeps no decimals, as the cards show it.
-QString prixTexteFS(const QVariant& v) {
+QString prixTexte(const QVariant& v) {
   return QString::number(lecteurNombre::valeur(v).value_or(0), 'g', 15);
 }
 
 // Built outside the coroutines: GCC 12 mishandles brace lists in a coroutine body.
-Row nouvelleFormuleFS(const QString& description, double prix, const QString& frequence,
-                      const QString& devise, const QString& idm, const QString& idSuc, const QString& iu) {
+Row nouvelleFormule(const QString& description, double prix, const QString& frequence, const QString& devise,
+                    const QString& idm, const QString& idSuc, const QString& iu) {
   return {{QStringLiteral("description"), description},
           {QStringLiteral("prix"), prix},
           {QStringLiteral("frequence"), frequence},
@@ -59,7 +60,7 @@ Row nouvelleFormuleFS(const QString& description, double prix, const QString& fr
           {QStringLiteral("status"), QStringLiteral("0")}};
 }
 
-Row changementFS(const QString& description, double prix, const QString& frequence, const QString& devise) {
+Row changement(const QString& description, double prix, const QString& frequence, const QString& devise) {
   return {{QStringLiteral("description"), description},
           {QStringLiteral("prix"), prix},
           {QStringLiteral("frequence"), frequence},
@@ -67,7 +68,7 @@ Row changementFS(const QString& description, double prix, const QString& frequen
 }
 
 // The server wins: a known iu of the firm and branch is overwritten in place, any other is added.
-void fusionnerFS(Executor& ex, const QString& idm, const QJsonArray& recues) {
+void fusionner(Executor& ex, const QString& idm, const QJsonArray& recues) {
   for (const QJsonValue& v : recues) {
     const QJsonObject f = v.toObject();
     const QString iu = f.value(QStringLiteral("iu")).toVariant().toString();
@@ -92,24 +93,25 @@ void fusionnerFS(Executor& ex, const QString& idm, const QJsonArray& recues) {
   }
 }
 
-QString jsonLignesFS(const Rows& lignes) {
+QString jsonLignes(const Rows& lignes) {
   QJsonArray a;
   for (const Row& r : lignes) a.append(QJsonObject::fromVariantMap(r));
   return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
 }
-registreAbonnements::Import importFS(FormuleScreen* ecran) {
+registreAbonnements::Import import(FormuleScreen* ecran) {
   registreAbonnements::Import i;
   i.cleSuccursale = QStringLiteral("idsuc");
   i.liste = QStringLiteral("formules");
   i.aucun = QStringLiteral("Aucune formule à synchroniser");
   i.fusionner = [](Executor& ex, const QString& idm, const QString&, const QJsonArray& recues) {
-    fusionnerFS(ex, idm, recues);
+    formuleScreen::fusionner(ex, idm, recues);
   };
   i.recharger = [ecran] { return ecran->_refreshFormules(); };
   i.rechargerAvantAvis = true;
   return i;
 }
 }  // namespace
+}  // namespace formuleScreen
 
 QStringList FormuleScreen::frequences() {
   return {QStringLiteral("Jour"),      QStringLiteral("Semaine"),  QStringLiteral("Mois"),
@@ -129,8 +131,8 @@ FormuleScreen::FormuleScreen(QWidget* parent) : QWidget(parent) {
   racine->addWidget(registreAbonnements::barre(
       this, QStringLiteral("Formules Abonnement"), QSize(), QStringLiteral("0 enregistré·s"),
       QStringLiteral("compteFormules"), &_compte, QStringLiteral("menuFormules"), QStringLiteral("Formules"),
-      [this] { lancerTache(synchroniserFormules(), kTacheFS); },
-      [this] { lancerTache(envoiFormules(), kTacheFS); }));
+      [this] { lancerTache(synchroniserFormules(), formuleScreen::kTache); },
+      [this] { lancerTache(envoiFormules(), formuleScreen::kTache); }));
 
   const cadreRegistre::Liste liste = registreAbonnements::liste(
       this, QStringLiteral("aucuneFormule"), QStringLiteral("Aucune formule enregistrée"), &_messageListe);
@@ -175,9 +177,9 @@ void FormuleScreen::setOccupe(bool oui) {
 void FormuleScreen::ouvrir() {
   // Side by side, none waiting for another: the list and the count may reach the table while its
   // check still runs.
-  lancerTache(checkAndCreateProduitsTableCat(), kTacheFS);
+  lancerTache(checkAndCreateProduitsTableCat(), formuleScreen::kTache);
   _loadUserData();
-  lancerTache(_getProductCount(), kTacheFS);
+  lancerTache(_getProductCount(), formuleScreen::kTache);
 }
 
 QCoro::Task<> FormuleScreen::checkAndCreateProduitsTableCat() {
@@ -202,7 +204,7 @@ QCoro::Task<> FormuleScreen::checkAndCreateProduitsTableCat() {
 void FormuleScreen::_loadUserData() {
   _idm = preference::renseigne(QStringLiteral("idm"), QStringLiteral("0"));
   _idSuc = preference::renseigne(QStringLiteral("idsuc"), QStringLiteral("0"));
-  lancerTache(_refreshFormules(), kTacheFS);
+  lancerTache(_refreshFormules(), formuleScreen::kTache);
 }
 
 QCoro::Task<> FormuleScreen::_getProductCount() {
@@ -266,8 +268,8 @@ void FormuleScreen::dessiner() {
     haut->addWidget(desc, 1);
     QString devise = f.value(QStringLiteral("devise")).toString();
     if (devise.isEmpty()) devise = QStringLiteral("FCFA");
-    auto* prix =
-        libelle::simple(prixTexteFS(f.value(QStringLiteral("prix"))) + QLatin1Char(' ') + devise, c, "lien");
+    auto* prix = libelle::simple(
+        formuleScreen::prixTexte(f.value(QStringLiteral("prix"))) + QLatin1Char(' ') + devise, c, "lien");
     prix->setObjectName(QStringLiteral("prixFormule"));
     prix->setFont(gras);
     prix->setStyleSheet(QStringLiteral("color: #1E6FD9;"));
@@ -287,7 +289,7 @@ void FormuleScreen::dessiner() {
     lc->addLayout(bas);
     connect(modifier, &QPushButton::clicked, this, [this, f] { _showEditFormuleDialog(f); });
     connect(supprimer, &QPushButton::clicked, this,
-            [this, id] { lancerTache(_confirmDeleteFormule(id), kTacheFS); });
+            [this, id] { lancerTache(_confirmDeleteFormule(id), formuleScreen::kTache); });
     _cartes->addWidget(c);
   }
   if (_messageListe)
@@ -370,7 +372,7 @@ void FormuleScreen::_showAddFormuleBottomSheet() {
             [](FormuleScreen* s) -> QCoro::Task<> {
               co_await s->_addFormule(s->_description, s->_prix, s->_frequence, s->_devise);
             }(this),
-            kTacheFS);
+            formuleScreen::kTache);
       },
       [d] { d->reject(); }));
   d->open();
@@ -396,7 +398,7 @@ void FormuleScreen::_showEditFormuleDialog(const Row& formule) {
         [](FormuleScreen* s) -> QCoro::Task<> {
           co_await s->_updateFormule(s->_description, s->_prix, s->_frequence, s->_devise);
         }(this),
-        kTacheFS);
+        formuleScreen::kTache);
   };
   l->addWidget(formulaire(d, true, lancer, [d] { d->reject(); }));
   auto* actions = new QHBoxLayout;
@@ -451,13 +453,15 @@ QCoro::Task<bool> FormuleScreen::_ecrireFormule(QString description, QString pri
   try {
     Executor* db = co_await DatabaseService::instance().database();
     if (edition)
-      db->update(QStringLiteral("formules"), changementFS(description, *valeur, frequence, devise),
-                 QStringLiteral("id = ?"), {id});
+      db->update(QStringLiteral("formules"),
+                 formuleScreen::changement(description, *valeur, frequence, devise), QStringLiteral("id = ?"),
+                 {id});
     else
       db->insert(QStringLiteral("formules"),
-                 nouvelleFormuleFS(description, *valeur, frequence, devise,
-                                   preference::renseigne(QStringLiteral("idm"), QStringLiteral("0")),
-                                   preference::renseigne(QStringLiteral("idsuc"), QStringLiteral("0")), iu),
+                 formuleScreen::nouvelleFormule(
+                     description, *valeur, frequence, devise,
+                     preference::renseigne(QStringLiteral("idm"), QStringLiteral("0")),
+                     preference::renseigne(QStringLiteral("idsuc"), QStringLiteral("0")), iu),
                  Conflit::Replace);
   } catch (const std::exception& e) {
     if (self) Avis::erreur(QStringLiteral("Erreur: ") + texteErreur(e), 4000, window());
@@ -524,11 +528,11 @@ QCoro::Task<> FormuleScreen::envoiFormules() {
     q.orderBy = QStringLiteral("id");
     const Rows lignes = db->query(QStringLiteral("formules"), q);
     if (lignes.isEmpty()) throw ErreurMeruva(QStringLiteral("Exception: Aucune formule à synchroniser !"));
-    ChampsFormulaire champs{{QStringLiteral("formules"), jsonLignesFS(lignes)},
+    ChampsFormulaire champs{{QStringLiteral("formules"), formuleScreen::jsonLignes(lignes)},
                             {QStringLiteral("idm"), idm},
                             {QStringLiteral("idsuc"), idSuc}};
     const QJsonObject reponse = co_await registreAbonnements::envoyer(
-        QStringLiteral("/meruva/mob/sync_formules.php"), champs, kDelaiEnvoiFS);
+        QStringLiteral("/meruva/mob/sync_formules.php"), champs, formuleScreen::kDelaiEnvoi);
     const QJsonValue m = reponse.value(QStringLiteral("message"));
     if (!m.isString()) throw ErreurMeruva(QStringLiteral("réponse sans message"));
     message = m.toString();
@@ -549,7 +553,7 @@ QCoro::Task<> FormuleScreen::synchroniserFormules() {
   QPointer<FormuleScreen> self(this);
   ++_envoisEnCours;
   setOccupe(true);
-  co_await registreAbonnements::importer(this, importFS(this));
+  co_await registreAbonnements::importer(this, formuleScreen::import(this));
   if (!self) co_return;
   if (--_envoisEnCours == 0) setOccupe(false);
   Q_EMIT synchronisationTerminee();

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <memory>
 
+#include "core/api_http.h"
 #include "core/chemins.h"
 #include "core/connexion_sqlite.h"
 #include "core/en_texte.h"
@@ -25,7 +26,6 @@
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "secteurs/abonnements/abonnes_service.h"
-#include "core/api_http.h"
 
 namespace importAbonnes {
 // Named: coroutine frames hold them.
@@ -55,16 +55,16 @@ using detailIA::EcritIA;
 
 namespace {
 // Each hash holds 64 MiB while it runs.
-constexpr int kHachagesSimultanesIA = 8;
+constexpr int kHachagesSimultanes = 8;
 
 // A subscriber is known by name and telephone, whatever the case and the blanks.
-QString cleIA(const QString& nom, const QString& telephone) {
+QString cle(const QString& nom, const QString& telephone) {
   QString tel = telephone;
   tel.remove(QRegularExpression(QStringLiteral("\\s")));
   return nom.simplified().toLower() + QLatin1Char('\n') + tel;
 }
 
-QVariantMap abonneIA(const QVariantMap& l, ContexteIA& c, const QString& iu, const QString& hache) {
+QVariantMap abonne(const QVariantMap& l, ContexteIA& c, const QString& iu, const QString& hache) {
   return {{QStringLiteral("categorie"), enTexte::champ(l, "categorie")},
           {QStringLiteral("nom"), enTexte::champ(l, "nom").trimmed()},
           {QStringLiteral("telephone"), enTexte::champ(l, "telephone")},
@@ -84,7 +84,7 @@ QVariantMap abonneIA(const QVariantMap& l, ContexteIA& c, const QString& iu, con
           {QStringLiteral("etat"), QStringLiteral("no")}};
 }
 
-QVariantMap prestationIA(const QVariantMap& abonne, const ContexteIA& c, const QString& iu) {
+QVariantMap prestation(const QVariantMap& abonne, const ContexteIA& c, const QString& iu) {
   return {{QStringLiteral("iu_client"), abonne.value(QStringLiteral("iu"))},
           {QStringLiteral("nom_client"), abonne.value(QStringLiteral("nom"))},
           {QStringLiteral("date_operation"), c.jour},
@@ -107,10 +107,10 @@ QVariantMap prestationIA(const QVariantMap& abonne, const ContexteIA& c, const Q
 // Each row's password hash, empty without one, computed ahead of the writes on threads of their
 // own. Hashing is the whole cost of the import: every core the process may use takes part (the
 // writer mostly waits on the hashes), bounded by the memory each hash holds.
-QFuture<QString> hachesIA(const QVariantList& rows, QThreadPool* pool) {
+QFuture<QString> haches(const QVariantList& rows, QThreadPool* pool) {
   QStringList mdp;
   for (const QVariant& v : rows) mdp << enTexte::champ(v.toMap(), "password");
-  pool->setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, kHachagesSimultanesIA));
+  pool->setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, kHachagesSimultanes));
   return QtConcurrent::mapped(pool, mdp, [](const QString& m) {
     return m.isEmpty() ? QString() : AbonnesService::hacherMotDePasse(m);
   });
@@ -118,10 +118,10 @@ QFuture<QString> hachesIA(const QVariantList& rows, QThreadPool* pool) {
 
 // Local: on a worker thread with its own connection; the database service's WAL lets the screen
 // read meanwhile. Each row in its own guard, each insert by itself.
-EcritIA ecrireLocalIA(QVariantList rows, ContexteIA c, QString chemin) {
+EcritIA ecrireLocal(QVariantList rows, ContexteIA c, QString chemin) {
   EcritIA e;
   QThreadPool pool;
-  QFuture<QString> haches = hachesIA(rows, &pool);
+  QFuture<QString> haches = importAbonnes::haches(rows, &pool);
   ConnexionSqlite db;
   db.ouvrir(chemin);
   QSet<QString> connus;
@@ -129,8 +129,8 @@ EcritIA ecrireLocalIA(QVariantList rows, ContexteIA c, QString chemin) {
        db.rawQuery(QStringLiteral("SELECT nom, telephone FROM abonnes_service WHERE idm = ? AND "
                                   "id_suc = ? AND status = '0'"),
                    {c.idm, c.idSuc}))
-    connus.insert(
-        cleIA(a.value(QStringLiteral("nom")).toString(), a.value(QStringLiteral("telephone")).toString()));
+    connus.insert(importAbonnes::cle(a.value(QStringLiteral("nom")).toString(),
+                                     a.value(QStringLiteral("telephone")).toString()));
   // The whole workbook or nothing: a stop halfway leaves no subscriber without his lines.
   db.commencer();
   // One statement per table, prepared once; each row still goes in by itself.
@@ -144,7 +144,7 @@ EcritIA ecrireLocalIA(QVariantList rows, ContexteIA c, QString chemin) {
   for (qsizetype rang = 0; rang < rows.size(); ++rang) {
     const QVariantMap l = rows.at(rang).toMap();
     if (enTexte::champ(l, "nom").trimmed().isEmpty() || refus(l)) continue;
-    const QString cle = cleIA(enTexte::champ(l, "nom"), enTexte::champ(l, "telephone"));
+    const QString cle = importAbonnes::cle(enTexte::champ(l, "nom"), enTexte::champ(l, "telephone"));
     if (connus.contains(cle)) {
       ++e.resultat.doublons;
       continue;
@@ -152,7 +152,7 @@ EcritIA ecrireLocalIA(QVariantList rows, ContexteIA c, QString chemin) {
     // A row that fails goes alone, with its lines.
     db.commencer();
     try {
-      const QVariantMap a = abonneIA(l, c, c.suivant(), haches.resultAt(int(rang)));
+      const QVariantMap a = abonne(l, c, c.suivant(), haches.resultAt(int(rang)));
       if (!insAbonne) {
         colsAbonne = a.keys();
         insAbonne = db.insertionEnBloc(QStringLiteral("abonnes_service"), colsAbonne, Conflit::Replace);
@@ -161,7 +161,7 @@ EcritIA ecrireLocalIA(QVariantList rows, ContexteIA c, QString chemin) {
       QStringList lignes;
       const qint64 n = nombreLignes(l);
       for (qint64 i = 0; i < n; ++i) {
-        const QVariantMap p = prestationIA(a, c, c.suivant());
+        const QVariantMap p = prestation(a, c, c.suivant());
         if (!insLigne) {
           colsLigne = p.keys();
           insLigne = db.insertionEnBloc(QStringLiteral("prestation_abonnes"), colsLigne, Conflit::Replace);
@@ -192,9 +192,9 @@ EcritIA ecrireLocalIA(QVariantList rows, ContexteIA c, QString chemin) {
 }
 
 // Built outside the coroutine: GCC 12 mishandles brace lists in a coroutine body.
-abonnes::Contexte contexteIA(const ContexteIA& c) { return {c.idm, c.idSuc}; }
+abonnes::Contexte contexte(const ContexteIA& c) { return {c.idm, c.idSuc}; }
 
-ChampsFormulaire champsLigneIA(const QVariantMap& p, const ContexteIA& c) {
+ChampsFormulaire champsLigne(const QVariantMap& p, const ContexteIA& c) {
   return {
       {QStringLiteral("action"), QStringLiteral("add_prestation")},
       {QStringLiteral("idm"), c.idm},
@@ -212,22 +212,21 @@ ChampsFormulaire champsLigneIA(const QVariantMap& p, const ContexteIA& c) {
 }
 
 // Online, one line: counted only on "success"; a refusal skips it, a failure ends the row (throws).
-QCoro::Task<bool> envoyerLigneIA(QVariantMap p, ContexteIA c) {
-  ReponseServeur r =
-      co_await ApiHttp::post(abonnes::kApiAbonnes, champsLigneIA(p, c), horloge::delaiMs(15000));
+QCoro::Task<bool> envoyerLigne(QVariantMap p, ContexteIA c) {
+  ReponseServeur r = co_await ApiHttp::post(abonnes::kApiAbonnes, champsLigne(p, c), horloge::delaiMs(15000));
   if (r.statutHttp == 0) throw ErreurMeruva(r.texteEchec());
   const QJsonDocument doc = QJsonDocument::fromJson(r.corps);
   if (!doc.isObject()) throw ErreurMeruva(QStringLiteral("Erreur API"));
   co_return serveur::status(doc.object());
 }
 
-QCoro::Task<Resultat> envoyerEnLigneIA(QVariantList rows, ContexteIA c) {
+QCoro::Task<Resultat> envoyerEnLigne(QVariantList rows, ContexteIA c) {
   Resultat res;
   QSet<QString> vus;
   for (const QVariant& v : rows) {
     const QVariantMap l = v.toMap();
     if (enTexte::champ(l, "nom").trimmed().isEmpty() || refus(l)) continue;
-    const QString cle = cleIA(enTexte::champ(l, "nom"), enTexte::champ(l, "telephone"));
+    const QString cle = importAbonnes::cle(enTexte::champ(l, "nom"), enTexte::champ(l, "telephone"));
     if (vus.contains(cle)) {
       ++res.doublons;
       continue;
@@ -235,9 +234,9 @@ QCoro::Task<Resultat> envoyerEnLigneIA(QVariantList rows, ContexteIA c) {
     vus.insert(cle);
     const QString mdp = enTexte::champ(l, "password");
     const QVariantMap a =
-        abonneIA(l, c, c.suivant(), mdp.isEmpty() ? QString() : AbonnesService::hacherMotDePasse(mdp));
+        abonne(l, c, c.suivant(), mdp.isEmpty() ? QString() : AbonnesService::hacherMotDePasse(mdp));
     try {
-      co_await AbonnesService::instance().addAbonne(contexteIA(c), a);
+      co_await AbonnesService::instance().addAbonne(importAbonnes::contexte(c), a);
     } catch (const std::exception& x) {
       qInfo().noquote() << QStringLiteral("Import d'abonnés, abonné refusé : ") + texteErreur(x);
       continue;
@@ -246,7 +245,7 @@ QCoro::Task<Resultat> envoyerEnLigneIA(QVariantList rows, ContexteIA c) {
     try {
       const qint64 n = nombreLignes(l);
       for (qint64 i = 0; i < n; ++i)
-        if (co_await envoyerLigneIA(prestationIA(a, c, c.suivant()), c)) ++res.prestations;
+        if (co_await envoyerLigne(prestation(a, c, c.suivant()), c)) ++res.prestations;
     } catch (const std::exception& x) {
       qInfo().noquote() << QStringLiteral("Import d'abonnés, lignes interrompues : ") + texteErreur(x);
     }
@@ -255,7 +254,7 @@ QCoro::Task<Resultat> envoyerEnLigneIA(QVariantList rows, ContexteIA c) {
 }
 
 // The pushes one after the other, behind the import.
-QCoro::Task<> pousserIA(QStringList abonnesIus, QStringList lignes, QString idSuc, QString idm) {
+QCoro::Task<> pousser(QStringList abonnesIus, QStringList lignes, QString idSuc, QString idm) {
   for (const QString& iu : abonnesIus)
     co_await AbonnesService::instance().syncAbonneBackground(idSuc, idm, iu);
   co_await AbonnesService::instance().syncPrestationsBatchBackground(lignes, idSuc, idm);
@@ -263,14 +262,14 @@ QCoro::Task<> pousserIA(QStringList abonnesIus, QStringList lignes, QString idSu
 }  // namespace
 
 namespace {
-std::optional<double> lireNombreIA(const QVariant& valeur);
+std::optional<double> lireNombre(const QVariant& valeur);
 }  // namespace
 
-double _num(const QVariant& valeur) { return lireNombreIA(valeur).value_or(0); }
+double _num(const QVariant& valeur) { return lireNombre(valeur).value_or(0); }
 
 namespace {
 // Nothing for a cell that holds text that is no number; an empty cell is 0.
-std::optional<double> lireNombreIA(const QVariant& valeur) {
+std::optional<double> lireNombre(const QVariant& valeur) {
   if (!valeur.isValid() || valeur.isNull()) return 0.0;
   const int type = valeur.typeId();
   if (type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong ||
@@ -297,8 +296,8 @@ qint64 nombreLignes(const QVariantMap& ligne) {
 }
 
 std::optional<QString> refus(const QVariantMap& ligne) {
-  const std::optional<double> n = lireNombreIA(ligne.value(QStringLiteral("nombre_prestation")));
-  const std::optional<double> cout = lireNombreIA(ligne.value(QStringLiteral("cout_unit_prestation")));
+  const std::optional<double> n = lireNombre(ligne.value(QStringLiteral("nombre_prestation")));
+  const std::optional<double> cout = lireNombre(ligne.value(QStringLiteral("cout_unit_prestation")));
   if (!n || !cout || !std::isfinite(*n) || !std::isfinite(*cout))
     return QStringLiteral("nombre ou coût illisible");
   if (*cout < 0) return QStringLiteral("coût négatif");
@@ -320,9 +319,9 @@ QCoro::Task<Resultat> insertAbonnesBulk(QVariantList rows, QString idSuc) {
   c.heure = t.toString(QStringLiteral("HH:mm"));
   c.depart = t.toMSecsSinceEpoch() * 1000;
   if (p.texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui"))
-    co_return co_await envoyerEnLigneIA(rows, c);
-  const EcritIA e = co_await QtConcurrent::run(&ecrireLocalIA, rows, c, chemins::cheminBase());
-  lancerTache(pousserIA(e.abonnes, e.prestations, c.idSuc, c.idm),
+    co_return co_await envoyerEnLigne(rows, c);
+  const EcritIA e = co_await QtConcurrent::run(&ecrireLocal, rows, c, chemins::cheminBase());
+  lancerTache(pousser(e.abonnes, e.prestations, c.idSuc, c.idm),
               QStringLiteral("Envoi des abonnés importés"));
   co_return e.resultat;
 }

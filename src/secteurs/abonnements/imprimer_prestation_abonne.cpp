@@ -36,16 +36,17 @@
 #include "ui/police.h"
 #include "ui/voile.h"
 
+namespace imprimerPrestationAbonne {
 namespace {
-const QString kTacheIPA = QStringLiteral("Reçu de prestations");
+const QString kTache = QStringLiteral("Reçu de prestations");
 
-Rows rowsIPA(const QVariant& v) {
+Rows lignesDe(const QVariant& v) {
   Rows r;
   for (const QVariant& e : v.toList()) r << e.toMap();
   return r;
 }
 
-void ecrireIPA(const QString& chemin, const QByteArray& octets) {
+void ecrire(const QString& chemin, const QByteArray& octets) {
   QSaveFile f(chemin);
   if (!f.open(QIODevice::WriteOnly) || f.write(octets) != octets.size() || !f.commit())
     throw ErreurMeruva(f.errorString());
@@ -53,6 +54,7 @@ void ecrireIPA(const QString& chemin, const QByteArray& octets) {
 
 // A dialog of full-width entries under a title and a line; each entry closes it, then acts.
 }  // namespace
+}  // namespace imprimerPrestationAbonne
 
 ImprimerPrestationAbonne::ImprimerPrestationAbonne(Row abonne, Rows lignes, QString iu, QString titre,
                                                    QString modePaiement, QString note, QWidget* parent)
@@ -64,7 +66,7 @@ ImprimerPrestationAbonne::ImprimerPrestationAbonne(Row abonne, Rows lignes, QStr
   _e.titre = std::move(titre);
   _e.modePaiement = std::move(modePaiement);
   _e.note = std::move(note);
-  lancerTache(_loadHeaderData(), kTacheIPA);
+  lancerTache(_loadHeaderData(), imprimerPrestationAbonne::kTache);
 
   auto* racine = disposition::colonne(this, {});
   racine->addWidget(barreTitre(this, _e.titre));
@@ -114,7 +116,8 @@ ImprimerPrestationAbonne::ImprimerPrestationAbonne(Row abonne, Rows lignes, QStr
 
 QWidget* ImprimerPrestationAbonne::depuisArguments(const QVariantMap& a) {
   return new ImprimerPrestationAbonne(
-      a.value(QStringLiteral("abonne")).toMap(), rowsIPA(a.value(QStringLiteral("lignes"))),
+      a.value(QStringLiteral("abonne")).toMap(),
+      imprimerPrestationAbonne::lignesDe(a.value(QStringLiteral("lignes"))),
       a.value(QStringLiteral("iu")).toString(), a.value(QStringLiteral("titre")).toString(),
       a.value(QStringLiteral("modePaiement")).toString(), a.value(QStringLiteral("note")).toString());
 }
@@ -175,7 +178,7 @@ void ImprimerPrestationAbonne::_showPrintDialog() {
   QPointer<ImprimerPrestationAbonne> self(this);
   const auto action = [self](QCoro::Task<> (ImprimerPrestationAbonne::*m)()) {
     return [self, m] {
-      if (self) lancerTache((self->*m)(), kTacheIPA);
+      if (self) lancerTache((self->*m)(), imprimerPrestationAbonne::kTache);
     };
   };
   FeuilleActions f;
@@ -231,7 +234,7 @@ QCoro::Task<> ImprimerPrestationAbonne::_openA4() {
     for (int n = 2; QFile::exists(chemin); ++n)
       chemin =
           chemin.left(chemin.size() - 4) + QLatin1Char('_') + QString::number(n) + QStringLiteral(".pdf");
-    ecrireIPA(chemin, recuPrestation::_generatePdf(entrees()));
+    imprimerPrestationAbonne::ecrire(chemin, recuPrestation::_generatePdf(entrees()));
     if (isVisible()) _showPdfOptions(chemin);
   } catch (const std::exception& ex) {
     _snack(QStringLiteral("Erreur génération A4: ") + texteErreur(ex));
@@ -289,7 +292,7 @@ QCoro::Task<> ImprimerPrestationAbonne::_share() {
   if (!self) co_return;
   try {
     const QString chemin = _cheminPartage();
-    ecrireIPA(chemin, recuPrestation::_generatePdf(entrees()));
+    imprimerPrestationAbonne::ecrire(chemin, recuPrestation::_generatePdf(entrees()));
     if (!partage::partager({chemin, QStringLiteral("Reçu prestations - ") + _e.entreprise,
                             QStringLiteral("Reçu de prestations de ") + _e.entreprise}))
       throw ErreurMeruva(QStringLiteral("partage impossible"));

@@ -24,6 +24,7 @@
 #include "core/chemins.h"
 #include "core/database_service.h"
 #include "core/entete_entreprise.h"
+#include "core/envoi_manuel.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
@@ -36,7 +37,6 @@
 #include "impression/blocs_recu_pdf.h"
 #include "secteurs/abonnements/feuille_collecte_pdf.h"
 #include "secteurs/abonnements/registre_abonnements.h"
-#include "core/envoi_manuel.h"
 #include "ui/avis.h"
 #include "ui/bouton.h"
 #include "ui/bouton_ajouter.h"
@@ -50,22 +50,23 @@
 #include "ui/partage.h"
 #include "ui/police.h"
 
+namespace paiementAbonneScreen {
 namespace {
-const QString kTachePA = QStringLiteral("Prestations des abonnés");
-constexpr int kDureePA = 4000;
-constexpr int kDelaiExportPA = 30000;
-const QStringList kColonnesPA{"description", "prix",         "qte",       "date_operation", "iu_formule",
-                              "formule",     "iu_client",    "client",    "mode",           "user",
-                              "id_user",     "date_retrait", "categorie", "etat",           "status"};
+const QString kTache = QStringLiteral("Prestations des abonnés");
+constexpr int kDuree = 4000;
+constexpr int kDelaiExport = 30000;
+const QStringList kColonnes{"description", "prix",         "qte",       "date_operation", "iu_formule",
+                            "formule",     "iu_client",    "client",    "mode",           "user",
+                            "id_user",     "date_retrait", "categorie", "etat",           "status"};
 
 // The server's copy wins: a known iu of the firm and branch is overwritten, any other added.
-void fusionnerPA(Executor& ex, const QString& idm, const QString& idSuc, const QJsonArray& recues) {
+void fusionner(Executor& ex, const QString& idm, const QString& idSuc, const QJsonArray& recues) {
   for (const QJsonValue& v : recues) {
     if (!v.isObject()) throw ErreurMeruva(QStringLiteral("prestation illisible"));
     const QJsonObject o = v.toObject();
     const QString iu = o.value(QStringLiteral("iu")).toVariant().toString();
     Row valeurs;
-    for (const QString& c : kColonnesPA) valeurs.insert(c, o.value(c).toVariant());
+    for (const QString& c : kColonnes) valeurs.insert(c, o.value(c).toVariant());
     const bool connu = !ex.rawQuery(QStringLiteral("SELECT id FROM prestations_abonnes WHERE idm = ? AND "
                                                    "id_suc = ? AND iu = ? LIMIT 1"),
                                     {idm, idSuc, iu})
@@ -83,9 +84,9 @@ void fusionnerPA(Executor& ex, const QString& idm, const QString& idSuc, const Q
 }
 
 // Built outside the coroutines: GCC 12 mishandles brace lists in a coroutine body.
-Row articlePA(const QString& description, double qte, const QDateTime& t, const QString& iuClient,
-              const QString& formule, const QString& client, const QString& dateRetrait, const QString& idm,
-              const QString& idSuc, const QString& categorie) {
+Row article(const QString& description, double qte, const QDateTime& t, const QString& iuClient,
+            const QString& formule, const QString& client, const QString& dateRetrait, const QString& idm,
+            const QString& idSuc, const QString& categorie) {
   return {{QStringLiteral("description"), description},
           {QStringLiteral("qte"), qte},
           {QStringLiteral("date_operation"), t.toString(QStringLiteral("yyyy-MM-dd"))},
@@ -112,7 +113,7 @@ Row clientPA(const QString& dateRetrait, const QString& ticket) {
           {QStringLiteral("numero_ticket"), ticket}};
 }
 
-QTableWidgetItem* cellulePA(const QString& texte, bool gras = false) {
+QTableWidgetItem* cellule(const QString& texte, bool gras = false) {
   auto* c = new QTableWidgetItem(texte);
   c->setFlags(Qt::ItemIsEnabled);
   if (gras) {
@@ -120,16 +121,17 @@ QTableWidgetItem* cellulePA(const QString& texte, bool gras = false) {
   }
   return c;
 }
-registreAbonnements::Import importPA(PaiementAbonneScreen* ecran) {
+registreAbonnements::Import import(PaiementAbonneScreen* ecran) {
   registreAbonnements::Import i;
   i.cleSuccursale = QStringLiteral("id_suc");
   i.liste = QStringLiteral("prestations");
   i.aucun = QStringLiteral("Aucune donnée");
-  i.fusionner = fusionnerPA;
+  i.fusionner = paiementAbonneScreen::fusionner;
   i.recharger = [ecran] { return ecran->_loadDatesOperations(); };
   return i;
 }
 }  // namespace
+}  // namespace paiementAbonneScreen
 
 PaiementAbonneScreen::PaiementAbonneScreen(QString client, QString iuClient, QString formule, QWidget* parent)
     : QWidget(parent),
@@ -142,8 +144,8 @@ PaiementAbonneScreen::PaiementAbonneScreen(QString client, QString iuClient, QSt
   racine->addWidget(registreAbonnements::barre(
       this, QStringLiteral("Prestation Abonné"), QSize(35, 35), _client, QStringLiteral("nomClient"), nullptr,
       QStringLiteral("menuPrestations"), QStringLiteral("Prestations"),
-      [this] { lancerTache(synchroniserPrestationsAbonnes(), kTachePA); },
-      [this] { lancerTache(envoiPrestationsAbonnes(), kTachePA); }));
+      [this] { lancerTache(synchroniserPrestationsAbonnes(), paiementAbonneScreen::kTache); },
+      [this] { lancerTache(envoiPrestationsAbonnes(), paiementAbonneScreen::kTache); }));
 
   const cadreRegistre::Liste liste = registreAbonnements::liste(
       this, QStringLiteral("aucunePrestation"), QStringLiteral("Aucune prestation enregistrée"));
@@ -158,8 +160,8 @@ PaiementAbonneScreen::PaiementAbonneScreen(QString client, QString iuClient, QSt
   clavier::premierFocus(this, ajouter);
   clavier::actionPrincipale(this, ajouter);
   dessiner();
-  lancerTache(initialiser(), kTachePA);
-  lancerTache(loadLogo(), kTachePA);
+  lancerTache(initialiser(), paiementAbonneScreen::kTache);
+  lancerTache(loadLogo(), paiementAbonneScreen::kTache);
 }
 
 QWidget* PaiementAbonneScreen::depuisArguments(const QVariantMap& args) {
@@ -289,7 +291,7 @@ void PaiementAbonneScreen::_showAddPrestationModal() {
       bouton::simple(QStringLiteral("Enregistrer"), d, "primaire", QStringLiteral("enregistrerPrestation"));
   l->addWidget(ok);
   connect(categories, &QPushButton::clicked, this,
-          [this, d] { lancerTache(_showCategoriesModal(d), kTachePA); });
+          [this, d] { lancerTache(_showCategoriesModal(d), paiementAbonneScreen::kTache); });
   connect(choisirDate, &QPushButton::clicked, this, [d, retrait] {
     lancerTache(
         [](QPointer<QDialog> dd, QPointer<QLineEdit> champ) -> QCoro::Task<> {
@@ -298,11 +300,12 @@ void PaiementAbonneScreen::_showAddPrestationModal() {
                                                                         auj, auj, QDate(2100, 1, 1));
           if (j && champ) champ->setText(j->toString(QStringLiteral("yyyy-MM-dd")));
         }(d, retrait),
-        kTachePA);
+        paiementAbonneScreen::kTache);
   });
   connect(ok, &QPushButton::clicked, this, [this, d, desc, qte, retrait, ok] {
     if (desc->text().isEmpty() || qte->text().isEmpty() || retrait->text().isEmpty()) {
-      Avis::erreur(QStringLiteral("Veuillez remplir tous les champs"), kDureePA, window());
+      Avis::erreur(QStringLiteral("Veuillez remplir tous les champs"), paiementAbonneScreen::kDuree,
+                   window());
       return;
     }
     ok->setEnabled(false);
@@ -312,7 +315,7 @@ void PaiementAbonneScreen::_showAddPrestationModal() {
           co_await s->_addPrestation(date, texte, q);
           if (dd) dd->accept();
         }(this, d, retrait->text(), desc->text(), lireQuantite(qte->text())),
-        kTachePA);
+        paiementAbonneScreen::kTache);
   });
   d->open();
   desc->setFocus();
@@ -353,9 +356,10 @@ QCoro::Task<> PaiementAbonneScreen::_showCategoriesModal(QWidget* formulaire) {
 QCoro::Task<bool> PaiementAbonneScreen::_addPrestation(QString dateRetrait, QString description, double qte) {
   QPointer<PaiementAbonneScreen> self(this);
   const QDateTime t = horloge::maintenant();
-  const Row article =
-      articlePA(description, qte, t, _iuClient, _formule, _client, dateRetrait, _idm, _idSuc, _categorie);
-  const Row client = clientPA(dateRetrait, article.value(QStringLiteral("iu_formule")).toString());
+  const Row article = paiementAbonneScreen::article(description, qte, t, _iuClient, _formule, _client,
+                                                    dateRetrait, _idm, _idSuc, _categorie);
+  const Row client =
+      paiementAbonneScreen::clientPA(dateRetrait, article.value(QStringLiteral("iu_formule")).toString());
   try {
     co_await DatabaseService::instance().database();
     // The article and the client's order state together, or neither.
@@ -364,10 +368,12 @@ QCoro::Task<bool> PaiementAbonneScreen::_addPrestation(QString dateRetrait, QStr
       ex.update(QStringLiteral("clients"), client, QStringLiteral("iu = ?"), {_iuClient});
     });
     if (!self) co_return true;
-    Avis::succes(QStringLiteral("Prestation ajoutée avec succès"), kDureePA, window());
+    Avis::succes(QStringLiteral("Prestation ajoutée avec succès"), paiementAbonneScreen::kDuree, window());
     co_await _loadDatesOperations();
   } catch (const std::exception& e) {
-    if (self) Avis::erreur(QStringLiteral("Erreur lors de l'ajout: ") + texteErreur(e), kDureePA, window());
+    if (self)
+      Avis::erreur(QStringLiteral("Erreur lors de l'ajout: ") + texteErreur(e), paiementAbonneScreen::kDuree,
+                   window());
     co_return false;
   }
   co_return true;
@@ -392,7 +398,7 @@ void PaiementAbonneScreen::_showDetailsBottomSheet(const QString& date, const QS
   auto* l = new QVBoxLayout(d);
   l->addWidget(new QLabel(QStringLiteral("Chargement…"), d));
   d->open();
-  lancerTache(remplirDetails(d, date, user, count), kTachePA);
+  lancerTache(remplirDetails(d, date, user, count), paiementAbonneScreen::kTache);
 }
 
 QCoro::Task<> PaiementAbonneScreen::remplirDetails(QDialog* dialogue, QString date, QString user, int count) {
@@ -435,29 +441,30 @@ QCoro::Task<> PaiementAbonneScreen::remplirDetails(QDialog* dialogue, QString da
   const int action = int(t.categories.size()) + 2;
   for (int i = 0; i < lignes.size(); ++i) {
     const Row& r = lignes[i];
-    table->setItem(i, 0, cellulePA(QString::number(i + 1)));
-    table->setItem(i, 1, cellulePA(r.value(QStringLiteral("description")).toString()));
+    table->setItem(i, 0, paiementAbonneScreen::cellule(QString::number(i + 1)));
+    table->setItem(i, 1, paiementAbonneScreen::cellule(r.value(QStringLiteral("description")).toString()));
     const QVariant c = r.value(QStringLiteral("categorie"));
     for (int k = 0; k < t.categories.size(); ++k)
       table->setItem(i, 2 + k,
-                     cellulePA(!c.isNull() && c.toString() == t.categories[k]
-                                   ? montants::formatSimple(r.value(QStringLiteral("qte")).toDouble())
-                                   : QString()));
+                     paiementAbonneScreen::cellule(
+                         !c.isNull() && c.toString() == t.categories[k]
+                             ? montants::formatSimple(r.value(QStringLiteral("qte")).toDouble())
+                             : QString()));
     auto* suppr = bouton::outil(QStringLiteral("🗑"), QStringLiteral("Désactiver"), table,
                                 QStringLiteral("desactiverPrestation"));
     suppr->setStyleSheet(QStringLiteral("color: #D32F2F;"));
     table->setCellWidget(i, action, suppr);
     const qint64 id = r.value(QStringLiteral("id")).toLongLong();
     connect(suppr, &QToolButton::clicked, this, [this, id, date, user, count] {
-      lancerTache(_deletePrestation(id, date, user, count), kTachePA);
+      lancerTache(_deletePrestation(id, date, user, count), paiementAbonneScreen::kTache);
     });
   }
   const int tot = int(lignes.size());
-  table->setItem(tot, 0, cellulePA(QStringLiteral("Total"), true));
-  table->setItem(tot, 1, cellulePA(QString()));
+  table->setItem(tot, 0, paiementAbonneScreen::cellule(QStringLiteral("Total"), true));
+  table->setItem(tot, 1, paiementAbonneScreen::cellule(QString()));
   for (int k = 0; k < t.categories.size(); ++k)
-    table->setItem(tot, 2 + k, cellulePA(montants::formatFixe(t.totaux[k], 2), true));
-  table->setItem(tot, action, cellulePA(QString()));
+    table->setItem(tot, 2 + k, paiementAbonneScreen::cellule(montants::formatFixe(t.totaux[k], 2), true));
+  table->setItem(tot, action, paiementAbonneScreen::cellule(QString()));
   table->resizeColumnsToContents();
   table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
   v->addWidget(table, 1);
@@ -472,14 +479,15 @@ QCoro::Task<> PaiementAbonneScreen::remplirDetails(QDialog* dialogue, QString da
           try {
             const bool fait = co_await s->_generatePdf(dt, u, n, r);
             if (self && fait)
-              Avis::succes(QStringLiteral("PDF généré avec succès"), kDureePA, self->window());
+              Avis::succes(QStringLiteral("PDF généré avec succès"), paiementAbonneScreen::kDuree,
+                           self->window());
           } catch (const std::exception& e) {
             if (self)
-              Avis::erreur(QStringLiteral("Erreur lors de la génération du PDF: ") + texteErreur(e), kDureePA,
-                           self->window());
+              Avis::erreur(QStringLiteral("Erreur lors de la génération du PDF: ") + texteErreur(e),
+                           paiementAbonneScreen::kDuree, self->window());
           }
         }(this, date, user, count, lignes),
-        kTachePA);
+        paiementAbonneScreen::kTache);
   });
   Q_EMIT detailsAffiches();
 }
@@ -488,16 +496,20 @@ QCoro::Task<> PaiementAbonneScreen::_deletePrestation(qint64 id, QString date, Q
   QPointer<PaiementAbonneScreen> self(this);
   bool fait = false;
   if (preference::texte(QStringLiteral("role")) == QLatin1String("User")) {
-    Avis::erreur(QStringLiteral("Vous n'êtes pas autorisé à effectuer cette action"), kDureePA, window());
+    Avis::erreur(QStringLiteral("Vous n'êtes pas autorisé à effectuer cette action"),
+                 paiementAbonneScreen::kDuree, window());
   } else {
     try {
       Executor* db = co_await DatabaseService::instance().database();
       db->update(QStringLiteral("prestations_abonnes"), {{QStringLiteral("status"), QStringLiteral("1")}},
                  QStringLiteral("id = ?"), {id});
       fait = true;
-      if (self) Avis::succes(QStringLiteral("Prestation désactivée avec succès"), kDureePA, window());
+      if (self)
+        Avis::succes(QStringLiteral("Prestation désactivée avec succès"), paiementAbonneScreen::kDuree,
+                     window());
     } catch (const std::exception& e) {
-      if (self) Avis::erreur(QStringLiteral("Erreur: ") + texteErreur(e), kDureePA, window());
+      if (self)
+        Avis::erreur(QStringLiteral("Erreur: ") + texteErreur(e), paiementAbonneScreen::kDuree, window());
     }
   }
   if (!self) co_return;
@@ -532,14 +544,14 @@ QCoro::Task<> PaiementAbonneScreen::envoiPrestationsAbonnes() {
                             {QStringLiteral("idm"), idm},
                             {QStringLiteral("id_suc"), idSuc}};
     const QJsonObject reponse = co_await registreAbonnements::envoyer(
-        QStringLiteral("/meruva/mob/sync_prestations.php"), champs, kDelaiExportPA);
+        QStringLiteral("/meruva/mob/sync_prestations.php"), champs, paiementAbonneScreen::kDelaiExport);
     if (!self) co_return;
     if (reponse.value(QStringLiteral("status")).toString() == QLatin1String("success"))
       Avis::succes(
           QString::number(l.lignes.size()) + QStringLiteral(" prestations synchronisées avec succès"), 2000,
           window());
     else
-      Avis::info(reponse.value(QStringLiteral("message")).toString(), kDureePA, window());
+      Avis::info(reponse.value(QStringLiteral("message")).toString(), paiementAbonneScreen::kDuree, window());
   } catch (const std::exception& e) {
     if (self) Avis::erreur(QStringLiteral("Erreur: ") + texteErreur(e), 2000, window());
   }
@@ -550,7 +562,7 @@ QCoro::Task<> PaiementAbonneScreen::envoiPrestationsAbonnes() {
 QCoro::Task<> PaiementAbonneScreen::synchroniserPrestationsAbonnes() {
   QPointer<PaiementAbonneScreen> self(this);
   setChargement(true);
-  co_await registreAbonnements::importer(this, importPA(this));
+  co_await registreAbonnements::importer(this, paiementAbonneScreen::import(this));
   if (!self) co_return;
   setChargement(false);
 }
@@ -628,7 +640,7 @@ QCoro::Task<bool> PaiementAbonneScreen::_generatePdf(QString date, QString user,
                                      horloge::maintenant().toString(QStringLiteral("yyMMdd_HHmmss")) +
                                      QStringLiteral(".pdf"));
     if (copie.isEmpty()) {
-      Avis::erreur(QStringLiteral("Permission de stockage refusée"), kDureePA, window());
+      Avis::erreur(QStringLiteral("Permission de stockage refusée"), paiementAbonneScreen::kDuree, window());
       co_return false;
     }
     if (QFile::exists(copie)) QFile::remove(copie);

@@ -20,7 +20,7 @@
 
 namespace paiementsAbonnes {
 // One currency's share of a payment, ready to write (named: a coroutine frame holds it).
-struct PartPA {
+struct Part {
   QString devise;
   QString facture;
   QList<Allocation> allocations;
@@ -28,16 +28,15 @@ struct PartPA {
 };
 
 namespace {
-abonnes::Contexte contexteAbonnesPA(const Contexte& c) { return {c.idm, c.idSuc}; }
+abonnes::Contexte contexteAbonnes(const Contexte& c) { return {c.idm, c.idSuc}; }
 
-Rows lignesJsonPA(const QJsonArray& a) {
+Rows lignesJson(const QJsonArray& a) {
   Rows r;
   for (const QJsonValue& v : a) r << v.toObject().toVariantMap();
   return r;
 }
 
-QList<PartPA> repartirPA(const Contexte& c, const Rows& services,
-                         const QList<QPair<QString, double>>& sommes) {
+QList<Part> repartir(const Contexte& c, const Rows& services, const QList<QPair<QString, double>>& sommes) {
   QStringList ordre;
   QHash<QString, Rows> groupes;
   for (const Row& s : services) {
@@ -45,7 +44,7 @@ QList<PartPA> repartirPA(const Contexte& c, const Rows& services,
     if (!groupes.contains(d)) ordre << d;
     groupes[d] << s;
   }
-  QList<PartPA> parts;
+  QList<Part> parts;
   for (const QString& d : ordre) {
     Rows g = groupes.value(d);
     std::stable_sort(g.begin(), g.end(), [](const Row& a, const Row& z) {
@@ -54,7 +53,7 @@ QList<PartPA> repartirPA(const Contexte& c, const Rows& services,
     double montant = 0;
     for (const auto& [devise, m] : sommes)
       if (devise == d) montant = m;
-    PartPA p;
+    Part p;
     p.devise = d;
     p.allocations = _allocate(g, montant);
     for (const Allocation& a : p.allocations) p.centimesPayes += montants::centimes(a.paid);
@@ -63,9 +62,9 @@ QList<PartPA> repartirPA(const Contexte& c, const Rows& services,
   return parts;
 }
 
-Rows lignesRecuPA(const QList<PartPA>& parts, const Contexte& c, const QString& jour, const QString& heure) {
+Rows lignesRecu(const QList<Part>& parts, const Contexte& c, const QString& jour, const QString& heure) {
   Rows lignes;
-  for (const PartPA& p : parts)
+  for (const Part& p : parts)
     for (const Allocation& a : p.allocations)
       lignes << Row{
           {QStringLiteral("date_operation"), jour}, {QStringLiteral("heure_operation"), heure},
@@ -74,7 +73,7 @@ Rows lignesRecuPA(const QList<PartPA>& parts, const Contexte& c, const QString& 
   return lignes;
 }
 
-Row ventePA(const Contexte& c, const Row& abonne, const PartPA& p, const QString& mode, const QString& jour,
+Row ventePA(const Contexte& c, const Row& abonne, const Part& p, const QString& mode, const QString& jour,
             const QString& heure) {
   const double total = double(p.centimesPayes) / 100;
   const QString nom = enTexte::champ(abonne, "nom");
@@ -107,11 +106,11 @@ Row ventePA(const Contexte& c, const Row& abonne, const PartPA& p, const QString
 }
 
 // The lines and sale rows of a payment, in one transaction; gives the lines touched.
-QStringList ecrirePaiementPA(QList<PartPA>& parts, const Contexte& c, const Row& abonne, const QString& mode,
-                             const QString& jour, const QString& heure) {
+QStringList ecrirePaiement(QList<Part>& parts, const Contexte& c, const Row& abonne, const QString& mode,
+                           const QString& jour, const QString& heure) {
   QStringList touchees;
   DatabaseService::instance().transaction([&](Executor& ex) {
-    for (PartPA& p : parts) {
+    for (Part& p : parts) {
       for (const Allocation& a : p.allocations) {
         Row maj{{QStringLiteral("iu_vente"), p.facture}, {QStringLiteral("etat"), QStringLiteral("no")}};
         if (a.full) {
@@ -138,7 +137,7 @@ QStringList ecrirePaiementPA(QList<PartPA>& parts, const Contexte& c, const Row&
 }
 
 // Each line gets back what this payment took from it, whichever payment it last saw.
-void rendrePartsPA(Executor& ex, const Rows& parts, QStringList& touchees) {
+void rendreParts(Executor& ex, const Rows& parts, QStringList& touchees) {
   for (const Row& part : parts) {
     const QVariant id = part.value(QStringLiteral("id_ligne"));
     const Rows l = ex.rawQuery(
@@ -161,7 +160,7 @@ void rendrePartsPA(Executor& ex, const Rows& parts, QStringList& touchees) {
   }
 }
 
-QStringList annulerPaiementPA(const Contexte& c, const Row& vente) {
+QStringList annulerPaiement(const Contexte& c, const Row& vente) {
   const QString iu = enTexte::champ(vente, "iu");
   QStringList touchees;
   DatabaseService::instance().transaction([&](Executor& ex) {
@@ -179,7 +178,7 @@ QStringList annulerPaiementPA(const Contexte& c, const Row& vente) {
                        "iu_vente = ?"),
         {c.idm, iu});
     if (!parts.isEmpty()) {
-      rendrePartsPA(ex, parts, touchees);
+      rendreParts(ex, parts, touchees);
       ex.execute(QStringLiteral("DELETE FROM parts_paiements_abonnes WHERE idm = ? AND iu_vente = ?"),
                  {c.idm, iu});
     }
@@ -214,9 +213,8 @@ QStringList annulerPaiementPA(const Contexte& c, const Row& vente) {
   return touchees;
 }
 
-Row lignePrestationPA(const Contexte& c, const Row& abonne, const QString& iu, const QString& date,
-                      const QString& heure, const QString& devise, const QString& observation,
-                      double montant) {
+Row lignePrestation(const Contexte& c, const Row& abonne, const QString& iu, const QString& date,
+                    const QString& heure, const QString& devise, const QString& observation, double montant) {
   return {{QStringLiteral("iu"), iu},
           {QStringLiteral("iu_client"), abonne.value(QStringLiteral("iu"))},
           {QStringLiteral("nom_client"), abonne.value(QStringLiteral("nom"))},
@@ -237,13 +235,13 @@ Row lignePrestationPA(const Contexte& c, const Row& abonne, const QString& iu, c
            horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}};
 }
 
-Row annulationPA() {
+Row annulation() {
   return {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}};
 }
 
-abonnes::PaiementAbonne demandePA(const Contexte& c, const Row& abonne,
-                                  const QList<QPair<QString, double>>& sommes, const QString& mode,
-                                  const QString& jour, const QString& heure) {
+abonnes::PaiementAbonne demande(const Contexte& c, const Row& abonne,
+                                const QList<QPair<QString, double>>& sommes, const QString& mode,
+                                const QString& jour, const QString& heure) {
   abonnes::PaiementAbonne p;
   p.iuClient = enTexte::champ(abonne, "iu");
   p.nomClient = enTexte::champ(abonne, "nom");
@@ -327,9 +325,9 @@ QCoro::Task<QString> ajouterPrestation(Contexte c, Row abonne, QString date, QSt
                                        QString observation, double montant) {
   const QString iu = AbonnesService::nouvelIu();
   const QString heure = horloge::maintenant().toString(QStringLiteral("HH:mm"));
-  const Row ligne = lignePrestationPA(c, abonne, iu, date, heure, devise, observation.trimmed(), montant);
+  const Row ligne = lignePrestation(c, abonne, iu, date, heure, devise, observation.trimmed(), montant);
   if (c.enLigne) {
-    co_await AbonnesService::instance().addPrestation(contexteAbonnesPA(c), ligne);
+    co_await AbonnesService::instance().addPrestation(contexteAbonnes(c), ligne);
     co_return iu;
   }
   Executor* db = co_await DatabaseService::instance().database();
@@ -344,8 +342,7 @@ QCoro::Task<> annulerPrestation(Contexte c, Row ligne) {
         QStringLiteral("Prestation déjà payée : supprimez d'abord le paiement correspondant."));
   const QString iu = enTexte::champ(ligne, "iu");
   if (c.enLigne) {
-    co_await AbonnesService::instance().cancelPrestation(contexteAbonnesPA(c), enTexte::champ(ligne, "id"),
-                                                         iu);
+    co_await AbonnesService::instance().cancelPrestation(contexteAbonnes(c), enTexte::champ(ligne, "id"), iu);
     co_return;
   }
   Executor* db = co_await DatabaseService::instance().database();
@@ -356,7 +353,7 @@ QCoro::Task<> annulerPrestation(Contexte c, Row ligne) {
   if (!actuelle.isEmpty() && enTexte::champ(actuelle.first(), "status_paie") == QLatin1String("paid"))
     throw ErreurMeruva(
         QStringLiteral("Prestation déjà payée : supprimez d'abord le paiement correspondant."));
-  db->update(QStringLiteral("prestation_abonnes"), annulationPA(), QStringLiteral("id = ?"),
+  db->update(QStringLiteral("prestation_abonnes"), annulation(), QStringLiteral("id = ?"),
              QVariantList() << ligne.value(QStringLiteral("id")));
   AbonnesService::instance().lancerSyncPrestations(QStringList{iu}, c.idSuc, c.idm);
 }
@@ -365,8 +362,8 @@ QCoro::Task<Rows> prestations(Contexte c, QString iuClient, bool enAttenteSeules
   try {
     if (c.enLigne) {
       const QJsonArray a =
-          co_await AbonnesService::instance().getPrestations(contexteAbonnesPA(c), iuClient, enAttenteSeules);
-      co_return lignesJsonPA(a);
+          co_await AbonnesService::instance().getPrestations(contexteAbonnes(c), iuClient, enAttenteSeules);
+      co_return lignesJson(a);
     }
     Executor* db = co_await DatabaseService::instance().database();
     const QString sql =
@@ -385,7 +382,7 @@ QCoro::Task<Rows> prestations(Contexte c, QString iuClient, bool enAttenteSeules
 QCoro::Task<QList<Total>> totauxEnAttente(Contexte c) {
   Rows lignes;
   if (c.enLigne) {
-    lignes = lignesJsonPA(co_await AbonnesService::instance().getPendingTotals(contexteAbonnesPA(c)));
+    lignes = lignesJson(co_await AbonnesService::instance().getPendingTotals(contexteAbonnes(c)));
   } else {
     Executor* db = co_await DatabaseService::instance().database();
     lignes = db->rawQuery(
@@ -425,17 +422,17 @@ QCoro::Task<Rows> payer(Contexte c, Row abonne, Rows services, QList<QPair<QStri
   const QDateTime maintenant = horloge::maintenant();
   const QString jour = maintenant.toString(QStringLiteral("yyyy-MM-dd"));
   const QString heure = maintenant.toString(QStringLiteral("HH:mm"));
-  QList<PartPA> parts = repartirPA(c, services, sommes);
+  QList<Part> parts = repartir(c, services, sommes);
   // Each currency its own number: deleting one never cancels the other.
-  for (PartPA& p : parts) p.facture = AbonnesService::nouvelIu();
-  const Rows lignes = lignesRecuPA(parts, c, jour, heure);
+  for (Part& p : parts) p.facture = AbonnesService::nouvelIu();
+  const Rows lignes = lignesRecu(parts, c, jour, heure);
   if (c.enLigne) {
-    co_await AbonnesService::instance().payAbonne(contexteAbonnesPA(c),
-                                                  demandePA(c, abonne, sommes, modePaiement, jour, heure));
+    co_await AbonnesService::instance().payAbonne(contexteAbonnes(c),
+                                                  demande(c, abonne, sommes, modePaiement, jour, heure));
     co_return lignes;
   }
   co_await DatabaseService::instance().database();
-  const QStringList touchees = ecrirePaiementPA(parts, c, abonne, modePaiement, jour, heure);
+  const QStringList touchees = paiementsAbonnes::ecrirePaiement(parts, c, abonne, modePaiement, jour, heure);
   AvisEcriture::signaler(QStringLiteral("ventes"));
   AbonnesService::instance().lancerSyncPrestations(touchees, c.idSuc, c.idm);
   co_return lignes;
@@ -445,11 +442,11 @@ QCoro::Task<> supprimer(Contexte c, Row vente) {
   const QString iu = enTexte::champ(vente, "iu");
   if (iu.isEmpty()) throw ErreurMeruva(QStringLiteral("Paiement sans numéro : suppression impossible."));
   if (c.enLigne) {
-    co_await AbonnesService::instance().deletePaiement(contexteAbonnesPA(c), iu);
+    co_await AbonnesService::instance().deletePaiement(contexteAbonnes(c), iu);
     co_return;
   }
   co_await DatabaseService::instance().database();
-  const QStringList touchees = annulerPaiementPA(c, vente);
+  const QStringList touchees = annulerPaiement(c, vente);
   AvisEcriture::signaler(QStringLiteral("ventes"));
   AbonnesService::instance().lancerSyncPrestations(touchees, c.idSuc, c.idm);
 }
@@ -457,8 +454,8 @@ QCoro::Task<> supprimer(Contexte c, Row vente) {
 QCoro::Task<Rows> paiements(Contexte c, QString iuClient, QString debut, QString fin) {
   try {
     if (c.enLigne)
-      co_return lignesJsonPA(
-          co_await AbonnesService::instance().getPaiements(contexteAbonnesPA(c), iuClient, debut, fin));
+      co_return lignesJson(
+          co_await AbonnesService::instance().getPaiements(contexteAbonnes(c), iuClient, debut, fin));
     Executor* db = co_await DatabaseService::instance().database();
     QString sql = QStringLiteral(
         "SELECT * FROM ventes WHERE idm = ? AND id_suc = ? AND nature = 'Service' AND status = '0' AND "

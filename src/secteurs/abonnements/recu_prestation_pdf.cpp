@@ -21,36 +21,39 @@
 #include "recus/blocs_recu.h"
 #include "recus/etat_cadre_impression.h"
 
+namespace recuPrestationPdf {
 namespace {
-const QColor kBleuFonceRPA(0x0D, 0x47, 0xA1);
-const QColor kBleuRPA(0x15, 0x65, 0xC0);
-const QColor kBleuClairRPA(0xE3, 0xF2, 0xFD);
-const QColor kBordBleuRPA(0x64, 0xB5, 0xF6);
-const QColor kBleuPaleRPA(0xBB, 0xDE, 0xFB);
-const QColor kBlancCasseRPA(0xFA, 0xFA, 0xFA);
-const QColor kGrisClairRPA(0xE0, 0xE0, 0xE0);
-const QColor kGrisFonceRPA(0x42, 0x42, 0x42);
+const QColor kBleuFonce(0x0D, 0x47, 0xA1);
+const QColor kBleu(0x15, 0x65, 0xC0);
+const QColor kBleuClair(0xE3, 0xF2, 0xFD);
+const QColor kBordBleu(0x64, 0xB5, 0xF6);
+const QColor kBleuPale(0xBB, 0xDE, 0xFB);
+const QColor kBlancCasse(0xFA, 0xFA, 0xFA);
+const QColor kGrisClair(0xE0, 0xE0, 0xE0);
+const QColor kGrisFonce(0x42, 0x42, 0x42);
 
-StylePdf styleRPA(double taille, bool gras = false, AlignementPdf a = AlignementPdf::gauche,
-                  QColor couleur = Qt::black, bool italique = false) {
+StylePdf style(double taille, bool gras = false, AlignementPdf a = AlignementPdf::gauche,
+               QColor couleur = Qt::black, bool italique = false) {
   return {taille, gras, italique, couleur, a};
 }
 
 // Roll sizes follow the receipt font settings.
-StylePdf styleRouleauRPA(double taille, bool gras = false, AlignementPdf a = AlignementPdf::gauche,
-                         bool italique = false) {
+StylePdf styleRouleau(double taille, bool gras = false, AlignementPdf a = AlignementPdf::gauche,
+                      bool italique = false) {
   return {PoliceRecu::auto_(taille), gras, italique, Qt::black, a};
 }
 
-bool mentionVisibleRPA(const QString& m) { return !m.isEmpty() && m != QLatin1String("null"); }
+bool mentionVisible(const QString& m) { return !m.isEmpty() && m != QLatin1String("null"); }
 
-void creditsRPA(DocumentPdf& doc, const QString& meruva, double taille) {
+void credits(DocumentPdf& doc, const QString& meruva, double taille) {
   if (meruva != QLatin1String("oui")) return;
   doc.ajouter<TextePdf>(QStringLiteral("Application: MERUVA"),
-                        styleRPA(taille, false, AlignementPdf::centre));
-  doc.ajouter<TextePdf>(QStringLiteral("par Quovane"), styleRPA(taille, false, AlignementPdf::centre));
+                        recuPrestationPdf::style(taille, false, AlignementPdf::centre));
+  doc.ajouter<TextePdf>(QStringLiteral("par Quovane"),
+                        recuPrestationPdf::style(taille, false, AlignementPdf::centre));
 }
 }  // namespace
+}  // namespace recuPrestationPdf
 
 namespace recuPrestation {
 
@@ -87,7 +90,8 @@ Totaux _totauxParDevise(const Rows& lignes) {
 
 std::unique_ptr<BlocPdf> _kv(const QString& libelle, const QString& valeur, bool gras) {
   auto g = std::make_unique<GroupePdf>();
-  g->ajouter<TextePdf>(libelle + QLatin1Char(' ') + valeur, styleRPA(PoliceRecu::auto_(8), gras));
+  g->ajouter<TextePdf>(libelle + QLatin1Char(' ') + valeur,
+                       recuPrestationPdf::style(PoliceRecu::auto_(8), gras));
   g->ajouter<EspacePdf>(2);
   return g;
 }
@@ -116,8 +120,9 @@ QByteArray _generateThermique(const EntreesRecuPrestation& e, double largeurPt) 
   const auto rangee = [&](const QString& libelle, const QString& valeur) {
     doc.ajouter<EspacePdf>(1);
     doc.ajouter<LignePdf>()
-        .colonneFixe(std::make_unique<TextePdf>(libelle, styleRouleauRPA(8)), largeurLibelle)
-        .colonne(std::make_unique<TextePdf>(valeur, styleRouleauRPA(8, true, AlignementPdf::droite)));
+        .colonneFixe(std::make_unique<TextePdf>(libelle, recuPrestationPdf::styleRouleau(8)), largeurLibelle)
+        .colonne(std::make_unique<TextePdf>(valeur,
+                                            recuPrestationPdf::styleRouleau(8, true, AlignementPdf::droite)));
     doc.ajouter<EspacePdf>(1);
   };
   rangee(QStringLiteral("Date:"), e.moment.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
@@ -136,16 +141,16 @@ QByteArray _generateThermique(const EntreesRecuPrestation& e, double largeurPt) 
   if (!e.modePaiement.isEmpty()) rangee(QStringLiteral("Mode:"), e.modePaiement);
   if (!e.note.isEmpty()) {
     doc.ajouter<FiletPdf>(0.5, Qt::black, false, 2);
-    doc.ajouter<TextePdf>(e.note, styleRouleauRPA(8, true));
+    doc.ajouter<TextePdf>(e.note, recuPrestationPdf::styleRouleau(8, true));
   }
   doc.ajouter<FiletPdf>(0.5, Qt::black, false, 2);
   doc.ajouter<CodeBarresPdf>(SymboleCode::qr, e.iu, 50, 50, c);
-  if (mentionVisibleRPA(e.mention)) {
+  if (recuPrestationPdf::mentionVisible(e.mention)) {
     doc.ajouter<EspacePdf>(8);
-    doc.ajouter<TextePdf>(e.mention, styleRouleauRPA(8, false, AlignementPdf::gauche, true));
+    doc.ajouter<TextePdf>(e.mention, recuPrestationPdf::styleRouleau(8, false, AlignementPdf::gauche, true));
   }
   doc.ajouter<FiletPdf>(0.5, Qt::black, false, 2);
-  creditsRPA(doc, e.meruva, PoliceRecu::auto_(8));
+  recuPrestationPdf::credits(doc, e.meruva, PoliceRecu::auto_(8));
   return doc.produire();
 }
 
@@ -158,22 +163,26 @@ QByteArray _generatePdf(const EntreesRecuPrestation& e) {
     gauche->ajouterBloc(ImagePdf::depuisOctets(e.logo, 46, AlignementPdf::gauche));
     gauche->ajouter<EspacePdf>(4);
   }
-  gauche->ajouter<TextePdf>(e.entreprise.toUpper(), styleRPA(16, true, AlignementPdf::gauche, kBleuFonceRPA));
+  gauche->ajouter<TextePdf>(e.entreprise.toUpper(), recuPrestationPdf::style(16, true, AlignementPdf::gauche,
+                                                                             recuPrestationPdf::kBleuFonce));
   if (!e.succursale.isEmpty() && e.succursale != e.entreprise)
     gauche->ajouter<TextePdf>(QStringLiteral("Succursale: ") + e.succursale,
-                              styleRPA(10, false, AlignementPdf::gauche, Qt::gray));
+                              recuPrestationPdf::style(10, false, AlignementPdf::gauche, Qt::gray));
   if (!e.adresse.isEmpty())
-    gauche->ajouter<TextePdf>(e.adresse, styleRPA(9, false, AlignementPdf::gauche, kGrisFonceRPA));
+    gauche->ajouter<TextePdf>(
+        e.adresse, recuPrestationPdf::style(9, false, AlignementPdf::gauche, recuPrestationPdf::kGrisFonce));
   if (!e.telephone.isEmpty())
-    gauche->ajouter<TextePdf>(QStringLiteral("Tel: ") + e.telephone,
-                              styleRPA(9, false, AlignementPdf::gauche, kGrisFonceRPA));
+    gauche->ajouter<TextePdf>(
+        QStringLiteral("Tel: ") + e.telephone,
+        recuPrestationPdf::style(9, false, AlignementPdf::gauche, recuPrestationPdf::kGrisFonce));
   if (!e.mentionPerso.isEmpty())
-    gauche->ajouter<TextePdf>(e.mentionPerso, styleRPA(9, false, AlignementPdf::gauche, Qt::gray, true));
+    gauche->ajouter<TextePdf>(e.mentionPerso,
+                              recuPrestationPdf::style(9, false, AlignementPdf::gauche, Qt::gray, true));
 
   const auto d = AlignementPdf::droite;
   auto droite = std::make_unique<GroupePdf>();
-  droite->carte(kBleuClairRPA, kBordBleuRPA, 1, 10);
-  droite->ajouter<TextePdf>(e.titre, styleRPA(11, true, AlignementPdf::centre));
+  droite->carte(recuPrestationPdf::kBleuClair, recuPrestationPdf::kBordBleu, 1, 10);
+  droite->ajouter<TextePdf>(e.titre, recuPrestationPdf::style(11, true, AlignementPdf::centre));
   droite->ajouter<EspacePdf>(4);
   const auto kvDroite = [&droite](const QString& libelle, const QString& valeur, bool gras) {
     droite->ajouter<TextePdf>(libelle + QLatin1Char(' ') + valeur,
@@ -187,9 +196,10 @@ QByteArray _generatePdf(const EntreesRecuPrestation& e) {
 
   doc.ajouter<EspacePdf>(8);
   auto& abonne = doc.ajouter<GroupePdf>();
-  abonne.carte(kBlancCasseRPA, kGrisClairRPA, 1, 8);
-  abonne.ajouter<TextePdf>(QStringLiteral("INFORMATIONS ABONNÉ"),
-                           styleRPA(10, true, AlignementPdf::gauche, kBleuRPA));
+  abonne.carte(recuPrestationPdf::kBlancCasse, recuPrestationPdf::kGrisClair, 1, 8);
+  abonne.ajouter<TextePdf>(
+      QStringLiteral("INFORMATIONS ABONNÉ"),
+      recuPrestationPdf::style(10, true, AlignementPdf::gauche, recuPrestationPdf::kBleu));
   abonne.ajouter<EspacePdf>(3);
   abonne.ajouterBloc(_kv(QStringLiteral("Nom:"), _s(e.abonne.value(QStringLiteral("nom"))), true));
   if (const QString cat = _s(e.abonne.value(QStringLiteral("categorie"))); !cat.isEmpty())
@@ -204,10 +214,10 @@ QByteArray _generatePdf(const EntreesRecuPrestation& e) {
                                                             {QStringLiteral("Heure"), 0, 1.5},
                                                             {QStringLiteral("Montant"), 0, 2, d},
                                                             {QStringLiteral("Agent"), 0, 2}});
-  t.styleEntete = styleRPA(10, true, AlignementPdf::gauche, kBleuFonceRPA);
-  t.styleCorps = styleRPA(10);
-  t.fondEntete = kBleuPaleRPA;
-  t.couleurBordure = kGrisClairRPA;
+  t.styleEntete = recuPrestationPdf::style(10, true, AlignementPdf::gauche, recuPrestationPdf::kBleuFonce);
+  t.styleCorps = recuPrestationPdf::style(10);
+  t.fondEntete = recuPrestationPdf::kBleuPale;
+  t.couleurBordure = recuPrestationPdf::kGrisClair;
   t.remplissage = 3;
   int n = 0;
   for (const Row& l : e.lignes)
@@ -218,15 +228,17 @@ QByteArray _generatePdf(const EntreesRecuPrestation& e) {
 
   doc.ajouter<EspacePdf>(10);
   auto& boite = doc.ajouter<GroupePdf>();
-  boite.carte(kBlancCasseRPA, QColor(), 0, 8);
+  boite.carte(recuPrestationPdf::kBlancCasse, QColor(), 0, 8);
   for (const auto& [dev, total] : _totauxParDevise(e.lignes)) {
     auto bande = std::make_unique<GroupePdf>();
-    bande->carte(kBleuPaleRPA, QColor(), 0, 4);
+    bande->carte(recuPrestationPdf::kBleuPale, QColor(), 0, 4);
     bande->ajouter<LignePdf>()
-        .colonne(std::make_unique<TextePdf>(QStringLiteral("TOTAL ") + dev + QLatin1Char(':'),
-                                            styleRPA(10, true, AlignementPdf::gauche, kBleuFonceRPA)))
-        .colonne(std::make_unique<TextePdf>(_fmt(total) + QLatin1Char(' ') + dev,
-                                            styleRPA(10, true, d, kBleuFonceRPA)));
+        .colonne(std::make_unique<TextePdf>(
+            QStringLiteral("TOTAL ") + dev + QLatin1Char(':'),
+            recuPrestationPdf::style(10, true, AlignementPdf::gauche, recuPrestationPdf::kBleuFonce)))
+        .colonne(
+            std::make_unique<TextePdf>(_fmt(total) + QLatin1Char(' ') + dev,
+                                       recuPrestationPdf::style(10, true, d, recuPrestationPdf::kBleuFonce)));
     boite.ajouterBloc(std::move(bande));
     boite.ajouter<EspacePdf>(3);
   }
@@ -235,13 +247,13 @@ QByteArray _generatePdf(const EntreesRecuPrestation& e) {
   if (!e.note.isEmpty()) {
     doc.ajouter<EspacePdf>(10);
     auto& note = doc.ajouter<GroupePdf>();
-    note.carte(kBleuClairRPA, kBordBleuRPA, 1, 8);
-    note.ajouter<TextePdf>(e.note, styleRPA(10, true));
+    note.carte(recuPrestationPdf::kBleuClair, recuPrestationPdf::kBordBleu, 1, 8);
+    note.ajouter<TextePdf>(e.note, recuPrestationPdf::style(10, true));
   }
   doc.ajouter<EspacePdf>(10);
   doc.ajouter<TextePdf>(QStringLiteral("Merci de votre confiance."),
-                        styleRPA(9, false, AlignementPdf::centre, Qt::black, true));
-  creditsRPA(doc, e.meruva, 9);
+                        recuPrestationPdf::style(9, false, AlignementPdf::centre, Qt::black, true));
+  recuPrestationPdf::credits(doc, e.meruva, 9);
   return doc.produire();
 }
 

@@ -15,11 +15,11 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/api_http.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/preference.h"
-#include "core/api_http.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
 #include "ui/bouton.h"

@@ -6,38 +6,38 @@
 #include <QJsonObject>
 #include <QSet>
 
+#include "core/api_http.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "secteurs/abonnements/abonnes_service.h"
-#include "core/api_http.h"
 
 namespace transfertAbonnes {
 namespace {
-constexpr int kTrancheTA = 400;
-constexpr int kDelaiEnvoiTA = 90000;
-constexpr int kDelaiLectureTA = 120000;
-constexpr int kGroupeTA = 500;
+constexpr int kTranche = 400;
+constexpr int kDelaiEnvoi = 90000;
+constexpr int kDelaiLecture = 120000;
+constexpr int kGroupe = 500;
 
-QString texteDateTA(const std::optional<QDate>& d) {
+QString texteDate(const std::optional<QDate>& d) {
   return d ? d->toString(QStringLiteral("yyyy-MM-dd")) : QString();
 }
 
 // Why a table's export stopped, for the red message.
-QString raisonTA(const ResultatEnvoiManuel& r) {
+QString raison(const ResultatEnvoiManuel& r) {
   if (r.statutHttp != 0 && r.statutHttp != 200)
     return QStringLiteral("HTTP ") + QString::number(r.statutHttp);
   return r.message.isEmpty() ? QStringLiteral("refus du serveur") : r.message;
 }
 
-Issue erreurExportTA(const QString& table, const ResultatEnvoiManuel& r) {
+Issue erreurExport(const QString& table, const ResultatEnvoiManuel& r) {
   return {Issue::Genre::Erreur,
-          QStringLiteral("Erreur exportation: ") + table + QStringLiteral(" : ") + raisonTA(r)};
+          QStringLiteral("Erreur exportation: ") + table + QStringLiteral(" : ") + raison(r)};
 }
 
-ChampsFormulaire champsImportTA(const QString& idm, const QString& idSuc, const QString& debut,
-                                const QString& fin) {
+ChampsFormulaire champsImport(const QString& idm, const QString& idSuc, const QString& debut,
+                              const QString& fin) {
   ChampsFormulaire c{{QStringLiteral("idm"), idm}, {QStringLiteral("id_suc"), idSuc}};
   if (!debut.isEmpty()) c << qMakePair(QStringLiteral("date_debut"), debut);
   if (!fin.isEmpty()) c << qMakePair(QStringLiteral("date_fin"), fin);
@@ -45,7 +45,7 @@ ChampsFormulaire champsImportTA(const QString& idm, const QString& idSuc, const 
 }
 
 // The received rows, each checked against the table's own columns before any SQL names its keys.
-QList<QVariantMap> lignesRecuesTA(Executor& db, const QString& table, const QJsonValue& valeur) {
+QList<QVariantMap> lignesRecues(Executor& db, const QString& table, const QJsonValue& valeur) {
   if (!valeur.isArray()) throw ErreurMeruva(QStringLiteral("réponse sans liste de ") + table);
   QSet<QString> colonnes;
   for (const Row& c :
@@ -65,8 +65,8 @@ QList<QVariantMap> lignesRecuesTA(Executor& db, const QString& table, const QJso
 
 // The local rows of the received iu held by this firm and branch, asked by groups of 500: the
 // merge then updates them by id, which the table indexes (iu it does not).
-QHash<QString, QVariantList> existantsTA(Executor& db, const QString& table, const QList<QVariantMap>& lignes,
-                                         const QString& idm, const QString& idSuc) {
+QHash<QString, QVariantList> existants(Executor& db, const QString& table, const QList<QVariantMap>& lignes,
+                                       const QString& idm, const QString& idSuc) {
   QStringList ius;
   QSet<QString> vus;
   for (const QVariantMap& l : lignes) {
@@ -77,8 +77,8 @@ QHash<QString, QVariantList> existantsTA(Executor& db, const QString& table, con
     }
   }
   QHash<QString, QVariantList> trouves;
-  for (qsizetype debut = 0; debut < ius.size(); debut += kGroupeTA) {
-    const QStringList groupe = ius.mid(debut, kGroupeTA);
+  for (qsizetype debut = 0; debut < ius.size(); debut += kGroupe) {
+    const QStringList groupe = ius.mid(debut, kGroupe);
     QStringList marques;
     QVariantList args;
     for (const QString& iu : groupe) {
@@ -95,8 +95,8 @@ QHash<QString, QVariantList> existantsTA(Executor& db, const QString& table, con
   return trouves;
 }
 
-void fusionnerTA(const QString& table, const QList<QVariantMap>& lignes,
-                 const QHash<QString, QVariantList>& existants) {
+void fusionner(const QString& table, const QList<QVariantMap>& lignes,
+               const QHash<QString, QVariantList>& existants) {
   DatabaseService::instance().transaction([&](Executor& ex) {
     for (QVariantMap l : lignes) {
       l.remove(QStringLiteral("id"));  // the server's row number; the local id stays
@@ -112,8 +112,8 @@ void fusionnerTA(const QString& table, const QList<QVariantMap>& lignes,
   });
 }
 
-EnvoiManuel envoiTA(const QString& champ, const QString& idSuc, const QString& idm, const QString& table,
-                    const QString& page, const QString& debut, const QString& fin) {
+EnvoiManuel envoi(const QString& champ, const QString& idSuc, const QString& idm, const QString& table,
+                  const QString& page, const QString& debut, const QString& fin) {
   EnvoiManuel e;
   e.table = table;
   e.selection = QStringLiteral("idm = ? AND id_suc = ?");
@@ -125,28 +125,28 @@ EnvoiManuel envoiTA(const QString& champ, const QString& idSuc, const QString& i
   e.chemin = page;
   e.champ = champ;
   e.autresChamps = {{QStringLiteral("idm"), idm}, {QStringLiteral("id_suc"), idSuc}};
-  e.tranche = kTrancheTA;
-  e.delaiMs = kDelaiEnvoiTA;
+  e.tranche = kTranche;
+  e.delaiMs = kDelaiEnvoi;
   return e;
 }
 }  // namespace
 
 QCoro::Task<ResultatEnvoiManuel> _exportTable(QString champ, QString idSuc, QString idm, QString table,
                                               QString page, QString startStr, QString endStr) {
-  co_return co_await envoiManuel::envoyer(envoiTA(champ, idSuc, idm, table, page, startStr, endStr));
+  co_return co_await envoiManuel::envoyer(envoi(champ, idSuc, idm, table, page, startStr, endStr));
 }
 
 QCoro::Task<Issue> exportAll(QString idm, QString idSuc, std::optional<QDate> debut,
                              std::optional<QDate> fin) {
-  const QString d = texteDateTA(debut), f = texteDateTA(fin);
+  const QString d = texteDate(debut), f = texteDate(fin);
   const QString abonnesT = QStringLiteral("abonnes_service"), lignesT = QStringLiteral("prestation_abonnes");
   const ResultatEnvoiManuel a = co_await _exportTable(abonnesT, idSuc, idm, abonnesT, abonnes::kSyncAbonnes);
   if (a.issue == ResultatEnvoiManuel::Issue::Refuse || a.issue == ResultatEnvoiManuel::Issue::Echec)
-    co_return erreurExportTA(abonnesT, a);
+    co_return erreurExport(abonnesT, a);
   const ResultatEnvoiManuel p =
       co_await _exportTable(lignesT, idSuc, idm, lignesT, abonnes::kSyncPrestations, d, f);
   if (p.issue == ResultatEnvoiManuel::Issue::Refuse || p.issue == ResultatEnvoiManuel::Issue::Echec)
-    co_return erreurExportTA(lignesT, p);
+    co_return erreurExport(lignesT, p);
   if (!a.envoye() && !p.envoye())
     co_return Issue{Issue::Genre::Attention,
                     QStringLiteral("Aucune donnée à synchroniser pour la période choisie.")};
@@ -156,8 +156,8 @@ QCoro::Task<Issue> exportAll(QString idm, QString idSuc, std::optional<QDate> de
 QCoro::Task<> _importTable(QString idSuc, QString idm, QString cle, QString table, QString page,
                            QString startStr, QString endStr) {
   verifierIdentifiant(table);
-  ReponseServeur r = co_await ApiHttp::post(page, champsImportTA(idm, idSuc, startStr, endStr),
-                                            horloge::delaiMs(kDelaiLectureTA));
+  ReponseServeur r = co_await ApiHttp::post(page, champsImport(idm, idSuc, startStr, endStr),
+                                            horloge::delaiMs(kDelaiLecture));
   if (r.statutHttp == 0) throw ErreurMeruva(r.texteEchec());
   if (r.statutHttp != 200) throw ErreurMeruva(QStringLiteral("HTTP ") + QString::number(r.statutHttp));
   QJsonParseError erreur;
@@ -171,9 +171,9 @@ QCoro::Task<> _importTable(QString idSuc, QString idm, QString cle, QString tabl
   }
   if (!o.contains(cle)) co_return;
   Executor* db = co_await DatabaseService::instance().database();
-  const QList<QVariantMap> lignes = lignesRecuesTA(*db, table, o.value(cle));
+  const QList<QVariantMap> lignes = lignesRecues(*db, table, o.value(cle));
   if (lignes.isEmpty()) co_return;
-  fusionnerTA(table, lignes, existantsTA(*db, table, lignes, idm, idSuc));
+  transfertAbonnes::fusionner(table, lignes, existants(*db, table, lignes, idm, idSuc));
 }
 
 QCoro::Task<Issue> importAll(QString idm, QString idSuc, std::optional<QDate> debut,
@@ -181,8 +181,8 @@ QCoro::Task<Issue> importAll(QString idm, QString idSuc, std::optional<QDate> de
   const QString abonnesT = QStringLiteral("abonnes_service"), lignesT = QStringLiteral("prestation_abonnes");
   try {
     co_await _importTable(idSuc, idm, abonnesT, abonnesT, abonnes::kRecupererAbonnes);
-    co_await _importTable(idSuc, idm, lignesT, lignesT, abonnes::kRecupererPrestations, texteDateTA(debut),
-                          texteDateTA(fin));
+    co_await _importTable(idSuc, idm, lignesT, lignesT, abonnes::kRecupererPrestations, texteDate(debut),
+                          texteDate(fin));
   } catch (const std::exception& e) {
     co_return Issue{Issue::Genre::Erreur, QStringLiteral("Erreur importation: ") + texteErreur(e)};
   }

@@ -31,12 +31,13 @@
 #include "ui/police.h"
 #include "ui/question_confirmation.h"
 
+namespace zonesAbonnesScreen {
 namespace {
-const QString kTacheZA = QStringLiteral("Zones des abonnés");
+const QString kTache = QStringLiteral("Zones des abonnés");
 
 // Built outside the coroutines: GCC 12 mishandles brace lists in a coroutine body.
-Row nouvelleZoneZA(const QString& nom, const QString& idm, const QString& idSuc, const QString& iu,
-                   const QString& date) {
+Row nouvelleZone(const QString& nom, const QString& idm, const QString& idSuc, const QString& iu,
+                 const QString& date) {
   return {{QStringLiteral("nom"), nom},
           {QStringLiteral("idm"), idm},
           {QStringLiteral("id_suc"), idSuc},
@@ -49,7 +50,7 @@ Row nouvelleZoneZA(const QString& nom, const QString& idm, const QString& idSuc,
 }
 
 // A local change: the new values and the zone marked to send again.
-void changerZoneZA(Executor& db, const QString& iu, const QString& colonne, const QString& valeur) {
+void changerZone(Executor& db, const QString& iu, const QString& colonne, const QString& valeur) {
   db.update(QStringLiteral("zones_abonnes"),
             {{colonne, valeur},
              {QStringLiteral("status_sync"), QStringLiteral("no")},
@@ -57,12 +58,13 @@ void changerZoneZA(Executor& db, const QString& iu, const QString& colonne, cons
             QStringLiteral("iu = ?"), {iu});
 }
 
-Rows lignesZA(const QJsonArray& a) {
+Rows lignes(const QJsonArray& a) {
   Rows r;
   for (const QJsonValue& v : a) r << v.toObject().toVariantMap();
   return r;
 }
 }  // namespace
+}  // namespace zonesAbonnesScreen
 
 ZonesAbonnesScreen::ZonesAbonnesScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("ZonesAbonnesScreen"));
@@ -83,7 +85,8 @@ ZonesAbonnesScreen::ZonesAbonnesScreen(QWidget* parent) : QWidget(parent) {
   actualiser->setAccessibleName(QStringLiteral("Actualiser"));
   actualiser->setAutoRaise(true);
   droite->addWidget(actualiser);
-  connect(actualiser, &QToolButton::clicked, this, [this] { lancerTache(_charger(), kTacheZA); });
+  connect(actualiser, &QToolButton::clicked, this,
+          [this] { lancerTache(_charger(), zonesAbonnesScreen::kTache); });
 
   const cadreRegistre::Liste liste = registreAbonnements::liste(
       this, QStringLiteral("aucuneZone"), QStringLiteral("Aucune zone. Ajoutez-en une avec le bouton +."),
@@ -100,7 +103,7 @@ ZonesAbonnesScreen::ZonesAbonnesScreen(QWidget* parent) : QWidget(parent) {
   clavier::actionPrincipale(this, _ajouter);
   clavier::retour(this);
   dessiner();
-  lancerTache(_charger(), kTacheZA);
+  lancerTache(_charger(), zonesAbonnesScreen::kTache);
 }
 
 bool ZonesAbonnesScreen::estAdmin() const { return _role.toLower() == QLatin1String("admin"); }
@@ -120,7 +123,7 @@ QCoro::Task<> ZonesAbonnesScreen::_charger() {
     if (_enLigne) {
       const std::optional<QJsonArray> recues =
           co_await AbonnesService::instance().getZonesOuEchec(_idm, 25000);
-      if (recues) liste = lignesZA(*recues);
+      if (recues) liste = zonesAbonnesScreen::lignes(*recues);
     } else {
       Executor* db = co_await DatabaseService::instance().database();
       liste = AbonnesService::zonesLocales(*db, _idm);
@@ -164,7 +167,8 @@ void ZonesAbonnesScreen::dessiner() {
       suppr->setAccessibleName(QStringLiteral("Supprimer"));
       suppr->setFixedSize(36, 36);
       lc->addWidget(suppr);
-      connect(suppr, &QPushButton::clicked, this, [this, z] { lancerTache(_supprimer(z), kTacheZA); });
+      connect(suppr, &QPushButton::clicked, this,
+              [this, z] { lancerTache(_supprimer(z), zonesAbonnesScreen::kTache); });
     }
     _cartes->addWidget(c);
   }
@@ -200,7 +204,7 @@ void ZonesAbonnesScreen::_ouvrirDialogue(const Row& zone) {
   connect(ok, &QPushButton::clicked, this, [this, d, champ, zone] {
     const QString nom = champ->text();
     d->accept();
-    lancerTache(_enregistrer(zone, nom), kTacheZA);
+    lancerTache(_enregistrer(zone, nom), zonesAbonnesScreen::kTache);
   });
   d->open();
   champ->setFocus();
@@ -231,8 +235,8 @@ QCoro::Task<> ZonesAbonnesScreen::_enregistrer(Row zone, QString nom) {
         co_await service.addZone(_idm, _idSuc, nom, iu, date);
       } else {
         Executor* db = co_await DatabaseService::instance().database();
-        db->insert(QStringLiteral("zones_abonnes"), nouvelleZoneZA(nom, _idm, _idSuc, iu, date),
-                   Conflit::Replace);
+        db->insert(QStringLiteral("zones_abonnes"),
+                   zonesAbonnesScreen::nouvelleZone(nom, _idm, _idSuc, iu, date), Conflit::Replace);
       }
     } else {
       const QString iu = zone.value(QStringLiteral("iu")).toString();
@@ -240,7 +244,7 @@ QCoro::Task<> ZonesAbonnesScreen::_enregistrer(Row zone, QString nom) {
         co_await service.updateZone(_idm, iu, nom);
       } else {
         Executor* db = co_await DatabaseService::instance().database();
-        changerZoneZA(*db, iu, QStringLiteral("nom"), nom);
+        zonesAbonnesScreen::changerZone(*db, iu, QStringLiteral("nom"), nom);
       }
     }
   } catch (const std::exception& e) {
@@ -268,7 +272,7 @@ QCoro::Task<> ZonesAbonnesScreen::_supprimer(Row zone) {
       co_await AbonnesService::instance().deleteZone(_idm, iu);
     } else {
       Executor* db = co_await DatabaseService::instance().database();
-      changerZoneZA(*db, iu, QStringLiteral("status"), QStringLiteral("1"));
+      zonesAbonnesScreen::changerZone(*db, iu, QStringLiteral("status"), QStringLiteral("1"));
     }
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Suppression de la zone : ") + texteErreur(e);

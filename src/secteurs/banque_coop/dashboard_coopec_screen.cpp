@@ -41,10 +41,11 @@
 #include "ui/surface.h"
 #include "ui/theme.h"
 
+namespace dashboardCoopecScreen {
 namespace {
-const QString kContexteDC = QStringLiteral("Accueil banque");
+const QString kContexte = QStringLiteral("Accueil banque");
 
-const QList<EntreeMenuAccueil>& entreesDC() {
+const QList<EntreeMenuAccueil>& entrees() {
   static const QList<EntreeMenuAccueil> e{
       {"Produit Epargne", "Produit Epargne", "Produits d'épargne proposés et leurs conditions.", "☰", nullptr,
        false},
@@ -72,14 +73,15 @@ const QList<EntreeMenuAccueil>& entreesDC() {
   return e;
 }
 
-void pousserDC(Navigateur* nav, const char* page, const QVariantMap& args = {}) {
+void pousser(Navigateur* nav, const char* page, const QVariantMap& args = {}) {
   if (nav) nav->push(QString::fromLatin1(page), args);
 }
 
-bool adminDC(const QString& role) { return role.toLower() == QLatin1String("admin"); }
+bool admin(const QString& role) { return role.toLower() == QLatin1String("admin"); }
 
-const QString kDeconnexionDC = QStringLiteral("Déconnexion");
+const QString kDeconnexion = QStringLiteral("Déconnexion");
 }  // namespace
+}  // namespace dashboardCoopecScreen
 
 bool DashboardCoopecScreen::estHomme(const QString& civilite) {
   const QString c = civilite.trimmed().toLower();
@@ -87,7 +89,8 @@ bool DashboardCoopecScreen::estHomme(const QString& civilite) {
 }
 
 QStringList DashboardCoopecScreen::clesMenu(const QString& role) {
-  return menuAccueil::cles(entreesDC(), adminDC(role), kDeconnexionDC);
+  return menuAccueil::cles(dashboardCoopecScreen::entrees(), dashboardCoopecScreen::admin(role),
+                           dashboardCoopecScreen::kDeconnexion);
 }
 
 DashboardCoopecScreen::Chiffres DashboardCoopecScreen::loadDashboardData(const QString& dateJour) {
@@ -217,7 +220,7 @@ DashboardCoopecScreen::DashboardCoopecScreen(QWidget* parent)
 
   lancerTache(DashboardEntryHook::run(this), QStringLiteral("Entrée du tableau de bord"));
   // Sends that failed earlier go again now.
-  lancerTache(banqueCoop::alOuvertureAccueil(), kContexteDC);
+  lancerTache(banqueCoop::alOuvertureAccueil(), dashboardCoopecScreen::kContexte);
   refresh();
 }
 
@@ -286,16 +289,17 @@ void DashboardCoopecScreen::setMessageEnvoi(const QString& texte) {
 
 QMenu* DashboardCoopecScreen::ouvrirMenu() {
   loadEntreprise();
-  return menuAccueil::ouvrir(this, _boutonMenu,
-                             {.nom = QStringLiteral("menuAccueilOuvert"),
-                              .entrees = entreesDC(),
-                              .admin = adminDC(_role),
-                              .cleDeconnexion = kDeconnexionDC},
-                             [this](const QString& cle) { lancerTache(onMenu(cle), kContexteDC); });
+  return menuAccueil::ouvrir(
+      this, _boutonMenu,
+      {.nom = QStringLiteral("menuAccueilOuvert"),
+       .entrees = dashboardCoopecScreen::entrees(),
+       .admin = dashboardCoopecScreen::admin(_role),
+       .cleDeconnexion = dashboardCoopecScreen::kDeconnexion},
+      [this](const QString& cle) { lancerTache(onMenu(cle), dashboardCoopecScreen::kContexte); });
 }
 
 QCoro::Task<> DashboardCoopecScreen::onMenu(QString cle) {
-  if (menuAccueil::commune(this, cle, {}, kDeconnexionDC)) co_return;
+  if (menuAccueil::commune(this, cle, {}, dashboardCoopecScreen::kDeconnexion)) co_return;
   QPointer<DashboardCoopecScreen> self(this);
   Navigateur* nav = Navigateur::de(this);
   if (cle == QStringLiteral("Produit Epargne")) {
@@ -303,9 +307,9 @@ QCoro::Task<> DashboardCoopecScreen::onMenu(QString cle) {
   } else if (cle == QStringLiteral("Produit Crédit")) {
     if (nav) nav->replace(Pages::creer(QStringLiteral("ProduitCreditCoopecScreen")));
   } else if (cle == QStringLiteral("Profil")) {
-    pousserDC(nav, "ProfileScreen");
+    dashboardCoopecScreen::pousser(nav, "ProfileScreen");
   } else if (cle == QStringLiteral("Exporter")) {
-    pousserDC(nav, "SyncStatsScreen", {{QStringLiteral("initialTab"), 0}});
+    dashboardCoopecScreen::pousser(nav, "SyncStatsScreen", {{QStringLiteral("initialTab"), 0}});
   } else if (cle == QStringLiteral("Rapport de Trésorerie")) {
     co_await banqueCoop::showRapportTresorerieModal(this);
   } else if (cle == QStringLiteral("Historique")) {
@@ -318,18 +322,18 @@ QCoro::Task<> DashboardCoopecScreen::onMenu(QString cle) {
                                 co_return;
                               }};
     co_await banqueCoop::showHistoriqueModal(accueil);
-  } else if (adminDC(_role) && cle == QStringLiteral("Succursales")) {
-    pousserDC(nav, "SuccursalPage");
-  } else if (adminDC(_role) && cle == QStringLiteral("Travailleurs")) {
-    pousserDC(nav, "GestionPersonnel");
-  } else if (adminDC(_role) && cle == QStringLiteral("Transactions Mobile Money")) {
-    pousserDC(nav, "TransactionMobileMoneyScreen");
+  } else if (dashboardCoopecScreen::admin(_role) && cle == QStringLiteral("Succursales")) {
+    dashboardCoopecScreen::pousser(nav, "SuccursalPage");
+  } else if (dashboardCoopecScreen::admin(_role) && cle == QStringLiteral("Travailleurs")) {
+    dashboardCoopecScreen::pousser(nav, "GestionPersonnel");
+  } else if (dashboardCoopecScreen::admin(_role) && cle == QStringLiteral("Transactions Mobile Money")) {
+    dashboardCoopecScreen::pousser(nav, "TransactionMobileMoneyScreen");
   } else if (cle == QStringLiteral("Fichiers Sauvegardés")) {
-    pousserDC(nav, "MesFichiers");
+    dashboardCoopecScreen::pousser(nav, "MesFichiers");
   } else if (cle == QStringLiteral("Télécharger")) {
     co_await checkAndDownloadLogo();
   } else if (cle == QStringLiteral("Annonces")) {
-    pousserDC(nav, "AnnoncesScreen");
+    dashboardCoopecScreen::pousser(nav, "AnnoncesScreen");
   }
 }
 

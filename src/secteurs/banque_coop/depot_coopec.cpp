@@ -11,21 +11,23 @@
 #include "core/preferences_store.h"
 #include "core/taux_change.h"
 
+namespace depotCoopec {
 namespace {
-QString deuxChiffresDC(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
+QString deuxChiffres(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 
-bool idPrisDC(Executor& db, const QString& id) {
+bool idPris(Executor& db, const QString& id) {
   return !db.rawQuery(QStringLiteral("SELECT 1 FROM operationsCoopec WHERE idtrans = ? LIMIT 1"), {id})
               .isEmpty();
 }
 
 // Microseconds since the epoch on the services' clock, the sub-millisecond part from the real one.
-QString lettrageDC() {
+QString lettrage() {
   using namespace std::chrono;
   const auto us = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
   return QString::number(horloge::epochMs() * 1000 + us % 1000);
 }
 }  // namespace
+}  // namespace depotCoopec
 
 namespace depotCoopec {
 lecteurNombre::MontantSaisi lireMontant(const QString& texte) {
@@ -39,9 +41,9 @@ double lireTaux(const QString& texte) { return tauxChange::effectif(texte); }
 QString idTransaction(const QDateTime& moment, const QString& idUtilisateur, const QString& tmp) {
   const QDate d = moment.date();
   const QTime t = moment.time();
-  return deuxChiffresDC(t.second()) + deuxChiffresDC(t.minute()) + deuxChiffresDC(t.hour()) +
-         deuxChiffresDC(d.day()) + deuxChiffresDC(d.month()) + deuxChiffresDC(d.year() % 100) +
-         QLatin1Char('E') + idUtilisateur + QLatin1Char('D') + tmp;
+  return deuxChiffres(t.second()) + deuxChiffres(t.minute()) + deuxChiffres(t.hour()) +
+         deuxChiffres(d.day()) + deuxChiffres(d.month()) + deuxChiffres(d.year() % 100) + QLatin1Char('E') +
+         idUtilisateur + QLatin1Char('D') + tmp;
 }
 
 Issue enregistrer(const Row& membre, const Row& compte, double montant, const QDateTime& moment) {
@@ -72,7 +74,7 @@ Issue enregistrer(const Row& membre, const Row& compte, double montant, const QD
   try {
     issue.idtrans = service.transaction([&](Executor& db) {
       QString id = idTransaction(moment, idUser, tmp);
-      for (int k = 1; idPrisDC(db, id); ++k) id = idTransaction(moment.addSecs(k), idUser, tmp);
+      for (int k = 1; idPris(db, id); ++k) id = idTransaction(moment.addSecs(k), idUser, tmp);
       const Row operation{
           {QStringLiteral("idmemb"), tmp},
           {QStringLiteral("id_produit"), compte.value(QStringLiteral("id_produit")).toString()},
@@ -106,7 +108,7 @@ Issue enregistrer(const Row& membre, const Row& compte, double montant, const QD
       };
       if (db.insert(QStringLiteral("operationsCoopec"), operation, Conflit::Replace) == -1)
         throw ErreurMeruva(QStringLiteral("Exception: Erreur insertion opération"));
-      const QString lettrage = lettrageDC();
+      const QString lettrage = depotCoopec::lettrage();
       Row ligne{
           {QStringLiteral("devise"), devise},
           {QStringLiteral("id_compta"), id},

@@ -3,13 +3,13 @@
 #include <QDebug>
 #include <QWidget>
 
+#include "core/api_http.h"
 #include "core/database_service.h"
+#include "core/envoi_manuel.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
-#include "core/api_http.h"
-#include "core/envoi_manuel.h"
 #include "ui/barre_message.h"
 
 namespace envoiCoopec {
@@ -25,10 +25,11 @@ const EnvoiCoopec kLivre{"livre_compta", "id_compta", "sync_livre_compta.php", "
 // clang-format on
 }  // namespace envoiCoopec
 
+namespace envoiCoopec {
 namespace {
-QString u8EC(const char* t) { return QString::fromUtf8(t); }
+QString depuisUtf8(const char* t) { return QString::fromUtf8(t); }
 
-void marquerEnAttenteEC(const QString& id, bool enAttente) {
+void marquerEnAttente(const QString& id, bool enAttente) {
   auto& p = PreferencesStore::instance();
   QStringList ids = envoiCoopec::enAttente();
   if (enAttente == ids.contains(id)) return;
@@ -40,6 +41,7 @@ void marquerEnAttenteEC(const QString& id, bool enAttente) {
 }
 
 }  // namespace
+}  // namespace envoiCoopec
 
 namespace envoiCoopec::detail {
 struct EchecEC {
@@ -52,20 +54,21 @@ QCoro::Task<EchecEC> posterEC(const EnvoiCoopec& e, QString idtrans) {
   const QString idm = p.texte(QStringLiteral("idm"));
   const QString idsuc = p.texte(QStringLiteral("idsuc"));
   Executor* db = co_await DatabaseService::instance().database();
-  const LignesBrutes lignes =
-      db->rawQueryListes(QStringLiteral("SELECT * FROM ") + u8EC(e.table) + QStringLiteral(" WHERE ") +
-                             u8EC(e.colonneId) + QStringLiteral(" = ? AND idm = ? AND idsuc = ?"),
-                         {idtrans, idm, idsuc});
-  if (lignes.lignes.isEmpty()) co_return EchecEC{QStringLiteral("Exception: ") + u8EC(e.raisonVide), true};
+  const LignesBrutes lignes = db->rawQueryListes(
+      QStringLiteral("SELECT * FROM ") + envoiCoopec::depuisUtf8(e.table) + QStringLiteral(" WHERE ") +
+          envoiCoopec::depuisUtf8(e.colonneId) + QStringLiteral(" = ? AND idm = ? AND idsuc = ?"),
+      {idtrans, idm, idsuc});
+  if (lignes.lignes.isEmpty())
+    co_return EchecEC{QStringLiteral("Exception: ") + envoiCoopec::depuisUtf8(e.raisonVide), true};
   const ChampsFormulaire champs{
-      {u8EC(e.champ),
+      {envoiCoopec::depuisUtf8(e.champ),
        QString::fromUtf8(envoiManuel::tableauJson(lignes.colonnes, lignes.lignes, 0, lignes.lignes.size()))},
       {QStringLiteral("idm"), idm},
       {QStringLiteral("idsuc"), idsuc},
       {QStringLiteral("debut"), QStringLiteral("debutStr")},
       {QStringLiteral("fin"), QStringLiteral("finStr")}};
-  ReponseServeur r = co_await ApiHttp::post(QStringLiteral("/meruva/mob/") + u8EC(e.chemin), champs,
-                                            horloge::delaiMs(15000));
+  ReponseServeur r = co_await ApiHttp::post(
+      QStringLiteral("/meruva/mob/") + envoiCoopec::depuisUtf8(e.chemin), champs, horloge::delaiMs(15000));
   if (r.statutHttp == 0) co_return EchecEC{r.texteEchec()};
   if (r.statutHttp != 200)
     co_return EchecEC{QStringLiteral("Exception: Erreur serveur : ") + QString::number(r.statutHttp)};
@@ -89,8 +92,8 @@ QStringList enAttente() {
 QCoro::Task<Issue> envoyer(const EnvoiCoopec& envoi, QPointer<QWidget> ecran, QString idtrans,
                            Statut statut) {
   const bool avecEcran = !ecran.isNull();
-  qInfo().noquote() << u8EC(envoi.consoleDebut);
-  if (statut) statut(u8EC(envoi.statutDebut));
+  qInfo().noquote() << depuisUtf8(envoi.consoleDebut);
+  if (statut) statut(depuisUtf8(envoi.statutDebut));
   detail::EchecEC issue;
   try {
     issue = co_await detail::posterEC(envoi, idtrans);
@@ -100,15 +103,15 @@ QCoro::Task<Issue> envoyer(const EnvoiCoopec& envoi, QPointer<QWidget> ecran, QS
   const QString& echec = issue.texte;
   const bool montrer = avecEcran && ecran && ecran->isVisible();
   if (echec.isEmpty()) {
-    if (montrer) BarreMessage::montrer(ecran, u8EC(envoi.succes), 4000);
-    if (statut && ecran) statut(u8EC(envoi.statutSucces));
+    if (montrer) BarreMessage::montrer(ecran, depuisUtf8(envoi.succes), 4000);
+    if (statut && ecran) statut(depuisUtf8(envoi.statutSucces));
   } else {
     if (montrer) BarreMessage::montrer(ecran, QStringLiteral("Erreur : ") + echec, 4000);
     if (statut && ecran && &envoi == &kOperations)
       statut(QStringLiteral("Erreur ! Vérifier votre connexion internet, puis réessayez"));
-    qInfo().noquote() << u8EC(envoi.consoleErreur) + echec;
+    qInfo().noquote() << depuisUtf8(envoi.consoleErreur) + echec;
   }
-  qInfo().noquote() << u8EC(envoi.consoleFin);
+  qInfo().noquote() << depuisUtf8(envoi.consoleFin);
   co_return echec.isEmpty() ? Issue::Envoye : issue.rien ? Issue::Rien : Issue::Echec;
 }
 
@@ -116,7 +119,7 @@ QCoro::Task<bool> envoyerTransaction(QPointer<QWidget> ecran, QString idtrans, S
   const Issue operations = co_await envoyer(kOperations, ecran, idtrans, statut);
   const Issue livre = co_await envoyer(kLivre, ecran, idtrans, statut);
   const bool reste = operations == Issue::Echec || livre == Issue::Echec;
-  marquerEnAttenteEC(idtrans, reste);
+  marquerEnAttente(idtrans, reste);
   co_return !reste;
 }
 

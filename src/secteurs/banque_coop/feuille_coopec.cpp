@@ -13,18 +13,20 @@
 #include "ui/disposition.h"
 #include "ui/libelle.h"
 
+namespace feuilleCoopec {
 namespace {
-QString texteDateFC(QDate d) { return QStringLiteral("📅  ") + d.toString(Qt::ISODate); }
+QString texteDate(QDate d) { return QStringLiteral("📅  ") + d.toString(Qt::ISODate); }
 
-QCoro::Task<> choisirDateFC(QPointer<QWidget> dlg, QPointer<QPushButton> bouton, std::shared_ptr<QDate> jour,
-                            QDate dernier) {
+QCoro::Task<> choisirDate(QPointer<QWidget> dlg, QPointer<QPushButton> bouton, std::shared_ptr<QDate> jour,
+                          QDate dernier) {
   const auto choisi = co_await dialogueDate::choisir(dlg, QStringLiteral("Choisir une date"), *jour,
                                                      QDate(2000, 1, 1), dernier);
   if (!choisi || !bouton) co_return;
   *jour = *choisi;
-  bouton->setText(texteDateFC(*jour));
+  bouton->setText(texteDate(*jour));
 }
 }  // namespace
+}  // namespace feuilleCoopec
 
 namespace feuilleCoopec {
 QLabel* libelleNomme(const QString& texte, const QString& nom, QWidget* parent) {
@@ -86,9 +88,9 @@ QPushButton* boutonsAnnulerEt(QDialog* d, QVBoxLayout* colonne, const QString& l
 }
 
 QPushButton* ligneDate(QDialog* d, const char* nom, std::shared_ptr<QDate> date, QDate max) {
-  auto* b = bouton::simple(texteDateFC(*date), d, "secondaire", QString::fromLatin1(nom), 40);
+  auto* b = bouton::simple(texteDate(*date), d, "secondaire", QString::fromLatin1(nom), 40);
   QObject::connect(b, &QPushButton::clicked, d, [d, b, date, max] {
-    lancerTache(choisirDateFC(d, b, date, max), QStringLiteral("date coopec"));
+    lancerTache(feuilleCoopec::choisirDate(d, b, date, max), QStringLiteral("date coopec"));
   });
   return b;
 }

@@ -30,28 +30,29 @@
 #include "ui/navigateur.h"
 #include "ui/voile.h"
 
+namespace historiqueCoopec {
 namespace {
-void messageHC(const QPointer<QWidget>& ecran, const QString& texte) {
+void message(const QPointer<QWidget>& ecran, const QString& texte) {
   if (ecran && ecran->isVisible()) BarreMessage::montrer(ecran, texte, 4000);
 }
 
-QLabel* labelHC(const QString& t, QWidget* parent) {
+QLabel* label(const QString& t, QWidget* parent) {
   auto* l = libelle::simple(t, parent);
   return l;
 }
 
-QWidget* carteOperationHC(const Row& o, int i, QWidget* parent, const AccueilBanqueCoop& accueil) {
+QWidget* carteOperation(const Row& o, int i, QWidget* parent, const AccueilBanqueCoop& accueil) {
   auto* carte = carte::cadre(parent, QStringLiteral("operation_%1").arg(i));
   auto* l = disposition::colonne(carte, {14, 10, 14, 10});
   auto* haut = new QHBoxLayout;
   const QString libelle = o.value(QStringLiteral("libelle")).toString();
-  auto* titre = labelHC(libelle.isEmpty() ? QStringLiteral("Opération") : libelle, carte);
+  auto* titre = historiqueCoopec::label(libelle.isEmpty() ? QStringLiteral("Opération") : libelle, carte);
   titre->setObjectName(QStringLiteral("libelle"));
   titre->setStyleSheet(QStringLiteral("font-weight: bold;"));
   titre->setMinimumWidth(40);
   haut->addWidget(titre, 1);
   const QString op = o.value(QStringLiteral("operation")).toString();
-  auto* puce = labelHC(op, carte);
+  auto* puce = historiqueCoopec::label(op, carte);
   puce->setObjectName(QStringLiteral("puce"));
   const char* fond = op == QLatin1String("depot")     ? "#2E7D32"
                      : op == QLatin1String("retrait") ? "#D32F2F"
@@ -61,18 +62,18 @@ QWidget* carteOperationHC(const Row& o, int i, QWidget* parent, const AccueilBan
   haut->addWidget(puce);
   l->addLayout(haut);
   const QString idmemb = o.value(QStringLiteral("idmemb")).toString();
-  auto* membre =
-      labelHC(QStringLiteral("👤 ID Membre: ") + (idmemb.isEmpty() ? QStringLiteral("N/A") : idmemb), carte);
+  auto* membre = historiqueCoopec::label(
+      QStringLiteral("👤 ID Membre: ") + (idmemb.isEmpty() ? QStringLiteral("N/A") : idmemb), carte);
   membre->setObjectName(QStringLiteral("membre"));
   l->addWidget(membre);
-  l->addWidget(labelHC(
+  l->addWidget(historiqueCoopec::label(
       QStringLiteral("📅 ") + operationsCoopec::dateHeure(o.value(QStringLiteral("date_operation"))), carte));
   auto* bas = new QHBoxLayout;
-  auto* montant =
-      labelHC(QStringLiteral("Montant: ") +
-                  montants::formatMontant(lecteurNombre::champ(o, "montant"),
-                                          o.value(QStringLiteral("devise")).toString(), QStringLiteral(" ")),
-              carte);
+  auto* montant = historiqueCoopec::label(
+      QStringLiteral("Montant: ") + montants::formatMontant(lecteurNombre::champ(o, "montant"),
+                                                            o.value(QStringLiteral("devise")).toString(),
+                                                            QStringLiteral(" ")),
+      carte);
   montant->setObjectName(QStringLiteral("montant"));
   montant->setStyleSheet(QStringLiteral("font-weight: bold;"));
   bas->addWidget(montant, 1);
@@ -93,6 +94,7 @@ QWidget* carteOperationHC(const Row& o, int i, QWidget* parent, const AccueilBan
   return carte;
 }
 }  // namespace
+}  // namespace historiqueCoopec
 
 namespace banqueCoop {
 QCoro::Task<> showHistoriqueModal(AccueilBanqueCoop accueil) {
@@ -120,19 +122,20 @@ QCoro::Task<> afficherListeOperations(AccueilBanqueCoop accueil, QDate debut, QD
   const Rows rows = operationsCoopec::operationsPeriode(*db, debut, fin, p.texte(QStringLiteral("idm")),
                                                         p.texte(QStringLiteral("idsuc")));
   if (rows.isEmpty()) {
-    messageHC(accueil.ecran, QStringLiteral("Aucune opération sur cette période."));
+    historiqueCoopec::message(accueil.ecran, QStringLiteral("Aucune opération sur cette période."));
     co_return;
   }
   auto* d = new QDialog(accueil.ecran->window());
   QVBoxLayout* l = feuilleCoopec::preparer(d, "listeOperations");
-  auto* titre = labelHC(QStringLiteral("Liste des opérations"), d);
+  auto* titre = historiqueCoopec::label(QStringLiteral("Liste des opérations"), d);
   titre->setProperty("role", "titre");
   l->addWidget(titre);
   auto* defile = defilement::zone(d);
   auto* contenu = new QWidget(defile);
   auto* cartes = new QVBoxLayout(contenu);
   cartes->setSpacing(8);
-  for (int i = 0; i < rows.size(); ++i) cartes->addWidget(carteOperationHC(rows.at(i), i, contenu, accueil));
+  for (int i = 0; i < rows.size(); ++i)
+    cartes->addWidget(historiqueCoopec::carteOperation(rows.at(i), i, contenu, accueil));
   cartes->addStretch(1);
   defile->setWidget(contenu);
   l->addWidget(defile, 1);
@@ -147,7 +150,8 @@ QCoro::Task<> confirmerSuppression(AccueilBanqueCoop accueil, Row operation) {
   QVBoxLayout* l = nullptr;
   QDialog* d = feuilleCoopec::dialogue(accueil.ecran, "confirmerSuppression",
                                        QStringLiteral("Confirmer la suppression"), &l);
-  l->addWidget(labelHC(QStringLiteral("Voulez-vous vraiment supprimer cette opération ?"), d));
+  l->addWidget(
+      historiqueCoopec::label(QStringLiteral("Voulez-vous vraiment supprimer cette opération ?"), d));
   feuilleCoopec::boutonsAnnulerEt(d, l, QStringLiteral("Supprimer"), "supprimer", "danger");
   clavier::premierFocus(d, d->findChild<QPushButton*>(QStringLiteral("annuler")));
   const int code = co_await dialogueDate::attendre(d);
@@ -161,7 +165,7 @@ QCoro::Task<> supprimerOperation(AccueilBanqueCoop accueil, Row operation) {
   const QString idtrans = operation.value(QStringLiteral("idtrans")).toString();
   if (idtrans.isEmpty()) co_return;
   if (role != QLatin1String("Admin")) {
-    messageHC(accueil.ecran, QStringLiteral("Vous n'êtes pas autorisés à supprimer."));
+    historiqueCoopec::message(accueil.ecran, QStringLiteral("Vous n'êtes pas autorisés à supprimer."));
     co_return;
   }
   try {
@@ -171,9 +175,10 @@ QCoro::Task<> supprimerOperation(AccueilBanqueCoop accueil, Row operation) {
         [&](Executor& db) { operationsCoopec::supprimer(db, idtrans, idm); });
     co_await envoiCoopec::envoyerTransaction(accueil.ecran, idtrans, accueil.messageEnvoi);
     if (accueil.rafraichir) co_await accueil.rafraichir();
-    messageHC(accueil.ecran, QStringLiteral("Opération supprimée avec succès"));
+    historiqueCoopec::message(accueil.ecran, QStringLiteral("Opération supprimée avec succès"));
   } catch (const std::exception& e) {
-    messageHC(accueil.ecran, QStringLiteral("Erreur lors de la suppression: ") + texteErreur(e));
+    historiqueCoopec::message(accueil.ecran,
+                              QStringLiteral("Erreur lors de la suppression: ") + texteErreur(e));
   }
 }
 

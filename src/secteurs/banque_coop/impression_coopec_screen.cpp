@@ -30,14 +30,16 @@
 #include "ui/partage.h"
 #include "ui/voile.h"
 
+namespace impressionCoopecScreen {
 namespace {
-QLabel* duplicataICS(QWidget* parent, const char* nom) {
+QLabel* duplicata(QWidget* parent, const char* nom) {
   auto* l = libelle::simple(QStringLiteral("DUPLICATA"), parent, "erreur");
   l->setObjectName(QString::fromLatin1(nom));
   l->setStyleSheet(QStringLiteral("font-weight: bold;"));
   return l;
 }
 }  // namespace
+}  // namespace impressionCoopecScreen
 
 ImpressionCoopecScreen::ImpressionCoopecScreen(QVariantMap transaction, bool estDuplicata, QWidget* parent)
     : QWidget(parent), _transaction(std::move(transaction)), _estDuplicata(estDuplicata) {
@@ -45,7 +47,7 @@ ImpressionCoopecScreen::ImpressionCoopecScreen(QVariantMap transaction, bool est
   auto* racine = disposition::colonne(this, {}, 0);
   QHBoxLayout* droite = nullptr;
   racine->addWidget(barreTitre(this, QStringLiteral("Reçu de transaction"), &droite));
-  if (_estDuplicata) droite->addWidget(duplicataICS(this, "duplicataBarre"));
+  if (_estDuplicata) droite->addWidget(impressionCoopecScreen::duplicata(this, "duplicataBarre"));
   _imprimerBarre = bouton::simple(QStringLiteral("🖨"), this, {}, QStringLiteral("imprimerBarre"));
   _imprimerBarre->setToolTip(QStringLiteral("Imprimer"));
   connect(_imprimerBarre, &QPushButton::clicked, this, &ImpressionCoopecScreen::showFormatDialog);
@@ -109,7 +111,7 @@ void ImpressionCoopecScreen::construireRecap() {
   QWidget* carte = _carte->parentWidget();
   auto* titre = libelle::simple(QStringLiteral("Récapitulatif"), carte, "sous-titre");
   _carte->addWidget(titre);
-  if (_estDuplicata) _carte->addWidget(duplicataICS(carte, "duplicataCarte"));
+  if (_estDuplicata) _carte->addWidget(impressionCoopecScreen::duplicata(carte, "duplicataCarte"));
   auto* filet = new QFrame(carte);
   filet->setFrameShape(QFrame::HLine);
   _carte->addWidget(filet);

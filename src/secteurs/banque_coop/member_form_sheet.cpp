@@ -26,11 +26,12 @@
 #include "ui/libelle.h"
 #include "ui/surface.h"
 
+namespace memberFormSheet {
 namespace {
-const QString kRequisMF = QStringLiteral("Requis");
-const QString kInvalideMF = QStringLiteral("Valeur numérique invalide.");
+const QString kRequis = QStringLiteral("Requis");
+const QString kInvalide = QStringLiteral("Valeur numérique invalide.");
 
-std::optional<QDate> dateIsoMF(const QVariant& v) {
+std::optional<QDate> dateIso(const QVariant& v) {
   if (v.isNull()) return std::nullopt;
   const QString t = v.toString().trimmed();
   QDate d = QDate::fromString(t.left(10), Qt::ISODate);
@@ -40,6 +41,7 @@ std::optional<QDate> dateIsoMF(const QVariant& v) {
   return d;
 }
 }  // namespace
+}  // namespace memberFormSheet
 
 MemberFormSheet::MemberFormSheet(Row membre, QString idm, QString idsuc, std::function<void()> recharger,
                                  QWidget* parent)
@@ -69,7 +71,7 @@ MemberFormSheet::MemberFormSheet(Row membre, QString idm, QString idsuc, std::fu
   connect(_date, &QPushButton::clicked, this,
           [this] { lancerTache(selectDate(), QStringLiteral("date membre coopec")); });
   ajouter(QStringLiteral("Date de naissance"), _date);
-  setDateNaissance(dateIsoMF(_membre.value(QStringLiteral("date_naissance"))));
+  setDateNaissance(memberFormSheet::dateIso(_membre.value(QStringLiteral("date_naissance"))));
   liste("etatCivil", QStringLiteral("État civil"), {"Célibataire", "Marié.e", "Divorcé.e", "Veuf.ve"},
         {"Célibataire", "Marié", "Divorcé", "Veuf"}, "etat_civil");
   const QStringList professions{"Commerçant",       "Etudiant",         "Elève",
@@ -194,19 +196,19 @@ bool MemberFormSheet::save() {
     QLineEdit* e = champ(QString::fromLatin1(nom));
     // Spaces pass: only an empty field is refused.
     if (e->text().isEmpty()) {
-      erreurChamp::montrer(e, kRequisMF);
+      erreurChamp::montrer(e, memberFormSheet::kRequis);
       valide = false;
     }
   }
   if (_valeursChoix.value(QStringLiteral("civilite")).isEmpty()) {
-    erreurChamp::montrer(choix(QStringLiteral("civilite")), kRequisMF);
+    erreurChamp::montrer(choix(QStringLiteral("civilite")), memberFormSheet::kRequis);
     valide = false;
   }
   qint64 parts = 0;
   if (const QString t = champ(QStringLiteral("nbreParts"))->text(); !t.trimmed().isEmpty()) {
     const auto n = lecteurNombre::lireEntier(t);
     if (!n) {
-      erreurChamp::montrer(champ(QStringLiteral("nbreParts")), kInvalideMF);
+      erreurChamp::montrer(champ(QStringLiteral("nbreParts")), memberFormSheet::kInvalide);
       valide = false;
     } else {
       parts = *n;

@@ -24,14 +24,16 @@
 #include "ui/navigateur.h"
 #include "ui/voile.h"
 
+namespace operationFormSheet {
 namespace {
-QCoro::Task<> envoisApresDepotOFS(QString idtrans) {
+QCoro::Task<> envoisApresDepot(QString idtrans) {
   // The form is closed by now: its sends report on the console only. With the server back, the
   // transactions left over from earlier go too.
   const bool envoyee = co_await envoiCoopec::envoyerTransaction(nullptr, idtrans);
   if (envoyee) co_await envoiCoopec::renvoyerEnAttente();
 }
 }  // namespace
+}  // namespace operationFormSheet
 
 OperationFormSheet::OperationFormSheet(Row membre, Rows comptes, std::function<void()> onEnregistre,
                                        QWidget* parent)
@@ -141,5 +143,5 @@ void OperationFormSheet::enregistrerOperation() {
   if (auto* nav = Navigateur::de(ecran))
     nav->push(QStringLiteral("ImpressionCoopecScreen"),
               {{QStringLiteral("transaction"), transaction}, {QStringLiteral("estDuplicata"), false}});
-  lancerTache(envoisApresDepotOFS(issue.idtrans), QStringLiteral("envois dépôt coopec"));
+  lancerTache(operationFormSheet::envoisApresDepot(issue.idtrans), QStringLiteral("envois dépôt coopec"));
 }

@@ -33,10 +33,12 @@
 #include "ui/question_confirmation.h"
 #include "ui/theme.h"
 
+namespace produitCoopecScreen {
 namespace {
-constexpr int kDureePCS = 4000;
-const QString kContextePCS = QStringLiteral("Produits coopec");
+constexpr int kDuree = 4000;
+const QString kContexte = QStringLiteral("Produits coopec");
 }  // namespace
+}  // namespace produitCoopecScreen
 
 // ---- screen ----
 
@@ -52,8 +54,9 @@ ProduitCoopecScreen::ProduitCoopecScreen(const DescripteurProduitCoopec& d, QWid
     if (auto* nav = Navigateur::de(this)) nav->replace(accueil);
   });
   std::tie(_importer, _exporter) = cadreRegistre::echanges(
-      menu, QStringLiteral("Produits"), this, [this] { lancerTache(recevoir(), kContextePCS); },
-      [this] { lancerTache(envoi(), kContextePCS); });
+      menu, QStringLiteral("Produits"), this,
+      [this] { lancerTache(recevoir(), produitCoopecScreen::kContexte); },
+      [this] { lancerTache(envoi(), produitCoopecScreen::kContexte); });
   connect(_recherche, &QLineEdit::textChanged, this, [this](const QString& t) {
     _recherche_texte = t;
     refreshProduits();
@@ -148,7 +151,7 @@ QWidget* ProduitCoopecScreen::carte(const Row& p) {
   connect(c, &CarteGlissante::modifier, this, [this, p] { showForm(p); });
   const qint64 id = p.value(QStringLiteral("id")).toLongLong();
   connect(c, &CarteGlissante::supprimer, this,
-          [this, id] { lancerTache(supprimerProduit(id), kContextePCS); });
+          [this, id] { lancerTache(supprimerProduit(id), produitCoopecScreen::kContexte); });
   return c;
 }
 
@@ -167,7 +170,7 @@ void ProduitCoopecScreen::enregistrer(ProduitFormCoopecSheet* f) {
   const auto lu = produitsCoopec::lireSaisie(_d, f->saisie());
   if (const auto* refus = std::get_if<produitsCoopec::RefusSaisie>(&lu)) {
     if (QWidget* champ = f->champ(refus->colonne)) erreurChamp::montrer(champ, refus->message);
-    Avis::erreur(refus->message, kDureePCS, f);
+    Avis::erreur(refus->message, produitCoopecScreen::kDuree, f);
     return;
   }
   const Row valeurs = std::get<Row>(lu);
@@ -181,7 +184,7 @@ void ProduitCoopecScreen::enregistrer(ProduitFormCoopecSheet* f) {
     return;
   }
   if (refus) {
-    Avis::erreur(*refus, kDureePCS, f);
+    Avis::erreur(*refus, produitCoopecScreen::kDuree, f);
     return;
   }
   const bool edition = f->id().has_value();
@@ -189,13 +192,13 @@ void ProduitCoopecScreen::enregistrer(ProduitFormCoopecSheet* f) {
   refreshProduits();
   Avis::succes(
       edition ? QStringLiteral("Produit modifié avec succès") : QStringLiteral("Produit ajouté avec succès"),
-      kDureePCS, window());
+      produitCoopecScreen::kDuree, window());
 }
 
 QCoro::Task<> ProduitCoopecScreen::supprimerProduit(qint64 id) {
   QPointer<ProduitCoopecScreen> self(this);
   if (PreferencesStore::instance().texte(QStringLiteral("role")) != QLatin1String("Admin")) {
-    Avis::erreur(_d.refusSuppression, kDureePCS, window());
+    Avis::erreur(_d.refusSuppression, produitCoopecScreen::kDuree, window());
     co_return;
   }
   const bool oui = co_await questionConfirmation::demander(
@@ -205,7 +208,7 @@ QCoro::Task<> ProduitCoopecScreen::supprimerProduit(qint64 id) {
   if (!self || !oui) co_return;
   try {
     if (const auto refus = produitsCoopec::supprimerProduit(_d, id)) {
-      Avis::erreur(*refus, kDureePCS, window());
+      Avis::erreur(*refus, produitCoopecScreen::kDuree, window());
       co_return;
     }
   } catch (const std::exception& e) {
@@ -213,7 +216,7 @@ QCoro::Task<> ProduitCoopecScreen::supprimerProduit(qint64 id) {
     co_return;
   }
   refreshProduits();
-  Avis::succes(QStringLiteral("Produit supprimé"), kDureePCS, window());
+  Avis::succes(QStringLiteral("Produit supprimé"), produitCoopecScreen::kDuree, window());
 }
 
 QCoro::Task<std::optional<produitsCoopec::IssueEchange>> ProduitCoopecScreen::echanger(
@@ -232,7 +235,7 @@ QCoro::Task<> ProduitCoopecScreen::envoi() {
   if (!fin) co_return;
   const produitsCoopec::IssueEchange& issue = *fin;
   if (!issue.message.isEmpty())
-    BarreMessage::montrer(this, issue.message, kDureePCS,
+    BarreMessage::montrer(this, issue.message, produitCoopecScreen::kDuree,
                           issue.succes ? theme::kVertSucces : theme::kRougeErreur);
   Q_EMIT echangeTermine();
 }
@@ -243,9 +246,9 @@ QCoro::Task<> ProduitCoopecScreen::recevoir() {
   const produitsCoopec::IssueEchange& issue = *fin;
   if (issue.aRecharger) refreshProduits();
   if (issue.toast)
-    Avis::erreur(issue.message, kDureePCS, window());
+    Avis::erreur(issue.message, produitCoopecScreen::kDuree, window());
   else if (!issue.message.isEmpty())
-    BarreMessage::montrer(this, issue.message, kDureePCS,
+    BarreMessage::montrer(this, issue.message, produitCoopecScreen::kDuree,
                           issue.succes ? theme::kVertSucces : theme::kRougeErreur);
   Q_EMIT echangeTermine();
 }

@@ -19,13 +19,17 @@
 
 namespace {
 using GenrePF = ChampProduitCoopec::Genre;
+}  // namespace
 
+namespace produitFormCoopecSheet {
+namespace {
 // The stored number as text, 0 when missing.
-QString nombrePF(const QVariant& v, GenrePF genre) {
+QString nombre(const QVariant& v, GenrePF genre) {
   if (v.isNull()) return QStringLiteral("0");
   return genre == GenrePF::Reel ? produitsCoopec::texteReel(v) : v.toString();
 }
 }  // namespace
+}  // namespace produitFormCoopecSheet
 
 ProduitFormCoopecSheet::ProduitFormCoopecSheet(const DescripteurProduitCoopec& d, Row produit,
                                                QWidget* parent)
@@ -77,7 +81,7 @@ ProduitFormCoopecSheet::ProduitFormCoopecSheet(const DescripteurProduitCoopec& d
         if (c.genre == GenrePF::Texte) {
           e->setText(stocke.toString());
         } else {
-          e->setText(nouveau ? QString() : nombrePF(stocke, c.genre));
+          e->setText(nouveau ? QString() : produitFormCoopecSheet::nombre(stocke, c.genre));
           e->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         }
         connect(e, &QLineEdit::textEdited, this, [e] { erreurChamp::effacer(e); });

@@ -17,16 +17,17 @@
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 
+namespace produitsCoopec {
 namespace {
 using GenrePC = ChampProduitCoopec::Genre;
 
-const QString kInvalidePC = QStringLiteral("Valeur numérique invalide.");
-const QString kErreurSyncPC = QStringLiteral("Erreur lors de la synchronisation : ");
+const QString kInvalide = QStringLiteral("Valeur numérique invalide.");
+const QString kErreurSync = QStringLiteral("Erreur lors de la synchronisation : ");
 
 QString tablePCB(const DescripteurProduitCoopec& d) { return QString::fromLatin1(d.table); }
-QString sysPCB() { return horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+QString horodatageSys() { return horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
-QStringList colonnesPCB(const DescripteurProduitCoopec& d) {
+QStringList colonnes(const DescripteurProduitCoopec& d) {
   QStringList c;
   for (const Row& r :
        DatabaseService::instance().rawQuery(QStringLiteral("PRAGMA table_info(%1)").arg(tablePCB(d))))
@@ -35,31 +36,34 @@ QStringList colonnesPCB(const DescripteurProduitCoopec& d) {
 }
 
 // The merge key's part: the empty text when missing, a refusal when it is no text.
-QString clePCB(const QJsonObject& o, const char* nom) {
+QString cle(const QJsonObject& o, const char* nom) {
   const QJsonValue v = o.value(QLatin1String(nom));
   if (v.isUndefined() || v.isNull()) return {};
   if (!v.isString()) throw ErreurMeruva(QStringLiteral("« %1 » n'est pas un texte").arg(QLatin1String(nom)));
   return v.toString();
 }
 
-QVariant recuPCB(const QJsonObject& o, const QString& colonne, const QVariant& defaut) {
+QVariant valeurRecue(const QJsonObject& o, const QString& colonne, const QVariant& defaut) {
   const QJsonValue v = o.value(colonne);
   if (v.isUndefined()) return defaut;
   return v.toVariant();
 }
 }  // namespace
+}  // namespace produitsCoopec
 
 namespace produitsCoopec {
 // Which tables have an exchange running.
-QSet<QString>& enCoursPCB() {
+QSet<QString>& enCours() {
   static QSet<QString> s;
   return s;
 }
 
 struct GardeEchangeProduitsCoopec {
   QString table;
-  explicit GardeEchangeProduitsCoopec(QString t) : table(std::move(t)) { enCoursPCB().insert(table); }
-  ~GardeEchangeProduitsCoopec() { enCoursPCB().remove(table); }
+  explicit GardeEchangeProduitsCoopec(QString t) : table(std::move(t)) {
+    produitsCoopec::enCours().insert(table);
+  }
+  ~GardeEchangeProduitsCoopec() { produitsCoopec::enCours().remove(table); }
   GardeEchangeProduitsCoopec(const GardeEchangeProduitsCoopec&) = delete;
   GardeEchangeProduitsCoopec& operator=(const GardeEchangeProduitsCoopec&) = delete;
 };
@@ -225,7 +229,7 @@ std::variant<Row, RefusSaisie> lireSaisie(const DescripteurProduitCoopec& d,
           v.insert(col, *n);
         } else {
           const auto n = lecteurNombre::lireEntier(t);
-          if (!n) return RefusSaisie{kInvalidePC, col};
+          if (!n) return RefusSaisie{kInvalide, col};
           v.insert(col, *n);
         }
         break;
@@ -245,7 +249,7 @@ std::optional<QString> ajouterProduit(const DescripteurProduitCoopec& d, const Q
   valeurs.insert(QStringLiteral("idm"), idm);
   for (const QString& c : d.sousComptes) valeurs.insert(c, QString(""));
   valeurs.insert(QStringLiteral("delete_status"), 0);
-  valeurs.insert(QStringLiteral("sys"), sysPCB());
+  valeurs.insert(QStringLiteral("sys"), horodatageSys());
   valeurs.insert(QStringLiteral("iu"), iuAleatoire(10));
   DatabaseService::instance().insert(tablePCB(d), valeurs);
   return std::nullopt;
@@ -255,7 +259,7 @@ std::optional<QString> modifierProduit(const DescripteurProduitCoopec& d, const 
                                        Row valeurs) {
   if (produitExiste(d, idm, valeurs.value(QStringLiteral("nom")).toString(), id))
     return QStringLiteral("Un autre produit porte déjà ce nom !");
-  valeurs.insert(QStringLiteral("sys"), sysPCB());
+  valeurs.insert(QStringLiteral("sys"), horodatageSys());
   DatabaseService::instance().update(tablePCB(d), valeurs, QStringLiteral("id = ?"), {id});
   return std::nullopt;
 }
@@ -278,7 +282,9 @@ QString texteReel(const QVariant& v) {
   return t;
 }
 
-bool echangeEnCours(const DescripteurProduitCoopec& d) { return enCoursPCB().contains(tablePCB(d)); }
+bool echangeEnCours(const DescripteurProduitCoopec& d) {
+  return produitsCoopec::enCours().contains(tablePCB(d));
+}
 
 QCoro::Task<IssueEchange> envoiProduits(const DescripteurProduitCoopec& d) {
   if (echangeEnCours(d)) co_return IssueEchange{};
@@ -290,7 +296,7 @@ QCoro::Task<IssueEchange> envoiProduits(const DescripteurProduitCoopec& d) {
     const Rows lignes = DatabaseService::instance().rawQuery(
         QStringLiteral("SELECT * FROM %1 WHERE idm = ? ORDER BY id").arg(tablePCB(d)), {idm});
     if (lignes.isEmpty()) throw ErreurMeruva(QStringLiteral("Exception: Aucune donnée à synchroniser !"));
-    const QStringList colonnes = colonnesPCB(d);
+    const QStringList colonnes = produitsCoopec::colonnes(d);
     EcrivainJson j;
     j.debutTableau();
     for (const Row& l : lignes) {
@@ -325,7 +331,7 @@ void fusionner(const DescripteurProduitCoopec& d, const QJsonArray& data) {
   auto& db = DatabaseService::instance();
   const QString t = tablePCB(d);
   QStringList nouveauVide;
-  for (const QString& c : colonnesPCB(d))
+  for (const QString& c : produitsCoopec::colonnes(d))
     if (c != QLatin1String("id") && c != QLatin1String("idm") && c != QLatin1String("iu") &&
         c != QLatin1String("delete_status") && !d.nouveauNul.contains(c) && !d.nouveauZero.contains(c) &&
         !d.nouveauZeroReel.contains(c))
@@ -333,14 +339,14 @@ void fusionner(const DescripteurProduitCoopec& d, const QJsonArray& data) {
   for (const QJsonValue& v : data) {
     if (!v.isObject()) throw ErreurMeruva(QStringLiteral("« data » ne contient pas que des produits"));
     const QJsonObject o = v.toObject();
-    const QString iu = clePCB(o, "iu");
-    const QString idm = clePCB(o, "idm");
-    const QVariant supprime = recuPCB(o, QStringLiteral("delete_status"), 0);
+    const QString iu = cle(o, "iu");
+    const QString idm = cle(o, "idm");
+    const QVariant supprime = valeurRecue(o, QStringLiteral("delete_status"), 0);
     const QString ou = QStringLiteral("iu = ? AND idm = ?");
     // Lookup and write follow each other without a pause, so a product is never inserted twice.
     if (!db.rawQuery(QStringLiteral("SELECT id FROM %1 WHERE %2").arg(t, ou), {iu, idm}).isEmpty()) {
       Row valeurs;
-      for (const QString& c : d.colonnesMaj) valeurs.insert(c, recuPCB(o, c, QVariant()));
+      for (const QString& c : d.colonnesMaj) valeurs.insert(c, valeurRecue(o, c, QVariant()));
       valeurs.insert(QStringLiteral("delete_status"), supprime);
       db.update(t, valeurs, ou, {iu, idm});
       continue;
@@ -348,10 +354,10 @@ void fusionner(const DescripteurProduitCoopec& d, const QJsonArray& data) {
     Row valeurs{{QStringLiteral("iu"), iu},
                 {QStringLiteral("idm"), idm},
                 {QStringLiteral("delete_status"), supprime}};
-    for (const QString& c : d.nouveauNul) valeurs.insert(c, recuPCB(o, c, QVariant()));
-    for (const QString& c : d.nouveauZero) valeurs.insert(c, recuPCB(o, c, 0));
-    for (const QString& c : d.nouveauZeroReel) valeurs.insert(c, recuPCB(o, c, 0.0));
-    for (const QString& c : nouveauVide) valeurs.insert(c, recuPCB(o, c, QString("")));
+    for (const QString& c : d.nouveauNul) valeurs.insert(c, valeurRecue(o, c, QVariant()));
+    for (const QString& c : d.nouveauZero) valeurs.insert(c, valeurRecue(o, c, 0));
+    for (const QString& c : d.nouveauZeroReel) valeurs.insert(c, valeurRecue(o, c, 0.0));
+    for (const QString& c : nouveauVide) valeurs.insert(c, valeurRecue(o, c, QString("")));
     db.insert(t, valeurs);
   }
 }
@@ -389,7 +395,7 @@ QCoro::Task<IssueEchange> recevoirProduits(const DescripteurProduitCoopec& d) {
   } catch (const std::exception& e) {
     echec = texteErreur(e);
   }
-  if (!echec.isEmpty()) co_return IssueEchange{kErreurSyncPC + echec, false, false, fusion};
+  if (!echec.isEmpty()) co_return IssueEchange{kErreurSync + echec, false, false, fusion};
   co_return IssueEchange{d.succesImport, true, false, true};
 }
 }  // namespace produitsCoopec

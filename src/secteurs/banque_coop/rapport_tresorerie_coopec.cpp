@@ -13,24 +13,25 @@
 #include "impression/tableau_rapide_pdf.h"
 #include "secteurs/banque_coop/operations_coopec.h"
 
+namespace rapportTresorerieCoopec {
 namespace {
-const QColor kEnteteRTC(0x19, 0x76, 0xD2);
-const QColor kBordureRTC(0xE0, 0xE0, 0xE0);
+const QColor kEntete(0x19, 0x76, 0xD2);
+const QColor kBordure(0xE0, 0xE0, 0xE0);
 
-std::unique_ptr<BlocPdf> texteRTC(const QString& t, double taille, bool gras = false,
-                                  AlignementPdf a = AlignementPdf::gauche) {
+std::unique_ptr<BlocPdf> texte(const QString& t, double taille, bool gras = false,
+                               AlignementPdf a = AlignementPdf::gauche) {
   return std::make_unique<TextePdf>(t, StylePdf{taille, gras, false, Qt::black, a});
 }
 
-std::unique_ptr<BlocPdf> tableauRTC(const QStringList& entetes, const QList<QStringList>& lignes,
-                                    double taille, std::vector<AlignementPdf> alignements,
-                                    std::vector<std::pair<double, double>> largeurs) {
+std::unique_ptr<BlocPdf> tableau(const QStringList& entetes, const QList<QStringList>& lignes, double taille,
+                                 std::vector<AlignementPdf> alignements,
+                                 std::vector<std::pair<double, double>> largeurs) {
   QList<LigneTableauRapidePdf> l;
   l.reserve(lignes.size() + 1);
   LigneTableauRapidePdf entete;
   entete.cellules = entetes;
   entete.police = 1;
-  entete.fond = kEnteteRTC;
+  entete.fond = kEntete;
   entete.texte = Qt::white;
   l.append(std::move(entete));
   for (const QStringList& cellules : lignes) {
@@ -41,7 +42,7 @@ std::unique_ptr<BlocPdf> tableauRTC(const QStringList& entetes, const QList<QStr
   StyleTableauRapidePdf s;
   s.polices = {polices_pdf::police(taille), polices_pdf::police(10, true)};
   s.alignements = std::move(alignements);
-  s.bordure = kBordureRTC;
+  s.bordure = kBordure;
   s.epaisseurBordure = 0.5;
   s.repeterPremiereLigne = true;
   s.largeurs = [largeurs](double largeur, const std::vector<double>&) {
@@ -50,6 +51,7 @@ std::unique_ptr<BlocPdf> tableauRTC(const QStringList& entetes, const QList<QStr
   return tableauRapidePdf(std::move(l), std::move(s));
 }
 }  // namespace
+}  // namespace rapportTresorerieCoopec
 
 RapportTresorerieCoopec RapportTresorerieCoopec::lire(Executor& db, QDate debut, QDate fin,
                                                       const QDateTime& moment) {
@@ -109,42 +111,45 @@ QByteArray RapportTresorerieCoopec::pdf() const {
   DocumentPdf doc(FormatPdf::a4(20));
   doc.setTitre(QStringLiteral("Rapport de Trésorerie"));
   auto gauche = std::make_unique<PilePdf>();
-  gauche->ajouterBloc(texteRTC(entreprise, 16, true));
+  gauche->ajouterBloc(rapportTresorerieCoopec::texte(entreprise, 16, true));
   gauche->ajouter<EspacePdf>(5);
-  gauche->ajouterBloc(texteRTC(QStringLiteral("Succursale: ") + succursale, 12));
+  gauche->ajouterBloc(rapportTresorerieCoopec::texte(QStringLiteral("Succursale: ") + succursale, 12));
   gauche->ajouter<EspacePdf>(5);
-  gauche->ajouterBloc(texteRTC(QStringLiteral("Adresse: ") + adresse, 10));
+  gauche->ajouterBloc(rapportTresorerieCoopec::texte(QStringLiteral("Adresse: ") + adresse, 10));
   gauche->ajouter<EspacePdf>(5);
-  gauche->ajouterBloc(texteRTC(QStringLiteral("Téléphone: ") + telephone, 10));
+  gauche->ajouterBloc(rapportTresorerieCoopec::texte(QStringLiteral("Téléphone: ") + telephone, 10));
   const auto d = AlignementPdf::droite;
   auto droite = std::make_unique<PilePdf>();
-  droite->ajouterBloc(texteRTC(QStringLiteral("Rapport de Trésorerie"), 14, true, d));
+  droite->ajouterBloc(rapportTresorerieCoopec::texte(QStringLiteral("Rapport de Trésorerie"), 14, true, d));
   droite->ajouter<EspacePdf>(5);
-  droite->ajouterBloc(texteRTC(QStringLiteral("Agent: ") + agent, 10, false, d));
+  droite->ajouterBloc(rapportTresorerieCoopec::texte(QStringLiteral("Agent: ") + agent, 10, false, d));
   droite->ajouter<EspacePdf>(5);
-  droite->ajouterBloc(texteRTC(QStringLiteral("Date: ") + stamp, 10, false, d));
+  droite->ajouterBloc(rapportTresorerieCoopec::texte(QStringLiteral("Date: ") + stamp, 10, false, d));
   droite->ajouter<EspacePdf>(5);
-  droite->ajouterBloc(texteRTC(QStringLiteral("Période: ") + debut.toString(QStringLiteral("dd/MM/yyyy")) +
-                                   QStringLiteral(" - ") + fin.toString(QStringLiteral("dd/MM/yyyy")),
-                               10, false, d));
+  droite->ajouterBloc(rapportTresorerieCoopec::texte(
+      QStringLiteral("Période: ") + debut.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - ") +
+          fin.toString(QStringLiteral("dd/MM/yyyy")),
+      10, false, d));
   doc.ajouter<LignePdf>().colonne(std::move(gauche)).colonne(std::move(droite));
   doc.ajouter<FiletPdf>(1.5, Qt::black, false, 3);
   doc.ajouter<EspacePdf>(15);
   using A = AlignementPdf;
-  doc.ajouterBloc(tableauRTC({QStringLiteral("#"), QStringLiteral("Date/Heure"), QStringLiteral("Opération"),
-                              QStringLiteral("Montant"), QStringLiteral("Devise"), QStringLiteral("Membre")},
-                             lignes, 9, {A::droite, A::gauche, A::gauche, A::droite, A::centre, A::gauche},
-                             {{25, 0}, {0, 2.5}, {0, 2}, {0, 2}, {46, 0}, {0, 2}}));
+  doc.ajouterBloc(rapportTresorerieCoopec::tableau(
+      {QStringLiteral("#"), QStringLiteral("Date/Heure"), QStringLiteral("Opération"),
+       QStringLiteral("Montant"), QStringLiteral("Devise"), QStringLiteral("Membre")},
+      lignes, 9, {A::droite, A::gauche, A::gauche, A::droite, A::centre, A::gauche},
+      {{25, 0}, {0, 2.5}, {0, 2}, {0, 2}, {46, 0}, {0, 2}}));
   doc.ajouter<EspacePdf>(20);
   QList<QStringList> lignesTotaux;
   for (const auto& [devise, total] : totaux) lignesTotaux.append({devise, montants::formatFr(total)});
-  doc.ajouterBloc(tableauRTC({QStringLiteral("Devise"), QStringLiteral("Montant Total")}, lignesTotaux, 10,
-                             {A::gauche, A::droite}, {{0, 1}, {0, 2}}));
+  doc.ajouterBloc(
+      rapportTresorerieCoopec::tableau({QStringLiteral("Devise"), QStringLiteral("Montant Total")},
+                                       lignesTotaux, 10, {A::gauche, A::droite}, {{0, 1}, {0, 2}}));
   doc.ajouter<EspacePdf>(20);
   auto signature = std::make_unique<PilePdf>();
-  signature->ajouterBloc(texteRTC(QStringLiteral("Signature"), 10, false, A::centre));
+  signature->ajouterBloc(rapportTresorerieCoopec::texte(QStringLiteral("Signature"), 10, false, A::centre));
   signature->ajouter<EspacePdf>(30);
-  signature->ajouterBloc(texteRTC(agent, 10, false, A::centre));
+  signature->ajouterBloc(rapportTresorerieCoopec::texte(agent, 10, false, A::centre));
   doc.ajouter<LignePdf>().colonne(std::make_unique<EspacePdf>(0), 2).colonne(std::move(signature), 1);
   return doc.produire();
 }

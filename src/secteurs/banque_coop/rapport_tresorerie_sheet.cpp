@@ -28,14 +28,16 @@
 #include "ui/partage.h"
 #include "ui/voile.h"
 
+namespace rapportTresorerieSheet {
 namespace {
-const QString kPrefixeRTS = QStringLiteral("rapport_tresorerie");
+const QString kPrefixe = QStringLiteral("rapport_tresorerie");
 
-TravailleurBase& travailleurRTS() {
+TravailleurBase& travailleur() {
   static TravailleurBase fil;
   return fil;
 }
 }  // namespace
+}  // namespace rapportTresorerieSheet
 
 // Outside the anonymous namespace: the worker's frame holds them.
 namespace rapport_tresorerie_detail {
@@ -50,15 +52,16 @@ struct Generation {
     rapport.lireLignes(c);
     Fichier f;
     f.vide = rapport.lignes.isEmpty();
-    if (!f.vide) f.copie = rapportGenere::ecrireCopieTravail(rapport.pdf(), kPrefixeRTS);
+    if (!f.vide) f.copie = rapportGenere::ecrireCopieTravail(rapport.pdf(), rapportTresorerieSheet::kPrefixe);
     return f;
   }
 };
 }  // namespace rapport_tresorerie_detail
 
+namespace rapportTresorerieSheet {
 namespace {
 
-bool montreRTS(const QPointer<QWidget>& ecran) { return ecran && ecran->isVisible(); }
+bool montre(const QPointer<QWidget>& ecran) { return ecran && ecran->isVisible(); }
 
 QPushButton* boutonRTS(const QString& texte, const char* nom, const char* role, QWidget* parent) {
   auto* b = bouton::simple(texte, parent, role, QString::fromLatin1(nom));
@@ -66,13 +69,13 @@ QPushButton* boutonRTS(const QString& texte, const char* nom, const char* role, 
   return b;
 }
 
-void ouvrirLecteurRTS(QWidget* ecran, const QString& chemin) {
+void ouvrirLecteur(QWidget* ecran, const QString& chemin) {
   if (auto* nav = Navigateur::de(ecran))
     nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), chemin}});
 }
 
 // "Rapport généré": 1 share, 2 show, 3 save; 0 when closed otherwise.
-QCoro::Task<int> choisirActionRTS(QPointer<QWidget> ecran) {
+QCoro::Task<int> choisirAction(QPointer<QWidget> ecran) {
   auto* d = new QDialog(ecran->window());
   d->setObjectName(QStringLiteral("RapportGenere"));
   d->setWindowTitle(QStringLiteral("Rapport généré"));
@@ -99,6 +102,7 @@ QCoro::Task<int> choisirActionRTS(QPointer<QWidget> ecran) {
   co_return *choix;
 }
 }  // namespace
+}  // namespace rapportTresorerieSheet
 
 namespace banqueCoop {
 QCoro::Task<> showRapportTresorerieModal(QPointer<QWidget> ecran) {
@@ -114,9 +118,9 @@ QCoro::Task<> showRapportTresorerieModal(QPointer<QWidget> ecran) {
   l->addWidget(feuilleCoopec::ligneDate(d, "dateDebut", debut, maintenant.date()));
   l->addWidget(feuilleCoopec::ligneDate(d, "dateFin", fin, maintenant.date()));
   auto* boutons = new QHBoxLayout;
-  auto* annuler = boutonRTS(QStringLiteral("Annuler"), "annuler", "discret", d);
+  auto* annuler = rapportTresorerieSheet::boutonRTS(QStringLiteral("Annuler"), "annuler", "discret", d);
   QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
-  auto* generer = boutonRTS(QStringLiteral("Générer"), "generer", "primaire", d);
+  auto* generer = rapportTresorerieSheet::boutonRTS(QStringLiteral("Générer"), "generer", "primaire", d);
   QObject::connect(generer, &QPushButton::clicked, d, &QDialog::accept);
   boutons->addWidget(annuler, 1);
   boutons->addWidget(generer, 1);
@@ -135,9 +139,10 @@ QCoro::Task<> genererRapportTresorerie(QPointer<QWidget> ecran, QDate debut, QDa
     // Named first: a temporary aggregate in the awaited call is destroyed twice by the compiler.
     const rapport_tresorerie_detail::Generation generation{
         RapportTresorerieCoopec::entete(debut, fin, horloge::maintenant())};
-    const rapport_tresorerie_detail::Fichier f = co_await travailleurRTS().executer(generation);
+    const rapport_tresorerie_detail::Fichier f =
+        co_await rapportTresorerieSheet::travailleur().executer(generation);
     if (f.vide) {
-      if (montreRTS(ecran))
+      if (rapportTresorerieSheet::montre(ecran))
         BarreMessage::montrer(ecran, QStringLiteral("Aucune opération sur cette période."), 4000);
       co_return;
     }
@@ -147,8 +152,8 @@ QCoro::Task<> genererRapportTresorerie(QPointer<QWidget> ecran, QDate debut, QDa
     qInfo().noquote() << texteErreur(e);
     co_return;
   }
-  if (!montreRTS(ecran)) co_return;
-  const int action = co_await choisirActionRTS(ecran);
+  if (!rapportTresorerieSheet::montre(ecran)) co_return;
+  const int action = co_await rapportTresorerieSheet::choisirAction(ecran);
   if (!ecran) co_return;
   switch (action) {
     case 1:
@@ -156,18 +161,18 @@ QCoro::Task<> genererRapportTresorerie(QPointer<QWidget> ecran, QDate debut, QDa
           Partage{copie, QStringLiteral("Rapport de Trésorerie"), QStringLiteral("Rapport de Trésorerie")});
       break;
     case 2:
-      ouvrirLecteurRTS(ecran, copie);
+      rapportTresorerieSheet::ouvrirLecteur(ecran, copie);
       break;
     case 3: {
       const bool accordee = co_await Autorisations::accordee(Permission::Stockage);
       if (!accordee) {
-        if (montreRTS(ecran))
+        if (rapportTresorerieSheet::montre(ecran))
           BarreMessage::montrer(ecran, QStringLiteral("Permission de stockage refusée"), 4000);
         co_return;
       }
-      const QString sauvee = rapportGenere::sauvegarder(copie, kPrefixeRTS);
-      if (sauvee.isEmpty() || !montreRTS(ecran)) co_return;
-      ouvrirLecteurRTS(ecran, sauvee);
+      const QString sauvee = rapportGenere::sauvegarder(copie, rapportTresorerieSheet::kPrefixe);
+      if (sauvee.isEmpty() || !rapportTresorerieSheet::montre(ecran)) co_return;
+      rapportTresorerieSheet::ouvrirLecteur(ecran, sauvee);
       BarreMessage::montrer(ecran, QStringLiteral("Rapport sauvegardé avec succès"), 4000);
       break;
     }

@@ -6,62 +6,63 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "core/api_http.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
-#include "core/api_http.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/disposition.h"
 
+namespace recevoirMembresCoopec {
 namespace {
-enum class LectureRC { Texte, Brut, Entier, Reel, ReelOuZero, Statut };
-struct ColonneRC {
+enum class Lecture { Texte, Brut, Entier, Reel, ReelOuZero, Statut };
+struct Colonne {
   const char* nom;
-  LectureRC lecture;
+  Lecture lecture;
 };
 
 // clang-format off
-const QList<ColonneRC> kColonnesMembresRC{
-    {"idm", LectureRC::Texte}, {"idsuc", LectureRC::Texte}, {"nbre_parts", LectureRC::Entier},
-    {"paye", LectureRC::Reel}, {"credit_accorde", LectureRC::Reel}, {"taux_interet", LectureRC::Reel},
-    {"montant", LectureRC::ReelOuZero}, {"delete_status", LectureRC::Statut},
-    {"nom", LectureRC::Brut}, {"postnom", LectureRC::Brut}, {"prenom", LectureRC::Brut},
-    {"civilite", LectureRC::Brut}, {"lieu_naissance", LectureRC::Brut}, {"date_naissance", LectureRC::Brut},
-    {"etat_civil", LectureRC::Brut}, {"profession", LectureRC::Brut}, {"nationalite", LectureRC::Brut},
-    {"telephone", LectureRC::Brut}, {"adresse", LectureRC::Brut}, {"email", LectureRC::Brut},
-    {"categorie", LectureRC::Brut}, {"date_entree", LectureRC::Brut}, {"photo", LectureRC::Brut},
-    {"piece_identite", LectureRC::Brut}, {"fichier_piece", LectureRC::Brut}, {"numero_piece", LectureRC::Brut},
-    {"id_agent", LectureRC::Brut}, {"ville", LectureRC::Brut}, {"commune", LectureRC::Brut},
-    {"zone", LectureRC::Brut}, {"province", LectureRC::Brut}, {"type_compte", LectureRC::Brut},
-    {"credit_devise", LectureRC::Brut}, {"date_octroi_credit", LectureRC::Brut},
-    {"date_limite_credit", LectureRC::Brut}, {"devise", LectureRC::Brut}, {"role", LectureRC::Brut},
-    {"fichier_pc_ident", LectureRC::Brut}, {"signature_membre", LectureRC::Brut},
-    {"fiche_membre", LectureRC::Brut}, {"exercice", LectureRC::Brut}, {"compte_fc", LectureRC::Brut},
-    {"compte_usd", LectureRC::Brut}, {"type_membre", LectureRC::Brut}, {"sys", LectureRC::Brut}};
-const QList<ColonneRC> kColonnesSoldesRC{
-    {"idmemb", LectureRC::Entier}, {"id_produit", LectureRC::Entier}, {"idm", LectureRC::Texte},
-    {"idsuc", LectureRC::Texte}, {"devise", LectureRC::Texte}, {"depot", LectureRC::Reel},
-    {"retrait", LectureRC::Reel}, {"transfert", LectureRC::Reel}, {"montant_min", LectureRC::Reel},
-    {"solde", LectureRC::Reel}, {"nbre_mois", LectureRC::Reel}, {"interet_cumule", LectureRC::Reel},
-    {"delete_status", LectureRC::Statut}, {"id_agent", LectureRC::Entier},
-    {"categorie", LectureRC::Brut}, {"type", LectureRC::Brut}, {"date_operation", LectureRC::Brut},
-    {"compta", LectureRC::Brut}, {"compta_principal", LectureRC::Brut}, {"compta_secondaire", LectureRC::Brut},
-    {"compta_indiv", LectureRC::Brut}, {"duree_interet", LectureRC::Brut}, {"type_epargne", LectureRC::Brut},
-    {"role", LectureRC::Brut}, {"typo", LectureRC::Brut}, {"mode_interet", LectureRC::Brut},
-    {"type_interet", LectureRC::Brut}, {"sys", LectureRC::Brut}};
+const QList<Colonne> kColonnesMembres{
+    {"idm", Lecture::Texte}, {"idsuc", Lecture::Texte}, {"nbre_parts", Lecture::Entier},
+    {"paye", Lecture::Reel}, {"credit_accorde", Lecture::Reel}, {"taux_interet", Lecture::Reel},
+    {"montant", Lecture::ReelOuZero}, {"delete_status", Lecture::Statut},
+    {"nom", Lecture::Brut}, {"postnom", Lecture::Brut}, {"prenom", Lecture::Brut},
+    {"civilite", Lecture::Brut}, {"lieu_naissance", Lecture::Brut}, {"date_naissance", Lecture::Brut},
+    {"etat_civil", Lecture::Brut}, {"profession", Lecture::Brut}, {"nationalite", Lecture::Brut},
+    {"telephone", Lecture::Brut}, {"adresse", Lecture::Brut}, {"email", Lecture::Brut},
+    {"categorie", Lecture::Brut}, {"date_entree", Lecture::Brut}, {"photo", Lecture::Brut},
+    {"piece_identite", Lecture::Brut}, {"fichier_piece", Lecture::Brut}, {"numero_piece", Lecture::Brut},
+    {"id_agent", Lecture::Brut}, {"ville", Lecture::Brut}, {"commune", Lecture::Brut},
+    {"zone", Lecture::Brut}, {"province", Lecture::Brut}, {"type_compte", Lecture::Brut},
+    {"credit_devise", Lecture::Brut}, {"date_octroi_credit", Lecture::Brut},
+    {"date_limite_credit", Lecture::Brut}, {"devise", Lecture::Brut}, {"role", Lecture::Brut},
+    {"fichier_pc_ident", Lecture::Brut}, {"signature_membre", Lecture::Brut},
+    {"fiche_membre", Lecture::Brut}, {"exercice", Lecture::Brut}, {"compte_fc", Lecture::Brut},
+    {"compte_usd", Lecture::Brut}, {"type_membre", Lecture::Brut}, {"sys", Lecture::Brut}};
+const QList<Colonne> kColonnesSoldes{
+    {"idmemb", Lecture::Entier}, {"id_produit", Lecture::Entier}, {"idm", Lecture::Texte},
+    {"idsuc", Lecture::Texte}, {"devise", Lecture::Texte}, {"depot", Lecture::Reel},
+    {"retrait", Lecture::Reel}, {"transfert", Lecture::Reel}, {"montant_min", Lecture::Reel},
+    {"solde", Lecture::Reel}, {"nbre_mois", Lecture::Reel}, {"interet_cumule", Lecture::Reel},
+    {"delete_status", Lecture::Statut}, {"id_agent", Lecture::Entier},
+    {"categorie", Lecture::Brut}, {"type", Lecture::Brut}, {"date_operation", Lecture::Brut},
+    {"compta", Lecture::Brut}, {"compta_principal", Lecture::Brut}, {"compta_secondaire", Lecture::Brut},
+    {"compta_indiv", Lecture::Brut}, {"duree_interet", Lecture::Brut}, {"type_epargne", Lecture::Brut},
+    {"role", Lecture::Brut}, {"typo", Lecture::Brut}, {"mode_interet", Lecture::Brut},
+    {"type_interet", Lecture::Brut}, {"sys", Lecture::Brut}};
 // clang-format on
 
-QString texteRC(const QJsonValue& v) {
+QString texte(const QJsonValue& v) {
   if (v.isString()) return v.toString();
   if (v.isDouble()) return QString::number(v.toDouble(), 'g', 17);
   if (v.isBool()) return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
   return {};
 }
 
-QVariant brutRC(const QJsonValue& v) {
+QVariant brut(const QJsonValue& v) {
   if (v.isDouble()) {
     const double d = v.toDouble();
     if (d == double(qint64(d))) return qint64(d);
@@ -72,46 +73,46 @@ QVariant brutRC(const QJsonValue& v) {
   return {};
 }
 
-std::optional<qint64> entierRC(const QJsonValue& v) {
+std::optional<qint64> entier(const QJsonValue& v) {
   if (v.isNull() || v.isUndefined()) return std::nullopt;
   bool ok = false;
-  const qint64 n = texteRC(v).toLongLong(&ok);
+  const qint64 n = recevoirMembresCoopec::texte(v).toLongLong(&ok);
   return ok ? std::optional<qint64>(n) : std::nullopt;
 }
 
-QVariant lireRC(const QJsonObject& o, const ColonneRC& c) {
+QVariant lire(const QJsonObject& o, const Colonne& c) {
   const QJsonValue v = o.value(QString::fromLatin1(c.nom));
   const bool absent = v.isUndefined() || v.isNull();
   switch (c.lecture) {
-    case LectureRC::Texte:
-      return texteRC(v);
-    case LectureRC::Brut:
-      return brutRC(v);
-    case LectureRC::Entier: {
-      const auto n = entierRC(v);
+    case Lecture::Texte:
+      return recevoirMembresCoopec::texte(v);
+    case Lecture::Brut:
+      return brut(v);
+    case Lecture::Entier: {
+      const auto n = recevoirMembresCoopec::entier(v);
       return n ? QVariant(*n) : QVariant();
     }
-    case LectureRC::Statut: {
+    case Lecture::Statut: {
       if (absent) return qint64(0);
-      const auto n = entierRC(v);
+      const auto n = recevoirMembresCoopec::entier(v);
       return n ? QVariant(*n) : QVariant();
     }
-    case LectureRC::Reel:
-    case LectureRC::ReelOuZero: {
-      if (absent) return c.lecture == LectureRC::Reel ? QVariant() : QVariant(0.0);
+    case Lecture::Reel:
+    case Lecture::ReelOuZero: {
+      if (absent) return c.lecture == Lecture::Reel ? QVariant() : QVariant(0.0);
       if (v.isDouble()) return v.toDouble();
       bool ok = false;
-      const double d = texteRC(v).toDouble(&ok);
+      const double d = recevoirMembresCoopec::texte(v).toDouble(&ok);
       if (!ok)
         throw ErreurMeruva(QStringLiteral("Valeur réelle illisible pour %1 : \"%2\"")
-                               .arg(QString::fromLatin1(c.nom), texteRC(v)));
+                               .arg(QString::fromLatin1(c.nom), recevoirMembresCoopec::texte(v)));
       return d;
     }
   }
   return {};
 }
 
-bool numeriqueRC(const QVariant& v) {
+bool numerique(const QVariant& v) {
   switch (v.typeId()) {
     case QMetaType::Int:
     case QMetaType::UInt:
@@ -125,49 +126,47 @@ bool numeriqueRC(const QVariant& v) {
 }
 
 // Equal only when of the same kind: a text never equals a number.
-bool egauxRC(const QVariant& a, const QVariant& b) {
+bool egaux(const QVariant& a, const QVariant& b) {
   if (a.isNull() || b.isNull()) return a.isNull() && b.isNull();
-  if (numeriqueRC(a) || numeriqueRC(b))
-    return numeriqueRC(a) && numeriqueRC(b) && a.toDouble() == b.toDouble();
+  if (numerique(a) || numerique(b)) return numerique(a) && numerique(b) && a.toDouble() == b.toDouble();
   if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)
     return a.typeId() == b.typeId() && a.toString() == b.toString();
   return a == b;
 }
 
-bool differeRC(const Row& valeurs, const Row& local) {
+bool differe(const Row& valeurs, const Row& local) {
   for (auto it = valeurs.cbegin(); it != valeurs.cend(); ++it)
-    if (!egauxRC(it.value(), local.value(it.key()))) return true;
+    if (!egaux(it.value(), local.value(it.key()))) return true;
   return false;
 }
 
-Row valeursRC(const QJsonObject& o, const QList<ColonneRC>& colonnes) {
+Row valeurs(const QJsonObject& o, const QList<Colonne>& colonnes) {
   Row r;
-  for (const ColonneRC& c : colonnes) r.insert(QString::fromLatin1(c.nom), lireRC(o, c));
+  for (const Colonne& c : colonnes) r.insert(QString::fromLatin1(c.nom), recevoirMembresCoopec::lire(o, c));
   return r;
 }
 
-QJsonObject objetRC(const QJsonValue& v) {
+QJsonObject objet(const QJsonValue& v) {
   if (!v.isObject()) throw ErreurMeruva(QStringLiteral("Ligne de données invalide"));
   return v.toObject();
 }
 
-struct EtapeRC {
+struct Etape {
   const char* attente;
   const char* chemin;
   const char* aucun;
   const char* bilan;
   bool membres;
 };
-const EtapeRC kMembresRC{"Synchronisation des membres en cours...", "recuperer_membresCoopec.php",
-                         "Aucun membre trouvé", "Membres synchronisés : ", true};
-const EtapeRC kSoldesRC{"Synchronisation des soldes d'épargne en cours...",
-                        "recuperer_soldes_epargneCoopec.php", "Aucun solde trouvé",
-                        "Soldes synchronisés : ", false};
+const Etape kMembres{"Synchronisation des membres en cours...", "recuperer_membresCoopec.php",
+                     "Aucun membre trouvé", "Membres synchronisés : ", true};
+const Etape kSoldes{"Synchronisation des soldes d'épargne en cours...", "recuperer_soldes_epargneCoopec.php",
+                    "Aucun solde trouvé", "Soldes synchronisés : ", false};
 
 // A wait the user cannot dismiss.
-class AttenteRC : public QDialog {
+class Attente : public QDialog {
  public:
-  AttenteRC(QWidget* parent, const QString& texte) : QDialog(parent) {
+  Attente(QWidget* parent, const QString& texte) : QDialog(parent) {
     setObjectName(QStringLiteral("attenteSynchronisation"));
     setModal(true);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
@@ -180,16 +179,15 @@ class AttenteRC : public QDialog {
   void reject() override {}
 };
 
-void messageRC(const QPointer<QWidget>& ecran, const QString& texte) {
+void message(const QPointer<QWidget>& ecran, const QString& texte) {
   if (ecran) Avis::info(texte, 4000, ecran->window());
 }
 
-QCoro::Task<bool> etapeRC(const EtapeRC& e, QPointer<QWidget> ecran) {
+QCoro::Task<bool> etape(const Etape& e, QPointer<QWidget> ecran) {
   auto& p = PreferencesStore::instance();
   const QString idm = p.texte(QStringLiteral("idm"));
   const QString idsuc = p.texte(QStringLiteral("idsuc"));
-  QPointer<AttenteRC> attente =
-      new AttenteRC(ecran ? ecran->window() : nullptr, QString::fromUtf8(e.attente));
+  QPointer<Attente> attente = new Attente(ecran ? ecran->window() : nullptr, QString::fromUtf8(e.attente));
   attente->setAttribute(Qt::WA_DeleteOnClose);
   attente->open();
   const auto fermer = [&attente] {
@@ -211,7 +209,7 @@ QCoro::Task<bool> etapeRC(const EtapeRC& e, QPointer<QWidget> ecran) {
                              : r.texteEchec());
     }
     if (r.statutHttp != 200) {
-      messageRC(ecran, QStringLiteral("Erreur serveur : %1.").arg(r.statutHttp));
+      recevoirMembresCoopec::message(ecran, QStringLiteral("Erreur serveur : %1.").arg(r.statutHttp));
       fermer();
       co_return false;
     }
@@ -220,7 +218,7 @@ QCoro::Task<bool> etapeRC(const EtapeRC& e, QPointer<QWidget> ecran) {
     if (r.json.value(QStringLiteral("status")).toString() != QLatin1String("success") || data.isNull() ||
         data.isUndefined()) {
       const QString m = r.json.value(QStringLiteral("message")).toString();
-      messageRC(ecran, m.isEmpty() ? QString::fromUtf8(e.aucun) : m);
+      recevoirMembresCoopec::message(ecran, m.isEmpty() ? QString::fromUtf8(e.aucun) : m);
       fermer();
       co_return false;
     }
@@ -237,17 +235,20 @@ QCoro::Task<bool> etapeRC(const EtapeRC& e, QPointer<QWidget> ecran) {
     lot.commit();
     ecrit = true;
     if (e.membres) co_await recevoirCoopec::recevoirSoldesEpargne(ecran);
-    messageRC(ecran, QString::fromUtf8(e.bilan) + QStringLiteral("%1 nouveaux, %2 modifiés, %3 inchangés")
-                                                      .arg(b.nouveaux)
-                                                      .arg(b.modifies)
-                                                      .arg(b.inchanges));
+    recevoirMembresCoopec::message(
+        ecran, QString::fromUtf8(e.bilan) + QStringLiteral("%1 nouveaux, %2 modifiés, %3 inchangés")
+                                                .arg(b.nouveaux)
+                                                .arg(b.modifies)
+                                                .arg(b.inchanges));
   } catch (const std::exception& ex) {
-    messageRC(ecran, QStringLiteral("Erreur lors de la synchronisation : ") + texteErreur(ex));
+    recevoirMembresCoopec::message(ecran,
+                                   QStringLiteral("Erreur lors de la synchronisation : ") + texteErreur(ex));
   }
   fermer();
   co_return ecrit;
 }
 }  // namespace
+}  // namespace recevoirMembresCoopec
 
 namespace recevoirCoopec {
 Bilan preparerMembres(const QJsonArray& data, const Rows& locaux, Lot& lot, const QString& idmSession,
@@ -256,21 +257,22 @@ Bilan preparerMembres(const QJsonArray& data, const Rows& locaux, Lot& lot, cons
   for (const Row& l : locaux) index.insert(l.value(QStringLiteral("tmp")).toString(), l);
   Bilan b;
   for (const QJsonValue& v : data) {
-    const QJsonObject o = objetRC(v);
-    const QString id = texteRC(o.value(QStringLiteral("id")));
-    const QString idm = texteRC(o.value(QStringLiteral("idm")));
-    const QString idsuc = texteRC(o.value(QStringLiteral("idsuc")));
+    const QJsonObject o = recevoirMembresCoopec::objet(v);
+    const QString id = recevoirMembresCoopec::texte(o.value(QStringLiteral("id")));
+    const QString idm = recevoirMembresCoopec::texte(o.value(QStringLiteral("idm")));
+    const QString idsuc = recevoirMembresCoopec::texte(o.value(QStringLiteral("idsuc")));
     if (id.isEmpty() || idm.isEmpty() || idsuc.isEmpty()) continue;
     // Another branch's row matches no local row and would be inserted again at every pull.
     if (idm != idmSession || idsuc != idsucSession) continue;
-    Row valeurs = valeursRC(o, kColonnesMembresRC);
+    Row valeurs = recevoirMembresCoopec::valeurs(o, recevoirMembresCoopec::kColonnesMembres);
     const auto local = index.constFind(id);
     if (local == index.cend()) {
       valeurs.insert(QStringLiteral("tmp"), id);
-      valeurs.insert(QStringLiteral("compte"), brutRC(o.value(QStringLiteral("compte"))));
+      valeurs.insert(QStringLiteral("compte"),
+                     recevoirMembresCoopec::brut(o.value(QStringLiteral("compte"))));
       lot.insert(QStringLiteral("membres"), valeurs);
       ++b.nouveaux;
-    } else if (differeRC(valeurs, *local)) {
+    } else if (recevoirMembresCoopec::differe(valeurs, *local)) {
       lot.update(QStringLiteral("membres"), valeurs, QStringLiteral("tmp = ? AND idm = ? AND idsuc = ?"),
                  {id, idm, idsuc});
       ++b.modifies;
@@ -292,19 +294,19 @@ Bilan preparerSoldes(const QJsonArray& data, const Rows& locaux, Lot& lot, const
         l);
   Bilan b;
   for (const QJsonValue& v : data) {
-    const QJsonObject o = objetRC(v);
-    const auto id = entierRC(o.value(QStringLiteral("id")));
-    const QString idm = texteRC(o.value(QStringLiteral("idm")));
-    const QString idsuc = texteRC(o.value(QStringLiteral("idsuc")));
-    if (!id || !entierRC(o.value(QStringLiteral("idmemb"))) ||
-        !entierRC(o.value(QStringLiteral("id_produit"))) || idm.isEmpty() || idsuc.isEmpty() ||
-        texteRC(o.value(QStringLiteral("devise"))).isEmpty())
+    const QJsonObject o = recevoirMembresCoopec::objet(v);
+    const auto id = recevoirMembresCoopec::entier(o.value(QStringLiteral("id")));
+    const QString idm = recevoirMembresCoopec::texte(o.value(QStringLiteral("idm")));
+    const QString idsuc = recevoirMembresCoopec::texte(o.value(QStringLiteral("idsuc")));
+    if (!id || !recevoirMembresCoopec::entier(o.value(QStringLiteral("idmemb"))) ||
+        !recevoirMembresCoopec::entier(o.value(QStringLiteral("id_produit"))) || idm.isEmpty() ||
+        idsuc.isEmpty() || recevoirMembresCoopec::texte(o.value(QStringLiteral("devise"))).isEmpty())
       continue;
     const QString iu = QString::number(*id);
-    Row valeurs = valeursRC(o, kColonnesSoldesRC);
+    Row valeurs = recevoirMembresCoopec::valeurs(o, recevoirMembresCoopec::kColonnesSoldes);
     const auto local = index.constFind(iu + QLatin1Char('|') + idm + QLatin1Char('|') + idsuc);
     const bool nouveau = local == index.cend();
-    const bool change = !nouveau && differeRC(valeurs, *local);
+    const bool change = !nouveau && recevoirMembresCoopec::differe(valeurs, *local);
     valeurs.insert(QStringLiteral("iu"), iu);
     if (nouveau) {
       lot.insert(QStringLiteral("solde_epargne"), valeurs);
@@ -321,9 +323,9 @@ Bilan preparerSoldes(const QJsonArray& data, const Rows& locaux, Lot& lot, const
 }
 
 QCoro::Task<bool> recevoirSoldesEpargne(QPointer<QWidget> ecran) {
-  co_return co_await etapeRC(kSoldesRC, ecran);
+  co_return co_await recevoirMembresCoopec::etape(recevoirMembresCoopec::kSoldes, ecran);
 }
 QCoro::Task<bool> recevoirMembresEpargne(QPointer<QWidget> ecran) {
-  co_return co_await etapeRC(kMembresRC, ecran);
+  co_return co_await recevoirMembresCoopec::etape(recevoirMembresCoopec::kMembres, ecran);
 }
 }  // namespace recevoirCoopec

@@ -17,18 +17,17 @@
 #include "impression/polices_pdf.h"
 #include "recus/etat_cadre_impression.h"
 
+namespace recuCoopec {
 namespace {
-const QColor kBleuRC(0x19, 0x76, 0xD2);
-const QColor kVertRC(0x2E, 0x7D, 0x32);
-const QColor kRougeRC(0xD3, 0x2F, 0x2F);
+const QColor kBleu(0x19, 0x76, 0xD2);
+const QColor kVert(0x2E, 0x7D, 0x32);
+const QColor kRouge(0xD3, 0x2F, 0x2F);
 
-QString valeurRC(const QVariantMap& t, const char* cle) {
-  return t.value(QString::fromLatin1(cle)).toString();
-}
+QString valeur(const QVariantMap& t, const char* cle) { return t.value(QString::fromLatin1(cle)).toString(); }
 
-std::unique_ptr<BlocPdf> texteRC(const QString& t, StylePdf s) { return std::make_unique<TextePdf>(t, s); }
+std::unique_ptr<BlocPdf> texte(const QString& t, StylePdf s) { return std::make_unique<TextePdf>(t, s); }
 
-std::unique_ptr<BlocPdf> qrRC(const QString& payload, double cote, AlignementPdf a) {
+std::unique_ptr<BlocPdf> qr(const QString& payload, double cote, AlignementPdf a) {
   return std::make_unique<CodeBarresPdf>(SymboleCode::qr, payload, cote, cote, a);
 }
 
@@ -37,10 +36,11 @@ std::unique_ptr<BlocPdf> logoRC(const QByteArray& logo, double cote, AlignementP
   return ImagePdf::depuisOctets(logo, cote, a);
 }
 
-QString dateRecuRC(const RecuCoopec& r) { return r.moment.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")); }
+QString dateRecu(const RecuCoopec& r) { return r.moment.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")); }
 
-const QString kSoulignesRC = QString(27, QLatin1Char('_'));
+const QString kSoulignes = QString(27, QLatin1Char('_'));
 }  // namespace
+}  // namespace recuCoopec
 
 RecuCoopec RecuCoopec::depuisPreferences(QVariantMap transaction, bool duplicata) {
   auto& p = PreferencesStore::instance();
@@ -78,7 +78,7 @@ QString RecuCoopec::payloadQr() const {
   const QVariant m = transaction.value(QStringLiteral("montant"));
   const QString montant = m.isNull() ? QStringLiteral("null") : montants::formatSimple(m.toDouble());
   return champ("idtrans") + QLatin1Char('|') + champ("nomMembre") + QLatin1Char('|') + montant +
-         QLatin1Char('|') + champ("devise") + QLatin1Char('|') + dateRecuRC(*this);
+         QLatin1Char('|') + champ("devise") + QLatin1Char('|') + recuCoopec::dateRecu(*this);
 }
 
 QString RecuCoopec::textePartage() const {
@@ -89,11 +89,11 @@ QString RecuCoopec::textePartage() const {
   const QStringList lignes{
       (duplicata ? QStringLiteral("DUPLICATA - ") : QString()) + QStringLiteral("REÇU DE DÉPÔT"),
       tirets,
-      QStringLiteral("N° opération : ") + valeurRC(transaction, "idtrans"),
+      QStringLiteral("N° opération : ") + recuCoopec::valeur(transaction, "idtrans"),
       QStringLiteral("Date : ") + moment.toString(QStringLiteral("dd/MM/yyyy HH:mm")),
-      QStringLiteral("Membre : ") + valeurRC(transaction, "nomMembre"),
-      QStringLiteral("Tél : ") + valeurRC(transaction, "telephoneMembre"),
-      QStringLiteral("Compte : ") + valeurRC(transaction, "compte"),
+      QStringLiteral("Membre : ") + recuCoopec::valeur(transaction, "nomMembre"),
+      QStringLiteral("Tél : ") + recuCoopec::valeur(transaction, "telephoneMembre"),
+      QStringLiteral("Compte : ") + recuCoopec::valeur(transaction, "compte"),
       QStringLiteral("Opérateur : ") + agent,
       tirets,
       QStringLiteral("MONTANT : ") + devise() + QLatin1Char(' ') + montantTexte(),
@@ -117,49 +117,49 @@ QByteArray pdfA4(const RecuCoopec& r) {
     gauche->ajouter<EspacePdf>(5);
   }
   gauche->ajouterBloc(
-      texteRC(r.entreprise, cadreImpression::style(20, true, AlignementPdf::gauche, kBleuRC)));
+      recuCoopec::texte(r.entreprise, cadreImpression::style(20, true, AlignementPdf::gauche, kBleu)));
   gauche->ajouter<EspacePdf>(4);
-  gauche->ajouterBloc(texteRC(r.adresse, cadreImpression::style(11)));
-  gauche->ajouterBloc(texteRC(QStringLiteral("Tel: ") + r.telephone, cadreImpression::style(11)));
+  gauche->ajouterBloc(recuCoopec::texte(r.adresse, cadreImpression::style(11)));
+  gauche->ajouterBloc(recuCoopec::texte(QStringLiteral("Tel: ") + r.telephone, cadreImpression::style(11)));
   auto droite = std::make_unique<PilePdf>();
   if (r.duplicata) {
-    droite->ajouterBloc(texteRC(QStringLiteral("DUPLICATA"),
-                                cadreImpression::style(16, true, AlignementPdf::droite, kRougeRC)));
+    droite->ajouterBloc(recuCoopec::texte(QStringLiteral("DUPLICATA"),
+                                          cadreImpression::style(16, true, AlignementPdf::droite, kRouge)));
     droite->ajouter<EspacePdf>(4);
   }
-  droite->ajouterBloc(texteRC(QStringLiteral("REÇU DE DÉPÔT"),
-                              cadreImpression::style(18, true, AlignementPdf::droite, kBleuRC)));
+  droite->ajouterBloc(recuCoopec::texte(QStringLiteral("REÇU DE DÉPÔT"),
+                                        cadreImpression::style(18, true, AlignementPdf::droite, kBleu)));
   droite->ajouter<EspacePdf>(8);
-  droite->ajouterBloc(qrRC(qr, 80, AlignementPdf::droite));
+  droite->ajouterBloc(recuCoopec::qr(qr, 80, AlignementPdf::droite));
   doc.ajouter<LignePdf>().colonne(std::move(gauche)).colonne(std::move(droite));
-  doc.ajouter<FiletPdf>(2, kBleuRC, false, 2);
+  doc.ajouter<FiletPdf>(2, kBleu, false, 2);
   doc.ajouter<EspacePdf>(20);
 
   auto details = [&](std::initializer_list<std::pair<QString, QString>> lignes, AlignementPdf a) {
     auto pile = std::make_unique<PilePdf>();
     for (const auto& [libelle, valeur] : lignes)
-      pile->ajouterBloc(texteRC(libelle + valeur, cadreImpression::style(11, false, a)));
+      pile->ajouterBloc(recuCoopec::texte(libelle + valeur, cadreImpression::style(11, false, a)));
     return pile;
   };
   doc.ajouter<LignePdf>()
-      .colonne(details({{QStringLiteral("Date: "), dateRecuRC(r)},
+      .colonne(details({{QStringLiteral("Date: "), dateRecu(r)},
                         {QStringLiteral("Opérateur: "), r.agent},
-                        {QStringLiteral("N° opération: "), valeurRC(t, "idtrans")}},
+                        {QStringLiteral("N° opération: "), recuCoopec::valeur(t, "idtrans")}},
                        AlignementPdf::gauche))
-      .colonne(details({{QStringLiteral("Membre: "), valeurRC(t, "nomMembre")},
-                        {QStringLiteral("Tél: "), valeurRC(t, "telephoneMembre")},
-                        {QStringLiteral("Compte: "), valeurRC(t, "compte")}},
+      .colonne(details({{QStringLiteral("Membre: "), recuCoopec::valeur(t, "nomMembre")},
+                        {QStringLiteral("Tél: "), recuCoopec::valeur(t, "telephoneMembre")},
+                        {QStringLiteral("Compte: "), recuCoopec::valeur(t, "compte")}},
                        AlignementPdf::droite));
   doc.ajouter<EspacePdf>(20);
 
   auto& boite = doc.ajouter<BoiteMontantPdf>();
   boite.legende = QStringLiteral("MONTANT TOTAL");
-  boite.sLegende = cadreImpression::style(16, true, AlignementPdf::centre, kBleuRC);
+  boite.sLegende = cadreImpression::style(16, true, AlignementPdf::centre, kBleu);
   boite.montant = r.montantTexte();
-  boite.sMontant = cadreImpression::style(36, true, AlignementPdf::gauche, kVertRC);
+  boite.sMontant = cadreImpression::style(36, true, AlignementPdf::gauche, kVert);
   boite.devise = r.devise();
-  boite.sDevise = cadreImpression::style(24, true, AlignementPdf::gauche, kVertRC);
-  boite.bordure = kBleuRC;
+  boite.sDevise = cadreImpression::style(24, true, AlignementPdf::gauche, kVert);
+  boite.bordure = kBleu;
   boite.epaisseur = 2;
   boite.rayon = 8;
   boite.marge = 20;
@@ -169,22 +169,23 @@ QByteArray pdfA4(const RecuCoopec& r) {
 
   auto signature = [&](const QString& titre, const QString& nom, AlignementPdf a) {
     auto pile = std::make_unique<PilePdf>();
-    pile->ajouterBloc(texteRC(titre, cadreImpression::style(11, false, a)));
+    pile->ajouterBloc(recuCoopec::texte(titre, cadreImpression::style(11, false, a)));
     pile->ajouter<EspacePdf>(40);
-    pile->ajouterBloc(texteRC(kSoulignesRC, cadreImpression::style(11, false, a)));
-    pile->ajouterBloc(texteRC(nom, cadreImpression::style(11, true, a)));
+    pile->ajouterBloc(recuCoopec::texte(kSoulignes, cadreImpression::style(11, false, a)));
+    pile->ajouterBloc(recuCoopec::texte(nom, cadreImpression::style(11, true, a)));
     return pile;
   };
   doc.ajouter<LignePdf>()
       .colonne(signature(QStringLiteral("Signature du caissier"), r.agent, AlignementPdf::gauche))
-      .colonne(
-          signature(QStringLiteral("Signature du membre"), valeurRC(t, "nomMembre"), AlignementPdf::droite));
+      .colonne(signature(QStringLiteral("Signature du membre"), recuCoopec::valeur(t, "nomMembre"),
+                         AlignementPdf::droite));
   doc.ajouter<EspacePdf>(20);
   doc.ajouter<FiletPdf>(1, Qt::black, false, 4);
-  doc.ajouterBloc(qrRC(qr, 60, AlignementPdf::centre));
+  doc.ajouterBloc(recuCoopec::qr(qr, 60, AlignementPdf::centre));
   doc.ajouter<EspacePdf>(8);
-  doc.ajouterBloc(texteRC(QStringLiteral("Scannez pour vérifier"),
-                          cadreImpression::style(9, false, AlignementPdf::centre, Qt::black, true)));
+  doc.ajouterBloc(
+      recuCoopec::texte(QStringLiteral("Scannez pour vérifier"),
+                        cadreImpression::style(9, false, AlignementPdf::centre, Qt::black, true)));
   return doc.produire();
 }
 
@@ -199,23 +200,26 @@ QByteArray pdfThermique(const RecuCoopec& r) {
     doc.ajouterBloc(std::move(logo));
     doc.ajouter<EspacePdf>(5);
   }
-  doc.ajouterBloc(texteRC(valeurRC(t, "entreprise"), centre(13, true)));
+  doc.ajouterBloc(recuCoopec::texte(recuCoopec::valeur(t, "entreprise"), centre(13, true)));
   doc.ajouter<EspacePdf>(2);
-  doc.ajouterBloc(texteRC(valeurRC(t, "adresse"), centre(8)));
-  doc.ajouterBloc(texteRC(QStringLiteral("Tel: ") + valeurRC(t, "telephone"), centre(8)));
+  doc.ajouterBloc(recuCoopec::texte(recuCoopec::valeur(t, "adresse"), centre(8)));
+  doc.ajouterBloc(recuCoopec::texte(QStringLiteral("Tel: ") + recuCoopec::valeur(t, "telephone"), centre(8)));
   doc.ajouter<FiletPdf>(1, Qt::black, false, 1);
-  if (r.duplicata) doc.ajouterBloc(texteRC(QStringLiteral("*** DUPLICATA ***"), centre(10, true, kRougeRC)));
-  doc.ajouterBloc(texteRC(QStringLiteral("REÇU DE DÉPÔT"), centre(10, true)));
+  if (r.duplicata)
+    doc.ajouterBloc(recuCoopec::texte(QStringLiteral("*** DUPLICATA ***"), centre(10, true, kRouge)));
+  doc.ajouterBloc(recuCoopec::texte(QStringLiteral("REÇU DE DÉPÔT"), centre(10, true)));
   doc.ajouter<FiletPdf>(0.5, Qt::black, false, 1);
-  const std::pair<const char*, QString> lignes[] = {
-      {"ID:", valeurRC(t, "idtrans")},       {"Date:", dateRecuRC(r)},
-      {"Membre:", valeurRC(t, "nomMembre")}, {"Téléphone:", valeurRC(t, "telephoneMembre")},
-      {"Compte:", valeurRC(t, "compte")},    {"Agent:", valeurRC(t, "userAgent")}};
+  const std::pair<const char*, QString> lignes[] = {{"ID:", recuCoopec::valeur(t, "idtrans")},
+                                                    {"Date:", dateRecu(r)},
+                                                    {"Membre:", recuCoopec::valeur(t, "nomMembre")},
+                                                    {"Téléphone:", recuCoopec::valeur(t, "telephoneMembre")},
+                                                    {"Compte:", recuCoopec::valeur(t, "compte")},
+                                                    {"Agent:", recuCoopec::valeur(t, "userAgent")}};
   for (const auto& [libelle, valeur] : lignes) {
     doc.ajouter<EspacePdf>(1);
     doc.ajouter<LignePdf>()
-        .colonneFixe(texteRC(QString::fromUtf8(libelle), cadreImpression::style(8)), 46)
-        .colonne(texteRC(valeur, cadreImpression::style(8, true, AlignementPdf::droite)));
+        .colonneFixe(recuCoopec::texte(QString::fromUtf8(libelle), cadreImpression::style(8)), 46)
+        .colonne(recuCoopec::texte(valeur, cadreImpression::style(8, true, AlignementPdf::droite)));
     doc.ajouter<EspacePdf>(1);
   }
   doc.ajouter<FiletPdf>(0.5, Qt::black, false, 1);
@@ -228,15 +232,15 @@ QByteArray pdfThermique(const RecuCoopec& r) {
   boite.sDevise = cadreImpression::style(12, true);
   boite.bordure = Qt::black;
   doc.ajouter<EspacePdf>(8);
-  doc.ajouterBloc(qrRC(r.payloadQr(), 50, AlignementPdf::centre));
+  doc.ajouterBloc(qr(r.payloadQr(), 50, AlignementPdf::centre));
   if (!r.mention.isEmpty() && r.mention != QLatin1String("null")) {
     doc.ajouter<EspacePdf>(8);
-    doc.ajouterBloc(texteRC(r.mention, centre(8, false, Qt::black, true)));
+    doc.ajouterBloc(recuCoopec::texte(r.mention, centre(8, false, Qt::black, true)));
   }
   doc.ajouter<FiletPdf>(0.5, Qt::black, false, 1);
   if (r.creditsProduit == QLatin1String("oui")) {
-    doc.ajouterBloc(texteRC(QStringLiteral("Application: MERUVA"), centre(7)));
-    doc.ajouterBloc(texteRC(QStringLiteral("par Quovane"), centre(7)));
+    doc.ajouterBloc(recuCoopec::texte(QStringLiteral("Application: MERUVA"), centre(7)));
+    doc.ajouterBloc(recuCoopec::texte(QStringLiteral("par Quovane"), centre(7)));
   }
   return doc.produire();
 }

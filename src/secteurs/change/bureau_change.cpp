@@ -19,8 +19,8 @@
 
 namespace bureauChange {
 namespace {
-void ajouterSommesBC(QMap<QString, double>& soldes, const Rows& lignes, const QString& deviseTravail,
-                     double signe) {
+void ajouterSommes(QMap<QString, double>& soldes, const Rows& lignes, const QString& deviseTravail,
+                   double signe) {
   for (const Row& l : lignes) {
     QString devise = l.value(QStringLiteral("devise")).toString();
     if (devise.isEmpty()) devise = deviseTravail;
@@ -29,9 +29,9 @@ void ajouterSommesBC(QMap<QString, double>& soldes, const Rows& lignes, const QS
 }
 
 // Two bordered columns, labels in bold, 8 points inside every cell.
-class TableauBC : public BlocPdf {
+class Tableau : public BlocPdf {
  public:
-  explicit TableauBC(QList<QPair<QString, QString>> lignes) : _lignes(std::move(lignes)) {}
+  explicit Tableau(QList<QPair<QString, QString>> lignes) : _lignes(std::move(lignes)) {}
   DecoupePdf decouper(double largeur) const override {
     constexpr double kPad = 8;
     const double gauche = largeur * 0.35;
@@ -61,9 +61,9 @@ class TableauBC : public BlocPdf {
 };
 
 // Centred lines in the right third of the page: the cashier's signature zone.
-class SignatureBC : public BlocPdf {
+class Signature : public BlocPdf {
  public:
-  explicit SignatureBC(QString caissier) : _caissier(std::move(caissier)) {}
+  explicit Signature(QString caissier) : _caissier(std::move(caissier)) {}
   DecoupePdf decouper(double largeur) const override {
     const double zone = largeur / 3;
     auto titre = std::make_shared<TexteMesurePdf>(mesurerTextePdf(
@@ -90,7 +90,7 @@ class SignatureBC : public BlocPdf {
   QString _caissier;
 };
 
-StylePdf centreBC(double taille, bool gras = false) {
+StylePdf centre(double taille, bool gras = false) {
   return {taille, gras, false, Qt::black, AlignementPdf::centre};
 }
 }  // namespace
@@ -113,9 +113,9 @@ QMap<QString, double> soldesDuJour() {
                                   "AND id_user = ? GROUP BY devise"),
                    {idm, idSuc, aujourdhui, email}))
     if (v.value(QStringLiteral("somme")).toDouble() > 0) ventes << v;
-  ajouterSommesBC(soldes, ventes, deviseTravail, 1);
+  ajouterSommes(soldes, ventes, deviseTravail, 1);
   for (const char* table : {"approvisionner_caisse", "solde_caisse"})
-    ajouterSommesBC(
+    ajouterSommes(
         soldes,
         db.rawQuery(QStringLiteral("SELECT devise, SUM(montant) AS somme FROM %1 WHERE idm = ? AND "
                                    "id_suc = ? AND status = '0' AND caisse = ? AND date_operation = ? "
@@ -123,7 +123,7 @@ QMap<QString, double> soldesDuJour() {
                         .arg(QLatin1String(table)),
                     {idm, idSuc, email, aujourdhui}),
         deviseTravail, 1);
-  ajouterSommesBC(
+  ajouterSommes(
       soldes,
       db.rawQuery(QStringLiteral("SELECT devise, SUM(montant) AS somme FROM depenses WHERE status = "
                                  "'0' AND date_operation = ? AND idm = ? AND id_suc = ? AND user = ? "
@@ -204,14 +204,14 @@ QByteArray bonDeChange(const ChangeComptoir& c, const QDateTime& instant) {
   // onto a second page: 1 cm there keeps the voucher on one.
   DocumentPdf doc(FormatPdf{595.28, 419.53}.avecMarges(56.69, 28.35, 56.69, 28.35));
   doc.setTitre(QStringLiteral("BON DE CHANGE"));
-  doc.ajouter<TextePdf>(preference::nomSuccursale(), centreBC(18, true));
+  doc.ajouter<TextePdf>(preference::nomSuccursale(), centre(18, true));
   doc.ajouter<TextePdf>(preference::texte(QStringLiteral("adresse"), QStringLiteral("Adresse non définie")),
-                        centreBC(12));
+                        centre(12));
   doc.ajouter<TextePdf>(
       QStringLiteral("Tel: ") + preference::texte(QStringLiteral("telephone"), QStringLiteral("000000000")),
-      centreBC(12));
+      centre(12));
   doc.ajouter<EspacePdf>(10);
-  doc.ajouter<TextePdf>(QStringLiteral("BON DE CHANGE"), centreBC(16, true));
+  doc.ajouter<TextePdf>(QStringLiteral("BON DE CHANGE"), centre(16, true));
   doc.ajouter<FiletPdf>();
   doc.ajouter<EspacePdf>(10);
   auto& ligne = doc.ajouter<LignePdf>();
@@ -221,13 +221,13 @@ QByteArray bonDeChange(const ChangeComptoir& c, const QDateTime& instant) {
       std::make_unique<TextePdf>(QStringLiteral("N°: change_") + QString::number(instant.toMSecsSinceEpoch()),
                                  StylePdf{10, false, false, Qt::black, AlignementPdf::droite}));
   doc.ajouter<EspacePdf>(20);
-  doc.ajouter<TableauBC>(QList<QPair<QString, QString>>{
+  doc.ajouter<Tableau>(QList<QPair<QString, QString>>{
       {QStringLiteral("Client"), c.client},
       {QStringLiteral("Montant"), montants::formatFr(c.montant, 2) + QLatin1Char(' ') + c.provenance},
       {QStringLiteral("Taux"), montants::formatFr(c.taux, 2)},
       {QStringLiteral("À remettre"), montants::formatFr(c.aRemettre, 2) + QLatin1Char(' ') + c.restitution}});
   doc.ajouter<EspacePdf>(30);
-  doc.ajouter<SignatureBC>(preference::texte(QStringLiteral("nom"), QStringLiteral("Caissier")));
+  doc.ajouter<Signature>(preference::texte(QStringLiteral("nom"), QStringLiteral("Caissier")));
   return doc.produire();
 }
 

@@ -37,8 +37,9 @@
 
 namespace edc = ecranDepenses;
 
+namespace bureauChangeScreen {
 namespace {
-double tauxPrefBCS(const char* cle) {
+double tauxPref(const char* cle) {
   const auto t = lecteurNombre::lire(PreferencesStore::instance().texte(QString::fromLatin1(cle)).trimmed());
   return t.value_or(1);
 }
@@ -49,7 +50,7 @@ QLabel* libelleBCS(const QString& texte, QWidget* parent) {
   return l;
 }
 
-QLineEdit* champBCS(QVBoxLayout* col, QWidget* parent, const QString& libelle, const char* nom) {
+QLineEdit* champ(QVBoxLayout* col, QWidget* parent, const QString& libelle, const char* nom) {
   col->addWidget(libelleBCS(libelle, parent));
   auto* c = new QLineEdit(parent);
   c->setObjectName(QString::fromLatin1(nom));
@@ -58,7 +59,7 @@ QLineEdit* champBCS(QVBoxLayout* col, QWidget* parent, const QString& libelle, c
   return c;
 }
 
-QComboBox* choixBCS(QHBoxLayout* ligne, QWidget* parent, const QString& libelle, const char* nom) {
+QComboBox* choix(QHBoxLayout* ligne, QWidget* parent, const QString& libelle, const char* nom) {
   auto* col = disposition::colonne(4);
   col->addWidget(libelleBCS(libelle, parent));
   auto* c = new QComboBox(parent);
@@ -69,13 +70,14 @@ QComboBox* choixBCS(QHBoxLayout* ligne, QWidget* parent, const QString& libelle,
   return c;
 }
 
-void remplirBCS(QComboBox* c, const QStringList& devises, const QString& choisie) {
+void remplir(QComboBox* c, const QStringList& devises, const QString& choisie) {
   const QSignalBlocker b(c);
   c->clear();
   c->addItems(devises);
   c->setCurrentIndex(std::max(0, int(devises.indexOf(choisie))));
 }
 }  // namespace
+}  // namespace bureauChangeScreen
 
 BureauChangeScreen::BureauChangeScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("BureauChangeScreen"));
@@ -97,7 +99,7 @@ BureauChangeScreen::BureauChangeScreen(QWidget* parent) : QWidget(parent) {
   centre->addWidget(page);
   auto* col = disposition::colonne(page, {}, 8);
 
-  col->addWidget(libelleBCS(QStringLiteral("Date de l'opération"), page));
+  col->addWidget(bureauChangeScreen::libelleBCS(QStringLiteral("Date de l'opération"), page));
   auto* ligneDate = new QHBoxLayout;
   _date = new QLineEdit(horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")), page);
   _date->setObjectName(QStringLiteral("date"));
@@ -121,15 +123,15 @@ BureauChangeScreen::BureauChangeScreen(QWidget* parent) : QWidget(parent) {
   col->addWidget(_notice);
 
   auto* devises = disposition::ligne(12);
-  _provenance = choixBCS(devises, page, QStringLiteral("Provenance"), "provenance");
-  _restitution = choixBCS(devises, page, QStringLiteral("Restitution"), "restitution");
+  _provenance = bureauChangeScreen::choix(devises, page, QStringLiteral("Provenance"), "provenance");
+  _restitution = bureauChangeScreen::choix(devises, page, QStringLiteral("Restitution"), "restitution");
   col->addLayout(devises);
 
-  _taux = champBCS(col, page, QStringLiteral("Taux"), "taux");
+  _taux = bureauChangeScreen::champ(col, page, QStringLiteral("Taux"), "taux");
   _taux->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  _montant = champBCS(col, page, QStringLiteral("Montant"), "montant");
+  _montant = bureauChangeScreen::champ(col, page, QStringLiteral("Montant"), "montant");
   _montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  _client = champBCS(col, page, QStringLiteral("Client"), "client");
+  _client = bureauChangeScreen::champ(col, page, QStringLiteral("Client"), "client");
 
   auto* cadre = carte::cadre(page, QStringLiteral("cadreARemettre"));
   auto* lc = disposition::colonne(cadre, {16, 12, 16, 12});
@@ -165,8 +167,8 @@ BureauChangeScreen::BureauChangeScreen(QWidget* parent) : QWidget(parent) {
   connect(_enregistrer, &QPushButton::clicked, this,
           [this] { lancerTache(enregistrer(), QStringLiteral("Bureau de Change")); });
 
-  _tauxVente = tauxPrefBCS("taux_vente");
-  _tauxAchat = tauxPrefBCS("taux_achat");
+  _tauxVente = bureauChangeScreen::tauxPref("taux_vente");
+  _tauxAchat = bureauChangeScreen::tauxPref("taux_achat");
   _taux->setText(montants::formatCourt(_tauxVente));
   afficher();
   lancerTache(charger(), QStringLiteral("Bureau de Change"));
@@ -195,8 +197,8 @@ QCoro::Task<> BureauChangeScreen::charger() {
       provenance = d;
       break;
     }
-  remplirBCS(_provenance, liste, provenance);
-  remplirBCS(_restitution, liste, _deviseLocale);
+  bureauChangeScreen::remplir(_provenance, liste, provenance);
+  bureauChangeScreen::remplir(_restitution, liste, _deviseLocale);
   _notice->setText(
       QStringLiteral("Une seule devise est enregistrée (") + _deviseLocale +
       QStringLiteral("). Créez vos devises dans l'écran Devises pour pouvoir changer : les écrans du "
@@ -286,7 +288,8 @@ QCoro::Task<> BureauChangeScreen::enregistrer() {
       _taux->text().trimmed().isEmpty()
           ? std::optional<double>(_tauxVente)
           : erreurChamp::lireMontant(_taux, QStringLiteral("Taux"), ChangeReglages::reglesTaux(), &refus);
-  const std::optional<double> montant = erreurChamp::lireMontant(_montant, QStringLiteral("Montant"), regles, &refus);
+  const std::optional<double> montant =
+      erreurChamp::lireMontant(_montant, QStringLiteral("Montant"), regles, &refus);
   if (!taux || !montant) {
     message(refus, 4000, theme::kOrangeAvertissement);
     co_return;

@@ -17,40 +17,43 @@
 
 const QString CaisseChangeService::kChemin = QStringLiteral("/meruva/mob/api_caisse_change.php");
 
+namespace caisseChangeService {
 namespace {
-bool ouiCC(const char* cle) { return preference::texte(QString::fromLatin1(cle)) == QLatin1String("oui"); }
-bool enLigneCC() { return ouiCC("internet_only"); }
-QString succursaleCC(const QString& idSuc) {
+bool preferenceOui(const char* cle) {
+  return preference::texte(QString::fromLatin1(cle)) == QLatin1String("oui");
+}
+bool enLigne() { return preferenceOui("internet_only"); }
+QString succursale(const QString& idSuc) {
   return idSuc.isEmpty() ? preference::texte(QStringLiteral("idsuc")) : idSuc;
 }
 
 // Tails already given in the current millisecond: CHANGE_IN and CHANGE_OUT are written back to
 // back and the server keeps one row per iu.
-qint64 msDernierCC = -1;
-QSet<QString> queuesDuMsCC;
+qint64 msDernier = -1;
+QSet<QString> queuesDuMs;
 
-QString idMouvementCC(const QDateTime& t) {
+QString idMouvement(const QDateTime& t) {
   const qint64 ms = t.toMSecsSinceEpoch();
-  if (ms != msDernierCC) {
-    msDernierCC = ms;
-    queuesDuMsCC.clear();
+  if (ms != msDernier) {
+    msDernier = ms;
+    queuesDuMs.clear();
   }
   QString queue;
   do {
     queue = queueIu();
-  } while (queuesDuMsCC.contains(queue));
-  queuesDuMsCC.insert(queue);
+  } while (queuesDuMs.contains(queue));
+  queuesDuMs.insert(queue);
   return QStringLiteral("CC") + t.toString(QStringLiteral("yyyyMMddHHmmsszzz")) + queue;
 }
 
-Row ligneCC(const QString& date, const QString& devise, const QString& idSuc, const QString& libelle,
-            const QString& reference, const QString& sens, double montant, const QString& type) {
+Row ligne(const QString& date, const QString& devise, const QString& idSuc, const QString& libelle,
+          const QString& reference, const QString& sens, double montant, const QString& type) {
   const QDateTime t = horloge::maintenant();
   return Row{
       // The clock alone could repeat within a millisecond on two devices: the tail keeps it unique.
-      {QStringLiteral("iu"), idMouvementCC(t)},
+      {QStringLiteral("iu"), idMouvement(t)},
       {QStringLiteral("idm"), preference::texte(QStringLiteral("idm"))},
-      {QStringLiteral("id_suc"), succursaleCC(idSuc)},
+      {QStringLiteral("id_suc"), succursale(idSuc)},
       {QStringLiteral("caissier_iu"), preference::texte(QStringLiteral("email"))},
       {QStringLiteral("caissier_nom"), preference::texte(QStringLiteral("nom"))},
       {QStringLiteral("user"), preference::texte(QStringLiteral("nom"))},
@@ -66,24 +69,27 @@ Row ligneCC(const QString& date, const QString& devise, const QString& idSuc, co
   };
 }
 
-QCoro::Task<ReponseServeur> posterCC(ChampsFormulaire champs, int delaiMs) {
+QCoro::Task<ReponseServeur> poster(ChampsFormulaire champs, int delaiMs) {
   co_return co_await ServeurClient::instance().postFormulaire(CaisseChangeService::kChemin, champs,
                                                               horloge::delaiMs(delaiMs));
 }
 }  // namespace
+}  // namespace caisseChangeService
 
-bool CaisseChangeService::gestionActive() { return ouiCC("gestion_solde_caisse"); }
+bool CaisseChangeService::gestionActive() {
+  return caisseChangeService::preferenceOui("gestion_solde_caisse");
+}
 
 QCoro::Task<double> CaisseChangeService::soldeDisponible(QString devise, QString idSuc) {
   try {
-    const QString suc = succursaleCC(idSuc);
-    if (enLigneCC()) {
+    const QString suc = caisseChangeService::succursale(idSuc);
+    if (caisseChangeService::enLigne()) {
       const ChampsFormulaire champs{
           {QStringLiteral("action"), QStringLiteral("get_soldes")},
           {QStringLiteral("idm"), preference::texte(QStringLiteral("idm"))},
           {QStringLiteral("id_suc"), suc},
           {QStringLiteral("caissier_iu"), preference::texte(QStringLiteral("email"))}};
-      ReponseServeur r = co_await posterCC(champs, 15000);
+      ReponseServeur r = co_await caisseChangeService::poster(champs, 15000);
       if (!r.lireJson() || r.statutHttp != 200 || !serveur::status(r.json)) co_return 0.0;
       for (const QJsonValue& v : serveur::data(r.json).toArray()) {
         const QJsonObject o = v.toObject();
@@ -110,7 +116,8 @@ QCoro::Task<double> CaisseChangeService::soldeDisponible(QString devise, QString
 
 QCoro::Task<QString> CaisseChangeService::bloquerSiFondsInsuffisants(QString devise, QString idSuc,
                                                                      double montant) {
-  if (!gestionActive() || !ouiCC("solde_conditionne_sortie")) co_return QString();
+  if (!gestionActive() || !caisseChangeService::preferenceOui("solde_conditionne_sortie"))
+    co_return QString();
   const double solde = co_await soldeDisponible(devise, idSuc);
   if (montants::centimes(montant) <= montants::centimes(solde)) co_return QString();
   co_return QStringLiteral("Fonds insuffisants : disponible ") + montants::formatCourt(solde) +
@@ -122,7 +129,7 @@ bool CaisseChangeService::enregistrerMouvement(Executor& executor, const QString
                                                const QString& reference, const QString& sens, double montant,
                                                const QString& type) {
   if (!gestionActive() || !(montant > 0)) return false;
-  Row ligne = ligneCC(date, devise, idSuc, libelle, reference, sens, montant, type);
+  Row ligne = caisseChangeService::ligne(date, devise, idSuc, libelle, reference, sens, montant, type);
   ligne.insert(QStringLiteral("etat"), QStringLiteral("no"));
   executor.insert(QStringLiteral("caisse_change"), ligne);
   return true;
@@ -133,13 +140,14 @@ QCoro::Task<> CaisseChangeService::enregistrerMouvement(QString date, QString de
                                                         double montant, QString type) {
   if (!gestionActive() || !(montant > 0)) co_return;
   try {
-    const Row ligne = ligneCC(date, devise, idSuc, libelle, reference, sens, montant, type);
-    if (enLigneCC()) {
+    const Row ligne =
+        caisseChangeService::ligne(date, devise, idSuc, libelle, reference, sens, montant, type);
+    if (caisseChangeService::enLigne()) {
       ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("add_mouvement")},
                               {QStringLiteral("check_funds"), QStringLiteral("0")}};
       for (auto it = ligne.cbegin(); it != ligne.cend(); ++it)
         champs.append({it.key(), it.value().toString()});
-      co_await posterCC(champs, 20000);
+      co_await caisseChangeService::poster(champs, 20000);
       co_return;
     }
     co_await DatabaseService::instance().database();
@@ -165,11 +173,11 @@ QCoro::Task<> CaisseChangeService::annulerMouvement(QString reference) {
   reference = reference.trimmed();
   if (reference.isEmpty() || !gestionActive()) co_return;
   try {
-    if (enLigneCC()) {
+    if (caisseChangeService::enLigne()) {
       const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("delete_operation")},
                                     {QStringLiteral("idm"), preference::texte(QStringLiteral("idm"))},
                                     {QStringLiteral("reference"), reference}};
-      co_await posterCC(champs, 20000);
+      co_await caisseChangeService::poster(champs, 20000);
       co_return;
     }
     co_await DatabaseService::instance().database();

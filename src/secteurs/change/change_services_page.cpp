@@ -48,19 +48,26 @@
 #include "ui/surface.h"
 #include "ui/theme.h"
 
+namespace changeServicesPage {
 namespace {
-const QColor kBleuEditionCSP{0x15, 0x65, 0xC0};
+const QColor kBleuEdition{0x15, 0x65, 0xC0};
 
-QString devisesCSP(const QVariantMap& p) {
+QString devises(const QVariantMap& p) {
   return p.value(QStringLiteral("provenance")).toString() + QStringLiteral(" → ") +
          p.value(QStringLiteral("restituer")).toString();
 }
+}  // namespace
+}  // namespace changeServicesPage
 
+namespace {
 // What is typed stays as typed: a letter is refused by name on saving, never dropped in silence.
 void clavierDecimalServicesChange(QLineEdit* c) { c->setInputMethodHints(Qt::ImhFormattedNumbersOnly); }
+}  // namespace
 
-QComboBox* choixCSP(QVBoxLayout* col, QWidget* parent, const char* nom, const QString& libelle,
-                    const QList<std::pair<QString, QString>>& choix, const QString& valeur) {
+namespace changeServicesPage {
+namespace {
+QComboBox* choix(QVBoxLayout* col, QWidget* parent, const char* nom, const QString& libelle,
+                 const QList<std::pair<QString, QString>>& choix, const QString& valeur) {
   col->addWidget(libelle::simple(libelle, parent));
   auto* c = new QComboBox(parent);
   c->setObjectName(QString::fromLatin1(nom));
@@ -72,7 +79,7 @@ QComboBox* choixCSP(QVBoxLayout* col, QWidget* parent, const char* nom, const QS
   return c;
 }
 
-ServicesChange::SaisiePaire saisieCSP(const QDialog* feuille) {
+ServicesChange::SaisiePaire saisie(const QDialog* feuille) {
   const auto donnee = [&](const char* nom) {
     return feuille->findChild<QComboBox*>(QString::fromLatin1(nom))->currentData().toString();
   };
@@ -91,9 +98,9 @@ ServicesChange::SaisiePaire saisieCSP(const QDialog* feuille) {
 }
 
 // A card that opens the operation when tapped anywhere but on its menu.
-class CarteCSP : public QFrame {
+class Carte : public QFrame {
  public:
-  CarteCSP(QWidget* parent, std::function<void()> clic) : QFrame(parent), _clic(std::move(clic)) {
+  Carte(QWidget* parent, std::function<void()> clic) : QFrame(parent), _clic(std::move(clic)) {
     setProperty("role", "carte");
     setCursor(Qt::PointingHandCursor);
   }
@@ -107,7 +114,7 @@ class CarteCSP : public QFrame {
   std::function<void()> _clic;
 };
 // The sheet's foot: Cancel closes it; the main button is given back to be wired.
-QPushButton* piedFeuilleCSP(QDialog* d, QVBoxLayout* col, const QString& texteValider) {
+QPushButton* piedFeuille(QDialog* d, QVBoxLayout* col, const QString& texteValider) {
   QWidget* contenu = col->parentWidget();
   auto* boutons = new QHBoxLayout;
   auto* annuler = bouton::simple(QStringLiteral("ANNULER"), contenu, {}, QStringLiteral("annuler"));
@@ -122,8 +129,7 @@ QPushButton* piedFeuilleCSP(QDialog* d, QVBoxLayout* col, const QString& texteVa
   return valider;
 }
 // A small dialog's foot, at its right: Cancel closes it; the main button is given back to be wired.
-QPushButton* piedDialogueCSP(QDialog* d, QVBoxLayout* col, const QString& texteValider,
-                             const QString& suffixe) {
+QPushButton* piedDialogue(QDialog* d, QVBoxLayout* col, const QString& texteValider, const QString& suffixe) {
   auto* boutons = new QHBoxLayout;
   boutons->addStretch();
   auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, {}, QStringLiteral("annuler") + suffixe);
@@ -136,6 +142,7 @@ QPushButton* piedDialogueCSP(QDialog* d, QVBoxLayout* col, const QString& texteV
   return valider;
 }
 }  // namespace
+}  // namespace changeServicesPage
 
 ChangeServicesPage::ChangeServicesPage(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("ChangeServicesPage"));
@@ -318,11 +325,11 @@ void ChangeServicesPage::_dessiner() {
   }
   QWidget* fond = _liste->parentWidget();
   for (const QVariantMap& p : std::as_const(_affichees)) {
-    auto* carte = new CarteCSP(fond, [this, p] { ouvrirOperation(p); });
+    auto* carte = new changeServicesPage::Carte(fond, [this, p] { ouvrirOperation(p); });
     carte->setObjectName(QStringLiteral("paire_") + p.value(QStringLiteral("id")).toString());
     auto* lc = disposition::ligne(carte, {16, 10, 8, 10});
     auto* textes = new QVBoxLayout;
-    auto* titre = libelle::simple(devisesCSP(p), carte);
+    auto* titre = libelle::simple(changeServicesPage::devises(p), carte);
     titre->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 15px;"));
     textes->addWidget(titre);
     textes->addWidget(libelle::simple(
@@ -433,7 +440,7 @@ void ChangeServicesPage::_choisirDeuxDates(const QString& nom, const QString& ti
   };
   QLineEdit* debut = champ("dateDebut", QStringLiteral("Date de début"));
   QLineEdit* fin = champ("dateFin", QStringLiteral("Date de fin"));
-  QPushButton* valider = piedDialogueCSP(d, col, bouton, QStringLiteral("Dates"));
+  QPushButton* valider = changeServicesPage::piedDialogue(d, col, bouton, QStringLiteral("Dates"));
   connect(valider, &QPushButton::clicked, this, [this, d, debut, fin, refus, suite] {
     if (debut->text().trimmed().isEmpty() || fin->text().trimmed().isEmpty()) {
       message(refus, theme::kOrangeAvertissement);
@@ -546,17 +553,18 @@ void ChangeServicesPage::ouvrirFormulaire(const QVariantMap& paire) {
   ligne->addLayout(g, 1);
   ligne->addLayout(dr, 1);
   col->addLayout(ligne);
-  choixCSP(g, contenu, "provenance", QStringLiteral("Devise de provenance *"), codes,
-           valeur("provenance", ""));
-  choixCSP(dr, contenu, "restituer", QStringLiteral("Devise à restituer *"), codes, valeur("restituer", ""));
-  choixCSP(col, contenu, "operation", QStringLiteral("Opération *"),
-           {{QStringLiteral("Multiplier"), QStringLiteral("multiplier")},
-            {QStringLiteral("Diviser"), QStringLiteral("diviser")}},
-           valeur("operation", "multiplier"));
-  choixCSP(col, contenu, "typeTaux", QStringLiteral("Type de taux *"),
-           {{QStringLiteral("Taux d'achat"), QStringLiteral("achat")},
-            {QStringLiteral("Taux de vente"), QStringLiteral("vente")}},
-           valeur("type_taux", "achat"));
+  changeServicesPage::choix(g, contenu, "provenance", QStringLiteral("Devise de provenance *"), codes,
+                            valeur("provenance", ""));
+  changeServicesPage::choix(dr, contenu, "restituer", QStringLiteral("Devise à restituer *"), codes,
+                            valeur("restituer", ""));
+  changeServicesPage::choix(col, contenu, "operation", QStringLiteral("Opération *"),
+                            {{QStringLiteral("Multiplier"), QStringLiteral("multiplier")},
+                             {QStringLiteral("Diviser"), QStringLiteral("diviser")}},
+                            valeur("operation", "multiplier"));
+  changeServicesPage::choix(col, contenu, "typeTaux", QStringLiteral("Type de taux *"),
+                            {{QStringLiteral("Taux d'achat"), QStringLiteral("achat")},
+                             {QStringLiteral("Taux de vente"), QStringLiteral("vente")}},
+                            valeur("type_taux", "achat"));
   const auto taux = [&](const char* nom, const QString& libelle, const char* cle) {
     QLineEdit* c = feuilleSaisie::champ(col, QString::fromLatin1(nom), libelle, false);
     clavierDecimalServicesChange(c);
@@ -568,8 +576,8 @@ void ChangeServicesPage::ouvrirFormulaire(const QVariantMap& paire) {
   taux("tauxAchat", QStringLiteral("Taux d'achat *"), "taux_achat");
   taux("tauxVente", QStringLiteral("Taux de vente *"), "taux_vente");
 
-  QPushButton* valider =
-      piedFeuilleCSP(d, col, edition ? QStringLiteral("MODIFIER") : QStringLiteral("AJOUTER"));
+  QPushButton* valider = changeServicesPage::piedFeuille(
+      d, col, edition ? QStringLiteral("MODIFIER") : QStringLiteral("AJOUTER"));
   QPointer<QDialog> feuille(d);
   connect(valider, &QPushButton::clicked, this,
           [this, feuille] { lancerTache(_saveService(feuille), QStringLiteral("Services de change")); });
@@ -581,7 +589,7 @@ QCoro::Task<> ChangeServicesPage::_saveService(QPointer<QDialog> feuille) {
   if (!feuille) co_return;
   auto* valider = feuille->findChild<QPushButton*>(QStringLiteral("valider"));
   if (!valider->isEnabled()) co_return;
-  const ServicesChange::SaisiePaire s = saisieCSP(feuille);
+  const ServicesChange::SaisiePaire s = changeServicesPage::saisie(feuille);
   const QString libelle = valider->text();
   valider->setEnabled(false);
   valider->setText(QStringLiteral("…"));
@@ -605,7 +613,7 @@ QCoro::Task<> ChangeServicesPage::_saveService(QPointer<QDialog> feuille) {
       const ServicesChange::Issue issue = co_await ServicesChange::enregistrerPaire(s, _enLigne);
       if (!self) co_return;
       const QColor fond = issue.couleur == QLatin1String("orange") ? QColor(theme::kOrangeAvertissement)
-                          : issue.couleur == QLatin1String("bleu") ? kBleuEditionCSP
+                          : issue.couleur == QLatin1String("bleu") ? changeServicesPage::kBleuEdition
                                                                    : QColor(theme::kVertSucces);
       message(issue.message, fond);
       fait = issue.couleur != QLatin1String("orange");
@@ -658,7 +666,8 @@ void ChangeServicesPage::ouvrirOperation(const QVariantMap& paire) {
   QWidget* contenu = col->parentWidget();
   auto* carte = carte::cadre(contenu);
   auto* lc = disposition::ligne(carte, {14, 10, 14, 10});
-  lc->addWidget(libelle::simple(devisesCSP(paire) + QStringLiteral("   ·   Taux"), carte, "discret"));
+  lc->addWidget(
+      libelle::simple(changeServicesPage::devises(paire) + QStringLiteral("   ·   Taux"), carte, "discret"));
   lc->addStretch();
   auto* taux = libelle::simple(montants::formatSimple(ServicesChange::tauxApplique(paire)), carte);
   taux->setObjectName(QStringLiteral("tauxApplique"));
@@ -689,7 +698,7 @@ void ChangeServicesPage::ouvrirOperation(const QVariantMap& paire) {
   if (_role == QLatin1String("Admin")) ligneResultat(QStringLiteral("Bénéfice :"), "benefice");
   col->addWidget(boite);
 
-  QPushButton* valider = piedFeuilleCSP(d, col, QStringLiteral("VALIDER && IMPRIMER"));
+  QPushButton* valider = changeServicesPage::piedFeuille(d, col, QStringLiteral("VALIDER && IMPRIMER"));
   connect(montant, &QLineEdit::textChanged, d, [this, d] { _calculer(d); });
   QPointer<QDialog> feuille(d);
   connect(valider, &QPushButton::clicked, this, [this, feuille, montant] {
@@ -742,8 +751,8 @@ void ChangeServicesPage::_ouvrirClient(QPointer<QDialog> feuille, double montant
   QLineEdit* nom = champ("nomClient", QStringLiteral("Nom du client "));
   QLineEdit* tel = champ("telClient", QStringLiteral("Numéro de téléphone "));
   tel->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-  QPushButton* valider =
-      piedDialogueCSP(d, col, QStringLiteral("Valider et imprimer"), QStringLiteral("Client"));
+  QPushButton* valider = changeServicesPage::piedDialogue(d, col, QStringLiteral("Valider et imprimer"),
+                                                          QStringLiteral("Client"));
   connect(valider, &QPushButton::clicked, this, [this, d, feuille, montant, nom, tel] {
     const QString client = nom->text().trimmed(), telephone = tel->text().trimmed();
     d->close();

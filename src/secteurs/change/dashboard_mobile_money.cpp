@@ -15,21 +15,23 @@
 #include "ui/navigateur.h"
 #include "ui/surface.h"
 
+namespace dashboardMobileMoney {
 namespace {
-struct TuileDMM {
+struct Tuile {
   const char* cle;
   const char* icone;
   const char* libelle;
   const char* description;
   bool admin;
 };
-const TuileDMM kTuilesDMM[] = {
+const Tuile kTuiles[] = {
     {"services", "💱", "Services de change", "Couples de devises, opérations et reçus.", false},
     {"devises", "💲", "Devises", "Les devises de l'entreprise et leurs taux.", false},
     {"solde", "🏦", "Solde de caisse", "Soldes des caisses, mouvements et rapports.", false},
     {"transactions", "📱", "Transactions Mobile Money", "Paiements reçus par Mobile Money.", true},
 };
 }  // namespace
+}  // namespace dashboardMobileMoney
 
 DashboardMobileMoney::DashboardMobileMoney(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("DashboardMobileMoney"));
@@ -58,7 +60,7 @@ DashboardMobileMoney::DashboardMobileMoney(QWidget* parent) : QWidget(parent) {
   grille->setContentsMargins(20, 20, 20, 20);
   grille->setSpacing(14);
   int n = 0;
-  for (const TuileDMM& t : kTuilesDMM) {
+  for (const dashboardMobileMoney::Tuile& t : dashboardMobileMoney::kTuiles) {
     if (t.admin && !admin) continue;
     auto* tuile = new QPushButton(corps);
     tuile->setObjectName(QStringLiteral("tuile_") + QString::fromLatin1(t.cle));

@@ -25,11 +25,11 @@
 #include "ui/surface.h"
 #include "ui/theme.h"
 
+namespace historiqueOperationsChange {
 namespace {
-QString valeurHOC(const QVariantMap& o, const char* cle) {
-  return o.value(QString::fromLatin1(cle)).toString();
-}
+QString valeur(const QVariantMap& o, const char* cle) { return o.value(QString::fromLatin1(cle)).toString(); }
 }  // namespace
+}  // namespace historiqueOperationsChange
 
 HistoriqueOperationsChange::HistoriqueOperationsChange(bool enLigne, bool admin, QWidget* parent)
     : QDialog(parent), _enLigne(enLigne), _admin(admin) {
@@ -109,11 +109,14 @@ void HistoriqueOperationsChange::_dessiner() {
                                o.value("nom_user"),   o.value("date_operation")};
     if (!_filtre.recherche().trimmed().isEmpty() && !_filtre.correspond(valeurs)) continue;
     ++n;
-    auto* carte = carte::cadre(fond, QStringLiteral("operation_") + valeurHOC(o, "id"));
+    auto* carte =
+        carte::cadre(fond, QStringLiteral("operation_") + historiqueOperationsChange::valeur(o, "id"));
     auto* lc = disposition::colonne(carte, {12, 12, 12, 12}, 4);
     auto* tete = new QHBoxLayout;
-    auto* titre = libelle::simple(
-        valeurHOC(o, "provenance") + QStringLiteral(" → ") + valeurHOC(o, "restituer"), carte);
+    auto* titre =
+        libelle::simple(historiqueOperationsChange::valeur(o, "provenance") + QStringLiteral(" → ") +
+                            historiqueOperationsChange::valeur(o, "restituer"),
+                        carte);
     titre->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 15px;"));
     tete->addWidget(titre, 1);
     if (_admin) {
@@ -143,22 +146,26 @@ void HistoriqueOperationsChange::_dessiner() {
       l->addWidget(v, 1);
       lc->addLayout(l);
     };
-    const QDateTime d =
-        QDateTime::fromString(valeurHOC(o, "date_operation"), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    detail(QStringLiteral("Date"),
-           d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : valeurHOC(o, "date_operation"));
+    const QDateTime d = QDateTime::fromString(historiqueOperationsChange::valeur(o, "date_operation"),
+                                              QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    detail(QStringLiteral("Date"), d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy"))
+                                               : historiqueOperationsChange::valeur(o, "date_operation"));
     detail(QStringLiteral("Montant reçu"), montants::formatFr(o.value("montant_recu").toDouble()) +
-                                               QLatin1Char(' ') + valeurHOC(o, "provenance"));
+                                               QLatin1Char(' ') +
+                                               historiqueOperationsChange::valeur(o, "provenance"));
     detail(QStringLiteral("Montant remis"), montants::formatFr(o.value("montant_remis").toDouble()) +
-                                                QLatin1Char(' ') + valeurHOC(o, "restituer"));
+                                                QLatin1Char(' ') +
+                                                historiqueOperationsChange::valeur(o, "restituer"));
     detail(QStringLiteral("Taux appliqué"), montants::formatSimple(o.value("taux_applique").toDouble()) +
-                                                QLatin1Char(' ') + valeurHOC(o, "type_taux"));
+                                                QLatin1Char(' ') +
+                                                historiqueOperationsChange::valeur(o, "type_taux"));
     if (_admin)
-      detail(
-          QStringLiteral("Profit"),
-          montants::formatFr(o.value("profit").toDouble()) + QLatin1Char(' ') + valeurHOC(o, "devise_profit"),
-          true);
-    const QString client = valeurHOC(o, "client"), tel = valeurHOC(o, "tel_client");
+      detail(QStringLiteral("Profit"),
+             montants::formatFr(o.value("profit").toDouble()) + QLatin1Char(' ') +
+                 historiqueOperationsChange::valeur(o, "devise_profit"),
+             true);
+    const QString client = historiqueOperationsChange::valeur(o, "client"),
+                  tel = historiqueOperationsChange::valeur(o, "tel_client");
     detail(QStringLiteral("Client"), client.isEmpty() ? QStringLiteral("Non spécifié") : client);
     detail(QStringLiteral("Téléphone"), tel.isEmpty() ? QStringLiteral("Non spécifié") : tel);
     auto* agent = libelle::simple(QStringLiteral("Agent: ") + ServicesChange::operateur(o), carte, "discret");

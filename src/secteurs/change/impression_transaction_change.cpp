@@ -40,33 +40,37 @@
 #include "ui/surface.h"
 #include "ui/voile.h"
 
+namespace impressionTransactionChange {
 namespace {
-QString valeurITC(const QVariantMap& op, const char* cle) {
+QString valeur(const QVariantMap& op, const char* cle) {
   return op.value(QString::fromLatin1(cle)).toString();
 }
 // Who served it, as the screen shows it; a row without a name is signed by who prints it.
-QString operateurITC(const QVariantMap& op, const ImpressionTransactionChange::Entete& e) {
-  return valeurITC(op, "nom_user").trimmed().isEmpty() ? e.nom : ServicesChange::operateur(op);
+QString operateur(const QVariantMap& op, const ImpressionTransactionChange::Entete& e) {
+  return impressionTransactionChange::valeur(op, "nom_user").trimmed().isEmpty()
+             ? e.nom
+             : ServicesChange::operateur(op);
 }
-QString tauxITC(const QVariantMap& op) {
+QString taux(const QVariantMap& op) {
   return montants::formatSimple(op.value(QStringLiteral("taux_applique")).toDouble());
 }
-QString donneITC(const QVariantMap& op) {
+QString donne(const QVariantMap& op) {
   return montants::formatFr(lecteurNombre::champ(op, "montant_recu")) + QLatin1Char(' ') +
-         valeurITC(op, "provenance");
+         impressionTransactionChange::valeur(op, "provenance");
 }
-QString recuITC(const QVariantMap& op) {
+QString valeurRecue(const QVariantMap& op) {
   return montants::formatFr(lecteurNombre::champ(op, "montant_remis")) + QLatin1Char(' ') +
-         valeurITC(op, "restituer");
+         impressionTransactionChange::valeur(op, "restituer");
 }
 
-std::unique_ptr<BlocPdf> texteITC(const QString& t, StylePdf s) { return std::make_unique<TextePdf>(t, s); }
-std::unique_ptr<BlocPdf> qrITC(const QString& iu, double cote) {
+std::unique_ptr<BlocPdf> texte(const QString& t, StylePdf s) { return std::make_unique<TextePdf>(t, s); }
+std::unique_ptr<BlocPdf> qr(const QString& iu, double cote) {
   return std::make_unique<CodeBarresPdf>(SymboleCode::qr, iu, cote, cote, AlignementPdf::centre);
 }
 
-const QString kSoulignesITC = QString(27, QLatin1Char('_'));
+const QString kSoulignes = QString(27, QLatin1Char('_'));
 }  // namespace
+}  // namespace impressionTransactionChange
 
 QByteArray ImpressionTransactionChange::pdfA4(const QVariantMap& op, const Entete& e,
                                               const QDateTime& moment) {
@@ -74,69 +78,77 @@ QByteArray ImpressionTransactionChange::pdfA4(const QVariantMap& op, const Entet
   doc.setTitre(QStringLiteral("OPÉRATION DE CHANGE"));
   doc.ajouter<LignePdf>()
       .colonne(cadreImpression::firmeA4(e.logo, e.entreprise, e.adresse, e.telephone))
-      .colonne(texteITC(QStringLiteral("OPÉRATION DE CHANGE"),
-                        cadreImpression::style(18, true, AlignementPdf::droite)),
+      .colonne(impressionTransactionChange::texte(QStringLiteral("OPÉRATION DE CHANGE"),
+                                                  cadreImpression::style(18, true, AlignementPdf::droite)),
                1.5);
   doc.ajouter<FiletPdf>(2, Qt::black, false, 2);
   doc.ajouter<EspacePdf>(20);
 
   auto infos = std::make_unique<PilePdf>();
-  infos->ajouterBloc(
-      texteITC(QStringLiteral("Date: ") + moment.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")),
-               cadreImpression::style(11)));
-  infos->ajouterBloc(
-      texteITC(QStringLiteral("Opérateur: ") + operateurITC(op, e), cadreImpression::style(11)));
-  infos->ajouterBloc(
-      texteITC(QStringLiteral("N° Opération: ") + valeurITC(op, "iu"), cadreImpression::style(11)));
+  infos->ajouterBloc(impressionTransactionChange::texte(
+      QStringLiteral("Date: ") + moment.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")),
+      cadreImpression::style(11)));
+  infos->ajouterBloc(impressionTransactionChange::texte(
+      QStringLiteral("Opérateur: ") + impressionTransactionChange::operateur(op, e),
+      cadreImpression::style(11)));
+  infos->ajouterBloc(impressionTransactionChange::texte(
+      QStringLiteral("N° Opération: ") + impressionTransactionChange::valeur(op, "iu"),
+      cadreImpression::style(11)));
   doc.ajouter<LignePdf>()
       .colonne(std::move(infos))
-      .colonne(texteITC(QStringLiteral("Client: ") + valeurITC(op, "client"),
-                        cadreImpression::style(11, false, AlignementPdf::droite)));
+      .colonne(impressionTransactionChange::texte(
+          QStringLiteral("Client: ") + impressionTransactionChange::valeur(op, "client"),
+          cadreImpression::style(11, false, AlignementPdf::droite)));
   doc.ajouter<EspacePdf>(20);
 
   auto& grille = doc.ajouter<TableauPdf>(
-      std::vector<ColonnePdf>{{QStringLiteral("Devise donnée"), 0, 1}, {valeurITC(op, "provenance"), 0, 2}});
+      std::vector<ColonnePdf>{{QStringLiteral("Devise donnée"), 0, 1},
+                              {impressionTransactionChange::valeur(op, "provenance"), 0, 2}});
   grille.styleEntete = cadreImpression::style(11, true);
   grille.styleCorps = cadreImpression::style(11);
   grille.fondEntete = Qt::white;
   grille.couleurBordure = QColor(0xBD, 0xBD, 0xBD);
-  grille.ajouterLigne({QStringLiteral("Montant donné"), donneITC(op)});
-  grille.ajouterLigne({QStringLiteral("Devise reçue"), valeurITC(op, "restituer")});
-  grille.ajouterLigne({QStringLiteral("Montant reçu"), recuITC(op)});
-  grille.ajouterLigne({QStringLiteral("Taux appliqué"), tauxITC(op)});
+  grille.ajouterLigne({QStringLiteral("Montant donné"), impressionTransactionChange::donne(op)});
+  grille.ajouterLigne({QStringLiteral("Devise reçue"), impressionTransactionChange::valeur(op, "restituer")});
+  grille.ajouterLigne({QStringLiteral("Montant reçu"), impressionTransactionChange::valeurRecue(op)});
+  grille.ajouterLigne({QStringLiteral("Taux appliqué"), impressionTransactionChange::taux(op)});
   doc.ajouter<EspacePdf>(20);
 
   auto& recap = doc.ajouter<GroupePdf>();
   recap.carte(QColor(), QColor(0x19, 0x76, 0xD2), 2, 20).arrondi(8);
-  recap.ajouterBloc(
-      texteITC(QStringLiteral("RÉCAPITULATIF"), cadreImpression::style(16, true, AlignementPdf::centre)));
+  recap.ajouterBloc(impressionTransactionChange::texte(
+      QStringLiteral("RÉCAPITULATIF"), cadreImpression::style(16, true, AlignementPdf::centre)));
   recap.ajouter<EspacePdf>(10);
-  recap.ajouterBloc(texteITC(QStringLiteral("Donné: ") + donneITC(op),
-                             cadreImpression::style(12, false, AlignementPdf::centre)));
-  recap.ajouterBloc(texteITC(QStringLiteral("Reçu: ") + recuITC(op),
-                             cadreImpression::style(12, false, AlignementPdf::centre)));
+  recap.ajouterBloc(
+      impressionTransactionChange::texte(QStringLiteral("Donné: ") + impressionTransactionChange::donne(op),
+                                         cadreImpression::style(12, false, AlignementPdf::centre)));
+  recap.ajouterBloc(impressionTransactionChange::texte(
+      QStringLiteral("Reçu: ") + impressionTransactionChange::valeurRecue(op),
+      cadreImpression::style(12, false, AlignementPdf::centre)));
   doc.ajouter<EspacePdf>(30);
 
   const auto signature = [](const QString& titre, const QString& nom, AlignementPdf a) {
     auto pile = std::make_unique<PilePdf>();
-    pile->ajouterBloc(texteITC(titre, cadreImpression::style(11, false, a)));
+    pile->ajouterBloc(impressionTransactionChange::texte(titre, cadreImpression::style(11, false, a)));
     pile->ajouterBloc(std::make_unique<EspacePdf>(40));
-    pile->ajouterBloc(texteITC(kSoulignesITC, cadreImpression::style(11, false, a)));
-    pile->ajouterBloc(texteITC(nom, cadreImpression::style(11, true, a)));
+    pile->ajouterBloc(impressionTransactionChange::texte(impressionTransactionChange::kSoulignes,
+                                                         cadreImpression::style(11, false, a)));
+    pile->ajouterBloc(impressionTransactionChange::texte(nom, cadreImpression::style(11, true, a)));
     return pile;
   };
-  const QString caissier = valeurITC(op, "nom_user").trimmed();
+  const QString caissier = impressionTransactionChange::valeur(op, "nom_user").trimmed();
   doc.ajouter<LignePdf>()
       .colonne(signature(QStringLiteral("Signature du caissier"), caissier.isEmpty() ? e.nom : caissier,
                          AlignementPdf::gauche))
-      .colonne(signature(QStringLiteral("Signature du client"), valeurITC(op, "client").trimmed(),
-                         AlignementPdf::droite));
+      .colonne(signature(QStringLiteral("Signature du client"),
+                         impressionTransactionChange::valeur(op, "client").trimmed(), AlignementPdf::droite));
   doc.ajouter<EspacePdf>(20);
   doc.ajouter<FiletPdf>(1, Qt::black, false, 4);
-  doc.ajouterBloc(qrITC(valeurITC(op, "iu"), 60));
+  doc.ajouterBloc(impressionTransactionChange::qr(impressionTransactionChange::valeur(op, "iu"), 60));
   doc.ajouter<EspacePdf>(8);
-  doc.ajouterBloc(texteITC(QStringLiteral("Scannez pour vérifier"),
-                           cadreImpression::style(9, false, AlignementPdf::centre, Qt::black, true)));
+  doc.ajouterBloc(impressionTransactionChange::texte(
+      QStringLiteral("Scannez pour vérifier"),
+      cadreImpression::style(9, false, AlignementPdf::centre, Qt::black, true)));
   return doc.produire();
 }
 
@@ -156,28 +168,32 @@ QByteArray ImpressionTransactionChange::pdfThermique(const QVariantMap& op, cons
     for (const auto& [libelle, valeur] : l) {
       doc.ajouter<EspacePdf>(1);
       doc.ajouter<LignePdf>()
-          .colonneFixe(texteITC(QString::fromUtf8(libelle), cadreImpression::style(8)), 58)
-          .colonne(texteITC(valeur, cadreImpression::style(8, true, AlignementPdf::droite)));
+          .colonneFixe(
+              impressionTransactionChange::texte(QString::fromUtf8(libelle), cadreImpression::style(8)), 58)
+          .colonne(impressionTransactionChange::texte(
+              valeur, cadreImpression::style(8, true, AlignementPdf::droite)));
       doc.ajouter<EspacePdf>(1);
     }
   };
   lignes({{"Date:", moment.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))},
-          {"N° Opération:", valeurITC(op, "iu")},
-          {"Opérateur:", operateurITC(op, e)},
-          {"Client:", valeurITC(op, "client")}});
+          {"N° Opération:", impressionTransactionChange::valeur(op, "iu")},
+          {"Opérateur:", impressionTransactionChange::operateur(op, e)},
+          {"Client:", impressionTransactionChange::valeur(op, "client")}});
   doc.ajouter<FiletPdf>(0.5, Qt::black, false, 1);
-  lignes({{"Donne:", donneITC(op)}, {"Reçoit:", recuITC(op)}, {"Taux appliqué:", tauxITC(op)}});
+  lignes({{"Donne:", impressionTransactionChange::donne(op)},
+          {"Reçoit:", impressionTransactionChange::valeurRecue(op)},
+          {"Taux appliqué:", impressionTransactionChange::taux(op)}});
   doc.ajouter<FiletPdf>(0.5, Qt::black, false, 1);
   doc.ajouter<FiletPdf>(0.5, Qt::black, false, 1);
-  doc.ajouterBloc(qrITC(valeurITC(op, "iu"), 50));
+  doc.ajouterBloc(impressionTransactionChange::qr(impressionTransactionChange::valeur(op, "iu"), 50));
   if (!e.mention.isEmpty() && e.mention != QLatin1String("null")) {
     doc.ajouter<EspacePdf>(8);
-    doc.ajouterBloc(texteITC(e.mention, centre(8, false, true)));
+    doc.ajouterBloc(impressionTransactionChange::texte(e.mention, centre(8, false, true)));
   }
   doc.ajouter<FiletPdf>(0.5, Qt::black, false, 1);
   if (e.meruva == QLatin1String("oui")) {
-    doc.ajouterBloc(texteITC(QStringLiteral("Application: MERUVA"), centre(7)));
-    doc.ajouterBloc(texteITC(QStringLiteral("par Quovane"), centre(7)));
+    doc.ajouterBloc(impressionTransactionChange::texte(QStringLiteral("Application: MERUVA"), centre(7)));
+    doc.ajouterBloc(impressionTransactionChange::texte(QStringLiteral("par Quovane"), centre(7)));
   }
   return doc.produire();
 }
@@ -221,7 +237,7 @@ ImpressionTransactionChange::ImpressionTransactionChange(QVariantMap operation, 
     lcar->addWidget(f);
   };
   filet();
-  const QString brute = valeurITC(_operation, "date_operation");
+  const QString brute = impressionTransactionChange::valeur(_operation, "date_operation");
   const QDateTime d = QDateTime::fromString(brute, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
   const QString date = d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) : brute;
   int i = 0;
@@ -237,14 +253,14 @@ ImpressionTransactionChange::ImpressionTransactionChange(QVariantMap operation, 
     l->addWidget(v, 1);
     lcar->addLayout(l);
   };
-  ligne("N° Opération :", valeurITC(_operation, "iu"));
+  ligne("N° Opération :", impressionTransactionChange::valeur(_operation, "iu"));
   ligne("Date :", date);
   ligne("Opérateur :", ServicesChange::operateur(_operation));
-  ligne("Client :", valeurITC(_operation, "client"));
+  ligne("Client :", impressionTransactionChange::valeur(_operation, "client"));
   filet();
-  ligne("Donné :", donneITC(_operation));
-  ligne("Reçu :", recuITC(_operation));
-  ligne("Taux appliqué :", tauxITC(_operation));
+  ligne("Donné :", impressionTransactionChange::donne(_operation));
+  ligne("Reçu :", impressionTransactionChange::valeurRecue(_operation));
+  ligne("Taux appliqué :", impressionTransactionChange::taux(_operation));
   lc->addWidget(carte, 0, Qt::AlignHCenter);
   auto* boutons = new QHBoxLayout;
   _reimprimer =
@@ -279,16 +295,17 @@ QByteArray ImpressionTransactionChange::document(const QDateTime& moment) const 
 
 QString ImpressionTransactionChange::textePartage(const QDateTime& moment) const {
   const QString tirets(19, QLatin1Char('-'));
-  const QStringList lignes{QStringLiteral("OPÉRATION DE CHANGE"),
-                           tirets,
-                           QStringLiteral("Donné : ") + donneITC(_operation),
-                           QStringLiteral("Reçu : ") + recuITC(_operation),
-                           QStringLiteral("Taux : ") + tauxITC(_operation),
-                           QStringLiteral("N° Opération : ") + valeurITC(_operation, "iu"),
-                           QStringLiteral("Date : ") + moment.toString(QStringLiteral("dd/MM/yyyy HH:mm")),
-                           QStringLiteral("Opérateur : ") + ServicesChange::operateur(_operation),
-                           tirets,
-                           QStringLiteral("Merci de votre confiance")};
+  const QStringList lignes{
+      QStringLiteral("OPÉRATION DE CHANGE"),
+      tirets,
+      QStringLiteral("Donné : ") + impressionTransactionChange::donne(_operation),
+      QStringLiteral("Reçu : ") + impressionTransactionChange::valeurRecue(_operation),
+      QStringLiteral("Taux : ") + impressionTransactionChange::taux(_operation),
+      QStringLiteral("N° Opération : ") + impressionTransactionChange::valeur(_operation, "iu"),
+      QStringLiteral("Date : ") + moment.toString(QStringLiteral("dd/MM/yyyy HH:mm")),
+      QStringLiteral("Opérateur : ") + ServicesChange::operateur(_operation),
+      tirets,
+      QStringLiteral("Merci de votre confiance")};
   return lignes.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
@@ -321,8 +338,9 @@ void ImpressionTransactionChange::ouvrirFormat() {
 
 void ImpressionTransactionChange::partager() {
   const QString texte = textePartage(horloge::maintenant());
-  const QString fichier = QDir::temp().filePath(chemins::nomFichierSur(
-      QStringLiteral("change_") + valeurITC(_operation, "iu") + QStringLiteral(".txt")));
+  const QString fichier = QDir::temp().filePath(
+      chemins::nomFichierSur(QStringLiteral("change_") +
+                             impressionTransactionChange::valeur(_operation, "iu") + QStringLiteral(".txt")));
   QSaveFile f(fichier);
   if (f.open(QIODevice::WriteOnly)) {
     f.write(texte.toUtf8());

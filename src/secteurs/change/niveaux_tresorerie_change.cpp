@@ -9,21 +9,22 @@
 
 const QString NiveauxTresorerieChange::kBanque = QStringLiteral("__BANQUE__");
 
+namespace niveauxTresorerieChange {
 namespace {
 // A number as the database gives it, a decimal text, else 0.
-double souplesNTC(const QVariant& v) {
+double souples(const QVariant& v) {
   if (const auto n = lecteurNombre::nombreNatif(v)) return *n;
   bool ok = false;
   const double d = v.toString().trimmed().toDouble(&ok);
   return ok ? d : 0.0;
 }
 
-double signeNTC(const Row& groupe) {
-  const double somme = souplesNTC(groupe.value(QStringLiteral("somme")));
+double signe(const Row& groupe) {
+  const double somme = souples(groupe.value(QStringLiteral("somme")));
   return groupe.value(QStringLiteral("sens")).toString() == QLatin1String("sortie") ? -somme : somme;
 }
 
-QMap<QString, double> cumulNTC(Executor* db, const QString& condition, const QVariantList& args) {
+QMap<QString, double> cumul(Executor* db, const QString& condition, const QVariantList& args) {
   QMap<QString, double> niveau;
   try {
     if (!db) throw std::runtime_error("base fermée");
@@ -32,7 +33,7 @@ QMap<QString, double> cumulNTC(Executor* db, const QString& condition, const QVa
                        "status = '0' AND ") +
             condition + QStringLiteral(" GROUP BY devise, sens"),
         args);
-    for (const Row& g : groupes) niveau[g.value(QStringLiteral("devise")).toString()] += signeNTC(g);
+    for (const Row& g : groupes) niveau[g.value(QStringLiteral("devise")).toString()] += signe(g);
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("NiveauxTresorerieChange._cumul : ") + texteErreur(e);
   }
@@ -40,6 +41,7 @@ QMap<QString, double> cumulNTC(Executor* db, const QString& condition, const QVa
   return niveau;
 }
 }  // namespace
+}  // namespace niveauxTresorerieChange
 
 QString DetenteurAgence::libelle() const {
   if (!nom.trimmed().isEmpty()) return nom.trimmed();
@@ -53,16 +55,17 @@ QCoro::Task<bool> NiveauxTresorerieChange::capitalEnregistre(Executor* db, QStri
       QStringLiteral("SELECT COUNT(*) AS n FROM caisse_change WHERE idm = ? AND type = 'CAPITAL' AND "
                      "status = '0'"),
       {idm});
-  co_return souplesNTC(r.value(0).value(QStringLiteral("n"))) > 0;
+  co_return niveauxTresorerieChange::souples(r.value(0).value(QStringLiteral("n"))) > 0;
 }
 
 QCoro::Task<QMap<QString, double>> NiveauxTresorerieChange::enBanque(Executor* db, QString idm) {
-  co_return cumulNTC(db, QStringLiteral("caissier_iu = ?"), {idm, kBanque});
+  co_return niveauxTresorerieChange::cumul(db, QStringLiteral("caissier_iu = ?"), {idm, kBanque});
 }
 
 QCoro::Task<QMap<QString, double>> NiveauxTresorerieChange::dansAgence(Executor* db, QString idSuc,
                                                                        QString idm) {
-  co_return cumulNTC(db, QStringLiteral("id_suc = ? AND caissier_iu IS NOT ?"), {idm, idSuc, kBanque});
+  co_return niveauxTresorerieChange::cumul(db, QStringLiteral("id_suc = ? AND caissier_iu IS NOT ?"),
+                                           {idm, idSuc, kBanque});
 }
 
 QCoro::Task<QList<DetenteurAgence>> NiveauxTresorerieChange::parCaissier(Executor* db, QString idSuc,
@@ -88,7 +91,7 @@ QCoro::Task<QList<DetenteurAgence>> NiveauxTresorerieChange::parCaissier(Executo
       } else if (nom.size() > liste[*it].nom.size()) {
         liste[*it].nom = nom;
       }
-      liste[*it].soldes[g.value(QStringLiteral("devise")).toString()] += signeNTC(g);
+      liste[*it].soldes[g.value(QStringLiteral("devise")).toString()] += niveauxTresorerieChange::signe(g);
     }
     std::stable_sort(liste.begin(), liste.end(), [](const DetenteurAgence& a, const DetenteurAgence& b) {
       return a.libelle().toLower() < b.libelle().toLower();

@@ -8,16 +8,17 @@
 
 #include <QPainter>
 
+namespace rapportOperationsChange {
 namespace {
-const QColor kBleuROC(0x19, 0x76, 0xD2);
+const QColor kBleu(0x19, 0x76, 0xD2);
 
 // The currency the gain was booked in; rows written before it was stored are in the currency handed out.
-QString deviseProfitROC(const QVariantMap& o) {
+QString deviseProfit(const QVariantMap& o) {
   const QString d = o.value(QStringLiteral("devise_profit")).toString().trimmed();
   return d.isEmpty() ? o.value(QStringLiteral("restituer")).toString() : d;
 }
 
-void ajouterROC(rapportOperationsChange::Totaux& t, const QString& devise, double montant) {
+void ajouter(rapportOperationsChange::Totaux& t, const QString& devise, double montant) {
   for (auto& [d, m] : t)
     if (d == devise) {
       m += montant;
@@ -26,29 +27,32 @@ void ajouterROC(rapportOperationsChange::Totaux& t, const QString& devise, doubl
   t.append({devise, montant});
 }
 
-void styleTableauROC(TableauPdf& t, double tailleEntete) {
+void styleTableau(TableauPdf& t, double tailleEntete) {
   t.styleEntete = StylePdf{tailleEntete, true, false, Qt::white};
   t.styleCorps = StylePdf{9};
-  t.fondEntete = kBleuROC;
+  t.fondEntete = kBleu;
   t.couleurBordure = QColor(0xE0, 0xE0, 0xE0);
 }
 
-std::unique_ptr<BlocPdf> texteROC(const QString& t, double taille, bool gras = false,
-                                  AlignementPdf a = AlignementPdf::gauche) {
+std::unique_ptr<BlocPdf> texte(const QString& t, double taille, bool gras = false,
+                               AlignementPdf a = AlignementPdf::gauche) {
   return std::make_unique<TextePdf>(t, StylePdf{taille, gras, false, Qt::black, a});
 }
 }  // namespace
+}  // namespace rapportOperationsChange
 
 namespace rapportOperationsChange {
 Synthese synthese(const QList<QVariantMap>& operations) {
   Synthese s;
   for (const QVariantMap& o : operations) {
-    ajouterROC(s.recu, o.value(QStringLiteral("provenance")).toString(),
-               lecteurNombre::valeur(o.value(QStringLiteral("montant_recu"))).value_or(0));
-    ajouterROC(s.remis, o.value(QStringLiteral("restituer")).toString(),
-               lecteurNombre::valeur(o.value(QStringLiteral("montant_remis"))).value_or(0));
-    ajouterROC(s.profit, deviseProfitROC(o),
-               lecteurNombre::valeur(o.value(QStringLiteral("profit"))).value_or(0));
+    rapportOperationsChange::ajouter(
+        s.recu, o.value(QStringLiteral("provenance")).toString(),
+        lecteurNombre::valeur(o.value(QStringLiteral("montant_recu"))).value_or(0));
+    rapportOperationsChange::ajouter(
+        s.remis, o.value(QStringLiteral("restituer")).toString(),
+        lecteurNombre::valeur(o.value(QStringLiteral("montant_remis"))).value_or(0));
+    rapportOperationsChange::ajouter(s.profit, deviseProfit(o),
+                                     lecteurNombre::valeur(o.value(QStringLiteral("profit"))).value_or(0));
   }
   return s;
 }
@@ -62,20 +66,21 @@ QByteArray pdf(const QList<QVariantMap>& operations, const Entete& e, QDate debu
   doc.setTitre(QStringLiteral("Rapport des opérations de change"));
   const QString jj = QStringLiteral("dd/MM/yyyy");
   auto gauche = std::make_unique<PilePdf>();
-  gauche->ajouterBloc(texteROC(e.entreprise, 16, true));
+  gauche->ajouterBloc(rapportOperationsChange::texte(e.entreprise, 16, true));
   gauche->ajouterBloc(std::make_unique<EspacePdf>(5));
-  gauche->ajouterBloc(texteROC(QStringLiteral("Succursale: ") + e.succursale, 10));
-  gauche->ajouterBloc(texteROC(QStringLiteral("Adresse: ") + e.adresse, 10));
-  gauche->ajouterBloc(texteROC(QStringLiteral("Tél: ") + e.telephone, 10));
+  gauche->ajouterBloc(rapportOperationsChange::texte(QStringLiteral("Succursale: ") + e.succursale, 10));
+  gauche->ajouterBloc(rapportOperationsChange::texte(QStringLiteral("Adresse: ") + e.adresse, 10));
+  gauche->ajouterBloc(rapportOperationsChange::texte(QStringLiteral("Tél: ") + e.telephone, 10));
   const AlignementPdf d = AlignementPdf::droite;
   auto droite = std::make_unique<PilePdf>();
-  droite->ajouterBloc(texteROC(QStringLiteral("Rapport des opérations de change"), 14, true, d));
-  droite->ajouterBloc(std::make_unique<EspacePdf>(5));
   droite->ajouterBloc(
-      texteROC(QStringLiteral("Période: ") + debut.toString(jj) + QStringLiteral(" - ") + fin.toString(jj),
-               10, false, d));
-  droite->ajouterBloc(texteROC(QStringLiteral("Généré par: ") + e.nom, 10, false, d));
-  droite->ajouterBloc(texteROC(
+      rapportOperationsChange::texte(QStringLiteral("Rapport des opérations de change"), 14, true, d));
+  droite->ajouterBloc(std::make_unique<EspacePdf>(5));
+  droite->ajouterBloc(rapportOperationsChange::texte(
+      QStringLiteral("Période: ") + debut.toString(jj) + QStringLiteral(" - ") + fin.toString(jj), 10, false,
+      d));
+  droite->ajouterBloc(rapportOperationsChange::texte(QStringLiteral("Généré par: ") + e.nom, 10, false, d));
+  droite->ajouterBloc(rapportOperationsChange::texte(
       QStringLiteral("Date: ") + moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), 10, false, d));
   doc.ajouter<LignePdf>().colonne(std::move(gauche)).colonne(std::move(droite));
   doc.ajouter<FiletPdf>(1.5, Qt::black, false, 2);
@@ -91,7 +96,7 @@ QByteArray pdf(const QList<QVariantMap>& operations, const Entete& e, QDate debu
                                    {QStringLiteral("Téléphone"), 80}};
   if (e.admin) colonnes.push_back({QStringLiteral("Profit"), 70});
   auto& table = doc.ajouter<TableauPdf>(colonnes);
-  styleTableauROC(table, 10);
+  styleTableau(table, 10);
   for (const QVariantMap& o : operations) {
     const QString brute = o.value(QStringLiteral("date_operation")).toString();
     const QDateTime d = QDateTime::fromString(brute, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -107,19 +112,19 @@ QByteArray pdf(const QList<QVariantMap>& operations, const Entete& e, QDate debu
     // Gains of several currencies share the column: each carries its unit.
     if (e.admin)
       cellules << montants::formatFr(lecteurNombre::valeur(o.value(QStringLiteral("profit"))).value_or(0)) +
-                      QLatin1Char(' ') + deviseProfitROC(o);
+                      QLatin1Char(' ') + deviseProfit(o);
     table.ajouterLigne(cellules);
   }
   doc.ajouter<EspacePdf>(20);
-  doc.ajouterBloc(texteROC(QStringLiteral("Synthèse par devise"), 12, true));
+  doc.ajouterBloc(rapportOperationsChange::texte(QStringLiteral("Synthèse par devise"), 12, true));
   doc.ajouter<EspacePdf>(10);
   const Synthese s = synthese(operations);
   const auto petit = [&doc](const QString& titre, const QString& entete, const Totaux& t) {
-    doc.ajouterBloc(texteROC(titre, 10, true));
+    doc.ajouterBloc(rapportOperationsChange::texte(titre, 10, true));
     doc.ajouter<EspacePdf>(5);
     auto bloc =
         std::make_unique<TableauPdf>(std::vector<ColonnePdf>{{QStringLiteral("Devise"), 80}, {entete, 100}});
-    styleTableauROC(*bloc, 9);
+    styleTableau(*bloc, 9);
     for (const auto& [devise, montant] : t) bloc->ajouterLigne({devise, montants::formatFr(montant)});
     doc.ajouter<LignePdf>().colonneFixe(std::move(bloc), 180).colonne(std::make_unique<EspacePdf>(0));
     doc.ajouter<EspacePdf>(15);
@@ -129,9 +134,10 @@ QByteArray pdf(const QList<QVariantMap>& operations, const Entete& e, QDate debu
   if (e.admin) petit(QStringLiteral("Profit par devise"), QStringLiteral("Profit total"), s.profit);
   doc.ajouter<EspacePdf>(20);
   auto signature = std::make_unique<PilePdf>();
-  signature->ajouterBloc(texteROC(QStringLiteral("Signature"), 10, false, AlignementPdf::centre));
+  signature->ajouterBloc(
+      rapportOperationsChange::texte(QStringLiteral("Signature"), 10, false, AlignementPdf::centre));
   signature->ajouterBloc(std::make_unique<EspacePdf>(30));
-  signature->ajouterBloc(texteROC(e.nom, 10, false, AlignementPdf::centre));
+  signature->ajouterBloc(rapportOperationsChange::texte(e.nom, 10, false, AlignementPdf::centre));
   doc.ajouter<LignePdf>().colonne(std::make_unique<EspacePdf>(0), 3).colonne(std::move(signature), 1);
   return doc.produire();
 }

@@ -6,12 +6,13 @@
 #include "impression/document_pdf.h"
 #include "secteurs/change/solde_caisse_change.h"
 
+namespace rapportSoldeCaisse {
 namespace {
-std::unique_ptr<BlocPdf> texteRSC(const QString& t, double taille = 10, bool gras = false) {
+std::unique_ptr<BlocPdf> texte(const QString& t, double taille = 10, bool gras = false) {
   return std::make_unique<TextePdf>(t, StylePdf{taille, gras});
 }
 
-std::vector<ColonnePdf> colonnesRSC() {
+std::vector<ColonnePdf> colonnes() {
   return {{QStringLiteral("N°"), 28},        {QStringLiteral("Date"), 64},
           {QStringLiteral("Heure"), 50},     {QStringLiteral("Caissier"), 0, 1.2},
           {QStringLiteral("Libelle"), 0, 2}, {QStringLiteral("Type"), 0, 1.4},
@@ -19,7 +20,7 @@ std::vector<ColonnePdf> colonnesRSC() {
           {QStringLiteral("Sortie"), 70}};
 }
 
-void styleRSC(TableauPdf& t) {
+void style(TableauPdf& t) {
   t.styleEntete = StylePdf{8, true};
   t.styleCorps = StylePdf{8};
   t.fondEntete = QColor(224, 224, 224);
@@ -27,6 +28,7 @@ void styleRSC(TableauPdf& t) {
   t.remplissage = 3;
 }
 }  // namespace
+}  // namespace rapportSoldeCaisse
 
 namespace rapportSoldeCaisse {
 Chiffres chiffres(const DonneesRapportCaisse& d) {
@@ -61,26 +63,28 @@ QByteArray pdf(const DonneesRapportCaisse& d, const Entete& e) {
   format.hauteur = 595.28;
   DocumentPdf doc(format.avecMarge(24));
   doc.setTitre(QStringLiteral("RAPPORT DE SOLDE DE CAISSE"));
-  doc.ajouterBloc(texteRSC(QStringLiteral("RAPPORT DE SOLDE DE CAISSE"), 16, true));
+  doc.ajouterBloc(rapportSoldeCaisse::texte(QStringLiteral("RAPPORT DE SOLDE DE CAISSE"), 16, true));
   doc.ajouter<EspacePdf>(4);
-  if (!e.entreprise.isEmpty()) doc.ajouterBloc(texteRSC(e.entreprise, 12, true));
-  if (!e.adresse.isEmpty()) doc.ajouterBloc(texteRSC(e.adresse));
-  if (!e.telephone.isEmpty()) doc.ajouterBloc(texteRSC(QStringLiteral("Tel: ") + e.telephone));
+  if (!e.entreprise.isEmpty()) doc.ajouterBloc(rapportSoldeCaisse::texte(e.entreprise, 12, true));
+  if (!e.adresse.isEmpty()) doc.ajouterBloc(rapportSoldeCaisse::texte(e.adresse));
+  if (!e.telephone.isEmpty())
+    doc.ajouterBloc(rapportSoldeCaisse::texte(QStringLiteral("Tel: ") + e.telephone));
   doc.ajouter<EspacePdf>(6);
-  doc.ajouterBloc(texteRSC(QStringLiteral("Periode : du ") + e.debut + QStringLiteral(" au ") + e.fin));
-  doc.ajouterBloc(texteRSC(QStringLiteral("Portee : ") + e.portee));
-  doc.ajouterBloc(texteRSC(QStringLiteral("Caissier : ") + e.caissier));
+  doc.ajouterBloc(
+      rapportSoldeCaisse::texte(QStringLiteral("Periode : du ") + e.debut + QStringLiteral(" au ") + e.fin));
+  doc.ajouterBloc(rapportSoldeCaisse::texte(QStringLiteral("Portee : ") + e.portee));
+  doc.ajouterBloc(rapportSoldeCaisse::texte(QStringLiteral("Caissier : ") + e.caissier));
   doc.ajouter<EspacePdf>(10);
-  doc.ajouterBloc(texteRSC(QStringLiteral("Soldes d'ouverture"), 10, true));
+  doc.ajouterBloc(rapportSoldeCaisse::texte(QStringLiteral("Soldes d'ouverture"), 10, true));
   doc.ajouter<EspacePdf>(2);
-  doc.ajouterBloc(texteRSC(soldesLigne(d.ouverture, c.devises)));
+  doc.ajouterBloc(rapportSoldeCaisse::texte(soldesLigne(d.ouverture, c.devises)));
   doc.ajouter<EspacePdf>(10);
 
   // The header row stands once, on the first page: a table of its own above the body.
-  auto& entete = doc.ajouter<TableauPdf>(colonnesRSC());
-  styleRSC(entete);
-  auto& corps = doc.ajouter<TableauPdf>(colonnesRSC());
-  styleRSC(corps);
+  auto& entete = doc.ajouter<TableauPdf>(rapportSoldeCaisse::colonnes());
+  rapportSoldeCaisse::style(entete);
+  auto& corps = doc.ajouter<TableauPdf>(rapportSoldeCaisse::colonnes());
+  rapportSoldeCaisse::style(corps);
   corps.afficherEntete = false;
   int n = 0;
   for (const Row& m : d.mouvements) {
@@ -96,12 +100,14 @@ QByteArray pdf(const DonneesRapportCaisse& d, const Entete& e) {
                         entree ? montant : QString(), sortie ? montant : QString()});
   }
   doc.ajouter<EspacePdf>(10);
-  doc.ajouterBloc(texteRSC(QStringLiteral("Totaux de la periode"), 10, true));
-  doc.ajouterBloc(texteRSC(QStringLiteral("Entrees : ") + soldesLigne(c.entrees, c.devises)));
-  doc.ajouterBloc(texteRSC(QStringLiteral("Sorties : ") + soldesLigne(c.sorties, c.devises)));
+  doc.ajouterBloc(rapportSoldeCaisse::texte(QStringLiteral("Totaux de la periode"), 10, true));
+  doc.ajouterBloc(
+      rapportSoldeCaisse::texte(QStringLiteral("Entrees : ") + soldesLigne(c.entrees, c.devises)));
+  doc.ajouterBloc(
+      rapportSoldeCaisse::texte(QStringLiteral("Sorties : ") + soldesLigne(c.sorties, c.devises)));
   doc.ajouter<EspacePdf>(8);
-  doc.ajouterBloc(texteRSC(QStringLiteral("Soldes de cloture"), 10, true));
-  doc.ajouterBloc(texteRSC(soldesLigne(c.cloture, c.devises)));
+  doc.ajouterBloc(rapportSoldeCaisse::texte(QStringLiteral("Soldes de cloture"), 10, true));
+  doc.ajouterBloc(rapportSoldeCaisse::texte(soldesLigne(c.cloture, c.devises)));
   return doc.produire();
 }
 }  // namespace rapportSoldeCaisse

@@ -21,26 +21,27 @@
 const QString ServicesChange::kCheminPaires = QStringLiteral("/meruva/mob/api_produits_change.php");
 const QString ServicesChange::kCheminOperations = QStringLiteral("/meruva/mob/api_operations_change.php");
 
+namespace servicesChange {
 namespace {
 // Tails already given in the current second.
-QString secondeDerniereSCH;
-QSet<QString> queuesSCH;
+QString secondeDerniere;
+QSet<QString> queues;
 
 // A rate or an amount as typed: one decimal comma or point, no other text.
-std::optional<double> saisieSCH(const QString& texte) {
+std::optional<double> saisie(const QString& texte) {
   const QString t = texte.trimmed();
   if (t.isEmpty()) return std::nullopt;
   return lecteurNombre::lire(t);
 }
 
-QString texteSCH(const QVariant& v) {
+QString texte(const QVariant& v) {
   if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
     return montants::formatSimple(v.toDouble());
   return v.toString();
 }
 
-void colonnesSCH(Executor& db, const QString& table, const QList<std::pair<QString, QString>>& ajouts,
-                 const QString& suffixe, const QString& prefixeErreur) {
+void colonnes(Executor& db, const QString& table, const QList<std::pair<QString, QString>>& ajouts,
+              const QString& suffixe, const QString& prefixeErreur) {
   try {
     QSet<QString> noms;
     for (const Row& r : db.rawQuery(QStringLiteral("PRAGMA table_info(%1)").arg(table)))
@@ -55,6 +56,7 @@ void colonnesSCH(Executor& db, const QString& table, const QList<std::pair<QStri
   }
 }
 }  // namespace
+}  // namespace servicesChange
 
 QCoro::Task<QJsonObject> ServicesChange::poster(QString chemin, ChampsFormulaire champs, int delaiMs) {
   ReponseServeur r =
@@ -75,28 +77,28 @@ QCoro::Task<QJsonObject> ServicesChange::poster(QString chemin, ChampsFormulaire
 
 QString ServicesChange::nouvelIu() {
   const QString seconde = horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss"));
-  if (seconde != secondeDerniereSCH) {
-    secondeDerniereSCH = seconde;
-    queuesSCH.clear();
+  if (seconde != servicesChange::secondeDerniere) {
+    servicesChange::secondeDerniere = seconde;
+    servicesChange::queues.clear();
   }
   QString queue;
   do {
     queue = queueIu();
-  } while (queuesSCH.contains(queue));
-  queuesSCH.insert(queue);
+  } while (servicesChange::queues.contains(queue));
+  servicesChange::queues.insert(queue);
   return seconde + queue;
 }
 
 void ServicesChange::migrer(Executor& db) {
-  colonnesSCH(db, QStringLiteral("produits_change"),
-              {{QStringLiteral("operation"), QStringLiteral("TEXT DEFAULT 'multiplier'")},
-               {QStringLiteral("type_taux"), QStringLiteral("TEXT DEFAULT 'achat'")}},
-              QStringLiteral("."), QStringLiteral("Erreur lors de la migration: "));
-  colonnesSCH(db, QStringLiteral("operations_changes"),
-              {{QStringLiteral("client"), QStringLiteral("TEXT")},
-               {QStringLiteral("tel_client"), QStringLiteral("TEXT")}},
-              QStringLiteral(" à operations_changes."),
-              QStringLiteral("Erreur lors de la migration de operations_changes: "));
+  servicesChange::colonnes(db, QStringLiteral("produits_change"),
+                           {{QStringLiteral("operation"), QStringLiteral("TEXT DEFAULT 'multiplier'")},
+                            {QStringLiteral("type_taux"), QStringLiteral("TEXT DEFAULT 'achat'")}},
+                           QStringLiteral("."), QStringLiteral("Erreur lors de la migration: "));
+  servicesChange::colonnes(db, QStringLiteral("operations_changes"),
+                           {{QStringLiteral("client"), QStringLiteral("TEXT")},
+                            {QStringLiteral("tel_client"), QStringLiteral("TEXT")}},
+                           QStringLiteral(" à operations_changes."),
+                           QStringLiteral("Erreur lors de la migration de operations_changes: "));
   DatabaseService::viderCacheColonnes();
 }
 
@@ -140,7 +142,8 @@ QString ServicesChange::refusSaisie(const SaisiePaire& s) {
     return QStringLiteral("La devise de provenance et celle restituée doivent être différentes");
   if (s.operation.isEmpty()) return QStringLiteral("Choisissez l'opération (Multiplier ou Diviser)");
   if (s.typeTaux.isEmpty()) return QStringLiteral("Choisissez le type de taux (Achat ou Vente)");
-  if (const auto achat = lecteurNombre::montant(s.tauxAchat, QStringLiteral("Taux d'achat"), ChangeReglages::reglesTaux());
+  if (const auto achat =
+          lecteurNombre::montant(s.tauxAchat, QStringLiteral("Taux d'achat"), ChangeReglages::reglesTaux());
       !achat)
     return achat.refus;
   if (const auto vente =
@@ -177,7 +180,7 @@ QCoro::Task<ServicesChange::Issue> ServicesChange::enregistrerPaire(SaisiePaire 
     co_return Issue{refus, QStringLiteral("orange")};
   if (co_await coupleExiste(s, enLigne))
     co_return Issue{QStringLiteral("Ce couple de devises existe déjà"), QStringLiteral("orange")};
-  const double achat = *saisieSCH(s.tauxAchat), vente = *saisieSCH(s.tauxVente);
+  const double achat = *servicesChange::saisie(s.tauxAchat), vente = *servicesChange::saisie(s.tauxVente);
   QList<std::pair<QString, QVariant>> valeurs{
       {QStringLiteral("provenance"), s.provenance}, {QStringLiteral("restituer"), s.restituer},
       {QStringLiteral("taux_achat"), achat},        {QStringLiteral("taux_vente"), vente},
@@ -193,7 +196,7 @@ QCoro::Task<ServicesChange::Issue> ServicesChange::enregistrerPaire(SaisiePaire 
     ChampsFormulaire champs{
         {QStringLiteral("action"), modification ? QStringLiteral("update") : QStringLiteral("insert")}};
     if (modification) champs.append({QStringLiteral("id"), QString::number(s.id)});
-    for (const auto& [c, v] : valeurs) champs.append({c, texteSCH(v)});
+    for (const auto& [c, v] : valeurs) champs.append({c, servicesChange::texte(v)});
     co_await poster(kCheminPaires, champs);
   } else {
     co_await DatabaseService::instance().database();
@@ -233,22 +236,25 @@ double ServicesChange::tauxApplique(const QVariantMap& paire) {
       .value_or(0);
 }
 
+namespace servicesChange {
 namespace {
-bool diviseSCH(const QVariantMap& paire) {
+bool divise(const QVariantMap& paire) {
   return paire.value(QStringLiteral("operation")).toString() == QLatin1String("diviser");
 }
-double quotientSCH(double x, double taux) { return taux == 0 ? 0.0 : x / taux; }
+double quotient(double x, double taux) { return taux == 0 ? 0.0 : x / taux; }
 }  // namespace
+}  // namespace servicesChange
 
 double ServicesChange::montantRemis(const QVariantMap& paire, double recu) {
   const double r = tauxApplique(paire);
-  return diviseSCH(paire) ? quotientSCH(recu, r) : recu * r;
+  return servicesChange::divise(paire) ? servicesChange::quotient(recu, r) : recu * r;
 }
 
 double ServicesChange::profit(const QVariantMap& paire, double recu) {
   const double a = lecteurNombre::champ(paire, "taux_achat");
   const double v = lecteurNombre::champ(paire, "taux_vente");
-  if (diviseSCH(paire)) return std::abs(quotientSCH(recu, v) - quotientSCH(recu, a));
+  if (servicesChange::divise(paire))
+    return std::abs(servicesChange::quotient(recu, v) - servicesChange::quotient(recu, a));
   return std::abs(recu * v - recu * a);
 }
 
@@ -302,7 +308,7 @@ QCoro::Task<ServicesChange::Operation> ServicesChange::enregistrerOperation(QVar
   const QString sens = provenance + QStringLiteral(" → ") + restituer;
   if (enLigne) {
     ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("insert")}};
-    for (const auto& [c, v] : valeurs) champs.append({c, texteSCH(v)});
+    for (const auto& [c, v] : valeurs) champs.append({c, servicesChange::texte(v)});
     co_await poster(kCheminOperations, champs);
     // The server holds the operation: the ledger's own failures stay silent from here on.
     co_await CaisseChangeService::enregistrerMouvement(
@@ -479,14 +485,16 @@ QCoro::Task<ServicesChange::Transfert> ServicesChange::importerOperations(QDate 
   co_return t;
 }
 
+namespace servicesChange {
 namespace {
-int compteSCH(const QJsonValue& v) {
+int compte(const QJsonValue& v) {
   if (v.isDouble()) return int(v.toDouble());
   bool ok = false;
   const int n = v.toString().trimmed().toInt(&ok);
   return ok ? n : 0;
 }
 }  // namespace
+}  // namespace servicesChange
 
 QCoro::Task<ServicesChange::Transfert> ServicesChange::exporterOperations(QDate debut, QDate fin) {
   const QString idm = preference::texte(QStringLiteral("idm"));
@@ -509,8 +517,8 @@ QCoro::Task<ServicesChange::Transfert> ServicesChange::exporterOperations(QDate 
         {QStringLiteral("idm"), idm},
         {QStringLiteral("operations"), QString::fromUtf8(QJsonDocument(lot).toJson(QJsonDocument::Compact))}};
     const QJsonObject r = co_await poster(kCheminOperations, champs, 90000);
-    t.ajouts += compteSCH(r.value(QStringLiteral("inserted")));
-    t.misesAJour += compteSCH(r.value(QStringLiteral("updated")));
+    t.ajouts += servicesChange::compte(r.value(QStringLiteral("inserted")));
+    t.misesAJour += servicesChange::compte(r.value(QStringLiteral("updated")));
   }
   co_return t;
 }

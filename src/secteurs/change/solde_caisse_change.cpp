@@ -22,17 +22,18 @@
 
 const QString SoldeCaisseChange::kBanque = QStringLiteral("__BANQUE__");
 
+namespace soldeCaisseChange {
 namespace {
-const QString kTableSCC = QStringLiteral("caisse_change");
-bool panneInitialSCC = false;
+const QString kTable = QStringLiteral("caisse_change");
+bool panneInitial = false;
 
-QCoro::Task<ReponseServeur> posterSCC(ChampsFormulaire champs, int delaiMs) {
+QCoro::Task<ReponseServeur> poster(ChampsFormulaire champs, int delaiMs) {
   co_return co_await ServeurClient::instance().postFormulaire(CaisseChangeService::kChemin, champs,
                                                               horloge::delaiMs(delaiMs));
 }
 
 // The answer of a form: "insufficient" carries what the holder has.
-void verifierFormulaireSCC(const ReponseServeur& r) {
+void verifierFormulaire(const ReponseServeur& r) {
   const QJsonObject o = SoldeCaisseChange::decode(r).toObject();
   const QString statut = serveur::texte(o.value(QStringLiteral("status")));
   if (statut == QLatin1String("insufficient"))
@@ -42,7 +43,7 @@ void verifierFormulaireSCC(const ReponseServeur& r) {
   throw ErreurMeruva(m.isEmpty() ? QStringLiteral("Erreur serveur") : m);
 }
 
-Rows lignesSCC(const QJsonValue& v) {
+Rows lignes(const QJsonValue& v) {
   Rows lignes;
   for (const QJsonValue& e : v.toArray())
     if (e.isObject()) lignes << e.toObject().toVariantMap();
@@ -50,7 +51,7 @@ Rows lignesSCC(const QJsonValue& v) {
 }
 
 // An object of amounts: non-objects give nothing, 0 amounts are left out.
-QMap<QString, double> montantsJsonSCC(const QJsonValue& v) {
+QMap<QString, double> montantsJson(const QJsonValue& v) {
   QMap<QString, double> m;
   const QJsonObject o = v.toObject();
   for (auto it = o.begin(); it != o.end(); ++it) {
@@ -60,23 +61,23 @@ QMap<QString, double> montantsJsonSCC(const QJsonValue& v) {
   return m;
 }
 
-QString soldeSqlSCC() {
+QString soldeSql() {
   return QStringLiteral(
       "COALESCE(SUM(CASE WHEN sens = 'entree' THEN montant END), 0) - "
       "COALESCE(SUM(CASE WHEN sens = 'sortie' THEN montant END), 0)");
 }
 
-QString heureSCC() { return horloge::maintenant().toString(QStringLiteral("HH:mm:ss")); }
+QString heure() { return horloge::maintenant().toString(QStringLiteral("HH:mm:ss")); }
 
-ChampsFormulaire champsSCC(const char* action, std::initializer_list<QPair<const char*, QString>> valeurs) {
+ChampsFormulaire champs(const char* action, std::initializer_list<QPair<const char*, QString>> valeurs) {
   ChampsFormulaire c{{QStringLiteral("action"), QString::fromLatin1(action)}};
   for (const auto& [cle, v] : valeurs) c.append({QString::fromLatin1(cle), v});
   return c;
 }
 
-Row ligneSimpleSCC(const ContexteSoldeCaisse& ctx, const QString& iu, const QString& idSuc,
-                   const QString& caissier, const QString& nom, const QString& devise, double montant,
-                   const QString& type, const QString& libelle, const QString& date, const QString& heure) {
+Row ligneSimple(const ContexteSoldeCaisse& ctx, const QString& iu, const QString& idSuc,
+                const QString& caissier, const QString& nom, const QString& devise, double montant,
+                const QString& type, const QString& libelle, const QString& date, const QString& heure) {
   return Row{{QStringLiteral("iu"), iu},
              {QStringLiteral("idm"), ctx.idm},
              {QStringLiteral("id_suc"), idSuc},
@@ -95,17 +96,17 @@ Row ligneSimpleSCC(const ContexteSoldeCaisse& ctx, const QString& iu, const QStr
 }
 
 // The holder must cover the amount, to the cent.
-void controlerFondsSCC(Executor& ex, const ContexteSoldeCaisse& ctx, const QString& idSuc,
-                       const QString& devise, double montant) {
+void controlerFonds(Executor& ex, const ContexteSoldeCaisse& ctx, const QString& idSuc, const QString& devise,
+                    double montant) {
   if (!ctx.reglesFonds) return;
   const double solde = SoldeCaisseChange::soldeHorsLigne(ex, ctx, idSuc, ctx.email, devise);
   if (montants::centimes(montant) > montants::centimes(solde)) throw FondsInsuffisantsCaisse(solde);
 }
 
-QString dernierIuSCC;
+QString dernierIu;
 
-PaireCaisse paireSCC(const QString& date, const QString& devise, const QString& heure,
-                     const QString& reference, double montant, const QString& idSuc) {
+PaireCaisse paire(const QString& date, const QString& devise, const QString& heure, const QString& reference,
+                  double montant, const QString& idSuc) {
   PaireCaisse p;
   p.date = date;
   p.devise = devise;
@@ -116,7 +117,7 @@ PaireCaisse paireSCC(const QString& date, const QString& devise, const QString& 
   return p;
 }
 
-Row utilisateurSCC(const Row& r, const char* colonneSuc) {
+Row utilisateur(const Row& r, const char* colonneSuc) {
   QString role = enTexte::champ(r, "role");
   if (!r.contains(QStringLiteral("role"))) role = QStringLiteral("User");
   QString suc = enTexte::champ(r, colonneSuc);
@@ -128,15 +129,16 @@ Row utilisateurSCC(const Row& r, const char* colonneSuc) {
 }
 
 // A later row of the same currency replaces the earlier one.
-void poserOuvertureSCC(DonneesRapportCaisse& d, const QString& devise, double solde) {
+void poserOuverture(DonneesRapportCaisse& d, const QString& devise, double solde) {
   if (!d.ouverture.contains(devise)) d.ordreOuverture << devise;
   d.ouverture.insert(devise, solde);
 }
 
-int entierSCC(const QJsonValue& v) {
+int entier(const QJsonValue& v) {
   return static_cast<int>(std::lround(SoldeCaisseChange::toDouble(v.toVariant())));
 }
 }  // namespace
+}  // namespace soldeCaisseChange
 
 ContexteSoldeCaisse ContexteSoldeCaisse::lire() {
   ContexteSoldeCaisse c;
@@ -160,7 +162,7 @@ FondsInsuffisantsCaisse::FondsInsuffisantsCaisse(double disponible)
                    QLatin1Char(')')),
       _disponible(disponible) {}
 
-void SoldeCaisseChange::setPanneInitial(bool oui) { panneInitialSCC = oui; }
+void SoldeCaisseChange::setPanneInitial(bool oui) { soldeCaisseChange::panneInitial = oui; }
 
 QString SoldeCaisseChange::typeFr(const QString& type) {
   static const QHash<QString, QString> kLibelles{
@@ -253,10 +255,11 @@ QCoro::Task<Rows> SoldeCaisseChange::chargerSoldes(ContexteSoldeCaisse ctx) {
   Rows brutes;
   if (ctx.enLigne) {
     const ChampsFormulaire champs =
-        champsSCC("get_soldes", {{"idm", ctx.idm},
-                                 {"id_suc", ctx.admin() ? QString() : ctx.idSuc},
-                                 {"caissier_iu", ctx.admin() ? QString() : ctx.email}});
-    brutes = lignesSCC(serveur::data(objetSucces(co_await posterSCC(champs, 20000))));
+        soldeCaisseChange::champs("get_soldes", {{"idm", ctx.idm},
+                                                 {"id_suc", ctx.admin() ? QString() : ctx.idSuc},
+                                                 {"caissier_iu", ctx.admin() ? QString() : ctx.email}});
+    brutes = soldeCaisseChange::lignes(
+        serveur::data(objetSucces(co_await soldeCaisseChange::poster(champs, 20000))));
   } else {
     Executor* db = co_await DatabaseService::instance().database();
     QVariantList args{ctx.idm, kBanque};
@@ -265,14 +268,14 @@ QCoro::Task<Rows> SoldeCaisseChange::chargerSoldes(ContexteSoldeCaisse ctx) {
       filtre = QStringLiteral(" AND caissier_iu = ?");
       args << ctx.email;
     }
-    brutes =
-        db->rawQuery(QStringLiteral("SELECT id_suc, caissier_iu, caissier_nom, devise, ") + soldeSqlSCC() +
-                         QStringLiteral(" AS solde FROM caisse_change WHERE status = '0' AND idm = ? AND "
-                                        "COALESCE(caissier_iu, '') <> ?") +
-                         filtre +
-                         QStringLiteral(" GROUP BY id_suc, caissier_iu, caissier_nom, devise "
-                                        "ORDER BY id_suc, caissier_nom, devise"),
-                     args);
+    brutes = db->rawQuery(
+        QStringLiteral("SELECT id_suc, caissier_iu, caissier_nom, devise, ") + soldeCaisseChange::soldeSql() +
+            QStringLiteral(" AS solde FROM caisse_change WHERE status = '0' AND idm = ? AND "
+                           "COALESCE(caissier_iu, '') <> ?") +
+            filtre +
+            QStringLiteral(" GROUP BY id_suc, caissier_iu, caissier_nom, devise "
+                           "ORDER BY id_suc, caissier_nom, devise"),
+        args);
   }
   Rows soldes;
   for (Row r : brutes) {
@@ -289,21 +292,21 @@ QCoro::Task<NiveauxCaisse> SoldeCaisseChange::chargerNiveaux(ContexteSoldeCaisse
   NiveauxCaisse n;
   if (!ctx.admin()) co_return n;
   if (ctx.enLigne) {
-    const ChampsFormulaire champs0 = champsSCC("get_niveaux", {{"idm", ctx.idm}});
-    const QJsonObject o = objetSucces(co_await posterSCC(champs0, 20000));
-    n.banque = montantsJsonSCC(o.value(QStringLiteral("banque")));
+    const ChampsFormulaire champs0 = soldeCaisseChange::champs("get_niveaux", {{"idm", ctx.idm}});
+    const QJsonObject o = objetSucces(co_await soldeCaisseChange::poster(champs0, 20000));
+    n.banque = soldeCaisseChange::montantsJson(o.value(QStringLiteral("banque")));
     const QJsonObject agences = o.value(QStringLiteral("agences")).toObject();
     for (auto it = agences.begin(); it != agences.end(); ++it) {
       if (!it.value().isObject()) continue;
       const QJsonObject a = it.value().toObject();
-      const QMap<QString, double> total = montantsJsonSCC(a.value(QStringLiteral("total")));
+      const QMap<QString, double> total = soldeCaisseChange::montantsJson(a.value(QStringLiteral("total")));
       if (!total.isEmpty()) n.agences.append({it.key(), total});
       QList<DetenteurAgence> detenteurs;
       const QJsonObject d = a.value(QStringLiteral("detenteurs")).toObject();
       for (auto jt = d.begin(); jt != d.end(); ++jt) {
         const QJsonObject h = jt.value().toObject();
         detenteurs << DetenteurAgence{jt.key(), serveur::texte(h.value(QStringLiteral("nom"))),
-                                      montantsJsonSCC(h.value(QStringLiteral("soldes")))};
+                                      soldeCaisseChange::montantsJson(h.value(QStringLiteral("soldes")))};
       }
       std::sort(detenteurs.begin(), detenteurs.end(), [](const DetenteurAgence& x, const DetenteurAgence& y) {
         return x.libelle().toLower() < y.libelle().toLower();
@@ -337,16 +340,17 @@ QCoro::Task<NiveauxCaisse> SoldeCaisseChange::chargerNiveaux(ContexteSoldeCaisse
 QCoro::Task<Rows> SoldeCaisseChange::mouvementsDetenteur(ContexteSoldeCaisse ctx, BornesPeriode bornes,
                                                          QString iu, QString idSuc, QString recherche) {
   if (ctx.enLigne) {
-    ChampsFormulaire champs = champsSCC("get_history", {{"tous", QStringLiteral("1")},
-                                                        {"idm", ctx.idm},
-                                                        {"id_suc", idSuc},
-                                                        {"caissier_iu", iu},
-                                                        {"search", recherche}});
+    ChampsFormulaire champs = soldeCaisseChange::champs("get_history", {{"tous", QStringLiteral("1")},
+                                                                        {"idm", ctx.idm},
+                                                                        {"id_suc", idSuc},
+                                                                        {"caissier_iu", iu},
+                                                                        {"search", recherche}});
     if (!bornes.vides()) {
       champs.append({QStringLiteral("date_debut"), bornes.borneDebut});
       champs.append({QStringLiteral("date_fin"), bornes.borneFin});
     }
-    co_return lignesSCC(serveur::data(objetSucces(co_await posterSCC(champs, 25000))));
+    co_return soldeCaisseChange::lignes(
+        serveur::data(objetSucces(co_await soldeCaisseChange::poster(champs, 25000))));
   }
   Executor* db = co_await DatabaseService::instance().database();
   QString sql =
@@ -380,8 +384,8 @@ QString SoldeCaisseChange::nouvelIu() {
   do {
     iu = QStringLiteral("CC") + horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmsszzz")) +
          queueIu();
-  } while (iu == dernierIuSCC);
-  dernierIuSCC = iu;
+  } while (iu == soldeCaisseChange::dernierIu);
+  soldeCaisseChange::dernierIu = iu;
   return iu;
 }
 
@@ -411,14 +415,14 @@ void SoldeCaisseChange::insererPaire(Executor& ex, const ContexteSoldeCaisse& ct
                {QStringLiteral("status"), QStringLiteral("0")},
                {QStringLiteral("etat"), QStringLiteral("no")}};
   };
-  ex.insert(kTableSCC, ligne(true), Conflit::Replace);
-  ex.insert(kTableSCC, ligne(false), Conflit::Replace);
+  ex.insert(soldeCaisseChange::kTable, ligne(true), Conflit::Replace);
+  ex.insert(soldeCaisseChange::kTable, ligne(false), Conflit::Replace);
 }
 
 double SoldeCaisseChange::soldeHorsLigne(Executor& ex, const ContexteSoldeCaisse& ctx, const QString& idSuc,
                                          const QString& iu, const QString& devise) {
   const Rows r =
-      ex.rawQuery(QStringLiteral("SELECT ") + soldeSqlSCC() +
+      ex.rawQuery(QStringLiteral("SELECT ") + soldeCaisseChange::soldeSql() +
                       QStringLiteral(" AS solde FROM caisse_change WHERE status = '0' AND idm = ? AND "
                                      "id_suc = ? AND caissier_iu = ? AND devise = ?"),
                   {ctx.idm, idSuc, iu, devise});
@@ -428,31 +432,32 @@ double SoldeCaisseChange::soldeHorsLigne(Executor& ex, const ContexteSoldeCaisse
 QCoro::Task<QString> SoldeCaisseChange::enregistrerCapital(ContexteSoldeCaisse ctx, QString date,
                                                            QString devise, double montant) {
   const QString iu = nouvelIu();
-  const QString heure = heureSCC();
+  const QString heure = soldeCaisseChange::heure();
   const QString libelle = QStringLiteral("Capital de départ déposé en banque");
   if (ctx.enLigne) {
-    const ChampsFormulaire champs1 = champsSCC("ligne_libre", {{"iu", iu},
-                                                               {"idm", ctx.idm},
-                                                               {"id_suc", kBanque},
-                                                               {"caissier_iu", kBanque},
-                                                               {"caissier_nom", QStringLiteral("Banque")},
-                                                               {"devise", devise},
-                                                               {"sens", QStringLiteral("entree")},
-                                                               {"montant", enTexte::decimal(montant)},
-                                                               {"type", QStringLiteral("CAPITAL")},
-                                                               {"libelle", libelle},
-                                                               {"date_operation", date},
-                                                               {"heure", heure},
-                                                               {"user", ctx.nom},
-                                                               {"status", QStringLiteral("0")}});
-    verifierFormulaireSCC(co_await posterSCC(champs1, 20000));
+    const ChampsFormulaire champs1 =
+        soldeCaisseChange::champs("ligne_libre", {{"iu", iu},
+                                                  {"idm", ctx.idm},
+                                                  {"id_suc", kBanque},
+                                                  {"caissier_iu", kBanque},
+                                                  {"caissier_nom", QStringLiteral("Banque")},
+                                                  {"devise", devise},
+                                                  {"sens", QStringLiteral("entree")},
+                                                  {"montant", enTexte::decimal(montant)},
+                                                  {"type", QStringLiteral("CAPITAL")},
+                                                  {"libelle", libelle},
+                                                  {"date_operation", date},
+                                                  {"heure", heure},
+                                                  {"user", ctx.nom},
+                                                  {"status", QStringLiteral("0")}});
+    soldeCaisseChange::verifierFormulaire(co_await soldeCaisseChange::poster(champs1, 20000));
     co_return iu;
   }
   co_await DatabaseService::instance().database();
   DatabaseService::instance().insert(
-      kTableSCC,
-      ligneSimpleSCC(ctx, iu, kBanque, kBanque, QStringLiteral("Banque"), devise, montant,
-                     QStringLiteral("CAPITAL"), libelle, date, heure),
+      soldeCaisseChange::kTable,
+      soldeCaisseChange::ligneSimple(ctx, iu, kBanque, kBanque, QStringLiteral("Banque"), devise, montant,
+                                     QStringLiteral("CAPITAL"), libelle, date, heure),
       Conflit::Replace);
   co_return iu;
 }
@@ -461,10 +466,10 @@ QCoro::Task<QString> SoldeCaisseChange::enregistrerMouvementBanque(ContexteSolde
                                                                    QString devise, QString idSuc,
                                                                    bool retrait, double montant) {
   const QString iu = nouvelIu();
-  const QString heure = heureSCC();
+  const QString heure = soldeCaisseChange::heure();
   const QString libelle = retrait ? QStringLiteral("Retrait de banque") : QStringLiteral("Dépôt en banque");
   if (ctx.enLigne) {
-    const ChampsFormulaire champs = champsSCC(
+    const ChampsFormulaire champs = soldeCaisseChange::champs(
         "mouvement_banque", {{"iu", iu},
                              {"idm", ctx.idm},
                              {"id_suc", idSuc},
@@ -477,10 +482,10 @@ QCoro::Task<QString> SoldeCaisseChange::enregistrerMouvementBanque(ContexteSolde
                              {"heure", heure},
                              {"user", ctx.nom},
                              {"libelle", libelle}});
-    verifierFormulaireSCC(co_await posterSCC(champs, 20000));
+    soldeCaisseChange::verifierFormulaire(co_await soldeCaisseChange::poster(champs, 20000));
     co_return iu;
   }
-  PaireCaisse p = paireSCC(date, devise, heure, iu, montant, QString());
+  PaireCaisse p = soldeCaisseChange::paire(date, devise, heure, iu, montant, QString());
   const QString banque = QStringLiteral("Banque");
   if (retrait) {
     p.idSucSortie = kBanque, p.iuSortant = kBanque, p.nomSortant = banque;
@@ -503,7 +508,7 @@ QCoro::Task<QString> SoldeCaisseChange::enregistrerInitial(ContexteSoldeCaisse c
                                                            QString compteNom, QString date, QString devise,
                                                            QString idSuc, double montant) {
   const QString iu = nouvelIu();
-  const QString heure = heureSCC();
+  const QString heure = soldeCaisseChange::heure();
   if (compteIu.isEmpty()) compteNom.clear();
   const QString libelle = !compteIu.isEmpty() && !compteNom.isEmpty()
                               ? QStringLiteral("Solde initial - provenance : ") + compteNom
@@ -515,21 +520,22 @@ QCoro::Task<QString> SoldeCaisseChange::enregistrerInitial(ContexteSoldeCaisse c
                                                    devise, montant, idSuc, libelleTreso, iu);
     std::exception_ptr echec;
     try {
-      if (panneInitialSCC) throw ErreurMeruva(QStringLiteral("Panne simulée"));
-      const ChampsFormulaire champs2 = champsSCC("set_initial", {{"iu", iu},
-                                                                 {"idm", ctx.idm},
-                                                                 {"id_suc", idSuc},
-                                                                 {"caissier_iu", ctx.email},
-                                                                 {"caissier_nom", ctx.nom},
-                                                                 {"devise", devise},
-                                                                 {"montant", enTexte::decimal(montant)},
-                                                                 {"date_operation", date},
-                                                                 {"heure", heure},
-                                                                 {"user", ctx.nom},
-                                                                 {"libelle", libelle},
-                                                                 {"compte_iu", compteIu},
-                                                                 {"compte_nom", compteNom}});
-      verifierFormulaireSCC(co_await posterSCC(champs2, 20000));
+      if (soldeCaisseChange::panneInitial) throw ErreurMeruva(QStringLiteral("Panne simulée"));
+      const ChampsFormulaire champs2 =
+          soldeCaisseChange::champs("set_initial", {{"iu", iu},
+                                                    {"idm", ctx.idm},
+                                                    {"id_suc", idSuc},
+                                                    {"caissier_iu", ctx.email},
+                                                    {"caissier_nom", ctx.nom},
+                                                    {"devise", devise},
+                                                    {"montant", enTexte::decimal(montant)},
+                                                    {"date_operation", date},
+                                                    {"heure", heure},
+                                                    {"user", ctx.nom},
+                                                    {"libelle", libelle},
+                                                    {"compte_iu", compteIu},
+                                                    {"compte_nom", compteNom}});
+      soldeCaisseChange::verifierFormulaire(co_await soldeCaisseChange::poster(champs2, 20000));
     } catch (...) {
       echec = std::current_exception();
     }
@@ -548,98 +554,101 @@ QCoro::Task<QString> SoldeCaisseChange::enregistrerInitial(ContexteSoldeCaisse c
     co_return iu;
   }
   co_await DatabaseService::instance().database();
-  Row ligne = ligneSimpleSCC(ctx, iu, idSuc, ctx.email, ctx.nom, devise, montant, QStringLiteral("INITIAL"),
-                             libelle, date, heure);
+  Row ligne = soldeCaisseChange::ligneSimple(ctx, iu, idSuc, ctx.email, ctx.nom, devise, montant,
+                                             QStringLiteral("INITIAL"), libelle, date, heure);
   ligne.insert(QStringLiteral("compte_iu"), compteIu);
   ligne.insert(QStringLiteral("compte_nom"), compteNom);
   DatabaseService::instance().transaction([&](Executor& ex) {
     if (!compteIu.isEmpty())
       TresorerieService::sortiePourCaisse(ex, ctx.email, ctx.nom, compteIu, ctx.reglesFonds, date, devise,
                                           montant, idSuc, libelleTreso, iu);
-    if (panneInitialSCC) throw ErreurMeruva(QStringLiteral("Panne simulée"));
-    ex.insert(kTableSCC, ligne, Conflit::Replace);
+    if (soldeCaisseChange::panneInitial) throw ErreurMeruva(QStringLiteral("Panne simulée"));
+    ex.insert(soldeCaisseChange::kTable, ligne, Conflit::Replace);
   });
   co_return iu;
 }
 
+namespace soldeCaisseChange {
 namespace {
 // A hand-over between the signed-in user and `autre`: a dotation goes from the admin to a cashier, a
 // restitution from a cashier back to an admin. The money always leaves the signed-in user.
-struct RemiseSCC {
+struct Remise {
   const char* action;
   bool versCaissier;
   QString motif, typeSortie, typeEntree;
 };
-QCoro::Task<QString> remettreSCC(RemiseSCC r, ContexteSoldeCaisse ctx, Row autre, QString date,
-                                 QString devise, QString idSuc, double montant) {
+QCoro::Task<QString> remettre(Remise r, ContexteSoldeCaisse ctx, Row autre, QString date, QString devise,
+                              QString idSuc, double montant) {
   const QString iu = SoldeCaisseChange::nouvelIu();
-  const QString heure = heureSCC();
+  const QString heure = soldeCaisseChange::heure();
   const QString oIu = enTexte::champ(autre, "email"), oNom = enTexte::champ(autre, "nom");
   if (ctx.enLigne) {
     const QString adminIu = r.versCaissier ? ctx.email : oIu, adminNom = r.versCaissier ? ctx.nom : oNom,
                   userIu = r.versCaissier ? oIu : ctx.email, userNom = r.versCaissier ? oNom : ctx.nom;
-    const ChampsFormulaire champs =
-        champsSCC(r.action, {{"iu", iu},
-                             {"idm", ctx.idm},
-                             {"id_suc", idSuc},
-                             {"devise", devise},
-                             {"montant", enTexte::decimal(montant)},
-                             {"admin_iu", adminIu},
-                             {"admin_nom", adminNom},
-                             {"user_iu", userIu},
-                             {"user_nom", userNom},
-                             {"date_operation", date},
-                             {"heure", heure},
-                             {"user", ctx.nom},
-                             {"check_funds", ctx.reglesFonds ? QStringLiteral("1") : QStringLiteral("0")}});
-    verifierFormulaireSCC(co_await posterSCC(champs, 20000));
+    const ChampsFormulaire champs = soldeCaisseChange::champs(
+        r.action, {{"iu", iu},
+                   {"idm", ctx.idm},
+                   {"id_suc", idSuc},
+                   {"devise", devise},
+                   {"montant", enTexte::decimal(montant)},
+                   {"admin_iu", adminIu},
+                   {"admin_nom", adminNom},
+                   {"user_iu", userIu},
+                   {"user_nom", userNom},
+                   {"date_operation", date},
+                   {"heure", heure},
+                   {"user", ctx.nom},
+                   {"check_funds", ctx.reglesFonds ? QStringLiteral("1") : QStringLiteral("0")}});
+    verifierFormulaire(co_await soldeCaisseChange::poster(champs, 20000));
     co_return iu;
   }
-  PaireCaisse p = paireSCC(date, devise, heure, iu, montant, idSuc);
+  PaireCaisse p = paire(date, devise, heure, iu, montant, idSuc);
   p.iuSortant = ctx.email, p.nomSortant = ctx.nom, p.typeSortie = r.typeSortie;
   p.libelleSortie = r.motif + QStringLiteral(" a ") + oNom;
   p.iuEntrant = oIu, p.nomEntrant = oNom, p.typeEntree = r.typeEntree;
   p.libelleEntree = r.motif + QStringLiteral(" recue de ") + ctx.nom;
   co_await DatabaseService::instance().database();
   DatabaseService::instance().transaction([&](Executor& ex) {
-    controlerFondsSCC(ex, ctx, idSuc, devise, montant);
+    controlerFonds(ex, ctx, idSuc, devise, montant);
     SoldeCaisseChange::insererPaire(ex, ctx, p);
   });
   co_return iu;
 }
 }  // namespace
+}  // namespace soldeCaisseChange
 
 QCoro::Task<QString> SoldeCaisseChange::enregistrerDotation(ContexteSoldeCaisse ctx, QString date,
                                                             QString devise, QString idSuc, Row caissier,
                                                             double montant) {
-  return remettreSCC({"dispatch", true, QStringLiteral("Dotation"), QStringLiteral("DISPATCH_OUT"),
-                      QStringLiteral("DISPATCH_IN")},
-                     std::move(ctx), std::move(caissier), std::move(date), std::move(devise),
-                     std::move(idSuc), montant);
+  return soldeCaisseChange::remettre({"dispatch", true, QStringLiteral("Dotation"),
+                                      QStringLiteral("DISPATCH_OUT"), QStringLiteral("DISPATCH_IN")},
+                                     std::move(ctx), std::move(caissier), std::move(date), std::move(devise),
+                                     std::move(idSuc), montant);
 }
 
 QCoro::Task<QString> SoldeCaisseChange::enregistrerRestitution(ContexteSoldeCaisse ctx, Row admin,
                                                                QString date, QString devise, QString idSuc,
                                                                double montant) {
-  return remettreSCC({"restitution", false, QStringLiteral("Restitution"), QStringLiteral("RESTITUTION_OUT"),
-                      QStringLiteral("RESTITUTION_IN")},
-                     std::move(ctx), std::move(admin), std::move(date), std::move(devise), std::move(idSuc),
-                     montant);
+  return soldeCaisseChange::remettre({"restitution", false, QStringLiteral("Restitution"),
+                                      QStringLiteral("RESTITUTION_OUT"), QStringLiteral("RESTITUTION_IN")},
+                                     std::move(ctx), std::move(admin), std::move(date), std::move(devise),
+                                     std::move(idSuc), montant);
 }
 
 QCoro::Task<Rows> SoldeCaisseChange::chargerCaissiers(ContexteSoldeCaisse ctx) {
   Rows liste;
   try {
     if (ctx.enLigne) {
-      const ChampsFormulaire champs5 = champsSCC("get_caissiers", {{"idm", ctx.idm}});
-      const ReponseServeur r = co_await posterSCC(champs5, 20000);
-      for (const Row& u : lignesSCC(serveur::data(objetSucces(r)))) liste << utilisateurSCC(u, "id_suc");
+      const ChampsFormulaire champs5 = soldeCaisseChange::champs("get_caissiers", {{"idm", ctx.idm}});
+      const ReponseServeur r = co_await soldeCaisseChange::poster(champs5, 20000);
+      for (const Row& u : soldeCaisseChange::lignes(serveur::data(objetSucces(r))))
+        liste << soldeCaisseChange::utilisateur(u, "id_suc");
     } else {
       Executor* db = co_await DatabaseService::instance().database();
       for (const Row& u :
            db->rawQuery(QStringLiteral("SELECT email, nom, role, idsuc FROM login WHERE idm = ? ORDER BY id"),
                         {ctx.idm}))
-        liste << utilisateurSCC(u, "idsuc");
+        liste << soldeCaisseChange::utilisateur(u, "idsuc");
     }
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("[CAISSE] Utilisateurs indisponibles : ") + texteErreur(e);
@@ -655,15 +664,16 @@ QCoro::Task<DonneesRapportCaisse> SoldeCaisseChange::chargerRapport(ContexteSold
                                                                     QString idSuc) {
   DonneesRapportCaisse d;
   if (ctx.enLigne) {
-    const ChampsFormulaire champs6 = champsSCC("get_report", {{"idm", ctx.idm},
-                                                              {"id_suc", idSuc},
-                                                              {"caissier_iu", caissier},
-                                                              {"date_debut", debut},
-                                                              {"date_fin", fin}});
-    const QJsonObject o = objetSucces(co_await posterSCC(champs6, 25000));
-    for (const Row& r : lignesSCC(o.value(QStringLiteral("ouverture"))))
-      poserOuvertureSCC(d, enTexte::champ(r, "devise"), toDouble(r.value(QStringLiteral("solde"))));
-    d.mouvements = lignesSCC(o.value(QStringLiteral("mouvements")));
+    const ChampsFormulaire champs6 = soldeCaisseChange::champs("get_report", {{"idm", ctx.idm},
+                                                                              {"id_suc", idSuc},
+                                                                              {"caissier_iu", caissier},
+                                                                              {"date_debut", debut},
+                                                                              {"date_fin", fin}});
+    const QJsonObject o = objetSucces(co_await soldeCaisseChange::poster(champs6, 25000));
+    for (const Row& r : soldeCaisseChange::lignes(o.value(QStringLiteral("ouverture"))))
+      soldeCaisseChange::poserOuverture(d, enTexte::champ(r, "devise"),
+                                        toDouble(r.value(QStringLiteral("solde"))));
+    d.mouvements = soldeCaisseChange::lignes(o.value(QStringLiteral("mouvements")));
     co_return d;
   }
   Executor* db = co_await DatabaseService::instance().database();
@@ -678,11 +688,12 @@ QCoro::Task<DonneesRapportCaisse> SoldeCaisseChange::chargerRapport(ContexteSold
     args << caissier;
   }
   for (const Row& r :
-       db->rawQuery(QStringLiteral("SELECT devise, ") + soldeSqlSCC() +
+       db->rawQuery(QStringLiteral("SELECT devise, ") + soldeCaisseChange::soldeSql() +
                         QStringLiteral(" AS solde FROM caisse_change WHERE ") + base +
                         QStringLiteral(" AND date_operation < ? GROUP BY devise ORDER BY devise"),
                     args + QVariantList{debut}))
-    poserOuvertureSCC(d, enTexte::champ(r, "devise"), toDouble(r.value(QStringLiteral("solde"))));
+    soldeCaisseChange::poserOuverture(d, enTexte::champ(r, "devise"),
+                                      toDouble(r.value(QStringLiteral("solde"))));
   // The report's columns only: a month holds tens of thousands of movements, each converted column
   // by column.
   d.mouvements = db->rawQuery(
@@ -701,15 +712,17 @@ QCoro::Task<Rows> SoldeCaisseChange::chargerHistorique(ContexteSoldeCaisse ctx, 
                                                        QString recherche) {
   recherche = recherche.trimmed();
   if (ctx.enLigne) {
-    ChampsFormulaire champs = champsSCC("get_history", {{"idm", ctx.idm},
-                                                        {"id_suc", ctx.admin() ? QString() : ctx.idSuc},
-                                                        {"caissier_iu", ctx.admin() ? QString() : ctx.email},
-                                                        {"search", recherche}});
+    ChampsFormulaire champs =
+        soldeCaisseChange::champs("get_history", {{"idm", ctx.idm},
+                                                  {"id_suc", ctx.admin() ? QString() : ctx.idSuc},
+                                                  {"caissier_iu", ctx.admin() ? QString() : ctx.email},
+                                                  {"search", recherche}});
     if (!debut.isEmpty() && !fin.isEmpty()) {
       champs.append({QStringLiteral("date_debut"), debut});
       champs.append({QStringLiteral("date_fin"), fin});
     }
-    co_return lignesSCC(serveur::data(objetSucces(co_await posterSCC(champs, 25000))));
+    co_return soldeCaisseChange::lignes(
+        serveur::data(objetSucces(co_await soldeCaisseChange::poster(champs, 25000))));
   }
   Executor* db = co_await DatabaseService::instance().database();
   QString sql = QStringLiteral(
@@ -740,9 +753,9 @@ QCoro::Task<> SoldeCaisseChange::supprimerOperation(ContexteSoldeCaisse ctx, Row
   const bool sortieTreso = enTexte::champ(ligne, "type").toUpper() == QLatin1String("INITIAL") &&
                            !enTexte::champ(ligne, "compte_iu").isEmpty() && !iu.isEmpty();
   if (ctx.enLigne) {
-    const ChampsFormulaire champs =
-        champsSCC("delete_operation", {{"idm", ctx.idm}, {"iu", iu}, {"reference", reference}});
-    objetSucces(co_await posterSCC(champs, 20000));
+    const ChampsFormulaire champs = soldeCaisseChange::champs(
+        "delete_operation", {{"idm", ctx.idm}, {"iu", iu}, {"reference", reference}});
+    objetSucces(co_await soldeCaisseChange::poster(champs, 20000));
     if (sortieTreso) co_await TresorerieService::annuler(iu);
     co_return;
   }
@@ -817,8 +830,8 @@ BilanTransfertCaisse SoldeCaisseChange::fusionner(Executor& ex, const QString& i
       QStringList noms;
       for (qsizetype i = 0; i < kColonnes.size(); ++i)
         if (presentes & (1u << i)) noms << kColonnes.at(i);
-      bloc = ex.insertionEnBloc(kTableSCC, noms << QStringLiteral("status") << QStringLiteral("etat"),
-                                Conflit::Replace);
+      bloc = ex.insertionEnBloc(soldeCaisseChange::kTable,
+                                noms << QStringLiteral("status") << QStringLiteral("etat"), Conflit::Replace);
     }
     bloc->ajouter(valeurs);
     ++bilan.ajouts;
@@ -828,12 +841,13 @@ BilanTransfertCaisse SoldeCaisseChange::fusionner(Executor& ex, const QString& i
 
 QCoro::Task<BilanTransfertCaisse> SoldeCaisseChange::importer(ContexteSoldeCaisse ctx, QString debut,
                                                               QString fin) {
-  const ChampsFormulaire champs7 = champsSCC("sync_import", {{"idm", ctx.idm},
-                                                             {"id_suc", ctx.admin() ? QString() : ctx.idSuc},
-                                                             {"date_debut", debut},
-                                                             {"date_fin", fin}});
-  const QJsonObject o = objetSucces(co_await posterSCC(champs7, 120000));
-  const Rows lignes = lignesSCC(o.value(QStringLiteral("data")));
+  const ChampsFormulaire champs7 =
+      soldeCaisseChange::champs("sync_import", {{"idm", ctx.idm},
+                                                {"id_suc", ctx.admin() ? QString() : ctx.idSuc},
+                                                {"date_debut", debut},
+                                                {"date_fin", fin}});
+  const QJsonObject o = objetSucces(co_await soldeCaisseChange::poster(champs7, 120000));
+  const Rows lignes = soldeCaisseChange::lignes(o.value(QStringLiteral("data")));
   co_await DatabaseService::instance().database();
   co_return DatabaseService::instance().transaction(
       [&](Executor& ex) { return fusionner(ex, ctx.idm, lignes); });
@@ -852,13 +866,13 @@ QCoro::Task<std::optional<BilanTransfertCaisse>> SoldeCaisseChange::exporter(Con
     QJsonArray lot;
     for (qsizetype j = i; j < std::min<qsizetype>(i + kLot, lignes.size()); ++j)
       lot.append(QJsonObject::fromVariantMap(lignes.at(j)));
-    const ChampsFormulaire champs =
-        champsSCC("sync_export",
-                  {{"idm", ctx.idm},
-                   {"operations", QString::fromUtf8(QJsonDocument(lot).toJson(QJsonDocument::Compact))}});
-    const QJsonObject o = objetSucces(co_await posterSCC(champs, 90000));
-    bilan.ajouts += entierSCC(o.value(QStringLiteral("inserted")));
-    bilan.misesAJour += entierSCC(o.value(QStringLiteral("updated")));
+    const ChampsFormulaire champs = soldeCaisseChange::champs(
+        "sync_export",
+        {{"idm", ctx.idm},
+         {"operations", QString::fromUtf8(QJsonDocument(lot).toJson(QJsonDocument::Compact))}});
+    const QJsonObject o = objetSucces(co_await soldeCaisseChange::poster(champs, 90000));
+    bilan.ajouts += soldeCaisseChange::entier(o.value(QStringLiteral("inserted")));
+    bilan.misesAJour += soldeCaisseChange::entier(o.value(QStringLiteral("updated")));
   }
   co_return bilan;
 }

@@ -32,7 +32,6 @@
 #include "impression/rapport_genere.h"
 #include "secteurs/change/change_reglages.h"
 #include "secteurs/change/rapport_solde_caisse.h"
-#include "ui/succursale_picker.h"
 #include "tresorerie/tresorerie_service.h"
 #include "ui/anneau.h"
 #include "ui/attente_page.h"
@@ -48,31 +47,33 @@
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/question_confirmation.h"
+#include "ui/succursale_picker.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
 
+namespace soldeCaisseChangePage {
 namespace {
-const QColor kIndigoSCP{0x3F, 0x51, 0xB5};
-const QColor kVioletSCP{0x5E, 0x35, 0xB1};
-const QColor kOrangeSCP{0xE6, 0x51, 0x00};
-const QColor kGrisBleuSCP{0x54, 0x6E, 0x7A};
-SoldeCaisseChangePage::ChoixPeriode choixPeriodeSCP;
+const QColor kIndigo{0x3F, 0x51, 0xB5};
+const QColor kViolet{0x5E, 0x35, 0xB1};
+const QColor kOrange{0xE6, 0x51, 0x00};
+const QColor kGrisBleu{0x54, 0x6E, 0x7A};
+SoldeCaisseChangePage::ChoixPeriode choixPeriode;
 
-QLabel* grasSCP(const QString& texte, QWidget* parent, int taille = 0) {
+QLabel* gras(const QString& texte, QWidget* parent, int taille = 0) {
   auto* l = libelle::simple(texte, parent);
   l->setStyleSheet(QStringLiteral("font-weight: 700;") +
                    (taille ? QStringLiteral(" font-size: %1px;").arg(taille) : QString()));
   return l;
 }
 
-QString puceSCP(double montant, const QString& devise) {
+QString puce(double montant, const QString& devise) {
   return montants::formatCourt(montant) + QLatin1Char(' ') + devise;
 }
 
 // A framed line that reacts to a tap anywhere on it.
-class TapSCP : public QFrame {
+class Tap : public QFrame {
  public:
-  TapSCP(QWidget* parent, std::function<void()> clic) : QFrame(parent), _clic(std::move(clic)) {
+  Tap(QWidget* parent, std::function<void()> clic) : QFrame(parent), _clic(std::move(clic)) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
   }
@@ -92,7 +93,7 @@ class TapSCP : public QFrame {
   std::function<void()> _clic;
 };
 
-QWidget* pucesSCP(QWidget* parent, const QStringList& textes) {
+QWidget* puces(QWidget* parent, const QStringList& textes) {
   auto* w = new QWidget(parent);
   auto* l = disposition::ligne(w, {}, 6);
   for (const QString& t : textes) {
@@ -105,7 +106,7 @@ QWidget* pucesSCP(QWidget* parent, const QStringList& textes) {
   return w;
 }
 
-void viderSCP(QVBoxLayout* l) {
+void vider(QVBoxLayout* l) {
   while (QLayoutItem* it = l->takeAt(0)) {
     if (QWidget* w = it->widget()) {
       // Hidden at once: a redraw must not show the former one until it is deleted.
@@ -117,7 +118,7 @@ void viderSCP(QVBoxLayout* l) {
   }
 }
 
-QWidget* attenteSCP(QWidget* parent) {
+QWidget* attente(QWidget* parent) {
   auto* w = new QWidget(parent);
   auto* l = new QVBoxLayout(w);
   l->addStretch();
@@ -129,7 +130,7 @@ QWidget* attenteSCP(QWidget* parent) {
 }
 
 // A movement of a holder's history.
-QWidget* ligneMouvementSCP(QWidget* parent, const Row& r) {
+QWidget* ligneMouvement(QWidget* parent, const Row& r) {
   const bool entree = enTexte::champ(r, "sens") == QLatin1String("entree");
   const QColor couleur = entree ? theme::kVertSucces : theme::kRougeErreur;
   auto* w = new QWidget(parent);
@@ -151,10 +152,10 @@ QWidget* ligneMouvementSCP(QWidget* parent, const Row& r) {
   date->setObjectName(QStringLiteral("dateMouvement"));
   col->addWidget(date);
   l->addLayout(col, 1);
-  auto* montant = libelle::simple((entree ? QStringLiteral("+") : QStringLiteral("-")) +
-                                      puceSCP(SoldeCaisseChange::toDouble(r.value(QStringLiteral("montant"))),
-                                              enTexte::champ(r, "devise")),
-                                  w);
+  auto* montant = libelle::simple(
+      (entree ? QStringLiteral("+") : QStringLiteral("-")) +
+          puce(SoldeCaisseChange::toDouble(r.value(QStringLiteral("montant"))), enTexte::champ(r, "devise")),
+      w);
   montant->setObjectName(QStringLiteral("montantMouvement"));
   montant->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;")
                              .arg((theme::estSombre() ? couleur.lighter(150) : couleur).name()));
@@ -162,8 +163,8 @@ QWidget* ligneMouvementSCP(QWidget* parent, const Row& r) {
   return w;
 }
 
-QPushButton* boutonChampSCP(QVBoxLayout* col, QWidget* parent, const char* nom, const QString& libelle,
-                            const QString& icone) {
+QPushButton* boutonChamp(QVBoxLayout* col, QWidget* parent, const char* nom, const QString& libelle,
+                         const QString& icone) {
   col->addWidget(libelle::simple(icone + QLatin1Char(' ') + libelle, parent));
   auto* b = new QPushButton(parent);
   b->setObjectName(QString::fromLatin1(nom));
@@ -174,8 +175,8 @@ QPushButton* boutonChampSCP(QVBoxLayout* col, QWidget* parent, const char* nom, 
   return b;
 }
 
-QComboBox* listeSCP(QVBoxLayout* col, QWidget* parent, const char* nom, const QString& libelle,
-                    const QString& icone) {
+QComboBox* liste(QVBoxLayout* col, QWidget* parent, const char* nom, const QString& libelle,
+                 const QString& icone) {
   col->addWidget(libelle::simple(icone + QLatin1Char(' ') + libelle, parent));
   auto* c = new QComboBox(parent);
   c->setObjectName(QString::fromLatin1(nom));
@@ -186,8 +187,8 @@ QComboBox* listeSCP(QVBoxLayout* col, QWidget* parent, const char* nom, const QS
 }
 
 // A date field: the date as "dd/MM/yyyy"; a tap opens the picker up to today.
-QPushButton* champDateSCP(QVBoxLayout* col, QDialog* d, const char* nom, const QString& libelle, QDate date) {
-  QPushButton* b = boutonChampSCP(col, d, nom, libelle, QStringLiteral("📅"));
+QPushButton* champDate(QVBoxLayout* col, QDialog* d, const char* nom, const QString& libelle, QDate date) {
+  QPushButton* b = soldeCaisseChangePage::boutonChamp(col, d, nom, libelle, QStringLiteral("📅"));
   b->setProperty("date", date);
   b->setText(date.toString(QStringLiteral("dd/MM/yyyy")));
   QObject::connect(b, &QPushButton::clicked, d, [b, libelle] {
@@ -206,15 +207,18 @@ QPushButton* champDateSCP(QVBoxLayout* col, QDialog* d, const char* nom, const Q
   return b;
 }
 
-QString dateDeSCP(QDialog* d, const char* nom) {
+QString dateDe(QDialog* d, const char* nom) {
   return d->findChild<QPushButton*>(QString::fromLatin1(nom))
       ->property("date")
       .toDate()
       .toString(QStringLiteral("yyyy-MM-dd"));
 }
 }  // namespace
+}  // namespace soldeCaisseChangePage
 
-void SoldeCaisseChangePage::setChoixPeriode(ChoixPeriode choix) { choixPeriodeSCP = std::move(choix); }
+void SoldeCaisseChangePage::setChoixPeriode(ChoixPeriode choix) {
+  soldeCaisseChangePage::choixPeriode = std::move(choix);
+}
 
 SoldeCaisseChangePage::SoldeCaisseChangePage(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("SoldeCaisseChangePage"));
@@ -240,7 +244,7 @@ SoldeCaisseChangePage::SoldeCaisseChangePage(QWidget* parent) : QWidget(parent) 
 
   _pile = new QStackedWidget(this);
   racine->addWidget(_pile, 1);
-  _pile->addWidget(attenteSCP(_pile));
+  _pile->addWidget(soldeCaisseChangePage::attente(_pile));
   auto* defile = defilement::zone(_pile, QStringLiteral("listeSoldes"));
   auto* fond = surface::fond(defile, "transparent");
   defile->setWidget(fond);
@@ -451,7 +455,7 @@ QList<QPair<QString, Rows>> SoldeCaisseChangePage::groupesSoldes(
 }
 
 void SoldeCaisseChangePage::_dessiner() {
-  viderSCP(_liste);
+  soldeCaisseChangePage::vider(_liste);
   if (_chargement) {
     _pile->setCurrentIndex(0);
     return;
@@ -461,7 +465,8 @@ void SoldeCaisseChangePage::_dessiner() {
   _liste->addWidget(_actionsRow(fond));
   if (_ctx.admin()) {
     _liste->addWidget(_carteOuEstArgent(fond));
-    _liste->addWidget(grasSCP(QStringLiteral("Soldes par caissier / succursale"), fond, 15));
+    _liste->addWidget(
+        soldeCaisseChangePage::gras(QStringLiteral("Soldes par caissier / succursale"), fond, 15));
     _liste->addWidget(_soldesAdmin(fond));
   }
   _liste->addStretch();
@@ -471,18 +476,18 @@ void SoldeCaisseChangePage::_dessiner() {
 QWidget* SoldeCaisseChangePage::_mesSoldesCard(QWidget* parent) {
   auto* carte = carte::cadre(parent, QStringLiteral("mesSoldes"));
   auto* l = disposition::colonne(carte, {16, 12, 16, 12});
-  l->addWidget(grasSCP(QStringLiteral("👛 Mon solde — ") + _ctx.nom, carte, 15));
+  l->addWidget(soldeCaisseChangePage::gras(QStringLiteral("👛 Mon solde — ") + _ctx.nom, carte, 15));
   QStringList puces;
   for (const Row& r : _soldes)
     if (enTexte::champ(r, "caissier_iu") == _ctx.email)
-      puces << puceSCP(SoldeCaisseChange::toDouble(r.value(QStringLiteral("solde"))),
-                       enTexte::champ(r, "devise"));
+      puces << soldeCaisseChangePage::puce(SoldeCaisseChange::toDouble(r.value(QStringLiteral("solde"))),
+                                           enTexte::champ(r, "devise"));
   if (puces.isEmpty()) {
     auto* vide = libelle::simple(QStringLiteral("Aucun solde pour le moment"), carte, "discret");
     vide->setObjectName(QStringLiteral("videSoldes"));
     l->addWidget(vide);
   } else {
-    l->addWidget(pucesSCP(carte, puces));
+    l->addWidget(soldeCaisseChangePage::puces(carte, puces));
   }
   return carte;
 }
@@ -503,14 +508,14 @@ QWidget* SoldeCaisseChangePage::_soldesAdmin(QWidget* parent) {
     auto* lc = disposition::ligne(carte, {14, 10, 14, 10});
     lc->addWidget(libelle::simple(QStringLiteral("👤"), carte));
     auto* col = new QVBoxLayout;
-    auto* titre = grasSCP(libelle, carte);
+    auto* titre = soldeCaisseChangePage::gras(libelle, carte);
     titre->setObjectName(QStringLiteral("libelleCaissier"));
     col->addWidget(titre);
     QStringList puces;
     for (const Row& r : lignes)
-      puces << puceSCP(SoldeCaisseChange::toDouble(r.value(QStringLiteral("solde"))),
-                       enTexte::champ(r, "devise"));
-    col->addWidget(pucesSCP(carte, puces));
+      puces << soldeCaisseChangePage::puce(SoldeCaisseChange::toDouble(r.value(QStringLiteral("solde"))),
+                                           enTexte::champ(r, "devise"));
+    col->addWidget(soldeCaisseChangePage::puces(carte, puces));
     lc->addLayout(col, 1);
     l->addWidget(carte);
   }
@@ -519,13 +524,13 @@ QWidget* SoldeCaisseChangePage::_soldesAdmin(QWidget* parent) {
 
 QWidget* SoldeCaisseChangePage::_carteOuEstArgent(QWidget* parent) {
   if (!_niveaux.capital && _niveaux.banque.isEmpty()) {
-    auto* carte = new TapSCP(parent, [this] { _openCapitalForm(); });
+    auto* carte = new soldeCaisseChangePage::Tap(parent, [this] { _openCapitalForm(); });
     carte->setObjectName(QStringLiteral("carteCapitalDepart"));
     carte->setProperty("role", "carte");
     auto* l = disposition::ligne(carte, {16, 12, 16, 12});
     l->addWidget(libelle::simple(QStringLiteral("🏦"), carte));
     auto* col = new QVBoxLayout;
-    col->addWidget(grasSCP(QStringLiteral("Capital de départ"), carte, 15));
+    col->addWidget(soldeCaisseChangePage::gras(QStringLiteral("Capital de départ"), carte, 15));
     auto* texte =
         libelle::simple(QStringLiteral("Pour un bureau agréé : enregistrez le capital déposé en banque. Vous "
                                        "pourrez ensuite en retirer vers vos agences et y redéposer."),
@@ -539,7 +544,7 @@ QWidget* SoldeCaisseChangePage::_carteOuEstArgent(QWidget* parent) {
   auto* carte = carte::cadre(parent, QStringLiteral("carteOuEstArgent"));
   auto* l = disposition::colonne(carte, {16, 12, 16, 12}, 8);
   auto* entete = new QHBoxLayout;
-  entete->addWidget(grasSCP(QStringLiteral("🏦 Où est votre argent"), carte, 15), 1);
+  entete->addWidget(soldeCaisseChangePage::gras(QStringLiteral("🏦 Où est votre argent"), carte, 15), 1);
   auto* ajouter = bouton::outil(QStringLiteral("➕"), QStringLiteral("Capital, retrait ou dépôt"), carte,
                                 QStringLiteral("menuBanque"), "icone");
   ajouter->setAccessibleName(QStringLiteral("Capital, retrait ou dépôt"));
@@ -547,7 +552,7 @@ QWidget* SoldeCaisseChangePage::_carteOuEstArgent(QWidget* parent) {
   entete->addWidget(ajouter);
   l->addLayout(entete);
 
-  auto* banque = new TapSCP(carte, [this] {
+  auto* banque = new soldeCaisseChangePage::Tap(carte, [this] {
     _ouvrirHistoriqueDetenteur(SoldeCaisseChange::kBanque, QStringLiteral("Opérations bancaires"));
   });
   banque->setObjectName(QStringLiteral("enBanque"));
@@ -556,14 +561,14 @@ QWidget* SoldeCaisseChangePage::_carteOuEstArgent(QWidget* parent) {
   auto* lb = disposition::ligne(banque, {12, 8, 12, 8});
   auto* cb = new QVBoxLayout;
   cb->addWidget(libelle::simple(QStringLiteral("En banque"), banque, "discret"));
-  auto* montantBanque = grasSCP(SoldeCaisseChange::montants(_niveaux.banque), banque);
+  auto* montantBanque = soldeCaisseChangePage::gras(SoldeCaisseChange::montants(_niveaux.banque), banque);
   montantBanque->setObjectName(QStringLiteral("montantBanque"));
   cb->addWidget(montantBanque);
   lb->addLayout(cb, 1);
   lb->addWidget(libelle::simple(QStringLiteral("🕘"), banque));
   l->addWidget(banque);
 
-  l->addWidget(grasSCP(QStringLiteral("Dans les agences"), carte));
+  l->addWidget(soldeCaisseChangePage::gras(QStringLiteral("Dans les agences"), carte));
   if (_niveaux.agences.isEmpty()) {
     auto* rien =
         libelle::simple(QStringLiteral("Rien n'a encore été retiré vers une agence."), carte, "discret");
@@ -574,8 +579,8 @@ QWidget* SoldeCaisseChangePage::_carteOuEstArgent(QWidget* parent) {
   const bool large = _large;
   for (const auto& [id, montantsAgence] : _niveaux.agences) {
     const bool ouverte = id == _agenceOuverte;
-    auto* ligne =
-        new TapSCP(carte, [this, id = id] { lancerTache(_ouvrirAgence(id), QStringLiteral("Agence")); });
+    auto* ligne = new soldeCaisseChangePage::Tap(
+        carte, [this, id = id] { lancerTache(_ouvrirAgence(id), QStringLiteral("Agence")); });
     ligne->setObjectName(QStringLiteral("agence_") + id);
     QBoxLayout* la = large ? static_cast<QBoxLayout*>(new QHBoxLayout(ligne)) : new QVBoxLayout(ligne);
     la->setContentsMargins(4, 6, 4, 6);
@@ -592,8 +597,8 @@ QWidget* SoldeCaisseChangePage::_carteOuEstArgent(QWidget* parent) {
         l->addWidget(aucun);
       }
       for (const DetenteurAgence& d : std::as_const(_detenteursOuverts)) {
-        auto* h =
-            new TapSCP(carte, [this, d, id = id] { _ouvrirHistoriqueDetenteur(d.iu, d.libelle(), id); });
+        auto* h = new soldeCaisseChangePage::Tap(
+            carte, [this, d, id = id] { _ouvrirHistoriqueDetenteur(d.iu, d.libelle(), id); });
         h->setObjectName(QStringLiteral("detenteur"));
         auto* lh = disposition::ligne(h, {28, 4, 4, 4});
         lh->addWidget(libelle::simple(QStringLiteral("👤 ") + d.libelle(), h), 1);
@@ -631,14 +636,14 @@ QWidget* SoldeCaisseChangePage::_actionsRow(QWidget* parent) {
     l->addWidget(b);
   };
   if (_ctx.admin()) {
-    bouton("soldeInitial", QStringLiteral("Solde initial"), QStringLiteral("🐖"), kIndigoSCP,
-           [this] { _openInitialForm(); });
-    bouton("dotation", QStringLiteral("Dotation"), QStringLiteral("⑂"), kVioletSCP,
+    bouton("soldeInitial", QStringLiteral("Solde initial"), QStringLiteral("🐖"),
+           soldeCaisseChangePage::kIndigo, [this] { _openInitialForm(); });
+    bouton("dotation", QStringLiteral("Dotation"), QStringLiteral("⑂"), soldeCaisseChangePage::kViolet,
            [this] { _openDispatchForm(); });
   }
-  bouton("restitution", QStringLiteral("Restitution"), QStringLiteral("↶"), kOrangeSCP,
+  bouton("restitution", QStringLiteral("Restitution"), QStringLiteral("↶"), soldeCaisseChangePage::kOrange,
          [this] { _openRestitutionForm(); });
-  bouton("rapport", QStringLiteral("Rapport"), QStringLiteral("📄"), kGrisBleuSCP,
+  bouton("rapport", QStringLiteral("Rapport"), QStringLiteral("📄"), soldeCaisseChangePage::kGrisBleu,
          [this] { _openReportConfig(); });
   l->addStretch();
   return w;
@@ -658,7 +663,7 @@ void SoldeCaisseChangePage::_ouvrirHistoriqueDetenteur(const QString& iu, const 
          return SoldeCaisseChange::mouvementsDetenteur(ctx, f.bornes(), iu, idSuc, f.recherche());
        },
        [](QVBoxLayout* z, QWidget* parent, const Row& r, const std::weak_ptr<std::function<void()>>&) {
-         z->addWidget(ligneMouvementSCP(parent, r));
+         z->addWidget(soldeCaisseChangePage::ligneMouvement(parent, r));
          auto* filet = new QFrame(parent);
          filet->setFrameShape(QFrame::HLine);
          filet->setProperty("role", "filet");
@@ -684,8 +689,8 @@ void SoldeCaisseChangePage::_ouvrirFeuilleHistorique(FeuilleHistoriqueSCP h) {
   // Held by the filter bar, so it goes with the sheet; itself it keeps only a weak hold.
   *relire = [this, feuille, zone, etat, contenu, soi = std::weak_ptr<std::function<void()>>(relire)] {
     if (!feuille) return;
-    viderSCP(zone);
-    zone->addWidget(attenteSCP(contenu));
+    soldeCaisseChangePage::vider(zone);
+    zone->addWidget(soldeCaisseChangePage::attente(contenu));
     const int n = ++etat->demande;
     lancerTache(
         [](QPointer<SoldeCaisseChangePage> page, QPointer<QDialog> f, QVBoxLayout* z, std::shared_ptr<Etat> e,
@@ -698,7 +703,7 @@ void SoldeCaisseChangePage::_ouvrirFeuilleHistorique(FeuilleHistoriqueSCP h) {
             erreur = texteErreur(ex);
           }
           if (!page || !f || n != e->demande) co_return;
-          viderSCP(z);
+          soldeCaisseChangePage::vider(z);
           f->setProperty("lignes", int(lignes.size()));
           if (!erreur.isEmpty()) {
             auto* l = libelle::simple(QStringLiteral("Erreur : ") + erreur, parent);
@@ -901,8 +906,8 @@ QCoro::Task<> SoldeCaisseChangePage::_ouvrirFormulaire(QString quoi) {
       col->addWidget(l);
     }
     if (avecSuccursale) {
-      QPushButton* suc =
-          boutonChampSCP(col, c, "succursale", QStringLiteral("Succursale"), QStringLiteral("🏪"));
+      QPushButton* suc = soldeCaisseChangePage::boutonChamp(
+          col, c, "succursale", QStringLiteral("Succursale"), QStringLiteral("🏪"));
       suc->setText(nomSuc + QStringLiteral("  ▾"));
       connect(suc, &QPushButton::clicked, d, [this, d, suc, ctx] {
         lancerTache(
@@ -919,10 +924,10 @@ QCoro::Task<> SoldeCaisseChangePage::_ouvrirFormulaire(QString quoi) {
     }
     if (quoi == QLatin1String("dotation") || quoi == QLatin1String("restitution")) {
       const bool dot = quoi == QLatin1String("dotation");
-      QComboBox* qui =
-          listeSCP(col, c, "beneficiaire",
-                   dot ? QStringLiteral("Caissier bénéficiaire") : QStringLiteral("Administrateur"),
-                   dot ? QStringLiteral("👤") : QStringLiteral("🛡"));
+      QComboBox* qui = soldeCaisseChangePage::liste(
+          col, c, "beneficiaire",
+          dot ? QStringLiteral("Caissier bénéficiaire") : QStringLiteral("Administrateur"),
+          dot ? QStringLiteral("👤") : QStringLiteral("🛡"));
       for (const Row& u : candidats)
         qui->addItem(dot ? enTexte::champ(u, "nom") + QStringLiteral(" (") + enTexte::champ(u, "role") +
                                QLatin1Char(')')
@@ -931,7 +936,7 @@ QCoro::Task<> SoldeCaisseChangePage::_ouvrirFormulaire(QString quoi) {
     QComboBox* compte = nullptr;
     if (quoi == QLatin1String("initial")) {
       if (comptes.isEmpty()) {
-        auto* invite = new TapSCP(
+        auto* invite = new soldeCaisseChangePage::Tap(
             c, [this, d] { lancerTache(_ouvrirTresorerie(d), QStringLiteral("Comptes de trésorerie")); });
         invite->setObjectName(QStringLiteral("inviteCompteTreso"));
         invite->setFrameShape(QFrame::StyledPanel);
@@ -946,14 +951,15 @@ QCoro::Task<> SoldeCaisseChangePage::_ouvrirFormulaire(QString quoi) {
         li->addWidget(libelle::simple(QStringLiteral("›"), invite));
         col->addWidget(invite);
       } else {
-        compte =
-            listeSCP(col, c, "compteProvenance", QStringLiteral("Compte de provenance"), QStringLiteral("🏦"));
+        compte = soldeCaisseChangePage::liste(col, c, "compteProvenance",
+                                              QStringLiteral("Compte de provenance"), QStringLiteral("🏦"));
         compte->setPlaceholderText(QStringLiteral("Choisir"));
       }
     }
-    QComboBox* devise = listeSCP(col, c, "devise", QStringLiteral("Devise"), QStringLiteral("💵"));
+    QComboBox* devise =
+        soldeCaisseChangePage::liste(col, c, "devise", QStringLiteral("Devise"), QStringLiteral("💵"));
     devise->addItems(devises);
-    champDateSCP(col, d, "date", QStringLiteral("Date"), horloge::maintenant().date());
+    soldeCaisseChangePage::champDate(col, d, "date", QStringLiteral("Date"), horloge::maintenant().date());
     col->addWidget(libelle::simple(QStringLiteral("🔢 Montant"), c));
     auto* ligneMontant = new QHBoxLayout;
     auto* montant = new QLineEdit(c);
@@ -971,10 +977,10 @@ QCoro::Task<> SoldeCaisseChangePage::_ouvrirFormulaire(QString quoi) {
       compte->clear();
       for (const Row& r : comptes) {
         const QString iu = enTexte::champ(r, "iu");
-        compte->addItem(
-            enTexte::champ(r, "nom") + QStringLiteral(" - ") +
-                puceSCP(soldesComptes.value(iu).value(devise->currentText()), devise->currentText()),
-            iu);
+        compte->addItem(enTexte::champ(r, "nom") + QStringLiteral(" - ") +
+                            soldeCaisseChangePage::puce(soldesComptes.value(iu).value(devise->currentText()),
+                                                        devise->currentText()),
+                        iu);
       }
       compte->setCurrentIndex(choisi);
     };
@@ -999,7 +1005,7 @@ QCoro::Task<> SoldeCaisseChangePage::_ouvrirFormulaire(QString quoi) {
       co_return false;
     }
     const QString devise = d->findChild<QComboBox*>(QStringLiteral("devise"))->currentText();
-    const QString date = dateDeSCP(d, "date");
+    const QString date = soldeCaisseChangePage::dateDe(d, "date");
     const QString idSuc = d->property("idSuc").toString();
     Row qui;
     if (auto* b = d->findChild<QComboBox*>(QStringLiteral("beneficiaire")))
@@ -1047,15 +1053,15 @@ void SoldeCaisseChangePage::_openReportConfig() {
         const QString portee = preference::nomSuccursale(ctx.nomSuccursale);
         const std::function<void(QDialog*, QVBoxLayout*)> champs = [page, ctx, caissiers, aujourdhui](
                                                                        QDialog* d, QVBoxLayout* col) {
-          champDateSCP(col, d, "dateDebut", QStringLiteral("Date début"),
-                       QDate(aujourdhui.year(), aujourdhui.month(), 1));
-          champDateSCP(col, d, "dateFin", QStringLiteral("Date fin"), aujourdhui);
+          soldeCaisseChangePage::champDate(col, d, "dateDebut", QStringLiteral("Date début"),
+                                           QDate(aujourdhui.year(), aujourdhui.month(), 1));
+          soldeCaisseChangePage::champDate(col, d, "dateFin", QStringLiteral("Date fin"), aujourdhui);
           if (!ctx.admin()) return;
           QWidget* c = col->parentWidget();
           d->setProperty("idSuc", QString());
           d->setProperty("portee", QStringLiteral("Toutes les succursales"));
-          QPushButton* suc =
-              boutonChampSCP(col, c, "succursale", QStringLiteral("Succursale"), QStringLiteral("🏪"));
+          QPushButton* suc = soldeCaisseChangePage::boutonChamp(
+              col, c, "succursale", QStringLiteral("Succursale"), QStringLiteral("🏪"));
           suc->setText(QStringLiteral("Toutes les succursales  ▾"));
           QObject::connect(suc, &QPushButton::clicked, d, [page, d, suc, ctx] {
             lancerTache(
@@ -1070,14 +1076,16 @@ void SoldeCaisseChangePage::_openReportConfig() {
                 }(page, d, suc, ctx),
                 QStringLiteral("Succursale"));
           });
-          QComboBox* qui = listeSCP(col, c, "caissier", QStringLiteral("Caissier"), QStringLiteral("👤"));
+          QComboBox* qui = soldeCaisseChangePage::liste(col, c, "caissier", QStringLiteral("Caissier"),
+                                                        QStringLiteral("👤"));
           qui->addItem(QStringLiteral("Tous les caissiers"));
           for (const Row& u : caissiers) qui->addItem(enTexte::champ(u, "nom"));
         };
         const std::function<QCoro::Task<bool>(QDialog*)> enregistrer =
             [page, ctx, caissiers, pdf, portee](QDialog* d) -> QCoro::Task<bool> {
           if (!d || !page) co_return false;
-          const QString debut = dateDeSCP(d, "dateDebut"), fin = dateDeSCP(d, "dateFin");
+          const QString debut = soldeCaisseChangePage::dateDe(d, "dateDebut"),
+                        fin = soldeCaisseChangePage::dateDe(d, "dateFin");
           Row choisi;
           if (auto* c = d->findChild<QComboBox*>(QStringLiteral("caissier")); c && c->currentIndex() > 0)
             choisi = caissiers.value(c->currentIndex() - 1);
@@ -1159,10 +1167,10 @@ void SoldeCaisseChangePage::_showHistorySheet() {
 QWidget* SoldeCaisseChangePage::_tuileHistorique(QWidget* parent, const Row& r,
                                                  const std::weak_ptr<std::function<void()>>& relireFaible) {
   const QString type = enTexte::champ(r, "type").toUpper();
-  const QColor couleur = type == QLatin1String("INITIAL")           ? kIndigoSCP
-                         : type == QLatin1String("DISPATCH_OUT")    ? kVioletSCP
-                         : type == QLatin1String("RESTITUTION_OUT") ? kOrangeSCP
-                                                                    : kGrisBleuSCP;
+  const QColor couleur = type == QLatin1String("INITIAL")           ? soldeCaisseChangePage::kIndigo
+                         : type == QLatin1String("DISPATCH_OUT")    ? soldeCaisseChangePage::kViolet
+                         : type == QLatin1String("RESTITUTION_OUT") ? soldeCaisseChangePage::kOrange
+                                                                    : soldeCaisseChangePage::kGrisBleu;
   const QString icone = type == QLatin1String("INITIAL")           ? QStringLiteral("🐖")
                         : type == QLatin1String("DISPATCH_OUT")    ? QStringLiteral("⑂")
                         : type == QLatin1String("RESTITUTION_OUT") ? QStringLiteral("↶")
@@ -1179,7 +1187,7 @@ QWidget* SoldeCaisseChangePage::_tuileHistorique(QWidget* parent, const Row& r,
                            .arg(couleur.blue()));
   lt->addWidget(badge);
   auto* c = new QVBoxLayout;
-  c->addWidget(grasSCP(SoldeCaisseChange::typeFr(type), tuile));
+  c->addWidget(soldeCaisseChangePage::gras(SoldeCaisseChange::typeFr(type), tuile));
   auto* lib = libelle::simple(
       r.contains(QStringLiteral("libelle")) ? enTexte::champ(r, "libelle") : SoldeCaisseChange::typeFr(type),
       tuile);
@@ -1195,7 +1203,7 @@ QWidget* SoldeCaisseChangePage::_tuileHistorique(QWidget* parent, const Row& r,
   lt->addLayout(c, 1);
   auto* droite = new QVBoxLayout;
   const double montant = SoldeCaisseChange::toDouble(r.value(QStringLiteral("montant")));
-  auto* m = libelle::simple(puceSCP(montant, enTexte::champ(r, "devise")), tuile);
+  auto* m = libelle::simple(soldeCaisseChangePage::puce(montant, enTexte::champ(r, "devise")), tuile);
   // The type's colour is too dark on the dark theme's cards.
   const QColor texte = theme::estSombre() ? couleur.lighter(170) : couleur;
   m->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;").arg(texte.name()));
@@ -1213,14 +1221,15 @@ QWidget* SoldeCaisseChangePage::_tuileHistorique(QWidget* parent, const Row& r,
               [](QPointer<SoldeCaisseChangePage> p, Row ligne,
                  std::weak_ptr<std::function<void()>> rf) -> QCoro::Task<> {
                 if (!p) co_return;
-                const QString texte =
-                    QStringLiteral("« ") + SoldeCaisseChange::typeFr(enTexte::champ(ligne, "type")) +
-                    QStringLiteral(" » de ") +
-                    puceSCP(SoldeCaisseChange::toDouble(ligne.value(QStringLiteral("montant"))),
-                            enTexte::champ(ligne, "devise")) +
-                    QStringLiteral(
-                        ".\n\nElle sera retirée du calcul du solde. Action réservée à "
-                        "l'administrateur.");
+                const QString texte = QStringLiteral("« ") +
+                                      SoldeCaisseChange::typeFr(enTexte::champ(ligne, "type")) +
+                                      QStringLiteral(" » de ") +
+                                      soldeCaisseChangePage::puce(
+                                          SoldeCaisseChange::toDouble(ligne.value(QStringLiteral("montant"))),
+                                          enTexte::champ(ligne, "devise")) +
+                                      QStringLiteral(
+                                          ".\n\nElle sera retirée du calcul du solde. Action réservée à "
+                                          "l'administrateur.");
                 const bool oui = co_await questionConfirmation::demander(
                     p, QStringLiteral("confirmationSuppression"),
                     QStringLiteral("Supprimer cette opération ?"), texte, QStringLiteral("Annuler"),
@@ -1246,13 +1255,14 @@ QWidget* SoldeCaisseChangePage::_tuileHistorique(QWidget* parent, const Row& r,
 }
 
 QCoro::Task<std::optional<std::pair<QDate, QDate>>> SoldeCaisseChangePage::_pickPeriod(QString titre) {
-  if (choixPeriodeSCP) co_return choixPeriodeSCP(titre);
+  if (soldeCaisseChangePage::choixPeriode) co_return soldeCaisseChangePage::choixPeriode(titre);
   co_return co_await dialogueDate::choisirPeriode(this, titre, QDate(2020, 1, 1),
                                                   horloge::maintenant().date());
 }
 
+namespace soldeCaisseChangePage {
 namespace {
-QDialog* attenteTransfertSCP(QWidget* page, const QString& texte) {
+QDialog* attenteTransfert(QWidget* page, const QString& texte) {
   auto* d = new QDialog(page);
   d->setObjectName(QStringLiteral("transfertEnCours"));
   d->setModal(true);
@@ -1264,6 +1274,7 @@ QDialog* attenteTransfertSCP(QWidget* page, const QString& texte) {
   return d;
 }
 }  // namespace
+}  // namespace soldeCaisseChangePage
 
 QCoro::Task<> SoldeCaisseChangePage::_importerDonnees() { return _transferer(true); }
 
@@ -1274,7 +1285,7 @@ QCoro::Task<> SoldeCaisseChangePage::_transferer(bool import) {
   const auto periode = co_await _pickPeriod(import ? QStringLiteral("Importer le solde de caisse")
                                                    : QStringLiteral("Exporter le solde de caisse"));
   if (!self || !periode) co_return;
-  QPointer<QDialog> attente = attenteTransfertSCP(
+  QPointer<QDialog> attente = soldeCaisseChangePage::attenteTransfert(
       this, import ? QStringLiteral("Import en cours…") : QStringLiteral("Export en cours…"));
   try {
     const QString debut = periode->first.toString(QStringLiteral("yyyy-MM-dd")),

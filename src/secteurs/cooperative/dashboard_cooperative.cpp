@@ -44,12 +44,20 @@
 #include "ui/surface.h"
 #include "ui/theme_provider.h"
 
+namespace dashboardCooperative {
 namespace {
-constexpr int kPeriodeDP = 3000;
+constexpr int kPeriode = 3000;
+}  // namespace
+}  // namespace dashboardCooperative
+
+namespace {
 constexpr int kEspacementEnLigneS = 30;
 constexpr int kDelaiStatsMs = 20000;
+}  // namespace
 
-void ajouterDP(MontantsDevises& m, const QString& devise, double montant) {
+namespace dashboardCooperative {
+namespace {
+void ajouter(MontantsDevises& m, const QString& devise, double montant) {
   for (auto& [d, v] : m)
     if (d == devise) {
       v += montant;
@@ -58,7 +66,7 @@ void ajouterDP(MontantsDevises& m, const QString& devise, double montant) {
   m.append({devise, montant});
 }
 
-void poserDP(MontantsDevises& m, const QString& devise, double montant) {
+void poser(MontantsDevises& m, const QString& devise, double montant) {
   for (auto& [d, v] : m)
     if (d == devise) {
       v = montant;
@@ -67,7 +75,7 @@ void poserDP(MontantsDevises& m, const QString& devise, double montant) {
   m.append({devise, montant});
 }
 
-struct EntreeMenuDP {
+struct EntreeMenu {
   const char* label;
   const char* labelOng;
   const char* description;
@@ -77,8 +85,8 @@ struct EntreeMenuDP {
   bool admin;
 };
 
-const QList<EntreeMenuDP>& entreesDP() {
-  static const QList<EntreeMenuDP> e{
+const QList<EntreeMenu>& entrees() {
+  static const QList<EntreeMenu> e{
       {"Produits Epargne", "Catégories Cotisations", "Produits d'épargne proposés et leurs conditions.",
        "Types de cotisations proposés et leurs montants.", "Produits Epargne", "☰", false},
       {"Produits Crédit", "Catégories Emprunts", "Produits de crédit proposés, taux et durées.",
@@ -111,14 +119,14 @@ const QList<EntreeMenuDP>& entreesDP() {
   return e;
 }
 
-bool adminDP(const QString& role) { return role.toLower() == QLatin1String("admin"); }
+bool admin(const QString& role) { return role.toLower() == QLatin1String("admin"); }
 
-const QString kDeconnexionDP = QStringLiteral("Déconnexion");
+const QString kDeconnexion = QStringLiteral("Déconnexion");
 
 // An NGO calls its products contributions and loans.
-QList<EntreeMenuAccueil> menuDP(bool ong) {
+QList<EntreeMenuAccueil> menu(bool ong) {
   QList<EntreeMenuAccueil> l;
-  for (const EntreeMenuDP& e : entreesDP()) {
+  for (const EntreeMenu& e : dashboardCooperative::entrees()) {
     const bool autre = ong && e.labelOng;
     l << EntreeMenuAccueil{
         e.valeur, autre ? e.labelOng : e.label, autre ? e.descriptionOng : e.description, e.icone, nullptr,
@@ -145,7 +153,7 @@ QCoro::Task<> telechargerLogoDP(QPointer<QWidget> ecran) {
     Avis::erreur(QStringLiteral("Erreur: ") + erreur, 4000, ecran->window());
 }
 
-QCoro::Task<> verifierStockageDP() {
+QCoro::Task<> verifierStockage() {
   if (co_await Autorisations::accordee(Permission::Stockage)) co_return;
   if (co_await Autorisations::accordee(Permission::Photos)) co_return;
   const StatutAutorisation s = co_await Autorisations::demander(Permission::Stockage);
@@ -153,6 +161,7 @@ QCoro::Task<> verifierStockageDP() {
   Avis::toast(QStringLiteral("Permission refusée"));
 }
 }  // namespace
+}  // namespace dashboardCooperative
 
 DashboardController::DashboardController(QObject* parent) : QObject(parent) {}
 
@@ -181,7 +190,7 @@ void DashboardController::onInit() {
     // A tick still running keeps the next one from adding its figures again.
     if (!_enCours) lancerTache(tic(), QStringLiteral("Tableau de bord coopérative"));
   });
-  _minuteur->demarrer(kPeriodeDP);
+  _minuteur->demarrer(dashboardCooperative::kPeriode);
 }
 
 void DashboardController::onClose() {
@@ -279,17 +288,17 @@ DashboardController::Totaux DashboardController::totauxJour(const QString& idm, 
       "(%1) "
       "AND status = '0' AND date_operation = ? AND id_user = ? GROUP BY devise");
   for (const Row& r : db.rawQuery(sql.arg(QStringLiteral("'depot', 'rembours'")), {idm, idsuc, jour, email}))
-    poserDP(t.entrees, enTexte::valeur(r.value(QStringLiteral("devise"))),
-            operationsCooperative::nombre(r.value(QStringLiteral("total"))));
+    dashboardCooperative::poser(t.entrees, enTexte::valeur(r.value(QStringLiteral("devise"))),
+                                operationsCooperative::nombre(r.value(QStringLiteral("total"))));
   for (const Row& r : db.rawQuery(sql.arg(QStringLiteral("'retrait', 'octroi'")), {idm, idsuc, jour, email}))
-    ajouterDP(t.sorties, enTexte::valeur(r.value(QStringLiteral("devise"))),
-              operationsCooperative::nombre(r.value(QStringLiteral("total"))));
+    dashboardCooperative::ajouter(t.sorties, enTexte::valeur(r.value(QStringLiteral("devise"))),
+                                  operationsCooperative::nombre(r.value(QStringLiteral("total"))));
   for (const Row& r :
        db.rawQuery(QStringLiteral("SELECT devise, SUM(montant) AS total FROM depenses WHERE idm = ? "
                                   "AND id_suc = ? AND status = '0' AND date_operation = ? GROUP BY devise"),
                    {idm, idsuc, jour}))
-    ajouterDP(t.sorties, enTexte::valeur(r.value(QStringLiteral("devise"))),
-              operationsCooperative::nombre(r.value(QStringLiteral("total"))));
+    dashboardCooperative::ajouter(t.sorties, enTexte::valeur(r.value(QStringLiteral("devise"))),
+                                  operationsCooperative::nombre(r.value(QStringLiteral("total"))));
   t.soldes = soldesDe(t.entrees, t.sorties);
   return t;
 }
@@ -328,12 +337,12 @@ QCoro::Task<> DashboardController::_loadStatsOnline(bool force) {
   totalMembres = int(operationsCooperative::nombre(o.value(QStringLiteral("total_membres")).toVariant()));
   MontantsDevises e, s;
   for (const QJsonValue& v : o.value(QStringLiteral("entrees")).toArray())
-    poserDP(e, serveur::texte(v[QStringLiteral("devise")]),
-            operationsCooperative::nombre(v[QStringLiteral("total")].toVariant()));
+    dashboardCooperative::poser(e, serveur::texte(v[QStringLiteral("devise")]),
+                                operationsCooperative::nombre(v[QStringLiteral("total")].toVariant()));
   for (const char* liste : {"sorties", "depenses"})
     for (const QJsonValue& v : o.value(QString::fromLatin1(liste)).toArray())
-      ajouterDP(s, serveur::texte(v[QStringLiteral("devise")]),
-                operationsCooperative::nombre(v[QStringLiteral("total")].toVariant()));
+      dashboardCooperative::ajouter(s, serveur::texte(v[QStringLiteral("devise")]),
+                                    operationsCooperative::nombre(v[QStringLiteral("total")].toVariant()));
   entrees = e;
   sorties = s;
   soldes = soldesDe(e, s);
@@ -429,7 +438,7 @@ DashboardPage::DashboardPage(QWidget* parent)
 }
 
 void DashboardPage::entree() {
-  lancerTache(verifierStockageDP(), QStringLiteral("Accès aux fichiers"));
+  lancerTache(dashboardCooperative::verifierStockage(), QStringLiteral("Accès aux fichiers"));
   lancerTache(DashboardEntryHook::run(this), QStringLiteral("Entrée du tableau de bord"));
 }
 
@@ -474,29 +483,30 @@ void DashboardPage::redessiner() {
 
 QStringList DashboardPage::valeursMenu(const QString& role) {
   QStringList v;
-  for (const EntreeMenuDP& e : entreesDP())
-    if (!e.admin || adminDP(role)) v << QString::fromUtf8(e.valeur);
+  for (const dashboardCooperative::EntreeMenu& e : dashboardCooperative::entrees())
+    if (!e.admin || dashboardCooperative::admin(role)) v << QString::fromUtf8(e.valeur);
   return v;
 }
 
 QMenu* DashboardPage::ouvrirMenu() {
-  return menuAccueil::ouvrir(this, _boutonMenu,
-                             {.nom = QStringLiteral("menuAccueilOuvert"),
-                              .entrees = menuDP(_controleur->secteur == QLatin1String("ONG")),
-                              .admin = adminDP(_controleur->role),
-                              .cleDeconnexion = kDeconnexionDP},
-                             [this](const QString& cle) { onMenu(cle); });
+  return menuAccueil::ouvrir(
+      this, _boutonMenu,
+      {.nom = QStringLiteral("menuAccueilOuvert"),
+       .entrees = dashboardCooperative::menu(_controleur->secteur == QLatin1String("ONG")),
+       .admin = dashboardCooperative::admin(_controleur->role),
+       .cleDeconnexion = dashboardCooperative::kDeconnexion},
+      [this](const QString& cle) { onMenu(cle); });
 }
 
 void DashboardPage::onMenu(const QString& v) {
-  if (menuAccueil::commune(this, v, _controleur->secteur, kDeconnexionDP)) return;
+  if (menuAccueil::commune(this, v, _controleur->secteur, dashboardCooperative::kDeconnexion)) return;
   Navigateur* nav = Navigateur::de(this);
   if (!nav) return;
   const auto remplacer = [nav](const char* page) { nav->replace(Pages::creer(QString::fromLatin1(page))); };
   const auto ouvrir = [nav](const char* page, const QVariantMap& args = {}) {
     nav->push(QString::fromLatin1(page), args);
   };
-  const bool admin = adminDP(_controleur->role);
+  const bool admin = dashboardCooperative::admin(_controleur->role);
   if (v == u"Produits Epargne")
     remplacer("ProduitEpargneScreen");
   else if (v == u"Produits Crédit")
@@ -524,5 +534,5 @@ void DashboardPage::onMenu(const QString& v) {
   else if (v == u"Fichiers Sauvegardés")
     ouvrir("MesFichiers");
   else if (v == u"Télécharger")
-    lancerTache(telechargerLogoDP(this), QStringLiteral("Logo de l'entreprise"));
+    lancerTache(dashboardCooperative::telechargerLogoDP(this), QStringLiteral("Logo de l'entreprise"));
 }

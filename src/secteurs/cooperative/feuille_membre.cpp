@@ -30,11 +30,12 @@
 #include "ui/surface.h"
 #include "ui/theme.h"
 
+namespace cooperativeFeuilleMembre {
 namespace {
-constexpr int kDiametrePhotoFM = 80;
+constexpr int kDiametrePhoto = 80;
 
-QComboBox* listeFM(const QString& nom, const QStringList& valeurs, const QString& actuelle, QWidget* parent,
-                   QString* cible) {
+QComboBox* liste(const QString& nom, const QStringList& valeurs, const QString& actuelle, QWidget* parent,
+                 QString* cible) {
   auto* c = new QComboBox(parent);
   c->setObjectName(nom);
   c->addItems(valeurs);
@@ -44,7 +45,7 @@ QComboBox* listeFM(const QString& nom, const QStringList& valeurs, const QString
   return c;
 }
 
-QIcon iconeCalendrierFM() {
+QIcon iconeCalendrier() {
   return iconeTheme(
       [](QPainter& p, const QSizeF& t, const QColor& c) {
         p.setRenderHint(QPainter::Antialiasing);
@@ -59,12 +60,13 @@ QIcon iconeCalendrierFM() {
       [] { return theme::accent(); });
 }
 
-QPixmap avatarFormulaireFM(const QString& chemin) {
-  QPixmap p = photoMembre::disquePhoto(chemin, kDiametrePhotoFM);
+QPixmap avatarFormulaire(const QString& chemin) {
+  QPixmap p = photoMembre::disquePhoto(chemin, kDiametrePhoto);
   if (!p.isNull()) return p;
-  return photoMembre::personneGrise(kDiametrePhotoFM);
+  return photoMembre::personneGrise(kDiametrePhoto);
 }
 }  // namespace
+}  // namespace cooperativeFeuilleMembre
 
 const QStringList& FeuilleMembre::civilites() {
   static const QStringList l{QStringLiteral("Mr."), QStringLiteral("Mme"), QStringLiteral("Mlle")};
@@ -141,11 +143,13 @@ FeuilleMembre::FeuilleMembre(QWidget* ecran, Rows succursales, const Row& parDef
   auto* civ = new QWidget(porteur);
   auto* lc = disposition::colonne(civ, {});
   lc->addWidget(libelle::simple(QStringLiteral("Civilité"), civ, "discret"));
-  lc->addWidget(listeFM(QStringLiteral("civilite"), civilites(), _civilite, civ, &_civilite));
+  lc->addWidget(
+      cooperativeFeuilleMembre::liste(QStringLiteral("civilite"), civilites(), _civilite, civ, &_civilite));
   auto* typ = new QWidget(porteur);
   auto* lt = disposition::colonne(typ, {});
   lt->addWidget(libelle::simple(QStringLiteral("Type Membre"), typ, "discret"));
-  lt->addWidget(listeFM(QStringLiteral("typeMembre"), typesMembre(), _typeMembre, typ, &_typeMembre));
+  lt->addWidget(cooperativeFeuilleMembre::liste(QStringLiteral("typeMembre"), typesMembre(), _typeMembre, typ,
+                                                &_typeMembre));
   col->addWidget(paire(civ, typ));
 
   const auto simple = [&](const QString& libelle, const QString& nom, const char* cle) {
@@ -255,7 +259,7 @@ QWidget* FeuilleMembre::ligneDate(const QString& libelle, const QString& nom, bo
   QWidget* w =
       champABouton(libelle, nom, enTexte::champ(_membre, naissance ? "date_naissance" : "date_entree"), &b);
   b->setObjectName(QStringLiteral("choisir") + nom.at(0).toUpper() + nom.mid(1));
-  b->setIcon(iconeCalendrierFM());
+  b->setIcon(cooperativeFeuilleMembre::iconeCalendrier());
   b->setIconSize(QSize(22, 22));
   connect(b, &QToolButton::clicked, this, [this, naissance] { choisirDate(naissance); });
   return w;
@@ -297,7 +301,7 @@ QWidget* FeuilleMembre::lignePhoto() {
     }
   }
   _avatar = new ImageCliquable(
-      avatarFormulaireFM(actuelle), [this] { choisirPhoto(); }, w);
+      cooperativeFeuilleMembre::avatarFormulaire(actuelle), [this] { choisirPhoto(); }, w);
   _avatar->setObjectName(QStringLiteral("photoMembre"));
   _avatar->setAccessibleName(QStringLiteral("Photo du membre"));
   l->addWidget(_avatar);
@@ -332,7 +336,7 @@ void FeuilleMembre::choisirPhoto() {
         const QString choisi = co_await photoMembre::choisirSource(f.data());
         if (!f || choisi.isEmpty()) co_return;
         f->_photoChoisie = choisi;
-        f->_avatar->setImage(avatarFormulaireFM(choisi));
+        f->_avatar->setImage(cooperativeFeuilleMembre::avatarFormulaire(choisi));
         f->_legendePhoto->setText(f->_ajout ? QStringLiteral("Photo sélectionnée")
                                             : QStringLiteral("Nouvelle photo sélectionnée"));
         f->_legendePhoto->setProperty("role", QVariant());

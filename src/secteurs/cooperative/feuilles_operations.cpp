@@ -35,16 +35,19 @@
 
 namespace {
 namespace so = suiviOperations;
+}  // namespace
 
+namespace feuillesOperations {
+namespace {
 QString ouNA(const QString& t) { return t.isEmpty() ? QStringLiteral("N/A") : t; }
 
-QColor couleurTypeFO(const QString& type) {
+QColor couleurType(const QString& type) {
   if (type == u"Epargne" || type == u"Cotisation") return QColor(0x2E, 0x7D, 0x32);
   if (type == u"Credit") return QColor(0xEF, 0x6C, 0x00);
   return QColor(0x19, 0x76, 0xD2);
 }
 
-QString iconeOperationFO(const QString& op) {
+QString iconeOperation(const QString& op) {
   if (op == u"depot") return QStringLiteral("↓");
   if (op == u"retrait") return QStringLiteral("↑");
   if (op == u"octroi") return QStringLiteral("+");
@@ -52,37 +55,37 @@ QString iconeOperationFO(const QString& op) {
   return QStringLiteral("⇄");
 }
 
-QString montantFO(const Row& r) {
+QString montant(const Row& r) {
   return OperationsScreen::_formatMontant(operationsCooperative::nombre(r.value(QStringLiteral("montant")))) +
          QLatin1Char(' ') + enTexte::champ(r, "devise");
 }
 
-constexpr int kHauteurCarteFO = 150;
+constexpr int kHauteurCarte = 150;
 
 // The two buttons at the foot of a card, from its right edge.
-QRect boutonReimprimerFO(const QRect& carte, bool admin) {
+QRect boutonReimprimer(const QRect& carte, bool admin) {
   const int droite = carte.right() - 14 - (admin ? 118 : 0);
   return QRect(droite - 112, carte.bottom() - 34, 112, 26);
 }
-QRect boutonSupprimerFO(const QRect& carte) {
+QRect boutonSupprimer(const QRect& carte) {
   return QRect(carte.right() - 14 - 108, carte.bottom() - 34, 108, 26);
 }
 
 // The cards of the history, painted: the header band in the type's colour, then the amounts and references.
-class DelegueHistoriqueFO : public QStyledItemDelegate {
+class DelegueHistorique : public QStyledItemDelegate {
  public:
-  DelegueHistoriqueFO(ModeleLignesBrutes* modele, bool admin, std::function<void(const Row&, bool)> action,
-                      QObject* parent)
+  DelegueHistorique(ModeleLignesBrutes* modele, bool admin, std::function<void(const Row&, bool)> action,
+                    QObject* parent)
       : QStyledItemDelegate(parent), _modele(modele), _admin(admin), _action(std::move(action)) {}
 
   QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex&) const override {
-    return {std::max(0, o.rect.width()), kHauteurCarteFO + 10};
+    return {std::max(0, o.rect.width()), feuillesOperations::kHauteurCarte + 10};
   }
 
   void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
     const Row& l = _modele->ligne(i.row());
     const auto& c = theme::couleurs();
-    const QColor teinte = couleurTypeFO(enTexte::champ(l, "type"));
+    const QColor teinte = couleurType(enTexte::champ(l, "type"));
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const QRect carte = o.rect.adjusted(4, 5, -4, -5);
@@ -110,7 +113,7 @@ class DelegueHistoriqueFO : public QStyledItemDelegate {
     p->setPen(teinte);
     p->setFont(gras);
     const QString op = enTexte::champ(l, "operation");
-    p->drawText(badge, Qt::AlignCenter, iconeOperationFO(op));
+    p->drawText(badge, Qt::AlignCenter, iconeOperation(op));
     p->drawText(QRect(carte.left() + 52, carte.top() + 6, carte.width() - 220, 18),
                 Qt::AlignLeft | Qt::AlignVCenter, operationsCooperative::libelleOperation(op).toUpper());
     p->setFont(f);
@@ -139,7 +142,7 @@ class DelegueHistoriqueFO : public QStyledItemDelegate {
     p->setFont(gras);
     p->setPen(teinte);
     p->drawText(QRect(carte.left() + 14 + moitie, carte.top() + 54, moitie, 30),
-                Qt::AlignRight | Qt::AlignVCenter, montantFO(l));
+                Qt::AlignRight | Qt::AlignVCenter, feuillesOperations::montant(l));
     paire(carte.left() + 14, carte.top() + 86, moitie, QStringLiteral("N° Compte"),
           ouNA(enTexte::champ(l, "numero_compte")), false);
     paire(carte.left() + 14 + moitie, carte.top() + 86, moitie, QStringLiteral("Produit"),
@@ -151,10 +154,11 @@ class DelegueHistoriqueFO : public QStyledItemDelegate {
                   QStringLiteral("💳 Mode: ") + mode);
     }
     p->setPen(c.lien);
-    p->drawText(boutonReimprimerFO(carte, _admin), Qt::AlignCenter, QStringLiteral("🖨 Réimprimer"));
+    p->drawText(boutonReimprimer(carte, _admin), Qt::AlignCenter, QStringLiteral("🖨 Réimprimer"));
     if (_admin) {
       p->setPen(c.erreur);
-      p->drawText(boutonSupprimerFO(carte), Qt::AlignCenter, QStringLiteral("🗑 Supprimer"));
+      p->drawText(feuillesOperations::boutonSupprimer(carte), Qt::AlignCenter,
+                  QStringLiteral("🗑 Supprimer"));
     }
     p->restore();
   }
@@ -165,11 +169,11 @@ class DelegueHistoriqueFO : public QStyledItemDelegate {
     const QPoint pos = static_cast<QMouseEvent*>(e)->position().toPoint();
     const QRect carte = o.rect.adjusted(4, 5, -4, -5);
     const Row l = _modele->ligne(i.row());
-    if (boutonReimprimerFO(carte, _admin).contains(pos)) {
+    if (boutonReimprimer(carte, _admin).contains(pos)) {
       _action(l, false);
       return true;
     }
-    if (_admin && boutonSupprimerFO(carte).contains(pos)) {
+    if (_admin && feuillesOperations::boutonSupprimer(carte).contains(pos)) {
       _action(l, true);
       return true;
     }
@@ -182,11 +186,11 @@ class DelegueHistoriqueFO : public QStyledItemDelegate {
   std::function<void(const Row&, bool)> _action;
 };
 
-QCoro::Task<LignesBrutes> chargerFO(QPointer<OperationsScreenState> etat) {
+QCoro::Task<LignesBrutes> charger(QPointer<OperationsScreenState> etat) {
   co_return co_await so::getAllOperations(etat);
 }
 
-QLabel* titreFO(const QString& t, QWidget* parent, double facteur = 1.15) {
+QLabel* titre(const QString& t, QWidget* parent, double facteur = 1.15) {
   auto* l = libelle::simple(t, parent);
   QFont f = l->font();
   f.setBold(true);
@@ -195,7 +199,7 @@ QLabel* titreFO(const QString& t, QWidget* parent, double facteur = 1.15) {
   return l;
 }
 
-QDialog* cadreFeuilleFO(QDialog* d, QWidget* ecran, double part) {
+QDialog* cadreFeuille(QDialog* d, QWidget* ecran, double part) {
   d->setModal(true);
   const QWidget* w = ecran->window();
   d->resize(std::min(760, w->width()), int(w->height() * part));
@@ -203,7 +207,7 @@ QDialog* cadreFeuilleFO(QDialog* d, QWidget* ecran, double part) {
 }
 
 // The sheet's header: the icon, the title over its line, the close button.
-QHBoxLayout* enteteFO(QDialog* d, const QString& icone, const QString& titre, const QString& sous) {
+QHBoxLayout* entete(QDialog* d, const QString& icone, const QString& titre, const QString& sous) {
   auto* h = new QHBoxLayout;
   auto* i = new QLabel(icone, d);
   i->setAlignment(Qt::AlignCenter);
@@ -211,7 +215,7 @@ QHBoxLayout* enteteFO(QDialog* d, const QString& icone, const QString& titre, co
   i->setStyleSheet(QStringLiteral("background: rgba(25,118,210,0.12); border-radius: 8px;"));
   h->addWidget(i);
   auto* t = new QVBoxLayout;
-  t->addWidget(titreFO(titre, d));
+  t->addWidget(feuillesOperations::titre(titre, d));
   auto* s = libelle::simple(sous, d, "discret");
   t->addWidget(s);
   h->addLayout(t, 1);
@@ -223,14 +227,16 @@ QHBoxLayout* enteteFO(QDialog* d, const QString& icone, const QString& titre, co
   return h;
 }
 }  // namespace
+}  // namespace feuillesOperations
 
 FeuilleHistoriqueOperations::FeuilleHistoriqueOperations(OperationsScreen* ecran)
     : QDialog(ecran->window()), _ecran(ecran) {
   setObjectName(QStringLiteral("HistoriqueOperations"));
-  cadreFeuilleFO(this, ecran, 0.9);
+  feuillesOperations::cadreFeuille(this, ecran, 0.9);
   auto* l = new QVBoxLayout(this);
-  l->addLayout(enteteFO(this, QStringLiteral("🕘"), QStringLiteral("Historique des opérations"),
-                        QStringLiteral("Toutes les transactions")));
+  l->addLayout(feuillesOperations::entete(this, QStringLiteral("🕘"),
+                                          QStringLiteral("Historique des opérations"),
+                                          QStringLiteral("Toutes les transactions")));
   _champ = saisie::champ(this, QStringLiteral("rechercheHistorique"),
                          QStringLiteral("Rechercher par N° opération, montant, date..."));
   _champ->setClearButtonEnabled(true);
@@ -259,7 +265,7 @@ FeuilleHistoriqueOperations::FeuilleHistoriqueOperations(OperationsScreen* ecran
   _liste->setMouseTracking(true);
   _liste->setProperty("role", "transparent");
   const bool admin = ecran->etat()->_role == QLatin1String("Admin");
-  _liste->setItemDelegate(new DelegueHistoriqueFO(
+  _liste->setItemDelegate(new feuillesOperations::DelegueHistorique(
       _modele, admin,
       [this](const Row& r, bool supprimer) {
         if (supprimer)
@@ -312,7 +318,7 @@ void FeuilleHistoriqueOperations::recharger() {
         LignesBrutes lignes;
         QString echec;
         try {
-          lignes = co_await chargerFO(e);
+          lignes = co_await feuillesOperations::charger(e);
         } catch (const std::exception& ex) {
           echec = texteErreur(ex);
         }
@@ -379,7 +385,7 @@ void FeuilleHistoriqueOperations::confirmerSuppression(const Row& ligne) {
   QPointer<OperationsScreenState> etat = _ecran ? _ecran->etat() : nullptr;
   const QString texte = QStringLiteral("Voulez-vous vraiment supprimer cette opération ?\n\nOpération: ") +
                         operationsCooperative::libelleOperation(enTexte::champ(ligne, "operation")) +
-                        QStringLiteral("\nMontant: ") + montantFO(ligne);
+                        QStringLiteral("\nMontant: ") + feuillesOperations::montant(ligne);
   lancerTache(
       [](QPointer<FeuilleHistoriqueOperations> f, QPointer<OperationsScreenState> e, Row l,
          QString texte) -> QCoro::Task<> {
@@ -407,10 +413,10 @@ void FeuilleHistoriqueOperations::confirmerSuppression(const Row& ligne) {
 FeuilleSituationMembre::FeuilleSituationMembre(OperationsScreen* ecran)
     : QDialog(ecran->window()), _ecran(ecran) {
   setObjectName(QStringLiteral("SituationMembre"));
-  cadreFeuilleFO(this, ecran, 0.8);
+  feuillesOperations::cadreFeuille(this, ecran, 0.8);
   auto* l = new QVBoxLayout(this);
-  l->addLayout(enteteFO(this, QStringLiteral("◔"), QStringLiteral("Situation financière"),
-                        ecran->etat()->membreNomComplet));
+  l->addLayout(feuillesOperations::entete(this, QStringLiteral("◔"), QStringLiteral("Situation financière"),
+                                          ecran->etat()->membreNomComplet));
   auto* defile = defilement::zone(this);
   auto* porteur = surface::fond(defile, "transparent");
   _corps = new QVBoxLayout(porteur);
@@ -433,10 +439,11 @@ FeuilleSituationMembre::FeuilleSituationMembre(OperationsScreen* ecran)
       QStringLiteral("Situation du membre"));
 }
 
+namespace feuillesOperations {
 namespace {
 // The account's number, product and currency, then its amount columns and its balance, in bold.
-QTableWidget* tableauSituationFO(QWidget* parent, const Rows& lignes, const QStringList& entetes,
-                                 std::initializer_list<const char*> colonnes, double (*solde)(const Row&)) {
+QTableWidget* tableauSituation(QWidget* parent, const Rows& lignes, const QStringList& entetes,
+                               std::initializer_list<const char*> colonnes, double (*solde)(const Row&)) {
   const int dernier = 3 + int(colonnes.size());
   auto* t = new QTableWidget(int(lignes.size()), dernier + 1, parent);
   t->setHorizontalHeaderLabels(entetes);
@@ -469,12 +476,13 @@ QTableWidget* tableauSituationFO(QWidget* parent, const Rows& lignes, const QStr
 }
 
 // Coloured by the theme's style sheet, so that a theme switch reaches it.
-QLabel* etiquetteFO(const QString& texte, const char* role, QWidget* parent) {
-  QLabel* l = titreFO(texte, parent, 1.0);
+QLabel* etiquette(const QString& texte, const char* role, QWidget* parent) {
+  QLabel* l = feuillesOperations::titre(texte, parent, 1.0);
   l->setProperty("role", role);
   return l;
 }
 }  // namespace
+}  // namespace feuillesOperations
 
 void FeuilleSituationMembre::afficher(const Rows& epargne, const Rows& credit) {
   while (QLayoutItem* i = _corps->takeAt(0)) {
@@ -487,26 +495,26 @@ void FeuilleSituationMembre::afficher(const Rows& epargne, const Rows& credit) {
   QWidget* p = _corps->parentWidget();
   const bool ong = _ecran && _ecran->etat()->estOng();
   if (!epargne.isEmpty()) {
-    QLabel* e = etiquetteFO(ong ? QStringLiteral("COMPTE COTISATION") : QStringLiteral("COMPTES ÉPARGNE"),
-                            "succes", p);
+    QLabel* e = feuillesOperations::etiquette(
+        ong ? QStringLiteral("COMPTE COTISATION") : QStringLiteral("COMPTES ÉPARGNE"), "succes", p);
     e->setObjectName(QStringLiteral("titreEpargne"));
     _corps->addWidget(e);
-    QTableWidget* t =
-        tableauSituationFO(p, epargne,
-                           {QStringLiteral("N° Compte"), QStringLiteral("Produit"), QStringLiteral("Devise"),
-                            QStringLiteral("Dépôt"), QStringLiteral("Retrait"), QStringLiteral("Solde")},
-                           {"entree", "sortie"}, &so::soldeEpargne);
+    QTableWidget* t = feuillesOperations::tableauSituation(
+        p, epargne,
+        {QStringLiteral("N° Compte"), QStringLiteral("Produit"), QStringLiteral("Devise"),
+         QStringLiteral("Dépôt"), QStringLiteral("Retrait"), QStringLiteral("Solde")},
+        {"entree", "sortie"}, &so::soldeEpargne);
     t->setObjectName(QStringLiteral("tableEpargne"));
     _corps->addWidget(t);
   }
   if (!credit.isEmpty()) {
-    _corps->addWidget(etiquetteFO(QStringLiteral("COMPTES CRÉDIT"), "attention", p));
-    QTableWidget* t =
-        tableauSituationFO(p, credit,
-                           {QStringLiteral("N° Compte"), QStringLiteral("Produit"), QStringLiteral("Devise"),
-                            QStringLiteral("Octroi"), QStringLiteral("Intérêts"), QStringLiteral("Rembours."),
-                            QStringLiteral("Solde")},
-                           {"octroi", "taux", "rembours"}, &so::soldeCredit);
+    _corps->addWidget(feuillesOperations::etiquette(QStringLiteral("COMPTES CRÉDIT"), "attention", p));
+    QTableWidget* t = feuillesOperations::tableauSituation(
+        p, credit,
+        {QStringLiteral("N° Compte"), QStringLiteral("Produit"), QStringLiteral("Devise"),
+         QStringLiteral("Octroi"), QStringLiteral("Intérêts"), QStringLiteral("Rembours."),
+         QStringLiteral("Solde")},
+        {"octroi", "taux", "rembours"}, &so::soldeCredit);
     t->setObjectName(QStringLiteral("tableCredit"));
     _corps->addWidget(t);
   }
@@ -521,7 +529,7 @@ void FeuilleSituationMembre::afficher(const Rows& epargne, const Rows& credit) {
                           const QList<std::pair<QString, double>>& l) {
       if (l.isEmpty()) return;
       auto* ligne = new QHBoxLayout;
-      ligne->addWidget(titreFO(titre, p, 1.0), 1, Qt::AlignTop);
+      ligne->addWidget(feuillesOperations::titre(titre, p, 1.0), 1, Qt::AlignTop);
       auto* totaux = new QVBoxLayout;
       for (const auto& [devise, total] : l) {
         auto* t = libelle::simple(OperationsScreen::_formatMontant(total) + QLatin1Char(' ') + devise, p,

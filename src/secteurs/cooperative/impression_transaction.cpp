@@ -37,12 +37,13 @@
 #include "ui/navigateur.h"
 #include "ui/voile.h"
 
+namespace impressionTransaction {
 namespace {
-const QColor kBleuIT(0x21, 0x96, 0xF3);
-const QColor kVertIT(0x4C, 0xAF, 0x50);
+const QColor kBleu(0x21, 0x96, 0xF3);
+const QColor kVert(0x4C, 0xAF, 0x50);
 
 // The loan's figures after the operation, as the member's cards show them; none on other receipts.
-std::optional<operationsCooperative::ChiffresPret> pretIT(const QVariantMap& t) {
+std::optional<operationsCooperative::ChiffresPret> pret(const QVariantMap& t) {
   const QVariant v = t.value(QStringLiteral("pret"));
   if (v.typeId() != QMetaType::QVariantMap) return std::nullopt;
   const QVariantMap p = v.toMap();
@@ -50,32 +51,32 @@ std::optional<operationsCooperative::ChiffresPret> pretIT(const QVariantMap& t) 
   return operationsCooperative::chiffresPret(n("octroi"), n("interet"), n("rembours"), n("penalite"));
 }
 
-QString valeurIT(const QVariantMap& t, const char* cle) {
+QString valeur(const QVariantMap& t, const char* cle) {
   return enTexte::valeur(t.value(QString::fromLatin1(cle)));
 }
 
-std::unique_ptr<BlocPdf> texteIT(const QString& t, StylePdf s) { return std::make_unique<TextePdf>(t, s); }
+std::unique_ptr<BlocPdf> texte(const QString& t, StylePdf s) { return std::make_unique<TextePdf>(t, s); }
 
-std::unique_ptr<BlocPdf> qrIT(const QString& payload, double cote, AlignementPdf a) {
+std::unique_ptr<BlocPdf> qr(const QString& payload, double cote, AlignementPdf a) {
   return std::make_unique<CodeBarresPdf>(SymboleCode::qr, payload, cote, cote, a);
 }
 
-QString dateIT(const RecuTransaction& r) { return r.moment.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")); }
+QString date(const RecuTransaction& r) { return r.moment.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")); }
 
-double fraisIT(const QVariantMap& t) {
-  return operationsCooperative::nombre(t.value(QStringLiteral("frais")));
-}
+double frais(const QVariantMap& t) { return operationsCooperative::nombre(t.value(QStringLiteral("frais"))); }
 
 // A savings withdrawal takes its fee from the account too: the receipt says what left it.
-bool retraitAvecFraisIT(const QVariantMap& t) {
-  return valeurIT(t, "type") == QLatin1String("Epargne") &&
-         valeurIT(t, "operation") == QLatin1String("retrait") && montants::centimes(fraisIT(t)) > 0;
+bool retraitAvecFrais(const QVariantMap& t) {
+  return impressionTransaction::valeur(t, "type") == QLatin1String("Epargne") &&
+         impressionTransaction::valeur(t, "operation") == QLatin1String("retrait") &&
+         montants::centimes(frais(t)) > 0;
 }
-double totalDebiteIT(const QVariantMap& t) {
-  return double(montants::centimes(lecteurNombre::champ(t, "montant")) + montants::centimes(fraisIT(t))) /
+double totalDebite(const QVariantMap& t) {
+  return double(montants::centimes(lecteurNombre::champ(t, "montant")) + montants::centimes(frais(t))) /
          100.0;
 }
 }  // namespace
+}  // namespace impressionTransaction
 
 RecuTransaction RecuTransaction::depuisPreferences(QVariantMap transaction) {
   const auto& p = PreferencesStore::instance();
@@ -102,21 +103,22 @@ RecuTransaction RecuTransaction::depuisPreferences(QVariantMap transaction) {
 }
 
 QString RecuTransaction::numero() const {
-  const QString iu = valeurIT(transaction, "iu");
-  return iu.isEmpty() ? valeurIT(transaction, "numero_compte") : iu;
+  const QString iu = impressionTransaction::valeur(transaction, "iu");
+  return iu.isEmpty() ? impressionTransaction::valeur(transaction, "numero_compte") : iu;
 }
 
 QString RecuTransaction::qrA4() const {
-  return QStringLiteral("ID:") + numero() + QStringLiteral("|DATE:") + dateIT(*this) +
+  return QStringLiteral("ID:") + numero() + QStringLiteral("|DATE:") + impressionTransaction::date(*this) +
          QStringLiteral("|MONTANT:") + montants::formatSimple(lecteurNombre::champ(transaction, "montant")) +
-         valeurIT(transaction, "devise") + QStringLiteral("|TYPE:") + valeurIT(transaction, "type") +
-         QStringLiteral("|OPERATION:") + valeurIT(transaction, "operation");
+         impressionTransaction::valeur(transaction, "devise") + QStringLiteral("|TYPE:") +
+         impressionTransaction::valeur(transaction, "type") + QStringLiteral("|OPERATION:") +
+         impressionTransaction::valeur(transaction, "operation");
 }
 
 QString RecuTransaction::qrThermique() const {
   return numero() + QLatin1Char('|') + moment.toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char('|') +
          montants::formatSimple(lecteurNombre::champ(transaction, "montant")) +
-         valeurIT(transaction, "devise");
+         impressionTransaction::valeur(transaction, "devise");
 }
 
 namespace recuTransaction {
@@ -132,79 +134,88 @@ QByteArray pdfA4(const RecuTransaction& r) {
     gauche->ajouterBloc(ImagePdf::depuisOctets(r.logo, 40, AlignementPdf::gauche));
     gauche->ajouter<EspacePdf>(5);
   }
-  gauche->ajouterBloc(
-      texteIT(r.entreprise, cadreImpression::style(24, true, AlignementPdf::gauche, kBleuIT)));
+  gauche->ajouterBloc(impressionTransaction::texte(
+      r.entreprise, cadreImpression::style(24, true, AlignementPdf::gauche, impressionTransaction::kBleu)));
   gauche->ajouter<EspacePdf>(4);
-  gauche->ajouterBloc(texteIT(r.adresse, cadreImpression::style(11)));
-  gauche->ajouterBloc(texteIT(QStringLiteral("Téléphone: ") + r.telephone, cadreImpression::style(11)));
+  gauche->ajouterBloc(impressionTransaction::texte(r.adresse, cadreImpression::style(11)));
+  gauche->ajouterBloc(
+      impressionTransaction::texte(QStringLiteral("Téléphone: ") + r.telephone, cadreImpression::style(11)));
   if (!r.infos.isEmpty())
-    gauche->ajouterBloc(
-        texteIT(r.infos, cadreImpression::style(10, false, AlignementPdf::gauche, Qt::black, true)));
+    gauche->ajouterBloc(impressionTransaction::texte(
+        r.infos, cadreImpression::style(10, false, AlignementPdf::gauche, Qt::black, true)));
   auto droite = std::make_unique<PilePdf>();
-  droite->ajouterBloc(texteIT(QStringLiteral("REÇU DE TRANSACTION"),
-                              cadreImpression::style(20, true, AlignementPdf::droite, kBleuIT)));
+  droite->ajouterBloc(impressionTransaction::texte(
+      QStringLiteral("REÇU DE TRANSACTION"),
+      cadreImpression::style(20, true, AlignementPdf::droite, impressionTransaction::kBleu)));
   droite->ajouter<EspacePdf>(8);
-  droite->ajouterBloc(qrIT(r.qrA4(), 64, AlignementPdf::droite));
+  droite->ajouterBloc(impressionTransaction::qr(r.qrA4(), 64, AlignementPdf::droite));
   droite->ajouter<EspacePdf>(8);
-  droite->ajouterBloc(
-      texteIT(QStringLiteral("N°: ") + numero, cadreImpression::style(10, true, AlignementPdf::droite)));
+  droite->ajouterBloc(impressionTransaction::texte(QStringLiteral("N°: ") + numero,
+                                                   cadreImpression::style(10, true, AlignementPdf::droite)));
   doc.ajouter<LignePdf>().colonne(std::move(gauche)).colonne(std::move(droite));
-  doc.ajouter<FiletPdf>(2, kBleuIT, false, 0);
+  doc.ajouter<FiletPdf>(2, impressionTransaction::kBleu, false, 0);
   // Spaces sized so that the longest receipt (a withdrawal with its fee and the product's terms)
   // keeps its verification footer on its one page.
   doc.ajouter<EspacePdf>(14);
 
   const auto pile = [](std::initializer_list<QString> lignes, AlignementPdf a) {
     auto p = std::make_unique<PilePdf>();
-    for (const QString& l : lignes) p->ajouterBloc(texteIT(l, cadreImpression::style(11, false, a)));
+    for (const QString& l : lignes)
+      p->ajouterBloc(impressionTransaction::texte(l, cadreImpression::style(11, false, a)));
     return p;
   };
   doc.ajouter<LignePdf>()
-      .colonne(pile({QStringLiteral("Date: ") + dateIT(r), QStringLiteral("Caissier: ") + caissier},
+      .colonne(pile({QStringLiteral("Date: ") + impressionTransaction::date(r),
+                     QStringLiteral("Caissier: ") + caissier},
                     AlignementPdf::gauche))
-      .colonne(pile({QStringLiteral("Client: ") + valeurIT(t, "client"), QStringLiteral("Réf: ") + numero},
+      .colonne(pile({QStringLiteral("Client: ") + impressionTransaction::valeur(t, "client"),
+                     QStringLiteral("Réf: ") + numero},
                     AlignementPdf::droite));
   doc.ajouter<EspacePdf>(14);
-  doc.ajouterBloc(texteIT(QStringLiteral("DÉTAILS DE LA TRANSACTION"),
-                          cadreImpression::style(14, true, AlignementPdf::gauche, kBleuIT)));
+  doc.ajouterBloc(impressionTransaction::texte(
+      QStringLiteral("DÉTAILS DE LA TRANSACTION"),
+      cadreImpression::style(14, true, AlignementPdf::gauche, impressionTransaction::kBleu)));
   doc.ajouter<EspacePdf>(6);
   // The first row is the table's bold header row.
-  auto& tableau = doc.ajouter<TableauPdf>(std::vector<ColonnePdf>{
-      ColonnePdf{QStringLiteral("Type d'opération"), 0, 1}, ColonnePdf{valeurIT(t, "type"), 0, 2}});
+  auto& tableau = doc.ajouter<TableauPdf>(
+      std::vector<ColonnePdf>{ColonnePdf{QStringLiteral("Type d'opération"), 0, 1},
+                              ColonnePdf{impressionTransaction::valeur(t, "type"), 0, 2}});
   tableau.styleEntete = cadreImpression::style(11, true);
   tableau.styleCorps = cadreImpression::style(11);
   tableau.fondEntete = Qt::white;
   tableau.couleurBordure = QColor(0xDD, 0xDD, 0xDD);
   tableau.remplissage = 4;
-  tableau.ajouterLigne({QStringLiteral("Produit"), valeurIT(t, "produit")});
-  tableau.ajouterLigne(
-      {QStringLiteral("Opération"), operationsCooperative::libelleOperation(valeurIT(t, "operation"))});
+  tableau.ajouterLigne({QStringLiteral("Produit"), impressionTransaction::valeur(t, "produit")});
+  tableau.ajouterLigne({QStringLiteral("Opération"), operationsCooperative::libelleOperation(
+                                                         impressionTransaction::valeur(t, "operation"))});
   tableau.ajouterLigne({QStringLiteral("Référence"), numero});
-  if (retraitAvecFraisIT(t)) {
-    const QString devise = QLatin1Char(' ') + valeurIT(t, "devise");
-    tableau.ajouterLigne({QStringLiteral("Frais de retrait"), montants::formatFixe(fraisIT(t)) + devise});
+  if (impressionTransaction::retraitAvecFrais(t)) {
+    const QString devise = QLatin1Char(' ') + impressionTransaction::valeur(t, "devise");
     tableau.ajouterLigne(
-        {QStringLiteral("Total débité du compte"), montants::formatFixe(totalDebiteIT(t)) + devise});
+        {QStringLiteral("Frais de retrait"), montants::formatFixe(impressionTransaction::frais(t)) + devise});
+    tableau.ajouterLigne({QStringLiteral("Total débité du compte"),
+                          montants::formatFixe(impressionTransaction::totalDebite(t)) + devise});
   }
   doc.ajouter<EspacePdf>(14);
 
   auto& boite = doc.ajouter<BoiteMontantPdf>();
   boite.legende = QStringLiteral("MONTANT TOTAL");
-  boite.sLegende = cadreImpression::style(16, true, AlignementPdf::centre, kBleuIT);
+  boite.sLegende = cadreImpression::style(16, true, AlignementPdf::centre, impressionTransaction::kBleu);
   boite.montant = montants::formatFixe(lecteurNombre::champ(t, "montant"));
-  boite.sMontant = cadreImpression::style(36, true, AlignementPdf::gauche, kVertIT);
-  boite.devise = valeurIT(t, "devise");
-  boite.sDevise = cadreImpression::style(24, true, AlignementPdf::gauche, kVertIT);
-  boite.bordure = kBleuIT;
+  boite.sMontant = cadreImpression::style(36, true, AlignementPdf::gauche, impressionTransaction::kVert);
+  boite.devise = impressionTransaction::valeur(t, "devise");
+  boite.sDevise = cadreImpression::style(24, true, AlignementPdf::gauche, impressionTransaction::kVert);
+  boite.bordure = impressionTransaction::kBleu;
   boite.epaisseur = 2;
   boite.rayon = 8;
   boite.marge = 14;
   boite.espaceLegende = 8;
   boite.ecart = 10;
   doc.ajouter<EspacePdf>(14);
-  if (const auto pret = pretIT(t)) {
-    doc.ajouterBloc(texteIT(QStringLiteral("SITUATION DU PRÊT"),
-                            cadreImpression::style(14, true, AlignementPdf::gauche, kBleuIT)));
+  if (const auto pret = impressionTransaction::pret(t)) {
+    doc.ajouterBloc(impressionTransaction::texte(
+        QStringLiteral("SITUATION DU PRÊT"),
+        cadreImpression::style(14, true, AlignementPdf::gauche, impressionTransaction::kBleu)));
     doc.ajouter<EspacePdf>(6);
     auto& p = doc.ajouter<TableauPdf>(
         std::vector<ColonnePdf>{ColonnePdf{QString(), 0, 1}, ColonnePdf{QString(), 0, 2}});
@@ -212,15 +223,16 @@ QByteArray pdfA4(const RecuTransaction& r) {
     p.couleurBordure = QColor(0xDD, 0xDD, 0xDD);
     p.remplissage = 4;
     p.afficherEntete = false;
-    for (const auto& [libelle, valeur] : operationsCooperative::lignesPret(*pret, valeurIT(t, "devise")))
+    for (const auto& [libelle, valeur] :
+         operationsCooperative::lignesPret(*pret, impressionTransaction::valeur(t, "devise")))
       p.ajouterLigne({libelle, valeur});
     doc.ajouter<EspacePdf>(14);
   }
 
   const QVariantMap details = t.value(QStringLiteral("produit_details")).toMap();
   if (!details.isEmpty()) {
-    const bool credit = valeurIT(t, "type") == QLatin1String("Credit");
-    const auto v = [&](const char* cle) { return valeurIT(details, cle); };
+    const bool credit = impressionTransaction::valeur(t, "type") == QLatin1String("Credit");
+    const auto v = [&](const char* cle) { return impressionTransaction::valeur(details, cle); };
     const QList<std::pair<QString, QString>> lignes =
         credit ? QList<std::pair<QString, QString>>{{QStringLiteral("Taux d'intérêt:"),
                                                      v("taux") + QStringLiteral("%")},
@@ -232,14 +244,17 @@ QByteArray pdfA4(const RecuTransaction& r) {
                      {QStringLiteral("Taux DAT:"), v("pourcentage_dat") + QStringLiteral("%")},
                      {QStringLiteral("Taux de retrait:"), v("pourcentage_retrait") + QStringLiteral("%")},
                      {QStringLiteral("Fréquence des intérêts:"), v("frequence_interet")}};
-    doc.ajouterBloc(texteIT(QStringLiteral("CARACTÉRISTIQUES DU PRODUIT"),
-                            cadreImpression::style(14, true, AlignementPdf::gauche, kBleuIT)));
+    doc.ajouterBloc(impressionTransaction::texte(
+        QStringLiteral("CARACTÉRISTIQUES DU PRODUIT"),
+        cadreImpression::style(14, true, AlignementPdf::gauche, impressionTransaction::kBleu)));
     doc.ajouter<EspacePdf>(6);
     for (const auto& [libelle, valeur] : lignes) {
       doc.ajouter<EspacePdf>(2);
       doc.ajouter<LignePdf>()
-          .colonneFixe(texteIT(QStringLiteral("    • ") + libelle, cadreImpression::style(11, true)), 190)
-          .colonne(texteIT(valeur, cadreImpression::style(11)));
+          .colonneFixe(impressionTransaction::texte(QStringLiteral("    • ") + libelle,
+                                                    cadreImpression::style(11, true)),
+                       190)
+          .colonne(impressionTransaction::texte(valeur, cadreImpression::style(11)));
       doc.ajouter<EspacePdf>(2);
     }
   }
@@ -248,13 +263,15 @@ QByteArray pdfA4(const RecuTransaction& r) {
   const QString kSoulignes(27, QLatin1Char('_'));
   const auto signature = [&](const QString& titre, const QString& nom, AlignementPdf a) {
     auto p = std::make_unique<PilePdf>();
-    p->ajouterBloc(texteIT(titre, cadreImpression::style(11, false, a)));
+    p->ajouterBloc(impressionTransaction::texte(titre, cadreImpression::style(11, false, a)));
     p->ajouter<EspacePdf>(22);
-    p->ajouterBloc(texteIT(kSoulignes, cadreImpression::style(11, false, a)));
-    p->ajouterBloc(texteIT(nom, cadreImpression::style(11, true, a)));
+    p->ajouterBloc(impressionTransaction::texte(kSoulignes, cadreImpression::style(11, false, a)));
+    p->ajouterBloc(impressionTransaction::texte(nom, cadreImpression::style(11, true, a)));
     return p;
   };
-  const QString client = valeurIT(t, "client").isEmpty() ? QStringLiteral("Client") : valeurIT(t, "client");
+  const QString client = impressionTransaction::valeur(t, "client").isEmpty()
+                             ? QStringLiteral("Client")
+                             : impressionTransaction::valeur(t, "client");
   doc.ajouter<LignePdf>()
       .colonne(signature(QStringLiteral("Signature du caissier"),
                          r.caissier.isEmpty() ? QStringLiteral("Caissier") : r.caissier,
@@ -262,12 +279,13 @@ QByteArray pdfA4(const RecuTransaction& r) {
       .colonne(signature(QStringLiteral("Signature du client"), client, AlignementPdf::droite));
   doc.ajouter<EspacePdf>(12);
   doc.ajouter<FiletPdf>(1, Qt::black, false, 4);
-  doc.ajouterBloc(qrIT(r.qrA4(), 50, AlignementPdf::centre));
+  doc.ajouterBloc(impressionTransaction::qr(r.qrA4(), 50, AlignementPdf::centre));
   doc.ajouter<EspacePdf>(8);
-  doc.ajouterBloc(texteIT(QStringLiteral("Scannez pour vérifier la transaction"),
-                          cadreImpression::style(9, false, AlignementPdf::centre, Qt::black, true)));
   doc.ajouterBloc(
-      texteIT(QStringLiteral("Réf: ") + numero, cadreImpression::style(8, false, AlignementPdf::centre)));
+      impressionTransaction::texte(QStringLiteral("Scannez pour vérifier la transaction"),
+                                   cadreImpression::style(9, false, AlignementPdf::centre, Qt::black, true)));
+  doc.ajouterBloc(impressionTransaction::texte(QStringLiteral("Réf: ") + numero,
+                                               cadreImpression::style(8, false, AlignementPdf::centre)));
   return doc.produire();
 }
 
@@ -285,42 +303,45 @@ QByteArray pdfThermique(const RecuTransaction& r) {
     doc.ajouterBloc(ImagePdf::depuisOctets(r.logo, 40, AlignementPdf::centre));
     doc.ajouter<EspacePdf>(5);
   }
-  doc.ajouterBloc(texteIT(r.enteteEntreprise, centre(13, true)));
+  doc.ajouterBloc(impressionTransaction::texte(r.enteteEntreprise, centre(13, true)));
   doc.ajouter<EspacePdf>(2);
-  doc.ajouterBloc(texteIT(r.enteteAdresse, centre(8)));
-  doc.ajouterBloc(texteIT(QStringLiteral("Tel: ") + r.enteteTelephone, centre(8)));
+  doc.ajouterBloc(impressionTransaction::texte(r.enteteAdresse, centre(8)));
+  doc.ajouterBloc(impressionTransaction::texte(QStringLiteral("Tel: ") + r.enteteTelephone, centre(8)));
   doc.ajouter<FiletPdf>(1, Qt::black, false, 1);
-  doc.ajouterBloc(texteIT(QStringLiteral("REÇU DE PAIEMENT"), centre(10, true)));
-  doc.ajouterBloc(texteIT(valeurIT(t, "produit"), centre(10, true)));
+  doc.ajouterBloc(impressionTransaction::texte(QStringLiteral("REÇU DE PAIEMENT"), centre(10, true)));
+  doc.ajouterBloc(
+      impressionTransaction::texte(impressionTransaction::valeur(t, "produit"), centre(10, true)));
   doc.ajouter<FiletPdf>(0.5, Qt::black, false, 1);
-  const QString type = valeurIT(t, "type");
-  const QString op = valeurIT(t, "operation");
-  const QString client = valeurIT(t, "client");
+  const QString type = impressionTransaction::valeur(t, "type");
+  const QString op = impressionTransaction::valeur(t, "operation");
+  const QString client = impressionTransaction::valeur(t, "client");
   QList<std::pair<QString, QString>> lignes{
-      {QStringLiteral("Date:"), dateIT(r)},
-      {QStringLiteral("N° Transaction:"), valeurIT(t, "iu")},
+      {QStringLiteral("Date:"), impressionTransaction::date(r)},
+      {QStringLiteral("N° Transaction:"), impressionTransaction::valeur(t, "iu")},
       {QStringLiteral("Membre:"), client.isEmpty() ? QStringLiteral("Non spécifié") : client},
-      {QStringLiteral("N° Compte:"), valeurIT(t, "numero_compte")},
-      {QStringLiteral("Type:"), valeurIT(t, "type_client")},
+      {QStringLiteral("N° Compte:"), impressionTransaction::valeur(t, "numero_compte")},
+      {QStringLiteral("Type:"), impressionTransaction::valeur(t, "type_client")},
       {QStringLiteral("Catégorie:"), type},
-      {QStringLiteral("Succursale:"), valeurIT(t, "succursaleNom")},
+      {QStringLiteral("Succursale:"), impressionTransaction::valeur(t, "succursaleNom")},
       {QStringLiteral("Opération:"), operationsCooperative::libelleOperation(op)},
-      {QStringLiteral("Mode paiement:"), valeurIT(t, "mode_paiement")},
+      {QStringLiteral("Mode paiement:"), impressionTransaction::valeur(t, "mode_paiement")},
       {QStringLiteral("Caissier:"), r.caissier}};
   const QString frais =
       montants::formatSimple(operationsCooperative::nombre(t.value(QStringLiteral("frais"))));
   if (type == QLatin1String("Epargne") && op == QLatin1String("retrait")) {
     lignes.append({QStringLiteral("Frais:"), frais});
-    if (retraitAvecFraisIT(t))
-      lignes.append({QStringLiteral("Total débité:"), montants::formatFr(totalDebiteIT(t))});
+    if (impressionTransaction::retraitAvecFrais(t))
+      lignes.append(
+          {QStringLiteral("Total débité:"), montants::formatFr(impressionTransaction::totalDebite(t))});
   }
   if (type == QLatin1String("Credit") && op == QLatin1String("octroi"))
     lignes.append({QStringLiteral("Taux intérêt:"), frais});
   for (const auto& [libelle, valeur] : lignes) {
     doc.ajouter<EspacePdf>(1);
     doc.ajouter<LignePdf>()
-        .colonneFixe(texteIT(libelle, cadreImpression::style(8)), 72)
-        .colonne(texteIT(valeur, cadreImpression::style(8, true, AlignementPdf::droite)));
+        .colonneFixe(impressionTransaction::texte(libelle, cadreImpression::style(8)), 72)
+        .colonne(
+            impressionTransaction::texte(valeur, cadreImpression::style(8, true, AlignementPdf::droite)));
     doc.ajouter<EspacePdf>(1);
   }
   doc.ajouter<FiletPdf>(0.5, Qt::black, false, 1);
@@ -329,31 +350,34 @@ QByteArray pdfThermique(const RecuTransaction& r) {
   boite.sLegende = centre(9, true);
   boite.montant = montants::formatFr(lecteurNombre::champ(t, "montant"));
   boite.sMontant = cadreImpression::style(14, true);
-  boite.devise = valeurIT(t, "devise");
+  boite.devise = impressionTransaction::valeur(t, "devise");
   boite.sDevise = cadreImpression::style(12, true);
   boite.bordure = Qt::black;
-  if (const auto pret = pretIT(t)) {
+  if (const auto pret = impressionTransaction::pret(t)) {
     doc.ajouter<EspacePdf>(4);
-    for (const auto& [libelle, valeur] : operationsCooperative::lignesPret(*pret, valeurIT(t, "devise"))) {
+    for (const auto& [libelle, valeur] :
+         operationsCooperative::lignesPret(*pret, impressionTransaction::valeur(t, "devise"))) {
       doc.ajouter<EspacePdf>(1);
       doc.ajouter<LignePdf>()
-          .colonneFixe(texteIT(libelle + QLatin1Char(':'), cadreImpression::style(8)), 72)
-          .colonne(texteIT(valeur, cadreImpression::style(8, true, AlignementPdf::droite)));
+          .colonneFixe(impressionTransaction::texte(libelle + QLatin1Char(':'), cadreImpression::style(8)),
+                       72)
+          .colonne(
+              impressionTransaction::texte(valeur, cadreImpression::style(8, true, AlignementPdf::droite)));
       doc.ajouter<EspacePdf>(1);
     }
     doc.ajouter<FiletPdf>(0.5, Qt::black, false, 1);
   }
   doc.ajouter<EspacePdf>(8);
-  doc.ajouterBloc(qrIT(r.qrThermique(), 50, AlignementPdf::centre));
+  doc.ajouterBloc(impressionTransaction::qr(r.qrThermique(), 50, AlignementPdf::centre));
   doc.ajouter<EspacePdf>(8);
   if (!r.mention.isEmpty() && r.mention != QLatin1String("null")) {
-    doc.ajouterBloc(texteIT(r.mention, centre(11, false, true)));
+    doc.ajouterBloc(impressionTransaction::texte(r.mention, centre(11, false, true)));
     doc.ajouter<EspacePdf>(10);
   }
   doc.ajouter<FiletPdf>(0.5, Qt::black, false, 1);
   if (r.creditsProduit == QLatin1String("oui")) {
-    doc.ajouterBloc(texteIT(QStringLiteral("Application: MERUVA"), centre(10)));
-    doc.ajouterBloc(texteIT(QStringLiteral("par Quovane"), centre(10)));
+    doc.ajouterBloc(impressionTransaction::texte(QStringLiteral("Application: MERUVA"), centre(10)));
+    doc.ajouterBloc(impressionTransaction::texte(QStringLiteral("par Quovane"), centre(10)));
   }
   return doc.produire();
 }
@@ -414,7 +438,8 @@ QCoro::Task<> ImpressionTransaction::iitiii() {
   _format = QStringLiteral("a4");
   QTimer::singleShot(0, this, [this] { lancerTache(_imprimer(), QStringLiteral("Impression du reçu")); });
   // The operation reaches the server while the print runs; its outcome is only logged.
-  const QString echec = co_await suiviOperations::envoiOperations(QString(), valeurIT(_transaction, "iu"));
+  const QString echec =
+      co_await suiviOperations::envoiOperations(QString(), impressionTransaction::valeur(_transaction, "iu"));
   if (self && echec.isEmpty())
     Avis::info(QStringLiteral("opérations synchronisés en ligne avec succès !"), 4000, window());
 }

@@ -47,19 +47,20 @@
 #include "ui/surface.h"
 #include "ui/theme.h"
 
+namespace membresEpargneScreen {
 namespace {
-constexpr int kDureeME = 4000;
-constexpr int kDiametreAvatarME = 56;
+constexpr int kDuree = 4000;
+constexpr int kDiametreAvatar = 56;
 
-QString nomCompletME(const Row& m) {
+QString nomComplet(const Row& m) {
   return QStringList{enTexte::champ(m, "nom"), enTexte::champ(m, "postnom"), enTexte::champ(m, "prenom")}
       .join(QLatin1Char(' '));
 }
 
-QString messageErreurME(const std::exception& e) { return texteErreur(e); }
+QString messageErreur(const std::exception& e) { return texteErreur(e); }
 
 // The menu's exchanges; `sortie` receives the text the register shows.
-QCoro::Task<> echangeME(QString valeur, QString& sortie) {
+QCoro::Task<> echange(QString valeur, QString& sortie) {
   if (valeur == QLatin1String("ImporterPhoto"))
     co_await echange_membres::importImagesFromServer();
   else if (valeur == QLatin1String("ExporterPhoto"))
@@ -70,10 +71,11 @@ QCoro::Task<> echangeME(QString valeur, QString& sortie) {
     sortie = co_await echange_membres::envoiMembresEpargne();
 }
 
-QCoro::Task<> envoiUnME(QString iu, QString& sortie) {
+QCoro::Task<> envoiUn(QString iu, QString& sortie) {
   sortie = co_await echange_membres::envoiMembresEpargne(iu);
 }
 }  // namespace
+}  // namespace membresEpargneScreen
 
 // ---- state ----
 
@@ -118,7 +120,7 @@ QCoro::Task<> MembresEpargneScreenState::refreshMembres() {
       _affichees = _chargees;
     }
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur refresh: ") + messageErreurME(e);
+    qInfo().noquote() << QStringLiteral("Erreur refresh: ") + membresEpargneScreen::messageErreur(e);
   }
   if (self) setEnCours(-1);
 }
@@ -136,7 +138,7 @@ QCoro::Task<> MembresEpargneScreenState::_loadNextPage() {
     _chargees += suite;
     _affichees += suite;
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur chargement page: ") + messageErreurME(e);
+    qInfo().noquote() << QStringLiteral("Erreur chargement page: ") + membresEpargneScreen::messageErreur(e);
   }
   _suiteEnCours = false;
   setEnCours(-1);
@@ -150,7 +152,7 @@ void MembresEpargneScreenState::searchMembres(const QString& texte) {
     try {
       _affichees = MembresService::searchMembres(texte);
     } catch (const std::exception& e) {
-      qInfo().noquote() << QStringLiteral("Erreur recherche: ") + messageErreurME(e);
+      qInfo().noquote() << QStringLiteral("Erreur recherche: ") + membresEpargneScreen::messageErreur(e);
     }
   }
   Q_EMIT change();
@@ -167,7 +169,8 @@ void MembresEpargneScreenState::_loadSuccursales() {
         DatabaseService::instance().rawQuery(QStringLiteral("SELECT * FROM succursal WHERE idm=?"),
                                              {PreferencesStore::instance().texte(QStringLiteral("idm"))});
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur chargement succursales: ") + messageErreurME(e);
+    qInfo().noquote() << QStringLiteral("Erreur chargement succursales: ") +
+                             membresEpargneScreen::messageErreur(e);
   }
 }
 
@@ -181,7 +184,8 @@ void MembresEpargneScreenState::compterOperations() {
     qInfo().noquote() << QStringLiteral("📊 Total des opérations: ") +
                              (n.isEmpty() ? QStringLiteral("0") : enTexte::champ(n.first(), "n"));
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur comptage opérations: ") + messageErreurME(e);
+    qInfo().noquote() << QStringLiteral("Erreur comptage opérations: ") +
+                             membresEpargneScreen::messageErreur(e);
   }
 }
 
@@ -202,7 +206,7 @@ QVariantMap MembresEpargneScreenState::argumentsOperations(const Row& m) const {
       }
   return {{QStringLiteral("iu"), enTexte::champ(m, "iu")},
           {QStringLiteral("telephone"), enTexte::champ(m, "telephone")},
-          {QStringLiteral("nom"), nomCompletME(m)},
+          {QStringLiteral("nom"), membresEpargneScreen::nomComplet(m)},
           {QStringLiteral("type_membre"), enTexte::champ(m, "type_membre")},
           {QStringLiteral("secteur"), _secteur},
           {QStringLiteral("id_suc"), suc},
@@ -299,7 +303,7 @@ MembresEpargneScreen::MembresEpargneScreen(QWidget* parent)
   try {
     MembresService::dossierPhotos();
   } catch (const std::exception& e) {
-    qInfo().noquote() << messageErreurME(e);
+    qInfo().noquote() << membresEpargneScreen::messageErreur(e);
   }
   clavier::retour(this, [this] { Navigateur::de(this)->replace(QStringLiteral("DashboardPage")); });
   // The desktop's pull-to-refresh.
@@ -444,15 +448,16 @@ void MembresEpargneScreen::dessiner() {
 QWidget* MembresEpargneScreen::_buildMemberCard(const Row& m) {
   auto* c = new CarteTouchable([this, m] { ouvrirOperations(m); }, nullptr);
   c->setObjectName(QStringLiteral("carte") + enTexte::champ(m, "id"));
-  c->setAccessibleName(nomCompletME(m));
+  c->setAccessibleName(membresEpargneScreen::nomComplet(m));
   auto* lc = disposition::ligne(c, {12, 10, 6, 10}, 12);
   auto* avatar = new ImageCliquable(
-      photoMembre::avatarMembre(m, kDiametreAvatarME), [this, m] { _showPhotoModal(m); }, c);
+      photoMembre::avatarMembre(m, membresEpargneScreen::kDiametreAvatar), [this, m] { _showPhotoModal(m); },
+      c);
   avatar->setObjectName(QStringLiteral("avatar"));
   avatar->setAccessibleName(QStringLiteral("Photo du membre"));
   lc->addWidget(avatar);
   auto* textes = disposition::colonne(2);
-  auto* titre = libelle::simple(nomCompletME(m), c);
+  auto* titre = libelle::simple(membresEpargneScreen::nomComplet(m), c);
   titre->setObjectName(QStringLiteral("nomMembre"));
   police::gras(titre);
   textes->addWidget(titre);
@@ -532,18 +537,18 @@ QCoro::Task<> MembresEpargneScreen::echange(QString valeur) {
   QString message;
   bool echec = false;
   try {
-    co_await _etat->sousChargement(echangeME(valeur, message));
+    co_await _etat->sousChargement(membresEpargneScreen::echange(valeur, message));
   } catch (const std::exception& e) {
-    message = messageErreurME(e);
+    message = membresEpargneScreen::messageErreur(e);
     echec = true;
   }
   if (!self) co_return;
   // Photo exchanges say nothing: their failures are on the console.
   if (!photos) {
     if (echec)
-      Avis::erreur(message, kDureeME, window());
+      Avis::erreur(message, membresEpargneScreen::kDuree, window());
     else
-      Avis::info(message, kDureeME, window());
+      Avis::info(message, membresEpargneScreen::kDuree, window());
   }
   if (!echec && valeur.startsWith(QLatin1String("Importer"))) co_await _etat->refreshMembres();
 }
@@ -552,7 +557,8 @@ QCoro::Task<> MembresEpargneScreen::deleteMember(qint64 id, QString nom) {
   QPointer<MembresEpargneScreen> self(this);
   if (PreferencesStore::instance().texte(QStringLiteral("role"), QStringLiteral("no")) !=
       QLatin1String("Admin")) {
-    Avis::attention(QStringLiteral("Seul un administrateur peut supprimer des membres."), kDureeME, window());
+    Avis::attention(QStringLiteral("Seul un administrateur peut supprimer des membres."),
+                    membresEpargneScreen::kDuree, window());
     co_return;
   }
   const bool oui = co_await feuillesClients::confirmer(
@@ -563,24 +569,25 @@ QCoro::Task<> MembresEpargneScreen::deleteMember(qint64 id, QString nom) {
   try {
     MembresService::supprimerMembre(id);
   } catch (const std::exception& e) {
-    Avis::erreur(messageErreurME(e), kDureeME, window());
+    Avis::erreur(membresEpargneScreen::messageErreur(e), membresEpargneScreen::kDuree, window());
     co_return;
   }
-  Avis::succes(QStringLiteral("Membre supprimé !"), kDureeME, window());
+  Avis::succes(QStringLiteral("Membre supprimé !"), membresEpargneScreen::kDuree, window());
   co_await _etat->refreshMembres();
 }
 
 // ---- forms ----
 
+namespace membresEpargneScreen {
 namespace {
 // The sheet's write; false when refused, the refusal told.
-bool ecrireME(MembresEpargneScreen* ecran, FeuilleMembre* f, const std::function<void()>& ecrire) {
+bool ecrire(MembresEpargneScreen* ecran, FeuilleMembre* f, const std::function<void()>& ecrire) {
   f->valider()->setEnabled(false);
   try {
     ecrire();
     return true;
   } catch (const std::exception& e) {
-    Avis::erreur(messageErreurME(e), kDureeME, ecran->window());
+    Avis::erreur(membresEpargneScreen::messageErreur(e), kDuree, ecran->window());
     // A refused save keeps the sheet and what was typed, the empty fields marked.
     f->marquerRequisVides();
     f->valider()->setEnabled(true);
@@ -588,45 +595,47 @@ bool ecrireME(MembresEpargneScreen* ecran, FeuilleMembre* f, const std::function
   }
 }
 
-QCoro::Task<> _saveMemberME(QPointer<MembresEpargneScreen> ecran, QPointer<FeuilleMembre> f) {
+QCoro::Task<> _saveMember(QPointer<MembresEpargneScreen> ecran, QPointer<FeuilleMembre> f) {
   if (!ecran || !f) co_return;
   QString iu;
-  if (!ecrireME(ecran, f, [&] { iu = MembresService::ajouterMembre(f->formulaire()); })) co_return;
-  Avis::succes(QStringLiteral("Membre ajouté avec succès !"), kDureeME, ecran->window());
+  if (!ecrire(ecran, f, [&] { iu = MembresService::ajouterMembre(f->formulaire()); })) co_return;
+  Avis::succes(QStringLiteral("Membre ajouté avec succès !"), kDuree, ecran->window());
   co_await ecran->etat().refreshMembres();
   if (!ecran) co_return;
   // The sheet stays open while the new member goes to the server.
   QString message;
   bool echec = false;
   try {
-    co_await ecran->etat().sousChargement(envoiUnME(iu, message));
+    co_await ecran->etat().sousChargement(envoiUn(iu, message));
   } catch (const std::exception& e) {
-    message = messageErreurME(e);
+    message = membresEpargneScreen::messageErreur(e);
     echec = true;
   }
   if (!ecran) co_return;
   if (echec)
-    Avis::erreur(message, kDureeME, ecran->window());
+    Avis::erreur(message, kDuree, ecran->window());
   else
-    Avis::info(message, kDureeME, ecran->window());
+    Avis::info(message, kDuree, ecran->window());
   if (f) f->accept();
 }
 
-QCoro::Task<> _updateMemberME(QPointer<MembresEpargneScreen> ecran, QPointer<FeuilleMembre> f) {
+QCoro::Task<> _updateMember(QPointer<MembresEpargneScreen> ecran, QPointer<FeuilleMembre> f) {
   if (!ecran || !f) co_return;
-  if (!ecrireME(ecran, f, [&] { MembresService::modifierMembre(f->idMembre(), f->formulaire()); })) co_return;
-  Avis::succes(QStringLiteral("Membre modifié avec succès !"), kDureeME, ecran->window());
+  if (!ecrire(ecran, f, [&] { MembresService::modifierMembre(f->idMembre(), f->formulaire()); })) co_return;
+  Avis::succes(QStringLiteral("Membre modifié avec succès !"), kDuree, ecran->window());
   if (f) f->accept();
   co_await ecran->etat().refreshMembres();
 }
 }  // namespace
+}  // namespace membresEpargneScreen
 
 void MembresEpargneScreen::showAddBottomSheet() {
   auto* f = new FeuilleMembre(this, _etat->succursales(), _etat->succursaleParDefaut(), nullptr);
   QPointer<MembresEpargneScreen> self(this);
   QPointer<FeuilleMembre> pf(f);
-  connect(f->valider(), &QPushButton::clicked, this,
-          [self, pf] { lancerTache(_saveMemberME(self, pf), QStringLiteral("Membres")); });
+  connect(f->valider(), &QPushButton::clicked, this, [self, pf] {
+    lancerTache(membresEpargneScreen::_saveMember(self, pf), QStringLiteral("Membres"));
+  });
   f->montrer();
 }
 
@@ -634,8 +643,9 @@ void MembresEpargneScreen::showEditBottomSheet(const Row& membre) {
   auto* f = new FeuilleMembre(this, _etat->succursales(), {}, &membre);
   QPointer<MembresEpargneScreen> self(this);
   QPointer<FeuilleMembre> pf(f);
-  connect(f->valider(), &QPushButton::clicked, this,
-          [self, pf] { lancerTache(_updateMemberME(self, pf), QStringLiteral("Membres")); });
+  connect(f->valider(), &QPushButton::clicked, this, [self, pf] {
+    lancerTache(membresEpargneScreen::_updateMember(self, pf), QStringLiteral("Membres"));
+  });
   f->montrer();
 }
 
@@ -648,7 +658,7 @@ void MembresEpargneScreen::_showPhotoModal(const Row& m) {
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->setStyleSheet(QStringLiteral("QDialog#visionneusePhoto { border-radius: 16px; }"));
   auto* col = disposition::colonne(d, {20, 18, 20, 18}, 14);
-  auto* nom = libelle::simple(nomCompletME(m), d);
+  auto* nom = libelle::simple(membresEpargneScreen::nomComplet(m), d);
   nom->setObjectName(QStringLiteral("nomVisionneuse"));
   QFont f = nom->font();
   f.setBold(true);
@@ -716,10 +726,10 @@ QCoro::Task<> MembresEpargneScreen::_pickImageForMember(Row m) {
     photos_membres::remplacerPhotoMembre(m.value(QStringLiteral("id")).toLongLong(), choisi);
   } catch (const std::exception& e) {
     // The member, its row and its old file stay as they were.
-    qInfo().noquote() << messageErreurME(e);
+    qInfo().noquote() << membresEpargneScreen::messageErreur(e);
     co_return;
   }
-  Avis::succes(QStringLiteral("Photo mise à jour"), kDureeME, window());
+  Avis::succes(QStringLiteral("Photo mise à jour"), membresEpargneScreen::kDuree, window());
   co_await _etat->refreshMembres();
 }
 
@@ -733,9 +743,9 @@ QCoro::Task<> MembresEpargneScreen::_confirmDeletePhoto(Row m) {
   try {
     photos_membres::supprimerPhotoMembre(m.value(QStringLiteral("id")).toLongLong());
   } catch (const std::exception& e) {
-    qInfo().noquote() << messageErreurME(e);
+    qInfo().noquote() << membresEpargneScreen::messageErreur(e);
     co_return;
   }
-  Avis::succes(QStringLiteral("Photo supprimée"), kDureeME, window());
+  Avis::succes(QStringLiteral("Photo supprimée"), membresEpargneScreen::kDuree, window());
   co_await _etat->refreshMembres();
 }

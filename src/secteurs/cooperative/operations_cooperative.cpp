@@ -20,33 +20,34 @@
 #include "core/serveur_client.h"
 #include "core/taches.h"
 
+namespace operationsCooperative {
 namespace {
-QString maintenantOC() { return horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
-double sommeOC(const Rows& l, const char* cle) {
+QString maintenant() { return horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+double somme(const Rows& l, const char* cle) {
   return l.isEmpty() ? 0 : operationsCooperative::nombre(l.first().value(QString::fromLatin1(cle)));
 }
-const QString kSommesEpargneOC = QStringLiteral(
+const QString kSommesEpargne = QStringLiteral(
     "SELECT COALESCE(SUM(CASE WHEN operation IN ('depot','interet') THEN montant END),0) AS entree, "
     "COALESCE(SUM(CASE WHEN operation IN ('retrait','frais') THEN montant END),0) AS sortie, "
     "COALESCE(SUM(CASE WHEN operation = 'interet' THEN montant END),0) AS interet FROM operations "
     "WHERE iu_membre = ? AND numero_compte = ? AND iu_produit = ? AND devise = ? "
     "AND type IN ('Epargne','Cotisation') AND status = '0'");
-const QString kCleCompteOC =
+const QString kCleCompte =
     QStringLiteral("iu_membre = ? AND numero_compte = ? AND iu_produit = ? AND devise = ? AND status = '0'");
-QString premierEpargneOC(Executor& ex, const QString& membre) {
+QString premierEpargne(Executor& ex, const QString& membre) {
   const Rows l = ex.rawQuery(
       QStringLiteral(
           "SELECT numero_compte FROM comptes_epargne WHERE iu_membre = ? AND status = '0' LIMIT 1"),
       {membre});
   return l.isEmpty() ? QString() : enTexte::champ(l.first(), "numero_compte");
 }
-QString nomProduitOC(Executor& ex, const char* table, const QString& iu) {
+QString nomProduit(Executor& ex, const char* table, const QString& iu) {
   const Rows l = ex.rawQuery(
       QStringLiteral("SELECT produit FROM %1 WHERE iu = ? LIMIT 1").arg(QLatin1String(table)), {iu});
   const QString n = l.isEmpty() ? QString() : enTexte::champ(l.first(), "produit");
   return n.isEmpty() ? QStringLiteral(" ") : n;
 }
-const QString kSommesCreditOC = QStringLiteral(
+const QString kSommesCredit = QStringLiteral(
     "SELECT COALESCE(SUM(CASE WHEN operation = 'octroi' THEN montant END),0) AS octroi, "
     "COALESCE(SUM(CASE WHEN operation IN ('rembours','remboursement') THEN montant END),0) "
     "AS rembours, COALESCE(SUM(CASE WHEN operation = 'penalite' THEN montant END),0) AS penalite, "
@@ -54,17 +55,18 @@ const QString kSommesCreditOC = QStringLiteral(
     "FROM operations WHERE iu_membre = ? AND numero_compte = ? AND iu_produit = ? AND devise = ? "
     "AND type = ? AND status = '0'");
 // cle = member, number, product, currency: the account row is updated, or made with its product's name.
-void ecrireCompteOC(Executor& ex, const char* table, const char* tableProduit, Row r, const QVariantList& cle,
-                    const QString& membreIdSuc) {
+void ecrireCompte(Executor& ex, const char* table, const char* tableProduit, Row r, const QVariantList& cle,
+                  const QString& membreIdSuc) {
   const QString t = QLatin1String(table);
-  if (!ex.rawQuery(QStringLiteral("SELECT id FROM %1 WHERE ").arg(t) + kCleCompteOC, cle).isEmpty()) {
+  if (!ex.rawQuery(QStringLiteral("SELECT id FROM %1 WHERE ").arg(t) + kCleCompte, cle).isEmpty()) {
     r.insert(QStringLiteral("id_suc"), preference::renseigne(QStringLiteral("idsuc"), QStringLiteral("no")));
-    ex.update(t, r, kCleCompteOC, cle);
+    ex.update(t, r, kCleCompte, cle);
     return;
   }
   r.insert(QStringLiteral("iu_membre"), cle.at(0));
   r.insert(QStringLiteral("iu_produit"), cle.at(2));
-  r.insert(QStringLiteral("nom_produit"), nomProduitOC(ex, tableProduit, cle.at(2).toString()));
+  r.insert(QStringLiteral("nom_produit"),
+           operationsCooperative::nomProduit(ex, tableProduit, cle.at(2).toString()));
   r.insert(QStringLiteral("numero_compte"), cle.at(1));
   r.insert(QStringLiteral("devise"), cle.at(3));
   r.insert(QStringLiteral("id_suc"), membreIdSuc);
@@ -73,13 +75,12 @@ void ecrireCompteOC(Executor& ex, const char* table, const char* tableProduit, R
 }
 // Each open account of the member gets the totals `totaux` gives it, then its log line; a failure is
 // logged and rethrown.
-void pourChaqueCompteOC(
-    Executor& ex, const QString& membre, const char* table, const QString& genre,
-    const std::function<std::pair<Row, QString>(const Row&, const QVariantList&)>& totaux) {
+void pourChaqueCompte(Executor& ex, const QString& membre, const char* table, const QString& genre,
+                      const std::function<std::pair<Row, QString>(const Row&, const QVariantList&)>& totaux) {
   const QString titre = QStringLiteral("COMPTES ") + genre.toUpper();
   try {
     qInfo().noquote() << QStringLiteral("========== DÉBUT MISE À JOUR %1 ==========").arg(titre);
-    qInfo().noquote() << QStringLiteral("Membre: ") + membre + QStringLiteral(" - ") + maintenantOC();
+    qInfo().noquote() << QStringLiteral("Membre: ") + membre + QStringLiteral(" - ") + maintenant();
     const Rows comptes = ex.rawQuery(
         QStringLiteral("SELECT DISTINCT numero_compte, iu_produit, devise FROM %1 WHERE iu_membre = ? AND "
                        "status = '0'")
@@ -91,14 +92,14 @@ void pourChaqueCompteOC(
     }
     const QString idm = preference::renseigne(QStringLiteral("idm"), QStringLiteral("no")),
                   suc = preference::renseigne(QStringLiteral("idsuc"), QStringLiteral("no"));
-    const QString sys = maintenantOC();
+    const QString sys = maintenant();
     for (const Row& c : comptes) {
       const QVariantList cle{membre, c.value("numero_compte"), c.value("iu_produit"), c.value("devise")};
       auto [r, journal] = totaux(c, cle);
       r.insert(QStringLiteral("sys"), sys);
       r.insert(QStringLiteral("idm"), idm);
       r.insert(QStringLiteral("id_suc"), suc);
-      ex.update(QLatin1String(table), r, kCleCompteOC, cle);
+      ex.update(QLatin1String(table), r, kCleCompte, cle);
       qInfo().noquote() << journal;
     }
     qInfo().noquote() << QStringLiteral("========== FIN MISE À JOUR %1 ==========").arg(titre);
@@ -113,7 +114,7 @@ void pourChaqueCompteOC(
 struct CompteOC {
   QString membre, iuProduit, nomProduit, numero, devise, sys, idm, idSuc;
 };
-Row compteVideOC(Executor& ex, bool credit, const CompteOC& c) {
+Row compteVide(Executor& ex, bool credit, const CompteOC& c) {
   Row r{{QStringLiteral("iu_membre"), c.membre},
         {QStringLiteral("iu_produit"), c.iuProduit},
         {QStringLiteral("nom_produit"), c.nomProduit},
@@ -127,11 +128,11 @@ Row compteVideOC(Executor& ex, bool credit, const CompteOC& c) {
       credit ? QStringList{QStringLiteral("octroi"), QStringLiteral("rembours"), QStringLiteral("penalite")}
              : QStringList{QStringLiteral("entree"), QStringLiteral("sortie"), QStringLiteral("interet")};
   for (const QString& z : zeros) r.insert(z, 0.0);
-  if (credit) r.insert(QStringLiteral("numero_epargne"), premierEpargneOC(ex, c.membre));
+  if (credit) r.insert(QStringLiteral("numero_epargne"), premierEpargne(ex, c.membre));
   return r;
 }
 // The server explains its refusals in the body, whatever the status.
-QJsonObject objetReponseOC(const ReponseServeur& r) {
+QJsonObject objetReponse(const ReponseServeur& r) {
   if (r.statutHttp == 0) r.leverSiEchec();
   QJsonParseError erreur;
   const QJsonDocument doc = QJsonDocument::fromJson(r.corps, &erreur);
@@ -143,7 +144,7 @@ QJsonObject objetReponseOC(const ReponseServeur& r) {
 
 // A repeated currency keeps its last item.
 template <class S>
-void placerOC(QList<S>& liste, const S& item) {
+void placer(QList<S>& liste, const S& item) {
   for (S& x : liste)
     if (x.devise == item.devise) {
       x = item;
@@ -161,6 +162,7 @@ QList<QPair<QString, QString>> champsOC(const T&... t) {
   return r;
 }
 }  // namespace
+}  // namespace operationsCooperative
 
 namespace operationsCooperative {
 QString libelleOperation(const QString& code) {
@@ -217,16 +219,15 @@ QList<std::pair<QString, QString>> lignesPret(const ChiffresPret& c, const QStri
 void mettreAJourCompteEpargne(Executor& ex, const QString& membre, const QString& numero,
                               const QString& produit, const QString& devise, const QString& membreIdSuc) {
   const QVariantList cle{membre, numero, produit, devise};
-  const Rows s = ex.rawQuery(kSommesEpargneOC, cle);
-  const double entree = sommeOC(s, "entree"), sortie = sommeOC(s, "sortie"), interet = sommeOC(s, "interet");
-  ecrireCompteOC(
-      ex, "comptes_epargne", "produit_epargne",
-      {{QStringLiteral("entree"), entree},
-       {QStringLiteral("sortie"), sortie},
-       {QStringLiteral("interet"), interet},
-       {QStringLiteral("sys"), maintenantOC()},
-       {QStringLiteral("idm"), preference::renseigne(QStringLiteral("idm"), QStringLiteral("no"))}},
-      cle, membreIdSuc);
+  const Rows s = ex.rawQuery(kSommesEpargne, cle);
+  const double entree = somme(s, "entree"), sortie = somme(s, "sortie"), interet = somme(s, "interet");
+  ecrireCompte(ex, "comptes_epargne", "produit_epargne",
+               {{QStringLiteral("entree"), entree},
+                {QStringLiteral("sortie"), sortie},
+                {QStringLiteral("interet"), interet},
+                {QStringLiteral("sys"), maintenant()},
+                {QStringLiteral("idm"), preference::renseigne(QStringLiteral("idm"), QStringLiteral("no"))}},
+               cle, membreIdSuc);
   qInfo().noquote() << QStringLiteral("Compte épargne mis à jour: Entrée=%1, Sortie=%2, Interet=%3")
                            .arg(montants::formatSimple(entree), montants::formatSimple(sortie),
                                 montants::formatSimple(interet));
@@ -236,32 +237,30 @@ void mettreAJourCompteCredit(Executor& ex, const QString& membre, const QString&
                              const QString& produit, const QString& devise, const QString& type,
                              const QString& membreIdSuc) {
   const QVariantList cle{membre, numero, produit, devise};
-  const Rows s = ex.rawQuery(kSommesCreditOC, QVariantList(cle) << type);
-  const double octroi = sommeOC(s, "octroi"), rembours = sommeOC(s, "rembours"),
-               penalite = sommeOC(s, "penalite");
-  ecrireCompteOC(
-      ex, "comptes_credit", "produit_credit",
-      {{QStringLiteral("octroi"), octroi},
-       {QStringLiteral("rembours"), rembours},
-       {QStringLiteral("penalite"), penalite},
-       {QStringLiteral("taux"), sommeOC(s, "taux")},
-       {QStringLiteral("numero_epargne"), premierEpargneOC(ex, membre)},
-       {QStringLiteral("sys"), maintenantOC()},
-       {QStringLiteral("idm"), preference::renseigne(QStringLiteral("idm"), QStringLiteral("no"))}},
-      cle, membreIdSuc);
+  const Rows s = ex.rawQuery(kSommesCredit, QVariantList(cle) << type);
+  const double octroi = somme(s, "octroi"), rembours = somme(s, "rembours"), penalite = somme(s, "penalite");
+  ecrireCompte(ex, "comptes_credit", "produit_credit",
+               {{QStringLiteral("octroi"), octroi},
+                {QStringLiteral("rembours"), rembours},
+                {QStringLiteral("penalite"), penalite},
+                {QStringLiteral("taux"), somme(s, "taux")},
+                {QStringLiteral("numero_epargne"), premierEpargne(ex, membre)},
+                {QStringLiteral("sys"), maintenant()},
+                {QStringLiteral("idm"), preference::renseigne(QStringLiteral("idm"), QStringLiteral("no"))}},
+               cle, membreIdSuc);
   qInfo().noquote() << QStringLiteral("Compte crédit mis à jour: Octroi=%1, Rembours=%2, Pénalité=%3")
                            .arg(montants::formatSimple(octroi), montants::formatSimple(rembours),
                                 montants::formatSimple(penalite));
 }
 
 void mettreAJourCompteEpargneTout(Executor& ex, const QString& membre) {
-  pourChaqueCompteOC(
+  pourChaqueCompte(
       ex, membre, "comptes_epargne", QStringLiteral("épargne"), [&](const Row& c, const QVariantList& cle) {
-        const Rows s = ex.rawQuery(kSommesEpargneOC, cle);
-        const double entree = sommeOC(s, "entree"), sortie = sommeOC(s, "sortie");
+        const Rows s = ex.rawQuery(kSommesEpargne, cle);
+        const double entree = somme(s, "entree"), sortie = somme(s, "sortie");
         return std::pair{Row{{QStringLiteral("entree"), entree},
                              {QStringLiteral("sortie"), sortie},
-                             {QStringLiteral("interet"), sommeOC(s, "interet")}},
+                             {QStringLiteral("interet"), somme(s, "interet")}},
                          QStringLiteral("Compte %1 (%2, %3): entrée %4, sortie %5, solde %6")
                              .arg(enTexte::champ(c, "numero_compte"), enTexte::champ(c, "iu_produit"),
                                   enTexte::champ(c, "devise"), montants::formatEspaces(entree),
@@ -270,12 +269,12 @@ void mettreAJourCompteEpargneTout(Executor& ex, const QString& membre) {
 }
 
 void mettreAJourCompteCreditTout(Executor& ex, const QString& membre) {
-  const QString epargne = premierEpargneOC(ex, membre);
-  pourChaqueCompteOC(
+  const QString epargne = premierEpargne(ex, membre);
+  pourChaqueCompte(
       ex, membre, "comptes_credit", QStringLiteral("crédit"), [&](const Row& c, const QVariantList& cle) {
-        const Rows s = ex.rawQuery(kSommesCreditOC, QVariantList(cle) << QStringLiteral("Credit"));
-        const double octroi = sommeOC(s, "octroi"), rembours = sommeOC(s, "rembours"),
-                     penalite = sommeOC(s, "penalite"), taux = sommeOC(s, "taux");
+        const Rows s = ex.rawQuery(kSommesCredit, QVariantList(cle) << QStringLiteral("Credit"));
+        const double octroi = somme(s, "octroi"), rembours = somme(s, "rembours"),
+                     penalite = somme(s, "penalite"), taux = somme(s, "taux");
         return std::pair{Row{{QStringLiteral("octroi"), octroi},
                              {QStringLiteral("rembours"), rembours},
                              {QStringLiteral("penalite"), penalite},
@@ -372,9 +371,10 @@ QCoro::Task<> OperationsScreenState::_initApp() {
   _loadPaymentModes();
 }
 
+namespace operationsCooperative {
 namespace {
 // The account tables are created on first use, as the counter expects; a failure is told and left.
-void creerTableComptesOC(const QString& table, const QString& colonnes) {
+void creerTableComptes(const QString& table, const QString& colonnes) {
   auto& db = DatabaseService::instance();
   try {
     if (db.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name=?;"), {table})
@@ -386,9 +386,10 @@ void creerTableComptesOC(const QString& table, const QString& colonnes) {
   }
 }
 }  // namespace
+}  // namespace operationsCooperative
 
 void OperationsScreenState::checkAndCreateCompteEpargneTable() {
-  creerTableComptesOC(
+  operationsCooperative::creerTableComptes(
       QStringLiteral("comptes_epargne"),
       QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT, iu_membre TEXT, iu_produit TEXT, "
                      "nom_produit TEXT, numero_compte TEXT, devise TEXT, entree REAL, sortie REAL, "
@@ -396,7 +397,7 @@ void OperationsScreenState::checkAndCreateCompteEpargneTable() {
 }
 
 void OperationsScreenState::checkAndCreateCompteCreditTable() {
-  creerTableComptesOC(
+  operationsCooperative::creerTableComptes(
       QStringLiteral("comptes_credit"),
       QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT, iu_membre TEXT, iu_produit TEXT, "
                      "nom_produit TEXT, numero_compte TEXT, numero_epargne TEXT, devise TEXT, "
@@ -410,14 +411,14 @@ QCoro::Task<> OperationsScreenState::_loadProduits() {
     _idmFirme = preference::texte(QStringLiteral("idm"));
     if (_modeEnLigne) {
       const QString suc = preference::texte(QStringLiteral("idsuc"));
-      const QJsonObject e = co_await _apiEpargnePost(
-          champsOC(QStringLiteral("action"), QStringLiteral("get_produits"), QStringLiteral("idm"), _idmFirme,
-                   QStringLiteral("id_suc"), suc, QStringLiteral("type"), QStringLiteral("epargne")));
+      const QJsonObject e = co_await _apiEpargnePost(operationsCooperative::champsOC(
+          QStringLiteral("action"), QStringLiteral("get_produits"), QStringLiteral("idm"), _idmFirme,
+          QStringLiteral("id_suc"), suc, QStringLiteral("type"), QStringLiteral("epargne")));
       if (!self) co_return;
       _produitsEpargne = _apiListe(e.value(QStringLiteral("data")));
-      const QJsonObject c = co_await _apiEpargnePost(
-          champsOC(QStringLiteral("action"), QStringLiteral("get_produits"), QStringLiteral("idm"), _idmFirme,
-                   QStringLiteral("id_suc"), suc, QStringLiteral("type"), QStringLiteral("credit")));
+      const QJsonObject c = co_await _apiEpargnePost(operationsCooperative::champsOC(
+          QStringLiteral("action"), QStringLiteral("get_produits"), QStringLiteral("idm"), _idmFirme,
+          QStringLiteral("id_suc"), suc, QStringLiteral("type"), QStringLiteral("credit")));
       if (!self) co_return;
       _produitsCredit = _apiListe(c.value(QStringLiteral("data")));
     } else {
@@ -455,9 +456,9 @@ QCoro::Task<> OperationsScreenState::_chargerComptesMembre() {
   try {
     Rows epargne, credit;
     if (_modeEnLigne) {
-      const QJsonObject r = co_await _apiEpargnePost(
-          champsOC(QStringLiteral("action"), QStringLiteral("get_situation_membre"), QStringLiteral("idm"),
-                   _idmFirme, QStringLiteral("iu_membre"), membreIu));
+      const QJsonObject r = co_await _apiEpargnePost(operationsCooperative::champsOC(
+          QStringLiteral("action"), QStringLiteral("get_situation_membre"), QStringLiteral("idm"), _idmFirme,
+          QStringLiteral("iu_membre"), membreIu));
       if (!self) co_return;
       epargne = _apiListe(r.value(QStringLiteral("comptes_epargne")));
       credit = _apiListe(r.value(QStringLiteral("comptes_credit")));
@@ -501,22 +502,24 @@ QCoro::Task<> OperationsScreenState::_chargerStatistiques() {
   try {
     if (_modeEnLigne) {
       _sommesLocales.reset();
-      const QJsonObject r = co_await _apiEpargnePost(
-          champsOC(QStringLiteral("action"), QStringLiteral("get_stats_membre"), QStringLiteral("idm"),
-                   _idmFirme, QStringLiteral("iu_membre"), membreIu));
+      const QJsonObject r = co_await _apiEpargnePost(operationsCooperative::champsOC(
+          QStringLiteral("action"), QStringLiteral("get_stats_membre"), QStringLiteral("idm"), _idmFirme,
+          QStringLiteral("iu_membre"), membreIu));
       if (!self) co_return;
       QList<StatEpargne> e;
       for (const Row& l : _apiListe(r.value(QStringLiteral("epargne"))))
-        placerOC(e, StatEpargne{enTexte::champ(l, "devise"), oc::nombre(l.value("total_depot")),
-                                oc::nombre(l.value("total_retrait")), oc::nombre(l.value("solde"))});
+        operationsCooperative::placer(
+            e, StatEpargne{enTexte::champ(l, "devise"), oc::nombre(l.value("total_depot")),
+                           oc::nombre(l.value("total_retrait")), oc::nombre(l.value("solde"))});
       _statsEpargne = e;
       QList<StatCredit> c;
       for (const Row& l : _apiListe(r.value(QStringLiteral("credit")))) {
         // The server's granted figure carries the interest; it is split out where the answer names it.
         const double interet = oc::nombre(l.value("total_interet"));
-        placerOC(c, StatCredit{enTexte::champ(l, "devise"), oc::nombre(l.value("total_octroi")) - interet,
-                               oc::nombre(l.value("total_rembours")), oc::nombre(l.value("total_penalite")),
-                               oc::nombre(l.value("solde")), interet});
+        operationsCooperative::placer(
+            c, StatCredit{enTexte::champ(l, "devise"), oc::nombre(l.value("total_octroi")) - interet,
+                          oc::nombre(l.value("total_rembours")), oc::nombre(l.value("total_penalite")),
+                          oc::nombre(l.value("solde")), interet});
       }
       _statsCredit = c;
     } else {
@@ -608,7 +611,8 @@ QCoro::Task<bool> OperationsScreenState::_enregistrerOperation() {
   }
   lecteurNombre::ReglesMontant regles;
   regles.nonNul = true;
-  const lecteurNombre::MontantSaisi lu = lecteurNombre::montant(montantTexte, QStringLiteral("Montant"), regles);
+  const lecteurNombre::MontantSaisi lu =
+      lecteurNombre::montant(montantTexte, QStringLiteral("Montant"), regles);
   if (!lu) {
     avis(lu.refus, Genre::Erreur);
     co_return false;
@@ -644,18 +648,20 @@ QCoro::Task<bool> OperationsScreenState::_enregistrerOperation() {
   co_return fait;
 }
 
+namespace operationsCooperative {
 namespace {
 // The refusal of a withdrawal above the balance, with its amounts in plain form.
-QString soldeInsuffisantOC(double solde, double montant, double frais, const QString& devise) {
+QString soldeInsuffisant(double solde, double montant, double frais, const QString& devise) {
   const auto p = [](double v) { return montants::formatSimple(v); };
   return QStringLiteral(
              "Solde insuffisant ! Solde actuel: %1 %2, Total requis: %3 %2 (Montant: %4 + Frais: %5)")
       .arg(p(solde), devise, p(montant + frais), p(montant), p(frais));
 }
-struct RefusOC {
+struct Refus {
   QString message;
 };
 }  // namespace
+}  // namespace operationsCooperative
 
 bool OperationsScreenState::enregistrerLocal(double montant, QVariantMap& transaction,
                                              QList<QPair<QString, double>>& lignes) {
@@ -683,7 +689,8 @@ bool OperationsScreenState::enregistrerLocal(double montant, QVariantMap& transa
             QStringLiteral("SELECT * FROM %1 WHERE iu = ? LIMIT 1")
                 .arg(retraitEpargne ? QLatin1String("produit_epargne") : QLatin1String("produit_credit")),
             {iuProduit});
-        if (p.isEmpty()) throw RefusOC{QStringLiteral("Informations produit non trouvées !")};
+        if (p.isEmpty())
+          throw operationsCooperative::Refus{QStringLiteral("Informations produit non trouvées !")};
         taux = oc::nombre(
             p.first().value(retraitEpargne ? QStringLiteral("pourcentage_retrait") : QStringLiteral("taux")));
         frais = montant * taux / 100;
@@ -710,20 +717,22 @@ bool OperationsScreenState::enregistrerLocal(double montant, QVariantMap& transa
                 "AS solde FROM operations WHERE iu_membre = ? AND numero_compte = ? AND iu_produit = ? "
                 "AND devise = ? AND type IN ('Epargne', 'Cotisation') AND status = '0'"),
             {membreIu, numero, iuProduit, devise});
-        const double solde = sommeOC(s, "solde");
+        const double solde = operationsCooperative::somme(s, "solde");
         if (montants::centimes(montant + frais) > montants::centimes(solde))
-          throw RefusOC{soldeInsuffisantOC(solde, montant, frais, devise)};
+          throw operationsCooperative::Refus{
+              operationsCooperative::soldeInsuffisant(solde, montant, frais, devise)};
       }
       if ((epargne || credit) && numeroPour(credit).isEmpty()) {
         const char* table = credit ? "comptes_credit" : "comptes_epargne";
-        if (ex.rawQuery(QStringLiteral("SELECT id FROM %1 WHERE ").arg(QLatin1String(table)) + kCleCompteOC,
+        if (ex.rawQuery(QStringLiteral("SELECT id FROM %1 WHERE ").arg(QLatin1String(table)) +
+                            operationsCooperative::kCleCompte,
                         {membreIu, numero, iuProduit, devise})
                 .isEmpty()) {
-          ex.insert(
-              QString::fromLatin1(table),
-              compteVideOC(ex, credit,
-                           {membreIu, iuProduit, *_nomProduitChoisi, numero, devise, sys, idm, membreIdSuc}),
-              Conflit::Replace);
+          ex.insert(QString::fromLatin1(table),
+                    operationsCooperative::compteVide(
+                        ex, credit,
+                        {membreIu, iuProduit, *_nomProduitChoisi, numero, devise, sys, idm, membreIdSuc}),
+                    Conflit::Replace);
         }
       }
       const Row commun{{QStringLiteral("iu_membre"), membreIu},
@@ -761,7 +770,7 @@ bool OperationsScreenState::enregistrerLocal(double montant, QVariantMap& transa
       if (epargne) oc::mettreAJourCompteEpargne(ex, membreIu, numero, iuProduit, devise, membreIdSuc);
       if (credit) oc::mettreAJourCompteCredit(ex, membreIu, numero, iuProduit, devise, type, membreIdSuc);
     });
-  } catch (const RefusOC& r) {
+  } catch (const operationsCooperative::Refus& r) {
     avis(r.message, Genre::Erreur);
     return false;
   } catch (const std::exception& e) {
@@ -898,13 +907,13 @@ QCoro::Task<bool> OperationsScreenState::_enregistrerOperationEnLigne(double mon
     const ReponseServeur r =
         co_await ServeurClient::instance().postFormulaire(oc::kEndpoint, champs, oc::kDelaiEnregistrementMs);
     if (!self) co_return false;
-    reponse = objetReponseOC(r);
+    reponse = operationsCooperative::objetReponse(r);
     refusLu = true;
     if (reponse.value(QStringLiteral("status")).toString() != QLatin1String("success")) {
       if (reponse.value(QStringLiteral("code")).toString() == QLatin1String("solde_insuffisant")) {
         _essaiPerdu.reset();
-        avis(soldeInsuffisantOC(oc::nombre(reponse.value(QStringLiteral("solde")).toVariant()), montant,
-                                frais, devise),
+        avis(operationsCooperative::soldeInsuffisant(
+                 oc::nombre(reponse.value(QStringLiteral("solde")).toVariant()), montant, frais, devise),
              Genre::Erreur);
         co_return false;
       }
@@ -991,9 +1000,10 @@ QCoro::Task<QString> OperationsScreenState::creerCompte(QString kind, QString nu
           return;
         }
         ex.insert(table,
-                  compteVideOC(ex, credit,
-                               {membreIu, iuProduit, produit, numero, devise, maintenantOC(),
-                                preference::texte(QStringLiteral("idm")), membreIdSuc}),
+                  operationsCooperative::compteVide(
+                      ex, credit,
+                      {membreIu, iuProduit, produit, numero, devise, operationsCooperative::maintenant(),
+                       preference::texte(QStringLiteral("idm")), membreIdSuc}),
                   Conflit::Replace);
       });
     }
@@ -1037,7 +1047,7 @@ QCoro::Task<QString> OperationsScreenState::creerCompte(QString kind, QString nu
 QCoro::Task<QJsonObject> OperationsScreenState::_apiEpargnePost(QList<QPair<QString, QString>> champs,
                                                                 int delaiMs) {
   const ReponseServeur r = co_await ServeurClient::instance().postFormulaire(oc::kEndpoint, champs, delaiMs);
-  const QJsonObject o = objetReponseOC(r);
+  const QJsonObject o = operationsCooperative::objetReponse(r);
   if (o.value(QStringLiteral("status")).toString() == QLatin1String("success")) co_return o;
   const QString m = o.value(QStringLiteral("message")).toString();
   throw ErreurMeruva(m.isEmpty() ? QStringLiteral("Erreur serveur") : m);

@@ -28,9 +28,10 @@
 #include "ui/police.h"
 #include "ui/theme.h"
 
+namespace operationsScreen {
 namespace {
 // A sheet anchored to the bottom of the window, `part` of its height.
-QDialog* feuilleOS(QWidget* ecran, const QString& nom, double part) {
+QDialog* feuille(QWidget* ecran, const QString& nom, double part) {
   auto* d = new QDialog(ecran->window(), Qt::FramelessWindowHint | Qt::Dialog);
   d->setObjectName(nom);
   d->setAttribute(Qt::WA_DeleteOnClose);
@@ -47,20 +48,20 @@ QDialog* feuilleOS(QWidget* ecran, const QString& nom, double part) {
 }
 
 // A read-only field with its arrow: a click opens its picker.
-void majChampOS(QPushButton* b, const QString& texte, const QString& indice) {
+void majChamp(QPushButton* b, const QString& texte, const QString& indice) {
   b->setText(texte.isEmpty() ? indice : texte + QStringLiteral("  ▾"));
   b->setStyleSheet(texte.isEmpty() ? QStringLiteral("text-align: left; padding: 8px; color: palette(mid);")
                                    : QStringLiteral("text-align: left; padding: 8px;"));
 }
-QPushButton* champOS(QWidget* parent, const QString& nom, const QString& texte, const QString& indice) {
+QPushButton* champ(QWidget* parent, const QString& nom, const QString& texte, const QString& indice) {
   auto* b = new QPushButton(parent);
   b->setObjectName(nom);
-  majChampOS(b, texte, indice);
+  majChamp(b, texte, indice);
   b->setMinimumHeight(38);
   return b;
 }
 // Emptied layouts: their widgets go at the next turn (one may be emitting), unnamed and hidden meanwhile.
-void viderOS(QLayout* l) {
+void vider(QLayout* l) {
   while (QLayoutItem* i = l->takeAt(0)) {
     if (QWidget* w = i->widget()) {
       w->hide();
@@ -68,7 +69,7 @@ void viderOS(QLayout* l) {
       w->setObjectName(QString());
       w->deleteLater();
     } else if (QLayout* sous = i->layout()) {
-      viderOS(sous);
+      operationsScreen::vider(sous);
     }
     delete i;
   }
@@ -81,8 +82,8 @@ QLabel* libelleOS(QWidget* parent, const QString& t) {
 }
 
 // A picker: a rounded dialog, a header with its title and a close button, one card per entry.
-void choixOS(QWidget* parent, const QString& nom, const QString& titre, const QStringList& entrees,
-             int courant, std::function<void(int)> choisir, const QString& vide = {}) {
+void choix(QWidget* parent, const QString& nom, const QString& titre, const QStringList& entrees, int courant,
+           std::function<void(int)> choisir, const QString& vide = {}) {
   auto* d = new QDialog(parent->window(), Qt::Dialog);
   d->setObjectName(nom);
   d->setAttribute(Qt::WA_DeleteOnClose);
@@ -119,6 +120,7 @@ void choixOS(QWidget* parent, const QString& nom, const QString& titre, const QS
   d->open();
 }
 }  // namespace
+}  // namespace operationsScreen
 
 namespace oc = operationsCooperative;
 
@@ -262,7 +264,7 @@ QCoro::Task<> OperationsScreen::envoiOperations() {
 }
 
 void OperationsScreen::redessiner() {
-  viderOS(_corps);
+  operationsScreen::vider(_corps);
   _buildEpargneCards();
   _buildCreditCards();
   _corps->addStretch();
@@ -289,14 +291,15 @@ QWidget* OperationsScreen::_buildStatCard(const QString& devise, const QColor& c
   return c;
 }
 
+namespace operationsScreen {
 namespace {
-QWidget* videOS(QWidget* parent, const QString& icone, const QString& texte) {
+QWidget* vide(QWidget* parent, const QString& icone, const QString& texte) {
   auto* b = new QLabel(icone + QStringLiteral("  ") + texte, parent);
   b->setObjectName(QStringLiteral("aucuneOperation"));
   b->setStyleSheet(QStringLiteral("background: rgba(128,128,128,0.18); border-radius: 12px; padding: 18px;"));
   return b;
 }
-QWidget* enteteOS(QWidget* parent, const QString& devise, const QString& texte) {
+QWidget* entete(QWidget* parent, const QString& devise, const QString& texte) {
   auto* w = new QWidget(parent);
   auto* l = disposition::ligne(w, {0, 12, 0, 4});
   auto* d = new QLabel(devise, w);
@@ -307,11 +310,12 @@ QWidget* enteteOS(QWidget* parent, const QString& devise, const QString& texte) 
   return w;
 }
 }  // namespace
+}  // namespace operationsScreen
 
 void OperationsScreen::_buildEpargneCards() {
   if (_etat->_statsEpargne.isEmpty()) {
-    _corps->addWidget(
-        videOS(_contenu, QStringLiteral("🐷"), QStringLiteral("Aucune opération d'épargne ou cotisation")));
+    _corps->addWidget(operationsScreen::vide(_contenu, QStringLiteral("🐷"),
+                                             QStringLiteral("Aucune opération d'épargne ou cotisation")));
     return;
   }
   for (const StatEpargne& s : _etat->_statsEpargne)
@@ -324,7 +328,8 @@ void OperationsScreen::_buildEpargneCards() {
 
 void OperationsScreen::_buildCreditCards() {
   if (_etat->_statsCredit.isEmpty()) {
-    _corps->addWidget(videOS(_contenu, QStringLiteral("💳"), QStringLiteral("Aucune opération de crédit")));
+    _corps->addWidget(
+        operationsScreen::vide(_contenu, QStringLiteral("💳"), QStringLiteral("Aucune opération de crédit")));
     return;
   }
   for (const StatCredit& s : _etat->_statsCredit) {
@@ -340,7 +345,7 @@ void OperationsScreen::_buildCreditCards() {
 
 void OperationsScreen::_rangeeStats(const QString& devise, const QString& titre,
                                     std::initializer_list<ChiffreOS> chiffres) {
-  _corps->addWidget(enteteOS(_contenu, devise, titre));
+  _corps->addWidget(operationsScreen::entete(_contenu, devise, titre));
   auto* ligne = new QHBoxLayout;
   for (const ChiffreOS& c : chiffres)
     ligne->addWidget(_buildStatCard(devise, c.couleur, c.icone, c.libelle, c.valeur));
@@ -352,12 +357,12 @@ void OperationsScreen::_rangeeStats(const QString& devise, const QString& titre,
 
 void OperationsScreen::_showOperationBottomSheet() {
   if (_feuille) return;
-  _feuille = feuilleOS(this, QStringLiteral("feuilleOperation"), 0.9);
+  _feuille = operationsScreen::feuille(this, QStringLiteral("feuilleOperation"), 0.9);
   auto* l = new QVBoxLayout(_feuille);
   auto* entete = new QHBoxLayout;
   entete->addWidget(new QLabel(QStringLiteral("➕"), _feuille));
   auto* noms = new QVBoxLayout;
-  auto* nom = libelleOS(_feuille, _etat->membreNomComplet);
+  auto* nom = operationsScreen::libelleOS(_feuille, _etat->membreNomComplet);
   QFont f = nom->font();
   f.setPointSizeF(f.pointSizeF() * 1.3);
   nom->setFont(f);
@@ -390,18 +395,18 @@ void OperationsScreen::remplirFeuille() {
   auto* l = static_cast<QVBoxLayout*>(_formulaire->layout());
   const bool focusMontant = _formulaire->findChild<QLineEdit*>(QStringLiteral("montant")) &&
                             _formulaire->findChild<QLineEdit*>(QStringLiteral("montant"))->hasFocus();
-  viderOS(l);
+  operationsScreen::vider(l);
   OperationsScreenState& e = *_etat;
   auto ajouter = [&](const QString& libelle, QWidget* w) {
-    l->addWidget(libelleOS(_formulaire, libelle));
+    l->addWidget(operationsScreen::libelleOS(_formulaire, libelle));
     l->addWidget(w);
   };
-  auto* type = champOS(_formulaire, QStringLiteral("champType"), e._typeOperationController,
-                       QStringLiteral("Sélectionnez le type"));
+  auto* type = operationsScreen::champ(_formulaire, QStringLiteral("champType"), e._typeOperationController,
+                                       QStringLiteral("Sélectionnez le type"));
   connect(type, &QPushButton::clicked, this, [this] {
-    choixOS(this, QStringLiteral("choixType"), QStringLiteral("Type d'opération"), _etat->_typesCompte,
-            int(_etat->_typesCompte.indexOf(_etat->_typeOperation)),
-            [this](int i) { _etat->_onTypeOperationChange(_etat->_typesCompte[i]); });
+    operationsScreen::choix(this, QStringLiteral("choixType"), QStringLiteral("Type d'opération"),
+                            _etat->_typesCompte, int(_etat->_typesCompte.indexOf(_etat->_typeOperation)),
+                            [this](int i) { _etat->_onTypeOperationChange(_etat->_typesCompte[i]); });
   });
   ajouter(QStringLiteral("Type opération"), type);
   const bool epargne =
@@ -419,7 +424,7 @@ void OperationsScreen::remplirFeuille() {
     auto* rang = new QWidget(_formulaire);
     auto* rl = disposition::ligne(rang, {});
     const QString texte = credit ? e._compteCreditController : e._compteEpargneController;
-    auto* champ = champOS(rang, QStringLiteral("champCompte"), texte, indice);
+    auto* champ = operationsScreen::champ(rang, QStringLiteral("champCompte"), texte, indice);
     if (comptes.isEmpty()) champ->setText(texte.isEmpty() ? indice : texte);
     rl->addWidget(champ, 1);
     auto* plus = bouton::outil(QStringLiteral("+"), QStringLiteral("Ajouter un nouveau compte"), rang,
@@ -445,18 +450,19 @@ void OperationsScreen::remplirFeuille() {
           if (enTexte::champ(c, "numero_compte") == courant) ici = int(entrees.size());
           entrees << t;
         }
-        choixOS(this, QStringLiteral("choixCompte"),
-                credit ? QStringLiteral("Compte crédit") : QStringLiteral("Comptes"), entrees, ici,
-                [this, credit](int i) {
-                  const Rows& cs2 = credit ? _etat->_comptesCreditMembre : _etat->_comptesEpargneMembre;
-                  const QString n = enTexte::champ(cs2.value(i), "numero_compte");
-                  credit ? _etat->choisirCompteCredit(n) : _etat->choisirCompteEpargne(n);
-                });
+        operationsScreen::choix(this, QStringLiteral("choixCompte"),
+                                credit ? QStringLiteral("Compte crédit") : QStringLiteral("Comptes"), entrees,
+                                ici, [this, credit](int i) {
+                                  const Rows& cs2 =
+                                      credit ? _etat->_comptesCreditMembre : _etat->_comptesEpargneMembre;
+                                  const QString n = enTexte::champ(cs2.value(i), "numero_compte");
+                                  credit ? _etat->choisirCompteCredit(n) : _etat->choisirCompteEpargne(n);
+                                });
       });
     ajouter(libelle, rang);
   }
-  auto* produit = champOS(_formulaire, QStringLiteral("champProduit"), e._produitController,
-                          QStringLiteral("Sélectionnez le produit"));
+  auto* produit = operationsScreen::champ(_formulaire, QStringLiteral("champProduit"), e._produitController,
+                                          QStringLiteral("Sélectionnez le produit"));
   connect(produit, &QPushButton::clicked, this, [this] {
     const Rows liste = _etat->_getProduitsList();
     QStringList entrees;
@@ -466,7 +472,7 @@ void OperationsScreen::remplirFeuille() {
         ici = int(entrees.size());
       entrees << enTexte::champ(p, "produit");
     }
-    choixOS(
+    operationsScreen::choix(
         this, QStringLiteral("choixProduit"), QStringLiteral("Produit ou catégorie"), entrees, ici,
         [this, liste](int i) { _etat->choisirProduit(liste[i]); },
         QStringLiteral("Aucun produit disponible"));
@@ -480,34 +486,34 @@ void OperationsScreen::remplirFeuille() {
   ajouter(QStringLiteral("Montant"), montant);
   if (focusMontant) montant->setFocus();
   if (e._nomProduitChoisi) {
-    auto* op = champOS(_formulaire, QStringLiteral("champOperation"), e._operationController,
-                       QStringLiteral("Sélectionnez l'opération"));
+    auto* op = operationsScreen::champ(_formulaire, QStringLiteral("champOperation"), e._operationController,
+                                       QStringLiteral("Sélectionnez l'opération"));
     connect(op, &QPushButton::clicked, this, [this] {
       const QStringList codes = _etat->_getOperationsList();
       QStringList entrees;
       for (const QString& c : codes) entrees << oc::libelleOperation(c);
-      choixOS(this, QStringLiteral("choixOperation"), QStringLiteral("Opération"), entrees,
-              int(codes.indexOf(_etat->_operationChoisie.value_or(QString()))),
-              [this, codes](int i) { _etat->choisirOperation(codes[i]); });
+      operationsScreen::choix(this, QStringLiteral("choixOperation"), QStringLiteral("Opération"), entrees,
+                              int(codes.indexOf(_etat->_operationChoisie.value_or(QString()))),
+                              [this, codes](int i) { _etat->choisirOperation(codes[i]); });
     });
     ajouter(QStringLiteral("Opération"), op);
   }
-  auto* devise = champOS(_formulaire, QStringLiteral("champDevise"), e._deviseController,
-                         QStringLiteral("Sélectionnez la devise"));
+  auto* devise = operationsScreen::champ(_formulaire, QStringLiteral("champDevise"), e._deviseController,
+                                         QStringLiteral("Sélectionnez la devise"));
   connect(devise, &QPushButton::clicked, this, [this] {
-    choixOS(this, QStringLiteral("choixDevise"), QStringLiteral("Devise"), _etat->_devises,
-            int(_etat->_devises.indexOf(_etat->_deviseChoisie.value_or(QString()))),
-            [this](int i) { _etat->choisirDevise(_etat->_devises[i]); });
+    operationsScreen::choix(this, QStringLiteral("choixDevise"), QStringLiteral("Devise"), _etat->_devises,
+                            int(_etat->_devises.indexOf(_etat->_deviseChoisie.value_or(QString()))),
+                            [this](int i) { _etat->choisirDevise(_etat->_devises[i]); });
   });
   ajouter(QStringLiteral("Devise"), devise);
-  auto* mode =
-      champOS(_formulaire, QStringLiteral("champPaiement"), e._paymentController, QStringLiteral("Cash"));
+  auto* mode = operationsScreen::champ(_formulaire, QStringLiteral("champPaiement"), e._paymentController,
+                                       QStringLiteral("Cash"));
   connect(mode, &QPushButton::clicked, this, [this] {
-    choixOS(this, QStringLiteral("choixPaiement"), QStringLiteral("Mode de paiement"), _etat->_modesPaiement,
-            -1, [this](int i) {
-              _etat->_paymentController = _etat->_modesPaiement[i];
-              redessiner();
-            });
+    operationsScreen::choix(this, QStringLiteral("choixPaiement"), QStringLiteral("Mode de paiement"),
+                            _etat->_modesPaiement, -1, [this](int i) {
+                              _etat->_paymentController = _etat->_modesPaiement[i];
+                              redessiner();
+                            });
   });
   ajouter(QStringLiteral("Mode de paiement"), mode);
   if (e._produitChoisi && !e._produitChoisi->isEmpty() && !e.estOng()) {
@@ -517,7 +523,7 @@ void OperationsScreen::remplirFeuille() {
     carte->setStyleSheet(
         QStringLiteral("QFrame#detailsProduit { background: rgba(21,101,192,0.12); border-radius: 10px; }"));
     auto* cl = new QVBoxLayout(carte);
-    cl->addWidget(libelleOS(carte, QStringLiteral("📋 Détails du produit")));
+    cl->addWidget(operationsScreen::libelleOS(carte, QStringLiteral("📋 Détails du produit")));
     const Row& p = *e._produitChoisi;
     auto reel = [&](const char* c) {
       return p.contains(c) ? montants::formatSimple(oc::nombre(p.value(c))) : QStringLiteral("-");
@@ -576,13 +582,14 @@ void OperationsScreen::_showAjouterCompteBottomSheet(const QString& kind) {
     saisie->iu = enTexte::champ(*_etat->_produitChoisi, "iu");
   }
   saisie->devise = _etat->_deviseChoisie.value_or(QString());
-  QDialog* d = feuilleOS(this, QStringLiteral("feuilleOuvertureCompte"), 0.7);
+  QDialog* d = operationsScreen::feuille(this, QStringLiteral("feuilleOuvertureCompte"), 0.7);
   auto* l = new QVBoxLayout(d);
-  auto* titre = libelleOS(d, (kind == QLatin1String("Credit") ? QStringLiteral("💳 ") : QStringLiteral("🏦 ")) +
-                                 QStringLiteral("Créer un nouveau compte ") + kind);
+  auto* titre = operationsScreen::libelleOS(
+      d, (kind == QLatin1String("Credit") ? QStringLiteral("💳 ") : QStringLiteral("🏦 ")) +
+             QStringLiteral("Créer un nouveau compte ") + kind);
   l->addWidget(titre);
   l->addWidget(new QLabel(QStringLiteral("Client: ") + _etat->membreNomComplet, d));
-  l->addWidget(libelleOS(d, QStringLiteral("Numéro de compte")));
+  l->addWidget(operationsScreen::libelleOS(d, QStringLiteral("Numéro de compte")));
   auto* rang = new QHBoxLayout;
   auto* numero = new QLineEdit(_etat->_genererNumeroCompte(), d);
   numero->setObjectName(QStringLiteral("numeroCompte"));
@@ -594,13 +601,13 @@ void OperationsScreen::_showAjouterCompteBottomSheet(const QString& kind) {
           [this, numero] { numero->setText(_etat->_genererNumeroCompte()); });
   rang->addWidget(nouveau);
   l->addLayout(rang);
-  l->addWidget(libelleOS(d, QStringLiteral("Produit ou catégorie")));
-  auto* produit = champOS(d, QStringLiteral("champProduitCompte"), saisie->produit,
-                          QStringLiteral("Appuyez pour sélectionner"));
+  l->addWidget(operationsScreen::libelleOS(d, QStringLiteral("Produit ou catégorie")));
+  auto* produit = operationsScreen::champ(d, QStringLiteral("champProduitCompte"), saisie->produit,
+                                          QStringLiteral("Appuyez pour sélectionner"));
   l->addWidget(produit);
-  l->addWidget(libelleOS(d, QStringLiteral("Devise")));
-  auto* devise = champOS(d, QStringLiteral("champDeviseCompte"), saisie->devise,
-                         QStringLiteral("Appuyez pour sélectionner"));
+  l->addWidget(operationsScreen::libelleOS(d, QStringLiteral("Devise")));
+  auto* devise = operationsScreen::champ(d, QStringLiteral("champDeviseCompte"), saisie->devise,
+                                         QStringLiteral("Appuyez pour sélectionner"));
   l->addWidget(devise);
   auto* note = new QLabel(
       QStringLiteral("* Si vous sélectionnez un produit différent, le formulaire principal sera mis à jour"),
@@ -614,8 +621,8 @@ void OperationsScreen::_showAjouterCompteBottomSheet(const QString& kind) {
       QStringLiteral("background: rgba(46,125,50,0.15); border-radius: 8px; padding: 8px;"));
   l->addWidget(choisi);
   auto rafraichir = [saisie, produit, devise, choisi] {
-    majChampOS(produit, saisie->produit, QStringLiteral("Appuyez pour sélectionner"));
-    majChampOS(devise, saisie->devise, QStringLiteral("Appuyez pour sélectionner"));
+    operationsScreen::majChamp(produit, saisie->produit, QStringLiteral("Appuyez pour sélectionner"));
+    operationsScreen::majChamp(devise, saisie->devise, QStringLiteral("Appuyez pour sélectionner"));
     choisi->setText(QStringLiteral("Produit sélectionné: ") + saisie->produit);
     choisi->setVisible(!saisie->produit.isEmpty());
   };
@@ -627,19 +634,21 @@ void OperationsScreen::_showAjouterCompteBottomSheet(const QString& kind) {
       if (enTexte::champ(p, "produit") == saisie->produit) ici = int(entrees.size());
       entrees << enTexte::champ(p, "produit");
     }
-    choixOS(d, QStringLiteral("choixProduitCompte"), QStringLiteral("Sélectionner un produit"), entrees, ici,
-            [saisie, rafraichir](int i) {
-              saisie->produit = enTexte::champ(saisie->produits[i], "produit");
-              saisie->iu = enTexte::champ(saisie->produits[i], "iu");
-              rafraichir();
-            });
+    operationsScreen::choix(d, QStringLiteral("choixProduitCompte"),
+                            QStringLiteral("Sélectionner un produit"), entrees, ici,
+                            [saisie, rafraichir](int i) {
+                              saisie->produit = enTexte::champ(saisie->produits[i], "produit");
+                              saisie->iu = enTexte::champ(saisie->produits[i], "iu");
+                              rafraichir();
+                            });
   });
   connect(devise, &QPushButton::clicked, d, [this, d, saisie, rafraichir] {
-    choixOS(d, QStringLiteral("choixDeviseCompte"), QStringLiteral("Sélectionner une devise"),
-            _etat->_devises, int(_etat->_devises.indexOf(saisie->devise)), [this, saisie, rafraichir](int i) {
-              saisie->devise = _etat->_devises[i];
-              rafraichir();
-            });
+    operationsScreen::choix(d, QStringLiteral("choixDeviseCompte"), QStringLiteral("Sélectionner une devise"),
+                            _etat->_devises, int(_etat->_devises.indexOf(saisie->devise)),
+                            [this, saisie, rafraichir](int i) {
+                              saisie->devise = _etat->_devises[i];
+                              rafraichir();
+                            });
   });
   auto* boutons = new QHBoxLayout;
   auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, {}, QStringLiteral("annulerCompte"));

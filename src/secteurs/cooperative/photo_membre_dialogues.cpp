@@ -22,8 +22,9 @@
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
+namespace photoMembreDialogues {
 namespace {
-QPixmap nouveauDisquePM(int diametre) {
+QPixmap nouveauDisque(int diametre) {
   const qreal dpr = qApp->devicePixelRatio();
   QPixmap px(QSize(diametre, diametre) * dpr);
   px.setDevicePixelRatio(dpr);
@@ -31,6 +32,7 @@ QPixmap nouveauDisquePM(int diametre) {
   return px;
 }
 }  // namespace
+}  // namespace photoMembreDialogues
 
 namespace photoMembre {
 
@@ -76,7 +78,7 @@ QPixmap disquePhoto(const QString& chemin, int diametre) {
   lecteur.setAutoTransform(true);
   const QImage image = lecteur.read();
   if (image.isNull()) return {};
-  QPixmap px = nouveauDisquePM(diametre);
+  QPixmap px = photoMembreDialogues::nouveauDisque(diametre);
   QPainter p(&px);
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -103,7 +105,7 @@ QPixmap avatarMembre(const Row& membre, int diametre) {
     const QPixmap photo = disquePhoto(chemin, diametre);
     if (!photo.isNull()) return photo;
   }
-  QPixmap px = nouveauDisquePM(diametre);
+  QPixmap px = photoMembreDialogues::nouveauDisque(diametre);
   QPainter p(&px);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
@@ -122,7 +124,7 @@ QPixmap avatarMembre(const Row& membre, int diametre) {
 }
 
 QPixmap personneGrise(int cote) {
-  QPixmap px = nouveauDisquePM(cote);
+  QPixmap px = photoMembreDialogues::nouveauDisque(cote);
   QPainter p(&px);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);

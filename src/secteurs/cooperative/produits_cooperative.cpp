@@ -17,6 +17,7 @@
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 
+namespace produitsCooperative {
 namespace {
 const QString kOuverte = QStringLiteral("COTISATION OUVERTE");
 const QString kFermee = QStringLiteral("COTISATION FERMEE");
@@ -24,18 +25,18 @@ const QString kDat = QStringLiteral("DAT");
 const QString kTottine = QStringLiteral("TOTTINE");
 const QString kCourant = QStringLiteral("COURANT");
 const QString kDat_ = QStringLiteral("pourcentage_dat");
-const QString kRetraitPC = QStringLiteral("pourcentage_retrait");
-const QString kCotisationPC = QStringLiteral("montant_cotisation");
-const QString kDevisePC = QStringLiteral("devise");
-const QString kFrequencePC = QStringLiteral("frequence_interet");
+const QString kRetrait = QStringLiteral("pourcentage_retrait");
+const QString kCotisation = QStringLiteral("montant_cotisation");
+const QString kDevise = QStringLiteral("devise");
+const QString kFrequence = QStringLiteral("frequence_interet");
 
 QString tablePC(const DescripteurProduits& d) { return QString::fromLatin1(d.table); }
 
-QString sysPC() { return horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+QString horodatageSys() { return horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
 // A field that holds text but no amount or rate (letters, a negative, too many decimals): the refusal
 // says so, rather than "fill in every field". Empty is left to the caller.
-QString nonLuPC(const Row& saisie, const QString& cle, const char* libelle, int decimales = 4) {
+QString nonLu(const Row& saisie, const QString& cle, const char* libelle, int decimales = 4) {
   const QString t = saisie.value(cle).toString().trimmed();
   if (t.isEmpty()) return {};
   lecteurNombre::ReglesMontant regles;
@@ -43,19 +44,20 @@ QString nonLuPC(const Row& saisie, const QString& cle, const char* libelle, int 
   return lecteurNombre::montant(t, QString::fromUtf8(libelle), regles).refus;
 }
 
-QVariant recuPC(const QJsonObject& o, const QString& cle) {
+QVariant valeurRecue(const QJsonObject& o, const QString& cle) {
   const QJsonValue v = o.value(cle);
   if (v.isUndefined() || v.isNull()) return QVariant(QMetaType(QMetaType::QString));
   return v.toVariant();
 }
 
-QString identitePC(const QJsonObject& o, const char* cle) {
+QString identite(const QJsonObject& o, const char* cle) {
   const QJsonValue v = o.value(QString::fromLatin1(cle));
   if (v.isUndefined() || v.isNull()) return {};
   if (!v.isString()) throw ErreurMeruva(QStringLiteral("« %1 » n'est pas un texte").arg(QLatin1String(cle)));
   return v.toString();
 }
 }  // namespace
+}  // namespace produitsCooperative
 
 namespace produitsCooperative {
 
@@ -70,8 +72,8 @@ const DescripteurProduits& epargne() {
       {QStringLiteral("Journalier"), QStringLiteral("Hebdo"), QStringLiteral("Mensuel"),
        QStringLiteral("Annuel")},
       QString(""),
-      {QStringLiteral("produit"), QStringLiteral("categorie"), kDat_, kRetraitPC, kCotisationPC, kDevisePC,
-       kFrequencePC, QStringLiteral("date_debut"), QStringLiteral("sys"), QStringLiteral("status")},
+      {QStringLiteral("produit"), QStringLiteral("categorie"), kDat_, kRetrait, kCotisation, kDevise,
+       kFrequence, QStringLiteral("date_debut"), QStringLiteral("sys"), QStringLiteral("status")},
       "/meruva/mob/sync_produits_epargne.php",
       "produits_epargne",
       "/meruva/mob/recuperer_produits_epargne.php",
@@ -134,11 +136,11 @@ void ajouterColonnesProduitEpargne() {
     QStringList colonnes;
     for (const Row& c : db.rawQuery(QStringLiteral("PRAGMA table_info(produit_epargne);")))
       colonnes << enTexte::champ(c, QStringLiteral("name"));
-    if (!colonnes.contains(kCotisationPC)) {
+    if (!colonnes.contains(kCotisation)) {
       db.execute(QStringLiteral("ALTER TABLE produit_epargne ADD COLUMN montant_cotisation REAL;"));
       qInfo().noquote() << QStringLiteral("✅ Colonne montant_cotisation ajoutée.");
     }
-    if (!colonnes.contains(kDevisePC)) {
+    if (!colonnes.contains(kDevise)) {
       db.execute(QStringLiteral("ALTER TABLE produit_epargne ADD COLUMN devise TEXT;"));
       qInfo().noquote() << QStringLiteral("✅ Colonne devise ajoutée.");
     }
@@ -161,17 +163,17 @@ Rows refreshProduits(const DescripteurProduits& d, const QString& recherche) {
 }
 
 QStringList champsCategorie(const QString& c) {
-  if (c == kFermee) return {kCotisationPC, kDevisePC};
-  if (c == kDat) return {kDat_, kRetraitPC, kFrequencePC};
-  if (c == kTottine || c == kCourant) return {kRetraitPC};
+  if (c == kFermee) return {kCotisation, kDevise};
+  if (c == kDat) return {kDat_, kRetrait, kFrequence};
+  if (c == kTottine || c == kCourant) return {kRetrait};
   return {};
 }
 
 QStringList champsVidesPour(const QString& c) {
-  if (c == kOuverte) return {kDat_, kRetraitPC, kCotisationPC, kDevisePC, kFrequencePC};
-  if (c == kFermee) return {kDat_, kRetraitPC, kFrequencePC};
-  if (c == kDat) return {kCotisationPC, kDevisePC};
-  if (c == kTottine || c == kCourant) return {kDat_, kCotisationPC, kDevisePC, kFrequencePC};
+  if (c == kOuverte) return {kDat_, kRetrait, kCotisation, kDevise, kFrequence};
+  if (c == kFermee) return {kDat_, kRetrait, kFrequence};
+  if (c == kDat) return {kCotisation, kDevise};
+  if (c == kTottine || c == kCourant) return {kDat_, kCotisation, kDevise, kFrequence};
   return {};
 }
 
@@ -183,9 +185,8 @@ std::variant<Row, QString> valider(const DescripteurProduits& d, const Row& s) {
     const auto taux = lecteurNombre::valeur(s.value(QStringLiteral("taux")));
     const auto penalite = lecteurNombre::valeur(s.value(QStringLiteral("pourcentage_penalite")));
     // An unreadable rate is refused, never stored as a loan at 0 %.
-    for (const QString& refus :
-         {nonLuPC(s, QStringLiteral("taux"), "Taux d'intérêt"),
-          nonLuPC(s, QStringLiteral("pourcentage_penalite"), "Pourcentage de pénalité")})
+    for (const QString& refus : {nonLu(s, QStringLiteral("taux"), "Taux d'intérêt"),
+                                 nonLu(s, QStringLiteral("pourcentage_penalite"), "Pourcentage de pénalité")})
       if (!refus.isEmpty()) return refus;
     if (nom.isEmpty() || categorie.isEmpty() || mode.isEmpty() || !taux || !penalite)
       return QStringLiteral("Veuillez remplir tous les champs !");
@@ -200,33 +201,33 @@ std::variant<Row, QString> valider(const DescripteurProduits& d, const Row& s) {
   Row v{{QStringLiteral("produit"), nom},
         {QStringLiteral("categorie"), categorie},
         {kDat_, 0.0},
-        {kRetraitPC, 0.0},
-        {kCotisationPC, 0.0},
-        {kDevisePC, QString("")},
-        {kFrequencePC, QString("")}};
+        {kRetrait, 0.0},
+        {kCotisation, 0.0},
+        {kDevise, QString("")},
+        {kFrequence, QString("")}};
   if (categorie == kFermee) {
-    const auto m = lecteurNombre::valeur(s.value(kCotisationPC));
-    if (QString refus = nonLuPC(s, kCotisationPC, "Montant de cotisation", 2); !refus.isEmpty()) return refus;
+    const auto m = lecteurNombre::valeur(s.value(kCotisation));
+    if (QString refus = nonLu(s, kCotisation, "Montant de cotisation", 2); !refus.isEmpty()) return refus;
     if (!m) return QStringLiteral("Veuillez saisir le montant de cotisation !");
-    v.insert(kCotisationPC, *m);
-    v.insert(kDevisePC, enTexte::champ(s, kDevisePC));
+    v.insert(kCotisation, *m);
+    v.insert(kDevise, enTexte::champ(s, kDevise));
   } else if (categorie == kDat) {
     const auto dat = lecteurNombre::valeur(s.value(kDat_));
-    const auto retrait = lecteurNombre::valeur(s.value(kRetraitPC));
+    const auto retrait = lecteurNombre::valeur(s.value(kRetrait));
     // An empty stored frequency counts as none chosen.
-    const QString frequence = enTexte::champ(s, kFrequencePC);
+    const QString frequence = enTexte::champ(s, kFrequence);
     for (const QString& refus :
-         {nonLuPC(s, kDat_, "Pourcentage DAT"), nonLuPC(s, kRetraitPC, "Pourcentage de retrait")})
+         {nonLu(s, kDat_, "Pourcentage DAT"), nonLu(s, kRetrait, "Pourcentage de retrait")})
       if (!refus.isEmpty()) return refus;
     if (!dat || !retrait || frequence.isEmpty()) return QStringLiteral("Veuillez remplir tous les champs !");
     v.insert(kDat_, *dat);
-    v.insert(kRetraitPC, *retrait);
-    v.insert(kFrequencePC, frequence);
+    v.insert(kRetrait, *retrait);
+    v.insert(kFrequence, frequence);
   } else if (categorie == kTottine || categorie == kCourant) {
-    const auto retrait = lecteurNombre::valeur(s.value(kRetraitPC));
-    if (QString refus = nonLuPC(s, kRetraitPC, "Pourcentage de retrait"); !refus.isEmpty()) return refus;
+    const auto retrait = lecteurNombre::valeur(s.value(kRetrait));
+    if (QString refus = nonLu(s, kRetrait, "Pourcentage de retrait"); !refus.isEmpty()) return refus;
     if (!retrait) return QStringLiteral("Veuillez saisir le pourcentage de retrait !");
-    v.insert(kRetraitPC, *retrait);
+    v.insert(kRetrait, *retrait);
   }
   return v;
 }
@@ -239,7 +240,7 @@ QString addProduit(const DescripteurProduits& d, const Row& valeurs, const Rows&
   const QString iu = iuAleatoire(10);
   l.insert(QStringLiteral("iu"), iu);
   if (d.epargne) l.insert(QStringLiteral("date_debut"), QString(""));
-  l.insert(QStringLiteral("sys"), sysPC());
+  l.insert(QStringLiteral("sys"), horodatageSys());
   l.insert(QStringLiteral("idm"), preference::renseigne(QStringLiteral("idm"), d.firmeManquante));
   l.insert(QStringLiteral("id_suc"), preference::renseigne(QStringLiteral("idsuc"), d.firmeManquante));
   l.insert(QStringLiteral("status"), QStringLiteral("0"));
@@ -250,7 +251,7 @@ QString addProduit(const DescripteurProduits& d, const Row& valeurs, const Rows&
 void updateProduit(const DescripteurProduits& d, qint64 id, const Row& valeurs) {
   Row l = valeurs;
   if (d.epargne) l.insert(QStringLiteral("date_debut"), QString(""));
-  l.insert(QStringLiteral("sys"), sysPC());
+  l.insert(QStringLiteral("sys"), horodatageSys());
   DatabaseService::instance().update(tablePC(d), l, QStringLiteral("id=?"), {id});
 }
 
@@ -272,14 +273,14 @@ QString texteReel(const QVariant& v) {
 QStringList buildProductSubtitle(const Row& l) {
   const QString c = enTexte::champ(l, QStringLiteral("categorie"));
   if (c == kFermee)
-    return {QStringLiteral("💰 ") + texteReel(l.value(kCotisationPC)) + QLatin1Char(' ') +
-            enTexte::champ(l, kDevisePC)};
+    return {QStringLiteral("💰 ") + texteReel(l.value(kCotisation)) + QLatin1Char(' ') +
+            enTexte::champ(l, kDevise)};
   if (c == kDat)
     return {QStringLiteral("📈 DAT: ") + texteReel(l.value(kDat_)) + QLatin1Char('%'),
-            QStringLiteral("💰 Retrait: ") + texteReel(l.value(kRetraitPC)) + QLatin1Char('%'),
-            QStringLiteral("🔄 Fréquence: ") + enTexte::champ(l, kFrequencePC)};
+            QStringLiteral("💰 Retrait: ") + texteReel(l.value(kRetrait)) + QLatin1Char('%'),
+            QStringLiteral("🔄 Fréquence: ") + enTexte::champ(l, kFrequence)};
   if (c == kTottine || c == kCourant)
-    return {QStringLiteral("💰 Retrait: ") + texteReel(l.value(kRetraitPC)) + QLatin1Char('%')};
+    return {QStringLiteral("💰 Retrait: ") + texteReel(l.value(kRetrait)) + QLatin1Char('%')};
   return {};
 }
 
@@ -356,11 +357,11 @@ QCoro::Task<ResultatRecuperation> recevoirProduits(const DescripteurProduits& d)
     const QString t = tablePC(d);
     for (const QJsonValue& v : o.value(QStringLiteral("data")).toArray()) {
       const QJsonObject ligne = v.toObject();
-      const QString iu = identitePC(ligne, "iu");
-      const QString lIdm = identitePC(ligne, "idm");
-      const QString lSuc = identitePC(ligne, "id_suc");
+      const QString iu = identite(ligne, "iu");
+      const QString lIdm = identite(ligne, "idm");
+      const QString lSuc = identite(ligne, "id_suc");
       Row valeurs;
-      for (const QString& c : d.colonnesRecues) valeurs.insert(c, recuPC(ligne, c));
+      for (const QString& c : d.colonnesRecues) valeurs.insert(c, valeurRecue(ligne, c));
       const QString ou = QStringLiteral("iu = ? AND idm = ? AND id_suc = ?");
       if (!db.rawQuery(QStringLiteral("SELECT id FROM %1 WHERE %2").arg(t, ou), {iu, lIdm, lSuc}).isEmpty()) {
         db.update(t, valeurs, ou, {iu, lIdm, lSuc});

@@ -30,21 +30,22 @@
 #include "ui/police.h"
 #include "ui/theme.h"
 
+namespace cooperativeProduitsScreen {
 namespace {
-constexpr int kDureePS = 4000;
-const QString kContextePS = QStringLiteral("Produits coopérative");
+constexpr int kDuree = 4000;
+const QString kContexte = QStringLiteral("Produits coopérative");
 
-enum class IconePS { argent, tendance, groupe, banque, carte };
+enum class Icone { argent, tendance, groupe, banque, carte };
 
-IconePS iconeCategoriePS(const QString& c) {
-  if (c.startsWith(QLatin1String("COTISATION"))) return IconePS::argent;
-  if (c == QLatin1String("DAT")) return IconePS::tendance;
-  if (c == QLatin1String("TOTTINE")) return IconePS::groupe;
-  return IconePS::banque;
+Icone iconeCategorie(const QString& c) {
+  if (c.startsWith(QLatin1String("COTISATION"))) return Icone::argent;
+  if (c == QLatin1String("DAT")) return Icone::tendance;
+  if (c == QLatin1String("TOTTINE")) return Icone::groupe;
+  return Icone::banque;
 }
 
 // A disc in the colour with the icon drawn in white.
-QPixmap badgePS(const QColor& fond, IconePS icone) {
+QPixmap badge(const QColor& fond, Icone icone) {
   const qreal dpr = qApp->devicePixelRatio();
   QPixmap px(QSize(44, 44) * dpr);
   px.setDevicePixelRatio(dpr);
@@ -58,26 +59,26 @@ QPixmap badgePS(const QColor& fond, IconePS icone) {
   g.setPen(trait);
   g.setBrush(Qt::NoBrush);
   switch (icone) {
-    case IconePS::argent:
+    case Icone::argent:
       g.drawRoundedRect(QRectF(10, 15, 24, 14), 2, 2);
       g.drawEllipse(QRectF(18.5, 18.5, 7, 7));
       break;
-    case IconePS::tendance:
+    case Icone::tendance:
       g.drawPolyline(QPolygonF{{QPointF(11, 29), QPointF(18, 22), QPointF(23, 26), QPointF(33, 15)}});
       g.drawPolyline(QPolygonF{{QPointF(27, 15), QPointF(33, 15), QPointF(33, 21)}});
       break;
-    case IconePS::groupe:
+    case Icone::groupe:
       g.drawEllipse(QRectF(13, 13, 7, 7));
       g.drawEllipse(QRectF(24, 13, 7, 7));
       g.drawArc(QRectF(10, 22, 13, 12), 0, 180 * 16);
       g.drawArc(QRectF(21, 22, 13, 12), 0, 180 * 16);
       break;
-    case IconePS::banque:
+    case Icone::banque:
       g.drawPolyline(QPolygonF{{QPointF(11, 19), QPointF(22, 12), QPointF(33, 19), QPointF(11, 19)}});
       for (qreal x : {15.0, 22.0, 29.0}) g.drawLine(QPointF(x, 21), QPointF(x, 29));
       g.drawLine(QPointF(11, 31), QPointF(33, 31));
       break;
-    case IconePS::carte:
+    case Icone::carte:
       g.drawRoundedRect(QRectF(10, 14, 24, 16), 2.5, 2.5);
       g.drawLine(QPointF(10, 19), QPointF(34, 19));
       g.drawLine(QPointF(14, 25), QPointF(20, 25));
@@ -87,7 +88,7 @@ QPixmap badgePS(const QColor& fond, IconePS icone) {
 }
 
 // A list whose stored value is outside the offered ones shows it as an extra entry.
-QComboBox* listePS(const QString& nom, const QStringList& valeurs, const QString& choisie, QWidget* parent) {
+QComboBox* liste(const QString& nom, const QStringList& valeurs, const QString& choisie, QWidget* parent) {
   auto* c = new QComboBox(parent);
   c->setObjectName(nom);
   c->addItems(valeurs);
@@ -97,6 +98,7 @@ QComboBox* listePS(const QString& nom, const QStringList& valeurs, const QString
   return c;
 }
 }  // namespace
+}  // namespace cooperativeProduitsScreen
 
 // ---- screen ----
 
@@ -108,8 +110,9 @@ ProduitsCoopScreen::ProduitsCoopScreen(const DescripteurProduits& d, QWidget* pa
   racine->addWidget(cadreRegistre::barre(this, QStringLiteral("Rechercher un produit..."), &_champRecherche,
                                          &menu, QStringLiteral("DashboardPage")));
   cadreRegistre::echanges(
-      menu, QStringLiteral("Produits"), this, [this] { lancerTache(recevoir(), kContextePS); },
-      [this] { lancerTache(envoyer(), kContextePS); });
+      menu, QStringLiteral("Produits"), this,
+      [this] { lancerTache(recevoir(), cooperativeProduitsScreen::kContexte); },
+      [this] { lancerTache(envoyer(), cooperativeProduitsScreen::kContexte); });
   connect(_champRecherche, &QLineEdit::textChanged, this, [this](const QString& t) {
     _recherche = t;
     refreshProduits();
@@ -186,7 +189,9 @@ QWidget* ProduitsCoopScreen::carte(const Row& l) {
   }
   auto* lc = disposition::ligne(c, {12, 10, 12, 10}, 12);
   auto* badge = new QLabel(c);
-  badge->setPixmap(badgePS(couleur, _d.epargne ? iconeCategoriePS(categorie) : IconePS::carte));
+  badge->setPixmap(cooperativeProduitsScreen::badge(
+      couleur, _d.epargne ? cooperativeProduitsScreen::iconeCategorie(categorie)
+                          : cooperativeProduitsScreen::Icone::carte));
   lc->addWidget(badge, 0, Qt::AlignTop);
   auto* textes = disposition::colonne(2);
   auto* titre = libelle::simple(enTexte::champ(l, "produit"), c);
@@ -229,7 +234,7 @@ QWidget* ProduitsCoopScreen::carte(const Row& l) {
   const qint64 id = l.value(QStringLiteral("id")).toLongLong();
   const QString nom = enTexte::champ(l, "produit");
   connect(c, &CarteGlissante::supprimer, this,
-          [this, id, nom] { lancerTache(showDeleteDialog(id, nom), kContextePS); });
+          [this, id, nom] { lancerTache(showDeleteDialog(id, nom), cooperativeProduitsScreen::kContexte); });
   return c;
 }
 
@@ -266,8 +271,8 @@ QDialog* ProduitsCoopScreen::dialogue(const QString& nom, const QString& titre, 
   auto* blocCat = new QWidget(d);
   auto* lcat = disposition::colonne(blocCat, {}, 2);
   lcat->addWidget(libelle::simple(QStringLiteral("Catégorie"), blocCat));
-  QComboBox* categorie =
-      listePS(QStringLiteral("categorie"), _d.categories, enTexte::champ(l, "categorie"), blocCat);
+  QComboBox* categorie = cooperativeProduitsScreen::liste(QStringLiteral("categorie"), _d.categories,
+                                                          enTexte::champ(l, "categorie"), blocCat);
   lcat->addWidget(categorie);
   ld->addWidget(blocCat);
   const auto liste = [&](const QString& valeur) {
@@ -276,7 +281,7 @@ QDialog* ProduitsCoopScreen::dialogue(const QString& nom, const QString& titre, 
     bloc->setObjectName(QStringLiteral("bloc_") + col);
     auto* lb = disposition::colonne(bloc, {}, 2);
     lb->addWidget(libelle::simple(_d.libelleListe, bloc));
-    lb->addWidget(listePS(col, _d.valeursListe, valeur, bloc));
+    lb->addWidget(cooperativeProduitsScreen::liste(col, _d.valeursListe, valeur, bloc));
     return bloc;
   };
   if (_d.epargne) {
@@ -323,7 +328,7 @@ QDialog* ProduitsCoopScreen::dialogue(const QString& nom, const QString& titre, 
   QPointer<QDialog> pd(d);
   const qint64 id = ajout ? -1 : l.value(QStringLiteral("id")).toLongLong();
   connect(valider, &QPushButton::clicked, this,
-          [this, pd, id] { lancerTache(enregistrer(pd, id), kContextePS); });
+          [this, pd, id] { lancerTache(enregistrer(pd, id), cooperativeProduitsScreen::kContexte); });
   d->setMinimumWidth(380);
   return d;
 }
@@ -367,7 +372,7 @@ QCoro::Task<> ProduitsCoopScreen::enregistrer(QPointer<QDialog> d, qint64 id) {
       produitsCooperative::updateProduit(_d, id, valeurs);
       if (self) {
         refreshProduits();
-        lancerTache(envoyer(), kContextePS);
+        lancerTache(envoyer(), cooperativeProduitsScreen::kContexte);
       }
     }
   } catch (const std::exception& e) {
@@ -389,7 +394,7 @@ QCoro::Task<> ProduitsCoopScreen::showDeleteDialog(qint64 id, QString nom) {
       Avis::info(
           QStringLiteral("Vous n'êtes pas autorisé à supprimer, seul un utilisateur avec le rôle Admin peut "
                          "supprimer."),
-          kDureePS);
+          cooperativeProduitsScreen::kDuree);
       co_return;
     }
   } catch (const std::exception& e) {
@@ -397,7 +402,7 @@ QCoro::Task<> ProduitsCoopScreen::showDeleteDialog(qint64 id, QString nom) {
     co_return;
   }
   refreshProduits();
-  lancerTache(envoyer(), kContextePS);
+  lancerTache(envoyer(), cooperativeProduitsScreen::kContexte);
 }
 
 QCoro::Task<> ProduitsCoopScreen::envoyer(QString iu) {
@@ -405,7 +410,7 @@ QCoro::Task<> ProduitsCoopScreen::envoyer(QString iu) {
   setOccupe(1);
   try {
     co_await produitsCooperative::envoiProduits(_d, iu);
-    if (self) Avis::info(_d.succesEnvoi, kDureePS);
+    if (self) Avis::info(_d.succesEnvoi, cooperativeProduitsScreen::kDuree);
   } catch (const std::exception& e) {
     // A failed send is only logged: the local change stands, the next change sends again.
     qWarning().noquote() << QStringLiteral("Erreur synchronisation produits: ") + texteErreur(e);
@@ -419,6 +424,6 @@ QCoro::Task<> ProduitsCoopScreen::recevoir() {
   const produitsCooperative::ResultatRecuperation r = co_await produitsCooperative::recevoirProduits(_d);
   if (!self) co_return;
   if (r.succes) refreshProduits();
-  Avis::info(r.message, kDureePS);
+  Avis::info(r.message, cooperativeProduitsScreen::kDuree);
   setOccupe(-1);
 }

@@ -14,17 +14,19 @@
 #include "core/travailleur_base.h"
 #include "secteurs/cooperative/operations_cooperative.h"
 
+namespace cooperativeRapportRecouvrement {
 namespace {
-TravailleurBase& travailleurRR() {
+TravailleurBase& travailleur() {
   static TravailleurBase fil;
   return fil;
 }
 
-const char* const kTotauxRR[] = {
+const char* const kTotaux[] = {
     "totalDepot",       "totalRetrait",           "totalOctroi",     "totalRembours",   "totalSolde",
     "totalCotisation",  "totalResteApresRetrait", "totalResteTotal", "totalValeurTaux", "totalCreditTotal",
     "totalSoldeCalcule"};
 }  // namespace
+}  // namespace cooperativeRapportRecouvrement
 
 namespace rapportRecouvrement {
 
@@ -71,7 +73,7 @@ Donnees calculer(const Rows& lignes, const QString& type, const QString& iuProdu
   Donnees d;
   d.produitIu = iuProduit;
   d.estCotisation = type == kEpargne && estCotisation;
-  for (const char* k : kTotauxRR) d.totaux.insert(QString::fromLatin1(k), 0.0);
+  for (const char* k : cooperativeRapportRecouvrement::kTotaux) d.totaux.insert(QString::fromLatin1(k), 0.0);
   const bool unProduit = !iuProduit.isEmpty();
   auto ajouter = [&](const char* total, double v) { d.totaux[QString::fromLatin1(total)] += v; };
   for (const Row& source : lignes) {
@@ -209,7 +211,7 @@ QCoro::Task<Donnees> donneesLocales(QString type, QString devise, QString iuProd
   co_await DatabaseService::instance().database();
   // Named first: a temporary aggregate in the awaited call is destroyed twice by the compiler.
   rapport_recouvrement_detail::Lecture lecture{type, devise, iuProduit, idm, idSuc};
-  Donnees d = co_await travailleurRR().executer(lecture);
+  Donnees d = co_await cooperativeRapportRecouvrement::travailleur().executer(lecture);
   qInfo().noquote() << QStringLiteral("Chargement terminé en %1ms").arg(chrono.elapsed());
   qInfo().noquote() << QStringLiteral("Nombre de membres: %1").arg(d.membres.size());
   co_return d;

@@ -16,21 +16,22 @@
 #include "impression/blocs_recu_pdf.h"
 #include "impression/document_pdf.h"
 
+namespace rapportRecouvrementPdf {
 namespace {
 
-QString tauxRRP(double t) {
+QString taux(double t) {
   QString s = QString::number(t, 'f', QLocale::FloatingPointShortest);
   if (!s.contains(QLatin1Char('.'))) s += QStringLiteral(".0");
   return s + QLatin1Char('%');
 }
 
-struct CelluleRRP {
+struct Cellule {
   QString texte;
   bool droite = false;
 };
 
 // The report's table: lines black and thin, the column titles only at its top, totals in bold.
-class TableauRRP : public BlocPdf {
+class Tableau : public BlocPdf {
  public:
   struct Colonne {
     QString titre;
@@ -38,7 +39,7 @@ class TableauRRP : public BlocPdf {
     double poids = 1;
     bool droite = false;
   };
-  explicit TableauRRP(std::vector<Colonne> c) : _colonnes(std::move(c)) {}
+  explicit Tableau(std::vector<Colonne> c) : _colonnes(std::move(c)) {}
   void ligne(QStringList cellules, bool gras, double taille) {
     _lignes.push_back({std::move(cellules), gras, taille});
   }
@@ -87,6 +88,7 @@ class TableauRRP : public BlocPdf {
 };
 
 }  // namespace
+}  // namespace rapportRecouvrementPdf
 
 namespace rapportRecouvrement {
 
@@ -139,17 +141,17 @@ std::unique_ptr<BlocPdf> _buildDataTable(const Rows& membres, const QString& typ
          {"Total Rembours", "total_rembours", "totalRembours"},
          {"Solde", "solde_calcule", "totalSoldeCalcule"}};
 
-  std::vector<TableauRRP::Colonne> colonnes{{QStringLiteral("N°"), 30, 0},
-                                            {QStringLiteral("Nom complet"), 0, 3},
-                                            {QStringLiteral("Téléphone"), 0, 2},
-                                            {QStringLiteral("Civilité"), 50, 0}};
+  std::vector<rapportRecouvrementPdf::Tableau::Colonne> colonnes{{QStringLiteral("N°"), 30, 0},
+                                                                 {QStringLiteral("Nom complet"), 0, 3},
+                                                                 {QStringLiteral("Téléphone"), 0, 2},
+                                                                 {QStringLiteral("Civilité"), 50, 0}};
   QStringList titres{QStringLiteral("N°"), QStringLiteral("Nom complet"), QStringLiteral("Téléphone"),
                      QStringLiteral("Civilité")};
   for (const Montant& c : m) {
     colonnes.push_back({QString::fromUtf8(c.titre), 0, 1.5, true});
     titres << QString::fromUtf8(c.titre);
   }
-  auto t = std::make_unique<TableauRRP>(std::move(colonnes));
+  auto t = std::make_unique<rapportRecouvrementPdf::Tableau>(std::move(colonnes));
   t->ligne(titres, true, 9);
   int n = 0;
   for (const Row& l : membres) {
@@ -160,7 +162,8 @@ std::unique_ptr<BlocPdf> _buildDataTable(const Rows& membres, const QString& typ
     for (const Montant& x : m)
       c << (*x.cle ? montants::formatFr(lecteurNombre::exiger(l.value(QString::fromLatin1(x.cle)),
                                                               QString::fromLatin1(x.cle)))
-                   : tauxRRP(lecteurNombre::exiger(l.value(QStringLiteral("taux")), QStringLiteral("taux"))));
+                   : rapportRecouvrementPdf::taux(
+                         lecteurNombre::exiger(l.value(QStringLiteral("taux")), QStringLiteral("taux"))));
     t->ligne(c, false, 8);
   }
   QStringList tot{QStringLiteral("TOTAUX"), {}, {}, {}};

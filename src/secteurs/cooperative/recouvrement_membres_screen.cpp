@@ -29,21 +29,22 @@
 #include "ui/navigateur.h"
 #include "ui/voile.h"
 
+namespace recouvrementMembresScreen {
 namespace {
-const QString kContexteRMS = QStringLiteral("RecouvrementMembresScreen");
+const QString kContexte = QStringLiteral("RecouvrementMembresScreen");
 
-ChampsFormulaireRR champsProduitsRMS(const char* type, const QString& idm, const QString& idSuc) {
+ChampsFormulaireRR champsProduits(const char* type, const QString& idm, const QString& idSuc) {
   return {{QStringLiteral("action"), QStringLiteral("get_produits")},
           {QStringLiteral("type"), QString::fromLatin1(type)},
           {QStringLiteral("idm"), idm},
           {QStringLiteral("id_suc"), idSuc}};
 }
-bool enLigneRMS() {
+bool enLigne() {
   return preference::texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui");
 }
 
-QPushButton* grandBoutonRMS(const QString& nom, const QString& titre, const QString& sous,
-                            const char* couleur, QWidget* parent) {
+QPushButton* grandBouton(const QString& nom, const QString& titre, const QString& sous, const char* couleur,
+                         QWidget* parent) {
   auto* b = bouton::simple(titre + QLatin1Char('\n') + sous, parent, {}, nom, 96);
   b->setCursor(Qt::PointingHandCursor);
   b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:12px;"
@@ -54,7 +55,7 @@ QPushButton* grandBoutonRMS(const QString& nom, const QString& titre, const QStr
 }
 
 // A picker sheet: a title, the lines the caller adds, and "Annuler".
-QDialog* feuilleRMS(QWidget* ecran, const QString& nom, const QString& titre, QVBoxLayout** lignes) {
+QDialog* feuille(QWidget* ecran, const QString& nom, const QString& titre, QVBoxLayout** lignes) {
   auto* d = new QDialog(ecran->window());
   d->setObjectName(nom);
   d->setAttribute(Qt::WA_DeleteOnClose);
@@ -78,8 +79,8 @@ QDialog* feuilleRMS(QWidget* ecran, const QString& nom, const QString& titre, QV
   return d;
 }
 
-QPushButton* ligneRMS(QWidget* parent, const QString& nom, const QString& badge, const QString& titre,
-                      const QString& sous = {}) {
+QPushButton* ligne(QWidget* parent, const QString& nom, const QString& badge, const QString& titre,
+                   const QString& sous = {}) {
   auto* b = new QPushButton(
       QStringLiteral("(%1)  %2").arg(badge, titre) + (sous.isEmpty() ? QString() : QLatin1Char('\n') + sous),
       parent);
@@ -89,6 +90,7 @@ QPushButton* ligneRMS(QWidget* parent, const QString& nom, const QString& badge,
   return b;
 }
 }  // namespace
+}  // namespace recouvrementMembresScreen
 
 RecouvrementMembresScreen::RecouvrementMembresScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("RecouvrementMembresScreen"));
@@ -107,11 +109,12 @@ RecouvrementMembresScreen::RecouvrementMembresScreen(QWidget* parent) : QWidget(
   auto* boutons = new QHBoxLayout(carte);
   boutons->setSpacing(12);
   const bool ong = _secteur == QLatin1String("ONG");
-  _epargne = grandBoutonRMS(QStringLiteral("epargne"),
-                            ong ? QStringLiteral("Cotisations") : QStringLiteral("Épargnes"),
-                            QStringLiteral("Dépôts, retraits et soldes"), "#2E7D32", carte);
-  _credit = grandBoutonRMS(QStringLiteral("credit"), QStringLiteral("Crédits"),
-                           QStringLiteral("Octrois, rembours et soldes"), "#EF6C00", carte);
+  _epargne = recouvrementMembresScreen::grandBouton(
+      QStringLiteral("epargne"), ong ? QStringLiteral("Cotisations") : QStringLiteral("Épargnes"),
+      QStringLiteral("Dépôts, retraits et soldes"), "#2E7D32", carte);
+  _credit =
+      recouvrementMembresScreen::grandBouton(QStringLiteral("credit"), QStringLiteral("Crédits"),
+                                             QStringLiteral("Octrois, rembours et soldes"), "#EF6C00", carte);
   _epargne->setIcon(QIcon::fromTheme(QStringLiteral("wallet")));
   _credit->setIcon(QIcon::fromTheme(QStringLiteral("credit-card")));
   boutons->addWidget(_epargne);
@@ -150,8 +153,8 @@ RecouvrementMembresScreen::RecouvrementMembresScreen(QWidget* parent) : QWidget(
   lv->addWidget(cv, 0, Qt::AlignCenter);
   _voile->hide();
 
-  lancerTache(_loadDevises(), kContexteRMS);
-  lancerTache(_loadProduits(), kContexteRMS);
+  lancerTache(_loadDevises(), recouvrementMembresScreen::kContexte);
+  lancerTache(_loadProduits(), recouvrementMembresScreen::kContexte);
 }
 
 void RecouvrementMembresScreen::resizeEvent(QResizeEvent* e) {
@@ -184,7 +187,7 @@ QCoro::Task<> RecouvrementMembresScreen::_loadDevises() {
                 idSuc = preference::texte(QStringLiteral("idsuc"));
   try {
     QStringList devises;
-    if (enLigneRMS()) {
+    if (recouvrementMembresScreen::enLigne()) {
       // Named first: a braced list in the awaited call does not build under this compiler.
       ChampsFormulaireRR champs{{QStringLiteral("action"), QStringLiteral("get_devises")},
                                 {QStringLiteral("idm"), idm},
@@ -212,11 +215,11 @@ QCoro::Task<> RecouvrementMembresScreen::_loadProduits() {
                 idSuc = preference::texte(QStringLiteral("idsuc"));
   try {
     Rows epargne, credit;
-    if (enLigneRMS()) {
-      const QVariantMap oe =
-          co_await rapportRecouvrement::_apiEpargnePost(champsProduitsRMS("epargne", idm, idSuc));
-      const QVariantMap oc =
-          co_await rapportRecouvrement::_apiEpargnePost(champsProduitsRMS("credit", idm, idSuc));
+    if (recouvrementMembresScreen::enLigne()) {
+      const QVariantMap oe = co_await rapportRecouvrement::_apiEpargnePost(
+          recouvrementMembresScreen::champsProduits("epargne", idm, idSuc));
+      const QVariantMap oc = co_await rapportRecouvrement::_apiEpargnePost(
+          recouvrementMembresScreen::champsProduits("credit", idm, idSuc));
       epargne = rapportRecouvrement::_apiListe(oe.value(QStringLiteral("data")));
       credit = rapportRecouvrement::_apiListe(oc.value(QStringLiteral("data")));
     } else {
@@ -238,13 +241,13 @@ QCoro::Task<> RecouvrementMembresScreen::_loadProduits() {
 
 void RecouvrementMembresScreen::_showDeviseSelectionModal(const QString& type) {
   QVBoxLayout* lignes = nullptr;
-  QDialog* d = feuilleRMS(
+  QDialog* d = recouvrementMembresScreen::feuille(
       this, QStringLiteral("dialogueDevises"),
       QStringLiteral("Sélectionner la devise - Rapport ") + rapportRecouvrement::libelle(type, _secteur),
       &lignes);
   for (int i = 0; i < _devises.size(); ++i) {
     const QString devise = _devises.at(i);
-    auto* b = ligneRMS(d, QStringLiteral("devise_%1").arg(i), devise, devise);
+    auto* b = recouvrementMembresScreen::ligne(d, QStringLiteral("devise_%1").arg(i), devise, devise);
     lignes->addWidget(b);
     connect(b, &QPushButton::clicked, this, [this, d, type, devise] {
       d->accept();
@@ -260,16 +263,18 @@ void RecouvrementMembresScreen::_showDeviseSelectionModal(const QString& type) {
 
 void RecouvrementMembresScreen::_showProduitSelectionModal(const QString& type, const QString& devise) {
   QVBoxLayout* lignes = nullptr;
-  QDialog* d = feuilleRMS(this, QStringLiteral("dialogueProduits"),
-                          QStringLiteral("Sélectionner le produit / catégorie - Rapport ") +
-                              rapportRecouvrement::libelle(type, _secteur),
-                          &lignes);
-  auto* tous = ligneRMS(d, QStringLiteral("tous"), QStringLiteral("✱"), QStringLiteral("Tous les produits"));
+  QDialog* d =
+      recouvrementMembresScreen::feuille(this, QStringLiteral("dialogueProduits"),
+                                         QStringLiteral("Sélectionner le produit / catégorie - Rapport ") +
+                                             rapportRecouvrement::libelle(type, _secteur),
+                                         &lignes);
+  auto* tous = recouvrementMembresScreen::ligne(d, QStringLiteral("tous"), QStringLiteral("✱"),
+                                                QStringLiteral("Tous les produits"));
   tous->setProperty("role", "principal");
   lignes->addWidget(tous);
   connect(tous, &QPushButton::clicked, this, [this, d, type, devise] {
     d->accept();
-    lancerTache(_generateReport(type, devise, {}, {}), kContexteRMS);
+    lancerTache(_generateReport(type, devise, {}, {}), recouvrementMembresScreen::kContexte);
   });
   auto* filet = new QFrame(d);
   filet->setFrameShape(QFrame::HLine);
@@ -278,12 +283,12 @@ void RecouvrementMembresScreen::_showProduitSelectionModal(const QString& type, 
   for (int i = 0; i < produits.size(); ++i) {
     const QString nom = produits.at(i).value(QStringLiteral("produit")).toString();
     const QString iu = produits.at(i).value(QStringLiteral("iu")).toString();
-    auto* b = ligneRMS(d, QStringLiteral("produit_%1").arg(i), QString::number(i + 1), nom,
-                       QStringLiteral("IU: ") + iu);
+    auto* b = recouvrementMembresScreen::ligne(d, QStringLiteral("produit_%1").arg(i), QString::number(i + 1),
+                                               nom, QStringLiteral("IU: ") + iu);
     lignes->addWidget(b);
     connect(b, &QPushButton::clicked, this, [this, d, type, devise, nom, iu] {
       d->accept();
-      lancerTache(_generateReport(type, devise, nom, iu), kContexteRMS);
+      lancerTache(_generateReport(type, devise, nom, iu), recouvrementMembresScreen::kContexte);
     });
   }
   lignes->addStretch(1);
@@ -305,7 +310,7 @@ QCoro::Task<> RecouvrementMembresScreen::_generateReport(QString type, QString d
     const QString idm = preference::texte(QStringLiteral("idm")),
                   idSuc = preference::texte(QStringLiteral("idsuc"));
     rapportRecouvrement::Donnees d;
-    if (enLigneRMS())
+    if (recouvrementMembresScreen::enLigne())
       d = co_await rapportRecouvrement::donneesEnLigne(type, devise, iuProduit, idm, idSuc);
     else
       d = co_await rapportRecouvrement::donneesLocales(type, devise, iuProduit, idm, idSuc);

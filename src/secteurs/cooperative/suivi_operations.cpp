@@ -9,6 +9,7 @@
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
+#include "core/envoi_manuel.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/montants.h"
@@ -17,51 +18,54 @@
 #include "core/serveur_client.h"
 #include "core/textes_recents.h"
 #include "secteurs/cooperative/operations_cooperative.h"
-#include "core/envoi_manuel.h"
 
 namespace {
 namespace oc = operationsCooperative;
+}  // namespace
 
+namespace suiviOperations {
+namespace {
 // One fetch and one send at a time: two interleaved fetches would both insert the same new rows.
-bool& receptionEnCoursSO() {
+bool& receptionEnCours() {
   static bool enCours = false;
   return enCours;
 }
 
-bool& envoiEnCoursSO() {
+bool& envoiEnCours() {
   static bool enCours = false;
   return enCours;
 }
 
-const char* const kColonnesInsertionSO[] = {
+const char* const kColonnesInsertion[] = {
     "iu_membre", "iu_produit", "nom_produit",   "numero_compte",  "type",      "montant",    "devise",
     "operation", "sys",        "id_user",       "date_operation", "telephone", "depose_par", "idm",
     "id_suc",    "iu",         "mode_paiement", "status"};
 
 // Built before the await: GCC 12 mishandles an initializer list inside an awaited expression.
-QList<QPair<QString, QString>> champsSO(const QString& a, const QString& va, const QString& b,
-                                        const QString& vb, const QString& c, const QString& vc,
-                                        const QString& d = {}, const QString& vd = {}) {
+QList<QPair<QString, QString>> champs(const QString& a, const QString& va, const QString& b,
+                                      const QString& vb, const QString& c, const QString& vc,
+                                      const QString& d = {}, const QString& vd = {}) {
   QList<QPair<QString, QString>> l{{a, va}, {b, vb}, {c, vc}};
   if (!d.isEmpty()) l.append({d, vd});
   return l;
 }
 }  // namespace
+}  // namespace suiviOperations
 
 namespace suiviOperations {
-QCoro::Task<QString> envoyerSO(QString membreIu, QString iu);
+QCoro::Task<QString> envoyer(QString membreIu, QString iu);
 
 QCoro::Task<QString> envoiOperations(QString membreIu, QString iu) {
   // One send of the member's rows at a time; the receipt's send of its one row runs beside it.
   const bool membre = iu.isEmpty();
-  if (membre && envoiEnCoursSO()) co_return QStringLiteral("Envoi déjà en cours");
-  if (membre) envoiEnCoursSO() = true;
-  const QString echec = co_await envoyerSO(std::move(membreIu), std::move(iu));
-  if (membre) envoiEnCoursSO() = false;
+  if (membre && envoiEnCours()) co_return QStringLiteral("Envoi déjà en cours");
+  if (membre) envoiEnCours() = true;
+  const QString echec = co_await suiviOperations::envoyer(std::move(membreIu), std::move(iu));
+  if (membre) envoiEnCours() = false;
   co_return echec;
 }
 
-QCoro::Task<QString> envoyerSO(QString membreIu, QString iu) {
+QCoro::Task<QString> envoyer(QString membreIu, QString iu) {
   const QString idm = preference::texte(QStringLiteral("idm"));
   const QString idSuc = preference::texte(QStringLiteral("idsuc"));
   EnvoiManuel e;
@@ -138,7 +142,7 @@ Fusion fusionner(const Rows& serveur, const QString& idm, const QString& idSuc) 
       continue;
     }
     Row nouvelle;
-    for (const char* c : kColonnesInsertionSO)
+    for (const char* c : kColonnesInsertion)
       nouvelle.insert(QString::fromLatin1(c), r.value(QString::fromLatin1(c)));
     nouvelle.insert(QStringLiteral("idm"), rIdm);
     nouvelle.insert(QStringLiteral("id_suc"), rSuc);
@@ -159,18 +163,18 @@ QString texteFusion(const Fusion& f) {
          QStringLiteral(" status modifiés, ") + QString::number(f.inchangees) + QStringLiteral(" inchangées");
 }
 
-QCoro::Task<Reception> recevoirSO(QString membreIu);
+QCoro::Task<Reception> recevoir(QString membreIu);
 
 QCoro::Task<Reception> recevoirOperations(QString membreIu) {
   Reception res;
-  if (receptionEnCoursSO()) co_return res;
-  receptionEnCoursSO() = true;
-  res = co_await recevoirSO(membreIu);
-  receptionEnCoursSO() = false;
+  if (receptionEnCours()) co_return res;
+  receptionEnCours() = true;
+  res = co_await suiviOperations::recevoir(membreIu);
+  receptionEnCours() = false;
   co_return res;
 }
 
-QCoro::Task<Reception> recevoirSO(QString membreIu) {
+QCoro::Task<Reception> recevoir(QString membreIu) {
   Reception res;
   const QString idm = preference::texte(QStringLiteral("idm"));
   const QString idSuc = preference::texte(QStringLiteral("idsuc"));
@@ -179,7 +183,7 @@ QCoro::Task<Reception> recevoirSO(QString membreIu) {
     co_return res;
   }
   try {
-    const QList<QPair<QString, QString>> champs = champsSO(
+    const QList<QPair<QString, QString>> champs = suiviOperations::champs(
         QStringLiteral("idm"), idm, QStringLiteral("id_suc"), idSuc, QStringLiteral("iumembre"), membreIu);
     const ReponseServeur r = co_await ServeurClient::instance().postFormulaire(
         kReception, champs, horloge::delaiMs(kDelaiReceptionMs));
@@ -240,9 +244,9 @@ QVariantList valeursHistorique(const Row& ligne) {
 QCoro::Task<LignesBrutes> getAllOperations(QPointer<OperationsScreenState> etat) {
   if (!etat) co_return LignesBrutes();
   if (etat->_modeEnLigne) {
-    const QList<QPair<QString, QString>> champs =
-        champsSO(QStringLiteral("action"), QStringLiteral("get_operations_membre"), QStringLiteral("idm"),
-                 etat->_idmFirme, QStringLiteral("iu_membre"), etat->membreIu);
+    const QList<QPair<QString, QString>> champs = suiviOperations::champs(
+        QStringLiteral("action"), QStringLiteral("get_operations_membre"), QStringLiteral("idm"),
+        etat->_idmFirme, QStringLiteral("iu_membre"), etat->membreIu);
     const QJsonObject o = co_await etat->_apiEpargnePost(champs);
     LignesBrutes h;
     h.colonnes = kColonnesHistorique;
@@ -255,13 +259,13 @@ QCoro::Task<LignesBrutes> getAllOperations(QPointer<OperationsScreenState> etat)
 
 namespace {
 // Positions in the history's column order: the search runs over every row at each keystroke.
-QList<int> rangsSO(std::initializer_list<const char*> cles) {
+QList<int> rangs(std::initializer_list<const char*> cles) {
   QList<int> r;
   for (const char* c : cles) r << int(kColonnesHistorique.indexOf(QLatin1String(c)));
   return r;
 }
 
-bool contientSO(const QVariantList& l, const QList<int>& rangs, const QString& recherche) {
+bool contient(const QVariantList& l, const QList<int>& rangs, const QString& recherche) {
   for (const int i : rangs) {
     const QVariant v = l.value(i);
     if (v.isValid() && !v.isNull() && enTexte::valeur(v).toLower().contains(recherche)) return true;
@@ -271,14 +275,14 @@ bool contientSO(const QVariantList& l, const QList<int>& rangs, const QString& r
 }  // namespace
 
 bool correspond(const QVariantList& l, const QString& recherche) {
-  static const QList<int> rangs =
-      rangsSO({"iu", "date_operation", "montant", "devise", "operation", "type", "numero_compte"});
-  return recherche.isEmpty() || contientSO(l, rangs, recherche);
+  static const QList<int> rangs = suiviOperations::rangs(
+      {"iu", "date_operation", "montant", "devise", "operation", "type", "numero_compte"});
+  return recherche.isEmpty() || contient(l, rangs, recherche);
 }
 
 bool correspondPied(const QVariantList& l, const QString& recherche) {
-  static const QList<int> rangs = rangsSO({"iu", "date_operation", "montant", "devise"});
-  return contientSO(l, rangs, recherche);
+  static const QList<int> rangs = suiviOperations::rangs({"iu", "date_operation", "montant", "devise"});
+  return contient(l, rangs, recherche);
 }
 
 QCoro::Task<> supprimerOperationHybride(QPointer<OperationsScreenState> etat, Row ligne) {
@@ -296,7 +300,7 @@ QCoro::Task<> supprimerOperationHybride(QPointer<OperationsScreenState> etat, Ro
   else if (op == QLatin1String("octroi"))
     compagnon = oc::referenceCompagnon(QLatin1Char('I'), iu);
   if (etat->_modeEnLigne) {
-    const QList<QPair<QString, QString>> champs = champsSO(
+    const QList<QPair<QString, QString>> champs = suiviOperations::champs(
         QStringLiteral("action"), QStringLiteral("delete_operation"), QStringLiteral("idm"), etat->_idmFirme,
         QStringLiteral("id"), enTexte::champ(ligne, "id"), QStringLiteral("iu"), iu);
     co_await etat->_apiEpargnePost(champs);
@@ -361,9 +365,9 @@ QVariantMap transactionReimpression(const Row& o, const QString& succursaleNom) 
 QCoro::Task<std::pair<Rows, Rows>> chargerSituationComptes(QPointer<OperationsScreenState> etat) {
   if (!etat) co_return std::pair<Rows, Rows>();
   if (etat->_modeEnLigne) {
-    const QList<QPair<QString, QString>> champs =
-        champsSO(QStringLiteral("action"), QStringLiteral("get_situation_membre"), QStringLiteral("idm"),
-                 etat->_idmFirme, QStringLiteral("iu_membre"), etat->membreIu);
+    const QList<QPair<QString, QString>> champs = suiviOperations::champs(
+        QStringLiteral("action"), QStringLiteral("get_situation_membre"), QStringLiteral("idm"),
+        etat->_idmFirme, QStringLiteral("iu_membre"), etat->membreIu);
     const QJsonObject o = co_await etat->_apiEpargnePost(champs);
     Rows epargne = OperationsScreenState::_apiListe(o.value(QStringLiteral("comptes_epargne")));
     Rows credit = OperationsScreenState::_apiListe(o.value(QStringLiteral("comptes_credit")));

@@ -22,14 +22,15 @@
 
 const QString AnneesScreen::kCheminAnnee = QStringLiteral("/meruva/mob/checkanne.php");
 
+namespace anneesScreen {
 namespace {
-const QString kTacheAS = QStringLiteral("Années scolaires");
-const QString kEchecAnneeAS = QStringLiteral("Erreur : La requête a échoué.");
+const QString kTache = QStringLiteral("Années scolaires");
+const QString kEchecAnnee = QStringLiteral("Erreur : La requête a échoué.");
 
-QString anneeMinAS() { return Terms::annee().toLower(); }
+QString anneeMin() { return Terms::annee().toLower(); }
 
 // What a year lacks to be saved: its name, and on an add its code too (pupils' entry years name it).
-QString manqueAS(const QString& nom, const std::optional<QString>& code) {
+QString manque(const QString& nom, const std::optional<QString>& code) {
   const QString annee = Terms::anneeScolaire().toLower();
   if (nom.trimmed().isEmpty()) return QStringLiteral("Veuillez saisir le nom de l'") + annee + u'.';
   if (code && code->trimmed().isEmpty())
@@ -38,14 +39,16 @@ QString manqueAS(const QString& nom, const std::optional<QString>& code) {
 }
 
 // Says what is missing and puts the cursor in that field.
-bool saisieCompleteAS(QWidget* fenetre, QLineEdit* nom, QLineEdit* code) {
-  const QString manque = manqueAS(nom->text(), code ? std::optional<QString>(code->text()) : std::nullopt);
+bool saisieComplete(QWidget* fenetre, QLineEdit* nom, QLineEdit* code) {
+  const QString manque =
+      anneesScreen::manque(nom->text(), code ? std::optional<QString>(code->text()) : std::nullopt);
   if (manque.isEmpty()) return true;
   Avis::erreur(manque, Avis::kDureeLongueMs, fenetre);
   (nom->text().trimmed().isEmpty() || !code ? nom : code)->setFocus();
   return false;
 }
 }  // namespace
+}  // namespace anneesScreen
 
 // The check box, and the ring that takes its place while the server is asked.
 struct AnneesScreen::Case {
@@ -77,14 +80,15 @@ AnneesScreen::AnneesScreen(QWidget* parent) : ListeEcoleScreen(parent) {
        QStringLiteral("/meruva/mob/sync_annees_scolaires.php"),
        QStringLiteral("annees_scolaires"),
        QStringLiteral("Rechercher ") + Terms::annee() + QStringLiteral("..."),
-       QStringLiteral("Aucune ") + anneeMinAS(),
+       QStringLiteral("Aucune ") + anneesScreen::anneeMin(),
        QStringLiteral("📅"),
        QStringLiteral("Importer les ") + pluriel,
        QStringLiteral("Exporter les ") + pluriel,
        {QStringLiteral("nom"), QStringLiteral("code")},
        {QStringLiteral("Nom"), QStringLiteral("Code"), QStringLiteral("Effectif")},
        QStringLiteral("Erreur lors du chargement : "),
-       QStringLiteral("Êtes-vous sûr de vouloir supprimer cette ") + anneeMinAS() + QStringLiteral(" ?"),
+       QStringLiteral("Êtes-vous sûr de vouloir supprimer cette ") + anneesScreen::anneeMin() +
+           QStringLiteral(" ?"),
        (Terms::isUniversite() ? QStringLiteral("Années académiques") : QStringLiteral("Années scolaires")) +
            QStringLiteral(" synchronisées en ligne avec succès !")});
 }
@@ -113,7 +117,7 @@ CarteEcole AnneesScreen::carte(const Row& l) const {
 }
 
 QCoro::Task<bool> AnneesScreen::addClass(QString nom, QString code) {
-  if (const QString manque = manqueAS(nom, code); !manque.isEmpty()) throw ErreurMeruva(manque);
+  if (const QString manque = anneesScreen::manque(nom, code); !manque.isEmpty()) throw ErreurMeruva(manque);
   _data.refresh();
   Row valeurs;
   valeurs.insert(QStringLiteral("nom"), nom);
@@ -127,12 +131,13 @@ QCoro::Task<bool> AnneesScreen::addClass(QString nom, QString code) {
     if (!self) co_return true;
     Avis::erreur(QStringLiteral("Erreur : ") + texteErreur(e), Avis::kDureeLongueMs, window());
   }
-  lancerTache(recharger(), kTacheAS);
+  lancerTache(recharger(), anneesScreen::kTache);
   co_return true;
 }
 
 QCoro::Task<> AnneesScreen::updateClass(qint64 id, QString nom) {
-  if (const QString manque = manqueAS(nom, std::nullopt); !manque.isEmpty()) throw ErreurMeruva(manque);
+  if (const QString manque = anneesScreen::manque(nom, std::nullopt); !manque.isEmpty())
+    throw ErreurMeruva(manque);
   return modifierLigne(id, {{QStringLiteral("nom"), nom}});
 }
 
@@ -150,7 +155,8 @@ namespace {
 // The check box of both dialogs, with the ring that replaces it while the server answers.
 QStackedWidget* caseAS(QVBoxLayout* corps, QWidget* parent, QCheckBox** boite) {
   auto* pile = new QStackedWidget(parent);
-  *boite = new QCheckBox(QStringLiteral("Définir comme ") + anneeMinAS() + QStringLiteral(" en cours"), pile);
+  *boite = new QCheckBox(
+      QStringLiteral("Définir comme ") + anneesScreen::anneeMin() + QStringLiteral(" en cours"), pile);
   (*boite)->setObjectName(QStringLiteral("anneeEnCours"));
   pile->addWidget(*boite);
   auto* attente = new QWidget(pile);
@@ -167,23 +173,24 @@ QStackedWidget* caseAS(QVBoxLayout* corps, QWidget* parent, QCheckBox** boite) {
 }  // namespace
 
 void AnneesScreen::ouvrirAjout() {
-  Dialogue d = dialogue(QStringLiteral("dialogueAjout"), QStringLiteral("Ajouter une ") + anneeMinAS(),
-                        QStringLiteral("Enregistrer"), "succes", true);
+  Dialogue d =
+      dialogue(QStringLiteral("dialogueAjout"), QStringLiteral("Ajouter une ") + anneesScreen::anneeMin(),
+               QStringLiteral("Enregistrer"), "succes", true);
   QLineEdit* nom = champ(d, QStringLiteral("Nom"), "nom");
   QLineEdit* code = champ(d, QStringLiteral("Code"), "code");
   QCheckBox* boite = nullptr;
   Case c{caseAS(d.corps, d.zone, &boite), boite};
   connect(boite, &QCheckBox::toggled, d.d, [this, d, nom, code, c](bool coche) {
     if (!coche) return;
-    if (!saisieCompleteAS(window(), nom, code)) {
+    if (!anneesScreen::saisieComplete(window(), nom, code)) {
       c.attente(false);
       return;
     }
-    lancerTache(definirDepuisAjout(d, nom->text(), code->text(), c), kTacheAS);
+    lancerTache(definirDepuisAjout(d, nom->text(), code->text(), c), anneesScreen::kTache);
   });
   brancherEnregistrement(
       d, [this, nom, code] { return addClass(nom->text(), code->text()); },
-      [this, nom, code] { return saisieCompleteAS(window(), nom, code); });
+      [this, nom, code] { return anneesScreen::saisieComplete(window(), nom, code); });
   d.d->open();
   nom->setFocus();
 }
@@ -215,16 +222,16 @@ void AnneesScreen::ouvrirModification(const Row& ligne) {
     Case c{caseAS(d.corps, d.zone, &boite), boite};
     connect(boite, &QCheckBox::toggled, d.d, [this, d, id, nom, c](bool coche) {
       if (!coche) return;
-      if (!saisieCompleteAS(window(), nom, nullptr)) {
+      if (!anneesScreen::saisieComplete(window(), nom, nullptr)) {
         c.attente(false);
         return;
       }
-      lancerTache(definirDepuisModification(d, id, nom->text(), c), kTacheAS);
+      lancerTache(definirDepuisModification(d, id, nom->text(), c), anneesScreen::kTache);
     });
   }
   brancherEnregistrement(
       d, [this, id, nom] { return puisVrai(updateClass(id, nom->text())); },
-      [this, nom] { return saisieCompleteAS(window(), nom, nullptr); });
+      [this, nom] { return anneesScreen::saisieComplete(window(), nom, nullptr); });
   d.d->open();
   nom->setFocus();
 }
@@ -241,7 +248,7 @@ QCoro::Task<> AnneesScreen::definirPuisEcrire(Dialogue d, QString nom, Case c,
   const bool accepte = co_await demanderAnneeCourante(nom);
   if (!self) co_return;
   if (!accepte) {
-    Avis::erreur(kEchecAnneeAS, Avis::kDureeLongueMs, window());
+    Avis::erreur(anneesScreen::kEchecAnnee, Avis::kDureeLongueMs, window());
     c.attente(false);
     co_return;
   }

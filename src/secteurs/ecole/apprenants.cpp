@@ -57,32 +57,33 @@
 #include "ui/theme.h"
 #include "ui/voile.h"
 
+namespace ecoleApprenants {
 namespace {
-QString nomCompletAP(const Row& r) {
+QString nomComplet(const Row& r) {
   return (enTexte::champ(r, "nom") + QLatin1Char(' ') + enTexte::champ(r, "postnom") + QLatin1Char(' ') +
           enTexte::champ(r, "prenom"))
       .simplified();
 }
 
-QString placementAP(const Row& r) {
+QString placement(const Row& r) {
   return QStringList{enTexte::champ(r, "section"), enTexte::champ(r, "optiona"), enTexte::champ(r, "classe")}
       .join(QStringLiteral(" / "));
 }
 
 // Closed by the bulk card read only.
-class AttenteCartesAP : public QDialog {
+class AttenteCartes : public QDialog {
  public:
   using QDialog::QDialog;
   void reject() override {}
 };
 
 // Server photos arrive once per address; the views redraw when one lands.
-QHash<QString, QPixmap>& imagesReseauAP() {
+QHash<QString, QPixmap>& imagesReseau() {
   static QHash<QString, QPixmap> cache;
   return cache;
 }
 
-QPixmap disqueAP(const QPixmap& source, int rayon) {
+QPixmap disque(const QPixmap& source, int rayon) {
   QPixmap p(2 * rayon, 2 * rayon);
   p.fill(Qt::transparent);
   QPainter pe(&p);
@@ -99,18 +100,18 @@ QPixmap disqueAP(const QPixmap& source, int rayon) {
 }
 
 // The row buttons, in their order, for the role; the card's own "Modifier" only for the cards-only role.
-QStringList boutonsCarteAP(bool cartesOnly) {
+QStringList boutonsCarte(bool cartesOnly) {
   if (cartesOnly) return {QStringLiteral("Modifier"), QStringLiteral("Carte")};
   return {QStringLiteral("Payer"), QStringLiteral("Détail"), QStringLiteral("Parcours"),
           QStringLiteral("Carte")};
 }
-QStringList boutonsTableAP(bool cartesOnly) {
+QStringList boutonsTable(bool cartesOnly) {
   if (cartesOnly) return {QStringLiteral("Carte"), QStringLiteral("Modifier")};
   return {QStringLiteral("Payer"), QStringLiteral("Détail"),   QStringLiteral("Parcours"),
           QStringLiteral("Carte"), QStringLiteral("Modifier"), QStringLiteral("Supprimer")};
 }
 // The table's "Carte", "Modifier" and "Supprimer" are icon buttons.
-QString glypheAP(const QString& b, bool table) {
+QString glyphe(const QString& b, bool table) {
   if (!table) return {};
   if (b == QLatin1String("Carte")) return QStringLiteral("▣");
   if (b == QLatin1String("Modifier")) return QStringLiteral("✎");
@@ -118,7 +119,7 @@ QString glypheAP(const QString& b, bool table) {
   return {};
 }
 
-QColor couleurBoutonAP(const QString& b) {
+QColor couleurBouton(const QString& b) {
   if (b == QLatin1String("Payer")) return theme::kVertSucces;
   if (b == QLatin1String("Supprimer")) return theme::kRougeErreur;
   if (b == QLatin1String("Parcours")) return QColor(0x6A, 0x1B, 0x9A);
@@ -126,34 +127,36 @@ QColor couleurBoutonAP(const QString& b) {
   return theme::estSombre() ? QColor(0x1E, 0x5A, 0xA8) : theme::kBleuMarque;
 }
 
-QList<QRect> rectsBoutonsAP(const QRect& zone, const QStringList& boutons, const QFontMetrics& m,
-                            bool table) {
+QList<QRect> rectsBoutons(const QRect& zone, const QStringList& boutons, const QFontMetrics& m, bool table) {
   QList<QRect> r;
   int x = zone.left();
   for (const QString& b : boutons) {
-    const int w = glypheAP(b, table).isEmpty() ? m.horizontalAdvance(b) + 20 : zone.height();
+    const int w = glyphe(b, table).isEmpty() ? m.horizontalAdvance(b) + 20 : zone.height();
     r.append(QRect(x, zone.top(), w, zone.height()));
     x += w + 6;
   }
   return r;
 }
 
-void peindreBoutonsAP(QPainter* p, const QList<QRect>& rects, const QStringList& boutons,
-                      const QSet<QString>& occupes, int rang, bool table) {
+void peindreBoutons(QPainter* p, const QList<QRect>& rects, const QStringList& boutons,
+                    const QSet<QString>& occupes, int rang, bool table) {
   for (int i = 0; i < rects.size(); ++i) {
     QPainterPath chemin;
     chemin.addRoundedRect(rects[i], 6, 6);
-    p->fillPath(chemin, couleurBoutonAP(boutons[i]));
+    p->fillPath(chemin, couleurBouton(boutons[i]));
     p->setPen(Qt::white);
     const bool occupe = occupes.contains(QString::number(rang) + QLatin1Char(':') + boutons[i]);
-    const QString glyphe = glypheAP(boutons[i], table);
+    const QString glyphe = ecoleApprenants::glyphe(boutons[i], table);
     p->drawText(rects[i], Qt::AlignCenter,
                 occupe             ? QStringLiteral("…")
                 : glyphe.isEmpty() ? boutons[i]
                                    : glyphe);
   }
 }
+}  // namespace
+}  // namespace ecoleApprenants
 
+namespace {
 // Cards and table rows are painted; a press on a painted button runs it, a horizontal drag on a card
 // is the swipe (it never moves the card: the answer decides).
 class DelegueApprenants : public QStyledItemDelegate {
@@ -187,9 +190,10 @@ class DelegueApprenants : public QStyledItemDelegate {
         QFont f = option.font;
         f.setPointSizeF(9);
         p->setFont(f);
-        const QStringList b = boutonsTableAP(_ecran->_cartesOnly());
-        peindreBoutonsAP(p, rectsBoutonsAP(zoneBoutons(option.rect), b, QFontMetrics(f), true), b, occupes,
-                         index.row(), true);
+        const QStringList b = ecoleApprenants::boutonsTable(_ecran->_cartesOnly());
+        ecoleApprenants::peindreBoutons(
+            p, ecoleApprenants::rectsBoutons(zoneBoutons(option.rect), b, QFontMetrics(f), true), b, occupes,
+            index.row(), true);
       } else {
         p->setPen(th.texte);
         p->drawText(
@@ -213,11 +217,11 @@ class DelegueApprenants : public QStyledItemDelegate {
     p->setFont(gras);
     p->setPen(th.texte);
     p->drawText(QRect(x, carte.top() + 10, largeur, 22), Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetrics(gras).elidedText(nomCompletAP(ligne), Qt::ElideRight, largeur));
+                QFontMetrics(gras).elidedText(ecoleApprenants::nomComplet(ligne), Qt::ElideRight, largeur));
     p->setFont(option.font);
     p->setPen(th.discret);
     p->drawText(QRect(x, carte.top() + 32, largeur, 20), Qt::AlignLeft | Qt::AlignVCenter,
-                option.fontMetrics.elidedText(placementAP(ligne), Qt::ElideRight, largeur));
+                option.fontMetrics.elidedText(ecoleApprenants::placement(ligne), Qt::ElideRight, largeur));
     p->drawText(QRect(x, carte.top() + 52, largeur, 20), Qt::AlignLeft | Qt::AlignVCenter,
                 enTexte::champ(ligne, "code"));
     p->drawText(QRect(x, carte.top() + 52, largeur, 20), Qt::AlignRight | Qt::AlignVCenter,
@@ -225,9 +229,10 @@ class DelegueApprenants : public QStyledItemDelegate {
     QFont petit = option.font;
     petit.setPointSizeF(9);
     p->setFont(petit);
-    const QStringList b = boutonsCarteAP(_ecran->_cartesOnly());
-    peindreBoutonsAP(p, rectsBoutonsAP(zoneBoutons(carte), b, QFontMetrics(petit), false), b, occupes,
-                     index.row(), false);
+    const QStringList b = ecoleApprenants::boutonsCarte(_ecran->_cartesOnly());
+    ecoleApprenants::peindreBoutons(
+        p, ecoleApprenants::rectsBoutons(zoneBoutons(carte), b, QFontMetrics(petit), false), b, occupes,
+        index.row(), false);
     p->restore();
   }
 
@@ -238,8 +243,9 @@ class DelegueApprenants : public QStyledItemDelegate {
       return QStyledItemDelegate::helpEvent(e, vue, option, index);
     QFont f = option.font;
     f.setPointSizeF(9);
-    const QStringList b = boutonsTableAP(_ecran->_cartesOnly());
-    const QList<QRect> rects = rectsBoutonsAP(zoneBoutons(option.rect), b, QFontMetrics(f), true);
+    const QStringList b = ecoleApprenants::boutonsTable(_ecran->_cartesOnly());
+    const QList<QRect> rects =
+        ecoleApprenants::rectsBoutons(zoneBoutons(option.rect), b, QFontMetrics(f), true);
     for (int i = 0; i < rects.size(); ++i)
       if (rects[i].contains(e->pos())) {
         QToolTip::showText(e->globalPos(), b[i], vue);
@@ -266,9 +272,9 @@ class DelegueApprenants : public QStyledItemDelegate {
     const QRect zone = _table ? option.rect : option.rect.adjusted(8, 4, -8, -4);
     QFont f = option.font;
     f.setPointSizeF(9);
-    const QStringList b =
-        _table ? boutonsTableAP(_ecran->_cartesOnly()) : boutonsCarteAP(_ecran->_cartesOnly());
-    const QList<QRect> rects = rectsBoutonsAP(zoneBoutons(zone), b, QFontMetrics(f), _table);
+    const QStringList b = _table ? ecoleApprenants::boutonsTable(_ecran->_cartesOnly())
+                                 : ecoleApprenants::boutonsCarte(_ecran->_cartesOnly());
+    const QList<QRect> rects = ecoleApprenants::rectsBoutons(zoneBoutons(zone), b, QFontMetrics(f), _table);
     for (int i = 0; i < rects.size(); ++i)
       if (rects[i].contains(pos)) {
         QMetaObject::invokeMethod(
@@ -314,11 +320,11 @@ ApprenantsScreen::ApprenantsScreen(QWidget* parent) : QWidget(parent) {
                                if (role != Qt::DisplayRole) return {};
                                switch (c) {
                                  case 1:
-                                   return nomCompletAP(r);
+                                   return ecoleApprenants::nomComplet(r);
                                  case 2:
                                    return enTexte::champ(r, "code");
                                  case 3:
-                                   return placementAP(r);
+                                   return ecoleApprenants::placement(r);
                                  case 4:
                                    return enTexte::champ(r, "tel_tutaire");
                                  default:
@@ -721,7 +727,7 @@ void ApprenantsScreen::glisser(int rang, bool versLaFin) {
 
 QCoro::Task<> ApprenantsScreen::_imprimerCartesEnMasse() {
   QPointer<ApprenantsScreen> self(this);
-  QDialog* attente = new AttenteCartesAP(window());
+  QDialog* attente = new ecoleApprenants::AttenteCartes(window());
   attente->setObjectName(QStringLiteral("chargementCartes"));
   attente->setModal(true);
   attente->setAttribute(Qt::WA_DeleteOnClose);
@@ -804,7 +810,7 @@ QPixmap ApprenantsScreen::_apprenantAvatar(const Row& ligne, int radius) {
   switch (sourceAvatar(ligne)) {
     case SourceAvatar::reseau: {
       const QString url = enTexte::champ(ligne, "photo_url");
-      auto& cache = imagesReseauAP();
+      auto& cache = ecoleApprenants::imagesReseau();
       if (cache.contains(url)) {
         image = cache.value(url);
       } else {
@@ -814,7 +820,7 @@ QPixmap ApprenantsScreen::_apprenantAvatar(const Row& ligne, int radius) {
               const ReponseServeur r = co_await ServeurClient::instance().get(url, {}, 20000);
               QPixmap px;
               if (r.ok() && px.loadFromData(r.corps)) {
-                imagesReseauAP().insert(url, px);
+                ecoleApprenants::imagesReseau().insert(url, px);
                 for (QWidget* w : QApplication::allWidgets())
                   if (qobject_cast<ApprenantsScreen*>(w))
                     for (auto* v : w->findChildren<QAbstractItemView*>()) v->viewport()->update();
@@ -830,7 +836,7 @@ QPixmap ApprenantsScreen::_apprenantAvatar(const Row& ligne, int radius) {
     case SourceAvatar::initiales:
       break;
   }
-  if (!image.isNull()) return disqueAP(image, radius);
+  if (!image.isNull()) return ecoleApprenants::disque(image, radius);
   QPixmap p(2 * radius, 2 * radius);
   p.fill(Qt::transparent);
   QPainter pe(&p);

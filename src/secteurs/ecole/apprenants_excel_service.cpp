@@ -17,26 +17,27 @@
 
 const QString ApprenantsExcelService::kEndpoint = QStringLiteral("/meruva/mob/api_import_apprenants.php");
 
+namespace apprenantsExcelService {
 namespace {
-const char* const kEntetesAES[] = {"Nom",
-                                   "Postnom",
-                                   "Prenom",
-                                   "Sexe",
-                                   "Lieu Naissance",
-                                   "Date Naissance",
-                                   "Nom Père",
-                                   "Nom Mère",
-                                   "Tel Père",
-                                   "Tel Mère",
-                                   "Tutaire",
-                                   "Tel Tutaire",
-                                   "Adresse",
-                                   "Email",
-                                   "Date Entrée",
-                                   "Année Entrée",
-                                   "École de provenance"};
+const char* const kEntetes[] = {"Nom",
+                                "Postnom",
+                                "Prenom",
+                                "Sexe",
+                                "Lieu Naissance",
+                                "Date Naissance",
+                                "Nom Père",
+                                "Nom Mère",
+                                "Tel Père",
+                                "Tel Mère",
+                                "Tutaire",
+                                "Tel Tutaire",
+                                "Adresse",
+                                "Email",
+                                "Date Entrée",
+                                "Année Entrée",
+                                "École de provenance"};
 
-QString cleDoublonAES(const QVariant& nom, const QVariant& postnom, const QVariant& prenom) {
+QString cleDoublon(const QVariant& nom, const QVariant& postnom, const QVariant& prenom) {
   // An absent part counts as empty, and so does the column default "no".
   const auto part = [](const QVariant& v) {
     const QString t = v.isNull() ? QString() : v.toString();
@@ -45,12 +46,13 @@ QString cleDoublonAES(const QVariant& nom, const QVariant& postnom, const QVaria
   return (part(nom) + QLatin1Char('|') + part(postnom) + QLatin1Char('|') + part(prenom)).toLower();
 }
 
-int entierAES(const QJsonValue& v) {
+int entier(const QJsonValue& v) {
   bool ok = false;
   const int n = serveur::texte(v).toInt(&ok);
   return ok ? n : 0;
 }
 }  // namespace
+}  // namespace apprenantsExcelService
 
 ApprenantsExcelService::ApprenantsExcelService(Notifieur notifieur) : _notifieur(std::move(notifieur)) {
   if (!_notifieur) _notifieur = [](const QString& t) { AvisEcriture::signaler(t); };
@@ -70,7 +72,7 @@ const QStringList& ApprenantsExcelService::cles() {
 QList<QStringList> ApprenantsExcelService::modeleRows() {
   QList<QStringList> r;
   QStringList entete;
-  for (const char* e : kEntetesAES) entete << QString::fromUtf8(e);
+  for (const char* e : apprenantsExcelService::kEntetes) entete << QString::fromUtf8(e);
   r << entete;
   static const char* const kNoms[][4] = {
       {"Kabamba", "Mutombo", "Jean", "M"},    {"Mbuyi", "Kalala", "Grâce", "F"},
@@ -198,8 +200,8 @@ QCoro::Task<ApprenantsExcelService::Resultat> ApprenantsExcelService::importerEn
         co_await ServeurClient::instance().postFormulaire(kEndpoint, std::move(champs), kDelaiLotMs);
     // A lot the server did not take counts in neither figure.
     if (rep.lireJson() && serveur::status(rep.json)) {
-      r.imported += entierAES(rep.json.value(QStringLiteral("imported")));
-      r.ignored += entierAES(rep.json.value(QStringLiteral("ignored")));
+      r.imported += apprenantsExcelService::entier(rep.json.value(QStringLiteral("imported")));
+      r.ignored += apprenantsExcelService::entier(rep.json.value(QStringLiteral("ignored")));
     }
     progression(std::min(total, debut + kLotEnLigne), total);
   }
@@ -219,8 +221,9 @@ QCoro::Task<ApprenantsExcelService::Resultat> ApprenantsExcelService::importerLo
   try {
     for (const Row& a : db.rawQuery(
              QStringLiteral("SELECT nom, postnom, prenom, code FROM apprenants WHERE idm=?"), {idm})) {
-      connues.insert(cleDoublonAES(a.value(QStringLiteral("nom")), a.value(QStringLiteral("postnom")),
-                                   a.value(QStringLiteral("prenom"))));
+      connues.insert(apprenantsExcelService::cleDoublon(a.value(QStringLiteral("nom")),
+                                                        a.value(QStringLiteral("postnom")),
+                                                        a.value(QStringLiteral("prenom"))));
       codes.insert(a.value(QStringLiteral("code")).toString());
     }
   } catch (const std::exception& e) {
@@ -243,9 +246,9 @@ QCoro::Task<ApprenantsExcelService::Resultat> ApprenantsExcelService::importerLo
         ++ignores;
         continue;
       }
-      const QString cle =
-          cleDoublonAES(src.value(QStringLiteral("nom")), src.value(QStringLiteral("postnom")),
-                        src.value(QStringLiteral("prenom")));
+      const QString cle = apprenantsExcelService::cleDoublon(src.value(QStringLiteral("nom")),
+                                                             src.value(QStringLiteral("postnom")),
+                                                             src.value(QStringLiteral("prenom")));
       if (connuesLot.contains(cle)) {
         ++ignores;
         continue;

@@ -39,15 +39,16 @@
 #include "ui/surface.h"
 #include "ui/voile.h"
 
+namespace apprenantsFormulaire {
 namespace {
 // Columns of the form in the order of the sheet: the text ones are written as typed.
-struct ChampFA {
+struct Champ {
   const char* colonne;
   const char* libelle;
   bool lectureSeule;
   bool requis;
 };
-const ChampFA kChampsFA[] = {
+const Champ kChamps[] = {
     {"nom", "Nom", false, true},
     {"postnom", "Postnom", false, false},
     {"prenom", "Prénom", false, true},
@@ -71,7 +72,7 @@ const ChampFA kChampsFA[] = {
 };
 
 // An editable field: the plain writing the reader takes back.
-QString nombreFA(const QVariant& v) {
+QString nombre(const QVariant& v) {
   if (!v.isValid() || v.isNull()) return QStringLiteral("0.00");
   if (const auto n = lecteurNombre::nombreNatif(v)) return QString::number(*n, 'f', 2);
   const QString t = v.toString();
@@ -79,7 +80,7 @@ QString nombreFA(const QVariant& v) {
 }
 
 // The online save's wait: the server's answer closes it, nothing else.
-class AttenteFA : public QDialog {
+class Attente : public QDialog {
  public:
   using QDialog::QDialog;
   void reject() override {}
@@ -87,7 +88,7 @@ class AttenteFA : public QDialog {
 
 // The matricule the form showed when no pupil of the firm holds it, else the next free one of the
 // clock, moved on by a second at a time.
-QString matriculeLibreFA(const QString& idm, const QString& propose) {
+QString matriculeLibre(const QString& idm, const QString& propose) {
   const auto libre = [&idm](const QString& m) {
     return DatabaseService::instance()
         .rawQuery(QStringLiteral("SELECT 1 FROM apprenants WHERE idm=? AND code=? LIMIT 1"), {idm, m})
@@ -104,13 +105,14 @@ QString matriculeLibreFA(const QString& idm, const QString& propose) {
 }
 
 // "Total frais (USD)": the pupil's own fee counts in the firm's currency.
-QString libelleFA(const ChampFA& c) {
+QString libelleFA(const Champ& c) {
   const QString libelle = QString::fromUtf8(c.libelle);
   const QString devise = PreferencesStore::instance().texte(QStringLiteral("devise")).trimmed();
   if (qstrcmp(c.colonne, "tot_frais") != 0 || devise.isEmpty()) return libelle;
   return libelle + QStringLiteral(" (") + devise + u')';
 }
 }  // namespace
+}  // namespace apprenantsFormulaire
 
 FormulaireApprenant::FormulaireApprenant(ApprenantsScreen* registre, const std::optional<Row>& apprenant)
     : QDialog(registre ? registre->window() : nullptr, Qt::FramelessWindowHint | Qt::Dialog),
@@ -153,9 +155,9 @@ FormulaireApprenant::FormulaireApprenant(ApprenantsScreen* registre, const std::
   auto* legende = libelle::simple(QStringLiteral("Touchez pour ajouter / modifier la photo"), corps, "petit");
   form->addWidget(legende, 0, Qt::AlignHCenter);
 
-  for (const ChampFA& c : kChampsFA) {
+  for (const apprenantsFormulaire::Champ& c : apprenantsFormulaire::kChamps) {
     const QString colonne = QString::fromLatin1(c.colonne);
-    QString libelle = libelleFA(c);
+    QString libelle = apprenantsFormulaire::libelleFA(c);
     if (colonne == QLatin1String("annee_entree")) libelle = Terms::annee() + QStringLiteral(" d'entrée");
     QLineEdit* e = ajouterChamp(colonne, libelle, c.lectureSeule);
     auto* etiquette = new QLabel(libelle + (c.requis ? QStringLiteral(" *") : QString()), corps);
@@ -201,7 +203,7 @@ FormulaireApprenant::FormulaireApprenant(ApprenantsScreen* registre, const std::
   for (auto it = _champs.cbegin(); it != _champs.cend(); ++it) {
     const QString& c = it.key();
     if (c == QLatin1String("tot_frais") || c == QLatin1String("paye"))
-      it.value()->setText(_edition ? nombreFA(_ligne.value(c)) : QStringLiteral("0.00"));
+      it.value()->setText(_edition ? apprenantsFormulaire::nombre(_ligne.value(c)) : QStringLiteral("0.00"));
     else if (_edition)
       it.value()->setText(_ligne.value(c).toString());
   }
@@ -376,7 +378,7 @@ std::optional<Row> FormulaireApprenant::valeurs() {
       return std::nullopt;
     }
   Row v;
-  for (const ChampFA& c : kChampsFA) {
+  for (const apprenantsFormulaire::Champ& c : apprenantsFormulaire::kChamps) {
     const QString col = QString::fromLatin1(c.colonne);
     if (col != QLatin1String("tot_frais") && col != QLatin1String("paye"))
       v.insert(col, _champs.value(col)->text());
@@ -416,7 +418,7 @@ QCoro::Task<> FormulaireApprenant::enregistrer() {
 
   QPointer<QDialog> attente;
   if (online) {
-    QDialog* d = new AttenteFA(this);
+    QDialog* d = new apprenantsFormulaire::Attente(this);
     d->setObjectName(QStringLiteral("attenteApprenant"));
     d->setModal(true);
     d->setAttribute(Qt::WA_DeleteOnClose);
@@ -546,7 +548,8 @@ QCoro::Task<bool> ApprenantsScreen::addOrUpdateApprenant(Row row, bool isUpdate)
       }
       row.insert(QStringLiteral("idm"), idm);
       row.insert(QStringLiteral("id_suc"), idsuc);
-      row.insert(QStringLiteral("code"), matriculeLibreFA(idm, row.value(QStringLiteral("code")).toString()));
+      row.insert(QStringLiteral("code"),
+                 apprenantsFormulaire::matriculeLibre(idm, row.value(QStringLiteral("code")).toString()));
       row.remove(QStringLiteral("id"));
       db.insert(QStringLiteral("apprenants"), row, Conflit::Replace);
       message = Terms::etudiant() + QStringLiteral("(e) ") + row.value(QStringLiteral("nom")).toString() +

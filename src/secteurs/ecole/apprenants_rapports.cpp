@@ -23,8 +23,9 @@
 #include "ui/disposition.h"
 #include "ui/voile.h"
 
+namespace apprenantsRapports {
 namespace {
-QDialog* dialogueFiltresAR(QWidget* ecran, const QString& nom, const QString& titre) {
+QDialog* dialogueFiltres(QWidget* ecran, const QString& nom, const QString& titre) {
   auto* d = new QDialog(ecran->window());
   d->setObjectName(nom);
   d->setWindowTitle(titre);
@@ -39,10 +40,11 @@ QDialog* dialogueFiltresAR(QWidget* ecran, const QString& nom, const QString& ti
   return d;
 }
 
-QString nomOuToutesAR(const Rows& refs, const QString& code) {
+QString nomOuToutes(const Rows& refs, const QString& code) {
   return code.isEmpty() ? QStringLiteral("Toutes") : blocsPdfEcole::nomDeCode(refs, code);
 }
 }  // namespace
+}  // namespace apprenantsRapports
 
 // What a report's filter dialog has chosen so far.
 struct ChoixFiltresApprenants {
@@ -55,8 +57,8 @@ QString ApprenantsScreen::_nomTri(const Row& ligne) {
 }
 
 QDialog* ApprenantsScreen::showListeDialog() {
-  QDialog* d = dialogueFiltresAR(this, QStringLiteral("dialogueListe"),
-                                 QStringLiteral("Imprimer la liste des ") + Terms::etudiants());
+  QDialog* d = apprenantsRapports::dialogueFiltres(
+      this, QStringLiteral("dialogueListe"), QStringLiteral("Imprimer la liste des ") + Terms::etudiants());
   auto choix = std::make_shared<ChoixFiltresApprenants>();
   auto* sel = new SectionOptionClasseSelector(true, {}, {}, {}, d);
   sel->setObjectName(QStringLiteral("selecteurListe"));
@@ -128,8 +130,8 @@ QCoro::Task<> ApprenantsScreen::showNouveauxInscritsDialog() {
       choisie = enTexte::champ(a, "code");
       break;
     }
-  QDialog* d = dialogueFiltresAR(this, QStringLiteral("dialogueNouveauxInscrits"),
-                                 QStringLiteral("Liste des nouveaux inscrits"));
+  QDialog* d = apprenantsRapports::dialogueFiltres(this, QStringLiteral("dialogueNouveauxInscrits"),
+                                                   QStringLiteral("Liste des nouveaux inscrits"));
   auto* libelle = new QLabel(QStringLiteral("📅 ") + Terms::anneeScolaire(), d);
   d->layout()->addWidget(libelle);
   auto* listeAnnees = new QComboBox(d);
@@ -185,11 +187,11 @@ QCoro::Task<> ApprenantsScreen::_openNouveauxInscritsReport(QString anneeCode, Q
     const Rows classes = co_await _ecole.getClasses();
     blocsPdfEcole::EnteteListe e;
     e.annee = anneeNom;
-    e.classeNom = nomOuToutesAR(classes, classe);
+    e.classeNom = apprenantsRapports::nomOuToutes(classes, classe);
     const Rows options = co_await _ecole.getOptions();
     const Rows sections = co_await _ecole.getSections();
-    e.optionNom = nomOuToutesAR(options, option);
-    e.sectionNom = nomOuToutesAR(sections, section);
+    e.optionNom = apprenantsRapports::nomOuToutes(options, option);
+    e.sectionNom = apprenantsRapports::nomOuToutes(sections, section);
     InscriptionEcoleService::Filtre f;
     f.annee = anneeNom;
     f.classe = classe;

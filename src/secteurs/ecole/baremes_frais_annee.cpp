@@ -36,24 +36,25 @@
 #include "ui/question_confirmation.h"
 #include "ui/theme.h"
 
+namespace baremesFraisAnnee {
 namespace {
-const QString kChampMontantBFA = QStringLiteral("Montant de l'époque");
+const QString kChampMontant = QStringLiteral("Montant de l'époque");
 
 // A stored value as the line's field shows it: numbers in their plain writing (15000.0).
-QString texteChampBFA(const QVariant& v) {
+QString texteChamp(const QVariant& v) {
   if (const auto n = lecteurNombre::nombreNatif(v)) return montants::formatSimple(*n);
   return v.isNull() ? QString() : v.toString();
 }
 
-bool aUnBaremeBFA(const Row& inscription) {
+bool aUnBareme(const Row& inscription) {
   const QString t = inscription.value(QStringLiteral("frais_detail")).toString();
   return !t.isEmpty() && t != QLatin1String("no");
 }
 
 // The first stored scale that holds at least one line, its objects as they are.
-Rows premierBaremeBFA(const Rows& inscriptions) {
+Rows premierBareme(const Rows& inscriptions) {
   for (const Row& i : inscriptions) {
-    if (!aUnBaremeBFA(i)) continue;
+    if (!aUnBareme(i)) continue;
     const QJsonDocument d =
         QJsonDocument::fromJson(i.value(QStringLiteral("frais_detail")).toString().toUtf8());
     if (!d.isArray() || d.array().isEmpty()) continue;
@@ -65,7 +66,7 @@ Rows premierBaremeBFA(const Rows& inscriptions) {
   return {};
 }
 
-Rows sourcesCatalogueBFA(const Rows& catalogue) {
+Rows sourcesCatalogue(const Rows& catalogue) {
   Rows s{{{QStringLiteral("code"), InscriptionEcoleService::kFraisScolaire},
           {QStringLiteral("libelle"), QStringLiteral("Frais scolaire")},
           {QStringLiteral("montant"), QString()},
@@ -78,13 +79,13 @@ Rows sourcesCatalogueBFA(const Rows& catalogue) {
   return s;
 }
 
-int compterBaremesBFA(const Rows& inscriptions) {
-  return int(std::count_if(inscriptions.begin(), inscriptions.end(), aUnBaremeBFA));
+int compterBaremes(const Rows& inscriptions) {
+  return int(std::count_if(inscriptions.begin(), inscriptions.end(), aUnBareme));
 }
 
 // Out of the coroutine: GCC 12 destroys a conditional's temporaries twice in one.
-QString confirmationBFA(int lignes, const QString& annee, const QString& classe, int cibles, int avecBareme,
-                        bool ecraser) {
+QString confirmation(int lignes, const QString& annee, const QString& classe, int cibles, int avecBareme,
+                     bool ecraser) {
   const QString cible = classe.isEmpty() ? QStringLiteral("toute l'") + Terms::anneeScolaire().toLower() +
                                                QLatin1Char(' ') + annee
                                          : annee + QStringLiteral(" — ") + classe;
@@ -97,8 +98,9 @@ QString confirmationBFA(int lignes, const QString& annee, const QString& classe,
          QStringLiteral("\n\nLes montants déjà PAYÉS ne sont jamais modifiés.");
 }
 
-QString ouBFA(const QString& valeur, const QString& defaut) { return valeur.isEmpty() ? defaut : valeur; }
+QString ouDefaut(const QString& valeur, const QString& defaut) { return valeur.isEmpty() ? defaut : valeur; }
 }  // namespace
+}  // namespace baremesFraisAnnee
 
 BaremesFraisAnneeScreen::BaremesFraisAnneeScreen(QWidget* parent)
     : QWidget(parent),
@@ -231,8 +233,8 @@ QCoro::Task<> BaremesFraisAnneeScreen::_chargerAnnee() {
   QString erreur;
   try {
     inscriptions = co_await ins->getInscriptions(f);
-    sources = premierBaremeBFA(inscriptions);
-    if (sources.isEmpty()) sources = sourcesCatalogueBFA(co_await ecole->getFrais());
+    sources = baremesFraisAnnee::premierBareme(inscriptions);
+    if (sources.isEmpty()) sources = baremesFraisAnnee::sourcesCatalogue(co_await ecole->getFrais());
   } catch (const std::exception& e) {
     erreur = texteErreur(e);
   }
@@ -245,7 +247,7 @@ QCoro::Task<> BaremesFraisAnneeScreen::_chargerAnnee() {
     co_return;
   }
   _cibles = int(inscriptions.size());
-  _avecBareme = compterBaremesBFA(inscriptions);
+  _avecBareme = baremesFraisAnnee::compterBaremes(inscriptions);
   remplacerLignes(sources);
   afficher();
 }
@@ -254,7 +256,7 @@ void BaremesFraisAnneeScreen::remplacerLignes(const Rows& sources) {
   for (const _LigneBareme& l : std::as_const(_lignes)) delete l.bloc;
   _lignes.clear();
   for (const Row& s : sources)
-    if (!texteChampBFA(s.value(QStringLiteral("code"))).isEmpty()) ajouterLigne(s);
+    if (!baremesFraisAnnee::texteChamp(s.value(QStringLiteral("code"))).isEmpty()) ajouterLigne(s);
 }
 
 void BaremesFraisAnneeScreen::ajouterLigne(const Row& s) {
@@ -269,14 +271,14 @@ void BaremesFraisAnneeScreen::ajouterLigne(const Row& s) {
   l.inclus->setChecked(true);
   l.inclus->setToolTip(QStringLiteral("Inclure ce frais"));
   const auto champ = [bloc](const char* nom, const QString& indication, const QVariant& valeur) {
-    auto* c = new QLineEdit(texteChampBFA(valeur), bloc);
+    auto* c = new QLineEdit(baremesFraisAnnee::texteChamp(valeur), bloc);
     c->setObjectName(QString::fromLatin1(nom));
     c->setPlaceholderText(indication);
     return c;
   };
   l.code = champ("codeLigne", QStringLiteral("Code"), s.value(QStringLiteral("code")));
   l.libelle = champ("libelleLigne", QStringLiteral("Libellé"), s.value(QStringLiteral("libelle")));
-  l.montant = champ("montantLigne", kChampMontantBFA, s.value(QStringLiteral("montant")));
+  l.montant = champ("montantLigne", baremesFraisAnnee::kChampMontant, s.value(QStringLiteral("montant")));
   l.devise = champ("deviseLigne", QStringLiteral("Devise"), s.value(QStringLiteral("devise")));
   l.montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   r1->addWidget(l.inclus);
@@ -319,11 +321,12 @@ Rows BaremesFraisAnneeScreen::bareme() const {
     if (code.isEmpty()) continue;
     // Empty: a fee that did not exist that year.
     if (l.montant->text().trimmed().isEmpty()) continue;
-    const lecteurNombre::MontantSaisi montant = lecteurNombre::montant(l.montant->text(), kChampMontantBFA);
+    const lecteurNombre::MontantSaisi montant =
+        lecteurNombre::montant(l.montant->text(), baremesFraisAnnee::kChampMontant);
     if (!montant) continue;
     Row r;
     r.insert(QStringLiteral("code"), code);
-    r.insert(QStringLiteral("libelle"), ouBFA(l.libelle->text().trimmed(), code));
+    r.insert(QStringLiteral("libelle"), baremesFraisAnnee::ouDefaut(l.libelle->text().trimmed(), code));
     r.insert(QStringLiteral("montant"), *montant);
     r.insert(QStringLiteral("devise"), l.devise->text().trimmed());
     b << r;
@@ -343,7 +346,8 @@ QCoro::Task<> BaremesFraisAnneeScreen::_appliquer() {
   for (const _LigneBareme& l : _lignes)
     if (l.inclus->isChecked() && !l.code->text().trimmed().isEmpty() &&
         !l.montant->text().trimmed().isEmpty())
-      erreurChamp::lireMontant(l.montant, kChampMontantBFA, lecteurNombre::ReglesMontant{}, &refus);
+      erreurChamp::lireMontant(l.montant, baremesFraisAnnee::kChampMontant, lecteurNombre::ReglesMontant{},
+                               &refus);
   if (!refus.isEmpty()) {
     message(refus, theme::kOrangeAvertissement);
     co_return;
@@ -355,7 +359,8 @@ QCoro::Task<> BaremesFraisAnneeScreen::_appliquer() {
     co_return;
   }
   const bool ecraser = _ecraser->isChecked();
-  const QString texte = confirmationBFA(int(lignes.size()), _annee, _classe, _cibles, _avecBareme, ecraser);
+  const QString texte =
+      baremesFraisAnnee::confirmation(int(lignes.size()), _annee, _classe, _cibles, _avecBareme, ecraser);
   const QString annee = _annee, classe = _classe;
   const bool oui = co_await questionConfirmation::demander(
       this, QStringLiteral("confirmerBareme"), QStringLiteral("Confirmer"), texte, QStringLiteral("Annuler"),

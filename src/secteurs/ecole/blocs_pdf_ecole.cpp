@@ -58,7 +58,7 @@ QPair<int, int> compterSexes(const Rows& lignes) {
 }
 
 namespace {
-Paires infosListeBE(const EnteteListe& e, int garcons, int filles, int effectif) {
+Paires infosListe(const EnteteListe& e, int garcons, int filles, int effectif) {
   auto& p = PreferencesStore::instance();
   return {{QStringLiteral("Adresse"), p.texte(QStringLiteral("adresse"))},
           {QStringLiteral("Tél"), p.texte(QStringLiteral("telephone"))},
@@ -88,7 +88,7 @@ QByteArray listeApprenantsPdf(const Rows& eleves, const EnteteListe& entete, int
   auto doc = document(titre);
   doc->ajouterBloc(_pdfTitleBar(p.texte(QStringLiteral("entreprise")), preference::nomSuccursale(), titre));
   // As the list has always counted: only "M" and "F" make up the head count.
-  doc->ajouterBloc(_pdfInfoBlock(infosListeBE(entete, g, f, g + f)));
+  doc->ajouterBloc(_pdfInfoBlock(infosListe(entete, g, f, g + f)));
   doc->ajouterBloc(_pdfTable(
       lignes,
       {QStringLiteral("#"), QStringLiteral("Matricule"), QStringLiteral("Nom"), QStringLiteral("Postnom"),
@@ -115,7 +115,7 @@ QByteArray nouveauxInscritsPdf(const Rows& rows, const Rows& classes, const Ente
   const QString titre = QStringLiteral("Liste des nouveaux inscrits - ") + entete.annee;
   auto doc = document(titre, true);
   doc->ajouterBloc(_pdfTitleBar(p.texte(QStringLiteral("entreprise")), preference::nomSuccursale(), titre));
-  doc->ajouterBloc(_pdfInfoBlock(infosListeBE(entete, g, f, int(rows.size()))));
+  doc->ajouterBloc(_pdfInfoBlock(infosListe(entete, g, f, int(rows.size()))));
   doc->ajouterBloc(_pdfTable(
       lignes,
       {QStringLiteral("#"), QStringLiteral("Matricule"), QStringLiteral("Nom"), QStringLiteral("Postnom"),

@@ -27,10 +27,11 @@
 #include "ui/surface.h"
 #include "ui/theme.h"
 
+namespace chercherApprenantScreen {
 namespace {
-bool renseigneCA(const QString& v) { return !v.isEmpty() && v != QLatin1String("no"); }
+bool renseigne(const QString& v) { return !v.isEmpty() && v != QLatin1String("no"); }
 
-QLabel* labelCA(const QString& texte, QWidget* parent, const char* role = nullptr) {
+QLabel* label(const QString& texte, QWidget* parent, const char* role = nullptr) {
   auto* l = libelle::enveloppe(texte, parent);
   if (role) l->setProperty("role", role);
   return l;
@@ -39,29 +40,30 @@ QLabel* labelCA(const QString& texte, QWidget* parent, const char* role = nullpt
 QFrame* carteCA(const QString& icone, const QString& titre, QWidget* parent, QVBoxLayout** corps) {
   auto* c = carte::cadre(parent);
   auto* l = disposition::colonne(c, {14, 12, 14, 12});
-  auto* t = labelCA(icone + QStringLiteral("  ") + titre, c, "sous-titre");
+  auto* t = chercherApprenantScreen::label(icone + QStringLiteral("  ") + titre, c, "sous-titre");
   l->addWidget(t);
   *corps = l;
   return c;
 }
 
-void ligneCA(QVBoxLayout* corps, const QString& libelle, const QString& valeur, const QString& nom) {
+void ligne(QVBoxLayout* corps, const QString& libelle, const QString& valeur, const QString& nom) {
   auto* h = new QHBoxLayout;
-  auto* l = labelCA(libelle + QStringLiteral(" :"), nullptr, "discret");
+  auto* l = chercherApprenantScreen::label(libelle + QStringLiteral(" :"), nullptr, "discret");
   l->setFixedWidth(130);
   h->addWidget(l);
-  auto* v = labelCA(valeur, nullptr);
+  auto* v = chercherApprenantScreen::label(valeur, nullptr);
   v->setObjectName(nom);
   h->addWidget(v, 1);
   corps->addLayout(h);
 }
 
 // The pupil's fees count in the firm's currency.
-QString montantCA(double v) {
+QString montant(double v) {
   return montants::formatMontant(v, PreferencesStore::instance().texte(QStringLiteral("devise")).trimmed(),
                                  QStringLiteral(" "));
 }
 }  // namespace
+}  // namespace chercherApprenantScreen
 
 ChercherApprenantScreen::ChercherApprenantScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("ChercherApprenantScreen"));
@@ -74,22 +76,23 @@ ChercherApprenantScreen::ChercherApprenantScreen(QWidget* parent) : QWidget(pare
 
   auto* scan = carte::cadre(corps);
   auto* ls = disposition::colonne(scan, {16, 16, 16, 16});
-  auto* icone = labelCA(QStringLiteral("▣"), scan, "accent");
+  auto* icone = chercherApprenantScreen::label(QStringLiteral("▣"), scan, "accent");
   QFont f = icone->font();
   f.setPointSize(40);
   icone->setFont(f);
   icone->setAlignment(Qt::AlignCenter);
   ls->addWidget(icone);
-  auto* titre = labelCA(QStringLiteral("Scanner la carte de l'") + Terms::etudiant(), scan, "titre");
+  auto* titre = chercherApprenantScreen::label(QStringLiteral("Scanner la carte de l'") + Terms::etudiant(),
+                                               scan, "titre");
   titre->setAlignment(Qt::AlignCenter);
   ls->addWidget(titre);
   for (const QString& t : {QStringLiteral("Pointez la caméra vers le QR code"),
                            QStringLiteral("pour retrouver les informations.")}) {
-    auto* x = labelCA(t, scan, "discret");
+    auto* x = chercherApprenantScreen::label(t, scan, "discret");
     x->setAlignment(Qt::AlignCenter);
     ls->addWidget(x);
   }
-  _badgeCode = labelCA(QString(), scan, "badge");
+  _badgeCode = chercherApprenantScreen::label(QString(), scan, "badge");
   _badgeCode->setObjectName(QStringLiteral("badgeCode"));
   _badgeCode->hide();
   ls->addWidget(_badgeCode, 0, Qt::AlignHCenter);
@@ -102,7 +105,7 @@ ChercherApprenantScreen::ChercherApprenantScreen(QWidget* parent) : QWidget(pare
   _anneau = new Anneau(32, corps);
   _anneau->hide();
   l->addWidget(_anneau, 0, Qt::AlignHCenter);
-  _boiteErreur = labelCA(QString(), corps, "avertissement");
+  _boiteErreur = chercherApprenantScreen::label(QString(), corps, "avertissement");
   _boiteErreur->setObjectName(QStringLiteral("erreurRecherche"));
   _boiteErreur->hide();
   l->addWidget(_boiteErreur);
@@ -184,20 +187,22 @@ QWidget* ChercherApprenantScreen::carteResultat(const Row& r) {
                           .simplified();
   auto* identite = carte::cadre(w);
   auto* li = new QHBoxLayout(identite);
-  auto* avatar = labelCA(nom.isEmpty() ? QStringLiteral("?") : nom.left(1).toUpper(), identite, "avatar");
+  auto* avatar = chercherApprenantScreen::label(nom.isEmpty() ? QStringLiteral("?") : nom.left(1).toUpper(),
+                                                identite, "avatar");
   avatar->setObjectName(QStringLiteral("avatarApprenant"));
   avatar->setFixedSize(56, 56);
   avatar->setAlignment(Qt::AlignCenter);
   li->addWidget(avatar);
   auto* lc = new QVBoxLayout;
-  auto* ln = labelCA(nom, identite, "titre");
+  auto* ln = chercherApprenantScreen::label(nom, identite, "titre");
   ln->setObjectName(QStringLiteral("nomApprenant"));
   lc->addWidget(ln);
   auto* h = new QHBoxLayout;
-  auto* code = labelCA(enTexte::champ(r, "code"), identite, "badge");
+  auto* code = chercherApprenantScreen::label(enTexte::champ(r, "code"), identite, "badge");
   h->addWidget(code);
   const bool garcon = enTexte::champ(r, "sexe") == QLatin1String("M");
-  auto* sexe = labelCA(garcon ? QStringLiteral("♂ Masculin") : QStringLiteral("♀ Féminin"), identite);
+  auto* sexe = chercherApprenantScreen::label(
+      garcon ? QStringLiteral("♂ Masculin") : QStringLiteral("♀ Féminin"), identite);
   sexe->setObjectName(QStringLiteral("sexeApprenant"));
   sexe->setStyleSheet(QStringLiteral("QLabel { color: %1; font-weight: bold; }")
                           .arg(garcon ? (theme::estSombre() ? "#90CAF9" : "#1565C0")
@@ -209,26 +214,32 @@ QWidget* ChercherApprenantScreen::carteResultat(const Row& r) {
   l->addWidget(identite);
 
   QVBoxLayout* corps = nullptr;
-  auto* academique = carteCA(QStringLiteral("🎓"), QStringLiteral("Informations académiques"), w, &corps);
+  auto* academique = chercherApprenantScreen::carteCA(QStringLiteral("🎓"),
+                                                      QStringLiteral("Informations académiques"), w, &corps);
   academique->setObjectName(QStringLiteral("carteAcademique"));
   if (!enTexte::champ(r, "section").isEmpty())
-    ligneCA(corps, QStringLiteral("Section"), enTexte::champ(r, "section"), QStringLiteral("section"));
+    chercherApprenantScreen::ligne(corps, QStringLiteral("Section"), enTexte::champ(r, "section"),
+                                   QStringLiteral("section"));
   if (!enTexte::champ(r, "classe").isEmpty())
-    ligneCA(corps, QStringLiteral("Classe"), enTexte::champ(r, "classe"), QStringLiteral("classe"));
-  if (renseigneCA(enTexte::champ(r, "optiona")))
-    ligneCA(corps, QStringLiteral("Option"), enTexte::champ(r, "optiona"), QStringLiteral("option"));
-  if (renseigneCA(enTexte::champ(r, "date_naissance")))
-    ligneCA(corps, QStringLiteral("Date de naissance"), enTexte::champ(r, "date_naissance"),
-            QStringLiteral("naissance"));
+    chercherApprenantScreen::ligne(corps, QStringLiteral("Classe"), enTexte::champ(r, "classe"),
+                                   QStringLiteral("classe"));
+  if (chercherApprenantScreen::renseigne(enTexte::champ(r, "optiona")))
+    chercherApprenantScreen::ligne(corps, QStringLiteral("Option"), enTexte::champ(r, "optiona"),
+                                   QStringLiteral("option"));
+  if (chercherApprenantScreen::renseigne(enTexte::champ(r, "date_naissance")))
+    chercherApprenantScreen::ligne(corps, QStringLiteral("Date de naissance"),
+                                   enTexte::champ(r, "date_naissance"), QStringLiteral("naissance"));
   l->addWidget(academique);
 
-  if (renseigneCA(enTexte::champ(r, "tutaire"))) {
-    auto* tuteur = carteCA(QStringLiteral("👪"), QStringLiteral("Tuteur / Parent"), w, &corps);
+  if (chercherApprenantScreen::renseigne(enTexte::champ(r, "tutaire"))) {
+    auto* tuteur =
+        chercherApprenantScreen::carteCA(QStringLiteral("👪"), QStringLiteral("Tuteur / Parent"), w, &corps);
     tuteur->setObjectName(QStringLiteral("carteTuteur"));
-    ligneCA(corps, QStringLiteral("Nom"), enTexte::champ(r, "tutaire"), QStringLiteral("tuteur"));
-    if (renseigneCA(enTexte::champ(r, "tel_tutaire")))
-      ligneCA(corps, QStringLiteral("Téléphone"), enTexte::champ(r, "tel_tutaire"),
-              QStringLiteral("telTuteur"));
+    chercherApprenantScreen::ligne(corps, QStringLiteral("Nom"), enTexte::champ(r, "tutaire"),
+                                   QStringLiteral("tuteur"));
+    if (chercherApprenantScreen::renseigne(enTexte::champ(r, "tel_tutaire")))
+      chercherApprenantScreen::ligne(corps, QStringLiteral("Téléphone"), enTexte::champ(r, "tel_tutaire"),
+                                     QStringLiteral("telTuteur"));
     l->addWidget(tuteur);
   }
 
@@ -236,15 +247,16 @@ QWidget* ChercherApprenantScreen::carteResultat(const Row& r) {
   const double paye = nombre(r.value(QStringLiteral("paye")));
   const double solde = total - paye;
   const bool reste = montants::centimes(solde) > 0;
-  auto* frais = carteCA(QStringLiteral("💳"), QStringLiteral("Frais scolaires"), w, &corps);
+  auto* frais =
+      chercherApprenantScreen::carteCA(QStringLiteral("💳"), QStringLiteral("Frais scolaires"), w, &corps);
   frais->setObjectName(QStringLiteral("carteFrais"));
   auto* chiffres = new QHBoxLayout;
   const auto chiffre = [&](const QString& libelle, double v, const QString& nomObjet, const char* couleur) {
     auto* c = new QVBoxLayout;
-    auto* lib = labelCA(libelle, frais, "petit");
+    auto* lib = chercherApprenantScreen::label(libelle, frais, "petit");
     lib->setAlignment(Qt::AlignCenter);
     c->addWidget(lib);
-    auto* val = labelCA(montantCA(v), frais);
+    auto* val = chercherApprenantScreen::label(chercherApprenantScreen::montant(v), frais);
     val->setObjectName(nomObjet);
     val->setAlignment(Qt::AlignCenter);
     val->setProperty("couleur", QString::fromLatin1(couleur));
@@ -261,7 +273,8 @@ QWidget* ChercherApprenantScreen::carteResultat(const Row& r) {
   chiffre(QStringLiteral("Solde"), solde, QStringLiteral("soldeFrais"), reste ? "erreur" : "succes");
   corps->addLayout(chiffres);
   if (reste) {
-    auto* alerte = labelCA(QStringLiteral("⚠ Solde restant : ") + montantCA(solde), frais, "erreur");
+    auto* alerte = chercherApprenantScreen::label(
+        QStringLiteral("⚠ Solde restant : ") + chercherApprenantScreen::montant(solde), frais, "erreur");
     alerte->setObjectName(QStringLiteral("soldeRestant"));
     corps->addWidget(alerte);
   }

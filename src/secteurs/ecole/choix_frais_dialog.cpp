@@ -18,14 +18,16 @@
 #include "ui/police.h"
 #include "ui/theme.h"
 
+namespace choixFraisDialog {
 namespace {
-void barrerCF(QLabel* l) {
+void barrer(QLabel* l) {
   QFont f = l->font();
   f.setStrikeOut(true);
   l->setFont(f);
   l->setProperty("role", "discret");
 }
 }  // namespace
+}  // namespace choixFraisDialog
 
 ChoixFraisDialog::ChoixFraisDialog(fraisEleve::Choix donnees, Row apprenant, bool admin, Remise remise,
                                    QWidget* parent)
@@ -94,7 +96,7 @@ void ChoixFraisDialog::construire() {
       auto* e = new QWidget;
       auto* l = disposition::ligne(e, {10, 6, 10, 6});
       auto* titre = libelle::enveloppe(fraisEleve::libelleChoix(f, _donnees.deviseFirme), e);
-      if (solde) barrerCF(titre);
+      if (solde) choixFraisDialog::barrer(titre);
       l->addWidget(titre, 1);
       if (solde) l->addWidget(libelle::enveloppe(QStringLiteral("✔"), e, "succes"));
       ajouter(e);
@@ -109,7 +111,7 @@ void ChoixFraisDialog::construire() {
     auto* col = new QVBoxLayout;
     auto* titre = libelle::enveloppe(d.code + QStringLiteral(" - ") + d.nom, e);
     police::gras(titre);
-    if (d.solde) barrerCF(titre);
+    if (d.solde) choixFraisDialog::barrer(titre);
     col->addWidget(titre);
     if (!d.remise.isEmpty()) {
       auto* r = libelle::enveloppe(d.detailRemise(), e, "accent");

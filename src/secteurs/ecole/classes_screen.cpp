@@ -11,8 +11,9 @@
 #include "core/taches.h"
 #include "ui/avis.h"
 
+namespace classesScreen {
 namespace {
-NiveauParent optionCS() {
+NiveauParent option() {
   return {QStringLiteral("Option"),
           "option",
           "optiona",
@@ -25,6 +26,7 @@ NiveauParent optionCS() {
           false};
 }
 }  // namespace
+}  // namespace classesScreen
 
 ClassesScreen::ClassesScreen(QWidget* parent) : ListeEcoleScreen(parent) {
   setObjectName(QStringLiteral("ClassesScreen"));
@@ -121,12 +123,12 @@ QCoro::Task<> ClassesScreen::updateClass(qint64 id, QString nom, QString optiona
 }
 
 void ClassesScreen::ouvrirAjout() {
-  ouvrirAjoutSous(QStringLiteral("Ajouter une ") + Terms::classeMin(), optionCS(),
+  ouvrirAjoutSous(QStringLiteral("Ajouter une ") + Terms::classeMin(), classesScreen::option(),
                   [this](QString nom, QString code, QString option) { return addClass(nom, code, option); });
 }
 
 void ClassesScreen::ouvrirModification(const Row& ligne) {
   ouvrirModificationSous(
-      ligne, QStringLiteral("Modifier"), optionCS(),
+      ligne, QStringLiteral("Modifier"), classesScreen::option(),
       [this](qint64 id, QString nom, QString option) { return updateClass(id, nom, option); });
 }

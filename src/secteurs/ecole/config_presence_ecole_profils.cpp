@@ -45,29 +45,33 @@ struct EtatProfilCPP {
 
 namespace {
 using cpe::EtatProfilCPP;
+}  // namespace
 
-QJsonObject* jourGrilleCPP(ConfigPresenceEcoleScreen::Grille& g, const QString& jour) {
+namespace configPresenceEcoleProfils {
+namespace {
+QJsonObject* jourGrille(ConfigPresenceEcoleScreen::Grille& g, const QString& jour) {
   for (auto& [cle, valeur] : g)
     if (cle == jour) return &valeur;
   return nullptr;
 }
 
-QString heureCPP(const QJsonObject& jour, const char* quelle) {
+QString heure(const QJsonObject& jour, const char* quelle) {
   const QJsonValue v = jour.value(QLatin1String(quelle));
   if (v.isUndefined() || v.isNull())
     return quelle[0] == 'd' ? QStringLiteral("08:00") : QStringLiteral("16:00");
   return serveur::texte(v);
 }
 
-QPushButton* puceCPP(const QString& texte, const QString& nom, bool choisie, QWidget* parent) {
+QPushButton* puce(const QString& texte, const QString& nom, bool choisie, QWidget* parent) {
   auto* b = bouton::simple(texte, parent, "puce", nom);
   b->setCheckable(true);
   b->setChecked(choisie);
   return b;
 }
 
-QString capitaleCPP(const QString& s) { return s.left(1).toUpper() + s.mid(1); }
+QString capitale(const QString& s) { return s.left(1).toUpper() + s.mid(1); }
 }  // namespace
+}  // namespace configPresenceEcoleProfils
 
 ConfigPresenceEcoleScreen::Grille ConfigPresenceEcoleScreen::_decodeGrille(const QString& texte) {
   Grille g;
@@ -183,7 +187,7 @@ QDialog* ConfigPresenceEcoleScreen::feuilleProfil(const std::optional<Row>& prof
   etat->grille = _decodeGrille(enTexte::champ(r, "grille"));
   for (int j = 1; j <= 7; ++j) {
     const QString nom = PresenceConfig::nomJour(j);
-    if (!jourGrilleCPP(etat->grille, nom))
+    if (!configPresenceEcoleProfils::jourGrille(etat->grille, nom))
       etat->grille.append({nom, QJsonObject{{QStringLiteral("actif"), j <= 5},
                                             {QStringLiteral("debut"), QStringLiteral("08:00")},
                                             {QStringLiteral("fin"), QStringLiteral("16:00")}}});
@@ -220,8 +224,8 @@ QDialog* ConfigPresenceEcoleScreen::feuilleProfil(const std::optional<Row>& prof
     auto* portees = new QHBoxLayout;
     for (const auto& [valeur, texte, nomPuce] : {std::tuple{"toutes", "Toutes les classes", "porteeToutes"},
                                                  std::tuple{"selection", "Sélection", "porteeSelection"}}) {
-      auto* p = puceCPP(QString::fromUtf8(texte), QString::fromLatin1(nomPuce),
-                        etat->portee == QLatin1String(valeur), c);
+      auto* p = configPresenceEcoleProfils::puce(QString::fromUtf8(texte), QString::fromLatin1(nomPuce),
+                                                 etat->portee == QLatin1String(valeur), c);
       const QString v = QString::fromLatin1(valeur);
       QObject::connect(p, &QPushButton::clicked, c, [etat, v, refaire] {
         etat->portee = v;
@@ -237,8 +241,9 @@ QDialog* ConfigPresenceEcoleScreen::feuilleProfil(const std::optional<Row>& prof
       for (const Row& cl : classes) {
         const QString code = enTexte::champ(cl, "code");
         const bool aNom = cl.contains(QStringLiteral("nom")) && !cl.value(QStringLiteral("nom")).isNull();
-        auto* p = puceCPP(aNom ? enTexte::champ(cl, "nom") : code, QStringLiteral("classe_") + code,
-                          etat->classes.contains(code), c);
+        auto* p = configPresenceEcoleProfils::puce(aNom ? enTexte::champ(cl, "nom") : code,
+                                                   QStringLiteral("classe_") + code,
+                                                   etat->classes.contains(code), c);
         QObject::connect(p, &QPushButton::clicked, c, [etat, code, refaire] {
           if (etat->classes.contains(code))
             etat->classes.removeAll(code);
@@ -255,8 +260,8 @@ QDialog* ConfigPresenceEcoleScreen::feuilleProfil(const std::optional<Row>& prof
     auto* vacations = new QHBoxLayout;
     for (const auto& [valeur, texte, nomPuce] :
          {std::tuple{"jour", "Jour", "vacationJour"}, std::tuple{"soir", "Soir", "vacationSoir"}}) {
-      auto* p = puceCPP(QString::fromUtf8(texte), QString::fromLatin1(nomPuce),
-                        etat->vacation == QLatin1String(valeur), c);
+      auto* p = configPresenceEcoleProfils::puce(QString::fromUtf8(texte), QString::fromLatin1(nomPuce),
+                                                 etat->vacation == QLatin1String(valeur), c);
       const QString v = QString::fromLatin1(valeur);
       QObject::connect(p, &QPushButton::clicked, c, [etat, v, refaire] {
         etat->vacation = v;
@@ -269,33 +274,35 @@ QDialog* ConfigPresenceEcoleScreen::feuilleProfil(const std::optional<Row>& prof
     lc->addWidget(libelle::enveloppe(QStringLiteral("Jours ouvrables & heures"), c, "sous-titre"));
     for (int j = 1; j <= 7; ++j) {
       const QString jour = PresenceConfig::nomJour(j);
-      QJsonObject* o = jourGrilleCPP(etat->grille, jour);
+      QJsonObject* o = configPresenceEcoleProfils::jourGrille(etat->grille, jour);
       auto* ligne = new QHBoxLayout;
-      auto* inter = new QCheckBox(capitaleCPP(jour), c);
+      auto* inter = new QCheckBox(configPresenceEcoleProfils::capitale(jour), c);
       inter->setObjectName(QStringLiteral("actif_") + jour);
       const bool actif = o->value(QStringLiteral("actif")) == QJsonValue(true);
       inter->setChecked(actif);
       inter->setMinimumWidth(130);
       QObject::connect(inter, &QCheckBox::toggled, c, [etat, jour, refaire](bool oui) {
-        jourGrilleCPP(etat->grille, jour)->insert(QStringLiteral("actif"), oui);
+        configPresenceEcoleProfils::jourGrille(etat->grille, jour)->insert(QStringLiteral("actif"), oui);
         refaire();
       });
       ligne->addWidget(inter);
       if (actif) {
         for (const char* quelle : {"debut", "fin"}) {
-          auto* b = bouton::simple(heureCPP(*o, quelle), c, "secondaire",
+          auto* b = bouton::simple(configPresenceEcoleProfils::heure(*o, quelle), c, "secondaire",
                                    QLatin1String(quelle) + QLatin1Char('_') + jour);
           const QString q = QString::fromLatin1(quelle);
           QObject::connect(b, &QPushButton::clicked, c, [etat, jour, q, refaire, dWeak] {
             // pickHeure: "7h30" opens on 08:00, "9" on 09:00.
             const QString valeur =
-                heureCPP(*jourGrilleCPP(etat->grille, jour), q == QLatin1String("debut") ? "debut" : "fin");
+                configPresenceEcoleProfils::heure(*configPresenceEcoleProfils::jourGrille(etat->grille, jour),
+                                                  q == QLatin1String("debut") ? "debut" : "fin");
             lancerTache(
                 [](QPointer<QDialog> d, std::shared_ptr<cpe::EtatProfilCPP> etat, QString jour, QString q,
                    QTime t, std::function<void()> refaire) -> QCoro::Task<> {
                   const auto choisie = co_await dialogueHeure::choisir(d, QStringLiteral("Heure"), t);
                   if (!d || !choisie) co_return;
-                  jourGrilleCPP(etat->grille, jour)->insert(q, choisie->toString(QStringLiteral("HH:mm")));
+                  configPresenceEcoleProfils::jourGrille(etat->grille, jour)
+                      ->insert(q, choisie->toString(QStringLiteral("HH:mm")));
                   refaire();
                 }(dWeak, etat, jour, q, ConfigPresenceEcoleScreen::heureDepart(valeur), refaire),
                 QStringLiteral("Heure"));

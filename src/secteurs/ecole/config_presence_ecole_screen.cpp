@@ -41,16 +41,18 @@
 #include "ui/saisie.h"
 #include "ui/theme.h"
 
+namespace configPresenceEcoleScreen {
 namespace {
-QString jourCPE(QDate d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+QString jour(QDate d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
 // Kept out of the coroutines: GCC 12 destroys a conditional's temporaries twice in them.
-std::optional<QDate> dateOuRienCPE(const QString& texte) {
+std::optional<QDate> dateOuRien(const QString& texte) {
   const QDate d = QDate::fromString(texte, Qt::ISODate);
   if (texte.isEmpty() || !d.isValid()) return std::nullopt;
   return d;
 }
 }  // namespace
+}  // namespace configPresenceEcoleScreen
 
 ConfigPresenceEcoleScreen::ConfigPresenceEcoleScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("ConfigPresenceEcoleScreen"));
@@ -260,8 +262,8 @@ QCoro::Task<> ConfigPresenceEcoleScreen::_majBornes(std::optional<Row> annee, st
   const QString iu = enTexte::champ(*annee, "iu");
   if (iu.isEmpty()) co_return;
   Row changements;
-  if (debut) changements.insert(QStringLiteral("date_debut"), jourCPE(*debut));
-  if (fin) changements.insert(QStringLiteral("date_fin"), jourCPE(*fin));
+  if (debut) changements.insert(QStringLiteral("date_debut"), configPresenceEcoleScreen::jour(*debut));
+  if (fin) changements.insert(QStringLiteral("date_fin"), configPresenceEcoleScreen::jour(*fin));
   try {
     co_await _upsert(QStringLiteral("anneescolaire"), iu, changements, {});
   } catch (const std::exception& e) {
@@ -324,11 +326,12 @@ QDialog* ConfigPresenceEcoleScreen::dialogueFerie() {
   champDate->setProperty("role", "secondaire");
   champDate->setMinimumHeight(40);
   const auto montrer = [champDate, date] {
-    champDate->setText(QStringLiteral("Date   📅  ") + jourCPE(*date));
+    champDate->setText(QStringLiteral("Date   📅  ") + configPresenceEcoleScreen::jour(*date));
   };
   montrer();
   connect(champDate, &QPushButton::clicked, d, [d, date, montrer] {
-    lancerTache(cpe::choisirDateCPE(d.data(), QStringLiteral("Date"), jourCPE(*date), QDate(2019, 1, 1),
+    lancerTache(cpe::choisirDateCPE(d.data(), QStringLiteral("Date"), configPresenceEcoleScreen::jour(*date),
+                                    QDate(2019, 1, 1),
                                     [date, montrer](QString j) {
                                       *date = QDate::fromString(j, Qt::ISODate);
                                       montrer();
@@ -347,7 +350,7 @@ QDialog* ConfigPresenceEcoleScreen::dialogueFerie() {
   QPushButton* ajouter = cpe::boutonsFormCPE(d, "ferie");
   connect(ajouter, &QPushButton::clicked, d, [this, d, ajouter, date, libelle, annuel] {
     const Row row{
-        {QStringLiteral("date_ferie"), jourCPE(*date)},
+        {QStringLiteral("date_ferie"), configPresenceEcoleScreen::jour(*date)},
         {QStringLiteral("libelle"), libelle->text().trimmed()},
         {QStringLiteral("annuel"), annuel->isChecked() ? QStringLiteral("1") : QStringLiteral("0")}};
     lancerTache(
@@ -389,13 +392,15 @@ QWidget* ConfigPresenceEcoleScreen::_tabAnnee() {
   const QString fin = ligne ? enTexte::champ(*ligne, "date_fin") : QString();
   dates->addWidget(_dateBox(QStringLiteral("Du"), debut, "bornesDu", carte,
                             [this, ligne, fin](QString j) {
-                              lancerTache(_majBornes(ligne, dateOuRienCPE(j), dateOuRienCPE(fin)),
+                              lancerTache(_majBornes(ligne, configPresenceEcoleScreen::dateOuRien(j),
+                                                     configPresenceEcoleScreen::dateOuRien(fin)),
                                           QStringLiteral("Bornes"));
                             }),
                    1);
   dates->addWidget(_dateBox(QStringLiteral("Au"), fin, "bornesAu", carte,
                             [this, ligne, debut](QString j) {
-                              lancerTache(_majBornes(ligne, dateOuRienCPE(debut), dateOuRienCPE(j)),
+                              lancerTache(_majBornes(ligne, configPresenceEcoleScreen::dateOuRien(debut),
+                                                     configPresenceEcoleScreen::dateOuRien(j)),
                                           QStringLiteral("Bornes"));
                             }),
                    1);
@@ -465,15 +470,18 @@ QDialog* ConfigPresenceEcoleScreen::dialogueVacance() {
     b->setProperty("role", "secondaire");
     b->setMinimumHeight(40);
     const QString texte = QString::fromUtf8(libelleDate);
-    auto montrer = [b, texte, date] { b->setText(texte + QStringLiteral("   📅  ") + jourCPE(*date)); };
+    auto montrer = [b, texte, date] {
+      b->setText(texte + QStringLiteral("   📅  ") + configPresenceEcoleScreen::jour(*date));
+    };
     montrer();
     connect(b, &QPushButton::clicked, d, [d, texte, date, montrer] {
-      lancerTache(cpe::choisirDateCPE(d.data(), texte, jourCPE(*date), QDate(2019, 1, 1),
-                                      [date, montrer](QString j) {
-                                        *date = QDate::fromString(j, Qt::ISODate);
-                                        montrer();
-                                      }),
-                  QStringLiteral("Date"));
+      lancerTache(
+          cpe::choisirDateCPE(d.data(), texte, configPresenceEcoleScreen::jour(*date), QDate(2019, 1, 1),
+                              [date, montrer](QString j) {
+                                *date = QDate::fromString(j, Qt::ISODate);
+                                montrer();
+                              }),
+          QStringLiteral("Date"));
     });
     ligne->addWidget(b, 1);
   }
@@ -487,8 +495,8 @@ QDialog* ConfigPresenceEcoleScreen::dialogueVacance() {
     }
     const Row row{{QStringLiteral("annee_scolaire"), annee},
                   {QStringLiteral("libelle"), libelle->text().trimmed()},
-                  {QStringLiteral("date_debut"), jourCPE(*debut)},
-                  {QStringLiteral("date_fin"), jourCPE(*fin)}};
+                  {QStringLiteral("date_debut"), configPresenceEcoleScreen::jour(*debut)},
+                  {QStringLiteral("date_fin"), configPresenceEcoleScreen::jour(*fin)}};
     lancerTache(
         cpe::enregistrerCPE(this, d, ajouter, QStringLiteral("vacances_ecole"), row, QStringLiteral("VAC")),
         QStringLiteral("Vacances"));

@@ -8,10 +8,13 @@
 
 namespace {
 using corpsRegistre::Lecture;
+}  // namespace
 
-constexpr char kEtrangereCR[] = "Entreprise ou succursale étrangère à ce poste";
+namespace corpsRegistreReseau {
+namespace {
+constexpr char kEtrangere[] = "Entreprise ou succursale étrangère à ce poste";
 
-struct LecteurCR {
+struct Lecteur {
   QJsonObject objet;
   Lecture l;
 
@@ -94,14 +97,14 @@ struct LecteurCR {
     }
     if (nomme != valeurHote) {
       l.statut = 403;
-      return refuser(QString::fromUtf8(kEtrangereCR));
+      return refuser(QString::fromUtf8(kEtrangere));
     }
     return true;
   }
 };
 
-std::optional<LecteurCR> ouvrirCR(const QByteArray& corps) {
-  LecteurCR lr;
+std::optional<Lecteur> ouvrir(const QByteArray& corps) {
+  Lecteur lr;
   if (corps.size() > corpsRegistre::kCorpsMax) {
     lr.l.statut = 413;
     lr.refuser(QStringLiteral("Corps de requête trop volumineux"));
@@ -117,11 +120,12 @@ std::optional<LecteurCR> ouvrirCR(const QByteArray& corps) {
   return lr;
 }
 
-Lecture finCR(LecteurCR& lr) {
+Lecture fin(Lecteur& lr) {
   if (!lr.l.ok()) lr.l.ligne.clear();
   return lr.l;
 }
 }  // namespace
+}  // namespace corpsRegistreReseau
 
 namespace corpsRegistre {
 
@@ -183,15 +187,15 @@ QStringList clesVente() {
 }
 
 Lecture lireChez(const QString& idm, const QString& idSuc, const Hote& hote) {
-  LecteurCR lr;
+  corpsRegistreReseau::Lecteur lr;
   if (lr.refuserHote(idm, hote.idm)) lr.refuserHote(idSuc, hote.idSuc);
-  return finCR(lr);
+  return corpsRegistreReseau::fin(lr);
 }
 
-Lecture etrangere() { return {{}, QString::fromUtf8(kEtrangereCR), 403}; }
+Lecture etrangere() { return {{}, QString::fromUtf8(corpsRegistreReseau::kEtrangere), 403}; }
 
 Lecture lireApprenant(const QByteArray& corps, const Hote& hote) {
-  auto lr = ouvrirCR(corps);
+  auto lr = corpsRegistreReseau::ouvrir(corps);
   if (!lr->l.ok()) return lr->l;
   lr->chez(QStringLiteral("idm"), hote.idm);
   lr->chez(QStringLiteral("id_suc"), hote.idSuc);
@@ -204,11 +208,11 @@ Lecture lireApprenant(const QByteArray& corps, const Hote& hote) {
   lr->requis(QStringLiteral("code"));
   lr->nomSimple(QStringLiteral("code"));
   lr->nomSimple(QStringLiteral("photo"));
-  return finCR(*lr);
+  return corpsRegistreReseau::fin(*lr);
 }
 
 Lecture lireVente(const QByteArray& corps, const Hote& hote) {
-  auto lr = ouvrirCR(corps);
+  auto lr = corpsRegistreReseau::ouvrir(corps);
   if (!lr->l.ok()) return lr->l;
   lr->chez(QStringLiteral("idm"), hote.idm);
   lr->chez(QStringLiteral("id_suc"), hote.idSuc);
@@ -225,16 +229,16 @@ Lecture lireVente(const QByteArray& corps, const Hote& hote) {
       lr->texte(c);
   }
   lr->requis(QStringLiteral("iu"));
-  return finCR(*lr);
+  return corpsRegistreReseau::fin(*lr);
 }
 
 Lecture lireTotalPaye(const QByteArray& corps, const Hote& hote) {
-  auto lr = ouvrirCR(corps);
+  auto lr = corpsRegistreReseau::ouvrir(corps);
   if (!lr->l.ok()) return lr->l;
   lr->chez(QStringLiteral("idm"), hote.idm);
   lr->chez(QStringLiteral("idsuc"), hote.idSuc);
   for (const char* c : {"categorie", "operation", "barcode"}) lr->texte(QString::fromLatin1(c));
-  return finCR(*lr);
+  return corpsRegistreReseau::fin(*lr);
 }
 
 }  // namespace corpsRegistre

@@ -21,11 +21,12 @@
 #include "ui/surface.h"
 #include "ui/theme.h"
 
+namespace detailFraisReseauSheet {
 namespace {
-constexpr double kPartMinDFR = 0.5;
-constexpr double kPartMaxDFR = 0.9;
+constexpr double kPartMin = 0.5;
+constexpr double kPartMax = 0.9;
 
-QTableWidgetItem* celluleDFR(const QString& texte, bool gras = false, const QColor& couleur = QColor()) {
+QTableWidgetItem* cellule(const QString& texte, bool gras = false, const QColor& couleur = QColor()) {
   auto* it = new QTableWidgetItem(texte);
   it->setFlags(Qt::ItemIsEnabled);
   if (gras) {
@@ -35,6 +36,7 @@ QTableWidgetItem* celluleDFR(const QString& texte, bool gras = false, const QCol
   return it;
 }
 }  // namespace
+}  // namespace detailFraisReseauSheet
 
 DetailFraisReseauSheet::DetailFraisReseauSheet(QWidget* ecran, Row apprenant)
     : QDialog(ecran, Qt::Widget), _apprenant(std::move(apprenant)) {
@@ -130,7 +132,7 @@ void DetailFraisReseauSheet::remplir() {
   const QStringList entetes{QStringLiteral("Libellé"), QStringLiteral("À payer"), QStringLiteral("Payé"),
                             QStringLiteral("Solde")};
   for (int c = 0; c < 4; ++c) {
-    QTableWidgetItem* it = celluleDFR(entetes[c], true);
+    QTableWidgetItem* it = detailFraisReseauSheet::cellule(entetes[c], true);
     it->setBackground(th.survol.darker(theme::estSombre() ? 80 : 110));
     _table->setItem(0, c, it);
   }
@@ -140,16 +142,18 @@ void DetailFraisReseauSheet::remplir() {
     const double a = lecteurNombre::champ(l, "totalAPayer"), p = lecteurNombre::champ(l, "totalPaye");
     du += a;
     paye += p;
-    _table->setItem(i + 1, 0, celluleDFR(l.value(QStringLiteral("libelle")).toString()));
-    _table->setItem(i + 1, 1, celluleDFR(montants::formatFixe(a)));
-    _table->setItem(i + 1, 2, celluleDFR(montants::formatFixe(p)));
-    _table->setItem(i + 1, 3, celluleDFR(montants::formatFixe(a - p), false, couleurSolde(a - p)));
+    _table->setItem(i + 1, 0, detailFraisReseauSheet::cellule(l.value(QStringLiteral("libelle")).toString()));
+    _table->setItem(i + 1, 1, detailFraisReseauSheet::cellule(montants::formatFixe(a)));
+    _table->setItem(i + 1, 2, detailFraisReseauSheet::cellule(montants::formatFixe(p)));
+    _table->setItem(i + 1, 3,
+                    detailFraisReseauSheet::cellule(montants::formatFixe(a - p), false, couleurSolde(a - p)));
   }
   const int t = int(_lignes.size()) + 1;
   const QStringList total{QStringLiteral("TOTAL"), montants::formatFixe(du), montants::formatFixe(paye),
                           montants::formatFixe(du - paye)};
   for (int c = 0; c < 4; ++c) {
-    QTableWidgetItem* it = celluleDFR(total[c], true, c == 3 ? couleurSolde(du - paye) : QColor());
+    QTableWidgetItem* it =
+        detailFraisReseauSheet::cellule(total[c], true, c == 3 ? couleurSolde(du - paye) : QColor());
     it->setBackground(th.survol);
     _table->setItem(t, c, it);
   }
@@ -177,7 +181,7 @@ void DetailFraisReseauSheet::largeursColonnes() {
 void DetailFraisReseauSheet::placer(double part) {
   QWidget* hote = parentWidget();
   if (!hote) return;
-  _part = std::clamp(part, kPartMinDFR, kPartMaxDFR);
+  _part = std::clamp(part, detailFraisReseauSheet::kPartMin, detailFraisReseauSheet::kPartMax);
   setGeometry(hote->rect());
   auto* panneau = findChild<QWidget*>(QStringLiteral("panneauDetailFraisReseau"));
   const int h = int(hote->height() * _part);
@@ -221,7 +225,7 @@ bool DetailFraisReseauSheet::eventFilter(QObject* o, QEvent* e) {
     const double voulu = _partDepart - (m->globalPosition().y() - _departGlisse) / hauteur;
     _departGlisse = -1;
     // Dragged well below its lowest height: the sheet goes away.
-    if (voulu < kPartMinDFR - 0.1) reject();
+    if (voulu < detailFraisReseauSheet::kPartMin - 0.1) reject();
     return true;
   }
   return QDialog::eventFilter(o, e);

@@ -30,15 +30,16 @@
 #include "ui/surface.h"
 #include "ui/theme.h"
 
+namespace detailFraisSheet {
 namespace {
-QHash<QString, QString> nomsParCodeDF(const Rows& lignes) {
+QHash<QString, QString> nomsParCode(const Rows& lignes) {
   QHash<QString, QString> noms;
   for (const Row& r : lignes)
     noms.insert(r.value(QStringLiteral("code")).toString(), r.value(QStringLiteral("nom")).toString());
   return noms;
 }
 
-QTableWidgetItem* celluleDF(const QString& t, bool gras = false, const QColor& couleur = QColor()) {
+QTableWidgetItem* cellule(const QString& t, bool gras = false, const QColor& couleur = QColor()) {
   auto* i = new QTableWidgetItem(t);
   i->setTextAlignment(Qt::AlignCenter);
   if (gras) {
@@ -48,6 +49,7 @@ QTableWidgetItem* celluleDF(const QString& t, bool gras = false, const QColor& c
   return i;
 }
 }  // namespace
+}  // namespace detailFraisSheet
 
 DetailFraisSheet::DetailFraisSheet(const QVariantMap& args, QWidget* parent) : PageReponse(parent) {
   setObjectName(QStringLiteral("_showDetailBottomSheet"));
@@ -132,9 +134,9 @@ QCoro::Task<> DetailFraisSheet::ouvrir() {
     for (const Row& i : inscriptions)
       _inscriptionsParAnnee.insert(i.value(QStringLiteral("annee_scolaire")).toString(), i);
     if (!self) co_return;
-    _classes = nomsParCodeDF(co_await _ecole.getClasses());
-    _sections = nomsParCodeDF(co_await _ecole.getSections());
-    _options = nomsParCodeDF(co_await _ecole.getOptions());
+    _classes = detailFraisSheet::nomsParCode(co_await _ecole.getClasses());
+    _sections = detailFraisSheet::nomsParCode(co_await _ecole.getSections());
+    _options = detailFraisSheet::nomsParCode(co_await _ecole.getOptions());
   } catch (const std::exception& e) {
     if (!self) co_return;
     BarreMessage::montrer(window(), QStringLiteral("Erreur : ") + texteErreur(e));
@@ -211,26 +213,27 @@ void DetailFraisSheet::afficher() {
     const bool avecDu = l.contains(QStringLiteral("totalAPayer"));
     const double du = fraisEleve::nombre(l.value(QStringLiteral("totalAPayer")));
     const double paye = fraisEleve::nombre(l.value(QStringLiteral("totalPaye")));
-    _table->setItem(r, 0, celluleDF(l.value(QStringLiteral("libelle")).toString()));
-    _table->setItem(r, 1, celluleDF(avecDu ? fraisEleve::deux(du) : QStringLiteral("—")));
-    _table->setItem(r, 2, celluleDF(fraisEleve::deux(paye)));
+    _table->setItem(r, 0, detailFraisSheet::cellule(l.value(QStringLiteral("libelle")).toString()));
+    _table->setItem(r, 1, detailFraisSheet::cellule(avecDu ? fraisEleve::deux(du) : QStringLiteral("—")));
+    _table->setItem(r, 2, detailFraisSheet::cellule(fraisEleve::deux(paye)));
     _table->setItem(r, 3,
-                    avecDu ? celluleDF(fraisEleve::deux(du - paye), false,
-                                       montants::centimes(du - paye) > 0 ? rouge : vert)
-                           : celluleDF(QStringLiteral("—"), false, gris));
-    _table->setItem(r, 4, celluleDF(l.value(QStringLiteral("devise")).toString()));
+                    avecDu ? detailFraisSheet::cellule(fraisEleve::deux(du - paye), false,
+                                                       montants::centimes(du - paye) > 0 ? rouge : vert)
+                           : detailFraisSheet::cellule(QStringLiteral("—"), false, gris));
+    _table->setItem(r, 4, detailFraisSheet::cellule(l.value(QStringLiteral("devise")).toString()));
     ++r;
   }
   for (const fraisEleve::TotalDevise& t : totaux) {
     _table->setItem(
         r, 0,
-        celluleDF(t.devise.isEmpty() ? QStringLiteral("TOTAL") : QStringLiteral("TOTAL ") + t.devise, true));
-    _table->setItem(r, 1, celluleDF(fraisEleve::deux(t.du), true));
-    _table->setItem(r, 2, celluleDF(fraisEleve::deux(t.paye), true));
+        detailFraisSheet::cellule(
+            t.devise.isEmpty() ? QStringLiteral("TOTAL") : QStringLiteral("TOTAL ") + t.devise, true));
+    _table->setItem(r, 1, detailFraisSheet::cellule(fraisEleve::deux(t.du), true));
+    _table->setItem(r, 2, detailFraisSheet::cellule(fraisEleve::deux(t.paye), true));
     _table->setItem(r, 3,
-                    celluleDF(fraisEleve::deux(t.du - t.paye), true,
-                              montants::centimes(t.du - t.paye) > 0 ? rouge : vert));
-    _table->setItem(r, 4, celluleDF(t.devise, true));
+                    detailFraisSheet::cellule(fraisEleve::deux(t.du - t.paye), true,
+                                              montants::centimes(t.du - t.paye) > 0 ? rouge : vert));
+    _table->setItem(r, 4, detailFraisSheet::cellule(t.devise, true));
     ++r;
   }
   Q_EMIT etatChange();

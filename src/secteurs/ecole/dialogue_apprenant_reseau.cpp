@@ -28,44 +28,45 @@
 #include "ui/disposition.h"
 #include "ui/erreur_champ.h"
 
+namespace ecoleDialogueApprenantReseau {
 namespace {
-enum class SaisieDAR { Texte, Telephone, Genre, Date, Reference, LectureSeule, Nombre };
+enum class Saisie { Texte, Telephone, Genre, Date, Reference, LectureSeule, Nombre };
 
-struct ChampDAR {
+struct Champ {
   const char* colonne;
   const char* libelle;
-  SaisieDAR saisie;
+  Saisie saisie;
 };
 
 // The 22 fields in their order.
-const ChampDAR kChampsDAR[] = {
-    {"nom", "Nom", SaisieDAR::Texte},
-    {"postnom", "Postnom", SaisieDAR::Texte},
-    {"prenom", "Prénom", SaisieDAR::Texte},
-    {"sexe", "Genre", SaisieDAR::Genre},
-    {"lieu_naissance", "Lieu de naissance", SaisieDAR::Texte},
-    {"date_naissance", "Date de naissance", SaisieDAR::Date},
-    {"code", "Matricule", SaisieDAR::LectureSeule},
-    {"classe", "Classe", SaisieDAR::Reference},
-    {"section", "Section", SaisieDAR::Reference},
-    {"optiona", "Option", SaisieDAR::Reference},
-    {"nom_pere", "Nom du père", SaisieDAR::Texte},
-    {"nom_mere", "Nom de la mère", SaisieDAR::Texte},
-    {"tel_mere", "Téléphone mère", SaisieDAR::Telephone},
-    {"tel_pere", "Téléphone père", SaisieDAR::Telephone},
-    {"tutaire", "Responsable direct", SaisieDAR::Texte},
-    {"tel_tutaire", "Téléphone du Responsable direct", SaisieDAR::Telephone},
-    {"adresse", "Adresse", SaisieDAR::Texte},
-    {"email", "Email Responsable direct", SaisieDAR::Texte},
-    {"date_entree", "Date d'entrée", SaisieDAR::Date},
-    {"annee_entree", "Année d'entrée", SaisieDAR::Reference},
-    {"tot_frais", "Total frais", SaisieDAR::Nombre},
-    {"paye", "Payé", SaisieDAR::LectureSeule},
+const Champ kChamps[] = {
+    {"nom", "Nom", Saisie::Texte},
+    {"postnom", "Postnom", Saisie::Texte},
+    {"prenom", "Prénom", Saisie::Texte},
+    {"sexe", "Genre", Saisie::Genre},
+    {"lieu_naissance", "Lieu de naissance", Saisie::Texte},
+    {"date_naissance", "Date de naissance", Saisie::Date},
+    {"code", "Matricule", Saisie::LectureSeule},
+    {"classe", "Classe", Saisie::Reference},
+    {"section", "Section", Saisie::Reference},
+    {"optiona", "Option", Saisie::Reference},
+    {"nom_pere", "Nom du père", Saisie::Texte},
+    {"nom_mere", "Nom de la mère", Saisie::Texte},
+    {"tel_mere", "Téléphone mère", Saisie::Telephone},
+    {"tel_pere", "Téléphone père", Saisie::Telephone},
+    {"tutaire", "Responsable direct", Saisie::Texte},
+    {"tel_tutaire", "Téléphone du Responsable direct", Saisie::Telephone},
+    {"adresse", "Adresse", Saisie::Texte},
+    {"email", "Email Responsable direct", Saisie::Texte},
+    {"date_entree", "Date d'entrée", Saisie::Date},
+    {"annee_entree", "Année d'entrée", Saisie::Reference},
+    {"tot_frais", "Total frais", Saisie::Nombre},
+    {"paye", "Payé", Saisie::LectureSeule},
 };
 
-const char* const kObligatoiresDAR[] = {"nom",     "prenom",      "sexe",        "date_naissance",
-                                        "classe",  "section",     "optiona",     "annee_entree",
-                                        "adresse", "date_entree", "tel_tutaire", "tutaire"};
+const char* const kObligatoires[] = {"nom",     "prenom",      "sexe",        "date_naissance",
+                                     "classe",  "section",     "optiona",     "annee_entree",
+                                     "adresse", "date_entree", "tel_tutaire", "tutaire"};
 
 struct ReferenceDAR {
   const char* table;
@@ -73,7 +74,7 @@ struct ReferenceDAR {
   const char* vide;
 };
 
-ReferenceDAR referenceDAR(const QString& colonne) {
+ReferenceDAR reference(const QString& colonne) {
   if (colonne == QLatin1String("annee_entree"))
     return {"anneescolaire", "Choisissez une année scolaire", "Aucune année d'entrée disponible."};
   if (colonne == QLatin1String("section"))
@@ -84,11 +85,12 @@ ReferenceDAR referenceDAR(const QString& colonne) {
 }
 
 // The text form a stored amount starts from.
-QString montantDAR(const Row& r, const char* cle) {
+QString montant(const Row& r, const char* cle) {
   const QVariant v = r.value(QString::fromLatin1(cle));
   return v.isNull() || v.toString().isEmpty() ? QStringLiteral("0.00") : v.toString();
 }
 }  // namespace
+}  // namespace ecoleDialogueApprenantReseau
 
 DialogueApprenantReseau::DialogueApprenantReseau(RegistreReseauScreen* registre,
                                                  const std::optional<Row>& apprenant)
@@ -109,37 +111,37 @@ DialogueApprenantReseau::DialogueApprenantReseau(RegistreReseauScreen* registre,
   auto* zone = defilement::zone(this, QStringLiteral("champsApprenantReseau"));
   auto* corps = new QWidget(zone);
   auto* champs = disposition::colonne(corps, {0, 0, 8, 0}, 4);
-  for (const ChampDAR& c : kChampsDAR) {
+  for (const ecoleDialogueApprenantReseau::Champ& c : ecoleDialogueApprenantReseau::kChamps) {
     const QString colonne = QString::fromLatin1(c.colonne);
     auto* l = new QLabel(QString::fromUtf8(c.libelle), corps);
     champs->addWidget(l);
     auto* e = new QLineEdit(corps);
     e->setObjectName(QStringLiteral("champ_") + colonne);
     l->setBuddy(e);
-    if (c.saisie == SaisieDAR::Nombre || colonne == QLatin1String("paye"))
-      e->setText(montantDAR(_ligne, c.colonne));
+    if (c.saisie == ecoleDialogueApprenantReseau::Saisie::Nombre || colonne == QLatin1String("paye"))
+      e->setText(ecoleDialogueApprenantReseau::montant(_ligne, c.colonne));
     else
       e->setText(_ligne.value(colonne).toString());
     switch (c.saisie) {
-      case SaisieDAR::Telephone:
+      case ecoleDialogueApprenantReseau::Saisie::Telephone:
         e->setInputMethodHints(Qt::ImhDialableCharactersOnly);
         break;
-      case SaisieDAR::Nombre:
+      case ecoleDialogueApprenantReseau::Saisie::Nombre:
         e->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         break;
-      case SaisieDAR::LectureSeule:
+      case ecoleDialogueApprenantReseau::Saisie::LectureSeule:
         e->setReadOnly(true);
         e->setFocusPolicy(Qt::NoFocus);
         break;
-      case SaisieDAR::Genre:
-      case SaisieDAR::Date:
-      case SaisieDAR::Reference:
+      case ecoleDialogueApprenantReseau::Saisie::Genre:
+      case ecoleDialogueApprenantReseau::Saisie::Date:
+      case ecoleDialogueApprenantReseau::Saisie::Reference:
         // Chosen, never typed: a click or Enter opens the choice.
         e->setReadOnly(true);
         e->setPlaceholderText(QStringLiteral("Touchez pour choisir"));
         e->installEventFilter(this);
         break;
-      case SaisieDAR::Texte:
+      case ecoleDialogueApprenantReseau::Saisie::Texte:
         break;
     }
     champs->addWidget(e);
@@ -197,7 +199,7 @@ QDialog* DialogueApprenantReseau::choisirGenre() {
 }
 
 Rows DialogueApprenantReseau::lignesReference(const QString& colonne, const QString& section) {
-  const ReferenceDAR r = referenceDAR(colonne);
+  const ecoleDialogueApprenantReseau::ReferenceDAR r = ecoleDialogueApprenantReseau::reference(colonne);
   QString sql = QStringLiteral("SELECT * FROM ") + QLatin1String(r.table) +
                 QStringLiteral(" WHERE idm = ? AND id_suc = ? AND status=0");
   QVariantList args{preference::texte(QStringLiteral("idm"), QStringLiteral("no")),
@@ -210,7 +212,7 @@ Rows DialogueApprenantReseau::lignesReference(const QString& colonne, const QStr
 }
 
 QDialog* DialogueApprenantReseau::choisirReference(const QString& colonne) {
-  const ReferenceDAR ref = referenceDAR(colonne);
+  const ecoleDialogueApprenantReseau::ReferenceDAR ref = ecoleDialogueApprenantReseau::reference(colonne);
   Rows lignes;
   try {
     lignes = lignesReference(colonne, _champs.value(QStringLiteral("section"))->text());
@@ -260,7 +262,7 @@ QCoro::Task<> DialogueApprenantReseau::choisirDate(QString colonne) {
 }
 
 std::optional<Row> DialogueApprenantReseau::valeurs() {
-  for (const char* c : kObligatoiresDAR)
+  for (const char* c : ecoleDialogueApprenantReseau::kObligatoires)
     if (_champs.value(QString::fromLatin1(c))->text().isEmpty()) {
       message(QStringLiteral("Veuillez remplir les champs obligatoires. "));
       return std::nullopt;
@@ -274,7 +276,7 @@ std::optional<Row> DialogueApprenantReseau::valeurs() {
     return std::nullopt;
   }
   Row r;
-  for (const ChampDAR& c : kChampsDAR) {
+  for (const ecoleDialogueApprenantReseau::Champ& c : ecoleDialogueApprenantReseau::kChamps) {
     const QString colonne = QString::fromLatin1(c.colonne);
     r.insert(colonne, _champs.value(colonne)->text());
   }

@@ -28,14 +28,16 @@
 #include "ui/defilement.h"
 #include "ui/disposition.h"
 
+namespace dialogueFiltresReseau {
 namespace {
-const QStringList& categoriesDFR() {
+const QStringList& categories() {
   static const QStringList c{QStringLiteral("Ceux qui ont payé la totalité"),
                              QStringLiteral("Ceux qui n ont pas payé la totalité"),
                              QStringLiteral("Ceux qui n ont rien payé")};
   return c;
 }
 }  // namespace
+}  // namespace dialogueFiltresReseau
 
 DialogueFiltresReseau::DialogueFiltresReseau(RegistreReseauScreen* registre, Rapport rapport)
     : QDialog(registre), _registre(registre), _rapport(rapport) {
@@ -181,7 +183,7 @@ QDialog* DialogueFiltresReseau::choisir(const QString& nom) {
         ecrire);
   if (nom == QLatin1String("critere")) {
     QList<QPair<QString, QString>> e;
-    for (const QString& c : categoriesDFR()) e.append({c, c});
+    for (const QString& c : dialogueFiltresReseau::categories()) e.append({c, c});
     return feuille(QStringLiteral("feuilleCategorie"), QStringLiteral("Quelle liste voulez-vous imprimer ?"),
                    e, ecrire);
   }

@@ -40,14 +40,14 @@
 #include "ui/partage.h"
 #include "ui/police.h"
 
+namespace ecoleDialoguePaiementReseau {
 namespace {
 // The pickers' titles: 18 px, in points.
-constexpr qreal kTitreDPR = 18 * 0.75;
+constexpr qreal kTitre = 18 * 0.75;
 // The choosers' plain amount: 150 reads 150.0.
-QString simpleDPR(const QVariant& v) { return montants::formatSimple(lecteurNombre::valeur(v).value_or(0)); }
+QString simple(const QVariant& v) { return montants::formatSimple(lecteurNombre::valeur(v).value_or(0)); }
 
-QLineEdit* champDPR(QWidget* parent, QFormLayout* f, const QString& nom, const QString& libelle,
-                    bool choisi) {
+QLineEdit* champ(QWidget* parent, QFormLayout* f, const QString& nom, const QString& libelle, bool choisi) {
   auto* e = new QLineEdit(parent);
   e->setObjectName(nom);
   if (choisi) {
@@ -58,6 +58,7 @@ QLineEdit* champDPR(QWidget* parent, QFormLayout* f, const QString& nom, const Q
   return e;
 }
 }  // namespace
+}  // namespace ecoleDialoguePaiementReseau
 
 QStringList DialoguePaiementReseau::modesPaiement() {
   return {QStringLiteral("Cash"), QStringLiteral("Banque"), QStringLiteral("Mpesa"),
@@ -89,18 +90,23 @@ DialoguePaiementReseau::DialoguePaiementReseau(RegistreReseauScreen* registre, R
   classe->setTextFormat(Qt::PlainText);
   col->addWidget(classe);
   auto* f = new QFormLayout;
-  _libelle = champDPR(this, f, QStringLiteral("fraisPaiementReseau"), QStringLiteral("Frais à payer"), true);
-  _code = champDPR(this, f, QStringLiteral("codeFraisPaiementReseau"), QStringLiteral("Code Frais"), false);
+  _libelle = ecoleDialoguePaiementReseau::champ(this, f, QStringLiteral("fraisPaiementReseau"),
+                                                QStringLiteral("Frais à payer"), true);
+  _code = ecoleDialoguePaiementReseau::champ(this, f, QStringLiteral("codeFraisPaiementReseau"),
+                                             QStringLiteral("Code Frais"), false);
   _code->setReadOnly(true);
   _code->setFocusPolicy(Qt::NoFocus);
-  _montant = champDPR(this, f, QStringLiteral("montantPaiementReseau"), QStringLiteral("Montant"), false);
+  _montant = ecoleDialoguePaiementReseau::champ(this, f, QStringLiteral("montantPaiementReseau"),
+                                                QStringLiteral("Montant"), false);
   _montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  _date = champDPR(this, f, QStringLiteral("datePaiementReseau"), QStringLiteral("Date"), true);
+  _date = ecoleDialoguePaiementReseau::champ(this, f, QStringLiteral("datePaiementReseau"),
+                                             QStringLiteral("Date"), true);
   _date->setText(horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")));
-  _payePar = champDPR(this, f, QStringLiteral("payeParPaiementReseau"), QStringLiteral("Payé par"), false);
+  _payePar = ecoleDialoguePaiementReseau::champ(this, f, QStringLiteral("payeParPaiementReseau"),
+                                                QStringLiteral("Payé par"), false);
   _payePar->setText(enTexte::champ(_apprenant, "tutaire"));
-  _telephone =
-      champDPR(this, f, QStringLiteral("telephonePaiementReseau"), QStringLiteral("Téléphone"), false);
+  _telephone = ecoleDialoguePaiementReseau::champ(this, f, QStringLiteral("telephonePaiementReseau"),
+                                                  QStringLiteral("Téléphone"), false);
   _telephone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
   _telephone->setText(enTexte::champ(_apprenant, "tel_tutaire"));
   _modes = new QComboBox(this);
@@ -108,7 +114,8 @@ DialoguePaiementReseau::DialoguePaiementReseau(RegistreReseauScreen* registre, R
   _modes->addItems(modesPaiement());
   _modes->setFocusPolicy(Qt::StrongFocus);
   f->addRow(QStringLiteral("Mode de paiement"), _modes);
-  _annee = champDPR(this, f, QStringLiteral("anneePaiementReseau"), QStringLiteral("Année Scolaire"), true);
+  _annee = ecoleDialoguePaiementReseau::champ(this, f, QStringLiteral("anneePaiementReseau"),
+                                              QStringLiteral("Année Scolaire"), true);
   col->addLayout(f);
   for (QLineEdit* e : {_libelle, _date, _annee}) e->installEventFilter(this);
 
@@ -186,11 +193,13 @@ QDialog* DialoguePaiementReseau::choisirFrais() {
   if (!lu) return nullptr;
   const Rows& catalogue = *lu;
   QDialog* d = feuilleReseau::creer(this, QStringLiteral("feuilleFraisReseau"),
-                                    QStringLiteral("Choisissez le libellé de Frais"), kTitreDPR);
+                                    QStringLiteral("Choisissez le libellé de Frais"),
+                                    ecoleDialoguePaiementReseau::kTitre);
   auto* liste = new QListWidget(d);
   liste->setObjectName(QStringLiteral("listeFraisReseau"));
   auto* scolaire = new QListWidgetItem(
-      QStringLiteral("Frais Scolaire : ") + simpleDPR(_apprenant.value(QStringLiteral("tot_frais"))) + devise,
+      QStringLiteral("Frais Scolaire : ") +
+          ecoleDialoguePaiementReseau::simple(_apprenant.value(QStringLiteral("tot_frais"))) + devise,
       liste);
   scolaire->setData(Qt::UserRole, QStringLiteral("FRSC"));
   scolaire->setData(Qt::UserRole + 1, QStringLiteral("Frais Scolaire"));
@@ -204,7 +213,7 @@ QDialog* DialoguePaiementReseau::choisirFrais() {
     auto* it = new QListWidgetItem(fraisEleve::libelleChoix(r, devise), liste);
     it->setData(Qt::UserRole, enTexte::champ(r, "code"));
     it->setData(Qt::UserRole + 1, enTexte::champ(r, "nom"));
-    it->setData(Qt::UserRole + 2, simpleDPR(r.value(QStringLiteral("montant"))));
+    it->setData(Qt::UserRole + 2, ecoleDialoguePaiementReseau::simple(r.value(QStringLiteral("montant"))));
   }
   d->layout()->addWidget(liste);
   const auto choisir = [this, d, scolaire](QListWidgetItem* it) {
@@ -232,7 +241,8 @@ QDialog* DialoguePaiementReseau::choisirAnnee() {
   if (!lu) return nullptr;
   const Rows& annees = *lu;
   QDialog* d = feuilleReseau::creer(this, QStringLiteral("feuilleAnneeReseau"),
-                                    QStringLiteral("Choisissez une année scolaire"), kTitreDPR);
+                                    QStringLiteral("Choisissez une année scolaire"),
+                                    ecoleDialoguePaiementReseau::kTitre);
   auto* liste = new QListWidget(d);
   liste->setObjectName(QStringLiteral("listeAnneesReseau"));
   for (const Row& r : annees) liste->addItem(enTexte::champ(r, "nom"));

@@ -24,6 +24,7 @@
 #include "ui/saisie.h"
 #include "ui/theme.h"
 
+namespace dialoguesPresenceEcole {
 namespace {
 QPushButton* boutonDPE(const QString& texte, const char* nom, const char* role, QWidget* parent) {
   auto* b = bouton::simple(texte, parent, role, QString::fromLatin1(nom));
@@ -31,7 +32,7 @@ QPushButton* boutonDPE(const QString& texte, const char* nom, const char* role, 
 }
 
 // A frameless sheet along the bottom of the window, as wide as a phone at most.
-void placerFeuilleDPE(QDialog* d, QWidget* contenu) {
+void placerFeuille(QDialog* d, QWidget* contenu) {
   QWidget* fenetre = d->parentWidget() ? d->parentWidget()->window() : nullptr;
   if (!fenetre) return;
   const int w = std::min(fenetre->width(), 640);
@@ -42,12 +43,13 @@ void placerFeuilleDPE(QDialog* d, QWidget* contenu) {
       QRect(fenetre->mapToGlobal(QPoint((fenetre->width() - w) / 2, fenetre->height() - h)), QSize(w, h)));
 }
 
-const QStringList& motifsDPE() {
+const QStringList& motifs() {
   static const QStringList m{QStringLiteral("Maladie"), QStringLiteral("Imprévu officiel autorisé"),
                              QStringLiteral("Rendez-vous médical"), QStringLiteral("Autre")};
   return m;
 }
 }  // namespace
+}  // namespace dialoguesPresenceEcole
 
 namespace dialoguesPresence {
 
@@ -71,8 +73,9 @@ QCoro::Task<std::optional<QString>> choisirHeure(QWidget* ecran, QTime depart) {
   l->addWidget(champ);
   auto* boutons = new QHBoxLayout;
   boutons->addStretch();
-  auto* annuler = boutonDPE(QStringLiteral("Annuler"), "annulerHeurePresence", "lien", d);
-  auto* ok = boutonDPE(QStringLiteral("OK"), "okHeurePresence", "primaire", d);
+  auto* annuler =
+      dialoguesPresenceEcole::boutonDPE(QStringLiteral("Annuler"), "annulerHeurePresence", "lien", d);
+  auto* ok = dialoguesPresenceEcole::boutonDPE(QStringLiteral("OK"), "okHeurePresence", "primaire", d);
   QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
   QObject::connect(ok, &QPushButton::clicked, d, &QDialog::accept);
   boutons->addWidget(annuler);
@@ -108,8 +111,8 @@ QCoro::Task<std::optional<Sortie>> feuilleSortie(QWidget* ecran, QString nomComp
   titre->setObjectName(QStringLiteral("titreSortiePresence"));
   col->addWidget(titre);
   auto heure = std::make_shared<QString>(maintenant.toString(QStringLiteral("HH:mm")));
-  auto* boutonHeure =
-      boutonDPE(QStringLiteral("Heure de sortie : ") + *heure, "heureSortiePresence", "secondaire", contenu);
+  auto* boutonHeure = dialoguesPresenceEcole::boutonDPE(QStringLiteral("Heure de sortie : ") + *heure,
+                                                        "heureSortiePresence", "secondaire", contenu);
   col->addWidget(boutonHeure);
   auto* precoce = new QCheckBox(QStringLiteral("Retour prématuré"), contenu);
   precoce->setObjectName(QStringLiteral("retourPremature"));
@@ -123,7 +126,7 @@ QCoro::Task<std::optional<Sortie>> feuilleSortie(QWidget* ecran, QString nomComp
   auto* motif = new QComboBox(blocMotif);
   motif->setObjectName(QStringLiteral("motifSortie"));
   motif->setFocusPolicy(Qt::StrongFocus);
-  motif->addItems(motifsDPE());
+  motif->addItems(dialoguesPresenceEcole::motifs());
   libelleMotif->setBuddy(motif);
   auto* autre = saisie::champ(blocMotif, QStringLiteral("motifAutre"), QStringLiteral("Préciser le motif"));
   lm->addWidget(libelleMotif);
@@ -131,15 +134,15 @@ QCoro::Task<std::optional<Sortie>> feuilleSortie(QWidget* ecran, QString nomComp
   lm->addWidget(autre);
   col->addWidget(blocMotif);
   col->addStretch();
-  auto* enregistrer =
-      boutonDPE(QStringLiteral("Enregistrer la sortie"), "enregistrerSortie", "primaire", contenu);
+  auto* enregistrer = dialoguesPresenceEcole::boutonDPE(QStringLiteral("Enregistrer la sortie"),
+                                                        "enregistrerSortie", "primaire", contenu);
   enregistrer->setMinimumHeight(44);
   col->addWidget(enregistrer);
 
   const std::function<void()> afficher = [=] {
     blocMotif->setVisible(precoce->isChecked());
     autre->setVisible(motif->currentText() == QLatin1String("Autre"));
-    if (d) placerFeuilleDPE(d, contenu);
+    if (d) dialoguesPresenceEcole::placerFeuille(d, contenu);
   };
   afficher();
   QObject::connect(precoce, &QCheckBox::toggled, d, afficher);
@@ -157,14 +160,15 @@ QCoro::Task<std::optional<Sortie>> feuilleSortie(QWidget* ecran, QString nomComp
   });
   clavier::premierFocus(d, boutonHeure);
   clavier::retour(d);
-  placerFeuilleDPE(d, contenu);
+  dialoguesPresenceEcole::placerFeuille(d, contenu);
   const int reponse = co_await dialogueDate::attendre(d);
   if (!d || reponse != QDialog::Accepted) co_return std::nullopt;
   Sortie s;
   s.heure = *heure;
   s.prematuree = precoce->isChecked();
   if (s.prematuree) {
-    const QString choisi = motif->currentIndex() < 0 ? motifsDPE().first() : motif->currentText();
+    const QString choisi =
+        motif->currentIndex() < 0 ? dialoguesPresenceEcole::motifs().first() : motif->currentText();
     s.motif = choisi == QLatin1String("Autre") ? autre->text().trimmed() : choisi;
   }
   co_return s;
@@ -208,8 +212,9 @@ QDialog* resultatScan(QWidget* ecran, const QString& nom, const QString& classe,
   l->addWidget(p);
   auto* boutons = new QHBoxLayout;
   boutons->addStretch();
-  auto* fermer = boutonDPE(QStringLiteral("Fermer"), "fermerScan", "discret", d);
-  auto* encore = boutonDPE(QStringLiteral("⌗  Scanner suivant"), "scannerSuivant", "primaire", d);
+  auto* fermer = dialoguesPresenceEcole::boutonDPE(QStringLiteral("Fermer"), "fermerScan", "discret", d);
+  auto* encore = dialoguesPresenceEcole::boutonDPE(QStringLiteral("⌗  Scanner suivant"), "scannerSuivant",
+                                                   "primaire", d);
   boutons->addWidget(fermer);
   boutons->addWidget(encore);
   l->addLayout(boutons);

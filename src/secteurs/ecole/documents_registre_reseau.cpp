@@ -14,11 +14,12 @@
 #include "impression/polices_pdf.h"
 #include "recus/blocs_recu.h"
 
+namespace documentsRegistreReseau {
 namespace {
-QString deuxDRR(double v) { return montants::formatFixe(v, 2); }
+QString deuxDecimales(double v) { return montants::formatFixe(v, 2); }
 
 // The heading both class reports print once: the firm, the branch and the title, a rule, the context.
-void enteteClasseDRR(DocumentPdf& doc, const QString& titre, const QStringList& lignes) {
+void enteteClasse(DocumentPdf& doc, const QString& titre, const QStringList& lignes) {
   doc.ajouter<TextePdf>(preference::texte(QStringLiteral("entreprise")),
                         StylePdf{18, true, false, Qt::black, AlignementPdf::centre});
   doc.ajouter<TextePdf>(
@@ -29,7 +30,7 @@ void enteteClasseDRR(DocumentPdf& doc, const QString& titre, const QStringList& 
   doc.ajouter<EspacePdf>(10);
 }
 
-QStringList contexteDRR(const QDateTime& maintenant, const QString& annee) {
+QStringList contexte(const QDateTime& maintenant, const QString& annee) {
   return {QStringLiteral("Adresse: ") + preference::texte(QStringLiteral("adresse")),
           QStringLiteral("Téléphone: ") + preference::texte(QStringLiteral("telephone")),
           QStringLiteral("Agent: ") + preference::texte(QStringLiteral("nom")),
@@ -37,7 +38,7 @@ QStringList contexteDRR(const QDateTime& maintenant, const QString& annee) {
           QStringLiteral("Année : ") + annee};
 }
 
-std::vector<ColonnePdf> colonnesDRR(const QList<QPair<const char*, double>>& c) {
+std::vector<ColonnePdf> colonnes(const QList<QPair<const char*, double>>& c) {
   std::vector<ColonnePdf> v;
   for (const auto& [titre, poids] : c) v.push_back({QString::fromUtf8(titre), 0, poids});
   return v;
@@ -45,8 +46,8 @@ std::vector<ColonnePdf> colonnesDRR(const QList<QPair<const char*, double>>& c) 
 
 // A column is at least as wide as its longest word, so that a matricule or a name wraps between its
 // words and is never broken; the columns that need no more share what is left by their weights.
-std::vector<ColonnePdf> sansCouperDRR(std::vector<ColonnePdf> colonnes, const QList<QStringList>& lignes,
-                                      const TableauPdf& t, double largeur) {
+std::vector<ColonnePdf> sansCouper(std::vector<ColonnePdf> colonnes, const QList<QStringList>& lignes,
+                                   const TableauPdf& t, double largeur) {
   const QFontMetricsF m(polices_pdf::police(t.styleCorps.taille, t.styleCorps.gras), appareilMesurePdf());
   std::vector<double> besoins;
   for (size_t i = 0; i < colonnes.size(); ++i) {
@@ -76,6 +77,7 @@ std::vector<ColonnePdf> sansCouperDRR(std::vector<ColonnePdf> colonnes, const QL
   return colonnes;
 }
 }  // namespace
+}  // namespace documentsRegistreReseau
 
 namespace documentsRegistreReseau {
 
@@ -127,9 +129,9 @@ QByteArray fraisDetailsPdf(const Rows& lignes, const Row& apprenant, const QDate
                               {QStringLiteral("Solde"), 0, 2, AlignementPdf::droite}});
   for (const Row& l : lignes) {
     const double a = lecteurNombre::champ(l, "totalAPayer"), p = lecteurNombre::champ(l, "totalPaye");
-    t.ajouterLigne({enTexte::champ(l, "libelle"), deuxDRR(a), deuxDRR(p), deuxDRR(a - p)});
+    t.ajouterLigne({enTexte::champ(l, "libelle"), deuxDecimales(a), deuxDecimales(p), deuxDecimales(a - p)});
   }
-  t.ajouterLigne({QStringLiteral("TOTAL"), deuxDRR(du), deuxDRR(paye), deuxDRR(du - paye)});
+  t.ajouterLigne({QStringLiteral("TOTAL"), deuxDecimales(du), deuxDecimales(paye), deuxDecimales(du - paye)});
   doc.ajouter<EspacePdf>(20);
   doc.ajouter<TextePdf>(
       QStringLiteral("Date d'impression: ") + maintenant.toString(QStringLiteral("dd/MM/yyyy HH:mm")),
@@ -154,19 +156,19 @@ QByteArray listeApprenantsPdf(const Rows& eleves, const EnteteClasse& e, bool av
                               const QDateTime& maintenant, int* pages) {
   DocumentPdf doc(FormatPdf::a4(10));
   doc.setTitre(QStringLiteral("Liste des Apprenants"));
-  QStringList lignes = contexteDRR(maintenant, e.annee);
+  QStringList lignes = documentsRegistreReseau::contexte(maintenant, e.annee);
   lignes << QStringLiteral("Section: ") + e.section + QStringLiteral(" / Option : ") + e.option +
                 QStringLiteral(" / Classe : ") + e.classe
          << QStringLiteral("Garçons : ") + QString::number(e.garcons) + QStringLiteral(" **** Filles : ") +
                 QString::number(e.filles) + QStringLiteral(" **** Total Effectif : ") +
                 QString::number(e.garcons + e.filles);
-  enteteClasseDRR(doc, QStringLiteral("Liste des Apprenants"), lignes);
+  enteteClasse(doc, QStringLiteral("Liste des Apprenants"), lignes);
   QList<QPair<const char*, double>> cols{{"#", 3},      {"Matricule", 7}, {"Nom", 5},    {"Postnom", 5},
                                          {"Prénom", 5}, {"Genre", 3},     {"Contact", 7}};
   if (avecFrais)
     cols << QPair<const char*, double>{"Tot à payer", 4} << QPair<const char*, double>{"Tot payé", 4}
          << QPair<const char*, double>{"Solde", 4};
-  auto& t = doc.ajouter<TableauPdf>(colonnesDRR(cols));
+  auto& t = doc.ajouter<TableauPdf>(documentsRegistreReseau::colonnes(cols));
   double du = 0, paye = 0, solde = 0;
   for (int i = 0; i < eleves.size(); ++i) {
     const Row& r = eleves[i];
@@ -178,12 +180,12 @@ QByteArray listeApprenantsPdf(const Rows& eleves, const EnteteClasse& e, bool av
       du += a;
       paye += p;
       solde += a - p;
-      l << deuxDRR(a) << deuxDRR(p) << deuxDRR(a - p);
+      l << deuxDecimales(a) << deuxDecimales(p) << deuxDecimales(a - p);
     }
     t.ajouterLigne(l);
   }
   QStringList fin{QStringLiteral("Tot"), {}, {}, {}, {}, {}, {}};
-  if (avecFrais) fin << deuxDRR(du) << deuxDRR(paye) << deuxDRR(solde);
+  if (avecFrais) fin << deuxDecimales(du) << deuxDecimales(paye) << deuxDecimales(solde);
   t.ajouterLigne(fin);
   QByteArray octets = doc.produire();
   if (pages) *pages = doc.nombrePages();
@@ -194,10 +196,10 @@ QByteArray recouvrementPdf(const Rows& eleves, const EnteteClasse& e, const QDat
                            int* pages) {
   DocumentPdf doc(FormatPdf::a4(10));
   doc.setTitre(QStringLiteral("Rapport de Recouvrement"));
-  QStringList lignes = contexteDRR(maintenant, e.annee);
+  QStringList lignes = documentsRegistreReseau::contexte(maintenant, e.annee);
   lignes << QStringLiteral("Section: ") + e.section + QStringLiteral(" / Option : ") + e.option +
                 QStringLiteral(" / Classe : ") + e.classe + QStringLiteral(" / Catégorie : ") + e.critere;
-  enteteClasseDRR(doc, QStringLiteral("Rapport de Recouvrement ") + e.nomFrais, lignes);
+  enteteClasse(doc, QStringLiteral("Rapport de Recouvrement ") + e.nomFrais, lignes);
   QList<QStringList> lignesT;
   double du = 0, paye = 0, solde = 0;
   for (int i = 0; i < eleves.size(); ++i) {
@@ -208,24 +210,33 @@ QByteArray recouvrementPdf(const Rows& eleves, const EnteteClasse& e, const QDat
     solde += a - p;
     lignesT.append({QString::number(i + 1), enTexte::champ(r, "code"), enTexte::champ(r, "nom"),
                     enTexte::champ(r, "postnom"), enTexte::champ(r, "prenom"), enTexte::champ(r, "sexe"),
-                    enTexte::champ(r, "tel_tutaire"), deuxDRR(a), deuxDRR(p), deuxDRR(a - p)});
+                    enTexte::champ(r, "tel_tutaire"), deuxDecimales(a), deuxDecimales(p),
+                    deuxDecimales(a - p)});
   }
-  lignesT.append(
-      {QStringLiteral("Totaux"), {}, {}, {}, {}, {}, {}, deuxDRR(du), deuxDRR(paye), deuxDRR(solde)});
+  lignesT.append({QStringLiteral("Totaux"),
+                  {},
+                  {},
+                  {},
+                  {},
+                  {},
+                  {},
+                  deuxDecimales(du),
+                  deuxDecimales(paye),
+                  deuxDecimales(solde)});
   const TableauPdf gabarit({});
   const FormatPdf a4 = FormatPdf::a4(10);
   auto& t =
-      doc.ajouter<TableauPdf>(sansCouperDRR(colonnesDRR({{"#", 2},
-                                                         {"Matricule", 5},
-                                                         {"Nom", 5},
-                                                         {"Postnom", 5},
-                                                         {"Prénom", 5},
-                                                         {"Genre", 3},
-                                                         {"Contact", 5},
-                                                         {"Tot à payer", 5},
-                                                         {"Tot payé", 5},
-                                                         {"Solde", 5}}),
-                                            lignesT, gabarit, a4.largeur - a4.margeGauche - a4.margeDroite));
+      doc.ajouter<TableauPdf>(sansCouper(documentsRegistreReseau::colonnes({{"#", 2},
+                                                                            {"Matricule", 5},
+                                                                            {"Nom", 5},
+                                                                            {"Postnom", 5},
+                                                                            {"Prénom", 5},
+                                                                            {"Genre", 3},
+                                                                            {"Contact", 5},
+                                                                            {"Tot à payer", 5},
+                                                                            {"Tot payé", 5},
+                                                                            {"Solde", 5}}),
+                                         lignesT, gabarit, a4.largeur - a4.margeGauche - a4.margeDroite));
   for (const QStringList& l : std::as_const(lignesT)) t.ajouterLigne(l);
   QByteArray octets = doc.produire();
   if (pages) *pages = doc.nombrePages();

@@ -32,7 +32,7 @@ QString libelleChoix(const Row& frais, const QString& deviseFirme) {
 
 namespace {
 // A class value trimmed, "no" (any case) counting as none.
-QString sansNoFE(QString c) {
+QString sansNo(QString c) {
   c = c.trimmed();
   return c.compare(QLatin1String("no"), Qt::CaseInsensitive) == 0 ? QString() : c;
 }
@@ -197,8 +197,8 @@ QCoro::Task<Rows> detailsFrais(InscriptionEcoleService& inscriptions, QString an
   const Rows bareme = co_await inscriptions.baremeAnnee(annee, catalogue, matricule,
                                                         nombre(fiche.value(QStringLiteral("tot_frais"))));
   const auto ins = co_await inscriptions.getInscription(annee, matricule);
-  QString classe = ins ? sansNoFE(ins->value(QStringLiteral("classe")).toString()) : QString();
-  if (classe.isEmpty()) classe = sansNoFE(fiche.value(QStringLiteral("classe")).toString());
+  QString classe = ins ? sansNo(ins->value(QStringLiteral("classe")).toString()) : QString();
+  if (classe.isEmpty()) classe = sansNo(fiche.value(QStringLiteral("classe")).toString());
   const bool nouveau =
       ins && ins->value(QStringLiteral("type_inscription")).toString() == QLatin1String("nouveau");
   const QSet<QString> alias = co_await inscriptions.aliasClasse(classe);

@@ -26,20 +26,22 @@
 #include "ui/libelle.h"
 #include "ui/saisie.h"
 
+namespace fraisScreen {
 namespace {
-const QString kTacheFS = QStringLiteral("Frais");
+const QString kTache = QStringLiteral("Frais");
 
-QString montantFS(const Row& l) {
+QString montant(const Row& l) {
   return montants::formatSimple(EcoleDataService::_d(l.value(QStringLiteral("montant")))) +
          enTexte::champ(l, "devise");
 }
 
-bool colonneDeviseFS() {
+bool colonneDevise() {
   for (const Row& c : DatabaseService::instance().rawQuery(QStringLiteral("PRAGMA table_info(fraisAutres)")))
     if (c.value(QStringLiteral("name")).toString() == QLatin1String("devise")) return true;
   return false;
 }
 }  // namespace
+}  // namespace fraisScreen
 
 FraisScreen::FraisScreen(QWidget* parent) : ListeEcoleScreen(parent) {
   setObjectName(QStringLiteral("FraisScreen"));
@@ -64,7 +66,7 @@ FraisScreen::FraisScreen(QWidget* parent) : ListeEcoleScreen(parent) {
        QStringLiteral("Erreur de chargement des frais : "),
        QStringLiteral("Êtes-vous sûr de vouloir supprimer ce frais ?"),
        QStringLiteral("Frais autres synchronisés en ligne avec succès !")});
-  lancerTache(modifierTableFrais(), kTacheFS);
+  lancerTache(modifierTableFrais(), fraisScreen::kTache);
 }
 
 const QStringList& FraisScreen::devises() { return devisesEntreprise::toutes(); }
@@ -72,11 +74,11 @@ const QStringList& FraisScreen::devises() { return devisesEntreprise::toutes(); 
 QCoro::Task<> FraisScreen::modifierTableFrais() {
   try {
     Executor* db = co_await DatabaseService::instance().database();
-    const bool avant = colonneDeviseFS();
+    const bool avant = fraisScreen::colonneDevise();
     MigrationService::addColumnIfNotExists(*db, QStringLiteral("fraisAutres"), QStringLiteral("devise"),
                                            QStringLiteral("TEXT"));
     if (avant) co_return;  // the step has said the column was there
-    if (colonneDeviseFS())
+    if (fraisScreen::colonneDevise())
       qInfo().noquote() << QStringLiteral("✅ Mise à jour réussie : Colonne devise ajoutée.");
     else
       qInfo().noquote() << QStringLiteral("❌ Erreur lors de la mise à jour de la table frais : ") +
@@ -88,7 +90,9 @@ QCoro::Task<> FraisScreen::modifierTableFrais() {
 }
 
 QList<CelluleEcole> FraisScreen::cellules(const Row& l) const {
-  return {{enTexte::champ(l, "nom"), true}, {montantFS(l)}, {enTexte::champ(l, "code"), false, "discret"}};
+  return {{enTexte::champ(l, "nom"), true},
+          {fraisScreen::montant(l)},
+          {enTexte::champ(l, "code"), false, "discret"}};
 }
 
 CarteEcole FraisScreen::carte(const Row& l) const {
@@ -97,7 +101,7 @@ CarteEcole FraisScreen::carte(const Row& l) const {
   c.badge = QColor(0x2E, 0x7D, 0x32);
   c.titre = enTexte::champ(l, "nom");
   c.droite = enTexte::champ(l, "code");
-  c.sous = QStringLiteral("Montant: ") + montantFS(l);
+  c.sous = QStringLiteral("Montant: ") + fraisScreen::montant(l);
   c.roleSous = "";
   return c;
 }
@@ -165,7 +169,7 @@ QComboBox* FraisScreen::_champsCiblage(Dialogue& d, Selection selection, QString
                                 [p, selection] {
                                   if (p) p->setText(texteCiblage(*selection));
                                 }),
-                kTacheFS);
+                fraisScreen::kTache);
   });
   auto* aide =
       libelle::simple(QStringLiteral("Laissez « Toutes » et « Tous » pour un frais qui concerne tout "

@@ -28,18 +28,19 @@
 #include "ui/theme.h"
 #include "ui/voile.h"
 
+namespace importApprenantsScreen {
 namespace {
-ImportApprenantsScreen::ChoisirFichier& choixFichierIA() {
+ImportApprenantsScreen::ChoisirFichier& choixFichier() {
   static ImportApprenantsScreen::ChoisirFichier f;
   return f;
 }
-ImportApprenantsScreen::ChoisirEnregistrement& choixEnregistrementIA() {
+ImportApprenantsScreen::ChoisirEnregistrement& choixEnregistrement() {
   static ImportApprenantsScreen::ChoisirEnregistrement f;
   return f;
 }
 
 // The round badge of a preview row: its number in the file.
-QIcon badgeIA(int n) {
+QIcon badge(int n) {
   QPixmap p(30, 30);
   p.fill(Qt::transparent);
   QPainter pe(&p);
@@ -56,10 +57,13 @@ QIcon badgeIA(int n) {
   return QIcon(p);
 }
 }  // namespace
+}  // namespace importApprenantsScreen
 
-void ImportApprenantsScreen::setChoixFichier(ChoisirFichier f) { choixFichierIA() = std::move(f); }
+void ImportApprenantsScreen::setChoixFichier(ChoisirFichier f) {
+  importApprenantsScreen::choixFichier() = std::move(f);
+}
 void ImportApprenantsScreen::setChoixEnregistrement(ChoisirEnregistrement f) {
-  choixEnregistrementIA() = std::move(f);
+  importApprenantsScreen::choixEnregistrement() = std::move(f);
 }
 
 ImportApprenantsScreen::ImportApprenantsScreen(QWidget* parent) : QWidget(parent) {
@@ -140,9 +144,10 @@ void ImportApprenantsScreen::dire(const QString& message, const QColor& couleur)
 
 void ImportApprenantsScreen::_telechargerModele() {
   const QString nom = QStringLiteral("modele_apprenants.xlsx");
-  QString chemin = choixEnregistrementIA() ? choixEnregistrementIA()(this, nom)
-                                           : QFileDialog::getSaveFileName(this, QStringLiteral("Modèle"), nom,
-                                                                          QStringLiteral("Excel (*.xlsx)"));
+  QString chemin = importApprenantsScreen::choixEnregistrement()
+                       ? importApprenantsScreen::choixEnregistrement()(this, nom)
+                       : QFileDialog::getSaveFileName(this, QStringLiteral("Modèle"), nom,
+                                                      QStringLiteral("Excel (*.xlsx)"));
   if (chemin.isEmpty()) return;
   if (!chemin.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)) chemin += QStringLiteral(".xlsx");
   try {
@@ -165,9 +170,10 @@ QCoro::Task<> ImportApprenantsScreen::_choisirFichier() {
     co_return;
   }
   const QString chemin =
-      choixFichierIA() ? choixFichierIA()(this)
-                       : QFileDialog::getOpenFileName(this, QStringLiteral("Choisir un fichier"), QString(),
-                                                      QStringLiteral("Tableur (*.xlsx *.csv)"));
+      importApprenantsScreen::choixFichier()
+          ? importApprenantsScreen::choixFichier()(this)
+          : QFileDialog::getOpenFileName(this, QStringLiteral("Choisir un fichier"), QString(),
+                                         QStringLiteral("Tableur (*.xlsx *.csv)"));
   if (chemin.isEmpty() || !isVisible()) co_return;
   try {
     const Rows lues = ApprenantsExcelService::parser(
@@ -300,7 +306,7 @@ void ImportApprenantsScreen::afficher() {
     const QString sous = QStringList{enTexte::champ(r, "sexe"), enTexte::champ(r, "date_naissance"),
                                      enTexte::champ(r, "ecole_provenance")}
                              .join(QStringLiteral(" • "));
-    new QListWidgetItem(badgeIA(i + 1), titre + QLatin1Char('\n') + sous, _apercu);
+    new QListWidgetItem(importApprenantsScreen::badge(i + 1), titre + QLatin1Char('\n') + sous, _apercu);
   }
   _pager->setVisible(_rows.size() > kParPage);
   _precedent->setEnabled(_page > 0);

@@ -46,14 +46,22 @@
 #include "ui/theme.h"
 #include "ui/voile.h"
 
+namespace listeEcoleScreen {
 namespace {
-const QString kTacheLE = QStringLiteral("Liste école");
-enum PageLE { kAttenteLE, kErreurLE, kVideLE, kCartesLE, kTableLE };
+const QString kTache = QStringLiteral("Liste école");
+}  // namespace
+}  // namespace listeEcoleScreen
 
+namespace {
+enum PageLE { kAttenteLE, kErreurLE, kVideLE, kCartesLE, kTableLE };
+}  // namespace
+
+namespace listeEcoleScreen {
+namespace {
 // The round badge of a card, painted: a style sheet per card would cost more than the card itself.
-class BadgeLE : public QWidget {
+class Badge : public QWidget {
  public:
-  BadgeLE(const QString& glyphe, const QColor& fond, QWidget* parent)
+  Badge(const QString& glyphe, const QColor& fond, QWidget* parent)
       : QWidget(parent), _glyphe(glyphe), _fond(fond) {
     setObjectName(QStringLiteral("badge"));
     setFixedSize(40, 40);
@@ -92,7 +100,7 @@ class BadgeLE : public QWidget {
   QColor _fond;
 };
 
-QToolButton* actionLE(const QIcon& icone, const QString& bulle, const char* nom, QWidget* parent) {
+QToolButton* action(const QIcon& icone, const QString& bulle, const char* nom, QWidget* parent) {
   auto* b = new QToolButton(parent);
   b->setObjectName(QString::fromLatin1(nom));
   b->setIcon(icone);
@@ -104,7 +112,7 @@ QToolButton* actionLE(const QIcon& icone, const QString& bulle, const char* nom,
 }
 
 // The pencil and the bin of the table's rows, drawn once for every row.
-const QIcon& iconeModifierLE() {
+const QIcon& iconeModifier() {
   static const QIcon i = iconeTheme(
       [](QPainter& p, const QSizeF& t, const QColor& c) {
         p.setRenderHint(QPainter::Antialiasing);
@@ -119,7 +127,7 @@ const QIcon& iconeModifierLE() {
   return i;
 }
 
-const QIcon& iconeSupprimerLE() {
+const QIcon& iconeSupprimer() {
   static const QIcon i = iconeTheme(
       [](QPainter& p, const QSizeF& t, const QColor& c) {
         p.setRenderHint(QPainter::Antialiasing);
@@ -138,6 +146,7 @@ const QIcon& iconeSupprimerLE() {
   return i;
 }
 }  // namespace
+}  // namespace listeEcoleScreen
 
 ChampChoixEcole::ChampChoixEcole(QWidget* parent) : QLineEdit(parent) {}
 
@@ -173,7 +182,7 @@ void ListeEcoleScreen::construire(VueListeEcole vue) {
       ->setData(QStringLiteral("Exporter"));
   connect(_champRecherche, &QLineEdit::textChanged, this, [this](const QString& t) {
     _recherche = t;
-    lancerTache(recharger(), kTacheLE);
+    lancerTache(recharger(), listeEcoleScreen::kTache);
   });
 
   _corps = new QWidget(this);
@@ -243,7 +252,7 @@ void ListeEcoleScreen::construire(VueListeEcole vue) {
   QMetaObject::invokeMethod(
       this,
       [this] {
-        lancerTache(recharger(), kTacheLE);
+        lancerTache(recharger(), listeEcoleScreen::kTache);
         occuper(-1);
       },
       Qt::QueuedConnection);
@@ -295,7 +304,7 @@ QCoro::Task<> ListeEcoleScreen::recharger() {
   if (demande == _demande) redessiner();
 }
 
-void ListeEcoleScreen::redessiner() { lancerTache(reconstruire(), kTacheLE); }
+void ListeEcoleScreen::redessiner() { lancerTache(reconstruire(), listeEcoleScreen::kTache); }
 
 QCoro::Task<> ListeEcoleScreen::reconstruire() {
   QPointer<ListeEcoleScreen> self(this);
@@ -387,8 +396,10 @@ void ListeEcoleScreen::remplirTable() {
     }
     auto* actions = new QWidget;
     auto* la = disposition::ligne(actions, {4, 0, 4, 0});
-    auto* modifier = actionLE(iconeModifierLE(), QStringLiteral("Modifier"), "modifier", actions);
-    auto* suppr = actionLE(iconeSupprimerLE(), QStringLiteral("Supprimer"), "supprimer", actions);
+    auto* modifier = listeEcoleScreen::action(listeEcoleScreen::iconeModifier(), QStringLiteral("Modifier"),
+                                              "modifier", actions);
+    auto* suppr = listeEcoleScreen::action(listeEcoleScreen::iconeSupprimer(), QStringLiteral("Supprimer"),
+                                           "supprimer", actions);
     connect(modifier, &QToolButton::clicked, this, [this, l] { ouvrirModification(l); });
     connect(suppr, &QToolButton::clicked, this, [this, l] { ouvrirSuppression(l); });
     la->addWidget(modifier);
@@ -413,7 +424,7 @@ QWidget* ListeEcoleScreen::creerCarte(const Row& ligne) {
   w->accepterClavier();
   w->setObjectName(QStringLiteral("carte"));
   auto* l = disposition::ligne(w, {12, 10, 12, 10}, 12);
-  l->addWidget(new BadgeLE(c.glyphe, c.badge, w), 0, Qt::AlignVCenter);
+  l->addWidget(new listeEcoleScreen::Badge(c.glyphe, c.badge, w), 0, Qt::AlignVCenter);
   auto* textes = new QGridLayout;
   textes->setHorizontalSpacing(8);
   textes->setVerticalSpacing(2);
@@ -448,7 +459,7 @@ QCoro::Task<bool> ListeEcoleScreen::ajouterLigne(Row valeurs) {
   valeurs.insert(QStringLiteral("iu"), structureEcole::nouvelIu());
   if (_data.online()) {
     co_await _data.addRefOnline(_vue.table, valeurs);
-    if (self) lancerTache(recharger(), kTacheLE);
+    if (self) lancerTache(recharger(), listeEcoleScreen::kTache);
     co_return true;
   }
   const QString idm = _data.idm();
@@ -467,7 +478,7 @@ QCoro::Task<> ListeEcoleScreen::modifierLigne(qint64 id, Row valeurs, std::optio
   if (_data.online()) {
     const QString iu = iuDonne ? *iuDonne : iuPour(id);
     if (!iu.isEmpty()) co_await _data.updateRefOnline(_vue.table, iu, valeurs);
-    if (self) lancerTache(recharger(), kTacheLE);
+    if (self) lancerTache(recharger(), listeEcoleScreen::kTache);
     co_return;
   }
   co_await DatabaseService::instance().database();
@@ -485,7 +496,7 @@ QCoro::Task<> ListeEcoleScreen::supprimerParId(qint64 id, std::optional<QString>
   if (_data.online()) {
     const QString iu = iuDonne ? *iuDonne : iuPour(id);
     if (!iu.isEmpty()) co_await _data.deleteRefOnline(_vue.table, iu);
-    if (self) lancerTache(recharger(), kTacheLE);
+    if (self) lancerTache(recharger(), listeEcoleScreen::kTache);
     co_return;
   }
   co_await DatabaseService::instance().database();
@@ -495,8 +506,8 @@ QCoro::Task<> ListeEcoleScreen::supprimerParId(qint64 id, std::optional<QString>
 }
 
 void ListeEcoleScreen::apresEcritureLocale() {
-  lancerTache(recharger(), kTacheLE);
-  lancerTache(envoyer(), kTacheLE);
+  lancerTache(recharger(), listeEcoleScreen::kTache);
+  lancerTache(envoyer(), listeEcoleScreen::kTache);
 }
 
 QCoro::Task<> ListeEcoleScreen::envoyer() {
@@ -591,7 +602,7 @@ void ListeEcoleScreen::brancherEnregistrement(const Dialogue& d, std::function<Q
   const QString texte = d.principal->text();
   connect(d.principal, &QPushButton::clicked, d.d, [this, d, texte, action, verifier] {
     if (!d.principal->isEnabled() || (verifier && !verifier())) return;
-    lancerTache(executerEnregistrement(d, texte, action), kTacheLE);
+    lancerTache(executerEnregistrement(d, texte, action), listeEcoleScreen::kTache);
   });
   clavier::actionPrincipale(d.d, d.principal);
 }
@@ -637,7 +648,7 @@ void ListeEcoleScreen::ouvrirSuppression(const Row& ligne) {
   q->setWordWrap(true);
   d.corps->addWidget(q);
   connect(d.principal, &QPushButton::clicked, d.d,
-          [this, d, ligne] { lancerTache(executerSuppression(d, ligne), kTacheLE); });
+          [this, d, ligne] { lancerTache(executerSuppression(d, ligne), listeEcoleScreen::kTache); });
   clavier::premierFocus(d.d, d.principal);
   d.d->open();
 }

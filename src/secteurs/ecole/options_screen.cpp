@@ -7,8 +7,9 @@
 #include "core/sector_terms.h"
 #include "core/taches.h"
 
+namespace optionsScreen {
 namespace {
-NiveauParent sectionOS() {
+NiveauParent section() {
   return {QStringLiteral("Section"),
           "section",
           "section",
@@ -21,6 +22,7 @@ NiveauParent sectionOS() {
           true};
 }
 }  // namespace
+}  // namespace optionsScreen
 
 OptionsScreen::OptionsScreen(QWidget* parent) : ListeEcoleScreen(parent) {
   setObjectName(QStringLiteral("OptionsScreen"));
@@ -98,12 +100,12 @@ QCoro::Task<> OptionsScreen::updateFrais(qint64 id, QString nom, QString section
 
 void OptionsScreen::ouvrirAjout() {
   ouvrirAjoutSous(
-      QStringLiteral("Ajouter une Option"), sectionOS(),
+      QStringLiteral("Ajouter une Option"), optionsScreen::section(),
       [this](QString nom, QString code, QString section) { return addFrais(nom, code, section); });
 }
 
 void OptionsScreen::ouvrirModification(const Row& ligne) {
   ouvrirModificationSous(
-      ligne, QStringLiteral("Modifier option"), sectionOS(),
+      ligne, QStringLiteral("Modifier option"), optionsScreen::section(),
       [this](qint64 id, QString nom, QString section) { return updateFrais(id, nom, section); });
 }

@@ -26,13 +26,15 @@
 #include "ui/surface.h"
 #include "ui/voile.h"
 
+namespace pageEcole {
 namespace {
-class AttenteDocumentPE : public QDialog {
+class AttenteDocument : public QDialog {
  public:
   using QDialog::QDialog;
   void reject() override {}
 };
 }  // namespace
+}  // namespace pageEcole
 
 namespace pageEcole {
 QFrame* barreRegistre(QWidget* ecran, QToolButton** retour, QLineEdit** recherche, QToolButton** menu,
@@ -190,7 +192,7 @@ QWidget* voile(QWidget* ecran, const QString& nom, int opacite, const QString& n
 
 QPointer<QDialog> attenteDocument(QWidget* ecran, bool boutonFermer) {
   if (!ecran) return {};
-  auto* d = new AttenteDocumentPE(ecran->window());
+  auto* d = new AttenteDocument(ecran->window());
   d->setObjectName(QStringLiteral("chargementPdf"));
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->setModal(true);

@@ -46,14 +46,18 @@
 #include "ui/navigateur.h"
 #include "ui/surface.h"
 
+namespace paiementFraisDialog {
 namespace {
-QLineEdit* champPF(const QString& nom, const QString& texte, bool lecture, QWidget* parent) {
+QLineEdit* champ(const QString& nom, const QString& texte, bool lecture, QWidget* parent) {
   auto* c = new QLineEdit(texte, parent);
   c->setObjectName(nom);
   c->setReadOnly(lecture);
   return c;
 }
+}  // namespace
+}  // namespace paiementFraisDialog
 
+namespace {
 // Outside the coroutine: a lambda kept in a coroutine frame has no linkage.
 void brancherListeAnnees(QListWidget* liste, QLineEdit* champ, QDialog* d) {
   const auto prendre = [champ, d](QListWidgetItem* i) {
@@ -104,20 +108,22 @@ DialoguePaiementFrais::DialoguePaiementFrais(const QVariantMap& args, QWidget* p
     h->addWidget(fleche);
     return w;
   };
-  _annee = champPF(QStringLiteral("champAnnee"), preference::texte(QStringLiteral("annee")), true, corps);
-  _frais = champPF(QStringLiteral("champFrais"), QString(), true, corps);
+  _annee = paiementFraisDialog::champ(QStringLiteral("champAnnee"),
+                                      preference::texte(QStringLiteral("annee")), true, corps);
+  _frais = paiementFraisDialog::champ(QStringLiteral("champFrais"), QString(), true, corps);
   form->addRow(Terms::anneeScolaire(), avecFleche(_annee, _anneauAnnee, _flecheAnnee, "choisirAnnee"));
   form->addRow(QStringLiteral("Frais à payer"),
                avecFleche(_frais, _anneauFrais, _flecheFrais, "choisirFrais"));
-  _code = champPF(QStringLiteral("champCode"), QString(), true, corps);
+  _code = paiementFraisDialog::champ(QStringLiteral("champCode"), QString(), true, corps);
   form->addRow(QStringLiteral("Code Frais"), _code);
-  _montant = champPF(QStringLiteral("champMontant"), QString(), false, corps);
+  _montant = paiementFraisDialog::champ(QStringLiteral("champMontant"), QString(), false, corps);
   _montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   form->addRow(QStringLiteral("Montant"), _montant);
-  _devise = champPF(QStringLiteral("champDevise"), QString(), true, corps);
+  _devise = paiementFraisDialog::champ(QStringLiteral("champDevise"), QString(), true, corps);
   form->addRow(QStringLiteral("Devise"), _devise);
-  _date = champPF(QStringLiteral("champDate"),
-                  horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")), true, corps);
+  _date = paiementFraisDialog::champ(QStringLiteral("champDate"),
+                                     horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")),
+                                     true, corps);
   auto* ligneDate = new QWidget(corps);
   auto* hd = disposition::ligne(ligneDate, {});
   hd->addWidget(_date, 1);
@@ -126,9 +132,9 @@ DialoguePaiementFrais::DialoguePaiementFrais(const QVariantMap& args, QWidget* p
   calendrier->setText(QStringLiteral("📅"));
   hd->addWidget(calendrier);
   form->addRow(QStringLiteral("Date"), ligneDate);
-  _payePar = champPF(QStringLiteral("champPayePar"), t("tutaire"), false, corps);
+  _payePar = paiementFraisDialog::champ(QStringLiteral("champPayePar"), t("tutaire"), false, corps);
   form->addRow(QStringLiteral("Payé par"), _payePar);
-  _telephone = champPF(QStringLiteral("champTelephone"), t("tel_tutaire"), false, corps);
+  _telephone = paiementFraisDialog::champ(QStringLiteral("champTelephone"), t("tel_tutaire"), false, corps);
   _telephone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
   form->addRow(QStringLiteral("Téléphone"), _telephone);
   _mode = new QComboBox(corps);

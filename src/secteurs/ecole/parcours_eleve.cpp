@@ -16,15 +16,16 @@
 #include "secteurs/ecole/inscription_ecole_service.h"
 
 namespace parcoursEleve {
+namespace ecoleParcoursEleve {
 namespace {
-QHash<QString, QString> nomsPE(const Rows& lignes) {
+QHash<QString, QString> noms(const Rows& lignes) {
   QHash<QString, QString> n;
   for (const Row& r : lignes) n.insert(enTexte::champ(r, "code"), enTexte::champ(r, "nom"));
   return n;
 }
 
 // Year -> its paid entries in the order met: code, montant, libelle, devise.
-QHash<QString, QList<Row>> payesPE(const Rows& paiements) {
+QHash<QString, QList<Row>> payes(const Rows& paiements) {
   QHash<QString, QList<Row>> parAnnee;
   for (const Row& p : paiements) {
     const QString statut = enTexte::champ(p, "status");
@@ -53,7 +54,7 @@ QHash<QString, QList<Row>> payesPE(const Rows& paiements) {
   return parAnnee;
 }
 
-QList<_LigneFrais> lignesPE(const Rows& affichees, const QList<Row>& payes) {
+QList<_LigneFrais> lignes(const Rows& affichees, const QList<Row>& payes) {
   QList<_LigneFrais> lignes;
   QSet<QString> pris;
   const auto paye = [&](const QString& code) -> const Row* {
@@ -89,10 +90,10 @@ QList<_LigneFrais> lignesPE(const Rows& affichees, const QList<Row>& payes) {
   return lignes;
 }
 
-QString ouPE(const QString& valeur, const QString& defaut) { return valeur.isEmpty() ? defaut : valeur; }
+QString ouDefaut(const QString& valeur, const QString& defaut) { return valeur.isEmpty() ? defaut : valeur; }
 
 // Distinct days with an arrival per year; a failure counts nothing.
-QHash<QString, int> joursPresencePE(const QString& idm, const QString& matricule) {
+QHash<QString, int> joursPresence(const QString& idm, const QString& matricule) {
   QHash<QString, int> jours;
   try {
     for (const Row& r : DatabaseService::instance().rawQuery(
@@ -114,8 +115,8 @@ std::optional<QDate> datePE(const QString& texte) {
   return d;
 }
 
-_StatsPresence statsAnneePE(const PresenceConfig& calendrier, const QString& idm, const QString& idSuc,
-                            const QString& matricule, const _AnneeParcours& a, const QString& courante) {
+_StatsPresence statsAnnee(const PresenceConfig& calendrier, const QString& idm, const QString& idSuc,
+                          const QString& matricule, const _AnneeParcours& a, const QString& courante) {
   auto& db = DatabaseService::instance();
   const Rows jours = db.rawQuery(
       QStringLiteral(
@@ -171,6 +172,7 @@ _StatsPresence statsAnneePE(const PresenceConfig& calendrier, const QString& idm
   return s;
 }
 }  // namespace
+}  // namespace ecoleParcoursEleve
 
 std::optional<int> _minutes(const QString& texte) {
   const QStringList p = texte.split(QLatin1Char(':'));
@@ -271,9 +273,9 @@ QCoro::Task<> Parcours::_charger() {
   _ecole->refresh();
   _anneeCourante = PreferencesStore::instance().texte(QStringLiteral("annee"));
   _enLigne = _inscriptions->online();
-  _classes = nomsPE(co_await _ecole->getClasses());
-  _sections = nomsPE(co_await _ecole->getSections());
-  _options = nomsPE(co_await _ecole->getOptions());
+  _classes = ecoleParcoursEleve::noms(co_await _ecole->getClasses());
+  _sections = ecoleParcoursEleve::noms(co_await _ecole->getSections());
+  _options = ecoleParcoursEleve::noms(co_await _ecole->getOptions());
   const Rows catalogue = co_await _ecole->getFrais();
   try {
     const Rows horaires = co_await _ecole->getHorairesClasse();
@@ -287,10 +289,12 @@ QCoro::Task<> Parcours::_charger() {
     _calendrier = PresenceConfig();
   }
   const Rows inscriptions = co_await _inscriptions->getParcours(_matricule);
-  const QHash<QString, QList<Row>> payes = payesPE(co_await _ecole->getPaiementsEleve(_matricule));
+  const QHash<QString, QList<Row>> payes =
+      ecoleParcoursEleve::payes(co_await _ecole->getPaiementsEleve(_matricule));
   QHash<QString, int> jours;
   if (!_enLigne)
-    jours = joursPresencePE(PreferencesStore::instance().texte(QStringLiteral("idm")), _matricule);
+    jours = ecoleParcoursEleve::joursPresence(PreferencesStore::instance().texte(QStringLiteral("idm")),
+                                              _matricule);
   QStringList noms;
   for (const Row& i : inscriptions) noms << enTexte::champ(i, "annee_scolaire");
   noms << payes.keys();
@@ -333,10 +337,10 @@ QCoro::Task<_AnneeParcours> Parcours::annee(QString nom, Rows inscriptions, Rows
   a.classe = enTexte::champ(ins, "classe");
   a.section = enTexte::champ(ins, "section");
   a.option = enTexte::champ(ins, "optiona");
-  a.statut = ouPE(enTexte::champ(ins, "statut"), QStringLiteral("inscrit"));
+  a.statut = ecoleParcoursEleve::ouDefaut(enTexte::champ(ins, "statut"), QStringLiteral("inscrit"));
   a.typeInscription = enTexte::champ(ins, "type_inscription");
   a.joursPresence = jours.value(nom, 0);
-  a.frais = lignesPE(affichees, payesAnnee);
+  a.frais = ecoleParcoursEleve::lignes(affichees, payesAnnee);
   a.baremeEnregistre = !bareme.isEmpty();
   co_return a;
 }
@@ -348,7 +352,8 @@ QCoro::Task<QHash<QString, _StatsPresence>> Parcours::_calculerStats() {
   QHash<QString, _StatsPresence> stats;
   for (const _AnneeParcours& a : std::as_const(_annees)) {
     try {
-      stats.insert(a.annee, statsAnneePE(_calendrier, idm, idSuc, _matricule, a, _anneeCourante));
+      stats.insert(a.annee,
+                   ecoleParcoursEleve::statsAnnee(_calendrier, idm, idSuc, _matricule, a, _anneeCourante));
     } catch (const std::exception& e) {
       qInfo().noquote() << QStringLiteral("Statistiques de présence ignorées (") + a.annee +
                                QStringLiteral(") : ") + texteErreur(e);

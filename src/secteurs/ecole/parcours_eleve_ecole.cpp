@@ -42,8 +42,9 @@
 using parcoursEleve::_AnneeParcours;
 using parcoursEleve::_LigneFrais;
 
+namespace parcoursEleveEcole {
 namespace {
-QString deuxPES(double v) { return montants::formatFixe(v, 2); }
+QString deuxDecimales(double v) { return montants::formatFixe(v, 2); }
 
 QFrame* cartePES(QWidget* parent) {
   auto* c = carte::cadre(parent);
@@ -51,13 +52,13 @@ QFrame* cartePES(QWidget* parent) {
   return c;
 }
 
-QColor teintePES(const QColor& c) {
+QColor teinte(const QColor& c) {
   QColor t = c;
   t.setAlpha(38);
   return t;
 }
 
-QLabel* badgePES(const QString& texte, const QColor& couleur, QWidget* parent) {
+QLabel* badge(const QString& texte, const QColor& couleur, QWidget* parent) {
   auto* b = libelle::enveloppe(texte, parent);
   b->setObjectName(QStringLiteral("badgeStatut"));
   b->setWordWrap(false);
@@ -71,17 +72,18 @@ QLabel* badgePES(const QString& texte, const QColor& couleur, QWidget* parent) {
 }
 
 // A balance in cents: red when something is owed, green otherwise.
-QLabel* soldePES(double aPayer, double paye, QWidget* parent) {
+QLabel* solde(double aPayer, double paye, QWidget* parent) {
   const qint64 reste = montants::centimes(aPayer) - montants::centimes(paye);
-  auto* l = libelle::enveloppe(deuxPES(double(reste) / 100), parent, reste > 0 ? "erreur" : "succes");
+  auto* l = libelle::enveloppe(deuxDecimales(double(reste) / 100), parent, reste > 0 ? "erreur" : "succes");
   l->setAlignment(Qt::AlignCenter);
   return l;
 }
 
-bool valeurUtilePES(const QString& v) {
+bool valeurUtile(const QString& v) {
   return !v.isEmpty() && v != QLatin1String("no") && v != QLatin1String("inconnu");
 }
 }  // namespace
+}  // namespace parcoursEleveEcole
 
 ParcoursEleveSheet::ParcoursEleveSheet(const QVariantMap& args, QWidget* parent)
     : PageReponse(parent),
@@ -258,7 +260,7 @@ QWidget* ParcoursEleveSheet::_vueAnnee(const _AnneeParcours& a) {
 }
 
 QWidget* ParcoursEleveSheet::_enteteAnnee(const _AnneeParcours& a) {
-  QFrame* c = cartePES(nullptr);
+  QFrame* c = parcoursEleveEcole::cartePES(nullptr);
   c->setObjectName(QStringLiteral("enteteAnnee"));
   auto* l = static_cast<QVBoxLayout*>(c->layout());
   auto* ligne = new QHBoxLayout;
@@ -266,7 +268,7 @@ QWidget* ParcoursEleveSheet::_enteteAnnee(const _AnneeParcours& a) {
   annee->setStyleSheet(QStringLiteral("font-weight: bold;"));
   ligne->addWidget(annee, 1);
   const parcoursEleve::StatutAffiche s = parcoursEleve::_statutAffiche(a, _parcours->anneeCourante());
-  ligne->addWidget(badgePES(s.texte, s.couleur, c));
+  ligne->addWidget(parcoursEleveEcole::badge(s.texte, s.couleur, c));
   l->addLayout(ligne);
   l->addWidget(libelle::enveloppe(
       Terms::classe() + QStringLiteral(" : ") + parcoursEleve::_nomRef(_parcours->classes(), a.classe), c));
@@ -314,9 +316,11 @@ QWidget* ParcoursEleveSheet::_tableauFrais(const QList<_LigneFrais>& lignes, boo
   int r = 1;
   for (const _LigneFrais& f : lignes) {
     g->addWidget(cellule(f.libelle), r, 0);
-    g->addWidget(cellule(f.aPayer ? deuxPES(*f.aPayer) : QStringLiteral("—")), r, 1);
-    g->addWidget(cellule(deuxPES(f.paye)), r, 2);
-    QLabel* s = f.aPayer ? soldePES(*f.aPayer, f.paye, cadre) : cellule(QStringLiteral("—"), "discret");
+    g->addWidget(cellule(f.aPayer ? parcoursEleveEcole::deuxDecimales(*f.aPayer) : QStringLiteral("—")), r,
+                 1);
+    g->addWidget(cellule(parcoursEleveEcole::deuxDecimales(f.paye)), r, 2);
+    QLabel* s = f.aPayer ? parcoursEleveEcole::solde(*f.aPayer, f.paye, cadre)
+                         : cellule(QStringLiteral("—"), "discret");
     s->setObjectName(QStringLiteral("soldeLigne"));
     g->addWidget(s, r, 3);
     g->addWidget(cellule(f.devise), r, 4);
@@ -326,8 +330,9 @@ QWidget* ParcoursEleveSheet::_tableauFrais(const QList<_LigneFrais>& lignes, boo
   for (const parcoursEleve::TotalDevise& t : parcoursEleve::totauxParDevise(lignes)) {
     const QString libelle =
         t.devise.isEmpty() ? QStringLiteral("TOTAL") : QStringLiteral("TOTAL ") + t.devise;
-    QList<QLabel*> ligne{cellule(libelle), cellule(deuxPES(t.aPayer)), cellule(deuxPES(t.paye)),
-                         soldePES(t.aPayer, t.paye, cadre), cellule(t.devise)};
+    QList<QLabel*> ligne{cellule(libelle), cellule(parcoursEleveEcole::deuxDecimales(t.aPayer)),
+                         cellule(parcoursEleveEcole::deuxDecimales(t.paye)),
+                         parcoursEleveEcole::solde(t.aPayer, t.paye, cadre), cellule(t.devise)};
     ligne.at(0)->setObjectName(QStringLiteral("totalFrais"));
     for (int c = 0; c < ligne.size(); ++c) {
       ligne.at(c)->setStyleSheet(QStringLiteral("font-weight: bold;"));
@@ -349,7 +354,7 @@ QWidget* ParcoursEleveSheet::_tableauFrais(const QList<_LigneFrais>& lignes, boo
 }
 
 QWidget* ParcoursEleveSheet::_blocPresence(const _AnneeParcours& a) {
-  QFrame* c = cartePES(nullptr);
+  QFrame* c = parcoursEleveEcole::cartePES(nullptr);
   c->setObjectName(QStringLiteral("blocPresence"));
   _blocsPresence.insert(a.annee, c);
   remplirPresence(c, a.annee);
@@ -387,7 +392,7 @@ void ParcoursEleveSheet::remplirPresence(QWidget* bloc, const QString& annee) {
   const auto tuile = [bloc](const QString& libelle, const QString& valeur, const QColor& couleur) {
     auto* t = new QFrame(bloc);
     t->setObjectName(QStringLiteral("tuile"));
-    const QColor fond = teintePES(couleur);
+    const QColor fond = parcoursEleveEcole::teinte(couleur);
     t->setStyleSheet(QStringLiteral("#tuile { background: rgba(%1,%2,%3,%4); border-radius: 10px; }")
                          .arg(fond.red())
                          .arg(fond.green())
@@ -414,7 +419,7 @@ void ParcoursEleveSheet::remplirPresence(QWidget* bloc, const QString& annee) {
   l->addLayout(tuiles);
   auto* ligne = new QHBoxLayout;
   ligne->addWidget(libelle::enveloppe(QStringLiteral("Appréciation : "), bloc));
-  auto* badge = badgePES(s.appreciation, theme::accent(), bloc);
+  auto* badge = parcoursEleveEcole::badge(s.appreciation, theme::accent(), bloc);
   badge->setObjectName(QStringLiteral("appreciation"));
   ligne->addWidget(badge);
   ligne->addStretch(1);
@@ -425,7 +430,7 @@ void ParcoursEleveSheet::remplirPresence(QWidget* bloc, const QString& annee) {
 }
 
 QWidget* ParcoursEleveSheet::_blocDetails(const _AnneeParcours& a) {
-  QFrame* c = cartePES(nullptr);
+  QFrame* c = parcoursEleveEcole::cartePES(nullptr);
   c->setObjectName(QStringLiteral("blocDetails"));
   auto* l = static_cast<QVBoxLayout*>(c->layout());
   auto* bascule = bouton::simple(QStringLiteral("🪪  Détails de l'") + Terms::etudiantMin(), c, "lien",
@@ -442,7 +447,7 @@ QWidget* ParcoursEleveSheet::_blocDetails(const _AnneeParcours& a) {
   const auto t = [&e](const char* cle) { return e.value(QString::fromLatin1(cle)).toString(); };
   const auto ligneDetail = [corps](QVBoxLayout* cible, const QString& libelle, const QString& valeur,
                                    bool toujours) {
-    if (!toujours && !valeurUtilePES(valeur)) return;
+    if (!toujours && !parcoursEleveEcole::valeurUtile(valeur)) return;
     auto* h = new QHBoxLayout;
     auto* lib = libelle::enveloppe(libelle, corps, "discret");
     lib->setFixedWidth(130);
@@ -514,7 +519,7 @@ QWidget* ParcoursEleveSheet::_vueTotal() {
   auto* v = new QWidget;
   v->setObjectName(QStringLiteral("vueTotal"));
   auto* l = disposition::colonne(v, {2, 10, 2, 10}, 10);
-  QFrame* c = cartePES(v);
+  QFrame* c = parcoursEleveEcole::cartePES(v);
   auto* lc = static_cast<QVBoxLayout*>(c->layout());
   auto* titre = libelle::enveloppe(QStringLiteral("Total général"), c);
   titre->setStyleSheet(QStringLiteral("font-weight: bold;"));

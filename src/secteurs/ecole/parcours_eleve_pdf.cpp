@@ -17,41 +17,44 @@
 #include "secteurs/ecole/parcours_eleve.h"
 
 namespace parcoursEleve {
+namespace parcoursElevePdf {
 namespace {
-QString champPEP(const Row& r, const char* cle) { return r.value(QString::fromLatin1(cle)).toString(); }
-QString deuxPEP(double v) { return montants::formatFixe(v, 2); }
-const QString kNoteBaremePEP =
+QString champ(const Row& r, const char* cle) { return r.value(QString::fromLatin1(cle)).toString(); }
+QString deuxDecimales(double v) { return montants::formatFixe(v, 2); }
+const QString kNoteBareme =
     QStringLiteral("Bareme non enregistre pour cette annee : seuls les montants payes sont certains.");
 
 // Fee rows then one total row per currency; `sans` stands for a missing amount to pay.
-QList<QStringList> lignesFraisPEP(const QList<_LigneFrais>& lignes, const QString& sans, bool avecAnnees) {
+QList<QStringList> lignesFrais(const QList<_LigneFrais>& lignes, const QString& sans, bool avecAnnees) {
   QList<QStringList> r;
   for (const _LigneFrais& l : lignes) {
     QStringList c{
-        l.libelle, l.aPayer ? deuxPEP(*l.aPayer) : sans, deuxPEP(l.paye),
-        l.aPayer ? deuxPEP(double(montants::centimes(*l.aPayer) - montants::centimes(l.paye)) / 100) : sans,
+        l.libelle, l.aPayer ? deuxDecimales(*l.aPayer) : sans, deuxDecimales(l.paye),
+        l.aPayer ? deuxDecimales(double(montants::centimes(*l.aPayer) - montants::centimes(l.paye)) / 100)
+                 : sans,
         l.devise};
     if (avecAnnees) c << QString::number(l.annees);
     r << c;
   }
   for (const TotalDevise& t : totauxParDevise(lignes)) {
     QStringList c{t.devise.isEmpty() ? QStringLiteral("TOTAL") : QStringLiteral("TOTAL ") + t.devise,
-                  deuxPEP(t.aPayer), deuxPEP(t.paye),
-                  deuxPEP(double(montants::centimes(t.aPayer) - montants::centimes(t.paye)) / 100), t.devise};
+                  deuxDecimales(t.aPayer), deuxDecimales(t.paye),
+                  deuxDecimales(double(montants::centimes(t.aPayer) - montants::centimes(t.paye)) / 100),
+                  t.devise};
     if (avecAnnees) c << QString();
     r << c;
   }
   return r;
 }
 
-QStringList entetesFraisPEP(bool avecAnnees) {
+QStringList entetesFrais(bool avecAnnees) {
   QStringList e{QStringLiteral("Libellé"), QStringLiteral("À payer"), QStringLiteral("Payé"),
                 QStringLiteral("Solde"), QStringLiteral("Devise")};
   if (avecAnnees) e << QStringLiteral("Années");
   return e;
 }
 
-StylePdf stylePEP(double taille, bool gras, QColor couleur = Qt::black) {
+StylePdf style(double taille, bool gras, QColor couleur = Qt::black) {
   StylePdf s;
   s.taille = taille;
   s.gras = gras;
@@ -60,9 +63,9 @@ StylePdf stylePEP(double taille, bool gras, QColor couleur = Qt::black) {
 }
 
 // The identity table: a bold label on light blue-grey beside its value, thin grey borders.
-class Table2colPEP : public BlocPdf {
+class Table2col : public BlocPdf {
  public:
-  explicit Table2colPEP(QList<QPair<QString, QString>> paires) : _paires(std::move(paires)) {}
+  explicit Table2col(QList<QPair<QString, QString>> paires) : _paires(std::move(paires)) {}
   DecoupePdf decouper(double) const override {
     DecoupePdf d;
     for (const auto& [libelle, valeur] : _paires) {
@@ -97,9 +100,9 @@ class Table2colPEP : public BlocPdf {
 };
 
 // The photo filling a 100 by 120 point frame, centred, cropped to it.
-class PhotoPEP : public BlocPdf {
+class Photo : public BlocPdf {
  public:
-  explicit PhotoPEP(QImage image) : _image(std::move(image)) {}
+  explicit Photo(QImage image) : _image(std::move(image)) {}
   DecoupePdf decouper(double) const override {
     DecoupePdf d;
     TranchePdf t;
@@ -124,10 +127,11 @@ class PhotoPEP : public BlocPdf {
   QImage _image;
 };
 
-bool valeurUtilePEP(const QString& v) {
+bool valeurUtile(const QString& v) {
   return !v.trimmed().isEmpty() && v != QLatin1String("no") && v != QLatin1String("inconnu");
 }
 }  // namespace
+}  // namespace parcoursElevePdf
 
 QByteArray fraisPdf(const Parcours& p, const _AnneeParcours* a, int* pages) {
   const QString titre = a ? QStringLiteral("Frais - ") + a->annee : QStringLiteral("Frais - total general");
@@ -155,11 +159,12 @@ QByteArray fraisPdf(const Parcours& p, const _AnneeParcours* a, int* pages) {
     lignes = _totalGeneral(p.annees());
   }
   doc->ajouterBloc(blocsPdfEcole::_pdfInfoBlock(infos));
-  doc->ajouterBloc(
-      blocsPdfEcole::_pdfTable(lignesFraisPEP(lignes, QStringLiteral("-"), !a), entetesFraisPEP(!a), 9));
+  doc->ajouterBloc(blocsPdfEcole::_pdfTable(parcoursElevePdf::lignesFrais(lignes, QStringLiteral("-"), !a),
+                                            parcoursElevePdf::entetesFrais(!a), 9));
   if (a && !a->baremeEnregistre) {
     doc->ajouter<EspacePdf>(4);
-    doc->ajouter<TextePdf>(kNoteBaremePEP, stylePEP(8, false, QColor(117, 117, 117)));
+    doc->ajouter<TextePdf>(parcoursElevePdf::kNoteBareme,
+                           parcoursElevePdf::style(8, false, QColor(117, 117, 117)));
   }
   QByteArray octets = doc->produire();
   if (pages) *pages = doc->nombrePages();
@@ -177,50 +182,52 @@ QByteArray fichePdf(const Parcours& p, const _AnneeParcours& a, const QByteArray
        {QStringLiteral("Adresse"), preference::texte(QStringLiteral("adresse"))},
        {QStringLiteral("Tél"), preference::texte(QStringLiteral("telephone"))}}));
   const QImage image = QImage::fromData(photo);
-  if (!image.isNull()) doc->ajouter<PhotoPEP>(image);
+  if (!image.isNull()) doc->ajouter<parcoursElevePdf::Photo>(image);
   doc->ajouter<EspacePdf>(6);
   doc->ajouter<TextePdf>(QStringLiteral("Identité de l'") + Terms::etudiantMin(),
-                         stylePEP(11, true, QColor(0x00, 0x20, 0x60)));
+                         parcoursElevePdf::style(11, true, QColor(0x00, 0x20, 0x60)));
   doc->ajouter<EspacePdf>(4);
   const QList<QPair<QString, QString>> toutes{
-      {QStringLiteral("Nom"), champPEP(e, "nom")},
-      {QStringLiteral("Post-nom"), champPEP(e, "postnom")},
-      {QStringLiteral("Prénom"), champPEP(e, "prenom")},
-      {QStringLiteral("Sexe"), champPEP(e, "sexe")},
+      {QStringLiteral("Nom"), parcoursElevePdf::champ(e, "nom")},
+      {QStringLiteral("Post-nom"), parcoursElevePdf::champ(e, "postnom")},
+      {QStringLiteral("Prénom"), parcoursElevePdf::champ(e, "prenom")},
+      {QStringLiteral("Sexe"), parcoursElevePdf::champ(e, "sexe")},
       {QStringLiteral("Matricule"), p.matricule()},
-      {QStringLiteral("Né(e) le"), champPEP(e, "date_naissance")},
-      {QStringLiteral("Lieu naissance"), champPEP(e, "lieu_naissance")},
-      {QStringLiteral("École provenance"), champPEP(e, "ecole_provenance")},
+      {QStringLiteral("Né(e) le"), parcoursElevePdf::champ(e, "date_naissance")},
+      {QStringLiteral("Lieu naissance"), parcoursElevePdf::champ(e, "lieu_naissance")},
+      {QStringLiteral("École provenance"), parcoursElevePdf::champ(e, "ecole_provenance")},
       {Terms::annee(), a.annee},
       {Terms::classe(), _nomRef(p.classes(), a.classe)},
       {QStringLiteral("Section"), _nomRef(p.sections(), a.section)},
       {QStringLiteral("Option"), _nomRef(p.options(), a.option)},
-      {QStringLiteral("Père"), champPEP(e, "nom_pere")},
-      {QStringLiteral("Tél père"), champPEP(e, "tel_pere")},
-      {QStringLiteral("Mère"), champPEP(e, "nom_mere")},
-      {QStringLiteral("Tél mère"), champPEP(e, "tel_mere")},
-      {QStringLiteral("Tuteur"), champPEP(e, "tutaire")},
-      {QStringLiteral("Tél tuteur"), champPEP(e, "tel_tutaire")},
-      {QStringLiteral("Adresse"), champPEP(e, "adresse")},
-      {QStringLiteral("Email"), champPEP(e, "email")}};
+      {QStringLiteral("Père"), parcoursElevePdf::champ(e, "nom_pere")},
+      {QStringLiteral("Tél père"), parcoursElevePdf::champ(e, "tel_pere")},
+      {QStringLiteral("Mère"), parcoursElevePdf::champ(e, "nom_mere")},
+      {QStringLiteral("Tél mère"), parcoursElevePdf::champ(e, "tel_mere")},
+      {QStringLiteral("Tuteur"), parcoursElevePdf::champ(e, "tutaire")},
+      {QStringLiteral("Tél tuteur"), parcoursElevePdf::champ(e, "tel_tutaire")},
+      {QStringLiteral("Adresse"), parcoursElevePdf::champ(e, "adresse")},
+      {QStringLiteral("Email"), parcoursElevePdf::champ(e, "email")}};
   QList<QPair<QString, QString>> identite;
   for (const auto& paire : toutes)
-    if (valeurUtilePEP(paire.second)) identite << paire;
-  doc->ajouter<Table2colPEP>(identite);
+    if (parcoursElevePdf::valeurUtile(paire.second)) identite << paire;
+  doc->ajouter<parcoursElevePdf::Table2col>(identite);
   doc->ajouter<EspacePdf>(10);
-  doc->ajouter<TextePdf>(QStringLiteral("Frais ") + a.annee, stylePEP(11, true));
+  doc->ajouter<TextePdf>(QStringLiteral("Frais ") + a.annee, parcoursElevePdf::style(11, true));
   doc->ajouter<EspacePdf>(4);
-  doc->ajouterBloc(blocsPdfEcole::_pdfTable(lignesFraisPEP(a.frais, QStringLiteral("—"), false),
-                                            entetesFraisPEP(false), 9));
+  doc->ajouterBloc(
+      blocsPdfEcole::_pdfTable(parcoursElevePdf::lignesFrais(a.frais, QStringLiteral("—"), false),
+                               parcoursElevePdf::entetesFrais(false), 9));
   if (!a.baremeEnregistre) {
     doc->ajouter<EspacePdf>(4);
-    doc->ajouter<TextePdf>(kNoteBaremePEP, stylePEP(8, false, QColor(117, 117, 117)));
+    doc->ajouter<TextePdf>(parcoursElevePdf::kNoteBareme,
+                           parcoursElevePdf::style(8, false, QColor(117, 117, 117)));
   }
   doc->ajouter<EspacePdf>(10);
   doc->ajouter<TextePdf>(QStringLiteral("Fiche générée le ") +
                              horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
                              QStringLiteral(" par ") + preference::texte(QStringLiteral("nom")),
-                         stylePEP(8, false, QColor(117, 117, 117)));
+                         parcoursElevePdf::style(8, false, QColor(117, 117, 117)));
   QByteArray octets = doc->produire();
   if (pages) *pages = doc->nombrePages();
   return octets;

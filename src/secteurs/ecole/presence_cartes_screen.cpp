@@ -28,15 +28,17 @@
 #include "ui/question_confirmation.h"
 #include "ui/theme.h"
 
+namespace presenceCartesScreen {
 namespace {
 // The whole card is the button: a flat push button holding the tile's row.
-class TuilePCS : public QPushButton {
+class Tuile : public QPushButton {
  public:
   using QPushButton::QPushButton;
   QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QPushButton::sizeHint(); }
   QSize minimumSizeHint() const override { return sizeHint(); }
 };
 }  // namespace
+}  // namespace presenceCartesScreen
 
 PresenceCartesScreen::PresenceCartesScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("PresenceCartesScreen"));
@@ -79,8 +81,8 @@ PresenceCartesScreen::PresenceCartesScreen(QWidget* parent) : QWidget(parent) {
           [this] { Navigateur::de(this)->push(QStringLiteral("PresenceEcoleScreen")); });
   lc->addWidget(presence);
   lc->addSpacing(8);
-  auto* deconnexion = bouton::simple(QStringLiteral("⎋  Se déconnecter"), colonne, {},
-                                     QStringLiteral("seDeconnecter"), 44);
+  auto* deconnexion =
+      bouton::simple(QStringLiteral("⎋  Se déconnecter"), colonne, {}, QStringLiteral("seDeconnecter"), 44);
   _deconnexion = deconnexion;
   styliserDeconnexion();
   connect(deconnexion, &QPushButton::clicked, this,
@@ -100,7 +102,7 @@ PresenceCartesScreen::PresenceCartesScreen(QWidget* parent) : QWidget(parent) {
 
 QWidget* PresenceCartesScreen::_tile(const QColor& couleur, const QString& icone, const char* nom,
                                      const QString& sousTitre, const QString& titre) {
-  auto* t = new TuilePCS;
+  auto* t = new presenceCartesScreen::Tuile;
   t->setObjectName(QString::fromLatin1(nom));
   t->setProperty("role", "carte");
   t->setCursor(Qt::PointingHandCursor);

@@ -10,28 +10,32 @@
 namespace {
 const char* const kJoursPresenceConfig[] = {"lundi",    "mardi",  "mercredi", "jeudi",
                                             "vendredi", "samedi", "dimanche"};
+}  // namespace
 
-bool supprimePC(const Row& r) { return enTexte::champ(r, "status") == QLatin1String("1"); }
+namespace presenceConfig {
+namespace {
+bool supprime(const Row& r) { return enTexte::champ(r, "status") == QLatin1String("1"); }
 
-std::optional<QJsonObject> grillePC(const std::optional<Row>& profil) {
+std::optional<QJsonObject> grille(const std::optional<Row>& profil) {
   if (!profil) return std::nullopt;
   const QJsonDocument d = QJsonDocument::fromJson(enTexte::champ(*profil, "grille").toUtf8());
   if (!d.isObject()) return std::nullopt;
   return d.object();
 }
 
-const QString& formatJourPC() {
+const QString& formatJour() {
   static const QString f = QStringLiteral("yyyy-MM-dd");
   return f;
 }
 
-std::optional<QDate> datePC(const QString& texte) {
+std::optional<QDate> date(const QString& texte) {
   if (texte.isEmpty()) return std::nullopt;
   const QDate d = QDate::fromString(texte, Qt::ISODate);
   if (!d.isValid()) return std::nullopt;
   return d;
 }
 }  // namespace
+}  // namespace presenceConfig
 
 PresenceConfig::PresenceConfig(Rows horaires, Rows feries, Rows vacances, Rows annees)
     : _horaires(std::move(horaires)),
@@ -47,7 +51,7 @@ QString PresenceConfig::nomJour(int jour) {
 std::optional<Row> PresenceConfig::profilPourClasse(const QString& classe) const {
   std::optional<Row> pourToutes;
   for (const Row& r : _horaires) {
-    if (supprimePC(r)) continue;
+    if (presenceConfig::supprime(r)) continue;
     QString portee = enTexte::champ(r, "portee");
     if (portee.isEmpty()) portee = QStringLiteral("toutes");
     if (portee != QLatin1String("toutes")) {
@@ -65,7 +69,7 @@ std::optional<Row> PresenceConfig::profilPourClasse(const QString& classe) const
 QSet<int> PresenceConfig::joursActifs(const std::optional<Row>& profil) {
   static const QSet<int> semaine{1, 2, 3, 4, 5};
   QSet<int> jours;
-  if (const auto g = grillePC(profil)) {
+  if (const auto g = presenceConfig::grille(profil)) {
     for (int j = 1; j <= 7; ++j) {
       const QJsonValue v = g->value(nomJour(j));
       // Only the JSON boolean true: a text "true" or a 1 does not make a school day.
@@ -78,7 +82,7 @@ QSet<int> PresenceConfig::joursActifs(const std::optional<Row>& profil) {
 int PresenceConfig::startMinJour(const std::optional<Row>& profil, std::optional<int> jour) {
   constexpr int kDefaut = 480;
   if (!profil || !jour) return kDefaut;
-  const auto g = grillePC(profil);
+  const auto g = presenceConfig::grille(profil);
   if (!g) return kDefaut;
   const QJsonValue v = g->value(nomJour(*jour));
   if (!v.isObject()) return kDefaut;
@@ -92,10 +96,10 @@ int PresenceConfig::startMinJour(const std::optional<Row>& profil, std::optional
 }
 
 bool PresenceConfig::estFerie(QDate date) const {
-  const QString d = date.toString(formatJourPC());
+  const QString d = date.toString(presenceConfig::formatJour());
   const QString md = d.mid(5);
   for (const Row& r : _feries) {
-    if (supprimePC(r)) continue;
+    if (presenceConfig::supprime(r)) continue;
     const QString f = enTexte::champ(r, "date_ferie");
     if (f.size() < 10) continue;
     if (enTexte::champ(r, "annuel") == QLatin1String("1") ? f.mid(5) == md : f == d) return true;
@@ -104,9 +108,9 @@ bool PresenceConfig::estFerie(QDate date) const {
 }
 
 bool PresenceConfig::estVacances(QDate date, const QString& annee) const {
-  const QString d = date.toString(formatJourPC());
+  const QString d = date.toString(presenceConfig::formatJour());
   for (const Row& r : _vacances) {
-    if (supprimePC(r)) continue;
+    if (presenceConfig::supprime(r)) continue;
     if (!annee.isEmpty() && enTexte::champ(r, "annee_scolaire") != annee) continue;
     const QString s = enTexte::champ(r, "date_debut");
     const QString e = enTexte::champ(r, "date_fin");
@@ -127,6 +131,7 @@ int PresenceConfig::joursOuvres(QDate debut, QDate fin, const QString& classe, c
 std::pair<std::optional<QDate>, std::optional<QDate>> PresenceConfig::bornesAnnee(const QString& nom) const {
   for (const Row& r : _annees)
     if (enTexte::champ(r, "nom") == nom)
-      return {datePC(enTexte::champ(r, "date_debut")), datePC(enTexte::champ(r, "date_fin"))};
+      return {presenceConfig::date(enTexte::champ(r, "date_debut")),
+              presenceConfig::date(enTexte::champ(r, "date_fin"))};
   return {std::nullopt, std::nullopt};
 }

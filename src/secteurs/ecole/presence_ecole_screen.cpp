@@ -38,20 +38,21 @@
 #include "ui/question_confirmation.h"
 #include "ui/theme.h"
 
+namespace presenceEcoleScreen {
 namespace {
-QString champPSE(const Row& r, const char* cle) {
+QString champ(const Row& r, const char* cle) {
   const QVariant v = r.value(QString::fromLatin1(cle));
   return v.isValid() && !v.isNull() ? v.toString() : QString();
 }
 
-QLabel* etiquettePSE(const QString& texte, QWidget* parent, const char* nom = nullptr,
-                     const char* role = nullptr) {
+QLabel* etiquette(const QString& texte, QWidget* parent, const char* nom = nullptr,
+                  const char* role = nullptr) {
   QLabel* l = libelle::simple(texte, parent, role);
   if (nom) l->setObjectName(QString::fromLatin1(nom));
   return l;
 }
 
-QToolButton* outilPSE(const QString& texte, const QString& aide, const char* nom, QWidget* parent) {
+QToolButton* outil(const QString& texte, const QString& aide, const char* nom, QWidget* parent) {
   auto* b = bouton::outil(texte, aide, parent, QString::fromLatin1(nom));
   b->setAccessibleName(aide);
   b->setFocusPolicy(Qt::StrongFocus);
@@ -59,8 +60,8 @@ QToolButton* outilPSE(const QString& texte, const QString& aide, const char* nom
 }
 
 // The small buttons of a roster card: plain ones, whose disabled look the theme draws.
-QPushButton* boutonCartePSE(const QString& texte, const QString& aide, const char* nom, const char* role,
-                            QWidget* parent) {
+QPushButton* boutonCarte(const QString& texte, const QString& aide, const char* nom, const char* role,
+                         QWidget* parent) {
   auto* b = bouton::simple(texte, parent, role, QString::fromLatin1(nom));
   b->setToolTip(aide);
   b->setAccessibleName(aide);
@@ -68,13 +69,14 @@ QPushButton* boutonCartePSE(const QString& texte, const QString& aide, const cha
 }
 
 // A history row: a pupil with a record of the day who no longer belongs to the class.
-bool ancienPSE(const Row& r) {
+bool ancien(const Row& r) {
   const QVariant v = r.value(QStringLiteral("ancien"));
   return v.isValid() && !v.isNull() && v.toString().trimmed() == QLatin1String("1");
 }
 
-QString chiffrePSE(int n) { return QString::number(n); }
+QString chiffre(int n) { return QString::number(n); }
 }  // namespace
+}  // namespace presenceEcoleScreen
 
 PresenceEcoleScreen::PresenceEcoleScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("PresenceEcoleScreen"));
@@ -92,15 +94,15 @@ PresenceEcoleScreen::PresenceEcoleScreen(QWidget* parent) : QWidget(parent) {
         nav->replace(QStringLiteral("Dashboard"));
     });
   }
-  _boutonFiltres =
-      outilPSE(QStringLiteral("⏷"), QStringLiteral("Masquer les filtres"), "boutonFiltres", barre);
+  _boutonFiltres = presenceEcoleScreen::outil(QStringLiteral("⏷"), QStringLiteral("Masquer les filtres"),
+                                              "boutonFiltres", barre);
   connect(_boutonFiltres, &QToolButton::clicked, this, [this] { montrerFiltres(!_panneau); });
-  auto* config =
-      outilPSE(QStringLiteral("⚙"), QStringLiteral("Configuration présence"), "configurationPresence", barre);
+  auto* config = presenceEcoleScreen::outil(QStringLiteral("⚙"), QStringLiteral("Configuration présence"),
+                                            "configurationPresence", barre);
   connect(config, &QToolButton::clicked, this,
           [this] { Navigateur::de(this)->push(QStringLiteral("ConfigPresenceEcoleScreen")); });
-  auto* rapports =
-      outilPSE(QStringLiteral("🗎"), QStringLiteral("Rapports de présence"), "rapportsPresence", barre);
+  auto* rapports = presenceEcoleScreen::outil(QStringLiteral("🗎"), QStringLiteral("Rapports de présence"),
+                                              "rapportsPresence", barre);
   connect(rapports, &QToolButton::clicked, this,
           [this] { Navigateur::de(this)->push(QStringLiteral("RapportPresenceEcoleScreen")); });
   for (QToolButton* b : {_boutonFiltres, config, rapports}) droite->addWidget(b);
@@ -126,7 +128,7 @@ PresenceEcoleScreen::PresenceEcoleScreen(QWidget* parent) : QWidget(parent) {
   _ligneCompte = new QWidget(corps);
   _ligneCompte->setObjectName(QStringLiteral("ligneCompte"));
   auto* lh = disposition::ligne(_ligneCompte, {});
-  _texteCompte = etiquettePSE({}, _ligneCompte, "comptePresents", "sous-titre");
+  _texteCompte = presenceEcoleScreen::etiquette({}, _ligneCompte, "comptePresents", "sous-titre");
   lh->addWidget(_texteCompte, 1);
   _boutonToutPresent = bouton::simple(QStringLiteral("✓  Tout présent"), _ligneCompte, "succes",
                                       QStringLiteral("toutPresent"));
@@ -135,7 +137,7 @@ PresenceEcoleScreen::PresenceEcoleScreen(QWidget* parent) : QWidget(parent) {
   lh->addWidget(_boutonToutPresent);
   lc->addWidget(_ligneCompte);
 
-  _vide = etiquettePSE({}, corps, "messagePresence", "discret");
+  _vide = presenceEcoleScreen::etiquette({}, corps, "messagePresence", "discret");
   _vide->setAlignment(Qt::AlignCenter);
   _vide->setWordWrap(true);
   lc->addWidget(_vide, 1);
@@ -180,7 +182,7 @@ void PresenceEcoleScreen::construireFiltres() {
   nouveauSelecteur();
 
   auto* ligneDate = new QHBoxLayout;
-  auto* libelle = etiquettePSE(QStringLiteral("Date"), _panneauFiltres);
+  auto* libelle = presenceEcoleScreen::etiquette(QStringLiteral("Date"), _panneauFiltres);
   _champDate = new QPushButton(_panneauFiltres);
   _champDate->setObjectName(QStringLiteral("champDate"));
   libelle->setBuddy(_champDate);
@@ -191,7 +193,7 @@ void PresenceEcoleScreen::construireFiltres() {
   l->addLayout(ligneDate);
 
   auto* ligneScan = new QHBoxLayout;
-  ligneScan->addWidget(etiquettePSE(QStringLiteral("Scan :"), _panneauFiltres));
+  ligneScan->addWidget(presenceEcoleScreen::etiquette(QStringLiteral("Scan :"), _panneauFiltres));
   _puceArrivee =
       bouton::simple(QStringLiteral("Arrivée"), _panneauFiltres, {}, QStringLiteral("sensArrivee"));
   _puceSortie = bouton::simple(QStringLiteral("Sortie"), _panneauFiltres, {}, QStringLiteral("sensSortie"));
@@ -210,8 +212,8 @@ void PresenceEcoleScreen::construireFiltres() {
   _interSms->setChecked(_sms);
   connect(_interSms, &QCheckBox::toggled, this, [this](bool oui) { _sms = oui; });
   l->addWidget(_interSms);
-  l->addWidget(etiquettePSE(QStringLiteral("Décoché : notification seule (gratuite)"), _panneauFiltres,
-                            nullptr, "petit"));
+  l->addWidget(presenceEcoleScreen::etiquette(QStringLiteral("Décoché : notification seule (gratuite)"),
+                                              _panneauFiltres, nullptr, "petit"));
 }
 
 void PresenceEcoleScreen::nouveauSelecteur() {
@@ -313,21 +315,22 @@ QCoro::Task<> PresenceEcoleScreen::_pointerArrivee(Row row) {
 
 QCoro::Task<> PresenceEcoleScreen::_pointerSortie(Row row) {
   QPointer<PresenceEcoleScreen> self(this);
-  const auto s =
-      co_await dialoguesPresence::feuilleSortie(this, champPSE(row, "nom_complet"), _svc.maintenant().time());
+  const auto s = co_await dialoguesPresence::feuilleSortie(
+      this, presenceEcoleScreen::champ(row, "nom_complet"), _svc.maintenant().time());
   if (self && s) co_await _pointerLigne(row, QStringLiteral("sortie"), s->heure, s->motif, s->prematuree);
 }
 
 QCoro::Task<> PresenceEcoleScreen::_pointerLigne(Row row, QString sens, QString heure, QString motifSortie,
                                                  bool prematuree) {
   QPointer<PresenceEcoleScreen> self(this);
-  QString classe = champPSE(row, "classe");
+  QString classe = presenceEcoleScreen::champ(row, "classe");
   if (!row.contains(QStringLiteral("classe"))) classe = _classe;
-  const QString matricule = champPSE(row, "matricule");
+  const QString matricule = presenceEcoleScreen::champ(row, "matricule");
   try {
     const QString fait = co_await _svc._pointer(
-        classe, matricule, champPSE(row, "nom_complet"), champPSE(row, "optiona"), champPSE(row, "section"),
-        sens, QStringLiteral("enseignant"), _date, heure, motifSortie, prematuree);
+        classe, matricule, presenceEcoleScreen::champ(row, "nom_complet"),
+        presenceEcoleScreen::champ(row, "optiona"), presenceEcoleScreen::champ(row, "section"), sens,
+        QStringLiteral("enseignant"), _date, heure, motifSortie, prematuree);
     if (!self) co_return;
     if (fait == QLatin1String("complet"))
       message(QStringLiteral("Déjà pointé (arrivée et sortie)."), theme::kOrangeAvertissement);
@@ -343,7 +346,7 @@ QCoro::Task<> PresenceEcoleScreen::_toutPresent() {
   QPointer<PresenceEcoleScreen> self(this);
   Rows sansArrivee;
   for (const Row& r : _roster)
-    if (champPSE(r, "heure_arrivee").isEmpty()) sansArrivee << r;
+    if (presenceEcoleScreen::champ(r, "heure_arrivee").isEmpty()) sansArrivee << r;
   if (sansArrivee.isEmpty()) {
     message(QStringLiteral("Toute la ") + Terms::classeMin() + QStringLiteral(" a déjà une arrivée."),
             theme::kOrangeAvertissement);
@@ -355,17 +358,19 @@ QCoro::Task<> PresenceEcoleScreen::_toutPresent() {
   const QDate jour = _date;
   try {
     for (const Row& r : sansArrivee) {
-      QString classe = champPSE(r, "classe");
+      QString classe = presenceEcoleScreen::champ(r, "classe");
       if (!r.contains(QStringLiteral("classe"))) classe = classeEcran;
-      co_await _svc._pointer(classe, champPSE(r, "matricule"), champPSE(r, "nom_complet"),
-                             champPSE(r, "optiona"), champPSE(r, "section"), QStringLiteral("arrivee"),
-                             QStringLiteral("enseignant"), jour);
+      co_await _svc._pointer(
+          classe, presenceEcoleScreen::champ(r, "matricule"), presenceEcoleScreen::champ(r, "nom_complet"),
+          presenceEcoleScreen::champ(r, "optiona"), presenceEcoleScreen::champ(r, "section"),
+          QStringLiteral("arrivee"), QStringLiteral("enseignant"), jour);
       if (!self) co_return;
     }
     co_await _loadRoster();
     if (!self) co_return;
-    message(chiffrePSE(int(sansArrivee.size())) + QStringLiteral(" arrivée(s) enregistrée(s)."),
-            theme::kVertSucces);
+    message(
+        presenceEcoleScreen::chiffre(int(sansArrivee.size())) + QStringLiteral(" arrivée(s) enregistrée(s)."),
+        theme::kVertSucces);
   } catch (const std::exception& e) {
     if (!self) co_return;
     message(QStringLiteral("Erreur : ") + texteErreur(e), theme::kRougeErreur);
@@ -381,7 +386,7 @@ QCoro::Task<> PresenceEcoleScreen::_deletePresenceEcole(Row row) {
             theme::kOrangeAvertissement);
     co_return;
   }
-  const QString matricule = champPSE(row, "matricule");
+  const QString matricule = presenceEcoleScreen::champ(row, "matricule");
   if (matricule.isEmpty()) {
     message(QStringLiteral("Suppression impossible (matricule manquant)."), theme::kRougeErreur);
     co_return;
@@ -389,7 +394,7 @@ QCoro::Task<> PresenceEcoleScreen::_deletePresenceEcole(Row row) {
   const QDate jour = _date;
   const bool oui = co_await questionConfirmation::demander(
       this, QStringLiteral("supprimerPresence"), QStringLiteral("Supprimer la présence"),
-      QStringLiteral("Supprimer la présence de « ") + champPSE(row, "nom_complet") +
+      QStringLiteral("Supprimer la présence de « ") + presenceEcoleScreen::champ(row, "nom_complet") +
           QStringLiteral(" » du ") + jour.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" ?"),
       QStringLiteral("Annuler"), QStringLiteral("Supprimer"));
   if (!self || !oui) co_return;
@@ -417,11 +422,11 @@ QCoro::Task<> PresenceEcoleScreen::_scan() {
     co_return;
   }
   const QString nom = PresenceEcoleService::nomAffiche(*eleve);
-  const QString classe = champPSE(*eleve, "classe");
+  const QString classe = presenceEcoleScreen::champ(*eleve, "classe");
   try {
-    const QString fait =
-        co_await _svc._pointer(classe, code, nom, champPSE(*eleve, "optiona"), champPSE(*eleve, "section"),
-                               _sens, QStringLiteral("scan"), _date);
+    const QString fait = co_await _svc._pointer(
+        classe, code, nom, presenceEcoleScreen::champ(*eleve, "optiona"),
+        presenceEcoleScreen::champ(*eleve, "section"), _sens, QStringLiteral("scan"), _date);
     if (!self) co_return;
     const QString heure = _svc.maintenant().toString(QStringLiteral("HH:mm"));
     _showScanResult(nom, classe, fait, heure);
@@ -507,21 +512,21 @@ void PresenceEcoleScreen::afficherCarteAnnee() {
   auto* tete = new QHBoxLayout;
   QString titre = QStringLiteral("Année ") + _svc.contexte().annee;
   if (!classe.isEmpty()) titre += QStringLiteral(" • ") + Terms::classe() + QLatin1Char(' ') + classe;
-  tete->addWidget(etiquettePSE(titre, _carteAnnee, "titreCarteAnnee", "sous-titre"), 1);
-  auto* pct =
-      etiquettePSE(QString::number(c->pourcent) + QLatin1Char('%'), _carteAnnee, "pourcentAnnee", "titre");
+  tete->addWidget(presenceEcoleScreen::etiquette(titre, _carteAnnee, "titreCarteAnnee", "sous-titre"), 1);
+  auto* pct = presenceEcoleScreen::etiquette(QString::number(c->pourcent) + QLatin1Char('%'), _carteAnnee,
+                                             "pourcentAnnee", "titre");
   tete->addWidget(pct);
   l->addLayout(tete);
   auto* chiffres = new QHBoxLayout;
   const auto figure = [&](int n, const QString& legende, const char* nom, const char* role) {
     auto* bloc = new QVBoxLayout;
-    auto* v = etiquettePSE(QString::number(n), _carteAnnee, nom, role);
+    auto* v = presenceEcoleScreen::etiquette(QString::number(n), _carteAnnee, nom, role);
     QFont f = v->font();
     f.setBold(true);
     f.setPointSizeF(f.pointSizeF() * 1.3);
     v->setFont(f);
     v->setAlignment(Qt::AlignCenter);
-    auto* t = etiquettePSE(legende, _carteAnnee, nullptr, "petit");
+    auto* t = presenceEcoleScreen::etiquette(legende, _carteAnnee, nullptr, "petit");
     t->setAlignment(Qt::AlignCenter);
     bloc->addWidget(v);
     bloc->addWidget(t);
@@ -538,7 +543,7 @@ void PresenceEcoleScreen::afficherCarteAnnee() {
   progression->setTextVisible(false);
   progression->setFixedHeight(8);
   l->addWidget(progression);
-  l->addWidget(etiquettePSE(c->ligne, _carteAnnee, "resteAnnee", "discret"));
+  l->addWidget(presenceEcoleScreen::etiquette(c->ligne, _carteAnnee, "resteAnnee", "discret"));
 }
 
 void PresenceEcoleScreen::afficherRoster() {
@@ -550,7 +555,7 @@ void PresenceEcoleScreen::afficherRoster() {
   const bool classe = !_classe.isNull();
   int presents = 0;
   for (const Row& r : _roster)
-    if (!champPSE(r, "heure_arrivee").isEmpty()) ++presents;
+    if (!presenceEcoleScreen::champ(r, "heure_arrivee").isEmpty()) ++presents;
   _ligneCompte->setVisible(classe && !_roster.isEmpty());
   _texteCompte->setText(QString::number(presents) + QLatin1Char('/') + QString::number(_roster.size()) +
                         QStringLiteral(" présents"));
@@ -569,12 +574,12 @@ void PresenceEcoleScreen::afficherRoster() {
 
 QWidget* PresenceEcoleScreen::_rosterCard(const Row& row) {
   auto* carte = carte::cadre(nullptr, QStringLiteral("cartePresence"));
-  carte->setProperty("matricule", champPSE(row, "matricule"));
+  carte->setProperty("matricule", presenceEcoleScreen::champ(row, "matricule"));
   auto* h = disposition::ligne(carte, {12, 8, 12, 8}, 10);
-  const QString arrivee = champPSE(row, "heure_arrivee");
-  const QString sortie = champPSE(row, "heure_sortie");
-  auto* badge =
-      etiquettePSE(arrivee.isEmpty() ? QStringLiteral("👤") : QStringLiteral("✓"), carte, "badgePresence");
+  const QString arrivee = presenceEcoleScreen::champ(row, "heure_arrivee");
+  const QString sortie = presenceEcoleScreen::champ(row, "heure_sortie");
+  auto* badge = presenceEcoleScreen::etiquette(arrivee.isEmpty() ? QStringLiteral("👤") : QStringLiteral("✓"),
+                                               carte, "badgePresence");
   badge->setFixedSize(38, 38);
   badge->setAlignment(Qt::AlignCenter);
   badge->setStyleSheet(
@@ -583,43 +588,46 @@ QWidget* PresenceEcoleScreen::_rosterCard(const Row& row) {
           .arg(arrivee.isEmpty() ? QStringLiteral("#757575") : theme::kVertSucces.name()));
   h->addWidget(badge);
   auto* textes = disposition::colonne(2);
-  auto* nom = etiquettePSE(champPSE(row, "nom_complet"), carte, "nomPresence");
+  auto* nom =
+      presenceEcoleScreen::etiquette(presenceEcoleScreen::champ(row, "nom_complet"), carte, "nomPresence");
   police::gras(nom);
   textes->addWidget(nom);
-  QString details = QStringLiteral("Mat. ") + champPSE(row, "matricule");
+  QString details = QStringLiteral("Mat. ") + presenceEcoleScreen::champ(row, "matricule");
   if (!arrivee.isEmpty()) details += QStringLiteral("  •  Arr. ") + arrivee;
   if (!sortie.isEmpty()) details += QStringLiteral("  •  Sortie ") + sortie;
-  textes->addWidget(etiquettePSE(details, carte, "detailsPresence", "discret"));
-  if (ancienPSE(row))
-    textes->addWidget(
-        etiquettePSE(QStringLiteral("Historique — ne figure plus dans cette ") + Terms::classeMin(), carte,
-                     "historiquePresence", "petit"));
-  if (champPSE(row, "sortie_prematuree") == QLatin1String("oui")) {
-    const QString motif = champPSE(row, "motif_sortie");
+  textes->addWidget(presenceEcoleScreen::etiquette(details, carte, "detailsPresence", "discret"));
+  if (presenceEcoleScreen::ancien(row))
+    textes->addWidget(presenceEcoleScreen::etiquette(
+        QStringLiteral("Historique — ne figure plus dans cette ") + Terms::classeMin(), carte,
+        "historiquePresence", "petit"));
+  if (presenceEcoleScreen::champ(row, "sortie_prematuree") == QLatin1String("oui")) {
+    const QString motif = presenceEcoleScreen::champ(row, "motif_sortie");
     QString t = QStringLiteral("⚠ Retour prématuré");
     if (!motif.isEmpty() && motif != QLatin1String("no")) t += QStringLiteral(" — ") + motif;
-    auto* p = etiquettePSE(t, carte, "prematurePresence", "attention");
+    auto* p = presenceEcoleScreen::etiquette(t, carte, "prematurePresence", "attention");
     p->setWordWrap(true);
     textes->addWidget(p);
   }
   h->addLayout(textes, 1);
 
-  auto* bArrivee = boutonCartePSE(QStringLiteral("⇥ Arrivée"), QStringLiteral("Arrivée (heure au choix)"),
-                                  "pointerArrivee", nullptr, carte);
+  auto* bArrivee = presenceEcoleScreen::boutonCarte(QStringLiteral("⇥ Arrivée"),
+                                                    QStringLiteral("Arrivée (heure au choix)"),
+                                                    "pointerArrivee", nullptr, carte);
   bArrivee->setEnabled(arrivee.isEmpty());
   connect(bArrivee, &QPushButton::clicked, this,
           [this, row] { lancerTache(_pointerArrivee(row), QStringLiteral("Arrivée")); });
   h->addWidget(bArrivee);
-  auto* bSortie =
-      boutonCartePSE(QStringLiteral("⇤ Sortie"), QStringLiteral("Sortie (heure + retour prématuré)"),
-                     "pointerSortie", nullptr, carte);
+  auto* bSortie = presenceEcoleScreen::boutonCarte(QStringLiteral("⇤ Sortie"),
+                                                   QStringLiteral("Sortie (heure + retour prématuré)"),
+                                                   "pointerSortie", nullptr, carte);
   bSortie->setEnabled(!arrivee.isEmpty() && sortie.isEmpty());
   connect(bSortie, &QPushButton::clicked, this,
           [this, row] { lancerTache(_pointerSortie(row), QStringLiteral("Sortie")); });
   h->addWidget(bSortie);
   if (_isAdmin() && (!arrivee.isEmpty() || !sortie.isEmpty())) {
-    auto* bSupprimer = boutonCartePSE(QStringLiteral("🗑"), QStringLiteral("Supprimer la présence"),
-                                      "supprimerPresence", "danger", carte);
+    auto* bSupprimer =
+        presenceEcoleScreen::boutonCarte(QStringLiteral("🗑"), QStringLiteral("Supprimer la présence"),
+                                         "supprimerPresence", "danger", carte);
     connect(bSupprimer, &QPushButton::clicked, this,
             [this, row] { lancerTache(_deletePresenceEcole(row), QStringLiteral("Suppression présence")); });
     h->addWidget(bSupprimer);

@@ -20,12 +20,15 @@ const QString PresenceEcoleService::kEndpoint = QStringLiteral("/meruva/mob/api_
 
 namespace {
 const QString kTablePresence = QStringLiteral("presences_ecole");
+}  // namespace
 
-QVariant ouNulPES(const QString& v) { return v.isEmpty() ? QVariant() : QVariant(v); }
-QString jourPES(QDate d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+namespace presenceEcoleService {
+namespace {
+QVariant ouNul(const QString& v) { return v.isEmpty() ? QVariant() : QVariant(v); }
+QString jour(QDate d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
 // QJsonDocument reads only objects and arrays at the top: a bare scalar is JSON all the same.
-bool scalaireJsonPES(const QByteArray& corps) {
+bool scalaireJson(const QByteArray& corps) {
   QJsonParseError e{};
   const QJsonDocument d = QJsonDocument::fromJson('[' + corps + ']', &e);
   return e.error == QJsonParseError::NoError && d.array().size() == 1;
@@ -33,20 +36,20 @@ bool scalaireJsonPES(const QByteArray& corps) {
 
 // GCC 12 destroys the temporaries of a conditional expression twice inside a coroutine: the
 // coroutines choose between values through this plain function.
-QString choixPES(bool condition, const QString& oui, const QString& non) { return condition ? oui : non; }
+QString choix(bool condition, const QString& oui, const QString& non) { return condition ? oui : non; }
 
-QString faitPES(const QJsonValue& fait) {
+QString fait(const QJsonValue& fait) {
   return fait.isUndefined() || fait.isNull() ? QStringLiteral("complet") : serveur::texte(fait);
 }
 
-QString journalNotifPES(const QJsonValue& notif, const QJsonObject& reponse) {
+QString journalNotif(const QJsonValue& notif, const QJsonObject& reponse) {
   return serveur::texte(notif.isObject() ? notif : QJsonValue(reponse));
 }
 
-PreferencesStore& prefsPES() { return PreferencesStore::instance(); }
+PreferencesStore& prefs() { return PreferencesStore::instance(); }
 
 // The four time fields of a record (null when it has none).
-void copierTempsPES(Row& cible, const Row& source) {
+void copierTemps(Row& cible, const Row& source) {
   for (const char* c : {"heure_arrivee", "heure_sortie", "sortie_prematuree", "motif_sortie"}) {
     const QString cle = QString::fromLatin1(c);
     const QVariant v = source.value(cle);
@@ -54,49 +57,50 @@ void copierTempsPES(Row& cible, const Row& source) {
   }
 }
 
-void supprimerLocalPES(const QString& idm, const QString& matricule, const QString& jour) {
+void supprimerLocal(const QString& idm, const QString& matricule, const QString& jour) {
   DatabaseService::instance().update(
       kTablePresence,
       {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}},
       QStringLiteral("idm=? AND matricule=? AND date_presence=? AND status='0'"), {idm, matricule, jour});
 }
 
-Rows apprenantLocalPES(const QString& idm, const QString& code) {
+Rows apprenantLocal(const QString& idm, const QString& code) {
   return DatabaseService::instance().rawQuery(
       QStringLiteral("SELECT * FROM apprenants WHERE idm=? AND code=? AND status='0' LIMIT 1"), {idm, code});
 }
 
-Row ligneHistoriquePES(const Row& record) {
+Row ligneHistorique(const Row& record) {
   Row h;
   for (const char* c : {"matricule", "nom_complet", "classe", "section", "optiona"})
     h.insert(QString::fromLatin1(c), enTexte::champ(record, c));
-  copierTempsPES(h, record);
+  copierTemps(h, record);
   h.insert(QStringLiteral("ancien"), 1);
   return h;
 }
 
 // Every call names its action and the firm and branch it is made for.
-ChampsFormulaire champsPES(const PresenceEcoleService::Contexte& ctx, const QString& action) {
+ChampsFormulaire champs(const PresenceEcoleService::Contexte& ctx, const QString& action) {
   return {{QStringLiteral("action"), action},
           {QStringLiteral("idm"), ctx.idm},
           {QStringLiteral("id_suc"), ctx.idSuc}};
 }
 
 // Who is marked, in which class and on which day: the server and the local table take the same fields.
-ChampsFormulaire eleveDuJourPES(const QString& matricule, const QString& nomComplet, const QString& classe,
-                                const QString& section, const QString& optiona, const QString& annee,
-                                const QString& d) {
+ChampsFormulaire eleveDuJour(const QString& matricule, const QString& nomComplet, const QString& classe,
+                             const QString& section, const QString& optiona, const QString& annee,
+                             const QString& d) {
   return {{QStringLiteral("matricule"), matricule}, {QStringLiteral("nom_complet"), nomComplet},
           {QStringLiteral("classe"), classe},       {QStringLiteral("section"), section},
           {QStringLiteral("optiona"), optiona},     {QStringLiteral("annee_scolaire"), annee},
           {QStringLiteral("date_presence"), d}};
 }
 
-QString motPlurielPES(int n, const char* mot) {
+QString motPluriel(int n, const char* mot) {
   return QString::number(n) + QLatin1Char(' ') + QString::fromUtf8(mot) +
          (n >= 2 ? QStringLiteral("s") : QString());
 }
 }  // namespace
+}  // namespace presenceEcoleService
 
 PresenceEcoleService::PresenceEcoleService()
     : _horloge([] { return horloge::maintenant(); }),
@@ -105,7 +109,7 @@ PresenceEcoleService::PresenceEcoleService()
       }) {}
 
 void PresenceEcoleService::charger() {
-  const PreferencesStore& p = prefsPES();
+  const PreferencesStore& p = presenceEcoleService::prefs();
   _ctx.idm = p.texte(QStringLiteral("idm"));
   _ctx.idSuc = p.texte(QStringLiteral("idsuc"));
   _ctx.nom = p.texte(QStringLiteral("nom"));
@@ -145,7 +149,7 @@ QCoro::Task<QJsonObject> PresenceEcoleService::_post(ChampsFormulaire champs) co
   QJsonParseError erreur{};
   const QJsonDocument doc = QJsonDocument::fromJson(r.corps, &erreur);
   if (erreur.error != QJsonParseError::NoError) {
-    if (scalaireJsonPES(r.corps))
+    if (presenceEcoleService::scalaireJson(r.corps))
       throw ErreurServeur(EchecServeur::ReponseIllisible, QStringLiteral("Réponse invalide"));
     throw ErreurServeur(EchecServeur::ReponseIllisible,
                         QStringLiteral("Réponse illisible : ") + erreur.errorString());
@@ -161,16 +165,18 @@ QCoro::Task<QString> PresenceEcoleService::_pointer(QString classe, QString matr
                                                     QString optiona, QString section, QString sens,
                                                     QString source, QDate jour, QString heure,
                                                     QString motifSortie, bool prematuree) const {
-  const QString d = jourPES(jour);
+  const QString d = presenceEcoleService::jour(jour);
   const QDateTime now = _horloge();
   QString t = heure.trimmed();
   if (t.isEmpty()) t = now.toString(QStringLiteral("HH:mm"));
-  const QString precoce = choixPES(prematuree, QStringLiteral("oui"), QStringLiteral("non"));
+  const QString precoce =
+      presenceEcoleService::choix(prematuree, QStringLiteral("oui"), QStringLiteral("non"));
   const bool sortie = sens == QLatin1String("sortie");
 
   if (_ctx.online) {
-    ChampsFormulaire champs = champsPES(_ctx, QStringLiteral("pointer"));
-    champs << eleveDuJourPES(matricule, nomComplet, classe, section, optiona, _ctx.annee, d);
+    ChampsFormulaire champs = presenceEcoleService::champs(_ctx, QStringLiteral("pointer"));
+    champs << presenceEcoleService::eleveDuJour(matricule, nomComplet, classe, section, optiona, _ctx.annee,
+                                                d);
     champs << ChampsFormulaire{{QStringLiteral("heure"), t},
                                {QStringLiteral("sens"), sens},
                                {QStringLiteral("source"), source},
@@ -178,7 +184,7 @@ QCoro::Task<QString> PresenceEcoleService::_pointer(QString classe, QString matr
                                {QStringLiteral("motif_sortie"), motifSortie},
                                {QStringLiteral("sortie_prematuree"), precoce}};
     const QJsonObject o = co_await _post(std::move(champs));
-    co_return faitPES(o.value(QStringLiteral("fait")));
+    co_return presenceEcoleService::fait(o.value(QStringLiteral("fait")));
   }
 
   co_await DatabaseService::instance().database();
@@ -206,14 +212,14 @@ QString PresenceEcoleService::marquerLocal(const QString& classe, const QString&
           {QStringLiteral("id_enligne"), 0},
           {QStringLiteral("date_creation"), now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}};
     for (const auto& [cle, valeur] :
-         eleveDuJourPES(matricule, nomComplet, classe, section, optiona, _ctx.annee, d))
+         presenceEcoleService::eleveDuJour(matricule, nomComplet, classe, section, optiona, _ctx.annee, d))
       v.insert(cle, valeur);
     if (sortie) {
       v.insert(QStringLiteral("heure_arrivee"), QVariant());
       v.insert(QStringLiteral("source_arrivee"), QVariant());
       v.insert(QStringLiteral("heure_sortie"), t);
       v.insert(QStringLiteral("source_sortie"), source);
-      v.insert(QStringLiteral("motif_sortie"), ouNulPES(motifSortie));
+      v.insert(QStringLiteral("motif_sortie"), presenceEcoleService::ouNul(motifSortie));
       v.insert(QStringLiteral("sortie_prematuree"), precoce);
     } else {
       v.insert(QStringLiteral("heure_arrivee"), t);
@@ -241,7 +247,7 @@ QString PresenceEcoleService::marquerLocal(const QString& classe, const QString&
   db.update(kTablePresence,
             {{QStringLiteral("heure_sortie"), t},
              {QStringLiteral("source_sortie"), source},
-             {QStringLiteral("motif_sortie"), ouNulPES(motifSortie)},
+             {QStringLiteral("motif_sortie"), presenceEcoleService::ouNul(motifSortie)},
              {QStringLiteral("sortie_prematuree"), precoce},
              {QStringLiteral("etat"), QStringLiteral("no")}},
             QStringLiteral("id=?"), {id});
@@ -249,7 +255,7 @@ QString PresenceEcoleService::marquerLocal(const QString& classe, const QString&
 }
 
 QCoro::Task<> PresenceEcoleService::_deletePresenceEcole(QString matricule, QDate jour) const {
-  const QString d = jourPES(jour);
+  const QString d = presenceEcoleService::jour(jour);
   if (_ctx.online) {
     ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("delete_presence_ecole")},
                             {QStringLiteral("idm"), _ctx.idm},
@@ -259,7 +265,7 @@ QCoro::Task<> PresenceEcoleService::_deletePresenceEcole(QString matricule, QDat
     co_return;
   }
   co_await DatabaseService::instance().database();
-  supprimerLocalPES(_ctx.idm, matricule, d);
+  presenceEcoleService::supprimerLocal(_ctx.idm, matricule, d);
 }
 
 Rows PresenceEcoleService::_rows(const QJsonValue& data) {
@@ -272,9 +278,9 @@ Rows PresenceEcoleService::_rows(const QJsonValue& data) {
 
 QCoro::Task<Rows> PresenceEcoleService::roster(QString classe, QString section, QString optiona,
                                                QDate jour) const {
-  const QString d = jourPES(jour);
+  const QString d = presenceEcoleService::jour(jour);
   if (_ctx.online) {
-    ChampsFormulaire champs = champsPES(_ctx, QStringLiteral("get_presences_classe"));
+    ChampsFormulaire champs = presenceEcoleService::champs(_ctx, QStringLiteral("get_presences_classe"));
     champs << ChampsFormulaire{{QStringLiteral("classe"), classe},
                                {QStringLiteral("section"), section},
                                {QStringLiteral("optiona"), optiona},
@@ -318,7 +324,7 @@ Rows PresenceEcoleService::rosterLocal(const QString& classe, const QString& sec
     Row r = e;
     const QString m = enTexte::champ(e, "matricule");
     presents.insert(m);
-    copierTempsPES(r, parMatricule.value(m));
+    presenceEcoleService::copierTemps(r, parMatricule.value(m));
     liste << r;
   }
   for (const Row& rec : records) {
@@ -326,7 +332,7 @@ Rows PresenceEcoleService::rosterLocal(const QString& classe, const QString& sec
     if (m.isEmpty() || presents.contains(m)) continue;
     presents.insert(m);
     const Row& dernier = parMatricule.value(m);
-    liste << ligneHistoriquePES(dernier);
+    liste << presenceEcoleService::ligneHistorique(dernier);
   }
   return liste;
 }
@@ -335,7 +341,8 @@ QCoro::Task<std::optional<Row>> PresenceEcoleService::apprenantParCode(QString c
   // A lookup that fails reads as no pupil: the operator scans again or marks by hand.
   try {
     if (_ctx.online) {
-      ChampsFormulaire champs = champsPES(_ctx, QStringLiteral("get_apprenant_by_matricule"));
+      ChampsFormulaire champs =
+          presenceEcoleService::champs(_ctx, QStringLiteral("get_apprenant_by_matricule"));
       champs << ChampsFormulaire{{QStringLiteral("matricule"), code}};
       const QJsonObject o = co_await _post(std::move(champs));
       const QJsonValue data = o.value(QStringLiteral("data"));
@@ -343,7 +350,7 @@ QCoro::Task<std::optional<Row>> PresenceEcoleService::apprenantParCode(QString c
       co_return std::nullopt;
     }
     co_await DatabaseService::instance().database();
-    const Rows l = apprenantLocalPES(_ctx.idm, code);
+    const Rows l = presenceEcoleService::apprenantLocal(_ctx.idm, code);
     if (!l.isEmpty()) co_return l.first();
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("PRESENCE ▶ recherche ") + code + QStringLiteral(" : ") +
@@ -369,16 +376,16 @@ QCoro::Task<std::optional<QJsonObject>> PresenceEcoleService::notifierPresence(Q
   if ((fait != QLatin1String("arrivee") && fait != QLatin1String("sortie")) || matricule.isEmpty())
     co_return std::nullopt;
   try {
-    ChampsFormulaire champs = champsPES(_ctx, QStringLiteral("notifier_presence"));
-    champs << ChampsFormulaire{
-        {QStringLiteral("matricule"), matricule},
-        {QStringLiteral("fait"), fait},
-        {QStringLiteral("heure"), heure},
-        {QStringLiteral("date_presence"), jourPES(jour)},
-        {QStringLiteral("envoyer_sms"), choixPES(sms, QStringLiteral("1"), QStringLiteral("0"))}};
+    ChampsFormulaire champs = presenceEcoleService::champs(_ctx, QStringLiteral("notifier_presence"));
+    champs << ChampsFormulaire{{QStringLiteral("matricule"), matricule},
+                               {QStringLiteral("fait"), fait},
+                               {QStringLiteral("heure"), heure},
+                               {QStringLiteral("date_presence"), presenceEcoleService::jour(jour)},
+                               {QStringLiteral("envoyer_sms"),
+                                presenceEcoleService::choix(sms, QStringLiteral("1"), QStringLiteral("0"))}};
     const QJsonObject o = co_await _post(std::move(champs));
     const QJsonValue notif = o.value(QStringLiteral("notif"));
-    qInfo().noquote() << QStringLiteral("PRESENCE ▶ NOTIF: ") + journalNotifPES(notif, o);
+    qInfo().noquote() << QStringLiteral("PRESENCE ▶ NOTIF: ") + presenceEcoleService::journalNotif(notif, o);
     if (notif.isObject()) co_return notif.toObject();
   } catch (const std::exception&) {
     // The record stays; a notice that did not go out is not worth interrupting the operator.
@@ -432,7 +439,7 @@ QString PresenceEcoleService::texteReste(QDate de, QDate a) {
   const auto [mois, jours] = _resteCalendaire(de, a);
   QStringList parts;
   if (mois > 0) parts << QString::number(mois) + QStringLiteral(" mois");
-  parts << motPlurielPES(jours, "jour");
+  parts << presenceEcoleService::motPluriel(jours, "jour");
   return QStringLiteral("Il reste ") + parts.join(QStringLiteral(" et "));
 }
 

@@ -14,41 +14,43 @@
 #include "secteurs/ecole/presence_config.h"
 
 namespace rapportPresence {
+namespace rapportPresenceEcole {
 namespace {
-QString jourRPE(QDate d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+QString jour(QDate d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
-QString hhmmRPE(int minutes) {
+QString hhmm(int minutes) {
   return QString::number(minutes / 60) + QLatin1Char('h') +
          QString::number(minutes % 60).rightJustified(2, QLatin1Char('0'));
 }
 
-const QString& piedRPE() {
+const QString& pied() {
   static const QString p = QStringLiteral("MERUVA par Quovane  -  Page %1/%2");
   return p;
 }
 
-std::unique_ptr<DocumentPdf> documentRPE(const QString& titre, bool paysage) {
+std::unique_ptr<DocumentPdf> document(const QString& titre, bool paysage) {
   FormatPdf f = FormatPdf::a4().avecMarge(22);
   if (paysage) std::swap(f.largeur, f.hauteur);
   auto d = std::make_unique<DocumentPdf>(f);
-  d->setPagination(true, piedRPE());
+  d->setPagination(true, rapportPresenceEcole::pied());
   d->setCouleurPagination(0x808080);
   d->setTitre(titre);
   return d;
 }
 
-QByteArray produireRPE(DocumentPdf& d, int* pages) {
+QByteArray produire(DocumentPdf& d, int* pages) {
   QByteArray pdf = d.produire();
   if (pages) *pages = d.nombrePages();
   return pdf;
 }
 
-QList<rapportPdf::ColonneRapport> colonnesRPE(const QList<std::pair<const char*, double>>& c) {
+QList<rapportPdf::ColonneRapport> colonnes(const QList<std::pair<const char*, double>>& c) {
   QList<rapportPdf::ColonneRapport> r;
   for (const auto& [titre, poids] : c) r.append({QString::fromUtf8(titre), false, poids});
   return r;
 }
 }  // namespace
+}  // namespace rapportPresenceEcole
 
 std::optional<int> _minutes(const QString& texte) {
   const QString t = texte.trimmed();
@@ -65,11 +67,11 @@ QString _fmtEcart(std::optional<int> valeur, std::optional<int> reference) {
   if (!valeur || !reference) return QStringLiteral("-");
   const int d = *valeur - *reference;
   if (d == 0) return QStringLiteral("à l'heure");
-  return (d > 0 ? QStringLiteral("+") : QStringLiteral("-")) + hhmmRPE(std::abs(d));
+  return (d > 0 ? QStringLiteral("+") : QStringLiteral("-")) + rapportPresenceEcole::hhmm(std::abs(d));
 }
 
 QString _fmtCumul(int minutes) {
-  return (minutes < 0 ? QStringLiteral("-") : QString()) + hhmmRPE(std::abs(minutes));
+  return (minutes < 0 ? QStringLiteral("-") : QString()) + rapportPresenceEcole::hhmm(std::abs(minutes));
 }
 
 QString _nomAvecHistorique(const Row& ligne) {
@@ -108,7 +110,7 @@ Rows _rosterClasseOffline(const QString& idm, const QString& classe, QDate de, Q
       QStringLiteral(
           "SELECT DISTINCT matricule, nom_complet FROM presences_ecole WHERE idm=? AND classe=? AND "
           "status='0' AND date_presence>=? AND date_presence<=? ORDER BY nom_complet COLLATE NOCASE"),
-      {idm, classe, jourRPE(de), jourRPE(a)});
+      {idm, classe, rapportPresenceEcole::jour(de), rapportPresenceEcole::jour(a)});
   for (const Row& e : anciens) {
     const QString m = enTexte::champ(e, "matricule");
     if (m.isEmpty() || vus.contains(m)) continue;
@@ -126,7 +128,7 @@ Rows lignesJourOffline(const QString& idm, const QString& classe, QDate jour, co
       QStringLiteral("SELECT matricule, heure_arrivee, heure_sortie, sortie_prematuree, motif_sortie FROM "
                      "presences_ecole WHERE idm=? AND classe=? AND date_presence=? AND status='0' AND "
                      "(annee_scolaire=? OR annee_scolaire IS NULL OR annee_scolaire='') ORDER BY id"),
-      {idm, classe, jourRPE(jour), annee});
+      {idm, classe, rapportPresenceEcole::jour(jour), annee});
   QHash<QString, Row> parCode;
   for (const Row& r : records) parCode.insert(enTexte::champ(r, "matricule"), r);
   static const char* const kTemps[] = {"heure_arrivee", "heure_sortie", "sortie_prematuree", "motif_sortie"};
@@ -151,7 +153,7 @@ Rows _analyseOffline(const QString& idm, const QString& classe, QDate de, QDate 
           "SELECT matricule, date_presence, heure_arrivee, heure_sortie FROM presences_ecole WHERE "
           "idm=? AND classe=? AND status='0' AND date_presence>=? AND date_presence<=? AND "
           "(annee_scolaire=? OR annee_scolaire IS NULL OR annee_scolaire='')"),
-      {idm, classe, jourRPE(de), jourRPE(a), ctx.annee});
+      {idm, classe, rapportPresenceEcole::jour(de), rapportPresenceEcole::jour(a), ctx.annee});
   const int s = _minutes(ctx.heureDebut).value_or(0), e = _minutes(ctx.heureFin).value_or(0);
   QHash<QString, Cumul> cumuls;
   for (const Row& r : records) {
@@ -261,8 +263,9 @@ Analyse tableauAnalyse(const Rows& lignes, int joursOuvres) {
 }
 
 QByteArray pdfJour(const Contexte& ctx, const QString& nomClasse, QDate jour, const Jour& t, int* pages) {
-  const QString titre = QStringLiteral("Presence - ") + nomClasse + QStringLiteral(" - ") + jourRPE(jour);
-  auto d = documentRPE(titre, false);
+  const QString titre =
+      QStringLiteral("Presence - ") + nomClasse + QStringLiteral(" - ") + rapportPresenceEcole::jour(jour);
+  auto d = rapportPresenceEcole::document(titre, false);
   d->ajouterBloc(rapportPdf::barreTitre(ctx.entreprise, ctx.succursale, titre));
   d->ajouterBloc(rapportPdf::infos(
       {{QStringLiteral("Adresse"), ctx.adresse},
@@ -270,41 +273,42 @@ QByteArray pdfJour(const Contexte& ctx, const QString& nomClasse, QDate jour, co
        {QStringLiteral("Horaire officiel"), ctx.heureDebut + QStringLiteral(" – ") + ctx.heureFin},
        {QStringLiteral("Présents"),
         QString::number(t.presents) + QStringLiteral(" / ") + QString::number(t.total)}}));
-  d->ajouterBloc(rapportPdf::tableau(colonnesRPE({{"#", 0.6},
-                                                  {"Nom complet", 1.8},
-                                                  {"Matricule", 1.3},
-                                                  {"Arrivée", 0.9},
-                                                  {"Retard arr.", 1.5},
-                                                  {"Sortie", 0.9},
-                                                  {"Écart sortie", 1.5},
-                                                  {"Retour prématuré", 2.0}}),
+  d->ajouterBloc(rapportPdf::tableau(rapportPresenceEcole::colonnes({{"#", 0.6},
+                                                                     {"Nom complet", 1.8},
+                                                                     {"Matricule", 1.3},
+                                                                     {"Arrivée", 0.9},
+                                                                     {"Retard arr.", 1.5},
+                                                                     {"Sortie", 0.9},
+                                                                     {"Écart sortie", 1.5},
+                                                                     {"Retour prématuré", 2.0}}),
                                      t.lignes, 9, 9, true));
-  return produireRPE(*d, pages);
+  return rapportPresenceEcole::produire(*d, pages);
 }
 
 QByteArray pdfAnalyse(const Contexte& ctx, const QString& nomClasse, QDate de, QDate a, const Analyse& t,
                       int* pages) {
   const QString titre = QStringLiteral("Analyse presence - ") + nomClasse;
-  auto d = documentRPE(titre, true);
+  auto d = rapportPresenceEcole::document(titre, true);
   d->ajouterBloc(rapportPdf::barreTitre(ctx.entreprise, ctx.succursale, titre));
   d->ajouterBloc(rapportPdf::infos(
       {{QStringLiteral("Adresse"), ctx.adresse},
        {QStringLiteral("Téléphone"), ctx.telephone},
-       {QStringLiteral("Période"), jourRPE(de) + QStringLiteral(" au ") + jourRPE(a)},
+       {QStringLiteral("Période"),
+        rapportPresenceEcole::jour(de) + QStringLiteral(" au ") + rapportPresenceEcole::jour(a)},
        {QStringLiteral("Jours ouvrés"), QString::number(t.joursOuvres)},
        {QStringLiteral("Samedi ouvré"), ctx.samediOuvre ? QStringLiteral("Oui") : QStringLiteral("Non")},
        {QStringLiteral("Taux moyen ") + ctx.classeMin, texteMoyenne(t.moyenne)}}));
-  d->ajouterBloc(rapportPdf::tableau(colonnesRPE({{"#", 0.5},
-                                                  {"Nom complet", 2.6},
-                                                  {"Matricule", 1.3},
-                                                  {"J. ouvrés", 0.9},
-                                                  {"Présents", 0.9},
-                                                  {"Absents", 0.9},
-                                                  {"Taux %", 0.8},
-                                                  {"Retard arr. cumulé", 1.5},
-                                                  {"Écart sortie cumulé", 1.6}}),
+  d->ajouterBloc(rapportPdf::tableau(rapportPresenceEcole::colonnes({{"#", 0.5},
+                                                                     {"Nom complet", 2.6},
+                                                                     {"Matricule", 1.3},
+                                                                     {"J. ouvrés", 0.9},
+                                                                     {"Présents", 0.9},
+                                                                     {"Absents", 0.9},
+                                                                     {"Taux %", 0.8},
+                                                                     {"Retard arr. cumulé", 1.5},
+                                                                     {"Écart sortie cumulé", 1.6}}),
                                      t.lignes, 9, 9, true));
-  return produireRPE(*d, pages);
+  return rapportPresenceEcole::produire(*d, pages);
 }
 
 }  // namespace rapportPresence

@@ -30,16 +30,17 @@
 #include "ui/libelle.h"
 #include "ui/theme.h"
 
+namespace rapportPresenceEcoleScreen {
 namespace {
-QString jourRPS(QDate d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+QString jour(QDate d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
 // Kept out of the coroutines: GCC 12 destroys a conditional's temporaries twice in them.
-QString titreDateRPS(int lequel) {
+QString titreDate(int lequel) {
   if (lequel == 0) return QStringLiteral("Date");
   return lequel == 1 ? QStringLiteral("Date de début") : QStringLiteral("Date de fin");
 }
 
-QPushButton* champDateRPS(const char* nom, QWidget* parent) {
+QPushButton* champDate(const char* nom, QWidget* parent) {
   auto* b = new QPushButton(parent);
   b->setObjectName(QString::fromLatin1(nom));
   b->setProperty("role", "secondaire");
@@ -48,7 +49,7 @@ QPushButton* champDateRPS(const char* nom, QWidget* parent) {
 }
 
 // A label above its field, as a column of the form.
-QWidget* colonneRPS(const QString& libelle, QWidget* champ, QWidget* parent) {
+QWidget* colonne(const QString& libelle, QWidget* champ, QWidget* parent) {
   auto* w = new QWidget(parent);
   auto* l = disposition::colonne(w, {}, 4);
   auto* e = libelle::simple(libelle, w, "petit");
@@ -58,6 +59,7 @@ QWidget* colonneRPS(const QString& libelle, QWidget* champ, QWidget* parent) {
   return w;
 }
 }  // namespace
+}  // namespace rapportPresenceEcoleScreen
 
 RapportPresenceEcoleScreen::RapportPresenceEcoleScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("RapportPresenceEcoleScreen"));
@@ -109,19 +111,22 @@ RapportPresenceEcoleScreen::RapportPresenceEcoleScreen(QWidget* parent) : QWidge
   _comboAnnee->setObjectName(QStringLiteral("anneeRapport"));
   _comboAnnee->setFocusPolicy(Qt::StrongFocus);
   connect(_comboAnnee, &QComboBox::activated, this, [this](int i) { setAnnee(_comboAnnee->itemText(i)); });
-  _ligneAnnee = colonneRPS(Terms::anneeScolaire() + QStringLiteral(" du rapport"), _comboAnnee, corps);
+  _ligneAnnee = rapportPresenceEcoleScreen::colonne(Terms::anneeScolaire() + QStringLiteral(" du rapport"),
+                                                    _comboAnnee, corps);
   _libelleAnnee = _ligneAnnee->findChild<QLabel*>();
   lc->addWidget(_ligneAnnee);
 
-  _champJour = champDateRPS("champDate", corps);
-  _ligneJour = colonneRPS(QStringLiteral("Date"), _champJour, corps);
+  _champJour = rapportPresenceEcoleScreen::champDate("champDate", corps);
+  _ligneJour = rapportPresenceEcoleScreen::colonne(QStringLiteral("Date"), _champJour, corps);
   lc->addWidget(_ligneJour);
   _lignePeriode = new QWidget(corps);
   auto* lp = disposition::ligne(_lignePeriode, {}, 10);
-  _champDebut = champDateRPS("champDebut", _lignePeriode);
-  _champFin = champDateRPS("champFin", _lignePeriode);
-  lp->addWidget(colonneRPS(QStringLiteral("Date de début"), _champDebut, _lignePeriode), 1);
-  lp->addWidget(colonneRPS(QStringLiteral("Date de fin"), _champFin, _lignePeriode), 1);
+  _champDebut = rapportPresenceEcoleScreen::champDate("champDebut", _lignePeriode);
+  _champFin = rapportPresenceEcoleScreen::champDate("champFin", _lignePeriode);
+  lp->addWidget(
+      rapportPresenceEcoleScreen::colonne(QStringLiteral("Date de début"), _champDebut, _lignePeriode), 1);
+  lp->addWidget(rapportPresenceEcoleScreen::colonne(QStringLiteral("Date de fin"), _champFin, _lignePeriode),
+                1);
   lc->addWidget(_lignePeriode);
   connect(_champJour, &QPushButton::clicked, this,
           [this] { lancerTache(_pickDate(0), QStringLiteral("Date")); });
@@ -160,9 +165,9 @@ void RapportPresenceEcoleScreen::afficher() {
   _modeAnalyse->setChecked(_mode == 1);
   _ligneJour->setVisible(_mode == 0);
   _lignePeriode->setVisible(_mode == 1);
-  _champJour->setText(QStringLiteral("📅  ") + jourRPS(_jour));
-  _champDebut->setText(QStringLiteral("📅  ") + jourRPS(_debut));
-  _champFin->setText(QStringLiteral("📅  ") + jourRPS(_fin));
+  _champJour->setText(QStringLiteral("📅  ") + rapportPresenceEcoleScreen::jour(_jour));
+  _champDebut->setText(QStringLiteral("📅  ") + rapportPresenceEcoleScreen::jour(_debut));
+  _champFin->setText(QStringLiteral("📅  ") + rapportPresenceEcoleScreen::jour(_fin));
   _generer->setText(_mode == 0 ? QStringLiteral("🗎  Générer le rapport du jour")
                                : QStringLiteral("🗎  Générer le rapport d'analyse"));
   _generer->setEnabled(!_busy);
@@ -265,7 +270,7 @@ QCoro::Task<> RapportPresenceEcoleScreen::_loadClasses() {
 QCoro::Task<> RapportPresenceEcoleScreen::_pickDate(int lequel) {
   QPointer<RapportPresenceEcoleScreen> self(this);
   QDate* cible = lequel == 0 ? &_jour : lequel == 1 ? &_debut : &_fin;
-  const QString titre = titreDateRPS(lequel);
+  const QString titre = rapportPresenceEcoleScreen::titreDate(lequel);
   const auto d = co_await dialogueDate::choisir(this, titre, *cible, QDate(2020, 1, 1), QDate(2100, 1, 1));
   if (!self || !d) co_return;
   *cible = *d;
@@ -278,7 +283,7 @@ QCoro::Task<Rows> RapportPresenceEcoleScreen::lignesJour(QString classe, QDate j
                             {QStringLiteral("idm"), _idm},
                             {QStringLiteral("id_suc"), _idSuc},
                             {QStringLiteral("classe"), classe},
-                            {QStringLiteral("date_presence"), jourRPS(jour)},
+                            {QStringLiteral("date_presence"), rapportPresenceEcoleScreen::jour(jour)},
                             {QStringLiteral("annee_scolaire"), _ctx.annee}};
     const QJsonObject o = co_await _svc._post(std::move(champs));
     co_return PresenceEcoleService::_rows(o.value(QStringLiteral("data")));
@@ -292,8 +297,8 @@ QCoro::Task<Rows> RapportPresenceEcoleScreen::lignesAnalyse(QString classe, QDat
                             {QStringLiteral("idm"), _idm},
                             {QStringLiteral("id_suc"), _idSuc},
                             {QStringLiteral("classe"), classe},
-                            {QStringLiteral("date_debut"), jourRPS(de)},
-                            {QStringLiteral("date_fin"), jourRPS(a)},
+                            {QStringLiteral("date_debut"), rapportPresenceEcoleScreen::jour(de)},
+                            {QStringLiteral("date_fin"), rapportPresenceEcoleScreen::jour(a)},
                             {QStringLiteral("heure_debut"), _ctx.heureDebut},
                             {QStringLiteral("heure_fin"), _ctx.heureFin},
                             {QStringLiteral("annee_scolaire"), _ctx.annee}};

@@ -34,19 +34,21 @@
 #include "ui/libelle.h"
 #include "ui/theme.h"
 
+namespace rapportReinscriptionsEcole {
 namespace {
-QString libelleFraisRRE(const Rows& catalogue, const QString& code) {
+QString libelleFrais(const Rows& catalogue, const QString& code) {
   for (const Row& f : catalogue)
     if (enTexte::champ(f, "code") == code) return code + QStringLiteral(" - ") + enTexte::champ(f, "nom");
   return code;
 }
 
 // Kept out of the coroutine: GCC 12 destroys a conditional's temporaries twice in one.
-QString messageVideRRE(bool soldes) {
+QString messageVide(bool soldes) {
   return soldes ? QStringLiteral("Aucun impayé pour ce frais.")
                 : QStringLiteral("Aucune inscription concernée par ce frais.");
 }
 }  // namespace
+}  // namespace rapportReinscriptionsEcole
 
 RapportReinscriptionsScreen::RapportReinscriptionsScreen(QWidget* parent)
     : QWidget(parent),
@@ -204,7 +206,7 @@ QCoro::Task<> RapportReinscriptionsScreen::_rechercher() {
     message(QStringLiteral("Erreur : ") + erreur, theme::kRougeErreur);
   } else {
     _resultats = lignes;
-    if (lignes.isEmpty()) message(messageVideRRE(soldes), theme::kVertSucces);
+    if (lignes.isEmpty()) message(rapportReinscriptionsEcole::messageVide(soldes), theme::kVertSucces);
   }
   afficher();
 }
@@ -214,7 +216,7 @@ QCoro::Task<> RapportReinscriptionsScreen::_exporter() {
   QPointer<QDialog> attente = pageEcole::attenteDocument(this);
   rapportsFraisEcole::EnteteImpayes e;
   e.annee = _annee;
-  e.frais = libelleFraisRRE(_catalogue, _frais);
+  e.frais = rapportReinscriptionsEcole::libelleFrais(_catalogue, _frais);
   e.classe = _classe;
   e.soldesSeuls = _soldes->isChecked();
   QString copie;

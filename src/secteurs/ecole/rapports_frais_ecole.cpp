@@ -16,16 +16,16 @@
 
 namespace rapportsFraisEcole {
 namespace {
-QString deuxRFE(double v) { return montants::formatFixe(v, 2); }
+QString deuxDecimales(double v) { return montants::formatFixe(v, 2); }
 
-QHash<int, blocsPdfEcole::Alignement> droiteRFE(std::initializer_list<int> colonnes) {
+QHash<int, blocsPdfEcole::Alignement> droite(std::initializer_list<int> colonnes) {
   QHash<int, blocsPdfEcole::Alignement> a;
   for (int c : colonnes) a.insert(c, blocsPdfEcole::Alignement::droite);
   return a;
 }
 
-void totauxRFE(DocumentPdf& doc, const QList<TotalDevise>& totaux, bool titre,
-               const QHash<int, blocsPdfEcole::Alignement>& alignement) {
+void totaux(DocumentPdf& doc, const QList<TotalDevise>& totaux, bool titre,
+            const QHash<int, blocsPdfEcole::Alignement>& alignement) {
   doc.ajouter<EspacePdf>(8);
   if (titre) {
     StylePdf gras;
@@ -36,8 +36,8 @@ void totauxRFE(DocumentPdf& doc, const QList<TotalDevise>& totaux, bool titre,
   }
   QList<QStringList> lignes;
   for (const TotalDevise& t : totaux)
-    lignes.append({t.devise.isEmpty() ? QStringLiteral("-") : t.devise, deuxRFE(t.du), deuxRFE(t.paye),
-                   deuxRFE(t.solde)});
+    lignes.append({t.devise.isEmpty() ? QStringLiteral("-") : t.devise, deuxDecimales(t.du),
+                   deuxDecimales(t.paye), deuxDecimales(t.solde)});
   doc.ajouterBloc(
       blocsPdfEcole::_pdfTable(lignes,
                                titre ? QStringList{QStringLiteral("Devise"), QStringLiteral("Tot à payer"),
@@ -127,16 +127,16 @@ QByteArray fraisNonPayesPdf(const Rows& lignes, const EnteteImpayes& e, int* pag
   int n = 0;
   for (const Row& r : lignes)
     rangs.append({QString::number(++n), enTexte::champ(r, "matricule"), enTexte::champ(r, "nom_complet"),
-                  enTexte::champ(r, "classe"), deuxRFE(lecteurNombre::champ(r, "du")),
-                  deuxRFE(lecteurNombre::champ(r, "paye")), deuxRFE(lecteurNombre::champ(r, "solde")),
-                  enTexte::champ(r, "devise")});
+                  enTexte::champ(r, "classe"), deuxDecimales(lecteurNombre::champ(r, "du")),
+                  deuxDecimales(lecteurNombre::champ(r, "paye")),
+                  deuxDecimales(lecteurNombre::champ(r, "solde")), enTexte::champ(r, "devise")});
   doc->ajouterBloc(blocsPdfEcole::_pdfTable(
       rangs,
       {QStringLiteral("#"), QStringLiteral("Matricule"), QStringLiteral("Nom complet"),
        QStringLiteral("Classe"), QStringLiteral("À payer"), QStringLiteral("Payé"), QStringLiteral("Solde"),
        QStringLiteral("Devise")},
       9, {}, {{0, 0.5}, {1, 1.2}, {2, 2.4}, {3, 1.1}, {4, 1.1}, {5, 1.1}, {6, 1.1}, {7, 0.8}}));
-  totauxRFE(*doc, totauxParDevise(lignes), false, {});
+  rapportsFraisEcole::totaux(*doc, totauxParDevise(lignes), false, {});
   QByteArray octets = doc->produire();
   if (pages) *pages = doc->nombrePages();
   return octets;
@@ -198,7 +198,8 @@ QByteArray recouvrementPdf(const Rows& gardees, const EnteteRecouvrement& e, int
     const QString devise = deviseRecouvrement(r, e);
     rangs.append({QString::number(++n), enTexte::champ(r, "code"), enTexte::champ(r, "nom"),
                   enTexte::champ(r, "postnom"), enTexte::champ(r, "prenom"), enTexte::champ(r, "sexe"),
-                  enTexte::champ(r, "tel_tutaire"), deuxRFE(du), deuxRFE(paye), deuxRFE(solde), devise});
+                  enTexte::champ(r, "tel_tutaire"), deuxDecimales(du), deuxDecimales(paye),
+                  deuxDecimales(solde), devise});
     montantsParDevise.append({{QStringLiteral("devise"), devise},
                               {QStringLiteral("du"), du},
                               {QStringLiteral("paye"), paye},
@@ -210,7 +211,7 @@ QByteArray recouvrementPdf(const Rows& gardees, const EnteteRecouvrement& e, int
        QStringLiteral("Prénom"), QStringLiteral("Genre"), QStringLiteral("Contact"),
        QStringLiteral("Tot à payer"), QStringLiteral("Tot payé"), QStringLiteral("Solde"),
        QStringLiteral("Devise")},
-      8, droiteRFE({7, 8, 9}),
+      8, droite({7, 8, 9}),
       {{0, 0.6},
        {1, 1.4},
        {2, 1.5},
@@ -222,7 +223,7 @@ QByteArray recouvrementPdf(const Rows& gardees, const EnteteRecouvrement& e, int
        {8, 1.2},
        {9, 1.2},
        {10, 0.9}}));
-  totauxRFE(*doc, totauxParDevise(montantsParDevise), true, droiteRFE({1, 2, 3}));
+  rapportsFraisEcole::totaux(*doc, totauxParDevise(montantsParDevise), true, droite({1, 2, 3}));
   QByteArray octets = doc->produire();
   if (pages) *pages = doc->nombrePages();
   return octets;

@@ -18,22 +18,23 @@
 #include "secteurs/ecole/corps_registre_reseau.h"
 #include "secteurs/ecole/inscription_ecole_service.h"
 
+namespace registreLocalService {
 namespace {
-Row garderRL(const Row& source, const QStringList& cles) {
+Row garder(const Row& source, const QStringList& cles) {
   Row r;
   for (const QString& c : cles)
     if (source.contains(c)) r.insert(c, source.value(c));
   return r;
 }
 
-bool codePrisRL(Executor& ex, const QString& code, const QString& idm) {
+bool codePris(Executor& ex, const QString& code, const QString& idm) {
   return !ex.rawQuery(QStringLiteral("SELECT 1 FROM apprenants WHERE code = ? AND idm = ? LIMIT 1"),
                       {code, idm})
               .isEmpty();
 }
 
 template <class Ex>
-Row premiereRL(Ex& ex, const QString& sql, const QVariantList& args) {
+Row premiere(Ex& ex, const QString& sql, const QVariantList& args) {
   const Rows r = ex.rawQuery(sql, args);
   return r.isEmpty() ? Row{} : r.first();
 }
@@ -41,17 +42,17 @@ Row premiereRL(Ex& ex, const QString& sql, const QVariantList& args) {
 // The fee's currency as the receipt finds it: the enrolment's frozen scale, else the catalogue, else
 // the firm's working currency; when the firm names none, `repli` (a payment's own) before "FC".
 template <class Ex>
-QString deviseFraisRL(Ex& ex, const QString& code, const QString& annee, const QString& matricule,
-                      const QString& idm, const QString& idSuc, const QString& repli = {}) {
+QString deviseFrais(Ex& ex, const QString& code, const QString& annee, const QString& matricule,
+                    const QString& idm, const QString& idSuc, const QString& repli = {}) {
   QString devise;
   bool dansBareme = false;
   try {
     const Row ins =
-        premiereRL(ex,
-                   QStringLiteral("SELECT frais_detail FROM inscriptions_ecole WHERE matricule = ? "
-                                  "AND annee_scolaire = ? AND idm = ? AND id_suc = ? AND status = '0' "
-                                  "ORDER BY id DESC LIMIT 1"),
-                   {matricule, annee, idm, idSuc});
+        premiere(ex,
+                 QStringLiteral("SELECT frais_detail FROM inscriptions_ecole WHERE matricule = ? "
+                                "AND annee_scolaire = ? AND idm = ? AND id_suc = ? AND status = '0' "
+                                "ORDER BY id DESC LIMIT 1"),
+                 {matricule, annee, idm, idSuc});
     const Rows bareme = InscriptionEcoleService::decoderBareme(enTexte::champ(ins, "frais_detail"));
     if (InscriptionEcoleService::netDansBareme(bareme, code)) {
       devise = InscriptionEcoleService::deviseDansBareme(bareme, code);
@@ -61,12 +62,12 @@ QString deviseFraisRL(Ex& ex, const QString& code, const QString& annee, const Q
     qInfo().noquote() << QStringLiteral("Bareme illisible: ") + texteErreur(e);
   }
   if (!dansBareme && code != QLatin1String("FRSC")) {
-    Row frais = premiereRL(
+    Row frais = premiere(
         ex,
         QStringLiteral("SELECT devise FROM fraisAutres WHERE code = ? AND idm = ? AND id_suc = ? LIMIT 1"),
         {code, idm, idSuc});
     if (frais.isEmpty())
-      frais = premiereRL(
+      frais = premiere(
           ex, QStringLiteral("SELECT devise FROM fraisAutres WHERE code = ? AND idm = ? ORDER BY id LIMIT 1"),
           {code, idm});
     devise = enTexte::champ(frais, "devise");
@@ -78,7 +79,7 @@ QString deviseFraisRL(Ex& ex, const QString& code, const QString& annee, const Q
   return contexteSecteurs::deviseTravail();
 }
 
-double sommeRL(Executor& ex, const QString& sql, const QVariantList& args) {
+double somme(Executor& ex, const QString& sql, const QVariantList& args) {
   const Rows r = ex.rawQuery(sql, args);
   return r.isEmpty() ? 0 : lecteurNombre::valeur(r.first().value(QStringLiteral("s"))).value_or(0);
 }
@@ -86,17 +87,17 @@ double sommeRL(Executor& ex, const QString& sql, const QVariantList& args) {
 void majPayeRL(Executor& ex, const QString& code, const QString& idm, const QString& idSuc,
                const QString& annee, const QString& repli = {}) {
   // The pupil's file holds the school fee in its own currency: a payment in another one is no part of it.
-  const QString devise = deviseFraisRL(ex, QStringLiteral("FRSC"), annee, code, idm, idSuc, repli);
-  const double paye =
-      sommeRL(ex,
-              QStringLiteral("SELECT SUM(pv) AS s FROM ventes WHERE idm = ? AND id_suc = ? AND "
-                             "id_categorie = 'FRSC' AND status = '0' AND operation = ? AND "
-                             "barcode = ? AND UPPER(TRIM(COALESCE(devise, ''))) IN (?, '')"),
-              {idm, idSuc, annee, code, devise});
+  const QString devise = deviseFrais(ex, QStringLiteral("FRSC"), annee, code, idm, idSuc, repli);
+  const double paye = somme(ex,
+                            QStringLiteral("SELECT SUM(pv) AS s FROM ventes WHERE idm = ? AND id_suc = ? AND "
+                                           "id_categorie = 'FRSC' AND status = '0' AND operation = ? AND "
+                                           "barcode = ? AND UPPER(TRIM(COALESCE(devise, ''))) IN (?, '')"),
+                            {idm, idSuc, annee, code, devise});
   ex.update(QStringLiteral("apprenants"), {{QStringLiteral("paye"), paye}, {QStringLiteral("etat"), "no"}},
             QStringLiteral("code = ? AND idm = ? AND id_suc = ?"), {code, idm, idSuc});
 }
 }  // namespace
+}  // namespace registreLocalService
 
 namespace registreLocal {
 
@@ -201,12 +202,13 @@ Rows memeCode(Executor& ex, const QString& code, const QString& idm, const QStri
 }
 
 QString inserer(Executor& ex, const Row& apprenant) {
-  Row r = garderRL(apprenant, clesApprenant() << QStringLiteral("idm") << QStringLiteral("id_suc"));
+  Row r = registreLocalService::garder(apprenant, clesApprenant()
+                                                      << QStringLiteral("idm") << QStringLiteral("id_suc"));
   QString c = enTexte::champ(r, "code");
   const QString idm = enTexte::champ(r, "idm");
   // A code made of the clock repeats within a second, on one post or on two.
   QDateTime t = QDateTime::fromString(QStringLiteral("20") + c, QStringLiteral("yyyyMMddHHmmss"));
-  while (t.isValid() && codePrisRL(ex, c, idm)) {
+  while (t.isValid() && registreLocalService::codePris(ex, c, idm)) {
     t = t.addSecs(1);
     c = codeDe(t);
   }
@@ -228,7 +230,8 @@ int modifier(qint64 id, const Row& apprenant) {
   cles.removeAll(QStringLiteral("photo"));
   cles.removeAll(QStringLiteral("paye"));
   cles << QStringLiteral("idm") << QStringLiteral("id_suc");
-  return DatabaseService::instance().update(QStringLiteral("apprenants"), garderRL(apprenant, cles),
+  return DatabaseService::instance().update(QStringLiteral("apprenants"),
+                                            registreLocalService::garder(apprenant, cles),
                                             QStringLiteral("id = ?"), {id});
 }
 
@@ -236,7 +239,7 @@ int modifierChez(Executor& ex, qint64 id, const Row& apprenant, const QString& i
   QStringList cles = clesApprenant();
   cles.removeAll(QStringLiteral("photo"));
   cles.removeAll(QStringLiteral("paye"));
-  Row v = garderRL(apprenant, cles);
+  Row v = registreLocalService::garder(apprenant, cles);
   if (const auto etat = SyncRegistry::etatColDe(QStringLiteral("apprenants")))
     v.insert(*etat, QStringLiteral("no"));
   return ex.update(QStringLiteral("apprenants"),
@@ -273,7 +276,7 @@ Rows ventes(Executor& ex, const QString& code, const QString& idm, const QString
 }
 
 bool ecrirePaiement(Executor& ex, const Row& ligne, const QString& anneeCourante) {
-  const Row r = garderRL(ligne, clesVente());
+  const Row r = registreLocalService::garder(ligne, clesVente());
   const QString iu = enTexte::champ(r, "iu");
   // A post that did not hear the answer sends its payment again. Every row is the host firm's, and
   // the firm leads the index that finds a merge key.
@@ -285,7 +288,8 @@ bool ecrirePaiement(Executor& ex, const Row& ligne, const QString& anneeCourante
             Conflit::Replace);
   const QString matricule = enTexte::champ(r, "barcode"), devise = enTexte::champ(r, "devise");
   if (enTexte::champ(r, "id_categorie") == QLatin1String("FRSC"))
-    majPayeRL(ex, matricule, enTexte::champ(r, "idm"), enTexte::champ(r, "id_suc"), anneeCourante, devise);
+    registreLocalService::majPayeRL(ex, matricule, enTexte::champ(r, "idm"), enTexte::champ(r, "id_suc"),
+                                    anneeCourante, devise);
   InscriptionEcoleService inscriptions;
   inscriptions.recalculerPayeLocal(ex, enTexte::champ(r, "operation"), matricule, devise);
   return true;
@@ -305,7 +309,7 @@ bool insererVente(const Row& ligne, const QString& anneeCourante) {
 template <class Ex>
 double totalPayeRL(Ex& ex, const QString& categorie, const QString& operation, const QString& barcode,
                    const QString& idm, const QString& idSuc) {
-  const QString devise = deviseFraisRL(ex, categorie, operation, barcode, idm, idSuc);
+  const QString devise = registreLocalService::deviseFrais(ex, categorie, operation, barcode, idm, idSuc);
   const Rows r = ex.rawQuery(
       QStringLiteral("SELECT SUM(tot_pv) AS s FROM ventes WHERE id_categorie = ? AND operation = ? "
                      "AND barcode = ? AND idm = ? AND id_suc = ? AND status = '0' "
@@ -325,7 +329,7 @@ double totalPaye(Executor& ex, const QString& categorie, const QString& operatio
 
 void majPaye(const QString& code, const QString& idm, const QString& idSuc, const QString& annee) {
   auto& db = DatabaseService::instance();
-  db.transaction([&](Executor& ex) { majPayeRL(ex, code, idm, idSuc, annee); });
+  db.transaction([&](Executor& ex) { registreLocalService::majPayeRL(ex, code, idm, idSuc, annee); });
   AvisEcriture::signaler(QStringLiteral("apprenants"));
 }
 
@@ -336,7 +340,7 @@ Rows fraisDetails(const QString& idm, const QString& idSuc, const QString& annee
       "operation = ? AND idm = ? AND id_suc = ? AND UPPER(TRIM(COALESCE(devise, ''))) IN (?, '')");
   // Each fee's paid figure in the fee's own currency, as the post's total answers it.
   const auto paye = [&](const QString& frais) {
-    const QString devise = deviseFraisRL(db, frais, annee, code, idm, idSuc);
+    const QString devise = registreLocalService::deviseFrais(db, frais, annee, code, idm, idSuc);
     const Rows r = db.rawQuery(sqlPaye, {code, frais, annee, idm, idSuc, devise});
     const QVariant v = r.isEmpty() ? QVariant() : r.first().value(QStringLiteral("totalPaye"));
     if (v.isNull()) return 0.0;

@@ -68,50 +68,57 @@
 
 namespace {
 namespace rlcRS = reseauLocalClient;
-constexpr int kDureeToastRS = 5000;
-constexpr int kSeuilGlissementRS = 60;
+}  // namespace
 
-void journalRS(const QString& t) { qInfo().noquote() << t; }
+namespace registreReseauScreen {
+namespace {
+constexpr int kDureeToast = 5000;
+constexpr int kSeuilGlissement = 60;
 
-void echecClientRS(const QPointer<RegistreReseauScreen>& ecran, const ReponseServeur& r) {
+void journal(const QString& t) { qInfo().noquote() << t; }
+
+void echecClient(const QPointer<RegistreReseauScreen>& ecran, const ReponseServeur& r) {
   const QString t = registreClient::texteToast(r);
-  journalRS(t);
+  journal(t);
   if (ecran) ecran->toast(t);
 }
 
-QString nomCompletRS(const Row& r) {
+QString nomComplet(const Row& r) {
   return enTexte::champ(r, "nom") + QLatin1Char(' ') + enTexte::champ(r, "postnom") + QLatin1Char(' ') +
          enTexte::champ(r, "prenom");
 }
 
 // The columns an import writes into a pupil's row.
-const char* const kColonnesImportRS[] = {
+const char* const kColonnesImport[] = {
     "nom",      "postnom",     "prenom",       "sexe",      "lieu_naissance", "date_naissance",
     "classe",   "section",     "optiona",      "nom_pere",  "nom_mere",       "tel_mere",
     "tel_pere", "tutaire",     "tel_tutaire",  "adresse",   "photo",          "email",
     "iu",       "date_entree", "annee_entree", "tot_frais", "paye",           "status"};
 
 // A key of an imported pupil that must be text (missing: empty).
-QString chaineExigeeRS(const QJsonObject& o, const char* cle) {
+QString chaineExigee(const QJsonObject& o, const char* cle) {
   const QJsonValue x = o.value(QLatin1String(cle));
   if (!x.isString() && !x.isUndefined() && !x.isNull()) throw ErreurMeruva(QStringLiteral("code illisible"));
   return x.toString();
 }
 
-QStringList boutonsRS() { return {QStringLiteral("Payer"), QStringLiteral("Détail")}; }
+QStringList boutons() { return {QStringLiteral("Payer"), QStringLiteral("Détail")}; }
 
 // The card's two small buttons, at the bottom of its text column.
-QList<QRect> rectsBoutonsRS(const QRect& carte, const QFontMetrics& m) {
+QList<QRect> rectsBoutons(const QRect& carte, const QFontMetrics& m) {
   QList<QRect> r;
   int x = carte.left() + 76;
-  for (const QString& b : boutonsRS()) {
+  for (const QString& b : boutons()) {
     const int w = m.horizontalAdvance(b) + 24;
     r.append(QRect(x, carte.bottom() - 36, w, 26));
     x += w + 8;
   }
   return r;
 }
+}  // namespace
+}  // namespace registreReseauScreen
 
+namespace {
 // Cards painted from the rows; a press on a painted button runs it, a horizontal drag is the swipe,
 // which shows what it will do under the card and never moves the card away by itself.
 class DelegueRegistreReseau : public QStyledItemDelegate {
@@ -166,8 +173,9 @@ class DelegueRegistreReseau : public QStyledItemDelegate {
     gras.setPointSizeF(option.font.pointSizeF() + 1);
     p->setFont(gras);
     p->setPen(th.texte);
-    p->drawText(QRect(x, carte.top() + 8, largeur, 22), Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetrics(gras).elidedText(nomCompletRS(ligne), Qt::ElideRight, largeur));
+    p->drawText(
+        QRect(x, carte.top() + 8, largeur, 22), Qt::AlignLeft | Qt::AlignVCenter,
+        QFontMetrics(gras).elidedText(registreReseauScreen::nomComplet(ligne), Qt::ElideRight, largeur));
     p->setFont(option.font);
     p->setPen(th.discret);
     p->drawText(QRect(x, carte.top() + 30, largeur, 20), Qt::AlignLeft | Qt::AlignVCenter,
@@ -182,8 +190,8 @@ class DelegueRegistreReseau : public QStyledItemDelegate {
     QFont petit = option.font;
     petit.setPointSizeF(9);
     p->setFont(petit);
-    const QList<QRect> rects = rectsBoutonsRS(carte, QFontMetrics(petit));
-    const QStringList noms = boutonsRS();
+    const QList<QRect> rects = registreReseauScreen::rectsBoutons(carte, QFontMetrics(petit));
+    const QStringList noms = registreReseauScreen::boutons();
     for (int i = 0; i < rects.size(); ++i) {
       QPainterPath b;
       b.addRoundedRect(rects[i], 6, 6);
@@ -215,7 +223,7 @@ class DelegueRegistreReseau : public QStyledItemDelegate {
       _decalage = 0;
       _surface->update();
       const int dx = pos.x() - _appui.x();
-      if (std::abs(dx) > kSeuilGlissementRS) {
+      if (std::abs(dx) > registreReseauScreen::kSeuilGlissement) {
         QMetaObject::invokeMethod(
             _ecran,
             [e = QPointer(_ecran), rang, fin = dx > 0] {
@@ -230,9 +238,9 @@ class DelegueRegistreReseau : public QStyledItemDelegate {
       QFont f = _vue->font();
       f.setPointSizeF(9);
       QString nom = QStringLiteral("Payer");
-      const QList<QRect> rects = rectsBoutonsRS(carte, QFontMetrics(f));
+      const QList<QRect> rects = registreReseauScreen::rectsBoutons(carte, QFontMetrics(f));
       for (int i = 0; i < rects.size(); ++i)
-        if (rects[i].contains(pos)) nom = boutonsRS().at(i);
+        if (rects[i].contains(pos)) nom = registreReseauScreen::boutons().at(i);
       QMetaObject::invokeMethod(
           _ecran,
           [e = QPointer(_ecran), nom, r = _modele->ligne(rang)] {
@@ -253,12 +261,14 @@ class DelegueRegistreReseau : public QStyledItemDelegate {
   int _rangGlisse = -1;
   int _decalage = 0;
 };
+}  // namespace
 
+namespace registreReseauScreen {
+namespace {
 // Which of `boutons` the user picks for a generated file, in a dialog over `hote` (`principal` drawn as
 // the main one, each named `prefixe` and its text); empty when dismissed. A long title wraps.
-QCoro::Task<QString> choisirActionRS(QWidget* hote, QString nom, QString titre, QString question,
-                                     QStringList boutons, QString principal, QString prefixe,
-                                     bool titreLong) {
+QCoro::Task<QString> choisirAction(QWidget* hote, QString nom, QString titre, QString question,
+                                   QStringList boutons, QString principal, QString prefixe, bool titreLong) {
   auto* d = new QDialog(hote);
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->setObjectName(nom);
@@ -290,7 +300,7 @@ QCoro::Task<QString> choisirActionRS(QWidget* hote, QString nom, QString titre, 
   co_return choix;
 }
 
-QDialog* ouvrirFiltresRS(RegistreReseauScreen* registre, DialogueFiltresReseau::Rapport rapport) {
+QDialog* ouvrirFiltres(RegistreReseauScreen* registre, DialogueFiltresReseau::Rapport rapport) {
   auto* d = new DialogueFiltresReseau(registre, rapport);
   poserVoile(d);
   d->open();
@@ -298,7 +308,7 @@ QDialog* ouvrirFiltresRS(RegistreReseauScreen* registre, DialogueFiltresReseau::
 }
 
 // `pdf` in a temporary file named after `prefixe` and the moment; throws when it cannot be written.
-QString pdfTemporaireRS(const QString& prefixe, const QDateTime& moment, const QByteArray& pdf) {
+QString pdfTemporaire(const QString& prefixe, const QDateTime& moment, const QByteArray& pdf) {
   const QString chemin =
       QDir::temp().filePath(prefixe + QString::number(moment.toMSecsSinceEpoch()) + QStringLiteral(".pdf"));
   QFile f(chemin);
@@ -309,14 +319,15 @@ QString pdfTemporaireRS(const QString& prefixe, const QDateTime& moment, const Q
 
 // A copy of the file at `chemin` in the documents folder under `nomFichier`; empty (and a console line)
 // when it cannot be written.
-QString copierDansDocumentsRS(const QString& chemin, const QString& nomFichier) {
+QString copierDansDocuments(const QString& chemin, const QString& nomFichier) {
   const QString copie = QDir(chemins::dossierDocuments(QStringLiteral("Quovane"))).filePath(nomFichier);
   QFile::remove(copie);
   if (QFile::copy(chemin, copie)) return copie;
-  journalRS(QStringLiteral("Copie impossible : ") + copie);
+  journal(QStringLiteral("Copie impossible : ") + copie);
   return {};
 }
 }  // namespace
+}  // namespace registreReseauScreen
 
 RegistreReseauScreen::RegistreReseauScreen(Poste poste, QWidget* parent) : QWidget(parent), _poste(poste) {
   setObjectName(client() ? QStringLiteral("ApprenantsClientScreen")
@@ -327,7 +338,7 @@ RegistreReseauScreen::RegistreReseauScreen(Poste poste, QWidget* parent) : QWidg
   _modele = new ModeleLignes(
       QStringLiteral("id"),
       [](const Row& r, int, int role) -> QVariant {
-        if (role == Qt::DisplayRole) return nomCompletRS(r);
+        if (role == Qt::DisplayRole) return registreReseauScreen::nomComplet(r);
         return {};
       },
       this);
@@ -408,7 +419,9 @@ void RegistreReseauScreen::afficher() {
 
 void RegistreReseauScreen::message(const QString& texte) { BarreMessage::montrer(this, texte, 4000); }
 
-void RegistreReseauScreen::toast(const QString& texte) { Avis::erreur(texte, kDureeToastRS, window()); }
+void RegistreReseauScreen::toast(const QString& texte) {
+  Avis::erreur(texte, registreReseauScreen::kDureeToast, window());
+}
 
 // ---------------------------------------------------------------------------------------------
 // List
@@ -435,7 +448,7 @@ QCoro::Task<> RegistreReseauScreen::refreshServeur() {
                                       preference::texte(QStringLiteral("idsuc"), QStringLiteral("no")),
                                       _searchText);
   } catch (const std::exception& e) {
-    journalRS(texteErreur(e));
+    registreReseauScreen::journal(texteErreur(e));
   }
   afficher();
   Q_EMIT listeChargee();
@@ -474,7 +487,7 @@ QCoro::Task<> RegistreReseauScreen::refreshClient() {
     _rows = std::move(*lignes);
   } else {
     const QString t = registreClient::texteToast(r);
-    journalRS(t);
+    registreReseauScreen::journal(t);
     toast(t);
   }
   afficher();
@@ -583,7 +596,7 @@ void RegistreReseauScreen::enregistrerServeur(Row a, bool isUpdate) {
       message(QStringLiteral("Apprenant modifié avec succès!"));
     }
   } catch (const std::exception& e) {
-    journalRS(texteErreur(e));
+    registreReseauScreen::journal(texteErreur(e));
     return;
   }
   lancerTache(refreshData(), QStringLiteral("Registre du poste serveur"));
@@ -595,10 +608,10 @@ QCoro::Task<RegistreReseauScreen::Verification> RegistreReseauScreen::verifierLi
   QPointer<RegistreReseauScreen> self(this);
   ReponseServeur r = co_await rlcRS::get(adresse, route);
   if (!self) co_return Verification::Arret;
-  if (r.ok()) journalRS(r.texte());
+  if (r.ok()) registreReseauScreen::journal(r.texte());
   QList<Row> doublons;
   if (!registreClient::lireTableau(r, &doublons)) {
-    echecClientRS(self, r);
+    registreReseauScreen::echecClient(self, r);
     co_return Verification::Echec;
   }
   if (doublons.isEmpty()) co_return Verification::Libre;
@@ -619,7 +632,7 @@ QCoro::Task<> RegistreReseauScreen::enregistrerClient(Row a, bool isUpdate) {
                                                  enTexte::champ(a, "prenom"), idm, idSuc);
     pris = QStringLiteral("Un apprenant avec ces informations existe déjà.");
   } else {
-    journalRS(QStringLiteral("Existing code Query"));
+    registreReseauScreen::journal(QStringLiteral("Existing code Query"));
     route = registreClient::routeExistsCode(enTexte::champ(a, "code"), idm, idSuc, id);
     pris = QStringLiteral("Le code existe déjà.");
   }
@@ -634,11 +647,11 @@ QCoro::Task<> RegistreReseauScreen::enregistrerClient(Row a, bool isUpdate) {
                                                       registreClient::corpsApprenant(a, false), 0);
       if (!self) co_return;
       if (ins.ok()) {
-        journalRS(QStringLiteral("Insert Job ") + QString::number(ins.statutHttp) + QLatin1Char(' ') +
-                  ins.texte());
+        registreReseauScreen::journal(QStringLiteral("Insert Job ") + QString::number(ins.statutHttp) +
+                                      QLatin1Char(' ') + ins.texte());
         message(QStringLiteral("Apprenant enregistré avec succès!"));
       } else {
-        echecClientRS(self, ins);
+        registreReseauScreen::echecClient(self, ins);
       }
     } else {
       const ReponseServeur maj =
@@ -646,13 +659,13 @@ QCoro::Task<> RegistreReseauScreen::enregistrerClient(Row a, bool isUpdate) {
                               registreClient::corpsApprenant(a, true), rlcRS::delaiMs());
       if (!self) co_return;
       if (maj.ok()) {
-        journalRS(QStringLiteral("Update OK: ") + maj.texte());
+        registreReseauScreen::journal(QStringLiteral("Update OK: ") + maj.texte());
         message(QStringLiteral("Apprenant modifié avec succès!"));
       } else if (maj.echec == EchecServeur::ErreurHttp) {
-        journalRS(QStringLiteral("Erreur update: ") + maj.texte());
+        registreReseauScreen::journal(QStringLiteral("Erreur update: ") + maj.texte());
         message(QStringLiteral("Erreur lors de la mise à jour"));
       } else {
-        echecClientRS(self, maj);
+        registreReseauScreen::echecClient(self, maj);
       }
     }
   }
@@ -679,7 +692,7 @@ QCoro::Task<> RegistreReseauScreen::_printFraisDetails(QPointer<QWidget> context
   QFile f(chemin);
   if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
       f.write(documentsRegistreReseau::fraisDetailsPdf(lignes, apprenant, maintenant)) < 0) {
-    journalRS(QStringLiteral("Erreur d'écriture du PDF : ") + f.errorString());
+    registreReseauScreen::journal(QStringLiteral("Erreur d'écriture du PDF : ") + f.errorString());
     co_return;
   }
   f.close();
@@ -689,10 +702,10 @@ QCoro::Task<> RegistreReseauScreen::_printFraisDetails(QPointer<QWidget> context
   const QStringList actions{QStringLiteral("Partager"), QStringLiteral("Afficher"),
                             QStringLiteral("Sauvegarder")};
   const QString titre = QStringLiteral("Rapport des frais pour ") + noms + QStringLiteral(" généré");
-  const QString choix =
-      co_await choisirActionRS(hote, QStringLiteral("actionsFraisReseau"), titre,
-                               QStringLiteral("Choisissez une action pour ce fichier"), actions,
-                               QStringLiteral("Afficher"), QStringLiteral("actionFrais_"), true);
+  const QString choix = co_await registreReseauScreen::choisirAction(
+      hote, QStringLiteral("actionsFraisReseau"), titre,
+      QStringLiteral("Choisissez une action pour ce fichier"), actions, QStringLiteral("Afficher"),
+      QStringLiteral("actionFrais_"), true);
   // Dismissed, or gone with the screen: nothing of the screen is touched.
   if (choix.isEmpty() || !self) co_return;
   auto* nav = Navigateur::de(this);
@@ -708,7 +721,7 @@ QCoro::Task<> RegistreReseauScreen::_printFraisDetails(QPointer<QWidget> context
       BarreMessage::montrer(hote, QStringLiteral("Permission de stockage refusée"), 4000);
       co_return;
     }
-    const QString copie = copierDansDocumentsRS(
+    const QString copie = registreReseauScreen::copierDansDocuments(
         chemin, documentsRegistreReseau::nomCopieFrais(apprenant, horloge::maintenant()));
     if (copie.isEmpty()) co_return;
     _derniereCopie = copie;
@@ -730,26 +743,27 @@ QCoro::Task<QDialog*> RegistreReseauScreen::showPaymentDialog(Row apprenant) {
     try {
       registreLocal::majPaye(code, idm, idSuc, annee);
     } catch (const std::exception& e) {
-      journalRS(QStringLiteral("Erreur lors de la récupération de la somme des pv : ") + texteErreur(e));
+      registreReseauScreen::journal(QStringLiteral("Erreur lors de la récupération de la somme des pv : ") +
+                                    texteErreur(e));
     }
     try {
       historique = registreLocal::ventes(code, idm, idSuc);
     } catch (const std::exception& e) {
-      journalRS(texteErreur(e));
+      registreReseauScreen::journal(texteErreur(e));
     }
   } else {
     ReponseServeur r = co_await rlcRS::get(_serverUrl, registreClient::routeVentes(code, idm, idSuc), 0);
     if (!self) co_return nullptr;
     if (r.statutHttp == 0) {
-      journalRS(rlcRS::texteEchec(r));
+      registreReseauScreen::journal(rlcRS::texteEchec(r));
       co_return nullptr;
     }
     QList<Row> lignes;
     if (r.ok() && registreClient::lireTableau(r, &lignes))
       historique = lignes;
     else
-      journalRS(QStringLiteral("Erreur ") + QString::number(r.statutHttp) + QStringLiteral(" : ") +
-                r.texte());
+      registreReseauScreen::journal(QStringLiteral("Erreur ") + QString::number(r.statutHttp) +
+                                    QStringLiteral(" : ") + r.texte());
   }
   auto* d = new DialoguePaiementReseau(this, apprenant, historique, annee);
   poserVoile(d);
@@ -763,15 +777,15 @@ QCoro::Task<bool> RegistreReseauScreen::enregistrerPaiement(Row ligne, QString a
     try {
       registreLocal::insererVente(ligne, anneeCourante);
     } catch (const std::exception& e) {
-      journalRS(texteErreur(e));
+      registreReseauScreen::journal(texteErreur(e));
       message(QStringLiteral("Erreur ") + texteErreur(e));
       co_return false;
     }
     if (enTexte::champ(ligne, "id_categorie") == QLatin1String("FRSC")) {
       const bool nouveau =
           co_await serviceProduitEnAttente().fonctionVerification(enTexte::champ(ligne, "barcode"));
-      journalRS(nouveau ? QStringLiteral("Barcode inséré avec succès")
-                        : QStringLiteral("Barcode existe déjà ou erreur"));
+      registreReseauScreen::journal(nouveau ? QStringLiteral("Barcode inséré avec succès")
+                                            : QStringLiteral("Barcode existe déjà ou erreur"));
     }
     co_return true;
   }
@@ -780,16 +794,16 @@ QCoro::Task<bool> RegistreReseauScreen::enregistrerPaiement(Row ligne, QString a
   if (!self) co_return false;
   if (!r.ok()) {
     if (r.statutHttp != 0)
-      journalRS(QStringLiteral("❌ Erreur: ") + r.texte() + QStringLiteral(" - ") +
-                QString::number(r.statutHttp));
+      registreReseauScreen::journal(QStringLiteral("❌ Erreur: ") + r.texte() + QStringLiteral(" - ") +
+                                    QString::number(r.statutHttp));
     co_return false;
   }
-  journalRS(QStringLiteral("✅ Vente insérée: ") + r.texte());
+  registreReseauScreen::journal(QStringLiteral("✅ Vente insérée: ") + r.texte());
   try {
     DatabaseService::instance().insert(QStringLiteral("ventes"), ligne, Conflit::Replace);
   } catch (const std::exception& e) {
     // The serving post holds the payment: the receipt still opens.
-    journalRS(texteErreur(e));
+    registreReseauScreen::journal(texteErreur(e));
   }
   co_return true;
 }
@@ -810,11 +824,11 @@ void RegistreReseauScreen::ouvrirRecu() {
 // Class reports
 
 QDialog* RegistreReseauScreen::showListeDialog() {
-  return ouvrirFiltresRS(this, DialogueFiltresReseau::Rapport::Liste);
+  return registreReseauScreen::ouvrirFiltres(this, DialogueFiltresReseau::Rapport::Liste);
 }
 
 QDialog* RegistreReseauScreen::showRecouvrerAutreDialog() {
-  return ouvrirFiltresRS(this, DialogueFiltresReseau::Rapport::Recouvrement);
+  return registreReseauScreen::ouvrirFiltres(this, DialogueFiltresReseau::Rapport::Recouvrement);
 }
 
 QCoro::Task<> RegistreReseauScreen::_openListeReport(QPointer<QWidget>, QString option, QString section,
@@ -832,11 +846,11 @@ QCoro::Task<> RegistreReseauScreen::_openListeReport(QPointer<QWidget>, QString 
     e.annee = p.texte(QStringLiteral("annee"));
     e.garcons = l.garcons;
     e.filles = l.filles;
-    chemin = pdfTemporaireRS(
+    chemin = registreReseauScreen::pdfTemporaire(
         QStringLiteral("liste_apprenants_"), maintenant,
         documentsRegistreReseau::listeApprenantsPdf(l.eleves, e, frais == QLatin1String("OUI"), maintenant));
   } catch (const std::exception& e) {
-    journalRS(QStringLiteral("Liste des apprenants : ") + texteErreur(e));
+    registreReseauScreen::journal(QStringLiteral("Liste des apprenants : ") + texteErreur(e));
     co_return;
   }
   co_await offrirRapport(QStringLiteral("Liste générée"),
@@ -861,10 +875,11 @@ QCoro::Task<> RegistreReseauScreen::_openRecouvrementReport(QPointer<QWidget>, Q
     e.annee = annee;
     e.critere = critere;
     e.nomFrais = r.nomFrais;
-    chemin = pdfTemporaireRS(QStringLiteral("recouvrement_"), maintenant,
-                             documentsRegistreReseau::recouvrementPdf(r.eleves, e, maintenant));
+    chemin = registreReseauScreen::pdfTemporaire(
+        QStringLiteral("recouvrement_"), maintenant,
+        documentsRegistreReseau::recouvrementPdf(r.eleves, e, maintenant));
   } catch (const std::exception& e) {
-    journalRS(QStringLiteral("Rapport de recouvrement : ") + texteErreur(e));
+    registreReseauScreen::journal(QStringLiteral("Rapport de recouvrement : ") + texteErreur(e));
     co_return;
   }
   co_await offrirRapport(QStringLiteral("Rapport généré"),
@@ -877,15 +892,15 @@ QCoro::Task<> RegistreReseauScreen::offrirRapport(QString titre, QString questio
   QPointer<RegistreReseauScreen> self(this);
   _dernierPdf = chemin;
   const QStringList actions{QStringLiteral("AFFICHER"), QStringLiteral("PARTAGER")};
-  const QString choix =
-      co_await choisirActionRS(this, QStringLiteral("rapportGenereReseau"), titre, question, actions,
-                               QStringLiteral("AFFICHER"), QStringLiteral("rapport_"), false);
+  const QString choix = co_await registreReseauScreen::choisirAction(
+      this, QStringLiteral("rapportGenereReseau"), titre, question, actions, QStringLiteral("AFFICHER"),
+      QStringLiteral("rapport_"), false);
   if (choix.isEmpty() || !self) co_return;
   if (choix == QLatin1String("PARTAGER")) {
     partage::partager({chemin, textePartage, textePartage});
     co_return;
   }
-  const QString copie = copierDansDocumentsRS(
+  const QString copie = registreReseauScreen::copierDansDocuments(
       chemin,
       prefixe + horloge::maintenant().toString(QStringLiteral("yyyyMMdd_HHmmss")) + QStringLiteral(".pdf"));
   if (copie.isEmpty()) co_return;
@@ -947,7 +962,7 @@ QCoro::Task<> RegistreReseauScreen::envoiApprenants() {
     if (!serveur::status(r.json)) throw ErreurMeruva(serveur::message(r.json));
     if (self) message(QStringLiteral("Apprenants synchronisés en ligne avec succès !"));
   } catch (const std::exception& e) {
-    journalRS(texteErreur(e));
+    registreReseauScreen::journal(texteErreur(e));
   }
   if (!self) co_return;
   finirEchange();
@@ -1001,10 +1016,11 @@ QCoro::Task<> RegistreReseauScreen::importerApprenants(QJsonArray data) {
   for (const QJsonValue& v : data) {
     if (!v.isObject()) throw ErreurMeruva(QStringLiteral("apprenant illisible"));
     const QJsonObject o = v.toObject();
-    const QString code = chaineExigeeRS(o, "code"), idm = chaineExigeeRS(o, "idm"),
-                  idSuc = chaineExigeeRS(o, "id_suc");
+    const QString code = registreReseauScreen::chaineExigee(o, "code"),
+                  idm = registreReseauScreen::chaineExigee(o, "idm"),
+                  idSuc = registreReseauScreen::chaineExigee(o, "id_suc");
     Row valeurs;
-    for (const char* c : kColonnesImportRS)
+    for (const char* c : registreReseauScreen::kColonnesImport)
       valeurs.insert(QString::fromLatin1(c), o.value(QLatin1String(c)).toVariant());
     const bool existe =
         !db.rawQuery(QStringLiteral("SELECT id FROM apprenants WHERE code = ? AND idm = ? AND id_suc = ?"),
@@ -1021,8 +1037,8 @@ QCoro::Task<> RegistreReseauScreen::importerApprenants(QJsonArray data) {
     }
     if (client()) {
       const bool nouveau = co_await serviceProduitEnAttente().fonctionVerification(code);
-      journalRS(nouveau ? QStringLiteral("Barcode inséré avec succès")
-                        : QStringLiteral("Barcode existe déjà ou erreur"));
+      registreReseauScreen::journal(nouveau ? QStringLiteral("Barcode inséré avec succès")
+                                            : QStringLiteral("Barcode existe déjà ou erreur"));
     }
     // The window repaints between pupils.
     const bool vivant = co_await attendreTantQueVit(this, std::chrono::milliseconds(0));
@@ -1136,13 +1152,15 @@ QCoro::Task<> RegistreReseauScreen::checkServer(QString url) {
   QPointer<RegistreReseauScreen> self(this);
   const ReponseServeur r = co_await rlcRS::get(url, QStringLiteral("/utilisateurs"));
   if (r.ok()) {
-    journalRS(QStringLiteral("✅ Connexion réussie au serveur."));
+    registreReseauScreen::journal(QStringLiteral("✅ Connexion réussie au serveur."));
     if (self) co_await self->refreshData();
   } else if (r.echec == EchecServeur::ErreurHttp) {
-    journalRS(QStringLiteral("❌ Réponse du serveur non valide : ") + QString::number(r.statutHttp));
+    registreReseauScreen::journal(QStringLiteral("❌ Réponse du serveur non valide : ") +
+                                  QString::number(r.statutHttp));
   } else if (r.echec == EchecServeur::DelaiDepasse) {
-    journalRS(QStringLiteral("⏱️ Le serveur a mis trop de temps à répondre."));
+    registreReseauScreen::journal(QStringLiteral("⏱️ Le serveur a mis trop de temps à répondre."));
   } else {
-    journalRS(QStringLiteral("⚠️ Erreur lors de la connexion : ") + rlcRS::texteEchec(r));
+    registreReseauScreen::journal(QStringLiteral("⚠️ Erreur lors de la connexion : ") +
+                                  rlcRS::texteEchec(r));
   }
 }

@@ -23,8 +23,9 @@
 #include "ui/police.h"
 #include "ui/surface.h"
 
+namespace remiseDialog {
 namespace {
-QLineEdit* valeurRD(const QString& nom, const QString& suffixe, QWidget* bloc, QHBoxLayout* h) {
+QLineEdit* valeur(const QString& nom, const QString& suffixe, QWidget* bloc, QHBoxLayout* h) {
   auto* c = new QLineEdit(bloc);
   c->setObjectName(nom);
   c->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -33,8 +34,9 @@ QLineEdit* valeurRD(const QString& nom, const QString& suffixe, QWidget* bloc, Q
   return c;
 }
 
-const char* const kTypesRD[] = {"", "pct", "montant", "gratuit"};
+const char* const kTypes[] = {"", "pct", "montant", "gratuit"};
 }  // namespace
+}  // namespace remiseDialog
 
 DialogueRemise::DialogueRemise(const Row& ligne, QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("dialogueRemise"));
@@ -70,7 +72,7 @@ DialogueRemise::DialogueRemise(const Row& ligne, QWidget* parent) : QDialog(pare
     if (i == 1) {
       _blocPct = new QWidget(this);
       auto* h = disposition::ligne(_blocPct, {24, 0, 0, 0});
-      _valeurPct = valeurRD(QStringLiteral("valeurPct"), QStringLiteral("%"), _blocPct, h);
+      _valeurPct = remiseDialog::valeur(QStringLiteral("valeurPct"), QStringLiteral("%"), _blocPct, h);
       auto* moitie =
           bouton::simple(QStringLiteral("½ (50 %)"), _blocPct, "secondaire", QStringLiteral("moitie"));
       connect(moitie, &QPushButton::clicked, this, [this] { _valeurPct->setText(QStringLiteral("50")); });
@@ -80,7 +82,7 @@ DialogueRemise::DialogueRemise(const Row& ligne, QWidget* parent) : QDialog(pare
     if (i == 2) {
       _blocMontant = new QWidget(this);
       auto* h = disposition::ligne(_blocMontant, {24, 0, 0, 0});
-      _valeurMontant = valeurRD(QStringLiteral("valeurMontant"), _devise, _blocMontant, h);
+      _valeurMontant = remiseDialog::valeur(QStringLiteral("valeurMontant"), _devise, _blocMontant, h);
       l->addWidget(_blocMontant);
     }
   }
@@ -96,7 +98,7 @@ DialogueRemise::DialogueRemise(const Row& ligne, QWidget* parent) : QDialog(pare
     majAffichage();
   });
   connect(_types, &QButtonGroup::idClicked, this,
-          [this](int id) { choix(QString::fromLatin1(kTypesRD[id])); });
+          [this](int id) { choix(QString::fromLatin1(remiseDialog::kTypes[id])); });
 
   l->addWidget(libelle::enveloppe(QStringLiteral("Motif (ex. Enfant du personnel, bourse…)"), this));
   _motif = new QLineEdit(ligne.value(QStringLiteral("motif")).toString(), this);
@@ -122,7 +124,7 @@ DialogueRemise::DialogueRemise(const Row& ligne, QWidget* parent) : QDialog(pare
   clavier::premierFocus(this, _types->button(0));
   int id = 0;
   for (int i = 0; i < 4; ++i)
-    if (_type == QLatin1String(kTypesRD[i])) id = i;
+    if (_type == QLatin1String(remiseDialog::kTypes[i])) id = i;
   _types->button(id)->setChecked(true);
   majAffichage();
 }
@@ -130,7 +132,7 @@ DialogueRemise::DialogueRemise(const Row& ligne, QWidget* parent) : QDialog(pare
 void DialogueRemise::choix(const QString& type) {
   _type = type;
   for (int i = 0; i < 4; ++i)
-    if (type == QLatin1String(kTypesRD[i])) _types->button(i)->setChecked(true);
+    if (type == QLatin1String(remiseDialog::kTypes[i])) _types->button(i)->setChecked(true);
   if (type == QLatin1String("pct") && _valeurPct->text().isEmpty()) _valeurPct->setText(QStringLiteral("50"));
   majAffichage();
 }

@@ -4,11 +4,11 @@
 
 #include "core/database_service.h"
 #include "core/en_texte.h"
+#include "core/envoi_manuel.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/preferences_store.h"
-#include "core/envoi_manuel.h"
 
 namespace structureEcole {
 const QString kDoublon = QStringLiteral("Ce nom ou ce code existe déjà.");
@@ -17,7 +17,7 @@ const QString kRefusSuppression = QStringLiteral(
 const QString kAucuneDonnee = QStringLiteral("Aucune donnée à synchroniser !");
 
 namespace {
-constexpr int kDelaiPousseeSE = 10000;
+constexpr int kDelaiPoussee = 10000;
 }
 
 QString nouvelIu() { return horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss")) + queueIu(); }
@@ -102,7 +102,7 @@ QCoro::Task<bool> pousser(QString table, QString chemin, QString champ) {
   e.champ = champ;
   e.autresChamps = {{QStringLiteral("idm"), idm}, {QStringLiteral("idsuc"), idSuc}};
   e.tranche = 0;
-  e.delaiMs = kDelaiPousseeSE;
+  e.delaiMs = kDelaiPoussee;
   e.marquer = false;
   try {
     const ResultatEnvoiManuel r = co_await envoiManuel::envoyer(std::move(e));

@@ -40,8 +40,9 @@
 #include "ui/surface.h"
 #include "ui/theme.h"
 
+namespace dashboardEpargneCarte {
 namespace {
-const QList<EntreeMenuAccueil>& entreesMenuDEC() {
+const QList<EntreeMenuAccueil>& entreesMenu() {
   static const QList<EntreeMenuAccueil> e{
       {"membres", "Membres", "Membres inscrits, leurs cartes et leurs soldes.", "👥",
        "MembresEpargneCarteScreen", false, false},
@@ -66,31 +67,32 @@ const QList<EntreeMenuAccueil>& entreesMenuDEC() {
 }
 
 // A count as the server or the database gives it: a number, text read as one, else 0; cut to whole.
-qint64 compteDEC(const QVariant& v) {
+qint64 compte(const QVariant& v) {
   if (const auto n = lecteurNombre::nombreNatif(v)) return qint64(*n);
   bool ok = false;
   const double d = v.toString().trimmed().toDouble(&ok);
   return ok ? qint64(d) : 0;
 }
 
-double soldeDEC(const QVariant& v) {
+double solde(const QVariant& v) {
   if (const auto n = lecteurNombre::nombreNatif(v)) return *n;
   bool ok = false;
   const double d = v.toString().trimmed().toDouble(&ok);
   return ok ? d : 0.0;
 }
 
-QLabel* etiquetteDEC(const QString& texte, QWidget* parent, const QString& nom = {}) {
+QLabel* etiquette(const QString& texte, QWidget* parent, const QString& nom = {}) {
   QLabel* l = libelle::simple(texte, parent);
   if (!nom.isEmpty()) l->setObjectName(nom);
   return l;
 }
 }  // namespace
+}  // namespace dashboardEpargneCarte
 
 int DashboardEpargneCarteScreen::colonnes(int largeur) { return largeur >= 720 ? 4 : 2; }
 
 QStringList DashboardEpargneCarteScreen::clesMenu(bool admin) {
-  return menuAccueil::cles(entreesMenuDEC(), admin);
+  return menuAccueil::cles(dashboardEpargneCarte::entreesMenu(), admin);
 }
 
 QString DashboardEpargneCarteScreen::libelleDevise(const QString& devise) {
@@ -109,7 +111,7 @@ DashboardEpargneCarteScreen::DashboardEpargneCarteScreen(QWidget* parent) : QWid
 
   auto* barre = surface::cadre(this, "barre", QStringLiteral("barreEpargne"));
   auto* lb = disposition::ligne(barre, {16, 8, 12, 8});
-  _titre = etiquetteDEC({}, barre, QStringLiteral("titreEpargne"));
+  _titre = dashboardEpargneCarte::etiquette({}, barre, QStringLiteral("titreEpargne"));
   _titre->setProperty("role", QStringLiteral("titre"));
   lb->addWidget(_titre, 1);
   lb->addWidget(new SuccursaleSwitcher([this](const QString&, const QString&) {
@@ -141,21 +143,21 @@ DashboardEpargneCarteScreen::DashboardEpargneCarteScreen(QWidget* parent) : QWid
   auto* accueil = surface::cadre(contenu, "barre", QStringLiteral("carteAccueil"));
   accueil->setStyleSheet(QStringLiteral("#carteAccueil { border-radius: 12px; }"));
   auto* la = disposition::colonne(accueil, {16, 14, 16, 14});
-  QLabel* salut = etiquetteDEC(QStringLiteral("Épargne à la carte"), accueil);
+  QLabel* salut = dashboardEpargneCarte::etiquette(QStringLiteral("Épargne à la carte"), accueil);
   QFont fs = salut->font();
   fs.setBold(true);
   fs.setPointSize(18);
   salut->setFont(fs);
   la->addWidget(salut);
-  _nomUser = etiquetteDEC({}, accueil, QStringLiteral("nomUtilisateur"));
+  _nomUser = dashboardEpargneCarte::etiquette({}, accueil, QStringLiteral("nomUtilisateur"));
   la->addWidget(_nomUser);
   col->addWidget(accueil);
 
   _notice = surface::cadre(contenu, "etat", QStringLiteral("noticePortee"));
   _notice->setProperty("genre", QStringLiteral("attention"));
   auto* ln = disposition::ligne(_notice, {12, 8, 12, 8});
-  ln->addWidget(etiquetteDEC(QStringLiteral("👁"), _notice));
-  _texteNotice = etiquetteDEC({}, _notice, QStringLiteral("texteNoticePortee"));
+  ln->addWidget(dashboardEpargneCarte::etiquette(QStringLiteral("👁"), _notice));
+  _texteNotice = dashboardEpargneCarte::etiquette({}, _notice, QStringLiteral("texteNoticePortee"));
   _texteNotice->setProperty("role", QStringLiteral("etat-texte"));
   _texteNotice->setWordWrap(true);
   ln->addWidget(_texteNotice, 1);
@@ -193,13 +195,14 @@ DashboardEpargneCarteScreen::DashboardEpargneCarteScreen(QWidget* parent) : QWid
 
   auto* section = carte::cadre(contenu, QStringLiteral("sectionEpargne"));
   auto* ls = disposition::colonne(section, {16, 12, 16, 12});
-  QLabel* titreSection = etiquetteDEC(QStringLiteral("Épargne détenue par devise"), section);
+  QLabel* titreSection =
+      dashboardEpargneCarte::etiquette(QStringLiteral("Épargne détenue par devise"), section);
   titreSection->setProperty("role", QStringLiteral("sous-titre"));
   ls->addWidget(titreSection);
   _lignesEpargne = disposition::colonne(6);
   ls->addLayout(_lignesEpargne);
-  _aucuneEpargne =
-      etiquetteDEC(QStringLiteral("Aucune épargne enregistrée."), section, QStringLiteral("aucuneEpargne"));
+  _aucuneEpargne = dashboardEpargneCarte::etiquette(QStringLiteral("Aucune épargne enregistrée."), section,
+                                                    QStringLiteral("aucuneEpargne"));
   _aucuneEpargne->setProperty("role", QStringLiteral("discret"));
   ls->addWidget(_aucuneEpargne);
   col->addWidget(section);
@@ -227,7 +230,7 @@ QFrame* DashboardEpargneCarteScreen::tuile(const QString& nom, const QString& li
                                            const QColor& couleur) {
   auto* t = carte::cadre(_grille->parentWidget(), nom);
   auto* l = disposition::colonne(t, {12, 10, 12, 10}, 4);
-  QLabel* i = etiquetteDEC(icone, t);
+  QLabel* i = dashboardEpargneCarte::etiquette(icone, t);
   i->setFixedSize(36, 36);
   i->setAlignment(Qt::AlignCenter);
   i->setStyleSheet(QStringLiteral("QLabel { background: rgba(%1, %2, %3, 31); border-radius: 8px; color: %4; "
@@ -236,12 +239,12 @@ QFrame* DashboardEpargneCarteScreen::tuile(const QString& nom, const QString& li
                        .arg(couleur.green())
                        .arg(couleur.blue())
                        .arg(couleur.name()));
-  QLabel* valeur = etiquetteDEC(QStringLiteral("0"), t, QStringLiteral("valeur"));
+  QLabel* valeur = dashboardEpargneCarte::etiquette(QStringLiteral("0"), t, QStringLiteral("valeur"));
   QFont f = valeur->font();
   f.setBold(true);
   f.setPointSize(20);
   valeur->setFont(f);
-  QLabel* texte = etiquetteDEC(libelle, t, QStringLiteral("libelle"));
+  QLabel* texte = dashboardEpargneCarte::etiquette(libelle, t, QStringLiteral("libelle"));
   texte->setProperty("role", QStringLiteral("petit"));
   texte->setWordWrap(true);
   l->addWidget(i);
@@ -303,10 +306,12 @@ void DashboardEpargneCarteScreen::_afficher() {
     ligne->setObjectName(QStringLiteral("ligneEpargne"));
     auto* h = disposition::ligne(ligne, {});
     const QString devise = r.value(QStringLiteral("devise")).toString();
-    h->addWidget(etiquetteDEC(libelleDevise(devise), ligne, QStringLiteral("deviseEpargne")));
+    h->addWidget(
+        dashboardEpargneCarte::etiquette(libelleDevise(devise), ligne, QStringLiteral("deviseEpargne")));
     h->addStretch();
-    QLabel* montant = etiquetteDEC(montantDevise(r.value(QStringLiteral("solde")).toDouble(), devise), ligne,
-                                   QStringLiteral("montantEpargne"));
+    QLabel* montant =
+        dashboardEpargneCarte::etiquette(montantDevise(r.value(QStringLiteral("solde")).toDouble(), devise),
+                                         ligne, QStringLiteral("montantEpargne"));
     police::gras(montant);
     h->addWidget(montant);
     _lignesEpargne->addWidget(ligne);
@@ -326,14 +331,15 @@ QCoro::Task<> DashboardEpargneCarteScreen::_loadAll() {
     if (!self) co_return;
     // Only the latest request's figures are shown.
     if (demande == _demande) {
-      _membres = compteDEC(stats.value(QStringLiteral("membres")));
-      _cartes = compteDEC(stats.value(QStringLiteral("cartes")));
-      _actives = compteDEC(stats.value(QStringLiteral("cartes_actives")));
+      _membres = dashboardEpargneCarte::compte(stats.value(QStringLiteral("membres")));
+      _cartes = dashboardEpargneCarte::compte(stats.value(QStringLiteral("cartes")));
+      _actives = dashboardEpargneCarte::compte(stats.value(QStringLiteral("cartes_actives")));
       _epargne.clear();
       for (const QVariant& v : stats.value(QStringLiteral("epargne_par_devise")).toList()) {
         const Row r = v.toMap();
-        _epargne << Row{{QStringLiteral("devise"), r.value(QStringLiteral("devise")).toString()},
-                        {QStringLiteral("solde"), soldeDEC(r.value(QStringLiteral("solde")))}};
+        _epargne << Row{
+            {QStringLiteral("devise"), r.value(QStringLiteral("devise")).toString()},
+            {QStringLiteral("solde"), dashboardEpargneCarte::solde(r.value(QStringLiteral("solde")))}};
       }
     }
   } catch (const std::exception& e) {
@@ -354,7 +360,9 @@ QCoro::Task<> DashboardEpargneCarteScreen::_go(QString page) {
 QMenu* DashboardEpargneCarteScreen::ouvrirMenu() {
   return menuAccueil::ouvrir(
       this, _boutonMenu,
-      {.nom = QStringLiteral("menuEpargneOuvert"), .entrees = entreesMenuDEC(), .admin = _isAdmin()},
+      {.nom = QStringLiteral("menuEpargneOuvert"),
+       .entrees = dashboardEpargneCarte::entreesMenu(),
+       .admin = _isAdmin()},
       [this](const QString& cle) { lancerTache(_onMenu(cle), QStringLiteral("Menu épargne")); });
 }
 
@@ -362,7 +370,8 @@ QCoro::Task<> DashboardEpargneCarteScreen::_onMenu(QString cle) {
   if (menuAccueil::commune(this, cle)) co_return;
   if (cle == QLatin1String("logo")) {
     co_await _checkAndDownloadLogo();
-  } else if (const QString page = menuAccueil::page(entreesMenuDEC(), cle, _isAdmin()); !page.isEmpty()) {
+  } else if (const QString page = menuAccueil::page(dashboardEpargneCarte::entreesMenu(), cle, _isAdmin());
+             !page.isEmpty()) {
     // The announcements and the saved files change no figure.
     if (cle == QLatin1String("Annonces") || cle == QStringLiteral("Fichiers Sauvegardés")) {
       Navigateur::de(this)->push(page);

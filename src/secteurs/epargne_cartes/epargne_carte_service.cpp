@@ -17,12 +17,13 @@
 #include "core/serveur_client.h"
 #include "secteurs/epargne_cartes/epargne_permissions.h"
 
+namespace epargneCarteService {
 namespace {
-QString cheminECS() { return QString::fromLatin1(EpargneCarteService::kChemin); }
-QString tableECS(const char* t) { return QString::fromLatin1(t); }
+QString chemin() { return QString::fromLatin1(EpargneCarteService::kChemin); }
+QString table(const char* t) { return QString::fromLatin1(t); }
 
 // Money is paid against a member and a card number: two of either would split it between them.
-void refuserMembreEnDoubleECS(const QString& idm, const Row& v, const QString& sauf) {
+void refuserMembreEnDouble(const QString& idm, const Row& v, const QString& sauf) {
   const QString nom = v.value(QStringLiteral("nom")).toString().trimmed();
   const QString prenom = v.value(QStringLiteral("prenom")).toString().trimmed();
   const QString tel = v.value(QStringLiteral("telephone")).toString().trimmed();
@@ -37,7 +38,7 @@ void refuserMembreEnDoubleECS(const QString& idm, const Row& v, const QString& s
     throw ErreurMeruva(QStringLiteral("Un membre avec ce nom et ce téléphone existe déjà."));
 }
 
-void refuserCarteEnDoubleECS(const QString& idm, const QString& numero) {
+void refuserCarteEnDouble(const QString& idm, const QString& numero) {
   if (numero.trimmed().isEmpty()) return;
   if (!DatabaseService::instance()
            .rawQuery(QStringLiteral("SELECT 1 FROM cartes_membres WHERE idm = ? AND status = '0' AND "
@@ -48,24 +49,25 @@ void refuserCarteEnDoubleECS(const QString& idm, const QString& numero) {
 }
 
 // A real goes as "500.0", as the server has always received stakes.
-QString texteChampECS(const QVariant& v) {
+QString texteChamp(const QVariant& v) {
   if (v.isNull() || !v.isValid()) return {};
   if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
     return montants::formatSimple(v.toDouble());
   return v.toString();
 }
 
-ChampsFormulaire formulaireECS(const QString& action, const QString& idm, const QString& idSuc,
-                               const Row& champs) {
+ChampsFormulaire formulaire(const QString& action, const QString& idm, const QString& idSuc,
+                            const Row& champs) {
   Row tout{
       {QStringLiteral("action"), action}, {QStringLiteral("idm"), idm}, {QStringLiteral("id_suc"), idSuc}};
   for (auto it = champs.begin(); it != champs.end(); ++it) tout.insert(it.key(), it.value());
   ChampsFormulaire f;
-  for (auto it = tout.begin(); it != tout.end(); ++it) f << qMakePair(it.key(), texteChampECS(it.value()));
+  for (auto it = tout.begin(); it != tout.end(); ++it)
+    f << qMakePair(it.key(), epargneCarteService::texteChamp(it.value()));
   return f;
 }
 
-QJsonValue decoderECS(const ReponseServeur& r) {
+QJsonValue decoder(const ReponseServeur& r) {
   if (r.statutHttp != 200) {
     if (r.statutHttp == 0) r.leverSiEchec();
     throw ErreurServeur(EchecServeur::ErreurHttp, QStringLiteral("HTTP ") + QString::number(r.statutHttp));
@@ -84,7 +86,7 @@ QJsonValue decoderECS(const ReponseServeur& r) {
   throw ErreurMeruva(m.isEmpty() ? QStringLiteral("Erreur serveur") : m);
 }
 
-Rows lignesECS(const QJsonValue& reponse) {
+Rows lignes(const QJsonValue& reponse) {
   const QJsonValue liste = reponse.isObject() ? reponse.toObject().value(QStringLiteral("data")) : reponse;
   Rows lignes;
   if (!liste.isArray()) return lignes;
@@ -96,7 +98,7 @@ Rows lignesECS(const QJsonValue& reponse) {
 }
 
 // `data` of an object answer, or the answer itself; anything else is an empty object.
-QJsonObject objetECS(const QJsonValue& reponse) {
+QJsonObject objet(const QJsonValue& reponse) {
   if (!reponse.isObject()) return {};
   const QJsonObject o = reponse.toObject();
   const QJsonValue d = o.value(QStringLiteral("data"));
@@ -106,14 +108,14 @@ QJsonObject objetECS(const QJsonValue& reponse) {
 
 // A number, or text that reads as one, else 0.
 
-Row soldeECS(double depot, double retrait, double frais) {
+Row solde(double depot, double retrait, double frais) {
   return Row{{QStringLiteral("depot"), depot},
              {QStringLiteral("retrait"), retrait},
              {QStringLiteral("frais"), frais},
              {QStringLiteral("solde"), depot - retrait - frais}};
 }
 
-QByteArray jsonLignesECS(const Rows& lignes) {
+QByteArray jsonLignes(const Rows& lignes) {
   EcrivainJson j;
   j.debutTableau();
   for (const Row& l : lignes) j.valeur(l);
@@ -121,27 +123,28 @@ QByteArray jsonLignesECS(const Rows& lignes) {
   return j.texte();
 }
 
-Row formulaireTransfertECS(const LotEpargne& lot) {
-  return Row{{QStringLiteral("membres"), QString::fromUtf8(jsonLignesECS(lot.membres))},
-             {QStringLiteral("cartes"), QString::fromUtf8(jsonLignesECS(lot.cartes))},
-             {QStringLiteral("operations"), QString::fromUtf8(jsonLignesECS(lot.operations))}};
+Row formulaireTransfert(const LotEpargne& lot) {
+  return Row{{QStringLiteral("membres"), QString::fromUtf8(jsonLignes(lot.membres))},
+             {QStringLiteral("cartes"), QString::fromUtf8(jsonLignes(lot.cartes))},
+             {QStringLiteral("operations"), QString::fromUtf8(jsonLignes(lot.operations))}};
 }
 
-LotEpargne lotRecuECS(const QJsonValue& reponse) {
+LotEpargne lotRecu(const QJsonValue& reponse) {
   QJsonObject o = reponse.toObject();
   if (o.value(QStringLiteral("data")).isObject()) o = o.value(QStringLiteral("data")).toObject();
   LotEpargne lot;
-  lot.membres = lignesECS(o.value(QStringLiteral("membres")));
-  lot.cartes = lignesECS(o.value(QStringLiteral("cartes")));
-  lot.operations = lignesECS(o.value(QStringLiteral("operations")));
+  lot.membres = epargneCarteService::lignes(o.value(QStringLiteral("membres")));
+  lot.cartes = epargneCarteService::lignes(o.value(QStringLiteral("cartes")));
+  lot.operations = epargneCarteService::lignes(o.value(QStringLiteral("operations")));
   return lot;
 }
 
-Row champsECS(const char* cle, const QVariant& valeur) { return Row{{QString::fromLatin1(cle), valeur}}; }
-Row periodeECS(const QString& debut, const QString& fin) {
+Row champs(const char* cle, const QVariant& valeur) { return Row{{QString::fromLatin1(cle), valeur}}; }
+Row periode(const QString& debut, const QString& fin) {
   return Row{{QStringLiteral("date_debut"), debut}, {QStringLiteral("date_fin"), fin}};
 }
 }  // namespace
+}  // namespace epargneCarteService
 
 EpargneCarteService& EpargneCarteService::instance() {
   static EpargneCarteService s;
@@ -204,15 +207,15 @@ Row EpargneCarteService::ligneOperation(const QString& date, const QString& devi
 }
 
 QCoro::Task<QJsonValue> EpargneCarteService::_post(QString action, Row champs) {
-  const ChampsFormulaire f = formulaireECS(action, _idm, _idSuc, champs);
-  const ReponseServeur r =
-      co_await ServeurClient::instance().postFormulaire(cheminECS(), f, horloge::delaiMs(kDelaiMs));
-  co_return decoderECS(r);
+  const ChampsFormulaire f = epargneCarteService::formulaire(action, _idm, _idSuc, champs);
+  const ReponseServeur r = co_await ServeurClient::instance().postFormulaire(epargneCarteService::chemin(), f,
+                                                                             horloge::delaiMs(kDelaiMs));
+  co_return epargneCarteService::decoder(r);
 }
 
 QCoro::Task<Rows> EpargneCarteService::_postList(QString action, Row champs) {
   const QJsonValue reponse = co_await _post(std::move(action), std::move(champs));
-  co_return lignesECS(reponse);
+  co_return epargneCarteService::lignes(reponse);
 }
 
 // ---- members ---------------------------------------------------------------------------------------
@@ -220,7 +223,7 @@ QCoro::Task<Rows> EpargneCarteService::_postList(QString action, Row champs) {
 QCoro::Task<Rows> EpargneCarteService::getMembres(QString recherche) {
   refresh();
   if (online()) {
-    Row champs = champsECS("q", recherche);
+    Row champs = epargneCarteService::champs("q", recherche);
     champs.insert(QStringLiteral("limit"), QString());
     champs.insert(QStringLiteral("offset"), QStringLiteral("0"));
     champs.insert(QStringLiteral("user_filtre"), contexte().filtreMembres);
@@ -246,8 +249,9 @@ QCoro::Task<QString> EpargneCarteService::addMembre(Row valeurs) {
     co_return iu;
   }
   co_await DatabaseService::instance().database();
-  refuserMembreEnDoubleECS(_idm, valeurs, iu);
-  DatabaseService::instance().insert(tableECS(epargneSql::kMembres), valeurs, Conflit::Replace);
+  epargneCarteService::refuserMembreEnDouble(_idm, valeurs, iu);
+  DatabaseService::instance().insert(epargneCarteService::table(epargneSql::kMembres), valeurs,
+                                     Conflit::Replace);
   co_return iu;
 }
 
@@ -259,19 +263,20 @@ QCoro::Task<> EpargneCarteService::updateMembre(QString iu, Row valeurs) {
     co_return;
   }
   co_await DatabaseService::instance().database();
-  refuserMembreEnDoubleECS(_idm, valeurs, iu);
-  DatabaseService::instance().update(tableECS(epargneSql::kMembres), valeurs,
+  epargneCarteService::refuserMembreEnDouble(_idm, valeurs, iu);
+  DatabaseService::instance().update(epargneCarteService::table(epargneSql::kMembres), valeurs,
                                      QStringLiteral("iu = ? AND idm = ?"), QVariantList{iu, _idm});
 }
 
 QCoro::Task<> EpargneCarteService::deleteMembre(QString iu) {
   refresh();
   if (online()) {
-    co_await _post(QStringLiteral("delete_membre"), champsECS("iu", iu));
+    co_await _post(QStringLiteral("delete_membre"), epargneCarteService::champs("iu", iu));
     co_return;
   }
   co_await DatabaseService::instance().database();
-  DatabaseService::instance().update(tableECS(epargneSql::kMembres), champsECS("status", QStringLiteral("1")),
+  DatabaseService::instance().update(epargneCarteService::table(epargneSql::kMembres),
+                                     epargneCarteService::champs("status", QStringLiteral("1")),
                                      QStringLiteral("iu = ? AND idm = ?"), QVariantList{iu, _idm});
 }
 
@@ -280,7 +285,7 @@ QCoro::Task<> EpargneCarteService::deleteMembre(QString iu) {
 QCoro::Task<Rows> EpargneCarteService::getCartes(QString iuMembre) {
   refresh();
   if (online()) {
-    Row champs = champsECS("iu_membre", iuMembre);
+    Row champs = epargneCarteService::champs("iu_membre", iuMembre);
     champs.insert(QStringLiteral("only_active"), QStringLiteral("oui"));
     champs.insert(QStringLiteral("user_filtre"), contexte().filtreMembres);
     co_return co_await _postList(QStringLiteral("get_cartes"), champs);
@@ -320,10 +325,10 @@ QCoro::Task<QString> EpargneCarteService::addCarte(Row valeurs, QString devisePr
                            lecteurNombre::champ(valeurs, "mise"), prix, 0, QStringLiteral("carte"), sys);
   }
   co_await DatabaseService::instance().database();
-  refuserCarteEnDoubleECS(_idm, valeurs.value(QStringLiteral("numero")).toString());
+  epargneCarteService::refuserCarteEnDouble(_idm, valeurs.value(QStringLiteral("numero")).toString());
   DatabaseService::instance().transaction([&](Executor& tx) {
-    epargneSql::inserer(tx, tableECS(epargneSql::kCartes), valeurs);
-    if (!vente.isEmpty()) epargneSql::inserer(tx, tableECS(epargneSql::kOperations), vente);
+    epargneSql::inserer(tx, epargneCarteService::table(epargneSql::kCartes), valeurs);
+    if (!vente.isEmpty()) epargneSql::inserer(tx, epargneCarteService::table(epargneSql::kOperations), vente);
   });
   co_return iu;
 }
@@ -333,8 +338,10 @@ QCoro::Task<QString> EpargneCarteService::addCarte(Row valeurs, QString devisePr
 QCoro::Task<bool> EpargneCarteService::hasDepot(QString iuCarte) {
   refresh();
   if (online()) {
-    const QJsonValue r = co_await _post(QStringLiteral("has_depot"), champsECS("iu_carte", iuCarte));
-    co_return lecteurNombre::valeur(objetECS(r).value(QStringLiteral("count")).toVariant()).value_or(0) > 0;
+    const QJsonValue r =
+        co_await _post(QStringLiteral("has_depot"), epargneCarteService::champs("iu_carte", iuCarte));
+    co_return lecteurNombre::valeur(epargneCarteService::objet(r).value(QStringLiteral("count")).toVariant())
+            .value_or(0) > 0;
   }
   Executor* db = co_await DatabaseService::instance().database();
   co_return epargneSql::aDepot(*db, contexte(), iuCarte);
@@ -371,20 +378,23 @@ QCoro::Task<Row> EpargneCarteService::getSolde(QString iuCarte) {
   refresh();
   Row sommes;
   if (online()) {
-    const QJsonValue r = co_await _post(QStringLiteral("get_solde_carte"), champsECS("iu_carte", iuCarte));
-    sommes = objetECS(r).toVariantMap();
+    const QJsonValue r =
+        co_await _post(QStringLiteral("get_solde_carte"), epargneCarteService::champs("iu_carte", iuCarte));
+    sommes = epargneCarteService::objet(r).toVariantMap();
   } else {
     Executor* db = co_await DatabaseService::instance().database();
     sommes = epargneSql::sommesCarte(*db, contexte(), iuCarte);
   }
-  co_return soldeECS(lecteurNombre::champ(sommes, "depot"), lecteurNombre::champ(sommes, "retrait"),
-                     lecteurNombre::champ(sommes, "frais"));
+  co_return epargneCarteService::solde(lecteurNombre::champ(sommes, "depot"),
+                                       lecteurNombre::champ(sommes, "retrait"),
+                                       lecteurNombre::champ(sommes, "frais"));
 }
 
 QCoro::Task<Rows> EpargneCarteService::getOperationsCarte(QString iuCarte) {
   refresh();
   if (online())
-    co_return co_await _postList(QStringLiteral("get_operations_carte"), champsECS("iu_carte", iuCarte));
+    co_return co_await _postList(QStringLiteral("get_operations_carte"),
+                                 epargneCarteService::champs("iu_carte", iuCarte));
   Executor* db = co_await DatabaseService::instance().database();
   co_return epargneSql::operationsCarte(*db, contexte(), iuCarte);
 }
@@ -392,7 +402,7 @@ QCoro::Task<Rows> EpargneCarteService::getOperationsCarte(QString iuCarte) {
 QCoro::Task<> EpargneCarteService::deleteOperation(QString iu) {
   refresh();
   if (online()) {
-    co_await _post(QStringLiteral("delete_operation"), champsECS("iu", iu));
+    co_await _post(QStringLiteral("delete_operation"), epargneCarteService::champs("iu", iu));
     co_return;
   }
   co_await DatabaseService::instance().database();
@@ -407,7 +417,7 @@ QCoro::Task<Rows> EpargneCarteService::getOperationsPeriode(QString debut, QStri
   refresh();
   const QString filtre = contexte().filtreOperations.isEmpty() ? user : contexte().filtreOperations;
   if (online()) {
-    Row champs = periodeECS(debut, fin);
+    Row champs = epargneCarteService::periode(debut, fin);
     champs.insert(QStringLiteral("user"), filtre);
     champs.insert(QStringLiteral("operation"), operation);
     co_return co_await _postList(QStringLiteral("get_operations_periode"), champs);
@@ -427,7 +437,7 @@ QCoro::Task<Rows> EpargneCarteService::getHistoriquePeriode(QString debut, QStri
 QCoro::Task<Rows> EpargneCarteService::getCartesArchivees(QString debut, QString fin, QString recherche) {
   refresh();
   if (online()) {
-    Row champs = periodeECS(debut, fin);
+    Row champs = epargneCarteService::periode(debut, fin);
     champs.insert(QStringLiteral("q"), recherche);
     champs.insert(QStringLiteral("user_filtre"), contexte().filtreMembres);
     co_return co_await _postList(QStringLiteral("get_cartes_archivees"), champs);
@@ -439,10 +449,10 @@ QCoro::Task<Rows> EpargneCarteService::getCartesArchivees(QString debut, QString
 QCoro::Task<Row> EpargneCarteService::getStats() {
   refresh();
   if (online()) {
-    Row champs = champsECS("user_filtre", contexte().filtreMembres);
+    Row champs = epargneCarteService::champs("user_filtre", contexte().filtreMembres);
     champs.insert(QStringLiteral("user_ops"), contexte().filtreOperations);
     const QJsonValue r = co_await _post(QStringLiteral("get_stats"), champs);
-    co_return objetECS(r).toVariantMap();
+    co_return epargneCarteService::objet(r).toVariantMap();
   }
   Executor* db = co_await DatabaseService::instance().database();
   // Once per database file: a branch's savings would otherwise read every operation row.
@@ -469,7 +479,9 @@ QCoro::Task<QStringList> EpargneCarteService::getUsers() {
 
 QCoro::Task<Rows> EpargneCarteService::getDepensesPeriode(QString debut, QString fin) {
   refresh();
-  if (online()) co_return co_await _postList(QStringLiteral("get_depenses_periode"), periodeECS(debut, fin));
+  if (online())
+    co_return co_await _postList(QStringLiteral("get_depenses_periode"),
+                                 epargneCarteService::periode(debut, fin));
   Executor* db = co_await DatabaseService::instance().database();
   co_return epargneSql::depensesPeriode(*db, contexte(), debut, fin);
 }
@@ -479,15 +491,19 @@ QCoro::Task<Rows> EpargneCarteService::getDepensesPeriode(QString debut, QString
 QCoro::Task<int> EpargneCarteService::exportVersServeur(QString debut, QString fin) {
   refresh();
   Executor* db = co_await DatabaseService::instance().database();
-  const Row champs = formulaireTransfertECS(epargneSql::lignesPeriode(*db, contexte(), debut, fin));
+  const Row champs =
+      epargneCarteService::formulaireTransfert(epargneSql::lignesPeriode(*db, contexte(), debut, fin));
   const QJsonValue r = co_await _post(QStringLiteral("sync_import"), champs);
-  co_return int(lecteurNombre::valeur(objetECS(r).value(QStringLiteral("count")).toVariant()).value_or(0));
+  co_return int(
+      lecteurNombre::valeur(epargneCarteService::objet(r).value(QStringLiteral("count")).toVariant())
+          .value_or(0));
 }
 
 QCoro::Task<int> EpargneCarteService::importerDepuisServeur(QString debut, QString fin) {
   refresh();
-  const QJsonValue r = co_await _post(QStringLiteral("sync_export"), periodeECS(debut, fin));
-  const LotEpargne lot = lotRecuECS(r);
+  const QJsonValue r =
+      co_await _post(QStringLiteral("sync_export"), epargneCarteService::periode(debut, fin));
+  const LotEpargne lot = epargneCarteService::lotRecu(r);
   co_await DatabaseService::instance().database();
   const QString idm = _idm;
   co_return DatabaseService::instance().transaction(

@@ -3,21 +3,22 @@
 #include "core/database_service.h"
 #include "core/executor.h"
 
+namespace epargneCarteSql {
 namespace {
 QString tableES(const char* t) { return QString::fromLatin1(t); }
 
 // The member sub-select of a limited user: his live members of the branch.
-const QString kMembresDuUserES = QStringLiteral(
+const QString kMembresDuUser = QStringLiteral(
     " AND iu_membre IN (SELECT iu FROM membres_epargnes_cartes WHERE idm = ? AND id_suc = ? "
     "AND status = '0' AND user = ?)");
 
-double reelES(const Rows& r, const char* cle) {
+double reel(const Rows& r, const char* cle) {
   return r.isEmpty() ? 0.0 : r.first().value(QLatin1String(cle)).toDouble();
 }
-qint64 entierES(const Rows& r) { return r.isEmpty() ? 0 : r.first().first().toLongLong(); }
+qint64 entier(const Rows& r) { return r.isEmpty() ? 0 : r.first().first().toLongLong(); }
 
-Rows periodeES(Executor& ex, const char* table, const ContexteEpargne& c, const QString& debut,
-               const QString& fin) {
+Rows periode(Executor& ex, const char* table, const ContexteEpargne& c, const QString& debut,
+             const QString& fin) {
   return ex.rawQuery(
       QStringLiteral("SELECT * FROM ") + tableES(table) +
           QStringLiteral(" WHERE idm = ? AND id_suc = ? AND date(date_operation) BETWEEN ? AND ? "
@@ -25,7 +26,7 @@ Rows periodeES(Executor& ex, const char* table, const ContexteEpargne& c, const 
       {c.idm, c.idSuc, debut, fin});
 }
 
-int importerTableES(Executor& ex, const QString& idm, const char* table, const Rows& lignes) {
+int importerTable(Executor& ex, const QString& idm, const char* table, const Rows& lignes) {
   const QString t = tableES(table);
   int n = 0;
   for (Row ligne : lignes) {
@@ -52,6 +53,7 @@ int importerTableES(Executor& ex, const QString& idm, const char* table, const R
   return n;
 }
 }  // namespace
+}  // namespace epargneCarteSql
 
 namespace epargneSql {
 
@@ -59,9 +61,9 @@ void assurerIndexEpargne(Executor& ex) {
   ex.execute(
       QStringLiteral("CREATE INDEX IF NOT EXISTS idx_oec_epargne ON operations_epargne_carte "
                      "(idm, id_suc, status, devise, operation, montant, user)"));
-  ex.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + tableES(kIndexHistorique) +
-             QStringLiteral(" ON operations_epargne_carte (") + tableES(kColonnesIndexHistorique) +
-             QLatin1Char(')'));
+  ex.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + epargneCarteSql::tableES(kIndexHistorique) +
+             QStringLiteral(" ON operations_epargne_carte (") +
+             epargneCarteSql::tableES(kColonnesIndexHistorique) + QLatin1Char(')'));
 }
 
 Rows membres(Executor& ex, const ContexteEpargne& c, const QString& recherche) {
@@ -88,7 +90,7 @@ Rows cartesActives(Executor& ex, const ContexteEpargne& c, const QString& iuMemb
       "AND status_retrait = 'en cours'");
   QVariantList args{c.idm, c.idSuc, iuMembre};
   if (!c.filtreMembres.isEmpty()) {
-    sql += kMembresDuUserES;
+    sql += epargneCarteSql::kMembresDuUser;
     args << c.idm << c.idSuc << c.filtreMembres;
   }
   sql += QStringLiteral(" ORDER BY date_operation DESC, id DESC");
@@ -97,7 +99,7 @@ Rows cartesActives(Executor& ex, const ContexteEpargne& c, const QString& iuMemb
 
 // The card's rows are read within the current branch as well, so that the card index serves them.
 bool aDepot(Executor& ex, const ContexteEpargne& c, const QString& iuCarte) {
-  return entierES(ex.rawQuery(
+  return epargneCarteSql::entier(ex.rawQuery(
              QStringLiteral("SELECT COUNT(*) FROM operations_epargne_carte WHERE idm = ? AND id_suc = ? "
                             "AND iu_carte = ? AND operation = 'depot' AND status = '0'"),
              {c.idm, c.idSuc, iuCarte})) > 0;
@@ -111,9 +113,9 @@ Row sommesCarte(Executor& ex, const ContexteEpargne& c, const QString& iuCarte) 
                      "FROM operations_epargne_carte WHERE idm = ? AND id_suc = ? AND iu_carte = ? "
                      "AND operation IN ('depot', 'retrait', 'frais') AND status = '0'"),
       {c.idm, c.idSuc, iuCarte});
-  return Row{{QStringLiteral("depot"), reelES(r, "depot")},
-             {QStringLiteral("retrait"), reelES(r, "retrait")},
-             {QStringLiteral("frais"), reelES(r, "frais")}};
+  return Row{{QStringLiteral("depot"), epargneCarteSql::reel(r, "depot")},
+             {QStringLiteral("retrait"), epargneCarteSql::reel(r, "retrait")},
+             {QStringLiteral("frais"), epargneCarteSql::reel(r, "frais")}};
 }
 
 Rows operationsCarte(Executor& ex, const ContexteEpargne& c, const QString& iuCarte) {
@@ -216,7 +218,7 @@ Row stats(Executor& ex, const ContexteEpargne& c) {
   if (!c.filtreMembres.isEmpty()) {
     sqlMembres += QStringLiteral(" AND user = ?");
     argsMembres << c.filtreMembres;
-    sqlCartes += kMembresDuUserES;
+    sqlCartes += epargneCarteSql::kMembresDuUser;
     argsCartes << c.idm << c.idSuc << c.filtreMembres;
   }
   QString sqlEpargne = QStringLiteral(
@@ -236,9 +238,9 @@ Row stats(Executor& ex, const ContexteEpargne& c) {
   for (const Row& r : ex.rawQuery(sqlEpargne, argsEpargne))
     epargne << Row{{QStringLiteral("devise"), r.value(QStringLiteral("devise")).toString()},
                    {QStringLiteral("solde"), r.value(QStringLiteral("solde")).toDouble()}};
-  return Row{{QStringLiteral("membres"), entierES(ex.rawQuery(sqlMembres, argsMembres))},
-             {QStringLiteral("cartes"), qint64(reelES(cartes, "cartes"))},
-             {QStringLiteral("cartes_actives"), qint64(reelES(cartes, "actives"))},
+  return Row{{QStringLiteral("membres"), epargneCarteSql::entier(ex.rawQuery(sqlMembres, argsMembres))},
+             {QStringLiteral("cartes"), qint64(epargneCarteSql::reel(cartes, "cartes"))},
+             {QStringLiteral("cartes_actives"), qint64(epargneCarteSql::reel(cartes, "actives"))},
              {QStringLiteral("epargne_par_devise"), epargne}};
 }
 
@@ -274,12 +276,12 @@ Row ligneFrais(const Row& depot) {
 }
 
 void ecrireDepot(Executor& ex, const Row& depot, bool premier) {
-  inserer(ex, tableES(kOperations), depot);
-  if (premier) inserer(ex, tableES(kOperations), ligneFrais(depot));
+  inserer(ex, epargneCarteSql::tableES(kOperations), depot);
+  if (premier) inserer(ex, epargneCarteSql::tableES(kOperations), ligneFrais(depot));
 }
 
 void ecrireRetrait(Executor& ex, const Row& retrait) {
-  inserer(ex, tableES(kOperations), retrait);
+  inserer(ex, epargneCarteSql::tableES(kOperations), retrait);
   ex.rawUpdate(QStringLiteral("UPDATE cartes_membres SET status_retrait = 'fait', etat = 'no' "
                               "WHERE iu = ? AND idm = ?"),
                {retrait.value(QStringLiteral("iu_carte")), retrait.value(QStringLiteral("idm"))});
@@ -301,14 +303,15 @@ LotEpargne lignesPeriode(Executor& ex, const ContexteEpargne& c, const QString& 
   lot.membres = ex.rawQuery(
       QStringLiteral("SELECT * FROM membres_epargnes_cartes WHERE idm = ? AND id_suc = ? ORDER BY id"),
       {c.idm, c.idSuc});
-  lot.cartes = periodeES(ex, kCartes, c, debut, fin);
-  lot.operations = periodeES(ex, kOperations, c, debut, fin);
+  lot.cartes = epargneCarteSql::periode(ex, kCartes, c, debut, fin);
+  lot.operations = epargneCarteSql::periode(ex, kOperations, c, debut, fin);
   return lot;
 }
 
 int importer(Executor& ex, const QString& idm, const LotEpargne& lot) {
-  return importerTableES(ex, idm, kMembres, lot.membres) + importerTableES(ex, idm, kCartes, lot.cartes) +
-         importerTableES(ex, idm, kOperations, lot.operations);
+  return epargneCarteSql::importerTable(ex, idm, kMembres, lot.membres) +
+         epargneCarteSql::importerTable(ex, idm, kCartes, lot.cartes) +
+         epargneCarteSql::importerTable(ex, idm, kOperations, lot.operations);
 }
 
 }  // namespace epargneSql

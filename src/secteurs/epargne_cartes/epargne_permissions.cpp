@@ -10,17 +10,21 @@ struct EtatPermissionsEpargne {
   QString identite;
   QHash<QString, QString> valeurs;
 };
+}  // namespace
 
-EtatPermissionsEpargne& etatPE() {
+namespace epargnePermissions {
+namespace {
+EtatPermissionsEpargne& etat() {
   static EtatPermissionsEpargne e;
   return e;
 }
 
-std::optional<QString> filtrePE(bool limite) {
-  if (!limite || etatPE().identite.isEmpty()) return std::nullopt;
-  return etatPE().identite;
+std::optional<QString> filtre(bool limite) {
+  if (!limite || etat().identite.isEmpty()) return std::nullopt;
+  return etat().identite;
 }
 }  // namespace
+}  // namespace epargnePermissions
 
 namespace EpargnePermissions {
 
@@ -38,21 +42,21 @@ void charger(const PreferencesStore& p) {
   e.identite = p.texte(QStringLiteral("email"));
   if (e.identite.isEmpty()) e.identite = p.texte(QStringLiteral("nom"));
   for (const PermEpargneDef& d : definitions()) e.valeurs.insert(d.key, p.texte(d.key).trimmed());
-  etatPE() = e;
+  epargnePermissions::etat() = e;
 }
 
-void reinitialiser() { etatPE() = {}; }
+void reinitialiser() { epargnePermissions::etat() = {}; }
 
 bool a(const QString& key) {
-  if (etatPE().admin) return true;
-  const QString v = etatPE().valeurs.value(key).toLower();
+  if (epargnePermissions::etat().admin) return true;
+  const QString v = epargnePermissions::etat().valeurs.value(key).toLower();
   if (v == QLatin1String("oui") || v == QLatin1String("1") || v == QLatin1String("true")) return true;
   if (v == QLatin1String("non") || v == QLatin1String("0") || v == QLatin1String("false")) return false;
   return defautDe(key) == QLatin1String("oui");
 }
 
-bool estAdmin() { return etatPE().admin; }
-QString identite() { return etatPE().identite; }
+bool estAdmin() { return epargnePermissions::etat().admin; }
+QString identite() { return epargnePermissions::etat().identite; }
 
 bool peutAjouterMembre() { return a(QStringLiteral("ec_ajouter_membre")); }
 bool peutModifierMembre() { return a(QStringLiteral("ec_modifier_membre")); }
@@ -66,8 +70,8 @@ bool peutVoirArchives() { return a(QStringLiteral("ec_archives")); }
 
 bool membresLimites() { return !a(QStringLiteral("ec_voir_tous_membres")); }
 bool operationsLimitees() { return !a(QStringLiteral("ec_voir_toutes_operations")); }
-std::optional<QString> filtreMembres() { return filtrePE(membresLimites()); }
-std::optional<QString> filtreOperations() { return filtrePE(operationsLimitees()); }
+std::optional<QString> filtreMembres() { return epargnePermissions::filtre(membresLimites()); }
+std::optional<QString> filtreOperations() { return epargnePermissions::filtre(operationsLimitees()); }
 
 std::optional<QString> mentionPortee() {
   const bool m = filtreMembres().has_value(), o = filtreOperations().has_value();

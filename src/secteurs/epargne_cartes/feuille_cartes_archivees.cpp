@@ -37,11 +37,14 @@ namespace {
 using carnetEpargne::montant;
 using carnetEpargne::nombre;
 using carnetEpargne::texte;
+}  // namespace
 
+namespace epargneCartesFeuilleCartesArchivees {
+namespace {
 // The grey band under the title bar that says the card was paid out.
-class BandeauFCA : public BlocPdf {
+class Bandeau : public BlocPdf {
  public:
-  explicit BandeauFCA(QString texte) : _texte(std::move(texte)) {}
+  explicit Bandeau(QString texte) : _texte(std::move(texte)) {}
   DecoupePdf decouper(double) const override {
     const QFont f = polices_pdf::police(10, true);
     const double h = QFontMetricsF(f, appareilMesurePdf()).height() + 10;
@@ -67,14 +70,14 @@ class BandeauFCA : public BlocPdf {
 };
 
 // A label the click passes through to its tile.
-QLabel* inerteFCA(const QString& t, QWidget* parent, const char* nom = nullptr) {
+QLabel* inerte(const QString& t, QWidget* parent, const char* nom = nullptr) {
   QLabel* l = libelle::simple(t, parent, {}, QString::fromLatin1(nom));
   l->setAttribute(Qt::WA_TransparentForMouseEvents);
   return l;
 }
 
-QLabel* tagFCA(const QString& t, QWidget* parent, const char* nom) {
-  QLabel* l = inerteFCA(t, parent, nom);
+QLabel* tag(const QString& t, QWidget* parent, const char* nom) {
+  QLabel* l = inerte(t, parent, nom);
   // Translucent greys: the same tag reads on both themes.
   l->setStyleSheet(
       QStringLiteral("color: rgba(128, 128, 140, 235); background: rgba(128, 128, 150, 40); "
@@ -84,12 +87,13 @@ QLabel* tagFCA(const QString& t, QWidget* parent, const char* nom) {
   return l;
 }
 
-QString miseFCA(const Row& carte) {
+QString mise(const Row& carte) {
   return montant(nombre(carte.value(QStringLiteral("mise"))), texte(carte, "devise"));
 }
 
-const QString kFormatFCA = QStringLiteral("yyyy-MM-dd");
+const QString kFormat = QStringLiteral("yyyy-MM-dd");
 }  // namespace
+}  // namespace epargneCartesFeuilleCartesArchivees
 
 namespace archivesEpargne {
 
@@ -125,7 +129,7 @@ std::unique_ptr<DocumentPdf> documentCarnetArchive(const carnetEpargne::Contexte
   auto doc = carnetEpargne::document();
   doc->ajouterBloc(carnetEpargne::barreTitre(c, QStringLiteral("Carte archivée")));
   const QString retrait = texte(carte, "date_retrait");
-  doc->ajouterBloc(std::make_unique<BandeauFCA>(
+  doc->ajouterBloc(std::make_unique<epargneCartesFeuilleCartesArchivees::Bandeau>(
       QStringLiteral("CARTE ARCHIVÉE — retirée le ") +
       (carte.contains(QStringLiteral("date_retrait")) ? retrait : QStringLiteral("date inconnue"))));
   doc->ajouterBloc(carnetEpargne::deuxBlocs(
@@ -135,7 +139,7 @@ std::unique_ptr<DocumentPdf> documentCarnetArchive(const carnetEpargne::Contexte
       rapportPdf::miniBloc(
           QStringLiteral("Carte"),
           {{QStringLiteral("Numéro"), texte(carte, "numero")},
-           {QStringLiteral("Mise"), miseFCA(carte)},
+           {QStringLiteral("Mise"), epargneCartesFeuilleCartesArchivees::mise(carte)},
            {QStringLiteral("Période"), texte(carte, "mois") + QLatin1Char(' ') + texte(carte, "annee")},
            {QStringLiteral("Ouverte le"), texte(carte, "date_operation")},
            {QStringLiteral("Retirée le"), retrait},
@@ -233,8 +237,10 @@ void FeuilleCartesArchivees::_majEntete() {
                            : QStringLiteral("Cartes archivées (") + QString::number(_rows.size()) +
                                  QLatin1Char(')'));
   const bool periode = _du.isValid() && _au.isValid();
-  const QString t = periode ? _du.toString(kFormatFCA) + QStringLiteral(" → ") + _au.toString(kFormatFCA)
-                            : QStringLiteral("Période du retrait : toutes");
+  const QString t = periode
+                        ? _du.toString(epargneCartesFeuilleCartesArchivees::kFormat) + QStringLiteral(" → ") +
+                              _au.toString(epargneCartesFeuilleCartesArchivees::kFormat)
+                        : QStringLiteral("Période du retrait : toutes");
   _boutonPeriode->setText(QStringLiteral("🗓  ") + t);
   _effacer->setVisible(periode);
   _progression->setVisible(_loading);
@@ -247,8 +253,8 @@ QCoro::Task<> FeuilleCartesArchivees::reload() {
   _majEntete();
   const bool periode = _du.isValid() && _au.isValid();
   // Named first: temporaries of a conditional inside a co_await argument are not safe here.
-  const QString du = periode ? _du.toString(kFormatFCA) : QString();
-  const QString au = periode ? _au.toString(kFormatFCA) : QString();
+  const QString du = periode ? _du.toString(epargneCartesFeuilleCartesArchivees::kFormat) : QString();
+  const QString au = periode ? _au.toString(epargneCartesFeuilleCartesArchivees::kFormat) : QString();
   const QString recherche = _recherche->text().trimmed();
   try {
     Rows lignes = co_await EpargneCarteService::instance().getCartesArchivees(du, au, recherche);
@@ -308,7 +314,7 @@ QWidget* FeuilleCartesArchivees::_carteArchiveeTile(const Row& carte) {
   t->setObjectName(QStringLiteral("tuileArchivee"));
   t->setProperty("iu", carte.value(QStringLiteral("iu")));
   auto* l = disposition::ligne(t, {12, 10, 8, 10}, 12);
-  auto* icone = inerteFCA(QStringLiteral("🗃"), t);
+  auto* icone = epargneCartesFeuilleCartesArchivees::inerte(QStringLiteral("🗃"), t);
   icone->setAlignment(Qt::AlignCenter);
   icone->setFixedSize(42, 42);
   icone->setStyleSheet(QStringLiteral(
@@ -317,18 +323,18 @@ QWidget* FeuilleCartesArchivees::_carteArchiveeTile(const Row& carte) {
   auto* textes = disposition::colonne(2);
   auto* haut = disposition::ligne(8);
   const QString nom = archivesEpargne::membre(carte);
-  auto* titre = inerteFCA(nom, t, "membreArchive");
+  auto* titre = epargneCartesFeuilleCartesArchivees::inerte(nom, t, "membreArchive");
   titre->setStyleSheet(QStringLiteral("font-weight: 700;"));
   haut->addWidget(titre);
-  haut->addWidget(tagFCA(QStringLiteral("Archivée"), t, "tagArchivee"));
+  haut->addWidget(epargneCartesFeuilleCartesArchivees::tag(QStringLiteral("Archivée"), t, "tagArchivee"));
   haut->addStretch(1);
   textes->addLayout(haut);
   QString sous = QStringLiteral("Carte n° ") + texte(carte, "numero") + QStringLiteral(" · Mise ") +
-                 miseFCA(carte) + QLatin1Char('\n') + texte(carte, "mois") + QLatin1Char(' ') +
-                 texte(carte, "annee");
+                 epargneCartesFeuilleCartesArchivees::mise(carte) + QLatin1Char('\n') + texte(carte, "mois") +
+                 QLatin1Char(' ') + texte(carte, "annee");
   if (!texte(carte, "date_retrait").isEmpty())
     sous += QStringLiteral(" · Retirée le ") + texte(carte, "date_retrait");
-  auto* sousTitre = inerteFCA(sous, t, "sousTitreArchive");
+  auto* sousTitre = epargneCartesFeuilleCartesArchivees::inerte(sous, t, "sousTitreArchive");
   sousTitre->setProperty("role", QStringLiteral("discret"));
   textes->addWidget(sousTitre);
   l->addLayout(textes, 1);
@@ -358,18 +364,19 @@ FeuilleTransactionsArchivee::FeuilleTransactionsArchivee(QWidget* parent, Row ca
     _col->removeWidget(titreCadre);
     auto* haut = disposition::ligne(8);
     haut->addWidget(titreCadre);
-    QLabel* tag = tagFCA(QStringLiteral("🗃 Carte archivée"), contenu, "tagCarteArchivee");
+    QLabel* tag = epargneCartesFeuilleCartesArchivees::tag(QStringLiteral("🗃 Carte archivée"), contenu,
+                                                           "tagCarteArchivee");
     tag->setStyleSheet(tag->styleSheet() + QStringLiteral(" QLabel { padding: 4px 10px; font-size: 12px; }"));
     haut->addWidget(tag);
     haut->addStretch(1);
     _col->insertLayout(0, haut);
   }
   QString infos = QStringLiteral("Carte n° ") + texte(_carte, "numero") + QStringLiteral(" · Mise ") +
-                  miseFCA(_carte) + QStringLiteral(" · ") + texte(_carte, "mois") + QLatin1Char(' ') +
-                  texte(_carte, "annee");
+                  epargneCartesFeuilleCartesArchivees::mise(_carte) + QStringLiteral(" · ") +
+                  texte(_carte, "mois") + QLatin1Char(' ') + texte(_carte, "annee");
   if (!texte(_carte, "date_retrait").isEmpty())
     infos += QStringLiteral("\nRetirée le ") + texte(_carte, "date_retrait");
-  auto* lInfos = inerteFCA(infos, contenu, "infosCarteArchivee");
+  auto* lInfos = epargneCartesFeuilleCartesArchivees::inerte(infos, contenu, "infosCarteArchivee");
   lInfos->setStyleSheet(QStringLiteral("color: #616161; font-size: 12px;"));
   _col->addWidget(lInfos);
   auto* pdf = bouton::simple(QStringLiteral("📄  Générer le PDF de cette carte"), contenu, "primaire",
@@ -400,8 +407,9 @@ QCoro::Task<> FeuilleTransactionsArchivee::charger() {
 
 QWidget* FeuilleTransactionsArchivee::_miniTotal(const QString& label, const QString& devise,
                                                  const QColor& couleur, double valeur) {
-  auto* l = inerteFCA(label + QStringLiteral(" : ") + montants::formatFr(valeur) + QLatin1Char(' ') + devise,
-                      _col->parentWidget());
+  auto* l = epargneCartesFeuilleCartesArchivees::inerte(
+      label + QStringLiteral(" : ") + montants::formatFr(valeur) + QLatin1Char(' ') + devise,
+      _col->parentWidget());
   l->setObjectName(QStringLiteral("miniTotal"));
   l->setStyleSheet(QStringLiteral("color: %1; background: rgba(%2, %3, %4, 20); border-radius: 10px; "
                                   "padding: 6px 10px; font-size: 12px; font-weight: 700;")
@@ -424,7 +432,8 @@ void FeuilleTransactionsArchivee::_afficher(const Rows& operations) {
   puces->addStretch(1);
   _col->addLayout(puces);
   if (operations.isEmpty()) {
-    auto* vide = inerteFCA(QStringLiteral("Aucune opération."), contenu, "aucuneOperationArchivee");
+    auto* vide = epargneCartesFeuilleCartesArchivees::inerte(QStringLiteral("Aucune opération."), contenu,
+                                                             "aucuneOperationArchivee");
     vide->setAlignment(Qt::AlignHCenter);
     vide->setContentsMargins(0, 30, 0, 0);
     vide->setStyleSheet(QStringLiteral("color: #9E9E9E;"));
@@ -436,7 +445,8 @@ void FeuilleTransactionsArchivee::_afficher(const Rows& operations) {
     auto* h = disposition::ligne(ligne, {0, 4, 0, 4}, 10);
     const QString code = texte(op, "operation");
     const bool depot = code == QLatin1String("depot");
-    auto* fleche = inerteFCA(depot ? QStringLiteral("↓") : QStringLiteral("↑"), ligne);
+    auto* fleche =
+        epargneCartesFeuilleCartesArchivees::inerte(depot ? QStringLiteral("↓") : QStringLiteral("↑"), ligne);
     fleche->setAlignment(Qt::AlignCenter);
     fleche->setFixedSize(34, 34);
     fleche->setStyleSheet(
@@ -445,15 +455,16 @@ void FeuilleTransactionsArchivee::_afficher(const Rows& operations) {
             .arg(depot ? QStringLiteral("#2E7D32") : QStringLiteral("#F44336")));
     h->addWidget(fleche);
     auto* v = disposition::colonne(1);
-    auto* titre = inerteFCA(montants::formatFr(nombre(op.value(QStringLiteral("montant")))) +
-                                QLatin1Char(' ') + devise + QStringLiteral(" · ") + code,
-                            ligne, "titreOperationArchivee");
+    auto* titre = epargneCartesFeuilleCartesArchivees::inerte(
+        montants::formatFr(nombre(op.value(QStringLiteral("montant")))) + QLatin1Char(' ') + devise +
+            QStringLiteral(" · ") + code,
+        ligne, "titreOperationArchivee");
     titre->setStyleSheet(QStringLiteral("font-weight: 600;"));
     QString sous = texte(op, "date_operation");
     if (!texte(op, "nom_user").isEmpty()) sous += QStringLiteral(" · ") + texte(op, "nom_user");
     const int cases = int(nombre(op.value(QStringLiteral("nombre_case"))));
     if (cases > 0) sous += QStringLiteral(" · ") + QString::number(cases) + QStringLiteral(" case(s)");
-    auto* sousTitre = inerteFCA(sous, ligne, "sousTitreOperationArchivee");
+    auto* sousTitre = epargneCartesFeuilleCartesArchivees::inerte(sous, ligne, "sousTitreOperationArchivee");
     sousTitre->setProperty("role", QStringLiteral("discret"));
     v->addWidget(titre);
     v->addWidget(sousTitre);

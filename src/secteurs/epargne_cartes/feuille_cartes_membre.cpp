@@ -16,14 +16,16 @@
 #include "ui/disposition.h"
 #include "ui/libelle.h"
 
+namespace feuilleCartesMembre {
 namespace {
 // A label the click passes through to its tile.
-QLabel* inerteFCM(const QString& t, QWidget* parent) {
+QLabel* inerte(const QString& t, QWidget* parent) {
   QLabel* l = libelle::simple(t, parent);
   l->setAttribute(Qt::WA_TransparentForMouseEvents);
   return l;
 }
 }  // namespace
+}  // namespace feuilleCartesMembre
 
 FeuilleCartesMembre::FeuilleCartesMembre(QWidget* parent, Row membre, const Rows& cartes)
     : QDialog(parent), _membre(std::move(membre)) {
@@ -63,31 +65,33 @@ QWidget* FeuilleCartesMembre::_carteTile(QWidget* parent, const Row& carte) {
       "border-radius: 8px; padding: 5px 14px; } #boutonCarnet:focus { border: 2px solid #FFD54F; }"));
   auto* l = disposition::colonne(t, {16, 14, 16, 14}, 4);
   auto* haut = new QHBoxLayout;
-  auto* numero = inerteFCM(QStringLiteral("N° ") + carnetEpargne::texte(carte, "numero"), t);
+  auto* numero =
+      feuilleCartesMembre::inerte(QStringLiteral("N° ") + carnetEpargne::texte(carte, "numero"), t);
   numero->setObjectName(QStringLiteral("numeroCarte"));
   QFont f = numero->font();
   f.setBold(true);
   f.setPointSizeF(f.pointSizeF() * 1.25);
   numero->setFont(f);
   haut->addWidget(numero, 1);
-  haut->addWidget(inerteFCM(QStringLiteral("💳"), t));
+  haut->addWidget(feuilleCartesMembre::inerte(QStringLiteral("💳"), t));
   l->addLayout(haut);
   const QString devise = carnetEpargne::texte(carte, "devise");
-  auto* mise = inerteFCM(
+  auto* mise = feuilleCartesMembre::inerte(
       QStringLiteral("Mise : ") +
           carnetEpargne::montant(carnetEpargne::nombre(carte.value(QStringLiteral("mise"))), devise),
       t);
   mise->setObjectName(QStringLiteral("miseCarte"));
   l->addWidget(mise);
-  l->addWidget(inerteFCM(QStringLiteral("Période : ") + carnetEpargne::texte(carte, "mois") +
-                             QLatin1Char(' ') + carnetEpargne::texte(carte, "annee"),
-                         t));
+  l->addWidget(feuilleCartesMembre::inerte(QStringLiteral("Période : ") +
+                                               carnetEpargne::texte(carte, "mois") + QLatin1Char(' ') +
+                                               carnetEpargne::texte(carte, "annee"),
+                                           t));
   auto* bas = new QHBoxLayout;
   auto* carnetB =
       bouton::simple(QStringLiteral("📖  Carnet"), t, "secondaire", QStringLiteral("boutonCarnet"));
   bas->addWidget(carnetB);
   bas->addStretch(1);
-  auto* indice = inerteFCM(QStringLiteral("Toucher pour opérer"), t);
+  auto* indice = feuilleCartesMembre::inerte(QStringLiteral("Toucher pour opérer"), t);
   indice->setProperty("role", "petit");
   bas->addWidget(indice);
   l->addLayout(bas);

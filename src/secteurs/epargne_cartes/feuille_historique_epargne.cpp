@@ -55,10 +55,12 @@ QColor couleur(const QString& operation) {
 }
 }  // namespace historiqueEpargne
 
+namespace feuilleHistoriqueEpargne {
 namespace {
-const QString kFormatFHE = QStringLiteral("yyyy-MM-dd");
+const QString kFormat = QStringLiteral("yyyy-MM-dd");
 
 }  // namespace
+}  // namespace feuilleHistoriqueEpargne
 
 FeuilleHistoriqueEpargne::FeuilleHistoriqueEpargne(MembresEpargneCarteScreen* ecran)
     : QDialog(ecran), _ecran(ecran) {
@@ -127,8 +129,8 @@ FeuilleHistoriqueEpargne::FeuilleHistoriqueEpargne(MembresEpargneCarteScreen* ec
 
 void FeuilleHistoriqueEpargne::_majPeriode() {
   for (QPushButton* b : _chips) b->setChecked(b->property("code").toString() == _periode);
-  _boiteDu->setText(QStringLiteral("📅  Du\n") + _du.toString(kFormatFHE));
-  _boiteAu->setText(QStringLiteral("📅  Au\n") + _au.toString(kFormatFHE));
+  _boiteDu->setText(QStringLiteral("📅  Du\n") + _du.toString(feuilleHistoriqueEpargne::kFormat));
+  _boiteAu->setText(QStringLiteral("📅  Au\n") + _au.toString(feuilleHistoriqueEpargne::kFormat));
 }
 
 void FeuilleHistoriqueEpargne::applyPeriode(const QString& code) {
@@ -163,7 +165,8 @@ QCoro::Task<> FeuilleHistoriqueEpargne::load() {
   const int demande = ++_demande;
   _loading = true;
   _progression->show();
-  const QString query = _query, du = _du.toString(kFormatFHE), au = _au.toString(kFormatFHE);
+  const QString query = _query, du = _du.toString(feuilleHistoriqueEpargne::kFormat),
+                au = _au.toString(feuilleHistoriqueEpargne::kFormat);
   try {
     const Rows lignes = co_await EpargneCarteService::instance().getHistoriquePeriode(du, au, query);
     if (!self || demande != _demande) co_return;

@@ -13,9 +13,10 @@
 #include "ui/clavier.h"
 #include "ui/disposition.h"
 
+namespace epargneCartesFeuilleNouvelleCarte {
 namespace {
-QComboBox* choixFNC(QBoxLayout* rang, QWidget* parent, const char* nom, const QString& libelle,
-                    const QStringList& valeurs, const QString& defaut, int etirement) {
+QComboBox* choix(QBoxLayout* rang, QWidget* parent, const char* nom, const QString& libelle,
+                 const QStringList& valeurs, const QString& defaut, int etirement) {
   auto* bloc = new QWidget(parent);
   auto* v = disposition::colonne(bloc, {}, 2);
   auto* l = new QLabel(libelle, bloc);
@@ -31,6 +32,7 @@ QComboBox* choixFNC(QBoxLayout* rang, QWidget* parent, const char* nom, const QS
   return c;
 }
 }  // namespace
+}  // namespace epargneCartesFeuilleNouvelleCarte
 
 const QStringList& FeuilleNouvelleCarte::devises() { return devisesEntreprise::toutes(); }
 
@@ -80,15 +82,17 @@ FeuilleNouvelleCarte::FeuilleNouvelleCarte(QWidget* parent, Row membre, double p
                                false);
   _mise->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   rangMise->addWidget(blocMise, 2);
-  _devise = choixFNC(rangMise, contenu, "choixDevise", QStringLiteral("Devise"), devises(),
-                     devises().contains(deviseCarte) ? deviseCarte : devisesEntreprise::deFirme(), 1);
+  _devise = epargneCartesFeuilleNouvelleCarte::choix(
+      rangMise, contenu, "choixDevise", QStringLiteral("Devise"), devises(),
+      devises().contains(deviseCarte) ? deviseCarte : devisesEntreprise::deFirme(), 1);
   col->addLayout(rangMise);
 
   auto* rangPeriode = disposition::ligne(10);
-  _mois = choixFNC(rangPeriode, contenu, "choixMois", QStringLiteral("Mois"), mois(),
-                   mois().value(aujourdhui.month() - 1), 1);
-  _annee = choixFNC(rangPeriode, contenu, "choixAnnee", QStringLiteral("Année"), annees(aujourdhui),
-                    QString::number(aujourdhui.year()), 1);
+  _mois = epargneCartesFeuilleNouvelleCarte::choix(rangPeriode, contenu, "choixMois", QStringLiteral("Mois"),
+                                                   mois(), mois().value(aujourdhui.month() - 1), 1);
+  _annee =
+      epargneCartesFeuilleNouvelleCarte::choix(rangPeriode, contenu, "choixAnnee", QStringLiteral("Année"),
+                                               annees(aujourdhui), QString::number(aujourdhui.year()), 1);
   col->addLayout(rangPeriode);
 
   _bouton = new QPushButton(contenu);

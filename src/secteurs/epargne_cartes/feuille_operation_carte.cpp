@@ -19,14 +19,16 @@
 #include "ui/police.h"
 #include "ui/surface.h"
 
+namespace feuilleOperationCarte {
 namespace {
-QPushButton* puceFOC(const QString& texte, const char* nom, QWidget* parent) {
+QPushButton* puce(const QString& texte, const char* nom, QWidget* parent) {
   auto* b = bouton::simple(texte, parent, "puce", QString::fromLatin1(nom));
   b->setCheckable(true);
   b->setAutoExclusive(false);
   return b;
 }
 }  // namespace
+}  // namespace feuilleOperationCarte
 
 QWidget* FeuilleOperationCarte::_soldeLine(QWidget* parent, const QString& label, const QString& devise,
                                            double montant, bool bold) {
@@ -74,12 +76,12 @@ FeuilleOperationCarte::FeuilleOperationCarte(QWidget* parent, Row membre, Row ca
 
   auto* puces = disposition::ligne(8);
   if (_peutDeposer) {
-    _puceDepot = puceFOC(QStringLiteral("Dépôt"), "choixDepot", contenu);
+    _puceDepot = feuilleOperationCarte::puce(QStringLiteral("Dépôt"), "choixDepot", contenu);
     connect(_puceDepot, &QPushButton::clicked, this, [this] { choisirMode(QStringLiteral("depot")); });
     puces->addWidget(_puceDepot);
   }
   if (_peutRetirer) {
-    _puceRetrait = puceFOC(QStringLiteral("Retrait"), "choixRetrait", contenu);
+    _puceRetrait = feuilleOperationCarte::puce(QStringLiteral("Retrait"), "choixRetrait", contenu);
     connect(_puceRetrait, &QPushButton::clicked, this, [this] { choisirMode(QStringLiteral("retrait")); });
     puces->addWidget(_puceRetrait);
   }

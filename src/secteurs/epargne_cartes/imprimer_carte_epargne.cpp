@@ -48,42 +48,41 @@
 #include "ui/surface.h"
 #include "ui/voile.h"
 
+namespace imprimerCarteEpargne {
 namespace {
-const QColor kBleuICE{0x0D, 0x47, 0xA1};
+const QColor kBleu{0x0D, 0x47, 0xA1};
 
-QString typeICE(const QVariantMap& d) {
+QString type(const QVariantMap& d) {
   return d.contains(QStringLiteral("type")) ? enTexte::champ(d, "type") : QStringLiteral("depot");
 }
-QString titreICE(const QVariantMap& d) {
+QString titre(const QVariantMap& d) {
   return d.contains(QStringLiteral("titre")) ? enTexte::champ(d, "titre") : QStringLiteral("Opération");
 }
-QString enteteRecuICE(const QVariantMap& d) {
-  return QStringLiteral("REÇU - ") + QLocale(QLocale::French).toUpper(titreICE(d));
+QString enteteRecu(const QVariantMap& d) {
+  return QStringLiteral("REÇU - ") + QLocale(QLocale::French).toUpper(imprimerCarteEpargne::titre(d));
 }
-QString argentICE(const QVariantMap& d, const char* cle) {
+QString argent(const QVariantMap& d, const char* cle) {
   return montants::formatFr(lecteurNombre::champ(d, cle)) + QLatin1Char(' ') + enTexte::champ(d, "devise");
 }
-QString casesICE(const QVariantMap& d) {
+QString cases(const QVariantMap& d) {
   return QString::number(qint64(lecteurNombre::champ(d, "nombre_case")));
 }
 
-StylePdf styleICE(double taille, bool gras = false, AlignementPdf a = AlignementPdf::gauche,
-                  bool italique = false, QColor couleur = Qt::black) {
+StylePdf style(double taille, bool gras = false, AlignementPdf a = AlignementPdf::gauche,
+               bool italique = false, QColor couleur = Qt::black) {
   return StylePdf{PoliceRecu::auto_(taille), gras, italique, couleur, a};
 }
-std::unique_ptr<BlocPdf> texteBlocICE(const QString& t, StylePdf s) {
-  return std::make_unique<TextePdf>(t, s);
-}
-std::unique_ptr<BlocPdf> qrICE(const QString& iu, double cote, AlignementPdf a = AlignementPdf::centre) {
+std::unique_ptr<BlocPdf> texteBloc(const QString& t, StylePdf s) { return std::make_unique<TextePdf>(t, s); }
+std::unique_ptr<BlocPdf> qr(const QString& iu, double cote, AlignementPdf a = AlignementPdf::centre) {
   return std::make_unique<CodeBarresPdf>(SymboleCode::qr, iu.isEmpty() ? QStringLiteral(" ") : iu, cote, cote,
                                          a);
 }
 
 // The A4 lines: two bordered columns 1 to 2, the first line as the header row, repeated on a
 // continued page, with its value centred.
-class TableauRecuICE : public BlocPdf {
+class TableauRecu : public BlocPdf {
  public:
-  explicit TableauRecuICE(ImprimerCarteEpargne::Lignes lignes) : _lignes(std::move(lignes)) {}
+  explicit TableauRecu(ImprimerCarteEpargne::Lignes lignes) : _lignes(std::move(lignes)) {}
   DecoupePdf decouper(double largeur) const override {
     DecoupePdf d;
     if (_lignes.isEmpty()) return d;
@@ -118,6 +117,7 @@ class TableauRecuICE : public BlocPdf {
   ImprimerCarteEpargne::Lignes _lignes;
 };
 }  // namespace
+}  // namespace imprimerCarteEpargne
 
 ImprimerCarteEpargne::Entete ImprimerCarteEpargne::lireEntete(const QVariantMap& donnees) {
   const EnteteEntreprise f = EnteteEntreprise::lire({.entreprise = QStringLiteral("Association")});
@@ -138,15 +138,16 @@ ImprimerCarteEpargne::Lignes ImprimerCarteEpargne::_lignes(const QVariantMap& d,
   l.append({QStringLiteral("Membre"), enTexte::champ(d, "membre")});
   if (!enTexte::champ(d, "telephone").isEmpty())
     l.append({QStringLiteral("Téléphone"), enTexte::champ(d, "telephone")});
-  l.append({QStringLiteral("Opération"), titreICE(d)});
+  l.append({QStringLiteral("Opération"), imprimerCarteEpargne::titre(d)});
   l.append({QStringLiteral("N° Carte"), enTexte::champ(d, "numero")});
-  l.append({QStringLiteral("Mise"), argentICE(d, "mise")});
+  l.append({QStringLiteral("Mise"), imprimerCarteEpargne::argent(d, "mise")});
   if (!enTexte::champ(d, "mois").isEmpty() || !enTexte::champ(d, "annee").isEmpty())
     l.append({QStringLiteral("Période"),
               (enTexte::champ(d, "mois") + QLatin1Char(' ') + enTexte::champ(d, "annee")).trimmed()});
-  if (typeICE(d) == QLatin1String("depot")) l.append({QStringLiteral("Nombre de cases"), casesICE(d)});
-  l.append({QStringLiteral("Montant"), argentICE(d, "montant")});
-  l.append({QStringLiteral("Solde"), argentICE(d, "solde")});
+  if (imprimerCarteEpargne::type(d) == QLatin1String("depot"))
+    l.append({QStringLiteral("Nombre de cases"), imprimerCarteEpargne::cases(d)});
+  l.append({QStringLiteral("Montant"), imprimerCarteEpargne::argent(d, "montant")});
+  l.append({QStringLiteral("Solde"), imprimerCarteEpargne::argent(d, "solde")});
   l.append({QStringLiteral("Date"), enTexte::champ(d, "date_operation")});
   l.append({QStringLiteral("Agent"), agent});
   l.append({QStringLiteral("N° Reçu"), enTexte::champ(d, "iu")});
@@ -157,27 +158,31 @@ QByteArray ImprimerCarteEpargne::_createPdfA4(const QVariantMap& d, const Entete
                                               const QDateTime& edition) {
   DocumentPdf doc(FormatPdf::a4(28));
   const QString iu = enTexte::champ(d, "iu");
-  auto gauche = cadreImpression::firmeA4(e.logo, e.entreprise, e.adresse, e.telephone, kBleuICE, true);
+  auto gauche = cadreImpression::firmeA4(e.logo, e.entreprise, e.adresse, e.telephone,
+                                         imprimerCarteEpargne::kBleu, true);
   auto droite = std::make_unique<PilePdf>();
-  droite->ajouterBloc(
-      texteBlocICE(enteteRecuICE(d), styleICE(16, true, AlignementPdf::droite, false, kBleuICE)));
+  droite->ajouterBloc(imprimerCarteEpargne::texteBloc(
+      imprimerCarteEpargne::enteteRecu(d),
+      imprimerCarteEpargne::style(16, true, AlignementPdf::droite, false, imprimerCarteEpargne::kBleu)));
   droite->ajouterBloc(std::make_unique<EspacePdf>(8));
-  droite->ajouterBloc(qrICE(iu, 80, AlignementPdf::droite));
+  droite->ajouterBloc(imprimerCarteEpargne::qr(iu, 80, AlignementPdf::droite));
   doc.ajouter<LignePdf>(12).colonne(std::move(gauche)).colonne(std::move(droite));
   doc.ajouter<EspacePdf>(4);
-  doc.ajouter<FiletPdf>(2, kBleuICE, false, 0);
+  doc.ajouter<FiletPdf>(2, imprimerCarteEpargne::kBleu, false, 0);
   doc.ajouter<EspacePdf>(8);
+  doc.ajouterBloc(imprimerCarteEpargne::texteBloc(
+      QStringLiteral("Date d'édition : ") + edition.toString(QStringLiteral("dd/MM/yyyy HH:mm")),
+      imprimerCarteEpargne::style(11)));
   doc.ajouterBloc(
-      texteBlocICE(QStringLiteral("Date d'édition : ") + edition.toString(QStringLiteral("dd/MM/yyyy HH:mm")),
-                   styleICE(11)));
-  doc.ajouterBloc(texteBlocICE(QStringLiteral("Agent : ") + e.agent, styleICE(11)));
+      imprimerCarteEpargne::texteBloc(QStringLiteral("Agent : ") + e.agent, imprimerCarteEpargne::style(11)));
   doc.ajouter<EspacePdf>(16);
-  doc.ajouter<TableauRecuICE>(_lignes(d, e.agent));
+  doc.ajouter<imprimerCarteEpargne::TableauRecu>(_lignes(d, e.agent));
   doc.ajouter<EspacePdf>(24);
-  doc.ajouterBloc(qrICE(iu, 70));
+  doc.ajouterBloc(imprimerCarteEpargne::qr(iu, 70));
   doc.ajouter<EspacePdf>(6);
   doc.ajouterBloc(
-      texteBlocICE(QStringLiteral("Scannez pour vérifier"), styleICE(9, false, AlignementPdf::centre, true)));
+      imprimerCarteEpargne::texteBloc(QStringLiteral("Scannez pour vérifier"),
+                                      imprimerCarteEpargne::style(9, false, AlignementPdf::centre, true)));
   return doc.produire();
 }
 
@@ -189,42 +194,45 @@ QByteArray ImprimerCarteEpargne::_createPdfThermique(const QVariantMap& d, const
   DocumentPdf doc(format.avecMarge(2));
   if (auto calque = CachetRecu::calque(largeur)) doc.setPremierPlan(std::move(*calque));
   const auto centre = [](double taille, bool gras = false, bool italique = false) {
-    return styleICE(taille, gras, AlignementPdf::centre, italique);
+    return imprimerCarteEpargne::style(taille, gras, AlignementPdf::centre, italique);
   };
-  cadreImpression::enteteRouleau(doc,
-                                 {e.logo, e.entreprise, e.adresse, e.telephone, enteteRecuICE(d), true, 1});
+  cadreImpression::enteteRouleau(
+      doc, {e.logo, e.entreprise, e.adresse, e.telephone, imprimerCarteEpargne::enteteRecu(d), true, 1});
   for (const auto& [libelle, valeur] : _lignes(d, e.agent)) {
     doc.ajouter<EspacePdf>(1);
     doc.ajouter<LignePdf>(4)
-        .colonneFixe(texteBlocICE(libelle + QLatin1Char(':'),
-                                  styleICE(8, false, AlignementPdf::gauche, false, QColor(0x61, 0x61, 0x61))),
-                     52)
-        .colonne(texteBlocICE(valeur, styleICE(8, true)));
+        .colonneFixe(
+            imprimerCarteEpargne::texteBloc(libelle + QLatin1Char(':'),
+                                            imprimerCarteEpargne::style(8, false, AlignementPdf::gauche,
+                                                                        false, QColor(0x61, 0x61, 0x61))),
+            52)
+        .colonne(imprimerCarteEpargne::texteBloc(valeur, imprimerCarteEpargne::style(8, true)));
     doc.ajouter<EspacePdf>(1);
   }
   doc.ajouter<FiletPdf>(0.5, Qt::black, false, 1);
-  doc.ajouterBloc(qrICE(enTexte::champ(d, "iu"), 50));
+  doc.ajouterBloc(imprimerCarteEpargne::qr(enTexte::champ(d, "iu"), 50));
   if (!e.mention.isEmpty() && e.mention != QLatin1String("null")) {
     doc.ajouter<EspacePdf>(8);
-    doc.ajouterBloc(texteBlocICE(e.mention, centre(8, false, true)));
+    doc.ajouterBloc(imprimerCarteEpargne::texteBloc(e.mention, centre(8, false, true)));
   }
   doc.ajouter<FiletPdf>(0.5, Qt::black, false, 1);
   if (e.meruva == QLatin1String("oui")) {
-    doc.ajouterBloc(texteBlocICE(QStringLiteral("Application: MERUVA"), centre(7)));
-    doc.ajouterBloc(texteBlocICE(QStringLiteral("par Quovane"), centre(7)));
+    doc.ajouterBloc(imprimerCarteEpargne::texteBloc(QStringLiteral("Application: MERUVA"), centre(7)));
+    doc.ajouterBloc(imprimerCarteEpargne::texteBloc(QStringLiteral("par Quovane"), centre(7)));
   }
   return doc.produire();
 }
 
 QString ImprimerCarteEpargne::textePartage(const QVariantMap& d, const Entete& e) {
   const QString tirets(19, QLatin1Char('-'));
-  QStringList l{enteteRecuICE(d) + QStringLiteral(" — ") + e.entreprise, tirets,
+  QStringList l{imprimerCarteEpargne::enteteRecu(d) + QStringLiteral(" — ") + e.entreprise, tirets,
                 QStringLiteral("Membre : ") + enTexte::champ(d, "membre"),
                 QStringLiteral("N° Carte : ") + enTexte::champ(d, "numero"),
-                QStringLiteral("Mise : ") + argentICE(d, "mise")};
-  if (typeICE(d) == QLatin1String("depot")) l << QStringLiteral("Nombre de cases : ") + casesICE(d);
-  l << QStringLiteral("Montant : ") + argentICE(d, "montant")
-    << QStringLiteral("Solde : ") + argentICE(d, "solde")
+                QStringLiteral("Mise : ") + imprimerCarteEpargne::argent(d, "mise")};
+  if (imprimerCarteEpargne::type(d) == QLatin1String("depot"))
+    l << QStringLiteral("Nombre de cases : ") + imprimerCarteEpargne::cases(d);
+  l << QStringLiteral("Montant : ") + imprimerCarteEpargne::argent(d, "montant")
+    << QStringLiteral("Solde : ") + imprimerCarteEpargne::argent(d, "solde")
     << QStringLiteral("Date : ") + enTexte::champ(d, "date_operation") << QStringLiteral("Agent : ") + e.agent
     << QStringLiteral("N° Reçu : ") + enTexte::champ(d, "iu") << tirets
     << QStringLiteral("Merci de votre confiance");
@@ -259,7 +267,7 @@ ImprimerCarteEpargne::ImprimerCarteEpargne(QVariantMap donnees, QWidget* parent)
   carte->setMaximumWidth(620);
   carte->setMinimumWidth(380);
   auto* lcar = disposition::colonne(carte, {16, 16, 16, 16}, 0);
-  auto* titre = libelle::simple(QStringLiteral("Détail - ") + titreICE(_donnees), carte);
+  auto* titre = libelle::simple(QStringLiteral("Détail - ") + imprimerCarteEpargne::titre(_donnees), carte);
   titre->setObjectName(QStringLiteral("titreDetail"));
   QFont ft = titre->font();
   ft.setPointSizeF(15);
@@ -373,5 +381,5 @@ void ImprimerCarteEpargne::_partager() {
     f.write(texte.toUtf8());
     f.commit();
   }
-  partage::partager(Partage{fichier, enteteRecuICE(_donnees), texte});
+  partage::partager(Partage{fichier, imprimerCarteEpargne::enteteRecu(_donnees), texte});
 }

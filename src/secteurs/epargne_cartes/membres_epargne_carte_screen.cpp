@@ -58,16 +58,17 @@
 #include "ui/surface.h"
 #include "ui/theme.h"
 
+namespace membresEpargneCarteScreen {
 namespace {
 // The waiting dialog of long work: Escape and the close button do nothing.
-class DialogueAttenteMEC : public QDialog {
+class DialogueAttente : public QDialog {
  public:
   using QDialog::QDialog;
   void reject() override {}
 };
 
 // A member's card: a tap anywhere on it opens the member's cards.
-class CarteMembreMEC : public QFrame {
+class CarteMembre : public QFrame {
  public:
   using QFrame::QFrame;
   std::function<void()> touchee;
@@ -78,7 +79,7 @@ class CarteMembreMEC : public QFrame {
   }
 };
 
-QComboBox* choixMEC(QWidget* parent, const QString& nom, const QStringList& valeurs) {
+QComboBox* choix(QWidget* parent, const QString& nom, const QStringList& valeurs) {
   auto* c = new QComboBox(parent);
   c->setObjectName(nom);
   c->addItems(valeurs);
@@ -86,12 +87,12 @@ QComboBox* choixMEC(QWidget* parent, const QString& nom, const QStringList& vale
 }
 
 // A labelled choice in the form's column, or in a row of it.
-QComboBox* choixLibelleMEC(QBoxLayout* dans, QWidget* parent, const QString& nom, const QString& libelle,
-                           const QStringList& valeurs) {
+QComboBox* choixLibelle(QBoxLayout* dans, QWidget* parent, const QString& nom, const QString& libelle,
+                        const QStringList& valeurs) {
   auto* bloc = new QWidget(parent);
   auto* v = disposition::colonne(bloc, {}, 2);
   auto* l = new QLabel(libelle, bloc);
-  QComboBox* c = choixMEC(bloc, nom, valeurs);
+  QComboBox* c = membresEpargneCarteScreen::choix(bloc, nom, valeurs);
   l->setBuddy(c);
   v->addWidget(l);
   v->addWidget(c);
@@ -99,42 +100,48 @@ QComboBox* choixLibelleMEC(QBoxLayout* dans, QWidget* parent, const QString& nom
   return c;
 }
 
-void choisirOuDefautMEC(QComboBox* c, const QString& valeur) {
+void choisirOuDefaut(QComboBox* c, const QString& valeur) {
   const int i = c->findText(valeur);
   c->setCurrentIndex(i >= 0 ? i : 0);
 }
 
-QString texteFeuilleMEC(const QDialog* d, const char* nom) {
+QString texteFeuille(const QDialog* d, const char* nom) {
   return d->findChild<QLineEdit*>(QString::fromLatin1(nom))->text().trimmed();
 }
-QString choixFeuilleMEC(const QDialog* d, const char* nom) {
+QString choixFeuille(const QDialog* d, const char* nom) {
   return d->findChild<QComboBox*>(QString::fromLatin1(nom))->currentText();
 }
-void occuperFeuilleMEC(QDialog* d, bool oui) {
+void occuperFeuille(QDialog* d, bool oui) {
   for (QWidget* w : d->findChildren<QWidget*>())
     if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)) w->setEnabled(!oui);
   auto* bouton = d->findChild<QPushButton*>(QStringLiteral("boutonEnregistrer"));
   bouton->setProperty("occupe", oui);
   bouton->setText(oui ? QStringLiteral("Veuillez patienter...") : QStringLiteral("💾  Enregistrer"));
 }
+}  // namespace
+}  // namespace membresEpargneCarteScreen
 
+namespace {
 using PeriodeMEC = std::shared_ptr<std::pair<QDate, QDate>>;
+}  // namespace
 
-void montrerDateMEC(QPushButton* b, const QDate& d) {
+namespace membresEpargneCarteScreen {
+namespace {
+void montrerDate(QPushButton* b, const QDate& d) {
   b->setText(d.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("   📅"));
 }
 
-QCoro::Task<> choisirDateMEC(QPointer<QPushButton> bouton, PeriodeMEC dates, bool premier, QString titre) {
+QCoro::Task<> choisirDate(QPointer<QPushButton> bouton, PeriodeMEC dates, bool premier, QString titre) {
   QDate& date = premier ? dates->first : dates->second;
   const auto choisie = co_await dialogueDate::choisir(bouton ? bouton->window() : nullptr, titre, date,
                                                       QDate(2020, 1, 1), QDate(2100, 1, 1));
   if (!bouton || !choisie) co_return;
   date = *choisie;
-  montrerDateMEC(bouton, date);
+  montrerDate(bouton, date);
 }
 
 // The period dialog: "Du" and "Au" rows over the shared dates, "Annuler" and "Valider".
-QDialog* dialoguePeriodeMEC(QWidget* parent, const PeriodeMEC& dates) {
+QDialog* dialoguePeriode(QWidget* parent, const PeriodeMEC& dates) {
   QVBoxLayout* l = nullptr;
   QDialog* d =
       dialogueEpargne::creer(parent, QStringLiteral("dialoguePeriode"), QStringLiteral("Période"), &l);
@@ -148,9 +155,10 @@ QDialog* dialoguePeriodeMEC(QWidget* parent, const PeriodeMEC& dates) {
     auto* b = new QPushButton(d);
     b->setObjectName(premier ? QStringLiteral("dateDu") : QStringLiteral("dateAu"));
     b->setProperty("role", QStringLiteral("secondaire"));
-    montrerDateMEC(b, premier ? dates->first : dates->second);
+    montrerDate(b, premier ? dates->first : dates->second);
     QObject::connect(b, &QPushButton::clicked, d, [b, dates, premier, libelle] {
-      lancerTache(choisirDateMEC(b, dates, premier, libelle), QStringLiteral("Période"));
+      lancerTache(membresEpargneCarteScreen::choisirDate(b, dates, premier, libelle),
+                  QStringLiteral("Période"));
     });
     h->addWidget(b, 1);
     l->addLayout(h);
@@ -161,16 +169,17 @@ QDialog* dialoguePeriodeMEC(QWidget* parent, const PeriodeMEC& dates) {
 }
 
 // A sheet as tall as its content needs; it scrolls beyond the window.
-int hauteurFeuilleMEC(QDialog* d) {
+int hauteurFeuille(QDialog* d) {
   auto* defile = d->findChild<QScrollArea*>();
   const int contenu = defile && defile->widget() ? defile->widget()->sizeHint().height() : 400;
   return contenu + 64;
 }
 
-const char* const kChampsTexteMEC[][2] = {
+const char* const kChampsTexte[][2] = {
     {"nom", "champNom"},         {"prenom", "champPrenom"}, {"telephone", "champTelephone"},
     {"adresse", "champAdresse"}, {"axe", "champAxe"},       {"nom_parrain", "champNomParrain"}};
 }  // namespace
+}  // namespace membresEpargneCarteScreen
 
 const QStringList& MembresEpargneCarteScreen::professions() {
   static const QStringList p = {
@@ -375,7 +384,7 @@ void MembresEpargneCarteScreen::_afficher() {
 }
 
 QWidget* MembresEpargneCarteScreen::_membreCard(const Row& membre) {
-  auto* carte = new CarteMembreMEC(_liste);
+  auto* carte = new membresEpargneCarteScreen::CarteMembre(_liste);
   carte->setCursor(Qt::PointingHandCursor);
   QPointer<MembresEpargneCarteScreen> self(this);
   carte->touchee = [self, membre] {
@@ -457,8 +466,9 @@ QDialog* MembresEpargneCarteScreen::_showMembreForm(const Row& membre) {
   champ("champTelephone", "Téléphone", "telephone")->setInputMethodHints(Qt::ImhDialableCharactersOnly);
 
   auto* rangProfession = new QHBoxLayout;
-  QComboBox* profession = choixLibelleMEC(rangProfession, contenu, QStringLiteral("choixProfession"),
-                                          QStringLiteral("Profession"), professions());
+  QComboBox* profession =
+      membresEpargneCarteScreen::choixLibelle(rangProfession, contenu, QStringLiteral("choixProfession"),
+                                              QStringLiteral("Profession"), professions());
   profession->setPlaceholderText(QStringLiteral("Choisir"));
   col->addLayout(rangProfession);
   QLineEdit* preciser = champ("champPreciserProfession", "Préciser la profession", "profession");
@@ -479,19 +489,22 @@ QDialog* MembresEpargneCarteScreen::_showMembreForm(const Row& membre) {
 
   champ("champAdresse", "Adresse", "adresse");
   auto* rangCivil = new QHBoxLayout;
-  choisirOuDefautMEC(choixLibelleMEC(rangCivil, contenu, QStringLiteral("choixCivilite"),
-                                     QStringLiteral("Civilité"), civilites()),
-                     enTexte::champ(membre, "civilite"));
-  choisirOuDefautMEC(choixLibelleMEC(rangCivil, contenu, QStringLiteral("choixEtatCivil"),
-                                     QStringLiteral("État civil"), etatsCivils()),
-                     enTexte::champ(membre, "etat_civil"));
+  membresEpargneCarteScreen::choisirOuDefaut(
+      membresEpargneCarteScreen::choixLibelle(rangCivil, contenu, QStringLiteral("choixCivilite"),
+                                              QStringLiteral("Civilité"), civilites()),
+      enTexte::champ(membre, "civilite"));
+  membresEpargneCarteScreen::choisirOuDefaut(
+      membresEpargneCarteScreen::choixLibelle(rangCivil, contenu, QStringLiteral("choixEtatCivil"),
+                                              QStringLiteral("État civil"), etatsCivils()),
+      enTexte::champ(membre, "etat_civil"));
   col->addLayout(rangCivil);
   champ("champAxe", "Axe", "axe");
   champ("champNomParrain", "Nom du parrain", "nom_parrain");
   auto* rangRelation = new QHBoxLayout;
-  choisirOuDefautMEC(choixLibelleMEC(rangRelation, contenu, QStringLiteral("choixRelation"),
-                                     QStringLiteral("Relation avec le parrain"), relations()),
-                     enTexte::champ(membre, "relation_parrain"));
+  membresEpargneCarteScreen::choisirOuDefaut(
+      membresEpargneCarteScreen::choixLibelle(rangRelation, contenu, QStringLiteral("choixRelation"),
+                                              QStringLiteral("Relation avec le parrain"), relations()),
+      enTexte::champ(membre, "relation_parrain"));
   col->addLayout(rangRelation);
 
   auto* enregistrer = bouton::simple(QStringLiteral("💾  Enregistrer"), contenu, "primaire",
@@ -512,16 +525,20 @@ QDialog* MembresEpargneCarteScreen::_showMembreForm(const Row& membre) {
 
 Row MembresEpargneCarteScreen::champsFormulaire(const QDialog* feuille) {
   Row champs;
-  for (const auto& c : kChampsTexteMEC)
-    champs.insert(QString::fromLatin1(c[0]), texteFeuilleMEC(feuille, c[1]));
-  const QString profession = choixFeuilleMEC(feuille, "choixProfession");
+  for (const auto& c : membresEpargneCarteScreen::kChampsTexte)
+    champs.insert(QString::fromLatin1(c[0]), membresEpargneCarteScreen::texteFeuille(feuille, c[1]));
+  const QString profession = membresEpargneCarteScreen::choixFeuille(feuille, "choixProfession");
   // "Autre" stores what the agent typed, possibly nothing.
-  champs.insert(QStringLiteral("profession"), profession == QLatin1String("Autre")
-                                                  ? texteFeuilleMEC(feuille, "champPreciserProfession")
-                                                  : profession);
-  champs.insert(QStringLiteral("civilite"), choixFeuilleMEC(feuille, "choixCivilite"));
-  champs.insert(QStringLiteral("etat_civil"), choixFeuilleMEC(feuille, "choixEtatCivil"));
-  champs.insert(QStringLiteral("relation_parrain"), choixFeuilleMEC(feuille, "choixRelation"));
+  champs.insert(QStringLiteral("profession"),
+                profession == QLatin1String("Autre")
+                    ? membresEpargneCarteScreen::texteFeuille(feuille, "champPreciserProfession")
+                    : profession);
+  champs.insert(QStringLiteral("civilite"),
+                membresEpargneCarteScreen::choixFeuille(feuille, "choixCivilite"));
+  champs.insert(QStringLiteral("etat_civil"),
+                membresEpargneCarteScreen::choixFeuille(feuille, "choixEtatCivil"));
+  champs.insert(QStringLiteral("relation_parrain"),
+                membresEpargneCarteScreen::choixFeuille(feuille, "choixRelation"));
   return champs;
 }
 
@@ -530,12 +547,12 @@ QCoro::Task<> MembresEpargneCarteScreen::_enregistrer(QPointer<QDialog> feuille,
   if (!feuille) co_return;
   if (feuille->findChild<QPushButton*>(QStringLiteral("boutonEnregistrer"))->property("occupe").toBool())
     co_return;
-  if (texteFeuilleMEC(feuille, "champNom").isEmpty()) {
+  if (membresEpargneCarteScreen::texteFeuille(feuille, "champNom").isEmpty()) {
     message(QStringLiteral("Le nom est requis."), Genre::Refus);
     co_return;
   }
   const Row champs = champsFormulaire(feuille);
-  occuperFeuilleMEC(feuille, true);
+  membresEpargneCarteScreen::occuperFeuille(feuille, true);
   try {
     if (iu.isEmpty())
       co_await EpargneCarteService::instance().addMembre(champs);
@@ -543,7 +560,7 @@ QCoro::Task<> MembresEpargneCarteScreen::_enregistrer(QPointer<QDialog> feuille,
       co_await EpargneCarteService::instance().updateMembre(iu, champs);
   } catch (const std::exception& e) {
     if (!self) co_return;
-    if (feuille) occuperFeuilleMEC(feuille, false);
+    if (feuille) membresEpargneCarteScreen::occuperFeuille(feuille, false);
     message(QStringLiteral("Erreur : ") + texteErreur(e), Genre::Erreur);
     co_return;
   }
@@ -600,14 +617,14 @@ QCoro::Task<std::optional<std::pair<QDate, QDate>>> MembresEpargneCarteScreen::_
   const QDateTime maintenant = horloge::maintenant();
   const PeriodeMEC dates =
       std::make_shared<std::pair<QDate, QDate>>(maintenant.addSecs(-2592000).date(), maintenant.date());
-  const int r = co_await dialogueDate::attendre(dialoguePeriodeMEC(this, dates));
+  const int r = co_await dialogueDate::attendre(membresEpargneCarteScreen::dialoguePeriode(this, dates));
   if (!self || r != QDialog::Accepted) co_return std::nullopt;
   co_return *dates;
 }
 
 void MembresEpargneCarteScreen::_showLoader() {
   if (_attente) return;
-  auto* d = new DialogueAttenteMEC(this);
+  auto* d = new membresEpargneCarteScreen::DialogueAttente(this);
   d->setObjectName(QStringLiteral("attenteGeneration"));
   d->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   d->setModal(true);
@@ -697,7 +714,7 @@ FeuilleNouvelleCarte* MembresEpargneCarteScreen::_showNouvelleCarte(const Row& m
   QPointer<FeuilleNouvelleCarte> feuille(f);
   connect(f, &FeuilleNouvelleCarte::enregistrer, this,
           [this, feuille] { lancerTache(_enregistrerCarte(feuille), QStringLiteral("Vente de carte")); });
-  feuilleSaisie::ouvrir(f, hauteurFeuilleMEC(f));
+  feuilleSaisie::ouvrir(f, membresEpargneCarteScreen::hauteurFeuille(f));
   f->findChild<QLineEdit*>(QStringLiteral("champMise"))->setFocus();
   return f;
 }
@@ -785,7 +802,7 @@ QCoro::Task<> MembresEpargneCarteScreen::_showOperation(Row membre, Row carte) {
   connect(f, &FeuilleOperationCarte::enregistrer, this, [this, feuille] {
     lancerTache(_enregistrerOperation(feuille), QStringLiteral("Opération carte"));
   });
-  feuilleSaisie::ouvrir(f, hauteurFeuilleMEC(f));
+  feuilleSaisie::ouvrir(f, membresEpargneCarteScreen::hauteurFeuille(f));
   if (auto* champ = f->findChild<QLineEdit*>(QStringLiteral("champCases")); champ && f->modeDepot())
     champ->setFocus();
 }
@@ -966,7 +983,7 @@ QDialog* MembresEpargneCarteScreen::_showRapportsMenu() {
   if (_isAdmin() && EpargnePermissions::a(QStringLiteral("ec_voir_toutes_operations")))
     entree("rapportAgent", QStringLiteral("🪪   Rapport par agent"), [this] { return _rapportAgent(); });
   col->addStretch();
-  feuilleSaisie::ouvrir(d, hauteurFeuilleMEC(d));
+  feuilleSaisie::ouvrir(d, membresEpargneCarteScreen::hauteurFeuille(d));
   return d;
 }
 

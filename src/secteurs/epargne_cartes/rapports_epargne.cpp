@@ -16,7 +16,7 @@ double valeurRE(const Row& r, const char* cle) { return nombre(r.value(QLatin1St
 
 // The index of `devise` in `liste`, appended when first met.
 template <typename T>
-T& entreeRE(QList<T>& liste, const QString& devise) {
+T& entree(QList<T>& liste, const QString& devise) {
   for (T& e : liste)
     if (e.devise == devise) return e;
   liste.append(T{});
@@ -24,7 +24,7 @@ T& entreeRE(QList<T>& liste, const QString& devise) {
   return liste.last();
 }
 
-std::unique_ptr<BlocPdf> texteSimpleRE(const QString& t) { return std::make_unique<TextePdf>(t); }
+std::unique_ptr<BlocPdf> texteSimple(const QString& t) { return std::make_unique<TextePdf>(t); }
 }  // namespace
 
 QList<QPair<QString, double>> totauxParDevise(const Rows& operations) {
@@ -44,7 +44,7 @@ QList<QPair<QString, double>> totauxParDevise(const Rows& operations) {
 QList<Situation> situation(const Rows& operations) {
   QList<Situation> s;
   for (const Row& r : operations) {
-    Situation& e = entreeRE(s, texte(r, "devise"));
+    Situation& e = entree(s, texte(r, "devise"));
     const QString op = texte(r, "operation");
     const double m = valeurRE(r, "montant");
     if (op == QLatin1String("depot"))
@@ -62,9 +62,9 @@ QList<Profit> profit(const Rows& operations, const Rows& depenses) {
   for (const Row& r : operations) {
     const QString op = texte(r, "operation");
     if (op == QLatin1String("frais") || op == QLatin1String("carte"))
-      entreeRE(p, texte(r, "devise")).entrees += valeurRE(r, "montant");
+      entree(p, texte(r, "devise")).entrees += valeurRE(r, "montant");
   }
-  for (const Row& d : depenses) entreeRE(p, texte(d, "devise")).sorties += valeurRE(d, "total");
+  for (const Row& d : depenses) entree(p, texte(d, "devise")).sorties += valeurRE(d, "total");
   return p;
 }
 
@@ -82,7 +82,7 @@ rapportPdf::Paires statistiquesAgent(const Rows& operations) {
   QList<ParDevise> devises;
   int vendues = 0;
   for (const Row& r : operations) {
-    ParDevise& d = entreeRE(devises, texte(r, "devise"));
+    ParDevise& d = entree(devises, texte(r, "devise"));
     const QString op = texte(r, "operation");
     const double m = valeurRE(r, "montant");
     auto it = std::find_if(d.codes.begin(), d.codes.end(), [&](const auto& p) { return p.first == op; });
@@ -146,7 +146,7 @@ std::unique_ptr<DocumentPdf> documentSituation(const carnetEpargne::ContextePdf&
       c, {{QStringLiteral("Période"), periode(du, au)}, {QStringLiteral("Agent"), c.user}}, maintenant));
   const QList<Situation> s = situation(operations);
   if (s.isEmpty()) {
-    doc->ajouterBloc(texteSimpleRE(QStringLiteral("Aucune opération sur la période.")));
+    doc->ajouterBloc(texteSimple(QStringLiteral("Aucune opération sur la période.")));
     return doc;
   }
   QList<rapportPdf::ColonneRapport> colonnes{{QStringLiteral("Rubrique"), false, 1.2}};
@@ -179,7 +179,7 @@ std::unique_ptr<DocumentPdf> documentProfit(const carnetEpargne::ContextePdf& c,
                                maintenant));
   const QList<Profit> p = profit(operations, depenses);
   if (p.isEmpty()) {
-    doc->ajouterBloc(texteSimpleRE(QStringLiteral("Aucune donnée sur la période.")));
+    doc->ajouterBloc(texteSimple(QStringLiteral("Aucune donnée sur la période.")));
     return doc;
   }
   QList<rapportPdf::ColonneRapport> colonnes{{QStringLiteral("Rubrique"), false, 1.2}};

@@ -8,16 +8,18 @@
 #include "core/preferences_store.h"
 #include "secteurs/hopital/tables_hopital.h"
 
+namespace chambresLits {
 namespace {
-bool estAdminCL() {
+bool estAdmin() {
   return preference::texte(QStringLiteral("role"), QStringLiteral("no")) == QLatin1String("Admin");
 }
 
-void exigerLigneCL(int changees) {
+void exigerLigne(int changees) {
   if (changees == 0)
     throw ErreurMeruva(QStringLiteral("Échec de la mise à jour : aucun enregistrement trouvé."));
 }
 }  // namespace
+}  // namespace chambresLits
 
 namespace chambresLits {
 Rows chargerChambres(const QString& recherche) {
@@ -74,16 +76,16 @@ QCoro::Task<qint64> ajouterChambre(FicheChambre f) {
 
 QCoro::Task<> modifierChambre(qint64 id, FicheChambre f) {
   co_await DatabaseService::instance().database();
-  exigerLigneCL(DatabaseService::instance().update(QStringLiteral("chambresHopital"),
-                                                   {{QStringLiteral("description"), f.description},
-                                                    {QStringLiteral("type"), f.type},
-                                                    {QStringLiteral("tarif"), f.tarif},
-                                                    {QStringLiteral("nombre_max"), f.nombreMax}},
-                                                   QStringLiteral("id = ?"), {id}));
+  exigerLigne(DatabaseService::instance().update(QStringLiteral("chambresHopital"),
+                                                 {{QStringLiteral("description"), f.description},
+                                                  {QStringLiteral("type"), f.type},
+                                                  {QStringLiteral("tarif"), f.tarif},
+                                                  {QStringLiteral("nombre_max"), f.nombreMax}},
+                                                 QStringLiteral("id = ?"), {id}));
 }
 
 QCoro::Task<bool> supprimerChambre(qint64 id) {
-  if (!estAdminCL()) co_return false;
+  if (!estAdmin()) co_return false;
   co_await DatabaseService::instance().database();
   DatabaseService::instance().update(QStringLiteral("chambresHopital"), {{QStringLiteral("status"), 1}},
                                      QStringLiteral("id = ?"), {id});
@@ -137,14 +139,14 @@ QCoro::Task<AjoutLit> ajouterLit(Rows affichees, QString description, QString co
 
 QCoro::Task<> modifierLit(qint64 id, QString description, QString chambre) {
   co_await DatabaseService::instance().database();
-  exigerLigneCL(DatabaseService::instance().update(
+  exigerLigne(DatabaseService::instance().update(
       QStringLiteral("admissionHopital"),
       {{QStringLiteral("description"), description}, {QStringLiteral("codechambre"), chambre}},
       QStringLiteral("id = ?"), {id}));
 }
 
 QCoro::Task<bool> supprimerLit(qint64 id) {
-  if (!estAdminCL()) co_return false;
+  if (!estAdmin()) co_return false;
   co_await DatabaseService::instance().database();
   DatabaseService::instance().update(QStringLiteral("admissionHopital"), {{QStringLiteral("status"), 1}},
                                      QStringLiteral("id = ?"), {id});

@@ -37,29 +37,31 @@
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
+namespace chambresLitsScreen {
 namespace {
-constexpr int kDureeCL = 4000;
-constexpr int kSeuilCL = 80;    // pixels of drag that trigger the edit or the deletion
-constexpr int kHauteurCL = 96;  // a card and its margins
-const QColor kBleuCL(0x00, 0x20, 0x60);
+constexpr int kDuree = 4000;
+constexpr int kSeuil = 80;    // pixels of drag that trigger the edit or the deletion
+constexpr int kHauteur = 96;  // a card and its margins
+const QColor kBleu(0x00, 0x20, 0x60);
 
-const QString& refusCL() {
+const QString& refus() {
   static const QString t = QStringLiteral(
       "Vous n'êtes pas autorisé à supprimer, seul un utilisateur avec le rôle Admin peut supprimer.");
   return t;
 }
 
-QCoro::Task<> envoyerCL(const EnvoiHopital* e, QPointer<QWidget> ecran, std::function<void(bool)> occupe) {
+QCoro::Task<> envoyer(const EnvoiHopital* e, QPointer<QWidget> ecran, std::function<void(bool)> occupe) {
   co_await envoisHopital::envoyer(*e, ecran, std::move(occupe));
 }
 
-bool videCL(QDialog* d, const char* objet) {
+bool vide(QDialog* d, const char* objet) {
   return d->findChild<QLineEdit*>(QString::fromLatin1(objet))->text().isEmpty();
 }
-QString lireCL(QDialog* d, const char* objet) {
+QString lire(QDialog* d, const char* objet) {
   return d->findChild<QLineEdit*>(QString::fromLatin1(objet))->text();
 }
 }  // namespace
+}  // namespace chambresLitsScreen
 
 // What one card shows, made at each load so that painting computes nothing.
 struct CarteCL {
@@ -105,13 +107,16 @@ class ModeleCartesCL : public QAbstractListModel {
   int _decalage = 0;
 };
 
+namespace chambresLitsScreen {
 namespace {
 // A card: green disc with a white sign, code in blue and description in grey, the room's figures at
 // the right; a dragged card slides over a blue (edit) or red (delete) band.
-class DelegateCL : public QStyledItemDelegate {
+class Delegate : public QStyledItemDelegate {
  public:
-  DelegateCL(ModeleCartesCL* m, QObject* parent) : QStyledItemDelegate(parent), _m(m) {}
-  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {300, kHauteurCL}; }
+  Delegate(ModeleCartesCL* m, QObject* parent) : QStyledItemDelegate(parent), _m(m) {}
+  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+    return {300, chambresLitsScreen::kHauteur};
+  }
   void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
     const auto& c = theme::couleurs();
     const CarteCL& k = _m->carte(i.row());
@@ -158,7 +163,7 @@ class DelegateCL : public QStyledItemDelegate {
     f.setPixelSize(17);
     f.setBold(true);
     p->setFont(f);
-    p->setPen(theme::estSombre() ? theme::accent() : kBleuCL);
+    p->setPen(theme::estSombre() ? theme::accent() : chambresLitsScreen::kBleu);
     const auto ecrire = [&](const QRectF& r, const QString& t, int align) {
       p->drawText(r, align | Qt::AlignVCenter,
                   QFontMetrics(p->font()).elidedText(t, Qt::ElideRight, int(r.width())));
@@ -190,6 +195,7 @@ class DelegateCL : public QStyledItemDelegate {
   ModeleCartesCL* _m;
 };
 }  // namespace
+}  // namespace chambresLitsScreen
 
 // ---- the shared list ----
 
@@ -215,7 +221,7 @@ ListeCartesHopital::ListeCartesHopital(const QString& nom, const QString& indica
   _vue = new QListView(this);
   _vue->setObjectName(QStringLiteral("liste") + pluriel);
   _vue->setModel(_modele);
-  _vue->setItemDelegate(new DelegateCL(_modele, _vue));
+  _vue->setItemDelegate(new chambresLitsScreen::Delegate(_modele, _vue));
   _vue->setFrameShape(QFrame::NoFrame);
   _vue->setUniformItemSizes(true);
   _vue->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -277,9 +283,9 @@ bool ListeCartesHopital::eventFilter(QObject* o, QEvent* e) {
     _rangGlisse = -1;
     _modele->glisser(rang, 0);
     const Row ligne = _modele->ligne(rang);
-    if (dx >= kSeuilCL)
+    if (dx >= chambresLitsScreen::kSeuil)
       showEditDialog(ligne);
-    else if (dx <= -kSeuilCL)
+    else if (dx <= -chambresLitsScreen::kSeuil)
       lancerTache(showDeleteDialog(ligne.value(QStringLiteral("id")).toLongLong()),
                   QStringLiteral("Suppression"));
     else
@@ -296,7 +302,8 @@ void ListeCartesHopital::setEnvoiEnCours(bool oui) {
 
 void ListeCartesHopital::apresChangement() {
   refreshClasses();
-  lancerTache(envoyerCL(&_envoi, this, [this](bool oui) { setEnvoiEnCours(oui); }), QStringLiteral("Envoi"));
+  lancerTache(chambresLitsScreen::envoyer(&_envoi, this, [this](bool oui) { setEnvoiEnCours(oui); }),
+              QStringLiteral("Envoi"));
 }
 
 QDialog* ListeCartesHopital::dialogue(const QString& nom, const QString& titre, const QString& valider) {
@@ -431,16 +438,17 @@ void ChambreHopitalScreen::showEditDialog(const Row& l) {
 // The typed room; none, with a message, when the rate is refused or the limit is no number (an empty
 // rate is 0).
 std::optional<FicheChambre> ChambreHopitalScreen::lireFiche(QDialog* d) {
-  FicheChambre f{lireCL(d, "description"),
-                 d->findChild<QLineEdit*>(QStringLiteral("code")) ? lireCL(d, "code") : QString(),
-                 lireCL(d, "type")};
+  FicheChambre f{
+      chambresLitsScreen::lire(d, "description"),
+      d->findChild<QLineEdit*>(QStringLiteral("code")) ? chambresLitsScreen::lire(d, "code") : QString(),
+      chambresLitsScreen::lire(d, "type")};
   auto* champTarif = d->findChild<QLineEdit*>(QStringLiteral("tarif"));
-  const QString max = lireCL(d, "nombre_max").trimmed();
+  const QString max = chambresLitsScreen::lire(d, "nombre_max").trimmed();
   QString refus;
   const std::optional<double> t = erreurChamp::lireMontant(champTarif, champTarif->accessibleName(), &refus);
   const std::optional<qint64> n = max.isEmpty() ? std::optional<qint64>(0) : lecteurNombre::lireEntier(max);
   if (!t || !n) {
-    Avis::attention(t ? lecteurNombre::messageInvalide() : refus, kDureeCL, window());
+    Avis::attention(t ? lecteurNombre::messageInvalide() : refus, chambresLitsScreen::kDuree, window());
     return std::nullopt;
   }
   f.tarif = *t;
@@ -450,14 +458,15 @@ std::optional<FicheChambre> ChambreHopitalScreen::lireFiche(QDialog* d) {
 
 QCoro::Task<> ChambreHopitalScreen::addClass(QPointer<QDialog> d) {
   if (!d) co_return;
-  if (videCL(d, "code") || videCL(d, "description") || videCL(d, "type") || videCL(d, "nombre_max")) {
-    Avis::attention(QStringLiteral("Tous les champs sont requis!"), kDureeCL, window());
+  if (chambresLitsScreen::vide(d, "code") || chambresLitsScreen::vide(d, "description") ||
+      chambresLitsScreen::vide(d, "type") || chambresLitsScreen::vide(d, "nombre_max")) {
+    Avis::attention(QStringLiteral("Tous les champs sont requis!"), chambresLitsScreen::kDuree, window());
     co_return;
   }
   const std::optional<FicheChambre> f = lireFiche(d);
   if (!f) co_return;
   if (chambresLits::codeAffiche(lignes(), f->code)) {
-    Avis::attention(QStringLiteral("Le code saisi est déjà utilisé!"), kDureeCL, window());
+    Avis::attention(QStringLiteral("Le code saisi est déjà utilisé!"), chambresLitsScreen::kDuree, window());
     d->accept();
     co_return;
   }
@@ -485,7 +494,8 @@ QCoro::Task<> ChambreHopitalScreen::updateClass(QPointer<QDialog> d, qint64 id) 
 QCoro::Task<> ChambreHopitalScreen::showDeleteDialog(qint64 id) {
   return dialogueHopital::supprimerApresAccord(
       this, QStringLiteral("Êtes-vous sûr de vouloir supprimer cette chambre ?"),
-      [id] { return chambresLits::supprimerChambre(id); }, refusCL(), [this] { apresChangement(); });
+      [id] { return chambresLits::supprimerChambre(id); }, chambresLitsScreen::refus(),
+      [this] { apresChangement(); });
 }
 
 // ---- beds ----
@@ -525,7 +535,7 @@ void LitScreen::refreshClasses() {
 void LitScreen::choisirChambre(QLineEdit* champ) {
   const Rows chambres = chambresLits::chambresLibres();
   if (chambres.isEmpty()) {
-    Avis::attention(QStringLiteral("Aucune chambre disponible."), kDureeCL, window());
+    Avis::attention(QStringLiteral("Aucune chambre disponible."), chambresLitsScreen::kDuree, window());
     return;
   }
   auto* f = new QDialog(window());
@@ -583,15 +593,17 @@ void LitScreen::showEditDialog(const Row& l) {
 
 QCoro::Task<> LitScreen::addClass(QPointer<QDialog> d) {
   if (!d) co_return;
-  if (videCL(d, "code") || videCL(d, "description") || videCL(d, "codechambre")) {
-    Avis::attention(QStringLiteral("Tous les champs sont requis!"), kDureeCL, window());
+  if (chambresLitsScreen::vide(d, "code") || chambresLitsScreen::vide(d, "description") ||
+      chambresLitsScreen::vide(d, "codechambre")) {
+    Avis::attention(QStringLiteral("Tous les champs sont requis!"), chambresLitsScreen::kDuree, window());
     co_return;
   }
   QPointer<LitScreen> self(this);
   AjoutLit r = AjoutLit::Ajoute;
   try {
-    r = co_await chambresLits::ajouterLit(lignes(), lireCL(d, "description"), lireCL(d, "code"),
-                                          lireCL(d, "codechambre"));
+    r = co_await chambresLits::ajouterLit(lignes(), chambresLitsScreen::lire(d, "description"),
+                                          chambresLitsScreen::lire(d, "code"),
+                                          chambresLitsScreen::lire(d, "codechambre"));
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Erreur : ") + texteErreur(e);
     co_return;
@@ -603,13 +615,15 @@ QCoro::Task<> LitScreen::addClass(QPointer<QDialog> d) {
       apresChangement();
       break;
     case AjoutLit::CodeUtilise:
-      Avis::attention(QStringLiteral("Le code saisi est déjà utilisé!"), kDureeCL, window());
+      Avis::attention(QStringLiteral("Le code saisi est déjà utilisé!"), chambresLitsScreen::kDuree,
+                      window());
       break;
     case AjoutLit::ChambreInexistante:
-      Avis::attention(QStringLiteral("Chambre inexistant!"), kDureeCL, window());
+      Avis::attention(QStringLiteral("Chambre inexistant!"), chambresLitsScreen::kDuree, window());
       break;
     case AjoutLit::Complet:
-      Avis::attention(QStringLiteral("Nombre de lits déjà atteint pour cette chambre!"), kDureeCL, window());
+      Avis::attention(QStringLiteral("Nombre de lits déjà atteint pour cette chambre!"),
+                      chambresLitsScreen::kDuree, window());
       break;
   }
 }
@@ -618,12 +632,16 @@ QCoro::Task<> LitScreen::updateClass(QPointer<QDialog> d, qint64 id) {
   if (!d) co_return;
   QPointer<LitScreen> self(this);
   const bool ecrit = co_await dialogueHopital::ecrireEnAttente(
-      d, this, chambresLits::modifierLit(id, lireCL(d, "description"), lireCL(d, "codechambre")), QString());
+      d, this,
+      chambresLits::modifierLit(id, chambresLitsScreen::lire(d, "description"),
+                                chambresLitsScreen::lire(d, "codechambre")),
+      QString());
   if (ecrit && self) apresChangement();
 }
 
 QCoro::Task<> LitScreen::showDeleteDialog(qint64 id) {
   return dialogueHopital::supprimerApresAccord(
       this, QStringLiteral("Êtes-vous sûr de vouloir supprimer ce lit ?"),
-      [id] { return chambresLits::supprimerLit(id); }, refusCL(), [this] { apresChangement(); });
+      [id] { return chambresLits::supprimerLit(id); }, chambresLitsScreen::refus(),
+      [this] { apresChangement(); });
 }

@@ -23,10 +23,12 @@
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
+namespace detailLit {
 namespace {
-constexpr int kEcartDL = 8;
-const QColor kBleuDL(0x15, 0x65, 0xC0);
+constexpr int kEcart = 8;
+const QColor kBleu(0x15, 0x65, 0xC0);
 }  // namespace
+}  // namespace detailLit
 
 class ModeleLitsDL : public QAbstractListModel {
  public:
@@ -50,11 +52,12 @@ class ModeleLitsDL : public QAbstractListModel {
   Rows _l;
 };
 
+namespace detailLit {
 namespace {
 // A tile: bed sign, code in bold and the occupant's name; occupied beds on blue with white text.
-class DelegateDL : public QStyledItemDelegate {
+class Delegate : public QStyledItemDelegate {
  public:
-  DelegateDL(ModeleLitsDL* m, QObject* parent) : QStyledItemDelegate(parent), _m(m) {}
+  Delegate(ModeleLitsDL* m, QObject* parent) : QStyledItemDelegate(parent), _m(m) {}
   QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return _m->tuile; }
   void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
     const auto& c = theme::couleurs();
@@ -62,12 +65,11 @@ class DelegateDL : public QStyledItemDelegate {
     const bool vide = chambresLits::litVide(l);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
-    const QRectF carte =
-        QRectF(o.rect).adjusted(kEcartDL / 2.0, kEcartDL / 2.0, -kEcartDL / 2.0, -kEcartDL / 2.0);
+    const QRectF carte = QRectF(o.rect).adjusted(kEcart / 2.0, kEcart / 2.0, -kEcart / 2.0, -kEcart / 2.0);
     p->setPen(vide ? QPen(c.separateur, 1) : Qt::NoPen);
-    p->setBrush(vide ? c.surface : kBleuDL);
+    p->setBrush(vide ? c.surface : detailLit::kBleu);
     p->drawRoundedRect(carte, 12, 12);
-    const QColor encre = vide ? (theme::estSombre() ? theme::accent() : kBleuDL) : QColor(Qt::white);
+    const QColor encre = vide ? (theme::estSombre() ? theme::accent() : detailLit::kBleu) : QColor(Qt::white);
     const QPointF m(carte.center().x(), carte.center().y() - 18);
     p->setPen(Qt::NoPen);
     p->setBrush(encre);
@@ -99,6 +101,7 @@ class DelegateDL : public QStyledItemDelegate {
   ModeleLitsDL* _m;
 };
 }  // namespace
+}  // namespace detailLit
 
 DetailLit::DetailLit(QString descriptionChambre, double tarifJournalier, QString codeChambre, QWidget* parent)
     : QWidget(parent),
@@ -114,15 +117,16 @@ DetailLit::DetailLit(QString descriptionChambre, double tarifJournalier, QString
   code->setProperty("role", "discret");
   code->setContentsMargins(56, 0, 0, 0);
   racine->addWidget(code);
-  _recherche = listePeinteHopital::recherche(this, racine, QMargins(kEcartDL, kEcartDL, kEcartDL, 0),
-                                             QStringLiteral("Rechercher"));
+  _recherche = listePeinteHopital::recherche(
+      this, racine, QMargins(detailLit::kEcart, detailLit::kEcart, detailLit::kEcart, 0),
+      QStringLiteral("Rechercher"));
   connect(_recherche, &QLineEdit::textChanged, this, &DetailLit::_filterAdmissions);
 
   _modele = new ModeleLitsDL(this);
   _grille = new QListView(this);
   _grille->setObjectName(QStringLiteral("grilleLits"));
   _grille->setModel(_modele);
-  _grille->setItemDelegate(new DelegateDL(_modele, _grille));
+  _grille->setItemDelegate(new detailLit::Delegate(_modele, _grille));
   _grille->setViewMode(QListView::IconMode);
   _grille->setFlow(QListView::LeftToRight);
   _grille->setWrapping(true);
@@ -133,7 +137,8 @@ DetailLit::DetailLit(QString descriptionChambre, double tarifJournalier, QString
   _grille->setFrameShape(QFrame::NoFrame);
   _grille->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   _grille->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  _grille->setContentsMargins(kEcartDL / 2, kEcartDL / 2, kEcartDL / 2, kEcartDL / 2);
+  _grille->setContentsMargins(detailLit::kEcart / 2, detailLit::kEcart / 2, detailLit::kEcart / 2,
+                              detailLit::kEcart / 2);
   connect(_grille, &QListView::clicked, this,
           [this](const QModelIndex& i) { toucher(_modele->lignes().value(i.row())); });
   _grille->installEventFilter(this);
@@ -186,9 +191,9 @@ void DetailLit::resizeEvent(QResizeEvent* e) {
 void DetailLit::disposer() {
   _colonnes = chambresLits::colonnesDetail(width());
   // From the screen's own width: the grid has not been laid out anew yet.
-  const int utile = width() - kEcartDL - style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  const int utile = width() - detailLit::kEcart - style()->pixelMetric(QStyle::PM_ScrollBarExtent);
   const int w = qMax(40, utile / _colonnes);
-  const int cote = qMax(32, (width() - kEcartDL * (_colonnes - 1)) / _colonnes);
+  const int cote = qMax(32, (width() - detailLit::kEcart * (_colonnes - 1)) / _colonnes);
   const int h = w * (cote + 30) / cote;
   _modele->tuile = QSize(w, h);
   _grille->setGridSize(_modele->tuile);

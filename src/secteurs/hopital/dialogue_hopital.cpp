@@ -54,8 +54,8 @@ QDialog* cadre(QWidget* ecran, const QString& nom, const QString& titre, QVBoxLa
 }
 
 namespace {
-QLineEdit* champSousDH(QLabel* titre, QVBoxLayout* corps, const QString& nom, const QString& texte,
-                       bool lectureSeule) {
+QLineEdit* champSous(QLabel* titre, QVBoxLayout* corps, const QString& nom, const QString& texte,
+                     bool lectureSeule) {
   corps->addWidget(titre);
   auto* e = new QLineEdit(texte, titre->parentWidget());
   e->setObjectName(nom);
@@ -69,12 +69,12 @@ QLineEdit* champSousDH(QLabel* titre, QVBoxLayout* corps, const QString& nom, co
 
 QLineEdit* champ(QWidget* parent, QVBoxLayout* corps, const QString& libelle, const QString& nom,
                  const QString& texte, bool lectureSeule) {
-  return champSousDH(libelle::simple(libelle, parent), corps, nom, texte, lectureSeule);
+  return champSous(libelle::simple(libelle, parent), corps, nom, texte, lectureSeule);
 }
 
 QLineEdit* champLibelleLong(QWidget* parent, QVBoxLayout* corps, const QString& libelle, const QString& nom,
                             const QString& texte, bool lectureSeule) {
-  return champSousDH(libelle::enveloppe(libelle, parent), corps, nom, texte, lectureSeule);
+  return champSous(libelle::enveloppe(libelle, parent), corps, nom, texte, lectureSeule);
 }
 
 QPushButton* bouton(QWidget* d, QHBoxLayout* pied, const QString& libelle, const QString& nom,
@@ -85,14 +85,14 @@ QPushButton* bouton(QWidget* d, QHBoxLayout* pied, const QString& libelle, const
 }
 
 namespace {
-void annulerDH(QDialog* d, QHBoxLayout* pied) {
+void annuler(QDialog* d, QHBoxLayout* pied) {
   QObject::connect(bouton(d, pied, QStringLiteral("Annuler"), QStringLiteral("annuler"), "discret"),
                    &QPushButton::clicked, d, &QDialog::reject);
 }
 
 // Made after "Annuler", so that Tab reaches it second.
 template <class B>
-B* principalDH(QHBoxLayout* pied, B* b, const QString& nom) {
+B* principal(QHBoxLayout* pied, B* b, const QString& nom) {
   b->setObjectName(nom);
   b->setProperty("role", "succes");
   b->setDefault(true);
@@ -102,13 +102,13 @@ B* principalDH(QHBoxLayout* pied, B* b, const QString& nom) {
 }  // namespace
 
 QPushButton* annulerEt(QDialog* d, QHBoxLayout* pied, const QString& libelle, const QString& nom) {
-  annulerDH(d, pied);
-  return principalDH(pied, new QPushButton(libelle, d), nom);
+  annuler(d, pied);
+  return principal(pied, new QPushButton(libelle, d), nom);
 }
 
 BoutonOccupe* annulerEtOccupe(QDialog* d, QHBoxLayout* pied, const QString& libelle, const QString& nom) {
-  annulerDH(d, pied);
-  return principalDH(pied, new BoutonOccupe(libelle, d), nom);
+  annuler(d, pied);
+  return principal(pied, new BoutonOccupe(libelle, d), nom);
 }
 
 QCoro::Task<> choisirDate(QPointer<QWidget> sur, QPointer<QLineEdit> champ, QString titre) {

@@ -39,11 +39,12 @@
 #include "ui/navigateur.h"
 #include "ui/voile.h"
 
+namespace dialoguesPatient {
 namespace {
-constexpr int kDureeDP = 4000;
+constexpr int kDuree = 4000;
 
-QComboBox* listeDP(QWidget* parent, QVBoxLayout* corps, const QString& libelle, const QString& nom,
-                   const QStringList& choix, const QString& initial) {
+QComboBox* liste(QWidget* parent, QVBoxLayout* corps, const QString& libelle, const QString& nom,
+                 const QStringList& choix, const QString& initial) {
   corps->addWidget(libelle::simple(libelle, parent));
   auto* c = new QComboBox(parent);
   c->setObjectName(nom);
@@ -55,7 +56,7 @@ QComboBox* listeDP(QWidget* parent, QVBoxLayout* corps, const QString& libelle, 
   return c;
 }
 
-const QStringList& modesDP() {
+const QStringList& modes() {
   static const QStringList m = {QStringLiteral("Cash"),         QStringLiteral("Banque"),
                                 QStringLiteral("Mpesa"),        QStringLiteral("Orange Money"),
                                 QStringLiteral("Airtel Money"), QStringLiteral("Autre")};
@@ -63,8 +64,8 @@ const QStringList& modesDP() {
 }
 
 // A sheet from the bottom listing the rows; a tap hands its row over and closes it.
-void choisirDP(QWidget* sur, const QString& nom, const QString& titre, const Rows& lignes,
-               const std::function<QString(const Row&)>& libelle, std::function<void(const Row&)> choix) {
+void choisir(QWidget* sur, const QString& nom, const QString& titre, const Rows& lignes,
+             const std::function<QString(const Row&)>& libelle, std::function<void(const Row&)> choix) {
   QVBoxLayout* corps = nullptr;
   QDialog* f = feuillesClients::feuille(sur, nom, &corps);
   auto* t = libelle::simple(titre, f, "titre");
@@ -83,16 +84,16 @@ void choisirDP(QWidget* sur, const QString& nom, const QString& titre, const Row
 }
 
 // The rows, or the notice when there are none; a database error is shown as such.
-std::optional<Rows> lireDP(QWidget* sur, const std::function<Rows()>& lecture, const QString& aucun) {
+std::optional<Rows> lire(QWidget* sur, const std::function<Rows()>& lecture, const QString& aucun) {
   try {
     const Rows r = lecture();
     if (r.isEmpty()) {
-      Avis::info(aucun, kDureeDP, sur->window());
+      Avis::info(aucun, kDuree, sur->window());
       return std::nullopt;
     }
     return r;
   } catch (const std::exception& e) {
-    Avis::erreur(QStringLiteral("erreur : ") + texteErreur(e), kDureeDP, sur->window());
+    Avis::erreur(QStringLiteral("erreur : ") + texteErreur(e), kDuree, sur->window());
   }
   return std::nullopt;
 }
@@ -105,11 +106,11 @@ void choisirMedecinDP(QWidget* sur, QPointer<QLineEdit> medecin, QPointer<QLineE
                                   });
 }
 
-void choisirChambreDP(QWidget* sur, QPointer<QLineEdit> chambre, QPointer<QLineEdit> lit, bool tarif) {
+void choisirChambre(QWidget* sur, QPointer<QLineEdit> chambre, QPointer<QLineEdit> lit, bool tarif) {
   const std::optional<Rows> r =
-      lireDP(sur, soinsPatient::chambres, QStringLiteral("Aucune chambre disponible."));
+      dialoguesPatient::lire(sur, soinsPatient::chambres, QStringLiteral("Aucune chambre disponible."));
   if (!r) return;
-  choisirDP(
+  dialoguesPatient::choisir(
       sur, QStringLiteral("feuilleChambres"), QStringLiteral("Choisissez une chambre"), *r,
       [tarif](const Row& l) {
         QString t = enTexte::champ(l, "code") + QStringLiteral(" - ") + enTexte::champ(l, "description");
@@ -124,12 +125,12 @@ void choisirChambreDP(QWidget* sur, QPointer<QLineEdit> chambre, QPointer<QLineE
       });
 }
 
-void choisirLitDP(QWidget* sur, QPointer<QLineEdit> chambre, QPointer<QLineEdit> lit) {
+void choisirLit(QWidget* sur, QPointer<QLineEdit> chambre, QPointer<QLineEdit> lit) {
   const QString c = chambre ? chambre->text() : QString();
-  const std::optional<Rows> r = lireDP(
+  const std::optional<Rows> r = dialoguesPatient::lire(
       sur, [c] { return soinsPatient::litsLibres(c); }, QStringLiteral("Aucun lit disponible."));
   if (!r) return;
-  choisirDP(
+  dialoguesPatient::choisir(
       sur, QStringLiteral("feuilleLits"), QStringLiteral("Choisissez un Lit"), *r,
       [](const Row& l) {
         return enTexte::champ(l, "code") + QStringLiteral(" - ") + enTexte::champ(l, "description");
@@ -139,7 +140,7 @@ void choisirLitDP(QWidget* sur, QPointer<QLineEdit> chambre, QPointer<QLineEdit>
       });
 }
 
-QCoro::Task<> choisirHeureDP(QPointer<QWidget> sur, QPointer<QLineEdit> champ) {
+QCoro::Task<> choisirHeure(QPointer<QWidget> sur, QPointer<QLineEdit> champ) {
   if (!sur) co_return;
   auto* d = new QDialog(sur->window());
   d->setObjectName(QStringLiteral("selecteurHeure"));
@@ -168,18 +169,19 @@ QCoro::Task<> choisirHeureDP(QPointer<QWidget> sur, QPointer<QLineEdit> champ) {
   co_await dialogueDate::attendre(d);
 }
 
-QCoro::Task<> envoyerDP(const EnvoiHopital* e, QPointer<QWidget> ecran) {
+QCoro::Task<> envoyer(const EnvoiHopital* e, QPointer<QWidget> ecran) {
   co_await envoisHopital::envoyer(*e, ecran);
 }
 
-void envoyerTablesDP(QWidget* ecran, std::initializer_list<const EnvoiHopital*> envois) {
-  for (const EnvoiHopital* e : envois) lancerTache(envoyerDP(e, ecran), QStringLiteral("Envoi hôpital"));
+void envoyerTables(QWidget* ecran, std::initializer_list<const EnvoiHopital*> envois) {
+  for (const EnvoiHopital* e : envois)
+    lancerTache(dialoguesPatient::envoyer(e, ecran), QStringLiteral("Envoi hôpital"));
 }
 
 // The form of one consultation; it lives with its dialog.
-class FormulaireConsultationDP : public QObject {
+class FormulaireConsultation : public QObject {
  public:
-  FormulaireConsultationDP(QDialog* d, QWidget* ecran, SaisieConsultation s)
+  FormulaireConsultation(QDialog* d, QWidget* ecran, SaisieConsultation s)
       : QObject(d), _d(d), _ecran(ecran), _s(std::move(s)) {}
 
   void construire(QVBoxLayout* corps, QHBoxLayout* pied);
@@ -196,7 +198,7 @@ class FormulaireConsultationDP : public QObject {
   BoutonOccupe* _enregistrer = nullptr;
 };
 
-void FormulaireConsultationDP::construire(QVBoxLayout* corps, QHBoxLayout* pied) {
+void FormulaireConsultation::construire(QVBoxLayout* corps, QHBoxLayout* pied) {
   QWidget* p = corps->parentWidget();
   const auto note = [&](const char* libelle, const char* colonne) {
     auto* c = new ChampClinique(QString::fromUtf8(libelle), QString::fromLatin1(colonne), p);
@@ -211,9 +213,9 @@ void FormulaireConsultationDP::construire(QVBoxLayout* corps, QHBoxLayout* pied)
   note("Diagnostic Préliminaire", "diagnostic");
   note("Traitement Proposé", "traitement");
   note("Examens Complémentaires Demandés", "examens_complementaires");
-  _type = listeDP(p, corps, QStringLiteral("Type de Patient"), QStringLiteral("typePatient"),
-                  {soinsPatient::kHospitalise, QStringLiteral("Ambulatoire"), QStringLiteral("Non précisé")},
-                  _s.type);
+  _type = dialoguesPatient::liste(
+      p, corps, QStringLiteral("Type de Patient"), QStringLiteral("typePatient"),
+      {soinsPatient::kHospitalise, QStringLiteral("Ambulatoire"), QStringLiteral("Non précisé")}, _s.type);
   auto* sejour = new QWidget(p);
   sejour->setObjectName(QStringLiteral("blocSejour"));
   auto* ls = disposition::colonne(sejour, {});
@@ -234,8 +236,8 @@ void FormulaireConsultationDP::construire(QVBoxLayout* corps, QHBoxLayout* pied)
   _cout = dialogueHopital::champ(p, corps, QStringLiteral("Coût de la consultation"), QStringLiteral("cout"));
   _paye = dialogueHopital::champ(p, corps, QStringLiteral("Montant payé"), QStringLiteral("montantPaye"));
   for (QLineEdit* e : {_cout, _paye}) e->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  _mode = listeDP(p, corps, QStringLiteral("Mode de paiement"), QStringLiteral("modePaiement"), modesDP(),
-                  _s.mode);
+  _mode = dialoguesPatient::liste(p, corps, QStringLiteral("Mode de paiement"),
+                                  QStringLiteral("modePaiement"), dialoguesPatient::modes(), _s.mode);
   note("Observations Supplémentaires", "observations");
   _medecin = dialogueHopital::champ(p, corps, QStringLiteral("Medecin"), QStringLiteral("medecin"), {}, true);
   _idMedecin = dialogueHopital::champ(p, corps, QStringLiteral("ID Médécin"), QStringLiteral("idMedecin"));
@@ -245,9 +247,9 @@ void FormulaireConsultationDP::construire(QVBoxLayout* corps, QHBoxLayout* pied)
   QPointer<QLineEdit> chambre(_chambre), lit(_lit), medecin(_medecin), id(_idMedecin), date(_date),
       heure(_heure);
   new ChampChoixHopital(
-      _chambre, [d, chambre, lit] { choisirChambreDP(d, chambre, lit, false); }, true);
+      _chambre, [d, chambre, lit] { dialoguesPatient::choisirChambre(d, chambre, lit, false); }, true);
   new ChampChoixHopital(
-      _lit, [d, chambre, lit] { choisirLitDP(d, chambre, lit); }, true);
+      _lit, [d, chambre, lit] { choisirLit(d, chambre, lit); }, true);
   new ChampChoixHopital(
       _medecin, [d, medecin, id] { choisirMedecinDP(d, medecin, id); }, true);
   new ChampChoixHopital(
@@ -258,16 +260,18 @@ void FormulaireConsultationDP::construire(QVBoxLayout* corps, QHBoxLayout* pied)
       },
       true);
   new ChampChoixHopital(
-      _heure, [d, heure] { lancerTache(choisirHeureDP(d, heure), QStringLiteral("Consultation")); }, true);
+      _heure,
+      [d, heure] { lancerTache(dialoguesPatient::choisirHeure(d, heure), QStringLiteral("Consultation")); },
+      true);
   _enregistrer =
       dialogueHopital::annulerEtOccupe(d, pied, QStringLiteral("Enregistrer"), QStringLiteral("enregistrer"));
   connect(_enregistrer, &QPushButton::clicked, this,
           [this] { lancerTache(enregistrer(), QStringLiteral("Consultation")); });
 }
 
-QCoro::Task<> FormulaireConsultationDP::enregistrer() {
+QCoro::Task<> FormulaireConsultation::enregistrer() {
   if (_enregistrer->estOccupe()) co_return;
-  QPointer<FormulaireConsultationDP> self(this);
+  QPointer<FormulaireConsultation> self(this);
   SaisieConsultation s = _s;
   QString* cibles[] = {&s.motif,
                        &s.antecedents,
@@ -311,7 +315,7 @@ QCoro::Task<> FormulaireConsultationDP::enregistrer() {
     co_return;
   }
   QWidget* ecran = _ecran ? _ecran.data() : fenetre;
-  envoyerTablesDP(ecran, {&envoisHopital::kConsultations, &envoisHopital::kPatients});
+  envoyerTables(ecran, {&envoisHopital::kConsultations, &envoisHopital::kPatients});
   const QString client = s.nom + QLatin1Char(' ') + s.prenom;
   Navigateur* nav = Navigateur::de(ecran);
   if (!nav) nav = Navigateur::racine();
@@ -327,6 +331,7 @@ QCoro::Task<> FormulaireConsultationDP::enregistrer() {
   if (_d) _d->accept();
 }
 }  // namespace
+}  // namespace dialoguesPatient
 
 // ---- clinical note ----
 
@@ -408,7 +413,7 @@ QDialog* AlertConsultations(QWidget* ecran, const QString& iu, const QString& no
   s.nom = nom;
   s.prenom = prenom;
   s.telephone = telephone;
-  auto* f = new FormulaireConsultationDP(d, ecran, s);
+  auto* f = new dialoguesPatient::FormulaireConsultation(d, ecran, s);
   f->construire(corps, pied);
   lancerTache([](QDialog* dlg) -> QCoro::Task<> { co_await dialogueDate::attendre(dlg); }(d),
               QStringLiteral("Consultation"));
@@ -443,8 +448,9 @@ QCoro::Task<> paiement(QWidget* ecran, QString nom, QString prenom, QString cons
   QLineEdit* montant = dialogueHopital::champ(p, corps, QStringLiteral("Montant"), QStringLiteral("montant"));
   montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   montant->setText(montants::formatPlain(reste));
-  QComboBox* mode = listeDP(p, corps, QStringLiteral("Mode de paiement"), QStringLiteral("modePaiement"),
-                            modesDP(), QStringLiteral("Cash"));
+  QComboBox* mode =
+      dialoguesPatient::liste(p, corps, QStringLiteral("Mode de paiement"), QStringLiteral("modePaiement"),
+                              dialoguesPatient::modes(), QStringLiteral("Cash"));
   corps->addStretch(1);
   BoutonOccupe* confirmer = dialogueHopital::annulerEtOccupe(d, pied, QStringLiteral("Confirmer Paiement"),
                                                              QStringLiteral("confirmer"));
@@ -464,7 +470,8 @@ QCoro::Task<> paiement(QWidget* ecran, QString nom, QString prenom, QString cons
       return;
     }
     QWidget* cible = pe ? pe.data() : nullptr;
-    if (cible) envoyerTablesDP(cible, {&envoisHopital::kConsultations, &envoisHopital::kPatients});
+    if (cible)
+      dialoguesPatient::envoyerTables(cible, {&envoisHopital::kConsultations, &envoisHopital::kPatients});
     soinsPatient::remettreRecu(r.facture, nom + QLatin1Char(' ') + prenom, s.mode, iu);
     _playClickSound(cible);
     Navigateur* nav = cible ? Navigateur::de(cible) : nullptr;
@@ -495,9 +502,9 @@ QCoro::Task<bool> hospitaliser(QWidget* ecran, QString nom, QString prenom, QStr
       dialogueHopital::champ(p, corps, QStringLiteral("Date debut"), QStringLiteral("dateDebut"), {}, true);
   corps->addStretch(1);
   new ChampChoixHopital(
-      chambre, [d, chambre, lit] { choisirChambreDP(d, chambre, lit, true); }, true);
+      chambre, [d, chambre, lit] { dialoguesPatient::choisirChambre(d, chambre, lit, true); }, true);
   new ChampChoixHopital(
-      lit, [d, chambre, lit] { choisirLitDP(d, chambre, lit); }, true);
+      lit, [d, chambre, lit] { dialoguesPatient::choisirLit(d, chambre, lit); }, true);
   new ChampChoixHopital(
       debut,
       [d, debut] {
@@ -520,8 +527,8 @@ QCoro::Task<bool> hospitaliser(QWidget* ecran, QString nom, QString prenom, QStr
       return;
     }
     *admis = true;
-    if (pe) envoyerTablesDP(pe, {&envoisHopital::kPatients, &envoisHopital::kAdmissions});
-    Avis::succes(QStringLiteral("✅ Patient(e) hospitalisé(e) avec succès"), kDureeDP,
+    if (pe) dialoguesPatient::envoyerTables(pe, {&envoisHopital::kPatients, &envoisHopital::kAdmissions});
+    Avis::succes(QStringLiteral("✅ Patient(e) hospitalisé(e) avec succès"), dialoguesPatient::kDuree,
                  pe ? pe->window() : nullptr);
     pd->accept();
   });
@@ -533,9 +540,9 @@ QCoro::Task<bool> hospitaliser(QWidget* ecran, QString nom, QString prenom, QStr
 void choisirMedecin(QWidget* sur, const QString& titre, const QString& separateur,
                     std::function<void(const QString& nom, const QString& iu)> choix) {
   const std::optional<Rows> r =
-      lireDP(sur, soinsPatient::medecins, QStringLiteral("Aucun médecin disponible."));
+      dialoguesPatient::lire(sur, soinsPatient::medecins, QStringLiteral("Aucun médecin disponible."));
   if (!r) return;
-  choisirDP(
+  dialoguesPatient::choisir(
       sur, QStringLiteral("feuilleMedecins"), titre, *r,
       [separateur](const Row& l) {
         return enTexte::champ(l, "nom") + separateur + enTexte::champ(l, "prenom");
@@ -585,7 +592,7 @@ QCoro::Task<> rendezvous(QWidget* ecran, QString telephone, QString nom, QString
       },
       true);
   new ChampChoixHopital(
-      medecin, [d, medecin, id] { choisirMedecinDP(d, medecin, id); }, true);
+      medecin, [d, medecin, id] { dialoguesPatient::choisirMedecinDP(d, medecin, id); }, true);
   BoutonOccupe* confirmer =
       dialogueHopital::annulerEtOccupe(d, pied, QStringLiteral("Confirmer"), QStringLiteral("confirmer"));
   QPointer<QDialog> pd(d);
@@ -596,7 +603,7 @@ QCoro::Task<> rendezvous(QWidget* ecran, QString telephone, QString nom, QString
     try {
       rendezVous::prendre(s);
     } catch (const RefusHopital& e) {
-      Avis::attention(e.message(), kDureeDP, pd->window());
+      Avis::attention(e.message(), dialoguesPatient::kDuree, pd->window());
       return;
     } catch (const std::exception& e) {
       // A failed write says nothing: the dialog stays and nothing is sent.
@@ -604,8 +611,9 @@ QCoro::Task<> rendezvous(QWidget* ecran, QString telephone, QString nom, QString
       return;
     }
     QWidget* cible = pe ? pe.data() : nullptr;
-    if (cible) envoyerTablesDP(cible, {&envoisHopital::kConsultations, &envoisHopital::kPatients});
-    Avis::succes(rendezVous::confirmation(s), kDureeDP, cible ? cible->window() : nullptr);
+    if (cible)
+      dialoguesPatient::envoyerTables(cible, {&envoisHopital::kConsultations, &envoisHopital::kPatients});
+    Avis::succes(rendezVous::confirmation(s), dialoguesPatient::kDuree, cible ? cible->window() : nullptr);
     pd->accept();
   });
   co_await DatabaseService::instance().database();

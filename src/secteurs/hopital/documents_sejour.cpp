@@ -13,8 +13,9 @@
 #include "impression/polices_pdf.h"
 #include "secteurs/hopital/soins_patient.h"
 
+namespace documentsSejour {
 namespace {
-StylePdf centreDS(double taille, bool gras = false) {
+StylePdf centre(double taille, bool gras = false) {
   return StylePdf{taille, gras, false, Qt::black, AlignementPdf::centre};
 }
 
@@ -28,8 +29,8 @@ std::optional<Row> patientDS(const QString& iu) {
   return p.first();
 }
 
-TableauPdf& tableauDS(DocumentPdf& doc, std::vector<ColonnePdf> colonnes, double taille,
-                      const QList<QStringList>& lignes) {
+TableauPdf& tableau(DocumentPdf& doc, std::vector<ColonnePdf> colonnes, double taille,
+                    const QList<QStringList>& lignes) {
   auto& t = doc.ajouter<TableauPdf>(std::move(colonnes));
   t.styleEntete = StylePdf{taille, true};
   t.styleCorps = StylePdf{taille};
@@ -44,12 +45,12 @@ TableauPdf& tableauDS(DocumentPdf& doc, std::vector<ColonnePdf> colonnes, double
 }
 
 // Description, form and dosage on three lines of one cell.
-QString descriptionDS(const Row& s) {
+QString description(const Row& s) {
   return enTexte::champ(s, "description") + QLatin1Char('\n') + enTexte::champ(s, "forme_pharmac") +
          QLatin1Char('\n') + enTexte::champ(s, "dosage");
 }
 
-struct DeviseDS {
+struct Devise {
   double taux = 1;
   bool convertir = false;
   QString unite;
@@ -57,8 +58,8 @@ struct DeviseDS {
   QString fixe(double v) const { return montants::formatFixe(v, 2) + QLatin1Char(' ') + unite; }
 };
 
-DeviseDS deviseDS() {
-  DeviseDS d;
+Devise devise() {
+  Devise d;
   const std::optional<double> t =
       lecteurNombre::lire(preference::texte(QStringLiteral("taux"), QStringLiteral("1")));
   d.taux = t ? *t : 1;
@@ -79,35 +80,36 @@ SoinsSejour soinsDS(const QString& titre, const Row& p, const QDateTime& moment)
   return s;
 }
 
-void blocPatientDS(DocumentPdf& doc, const SoinsSejour& s) {
+void blocPatient(DocumentPdf& doc, const SoinsSejour& s) {
   doc.ajouter<TextePdf>(QStringLiteral("Patient(e) : ") + s.patient);
   doc.ajouter<TextePdf>(QStringLiteral("Date de naissance : ") + s.dateNaissance);
   doc.ajouter<TextePdf>(QStringLiteral("Genre : ") + s.genre);
   doc.ajouter<EspacePdf>(10);
 }
 
-const QString& patientAbsentDS() {
+const QString& patientAbsent() {
   static const QString m = QStringLiteral("Dossier du patient introuvable.");
   return m;
 }
 }  // namespace
+}  // namespace documentsSejour
 
 namespace documentsSejour {
 void ouvrir(DocumentPdf& doc, const EnTeteSejour& e) {
   doc.setTitre(e.titre);
-  doc.ajouter<TextePdf>(e.entreprise, centreDS(18, true));
-  doc.ajouter<TextePdf>(e.titre, centreDS(16, true));
-  doc.ajouter<TextePdf>(QStringLiteral("Adresse : ") + e.adresse, centreDS(10));
-  doc.ajouter<TextePdf>(QStringLiteral("Téléphone : ") + e.telephone, centreDS(10));
-  doc.ajouter<TextePdf>(QStringLiteral("Date : ") + e.date, centreDS(10));
+  doc.ajouter<TextePdf>(e.entreprise, centre(18, true));
+  doc.ajouter<TextePdf>(e.titre, centre(16, true));
+  doc.ajouter<TextePdf>(QStringLiteral("Adresse : ") + e.adresse, centre(10));
+  doc.ajouter<TextePdf>(QStringLiteral("Téléphone : ") + e.telephone, centre(10));
+  doc.ajouter<TextePdf>(QStringLiteral("Date : ") + e.date, centre(10));
   doc.ajouter<FiletPdf>();
 }
 
 void fermer(DocumentPdf& doc, const EnTeteSejour& e) {
   if (!e.pied) return;
   doc.ajouter<FiletPdf>();
-  doc.ajouter<TextePdf>(QStringLiteral("Application: MERUVA"), centreDS(12));
-  doc.ajouter<TextePdf>(QStringLiteral("par Quovane"), centreDS(10));
+  doc.ajouter<TextePdf>(QStringLiteral("Application: MERUVA"), centre(12));
+  doc.ajouter<TextePdf>(QStringLiteral("par Quovane"), centre(10));
 }
 
 EnTeteSejour enTete(const QString& titre, const QDateTime& moment) {
@@ -122,7 +124,7 @@ std::optional<FactureSejour> lireFacture(const LitSejour& lit, const QDateTime& 
   if (!p) return std::nullopt;
   const std::optional<int> jours = sejourHopital::joursDepuis(enTexte::champ(*p, "date_debut"), moment);
   if (!jours) throw RefusHopital(QStringLiteral("Date de début d'hospitalisation invalide."));
-  const DeviseDS d = deviseDS();
+  const Devise d = documentsSejour::devise();
   const QString idm = sejourHopital::idm(), idSuc = sejourHopital::idSuc();
   const Rows lignes = db.rawQuery(
       QStringLiteral(
@@ -177,7 +179,7 @@ std::optional<SoinsSejour> lireDetail(const LitSejour& lit, const QDateTime& mom
   int n = 0;
   for (const Row& l : sejourHopital::soinsDuLit(lit.codeChambre, lit.codeLit))
     s.lignes << QStringList{QString::number(++n),
-                            descriptionDS(l),
+                            documentsSejour::description(l),
                             enTexte::champ(l, "quantite"),
                             enTexte::champ(l, "heures"),
                             enTexte::champ(l, "duree") + QStringLiteral(" jour(s)\ndu ") +
@@ -206,8 +208,8 @@ std::optional<SoinsSejour> lireOrdonnance(const LitSejour& lit, const QString& i
   s.email = enTexte::champ(d, "email");
   int n = 0;
   for (const Row& l : sejourHopital::soinsDuLit(lit.codeChambre, lit.codeLit))
-    s.lignes << QStringList{QString::number(++n), descriptionDS(l), enTexte::champ(l, "quantite"),
-                            enTexte::champ(l, "frequence")};
+    s.lignes << QStringList{QString::number(++n), documentsSejour::description(l),
+                            enTexte::champ(l, "quantite"), enTexte::champ(l, "frequence")};
   return s;
 }
 
@@ -226,11 +228,11 @@ QByteArray pdfFacture(const FactureSejour& f, const FormatPdf& format) {
   doc.ajouter<EspacePdf>(5);
   doc.ajouter<TextePdf>(QStringLiteral("Soins et Services"), StylePdf{10, true});
   doc.ajouter<EspacePdf>(4);
-  tableauDS(doc, colonnes(), 11, f.soins);
+  tableau(doc, colonnes(), 11, f.soins);
   doc.ajouter<EspacePdf>(5);
   doc.ajouter<TextePdf>(QStringLiteral("Paiements Effectués"), StylePdf{10, true});
   doc.ajouter<EspacePdf>(4);
-  tableauDS(doc, colonnes(), 11, f.paiements);
+  tableau(doc, colonnes(), 11, f.paiements);
   doc.ajouter<EspacePdf>(10);
   doc.ajouter<TextePdf>(QStringLiteral("Solde restant : ") + f.solde, StylePdf{12, true});
   doc.ajouter<EspacePdf>(20);
@@ -241,16 +243,16 @@ QByteArray pdfFacture(const FactureSejour& f, const FormatPdf& format) {
 QByteArray pdfDetail(const SoinsSejour& s, const FormatPdf& format) {
   DocumentPdf doc(format.avecMarge(10));
   ouvrir(doc, s.entete);
-  blocPatientDS(doc, s);
-  tableauDS(doc,
-            {{QStringLiteral("#"), 0, 1},
-             {QStringLiteral("Description"), 0, 3},
-             {QStringLiteral("Qté"), 0, 1},
-             {QStringLiteral("Heures"), 0, 2},
-             {QStringLiteral("Durée"), 0, 3},
-             {QStringLiteral("Infirmier"), 0, 3},
-             {QStringLiteral("Posologie"), 0, 3}},
-            9, s.lignes);
+  blocPatient(doc, s);
+  tableau(doc,
+          {{QStringLiteral("#"), 0, 1},
+           {QStringLiteral("Description"), 0, 3},
+           {QStringLiteral("Qté"), 0, 1},
+           {QStringLiteral("Heures"), 0, 2},
+           {QStringLiteral("Durée"), 0, 3},
+           {QStringLiteral("Infirmier"), 0, 3},
+           {QStringLiteral("Posologie"), 0, 3}},
+          9, s.lignes);
   return doc.produire();
 }
 
@@ -262,7 +264,7 @@ QByteArray pdfOrdonnance(const SoinsSejour& s, const FormatPdf& format) {
   doc.ajouter<TextePdf>(QStringLiteral("Spécialisation médecin: ") + s.specialisation);
   doc.ajouter<TextePdf>(QStringLiteral("Email médecin: ") + s.email);
   doc.ajouter<FiletPdf>();
-  blocPatientDS(doc, s);
+  blocPatient(doc, s);
   // "Posologie" as wide as its widest line, within reason for the three others.
   constexpr double kPadding = 3;
   const QFontMetricsF fm(polices_pdf::police(10, true), appareilMesurePdf());
@@ -271,15 +273,15 @@ QByteArray pdfOrdonnance(const SoinsSejour& s, const FormatPdf& format) {
     for (const QString& ligne : l.value(3).split(QLatin1Char('\n')))
       posologie = qMax(posologie, fm.horizontalAdvance(ligne));
   posologie = qMin(posologie + 2 * kPadding + 2, page.largeurUtile() * 0.45);
-  tableauDS(doc,
-            {{QStringLiteral("#"), 0, 2},
-             {QStringLiteral("Description"), 0, 4},
-             {QStringLiteral("Qté"), 0, 2},
-             {QStringLiteral("Posologie"), posologie, 1}},
-            10, s.lignes);
+  tableau(doc,
+          {{QStringLiteral("#"), 0, 2},
+           {QStringLiteral("Description"), 0, 4},
+           {QStringLiteral("Qté"), 0, 2},
+           {QStringLiteral("Posologie"), posologie, 1}},
+          10, s.lignes);
   doc.ajouter<EspacePdf>(10);
-  doc.ajouter<TextePdf>(QStringLiteral("Signature du Médecin"), centreDS(15));
-  doc.ajouter<TextePdf>(s.medecin, centreDS(15));
+  doc.ajouter<TextePdf>(QStringLiteral("Signature du Médecin"), centre(15));
+  doc.ajouter<TextePdf>(s.medecin, centre(15));
   doc.ajouter<EspacePdf>(20);
   fermer(doc, s.entete);
   return doc.produire();
@@ -288,14 +290,14 @@ QByteArray pdfOrdonnance(const SoinsSejour& s, const FormatPdf& format) {
 QCoro::Task<QByteArray> construireFacture(LitSejour lit, FormatPdf format) {
   co_await DatabaseService::instance().database();
   const std::optional<FactureSejour> f = lireFacture(lit, horloge::maintenant());
-  if (!f) throw RefusHopital(patientAbsentDS());
+  if (!f) throw RefusHopital(patientAbsent());
   co_return pdfFacture(*f, format);
 }
 
 QCoro::Task<QByteArray> construireDetail(LitSejour lit, FormatPdf format) {
   co_await DatabaseService::instance().database();
   const std::optional<SoinsSejour> s = lireDetail(lit, horloge::maintenant());
-  if (!s) throw RefusHopital(patientAbsentDS());
+  if (!s) throw RefusHopital(patientAbsent());
   co_return pdfDetail(*s, format);
 }
 
@@ -303,7 +305,7 @@ QCoro::Task<QByteArray> construireOrdonnance(LitSejour lit, QString iuMedecin, F
   co_await DatabaseService::instance().database();
   bool medecin = false;
   const std::optional<SoinsSejour> s = lireOrdonnance(lit, iuMedecin, horloge::maintenant(), &medecin);
-  if (!s) throw RefusHopital(medecin ? patientAbsentDS() : QStringLiteral("Médecin introuvable."));
+  if (!s) throw RefusHopital(medecin ? patientAbsent() : QStringLiteral("Médecin introuvable."));
   co_return pdfOrdonnance(*s, format);
 }
 }  // namespace documentsSejour

@@ -12,11 +12,12 @@
 #include "recus/totaux_facture.h"
 #include "secteurs/hopital/soins_patient.h"
 
+namespace ficheConsultation {
 namespace {
 // Label and value side by side, widths 1 to 2, every border ruled.
-class TableauFicheFC : public BlocPdf {
+class TableauFiche : public BlocPdf {
  public:
-  explicit TableauFicheFC(QList<std::pair<QString, QString>> lignes) : _lignes(std::move(lignes)) {}
+  explicit TableauFiche(QList<std::pair<QString, QString>> lignes) : _lignes(std::move(lignes)) {}
   DecoupePdf decouper(double largeur) const override {
     constexpr double kMarge = 5;
     const double gauche = largeur / 3;
@@ -44,6 +45,7 @@ class TableauFicheFC : public BlocPdf {
   QList<std::pair<QString, QString>> _lignes;
 };
 }  // namespace
+}  // namespace ficheConsultation
 
 namespace ficheConsultation {
 Montants montants(double cout, double paye, const QString& devise, const QString& convertir,
@@ -142,7 +144,7 @@ QByteArray pdf(const FicheConsultation& f, const FormatPdf& format) {
                            QStringLiteral("Date : ") + f.date, QStringLiteral("Numéro : ") + f.numero})
     doc.ajouter<TextePdf>(l, StylePdf{15});
   doc.ajouter<EspacePdf>(10);
-  doc.ajouter<TableauFicheFC>(f.lignes);
+  doc.ajouter<TableauFiche>(f.lignes);
   doc.ajouter<EspacePdf>(10);
   doc.ajouter<TextePdf>(QStringLiteral("Signature du Médecin"), centre(15, false));
   doc.ajouter<TextePdf>(f.medecin, centre(15, false));

@@ -55,17 +55,18 @@
 #include "ui/surface.h"
 #include "ui/theme.h"
 
+namespace historiqueConsulationsScreen {
 namespace {
-constexpr int kDureeHC = 4000;
-constexpr int kSeuilGlisseHC = CarteGlissable::kSeuil;  // as on the registers' cards
+constexpr int kDuree = 4000;
+constexpr int kSeuilGlisse = CarteGlissable::kSeuil;  // as on the registers' cards
 
 QRect carteHC(const QRect& cellule) { return cellule.adjusted(12, 5, -12, -5); }
-QRect boutonImprimerHC(const QRect& cellule) {
+QRect boutonImprimer(const QRect& cellule) {
   const QRect c = carteHC(cellule);
   return {c.right() - 12 - 30, c.top() + 8, 30, 30};
 }
 
-void dessinerImprimanteHC(QPainter& p, const QRectF& r, const QColor& couleur) {
+void dessinerImprimante(QPainter& p, const QRectF& r, const QColor& couleur) {
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(QPen(couleur, 1.6));
@@ -77,7 +78,7 @@ void dessinerImprimanteHC(QPainter& p, const QRectF& r, const QColor& couleur) {
   p.restore();
 }
 
-QIcon iconeHC(char genre) {
+QIcon icone(char genre) {
   return iconeTheme([genre](QPainter& p, const QSizeF& t, const QColor& c) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(c, 1.6));
@@ -96,7 +97,10 @@ QIcon iconeHC(char genre) {
     }
   });
 }
+}  // namespace
+}  // namespace historiqueConsulationsScreen
 
+namespace {
 // The cards, painted: four lines, each with a left and a right part.
 class DelegueConsultations : public QStyledItemDelegate {
  public:
@@ -114,7 +118,7 @@ class DelegueConsultations : public QStyledItemDelegate {
     const auto& c = theme::couleurs();
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
-    const QRect carte = carteHC(o.rect);
+    const QRect carte = historiqueConsulationsScreen::carteHC(o.rect);
     const int dx = _decalage(i.row());
     if (dx != 0) {
       // Under the card being swiped: what letting it go does.
@@ -153,7 +157,8 @@ class DelegueConsultations : public QStyledItemDelegate {
       if (!adroite.isEmpty()) p->drawText(rd, Qt::AlignRight | Qt::AlignVCenter, adroite);
     };
     ligne(0, enTexte::champ(l, "nom") + QLatin1Char(' ') + enTexte::champ(l, "prenom"), {}, c.texte, true);
-    dessinerImprimanteHC(*p, boutonImprimerHC(o.rect), c.lien);
+    historiqueConsulationsScreen::dessinerImprimante(*p, historiqueConsulationsScreen::boutonImprimer(o.rect),
+                                                     c.lien);
     ligne(1, enTexte::champ(l, "iu"),
           QStringLiteral("Total : ") + montants::formatFixe(lecteurNombre::champ(l, "cout_consultation")),
           c.texte, false);
@@ -170,9 +175,12 @@ class DelegueConsultations : public QStyledItemDelegate {
   ModeleConsultations* _modele;
   Decalage _decalage;
 };
+}  // namespace
 
-QCoro::Task<> choisirDateHC(QPointer<QWidget> sur, QPointer<QLineEdit> champ, QString titre, QDate min,
-                            QDate max, std::function<void(QDate)> choix) {
+namespace historiqueConsulationsScreen {
+namespace {
+QCoro::Task<> choisirDate(QPointer<QWidget> sur, QPointer<QLineEdit> champ, QString titre, QDate min,
+                          QDate max, std::function<void(QDate)> choix) {
   const std::optional<QDate> d =
       co_await dialogueDate::choisir(sur, titre, horloge::maintenant().date(), min, max);
   if (!d || !champ) co_return;
@@ -180,30 +188,31 @@ QCoro::Task<> choisirDateHC(QPointer<QWidget> sur, QPointer<QLineEdit> champ, QS
   if (choix) choix(*d);
 }
 
-QCoro::Task<> choisirHeureHC(QPointer<QWidget> sur, QPointer<QLineEdit> champ, QString titre) {
+QCoro::Task<> choisirHeure(QPointer<QWidget> sur, QPointer<QLineEdit> champ, QString titre) {
   const std::optional<QTime> t = co_await dialogueHeure::choisir(sur, titre, horloge::maintenant().time());
   if (t && champ) champ->setText(t->toString(QStringLiteral("HH:mm")));
 }
 
 // A picked date field of the report dialogs: read-only, a calendar icon, a picker from 2020 to 3100.
-QLineEdit* champDateRapportHC(QDialog* d, QVBoxLayout* corps, const QString& libelle, const QString& nom,
-                              std::shared_ptr<QDate> cible) {
+QLineEdit* champDateRapport(QDialog* d, QVBoxLayout* corps, const QString& libelle, const QString& nom,
+                            std::shared_ptr<QDate> cible) {
   QLineEdit* e = dialogueHopital::champ(d, corps, libelle, nom, {}, true);
-  e->addAction(iconeHC('c'), QLineEdit::TrailingPosition);
+  e->addAction(icone('c'), QLineEdit::TrailingPosition);
   QPointer<QLineEdit> pe(e);
   QPointer<QDialog> pd(d);
   new ChampChoixHopital(
       e,
       [pd, pe, libelle, cible] {
-        lancerTache(choisirDateHC(pd.data(), pe, libelle, QDate(2020, 1, 1), QDate(3100, 1, 1),
-                                  [cible](QDate j) { *cible = j; }),
-                    QStringLiteral("Rapport des consultations"));
+        lancerTache(
+            historiqueConsulationsScreen::choisirDate(pd.data(), pe, libelle, QDate(2020, 1, 1),
+                                                      QDate(3100, 1, 1), [cible](QDate j) { *cible = j; }),
+            QStringLiteral("Rapport des consultations"));
       },
       true);
   return e;
 }
 // What the edit dialog holds, in the order it is written.
-EditionConsultation editionHC(QDialog* d) {
+EditionConsultation edition(QDialog* d) {
   const auto texte = [d](const char* nom) {
     if (auto* e = d->findChild<QPlainTextEdit*>(QString::fromLatin1(nom))) return e->toPlainText();
     return d->findChild<QLineEdit*>(QString::fromLatin1(nom))->text();
@@ -218,14 +227,15 @@ EditionConsultation editionHC(QDialog* d) {
           texte("cout_consultation"),  texte("montant_paye")};
 }
 
-ConstructeurPdf constructeurConsultationsHC(QDate debut, QDate fin) {
+ConstructeurPdf constructeurConsultations(QDate debut, QDate fin) {
   return [debut, fin](FormatPdf f) { return rapportsConsultations::construireConsultations(f, debut, fin); };
 }
 
-ConstructeurPdf constructeurRendezVousHC(QDate debut, QDate fin, QString medecin, QString iu) {
+ConstructeurPdf constructeurRendezVous(QDate debut, QDate fin, QString medecin, QString iu) {
   return [=](FormatPdf f) { return rapportsConsultations::construireRendezVous(f, debut, fin, medecin, iu); };
 }
 }  // namespace
+}  // namespace historiqueConsulationsScreen
 
 // ---- model ----
 
@@ -288,8 +298,9 @@ HistoriqueConsulationsScreen::HistoriqueConsulationsScreen(QWidget* parent) : QW
   auto* lr = disposition::ligne(bandeau, {12, 10, 12, 6});
   _champRecherche = saisie::champ(bandeau, QStringLiteral("recherche"), QStringLiteral("Rechercher..."));
   _champRecherche->setMinimumHeight(38);
-  _champRecherche->addAction(iconeHC('r'), QLineEdit::LeadingPosition);
-  QAction* scanner = _champRecherche->addAction(iconeHC('s'), QLineEdit::TrailingPosition);
+  _champRecherche->addAction(historiqueConsulationsScreen::icone('r'), QLineEdit::LeadingPosition);
+  QAction* scanner =
+      _champRecherche->addAction(historiqueConsulationsScreen::icone('s'), QLineEdit::TrailingPosition);
   scanner->setObjectName(QStringLiteral("scanner"));
   scanner->setToolTip(QStringLiteral("Scanner"));
   lr->addWidget(_champRecherche);
@@ -407,17 +418,17 @@ QCoro::Task<> HistoriqueConsulationsScreen::changeDepenseStatus(qint64 id) {
   try {
     fait = historiqueConsultations::supprimer(id, _role.value_or(QString()));
   } catch (const RefusHopital& e) {
-    Avis::attention(e.message(), kDureeHC, window());
+    Avis::attention(e.message(), historiqueConsulationsScreen::kDuree, window());
     recharger();
     co_return;
   } catch (const std::exception& e) {
-    Avis::erreur(QStringLiteral("Erreur: ") + texteErreur(e), kDureeHC, window());
+    Avis::erreur(QStringLiteral("Erreur: ") + texteErreur(e), historiqueConsulationsScreen::kDuree, window());
     co_return;
   }
   if (!fait) {
     Avis::attention(
         QStringLiteral("Impossible de supprimer. Seul un utilisateur avec le rôle Admin peut supprimer"),
-        kDureeHC, window());
+        historiqueConsulationsScreen::kDuree, window());
     co_return;
   }
   recharger();
@@ -491,11 +502,11 @@ bool HistoriqueConsulationsScreen::eventFilter(QObject* objet, QEvent* evenement
       const QModelIndex i = _vue->indexAt(_appui);
       if (!i.isValid()) return true;
       const Row ligne = _modele->ligne(i.row());
-      if (dx >= kSeuilGlisseHC)
+      if (dx >= historiqueConsulationsScreen::kSeuilGlisse)
         showEditConsultationDialog(this, ligne);
-      else if (dx <= -kSeuilGlisseHC)
+      else if (dx <= -historiqueConsulationsScreen::kSeuilGlisse)
         lancerTache(demanderSuppression(ligne), QStringLiteral("Historique des consultations"));
-      else if (boutonImprimerHC(_vue->visualRect(i)).contains(_appui))
+      else if (historiqueConsulationsScreen::boutonImprimer(_vue->visualRect(i)).contains(_appui))
         reimprimer(ligne);
       return true;
     }
@@ -521,7 +532,7 @@ bool HistoriqueConsulationsScreen::eventFilter(QObject* objet, QEvent* evenement
     case QEvent::ToolTip: {
       auto* h = static_cast<QHelpEvent*>(evenement);
       const QModelIndex i = _vue->indexAt(h->pos());
-      if (i.isValid() && boutonImprimerHC(_vue->visualRect(i)).contains(h->pos()))
+      if (i.isValid() && historiqueConsulationsScreen::boutonImprimer(_vue->visualRect(i)).contains(h->pos()))
         QToolTip::showText(h->globalPos(), QStringLiteral("Imprimer"), _vue->viewport());
       else
         QToolTip::hideText();
@@ -585,15 +596,17 @@ QDialog* HistoriqueConsulationsScreen::showEditConsultationDialog(QWidget* ecran
   new ChampChoixHopital(
       prochaine,
       [pd, prochaine] {
-        lancerTache(choisirDateHC(pd.data(), prochaine, QStringLiteral("Date prochain rendez-vous"),
-                                  QDate(2000, 1, 1), QDate(2101, 1, 1), {}),
+        lancerTache(historiqueConsulationsScreen::choisirDate(pd.data(), prochaine,
+                                                              QStringLiteral("Date prochain rendez-vous"),
+                                                              QDate(2000, 1, 1), QDate(2101, 1, 1), {}),
                     QStringLiteral("Historique des consultations"));
       },
       true);
   new ChampChoixHopital(
       heure,
       [pd, heure] {
-        lancerTache(choisirHeureHC(pd.data(), heure, QStringLiteral("Heure du prochain rendez-vous")),
+        lancerTache(historiqueConsulationsScreen::choisirHeure(
+                        pd.data(), heure, QStringLiteral("Heure du prochain rendez-vous")),
                     QStringLiteral("Historique des consultations"));
       },
       true);
@@ -621,25 +634,25 @@ QDialog* HistoriqueConsulationsScreen::showEditConsultationDialog(QWidget* ecran
 QCoro::Task<> HistoriqueConsulationsScreen::enregistrerEdition(QDialog* dialogue, Row ligne) {
   QPointer<QDialog> d(dialogue);
   QPointer<HistoriqueConsulationsScreen> self(this);
-  const EditionConsultation e = editionHC(d);
+  const EditionConsultation e = historiqueConsulationsScreen::edition(d);
   QWidget* fenetre = window();
   co_await DatabaseService::instance().database();
   if (!self || !d) co_return;
   try {
     const int n = historiqueConsultations::modifier(enTexte::champ(ligne, "iu"), e);
     if (n < 1) {
-      Avis::erreur(QStringLiteral("Échec de la mise à jour"), kDureeHC, fenetre);
+      Avis::erreur(QStringLiteral("Échec de la mise à jour"), historiqueConsulationsScreen::kDuree, fenetre);
     } else {
       recharger();
-      Avis::info(QStringLiteral("Consultation mise à jour"), kDureeHC, fenetre);
+      Avis::info(QStringLiteral("Consultation mise à jour"), historiqueConsulationsScreen::kDuree, fenetre);
     }
   } catch (const RefusHopital& r) {
     // A cost that is no number is refused: the dialog stays for it to be corrected.
     erreurChamp::montrer(d->findChild<QLineEdit*>(QStringLiteral("cout_consultation")), r.message());
-    Avis::attention(r.message(), kDureeHC, fenetre);
+    Avis::attention(r.message(), historiqueConsulationsScreen::kDuree, fenetre);
     co_return;
   } catch (const std::exception& x) {
-    Avis::erreur(QStringLiteral("Erreur: ") + texteErreur(x), kDureeHC, fenetre);
+    Avis::erreur(QStringLiteral("Erreur: ") + texteErreur(x), historiqueConsulationsScreen::kDuree, fenetre);
   }
   d->accept();
 }
@@ -653,8 +666,10 @@ QCoro::Task<std::optional<QVariantMap>> HistoriqueConsulationsScreen::_selectDat
                                       QStringLiteral("Sélectionnez une période"), &corps, &pied,
                                       {.hauteurMin = 260, .hauteurMax = 300, .titreCentre = false});
   auto debut = std::make_shared<QDate>(), fin = std::make_shared<QDate>();
-  champDateRapportHC(d, corps, QStringLiteral("Date de début"), QStringLiteral("dateDebut"), debut);
-  champDateRapportHC(d, corps, QStringLiteral("Date de fin"), QStringLiteral("dateFin"), fin);
+  historiqueConsulationsScreen::champDateRapport(d, corps, QStringLiteral("Date de début"),
+                                                 QStringLiteral("dateDebut"), debut);
+  historiqueConsulationsScreen::champDateRapport(d, corps, QStringLiteral("Date de fin"),
+                                                 QStringLiteral("dateFin"), fin);
   corps->addStretch(1);
   QPushButton* valider =
       dialogueHopital::annulerEt(d, pied, QStringLiteral("Valider"), QStringLiteral("valider"));
@@ -666,7 +681,8 @@ QCoro::Task<std::optional<QVariantMap>> HistoriqueConsulationsScreen::_selectDat
 
 QCoro::Task<> HistoriqueConsulationsScreen::_openSalesReport(QDate debut, QDate fin) {
   try {
-    co_await ImpressionRoutee::layoutPdf(constructeurConsultationsHC(debut, fin), UsageImpression::document,
+    co_await ImpressionRoutee::layoutPdf(historiqueConsulationsScreen::constructeurConsultations(debut, fin),
+                                         UsageImpression::document,
                                          {FormatPdf::a4(), QStringLiteral("Rapport des Consultations")});
   } catch (const std::exception& e) {
     // A failing report prints nothing and says nothing on screen.
@@ -682,8 +698,10 @@ QDialog* HistoriqueConsulationsScreen::_selectDateRangeRDV() {
                                       {.hauteurMin = 260, .hauteurMax = 460, .titreCentre = false});
   auto debut = std::make_shared<QDate>(), fin = std::make_shared<QDate>();
   auto choix = std::make_shared<std::pair<QString, QString>>();  // name, iu
-  champDateRapportHC(d, corps, QStringLiteral("Date de début"), QStringLiteral("dateDebut"), debut);
-  champDateRapportHC(d, corps, QStringLiteral("Date de fin"), QStringLiteral("dateFin"), fin);
+  historiqueConsulationsScreen::champDateRapport(d, corps, QStringLiteral("Date de début"),
+                                                 QStringLiteral("dateDebut"), debut);
+  historiqueConsulationsScreen::champDateRapport(d, corps, QStringLiteral("Date de fin"),
+                                                 QStringLiteral("dateFin"), fin);
   QPointer<QLineEdit> medecin =
       dialogueHopital::champ(d, corps, QStringLiteral("Médecin"), QStringLiteral("medecin"), {}, true);
   QPointer<QLineEdit> id =
@@ -709,7 +727,8 @@ QDialog* HistoriqueConsulationsScreen::_selectDateRangeRDV() {
       dialogueHopital::annulerEt(d, pied, QStringLiteral("Valider"), QStringLiteral("valider"));
   connect(valider, &QPushButton::clicked, d, [this, d, debut, fin, choix] {
     if (!debut->isValid() || !fin->isValid() || choix->first.isEmpty() || choix->second.isEmpty()) {
-      Avis::attention(QStringLiteral("Veuillez remplir tous les champs."), kDureeHC, d);
+      Avis::attention(QStringLiteral("Veuillez remplir tous les champs."),
+                      historiqueConsulationsScreen::kDuree, d);
       return;
     }
     lancerTache(_openSalesReportRDV(*debut, *fin, choix->first, choix->second),
@@ -724,9 +743,9 @@ QDialog* HistoriqueConsulationsScreen::_selectDateRangeRDV() {
 QCoro::Task<> HistoriqueConsulationsScreen::_openSalesReportRDV(QDate debut, QDate fin, QString medecin,
                                                                 QString iuMedecin) {
   try {
-    co_await ImpressionRoutee::layoutPdf(constructeurRendezVousHC(debut, fin, medecin, iuMedecin),
-                                         UsageImpression::document,
-                                         {FormatPdf::a4(), QStringLiteral("Rendez-vous")});
+    co_await ImpressionRoutee::layoutPdf(
+        historiqueConsulationsScreen::constructeurRendezVous(debut, fin, medecin, iuMedecin),
+        UsageImpression::document, {FormatPdf::a4(), QStringLiteral("Rendez-vous")});
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Liste des rendez-vous : ") + texteErreur(e);
   }

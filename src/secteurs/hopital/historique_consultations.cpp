@@ -50,7 +50,9 @@ bool supprimer(qint64 id, const QString& role) {
 }
 
 // The edit's amounts follow the consultation form's rule.
-double lireMontant(const QString& texte, const QString& champ) { return soinsPatient::lireMontant(texte, champ); }
+double lireMontant(const QString& texte, const QString& champ) {
+  return soinsPatient::lireMontant(texte, champ);
+}
 
 int modifier(const QString& iu, const EditionConsultation& e) {
   const double cout = lireMontant(e.cout, QStringLiteral("Coût"));

@@ -42,14 +42,15 @@
 #include "ui/police.h"
 #include "ui/theme.h"
 
+namespace litigeHopitalScreen {
 namespace {
-constexpr int kMargeLH = 12;
-constexpr int kEcartLH = 8;
-constexpr int kBadgeLH = 44;
-constexpr int kDureeLH = 4000;
+constexpr int kMarge = 12;
+constexpr int kEcart = 8;
+constexpr int kBadge = 44;
+constexpr int kDuree = 4000;
 
 // A warning sign in white on the grey badge.
-void avertissementLH(QPainter& p, const QRectF& r) {
+void avertissement(QPainter& p, const QRectF& r) {
   p.save();
   p.translate(r.topLeft());
   p.scale(r.width() / 24, r.height() / 24);
@@ -62,24 +63,27 @@ void avertissementLH(QPainter& p, const QRectF& r) {
 }
 
 // The builder is made by the caller, outside any coroutine frame.
-QCoro::Task<> imprimerLH(QPointer<QWidget> ecran, ConstructeurPdf constructeur) {
+QCoro::Task<> imprimer(QPointer<QWidget> ecran, ConstructeurPdf constructeur) {
   try {
     co_await ImpressionRoutee::layoutPdf(std::move(constructeur), UsageImpression::document);
   } catch (const RefusHopital& e) {
-    if (ecran) Avis::attention(e.message(), kDureeLH, ecran->window());
+    if (ecran) Avis::attention(e.message(), kDuree, ecran->window());
   } catch (const std::exception& e) {
-    if (ecran) Avis::erreur(QStringLiteral("erreur : ") + texteErreur(e), kDureeLH, ecran->window());
+    if (ecran) Avis::erreur(QStringLiteral("erreur : ") + texteErreur(e), kDuree, ecran->window());
   }
 }
 
 }  // namespace
+}  // namespace litigeHopitalScreen
 
 // One card per balance, painted: badge, name with its menu, telephone, the three amounts.
 class DelegueLitigesLH : public QStyledItemDelegate {
  public:
   DelegueLitigesLH(LitigeHopitalScreen* e, ModeleLignes* m) : QStyledItemDelegate(e), _e(e), _m(m) {}
 
-  static QRect menu(const QRect& carte) { return {carte.right() - kMargeLH - 32, carte.top() + 6, 32, 32}; }
+  static QRect menu(const QRect& carte) {
+    return {carte.right() - litigeHopitalScreen::kMarge - 32, carte.top() + 6, 32, 32};
+  }
   static QFont nom(const QFont& base) {
     QFont f = base;
     f.setBold(true);
@@ -89,8 +93,9 @@ class DelegueLitigesLH : public QStyledItemDelegate {
 
   QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex&) const override {
     const int h = QFontMetrics(nom(o.font)).height() + 3 * QFontMetrics(o.font).height() +
-                  QFontMetrics(o.font).height() + 2 * kMargeLH + 10;
-    return {0, qMax(h, kBadgeLH + 2 * kMargeLH) + kEcartLH};
+                  QFontMetrics(o.font).height() + 2 * litigeHopitalScreen::kMarge + 10;
+    return {0, qMax(h, litigeHopitalScreen::kBadge + 2 * litigeHopitalScreen::kMarge) +
+                   litigeHopitalScreen::kEcart};
   }
 
   void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
@@ -98,13 +103,14 @@ class DelegueLitigesLH : public QStyledItemDelegate {
     const Row l = _m->ligne(i.row());
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
-    const QRect carte = listePeinteHopital::fond(p, o, kEcartLH);
+    const QRect carte = listePeinteHopital::fond(p, o, litigeHopitalScreen::kEcart);
 
-    const QRectF badge(carte.left() + kMargeLH, carte.top() + kMargeLH, kBadgeLH, kBadgeLH);
+    const QRectF badge(carte.left() + litigeHopitalScreen::kMarge, carte.top() + litigeHopitalScreen::kMarge,
+                       litigeHopitalScreen::kBadge, litigeHopitalScreen::kBadge);
     p->setPen(Qt::NoPen);
     p->setBrush(QColor(0x75, 0x75, 0x75));
     p->drawEllipse(badge);
-    avertissementLH(*p, badge.adjusted(10, 9, -10, -11));
+    litigeHopitalScreen::avertissement(*p, badge.adjusted(10, 9, -10, -11));
 
     const QRect m = menu(carte);
     p->setBrush(th.texte);
@@ -114,7 +120,7 @@ class DelegueLitigesLH : public QStyledItemDelegate {
     const int largeur = m.left() - 6 - x;
     const QFont fn = nom(o.font);
     const QFontMetrics fmn(fn), fm(o.font);
-    int y = carte.top() + kMargeLH;
+    int y = carte.top() + litigeHopitalScreen::kMarge;
     p->setFont(fn);
     p->setPen(th.texte);
     p->drawText(QRect(x, y, largeur, fmn.height()), Qt::AlignLeft | Qt::AlignVCenter,
@@ -122,7 +128,7 @@ class DelegueLitigesLH : public QStyledItemDelegate {
     y += fmn.height() + 2;
     p->setFont(o.font);
     p->setPen(th.discret);
-    const int large = carte.right() - kMargeLH - x;
+    const int large = carte.right() - litigeHopitalScreen::kMarge - x;
     p->drawText(QRect(x, y, large, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                 fm.elidedText(enTexte::champ(l, "telephone"), Qt::ElideRight, large));
     y += fm.height() + 2;
@@ -151,7 +157,7 @@ class DelegueLitigesLH : public QStyledItemDelegate {
     if (e->type() == QEvent::MouseButtonRelease) {
       const auto* me = static_cast<QMouseEvent*>(e);
       if (me->button() == Qt::LeftButton &&
-          menu(o.rect.adjusted(0, 0, -1, -kEcartLH)).contains(me->position().toPoint())) {
+          menu(o.rect.adjusted(0, 0, -1, -litigeHopitalScreen::kEcart)).contains(me->position().toPoint())) {
         QMenu* menu = _e->menuLigne(i.row());
         if (menu) menu->popup(_e->liste()->viewport()->mapToGlobal(me->position().toPoint()));
         return true;
@@ -175,7 +181,10 @@ LitigeHopitalScreen::LitigeHopitalScreen(QWidget* parent) : QWidget(parent) {
   _totalL->setProperty("role", "discret");
   _totalL->setContentsMargins(56, 0, 0, 0);
   racine->addWidget(_totalL);
-  _recherche = listePeinteHopital::recherche(this, racine, QMargins(kEcartLH, kEcartLH, kEcartLH, kEcartLH));
+  _recherche =
+      listePeinteHopital::recherche(this, racine,
+                                    QMargins(litigeHopitalScreen::kEcart, litigeHopitalScreen::kEcart,
+                                             litigeHopitalScreen::kEcart, litigeHopitalScreen::kEcart));
 
   _modele = listePeinteHopital::modele(QStringLiteral("patient"), this);
   _pile = new QStackedWidget(this);
@@ -192,7 +201,7 @@ LitigeHopitalScreen::LitigeHopitalScreen(QWidget* parent) : QWidget(parent) {
   _pile->addWidget(_vide);
   _pile->addWidget(_liste);
   auto* cadre = new QWidget(this);
-  auto* lc = disposition::colonne(cadre, {kEcartLH, 0, kEcartLH, 0});
+  auto* lc = disposition::colonne(cadre, {litigeHopitalScreen::kEcart, 0, litigeHopitalScreen::kEcart, 0});
   lc->addWidget(_pile);
   racine->addWidget(cadre, 1);
 
@@ -205,7 +214,8 @@ LitigeHopitalScreen::LitigeHopitalScreen(QWidget* parent) : QWidget(parent) {
 const Rows& LitigeHopitalScreen::affiches() const { return _modele->lignes(); }
 
 QRect LitigeHopitalScreen::rectMenu(int rang) const {
-  return DelegueLitigesLH::menu(_liste->visualRect(_modele->index(rang, 0)).adjusted(0, 0, -1, -kEcartLH));
+  return DelegueLitigesLH::menu(
+      _liste->visualRect(_modele->index(rang, 0)).adjusted(0, 0, -1, -litigeHopitalScreen::kEcart));
 }
 
 void LitigeHopitalScreen::_initDatabase() {
@@ -306,11 +316,11 @@ QDialog* LitigeHopitalScreen::_openPayer(const Row& litige) {
       r = sortieHopital::payer(litige, montant->text());
     } catch (const RefusHopital& e) {
       if (e.message().startsWith(QStringLiteral("Montant : "))) erreurChamp::montrer(montant, e.message());
-      Avis::attention(e.message(), kDureeLH, window());
+      Avis::attention(e.message(), litigeHopitalScreen::kDuree, window());
       return;
     } catch (const std::exception& e) {
       qInfo().noquote() << QStringLiteral("erreur : ") + texteErreur(e);
-      Avis::erreur(QStringLiteral("erreur : ") + texteErreur(e), kDureeLH, window());
+      Avis::erreur(QStringLiteral("erreur : ") + texteErreur(e), litigeHopitalScreen::kDuree, window());
       return;
     }
     _playClickSound();
@@ -326,7 +336,7 @@ QDialog* LitigeHopitalScreen::_openPayer(const Row& litige) {
 }
 
 QCoro::Task<> LitigeHopitalScreen::_openBonsdeSortie(QString idpatient, QString iuHospital, QString iu) {
-  return imprimerLH(this, [idpatient, iuHospital, iu](FormatPdf f) {
+  return litigeHopitalScreen::imprimer(this, [idpatient, iuHospital, iu](FormatPdf f) {
     return sortieHopital::construireBon(idpatient, iuHospital, iu, false, f);
   });
 }
@@ -352,13 +362,13 @@ QDialog* LitigeHopitalScreen::_confirmDelete(qint64 id) {
     try {
       fait = sortieHopital::supprimer(id, _role);
     } catch (const std::exception& e) {
-      Avis::erreur(QStringLiteral("erreur : ") + texteErreur(e), kDureeLH, window());
+      Avis::erreur(QStringLiteral("erreur : ") + texteErreur(e), litigeHopitalScreen::kDuree, window());
       return;
     }
     if (!fait) {
       Avis::attention(
           QStringLiteral("Vous n'êtes pas autorisé à supprimer. Seul Administrateur a cette possibilité."),
-          kDureeLH, window());
+          litigeHopitalScreen::kDuree, window());
       return;
     }
     if (pd) pd->accept();

@@ -41,12 +41,14 @@
 #include "ui/police.h"
 #include "ui/theme.h"
 
+namespace patientsScreen {
 namespace {
-constexpr int kSeuilPS = 80;    // pixels of drag that trigger the edit or the deletion
-constexpr int kHauteurPS = 96;  // a card and its margins
-constexpr int kMenuPS = 48;     // the menu button's width at the card's right end
-const QColor kBleuPS(0x00, 0x20, 0x60);
+constexpr int kSeuil = 80;    // pixels of drag that trigger the edit or the deletion
+constexpr int kHauteur = 96;  // a card and its margins
+constexpr int kMenu = 48;     // the menu button's width at the card's right end
+const QColor kBleu(0x00, 0x20, 0x60);
 }  // namespace
+}  // namespace patientsScreen
 
 // The shown rows; the dragged one carries its offset for the painter.
 class ModelePatientsPS : public QAbstractListModel {
@@ -102,13 +104,16 @@ class ModelePatientsPS : public QAbstractListModel {
   int _decalage = 0;
 };
 
+namespace patientsScreen {
 namespace {
 // A card: grey disc with the patient figure, the names in blue, the telephone, the menu dots; a
 // dragged card slides over a green (edit) or red (delete) band.
-class DelegatePatientsPS : public QStyledItemDelegate {
+class DelegatePatients : public QStyledItemDelegate {
  public:
-  explicit DelegatePatientsPS(ModelePatientsPS* m, QObject* parent) : QStyledItemDelegate(parent), _m(m) {}
-  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {300, kHauteurPS}; }
+  explicit DelegatePatients(ModelePatientsPS* m, QObject* parent) : QStyledItemDelegate(parent), _m(m) {}
+  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+    return {300, patientsScreen::kHauteur};
+  }
   void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
     const auto& c = theme::couleurs();
     p->save();
@@ -142,12 +147,12 @@ class DelegatePatientsPS : public QStyledItemDelegate {
     p->setBrush(QColor(0x9E, 0x9E, 0x9E));
     p->drawRect(QRectF(disque.center().x() - 1.5, disque.top() + 27, 3, 10));
     p->drawRect(QRectF(disque.center().x() - 5, disque.top() + 30.5, 10, 3));
-    const QRectF textes(disque.right() + 14, carte.top() + 14, carte.width() - 50 - 14 - 14 - kMenuPS, 56);
+    const QRectF textes(disque.right() + 14, carte.top() + 14, carte.width() - 50 - 14 - 14 - kMenu, 56);
     QFont nom = o.font;
     nom.setPixelSize(18);
     nom.setBold(true);
     p->setFont(nom);
-    p->setPen(theme::estSombre() ? theme::accent() : kBleuPS);
+    p->setPen(theme::estSombre() ? theme::accent() : patientsScreen::kBleu);
     p->drawText(textes.adjusted(0, 0, 0, -28), Qt::AlignLeft | Qt::AlignVCenter,
                 QFontMetrics(nom).elidedText(i.data().toString(), Qt::ElideRight, int(textes.width())));
     QFont tel = o.font;
@@ -157,7 +162,7 @@ class DelegatePatientsPS : public QStyledItemDelegate {
     p->drawText(textes.adjusted(0, 28, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, _m->telephone(i.row()));
     p->setPen(c.texte);
     p->setFont(nom);
-    p->drawText(QRectF(carte.right() - kMenuPS, carte.top(), kMenuPS, carte.height()), Qt::AlignCenter,
+    p->drawText(QRectF(carte.right() - kMenu, carte.top(), kMenu, carte.height()), Qt::AlignCenter,
                 QStringLiteral("⋮"));
     p->restore();
   }
@@ -168,7 +173,7 @@ class DelegatePatientsPS : public QStyledItemDelegate {
 
 // A dialog of labelled fields in a scrolled column, "Annuler" and a green "Enregistrer" under them;
 // a click beside it does not close it.
-QDialog* dialoguePS(QWidget* ecran, const QString& nom, const QString& titre, QVBoxLayout** champs) {
+QDialog* dialogue(QWidget* ecran, const QString& nom, const QString& titre, QVBoxLayout** champs) {
   auto* d = new QDialog(ecran->window());
   d->setObjectName(nom);
   d->setAttribute(Qt::WA_DeleteOnClose);
@@ -191,7 +196,7 @@ QDialog* dialoguePS(QWidget* ecran, const QString& nom, const QString& titre, QV
   return d;
 }
 
-QComboBox* listePS(QVBoxLayout* l, const QString& libelle, const QString& objet, const QStringList& valeurs) {
+QComboBox* liste(QVBoxLayout* l, const QString& libelle, const QString& objet, const QStringList& valeurs) {
   QWidget* p = l->parentWidget();
   l->addWidget(libelle::simple(libelle, p));
   auto* c = new QComboBox(p);
@@ -202,17 +207,18 @@ QComboBox* listePS(QVBoxLayout* l, const QString& libelle, const QString& objet,
   return c;
 }
 
-QCoro::Task<> choisirDatePS(QPointer<QWidget> ecran, QPointer<QLineEdit> champ) {
+QCoro::Task<> choisirDate(QPointer<QWidget> ecran, QPointer<QLineEdit> champ) {
   const QDate aujourdhui = horloge::maintenant().date();
   const std::optional<QDate> d = co_await dialogueDate::choisir(
       ecran, QStringLiteral("Date de naissance"), aujourdhui, QDate(1900, 1, 1), QDate(2101, 1, 1));
   if (d && champ) champ->setText(d->toString(QStringLiteral("yyyy-MM-dd")));
 }
 
-QCoro::Task<> envoyerPS(QPointer<QWidget> ecran, std::function<void(bool)> occupe) {
+QCoro::Task<> envoyer(QPointer<QWidget> ecran, std::function<void(bool)> occupe) {
   co_await envoisHopital::envoyer(envoisHopital::kPatients, ecran, std::move(occupe));
 }
 }  // namespace
+}  // namespace patientsScreen
 
 PatientsScreen::PatientsScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("PatientsScreen"));
@@ -235,7 +241,7 @@ PatientsScreen::PatientsScreen(QWidget* parent) : QWidget(parent) {
   _vue = new QListView(this);
   _vue->setObjectName(QStringLiteral("listePatients"));
   _vue->setModel(_modele);
-  _vue->setItemDelegate(new DelegatePatientsPS(_modele, _vue));
+  _vue->setItemDelegate(new patientsScreen::DelegatePatients(_modele, _vue));
   _vue->setFrameShape(QFrame::NoFrame);
   _vue->setUniformItemSizes(true);
   _vue->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -303,7 +309,7 @@ void PatientsScreen::setEnvoiEnCours(bool oui) {
 
 void PatientsScreen::apresChangement() {
   refreshPatients();
-  lancerTache(envoyerPS(this, [this](bool oui) { setEnvoiEnCours(oui); }),
+  lancerTache(patientsScreen::envoyer(this, [this](bool oui) { setEnvoiEnCours(oui); }),
               QStringLiteral("Envoi des patients"));
 }
 
@@ -321,8 +327,8 @@ void PatientsScreen::choisirMenuTitre(const QString& valeur) {
 
 void PatientsScreen::showAddDialog() {
   QVBoxLayout* l = nullptr;
-  QDialog* d =
-      dialoguePS(this, QStringLiteral("dialogueAjoutPatient"), QStringLiteral("Ajouter un Patient"), &l);
+  QDialog* d = patientsScreen::dialogue(this, QStringLiteral("dialogueAjoutPatient"),
+                                        QStringLiteral("Ajouter un Patient"), &l);
   QWidget* p = l->parentWidget();
   dialogueHopital::champ(p, l, QStringLiteral("Nom"), QStringLiteral("nom"));
   dialogueHopital::champ(p, l, QStringLiteral("Prénom"), QStringLiteral("prenom"));
@@ -331,17 +337,18 @@ void PatientsScreen::showAddDialog() {
   naissance->setReadOnly(true);
   QPointer<QLineEdit> pn(naissance);
   QPointer<QWidget> self(this);
-  new ChampChoixHopital(
-      naissance, [self, pn] { lancerTache(choisirDatePS(self, pn), QStringLiteral("Date de naissance")); });
-  listePS(l, QStringLiteral("Civilité"), QStringLiteral("genre"),
-          {QStringLiteral("Mr."), QStringLiteral("Mme"), QStringLiteral("Mlle")});
+  new ChampChoixHopital(naissance, [self, pn] {
+    lancerTache(patientsScreen::choisirDate(self, pn), QStringLiteral("Date de naissance"));
+  });
+  patientsScreen::liste(l, QStringLiteral("Civilité"), QStringLiteral("genre"),
+                        {QStringLiteral("Mr."), QStringLiteral("Mme"), QStringLiteral("Mlle")});
   dialogueHopital::champ(p, l, QStringLiteral("Adresse"), QStringLiteral("adresse"));
   dialogueHopital::champ(p, l, QStringLiteral("Téléphone"), QStringLiteral("telephone"))
       ->setInputMethodHints(Qt::ImhDialableCharactersOnly);
   dialogueHopital::champ(p, l, QStringLiteral("Email"), QStringLiteral("email"))
       ->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-  listePS(l, QStringLiteral("Groupe sanguin"), QStringLiteral("groupe_sanguin"),
-          {"O+", "O-", "A+", "A-", "B+", "B-", "AB+", "AB-", QStringLiteral("Non précisé")});
+  patientsScreen::liste(l, QStringLiteral("Groupe sanguin"), QStringLiteral("groupe_sanguin"),
+                        {"O+", "O-", "A+", "A-", "B+", "B-", "AB+", "AB-", QStringLiteral("Non précisé")});
   dialogueHopital::champ(p, l, QStringLiteral("Accompagnant(e)"), QStringLiteral("tutaire"));
   dialogueHopital::champ(p, l, QStringLiteral("Téléphone Accompagnant(e)"), QStringLiteral("tel_tutaire"));
   l->addStretch(1);
@@ -402,8 +409,8 @@ QCoro::Task<> PatientsScreen::addPatient(Row patient) {
 
 void PatientsScreen::showEditDialog(const Row& ligne) {
   QVBoxLayout* l = nullptr;
-  QDialog* d =
-      dialoguePS(this, QStringLiteral("dialogueModifPatient"), QStringLiteral("Modifier le Patient"), &l);
+  QDialog* d = patientsScreen::dialogue(this, QStringLiteral("dialogueModifPatient"),
+                                        QStringLiteral("Modifier le Patient"), &l);
   for (const QString& c : patientsRegistre::champsModification()) {
     const QVariant v = ligne.value(c);
     QString texte = v.toString();
@@ -519,7 +526,7 @@ bool PatientsScreen::eventFilter(QObject* o, QEvent* e) {
         (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter || k->key() == Qt::Key_Menu)) {
       const QRect r = _vue->visualRect(i);
       menuPatient(_modele->ligne(i.row()))
-          ->popup(_vue->viewport()->mapToGlobal(r.topRight() - QPoint(kMenuPS, -20)));
+          ->popup(_vue->viewport()->mapToGlobal(r.topRight() - QPoint(patientsScreen::kMenu, -20)));
       return true;
     }
   }
@@ -538,12 +545,12 @@ bool PatientsScreen::eventFilter(QObject* o, QEvent* e) {
     _rangGlisse = -1;
     _modele->glisser(rang, 0);
     const Row ligne = _modele->ligne(rang);
-    if (dx >= kSeuilPS) {
+    if (dx >= patientsScreen::kSeuil) {
       showEditDialog(ligne);
-    } else if (dx <= -kSeuilPS) {
+    } else if (dx <= -patientsScreen::kSeuil) {
       lancerTache(showDeleteDialog(ligne.value(QStringLiteral("id")).toLongLong()),
                   QStringLiteral("Suppression de patient"));
-    } else if (m->position().x() >= _vue->viewport()->width() - 15 - kMenuPS) {
+    } else if (m->position().x() >= _vue->viewport()->width() - 15 - patientsScreen::kMenu) {
       menuPatient(ligne)->popup(m->globalPosition().toPoint());
     }
   }

@@ -16,9 +16,9 @@
 
 namespace rapportsConsultations {
 namespace {
-constexpr double kMargeRC = 10;
+constexpr double kMarge = 10;
 
-QString jourRC(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+QString jour(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
 void enteteRC(DocumentPdf& doc, const EnteteRapportConsultations& e, const QString& titre) {
   doc.ajouter<TextePdf>(e.entreprise, StylePdf{18, true, false, Qt::black, AlignementPdf::centre});
@@ -35,8 +35,8 @@ void enteteRC(DocumentPdf& doc, const EnteteRapportConsultations& e, const QStri
 }
 
 // A grid with every cell ruled, header bold, 9 points, the columns sharing the width by weight.
-std::unique_ptr<BlocPdf> tableauRC(const QStringList& titres, QList<LigneTableauRapidePdf> corps,
-                                   std::vector<double> poids) {
+std::unique_ptr<BlocPdf> tableau(const QStringList& titres, QList<LigneTableauRapidePdf> corps,
+                                 std::vector<double> poids) {
   LigneTableauRapidePdf entete;
   entete.cellules = titres;
   entete.police = 1;
@@ -55,7 +55,7 @@ std::unique_ptr<BlocPdf> tableauRC(const QStringList& titres, QList<LigneTableau
   return tableauRapidePdf(std::move(corps), std::move(s));
 }
 
-QByteArray produireRC(DocumentPdf& doc, int* pages) {
+QByteArray produire(DocumentPdf& doc, int* pages) {
   QByteArray octets = doc.produire();
   if (pages) *pages = doc.nombrePages();
   return octets;
@@ -75,8 +75,8 @@ EnteteRapportConsultations entete(const QDate& debut, const QDate& fin, const QD
   e.telephone = firme.telephone;
   e.succursale = firme.succursale;
   e.date = heureImpression(moment);
-  e.debut = jourRC(debut);
-  e.fin = jourRC(fin);
+  e.debut = jour(debut);
+  e.fin = jour(fin);
   return e;
 }
 
@@ -93,7 +93,7 @@ Rows consultations(const QDate& debut, const QDate& fin) {
           .join(QLatin1Char(' '));
   return DatabaseService::instance().rawQuery(
       sql, {p.texte(QStringLiteral("idm")), p.texte(QStringLiteral("idsuc")), QStringLiteral("no"),
-            jourRC(debut), jourRC(fin)});
+            jour(debut), jour(fin)});
 }
 
 Rows rendezVous(const QDate& debut, const QDate& fin, const QString& iuMedecin) {
@@ -106,13 +106,13 @@ Rows rendezVous(const QDate& debut, const QDate& fin, const QString& iuMedecin) 
                   QStringLiteral("AND prochaine_consultation BETWEEN ? AND ?")}
           .join(QLatin1Char(' '));
   return DatabaseService::instance().rawQuery(
-      sql, {p.texte(QStringLiteral("idm")), p.texte(QStringLiteral("idsuc")), iuMedecin, jourRC(debut),
-            jourRC(fin)});
+      sql,
+      {p.texte(QStringLiteral("idm")), p.texte(QStringLiteral("idsuc")), iuMedecin, jour(debut), jour(fin)});
 }
 
 QByteArray pdfConsultations(const EnteteRapportConsultations& e, const Rows& lignes, const FormatPdf& format,
                             int* pages) {
-  DocumentPdf doc(format.avecMarge(kMargeRC));
+  DocumentPdf doc(format.avecMarge(kMarge));
   doc.setTitre(QStringLiteral("Rapport des Consultations"));
   enteteRC(doc, e,
            QStringLiteral("Succursale : ") + e.succursale + QStringLiteral("\nRapport des Consultations"));
@@ -150,16 +150,16 @@ QByteArray pdfConsultations(const EnteteRapportConsultations& e, const Rows& lig
                     montants::formatFixe(payes),
                     montants::formatFixe(restes)};
   corps.append(std::move(total));
-  doc.ajouterBloc(tableauRC({QStringLiteral("#"), QStringLiteral("Date"), QStringLiteral("Patient"),
-                             QStringLiteral("Numéro"), QStringLiteral("Motif"), QStringLiteral("Médecin"),
-                             QStringLiteral("Coût"), QStringLiteral("Payé"), QStringLiteral("Reste")},
-                            std::move(corps), {1, 2, 3, 2, 3, 3, 2, 2, 2}));
-  return produireRC(doc, pages);
+  doc.ajouterBloc(tableau({QStringLiteral("#"), QStringLiteral("Date"), QStringLiteral("Patient"),
+                           QStringLiteral("Numéro"), QStringLiteral("Motif"), QStringLiteral("Médecin"),
+                           QStringLiteral("Coût"), QStringLiteral("Payé"), QStringLiteral("Reste")},
+                          std::move(corps), {1, 2, 3, 2, 3, 3, 2, 2, 2}));
+  return rapportsConsultations::produire(doc, pages);
 }
 
 QByteArray pdfRendezVous(const EnteteRapportConsultations& e, const Rows& lignes, const FormatPdf& format,
                          int* pages) {
-  DocumentPdf doc(format.avecMarge(kMargeRC));
+  DocumentPdf doc(format.avecMarge(kMarge));
   doc.setTitre(QStringLiteral("Rendez-vous"));
   enteteRC(doc, e,
            QStringLiteral("Succursale : ") + e.succursale + QStringLiteral("\nRendez-vous\nMédecin : ") +
@@ -177,11 +177,10 @@ QByteArray pdfRendezVous(const EnteteRapportConsultations& e, const Rows& lignes
                   enTexte::champ(l, "heure_prochain")};
     corps.append(std::move(r));
   }
-  doc.ajouterBloc(
-      tableauRC({QStringLiteral("#"), QStringLiteral("Nom et prénom"), QStringLiteral("Téléphone"),
-                 QStringLiteral("Motif"), QStringLiteral("Date"), QStringLiteral("Heure")},
-                std::move(corps), {1, 3, 3, 2, 3, 3}));
-  return produireRC(doc, pages);
+  doc.ajouterBloc(tableau({QStringLiteral("#"), QStringLiteral("Nom et prénom"), QStringLiteral("Téléphone"),
+                           QStringLiteral("Motif"), QStringLiteral("Date"), QStringLiteral("Heure")},
+                          std::move(corps), {1, 3, 3, 2, 3, 3}));
+  return rapportsConsultations::produire(doc, pages);
 }
 
 QCoro::Task<QByteArray> construireConsultations(FormatPdf format, QDate debut, QDate fin) {

@@ -7,14 +7,16 @@
 #include "secteurs/hopital/envoi_hopital.h"
 #include "secteurs/hopital/tables_hopital.h"
 
+namespace registreHopital {
 namespace {
-Row valeursRH(const RegistreHopital& r, const FicheHopital& f) {
+Row valeurs(const RegistreHopital& r, const FicheHopital& f) {
   return {{QStringLiteral("nom"), f.nom},         {QStringLiteral("prenom"), f.prenom},
           {QStringLiteral("salaire"), f.salaire}, {QString::fromLatin1(r.metier), f.metier},
           {QStringLiteral("email"), f.email},     {QStringLiteral("tel"), f.tel},
           {QStringLiteral("genre"), f.genre},     {QStringLiteral("adresse"), f.adresse}};
 }
 }  // namespace
+}  // namespace registreHopital
 
 namespace registreHopital {
 const RegistreHopital kMedecins{"medecins", "specialisation", "Un médecin avec ce téléphone existe déjà.",
@@ -52,7 +54,7 @@ bool telephoneAffiche(const Rows& affichees, const QString& tel) {
 
 QCoro::Task<qint64> ajouter(const RegistreHopital& r, FicheHopital f) {
   co_await DatabaseService::instance().database();
-  Row v = valeursRH(r, f);
+  Row v = valeurs(r, f);
   v.insert(QStringLiteral("idm"), preference::texte(QStringLiteral("idm"), QStringLiteral("no")));
   v.insert(QStringLiteral("id_suc"), preference::texte(QStringLiteral("idsuc"), QStringLiteral("no")));
   v.insert(QStringLiteral("iu"), identifiantHopital());
@@ -63,7 +65,7 @@ QCoro::Task<qint64> ajouter(const RegistreHopital& r, FicheHopital f) {
 
 QCoro::Task<> modifier(const RegistreHopital& r, qint64 id, FicheHopital f) {
   co_await DatabaseService::instance().database();
-  if (DatabaseService::instance().update(QString::fromLatin1(r.table), valeursRH(r, f),
+  if (DatabaseService::instance().update(QString::fromLatin1(r.table), valeurs(r, f),
                                          QStringLiteral("id = ?"), {id}) == 0)
     throw ErreurMeruva(QStringLiteral("Échec de la mise à jour : aucun enregistrement trouvé."));
 }

@@ -40,11 +40,12 @@
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
+namespace registreHopitalScreen {
 namespace {
-constexpr int kDureeRH = 4000;
+constexpr int kDuree = 4000;
 
 // The green disc with a person drawn in white that opens each card.
-QPixmap disquePersonneRH() {
+QPixmap disquePersonne() {
   static const QPixmap p = [] {
     const qreal dpr = qApp->devicePixelRatio();
     QPixmap px(QSize(40, 40) * dpr);
@@ -63,14 +64,15 @@ QPixmap disquePersonneRH() {
   return p;
 }
 
-bool videRH(QDialog* d, const char* objet) {
+bool vide(QDialog* d, const char* objet) {
   return d->findChild<QLineEdit*>(QString::fromLatin1(objet))->text().isEmpty();
 }
 
-QCoro::Task<> envoyerRH(const EnvoiHopital* e, QPointer<QWidget> ecran, std::function<void(bool)> occupe) {
+QCoro::Task<> envoyer(const EnvoiHopital* e, QPointer<QWidget> ecran, std::function<void(bool)> occupe) {
   co_await envoisHopital::envoyer(*e, ecran, std::move(occupe));
 }
 }  // namespace
+}  // namespace registreHopitalScreen
 
 // ---- screen ----
 
@@ -175,7 +177,7 @@ void RegistreHopitalScreen::dessiner() {
     c->setObjectName(QStringLiteral("carte") + enTexte::champ(l, "id"));
     auto* lc = disposition::ligne(c, {12, 10, 12, 10});
     auto* disque = new QLabel(c);
-    disque->setPixmap(disquePersonneRH());
+    disque->setPixmap(registreHopitalScreen::disquePersonne());
     lc->addWidget(disque);
     auto* textes = new QVBoxLayout;
     auto* nom = libelle::simple(enTexte::champ(l, "nom") + QLatin1Char(' ') + enTexte::champ(l, "prenom"), c,
@@ -227,8 +229,9 @@ void RegistreHopitalScreen::setEnvoiEnCours(bool oui) {
 
 void RegistreHopitalScreen::apresChangement() {
   lancerTache(refreshClasses(), QStringLiteral("Registre hôpital"));
-  lancerTache(envoyerRH(_vue.registre->envoi, this, [this](bool oui) { setEnvoiEnCours(oui); }),
-              QStringLiteral("Registre hôpital"));
+  lancerTache(
+      registreHopitalScreen::envoyer(_vue.registre->envoi, this, [this](bool oui) { setEnvoiEnCours(oui); }),
+      QStringLiteral("Registre hôpital"));
 }
 
 // ---- dialogs ----
@@ -354,7 +357,7 @@ std::optional<FicheHopital> RegistreHopitalScreen::lireFiche(QDialog* d) {
   const std::optional<double> salaire = erreurChamp::lireMontant(
       d->findChild<QLineEdit*>(QStringLiteral("salaire")), QStringLiteral("Salaire"), &refus);
   if (!salaire) {
-    Avis::attention(refus, kDureeRH, window());
+    Avis::attention(refus, registreHopitalScreen::kDuree, window());
     return std::nullopt;
   }
   f.salaire = *salaire;
@@ -363,14 +366,15 @@ std::optional<FicheHopital> RegistreHopitalScreen::lireFiche(QDialog* d) {
 
 QCoro::Task<> RegistreHopitalScreen::enregistrer(QPointer<QDialog> d) {
   if (!d) co_return;
-  if (videRH(d, "nom") || videRH(d, "prenom") || videRH(d, "genre")) {
-    Avis::attention(QStringLiteral("Tous les champs sont requis!"), kDureeRH, window());
+  if (registreHopitalScreen::vide(d, "nom") || registreHopitalScreen::vide(d, "prenom") ||
+      registreHopitalScreen::vide(d, "genre")) {
+    Avis::attention(QStringLiteral("Tous les champs sont requis!"), registreHopitalScreen::kDuree, window());
     co_return;
   }
   const std::optional<FicheHopital> f = lireFiche(d);
   if (!f) co_return;
   if (registreHopital::telephoneAffiche(_lignes, f->tel)) {
-    Avis::attention(QString::fromUtf8(_vue.registre->doublon), kDureeRH, window());
+    Avis::attention(QString::fromUtf8(_vue.registre->doublon), registreHopitalScreen::kDuree, window());
     co_return;
   }
   QPointer<RegistreHopitalScreen> self(this);
@@ -379,7 +383,7 @@ QCoro::Task<> RegistreHopitalScreen::enregistrer(QPointer<QDialog> d) {
   } catch (const std::exception& e) {
     if (!self) co_return;
     // The form stays open with what was typed.
-    Avis::erreur(QStringLiteral("Erreur: ") + texteErreur(e), kDureeRH, window());
+    Avis::erreur(QStringLiteral("Erreur: ") + texteErreur(e), registreHopitalScreen::kDuree, window());
     co_return;
   }
   if (d) d->accept();

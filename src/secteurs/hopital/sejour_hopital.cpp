@@ -15,32 +15,33 @@
 #include "secteurs/hopital/soins_patient.h"
 #include "secteurs/hopital/tables_hopital.h"
 
+namespace sejourHopital {
 namespace {
-QString jourSH(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+QString jour(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
-void signalerSH(std::initializer_list<const char*> tables) {
+void signaler(std::initializer_list<const char*> tables) {
   for (const char* t : tables) AvisEcriture::signaler(QString::fromLatin1(t));
 }
 
-double sommeSH(Executor& t, const QString& sql, const QVariantList& args) {
+double somme(Executor& t, const QString& sql, const QVariantList& args) {
   const Rows r = t.rawQuery(sql, args);
   return r.isEmpty() ? 0 : r.first().value(QStringLiteral("s")).toDouble();
 }
 
 // Sent lines turn "ok": only a discharge takes a line out of the stay.
-const QString& horsArchiveSH() {
+const QString& horsArchive() {
   static const QString c = QStringLiteral("IFNULL(etat, '') <> 'archive'");
   return c;
 }
 
-QString sqlFacturesSH() {
+QString sqlFactures() {
   return QStringLiteral(
              "SELECT TOTAL(prix) AS s FROM facturepatient WHERE status = '0' AND idpatient = ? AND idm = ? "
              "AND id_suc = ? AND ") +
-         horsArchiveSH();
+         horsArchive();
 }
 
-QString sqlPaiementsSH() {
+QString sqlPaiements() {
   return QStringLiteral(
       "SELECT TOTAL(pv) AS s FROM ventes WHERE id_produit = ? AND status = '0' AND idm = ? AND id_suc = ?");
 }
@@ -51,7 +52,7 @@ QDate dateSH(const QString& texte) {
   return t.size() == 10 || QDateTime::fromString(t, Qt::ISODate).isValid() ? d : QDate();
 }
 
-Row valeursSoinSH(const LitSejour& lit, const SaisieSoin& s, const QDate& aujourdhui) {
+Row valeursSoin(const LitSejour& lit, const SaisieSoin& s, const QDate& aujourdhui) {
   const double prix = sejourHopital::lirePrix(s.prix);
   const int quantite = sejourHopital::lireEntier(s.quantite);
   const int duree = sejourHopital::lireEntier(s.jours);
@@ -81,7 +82,7 @@ Row valeursSoinSH(const LitSejour& lit, const SaisieSoin& s, const QDate& aujour
           {QStringLiteral("status"), QStringLiteral("no")}};
 }
 
-const QString& echecSoinSH() {
+const QString& echecSoin() {
   static const QString m = QStringLiteral("❌ Échec de l'insertion dans soins.");
   return m;
 }
@@ -89,11 +90,12 @@ const QString& requisSH() {
   static const QString m = QStringLiteral("Tous les champs sont requis!");
   return m;
 }
-const QString& patientIntrouvableSH() {
+const QString& patientIntrouvable() {
   static const QString m = QStringLiteral("Dossier du patient introuvable.");
   return m;
 }
 }  // namespace
+}  // namespace sejourHopital
 
 namespace sejourHopital {
 QString idm() { return preference::texte(QStringLiteral("idm"), QStringLiteral("no")); }
@@ -103,7 +105,7 @@ Rows soinsDuLit(const QString& codeChambre, const QString& codeLit) {
   return DatabaseService::instance().query(
       QStringLiteral("soins"),
       {{},
-       QStringLiteral("codechambre = ? AND codelit = ? AND status = 'no' AND ") + horsArchiveSH(),
+       QStringLiteral("codechambre = ? AND codelit = ? AND status = 'no' AND ") + horsArchive(),
        {codeChambre, codeLit}});
 }
 
@@ -158,8 +160,8 @@ ChiffresSejour chiffresSejour(Executor& t, const LitSejour& lit, const QDateTime
   c.telephonePatient = enTexte::champ(p.first(), "telephone");
   c.nbreJours = *jours;
   c.fraisHebergement = c.nbreJours * lit.tarifJournalier;
-  c.totalAPayer = sommeSH(t, sqlFacturesSH(), {lit.idPatient, idm(), idSuc()}) + c.fraisHebergement;
-  c.totalPaye = sommeSH(t, sqlPaiementsSH(), {lit.iuHospital, idm(), idSuc()});
+  c.totalAPayer = somme(t, sqlFactures(), {lit.idPatient, idm(), idSuc()}) + c.fraisHebergement;
+  c.totalPaye = somme(t, sqlPaiements(), {lit.iuHospital, idm(), idSuc()});
   c.solde = c.totalAPayer - c.totalPaye;
   return c;
 }
@@ -232,7 +234,7 @@ int lireEntier(const QString& texte) {
 
 QString dateFin(const QString& dateDebut, int duree, const QDate& aujourdhui) {
   const QDate debut = QDate::fromString(dateDebut.trimmed(), QStringLiteral("yyyy-MM-dd"));
-  return jourSH((debut.isValid() ? debut : aujourdhui).addDays(duree));
+  return jour((debut.isValid() ? debut : aujourdhui).addDays(duree));
 }
 
 qint64 ajouterSoin(const LitSejour& lit, const SaisieSoin& s) {
@@ -243,19 +245,19 @@ qint64 ajouterSoin(const LitSejour& lit, const SaisieSoin& s) {
                     {lit.idPatient, lit.iuHospital})
           .isEmpty())
     throw RefusHopital(kSortieFaite);
-  Row v = valeursSoinSH(lit, s, horloge::maintenant().date());
+  Row v = valeursSoin(lit, s, horloge::maintenant().date());
   v.insert(QStringLiteral("iu"), identifiantHopital());
   const qint64 id = DatabaseService::instance().insert(QStringLiteral("soins"), v, Conflit::Replace);
-  if (id < 1) throw RefusHopital(echecSoinSH());
+  if (id < 1) throw RefusHopital(echecSoin());
   return id;
 }
 
 void modifierSoin(qint64 id, const LitSejour& lit, const SaisieSoin& s) {
   if (s.description.isEmpty() || s.dateDebut.isEmpty() || s.posologie.isEmpty() || s.dosage.isEmpty())
     throw RefusHopital(requisSH());
-  const Row v = valeursSoinSH(lit, s, horloge::maintenant().date());
+  const Row v = valeursSoin(lit, s, horloge::maintenant().date());
   if (DatabaseService::instance().update(QStringLiteral("soins"), v, QStringLiteral("id = ?"), {id}) < 1)
-    throw RefusHopital(echecSoinSH());
+    throw RefusHopital(echecSoin());
 }
 
 void supprimerSoin(qint64 id) {
@@ -290,8 +292,8 @@ double fraisJournalier(double prixUnitaire, int quantite, int duree) {
 }
 
 int recalculerTotaux(Executor& t, const QString& idPatient, const QString& iuHospital) {
-  const double facture = sommeSH(t, sqlFacturesSH(), {idPatient, idm(), idSuc()});
-  const double paye = sommeSH(t, sqlPaiementsSH(), {iuHospital, idm(), idSuc()});
+  const double facture = somme(t, sqlFactures(), {idPatient, idm(), idSuc()});
+  const double paye = somme(t, sqlPaiements(), {iuHospital, idm(), idSuc()});
   return t.update(QStringLiteral("patients"),
                   {{QStringLiteral("total_hospit"), facture},
                    {QStringLiteral("total_paye_hospit"), paye},
@@ -305,7 +307,7 @@ void administrer(const SoinAdministre& soin, const QString& iuHospital, const QS
   const double paye = lecteurNombre::exigerMontant<RefusHopital>(montant, kChampMontantSoin);
   const bool facture = paiement == kAjouterFacture;
   const QDateTime moment = horloge::maintenant();
-  const QString jour = jourSH(moment.date());
+  const QString jour = sejourHopital::jour(moment.date());
   const Row ligne{
       {QStringLiteral("patient"), soin.patient},
       {QStringLiteral("idpatient"), soin.idPatient},
@@ -320,13 +322,13 @@ void administrer(const SoinAdministre& soin, const QString& iuHospital, const QS
       {QStringLiteral("status"), QStringLiteral("0")}};
   DatabaseService::instance().transaction([&](Executor& t) {
     t.insert(QStringLiteral("facturepatient"), ligne);
-    if (recalculerTotaux(t, soin.idPatient, iuHospital) < 1) throw ErreurMeruva(patientIntrouvableSH());
+    if (recalculerTotaux(t, soin.idPatient, iuHospital) < 1) throw ErreurMeruva(patientIntrouvable());
     if (t.update(QStringLiteral("soins"),
                  {{QStringLiteral("date_admi"), jour}, {QStringLiteral("etat"), QStringLiteral("no")}},
                  QStringLiteral("id = ?"), {soin.id}) < 1)
       throw ErreurMeruva(QStringLiteral("Ligne de soin introuvable."));
   });
-  signalerSH({"facturepatient", "patients", "soins"});
+  signaler({"facturepatient", "patients", "soins"});
 }
 
 double lireMontantPaiement(const QString& texte) {
@@ -348,7 +350,7 @@ Row ligneVenteHospitalisation(const QString& produit, const QString& iuHospital,
           {QStringLiteral("id_categorie"), QStringLiteral(" HOSPITALISATION")},
           {QStringLiteral("facture"), QStringLiteral("FS") + iu},
           {QStringLiteral("client"), client},
-          {QStringLiteral("date_operation"), jourSH(moment.date())},
+          {QStringLiteral("date_operation"), jour(moment.date())},
           {QStringLiteral("remise"), 0},
           {QStringLiteral("tva"), 0},
           {QStringLiteral("user"), preference::texte(QStringLiteral("nom"), QStringLiteral("no"))},
@@ -377,16 +379,16 @@ PaiementSejour payer(const LitSejour& lit, double montant) {
     const Rows p = t.rawQuery(QStringLiteral("SELECT nom, prenom, telephone FROM patients WHERE iu = ? AND "
                                              "idm = ? AND id_suc = ? LIMIT 1"),
                               {lit.idPatient, idm(), idSuc()});
-    if (p.isEmpty()) throw RefusHopital(patientIntrouvableSH());
+    if (p.isEmpty()) throw RefusHopital(patientIntrouvable());
     const Row& pa = p.first();
     const QString client = enTexte::champ(pa, "nom") + QLatin1Char(' ') + enTexte::champ(pa, "prenom");
     const Row vente = ligneVenteHospitalisation(kProduitPaiement, lit.iuHospital, montant, client,
                                                 pa.value(QStringLiteral("telephone")), r.iu, moment);
     t.insert(QStringLiteral("ventes"), DatabaseService::filtrerColonnes(t, QStringLiteral("ventes"), vente),
              Conflit::Replace);
-    if (recalculerTotaux(t, lit.idPatient, lit.iuHospital) < 1) throw ErreurMeruva(patientIntrouvableSH());
+    if (recalculerTotaux(t, lit.idPatient, lit.iuHospital) < 1) throw ErreurMeruva(patientIntrouvable());
   });
-  signalerSH({"ventes", "patients"});
+  signaler({"ventes", "patients"});
   return r;
 }
 }  // namespace sejourHopital

@@ -12,16 +12,17 @@
 #include "core/travailleur_base.h"
 #include "secteurs/hopital/tables_hopital.h"
 
+namespace soinsPatient {
 namespace {
 QString jourSP(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
-void signalerSP(std::initializer_list<const char*> tables) {
+void signaler(std::initializer_list<const char*> tables) {
   for (const char* t : tables) AvisEcriture::signaler(QString::fromLatin1(t));
 }
 
 // The shared sale line of a consultation payment.
-Row venteSP(const QString& consultation, const QString& iu, const QString& facture, double montant,
-            const QString& client, const QString& mode, const QVariant& tel, const QDateTime& moment) {
+Row vente(const QString& consultation, const QString& iu, const QString& facture, double montant,
+          const QString& client, const QString& mode, const QVariant& tel, const QDateTime& moment) {
   return {{QStringLiteral("produit"), QStringLiteral("Consultation")},
           {QStringLiteral("id_produit"), consultation},
           {QStringLiteral("qte"), 1},
@@ -54,13 +55,13 @@ Row venteSP(const QString& consultation, const QString& iu, const QString& factu
            PreferencesStore::instance().texte(QStringLiteral("devise"), QStringLiteral("FC"))}};
 }
 
-void insererVenteSP(Executor& t, const Row& l) {
+void insererVente(Executor& t, const Row& l) {
   t.insert(QStringLiteral("ventes"), DatabaseService::filtrerColonnes(t, QStringLiteral("ventes"), l),
            Conflit::Replace);
 }
 
 // Fills a free bed; false when it has an occupant or is gone.
-bool occuperLitSP(Executor& t, const QString& lit, const Row& valeurs) {
+bool occuperLit(Executor& t, const QString& lit, const Row& valeurs) {
   Row v = valeurs;
   v.insert(QStringLiteral("etat"), QStringLiteral("no"));
   return t.update(QStringLiteral("admissionHopital"), v,
@@ -70,11 +71,12 @@ bool occuperLitSP(Executor& t, const QString& lit, const Row& valeurs) {
          0;
 }
 
-const QString& litPrisSP() {
+const QString& litPris() {
   static const QString m = QStringLiteral("Ce lit n'est plus disponible.");
   return m;
 }
 }  // namespace
+}  // namespace soinsPatient
 
 // Outside the anonymous namespace: the worker's frame holds it.
 namespace soins_patient_detail {
@@ -88,12 +90,14 @@ struct Suggestions {
 };
 }  // namespace soins_patient_detail
 
+namespace soinsPatient {
 namespace {
-TravailleurBase& travailleurSP() {
+TravailleurBase& travailleur() {
   static TravailleurBase fil;
   return fil;
 }
 }  // namespace
+}  // namespace soinsPatient
 
 QStringList soins_patient_detail::Suggestions::valeurs(const Rows& lignes) {
   QStringList v;
@@ -141,7 +145,7 @@ QCoro::Task<QStringList> chercherSuggestions(QString colonne, QString texte) {
   co_await DatabaseService::instance().database();
   // Named first: a temporary aggregate in the awaited call is destroyed twice by the compiler.
   const soins_patient_detail::Suggestions lecture{std::move(colonne), std::move(texte)};
-  co_return co_await travailleurSP().executer(lecture);
+  co_return co_await soinsPatient::travailleur().executer(lecture);
 }
 
 QString statutPaiement(double cout, double paye) {
@@ -277,22 +281,23 @@ ConsultationEnregistree enregistrerConsultation(const SaisieConsultation& s) {
     if (hospitalise && !s.lit.isEmpty()) {
       const QString sejour = identifiantHopital(QStringLiteral("UH"));
       patient.insert(QStringLiteral("iu_hospital"), sejour);
-      if (!occuperLitSP(t, s.lit,
-                        {{QStringLiteral("codepatient"), s.iuPatient},
-                         {QStringLiteral("nompatient"), client},
-                         {QStringLiteral("date_debut"), aujourdhui},
-                         {QStringLiteral("nombrejour"), jours},
-                         {QStringLiteral("date_sortie"), sortie},
-                         {QStringLiteral("iu_hospital"), sejour}}))
-        throw RefusHopital(litPrisSP());
+      if (!occuperLit(t, s.lit,
+                      {{QStringLiteral("codepatient"), s.iuPatient},
+                       {QStringLiteral("nompatient"), client},
+                       {QStringLiteral("date_debut"), aujourdhui},
+                       {QStringLiteral("nombrejour"), jours},
+                       {QStringLiteral("date_sortie"), sortie},
+                       {QStringLiteral("iu_hospital"), sejour}}))
+        throw RefusHopital(litPris());
     }
     t.update(QStringLiteral("patients"), patient, cle, {s.iuPatient, idm, idSuc});
     if (montants::centimes(r.paye) > 0) {
-      insererVenteSP(t, venteSP(r.iu, r.iu, r.facture, r.paye, client, s.mode, s.telephone, moment));
+      soinsPatient::insererVente(t,
+                                 vente(r.iu, r.iu, r.facture, r.paye, client, s.mode, s.telephone, moment));
       r.venteEcrite = true;
     }
   });
-  signalerSP({"consultations", "patients", "admissionHopital", "ventes"});
+  signaler({"consultations", "patients", "admissionHopital", "ventes"});
   return r;
 }
 
@@ -325,8 +330,8 @@ PaiementEnregistre payer(const SaisiePaiement& s) {
     r.totalPaye = montants::arrondi(avant + r.montant);
     r.statut = montants::centimes(r.totalPaye) >= montants::centimes(s.cout) ? QStringLiteral("Payé")
                                                                              : QStringLiteral("Incomplet");
-    insererVenteSP(t,
-                   venteSP(s.consultation, r.iu, r.facture, r.montant, client, s.mode, QVariant(), moment));
+    soinsPatient::insererVente(
+        t, vente(s.consultation, r.iu, r.facture, r.montant, client, s.mode, QVariant(), moment));
     const int patient = t.update(
         QStringLiteral("patients"),
         {{QStringLiteral("total_paye"), r.totalPaye}, {QStringLiteral("etat"), QStringLiteral("no")}},
@@ -339,7 +344,7 @@ PaiementEnregistre payer(const SaisiePaiement& s) {
     if (patient == 0 || consultation == 0)
       throw RefusHopital(QStringLiteral("Échec de la mise à jour du paiement"));
   });
-  signalerSP({"ventes", "patients", "consultations"});
+  signaler({"ventes", "patients", "consultations"});
   return r;
 }
 
@@ -361,16 +366,16 @@ void admettre(const SaisieAdmission& s) {
                                   {QStringLiteral("date_sortie"), sortie},
                                   {QStringLiteral("etat"), QStringLiteral("no")}},
                                  QStringLiteral("iu = ?"), {s.iuPatient});
-    const bool lit = occuperLitSP(t, s.lit,
-                                  {{QStringLiteral("codepatient"), s.iuPatient},
-                                   {QStringLiteral("nompatient"), s.nom + QLatin1Char(' ') + s.prenom},
-                                   {QStringLiteral("date_debut"), s.dateDebut},
-                                   {QStringLiteral("nombrejour"), jours},
-                                   {QStringLiteral("iu_hospital"), sejour},
-                                   {QStringLiteral("date_sortie"), sortie}});
-    if (patient == 0 || !lit) throw RefusHopital(litPrisSP());
+    const bool lit = occuperLit(t, s.lit,
+                                {{QStringLiteral("codepatient"), s.iuPatient},
+                                 {QStringLiteral("nompatient"), s.nom + QLatin1Char(' ') + s.prenom},
+                                 {QStringLiteral("date_debut"), s.dateDebut},
+                                 {QStringLiteral("nombrejour"), jours},
+                                 {QStringLiteral("iu_hospital"), sejour},
+                                 {QStringLiteral("date_sortie"), sortie}});
+    if (patient == 0 || !lit) throw RefusHopital(litPris());
   });
-  signalerSP({"patients", "admissionHopital"});
+  signaler({"patients", "admissionHopital"});
 }
 
 void remettreRecu(const QString& facture, const QString& client, const QString& mode, const QString& iup) {

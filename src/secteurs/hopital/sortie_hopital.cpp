@@ -17,14 +17,15 @@
 #include "secteurs/hopital/soins_patient.h"
 #include "secteurs/hopital/tables_hopital.h"
 
+namespace sortieHopital {
 namespace {
 QString jourSO(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
-void signalerSO(std::initializer_list<const char*> tables) {
+void signaler(std::initializer_list<const char*> tables) {
   for (const char* t : tables) AvisEcriture::signaler(QString::fromLatin1(t));
 }
 
-double sommePayeeSO(Executor& t, const QString& iuHospital) {
+double sommePayee(Executor& t, const QString& iuHospital) {
   const Rows r = t.rawQuery(
       QStringLiteral("SELECT SUM(pv) as count FROM ventes WHERE status = ? AND idm = ? AND id_suc = ? AND "
                      "id_produit = ?"),
@@ -33,6 +34,7 @@ double sommePayeeSO(Executor& t, const QString& iuHospital) {
 }
 
 }  // namespace
+}  // namespace sortieHopital
 
 namespace sortieHopital {
 SortieEnregistree sortir(const LitSejour& lit, const QDateTime& moment) {
@@ -81,7 +83,7 @@ SortieEnregistree sortir(const LitSejour& lit, const QDateTime& moment) {
               {QStringLiteral("etat"), QStringLiteral("no")}},
              QStringLiteral("codepatient = ? AND codechambre = ?"), {lit.idPatient, lit.codeChambre});
   });
-  signalerSO({"litigeHopital", "patients", "facturepatient", "soins", "admissionHopital"});
+  signaler({"litigeHopital", "patients", "facturepatient", "soins", "admissionHopital"});
   return r;
 }
 
@@ -252,7 +254,7 @@ PaiementLitige payer(const Row& litige, const QString& texte) {
         kProduitLitige, sejour, r.montant, r.client, pa.value(QStringLiteral("telephone")), iu, moment);
     t.insert(QStringLiteral("ventes"), DatabaseService::filtrerColonnes(t, QStringLiteral("ventes"), vente),
              Conflit::Replace);
-    r.paye = sommePayeeSO(t, sejour);
+    r.paye = sommePayee(t, sejour);
     t.update(QStringLiteral("patients"),
              {{QStringLiteral("total_paye_hospit"), r.paye},
               {QStringLiteral("total_hospit"), montant},
@@ -265,7 +267,7 @@ PaiementLitige payer(const Row& litige, const QString& texte) {
                  QStringLiteral("idpatient = ? AND iu_hospital = ?"), {idPatient, sejour}) < 1)
       throw ErreurMeruva(QStringLiteral("Litige introuvable."));
   });
-  signalerSO({"ventes", "patients", "litigeHopital"});
+  signaler({"ventes", "patients", "litigeHopital"});
   return r;
 }
 

@@ -41,14 +41,15 @@
 #include "ui/theme.h"
 #include "ui/voile.h"
 
+namespace traitementPatient {
 namespace {
-constexpr int kMargeTP = 12;
-constexpr int kEcartTP = 8;
-constexpr int kBoutonTP = 34;
-const QColor kBleuTP(0x15, 0x65, 0xC0);
+constexpr int kMarge = 12;
+constexpr int kEcart = 8;
+constexpr int kBouton = 34;
+const QColor kBleu(0x15, 0x65, 0xC0);
 
 // The card's lines under its bold title, as shown.
-QStringList lignesCarteTP(const Row& s) {
+QStringList lignesCarte(const Row& s) {
   return {QStringLiteral("Posologie: ") + enTexte::champ(s, "frequence"),
           QStringLiteral("Heures : ") +
               enTexte::champ(s, "heures").split(QLatin1Char('\n')).join(QStringLiteral(" - ")),
@@ -59,7 +60,7 @@ QStringList lignesCarteTP(const Row& s) {
           enTexte::champ(s, "medecin")};
 }
 
-void glyphePoubelleTP(QPainter& p, const QRectF& r) {
+void glyphePoubelle(QPainter& p, const QRectF& r) {
   p.save();
   p.translate(r.topLeft());
   p.scale(r.width() / 24, r.height() / 24);
@@ -76,7 +77,7 @@ void glyphePoubelleTP(QPainter& p, const QRectF& r) {
   p.restore();
 }
 
-void glypheCrayonTP(QPainter& p, const QRectF& r) {
+void glypheCrayon(QPainter& p, const QRectF& r) {
   p.save();
   p.translate(r.topLeft());
   p.scale(r.width() / 24, r.height() / 24);
@@ -93,7 +94,7 @@ void glypheCrayonTP(QPainter& p, const QRectF& r) {
   p.restore();
 }
 
-void glypheCocheTP(QPainter& p, const QRectF& r) {
+void glypheCoche(QPainter& p, const QRectF& r) {
   p.save();
   p.translate(r.topLeft());
   p.scale(r.width() / 24, r.height() / 24);
@@ -103,14 +104,14 @@ void glypheCocheTP(QPainter& p, const QRectF& r) {
 }
 // The busy flag's function is made by the caller: a lambda built inside a coroutine's co_await
 // outlives its captures here.
-QCoro::Task<> envoyerTP(const EnvoiHopital* e, QPointer<QWidget> ecran, std::function<void(bool)> occupe) {
+QCoro::Task<> envoyer(const EnvoiHopital* e, QPointer<QWidget> ecran, std::function<void(bool)> occupe) {
   co_await envoisHopital::envoyer(*e, ecran, std::move(occupe));
 }
 
 // A widget entry of a menu acts like the others: a click triggers it and closes the menu.
-class ClicMenuTP : public QObject {
+class ClicMenu : public QObject {
  public:
-  ClicMenuTP(QWidget* cadre, QAction* action, QMenu* menu) : QObject(cadre), _action(action), _menu(menu) {
+  ClicMenu(QWidget* cadre, QAction* action, QMenu* menu) : QObject(cadre), _action(action), _menu(menu) {
     cadre->installEventFilter(this);
     cadre->setCursor(Qt::PointingHandCursor);
   }
@@ -128,12 +129,13 @@ class ClicMenuTP : public QObject {
 };
 
 // A list whose last card can scroll clear of the floating button.
-class VueSoinsTP : public QListView {
+class VueSoins : public QListView {
  public:
   using QAbstractScrollArea::setViewportMargins;
   using QListView::QListView;
 };
 }  // namespace
+}  // namespace traitementPatient
 
 // The care lines as painted cards: no widget per line, so a long plan opens at once.
 class DelegueSoinsTP : public QStyledItemDelegate {
@@ -142,16 +144,21 @@ class DelegueSoinsTP : public QStyledItemDelegate {
 
   // Delete, edit, administer, one above the other at the card's right.
   static QRect bouton(const QRect& carte, int n) {
-    const int total = 3 * kBoutonTP + 2 * kEcartTP;
-    const int y = carte.top() + (carte.height() - total) / 2 + n * (kBoutonTP + kEcartTP);
-    return {carte.right() - kMargeTP - kBoutonTP, y, kBoutonTP, kBoutonTP};
+    const int total = 3 * traitementPatient::kBouton + 2 * traitementPatient::kEcart;
+    const int y = carte.top() + (carte.height() - total) / 2 +
+                  n * (traitementPatient::kBouton + traitementPatient::kEcart);
+    return {carte.right() - traitementPatient::kMarge - traitementPatient::kBouton, y,
+            traitementPatient::kBouton, traitementPatient::kBouton};
   }
 
   QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex&) const override {
     QFont gras = o.font;
     gras.setBold(true);
-    const int h = 2 * kMargeTP + QFontMetrics(gras).height() * 2 + 7 * (QFontMetrics(o.font).height() + 2);
-    return {0, qMax(h, 3 * kBoutonTP + 2 * kEcartTP + 2 * kMargeTP) + kEcartTP};
+    const int h = 2 * traitementPatient::kMarge + QFontMetrics(gras).height() * 2 +
+                  7 * (QFontMetrics(o.font).height() + 2);
+    return {0, qMax(h, 3 * traitementPatient::kBouton + 2 * traitementPatient::kEcart +
+                           2 * traitementPatient::kMarge) +
+                   traitementPatient::kEcart};
   }
 
   void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
@@ -159,21 +166,21 @@ class DelegueSoinsTP : public QStyledItemDelegate {
     const Row s = _m->ligne(i.row());
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
-    const QRect carte = listePeinteHopital::fond(p, o, kEcartTP);
+    const QRect carte = listePeinteHopital::fond(p, o, traitementPatient::kEcart);
 
-    const int x = carte.left() + kMargeTP;
-    const int largeur = bouton(carte, 0).left() - kEcartTP - x;
+    const int x = carte.left() + traitementPatient::kMarge;
+    const int largeur = bouton(carte, 0).left() - traitementPatient::kEcart - x;
     QFont gras = o.font;
     gras.setBold(true);
     const QFontMetrics fmg(gras), fm(o.font);
-    int y = carte.top() + kMargeTP;
+    int y = carte.top() + traitementPatient::kMarge;
     p->setFont(gras);
     p->setPen(th.texte);
     p->drawText(QRect(x, y, largeur, fmg.height()), Qt::AlignLeft | Qt::AlignVCenter,
                 fmg.elidedText(enTexte::champ(s, "description"), Qt::ElideRight, largeur));
     y += fmg.height() + 2;
     p->setFont(o.font);
-    for (const QString& l : lignesCarteTP(s)) {
+    for (const QString& l : traitementPatient::lignesCarte(s)) {
       p->setPen(th.texte);
       p->drawText(QRect(x, y, largeur, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                   fm.elidedText(l, Qt::ElideRight, largeur));
@@ -188,16 +195,16 @@ class DelegueSoinsTP : public QStyledItemDelegate {
     p->drawText(QRect(x + fm.horizontalAdvance(debut), y, largeur, fmg.height()),
                 Qt::AlignLeft | Qt::AlignVCenter, statut);
 
-    const QColor fonds[] = {theme::kRougeErreur, kBleuTP, theme::kVertSucces};
+    const QColor fonds[] = {theme::kRougeErreur, traitementPatient::kBleu, theme::kVertSucces};
     for (int n = 0; n < 3; ++n) {
       const QRectF b = bouton(carte, n);
       p->setPen(Qt::NoPen);
       p->setBrush(fonds[n]);
       p->drawRoundedRect(b, 8, 8);
       const QRectF g = b.adjusted(7, 7, -7, -7);
-      if (n == 0) glyphePoubelleTP(*p, g);
-      if (n == 1) glypheCrayonTP(*p, g);
-      if (n == 2) glypheCocheTP(*p, g);
+      if (n == 0) traitementPatient::glyphePoubelle(*p, g);
+      if (n == 1) traitementPatient::glypheCrayon(*p, g);
+      if (n == 2) traitementPatient::glypheCoche(*p, g);
     }
     p->restore();
   }
@@ -207,7 +214,7 @@ class DelegueSoinsTP : public QStyledItemDelegate {
     if (e->type() == QEvent::MouseButtonRelease) {
       const auto* me = static_cast<QMouseEvent*>(e);
       if (me->button() == Qt::LeftButton) {
-        const QRect carte = o.rect.adjusted(0, 0, -1, -kEcartTP);
+        const QRect carte = o.rect.adjusted(0, 0, -1, -traitementPatient::kEcart);
         for (int n = 0; n < 3; ++n)
           if (bouton(carte, n).contains(me->position().toPoint())) {
             _e->actionCarte(i.row(), n);
@@ -242,11 +249,13 @@ Traitementpatient::Traitementpatient(QString codeLit, QString codeChambre, doubl
   code->setContentsMargins(56, 0, 0, 0);
   racine->addWidget(code);
 
-  _recherche = listePeinteHopital::recherche(this, racine, QMargins(kEcartTP, kEcartTP, kEcartTP, kEcartTP));
+  _recherche = listePeinteHopital::recherche(this, racine,
+                                             QMargins(traitementPatient::kEcart, traitementPatient::kEcart,
+                                                      traitementPatient::kEcart, traitementPatient::kEcart));
 
   _modele = listePeinteHopital::modele(QStringLiteral("description"), this);
-  auto* vue = new VueSoinsTP(this);
-  vue->setViewportMargins(kEcartTP, 0, kEcartTP, 90);
+  auto* vue = new traitementPatient::VueSoins(this);
+  vue->setViewportMargins(traitementPatient::kEcart, 0, traitementPatient::kEcart, 90);
   _liste = vue;
   _liste->setObjectName(QStringLiteral("listeSoins"));
   listePeinteHopital::regler(_liste, _modele, new DelegueSoinsTP(this, _modele), this);
@@ -288,7 +297,8 @@ Traitementpatient::Traitementpatient(QString codeLit, QString codeChambre, doubl
 Traitementpatient::~Traitementpatient() = default;
 
 QRect Traitementpatient::rectBouton(int rang, int bouton) const {
-  const QRect carte = _liste->visualRect(_modele->index(rang, 0)).adjusted(0, 0, -1, -kEcartTP);
+  const QRect carte =
+      _liste->visualRect(_modele->index(rang, 0)).adjusted(0, 0, -1, -traitementPatient::kEcart);
   return DelegueSoinsTP::bouton(carte, bouton);
 }
 
@@ -353,7 +363,7 @@ QMenu* Traitementpatient::construireMenu() {
   sortie->setText(titre->text() + QLatin1Char('\n') + solde->text());
   sortie->setObjectName(QStringLiteral("marquerSortie"));
   connect(sortie, &QAction::triggered, this, [this] { _openSortie(); });
-  new ClicMenuTP(cadre, sortie, m);
+  new traitementPatient::ClicMenu(cadre, sortie, m);
   m->addAction(sortie);
   return m;
 }
@@ -408,10 +418,10 @@ void Traitementpatient::setEnCours(bool oui) {
 void Traitementpatient::envoyer(std::initializer_list<const EnvoiHopital*> envois) {
   QPointer<Traitementpatient> self(this);
   for (const EnvoiHopital* e : envois)
-    lancerTache(envoyerTP(e, this,
-                          [self](bool oui) {
-                            if (self) self->setEnCours(oui);
-                          }),
+    lancerTache(traitementPatient::envoyer(e, this,
+                                           [self](bool oui) {
+                                             if (self) self->setEnCours(oui);
+                                           }),
                 QStringLiteral("Envoi hôpital"));
 }
 

@@ -62,8 +62,9 @@ class ModeleSuggestionsTP : public QAbstractListModel {
   QList<ProduitSoin> _l;
 };
 
+namespace traitementPatientDialogues {
 namespace {
-constexpr int kDureeTPD = 4000;
+constexpr int kDuree = 4000;
 
 // Line glyphs of the pickers' buttons, in a 24 box.
 void horlogeTPD(QPainter& p, const QSizeF& t, const QColor& c) {
@@ -74,7 +75,7 @@ void horlogeTPD(QPainter& p, const QSizeF& t, const QColor& c) {
   p.drawLine(QPointF(12, 12), QPointF(15.5, 14));
 }
 
-void calendrierTPD(QPainter& p, const QSizeF& t, const QColor& c) {
+void calendrier(QPainter& p, const QSizeF& t, const QColor& c) {
   p.scale(t.width() / 24, t.height() / 24);
   p.setPen(QPen(c, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   p.drawRoundedRect(QRectF(4, 5.5, 16, 14.5), 2, 2);
@@ -83,14 +84,14 @@ void calendrierTPD(QPainter& p, const QSizeF& t, const QColor& c) {
   p.drawLine(QPointF(15.5, 3.5), QPointF(15.5, 7));
 }
 
-void personneTPD(QPainter& p, const QSizeF& t, const QColor& c) {
+void personne(QPainter& p, const QSizeF& t, const QColor& c) {
   p.scale(t.width() / 24, t.height() / 24);
   p.setPen(QPen(c, 1.8, Qt::SolidLine, Qt::RoundCap));
   p.drawEllipse(QPointF(12, 8), 3.8, 3.8);
   p.drawArc(QRectF(5, 14, 14, 12), 0, 180 * 16);
 }
 
-QToolButton* boutonIconeTPD(QWidget* parent, DessinIcone dessin, const QString& aide, const QString& nom) {
+QToolButton* boutonIcone(QWidget* parent, DessinIcone dessin, const QString& aide, const QString& nom) {
   auto* b = new QToolButton(parent);
   b->setObjectName(nom);
   b->setIcon(iconeTheme(std::move(dessin), [] { return theme::couleurs().lien; }));
@@ -105,22 +106,22 @@ QToolButton* boutonIconeTPD(QWidget* parent, DessinIcone dessin, const QString& 
 }
 
 // A button at the field's right that opens its picker.
-QToolButton* boutonChampTPD(QLineEdit* champ, DessinIcone dessin, const QString& aide, const QString& nom) {
+QToolButton* boutonChamp(QLineEdit* champ, DessinIcone dessin, const QString& aide, const QString& nom) {
   QWidget* parent = champ->parentWidget();
   auto* ligne = new QHBoxLayout;
   auto* corps = qobject_cast<QVBoxLayout*>(parent->layout());
   const int rang = corps->indexOf(champ);
   corps->removeWidget(champ);
   ligne->addWidget(champ, 1);
-  QToolButton* b = boutonIconeTPD(parent, std::move(dessin), aide, nom);
+  QToolButton* b = traitementPatientDialogues::boutonIcone(parent, std::move(dessin), aide, nom);
   ligne->addWidget(b);
   corps->insertLayout(rang, ligne);
   return b;
 }
 
 // A list to pick from; a tap hands its index over and closes the dialog.
-QDialog* listeChoixTPD(QWidget* sur, const QString& nom, const QString& titre, const QStringList& entrees,
-                       std::function<void(int)> choix) {
+QDialog* listeChoix(QWidget* sur, const QString& nom, const QString& titre, const QStringList& entrees,
+                    std::function<void(int)> choix) {
   auto* d = new QDialog(sur->window());
   d->setObjectName(nom);
   d->setWindowTitle(titre);
@@ -143,7 +144,7 @@ QDialog* listeChoixTPD(QWidget* sur, const QString& nom, const QString& titre, c
 }
 
 // Each chosen time goes on a line of its own.
-QCoro::Task<> ajouterHeureTPD(QPointer<QWidget> sur, QPointer<QPlainTextEdit> champ) {
+QCoro::Task<> ajouterHeure(QPointer<QWidget> sur, QPointer<QPlainTextEdit> champ) {
   const std::optional<QTime> t =
       co_await dialogueHeure::choisir(sur, QStringLiteral("Heures"), horloge::maintenant().time());
   if (!t || !champ) co_return;
@@ -153,7 +154,7 @@ QCoro::Task<> ajouterHeureTPD(QPointer<QWidget> sur, QPointer<QPlainTextEdit> ch
 }
 
 // Where the dialog's fields are, in their order; the edit dialog shows the date before the form.
-struct ChampsSoinTPD {
+struct ChampsSoin {
   QLineEdit *description = nullptr, *prix = nullptr, *quantite = nullptr, *jours = nullptr, *dosage = nullptr,
             *posologie = nullptr, *forme = nullptr, *date = nullptr, *infirmier = nullptr, *id = nullptr;
   QPlainTextEdit* heures = nullptr;
@@ -165,14 +166,14 @@ struct ChampsSoinTPD {
   }
 };
 
-ChampsSoinTPD champsSoinTPD(QWidget* p, QVBoxLayout* corps, const SaisieSoin& s, bool edition,
-                            QListView* suggestions) {
-  ChampsSoinTPD c;
+ChampsSoin champsSoin(QWidget* p, QVBoxLayout* corps, const SaisieSoin& s, bool edition,
+                      QListView* suggestions) {
+  ChampsSoin c;
   c.description = dialogueHopital::champLibelleLong(p, corps, QStringLiteral("Méicament ou libellé"),
                                                     QStringLiteral("description"), s.description);
   if (suggestions) corps->addWidget(suggestions);
-  c.prix = dialogueHopital::champLibelleLong(p, corps, sejourHopital::kChampPrix,
-                                             QStringLiteral("prix"), s.prix);
+  c.prix =
+      dialogueHopital::champLibelleLong(p, corps, sejourHopital::kChampPrix, QStringLiteral("prix"), s.prix);
   c.quantite = dialogueHopital::champLibelleLong(p, corps, QStringLiteral("Quantité"),
                                                  QStringLiteral("quantite"), s.quantite);
   c.jours = dialogueHopital::champLibelleLong(p, corps, QStringLiteral("Nombre de jours"),
@@ -190,8 +191,8 @@ ChampsSoinTPD champsSoinTPD(QWidget* p, QVBoxLayout* corps, const SaisieSoin& s,
   c.heures->setTabChangesFocus(true);
   c.heures->setFixedHeight(QFontMetrics(c.heures->font()).lineSpacing() * 3 + 14);
   ligne->addWidget(c.heures, 1);
-  c.horloge =
-      boutonIconeTPD(p, horlogeTPD, QStringLiteral("Ajouter une heure"), QStringLiteral("ajouterHeure"));
+  c.horloge = traitementPatientDialogues::boutonIcone(p, horlogeTPD, QStringLiteral("Ajouter une heure"),
+                                                      QStringLiteral("ajouterHeure"));
   ligne->addWidget(c.horloge, 0, Qt::AlignTop);
   corps->addLayout(ligne);
   const auto date = [&] {
@@ -213,8 +214,8 @@ ChampsSoinTPD champsSoinTPD(QWidget* p, QVBoxLayout* corps, const SaisieSoin& s,
 // Writes a treatment through `ecrire`, then reads the list again; a refusal is told over `fenetre`
 // (marking the price that is no number) and the list read again unless fields were missing. Gives
 // whether it was written.
-bool ecrireSoinTPD(QWidget* fenetre, const std::function<void()>& ecrire, QLineEdit* prix,
-                   const std::function<void()>& relire) {
+bool ecrireSoin(QWidget* fenetre, const std::function<void()>& ecrire, QLineEdit* prix,
+                const std::function<void()>& relire) {
   try {
     ecrire();
   } catch (const RefusHopital& e) {
@@ -232,8 +233,8 @@ bool ecrireSoinTPD(QWidget* fenetre, const std::function<void()>& ecrire, QLineE
 }
 // The stay's figures at the head of the paying and leaving dialogs: the patient, the days and the
 // totals in `role` (after the start date when `avecDebut`), the balance in red.
-void chiffresTPD(QWidget* p, QVBoxLayout* corps, const QString& patient, const ChiffresSejour& c,
-                 const char* role, bool avecDebut) {
+void chiffres(QWidget* p, QVBoxLayout* corps, const QString& patient, const ChiffresSejour& c,
+              const char* role, bool avecDebut) {
   const QString devise = QLatin1Char(' ') + c.deviseFirme;
   const auto ligne = [&](const QString& texte, const char* nom, const char* r) {
     auto* e = libelle::enveloppe(texte, p, r);
@@ -248,6 +249,7 @@ void chiffresTPD(QWidget* p, QVBoxLayout* corps, const QString& patient, const C
   ligne(QStringLiteral("Solde : ") + montants::formatFr(c.solde) + devise, "solde", "erreur");
 }
 }  // namespace
+}  // namespace traitementPatientDialogues
 
 const QList<ProduitSoin>& Traitementpatient::suggestions() const {
   static const QList<ProduitSoin> vide;
@@ -277,14 +279,15 @@ void Traitementpatient::selectClient(const ProduitSoin& produit) {
 
 QDialog* Traitementpatient::_selectForme() {
   QPointer<Traitementpatient> self(this);
-  return listeChoixTPD(this, QStringLiteral("selecteurForme"), QStringLiteral("Sélectionner une forme"),
-                       sejourHopital::formesPharmaceutiques(), [self](int i) {
-                         if (!self) return;
-                         const QString f = sejourHopital::formesPharmaceutiques().value(i);
-                         self->_ajout.forme = f;
-                         if (self->_formeAjout) self->_formeAjout->setText(f);
-                         if (self->_formeEdition) self->_formeEdition->setText(f);
-                       });
+  return traitementPatientDialogues::listeChoix(
+      this, QStringLiteral("selecteurForme"), QStringLiteral("Sélectionner une forme"),
+      sejourHopital::formesPharmaceutiques(), [self](int i) {
+        if (!self) return;
+        const QString f = sejourHopital::formesPharmaceutiques().value(i);
+        self->_ajout.forme = f;
+        if (self->_formeAjout) self->_formeAjout->setText(f);
+        if (self->_formeEdition) self->_formeEdition->setText(f);
+      });
 }
 
 void Traitementpatient::choisirInfirmier(QPointer<QLineEdit> nom, QPointer<QLineEdit> id) {
@@ -303,14 +306,15 @@ void Traitementpatient::choisirInfirmier(QPointer<QLineEdit> nom, QPointer<QLine
   for (const Row& l : r)
     entrees << l.value(QStringLiteral("nom")).toString() + QStringLiteral(" - ") +
                    l.value(QStringLiteral("prenom")).toString();
-  listeChoixTPD(this, QStringLiteral("selecteurInfirmier"), QStringLiteral("Choisissez l'infirmier"), entrees,
-                [r, nom, id](int i) {
-                  const Row& l = r.at(i);
-                  if (nom)
-                    nom->setText(l.value(QStringLiteral("nom")).toString() + QLatin1Char(' ') +
-                                 l.value(QStringLiteral("prenom")).toString());
-                  if (id) id->setText(l.value(QStringLiteral("iu")).toString());
-                });
+  traitementPatientDialogues::listeChoix(
+      this, QStringLiteral("selecteurInfirmier"), QStringLiteral("Choisissez l'infirmier"), entrees,
+      [r, nom, id](int i) {
+        const Row& l = r.at(i);
+        if (nom)
+          nom->setText(l.value(QStringLiteral("nom")).toString() + QLatin1Char(' ') +
+                       l.value(QStringLiteral("prenom")).toString());
+        if (id) id->setText(l.value(QStringLiteral("iu")).toString());
+      });
 }
 
 QDialog* Traitementpatient::_showModal() {
@@ -328,7 +332,8 @@ QDialog* Traitementpatient::_showModal() {
   liste->setFixedHeight(200);
   liste->setVisible(_suggestions->rowCount() > 0);
   _listeSuggestions = liste;
-  const ChampsSoinTPD c = champsSoinTPD(p, corps, _ajout, false, liste);
+  const traitementPatientDialogues::ChampsSoin c =
+      traitementPatientDialogues::champsSoin(p, corps, _ajout, false, liste);
   _descriptionAjout = c.description;
   _prixAjout = c.prix;
   _formeAjout = c.forme;
@@ -355,33 +360,37 @@ QDialog* Traitementpatient::_showModal() {
   QPlainTextEdit* heures = c.heures;
   connect(heures, &QPlainTextEdit::textChanged, this,
           [this, heures] { _ajout.heures = heures->toPlainText(); });
-  connect(c.horloge, &QToolButton::clicked, this,
-          [d, heures] { lancerTache(ajouterHeureTPD(d, heures), QStringLiteral("Heures")); });
+  connect(c.horloge, &QToolButton::clicked, this, [d, heures] {
+    lancerTache(traitementPatientDialogues::ajouterHeure(d, heures), QStringLiteral("Heures"));
+  });
   new ChampChoixHopital(
       c.forme, [this] { _selectForme(); }, true);
   QPointer<QLineEdit> date(c.date), infirmier(c.infirmier), id(c.id);
-  connect(
-      boutonChampTPD(c.date, calendrierTPD, QStringLiteral("Choisir la date"), QStringLiteral("choisirDate")),
-      &QToolButton::clicked, this, [d, date] {
-        lancerTache(dialogueHopital::choisirDate(d, date, QStringLiteral("Date début")),
-                    QStringLiteral("Date début"));
-      });
-  connect(boutonChampTPD(c.infirmier, personneTPD, QStringLiteral("Choisir l'infirmier"),
-                         QStringLiteral("choisirInfirmier")),
+  connect(traitementPatientDialogues::boutonChamp(c.date, traitementPatientDialogues::calendrier,
+                                                  QStringLiteral("Choisir la date"),
+                                                  QStringLiteral("choisirDate")),
+          &QToolButton::clicked, this, [d, date] {
+            lancerTache(dialogueHopital::choisirDate(d, date, QStringLiteral("Date début")),
+                        QStringLiteral("Date début"));
+          });
+  connect(traitementPatientDialogues::boutonChamp(c.infirmier, traitementPatientDialogues::personne,
+                                                  QStringLiteral("Choisir l'infirmier"),
+                                                  QStringLiteral("choisirInfirmier")),
           &QToolButton::clicked, this, [this, infirmier, id] { choisirInfirmier(infirmier, id); });
 
   auto* enregistrer = dialogueHopital::bouton(d, pied, QStringLiteral("Enregistrer"),
                                               QStringLiteral("enregistrer"), "succes");
   enregistrer->setDefault(true);
   QPointer<QDialog> pd(d);
-  const ChampsSoinTPD champs = c;
+  const traitementPatientDialogues::ChampsSoin champs = c;
   // validateAndSubmit
   connect(enregistrer, &QPushButton::clicked, d, [this, pd, champs] {
-    if (!ecrireSoinTPD(
+    if (!traitementPatientDialogues::ecrireSoin(
             window(), [&] { sejourHopital::ajouterSoin(_lit, champs.saisie()); }, champs.prix,
             [this] { _loadSoins(); }))
       return;
-    Avis::succes(QStringLiteral("✅ Traitement ajouté avec succès !"), kDureeTPD, window());
+    Avis::succes(QStringLiteral("✅ Traitement ajouté avec succès !"), traitementPatientDialogues::kDuree,
+                 window());
     envoyer({&envoisHopital::kSoins});
     if (pd) pd->accept();
   });
@@ -393,24 +402,25 @@ QDialog* Traitementpatient::_showModal() {
 QDialog* Traitementpatient::_showupdateConfirmationDialog(const Row& soin) {
   const auto t = [&soin](const char* col) { return soin.value(QString::fromLatin1(col)).toString(); };
   const qint64 idSoin = soin.value(QStringLiteral("id")).toLongLong();
-  SaisieSoin s{
-      t("description"), montants::formatFr(lecteurNombre::champ(soin, "prix_unitaire")),
-      t("quantite"),    t("duree"),
-      t("dosage"),      t("frequence"),
-      t("heures"),      t("forme_pharmac"),
-      t("date_debut"),  t("medecin"),
-      t("idmedecin")};
+  SaisieSoin s{t("description"), montants::formatFr(lecteurNombre::champ(soin, "prix_unitaire")),
+               t("quantite"),    t("duree"),
+               t("dosage"),      t("frequence"),
+               t("heures"),      t("forme_pharmac"),
+               t("date_debut"),  t("medecin"),
+               t("idmedecin")};
   QVBoxLayout* corps = nullptr;
   QHBoxLayout* pied = nullptr;
   QDialog* d =
       dialogueHopital::cadre(this, QStringLiteral("dialogueModifSoin"), QStringLiteral("Modifier Traitement"),
                              &corps, &pied, {.hauteurMin = 280});
-  const ChampsSoinTPD c = champsSoinTPD(corps->parentWidget(), corps, s, true, nullptr);
+  const traitementPatientDialogues::ChampsSoin c =
+      traitementPatientDialogues::champsSoin(corps->parentWidget(), corps, s, true, nullptr);
   _formeEdition = c.forme;
   connect(c.description, &QLineEdit::textChanged, this, [this](const QString& x) { searchClients(x); });
   QPlainTextEdit* heures = c.heures;
-  connect(c.horloge, &QToolButton::clicked, this,
-          [d, heures] { lancerTache(ajouterHeureTPD(d, heures), QStringLiteral("Heures")); });
+  connect(c.horloge, &QToolButton::clicked, this, [d, heures] {
+    lancerTache(traitementPatientDialogues::ajouterHeure(d, heures), QStringLiteral("Heures"));
+  });
   new ChampChoixHopital(
       c.forme, [this] { _selectForme(); }, true);
   QPointer<QLineEdit> date(c.date), infirmier(c.infirmier), id(c.id);
@@ -429,12 +439,13 @@ QDialog* Traitementpatient::_showupdateConfirmationDialog(const Row& soin) {
   QPointer<QDialog> pd(d);
   // validateAndSubmit10
   connect(enregistrer, &QPushButton::clicked, d, [this, pd, c, idSoin] {
-    if (!ecrireSoinTPD(
+    if (!traitementPatientDialogues::ecrireSoin(
             window(), [&] { sejourHopital::modifierSoin(idSoin, _lit, c.saisie()); }, c.prix,
             [this] { _loadSoins(); }))
       return;
     envoyer({&envoisHopital::kSoins});
-    Avis::succes(QStringLiteral("✅ Modification réussie dans soins !"), kDureeTPD, window());
+    Avis::succes(QStringLiteral("✅ Modification réussie dans soins !"), traitementPatientDialogues::kDuree,
+                 window());
     if (pd) pd->accept();
   });
   dialogueHopital::ouvrir(d, QStringLiteral("Modifier Traitement"));
@@ -535,7 +546,7 @@ QDialog* Traitementpatient::pointer(const Row& soin) {
     Avis::succes(choix == sejourHopital::kExterne
                      ? QStringLiteral("✅ Enregistré avec succès (paiement externe)")
                      : QStringLiteral("✅ Enregistré avec succès (paiement ajouté à la facture)"),
-                 kDureeTPD, window());
+                 traitementPatientDialogues::kDuree, window());
     if (pd) pd->accept();
     _loadSoins();
   });
@@ -553,7 +564,7 @@ QDialog* Traitementpatient::_openPayer() {
       dialogueHopital::cadre(this, QStringLiteral("dialoguePayer"), QStringLiteral("Payer les Frais "),
                              &corps, &pied, {.hauteurMin = 280, .hauteurMax = 460});
   QWidget* p = corps->parentWidget();
-  chiffresTPD(p, corps, _lit.nomPatient, c, nullptr, false);
+  traitementPatientDialogues::chiffres(p, corps, _lit.nomPatient, c, nullptr, false);
   QLineEdit* montant = dialogueHopital::champLibelleLong(
       p, corps, QStringLiteral("Montant"), QStringLiteral("montant"), montants::formatFr(c.solde));
   montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -639,7 +650,7 @@ QDialog* Traitementpatient::_openSortie() {
                                       QStringLiteral("Marquer la Sortie du Patient"), &corps, &pied,
                                       {.hauteurMin = 280, .hauteurMax = 460});
   QWidget* p = corps->parentWidget();
-  chiffresTPD(p, corps, _lit.nomPatient, c, "discret", true);
+  traitementPatientDialogues::chiffres(p, corps, _lit.nomPatient, c, "discret", true);
   // The consultations still owed leave with the patient: the figure to collect is the whole of it.
   if (const DuSortie du = sortieHopital::duSortie(_lit, horloge::maintenant());
       montants::centimes(du.consultations) > 0) {
@@ -674,8 +685,8 @@ QDialog* Traitementpatient::_openSortie() {
             r = sortieHopital::sortir(ecran->_lit, horloge::maintenant());
           } catch (const std::exception& e) {
             qInfo().noquote() << QStringLiteral("Erreur lors de la sortie : ") + texteErreur(e);
-            Avis::erreur(QStringLiteral("Erreur lors de la sortie : ") + texteErreur(e), kDureeTPD,
-                         ecran->window());
+            Avis::erreur(QStringLiteral("Erreur lors de la sortie : ") + texteErreur(e),
+                         traitementPatientDialogues::kDuree, ecran->window());
             co_return;
           }
           // The bed is free now: this file takes no more care.

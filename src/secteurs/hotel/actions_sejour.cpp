@@ -22,17 +22,18 @@
 #include "ui/police.h"
 #include "ui/voile.h"
 
+namespace actionsSejour {
 namespace {
-QString modeAS(const Row& s) {
+QString mode(const Row& s) {
   const QString m = enTexte::champ(s, "mode_tarif");
   return m.isEmpty() ? QStringLiteral("nuitee") : m;
 }
-QString deviseAS(const Row& s) {
+QString devise(const Row& s) {
   const QString d = enTexte::champ(s, "devise");
   return d.isEmpty() ? QStringLiteral("FC") : d;
 }
 
-QLabel* recapAS(QVBoxLayout* l, QWidget* parent, const QString& libelle, const char* nom, bool gras) {
+QLabel* recap(QVBoxLayout* l, QWidget* parent, const QString& libelle, const char* nom, bool gras) {
   auto* rangee = new QHBoxLayout;
   auto* g = new QLabel(libelle, parent);
   auto* v = new QLabel(parent);
@@ -51,6 +52,7 @@ QLabel* recapAS(QVBoxLayout* l, QWidget* parent, const QString& libelle, const c
   return v;
 }
 }  // namespace
+}  // namespace actionsSejour
 
 DialogueProlongation::DialogueProlongation(QWidget* ecran, Row sejour)
     : QDialog(ecran->window()), _sejour(std::move(sejour)) {
@@ -68,7 +70,7 @@ DialogueProlongation::DialogueProlongation(QWidget* ecran, Row sejour)
   client->setTextFormat(Qt::PlainText);
   police::gras(client);
   l->addWidget(client);
-  recapAS(l, this, QStringLiteral("Sortie prévue aujourd'hui"), "texteSortieActuelle", false)
+  actionsSejour::recap(l, this, QStringLiteral("Sortie prévue aujourd'hui"), "texteSortieActuelle", false)
       ->setText(actionsSejour::sortieAffichee(_sejour));
 
   auto* rangee = new QHBoxLayout;
@@ -80,7 +82,7 @@ DialogueProlongation::DialogueProlongation(QWidget* ecran, Row sejour)
   _champ->setAlignment(Qt::AlignCenter);
   _champ->setInputMethodHints(Qt::ImhDigitsOnly);
   _champ->setPlaceholderText(QStringLiteral("Durée en ") +
-                             HotelReservationsScreen::motUnite(modeAS(_sejour)));
+                             HotelReservationsScreen::motUnite(actionsSejour::mode(_sejour)));
   _champ->setAccessibleName(_champ->placeholderText());
   auto* plus = bouton::simple(QStringLiteral("+"), this, {}, QStringLiteral("boutonPlus"));
   plus->setAccessibleName(QStringLiteral("Plus"));
@@ -92,8 +94,9 @@ DialogueProlongation::DialogueProlongation(QWidget* ecran, Row sejour)
   auto* filet = new QFrame(this);
   filet->setFrameShape(QFrame::HLine);
   l->addWidget(filet);
-  _nouvelle = recapAS(l, this, QStringLiteral("Nouvelle sortie prévue"), "texteNouvelleSortie", true);
-  _supplement = recapAS(l, this, QStringLiteral("Supplément chambre"), "texteSupplement", false);
+  _nouvelle =
+      actionsSejour::recap(l, this, QStringLiteral("Nouvelle sortie prévue"), "texteNouvelleSortie", true);
+  _supplement = actionsSejour::recap(l, this, QStringLiteral("Supplément chambre"), "texteSupplement", false);
   auto* aide =
       new QLabel(QStringLiteral("Le supplément s'ajoute à la note du séjour. Il est encaissé au départ, ou "
                                 "plus tôt si le client règle d'avance."),
@@ -139,7 +142,7 @@ void DialogueProlongation::maj() {
       HotelService::apercuProlongation(_sejour, _quantite).toString(QStringLiteral("dd/MM/yyyy HH:mm")));
   _supplement->setText(
       recusHotel::fmt(_quantite * hotelCalculs::nombre(_sejour.value(QStringLiteral("prix_unitaire")))) +
-      QLatin1Char(' ') + deviseAS(_sejour));
+      QLatin1Char(' ') + actionsSejour::devise(_sejour));
 }
 
 namespace actionsSejour {
@@ -153,9 +156,9 @@ QString sortieAffichee(const Row& s) {
 
 QCoro::Task<bool> _prolonger(QPointer<QWidget> ecran, Row sejour) {
   if (!ecran) co_return false;
-  const QString mot = HotelReservationsScreen::motUnite(modeAS(sejour));
+  const QString mot = HotelReservationsScreen::motUnite(actionsSejour::mode(sejour));
   const double prix = hotelCalculs::nombre(sejour.value(QStringLiteral("prix_unitaire")));
-  const QString devise = deviseAS(sejour);
+  const QString devise = actionsSejour::devise(sejour);
   QPointer<QDialog> d = new DialogueProlongation(ecran, sejour);
   poserVoile(d);
   d->open();

@@ -25,12 +25,13 @@
 #include "ui/surface.h"
 #include "ui/theme.h"
 
+namespace hotelDialogueCheckout {
 namespace {
-bool positifDC(double x) { return montants::centimes(x) > 0; }
+bool positif(double x) { return montants::centimes(x) > 0; }
 
 // `_ligneRecap`: the label at the left, the value at the right; 15 and bold when `gras`, else 13.
-void recapDC(QVBoxLayout* l, QWidget* parent, const QString& libelle, const QString& valeur,
-             const QString& nom, bool gras = false, const QColor& couleur = {}) {
+void recap(QVBoxLayout* l, QWidget* parent, const QString& libelle, const QString& valeur, const QString& nom,
+           bool gras = false, const QColor& couleur = {}) {
   auto* rangee = new QHBoxLayout;
   auto* g = ::libelle::enveloppe(libelle, parent, {}, nom + QStringLiteral("Libelle"));
   auto* v = libelle::enveloppe(valeur, parent, {}, nom);
@@ -47,16 +48,17 @@ void recapDC(QVBoxLayout* l, QWidget* parent, const QString& libelle, const QStr
   l->addLayout(rangee);
 }
 
-QFrame* filetDC(QWidget* parent) {
+QFrame* filet(QWidget* parent) {
   auto* f = new QFrame(parent);
   f->setFrameShape(QFrame::HLine);
   return f;
 }
 
-QColor vertDC() { return theme::couleurs().succes; }
-QColor rougeDC() { return theme::couleurs().erreur; }
-QColor orangeDC() { return theme::kOrangeAvertissement; }
+QColor vert() { return theme::couleurs().succes; }
+QColor rouge() { return theme::couleurs().erreur; }
+QColor orange() { return theme::kOrangeAvertissement; }
 }  // namespace
+}  // namespace hotelDialogueCheckout
 
 DialogueCheckout::Montants DialogueCheckout::_mapDev(const QVariant& valeur) {
   Montants m;
@@ -77,9 +79,9 @@ DialogueCheckout::Montants DialogueCheckout::resteAff(const Montants& reste, con
                                                       double remise) {
   Montants r;
   for (const auto& [d, v] : reste) {
-    if (d == devise && positifDC(remise)) {
+    if (d == devise && hotelDialogueCheckout::positif(remise)) {
       const double x = std::max(0.0, v - remise);
-      if (positifDC(x)) r.append({d, x});
+      if (hotelDialogueCheckout::positif(x)) r.append({d, x});
       continue;
     }
     r.append({d, v});
@@ -108,45 +110,51 @@ DialogueCheckout::DialogueCheckout(QWidget* ecran, Row sejour, Row info, QString
                                     this, {}, QStringLiteral("texteClient"));
   police::gras(client);
   l->addWidget(client);
-  recapDC(l, this, QStringLiteral("Durée réservée : "), u(n("unites_prevu")) + QLatin1Char(' ') + mode,
-          QStringLiteral("texteDureeReservee"));
-  recapDC(l, this, QStringLiteral("Durée écoulée : "), u(n("unites_reel")) + QLatin1Char(' ') + mode,
-          QStringLiteral("texteDureeEcoulee"));
-  recapDC(l, this, QStringLiteral("Durée facturée : "), u(n("unites_facturees")) + QLatin1Char(' ') + mode,
-          QStringLiteral("texteDureeFacturee"), true);
+  hotelDialogueCheckout::recap(l, this, QStringLiteral("Durée réservée : "),
+                               u(n("unites_prevu")) + QLatin1Char(' ') + mode,
+                               QStringLiteral("texteDureeReservee"));
+  hotelDialogueCheckout::recap(l, this, QStringLiteral("Durée écoulée : "),
+                               u(n("unites_reel")) + QLatin1Char(' ') + mode,
+                               QStringLiteral("texteDureeEcoulee"));
+  hotelDialogueCheckout::recap(l, this, QStringLiteral("Durée facturée : "),
+                               u(n("unites_facturees")) + QLatin1Char(' ') + mode,
+                               QStringLiteral("texteDureeFacturee"), true);
   if (n("depassement") > 0)
-    recapDC(l, this, QStringLiteral("⚠ Dépassement : +") + u(n("depassement")) + QLatin1Char(' ') + mode,
-            QStringLiteral("  (+") + montant(n("supplement"), _devise) + QLatin1Char(')'),
-            QStringLiteral("texteDepassement"), true, rougeDC());
-  l->addWidget(filetDC(this));
-  recapDC(l, this, QStringLiteral("Chambre"), montant(n("montant_chambre"), _devise),
-          QStringLiteral("texteChambre"));
+    hotelDialogueCheckout::recap(
+        l, this, QStringLiteral("⚠ Dépassement : +") + u(n("depassement")) + QLatin1Char(' ') + mode,
+        QStringLiteral("  (+") + montant(n("supplement"), _devise) + QLatin1Char(')'),
+        QStringLiteral("texteDepassement"), true, hotelDialogueCheckout::rouge());
+  l->addWidget(hotelDialogueCheckout::filet(this));
+  hotelDialogueCheckout::recap(l, this, QStringLiteral("Chambre"), montant(n("montant_chambre"), _devise),
+                               QStringLiteral("texteChambre"));
   const Montants conso = _mapDev(_info.value(QStringLiteral("conso_par_devise")));
   const Montants dues = _mapDev(_info.value(QStringLiteral("conso_dues_par_devise")));
   for (const auto& [d, v] : conso)
-    recapDC(l, this, QStringLiteral("Consommations (") + d + QLatin1Char(')'), montant(v, d),
-            QStringLiteral("texteConso_") + d);
+    hotelDialogueCheckout::recap(l, this, QStringLiteral("Consommations (") + d + QLatin1Char(')'),
+                                 montant(v, d), QStringLiteral("texteConso_") + d);
   for (const auto& [d, v] : conso) {
     double due = 0;
     for (const auto& [dd, vv] : dues)
       if (dd == d) due = vv;
-    if (positifDC(v - due))
-      recapDC(l, this, QStringLiteral("dont déjà réglées (") + d + QLatin1Char(')'),
-              QStringLiteral("- ") + montant(v - due, d), QStringLiteral("texteReglees_") + d, false,
-              vertDC());
+    if (hotelDialogueCheckout::positif(v - due))
+      hotelDialogueCheckout::recap(l, this, QStringLiteral("dont déjà réglées (") + d + QLatin1Char(')'),
+                                   QStringLiteral("- ") + montant(v - due, d),
+                                   QStringLiteral("texteReglees_") + d, false, hotelDialogueCheckout::vert());
   }
-  if (positifDC(n("deja_paye")))
-    recapDC(l, this, QStringLiteral("Déjà payé (") + _devise + QLatin1Char(')'),
-            QStringLiteral("- ") + montant(n("deja_paye"), _devise), QStringLiteral("texteDejaPaye"));
+  if (hotelDialogueCheckout::positif(n("deja_paye")))
+    hotelDialogueCheckout::recap(l, this, QStringLiteral("Déjà payé (") + _devise + QLatin1Char(')'),
+                                 QStringLiteral("- ") + montant(n("deja_paye"), _devise),
+                                 QStringLiteral("texteDejaPaye"));
   // Taken through the stay's invoices: the balance below already counts it.
-  if (positifDC(n("remise_factures")))
-    recapDC(l, this, QStringLiteral("Remise sur facture (") + _devise + QLatin1Char(')'),
-            QStringLiteral("- ") + montant(n("remise_factures"), _devise),
-            QStringLiteral("texteRemiseFactures"), false, vertDC());
+  if (hotelDialogueCheckout::positif(n("remise_factures")))
+    hotelDialogueCheckout::recap(l, this, QStringLiteral("Remise sur facture (") + _devise + QLatin1Char(')'),
+                                 QStringLiteral("- ") + montant(n("remise_factures"), _devise),
+                                 QStringLiteral("texteRemiseFactures"), false, hotelDialogueCheckout::vert());
   for (const auto& [d, v] : _mapDev(_info.value(QStringLiteral("paye_factures_par_devise"))))
-    if (positifDC(v))
-      recapDC(l, this, QStringLiteral("Payé sur facture (") + d + QLatin1Char(')'),
-              QStringLiteral("- ") + montant(v, d), QStringLiteral("textePayeFactures_") + d);
+    if (hotelDialogueCheckout::positif(v))
+      hotelDialogueCheckout::recap(l, this, QStringLiteral("Payé sur facture (") + d + QLatin1Char(')'),
+                                   QStringLiteral("- ") + montant(v, d),
+                                   QStringLiteral("textePayeFactures_") + d);
   if (!_mapDev(_info.value(QStringLiteral("reste_par_devise"))).isEmpty()) {
     _champRemise = saisie::champ(this, QStringLiteral("champRemise"), QStringLiteral("0 si aucune"));
     _champRemise->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -213,28 +221,32 @@ void DialogueCheckout::maj() {
     auto* e = libelle::enveloppe(_refusRemise, parent, "erreur", QStringLiteral("erreurRemise"));
     _variable->addWidget(e);
   }
-  if (positifDC(_remise))
-    recapDC(_variable, parent, QStringLiteral("Remise"), QStringLiteral("- ") + montant(_remise, _devise),
-            QStringLiteral("texteRemise"), false, vertDC());
-  _variable->addWidget(filetDC(parent));
+  if (hotelDialogueCheckout::positif(_remise))
+    hotelDialogueCheckout::recap(_variable, parent, QStringLiteral("Remise"),
+                                 QStringLiteral("- ") + montant(_remise, _devise),
+                                 QStringLiteral("texteRemise"), false, hotelDialogueCheckout::vert());
+  _variable->addWidget(hotelDialogueCheckout::filet(parent));
   const Montants reste = resteApresRemise();
   const double trop = _info.value(QStringLiteral("trop_percu")).toDouble();
   if (reste.isEmpty()) {
-    if (positifDC(trop))
-      recapDC(_variable, parent, QStringLiteral("TROP-PERÇU (départ anticipé)"), montant(trop, _devise),
-              QStringLiteral("texteTropPercu"), true, orangeDC());
+    if (hotelDialogueCheckout::positif(trop))
+      hotelDialogueCheckout::recap(_variable, parent, QStringLiteral("TROP-PERÇU (départ anticipé)"),
+                                   montant(trop, _devise), QStringLiteral("texteTropPercu"), true,
+                                   hotelDialogueCheckout::orange());
     else
-      recapDC(_variable, parent, QStringLiteral("RESTE À PAYER"), montant(0, _devise),
-              QStringLiteral("texteReste"), true, vertDC());
+      hotelDialogueCheckout::recap(_variable, parent, QStringLiteral("RESTE À PAYER"), montant(0, _devise),
+                                   QStringLiteral("texteReste"), true, hotelDialogueCheckout::vert());
   } else {
     for (const auto& [d, v] : reste)
-      recapDC(_variable, parent,
-              reste.size() == 1 ? QStringLiteral("RESTE À PAYER")
-                                : QStringLiteral("Reste à payer (") + d + QLatin1Char(')'),
-              montant(v, d), QStringLiteral("texteReste_") + d, true, rougeDC());
-    if (positifDC(trop))
-      recapDC(_variable, parent, QStringLiteral("Trop-perçu à rembourser (") + _devise + QLatin1Char(')'),
-              montant(trop, _devise), QStringLiteral("texteTropPercu"), false, orangeDC());
+      hotelDialogueCheckout::recap(
+          _variable, parent,
+          reste.size() == 1 ? QStringLiteral("RESTE À PAYER")
+                            : QStringLiteral("Reste à payer (") + d + QLatin1Char(')'),
+          montant(v, d), QStringLiteral("texteReste_") + d, true, hotelDialogueCheckout::rouge());
+    if (hotelDialogueCheckout::positif(trop))
+      hotelDialogueCheckout::recap(
+          _variable, parent, QStringLiteral("Trop-perçu à rembourser (") + _devise + QLatin1Char(')'),
+          montant(trop, _devise), QStringLiteral("texteTropPercu"), false, hotelDialogueCheckout::orange());
   }
   _blocMode->setVisible(!reste.isEmpty());
 
@@ -272,7 +284,7 @@ void DialogueCheckout::maj() {
              QStringLiteral("liberer"));
     principal = bouton(QStringLiteral("Encaisser && libérer"), "boutonEncaisser", "primaire",
                        QStringLiteral("encaisser"));
-  } else if (positifDC(trop)) {
+  } else if (hotelDialogueCheckout::positif(trop)) {
     bouton(QStringLiteral("Ne rien rembourser"), "boutonNeRienRembourser", "secondaire",
            QStringLiteral("liberer"));
     principal = bouton(QStringLiteral("Rembourser && libérer"), "boutonRembourser", "avertissement",

@@ -35,13 +35,14 @@
 #include "ui/police.h"
 #include "ui/surface.h"
 
+namespace encaissementLoyer {
 namespace {
-const QString kTacheEL = QStringLiteral("Encaissement loyer");
+const QString kTache = QStringLiteral("Encaissement loyer");
 
-QString fmtEL(double m) { return montants::formatFr(m); }
+QString montantFr(double m) { return montants::formatFr(m); }
 
 // The month's instalments as stored; anything unreadable is none.
-QVariantList tranchesEL(const Row& mois) {
+QVariantList tranches(const Row& mois) {
   const QVariant v = mois.value(QStringLiteral("paiements_json"));
   const QString t = v.isValid() && !v.isNull() ? enTexte::valeur(v) : QStringLiteral("[]");
   const QJsonDocument d = QJsonDocument::fromJson(t.toUtf8());
@@ -54,7 +55,7 @@ QPushButton* boutonEL(const QString& texte, const char* nom, const char* role, Q
   return b;
 }
 
-QLineEdit* champEL(const QString& texte, const char* nom, QWidget* parent, bool montant = true) {
+QLineEdit* champ(const QString& texte, const char* nom, QWidget* parent, bool montant = true) {
   auto* c = new QLineEdit(texte, parent);
   c->setObjectName(QString::fromLatin1(nom));
   if (montant) c->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -62,7 +63,7 @@ QLineEdit* champEL(const QString& texte, const char* nom, QWidget* parent, bool 
 }
 
 // The collect sheet's fields and what it derives from them at each change.
-struct FeuilleEL {
+struct Feuille {
   QDialog* d = nullptr;
   Rows loyers;
   QString devise;
@@ -85,17 +86,17 @@ struct FeuilleEL {
   bool valider();
 };
 
-void FeuilleEL::maj() {
+void Feuille::maj() {
   const Row m = encaissementLoyer::_loyerDe(loyers, periode->text().trimmed());
   const double p = lecteurNombre::champ(m, "montant_paye");
   const double dd = saisieLocataires::montantAffiche(du->text());
   const double v = saisieLocataires::montantAffiche(versement->text());
   reste = std::max(0.0, dd - p);
   const QString suffixe = QLatin1Char(' ') + devise;
-  dejaPaye->setText(fmtEL(p) + suffixe);
-  resteAvant->setText(fmtEL(reste) + suffixe);
-  resteApres->setText(fmtEL(std::max(0.0, dd - p - v)) + suffixe);
-  solder->setText(QStringLiteral("Solder le reste (") + fmtEL(reste) + QLatin1Char(')'));
+  dejaPaye->setText(montantFr(p) + suffixe);
+  resteAvant->setText(montantFr(reste) + suffixe);
+  resteApres->setText(montantFr(std::max(0.0, dd - p - v)) + suffixe);
+  solder->setText(QStringLiteral("Solder le reste (") + montantFr(reste) + QLatin1Char(')'));
   solder->setEnabled(montants::centimes(reste) > 0);
 
   // Gone at once: the list is redrawn at each keystroke.
@@ -103,7 +104,7 @@ void FeuilleEL::maj() {
     delete it->widget();
     delete it;
   }
-  const QVariantList liste = tranchesEL(m);
+  const QVariantList liste = encaissementLoyer::tranches(m);
   blocTranches->setVisible(!liste.isEmpty());
   if (!liste.isEmpty()) {
     auto* titre = elementsHotel::texte(
@@ -119,7 +120,7 @@ void FeuilleEL::maj() {
       h->addWidget(
           elementsHotel::texte(
               QStringLiteral("• ") +
-                  fmtEL(objet ? hotelCalculs::nombre(t.value(QStringLiteral("montant"))) : 0.0) + suffixe,
+                  montantFr(objet ? hotelCalculs::nombre(t.value(QStringLiteral("montant"))) : 0.0) + suffixe,
               "montantTranche", ligne),
           1);
       auto* date = elementsHotel::texte(
@@ -133,7 +134,7 @@ void FeuilleEL::maj() {
   saisieLocataires::ajuster(d);
 }
 
-bool FeuilleEL::valider() {
+bool Feuille::valider() {
   const QString p = periode->text().trimmed();
   if (p.isEmpty()) {
     erreur->hide();
@@ -151,8 +152,8 @@ bool FeuilleEL::valider() {
   return message.isEmpty();
 }
 
-std::shared_ptr<FeuilleEL> feuilleEL(HotelLocataireDetailScreen* ecran) {
-  auto f = std::make_shared<FeuilleEL>();
+std::shared_ptr<Feuille> feuille(HotelLocataireDetailScreen* ecran) {
+  auto f = std::make_shared<Feuille>();
   f->loyers = ecran->loyers();
   f->devise = ecran->_devise();
   QVBoxLayout* bas = nullptr;
@@ -167,11 +168,12 @@ std::shared_ptr<FeuilleEL> feuilleEL(HotelLocataireDetailScreen* ecran) {
           "passée + versement déjà reçu, 0 si impayé.)"),
       "aideEncaissement", d, "petit");
   l->addWidget(aide);
-  f->periode = champEL(horloge::maintenant().toString(QStringLiteral("yyyy-MM")), "champPeriode", d, false);
+  f->periode = encaissementLoyer::champ(horloge::maintenant().toString(QStringLiteral("yyyy-MM")),
+                                        "champPeriode", d, false);
   l->addWidget(elementsHotel::avecLibelle(QStringLiteral("Période (AAAA-MM) *"), f->periode, d));
   const QString du = montants::formatFr(ecran->_loyerMensuel());
-  f->du = champEL(du, "champDu", d);
-  f->versement = champEL(du, "champVersement", d);
+  f->du = encaissementLoyer::champ(du, "champDu", d);
+  f->versement = encaissementLoyer::champ(du, "champVersement", d);
   auto* rangee = new QHBoxLayout;
   rangee->addWidget(elementsHotel::avecLibelle(QStringLiteral("Montant dû (mois)"), f->du, d), 1);
   rangee->addWidget(elementsHotel::avecLibelle(QStringLiteral("Ce versement"), f->versement, d), 1);
@@ -189,11 +191,11 @@ std::shared_ptr<FeuilleEL> feuilleEL(HotelLocataireDetailScreen* ecran) {
                                                "recapResteApres", recap, true));
   l->addWidget(recap);
 
-  f->deduction = champEL(QStringLiteral("0"), "champDeduction", d);
+  f->deduction = encaissementLoyer::champ(QStringLiteral("0"), "champDeduction", d);
   l->addWidget(
       elementsHotel::avecLibelle(QStringLiteral("Déduire de la garantie (retard)"), f->deduction, d));
   l->addWidget(elementsHotel::texte(
-      QStringLiteral("Solde garantie actuel : ") + fmtEL(ecran->solde()) + QLatin1Char(' ') + f->devise,
+      QStringLiteral("Solde garantie actuel : ") + montantFr(ecran->solde()) + QLatin1Char(' ') + f->devise,
       "soldeGarantieActuel", d, "discret"));
 
   const QStringList modes = ecran->modesPaiement();
@@ -219,7 +221,7 @@ std::shared_ptr<FeuilleEL> feuilleEL(HotelLocataireDetailScreen* ecran) {
   bas->addWidget(enregistrer);
 
   // The handlers hold the sheet's state weakly: the sheet owns them, the coroutine owns the state.
-  std::weak_ptr<FeuilleEL> w = f;
+  std::weak_ptr<Feuille> w = f;
   const auto maj = [w] {
     if (auto s = w.lock()) s->maj();
   };
@@ -244,19 +246,19 @@ std::shared_ptr<FeuilleEL> feuilleEL(HotelLocataireDetailScreen* ecran) {
 }
 
 // The regularisation sheet: one box per month, settled ones ticked for good.
-struct MoisER {
+struct Mois {
   QString mois;
   bool solde = false;
   QCheckBox* cas = nullptr;
 };
 
-QDialog* feuilleRegularisationEL(HotelLocataireDetailScreen* ecran, double loyer,
-                                 std::shared_ptr<QList<MoisER>> mois) {
+QDialog* feuilleRegularisation(HotelLocataireDetailScreen* ecran, double loyer,
+                               std::shared_ptr<QList<Mois>> mois) {
   QVBoxLayout* bas = nullptr;
   QDialog* d = elementsHotel::feuille(ecran, QStringLiteral("feuilleRegulariser"),
                                       QStringLiteral("Régulariser les mois payés"), &bas);
-  bas->addWidget(elementsHotel::texte(QStringLiteral("Cochez les mois déjà payés (loyer ") + fmtEL(loyer) +
-                                          QLatin1Char(' ') + ecran->_devise() +
+  bas->addWidget(elementsHotel::texte(QStringLiteral("Cochez les mois déjà payés (loyer ") +
+                                          montantFr(loyer) + QLatin1Char(' ') + ecran->_devise() +
                                           QStringLiteral("). Les mois non cochés restent dus."),
                                       "aideRegulariser", d, "discret"));
   auto* boutons = new QHBoxLayout;
@@ -268,7 +270,7 @@ QDialog* feuilleRegularisationEL(HotelLocataireDetailScreen* ecran, double loyer
   bas->addLayout(boutons);
   QVBoxLayout* l = saisieLocataires::corps(d, bas);
   l->setSpacing(2);
-  for (MoisER& m : *mois) {
+  for (Mois& m : *mois) {
     auto* ligne = surface::fond(d, "transparent");
     auto* v = disposition::colonne(ligne, {0, 2, 0, 2}, 0);
     m.cas = new QCheckBox(m.mois, ligne);
@@ -289,10 +291,10 @@ QDialog* feuilleRegularisationEL(HotelLocataireDetailScreen* ecran, double loyer
         elementsHotel::texte(QStringLiteral("Aucun mois à régulariser."), "texteAucunMois", d, "discret"));
   l->addStretch();
   QObject::connect(tout, &QPushButton::clicked, d, [mois] {
-    for (const MoisER& m : *mois) m.cas->setChecked(true);
+    for (const Mois& m : *mois) m.cas->setChecked(true);
   });
   QObject::connect(decocher, &QPushButton::clicked, d, [mois] {
-    for (const MoisER& m : *mois)
+    for (const Mois& m : *mois)
       if (!m.solde) m.cas->setChecked(false);
   });
   auto* enregistrer =
@@ -305,6 +307,7 @@ QDialog* feuilleRegularisationEL(HotelLocataireDetailScreen* ecran, double loyer
   return d;
 }
 }  // namespace
+}  // namespace encaissementLoyer
 
 namespace encaissementLoyer {
 
@@ -346,10 +349,11 @@ bool estPaye(const Row& mois, double loyer) {
 
 }  // namespace encaissementLoyer
 
+namespace encaissementLoyer {
 namespace {
-QCoro::Task<> encaisserEL(QPointer<HotelLocataireDetailScreen> ecran) {
+QCoro::Task<> encaisser(QPointer<HotelLocataireDetailScreen> ecran) {
   if (!ecran) co_return;
-  const std::shared_ptr<FeuilleEL> f = feuilleEL(ecran);
+  const std::shared_ptr<Feuille> f = encaissementLoyer::feuille(ecran);
   QPointer<QDialog> d = f->d;
   if (!co_await elementsHotel::accepte(d, ecran.data())) co_return;
   const QString periode = f->periode->text().trimmed();
@@ -389,7 +393,7 @@ QCoro::Task<> encaisserEL(QPointer<HotelLocataireDetailScreen> ecran) {
   co_await ecran->_recuLoyer(date, periode, statut, deduit, du, total, std::max(0.0, du - total), versement);
 }
 
-QCoro::Task<> regulariserEL(QPointer<HotelLocataireDetailScreen> ecran) {
+QCoro::Task<> regulariser(QPointer<HotelLocataireDetailScreen> ecran) {
   if (!ecran) co_return;
   const double loyer = ecran->_loyerMensuel();
   const QString debut = loyersMois::moisDebutLoc(ecran->locataire(), ecran->loyers());
@@ -404,13 +408,13 @@ QCoro::Task<> regulariserEL(QPointer<HotelLocataireDetailScreen> ecran) {
   }
   QHash<QString, Row> parPeriode;
   for (const Row& r : ecran->loyers()) parPeriode.insert(enTexte::champ(r, "periode"), r);
-  auto mois = std::make_shared<QList<MoisER>>();
+  auto mois = std::make_shared<QList<Mois>>();
   for (const QString& m : loyersMois::moisJusquaCourant(debut))
-    mois->append(MoisER{m, encaissementLoyer::estPaye(parPeriode.value(m), loyer), nullptr});
-  QPointer<QDialog> d = feuilleRegularisationEL(ecran, loyer, mois);
+    mois->append(Mois{m, encaissementLoyer::estPaye(parPeriode.value(m), loyer), nullptr});
+  QPointer<QDialog> d = feuilleRegularisation(ecran, loyer, mois);
   if (!co_await elementsHotel::accepte(d, ecran.data())) co_return;
   QStringList coches;
-  for (const MoisER& m : *mois)
+  for (const Mois& m : *mois)
     if (m.cas->isChecked() && !m.solde) coches << m.mois;
   d->deleteLater();
   const QString devise = ecran->_devise();
@@ -435,15 +439,14 @@ QCoro::Task<> regulariserEL(QPointer<HotelLocataireDetailScreen> ecran) {
   Avis::info(QString::number(nombre) + QStringLiteral(" mois marqué(s) payé(s)."), 4000, ecran->window());
 }
 }  // namespace
+}  // namespace encaissementLoyer
 
 namespace encaissementLoyer {
 
-QCoro::Task<> _encaisserLoyer(QPointer<HotelLocataireDetailScreen> ecran) { return encaisserEL(ecran); }
-QCoro::Task<> _regulariserMois(QPointer<HotelLocataireDetailScreen> ecran) { return regulariserEL(ecran); }
+QCoro::Task<> _encaisserLoyer(QPointer<HotelLocataireDetailScreen> ecran) { return encaisser(ecran); }
+QCoro::Task<> _regulariserMois(QPointer<HotelLocataireDetailScreen> ecran) { return regulariser(ecran); }
 
-void lancerEncaissement(HotelLocataireDetailScreen* ecran) { lancerTache(_encaisserLoyer(ecran), kTacheEL); }
-void lancerRegularisation(HotelLocataireDetailScreen* ecran) {
-  lancerTache(_regulariserMois(ecran), kTacheEL);
-}
+void lancerEncaissement(HotelLocataireDetailScreen* ecran) { lancerTache(_encaisserLoyer(ecran), kTache); }
+void lancerRegularisation(HotelLocataireDetailScreen* ecran) { lancerTache(_regulariserMois(ecran), kTache); }
 
 }  // namespace encaissementLoyer

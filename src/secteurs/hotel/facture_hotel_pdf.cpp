@@ -26,18 +26,19 @@
 #include "ui/partage.h"
 #include "ui/voile.h"
 
+namespace factureHotelPdf {
 namespace {
 
 // A ticket row: the label on the left, wrapping within what the value leaves; the value on the right.
-void cleValeurFHP(DocumentPdf& doc, const QString& libelle, const QString& valeur, const StylePdf& s) {
+void cleValeur(DocumentPdf& doc, const QString& libelle, const QString& valeur, const StylePdf& s) {
   doc.ajouter<pdfHotel::RangeePdf>(libelle, valeur, s, s);
 }
 
 // The A4 header: the firm and its branch on the left, "FACTURE", the number and the time on the
 // right, the two blocks centred on each other.
-class EnteteFHP : public BlocPdf {
+class Entete : public BlocPdf {
  public:
-  EnteteFHP(QString numero, QString quand) : _numero(std::move(numero)), _quand(std::move(quand)) {}
+  Entete(QString numero, QString quand) : _numero(std::move(numero)), _quand(std::move(quand)) {}
   DecoupePdf decouper(double largeur) const override {
     const StylePdf sTitre = cadreImpression::style(18, true, AlignementPdf::droite);
     const StylePdf sNumero = cadreImpression::style(11, false, AlignementPdf::droite);
@@ -76,33 +77,31 @@ class EnteteFHP : public BlocPdf {
   QString _numero, _quand;
 };
 
-QString deviseFHP(const Row& f) {
+QString devise(const Row& f) {
   const QString d = enTexte::champ(f, "devise");
   return d.isEmpty() ? QStringLiteral("FC") : d;
 }
-QString montantFHP(double v, const QString& devise) {
-  return montants::formatFr(v) + QLatin1Char(' ') + devise;
-}
-QString avantTFHP(const QString& t) { return t.section(QLatin1Char('T'), 0, 0); }
+QString montant(double v, const QString& devise) { return montants::formatFr(v) + QLatin1Char(' ') + devise; }
+QString partieDate(const QString& t) { return t.section(QLatin1Char('T'), 0, 0); }
 
-struct RangeeFHP {
+struct Rangee {
   QString libelle;
   QString montant;
 };
-QList<RangeeFHP> rangeesFHP(const factureHotelPdf::Donnees& d) {
-  const QString devise = deviseFHP(d.facture);
-  QList<RangeeFHP> r;
+QList<Rangee> rangees(const factureHotelPdf::Donnees& d) {
+  const QString devise = factureHotelPdf::devise(d.facture);
+  QList<Rangee> r;
   for (const Row& l : d.lignes) {
     QString dl = enTexte::champ(l, "devise");
     if (dl.isEmpty()) dl = devise;
     r.append({enTexte::champ(l, "libelle"),
-              montantFHP(hotelCalculs::nombre(l.value(QStringLiteral("montant"))), dl)});
+              factureHotelPdf::montant(hotelCalculs::nombre(l.value(QStringLiteral("montant"))), dl)});
   }
   return r;
 }
 
-std::unique_ptr<DocumentPdf> ticketFHP(const factureHotelPdf::Donnees& d, const QList<RangeeFHP>& rangees,
-                                       const QString& quand) {
+std::unique_ptr<DocumentPdf> ticket(const factureHotelPdf::Donnees& d, const QList<Rangee>& rangees,
+                                    const QString& quand) {
   using namespace factureHotelPdf;
   auto doc = std::make_unique<DocumentPdf>(
       FormatPdf::rouleau(LargeurTicket::largeurPdfOu(kLargeurRouleau), kMargeRouleau));
@@ -117,32 +116,35 @@ std::unique_ptr<DocumentPdf> ticketFHP(const factureHotelPdf::Donnees& d, const 
                          cadreImpression::style(8));
   doc->ajouter<TextePdf>(quand, cadreImpression::style(8));
   doc->ajouter<FiletPdf>();
-  for (const RangeeFHP& r : rangees) cleValeurFHP(*doc, r.libelle, r.montant, cadreImpression::style(8));
+  for (const Rangee& r : rangees) cleValeur(*doc, r.libelle, r.montant, cadreImpression::style(8));
   doc->ajouter<FiletPdf>();
   for (const auto& [dv, v] : d.figures.totaux)
-    cleValeurFHP(*doc, QStringLiteral("TOTAL ") + dv, montantFHP(v, dv), cadreImpression::style(9, true));
+    cleValeur(*doc, QStringLiteral("TOTAL ") + dv, factureHotelPdf::montant(v, dv),
+              cadreImpression::style(9, true));
   for (const auto& [dv, v] : d.figures.payes)
     if (montants::centimes(v) > 0)
-      cleValeurFHP(*doc, QStringLiteral("Payé ") + dv, montantFHP(v, dv), cadreImpression::style(8));
+      cleValeur(*doc, QStringLiteral("Payé ") + dv, factureHotelPdf::montant(v, dv),
+                cadreImpression::style(8));
   for (const auto& [dv, v] : d.figures.soldes)
-    cleValeurFHP(*doc, QStringLiteral("Solde ") + dv, montantFHP(v, dv), cadreImpression::style(8));
+    cleValeur(*doc, QStringLiteral("Solde ") + dv, factureHotelPdf::montant(v, dv),
+              cadreImpression::style(8));
   doc->ajouter<EspacePdf>(6);
   doc->ajouter<TextePdf>(QStringLiteral("Merci de votre visite"),
                          cadreImpression::style(8, false, AlignementPdf::centre));
   return doc;
 }
 
-std::unique_ptr<DocumentPdf> a4FHP(const factureHotelPdf::Donnees& d, const QList<RangeeFHP>& rangees,
-                                   const QString& quand) {
+std::unique_ptr<DocumentPdf> documentA4(const factureHotelPdf::Donnees& d, const QList<Rangee>& rangees,
+                                        const QString& quand) {
   auto doc = std::make_unique<DocumentPdf>(FormatPdf::a4(factureHotelPdf::kMargeA4));
-  doc->ajouter<EnteteFHP>(enTexte::champ(d.facture, "numero"), quand);
+  doc->ajouter<Entete>(enTexte::champ(d.facture, "numero"), quand);
   doc->ajouter<EspacePdf>(10);
   doc->ajouter<TextePdf>(QStringLiteral("Client : ") + enTexte::champ(d.facture, "client_nom"),
                          cadreImpression::style(12));
   if (enTexte::champ(d.facture, "type") == QLatin1String("consolidee"))
     doc->ajouter<TextePdf>(QStringLiteral("Période : ") +
-                               avantTFHP(enTexte::champ(d.facture, "periode_debut")) + QStringLiteral(" - ") +
-                               avantTFHP(enTexte::champ(d.facture, "periode_fin")),
+                               partieDate(enTexte::champ(d.facture, "periode_debut")) +
+                               QStringLiteral(" - ") + partieDate(enTexte::champ(d.facture, "periode_fin")),
                            cadreImpression::style(10));
   doc->ajouter<EspacePdf>(12);
   auto& table = doc->ajouter<TableauPdf>(
@@ -150,10 +152,10 @@ std::unique_ptr<DocumentPdf> a4FHP(const factureHotelPdf::Donnees& d, const QLis
                               {QStringLiteral("Montant"), 150, 0, AlignementPdf::droite}});
   table.styleEntete = cadreImpression::style(10, true);
   table.styleCorps = cadreImpression::style(10);
-  for (const RangeeFHP& r : rangees) table.ajouterLigne({r.libelle, r.montant});
+  for (const Rangee& r : rangees) table.ajouterLigne({r.libelle, r.montant});
   doc->ajouter<EspacePdf>(10);
   const auto droite = [&doc](const QString& mot, const QString& dv, double v, double taille, bool gras) {
-    doc->ajouter<TextePdf>(mot + dv + QStringLiteral(" : ") + montantFHP(v, dv),
+    doc->ajouter<TextePdf>(mot + dv + QStringLiteral(" : ") + factureHotelPdf::montant(v, dv),
                            cadreImpression::style(taille, gras, AlignementPdf::droite));
   };
   for (const auto& [dv, v] : d.figures.totaux) droite(QStringLiteral("Total "), dv, v, 13, true);
@@ -164,6 +166,7 @@ std::unique_ptr<DocumentPdf> a4FHP(const factureHotelPdf::Donnees& d, const QLis
 }
 
 }  // namespace
+}  // namespace factureHotelPdf
 
 namespace factureHotelPdf {
 
@@ -173,8 +176,8 @@ QString prefixe(bool thermique) {
 
 std::unique_ptr<DocumentPdf> document(const Donnees& d, bool thermique) {
   const QString quand = horloge::maintenant().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
-  const QList<RangeeFHP> rangees = rangeesFHP(d);
-  auto doc = thermique ? ticketFHP(d, rangees, quand) : a4FHP(d, rangees, quand);
+  const QList<Rangee> rangees = factureHotelPdf::rangees(d);
+  auto doc = thermique ? ticket(d, rangees, quand) : documentA4(d, rangees, quand);
   doc->setTitre(QStringLiteral("Facture ") + enTexte::champ(d.facture, "numero"));
   return doc;
 }

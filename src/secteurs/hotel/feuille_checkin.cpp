@@ -17,40 +17,42 @@
 #include "ui/disposition.h"
 #include "ui/surface.h"
 
+namespace hotelFeuilleCheckin {
 namespace {
 // The identity keys of each kind of guest, in their stored order, with their labels; pairs share a row.
-struct ChampIdentiteFC {
+struct ChampIdentite {
   const char* cle;
   const char* libelle;
   bool telephone;
   bool avecSuivant;
 };
-const QList<ChampIdentiteFC>& champsParticulierFC() {
-  static const QList<ChampIdentiteFC> c{{"piece_type", "Pièce (CNI, Passeport…)", false, true},
-                                        {"piece_numero", "N° pièce", false, false},
-                                        {"nationalite", "Nationalité", false, false},
-                                        {"date_naissance", "Date de naissance", false, true},
-                                        {"lieu_naissance", "Lieu de naissance", false, false},
-                                        {"profession", "Profession", false, false},
-                                        {"provenance", "Provenance (ville / pays)", false, false},
-                                        {"motif", "Motif du séjour", false, false},
-                                        {"plaque", "Plaque véhicule", false, false},
-                                        {"contact_urgence_nom", "Personne à prévenir", false, true},
-                                        {"contact_urgence_tel", "Tél. à prévenir", true, false}};
+const QList<ChampIdentite>& champsParticulier() {
+  static const QList<ChampIdentite> c{{"piece_type", "Pièce (CNI, Passeport…)", false, true},
+                                      {"piece_numero", "N° pièce", false, false},
+                                      {"nationalite", "Nationalité", false, false},
+                                      {"date_naissance", "Date de naissance", false, true},
+                                      {"lieu_naissance", "Lieu de naissance", false, false},
+                                      {"profession", "Profession", false, false},
+                                      {"provenance", "Provenance (ville / pays)", false, false},
+                                      {"motif", "Motif du séjour", false, false},
+                                      {"plaque", "Plaque véhicule", false, false},
+                                      {"contact_urgence_nom", "Personne à prévenir", false, true},
+                                      {"contact_urgence_tel", "Tél. à prévenir", true, false}};
   return c;
 }
-const QList<ChampIdentiteFC>& champsSocieteFC() {
-  static const QList<ChampIdentiteFC> c{{"soc_rccm", "RCCM", false, true},
-                                        {"soc_idnat", "ID Nat. / N° impôt", false, false},
-                                        {"soc_adresse", "Adresse de la société", false, false},
-                                        {"soc_secteur", "Secteur d'activité", false, false},
-                                        {"rep_nom", "Nom", false, true},
-                                        {"rep_fonction", "Fonction", false, false},
-                                        {"rep_piece", "Pièce d'identité", false, true},
-                                        {"rep_tel", "Téléphone", true, false}};
+const QList<ChampIdentite>& champsSociete() {
+  static const QList<ChampIdentite> c{{"soc_rccm", "RCCM", false, true},
+                                      {"soc_idnat", "ID Nat. / N° impôt", false, false},
+                                      {"soc_adresse", "Adresse de la société", false, false},
+                                      {"soc_secteur", "Secteur d'activité", false, false},
+                                      {"rep_nom", "Nom", false, true},
+                                      {"rep_fonction", "Fonction", false, false},
+                                      {"rep_piece", "Pièce d'identité", false, true},
+                                      {"rep_tel", "Téléphone", true, false}};
   return c;
 }
 }  // namespace
+}  // namespace hotelFeuilleCheckin
 
 QLineEdit* FeuilleCheckin::_champ(const QString& cle, const QString& libelle, QWidget* parent,
                                   bool telephone) {
@@ -132,11 +134,12 @@ FeuilleCheckin::FeuilleCheckin(QWidget* ecran, Rows chambres, Rows tarifs, QStri
                            "sousTitreIdentite", section, "discret"));
   _identite = surface::fond(section, "transparent");
   auto* li = disposition::colonne(_identite, {});
-  const auto grille = [this](const QList<ChampIdentiteFC>& liste, QWidget* parent, bool entete) {
+  const auto grille = [this](const QList<hotelFeuilleCheckin::ChampIdentite>& liste, QWidget* parent,
+                             bool entete) {
     auto* g = new QGridLayout(parent);
     g->setContentsMargins(0, 0, 0, 0);
     int rangee = 0, colonne = 0;
-    for (const ChampIdentiteFC& x : liste) {
+    for (const hotelFeuilleCheckin::ChampIdentite& x : liste) {
       const QString libelle = QString::fromUtf8(x.libelle);
       if (entete && QLatin1String(x.cle) == QLatin1String("rep_nom"))
         g->addWidget(
@@ -154,9 +157,9 @@ FeuilleCheckin::FeuilleCheckin(QWidget* ecran, Rows chambres, Rows tarifs, QStri
     }
   };
   _identiteParticulier = surface::fond(_identite, "transparent");
-  grille(champsParticulierFC(), _identiteParticulier, false);
+  grille(hotelFeuilleCheckin::champsParticulier(), _identiteParticulier, false);
   _identiteSociete = surface::fond(_identite, "transparent");
-  grille(champsSocieteFC(), _identiteSociete, true);
+  grille(hotelFeuilleCheckin::champsSociete(), _identiteSociete, true);
   li->addWidget(_identiteParticulier);
   li->addWidget(_identiteSociete);
   ls->addWidget(_identite);
@@ -210,7 +213,8 @@ QList<QPair<QString, QString>> FeuilleCheckin::identite() const {
   ajouter(QStringLiteral("email"));
   ajouter(QStringLiteral("adresse"));
   const bool societe = clientType() == QLatin1String("societe");
-  for (const ChampIdentiteFC& x : societe ? champsSocieteFC() : champsParticulierFC())
+  for (const hotelFeuilleCheckin::ChampIdentite& x :
+       societe ? hotelFeuilleCheckin::champsSociete() : hotelFeuilleCheckin::champsParticulier())
     ajouter(QString::fromLatin1(x.cle));
   return r;
 }

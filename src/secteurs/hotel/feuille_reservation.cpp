@@ -21,8 +21,9 @@
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 
+namespace feuilleReservation {
 namespace {
-QCoro::Task<> choisirJourFR(QPointer<FeuilleReservation> f) {
+QCoro::Task<> choisirJour(QPointer<FeuilleReservation> f) {
   const QDateTime maintenant = horloge::maintenant();
   const std::optional<QDate> jour =
       co_await dialogueDate::choisir(f, QStringLiteral("Début du séjour"), f->jour(),
@@ -30,6 +31,7 @@ QCoro::Task<> choisirJourFR(QPointer<FeuilleReservation> f) {
   if (f && jour) f->setJour(*jour);
 }
 }  // namespace
+}  // namespace feuilleReservation
 
 FeuilleReservation::FeuilleReservation(QWidget* ecran, Rows chambres, Rows tarifs, QStringList modes,
                                        Rows clients, Collision collision)
@@ -96,7 +98,7 @@ FeuilleReservation::FeuilleReservation(QWidget* ecran, Rows chambres, Rows tarif
   connect(_acompte, &QLineEdit::textChanged, this, &FeuilleReservation::maj);
   connect(_devise, &QComboBox::currentIndexChanged, this, &FeuilleReservation::maj);
   connect(_debut, &QPushButton::clicked, this,
-          [this] { lancerTache(choisirJourFR(this), QStringLiteral("Début du séjour")); });
+          [this] { lancerTache(feuilleReservation::choisirJour(this), QStringLiteral("Début du séjour")); });
   _choisirDevise();
   maj();
   clavier::retour(this);

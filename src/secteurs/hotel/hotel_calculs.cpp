@@ -8,23 +8,23 @@
 namespace hotelCalculs {
 
 namespace {
-constexpr qint64 kMsHeureHC = 3600LL * 1000;
-constexpr qint64 kMsJourHC = 24 * kMsHeureHC;
+constexpr qint64 kMsHeure = 3600LL * 1000;
+constexpr qint64 kMsJour = 24 * kMsHeure;
 
 // One unit of a mode when a quantity is turned into an end.
-qint64 dureeUniteMsHC(const QString& mode) {
-  if (mode == QLatin1String("heure")) return kMsHeureHC;
-  if (mode == QLatin1String("demi_journee")) return 12 * kMsHeureHC;
-  if (mode == QLatin1String("mois")) return 30 * kMsJourHC;
-  return kMsJourHC;
+qint64 dureeUniteMs(const QString& mode) {
+  if (mode == QLatin1String("heure")) return kMsHeure;
+  if (mode == QLatin1String("demi_journee")) return 12 * kMsHeure;
+  if (mode == QLatin1String("mois")) return 30 * kMsJour;
+  return kMsJour;
 }
 
-bool chevaucheHC(const QDateTime& debut, const QDateTime& fin, const QDateTime& autreDebut,
-                 const QDateTime& autreFin) {
+bool chevauche(const QDateTime& debut, const QDateTime& fin, const QDateTime& autreDebut,
+               const QDateTime& autreFin) {
   return debut < autreFin && fin > autreDebut;
 }
 
-QString avantTHC(const QString& t) { return t.section(QLatin1Char('T'), 0, 0); }
+QString partieDate(const QString& t) { return t.section(QLatin1Char('T'), 0, 0); }
 }  // namespace
 
 std::optional<QDateTime> lireDate(const QVariant& valeur) {
@@ -87,7 +87,7 @@ QString fmtDateConso(const QVariant& valeur) {
   const QString t = valeur.toString();
   if (t.isEmpty() || t == QLatin1String("null")) return {};
   if (const auto d = lireDate(valeur)) return d->toString(QStringLiteral("dd/MM/yyyy HH:mm"));
-  return avantTHC(t);
+  return partieDate(t);
 }
 
 QString texteFormulaire(const QVariant& v) {
@@ -124,9 +124,9 @@ double calculerUnites(const QDateTime& entree, const QString& cutoff, const QStr
     if (morceaux.size() > 1 && !ok) minute = 0;
     // An hour past 23 runs into the next day, as the clock would.
     QDateTime premier = QDateTime(entree.date(), QTime(0, 0)).addSecs(qint64(heure) * 3600 + minute * 60);
-    if (!(premier > entree)) premier = premier.addMSecs(kMsJourHC);
+    if (!(premier > entree)) premier = premier.addMSecs(kMsJour);
     if (premier > sortie) return 1;
-    const qint64 passes = premier.msecsTo(sortie) / kMsJourHC + 1;
+    const qint64 passes = premier.msecsTo(sortie) / kMsJour + 1;
     return double(passes);
   } else {
     u = std::ceil(h / 24);
@@ -157,7 +157,7 @@ double montantChambre(const Row& sejour, const Row& config, const QDateTime& mai
 }
 
 QDateTime finDepuisQuantite(const QDateTime& debut, const QString& mode, int quantite) {
-  return debut.addMSecs(qint64(std::max(1, quantite)) * dureeUniteMsHC(mode));
+  return debut.addMSecs(qint64(std::max(1, quantite)) * dureeUniteMs(mode));
 }
 
 QString lignesPeriode(const QVariant& debut, const QVariant& fin, const QString& libelleDebut,
@@ -181,10 +181,10 @@ std::optional<QString> conflitChambre(const Rows& reservations, const Rows& sejo
       continue;
     const auto rd = lireDate(r.value(QStringLiteral("date_debut")));
     const auto rf = lireDate(r.value(QStringLiteral("date_fin")));
-    if (!rd || !rf || !chevaucheHC(debut, fin, *rd, *rf)) continue;
+    if (!rd || !rf || !chevauche(debut, fin, *rd, *rf)) continue;
     return QStringLiteral("Réservation ") + enTexte::champ(r, "client_nom") + QStringLiteral(" du ") +
-           avantTHC(enTexte::champ(r, "date_debut")) + QStringLiteral(" au ") +
-           avantTHC(enTexte::champ(r, "date_fin"));
+           partieDate(enTexte::champ(r, "date_debut")) + QStringLiteral(" au ") +
+           partieDate(enTexte::champ(r, "date_fin"));
   }
   for (const Row& s : sejoursEnCours) {
     if (enTexte::champ(s, "chambre_numero") != numero) continue;
@@ -196,7 +196,7 @@ std::optional<QString> conflitChambre(const Rows& reservations, const Rows& sejo
     if (!se || !sp) continue;
     // A guest who stays past the planned departure still holds the room.
     const QDateTime finOccupation = std::max(*sp, maintenant);
-    if (!chevaucheHC(debut, fin, *se, finOccupation)) continue;
+    if (!chevauche(debut, fin, *se, finOccupation)) continue;
     return QStringLiteral("Séjour en cours (") + enTexte::champ(s, "client_nom") + QLatin1Char(')');
   }
   return std::nullopt;

@@ -30,12 +30,13 @@
 #include "ui/navigateur.h"
 #include "ui/police.h"
 
+namespace hotelChambresScreen {
 namespace {
-QString statutHC(const Row& c) { return enTexte::champOu(c, "statut", QStringLiteral("libre")); }
-QString etageHC(const Row& c) { return enTexte::champOu(c, "etage", QStringLiteral("-")); }
+QString statut(const Row& c) { return enTexte::champOu(c, "statut", QStringLiteral("libre")); }
+QString etage(const Row& c) { return enTexte::champOu(c, "etage", QStringLiteral("-")); }
 
 // A round state badge: the room glyph on the state's colour.
-QLabel* pastilleHC(const QString& statut, QWidget* parent) {
+QLabel* pastille(const QString& statut, QWidget* parent) {
   auto* l = libelle::simple(QStringLiteral("🛏"), parent, {}, QStringLiteral("pastilleStatut"));
   l->setFixedSize(40, 40);
   l->setAlignment(Qt::AlignCenter);
@@ -46,7 +47,7 @@ QLabel* pastilleHC(const QString& statut, QWidget* parent) {
   return l;
 }
 
-QLabel* puceHC(const QString& statut, QWidget* parent) {
+QLabel* puce(const QString& statut, QWidget* parent) {
   auto* l = libelle::simple(statut, parent, {}, QStringLiteral("puceStatut"));
   l->setAlignment(Qt::AlignCenter);
   const QColor c = elementsHotel::couleurStatut(statut);
@@ -61,6 +62,7 @@ QLabel* puceHC(const QString& statut, QWidget* parent) {
   return l;
 }
 }  // namespace
+}  // namespace hotelChambresScreen
 
 HotelChambresScreen::HotelChambresScreen(QWidget* parent)
     : RegistreHotel(
@@ -95,16 +97,17 @@ QCoro::Task<bool> HotelChambresScreen::_lire(int demande) {
 QWidget* HotelChambresScreen::_carte(const Row& c) {
   auto* carte = carte::cadre(nullptr, QStringLiteral("carteChambre"));
   auto* l = disposition::ligne(carte, {12, 8, 8, 8});
-  l->addWidget(pastilleHC(statutHC(c), carte));
+  l->addWidget(hotelChambresScreen::pastille(hotelChambresScreen::statut(c), carte));
   auto* textes = disposition::colonne(2);
   auto* titre =
       new QLabel(enTexte::champ(c, "numero") + QStringLiteral("  ·  ") + enTexte::champ(c, "type"), carte);
   titre->setObjectName(QStringLiteral("titreCarte"));
   titre->setTextFormat(Qt::PlainText);
   police::gras(titre);
-  auto* sous = new QLabel(QStringLiteral("Étage ") + etageHC(c) + QStringLiteral(" · Cap. ") +
-                              enTexte::champ(c, "capacite") + QStringLiteral(" · ") + statutHC(c),
-                          carte);
+  auto* sous =
+      new QLabel(QStringLiteral("Étage ") + hotelChambresScreen::etage(c) + QStringLiteral(" · Cap. ") +
+                     enTexte::champ(c, "capacite") + QStringLiteral(" · ") + hotelChambresScreen::statut(c),
+                 carte);
   sous->setObjectName(QStringLiteral("sousTitreCarte"));
   sous->setTextFormat(Qt::PlainText);
   sous->setProperty("role", "discret");
@@ -125,12 +128,12 @@ void HotelChambresScreen::_afficher() {
   _table->setRowCount(int(_chambres.size()));
   for (int i = 0; i < _chambres.size(); ++i) {
     const Row& c = _chambres.at(i);
-    const QStringList cellules{enTexte::champ(c, "numero"), enTexte::champ(c, "type"), etageHC(c),
-                               enTexte::champ(c, "capacite")};
+    const QStringList cellules{enTexte::champ(c, "numero"), enTexte::champ(c, "type"),
+                               hotelChambresScreen::etage(c), enTexte::champ(c, "capacite")};
     for (int j = 0; j < cellules.size(); ++j) _table->setItem(i, j, new QTableWidgetItem(cellules.at(j)));
     auto* statut = new QWidget;
     auto* ls = disposition::ligne(statut, {4, 4, 4, 4});
-    ls->addWidget(puceHC(statutHC(c), statut));
+    ls->addWidget(hotelChambresScreen::puce(hotelChambresScreen::statut(c), statut));
     ls->addStretch();
     _table->setCellWidget(i, 4, statut);
     auto* actions = new QWidget;
@@ -175,7 +178,7 @@ QCoro::Task<> HotelChambresScreen::_editer(Row chambre) {
   statut->setObjectName(QStringLiteral("choixStatut"));
   statut->addItems({QStringLiteral("libre"), QStringLiteral("occupee"), QStringLiteral("reservee"),
                     QStringLiteral("maintenance")});
-  const QString statutActuel = statutHC(chambre);
+  const QString statutActuel = hotelChambresScreen::statut(chambre);
   if (statut->findText(statutActuel) < 0) statut->addItem(statutActuel);
   statut->setCurrentText(statutActuel);
   l->addWidget(elementsHotel::avecLibelle(QStringLiteral("Statut"), statut, d));

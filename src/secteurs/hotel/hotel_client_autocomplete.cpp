@@ -13,8 +13,9 @@
 #include "ui/police.h"
 #include "ui/surface.h"
 
+namespace hotelClientAutocomplete {
 namespace {
-QWidget* entreeHCA(const Row& c, QWidget* parent) {
+QWidget* entree(const Row& c, QWidget* parent) {
   auto* w = surface::fond(parent, "transparent");
   auto* l = disposition::ligne(w, {8, 4, 8, 4});
   auto* icone = new QLabel(QStringLiteral("👤"), w);
@@ -36,6 +37,7 @@ QWidget* entreeHCA(const Row& c, QWidget* parent) {
   return w;
 }
 }  // namespace
+}  // namespace hotelClientAutocomplete
 
 HotelClientAutocomplete::HotelClientAutocomplete(Rows clients, const QString& libelle, QWidget* parent)
     : QWidget(parent), _clients(std::move(clients)) {
@@ -93,7 +95,7 @@ void HotelClientAutocomplete::_proposer() {
   for (const Row& c : _suggestions) {
     auto* item = new QListWidgetItem(_liste);
     item->setData(Qt::AccessibleTextRole, affichage(c));
-    QWidget* w = entreeHCA(c, _liste);
+    QWidget* w = hotelClientAutocomplete::entree(c, _liste);
     item->setSizeHint(w->sizeHint());
     _liste->setItemWidget(item, w);
   }

@@ -24,17 +24,19 @@
 #include "ui/police.h"
 #include "ui/surface.h"
 
+namespace hotelClientsScreen {
 namespace {
-const QString kTacheHCS = QStringLiteral("Historique clients");
-constexpr qint64 kTrenteJoursHCS = 2592000;
-constexpr qint64 kUnAnHCS = 31536000;
+const QString kTache = QStringLiteral("Historique clients");
+constexpr qint64 kTrenteJours = 2592000;
+constexpr qint64 kUnAn = 31536000;
 
 }  // namespace
+}  // namespace hotelClientsScreen
 
 HotelClientsScreen::HotelClientsScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("HotelClientsScreen"));
   _fin = horloge::maintenant();
-  _debut = _fin.addSecs(-kTrenteJoursHCS);
+  _debut = _fin.addSecs(-hotelClientsScreen::kTrenteJours);
   auto* racine = disposition::colonne(this, {}, 0);
   racine->addWidget(barreTitre(this, QStringLiteral("Historique clients"), nullptr, QSize(30, 30)));
 
@@ -42,12 +44,14 @@ HotelClientsScreen::HotelClientsScreen(QWidget* parent) : QWidget(parent) {
   auto* lh = disposition::colonne(haut, {12, 12, 12, 4}, 8);
   auto* ligne = new QHBoxLayout;
   _recherche = elementsHotel::champRecherche(QStringLiteral("Rechercher (nom, société, tél, chambre)"), haut);
-  connect(_recherche, &QLineEdit::returnPressed, this, [this] { lancerTache(_load(), kTacheHCS); });
+  connect(_recherche, &QLineEdit::returnPressed, this,
+          [this] { lancerTache(_load(), hotelClientsScreen::kTache); });
   ligne->addWidget(_recherche, 1);
   auto* chercher = bouton::simple(QStringLiteral("→"), haut, "secondaire", QStringLiteral("boutonChercher"));
   chercher->setAccessibleName(QStringLiteral("Rechercher"));
   chercher->setToolTip(chercher->accessibleName());
-  connect(chercher, &QPushButton::clicked, this, [this] { lancerTache(_load(), kTacheHCS); });
+  connect(chercher, &QPushButton::clicked, this,
+          [this] { lancerTache(_load(), hotelClientsScreen::kTache); });
   ligne->addWidget(chercher);
   lh->addLayout(ligne);
   auto* dates = new QHBoxLayout;
@@ -55,8 +59,10 @@ HotelClientsScreen::HotelClientsScreen(QWidget* parent) : QWidget(parent) {
   _du->setObjectName(QStringLiteral("boutonDu"));
   _au = new QPushButton(haut);
   _au->setObjectName(QStringLiteral("boutonAu"));
-  connect(_du, &QPushButton::clicked, this, [this] { lancerTache(_pickDate(true), kTacheHCS); });
-  connect(_au, &QPushButton::clicked, this, [this] { lancerTache(_pickDate(false), kTacheHCS); });
+  connect(_du, &QPushButton::clicked, this,
+          [this] { lancerTache(_pickDate(true), hotelClientsScreen::kTache); });
+  connect(_au, &QPushButton::clicked, this,
+          [this] { lancerTache(_pickDate(false), hotelClientsScreen::kTache); });
   dates->addWidget(_du, 1);
   dates->addWidget(_au, 1);
   lh->addLayout(dates);
@@ -67,11 +73,11 @@ HotelClientsScreen::HotelClientsScreen(QWidget* parent) : QWidget(parent) {
   auto* lc = disposition::colonne(contenu, {12, 4, 12, 0});
   elementsHotel::corpsListe(
       this, racine, contenu, lc, QStringLiteral("Aucun client sur cette période."),
-      QStringLiteral("defileClients"), [this] { lancerTache(_load(), kTacheHCS); }, &_vide, &_defile,
-      &_cartes, &_pile);
+      QStringLiteral("defileClients"), [this] { lancerTache(_load(), hotelClientsScreen::kTache); }, &_vide,
+      &_defile, &_cartes, &_pile);
   clavier::retour(this);
   clavier::premierFocus(this, _recherche);
-  lancerTache(_load(), kTacheHCS);
+  lancerTache(_load(), hotelClientsScreen::kTache);
 }
 
 void HotelClientsScreen::_majDates() {
@@ -96,7 +102,7 @@ QCoro::Task<> HotelClientsScreen::_pickDate(bool debut) {
   const QDateTime maintenant = horloge::maintenant();
   const std::optional<QDate> jour = co_await dialogueDate::choisir(
       this, debut ? QStringLiteral("Du") : QStringLiteral("Au"), (debut ? _debut : _fin).date(),
-      QDate(2020, 1, 1), maintenant.addSecs(kUnAnHCS).date());
+      QDate(2020, 1, 1), maintenant.addSecs(hotelClientsScreen::kUnAn).date());
   if (!jour || !self) co_return;
   (debut ? _debut : _fin) = QDateTime(*jour, QTime(0, 0));
   _majDates();

@@ -30,17 +30,20 @@
 #include "ui/police.h"
 #include "ui/surface.h"
 
+namespace hotelConsommationsScreen {
 namespace {
-const QString kTacheCNS = QStringLiteral("Consommations");
+const QString kTache = QStringLiteral("Consommations");
 
-QString montantCNS(double v, const QString& d) { return recusHotel::fmt(v) + QLatin1Char(' ') + d; }
-QString libelleProduitCNS(const Row& p) {
+QString montant(double v, const QString& d) { return recusHotel::fmt(v) + QLatin1Char(' ') + d; }
+QString libelleProduit(const Row& p) {
   return QStringLiteral("PU ") +
-         montantCNS(hotelCalculs::nombre(p.value(QStringLiteral("pv"))), enTexte::champ(p, "devise")) +
+         hotelConsommationsScreen::montant(hotelCalculs::nombre(p.value(QStringLiteral("pv"))),
+                                           enTexte::champ(p, "devise")) +
          QStringLiteral(" · stock ") +
          montants::formatQuantiteFr(hotelCalculs::nombre(p.value(QStringLiteral("qte"))));
 }
 }  // namespace
+}  // namespace hotelConsommationsScreen
 
 // ---- entry sheet ---------------------------------------------------------------------------------
 
@@ -158,7 +161,8 @@ void FeuilleConsommation::setResultats(const Rows& produits) {
   _resultats = produits;
   _liste->clear();
   for (const Row& p : _resultats)
-    _liste->addItem(enTexte::champ(p, "produit") + QStringLiteral("\n") + libelleProduitCNS(p));
+    _liste->addItem(enTexte::champ(p, "produit") + QStringLiteral("\n") +
+                    hotelConsommationsScreen::libelleProduit(p));
   maj();
 }
 
@@ -180,7 +184,7 @@ void FeuilleConsommation::maj() {
   _choisi->setVisible(choisi);
   if (choisi)
     _texteChoisi->setText(enTexte::champ(_produit, "produit") + QStringLiteral("\n") +
-                          libelleProduitCNS(_produit));
+                          hotelConsommationsScreen::libelleProduit(_produit));
   if (_libellePrix) _libellePrix->setText(QStringLiteral("Prix unitaire (") + devise() + QLatin1Char(')'));
 }
 
@@ -230,15 +234,16 @@ HotelConsommationsScreen::HotelConsommationsScreen(Row sejour, QWidget* parent)
 
   _pile = new elementsHotel::PileChargement(contenu, this);
   connect(_pile, &elementsHotel::PileChargement::reessayer, this,
-          [this] { lancerTache(_load(), kTacheCNS); });
+          [this] { lancerTache(_load(), hotelConsommationsScreen::kTache); });
   racine->addWidget(_pile, 1);
   _ajouterBouton =
       elementsHotel::boutonFlottant(this, QStringLiteral("Ajouter"), QStringLiteral("boutonAjouter"));
-  connect(_ajouterBouton, &QPushButton::clicked, this, [this] { lancerTache(_ajouter(), kTacheCNS); });
+  connect(_ajouterBouton, &QPushButton::clicked, this,
+          [this] { lancerTache(_ajouter(), hotelConsommationsScreen::kTache); });
   clavier::retour(this);
   clavier::actionPrincipale(this, _ajouterBouton);
   clavier::premierFocus(this, _ajouterBouton);
-  lancerTache(_load(), kTacheCNS);
+  lancerTache(_load(), hotelConsommationsScreen::kTache);
 }
 
 void HotelConsommationsScreen::resizeEvent(QResizeEvent* e) {
@@ -306,7 +311,7 @@ void HotelConsommationsScreen::_afficher() {
     _totaux->addWidget(l);
   };
   if (totaux.isEmpty()) ligne(QStringLiteral("0.00 ") + _devise());
-  for (const auto& [d, v] : totaux) ligne(montantCNS(v, d));
+  for (const auto& [d, v] : totaux) ligne(hotelConsommationsScreen::montant(v, d));
 }
 
 QWidget* HotelConsommationsScreen::_carte(const Row& c) {
@@ -327,17 +332,17 @@ QWidget* HotelConsommationsScreen::_carte(const Row& c) {
   const QVariant qv = c.value(QStringLiteral("qte"));
   const double qte = qv.isNull() || !qv.isValid() ? 1 : hotelCalculs::nombre(qv);
   const QString devise = enTexte::champ(c, "devise");
-  QString detail = enTexte::decimal(qte) + QStringLiteral(" × ") +
-                   recusHotel::fmt(hotelCalculs::nombre(c.value(QStringLiteral("pu")))) +
-                   QStringLiteral(" = ") +
-                   montantCNS(hotelCalculs::nombre(c.value(QStringLiteral("montant"))), devise);
+  QString detail =
+      enTexte::decimal(qte) + QStringLiteral(" × ") +
+      recusHotel::fmt(hotelCalculs::nombre(c.value(QStringLiteral("pu")))) + QStringLiteral(" = ") +
+      hotelConsommationsScreen::montant(hotelCalculs::nombre(c.value(QStringLiteral("montant"))), devise);
   if (const QString quand = HotelService::fmtDateConso(c.value(QStringLiteral("date_conso")));
       !quand.isEmpty())
     detail += QLatin1Char('\n') + quand;
   textes->addWidget(elementsHotel::texte(detail, "sousTitreCarte", carte, "discret"));
   l->addLayout(textes, 1);
   elementsHotel::ajouterActions(
-      l, carte, [] {}, [this, c] { lancerTache(_supprimer(c), kTacheCNS); });
+      l, carte, [] {}, [this, c] { lancerTache(_supprimer(c), hotelConsommationsScreen::kTache); });
   // Only the bin: a consumption is not edited.
   if (auto* m = carte->findChild<QPushButton*>(QStringLiteral("boutonModifier"))) {
     m->hide();
@@ -359,7 +364,7 @@ QCoro::Task<> HotelConsommationsScreen::_ajouter() {
           const Rows r = co_await service.getProduits(t);
           if (ecran && f && rang == ecran->_recherches) f->setResultats(r);
         }(this, d, texte, n),
-        kTacheCNS);
+        hotelConsommationsScreen::kTache);
   });
   elementsHotel::ouvrir(d, this);
   if (!co_await elementsHotel::accepte(d.data(), this)) co_return;

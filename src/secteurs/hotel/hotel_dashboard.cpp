@@ -33,8 +33,9 @@
 #include "ui/police.h"
 #include "ui/surface.h"
 
+namespace hotelDashboard {
 namespace {
-struct EntreeMenuHD {
+struct EntreeMenu {
   const char* label;
   const char* description;
   const char* valeur;
@@ -42,8 +43,8 @@ struct EntreeMenuHD {
   const char* page;
 };
 
-const QList<EntreeMenuHD>& entreesMenuHD() {
-  static const QList<EntreeMenuHD> e{
+const QList<EntreeMenu>& entreesMenu() {
+  static const QList<EntreeMenu> e{
       {"Profil", "Informations de l'entreprise, réglages et options.", "Profil", "👤", "ProfileScreen"},
       {"Configuration & tarifs", "Paramètres et tarifs de l'établissement.", "Config", "⚙",
        "HotelConfigScreen"},
@@ -60,8 +61,8 @@ const QList<EntreeMenuHD>& entreesMenuHD() {
 }
 
 // The page a menu value opens and its arguments; empty for a value with no page.
-QString pageMenuHD(const QString& valeur, QVariantMap& args) {
-  for (const EntreeMenuHD& e : entreesMenuHD()) {
+QString pageMenu(const QString& valeur, QVariantMap& args) {
+  for (const EntreeMenu& e : entreesMenu()) {
     if (valeur != QLatin1String(e.valeur)) continue;
     if (valeur == QLatin1String("Importer")) args.insert(QStringLiteral("initialTab"), 1);
     if (valeur == QLatin1String("Exporter")) args.insert(QStringLiteral("initialTab"), 0);
@@ -70,6 +71,7 @@ QString pageMenuHD(const QString& valeur, QVariantMap& args) {
   return {};
 }
 }  // namespace
+}  // namespace hotelDashboard
 
 const QList<HotelDashboard::Tuile>& HotelDashboard::tuiles() {
   static const QList<Tuile> t{
@@ -116,7 +118,7 @@ int HotelDashboard::colonnes(int largeur) {
 
 QStringList HotelDashboard::valeursMenu(const QString& role, const QString& internetOnly) {
   QStringList v;
-  for (const EntreeMenuHD& e : entreesMenuHD()) {
+  for (const hotelDashboard::EntreeMenu& e : hotelDashboard::entreesMenu()) {
     const QString valeur = QString::fromLatin1(e.valeur);
     if (valeur == QLatin1String("Succursales") && role != QLatin1String("Admin")) continue;
     if ((valeur == QLatin1String("Importer") || valeur == QLatin1String("Exporter")) &&
@@ -290,7 +292,7 @@ QMenu* HotelDashboard::ouvrirMenu() {
   menu->setObjectName(QStringLiteral("menuHotelOuvert"));
   menu->setAttribute(Qt::WA_DeleteOnClose);
   const QStringList valeurs = valeursMenu(_role, _internetOnly);
-  for (const EntreeMenuHD& e : entreesMenuHD())
+  for (const hotelDashboard::EntreeMenu& e : hotelDashboard::entreesMenu())
     if (valeurs.contains(QString::fromLatin1(e.valeur)))
       itemMenuDecrit(menu, QString::fromUtf8(e.description), QString::fromUtf8(e.icone),
                      QString::fromUtf8(e.label), QString::fromLatin1(e.valeur));
@@ -320,7 +322,7 @@ QCoro::Task<> HotelDashboard::_onMenu(QString valeur) {
     deconnexionEcran::deconnecter(this);
   } else {
     QVariantMap args;
-    const QString page = pageMenuHD(valeur, args);
+    const QString page = hotelDashboard::pageMenu(valeur, args);
     if (page.isEmpty()) co_return;
     co_await attentePage::pousserEtAttendre(Navigateur::de(this), page, args);
     if (self) co_await _load();

@@ -35,14 +35,15 @@
 #include "ui/surface.h"
 #include "ui/theme.h"
 
+namespace hotelFactureDetailScreen {
 namespace {
-const QString kTacheFD = QStringLiteral("Facture");
+const QString kTache = QStringLiteral("Facture");
 
-QString montantFD(double v, const QString& d) { return montants::formatFr(v) + QLatin1Char(' ') + d; }
-bool ouvertFD(double solde) { return montants::centimes(solde) > 0; }
+QString montant(double v, const QString& d) { return montants::formatFr(v) + QLatin1Char(' ') + d; }
+bool ouvert(double solde) { return montants::centimes(solde) > 0; }
 
 // A row: the text on the left, the amount on the right.
-QWidget* rangeeFD(const QString& gauche, const QString& droite, const char* nom, QWidget* parent) {
+QWidget* rangee(const QString& gauche, const QString& droite, const char* nom, QWidget* parent) {
   auto* w = surface::fond(parent, "transparent", QString::fromLatin1(nom));
   auto* l = disposition::ligne(w, {0, 2, 0, 2});
   l->addWidget(elementsHotel::texte(gauche, "libelleLigne", w), 1);
@@ -60,6 +61,7 @@ QFrame* carteFD(const char* nom, QVBoxLayout** colonne) {
   return c;
 }
 }  // namespace
+}  // namespace hotelFactureDetailScreen
 
 HotelFactureDetailScreen::HotelFactureDetailScreen(Row facture, QWidget* parent)
     : QWidget(parent), _f(std::move(facture)) {
@@ -82,12 +84,13 @@ HotelFactureDetailScreen::HotelFactureDetailScreen(Row facture, QWidget* parent)
   _annulerAction->setObjectName(QStringLiteral("actionAnnulerFacture"));
   connect(a4, &QAction::triggered, this, [this] { _exporter(false); });
   connect(ticket, &QAction::triggered, this, [this] { _exporter(true); });
-  connect(_annulerAction, &QAction::triggered, this, [this] { lancerTache(_annuler(), kTacheFD); });
+  connect(_annulerAction, &QAction::triggered, this,
+          [this] { lancerTache(_annuler(), hotelFactureDetailScreen::kTache); });
   menuBouton->setMenu(menu);
   droite->addWidget(menuBouton);
 
   _pile = elementsHotel::pileDefilante(this, QStringLiteral("defileFacture"), 88, 8, &_contenu,
-                                       [this] { lancerTache(_load(), kTacheFD); });
+                                       [this] { lancerTache(_load(), hotelFactureDetailScreen::kTache); });
   racine->addWidget(_pile, 1);
 
   _encaisserBouton =
@@ -96,13 +99,14 @@ HotelFactureDetailScreen::HotelFactureDetailScreen(Row facture, QWidget* parent)
   _encaisserBouton->setProperty("forme", "pilule");
   _encaisserBouton->setMinimumHeight(48);
   _encaisserBouton->hide();
-  connect(_encaisserBouton, &QPushButton::clicked, this, [this] { lancerTache(_encaisser(), kTacheFD); });
+  connect(_encaisserBouton, &QPushButton::clicked, this,
+          [this] { lancerTache(_encaisser(), hotelFactureDetailScreen::kTache); });
 
   clavier::retour(this);
   clavier::actionPrincipale(this, _encaisserBouton);
   clavier::premierFocus(this, menuBouton);
   _parseLignes();
-  lancerTache(_load(), kTacheFD);
+  lancerTache(_load(), hotelFactureDetailScreen::kTache);
 }
 
 QString HotelFactureDetailScreen::_devise() const {
@@ -113,7 +117,7 @@ QString HotelFactureDetailScreen::_devise() const {
 bool HotelFactureDetailScreen::_toutPaye() const {
   if (_figures.soldes.isEmpty()) return false;
   for (const auto& [d, v] : _figures.soldes)
-    if (ouvertFD(v)) return false;
+    if (hotelFactureDetailScreen::ouvert(v)) return false;
   return true;
 }
 
@@ -168,32 +172,36 @@ void HotelFactureDetailScreen::_afficher() {
   if (_titre) _titre->setText(QStringLiteral("Facture ") + enTexte::champ(_f, "numero"));
   const QString statut = enTexte::champ(_f, "statut");
   QVBoxLayout* c = nullptr;
-  QFrame* resume = carteFD("carteResume", &c);
+  QFrame* resume = hotelFactureDetailScreen::carteFD("carteResume", &c);
   c->addWidget(elementsHotel::texte(enTexte::champ(_f, "client_nom"), "texteClient", resume, nullptr, true));
   c->addWidget(elementsHotel::texte(QStringLiteral("Statut : ") + statut, "texteStatut", resume, "discret"));
   for (const auto& [d, v] : _figures.totaux)
-    c->addWidget(elementsHotel::texte(QStringLiteral("Total ") + d + QStringLiteral(" : ") + montantFD(v, d),
-                                      "texteTotal", resume));
+    c->addWidget(elementsHotel::texte(
+        QStringLiteral("Total ") + d + QStringLiteral(" : ") + hotelFactureDetailScreen::montant(v, d),
+        "texteTotal", resume));
   for (const auto& [d, v] : _figures.payes)
     if (montants::centimes(v) > 0)
-      c->addWidget(elementsHotel::texte(QStringLiteral("Payé ") + d + QStringLiteral(" : ") + montantFD(v, d),
-                                        "textePaye", resume));
+      c->addWidget(elementsHotel::texte(
+          QStringLiteral("Payé ") + d + QStringLiteral(" : ") + hotelFactureDetailScreen::montant(v, d),
+          "textePaye", resume));
   for (const auto& [d, v] : _figures.soldes) {
-    QLabel* l = elementsHotel::texte(QStringLiteral("Solde ") + d + QStringLiteral(" : ") + montantFD(v, d),
-                                     "texteSolde", resume, nullptr, true);
-    l->setProperty("teinte", ouvertFD(v) ? "ouvert" : "regle");
+    QLabel* l = elementsHotel::texte(
+        QStringLiteral("Solde ") + d + QStringLiteral(" : ") + hotelFactureDetailScreen::montant(v, d),
+        "texteSolde", resume, nullptr, true);
+    l->setProperty("teinte", hotelFactureDetailScreen::ouvert(v) ? "ouvert" : "regle");
     c->addWidget(l);
   }
   _contenu->addWidget(resume);
 
-  QFrame* detail = carteFD("carteDetail", &c);
+  QFrame* detail = hotelFactureDetailScreen::carteFD("carteDetail", &c);
   c->addWidget(elementsHotel::texte(QStringLiteral("Détail"), "titreDetail", detail, "sous-titre"));
   for (const Row& l : _lignes) {
     QString d = enTexte::champ(l, "devise");
     if (d.isEmpty()) d = _devise();
-    c->addWidget(rangeeFD(enTexte::champ(l, "libelle"),
-                          montantFD(hotelCalculs::nombre(l.value(QStringLiteral("montant"))), d),
-                          "ligneFacture", detail));
+    c->addWidget(hotelFactureDetailScreen::rangee(
+        enTexte::champ(l, "libelle"),
+        hotelFactureDetailScreen::montant(hotelCalculs::nombre(l.value(QStringLiteral("montant"))), d),
+        "ligneFacture", detail));
   }
   auto* filet = surface::cadre(detail, "separateur");
   filet->setFrameShape(QFrame::HLine);
@@ -211,10 +219,10 @@ void HotelFactureDetailScreen::_afficher() {
                  Qt::AlignTop);
     auto* textes = disposition::colonne(1);
     QString devise = enTexte::champ(p, "devise");
-    textes->addWidget(
-        elementsHotel::texte(montantFD(hotelCalculs::nombre(p.value(QStringLiteral("montant"))), devise) +
-                                 QStringLiteral(" · ") + enTexte::champ(p, "mode_paiement"),
-                             "titreEncaissement", w, nullptr, true));
+    textes->addWidget(elementsHotel::texte(
+        hotelFactureDetailScreen::montant(hotelCalculs::nombre(p.value(QStringLiteral("montant"))), devise) +
+            QStringLiteral(" · ") + enTexte::champ(p, "mode_paiement"),
+        "titreEncaissement", w, nullptr, true));
     QString sous = enTexte::champ(p, "date_paiement").section(QLatin1Char('T'), 0, 0);
     if (const QString note = enTexte::champ(p, "note"); !note.isEmpty()) sous += QStringLiteral(" · ") + note;
     textes->addWidget(elementsHotel::texte(sous, "sousTitreEncaissement", w, "discret"));
@@ -268,7 +276,7 @@ QCoro::Task<> HotelFactureDetailScreen::_encaisser() {
   QPointer<HotelFactureDetailScreen> self(this);
   QList<QPair<QString, double>> ouvertes;
   for (const auto& [d, v] : _figures.soldes)
-    if (ouvertFD(v)) ouvertes.append({d, v});
+    if (hotelFactureDetailScreen::ouvert(v)) ouvertes.append({d, v});
   if (ouvertes.isEmpty()) co_return;
 
   QVBoxLayout* col = nullptr;
@@ -318,7 +326,7 @@ QCoro::Task<> HotelFactureDetailScreen::_encaisser() {
     for (const auto& [dv, s] : ouvertes)
       if (dv == *devise) v = s;
     reste->setText(QStringLiteral("Solde restant (") + *devise + QStringLiteral(") : ") +
-                   montantFD(v, *devise));
+                   hotelFactureDetailScreen::montant(v, *devise));
     montant->setText(montants::formatFr(v));
     if (libelleMontant)
       libelleMontant->setText(QStringLiteral("Montant reçu (") + *devise + QStringLiteral(") *"));

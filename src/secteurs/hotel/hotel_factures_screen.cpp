@@ -36,12 +36,13 @@
 #include "ui/surface.h"
 #include "ui/voile.h"
 
+namespace hotelFacturesScreen {
 namespace {
-const QString kTacheHFS = QStringLiteral("Factures");
-constexpr int kDureeMessageHFS = 4000;
-constexpr qint64 kTrenteJoursHFS = 2592000;
+const QString kTache = QStringLiteral("Factures");
+constexpr int kDureeMessage = 4000;
+constexpr qint64 kTrenteJours = 2592000;
 
-QColor couleurStatutHFS(const QString& statut) {
+QColor couleurStatut(const QString& statut) {
   if (statut == QLatin1String("payee")) return {0x2E, 0x7D, 0x32};
   if (statut == QLatin1String("partiel")) return {0xEF, 0x6C, 0x00};
   if (statut == QLatin1String("annulee")) return {0x9E, 0x9E, 0x9E};
@@ -49,7 +50,7 @@ QColor couleurStatutHFS(const QString& statut) {
 }
 
 // A receipt in the status colour on a disc of the same colour at 15 %.
-QPixmap iconeRecuHFS(const QColor& c) {
+QPixmap iconeRecu(const QColor& c) {
   const qreal ratio = 2;
   QPixmap p(QSize(40, 40) * ratio);
   p.setDevicePixelRatio(ratio);
@@ -75,8 +76,9 @@ QPixmap iconeRecuHFS(const QColor& c) {
   return p;
 }
 
-QString avantTHFS(const QString& t) { return t.section(QLatin1Char('T'), 0, 0); }
+QString partieDate(const QString& t) { return t.section(QLatin1Char('T'), 0, 0); }
 }  // namespace
+}  // namespace hotelFacturesScreen
 
 namespace hotelFactures {
 // An invoice's discount: none when left empty.
@@ -102,7 +104,7 @@ HotelFacturesScreen::HotelFacturesScreen(Row sejour, QWidget* parent)
   lc->addWidget(_recherche);
   elementsHotel::corpsListe(
       this, racine, contenu, lc, QStringLiteral("Aucune facture."), QStringLiteral("defileFactures"),
-      [this] { lancerTache(_load(), kTacheHFS); }, &_vide, &_defile, &_cartes, &_pile);
+      [this] { lancerTache(_load(), hotelFacturesScreen::kTache); }, &_vide, &_defile, &_cartes, &_pile);
 
   _plus = bouton::simple(QStringLiteral("+"), this, "primaire", QStringLiteral("boutonNouvelleFacture"));
   _plus->setAccessibleName(QStringLiteral("Nouvelle facture"));
@@ -115,8 +117,10 @@ HotelFacturesScreen::HotelFacturesScreen(Row sejour, QWidget* parent)
   sejourAction->setObjectName(QStringLiteral("actionFactureSejour"));
   QAction* societeAction = _menu->addAction(QStringLiteral("Facture société"));
   societeAction->setObjectName(QStringLiteral("actionFactureSociete"));
-  connect(sejourAction, &QAction::triggered, this, [this] { lancerTache(_choisirSejour(), kTacheHFS); });
-  connect(societeAction, &QAction::triggered, this, [this] { lancerTache(_factureSociete(), kTacheHFS); });
+  connect(sejourAction, &QAction::triggered, this,
+          [this] { lancerTache(_choisirSejour(), hotelFacturesScreen::kTache); });
+  connect(societeAction, &QAction::triggered, this,
+          [this] { lancerTache(_factureSociete(), hotelFacturesScreen::kTache); });
   connect(_plus, &QPushButton::clicked, this, [this] {
     _menu->popup(_plus->mapToGlobal(QPoint(_plus->width(), 0) -
                                     QPoint(_menu->sizeHint().width(), _menu->sizeHint().height())));
@@ -125,7 +129,7 @@ HotelFacturesScreen::HotelFacturesScreen(Row sejour, QWidget* parent)
   clavier::retour(this);
   clavier::actionPrincipale(this, _plus);
   clavier::premierFocus(this, _recherche);
-  lancerTache(_demarrer(), kTacheHFS);
+  lancerTache(_demarrer(), hotelFacturesScreen::kTache);
 }
 
 void HotelFacturesScreen::resizeEvent(QResizeEvent* e) {
@@ -184,13 +188,14 @@ void HotelFacturesScreen::_afficher() {
 }
 
 QWidget* HotelFacturesScreen::_carte(const Row& f) {
-  auto* carte = new CarteTouchable([this, f] { lancerTache(_ouvrir(f), kTacheHFS); }, nullptr,
-                                   CarteTouchable::Touches::EntreeEtEspace);
+  auto* carte = new CarteTouchable([this, f] { lancerTache(_ouvrir(f), hotelFacturesScreen::kTache); },
+                                   nullptr, CarteTouchable::Touches::EntreeEtEspace);
   carte->setObjectName(QStringLiteral("carteFacture"));
   auto* l = disposition::ligne(carte, {12, 8, 12, 8});
   auto* icone = new QLabel(carte);
   icone->setObjectName(QStringLiteral("iconeStatut"));
-  icone->setPixmap(iconeRecuHFS(couleurStatutHFS(enTexte::champ(f, "statut"))));
+  icone->setPixmap(
+      hotelFacturesScreen::iconeRecu(hotelFacturesScreen::couleurStatut(enTexte::champ(f, "statut"))));
   icone->setProperty("statut", enTexte::champ(f, "statut"));
   l->addWidget(icone);
   auto* textes = disposition::colonne(2);
@@ -220,7 +225,9 @@ QCoro::Task<> HotelFacturesScreen::_ouvrir(Row f) {
   if (vivant) co_await _load();
 }
 
-void HotelFacturesScreen::_message(const QString& texte) { Avis::info(texte, kDureeMessageHFS, window()); }
+void HotelFacturesScreen::_message(const QString& texte) {
+  Avis::info(texte, hotelFacturesScreen::kDureeMessage, window());
+}
 
 QCoro::Task<std::optional<Rows>> HotelFacturesScreen::_sejours() {
   QPointer<HotelFacturesScreen> self(this);
@@ -240,7 +247,7 @@ QCoro::Task<> HotelFacturesScreen::_ouvrirIssue(QString iu) {
   if (!self) co_return;
   for (const Row& f : _factures)
     if (enTexte::champ(f, "iu") == iu) {
-      lancerTache(_ouvrir(f), kTacheHFS);
+      lancerTache(_ouvrir(f), hotelFacturesScreen::kTache);
       co_return;
     }
 }
@@ -269,7 +276,7 @@ QCoro::Task<> HotelFacturesScreen::_choisirSejour() {
     b->setStyleSheet(QStringLiteral("text-align: left; padding: 6px 8px;"));
     b->setText(QStringLiteral("🛏  ") + enTexte::champ(s, "client_nom") + QStringLiteral(" · Ch. ") +
                enTexte::champ(s, "chambre_numero") + QStringLiteral("\n      ") +
-               avantTHFS(enTexte::champ(s, "date_entree")) + QStringLiteral(" · ") +
+               hotelFacturesScreen::partieDate(enTexte::champ(s, "date_entree")) + QStringLiteral(" · ") +
                enTexte::champ(s, "statut"));
     connect(b, &QPushButton::clicked, d, [d, choisi, i] {
       *choisi = i;
@@ -359,7 +366,7 @@ QCoro::Task<> HotelFacturesScreen::_factureSociete() {
     co_return;
   }
   const QDateTime maintenant = horloge::maintenant();
-  auto debut = std::make_shared<QDateTime>(maintenant.addSecs(-kTrenteJoursHFS));
+  auto debut = std::make_shared<QDateTime>(maintenant.addSecs(-hotelFacturesScreen::kTrenteJours));
   auto fin = std::make_shared<QDateTime>(maintenant);
 
   QVBoxLayout* col = nullptr;
@@ -396,7 +403,7 @@ QCoro::Task<> HotelFacturesScreen::_factureSociete() {
               *c = QDateTime(*jour, QTime(0, 0));
               m();
             }(feuille, cible, titre, maj),
-            kTacheHFS);
+            hotelFacturesScreen::kTache);
       };
   connect(du, &QPushButton::clicked, d, [choisirDate, debut] { choisirDate(debut, QStringLiteral("Du")); });
   connect(au, &QPushButton::clicked, d, [choisirDate, fin] { choisirDate(fin, QStringLiteral("Au")); });

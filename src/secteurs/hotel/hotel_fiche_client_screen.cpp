@@ -33,16 +33,17 @@
 #include "ui/surface.h"
 #include "ui/theme.h"
 
+namespace hotelFicheClientScreen {
 namespace {
-const QString kTacheFC = QStringLiteral("Fiche client");
-const QColor kBleuFonceFC(0x0D, 0x47, 0xA1);
-const QColor kBleuClairFC(0xE3, 0xF2, 0xFD);
-const QColor kBleuMoyenFC(0x64, 0xB5, 0xF6);
-const QColor kGrisFC(0x75, 0x75, 0x75);
-const QColor kGrisLibelleFC(0x61, 0x61, 0x61);
-const QColor kGrisBordFC(0xBD, 0xBD, 0xBD);
+const QString kTache = QStringLiteral("Fiche client");
+const QColor kBleuFonce(0x0D, 0x47, 0xA1);
+const QColor kBleuClair(0xE3, 0xF2, 0xFD);
+const QColor kBleuMoyen(0x64, 0xB5, 0xF6);
+const QColor kGris(0x75, 0x75, 0x75);
+const QColor kGrisLibelle(0x61, 0x61, 0x61);
+const QColor kGrisBord(0xBD, 0xBD, 0xBD);
 
-const QList<QPair<const char*, const char*>>& identiteFC() {
+const QList<QPair<const char*, const char*>>& identite() {
   static const QList<QPair<const char*, const char*>> t{{"email", "Email"},
                                                         {"adresse", "Adresse / Domicile"},
                                                         {"piece_type", "Pièce d'identité"},
@@ -67,10 +68,17 @@ const QList<QPair<const char*, const char*>>& identiteFC() {
   return t;
 }
 
-QString avantTFC(const QString& t) { return t.section(QLatin1Char('T'), 0, 0); }
-QString montantFC(double v, const QString& d) { return montants::formatFr(v) + QLatin1Char(' ') + d; }
+QString partieDate(const QString& t) { return t.section(QLatin1Char('T'), 0, 0); }
+}  // namespace
+}  // namespace hotelFicheClientScreen
 
-struct LigneTotalFC {
+namespace {
+QString montantFC(double v, const QString& d) { return montants::formatFr(v) + QLatin1Char(' ') + d; }
+}  // namespace
+
+namespace hotelFicheClientScreen {
+namespace {
+struct LigneTotal {
   QString libelle;
   QString valeur;
   bool faible = false;
@@ -79,8 +87,8 @@ struct LigneTotalFC {
 };
 
 // The totals lines shared by the screen's card and the PDF's box.
-QList<LigneTotalFC> totauxFC(const ActiviteSejourHotel& a, const QString& devise) {
-  QList<LigneTotalFC> l;
+QList<LigneTotal> totaux(const ActiviteSejourHotel& a, const QString& devise) {
+  QList<LigneTotal> l;
   const bool uneTotal = a.totalParDevise.size() < 2;
   for (const auto& [d, v] : a.totalParDevise)
     l.append({uneTotal ? QStringLiteral("TOTAL GÉNÉRAL") : QStringLiteral("Total (") + d + QLatin1Char(')'),
@@ -106,13 +114,19 @@ QList<LigneTotalFC> totauxFC(const ActiviteSejourHotel& a, const QString& devise
               montantFC(v, d)});
   return l;
 }
+}  // namespace
+}  // namespace hotelFicheClientScreen
 
+namespace {
 // ---- PDF blocks ---------------------------------------------------------------------------------
 
 // A piece of a block's content, measured at the block's inner width.
 using PieceFCP = std::function<TranchePdf(double largeur)>;
+}  // namespace
 
-PieceFCP paragrapheFCP(QString t, StylePdf s, double apres = 0) {
+namespace hotelFicheClientScreen {
+namespace {
+PieceFCP paragraphe(QString t, StylePdf s, double apres = 0) {
   return [t, s, apres](double largeur) {
     const TexteMesurePdf m = mesurerTextePdf(t, s, largeur);
     TranchePdf tr;
@@ -123,7 +137,7 @@ PieceFCP paragrapheFCP(QString t, StylePdf s, double apres = 0) {
 }
 PieceFCP kvFCP(QString libelle, QString valeur) {
   return [libelle, valeur](double largeur) {
-    const TexteMesurePdf l = mesurerTextePdf(libelle, pdfHotel::style(9, false, kGrisLibelleFC), 146);
+    const TexteMesurePdf l = mesurerTextePdf(libelle, pdfHotel::style(9, false, kGrisLibelle), 146);
     const TexteMesurePdf v = mesurerTextePdf(valeur, pdfHotel::style(9), std::max(10.0, largeur - 150));
     TranchePdf tr;
     tr.hauteur = std::max(l.hauteur, v.hauteur) + 2;
@@ -135,12 +149,12 @@ PieceFCP kvFCP(QString libelle, QString valeur) {
   };
 }
 // Label on the left, value on the right.
-PieceFCP rangeeFCP(QString gauche, QString droite, StylePdf s, double marge) {
+PieceFCP rangee(QString gauche, QString droite, StylePdf s, double marge) {
   return [gauche, droite, s, marge](double largeur) {
     return pdfHotel::rangee(gauche, s, droite, s, largeur, 0.5, 6, marge);
   };
 }
-PieceFCP filetFCP(QColor c, double hauteur) {
+PieceFCP filet(QColor c, double hauteur) {
   return [c, hauteur](double) {
     TranchePdf tr;
     tr.hauteur = hauteur;
@@ -156,9 +170,9 @@ PieceFCP filetFCP(QColor c, double hauteur) {
 
 // A framed block: its pieces, each a slice that keeps the frame's sides, so that a long block runs
 // over pages with its frame broken only at the page's edge. `fond` fills it (the totals box).
-class BlocFCP : public BlocPdf {
+class Bloc : public BlocPdf {
  public:
-  BlocFCP(std::vector<PieceFCP> pieces, double marge, std::optional<QColor> fond, double apres)
+  Bloc(std::vector<PieceFCP> pieces, double marge, std::optional<QColor> fond, double apres)
       : _pieces(std::move(pieces)), _marge(marge), _fond(fond), _apres(apres) {}
   DecoupePdf decouper(double largeur) const override {
     DecoupePdf d;
@@ -173,7 +187,7 @@ class BlocFCP : public BlocPdf {
       if (fond) {
         p.fillPath(chemin, *fond);
       } else {
-        p.setPen(QPen(kGrisBordFC, 0.5));
+        p.setPen(QPen(kGrisBord, 0.5));
         p.drawPath(chemin);
       }
       p.restore();
@@ -209,9 +223,9 @@ class BlocFCP : public BlocPdf {
 };
 
 // The header: the firm (logo, name, address, telephone) on the left, the titled box on the right.
-class EnteteFCP : public BlocPdf {
+class Entete : public BlocPdf {
  public:
-  EnteteFCP(QByteArray logo, QString nom, QString adresse, QString tel)
+  Entete(QByteArray logo, QString nom, QString adresse, QString tel)
       : _logo(std::move(logo)), _nom(std::move(nom)), _adresse(std::move(adresse)), _tel(std::move(tel)) {}
   DecoupePdf decouper(double largeur) const override {
     const StylePdf sTitre = pdfHotel::style(12, true, Qt::black, AlignementPdf::droite);
@@ -225,8 +239,7 @@ class EnteteFCP : public BlocPdf {
     QImage image;
     if (!_logo.isEmpty()) image.loadFromData(_logo);
     const double hLogo = image.isNull() ? 0 : 46;
-    const TexteMesurePdf nom =
-        mesurerTextePdf(_nom.toUpper(), pdfHotel::style(15, true, kBleuFonceFC), gauche);
+    const TexteMesurePdf nom = mesurerTextePdf(_nom.toUpper(), pdfHotel::style(15, true, kBleuFonce), gauche);
     const TexteMesurePdf adresse =
         _adresse.isEmpty() ? TexteMesurePdf{} : mesurerTextePdf(_adresse, pdfHotel::style(9), gauche);
     const TexteMesurePdf tel =
@@ -254,8 +267,8 @@ class EnteteFCP : public BlocPdf {
       chemin.addRoundedRect(r, 4, 4);
       p.save();
       p.setRenderHint(QPainter::Antialiasing);
-      p.fillPath(chemin, kBleuClairFC);
-      p.setPen(QPen(kBleuMoyenFC, 0.8));
+      p.fillPath(chemin, kBleuClair);
+      p.setPen(QPen(kBleuMoyen, 0.8));
       p.drawPath(chemin);
       p.restore();
       titre.dessiner(p, r.x() + 8, r.y() + 8);
@@ -301,6 +314,7 @@ QFrame* carteFCE(const QString& titre, const QString& icone, const char* nom, QV
   return c;
 }
 }  // namespace
+}  // namespace hotelFicheClientScreen
 
 HotelFicheClientScreen::HotelFicheClientScreen(Row sejour, QWidget* parent)
     : QWidget(parent), _sejour(std::move(sejour)) {
@@ -313,14 +327,15 @@ HotelFicheClientScreen::HotelFicheClientScreen(Row sejour, QWidget* parent)
   _pdf->setAccessibleName(_pdf->toolTip());
   _pdf->setAutoRaise(true);
   _pdf->setEnabled(false);
-  connect(_pdf, &QToolButton::clicked, this, [this] { lancerTache(_exporterPdf(), kTacheFC); });
+  connect(_pdf, &QToolButton::clicked, this,
+          [this] { lancerTache(_exporterPdf(), hotelFicheClientScreen::kTache); });
   droite->addWidget(_pdf);
 
   _pile = elementsHotel::pileDefilante(this, QStringLiteral("defileFiche"), 24, 10, &_contenu,
-                                       [this] { lancerTache(_load(), kTacheFC); });
+                                       [this] { lancerTache(_load(), hotelFicheClientScreen::kTache); });
   racine->addWidget(_pile, 1);
   clavier::retour(this);
-  lancerTache(_load(), kTacheFC);
+  lancerTache(_load(), hotelFicheClientScreen::kTache);
 }
 
 bool HotelFicheClientScreen::_estSociete() const {
@@ -333,7 +348,7 @@ QString HotelFicheClientScreen::_devise() const {
 
 QList<QPair<QString, QString>> HotelFicheClientScreen::_identiteLignes() const {
   QList<QPair<QString, QString>> r;
-  for (const auto& [cle, libelle] : identiteFC()) {
+  for (const auto& [cle, libelle] : hotelFicheClientScreen::identite()) {
     const QString v = enTexte::valeur(_identite.value(QString::fromLatin1(cle)));
     if (!v.isEmpty()) r.append({QString::fromUtf8(libelle), v});
   }
@@ -369,45 +384,55 @@ void HotelFicheClientScreen::_afficher() {
   elementsHotel::vider(_contenu);
   const QString devise = _devise();
   QVBoxLayout* c = nullptr;
-  QFrame* client = carteFCE(QStringLiteral("Client"), QStringLiteral("👤"), "carteClient", &c);
-  c->addWidget(kvFCE(QStringLiteral("Nom"), enTexte::champ(_sejour, "client_nom"), client));
-  c->addWidget(kvFCE(QStringLiteral("Type"),
-                     _estSociete() ? QStringLiteral("Société") : QStringLiteral("Particulier"), client));
+  QFrame* client =
+      hotelFicheClientScreen::carteFCE(QStringLiteral("Client"), QStringLiteral("👤"), "carteClient", &c);
+  c->addWidget(
+      hotelFicheClientScreen::kvFCE(QStringLiteral("Nom"), enTexte::champ(_sejour, "client_nom"), client));
+  c->addWidget(hotelFicheClientScreen::kvFCE(
+      QStringLiteral("Type"), _estSociete() ? QStringLiteral("Société") : QStringLiteral("Particulier"),
+      client));
   if (const QString t = enTexte::champ(_sejour, "client_tel"); !t.isEmpty())
-    c->addWidget(kvFCE(QStringLiteral("Téléphone"), t, client));
+    c->addWidget(hotelFicheClientScreen::kvFCE(QStringLiteral("Téléphone"), t, client));
   if (const QString so = enTexte::champ(_sejour, "societe"); _estSociete() && !so.isEmpty())
-    c->addWidget(kvFCE(QStringLiteral("Société"), so, client));
-  for (const auto& [l, v] : _identiteLignes()) c->addWidget(kvFCE(l, v, client));
+    c->addWidget(hotelFicheClientScreen::kvFCE(QStringLiteral("Société"), so, client));
+  for (const auto& [l, v] : _identiteLignes()) c->addWidget(hotelFicheClientScreen::kvFCE(l, v, client));
   _contenu->addWidget(client);
 
-  QFrame* sejour = carteFCE(QStringLiteral("Séjour"), QStringLiteral("🛏"), "carteSejour", &c);
+  QFrame* sejour =
+      hotelFicheClientScreen::carteFCE(QStringLiteral("Séjour"), QStringLiteral("🛏"), "carteSejour", &c);
   const QString sortie = enTexte::champ(_sejour, "date_sortie_reelle").isEmpty()
                              ? enTexte::champ(_sejour, "date_sortie_prevue")
                              : enTexte::champ(_sejour, "date_sortie_reelle");
-  c->addWidget(kvFCE(QStringLiteral("Chambre"), enTexte::champ(_sejour, "chambre_numero"), sejour));
-  c->addWidget(kvFCE(QStringLiteral("Entrée"), avantTFC(enTexte::champ(_sejour, "date_entree")), sejour));
-  c->addWidget(kvFCE(QStringLiteral("Sortie"), avantTFC(sortie), sejour));
-  c->addWidget(kvFCE(QStringLiteral("Nombre de jours"), QString::number(_activite.nbJours), sejour));
-  c->addWidget(kvFCE(QStringLiteral("Durée facturée"),
-                     montants::formatQuantiteFr(_activite.unitesFacturees) + QLatin1Char(' ') +
-                         (_activite.mode.isEmpty() ? enTexte::champ(_sejour, "mode_tarif") : _activite.mode),
-                     sejour));
-  c->addWidget(
-      kvFCE(QStringLiteral("Mode / tarif"),
-            enTexte::champ(_sejour, "mode_tarif") + QStringLiteral(" · ") +
-                montantFC(hotelCalculs::nombre(_sejour.value(QStringLiteral("prix_unitaire"))), devise),
-            sejour));
-  c->addWidget(kvFCE(QStringLiteral("Statut"),
-                     enTexte::champ(_sejour, "statut") == QLatin1String("cloture")
-                         ? QStringLiteral("Clôturé")
-                         : QStringLiteral("En cours"),
-                     sejour));
+  c->addWidget(hotelFicheClientScreen::kvFCE(QStringLiteral("Chambre"),
+                                             enTexte::champ(_sejour, "chambre_numero"), sejour));
+  c->addWidget(hotelFicheClientScreen::kvFCE(
+      QStringLiteral("Entrée"), hotelFicheClientScreen::partieDate(enTexte::champ(_sejour, "date_entree")),
+      sejour));
+  c->addWidget(hotelFicheClientScreen::kvFCE(QStringLiteral("Sortie"),
+                                             hotelFicheClientScreen::partieDate(sortie), sejour));
+  c->addWidget(hotelFicheClientScreen::kvFCE(QStringLiteral("Nombre de jours"),
+                                             QString::number(_activite.nbJours), sejour));
+  c->addWidget(hotelFicheClientScreen::kvFCE(
+      QStringLiteral("Durée facturée"),
+      montants::formatQuantiteFr(_activite.unitesFacturees) + QLatin1Char(' ') +
+          (_activite.mode.isEmpty() ? enTexte::champ(_sejour, "mode_tarif") : _activite.mode),
+      sejour));
+  c->addWidget(hotelFicheClientScreen::kvFCE(
+      QStringLiteral("Mode / tarif"),
+      enTexte::champ(_sejour, "mode_tarif") + QStringLiteral(" · ") +
+          montantFC(hotelCalculs::nombre(_sejour.value(QStringLiteral("prix_unitaire"))), devise),
+      sejour));
+  c->addWidget(hotelFicheClientScreen::kvFCE(QStringLiteral("Statut"),
+                                             enTexte::champ(_sejour, "statut") == QLatin1String("cloture")
+                                                 ? QStringLiteral("Clôturé")
+                                                 : QStringLiteral("En cours"),
+                                             sejour));
   _contenu->addWidget(sejour);
 
-  QFrame* activite =
-      carteFCE(QStringLiteral("Activités & consommations"), QStringLiteral("🍽"), "carteActivite", &c);
-  c->addWidget(
-      kvFCE(QStringLiteral("Montant chambre"), montantFC(_activite.montantChambre, devise), activite));
+  QFrame* activite = hotelFicheClientScreen::carteFCE(QStringLiteral("Activités & consommations"),
+                                                      QStringLiteral("🍽"), "carteActivite", &c);
+  c->addWidget(hotelFicheClientScreen::kvFCE(QStringLiteral("Montant chambre"),
+                                             montantFC(_activite.montantChambre, devise), activite));
   if (_activite.consommations.isEmpty())
     c->addWidget(elementsHotel::texte(QStringLiteral("Aucune consommation."), "texteAucuneConso", activite,
                                       "discret"));
@@ -435,10 +460,11 @@ void HotelFicheClientScreen::_afficher() {
   filet->setFrameShape(QFrame::HLine);
   c->addWidget(filet);
   if (_activite.consoParDevise.isEmpty())
-    c->addWidget(kvFCE(QStringLiteral("Total consommations"), QStringLiteral("0.00 ") + devise, activite));
+    c->addWidget(hotelFicheClientScreen::kvFCE(QStringLiteral("Total consommations"),
+                                               QStringLiteral("0.00 ") + devise, activite));
   for (const auto& [d, v] : _activite.consoParDevise)
-    c->addWidget(
-        kvFCE(QStringLiteral("Total consommations (") + d + QLatin1Char(')'), montantFC(v, d), activite));
+    c->addWidget(hotelFicheClientScreen::kvFCE(QStringLiteral("Total consommations (") + d + QLatin1Char(')'),
+                                               montantFC(v, d), activite));
   _contenu->addWidget(activite);
 
   auto* totaux = new QFrame;
@@ -448,7 +474,7 @@ void HotelFicheClientScreen::_afficher() {
                                        "QFrame#carteTotaux QLabel { color: white; background: transparent; }")
                             .arg(theme::kBleuMarque.name()));
   auto* lt = disposition::colonne(totaux, {16, 12, 16, 12}, 4);
-  for (const LigneTotalFC& t : totauxFC(_activite, devise)) {
+  for (const hotelFicheClientScreen::LigneTotal& t : hotelFicheClientScreen::totaux(_activite, devise)) {
     if (t.separateur) {
       auto* s = new QFrame(totaux);
       s->setFixedHeight(1);
@@ -476,7 +502,8 @@ void HotelFicheClientScreen::_afficher() {
   _generer = bouton::simple(QStringLiteral("📄  Générer la fiche PDF (A4)"), nullptr, "primaire",
                             QStringLiteral("boutonGenererPdf"), 44);
   _generer->setEnabled(!_exporting);
-  connect(_generer, &QPushButton::clicked, this, [this] { lancerTache(_exporterPdf(), kTacheFC); });
+  connect(_generer, &QPushButton::clicked, this,
+          [this] { lancerTache(_exporterPdf(), hotelFicheClientScreen::kTache); });
   _contenu->addWidget(_generer);
   _contenu->addStretch();
 }
@@ -485,21 +512,24 @@ QByteArray HotelFicheClientScreen::_genererPdf() const {
   const QString devise = _devise();
   DocumentPdf doc(FormatPdf::a4(20));
   doc.setTitre(QStringLiteral("Fiche client"));
-  doc.ajouter<EnteteFCP>(_firme.logo, _firme.entreprise, _firme.adresse, _firme.telephone);
+  doc.ajouter<hotelFicheClientScreen::Entete>(_firme.logo, _firme.entreprise, _firme.adresse,
+                                              _firme.telephone);
   doc.ajouter<EspacePdf>(12);
   const auto bloc = [&doc](const QString& titre, std::vector<PieceFCP> lignes) {
-    lignes.insert(lignes.begin(), paragrapheFCP(titre, pdfHotel::style(11, true, kBleuFonceFC), 4));
-    doc.ajouter<BlocFCP>(std::move(lignes), 8, std::nullopt, 8);
+    lignes.insert(lignes.begin(),
+                  hotelFicheClientScreen::paragraphe(
+                      titre, pdfHotel::style(11, true, hotelFicheClientScreen::kBleuFonce), 4));
+    doc.ajouter<hotelFicheClientScreen::Bloc>(std::move(lignes), 8, std::nullopt, 8);
   };
   std::vector<PieceFCP> l;
-  l.push_back(kvFCP(QStringLiteral("Nom"), enTexte::champ(_sejour, "client_nom")));
-  l.push_back(kvFCP(QStringLiteral("Type"),
-                    _estSociete() ? QStringLiteral("Société") : QStringLiteral("Particulier")));
+  l.push_back(hotelFicheClientScreen::kvFCP(QStringLiteral("Nom"), enTexte::champ(_sejour, "client_nom")));
+  l.push_back(hotelFicheClientScreen::kvFCP(
+      QStringLiteral("Type"), _estSociete() ? QStringLiteral("Société") : QStringLiteral("Particulier")));
   if (const QString t = enTexte::champ(_sejour, "client_tel"); !t.isEmpty())
-    l.push_back(kvFCP(QStringLiteral("Téléphone"), t));
+    l.push_back(hotelFicheClientScreen::kvFCP(QStringLiteral("Téléphone"), t));
   if (const QString so = enTexte::champ(_sejour, "societe"); _estSociete() && !so.isEmpty())
-    l.push_back(kvFCP(QStringLiteral("Société"), so));
-  for (const auto& [lib, v] : _identiteLignes()) l.push_back(kvFCP(lib, v));
+    l.push_back(hotelFicheClientScreen::kvFCP(QStringLiteral("Société"), so));
+  for (const auto& [lib, v] : _identiteLignes()) l.push_back(hotelFicheClientScreen::kvFCP(lib, v));
   bloc(_estSociete() ? QStringLiteral("IDENTITÉ (SOCIÉTÉ)") : QStringLiteral("IDENTITÉ (PARTICULIER)"),
        std::move(l));
 
@@ -507,23 +537,30 @@ QByteArray HotelFicheClientScreen::_genererPdf() const {
   const QString sortie = enTexte::champ(_sejour, "date_sortie_reelle").isEmpty()
                              ? enTexte::champ(_sejour, "date_sortie_prevue")
                              : enTexte::champ(_sejour, "date_sortie_reelle");
-  l.push_back(kvFCP(QStringLiteral("Chambre"), enTexte::champ(_sejour, "chambre_numero")));
-  l.push_back(kvFCP(QStringLiteral("Entrée"), avantTFC(enTexte::champ(_sejour, "date_entree"))));
-  l.push_back(kvFCP(QStringLiteral("Sortie"), avantTFC(sortie)));
-  l.push_back(kvFCP(QStringLiteral("Nombre de jours"), QString::number(_activite.nbJours)));
   l.push_back(
-      kvFCP(QStringLiteral("Mode / tarif"),
-            enTexte::champ(_sejour, "mode_tarif") + QStringLiteral(" · ") +
-                montantFC(hotelCalculs::nombre(_sejour.value(QStringLiteral("prix_unitaire"))), devise)));
-  l.push_back(kvFCP(QStringLiteral("Statut"), enTexte::champ(_sejour, "statut") == QLatin1String("cloture")
-                                                  ? QStringLiteral("Clôturé")
-                                                  : QStringLiteral("En cours")));
+      hotelFicheClientScreen::kvFCP(QStringLiteral("Chambre"), enTexte::champ(_sejour, "chambre_numero")));
+  l.push_back(hotelFicheClientScreen::kvFCP(
+      QStringLiteral("Entrée"), hotelFicheClientScreen::partieDate(enTexte::champ(_sejour, "date_entree"))));
+  l.push_back(
+      hotelFicheClientScreen::kvFCP(QStringLiteral("Sortie"), hotelFicheClientScreen::partieDate(sortie)));
+  l.push_back(
+      hotelFicheClientScreen::kvFCP(QStringLiteral("Nombre de jours"), QString::number(_activite.nbJours)));
+  l.push_back(hotelFicheClientScreen::kvFCP(
+      QStringLiteral("Mode / tarif"),
+      enTexte::champ(_sejour, "mode_tarif") + QStringLiteral(" · ") +
+          montantFC(hotelCalculs::nombre(_sejour.value(QStringLiteral("prix_unitaire"))), devise)));
+  l.push_back(hotelFicheClientScreen::kvFCP(QStringLiteral("Statut"),
+                                            enTexte::champ(_sejour, "statut") == QLatin1String("cloture")
+                                                ? QStringLiteral("Clôturé")
+                                                : QStringLiteral("En cours")));
   bloc(QStringLiteral("SÉJOUR"), std::move(l));
 
   l.clear();
-  l.push_back(kvFCP(QStringLiteral("Montant chambre"), montantFC(_activite.montantChambre, devise)));
+  l.push_back(hotelFicheClientScreen::kvFCP(QStringLiteral("Montant chambre"),
+                                            montantFC(_activite.montantChambre, devise)));
   if (_activite.consommations.isEmpty())
-    l.push_back(paragrapheFCP(QStringLiteral("Aucune consommation."), pdfHotel::style(9, false, kGrisFC)));
+    l.push_back(hotelFicheClientScreen::paragraphe(QStringLiteral("Aucune consommation."),
+                                                   pdfHotel::style(9, false, hotelFicheClientScreen::kGris)));
   for (const Row& k : _activite.consommations) {
     const QVariant qv = k.value(QStringLiteral("qte"));
     const double qte = qv.isNull() || !qv.isValid() ? 1.0 : hotelCalculs::nombre(qv);
@@ -532,18 +569,20 @@ QByteArray HotelFicheClientScreen::_genererPdf() const {
         !quand.isEmpty())
       gauche += QStringLiteral("  (") + quand + QLatin1Char(')');
     const QString dk = enTexte::champ(k, "devise").isEmpty() ? devise : enTexte::champ(k, "devise");
-    l.push_back(rangeeFCP(gauche, montantFC(hotelCalculs::nombre(k.value(QStringLiteral("montant"))), dk),
-                          pdfHotel::style(9), 1));
+    l.push_back(hotelFicheClientScreen::rangee(
+        gauche, montantFC(hotelCalculs::nombre(k.value(QStringLiteral("montant"))), dk), pdfHotel::style(9),
+        1));
   }
-  l.push_back(filetFCP(kGrisBordFC, 6));
+  l.push_back(hotelFicheClientScreen::filet(hotelFicheClientScreen::kGrisBord, 6));
   for (const auto& [d, v] : _activite.consoParDevise)
-    l.push_back(kvFCP(QStringLiteral("Total consommations (") + d + QLatin1Char(')'), montantFC(v, d)));
+    l.push_back(hotelFicheClientScreen::kvFCP(QStringLiteral("Total consommations (") + d + QLatin1Char(')'),
+                                              montantFC(v, d)));
   bloc(QStringLiteral("ACTIVITÉS & CONSOMMATIONS"), std::move(l));
 
   std::vector<PieceFCP> t;
-  for (const LigneTotalFC& x : totauxFC(_activite, devise)) {
+  for (const hotelFicheClientScreen::LigneTotal& x : hotelFicheClientScreen::totaux(_activite, devise)) {
     if (x.separateur) {
-      t.push_back(filetFCP(Qt::white, 10));
+      t.push_back(hotelFicheClientScreen::filet(Qt::white, 10));
       continue;
     }
     if (x.ecart)
@@ -552,9 +591,10 @@ QByteArray HotelFicheClientScreen::_genererPdf() const {
         e.hauteur = 4;
         return e;
       });
-    t.push_back(rangeeFCP(x.libelle, x.valeur, pdfHotel::style(x.faible ? 11 : 13, !x.faible, Qt::white), 1));
+    t.push_back(hotelFicheClientScreen::rangee(x.libelle, x.valeur,
+                                               pdfHotel::style(x.faible ? 11 : 13, !x.faible, Qt::white), 1));
   }
-  doc.ajouter<BlocFCP>(std::move(t), 10, kBleuFonceFC, 0);
+  doc.ajouter<hotelFicheClientScreen::Bloc>(std::move(t), 10, hotelFicheClientScreen::kBleuFonce, 0);
   return doc.produire();
 }
 

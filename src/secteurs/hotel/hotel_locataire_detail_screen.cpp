@@ -29,28 +29,31 @@
 #include "ui/disposition.h"
 #include "ui/theme.h"
 
+namespace hotelLocataireDetailScreen {
 namespace {
-const QString kTacheLD = QStringLiteral("Fiche locataire");
-const QColor kVertLD(0x2E, 0x7D, 0x32);
-const QColor kOrangeLD(0xEF, 0x6C, 0x00);
+const QString kTache = QStringLiteral("Fiche locataire");
+const QColor kVert(0x2E, 0x7D, 0x32);
+const QColor kOrange(0xEF, 0x6C, 0x00);
 
-HotelLocataireDetailScreen::Entrees& entreesLD() {
+HotelLocataireDetailScreen::Entrees& entrees() {
   static HotelLocataireDetailScreen::Entrees e;
   return e;
 }
 
-QString fmtLD(double m) { return montants::formatFr(m); }
+QString montantFr(double m) { return montants::formatFr(m); }
 
 // Colours go by a property that the screen's one style sheet reads: a sheet per label is parsed
 // again for each of them, which a long history pays for on every load.
-QString teinteLD(const QColor& c) {
-  if (c == kVertLD) return QStringLiteral("vert");
-  if (c == kOrangeLD) return QStringLiteral("orange");
+QString teinte(const QColor& c) {
+  if (c == kVert) return QStringLiteral("vert");
+  if (c == kOrange) return QStringLiteral("orange");
   return QStringLiteral("rouge");
 }
-void colorerLD(QWidget* l, const QColor& c) { l->setProperty("teinte", teinteLD(c)); }
-void pastilleLD(QLabel* l, const QColor& c) { l->setProperty("pastille", teinteLD(c)); }
-QString feuilleStyleLD() {
+void colorer(QWidget* l, const QColor& c) { l->setProperty("teinte", hotelLocataireDetailScreen::teinte(c)); }
+void pastille(QLabel* l, const QColor& c) {
+  l->setProperty("pastille", hotelLocataireDetailScreen::teinte(c));
+}
+QString feuilleStyle() {
   const QString rouge = QColor(theme::kRougeErreur).name();
   return QStringLiteral(
              "QLabel[teinte=\"vert\"] { color: %1; } QLabel[teinte=\"rouge\"], QToolButton[teinte=\"rouge\"] "
@@ -58,7 +61,7 @@ QString feuilleStyleLD() {
              "QLabel[pastille] { color: white; border-radius: 16px; font-size: 15px; font-weight: 600; }"
              "QLabel[pastille=\"vert\"] { background: %1; } QLabel[pastille=\"orange\"] { background: %2; }"
              "QLabel[pastille=\"rouge\"] { background: %3; }")
-      .arg(kVertLD.name(), kOrangeLD.name(), rouge);
+      .arg(kVert.name(), kOrange.name(), rouge);
 }
 
 QFrame* carteLD(const char* nom, QVBoxLayout** colonne) {
@@ -68,7 +71,7 @@ QFrame* carteLD(const char* nom, QVBoxLayout** colonne) {
   return c;
 }
 
-int tranchesLD(const Row& mois) {
+int tranches(const Row& mois) {
   const QJsonDocument d = QJsonDocument::fromJson(enTexte::champ(mois, "paiements_json").toUtf8());
   return d.isArray() ? int(d.array().size()) : 0;
 }
@@ -86,14 +89,19 @@ QPushButton* actionLD(const QString& texte, const char* nom, const char* role, Q
 }
 
 }  // namespace
+}  // namespace hotelLocataireDetailScreen
 
-void HotelLocataireDetailScreen::setEntrees(Entrees e) { entreesLD() = std::move(e); }
-const HotelLocataireDetailScreen::Entrees& HotelLocataireDetailScreen::entrees() { return entreesLD(); }
+void HotelLocataireDetailScreen::setEntrees(Entrees e) {
+  hotelLocataireDetailScreen::entrees() = std::move(e);
+}
+const HotelLocataireDetailScreen::Entrees& HotelLocataireDetailScreen::entrees() {
+  return hotelLocataireDetailScreen::entrees();
+}
 
 HotelLocataireDetailScreen::HotelLocataireDetailScreen(Row locataire, QWidget* parent)
     : QWidget(parent), _locataire(std::move(locataire)) {
   setObjectName(QStringLiteral("HotelLocataireDetailScreen"));
-  setStyleSheet(feuilleStyleLD());
+  setStyleSheet(hotelLocataireDetailScreen::feuilleStyle());
   auto* racine = disposition::colonne(this, {}, 0);
   QHBoxLayout* droite = nullptr;
   racine->addWidget(barreTitre(this, _clientNom(), &droite));
@@ -103,16 +111,17 @@ HotelLocataireDetailScreen::HotelLocataireDetailScreen(Row locataire, QWidget* p
   situation->setAutoRaise(true);
   situation->setEnabled(false);
   connect(situation, &QToolButton::clicked, this, [this] {
-    if (entreesLD().situationClientPdf) entreesLD().situationClientPdf(this);
+    if (hotelLocataireDetailScreen::entrees().situationClientPdf)
+      hotelLocataireDetailScreen::entrees().situationClientPdf(this);
   });
   droite->addWidget(situation);
   _situation = situation;
 
   _pile = elementsHotel::pileDefilante(this, QStringLiteral("defileFiche"), 24, 8, &_liste,
-                                       [this] { lancerTache(_load(), kTacheLD); });
+                                       [this] { lancerTache(_load(), hotelLocataireDetailScreen::kTache); });
   racine->addWidget(_pile, 1);
   clavier::retour(this);
-  lancerTache(_load(), kTacheLD);
+  lancerTache(_load(), hotelLocataireDetailScreen::kTache);
 }
 
 QString HotelLocataireDetailScreen::_iu() const { return enTexte::champ(_locataire, "iu"); }
@@ -202,7 +211,7 @@ QCoro::Task<> HotelLocataireDetailScreen::_load() {
     _prixTarif = prix;
     _loading = false;
     _afficher();
-    _situation->setEnabled(bool(entreesLD().situationClientPdf));
+    _situation->setEnabled(bool(hotelLocataireDetailScreen::entrees().situationClientPdf));
     _pile->contenu();
   } catch (const std::exception& e) {
     if (!self || demande != _demande) co_return;
@@ -213,24 +222,25 @@ QCoro::Task<> HotelLocataireDetailScreen::_load() {
 
 QWidget* HotelLocataireDetailScreen::_ligneLoyer(const Row& m) {
   // A month with payments opens their detail.
-  const int n = tranchesLD(m);
+  const int n = hotelLocataireDetailScreen::tranches(m);
   std::function<void()> detail;
   if (n > 0)
     detail = [this, m] {
-      if (entreesLD().detailTranches) entreesLD().detailTranches(this, m);
+      if (hotelLocataireDetailScreen::entrees().detailTranches)
+        hotelLocataireDetailScreen::entrees().detailTranches(this, m);
     };
   auto* ligne = new CarteTouchable(std::move(detail));
   ligne->setObjectName(QStringLiteral("ligneLoyer"));
   auto* h = disposition::ligne(ligne, {12, 8, 8, 8});
   const QString statut = enTexte::champ(m, "statut");
-  const QColor couleur = statut == QLatin1String("paye")      ? kVertLD
-                         : statut == QLatin1String("partiel") ? kOrangeLD
+  const QColor couleur = statut == QLatin1String("paye")      ? hotelLocataireDetailScreen::kVert
+                         : statut == QLatin1String("partiel") ? hotelLocataireDetailScreen::kOrange
                                                               : QColor(theme::kRougeErreur);
   QLabel* signe = elementsHotel::texte(QStringLiteral("🧾"), "signeLoyer", ligne);
   signe->setProperty("couleurStatut", couleur.name());
   signe->setFixedSize(32, 32);
   signe->setAlignment(Qt::AlignCenter);
-  pastilleLD(signe, couleur);
+  hotelLocataireDetailScreen::pastille(signe, couleur);
   h->addWidget(signe);
   auto* textes = disposition::colonne(2);
   const QString devise = enTexte::champ(m, "devise");
@@ -239,9 +249,11 @@ QWidget* HotelLocataireDetailScreen::_ligneLoyer(const Row& m) {
   const double deduit = hotelCalculs::nombre(m.value(QStringLiteral("deduit_garantie")));
   textes->addWidget(elementsHotel::texte(enTexte::champ(m, "periode") + QStringLiteral("  ·  ") + statut,
                                          "titreLoyer", ligne, nullptr, true));
-  QString l1 = QStringLiteral("Dû ") + fmtLD(du) + QStringLiteral(" · Payé ") + fmtLD(paye) +
-               QLatin1Char(' ') + devise;
-  if (montants::centimes(deduit) > 0) l1 += QStringLiteral(" · dont garantie ") + fmtLD(deduit);
+  QString l1 = QStringLiteral("Dû ") + hotelLocataireDetailScreen::montantFr(du) +
+               QStringLiteral(" · Payé ") + hotelLocataireDetailScreen::montantFr(paye) + QLatin1Char(' ') +
+               devise;
+  if (montants::centimes(deduit) > 0)
+    l1 += QStringLiteral(" · dont garantie ") + hotelLocataireDetailScreen::montantFr(deduit);
   QLabel* sous = elementsHotel::texte(l1, "sousTitreLoyer", ligne);
   sous->setProperty("role", "discret");
   textes->addWidget(sous);
@@ -250,7 +262,7 @@ QWidget* HotelLocataireDetailScreen::_ligneLoyer(const Row& m) {
   if (montants::centimes(paye) > 0 && !date.isEmpty()) l2 << QStringLiteral("Dernier versement ") + date;
   const double reste = std::max(0.0, du - paye);
   if (montants::centimes(reste) > 0)
-    l2 << QStringLiteral("Reste ") + fmtLD(reste) + QLatin1Char(' ') + devise;
+    l2 << QStringLiteral("Reste ") + hotelLocataireDetailScreen::montantFr(reste) + QLatin1Char(' ') + devise;
   if (n > 1) l2 << QString::number(n) + QStringLiteral(" versements");
   if (!l2.isEmpty()) {
     QLabel* l = elementsHotel::texte(l2.join(QStringLiteral(" · ")), "detailLoyer", ligne);
@@ -264,11 +276,12 @@ QWidget* HotelLocataireDetailScreen::_ligneLoyer(const Row& m) {
                                   QStringLiteral("boutonAnnulerLoyer"));
     annuler->setAccessibleName(annuler->toolTip());
     annuler->setAutoRaise(true);
-    colorerLD(annuler, QColor(theme::kRougeErreur));
+    hotelLocataireDetailScreen::colorer(annuler, QColor(theme::kRougeErreur));
     const QString iu = enTexte::champ(m, "iu");
     const QString libelle = QStringLiteral("le loyer ") + enTexte::champ(m, "periode");
-    connect(annuler, &QToolButton::clicked, this,
-            [this, iu, libelle] { lancerTache(_annulerLigne(iu, true, libelle), kTacheLD); });
+    connect(annuler, &QToolButton::clicked, this, [this, iu, libelle] {
+      lancerTache(_annulerLigne(iu, true, libelle), hotelLocataireDetailScreen::kTache);
+    });
     h->addWidget(annuler);
   }
   return ligne;
@@ -281,17 +294,18 @@ QWidget* HotelLocataireDetailScreen::_ligneGarantie(const Row& g) {
   const bool depot = type == QLatin1String("depot");
   QLabel* signe = elementsHotel::texte(depot ? QStringLiteral("+") : QStringLiteral("−"), "signeGarantie",
                                        ligne, nullptr, true);
-  const QColor c = depot ? kVertLD : QColor(theme::kRougeErreur);
+  const QColor c = depot ? hotelLocataireDetailScreen::kVert : QColor(theme::kRougeErreur);
   signe->setProperty("couleurStatut", c.name());
   signe->setFixedSize(32, 32);
   signe->setAlignment(Qt::AlignCenter);
-  pastilleLD(signe, c);
+  hotelLocataireDetailScreen::pastille(signe, c);
   h->addWidget(signe);
   auto* textes = disposition::colonne(2);
-  textes->addWidget(elementsHotel::texte(type + QStringLiteral("  ·  ") +
-                                             fmtLD(hotelCalculs::nombre(g.value(QStringLiteral("montant")))) +
-                                             QLatin1Char(' ') + enTexte::champ(g, "devise"),
-                                         "titreGarantie", ligne, nullptr, true));
+  textes->addWidget(elementsHotel::texte(
+      type + QStringLiteral("  ·  ") +
+          hotelLocataireDetailScreen::montantFr(hotelCalculs::nombre(g.value(QStringLiteral("montant")))) +
+          QLatin1Char(' ') + enTexte::champ(g, "devise"),
+      "titreGarantie", ligne, nullptr, true));
   QLabel* motif = elementsHotel::texte(enTexte::champ(g, "motif"), "motifGarantie", ligne);
   motif->setProperty("role", "discret");
   textes->addWidget(motif);
@@ -301,11 +315,12 @@ QWidget* HotelLocataireDetailScreen::_ligneGarantie(const Row& g) {
                                   QStringLiteral("boutonAnnulerGarantie"));
     annuler->setAccessibleName(annuler->toolTip());
     annuler->setAutoRaise(true);
-    colorerLD(annuler, QColor(theme::kRougeErreur));
+    hotelLocataireDetailScreen::colorer(annuler, QColor(theme::kRougeErreur));
     const QString iu = enTexte::champ(g, "iu");
     const QString libelle = QStringLiteral("le mouvement de garantie (") + type + QLatin1Char(')');
-    connect(annuler, &QToolButton::clicked, this,
-            [this, iu, libelle] { lancerTache(_annulerLigne(iu, false, libelle), kTacheLD); });
+    connect(annuler, &QToolButton::clicked, this, [this, iu, libelle] {
+      lancerTache(_annulerLigne(iu, false, libelle), hotelLocataireDetailScreen::kTache);
+    });
     h->addWidget(annuler);
   }
   return ligne;
@@ -317,25 +332,28 @@ void HotelLocataireDetailScreen::_afficher() {
   const QString devise = _devise();
 
   QVBoxLayout* c = nullptr;
-  QFrame* fiche = carteLD("carteLocataire", &c);
+  QFrame* fiche = hotelLocataireDetailScreen::carteLD("carteLocataire", &c);
   const QString bien = enTexte::champ(_locataire, "bien");
   c->addWidget(elementsHotel::texte(bien.isEmpty() ? QStringLiteral("Bien non précisé") : bien, "texteBien",
                                     fiche, nullptr, true));
   const QString tel = _clientTel();
   c->addWidget(elementsHotel::texte(QStringLiteral("Tél : ") + (tel.isEmpty() ? QStringLiteral("-") : tel),
                                     "texteTel", fiche));
-  c->addWidget(elementsHotel::texte(
-      QStringLiteral("Loyer mensuel : ") + fmtLD(_loyerMensuel()) + QLatin1Char(' ') + devise, "texteLoyer",
-      fiche));
+  c->addWidget(elementsHotel::texte(QStringLiteral("Loyer mensuel : ") +
+                                        hotelLocataireDetailScreen::montantFr(_loyerMensuel()) +
+                                        QLatin1Char(' ') + devise,
+                                    "texteLoyer", fiche));
   c->addWidget(
       elementsHotel::texte(QStringLiteral("Jour d'échéance : ") + enTexte::champ(_locataire, "jour_echeance"),
                            "texteEcheance", fiche));
   QLabel* solde =
-      elementsHotel::texte(QStringLiteral("Solde garantie : ") + fmtLD(_solde) + QLatin1Char(' ') + devise,
+      elementsHotel::texte(QStringLiteral("Solde garantie : ") +
+                               hotelLocataireDetailScreen::montantFr(_solde) + QLatin1Char(' ') + devise,
                            "texteSolde", fiche, nullptr, true);
-  const QColor couleurSolde = montants::centimes(_solde) > 0 ? kVertLD : QColor(theme::kRougeErreur);
+  const QColor couleurSolde =
+      montants::centimes(_solde) > 0 ? hotelLocataireDetailScreen::kVert : QColor(theme::kRougeErreur);
   solde->setProperty("couleur", couleurSolde.name());
-  colorerLD(solde, couleurSolde);
+  hotelLocataireDetailScreen::colorer(solde, couleurSolde);
   c->addWidget(solde);
   const QString equiv = _garantieEquiv();
   if (!equiv.isEmpty())
@@ -346,25 +364,28 @@ void HotelLocataireDetailScreen::_afficher() {
     QLabel* alerte = elementsHotel::texte(
         QStringLiteral("⚠ ") + QString::number(impayes.size()) + QStringLiteral(" mois impayé(s)"),
         "texteAlerteImpayes", fiche, nullptr, true);
-    colorerLD(alerte, QColor(theme::kRougeErreur));
+    hotelLocataireDetailScreen::colorer(alerte, QColor(theme::kRougeErreur));
     c->addWidget(alerte);
   }
   _liste->addWidget(fiche);
 
   auto* boutons = new QHBoxLayout;
-  boutons->addWidget(actionLD(QStringLiteral("Loyer"), "boutonLoyer", "primaire", contenu,
-                              entreesLD().encaisserLoyer, this));
-  boutons->addWidget(actionLD(QStringLiteral("Garantie"), "boutonGarantie", "secondaire", contenu,
-                              entreesLD().mouvementGarantie, this));
+  boutons->addWidget(
+      hotelLocataireDetailScreen::actionLD(QStringLiteral("Loyer"), "boutonLoyer", "primaire", contenu,
+                                           hotelLocataireDetailScreen::entrees().encaisserLoyer, this));
+  boutons->addWidget(hotelLocataireDetailScreen::actionLD(
+      QStringLiteral("Garantie"), "boutonGarantie", "secondaire", contenu,
+      hotelLocataireDetailScreen::entrees().mouvementGarantie, this));
   _liste->addLayout(boutons);
-  _liste->addWidget(actionLD(QStringLiteral("Régulariser (cocher les mois payés)"), "boutonRegulariser",
-                             "secondaire", contenu, entreesLD().regulariserMois, this));
+  _liste->addWidget(hotelLocataireDetailScreen::actionLD(
+      QStringLiteral("Régulariser (cocher les mois payés)"), "boutonRegulariser", "secondaire", contenu,
+      hotelLocataireDetailScreen::entrees().regulariserMois, this));
 
   if (!impayes.isEmpty()) {
     QLabel* titre = elementsHotel::texte(
         QStringLiteral("⚠ Mois impayés (") + QString::number(impayes.size()) + QLatin1Char(')'),
         "titreImpayes", contenu, nullptr, true);
-    colorerLD(titre, QColor(theme::kRougeErreur));
+    hotelLocataireDetailScreen::colorer(titre, QColor(theme::kRougeErreur));
     _liste->addWidget(titre);
     for (const Row& m : impayes) {
       auto* ligne = carte::cadre(nullptr, QStringLiteral("ligneImpaye"));
@@ -374,11 +395,12 @@ void HotelLocataireDetailScreen::_afficher() {
       if (d.isEmpty()) d = devise;
       QLabel* reste =
           elementsHotel::texte(QStringLiteral("Reste ") +
-                                   fmtLD(hotelCalculs::nombre(m.value(QStringLiteral("montant_du"))) -
-                                         hotelCalculs::nombre(m.value(QStringLiteral("montant_paye")))) +
+                                   hotelLocataireDetailScreen::montantFr(
+                                       hotelCalculs::nombre(m.value(QStringLiteral("montant_du"))) -
+                                       hotelCalculs::nombre(m.value(QStringLiteral("montant_paye")))) +
                                    QLatin1Char(' ') + d,
                                "resteImpaye", ligne);
-      colorerLD(reste, QColor(theme::kRougeErreur));
+      hotelLocataireDetailScreen::colorer(reste, QColor(theme::kRougeErreur));
       h->addWidget(reste);
       _liste->addWidget(ligne);
     }
@@ -388,8 +410,9 @@ void HotelLocataireDetailScreen::_afficher() {
   entete->addWidget(elementsHotel::texte(QStringLiteral("Historique des loyers"), "titreHistorique", contenu,
                                          nullptr, true),
                     1);
-  auto* filtrer = actionLD(QStringLiteral("Filtrer / PDF"), "boutonFiltrerPdf", "discret", contenu,
-                           entreesLD().historiqueLoyersDates, this);
+  auto* filtrer = hotelLocataireDetailScreen::actionLD(
+      QStringLiteral("Filtrer / PDF"), "boutonFiltrerPdf", "discret", contenu,
+      hotelLocataireDetailScreen::entrees().historiqueLoyersDates, this);
   filtrer->setMinimumHeight(32);
   entete->addWidget(filtrer);
   _liste->addLayout(entete);

@@ -41,43 +41,46 @@
 #include "ui/surface.h"
 #include "ui/theme.h"
 
+namespace hotelLocatairesScreen {
 namespace {
-const QString kTacheLS = QStringLiteral("Locataires");
+const QString kTache = QStringLiteral("Locataires");
 
-HotelLocatairesScreen::Rapport& rapportLS() {
+HotelLocatairesScreen::Rapport& rapport() {
   static HotelLocatairesScreen::Rapport r;
   return r;
 }
 
-QString deviseLS(const Row& l) { return enTexte::champOu(l, "devise", QStringLiteral("FC")); }
-QString bienLS(const Row& l) { return enTexte::champOu(l, "bien", QStringLiteral("-")); }
-bool actifLS(const Row& l) {
+QString devise(const Row& l) { return enTexte::champOu(l, "devise", QStringLiteral("FC")); }
+QString bien(const Row& l) { return enTexte::champOu(l, "bien", QStringLiteral("-")); }
+bool actif(const Row& l) {
   const QVariant s = l.value(QStringLiteral("statut"));
   return s.isNull() || !s.isValid() || s.toString() == QLatin1String("actif");
 }
-QString montantLS(double m, const Row& l) { return montants::formatFr(m) + QLatin1Char(' ') + deviseLS(l); }
+QString montant(double m, const Row& l) {
+  return montants::formatFr(m) + QLatin1Char(' ') + hotelLocatairesScreen::devise(l);
+}
 
-QCoro::Task<> sansResultatLS(QCoro::Task<QString> t) { co_await std::move(t); }
+QCoro::Task<> sansResultat(QCoro::Task<QString> t) { co_await std::move(t); }
 
 // The rent is required; the deposit already paid may be none.
-lecteurNombre::ReglesMontant reglesLS(bool requis) {
+lecteurNombre::ReglesMontant regles(bool requis) {
   lecteurNombre::ReglesMontant r;
   r.videVautZero = !requis;
   return r;
 }
 
 // A typed amount as the editor checked it; 0 for a field it refused.
-double lireMontantLS(const QString& t, bool requis) {
-  return lecteurNombre::montant(t, QString(), reglesLS(requis)).valeur.value_or(0);
+double lireMontant(const QString& t, bool requis) {
+  return lecteurNombre::montant(t, QString(), regles(requis)).valeur.value_or(0);
 }
 
 // An amount field the reader refuses: marked, with the field named.
-bool montantRefuseLS(QLineEdit* champ, const QString& nom, bool requis) {
-  return champ && !erreurChamp::lireMontant(champ, nom, reglesLS(requis));
+bool montantRefuse(QLineEdit* champ, const QString& nom, bool requis) {
+  return champ && !erreurChamp::lireMontant(champ, nom, regles(requis));
 }
 
 // Scrolls its content, and asks for the content's whole height so the sheet grows with it.
-class DefileLS : public QScrollArea {
+class Defile : public QScrollArea {
  public:
   QSize sizeHint() const override {
     return widget() ? widget()->sizeHint() + QSize(0, 2 * frameWidth()) : QScrollArea::sizeHint();
@@ -85,9 +88,9 @@ class DefileLS : public QScrollArea {
 };
 
 // A tap on a field that is chosen, not typed into.
-class ClicLS : public QObject {
+class Clic : public QObject {
  public:
-  ClicLS(QWidget* champ, std::function<void()> action) : QObject(champ), _action(std::move(action)) {
+  Clic(QWidget* champ, std::function<void()> action) : QObject(champ), _action(std::move(action)) {
     champ->installEventFilter(this);
   }
   bool eventFilter(QObject* o, QEvent* e) override {
@@ -99,7 +102,7 @@ class ClicLS : public QObject {
   std::function<void()> _action;
 };
 
-QLabel* aideLS(const QString& t, const char* nom, QWidget* parent) {
+QLabel* aide(const QString& t, const char* nom, QWidget* parent) {
   QLabel* l = elementsHotel::texte(t, nom, parent);
   l->setProperty("role", "discret");
   QFont f = l->font();
@@ -108,8 +111,11 @@ QLabel* aideLS(const QString& t, const char* nom, QWidget* parent) {
   return l;
 }
 }  // namespace
+}  // namespace hotelLocatairesScreen
 
-void HotelLocatairesScreen::setRapport(Rapport rapport) { rapportLS() = std::move(rapport); }
+void HotelLocatairesScreen::setRapport(Rapport rapport) {
+  hotelLocatairesScreen::rapport() = std::move(rapport);
+}
 
 HotelLocatairesScreen::HotelLocatairesScreen(QWidget* parent)
     : RegistreHotel({.nom = QStringLiteral("HotelLocatairesScreen"),
@@ -122,14 +128,15 @@ HotelLocatairesScreen::HotelLocatairesScreen(QWidget* parent)
                      .entetes = {QStringLiteral("Nom"), QStringLiteral("Bien"), QStringLiteral("Loyer"),
                                  QStringLiteral("Garantie"), QStringLiteral("Mois impayés"),
                                  QStringLiteral("Statut"), QString()},
-                     .tache = kTacheLS},
+                     .tache = hotelLocatairesScreen::kTache},
                     parent) {
   _outil->setEnabled(false);
   connect(_outil, &QToolButton::clicked, this, [this] { _rapportSituation(); });
   _table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   _table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-  connect(_ajouter, &QPushButton::clicked, this, [this] { lancerTache(_editer({}), kTacheLS); });
-  lancerTache(_load(), kTacheLS);
+  connect(_ajouter, &QPushButton::clicked, this,
+          [this] { lancerTache(_editer({}), hotelLocatairesScreen::kTache); });
+  lancerTache(_load(), hotelLocatairesScreen::kTache);
 }
 
 bool HotelLocatairesScreen::_isAdmin() const { return _role.toLower() == QLatin1String("admin"); }
@@ -159,7 +166,8 @@ QCoro::Task<bool> HotelLocatairesScreen::_lire(int demande) {
 
 QWidget* HotelLocatairesScreen::_carte(const Row& l) {
   const QString iu = enTexte::champ(l, "iu");
-  auto* carte = new CarteTouchable([this, l] { lancerTache(_ouvrirDetail(l), kTacheLS); });
+  auto* carte =
+      new CarteTouchable([this, l] { lancerTache(_ouvrirDetail(l), hotelLocatairesScreen::kTache); });
   carte->setObjectName(QStringLiteral("carteLocataire"));
   auto* h = disposition::ligne(carte, {12, 8, 8, 8});
   const QString nomCarte = enTexte::champ(l, "nom").trimmed();
@@ -167,7 +175,8 @@ QWidget* HotelLocatairesScreen::_carte(const Row& l) {
   badge->setObjectName(QStringLiteral("pastilleLocataire"));
   badge->setFixedSize(40, 40);
   badge->setAlignment(Qt::AlignCenter);
-  const QColor couleur = actifLS(l) ? QColor(0x2E, 0x7D, 0x32) : QColor(0x75, 0x75, 0x75);
+  const QColor couleur =
+      hotelLocatairesScreen::actif(l) ? QColor(0x2E, 0x7D, 0x32) : QColor(0x75, 0x75, 0x75);
   badge->setProperty("couleurStatut", couleur.name());
   badge->setStyleSheet(
       QStringLiteral("QLabel { background: %1; color: white; border-radius: 20px; font-size: 17px; "
@@ -178,9 +187,10 @@ QWidget* HotelLocatairesScreen::_carte(const Row& l) {
   QLabel* titre = elementsHotel::texte(enTexte::champ(l, "nom"), "titreCarte", carte);
   police::gras(titre);
   const int n = _impayes.value(iu);
-  QString sous = bienLS(l) + QStringLiteral(" · Loyer ") +
-                 montantLS(hotelCalculs::nombre(l.value(QStringLiteral("loyer_mensuel"))), l) +
-                 QStringLiteral("\nGarantie : ") + montantLS(_soldes.value(iu), l);
+  QString sous =
+      hotelLocatairesScreen::bien(l) + QStringLiteral(" · Loyer ") +
+      hotelLocatairesScreen::montant(hotelCalculs::nombre(l.value(QStringLiteral("loyer_mensuel"))), l) +
+      QStringLiteral("\nGarantie : ") + hotelLocatairesScreen::montant(_soldes.value(iu), l);
   if (n > 0) sous += QStringLiteral("  ·  ⚠ ") + QString::number(n) + QStringLiteral(" mois impayé(s)");
   QLabel* detail = elementsHotel::texte(sous, "sousTitreCarte", carte);
   detail->setProperty("role", "discret");
@@ -191,7 +201,8 @@ QWidget* HotelLocatairesScreen::_carte(const Row& l) {
       bouton::outil(QStringLiteral("⋮"), QStringLiteral("Actions"), carte, QStringLiteral("boutonActions"));
   actions->setAccessibleName(actions->toolTip());
   actions->setAutoRaise(true);
-  connect(actions, &QToolButton::clicked, this, [this, l] { lancerTache(_menuLocataire(l), kTacheLS); });
+  connect(actions, &QToolButton::clicked, this,
+          [this, l] { lancerTache(_menuLocataire(l), hotelLocatairesScreen::kTache); });
   h->addWidget(actions);
   return carte;
 }
@@ -207,12 +218,13 @@ void HotelLocatairesScreen::_afficher() {
     const Row& l = _locataires.at(i);
     const QString iu = enTexte::champ(l, "iu");
     const int n = _impayes.value(iu);
-    const QStringList cellules{enTexte::champ(l, "nom"),
-                               bienLS(l),
-                               montantLS(hotelCalculs::nombre(l.value(QStringLiteral("loyer_mensuel"))), l),
-                               montantLS(_soldes.value(iu), l),
-                               QString::number(n),
-                               enTexte::champ(l, "statut")};
+    const QStringList cellules{
+        enTexte::champ(l, "nom"),
+        hotelLocatairesScreen::bien(l),
+        hotelLocatairesScreen::montant(hotelCalculs::nombre(l.value(QStringLiteral("loyer_mensuel"))), l),
+        hotelLocatairesScreen::montant(_soldes.value(iu), l),
+        QString::number(n),
+        enTexte::champ(l, "statut")};
     for (int j = 0; j < cellules.size(); ++j) {
       auto* item = new QTableWidgetItem(cellules.at(j));
       if (j == 4 && n > 0) {
@@ -225,12 +237,14 @@ void HotelLocatairesScreen::_afficher() {
     auto* la = disposition::ligne(actions, {4, 0, 4, 0});
     auto* ouvrir =
         bouton::simple(QStringLiteral("Ouvrir"), actions, "secondaire", QStringLiteral("boutonOuvrir"));
-    connect(ouvrir, &QPushButton::clicked, this, [this, l] { lancerTache(_ouvrirDetail(l), kTacheLS); });
+    connect(ouvrir, &QPushButton::clicked, this,
+            [this, l] { lancerTache(_ouvrirDetail(l), hotelLocatairesScreen::kTache); });
     auto* menu = bouton::outil(QStringLiteral("⋮"), QStringLiteral("Actions"), actions,
                                QStringLiteral("boutonActions"));
     menu->setAccessibleName(menu->toolTip());
     menu->setAutoRaise(true);
-    connect(menu, &QToolButton::clicked, this, [this, l] { lancerTache(_menuLocataire(l), kTacheLS); });
+    connect(menu, &QToolButton::clicked, this,
+            [this, l] { lancerTache(_menuLocataire(l), hotelLocatairesScreen::kTache); });
     la->addWidget(ouvrir);
     la->addWidget(menu);
     _table->setCellWidget(i, 6, actions);
@@ -331,7 +345,8 @@ QCoro::Task<> HotelLocatairesScreen::_editer(Row loc) {
   const Saisie saisie = lire();
   d->deleteLater();
   const bool fait = co_await elementsHotel::ecrire(
-      this, sansResultatLS(_service.saveLocataire(saisie.valeurs, saisie.garantieInitiale)));
+      this,
+      hotelLocatairesScreen::sansResultat(_service.saveLocataire(saisie.valeurs, saisie.garantieInitiale)));
   // The room let becomes occupied; one held before is not freed.
   if (self && fait && !saisie.iuChambre.isEmpty())
     co_await elementsHotel::ecrire(this,
@@ -350,7 +365,7 @@ QDialog* HotelLocatairesScreen::_feuilleEditeur(const Row& loc, const Rows& cham
     QString modeTarif = QStringLiteral("mois");
   };
   auto etat = std::make_shared<Etat>();
-  etat->devise = nouveau ? QStringLiteral("FC") : deviseLS(loc);
+  etat->devise = nouveau ? QStringLiteral("FC") : hotelLocatairesScreen::devise(loc);
 
   QVBoxLayout* l = nullptr;
   QDialog* d =
@@ -358,7 +373,7 @@ QDialog* HotelLocatairesScreen::_feuilleEditeur(const Row& loc, const Rows& cham
                              nouveau ? QStringLiteral("Nouveau locataire") : QStringLiteral("Modifier"), &l);
   // The fields scroll under the title when the window is short; "Enregistrer" stays in view.
   QVBoxLayout* bas = l;
-  auto* defile = new DefileLS;
+  auto* defile = new hotelLocatairesScreen::Defile;
   defile->setObjectName(QStringLiteral("defileEditeur"));
   defile->setWidgetResizable(true);
   defile->setFrameShape(QFrame::NoFrame);
@@ -389,7 +404,8 @@ QDialog* HotelLocatairesScreen::_feuilleEditeur(const Row& loc, const Rows& cham
     choixChambre->setCurrentIndex(-1);
     l->addWidget(
         elementsHotel::avecLibelle(QStringLiteral("Chambre / appartement enregistré"), choixChambre, d));
-    l->addWidget(aideLS(QStringLiteral("Remplit le bien, le loyer et la devise"), "aideChambre", d));
+    l->addWidget(hotelLocatairesScreen::aide(QStringLiteral("Remplit le bien, le loyer et la devise"),
+                                             "aideChambre", d));
     alerteChambre = elementsHotel::texte(QString(), "alerteChambre", d);
     alerteChambre->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(theme::kRougeErreur).name()));
     alerteChambre->hide();
@@ -426,8 +442,8 @@ QDialog* HotelLocatairesScreen::_feuilleEditeur(const Row& loc, const Rows& cham
   jour->setObjectName(QStringLiteral("champJourEcheance"));
   jour->setInputMethodHints(Qt::ImhDigitsOnly);
   l->addWidget(elementsHotel::avecLibelle(QStringLiteral("Jour d'échéance du loyer (1-31)"), jour, d));
-  l->addWidget(aideLS(QStringLiteral("Jour du mois où le loyer est dû (ex. 5 = le 5 de chaque mois)."),
-                      "aideJour", d));
+  l->addWidget(hotelLocatairesScreen::aide(
+      QStringLiteral("Jour du mois où le loyer est dû (ex. 5 = le 5 de chaque mois)."), "aideJour", d));
 
   const QString debutStocke = enTexte::champ(loc, "date_debut_bail");
   auto* ligneMois = new QHBoxLayout;
@@ -451,10 +467,10 @@ QDialog* HotelLocatairesScreen::_feuilleEditeur(const Row& loc, const Rows& cham
   boiteMois->setLayout(ligneMois);
   ligneMois->setContentsMargins(0, 0, 0, 0);
   l->addWidget(elementsHotel::avecLibelle(QStringLiteral("Mois de début de paiement"), boiteMois, d));
-  l->addWidget(
-      aideLS(QStringLiteral("Mois à partir duquel le loyer est dû. Sert à compter les mois réellement "
-                            "impayés (ceux jamais saisis inclus)."),
-             "aideMois", d));
+  l->addWidget(hotelLocatairesScreen::aide(
+      QStringLiteral("Mois à partir duquel le loyer est dû. Sert à compter les mois réellement "
+                     "impayés (ceux jamais saisis inclus)."),
+      "aideMois", d));
   QPointer<QWidget> ecran(this);
   const auto choisirMois = [mois, majBoutonMois, ecran]() -> QCoro::Task<> {
     QDate initiale = QDate::fromString(mois->text() + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
@@ -473,9 +489,10 @@ QDialog* HotelLocatairesScreen::_feuilleEditeur(const Row& loc, const Rows& cham
       majBoutonMois();
       return;
     }
-    lancerTache(choisirMois(), kTacheLS);
+    lancerTache(choisirMois(), hotelLocatairesScreen::kTache);
   });
-  new ClicLS(mois, [choisirMois] { lancerTache(choisirMois(), kTacheLS); });
+  new hotelLocatairesScreen::Clic(
+      mois, [choisirMois] { lancerTache(choisirMois(), hotelLocatairesScreen::kTache); });
 
   QLineEdit* garantie = nullptr;
   QLabel* equivalence = nullptr;
@@ -484,8 +501,8 @@ QDialog* HotelLocatairesScreen::_feuilleEditeur(const Row& loc, const Rows& cham
     garantie->setObjectName(QStringLiteral("champGarantie"));
     garantie->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     l->addWidget(elementsHotel::avecLibelle(QStringLiteral("Garantie / caution déjà versée"), garantie, d));
-    l->addWidget(
-        aideLS(QStringLiteral("Situation initiale : montant réel de la caution."), "aideGarantie", d));
+    l->addWidget(hotelLocatairesScreen::aide(
+        QStringLiteral("Situation initiale : montant réel de la caution."), "aideGarantie", d));
     equivalence = elementsHotel::texte(QString(), "boiteEquivalence", d);
     equivalence->setProperty("role", "carte");
     equivalence->setContentsMargins(10, 6, 10, 6);
@@ -495,9 +512,10 @@ QDialog* HotelLocatairesScreen::_feuilleEditeur(const Row& loc, const Rows& cham
   const auto majEquivalence = [etat, garantie, equivalence, loyer] {
     if (!garantie || !equivalence) return;
     const bool tarif = montants::centimes(etat->prixTarif) > 0;
-    const double reference = tarif ? etat->prixTarif : lireMontantLS(loyer->text(), true);
+    const double reference =
+        tarif ? etat->prixTarif : hotelLocatairesScreen::lireMontant(loyer->text(), true);
     const QString mode = tarif ? etat->modeTarif : QStringLiteral("mois");
-    const double depot = lireMontantLS(garantie->text(), false);
+    const double depot = hotelLocatairesScreen::lireMontant(garantie->text(), false);
     if (montants::centimes(depot) <= 0 || montants::centimes(reference) <= 0) {
       equivalence->hide();
       equivalence->clear();
@@ -556,8 +574,8 @@ QDialog* HotelLocatairesScreen::_feuilleEditeur(const Row& loc, const Rows& cham
   bas->addWidget(enregistrer);
   // An empty name or an unreadable amount keeps the sheet open: no rent is ever stored as 0 by mistake.
   connect(enregistrer, &QPushButton::clicked, d, [d, nom, loyer, garantie] {
-    bool refuse = montantRefuseLS(loyer, QStringLiteral("Loyer mensuel"), true);
-    refuse = montantRefuseLS(garantie, QStringLiteral("Garantie"), false) || refuse;
+    bool refuse = hotelLocatairesScreen::montantRefuse(loyer, QStringLiteral("Loyer mensuel"), true);
+    refuse = hotelLocatairesScreen::montantRefuse(garantie, QStringLiteral("Garantie"), false) || refuse;
     if (!refuse && !nom->text().trimmed().isEmpty()) d->accept();
   });
   clavier::actionPrincipale(d, enregistrer);
@@ -587,12 +605,12 @@ QDialog* HotelLocatairesScreen::_feuilleEditeur(const Row& loc, const Rows& cham
             {QStringLiteral("tel"), tel->text().trimmed()},
             {QStringLiteral("bien"), bien->text().trimmed()},
             {QStringLiteral("id_chambre"), idChambre},
-            {QStringLiteral("loyer_mensuel"), lireMontantLS(loyer->text(), true)},
+            {QStringLiteral("loyer_mensuel"), hotelLocatairesScreen::lireMontant(loyer->text(), true)},
             {QStringLiteral("devise"), etat->devise},
             {QStringLiteral("date_debut_bail"), debut},
             {QStringLiteral("jour_echeance"), jourEcheance},
             {QStringLiteral("statut"), nouveau || statut.isEmpty() ? QStringLiteral("actif") : statut}};
-    s.garantieInitiale = garantie ? lireMontantLS(garantie->text(), false) : 0.0;
+    s.garantieInitiale = garantie ? hotelLocatairesScreen::lireMontant(garantie->text(), false) : 0.0;
     s.iuChambre = enTexte::champ(etat->chambre, "iu");
     return s;
   };
@@ -600,5 +618,5 @@ QDialog* HotelLocatairesScreen::_feuilleEditeur(const Row& loc, const Rows& cham
 }
 
 void HotelLocatairesScreen::_rapportSituation() {
-  if (rapportLS()) rapportLS()(this, _locataires, _soldes);
+  if (hotelLocatairesScreen::rapport()) hotelLocatairesScreen::rapport()(this, _locataires, _soldes);
 }

@@ -12,35 +12,37 @@
 #include "core/montants.h"
 #include "secteurs/hotel/hotel_calculs.h"
 
+namespace hotelLoyersMois {
 namespace {
-constexpr int kMoisMaxLM = 600;
+constexpr int kMoisMax = 600;
 
-bool commenceParMoisLM(const QString& t) {
+bool commenceParMois(const QString& t) {
   static const QRegularExpression re(QStringLiteral("^\\d{4}-\\d{2}"));
   return re.match(t).hasMatch();
 }
-bool estMoisLM(const QString& t) { return t.size() == 7 && commenceParMoisLM(t); }
+bool estMois(const QString& t) { return t.size() == 7 && commenceParMois(t); }
 
 // Unpaid when the due exceeds the paid in whole cents.
-bool doitLM(double du, double paye) { return montants::centimes(du) > montants::centimes(paye); }
+bool doit(double du, double paye) { return montants::centimes(du) > montants::centimes(paye); }
 }  // namespace
+}  // namespace hotelLoyersMois
 
 namespace loyersMois {
 
 QString moisDebutLoc(const Row& locataire, const Rows& loyers) {
   const QString debut = enTexte::champ(locataire, "date_debut_bail");
-  if (commenceParMoisLM(debut)) return debut.left(7);
+  if (hotelLoyersMois::commenceParMois(debut)) return debut.left(7);
   QStringList mois;
   for (const Row& r : loyers) {
     const QString p = enTexte::champ(r, "periode");
-    if (estMoisLM(p)) mois << p;
+    if (hotelLoyersMois::estMois(p)) mois << p;
   }
   if (mois.isEmpty()) return {};
   return *std::min_element(mois.cbegin(), mois.cend());
 }
 
 QStringList moisJusquaCourant(const QString& debut) {
-  if (!commenceParMoisLM(debut)) return {};
+  if (!hotelLoyersMois::commenceParMois(debut)) return {};
   const int annee = debut.left(4).toInt();
   const int numero = debut.mid(5, 2).toInt();
   // 13 is January of the next year, 00 December of the one before.
@@ -48,7 +50,7 @@ QStringList moisJusquaCourant(const QString& debut) {
   const QDate aujourdhui = horloge::maintenant().date();
   const QDate dernier(aujourdhui.year(), aujourdhui.month(), 1);
   QStringList r;
-  while (mois <= dernier && r.size() < kMoisMaxLM) {
+  while (mois <= dernier && r.size() < hotelLoyersMois::kMoisMax) {
     r << mois.toString(QStringLiteral("yyyy-MM"));
     mois = mois.addMonths(1);
   }
@@ -66,7 +68,8 @@ Rows moisImpayesReels(const Row& locataire, const Rows& loyers) {
   Rows resultat;
   if (mois.isEmpty()) {
     for (const Row& r : loyers)
-      if (doitLM(lecteurNombre::champ(r, "montant_du", 0), lecteurNombre::champ(r, "montant_paye", 0)))
+      if (hotelLoyersMois::doit(lecteurNombre::champ(r, "montant_du", 0),
+                                lecteurNombre::champ(r, "montant_paye", 0)))
         resultat << r;
     return resultat;
   }
@@ -75,7 +78,7 @@ Rows moisImpayesReels(const Row& locataire, const Rows& loyers) {
     const bool ligne = it != parMois.constEnd();
     const double du = ligne ? lecteurNombre::champ(*it, "montant_du", loyer) : loyer;
     const double paye = ligne ? lecteurNombre::champ(*it, "montant_paye", 0) : 0;
-    if (!doitLM(du, paye)) continue;
+    if (!hotelLoyersMois::doit(du, paye)) continue;
     const QString deviseLigne = ligne ? enTexte::champ(*it, "devise") : QString();
     resultat << Row{{QStringLiteral("periode"), m},
                     {QStringLiteral("montant_du"), du},

@@ -19,24 +19,25 @@
 #include "ui/surface.h"
 #include "ui/theme.h"
 
+namespace hotelPlanningScreen {
 namespace {
-const QString kTacheHPS = QStringLiteral("Planning");
-const QColor kLibreHPS(0x81, 0xC7, 0x84);
-const QColor kOccupeeHPS(0xEF, 0x53, 0x50);
-const QColor kReserveeHPS(0xFF, 0xA7, 0x26);
-constexpr int kColChambreHPS = 90;
-constexpr int kColJourHPS = 46;
-constexpr int kHauteurHPS = 40;
-constexpr int kJoursHPS = 14;
+const QString kTache = QStringLiteral("Planning");
+const QColor kLibre(0x81, 0xC7, 0x84);
+const QColor kOccupee(0xEF, 0x53, 0x50);
+const QColor kReservee(0xFF, 0xA7, 0x26);
+constexpr int kColChambre = 90;
+constexpr int kColJour = 46;
+constexpr int kHauteur = 40;
+constexpr int kJours = 14;
 
-QString enteteJourHPS(const QDate& d) {
+QString enteteJour(const QDate& d) {
   static const char* const noms[] = {"Lu", "Ma", "Me", "Je", "Ve", "Sa", "Di"};
   return QString::fromLatin1(noms[d.dayOfWeek() - 1]) + QLatin1Char('\n') + QString::number(d.day()) +
          QLatin1Char('/') + QString::number(d.month());
 }
 
 // A white bed on an occupied day, a white calendar on a reserved one.
-void iconeHPS(QPainter& p, const QRectF& r, bool lit) {
+void icone(QPainter& p, const QRectF& r, bool lit) {
   p.save();
   p.setPen(QPen(Qt::white, 1.6));
   p.setBrush(Qt::NoBrush);
@@ -56,6 +57,7 @@ void iconeHPS(QPainter& p, const QRectF& r, bool lit) {
   p.restore();
 }
 }  // namespace
+}  // namespace hotelPlanningScreen
 
 // The grid, painted: one widget however many rooms and days.
 class GrillePlanningHotel : public QWidget {
@@ -68,7 +70,9 @@ class GrillePlanningHotel : public QWidget {
     _planning = planning;
     _premier = premier;
     const int n = _planning ? int(_planning->size()) : 0;
-    setFixedSize(kColChambreHPS + kJoursHPS * kColJourHPS, (n + 1) * kHauteurHPS);
+    setFixedSize(
+        hotelPlanningScreen::kColChambre + hotelPlanningScreen::kJours * hotelPlanningScreen::kColJour,
+        (n + 1) * hotelPlanningScreen::kHauteur);
     update();
   }
 
@@ -84,32 +88,38 @@ class GrillePlanningHotel : public QWidget {
     const auto cellule = [&p](const QRectF& r, const QColor& fond) {
       p.fillRect(r.adjusted(1, 1, -1, -1), fond);
     };
-    cellule(QRectF(0, 0, kColChambreHPS, kHauteurHPS), entete);
+    cellule(QRectF(0, 0, hotelPlanningScreen::kColChambre, hotelPlanningScreen::kHauteur), entete);
     p.setPen(Qt::white);
-    p.drawText(QRectF(0, 0, kColChambreHPS, kHauteurHPS), Qt::AlignCenter, QStringLiteral("Chambre"));
-    for (int i = 0; i < kJoursHPS; ++i) {
-      const QRectF r(kColChambreHPS + i * kColJourHPS, 0, kColJourHPS, kHauteurHPS);
+    p.drawText(QRectF(0, 0, hotelPlanningScreen::kColChambre, hotelPlanningScreen::kHauteur), Qt::AlignCenter,
+               QStringLiteral("Chambre"));
+    for (int i = 0; i < hotelPlanningScreen::kJours; ++i) {
+      const QRectF r(hotelPlanningScreen::kColChambre + i * hotelPlanningScreen::kColJour, 0,
+                     hotelPlanningScreen::kColJour, hotelPlanningScreen::kHauteur);
       cellule(r, entete);
       p.setPen(Qt::white);
-      p.drawText(r, Qt::AlignCenter, enteteJourHPS(_premier.addDays(i)));
+      p.drawText(r, Qt::AlignCenter, hotelPlanningScreen::enteteJour(_premier.addDays(i)));
     }
     if (!_planning) return;
-    const int premiereLigne = std::max(0, e->rect().top() / kHauteurHPS - 1);
-    const int derniere = std::min(int(_planning->size()), e->rect().bottom() / kHauteurHPS + 1);
+    const int premiereLigne = std::max(0, e->rect().top() / hotelPlanningScreen::kHauteur - 1);
+    const int derniere =
+        std::min(int(_planning->size()), e->rect().bottom() / hotelPlanningScreen::kHauteur + 1);
     for (int ligne = premiereLigne; ligne < derniere; ++ligne) {
       const auto& [numero, jours] = _planning->at(ligne);
-      const double y = (ligne + 1) * kHauteurHPS;
-      const QRectF rc(0, y, kColChambreHPS, kHauteurHPS);
+      const double y = (ligne + 1) * hotelPlanningScreen::kHauteur;
+      const QRectF rc(0, y, hotelPlanningScreen::kColChambre, hotelPlanningScreen::kHauteur);
       cellule(rc, c.surface);
       p.setPen(c.texte);
       p.drawText(rc.adjusted(6, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                 p.fontMetrics().elidedText(numero, Qt::ElideRight, kColChambreHPS - 10));
-      for (int i = 0; i < kJoursHPS; ++i) {
+                 p.fontMetrics().elidedText(numero, Qt::ElideRight, hotelPlanningScreen::kColChambre - 10));
+      for (int i = 0; i < hotelPlanningScreen::kJours; ++i) {
         const QString etat = jours.value(HotelService::_jour(_premier.addDays(i)), QStringLiteral("libre"));
-        const QRectF r(kColChambreHPS + i * kColJourHPS, y, kColJourHPS, kHauteurHPS);
+        const QRectF r(hotelPlanningScreen::kColChambre + i * hotelPlanningScreen::kColJour, y,
+                       hotelPlanningScreen::kColJour, hotelPlanningScreen::kHauteur);
         const bool occupee = etat == QLatin1String("occupee"), reservee = etat == QLatin1String("reservee");
-        cellule(r, occupee ? kOccupeeHPS : reservee ? kReserveeHPS : kLibreHPS);
-        if (occupee || reservee) iconeHPS(p, r, occupee);
+        cellule(r, occupee    ? hotelPlanningScreen::kOccupee
+                   : reservee ? hotelPlanningScreen::kReservee
+                              : hotelPlanningScreen::kLibre);
+        if (occupee || reservee) hotelPlanningScreen::icone(p, r, occupee);
       }
     }
   }
@@ -139,8 +149,9 @@ HotelPlanningScreen::HotelPlanningScreen(QWidget* parent) : QWidget(parent), _de
   auto* lc = disposition::colonne(contenu, {12, 10, 12, 12}, 8);
   _legende = surface::fond(contenu, "transparent", QStringLiteral("legende"));
   auto* ll = disposition::ligne(_legende, {});
-  for (const auto& [libelle, couleur] : {std::pair{"Libre", kLibreHPS}, std::pair{"Occupée", kOccupeeHPS},
-                                         std::pair{"Réservée", kReserveeHPS}}) {
+  for (const auto& [libelle, couleur] :
+       {std::pair{"Libre", hotelPlanningScreen::kLibre}, std::pair{"Occupée", hotelPlanningScreen::kOccupee},
+        std::pair{"Réservée", hotelPlanningScreen::kReservee}}) {
     auto* pastille = new QLabel(_legende);
     pastille->setFixedSize(14, 14);
     pastille->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(couleur.name()));
@@ -161,15 +172,15 @@ HotelPlanningScreen::HotelPlanningScreen(QWidget* parent) : QWidget(parent), _de
   lc->addWidget(_defile, 1);
   _pile = new elementsHotel::PileChargement(contenu, this);
   connect(_pile, &elementsHotel::PileChargement::reessayer, this,
-          [this] { lancerTache(_load(), kTacheHPS); });
+          [this] { lancerTache(_load(), hotelPlanningScreen::kTache); });
   racine->addWidget(_pile, 1);
   clavier::retour(this);
-  lancerTache(_load(), kTacheHPS);
+  lancerTache(_load(), hotelPlanningScreen::kTache);
 }
 
 void HotelPlanningScreen::_decaler(int jours) {
   _debut = _debut.addDays(jours);
-  lancerTache(_load(), kTacheHPS);
+  lancerTache(_load(), hotelPlanningScreen::kTache);
 }
 
 QCoro::Task<> HotelPlanningScreen::_load() {

@@ -44,47 +44,48 @@
 #include "ui/police.h"
 #include "ui/surface.h"
 
+namespace hotelRapportChambresScreen {
 namespace {
-const QString kTacheRC = QStringLiteral("État des chambres");
-const QColor kBleuFonceRC(0x0D, 0x47, 0xA1);
-constexpr int kLargeurTableauRC = 820;
+const QString kTache = QStringLiteral("État des chambres");
+const QColor kBleuFonce(0x0D, 0x47, 0xA1);
+constexpr int kLargeurTableau = 820;
 
-QString libelleRC(const QString& s) {
+QString libelle(const QString& s) {
   if (s == QLatin1String("occupee")) return QStringLiteral("Occupée");
   if (s == QLatin1String("reservee")) return QStringLiteral("Réservée");
   if (s == QLatin1String("maintenance")) return QStringLiteral("Maintenance");
   return QStringLiteral("Libre");
 }
-QColor couleurRC(const QString& s) {
+QColor couleur(const QString& s) {
   if (s == QLatin1String("occupee")) return {0xD3, 0x2F, 0x2F};
   if (s == QLatin1String("reservee")) return {0xF5, 0x7C, 0x00};
   if (s == QLatin1String("maintenance")) return {0x75, 0x75, 0x75};
   return {0x38, 0x8E, 0x3C};
 }
 // dd/MM/yyyy HH:mm, "-" when empty, the text before "T" when it is no date.
-QString dateRC(const QString& t) {
+QString date(const QString& t) {
   if (t.isEmpty()) return QStringLiteral("-");
   if (const auto d = hotelCalculs::lireDate(t)) return d->toString(QStringLiteral("dd/MM/yyyy HH:mm"));
   return t.section(QLatin1Char('T'), 0, 0);
 }
-QString clientRC(const Row& e) {
+QString client(const Row& e) {
   const QString n = enTexte::champ(e, "client_nom");
   if (n.isEmpty()) return QStringLiteral("-");
   const QString s = enTexte::champ(e, "societe");
   return s.isEmpty() ? n : n + QStringLiteral(" (") + s + QLatin1Char(')');
 }
-QString tarifRC(const Row& e) {
+QString tarif(const Row& e) {
   const double p = hotelCalculs::nombre(e.value(QStringLiteral("prix_unitaire")));
   if (montants::centimes(p) <= 0) return QStringLiteral("-");
   return montants::formatCourt(p) + QLatin1Char(' ') + enTexte::champ(e, "devise") + QStringLiteral(" / ") +
          enTexte::champ(e, "mode_tarif");
 }
-QString ouTiretRC(const QString& t) { return t.isEmpty() ? QStringLiteral("-") : t; }
+QString ouTiret(const QString& t) { return t.isEmpty() ? QStringLiteral("-") : t; }
 
 // The header: the firm on the left, the title, time and branch on the right.
-class EnteteRCP : public BlocPdf {
+class Entete : public BlocPdf {
  public:
-  EnteteRCP(QByteArray logo, QString nom, QString adresse, QString tel, QString succursale)
+  Entete(QByteArray logo, QString nom, QString adresse, QString tel, QString succursale)
       : _logo(std::move(logo)),
         _nom(std::move(nom)),
         _adresse(std::move(adresse)),
@@ -95,7 +96,7 @@ class EnteteRCP : public BlocPdf {
     QImage image;
     if (!_logo.isEmpty()) image.loadFromData(_logo);
     std::vector<TexteMesurePdf> g, d;
-    g.push_back(mesurerTextePdf(_nom.toUpper(), pdfHotel::style(14, true, kBleuFonceRC), moitie));
+    g.push_back(mesurerTextePdf(_nom.toUpper(), pdfHotel::style(14, true, kBleuFonce), moitie));
     if (!_adresse.isEmpty()) g.push_back(mesurerTextePdf(_adresse, pdfHotel::style(8), moitie));
     if (!_tel.isEmpty())
       g.push_back(mesurerTextePdf(QStringLiteral("Tel: ") + _tel, pdfHotel::style(8), moitie));
@@ -139,9 +140,9 @@ class EnteteRCP : public BlocPdf {
 };
 
 // The summary band: its items spread across a light grey band.
-class BandeRCP : public BlocPdf {
+class Bande : public BlocPdf {
  public:
-  explicit BandeRCP(QList<QPair<QString, StylePdf>> items) : _items(std::move(items)) {}
+  explicit Bande(QList<QPair<QString, StylePdf>> items) : _items(std::move(items)) {}
   DecoupePdf decouper(double largeur) const override {
     const double part = (largeur - 12) / std::max<qsizetype>(1, _items.size());
     std::vector<TexteMesurePdf> t;
@@ -168,6 +169,7 @@ class BandeRCP : public BlocPdf {
 };
 
 }  // namespace
+}  // namespace hotelRapportChambresScreen
 
 HotelRapportChambresScreen::HotelRapportChambresScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("HotelRapportChambresScreen"));
@@ -178,7 +180,8 @@ HotelRapportChambresScreen::HotelRapportChambresScreen(QWidget* parent) : QWidge
                               QStringLiteral("boutonActualiser"), "icone");
   _actualiser->setAccessibleName(_actualiser->toolTip());
   _actualiser->setAutoRaise(true);
-  connect(_actualiser, &QToolButton::clicked, this, [this] { lancerTache(_load(), kTacheRC); });
+  connect(_actualiser, &QToolButton::clicked, this,
+          [this] { lancerTache(_load(), hotelRapportChambresScreen::kTache); });
   droite->addWidget(_actualiser);
   auto* exporter = boutonMenu(this, QStringLiteral("boutonExporter"), QStringLiteral("Exporter"));
   exporter->setPopupMode(QToolButton::InstantPopup);
@@ -188,8 +191,10 @@ HotelRapportChambresScreen::HotelRapportChambresScreen(QWidget* parent) : QWidge
   pdf->setObjectName(QStringLiteral("actionRapportPdf"));
   QAction* excel = menu->addAction(QStringLiteral("Rapport Excel"));
   excel->setObjectName(QStringLiteral("actionRapportExcel"));
-  connect(pdf, &QAction::triggered, this, [this] { lancerTache(_pdf(), kTacheRC); });
-  connect(excel, &QAction::triggered, this, [this] { lancerTache(_excel(), kTacheRC); });
+  connect(pdf, &QAction::triggered, this,
+          [this] { lancerTache(_pdf(), hotelRapportChambresScreen::kTache); });
+  connect(excel, &QAction::triggered, this,
+          [this] { lancerTache(_excel(), hotelRapportChambresScreen::kTache); });
   exporter->setMenu(menu);
   droite->addWidget(exporter);
 
@@ -238,10 +243,11 @@ HotelRapportChambresScreen::HotelRapportChambresScreen(QWidget* parent) : QWidge
   _vues->addWidget(defile);
   lc->addWidget(_vues, 1);
   _pile = new elementsHotel::PileChargement(contenu, this);
-  connect(_pile, &elementsHotel::PileChargement::reessayer, this, [this] { lancerTache(_load(), kTacheRC); });
+  connect(_pile, &elementsHotel::PileChargement::reessayer, this,
+          [this] { lancerTache(_load(), hotelRapportChambresScreen::kTache); });
   racine->addWidget(_pile, 1);
   clavier::retour(this);
-  lancerTache(_load(), kTacheRC);
+  lancerTache(_load(), hotelRapportChambresScreen::kTache);
 }
 
 void HotelRapportChambresScreen::resizeEvent(QResizeEvent* e) {
@@ -249,7 +255,9 @@ void HotelRapportChambresScreen::resizeEvent(QResizeEvent* e) {
   if (!_loading) _vues->setCurrentIndex(enTableau() ? 0 : 1);
 }
 
-bool HotelRapportChambresScreen::enTableau() const { return width() >= kLargeurTableauRC; }
+bool HotelRapportChambresScreen::enTableau() const {
+  return width() >= hotelRapportChambresScreen::kLargeurTableau;
+}
 
 void HotelRapportChambresScreen::choisirVue(const QString& cle) {
   _vueCle = cle;
@@ -311,9 +319,12 @@ void HotelRapportChambresScreen::_afficher() {
   auto* lb = disposition::ligne(bande, {});
   const QColor orangeFonce(0xE6, 0x4A, 0x19);
   for (const auto& [libelle, n, couleur] :
-       {std::tuple{"Occupées", _compte(QStringLiteral("occupee")), couleurRC(QStringLiteral("occupee"))},
-        std::tuple{"Libres", _compte(QStringLiteral("libre")), couleurRC(QStringLiteral("libre"))},
-        std::tuple{"Réservées", _compte(QStringLiteral("reservee")), couleurRC(QStringLiteral("reservee"))},
+       {std::tuple{"Occupées", _compte(QStringLiteral("occupee")),
+                   hotelRapportChambresScreen::couleur(QStringLiteral("occupee"))},
+        std::tuple{"Libres", _compte(QStringLiteral("libre")),
+                   hotelRapportChambresScreen::couleur(QStringLiteral("libre"))},
+        std::tuple{"Réservées", _compte(QStringLiteral("reservee")),
+                   hotelRapportChambresScreen::couleur(QStringLiteral("reservee"))},
         std::tuple{"En retard", _enRetard(), orangeFonce}}) {
     auto* c = new QFrame(bande);
     c->setObjectName(QStringLiteral("compteur"));
@@ -353,24 +364,24 @@ void HotelRapportChambresScreen::_afficher() {
     const QStringList cellules{enTexte::champ(e, "numero"),
                                enTexte::champ(e, "type"),
                                enTexte::champ(e, "capacite"),
-                               libelleRC(statut),
-                               clientRC(e),
-                               ouTiretRC(enTexte::champ(e, "client_tel")),
-                               dateRC(enTexte::champ(e, "date_entree")),
-                               dateRC(enTexte::champ(e, "date_sortie_prevue")),
-                               tarifRC(e)};
+                               hotelRapportChambresScreen::libelle(statut),
+                               hotelRapportChambresScreen::client(e),
+                               hotelRapportChambresScreen::ouTiret(enTexte::champ(e, "client_tel")),
+                               hotelRapportChambresScreen::date(enTexte::champ(e, "date_entree")),
+                               hotelRapportChambresScreen::date(enTexte::champ(e, "date_sortie_prevue")),
+                               hotelRapportChambresScreen::tarif(e)};
     for (int c = 0; c < cellules.size(); ++c) {
       auto* it = new QTableWidgetItem(cellules.at(c));
       if (c == 0 || (c == 7 && retard)) {
         police::gras(it);
       }
-      if (c == 3) it->setForeground(couleurRC(statut));
-      if (c == 7 && retard) it->setForeground(couleurRC(QStringLiteral("occupee")));
+      if (c == 3) it->setForeground(hotelRapportChambresScreen::couleur(statut));
+      if (c == 7 && retard) it->setForeground(hotelRapportChambresScreen::couleur(QStringLiteral("occupee")));
       _table->setItem(i, c, it);
     }
     auto* carte = carte::cadre(nullptr, QStringLiteral("carteChambre"));
     auto* rangee = disposition::ligne(carte, {14, 10, 14, 10});
-    const QColor teinte = couleurRC(statut);
+    const QColor teinte = hotelRapportChambresScreen::couleur(statut);
     auto* icone = elementsHotel::texte(QStringLiteral("🚪"), "iconeChambre", carte);
     icone->setFixedSize(36, 36);
     icone->setAlignment(Qt::AlignCenter);
@@ -387,19 +398,22 @@ void HotelRapportChambresScreen::_afficher() {
                                        "titreCarte", carte);
     police::gras(titre);
     l->addWidget(titre);
-    auto* etat = elementsHotel::texte(libelleRC(statut), "etatCarte", carte);
-    etat->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(couleurRC(statut).name()));
+    auto* etat = elementsHotel::texte(hotelRapportChambresScreen::libelle(statut), "etatCarte", carte);
+    etat->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;")
+                            .arg(hotelRapportChambresScreen::couleur(statut).name()));
     l->addWidget(etat);
     if (statut == QLatin1String("occupee")) {
-      l->addWidget(elementsHotel::texte(clientRC(e), "clientCarte", carte));
+      l->addWidget(elementsHotel::texte(hotelRapportChambresScreen::client(e), "clientCarte", carte));
       if (!enTexte::champ(e, "client_tel").isEmpty())
         l->addWidget(elementsHotel::texte(QStringLiteral("Tél. ") + enTexte::champ(e, "client_tel"),
                                           "telCarte", carte));
       l->addWidget(elementsHotel::texte(
-          QStringLiteral("Entré le ") + dateRC(enTexte::champ(e, "date_entree")), "entreeCarte", carte));
-      auto* sortie = elementsHotel::texte(
-          QStringLiteral("Doit sortir le ") + dateRC(enTexte::champ(e, "date_sortie_prevue")), "sortieCarte",
-          carte);
+          QStringLiteral("Entré le ") + hotelRapportChambresScreen::date(enTexte::champ(e, "date_entree")),
+          "entreeCarte", carte));
+      auto* sortie =
+          elementsHotel::texte(QStringLiteral("Doit sortir le ") +
+                                   hotelRapportChambresScreen::date(enTexte::champ(e, "date_sortie_prevue")),
+                               "sortieCarte", carte);
       if (retard) sortie->setStyleSheet(QStringLiteral("color: #D32F2F; font-weight: bold;"));
       l->addWidget(sortie);
       if (retard) {
@@ -410,7 +424,8 @@ void HotelRapportChambresScreen::_afficher() {
     }
     if (!enTexte::champ(e, "resa_client").isEmpty()) {
       auto* r = elementsHotel::texte(QStringLiteral("Réservée : ") + enTexte::champ(e, "resa_client") +
-                                         QStringLiteral(" dès le ") + dateRC(enTexte::champ(e, "resa_debut")),
+                                         QStringLiteral(" dès le ") +
+                                         hotelRapportChambresScreen::date(enTexte::champ(e, "resa_debut")),
                                      "resaCarte", carte);
       r->setStyleSheet(QStringLiteral("color: #E65100;"));
       l->addWidget(r);
@@ -427,11 +442,13 @@ QByteArray HotelRapportChambresScreen::_construirePdf() const {
   DocumentPdf doc(f);
   doc.setTitre(QStringLiteral("Etat des chambres"));
   doc.setPagination(true, QStringLiteral("Page %1 / %2"));
-  doc.ajouter<EnteteRCP>(_firme.logo, _firme.entreprise, _firme.adresse, _firme.telephone, _succursale);
+  doc.ajouter<hotelRapportChambresScreen::Entete>(_firme.logo, _firme.entreprise, _firme.adresse,
+                                                  _firme.telephone, _succursale);
   doc.ajouter<EspacePdf>(8);
-  const QColor rouge = couleurRC(QStringLiteral("occupee")), vert = couleurRC(QStringLiteral("libre")),
-               orange = couleurRC(QStringLiteral("reservee"));
-  doc.ajouter<BandeRCP>(QList<QPair<QString, StylePdf>>{
+  const QColor rouge = hotelRapportChambresScreen::couleur(QStringLiteral("occupee")),
+               vert = hotelRapportChambresScreen::couleur(QStringLiteral("libre")),
+               orange = hotelRapportChambresScreen::couleur(QStringLiteral("reservee"));
+  doc.ajouter<hotelRapportChambresScreen::Bande>(QList<QPair<QString, StylePdf>>{
       {QStringLiteral("Total : ") + QString::number(_etats.size()), pdfHotel::style(9, true)},
       {QStringLiteral("Occupees : ") + QString::number(_compte(QStringLiteral("occupee"))),
        pdfHotel::style(9, true, rouge)},
@@ -453,29 +470,33 @@ QByteArray HotelRapportChambresScreen::_construirePdf() const {
   auto& table = doc.ajouter<TableauPdf>(colonnes);
   table.styleEntete = pdfHotel::style(8.5, true, Qt::white);
   table.styleCorps = pdfHotel::style(8);
-  table.fondEntete = kBleuFonceRC;
+  table.fondEntete = hotelRapportChambresScreen::kBleuFonce;
   table.couleurBordure = QColor(0xBD, 0xBD, 0xBD);
   const Rows vue = _vue();
   for (const Row& e : vue) {
-    QString sortie = dateRC(enTexte::champ(e, "date_sortie_prevue"));
+    QString sortie = hotelRapportChambresScreen::date(enTexte::champ(e, "date_sortie_prevue"));
     if (e.value(QStringLiteral("retard")).toBool()) sortie += QStringLiteral("  (depasse)");
     table.ajouterLigne({enTexte::champ(e, "numero"), enTexte::champ(e, "type"), enTexte::champ(e, "capacite"),
-                        libelleRC(enTexte::champ(e, "statut")), clientRC(e),
-                        ouTiretRC(enTexte::champ(e, "client_tel")), dateRC(enTexte::champ(e, "date_entree")),
-                        sortie, tarifRC(e)});
+                        hotelRapportChambresScreen::libelle(enTexte::champ(e, "statut")),
+                        hotelRapportChambresScreen::client(e),
+                        hotelRapportChambresScreen::ouTiret(enTexte::champ(e, "client_tel")),
+                        hotelRapportChambresScreen::date(enTexte::champ(e, "date_entree")), sortie,
+                        hotelRapportChambresScreen::tarif(e)});
   }
   bool resa = false;
   for (const Row& e : vue) resa = resa || !enTexte::champ(e, "resa_client").isEmpty();
   if (resa) {
     doc.ajouter<EspacePdf>(10);
-    doc.ajouter<TextePdf>(QStringLiteral("PROCHAINES RESERVATIONS"), pdfHotel::style(10, true, kBleuFonceRC));
+    doc.ajouter<TextePdf>(QStringLiteral("PROCHAINES RESERVATIONS"),
+                          pdfHotel::style(10, true, hotelRapportChambresScreen::kBleuFonce));
     doc.ajouter<EspacePdf>(3);
     for (const Row& e : vue)
       if (!enTexte::champ(e, "resa_client").isEmpty())
         doc.ajouter<TextePdf>(QStringLiteral("Ch. ") + enTexte::champ(e, "numero") + QStringLiteral(" : ") +
                                   enTexte::champ(e, "resa_client") + QStringLiteral(" du ") +
-                                  dateRC(enTexte::champ(e, "resa_debut")) + QStringLiteral(" au ") +
-                                  dateRC(enTexte::champ(e, "resa_fin")),
+                                  hotelRapportChambresScreen::date(enTexte::champ(e, "resa_debut")) +
+                                  QStringLiteral(" au ") +
+                                  hotelRapportChambresScreen::date(enTexte::champ(e, "resa_fin")),
                               pdfHotel::style(8.5));
   }
   return doc.produire();
@@ -517,19 +538,20 @@ QList<QStringList> HotelRapportChambresScreen::lignesExcel() const {
         enTexte::champ(e, "type"),
         enTexte::champ(e, "etage"),
         QString::number(qRound64(hotelCalculs::nombre(e.value(QStringLiteral("capacite"))))),
-        libelleRC(enTexte::champ(e, "statut")),
+        hotelRapportChambresScreen::libelle(enTexte::champ(e, "statut")),
         enTexte::champ(e, "client_nom"),
         enTexte::champ(e, "client_tel"),
         enTexte::champ(e, "societe"),
-        dateRC(enTexte::champ(e, "date_entree")),
-        dateRC(enTexte::champ(e, "date_sortie_prevue")),
+        hotelRapportChambresScreen::date(enTexte::champ(e, "date_entree")),
+        hotelRapportChambresScreen::date(enTexte::champ(e, "date_sortie_prevue")),
         e.value(QStringLiteral("retard")).toBool() ? QStringLiteral("OUI") : QString(),
         montants::formatFixe(hotelCalculs::nombre(e.value(QStringLiteral("prix_unitaire")))),
         enTexte::champ(e, "devise"),
         enTexte::champ(e, "mode_tarif"),
         resa.isEmpty()
             ? QString()
-            : resa + QStringLiteral(" (") + dateRC(enTexte::champ(e, "resa_debut")) + QLatin1Char(')')};
+            : resa + QStringLiteral(" (") +
+                  hotelRapportChambresScreen::date(enTexte::champ(e, "resa_debut")) + QLatin1Char(')')};
   }
   return lignes;
 }

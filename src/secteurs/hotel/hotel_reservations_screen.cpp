@@ -34,10 +34,11 @@
 #include "ui/clavier.h"
 #include "ui/navigateur.h"
 
+namespace hotelReservationsScreen {
 namespace {
-const QString kTacheHR = QStringLiteral("Réservations");
+const QString kTache = QStringLiteral("Réservations");
 
-QString avantTHR(const QString& t) { return t.section(QLatin1Char('T'), 0, 0); }
+QString partieDate(const QString& t) { return t.section(QLatin1Char('T'), 0, 0); }
 
 QToolButton* boutonHR(const QString& glyphe, const QString& aide, const char* nom, QWidget* parent) {
   auto* b = bouton::outil(glyphe, aide, parent, QString::fromLatin1(nom));
@@ -51,6 +52,7 @@ QToolButton* boutonHR(const QString& glyphe, const QString& aide, const char* no
 }
 
 }  // namespace
+}  // namespace hotelReservationsScreen
 
 HotelReservationsScreen::HotelReservationsScreen(QWidget* parent)
     : EcranCartesHotel({.nom = QStringLiteral("HotelReservationsScreen"),
@@ -66,10 +68,11 @@ HotelReservationsScreen::HotelReservationsScreen(QWidget* parent)
                         .nomDefile = QStringLiteral("defileReservations"),
                         .texteBouton = QStringLiteral("Réserver"),
                         .nomBouton = QStringLiteral("boutonReserver"),
-                        .tache = kTacheHR},
+                        .tache = hotelReservationsScreen::kTache},
                        parent) {
-  connect(_bouton, &QPushButton::clicked, this, [this] { lancerTache(_ajouter(), kTacheHR); });
-  lancerTache(_load(), kTacheHR);
+  connect(_bouton, &QPushButton::clicked, this,
+          [this] { lancerTache(_ajouter(), hotelReservationsScreen::kTache); });
+  lancerTache(_load(), hotelReservationsScreen::kTache);
 }
 
 bool HotelReservationsScreen::isAdmin() const { return _role.toLower() == QLatin1String("admin"); }
@@ -177,33 +180,39 @@ QWidget* HotelReservationsScreen::_carte(const Row& r, int) {
     return icone;
   });
   const double acompte = hotelCalculs::nombre(r.value(QStringLiteral("acompte")));
-  QString sous = QStringLiteral("Du ") + avantTHR(enTexte::champ(r, "date_debut")) + QStringLiteral(" au ") +
-                 avantTHR(enTexte::champ(r, "date_fin"));
+  QString sous = QStringLiteral("Du ") +
+                 hotelReservationsScreen::partieDate(enTexte::champ(r, "date_debut")) +
+                 QStringLiteral(" au ") + hotelReservationsScreen::partieDate(enTexte::champ(r, "date_fin"));
   if (montants::centimes(acompte) > 0)
     sous += QStringLiteral("\nAcompte : ") + recusHotel::fmt(acompte) + QLatin1Char(' ') +
             enTexte::champ(r, "devise");
   textes->addWidget(elementsHotel::texte(sous, "sousTitreCarte", carte, "discret"));
 
   if (montants::centimes(acompte) > 0) {
-    auto* menu = boutonHR(QStringLiteral("💵"), QStringLiteral("Acompte"), "menuAcompte", carte);
+    auto* menu = hotelReservationsScreen::boutonHR(QStringLiteral("💵"), QStringLiteral("Acompte"),
+                                                   "menuAcompte", carte);
     menu->setPopupMode(QToolButton::InstantPopup);
     auto* m = new QMenu(menu);
     m->setObjectName(QStringLiteral("menuAcompteEntrees"));
     m->addAction(QStringLiteral("Reçu d'acompte"), this, [this, r] {
-       lancerTache(_reimprimerRecu(r), kTacheHR);
+       lancerTache(_reimprimerRecu(r), hotelReservationsScreen::kTache);
      })->setData(QStringLiteral("recu"));
     if (isAdmin())
       m->addAction(QStringLiteral("Annuler l'acompte"), this, [this, r] {
-         lancerTache(_annulerAcompte(r), kTacheHR);
+         lancerTache(_annulerAcompte(r), hotelReservationsScreen::kTache);
        })->setData(QStringLiteral("annuler"));
     menu->setMenu(m);
     l->addWidget(menu);
   }
-  auto* arrivee = boutonHR(QStringLiteral("🔑"), QStringLiteral("Arrivée (check-in)"), "boutonArrivee", carte);
-  connect(arrivee, &QToolButton::clicked, this, [this, r] { lancerTache(_arrivee(r), kTacheHR); });
+  auto* arrivee = hotelReservationsScreen::boutonHR(QStringLiteral("🔑"), QStringLiteral("Arrivée (check-in)"),
+                                                    "boutonArrivee", carte);
+  connect(arrivee, &QToolButton::clicked, this,
+          [this, r] { lancerTache(_arrivee(r), hotelReservationsScreen::kTache); });
   l->addWidget(arrivee);
-  auto* annuler = boutonHR(QStringLiteral("❌"), QStringLiteral("Annuler"), "boutonAnnulerReservation", carte);
-  connect(annuler, &QToolButton::clicked, this, [this, r] { lancerTache(_annuler(r), kTacheHR); });
+  auto* annuler = hotelReservationsScreen::boutonHR(QStringLiteral("❌"), QStringLiteral("Annuler"),
+                                                    "boutonAnnulerReservation", carte);
+  connect(annuler, &QToolButton::clicked, this,
+          [this, r] { lancerTache(_annuler(r), hotelReservationsScreen::kTache); });
   l->addWidget(annuler);
   return carte;
 }

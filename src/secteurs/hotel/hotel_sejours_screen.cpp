@@ -44,14 +44,15 @@
 #include "ui/theme.h"
 #include "ui/voile.h"
 
+namespace hotelSejoursScreen {
 namespace {
-const QString kTacheHS = QStringLiteral("Séjours");
+const QString kTache = QStringLiteral("Séjours");
 
-QString avantTHS(const QString& t) { return t.section(QLatin1Char('T'), 0, 0); }
-bool positifHS(double x) { return montants::centimes(x) > 0; }
-QString montantHS(double v, const QString& d) { return recusHotel::fmt(v) + QLatin1Char(' ') + d; }
+QString partieDate(const QString& t) { return t.section(QLatin1Char('T'), 0, 0); }
+bool positif(double x) { return montants::centimes(x) > 0; }
+QString montant(double v, const QString& d) { return recusHotel::fmt(v) + QLatin1Char(' ') + d; }
 
-QLabel* pastilleHS(const QString& glyphe, const QColor& fond, QWidget* parent) {
+QLabel* pastille(const QString& glyphe, const QColor& fond, QWidget* parent) {
   auto* l = new QLabel(glyphe, parent);
   l->setObjectName(QStringLiteral("iconeSejour"));
   l->setAlignment(Qt::AlignCenter);
@@ -62,12 +63,13 @@ QLabel* pastilleHS(const QString& glyphe, const QColor& fond, QWidget* parent) {
 }
 
 // The money lines a receipt note lists: "Encaisse: <amount> <currency>" one per currency.
-QString encaisseHS(const QList<QPair<QString, double>>& m, const QString& prefixe, const QString& joint) {
+QString encaisse(const QList<QPair<QString, double>>& m, const QString& prefixe, const QString& joint) {
   QStringList l;
-  for (const auto& [d, v] : m) l << prefixe + montantHS(v, d);
+  for (const auto& [d, v] : m) l << prefixe + hotelSejoursScreen::montant(v, d);
   return l.join(joint);
 }
 }  // namespace
+}  // namespace hotelSejoursScreen
 
 HotelSejoursScreen::HotelSejoursScreen(Row reservation, QWidget* parent)
     : EcranCartesHotel({.nom = QStringLiteral("HotelSejoursScreen"),
@@ -83,7 +85,7 @@ HotelSejoursScreen::HotelSejoursScreen(Row reservation, QWidget* parent)
                         .nomDefile = QStringLiteral("defileSejours"),
                         .texteBouton = QStringLiteral("Check-in"),
                         .nomBouton = QStringLiteral("boutonCheckin"),
-                        .tache = kTacheHS},
+                        .tache = hotelSejoursScreen::kTache},
                        parent),
       _reservationInitiale(std::move(reservation)),
       _ongletEnCours(_onglets.at(0)),
@@ -99,9 +101,10 @@ HotelSejoursScreen::HotelSejoursScreen(Row reservation, QWidget* parent)
                                         "border-radius: 24px; padding: 0 26px; font-weight: bold; }"
                                         "QPushButton:focus { border: 2px solid white; }")
                              .arg(QColor(0x1b, 0x7f, 0x3a).name()));
-  connect(_bouton, &QPushButton::clicked, this, [this] { lancerTache(_checkin(), kTacheHS); });
+  connect(_bouton, &QPushButton::clicked, this,
+          [this] { lancerTache(_checkin(), hotelSejoursScreen::kTache); });
   voirClotures(false);
-  lancerTache(_load(), kTacheHS);
+  lancerTache(_load(), hotelSejoursScreen::kTache);
 }
 
 void HotelSejoursScreen::showEvent(QShowEvent* e) {
@@ -182,7 +185,8 @@ void HotelSejoursScreen::_montrer(Lecture l) {
 void HotelSejoursScreen::_ouvrirCheckinInitial() {
   if (!_checkinEnAttente) return;
   _checkinEnAttente = false;
-  QTimer::singleShot(0, this, [this] { lancerTache(_checkin(_reservationInitiale), kTacheHS); });
+  QTimer::singleShot(0, this,
+                     [this] { lancerTache(_checkin(_reservationInitiale), hotelSejoursScreen::kTache); });
 }
 
 double HotelSejoursScreen::_montantCloture(const Row& s) {
@@ -215,19 +219,20 @@ QString HotelSejoursScreen::ligneDepassement(const Row& s) const {
   if (!(dep > 0)) return QString();
   return QStringLiteral("⚠ Dépassé de +") + montants::formatQuantiteFr(dep) + QLatin1Char(' ') +
          enTexte::champ(s, "mode_tarif") + QStringLiteral(" (+") +
-         montantHS(info.value(QStringLiteral("supplement")).toDouble(), enTexte::champ(s, "devise")) +
+         hotelSejoursScreen::montant(info.value(QStringLiteral("supplement")).toDouble(),
+                                     enTexte::champ(s, "devise")) +
          QLatin1Char(')');
 }
 
 QWidget* HotelSejoursScreen::_carteEnCours(const Row& s) {
   const auto [carte, l, textes] = _carteClient(s, QStringLiteral("carteSejour"), 8, [](QWidget* carte) {
-    return pastilleHS(QStringLiteral("🏨"), QColor(0x2e, 0x7d, 0x32, 0x38), carte);
+    return hotelSejoursScreen::pastille(QStringLiteral("🏨"), QColor(0x2e, 0x7d, 0x32, 0x38), carte);
   });
   textes->addWidget(elementsHotel::texte(
-      QStringLiteral("Depuis ") + avantTHS(enTexte::champ(s, "date_entree")) + QStringLiteral(" · ") +
-          enTexte::champ(s, "mode_tarif") + QStringLiteral(" · ") +
-          montantHS(hotelCalculs::nombre(s.value(QStringLiteral("prix_unitaire"))),
-                    enTexte::champ(s, "devise")),
+      QStringLiteral("Depuis ") + hotelSejoursScreen::partieDate(enTexte::champ(s, "date_entree")) +
+          QStringLiteral(" · ") + enTexte::champ(s, "mode_tarif") + QStringLiteral(" · ") +
+          hotelSejoursScreen::montant(hotelCalculs::nombre(s.value(QStringLiteral("prix_unitaire"))),
+                                      enTexte::champ(s, "devise")),
       "sousTitreCarte", carte, "discret"));
   if (const QString soc = enTexte::champ(s, "societe"); !soc.isEmpty())
     textes->addWidget(
@@ -245,48 +250,52 @@ QWidget* HotelSejoursScreen::_carteEnCours(const Row& s) {
   m->setObjectName(QStringLiteral("menuActionsEntrees"));
   QPointer<HotelSejoursScreen> self(this);
   m->addAction(QStringLiteral("Prolonger le séjour"), this, [this, s] {
-     lancerTache(_apresAction(actionsSejour::_prolonger(this, s)), kTacheHS);
+     lancerTache(_apresAction(actionsSejour::_prolonger(this, s)), hotelSejoursScreen::kTache);
    })->setData(QStringLiteral("prolonger"));
   m->addAction(QStringLiteral("Payer les consommations"), this, [this, s] {
-     lancerTache(_payerConso(s), kTacheHS);
+     lancerTache(_payerConso(s), hotelSejoursScreen::kTache);
    })->setData(QStringLiteral("payerconso"));
   m->addAction(QStringLiteral("Bon de séjour"), this, [this, s] {
-     lancerTache(recusHotel::_bonSejour(this, s), kTacheHS);
+     lancerTache(recusHotel::_bonSejour(this, s), hotelSejoursScreen::kTache);
    })->setData(QStringLiteral("bon"));
   m->addAction(QStringLiteral("Consommations"), this, [this, s] {
-     lancerTache(_consommations(s), kTacheHS);
+     lancerTache(_consommations(s), hotelSejoursScreen::kTache);
    })->setData(QStringLiteral("conso"));
   if (_isAdmin())
     m->addAction(QStringLiteral("Annuler / Libérer"), this, [this, s] {
-       lancerTache(_apresAction(actionsSejour::_annulerSejour(this, s, _chambres)), kTacheHS);
+       lancerTache(_apresAction(actionsSejour::_annulerSejour(this, s, _chambres)),
+                   hotelSejoursScreen::kTache);
      })->setData(QStringLiteral("annuler"));
   menu->setMenu(m);
   l->addWidget(menu);
   auto* depart =
       bouton::simple(QStringLiteral("Départ"), carte, "secondaire", QStringLiteral("boutonDepart"));
-  connect(depart, &QPushButton::clicked, this, [this, s] { lancerTache(_checkout(s), kTacheHS); });
+  connect(depart, &QPushButton::clicked, this,
+          [this, s] { lancerTache(_checkout(s), hotelSejoursScreen::kTache); });
   l->addWidget(depart);
   return carte;
 }
 
 QWidget* HotelSejoursScreen::_carteCloture(const Row& s) {
-  const auto [carte, l, textes] = _carteClient(
-      s, QStringLiteral("carteSejourCloture"), 12,
-      [](QWidget* carte) { return pastilleHS(QStringLiteral("✔"), QColor(0x54, 0x6e, 0x7a, 0x38), carte); });
+  const auto [carte, l, textes] =
+      _carteClient(s, QStringLiteral("carteSejourCloture"), 12, [](QWidget* carte) {
+        return hotelSejoursScreen::pastille(QStringLiteral("✔"), QColor(0x54, 0x6e, 0x7a, 0x38), carte);
+      });
   textes->addWidget(elementsHotel::texte(
-      avantTHS(enTexte::champ(s, "date_entree")) + QStringLiteral(" → ") +
-          avantTHS(enTexte::champ(s, "date_sortie_reelle")) + QStringLiteral(" · ") +
+      hotelSejoursScreen::partieDate(enTexte::champ(s, "date_entree")) + QStringLiteral(" → ") +
+          hotelSejoursScreen::partieDate(enTexte::champ(s, "date_sortie_reelle")) + QStringLiteral(" · ") +
           montants::formatQuantiteFr(hotelCalculs::nombre(s.value(QStringLiteral("nb_unites")))) +
           QLatin1Char(' ') + enTexte::champ(s, "mode_tarif") +
           QStringLiteral("\nToucher pour la fiche client"),
       "sousTitreCarte", carte, "discret"));
   // The room billed, then what the stay still owes, read where every screen reads it.
   const QString devise = enTexte::champ(s, "devise");
-  QString texteMontant = montantHS(_montantCloture(s), devise);
+  QString texteMontant = hotelSejoursScreen::montant(_montantCloture(s), devise);
   if (const auto du = _dus.constFind(enTexte::champ(s, "iu")); du != _dus.cend()) {
-    if (du->resteParDevise.isEmpty()) texteMontant += QStringLiteral("\nReste : ") + montantHS(0, devise);
+    if (du->resteParDevise.isEmpty())
+      texteMontant += QStringLiteral("\nReste : ") + hotelSejoursScreen::montant(0, devise);
     for (const auto& [d, v] : du->resteParDevise)
-      texteMontant += QStringLiteral("\nReste : ") + montantHS(v, d);
+      texteMontant += QStringLiteral("\nReste : ") + hotelSejoursScreen::montant(v, d);
   }
   auto* montant = elementsHotel::texte(texteMontant, "texteMontantCloture", carte);
   montant->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -420,13 +429,14 @@ QCoro::Task<> HotelSejoursScreen::_checkin(Row reservation) {
     co_return;
   }
   if (!self) co_return;
-  if (arriveePayee && positifHS(due)) {
+  if (arriveePayee && hotelSejoursScreen::positif(due)) {
     QString note =
         QStringLiteral("Paiement a l'arrivee (base sejour).\n") +
         HotelService::lignesPeriode(hotelCalculs::ecrireDate(arrivee), hotelCalculs::ecrireDate(depart)) +
-        QStringLiteral("Total base: ") + montantHS(base, devise);
-    if (positifHS(acompte)) note += QStringLiteral("\nAcompte deja verse: ") + montantHS(acompte, devise);
-    note += QStringLiteral("\nEncaisse: ") + montantHS(due, devise);
+        QStringLiteral("Total base: ") + hotelSejoursScreen::montant(base, devise);
+    if (hotelSejoursScreen::positif(acompte))
+      note += QStringLiteral("\nAcompte deja verse: ") + hotelSejoursScreen::montant(acompte, devise);
+    note += QStringLiteral("\nEncaisse: ") + hotelSejoursScreen::montant(due, devise);
     if (!numBordereau.isEmpty()) note += QLatin1Char('\n') + Bordereau::ligneRecu(numBordereau);
     note += QStringLiteral("\nEventuel depassement facture a la sortie.");
     recusHotel::_recuPaiement(this, numero, nom, tel, devise, note, due,
@@ -474,12 +484,12 @@ QCoro::Task<> HotelSejoursScreen::_checkout(Row s) {
   const QString devise = info.value(QStringLiteral("devise")).toString();
   const QString modeTarif = info.value(QStringLiteral("mode")).toString();
   const bool encaisser = reponse == QLatin1String("encaisser") && !reste.isEmpty();
-  const bool rembourser = reponse == QLatin1String("rembourser") && positifHS(trop);
+  const bool rembourser = reponse == QLatin1String("rembourser") && hotelSejoursScreen::positif(trop);
   ArgentCheckoutHotel argent;
   argent.modePaiement = mode;
   argent.numBordereau = numBordereau;
   if (encaisser) argent.paiements = reste;
-  if ((encaisser || rembourser) && positifHS(trop)) argent.remboursement = trop;
+  if ((encaisser || rembourser) && hotelSejoursScreen::positif(trop)) argent.remboursement = trop;
   Row fait;
   bool echec = false;
   try {
@@ -501,13 +511,13 @@ QCoro::Task<> HotelSejoursScreen::_checkout(Row s) {
   const double depassement = info.value(QStringLiteral("depassement")).toDouble();
   const double dejaPaye = info.value(QStringLiteral("deja_paye")).toDouble();
   if (rembourser) {
-    Avis::attention(QStringLiteral("Remboursé ") + montantHS(trop, devise) +
+    Avis::attention(QStringLiteral("Remboursé ") + hotelSejoursScreen::montant(trop, devise) +
                         QStringLiteral(" (sortie caisse) · chambre libérée."),
                     4000, window());
     const QString note = QStringLiteral("Remboursement pour depart anticipe.\nDuree reelle facturee: ") +
                          DialogueCheckout::u(reel) + QLatin1Char(' ') + modeTarif +
-                         QStringLiteral("\nDeja paye: ") + montantHS(dejaPaye, devise) +
-                         QStringLiteral("\nRembourse: ") + montantHS(trop, devise);
+                         QStringLiteral("\nDeja paye: ") + hotelSejoursScreen::montant(dejaPaye, devise) +
+                         QStringLiteral("\nRembourse: ") + hotelSejoursScreen::montant(trop, devise);
     recusHotel::_recuPaiement(this, numero, nom, tel, devise, note, trop, iu, QStringLiteral("Cash"),
                               QStringLiteral("REÇU DE REMBOURSEMENT"));
   } else if (encaisser) {
@@ -522,18 +532,21 @@ QCoro::Task<> HotelSejoursScreen::_checkout(Row s) {
       note += QStringLiteral(" (dont depassement +") + DialogueCheckout::u(depassement) + QLatin1Char(')');
     // What the guest pays for: the room's nights and the consumptions, per currency.
     note += QStringLiteral("\nChambre: ") +
-            montantHS(info.value(QStringLiteral("montant_chambre")).toDouble(), devise);
+            hotelSejoursScreen::montant(info.value(QStringLiteral("montant_chambre")).toDouble(), devise);
     for (const QVariant& c : info.value(QStringLiteral("conso_par_devise")).toList()) {
       const QVariantList dv = c.toList();
-      if (dv.size() == 2 && positifHS(dv.at(1).toDouble()))
-        note += QStringLiteral("\nConsommations: ") + montantHS(dv.at(1).toDouble(), dv.at(0).toString());
+      if (dv.size() == 2 && hotelSejoursScreen::positif(dv.at(1).toDouble()))
+        note += QStringLiteral("\nConsommations: ") +
+                hotelSejoursScreen::montant(dv.at(1).toDouble(), dv.at(0).toString());
     }
     note += QLatin1Char('\n');
-    if (positifHS(remise))
-      note += QStringLiteral("Remise accordee: ") + montantHS(remise, devise) + QLatin1Char('\n');
+    if (hotelSejoursScreen::positif(remise))
+      note += QStringLiteral("Remise accordee: ") + hotelSejoursScreen::montant(remise, devise) +
+              QLatin1Char('\n');
     if (!numBordereau.isEmpty()) note += Bordereau::ligneRecu(numBordereau) + QLatin1Char('\n');
-    note += encaisseHS(reste, QStringLiteral("Encaisse: "), QStringLiteral("\n"));
-    if (positifHS(trop)) note += QStringLiteral("\nTrop-percu rembourse: ") + montantHS(trop, devise);
+    note += hotelSejoursScreen::encaisse(reste, QStringLiteral("Encaisse: "), QStringLiteral("\n"));
+    if (hotelSejoursScreen::positif(trop))
+      note += QStringLiteral("\nTrop-percu rembourse: ") + hotelSejoursScreen::montant(trop, devise);
     _recuPaiementMulti(this, numero, nom, tel, mode, reste, note,
                        fait.value(QStringLiteral("reference")).toString());
   } else {
@@ -610,7 +623,7 @@ QCoro::Task<> HotelSejoursScreen::_payerConso(Row s) {
         elementsHotel::texte(dues.size() == 1 ? QStringLiteral("À ENCAISSER")
                                               : QStringLiteral("À encaisser (") + dev + QLatin1Char(')'),
                              "libelleAEncaisser", d, "succes");
-    auto* val = elementsHotel::texte(montantHS(v, dev), "texteAEncaisser", d, "succes");
+    auto* val = elementsHotel::texte(hotelSejoursScreen::montant(v, dev), "texteAEncaisser", d, "succes");
     val->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     for (QLabel* x : {g, val}) {
       QFont fx = x->font();
@@ -674,7 +687,7 @@ QCoro::Task<> HotelSejoursScreen::_payerConso(Row s) {
     Avis::attention(QStringLiteral("Rien n'a été encaissé."), 4000, window());
   } else {
     Avis::succes(QStringLiteral("Consommations encaissées : ") +
-                     encaisseHS(r.encaisse, QString(), QStringLiteral(" + ")),
+                     hotelSejoursScreen::encaisse(r.encaisse, QString(), QStringLiteral(" + ")),
                  4000, window());
     QString note = QStringLiteral("Consommations reglees en cours de sejour.\n") + QString::number(attente) +
                    QStringLiteral(" ligne(s)\n");

@@ -12,11 +12,12 @@
 #include "core/preferences_store.h"
 #include "secteurs/hotel/hotel_calculs.h"
 
+namespace hotelService {
 namespace {
-QString cheminHS() { return QString::fromLatin1(HotelService::kChemin); }
+QString chemin() { return QString::fromLatin1(HotelService::kChemin); }
 
 // The settings in force: the six keys, each its default when the row lacks it.
-Row configHS(const Row& ligne) {
+Row config(const Row& ligne) {
   const auto valeur = [&ligne](const char* cle, const QString& defaut) {
     const QVariant v = ligne.value(QLatin1String(cle));
     return v.isNull() ? defaut : v.toString();
@@ -30,41 +31,42 @@ Row configHS(const Row& ligne) {
 }
 
 // Statements built outside the coroutines (GCC 12 cannot initialise these inside one).
-const QString kSql1HS = QStringLiteral(
+const QString kSql1 = QStringLiteral(
     "SELECT * FROM hotel_config WHERE idm = ? AND status = '0' "
     "ORDER BY id DESC LIMIT 1");
-const QString kSql2HS = QStringLiteral(
+const QString kSql2 = QStringLiteral(
     "SELECT * FROM hotel_chambres WHERE idm = ? AND id_suc = ? AND "
     "status = '0' ORDER BY numero COLLATE NOCASE ASC");
-const QString kSql3HS = QStringLiteral(
+const QString kSql3 = QStringLiteral(
     "SELECT * FROM hotel_tarifs WHERE idm = ? AND id_suc = ? AND "
     "status = '0' ORDER BY libelle COLLATE NOCASE ASC");
-const QString kSql4HS = QStringLiteral(
+const QString kSql4 = QStringLiteral(
     "SELECT * FROM hotel_reservations WHERE idm = ? AND id_suc = ? AND "
     "status = '0' AND statut = 'reservee' ORDER BY date_debut DESC");
-const QString kSql5HS = QStringLiteral(
+const QString kSql5 = QStringLiteral(
     "SELECT * FROM hotel_sejours WHERE idm = ? AND id_suc = ? AND "
     "status = '0' AND statut = ? ORDER BY date_entree DESC");
 // The same lists, one room's rows only: a conflict check reads nothing else of them.
-const QString kSqlReservationsChambreHS = QStringLiteral(
+const QString kSqlReservationsChambre = QStringLiteral(
     "SELECT * FROM hotel_reservations WHERE idm = ? AND id_suc = ? AND "
     "status = '0' AND statut = 'reservee' AND chambre_numero = ? ORDER BY date_debut DESC");
-const QString kSqlSejoursChambreHS = QStringLiteral(
+const QString kSqlSejoursChambre = QStringLiteral(
     "SELECT * FROM hotel_sejours WHERE idm = ? AND id_suc = ? AND "
     "status = '0' AND statut = 'en_cours' AND chambre_numero = ? ORDER BY date_entree DESC");
-const QString kSql6HS = QStringLiteral(
+const QString kSql6 = QStringLiteral(
     "SELECT * FROM hotel_consommations WHERE idm = ? AND id_sejour = ? AND status = '0' "
     "ORDER BY id DESC");
-const QString kSql7HS = QStringLiteral(
+const QString kSql7 = QStringLiteral(
     "SELECT * FROM hotel_factures WHERE idm = ? AND id_suc = ? AND "
     "status = '0' ORDER BY id DESC");
-const QString kSql8HS = QStringLiteral(
+const QString kSql8 = QStringLiteral(
     "SELECT * FROM hotel_paiements WHERE idm = ? AND id_facture = ? AND status = '0' "
     "ORDER BY id DESC");
-const QString kSql9HS = QStringLiteral(
+const QString kSql9 = QStringLiteral(
     "SELECT id, produit, pv, qte, devise FROM produits WHERE idm = ? AND id_suc = ? AND "
     "status = '0' AND produit LIKE ? ORDER BY produit COLLATE NOCASE LIMIT 60");
 }  // namespace
+}  // namespace hotelService
 
 void HotelService::_ensure() {
   const PreferencesStore& p = PreferencesStore::instance();
@@ -80,8 +82,8 @@ ChampsFormulaire HotelService::_base(const QString& action) const {
 }
 
 QCoro::Task<QJsonObject> HotelService::_post(ChampsFormulaire champs) {
-  const ReponseServeur r =
-      co_await ServeurClient::instance().postFormulaire(cheminHS(), champs, horloge::delaiMs(kDelaiMs));
+  const ReponseServeur r = co_await ServeurClient::instance().postFormulaire(hotelService::chemin(), champs,
+                                                                             horloge::delaiMs(kDelaiMs));
   if (r.statutHttp != 0 && r.statutHttp != 200)
     throw ErreurServeur(EchecServeur::ErreurHttp, QStringLiteral("HTTP ") + QString::number(r.statutHttp));
   r.leverSiEchec();
@@ -162,58 +164,59 @@ QCoro::Task<Rows> HotelService::_lire(ChampsFormulaire enLigne, QString sql, QVa
 QCoro::Task<Row> HotelService::getConfig() {
   _ensure();
   const QVariantList args{_idm};
-  const Rows r = co_await _lire(_base(QStringLiteral("get_config")), kSql1HS, args);
-  co_return configHS(r.isEmpty() ? Row() : r.first());
+  const Rows r = co_await _lire(_base(QStringLiteral("get_config")), hotelService::kSql1, args);
+  co_return hotelService::config(r.isEmpty() ? Row() : r.first());
 }
 
 QCoro::Task<Rows> HotelService::getChambres() {
   _ensure();
-  return _lire(_base(QStringLiteral("get_chambres")), kSql2HS, {_idm, _idSuc});
+  return _lire(_base(QStringLiteral("get_chambres")), hotelService::kSql2, {_idm, _idSuc});
 }
 
 QCoro::Task<Rows> HotelService::getTarifs() {
   _ensure();
-  return _lire(_base(QStringLiteral("get_tarifs")), kSql3HS, {_idm, _idSuc});
+  return _lire(_base(QStringLiteral("get_tarifs")), hotelService::kSql3, {_idm, _idSuc});
 }
 
 QCoro::Task<Rows> HotelService::getReservations() {
   _ensure();
   ChampsFormulaire c = _base(QStringLiteral("get_reservations"));
   c.append({QStringLiteral("statut"), QStringLiteral("reservee")});
-  return _lire(c, kSql4HS, {_idm, _idSuc});
+  return _lire(c, hotelService::kSql4, {_idm, _idSuc});
 }
 
 QCoro::Task<Rows> HotelService::getSejours(QString statut) {
   _ensure();
   ChampsFormulaire c = _base(QStringLiteral("get_sejours"));
   c.append({QStringLiteral("statut"), statut});
-  return _lire(c, kSql5HS, {_idm, _idSuc, statut});
+  return _lire(c, hotelService::kSql5, {_idm, _idSuc, statut});
 }
 
 QCoro::Task<Rows> HotelService::getConsommations(QString iuSejour) {
   _ensure();
   ChampsFormulaire c = _base(QStringLiteral("get_consommations"));
   c.append({QStringLiteral("iu_sejour"), iuSejour});
-  return _lire(c, kSql6HS, {_idm}, QStringLiteral("hotel_sejours"), iuSejour);
+  return _lire(c, hotelService::kSql6, {_idm}, QStringLiteral("hotel_sejours"), iuSejour);
 }
 
 QCoro::Task<Rows> HotelService::getFactures() {
   _ensure();
-  return _lire(_base(QStringLiteral("get_factures")), kSql7HS, {_idm, _idSuc});
+  return _lire(_base(QStringLiteral("get_factures")), hotelService::kSql7, {_idm, _idSuc});
 }
 
 QCoro::Task<Rows> HotelService::getPaiements(QString iuFacture) {
   _ensure();
   ChampsFormulaire c = _base(QStringLiteral("get_paiements"));
   c.append({QStringLiteral("iu_facture"), iuFacture});
-  return _lire(c, kSql8HS, {_idm}, QStringLiteral("hotel_factures"), iuFacture);
+  return _lire(c, hotelService::kSql8, {_idm}, QStringLiteral("hotel_factures"), iuFacture);
 }
 
 QCoro::Task<Rows> HotelService::getProduits(QString recherche) {
   _ensure();
   ChampsFormulaire c = _base(QStringLiteral("get_produits_conso"));
   c.append({QStringLiteral("q"), recherche});
-  return _lire(c, kSql9HS, {_idm, _idSuc, QStringLiteral("%") + recherche.trimmed() + QStringLiteral("%")});
+  return _lire(c, hotelService::kSql9,
+               {_idm, _idSuc, QStringLiteral("%") + recherche.trimmed() + QStringLiteral("%")});
 }
 
 // ---- billing arithmetic --------------------------------------------------------------------------
@@ -261,8 +264,8 @@ QCoro::Task<std::optional<QString>> HotelService::conflitChambre(QString numero,
   ChampsFormulaire enLigneS = _base(QStringLiteral("get_sejours"));
   enLigneS.append({QStringLiteral("statut"), QStringLiteral("en_cours")});
   const QVariantList args{_idm, _idSuc, numero};
-  const Rows reservations = co_await _lire(enLigneR, kSqlReservationsChambreHS, args);
-  const Rows sejours = co_await _lire(enLigneS, kSqlSejoursChambreHS, args);
+  const Rows reservations = co_await _lire(enLigneR, hotelService::kSqlReservationsChambre, args);
+  const Rows sejours = co_await _lire(enLigneS, hotelService::kSqlSejoursChambre, args);
   co_return hotelCalculs::conflitChambre(reservations, sejours, numero, debut, fin, horloge::maintenant(),
                                          excludeReservationIu, excludeSejourIu);
 }

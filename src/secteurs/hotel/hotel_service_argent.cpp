@@ -13,24 +13,25 @@
 #include "secteurs/hotel/hotel_calculs.h"
 #include "secteurs/hotel/hotel_service.h"
 
+namespace hotelServiceArgent {
 namespace {
-const QString kVentesHA = QStringLiteral("ventes");
-const QString kReservationsHA = QStringLiteral("hotel_reservations");
-const QString kChambresHA = QStringLiteral("hotel_chambres");
-const QString kSejoursHA = QStringLiteral("hotel_sejours");
-const QString kNatureAcompteHA = QStringLiteral("ACOMPTE HOTEL");
+const QString kVentes = QStringLiteral("ventes");
+const QString kReservations = QStringLiteral("hotel_reservations");
+const QString kChambres = QStringLiteral("hotel_chambres");
+const QString kSejours = QStringLiteral("hotel_sejours");
+const QString kNatureAcompte = QStringLiteral("ACOMPTE HOTEL");
 
 // Statements built outside the coroutines (GCC 12 cannot initialise these inside one).
-const QString kSqlIdReservationHA =
+const QString kSqlIdReservation =
     QStringLiteral("SELECT id FROM hotel_reservations WHERE idm = ? AND iu = ? ORDER BY id LIMIT 1");
-const QString kSqlRetraitAcompteHA = QStringLiteral(
+const QString kSqlRetraitAcompte = QStringLiteral(
     "UPDATE ventes SET status = '1', etat = 'no' WHERE facture = ? AND idm = ? AND nature = ? AND "
     "CAST(status AS TEXT) = '0'");
-const QString kSqlAcompteZeroHA = QStringLiteral(
+const QString kSqlAcompteZero = QStringLiteral(
     "UPDATE hotel_reservations SET acompte = 0, etat = 'no' WHERE idm = ? AND iu = ? AND acompte <> 0");
 // Every live name of the branch, from its stays, its reservations (whatever their state) and the
 // shop's customers, in name order.
-const QString kSqlClientsHA = QStringLiteral(
+const QString kSqlClients = QStringLiteral(
     "SELECT nom, tel, societe, client_type FROM ("
     " SELECT client_nom AS nom, client_tel AS tel, societe, client_type FROM hotel_sejours"
     "  WHERE idm = ?1 AND id_suc = ?2 AND status = '0' AND TRIM(COALESCE(client_nom, '')) <> ''"
@@ -43,7 +44,7 @@ const QString kSqlClientsHA = QStringLiteral(
     ") ORDER BY nom COLLATE NOCASE");
 
 // The columns of a reservation with their defaults, in the order they are posted.
-const QList<QPair<QString, QVariant>>& champsReservationHA() {
+const QList<QPair<QString, QVariant>>& champsReservation() {
   static const QList<QPair<QString, QVariant>> c{{QStringLiteral("id_chambre"), 0},
                                                  {QStringLiteral("chambre_numero"), QString()},
                                                  {QStringLiteral("client_nom"), QString()},
@@ -60,29 +61,29 @@ const QList<QPair<QString, QVariant>>& champsReservationHA() {
   return c;
 }
 
-bool positifHA(double montant) { return montants::centimes(montant) > 0; }
+bool positif(double montant) { return montants::centimes(montant) > 0; }
 
 // Updates the firm's row of that `iu`, else inserts it.
 // Overwrites the firm's reservation of that `iu` (same local id), else inserts it.
-void ecrireReservationHA(Executor& ex, const Row& ligne, const QString& idm) {
-  const Rows r = ex.rawQuery(kSqlIdReservationHA, {idm, ligne.value(QStringLiteral("iu"))});
-  const Row valeurs = DatabaseService::filtrerColonnes(ex, kReservationsHA, ligne);
+void ecrireReservation(Executor& ex, const Row& ligne, const QString& idm) {
+  const Rows r = ex.rawQuery(kSqlIdReservation, {idm, ligne.value(QStringLiteral("iu"))});
+  const Row valeurs = DatabaseService::filtrerColonnes(ex, kReservations, ligne);
   if (!r.isEmpty())
-    ex.update(kReservationsHA, valeurs, QStringLiteral("id = ?"), {r.first().value(QStringLiteral("id"))});
+    ex.update(kReservations, valeurs, QStringLiteral("id = ?"), {r.first().value(QStringLiteral("id"))});
   else
-    ex.insert(kReservationsHA, valeurs, Conflit::Replace);
+    ex.insert(kReservations, valeurs, Conflit::Replace);
 }
 
-void statutChambreHA(Executor& ex, const QString& idm, const QString& iu, const QString& statut) {
-  ex.update(kChambresHA, {{QStringLiteral("statut"), statut}, {QStringLiteral("etat"), QStringLiteral("no")}},
+void statutChambre(Executor& ex, const QString& idm, const QString& iu, const QString& statut) {
+  ex.update(kChambres, {{QStringLiteral("statut"), statut}, {QStringLiteral("etat"), QStringLiteral("no")}},
             QStringLiteral("idm = ? AND iu = ?"), {idm, iu});
 }
 
-void signalerHA(std::initializer_list<QString> tables) {
+void signaler(std::initializer_list<QString> tables) {
   for (const QString& t : tables) AvisEcriture::signaler(t);
 }
 
-ChampsFormulaire champsVenteHA(const Row& l) {
+ChampsFormulaire champsVente(const Row& l) {
   ChampsFormulaire c;
   const auto ajouter = [&](const char* cle, const QString& valeur) {
     c.append({QString::fromLatin1(cle), valeur});
@@ -105,6 +106,7 @@ ChampsFormulaire champsVenteHA(const Row& l) {
   return c;
 }
 }  // namespace
+}  // namespace hotelServiceArgent
 
 QString HotelService::libelleArgent(const QString& debut, const QString& chambreNumero,
                                     const QString& client) {
@@ -151,7 +153,7 @@ Row HotelService::_ligneVente(const QString& client, const QString& telephone, c
 
 QCoro::Task<> HotelService::_posterVente(Row ligne) {
   ChampsFormulaire c = _base(QStringLiteral("enregistrer_acompte"));
-  c.append(champsVenteHA(ligne));
+  c.append(hotelServiceArgent::champsVente(ligne));
   co_await _post(c);
 }
 
@@ -160,7 +162,7 @@ QCoro::Task<QString> HotelService::enregistrerVenteHotel(QString client, QString
                                                          QString modePaiement, double montant, QString nature,
                                                          QString numBordereau) {
   _ensure();
-  if (!positifHA(montant)) co_return QString();
+  if (!hotelServiceArgent::positif(montant)) co_return QString();
   const Row l =
       _ligneVente(client, telephone, devise, libelle, reference, modePaiement, montant, nature, numBordereau);
   if (online()) {
@@ -168,7 +170,7 @@ QCoro::Task<QString> HotelService::enregistrerVenteHotel(QString client, QString
     co_return enTexte::champ(l, "iu");
   }
   co_await DatabaseService::instance().database();
-  DatabaseService::instance().insert(kVentesHA, l, Conflit::Replace);
+  DatabaseService::instance().insert(hotelServiceArgent::kVentes, l, Conflit::Replace);
   co_return enTexte::champ(l, "iu");
 }
 
@@ -184,7 +186,7 @@ QCoro::Task<QString> HotelService::enregistrerPaiementSejour(QString chambreNume
 QCoro::Task<> HotelService::enregistrerRemboursement(QString beneficiaire, QString devise, double montant,
                                                      OptionsRemboursement o) {
   _ensure();
-  if (!positifHA(montant)) co_return;
+  if (!hotelServiceArgent::positif(montant)) co_return;
   const Row l = _ligneRemboursement(beneficiaire, devise, montant, o);
   if (online()) {
     co_await _posterRemboursement(l);
@@ -240,7 +242,7 @@ Row HotelService::_ligneRemboursement(const QString& beneficiaire, const QString
 
 Row HotelService::_ligneReservation(const Row& source, const QString& iu) const {
   Row l{{QStringLiteral("iu"), iu}};
-  for (const auto& [cle, defaut] : champsReservationHA()) {
+  for (const auto& [cle, defaut] : hotelServiceArgent::champsReservation()) {
     const QVariant v = source.value(cle);
     QVariant valeur = v.isValid() && !v.isNull() ? v : defaut;
     if (defaut.typeId() == QMetaType::Double) valeur = hotelCalculs::nombre(valeur);
@@ -258,7 +260,7 @@ Row HotelService::_ligneReservation(const Row& source, const QString& iu) const 
 QCoro::Task<> HotelService::_posterReservation(Row l) {
   ChampsFormulaire c = _base(QStringLiteral("save_reservation"));
   c.append({QStringLiteral("iu"), enTexte::champ(l, "iu")});
-  for (const auto& [cle, defaut] : champsReservationHA())
+  for (const auto& [cle, defaut] : hotelServiceArgent::champsReservation())
     c.append({cle, hotelCalculs::texteFormulaire(l.value(cle))});
   co_await _post(c);
 }
@@ -282,12 +284,12 @@ QCoro::Task<QString> HotelService::reserver(Row reservation, Acompte acompte) {
   const bool reserveChambre =
       enTexte::champ(ligne, "statut") == QLatin1String("reservee") && !iuChambre.isEmpty();
   Row vente;
-  if (positifHA(acompte.montant)) {
+  if (hotelServiceArgent::positif(acompte.montant)) {
     const QString client = enTexte::champ(ligne, "client_nom");
     vente = _ligneVente(
         client, enTexte::champ(ligne, "client_tel"), enTexte::champ(ligne, "devise"),
         libelleArgent(QStringLiteral("Acompte réservation"), enTexte::champ(ligne, "chambre_numero"), client),
-        iu, acompte.modePaiement, acompte.montant, kNatureAcompteHA, acompte.numBordereau);
+        iu, acompte.modePaiement, acompte.montant, hotelServiceArgent::kNatureAcompte, acompte.numBordereau);
   }
   if (online()) {
     co_await _posterReservation(ligne);
@@ -297,14 +299,15 @@ QCoro::Task<QString> HotelService::reserver(Row reservation, Acompte acompte) {
     co_await DatabaseService::instance().database();
     const QString idm = _idm;
     DatabaseService::instance().transaction([&](Executor& ex) {
-      ecrireReservationHA(ex, ligne, idm);
-      if (reserveChambre) statutChambreHA(ex, idm, iuChambre, QStringLiteral("reservee"));
+      hotelServiceArgent::ecrireReservation(ex, ligne, idm);
+      if (reserveChambre) hotelServiceArgent::statutChambre(ex, idm, iuChambre, QStringLiteral("reservee"));
       if (!vente.isEmpty())
-        ex.insert(kVentesHA, DatabaseService::filtrerColonnes(ex, kVentesHA, vente), Conflit::Replace);
+        ex.insert(hotelServiceArgent::kVentes,
+                  DatabaseService::filtrerColonnes(ex, hotelServiceArgent::kVentes, vente), Conflit::Replace);
     });
-    signalerHA({kReservationsHA});
-    if (reserveChambre) signalerHA({kChambresHA});
-    if (!vente.isEmpty()) signalerHA({kVentesHA});
+    hotelServiceArgent::signaler({hotelServiceArgent::kReservations});
+    if (reserveChambre) hotelServiceArgent::signaler({hotelServiceArgent::kChambres});
+    if (!vente.isEmpty()) hotelServiceArgent::signaler({hotelServiceArgent::kVentes});
   }
   co_return vente.isEmpty() ? QString() : enTexte::champ(vente, "iu");
 }
@@ -313,9 +316,9 @@ QCoro::Task<QString> HotelService::enregistrerAcompteVente(QString chambreNumero
                                                            QString telephone, QString devise,
                                                            QString modePaiement, double montant,
                                                            QString numBordereau, QString iuReservation) {
-  return enregistrerVenteHotel(client, telephone, devise,
-                               libelleArgent(QStringLiteral("Acompte réservation"), chambreNumero, client),
-                               iuReservation, modePaiement, montant, kNatureAcompteHA, numBordereau);
+  return enregistrerVenteHotel(
+      client, telephone, devise, libelleArgent(QStringLiteral("Acompte réservation"), chambreNumero, client),
+      iuReservation, modePaiement, montant, hotelServiceArgent::kNatureAcompte, numBordereau);
 }
 
 QCoro::Task<> HotelService::annulerAcompteVente(QString iuReservation, Row reservation) {
@@ -340,10 +343,11 @@ QCoro::Task<> HotelService::annulerAcompteVente(QString iuReservation, Row reser
   // Every branch's live deposit line of the reservation; its own `acompte` goes with it, so that the
   // check-in no longer deducts what was handed back.
   DatabaseService::instance().transaction([&](Executor& ex) {
-    ex.rawUpdate(kSqlRetraitAcompteHA, {iuReservation, idm, kNatureAcompteHA});
-    ex.rawUpdate(kSqlAcompteZeroHA, {idm, iuReservation});
+    ex.rawUpdate(hotelServiceArgent::kSqlRetraitAcompte,
+                 {iuReservation, idm, hotelServiceArgent::kNatureAcompte});
+    ex.rawUpdate(hotelServiceArgent::kSqlAcompteZero, {idm, iuReservation});
   });
-  signalerHA({kVentesHA, kReservationsHA});
+  hotelServiceArgent::signaler({hotelServiceArgent::kVentes, hotelServiceArgent::kReservations});
 }
 
 QCoro::Task<> HotelService::changerStatutReservation(QString iu, QString statut, QString iuChambre) {
@@ -360,13 +364,13 @@ QCoro::Task<> HotelService::changerStatutReservation(QString iu, QString statut,
   co_await DatabaseService::instance().database();
   const QString idm = _idm;
   DatabaseService::instance().transaction([&](Executor& ex) {
-    ex.update(kReservationsHA,
+    ex.update(hotelServiceArgent::kReservations,
               {{QStringLiteral("statut"), statut}, {QStringLiteral("etat"), QStringLiteral("no")}},
               QStringLiteral("idm = ? AND iu = ?"), {idm, iu});
-    if (libere) statutChambreHA(ex, idm, iuChambre, QStringLiteral("libre"));
+    if (libere) hotelServiceArgent::statutChambre(ex, idm, iuChambre, QStringLiteral("libre"));
   });
-  signalerHA({kReservationsHA});
-  if (libere) signalerHA({kChambresHA});
+  hotelServiceArgent::signaler({hotelServiceArgent::kReservations});
+  if (libere) hotelServiceArgent::signaler({hotelServiceArgent::kChambres});
 }
 
 QCoro::Task<Rows> HotelService::clientsConnus() {
@@ -374,7 +378,7 @@ QCoro::Task<Rows> HotelService::clientsConnus() {
   if (online()) co_return co_await _list(_base(QStringLiteral("search_clients")));
   co_await DatabaseService::instance().database();
   const QVariantList args{_idm, _idSuc};
-  co_return _dedupeClients(DatabaseService::instance().rawQuery(kSqlClientsHA, args));
+  co_return _dedupeClients(DatabaseService::instance().rawQuery(hotelServiceArgent::kSqlClients, args));
 }
 
 Rows HotelService::_dedupeClients(const Rows& lignes) {
@@ -438,7 +442,8 @@ QCoro::Task<std::optional<QString>> HotelService::prolongerSejour(Row* sejour, i
     co_await DatabaseService::instance().database();
     const Row valeurs{{QStringLiteral("date_sortie_prevue"), texte},
                       {QStringLiteral("etat"), QStringLiteral("no")}};
-    DatabaseService::instance().update(kSejoursHA, valeurs, QStringLiteral("iu = ? AND idm = ?"), {iu, _idm});
+    DatabaseService::instance().update(hotelServiceArgent::kSejours, valeurs,
+                                       QStringLiteral("iu = ? AND idm = ?"), {iu, _idm});
   }
   sejour->insert(QStringLiteral("date_sortie_prevue"), texte);
   co_return std::nullopt;
@@ -457,12 +462,12 @@ QCoro::Task<> HotelService::annulerSejour(QString iuSejour, QString iuChambre) {
   co_await DatabaseService::instance().database();
   const QString idm = _idm;
   DatabaseService::instance().transaction([&](Executor& ex) {
-    ex.update(kSejoursHA,
+    ex.update(hotelServiceArgent::kSejours,
               {{QStringLiteral("statut"), QStringLiteral("annule")},
                {QStringLiteral("etat"), QStringLiteral("no")}},
               QStringLiteral("iu = ? AND idm = ?"), {iuSejour, idm});
-    if (!iuChambre.isEmpty()) statutChambreHA(ex, idm, iuChambre, QStringLiteral("libre"));
+    if (!iuChambre.isEmpty()) hotelServiceArgent::statutChambre(ex, idm, iuChambre, QStringLiteral("libre"));
   });
-  signalerHA({kSejoursHA});
-  if (!iuChambre.isEmpty()) signalerHA({kChambresHA});
+  hotelServiceArgent::signaler({hotelServiceArgent::kSejours});
+  if (!iuChambre.isEmpty()) hotelServiceArgent::signaler({hotelServiceArgent::kChambres});
 }

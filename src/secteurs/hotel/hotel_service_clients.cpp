@@ -9,14 +9,15 @@
 #include "secteurs/hotel/hotel_calculs.h"
 #include "secteurs/hotel/hotel_service.h"
 
+namespace hotelServiceClients {
 namespace {
-const QString kSqlHistoriqueHCL = QStringLiteral(
+const QString kSqlHistorique = QStringLiteral(
     "SELECT * FROM hotel_sejours WHERE idm = ? AND id_suc = ? AND status = '0' AND statut IN ('en_cours', "
     "'cloture') AND (substr(COALESCE(date_entree, ''), 1, 10) BETWEEN ?3 AND ?4 OR "
     "date(substr(COALESCE(date_entree, ''), 1, 10)) IS NOT substr(COALESCE(date_entree, ''), 1, 10)) "
     "ORDER BY CASE statut WHEN 'en_cours' THEN 0 ELSE 1 END, date_entree DESC");
 
-void ajouterHCL(QList<QPair<QString, double>>& m, const QString& devise, double montant) {
+void ajouter(QList<QPair<QString, double>>& m, const QString& devise, double montant) {
   for (auto& [d, v] : m)
     if (d == devise) {
       v += montant;
@@ -25,6 +26,7 @@ void ajouterHCL(QList<QPair<QString, double>>& m, const QString& devise, double 
   m.append({devise, montant});
 }
 }  // namespace
+}  // namespace hotelServiceClients
 
 ActiviteSejourHotel HotelService::activiteDepuis(const Row& s, const Row& config, const Rows& consos,
                                                  const QDateTime& maintenant, const Rows& factures,
@@ -47,10 +49,10 @@ ActiviteSejourHotel HotelService::activiteDepuis(const Row& s, const Row& config
     const double m = lecteurNombre::champ(c, "montant");
     const QString devise = enTexte::champOu(c, "devise", a.devise);
     if (devise == a.devise) a.totalConso += m;
-    ajouterHCL(a.consoParDevise, devise, m);
+    hotelServiceClients::ajouter(a.consoParDevise, devise, m);
   }
   a.totalParDevise.append({a.devise, a.montantChambre});
-  for (const auto& [d, v] : a.consoParDevise) ajouterHCL(a.totalParDevise, d, v);
+  for (const auto& [d, v] : a.consoParDevise) hotelServiceClients::ajouter(a.totalParDevise, d, v);
   a.acompte = lecteurNombre::champ(s, "acompte");
   a.du = duDepuis(s, a.montantChambre, consos, factures, paiementsFactures);
   a.dejaPaye = a.du.dejaPaye;
@@ -102,8 +104,9 @@ QCoro::Task<Rows> HotelService::historiqueClients(QDateTime debut, QDateTime fin
     // its days and those that read as no date; the exact rule then applies to them.
     co_await DatabaseService::instance().database();
     tous = DatabaseService::instance().rawQuery(
-        kSqlHistoriqueHCL, {_idm, _idSuc, debut.date().toString(QStringLiteral("yyyy-MM-dd")),
-                            fin.date().toString(QStringLiteral("yyyy-MM-dd"))});
+        hotelServiceClients::kSqlHistorique,
+        {_idm, _idSuc, debut.date().toString(QStringLiteral("yyyy-MM-dd")),
+         fin.date().toString(QStringLiteral("yyyy-MM-dd"))});
   }
   co_return filtrerHistorique(std::move(tous), debut, fin, recherche);
 }

@@ -8,14 +8,17 @@
 
 namespace {
 using ChampsDefautsHE = QList<QPair<QString, QVariant>>;
+}  // namespace
 
+namespace hotelServiceEcritures {
+namespace {
 // A default takes the place of a missing value only, not of an empty text.
-QVariant valeurHE(const Row& source, const QString& cle, const QVariant& defaut) {
+QVariant valeur(const Row& source, const QString& cle, const QVariant& defaut) {
   const QVariant v = source.value(cle);
   return v.isValid() && !v.isNull() ? v : defaut;
 }
 // Built outside the coroutine: GCC 12 cannot keep a braced list in a coroutine frame.
-ChampsDefautsHE champsChambreHE() {
+ChampsDefautsHE champsChambre() {
   return {{QStringLiteral("numero"), QString()},
           {QStringLiteral("type"), QStringLiteral("chambre")},
           {QStringLiteral("etage"), QString()},
@@ -25,6 +28,7 @@ ChampsDefautsHE champsChambreHE() {
           {QStringLiteral("description"), QString()}};
 }
 }  // namespace
+}  // namespace hotelServiceEcritures
 
 QCoro::Task<> HotelService::_enregistrer(QString table, QString prefixe, QString action,
                                          ChampsDefautsHE champs, Row source) {
@@ -35,14 +39,15 @@ QCoro::Task<> HotelService::_enregistrer(QString table, QString prefixe, QString
     ChampsFormulaire c = _base(action);
     c.append({QStringLiteral("iu"), iu});
     for (const auto& [cle, defaut] : champs)
-      c.append({cle, hotelCalculs::texteFormulaire(valeurHE(source, cle, defaut))});
+      c.append({cle, hotelCalculs::texteFormulaire(hotelServiceEcritures::valeur(source, cle, defaut))});
     co_await _post(c);
     co_return;
   }
   co_await DatabaseService::instance().database();
   DatabaseService& db = DatabaseService::instance();
   Row ligne{{QStringLiteral("iu"), iu}};
-  for (const auto& [cle, defaut] : champs) ligne.insert(cle, valeurHE(source, cle, defaut));
+  for (const auto& [cle, defaut] : champs)
+    ligne.insert(cle, hotelServiceEcritures::valeur(source, cle, defaut));
   ligne.insert(QStringLiteral("idm"), _idm);
   ligne.insert(QStringLiteral("id_suc"), _idSuc);
   ligne.insert(QStringLiteral("status"), QStringLiteral("0"));
@@ -90,7 +95,8 @@ QCoro::Task<> HotelService::saveChambre(Row chambre) {
     throw ErreurMeruva(QStringLiteral("La chambre « ") + numero.simplified() +
                        QStringLiteral(" » existe déjà."));
   co_await _enregistrer(QStringLiteral("hotel_chambres"), QStringLiteral("HCH"),
-                        QStringLiteral("save_chambre"), champsChambreHE(), std::move(chambre));
+                        QStringLiteral("save_chambre"), hotelServiceEcritures::champsChambre(),
+                        std::move(chambre));
 }
 
 QCoro::Task<> HotelService::deleteChambre(QString iu) {

@@ -7,16 +7,18 @@
 #include "secteurs/hotel/hotel_calculs.h"
 #include "secteurs/hotel/hotel_service.h"
 
+namespace hotelServiceEtatChambres {
 namespace {
-const QRegularExpression& motifNumeroEC() {
+const QRegularExpression& motifNumero() {
   static const QRegularExpression m(QStringLiteral("^(\\D*)(\\d+)(.*)$"));
   return m;
 }
 }  // namespace
+}  // namespace hotelServiceEtatChambres
 
 int HotelService::comparerNumeros(const QString& a, const QString& b) {
-  const QRegularExpressionMatch ma = motifNumeroEC().match(a.trimmed());
-  const QRegularExpressionMatch mb = motifNumeroEC().match(b.trimmed());
+  const QRegularExpressionMatch ma = hotelServiceEtatChambres::motifNumero().match(a.trimmed());
+  const QRegularExpressionMatch mb = hotelServiceEtatChambres::motifNumero().match(b.trimmed());
   if (!ma.hasMatch() || !mb.hasMatch()) return a.toLower().compare(b.toLower());
   if (const int p = ma.captured(1).toLower().compare(mb.captured(1).toLower()); p != 0) return p;
   bool ok = false;

@@ -16,27 +16,34 @@
 #include "secteurs/hotel/hotel_calculs.h"
 #include "secteurs/hotel/hotel_service.h"
 
+namespace hotelServiceFactures {
 namespace {
-const QString kFacturesHF = QStringLiteral("hotel_factures");
-const QString kPaiementsHF = QStringLiteral("hotel_paiements");
-const QString kSqlNumeroPrisHF = QStringLiteral(
+const QString kFactures = QStringLiteral("hotel_factures");
+const QString kPaiements = QStringLiteral("hotel_paiements");
+const QString kSqlNumeroPris = QStringLiteral(
     "SELECT 1 FROM hotel_factures WHERE idm = ? AND numero = ? AND CAST(status AS TEXT) = '0' LIMIT 1");
-constexpr qint64 kUnJourSecHF = 86400;
-const QString kSqlConsosParIdHF = QStringLiteral(
+constexpr qint64 kUnJourSec = 86400;
+const QString kSqlConsosParId = QStringLiteral(
     "SELECT * FROM hotel_consommations WHERE idm = ? AND id_sejour = ? AND status = '0' ORDER BY id DESC");
+}  // namespace
+}  // namespace hotelServiceFactures
 
+namespace {
 using ParDeviseHF = QList<QPair<QString, double>>;
+}  // namespace
 
-std::function<QString()>& tirageHF() {
+namespace hotelServiceFactures {
+namespace {
+std::function<QString()>& tirage() {
   static std::function<QString()> t;
   return t;
 }
 
-bool positifHF(double m) { return montants::centimes(m) > 0; }
+bool positif(double m) { return montants::centimes(m) > 0; }
 // A figure that cannot go below nothing: compared in cents, so 1e-13 left over is 0.
-double auMoinsZeroHF(double m) { return positifHF(m) ? m : 0.0; }
+double auMoinsZero(double m) { return positif(m) ? m : 0.0; }
 
-void ajouterHF(ParDeviseHF& m, const QString& devise, double montant) {
+void ajouter(ParDeviseHF& m, const QString& devise, double montant) {
   for (auto& [d, v] : m)
     if (d == devise) {
       v += montant;
@@ -44,13 +51,14 @@ void ajouterHF(ParDeviseHF& m, const QString& devise, double montant) {
     }
   m.append({devise, montant});
 }
-double valeurHF(const ParDeviseHF& m, const QString& devise) {
+double valeur(const ParDeviseHF& m, const QString& devise) {
   for (const auto& [d, v] : m)
     if (d == devise) return v;
   return 0;
 }
 
 }  // namespace
+}  // namespace hotelServiceFactures
 
 // Outside the anonymous namespace: coroutine frames hold these.
 namespace facturesHotelHF {
@@ -62,15 +70,16 @@ struct Ligne {
 }  // namespace facturesHotelHF
 using LigneFactureHF = facturesHotelHF::Ligne;
 
+namespace hotelServiceFactures {
 namespace {
 // A quantity in a line label: the labels are stored in the invoice and sent with it, in the writing
 // every device gives them (whole without decimals, else one decimal after a point).
-QString qteLibelleHF(double x) {
+QString qteLibelle(double x) {
   if (std::isfinite(x) && x == std::trunc(x)) return QString::number(x, 'f', 0);
   return QString::number(x, 'f', 1);
 }
 
-QString jsonLignesHF(const QList<LigneFactureHF>& lignes) {
+QString jsonLignes(const QList<LigneFactureHF>& lignes) {
   EcrivainJson j;
   j.debutTableau();
   for (const LigneFactureHF& l : lignes)
@@ -86,24 +95,24 @@ QString jsonLignesHF(const QList<LigneFactureHF>& lignes) {
   return QString::fromUtf8(j.texte());
 }
 
-double unitesHF(const Row& sejour, const Row& config) {
+double unites(const Row& sejour, const Row& config) {
   if (enTexte::champ(sejour, "statut") == QLatin1String("cloture"))
     return lecteurNombre::champ(sejour, "nb_unites");
   return hotelCalculs::unitesFacturees(sejour, config, horloge::maintenant());
 }
 
 // " x<qte>" and, when it shows, " · <date>".
-QString suiteConsoHF(const Row& c) {
+QString suiteConso(const Row& c) {
   const QVariant q = c.value(QStringLiteral("qte"));
   const double qte = q.isNull() || !q.isValid() ? 1.0 : hotelCalculs::nombre(q);
-  QString t = QStringLiteral(" x") + qteLibelleHF(qte);
+  QString t = QStringLiteral(" x") + qteLibelle(qte);
   if (const QString d = hotelCalculs::fmtDateConso(c.value(QStringLiteral("date_conso"))); !d.isEmpty())
     t += QStringLiteral(" · ") + d;
   return t;
 }
 
 // The form of "save_facture": every value as text, absent ones as their defaults.
-ChampsFormulaire champsFactureHF(const Row& f) {
+ChampsFormulaire champsFacture(const Row& f) {
   const auto reel = [&f](const char* cle, const QString& defaut) {
     const QVariant v = f.value(QLatin1String(cle));
     return v.isNull() || !v.isValid() ? defaut : enTexte::decimal(hotelCalculs::nombre(v));
@@ -126,7 +135,7 @@ ChampsFormulaire champsFactureHF(const Row& f) {
           {QStringLiteral("periode_fin"), txt("periode_fin")}};
 }
 // The local row of an issued invoice: nothing collected yet, the whole total due.
-Row ligneFactureHF(const Row& f, const QString& idm, const QString& idSuc) {
+Row ligneFacture(const Row& f, const QString& idm, const QString& idSuc) {
   const QString maintenant = hotelCalculs::ecrireDate(horloge::maintenant());
   const auto ou = [&f](const char* cle, const QVariant& defaut) {
     const QVariant v = f.value(QLatin1String(cle));
@@ -155,18 +164,23 @@ Row ligneFactureHF(const Row& f, const QString& idm, const QString& idSuc) {
       idm, idSuc, maintenant);
 }
 }  // namespace
+}  // namespace hotelServiceFactures
 
-void HotelService::_setTirageNumero(std::function<QString()> tirage) { tirageHF() = std::move(tirage); }
+void HotelService::_setTirageNumero(std::function<QString()> tirage) {
+  hotelServiceFactures::tirage() = std::move(tirage);
+}
 
 QString HotelService::_numeroFacture() const {
   QString chiffres = QString::number(horloge::epochMs() * 1000).right(8);
   // Numbers taken from the clock repeat over time; a clash is drawn again.
   for (int essai = 0; essai < 1000; ++essai) {
     const QString numero = QStringLiteral("FH") + chiffres;
-    if (DatabaseService::instance().rawQuery(kSqlNumeroPrisHF, {_idm, numero}).isEmpty()) return numero;
-    chiffres = tirageHF() ? tirageHF()()
-                          : QString::number(QRandomGenerator::global()->bounded(100000000u))
-                                .rightJustified(8, QLatin1Char('0'));
+    if (DatabaseService::instance().rawQuery(hotelServiceFactures::kSqlNumeroPris, {_idm, numero}).isEmpty())
+      return numero;
+    chiffres = hotelServiceFactures::tirage()
+                   ? hotelServiceFactures::tirage()()
+                   : QString::number(QRandomGenerator::global()->bounded(100000000u))
+                         .rightJustified(8, QLatin1Char('0'));
   }
   throw ErreurMeruva(QStringLiteral("Aucun numéro de facture libre."));
 }
@@ -179,32 +193,32 @@ QCoro::Task<QString> HotelService::genererFactureSejour(Row s, double remise) {
   const Row config = co_await getConfig();
   const double chambre = hotelCalculs::montantChambre(s, config, horloge::maintenant());
   const Rows consos = co_await getConsommations(enTexte::champ(s, "iu"));
-  QList<LigneFactureHF> lignes{{QStringLiteral("Chambre ") + enTexte::champ(s, "chambre_numero") +
-                                    QStringLiteral(" · ") + qteLibelleHF(unitesHF(s, config)) +
-                                    QLatin1Char(' ') +
-                                    enTexte::champOu(s, "mode_tarif", QStringLiteral("nuitee")),
-                                chambre, devise}};
+  QList<LigneFactureHF> lignes{
+      {QStringLiteral("Chambre ") + enTexte::champ(s, "chambre_numero") + QStringLiteral(" · ") +
+           hotelServiceFactures::qteLibelle(hotelServiceFactures::unites(s, config)) + QLatin1Char(' ') +
+           enTexte::champOu(s, "mode_tarif", QStringLiteral("nuitee")),
+       chambre, devise}};
   double k = 0;
   for (const Row& c : consos) {
     const QString dc = enTexte::champOu(c, "devise", devise);
     const double m = lecteurNombre::champ(c, "montant");
-    lignes.append({enTexte::champ(c, "libelle") + suiteConsoHF(c), m, dc});
+    lignes.append({enTexte::champ(c, "libelle") + hotelServiceFactures::suiteConso(c), m, dc});
     // A consumption already paid during the stay is listed, not charged again.
     if (dc == devise && !consoReglee(c)) k += m;
   }
-  double total = auMoinsZeroHF(chambre + k - d);
+  double total = hotelServiceFactures::auMoinsZero(chambre + k - d);
   const double acompte = lecteurNombre::champ(s, "acompte");
-  if (positifHF(acompte)) {
+  if (hotelServiceFactures::positif(acompte)) {
     lignes.append({QStringLiteral("Acompte déjà versé (réservation)"), -acompte, devise});
-    total = auMoinsZeroHF(total - acompte);
+    total = hotelServiceFactures::auMoinsZero(total - acompte);
   }
   // Collected at check-out: paid on the stay, so not due again on its invoice.
   const double auDepart = montants::arrondi(lecteurNombre::champ(s, "montant_paye") - std::max(0.0, acompte));
-  if (positifHF(auDepart)) {
+  if (hotelServiceFactures::positif(auDepart)) {
     lignes.append({QStringLiteral("Encaissé au check-out"), -auDepart, devise});
-    total = auMoinsZeroHF(total - auDepart);
+    total = hotelServiceFactures::auMoinsZero(total - auDepart);
   }
-  if (positifHF(d)) lignes.append({QStringLiteral("Remise"), -d, devise});
+  if (hotelServiceFactures::positif(d)) lignes.append({QStringLiteral("Remise"), -d, devise});
   const QString iu = _iu(QStringLiteral("HFA"));
   co_await DatabaseService::instance().database();
   const Row f{{QStringLiteral("iu"), iu},
@@ -214,7 +228,7 @@ QCoro::Task<QString> HotelService::genererFactureSejour(Row s, double remise) {
               {QStringLiteral("type"), QStringLiteral("chambre")},
               {QStringLiteral("client_nom"), enTexte::champ(s, "client_nom")},
               {QStringLiteral("societe"), enTexte::champ(s, "societe")},
-              {QStringLiteral("lignes_json"), jsonLignesHF(lignes)},
+              {QStringLiteral("lignes_json"), hotelServiceFactures::jsonLignes(lignes)},
               {QStringLiteral("montant_total"), total},
               {QStringLiteral("remise"), d},
               {QStringLiteral("devise"), devise}};
@@ -229,7 +243,7 @@ QCoro::Task<std::optional<QString>> HotelService::genererFactureSociete(QDateTim
   Rows tous = co_await getSejours(QStringLiteral("en_cours"));
   tous += co_await getSejours(QStringLiteral("cloture"));
   const QString cle = societe.trimmed().toLower();
-  const QDateTime borne = fin.addSecs(kUnJourSecHF);
+  const QDateTime borne = fin.addSecs(hotelServiceFactures::kUnJourSec);
   Rows retenus;
   for (const Row& s : tous) {
     if (enTexte::champ(s, "societe").trimmed().toLower() != cle) continue;
@@ -248,30 +262,36 @@ QCoro::Task<std::optional<QString>> HotelService::genererFactureSociete(QDateTim
     const double chambre = hotelCalculs::montantChambre(s, config, maintenant);
     const QString ds = enTexte::champOu(s, "devise", devise);
     if (ds == devise) k += chambre;
-    if (const double a = lecteurNombre::champ(s, "acompte"); a != 0) ajouterHF(acomptes, ds, a);
+    if (const double a = lecteurNombre::champ(s, "acompte"); a != 0)
+      hotelServiceFactures::ajouter(acomptes, ds, a);
     lignes.append({enTexte::champ(s, "client_nom") + QStringLiteral(" · Ch. ") +
                        enTexte::champ(s, "chambre_numero") + QStringLiteral(" · ") +
-                       qteLibelleHF(unitesHF(s, config)) + QLatin1Char(' ') + enTexte::champ(s, "mode_tarif"),
+                       hotelServiceFactures::qteLibelle(hotelServiceFactures::unites(s, config)) +
+                       QLatin1Char(' ') + enTexte::champ(s, "mode_tarif"),
                    chambre, ds});
     // A local stay row carries its own id: no lookup by `iu` for each of hundreds of stays.
     const qint64 idLocal = s.value(QStringLiteral("id")).toLongLong();
     Rows consos;
     if (!online() && idLocal > 0)
-      consos = DatabaseService::instance().rawQuery(kSqlConsosParIdHF, {_idm, idLocal});
+      consos = DatabaseService::instance().rawQuery(hotelServiceFactures::kSqlConsosParId, {_idm, idLocal});
     else
       consos = co_await getConsommations(enTexte::champ(s, "iu"));
     for (const Row& c : consos) {
       const QString dc = enTexte::champOu(c, "devise", devise);
       const double m = lecteurNombre::champ(c, "montant");
-      lignes.append({QStringLiteral("   • ") + enTexte::champ(c, "libelle") + suiteConsoHF(c), m, dc});
+      lignes.append(
+          {QStringLiteral("   • ") + enTexte::champ(c, "libelle") + hotelServiceFactures::suiteConso(c), m,
+           dc});
       if (dc == devise) k += m;
     }
   }
   // One deposits line per currency; only the invoice currency's come off its total.
   for (const auto& [da, a] : acomptes)
-    if (positifHF(a)) lignes.append({QStringLiteral("Acomptes déjà versés (réservations)"), -a, da});
-  if (positifHF(d)) lignes.append({QStringLiteral("Remise"), -d, devise});
-  const double total = auMoinsZeroHF(k - d - auMoinsZeroHF(valeurHF(acomptes, devise)));
+    if (hotelServiceFactures::positif(a))
+      lignes.append({QStringLiteral("Acomptes déjà versés (réservations)"), -a, da});
+  if (hotelServiceFactures::positif(d)) lignes.append({QStringLiteral("Remise"), -d, devise});
+  const double total = hotelServiceFactures::auMoinsZero(
+      k - d - hotelServiceFactures::auMoinsZero(hotelServiceFactures::valeur(acomptes, devise)));
   const QString iu = _iu(QStringLiteral("HFA"));
   co_await DatabaseService::instance().database();
   const Row f{{QStringLiteral("iu"), iu},
@@ -279,7 +299,7 @@ QCoro::Task<std::optional<QString>> HotelService::genererFactureSociete(QDateTim
               {QStringLiteral("type"), QStringLiteral("consolidee")},
               {QStringLiteral("client_nom"), societe},
               {QStringLiteral("societe"), societe},
-              {QStringLiteral("lignes_json"), jsonLignesHF(lignes)},
+              {QStringLiteral("lignes_json"), hotelServiceFactures::jsonLignes(lignes)},
               {QStringLiteral("montant_total"), total},
               {QStringLiteral("remise"), d},
               {QStringLiteral("devise"), devise},
@@ -293,12 +313,13 @@ QCoro::Task<> HotelService::_insererFacture(Row f) {
   _ensure();
   if (online()) {
     ChampsFormulaire c = _base(QStringLiteral("save_facture"));
-    c.append(champsFactureHF(f));
+    c.append(hotelServiceFactures::champsFacture(f));
     co_await _post(c);
     co_return;
   }
   co_await DatabaseService::instance().database();
-  DatabaseService::instance().insert(kFacturesHF, ligneFactureHF(f, _idm, _idSuc), Conflit::Replace);
+  DatabaseService::instance().insert(hotelServiceFactures::kFactures,
+                                     hotelServiceFactures::ligneFacture(f, _idm, _idSuc), Conflit::Replace);
 }
 
 // ---- figures and collection ------------------------------------------------------------------------
@@ -312,28 +333,33 @@ QList<QPair<QString, double>> HotelService::totauxFactureParDevise(const Row& f)
     for (const QJsonValue& v : doc.array()) {
       if (!v.isObject()) continue;
       const Row l = v.toObject().toVariantMap();
-      ajouterHF(totaux, enTexte::champOu(l, "devise", devise), lecteurNombre::champ(l, "montant"));
+      hotelServiceFactures::ajouter(totaux, enTexte::champOu(l, "devise", devise),
+                                    lecteurNombre::champ(l, "montant"));
     }
   if (totaux.isEmpty()) totaux.append({devise, lecteurNombre::champ(f, "montant_total")});
   return totaux;
 }
 
+namespace hotelServiceFactures {
 namespace {
-ParDeviseHF payesHF(const Rows& paiements, const QString& devise) {
+ParDeviseHF payes(const Rows& paiements, const QString& devise) {
   ParDeviseHF p;
   for (const Row& r : paiements)
-    ajouterHF(p, enTexte::champOu(r, "devise", devise), lecteurNombre::champ(r, "montant"));
+    hotelServiceFactures::ajouter(p, enTexte::champOu(r, "devise", devise),
+                                  lecteurNombre::champ(r, "montant"));
   return p;
 }
-double resteHF(double total, double paye) { return auMoinsZeroHF(montants::arrondi(total - paye)); }
+double reste(double total, double paye) { return auMoinsZero(montants::arrondi(total - paye)); }
 }  // namespace
+}  // namespace hotelServiceFactures
 
 QCoro::Task<SoldesFactureHotel> HotelService::soldesFacture(Row f) {
   const Rows paiements = co_await getPaiements(enTexte::champ(f, "iu"));
   SoldesFactureHotel r;
   r.totaux = totauxFactureParDevise(f);
-  r.payes = payesHF(paiements, enTexte::champOu(f, "devise", QStringLiteral("FC")));
-  for (const auto& [d, t] : r.totaux) r.soldes.append({d, resteHF(t, valeurHF(r.payes, d))});
+  r.payes = hotelServiceFactures::payes(paiements, enTexte::champOu(f, "devise", QStringLiteral("FC")));
+  for (const auto& [d, t] : r.totaux)
+    r.soldes.append({d, hotelServiceFactures::reste(t, hotelServiceFactures::valeur(r.payes, d))});
   co_return r;
 }
 
@@ -345,14 +371,15 @@ QCoro::Task<> HotelService::encaisser(QString devise, Row f, QString mode, QStri
   const QString iuFacture = enTexte::champ(f, "iu");
   const Rows paiements = co_await getPaiements(iuFacture);
   const ParDeviseHF totaux = totauxFactureParDevise(f);
-  ParDeviseHF payes = payesHF(paiements, c);
-  ajouterHF(payes, devise, montant);
+  ParDeviseHF payes = hotelServiceFactures::payes(paiements, c);
+  hotelServiceFactures::ajouter(payes, devise, montant);
   bool toutPaye = true;
   for (const auto& [d, t] : totaux)
-    if (positifHF(resteHF(t, valeurHF(payes, d)))) toutPaye = false;
+    if (hotelServiceFactures::positif(hotelServiceFactures::reste(t, hotelServiceFactures::valeur(payes, d))))
+      toutPaye = false;
   const QString statut = toutPaye ? QStringLiteral("payee") : QStringLiteral("partiel");
-  const double paye = valeurHF(payes, c);
-  const double solde = resteHF(valeurHF(totaux, c), paye);
+  const double paye = hotelServiceFactures::valeur(payes, c);
+  const double solde = hotelServiceFactures::reste(hotelServiceFactures::valeur(totaux, c), paye);
   const QString iu = _iu(QStringLiteral("HPA"));
   if (online()) {
     ChampsFormulaire champs = _base(QStringLiteral("encaisser_facture"));
@@ -373,29 +400,30 @@ QCoro::Task<> HotelService::encaisser(QString devise, Row f, QString mode, QStri
   }
   co_await DatabaseService::instance().database();
   const QString maintenant = hotelCalculs::ecrireDate(horloge::maintenant());
-  Row ligne = _nouvelleLigne({{QStringLiteral("iu"), iu},
-                              {QStringLiteral("id_facture"), _idLocal(kFacturesHF, iuFacture)},
-                              {QStringLiteral("montant"), montant},
-                              {QStringLiteral("devise"), devise},
-                              {QStringLiteral("mode_paiement"), mode},
-                              {QStringLiteral("date_paiement"), maintenant},
-                              {QStringLiteral("user"), _user},
-                              {QStringLiteral("note"), note}},
-                             _idm, _idSuc, maintenant);
+  Row ligne =
+      _nouvelleLigne({{QStringLiteral("iu"), iu},
+                      {QStringLiteral("id_facture"), _idLocal(hotelServiceFactures::kFactures, iuFacture)},
+                      {QStringLiteral("montant"), montant},
+                      {QStringLiteral("devise"), devise},
+                      {QStringLiteral("mode_paiement"), mode},
+                      {QStringLiteral("date_paiement"), maintenant},
+                      {QStringLiteral("user"), _user},
+                      {QStringLiteral("note"), note}},
+                     _idm, _idSuc, maintenant);
   Bordereau::poser(ligne, numBordereau);
   const QString idm = _idm;
   // The instalment and the invoice it settles go together or not at all.
   DatabaseService::instance().transaction([&](Executor& ex) {
-    ex.insert(kPaiementsHF, ligne, Conflit::Replace);
-    ex.update(kFacturesHF,
+    ex.insert(hotelServiceFactures::kPaiements, ligne, Conflit::Replace);
+    ex.update(hotelServiceFactures::kFactures,
               {{QStringLiteral("montant_paye"), paye},
                {QStringLiteral("solde"), solde},
                {QStringLiteral("statut"), statut},
                {QStringLiteral("etat"), QStringLiteral("no")}},
               QStringLiteral("iu = ? AND idm = ?"), {iuFacture, idm});
   });
-  AvisEcriture::signaler(kPaiementsHF);
-  AvisEcriture::signaler(kFacturesHF);
+  AvisEcriture::signaler(hotelServiceFactures::kPaiements);
+  AvisEcriture::signaler(hotelServiceFactures::kFactures);
 }
 
 QCoro::Task<> HotelService::annulerFacture(QString iu) {
@@ -408,7 +436,7 @@ QCoro::Task<> HotelService::annulerFacture(QString iu) {
   }
   co_await DatabaseService::instance().database();
   DatabaseService::instance().update(
-      kFacturesHF,
+      hotelServiceFactures::kFactures,
       {{QStringLiteral("statut"), QStringLiteral("annulee")}, {QStringLiteral("etat"), QStringLiteral("no")}},
       QStringLiteral("iu = ? AND idm = ?"), {iu, _idm});
 }

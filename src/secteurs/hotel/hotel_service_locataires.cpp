@@ -17,78 +17,79 @@
 #include "secteurs/hotel/hotel_calculs.h"
 #include "secteurs/hotel/hotel_service.h"
 
+namespace hotelServiceLocataires {
 namespace {
-const QString kLocatairesHL = QStringLiteral("hotel_locataires");
-const QString kLoyersHL = QStringLiteral("hotel_loyers");
-const QString kGarantiesHL = QStringLiteral("hotel_garanties");
-const QString kVentesHL = QStringLiteral("ventes");
-const QString kNatureLoyerHL = QStringLiteral("PAIEMENT LOYER");
-const QString kNatureGarantieHL = QStringLiteral("GARANTIE LOCATAIRE");
+const QString kLocataires = QStringLiteral("hotel_locataires");
+const QString kLoyers = QStringLiteral("hotel_loyers");
+const QString kGaranties = QStringLiteral("hotel_garanties");
+const QString kVentes = QStringLiteral("ventes");
+const QString kNatureLoyer = QStringLiteral("PAIEMENT LOYER");
+const QString kNatureGarantie = QStringLiteral("GARANTIE LOCATAIRE");
 
 // Statements built outside the coroutines (GCC 12 cannot initialise these inside one).
-const QString kSqlLocatairesHL = QStringLiteral(
+const QString kSqlLocataires = QStringLiteral(
     "SELECT * FROM hotel_locataires WHERE idm = ? AND id_suc = ? AND status = '0' "
     "ORDER BY nom COLLATE NOCASE ASC");
 // A tenant's rows of every branch of the firm. The tables' indexes lead with the branch, which these
 // reads do not name: the branches are walked through the index (one seek each) so that the tenant's
 // rows are found by the index too, instead of scanning the firm's whole ledger for each tenant.
-QString parBrancheHL(const char* table, const char* suite) {
+QString parBranche(const char* table, const char* suite) {
   const QString t = QString::fromLatin1(table);
   return QStringLiteral("WITH RECURSIVE sucs(s) AS (SELECT MIN(id_suc) FROM ") + t +
          QStringLiteral(" WHERE idm = ?1 UNION ALL SELECT (SELECT MIN(id_suc) FROM ") + t +
          QStringLiteral(" WHERE idm = ?1 AND id_suc > s) FROM sucs WHERE s IS NOT NULL) ") +
          QString::fromLatin1(suite);
 }
-const QString kSqlLoyersHL = parBrancheHL(
+const QString kSqlLoyers = parBranche(
     "hotel_loyers",
     "SELECT * FROM hotel_loyers WHERE idm = ?1 AND id_suc IN (SELECT s FROM sucs WHERE s IS NOT NULL) AND "
     "status = '0' AND id_locataire = ?2 ORDER BY periode DESC");
-const QString kSqlGarantiesHL = parBrancheHL(
+const QString kSqlGaranties = parBranche(
     "hotel_garanties",
     "SELECT * FROM hotel_garanties WHERE idm = ?1 AND id_suc IN (SELECT s FROM sucs WHERE s IS NOT NULL) AND "
     "status = '0' AND id_locataire = ?2 ORDER BY id DESC");
 // A cancelled month starts afresh: only a live row of the month is taken up.
-const QString kSqlMoisHL = QStringLiteral(
+const QString kSqlMois = QStringLiteral(
     "SELECT id, montant_paye, deduit_garantie, paiements_json FROM hotel_loyers WHERE idm = ? AND "
     "id_locataire = ? AND periode = ? AND status = '0' ORDER BY id LIMIT 1");
 // The balance is in the tenant's currency: a movement written before the currency was changed stays out.
-const QString kSqlSoldeHL = parBrancheHL(
+const QString kSqlSolde = parBranche(
     "hotel_garanties",
     "SELECT COALESCE(SUM(CASE WHEN type = 'depot' THEN COALESCE(montant, 0) ELSE -COALESCE(montant, 0) END), "
     "0) "
     "FROM hotel_garanties WHERE idm = ?1 AND id_suc IN (SELECT s FROM sucs WHERE s IS NOT NULL) AND "
     "id_locataire = ?2 AND status = '0' AND UPPER(TRIM(devise)) = (SELECT UPPER(TRIM(devise)) FROM "
     "hotel_locataires WHERE id = ?2)");
-const QString kSqlIdLocataireHL =
+const QString kSqlIdLocataire =
     QStringLiteral("SELECT id FROM hotel_locataires WHERE idm = ? AND iu = ? ORDER BY id LIMIT 1");
 
-QString maintenantHL() { return hotelCalculs::ecrireDate(horloge::maintenant()); }
+QString maintenant() { return hotelCalculs::ecrireDate(horloge::maintenant()); }
 
-bool positifHL(double montant) { return montants::centimes(montant) > 0; }
+bool positif(double montant) { return montants::centimes(montant) > 0; }
 
-qint64 idLocataireHL(Executor& ex, const QString& idm, const QString& iu) {
-  const Rows r = ex.rawQuery(kSqlIdLocataireHL, {idm, iu});
+qint64 idLocataire(Executor& ex, const QString& idm, const QString& iu) {
+  const Rows r = ex.rawQuery(kSqlIdLocataire, {idm, iu});
   return r.isEmpty() ? 0 : r.first().value(QStringLiteral("id")).toLongLong();
 }
 
-void signalerHL(std::initializer_list<QString> tables) {
+void signaler(std::initializer_list<QString> tables) {
   for (const QString& t : tables) AvisEcriture::signaler(t);
 }
 
 // A default takes the place of a missing value only.
-QVariant valeurHL(const Row& source, const char* cle, const QVariant& defaut) {
+QVariant valeur(const Row& source, const char* cle, const QVariant& defaut) {
   const QVariant v = source.value(QLatin1String(cle));
   return v.isValid() && !v.isNull() ? v : defaut;
 }
 
 // The stored history, one map per instalment; anything unreadable is none.
-QVariantList historiqueHL(const QVariant& texte) {
+QVariantList historique(const QVariant& texte) {
   const QJsonDocument doc = QJsonDocument::fromJson(enTexte::valeur(texte).toUtf8());
   return doc.isArray() ? doc.array().toVariantList() : QVariantList();
 }
 
 // The history as the server reads it: its keys in their order, reals with their point.
-QString ecrireHistoriqueHL(const QVariantList& entrees) {
+QString ecrireHistorique(const QVariantList& entrees) {
   static const QStringList ordre{QStringLiteral("montant"), QStringLiteral("deduit_garantie"),
                                  QStringLiteral("devise"),  QStringLiteral("mode"),
                                  QStringLiteral("note"),    QStringLiteral("date")};
@@ -113,26 +114,30 @@ QString ecrireHistoriqueHL(const QVariantList& entrees) {
 }
 
 // The month's state by the ledger's rule, in whole cents.
-QString statutMoisHL(double du, double paye) {
+QString statutMois(double du, double paye) {
   if (montants::centimes(du) > 0 && montants::centimes(paye) >= montants::centimes(du))
     return QStringLiteral("paye");
-  return positifHL(paye) ? QStringLiteral("partiel") : QStringLiteral("impaye");
+  return positif(paye) ? QStringLiteral("partiel") : QStringLiteral("impaye");
 }
 
 }  // namespace
+}  // namespace hotelServiceLocataires
 
 // ---- tenants ---------------------------------------------------------------------------------------
 
-qint64 HotelService::_idLocalLocataire(const QString& iu) const { return _idLocal(kLocatairesHL, iu); }
+qint64 HotelService::_idLocalLocataire(const QString& iu) const {
+  return _idLocal(hotelServiceLocataires::kLocataires, iu);
+}
 
 QCoro::Task<Rows> HotelService::getLocataires() {
   _ensure();
-  return _lire(_base(QStringLiteral("get_locataires")), kSqlLocatairesHL, {_idm, _idSuc});
+  return _lire(_base(QStringLiteral("get_locataires")), hotelServiceLocataires::kSqlLocataires,
+               {_idm, _idSuc});
 }
 
 Row HotelService::_ligneMouvement(qint64 idLocataire, const QString& type, const QString& devise,
                                   const QString& motif, double montant) const {
-  const QString maintenant = maintenantHL();
+  const QString maintenant = hotelServiceLocataires::maintenant();
   return _nouvelleLigne({{QStringLiteral("iu"), _iu(QStringLiteral("HGA"))},
                          {QStringLiteral("id_locataire"), idLocataire},
                          {QStringLiteral("type"), type},
@@ -148,18 +153,23 @@ QCoro::Task<QString> HotelService::saveLocataire(Row source, double garantieInit
   QString iu = enTexte::champ(source, "iu");
   const bool nouveau = iu.isEmpty();
   if (nouveau) iu = _iu(QStringLiteral("HLC"));
-  const QString devise = enTexte::valeur(valeurHL(source, "devise", QStringLiteral("FC")));
+  const QString devise =
+      enTexte::valeur(hotelServiceLocataires::valeur(source, "devise", QStringLiteral("FC")));
   const QList<QPair<QString, QVariant>> champs{
-      {QStringLiteral("nom"), enTexte::valeur(valeurHL(source, "nom", QString()))},
-      {QStringLiteral("tel"), enTexte::valeur(valeurHL(source, "tel", QString()))},
-      {QStringLiteral("id_chambre"), valeurHL(source, "id_chambre", 0).toLongLong()},
-      {QStringLiteral("bien"), enTexte::valeur(valeurHL(source, "bien", QString()))},
-      {QStringLiteral("loyer_mensuel"), hotelCalculs::nombre(valeurHL(source, "loyer_mensuel", 0.0))},
+      {QStringLiteral("nom"), enTexte::valeur(hotelServiceLocataires::valeur(source, "nom", QString()))},
+      {QStringLiteral("tel"), enTexte::valeur(hotelServiceLocataires::valeur(source, "tel", QString()))},
+      {QStringLiteral("id_chambre"), hotelServiceLocataires::valeur(source, "id_chambre", 0).toLongLong()},
+      {QStringLiteral("bien"), enTexte::valeur(hotelServiceLocataires::valeur(source, "bien", QString()))},
+      {QStringLiteral("loyer_mensuel"),
+       hotelCalculs::nombre(hotelServiceLocataires::valeur(source, "loyer_mensuel", 0.0))},
       {QStringLiteral("devise"), devise},
-      {QStringLiteral("date_debut_bail"), enTexte::valeur(valeurHL(source, "date_debut_bail", QString()))},
-      {QStringLiteral("jour_echeance"), valeurHL(source, "jour_echeance", 1).toLongLong()},
-      {QStringLiteral("statut"), enTexte::valeur(valeurHL(source, "statut", QStringLiteral("actif")))},
-      {QStringLiteral("note"), enTexte::valeur(valeurHL(source, "note", QString()))}};
+      {QStringLiteral("date_debut_bail"),
+       enTexte::valeur(hotelServiceLocataires::valeur(source, "date_debut_bail", QString()))},
+      {QStringLiteral("jour_echeance"),
+       hotelServiceLocataires::valeur(source, "jour_echeance", 1).toLongLong()},
+      {QStringLiteral("statut"),
+       enTexte::valeur(hotelServiceLocataires::valeur(source, "statut", QStringLiteral("actif")))},
+      {QStringLiteral("note"), enTexte::valeur(hotelServiceLocataires::valeur(source, "note", QString()))}};
   if (online()) {
     ChampsFormulaire c = _base(QStringLiteral("save_locataire"));
     c.append({QStringLiteral("iu"), iu});
@@ -177,24 +187,24 @@ QCoro::Task<QString> HotelService::saveLocataire(Row source, double garantieInit
   ligne.insert(QStringLiteral("status"), QStringLiteral("0"));
   ligne.insert(QStringLiteral("etat"), QStringLiteral("no"));
   ligne.insert(QStringLiteral("id_enligne"), 0);
-  ligne.insert(QStringLiteral("date_creation"), maintenantHL());
-  const bool depot = nouveau && positifHL(garantieInitiale);
+  ligne.insert(QStringLiteral("date_creation"), hotelServiceLocataires::maintenant());
+  const bool depot = nouveau && hotelServiceLocataires::positif(garantieInitiale);
   const QString idm = _idm;
   // The tenant and the deposit it came with stand or fall together.
   DatabaseService::instance().transaction([&](Executor& ex) {
-    const qint64 id = idLocataireHL(ex, idm, iu);
+    const qint64 id = hotelServiceLocataires::idLocataire(ex, idm, iu);
     if (id > 0)
-      ex.update(kLocatairesHL, ligne, QStringLiteral("id = ?"), {id});
+      ex.update(hotelServiceLocataires::kLocataires, ligne, QStringLiteral("id = ?"), {id});
     else
-      ex.insert(kLocatairesHL, ligne, Conflit::Replace);
+      ex.insert(hotelServiceLocataires::kLocataires, ligne, Conflit::Replace);
     if (depot)
-      ex.insert(kGarantiesHL,
-                _ligneMouvement(idLocataireHL(ex, idm, iu), QStringLiteral("depot"), devise,
-                                QStringLiteral("Garantie initiale"), garantieInitiale),
+      ex.insert(hotelServiceLocataires::kGaranties,
+                _ligneMouvement(hotelServiceLocataires::idLocataire(ex, idm, iu), QStringLiteral("depot"),
+                                devise, QStringLiteral("Garantie initiale"), garantieInitiale),
                 Conflit::Replace);
   });
-  signalerHL({kLocatairesHL});
-  if (depot) signalerHL({kGarantiesHL});
+  hotelServiceLocataires::signaler({hotelServiceLocataires::kLocataires});
+  if (depot) hotelServiceLocataires::signaler({hotelServiceLocataires::kGaranties});
   co_return iu;
 }
 
@@ -204,7 +214,8 @@ QCoro::Task<> HotelService::supprimerLocataire(QString iu, QString iuChambre) {
   const Row valeurs{{QStringLiteral("status"), QStringLiteral("1")},
                     {QStringLiteral("etat"), QStringLiteral("no")}};
   ChampsFormulaire enLigne;
-  co_await _marquer(kLocatairesHL, QStringLiteral("supprimer_locataire"), iu, valeurs, enLigne);
+  co_await _marquer(hotelServiceLocataires::kLocataires, QStringLiteral("supprimer_locataire"), iu, valeurs,
+                    enLigne);
   if (!iuChambre.isEmpty()) co_await setChambreStatut(iuChambre, QStringLiteral("libre"));
 }
 
@@ -214,7 +225,8 @@ QCoro::Task<Rows> HotelService::getLoyers(QString iuLocataire) {
   _ensure();
   ChampsFormulaire c = _base(QStringLiteral("get_loyers"));
   c.append({QStringLiteral("iu_locataire"), iuLocataire});
-  return _lire(c, kSqlLoyersHL, {_idm}, kLocatairesHL, iuLocataire);
+  return _lire(c, hotelServiceLocataires::kSqlLoyers, {_idm}, hotelServiceLocataires::kLocataires,
+               iuLocataire);
 }
 
 QCoro::Task<> HotelService::enregistrerLoyer(QString devise, QString iuLocataire, QString periode, double du,
@@ -234,31 +246,33 @@ QCoro::Task<> HotelService::enregistrerLoyer(QString devise, QString iuLocataire
     co_return;
   }
   co_await DatabaseService::instance().database();
-  const QString maintenant = maintenantHL();
+  const QString maintenant = hotelServiceLocataires::maintenant();
   const QString idm = _idm;
   const QString idSuc = _idSuc;
   const QString nouvelIu = _iu(QStringLiteral("HLY"));
   DatabaseService::instance().transaction([&](Executor& ex) {
-    const qint64 idLoc = idLocataireHL(ex, idm, iuLocataire);
-    Row l = _nouvelleLigne({{QStringLiteral("id_locataire"), idLoc},
-                            {QStringLiteral("periode"), periode},
-                            {QStringLiteral("montant_du"), du},
-                            {QStringLiteral("montant_paye"), paye},
-                            {QStringLiteral("devise"), devise},
-                            {QStringLiteral("date_paiement"), positifHL(paye) ? maintenant : QString()},
-                            {QStringLiteral("deduit_garantie"), 0.0},
-                            {QStringLiteral("statut"), QStringLiteral("paye")}},
-                           idm, idSuc, maintenant);
-    const Rows mois = ex.rawQuery(kSqlMoisHL, {idm, idLoc, periode});
+    const qint64 idLoc = hotelServiceLocataires::idLocataire(ex, idm, iuLocataire);
+    Row l = _nouvelleLigne(
+        {{QStringLiteral("id_locataire"), idLoc},
+         {QStringLiteral("periode"), periode},
+         {QStringLiteral("montant_du"), du},
+         {QStringLiteral("montant_paye"), paye},
+         {QStringLiteral("devise"), devise},
+         {QStringLiteral("date_paiement"), hotelServiceLocataires::positif(paye) ? maintenant : QString()},
+         {QStringLiteral("deduit_garantie"), 0.0},
+         {QStringLiteral("statut"), QStringLiteral("paye")}},
+        idm, idSuc, maintenant);
+    const Rows mois = ex.rawQuery(hotelServiceLocataires::kSqlMois, {idm, idLoc, periode});
     if (!mois.isEmpty()) {
-      ex.update(kLoyersHL, l, QStringLiteral("id = ?"), {mois.first().value(QStringLiteral("id"))});
+      ex.update(hotelServiceLocataires::kLoyers, l, QStringLiteral("id = ?"),
+                {mois.first().value(QStringLiteral("id"))});
     } else {
       l.insert(QStringLiteral("iu"), nouvelIu);
       l.insert(QStringLiteral("paiements_json"), QStringLiteral("[]"));
-      ex.insert(kLoyersHL, l);
+      ex.insert(hotelServiceLocataires::kLoyers, l);
     }
   });
-  signalerHL({kLoyersHL});
+  hotelServiceLocataires::signaler({hotelServiceLocataires::kLoyers});
 }
 
 QCoro::Task<Row> HotelService::ajouterTrancheLoyer(QString nom, QString tel, QString devise,
@@ -268,7 +282,7 @@ QCoro::Task<Row> HotelService::ajouterTrancheLoyer(QString nom, QString tel, QSt
   _ensure();
   const QString modeVente = mode.isEmpty() ? QStringLiteral("Cash") : mode;
   // Checked before anything is written: the instalment and its deduction go together.
-  if (positifHL(deduit)) co_await verifierRetraitGarantie(iuLocataire, deduit, devise);
+  if (hotelServiceLocataires::positif(deduit)) co_await verifierRetraitGarantie(iuLocataire, deduit, devise);
   const QString motifDeduction =
       QStringLiteral("Loyer ") + periode + QStringLiteral(" réglé sur garantie (tranche)");
   if (online()) {
@@ -293,31 +307,32 @@ QCoro::Task<Row> HotelService::ajouterTrancheLoyer(QString nom, QString tel, QSt
                                ? QVariant(lecteurNombre::valeur(v.toVariant()).value_or(0))
                                : QVariant(v.toVariant().toString()));
     }
-    if (positifHL(deduit))
+    if (hotelServiceLocataires::positif(deduit))
       co_await addGarantie(iuLocataire, QStringLiteral("deduction"), devise, motifDeduction, deduit);
-    if (positifHL(recu))
+    if (hotelServiceLocataires::positif(recu))
       co_await enregistrerPaiementLoyer(nom, tel, devise, iuLocataire, modeVente, recu, numBordereau,
                                         periode);
     co_return resultat;
   }
   co_await DatabaseService::instance().database();
-  const QString maintenant = maintenantHL();
+  const QString maintenant = hotelServiceLocataires::maintenant();
   const QString idm = _idm;
   const QString idSuc = _idSuc;
   const QString nouvelIu = _iu(QStringLiteral("HLY"));
   const Row vente =
-      positifHL(recu)
+      hotelServiceLocataires::positif(recu)
           ? _ligneVente(nom, tel, devise, QStringLiteral("Loyer ") + periode + QStringLiteral(" - ") + nom,
-                        iuLocataire, modeVente, recu, kNatureLoyerHL, numBordereau)
+                        iuLocataire, modeVente, recu, hotelServiceLocataires::kNatureLoyer, numBordereau)
           : Row();
   Row resultat;
   // The month, the deposit it drew on and the money received are one event: all or none.
   DatabaseService::instance().transaction([&](Executor& ex) {
-    const qint64 idLoc = idLocataireHL(ex, idm, iuLocataire);
-    const Rows mois = ex.rawQuery(kSqlMoisHL, {idm, idLoc, periode});
+    const qint64 idLoc = hotelServiceLocataires::idLocataire(ex, idm, iuLocataire);
+    const Rows mois = ex.rawQuery(hotelServiceLocataires::kSqlMois, {idm, idLoc, periode});
     const Row ancien = mois.isEmpty() ? Row() : mois.first();
-    QVariantList historique = historiqueHL(ancien.value(QStringLiteral("paiements_json")));
-    if (positifHL(recu) || positifHL(deduit))
+    QVariantList historique =
+        hotelServiceLocataires::historique(ancien.value(QStringLiteral("paiements_json")));
+    if (hotelServiceLocataires::positif(recu) || hotelServiceLocataires::positif(deduit))
       historique << QVariantMap{
           {QStringLiteral("montant"), recu},   {QStringLiteral("deduit_garantie"), deduit},
           {QStringLiteral("devise"), devise},  {QStringLiteral("mode"), mode},
@@ -326,41 +341,45 @@ QCoro::Task<Row> HotelService::ajouterTrancheLoyer(QString nom, QString tel, QSt
         montants::arrondi(hotelCalculs::nombre(ancien.value(QStringLiteral("montant_paye"))) + recu);
     const double deduitTotal =
         montants::arrondi(hotelCalculs::nombre(ancien.value(QStringLiteral("deduit_garantie"))) + deduit);
-    const QString statut = statutMoisHL(du, paye);
+    const QString statut = hotelServiceLocataires::statutMois(du, paye);
     Row l{{QStringLiteral("id_locataire"), idLoc},
           {QStringLiteral("periode"), periode},
           {QStringLiteral("montant_du"), du},
           {QStringLiteral("montant_paye"), paye},
           {QStringLiteral("devise"), devise},
-          {QStringLiteral("date_paiement"), positifHL(paye) ? maintenant : QString()},
+          {QStringLiteral("date_paiement"), hotelServiceLocataires::positif(paye) ? maintenant : QString()},
           {QStringLiteral("deduit_garantie"), deduitTotal},
           {QStringLiteral("statut"), statut},
-          {QStringLiteral("paiements_json"), ecrireHistoriqueHL(historique)},
+          {QStringLiteral("paiements_json"), hotelServiceLocataires::ecrireHistorique(historique)},
           {QStringLiteral("idm"), idm},
           {QStringLiteral("id_suc"), idSuc},
           {QStringLiteral("status"), QStringLiteral("0")},
           {QStringLiteral("etat"), QStringLiteral("no")}};
     if (!mois.isEmpty()) {
-      ex.update(kLoyersHL, l, QStringLiteral("id = ?"), {ancien.value(QStringLiteral("id"))});
+      ex.update(hotelServiceLocataires::kLoyers, l, QStringLiteral("id = ?"),
+                {ancien.value(QStringLiteral("id"))});
     } else {
       l.insert(QStringLiteral("iu"), nouvelIu);
       l.insert(QStringLiteral("id_enligne"), 0);
       l.insert(QStringLiteral("date_creation"), maintenant);
-      ex.insert(kLoyersHL, l);
+      ex.insert(hotelServiceLocataires::kLoyers, l);
     }
-    if (positifHL(deduit))
-      ex.insert(kGarantiesHL,
+    if (hotelServiceLocataires::positif(deduit))
+      ex.insert(hotelServiceLocataires::kGaranties,
                 _ligneMouvement(idLoc, QStringLiteral("deduction"), devise, motifDeduction, deduit),
                 Conflit::Replace);
     if (!vente.isEmpty())
-      ex.insert(kVentesHL, DatabaseService::filtrerColonnes(ex, kVentesHL, vente), Conflit::Replace);
+      ex.insert(hotelServiceLocataires::kVentes,
+                DatabaseService::filtrerColonnes(ex, hotelServiceLocataires::kVentes, vente),
+                Conflit::Replace);
     resultat = {{QStringLiteral("montant_paye"), paye},
                 {QStringLiteral("statut"), statut},
                 {QStringLiteral("date_paiement"), maintenant}};
   });
-  signalerHL({kLoyersHL});
-  if (positifHL(deduit)) signalerHL({kGarantiesHL});
-  if (!vente.isEmpty()) signalerHL({kVentesHL});
+  hotelServiceLocataires::signaler({hotelServiceLocataires::kLoyers});
+  if (hotelServiceLocataires::positif(deduit))
+    hotelServiceLocataires::signaler({hotelServiceLocataires::kGaranties});
+  if (!vente.isEmpty()) hotelServiceLocataires::signaler({hotelServiceLocataires::kVentes});
   co_return resultat;
 }
 
@@ -369,14 +388,14 @@ QCoro::Task<QString> HotelService::enregistrerPaiementLoyer(QString nom, QString
                                                             QString numBordereau, QString periode) {
   return enregistrerVenteHotel(nom, tel, devise,
                                QStringLiteral("Loyer ") + periode + QStringLiteral(" - ") + nom, iuLocataire,
-                               mode, montant, kNatureLoyerHL, numBordereau);
+                               mode, montant, hotelServiceLocataires::kNatureLoyer, numBordereau);
 }
 
 QCoro::Task<> HotelService::annulerLoyer(QString iu) {
   const Row valeurs{{QStringLiteral("status"), QStringLiteral("1")},
                     {QStringLiteral("etat"), QStringLiteral("no")}};
   ChampsFormulaire enLigne;
-  co_await _marquer(kLoyersHL, QStringLiteral("annuler_loyer"), iu, valeurs, enLigne);
+  co_await _marquer(hotelServiceLocataires::kLoyers, QStringLiteral("annuler_loyer"), iu, valeurs, enLigne);
 }
 
 // ---- deposit account -------------------------------------------------------------------------------
@@ -385,7 +404,8 @@ QCoro::Task<Rows> HotelService::getGaranties(QString iuLocataire) {
   _ensure();
   ChampsFormulaire c = _base(QStringLiteral("get_garanties"));
   c.append({QStringLiteral("iu_locataire"), iuLocataire});
-  return _lire(c, kSqlGarantiesHL, {_idm}, kLocatairesHL, iuLocataire);
+  return _lire(c, hotelServiceLocataires::kSqlGaranties, {_idm}, hotelServiceLocataires::kLocataires,
+               iuLocataire);
 }
 
 Row HotelService::_ligneRestitution(const QString& nom, const QString& devise, double montant,
@@ -414,7 +434,7 @@ QCoro::Task<> HotelService::addGarantie(QString iuLocataire, QString type, QStri
   const bool restitution = type == QLatin1String("restitution");
   // A deduction or a refund takes from the deposit: never more than it holds.
   if (!depot) co_await verifierRetraitGarantie(iuLocataire, montant, devise);
-  const bool argent = o.enCaisse && positifHL(montant) && (depot || restitution);
+  const bool argent = o.enCaisse && hotelServiceLocataires::positif(montant) && (depot || restitution);
   if (online()) {
     ChampsFormulaire c = _base(QStringLiteral("add_garantie"));
     c.append({QStringLiteral("iu"), _iu(QStringLiteral("HGA"))});
@@ -443,30 +463,34 @@ QCoro::Task<> HotelService::addGarantie(QString iuLocataire, QString type, QStri
   Row vente;
   Row depense;
   if (argent && depot)
-    vente =
-        _ligneVente(o.clientNom, o.clientTel, devise, QStringLiteral("Garantie / caution - ") + o.clientNom,
-                    iuLocataire, o.modePaiement, montant, kNatureGarantieHL, o.numBordereau);
+    vente = _ligneVente(o.clientNom, o.clientTel, devise,
+                        QStringLiteral("Garantie / caution - ") + o.clientNom, iuLocataire, o.modePaiement,
+                        montant, hotelServiceLocataires::kNatureGarantie, o.numBordereau);
   if (argent && restitution)
     depense = _ligneRestitution(o.clientNom, devise, montant, o.modePaiement, o.numBordereau);
   // The movement and the money it brings in or pays back: all or none.
   DatabaseService::instance().transaction([&](Executor& ex) {
-    ex.insert(kGarantiesHL,
-              _ligneMouvement(idLocataireHL(ex, idm, iuLocataire), type, devise, motif, montant),
+    ex.insert(hotelServiceLocataires::kGaranties,
+              _ligneMouvement(hotelServiceLocataires::idLocataire(ex, idm, iuLocataire), type, devise, motif,
+                              montant),
               Conflit::Replace);
     if (!vente.isEmpty())
-      ex.insert(kVentesHL, DatabaseService::filtrerColonnes(ex, kVentesHL, vente), Conflit::Replace);
+      ex.insert(hotelServiceLocataires::kVentes,
+                DatabaseService::filtrerColonnes(ex, hotelServiceLocataires::kVentes, vente),
+                Conflit::Replace);
     if (!depense.isEmpty()) depenseLigne::inserer(ex, depense);
   });
-  signalerHL({kGarantiesHL});
-  if (!vente.isEmpty()) signalerHL({kVentesHL});
-  if (!depense.isEmpty()) signalerHL({depenseLigne::kTable});
+  hotelServiceLocataires::signaler({hotelServiceLocataires::kGaranties});
+  if (!vente.isEmpty()) hotelServiceLocataires::signaler({hotelServiceLocataires::kVentes});
+  if (!depense.isEmpty()) hotelServiceLocataires::signaler({depenseLigne::kTable});
 }
 
 QCoro::Task<> HotelService::annulerGarantie(QString iu) {
   const Row valeurs{{QStringLiteral("status"), QStringLiteral("1")},
                     {QStringLiteral("etat"), QStringLiteral("no")}};
   ChampsFormulaire enLigne;
-  co_await _marquer(kGarantiesHL, QStringLiteral("annuler_garantie"), iu, valeurs, enLigne);
+  co_await _marquer(hotelServiceLocataires::kGaranties, QStringLiteral("annuler_garantie"), iu, valeurs,
+                    enLigne);
 }
 
 QCoro::Task<double> HotelService::soldeGarantie(QString iuLocataire) {
@@ -479,7 +503,7 @@ QCoro::Task<double> HotelService::soldeGarantie(QString iuLocataire) {
   }
   co_await DatabaseService::instance().database();
   const QVariantList args{_idm, _idLocalLocataire(iuLocataire)};
-  const Rows r = DatabaseService::instance().rawQuery(kSqlSoldeHL, args);
+  const Rows r = DatabaseService::instance().rawQuery(hotelServiceLocataires::kSqlSolde, args);
   co_return r.isEmpty() ? 0.0 : hotelCalculs::nombre(r.first().first());
 }
 
@@ -487,5 +511,5 @@ QCoro::Task<QString> HotelService::enregistrerGarantieVente(QString nom, QString
                                                             QString iuLocataire, QString mode, double montant,
                                                             QString numBordereau) {
   return enregistrerVenteHotel(nom, tel, devise, QStringLiteral("Garantie / caution - ") + nom, iuLocataire,
-                               mode, montant, kNatureGarantieHL, numBordereau);
+                               mode, montant, hotelServiceLocataires::kNatureGarantie, numBordereau);
 }

@@ -6,35 +6,38 @@
 #include "secteurs/hotel/hotel_calculs.h"
 #include "secteurs/hotel/hotel_service.h"
 
+namespace hotelServicePlanning {
 namespace {
-constexpr int kJoursHPL = 14;
+constexpr int kJours = 14;
 
 // A booking's calendar dates, both included; nothing when either end cannot be read.
-struct PeriodeHPL {
+struct Periode {
   QDate debut;
   QDate fin;
 };
-std::optional<PeriodeHPL> periodeHPL(const QVariant& debut, const QVariant& fin) {
+std::optional<Periode> periode(const QVariant& debut, const QVariant& fin) {
   const auto d = hotelCalculs::lireDate(debut);
   const auto f = hotelCalculs::lireDate(fin);
   if (!d || !f) return std::nullopt;
-  return PeriodeHPL{d->date(), f->date()};
+  return Periode{d->date(), f->date()};
 }
 // Each room number's readable periods, in the order the rows came: dates are read once per row rather
 // than once per room and day.
-QHash<QString, QList<PeriodeHPL>> parChambreHPL(const Rows& lignes, const char* debut, const char* fin) {
-  QHash<QString, QList<PeriodeHPL>> r;
+QHash<QString, QList<Periode>> parChambre(const Rows& lignes, const char* debut, const char* fin) {
+  QHash<QString, QList<Periode>> r;
   for (const Row& l : lignes)
-    if (const auto p = periodeHPL(l.value(QLatin1String(debut)), l.value(QLatin1String(fin))))
+    if (const auto p =
+            hotelServicePlanning::periode(l.value(QLatin1String(debut)), l.value(QLatin1String(fin))))
       r[enTexte::champ(l, "chambre_numero")].append(*p);
   return r;
 }
-bool couvreHPL(const QList<PeriodeHPL>& periodes, const QDate& jour) {
-  for (const PeriodeHPL& p : periodes)
+bool couvre(const QList<Periode>& periodes, const QDate& jour) {
+  for (const Periode& p : periodes)
     if (jour >= p.debut && jour <= p.fin) return true;
   return false;
 }
 }  // namespace
+}  // namespace hotelServicePlanning
 
 QString HotelService::_jour(const QDate& jour) { return jour.toString(QStringLiteral("yyyy-MM-dd")); }
 
@@ -42,20 +45,21 @@ HotelService::PlanningHotel HotelService::planningDepuis(const Rows& chambres, c
                                                          const Rows& reservations, const QDateTime& debut) {
   PlanningHotel p;
   const QDate premier = debut.date();
-  const QHash<QString, QList<PeriodeHPL>> occupations =
-      parChambreHPL(sejours, "date_entree", "date_sortie_prevue");
-  const QHash<QString, QList<PeriodeHPL>> reservees = parChambreHPL(reservations, "date_debut", "date_fin");
+  const QHash<QString, QList<hotelServicePlanning::Periode>> occupations =
+      hotelServicePlanning::parChambre(sejours, "date_entree", "date_sortie_prevue");
+  const QHash<QString, QList<hotelServicePlanning::Periode>> reservees =
+      hotelServicePlanning::parChambre(reservations, "date_debut", "date_fin");
   for (const Row& c : chambres) {
     const QString numero = enTexte::champ(c, "numero");
     QString statut = enTexte::champ(c, "statut");
     if (statut.isEmpty()) statut = QStringLiteral("libre");
     QHash<QString, QString> jours;
-    for (int i = 0; i < kJoursHPL; ++i) {
+    for (int i = 0; i < hotelServicePlanning::kJours; ++i) {
       const QDate jour = premier.addDays(i);
       QString etat;
-      if (couvreHPL(occupations.value(numero), jour))
+      if (hotelServicePlanning::couvre(occupations.value(numero), jour))
         etat = QStringLiteral("occupee");
-      else if (couvreHPL(reservees.value(numero), jour))
+      else if (hotelServicePlanning::couvre(reservees.value(numero), jour))
         etat = QStringLiteral("reservee");
       if (etat.isEmpty())
         etat = statut == QLatin1String("occupee") || statut == QLatin1String("maintenance")

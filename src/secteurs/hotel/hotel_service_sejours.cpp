@@ -15,33 +15,34 @@
 #include "secteurs/hotel/hotel_service.h"
 #include "stock/stock_service.h"
 
+namespace hotelServiceSejours {
 namespace {
-const QString kSejoursHSJ = QStringLiteral("hotel_sejours");
-const QString kChambresHSJ = QStringLiteral("hotel_chambres");
-const QString kReservationsHSJ = QStringLiteral("hotel_reservations");
-const QString kConsosHSJ = QStringLiteral("hotel_consommations");
-const QString kVentesHSJ = QStringLiteral("ventes");
-const QString kMouvementsHSJ = QStringLiteral("entre_sorties");
-const QString kDepensesHSJ = QStringLiteral("depenses");
+const QString kSejours = QStringLiteral("hotel_sejours");
+const QString kChambres = QStringLiteral("hotel_chambres");
+const QString kReservations = QStringLiteral("hotel_reservations");
+const QString kConsos = QStringLiteral("hotel_consommations");
+const QString kVentes = QStringLiteral("ventes");
+const QString kMouvements = QStringLiteral("entre_sorties");
+const QString kDepenses = QStringLiteral("depenses");
 
-const QString kSqlProduitHSJ =
+const QString kSqlProduit =
     QStringLiteral("SELECT barcode, produit, pa, pv, nature FROM produits WHERE id = ? AND idm = ? LIMIT 1");
-const QString kSqlMouvementHSJ = QStringLiteral(
+const QString kSqlMouvement = QStringLiteral(
     "SELECT barcode, id_suc FROM entre_sorties WHERE num = ? AND idm = ? AND CAST(status AS TEXT) = '0' "
     "ORDER BY id LIMIT 1");
-const QString kSqlAnnulerMouvementsHSJ =
+const QString kSqlAnnulerMouvements =
     QStringLiteral("UPDATE entre_sorties SET status = '1', etat = 'no' WHERE num = ? AND idm = ?");
 
-bool positifHSJ(double x) { return montants::centimes(x) > 0; }
+bool positif(double x) { return montants::centimes(x) > 0; }
 
 // A form value: a real with its point ("25.0"), anything else as text.
-QString formHSJ(const QVariant& v) {
+QString form(const QVariant& v) {
   if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
     return enTexte::decimal(v.toDouble());
   return enTexte::valeur(v);
 }
 
-void ajouterHSJ(QList<QPair<QString, double>>& m, const QString& devise, double montant) {
+void ajouter(QList<QPair<QString, double>>& m, const QString& devise, double montant) {
   for (auto& [d, v] : m)
     if (d == devise) {
       v += montant;
@@ -50,24 +51,23 @@ void ajouterHSJ(QList<QPair<QString, double>>& m, const QString& devise, double 
   m.append({devise, montant});
 }
 
-QVariantList versVariantHSJ(const QList<QPair<QString, double>>& m) {
+QVariantList versVariant(const QList<QPair<QString, double>>& m) {
   QVariantList l;
   for (const auto& [d, v] : m) l << QVariant(QVariantList{d, v});
   return l;
 }
 
-void statutChambreHSJ(Executor& ex, const QString& idm, const QString& iu, const QString& statut) {
-  ex.update(kChambresHSJ,
-            {{QStringLiteral("statut"), statut}, {QStringLiteral("etat"), QStringLiteral("no")}},
+void statutChambre(Executor& ex, const QString& idm, const QString& iu, const QString& statut) {
+  ex.update(kChambres, {{QStringLiteral("statut"), statut}, {QStringLiteral("etat"), QStringLiteral("no")}},
             QStringLiteral("idm = ? AND iu = ?"), {idm, iu});
 }
 
-void signalerHSJ(const QStringList& tables) {
+void signaler(const QStringList& tables) {
   for (const QString& t : tables) AvisEcriture::signaler(t);
 }
 
 // The stay columns the check-in writes, with their defaults, in the order they are posted.
-const QList<QPair<QString, QVariant>>& champsSejourHSJ() {
+const QList<QPair<QString, QVariant>>& champsSejour() {
   static const QList<QPair<QString, QVariant>> c{
       {QStringLiteral("id_chambre"), 0},
       {QStringLiteral("chambre_numero"), QString()},
@@ -88,6 +88,7 @@ const QList<QPair<QString, QVariant>>& champsSejourHSJ() {
   return c;
 }
 }  // namespace
+}  // namespace hotelServiceSejours
 
 // ---- check-in ------------------------------------------------------------------------------------
 
@@ -117,14 +118,14 @@ QCoro::Task<CheckinHotel> HotelService::checkin(Row valeurs, QString iuChambre, 
   r.iuSejour = enTexte::champ(valeurs, "iu");
   if (r.iuSejour.isEmpty()) r.iuSejour = _iu(QStringLiteral("HSE"));
   Row ligne{{QStringLiteral("iu"), r.iuSejour}};
-  for (const auto& [cle, defaut] : champsSejourHSJ()) {
+  for (const auto& [cle, defaut] : hotelServiceSejours::champsSejour()) {
     const QVariant v = valeurs.value(cle);
     QVariant x = v.isValid() && !v.isNull() ? v : defaut;
     if (defaut.typeId() == QMetaType::Double) x = hotelCalculs::nombre(x);
     ligne.insert(cle, x);
   }
   Row vente;
-  if (positifHSJ(paiement.montant)) {
+  if (hotelServiceSejours::positif(paiement.montant)) {
     const QString client = enTexte::champ(ligne, "client_nom");
     vente = _ligneVente(
         client, enTexte::champ(ligne, "client_tel"), enTexte::champOu(ligne, "devise", QStringLiteral("FC")),
@@ -136,7 +137,8 @@ QCoro::Task<CheckinHotel> HotelService::checkin(Row valeurs, QString iuChambre, 
   if (online()) {
     ChampsFormulaire c = _base(QStringLiteral("save_sejour"));
     c.append({QStringLiteral("iu"), r.iuSejour});
-    for (const auto& [cle, defaut] : champsSejourHSJ()) c.append({cle, formHSJ(ligne.value(cle))});
+    for (const auto& [cle, defaut] : hotelServiceSejours::champsSejour())
+      c.append({cle, hotelServiceSejours::form(ligne.value(cle))});
     c.append({QStringLiteral("statut"), QStringLiteral("en_cours")});
     co_await _post(c);
     if (!iuChambre.isEmpty()) co_await setChambreStatut(iuChambre, QStringLiteral("occupee"));
@@ -159,21 +161,24 @@ QCoro::Task<CheckinHotel> HotelService::checkin(Row valeurs, QString iuChambre, 
   co_await DatabaseService::instance().database();
   const QString idm = _idm;
   DatabaseService::instance().transaction([&](Executor& ex) {
-    ex.insert(kSejoursHSJ, DatabaseService::filtrerColonnes(ex, kSejoursHSJ, ligne), Conflit::Replace);
-    if (!iuChambre.isEmpty()) statutChambreHSJ(ex, idm, iuChambre, QStringLiteral("occupee"));
+    ex.insert(hotelServiceSejours::kSejours,
+              DatabaseService::filtrerColonnes(ex, hotelServiceSejours::kSejours, ligne), Conflit::Replace);
+    if (!iuChambre.isEmpty())
+      hotelServiceSejours::statutChambre(ex, idm, iuChambre, QStringLiteral("occupee"));
     if (!iuReservation.isEmpty())
-      ex.update(kReservationsHSJ,
+      ex.update(hotelServiceSejours::kReservations,
                 {{QStringLiteral("statut"), QStringLiteral("honoree")},
                  {QStringLiteral("etat"), QStringLiteral("no")}},
                 QStringLiteral("idm = ? AND iu = ?"), {idm, iuReservation});
     if (!vente.isEmpty())
-      ex.insert(kVentesHSJ, DatabaseService::filtrerColonnes(ex, kVentesHSJ, vente), Conflit::Replace);
+      ex.insert(hotelServiceSejours::kVentes,
+                DatabaseService::filtrerColonnes(ex, hotelServiceSejours::kVentes, vente), Conflit::Replace);
   });
-  QStringList tables{kSejoursHSJ};
-  if (!iuChambre.isEmpty()) tables << kChambresHSJ;
-  if (!iuReservation.isEmpty()) tables << kReservationsHSJ;
-  if (!vente.isEmpty()) tables << kVentesHSJ;
-  signalerHSJ(tables);
+  QStringList tables{hotelServiceSejours::kSejours};
+  if (!iuChambre.isEmpty()) tables << hotelServiceSejours::kChambres;
+  if (!iuReservation.isEmpty()) tables << hotelServiceSejours::kReservations;
+  if (!vente.isEmpty()) tables << hotelServiceSejours::kVentes;
+  hotelServiceSejours::signaler(tables);
   co_return r;
 }
 
@@ -200,7 +205,7 @@ QCoro::Task<> HotelService::ajouterConsommation(QString devise, qint64 idProduit
     co_return;
   }
   co_await DatabaseService::instance().database();
-  const qint64 idSejour = _idLocal(kSejoursHSJ, iuSejour);
+  const qint64 idSejour = _idLocal(hotelServiceSejours::kSejours, iuSejour);
   const QString maintenant = hotelCalculs::ecrireDate(horloge::maintenant());
   const Row conso = _nouvelleLigne({{QStringLiteral("id_sejour"), idSejour},
                                     {QStringLiteral("libelle"), libelle},
@@ -219,9 +224,9 @@ QCoro::Task<> HotelService::ajouterConsommation(QString devise, qint64 idProduit
   bool mouvement = false;
   try {
     DatabaseService::instance().transaction([&](Executor& ex) {
-      ex.insert(kConsosHSJ, conso, Conflit::Replace);
+      ex.insert(hotelServiceSejours::kConsos, conso, Conflit::Replace);
       if (!stocke) return;
-      const Rows p = ex.rawQuery(kSqlProduitHSJ, {idProduit, idm});
+      const Rows p = ex.rawQuery(hotelServiceSejours::kSqlProduit, {idProduit, idm});
       if (p.isEmpty()) return;
       const Row& produit = p.first();
       const QString barcode = StockService::bcStr(produit.value(QStringLiteral("barcode")));
@@ -263,7 +268,8 @@ QCoro::Task<> HotelService::ajouterConsommation(QString devise, qint64 idProduit
                   {QStringLiteral("qte_detail"), 0},
                   {QStringLiteral("qte_par_gros"), 0},
                   {QStringLiteral("new_qte"), 0}};
-      ex.insert(kMouvementsHSJ, DatabaseService::filtrerColonnes(ex, kMouvementsHSJ, m));
+      ex.insert(hotelServiceSejours::kMouvements,
+                DatabaseService::filtrerColonnes(ex, hotelServiceSejours::kMouvements, m));
       StockService::recomputeProduit(ex, barcode, idSuc, idm);
       mouvement = true;
     });
@@ -272,7 +278,9 @@ QCoro::Task<> HotelService::ajouterConsommation(QString devise, qint64 idProduit
     qInfo().noquote() << QStringLiteral("hotel consommation stock: ") + texteErreur(e);
     throw;
   }
-  signalerHSJ(mouvement ? QStringList{kConsosHSJ, kMouvementsHSJ} : QStringList{kConsosHSJ});
+  hotelServiceSejours::signaler(
+      mouvement ? QStringList{hotelServiceSejours::kConsos, hotelServiceSejours::kMouvements}
+                : QStringList{hotelServiceSejours::kConsos});
 }
 
 QCoro::Task<> HotelService::supprimerConsommation(QString iu) {
@@ -290,17 +298,17 @@ QCoro::Task<> HotelService::supprimerConsommation(QString iu) {
   try {
     DatabaseService::instance().transaction([&](Executor& ex) {
       ex.update(
-          kConsosHSJ,
+          hotelServiceSejours::kConsos,
           {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}},
           QStringLiteral("iu = ? AND idm = ?"), {iu, idm});
       const QString num = QStringLiteral("HCONS_") + iu;
-      const Rows m = ex.rawQuery(kSqlMouvementHSJ, {num, idm});
+      const Rows m = ex.rawQuery(hotelServiceSejours::kSqlMouvement, {num, idm});
       if (m.isEmpty()) return;
       const QString barcode = StockService::bcStr(m.first().value(QStringLiteral("barcode")));
       QString branche = enTexte::champ(m.first(), "id_suc");
       if (branche.isEmpty()) branche = idSuc;
       StockService::ensureReportInitial(ex, barcode, branche, idm);
-      ex.rawUpdate(kSqlAnnulerMouvementsHSJ, {num, idm});
+      ex.rawUpdate(hotelServiceSejours::kSqlAnnulerMouvements, {num, idm});
       StockService::recomputeProduit(ex, barcode, branche, idm);
       mouvement = true;
     });
@@ -308,18 +316,22 @@ QCoro::Task<> HotelService::supprimerConsommation(QString iu) {
     qInfo().noquote() << QStringLiteral("hotel annulation consommation stock: ") + texteErreur(e);
     throw;
   }
-  signalerHSJ(mouvement ? QStringList{kConsosHSJ, kMouvementsHSJ} : QStringList{kConsosHSJ});
+  hotelServiceSejours::signaler(
+      mouvement ? QStringList{hotelServiceSejours::kConsos, hotelServiceSejours::kMouvements}
+                : QStringList{hotelServiceSejours::kConsos});
 }
 
-bool HotelService::consoReglee(const Row& conso) { return positifHSJ(lecteurNombre::champ(conso, "paye")); }
+bool HotelService::consoReglee(const Row& conso) {
+  return hotelServiceSejours::positif(lecteurNombre::champ(conso, "paye"));
+}
 
 QList<QPair<QString, double>> HotelService::consoDuesParDevise(const Rows& consos,
                                                                const QString& deviseSejour) {
   QList<QPair<QString, double>> m;
   for (const Row& c : consos) {
     const double montant = lecteurNombre::champ(c, "montant");
-    if (consoReglee(c) || !positifHSJ(montant)) continue;
-    ajouterHSJ(m, enTexte::champOu(c, "devise", deviseSejour), montant);
+    if (consoReglee(c) || !hotelServiceSejours::positif(montant)) continue;
+    hotelServiceSejours::ajouter(m, enTexte::champOu(c, "devise", deviseSejour), montant);
   }
   return m;
 }
@@ -338,7 +350,7 @@ QCoro::Task<> HotelService::marquerConsoPayee(QString iu, QString paiementIu, QS
     co_return;
   }
   co_await DatabaseService::instance().database();
-  DatabaseService::instance().update(kConsosHSJ,
+  DatabaseService::instance().update(hotelServiceSejours::kConsos,
                                      {{QStringLiteral("paye"), montant},
                                       {QStringLiteral("paiement_iu"), paiementIu},
                                       {QStringLiteral("date_paiement"), datePaiement},
@@ -356,7 +368,7 @@ QCoro::Task<ReglementConsoHotel> HotelService::payerConsommations(QString modePa
   const Rows consos = co_await getConsommations(iuSejour);
   Rows dues;
   for (const Row& c : consos)
-    if (!consoReglee(c) && positifHSJ(lecteurNombre::champ(c, "montant"))) dues << c;
+    if (!consoReglee(c) && hotelServiceSejours::positif(lecteurNombre::champ(c, "montant"))) dues << c;
   if (dues.isEmpty()) co_return r;
   const QList<QPair<QString, double>> totaux = consoDuesParDevise(dues, devSejour);
   const QString client = enTexte::champ(sejour, "client_nom");
@@ -387,16 +399,18 @@ QCoro::Task<ReglementConsoHotel> HotelService::payerConsommations(QString modePa
         co_await DatabaseService::instance().database();
         const QString idm = _idm;
         DatabaseService::instance().transaction([&](Executor& ex) {
-          ex.insert(kVentesHSJ, DatabaseService::filtrerColonnes(ex, kVentesHSJ, vente), Conflit::Replace);
+          ex.insert(hotelServiceSejours::kVentes,
+                    DatabaseService::filtrerColonnes(ex, hotelServiceSejours::kVentes, vente),
+                    Conflit::Replace);
           for (const Row& c : lignes)
-            ex.update(kConsosHSJ,
+            ex.update(hotelServiceSejours::kConsos,
                       {{QStringLiteral("paye"), lecteurNombre::champ(c, "montant")},
                        {QStringLiteral("paiement_iu"), ref},
                        {QStringLiteral("date_paiement"), quand},
                        {QStringLiteral("etat"), QStringLiteral("no")}},
                       QStringLiteral("iu = ? AND idm = ?"), {c.value(QStringLiteral("iu")), idm});
         });
-        signalerHSJ({kVentesHSJ, kConsosHSJ});
+        hotelServiceSejours::signaler({hotelServiceSejours::kVentes, hotelServiceSejours::kConsos});
       }
     } catch (const std::exception& e) {
       qInfo().noquote() << QStringLiteral("Encaissement conso (") + devise + QStringLiteral(") échoué : ") +
@@ -440,19 +454,21 @@ Row HotelService::checkoutInfoAvecConfig(const Row& sejour, const Row& config) {
                                                     lecteurNombre::champ(sejour, "acompte"))}};
 }
 
+namespace hotelServiceSejours {
 namespace {
-double valeurHSJ(const QList<QPair<QString, double>>& m, const QString& devise) {
+double valeur(const QList<QPair<QString, double>>& m, const QString& devise) {
   for (const auto& [d, v] : m)
     if (d == devise) return v;
   return 0;
 }
 
-bool factureDuSejourHSJ(const Row& f, const QString& iuSejour) {
+bool factureDuSejour(const Row& f, const QString& iuSejour) {
   return !iuSejour.isEmpty() && enTexte::champ(f, "sejour_iu") == iuSejour &&
          enTexte::champ(f, "statut") != QLatin1String("annulee") &&
          enTexte::champ(f, "type") != QLatin1String("consolidee");
 }
 }  // namespace
+}  // namespace hotelServiceSejours
 
 DuSejourHotel HotelService::duDepuis(const Row& sejour, double montantChambre, const Rows& consos,
                                      const Rows& factures, const Rows& paiementsFactures) {
@@ -463,29 +479,30 @@ DuSejourHotel HotelService::duDepuis(const Row& sejour, double montantChambre, c
   for (const Row& c : consos) {
     const double m = lecteurNombre::champ(c, "montant");
     const QString dc = enTexte::champOu(c, "devise", d.devise);
-    ajouterHSJ(d.consoParDevise, dc, m);
-    ajouterHSJ(d.totalParDevise, dc, m);
-    if (consoReglee(c)) ajouterHSJ(d.consoRegleesParDevise, dc, m);
+    hotelServiceSejours::ajouter(d.consoParDevise, dc, m);
+    hotelServiceSejours::ajouter(d.totalParDevise, dc, m);
+    if (consoReglee(c)) hotelServiceSejours::ajouter(d.consoRegleesParDevise, dc, m);
   }
   d.dejaPaye =
       std::max(lecteurNombre::champ(sejour, "montant_paye"), lecteurNombre::champ(sejour, "acompte"));
   QList<QPair<QString, double>> remises;
   for (const Row& f : factures)
-    ajouterHSJ(remises, enTexte::champOu(f, "devise", d.devise),
-               std::max(0.0, lecteurNombre::champ(f, "remise")));
-  d.remiseFactures = valeurHSJ(remises, d.devise);
+    hotelServiceSejours::ajouter(remises, enTexte::champOu(f, "devise", d.devise),
+                                 std::max(0.0, lecteurNombre::champ(f, "remise")));
+  d.remiseFactures = hotelServiceSejours::valeur(remises, d.devise);
   for (const Row& p : paiementsFactures)
-    ajouterHSJ(d.payeFacturesParDevise, enTexte::champOu(p, "devise", d.devise),
-               lecteurNombre::champ(p, "montant"));
+    hotelServiceSejours::ajouter(d.payeFacturesParDevise, enTexte::champOu(p, "devise", d.devise),
+                                 lecteurNombre::champ(p, "montant"));
   for (const auto& [dev, total] : d.totalParDevise) {
-    double deduit = valeurHSJ(d.consoRegleesParDevise, dev) + valeurHSJ(d.payeFacturesParDevise, dev) +
-                    valeurHSJ(remises, dev);
+    double deduit = hotelServiceSejours::valeur(d.consoRegleesParDevise, dev) +
+                    hotelServiceSejours::valeur(d.payeFacturesParDevise, dev) +
+                    hotelServiceSejours::valeur(remises, dev);
     if (dev == d.devise) deduit += d.dejaPaye;
     const double reste = montants::arrondi(total - deduit);
-    if (positifHSJ(reste)) d.resteParDevise.append({dev, reste});
+    if (hotelServiceSejours::positif(reste)) d.resteParDevise.append({dev, reste});
     if (dev != d.devise) continue;
-    d.reste = positifHSJ(reste) ? reste : 0.0;
-    d.tropPercu = positifHSJ(-reste) ? -reste : 0.0;
+    d.reste = hotelServiceSejours::positif(reste) ? reste : 0.0;
+    d.tropPercu = hotelServiceSejours::positif(-reste) ? -reste : 0.0;
   }
   return d;
 }
@@ -495,7 +512,7 @@ QCoro::Task<HotelService::FacturesSejourHotel> HotelService::facturesDuSejour(QS
   if (iuSejour.isEmpty()) co_return r;
   const Rows toutes = co_await getFactures();
   for (const Row& f : toutes)
-    if (factureDuSejourHSJ(f, iuSejour)) r.factures << f;
+    if (hotelServiceSejours::factureDuSejour(f, iuSejour)) r.factures << f;
   for (const Row& f : r.factures) {
     const Rows p = co_await getPaiements(enTexte::champ(f, "iu"));
     const QString devise = enTexte::champOu(f, "devise", QStringLiteral("FC"));
@@ -514,7 +531,8 @@ QCoro::Task<QHash<QString, DuSejourHotel>> HotelService::dusSejours(Rows sejours
   const Rows toutes = co_await getFactures();
   QHash<QString, Rows> parSejour;
   for (const Row& f : toutes)
-    if (const QString iu = enTexte::champ(f, "sejour_iu"); factureDuSejourHSJ(f, iu)) parSejour[iu] << f;
+    if (const QString iu = enTexte::champ(f, "sejour_iu"); hotelServiceSejours::factureDuSejour(f, iu))
+      parSejour[iu] << f;
   const QDateTime maintenant = horloge::maintenant();
   for (const Row& s : sejours) {
     const QString iu = enTexte::champ(s, "iu");
@@ -544,28 +562,29 @@ Row HotelService::checkoutInfoAvecConsos(const Row& sejour, const Row& config, c
   for (const Row& c : consos) {
     const double montant = lecteurNombre::champ(c, "montant");
     const QString d = enTexte::champOu(c, "devise", dev);
-    ajouterHSJ(parDevise, d, montant);
+    hotelServiceSejours::ajouter(parDevise, d, montant);
     // The single figures are the stay's currency; the others stand in the lists per currency.
     const bool deLaDevise = d == dev;
     if (deLaDevise) totalConso += montant;
     if (consoReglee(c)) {
       if (deLaDevise) dejaReglee += montant;
     } else
-      ajouterHSJ(dues, d, montant);
+      hotelServiceSejours::ajouter(dues, d, montant);
   }
   QList<QPair<QString, double>> total{{dev, lecteurNombre::champ(info, "montant_chambre")}};
-  for (const auto& [d, v] : dues) ajouterHSJ(total, d, v);
+  for (const auto& [d, v] : dues) hotelServiceSejours::ajouter(total, d, v);
   const DuSejourHotel du =
       duDepuis(sejour, lecteurNombre::champ(info, "montant_chambre"), consos, factures, paiementsFactures);
   const double totalSejour = total.first().second;
   info.insert(QStringLiteral("total_conso"), totalConso);
-  info.insert(QStringLiteral("conso_par_devise"), versVariantHSJ(parDevise));
-  info.insert(QStringLiteral("conso_dues_par_devise"), versVariantHSJ(dues));
+  info.insert(QStringLiteral("conso_par_devise"), hotelServiceSejours::versVariant(parDevise));
+  info.insert(QStringLiteral("conso_dues_par_devise"), hotelServiceSejours::versVariant(dues));
   info.insert(QStringLiteral("conso_deja_reglee"), dejaReglee);
-  info.insert(QStringLiteral("total_par_devise"), versVariantHSJ(total));
+  info.insert(QStringLiteral("total_par_devise"), hotelServiceSejours::versVariant(total));
   info.insert(QStringLiteral("remise_factures"), du.remiseFactures);
-  info.insert(QStringLiteral("paye_factures_par_devise"), versVariantHSJ(du.payeFacturesParDevise));
-  info.insert(QStringLiteral("reste_par_devise"), versVariantHSJ(du.resteParDevise));
+  info.insert(QStringLiteral("paye_factures_par_devise"),
+              hotelServiceSejours::versVariant(du.payeFacturesParDevise));
+  info.insert(QStringLiteral("reste_par_devise"), hotelServiceSejours::versVariant(du.resteParDevise));
   info.insert(QStringLiteral("total"), totalSejour);
   info.insert(QStringLiteral("reste"), du.reste);
   info.insert(QStringLiteral("trop_percu"), du.tropPercu);
@@ -598,12 +617,12 @@ QCoro::Task<Row> HotelService::cloturerSejour(Row sejour, QString iuChambre, dou
   const QString dev = enTexte::champOu(sejour, "devise", QStringLiteral("FC"));
   Rows ventes;
   for (const auto& [d, v] : argent.paiements)
-    if (positifHSJ(v))
+    if (hotelServiceSejours::positif(v))
       ventes << _ligneVente(client, tel, d, libelleArgent(QStringLiteral("Séjour"), chambre, client), iu,
                             argent.modePaiement, v, QStringLiteral("PAIEMENT SEJOUR HOTEL"),
                             argent.numBordereau);
   Row depense;
-  if (positifHSJ(argent.remboursement)) {
+  if (hotelServiceSejours::positif(argent.remboursement)) {
     OptionsRemboursement o;
     o.chambreNumero = chambre;
     depense = _ligneRemboursement(client, dev, argent.remboursement, o);
@@ -611,8 +630,8 @@ QCoro::Task<Row> HotelService::cloturerSejour(Row sejour, QString iuChambre, dou
   // What is collected now in the stay's currency counts as paid on the stay, less what goes back.
   double encaisse = 0;
   for (const auto& [d, v] : argent.paiements)
-    if (d == dev && positifHSJ(v)) encaisse += v;
-  if (positifHSJ(argent.remboursement)) encaisse -= argent.remboursement;
+    if (d == dev && hotelServiceSejours::positif(v)) encaisse += v;
+  if (hotelServiceSejours::positif(argent.remboursement)) encaisse -= argent.remboursement;
   const double paye = montants::arrondi(std::max(
       0.0, std::max(lecteurNombre::champ(sejour, "montant_paye"), lecteurNombre::champ(sejour, "acompte")) +
                encaisse));
@@ -652,7 +671,7 @@ QCoro::Task<Row> HotelService::cloturerSejour(Row sejour, QString iuChambre, dou
   co_await DatabaseService::instance().database();
   const QString idm = _idm;
   DatabaseService::instance().transaction([&](Executor& ex) {
-    ex.update(kSejoursHSJ,
+    ex.update(hotelServiceSejours::kSejours,
               {{QStringLiteral("date_sortie_reelle"), sortie},
                {QStringLiteral("nb_unites"), unites},
                {QStringLiteral("remise"), remise},
@@ -660,11 +679,12 @@ QCoro::Task<Row> HotelService::cloturerSejour(Row sejour, QString iuChambre, dou
                {QStringLiteral("statut"), QStringLiteral("cloture")},
                {QStringLiteral("etat"), QStringLiteral("no")}},
               QStringLiteral("iu = ? AND idm = ?"), {iu, idm});
-    if (!iuChambre.isEmpty()) statutChambreHSJ(ex, idm, iuChambre, QStringLiteral("libre"));
+    if (!iuChambre.isEmpty()) hotelServiceSejours::statutChambre(ex, idm, iuChambre, QStringLiteral("libre"));
     for (const Row& v : ventes)
-      ex.insert(kVentesHSJ, DatabaseService::filtrerColonnes(ex, kVentesHSJ, v), Conflit::Replace);
+      ex.insert(hotelServiceSejours::kVentes,
+                DatabaseService::filtrerColonnes(ex, hotelServiceSejours::kVentes, v), Conflit::Replace);
     for (const auto& [c, ref] : reglees)
-      ex.update(kConsosHSJ,
+      ex.update(hotelServiceSejours::kConsos,
                 {{QStringLiteral("paye"), lecteurNombre::champ(c, "montant")},
                  {QStringLiteral("paiement_iu"), ref},
                  {QStringLiteral("date_paiement"), sortie},
@@ -672,11 +692,11 @@ QCoro::Task<Row> HotelService::cloturerSejour(Row sejour, QString iuChambre, dou
                 QStringLiteral("iu = ? AND idm = ?"), {c.value(QStringLiteral("iu")), idm});
     if (!depense.isEmpty()) depenseLigne::inserer(ex, depense);
   });
-  QStringList tables{kSejoursHSJ};
-  if (!reglees.isEmpty()) tables << kConsosHSJ;
-  if (!iuChambre.isEmpty()) tables << kChambresHSJ;
-  if (!ventes.isEmpty()) tables << kVentesHSJ;
-  if (!depense.isEmpty()) tables << kDepensesHSJ;
-  signalerHSJ(tables);
+  QStringList tables{hotelServiceSejours::kSejours};
+  if (!reglees.isEmpty()) tables << hotelServiceSejours::kConsos;
+  if (!iuChambre.isEmpty()) tables << hotelServiceSejours::kChambres;
+  if (!ventes.isEmpty()) tables << hotelServiceSejours::kVentes;
+  if (!depense.isEmpty()) tables << hotelServiceSejours::kDepenses;
+  hotelServiceSejours::signaler(tables);
   co_return r;
 }

@@ -6,11 +6,12 @@
 #include "secteurs/hotel/hotel_calculs.h"
 #include "secteurs/hotel/hotel_service.h"
 
+namespace hotelServiceTableauBord {
 namespace {
 using SommesHTB = QList<QPair<QString, double>>;
 
 // Adds in cents, so that many rows of one currency do not drift.
-void ajouterHTB(SommesHTB& sommes, const QString& devise, double montant) {
+void ajouter(SommesHTB& sommes, const QString& devise, double montant) {
   for (auto& [d, v] : sommes)
     if (d == devise) {
       v = double(montants::centimes(v) + montants::centimes(montant)) / 100.0;
@@ -18,14 +19,13 @@ void ajouterHTB(SommesHTB& sommes, const QString& devise, double montant) {
     }
   sommes.append({devise, double(montants::centimes(montant)) / 100.0});
 }
-QString deviseHTB(const Row& r) {
+QString devise(const Row& r) {
   const QString d = enTexte::champ(r, "devise");
   return d.isEmpty() ? QStringLiteral("FC") : d;
 }
-QString jourHTB(const Row& r, const char* cle) {
-  return enTexte::champ(r, cle).section(QLatin1Char('T'), 0, 0);
-}
+QString jour(const Row& r, const char* cle) { return enTexte::champ(r, cle).section(QLatin1Char('T'), 0, 0); }
 }  // namespace
+}  // namespace hotelServiceTableauBord
 
 Rows HotelService::loyersEnRetardDepuis(const QList<QPair<Row, Rows>>& locatairesEtLoyers,
                                         const QDateTime& maintenant) {
@@ -43,7 +43,7 @@ Rows HotelService::loyersEnRetardDepuis(const QList<QPair<Row, Rows>>& locataire
                {QStringLiteral("periode"), periode},
                {QStringLiteral("du"), du},
                {QStringLiteral("paye"), paye},
-               {QStringLiteral("devise"), deviseHTB(l)}};
+               {QStringLiteral("devise"), hotelServiceTableauBord::devise(l)}};
     }
   return r;
 }
@@ -65,14 +65,14 @@ StatistiquesHotel HotelService::statistiquesDepuis(const Rows& chambres, const R
     const double solde = hotelCalculs::nombre(f.value(QStringLiteral("solde")));
     if (enTexte::champ(f, "statut") == QLatin1String("annulee") || montants::centimes(solde) <= 0) continue;
     ++s.impayesN;
-    ajouterHTB(s.impayes, deviseHTB(f), solde);
+    hotelServiceTableauBord::ajouter(s.impayes, hotelServiceTableauBord::devise(f), solde);
   }
   s.retardN = int(loyersRetard.size());
   for (const Row& l : loyersRetard)
-    ajouterHTB(s.arrieres, enTexte::champ(l, "devise"),
-               double(montants::centimes(l.value(QStringLiteral("du")).toDouble()) -
-                      montants::centimes(l.value(QStringLiteral("paye")).toDouble())) /
-                   100.0);
+    hotelServiceTableauBord::ajouter(s.arrieres, enTexte::champ(l, "devise"),
+                                     double(montants::centimes(l.value(QStringLiteral("du")).toDouble()) -
+                                            montants::centimes(l.value(QStringLiteral("paye")).toDouble())) /
+                                         100.0);
   return s;
 }
 
@@ -82,9 +82,9 @@ AlertesHotel HotelService::alertesDepuis(const Rows& sejoursEnCours, const Rows&
   const QString aujourdhui = _jour(maintenant.date());
   const QDateTime minuit(maintenant.date(), QTime(0, 0));
   for (const Row& s : sejoursEnCours)
-    if (jourHTB(s, "date_sortie_prevue") == aujourdhui) a.departs << s;
+    if (hotelServiceTableauBord::jour(s, "date_sortie_prevue") == aujourdhui) a.departs << s;
   for (const Row& r : reservations) {
-    if (jourHTB(r, "date_debut") == aujourdhui) a.arrivees << r;
+    if (hotelServiceTableauBord::jour(r, "date_debut") == aujourdhui) a.arrivees << r;
     // A start that cannot be read is never a no-show.
     if (const auto d = hotelCalculs::lireDate(r.value(QStringLiteral("date_debut"))); d && *d < minuit)
       a.noshow << r;

@@ -27,21 +27,22 @@
 #include "ui/disposition.h"
 #include "ui/surface.h"
 
+namespace hotelTableauBordScreen {
 namespace {
-const QString kTacheTB = QStringLiteral("Tableau de bord");
-const QColor kRougeTB(0xD3, 0x2F, 0x2F);
-const QColor kOrangeTB(0xF5, 0x7C, 0x00);
-const QColor kVertTB(0x38, 0x8E, 0x3C);
-const QColor kBleuTB(0x19, 0x76, 0xD2);
+const QString kTache = QStringLiteral("Tableau de bord");
+const QColor kRouge(0xD3, 0x2F, 0x2F);
+const QColor kOrange(0xF5, 0x7C, 0x00);
+const QColor kVert(0x38, 0x8E, 0x3C);
+const QColor kBleu(0x19, 0x76, 0xD2);
 
-void grasTB(QLabel* l, int pixels = 0) {
+void gras(QLabel* l, int pixels = 0) {
   QFont f = l->font();
   f.setBold(true);
   if (pixels > 0) f.setPixelSize(pixels);
   l->setFont(f);
 }
 // A round tinted badge holding the sign.
-QLabel* pastilleTB(const QString& signe, const QColor& teinte, QWidget* parent) {
+QLabel* pastille(const QString& signe, const QColor& teinte, QWidget* parent) {
   auto* l = elementsHotel::texte(signe, "signe", parent);
   l->setFixedSize(36, 36);
   l->setAlignment(Qt::AlignCenter);
@@ -51,10 +52,11 @@ QLabel* pastilleTB(const QString& signe, const QColor& teinte, QWidget* parent) 
                        .arg(teinte.blue()));
   return l;
 }
-QString ligneTB(const Row& r) {
+QString ligne(const Row& r) {
   return enTexte::champ(r, "client_nom") + QStringLiteral(" · Ch. ") + enTexte::champ(r, "chambre_numero");
 }
 }  // namespace
+}  // namespace hotelTableauBordScreen
 
 HotelTableauBordScreen::HotelTableauBordScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("HotelTableauBordScreen"));
@@ -65,11 +67,12 @@ HotelTableauBordScreen::HotelTableauBordScreen(QWidget* parent) : QWidget(parent
                                    QStringLiteral("boutonActualiser"), "icone");
   actualiser->setAccessibleName(actualiser->toolTip());
   actualiser->setAutoRaise(true);
-  connect(actualiser, &QToolButton::clicked, this, [this] { lancerTache(_load(), kTacheTB); });
+  connect(actualiser, &QToolButton::clicked, this,
+          [this] { lancerTache(_load(), hotelTableauBordScreen::kTache); });
   droite->addWidget(actualiser);
   // The desktop's form of pulling the list down.
   connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, this,
-          [this] { lancerTache(_load(), kTacheTB); });
+          [this] { lancerTache(_load(), hotelTableauBordScreen::kTache); });
 
   auto* defile = defilement::zone(nullptr, QStringLiteral("defileTableauBord"));
   auto* contenu = surface::fond(nullptr, "transparent");
@@ -79,10 +82,10 @@ HotelTableauBordScreen::HotelTableauBordScreen(QWidget* parent) : QWidget(parent
   auto* lo = disposition::colonne(occupation, {16, 12, 16, 12}, 8);
   auto* entete = new QHBoxLayout;
   auto* titre = elementsHotel::texte(QStringLiteral("Taux d'occupation"), "titreOccupation", occupation);
-  grasTB(titre, 16);
+  hotelTableauBordScreen::gras(titre, 16);
   entete->addWidget(titre, 1);
   _taux = elementsHotel::texte(QString(), "valeurTaux", occupation);
-  grasTB(_taux, 22);
+  hotelTableauBordScreen::gras(_taux, 22);
   entete->addWidget(_taux);
   lo->addLayout(entete);
   _barre = new QProgressBar(occupation);
@@ -105,10 +108,11 @@ HotelTableauBordScreen::HotelTableauBordScreen(QWidget* parent) : QWidget(parent
   defile->setWidget(contenu);
 
   _pile = new elementsHotel::PileChargement(defile, this);
-  connect(_pile, &elementsHotel::PileChargement::reessayer, this, [this] { lancerTache(_load(), kTacheTB); });
+  connect(_pile, &elementsHotel::PileChargement::reessayer, this,
+          [this] { lancerTache(_load(), hotelTableauBordScreen::kTache); });
   racine->addWidget(_pile, 1);
   clavier::retour(this);
-  lancerTache(_load(), kTacheTB);
+  lancerTache(_load(), hotelTableauBordScreen::kTache);
 }
 
 QString HotelTableauBordScreen::_fmtMap(const QList<QPair<QString, double>>& m) {
@@ -119,9 +123,9 @@ QString HotelTableauBordScreen::_fmtMap(const QList<QPair<QString, double>>& m) 
 }
 
 QColor HotelTableauBordScreen::couleurTaux(double taux) {
-  if (taux >= 80) return kRougeTB;
-  if (taux >= 50) return kOrangeTB;
-  return kVertTB;
+  if (taux >= 80) return hotelTableauBordScreen::kRouge;
+  if (taux >= 50) return hotelTableauBordScreen::kOrange;
+  return hotelTableauBordScreen::kVert;
 }
 
 int HotelTableauBordScreen::colonnes() const {
@@ -170,12 +174,14 @@ QFrame* HotelTableauBordScreen::_kpi(const QString& signe, const QString& libell
   auto* c = carte::cadre(nullptr, QStringLiteral("carteKpi"));
   auto* l = disposition::ligne(c, {14, 12, 14, 12}, 10);
   const bool alerte = std::string_view(nom) == "impayes" || std::string_view(nom) == "retard";
-  l->addWidget(pastilleTB(signe, alerte ? kRougeTB : kBleuTB, c), 0, Qt::AlignTop);
+  l->addWidget(hotelTableauBordScreen::pastille(
+                   signe, alerte ? hotelTableauBordScreen::kRouge : hotelTableauBordScreen::kBleu, c),
+               0, Qt::AlignTop);
   auto* col = disposition::colonne(2);
   col->addWidget(elementsHotel::texte(libelle, "libelleKpi", c, "discret"));
   auto* v = elementsHotel::texte(valeur, nom, c);
   v->setObjectName(QStringLiteral("valeurKpi_") + QString::fromLatin1(nom));
-  grasTB(v, 18);
+  hotelTableauBordScreen::gras(v, 18);
   col->addWidget(v);
   l->addLayout(col, 1);
   return c;
@@ -190,7 +196,7 @@ QWidget* HotelTableauBordScreen::_section(const QString& signe, const QString& t
   auto* t =
       elementsHotel::texte(titre + QStringLiteral(" (") + QString::number(compte) + QLatin1Char(')'), nom, w);
   t->setObjectName(QStringLiteral("titreSection_") + QString::fromLatin1(nom));
-  grasTB(t, 15);
+  hotelTableauBordScreen::gras(t, 15);
   l->addWidget(t, 1);
   return w;
 }
@@ -199,7 +205,7 @@ QFrame* HotelTableauBordScreen::_tile(const QString& titre, const QString& sousT
   auto* c = carte::cadre(nullptr, QStringLiteral("ligneAlerte"));
   auto* l = disposition::colonne(c, {14, 8, 14, 8}, 2);
   auto* t = elementsHotel::texte(titre, "titreLigne", c);
-  grasTB(t);
+  hotelTableauBordScreen::gras(t);
   l->addWidget(t);
   l->addWidget(elementsHotel::texte(sousTitre, "sousTitreLigne", c, "discret"));
   return c;
@@ -244,14 +250,18 @@ void HotelTableauBordScreen::_afficher() {
     }
   };
   section(QStringLiteral("🚪"), QStringLiteral("Départs prévus aujourd'hui"), _alertes.departs, "departs",
-          [](const Row& r) { return qMakePair(ligneTB(r), QStringLiteral("Sortie prévue aujourd'hui")); });
+          [](const Row& r) {
+            return qMakePair(hotelTableauBordScreen::ligne(r), QStringLiteral("Sortie prévue aujourd'hui"));
+          });
   section(QStringLiteral("🛎"), QStringLiteral("Arrivées prévues aujourd'hui"), _alertes.arrivees,
-          "arrivees",
-          [](const Row& r) { return qMakePair(ligneTB(r), QStringLiteral("Réservation à honorer")); });
+          "arrivees", [](const Row& r) {
+            return qMakePair(hotelTableauBordScreen::ligne(r), QStringLiteral("Réservation à honorer"));
+          });
   section(QStringLiteral("⚠"), QStringLiteral("Réservations non honorées (no-show)"), _alertes.noshow,
           "noshow", [](const Row& r) {
-            return qMakePair(ligneTB(r), QStringLiteral("Arrivée passée : ") +
-                                             enTexte::champ(r, "date_debut").section(QLatin1Char('T'), 0, 0));
+            return qMakePair(hotelTableauBordScreen::ligne(r),
+                             QStringLiteral("Arrivée passée : ") +
+                                 enTexte::champ(r, "date_debut").section(QLatin1Char('T'), 0, 0));
           });
   section(QStringLiteral("💰"), QStringLiteral("Loyers en retard"), _alertes.loyersRetard, "loyers",
           [](const Row& r) {

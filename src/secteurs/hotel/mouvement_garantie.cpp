@@ -20,11 +20,12 @@
 #include "ui/disposition.h"
 #include "ui/surface.h"
 
+namespace mouvementGarantie {
 namespace {
-const QString kTacheMG = QStringLiteral("Mouvement de garantie");
+const QString kTache = QStringLiteral("Mouvement de garantie");
 
 // The sheet's fields; the mode and the reference keep their values while a deduction hides them.
-struct FeuilleMG {
+struct Feuille {
   QDialog* d = nullptr;
   QComboBox* type = nullptr;
   QLineEdit* montant = nullptr;
@@ -57,8 +58,8 @@ struct FeuilleMG {
   }
 };
 
-std::shared_ptr<FeuilleMG> feuilleMG(HotelLocataireDetailScreen* ecran) {
-  auto f = std::make_shared<FeuilleMG>();
+std::shared_ptr<Feuille> feuille(HotelLocataireDetailScreen* ecran) {
+  auto f = std::make_shared<Feuille>();
   QVBoxLayout* bas = nullptr;
   QDialog* d = elementsHotel::feuille(ecran, QStringLiteral("feuilleGarantie"),
                                       QStringLiteral("Mouvement de garantie"), &bas);
@@ -106,7 +107,7 @@ std::shared_ptr<FeuilleMG> feuilleMG(HotelLocataireDetailScreen* ecran) {
                                      QStringLiteral("boutonEnregistrerGarantie"), 44);
   bas->addWidget(enregistrer);
 
-  std::weak_ptr<FeuilleMG> w = f;
+  std::weak_ptr<Feuille> w = f;
   QObject::connect(f->type, &QComboBox::currentIndexChanged, d, [w] {
     if (auto s = w.lock()) s->maj();
   });
@@ -125,9 +126,9 @@ std::shared_ptr<FeuilleMG> feuilleMG(HotelLocataireDetailScreen* ecran) {
   return f;
 }
 
-QCoro::Task<> mouvementMG(QPointer<HotelLocataireDetailScreen> ecran) {
+QCoro::Task<> mouvement(QPointer<HotelLocataireDetailScreen> ecran) {
   if (!ecran) co_return;
-  const std::shared_ptr<FeuilleMG> f = feuilleMG(ecran);
+  const std::shared_ptr<Feuille> f = mouvementGarantie::feuille(ecran);
   QPointer<QDialog> d = f->d;
   if (!co_await elementsHotel::accepte(d, ecran.data())) co_return;
   const QString type = f->typeChoisi();
@@ -159,11 +160,12 @@ QCoro::Task<> mouvementMG(QPointer<HotelLocataireDetailScreen> ecran) {
   co_await ecran->_recuGarantie(motif, type, montant);
 }
 }  // namespace
+}  // namespace mouvementGarantie
 
 namespace mouvementGarantie {
 
-QCoro::Task<> _mouvementGarantie(QPointer<HotelLocataireDetailScreen> ecran) { return mouvementMG(ecran); }
+QCoro::Task<> _mouvementGarantie(QPointer<HotelLocataireDetailScreen> ecran) { return mouvement(ecran); }
 
-void lancer(HotelLocataireDetailScreen* ecran) { lancerTache(_mouvementGarantie(ecran), kTacheMG); }
+void lancer(HotelLocataireDetailScreen* ecran) { lancerTache(_mouvementGarantie(ecran), kTache); }
 
 }  // namespace mouvementGarantie

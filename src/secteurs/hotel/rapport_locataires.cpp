@@ -23,11 +23,13 @@
 #include "ui/partage.h"
 #include "ui/voile.h"
 
+namespace rapportLocataires {
 namespace {
-const QString kTacheRS = QStringLiteral("Rapport situation");
-const QString kBaseRS = QStringLiteral("situation_locataires");
+const QString kTache = QStringLiteral("Rapport situation");
+const QString kBase = QStringLiteral("situation_locataires");
 
 }  // namespace
+}  // namespace rapportLocataires
 
 namespace rapportLocataires {
 
@@ -96,7 +98,7 @@ QString _showPdfOptions(QWidget* ecranBrut, DocumentPdf& doc) {
   QString chemin;
   try {
     pdf = doc.produire();
-    chemin = fichiersTemporaires::ecrire(kBaseRS + QLatin1Char('_'), QStringLiteral(".pdf"), pdf);
+    chemin = fichiersTemporaires::ecrire(kBase + QLatin1Char('_'), QStringLiteral(".pdf"), pdf);
   } catch (const std::exception& e) {
     if (ecran) elementsHotel::echecEnregistrement(ecran, texteErreur(e));
     return {};
@@ -120,13 +122,13 @@ QString _showPdfOptions(QWidget* ecranBrut, DocumentPdf& doc) {
       elementsHotel::boutonDialogue(d, l, QStringLiteral("Partager"), "rapportPartager", "secondaire"),
       &QPushButton::clicked, d, [d, chemin] {
         d->accept();
-        partage::partager({chemin, kBaseRS, QString()});
+        partage::partager({chemin, kBase, QString()});
       });
   QObject::connect(
       elementsHotel::boutonDialogue(d, l, QStringLiteral("Sauvegarder"), "rapportSauvegarder", "secondaire"),
       &QPushButton::clicked, d, [d, ecran, pdf] {
         d->accept();
-        const QString copie = recusLocataires::sauvegarder(pdf, kBaseRS);
+        const QString copie = recusLocataires::sauvegarder(pdf, kBase);
         if (!copie.isEmpty() && ecran) elementsHotel::afficherPdf(ecran, copie);
       });
   clavier::retour(d);
@@ -138,8 +140,9 @@ QString _showPdfOptions(QWidget* ecranBrut, DocumentPdf& doc) {
 
 }  // namespace rapportLocataires
 
+namespace rapportLocataires {
 namespace {
-QCoro::Task<> rapportRS(QPointer<QWidget> ecran, Rows locataires, QHash<QString, double> soldes) {
+QCoro::Task<> rapport(QPointer<QWidget> ecran, Rows locataires, QHash<QString, double> soldes) {
   const QString entreprise = PreferencesStore::instance().texte(QStringLiteral("entreprise"));
   const QString edite = horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
   QList<QStringList> rangees;
@@ -159,15 +162,16 @@ QCoro::Task<> rapportRS(QPointer<QWidget> ecran, Rows locataires, QHash<QString,
   rapportLocataires::_showPdfOptions(ecran, *doc);
 }
 }  // namespace
+}  // namespace rapportLocataires
 
 namespace rapportLocataires {
 
 QCoro::Task<> _rapportSituation(QPointer<QWidget> ecran, Rows locataires, QHash<QString, double> soldes) {
-  return rapportRS(ecran, std::move(locataires), std::move(soldes));
+  return rapportLocataires::rapport(ecran, std::move(locataires), std::move(soldes));
 }
 
 void lancer(QWidget* ecran, const Rows& locataires, const QHash<QString, double>& soldes) {
-  lancerTache(_rapportSituation(ecran, locataires, soldes), kTacheRS);
+  lancerTache(_rapportSituation(ecran, locataires, soldes), kTache);
 }
 
 }  // namespace rapportLocataires

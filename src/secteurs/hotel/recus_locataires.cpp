@@ -34,28 +34,29 @@
 #include "ui/police.h"
 #include "ui/voile.h"
 
+namespace recusLocataires {
 namespace {
-QString editeLeRL() {
+QString editeLe() {
   return QStringLiteral("Édité le ") + horloge::maintenant().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
 }
 // A receipt row: the label on the left (wrapping within what the value leaves), the value on the right.
-std::unique_ptr<BlocPdf> cleValeurRL(const QString& libelle, const QString& valeur, double base, bool gras,
-                                     double espace) {
+std::unique_ptr<BlocPdf> cleValeur(const QString& libelle, const QString& valeur, double base, bool gras,
+                                   double espace) {
   return std::make_unique<pdfHotel::RangeePdf>(libelle, valeur, cadreImpression::style(base),
                                                cadreImpression::style(base, gras), 0.6, 4, espace);
 }
 
 // The A4 header's top line: the firm on the left, the title box on the right.
-class HautEnteteRL : public BlocPdf {
+class HautEntete : public BlocPdf {
  public:
-  explicit HautEnteteRL(QString titre) : _titre(std::move(titre)) {}
+  explicit HautEntete(QString titre) : _titre(std::move(titre)) {}
   DecoupePdf decouper(double largeur) const override {
     StylePdf sFirme = cadreImpression::style(15, true);
     sFirme.couleur = QColor(0x0D, 0x2B, 0x6B);
     const StylePdf sSucc = cadreImpression::style(10);
     const StylePdf sTitre = cadreImpression::style(12, true, AlignementPdf::droite);
     const StylePdf sDate = cadreImpression::style(8, false, AlignementPdf::droite);
-    const QString date = editeLeRL();
+    const QString date = recusLocataires::editeLe();
     const double interieur = std::min(largeur * 0.5 - 16, std::max(pdfHotel::largeurNaturelle(_titre, sTitre),
                                                                    pdfHotel::largeurNaturelle(date, sDate)));
     const double boite = interieur + 16;
@@ -96,6 +97,7 @@ class HautEnteteRL : public BlocPdf {
 };
 
 }  // namespace
+}  // namespace recusLocataires
 
 namespace recusLocataires {
 
@@ -138,12 +140,12 @@ LignesRecu lignesGarantie(const Row& loc, double solde, const QString& motif, co
 }
 
 std::unique_ptr<BlocPdf> _kvRecu(const QString& libelle, const QString& valeur, bool bold) {
-  return cleValeurRL(libelle, valeur, 11, bold, 2);
+  return cleValeur(libelle, valeur, 11, bold, 2);
 }
 
 std::unique_ptr<BlocPdf> _enteteRecu(const QString& titre, const Row& loc) {
   auto pile = std::make_unique<PilePdf>(false);
-  pile->ajouterBloc(std::make_unique<HautEnteteRL>(titre));
+  pile->ajouterBloc(std::make_unique<HautEntete>(titre));
   pile->ajouterBloc(std::make_unique<EspacePdf>(8));
   pile->ajouterBloc(std::make_unique<TextePdf>(QStringLiteral("Locataire : ") + enTexte::champ(loc, "nom"),
                                                cadreImpression::style(11)));
@@ -171,7 +173,7 @@ std::unique_ptr<DocumentPdf> document(const QString& format, const QString& titr
       doc->ajouter<TextePdf>(succursale, cadreImpression::style(7, false, AlignementPdf::centre));
     doc->ajouter<EspacePdf>(2);
     doc->ajouter<TextePdf>(titre, cadreImpression::style(9, true, AlignementPdf::centre));
-    doc->ajouter<TextePdf>(editeLeRL(), cadreImpression::style(6, false, AlignementPdf::centre));
+    doc->ajouter<TextePdf>(editeLe(), cadreImpression::style(6, false, AlignementPdf::centre));
     doc->ajouter<FiletPdf>(0.6, Qt::black, false, 2.7);
     doc->ajouter<TextePdf>(QStringLiteral("Locataire : ") + enTexte::champ(loc, "nom"),
                            cadreImpression::style(8));
@@ -182,7 +184,7 @@ std::unique_ptr<DocumentPdf> document(const QString& format, const QString& titr
       doc->ajouter<TextePdf>(QStringLiteral("Tel : ") + enTexte::champ(loc, "tel"),
                              cadreImpression::style(7));
     doc->ajouter<FiletPdf>(0.6, Qt::black, false, 2.7);
-    for (const LigneRecu& l : lignes) doc->ajouterBloc(cleValeurRL(l.libelle, l.valeur, 8, l.gras, 1));
+    for (const LigneRecu& l : lignes) doc->ajouterBloc(cleValeur(l.libelle, l.valeur, 8, l.gras, 1));
     doc->ajouter<EspacePdf>(8);
     merci.taille = PoliceRecu::auto_(7);
     doc->ajouter<TextePdf>(QStringLiteral("Merci de votre confiance."), merci);
@@ -193,7 +195,7 @@ std::unique_ptr<DocumentPdf> document(const QString& format, const QString& titr
   auto doc = std::make_unique<DocumentPdf>(FormatPdf::a4(kMargeA4));
   doc->ajouterBloc(std::move(entete));
   doc->ajouter<FiletPdf>();
-  for (const LigneRecu& l : lignes) doc->ajouterBloc(cleValeurRL(l.libelle, l.valeur, 11, l.gras, 2));
+  for (const LigneRecu& l : lignes) doc->ajouterBloc(cleValeur(l.libelle, l.valeur, 11, l.gras, 2));
   doc->ajouter<EspacePdf>(20);
   merci.taille = PoliceRecu::auto_(10);
   doc->ajouter<TextePdf>(QStringLiteral("Merci de votre confiance."), merci);
@@ -202,8 +204,8 @@ std::unique_ptr<DocumentPdf> document(const QString& format, const QString& titr
 }
 
 namespace {
-QDialog* dialogueRL(QWidget* ecran, const QString& nom, const QString& titre, const QString& texte,
-                    QVBoxLayout** colonne) {
+QDialog* dialogue(QWidget* ecran, const QString& nom, const QString& titre, const QString& texte,
+                  QVBoxLayout** colonne) {
   auto* d = new QDialog(ecran->window());
   d->setObjectName(nom);
   d->setWindowTitle(titre);
@@ -223,13 +225,13 @@ QDialog* dialogueRL(QWidget* ecran, const QString& nom, const QString& titre, co
   *colonne = l;
   return d;
 }
-QCoro::Task<QByteArray> octetsRL(QByteArray pdf) { co_return pdf; }
+QCoro::Task<QByteArray> octets(QByteArray pdf) { co_return pdf; }
 // Built outside the coroutine: GCC 12 destroys a lambda temporary of an awaited expression twice.
-ConstructeurPdf constructeurRL(const QByteArray& pdf) {
-  return [pdf](FormatPdf) { return octetsRL(pdf); };
+ConstructeurPdf constructeur(const QByteArray& pdf) {
+  return [pdf](FormatPdf) { return recusLocataires::octets(pdf); };
 }
-QCoro::Task<> imprimerRL(QByteArray pdf) {
-  const ConstructeurPdf constructeur = constructeurRL(pdf);
+QCoro::Task<> imprimer(QByteArray pdf) {
+  const ConstructeurPdf constructeur = recusLocataires::constructeur(pdf);
   try {
     co_await ImpressionRoutee::layoutPdf(constructeur, UsageImpression::document);
   } catch (const std::exception&) {
@@ -242,8 +244,8 @@ QCoro::Task<std::optional<QString>> choisirFormat(QPointer<QWidget> ecran) {
   if (!ecran) co_return std::nullopt;
   QVBoxLayout* l = nullptr;
   QPointer<QDialog> d =
-      dialogueRL(ecran, QStringLiteral("dialogueFormatRecu"), QStringLiteral("Format du reçu"),
-                 QStringLiteral("Choisissez le format d'impression."), &l);
+      recusLocataires::dialogue(ecran, QStringLiteral("dialogueFormatRecu"), QStringLiteral("Format du reçu"),
+                                QStringLiteral("Choisissez le format d'impression."), &l);
   auto choix = std::make_shared<std::optional<QString>>();
   QObject::connect(
       elementsHotel::boutonDialogue(d, l, QStringLiteral("Thermique 58 mm"), "formatThermique", "attention"),
@@ -291,7 +293,7 @@ QString _showRecuOptions(QWidget* ecranBrut, DocumentPdf& doc, const QString& ba
   f.nom = QStringLiteral("dialogueDocument");
   f.titre = QStringLiteral("Document généré");
   f.actions = {{QStringLiteral("Imprimer"), "documentImprimer", "primaire",
-                [pdf] { lancerTache(imprimerRL(pdf), QStringLiteral("Reçu locataire")); }},
+                [pdf] { lancerTache(imprimer(pdf), QStringLiteral("Reçu locataire")); }},
                {QStringLiteral("Afficher"), "documentAfficher", "secondaire",
                 [ecran, chemin] {
                   if (ecran) elementsHotel::afficherPdf(ecran, chemin);

@@ -34,13 +34,14 @@
 #include "ui/theme.h"
 #include "ui/voile.h"
 
+namespace relevesLocataire {
 namespace {
-const QString kTacheRV = QStringLiteral("Relevé locataire");
-constexpr double kMargeRV = 22;
+const QString kTache = QStringLiteral("Relevé locataire");
+constexpr double kMarge = 22;
 
-QString fmtRV(double m) { return montants::formatFr(m); }
+QString montantFr(double m) { return montants::formatFr(m); }
 
-std::unique_ptr<TableauPdf> tableauRV(const QStringList& titres, int colonnesTexte) {
+std::unique_ptr<TableauPdf> tableau(const QStringList& titres, int colonnesTexte) {
   std::vector<ColonnePdf> c;
   for (int i = 0; i < titres.size(); ++i) {
     ColonnePdf col;
@@ -57,7 +58,7 @@ std::unique_ptr<TableauPdf> tableauRV(const QStringList& titres, int colonnesTex
 }
 
 // A heading of the situation: a gap, the bold title, a smaller gap.
-void rubriqueRV(DocumentPdf& doc, double avant, const QString& titre, QColor couleur = Qt::black) {
+void rubrique(DocumentPdf& doc, double avant, const QString& titre, QColor couleur = Qt::black) {
   doc.ajouter<EspacePdf>(avant);
   doc.ajouter<TextePdf>(titre, cadreImpression::style(13, true, AlignementPdf::gauche, couleur));
   doc.ajouter<EspacePdf>(4);
@@ -68,8 +69,8 @@ QString moisRV(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM")); }
 using BornesRV = std::shared_ptr<std::pair<QDate, QDate>>;
 
 // A tap on "Du" or "Au": the picker on that line's date; a date picked shows at once.
-QCoro::Task<> choisirBorneRV(QPointer<QPushButton> bouton, bool debut, BornesRV bornes,
-                             std::function<void()> montrer) {
+QCoro::Task<> choisirBorne(QPointer<QPushButton> bouton, bool debut, BornesRV bornes,
+                           std::function<void()> montrer) {
   const QDate initiale = debut ? bornes->first : bornes->second;
   const QString titre = debut ? QStringLiteral("Du") : QStringLiteral("Au");
   const std::optional<QDate> date =
@@ -79,6 +80,7 @@ QCoro::Task<> choisirBorneRV(QPointer<QPushButton> bouton, bool debut, BornesRV 
   montrer();
 }
 }  // namespace
+}  // namespace relevesLocataire
 
 namespace relevesLocataire {
 
@@ -98,7 +100,7 @@ QString sousTitreTranche(const QVariant& tranche) {
   const QString mode = enTexte::valeur(t.value(QStringLiteral("mode")));
   if (!mode.isEmpty()) parties << mode;
   const double deduit = hotelCalculs::nombre(t.value(QStringLiteral("deduit_garantie")));
-  if (montants::centimes(deduit) > 0) parties << QStringLiteral("dont garantie ") + fmtRV(deduit);
+  if (montants::centimes(deduit) > 0) parties << QStringLiteral("dont garantie ") + montantFr(deduit);
   const QString note = enTexte::valeur(t.value(QStringLiteral("note")));
   if (!note.isEmpty()) parties << note;
   return parties.join(QStringLiteral(" · "));
@@ -131,21 +133,22 @@ std::unique_ptr<DocumentPdf> documentHistorique(const Row& loc, const Rows& loye
   };
   QList<Cumul> cumuls{{deviseLoc}};
   auto table =
-      tableauRV({QStringLiteral("Période"), QStringLiteral("Dû"), QStringLiteral("Payé"),
-                 QStringLiteral("Dont garantie"), QStringLiteral("Date paiement"), QStringLiteral("Statut")},
-                2);
+      tableau({QStringLiteral("Période"), QStringLiteral("Dû"), QStringLiteral("Payé"),
+               QStringLiteral("Dont garantie"), QStringLiteral("Date paiement"), QStringLiteral("Statut")},
+              2);
   for (const Row& m : mois) {
     const QString devise = enTexte::champ(m, "devise").isEmpty() ? deviseLoc : enTexte::champ(m, "devise");
     auto c = std::find_if(cumuls.begin(), cumuls.end(), [&](const Cumul& x) { return x.devise == devise; });
     if (c == cumuls.end()) c = cumuls.insert(cumuls.end(), Cumul{devise});
     c->du += montants::centimes(lecteurNombre::champ(m, "montant_du"));
     c->paye += montants::centimes(lecteurNombre::champ(m, "montant_paye"));
-    table->ajouterLigne(
-        {enTexte::champ(m, "periode"), fmtRV(lecteurNombre::champ(m, "montant_du")),
-         fmtRV(lecteurNombre::champ(m, "montant_paye")), fmtRV(lecteurNombre::champ(m, "deduit_garantie")),
-         enTexte::champ(m, "date_paiement").section(QLatin1Char('T'), 0, 0), enTexte::champ(m, "statut")});
+    table->ajouterLigne({enTexte::champ(m, "periode"), montantFr(lecteurNombre::champ(m, "montant_du")),
+                         montantFr(lecteurNombre::champ(m, "montant_paye")),
+                         montantFr(lecteurNombre::champ(m, "deduit_garantie")),
+                         enTexte::champ(m, "date_paiement").section(QLatin1Char('T'), 0, 0),
+                         enTexte::champ(m, "statut")});
   }
-  auto doc = std::make_unique<DocumentPdf>(FormatPdf::a4(kMargeRV));
+  auto doc = std::make_unique<DocumentPdf>(FormatPdf::a4(kMarge));
   doc->ajouterBloc(recusLocataires::_enteteRecu(QStringLiteral("HISTORIQUE DES LOYERS"), loc));
   doc->ajouter<EspacePdf>(6);
   doc->ajouterBloc(recusLocataires::_kvRecu(QStringLiteral("Période"), de + QStringLiteral(" → ") + a));
@@ -174,7 +177,7 @@ std::unique_ptr<DocumentPdf> documentSituation(const Row& loc, const Rows& loyer
                                                double solde, const QString& equivalent) {
   const Rows impayes = loyersMois::moisImpayesReels(loc, loyers);
   const QString debut = loyersMois::moisDebutLoc(loc, loyers);
-  auto doc = std::make_unique<DocumentPdf>(FormatPdf::a4(kMargeRV));
+  auto doc = std::make_unique<DocumentPdf>(FormatPdf::a4(kMarge));
   doc->ajouterBloc(recusLocataires::_enteteRecu(QStringLiteral("SITUATION DU LOCATAIRE"), loc));
   doc->ajouter<EspacePdf>(8);
   const auto kv = [&doc](const QString& l, const QString& v, bool gras = false) {
@@ -191,34 +194,34 @@ std::unique_ptr<DocumentPdf> documentSituation(const Row& loc, const Rows& loyer
      recusLocataires::montantTexte(loyersMois::arrieresCentimes(impayes) / 100.0, loc), true);
 
   if (!impayes.isEmpty()) {
-    rubriqueRV(*doc, 12, QStringLiteral("Détail des mois impayés"), QColor(theme::kRougeErreur));
-    auto t = tableauRV(
+    rubrique(*doc, 12, QStringLiteral("Détail des mois impayés"), QColor(theme::kRougeErreur));
+    auto t = tableau(
         {QStringLiteral("Période"), QStringLiteral("Dû"), QStringLiteral("Payé"), QStringLiteral("Reste")},
         0);
     for (const Row& m : impayes) {
       const double du = lecteurNombre::champ(m, "montant_du");
       const double paye = lecteurNombre::champ(m, "montant_paye");
-      t->ajouterLigne({enTexte::champ(m, "periode"), fmtRV(du), fmtRV(paye), fmtRV(du - paye)});
+      t->ajouterLigne({enTexte::champ(m, "periode"), montantFr(du), montantFr(paye), montantFr(du - paye)});
     }
     doc->ajouterBloc(std::move(t));
   }
 
-  rubriqueRV(*doc, 14, QStringLiteral("Historique des loyers"));
-  auto h = tableauRV({QStringLiteral("Période"), QStringLiteral("Dû"), QStringLiteral("Payé"),
-                      QStringLiteral("Dont garantie"), QStringLiteral("Statut")},
-                     1);
+  rubrique(*doc, 14, QStringLiteral("Historique des loyers"));
+  auto h = tableau({QStringLiteral("Période"), QStringLiteral("Dû"), QStringLiteral("Payé"),
+                    QStringLiteral("Dont garantie"), QStringLiteral("Statut")},
+                   1);
   // The stored codes, as the ledger holds them.
   for (const Row& m : loyers)
-    h->ajouterLigne({enTexte::champ(m, "periode"), fmtRV(lecteurNombre::champ(m, "montant_du")),
-                     fmtRV(lecteurNombre::champ(m, "montant_paye")),
-                     fmtRV(lecteurNombre::champ(m, "deduit_garantie")), enTexte::champ(m, "statut")});
+    h->ajouterLigne({enTexte::champ(m, "periode"), montantFr(lecteurNombre::champ(m, "montant_du")),
+                     montantFr(lecteurNombre::champ(m, "montant_paye")),
+                     montantFr(lecteurNombre::champ(m, "deduit_garantie")), enTexte::champ(m, "statut")});
   doc->ajouterBloc(std::move(h));
 
-  rubriqueRV(*doc, 14, QStringLiteral("Mouvements de garantie"));
-  auto g = tableauRV({QStringLiteral("Type"), QStringLiteral("Montant"), QStringLiteral("Motif")}, 1);
+  rubrique(*doc, 14, QStringLiteral("Mouvements de garantie"));
+  auto g = tableau({QStringLiteral("Type"), QStringLiteral("Montant"), QStringLiteral("Motif")}, 1);
   for (const Row& m : garanties)
-    g->ajouterLigne(
-        {enTexte::champ(m, "type"), fmtRV(lecteurNombre::champ(m, "montant")), enTexte::champ(m, "motif")});
+    g->ajouterLigne({enTexte::champ(m, "type"), montantFr(lecteurNombre::champ(m, "montant")),
+                     enTexte::champ(m, "motif")});
   doc->ajouterBloc(std::move(g));
   doc->setTitre(QStringLiteral("SITUATION DU LOCATAIRE"));
   return doc;
@@ -226,8 +229,9 @@ std::unique_ptr<DocumentPdf> documentSituation(const Row& loc, const Rows& loyer
 
 }  // namespace relevesLocataire
 
+namespace relevesLocataire {
 namespace {
-QCoro::Task<> detailTranchesRV(QPointer<HotelLocataireDetailScreen> ecran, Row mois) {
+QCoro::Task<> detailTranches(QPointer<HotelLocataireDetailScreen> ecran, Row mois) {
   if (!ecran) co_return;
   const QVariantList liste = relevesLocataire::tranches(mois);
   const double du = lecteurNombre::champ(mois, "montant_du");
@@ -250,10 +254,10 @@ QCoro::Task<> detailTranchesRV(QPointer<HotelLocataireDetailScreen> ecran, Row m
     f.setPixelSize(17);
     titre->setFont(f);
   }
-  QLabel* resume =
-      elementsHotel::texte(QStringLiteral("Dû ") + fmtRV(du) + QStringLiteral(" · Payé ") + fmtRV(paye) +
-                               QStringLiteral(" · Reste ") + fmtRV(reste) + QLatin1Char(' ') + devise,
-                           "resumeVersements", d, "discret");
+  QLabel* resume = elementsHotel::texte(QStringLiteral("Dû ") + montantFr(du) + QStringLiteral(" · Payé ") +
+                                            montantFr(paye) + QStringLiteral(" · Reste ") + montantFr(reste) +
+                                            QLatin1Char(' ') + devise,
+                                        "resumeVersements", d, "discret");
   QFont fr = resume->font();
   fr.setPointSizeF(fr.pointSizeF() * 12.5 / 13);
   resume->setFont(fr);
@@ -279,7 +283,8 @@ QCoro::Task<> detailTranchesRV(QPointer<HotelLocataireDetailScreen> ecran, Row m
     const double montant = it->typeId() == QMetaType::QVariantMap
                                ? hotelCalculs::nombre(it->toMap().value(QStringLiteral("montant")))
                                : 0.0;
-    auto* titre = elementsHotel::texte(fmtRV(montant) + QLatin1Char(' ') + devise, "montantVersement", ligne);
+    auto* titre =
+        elementsHotel::texte(montantFr(montant) + QLatin1Char(' ') + devise, "montantVersement", ligne);
     police::gras(titre);
     textes->addWidget(titre);
     const QString sous = relevesLocataire::sousTitreTranche(*it);
@@ -307,7 +312,7 @@ QCoro::Task<> detailTranchesRV(QPointer<HotelLocataireDetailScreen> ecran, Row m
                              reste);
 }
 
-QCoro::Task<> historiqueRV(QPointer<HotelLocataireDetailScreen> ecran) {
+QCoro::Task<> historique(QPointer<HotelLocataireDetailScreen> ecran) {
   if (!ecran) co_return;
   const QDate aujourdhui = horloge::maintenant().date();
   BornesRV bornes = std::make_shared<std::pair<QDate, QDate>>(QDate(aujourdhui.year(), 1, 1), aujourdhui);
@@ -342,7 +347,7 @@ QCoro::Task<> historiqueRV(QPointer<HotelLocataireDetailScreen> ecran) {
     QPointer<QPushButton> bouton(b);
     const bool debut = b == du;
     QObject::connect(b, &QPushButton::clicked, d, [bouton, debut, bornes, montrer] {
-      lancerTache(choisirBorneRV(bouton, debut, bornes, montrer), kTacheRV);
+      lancerTache(choisirBorne(bouton, debut, bornes, montrer), kTache);
     });
   }
   auto* rangee = new QHBoxLayout;
@@ -375,23 +380,22 @@ QCoro::Task<> situationRV(QPointer<HotelLocataireDetailScreen> ecran) {
   co_return;
 }
 }  // namespace
+}  // namespace relevesLocataire
 
 namespace relevesLocataire {
 
 QCoro::Task<> _detailTranches(QPointer<HotelLocataireDetailScreen> ecran, Row mois) {
-  return detailTranchesRV(ecran, std::move(mois));
+  return detailTranches(ecran, std::move(mois));
 }
-QCoro::Task<> _historiqueLoyersDates(QPointer<HotelLocataireDetailScreen> ecran) {
-  return historiqueRV(ecran);
-}
+QCoro::Task<> _historiqueLoyersDates(QPointer<HotelLocataireDetailScreen> ecran) { return historique(ecran); }
 QCoro::Task<> _situationClientPdf(QPointer<HotelLocataireDetailScreen> ecran) { return situationRV(ecran); }
 
 void lancerDetailTranches(HotelLocataireDetailScreen* ecran, const Row& mois) {
-  lancerTache(_detailTranches(ecran, mois), kTacheRV);
+  lancerTache(_detailTranches(ecran, mois), kTache);
 }
 void lancerHistorique(HotelLocataireDetailScreen* ecran) {
-  lancerTache(_historiqueLoyersDates(ecran), kTacheRV);
+  lancerTache(_historiqueLoyersDates(ecran), kTache);
 }
-void lancerSituation(HotelLocataireDetailScreen* ecran) { lancerTache(_situationClientPdf(ecran), kTacheRV); }
+void lancerSituation(HotelLocataireDetailScreen* ecran) { lancerTache(_situationClientPdf(ecran), kTache); }
 
 }  // namespace relevesLocataire

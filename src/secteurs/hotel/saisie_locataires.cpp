@@ -18,20 +18,22 @@
 #include "ui/disposition.h"
 #include "ui/surface.h"
 
+namespace saisieLocataires {
 namespace {
 // Scrolls its content, and asks for the content's whole height so the sheet grows with it.
-class DefileSL : public QScrollArea {
+class Defile : public QScrollArea {
  public:
   QSize sizeHint() const override {
     return widget() ? widget()->sizeHint() + QSize(0, 2 * frameWidth()) : QScrollArea::sizeHint();
   }
 };
 }  // namespace
+}  // namespace saisieLocataires
 
 namespace saisieLocataires {
 
 QVBoxLayout* corps(QDialog* d, QVBoxLayout* colonne) {
-  auto* defile = new DefileSL;
+  auto* defile = new Defile;
   defile->setObjectName(QStringLiteral("defileFeuille"));
   defile->setWidgetResizable(true);
   defile->setFrameShape(QFrame::NoFrame);

@@ -49,16 +49,17 @@
 #include "ui/theme.h"
 #include "ui/theme_provider.h"
 
+namespace biensLocationScreen {
 namespace {
 
-constexpr int kRoleEtatBL = Qt::UserRole + 1;
-constexpr int kRolePrixBL = Qt::UserRole + 2;
-constexpr int kRoleClientBL = Qt::UserRole + 3;
-constexpr int kEcartBL = 2;
-const QColor kBleuLoueBL{0x15, 0x65, 0xC0};
-const QColor kLibreSombreBL{0x37, 0x47, 0x4F};
+constexpr int kRoleEtat = Qt::UserRole + 1;
+constexpr int kRolePrix = Qt::UserRole + 2;
+constexpr int kRoleClient = Qt::UserRole + 3;
+constexpr int kEcart = 2;
+const QColor kBleuLoue{0x15, 0x65, 0xC0};
+const QColor kLibreSombre{0x37, 0x47, 0x4F};
 
-QLineEdit* champBL(const QString& libelle, const char* nom, QWidget* parent, QVBoxLayout* l) {
+QLineEdit* champ(const QString& libelle, const char* nom, QWidget* parent, QVBoxLayout* l) {
   l->addWidget(libelle::enveloppe(libelle, parent, "petit"));
   auto* e = new QLineEdit(parent);
   e->setObjectName(QLatin1String(nom));
@@ -68,8 +69,8 @@ QLineEdit* champBL(const QString& libelle, const char* nom, QWidget* parent, QVB
   return e;
 }
 
-QComboBox* listeBL(const QString& libelle, const char* nom, const QStringList& valeurs, QWidget* parent,
-                   QVBoxLayout* l) {
+QComboBox* liste(const QString& libelle, const char* nom, const QStringList& valeurs, QWidget* parent,
+                 QVBoxLayout* l) {
   l->addWidget(libelle::enveloppe(libelle, parent, "petit"));
   auto* c = new QComboBox(parent);
   c->setObjectName(QLatin1String(nom));
@@ -89,8 +90,8 @@ QPushButton* boutonBL(const QString& texte, const char* nom, const char* role, Q
 }
 
 // The dialogs' closing row: "Annuler" rejects, the action is the caller's.
-QPushButton* rangeeBL(QDialog* d, QVBoxLayout* l, const char* nomAnnuler, const QString& texte,
-                      const char* nom, const char* role) {
+QPushButton* rangee(QDialog* d, QVBoxLayout* l, const char* nomAnnuler, const QString& texte, const char* nom,
+                    const char* role) {
   auto* boutons = new QHBoxLayout;
   boutons->addStretch();
   auto* annuler = boutonBL(QStringLiteral("Annuler"), nomAnnuler, "discret", d);
@@ -102,7 +103,7 @@ QPushButton* rangeeBL(QDialog* d, QVBoxLayout* l, const char* nomAnnuler, const 
   return action;
 }
 
-QIcon scannerBL() {
+QIcon scanner() {
   return iconeTheme([](QPainter& p, const QSizeF& t, const QColor& c) {
     p.setPen(QPen(c, 1.6));
     const double u = t.width() / 18;
@@ -111,14 +112,14 @@ QIcon scannerBL() {
   });
 }
 
-QString prixBL(const Row& b) {
+QString prix(const Row& b) {
   return montants::formatMontant(lecteurNombre::champ(b, "prix"), enTexte::champ(b, "devise"),
                                  QStringLiteral(" ")) +
          QStringLiteral(" / ") + enTexte::champ(b, "frequence");
 }
 
 // The dates of a running rental as the good's row holds them.
-QStringList periodeBL(const Row& b) {
+QStringList periode(const Row& b) {
   const QString f = enTexte::champ(b, "frequence");
   if (f == QLatin1String("Heure"))
     return {QStringLiteral("Début : ") + enTexte::champ(b, "date_debut") + QLatin1Char(' ') +
@@ -132,33 +133,33 @@ QStringList periodeBL(const Row& b) {
 }
 
 // A card: its colour tells the good's state; dragged, it uncovers the band of its swipe.
-class CarteBL : public DelegueTuile {
+class Carte : public DelegueTuile {
  public:
   using DelegueTuile::DelegueTuile;
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     using E = BiensLocationScreen::EtatCarte;
     const bool sombre = theme::estSombre();
-    const auto etat = E(index.data(kRoleEtatBL).toInt());
+    const auto etat = E(index.data(kRoleEtat).toInt());
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     p->setClipRect(option.rect);
     const QRectF r =
-        bande(p, option, index, QRectF(option.rect).adjusted(0.5, 0.5, -0.5 - kEcartBL, -0.5 - kEcartBL),
+        bande(p, option, index, QRectF(option.rect).adjusted(0.5, 0.5, -0.5 - kEcart, -0.5 - kEcart),
               QStringLiteral("✎\nModifier"), QStringLiteral("🗑\nSupprimer"));
     carte(p, option, r,
           etat == E::EnRetard ? theme::kRougeErreur
-          : etat == E::Loue   ? kBleuLoueBL
-          : sombre            ? kLibreSombreBL
+          : etat == E::Loue   ? kBleuLoue
+          : sombre            ? kLibreSombre
                               : QColor(Qt::white));
     p->setPen(etat == E::Libre ? theme::couleurs().texte : QColor(Qt::white));
-    QList<Ligne> textes{{index.data(Qt::DisplayRole).toString(), 16},
-                        {index.data(kRolePrixBL).toString(), 12}};
-    if (etat != E::Libre) textes.append({index.data(kRoleClientBL).toString(), 11});
+    QList<Ligne> textes{{index.data(Qt::DisplayRole).toString(), 16}, {index.data(kRolePrix).toString(), 12}};
+    if (etat != E::Libre) textes.append({index.data(kRoleClient).toString(), 11});
     lignes(p, option, r, textes);
     p->restore();
   }
 };
 }  // namespace
+}  // namespace biensLocationScreen
 
 BiensLocationScreen::BiensLocationScreen(QWidget* parent) : QWidget(parent), _service(ContexteBiens::lire()) {
   setObjectName(QStringLiteral("BiensLocationScreen"));
@@ -174,7 +175,7 @@ BiensLocationScreen::BiensLocationScreen(QWidget* parent) : QWidget(parent), _se
   _recherche->setAccessibleName(QStringLiteral("Rechercher..."));
   _recherche->setMinimumHeight(36);
   _recherche->addAction(planche::loupe(), QLineEdit::LeadingPosition);
-  _recherche->addAction(scannerBL(), QLineEdit::TrailingPosition);
+  _recherche->addAction(biensLocationScreen::scanner(), QLineEdit::TrailingPosition);
   corps->addWidget(_recherche);
 
   _modele = new ModeleLignes(
@@ -184,11 +185,11 @@ BiensLocationScreen::BiensLocationScreen(QWidget* parent) : QWidget(parent), _se
           case Qt::DisplayRole:
           case Qt::AccessibleTextRole:
             return enTexte::champ(b, "nom");
-          case kRolePrixBL:
-            return prixBL(b);
-          case kRoleClientBL:
+          case biensLocationScreen::kRolePrix:
+            return biensLocationScreen::prix(b);
+          case biensLocationScreen::kRoleClient:
             return enTexte::champ(b, "client");
-          case kRoleEtatBL:
+          case biensLocationScreen::kRoleEtat:
             return int(etat(b));
           default:
             return {};
@@ -201,7 +202,7 @@ BiensLocationScreen::BiensLocationScreen(QWidget* parent) : QWidget(parent), _se
   _grille = new GrilleTuiles(std::move(grille), this);
   _grille->setObjectName(QStringLiteral("grilleBiens"));
   _grille->setModel(_modele);
-  _grille->setItemDelegate(new CarteBL(_grille));
+  _grille->setItemDelegate(new biensLocationScreen::Carte(_grille));
   _grille->setProperty("role", "transparent");
   connect(_grille, &GrilleTuiles::ouverte, this, [this](int rang) { _ouvrirCarte(_modele->ligne(rang)); });
   connect(_grille, &GrilleTuiles::glissee, this,
@@ -420,7 +421,7 @@ void BiensLocationScreen::showMyModal(const QString& message) {
   auto* texte = libelle::enveloppe(message, d);
   texte->setObjectName(QStringLiteral("texteInformation"));
   l->addWidget(texte);
-  auto* ok = boutonBL(QStringLiteral("OK"), "okInformation", "primaire", d);
+  auto* ok = biensLocationScreen::boutonBL(QStringLiteral("OK"), "okInformation", "primaire", d);
   connect(ok, &QPushButton::clicked, d, &QDialog::accept);
   l->addWidget(ok, 0, Qt::AlignRight);
   clavier::actionPrincipale(d, ok);
@@ -435,16 +436,18 @@ void BiensLocationScreen::_ouvrirAjout() {
   }
   QDialog* d = _dialogue("ajouterBien", QStringLiteral("Ajouter un bien"));
   auto* l = static_cast<QVBoxLayout*>(d->layout());
-  auto* nom = champBL(QStringLiteral("Nom du bien"), "nomBien", d, l);
-  auto* categorie = listeBL(QStringLiteral("Catégorie"), "categorieBien", _categories, d, l);
-  auto* prix = champBL(QStringLiteral("Prix"), "prixBien", d, l);
-  auto* tva = champBL(QStringLiteral("TVA"), "tvaBien", d, l);
-  auto* devise = listeBL(QStringLiteral("Devise"), "deviseBien", BiensService::devises(), d, l);
+  auto* nom = biensLocationScreen::champ(QStringLiteral("Nom du bien"), "nomBien", d, l);
+  auto* categorie =
+      biensLocationScreen::liste(QStringLiteral("Catégorie"), "categorieBien", _categories, d, l);
+  auto* prix = biensLocationScreen::champ(QStringLiteral("Prix"), "prixBien", d, l);
+  auto* tva = biensLocationScreen::champ(QStringLiteral("TVA"), "tvaBien", d, l);
+  auto* devise =
+      biensLocationScreen::liste(QStringLiteral("Devise"), "deviseBien", BiensService::devises(), d, l);
   devise->setCurrentIndex(devise->findText(devisesEntreprise::deFirme()));
-  auto* frequence =
-      listeBL(QStringLiteral("Fréquence de location"), "frequenceBien", BiensService::frequences(), d, l);
-  auto* ajouter =
-      rangeeBL(d, l, "annulerBien", QStringLiteral("Ajouter"), "confirmerAjouterBien", "primaire");
+  auto* frequence = biensLocationScreen::liste(QStringLiteral("Fréquence de location"), "frequenceBien",
+                                               BiensService::frequences(), d, l);
+  auto* ajouter = biensLocationScreen::rangee(d, l, "annulerBien", QStringLiteral("Ajouter"),
+                                              "confirmerAjouterBien", "primaire");
   connect(ajouter, &QPushButton::clicked, this, [=, this] {
     _enregistrer(
         d,
@@ -481,20 +484,23 @@ void BiensLocationScreen::_enregistrer(QDialog* d, const SaisieBien& s,
 void BiensLocationScreen::_showEditDialog(const Row& bien) {
   QDialog* d = _dialogue("modifierBien", QStringLiteral("Modifier"));
   auto* l = static_cast<QVBoxLayout*>(d->layout());
-  auto* nom = champBL(QStringLiteral("Nom"), "nomBien", d, l);
+  auto* nom = biensLocationScreen::champ(QStringLiteral("Nom"), "nomBien", d, l);
   nom->setText(enTexte::champ(bien, "nom"));
-  auto* prix = champBL(QStringLiteral("Prix"), "prixBien", d, l);
+  auto* prix = biensLocationScreen::champ(QStringLiteral("Prix"), "prixBien", d, l);
   prix->setText(montants::formatFr(lecteurNombre::champ(bien, "prix")));
-  auto* tva = champBL(QStringLiteral("TVA"), "tvaBien", d, l);
+  auto* tva = biensLocationScreen::champ(QStringLiteral("TVA"), "tvaBien", d, l);
   tva->setText(montants::formatCourt(lecteurNombre::champ(bien, "tva")));
-  auto* categorie = listeBL(QStringLiteral("Catégorie"), "categorieBien", _categories, d, l);
+  auto* categorie =
+      biensLocationScreen::liste(QStringLiteral("Catégorie"), "categorieBien", _categories, d, l);
   categorie->setCurrentIndex(categorie->findText(enTexte::champ(bien, "categorie")));
-  auto* devise = listeBL(QStringLiteral("Devise"), "deviseBien", BiensService::devises(), d, l);
+  auto* devise =
+      biensLocationScreen::liste(QStringLiteral("Devise"), "deviseBien", BiensService::devises(), d, l);
   devise->setCurrentIndex(devise->findText(enTexte::champ(bien, "devise")));
-  auto* frequence = listeBL(QStringLiteral("Fréquence"), "frequenceBien", BiensService::frequences(), d, l);
+  auto* frequence = biensLocationScreen::liste(QStringLiteral("Fréquence"), "frequenceBien",
+                                               BiensService::frequences(), d, l);
   frequence->setCurrentIndex(frequence->findText(enTexte::champ(bien, "frequence")));
-  auto* enregistrer =
-      rangeeBL(d, l, "annulerBien", QStringLiteral("Enregistrer"), "enregistrerBien", "primaire");
+  auto* enregistrer = biensLocationScreen::rangee(d, l, "annulerBien", QStringLiteral("Enregistrer"),
+                                                  "enregistrerBien", "primaire");
   const qint64 id = bien.value(QStringLiteral("id")).toLongLong();
   connect(enregistrer, &QPushButton::clicked, this, [=, this] {
     _enregistrer(
@@ -517,8 +523,8 @@ void BiensLocationScreen::_confirmerSuppression(const Row& bien) {
                          QStringLiteral("Supprimer ") + enTexte::champ(bien, "nom") + QStringLiteral(" ?"));
   auto* l = static_cast<QVBoxLayout*>(d->layout());
   l->addWidget(libelle::enveloppe(QStringLiteral("Êtes-vous sûr de vouloir supprimer cet élément ?"), d));
-  auto* supprimer =
-      rangeeBL(d, l, "annulerBien", QStringLiteral("Supprimer"), "confirmerSupprimerBien", "danger");
+  auto* supprimer = biensLocationScreen::rangee(d, l, "annulerBien", QStringLiteral("Supprimer"),
+                                                "confirmerSupprimerBien", "danger");
   const qint64 id = bien.value(QStringLiteral("id")).toLongLong();
   connect(supprimer, &QPushButton::clicked, this, [=, this] {
     d->accept();
@@ -551,27 +557,27 @@ void BiensLocationScreen::_showDetailDialog(const Row& bien) {
   totaux->setObjectName(QStringLiteral("totauxLocation"));
   totaux->hide();
   l->addWidget(totaux);
-  l->addWidget(libelle::enveloppe(prixBL(bien), d, "discret"));
-  auto* client = champBL(QStringLiteral("Nom du client"), "clientLocation", d, l);
-  auto* tel = champBL(QStringLiteral("Téléphone"), "telLocation", d, l);
-  auto* nombre = champBL(BiensService::libelleNombre(frequence), "nombreLocation", d, l);
+  l->addWidget(libelle::enveloppe(biensLocationScreen::prix(bien), d, "discret"));
+  auto* client = biensLocationScreen::champ(QStringLiteral("Nom du client"), "clientLocation", d, l);
+  auto* tel = biensLocationScreen::champ(QStringLiteral("Téléphone"), "telLocation", d, l);
+  auto* nombre = biensLocationScreen::champ(BiensService::libelleNombre(frequence), "nombreLocation", d, l);
   l->addWidget(libelle::enveloppe(QStringLiteral("Date de début"), d, "petit"));
   const QDateTime maintenant = horloge::maintenant();
-  auto* date = boutonBL(maintenant.date().toString(QStringLiteral("yyyy-MM-dd")), "dateDebutLocation",
-                        "secondaire", d);
+  auto* date = biensLocationScreen::boutonBL(maintenant.date().toString(QStringLiteral("yyyy-MM-dd")),
+                                             "dateDebutLocation", "secondaire", d);
   date->setAccessibleName(QStringLiteral("Date de début"));
   l->addWidget(date);
   QPushButton* heure = nullptr;
   if (horaire) {
     l->addWidget(libelle::enveloppe(QStringLiteral("Heure de début"), d, "petit"));
-    heure =
-        boutonBL(maintenant.time().toString(QStringLiteral("HH:mm")), "heureDebutLocation", "secondaire", d);
+    heure = biensLocationScreen::boutonBL(maintenant.time().toString(QStringLiteral("HH:mm")),
+                                          "heureDebutLocation", "secondaire", d);
     heure->setAccessibleName(QStringLiteral("Heure de début"));
     l->addWidget(heure);
   }
-  auto* montant = champBL(QStringLiteral("Montant"), "montantLocation", d, l);
+  auto* montant = biensLocationScreen::champ(QStringLiteral("Montant"), "montantLocation", d, l);
   montant->setText(montants::formatFr(lecteurNombre::champ(bien, "prix")));
-  auto* champDevise = champBL(QStringLiteral("Devise"), "deviseLocation", d, l);
+  auto* champDevise = biensLocationScreen::champ(QStringLiteral("Devise"), "deviseLocation", d, l);
   champDevise->setText(devise);
   champDevise->setReadOnly(true);
   auto* garantie = new QCheckBox(QStringLiteral("Garantie applicable ?"), d);
@@ -579,12 +585,14 @@ void BiensLocationScreen::_showDetailDialog(const Row& bien) {
   l->addWidget(garantie);
   auto* blocGarantie = new QWidget(d);
   auto* lg = disposition::colonne(blocGarantie, {}, 8);
-  auto* valeur = champBL(QStringLiteral("Valeur de la garantie"), "valeurGarantie", blocGarantie, lg);
+  auto* valeur =
+      biensLocationScreen::champ(QStringLiteral("Valeur de la garantie"), "valeurGarantie", blocGarantie, lg);
   valeur->setReadOnly(true);
-  auto* nature = listeBL(QStringLiteral("Nature de garantie"), "natureGarantie",
-                         {QStringLiteral("Argent Cash"), QStringLiteral("Bien")}, blocGarantie, lg);
-  auto* description =
-      champBL(QStringLiteral("Description de la garantie"), "descriptionGarantie", blocGarantie, lg);
+  auto* nature =
+      biensLocationScreen::liste(QStringLiteral("Nature de garantie"), "natureGarantie",
+                                 {QStringLiteral("Argent Cash"), QStringLiteral("Bien")}, blocGarantie, lg);
+  auto* description = biensLocationScreen::champ(QStringLiteral("Description de la garantie"),
+                                                 "descriptionGarantie", blocGarantie, lg);
   blocGarantie->setVisible(false);
   l->addWidget(blocGarantie);
   connect(garantie, &QCheckBox::toggled, blocGarantie,
@@ -625,8 +633,9 @@ void BiensLocationScreen::_showDetailDialog(const Row& bien) {
     });
   auto* boutons = new QHBoxLayout;
   boutons->addStretch();
-  auto* annuler = boutonBL(QStringLiteral("Annuler"), "annulerLocation", "discret", d);
-  auto* enregistrer = boutonBL(QStringLiteral("Enregistrer"), "enregistrerLocation", "primaire", d);
+  auto* annuler = biensLocationScreen::boutonBL(QStringLiteral("Annuler"), "annulerLocation", "discret", d);
+  auto* enregistrer =
+      biensLocationScreen::boutonBL(QStringLiteral("Enregistrer"), "enregistrerLocation", "primaire", d);
   boutons->addWidget(annuler);
   boutons->addWidget(enregistrer);
   zone->setWidget(corps);
@@ -672,14 +681,14 @@ void BiensLocationScreen::_showDetailsDialog(const Row& bien) {
   QDialog* d = _dialogue("bienLoue", QStringLiteral("Bien loué"));
   auto* l = static_cast<QVBoxLayout*>(d->layout());
   QStringList lignes{QStringLiteral("Nom : ") + enTexte::champ(bien, "nom"),
-                     QStringLiteral("Prix : ") + prixBL(bien),
+                     QStringLiteral("Prix : ") + biensLocationScreen::prix(bien),
                      QStringLiteral("Client : ") + enTexte::champ(bien, "client")};
-  lignes << periodeBL(bien);
+  lignes << biensLocationScreen::periode(bien);
   auto* texte = libelle::enveloppe(lignes.join(QLatin1Char('\n')), d);
   texte->setObjectName(QStringLiteral("detailsBienLoue"));
   l->addWidget(texte);
-  auto* cloturer =
-      rangeeBL(d, l, "annulerBienLoue", QStringLiteral("Clôturer"), "cloturerBienLoue", "danger");
+  auto* cloturer = biensLocationScreen::rangee(d, l, "annulerBienLoue", QStringLiteral("Clôturer"),
+                                               "cloturerBienLoue", "danger");
   connect(cloturer, &QPushButton::clicked, this, [=, this] {
     try {
       _service.cloturer(bien);
@@ -699,20 +708,21 @@ void BiensLocationScreen::_showDetailPaieDialog(const Row& bien) {
   auto* l = static_cast<QVBoxLayout*>(d->layout());
   l->addWidget(libelle::enveloppe(
       QStringLiteral("Début : ") + enTexte::champ(bien, "date_debut") + QLatin1Char(' '), d));
-  auto* montant = champBL(QStringLiteral("Montant"), "montantLoyer", d, l);
+  auto* montant = biensLocationScreen::champ(QStringLiteral("Montant"), "montantLoyer", d, l);
   montant->setText(montants::formatFr(lecteurNombre::champ(bien, "prix")));
-  auto* mois = listeBL(QStringLiteral("Mois"), "moisLoyer", BiensService::mois(), d, l);
+  auto* mois = biensLocationScreen::liste(QStringLiteral("Mois"), "moisLoyer", BiensService::mois(), d, l);
   mois->setCurrentIndex(mois->findText(_moisChoisi));
   QStringList annees;
   for (int a = 2019; a <= 2059; ++a) annees << QString::number(a);
-  auto* annee = listeBL(QStringLiteral("Année"), "anneeLoyer", annees, d, l);
+  auto* annee = biensLocationScreen::liste(QStringLiteral("Année"), "anneeLoyer", annees, d, l);
   annee->setCurrentIndex(annee->findText(_anneeChoisie));
   // The choice stays with the board for the next payment.
   connect(mois, &QComboBox::currentTextChanged, this, [this](const QString& t) { _moisChoisi = t; });
   connect(annee, &QComboBox::currentTextChanged, this, [this](const QString& t) { _anneeChoisie = t; });
   auto* boutons = new QHBoxLayout;
-  auto* liberer = boutonBL(QStringLiteral("Libérer"), "libererLoyer", "secondaire", d);
-  auto* enregistrer = boutonBL(QStringLiteral("Enregistrer"), "enregistrerLoyer", "primaire", d);
+  auto* liberer = biensLocationScreen::boutonBL(QStringLiteral("Libérer"), "libererLoyer", "secondaire", d);
+  auto* enregistrer =
+      biensLocationScreen::boutonBL(QStringLiteral("Enregistrer"), "enregistrerLoyer", "primaire", d);
   boutons->addWidget(liberer);
   boutons->addStretch();
   boutons->addWidget(enregistrer);
@@ -753,15 +763,16 @@ void BiensLocationScreen::_showExpiredDialog(const Row& bien, qint64 unites, dou
                                    d);
   texte->setObjectName(QStringLiteral("texteRetard"));
   l->addWidget(texte);
-  for (const QString& p : periodeBL(bien)) l->addWidget(libelle::enveloppe(p, d, "discret"));
+  for (const QString& p : biensLocationScreen::periode(bien))
+    l->addWidget(libelle::enveloppe(p, d, "discret"));
   auto* montant = new QLineEdit(montants::formatFr(du), d);
   montant->setObjectName(QStringLiteral("montantRetard"));
   montant->setAccessibleName(QStringLiteral("Montant"));
   montant->setMinimumHeight(36);
   montant->setReadOnly(!modifiable);
   l->addWidget(montant);
-  auto* enregistrer =
-      rangeeBL(d, l, "annulerRetard", QStringLiteral("Enregistrer"), "enregistrerRetard", "primaire");
+  auto* enregistrer = biensLocationScreen::rangee(d, l, "annulerRetard", QStringLiteral("Enregistrer"),
+                                                  "enregistrerRetard", "primaire");
   connect(enregistrer, &QPushButton::clicked, this, [=, this] {
     try {
       const QString facture = _service.reglerRetard(bien, unites, montant->text());

@@ -18,11 +18,12 @@
 #include "core/receipt_handover.h"
 #include "core/schema/etapes_23_a_25.h"
 
+namespace biensService {
 namespace {
-const QString kNoBS = QStringLiteral("no");
+const QString kNo = QStringLiteral("no");
 
 // The moment of a recording: its stamps, and its invoice number unique on the device.
-struct MomentBS {
+struct Moment {
   QDateTime t;
   QString tampon;
   QString facture;
@@ -30,10 +31,10 @@ struct MomentBS {
   QString jour;
 };
 
-MomentBS momentBS(Executor& db) {
+Moment moment(Executor& db) {
   // Numbers already handed out by this process, for recordings that wrote no line of their own.
   static QSet<QString> donnes;
-  MomentBS m;
+  Moment m;
   m.t = horloge::maintenant();
   m.tampon = m.t.toString(QStringLiteral("yyyyMMddHHmmss"));
   m.jour = m.t.toString(QStringLiteral("yyyy-MM-dd"));
@@ -58,28 +59,28 @@ MomentBS momentBS(Executor& db) {
 }
 
 // A rate in percent; empty is none.
-double tauxTvaBS(const QString& texte) {
+double tauxTva(const QString& texte) {
   lecteurNombre::ReglesMontant regles;
   regles.videVautZero = true;
   regles.maximum = 100;
   return lecteurNombre::exigerMontant<RefusBiens>(texte, QStringLiteral("TVA"), regles);
 }
 
-qint64 ecrireBS(Executor& tx, const QString& table, const Row& r) {
+qint64 ecrire(Executor& tx, const QString& table, const Row& r) {
   return tx.insert(table, DatabaseService::filtrerColonnes(tx, table, r), Conflit::Replace);
 }
 
-Row libreBS() {
-  return {{QStringLiteral("client"), kNoBS},    {QStringLiteral("date_debut"), kNoBS},
-          {QStringLiteral("date_fin"), kNoBS},  {QStringLiteral("heure_debut"), kNoBS},
-          {QStringLiteral("heure_fin"), kNoBS}, {QStringLiteral("etat"), kNoBS}};
+Row libre() {
+  return {{QStringLiteral("client"), kNo},    {QStringLiteral("date_debut"), kNo},
+          {QStringLiteral("date_fin"), kNo},  {QStringLiteral("heure_debut"), kNo},
+          {QStringLiteral("heure_fin"), kNo}, {QStringLiteral("etat"), kNo}};
 }
 
-void signalerBS(std::initializer_list<const char*> tables) {
+void signaler(std::initializer_list<const char*> tables) {
   for (const char* t : tables) AvisEcriture::signaler(QString::fromLatin1(t));
 }
 
-void creerTableBS(DatabaseService& db, const QString& table) {
+void creerTable(DatabaseService& db, const QString& table) {
   try {
     if (db.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name=?;"), {table})
             .isEmpty()) {
@@ -101,7 +102,7 @@ void creerTableBS(DatabaseService& db, const QString& table) {
 }
 
 // Older tables lack the currency; rows written without one take the firm's.
-void reparerDeviseBS(DatabaseService& db, const QString& table) {
+void reparerDevise(DatabaseService& db, const QString& table) {
   QString devise = preference::texte(QStringLiteral("devise"));
   if (devise.isEmpty()) devise = QStringLiteral("USD");
   try {
@@ -129,27 +130,30 @@ void reparerDeviseBS(DatabaseService& db, const QString& table) {
   }
 }
 
-int entierBS(const QString& t) {
+int entier(const QString& t) {
   bool ok = false;
   const int v = t.trimmed().toInt(&ok);
   return ok ? v : 0;
 }
 }  // namespace
+}  // namespace biensService
 
-static BiensService::Envoi& envoiBS() {
+namespace biensService {
+static BiensService::Envoi& envoi() {
   static BiensService::Envoi e;
   return e;
 }
+}  // namespace biensService
 
 ContexteBiens ContexteBiens::lire() {
   return {preference::texte(QStringLiteral("idm")), preference::texte(QStringLiteral("idsuc")),
           preference::texte(QStringLiteral("nom")), preference::texte(QStringLiteral("email"))};
 }
 
-void BiensService::setEnvoi(Envoi envoi) { envoiBS() = std::move(envoi); }
+void BiensService::setEnvoi(Envoi envoi) { biensService::envoi() = std::move(envoi); }
 
 QCoro::Task<bool> BiensService::envoyer() {
-  const Envoi e = envoiBS();
+  const Envoi e = biensService::envoi();
   if (!e) co_return false;
   co_return co_await e();
 }
@@ -179,10 +183,10 @@ QString BiensService::libelleNombre(const QString& frequence) {
 QCoro::Task<> BiensService::preparerTables() {
   co_await DatabaseService::instance().database();
   auto& db = DatabaseService::instance();
-  creerTableBS(db, QStringLiteral("biens"));
-  creerTableBS(db, QStringLiteral("paiementloyer"));
-  reparerDeviseBS(db, QStringLiteral("paiementloyer"));
-  reparerDeviseBS(db, QStringLiteral("biens"));
+  biensService::creerTable(db, QStringLiteral("biens"));
+  biensService::creerTable(db, QStringLiteral("paiementloyer"));
+  biensService::reparerDevise(db, QStringLiteral("paiementloyer"));
+  biensService::reparerDevise(db, QStringLiteral("biens"));
 }
 
 Rows BiensService::biens() const {
@@ -239,7 +243,7 @@ QHash<QString, FinLocation> BiensService::finsLocation(const Rows& biens) {
   return fins;
 }
 
-bool BiensService::loue(const Row& bien) { return enTexte::champ(bien, "client") != kNoBS; }
+bool BiensService::loue(const Row& bien) { return enTexte::champ(bien, "client") != biensService::kNo; }
 
 Retard BiensService::retard(const Row& bien, const std::optional<FinLocation>& fin,
                             const QDateTime& maintenant) {
@@ -251,8 +255,8 @@ Retard BiensService::retard(const Row& bien, const std::optional<FinLocation>& f
   qint64 unite = 0;
   if (f == QLatin1String("Heure")) {
     const QStringList hm = fin->heureFin.split(QLatin1Char(':'));
-    bout =
-        jour.startOfDay().addSecs(qint64(entierBS(hm.value(0))) * 3600 + qint64(entierBS(hm.value(1))) * 60);
+    bout = jour.startOfDay().addSecs(qint64(biensService::entier(hm.value(0))) * 3600 +
+                                     qint64(biensService::entier(hm.value(1))) * 60);
     unite = 3600;
   } else if (f == QLatin1String("Jour")) {
     bout = jour.startOfDay();
@@ -269,8 +273,8 @@ FinCalculee BiensService::calculerFin(const QString& frequence, const QDate& deb
   const QString fin = QStringLiteral("23:59");
   if (frequence == QLatin1String("Heure")) {
     const QStringList hm = heureDebut.split(QLatin1Char(':'));
-    const QDateTime d =
-        debut.startOfDay().addSecs(qint64(entierBS(hm.value(0))) * 3600 + qint64(entierBS(hm.value(1))) * 60);
+    const QDateTime d = debut.startOfDay().addSecs(qint64(biensService::entier(hm.value(0))) * 3600 +
+                                                   qint64(biensService::entier(hm.value(1))) * 60);
     const QDateTime b = d.addSecs(nombre * 3600);
     return {b.date().toString(QStringLiteral("yyyy-MM-dd")), b.time().toString(QStringLiteral("HH:mm"))};
   }
@@ -308,7 +312,7 @@ bool BiensService::ajouter(const SaisieBien& s) const {
   if (s.nom.isEmpty() || s.categorie.isEmpty() || s.frequence.isEmpty() || s.prix.trimmed().isEmpty())
     throw RefusBiens(QStringLiteral("Veuillez remplir tous les champs."));
   const double prix = lecteurNombre::exigerMontant<RefusBiens>(s.prix, QStringLiteral("Prix"));
-  const double tva = tauxTvaBS(s.tva);
+  const double tva = biensService::tauxTva(s.tva);
   auto& db = DatabaseService::instance();
   if (!db.rawQuery(QStringLiteral("SELECT 1 FROM biens WHERE nom = ? AND idm = ? AND id_suc = ? LIMIT 1"),
                    {s.nom, _c.idm, _c.idSuc})
@@ -333,7 +337,7 @@ bool BiensService::ajouter(const SaisieBien& s) const {
 
 void BiensService::modifier(qint64 id, const SaisieBien& s) const {
   const double prix = lecteurNombre::exigerMontant<RefusBiens>(s.prix, QStringLiteral("Prix"));
-  const double tva = tauxTvaBS(s.tva);
+  const double tva = biensService::tauxTva(s.tva);
   DatabaseService::instance().update(QStringLiteral("biens"),
                                      {{QStringLiteral("nom"), s.nom},
                                       {QStringLiteral("prix"), prix},
@@ -348,9 +352,9 @@ void BiensService::supprimer(qint64 id) const {
   if (preference::texte(QStringLiteral("role")) != QLatin1String("Admin"))
     throw RefusBiens(QStringLiteral(
         "Vous n'êtes pas autorisé à supprimer, seul un utilisateur avec le rôle Admin peut supprimer."));
-  DatabaseService::instance().update(QStringLiteral("biens"),
-                                     {{QStringLiteral("status"), 1}, {QStringLiteral("etat"), kNoBS}},
-                                     QStringLiteral("id = ?"), {id});
+  DatabaseService::instance().update(
+      QStringLiteral("biens"), {{QStringLiteral("status"), 1}, {QStringLiteral("etat"), biensService::kNo}},
+      QStringLiteral("id = ?"), {id});
 }
 
 ResultatLocation BiensService::louer(const Row& bien, const SaisieLocation& s) const {
@@ -385,88 +389,88 @@ ResultatLocation BiensService::louer(const Row& bien, const SaisieLocation& s) c
 
   auto& db = DatabaseService::instance();
   db.transaction([&](Executor& tx) {
-    const MomentBS m = momentBS(tx);
+    const biensService::Moment m = biensService::moment(tx);
     res.facture = m.facture;
-    ecrireBS(tx, QStringLiteral("clients"),
-             {{QStringLiteral("client"), s.client},
-              {QStringLiteral("tel"), s.tel},
-              {QStringLiteral("email"), QString()},
-              {QStringLiteral("date_debut"), debut},
-              {QStringLiteral("date_depot"), debut},
-              {QStringLiteral("date_fin"), res.fin.date},
-              {QStringLiteral("date_retrait"), res.fin.date},
-              {QStringLiteral("heure_debut"), heureDebut},
-              {QStringLiteral("heure_fin"), res.fin.heure},
-              {QStringLiteral("montant"), reste ? a.total : 0.0},
-              {QStringLiteral("montant_paye"), reste ? recu : 0.0},
-              {QStringLiteral("montant_restant"), reste ? a.total - recu : 0.0},
-              {QStringLiteral("iu"), m.iu},
-              {QStringLiteral("frequence"), frequence},
-              {QStringLiteral("iutable"), enTexte::champ(bien, "iu")},
-              {QStringLiteral("status"), QStringLiteral("0")},
-              {QStringLiteral("bien"), enTexte::champ(bien, "nom")},
-              {QStringLiteral("idm"), _c.idm},
-              {QStringLiteral("id_suc"), _c.idSuc},
-              {QStringLiteral("numero_ticket"), m.facture},
-              {QStringLiteral("prix_loyer"), prix},
-              {QStringLiteral("garantie"), s.garantie ? garantie : 0.0},
-              {QStringLiteral("nature_garantie"),
-               s.natureGarantie.isEmpty() ? QStringLiteral("inconnu") : s.natureGarantie},
-              {QStringLiteral("description_garantie"), s.descriptionGarantie},
-              // The table's defaults would print "inconnu" on the receipt and leave the amounts
-              // without their currency.
-              {QStringLiteral("description"), QString()},
-              {QStringLiteral("devise"), devise}});
+    biensService::ecrire(tx, QStringLiteral("clients"),
+                         {{QStringLiteral("client"), s.client},
+                          {QStringLiteral("tel"), s.tel},
+                          {QStringLiteral("email"), QString()},
+                          {QStringLiteral("date_debut"), debut},
+                          {QStringLiteral("date_depot"), debut},
+                          {QStringLiteral("date_fin"), res.fin.date},
+                          {QStringLiteral("date_retrait"), res.fin.date},
+                          {QStringLiteral("heure_debut"), heureDebut},
+                          {QStringLiteral("heure_fin"), res.fin.heure},
+                          {QStringLiteral("montant"), reste ? a.total : 0.0},
+                          {QStringLiteral("montant_paye"), reste ? recu : 0.0},
+                          {QStringLiteral("montant_restant"), reste ? a.total - recu : 0.0},
+                          {QStringLiteral("iu"), m.iu},
+                          {QStringLiteral("frequence"), frequence},
+                          {QStringLiteral("iutable"), enTexte::champ(bien, "iu")},
+                          {QStringLiteral("status"), QStringLiteral("0")},
+                          {QStringLiteral("bien"), enTexte::champ(bien, "nom")},
+                          {QStringLiteral("idm"), _c.idm},
+                          {QStringLiteral("id_suc"), _c.idSuc},
+                          {QStringLiteral("numero_ticket"), m.facture},
+                          {QStringLiteral("prix_loyer"), prix},
+                          {QStringLiteral("garantie"), s.garantie ? garantie : 0.0},
+                          {QStringLiteral("nature_garantie"),
+                           s.natureGarantie.isEmpty() ? QStringLiteral("inconnu") : s.natureGarantie},
+                          {QStringLiteral("description_garantie"), s.descriptionGarantie},
+                          // The table's defaults would print "inconnu" on the receipt and leave the amounts
+                          // without their currency.
+                          {QStringLiteral("description"), QString()},
+                          {QStringLiteral("devise"), devise}});
     if (!res.complete) {
       tx.update(QStringLiteral("biens"),
                 {{QStringLiteral("client"), s.client},
                  {QStringLiteral("date_debut"), debut},
-                 {QStringLiteral("etat"), kNoBS}},
+                 {QStringLiteral("etat"), biensService::kNo}},
                 QStringLiteral("id = ?"), {bien.value(QStringLiteral("id"))});
       return;
     }
     if (reste) {
-      ecrireBS(tx, QStringLiteral("journaliers"),
-               {{QStringLiteral("client"), s.client},
-                {QStringLiteral("date_operation"), m.jour},
-                {QStringLiteral("montant"), recu},
-                {QStringLiteral("facture"), m.facture},
-                {QStringLiteral("status"), QStringLiteral("0")},
-                {QStringLiteral("iu"), m.iu},
-                {QStringLiteral("idm"), _c.idm},
-                {QStringLiteral("devise"), devise},
-                {QStringLiteral("iduser"), _c.email},
-                {QStringLiteral("user"), _c.nom},
-                {QStringLiteral("mode_paiement"), QStringLiteral("Cash")},
-                {QStringLiteral("id_suc"), _c.idSuc}});
+      biensService::ecrire(tx, QStringLiteral("journaliers"),
+                           {{QStringLiteral("client"), s.client},
+                            {QStringLiteral("date_operation"), m.jour},
+                            {QStringLiteral("montant"), recu},
+                            {QStringLiteral("facture"), m.facture},
+                            {QStringLiteral("status"), QStringLiteral("0")},
+                            {QStringLiteral("iu"), m.iu},
+                            {QStringLiteral("idm"), _c.idm},
+                            {QStringLiteral("devise"), devise},
+                            {QStringLiteral("iduser"), _c.email},
+                            {QStringLiteral("user"), _c.nom},
+                            {QStringLiteral("mode_paiement"), QStringLiteral("Cash")},
+                            {QStringLiteral("id_suc"), _c.idSuc}});
     } else {
-      ecrireBS(tx, QStringLiteral("ventes"),
-               {{QStringLiteral("client"), s.client},
-                {QStringLiteral("produit"), enTexte::champ(bien, "nom")},
-                {QStringLiteral("id_produit"), bien.value(QStringLiteral("id"))},
-                {QStringLiteral("qte"), *nombre},
-                {QStringLiteral("pa"), prix},
-                {QStringLiteral("pv"), prix},
-                {QStringLiteral("mois"), m.t.toString(QStringLiteral("MM"))},
-                {QStringLiteral("annee"), m.t.toString(QStringLiteral("yyyy"))},
-                {QStringLiteral("id_categorie"), enTexte::champ(bien, "categorie")},
-                {QStringLiteral("facture"), m.facture},
-                {QStringLiteral("date_operation"), m.jour},
-                {QStringLiteral("tva"), a.tva},
-                {QStringLiteral("user"), _c.nom},
-                {QStringLiteral("status"), QStringLiteral("0")},
-                {QStringLiteral("idm"), _c.idm},
-                {QStringLiteral("id_suc"), _c.idSuc},
-                {QStringLiteral("tot_pa"), 0},
-                {QStringLiteral("tot_pv"), prix * double(n)},
-                {QStringLiteral("qte_vente"), *nombre},
-                {QStringLiteral("mode_paiement"), QStringLiteral("Cash")},
-                {QStringLiteral("tel_client"), s.tel},
-                {QStringLiteral("barcode"), enTexte::champ(bien, "iu")},
-                {QStringLiteral("id_user"), _c.email},
-                {QStringLiteral("devise"), devise},
-                {QStringLiteral("iu"), m.iu},
-                {QStringLiteral("nature"), QStringLiteral("BIEN")}});
+      biensService::ecrire(tx, QStringLiteral("ventes"),
+                           {{QStringLiteral("client"), s.client},
+                            {QStringLiteral("produit"), enTexte::champ(bien, "nom")},
+                            {QStringLiteral("id_produit"), bien.value(QStringLiteral("id"))},
+                            {QStringLiteral("qte"), *nombre},
+                            {QStringLiteral("pa"), prix},
+                            {QStringLiteral("pv"), prix},
+                            {QStringLiteral("mois"), m.t.toString(QStringLiteral("MM"))},
+                            {QStringLiteral("annee"), m.t.toString(QStringLiteral("yyyy"))},
+                            {QStringLiteral("id_categorie"), enTexte::champ(bien, "categorie")},
+                            {QStringLiteral("facture"), m.facture},
+                            {QStringLiteral("date_operation"), m.jour},
+                            {QStringLiteral("tva"), a.tva},
+                            {QStringLiteral("user"), _c.nom},
+                            {QStringLiteral("status"), QStringLiteral("0")},
+                            {QStringLiteral("idm"), _c.idm},
+                            {QStringLiteral("id_suc"), _c.idSuc},
+                            {QStringLiteral("tot_pa"), 0},
+                            {QStringLiteral("tot_pv"), prix * double(n)},
+                            {QStringLiteral("qte_vente"), *nombre},
+                            {QStringLiteral("mode_paiement"), QStringLiteral("Cash")},
+                            {QStringLiteral("tel_client"), s.tel},
+                            {QStringLiteral("barcode"), enTexte::champ(bien, "iu")},
+                            {QStringLiteral("id_user"), _c.email},
+                            {QStringLiteral("devise"), devise},
+                            {QStringLiteral("iu"), m.iu},
+                            {QStringLiteral("nature"), QStringLiteral("BIEN")}});
     }
     tx.update(QStringLiteral("biens"),
               {{QStringLiteral("client"), s.client},
@@ -474,12 +478,12 @@ ResultatLocation BiensService::louer(const Row& bien, const SaisieLocation& s) c
                {QStringLiteral("heure_debut"), heureDebut},
                {QStringLiteral("date_fin"), res.fin.date},
                {QStringLiteral("heure_fin"), res.fin.heure},
-               {QStringLiteral("etat"), kNoBS}},
+               {QStringLiteral("etat"), biensService::kNo}},
               QStringLiteral("id = ?"), {bien.value(QStringLiteral("id"))});
   });
-  signalerBS({"clients", "biens"});
+  biensService::signaler({"clients", "biens"});
   if (!res.complete) return res;
-  signalerBS({res.payeEnEntier ? "ventes" : "journaliers"});
+  biensService::signaler({res.payeEnEntier ? "ventes" : "journaliers"});
   ReceiptHandover h;
   h.facture = res.facture;
   h.client = s.client;
@@ -494,12 +498,12 @@ ResultatLocation BiensService::louer(const Row& bien, const SaisieLocation& s) c
 }
 
 void BiensService::cloturer(const Row& bien) const {
-  DatabaseService::instance().update(QStringLiteral("biens"), libreBS(), QStringLiteral("iu = ?"),
+  DatabaseService::instance().update(QStringLiteral("biens"), biensService::libre(), QStringLiteral("iu = ?"),
                                      {bien.value(QStringLiteral("iu"))});
 }
 
 void BiensService::liberer(const Row& bien) const {
-  DatabaseService::instance().update(QStringLiteral("biens"), libreBS(), QStringLiteral("id = ?"),
+  DatabaseService::instance().update(QStringLiteral("biens"), biensService::libre(), QStringLiteral("id = ?"),
                                      {bien.value(QStringLiteral("id"))});
 }
 
@@ -542,7 +546,7 @@ QString BiensService::payerLoyer(const Row& bien, const QString& moisNom, const 
     throw RefusBiens(QStringLiteral("Un paiement existe déjà pour ce mois et cette année."));
   QString facture;
   db.transaction([&](Executor& tx) {
-    const MomentBS m = momentBS(tx);
+    const biensService::Moment m = biensService::moment(tx);
     facture = m.facture;
     Row v = ligneVente(bien, m.facture, m.iu, m.t);
     v.insert(QStringLiteral("qte"), 1);
@@ -550,28 +554,28 @@ QString BiensService::payerLoyer(const Row& bien, const QString& moisNom, const 
     v.insert(QStringLiteral("tot_pv"), recu);
     v.insert(QStringLiteral("tva"), tva);
     v.insert(QStringLiteral("tel_client"), QStringLiteral(" "));
-    ecrireBS(tx, QStringLiteral("ventes"), v);
-    ecrireBS(tx, QStringLiteral("paiementloyer"),
-             {{QStringLiteral("client"), enTexte::champ(bien, "client")},
-              {QStringLiteral("frequence"), enTexte::champ(bien, "frequence")},
-              {QStringLiteral("solde"), prix + tva - recu},
-              {QStringLiteral("paye"), recu},
-              {QStringLiteral("tva"), tva},
-              {QStringLiteral("prix"), prix},
-              {QStringLiteral("mois"), moisNom},
-              {QStringLiteral("annee"), annee},
-              {QStringLiteral("facture"), m.facture},
-              {QStringLiteral("date_operation"), m.jour},
-              {QStringLiteral("user"), _c.nom},
-              {QStringLiteral("status"), QStringLiteral("0")},
-              {QStringLiteral("idm"), _c.idm},
-              {QStringLiteral("id_suc"), _c.idSuc},
-              {QStringLiteral("idbien"), enTexte::champ(bien, "iu")},
-              {QStringLiteral("id_user"), _c.email},
-              {QStringLiteral("devise"), enTexte::champ(bien, "devise")},
-              {QStringLiteral("iu"), m.iu}});
+    biensService::ecrire(tx, QStringLiteral("ventes"), v);
+    biensService::ecrire(tx, QStringLiteral("paiementloyer"),
+                         {{QStringLiteral("client"), enTexte::champ(bien, "client")},
+                          {QStringLiteral("frequence"), enTexte::champ(bien, "frequence")},
+                          {QStringLiteral("solde"), prix + tva - recu},
+                          {QStringLiteral("paye"), recu},
+                          {QStringLiteral("tva"), tva},
+                          {QStringLiteral("prix"), prix},
+                          {QStringLiteral("mois"), moisNom},
+                          {QStringLiteral("annee"), annee},
+                          {QStringLiteral("facture"), m.facture},
+                          {QStringLiteral("date_operation"), m.jour},
+                          {QStringLiteral("user"), _c.nom},
+                          {QStringLiteral("status"), QStringLiteral("0")},
+                          {QStringLiteral("idm"), _c.idm},
+                          {QStringLiteral("id_suc"), _c.idSuc},
+                          {QStringLiteral("idbien"), enTexte::champ(bien, "iu")},
+                          {QStringLiteral("id_user"), _c.email},
+                          {QStringLiteral("devise"), enTexte::champ(bien, "devise")},
+                          {QStringLiteral("iu"), m.iu}});
   });
-  signalerBS({"ventes", "paiementloyer"});
+  biensService::signaler({"ventes", "paiementloyer"});
   ReceiptHandover h;
   h.facture = facture;
   h.client = enTexte::champ(bien, "client");
@@ -591,7 +595,7 @@ QString BiensService::reglerRetard(const Row& bien, qint64 unites, const QString
   }
   QString facture;
   DatabaseService::instance().transaction([&](Executor& tx) {
-    const MomentBS t = momentBS(tx);
+    const biensService::Moment t = biensService::moment(tx);
     facture = t.facture;
     Row v = ligneVente(bien, t.facture, t.iu, t.t);
     v.insert(QStringLiteral("qte"), unites);
@@ -599,11 +603,11 @@ QString BiensService::reglerRetard(const Row& bien, qint64 unites, const QString
     v.insert(QStringLiteral("tot_pv"), m);
     v.insert(QStringLiteral("tva"), 0);
     v.insert(QStringLiteral("tel_client"), QString());
-    ecrireBS(tx, QStringLiteral("ventes"), v);
-    tx.update(QStringLiteral("biens"), libreBS(), QStringLiteral("iu = ?"),
+    biensService::ecrire(tx, QStringLiteral("ventes"), v);
+    tx.update(QStringLiteral("biens"), biensService::libre(), QStringLiteral("iu = ?"),
               {bien.value(QStringLiteral("iu"))});
   });
-  signalerBS({"ventes", "biens"});
+  biensService::signaler({"ventes", "biens"});
   ReceiptHandover h;
   h.facture = facture;
   h.client = enTexte::champ(bien, "client");

@@ -17,10 +17,11 @@
 #include "profil/logo_profil.h"
 #include "secteurs/messagerie_financiere/montant_en_lettres.h"
 
+namespace lettreFinanciere {
 namespace {
 
-const QColor kMarineLF(0x00, 0x20, 0x60);
-const QColor kGrisLF(0x55, 0x5F, 0x6D);
+const QColor kMarine(0x00, 0x20, 0x60);
+const QColor kGris(0x55, 0x5F, 0x6D);
 
 QImage imageLF(const QByteArray& octets) {
   QImage i;
@@ -28,43 +29,42 @@ QImage imageLF(const QByteArray& octets) {
   return i;
 }
 
-std::unique_ptr<BlocPdf> texteLF(const QString& t, double taille, bool gras = false,
-                                 AlignementPdf a = AlignementPdf::gauche, QColor couleur = Qt::black) {
+std::unique_ptr<BlocPdf> texte(const QString& t, double taille, bool gras = false,
+                               AlignementPdf a = AlignementPdf::gauche, QColor couleur = Qt::black) {
   return std::make_unique<TextePdf>(t, StylePdf{taille, gras, false, couleur, a});
 }
 
-DecoupePdf uneTrancheLF(double hauteur, std::function<void(QPainter&, double, double, double)> d) {
+DecoupePdf uneTranche(double hauteur, std::function<void(QPainter&, double, double, double)> d) {
   DecoupePdf r;
   r.tranches.push_back(TranchePdf{hauteur, std::move(d), false});
   return r;
 }
 
 // The logo at the left, the firm's name, address and telephone at the right, a navy rule under.
-class EnteteLF : public BlocPdf {
+class Entete : public BlocPdf {
  public:
-  explicit EnteteLF(const LettreFinanciere& l)
+  explicit Entete(const LettreFinanciere& l)
       : _logo(imageLF(l.logo)), _entreprise(l.entreprise), _adresse(l.adresse), _telephone(l.telephone) {}
   DecoupePdf decouper(double largeur) const override {
     const double logoL = _logo.isNull() ? 0 : 80;
     const double texteL = largeur - logoL - (logoL > 0 ? 12 : 0);
-    const StylePdf droite{16, true, false, kMarineLF, AlignementPdf::droite};
+    const StylePdf droite{16, true, false, lettreFinanciere::kMarine, AlignementPdf::droite};
     auto nom = std::make_shared<TexteMesurePdf>(
         mesurerTextePdf(_entreprise.isEmpty() ? QStringLiteral("MERUVA") : _entreprise, droite, texteL));
     QStringList lignes;
     if (!_adresse.trimmed().isEmpty()) lignes << _adresse.trimmed();
     if (!_telephone.trimmed().isEmpty()) lignes << QStringLiteral("Tél : ") + _telephone.trimmed();
-    auto details = std::make_shared<TexteMesurePdf>(
-        mesurerTextePdf(lignes.join(QChar::LineSeparator),
-                        StylePdf{10, false, false, kGrisLF, AlignementPdf::droite}, texteL));
+    auto details = std::make_shared<TexteMesurePdf>(mesurerTextePdf(
+        lignes.join(QChar::LineSeparator), StylePdf{10, false, false, kGris, AlignementPdf::droite}, texteL));
     const double hTexte = nom->hauteur + 4 + details->hauteur;
     const double h = std::max(hTexte, logoL > 0 ? 70.0 : 0.0);
     const QImage logo = _logo;
-    return uneTrancheLF(h + 14, [=](QPainter& p, double x, double y, double) {
+    return lettreFinanciere::uneTranche(h + 14, [=](QPainter& p, double x, double y, double) {
       if (!logo.isNull()) dessinerImageAjusteePdf(p, QRectF(x, y, logoL, h), logo, 1);
       const double tx = x + largeur - texteL;
       nom->dessiner(p, tx, y);
       details->dessiner(p, tx, y + nom->hauteur + 4);
-      p.setPen(QPen(kMarineLF, 1.5));
+      p.setPen(QPen(lettreFinanciere::kMarine, 1.5));
       p.drawLine(QPointF(x, y + h + 8), QPointF(x + largeur, y + h + 8));
     });
   }
@@ -75,18 +75,18 @@ class EnteteLF : public BlocPdf {
 };
 
 // The amount in figures and in words, in a light box.
-class MontantLF : public BlocPdf {
+class Montant : public BlocPdf {
  public:
-  MontantLF(QString chiffres, QString lettres)
-      : _chiffres(std::move(chiffres)), _lettres(std::move(lettres)) {}
+  Montant(QString chiffres, QString lettres) : _chiffres(std::move(chiffres)), _lettres(std::move(lettres)) {}
   DecoupePdf decouper(double largeur) const override {
     const double m = 10;
-    auto c = std::make_shared<TexteMesurePdf>(mesurerTextePdf(
-        QStringLiteral("Montant : ") + _chiffres, StylePdf{12, true, false, kMarineLF}, largeur - 2 * m));
+    auto c = std::make_shared<TexteMesurePdf>(
+        mesurerTextePdf(QStringLiteral("Montant : ") + _chiffres,
+                        StylePdf{12, true, false, lettreFinanciere::kMarine}, largeur - 2 * m));
     auto l = std::make_shared<TexteMesurePdf>(mesurerTextePdf(
         QStringLiteral("Soit : ") + _lettres, StylePdf{10.5, false, true, Qt::black}, largeur - 2 * m));
     const double h = m + c->hauteur + 4 + l->hauteur + m;
-    return uneTrancheLF(h, [=](QPainter& p, double x, double y, double l2) {
+    return lettreFinanciere::uneTranche(h, [=](QPainter& p, double x, double y, double l2) {
       QPainterPath chemin;
       chemin.addRoundedRect(QRectF(x, y, l2, h), 4, 4);
       p.fillPath(chemin, QColor(0xEA, 0xF0, 0xF7));
@@ -102,9 +102,9 @@ class MontantLF : public BlocPdf {
 };
 
 // The signatory's function, the signature with the stamp pressed over its right side, the name.
-class SignatureLF : public BlocPdf {
+class Signature : public BlocPdf {
  public:
-  explicit SignatureLF(const LettreFinanciere& l)
+  explicit Signature(const LettreFinanciere& l)
       : _fonction(l.fonction.trimmed()),
         _nom(l.signataire.trimmed()),
         _signature(imageLF(l.signature)),
@@ -119,7 +119,7 @@ class SignatureLF : public BlocPdf {
     const double h = fonction->hauteur + 6 + zone + 6 + nom->hauteur;
     const QImage signature = _signature, cachet = _cachet;
     const double opacite = _opacite;
-    return uneTrancheLF(h, [=](QPainter& p, double x, double y, double l) {
+    return lettreFinanciere::uneTranche(h, [=](QPainter& p, double x, double y, double l) {
       fonction->dessiner(p, x, y);
       const QRectF boite(x, y + fonction->hauteur + 6, l, zone);
       if (!signature.isNull()) dessinerImageAjusteePdf(p, boite.adjusted(10, 5, -10, -5), signature, 1);
@@ -138,6 +138,7 @@ class SignatureLF : public BlocPdf {
 };
 
 }  // namespace
+}  // namespace lettreFinanciere
 
 LettreFinanciere LettreFinanciere::depuisPreferences() {
   const auto& p = PreferencesStore::instance();
@@ -172,34 +173,35 @@ QString montantEnToutesLettres(const LettreFinanciere& l) {
 QByteArray pdf(const LettreFinanciere& l) {
   DocumentPdf doc(FormatPdf::a4(20 * kPointsParMm));
   doc.setTitre(l.objet.trimmed().isEmpty() ? QStringLiteral("Messagerie financière") : l.objet.trimmed());
-  doc.ajouter<EnteteLF>(l);
+  doc.ajouter<Entete>(l);
   doc.ajouter<EspacePdf>(18);
   const QString jour =
       l.date.isValid() ? QLocale(QLocale::French).toString(l.date, QStringLiteral("d MMMM yyyy")) : QString();
   QString ligneDate = l.lieu.trimmed();
   if (!jour.isEmpty())
     ligneDate += (ligneDate.isEmpty() ? QStringLiteral("Le ") : QStringLiteral(", le ")) + jour;
-  if (!ligneDate.isEmpty()) doc.ajouterBloc(texteLF(ligneDate, 10.5, false, AlignementPdf::droite));
+  if (!ligneDate.isEmpty())
+    doc.ajouterBloc(lettreFinanciere::texte(ligneDate, 10.5, false, AlignementPdf::droite));
   doc.ajouter<EspacePdf>(16);
   if (!l.banque.trimmed().isEmpty()) {
-    doc.ajouterBloc(texteLF(QStringLiteral("À l'attention de :"), 10.5));
-    doc.ajouterBloc(texteLF(l.banque.trimmed(), 11.5, true));
+    doc.ajouterBloc(lettreFinanciere::texte(QStringLiteral("À l'attention de :"), 10.5));
+    doc.ajouterBloc(lettreFinanciere::texte(l.banque.trimmed(), 11.5, true));
     doc.ajouter<EspacePdf>(16);
   }
   if (!l.objet.trimmed().isEmpty()) {
-    doc.ajouterBloc(
-        texteLF(QStringLiteral("Objet : ") + l.objet.trimmed(), 11, true, AlignementPdf::gauche, kMarineLF));
+    doc.ajouterBloc(lettreFinanciere::texte(QStringLiteral("Objet : ") + l.objet.trimmed(), 11, true,
+                                            AlignementPdf::gauche, kMarine));
     doc.ajouter<EspacePdf>(14);
   }
   if (!l.corps.trimmed().isEmpty()) {
-    doc.ajouterBloc(texteLF(l.corps.trimmed(), 10.5));
+    doc.ajouterBloc(lettreFinanciere::texte(l.corps.trimmed(), 10.5));
     doc.ajouter<EspacePdf>(14);
   }
-  doc.ajouter<MontantLF>(montantEnChiffres(l), montantEnToutesLettres(l));
+  doc.ajouter<Montant>(montantEnChiffres(l), montantEnToutesLettres(l));
   doc.ajouter<EspacePdf>(28);
   doc.ajouter<LignePdf>()
       .colonne(std::make_unique<EspacePdf>(0), 1)
-      .colonne(std::make_unique<SignatureLF>(l), 1);
+      .colonne(std::make_unique<Signature>(l), 1);
   return doc.produire();
 }
 

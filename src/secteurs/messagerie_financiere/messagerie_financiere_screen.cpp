@@ -75,14 +75,16 @@ class ApercuLettre : public QWidget {
   QImage _page;
 };
 
+namespace messagerieFinanciereScreen {
 namespace {
-const QString kChampMontantMFS = QStringLiteral("Montant");
+const QString kChampMontant = QStringLiteral("Montant");
 
-QLineEdit* champMFS(QWidget* parent, const char* nom, const QString& indication) {
+QLineEdit* champ(QWidget* parent, const char* nom, const QString& indication) {
   auto* c = saisie::champ(parent, QString::fromLatin1(nom), indication);
   return c;
 }
 }  // namespace
+}  // namespace messagerieFinanciereScreen
 
 MessagerieFinanciereScreen::MessagerieFinanciereScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("MessagerieFinanciereScreen"));
@@ -108,10 +110,10 @@ MessagerieFinanciereScreen::MessagerieFinanciereScreen(QWidget* parent) : QWidge
   f->setContentsMargins(14, 12, 14, 12);
   f->setRowWrapPolicy(QFormLayout::WrapAllRows);
   f->setVerticalSpacing(6);
-  _banque = champMFS(carte, "banque", QStringLiteral("Banque destinataire"));
+  _banque = messagerieFinanciereScreen::champ(carte, "banque", QStringLiteral("Banque destinataire"));
   f->addRow(libelle::enveloppe(QStringLiteral("Banque destinataire *"), carte), _banque);
   auto* lieuDate = new QHBoxLayout;
-  _lieu = champMFS(carte, "lieu", QStringLiteral("Lieu (ex. Kinshasa)"));
+  _lieu = messagerieFinanciereScreen::champ(carte, "lieu", QStringLiteral("Lieu (ex. Kinshasa)"));
   lieuDate->addWidget(_lieu, 1);
   _date = new QDateEdit(horloge::maintenant().date(), carte);
   _date->setObjectName(QStringLiteral("date"));
@@ -120,7 +122,7 @@ MessagerieFinanciereScreen::MessagerieFinanciereScreen(QWidget* parent) : QWidge
   _date->setMinimumWidth(140);
   lieuDate->addWidget(_date);
   f->addRow(libelle::enveloppe(QStringLiteral("Lieu et date"), carte), lieuDate);
-  _objet = champMFS(carte, "objet", QStringLiteral("Objet du courrier"));
+  _objet = messagerieFinanciereScreen::champ(carte, "objet", QStringLiteral("Objet du courrier"));
   f->addRow(libelle::enveloppe(QStringLiteral("Objet *"), carte), _objet);
   _corps = new QPlainTextEdit(carte);
   _corps->setObjectName(QStringLiteral("corps"));
@@ -130,7 +132,7 @@ MessagerieFinanciereScreen::MessagerieFinanciereScreen(QWidget* parent) : QWidge
   _corps->setMaximumHeight(170);
   f->addRow(libelle::enveloppe(QStringLiteral("Corps du courrier"), carte), _corps);
   auto* montant = new QHBoxLayout;
-  _montant = champMFS(carte, "montant", kChampMontantMFS);
+  _montant = messagerieFinanciereScreen::champ(carte, "montant", messagerieFinanciereScreen::kChampMontant);
   montant->addWidget(_montant, 1);
   _devise = new QComboBox(carte);
   _devise->setObjectName(QStringLiteral("devise"));
@@ -151,9 +153,11 @@ MessagerieFinanciereScreen::MessagerieFinanciereScreen(QWidget* parent) : QWidge
   fs->setContentsMargins(14, 12, 14, 12);
   fs->setRowWrapPolicy(QFormLayout::WrapAllRows);
   fs->setVerticalSpacing(6);
-  _signataire = champMFS(carteSignature, "signataire", QStringLiteral("Nom du signataire"));
+  _signataire =
+      messagerieFinanciereScreen::champ(carteSignature, "signataire", QStringLiteral("Nom du signataire"));
   fs->addRow(libelle::enveloppe(QStringLiteral("Signataire"), carteSignature), _signataire);
-  _fonction = champMFS(carteSignature, "fonction", QStringLiteral("Fonction (ex. Directeur général)"));
+  _fonction = messagerieFinanciereScreen::champ(carteSignature, "fonction",
+                                                QStringLiteral("Fonction (ex. Directeur général)"));
   fs->addRow(libelle::enveloppe(QStringLiteral("Fonction du signataire"), carteSignature), _fonction);
   auto* signature = new QHBoxLayout;
   auto* choisir = bouton::simple(QStringLiteral("✍  Choisir la signature"), carteSignature, "secondaire",
@@ -246,7 +250,8 @@ void MessagerieFinanciereScreen::majMontant() {
   const QString texte = _montant->text().trimmed();
   lecteurNombre::ReglesMontant regles;
   regles.videVautZero = true;
-  const lecteurNombre::MontantSaisi m = lecteurNombre::montant(texte, kChampMontantMFS, regles);
+  const lecteurNombre::MontantSaisi m =
+      lecteurNombre::montant(texte, messagerieFinanciereScreen::kChampMontant, regles);
   theme::marquer(_montant, "erreur", !m);
   if (texte.isEmpty())
     _enLettres->setText(QStringLiteral("Le montant en toutes lettres s'affichera ici."));
@@ -337,7 +342,7 @@ bool MessagerieFinanciereScreen::valider() {
   } else {
     lecteurNombre::ReglesMontant regles;
     regles.nonNul = true;
-    erreurChamp::lireMontant(_montant, kChampMontantMFS, regles, &manque);
+    erreurChamp::lireMontant(_montant, messagerieFinanciereScreen::kChampMontant, regles, &manque);
   }
   if (manque.isEmpty()) return true;
   BarreMessage::montrer(this, manque, 4000, theme::kRougeErreur);

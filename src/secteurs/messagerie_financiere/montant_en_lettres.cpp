@@ -5,45 +5,44 @@
 namespace montantEnLettres {
 namespace {
 
-const char* const kUnitesMEL[] = {"zéro",     "un",     "deux",  "trois",    "quatre",   "cinq",    "six",
-                                  "sept",     "huit",   "neuf",  "dix",      "onze",     "douze",   "treize",
-                                  "quatorze", "quinze", "seize", "dix-sept", "dix-huit", "dix-neuf"};
-const char* const kDizainesMEL[] = {"", "", "vingt", "trente", "quarante", "cinquante", "soixante"};
+const char* const kUnites[] = {"zéro",     "un",     "deux",  "trois",    "quatre",   "cinq",    "six",
+                               "sept",     "huit",   "neuf",  "dix",      "onze",     "douze",   "treize",
+                               "quatorze", "quinze", "seize", "dix-sept", "dix-huit", "dix-neuf"};
+const char* const kDizaines[] = {"", "", "vingt", "trente", "quarante", "cinquante", "soixante"};
 
-QString motMEL(const char* m) { return QString::fromUtf8(m); }
+QString mot(const char* m) { return QString::fromUtf8(m); }
 
 // 0 to 99; "quatre-vingts" takes its s only when it ends the number (`final`).
-QString moinsDeCentMEL(int n, bool final) {
-  if (n < 20) return motMEL(kUnitesMEL[n]);
+QString moinsDeCent(int n, bool final) {
+  if (n < 20) return mot(kUnites[n]);
   const int d = n / 10, u = n % 10;
   if (d == 7 || d == 9) {
     // soixante-dix..., quatre-vingt-dix...: the tens of sixty or eighty and 10 to 19.
     const QString base = d == 7 ? QStringLiteral("soixante") : QStringLiteral("quatre-vingt");
     if (d == 7 && u == 1) return QStringLiteral("soixante et onze");
-    return base + QLatin1Char('-') + motMEL(kUnitesMEL[10 + u]);
+    return base + QLatin1Char('-') + mot(kUnites[10 + u]);
   }
   if (d == 8) {
     if (u == 0) return final ? QStringLiteral("quatre-vingts") : QStringLiteral("quatre-vingt");
-    return QStringLiteral("quatre-vingt-") + motMEL(kUnitesMEL[u]);
+    return QStringLiteral("quatre-vingt-") + mot(kUnites[u]);
   }
-  const QString dizaine = motMEL(kDizainesMEL[d]);
+  const QString dizaine = mot(kDizaines[d]);
   if (u == 0) return dizaine;
   if (u == 1) return dizaine + QStringLiteral(" et un");
-  return dizaine + QLatin1Char('-') + motMEL(kUnitesMEL[u]);
+  return dizaine + QLatin1Char('-') + mot(kUnites[u]);
 }
 
 // 0 to 999; "cents" and "quatre-vingts" take their s only at the end of the whole number, not
 // before "mille" (`final` false), while "millions" and "milliards" are nouns and leave it.
-QString moinsDeMilleMEL(int n, bool final) {
+QString moinsDeMille(int n, bool final) {
   const int c = n / 100, reste = n % 100;
   QStringList mots;
   if (c == 1) {
     mots << QStringLiteral("cent");
   } else if (c > 1) {
-    mots << motMEL(kUnitesMEL[c]) +
-                (reste == 0 && final ? QStringLiteral(" cents") : QStringLiteral(" cent"));
+    mots << mot(kUnites[c]) + (reste == 0 && final ? QStringLiteral(" cents") : QStringLiteral(" cent"));
   }
-  if (reste > 0 || c == 0) mots << moinsDeCentMEL(reste, final);
+  if (reste > 0 || c == 0) mots << moinsDeCent(reste, final);
   return mots.join(QLatin1Char(' '));
 }
 
@@ -51,7 +50,7 @@ QString moinsDeMilleMEL(int n, bool final) {
 
 QString nombre(qint64 n) {
   if (n < 0) return QStringLiteral("moins ") + nombre(-n);
-  if (n == 0) return motMEL(kUnitesMEL[0]);
+  if (n == 0) return mot(kUnites[0]);
   struct Rang {
     qint64 valeur;
     const char* singulier;
@@ -65,14 +64,14 @@ QString nombre(qint64 n) {
     const qint64 q = n / r.valeur;
     if (q == 0) continue;
     n %= r.valeur;
-    mots << nombre(q) + QLatin1Char(' ') + motMEL(q > 1 ? r.pluriel : r.singulier);
+    mots << nombre(q) + QLatin1Char(' ') + mot(q > 1 ? r.pluriel : r.singulier);
   }
   const int milliers = int(n / 1000), reste = int(n % 1000);
   if (milliers == 1)
     mots << QStringLiteral("mille");
   else if (milliers > 1)
-    mots << moinsDeMilleMEL(milliers, false) + QStringLiteral(" mille");
-  if (reste > 0) mots << moinsDeMilleMEL(reste, true);
+    mots << moinsDeMille(milliers, false) + QStringLiteral(" mille");
+  if (reste > 0) mots << moinsDeMille(reste, true);
   return mots.join(QLatin1Char(' '));
 }
 

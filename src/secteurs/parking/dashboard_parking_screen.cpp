@@ -40,14 +40,15 @@
 #include "ui/surface.h"
 #include "ui/theme.h"
 
+namespace dashboardParkingScreen {
 namespace {
 
-const auto kTacheDPS = "Accueil parking";
-const QColor kBleuDPS(0x00, 0x20, 0x60);
-const QColor kCielDPS(0x0E, 0xA5, 0xE9);
-const QColor kVertDPS(0x22, 0xC5, 0x5E);
+const auto kTache = "Accueil parking";
+const QColor kBleu(0x00, 0x20, 0x60);
+const QColor kCiel(0x0E, 0xA5, 0xE9);
+const QColor kVert(0x22, 0xC5, 0x5E);
 
-const QList<EntreeMenuAccueil>& entreesDPS() {
+const QList<EntreeMenuAccueil>& entrees() {
   static const QList<EntreeMenuAccueil> e{
       {"live", "Parking en direct", "Véhicules présents, entrées et sorties en cours.", "🚗",
        "ParkingLiveScreen", false, false},
@@ -80,14 +81,12 @@ const QList<EntreeMenuAccueil>& entreesDPS() {
 }
 
 }  // namespace
+}  // namespace dashboardParkingScreen
 
 QColor DashboardParkingScreen::couleurSection(int i) {
-  static const QColor c[] = {kBleuDPS,
-                             kCielDPS,
-                             kVertDPS,
-                             QColor(0xF5, 0x9E, 0x0B),
-                             QColor(0xEF, 0x44, 0x44),
-                             QColor(0x8B, 0x5C, 0xF6)};
+  static const QColor c[] = {dashboardParkingScreen::kBleu, dashboardParkingScreen::kCiel,
+                             dashboardParkingScreen::kVert, QColor(0xF5, 0x9E, 0x0B),
+                             QColor(0xEF, 0x44, 0x44),      QColor(0x8B, 0x5C, 0xF6)};
   return c[i % 6];
 }
 
@@ -113,7 +112,9 @@ DashboardParkingScreen::DashboardParkingScreen(QWidget* parent) : QWidget(parent
   titre->setProperty("role", "titre");
   lb->addWidget(titre, 1);
   auto* switcher = new SuccursaleSwitcher(
-      [this](const QString&, const QString&) { lancerTache(_loadAll(), QString::fromUtf8(kTacheDPS)); },
+      [this](const QString&, const QString&) {
+        lancerTache(_loadAll(), QString::fromUtf8(dashboardParkingScreen::kTache));
+      },
       barre);
   lb->addWidget(switcher);
   lb->addWidget(new NotificationBell(barre, Qt::white));
@@ -207,14 +208,15 @@ DashboardParkingScreen::DashboardParkingScreen(QWidget* parent) : QWidget(parent
   auto* flottant = bouton::simple(QStringLiteral("🚗  Entrée / Sortie"), this, "primaire",
                                   QStringLiteral("boutonEntreeSortie"), 48);
   flottant->adjustSize();
-  connect(flottant, &QPushButton::clicked, this,
-          [this] { lancerTache(_go(QStringLiteral("ParkingLiveScreen")), QString::fromUtf8(kTacheDPS)); });
+  connect(flottant, &QPushButton::clicked, this, [this] {
+    lancerTache(_go(QStringLiteral("ParkingLiveScreen")), QString::fromUtf8(dashboardParkingScreen::kTache));
+  });
   _flottant = flottant;
   clavier::premierFocus(this, flottant);
 
   lancerTache(DashboardEntryHook::run(this), QStringLiteral("Entrée du tableau de bord"));
   _afficher();
-  lancerTache(_loadAll(), QString::fromUtf8(kTacheDPS));
+  lancerTache(_loadAll(), QString::fromUtf8(dashboardParkingScreen::kTache));
 }
 
 void DashboardParkingScreen::resizeEvent(QResizeEvent* e) {
@@ -266,9 +268,9 @@ QWidget* DashboardParkingScreen::_countsGrid(QWidget* parent) {
     const char* label;
     const char* icone;
     QColor couleur;
-  } cartes[] = {{"cartePresents", "Présents", "🚗", kBleuDPS},
-                {"carteTicketsJour", "Tickets/jour", "🎫", kCielDPS},
-                {"carteAbonnes", "Abonnés", "🪪", kVertDPS}};
+  } cartes[] = {{"cartePresents", "Présents", "🚗", dashboardParkingScreen::kBleu},
+                {"carteTicketsJour", "Tickets/jour", "🎫", dashboardParkingScreen::kCiel},
+                {"carteAbonnes", "Abonnés", "🪪", dashboardParkingScreen::kVert}};
   for (const auto& k : cartes) {
     QFrame* c = carte::cadre(w, QLatin1String(k.nom));
     c->setMinimumHeight(88);
@@ -279,8 +281,9 @@ QWidget* DashboardParkingScreen::_countsGrid(QWidget* parent) {
     auto* valeur = elementsParking::texte(QStringLiteral("0"), c, 18, true);
     valeur->setObjectName(QStringLiteral("valeurCompteur"));
     valeur->setAlignment(Qt::AlignCenter);
-    valeur->setStyleSheet(QStringLiteral("color: %1;")
-                              .arg(k.couleur == kBleuDPS ? QStringLiteral("#3B82F6") : k.couleur.name()));
+    valeur->setStyleSheet(
+        QStringLiteral("color: %1;")
+            .arg(k.couleur == dashboardParkingScreen::kBleu ? QStringLiteral("#3B82F6") : k.couleur.name()));
     v->addWidget(valeur);
     auto* label = elementsParking::texte(QString::fromUtf8(k.label), c, 9);
     label->setAlignment(Qt::AlignCenter);
@@ -305,8 +308,8 @@ QWidget* DashboardParkingScreen::_quickActions(QWidget* parent) {
     const char* page;
   } actions[] = {
       {"qaLive", "Entrée / Sortie", "🚗", QColor(0x25, 0x63, 0xEB), "ParkingLiveScreen"},
-      {"qaTarifs", "Tarifs", "🏷", kCielDPS, "ParkingTarifsScreen"},
-      {"qaAbonnes", "Abonnés", "🪪", kVertDPS, "ParkingAbonnesScreen"},
+      {"qaTarifs", "Tarifs", "🏷", dashboardParkingScreen::kCiel, "ParkingTarifsScreen"},
+      {"qaAbonnes", "Abonnés", "🪪", dashboardParkingScreen::kVert, "ParkingAbonnesScreen"},
       {"qaPlaces", "Emplacements", "🅿", QColor(0xF5, 0x9E, 0x0B), "ParkingPlacesScreen"},
       {"qaRapport", "Rapport caisse", "🧾", QColor(0x8B, 0x5C, 0xF6), "ParkingRapportCaisseScreen"},
       {"qaDepenses", "Dépenses", "💸", QColor(0xEF, 0x44, 0x44), "DepensesScreen"}};
@@ -325,7 +328,7 @@ QWidget* DashboardParkingScreen::_quickActions(QWidget* parent) {
             .arg(c.blue()));
     const QString page = QLatin1String(a.page);
     connect(b, &QPushButton::clicked, this,
-            [this, page] { lancerTache(_go(page), QString::fromUtf8(kTacheDPS)); });
+            [this, page] { lancerTache(_go(page), QString::fromUtf8(dashboardParkingScreen::kTache)); });
     g->addWidget(b, i / 3, i % 3);
     ++i;
   }
@@ -479,8 +482,9 @@ void DashboardParkingScreen::_afficher() {
     graphiques::DonneesSeries d;
     d.type = graphiques::TypeTrace::Barres;
     d.etiquettesX = etiquettes;
-    d.series << graphiques::Serie{QStringLiteral("Recette (") + _devise + QLatin1Char(')'),
-                                  theme::estSombre() ? kCielDPS : kBleuDPS, sommes};
+    d.series << graphiques::Serie{
+        QStringLiteral("Recette (") + _devise + QLatin1Char(')'),
+        theme::estSombre() ? dashboardParkingScreen::kCiel : dashboardParkingScreen::kBleu, sommes};
     _barres->setDonnees(d);
   }
 
@@ -513,14 +517,17 @@ QCoro::Task<> DashboardParkingScreen::_go(QString page) {
 }
 
 QMenu* DashboardParkingScreen::ouvrirMenu() {
-  return menuAccueil::ouvrir(
-      this, _menu,
-      {.nom = QStringLiteral("menuParkingOuvert"), .entrees = entreesDPS(), .admin = _service.isAdmin()},
-      [this](const QString& cle) { lancerTache(_onMenu(cle), QString::fromUtf8(kTacheDPS)); });
+  return menuAccueil::ouvrir(this, _menu,
+                             {.nom = QStringLiteral("menuParkingOuvert"),
+                              .entrees = dashboardParkingScreen::entrees(),
+                              .admin = _service.isAdmin()},
+                             [this](const QString& cle) {
+                               lancerTache(_onMenu(cle), QString::fromUtf8(dashboardParkingScreen::kTache));
+                             });
 }
 
 QCoro::Task<> DashboardParkingScreen::_onMenu(QString cle) {
   if (menuAccueil::commune(this, cle)) co_return;
-  const QString page = menuAccueil::page(entreesDPS(), cle, _service.isAdmin());
+  const QString page = menuAccueil::page(dashboardParkingScreen::entrees(), cle, _service.isAdmin());
   if (!page.isEmpty()) co_await _go(page);
 }

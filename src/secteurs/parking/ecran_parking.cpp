@@ -12,7 +12,6 @@
 #include "core/erreur.h"
 #include "core/taches.h"
 #include "secteurs/parking/elements_parking.h"
-#include "ui/succursale_picker.h"
 #include "tresorerie/elements_tresorerie.h"
 #include "ui/bouton.h"
 #include "ui/bouton_ajouter.h"
@@ -20,6 +19,7 @@
 #include "ui/cadre_registre.h"
 #include "ui/clavier.h"
 #include "ui/disposition.h"
+#include "ui/succursale_picker.h"
 
 EcranParking::EcranParking(const QString& titre, QString tache, QWidget* parent, QString nomSuc)
     : QWidget(parent), _nomSuc(std::move(nomSuc)), _tache(std::move(tache)) {

@@ -10,12 +10,12 @@
 #include <QVBoxLayout>
 
 #include "core/preference.h"
-#include "ui/succursale_picker.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
 #include "ui/defilement.h"
 #include "ui/disposition.h"
 #include "ui/libelle.h"
+#include "ui/succursale_picker.h"
 #include "ui/surface.h"
 
 namespace elementsParking {

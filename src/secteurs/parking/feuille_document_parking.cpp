@@ -21,13 +21,13 @@
 namespace feuilleDocumentParking {
 namespace {
 
-QCoro::Task<> imprimerFDP(QByteArray octets, QString nom) {
+QCoro::Task<> imprimer(QByteArray octets, QString nom) {
   // Whatever format the dialog asks for, it gets the same bytes.
   ConstructeurPdf constructeur = [octets](FormatPdf) -> QCoro::Task<QByteArray> { co_return octets; };
   co_await ServiceImpression::instance().dialogue(std::move(constructeur), nom, ParkingPdf::format());
 }
 
-void partagerFDP(const QByteArray& octets, const QString& nom) {
+void partager(const QByteArray& octets, const QString& nom) {
   // Its own folder, so that the file keeps its plain name.
   const QString dossier =
       QDir(fichiersTemporaires::dossier())
@@ -59,7 +59,7 @@ void sauvegarder(QPointer<QWidget> ecran, const QByteArray& octets, const QStrin
 
 namespace {
 // The sheet at the bottom of the window; `choix` gets the entry's index.
-QDialog* feuilleFDP(QWidget* fenetre, std::shared_ptr<int> choix) {
+QDialog* feuille(QWidget* fenetre, std::shared_ptr<int> choix) {
   auto* d = new QDialog(fenetre, Qt::FramelessWindowHint | Qt::Dialog);
   d->setObjectName(QStringLiteral("feuilleDocumentParking"));
   d->setAttribute(Qt::WA_StyledBackground);
@@ -94,16 +94,16 @@ QDialog* feuilleFDP(QWidget* fenetre, std::shared_ptr<int> choix) {
 QCoro::Task<> showOptions(QPointer<QWidget> ecran, QByteArray octets, QString nom) {
   if (!ecran) co_return;
   auto choix = std::make_shared<int>(-1);
-  co_await dialogueDate::attendre(feuilleFDP(ecran->window(), choix));
+  co_await dialogueDate::attendre(feuilleDocumentParking::feuille(ecran->window(), choix));
   switch (*choix) {
     case 0:
-      lancerTache(imprimerFDP(octets, nom), QStringLiteral("Impression parking"));
+      lancerTache(imprimer(octets, nom), QStringLiteral("Impression parking"));
       break;
     case 1:
       sauvegarder(ecran, octets, nom);
       break;
     case 2:
-      partagerFDP(octets, nom);
+      partager(octets, nom);
       break;
     default:
       break;

@@ -40,15 +40,17 @@
 #include "ui/surface.h"
 #include "ui/theme.h"
 
+namespace parkingAbonnesScreen {
 namespace {
 
-const QStringList kVehiculesPAS{"Moto", "Voiture", "Camion", "Bus", "Autre"};
-const auto kTachePAS = "Abonnés";
-const auto kFormatPAS = "yyyy-MM-dd";
+const QStringList kVehicules{"Moto", "Voiture", "Camion", "Bus", "Autre"};
+const auto kTache = "Abonnés";
+const auto kFormat = "yyyy-MM-dd";
 
-QDate parseDatePAS(const QString& t) { return QDate::fromString(t, QLatin1String(kFormatPAS)); }
+QDate parseDate(const QString& t) { return QDate::fromString(t, QLatin1String(kFormat)); }
 
 }  // namespace
+}  // namespace parkingAbonnesScreen
 
 QDate ParkingAbonnesScreen::finParDefaut(const QDate& j) {
   const QDate premier = QDate(j.year(), j.month(), 1).addMonths(1);
@@ -56,7 +58,7 @@ QDate ParkingAbonnesScreen::finParDefaut(const QDate& j) {
 }
 
 ParkingAbonnesScreen::ParkingAbonnesScreen(QWidget* parent)
-    : EcranParking(QStringLiteral("Abonnés"), QString::fromUtf8(kTachePAS), parent) {
+    : EcranParking(QStringLiteral("Abonnés"), QString::fromUtf8(parkingAbonnesScreen::kTache), parent) {
   setObjectName(QStringLiteral("ParkingAbonnesScreen"));
   _racine->addWidget(_barre);
 
@@ -160,9 +162,9 @@ QWidget* ParkingAbonnesScreen::_actions(const Row& a, QWidget* parent) {
   l->addWidget(modifier);
   l->addWidget(supprimer);
   connect(modifier, &QPushButton::clicked, this,
-          [this, a] { lancerTache(_openForm(a), QString::fromUtf8(kTachePAS)); });
+          [this, a] { lancerTache(_openForm(a), QString::fromUtf8(parkingAbonnesScreen::kTache)); });
   connect(supprimer, &QPushButton::clicked, this,
-          [this, a] { lancerTache(_confirmDelete(a), QString::fromUtf8(kTachePAS)); });
+          [this, a] { lancerTache(_confirmDelete(a), QString::fromUtf8(parkingAbonnesScreen::kTache)); });
   return w;
 }
 
@@ -249,11 +251,11 @@ QDialog* ParkingAbonnesScreen::_formulaire(std::optional<Row> abonne) {
   ajouter(elementsParking::avecLibelle(QStringLiteral("Plaque"), plaque, d));
   auto* vehicule = new QComboBox(d);
   vehicule->setObjectName(QStringLiteral("choixVehicule"));
-  vehicule->addItems(kVehiculesPAS);
+  vehicule->addItems(parkingAbonnesScreen::kVehicules);
   const QString v = enTexte::lisible(a, "type_vehicule");
-  vehicule->setCurrentText(v.isEmpty()                 ? QStringLiteral("Voiture")
-                           : kVehiculesPAS.contains(v) ? v
-                                                       : QStringLiteral("Autre"));
+  vehicule->setCurrentText(v.isEmpty()                                    ? QStringLiteral("Voiture")
+                           : parkingAbonnesScreen::kVehicules.contains(v) ? v
+                                                                          : QStringLiteral("Autre"));
   ajouter(elementsParking::avecLibelle(QStringLiteral("Type de véhicule"), vehicule, d));
   auto* tarif = new QComboBox(d);
   tarif->setObjectName(QStringLiteral("choixTarif"));
@@ -272,15 +274,16 @@ QDialog* ParkingAbonnesScreen::_formulaire(std::optional<Row> abonne) {
   ajouter(elementsParking::avecLibelle(QStringLiteral("Tarif d'abonnement"), tarif, d));
 
   const QDate aujourdhui = horloge::maintenant().date();
-  const QDate debut0 = parseDatePAS(enTexte::lisible(a, "date_debut"));
-  const QDate fin0 = parseDatePAS(enTexte::lisible(a, "date_fin"));
+  const QDate debut0 = parkingAbonnesScreen::parseDate(enTexte::lisible(a, "date_debut"));
+  const QDate fin0 = parkingAbonnesScreen::parseDate(enTexte::lisible(a, "date_fin"));
   d->setProperty("debut", debut0.isValid() ? debut0 : aujourdhui);
   d->setProperty("fin", fin0.isValid() ? fin0 : finParDefaut(aujourdhui));
   auto* dates = surface::fond(d, "transparent");
   auto* ld = disposition::ligne(dates, {});
   const auto boutonDate = [&](const QString& nomB, const QString& prefixe, const char* cle) {
-    auto* b = bouton::simple(prefixe + d->property(cle).toDate().toString(QLatin1String(kFormatPAS)), dates,
-                             "secondaire", nomB);
+    auto* b = bouton::simple(
+        prefixe + d->property(cle).toDate().toString(QLatin1String(parkingAbonnesScreen::kFormat)), dates,
+        "secondaire", nomB);
     const QString propriete = QLatin1String(cle);
     connect(b, &QPushButton::clicked, d, [d, b, prefixe, propriete] {
       QPointer<QDialog> feuille(d);
@@ -292,9 +295,9 @@ QDialog* ParkingAbonnesScreen::_formulaire(std::optional<Row> abonne) {
                                                              QDate(2020, 1, 1), QDate(2100, 1, 1));
             if (!f || !date) co_return;
             f->setProperty(prop.toLatin1(), *date);
-            if (bt) bt->setText(pre + date->toString(QLatin1String(kFormatPAS)));
+            if (bt) bt->setText(pre + date->toString(QLatin1String(parkingAbonnesScreen::kFormat)));
           }(feuille, bouton, prefixe, propriete),
-          QString::fromUtf8(kTachePAS));
+          QString::fromUtf8(parkingAbonnesScreen::kTache));
     });
     ld->addWidget(b, 1);
   };
@@ -359,24 +362,25 @@ QDialog* ParkingAbonnesScreen::_formulaire(std::optional<Row> abonne) {
       elementsParking::message(this, refus, true);
       return;
     }
-    Row row{{"nom", n},
-            {"telephone", telephone->text().trimmed()},
-            {"plaque", plaque->text().trimmed().toUpper()},
-            {"type_vehicule", vehicule->currentText()},
-            {"tarif_id", enTexte::lisible(tarif->currentData().toMap(), "id")},
-            {"date_debut", d->property("debut").toDate().toString(QLatin1String(kFormatPAS))},
-            {"date_fin", d->property("fin").toDate().toString(QLatin1String(kFormatPAS))},
-            {"montant", *m},
-            {"devise", devise->currentText()},
-            {"statut", statut->currentData()},
-            {"photo", enTexte::lisible(a, "photo", QStringLiteral("no"))}};
+    Row row{
+        {"nom", n},
+        {"telephone", telephone->text().trimmed()},
+        {"plaque", plaque->text().trimmed().toUpper()},
+        {"type_vehicule", vehicule->currentText()},
+        {"tarif_id", enTexte::lisible(tarif->currentData().toMap(), "id")},
+        {"date_debut", d->property("debut").toDate().toString(QLatin1String(parkingAbonnesScreen::kFormat))},
+        {"date_fin", d->property("fin").toDate().toString(QLatin1String(parkingAbonnesScreen::kFormat))},
+        {"montant", *m},
+        {"devise", devise->currentText()},
+        {"statut", statut->currentData()},
+        {"photo", enTexte::lisible(a, "photo", QStringLiteral("no"))}};
     if (abonne) {
       row.insert(QStringLiteral("badge"), enTexte::lisible(a, "badge"));
       // An edited subscriber stays filed under its own branch, whichever branch the list shows.
       row.insert(QStringLiteral("id_suc"), enTexte::lisible(a, "id_suc"));
     }
     enregistrer->setOccupe(true);
-    lancerTache(_enregistrer(feuille, id, row), QString::fromUtf8(kTachePAS));
+    lancerTache(_enregistrer(feuille, id, row), QString::fromUtf8(parkingAbonnesScreen::kTache));
   });
   clavier::premierFocus(d, nom);
   return d;
@@ -423,7 +427,7 @@ QCoro::Task<> ParkingAbonnesScreen::_enregistrer(QPointer<QDialog> d, std::optio
   if (!self) co_return;
   elementsParking::message(this,
                            id ? QStringLiteral("Abonné mis à jour") : QStringLiteral("Abonné enregistré"));
-  lancerTache(_load(), QString::fromUtf8(kTachePAS));
+  lancerTache(_load(), QString::fromUtf8(parkingAbonnesScreen::kTache));
   if (encaisser) co_await _recu(nom, plaque, devise, montant);
 }
 

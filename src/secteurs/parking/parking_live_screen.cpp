@@ -46,19 +46,20 @@
 #include "ui/surface.h"
 #include "ui/theme.h"
 
+namespace parkingLiveScreen {
 namespace {
 
-const QStringList kVehiculesPLS{"Voiture", "Moto", "Camion", "Bus", "Autre"};
-const auto kTachePLS = "Parking en direct";
+const QStringList kVehicules{"Voiture", "Moto", "Camion", "Bus", "Autre"};
+const auto kTache = "Parking en direct";
 
-QString maintenantPLS() { return horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+QString maintenant() { return horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
-bool abonnePLS(const Row& t) { return !enTexte::lisible(t, "abonne_id").isEmpty(); }
-bool forfaitPayePLS(const Row& t) {
-  return !abonnePLS(t) && montants::centimes(ParkingService::_d(t.value(QStringLiteral("montant_paye")))) > 0;
+bool abonne(const Row& t) { return !enTexte::lisible(t, "abonne_id").isEmpty(); }
+bool forfaitPaye(const Row& t) {
+  return !abonne(t) && montants::centimes(ParkingService::_d(t.value(QStringLiteral("montant_paye")))) > 0;
 }
 
-QComboBox* listeComptesPLS(const QStringList& comptes, const QString& nom, QWidget* parent) {
+QComboBox* listeComptes(const QStringList& comptes, const QString& nom, QWidget* parent) {
   auto* c = new QComboBox(parent);
   c->setObjectName(nom);
   c->addItems(comptes.isEmpty() ? QStringList{QStringLiteral("Cash")} : comptes);
@@ -66,7 +67,7 @@ QComboBox* listeComptesPLS(const QStringList& comptes, const QString& nom, QWidg
 }
 
 // A number field followed by its currency.
-QWidget* champMontantPLS(QLineEdit* champ, const QString& devise, QWidget* parent) {
+QWidget* champMontant(QLineEdit* champ, const QString& devise, QWidget* parent) {
   auto* w = surface::fond(parent, "transparent");
   auto* l = disposition::ligne(w, {});
   champ->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -78,7 +79,7 @@ QWidget* champMontantPLS(QLineEdit* champ, const QString& devise, QWidget* paren
 }
 
 // Typed text shown in capitals as it is typed.
-void majusculesPLS(QLineEdit* e) {
+void majuscules(QLineEdit* e) {
   QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
     const int pos = e->cursorPosition();
     e->setText(t.toUpper());
@@ -87,8 +88,8 @@ void majusculesPLS(QLineEdit* e) {
 }
 
 // An amount typed by the cashier, read by the one reader; a refusal marks the field and is said.
-std::optional<double> montantSaisiPLS(QWidget* ecran, QLineEdit* e, const QString& champ,
-                                      const lecteurNombre::ReglesMontant& regles) {
+std::optional<double> montantSaisi(QWidget* ecran, QLineEdit* e, const QString& champ,
+                                   const lecteurNombre::ReglesMontant& regles) {
   QString refus;
   const std::optional<double> m = erreurChamp::lireMontant(e, champ, regles, &refus);
   if (!m) elementsParking::message(ecran, refus, true);
@@ -96,6 +97,7 @@ std::optional<double> montantSaisiPLS(QWidget* ecran, QLineEdit* e, const QStrin
 }
 
 }  // namespace
+}  // namespace parkingLiveScreen
 
 const QStringList& ParkingLiveScreen::modesMobileMoney() {
   static const QStringList m{"MPESA", "Orange Money", "Airtel Money", "AfriMoney"};
@@ -103,7 +105,7 @@ const QStringList& ParkingLiveScreen::modesMobileMoney() {
 }
 
 ParkingLiveScreen::ParkingLiveScreen(QWidget* parent)
-    : EcranParking(QStringLiteral("Parking en direct"), QString::fromUtf8(kTachePLS), parent,
+    : EcranParking(QStringLiteral("Parking en direct"), QString::fromUtf8(parkingLiveScreen::kTache), parent,
                    preference::nomSuccursale()) {
   setObjectName(QStringLiteral("ParkingLiveScreen"));
   // Refresh before the logo, the menu after it.
@@ -129,9 +131,9 @@ ParkingLiveScreen::ParkingLiveScreen(QWidget* parent)
   auto* entree = gros(QStringLiteral("boutonEntree"), QStringLiteral("ENTRÉE"), "primaire");
   auto* sortie = gros(QStringLiteral("boutonSortie"), QStringLiteral("SORTIE (scan)"), "secondaire");
   connect(entree, &QPushButton::clicked, this,
-          [this] { lancerTache(_nouvelleEntree(), QString::fromUtf8(kTachePLS)); });
+          [this] { lancerTache(_nouvelleEntree(), QString::fromUtf8(parkingLiveScreen::kTache)); });
   connect(sortie, &QPushButton::clicked, this,
-          [this] { lancerTache(_scannerSortie(), QString::fromUtf8(kTachePLS)); });
+          [this] { lancerTache(_scannerSortie(), QString::fromUtf8(parkingLiveScreen::kTache)); });
   col->addLayout(boutons);
   _champRecherche =
       saisie::champ(contenu, QStringLiteral("rechercheLive"), QStringLiteral("Rechercher plaque ou ticket…"));
@@ -158,7 +160,7 @@ ParkingLiveScreen::ParkingLiveScreen(QWidget* parent)
   _tableau->setCursor(Qt::PointingHandCursor);
   connect(_tableau, &QTableWidget::cellClicked, this, [this](int rang, int colonne) {
     if (colonne == 5 && rang >= 0 && rang < _lignesTableau.size())
-      lancerTache(_sortie(_lignesTableau[rang]), QString::fromUtf8(kTachePLS));
+      lancerTache(_sortie(_lignesTableau[rang]), QString::fromUtf8(parkingLiveScreen::kTache));
   });
   auto* defileTableau = elementsParking::defilement(QStringLiteral("defileTableau"), _pile);
   defileTableau->setWidget(_tableau);
@@ -172,7 +174,7 @@ ParkingLiveScreen::ParkingLiveScreen(QWidget* parent)
   clavier::retour(this);
   clavier::premierFocus(this, entree);
   _afficher();
-  lancerTache(_loadAll(), QString::fromUtf8(kTachePLS));
+  lancerTache(_loadAll(), QString::fromUtf8(parkingLiveScreen::kTache));
 }
 
 void ParkingLiveScreen::resizeEvent(QResizeEvent* e) {
@@ -194,7 +196,8 @@ QString ParkingLiveScreen::_fmtDuree(int minutes) {
 }
 
 QString ParkingLiveScreen::_elapsed(const Row& t) const {
-  return _fmtDuree(ParkingService::dureeMinutes(enTexte::lisible(t, "heure_entree"), maintenantPLS()));
+  return _fmtDuree(
+      ParkingService::dureeMinutes(enTexte::lisible(t, "heure_entree"), parkingLiveScreen::maintenant()));
 }
 
 Rows ParkingLiveScreen::_filtered() const {
@@ -304,9 +307,9 @@ void ParkingLiveScreen::_table(const Rows& lignes) {
   for (int i = 0; i < lignes.size(); ++i) {
     const Row& t = lignes[i];
     QString vehicule = enTexte::lisible(t, "type_vehicule");
-    if (abonnePLS(t))
+    if (parkingLiveScreen::abonne(t))
       vehicule += QStringLiteral(" (Abonné)");
-    else if (forfaitPayePLS(t))
+    else if (parkingLiveScreen::forfaitPaye(t))
       vehicule += QStringLiteral(" (Forfait payé)");
     const QString cellules[] = {enTexte::lisible(t, "plaque", QStringLiteral("-")), vehicule,
                                 enTexte::lisible(t, "code_ticket"), enTexte::lisible(t, "heure_entree"),
@@ -343,10 +346,11 @@ QWidget* ParkingLiveScreen::_card(const Row& t) {
                                        carte, 9);
   entre->setProperty("role", "discret");
   v->addWidget(entre);
-  if (abonnePLS(t) || forfaitPayePLS(t)) {
-    auto* s = elementsParking::texte(
-        abonnePLS(t) ? QStringLiteral("Abonné") : QStringLiteral("Forfait payé — sortie libre"), carte, 0,
-        true);
+  if (parkingLiveScreen::abonne(t) || parkingLiveScreen::forfaitPaye(t)) {
+    auto* s =
+        elementsParking::texte(parkingLiveScreen::abonne(t) ? QStringLiteral("Abonné")
+                                                            : QStringLiteral("Forfait payé — sortie libre"),
+                               carte, 0, true);
     s->setObjectName(QStringLiteral("statutTicket"));
     s->setProperty("role", "succes");
     v->addWidget(s);
@@ -354,7 +358,7 @@ QWidget* ParkingLiveScreen::_card(const Row& t) {
   l->addLayout(v, 1);
   auto* b = bouton::simple(QStringLiteral("Sortie"), carte, "primaire", QStringLiteral("sortieTicket"));
   connect(b, &QPushButton::clicked, this,
-          [this, t] { lancerTache(_sortie(t), QString::fromUtf8(kTachePLS)); });
+          [this, t] { lancerTache(_sortie(t), QString::fromUtf8(parkingLiveScreen::kTache)); });
   l->addWidget(b, 0, Qt::AlignVCenter);
   return carte;
 }
@@ -366,7 +370,7 @@ QMenu* ParkingLiveScreen::ouvrirMenu() {
   QAction* perdu = menu->addAction(QStringLiteral("Ticket perdu (pénalité)"));
   perdu->setObjectName(QStringLiteral("ticketPerdu"));
   connect(perdu, &QAction::triggered, this,
-          [this] { lancerTache(_ticketPerdu(), QString::fromUtf8(kTachePLS)); });
+          [this] { lancerTache(_ticketPerdu(), QString::fromUtf8(parkingLiveScreen::kTache)); });
   const QPoint bas = _menu->mapToGlobal(QPoint(_menu->width(), _menu->height()));
   menu->popup(QPoint(bas.x() - menu->sizeHint().width(), bas.y()));
   return menu;
@@ -384,11 +388,11 @@ QDialog* ParkingLiveScreen::_feuilleEntree() {
   const auto ajouter = [&](QWidget* w) { champs->insertWidget(rang++, w); };
   auto* plaque = new QLineEdit(d);
   plaque->setObjectName(QStringLiteral("champPlaque"));
-  majusculesPLS(plaque);
+  parkingLiveScreen::majuscules(plaque);
   ajouter(elementsParking::avecLibelle(QStringLiteral("Plaque / Immatriculation"), plaque, d));
   auto* vehicule = new QComboBox(d);
   vehicule->setObjectName(QStringLiteral("choixVehicule"));
-  vehicule->addItems(kVehiculesPLS);
+  vehicule->addItems(parkingLiveScreen::kVehicules);
   ajouter(elementsParking::avecLibelle(QStringLiteral("Type de véhicule"), vehicule, d));
   auto* tarif = new QComboBox(d);
   tarif->setObjectName(QStringLiteral("choixTarif"));
@@ -425,8 +429,8 @@ QDialog* ParkingLiveScreen::_feuilleEntree() {
   auto* montant = new QLineEdit(zone);
   montant->setObjectName(QStringLiteral("champForfait"));
   lz->addWidget(elementsParking::avecLibelle(QStringLiteral("Montant du forfait"),
-                                             champMontantPLS(montant, {}, zone), zone));
-  auto* mode = listeComptesPLS(_comptes, QStringLiteral("choixMode"), zone);
+                                             parkingLiveScreen::champMontant(montant, {}, zone), zone));
+  auto* mode = parkingLiveScreen::listeComptes(_comptes, QStringLiteral("choixMode"), zone);
   lz->addWidget(elementsParking::avecLibelle(QStringLiteral("Moyen de paiement"), mode, zone));
   ajouter(zone);
   auto* valider = bouton::regle(new BoutonOccupe(QStringLiteral("Valider l'entrée && imprimer le ticket"), d),
@@ -464,8 +468,9 @@ QDialog* ParkingLiveScreen::_feuilleEntree() {
   majDevise();
   zone->setVisible(false);
   QPointer<QDialog> feuille(d);
-  connect(valider, &QPushButton::clicked, d,
-          [this, feuille] { lancerTache(_enregistrerEntree(feuille), QString::fromUtf8(kTachePLS)); });
+  connect(valider, &QPushButton::clicked, d, [this, feuille] {
+    lancerTache(_enregistrerEntree(feuille), QString::fromUtf8(parkingLiveScreen::kTache));
+  });
   clavier::premierFocus(d, plaque);
   return d;
 }
@@ -484,8 +489,8 @@ QCoro::Task<> ParkingLiveScreen::_enregistrerEntree(QPointer<QDialog> d) {
   double montant = 0;
   if (forfait) {
     const std::optional<double> m =
-        montantSaisiPLS(this, d->findChild<QLineEdit*>(QStringLiteral("champForfait")),
-                        QStringLiteral("Montant du forfait"), {});
+        parkingLiveScreen::montantSaisi(this, d->findChild<QLineEdit*>(QStringLiteral("champForfait")),
+                                        QStringLiteral("Montant du forfait"), {});
     if (!m) co_return;
     if (montants::centimes(*m) <= 0) {
       elementsParking::message(this, QStringLiteral("Saisissez le montant du forfait."), true);
@@ -534,7 +539,7 @@ QCoro::Task<> ParkingLiveScreen::_enregistrerEntree(QPointer<QDialog> d) {
   }
   if (d) d->accept();
   if (!self) co_return;
-  lancerTache(_loadAll(), QString::fromUtf8(kTachePLS));
+  lancerTache(_loadAll(), QString::fromUtf8(parkingLiveScreen::kTache));
   co_await _imprimerTicket(ticket);
 }
 
@@ -558,7 +563,7 @@ QCoro::Task<> ParkingLiveScreen::_imprimerTicket(Row ticket) {
 
 QCoro::Task<> ParkingLiveScreen::_sortie(Row ticket) {
   QPointer<ParkingLiveScreen> self(this);
-  const QString maintenant = maintenantPLS();
+  const QString maintenant = parkingLiveScreen::maintenant();
   const int minutes = ParkingService::dureeMinutes(enTexte::lisible(ticket, "heure_entree"), maintenant);
   const QString tarifId = enTexte::lisible(ticket, "tarif_id");
   std::optional<Row> tarif;
@@ -567,8 +572,8 @@ QCoro::Task<> ParkingLiveScreen::_sortie(Row ticket) {
       tarif = t;
       break;
     }
-  const bool abonne = abonnePLS(ticket);
-  const bool forfaitPaye = forfaitPayePLS(ticket);
+  const bool abonne = parkingLiveScreen::abonne(ticket);
+  const bool forfaitPaye = parkingLiveScreen::forfaitPaye(ticket);
   // A ticket of another branch, or whose tariff left the list, is still priced from its own.
   if (!tarif && !tarifId.isEmpty() && !abonne && !forfaitPaye) {
     try {
@@ -621,10 +626,11 @@ QDialog* ParkingLiveScreen::_dialogueSortie(const Row& ticket, int minutes, cons
   } else {
     auto* champ = new QLineEdit(montants::formatFixe(montant), d);
     champ->setObjectName(QStringLiteral("champMontantSortie"));
-    ajouter(elementsParking::avecLibelle(QStringLiteral("Montant à payer"), champMontantPLS(champ, devise, d),
-                                         d));
-    ajouter(elementsParking::avecLibelle(QStringLiteral("Moyen de paiement"),
-                                         listeComptesPLS(_comptes, QStringLiteral("choixModeSortie"), d), d));
+    ajouter(elementsParking::avecLibelle(QStringLiteral("Montant à payer"),
+                                         parkingLiveScreen::champMontant(champ, devise, d), d));
+    ajouter(elementsParking::avecLibelle(
+        QStringLiteral("Moyen de paiement"),
+        parkingLiveScreen::listeComptes(_comptes, QStringLiteral("choixModeSortie"), d), d));
   }
   auto* rangee = surface::fond(d, "transparent");
   auto* lr = disposition::ligne(rangee, {0, 6, 0, 0});
@@ -642,7 +648,7 @@ QDialog* ParkingLiveScreen::_dialogueSortie(const Row& ticket, int minutes, cons
   QPointer<QDialog> dialogue(d);
   connect(valider, &QPushButton::clicked, d, [=, this] {
     lancerTache(_validerSortie(dialogue, ticket, minutes, maintenant, devise, abonne, forfaitPaye),
-                QString::fromUtf8(kTachePLS));
+                QString::fromUtf8(parkingLiveScreen::kTache));
   });
   return d;
 }
@@ -661,7 +667,8 @@ QCoro::Task<> ParkingLiveScreen::_validerSortie(QPointer<QDialog> d, Row ticket,
     // Left empty, the exit is free.
     lecteurNombre::ReglesMontant regles;
     regles.videVautZero = true;
-    const std::optional<double> m = montantSaisiPLS(this, champ, QStringLiteral("Montant à payer"), regles);
+    const std::optional<double> m =
+        parkingLiveScreen::montantSaisi(this, champ, QStringLiteral("Montant à payer"), regles);
     if (!m) co_return;
     montant = *m;
     mode = d->findChild<QComboBox*>(QStringLiteral("choixModeSortie"))->currentText();
@@ -733,7 +740,7 @@ QCoro::Task<> ParkingLiveScreen::_validerSortie(QPointer<QDialog> d, Row ticket,
   if (d) d->accept();
   if (!self) co_return;
   if (libre) elementsParking::message(this, QStringLiteral("Sortie enregistrée."));
-  lancerTache(_loadAll(), QString::fromUtf8(kTachePLS));
+  lancerTache(_loadAll(), QString::fromUtf8(parkingLiveScreen::kTache));
   if (libre) co_return;
   try {
     OptionsRecuParking o;
@@ -791,14 +798,15 @@ QDialog* ParkingLiveScreen::_dialoguePenalite() {
   const auto ajouter = [&](QWidget* w) { champs->insertWidget(rang++, w); };
   auto* plaque = new QLineEdit(d);
   plaque->setObjectName(QStringLiteral("champPlaquePerdu"));
-  majusculesPLS(plaque);
+  parkingLiveScreen::majuscules(plaque);
   ajouter(elementsParking::avecLibelle(QStringLiteral("Plaque"), plaque, d));
   auto* penalite = new QLineEdit(montants::formatFixe(_penaliteDefaut()), d);
   penalite->setObjectName(QStringLiteral("champPenalite"));
   ajouter(elementsParking::avecLibelle(QStringLiteral("Pénalité"),
-                                       champMontantPLS(penalite, _service.devise(), d), d));
-  ajouter(elementsParking::avecLibelle(QStringLiteral("Moyen de paiement"),
-                                       listeComptesPLS(_comptes, QStringLiteral("choixModePenalite"), d), d));
+                                       parkingLiveScreen::champMontant(penalite, _service.devise(), d), d));
+  ajouter(elementsParking::avecLibelle(
+      QStringLiteral("Moyen de paiement"),
+      parkingLiveScreen::listeComptes(_comptes, QStringLiteral("choixModePenalite"), d), d));
   auto* rangee = surface::fond(d, "transparent");
   auto* lr = disposition::ligne(rangee, {0, 6, 0, 0});
   auto* annuler =
@@ -810,8 +818,9 @@ QDialog* ParkingLiveScreen::_dialoguePenalite() {
   ajouter(rangee);
   connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
   QPointer<QDialog> dialogue(d);
-  connect(encaisser, &QPushButton::clicked, d,
-          [this, dialogue] { lancerTache(_encaisserPenalite(dialogue), QString::fromUtf8(kTachePLS)); });
+  connect(encaisser, &QPushButton::clicked, d, [this, dialogue] {
+    lancerTache(_encaisserPenalite(dialogue), QString::fromUtf8(parkingLiveScreen::kTache));
+  });
   clavier::premierFocus(d, plaque);
   return d;
 }
@@ -824,7 +833,7 @@ QCoro::Task<> ParkingLiveScreen::_encaisserPenalite(QPointer<QDialog> d) {
   if (encaisser->estOccupe()) co_return;
   lecteurNombre::ReglesMontant regles;
   regles.nonNul = true;
-  const std::optional<double> lu = montantSaisiPLS(
+  const std::optional<double> lu = parkingLiveScreen::montantSaisi(
       this, d->findChild<QLineEdit*>(QStringLiteral("champPenalite")), QStringLiteral("Pénalité"), regles);
   if (!lu) co_return;
   const double montant = *lu;
@@ -833,7 +842,7 @@ QCoro::Task<> ParkingLiveScreen::_encaisserPenalite(QPointer<QDialog> d) {
   encaisser->setOccupe(true);
   annuler->setEnabled(false);
   const QString libelle = (QStringLiteral("Pénalité ticket perdu ") + plaque).trimmed();
-  const QString maintenant = maintenantPLS();
+  const QString maintenant = parkingLiveScreen::maintenant();
   // The penalty stands for the lost ticket: the vehicle it names leaves with it, or neither is written.
   try {
     if (_service.online()) {
@@ -868,7 +877,7 @@ QCoro::Task<> ParkingLiveScreen::_encaisserPenalite(QPointer<QDialog> d) {
   }
   if (d) d->accept();
   if (!self) co_return;
-  lancerTache(_loadAll(), QString::fromUtf8(kTachePLS));
+  lancerTache(_loadAll(), QString::fromUtf8(parkingLiveScreen::kTache));
   elementsParking::message(this, QStringLiteral("Pénalité encaissée."));
   try {
     const QByteArray recu = ParkingPdf::genererRecu(

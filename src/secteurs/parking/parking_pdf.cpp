@@ -17,58 +17,59 @@
 #include "impression/polices_pdf.h"
 #include "secteurs/parking/parking_service.h"
 
+namespace parkingPdf {
 namespace {
 
-constexpr double kLargeurQrPP = 110;
+constexpr double kLargeurQr = 110;
 
-struct EntetePP {
+struct Entete {
   QString entreprise;
   QString adresse;
   QString telephone;
   QString succursale;
 };
 
-EntetePP entetePP() {
+Entete entete() {
   const PreferencesStore& p = PreferencesStore::instance();
   return {p.texte(QStringLiteral("entreprise"), QStringLiteral("PARKING")),
           p.texte(QStringLiteral("adresse")), p.texte(QStringLiteral("telephone")),
           preference::nomSuccursale()};
 }
 
-StylePdf stylePP(double taille, bool gras = false, AlignementPdf a = AlignementPdf::gauche) {
+StylePdf style(double taille, bool gras = false, AlignementPdf a = AlignementPdf::gauche) {
   StylePdf s{taille, gras};
   s.alignement = a;
   return s;
 }
 
-void textePP(DocumentPdf& doc, const QString& texte, double taille, bool gras = false,
-             AlignementPdf a = AlignementPdf::centre) {
-  doc.ajouter<TextePdf>(texte, stylePP(taille, gras, a));
+void texte(DocumentPdf& doc, const QString& texte, double taille, bool gras = false,
+           AlignementPdf a = AlignementPdf::centre) {
+  doc.ajouter<TextePdf>(texte, parkingPdf::style(taille, gras, a));
 }
 
 // Label and one space in 8 points at the left, the value in bold 8 points over the rest, at the right.
-void kvPP(DocumentPdf& doc, const QString& libelle, const QString& valeur) {
+void cleValeur(DocumentPdf& doc, const QString& libelle, const QString& valeur) {
   const QString gauche = libelle + QLatin1Char(' ');
   const double largeur =
       QFontMetricsF(polices_pdf::police(8), appareilMesurePdf()).horizontalAdvance(gauche) + 1;
   auto ligne = std::make_unique<LignePdf>(0);
-  ligne->colonneFixe(std::make_unique<TextePdf>(gauche, stylePP(8)), largeur);
-  ligne->colonne(std::make_unique<TextePdf>(valeur, stylePP(8, true, AlignementPdf::droite)));
+  ligne->colonneFixe(std::make_unique<TextePdf>(gauche, parkingPdf::style(8)), largeur);
+  ligne->colonne(std::make_unique<TextePdf>(valeur, parkingPdf::style(8, true, AlignementPdf::droite)));
   doc.ajouter<EspacePdf>(1.5);
   doc.ajouterBloc(std::move(ligne));
   doc.ajouter<EspacePdf>(1.5);
 }
 
 // The ticket code as a QR at level L, 110 points square, centred.
-class QrPP : public BlocPdf {
+class Qr : public BlocPdf {
  public:
-  explicit QrPP(const QString& code) : _dessin(encoderCode(SymboleCode::qr, code, CorrectionQr::L)) {}
+  explicit Qr(const QString& code) : _dessin(encoderCode(SymboleCode::qr, code, CorrectionQr::L)) {}
   DecoupePdf decouper(double) const override {
     DecoupePdf d;
     const DessinCode dessin = _dessin;
-    d.tranches.push_back(TranchePdf{kLargeurQrPP, [dessin](QPainter& p, double x, double y, double largeur) {
-                                      const QRectF boite(x + (largeur - kLargeurQrPP) / 2, y, kLargeurQrPP,
-                                                         kLargeurQrPP);
+    d.tranches.push_back(TranchePdf{kLargeurQr, [dessin](QPainter& p, double x, double y, double largeur) {
+                                      const QRectF boite(x + (largeur - kLargeurQr) / 2, y, kLargeurQr,
+                                                         kLargeurQr);
                                       p.save();
                                       p.setPen(Qt::NoPen);
                                       p.setBrush(Qt::black);
@@ -83,91 +84,96 @@ class QrPP : public BlocPdf {
 };
 
 // A stored amount as the ticket prints it: a number in its plain writing (5000.0), text as it is.
-QString texteBrutPP(const QVariant& v) {
+QString texteBrut(const QVariant& v) {
   if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
     return montants::formatSimple(v.toDouble());
   return v.toString();
 }
 
-QString ouPP(const Row& r, const char* cle, const QString& defaut) {
+QString ouDefaut(const Row& r, const char* cle, const QString& defaut) {
   const QVariant v = r.value(QLatin1String(cle));
   return v.isValid() && !v.isNull() ? v.toString() : defaut;
 }
 
 }  // namespace
+}  // namespace parkingPdf
 
 FormatPdf ParkingPdf::format() { return FormatPdf::rouleau(72 * kPointsParMm, 6 * kPointsParMm); }
 
 QByteArray ParkingPdf::genererTicketEntree(const Row& ticket) {
-  const EntetePP e = entetePP();
+  const parkingPdf::Entete e = parkingPdf::entete();
   DocumentPdf doc(format());
   doc.setTitre(QStringLiteral("TICKET DE STATIONNEMENT"));
-  textePP(doc, e.entreprise, 12, true);
-  if (!e.succursale.isEmpty()) textePP(doc, e.succursale, 8);
-  if (!e.telephone.isEmpty()) textePP(doc, QStringLiteral("Tel: ") + e.telephone, 8);
+  parkingPdf::texte(doc, e.entreprise, 12, true);
+  if (!e.succursale.isEmpty()) parkingPdf::texte(doc, e.succursale, 8);
+  if (!e.telephone.isEmpty()) parkingPdf::texte(doc, QStringLiteral("Tel: ") + e.telephone, 8);
   doc.ajouter<EspacePdf>(4);
-  textePP(doc, QStringLiteral("TICKET DE STATIONNEMENT"), 9, true);
+  parkingPdf::texte(doc, QStringLiteral("TICKET DE STATIONNEMENT"), 9, true);
   doc.ajouter<FiletPdf>();
-  const QString code = ouPP(ticket, "code_ticket", {});
-  kvPP(doc, QStringLiteral("N° Ticket"), code);
-  kvPP(doc, QStringLiteral("Plaque"), ouPP(ticket, "plaque", QStringLiteral("-")));
-  kvPP(doc, QStringLiteral("Véhicule"), ouPP(ticket, "type_vehicule", QStringLiteral("-")));
-  kvPP(doc, QStringLiteral("Entrée"), ouPP(ticket, "heure_entree", {}));
+  const QString code = parkingPdf::ouDefaut(ticket, "code_ticket", {});
+  parkingPdf::cleValeur(doc, QStringLiteral("N° Ticket"), code);
+  parkingPdf::cleValeur(doc, QStringLiteral("Plaque"),
+                        parkingPdf::ouDefaut(ticket, "plaque", QStringLiteral("-")));
+  parkingPdf::cleValeur(doc, QStringLiteral("Véhicule"),
+                        parkingPdf::ouDefaut(ticket, "type_vehicule", QStringLiteral("-")));
+  parkingPdf::cleValeur(doc, QStringLiteral("Entrée"), parkingPdf::ouDefaut(ticket, "heure_entree", {}));
   for (const auto& [cle, libelle] : {std::pair{"place_id", "Place"}, std::pair{"agent_entree", "Agent"}}) {
     const QString v = ticket.value(QLatin1String(cle)).toString();
-    if (!v.isEmpty()) kvPP(doc, QString::fromUtf8(libelle), v);
+    if (!v.isEmpty()) parkingPdf::cleValeur(doc, QString::fromUtf8(libelle), v);
   }
   const QVariant paye = ticket.value(QStringLiteral("montant_paye"));
   if (montants::centimes(ParkingService::_d(paye)) > 0) {
     doc.ajouter<FiletPdf>();
-    QString valeur = texteBrutPP(paye) + QLatin1Char(' ') + ticket.value(QStringLiteral("devise")).toString();
+    QString valeur =
+        parkingPdf::texteBrut(paye) + QLatin1Char(' ') + ticket.value(QStringLiteral("devise")).toString();
     const QString mode = ticket.value(QStringLiteral("mode_paiement")).toString();
     if (!mode.isEmpty()) valeur += QStringLiteral(" - ") + mode;
-    kvPP(doc, QStringLiteral("PAYE (forfait)"), valeur);
-    textePP(doc, QStringLiteral("Sortie libre - ne paie plus a la sortie."), 8, true);
+    parkingPdf::cleValeur(doc, QStringLiteral("PAYE (forfait)"), valeur);
+    parkingPdf::texte(doc, QStringLiteral("Sortie libre - ne paie plus a la sortie."), 8, true);
   }
   doc.ajouter<EspacePdf>(8);
-  doc.ajouter<QrPP>(code);
+  doc.ajouter<parkingPdf::Qr>(code);
   doc.ajouter<EspacePdf>(4);
-  textePP(doc, code, 10, true);
+  parkingPdf::texte(doc, code, 10, true);
   doc.ajouter<EspacePdf>(6);
-  textePP(doc, QStringLiteral("Conservez ce ticket. Présentez-le à la sortie."), 7);
+  parkingPdf::texte(doc, QStringLiteral("Conservez ce ticket. Présentez-le à la sortie."), 7);
   return doc.produire();
 }
 
 QByteArray ParkingPdf::genererRecu(const QString& devise, const QString& objet, const QString& modePaiement,
                                    const QString& plaque, double montant, const OptionsRecuParking& o) {
-  const EntetePP e = entetePP();
+  const parkingPdf::Entete e = parkingPdf::entete();
   const QString caissier = PreferencesStore::instance().texte(QStringLiteral("nom"));
   DocumentPdf doc(format());
   doc.setTitre(QStringLiteral("REÇU DE PAIEMENT"));
-  textePP(doc, e.entreprise, 12, true);
-  if (!e.succursale.isEmpty()) textePP(doc, e.succursale, 8);
-  if (!e.adresse.isEmpty()) textePP(doc, e.adresse, 7);
+  parkingPdf::texte(doc, e.entreprise, 12, true);
+  if (!e.succursale.isEmpty()) parkingPdf::texte(doc, e.succursale, 8);
+  if (!e.adresse.isEmpty()) parkingPdf::texte(doc, e.adresse, 7);
   doc.ajouter<EspacePdf>(4);
-  textePP(doc, QStringLiteral("REÇU DE PAIEMENT"), 9, true);
+  parkingPdf::texte(doc, QStringLiteral("REÇU DE PAIEMENT"), 9, true);
   doc.ajouter<FiletPdf>();
-  kvPP(doc, QStringLiteral("Date"), horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-  kvPP(doc, QStringLiteral("Objet"), objet);
-  if (!o.codeTicket.isEmpty()) kvPP(doc, QStringLiteral("Ticket"), o.codeTicket);
-  if (!plaque.isEmpty()) kvPP(doc, QStringLiteral("Plaque"), plaque);
-  if (!o.client.isEmpty()) kvPP(doc, QStringLiteral("Client"), o.client);
-  if (o.entree && !o.entree->isEmpty()) kvPP(doc, QStringLiteral("Entrée"), *o.entree);
-  if (o.sortie && !o.sortie->isEmpty()) kvPP(doc, QStringLiteral("Sortie"), *o.sortie);
-  if (o.dureeMinutes) kvPP(doc, QStringLiteral("Durée"), _formatDuree(*o.dureeMinutes));
-  kvPP(doc, QStringLiteral("Mode"), modePaiement);
+  parkingPdf::cleValeur(doc, QStringLiteral("Date"),
+                        horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+  parkingPdf::cleValeur(doc, QStringLiteral("Objet"), objet);
+  if (!o.codeTicket.isEmpty()) parkingPdf::cleValeur(doc, QStringLiteral("Ticket"), o.codeTicket);
+  if (!plaque.isEmpty()) parkingPdf::cleValeur(doc, QStringLiteral("Plaque"), plaque);
+  if (!o.client.isEmpty()) parkingPdf::cleValeur(doc, QStringLiteral("Client"), o.client);
+  if (o.entree && !o.entree->isEmpty()) parkingPdf::cleValeur(doc, QStringLiteral("Entrée"), *o.entree);
+  if (o.sortie && !o.sortie->isEmpty()) parkingPdf::cleValeur(doc, QStringLiteral("Sortie"), *o.sortie);
+  if (o.dureeMinutes) parkingPdf::cleValeur(doc, QStringLiteral("Durée"), _formatDuree(*o.dureeMinutes));
+  parkingPdf::cleValeur(doc, QStringLiteral("Mode"), modePaiement);
   doc.ajouter<FiletPdf>();
   auto total = std::make_unique<LignePdf>(4);
-  total->colonne(std::make_unique<TextePdf>(QStringLiteral("TOTAL"), stylePP(11, true)), 1);
+  total->colonne(std::make_unique<TextePdf>(QStringLiteral("TOTAL"), parkingPdf::style(11, true)), 1);
   total->colonne(std::make_unique<TextePdf>(montants::formatMontant(montant, devise, QStringLiteral(" ")),
-                                            stylePP(11, true, AlignementPdf::droite)),
+                                            parkingPdf::style(11, true, AlignementPdf::droite)),
                  2.5);
   doc.ajouterBloc(std::move(total));
   doc.ajouter<EspacePdf>(6);
   if (!caissier.isEmpty())
-    textePP(doc, QStringLiteral("Caissier: ") + caissier, 7, false, AlignementPdf::gauche);
+    parkingPdf::texte(doc, QStringLiteral("Caissier: ") + caissier, 7, false, AlignementPdf::gauche);
   doc.ajouter<EspacePdf>(4);
-  textePP(doc, QStringLiteral("Merci de votre visite"), 8);
+  parkingPdf::texte(doc, QStringLiteral("Merci de votre visite"), 8);
   return doc.produire();
 }
 

@@ -28,18 +28,20 @@
 #include "ui/disposition.h"
 #include "ui/surface.h"
 
+namespace parkingPlacesScreen {
 namespace {
 
-const QStringList kVehiculesPPS{"Moto", "Voiture", "Camion", "Bus", "Autre"};
-const auto kTachePPS = "Emplacements";
+const QStringList kVehicules{"Moto", "Voiture", "Camion", "Bus", "Autre"};
+const auto kTache = "Emplacements";
 
 // A missing status reads "libre"; an empty or unknown one stays as it is.
-QString statutPPS(const Row& p) {
+QString statut(const Row& p) {
   const QVariant v = p.value(QStringLiteral("statut"));
   return v.isNull() ? QStringLiteral("libre") : enTexte::lisible(v);
 }
 
 }  // namespace
+}  // namespace parkingPlacesScreen
 
 const QStringList& ParkingPlacesScreen::statuts() {
   static const QStringList s{"libre", "occupe", "reserve", "hs"};
@@ -64,7 +66,7 @@ QColor ParkingPlacesScreen::couleurStatut(const QString& statut) {
 int ParkingPlacesScreen::colonnes(int largeur) { return std::clamp(largeur / 150, 2, 8); }
 
 ParkingPlacesScreen::ParkingPlacesScreen(QWidget* parent)
-    : EcranParking(QStringLiteral("Emplacements"), QString::fromUtf8(kTachePPS), parent) {
+    : EcranParking(QStringLiteral("Emplacements"), QString::fromUtf8(parkingPlacesScreen::kTache), parent) {
   setObjectName(QStringLiteral("ParkingPlacesScreen"));
   boutonRecharger(QStringLiteral("rafraichir"), QStringLiteral("Rafraîchir"));
   _racine->addWidget(_barre);
@@ -111,8 +113,8 @@ ParkingPlacesScreen::ParkingPlacesScreen(QWidget* parent)
 }
 
 int ParkingPlacesScreen::_count(const QString& statut) const {
-  return int(
-      std::count_if(_places.cbegin(), _places.cend(), [&](const Row& p) { return statutPPS(p) == statut; }));
+  return int(std::count_if(_places.cbegin(), _places.cend(),
+                           [&](const Row& p) { return parkingPlacesScreen::statut(p) == statut; }));
 }
 
 QCoro::Task<> ParkingPlacesScreen::_load() {
@@ -150,7 +152,7 @@ void ParkingPlacesScreen::_afficher() {
 }
 
 QWidget* ParkingPlacesScreen::_placeTile(const Row& p) {
-  const QString statut = statutPPS(p);
+  const QString statut = parkingPlacesScreen::statut(p);
   const QColor c = couleurStatut(statut);
   auto* t = new QPushButton;
   t->setObjectName(QStringLiteral("tuilePlace"));
@@ -176,7 +178,7 @@ QWidget* ParkingPlacesScreen::_placeTile(const Row& p) {
     v->addWidget(l);
   }
   connect(t, &QPushButton::clicked, this,
-          [this, p] { lancerTache(_tileActions(p), QString::fromUtf8(kTachePPS)); });
+          [this, p] { lancerTache(_tileActions(p), QString::fromUtf8(parkingPlacesScreen::kTache)); });
   return t;
 }
 
@@ -201,7 +203,7 @@ QDialog* ParkingPlacesScreen::_feuilleActions(const Row& p, QString* choix) {
     return b;
   };
   regle();
-  const QString actuel = statutPPS(p);
+  const QString actuel = parkingPlacesScreen::statut(p);
   for (const QString& s : statuts()) {
     auto* b = entree(QStringLiteral("marquer_") + s,
                      QStringLiteral("Marquer « ") + libelleStatut(s) + QStringLiteral(" »") +
@@ -276,9 +278,9 @@ QDialog* ParkingPlacesScreen::_formulaire(std::optional<Row> place) {
   champs->insertWidget(rang++, rangee);
   auto* vehicule = new QComboBox(d);
   vehicule->setObjectName(QStringLiteral("choixVehicule"));
-  vehicule->addItems(kVehiculesPPS);
+  vehicule->addItems(parkingPlacesScreen::kVehicules);
   const QString v = enTexte::lisible(p, "type_vehicule");
-  vehicule->setCurrentText(kVehiculesPPS.contains(v) ? v : QStringLiteral("Voiture"));
+  vehicule->setCurrentText(parkingPlacesScreen::kVehicules.contains(v) ? v : QStringLiteral("Voiture"));
   champs->insertWidget(rang++, elementsParking::avecLibelle(QStringLiteral("Type de véhicule"), vehicule, d));
   auto* statut = new QComboBox(d);
   statut->setObjectName(QStringLiteral("choixStatut"));
@@ -308,7 +310,7 @@ QDialog* ParkingPlacesScreen::_formulaire(std::optional<Row> place) {
     // An edited place stays filed under its own branch, whichever branch the list shows.
     if (place) row.insert(QStringLiteral("id_suc"), enTexte::lisible(p, "id_suc"));
     enregistrer->setOccupe(true);
-    lancerTache(_enregistrer(feuille, id, row), QString::fromUtf8(kTachePPS));
+    lancerTache(_enregistrer(feuille, id, row), QString::fromUtf8(parkingPlacesScreen::kTache));
   });
   clavier::premierFocus(d, code);
   return d;

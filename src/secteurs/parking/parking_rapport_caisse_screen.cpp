@@ -19,18 +19,20 @@
 #include "secteurs/parking/elements_parking.h"
 #include "secteurs/parking/feuille_document_parking.h"
 #include "secteurs/parking/rapport_caisse_parking.h"
-#include "ui/succursale_picker.h"
 #include "tresorerie/elements_tresorerie.h"
 #include "ui/anneau.h"
 #include "ui/barre_titre.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/disposition.h"
+#include "ui/succursale_picker.h"
 
+namespace parkingRapportCaisseScreen {
 namespace {
-const QString kFormatJourPRC = QStringLiteral("yyyy-MM-dd");
-const QString kContextePRC = QStringLiteral("Rapport de caisse parking");
+const QString kFormatJour = QStringLiteral("yyyy-MM-dd");
+const QString kContexte = QStringLiteral("Rapport de caisse parking");
 }  // namespace
+}  // namespace parkingRapportCaisseScreen
 
 ParkingRapportCaisseScreen::ParkingRapportCaisseScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("ParkingRapportCaisseScreen"));
@@ -49,11 +51,11 @@ ParkingRapportCaisseScreen::ParkingRapportCaisseScreen(QWidget* parent) : QWidge
   auto* dates = disposition::ligne(12);
   for (bool estDebut : {true, false}) {
     auto* col = new QVBoxLayout;
-    QLineEdit* champ =
-        elementsTreso::champCliquable(col, contenu, estDebut ? QStringLiteral("Du") : QStringLiteral("Au"),
-                                      estDebut ? QStringLiteral("champDu") : QStringLiteral("champAu"),
-                                      style()->standardIcon(QStyle::SP_FileDialogDetailedView),
-                                      [this, estDebut] { lancerTache(_pickDate(estDebut), kContextePRC); });
+    QLineEdit* champ = elementsTreso::champCliquable(
+        col, contenu, estDebut ? QStringLiteral("Du") : QStringLiteral("Au"),
+        estDebut ? QStringLiteral("champDu") : QStringLiteral("champAu"),
+        style()->standardIcon(QStyle::SP_FileDialogDetailedView),
+        [this, estDebut] { lancerTache(_pickDate(estDebut), parkingRapportCaisseScreen::kContexte); });
     (estDebut ? _champDebut : _champFin) = champ;
     dates->addLayout(col, 1);
   }
@@ -71,7 +73,7 @@ ParkingRapportCaisseScreen::ParkingRapportCaisseScreen(QWidget* parent) : QWidge
   _boutonSuc->setProperty("role", "lien");
   _boutonSuc->setStyleSheet(QStringLiteral("text-align: left;"));
   connect(_boutonSuc, &QPushButton::clicked, this,
-          [this] { lancerTache(_chooseSuccursale(), kContextePRC); });
+          [this] { lancerTache(_chooseSuccursale(), parkingRapportCaisseScreen::kContexte); });
   textes->addWidget(_boutonSuc);
   lc->addLayout(textes, 1);
   lc->addWidget(elementsParking::texte(QStringLiteral("▾"), _carteSuc));
@@ -83,7 +85,8 @@ ParkingRapportCaisseScreen::ParkingRapportCaisseScreen(QWidget* parent) : QWidge
   _generer_->setObjectName(QStringLiteral("genererRapport"));
   _generer_->setProperty("role", "primaire");
   _generer_->setMinimumHeight(46);
-  connect(_generer_, &QPushButton::clicked, this, [this] { lancerTache(_generer(), kContextePRC); });
+  connect(_generer_, &QPushButton::clicked, this,
+          [this] { lancerTache(_generer(), parkingRapportCaisseScreen::kContexte); });
   _anneau = new Anneau(20, contenu);
   _anneau->hide();
   rangee->addWidget(_anneau);
@@ -103,7 +106,7 @@ ParkingRapportCaisseScreen::ParkingRapportCaisseScreen(QWidget* parent) : QWidge
   clavier::actionPrincipale(this, _generer_);
   clavier::premierFocus(this, _generer_);
   _montrer();
-  lancerTache(_init(), kContextePRC);
+  lancerTache(_init(), parkingRapportCaisseScreen::kContexte);
 }
 
 QCoro::Task<> ParkingRapportCaisseScreen::_init() {
@@ -123,8 +126,8 @@ QCoro::Task<> ParkingRapportCaisseScreen::_init() {
 
 void ParkingRapportCaisseScreen::_montrer() {
   _pile->setCurrentIndex(_ready ? 1 : 0);
-  _champDebut->setText(_debut.toString(kFormatJourPRC));
-  _champFin->setText(_fin.toString(kFormatJourPRC));
+  _champDebut->setText(_debut.toString(parkingRapportCaisseScreen::kFormatJour));
+  _champFin->setText(_fin.toString(parkingRapportCaisseScreen::kFormatJour));
   _carteSuc->setVisible(_admin);
   _boutonSuc->setText(_idSuc.isEmpty() ? QString::fromUtf8(succursales::kToutes) : _nomSuc);
 }
@@ -170,7 +173,8 @@ QCoro::Task<> ParkingRapportCaisseScreen::_generer() {
   if (_busy || !_ready) co_return;
   QPointer<ParkingRapportCaisseScreen> self(this);
   _occuper(true);
-  const QString debut = _debut.toString(kFormatJourPRC), fin = _fin.toString(kFormatJourPRC);
+  const QString debut = _debut.toString(parkingRapportCaisseScreen::kFormatJour),
+                fin = _fin.toString(parkingRapportCaisseScreen::kFormatJour);
   const QString idSuc = _idSuc;
   const QString nomSuc = _idSuc.isEmpty() ? QString::fromUtf8(succursales::kToutes) : _nomSuc;
   try {

@@ -16,35 +16,36 @@
 #include "core/montants.h"
 #include "core/preferences_store.h"
 
+namespace parkingService {
 namespace {
 
-QString dejaDedansPS(const QString& plaque, const Row& ticket) {
+QString dejaDedans(const QString& plaque, const Row& ticket) {
   return QStringLiteral("Le véhicule ") + plaque.trimmed().toUpper() +
          QStringLiteral(" est déjà dans le parking (ticket ") +
          ticket.value(QStringLiteral("code_ticket")).toString() + QStringLiteral(").");
 }
 
-ParkingService::Tirage& tiragePS() {
+ParkingService::Tirage& tirage() {
   static ParkingService::Tirage t;
   return t;
 }
 
-int tirerPS(int min, int max) {
-  if (const auto& t = tiragePS()) return std::clamp(t(min, max), min, max);
+int tirer(int min, int max) {
+  if (const auto& t = tirage()) return std::clamp(t(min, max), min, max);
   return int(QRandomGenerator::global()->bounded(min, max + 1));
 }
 
-QString aujourdHuiPS() { return horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")); }
+QString aujourdHui() { return horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")); }
 
 // " AND id_suc = ?" and its value, only for a chosen branch.
-QString sucClausePS(const QString& idSuc, QVariantList& args) {
+QString sucClause(const QString& idSuc, QVariantList& args) {
   if (idSuc.isEmpty()) return {};
   args << idSuc;
   return QStringLiteral(" AND id_suc = ?");
 }
 
 // Row entries over the base fields: an entry the row also holds takes the row's value.
-void ajouterLignePS(ChampsFormulaire& champs, const Row& row) {
+void ajouterLigne(ChampsFormulaire& champs, const Row& row) {
   for (auto it = row.cbegin(); it != row.cend(); ++it) {
     const QString valeur = enTexte::lisible(it.value());
     bool remplace = false;
@@ -57,12 +58,13 @@ void ajouterLignePS(ChampsFormulaire& champs, const Row& row) {
   }
 }
 
-const QString kSqlTicketCodePS =
+const QString kSqlTicketCode =
     QStringLiteral("SELECT 1 FROM parking_tickets WHERE idm = ? AND code_ticket = ? LIMIT 1");
 
 }  // namespace
+}  // namespace parkingService
 
-void ParkingService::setTirage(Tirage tirage) { tiragePS() = std::move(tirage); }
+void ParkingService::setTirage(Tirage tirage) { parkingService::tirage() = std::move(tirage); }
 
 void ParkingService::refresh() {
   const PreferencesStore& p = PreferencesStore::instance();
@@ -165,9 +167,10 @@ QCoro::Task<Rows> ParkingService::_list(ChampsFormulaire champs) {
 
 QCoro::Task<> ParkingService::_poster(ChampsFormulaire champs) { co_await postRaw(std::move(champs)); }
 
+namespace parkingService {
 namespace {
 // The firm, "yyMMddHHmmss" and three digits.
-QString corpsIuPS(const QString& idm) {
+QString corpsIu(const QString& idm) {
   // Three digits drawn within one second may repeat; keep every draw of the current second apart.
   static QMutex verrou;
   static QDateTime reelle;
@@ -184,19 +187,22 @@ QString corpsIuPS(const QString& idm) {
     seconde = seconde.addSecs(1);
     tires.clear();
   }
-  int n = tirerPS(100, 999);
-  for (int essai = 0; tires.contains(n) && essai < 5; ++essai) n = tirerPS(100, 999);
+  int n = parkingService::tirer(100, 999);
+  for (int essai = 0; tires.contains(n) && essai < 5; ++essai) n = parkingService::tirer(100, 999);
   while (tires.contains(n)) n = n == 999 ? 100 : n + 1;
   tires.insert(n);
   return idm + seconde.toString(QStringLiteral("yyMMddHHmmss")) + QString::number(n);
 }
 }  // namespace
+}  // namespace parkingService
 
-QString ParkingService::_genIu(const QString& prefixe) const { return prefixe + corpsIuPS(_idm) + queueIu(); }
+QString ParkingService::_genIu(const QString& prefixe) const {
+  return prefixe + parkingService::corpsIu(_idm) + queueIu();
+}
 
 QString ParkingService::genCodeTicket() const {
   return QStringLiteral("PK") + horloge::maintenant().toString(QStringLiteral("yyMMddHHmmss")) +
-         QString::number(tirerPS(10, 99));
+         QString::number(parkingService::tirer(10, 99));
 }
 
 // ---- reference data -----------------------------------------------------------------------------
@@ -210,8 +216,9 @@ QCoro::Task<Rows> ParkingService::_lire(QString action, QString table, QString o
   co_await DatabaseService::instance().database();
   QVariantList args{_idm};
   const QString sql = QStringLiteral("SELECT * FROM ") + table +
-                      QStringLiteral(" WHERE idm = ? AND status = '0'") + sucClausePS(idSuc, args) +
-                      QStringLiteral(" ORDER BY ") + ordre + QStringLiteral(" COLLATE NOCASE ASC");
+                      QStringLiteral(" WHERE idm = ? AND status = '0'") +
+                      parkingService::sucClause(idSuc, args) + QStringLiteral(" ORDER BY ") + ordre +
+                      QStringLiteral(" COLLATE NOCASE ASC");
   co_return DatabaseService::instance().rawQuery(sql, args);
 }
 
@@ -234,7 +241,7 @@ Row ParkingService::_completer(const QString& table, const QString& prefixe, Row
   if (!row.contains(QStringLiteral("id_suc"))) row.insert(QStringLiteral("id_suc"), _idSuc);
   if (!row.contains(QStringLiteral("status"))) row.insert(QStringLiteral("status"), QStringLiteral("0"));
   if (table == QLatin1String("parking_abonnes") && row.value(QStringLiteral("badge")).toString().isEmpty())
-    row.insert(QStringLiteral("badge"), QStringLiteral("BADGE") + corpsIuPS(_idm));
+    row.insert(QStringLiteral("badge"), QStringLiteral("BADGE") + parkingService::corpsIu(_idm));
   if (!modification && !row.contains(QStringLiteral("iu"))) row.insert(QStringLiteral("iu"), _genIu(prefixe));
   row.remove(QStringLiteral("id"));
   return row;
@@ -253,7 +260,7 @@ QCoro::Task<> ParkingService::_save(QString table, QString prefixe, QString acti
   row = _completer(table, prefixe, std::move(row), id.has_value());
   if (online()) {
     ChampsFormulaire c = _base((id ? QStringLiteral("update_") : QStringLiteral("add_")) + action);
-    ajouterLignePS(c, row);
+    parkingService::ajouterLigne(c, row);
     if (id) c.append({QStringLiteral("id"), QString::number(*id)});
     co_await _poster(std::move(c));
     co_return;
@@ -332,7 +339,7 @@ bool ParkingService::abonneValide(const Row& abonne) {
     return false;
   const QString fin = abonne.value(QStringLiteral("date_fin")).toString();
   if (fin.isEmpty()) return true;
-  return fin >= aujourdHuiPS();
+  return fin >= parkingService::aujourdHui();
 }
 
 // ---- money --------------------------------------------------------------------------------------
@@ -390,7 +397,7 @@ QCoro::Task<> ParkingService::enregistrerEncaissement(QString libelle, QString m
       _encaissement(libelle, modePaiement, plaque, typeOperation, montant, codeTicket, deviseEnc, ticketId);
   if (online()) {
     ChampsFormulaire c = _base(QStringLiteral("add_encaissement"));
-    ajouterLignePS(c, row);
+    parkingService::ajouterLigne(c, row);
     co_await _poster(std::move(c));
     co_return;
   }
@@ -412,9 +419,10 @@ void ParkingService::enregistrerEncaissement(Executor& tx, const QString& libell
 
 // ---- dashboard ----------------------------------------------------------------------------------
 
+namespace parkingService {
 namespace {
-qint64 compterPS(const QString& table, const QString& condition, QVariantList args, const QString& idSuc) {
-  const QString suc = sucClausePS(idSuc, args);
+qint64 compter(const QString& table, const QString& condition, QVariantList args, const QString& idSuc) {
+  const QString suc = sucClause(idSuc, args);
   const Rows r = DatabaseService::instance().rawQuery(
       QStringLiteral("SELECT COUNT(*) FROM ") + table +
           QStringLiteral(" WHERE idm = ? AND status = '0' AND ") + condition + suc,
@@ -422,17 +430,17 @@ qint64 compterPS(const QString& table, const QString& condition, QVariantList ar
   return r.isEmpty() ? 0 : ParkingService::_i(r.first().first());
 }
 
-Row statsLocalesPS(const QString& idm, const QString& idSuc, const QString& devise, const QString& jour) {
+Row statsLocales(const QString& idm, const QString& idSuc, const QString& devise, const QString& jour) {
   Row stats;
-  stats.insert(QStringLiteral("presents"), compterPS(QStringLiteral("parking_tickets"),
-                                                     QStringLiteral("etat = 'en_cours'"), {idm}, idSuc));
+  stats.insert(QStringLiteral("presents"),
+               compter(QStringLiteral("parking_tickets"), QStringLiteral("etat = 'en_cours'"), {idm}, idSuc));
   stats.insert(
       QStringLiteral("ticketsJour"),
-      compterPS(QStringLiteral("parking_tickets"), QStringLiteral("date_operation = ?"), {idm, jour}, idSuc));
-  stats.insert(QStringLiteral("abonnesActifs"), compterPS(QStringLiteral("parking_abonnes"),
-                                                          QStringLiteral("statut = 'actif'"), {idm}, idSuc));
+      compter(QStringLiteral("parking_tickets"), QStringLiteral("date_operation = ?"), {idm, jour}, idSuc));
+  stats.insert(QStringLiteral("abonnesActifs"),
+               compter(QStringLiteral("parking_abonnes"), QStringLiteral("statut = 'actif'"), {idm}, idSuc));
   QVariantList args{devise, idm, jour};
-  const QString suc = sucClausePS(idSuc, args);
+  const QString suc = sucClause(idSuc, args);
   const Rows groupes = DatabaseService::instance().rawQuery(
       QStringLiteral("SELECT COALESCE(devise, ?) AS devise, SUM(montant) AS total FROM parking_encaissements "
                      "WHERE idm = ? AND status = '0' AND date_operation = ?") +
@@ -446,10 +454,11 @@ Row statsLocalesPS(const QString& idm, const QString& idSuc, const QString& devi
   return stats;
 }
 }  // namespace
+}  // namespace parkingService
 
 QCoro::Task<Row> ParkingService::statsDashboard() {
   _ensure();
-  const QString jour = aujourdHuiPS();
+  const QString jour = parkingService::aujourdHui();
   Row stats;
   QVariantMap recette;
   if (online()) {
@@ -468,7 +477,7 @@ QCoro::Task<Row> ParkingService::statsDashboard() {
     co_return stats;
   }
   co_await DatabaseService::instance().database();
-  co_return statsLocalesPS(_idm, _idSuc, _devise, jour);
+  co_return parkingService::statsLocales(_idm, _idSuc, _devise, jour);
 }
 
 QCoro::Task<Rows> ParkingService::recette7Jours() {
@@ -481,7 +490,7 @@ QCoro::Task<Rows> ParkingService::recette7Jours() {
   const QDate jour = horloge::maintenant().date();
   QVariantList args{_idm, jour.addDays(-6).toString(QStringLiteral("yyyy-MM-dd")),
                     jour.toString(QStringLiteral("yyyy-MM-dd"))};
-  const QString suc = sucClausePS(_idSuc, args);
+  const QString suc = parkingService::sucClause(_idSuc, args);
   co_return DatabaseService::instance().rawQuery(
       QStringLiteral("SELECT date_operation, devise, SUM(montant) AS total FROM parking_encaissements "
                      "WHERE idm = ? AND status = '0' AND date_operation BETWEEN ? AND ?") +
@@ -491,7 +500,7 @@ QCoro::Task<Rows> ParkingService::recette7Jours() {
 
 QCoro::Task<Rows> ParkingService::repartitionJour() {
   _ensure();
-  const QString jour = aujourdHuiPS();
+  const QString jour = parkingService::aujourdHui();
   if (online()) {
     ChampsFormulaire c = _base(QStringLiteral("repartition"));
     c.append({QStringLiteral("date"), jour});
@@ -499,7 +508,7 @@ QCoro::Task<Rows> ParkingService::repartitionJour() {
   }
   co_await DatabaseService::instance().database();
   QVariantList args{_idm, jour};
-  const QString suc = sucClausePS(_idSuc, args);
+  const QString suc = parkingService::sucClause(_idSuc, args);
   // Per currency too: francs and dollars never make one total.
   co_return DatabaseService::instance().rawQuery(
       QStringLiteral("SELECT type_operation, devise, SUM(montant) AS total FROM parking_encaissements "
@@ -540,12 +549,15 @@ Row ParkingService::creerEntree(Executor& tx, const QString& devise, const QStri
                                 const QString& place, const QString& plaque, const QString& tarifId,
                                 double montant, const QString& typeVehicule) {
   _ensure();
-  if (const auto dedans = ticketEnCoursDe(tx, plaque)) throw ErreurMeruva(dejaDedansPS(plaque, *dedans));
+  if (const auto dedans = ticketEnCoursDe(tx, plaque))
+    throw ErreurMeruva(parkingService::dejaDedans(plaque, *dedans));
   Row row = _ticketEntree(devise, modePaiement, place, plaque, tarifId, montant, typeVehicule);
   // A scanned code must lead to one stay only: draw again while a ticket of the firm holds it, then
   // walk the two digits, then the next second, so that a source that keeps repeating still ends.
   QString code = genCodeTicket();
-  const auto pris = [&](const QString& c) { return !tx.rawQuery(kSqlTicketCodePS, {_idm, c}).isEmpty(); };
+  const auto pris = [&](const QString& c) {
+    return !tx.rawQuery(parkingService::kSqlTicketCode, {_idm, c}).isEmpty();
+  };
   for (int essai = 0; essai < 5 && pris(code); ++essai) code = genCodeTicket();
   QDateTime seconde = horloge::maintenant();
   int n = code.right(2).toInt();
@@ -567,12 +579,12 @@ QCoro::Task<Row> ParkingService::creerEntree(QString devise, QString modePaiemen
   _ensure();
   if (online()) {
     const std::optional<Row> dedans = co_await ticketEnCoursDe(plaque);
-    if (dedans) throw ErreurMeruva(dejaDedansPS(plaque, *dedans));
+    if (dedans) throw ErreurMeruva(parkingService::dejaDedans(plaque, *dedans));
     // The server draws the code itself; one draw, as the endpoint expects.
     Row row = _ticketEntree(devise, modePaiement, place, plaque, tarifId, montant, typeVehicule);
     row.insert(QStringLiteral("code_ticket"), genCodeTicket());
     ChampsFormulaire c = _base(QStringLiteral("add_ticket"));
-    ajouterLignePS(c, row);
+    parkingService::ajouterLigne(c, row);
     const QJsonObject o = co_await postRaw(std::move(c));
     if (o.contains(QStringLiteral("id")))
       row.insert(QStringLiteral("id"), o.value(QStringLiteral("id")).toVariant());
@@ -615,7 +627,7 @@ QCoro::Task<> ParkingService::cloturerSortie(int minutes, QString modePaiement, 
   if (online()) {
     ChampsFormulaire c = _base(QStringLiteral("cloturer_ticket"));
     c.append({QStringLiteral("id"), QString::number(ticketId)});
-    ajouterLignePS(c, valeurs);
+    parkingService::ajouterLigne(c, valeurs);
     co_await _poster(std::move(c));
     co_return;
   }
@@ -633,7 +645,7 @@ QCoro::Task<Rows> ParkingService::getTicketsEnCours(QString idSuc) {
   }
   co_await DatabaseService::instance().database();
   QVariantList args{_idm};
-  const QString suc = sucClausePS(idSuc, args);
+  const QString suc = parkingService::sucClause(idSuc, args);
   co_return DatabaseService::instance().rawQuery(
       QStringLiteral("SELECT * FROM parking_tickets WHERE idm = ? AND status = '0' AND etat = 'en_cours'") +
           suc + QStringLiteral(" ORDER BY heure_entree DESC"),
@@ -741,7 +753,7 @@ QCoro::Task<Rows> ParkingService::_periode(QString action, QString sql, QString 
   }
   co_await DatabaseService::instance().database();
   QVariantList args{_idm, debut, fin};
-  const QString suc = sucClausePS(idSuc, args);
+  const QString suc = parkingService::sucClause(idSuc, args);
   co_return DatabaseService::instance().rawQuery(sql.arg(suc), args);
 }
 

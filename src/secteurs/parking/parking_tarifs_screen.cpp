@@ -37,28 +37,30 @@
 #include "ui/police.h"
 #include "ui/theme.h"
 
+namespace parkingTarifsScreen {
 namespace {
 
-const QStringList kVehiculesPTS{"Moto", "Voiture", "Camion", "Bus", "Autre"};
-const QStringList kModesPTS{"horaire", "forfait_jour", "abonnement"};
-const QStringList kUnitesPTS{"minute", "heure", "jour", "mois"};
-constexpr qint64 kMinutesMaxPTS = 100000;
+const QStringList kVehicules{"Moto", "Voiture", "Camion", "Bus", "Autre"};
+const QStringList kModes{"horaire", "forfait_jour", "abonnement"};
+const QStringList kUnites{"minute", "heure", "jour", "mois"};
+constexpr qint64 kMinutesMax = 100000;
 
-QString modePTS(const Row& r) {
+QString mode(const Row& r) {
   const QString m = enTexte::champ(r, "mode");
-  return kModesPTS.contains(m) ? m : QStringLiteral("horaire");
+  return kModes.contains(m) ? m : QStringLiteral("horaire");
 }
 
-QString prixPTS(const Row& r) {
+QString prix(const Row& r) {
   return montants::formatMontant(ParkingService::_d(r.value(QStringLiteral("prix"))),
                                  enTexte::champ(r, "devise"), QStringLiteral(" "));
 }
 
-QString minutesPTS(const Row& r, const char* cle) {
+QString minutes(const Row& r, const char* cle) {
   return QString::number(ParkingService::_i(r.value(QLatin1String(cle)))) + QStringLiteral(" min");
 }
 
 }  // namespace
+}  // namespace parkingTarifsScreen
 
 QString ParkingTarifsScreen::libelleMode(const QString& mode) {
   if (mode == QLatin1String("forfait_jour")) return QStringLiteral("Forfait / jour");
@@ -136,16 +138,16 @@ void ParkingTarifsScreen::_buildTable() {
   _tableau->setRowCount(int(_tarifs.size()));
   for (int i = 0; i < _tarifs.size(); ++i) {
     const Row& t = _tarifs[i];
-    const bool horaire = modePTS(t) == QLatin1String("horaire");
+    const bool horaire = parkingTarifsScreen::mode(t) == QLatin1String("horaire");
     const double plafond = ParkingService::_d(t.value(QStringLiteral("plafond_jour")));
     const QString cellules[] = {
         enTexte::champ(t, "libelle"),
         enTexte::champOu(t, "type_vehicule", QStringLiteral("-")),
-        libelleMode(modePTS(t)),
-        prixPTS(t),
+        libelleMode(parkingTarifsScreen::mode(t)),
+        parkingTarifsScreen::prix(t),
         enTexte::champOu(t, "unite", QStringLiteral("-")),
-        horaire ? minutesPTS(t, "tranche_minutes") : QStringLiteral("—"),
-        horaire ? minutesPTS(t, "franchise_minutes") : QStringLiteral("—"),
+        horaire ? parkingTarifsScreen::minutes(t, "tranche_minutes") : QStringLiteral("—"),
+        horaire ? parkingTarifsScreen::minutes(t, "franchise_minutes") : QStringLiteral("—"),
         montants::centimes(plafond) > 0 ? montants::formatFr(plafond) : QStringLiteral("—")};
     for (int c = 0; c < 8; ++c) {
       auto* item = new QTableWidgetItem(cellules[c]);
@@ -177,9 +179,10 @@ QWidget* ParkingTarifsScreen::_tarifCard(const Row& t) {
   auto* gauche = new QVBoxLayout;
   gauche->addWidget(elementsParking::texte(enTexte::champ(t, "libelle"), carte, 0, true));
   gauche->addWidget(elementsParking::texte(enTexte::champOu(t, "type_vehicule", QStringLiteral("-")) +
-                                               QStringLiteral(" · ") + libelleMode(modePTS(t)),
+                                               QStringLiteral(" · ") +
+                                               libelleMode(parkingTarifsScreen::mode(t)),
                                            carte));
-  if (modePTS(t) == QLatin1String("horaire")) {
+  if (parkingTarifsScreen::mode(t) == QLatin1String("horaire")) {
     QString detail =
         QStringLiteral("Tranche ") + QString::number(ParkingService::_i(t.value("tranche_minutes"))) +
         QStringLiteral(" min · Franchise ") +
@@ -193,7 +196,7 @@ QWidget* ParkingTarifsScreen::_tarifCard(const Row& t) {
   }
   l->addLayout(gauche, 1);
   auto* droite = new QVBoxLayout;
-  auto* prix = elementsParking::texte(prixPTS(t), carte, 0, true);
+  auto* prix = elementsParking::texte(parkingTarifsScreen::prix(t), carte, 0, true);
   prix->setObjectName(QStringLiteral("prixTarif"));
   prix->setProperty("role", "succes");
   prix->setAlignment(Qt::AlignRight);
@@ -246,19 +249,22 @@ QDialog* ParkingTarifsScreen::_formulaire(std::optional<Row> tarif) {
     return tarif ? montants::formatSimple(ParkingService::_d(t.value(QLatin1String(cle)))) : QString();
   };
   const QString vehicule = enTexte::champ(t, "type_vehicule").isEmpty() ? QStringLiteral("Moto")
-                           : kVehiculesPTS.contains(enTexte::champ(t, "type_vehicule"))
+                           : parkingTarifsScreen::kVehicules.contains(enTexte::champ(t, "type_vehicule"))
                                ? enTexte::champ(t, "type_vehicule")
                                : QStringLiteral("Autre");
-  const QString unite =
-      kUnitesPTS.contains(enTexte::champ(t, "unite")) ? enTexte::champ(t, "unite") : QStringLiteral("heure");
+  const QString unite = parkingTarifsScreen::kUnites.contains(enTexte::champ(t, "unite"))
+                            ? enTexte::champ(t, "unite")
+                            : QStringLiteral("heure");
 
   auto* libelle = ligneTexte(QStringLiteral("champLibelle"), enTexte::champ(t, "libelle"));
   ajouter(elementsParking::avecLibelle(QStringLiteral("Libellé *"), libelle, d));
-  auto* typeVehicule = liste(QStringLiteral("choixVehicule"), kVehiculesPTS, kVehiculesPTS, vehicule);
+  auto* typeVehicule = liste(QStringLiteral("choixVehicule"), parkingTarifsScreen::kVehicules,
+                             parkingTarifsScreen::kVehicules, vehicule);
   ajouter(elementsParking::avecLibelle(QStringLiteral("Type de véhicule"), typeVehicule, d));
   QStringList libellesModes;
-  for (const QString& m : kModesPTS) libellesModes << libelleMode(m);
-  auto* mode = liste(QStringLiteral("choixMode"), kModesPTS, libellesModes, tarif ? modePTS(t) : QString());
+  for (const QString& m : parkingTarifsScreen::kModes) libellesModes << libelleMode(m);
+  auto* mode = liste(QStringLiteral("choixMode"), parkingTarifsScreen::kModes, libellesModes,
+                     tarif ? parkingTarifsScreen::mode(t) : QString());
   ajouter(elementsParking::avecLibelle(QStringLiteral("Mode de facturation"), mode, d));
   auto* rangPrix = new QWidget(d);
   auto* lp = disposition::ligne(rangPrix, {});
@@ -275,7 +281,8 @@ QDialog* ParkingTarifsScreen::_formulaire(std::optional<Row> tarif) {
   lp->addWidget(elementsParking::avecLibelle(QStringLiteral("Prix *"), prix, rangPrix), 2);
   lp->addWidget(elementsParking::avecLibelle(QStringLiteral("Devise"), devise, rangPrix), 1);
   ajouter(rangPrix);
-  auto* choixUnite = liste(QStringLiteral("choixUnite"), kUnitesPTS, kUnitesPTS, unite);
+  auto* choixUnite =
+      liste(QStringLiteral("choixUnite"), parkingTarifsScreen::kUnites, parkingTarifsScreen::kUnites, unite);
   ajouter(elementsParking::avecLibelle(QStringLiteral("Unité"), choixUnite, d));
   auto* zoneHoraire = new QWidget(d);
   zoneHoraire->setObjectName(QStringLiteral("zoneHoraire"));
@@ -306,10 +313,10 @@ QDialog* ParkingTarifsScreen::_formulaire(std::optional<Row> tarif) {
   // A daily flat rate is priced per day, a subscription per month, by default.
   connect(mode, &QComboBox::currentIndexChanged, choixUnite, [mode, choixUnite] {
     const QString m = mode->currentData().toString();
-    choixUnite->setCurrentIndex(
-        int(kUnitesPTS.indexOf(m == QLatin1String("forfait_jour") ? QStringLiteral("jour")
-                               : m == QLatin1String("abonnement") ? QStringLiteral("mois")
-                                                                  : QStringLiteral("heure"))));
+    choixUnite->setCurrentIndex(int(
+        parkingTarifsScreen::kUnites.indexOf(m == QLatin1String("forfait_jour") ? QStringLiteral("jour")
+                                             : m == QLatin1String("abonnement") ? QStringLiteral("mois")
+                                                                                : QStringLiteral("heure"))));
   });
   montrerHoraire();
 
@@ -338,7 +345,7 @@ QDialog* ParkingTarifsScreen::_formulaire(std::optional<Row> tarif) {
       const QString texte = e->text().trimmed();
       if (texte.isEmpty()) return vide;
       const std::optional<qint64> v = lecteurNombre::lireEntier(texte);
-      if (!v || *v < 0 || *v > kMinutesMaxPTS)
+      if (!v || *v < 0 || *v > parkingTarifsScreen::kMinutesMax)
         refuser(e, champ + QStringLiteral(" : saisissez un nombre entier de minutes."));
       return v.value_or(0);
     };

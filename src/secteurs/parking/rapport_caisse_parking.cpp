@@ -17,9 +17,9 @@
 namespace rapportCaisseParking {
 namespace {
 
-constexpr double kMargeCelluleRCP = 3;
+constexpr double kMargeCellule = 3;
 
-Ligne ligneRCP(const Row& r, bool depense, const QString& deviseService) {
+Ligne ligne(const Row& r, bool depense, const QString& deviseService) {
   Ligne l;
   l.depense = depense;
   l.date_operation = enTexte::champ(r, "date_operation");
@@ -37,9 +37,9 @@ Ligne ligneRCP(const Row& r, bool depense, const QString& deviseService) {
   return l;
 }
 
-QString montantRCP(qint64 centimes) { return montants::formatFr(double(centimes) / 100.0); }
+QString montant(qint64 centimes) { return montants::formatFr(double(centimes) / 100.0); }
 
-std::unique_ptr<BlocPdf> entetePdfRCP(const Entete& e) {
+std::unique_ptr<BlocPdf> entetePdf(const Entete& e) {
   auto pile = std::make_unique<PilePdf>(false);
   pile->ajouterBloc(std::make_unique<TextePdf>(e.entreprise, StylePdf{18, true}));
   if (!e.adresse.isEmpty()) pile->ajouterBloc(std::make_unique<TextePdf>(e.adresse, StylePdf{11}));
@@ -57,9 +57,9 @@ std::unique_ptr<BlocPdf> entetePdfRCP(const Entete& e) {
 }
 
 // A block with an inner margin (the empty period's text).
-class EncadreRCP : public BlocPdf {
+class Encadre : public BlocPdf {
  public:
-  EncadreRCP(std::unique_ptr<BlocPdf> b, double marge) : _bloc(std::move(b)), _marge(marge) {}
+  Encadre(std::unique_ptr<BlocPdf> b, double marge) : _bloc(std::move(b)), _marge(marge) {}
   DecoupePdf decouper(double largeur) const override {
     DecoupePdf d = _bloc->decouper(largeur - 2 * _marge);
     for (TranchePdf& t : d.tranches) {
@@ -85,13 +85,13 @@ class EncadreRCP : public BlocPdf {
 };
 
 // N° and Date; the label and the plate share what the amounts leave.
-constexpr double kFixesRCP[2] = {24, 60};
-constexpr double kLargeurTableauRCP = 841.89 - 40;
-constexpr double kTexteMinRCP = 2 * 60.0;
+constexpr double kFixes[2] = {24, 60};
+constexpr double kLargeurTableau = 841.89 - 40;
+constexpr double kTexteMin = 2 * 60.0;
 
 // 8 points, or smaller when the amount columns of many currencies would not fit whole beside the
 // label and the plate (a wrapped amount is misread).
-double tailleRCP(const QList<LigneTableauRapidePdf>& lignes, int premiereMontant) {
+double taille(const QList<LigneTableauRapidePdf>& lignes, int premiereMontant) {
   if (lignes.isEmpty()) return 8;
   const int n = int(lignes.first().cellules.size());
   for (double taille = 8; taille > 5.5; taille -= 0.5) {
@@ -100,14 +100,14 @@ double tailleRCP(const QList<LigneTableauRapidePdf>& lignes, int premiereMontant
     for (qsizetype k = 0; k < lignes.size(); ++k)
       for (int i = premiereMontant; i < n; ++i)
         plus[size_t(i)] = std::max(plus[size_t(i)], gras.horizontalAdvance(lignes[k].cellules.value(i)));
-    double somme = kFixesRCP[0] + kFixesRCP[1] + kTexteMinRCP;
-    for (int i = premiereMontant; i < n; ++i) somme += plus[size_t(i)] + 2 * kMargeCelluleRCP + 1;
-    if (somme <= kLargeurTableauRCP) return taille;
+    double somme = kFixes[0] + kFixes[1] + kTexteMin;
+    for (int i = premiereMontant; i < n; ++i) somme += plus[size_t(i)] + 2 * kMargeCellule + 1;
+    if (somme <= kLargeurTableau) return taille;
   }
   return 5.5;
 }
 
-std::unique_ptr<BlocPdf> tableauRCP(const Rapport& r) {
+std::unique_ptr<BlocPdf> tableau(const Rapport& r) {
   const int nd = int(r.devises.size());
   QList<LigneTableauRapidePdf> lignes;
   lignes.reserve(r.lignes.size() + 2);
@@ -128,8 +128,9 @@ std::unique_ptr<BlocPdf> tableauRCP(const Rapport& r) {
     soldes[l.devise] += l.depense ? -l.centimes : l.centimes;
     for (const QString& d : r.devises) {
       const bool ici = d == l.devise && l.centimes != 0;
-      x.cellules << (ici && !l.depense ? montantRCP(l.centimes) : QString())
-                 << (ici && l.depense ? montantRCP(l.centimes) : QString()) << montantRCP(soldes.value(d));
+      x.cellules << (ici && !l.depense ? rapportCaisseParking::montant(l.centimes) : QString())
+                 << (ici && l.depense ? rapportCaisseParking::montant(l.centimes) : QString())
+                 << rapportCaisseParking::montant(soldes.value(d));
     }
     lignes.append(std::move(x));
   }
@@ -137,29 +138,30 @@ std::unique_ptr<BlocPdf> tableauRCP(const Rapport& r) {
   totaux.cellules = QStringList{QString(), QString(), QStringLiteral("TOTAUX"), QString()};
   for (const QString& d : r.devises) {
     const Totaux t = r.totaux.value(d);
-    totaux.cellules << montantRCP(t.entree) << montantRCP(t.sortie) << montantRCP(t.entree - t.sortie);
+    totaux.cellules << rapportCaisseParking::montant(t.entree) << rapportCaisseParking::montant(t.sortie)
+                    << rapportCaisseParking::montant(t.entree - t.sortie);
   }
   totaux.police = 1;
   totaux.fond = QColor(0xF2, 0xF2, 0xF2);
   lignes.append(std::move(totaux));
 
   StyleTableauRapidePdf s;
-  const double taille = tailleRCP(lignes, 4);
+  const double taille = rapportCaisseParking::taille(lignes, 4);
   s.polices = {polices_pdf::police(taille), polices_pdf::police(taille, true)};
   s.alignements = {AlignementPdf::gauche, AlignementPdf::gauche, AlignementPdf::gauche,
                    AlignementPdf::gauche};
   for (int i = 0; i < 3 * nd; ++i) s.alignements.push_back(AlignementPdf::droite);
   s.bordure = QColor(0x9E, 0x9E, 0x9E);
   s.epaisseurBordure = 0.5;
-  s.marge = kMargeCelluleRCP;
+  s.marge = kMargeCellule;
   s.repeterPremiereLigne = true;
   s.largeurs = [](double largeur, const std::vector<double>& plusLarges) {
     std::vector<double> w(plusLarges.size(), 0);
-    w[0] = kFixesRCP[0];
-    w[1] = kFixesRCP[1];
-    double reste = largeur - kFixesRCP[0] - kFixesRCP[1];
+    w[0] = kFixes[0];
+    w[1] = kFixes[1];
+    double reste = largeur - kFixes[0] - kFixes[1];
     for (size_t i = 4; i < w.size(); ++i) {
-      w[i] = plusLarges[i] + 2 * kMargeCelluleRCP + 1;
+      w[i] = plusLarges[i] + 2 * kMargeCellule + 1;
       reste -= w[i];
     }
     w[2] = w[3] = std::max(reste, 0.0) / 2;
@@ -174,8 +176,8 @@ Rapport construire(const Rows& encaissements, const Rows& depenses, const QStrin
   Rapport r;
   QSet<QString> devises{deviseService};
   r.lignes.reserve(encaissements.size() + depenses.size());
-  for (const Row& e : encaissements) r.lignes << ligneRCP(e, false, deviseService);
-  for (const Row& d : depenses) r.lignes << ligneRCP(d, true, deviseService);
+  for (const Row& e : encaissements) r.lignes << rapportCaisseParking::ligne(e, false, deviseService);
+  for (const Row& d : depenses) r.lignes << rapportCaisseParking::ligne(d, true, deviseService);
   for (const Ligne& l : r.lignes)
     if (!l.devise.isEmpty()) devises.insert(l.devise);
   r.devises = QStringList(devises.begin(), devises.end());
@@ -206,14 +208,14 @@ Entete entete(const QString& debut, const QString& fin, const QString& succursal
 QByteArray _buildPdf(const Rapport& rapport, const Entete& e, int* pages) {
   DocumentPdf doc(pdfCaisse::a4Paysage());
   doc.setTitre(QStringLiteral("Rapport de caisse - Parking"));
-  doc.setEntete(entetePdfRCP(e));
+  doc.setEntete(entetePdf(e));
   if (rapport.lignes.isEmpty()) {
-    doc.ajouterBloc(std::make_unique<EncadreRCP>(
+    doc.ajouterBloc(std::make_unique<Encadre>(
         std::make_unique<TextePdf>(QStringLiteral("Aucune opération sur la période"),
                                    StylePdf{12, false, false, QColor(0xE6, 0x7E, 0x22)}),
         10));
   } else {
-    doc.ajouterBloc(tableauRCP(rapport));
+    doc.ajouterBloc(tableau(rapport));
   }
   QByteArray octets = doc.produire();
   if (pages) *pages = doc.nombrePages();

@@ -52,18 +52,19 @@
 #include "ui/saisie.h"
 #include "ui/succursale_picker.h"
 
+namespace gestionPersonnel {
 namespace {
-const QString kContexteGP = QStringLiteral("Gestion du personnel");
-constexpr int kLargeurTableGP = 820;
+const QString kContexte = QStringLiteral("Gestion du personnel");
+constexpr int kLargeurTable = 820;
 
-QString nomCompletGP(const Row& l) {
+QString nomComplet(const Row& l) {
   return (enTexte::champ(l, "civilite") + QLatin1Char(' ') + enTexte::champ(l, "nom")).trimmed();
 }
 
 // The worker's picture in a circle, else the initials on navy.
-class AvatarGP : public QWidget {
+class Avatar : public QWidget {
  public:
-  AvatarGP(const Row& l, int diametre, QWidget* parent) : QWidget(parent), _d(diametre) {
+  Avatar(const Row& l, int diametre, QWidget* parent) : QWidget(parent), _d(diametre) {
     setFixedSize(diametre, diametre);
     // The form shows one letter; the list's avatars show two.
     const QString nom = enTexte::champ(l, "nom").trimmed();
@@ -74,7 +75,7 @@ class AvatarGP : public QWidget {
         (!url.isEmpty() && url != QLatin1String("no")) || photo.startsWith(QLatin1String("http"));
     if (distante) {
       if (const QString a = listeTravailleurs::adressePhoto(l); !a.isEmpty())
-        lancerTache(charger(a), kContexteGP);
+        lancerTache(charger(a), kContexte);
     } else if (const QString f = personnel::photoLocale(photo); !f.isEmpty()) {
       _image.load(f);
     }
@@ -92,7 +93,7 @@ class AvatarGP : public QWidget {
 
  private:
   QCoro::Task<> charger(QString adresse) {
-    QPointer<AvatarGP> self(this);
+    QPointer<Avatar> self(this);
     ReponseServeur r =
         co_await ServeurClient::instance().get(adresse, ChampsFormulaire(), horloge::delaiMs(20000));
     if (!self || r.statutHttp != 200) co_return;
@@ -104,15 +105,15 @@ class AvatarGP : public QWidget {
   QImage _image;
 };
 
-QLabel* petitGP(const QString& t, QWidget* parent) {
+QLabel* petit(const QString& t, QWidget* parent) {
   auto* l = libelle::simple(t, parent, "petit");
   return l;
 }
 
 // A tap, Enter or Space on a read-only date field opens its picker.
-class OuvreurDateGP : public QObject {
+class OuvreurDate : public QObject {
  public:
-  OuvreurDateGP(QLineEdit* champ, std::function<void()> demande)
+  OuvreurDate(QLineEdit* champ, std::function<void()> demande)
       : QObject(champ), _demande(std::move(demande)) {
     champ->installEventFilter(this);
   }
@@ -135,12 +136,13 @@ class OuvreurDateGP : public QObject {
 };
 
 // A stored value missing from a choice list stays offered, so that saving keeps it.
-void choisirGP(QComboBox* c, const QString& valeur, const QString& defaut) {
+void choisir(QComboBox* c, const QString& valeur, const QString& defaut) {
   const QString v = valeur.isEmpty() ? defaut : valeur;
   if (c->findText(v) < 0) c->addItem(v);
   c->setCurrentText(v);
 }
 }  // namespace
+}  // namespace gestionPersonnel
 
 struct GestionPersonnel::Formulaire {
   std::optional<qint64> id;
@@ -169,8 +171,10 @@ GestionPersonnel::GestionPersonnel(QWidget* parent) : QWidget(parent), _ctx(Cont
   m->setObjectName(QStringLiteral("menuPersonnelEntrees"));
   m->setStyleSheet(QStringLiteral("QMenu::item { min-height: 48px; padding: 0 16px 0 8px; }"));
   const auto entree = [&](const QString& libelle, auto action) { m->addAction(libelle, this, action); };
-  entree(QStringLiteral("Importer les travailleurs"), [this] { lancerTache(recevoir(), kContexteGP); });
-  entree(QStringLiteral("Exporter les travailleurs"), [this] { lancerTache(envoyer(), kContexteGP); });
+  entree(QStringLiteral("Importer les travailleurs"),
+         [this] { lancerTache(recevoir(), gestionPersonnel::kContexte); });
+  entree(QStringLiteral("Exporter les travailleurs"),
+         [this] { lancerTache(envoyer(), gestionPersonnel::kContexte); });
   const auto versEcran = [this](const char* nom) {
     if (Navigateur* n = Navigateur::de(this))
       n->push(QString::fromLatin1(nom), {{QStringLiteral("id_suc"), _ctx.idSucAffiche},
@@ -182,10 +186,14 @@ GestionPersonnel::GestionPersonnel(QWidget* parent) : QWidget(parent), _ctx(Cont
   entree(QStringLiteral("Sorties && déplacements"), [versEcran] { versEcran("SortiesTravailleurScreen"); });
   entree(QStringLiteral("Cartes de service"), [this] { choisirPourCarte(); });
   entree(QStringLiteral("Imprimer les cartes (liste filtrée)"), [this] { imprimerCartesMasse(); });
-  entree(QStringLiteral("Exporter les photos"), [this] { lancerTache(exporterPhotos(), kContexteGP); });
-  entree(QStringLiteral("Importer les photos"), [this] { lancerTache(importerPhotos(), kContexteGP); });
-  entree(QStringLiteral("Etat de Paie"), [this] { lancerTache(documentPaie(false), kContexteGP); });
-  entree(QStringLiteral("Historique de Paie"), [this] { lancerTache(documentPaie(true), kContexteGP); });
+  entree(QStringLiteral("Exporter les photos"),
+         [this] { lancerTache(exporterPhotos(), gestionPersonnel::kContexte); });
+  entree(QStringLiteral("Importer les photos"),
+         [this] { lancerTache(importerPhotos(), gestionPersonnel::kContexte); });
+  entree(QStringLiteral("Etat de Paie"),
+         [this] { lancerTache(documentPaie(false), gestionPersonnel::kContexte); });
+  entree(QStringLiteral("Historique de Paie"),
+         [this] { lancerTache(documentPaie(true), gestionPersonnel::kContexte); });
   menu->setMenu(m);
   menu->setPopupMode(QToolButton::InstantPopup);
   droite->addWidget(menu);
@@ -204,7 +212,8 @@ GestionPersonnel::GestionPersonnel(QWidget* parent) : QWidget(parent), _ctx(Cont
   ligneSucc->addStretch();
   succ->setVisible(_ctx.admin());
   succ->setText(QStringLiteral("▾"));
-  connect(succ, &QToolButton::clicked, this, [this] { lancerTache(choisirSuccursale(), kContexteGP); });
+  connect(succ, &QToolButton::clicked, this,
+          [this] { lancerTache(choisirSuccursale(), gestionPersonnel::kContexte); });
   col->addLayout(ligneSucc);
   majTitre();
 
@@ -235,7 +244,7 @@ GestionPersonnel::GestionPersonnel(QWidget* parent) : QWidget(parent), _ctx(Cont
     else if (b == listeTravailleurs::Modifier)
       ouvrirFormulaire(l);
     else
-      lancerTache(desactiver(l.value(QStringLiteral("id")).toLongLong()), kContexteGP);
+      lancerTache(desactiver(l.value(QStringLiteral("id")).toLongLong()), gestionPersonnel::kContexte);
   };
   _table = listeTravailleurs::table(_modele, clic, _pile);
   _pile->addWidget(_table);
@@ -255,7 +264,7 @@ GestionPersonnel::GestionPersonnel(QWidget* parent) : QWidget(parent), _ctx(Cont
   _recherche->setFocus();
 
   if (!_ctx.enLigne) personnel::initTable();
-  QTimer::singleShot(0, this, [this] { lancerTache(charger(), kContexteGP); });
+  QTimer::singleShot(0, this, [this] { lancerTache(charger(), gestionPersonnel::kContexte); });
 }
 
 void GestionPersonnel::majTitre() {
@@ -266,7 +275,7 @@ void GestionPersonnel::majTitre() {
 void GestionPersonnel::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   boutonFlottant::placer(_ajouter, this);
-  const bool large = width() >= kLargeurTableGP;
+  const bool large = width() >= gestionPersonnel::kLargeurTable;
   if (large != _large) {
     _large = large;
     if (!_chargement) dessiner();
@@ -308,7 +317,7 @@ void GestionPersonnel::dessiner() {
     return;
   }
   _modele->remplacer(_affiches);
-  _pile->setCurrentIndex(width() >= kLargeurTableGP ? 1 : 2);
+  _pile->setCurrentIndex(width() >= gestionPersonnel::kLargeurTable ? 1 : 2);
 }
 
 void GestionPersonnel::setPhotoChoisie(const QString& fichier) {
@@ -341,12 +350,12 @@ void GestionPersonnel::ouvrirFormulaire(const std::optional<Row>& ligne) {
   photo->setObjectName(QStringLiteral("choisirPhoto"));
   photo->setFlat(true);
   auto* hp = new QHBoxLayout(photo);
-  auto* avatar = new AvatarGP(l, 92, photo);
+  auto* avatar = new gestionPersonnel::Avatar(l, 92, photo);
   form->montrerPhoto = [avatar](const QImage& i) { avatar->montrerImage(i); };
   hp->addWidget(avatar, 0, Qt::AlignCenter);
   photo->setMinimumHeight(100);
   corps->addWidget(photo);
-  form->apercu = petitGP(QStringLiteral("Touchez pour ajouter / changer la photo"), f);
+  form->apercu = gestionPersonnel::petit(QStringLiteral("Touchez pour ajouter / changer la photo"), f);
   form->apercu->setAlignment(Qt::AlignCenter);
   corps->addWidget(form->apercu);
   connect(photo, &QPushButton::clicked, this, [this, f] {
@@ -383,7 +392,7 @@ void GestionPersonnel::ouvrirFormulaire(const std::optional<Row>& ligne) {
     c->setObjectName(QString::fromLatin1(nom));
     c->setFocusPolicy(Qt::StrongFocus);
     c->addItems(valeurs);
-    choisirGP(c, enTexte::champ(l, cle), defaut);
+    gestionPersonnel::choisir(c, enTexte::champ(l, cle), defaut);
     corps->addWidget(c);
     return c;
   };
@@ -391,7 +400,7 @@ void GestionPersonnel::ouvrirFormulaire(const std::optional<Row>& ligne) {
     QLineEdit* e = champ(libelle, nom, cle);
     e->setReadOnly(true);
     e->setPlaceholderText(QStringLiteral("yyyy-MM-dd"));
-    new OuvreurDateGP(e, [this, e] {
+    new gestionPersonnel::OuvreurDate(e, [this, e] {
       lancerTache(
           [](QPointer<QLineEdit> champ, QPointer<QWidget> ecran) -> QCoro::Task<> {
             const auto j = co_await dialogueDate::choisir(ecran, QStringLiteral("Choisir une date"),
@@ -399,7 +408,7 @@ void GestionPersonnel::ouvrirFormulaire(const std::optional<Row>& ligne) {
                                                           horloge::maintenant().date());
             if (j && champ) champ->setText(j->toString(QStringLiteral("yyyy-MM-dd")));
           }(e, this),
-          kContexteGP);
+          gestionPersonnel::kContexte);
     });
     return e;
   };
@@ -433,7 +442,7 @@ void GestionPersonnel::ouvrirFormulaire(const std::optional<Row>& ligne) {
   corps->addLayout(boutons);
   connect(form->annuler, &QPushButton::clicked, f, &QDialog::close);
   connect(form->enregistrer, &QPushButton::clicked, this,
-          [this, f] { lancerTache(sauver(QPointer<QDialog>(f)), kContexteGP); });
+          [this, f] { lancerTache(sauver(QPointer<QDialog>(f)), gestionPersonnel::kContexte); });
   feuillesClients::montrer(f, this);
 }
 
@@ -639,9 +648,9 @@ void GestionPersonnel::choisirPourCarte() {
   auto* liste = new QListWidget(f);
   liste->setObjectName(QStringLiteral("listeCarte"));
   for (const Row& l : _affiches) {
-    auto* item = new QListWidgetItem(QStringLiteral("🪪  ") + nomCompletGP(l) + QLatin1Char('\n') +
-                                     enTexte::champ(l, "fonction") + QStringLiteral(" · Mat. ") +
-                                     enTexte::champ(l, "iu"));
+    auto* item = new QListWidgetItem(QStringLiteral("🪪  ") + gestionPersonnel::nomComplet(l) +
+                                     QLatin1Char('\n') + enTexte::champ(l, "fonction") +
+                                     QStringLiteral(" · Mat. ") + enTexte::champ(l, "iu"));
     item->setData(Qt::UserRole, l);
     liste->addItem(item);
   }
@@ -690,7 +699,7 @@ QCoro::Task<std::optional<std::pair<QDate, QDate>>> GestionPersonnel::choisirPer
     champ->setReadOnly(true);
     champ->setPlaceholderText(QStringLiteral("yyyy-MM-dd"));
     v->addWidget(champ);
-    new OuvreurDateGP(champ, [d, champ, dates, i, libelle = libelles[i]] {
+    new gestionPersonnel::OuvreurDate(champ, [d, champ, dates, i, libelle = libelles[i]] {
       lancerTache(
           [](QPointer<QDialog> dlg, QPointer<QLineEdit> cible,
              std::shared_ptr<std::array<std::optional<QDate>, 2>> jours, int rang,
@@ -701,7 +710,7 @@ QCoro::Task<std::optional<std::pair<QDate, QDate>>> GestionPersonnel::choisirPer
             (*jours)[rang] = *j;
             cible->setText(j->toString(QStringLiteral("yyyy-MM-dd")));
           }(d, champ, dates, i, libelle),
-          kContexteGP);
+          gestionPersonnel::kContexte);
     });
   }
   v->addSpacing(8);

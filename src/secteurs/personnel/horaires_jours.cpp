@@ -10,49 +10,52 @@
 #include "core/preferences_store.h"
 #include "secteurs/personnel/api_presence_travailleur.h"
 
+namespace horairesJours {
 namespace {
 
-QString texteHJ(const QVariant& v, const char* defaut) {
+QString texte(const QVariant& v, const char* defaut) {
   return v.isNull() || !v.isValid() ? QString::fromLatin1(defaut) : v.toString();
 }
 
 // A row of either path over the day it names; a name that is not one of the seven is skipped.
-void appliquerHJ(horairesService::Horaires& h, const QVariantMap& l) {
+void appliquer(horairesService::Horaires& h, const QVariantMap& l) {
   const int i = horairesService::joursSemaine().indexOf(l.value(QStringLiteral("jour")).toString());
   if (i < 0) return;
   horairesService::Jour& j = h.jours[i];
-  j.debut = texteHJ(l.value(QStringLiteral("heure_debut")), "08:00");
-  j.fin = texteHJ(l.value(QStringLiteral("heure_fin")), "17:00");
-  j.actif = texteHJ(l.value(QStringLiteral("actif")), "oui") == QLatin1String("oui");
+  j.debut = horairesJours::texte(l.value(QStringLiteral("heure_debut")), "08:00");
+  j.fin = horairesJours::texte(l.value(QStringLiteral("heure_fin")), "17:00");
+  j.actif = horairesJours::texte(l.value(QStringLiteral("actif")), "oui") == QLatin1String("oui");
 }
 
-std::optional<int> entierHJ(const QString& t) {
+std::optional<int> entier(const QString& t) {
   bool ok = false;
   const int n = t.toInt(&ok);
   return ok ? std::optional<int>(n) : std::nullopt;
 }
 
 // The local rows: the tolerance is the first one above 0, in the order they come.
-void chargerLocalHJ(const horairesService::Contexte& c, horairesService::Horaires& h) {
+void chargerLocal(const horairesService::Contexte& c, horairesService::Horaires& h) {
   const Rows lignes = DatabaseService::instance().rawQuery(
       QStringLiteral("SELECT * FROM horaires_service WHERE idm=? AND id_suc=? AND status='0'"),
       {c.idm, c.idSuc});
   bool tolTrouvee = false;
   for (const Row& l : lignes) {
     if (!tolTrouvee)
-      if (const auto t = entierHJ(l.value(QStringLiteral("minutes_tolere")).toString()); t && *t > 0) {
+      if (const auto t = horairesJours::entier(l.value(QStringLiteral("minutes_tolere")).toString());
+          t && *t > 0) {
         h.tolerance = *t;
         tolTrouvee = true;
       }
-    appliquerHJ(h, l);
+    horairesJours::appliquer(h, l);
   }
 }
 
 // Brace lists of pairs inside a co_await do not compile with GCC 12: the fields are built apart.
-ChampsFormulaire champsHJ(const horairesService::Contexte& c) {
+ChampsFormulaire champs(const horairesService::Contexte& c) {
   return {{QStringLiteral("idm"), c.idm}, {QStringLiteral("id_suc"), c.idSuc}};
 }
 }  // namespace
+}  // namespace horairesJours
 
 namespace horairesService {
 Contexte Contexte::lire() {
@@ -94,18 +97,19 @@ QString iuJour(const QString& idm, const QString& idSuc, const QString& jour) {
 QCoro::Task<Horaires> charger(Contexte c) {
   Horaires h = defauts();
   if (c.enLigne) {
-    const ChampsFormulaire champs = champsHJ(c);
+    const ChampsFormulaire champs = horairesJours::champs(c);
     const QJsonObject o =
         co_await apiPresence::poster(QStringLiteral("get_horaires"), champs, apiPresence::kDelaiHorairesMs);
     const QJsonValue data = o.value(QStringLiteral("data"));
     if (!data.isUndefined() && !data.isNull() && !data.isArray())
       throw ErreurMeruva(QStringLiteral("Réponse du serveur illisible"));
     const QJsonValue tol = o.value(QStringLiteral("minutes_tolere"));
-    if (!tol.isUndefined() && !tol.isNull()) h.tolerance = entierHJ(serveur::texte(tol)).value_or(0);
-    for (const QJsonValue& v : data.toArray()) appliquerHJ(h, v.toObject().toVariantMap());
+    if (!tol.isUndefined() && !tol.isNull())
+      h.tolerance = horairesJours::entier(serveur::texte(tol)).value_or(0);
+    for (const QJsonValue& v : data.toArray()) horairesJours::appliquer(h, v.toObject().toVariantMap());
     co_return h;
   }
-  chargerLocalHJ(c, h);
+  horairesJours::chargerLocal(c, h);
   co_return h;
 }
 
@@ -113,7 +117,7 @@ QCoro::Task<> enregistrer(Contexte c, Horaires h) {
   const QJsonArray jours = joursJson(h);
   const QString texte = QString::fromUtf8(QJsonDocument(jours).toJson(QJsonDocument::Compact));
   if (c.enLigne) {
-    ChampsFormulaire champs = champsHJ(c);
+    ChampsFormulaire champs = horairesJours::champs(c);
     champs << qMakePair(QStringLiteral("minutes_tolere"), QString::number(h.tolerance))
            << qMakePair(QStringLiteral("horaires"), texte);
     const QJsonObject o = co_await apiPresence::poster(QStringLiteral("save_horaires"), champs,

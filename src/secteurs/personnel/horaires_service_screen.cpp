@@ -27,11 +27,19 @@
 #include "ui/surface.h"
 #include "ui/theme.h"
 
+namespace horairesServiceScreen {
 namespace {
-const QString kContexteHSS = QStringLiteral("Horaires de service");
-enum PageHSS { kAttenteHSS, kErreurHSS, kContenuHSS };
+const QString kContexte = QStringLiteral("Horaires de service");
+}  // namespace
+}  // namespace horairesServiceScreen
 
-QIcon iconeSauverHSS() {
+namespace {
+enum PageHSS { kAttenteHSS, kErreurHSS, kContenuHSS };
+}  // namespace
+
+namespace horairesServiceScreen {
+namespace {
+QIcon iconeSauver() {
   return iconeTheme(
       [](QPainter& p, const QSizeF& t, const QColor& c) {
         const QRectF r(t.width() * 0.12, t.height() * 0.12, t.width() * 0.76, t.height() * 0.76);
@@ -46,6 +54,7 @@ QIcon iconeSauverHSS() {
       [] { return theme::couleurs().surAccent; });
 }
 }  // namespace
+}  // namespace horairesServiceScreen
 
 HorairesServiceScreen::HorairesServiceScreen(QWidget* parent)
     : PageReponse(parent), _h(horairesService::defauts()) {
@@ -70,7 +79,7 @@ HorairesServiceScreen::HorairesServiceScreen(QWidget* parent)
   ve->addStretch();
   connect(reessayer, &QPushButton::clicked, this, [this] {
     etat(kAttenteHSS);
-    lancerTache(_load(), kContexteHSS);
+    lancerTache(_load(), horairesServiceScreen::kContexte);
   });
   _pile->addWidget(echec);
 
@@ -90,7 +99,7 @@ HorairesServiceScreen::HorairesServiceScreen(QWidget* parent)
   racine->addWidget(_pile, 1);
 
   auto* bas = disposition::ligne(nullptr, {16, 8, 16, 12});
-  _enregistrer = new QPushButton(iconeSauverHSS(), QStringLiteral("Enregistrer"), this);
+  _enregistrer = new QPushButton(horairesServiceScreen::iconeSauver(), QStringLiteral("Enregistrer"), this);
   _enregistrer->setObjectName(QStringLiteral("enregistrerHoraires"));
   _enregistrer->setProperty("role", "primaire");
   _enregistrer->setMinimumHeight(44);
@@ -103,13 +112,14 @@ HorairesServiceScreen::HorairesServiceScreen(QWidget* parent)
   lb->addStretch();
   bas->addWidget(_enregistrer);
   racine->addLayout(bas);
-  connect(_enregistrer, &QPushButton::clicked, this, [this] { lancerTache(_save(), kContexteHSS); });
+  connect(_enregistrer, &QPushButton::clicked, this,
+          [this] { lancerTache(_save(), horairesServiceScreen::kContexte); });
 
   clavier::actionPrincipale(this, _enregistrer);
   clavier::retour(this);
   clavier::premierFocus(this, _tuiles[0].actif);
   afficher();
-  lancerTache(_init(), kContexteHSS);
+  lancerTache(_init(), horairesServiceScreen::kContexte);
 }
 
 void HorairesServiceScreen::etat(int page) {
@@ -168,7 +178,7 @@ QPushButton* HorairesServiceScreen::_heureBtn(const QString& label, QLabel** tem
   const QString champ = QString::fromLatin1(nom) == QLatin1String("debut_") ? QStringLiteral("heure_debut")
                                                                             : QStringLiteral("heure_fin");
   connect(b, &QPushButton::clicked, this,
-          [this, jour, champ] { lancerTache(_pickHeure(jour, champ), kContexteHSS); });
+          [this, jour, champ] { lancerTache(_pickHeure(jour, champ), horairesServiceScreen::kContexte); });
   return b;
 }
 
@@ -295,7 +305,7 @@ QCoro::Task<> HorairesServiceScreen::_save() {
   }
   _enregistrement = false;
   _anneauEnregistrer->hide();
-  _enregistrer->setIcon(iconeSauverHSS());
+  _enregistrer->setIcon(horairesServiceScreen::iconeSauver());
   _enregistrer->setText(QStringLiteral("Enregistrer"));
   etat(kContenuHSS);
 }

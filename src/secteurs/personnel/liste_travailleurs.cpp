@@ -30,41 +30,42 @@
 #include "ui/modele_lignes.h"
 #include "ui/theme.h"
 
+namespace listeTravailleurs {
 namespace {
-const QString kContexteLT = QStringLiteral("Gestion du personnel");
-constexpr int kColonneActionsLT = 6;
-constexpr int kHauteurCarteLT = 154;
-constexpr int kEcartCartesLT = 8;
+const QString kContexte = QStringLiteral("Gestion du personnel");
+constexpr int kColonneActions = 6;
+constexpr int kHauteurCarte = 154;
+constexpr int kEcartCartes = 8;
 // Room under the last card for the floating "+" button.
-constexpr int kPiedCartesLT = 80;
+constexpr int kPiedCartes = 80;
 // Pictures are kept at twice the largest avatar: enough to draw sharp, small to keep.
-constexpr int kCotePhotoLT = 104;
+constexpr int kCotePhoto = 104;
 
-QString ouTiretLT(const QString& t) { return t.trimmed().isEmpty() ? QStringLiteral("—") : t; }
+QString ouTiret(const QString& t) { return t.trimmed().isEmpty() ? QStringLiteral("—") : t; }
 
-QString nomCompletLT(const Row& l) {
+QString nomComplet(const Row& l) {
   return (enTexte::champ(l, "civilite") + QLatin1Char(' ') + enTexte::champ(l, "nom")).trimmed();
 }
 
-QString payeLT(const Row& l) {
+QString paye(const Row& l) {
   const double t = personnel::montant(l.value(QStringLiteral("salaire"))) +
                    personnel::montant(l.value(QStringLiteral("prime")));
   return montants::formatMontant(t, enTexte::champ(l, "devise"), QStringLiteral(" "));
 }
 
-const char* const kNomsBoutonsLT[3] = {"carte", "modifier", "desactiver"};
-const QString& iconeBoutonLT(int b) {
+const char* const kNomsBoutons[3] = {"carte", "modifier", "desactiver"};
+const QString& iconeBouton(int b) {
   static const QString icones[3] = {QStringLiteral("🪪"), QStringLiteral("✎"), QStringLiteral("⊘")};
   return icones[b];
 }
-const QString& texteBoutonLT(int b) {
+const QString& texteBouton(int b) {
   static const QString textes[3] = {QStringLiteral("Carte"), QStringLiteral("Modifier"),
                                     QStringLiteral("Désactiver")};
   return textes[b];
 }
-const QString& infobulleLT(int b, bool table) {
+const QString& infobulle(int b, bool table) {
   static const QString carte = QStringLiteral("Carte de service");
-  return table && b == listeTravailleurs::Carte ? carte : texteBoutonLT(b);
+  return table && b == listeTravailleurs::Carte ? carte : texteBouton(b);
 }
 
 // The worker's picture as first read or downloaded, shared by the table and the cards. A picture
@@ -86,8 +87,7 @@ class PhotosLT : public QObject {
     if (const auto it = _images.constFind(cle); it != _images.cend()) return *it;
     _images.insert(cle, QImage());
     if (!distante.isEmpty()) {
-      if (!listeTravailleurs::adressePhoto(l).isEmpty())
-        lancerTache(telecharger(distante, _tour), kContexteLT);
+      if (!listeTravailleurs::adressePhoto(l).isEmpty()) lancerTache(telecharger(distante, _tour), kContexte);
     } else if (const QString f = personnel::photoLocale(photo); !f.isEmpty()) {
       _images.insert(cle, reduite(f));
     }
@@ -105,8 +105,8 @@ class PhotosLT : public QObject {
     QImageReader lecteur(fichier);
     lecteur.setAutoTransform(true);
     QSize s = lecteur.size();
-    if (s.isValid() && (s.width() > kCotePhotoLT || s.height() > kCotePhotoLT)) {
-      s.scale(kCotePhotoLT, kCotePhotoLT, Qt::KeepAspectRatioByExpanding);
+    if (s.isValid() && (s.width() > kCotePhoto || s.height() > kCotePhoto)) {
+      s.scale(kCotePhoto, kCotePhoto, Qt::KeepAspectRatioByExpanding);
       lecteur.setScaledSize(s);
     }
     return lecteur.read();
@@ -119,8 +119,8 @@ class PhotosLT : public QObject {
     if (!self || tour != self->_tour || r.statutHttp != 200) co_return;
     QImage i;
     if (!i.loadFromData(r.corps)) co_return;
-    if (i.width() > kCotePhotoLT || i.height() > kCotePhotoLT)
-      i = i.scaled(kCotePhotoLT, kCotePhotoLT, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    if (i.width() > kCotePhoto || i.height() > kCotePhoto)
+      i = i.scaled(kCotePhoto, kCotePhoto, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
     self->_images.insert(adresse, i);
     for (const QPointer<QWidget>& z : std::as_const(self->_zones))
       if (z) z->update();
@@ -131,22 +131,22 @@ class PhotosLT : public QObject {
   int _tour = 0;
 };
 
-PhotosLT* photosLT(const QAbstractItemModel* m) { return m ? m->findChild<PhotosLT*>() : nullptr; }
+PhotosLT* photos(const QAbstractItemModel* m) { return m ? m->findChild<PhotosLT*>() : nullptr; }
 
-Row ligneLT(const QModelIndex& i) {
+Row ligne(const QModelIndex& i) {
   const auto* m = qobject_cast<const ModeleLignes*>(i.model());
   return m ? m->ligne(i.row()) : Row();
 }
 
 void avatarLT(QPainter* p, const QRectF& r, const QModelIndex& i) {
-  const Row l = ligneLT(i);
-  PhotosLT* photos = photosLT(i.model());
+  const Row l = listeTravailleurs::ligne(i);
+  PhotosLT* photos = listeTravailleurs::photos(i.model());
   listeTravailleurs::peindreAvatar(*p, r, listeTravailleurs::initiales(enTexte::champ(l, "nom")),
                                    photos ? photos->image(l) : QImage());
 }
 
 // The icons are colour emoji: drawn as text, each paint decodes their bitmaps again.
-QPixmap iconeLT(const QString& texte, const QColor& couleur, const QFont& f, const QSize& taille, qreal dpr) {
+QPixmap icone(const QString& texte, const QColor& couleur, const QFont& f, const QSize& taille, qreal dpr) {
   const QString cle = QStringLiteral("travailleurs/") + texte + couleur.name() + f.key() +
                       QString::number(taille.width()) + QLatin1Char('x') + QString::number(taille.height()) +
                       QLatin1Char('@') + QString::number(dpr);
@@ -177,7 +177,8 @@ void boutonLT(QPainter* p, const QRect& r, const QString& texte, bool survole, b
   }
   const QColor encre = rouge ? c.erreur : c.texte;
   if (icone) {
-    p->drawPixmap(r.topLeft(), iconeLT(texte, encre, f, r.size(), p->device()->devicePixelRatioF()));
+    p->drawPixmap(r.topLeft(),
+                  listeTravailleurs::icone(texte, encre, f, r.size(), p->device()->devicePixelRatioF()));
   } else {
     p->setFont(f);
     p->setPen(encre);
@@ -186,71 +187,71 @@ void boutonLT(QPainter* p, const QRect& r, const QString& texte, bool survole, b
   p->restore();
 }
 
-QRect boutonTableLT(const QRect& cellule, int b) {
+QRect boutonTable(const QRect& cellule, int b) {
   // Three fit in the actions column of a window 820 wide.
   return {cellule.left() + 4 + b * 30, cellule.center().y() - 14, 28, 28};
 }
 
-QFont petiteLT(const QFont& base) {
+QFont petite(const QFont& base) {
   QFont f = base;
   f.setPixelSize(11);
   return f;
 }
 
 // Where each part of a card sits in its row.
-struct CadreCarteLT {
+struct CadreCarte {
   QRect carte, avatar;
   int x = 0;  // left edge of the texts
   QRect boutons[3];
 };
 
-CadreCarteLT cadreCarteLT(const QRect& ligne, const QFont& police) {
-  CadreCarteLT c;
-  c.carte = QRect(ligne.left(), ligne.top() + kEcartCartesLT, ligne.width(), kHauteurCarteLT);
+CadreCarte cadreCarte(const QRect& ligne, const QFont& police) {
+  CadreCarte c;
+  c.carte = QRect(ligne.left(), ligne.top() + kEcartCartes, ligne.width(), kHauteurCarte);
   c.avatar = QRect(c.carte.left() + 10, c.carte.top() + 10, 52, 52);
   c.x = c.avatar.right() + 1 + 10;
   const QFontMetrics fm(police);
   int x = c.x - 2;
   for (int b = 0; b < 3; ++b) {
-    const int w = fm.horizontalAdvance(texteBoutonLT(b)) + 20;
+    const int w = fm.horizontalAdvance(texteBouton(b)) + 20;
     c.boutons[b] = QRect(x, c.carte.bottom() - 10 - 28, w, 28);
     x += w + 4;
   }
   return c;
 }
 
-std::optional<int> boutonSousLT(const QAbstractItemView* vue, const QModelIndex& i, const QPoint& pos) {
+std::optional<int> boutonSous(const QAbstractItemView* vue, const QModelIndex& i, const QPoint& pos) {
   if (!i.isValid()) return std::nullopt;
   const bool table = qobject_cast<const QTableView*>(vue) != nullptr;
-  if (table && i.column() != kColonneActionsLT) return std::nullopt;
+  if (table && i.column() != kColonneActions) return std::nullopt;
   const QRect r = vue->visualRect(i);
-  const CadreCarteLT cadre = cadreCarteLT(r, vue->font());
+  const CadreCarte cadre = cadreCarte(r, vue->font());
   for (int b = 0; b < 3; ++b)
-    if ((table ? boutonTableLT(r, b) : cadre.boutons[b]).contains(pos)) return b;
+    if ((table ? boutonTable(r, b) : cadre.boutons[b]).contains(pos)) return b;
   return std::nullopt;
 }
 
-bool survoleLT(const QStyleOptionViewItem& o, const QModelIndex& i, int b) {
+bool survole(const QStyleOptionViewItem& o, const QModelIndex& i, int b) {
   const auto* vue = qobject_cast<const QAbstractItemView*>(o.widget);
   if (!vue || !(o.state & QStyle::State_MouseOver)) return false;
   const QPoint pos = vue->viewport()->mapFromGlobal(QCursor::pos());
-  return boutonSousLT(vue, i, pos) == b;
+  return boutonSous(vue, i, pos) == b;
 }
 
-class DelegueLT : public QStyledItemDelegate {
+class Delegue : public QStyledItemDelegate {
  public:
-  DelegueLT(bool table, listeTravailleurs::Clic clic, QObject* parent)
+  Delegue(bool table, listeTravailleurs::Clic clic, QObject* parent)
       : QStyledItemDelegate(parent), _table(table), _clic(std::move(clic)) {}
 
   QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex& i) const override {
     if (_table) return QStyledItemDelegate::sizeHint(o, i);
     const bool dernier = i.row() == i.model()->rowCount() - 1;
-    return {o.rect.width(), kEcartCartesLT + kHauteurCarteLT + (dernier ? kPiedCartesLT : 0)};
+    return {o.rect.width(), kEcartCartes + listeTravailleurs::kHauteurCarte + (dernier ? kPiedCartes : 0)};
   }
 
   void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
     if (!_table) return peindreCarte(p, o, i);
-    if (i.column() != 0 && i.column() != 1 && i.column() != kColonneActionsLT)
+    if (i.column() != 0 && i.column() != 1 && i.column() != kColonneActions)
       return QStyledItemDelegate::paint(p, o, i);
     QStyleOptionViewItem fond(o);
     initStyleOption(&fond, i);
@@ -261,10 +262,10 @@ class DelegueLT : public QStyledItemDelegate {
       const QRect r = o.rect;
       avatarLT(p, QRectF(r.center().x() - 17.5, r.center().y() - 17.5, 36, 36), i);
     } else if (i.column() == 1) {
-      peindreNomFonction(p, o, ligneLT(i));
+      peindreNomFonction(p, o, listeTravailleurs::ligne(i));
     } else {
       for (int b = 0; b < 3; ++b)
-        boutonLT(p, boutonTableLT(o.rect, b), iconeBoutonLT(b), survoleLT(o, i, b),
+        boutonLT(p, boutonTable(o.rect, b), iconeBouton(b), survole(o, i, b),
                  b == listeTravailleurs::Desactiver, o.font, true);
     }
   }
@@ -274,8 +275,8 @@ class DelegueLT : public QStyledItemDelegate {
     if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
       const auto* vue = qobject_cast<const QAbstractItemView*>(o.widget);
       const QPoint pos = static_cast<QMouseEvent*>(e)->position().toPoint();
-      if (const auto b = boutonSousLT(vue, i, pos)) {
-        _clic(listeTravailleurs::Bouton(*b), ligneLT(i));
+      if (const auto b = boutonSous(vue, i, pos)) {
+        _clic(listeTravailleurs::Bouton(*b), listeTravailleurs::ligne(i));
         return true;
       }
     }
@@ -285,8 +286,8 @@ class DelegueLT : public QStyledItemDelegate {
   bool helpEvent(QHelpEvent* e, QAbstractItemView* v, const QStyleOptionViewItem& o,
                  const QModelIndex& i) override {
     if (e->type() == QEvent::ToolTip) {
-      if (const auto b = boutonSousLT(v, i, e->pos())) {
-        QToolTip::showText(e->globalPos(), infobulleLT(*b, _table), v);
+      if (const auto b = boutonSous(v, i, e->pos())) {
+        QToolTip::showText(e->globalPos(), listeTravailleurs::infobulle(*b, _table), v);
         return true;
       }
     }
@@ -305,7 +306,7 @@ class DelegueLT : public QStyledItemDelegate {
     p->setPen(c.texte);
     p->setFont(gras);
     p->drawText(QRect(r.left(), haut, r.width(), fg.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                fg.elidedText(nomCompletLT(l), Qt::ElideRight, r.width()));
+                fg.elidedText(listeTravailleurs::nomComplet(l), Qt::ElideRight, r.width()));
     p->setFont(o.font);
     p->drawText(QRect(r.left(), haut + fg.height(), r.width(), fn.height()), Qt::AlignLeft | Qt::AlignVCenter,
                 fn.elidedText(enTexte::champ(l, "fonction"), Qt::ElideRight, r.width()));
@@ -314,8 +315,8 @@ class DelegueLT : public QStyledItemDelegate {
 
   static void peindreCarte(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) {
     const auto& c = theme::couleurs();
-    const Row l = ligneLT(i);
-    const CadreCarteLT cadre = cadreCarteLT(o.rect, o.font);
+    const Row l = listeTravailleurs::ligne(i);
+    const CadreCarte cadre = cadreCarte(o.rect, o.font);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     QPainterPath bord;
@@ -337,9 +338,9 @@ class DelegueLT : public QStyledItemDelegate {
     p->setFont(nom);
     p->setPen(c.texte);
     p->drawText(QRect(cadre.x, y, largeur, fNom.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                fNom.elidedText(nomCompletLT(l), Qt::ElideRight, largeur));
+                fNom.elidedText(listeTravailleurs::nomComplet(l), Qt::ElideRight, largeur));
     y += fNom.height() + 4;
-    const QFont petite = petiteLT(o.font);
+    const QFont petite = listeTravailleurs::petite(o.font);
     const QFontMetrics fp(petite);
     p->setFont(petite);
     p->setPen(c.discret);
@@ -359,11 +360,11 @@ class DelegueLT : public QStyledItemDelegate {
     };
     const QString fonction = enTexte::champ(l, "fonction");
     if (!fonction.isEmpty()) puce(fonction, largeur / 2);
-    puce(payeLT(l), droite - x);
+    puce(listeTravailleurs::paye(l), droite - x);
     y += 24;
-    const QString lignes[3] = {QStringLiteral("☎ ") + ouTiretLT(enTexte::champ(l, "telephone")),
-                               QStringLiteral("# ") + ouTiretLT(enTexte::champ(l, "iu")),
-                               QStringLiteral("Entrée : ") + ouTiretLT(enTexte::champ(l, "date_entree"))};
+    const QString lignes[3] = {QStringLiteral("☎ ") + ouTiret(enTexte::champ(l, "telephone")),
+                               QStringLiteral("# ") + ouTiret(enTexte::champ(l, "iu")),
+                               QStringLiteral("Entrée : ") + ouTiret(enTexte::champ(l, "date_entree"))};
     for (const QString& t : lignes) {
       p->drawText(QRect(cadre.x, y, largeur, 18), Qt::AlignLeft | Qt::AlignVCenter,
                   fp.elidedText(t, Qt::ElideRight, largeur));
@@ -371,8 +372,8 @@ class DelegueLT : public QStyledItemDelegate {
     }
     p->restore();
     for (int b = 0; b < 3; ++b)
-      boutonLT(p, cadre.boutons[b], texteBoutonLT(b), survoleLT(o, i, b), b == listeTravailleurs::Desactiver,
-               o.font, false);
+      boutonLT(p, cadre.boutons[b], listeTravailleurs::texteBouton(b), survole(o, i, b),
+               b == listeTravailleurs::Desactiver, o.font, false);
   }
 
   bool _table;
@@ -380,9 +381,9 @@ class DelegueLT : public QStyledItemDelegate {
 };
 
 // Hover over the painted buttons: the row under the mouse is drawn again, the hand shows on a button.
-class SurvolLT : public QObject {
+class Survol : public QObject {
  public:
-  explicit SurvolLT(QAbstractItemView* vue) : QObject(vue), _vue(vue) {
+  explicit Survol(QAbstractItemView* vue) : QObject(vue), _vue(vue) {
     vue->viewport()->setMouseTracking(true);
     vue->viewport()->installEventFilter(this);
   }
@@ -395,7 +396,7 @@ class SurvolLT : public QObject {
     if (e->type() == QEvent::MouseMove) {
       const QPoint pos = static_cast<QMouseEvent*>(e)->position().toPoint();
       i = _vue->indexAt(pos);
-      main = boutonSousLT(_vue, i, pos).has_value();
+      main = boutonSous(_vue, i, pos).has_value();
     }
     if (_dernier.isValid()) _vue->viewport()->update(_vue->visualRect(_dernier));
     if (i.isValid()) _vue->viewport()->update(_vue->visualRect(i));
@@ -412,9 +413,9 @@ class SurvolLT : public QObject {
   QPersistentModelIndex _dernier;
 };
 
-class DelegueChoixLT : public QStyledItemDelegate {
+class DelegueChoix : public QStyledItemDelegate {
  public:
-  explicit DelegueChoixLT(QObject* parent) : QStyledItemDelegate(parent), _photos(new PhotosLT(this)) {}
+  explicit DelegueChoix(QObject* parent) : QStyledItemDelegate(parent), _photos(new PhotosLT(this)) {}
   PhotosLT* photos() const { return _photos; }
 
   QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex&) const override {
@@ -434,21 +435,22 @@ class DelegueChoixLT : public QStyledItemDelegate {
                                      listeTravailleurs::initiales(enTexte::champ(l, "nom")),
                                      _photos->image(l));
     const QRect marque(r.right() - 40, r.center().y() - 14, 30, 28);
-    p->drawPixmap(marque.topLeft(), iconeLT(iconeBoutonLT(listeTravailleurs::Carte), c.texte, o.font,
-                                            marque.size(), p->device()->devicePixelRatioF()));
+    p->drawPixmap(marque.topLeft(),
+                  listeTravailleurs::icone(iconeBouton(listeTravailleurs::Carte), c.texte, o.font,
+                                           marque.size(), p->device()->devicePixelRatioF()));
     const int x = r.left() + 12 + 40 + 12;
     const int largeur = marque.left() - 8 - x;
     p->save();
     QFont gras = o.font;
     gras.setWeight(QFont::DemiBold);
     const QFontMetrics fg(gras);
-    const QFont petite = petiteLT(o.font);
+    const QFont petite = listeTravailleurs::petite(o.font);
     const QFontMetrics fp(petite);
     const int haut = r.center().y() - (fg.height() + 2 + fp.height()) / 2;
     p->setFont(gras);
     p->setPen(c.texte);
     p->drawText(QRect(x, haut, largeur, fg.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                fg.elidedText(nomCompletLT(l), Qt::ElideRight, largeur));
+                fg.elidedText(listeTravailleurs::nomComplet(l), Qt::ElideRight, largeur));
     p->setFont(petite);
     p->setPen(c.discret);
     p->drawText(
@@ -462,18 +464,17 @@ class DelegueChoixLT : public QStyledItemDelegate {
   PhotosLT* _photos;
 };
 
-void brancherLT(QAbstractItemView* vue, ModeleLignes* modele, const listeTravailleurs::Clic& clic,
-                bool table) {
+void brancher(QAbstractItemView* vue, ModeleLignes* modele, const listeTravailleurs::Clic& clic, bool table) {
   vue->setModel(modele);
-  vue->setItemDelegate(new DelegueLT(table, clic, vue));
+  vue->setItemDelegate(new Delegue(table, clic, vue));
   vue->setEditTriggers(QAbstractItemView::NoEditTriggers);
   vue->setSelectionMode(QAbstractItemView::NoSelection);
   vue->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  new SurvolLT(vue);
-  if (PhotosLT* photos = photosLT(modele)) photos->suivre(vue->viewport());
+  new Survol(vue);
+  if (PhotosLT* photos = listeTravailleurs::photos(modele)) photos->suivre(vue->viewport());
   for (int b = 0; b < 3; ++b) {
-    auto* a = new QAction(infobulleLT(b, table), vue);
-    a->setObjectName(QLatin1String(kNomsBoutonsLT[b]));
+    auto* a = new QAction(infobulle(b, table), vue);
+    a->setObjectName(QLatin1String(kNomsBoutons[b]));
     if (b == listeTravailleurs::Desactiver) a->setShortcut(QKeySequence::Delete);
     a->setShortcutContext(Qt::WidgetShortcut);
     vue->addAction(a);
@@ -487,6 +488,7 @@ void brancherLT(QAbstractItemView* vue, ModeleLignes* modele, const listeTravail
   });
 }
 }  // namespace
+}  // namespace listeTravailleurs
 
 namespace listeTravailleurs {
 
@@ -497,15 +499,15 @@ ModeleLignes* modele(QObject* parent) {
         if (role != Qt::DisplayRole) return {};
         switch (colonne) {
           case 1:
-            return nomCompletLT(l);
+            return nomComplet(l);
           case 2:
-            return ouTiretLT(enTexte::champ(l, "telephone"));
+            return ouTiret(enTexte::champ(l, "telephone"));
           case 3:
-            return ouTiretLT(enTexte::champ(l, "iu"));
+            return ouTiret(enTexte::champ(l, "iu"));
           case 4:
-            return payeLT(l);
+            return paye(l);
           case 5:
-            return ouTiretLT(enTexte::champ(l, "date_entree"));
+            return ouTiret(enTexte::champ(l, "date_entree"));
           default:
             return {};
         }
@@ -520,7 +522,7 @@ ModeleLignes* modele(QObject* parent) {
 QTableView* table(ModeleLignes* modele, Clic clic, QWidget* parent) {
   auto* t = new QTableView(parent);
   t->setObjectName(QStringLiteral("tableTravailleurs"));
-  brancherLT(t, modele, clic, true);
+  brancher(t, modele, clic, true);
   t->verticalHeader()->hide();
   t->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   t->horizontalHeader()->setMinimumSectionSize(40);
@@ -539,25 +541,25 @@ QListView* cartes(ModeleLignes* modele, Clic clic, QWidget* parent) {
   l->setProperty("role", "transparent");
   l->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   l->setResizeMode(QListView::Adjust);
-  brancherLT(l, modele, clic, false);
+  brancher(l, modele, clic, false);
   return l;
 }
 
 QRect zoneBouton(QAbstractItemView* vue, int rang, Bouton bouton) {
   if (!vue->model() || rang < 0 || rang >= vue->model()->rowCount()) return {};
   if (qobject_cast<QTableView*>(vue))
-    return boutonTableLT(vue->visualRect(vue->model()->index(rang, kColonneActionsLT)), bouton);
-  return cadreCarteLT(vue->visualRect(vue->model()->index(rang, 0)), vue->font()).boutons[bouton];
+    return boutonTable(vue->visualRect(vue->model()->index(rang, kColonneActions)), bouton);
+  return cadreCarte(vue->visualRect(vue->model()->index(rang, 0)), vue->font()).boutons[bouton];
 }
 
 QAbstractItemDelegate* delegueChoix(QAbstractItemView* vue) {
-  auto* d = new DelegueChoixLT(vue);
+  auto* d = new DelegueChoix(vue);
   d->photos()->suivre(vue->viewport());
   return d;
 }
 
 void oublierPhotos(ModeleLignes* modele) {
-  if (PhotosLT* p = photosLT(modele)) p->oublier();
+  if (PhotosLT* p = photos(modele)) p->oublier();
 }
 
 QString initiales(const QString& nom) {

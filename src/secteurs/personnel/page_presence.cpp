@@ -10,10 +10,11 @@
 #include "ui/disposition.h"
 #include "ui/surface.h"
 
+namespace personnelPagePresence {
 namespace {
-class SecondeVisiblePP : public QObject {
+class SecondeVisible : public QObject {
  public:
-  SecondeVisiblePP(QWidget* ecran, Minuterie* minuterie, std::function<void()> tic)
+  SecondeVisible(QWidget* ecran, Minuterie* minuterie, std::function<void()> tic)
       : QObject(ecran), _minuterie(minuterie), _tic(std::move(tic)) {
     ecran->installEventFilter(this);
   }
@@ -34,6 +35,7 @@ class SecondeVisiblePP : public QObject {
   std::function<void()> _tic;
 };
 }  // namespace
+}  // namespace personnelPagePresence
 
 PagePresence pagePresence(QWidget* ecran, int largeur) {
   PagePresence p{};
@@ -54,6 +56,6 @@ Minuterie* secondeVisible(QWidget* ecran, std::function<void()> tic) {
   auto* m = new Minuterie(ecran);
   m->setRepetee(true);
   QObject::connect(m, &Minuterie::ecoulee, ecran, tic);
-  new SecondeVisiblePP(ecran, m, std::move(tic));
+  new personnelPagePresence::SecondeVisible(ecran, m, std::move(tic));
   return m;
 }

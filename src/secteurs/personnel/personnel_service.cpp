@@ -22,28 +22,28 @@
 #include "impression/blocs_pdf.h"
 #include "impression/rapport_pdf.h"
 
+namespace personnelService {
 namespace {
-const QString kTablePS = QStringLiteral("travailleurs");
-const char* const kCategoriesPS =
-    "categorie IN('Primes','Avance sur Salaire','Salaires et Charges Sociales')";
+const QString kTable = QStringLiteral("travailleurs");
+const char* const kCategories = "categorie IN('Primes','Avance sur Salaire','Salaires et Charges Sociales')";
 
-[[noreturn]] void echecPS(const QString& message) {
+[[noreturn]] void echec(const QString& message) {
   throw ErreurMeruva(QStringLiteral("Exception: ") + message);
 }
 
 // The answer of a post that must be JSON: the transport's failure otherwise.
-void exigerJsonPS(ReponseServeur& rep) {
+void exigerJson(ReponseServeur& rep) {
   if (!rep.lireJson()) throw ErreurMeruva(rep.texteEchec());
 }
 
-ChampsFormulaire periodePS(const ContextePersonnel& c, const QDate& debut, const QDate& fin) {
+ChampsFormulaire periode(const ContextePersonnel& c, const QDate& debut, const QDate& fin) {
   return {{QStringLiteral("idm"), c.idm},
           {QStringLiteral("id_suc"), c.idSucAffiche},
           {QStringLiteral("startDate"), personnel::textePeriode(debut)},
           {QStringLiteral("endDate"), personnel::textePeriode(fin)}};
 }
 
-Rows donneesPS(const QJsonObject& o) {
+Rows donnees(const QJsonObject& o) {
   Rows r;
   for (const QJsonValue& v : o.value(QStringLiteral("data")).toArray()) r << v.toObject().toVariantMap();
   return r;
@@ -51,21 +51,21 @@ Rows donneesPS(const QJsonObject& o) {
 
 // Local periods compare the day part only: stored dates carry no "T", and a full text would miss
 // the last day.
-QString jourPS(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+QString jour(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
-QJsonValue nombreOuNulPS(const QVariant& v) {
+QJsonValue nombreOuNul(const QVariant& v) {
   if (v.isNull()) return QJsonValue::Null;
   return personnel::montant(v);
 }
 
-QJsonArray lignesEnvoiPS(const Rows& rows) {
+QJsonArray lignesEnvoi(const Rows& rows) {
   QJsonArray a;
   for (const Row& r : rows) {
     QJsonObject o;
     for (auto it = r.constBegin(); it != r.constEnd(); ++it) {
       const QString& k = it.key();
       if (k == QLatin1String("id") || k == QLatin1String("salaire") || k == QLatin1String("prime"))
-        o.insert(k, nombreOuNulPS(it.value()));
+        o.insert(k, nombreOuNul(it.value()));
       else
         o.insert(k, it.value().isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(it.value().toString()));
     }
@@ -75,7 +75,7 @@ QJsonArray lignesEnvoiPS(const Rows& rows) {
 }
 
 // Blocks one under the other, as one column of the header.
-class PileBlocsPS : public BlocPdf {
+class PileBlocs : public BlocPdf {
  public:
   std::vector<std::unique_ptr<BlocPdf>> blocs;
   DecoupePdf decouper(double largeur) const override {
@@ -88,16 +88,16 @@ class PileBlocsPS : public BlocPdf {
 };
 
 // The two-sided header of both documents: the firm at the left, the title, moment and author at the right.
-std::unique_ptr<BlocPdf> entetePS(const QString& titre) {
+std::unique_ptr<BlocPdf> entete(const QString& titre) {
   const PreferencesStore& p = PreferencesStore::instance();
   auto ligne = std::make_unique<LignePdf>(8);
-  auto g = std::make_unique<PileBlocsPS>();
+  auto g = std::make_unique<PileBlocs>();
   g->blocs.push_back(std::make_unique<TextePdf>(p.texte(QStringLiteral("entreprise")), StylePdf{18, true}));
   g->blocs.push_back(std::make_unique<TextePdf>(preference::nomSuccursale(), StylePdf{14}));
   g->blocs.push_back(std::make_unique<TextePdf>(p.texte(QStringLiteral("adresse")), StylePdf{12}));
   g->blocs.push_back(std::make_unique<TextePdf>(
       QStringLiteral("Tél: ") + p.texte(QStringLiteral("telephone")), StylePdf{12}));
-  auto d = std::make_unique<PileBlocsPS>();
+  auto d = std::make_unique<PileBlocs>();
   StylePdf droite{16, true};
   droite.alignement = AlignementPdf::droite;
   d->blocs.push_back(std::make_unique<TextePdf>(titre, droite));
@@ -114,19 +114,19 @@ std::unique_ptr<BlocPdf> entetePS(const QString& titre) {
   return ligne;
 }
 
-QString moisPS(const QDate& d) {
+QString mois(const QDate& d) {
   return QLocale(QLocale::French, QLocale::France).toString(d, QStringLiteral("MMMM yyyy"));
 }
 
-std::unique_ptr<DocumentPdf> documentPS(const QString& titre) {
+std::unique_ptr<DocumentPdf> document(const QString& titre) {
   auto doc = rapportPdf::document(titre, QStringLiteral("Page %1 / %2"), true);
-  doc->ajouterBloc(entetePS(titre));
+  doc->ajouterBloc(personnelService::entete(titre));
   doc->ajouter<FiletPdf>(0.8, QColor(0x9E, 0x9E, 0x9E));
   doc->ajouter<EspacePdf>(10);
   return doc;
 }
 
-TableauPdf& tableauPS(DocumentPdf& doc, std::vector<ColonnePdf> colonnes) {
+TableauPdf& tableau(DocumentPdf& doc, std::vector<ColonnePdf> colonnes) {
   auto& t = doc.ajouter<TableauPdf>(std::move(colonnes));
   t.styleEntete = StylePdf{11, true};
   t.styleCorps = StylePdf{9};
@@ -135,29 +135,29 @@ TableauPdf& tableauPS(DocumentPdf& doc, std::vector<ColonnePdf> colonnes) {
   return t;
 }
 
-void totalPS(DocumentPdf& doc, const QString& texte, bool gras) {
+void total(DocumentPdf& doc, const QString& texte, bool gras) {
   StylePdf s{11, gras};
   s.alignement = AlignementPdf::droite;
   doc.ajouter<TextePdf>(texte, s);
 }
 
-ChampsFormulaire champPS(const char* cle, const QString& valeur) {
+ChampsFormulaire champ(const char* cle, const QString& valeur) {
   return {{QString::fromLatin1(cle), valeur}};
 }
-ChampsFormulaire champ2PS(const char* c1, const QString& v1, const char* c2, const QString& v2) {
+ChampsFormulaire champ2(const char* c1, const QString& v1, const char* c2, const QString& v2) {
   return {{QString::fromLatin1(c1), v1}, {QString::fromLatin1(c2), v2}};
 }
 
-const QStringList kMontantsTravailleurPS{QStringLiteral("salaire"), QStringLiteral("prime"),
-                                         QStringLiteral("avance")};
-const QStringList kMontantDepensePS{QStringLiteral("montant")};
+const QStringList kMontantsTravailleur{QStringLiteral("salaire"), QStringLiteral("prime"),
+                                       QStringLiteral("avance")};
+const QStringList kMontantDepense{QStringLiteral("montant")};
 
-void normaliserPS(Rows& r, const QStringList& cles) {
+void normaliser(Rows& r, const QStringList& cles) {
   for (Row& l : r)
     for (const QString& k : cles) l.insert(k, personnel::montant(l.value(k)));
 }
 
-Rows lireLocalPS(const ContextePersonnel& c, const char* debut, const char* ordreArgs) {
+Rows lireLocal(const ContextePersonnel& c, const char* debut, const char* ordreArgs) {
   QString sql = QString::fromLatin1(debut);
   QVariantList args;
   if (QByteArray(ordreArgs) == "status,idm")
@@ -171,47 +171,47 @@ Rows lireLocalPS(const ContextePersonnel& c, const char* debut, const char* ordr
   return DatabaseService::instance().rawQuery(sql, args);
 }
 
-void enregistrerLocalPS(std::optional<qint64> id, const Row& v) {
+void enregistrerLocal(std::optional<qint64> id, const Row& v) {
   DatabaseService& db = DatabaseService::instance();
   const qint64 propre = id.value_or(0);
   if (!db.rawQuery(QStringLiteral("SELECT id FROM travailleurs WHERE iu = ? AND id != ?"),
                    {v.value(QStringLiteral("iu")), propre})
            .isEmpty())
-    echecPS(QStringLiteral("Matricule déjà utilisé"));
+    echec(QStringLiteral("Matricule déjà utilisé"));
   if (!db.rawQuery(QStringLiteral("SELECT id FROM travailleurs WHERE nom = ? AND id != ?"),
                    {v.value(QStringLiteral("nom")), propre})
            .isEmpty())
-    echecPS(QStringLiteral("Nom déjà enregistré"));
+    echec(QStringLiteral("Nom déjà enregistré"));
   if (id)
-    db.update(kTablePS, v, QStringLiteral("id = ?"), {*id});
+    db.update(kTable, v, QStringLiteral("id = ?"), {*id});
   else
-    db.insert(kTablePS, v, Conflit::Replace);
+    db.insert(kTable, v, Conflit::Replace);
 }
 
-void desactiverLocalPS(qint64 id) {
+void desactiverLocal(qint64 id) {
   DatabaseService::instance().update(
-      kTablePS,
+      kTable,
       Row{{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}},
       QStringLiteral("id = ?"), {id});
 }
 
-Rows lignesFirmePS(const QString& idm) {
+Rows lignesFirme(const QString& idm) {
   return DatabaseService::instance().rawQuery(QStringLiteral("SELECT * FROM travailleurs WHERE idm = ?"),
                                               {idm});
 }
 
-Rows photosLocalesPS(const QString& idm) {
+Rows photosLocales(const QString& idm) {
   return DatabaseService::instance().rawQuery(
       QStringLiteral("SELECT iu, photo FROM travailleurs WHERE idm = ? AND status = ?"),
       {idm, QStringLiteral("0")});
 }
 
-void noterPhotoPS(const QString& cible, const QString& iu, const QString& idm) {
-  DatabaseService::instance().update(kTablePS, Row{{QStringLiteral("photo"), cible}},
+void noterPhoto(const QString& cible, const QString& iu, const QString& idm) {
+  DatabaseService::instance().update(kTable, Row{{QStringLiteral("photo"), cible}},
                                      QStringLiteral("iu = ? AND idm = ?"), {iu, idm});
 }
 
-QList<PieceJointe> piecePhotoPS(const QString& fichier) {
+QList<PieceJointe> piecePhoto(const QString& fichier) {
   PieceJointe p;
   p.champ = QStringLiteral("photo");
   p.nomFichier = QFileInfo(fichier).fileName();
@@ -220,33 +220,32 @@ QList<PieceJointe> piecePhotoPS(const QString& fichier) {
   return {p};
 }
 
-ChampsFormulaire champs3PS(const char* c1, const QString& v1, const char* c2, const QString& v2,
-                           const char* c3, const QString& v3) {
+ChampsFormulaire champs3(const char* c1, const QString& v1, const char* c2, const QString& v2, const char* c3,
+                         const QString& v3) {
   return {{QString::fromLatin1(c1), v1}, {QString::fromLatin1(c2), v2}, {QString::fromLatin1(c3), v3}};
 }
 
-QString deviseLignePS(const Row& r) {
-  return r.value(QStringLiteral("devise")).toString().trimmed().toUpper();
-}
+QString deviseLigne(const Row& r) { return r.value(QStringLiteral("devise")).toString().trimmed().toUpper(); }
 
-QString enDevisePS(double v, const QString& d) {
+QString enDevise(double v, const QString& d) {
   return d.isEmpty() ? montants::formatFr(v) : montants::formatFr(v) + QLatin1Char(' ') + d;
 }
 
-QString parDevisePS(const QMap<QString, double>& totaux) {
+QString parDevise(const QMap<QString, double>& totaux) {
   if (totaux.isEmpty()) return montants::formatFr(0);
   QStringList parts;
-  for (auto it = totaux.cbegin(); it != totaux.cend(); ++it) parts << enDevisePS(it.value(), it.key());
+  for (auto it = totaux.cbegin(); it != totaux.cend(); ++it) parts << enDevise(it.value(), it.key());
   return parts.join(QStringLiteral(" · "));
 }
 
 // The workers of the statement with their advances of the period, read locally.
-Rows travailleursPaieLocauxPS(const ContextePersonnel& c, const QDate& debut, const QDate& fin) {
+Rows travailleursPaieLocaux(const ContextePersonnel& c, const QDate& debut, const QDate& fin) {
   qInfo().noquote() << QStringLiteral("🔍 Mode hors ligne: récupération des travailleurs");
   DatabaseService& db = DatabaseService::instance();
   Rows travailleurs;
   try {
-    travailleurs = lireLocalPS(c, "SELECT * FROM travailleurs WHERE idm = ? AND status = ?", "idm,status");
+    travailleurs = personnelService::lireLocal(c, "SELECT * FROM travailleurs WHERE idm = ? AND status = ?",
+                                               "idm,status");
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("❌ Erreur lecture travailleurs: ") + texteErreur(e);
   }
@@ -256,15 +255,15 @@ Rows travailleursPaieLocauxPS(const ContextePersonnel& c, const QDate& debut, co
       QStringLiteral(
           "SELECT id_user, montant, devise FROM depenses WHERE substr(date_operation,1,10) BETWEEN ? AND ? "
           "AND status = 0 AND idm = ? AND ") +
-      QLatin1String(kCategoriesPS);
+      QLatin1String(kCategories);
   // Keyed by worker and currency: an advance only comes off a salary of its own currency.
   QHash<QString, QPair<int, double>> parTravailleur;
   bool lu = true;
   QString echec;
   try {
-    for (const Row& x : db.rawQuery(sql, {jourPS(debut), jourPS(fin), c.idm})) {
+    for (const Row& x : db.rawQuery(sql, {jour(debut), jour(fin), c.idm})) {
       auto& somme =
-          parTravailleur[x.value(QStringLiteral("id_user")).toString() + QLatin1Char('|') + deviseLignePS(x)];
+          parTravailleur[x.value(QStringLiteral("id_user")).toString() + QLatin1Char('|') + deviseLigne(x)];
       ++somme.first;
       somme.second += lecteurNombre::valeur(x.value(QStringLiteral("montant"))).value_or(0);
     }
@@ -277,9 +276,9 @@ Rows travailleursPaieLocauxPS(const ContextePersonnel& c, const QDate& debut, co
     qInfo().noquote() << QStringLiteral("🔎 Recherche avances pour ") + iu;
     if (!lu) qInfo().noquote() << QStringLiteral("❌ Erreur requête avances: ") + echec;
     // An advance written without a currency is taken as the worker's.
-    const QPair<int, double> propre = parTravailleur.value(iu + QLatin1Char('|') + deviseLignePS(t));
+    const QPair<int, double> propre = parTravailleur.value(iu + QLatin1Char('|') + deviseLigne(t));
     const QPair<int, double> sans =
-        deviseLignePS(t).isEmpty() ? QPair<int, double>{} : parTravailleur.value(iu + QLatin1Char('|'));
+        deviseLigne(t).isEmpty() ? QPair<int, double>{} : parTravailleur.value(iu + QLatin1Char('|'));
     const QPair<int, double> a{propre.first + sans.first, propre.second + sans.second};
     if (lu) qInfo().noquote() << QStringLiteral("📦 Avances trouvées: ") + QString::number(a.first);
     t.insert(QStringLiteral("avance"), lu ? a.second : 0.0);
@@ -295,7 +294,7 @@ Rows lignesPaiePS(const Rows& travailleurs) {
     const double a = personnel::montant(t.value(QStringLiteral("avance")));
     lignes << Row{{QStringLiteral("nom"), t.value(QStringLiteral("nom")).toString()},
                   {QStringLiteral("iu"), t.value(QStringLiteral("iu")).toString()},
-                  {QStringLiteral("devise"), deviseLignePS(t)},
+                  {QStringLiteral("devise"), deviseLigne(t)},
                   {QStringLiteral("salaire"), s},
                   {QStringLiteral("prime"), p},
                   {QStringLiteral("total"), s + p},
@@ -305,19 +304,19 @@ Rows lignesPaiePS(const Rows& travailleurs) {
   return lignes;
 }
 
-Rows historiqueLocalPS(const ContextePersonnel& c, const QDate& debut, const QDate& fin) {
+Rows historiqueLocal(const ContextePersonnel& c, const QDate& debut, const QDate& fin) {
   qInfo().noquote() << QStringLiteral("🔍 Mode hors ligne: récupération de l'historique");
   Rows r;
   try {
     QString sql = QStringLiteral(
         "SELECT * FROM depenses WHERE substr(date_operation,1,10) BETWEEN ? AND ? AND status = '0' AND idm = "
         "?");
-    QVariantList args{jourPS(debut), jourPS(fin), c.idm};
+    QVariantList args{jour(debut), jour(fin), c.idm};
     if (!c.idSucAffiche.isEmpty()) {
       sql += QStringLiteral(" AND id_suc = ?");
       args << c.idSucAffiche;
     }
-    sql += QStringLiteral(" AND ") + QLatin1String(kCategoriesPS);
+    sql += QStringLiteral(" AND ") + QLatin1String(kCategories);
     r = DatabaseService::instance().rawQuery(sql, args);
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("❌ Erreur lecture depenses: ") + texteErreur(e);
@@ -326,7 +325,7 @@ Rows historiqueLocalPS(const ContextePersonnel& c, const QDate& debut, const QDa
   return r;
 }
 
-Row completerPS(Row v, const ContextePersonnel& c) {
+Row completer(Row v, const ContextePersonnel& c) {
   v.insert(QStringLiteral("idm"), c.idm);
   v.insert(QStringLiteral("id_suc"), c.idSucAppareil);
   v.insert(QStringLiteral("status"), QStringLiteral("0"));
@@ -334,6 +333,7 @@ Row completerPS(Row v, const ContextePersonnel& c) {
   return v;
 }
 }  // namespace
+}  // namespace personnelService
 
 ContextePersonnel ContextePersonnel::lire() {
   ContextePersonnel c;
@@ -394,7 +394,7 @@ void initTable() {
 }
 
 QCoro::Task<QJsonObject> appelerApi(ContextePersonnel c, QString action, ChampsFormulaire champs) {
-  if (!c.enLigne) echecPS(QStringLiteral("Mode hors ligne"));
+  if (!c.enLigne) personnelService::echec(QStringLiteral("Mode hors ligne"));
   champs.prepend(qMakePair(QStringLiteral("action"), action));
   qInfo().noquote() << QStringLiteral("📡 API call: ") + action + QStringLiteral(" avec body: ") +
                            QString::fromUtf8(serveur::encoderFormulaire(champs));
@@ -403,26 +403,27 @@ QCoro::Task<QJsonObject> appelerApi(ContextePersonnel c, QString action, ChampsF
   qInfo().noquote() << QStringLiteral("📡 Réponse brute (") + QString::number(rep.statutHttp) +
                            QStringLiteral("): ") + rep.texte();
   if (rep.statutHttp != 0 && rep.statutHttp != 200)
-    echecPS(QStringLiteral("HTTP ") + QString::number(rep.statutHttp));
-  exigerJsonPS(rep);
+    personnelService::echec(QStringLiteral("HTTP ") + QString::number(rep.statutHttp));
+  personnelService::exigerJson(rep);
   qInfo().noquote() << QStringLiteral("📡 JSON décodé: ") +
                            QString::fromUtf8(QJsonDocument(rep.json).toJson(QJsonDocument::Compact));
   if (!serveur::status(rep.json)) {
     const QString m = serveur::message(rep.json);
-    echecPS(m.isEmpty() ? QStringLiteral("Erreur API") : m);
+    personnelService::echec(m.isEmpty() ? QStringLiteral("Erreur API") : m);
   }
   co_return rep.json;
 }
 
 QCoro::Task<Rows> charger(ContextePersonnel c) {
   if (c.enLigne) {
-    const QJsonObject o =
-        co_await appelerApi(c, QStringLiteral("get"), champ2PS("idm", c.idm, "id_suc", c.idSucAffiche));
-    Rows r = donneesPS(o);
-    normaliserPS(r, kMontantsTravailleurPS);
+    const QJsonObject o = co_await appelerApi(
+        c, QStringLiteral("get"), personnelService::champ2("idm", c.idm, "id_suc", c.idSucAffiche));
+    Rows r = personnelService::donnees(o);
+    personnelService::normaliser(r, personnelService::kMontantsTravailleur);
     co_return r;
   }
-  co_return lireLocalPS(c, "SELECT * FROM travailleurs WHERE status = ? AND idm = ?", "status,idm");
+  co_return personnelService::lireLocal(c, "SELECT * FROM travailleurs WHERE status = ? AND idm = ?",
+                                        "status,idm");
 }
 
 Rows filtrer(const Rows& lignes, const QString& texte) {
@@ -437,38 +438,41 @@ Rows filtrer(const Rows& lignes, const QString& texte) {
 }
 
 QCoro::Task<> enregistrer(ContextePersonnel c, std::optional<qint64> id, Row valeurs) {
-  const Row v = completerPS(std::move(valeurs), c);
+  const Row v = personnelService::completer(std::move(valeurs), c);
   if (!c.enLigne) {
-    enregistrerLocalPS(id, v);
+    personnelService::enregistrerLocal(id, v);
     co_return;
   }
   const QString data =
       QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(v)).toJson(QJsonDocument::Compact));
   if (id)
-    co_await appelerApi(c, QStringLiteral("update"), champ2PS("id", QString::number(*id), "data", data));
+    co_await appelerApi(c, QStringLiteral("update"),
+                        personnelService::champ2("id", QString::number(*id), "data", data));
   else
-    co_await appelerApi(c, QStringLiteral("add"), champPS("data", data));
+    co_await appelerApi(c, QStringLiteral("add"), personnelService::champ("data", data));
 }
 
 QCoro::Task<> desactiver(ContextePersonnel c, qint64 id) {
   if (!c.enLigne) {
-    desactiverLocalPS(id);
+    personnelService::desactiverLocal(id);
     co_return;
   }
-  co_await appelerApi(c, QStringLiteral("delete"), champPS("id", QString::number(id)));
+  co_await appelerApi(c, QStringLiteral("delete"), personnelService::champ("id", QString::number(id)));
 }
 
 QCoro::Task<QString> envoyer() {
   const QString idm = PreferencesStore::instance().texte(QStringLiteral("idm"));
   const QString idSuc = PreferencesStore::instance().texte(QStringLiteral("idsuc"));
-  const Rows rows = lignesFirmePS(idm);
-  if (rows.isEmpty()) echecPS(QStringLiteral("Aucune donnée"));
-  const QString liste = QString::fromUtf8(QJsonDocument(lignesEnvoiPS(rows)).toJson(QJsonDocument::Compact));
+  const Rows rows = personnelService::lignesFirme(idm);
+  if (rows.isEmpty()) personnelService::echec(QStringLiteral("Aucune donnée"));
+  const QString liste =
+      QString::fromUtf8(QJsonDocument(personnelService::lignesEnvoi(rows)).toJson(QJsonDocument::Compact));
   ReponseServeur rep = co_await ServeurClient::instance().postFormulaire(
-      QString::fromLatin1(kCheminEnvoi), champs3PS("travailleurs", liste, "idm", idm, "id_suc", idSuc),
+      QString::fromLatin1(kCheminEnvoi),
+      personnelService::champs3("travailleurs", liste, "idm", idm, "id_suc", idSuc),
       horloge::delaiMs(kDelaiEnvoiMs));
   if (rep.statutHttp != 0 && rep.statutHttp != 200) co_return QString();
-  exigerJsonPS(rep);
+  personnelService::exigerJson(rep);
   if (serveur::status(rep.json)) co_return QStringLiteral("Synchronisation réussie");
   const QString m = serveur::message(rep.json);
   co_return m.isEmpty() ? QStringLiteral("Erreur") : m;
@@ -487,21 +491,22 @@ void fusionner(const QJsonArray& recus) {
         QStringLiteral("SELECT id FROM travailleurs WHERE iu = ? AND idm = ? AND id_suc = ?"),
         {o.value(QStringLiteral("iu")), o.value(QStringLiteral("idm")), o.value(QStringLiteral("id_suc"))});
     if (!la.isEmpty())
-      db.update(kTablePS, o, QStringLiteral("id = ?"), {la.first().value(QStringLiteral("id"))});
+      db.update(personnelService::kTable, o, QStringLiteral("id = ?"),
+                {la.first().value(QStringLiteral("id"))});
     else
-      db.insert(kTablePS, o, Conflit::Replace);
+      db.insert(personnelService::kTable, o, Conflit::Replace);
   }
 }
 
 QCoro::Task<QString> recevoir() {
   const QString idm = PreferencesStore::instance().texte(QStringLiteral("idm"));
   const QString idSuc = PreferencesStore::instance().texte(QStringLiteral("idsuc"));
-  if (idm.isEmpty()) echecPS(QStringLiteral("ID utilisateur manquant"));
+  if (idm.isEmpty()) personnelService::echec(QStringLiteral("ID utilisateur manquant"));
   ReponseServeur rep = co_await ServeurClient::instance().postFormulaire(
-      QString::fromLatin1(kCheminReception), champ2PS("idm", idm, "id_suc", idSuc),
+      QString::fromLatin1(kCheminReception), personnelService::champ2("idm", idm, "id_suc", idSuc),
       horloge::delaiMs(kDelaiReceptionMs));
   if (rep.statutHttp != 0 && rep.statutHttp != 200) co_return QString();
-  exigerJsonPS(rep);
+  personnelService::exigerJson(rep);
   const QJsonValue t = rep.json.value(QStringLiteral("travailleurs"));
   if (!serveur::status(rep.json) || !t.isArray()) {
     const QString m = serveur::message(rep.json);
@@ -547,8 +552,8 @@ QCoro::Task<std::optional<QString>> envoyerPhoto(QString idm, QString matricule,
                                                  QString* echec) {
   ReponseServeur rep = co_await ServeurClient::instance().envoyerFichiers(
       QString::fromLatin1(kChemin),
-      champs3PS("action", QStringLiteral("upload_photo"), "idm", idm, "matricule", matricule),
-      piecePhotoPS(fichier), horloge::delaiMs(40000));
+      personnelService::champs3("action", QStringLiteral("upload_photo"), "idm", idm, "matricule", matricule),
+      personnelService::piecePhoto(fichier), horloge::delaiMs(40000));
   if (!rep.lireJson()) {
     if (echec) *echec = QStringLiteral("Photo non envoyée : ") + rep.texteEchec();
     co_return std::nullopt;
@@ -561,7 +566,7 @@ QCoro::Task<std::optional<QString>> envoyerPhoto(QString idm, QString matricule,
 
 QCoro::Task<Compte> exporterPhotos() {
   const QString idm = PreferencesStore::instance().texte(QStringLiteral("idm"));
-  const Rows rows = photosLocalesPS(idm);
+  const Rows rows = personnelService::photosLocales(idm);
   Compte c;
   for (const Row& r : rows) {
     const QString f = photoLocale(r.value(QStringLiteral("photo")).toString());
@@ -577,10 +582,10 @@ QCoro::Task<Compte> importerPhotos() {
   const QString idm = PreferencesStore::instance().texte(QStringLiteral("idm"));
   ReponseServeur rep = co_await ServeurClient::instance().postFormulaire(
       QString::fromLatin1(kChemin),
-      champs3PS("action", QStringLiteral("sync"), "idm", idm, "id_suc",
-                PreferencesStore::instance().texte(QStringLiteral("idsuc"))),
+      personnelService::champs3("action", QStringLiteral("sync"), "idm", idm, "id_suc",
+                                PreferencesStore::instance().texte(QStringLiteral("idsuc"))),
       horloge::delaiMs(30000));
-  exigerJsonPS(rep);
+  personnelService::exigerJson(rep);
   const QString dossier = dossierPhotos();
   Compte c;
   for (const QJsonValue& v : rep.json.value(QStringLiteral("data")).toArray()) {
@@ -601,7 +606,7 @@ QCoro::Task<Compte> importerPhotos() {
     if (!f.open(QIODevice::WriteOnly) || f.write(img.corps) != img.corps.size())
       throw ErreurMeruva(QStringLiteral("Écriture impossible : ") + cible);
     f.close();
-    noterPhotoPS(cible, iu, idm);
+    personnelService::noterPhoto(cible, iu, idm);
     ++c.reussis;
   }
   co_return c;
@@ -612,68 +617,75 @@ QString textePeriode(const QDate& d) {
 }
 
 QCoro::Task<Rows> lignesPaie(ContextePersonnel c, QDate debut, QDate fin) {
-  if (!c.enLigne) co_return lignesPaiePS(travailleursPaieLocauxPS(c, debut, fin));
-  co_return lignesPaiePS(
-      donneesPS(co_await appelerApi(c, QStringLiteral("get_payroll_data"), periodePS(c, debut, fin))));
+  if (!c.enLigne)
+    co_return personnelService::lignesPaiePS(personnelService::travailleursPaieLocaux(c, debut, fin));
+  co_return personnelService::lignesPaiePS(personnelService::donnees(
+      co_await appelerApi(c, QStringLiteral("get_payroll_data"), personnelService::periode(c, debut, fin))));
 }
 
 QCoro::Task<Rows> historiquePaie(ContextePersonnel c, QDate debut, QDate fin) {
-  if (!c.enLigne) co_return historiqueLocalPS(c, debut, fin);
-  Rows r = donneesPS(co_await appelerApi(c, QStringLiteral("get_payment_history"), periodePS(c, debut, fin)));
-  normaliserPS(r, kMontantDepensePS);
+  if (!c.enLigne) co_return personnelService::historiqueLocal(c, debut, fin);
+  Rows r = personnelService::donnees(co_await appelerApi(c, QStringLiteral("get_payment_history"),
+                                                         personnelService::periode(c, debut, fin)));
+  personnelService::normaliser(r, personnelService::kMontantDepense);
   co_return r;
 }
 
 QByteArray pdfEtat(const Rows& lignes, const QDate& debut) {
-  auto doc = documentPS(QStringLiteral("État de paie - ") + moisPS(debut));
+  auto doc = personnelService::document(QStringLiteral("État de paie - ") + personnelService::mois(debut));
   const auto droite = AlignementPdf::droite;
-  auto& t = tableauPS(*doc, {{QStringLiteral("Nom"), 0, 2},
-                             {QStringLiteral("Matricule"), 0, 1.5},
-                             {QStringLiteral("Salaire"), 0, 1.2, droite},
-                             {QStringLiteral("Prime"), 0, 1.2, droite},
-                             {QStringLiteral("Total"), 0, 1.2, droite},
-                             {QStringLiteral("Avance"), 0, 1.2, droite},
-                             {QStringLiteral("Reste"), 0, 1.2, droite}});
+  auto& t = personnelService::tableau(*doc, {{QStringLiteral("Nom"), 0, 2},
+                                             {QStringLiteral("Matricule"), 0, 1.5},
+                                             {QStringLiteral("Salaire"), 0, 1.2, droite},
+                                             {QStringLiteral("Prime"), 0, 1.2, droite},
+                                             {QStringLiteral("Total"), 0, 1.2, droite},
+                                             {QStringLiteral("Avance"), 0, 1.2, droite},
+                                             {QStringLiteral("Reste"), 0, 1.2, droite}});
   // Totals per currency: salaries in USD and FC are never one figure.
   QMap<QString, double> salaires, primes, avances, restes;
   for (const Row& l : lignes) {
     const auto m = [&](const char* k) { return l.value(QString::fromLatin1(k)).toDouble(); };
-    const QString d = deviseLignePS(l);
+    const QString d = personnelService::deviseLigne(l);
     t.ajouterLigne({l.value(QStringLiteral("nom")).toString(), l.value(QStringLiteral("iu")).toString(),
-                    enDevisePS(m("salaire"), d), enDevisePS(m("prime"), d), enDevisePS(m("total"), d),
-                    enDevisePS(m("avance"), d), enDevisePS(m("reste"), d)});
+                    personnelService::enDevise(m("salaire"), d), personnelService::enDevise(m("prime"), d),
+                    personnelService::enDevise(m("total"), d), personnelService::enDevise(m("avance"), d),
+                    personnelService::enDevise(m("reste"), d)});
     salaires[d] += m("salaire");
     primes[d] += m("prime");
     avances[d] += m("avance");
     restes[d] += m("reste");
   }
   doc->ajouter<EspacePdf>(15);
-  totalPS(*doc, QStringLiteral("TOTAL SALAIRES: ") + parDevisePS(salaires), false);
-  totalPS(*doc, QStringLiteral("TOTAL PRIMES: ") + parDevisePS(primes), false);
-  totalPS(*doc, QStringLiteral("TOTAL AVANCES: ") + parDevisePS(avances), false);
-  totalPS(*doc, QStringLiteral("NET À PAYER: ") + parDevisePS(restes), true);
+  personnelService::total(*doc, QStringLiteral("TOTAL SALAIRES: ") + personnelService::parDevise(salaires),
+                          false);
+  personnelService::total(*doc, QStringLiteral("TOTAL PRIMES: ") + personnelService::parDevise(primes),
+                          false);
+  personnelService::total(*doc, QStringLiteral("TOTAL AVANCES: ") + personnelService::parDevise(avances),
+                          false);
+  personnelService::total(*doc, QStringLiteral("NET À PAYER: ") + personnelService::parDevise(restes), true);
   return doc->produire();
 }
 
 QByteArray pdfHistorique(const Rows& lignes, const QDate& debut) {
-  auto doc = documentPS(QStringLiteral("Historique de paie - ") + moisPS(debut));
-  auto& t = tableauPS(*doc, {{QStringLiteral("Date"), 0, 1.2},
-                             {QStringLiteral("Bénéficiaire"), 0, 2},
-                             {QStringLiteral("Motif"), 0, 2},
-                             {QStringLiteral("Catégorie"), 0, 1.8},
-                             {QStringLiteral("Montant"), 0, 1.5, AlignementPdf::droite}});
+  auto doc =
+      personnelService::document(QStringLiteral("Historique de paie - ") + personnelService::mois(debut));
+  auto& t = personnelService::tableau(*doc, {{QStringLiteral("Date"), 0, 1.2},
+                                             {QStringLiteral("Bénéficiaire"), 0, 2},
+                                             {QStringLiteral("Motif"), 0, 2},
+                                             {QStringLiteral("Catégorie"), 0, 1.8},
+                                             {QStringLiteral("Montant"), 0, 1.5, AlignementPdf::droite}});
   QMap<QString, double> totaux;
   for (const Row& l : lignes) {
     const double m = montant(l.value(QStringLiteral("montant")));
-    const QString d = deviseLignePS(l);
+    const QString d = personnelService::deviseLigne(l);
     totaux[d] += m;
     t.ajouterLigne({l.value(QStringLiteral("date_operation")).toString(),
                     l.value(QStringLiteral("beneficiaire")).toString(),
                     l.value(QStringLiteral("motif")).toString(),
-                    l.value(QStringLiteral("categorie")).toString(), enDevisePS(m, d)});
+                    l.value(QStringLiteral("categorie")).toString(), personnelService::enDevise(m, d)});
   }
   doc->ajouter<EspacePdf>(15);
-  totalPS(*doc, QStringLiteral("TOTAL: ") + parDevisePS(totaux), true);
+  personnelService::total(*doc, QStringLiteral("TOTAL: ") + personnelService::parDevise(totaux), true);
   return doc->produire();
 }
 }  // namespace personnel

@@ -24,19 +24,21 @@
 #include "ui/surface.h"
 #include "ui/theme.h"
 
+namespace presenceQr {
 namespace {
-QString composantPQ(const QString& t) {
+QString composant(const QString& t) {
   // What encodeURIComponent leaves as is, beside the unreserved characters.
   return QString::fromLatin1(QUrl::toPercentEncoding(t, "!'()*"));
 }
 
-QLabel* texturePQ(const QString& t, QWidget* parent, const char* nom) {
+QLabel* texture(const QString& t, QWidget* parent, const char* nom) {
   auto* l = libelle::simple(t, parent, {}, QString::fromLatin1(nom));
   l->setAlignment(Qt::AlignCenter);
   l->setWordWrap(true);
   return l;
 }
 }  // namespace
+}  // namespace presenceQr
 
 namespace presenceQr {
 QString adresse(const QString& idm, const QString& idSuc, const QDate& jour) {
@@ -44,7 +46,7 @@ QString adresse(const QString& idm, const QString& idSuc, const QDate& jour) {
   QString hote = base.host();
   if (base.port() > 0) hote += QLatin1Char(':') + QString::number(base.port());
   return QStringLiteral("https://") + hote + QString::fromLatin1(kCheminCheckin) + QStringLiteral("?idm=") +
-         composantPQ(idm) + QStringLiteral("&suc=") + composantPQ(idSuc) + QStringLiteral("&date=") +
+         composant(idm) + QStringLiteral("&suc=") + composant(idSuc) + QStringLiteral("&date=") +
          jour.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
@@ -59,14 +61,14 @@ QDialog* montrerDialogue(QWidget* ecran, const QString& idm, const QString& idSu
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->setModal(true);
   auto* racine = disposition::colonne(d, {16, 14, 16, 12});
-  auto* titre = texturePQ(QStringLiteral("QR de pointage présence"), d, "titreQrPresence");
+  auto* titre = presenceQr::texture(QStringLiteral("QR de pointage présence"), d, "titreQrPresence");
   titre->setProperty("role", "titre");
   racine->addWidget(titre);
   auto* defile = defilement::zone(d);
   auto* porteur = surface::fond(defile, "transparent");
   auto* v = new QVBoxLayout(porteur);
   v->setSpacing(10);
-  auto* heure = texturePQ({}, porteur, "heureQr");
+  auto* heure = presenceQr::texture({}, porteur, "heureQr");
   heure->setProperty("role", "accent");
   heure->setStyleSheet(QStringLiteral("font-size: 40px; font-weight: bold;"));
   v->addWidget(heure);
@@ -74,15 +76,15 @@ QDialog* montrerDialogue(QWidget* ecran, const QString& idm, const QString& idSu
   qr->setObjectName(QStringLiteral("qrPresence"));
   qr->setCote(240);
   v->addWidget(qr, 0, Qt::AlignHCenter);
-  auto* validite = texturePQ({}, porteur, "validiteQr");
+  auto* validite = presenceQr::texture({}, porteur, "validiteQr");
   validite->setProperty("role", "accent");
   validite->setStyleSheet(QStringLiteral("font-weight: bold;"));
   v->addWidget(validite);
-  auto* aide =
-      texturePQ(QStringLiteral("Le travailleur scanne ce QR avec son smartphone, choisit Arrivée ou Départ "
-                               "puis saisit son numéro de téléphone. Le QR se met à jour automatiquement "
-                               "chaque jour."),
-                porteur, "aideQr");
+  auto* aide = presenceQr::texture(
+      QStringLiteral("Le travailleur scanne ce QR avec son smartphone, choisit Arrivée ou Départ "
+                     "puis saisit son numéro de téléphone. Le QR se met à jour automatiquement "
+                     "chaque jour."),
+      porteur, "aideQr");
   aide->setProperty("role", "discret");
   v->addWidget(aide);
   defile->setWidget(porteur);

@@ -24,14 +24,16 @@
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
+namespace presenceQrScreen {
 namespace {
-QLabel* etiquettePQS(const QString& t, QWidget* parent, const char* nom, const char* role = nullptr) {
+QLabel* etiquette(const QString& t, QWidget* parent, const char* nom, const char* role = nullptr) {
   QLabel* l = libelle::enveloppe(t, parent, role);
   l->setObjectName(QString::fromLatin1(nom));
   l->setAlignment(Qt::AlignCenter);
   return l;
 }
 }  // namespace
+}  // namespace presenceQrScreen
 
 PresenceQrScreen::PresenceQrScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("PresenceQrScreen"));
@@ -68,10 +70,11 @@ PresenceQrScreen::PresenceQrScreen(QWidget* parent) : QWidget(parent) {
   QWidget* colonne = page.colonne;
   colonne->setObjectName(QStringLiteral("colonneTerminal"));
   QVBoxLayout* v = page.v;
-  v->addWidget(etiquettePQS(QStringLiteral("POINTAGE DE PRÉSENCE"), colonne, "enteteTerminal", "encadre"));
-  _heure = etiquettePQS({}, colonne, "heureTerminal", "accent");
+  v->addWidget(presenceQrScreen::etiquette(QStringLiteral("POINTAGE DE PRÉSENCE"), colonne, "enteteTerminal",
+                                           "encadre"));
+  _heure = presenceQrScreen::etiquette({}, colonne, "heureTerminal", "accent");
   v->addWidget(_heure);
-  _date = etiquettePQS({}, colonne, "dateTerminal");
+  _date = presenceQrScreen::etiquette({}, colonne, "dateTerminal");
   v->addWidget(_date);
   auto* cadre = new QFrame(colonne);
   cadre->setObjectName(QStringLiteral("cadreQr"));
@@ -88,11 +91,11 @@ PresenceQrScreen::PresenceQrScreen(QWidget* parent) : QWidget(parent) {
   _qr->setObjectName(QStringLiteral("qrPresence"));
   lc->addWidget(_qr);
   v->addWidget(cadre, 0, Qt::AlignHCenter);
-  v->addWidget(
-      etiquettePQS(QStringLiteral("Scannez ce QR avec votre smartphone, choisissez Arrivée ou Départ puis "
-                                  "saisissez votre numéro de téléphone pour enregistrer votre présence."),
-                   colonne, "aideTerminal"));
-  _validite = etiquettePQS({}, colonne, "validiteTerminal", "petit");
+  v->addWidget(presenceQrScreen::etiquette(
+      QStringLiteral("Scannez ce QR avec votre smartphone, choisissez Arrivée ou Départ puis "
+                     "saisissez votre numéro de téléphone pour enregistrer votre présence."),
+      colonne, "aideTerminal"));
+  _validite = presenceQrScreen::etiquette({}, colonne, "validiteTerminal", "petit");
   _validite->setStyleSheet(QStringLiteral("font-style: italic;"));
   v->addWidget(_validite);
   v->addStretch();

@@ -29,34 +29,36 @@
 #include "ui/surface.h"
 #include "ui/theme.h"
 
+namespace presenceScanTravailleurScreen {
 namespace {
-const QString kContextePST = QStringLiteral("Scanner un travailleur");
+const QString kContexte = QStringLiteral("Scanner un travailleur");
 
-QLabel* etiquettePST(const QString& t, QWidget* parent, const char* nom, const char* role = nullptr) {
+QLabel* etiquette(const QString& t, QWidget* parent, const char* nom, const char* role = nullptr) {
   QLabel* l = libelle::enveloppe(t, parent, role);
   l->setObjectName(QString::fromLatin1(nom));
   return l;
 }
 
-QString libelleTypePST(const QString& type) {
+QString libelleType(const QString& type) {
   return type == QLatin1String("arrivee") ? QStringLiteral("Arrivée") : QStringLiteral("Retour");
 }
 
 // The gap of an early class loses its sign when it is a whole number.
-QString ecartSansSignePST(const QString& t) {
+QString ecartSansSigne(const QString& t) {
   bool ok = false;
   const qlonglong n = t.toLongLong(&ok);
   return ok ? QString::number(n < 0 ? -n : n) : t;
 }
 
 // Built outside the coroutine: GCC 12 rejects brace lists of pairs inside a co_await.
-ChampsFormulaire champsScanPST(const QString& idm, const QString& suc, const QString& code,
-                               const QString& type, const QString& heure, const QString& date) {
+ChampsFormulaire champsScan(const QString& idm, const QString& suc, const QString& code, const QString& type,
+                            const QString& heure, const QString& date) {
   return {{QStringLiteral("idm"), idm},        {QStringLiteral("id_suc"), suc},
           {QStringLiteral("matricule"), code}, {QStringLiteral("type"), type},
           {QStringLiteral("heure"), heure},    {QStringLiteral("date_presence"), date}};
 }
 }  // namespace
+}  // namespace presenceScanTravailleurScreen
 
 PresenceScanTravailleurScreen::PresenceScanTravailleurScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("PresenceScanTravailleurScreen"));
@@ -67,15 +69,16 @@ PresenceScanTravailleurScreen::PresenceScanTravailleurScreen(QWidget* parent) : 
   const PagePresence page = pagePresence(this, 460);
   QWidget* colonne = page.colonne;
   QVBoxLayout* v = page.v;
-  _heure = etiquettePST({}, colonne, "heureScan");
+  _heure = presenceScanTravailleurScreen::etiquette({}, colonne, "heureScan");
   _heure->setAlignment(Qt::AlignCenter);
   _heure->setStyleSheet(QStringLiteral("font-size: 48px; font-weight: bold;"));
   v->addWidget(_heure);
-  _date = etiquettePST({}, colonne, "dateScan", "discret");
+  _date = presenceScanTravailleurScreen::etiquette({}, colonne, "dateScan", "discret");
   _date->setAlignment(Qt::AlignCenter);
   v->addWidget(_date);
   v->addSpacing(8);
-  v->addWidget(etiquettePST(QStringLiteral("Choisissez le type de pointage :"), colonne, "consigneType"));
+  v->addWidget(presenceScanTravailleurScreen::etiquette(QStringLiteral("Choisissez le type de pointage :"),
+                                                        colonne, "consigneType"));
   auto* types = new QHBoxLayout;
   _arrivee = _typeBtn(QStringLiteral("arrivee"), QStringLiteral("Arrivée"), QStringLiteral("⇥"));
   _depart = _typeBtn(QStringLiteral("depart"), QStringLiteral("Retour"), QStringLiteral("⇤"));
@@ -95,9 +98,9 @@ PresenceScanTravailleurScreen::PresenceScanTravailleurScreen(QWidget* parent) : 
   _anneau->hide();
   ls->addStretch();
   ls->addWidget(_anneau, 0, Qt::AlignCenter);
-  _iconeScanner = etiquettePST(QStringLiteral("⌗"), _scanner, "iconeScanner");
+  _iconeScanner = presenceScanTravailleurScreen::etiquette(QStringLiteral("⌗"), _scanner, "iconeScanner");
   _iconeScanner->setStyleSheet(QStringLiteral("font-size: 36px; font-weight: bold; color: white;"));
-  _libelleScanner = etiquettePST({}, _scanner, "libelleScanner");
+  _libelleScanner = presenceScanTravailleurScreen::etiquette({}, _scanner, "libelleScanner");
   _libelleScanner->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold; color: white;"));
   for (QLabel* l : {_iconeScanner, _libelleScanner}) {
     l->setAlignment(Qt::AlignCenter);
@@ -105,25 +108,27 @@ PresenceScanTravailleurScreen::PresenceScanTravailleurScreen(QWidget* parent) : 
     ls->addWidget(l);
   }
   ls->addStretch();
-  connect(_scanner, &QPushButton::clicked, this, [this] { lancerTache(_scan(), kContextePST); });
+  connect(_scanner, &QPushButton::clicked, this,
+          [this] { lancerTache(_scan(), presenceScanTravailleurScreen::kContexte); });
   v->addWidget(_scanner);
 
   _boite = surface::cadre(colonne, "etat", QStringLiteral("boiteMessage"));
   auto* lb = disposition::ligne(_boite, {12, 10, 12, 10});
-  _iconeMessage = etiquettePST({}, _boite, "iconeMessage", "etat-texte");
+  _iconeMessage = presenceScanTravailleurScreen::etiquette({}, _boite, "iconeMessage", "etat-texte");
   _iconeMessage->setWordWrap(false);
   QFont fi = _iconeMessage->font();
   fi.setPixelSize(22);
   _iconeMessage->setFont(fi);
-  _texteMessage = etiquettePST({}, _boite, "messageScan", "etat-texte");
+  _texteMessage = presenceScanTravailleurScreen::etiquette({}, _boite, "messageScan", "etat-texte");
   _texteMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
   lb->addWidget(_iconeMessage, 0, Qt::AlignTop);
   lb->addWidget(_texteMessage, 1);
   _boite->hide();
   v->addWidget(_boite);
-  auto* mode = etiquettePST(_enLigne ? QStringLiteral("Mode en ligne : enregistrement sur le serveur.")
-                                     : QStringLiteral("Mode hors-ligne : enregistrement local (SQLite)."),
-                            colonne, "modeScan", "petit");
+  auto* mode = presenceScanTravailleurScreen::etiquette(
+      _enLigne ? QStringLiteral("Mode en ligne : enregistrement sur le serveur.")
+               : QStringLiteral("Mode hors-ligne : enregistrement local (SQLite)."),
+      colonne, "modeScan", "petit");
   mode->setAlignment(Qt::AlignCenter);
   v->addWidget(mode);
   v->addStretch();
@@ -174,7 +179,8 @@ void PresenceScanTravailleurScreen::afficher() {
   _scanner->setEnabled(!_occupe);
   _iconeScanner->setVisible(!_occupe);
   _libelleScanner->setVisible(!_occupe);
-  _libelleScanner->setText(QStringLiteral("Scanner la carte (") + libelleTypePST(_type) + QLatin1Char(')'));
+  _libelleScanner->setText(QStringLiteral("Scanner la carte (") +
+                           presenceScanTravailleurScreen::libelleType(_type) + QLatin1Char(')'));
   _boite->setVisible(!_message.isEmpty());
   if (!_message.isEmpty()) {
     theme::marquer(_boite, "genre", _succes ? "succes" : "erreur");
@@ -201,9 +207,11 @@ QString PresenceScanTravailleurScreen::messageEnLigne(const QJsonObject& o, cons
   if (statut == QLatin1String("retard"))
     note = QStringLiteral(" — en retard de ") + ecart + QStringLiteral(" min");
   else if (statut == QLatin1String("avance"))
-    note = QStringLiteral(" — en avance de ") + ecartSansSignePST(ecart) + QStringLiteral(" min");
+    note = QStringLiteral(" — en avance de ") + presenceScanTravailleurScreen::ecartSansSigne(ecart) +
+           QStringLiteral(" min");
   else if (statut == QLatin1String("anticipe"))
-    note = QStringLiteral(" — départ anticipé de ") + ecartSansSignePST(ecart) + QStringLiteral(" min");
+    note = QStringLiteral(" — départ anticipé de ") + presenceScanTravailleurScreen::ecartSansSigne(ecart) +
+           QStringLiteral(" min");
   return (type == QLatin1String("arrivee") ? QStringLiteral("Arrivée") : QStringLiteral("Départ")) +
          QStringLiteral(" de ") + serveur::texte(o.value(QStringLiteral("nom"))) + QStringLiteral(" à ") +
          serveur::texte(o.value(QStringLiteral("heure"))) + note + QLatin1Char('.');
@@ -224,7 +232,8 @@ QCoro::Task<> PresenceScanTravailleurScreen::traiter(QString code) {
   const QString date = maintenant.toString(QStringLiteral("yyyy-MM-dd"));
   try {
     if (_enLigne) {
-      const ChampsFormulaire champs = champsScanPST(_idm, _idSuc, code, type, heure, date);
+      const ChampsFormulaire champs =
+          presenceScanTravailleurScreen::champsScan(_idm, _idSuc, code, type, heure, date);
       const QJsonObject o = co_await apiPresence::poster(QStringLiteral("scan_checkin_presence"), champs,
                                                          apiPresence::kDelaiScanMs);
       if (!self) co_return;

@@ -43,9 +43,14 @@
 #include "ui/modele_lignes.h"
 #include "ui/theme.h"
 
+namespace presencesTravailleurScreen {
 namespace {
-const QString kContextePTS = QStringLiteral("Présence des travailleurs");
-constexpr int kLargeurTablePTS = 820;
+const QString kContexte = QStringLiteral("Présence des travailleurs");
+constexpr int kLargeurTable = 820;
+}  // namespace
+}  // namespace presencesTravailleurScreen
+
+namespace {
 enum PagePTS { kAttentePTS, kVidePTS, kTablePTS, kCartesPTS };
 enum ColonnePTS {
   kDatePTS,
@@ -56,16 +61,19 @@ enum ColonnePTS {
   kStatutDepartPTS,
   kSupprimerPTS
 };
+}  // namespace
 
-QString heurePTS(const Row& l, const char* cle) {
+namespace presencesTravailleurScreen {
+namespace {
+QString heure(const Row& l, const char* cle) {
   const QVariant v = l.value(QString::fromLatin1(cle));
   return v.isNull() || !v.isValid() ? QStringLiteral("—") : v.toString();
 }
 
 // One row as a card: the name, the date, the delete mark of an administrator and two chips.
-class CartePTS : public QStyledItemDelegate {
+class Carte : public QStyledItemDelegate {
  public:
-  CartePTS(ModeleLignes* modele, bool admin, std::function<void(const Row&)> supprimer, QObject* parent)
+  Carte(ModeleLignes* modele, bool admin, std::function<void(const Row&)> supprimer, QObject* parent)
       : QStyledItemDelegate(parent), _modele(modele), _admin(admin), _supprimer(std::move(supprimer)) {}
   QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex&) const override {
     return QSize(o.rect.width(), 112);
@@ -136,9 +144,9 @@ class CartePTS : public QStyledItemDelegate {
 };
 
 // The exchange's wait: the user cannot dismiss it.
-class AttentePTS : public QDialog {
+class Attente : public QDialog {
  public:
-  explicit AttentePTS(QWidget* parent) : QDialog(parent) {
+  explicit Attente(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("attenteSynchro"));
     setModal(true);
     setWindowFlag(Qt::WindowCloseButtonHint, false);
@@ -152,7 +160,7 @@ class AttentePTS : public QDialog {
 };
 
 // The working copy written on a worker thread: its path, or the error's text.
-QFuture<std::pair<QString, QString>> produirePTS(Rows lignes, rapportPresence::Entete entete) {
+QFuture<std::pair<QString, QString>> produire(Rows lignes, rapportPresence::Entete entete) {
   // The report's font registers itself on this thread: the worker would crash registering it.
   polices_pdf::famille();
   return QtConcurrent::run(
@@ -167,6 +175,7 @@ QFuture<std::pair<QString, QString>> produirePTS(Rows lignes, rapportPresence::E
       });
 }
 }  // namespace
+}  // namespace presencesTravailleurScreen
 
 PresencesTravailleurScreen::PresencesTravailleurScreen(const QVariant& idSuc, const QVariant& nomSuccursale,
                                                        QWidget* parent)
@@ -180,16 +189,20 @@ PresencesTravailleurScreen::PresencesTravailleurScreen(const QVariant& idSuc, co
   racine->addWidget(barreTitre(this, QStringLiteral("Présence des travailleurs"), &droite));
   auto* bouton = boutonMenu(this, QStringLiteral("menuPresences"));
   _menu = new QMenu(bouton);
-  _menu->addAction(QStringLiteral("Rapport PDF"), this, [this] { lancerTache(_rapportPdf(), kContextePTS); })
+  _menu
+      ->addAction(QStringLiteral("Rapport PDF"), this,
+                  [this] { lancerTache(_rapportPdf(), presencesTravailleurScreen::kContexte); })
       ->setObjectName(QStringLiteral("rapport"));
   if (!_ctx.enLigne) {
     _menu
-        ->addAction(QStringLiteral("Importer (web → local)"), this,
-                    [this] { lancerTache(_sync(QStringLiteral("import")), kContextePTS); })
+        ->addAction(
+            QStringLiteral("Importer (web → local)"), this,
+            [this] { lancerTache(_sync(QStringLiteral("import")), presencesTravailleurScreen::kContexte); })
         ->setObjectName(QStringLiteral("import"));
     _menu
-        ->addAction(QStringLiteral("Exporter (local → serveur)"), this,
-                    [this] { lancerTache(_sync(QStringLiteral("export")), kContextePTS); })
+        ->addAction(
+            QStringLiteral("Exporter (local → serveur)"), this,
+            [this] { lancerTache(_sync(QStringLiteral("export")), presencesTravailleurScreen::kContexte); })
         ->setObjectName(QStringLiteral("export"));
   }
   bouton->setMenu(_menu);
@@ -212,7 +225,8 @@ PresencesTravailleurScreen::PresencesTravailleurScreen(const QVariant& idSuc, co
   for (QLabel* l : {_textePeriode, modifier}) l->setAttribute(Qt::WA_TransparentForMouseEvents);
   lp->addWidget(_textePeriode, 1);
   lp->addWidget(modifier);
-  connect(_periode, &QPushButton::clicked, this, [this] { lancerTache(_pickRange(), kContextePTS); });
+  connect(_periode, &QPushButton::clicked, this,
+          [this] { lancerTache(_pickRange(), presencesTravailleurScreen::kContexte); });
   col->addWidget(_periode);
 
   const bool admin = _ctx.admin();
@@ -230,11 +244,11 @@ PresencesTravailleurScreen::PresencesTravailleurScreen(const QVariant& idSuc, co
             case kNomPTS:
               return enTexte::champ(l, "nom_travailleur");
             case kArriveePTS:
-              return heurePTS(l, "heure_arrivee");
+              return presencesTravailleurScreen::heure(l, "heure_arrivee");
             case kStatutArriveePTS:
               return registrePresence::statutArrivee(l).texte;
             case kRetourPTS:
-              return heurePTS(l, "heure_retour");
+              return presencesTravailleurScreen::heure(l, "heure_retour");
             case kStatutDepartPTS:
               return registrePresence::statutDepart(l).texte;
             case kSupprimerPTS:
@@ -273,7 +287,7 @@ PresencesTravailleurScreen::PresencesTravailleurScreen(const QVariant& idSuc, co
   if (admin) _table->setColumnWidth(kSupprimerPTS, 44);
   connect(_table, &QTableView::clicked, this, [this](const QModelIndex& i) {
     if (_ctx.admin() && i.column() == kSupprimerPTS)
-      lancerTache(_deletePresence(_modele->ligne(i.row())), kContextePTS);
+      lancerTache(_deletePresence(_modele->ligne(i.row())), presencesTravailleurScreen::kContexte);
   });
   _pile->addWidget(_table);
   _cartes = new QListView(_pile);
@@ -282,8 +296,10 @@ PresencesTravailleurScreen::PresencesTravailleurScreen(const QVariant& idSuc, co
   _cartes->setFrameShape(QFrame::NoFrame);
   _cartes->setUniformItemSizes(true);
   _cartes->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  _cartes->setItemDelegate(new CartePTS(
-      _modele, admin, [this](const Row& l) { lancerTache(_deletePresence(l), kContextePTS); }, _cartes));
+  _cartes->setItemDelegate(new presencesTravailleurScreen::Carte(
+      _modele, admin,
+      [this](const Row& l) { lancerTache(_deletePresence(l), presencesTravailleurScreen::kContexte); },
+      _cartes));
   _pile->addWidget(_cartes);
   col->addWidget(_pile, 1);
   racine->addWidget(corps, 1);
@@ -291,12 +307,13 @@ PresencesTravailleurScreen::PresencesTravailleurScreen(const QVariant& idSuc, co
   _pointer = bouton::simple(QStringLiteral("+  Pointer"), this, "primaire", QStringLiteral("pointer"));
   _pointer->setProperty("forme", "pilule");
   _pointer->setMinimumHeight(48);
-  connect(_pointer, &QPushButton::clicked, this, [this] { lancerTache(_manualPointer(), kContextePTS); });
+  connect(_pointer, &QPushButton::clicked, this,
+          [this] { lancerTache(_manualPointer(), presencesTravailleurScreen::kContexte); });
   clavier::retour(this);
   clavier::premierFocus(this, _periode);
   majPeriode();
   afficher();
-  lancerTache(_init(), kContextePTS);
+  lancerTache(_init(), presencesTravailleurScreen::kContexte);
 }
 
 const Rows& PresencesTravailleurScreen::lignes() const { return _modele->lignes(); }
@@ -312,7 +329,7 @@ void PresencesTravailleurScreen::afficher() {
   else if (_modele->lignes().isEmpty())
     _pile->setCurrentIndex(kVidePTS);
   else
-    _pile->setCurrentIndex(width() >= kLargeurTablePTS ? kTablePTS : kCartesPTS);
+    _pile->setCurrentIndex(width() >= presencesTravailleurScreen::kLargeurTable ? kTablePTS : kCartesPTS);
 }
 
 void PresencesTravailleurScreen::resizeEvent(QResizeEvent* e) {
@@ -457,7 +474,7 @@ QCoro::Task<> PresencesTravailleurScreen::_manualPointer() {
           std::get<1>(*s) = *j;
           m();
         }(f, state, maj),
-        kContextePTS);
+        presencesTravailleurScreen::kContexte);
   });
   connect(heure, &QPushButton::clicked, f, [f, state, maj] {
     lancerTache(
@@ -469,7 +486,7 @@ QCoro::Task<> PresencesTravailleurScreen::_manualPointer() {
           std::get<2>(*s) = *h;
           m();
         }(f, state, maj),
-        kContextePTS);
+        presencesTravailleurScreen::kContexte);
   });
   corps->addWidget(date);
   corps->addWidget(heure);
@@ -525,7 +542,7 @@ QCoro::Task<> PresencesTravailleurScreen::_rapportPdf() {
   entete.entreprise = _ctx.entreprise;
   entete.nom = _ctx.nom;
   entete.moment = horloge::maintenant();
-  const std::pair<QString, QString> fait = co_await produirePTS(lignes, entete);
+  const std::pair<QString, QString> fait = co_await presencesTravailleurScreen::produire(lignes, entete);
   if (!self) co_return;
   if (!fait.second.isEmpty()) {
     Avis::erreur(QStringLiteral("Erreur génération du rapport : ") + fait.second, Avis::kDureeLongueMs,
@@ -554,7 +571,7 @@ QCoro::Task<> PresencesTravailleurScreen::_rapportPdf() {
 
 QCoro::Task<> PresencesTravailleurScreen::_sync(QString mode) {
   QPointer<PresencesTravailleurScreen> self(this);
-  QPointer<QDialog> attente = new AttentePTS(this);
+  QPointer<QDialog> attente = new presencesTravailleurScreen::Attente(this);
   attente->open();
   QString texte;
   bool ok = true;

@@ -7,19 +7,20 @@
 #include "core/horloge.h"
 #include "impression/blocs_pdf.h"
 #include "impression/polices_pdf.h"
-#include "impression/tableau_rapide_pdf.h"
 #include "impression/rapport_pdf.h"
+#include "impression/tableau_rapide_pdf.h"
 #include "secteurs/personnel/registre_presence.h"
 
+namespace rapportPresenceTravailleur {
 namespace {
-const QColor kBleuEnteteRPT{0x1F, 0x4F, 0xB0};
+const QColor kBleuEntete{0x1F, 0x4F, 0xB0};
 
-QString ouTiretRPT(const QString& t) { return t.isEmpty() ? QStringLiteral("—") : t; }
+QString ouTiret(const QString& t) { return t.isEmpty() ? QStringLiteral("—") : t; }
 
 // Lines of text on a filled box with its inner margin, never cut by a page break.
-class BoiteRPT : public BlocPdf {
+class Boite : public BlocPdf {
  public:
-  BoiteRPT(QList<std::pair<QString, StylePdf>> lignes, QColor fond, QColor bord, double marge)
+  Boite(QList<std::pair<QString, StylePdf>> lignes, QColor fond, QColor bord, double marge)
       : _lignes(std::move(lignes)), _fond(fond), _bord(bord), _marge(marge) {}
   DecoupePdf decouper(double largeur) const override {
     auto mesures = std::make_shared<std::vector<TexteMesurePdf>>();
@@ -55,14 +56,14 @@ class BoiteRPT : public BlocPdf {
   double _marge;
 };
 
-std::unique_ptr<BlocPdf> tableauRPT(const QStringList& entetes, const QList<QStringList>& lignes,
-                                    double taille) {
+std::unique_ptr<BlocPdf> tableau(const QStringList& entetes, const QList<QStringList>& lignes,
+                                 double taille) {
   QList<LigneTableauRapidePdf> t;
   t.reserve(lignes.size() + 1);
   LigneTableauRapidePdf e;
   e.cellules = entetes;
   e.police = 1;
-  e.fond = kBleuEnteteRPT;
+  e.fond = kBleuEntete;
   e.texte = Qt::white;
   e.alignerAGauche = true;
   t.append(std::move(e));
@@ -87,6 +88,7 @@ StylePdf styleRPT(double taille, bool gras = false, QColor couleur = Qt::black) 
   return s;
 }
 }  // namespace
+}  // namespace rapportPresenceTravailleur
 
 namespace rapportPresence {
 QList<Synthese> synthese(const Rows& lignes) {
@@ -116,52 +118,58 @@ QByteArray pdf(const Rows& lignes, const Entete& e) {
   auto doc = rapportPdf::document(QStringLiteral("Rapport de présence des travailleurs"));
   const QString periode = e.debut.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" au ") +
                           e.fin.toString(QStringLiteral("dd/MM/yyyy"));
-  doc->ajouterBloc(std::make_unique<BoiteRPT>(
+  doc->ajouterBloc(std::make_unique<rapportPresenceTravailleur::Boite>(
       QList<std::pair<QString, StylePdf>>{
-          {e.entreprise.isEmpty() ? QStringLiteral("MERUVA") : e.entreprise, styleRPT(16, true, Qt::white)},
-          {QStringLiteral("Rapport de présence des travailleurs"), styleRPT(11, false, Qt::white)},
-          {QStringLiteral("Période : ") + periode, styleRPT(10, false, Qt::white)},
+          {e.entreprise.isEmpty() ? QStringLiteral("MERUVA") : e.entreprise,
+           rapportPresenceTravailleur::styleRPT(16, true, Qt::white)},
+          {QStringLiteral("Rapport de présence des travailleurs"),
+           rapportPresenceTravailleur::styleRPT(11, false, Qt::white)},
+          {QStringLiteral("Période : ") + periode,
+           rapportPresenceTravailleur::styleRPT(10, false, Qt::white)},
           {QStringLiteral("Succursale : ") +
                (e.succursale.isEmpty() ? QStringLiteral("Toutes") : e.succursale),
-           styleRPT(10, false, Qt::white)}},
+           rapportPresenceTravailleur::styleRPT(10, false, Qt::white)}},
       QColor(0x00, 0x20, 0x60), QColor(), 12));
   doc->ajouter<EspacePdf>(12);
   if (lignes.isEmpty()) {
-    doc->ajouterBloc(std::make_unique<BoiteRPT>(
-        QList<std::pair<QString, StylePdf>>{
-            {QStringLiteral("Aucune présence enregistrée sur cette période."), styleRPT(11)}},
+    doc->ajouterBloc(std::make_unique<rapportPresenceTravailleur::Boite>(
+        QList<std::pair<QString, StylePdf>>{{QStringLiteral("Aucune présence enregistrée sur cette période."),
+                                             rapportPresenceTravailleur::styleRPT(11)}},
         QColor(0xFF, 0xF3, 0xE0), QColor(0xFF, 0x98, 0x00), 10));
     doc->ajouter<EspacePdf>(12);
   }
-  doc->ajouter<TextePdf>(QStringLiteral("Synthèse par travailleur"), styleRPT(12, true));
+  doc->ajouter<TextePdf>(QStringLiteral("Synthèse par travailleur"),
+                         rapportPresenceTravailleur::styleRPT(12, true));
   doc->ajouter<EspacePdf>(4);
   QList<QStringList> s;
   for (const Synthese& x : synthese(lignes))
     s << QStringList{x.nom, QString::number(x.jours), QString::number(x.retards),
                      QString::number(x.minRetard), QString::number(x.anticipes)};
-  doc->ajouterBloc(
-      tableauRPT({QStringLiteral("Travailleur"), QStringLiteral("Jours"), QStringLiteral("Retards"),
-                  QStringLiteral("Min. retard"), QStringLiteral("Départs anticipés")},
-                 s, 9));
+  doc->ajouterBloc(rapportPresenceTravailleur::tableau(
+      {QStringLiteral("Travailleur"), QStringLiteral("Jours"), QStringLiteral("Retards"),
+       QStringLiteral("Min. retard"), QStringLiteral("Départs anticipés")},
+      s, 9));
   doc->ajouter<EspacePdf>(16);
-  doc->ajouter<TextePdf>(QStringLiteral("Détail des présences"), styleRPT(12, true));
+  doc->ajouter<TextePdf>(QStringLiteral("Détail des présences"),
+                         rapportPresenceTravailleur::styleRPT(12, true));
   doc->ajouter<EspacePdf>(4);
   QList<QStringList> d;
   d.reserve(lignes.size());
   for (const Row& l : lignes)
     d << QStringList{enTexte::champ(l, "date_presence"), enTexte::champ(l, "nom_travailleur"),
-                     ouTiretRPT(enTexte::champ(l, "heure_arrivee")),
-                     ouTiretRPT(enTexte::champ(l, "heure_retour")), registrePresence::statutArrivee(l).texte};
-  doc->ajouterBloc(
-      tableauRPT({QStringLiteral("Date"), QStringLiteral("Travailleur"), QStringLiteral("Arrivée"),
-                  QStringLiteral("Retour"), QStringLiteral("Statut arrivée")},
-                 d, 8.5));
+                     rapportPresenceTravailleur::ouTiret(enTexte::champ(l, "heure_arrivee")),
+                     rapportPresenceTravailleur::ouTiret(enTexte::champ(l, "heure_retour")),
+                     registrePresence::statutArrivee(l).texte};
+  doc->ajouterBloc(rapportPresenceTravailleur::tableau(
+      {QStringLiteral("Date"), QStringLiteral("Travailleur"), QStringLiteral("Arrivée"),
+       QStringLiteral("Retour"), QStringLiteral("Statut arrivée")},
+      d, 8.5));
   doc->ajouter<EspacePdf>(14);
   doc->ajouter<TextePdf>(QStringLiteral("Édité le ") +
                              (e.moment.isValid() ? e.moment : horloge::maintenant())
                                  .toString(QStringLiteral("dd/MM/yyyy 'à' HH:mm")) +
                              QStringLiteral(" par ") + e.nom,
-                         styleRPT(8, false, QColor(0x75, 0x75, 0x75)));
+                         rapportPresenceTravailleur::styleRPT(8, false, QColor(0x75, 0x75, 0x75)));
   return doc->produire();
 }
 }  // namespace rapportPresence

@@ -14,23 +14,24 @@
 #include "core/travailleur_base.h"
 #include "secteurs/personnel/api_presence_travailleur.h"
 
+namespace registrePresence {
 namespace {
-const QString kTableRGP = QStringLiteral("presences_travailleur");
+const QString kTable = QStringLiteral("presences_travailleur");
 
 TravailleurBase& travailleurRGP() {
   static TravailleurBase fil;
   return fil;
 }
-constexpr int kDelaiEchangeRGP = 90000;
-constexpr int kTrancheRGP = 300;
+constexpr int kDelaiEchange = 90000;
+constexpr int kTranche = 300;
 
-int minutesRGP(const Row& l, const char* cle) {
+int minutes(const Row& l, const char* cle) {
   bool ok = false;
   const int n = enTexte::champ(l, cle).toInt(&ok);
   return ok ? n : 0;
 }
 
-Rows listeRGP(const QJsonObject& o) {
+Rows liste(const QJsonObject& o) {
   const QJsonValue d = o.value(QStringLiteral("data"));
   if (!d.isUndefined() && !d.isNull() && !d.isArray())
     throw ErreurMeruva(QStringLiteral("Réponse du serveur illisible"));
@@ -40,22 +41,23 @@ Rows listeRGP(const QJsonObject& o) {
 }
 
 // Built outside the coroutines: GCC 12 rejects brace lists of pairs inside a co_await.
-ChampsFormulaire champsRGP(const registrePresence::Contexte& c) {
+ChampsFormulaire champs(const registrePresence::Contexte& c) {
   return {{QStringLiteral("idm"), c.idm}, {QStringLiteral("id_suc"), c.idSuc}};
 }
-ChampsFormulaire periodeRGP(const registrePresence::Contexte& c, const QDate& debut, const QDate& fin) {
-  ChampsFormulaire f = champsRGP(c);
+ChampsFormulaire periode(const registrePresence::Contexte& c, const QDate& debut, const QDate& fin) {
+  ChampsFormulaire f = registrePresence::champs(c);
   f << qMakePair(QStringLiteral("date_debut"), debut.toString(QStringLiteral("yyyy-MM-dd")))
     << qMakePair(QStringLiteral("date_fin"), fin.toString(QStringLiteral("yyyy-MM-dd")));
   return f;
 }
 
-void filtreSucRGP(const registrePresence::Contexte& c, QString& sql, QVariantList& args) {
+void filtreSuc(const registrePresence::Contexte& c, QString& sql, QVariantList& args) {
   if (c.idSuc.isEmpty()) return;
   sql += QStringLiteral(" AND id_suc=?");
   args << c.idSuc;
 }
 }  // namespace
+}  // namespace registrePresence
 
 // Outside the anonymous namespace: the worker's frame holds it.
 namespace registre_presence_detail {
@@ -87,7 +89,7 @@ Contexte Contexte::lire(const QVariant& idSuc, const QVariant& nomSuccursale) {
 
 Libelle statutArrivee(const Row& l) {
   const QString s = enTexte::champ(l, "statut_arrivee");
-  const int m = minutesRGP(l, "minutes_ecart_arrivee");
+  const int m = registrePresence::minutes(l, "minutes_ecart_arrivee");
   if (s == QLatin1String("retard")) return {QStringLiteral("Retard %1 min").arg(m), QColor(0xE5, 0x39, 0x35)};
   if (s == QLatin1String("avance"))
     return {QStringLiteral("Avance %1 min").arg(std::abs(m)), QColor(0x1E, 0x88, 0xE5)};
@@ -97,7 +99,7 @@ Libelle statutArrivee(const Row& l) {
 
 Libelle statutDepart(const Row& l) {
   const QString s = enTexte::champ(l, "statut_depart");
-  const int m = minutesRGP(l, "minutes_ecart_depart");
+  const int m = registrePresence::minutes(l, "minutes_ecart_depart");
   if (s == QLatin1String("anticipe"))
     return {QStringLiteral("Anticipé %1 min").arg(std::abs(m)), QColor(0xF5, 0x7C, 0x00)};
   if (s == QLatin1String("supplementaire"))
@@ -108,28 +110,28 @@ Libelle statutDepart(const Row& l) {
 
 QCoro::Task<Rows> chargerTravailleurs(Contexte c) {
   if (c.enLigne) {
-    const ChampsFormulaire f = champsRGP(c);
+    const ChampsFormulaire f = registrePresence::champs(c);
     const QJsonObject o =
         co_await apiPresence::poster(QStringLiteral("get_travailleurs"), f, apiPresence::kDelaiHorairesMs);
-    co_return listeRGP(o);
+    co_return registrePresence::liste(o);
   }
   QString sql = QStringLiteral("SELECT iu, nom, telephone, fonction, id_suc FROM travailleurs WHERE idm=?");
   QVariantList args{c.idm};
-  filtreSucRGP(c, sql, args);
+  filtreSuc(c, sql, args);
   sql += QStringLiteral(" AND status='0' ORDER BY nom ASC");
   co_return DatabaseService::instance().rawQuery(sql, args);
 }
 
 QCoro::Task<Rows> chargerPresences(Contexte c, QDate debut, QDate fin) {
   if (c.enLigne) {
-    const ChampsFormulaire f = periodeRGP(c, debut, fin);
+    const ChampsFormulaire f = registrePresence::periode(c, debut, fin);
     const QJsonObject o = co_await apiPresence::poster(QStringLiteral("get_presences_travailleur"), f,
                                                        apiPresence::kDelaiEnregistrementMs);
-    co_return listeRGP(o);
+    co_return registrePresence::liste(o);
   }
   QString sql = QStringLiteral("SELECT * FROM presences_travailleur WHERE idm=?");
   QVariantList args{c.idm};
-  filtreSucRGP(c, sql, args);
+  filtreSuc(c, sql, args);
   sql += QStringLiteral(
       " AND status='0' AND date_presence BETWEEN ? AND ? ORDER BY date_presence DESC, "
       "heure_arrivee DESC");
@@ -151,7 +153,7 @@ QCoro::Task<> supprimer(Contexte c, QString iu) {
     co_return;
   }
   DatabaseService::instance().update(
-      kTableRGP,
+      kTable,
       Row{{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}},
       QStringLiteral("iu=? AND idm=?"), {iu, c.idm});
 }
@@ -222,7 +224,8 @@ registrePresence::CompteImport registre_presence_detail::Fusion::operator()(Conn
         ++n.majs;
         continue;
       }
-      x.insert(kTableRGP, DatabaseService::filtrerColonnes(x, kTableRGP, r), Conflit::Replace);
+      x.insert(registrePresence::kTable, DatabaseService::filtrerColonnes(x, registrePresence::kTable, r),
+               Conflit::Replace);
       connus.insert(iu);
       ++n.ajouts;
     }
@@ -243,9 +246,9 @@ QCoro::Task<CompteImport> fusionner(QString idm, QJsonArray recus) {
 }
 
 QCoro::Task<CompteImport> importer(Contexte c, QDate debut, QDate fin) {
-  ChampsFormulaire f{{QStringLiteral("table"), kTableRGP}};
-  f << periodeRGP(c, debut, fin);
-  const QJsonObject o = co_await apiPresence::poster(QStringLiteral("sync_import"), f, kDelaiEchangeRGP);
+  ChampsFormulaire f{{QStringLiteral("table"), kTable}};
+  f << registrePresence::periode(c, debut, fin);
+  const QJsonObject o = co_await apiPresence::poster(QStringLiteral("sync_import"), f, kDelaiEchange);
   const QJsonValue d = o.value(QStringLiteral("data"));
   if (!d.isUndefined() && !d.isNull() && !d.isArray())
     throw ErreurMeruva(QStringLiteral("Réponse du serveur illisible"));
@@ -255,20 +258,20 @@ QCoro::Task<CompteImport> importer(Contexte c, QDate debut, QDate fin) {
 QCoro::Task<int> exporter(Contexte c, QDate debut, QDate fin) {
   QString sql = QStringLiteral("SELECT * FROM presences_travailleur WHERE idm=?");
   QVariantList args{c.idm};
-  filtreSucRGP(c, sql, args);
+  filtreSuc(c, sql, args);
   sql += QStringLiteral(" AND date_presence BETWEEN ? AND ?");
   args << debut.toString(QStringLiteral("yyyy-MM-dd")) << fin.toString(QStringLiteral("yyyy-MM-dd"));
   const Rows lignes = DatabaseService::instance().rawQuery(sql, args);
   int total = 0;
-  for (qsizetype i = 0; i < lignes.size(); i += kTrancheRGP) {
+  for (qsizetype i = 0; i < lignes.size(); i += kTranche) {
     QJsonArray tranche;
-    for (qsizetype j = i; j < std::min(lignes.size(), i + kTrancheRGP); ++j)
+    for (qsizetype j = i; j < std::min(lignes.size(), i + kTranche); ++j)
       tranche.append(QJsonObject::fromVariantMap(lignes.at(j)));
-    ChampsFormulaire f{{QStringLiteral("table"), kTableRGP}};
+    ChampsFormulaire f{{QStringLiteral("table"), kTable}};
     f << qMakePair(QStringLiteral("idm"), c.idm)
       << qMakePair(QStringLiteral("rows"),
                    QString::fromUtf8(QJsonDocument(tranche).toJson(QJsonDocument::Compact)));
-    const QJsonObject o = co_await apiPresence::poster(QStringLiteral("sync_export"), f, kDelaiEchangeRGP);
+    const QJsonObject o = co_await apiPresence::poster(QStringLiteral("sync_export"), f, kDelaiEchange);
     bool ok = false;
     const int t = serveur::texte(o.value(QStringLiteral("total"))).toInt(&ok);
     total += ok ? t : 0;

@@ -5,33 +5,35 @@
 #include "core/horloge.h"
 #include "core/iu_util.h"
 
+namespace reglePresence {
 namespace {
-const QString kTableRP = QStringLiteral("presences_travailleur");
+const QString kTable = QStringLiteral("presences_travailleur");
 
-int entierRP(const QVariant& v) {
+int entier(const QVariant& v) {
   bool ok = false;
   const int n = v.toString().toInt(&ok);
   return ok ? n : 0;
 }
 
-int partieRP(const QString& t) {
+int partie(const QString& t) {
   bool ok = false;
   const int n = t.toInt(&ok);
   return ok ? n : 0;
 }
 
-QString maintenantIsoRP() {
+QString maintenantIso() {
   // Microseconds as the other devices write them; the clock has milliseconds.
   return horloge::maintenant().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QStringLiteral("000");
 }
 }  // namespace
+}  // namespace reglePresence
 
 std::optional<int> ReglePresence::hm2min(const QString& texte) {
   const QString t = texte.trimmed();
   if (t.isEmpty()) return std::nullopt;
   const QStringList p = t.split(u':');
   if (p.size() < 2) return std::nullopt;
-  return partieRP(p.at(0)) * 60 + partieRP(p.at(1));
+  return reglePresence::partie(p.at(0)) * 60 + reglePresence::partie(p.at(1));
 }
 
 QString ReglePresence::min2hm(int minutes) {
@@ -56,7 +58,7 @@ HoraireJour ReglePresence::horaireDuJour(const QString& idm, const QString& idSu
   const QVariant actif = l.value(QStringLiteral("actif"));
   if ((actif.isNull() ? QStringLiteral("oui") : actif.toString()) != QLatin1String("oui")) return {};
   return {enTexte::champ(l, "heure_debut"), enTexte::champ(l, "heure_fin"),
-          entierRP(l.value(QStringLiteral("minutes_tolere")))};
+          reglePresence::entier(l.value(QStringLiteral("minutes_tolere")))};
 }
 
 QString ReglePresence::iuPointage(const QString& idm) {
@@ -90,7 +92,7 @@ Row ReglePresence::newRow(const Pointage& p, const QString& jour, const HoraireJ
              {QStringLiteral("iu"), iuPointage(p.idm)},
              {QStringLiteral("etat"), QStringLiteral("no")},
              {QStringLiteral("id_enligne"), 0},
-             {QStringLiteral("date_creation"), maintenantIsoRP()}};
+             {QStringLiteral("date_creation"), reglePresence::maintenantIso()}};
 }
 
 ResultatPointage ReglePresence::enregistrer(const Pointage& p) {
@@ -125,10 +127,10 @@ ResultatPointage ReglePresence::enregistrer(const Pointage& p) {
                                 : QStringLiteral("supplementaire");
     }
     if (!ligne) {
-      r.idLigne =
-          db.insert(kTableRP, newRow(p, jour, h, p.heure, {}, {}, r.statut, 0, r.ecart), Conflit::Replace);
+      r.idLigne = db.insert(reglePresence::kTable, newRow(p, jour, h, p.heure, {}, {}, r.statut, 0, r.ecart),
+                            Conflit::Replace);
     } else {
-      db.update(kTableRP,
+      db.update(reglePresence::kTable,
                 Row{{QStringLiteral("heure_retour"), p.heure},
                     {QStringLiteral("statut_depart"), r.statut},
                     {QStringLiteral("minutes_ecart_depart"), r.ecart},
@@ -157,10 +159,10 @@ ResultatPointage ReglePresence::enregistrer(const Pointage& p) {
                               : QStringLiteral("avance");
   }
   if (!ligne) {
-    r.idLigne =
-        db.insert(kTableRP, newRow(p, jour, h, r.heure, p.heure, r.statut, {}, r.ecart, 0), Conflit::Replace);
+    r.idLigne = db.insert(reglePresence::kTable,
+                          newRow(p, jour, h, r.heure, p.heure, r.statut, {}, r.ecart, 0), Conflit::Replace);
   } else {
-    db.update(kTableRP,
+    db.update(reglePresence::kTable,
               Row{{QStringLiteral("heure_arrivee"), r.heure},
                   {QStringLiteral("heure_arrivee_reelle"), p.heure},
                   {QStringLiteral("statut_arrivee"), r.statut},

@@ -12,32 +12,33 @@
 #include "core/preferences_store.h"
 #include "impression/blocs_pdf.h"
 #include "impression/polices_pdf.h"
-#include "impression/tableau_rapide_pdf.h"
 #include "impression/rapport_pdf.h"
+#include "impression/tableau_rapide_pdf.h"
 #include "secteurs/personnel/api_presence_travailleur.h"
 
+namespace sortiesTravailleur {
 namespace {
-constexpr int kDelaiSortiesSTV = 25000;
+constexpr int kDelaiSorties = 25000;
 
-QString jourSTV(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+QString jour(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
 // An answer whose status is not "success" fails with its message, else with `defaut`.
-void exigerSTV(const QJsonObject& o, const QString& defaut) {
+void exiger(const QJsonObject& o, const QString& defaut) {
   if (serveur::status(o)) return;
   const QString m = serveur::message(o);
   throw ErreurMeruva(m.isEmpty() ? defaut : m);
 }
 
-ChampsFormulaire baseSTV(const sortiesTravailleur::Contexte& c, bool avecSuc) {
+ChampsFormulaire champsBase(const sortiesTravailleur::Contexte& c, bool avecSuc) {
   ChampsFormulaire f{{QStringLiteral("idm"), c.idm}};
   if (avecSuc) f << qMakePair(QStringLiteral("id_suc"), c.idSuc);
   return f;
 }
 
 // The heading on dark blue with rounded corners, its two lines centred.
-class BandeauSTV : public BlocPdf {
+class Bandeau : public BlocPdf {
  public:
-  explicit BandeauSTV(QString entreprise) : _entreprise(std::move(entreprise)) {}
+  explicit Bandeau(QString entreprise) : _entreprise(std::move(entreprise)) {}
   DecoupePdf decouper(double largeur) const override {
     StylePdf s1{18, true, false, Qt::white, AlignementPdf::centre};
     StylePdf s2{12, true, false, Qt::white, AlignementPdf::centre};
@@ -65,8 +66,9 @@ class BandeauSTV : public BlocPdf {
   QString _entreprise;
 };
 
-QString ouTiretSTV(const QString& t) { return t.isEmpty() ? QStringLiteral("-") : t; }
+QString ouTiret(const QString& t) { return t.isEmpty() ? QStringLiteral("-") : t; }
 }  // namespace
+}  // namespace sortiesTravailleur
 
 namespace sortiesTravailleur {
 Contexte Contexte::lire(const QString& idSuc, const QString& nomSuccursale) {
@@ -90,10 +92,10 @@ QString nouvelIu(const QString& idm) {
 
 QCoro::Task<Rows> chargerTravailleurs(Contexte c) {
   if (c.enLigne) {
-    const ChampsFormulaire f = baseSTV(c, true);
+    const ChampsFormulaire f = champsBase(c, true);
     const QJsonObject o =
         co_await apiPresence::poster(QStringLiteral("get_travailleurs"), f, apiPresence::kDelaiScanMs);
-    exigerSTV(o, QStringLiteral("Erreur serveur"));
+    sortiesTravailleur::exiger(o, QStringLiteral("Erreur serveur"));
     Rows r;
     for (const QJsonValue& v : o.value(QStringLiteral("data")).toArray()) r << v.toObject().toVariantMap();
     co_return r;
@@ -111,10 +113,10 @@ QCoro::Task<Rows> chargerTravailleurs(Contexte c) {
 QCoro::Task<QStringList> chargerMotifs(Contexte c) {
   QStringList r;
   if (c.enLigne) {
-    const ChampsFormulaire f = baseSTV(c, false);
+    const ChampsFormulaire f = champsBase(c, false);
     const QJsonObject o =
         co_await apiPresence::poster(QStringLiteral("get_motifs"), f, apiPresence::kDelaiScanMs);
-    exigerSTV(o, QStringLiteral("Erreur serveur"));
+    sortiesTravailleur::exiger(o, QStringLiteral("Erreur serveur"));
     for (const QJsonValue& v : o.value(QStringLiteral("data")).toArray()) r << serveur::texte(v);
     co_return r;
   }
@@ -128,12 +130,12 @@ QCoro::Task<QStringList> chargerMotifs(Contexte c) {
 
 QCoro::Task<Rows> charger(Contexte c, QDate debut, QDate fin) {
   if (c.enLigne) {
-    ChampsFormulaire f = baseSTV(c, true);
-    f << qMakePair(QStringLiteral("date_debut"), jourSTV(debut))
-      << qMakePair(QStringLiteral("date_fin"), jourSTV(fin));
+    ChampsFormulaire f = champsBase(c, true);
+    f << qMakePair(QStringLiteral("date_debut"), jour(debut))
+      << qMakePair(QStringLiteral("date_fin"), jour(fin));
     const QJsonObject o =
-        co_await apiPresence::poster(QStringLiteral("get_sorties_travailleur"), f, kDelaiSortiesSTV);
-    exigerSTV(o, QStringLiteral("Erreur serveur"));
+        co_await apiPresence::poster(QStringLiteral("get_sorties_travailleur"), f, kDelaiSorties);
+    sortiesTravailleur::exiger(o, QStringLiteral("Erreur serveur"));
     Rows r;
     for (const QJsonValue& v : o.value(QStringLiteral("data")).toArray()) r << v.toObject().toVariantMap();
     co_return r;
@@ -146,7 +148,7 @@ QCoro::Task<Rows> charger(Contexte c, QDate debut, QDate fin) {
   }
   sql +=
       QStringLiteral(" AND date_sortie>=? AND date_sortie<=? ORDER BY date_sortie DESC, heure_sortie DESC");
-  args << jourSTV(debut) << jourSTV(fin);
+  args << jour(debut) << jour(fin);
   co_return DatabaseService::instance().rawQuery(sql, args);
 }
 
@@ -156,17 +158,17 @@ QCoro::Task<> enregistrer(Contexte c, Row t, QString motif, QDate date, QString 
   const QString propre = enTexte::champ(t, "id_suc");
   const QString suc = propre.isEmpty() ? c.idSuc : propre;
   if (c.enLigne) {
-    ChampsFormulaire f = baseSTV(c, false);
+    ChampsFormulaire f = champsBase(c, false);
     f << qMakePair(QStringLiteral("id_suc"), suc)
       << qMakePair(QStringLiteral("iu_travailleur"), enTexte::champ(t, "iu"))
       << qMakePair(QStringLiteral("nom_travailleur"), enTexte::champ(t, "nom"))
       << qMakePair(QStringLiteral("telephone"), enTexte::champ(t, "telephone"))
-      << qMakePair(QStringLiteral("date_sortie"), jourSTV(date))
+      << qMakePair(QStringLiteral("date_sortie"), jour(date))
       << qMakePair(QStringLiteral("heure_sortie"), heureSortie)
       << qMakePair(QStringLiteral("heure_retour"), heureRetour) << qMakePair(QStringLiteral("motif"), motif);
     const QJsonObject o =
         co_await apiPresence::poster(QStringLiteral("add_sortie_manuelle"), f, apiPresence::kDelaiScanMs);
-    exigerSTV(o, QStringLiteral("Erreur serveur"));
+    sortiesTravailleur::exiger(o, QStringLiteral("Erreur serveur"));
     co_return;
   }
   DatabaseService& db = DatabaseService::instance();
@@ -174,7 +176,7 @@ QCoro::Task<> enregistrer(Contexte c, Row t, QString motif, QDate date, QString 
                       "SELECT 1 FROM presences_travailleur WHERE idm=? AND iu_travailleur=? AND "
                       "date_presence=? AND status='0' AND heure_arrivee IS NOT NULL AND heure_arrivee<>'' "
                       "LIMIT 1"),
-                  {c.idm, enTexte::champ(t, "iu"), jourSTV(date)})
+                  {c.idm, enTexte::champ(t, "iu"), jour(date)})
           .isEmpty()) {
     const QString nom = enTexte::champ(t, "nom");
     throw ErreurMeruva(
@@ -186,7 +188,7 @@ QCoro::Task<> enregistrer(Contexte c, Row t, QString motif, QDate date, QString 
             Row{{QStringLiteral("iu_travailleur"), enTexte::champ(t, "iu")},
                 {QStringLiteral("nom_travailleur"), enTexte::champ(t, "nom")},
                 {QStringLiteral("telephone"), enTexte::champ(t, "telephone")},
-                {QStringLiteral("date_sortie"), jourSTV(date)},
+                {QStringLiteral("date_sortie"), jour(date)},
                 {QStringLiteral("motif"), motif},
                 {QStringLiteral("heure_sortie"), heureSortie},
                 {QStringLiteral("heure_retour"), heureRetour},
@@ -205,11 +207,11 @@ QCoro::Task<> enregistrer(Contexte c, Row t, QString motif, QDate date, QString 
 
 QCoro::Task<> cloturer(Contexte c, QString iu, QString heureRetour) {
   if (c.enLigne) {
-    ChampsFormulaire f = baseSTV(c, false);
+    ChampsFormulaire f = champsBase(c, false);
     f << qMakePair(QStringLiteral("iu"), iu) << qMakePair(QStringLiteral("heure_retour"), heureRetour);
     const QJsonObject o =
         co_await apiPresence::poster(QStringLiteral("cloturer_sortie"), f, apiPresence::kDelaiScanMs);
-    exigerSTV(o, QStringLiteral("Erreur serveur"));
+    sortiesTravailleur::exiger(o, QStringLiteral("Erreur serveur"));
     co_return;
   }
   DatabaseService::instance().rawUpdate(
@@ -220,11 +222,11 @@ QCoro::Task<> cloturer(Contexte c, QString iu, QString heureRetour) {
 
 QCoro::Task<> supprimer(Contexte c, QString iu) {
   if (c.enLigne) {
-    ChampsFormulaire f = baseSTV(c, false);
+    ChampsFormulaire f = champsBase(c, false);
     f << qMakePair(QStringLiteral("iu"), iu);
     const QJsonObject o =
         co_await apiPresence::poster(QStringLiteral("delete_sortie"), f, apiPresence::kDelaiScanMs);
-    exigerSTV(o, QStringLiteral("Échec de la suppression"));
+    sortiesTravailleur::exiger(o, QStringLiteral("Échec de la suppression"));
     co_return;
   }
   DatabaseService::instance().update(
@@ -238,7 +240,7 @@ QByteArray pdf(const Rows& sorties, const EnteteRapport& e) {
                                   QStringLiteral("Page %1/%2"), true);
   doc->setCouleurPagination(0x757575);
   doc->ajouterBloc(
-      std::make_unique<BandeauSTV>(e.entreprise.isEmpty() ? QStringLiteral("MERUVA") : e.entreprise));
+      std::make_unique<Bandeau>(e.entreprise.isEmpty() ? QStringLiteral("MERUVA") : e.entreprise));
   doc->ajouter<EspacePdf>(8);
   const QString espace = QStringLiteral("     ");
   doc->ajouter<TextePdf>(QStringLiteral("Période : du ") + e.debut.toString(QStringLiteral("dd/MM/yyyy")) +
@@ -264,10 +266,10 @@ QByteArray pdf(const Rows& sorties, const EnteteRapport& e) {
     LigneTableauRapidePdf r;
     const bool dehors = enCours(s);
     r.cellules = {QString::number(++n),
-                  ouTiretSTV(enTexte::champ(s, "date_sortie")),
-                  ouTiretSTV(enTexte::champ(s, "nom_travailleur")),
-                  ouTiretSTV(enTexte::champ(s, "motif")),
-                  ouTiretSTV(enTexte::champ(s, "heure_sortie")),
+                  ouTiret(enTexte::champ(s, "date_sortie")),
+                  ouTiret(enTexte::champ(s, "nom_travailleur")),
+                  ouTiret(enTexte::champ(s, "motif")),
+                  ouTiret(enTexte::champ(s, "heure_sortie")),
                   dehors ? QStringLiteral("-") : enTexte::champ(s, "heure_retour"),
                   dehors ? QStringLiteral("En cours") : QStringLiteral("Revenu")};
     if (n % 2 == 0) r.fond = QColor(0xF5, 0xF5, 0xF5);

@@ -41,27 +41,36 @@
 #include "ui/modele_lignes.h"
 #include "ui/theme.h"
 
+namespace sortiesTravailleurScreen {
 namespace {
-const QString kContexteSTS = QStringLiteral("Sorties & déplacements");
-constexpr int kLargeurTableSTS = 820;
+const QString kContexte = QStringLiteral("Sorties & déplacements");
+constexpr int kLargeurTable = 820;
+}  // namespace
+}  // namespace sortiesTravailleurScreen
+
+namespace {
 enum PageSTS { kVideSTS, kTableSTS, kCartesSTS };
 enum ColonneSTS { kNumSTS, kDateSTS, kNomSTS, kMotifSTS, kSortieSTS, kRetourSTS, kStatutSTS, kActionSTS };
-const QColor kOrangeSTS{0xEF, 0x6C, 0x00};
-const QColor kVertSTS{0x2E, 0x7D, 0x32};
+}  // namespace
 
-QString nomSTS(const Row& l) {
+namespace sortiesTravailleurScreen {
+namespace {
+const QColor kOrange{0xEF, 0x6C, 0x00};
+const QColor kVert{0x2E, 0x7D, 0x32};
+
+QString nom(const Row& l) {
   return l.contains(QStringLiteral("nom_travailleur")) && !l.value(QStringLiteral("nom_travailleur")).isNull()
              ? enTexte::champ(l, "nom_travailleur")
              : QStringLiteral("Travailleur");
 }
-QString tiretSTS(const QString& t) { return t.isEmpty() ? QStringLiteral("—") : t; }
-QString hmSTS(const QTime& t) { return t.toString(QStringLiteral("HH:mm")); }
+QString tiret(const QString& t) { return t.isEmpty() ? QStringLiteral("—") : t; }
+QString heureMinute(const QTime& t) { return t.toString(QStringLiteral("HH:mm")); }
 
 // One exit as a card: initial, name, state, motive, times, and its buttons.
-class CarteSTS : public QStyledItemDelegate {
+class Carte : public QStyledItemDelegate {
  public:
-  CarteSTS(ModeleLignes* m, bool admin, std::function<void(const Row&)> retour,
-           std::function<void(const Row&)> supprimer, QObject* parent)
+  Carte(ModeleLignes* m, bool admin, std::function<void(const Row&)> retour,
+        std::function<void(const Row&)> supprimer, QObject* parent)
       : QStyledItemDelegate(parent),
         _m(m),
         _admin(admin),
@@ -95,8 +104,8 @@ class CarteSTS : public QStyledItemDelegate {
     p->drawText(rond, Qt::AlignCenter, nom.isEmpty() ? QStringLiteral("?") : nom.left(1).toUpper());
     p->setPen(c.texte);
     const QRectF ligne1(rond.right() + 10, r.top() + 10, r.width() - 180, 22);
-    p->drawText(ligne1, Qt::AlignLeft | Qt::AlignVCenter, nomSTS(l));
-    const QColor teinte = dehors ? kOrangeSTS : kVertSTS;
+    p->drawText(ligne1, Qt::AlignLeft | Qt::AlignVCenter, sortiesTravailleurScreen::nom(l));
+    const QColor teinte = dehors ? sortiesTravailleurScreen::kOrange : sortiesTravailleurScreen::kVert;
     const QString etat = dehors ? QStringLiteral("En cours") : QStringLiteral("Revenu");
     const QRectF puce(r.right() - (_admin ? 140 : 100), r.top() + 10, 86, 22);
     QColor fond = teinte;
@@ -113,12 +122,12 @@ class CarteSTS : public QStyledItemDelegate {
     p->setFont(o.font);
     p->setPen(c.texte);
     p->drawText(QRectF(ligne1.left(), r.top() + 34, r.width() - 70, 20), Qt::AlignLeft | Qt::AlignVCenter,
-                tiretSTS(enTexte::champ(l, "motif")));
+                tiret(enTexte::champ(l, "motif")));
     p->setPen(c.discret);
     p->drawText(QRectF(ligne1.left(), r.top() + 56, r.width() - 70, 20), Qt::AlignLeft | Qt::AlignVCenter,
                 enTexte::champ(l, "date_sortie") + QStringLiteral("   Sortie ") +
-                    tiretSTS(enTexte::champ(l, "heure_sortie")) + QStringLiteral("   Retour ") +
-                    tiretSTS(enTexte::champ(l, "heure_retour")));
+                    tiret(enTexte::champ(l, "heure_sortie")) + QStringLiteral("   Retour ") +
+                    tiret(enTexte::champ(l, "heure_retour")));
     if (dehors) {
       p->setPen(QPen(c.lien, 2));
       p->setBrush(Qt::NoBrush);
@@ -151,6 +160,7 @@ class CarteSTS : public QStyledItemDelegate {
   std::function<void(const Row&)> _retour, _supprimer;
 };
 }  // namespace
+}  // namespace sortiesTravailleurScreen
 
 SortiesTravailleurScreen::SortiesTravailleurScreen(const QString& idSuc, const QString& nomSuccursale,
                                                    QWidget* parent)
@@ -170,9 +180,9 @@ SortiesTravailleurScreen::SortiesTravailleurScreen(const QString& idSuc, const Q
     return b;
   };
   connect(outil("actualiser", QStringLiteral("⟳"), QStringLiteral("Actualiser")), &QToolButton::clicked, this,
-          [this] { lancerTache(_load(), kContexteSTS); });
+          [this] { lancerTache(_load(), sortiesTravailleurScreen::kContexte); });
   connect(outil("rapport", QStringLiteral("🗎"), QStringLiteral("Rapport PDF")), &QToolButton::clicked,
-          this, [this] { lancerTache(_openReport(), kContexteSTS); });
+          this, [this] { lancerTache(_openReport(), sortiesTravailleurScreen::kContexte); });
 
   auto* corps = new QWidget(this);
   auto* col = disposition::colonne(corps, {12, 6, 12, 12});
@@ -192,56 +202,59 @@ SortiesTravailleurScreen::SortiesTravailleurScreen(const QString& idSuc, const Q
   }
   _du->setObjectName(QStringLiteral("du"));
   _au->setObjectName(QStringLiteral("au"));
-  connect(_du, &QPushButton::clicked, this, [this] { lancerTache(_pick(true), kContexteSTS); });
-  connect(_au, &QPushButton::clicked, this, [this] { lancerTache(_pick(false), kContexteSTS); });
+  connect(_du, &QPushButton::clicked, this,
+          [this] { lancerTache(_pick(true), sortiesTravailleurScreen::kContexte); });
+  connect(_au, &QPushButton::clicked, this,
+          [this] { lancerTache(_pick(false), sortiesTravailleurScreen::kContexte); });
   col->addLayout(periode);
   _barre = barreAttente::creer(corps, QStringLiteral("chargementSorties"), 3);
   _barre->hide();
   col->addWidget(_barre);
 
   const bool admin = _ctx.admin();
-  _modele = new ModeleLignes(QStringLiteral("iu"),
-                             [this, admin](const Row& l, int colonne, int role) -> QVariant {
-                               const bool dehors = sortiesTravailleur::enCours(l);
-                               if (role == Qt::DisplayRole) {
-                                 switch (colonne) {
-                                   case kNumSTS:
-                                     return QString::number(_modele->lignes().indexOf(l) + 1);
-                                   case kDateSTS:
-                                     return enTexte::champ(l, "date_sortie");
-                                   case kNomSTS:
-                                     return nomSTS(l);
-                                   case kMotifSTS:
-                                     return tiretSTS(enTexte::champ(l, "motif"));
-                                   case kSortieSTS:
-                                     return tiretSTS(enTexte::champ(l, "heure_sortie"));
-                                   case kRetourSTS:
-                                     return tiretSTS(enTexte::champ(l, "heure_retour"));
-                                   case kStatutSTS:
-                                     return dehors ? QStringLiteral("En cours") : QStringLiteral("Revenu");
-                                   case kActionSTS: {
-                                     QStringList a;
-                                     if (dehors) a << QStringLiteral("↩ Retour");
-                                     if (admin) a << QStringLiteral("🗑");
-                                     return a.isEmpty() ? QStringLiteral("—") : a.join(QStringLiteral("   "));
-                                   }
-                                 }
-                               }
-                               if (role == Qt::ForegroundRole && colonne == kStatutSTS)
-                                 return dehors ? kOrangeSTS : kVertSTS;
-                               if (role == Qt::ToolTipRole && colonne == kActionSTS)
-                                 return dehors  ? QStringLiteral("Enregistrer le retour")
-                                        : admin ? QStringLiteral("Supprimer")
-                                                : QVariant();
-                               if (role == Qt::TextAlignmentRole && colonne != kNomSTS &&
-                                   colonne != kMotifSTS && colonne != kDateSTS)
-                                 return int(Qt::AlignCenter);
-                               return {};
-                             },
-                             this,
-                             {QStringLiteral("N°"), QStringLiteral("Date"), QStringLiteral("Travailleur"),
-                              QStringLiteral("Motif"), QStringLiteral("Sortie"), QStringLiteral("Retour"),
-                              QStringLiteral("Statut"), QStringLiteral("Action")});
+  _modele = new ModeleLignes(
+      QStringLiteral("iu"),
+      [this, admin](const Row& l, int colonne, int role) -> QVariant {
+        const bool dehors = sortiesTravailleur::enCours(l);
+        if (role == Qt::DisplayRole) {
+          switch (colonne) {
+            case kNumSTS:
+              return QString::number(_modele->lignes().indexOf(l) + 1);
+            case kDateSTS:
+              return enTexte::champ(l, "date_sortie");
+            case kNomSTS:
+              return sortiesTravailleurScreen::nom(l);
+            case kMotifSTS:
+              return sortiesTravailleurScreen::tiret(enTexte::champ(l, "motif"));
+            case kSortieSTS:
+              return sortiesTravailleurScreen::tiret(enTexte::champ(l, "heure_sortie"));
+            case kRetourSTS:
+              return sortiesTravailleurScreen::tiret(enTexte::champ(l, "heure_retour"));
+            case kStatutSTS:
+              return dehors ? QStringLiteral("En cours") : QStringLiteral("Revenu");
+            case kActionSTS: {
+              QStringList a;
+              if (dehors) a << QStringLiteral("↩ Retour");
+              if (admin) a << QStringLiteral("🗑");
+              return a.isEmpty() ? QStringLiteral("—") : a.join(QStringLiteral("   "));
+            }
+          }
+        }
+        if (role == Qt::ForegroundRole && colonne == kStatutSTS)
+          return dehors ? sortiesTravailleurScreen::kOrange : sortiesTravailleurScreen::kVert;
+        if (role == Qt::ToolTipRole && colonne == kActionSTS)
+          return dehors  ? QStringLiteral("Enregistrer le retour")
+                 : admin ? QStringLiteral("Supprimer")
+                         : QVariant();
+        if (role == Qt::TextAlignmentRole && colonne != kNomSTS && colonne != kMotifSTS &&
+            colonne != kDateSTS)
+          return int(Qt::AlignCenter);
+        return {};
+      },
+      this,
+      {QStringLiteral("N°"), QStringLiteral("Date"), QStringLiteral("Travailleur"), QStringLiteral("Motif"),
+       QStringLiteral("Sortie"), QStringLiteral("Retour"), QStringLiteral("Statut"),
+       QStringLiteral("Action")});
   _pile = new QStackedWidget(corps);
   auto* vide = libelle::simple(QStringLiteral("Aucune sortie sur cette période"), _pile, "discret",
                                QStringLiteral("vide"));
@@ -269,9 +282,9 @@ SortiesTravailleurScreen::SortiesTravailleurScreen(const QString& idSuc, const Q
     const int x = _table->viewport()->mapFromGlobal(QCursor::pos()).x();
     const bool aDroite = x > cellule.left() + cellule.width() * 2 / 3;
     if (dehors && !(admin && aDroite))
-      lancerTache(_cloturerForm(l), kContexteSTS);
+      lancerTache(_cloturerForm(l), sortiesTravailleurScreen::kContexte);
     else if (admin)
-      lancerTache(_deleteSortie(l), kContexteSTS);
+      lancerTache(_deleteSortie(l), sortiesTravailleurScreen::kContexte);
   });
   _pile->addWidget(_table);
   _cartes = new QListView(_pile);
@@ -279,9 +292,10 @@ SortiesTravailleurScreen::SortiesTravailleurScreen(const QString& idSuc, const Q
   _cartes->setModel(_modele);
   _cartes->setFrameShape(QFrame::NoFrame);
   _cartes->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  _cartes->setItemDelegate(new CarteSTS(
-      _modele, admin, [this](const Row& l) { lancerTache(_cloturerForm(l), kContexteSTS); },
-      [this](const Row& l) { lancerTache(_deleteSortie(l), kContexteSTS); }, _cartes));
+  _cartes->setItemDelegate(new sortiesTravailleurScreen::Carte(
+      _modele, admin,
+      [this](const Row& l) { lancerTache(_cloturerForm(l), sortiesTravailleurScreen::kContexte); },
+      [this](const Row& l) { lancerTache(_deleteSortie(l), sortiesTravailleurScreen::kContexte); }, _cartes));
   _pile->addWidget(_cartes);
   col->addWidget(_pile, 1);
   racine->addWidget(corps, 1);
@@ -291,12 +305,13 @@ SortiesTravailleurScreen::SortiesTravailleurScreen(const QString& idSuc, const Q
   _nouvelle->setProperty("forme", "pilule");
   _nouvelle->setMinimumHeight(48);
   _nouvelle->setEnabled(false);
-  connect(_nouvelle, &QPushButton::clicked, this, [this] { lancerTache(_openForm(), kContexteSTS); });
+  connect(_nouvelle, &QPushButton::clicked, this,
+          [this] { lancerTache(_openForm(), sortiesTravailleurScreen::kContexte); });
   clavier::retour(this);
   clavier::premierFocus(this, _du);
   majPeriode();
   afficher();
-  lancerTache(_init(), kContexteSTS);
+  lancerTache(_init(), sortiesTravailleurScreen::kContexte);
 }
 
 const Rows& SortiesTravailleurScreen::sorties() const { return _modele->lignes(); }
@@ -312,7 +327,7 @@ void SortiesTravailleurScreen::afficher() {
   if (_modele->lignes().isEmpty())
     _pile->setCurrentIndex(kVideSTS);
   else
-    _pile->setCurrentIndex(width() >= kLargeurTableSTS ? kTableSTS : kCartesSTS);
+    _pile->setCurrentIndex(width() >= sortiesTravailleurScreen::kLargeurTable ? kTableSTS : kCartesSTS);
 }
 
 void SortiesTravailleurScreen::resizeEvent(QResizeEvent* e) {
@@ -435,9 +450,9 @@ QDialog* SortiesTravailleurScreen::feuilleSortie() {
   corps->addWidget(retour);
   const std::function<void()> maj = [date, sortie, retour, s] {
     date->setText(QStringLiteral("Date\n") + s->date.toString(QStringLiteral("dd/MM/yyyy")));
-    sortie->setText(QStringLiteral("Heure sortie\n") + hmSTS(s->sortie));
+    sortie->setText(QStringLiteral("Heure sortie\n") + sortiesTravailleurScreen::heureMinute(s->sortie));
     retour->setText(QStringLiteral("Heure retour (optionnel)\n") +
-                    (s->retour ? hmSTS(*s->retour) : QStringLiteral("—")));
+                    (s->retour ? sortiesTravailleurScreen::heureMinute(*s->retour) : QStringLiteral("—")));
   };
   maj();
   const auto pick = [f, s, maj](int quoi) {
@@ -457,7 +472,7 @@ QDialog* SortiesTravailleurScreen::feuilleSortie() {
           }
           m();
         }(f, s, maj, quoi),
-        kContexteSTS);
+        sortiesTravailleurScreen::kContexte);
   };
   connect(date, &QPushButton::clicked, f, [pick] { pick(0); });
   connect(sortie, &QPushButton::clicked, f, [pick] { pick(1); });
@@ -478,8 +493,9 @@ QDialog* SortiesTravailleurScreen::feuilleSortie() {
         [](QPointer<SortiesTravailleurScreen> ecran, QPointer<QDialog> d, QPointer<QPushButton> b,
            sortiesTravailleur::Contexte c, Row t, QString m, Saisie x) -> QCoro::Task<> {
           try {
-            co_await sortiesTravailleur::enregistrer(c, t, m, x.date, hmSTS(x.sortie),
-                                                     x.retour ? hmSTS(*x.retour) : QString());
+            co_await sortiesTravailleur::enregistrer(
+                c, t, m, x.date, sortiesTravailleurScreen::heureMinute(x.sortie),
+                x.retour ? sortiesTravailleurScreen::heureMinute(*x.retour) : QString());
             if (!ecran) co_return;
             if (d) d->accept();
             Avis::succes(QStringLiteral("Sortie enregistrée"), Avis::kDureeCourteMs, ecran->window());
@@ -495,7 +511,7 @@ QDialog* SortiesTravailleurScreen::feuilleSortie() {
                          d ? d.data() : nullptr);
           }
         }(self, f, enregistrer, _ctx, _travailleurs.value(choix->currentIndex()), texte, *s),
-        kContexteSTS);
+        sortiesTravailleurScreen::kContexte);
   });
   feuillesClients::montrer(f, this);
   return f;
@@ -513,7 +529,7 @@ QCoro::Task<> SortiesTravailleurScreen::_cloturerForm(Row sortie) {
   const auto h =
       co_await dialogueHeure::choisir(this, QStringLiteral("Heure de retour"), horloge::maintenant().time());
   if (!self || !h) co_return;
-  co_await _cloturer(sortie, hmSTS(*h));
+  co_await _cloturer(sortie, sortiesTravailleurScreen::heureMinute(*h));
 }
 
 QCoro::Task<> SortiesTravailleurScreen::_cloturer(Row sortie, QString heure) {

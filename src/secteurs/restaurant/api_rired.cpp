@@ -4,9 +4,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include "core/api_http.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
-#include "core/api_http.h"
 
 namespace apiRired {
 

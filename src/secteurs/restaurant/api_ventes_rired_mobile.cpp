@@ -2,9 +2,9 @@
 
 #include <QJsonDocument>
 
+#include "core/api_http.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
-#include "core/api_http.h"
 
 namespace apiVentesRiredMobile {
 

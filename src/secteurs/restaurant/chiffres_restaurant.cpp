@@ -208,7 +208,7 @@ QByteArray pdfCommandes(const CommandesParTable& commandes, const FormatPdf& for
 }
 
 namespace {
-ConstructeurPdf constructeurCommandesCR(CommandesParTable commandes) {
+ConstructeurPdf constructeurCommandes(CommandesParTable commandes) {
   return
       [commandes](FormatPdf format) -> QCoro::Task<QByteArray> { co_return pdfCommandes(commandes, format); };
 }
@@ -222,7 +222,7 @@ QCoro::Task<bool> imprimerCommandes(CommandesParTable commandes) {
   OptionsImpression options;
   options.format = FormatPdf::a4(20);
   options.nom = QStringLiteral("Rapport des ventes par table");
-  return ImpressionRoutee::layoutPdf(constructeurCommandesCR(std::move(commandes)), UsageImpression::recu,
+  return ImpressionRoutee::layoutPdf(constructeurCommandes(std::move(commandes)), UsageImpression::recu,
                                      options);
 }
 

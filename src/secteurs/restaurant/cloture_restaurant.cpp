@@ -15,10 +15,12 @@
 #include "secteurs/restaurant/api_rired.h"
 #include "secteurs/restaurant/tables_restaurant.h"
 
+namespace clotureRestaurant {
 namespace {
-QString deviseCR() { return preference::texte(QStringLiteral("devise"), QStringLiteral("FC")); }
+QString devise() { return preference::texte(QStringLiteral("devise"), QStringLiteral("FC")); }
 bool dollarsCR(double taux, const QString& devise) { return devise == QLatin1String("USD") && taux > 0; }
 }  // namespace
+}  // namespace clotureRestaurant
 
 namespace clotureRestaurant {
 
@@ -150,7 +152,7 @@ void ecrireLocal(Executor& t, const DemandeCloture& d, const NumerosCloture& n, 
                      {"iu", QStringLiteral("REM_") + n.base},
                      {"barcode", QStringLiteral("BC9030SQ")},
                      {"nature", QStringLiteral("Remise")},
-                     {"devise", deviseCR()},
+                     {"devise", clotureRestaurant::devise()},
                      {"tableid", d.table},
                      {"etat", QStringLiteral("no")}};
     t.insert(QStringLiteral("ventes"), DatabaseService::filtrerColonnes(t, QStringLiteral("ventes"), points),
@@ -176,7 +178,7 @@ void ecrireLocal(Executor& t, const DemandeCloture& d, const NumerosCloture& n, 
         {"etat", QStringLiteral("no")},
         {"status", QStringLiteral("0")},
         {"iu", QStringLiteral("JR") + QString::number(d.quand.toMSecsSinceEpoch() * 1000) + queueIu()},
-        {"devise", deviseCR()},
+        {"devise", clotureRestaurant::devise()},
         {"date_operation", n.jour}};
     t.insert(QStringLiteral("journaliers"),
              DatabaseService::filtrerColonnes(t, QStringLiteral("journaliers"), paiement), Conflit::Replace);
@@ -231,7 +233,7 @@ QCoro::Task<IssueCloture> cloturer(DemandeCloture d, EtatFideliteTable fidelite)
                                   {QStringLiteral("montant"), montants::formatSimple(m.recu)},
                                   {QStringLiteral("total"), montants::formatSimple(m.net)},
                                   {QStringLiteral("remise"), montants::formatSimple(m.points)},
-                                  {QStringLiteral("devise"), deviseCR()},
+                                  {QStringLiteral("devise"), clotureRestaurant::devise()},
                                   {QStringLiteral("user"), nom}};
     const auto rep = co_await apiRired::poster(champs);
     if (!rep) {

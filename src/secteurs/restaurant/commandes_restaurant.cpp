@@ -22,31 +22,32 @@ const QString CommandesRestaurant::kLigneEnGros =
 const QString CommandesRestaurant::kProduitNonTrouve = QStringLiteral("Produit non trouvé.");
 const QString CommandesRestaurant::kChoisirTable = QStringLiteral("Veuillez choisir une table!");
 
+namespace commandesRestaurant {
 namespace {
 
-QString ouNoCMR(const QString& v) { return v.isEmpty() ? QStringLiteral("no") : v; }
+QString ouNo(const QString& v) { return v.isEmpty() ? QStringLiteral("no") : v; }
 
-bool chiffresSeulsCMR(const QString& t) {
+bool chiffresSeuls(const QString& t) {
   if (t.isEmpty()) return false;
   for (const QChar c : t)
     if (!c.isDigit()) return false;
   return true;
 }
 
-bool estProduitCMR(const Row& p) {
+bool estProduit(const Row& p) {
   return p.value(QStringLiteral("nature")).toString() == QLatin1String("Produit");
 }
 
 // The columns every line of the desk carries, whoever writes it.
-void poserContexteCMR(Row& l, const ContexteCommande& c) {
+void poserContexte(Row& l, const ContexteCommande& c) {
   l.insert(QStringLiteral("status"), 3);
   l.insert(QStringLiteral("tableid"), c.table);
   l.insert(QStringLiteral("serveur"), c.serveur);
   l.insert(QStringLiteral("facture"), c.userId);
   l.insert(QStringLiteral("user"), c.nom);
   l.insert(QStringLiteral("id_user"), c.email);
-  l.insert(QStringLiteral("idm"), ouNoCMR(c.idm));
-  l.insert(QStringLiteral("id_suc"), ouNoCMR(c.idSuc));
+  l.insert(QStringLiteral("idm"), ouNo(c.idm));
+  l.insert(QStringLiteral("id_suc"), ouNo(c.idSuc));
   l.insert(QStringLiteral("mois"), c.quand.toString(QStringLiteral("MM")));
   l.insert(QStringLiteral("annee"), c.quand.toString(QStringLiteral("yyyy")));
   l.insert(QStringLiteral("date_operation"), c.quand.toString(QStringLiteral("yyyy-MM-dd")));
@@ -56,7 +57,7 @@ void poserContexteCMR(Row& l, const ContexteCommande& c) {
   l.insert(QStringLiteral("etat"), QStringLiteral("no"));
 }
 
-Rows lignesProduitCMR(Executor& t, const QString& idProduit, const ContexteCommande& c, bool avecFirme) {
+Rows lignesProduit(Executor& t, const QString& idProduit, const ContexteCommande& c, bool avecFirme) {
   if (avecFirme)
     return t.rawQuery(
         QStringLiteral("SELECT * FROM ventes WHERE id_produit = ? AND status = 3 AND tableid = ? "
@@ -67,13 +68,13 @@ Rows lignesProduitCMR(Executor& t, const QString& idProduit, const ContexteComma
       {idProduit, c.table});
 }
 
-void supprimerAutresCMR(Executor& t, const Rows& lignes) {
+void supprimerAutres(Executor& t, const Rows& lignes) {
   for (qsizetype i = 1; i < lignes.size(); ++i)
     t.deleteRows(QStringLiteral("ventes"), QStringLiteral("id = ?"), {lignes[i].value(QStringLiteral("id"))});
 }
 
 // Who writes the line and when, the same in a new line's form and an edited one's.
-ChampsFormulaire champsVenteCMR(const QString& devise, const ContexteCommande& c, const QString& iu) {
+ChampsFormulaire champsVente(const QString& devise, const ContexteCommande& c, const QString& iu) {
   return ChampsFormulaire{{QStringLiteral("devise"), devise},
                           {QStringLiteral("serveur"), c.serveur},
                           {QStringLiteral("id_user"), c.email},
@@ -85,7 +86,7 @@ ChampsFormulaire champsVenteCMR(const QString& devise, const ContexteCommande& c
 }
 
 // An online write's answer: none, a refusal and its message, or the stock it left.
-void lireIssueEnLigneCMR(IssueCommande& r, const std::optional<QJsonObject>& rep) {
+void lireIssueEnLigne(IssueCommande& r, const std::optional<QJsonObject>& rep) {
   if (!rep) {
     r.connexion = true;
     return;
@@ -100,8 +101,8 @@ void lireIssueEnLigneCMR(IssueCommande& r, const std::optional<QJsonObject>& rep
   r.ecrit = true;
 }
 
-ChampsFormulaire champsEnregistrerCMR(const Row& produit, const ContexteCommande& c, const QString& iu,
-                                      const QString& categorie) {
+ChampsFormulaire champsEnregistrer(const Row& produit, const ContexteCommande& c, const QString& iu,
+                                   const QString& categorie) {
   const QString idProduit = produit.value(QStringLiteral("id")).toString();
   const auto texte = [&](const char* cle) { return produit.value(QLatin1String(cle)).toString(); };
   const auto chiffre = [&](const char* cle) {
@@ -119,13 +120,13 @@ ChampsFormulaire champsEnregistrerCMR(const Row& produit, const ContexteCommande
                           {QStringLiteral("barcode"), texte("barcode")},
                           {QStringLiteral("id_categorie"), texte("id_categorie")},
                           {QStringLiteral("categorie_rired"), categorie}} +
-         champsVenteCMR(texte("devise"), c, iu) +
+         champsVente(texte("devise"), c, iu) +
          ChampsFormulaire{{QStringLiteral("vendresansstock"), c.vendreSansStock},
                           {QStringLiteral("vente_stock_insuffisant"), c.venteStockInsuffisant}};
 }
 
-ChampsFormulaire champsModifierCMR(const Row& prod, const EditionLigneTable& e, const ContexteCommande& c,
-                                   const QString& iu) {
+ChampsFormulaire champsModifier(const Row& prod, const EditionLigneTable& e, const ContexteCommande& c,
+                                const QString& iu) {
   const Row* produit = &prod;
   const Row l = CommandesRestaurant::ligneEditeur(prod, e);
   const auto texte = [&](const char* cle) { return produit->value(QLatin1String(cle)).toString(); };
@@ -151,30 +152,31 @@ ChampsFormulaire champsModifierCMR(const Row& prod, const EditionLigneTable& e, 
                           {QStringLiteral("nature"), texte("nature")},
                           {QStringLiteral("barcode"), texte("barcode")},
                           {QStringLiteral("id_categorie"), texte("id_categorie")}} +
-         champsVenteCMR(texte("devise"), c, iu) +
+         champsVente(texte("devise"), c, iu) +
          ChampsFormulaire{{QStringLiteral("insert_ajustement"), QStringLiteral("false")},
                           {QStringLiteral("is_produit"),
-                           estProduitCMR(*produit) ? QStringLiteral("true") : QStringLiteral("false")},
+                           estProduit(*produit) ? QStringLiteral("true") : QStringLiteral("false")},
                           {QStringLiteral("vendresansstock"),
                            nonSiVide(preference::texte(QStringLiteral("vendre_sans_stock")))},
                           {QStringLiteral("vente_stock_insuffisant"),
                            nonSiVide(preference::texte(QStringLiteral("vente_stock_insuffisant")))}};
 }
 
-const QString& kVentesCMR();
+const QString& kVentes();
 
 // The standalone screen's category: "no" without an id.
-QString tableRiredCategorieCMR(Executor& t, const QString& idCategorie) {
+QString tableRiredCategorie(Executor& t, const QString& idCategorie) {
   if (idCategorie.isEmpty()) return QStringLiteral("no");
   return CommandesRestaurant::getCategorie(t, idCategorie);
 }
 
-const QString& kVentesCMR() {
+const QString& kVentes() {
   static const QString t = QStringLiteral("ventes");
   return t;
 }
 
 }  // namespace
+}  // namespace commandesRestaurant
 
 namespace commandesRestaurant {
 double nombre(const QVariant& v) { return chiffresRestaurant::nombre(v); }
@@ -204,7 +206,7 @@ bool ContexteCommande::sansStockPermis() const {
 }
 
 QString CommandesRestaurant::getCategorie(Executor& db, const QString& idCategorie) {
-  if (!chiffresSeulsCMR(idCategorie)) {
+  if (!commandesRestaurant::chiffresSeuls(idCategorie)) {
     qInfo().noquote() << QStringLiteral(
         "⚠️ id_categorie contient des lettres ou caractères non numériques.");
     return idCategorie;
@@ -228,14 +230,14 @@ IssueCommande CommandesRestaurant::ajouterLocal(const Row& produit, const Contex
   const QString idProduit = produit.value(QStringLiteral("id")).toString();
   const QVariant barcode = produit.value(QStringLiteral("barcode"));
   r.barcode = barcode.toString();
-  const bool produitStocke = estProduitCMR(produit);
+  const bool produitStocke = commandesRestaurant::estProduit(produit);
   const double pa = commandesRestaurant::nombre(produit.value(QStringLiteral("pa")));
   const double pv = commandesRestaurant::nombre(produit.value(QStringLiteral("pv")));
   const double taux = commandesRestaurant::nombre(produit.value(QStringLiteral("tva")));
   const QString jour = c.quand.toString(QStringLiteral("yyyy-MM-dd"));
   db.transaction([&](Executor& t) {
     if (produitStocke) StockService::ensureReportInitial(t, barcode, c.idSuc, c.idm);
-    const Rows lignes = lignesProduitCMR(t, idProduit, c, true);
+    const Rows lignes = commandesRestaurant::lignesProduit(t, idProduit, c, true);
     const QString categorie = getCategorie(t, produit.value(QStringLiteral("id_categorie")).toString());
     if (lignes.isEmpty()) {
       Row l{{"produit", produit.value(QStringLiteral("produit"))},
@@ -258,8 +260,9 @@ IssueCommande CommandesRestaurant::ajouterLocal(const Row& produit, const Contex
             {"remise", 0.0},
             {"iu", iu},
             {"vendre_sans_stock", c.vendreSansStock}};
-      poserContexteCMR(l, c);
-      t.insert(kVentesCMR(), DatabaseService::filtrerColonnes(t, kVentesCMR(), l), Conflit::Replace);
+      commandesRestaurant::poserContexte(l, c);
+      t.insert(commandesRestaurant::kVentes(),
+               DatabaseService::filtrerColonnes(t, commandesRestaurant::kVentes(), l), Conflit::Replace);
     } else {
       const Row& premiere = lignes.first();
       if (premiere.value(QStringLiteral("unite_vente")).toString() == QLatin1String("gros")) {
@@ -272,9 +275,9 @@ IssueCommande CommandesRestaurant::ajouterLocal(const Row& produit, const Contex
         qte += commandesRestaurant::nombre(l.value(QStringLiteral("qte")));
         aEnvoyer += commandesRestaurant::nombre(l.value(QStringLiteral("qte_par_gros")));
       }
-      supprimerAutresCMR(t, lignes);
+      commandesRestaurant::supprimerAutres(t, lignes);
       const double nouvelle = qte + 1;
-      t.update(kVentesCMR(),
+      t.update(commandesRestaurant::kVentes(),
                Row{{"qte", nouvelle},
                    {"qte_par_gros", std::floor(aEnvoyer) + 1},
                    {"qte_vente", nouvelle},
@@ -289,7 +292,7 @@ IssueCommande CommandesRestaurant::ajouterLocal(const Row& produit, const Contex
     if (produitStocke) r.nouveauStock = StockService::recomputeProduit(t, barcode, c.idSuc, c.idm);
     r.ecrit = true;
   });
-  if (r.ecrit) AvisEcriture::signaler(kVentesCMR());
+  if (r.ecrit) AvisEcriture::signaler(commandesRestaurant::kVentes());
   return r;
 }
 
@@ -325,9 +328,9 @@ IssueCommande CommandesRestaurant::modifierLocal(const Row& produit, const Editi
   IssueCommande r;
   const QVariant barcode = produit.value(QStringLiteral("barcode"));
   r.barcode = StockService::bcStr(barcode);
-  const bool produitStocke = estProduitCMR(produit);
+  const bool produitStocke = commandesRestaurant::estProduit(produit);
   db.transaction([&](Executor& t) {
-    const Rows lignes = lignesProduitCMR(t, e.idProduit, c, false);
+    const Rows lignes = commandesRestaurant::lignesProduit(t, e.idProduit, c, false);
     Row l = ligneEditeur(produit, e);
     l.insert(QStringLiteral("produit"), produit.value(QStringLiteral("produit")));
     l.insert(QStringLiteral("id_produit"), e.idProduit);
@@ -339,7 +342,7 @@ IssueCommande CommandesRestaurant::modifierLocal(const Row& produit, const Editi
     l.insert(QStringLiteral("tel_client"), QString());
     l.insert(QStringLiteral("vendre_sans_stock"),
              c.vendreSansStock == QLatin1String("oui") ? QStringLiteral("oui") : QStringLiteral("non"));
-    poserContexteCMR(l, c);
+    commandesRestaurant::poserContexte(l, c);
     if (!lignes.isEmpty()) {
       double qte = 0;
       double aEnvoyer = 0;
@@ -352,19 +355,20 @@ IssueCommande CommandesRestaurant::modifierLocal(const Row& produit, const Editi
                std::max(0.0, l.value(QStringLiteral("qte")).toDouble() - envoye));
     }
     if (produitStocke) StockService::ensureReportInitial(t, barcode, c.idSuc, c.idm);
-    const Row valeurs = DatabaseService::filtrerColonnes(t, kVentesCMR(), l);
+    const Row valeurs = DatabaseService::filtrerColonnes(t, commandesRestaurant::kVentes(), l);
     if (lignes.isEmpty()) {
       Row avecIu = valeurs;
       avecIu.insert(QStringLiteral("iu"), iu);
-      t.insert(kVentesCMR(), avecIu, Conflit::Replace);
+      t.insert(commandesRestaurant::kVentes(), avecIu, Conflit::Replace);
     } else {
-      t.update(kVentesCMR(), valeurs, QStringLiteral("id = ?"), {lignes.first().value(QStringLiteral("id"))});
-      supprimerAutresCMR(t, lignes);
+      t.update(commandesRestaurant::kVentes(), valeurs, QStringLiteral("id = ?"),
+               {lignes.first().value(QStringLiteral("id"))});
+      commandesRestaurant::supprimerAutres(t, lignes);
     }
     if (produitStocke) r.nouveauStock = StockService::recomputeProduit(t, barcode, c.idSuc, c.idm);
     r.ecrit = true;
   });
-  AvisEcriture::signaler(kVentesCMR());
+  AvisEcriture::signaler(commandesRestaurant::kVentes());
   return r;
 }
 
@@ -424,15 +428,16 @@ std::optional<double> CommandesRestaurant::enregistrerTable(Executor& t, const R
   };
   const qint64 idProduit = produit.value(QStringLiteral("id")).toLongLong();
   const QString barcode = StockService::bcStr(produit.value(QStringLiteral("barcode")));
-  const bool produitStocke = estProduitCMR(produit);
+  const bool produitStocke = commandesRestaurant::estProduit(produit);
   const double pa = n("pa"), pv = n("pv"), taux = n("tva");
   const QString nature = produit.value(QStringLiteral("nature")).toString();
   const QString jour = c.quand.toString(QStringLiteral("yyyy-MM-dd"));
   if (produitStocke) StockService::ensureReportInitial(t, barcode, c.idSuc, c.idm);
-  const Rows lignes = lignesProduitCMR(t, QString::number(idProduit), c, false);
+  const Rows lignes = commandesRestaurant::lignesProduit(t, QString::number(idProduit), c, false);
   if (lignes.isEmpty()) {
-    t.insert(kVentesCMR(),
-             DatabaseService::filtrerColonnes(t, kVentesCMR(), ligneTable(produit, c, iu, categorie)),
+    t.insert(commandesRestaurant::kVentes(),
+             DatabaseService::filtrerColonnes(t, commandesRestaurant::kVentes(),
+                                              ligneTable(produit, c, iu, categorie)),
              Conflit::Replace);
   } else {
     double q = 1, p = 1;
@@ -440,7 +445,7 @@ std::optional<double> CommandesRestaurant::enregistrerTable(Executor& t, const R
       q += commandesRestaurant::nombre(x.value(QStringLiteral("qte")));
       p += commandesRestaurant::nombre(x.value(QStringLiteral("qte_par_gros")));
     }
-    t.update(kVentesCMR(),
+    t.update(commandesRestaurant::kVentes(),
              Row{{"qte", q},
                  {"qte_vente", q},
                  {"qte_par_gros", p},
@@ -451,7 +456,7 @@ std::optional<double> CommandesRestaurant::enregistrerTable(Executor& t, const R
                  {"nature", nature},
                  {"etat", QStringLiteral("no")}},
              QStringLiteral("id = ?"), {lignes.first().value(QStringLiteral("id"))});
-    supprimerAutresCMR(t, lignes);
+    commandesRestaurant::supprimerAutres(t, lignes);
   }
   if (!produitStocke) return std::nullopt;
   return StockService::recomputeProduit(t, barcode, c.idSuc, c.idm);
@@ -463,10 +468,10 @@ std::optional<double> CommandesRestaurant::enregistrerTableLocal(const Row& prod
   auto& db = DatabaseService::instance();
   const std::optional<double> stock = db.transaction([&](Executor& t) {
     const QString categorie =
-        tableRiredCategorieCMR(t, produit.value(QStringLiteral("id_categorie")).toString());
+        commandesRestaurant::tableRiredCategorie(t, produit.value(QStringLiteral("id_categorie")).toString());
     return enregistrerTable(t, produit, c, iu, categorie);
   });
-  AvisEcriture::signaler(kVentesCMR());
+  AvisEcriture::signaler(commandesRestaurant::kVentes());
   return stock;
 }
 
@@ -498,8 +503,8 @@ ResultatEditionTable CommandesRestaurant::modifierTableLocal(const EditionTable&
           {"mois", c.quand.toString(QStringLiteral("MM"))},
           {"annee", c.quand.toString(QStringLiteral("yyyy"))},
           {"id_categorie", produit.value(QStringLiteral("id_categorie"))},
-          {"categorie_rired",
-           tableRiredCategorieCMR(t, produit.value(QStringLiteral("id_categorie")).toString())},
+          {"categorie_rired", commandesRestaurant::tableRiredCategorie(
+                                  t, produit.value(QStringLiteral("id_categorie")).toString())},
           {"facture", c.userId},
           {"date_operation", c.quand.toString(QStringLiteral("yyyy-MM-dd"))},
           {"remise", e.quantite * e.remise},
@@ -523,7 +528,7 @@ ResultatEditionTable CommandesRestaurant::modifierTableLocal(const EditionTable&
           {"unite_vente", enPaquets ? QStringLiteral("gros") : QStringLiteral("detail")},
           {"vendre_sans_stock", c.vendreSansStock.isEmpty() ? QStringLiteral("non") : c.vendreSansStock},
           {"etat", QStringLiteral("no")}};
-    const Rows lignes = lignesProduitCMR(t, QString::number(e.idProduit), c, false);
+    const Rows lignes = commandesRestaurant::lignesProduit(t, QString::number(e.idProduit), c, false);
     double enAttente = qteStock;
     if (!lignes.isEmpty()) {
       double qte = 0, restant = 0;
@@ -537,17 +542,18 @@ ResultatEditionTable CommandesRestaurant::modifierTableLocal(const EditionTable&
     const bool stocke = e.nature == QLatin1String("Produit");
     if (stocke) StockService::ensureReportInitial(t, barcode, c.idSuc, c.idm);
     if (e.quantite > 0) {
-      const Row valeurs = DatabaseService::filtrerColonnes(t, kVentesCMR(), l);
+      const Row valeurs = DatabaseService::filtrerColonnes(t, commandesRestaurant::kVentes(), l);
       if (lignes.isEmpty()) {
-        t.insert(kVentesCMR(), valeurs, Conflit::Replace);
+        t.insert(commandesRestaurant::kVentes(), valeurs, Conflit::Replace);
       } else {
-        t.update(kVentesCMR(), valeurs, QStringLiteral("id = ?"),
+        t.update(commandesRestaurant::kVentes(), valeurs, QStringLiteral("id = ?"),
                  {lignes.first().value(QStringLiteral("id"))});
-        supprimerAutresCMR(t, lignes);
+        commandesRestaurant::supprimerAutres(t, lignes);
       }
     } else {
       for (const Row& x : lignes)
-        t.deleteRows(kVentesCMR(), QStringLiteral("id = ?"), {x.value(QStringLiteral("id"))});
+        t.deleteRows(commandesRestaurant::kVentes(), QStringLiteral("id = ?"),
+                     {x.value(QStringLiteral("id"))});
     }
     if (stocke) {
       res.stock = StockService::recomputeProduit(t, barcode, c.idSuc, c.idm);
@@ -557,7 +563,7 @@ ResultatEditionTable CommandesRestaurant::modifierTableLocal(const EditionTable&
     res.remise = e.quantite * e.remise;
     return res;
   });
-  AvisEcriture::signaler(kVentesCMR());
+  AvisEcriture::signaler(commandesRestaurant::kVentes());
   return r;
 }
 
@@ -572,10 +578,11 @@ void CommandesRestaurant::retirerLigneTableLocal(const Row& ligne, const Context
                                 ? QString()
                                 : StockService::bcStr(produits.first().value(QStringLiteral("barcode")));
     if (stocke) StockService::ensureReportInitial(t, barcode, c.idSuc, c.idm);
-    t.deleteRows(kVentesCMR(), QStringLiteral("id = ?"), {ligne.value(QStringLiteral("id"))});
+    t.deleteRows(commandesRestaurant::kVentes(), QStringLiteral("id = ?"),
+                 {ligne.value(QStringLiteral("id"))});
     if (stocke) StockService::recomputeProduit(t, barcode, c.idSuc, c.idm);
   });
-  AvisEcriture::signaler(kVentesCMR());
+  AvisEcriture::signaler(commandesRestaurant::kVentes());
 }
 
 void CommandesRestaurant::purgerLocal(Executor& db, const QString& idm, const QString& idSuc,
@@ -587,7 +594,7 @@ void CommandesRestaurant::purgerLocal(Executor& db, const QString& idm, const QS
 }
 
 QCoro::Task<QString> CommandesRestaurant::categorieEnLigne(QString idCategorie) {
-  if (!chiffresSeulsCMR(idCategorie)) co_return idCategorie;
+  if (!commandesRestaurant::chiffresSeuls(idCategorie)) co_return idCategorie;
   if (const auto it = _categories.constFind(idCategorie); it != _categories.cend()) co_return *it;
   const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("get_categorie")},
                                 {QStringLiteral("id_enligne"), idCategorie}};
@@ -611,7 +618,7 @@ QCoro::Task<IssueCommande> CommandesRestaurant::ajouter(Row produit, ContexteCom
     iu = newIu(c.userId);
     _enAttente.insert(idProduit, iu);
   }
-  if (estProduitCMR(produit) && !c.sansStockPermis() &&
+  if (commandesRestaurant::estProduit(produit) && !c.sansStockPermis() &&
       commandesRestaurant::nombre(produit.value(QStringLiteral("qte"))) <= 0) {
     r.message = kStockInsuffisant;
     co_return r;
@@ -625,10 +632,10 @@ QCoro::Task<IssueCommande> CommandesRestaurant::ajouter(Row produit, ContexteCom
     }
     const QString categorie =
         co_await categorieEnLigne(produit.value(QStringLiteral("id_categorie")).toString());
-    const ChampsFormulaire champs = champsEnregistrerCMR(produit, c, iu, categorie);
+    const ChampsFormulaire champs = commandesRestaurant::champsEnregistrer(produit, c, iu, categorie);
     const auto rep = co_await apiRired::poster(champs);
     r.barcode = produit.value(QStringLiteral("barcode")).toString();
-    lireIssueEnLigneCMR(r, rep);
+    commandesRestaurant::lireIssueEnLigne(r, rep);
     if (r.ecrit) _enAttente.remove(idProduit);
   } catch (const std::exception& e) {
     r = IssueCommande{};
@@ -662,10 +669,10 @@ QCoro::Task<IssueCommande> CommandesRestaurant::modifier(EditionLigneTable e, Co
       r = modifierLocal(*produit, e, c, iu);
       co_return r;
     }
-    const ChampsFormulaire champs = champsModifierCMR(*produit, e, c, iu);
+    const ChampsFormulaire champs = commandesRestaurant::champsModifier(*produit, e, c, iu);
     const auto rep = co_await apiRired::poster(champs);
     r.barcode = produit->value(QStringLiteral("barcode")).toString();
-    lireIssueEnLigneCMR(r, rep);
+    commandesRestaurant::lireIssueEnLigne(r, rep);
   } catch (const std::exception& ex) {
     r = IssueCommande{};
     r.toast = true;

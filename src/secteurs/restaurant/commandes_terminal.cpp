@@ -18,17 +18,18 @@
 #include "secteurs/restaurant/commandes_restaurant.h"
 #include "stock/stock_service.h"
 
+namespace commandesTerminal {
 namespace {
 
-const QString kVentesCT = QStringLiteral("ventes");
+const QString kVentes = QStringLiteral("ventes");
 
-QString ouNoCT(const QString& v) { return v.isEmpty() ? QStringLiteral("no") : v; }
-bool estProduitCT(const Row& p) {
+QString ouNo(const QString& v) { return v.isEmpty() ? QStringLiteral("no") : v; }
+bool estProduit(const Row& p) {
   return p.value(QStringLiteral("nature")).toString() == QLatin1String("Produit");
 }
 
 // The columns every line of a network terminal carries.
-void contexteCT(Row& l, const ContexteTerminal& c) {
+void contexte(Row& l, const ContexteTerminal& c) {
   l.insert(QStringLiteral("mois"), c.quand.toString(QStringLiteral("MM")));
   l.insert(QStringLiteral("annee"), c.quand.toString(QStringLiteral("yyyy")));
   l.insert(QStringLiteral("date_operation"), c.quand.toString(QStringLiteral("yyyy-MM-dd")));
@@ -45,7 +46,7 @@ void contexteCT(Row& l, const ContexteTerminal& c) {
   l.insert(QStringLiteral("print_rired"), QStringLiteral("no"));
 }
 
-void identiteCT(Row& l, const Row& p) {
+void identite(Row& l, const Row& p) {
   l.insert(QStringLiteral("produit"), p.value(QStringLiteral("produit")));
   l.insert(QStringLiteral("id_produit"), p.value(QStringLiteral("id")).toLongLong());
   l.insert(QStringLiteral("devise"), p.value(QStringLiteral("devise")));
@@ -54,12 +55,12 @@ void identiteCT(Row& l, const Row& p) {
   l.insert(QStringLiteral("barcode"), p.value(QStringLiteral("barcode")));
 }
 
-void insererCT(Executor& t, const Row& l) {
-  t.insert(kVentesCT, DatabaseService::filtrerColonnes(t, kVentesCT, l), Conflit::Replace);
+void inserer(Executor& t, const Row& l) {
+  t.insert(kVentes, DatabaseService::filtrerColonnes(t, kVentes, l), Conflit::Replace);
 }
 
 // The product's open lines on the table, oldest first.
-Rows lignesProduitCT(Executor& t, qint64 idProduit, const QString& table) {
+Rows lignesProduit(Executor& t, qint64 idProduit, const QString& table) {
   return t.rawQuery(
       QStringLiteral("SELECT * FROM ventes WHERE id_produit = ? AND status = 3 AND tableid = ? ORDER BY id"),
       {idProduit, table});
@@ -67,27 +68,27 @@ Rows lignesProduitCT(Executor& t, qint64 idProduit, const QString& table) {
 
 // Writes the row on a set of lines: inserted when the set is empty, else the first line takes every
 // column but its iu and the others go.
-void ecrireLigneCT(Executor& t, const Rows& lignes, Row l) {
+void ecrireLigne(Executor& t, const Rows& lignes, Row l) {
   if (lignes.isEmpty()) {
-    insererCT(t, l);
+    commandesTerminal::inserer(t, l);
     return;
   }
   l.remove(QStringLiteral("iu"));
-  t.update(kVentesCT, DatabaseService::filtrerColonnes(t, kVentesCT, l), QStringLiteral("id = ?"),
+  t.update(kVentes, DatabaseService::filtrerColonnes(t, kVentes, l), QStringLiteral("id = ?"),
            {lignes.first().value(QStringLiteral("id"))});
   for (qsizetype i = 1; i < lignes.size(); ++i)
-    t.deleteRows(kVentesCT, QStringLiteral("id = ?"), {lignes[i].value(QStringLiteral("id"))});
+    t.deleteRows(kVentes, QStringLiteral("id = ?"), {lignes[i].value(QStringLiteral("id"))});
 }
 
-void supprimerCT(Executor& t, const Rows& lignes) {
+void supprimer(Executor& t, const Rows& lignes) {
   for (const Row& x : lignes)
-    t.deleteRows(kVentesCT, QStringLiteral("id = ?"), {x.value(QStringLiteral("id"))});
+    t.deleteRows(kVentes, QStringLiteral("id = ?"), {x.value(QStringLiteral("id"))});
 }
 
 // The editor's rule for printed lines, shared by both terminals: what was printed stays, the rest
 // goes on one line to print; below what was printed, the printed lines become one printed line.
-void appliquerResteCT(Executor& t, const Rows& lignes, double quantite, double multiplicateur,
-                      const std::function<Row(double)>& ligneDe) {
+void appliquerReste(Executor& t, const Rows& lignes, double quantite, double multiplicateur,
+                    const std::function<Row(double)>& ligneDe) {
   Rows imprimees, aImprimer;
   double qteImprimee = 0;
   for (const Row& x : lignes) {
@@ -99,23 +100,23 @@ void appliquerResteCT(Executor& t, const Rows& lignes, double quantite, double m
     }
   }
   if (imprimees.isEmpty()) {
-    ecrireLigneCT(t, aImprimer, ligneDe(quantite));
+    commandesTerminal::ecrireLigne(t, aImprimer, ligneDe(quantite));
     return;
   }
   const double reste = quantite - qteImprimee / multiplicateur;
   if (reste > 0) {
-    ecrireLigneCT(t, aImprimer, ligneDe(reste));
+    commandesTerminal::ecrireLigne(t, aImprimer, ligneDe(reste));
     return;
   }
-  supprimerCT(t, aImprimer);
+  commandesTerminal::supprimer(t, aImprimer);
   if (reste < 0) {
     Row l = ligneDe(quantite);
     l.insert(QStringLiteral("print_rired"), QStringLiteral("ok"));
-    ecrireLigneCT(t, imprimees, l);
+    commandesTerminal::ecrireLigne(t, imprimees, l);
   }
 }
 
-bool chiffresCT(const QString& t) {
+bool chiffres(const QString& t) {
   if (t.isEmpty()) return false;
   for (const QChar c : t)
     if (!c.isDigit()) return false;
@@ -123,16 +124,17 @@ bool chiffresCT(const QString& t) {
 }
 
 }  // namespace
+}  // namespace commandesTerminal
 
 ContexteTerminal ContexteTerminal::depuisPreferences(const QString& table, const QString& serveur) {
   ContexteTerminal c;
   c.table = table;
   c.serveur = serveur;
-  c.userId = ouNoCT(preference::texte(QStringLiteral("id")));
-  c.nom = ouNoCT(preference::texte(QStringLiteral("nom")));
-  c.email = ouNoCT(preference::texte(QStringLiteral("email")));
-  c.idm = ouNoCT(preference::texte(QStringLiteral("idm")));
-  c.idSuc = ouNoCT(preference::texte(QStringLiteral("idsuc")));
+  c.userId = commandesTerminal::ouNo(preference::texte(QStringLiteral("id")));
+  c.nom = commandesTerminal::ouNo(preference::texte(QStringLiteral("nom")));
+  c.email = commandesTerminal::ouNo(preference::texte(QStringLiteral("email")));
+  c.idm = commandesTerminal::ouNo(preference::texte(QStringLiteral("idm")));
+  c.idSuc = commandesTerminal::ouNo(preference::texte(QStringLiteral("idsuc")));
   c.vendreSansStock = preference::estOui(QStringLiteral("vendre_sans_stock"));
   c.venteStockInsuffisant = preference::estOui(QStringLiteral("vente_stock_insuffisant"));
   c.quand = horloge::maintenant();
@@ -149,13 +151,13 @@ QString categorieServeur(Executor& db, const QVariant& idCategorie) {
 QString categorieClient(Executor& db, const QVariant& idCategorie) {
   const QString id = idCategorie.isNull() ? QString() : idCategorie.toString();
   if (id.isEmpty()) return {};
-  if (!chiffresCT(id)) return id;
+  if (!commandesTerminal::chiffres(id)) return id;
   return CommandesRestaurant::getCategorie(db, id);
 }
 
 std::optional<double> tapServeur(Executor& t, const Row& produit, const ContexteTerminal& c,
                                  const QString& iu) {
-  const bool stocke = estProduitCT(produit);
+  const bool stocke = estProduit(produit);
   const QString barcode = StockService::bcStr(produit.value(QStringLiteral("barcode")));
   const double pa = lecteurNombre::champ(produit, "pa"), pv = lecteurNombre::champ(produit, "pv"),
                taux = lecteurNombre::champ(produit, "tva");
@@ -170,8 +172,8 @@ std::optional<double> tapServeur(Executor& t, const Row& produit, const Contexte
       {id, c.table});
   if (aImprimer.isEmpty()) {
     Row l;
-    identiteCT(l, produit);
-    contexteCT(l, c);
+    identite(l, produit);
+    commandesTerminal::contexte(l, c);
     l.insert(QStringLiteral("categorie_rired"),
              categorieServeur(t, produit.value(QStringLiteral("id_categorie"))));
     l.insert(QStringLiteral("qte"), 1.0);
@@ -186,10 +188,10 @@ std::optional<double> tapServeur(Executor& t, const Row& produit, const Contexte
     l.insert(QStringLiteral("iu"), iu);
     l.insert(QStringLiteral("vendre_sans_stock"),
              c.vendreSansStock ? QStringLiteral("oui") : QStringLiteral("non"));
-    insererCT(t, l);
+    commandesTerminal::inserer(t, l);
   } else {
     const double q = lecteurNombre::champ(aImprimer.first(), "qte") + 1;
-    t.update(kVentesCT,
+    t.update(kVentes,
              Row{{"qte", q},
                  {"tot_pa", pa * q},
                  {"tot_pv", pv * q},
@@ -208,7 +210,7 @@ std::optional<double> editionServeur(Executor& t, const SaisieTerminal& s, const
       t.rawQuery(QStringLiteral("SELECT * FROM produits WHERE id = ? LIMIT 1"), {s.idProduit});
   if (produits.isEmpty()) throw ErreurMeruva(CommandesRestaurant::kProduitNonTrouve);
   const Row& produit = produits.first();
-  const bool stocke = estProduitCT(produit);
+  const bool stocke = estProduit(produit);
   const double pa = lecteurNombre::champ(produit, "pa"), taux = lecteurNombre::champ(produit, "tva"),
                parPaquet = lecteurNombre::champ(produit, "qte_par_gros");
   const bool enGros = s.gros && parPaquet > 0;
@@ -216,8 +218,8 @@ std::optional<double> editionServeur(Executor& t, const SaisieTerminal& s, const
   const QString categorie = categorieServeur(t, produit.value(QStringLiteral("id_categorie")));
   const auto ligneDe = [&](double q) {
     Row l;
-    identiteCT(l, produit);
-    contexteCT(l, c);
+    identite(l, produit);
+    commandesTerminal::contexte(l, c);
     l.insert(QStringLiteral("categorie_rired"), categorie);
     l.insert(QStringLiteral("qte"), q * mult);
     l.insert(QStringLiteral("qte_vente"), q);
@@ -242,7 +244,7 @@ std::optional<double> editionServeur(Executor& t, const SaisieTerminal& s, const
   const QString idm = preference::texte(QStringLiteral("idm")),
                 idSuc = preference::texte(QStringLiteral("idsuc"));
   if (stocke) StockService::ensureReportInitial(t, barcode, idSuc, idm);
-  appliquerResteCT(t, lignesProduitCT(t, s.idProduit, c.table), s.quantite, mult, ligneDe);
+  appliquerReste(t, lignesProduit(t, s.idProduit, c.table), s.quantite, mult, ligneDe);
   if (!stocke) return std::nullopt;
   return StockService::recomputeProduit(t, barcode, idSuc, idm);
 }
@@ -263,12 +265,12 @@ void retirerLigneServeur(Executor& t, const Row& ligne) {
                            ligne.value(QStringLiteral("nature")).toString() != QLatin1String("Service") &&
                            !barcode.isEmpty();
   if (etapesStock) StockService::ensureReportInitial(t, barcode, idSuc, idm);
-  t.deleteRows(kVentesCT, QStringLiteral("id = ?"), {ligne.value(QStringLiteral("id"))});
+  t.deleteRows(kVentes, QStringLiteral("id = ?"), {ligne.value(QStringLiteral("id"))});
   if (etapesStock) StockService::recomputeProduit(t, barcode, idSuc, idm);
 }
 
 int purgerZeroOuNegatif(Executor& db) {
-  const int n = db.deleteRows(kVentesCT, QStringLiteral("status = 3 AND qte <= 0"));
+  const int n = db.deleteRows(kVentes, QStringLiteral("status = 3 AND qte <= 0"));
   qInfo().noquote() << QStringLiteral("vente avec 0 supprimé avec succès");
   return n;
 }
@@ -331,14 +333,14 @@ QHash<qint64, StatsTable> statsTable(Executor& db, const QString& table) {
 
 namespace {
 // The line a client's tap adds to: the product's first unprinted line on the table.
-Rows ligneATaperCT(Executor& t, qint64 idProduit, const QString& table) {
+Rows ligneATaper(Executor& t, qint64 idProduit, const QString& table) {
   return t.rawQuery(
       QStringLiteral("SELECT id, qte, iu FROM ventes WHERE id_produit = ? AND status = 3 AND tableid = ? AND "
                      "print_rired = 'no' ORDER BY id LIMIT 1"),
       {idProduit, table});
 }
 // The stored quantity's whole part: a line edited to 2.5 counts 2 before the new unit.
-double qteApresTapeCT(const Row& ligne) {
+double qteApresTape(const Row& ligne) {
   bool ok = false;
   const double lu = ligne.value(QStringLiteral("qte")).toDouble(&ok);
   return double(ok ? qint64(lu) : 0) + 1;
@@ -347,14 +349,14 @@ double qteApresTapeCT(const Row& ligne) {
 
 QPair<QString, double> ligneApresTape(Executor& db, qint64 idProduit, const QString& table,
                                       const QString& iu) {
-  const Rows x = ligneATaperCT(db, idProduit, table);
+  const Rows x = ligneATaper(db, idProduit, table);
   if (x.isEmpty()) return {iu, 1};
-  return {x.first().value(QStringLiteral("iu")).toString(), qteApresTapeCT(x.first())};
+  return {x.first().value(QStringLiteral("iu")).toString(), qteApresTape(x.first())};
 }
 
 QList<QPair<QString, double>> lignesNotifiees(Executor& db, qint64 idProduit, const QString& table) {
   QList<QPair<QString, double>> l;
-  for (const Row& x : lignesProduitCT(db, idProduit, table))
+  for (const Row& x : lignesProduit(db, idProduit, table))
     l.append({x.value(QStringLiteral("iu")).toString(), lecteurNombre::champ(x, "qte")});
   return l;
 }
@@ -363,11 +365,11 @@ void tapClient(Executor& t, const Row& produit, const ContexteTerminal& c, const
   const double pa = lecteurNombre::champ(produit, "pa"), pv = lecteurNombre::champ(produit, "pv"),
                taux = lecteurNombre::champ(produit, "tva");
   const qint64 id = produit.value(QStringLiteral("id")).toLongLong();
-  const Rows aImprimer = ligneATaperCT(t, id, c.table);
+  const Rows aImprimer = ligneATaper(t, id, c.table);
   if (aImprimer.isEmpty()) {
     Row l;
-    identiteCT(l, produit);
-    contexteCT(l, c);
+    identite(l, produit);
+    commandesTerminal::contexte(l, c);
     l.insert(QStringLiteral("qte_par_gros"), produit.value(QStringLiteral("qte_par_gros")));
     l.insert(QStringLiteral("qte"), 1);
     l.insert(QStringLiteral("qte_vente"), 1.0);
@@ -383,11 +385,11 @@ void tapClient(Executor& t, const Row& produit, const ContexteTerminal& c, const
              categorieClient(t, produit.value(QStringLiteral("id_categorie"))));
     l.insert(QStringLiteral("iu"), iu);
     if (c.vendreSansStock) l.insert(QStringLiteral("vendre_sans_stock"), QStringLiteral("oui"));
-    insererCT(t, l);
+    commandesTerminal::inserer(t, l);
     return;
   }
-  const double n = qteApresTapeCT(aImprimer.first());
-  t.update(kVentesCT,
+  const double n = qteApresTape(aImprimer.first());
+  t.update(kVentes,
            Row{{"qte", n},
                {"qte_vente", n},
                {"tot_pa", n * pa},
@@ -404,14 +406,14 @@ void editionClient(Executor& t, const Row& produit, const SaisieTerminal& s, con
                parPaquet = lecteurNombre::champ(produit, "qte_par_gros");
   const bool enGros = s.gros && parPaquet > 0;
   const double mult = enGros ? parPaquet : 1;
-  const bool stocke = estProduitCT(produit);
+  const bool stocke = estProduit(produit);
   const QVariant client = !stocke || c.vendreSansStock ? QVariant() : QVariant(QStringLiteral(" "));
   const auto ligneDe = [&](double q) {
     const bool zeroEnGros = enGros && q == 0;
     const double paLigne = zeroEnGros ? 0 : pa * mult;
     Row l;
-    identiteCT(l, produit);
-    contexteCT(l, c);
+    identite(l, produit);
+    commandesTerminal::contexte(l, c);
     l.insert(QStringLiteral("qte_par_gros"), produit.value(QStringLiteral("qte_par_gros")));
     l.insert(QStringLiteral("qte"), q * mult);
     l.insert(QStringLiteral("qte_vente"), q);
@@ -432,7 +434,7 @@ void editionClient(Executor& t, const Row& produit, const SaisieTerminal& s, con
     if (c.vendreSansStock) l.insert(QStringLiteral("vendre_sans_stock"), QStringLiteral("oui"));
     return l;
   };
-  appliquerResteCT(t, lignesProduitCT(t, s.idProduit, c.table), s.quantite, mult, ligneDe);
+  appliquerReste(t, lignesProduit(t, s.idProduit, c.table), s.quantite, mult, ligneDe);
 }
 
 int nombreLignesClient(Executor& db, const QString& idm, const QString& idSuc, const QString& table) {

@@ -16,12 +16,14 @@
 #include "fidelite/fidelite_service.h"
 #include "secteurs/restaurant/api_rired.h"
 
+namespace fideliteRestaurant {
 namespace {
 bool reseauFR() { return OptionsTenant::active(QStringLiteral("fidelite_reseau")); }
-void journalFR(const QString& t) { qInfo().noquote() << t; }
+void journal(const QString& t) { qInfo().noquote() << t; }
 QString pointsFR(double v) { return QString::number(v, 'g', 15); }
-double tauxFR(const QString& texte) { return chiffresRestaurant::nombre(texte); }
+double taux(const QString& texte) { return chiffresRestaurant::nombre(texte); }
 }  // namespace
+}  // namespace fideliteRestaurant
 
 void EtatFideliteTable::retirerPaiement() {
   payeEnPoints = false;
@@ -69,12 +71,12 @@ QCoro::Task<std::optional<PointsTable>> calculerPointsPanierTable(PanierTable p)
     try {
       r.roles = pointsPanier::pointsParRole(*db, panier);
     } catch (const std::exception&) {
-      journalFR(QStringLiteral("[FIDELITE] points par role indisponibles ()"));
+      journal(QStringLiteral("[FIDELITE] points par role indisponibles ()"));
       r.roles = PointsParRole{};
     }
     co_return r;
   } catch (const std::exception& e) {
-    journalFR(QStringLiteral("calculerPointsPanierTable: ") + texteErreur(e));
+    journal(QStringLiteral("calculerPointsPanierTable: ") + texteErreur(e));
   }
   co_return std::nullopt;
 }
@@ -94,11 +96,11 @@ QCoro::Task<SoldeTable> calculerSoldeClient(QString nom, QString telephone) {
       s.plafondPourcent = FideliteReglagesService::plafondPourcent();
       s.seuilMinimum = FideliteReglagesService::seuilMinimum();
     }
-    journalFR(QStringLiteral("[FIDELITE] rired solde client=\"") + nom + QStringLiteral("\" compte=\"") +
-              s.compteIu + QStringLiteral("\" ") + pointsFR(s.solde) + QStringLiteral(" pt(s), ") +
-              QString::number(s.valeur, 'f', 2) + QLatin1Char(' ') + s.devise);
+    journal(QStringLiteral("[FIDELITE] rired solde client=\"") + nom + QStringLiteral("\" compte=\"") +
+            s.compteIu + QStringLiteral("\" ") + pointsFR(s.solde) + QStringLiteral(" pt(s), ") +
+            QString::number(s.valeur, 'f', 2) + QLatin1Char(' ') + s.devise);
   } catch (const std::exception& e) {
-    journalFR(QStringLiteral("calculerSoldeClient (rired): ") + texteErreur(e));
+    journal(QStringLiteral("calculerSoldeClient (rired): ") + texteErreur(e));
     const bool reseau = s.reseau;
     s = SoldeTable{};
     s.reseau = reseau;
@@ -123,13 +125,13 @@ void appliquer(EtatFideliteTable& e, const SoldeTable& s) {
 double tableVersPoint(const EtatFideliteTable& e, const QString& deviseBureau, const QString& tauxTexte,
                       double montant) {
   const QString cible = e.devisePoints.isEmpty() ? deviseBureau : e.devisePoints;
-  return convertirVersDeviseTotal(deviseBureau, cible, montant, tauxFR(tauxTexte));
+  return convertirVersDeviseTotal(deviseBureau, cible, montant, taux(tauxTexte));
 }
 
 double pointVersTable(const EtatFideliteTable& e, const QString& deviseBureau, const QString& tauxTexte,
                       double montant) {
   const QString source = e.devisePoints.isEmpty() ? deviseBureau : e.devisePoints;
-  return convertirVersDeviseTotal(source, deviseBureau, montant, tauxFR(tauxTexte));
+  return convertirVersDeviseTotal(source, deviseBureau, montant, taux(tauxTexte));
 }
 
 PropositionPoints proposer(const EtatFideliteTable& e, double totalTTC, const QString& deviseBureau,
@@ -172,8 +174,8 @@ QCoro::Task<CreditFidelite> insertionfidelite(EtatFideliteTable e, QString clien
     if (reseauFR()) {
       const DetailAcheteur d = co_await FideliteService::compteDeLAcheteurDetail(client, telephone);
       if (!d.compte) {
-        journalFR(QStringLiteral("[FIDELITE] aucun compte : aucun point") +
-                  (d.ambigu ? QStringLiteral(" (plusieurs comptes a ce nom)") : QString()));
+        journal(QStringLiteral("[FIDELITE] aucun compte : aucun point") +
+                (d.ambigu ? QStringLiteral(" (plusieurs comptes a ce nom)") : QString()));
         if (d.ambigu)
           c.avisAmbigu = QStringLiteral("Aucun point attribué : plusieurs clients portent le nom « ") +
                          client +
@@ -220,7 +222,7 @@ QCoro::Task<CreditFidelite> insertionfidelite(EtatFideliteTable e, QString clien
     }
     c.pointFacture = montants::formatSimple(e.pointsAGagner);
   } catch (const std::exception& ex) {
-    journalFR(QStringLiteral("insertionfidelite (rired): ") + texteErreur(ex));
+    journal(QStringLiteral("insertionfidelite (rired): ") + texteErreur(ex));
   }
   co_return c;
 }
@@ -233,14 +235,14 @@ QCoro::Task<bool> _ecrirePaiementPointsRired(EtatFideliteTable e, QString client
     const double depenses = co_await FideliteService::payerAvecPoints(client, e.compteIu, jour, facture, base,
                                                                       telephone, e.montantPointsDevisePoints,
                                                                       e.solde, totalTTC, e.valeurSolde);
-    journalFR(QStringLiteral("[FIDELITE] rired : ") + pointsFR(depenses) +
-              QStringLiteral(" pt(s) depense(s) sur ") + pointsFR(e.solde) + QStringLiteral(", compte=\"") +
-              e.compteIu + QLatin1Char('"'));
+    journal(QStringLiteral("[FIDELITE] rired : ") + pointsFR(depenses) +
+            QStringLiteral(" pt(s) depense(s) sur ") + pointsFR(e.solde) + QStringLiteral(", compte=\"") +
+            e.compteIu + QLatin1Char('"'));
     if (depenses > 0) co_return true;
-    journalFR(QStringLiteral("[FIDELITE] rired : paiement en points non ecrit (aucun point debite)"));
+    journal(QStringLiteral("[FIDELITE] rired : paiement en points non ecrit (aucun point debite)"));
   } catch (const std::exception& ex) {
-    journalFR(QStringLiteral("[FIDELITE] rired : paiement en points non ecrit (") + texteErreur(ex) +
-              QLatin1Char(')'));
+    journal(QStringLiteral("[FIDELITE] rired : paiement en points non ecrit (") + texteErreur(ex) +
+            QLatin1Char(')'));
   }
   co_return false;
 }

@@ -16,18 +16,21 @@
 #include "sync/journal_pull_service.h"
 #include "sync/mirror_service.h"
 
+namespace produitsRestaurant {
 namespace {
-QCoro::Task<bool> deltaServeurPR(bool enLigne, bool force) {
+QCoro::Task<bool> deltaServeur(bool enLigne, bool force) {
   if (enLigne) co_return !(co_await MirrorService::instance().importProduitsDelta(force)).isEmpty();
   co_return !(co_await JournalPullService::instance().pullDelta(force)).isEmpty();
 }
 
-bool avantPR(const QDateTime& depuis, int secondes) {
+bool avant(const QDateTime& depuis, int secondes) {
   return depuis.isValid() && depuis.secsTo(horloge::maintenant()) < secondes;
 }
 }  // namespace
+}  // namespace produitsRestaurant
 
-ProduitsRestaurant::ProduitsRestaurant(QObject* parent) : QObject(parent), delta(&deltaServeurPR) {
+ProduitsRestaurant::ProduitsRestaurant(QObject* parent)
+    : QObject(parent), delta(&produitsRestaurant::deltaServeur) {
   _minuterie = new QTimer(this);
   _minuterie->setObjectName(QStringLiteral("minuterieProduits"));
 }
@@ -49,7 +52,7 @@ void ProduitsRestaurant::emettre(Rows liste) {
 }
 
 QCoro::Task<> ProduitsRestaurant::fetchProduits(bool force) {
-  if (!force && avantPR(_derniereLecture, kEcartLectureS)) co_return;
+  if (!force && produitsRestaurant::avant(_derniereLecture, kEcartLectureS)) co_return;
   _derniereLecture = horloge::maintenant();
   QPointer<ProduitsRestaurant> self(this);
   const auto& prefs = PreferencesStore::instance();
@@ -87,7 +90,7 @@ QCoro::Task<> ProduitsRestaurant::fetchProduits(bool force) {
 }
 
 QCoro::Task<> ProduitsRestaurant::rafraichirEnFond(bool force) {
-  if (!force && avantPR(_dernierRafraichissement, kEcartRafraichissementS)) co_return;
+  if (!force && produitsRestaurant::avant(_dernierRafraichissement, kEcartRafraichissementS)) co_return;
   _dernierRafraichissement = horloge::maintenant();
   QPointer<ProduitsRestaurant> self(this);
   try {

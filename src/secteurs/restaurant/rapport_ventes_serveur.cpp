@@ -19,6 +19,7 @@
 
 #include "clients/carte_vente.h"
 #include "clients/feuille_rapport_ventes.h"
+#include "core/api_http.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
@@ -36,7 +37,6 @@
 #include "impression/rapport_pdf.h"
 #include "secteurs/restaurant/api_rired.h"
 #include "secteurs/restaurant/chiffres_restaurant.h"
-#include "core/api_http.h"
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
 #include "ui/bouton.h"
@@ -56,7 +56,7 @@
 namespace rapportVentesServeur {
 namespace {
 // The quantity of the amount rule, in SQL.
-const QString kQteRVS = QStringLiteral(
+const QString kQte = QStringLiteral(
     "(CASE WHEN qte_vente IS NOT NULL AND qte_vente <> 0 THEN qte_vente ELSE COALESCE(qte, 0) END)");
 
 QString jourRVS(const QString& iso) {
@@ -71,7 +71,7 @@ QPair<QString, QString> bornes(const QDate& debut, const QDate& fin) {
 }
 
 QString requeteSynthese() {
-  return QStringLiteral("SELECT serveur, devise, COUNT(*) AS nb, SUM(") + kQteRVS +
+  return QStringLiteral("SELECT serveur, devise, COUNT(*) AS nb, SUM(") + kQte +
          QStringLiteral(
              " * COALESCE(pv, 0) - COALESCE(remise, 0)) AS total FROM ventes "
              "WHERE status = '0' AND idm = ? AND id_suc = ? AND serveur IS NOT NULL "
@@ -80,7 +80,7 @@ QString requeteSynthese() {
 }
 
 QString requeteDetail() {
-  return QStringLiteral("SELECT produit, ") + kQteRVS + QStringLiteral(" AS qte, pv, remise, ") + kQteRVS +
+  return QStringLiteral("SELECT produit, ") + kQte + QStringLiteral(" AS qte, pv, remise, ") + kQte +
          QStringLiteral(
              " * COALESCE(pv, 0) - COALESCE(remise, 0) AS total_pv, devise, "
              "date_operation FROM ventes WHERE status = '0' AND idm = ? AND "
@@ -199,9 +199,10 @@ QByteArray pdf(const EntetePdf& e, const Resultat& r, int* pages) {
 namespace rvs = rapportVentesServeur;
 namespace frv = feuilleRapportVentes;
 
+namespace rapportVentesServeur {
 namespace {
 // A room-service bell: a dome on its plate.
-void dessinerClocheRVS(QPainter& p, const QSizeF& t, const QColor& c) {
+void dessinerCloche(QPainter& p, const QSizeF& t, const QColor& c) {
   p.setRenderHint(QPainter::Antialiasing);
   const double u = t.width() / 24;
   p.setPen(QPen(c, 2 * u, Qt::SolidLine, Qt::RoundCap));
@@ -213,21 +214,21 @@ void dessinerClocheRVS(QPainter& p, const QSizeF& t, const QColor& c) {
 }
 
 // Months of paid lines: read off the UI thread. Not coroutines: no frame holds the job's lambda.
-TravailleurBase& lecteurRVS() {
+TravailleurBase& lecteur() {
   static TravailleurBase lecteur;
   return lecteur;
 }
-QCoro::Task<Rows> syntheseSurFilRVS(QString idm, QString idSuc, QDate debut, QDate fin) {
-  return lecteurRVS().executer(
+QCoro::Task<Rows> syntheseSurFil(QString idm, QString idSuc, QDate debut, QDate fin) {
+  return lecteur().executer(
       [=](ConnexionSqlite& c) { return rvs::selectionSynthese(c, idm, idSuc, debut, fin); });
 }
-QCoro::Task<Rows> detailSurFilRVS(QString idm, QString idSuc, QString serveur, QDate debut, QDate fin) {
-  return lecteurRVS().executer(
+QCoro::Task<Rows> detailSurFil(QString idm, QString idSuc, QString serveur, QDate debut, QDate fin) {
+  return lecteur().executer(
       [=](ConnexionSqlite& c) { return rvs::selectionDetail(c, idm, idSuc, serveur, debut, fin); });
 }
 
 // A server answer to the sheet's requests: its rows, or a failure as an exception.
-Rows lignesReponseRVS(const ReponseServeur& r) {
+Rows lignesReponse(const ReponseServeur& r) {
   ReponseServeur rep = r;
   if (!rep.lireJson()) throw ErreurMeruva(rep.texteEchec());
   if (!serveur::status(rep.json)) {
@@ -239,6 +240,7 @@ Rows lignesReponseRVS(const ReponseServeur& r) {
   return rows;
 }
 }  // namespace
+}  // namespace rapportVentesServeur
 
 QCoro::Task<> RapportVentesServeur::show(QWidget* ecran) {
   if (!ecran) co_return;
@@ -257,7 +259,7 @@ RapportVentesServeur::RapportVentesServeur(QWidget* ecran)
 
   QVBoxLayout* racine = frv::preparer(this);
   auto* cloche = new QLabel(this);
-  cloche->setPixmap(iconeTheme(dessinerClocheRVS).pixmap(22, 22));
+  cloche->setPixmap(iconeTheme(rapportVentesServeur::dessinerCloche).pixmap(22, 22));
   QLabel* titre = frv::entete(this, racine, cloche, QStringLiteral("Rapport des ventes par serveur"));
   titre->setMinimumWidth(40);
   titre->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -404,11 +406,11 @@ QCoro::Task<Rows> RapportVentesServeur::_runQuery(QString serveurNom, QDate debu
     champs.append({QStringLiteral("date_fin"), b.second});
     const ReponseServeur r = co_await ApiHttp::post(QStringLiteral("/meruva/mob/api_rapport_ventes.php"),
                                                     champs, horloge::delaiMs(25000));
-    co_return lignesReponseRVS(r);
+    co_return rapportVentesServeur::lignesReponse(r);
   }
   co_await DatabaseService::instance().database();
-  if (tous) co_return co_await syntheseSurFilRVS(_idm, _idSuc, debut, fin);
-  co_return co_await detailSurFilRVS(_idm, _idSuc, serveurNom, debut, fin);
+  if (tous) co_return co_await rapportVentesServeur::syntheseSurFil(_idm, _idSuc, debut, fin);
+  co_return co_await rapportVentesServeur::detailSurFil(_idm, _idSuc, serveurNom, debut, fin);
 }
 
 QCoro::Task<> RapportVentesServeur::_generate() {

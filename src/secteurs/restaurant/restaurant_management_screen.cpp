@@ -89,18 +89,19 @@ class FiltreProduitsRestaurant : public QSortFilterProxyModel {
   QString _texte;
 };
 
+namespace restaurantManagementScreen {
 namespace {
 
-constexpr int kRoleMontantRM = Qt::UserRole + 1;
-constexpr int kRoleServeurRM = Qt::UserRole + 2;
-constexpr int kEcartTuilesRM = 2;
+constexpr int kRoleMontant = Qt::UserRole + 1;
+constexpr int kRoleServeur = Qt::UserRole + 2;
+constexpr int kEcartTuiles = 2;
 
-RestaurantManagementScreen::Actions& actionsRM() {
+RestaurantManagementScreen::Actions& actions() {
   static RestaurantManagementScreen::Actions a;
   return a;
 }
 
-QLabel* grasRM(const QString& t, QWidget* parent, int taille = 0, const char* role = nullptr) {
+QLabel* gras(const QString& t, QWidget* parent, int taille = 0, const char* role = nullptr) {
   auto* l = libelle::simple(t, parent, role);
   QFont f = l->font();
   f.setBold(true);
@@ -110,17 +111,17 @@ QLabel* grasRM(const QString& t, QWidget* parent, int taille = 0, const char* ro
 }
 
 // The waiter shown on a tile: whole up to 17 characters, else cut with "..".
-QString serveurTuileRM(const QString& serveur) {
+QString serveurTuile(const QString& serveur) {
   return serveur.size() <= 17 ? serveur : serveur.left(17) + QStringLiteral("..");
 }
 
 // A table tile: orange while the table holds an open amount, its name, amount and waiter centred.
-class TuileTableRM : public DelegueTuile {
+class TuileTable : public DelegueTuile {
  public:
   using DelegueTuile::DelegueTuile;
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const bool sombre = theme::estSombre();
-    const auto sommes = index.data(kRoleMontantRM).value<SommesDevises>();
+    const auto sommes = index.data(kRoleMontant).value<SommesDevises>();
     const bool occupee = chiffresRestaurant::sommesPositives(sommes);
     const QRectF r = QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5);
     p->save();
@@ -135,8 +136,8 @@ class TuileTableRM : public DelegueTuile {
     QStringList lignes{index.data(Qt::DisplayRole).toString()};
     const QString bureau = sommes.isEmpty() ? preference::texte(QStringLiteral("devise")) : QString();
     lignes << chiffresRestaurant::texteSommes(sommes, QStringLiteral("\n"), bureau).split(QLatin1Char('\n'));
-    const QString serveur = index.data(kRoleServeurRM).toString();
-    if (serveur != QLatin1String("no")) lignes << serveurTuileRM(serveur);
+    const QString serveur = index.data(kRoleServeur).toString();
+    if (serveur != QLatin1String("no")) lignes << serveurTuile(serveur);
     const QFontMetrics fm(f);
     const double h = fm.height() * lignes.size();
     double y = r.center().y() - h / 2;
@@ -153,8 +154,11 @@ class TuileTableRM : public DelegueTuile {
 };
 
 }  // namespace
+}  // namespace restaurantManagementScreen
 
-void RestaurantManagementScreen::setActions(Actions actions) { actionsRM() = std::move(actions); }
+void RestaurantManagementScreen::setActions(Actions actions) {
+  restaurantManagementScreen::actions() = std::move(actions);
+}
 
 RestaurantManagementScreen::RestaurantManagementScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("RestaurantManagementScreen"));
@@ -337,19 +341,19 @@ void RestaurantManagementScreen::_choixMenu(const QString& valeur) {
     lancerTache(envoiTables(), QStringLiteral("Envoi des tables"));
     lancerTache(envoiServeurs(), QStringLiteral("Envoi des serveurs"));
   } else if (valeur == QLatin1String("rapport_serveur")) {
-    action(actionsRM().rapportServeur);
+    action(restaurantManagementScreen::actions().rapportServeur);
   } else if (valeur == QLatin1String("Historique des Ventes")) {
     Navigateur::de(this)->push(QStringLiteral("HistoriqueVentes"));
   } else if (valeur == QLatin1String("Rapport des Ventes")) {
-    action(actionsRM().rapportVentes);
+    action(restaurantManagementScreen::actions().rapportVentes);
   } else if (valeur == QLatin1String("Factures")) {
     Navigateur::de(this)->push(QStringLiteral("HistoriqueFactureScreen"));
   } else if (valeur == QLatin1String("RRRRRRR")) {
     lancerTache(generateReportByTable(), QStringLiteral("Liste des commandes en cours"));
   } else if (valeur == QLatin1String("Importer les Ventes")) {
-    action(actionsRM().importerVentes);
+    action(restaurantManagementScreen::actions().importerVentes);
   } else if (valeur == QLatin1String("Exporter les Ventes")) {
-    action(actionsRM().exporterVentes);
+    action(restaurantManagementScreen::actions().exporterVentes);
   }
 }
 
@@ -365,24 +369,25 @@ QWidget* RestaurantManagementScreen::_construireTables() {
       QStringLiteral("id"),
       [this](const Row& t, int, int role) -> QVariant {
         if (role == Qt::DisplayRole) return t.value(QStringLiteral("nom_tbl")).toString();
-        if (role == kRoleMontantRM)
+        if (role == restaurantManagementScreen::kRoleMontant)
           return QVariant::fromValue(_montantsTables.value(t.value(QStringLiteral("iu")).toString()));
-        if (role == kRoleServeurRM) return t.value(QStringLiteral("serveur")).toString();
+        if (role == restaurantManagementScreen::kRoleServeur)
+          return t.value(QStringLiteral("serveur")).toString();
         if (role == Qt::AccessibleTextRole) return t.value(QStringLiteral("nom_tbl")).toString();
         return {};
       },
       this);
   GrilleTuiles::Options grille;
   grille.colonnes = [this] { return colonnesTables(); };
-  grille.ecart = kEcartTuilesRM;
+  grille.ecart = restaurantManagementScreen::kEcartTuiles;
   // A row of cells exactly as wide as the viewport wraps its last tile: one pixel and the last gap
   // are left over.
-  grille.reserve = 1 + kEcartTuilesRM;
+  grille.reserve = 1 + restaurantManagementScreen::kEcartTuiles;
   grille.suitGlissement = false;
   _grilleTables = new GrilleTuiles(std::move(grille), col);
   _grilleTables->setObjectName(QStringLiteral("grilleTables"));
   _grilleTables->setModel(_modeleTables);
-  _grilleTables->setItemDelegate(new TuileTableRM(_grilleTables));
+  _grilleTables->setItemDelegate(new restaurantManagementScreen::TuileTable(_grilleTables));
   connect(_grilleTables, &GrilleTuiles::ouverte, this, [this](int rang) {
     lancerTache(_ouvrirTable(_modeleTables->ligne(rang)), QStringLiteral("Ouverture d'une table"));
   });
@@ -451,7 +456,7 @@ QWidget* RestaurantManagementScreen::_construireCommande() {
   col->setObjectName(QStringLiteral("colonneCommande"));
   auto* l = disposition::colonne(col, {8, 0, 4, 0}, 4);
   auto* entete = new QHBoxLayout;
-  _nomTableLabel = grasRM(QString(), col, 16);
+  _nomTableLabel = restaurantManagementScreen::gras(QString(), col, 16);
   _nomTableLabel->setObjectName(QStringLiteral("nomTableBureau"));
   _serveurLabel = libelle::simple(QString(), col, "discret");
   _serveurLabel->setObjectName(QStringLiteral("serveurBureau"));
@@ -577,7 +582,7 @@ QWidget* RestaurantManagementScreen::_construireCommande() {
   auto* lrh = new QHBoxLayout;
   lrh->addWidget(libelle::simple(QStringLiteral("À remettre au client :"), rendu));
   lrh->addStretch();
-  _renduLabel = grasRM(QString(), rendu, 15, "succes");
+  _renduLabel = restaurantManagementScreen::gras(QString(), rendu, 15, "succes");
   _renduLabel->setObjectName(QStringLiteral("renduBureau"));
   lrh->addWidget(_renduLabel);
   lr->addLayout(lrh);
@@ -1057,7 +1062,7 @@ QCoro::Task<> RestaurantManagementScreen::_glisserTable(Row table, bool versLaDr
   if (versLaDroite) {
     d->setObjectName(QStringLiteral("modifierTable"));
     d->setWindowTitle(QStringLiteral("Modifier la table"));
-    l->addWidget(grasRM(QStringLiteral("Modifier la table"), d, 0, "titre"));
+    l->addWidget(restaurantManagementScreen::gras(QStringLiteral("Modifier la table"), d, 0, "titre"));
     auto* nom = planche::champ(QStringLiteral("Nom de la table"), "nomTableDialogue", d, 32);
     nom->setText(table.value(QStringLiteral("nom_tbl")).toString());
     l->addWidget(nom);
@@ -1073,7 +1078,7 @@ QCoro::Task<> RestaurantManagementScreen::_glisserTable(Row table, bool versLaDr
   } else {
     d->setObjectName(QStringLiteral("supprimerTable"));
     d->setWindowTitle(QStringLiteral("Confirmer la suppression"));
-    l->addWidget(grasRM(QStringLiteral("Confirmer la suppression"), d, 0, "titre"));
+    l->addWidget(restaurantManagementScreen::gras(QStringLiteral("Confirmer la suppression"), d, 0, "titre"));
     l->addWidget(libelle::simple(QStringLiteral("Voulez-vous vraiment supprimer cette table ?"), d));
     auto* supprimer =
         bouton::simple(QStringLiteral("Supprimer"), d, "danger", QStringLiteral("confirmerSupprimerTable"));
@@ -1104,7 +1109,7 @@ void RestaurantManagementScreen::_ouvrirAjout() {
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->setWindowTitle(QStringLiteral("Ajouter une table"));
   auto* l = new QVBoxLayout(d);
-  l->addWidget(grasRM(QStringLiteral("Ajouter une table"), d, 0, "titre"));
+  l->addWidget(restaurantManagementScreen::gras(QStringLiteral("Ajouter une table"), d, 0, "titre"));
   auto* nom = planche::champ(QStringLiteral("Nom de la table"), "nomTableDialogue", d, 32);
   l->addWidget(nom);
   auto* ajouter =
@@ -1251,8 +1256,9 @@ QCoro::Task<> RestaurantManagementScreen::recevoirServeurs() {
 // ---------------------------------------------------------------------------------------------
 // Sounds
 
+namespace restaurantManagementScreen {
 namespace {
-void jouerRM(QWidget* ecran, const QString& son) {
+void jouer(QWidget* ecran, const QString& son) {
   try {
     LecteurSon::instance().jouer(son);
   } catch (const std::exception& e) {
@@ -1260,7 +1266,10 @@ void jouerRM(QWidget* ecran, const QString& son) {
   }
 }
 }  // namespace
+}  // namespace restaurantManagementScreen
 
-void RestaurantManagementScreen::_playClickSound() { jouerRM(this, sons::kClic); }
-void RestaurantManagementScreen::_playClickSound10() { jouerRM(this, sons::kTape); }
-void RestaurantManagementScreen::_playClickSoundvnt() { jouerRM(this, sons::kLivechat); }
+void RestaurantManagementScreen::_playClickSound() { restaurantManagementScreen::jouer(this, sons::kClic); }
+void RestaurantManagementScreen::_playClickSound10() { restaurantManagementScreen::jouer(this, sons::kTape); }
+void RestaurantManagementScreen::_playClickSoundvnt() {
+  restaurantManagementScreen::jouer(this, sons::kLivechat);
+}

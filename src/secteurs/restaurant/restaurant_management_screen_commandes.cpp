@@ -42,27 +42,23 @@
 #include "ui/theme.h"
 #include "vente/modify_product_dialog.h"
 
+namespace restaurantManagementScreenCommandes {
 namespace {
 
-constexpr int kHauteurProduitRC = 92;
-constexpr int kPanierRC = 36;
-constexpr int kBoutonRC = 80;
-constexpr int kGlissementRC = 40;
+constexpr int kHauteurProduit = 92;
+constexpr int kPanier = 36;
+constexpr int kBouton = 80;
+constexpr int kGlissement = 40;
 
-QRect panierRC(const QRect& r) {
-  return QRect(r.left() + 8, r.center().y() - kPanierRC / 2, kPanierRC, kPanierRC);
-}
-QRect boutonRC(const QRect& r) {
-  return QRect(r.right() - kBoutonRC - 6, r.center().y() - 15, kBoutonRC, 30);
-}
+QRect panier(const QRect& r) { return QRect(r.left() + 8, r.center().y() - kPanier / 2, kPanier, kPanier); }
+QRect boutonRC(const QRect& r) { return QRect(r.right() - kBouton - 6, r.center().y() - 15, kBouton, 30); }
 
 // A product row: the cart button, the name with what the order holds of it, the price and stock,
 // and "Modifier" or "Ajouter"; yellow while the order holds some.
-class LigneProduitRC : public QStyledItemDelegate {
+class LigneProduit : public QStyledItemDelegate {
  public:
-  LigneProduitRC(std::function<Row(const QModelIndex&)> produit,
-                 std::function<StatsProduit(const Row&)> stats, std::function<bool()> occupe,
-                 std::function<QString()> bureau, QObject* parent)
+  LigneProduit(std::function<Row(const QModelIndex&)> produit, std::function<StatsProduit(const Row&)> stats,
+               std::function<bool()> occupe, std::function<QString()> bureau, QObject* parent)
       : QStyledItemDelegate(parent),
         _produit(std::move(produit)),
         _stats(std::move(stats)),
@@ -70,7 +66,7 @@ class LigneProduitRC : public QStyledItemDelegate {
         _bureau(std::move(bureau)) {}
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
-    return QSize(option.rect.width(), kHauteurProduitRC);
+    return QSize(option.rect.width(), kHauteurProduit);
   }
 
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -92,13 +88,13 @@ class LigneProduitRC : public QStyledItemDelegate {
       p->drawRoundedRect(QRectF(r).adjusted(1.5, 1.5, -1.5, -1.5), 5, 5);
     }
     // Cart button.
-    const QRect panier = panierRC(r);
+    const QRect panier = restaurantManagementScreenCommandes::panier(r);
     p->setPen(Qt::NoPen);
     p->setBrush(_occupe() ? c.desactive : theme::kVertSucces);
     p->drawEllipse(panier);
     p->setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     const QPointF o = panier.topLeft();
-    const double u = kPanierRC / 36.0;
+    const double u = restaurantManagementScreenCommandes::kPanier / 36.0;
     QPolygonF chariot{{o.x() + 9 * u, o.y() + 12 * u},  {o.x() + 12 * u, o.y() + 12 * u},
                       {o.x() + 15 * u, o.y() + 22 * u}, {o.x() + 25 * u, o.y() + 22 * u},
                       {o.x() + 27 * u, o.y() + 15 * u}, {o.x() + 13.5 * u, o.y() + 15 * u}};
@@ -154,7 +150,7 @@ class LigneProduitRC : public QStyledItemDelegate {
 };
 
 // The line editor's start: the order's figures, else the product's own discount.
-ModifyProductDialog::Entrees entreesEditeurRC(const Row& produit, const StatsProduit& s, bool sansStock) {
+ModifyProductDialog::Entrees entreesEditeur(const Row& produit, const StatsProduit& s, bool sansStock) {
   ModifyProductDialog::Entrees e;
   const auto n = [&](const char* cle) {
     return chiffresRestaurant::nombre(produit.value(QLatin1String(cle)));
@@ -175,6 +171,7 @@ ModifyProductDialog::Entrees entreesEditeurRC(const Row& produit, const StatsPro
 }
 
 }  // namespace
+}  // namespace restaurantManagementScreenCommandes
 
 // ---------------------------------------------------------------------------------------------
 // Wiring
@@ -237,7 +234,7 @@ void RestaurantManagementScreen::_brancherCommandes(QWidget* contenu, QLayout* s
             lancerTache(_handleSave(client, tel), QStringLiteral("Clôture d'une table"));
           });
 
-  _listeProduits->setItemDelegate(new LigneProduitRC(
+  _listeProduits->setItemDelegate(new restaurantManagementScreenCommandes::LigneProduit(
       [this](const QModelIndex& i) { return _produitA(i); },
       [this](const Row& p) { return _statsPanier.value(chiffresRestaurant::cleProduit(p)); },
       [this] { return _enCours; }, [this] { return _devise; }, _listeProduits));
@@ -276,17 +273,18 @@ bool RestaurantManagementScreen::_filtreLignesProduits(QEvent* e) {
   const QRect r = _listeProduits->visualRect(_appuiProduit).adjusted(2, 2, -2, -2);
   _appuiProduit = QPersistentModelIndex();
   const bool commande = _statsPanier.value(chiffresRestaurant::cleProduit(produit)).totalCount > 0;
-  if (std::abs(d.x()) >= kGlissementRC && std::abs(d.x()) > std::abs(d.y())) {
+  if (std::abs(d.x()) >= restaurantManagementScreenCommandes::kGlissement &&
+      std::abs(d.x()) > std::abs(d.y())) {
     _playClickSound10();
     lancerTache(_showModifyModal(produit, true), QStringLiteral("Éditeur de ligne"));
     return true;
   }
-  if (d.manhattanLength() >= kGlissementRC) return false;
-  if (panierRC(r).contains(fin)) {
+  if (d.manhattanLength() >= restaurantManagementScreenCommandes::kGlissement) return false;
+  if (restaurantManagementScreenCommandes::panier(r).contains(fin)) {
     lancerTache(_handleProductAdd(produit), QStringLiteral("Ajout d'un produit"));
     return true;
   }
-  if (boutonRC(r).contains(fin)) {
+  if (restaurantManagementScreenCommandes::boutonRC(r).contains(fin)) {
     _playClickSound10();
     lancerTache(_showModifyModal(produit, commande), QStringLiteral("Éditeur de ligne"));
     return true;
@@ -380,7 +378,8 @@ QCoro::Task<> RestaurantManagementScreen::_showModifyModal(Row produit, bool ave
         this, QStringLiteral("modifier la quantité, le prix ou la remise d'une ligne"));
     if (!permis || !self) co_return;
     const ContexteCommande c = ContexteCommande::depuisPreferences(_tableId, _serveur);
-    const ModifyProductDialog::Entrees e = entreesEditeurRC(produit, s, c.sansStockPermis());
+    const ModifyProductDialog::Entrees e =
+        restaurantManagementScreenCommandes::entreesEditeur(produit, s, c.sansStockPermis());
     const QString id = produit.value(QStringLiteral("id")).toString();
     auto* d = new ModifyProductDialog(
         e,

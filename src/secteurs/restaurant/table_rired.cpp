@@ -10,9 +10,10 @@
 #include "secteurs/restaurant/api_ventes_rired_mobile.h"
 #include "secteurs/restaurant/chiffres_restaurant.h"
 
+namespace tableRired {
 namespace {
 
-QString texteChampTR(const QVariant& v) {
+QString texteChamp(const QVariant& v) {
   if (!v.isValid() || v.isNull()) return QStringLiteral("null");
   switch (v.typeId()) {
     case QMetaType::Double:
@@ -25,18 +26,16 @@ QString texteChampTR(const QVariant& v) {
   }
 }
 
-ErreurMeruva echecTR(const QString& pourquoi) {
-  return ErreurMeruva(QStringLiteral("Exception: ") + pourquoi);
-}
+ErreurMeruva echec(const QString& pourquoi) { return ErreurMeruva(QStringLiteral("Exception: ") + pourquoi); }
 
-QString marquesTR(qsizetype n) {
+QString marques(qsizetype n) {
   QStringList m;
   m.reserve(n);
   for (qsizetype i = 0; i < n; ++i) m << QStringLiteral("?");
   return m.join(QLatin1Char(','));
 }
 
-const QString& colonnesProduitTR() {
+const QString& colonnesProduit() {
   static const QString c = QStringLiteral(
       "SELECT * FROM produits WHERE status = '0' AND COALESCE(nature, '') != 'Consommable' AND idm = ? AND "
       "id_suc = ?");
@@ -44,6 +43,7 @@ const QString& colonnesProduitTR() {
 }
 
 }  // namespace
+}  // namespace tableRired
 
 namespace tableRired {
 
@@ -74,15 +74,15 @@ Rows normaliser(const Rows& lignes) {
 QCoro::Task<QJsonObject> appeler(QString action, Champs champs) {
   ChampsFormulaire formulaire;
   formulaire.reserve(champs.size());
-  for (const auto& [nom, valeur] : champs) formulaire.append({nom, texteChampTR(valeur)});
+  for (const auto& [nom, valeur] : champs) formulaire.append({nom, tableRired::texteChamp(valeur)});
   const apiVentesRiredMobile::Reponse r =
       co_await apiVentesRiredMobile::poster(action, formulaire, kDelaiApiMs);
-  if (r.statutHttp == 0) throw echecTR(r.erreur);
-  if (r.statutHttp != 200) throw echecTR(QStringLiteral("HTTP ") + QString::number(r.statutHttp));
-  if (!r.objet) throw echecTR(r.erreur);
+  if (r.statutHttp == 0) throw echec(r.erreur);
+  if (r.statutHttp != 200) throw echec(QStringLiteral("HTTP ") + QString::number(r.statutHttp));
+  if (!r.objet) throw echec(r.erreur);
   if (!r.succes()) {
     const QString m = r.objet->value(QStringLiteral("message")).toVariant().toString();
-    throw echecTR(m.isEmpty() ? QStringLiteral("Erreur API") : m);
+    throw echec(m.isEmpty() ? QStringLiteral("Erreur API") : m);
   }
   co_return *r.objet;
 }
@@ -96,7 +96,7 @@ Rows lignes(const QJsonObject& reponse, const QString& cle) {
 
 Rows page(Executor& db, const QString& idm, const QString& idSuc, int numero) {
   return normaliser(db.rawQuery(
-      colonnesProduitTR() + QStringLiteral(" ORDER BY qte DESC, produit COLLATE NOCASE LIMIT ? OFFSET ?"),
+      colonnesProduit() + QStringLiteral(" ORDER BY qte DESC, produit COLLATE NOCASE LIMIT ? OFFSET ?"),
       {idm, idSuc, kTaillePage, qint64(numero) * kTaillePage}));
 }
 
@@ -105,7 +105,7 @@ Rows rechercher(Executor& db, const QString& idm, const QString& idSuc, const QS
   const QString debut = q + QLatin1Char('%');
   const QString dedans = QLatin1Char('%') + q + QLatin1Char('%');
   return normaliser(db.rawQuery(
-      colonnesProduitTR() +
+      colonnesProduit() +
           QStringLiteral(" AND (LOWER(produit) LIKE ? OR LOWER(barcode) LIKE ?) ORDER BY CASE WHEN "
                          "LOWER(produit) LIKE ? THEN 1 WHEN LOWER(barcode) LIKE ? THEN 2 ELSE 3 END, "
                          "produit COLLATE NOCASE LIMIT ?"),
@@ -128,7 +128,7 @@ Rows lignesDelta(Executor& db, const QString& idm, const QString& idSuc, const Q
   return db.rawQuery(
       QStringLiteral("SELECT barcode, qte, pv, pa, produit, status FROM produits WHERE idm = ? "
                      "AND id_suc = ? AND barcode IN (") +
-          marquesTR(barcodes.size()) + QLatin1Char(')'),
+          marques(barcodes.size()) + QLatin1Char(')'),
       args);
 }
 
@@ -147,7 +147,7 @@ QHash<qint64, StatsTable> stats(Executor& db, const QString& table, const QList<
   const Rows groupes = db.rawQuery(
       QStringLiteral("SELECT id_produit, SUM(qte) AS totalCount, SUM(remise) AS Remise, SUM(tot_pv + tva) AS "
                      "totalMontant FROM ventes WHERE status = 3 AND tableid = ? AND id_produit IN (") +
-          marquesTR(distincts.size()) + QStringLiteral(") GROUP BY id_produit"),
+          marques(distincts.size()) + QStringLiteral(") GROUP BY id_produit"),
       args);
   for (const Row& g : groupes) {
     const qint64 id = pid(g.value(QStringLiteral("id_produit")));

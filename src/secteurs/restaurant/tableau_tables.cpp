@@ -52,31 +52,32 @@
 #include "ui/theme.h"
 #include "ui/theme_provider.h"
 
+namespace tableauTables {
 namespace {
 
-constexpr int kRoleMontantTT = Qt::UserRole + 1;
-constexpr int kRoleServeurTT = Qt::UserRole + 2;
-constexpr int kEcartTT = 2;
+constexpr int kRoleMontant = Qt::UserRole + 1;
+constexpr int kRoleServeur = Qt::UserRole + 2;
+constexpr int kEcart = 2;
 
-std::optional<quint32>& graineTT() {
+std::optional<quint32>& graine() {
   static std::optional<quint32> g;
   return g;
 }
 
 // The waiter shown on a tile: whole up to 17 characters, else cut with "..".
-QString serveurTuileTT(const QString& serveur) {
+QString serveurTuile(const QString& serveur) {
   return serveur.size() <= 17 ? serveur : serveur.left(17) + QStringLiteral("..");
 }
 
-bool avecServeurTT(const QString& serveur) { return !serveur.isEmpty() && serveur != QLatin1String("no"); }
+bool avecServeur(const QString& serveur) { return !serveur.isEmpty() && serveur != QLatin1String("no"); }
 
 // A tile: orange while the row holds an open total; dragged, it uncovers the band of its swipe.
-class TuileTT : public DelegueTuile {
+class Tuile : public DelegueTuile {
  public:
   using DelegueTuile::DelegueTuile;
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const bool sombre = theme::estSombre();
-    const auto sommes = index.data(kRoleMontantTT).value<SommesDevises>();
+    const auto sommes = index.data(kRoleMontant).value<SommesDevises>();
     const bool occupee = chiffresRestaurant::sommesPositives(sommes);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
@@ -87,36 +88,37 @@ class TuileTT : public DelegueTuile {
     carte(p, option, r,
           occupee ? theme::kOrangeAvertissement : (sombre ? QColor(0x42, 0x42, 0x42) : Qt::white));
     p->setPen(occupee ? Qt::white : (sombre ? QColor(0xBD, 0xBD, 0xBD) : Qt::black));
-    const QString serveur = index.data(kRoleServeurTT).toString();
+    const QString serveur = index.data(kRoleServeur).toString();
     // One line per currency: amounts of two currencies are never added.
     QList<Ligne> textes{{index.data(Qt::DisplayRole).toString(), 16}};
     const QString bureau = sommes.isEmpty() ? preference::texte(QStringLiteral("devise")) : QString();
     for (const QString& t :
          chiffresRestaurant::texteSommes(sommes, QStringLiteral("\n"), bureau).split(QLatin1Char('\n')))
       textes.append({t, 12});
-    if (serveur != QLatin1String("no")) textes.append({serveurTuileTT(serveur), 11});
+    if (serveur != QLatin1String("no")) textes.append({serveurTuile(serveur), 11});
     lignes(p, option, r, textes);
     p->restore();
   }
 };
 
 // What the board says of a table change sent to the server, and whether the server took it.
-std::pair<bool, QString> issueEnvoiTT(const apiVentesRiredMobile::Reponse& r, const QString& succes) {
+std::pair<bool, QString> issueEnvoi(const apiVentesRiredMobile::Reponse& r, const QString& succes) {
   if (!r.objet) return {false, QStringLiteral("Erreur : ") + r.erreur};
   if (serveur::status(*r.objet)) return {true, succes};
   const QString m = serveur::message(*r.objet);
   return {false, m.isEmpty() ? QStringLiteral("Erreur") : m};
 }
 }  // namespace
+}  // namespace tableauTables
 
-void TableauTables::setGraineHasard(std::optional<quint32> graine) { graineTT() = graine; }
+void TableauTables::setGraineHasard(std::optional<quint32> graine) { tableauTables::graine() = graine; }
 
 TableauTables::TableauTables(OptionsTableau options, QWidget* parent)
     : QWidget(parent), _options(std::move(options)) {
   setObjectName(_options.nomEcran);
   setAutoFillBackground(true);
-  if (graineTT())
-    _hasard.seed(*graineTT());
+  if (tableauTables::graine())
+    _hasard.seed(*tableauTables::graine());
   else
     _hasard = QRandomGenerator::securelySeeded();
   _loadRole();
@@ -135,12 +137,12 @@ TableauTables::TableauTables(OptionsTableau options, QWidget* parent)
           case Qt::DisplayRole:
           case Qt::AccessibleTextRole:
             return t.value(QStringLiteral("nom_tbl")).toString();
-          case kRoleMontantTT:
+          case tableauTables::kRoleMontant:
             return QVariant::fromValue(_montants.value(iu));
-          case kRoleServeurTT: {
+          case tableauTables::kRoleServeur: {
             // A reservation's empty waiter shows no line either.
             const QString s = t.value(QStringLiteral("serveur")).toString();
-            return avecServeurTT(s) ? s : QStringLiteral("no");
+            return tableauTables::avecServeur(s) ? s : QStringLiteral("no");
           }
           default:
             return {};
@@ -149,11 +151,11 @@ TableauTables::TableauTables(OptionsTableau options, QWidget* parent)
       this);
   GrilleTuiles::Options grille;
   grille.colonnes = [this] { return colonnes(); };
-  grille.ecart = kEcartTT;
+  grille.ecart = tableauTables::kEcart;
   _grille = new GrilleTuiles(std::move(grille), this);
   _grille->setObjectName(QStringLiteral("grilleTables"));
   _grille->setModel(_modele);
-  _grille->setItemDelegate(new TuileTT(_grille));
+  _grille->setItemDelegate(new tableauTables::Tuile(_grille));
   _grille->setProperty("role", "transparent");
   connect(_grille, &GrilleTuiles::ouverte, this, [this](int rang) {
     lancerTache(_ouvrirTable(_modele->ligne(rang)), QStringLiteral("Ouverture d'une table"));
@@ -670,7 +672,7 @@ QCoro::Task<> TableauTables::_envoyerEnLigne(QString action, ChampsFormulaire ch
   QPointer<TableauTables> self(this);
   const auto r = co_await apiVentesRiredMobile::poster(action, champs, 15000);
   if (!self) co_return;
-  const auto [fait, texte] = issueEnvoiTT(r, succes);
+  const auto [fait, texte] = tableauTables::issueEnvoi(r, succes);
   _toast(texte);
   if (!fait) co_return;
   co_await _fetchTables();

@@ -18,11 +18,13 @@
 #include "secteurs/restaurant/api_rired.h"
 #include "secteurs/restaurant/chiffres_restaurant.h"
 
+namespace tablesRestaurant {
 namespace {
 
-MessageRestaurant barreTR(const QString& t) { return {t, false, false}; }
+MessageRestaurant barre(const QString& t) { return {t, false, false}; }
 
 }  // namespace
+}  // namespace tablesRestaurant
 
 // Held in coroutine frames: a named namespace, since GCC warns about frames of anonymous types.
 namespace tables_restaurant_detail {
@@ -38,21 +40,23 @@ QCoro::Task<ReponseImport> posterImport(QString fichier, ChampsFormulaire champs
   const ReponseServeur rep = co_await ApiHttp::post(QStringLiteral("/meruva/mob/") + fichier, champs,
                                                     horloge::delaiMs(tablesRestaurant::kDelaiImportMs));
   if (rep.statutHttp == 0) {
-    r.erreur = barreTR(prefixe + (rep.echec == EchecServeur::DelaiDepasse
-                                      ? QStringLiteral("Exception: ") + delaiDepasse
-                                      : (rep.detail.isEmpty() ? rep.texteEchec() : rep.detail)));
+    r.erreur =
+        tablesRestaurant::barre(prefixe + (rep.echec == EchecServeur::DelaiDepasse
+                                               ? QStringLiteral("Exception: ") + delaiDepasse
+                                               : (rep.detail.isEmpty() ? rep.texteEchec() : rep.detail)));
     co_return r;
   }
   if (rep.statutHttp != 200) {
-    r.erreur =
-        barreTR(QStringLiteral("Erreur serveur : ") + QString::number(rep.statutHttp) + QLatin1Char('.'));
+    r.erreur = tablesRestaurant::barre(QStringLiteral("Erreur serveur : ") + QString::number(rep.statutHttp) +
+                                       QLatin1Char('.'));
     co_return r;
   }
   QJsonParseError e;
   const QJsonDocument doc = QJsonDocument::fromJson(rep.corps, &e);
   if (e.error != QJsonParseError::NoError || !doc.isObject()) {
-    r.erreur = barreTR(prefixe + (e.error != QJsonParseError::NoError ? e.errorString()
-                                                                      : QStringLiteral("Réponse invalide")));
+    r.erreur = tablesRestaurant::barre(prefixe + (e.error != QJsonParseError::NoError
+                                                      ? e.errorString()
+                                                      : QStringLiteral("Réponse invalide")));
     co_return r;
   }
   r.objet = doc.object();
@@ -150,10 +154,10 @@ QCoro::Task<MessageRestaurant> ajouterTable(QString nom) {
                                   {QStringLiteral("nom_tbl"), nom},
                                   {QStringLiteral("iu"), iu}};
     const auto r = co_await apiRired::poster(champs);
-    if (!r) co_return barreTR(kConnexionImpossible);
+    if (!r) co_return tablesRestaurant::barre(kConnexionImpossible);
     if (!serveur::status(*r)) {
       const QString m = serveur::message(*r);
-      co_return barreTR(m.isEmpty() ? QStringLiteral("Erreur serveur") : m);
+      co_return tablesRestaurant::barre(m.isEmpty() ? QStringLiteral("Erreur serveur") : m);
     }
     co_return MessageRestaurant{{}, false, true};
   }
@@ -162,7 +166,8 @@ QCoro::Task<MessageRestaurant> ajouterTable(QString nom) {
                                    "AND status = '0' LIMIT 1"),
                     {nom, idm, idSuc})
            .isEmpty();
-  if (existe) co_return barreTR(QStringLiteral("Table \"") + nom + QStringLiteral("\" existe déjà."));
+  if (existe)
+    co_return tablesRestaurant::barre(QStringLiteral("Table \"") + nom + QStringLiteral("\" existe déjà."));
   DatabaseService::instance().insert(QStringLiteral("tbl"),
                                      {{QStringLiteral("nom_tbl"), nom},
                                       {QStringLiteral("idm"), idm},
@@ -177,12 +182,12 @@ QCoro::Task<MessageRestaurant> ajouterTable(QString nom) {
 
 namespace {
 // An action of the desk's endpoint whose answer only tells that the server was reached.
-QCoro::Task<MessageRestaurant> posterSimpleTR(ChampsFormulaire champs) {
+QCoro::Task<MessageRestaurant> posterSimple(ChampsFormulaire champs) {
   const auto r = co_await apiRired::poster(std::move(champs));
-  co_return r ? MessageRestaurant{{}, false, true} : barreTR(kConnexionImpossible);
+  co_return r ? MessageRestaurant{{}, false, true} : tablesRestaurant::barre(kConnexionImpossible);
 }
 
-QCoro::Task<MessageRestaurant> majLocaleTR(QString id, Row valeurs) {
+QCoro::Task<MessageRestaurant> majLocale(QString id, Row valeurs) {
   co_await DatabaseService::instance().database();
   DatabaseService::instance().update(QStringLiteral("tbl"), valeurs, QStringLiteral("id = ?"), {id});
   co_return MessageRestaurant{{}, false, true};
@@ -192,26 +197,26 @@ QCoro::Task<MessageRestaurant> majLocaleTR(QString id, Row valeurs) {
 // Not coroutines: the fields are built before anything waits.
 QCoro::Task<MessageRestaurant> renommerTable(QString id, QString nom) {
   if (enLigne())
-    return posterSimpleTR({{QStringLiteral("action"), QStringLiteral("update_table")},
-                           {QStringLiteral("id"), id},
-                           {QStringLiteral("nom_tbl"), nom}});
-  return majLocaleTR(id, {{QStringLiteral("nom_tbl"), nom}});
+    return posterSimple({{QStringLiteral("action"), QStringLiteral("update_table")},
+                         {QStringLiteral("id"), id},
+                         {QStringLiteral("nom_tbl"), nom}});
+  return majLocale(id, {{QStringLiteral("nom_tbl"), nom}});
 }
 
 QCoro::Task<MessageRestaurant> supprimerTable(QString id) {
   if (enLigne())
-    return posterSimpleTR(
+    return posterSimple(
         {{QStringLiteral("action"), QStringLiteral("delete_table")}, {QStringLiteral("id"), id}});
-  return majLocaleTR(
+  return majLocale(
       id, {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}});
 }
 
 QCoro::Task<MessageRestaurant> affecterServeur(QString idTable, QString serveurNom) {
   if (enLigne())
-    return posterSimpleTR({{QStringLiteral("action"), QStringLiteral("update_serveur")},
-                           {QStringLiteral("table_id"), idTable},
-                           {QStringLiteral("serveur"), serveurNom}});
-  return majLocaleTR(idTable, {{QStringLiteral("serveur"), serveurNom}});
+    return posterSimple({{QStringLiteral("action"), QStringLiteral("update_serveur")},
+                         {QStringLiteral("table_id"), idTable},
+                         {QStringLiteral("serveur"), serveurNom}});
+  return majLocale(idTable, {{QStringLiteral("serveur"), serveurNom}});
 }
 
 int lignesOuvertes(Executor& db, const QString& idm, const QString& idSuc, const QString& iu) {
@@ -233,7 +238,7 @@ QCoro::Task<MessageRestaurant> recevoirTables() {
   const QJsonValue data = r.objet->value(QStringLiteral("data"));
   if (!serveur::status(*r.objet) || !data.isArray()) {
     const QString m = serveur::message(*r.objet);
-    co_return barreTR(m.isEmpty() ? QStringLiteral("Aucune donnée trouvée") : m);
+    co_return tablesRestaurant::barre(m.isEmpty() ? QStringLiteral("Aucune donnée trouvée") : m);
   }
   try {
     co_await DatabaseService::instance().database();
@@ -262,7 +267,8 @@ QCoro::Task<MessageRestaurant> recevoirTables() {
     });
     AvisEcriture::signaler(QStringLiteral("tbl"));
   } catch (const std::exception& e) {
-    co_return barreTR(QStringLiteral("Erreur lors de la synchronisation : ") + texteErreur(e));
+    co_return tablesRestaurant::barre(QStringLiteral("Erreur lors de la synchronisation : ") +
+                                      texteErreur(e));
   }
   co_return MessageRestaurant{QStringLiteral("Tables importées avec succès !"), false, true};
 }
@@ -276,7 +282,8 @@ QCoro::Task<MessageRestaurant> recevoirServeurs() {
                                                 QStringLiteral("Délai d attente de la requête dépassé"));
   if (!r.objet) co_return r.erreur;
   const QJsonValue liste = r.objet->value(QStringLiteral("serveurs"));
-  if (!serveur::status(*r.objet) || !liste.isArray()) co_return barreTR(serveur::message(*r.objet));
+  if (!serveur::status(*r.objet) || !liste.isArray())
+    co_return tablesRestaurant::barre(serveur::message(*r.objet));
   try {
     co_await DatabaseService::instance().database();
     DatabaseService::instance().transaction([&](Executor& t) {
@@ -300,7 +307,8 @@ QCoro::Task<MessageRestaurant> recevoirServeurs() {
     });
     AvisEcriture::signaler(QStringLiteral("serveurs"));
   } catch (const std::exception& e) {
-    co_return barreTR(QStringLiteral("Erreur lors de la synchronisation : ") + texteErreur(e));
+    co_return tablesRestaurant::barre(QStringLiteral("Erreur lors de la synchronisation : ") +
+                                      texteErreur(e));
   }
   co_return MessageRestaurant{QStringLiteral("Serveurs importés avec succès!"), false, true};
 }

@@ -20,22 +20,23 @@
 #include "secteurs/restaurant/api_rired.h"
 #include "secteurs/restaurant/chiffres_restaurant.h"
 
+namespace ticketsRestaurant {
 namespace {
 
-bool estUsdTR(const QString& d) { return d.trimmed().toUpper() == QLatin1String("USD"); }
+bool estUsd(const QString& d) { return d.trimmed().toUpper() == QLatin1String("USD"); }
 
 // A ticket converts its dollar lines only, and only at a real rate.
-double facteurTR(const EnteteTicket& e, const QString& devise) {
-  return e.convertir && e.taux > 0 && estUsdTR(devise) ? e.taux : 1;
+double facteur(const EnteteTicket& e, const QString& devise) {
+  return e.convertir && e.taux > 0 && estUsd(devise) ? e.taux : 1;
 }
 
 // The currency a ticket line's amounts print in: francs once converted, else its own, else the firm's.
-QString deviseImprimeeTR(const EnteteTicket& e, const QString& devise) {
-  if (facteurTR(e, devise) != 1) return QStringLiteral("FC");
+QString deviseImprimee(const EnteteTicket& e, const QString& devise) {
+  if (facteur(e, devise) != 1) return QStringLiteral("FC");
   return devise.isEmpty() ? e.devise : devise;
 }
 
-void ajouterParDeviseTR(QList<QPair<QString, double>>& l, const QString& devise, double v) {
+void ajouterParDevise(QList<QPair<QString, double>>& l, const QString& devise, double v) {
   for (auto& [d, somme] : l)
     if (d == devise) {
       somme += v;
@@ -52,30 +53,30 @@ StylePdf styleTR(double taille, bool gras = false, AlignementPdf a = AlignementP
 struct BlocTicketTR {
   double ht = 0, remise = 0, tva = 0;
 };
-QList<QPair<QString, BlocTicketTR>> blocsTicketTR(const ContenuTicket& c) {
+QList<QPair<QString, BlocTicketTR>> blocsTicket(const ContenuTicket& c) {
   const EnteteTicket& e = c.entete;
   QList<QPair<QString, BlocTicketTR>> blocs;
   const auto bloc = [&](const QString& devise) -> BlocTicketTR& {
-    const QString d = facteurTR(e, devise) != 1 ? QStringLiteral("FC") : devise;
+    const QString d = facteur(e, devise) != 1 ? QStringLiteral("FC") : devise;
     for (auto& [cle, b] : blocs)
       if (cle == d) return b;
     blocs.append({d, BlocTicketTR{}});
     return blocs.last().second;
   };
-  for (const RangeeTicket& r : c.rangees) bloc(r.devise).ht += r.total * facteurTR(e, r.devise);
-  for (const auto& [d, v] : c.remises) bloc(d).remise += v * facteurTR(e, d);
-  for (const auto& [d, v] : c.tvas) bloc(d).tva += v * facteurTR(e, d);
+  for (const RangeeTicket& r : c.rangees) bloc(r.devise).ht += r.total * facteur(e, r.devise);
+  for (const auto& [d, v] : c.remises) bloc(d).remise += v * facteur(e, d);
+  for (const auto& [d, v] : c.tvas) bloc(d).tva += v * facteur(e, d);
   return blocs;
 }
 
 // The totals of a kitchen, bar or misc ticket: one block per currency, never one sum of two.
-void totauxTicketTR(DocumentPdf& doc, const ContenuTicket& c, double taille, double tailleTtc,
-                    const QString& finTtc) {
-  auto blocs = blocsTicketTR(c);
+void totauxTicket(DocumentPdf& doc, const ContenuTicket& c, double taille, double tailleTtc,
+                  const QString& finTtc) {
+  auto blocs = blocsTicket(c);
   if (blocs.isEmpty()) blocs.append({QString(), BlocTicketTR{}});
   const bool plusieurs = blocs.size() > 1;
   for (const auto& [devise, b] : blocs) {
-    const QString m = deviseImprimeeTR(c.entete, devise);
+    const QString m = deviseImprimee(c.entete, devise);
     if (plusieurs) doc.ajouter<TextePdf>(QStringLiteral("Devise : ") + devise, styleTR(taille, true));
     doc.ajouter<TextePdf>(
         QStringLiteral("Total Hors Taxe: ") + montants::formatMontant(b.ht, m, QStringLiteral(" ")),
@@ -115,7 +116,7 @@ void enteteTR(DocumentPdf& doc, const EnteteTicket& e, const QString& titre, dou
   doc.ajouter<EspacePdf>(10);
 }
 
-TableauPdf& tableauTR(DocumentPdf& doc, double corps) {
+TableauPdf& tableau(DocumentPdf& doc, double corps) {
   auto& t = doc.ajouter<TableauPdf>(
       std::vector<ColonnePdf>{{QStringLiteral("Article"), 0, 3},
                               {QStringLiteral("Qt"), 0, 1, AlignementPdf::droite},
@@ -131,7 +132,7 @@ TableauPdf& tableauTR(DocumentPdf& doc, double corps) {
   return t;
 }
 
-void piedTR(DocumentPdf& doc, const EnteteTicket& e) {
+void pied(DocumentPdf& doc, const EnteteTicket& e) {
   if (!e.mention.isEmpty() && e.mention != QLatin1String("null"))
     doc.ajouter<TextePdf>(e.mention, styleTR(11, false, AlignementPdf::centre));
   doc.ajouter<EspacePdf>(6);
@@ -139,7 +140,7 @@ void piedTR(DocumentPdf& doc, const EnteteTicket& e) {
   doc.ajouter<TextePdf>(QStringLiteral("par Quovane"), styleTR(8, false, AlignementPdf::centre));
 }
 
-QString selectionTR(SorteTicket s) {
+QString selection(SorteTicket s) {
   if (s == SorteTicket::divers) return QStringLiteral("categorie_rired = 'DIVERS'");
   return QStringLiteral(
       "EXISTS (SELECT 1 FROM categories c WHERE c.categorie = ? AND "
@@ -147,9 +148,9 @@ QString selectionTR(SorteTicket s) {
 }
 
 // Lines kept together on one page: a currency's block never leaves its heading behind.
-class GroupeTR : public BlocPdf {
+class Groupe : public BlocPdf {
  public:
-  GroupeTR& ligne(const QString& texte, StylePdf style) {
+  Groupe& ligne(const QString& texte, StylePdf style) {
     _lignes.push_back({texte, style});
     return *this;
   }
@@ -177,7 +178,7 @@ class GroupeTR : public BlocPdf {
   std::vector<std::pair<QString, StylePdf>> _lignes;
 };
 
-ConstructeurPdf constructeurTR(QByteArray pdf) {
+ConstructeurPdf constructeur(QByteArray pdf) {
   return [pdf](FormatPdf) -> QCoro::Task<QByteArray> {
     QByteArray copie = pdf;
     co_return copie;
@@ -185,7 +186,7 @@ ConstructeurPdf constructeurTR(QByteArray pdf) {
 }
 
 // The bill's figures per currency, shared by the desk's bill and the table screen's.
-struct TotauxAdditionTR {
+struct TotauxAddition {
   struct Bloc {
     double ht = 0, remise = 0, tva = 0;
   };
@@ -198,19 +199,19 @@ struct TotauxAdditionTR {
   double facteur = 1;
 };
 
-QString marqueTR(const QString& devise) {
+QString marque(const QString& devise) {
   return devise == QLatin1String("USD") ? QStringLiteral("$") : QStringLiteral("FC");
 }
 
-TotauxAdditionTR totauxAdditionTR(const EnteteTicket& e, const QList<LigneAddition>& lignes,
-                                  const std::function<double(const LigneAddition&)>& montantDe) {
-  TotauxAdditionTR t;
+TotauxAddition totauxAddition(const EnteteTicket& e, const QList<LigneAddition>& lignes,
+                              const std::function<double(const LigneAddition&)>& montantDe) {
+  TotauxAddition t;
   for (const LigneAddition& l : lignes) {
     const QString propre = l.devise.trimmed();
     const QString devise = (propre.isEmpty() ? e.devise : propre).toUpper();
     auto it = std::find_if(t.blocs.begin(), t.blocs.end(), [&](const auto& b) { return b.first == devise; });
     if (it == t.blocs.end()) {
-      t.blocs.append({devise, TotauxAdditionTR::Bloc{}});
+      t.blocs.append({devise, TotauxAddition::Bloc{}});
       it = t.blocs.end() - 1;
     }
     it->second.ht += montantDe(l);
@@ -228,13 +229,12 @@ TotauxAdditionTR totauxAdditionTR(const EnteteTicket& e, const QList<LigneAdditi
 }
 
 // Per currency when there are several, with the general total; else the one currency's figures.
-void totauxAdditionPdfTR(DocumentPdf& doc, const EnteteTicket& e, const TotauxAdditionTR& t,
-                         int tailleTotal) {
+void totauxAdditionPdf(DocumentPdf& doc, const EnteteTicket& e, const TotauxAddition& t, int tailleTotal) {
   const auto fr = [](double v) { return montants::formatFr(v); };
   if (t.plusieurs) {
     for (const auto& [d, b] : t.blocs) {
-      const QString m = QLatin1Char(' ') + marqueTR(d);
-      doc.ajouter<GroupeTR>()
+      const QString m = QLatin1Char(' ') + marque(d);
+      doc.ajouter<Groupe>()
           .ligne(QStringLiteral("Devise : ") + d, styleTR(11, true))
           .ligne(QStringLiteral("Total Hors Taxe: ") + fr(b.ht) + m, styleTR(11))
           .ligne(QStringLiteral("Remise: ") + fr(b.remise) + m, styleTR(11))
@@ -251,10 +251,10 @@ void totauxAdditionPdfTR(DocumentPdf& doc, const EnteteTicket& e, const TotauxAd
                             styleTR(tailleTotal, true));
     return;
   }
-  const TotauxAdditionTR::Bloc b = t.blocs.isEmpty() ? TotauxAdditionTR::Bloc{} : t.blocs.first().second;
+  const TotauxAddition::Bloc b = t.blocs.isEmpty() ? TotauxAddition::Bloc{} : t.blocs.first().second;
   const double ht = b.ht * t.facteur, remise = b.remise * t.facteur, tva = b.tva * t.facteur;
   const double ttc = ht - remise + tva;
-  const QString symbole = t.enFC ? QStringLiteral("FC") : marqueTR(t.principale);
+  const QString symbole = t.enFC ? QStringLiteral("FC") : marque(t.principale);
   const QString m = QLatin1Char(' ') + symbole;
   doc.ajouter<TextePdf>(QStringLiteral("Total Hors Taxe: ") + fr(ht) + m, styleTR(11));
   doc.ajouter<TextePdf>(QStringLiteral("Remise: ") + fr(remise) + m, styleTR(11));
@@ -270,8 +270,8 @@ void totauxAdditionPdfTR(DocumentPdf& doc, const EnteteTicket& e, const TotauxAd
                           styleTR(tailleTotal, true));
 }
 
-void ajouterRangeeTR(ContenuTicket& c, QHash<QString, int>& rang, const QString& produit, double pv,
-                     const QString& devise, double unites, double total, const QVariant& id) {
+void ajouterRangee(ContenuTicket& c, QHash<QString, int>& rang, const QString& produit, double pv,
+                   const QString& devise, double unites, double total, const QVariant& id) {
   const QString cle = produit + QChar(0x1F) + QString::number(pv, 'g', 17) + QChar(0x1F) + devise;
   auto it = rang.find(cle);
   if (it == rang.end()) {
@@ -293,17 +293,18 @@ void rangeesTR(ContenuTicket& c, const Rows& lignes) {
   for (const Row& l : lignes) {
     QString devise = l.value(QStringLiteral("devise")).toString().trimmed();
     if (devise.isEmpty()) devise = c.entete.devise;
-    ajouterParDeviseTR(c.remises, devise, lecteurNombre::champ(l, QStringLiteral("remise")));
-    ajouterParDeviseTR(c.tvas, devise, lecteurNombre::champ(l, QStringLiteral("tva")));
+    ajouterParDevise(c.remises, devise, lecteurNombre::champ(l, QStringLiteral("remise")));
+    ajouterParDevise(c.tvas, devise, lecteurNombre::champ(l, QStringLiteral("tva")));
     const double unites = lecteurNombre::champ(l, QStringLiteral("qte_par_gros"));
     if (!(unites > 0)) continue;
     const double pv = lecteurNombre::champ(l, QStringLiteral("pv"));
-    ajouterRangeeTR(c, rang, l.value(QStringLiteral("produit")).toString(), pv, devise, unites, unites * pv,
-                    l.value(QStringLiteral("id")));
+    ajouterRangee(c, rang, l.value(QStringLiteral("produit")).toString(), pv, devise, unites, unites * pv,
+                  l.value(QStringLiteral("id")));
   }
 }
 
 }  // namespace
+}  // namespace ticketsRestaurant
 
 EnteteTicket EnteteTicket::depuisPreferences(const ContexteTicket& c) {
   EnteteTicket e;
@@ -369,7 +370,7 @@ ContenuTicket lireLocal(Executor& db, SorteTicket s, const EnteteTicket& entete,
   const Rows lignes = db.rawQuery(
       QStringLiteral("SELECT v.id, v.produit, v.pv, v.devise, v.qte_par_gros, v.remise, v.tva FROM ventes v "
                      "WHERE v.idm = ? AND v.id_suc = ? AND v.status = 3 AND v.tableid = ? AND ") +
-          selectionTR(s) + QStringLiteral(" ORDER BY v.id"),
+          ticketsRestaurant::selection(s) + QStringLiteral(" ORDER BY v.id"),
       args);
   rangeesTR(c, lignes);
   return c;
@@ -380,16 +381,16 @@ QByteArray pdfTicket(const ContenuTicket& c) {
   DocumentPdf doc(format());
   doc.setTitre(titre(c.sorte));
   enteteTR(doc, e, titre(c.sorte), 11, true);
-  auto& t = tableauTR(doc, 9);
+  auto& t = tableau(doc, 9);
   for (const RangeeTicket& r : c.rangees) {
-    const double f = facteurTR(e, r.devise);
-    const QString m = deviseImprimeeTR(e, r.devise);
+    const double f = facteur(e, r.devise);
+    const QString m = deviseImprimee(e, r.devise);
     t.ajouterLigne({r.produit, quantite(r.qte), montants::formatMontant(r.pv * f, m, QStringLiteral(" ")),
                     montants::formatMontant(r.total * f, m, QStringLiteral(" "))});
   }
   doc.ajouter<EspacePdf>(10);
-  totauxTicketTR(doc, c, 11, 11, QStringLiteral("\n"));
-  piedTR(doc, e);
+  totauxTicket(doc, c, 11, 11, QStringLiteral("\n"));
+  ticketsRestaurant::pied(doc, e);
   return doc.produire();
 }
 
@@ -437,7 +438,7 @@ QList<LigneAddition> lignesAddition(const Rows& lignes) {
 }
 
 QByteArray pdfAddition(const EnteteTicket& e, const QList<LigneAddition>& lignes) {
-  const TotauxAdditionTR totaux = totauxAdditionTR(e, lignes, [](const LigneAddition& l) {
+  const TotauxAddition totaux = totauxAddition(e, lignes, [](const LigneAddition& l) {
     return l.aTotal ? l.total : (l.aTotPv && l.totPv > 0 ? l.totPv : l.qte * l.pv);
   });
   const bool enFC = totaux.enFC;
@@ -446,19 +447,19 @@ QByteArray pdfAddition(const EnteteTicket& e, const QList<LigneAddition>& lignes
   DocumentPdf doc(format());
   doc.setTitre(QStringLiteral("ADDITION"));
   enteteTR(doc, e, QStringLiteral("ADDITION"), 13, false);
-  auto& t = tableauTR(doc, 8);
+  auto& t = tableau(doc, 8);
   for (const LigneAddition& l : lignes) {
     const QString m = enFC ? QStringLiteral("FC")
-                           : (estUsdTR(l.devise.isEmpty() ? e.devise : l.devise) ? QStringLiteral("$")
-                                                                                 : QStringLiteral("FC"));
+                           : (estUsd(l.devise.isEmpty() ? e.devise : l.devise) ? QStringLiteral("$")
+                                                                               : QStringLiteral("FC"));
     const double montant = l.aTotal ? l.total : l.qte * l.pv;
     t.ajouterLigne({l.produit, quantite(l.qte),
                     montants::formatMontant(l.pv * facteur, m, QStringLiteral(" ")),
                     montants::formatMontant(montant * facteur, m, QStringLiteral(" "))});
   }
   doc.ajouter<EspacePdf>(10);
-  totauxAdditionPdfTR(doc, e, totaux, 11);
-  piedTR(doc, e);
+  totauxAdditionPdf(doc, e, totaux, 11);
+  ticketsRestaurant::pied(doc, e);
   return doc.produire();
 }
 
@@ -467,11 +468,12 @@ QByteArray pdfAddition(const EnteteTicket& e, const QList<LigneAddition>& lignes
 // ---------------------------------------------------------------------------------------------
 // The standalone table screen's documents
 
+namespace ticketsRestaurant {
 namespace {
 
 // The text sizes of one of the two documents: the local one is read across a counter, the online
 // one is denser.
-struct TaillesTR {
+struct Tailles {
   double entete;
   double tableau;
   double totaux;
@@ -479,11 +481,11 @@ struct TaillesTR {
   double mention;
   double credit;
 };
-TaillesTR taillesTicketTR(bool enLigne) {
-  return enLigne ? TaillesTR{12, 11, 12, 14, 12, 10} : TaillesTR{15, 11, 15, 16, 15, 12};
+Tailles taillesTicket(bool enLigne) {
+  return enLigne ? Tailles{12, 11, 12, 14, 12, 10} : Tailles{15, 11, 15, 16, 15, 12};
 }
 
-void titresTableTR(DocumentPdf& doc, const EnteteTicket& e, const QString& titre) {
+void titresTable(DocumentPdf& doc, const EnteteTicket& e, const QString& titre) {
   doc.ajouter<TextePdf>(e.entreprise, styleTR(18, true, AlignementPdf::centre));
   if (e.succursale != e.entreprise)
     doc.ajouter<TextePdf>(QStringLiteral("Succursale : ") + e.succursale,
@@ -492,7 +494,7 @@ void titresTableTR(DocumentPdf& doc, const EnteteTicket& e, const QString& titre
   doc.ajouter<FiletPdf>(0.6, Qt::black, false, 2);
 }
 
-void lignesEnteteTR(DocumentPdf& doc, const EnteteTicket& e, double taille, double tailleTable) {
+void lignesEntete(DocumentPdf& doc, const EnteteTicket& e, double taille, double tailleTable) {
   if (!e.info.isEmpty()) doc.ajouter<TextePdf>(e.info, styleTR(taille));
   doc.ajouter<TextePdf>(QStringLiteral("Adresse : ") + e.adresse, styleTR(taille));
   doc.ajouter<TextePdf>(QStringLiteral("Téléphone : ") + e.telephone, styleTR(taille));
@@ -504,7 +506,7 @@ void lignesEnteteTR(DocumentPdf& doc, const EnteteTicket& e, double taille, doub
 }
 
 // The bill's head as label and value columns, the printed local bill's way.
-void rangsAdditionTR(DocumentPdf& doc, const EnteteTicket& e) {
+void rangsAddition(DocumentPdf& doc, const EnteteTicket& e) {
   const QList<QPair<QString, QString>> rangs{{QString(), e.info},
                                              {QStringLiteral("Adresse:"), e.adresse},
                                              {QStringLiteral("Téléphone:"), e.telephone},
@@ -517,7 +519,7 @@ void rangsAdditionTR(DocumentPdf& doc, const EnteteTicket& e) {
   doc.ajouter<EspacePdf>(10);
 }
 
-void piedTableTR(DocumentPdf& doc, const EnteteTicket& e, double mention, double credit) {
+void piedTable(DocumentPdf& doc, const EnteteTicket& e, double mention, double credit) {
   if (!e.mention.isEmpty() && e.mention != QLatin1String("null"))
     doc.ajouter<TextePdf>(e.mention, styleTR(mention, false, AlignementPdf::centre));
   doc.ajouter<TextePdf>(QStringLiteral(" "), styleTR(credit));
@@ -526,11 +528,12 @@ void piedTableTR(DocumentPdf& doc, const EnteteTicket& e, double mention, double
 }
 
 // The ten-point margin inside whatever page the print entry chose.
-FormatPdf formatTableTR(const FormatPdf& f) {
+FormatPdf formatTable(const FormatPdf& f) {
   return FormatPdf{f.largeur, f.hauteur, 0, 0, 0, 0}.avecMarge(10);
 }
 
 }  // namespace
+}  // namespace ticketsRestaurant
 
 namespace ticketsRestaurant {
 
@@ -543,30 +546,30 @@ Rows lireAdditionTable(Executor& db, const QString& idm, const QString& idSuc, c
 
 QByteArray pdfAdditionTable(const EnteteTicket& e, const QList<LigneAddition>& lignes,
                             const FormatPdf& format, bool enLigne) {
-  const TotauxAdditionTR totaux =
-      totauxAdditionTR(e, lignes, [](const LigneAddition& l) { return l.qte * l.pv; });
+  const TotauxAddition totaux =
+      totauxAddition(e, lignes, [](const LigneAddition& l) { return l.qte * l.pv; });
   const bool enFC = totaux.enFC;
   const double facteur = totaux.facteur;
 
-  DocumentPdf doc(formatTableTR(format));
+  DocumentPdf doc(formatTable(format));
   doc.setTitre(QStringLiteral("ADDITION"));
-  titresTableTR(doc, e, QStringLiteral("ADDITION"));
+  titresTable(doc, e, QStringLiteral("ADDITION"));
   if (enLigne) {
-    lignesEnteteTR(doc, e, 12, 12);
+    lignesEntete(doc, e, 12, 12);
   } else {
-    rangsAdditionTR(doc, e);
+    rangsAddition(doc, e);
   }
-  auto& t = tableauTR(doc, enLigne ? 10 : 11);
+  auto& t = tableau(doc, enLigne ? 10 : 11);
   if (enLigne) t.styleEntete = styleTR(10, true);
   for (const LigneAddition& l : lignes) {
-    const QString m = enFC ? QStringLiteral("FC") : marqueTR(l.devise.trimmed().toUpper());
+    const QString m = enFC ? QStringLiteral("FC") : marque(l.devise.trimmed().toUpper());
     t.ajouterLigne({l.produit, quantite(l.qte),
                     montants::formatMontant(l.pv * facteur, m, QStringLiteral(" ")),
                     montants::formatMontant(l.qte * l.pv * facteur, m, QStringLiteral(" "))});
   }
   doc.ajouter<EspacePdf>(10);
-  totauxAdditionPdfTR(doc, e, totaux, 13);
-  piedTableTR(doc, e, enLigne ? 12 : 15, enLigne ? 10 : 12);
+  totauxAdditionPdf(doc, e, totaux, 13);
+  piedTable(doc, e, enLigne ? 12 : 15, enLigne ? 10 : 12);
   return doc.produire();
 }
 
@@ -595,8 +598,8 @@ ContenuTicket ticketTableEnLigne(const Rows& lignes, const EnteteTicket& entete)
     if (total == 0) total = qte * pv;
     c.rangees.append(
         RangeeTicket{l.value(QStringLiteral("produit")).toString(), qte, pv, total, devise, {}, {}});
-    ajouterParDeviseTR(c.remises, devise, lecteurNombre::champ(l, QStringLiteral("remise")));
-    ajouterParDeviseTR(c.tvas, devise, lecteurNombre::champ(l, QStringLiteral("tva")));
+    ajouterParDevise(c.remises, devise, lecteurNombre::champ(l, QStringLiteral("remise")));
+    ajouterParDevise(c.tvas, devise, lecteurNombre::champ(l, QStringLiteral("tva")));
   }
   return c;
 }
@@ -604,21 +607,21 @@ ContenuTicket ticketTableEnLigne(const Rows& lignes, const EnteteTicket& entete)
 QByteArray pdfTicketTable(const ContenuTicket& c, const QString& titre, const FormatPdf& format,
                           bool enLigne) {
   const EnteteTicket& e = c.entete;
-  const TaillesTR tailles = taillesTicketTR(enLigne);
-  DocumentPdf doc(formatTableTR(format));
+  const Tailles tailles = taillesTicket(enLigne);
+  DocumentPdf doc(formatTable(format));
   doc.setTitre(QStringLiteral("COMMANDES ") + titre);
-  titresTableTR(doc, e, QStringLiteral("COMMANDES ") + titre);
-  lignesEnteteTR(doc, e, tailles.entete, 12);
-  auto& t = tableauTR(doc, tailles.tableau);
+  titresTable(doc, e, QStringLiteral("COMMANDES ") + titre);
+  lignesEntete(doc, e, tailles.entete, 12);
+  auto& t = tableau(doc, tailles.tableau);
   for (const RangeeTicket& r : c.rangees) {
-    const double f = facteurTR(e, r.devise);
-    const QString m = deviseImprimeeTR(e, r.devise);
+    const double f = facteur(e, r.devise);
+    const QString m = deviseImprimee(e, r.devise);
     t.ajouterLigne({r.produit, quantite(r.qte), montants::formatMontant(r.pv * f, m, QStringLiteral(" ")),
                     montants::formatMontant(r.total * f, m, QStringLiteral(" "))});
   }
   doc.ajouter<EspacePdf>(10);
-  totauxTicketTR(doc, c, tailles.totaux, tailles.ttc, enLigne ? QString() : QStringLiteral("\n\n"));
-  piedTableTR(doc, e, tailles.mention, tailles.credit);
+  totauxTicket(doc, c, tailles.totaux, tailles.ttc, enLigne ? QString() : QStringLiteral("\n\n"));
+  piedTable(doc, e, tailles.mention, tailles.credit);
   return doc.produire();
 }
 
@@ -683,8 +686,8 @@ QCoro::Task<IssueTicket> imprimerTicket(SorteTicket s, ContexteTicket c) {
   OptionsImpression options;
   options.format = format();
   options.nom = titre(s);
-  issue.imprime = co_await ImpressionRoutee::layoutPdf(constructeurTR(pdfTicket(contenu)),
-                                                       UsageImpression::recu, options);
+  issue.imprime =
+      co_await ImpressionRoutee::layoutPdf(constructeur(pdfTicket(contenu)), UsageImpression::recu, options);
   if (!issue.imprime) co_return issue;
   try {
     if (c.enLigne) {
@@ -726,7 +729,7 @@ QCoro::Task<bool> imprimerAddition(ContexteTicket c) {
   OptionsImpression options;
   options.format = format();
   options.nom = QStringLiteral("ADDITION");
-  co_return co_await ImpressionRoutee::layoutPdf(constructeurTR(pdfAddition(entete, lignesAddition(lignes))),
+  co_return co_await ImpressionRoutee::layoutPdf(constructeur(pdfAddition(entete, lignesAddition(lignes))),
                                                  UsageImpression::recu, options);
 }
 
@@ -760,8 +763,8 @@ ContenuTicket lireTicketTerminal(Executor& db, const QString& categorie, bool se
                                   devise,
                                   {l.value(QStringLiteral("id"))},
                                   {qte}});
-    ajouterParDeviseTR(c.remises, devise, lecteurNombre::champ(l, QStringLiteral("remise")));
-    ajouterParDeviseTR(c.tvas, devise, lecteurNombre::champ(l, QStringLiteral("tva")));
+    ajouterParDevise(c.remises, devise, lecteurNombre::champ(l, QStringLiteral("remise")));
+    ajouterParDevise(c.tvas, devise, lecteurNombre::champ(l, QStringLiteral("tva")));
   }
   return c;
 }
@@ -800,11 +803,11 @@ QByteArray pdfAdditionTerminal(const EnteteTicket& e, const QList<LigneAddition>
     it->second.tva += l.tva;
   }
 
-  DocumentPdf doc(formatTableTR(format));
+  DocumentPdf doc(formatTable(format));
   doc.setTitre(QStringLiteral("ADDITION"));
-  titresTableTR(doc, e, QStringLiteral("ADDITION"));
-  rangsAdditionTR(doc, e);
-  auto& t = tableauTR(doc, 11);
+  titresTable(doc, e, QStringLiteral("ADDITION"));
+  rangsAddition(doc, e);
+  auto& t = tableau(doc, 11);
   t.remplissage = 4;
   for (const LigneAddition& l : lignes) {
     // Dollar lines in francs when the firm prints them so, at a real rate only.
@@ -840,7 +843,7 @@ QByteArray pdfAdditionTerminal(const EnteteTicket& e, const QList<LigneAddition>
                               montants::formatFr(converti),
                           styleTR(13, true));
   }
-  piedTableTR(doc, e, 15, 12);
+  piedTable(doc, e, 15, 12);
   return doc.produire();
 }
 

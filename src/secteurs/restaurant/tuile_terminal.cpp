@@ -113,8 +113,9 @@ void TuileTerminal::paint(QPainter* p, const QStyleOptionViewItem& option, const
                 QStringLiteral("Quantité : ") + montants::formatQuantiteFr(s->totalCount));
     y += hPetit + 2;
     p->setPen(vert);
-    p->drawText(QRect(gauche, y, largeur, hPetit), Qt::AlignLeft | Qt::AlignVCenter,
-                QStringLiteral("Total: ") + chiffresRestaurant::montantProduit(produit, s->totalMontant, _bureau));
+    p->drawText(
+        QRect(gauche, y, largeur, hPetit), Qt::AlignLeft | Qt::AlignVCenter,
+        QStringLiteral("Total: ") + chiffresRestaurant::montantProduit(produit, s->totalMontant, _bureau));
   }
 
   const QRect droite(r.right() - droiteLargeur - 10, r.top() + 8, droiteLargeur, r.height() - 16);
@@ -124,14 +125,15 @@ void TuileTerminal::paint(QPainter* p, const QStyleOptionViewItem& option, const
   p->setFont(prixF);
   p->setPen(encre);
   const int hPrix = QFontMetrics(prixF).height();
-  const QString prix =
-      QStringLiteral("Prix: ") + chiffresRestaurant::montantProduit(produit, lecteurNombre::champ(produit, "pv"), _bureau);
+  const QString prix = QStringLiteral("Prix: ") + chiffresRestaurant::montantProduit(
+                                                      produit, lecteurNombre::champ(produit, "pv"), _bureau);
   p->drawText(QRect(droite.left(), droite.top(), droite.width(), hPrix), Qt::AlignRight | Qt::AlignVCenter,
               QFontMetrics(prixF).elidedText(prix, Qt::ElideLeft, droite.width()));
   p->setFont(petit);
-  p->drawText(QRect(droite.left(), droite.top() + hPrix + 2, droite.width(), hPetit),
-              Qt::AlignRight | Qt::AlignVCenter,
-              QStringLiteral("En stock : ") + montants::formatQuantiteFr(lecteurNombre::champ(produit, "qte")));
+  p->drawText(
+      QRect(droite.left(), droite.top() + hPrix + 2, droite.width(), hPetit),
+      Qt::AlignRight | Qt::AlignVCenter,
+      QStringLiteral("En stock : ") + montants::formatQuantiteFr(lecteurNombre::champ(produit, "qte")));
   p->setPen(Qt::NoPen);
   p->setBrush(commande ? (sombre ? QColor(0x3D, 0x5A, 0xFE) : theme::kBleuMarque) : theme::kVertSucces);
   p->drawRoundedRect(QRectF(b), 6, 6);

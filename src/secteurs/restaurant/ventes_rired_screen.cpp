@@ -50,21 +50,22 @@
 #include "vente/schema_ventes.h"
 #include "vente/service_produit_en_attente.h"
 
+namespace ventesRiredScreen {
 namespace {
 
-constexpr int kHauteurTuileVR = 100;
-constexpr int kBoutonVR = 92;
-constexpr int kGlissementVR = 40;
-const QString kFinVR = QStringLiteral("__fin");
+constexpr int kHauteurTuile = 100;
+constexpr int kBouton = 92;
+constexpr int kGlissement = 40;
+const QString kFin = QStringLiteral("__fin");
 
-QRect boutonVR(const QRect& r) { return QRect(r.right() - kBoutonVR - 10, r.bottom() - 40, kBoutonVR, 30); }
+QRect boutonVR(const QRect& r) { return QRect(r.right() - kBouton - 10, r.bottom() - 40, kBouton, 30); }
 
 // One product tile: the cart box, the name, barcode, stock and what the table ordered, the price and
 // "Ajouter" or "Modifier"; orange while the table holds some. The last row may be the list's footer.
-class TuileVR : public QStyledItemDelegate {
+class Tuile : public QStyledItemDelegate {
  public:
-  TuileVR(std::function<StatsTable(qint64)> stats, std::function<bool()> chargeSuite,
-          std::function<int(int)> glissement, QObject* parent)
+  Tuile(std::function<StatsTable(qint64)> stats, std::function<bool()> chargeSuite,
+        std::function<int(int)> glissement, QObject* parent)
       : QStyledItemDelegate(parent),
         _stats(std::move(stats)),
         _chargeSuite(std::move(chargeSuite)),
@@ -72,7 +73,7 @@ class TuileVR : public QStyledItemDelegate {
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const bool fin = index.data(Qt::UserRole).toBool();
-    return QSize(option.rect.width(), fin ? 44 : kHauteurTuileVR);
+    return QSize(option.rect.width(), fin ? 44 : kHauteurTuile);
   }
 
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -214,6 +215,7 @@ class TuileVR : public QStyledItemDelegate {
 };
 
 }  // namespace
+}  // namespace ventesRiredScreen
 
 VentesRiredScreen::VentesRiredScreen(QString idTable, QString nomTable, QString serveur, QWidget* parent)
     : QWidget(parent),
@@ -300,16 +302,17 @@ void VentesRiredScreen::construire() {
       QStringLiteral("cle"),
       [](const Row& l, int, int role) -> QVariant {
         if (role == Qt::DisplayRole)
-          return l.contains(kFinVR) ? QString() : l.value(QStringLiteral("produit")).toString();
-        if (role == Qt::UserRole) return l.contains(kFinVR);
+          return l.contains(ventesRiredScreen::kFin) ? QString()
+                                                     : l.value(QStringLiteral("produit")).toString();
+        if (role == Qt::UserRole) return l.contains(ventesRiredScreen::kFin);
         if (role == Qt::UserRole + 1) return l;
         return {};
       },
       this);
   _liste->setModel(_modele);
-  _liste->setItemDelegate(new TuileVR([this](qint64 id) { return _statsFor(id); },
-                                      [this] { return _isLoadingMore; },
-                                      [this](int rang) { return _glissement.decalageDe(rang); }, _liste));
+  _liste->setItemDelegate(new ventesRiredScreen::Tuile(
+      [this](qint64 id) { return _statsFor(id); }, [this] { return _isLoadingMore; },
+      [this](int rang) { return _glissement.decalageDe(rang); }, _liste));
   _liste->viewport()->installEventFilter(this);
   _liste->installEventFilter(this);
   _pile->addWidget(_liste);
@@ -387,7 +390,7 @@ void VentesRiredScreen::publier() {
     lignes << l;
   }
   if (_hasMoreData && !_isSearching && !_produitsFiltres.isEmpty())
-    lignes << Row{{kFinVR, true}, {QStringLiteral("cle"), kFinVR}};
+    lignes << Row{{ventesRiredScreen::kFin, true}, {QStringLiteral("cle"), ventesRiredScreen::kFin}};
   _modele->remplacer(lignes);
   _modele->redessiner();
   if (_isLoading && _produitsFiltres.isEmpty()) {
@@ -914,7 +917,7 @@ void VentesRiredScreen::_playClickSound10scan() { jouer(sons::kBip); }
 
 Row VentesRiredScreen::produitA(const QModelIndex& index) const {
   const Row l = _modele->ligne(index.row());
-  return l.contains(kFinVR) ? Row() : l;
+  return l.contains(ventesRiredScreen::kFin) ? Row() : l;
 }
 
 EntreeEditeurRired VentesRiredScreen::entreeEditeur(const Row& produit) const {
@@ -971,13 +974,13 @@ bool VentesRiredScreen::eventFilter(QObject* o, QEvent* e) {
   const Row produit = produitA(lache->index);
   const QRect r = _liste->visualRect(lache->index).adjusted(4, 3, -4, -3);
   if (produit.isEmpty()) return false;
-  if (std::abs(d.x()) >= kGlissementVR && std::abs(d.x()) > std::abs(d.y())) {
+  if (std::abs(d.x()) >= ventesRiredScreen::kGlissement && std::abs(d.x()) > std::abs(d.y())) {
     // A swipe opens the editor; the tile stays where it is.
     ouvrirEditeurProduit(produit);
     return true;
   }
-  if (d.manhattanLength() >= kGlissementVR) return false;
-  if (boutonVR(r).contains(fin)) {
+  if (d.manhattanLength() >= ventesRiredScreen::kGlissement) return false;
+  if (ventesRiredScreen::boutonVR(r).contains(fin)) {
     ouvrirEditeurProduit(produit);
     return true;
   }

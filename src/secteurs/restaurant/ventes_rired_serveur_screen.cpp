@@ -40,14 +40,16 @@
 #include "ui/theme.h"
 #include "vente/schema_ventes.h"
 
+namespace ventesRiredServeurScreen {
 namespace {
 
 // The whole product list is read away from the screen: a branch holds thousands of rows.
-TravailleurBase& filProduitsVRS() {
+TravailleurBase& filProduits() {
   static TravailleurBase fil;
   return fil;
 }
 }  // namespace
+}  // namespace ventesRiredServeurScreen
 
 // A read of the list: unchanged since the last one, or the new rows. An unchanged list is dropped on
 // the worker, so that neither its comparison nor its freeing costs the screen anything.
@@ -57,11 +59,12 @@ struct LectureProduitsVRS {
   QByteArray empreinte;
 };
 
+namespace ventesRiredServeurScreen {
 namespace {
 // Not a coroutine: no frame holds the job's lambda.
-QCoro::Task<LectureProduitsVRS> lireProduitsVRS(QString idm, QString idSuc, QByteArray precedente,
-                                                Rows precedentes) {
-  return filProduitsVRS().executer([idm, idSuc, precedente, precedentes](ConnexionSqlite& c) {
+QCoro::Task<LectureProduitsVRS> lireProduits(QString idm, QString idSuc, QByteArray precedente,
+                                             Rows precedentes) {
+  return filProduits().executer([idm, idSuc, precedente, precedentes](ConnexionSqlite& c) {
     LectureProduitsVRS l;
     l.produits = commandesTerminal::produitsServeur(c, idm, idSuc);
     l.empreinte = commandesTerminal::empreinte(l.produits);
@@ -75,6 +78,7 @@ QCoro::Task<LectureProduitsVRS> lireProduitsVRS(QString idm, QString idSuc, QByt
   });
 }
 }  // namespace
+}  // namespace ventesRiredServeurScreen
 
 VentesRiredServeurScreen::VentesRiredServeurScreen(QString idTable, QString nomTable, QString serveur,
                                                    QWidget* parent)
@@ -197,9 +201,9 @@ QCoro::Task<> VentesRiredServeurScreen::fetchProduits() {
       // Out of the awaited expression: GCC 12 frees a conditional's temporary there too early.
       QByteArray precedente;
       if (_listeRecue) precedente = _empreinte;
-      LectureProduitsVRS lue =
-          co_await lireProduitsVRS(preference::texte(QStringLiteral("idm")),
-                                   preference::texte(QStringLiteral("idsuc")), precedente, _produits);
+      LectureProduitsVRS lue = co_await ventesRiredServeurScreen::lireProduits(
+          preference::texte(QStringLiteral("idm")), preference::texte(QStringLiteral("idsuc")), precedente,
+          _produits);
       if (!self) co_return;
       if (!lue.inchangee) {
         _produits = std::move(lue.produits);

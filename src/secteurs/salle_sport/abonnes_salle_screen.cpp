@@ -38,12 +38,14 @@
 #include "ui/saisie.h"
 #include "ui/theme.h"
 
+namespace abonnesSalleScreen {
 namespace {
-const QString kTacheAS = QStringLiteral("Abonnés salle");
-constexpr int kHauteurCarteAS = 118;
-constexpr int kHauteurLigneAS = 44;
+const QString kTache = QStringLiteral("Abonnés salle");
+constexpr int kHauteurCarte = 118;
+constexpr int kHauteurLigne = 44;
 
 }  // namespace
+}  // namespace abonnesSalleScreen
 
 // The shown members, replaced whole at each search: a narrowing search over thousands of rows
 // costs one reset instead of a removal per run of rows.
@@ -75,13 +77,14 @@ class ModeleAbonnesSalle : public QAbstractTableModel {
   Rows _lignes;
 };
 
+namespace abonnesSalleScreen {
 namespace {
 
-bool coacheAS(const Row& r) { return enTexte::champ(r, "coaching") == QLatin1String("oui"); }
+bool coache(const Row& r) { return enTexte::champ(r, "coaching") == QLatin1String("oui"); }
 
 // A chip: the sign and the text on a light tint of its colour; gives its width.
-int peindrePuceAS(QPainter* p, const QPoint& debut, int hauteur, const salleSport::PuceEcheance& puce,
-                  const QFont& police) {
+int peindrePuce(QPainter* p, const QPoint& debut, int hauteur, const salleSport::PuceEcheance& puce,
+                const QFont& police) {
   const QColor c(salleSport::couleurPuce(puce.ton, theme::estSombre()));
   const QString t = puce.signe + QStringLiteral(" ") + puce.texte;
   const QFontMetrics fm(police);
@@ -98,7 +101,7 @@ int peindrePuceAS(QPainter* p, const QPoint& debut, int hauteur, const salleSpor
 }
 
 // The action buttons of a table row, left to right, in the column's rectangle.
-QList<QPair<QString, QRect>> boutonsAS(const QRect& zone, const QFont& police) {
+QList<QPair<QString, QRect>> boutons(const QRect& zone, const QFont& police) {
   const QFontMetrics fm(police);
   QList<QPair<QString, QRect>> r;
   int x = zone.left() + 6;
@@ -112,14 +115,14 @@ QList<QPair<QString, QRect>> boutonsAS(const QRect& zone, const QFont& police) {
   return r;
 }
 
-QRect menuCarteAS(const QRect& carte) { return QRect(carte.right() - 44, carte.top() + 6, 40, 36); }
+QRect menuCarte(const QRect& carte) { return QRect(carte.right() - 44, carte.top() + 6, 40, 36); }
 
-class DelegueTableauAS : public QStyledItemDelegate {
+class DelegueTableau : public QStyledItemDelegate {
  public:
-  DelegueTableauAS(const AbonnesSalleScreen* ecran, const ModeleAbonnesSalle* m, QObject* parent)
+  DelegueTableau(const AbonnesSalleScreen* ecran, const ModeleAbonnesSalle* m, QObject* parent)
       : QStyledItemDelegate(parent), _ecran(ecran), _m(m) {}
   QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex& i) const override {
-    return {QStyledItemDelegate::sizeHint(o, i).width(), kHauteurLigneAS};
+    return {QStyledItemDelegate::sizeHint(o, i).width(), kHauteurLigne};
   }
   void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
     const auto& c = theme::couleurs();
@@ -133,26 +136,26 @@ class DelegueTableauAS : public QStyledItemDelegate {
     const QRect zone = o.rect.adjusted(10, 0, -6, 0);
     switch (i.column()) {
       case 3:
-        peindrePuceAS(p, QPoint(zone.left(), zone.center().y() - 13), 26,
-                      AbonnesSalleScreen::_expiryChip(
-                          QStringLiteral("Salle"),
-                          AbonnesSalleScreen::_daysLeft(_ecran->echeance(a, QStringLiteral("ACCES")))),
-                      f);
+        peindrePuce(p, QPoint(zone.left(), zone.center().y() - 13), 26,
+                    AbonnesSalleScreen::_expiryChip(
+                        QStringLiteral("Salle"),
+                        AbonnesSalleScreen::_daysLeft(_ecran->echeance(a, QStringLiteral("ACCES")))),
+                    f);
         break;
       case 4:
-        if (coacheAS(a)) {
-          peindrePuceAS(p, QPoint(zone.left(), zone.center().y() - 13), 26,
-                        AbonnesSalleScreen::_expiryChip(
-                            QStringLiteral("Coaching"),
-                            AbonnesSalleScreen::_daysLeft(_ecran->echeance(a, QStringLiteral("COACHING")))),
-                        f);
+        if (coache(a)) {
+          peindrePuce(p, QPoint(zone.left(), zone.center().y() - 13), 26,
+                      AbonnesSalleScreen::_expiryChip(
+                          QStringLiteral("Coaching"),
+                          AbonnesSalleScreen::_daysLeft(_ecran->echeance(a, QStringLiteral("COACHING")))),
+                      f);
         } else {
           p->setPen(c.discret);
           p->drawText(zone, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("—"));
         }
         break;
       case 5:
-        for (const auto& [libelle, r] : boutonsAS(o.rect, f)) {
+        for (const auto& [libelle, r] : abonnesSalleScreen::boutons(o.rect, f)) {
           const bool encaisser = libelle == QLatin1String("Encaisser");
           p->setPen(QPen(encaisser ? theme::kVertSucces : c.bordureChamp, 1));
           p->setBrush(encaisser ? QColor(theme::kVertSucces) : c.surface);
@@ -185,12 +188,12 @@ class DelegueTableauAS : public QStyledItemDelegate {
   const ModeleAbonnesSalle* _m;
 };
 
-class DelegueCartesAS : public QStyledItemDelegate {
+class DelegueCartes : public QStyledItemDelegate {
  public:
-  DelegueCartesAS(const AbonnesSalleScreen* ecran, const ModeleAbonnesSalle* m, QObject* parent)
+  DelegueCartes(const AbonnesSalleScreen* ecran, const ModeleAbonnesSalle* m, QObject* parent)
       : QStyledItemDelegate(parent), _ecran(ecran), _m(m) {}
   QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
-    return {320, kHauteurCarteAS};
+    return {320, abonnesSalleScreen::kHauteurCarte};
   }
   void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
     const auto& c = theme::couleurs();
@@ -214,12 +217,12 @@ class DelegueCartesAS : public QStyledItemDelegate {
     p->setPen(c.surAccent);
     p->drawText(badge, Qt::AlignCenter, nom.isEmpty() ? QStringLiteral("?") : nom.left(1).toUpper());
     const int x = badge.right() + 14;
-    const int largeur = menuCarteAS(carte).left() - x - 6;
+    const int largeur = abonnesSalleScreen::menuCarte(carte).left() - x - 6;
     QFont fn = f;
     fn.setBold(true);
     fn.setPixelSize(16);
     const QFontMetrics mn(fn);
-    const bool coach = coacheAS(a);
+    const bool coach = coache(a);
     const int place = coach ? largeur - mn.horizontalAdvance(QStringLiteral("Coaching")) - 24 : largeur;
     const QString nomAffiche = mn.elidedText(nom, Qt::ElideRight, std::max(40, place));
     p->setFont(fn);
@@ -248,22 +251,22 @@ class DelegueCartesAS : public QStyledItemDelegate {
     fp.setPixelSize(12);
     int px = x;
     const int py = carte.top() + 66;
-    px += peindrePuceAS(p, QPoint(px, py), 24,
-                        AbonnesSalleScreen::_expiryChip(
-                            QStringLiteral("Salle"),
-                            AbonnesSalleScreen::_daysLeft(_ecran->echeance(a, QStringLiteral("ACCES")))),
-                        fp) +
+    px += peindrePuce(p, QPoint(px, py), 24,
+                      AbonnesSalleScreen::_expiryChip(
+                          QStringLiteral("Salle"),
+                          AbonnesSalleScreen::_daysLeft(_ecran->echeance(a, QStringLiteral("ACCES")))),
+                      fp) +
           6;
     if (coach)
-      px += peindrePuceAS(p, QPoint(px, py), 24,
-                          AbonnesSalleScreen::_expiryChip(
-                              QStringLiteral("Coaching"),
-                              AbonnesSalleScreen::_daysLeft(_ecran->echeance(a, QStringLiteral("COACHING")))),
-                          fp) +
+      px += peindrePuce(p, QPoint(px, py), 24,
+                        AbonnesSalleScreen::_expiryChip(
+                            QStringLiteral("Coaching"),
+                            AbonnesSalleScreen::_daysLeft(_ecran->echeance(a, QStringLiteral("COACHING")))),
+                        fp) +
             6;
     const QString jour = _ecran->echeance(a, QStringLiteral("JOUR"));
     if (!jour.isEmpty())
-      peindrePuceAS(
+      peindrePuce(
           p, QPoint(px, py), 24,
           AbonnesSalleScreen::_expiryChip(QStringLiteral("Jour"), AbonnesSalleScreen::_daysLeft(jour)), fp);
     QFont fm = f;
@@ -271,7 +274,7 @@ class DelegueCartesAS : public QStyledItemDelegate {
     fm.setBold(true);
     p->setFont(fm);
     p->setPen(c.texte);
-    p->drawText(menuCarteAS(carte), Qt::AlignCenter, QStringLiteral("⋮"));
+    p->drawText(abonnesSalleScreen::menuCarte(carte), Qt::AlignCenter, QStringLiteral("⋮"));
     p->restore();
   }
 
@@ -281,6 +284,7 @@ class DelegueCartesAS : public QStyledItemDelegate {
 };
 
 }  // namespace
+}  // namespace abonnesSalleScreen
 
 QVariant ModeleAbonnesSalle::data(const QModelIndex& i, int role) const {
   if (!i.isValid() || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)) return {};
@@ -332,12 +336,12 @@ AbonnesSalleScreen::AbonnesSalleScreen(bool coachingOnly, QWidget* parent)
   _tableau = new QTableView(_pile);
   _tableau->setObjectName(QStringLiteral("tableauAbonnes"));
   _tableau->setModel(_modele);
-  _tableau->setItemDelegate(new DelegueTableauAS(this, _modele, _tableau));
+  _tableau->setItemDelegate(new abonnesSalleScreen::DelegueTableau(this, _modele, _tableau));
   _tableau->setShowGrid(false);
   _tableau->setSelectionMode(QAbstractItemView::NoSelection);
   _tableau->setMouseTracking(true);
   _tableau->verticalHeader()->hide();
-  _tableau->verticalHeader()->setDefaultSectionSize(kHauteurLigneAS);
+  _tableau->verticalHeader()->setDefaultSectionSize(abonnesSalleScreen::kHauteurLigne);
   _tableau->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   _tableau->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   _tableau->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -350,7 +354,7 @@ AbonnesSalleScreen::AbonnesSalleScreen(bool coachingOnly, QWidget* parent)
   _cartes = new QListView(_pile);
   _cartes->setObjectName(QStringLiteral("cartesAbonnes"));
   _cartes->setModel(_modele);
-  _cartes->setItemDelegate(new DelegueCartesAS(this, _modele, _cartes));
+  _cartes->setItemDelegate(new abonnesSalleScreen::DelegueCartes(this, _modele, _cartes));
   _cartes->setUniformItemSizes(true);
   _cartes->setSelectionMode(QAbstractItemView::NoSelection);
   _cartes->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -374,7 +378,7 @@ AbonnesSalleScreen::AbonnesSalleScreen(bool coachingOnly, QWidget* parent)
   clavier::premierFocus(this, _recherche);
   _loading = true;
   dessiner();
-  lancerTache(_fetch(), kTacheAS);
+  lancerTache(_fetch(), abonnesSalleScreen::kTache);
 }
 
 AbonnesSalleScreen::~AbonnesSalleScreen() = default;
@@ -454,7 +458,7 @@ void AbonnesSalleScreen::_applyFilter() {
   // A typed query holds no line feed: it cannot match across the name and the telephone.
   for (int i = 0; i < _abonnes.size(); ++i) {
     const Row& a = _abonnes.at(i);
-    if (_coachingOnly && !coacheAS(a)) continue;
+    if (_coachingOnly && !abonnesSalleScreen::coache(a)) continue;
     if (q.isEmpty() || _cles.at(i).contains(q)) _filtered << a;
   }
   dessiner();
@@ -499,7 +503,8 @@ void AbonnesSalleScreen::actionTableau(const QModelIndex& index, const QPoint& p
   if (!index.isValid()) return;
   const Row a = _modele->ligne(index.row());
   if (index.column() == 5) {
-    for (const auto& [libelle, r] : boutonsAS(_tableau->visualRect(index), _tableau->font())) {
+    for (const auto& [libelle, r] :
+         abonnesSalleScreen::boutons(_tableau->visualRect(index), _tableau->font())) {
       if (!r.contains(pos)) continue;
       if (libelle == QLatin1String("Encaisser")) _showPaiement(a);
       if (libelle == QLatin1String("Historique")) _showHistory(a);
@@ -516,7 +521,7 @@ void AbonnesSalleScreen::actionTableau(const QModelIndex& index, const QPoint& p
 void AbonnesSalleScreen::actionCarte(const QModelIndex& index, const QPoint& pos) {
   if (!index.isValid()) return;
   const Row a = _modele->ligne(index.row());
-  const QRect menu = menuCarteAS(_cartes->visualRect(index).adjusted(12, 6, -12, -6));
+  const QRect menu = abonnesSalleScreen::menuCarte(_cartes->visualRect(index).adjusted(12, 6, -12, -6));
   if (menu.contains(pos))
     _abonneMenu(a)->popup(_cartes->viewport()->mapToGlobal(menu.bottomLeft()));
   else
@@ -528,7 +533,7 @@ QMenu* AbonnesSalleScreen::_abonneMenu(const Row& abonne) {
   m->setObjectName(QStringLiteral("menuAbonne"));
   m->setAttribute(Qt::WA_DeleteOnClose);
   m->setProperty("role", "suppression");
-  const bool coach = coacheAS(abonne);
+  const bool coach = abonnesSalleScreen::coache(abonne);
   QPointer<AbonnesSalleScreen> self(this);
   const struct {
     const char* valeur;
@@ -551,7 +556,8 @@ QMenu* AbonnesSalleScreen::_abonneMenu(const Row& abonne) {
          if (auto* nav = Navigateur::de(self))
            nav->push(QStringLiteral("TestsNiveauSalleScreen"), {{QStringLiteral("abonne"), abonne}});
        if (valeur == QLatin1String("edit")) self->_showAbonneForm(abonne);
-       if (valeur == QLatin1String("del")) lancerTache(self->_deleteAbonne(abonne), kTacheAS);
+       if (valeur == QLatin1String("del"))
+         lancerTache(self->_deleteAbonne(abonne), abonnesSalleScreen::kTache);
      })->setObjectName(valeur);
   }
   return m;

@@ -54,10 +54,11 @@
 #include "ui/theme.h"
 #include "ui/voile.h"
 
+namespace coachsSalleScreen {
 namespace {
-const QString kTacheCS = QStringLiteral("Coachs salle");
+const QString kTache = QStringLiteral("Coachs salle");
 
-bool actifCS(const Row& r) { return enTexte::champ(r, "actif") != QLatin1String("non"); }
+bool actif(const Row& r) { return enTexte::champ(r, "actif") != QLatin1String("non"); }
 
 QToolButton* boutonCS(QWidget* parent, const char* nom, const QString& texte, const QString& aide) {
   auto* b = bouton::outil(texte, aide, parent, QString::fromLatin1(nom));
@@ -66,15 +67,16 @@ QToolButton* boutonCS(QWidget* parent, const char* nom, const QString& texte, co
   return b;
 }
 
-const ListePresencesSalle::Noms kNomsCS{"jourCoach", "nombrePresencesCoach", "aucunePresenceCoach",
-                                        "tableauPresencesCoach", "cartesPresencesCoach"};
+const ListePresencesSalle::Noms kNoms{"jourCoach", "nombrePresencesCoach", "aucunePresenceCoach",
+                                      "tableauPresencesCoach", "cartesPresencesCoach"};
 
-QString codeBadgeCS(const Row& c) {
+QString codeBadge(const Row& c) {
   const QString j = enTexte::champ(c, "qr_token");
   return j.isEmpty() ? enTexte::champ(c, "iu") : j;
 }
 
 }  // namespace
+}  // namespace coachsSalleScreen
 
 CoachsSalleScreen::CoachsSalleScreen(QWidget* parent)
     : QWidget(parent), _c(ContexteSalle::lire()), _jour(horloge::maintenant().date()) {
@@ -83,17 +85,18 @@ CoachsSalleScreen::CoachsSalleScreen(QWidget* parent)
   auto* racine = disposition::colonne(this, {}, 0);
   QHBoxLayout* droite = nullptr;
   racine->addWidget(barreTitre(this, QStringLiteral("Coachs"), &droite));
-  auto* qrWeb =
-      boutonCS(this, "qrPointageCoach", QStringLiteral("▦"), QStringLiteral("QR de pointage (smartphone)"));
+  auto* qrWeb = coachsSalleScreen::boutonCS(this, "qrPointageCoach", QStringLiteral("▦"),
+                                            QStringLiteral("QR de pointage (smartphone)"));
   connect(qrWeb, &QToolButton::clicked, this, [this] { _showCoachWebQr(); });
   droite->insertWidget(0, qrWeb);
-  auto* rapports = boutonCS(this, "rapportsCoachs", QStringLiteral("PDF"), QStringLiteral("Rapports"));
+  auto* rapports =
+      coachsSalleScreen::boutonCS(this, "rapportsCoachs", QStringLiteral("PDF"), QStringLiteral("Rapports"));
   auto* menu = new QMenu(rapports);
   menu->addAction(QStringLiteral("Liste des coachs"), this,
-                  [this] { lancerTache(_reportCoachs(), kTacheCS); })
+                  [this] { lancerTache(_reportCoachs(), coachsSalleScreen::kTache); })
       ->setObjectName(QStringLiteral("listeCoachs"));
   menu->addAction(QStringLiteral("Présences des coachs (période)"), this,
-                  [this] { lancerTache(_reportPresencesCoach(), kTacheCS); })
+                  [this] { lancerTache(_reportPresencesCoach(), coachsSalleScreen::kTache); })
       ->setObjectName(QStringLiteral("presencesPeriode"));
   rapports->setMenu(menu);
   rapports->setPopupMode(QToolButton::InstantPopup);
@@ -154,14 +157,16 @@ CoachsSalleScreen::CoachsSalleScreen(QWidget* parent)
   connect(manuel, &QPushButton::clicked, this, [this] { _manualCheckin(); });
   lb->addWidget(manuel);
   lp->addWidget(banniere);
-  auto* barreJour = _liste.barreJour(this, presences, kNomsCS, {}, kTacheCS, [this](QDate d) { setJour(d); });
-  auto* actualiser =
-      boutonCS(presences, "actualiserPresences", QStringLiteral("⟳"), QStringLiteral("Actualiser"));
-  connect(actualiser, &QToolButton::clicked, this, [this] { lancerTache(_loadPresences(), kTacheCS); });
+  auto* barreJour = _liste.barreJour(this, presences, coachsSalleScreen::kNoms, {}, coachsSalleScreen::kTache,
+                                     [this](QDate d) { setJour(d); });
+  auto* actualiser = coachsSalleScreen::boutonCS(presences, "actualiserPresences", QStringLiteral("⟳"),
+                                                 QStringLiteral("Actualiser"));
+  connect(actualiser, &QToolButton::clicked, this,
+          [this] { lancerTache(_loadPresences(), coachsSalleScreen::kTache); });
   barreJour->addWidget(actualiser);
   lp->addLayout(barreJour);
   QStackedWidget* pilePresences = _liste.pile(
-      presences, kNomsCS, QStringLiteral("Aucune présence coach ce jour."),
+      presences, coachsSalleScreen::kNoms, QStringLiteral("Aucune présence coach ce jour."),
       {QStringLiteral("Coach"), QStringLiteral("Heure"), QStringLiteral("Jour"), QStringLiteral("Source")},
       {240}, QMargins(0, 8, 0, 80));
   lp->addWidget(pilePresences, 1);
@@ -176,7 +181,7 @@ CoachsSalleScreen::CoachsSalleScreen(QWidget* parent)
     if (_tab->currentIndex() == 0)
       _showCoachForm();
     else
-      lancerTache(_scanCoach(), kTacheCS);
+      lancerTache(_scanCoach(), coachsSalleScreen::kTache);
   });
   connect(_tab, &QTabWidget::currentChanged, this, [this] { placerFlottant(); });
   clavier::retour(this);
@@ -184,7 +189,7 @@ CoachsSalleScreen::CoachsSalleScreen(QWidget* parent)
   dessinerCoachs();
   dessinerPresences();
   placerFlottant();
-  lancerTache(_init(), kTacheCS);
+  lancerTache(_init(), coachsSalleScreen::kTache);
 }
 
 QString CoachsSalleScreen::libelleSource(const QString& source) {
@@ -257,7 +262,7 @@ QWidget* CoachsSalleScreen::carteCoach(const Row& c) {
   auto* n = libelle::enveloppe(nom, carte);
   police::gras(n);
   ligneNom->addWidget(n);
-  if (!actifCS(c)) {
+  if (!coachsSalleScreen::actif(c)) {
     auto* inactif = libelle::enveloppe(QStringLiteral("Inactif"), carte, "discret");
     inactif->setObjectName(QStringLiteral("puceInactif"));
     inactif->setStyleSheet(
@@ -277,7 +282,7 @@ QWidget* CoachsSalleScreen::carteCoach(const Row& c) {
   auto* m = new QMenu(menu);
   QPointer<CoachsSalleScreen> self(this);
   m->addAction(QStringLiteral("Pointer présence"), this, [self, c] {
-    if (self) lancerTache(self->_addPresence(c, QStringLiteral("manuel")), kTacheCS);
+    if (self) lancerTache(self->_addPresence(c, QStringLiteral("manuel")), coachsSalleScreen::kTache);
   });
   m->addAction(QStringLiteral("QR du coach"), this, [self, c] {
     if (self) self->_showQr(c);
@@ -286,7 +291,7 @@ QWidget* CoachsSalleScreen::carteCoach(const Row& c) {
     if (self) self->_showCoachForm(c);
   });
   m->addAction(QStringLiteral("Supprimer"), this, [self, c] {
-    if (self) lancerTache(self->_deleteCoach(c), kTacheCS);
+    if (self) lancerTache(self->_deleteCoach(c), coachsSalleScreen::kTache);
   });
   m->setProperty("role", "suppression");
   menu->setMenu(m);
@@ -309,13 +314,14 @@ void CoachsSalleScreen::dessinerCoachs() {
         enTexte::champ(c, "specialite"),
         enTexte::champ(c, "sexe") == QLatin1String("F") ? QStringLiteral("F") : QStringLiteral("M"),
         enTexte::champ(c, "date_embauche"),
-        actifCS(c) ? QStringLiteral("Actif") : QStringLiteral("Inactif")};
+        coachsSalleScreen::actif(c) ? QStringLiteral("Actif") : QStringLiteral("Inactif")};
     for (int k = 0; k < cellules.size(); ++k) {
       auto* it = new QTableWidgetItem(cellules[k]);
       if (k == 0) {
         police::gras(it);
       }
-      if (k == 5) it->setForeground(actifCS(c) ? theme::couleurs().succes : theme::couleurs().discret);
+      if (k == 5)
+        it->setForeground(coachsSalleScreen::actif(c) ? theme::couleurs().succes : theme::couleurs().discret);
       _tableCoachs->setItem(i, k, it);
     }
     auto* actions = new QWidget;
@@ -329,17 +335,18 @@ void CoachsSalleScreen::dessinerCoachs() {
                    {"modifier", "✎", "Modifier"},
                    {"supprimer", "🗑", "Supprimer"}};
     for (const auto& b : boutons) {
-      auto* t = boutonCS(actions, b.nom, QString::fromUtf8(b.signe), QString::fromUtf8(b.aide));
+      auto* t =
+          coachsSalleScreen::boutonCS(actions, b.nom, QString::fromUtf8(b.signe), QString::fromUtf8(b.aide));
       const QString quoi = QString::fromLatin1(b.nom);
       if (quoi == QLatin1String("supprimer"))
         t->setStyleSheet(QStringLiteral("color: %1;").arg(theme::couleurs().erreur.name()));
       connect(t, &QToolButton::clicked, this, [self, c, quoi] {
         if (!self) return;
         if (quoi == QLatin1String("pointer"))
-          lancerTache(self->_addPresence(c, QStringLiteral("manuel")), kTacheCS);
+          lancerTache(self->_addPresence(c, QStringLiteral("manuel")), coachsSalleScreen::kTache);
         if (quoi == QLatin1String("qr")) self->_showQr(c);
         if (quoi == QLatin1String("modifier")) self->_showCoachForm(c);
-        if (quoi == QLatin1String("supprimer")) lancerTache(self->_deleteCoach(c), kTacheCS);
+        if (quoi == QLatin1String("supprimer")) lancerTache(self->_deleteCoach(c), coachsSalleScreen::kTache);
       });
       la->addWidget(t);
     }
@@ -388,7 +395,7 @@ bool CoachsSalleScreen::eventFilter(QObject* o, QEvent* e) {
     const QString iu = o->objectName().mid(6);
     for (const Row& c : _coachs)
       if (enTexte::champ(c, "iu") == iu) {
-        lancerTache(_addPresence(c, QStringLiteral("manuel")), kTacheCS);
+        lancerTache(_addPresence(c, QStringLiteral("manuel")), coachsSalleScreen::kTache);
         return true;
       }
   }
@@ -431,7 +438,7 @@ FeuilleSalle* CoachsSalleScreen::_showCoachForm(const Row& edit) {
           *d = *choisie;
           b->setText(d->toString(salleSport::kFormatJour));
         }(feuille, boutonDate, date),
-        kTacheCS);
+        coachsSalleScreen::kTache);
   });
   colDate->addWidget(libelle::enveloppe(QStringLiteral("Embauché le"), p));
   colDate->addWidget(boutonDate);
@@ -465,7 +472,7 @@ FeuilleSalle* CoachsSalleScreen::_showCoachForm(const Row& edit) {
   corps->addLayout(ligneSalaire);
   auto* actif = new QCheckBox(QStringLiteral("Coach actif"), p);
   actif->setObjectName(QStringLiteral("actif"));
-  actif->setChecked(actifCS(edit));
+  actif->setChecked(coachsSalleScreen::actif(edit));
   corps->addWidget(actif);
   auto* ok = bouton::simple(nouveau ? QStringLiteral("Ajouter") : QStringLiteral("Enregistrer"), p,
                             "primaire", QStringLiteral("enregistrerCoach"), 44);
@@ -495,7 +502,7 @@ FeuilleSalle* CoachsSalleScreen::_showCoachForm(const Row& edit) {
     fiche.salaire = *montantSalaire;
     fiche.devise = devise->currentText();
     f->accept();
-    lancerTache(self->_saveCoach(edit, fiche), kTacheCS);
+    lancerTache(self->_saveCoach(edit, fiche), coachsSalleScreen::kTache);
   });
   clavier::actionPrincipale(f, ok);
   clavier::premierFocus(f, nom);
@@ -548,7 +555,7 @@ QCoro::Task<> CoachsSalleScreen::_reportCoachs() {
   for (const Row& c : _coachs)
     lignes.append({QString::number(++n), enTexte::champ(c, "nom"), enTexte::champ(c, "telephone"),
                    enTexte::champ(c, "specialite"), enTexte::champ(c, "date_embauche"),
-                   actifCS(c) ? QStringLiteral("Actif") : QStringLiteral("Inactif")});
+                   coachsSalleScreen::actif(c) ? QStringLiteral("Actif") : QStringLiteral("Inactif")});
   auto doc = rapportPdf::document(QStringLiteral("Liste des coachs"),
                                   QStringLiteral("MERUVA par Quovane  •  Page %1/%2"));
   doc->ajouterBloc(
@@ -587,7 +594,7 @@ QCoro::Task<> CoachsSalleScreen::_loadPresences() {
 void CoachsSalleScreen::setJour(const QDate& jour) {
   _jour = jour;
   dessinerPresences();
-  lancerTache(_loadPresences(), kTacheCS);
+  lancerTache(_loadPresences(), coachsSalleScreen::kTache);
 }
 
 FeuilleSalle* CoachsSalleScreen::_manualCheckin() {
@@ -602,13 +609,13 @@ FeuilleSalle* CoachsSalleScreen::_manualCheckin() {
                       nom + QLatin1Char('\n') + enTexte::champ(c, "telephone")});
   }
   QPointer<CoachsSalleScreen> self(this);
-  return feuilleChoixSalle(this, {"pointerCoach", "rechercheCoach", "listeCoachs", "aucunCoachListe"},
-                           QStringLiteral("Pointer un coach"), personnes, QStringLiteral("Aucun coach."),
-                           [self](int i) {
-                             if (!self) return;
-                             const Row c = self->_coachs.value(i);
-                             lancerTache(self->_addPresence(c, QStringLiteral("manuel")), kTacheCS);
-                           });
+  return feuilleChoixSalle(
+      this, {"pointerCoach", "rechercheCoach", "listeCoachs", "aucunCoachListe"},
+      QStringLiteral("Pointer un coach"), personnes, QStringLiteral("Aucun coach."), [self](int i) {
+        if (!self) return;
+        const Row c = self->_coachs.value(i);
+        lancerTache(self->_addPresence(c, QStringLiteral("manuel")), coachsSalleScreen::kTache);
+      });
 }
 
 QCoro::Task<> CoachsSalleScreen::_addPresence(Row coach, QString source) {
@@ -633,7 +640,7 @@ QCoro::Task<> CoachsSalleScreen::_checkinScanne(QString texte) {
 }
 
 QDialog* CoachsSalleScreen::_showQr(const Row& coach) {
-  const QString code = codeBadgeCS(coach), nom = enTexte::champ(coach, "nom");
+  const QString code = coachsSalleScreen::codeBadge(coach), nom = enTexte::champ(coach, "nom");
   auto* d = new QDialog(window());
   d->setObjectName(QStringLiteral("badgeCoach"));
   d->setWindowTitle(nom);
@@ -658,7 +665,7 @@ QDialog* CoachsSalleScreen::_showQr(const Row& coach) {
   QPointer<CoachsSalleScreen> self(this);
   connect(pdf, &QPushButton::clicked, d, [d, self, code, nom] {
     d->accept();
-    if (self) lancerTache(self->_shareQrPdf(code, nom), kTacheCS);
+    if (self) lancerTache(self->_shareQrPdf(code, nom), coachsSalleScreen::kTache);
   });
   boutons->addWidget(fermer);
   boutons->addWidget(pdf);
@@ -689,7 +696,7 @@ DialogueQrSalle* CoachsSalleScreen::_showCoachWebQr() {
   auto* d = new DialogueQrSalle(
       window(), pageCheckin(), _c.idm, _c.idSuc, {},
       [self](const QString& url) {
-        if (self) lancerTache(self->_shareCoachWebQrPdf(url), kTacheCS);
+        if (self) lancerTache(self->_shareCoachWebQrPdf(url), coachsSalleScreen::kTache);
       },
       QStringLiteral("QR de pointage coach"));
   d->setLegende(QStringLiteral(

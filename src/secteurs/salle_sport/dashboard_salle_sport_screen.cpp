@@ -43,10 +43,11 @@
 #include "ui/surface.h"
 #include "ui/theme.h"
 
+namespace dashboardSalleSportScreen {
 namespace {
-const QString kTacheDSS = QStringLiteral("Accueil salle de sport");
+const QString kTache = QStringLiteral("Accueil salle de sport");
 
-const QList<EntreeMenuAccueil>& entreesDSS() {
+const QList<EntreeMenuAccueil>& entrees() {
   static const QList<EntreeMenuAccueil> e{
       {"abonnes", "Abonnés", "Clients au forfait, échéances et renouvellements.", "🪪",
        "AbonnesSalleScreen", false, false},
@@ -80,7 +81,7 @@ const QList<EntreeMenuAccueil>& entreesDSS() {
   return e;
 }
 
-void viderDSS(QVBoxLayout* l) {
+void vider(QVBoxLayout* l) {
   while (QLayoutItem* it = l->takeAt(0)) {
     if (QWidget* w = it->widget()) {
       w->hide();
@@ -92,12 +93,11 @@ void viderDSS(QVBoxLayout* l) {
 }
 
 // Built outside the coroutines: GCC 12 mishandles brace lists in a coroutine body.
-QVariantMap argumentsCoachingDSS() { return {{QStringLiteral("coachingOnly"), true}}; }
+QVariantMap argumentsCoaching() { return {{QStringLiteral("coachingOnly"), true}}; }
 
-QString montantDSS(double v, const QString& devise) {
-  return montants::formatFr(v) + QLatin1Char(' ') + devise;
-}
+QString montant(double v, const QString& devise) { return montants::formatFr(v) + QLatin1Char(' ') + devise; }
 }  // namespace
+}  // namespace dashboardSalleSportScreen
 
 DashboardSalleSportScreen::DashboardSalleSportScreen(QWidget* parent)
     : QWidget(parent), _c(ContexteSalle::lire()), _debut(horloge::maintenant().date()), _fin(_debut) {
@@ -113,7 +113,8 @@ DashboardSalleSportScreen::DashboardSalleSportScreen(QWidget* parent)
   _titre->setObjectName(QStringLiteral("titreEcran"));
   lb->addWidget(_titre, 1);
   lb->addWidget(new SuccursaleSwitcher(
-      [this](const QString&, const QString&) { lancerTache(_loadAll(), kTacheDSS); }, barre));
+      [this](const QString&, const QString&) { lancerTache(_loadAll(), dashboardSalleSportScreen::kTache); },
+      barre));
   lb->addWidget(new NotificationBell(barre, Qt::white));
   const QString logo = QStringLiteral("assets/images/logomeruva.png");
   if (images::existe(logo)) lb->addWidget(new ImageTheme(logo, QSize(90, 40), barre));
@@ -122,7 +123,8 @@ DashboardSalleSportScreen::DashboardSalleSportScreen(QWidget* parent)
                               QStringLiteral("choisirSuccursale"));
     suc->setAccessibleName(QStringLiteral("Succursale"));
     suc->setAutoRaise(true);
-    connect(suc, &QToolButton::clicked, this, [this] { lancerTache(_pickSuccursale(), kTacheDSS); });
+    connect(suc, &QToolButton::clicked, this,
+            [this] { lancerTache(_pickSuccursale(), dashboardSalleSportScreen::kTache); });
     lb->addWidget(suc);
   }
   _menu = boutonMenu(barre, QStringLiteral("menuSalle"));
@@ -159,17 +161,20 @@ DashboardSalleSportScreen::DashboardSalleSportScreen(QWidget* parent)
   _du = new QPushButton(_colonne);
   _du->setObjectName(QStringLiteral("periodeDu"));
   _du->setProperty("role", "puce");
-  connect(_du, &QPushButton::clicked, this, [this] { lancerTache(_pickDate(true), kTacheDSS); });
+  connect(_du, &QPushButton::clicked, this,
+          [this] { lancerTache(_pickDate(true), dashboardSalleSportScreen::kTache); });
   _au = new QPushButton(_colonne);
   _au->setObjectName(QStringLiteral("periodeAu"));
   _au->setProperty("role", "puce");
-  connect(_au, &QPushButton::clicked, this, [this] { lancerTache(_pickDate(false), kTacheDSS); });
+  connect(_au, &QPushButton::clicked, this,
+          [this] { lancerTache(_pickDate(false), dashboardSalleSportScreen::kTache); });
   periode->addWidget(_du);
   periode->addWidget(_au);
   auto* actualiser = bouton::outil(QStringLiteral("⟳"), QStringLiteral("Actualiser"), _colonne,
                                    QStringLiteral("actualiser"));
   actualiser->setAccessibleName(QStringLiteral("Actualiser"));
-  connect(actualiser, &QToolButton::clicked, this, [this] { lancerTache(_loadAll(), kTacheDSS); });
+  connect(actualiser, &QToolButton::clicked, this,
+          [this] { lancerTache(_loadAll(), dashboardSalleSportScreen::kTache); });
   periode->addWidget(actualiser);
   periode->addStretch(1);
   col->addLayout(periode);
@@ -227,7 +232,8 @@ DashboardSalleSportScreen::DashboardSalleSportScreen(QWidget* parent)
     b->setProperty("role", "secondaire");
     b->setMinimumHeight(64);
     const QString page = QString::fromLatin1(r.page);
-    connect(b, &QPushButton::clicked, this, [this, page] { lancerTache(_go(page), kTacheDSS); });
+    connect(b, &QPushButton::clicked, this,
+            [this, page] { lancerTache(_go(page), dashboardSalleSportScreen::kTache); });
     actions->addWidget(b, 1);
   }
   col->addLayout(actions);
@@ -277,13 +283,14 @@ DashboardSalleSportScreen::DashboardSalleSportScreen(QWidget* parent)
       bouton::simple(QStringLiteral("🪪  Abonnés"), this, "primaire", QStringLiteral("boutonAbonnes"), 48);
   bas->addWidget(_flottant);
   racine->addLayout(bas);
-  connect(_flottant, &QPushButton::clicked, this,
-          [this] { lancerTache(_go(QStringLiteral("AbonnesSalleScreen")), kTacheDSS); });
+  connect(_flottant, &QPushButton::clicked, this, [this] {
+    lancerTache(_go(QStringLiteral("AbonnesSalleScreen")), dashboardSalleSportScreen::kTache);
+  });
   clavier::premierFocus(this, _flottant);
   lancerTache(DashboardEntryHook::run(this), QStringLiteral("Entrée du tableau de bord"));
   disposer();
   dessiner();
-  lancerTache(_loadAll(), kTacheDSS);
+  lancerTache(_loadAll(), dashboardSalleSportScreen::kTache);
 }
 
 void DashboardSalleSportScreen::setPeriode(const QDate& debut, const QDate& fin) {
@@ -353,7 +360,7 @@ void DashboardSalleSportScreen::dessiner() {
   const ChiffresSalle& c = _chiffres;
   const int valeurs[] = {c.abonnes, c.presencesJour, c.coaching, c.coachsPresents, c.echeances7j};
   for (int i = 0; i < 5; ++i) _valeurs[i]->setText(QString::number(valeurs[i]));
-  for (QVBoxLayout* l : _corpsSections) viderDSS(l);
+  for (QVBoxLayout* l : _corpsSections) dashboardSalleSportScreen::vider(l);
   QWidget* p = _colonne;
   // Peak hours.
   int max = 0;
@@ -445,7 +452,7 @@ void DashboardSalleSportScreen::dessiner() {
     const auto ligne = [&](const QString& libelle, double v, bool gras, const char* nom) {
       auto* h = new QHBoxLayout;
       auto* a = libelle::enveloppe(libelle, bloc);
-      auto* b = libelle::enveloppe(montantDSS(v, d.devise), bloc);
+      auto* b = libelle::enveloppe(dashboardSalleSportScreen::montant(v, d.devise), bloc);
       b->setObjectName(QString::fromLatin1(nom));
       b->setAlignment(Qt::AlignRight);
       if (gras) {
@@ -506,8 +513,11 @@ QCoro::Task<> DashboardSalleSportScreen::_go(QString page, QVariantMap args) {
 
 QMenu* DashboardSalleSportScreen::ouvrirMenu() {
   return menuAccueil::ouvrir(
-      this, _menu, {.nom = QStringLiteral("menuSalleOuvert"), .entrees = entreesDSS(), .admin = _c.admin()},
-      [this](const QString& cle) { lancerTache(_onMenu(cle), kTacheDSS); });
+      this, _menu,
+      {.nom = QStringLiteral("menuSalleOuvert"),
+       .entrees = dashboardSalleSportScreen::entrees(),
+       .admin = _c.admin()},
+      [this](const QString& cle) { lancerTache(_onMenu(cle), dashboardSalleSportScreen::kTache); });
 }
 
 QCoro::Task<> DashboardSalleSportScreen::_onMenu(QString cle) {
@@ -515,9 +525,9 @@ QCoro::Task<> DashboardSalleSportScreen::_onMenu(QString cle) {
   if (cle == QLatin1String("logo")) {
     co_await checkAndDownloadLogo(this);
   } else if (cle == QLatin1String("coaching")) {
-    co_await _go(QStringLiteral("AbonnesSalleScreen"), argumentsCoachingDSS());
+    co_await _go(QStringLiteral("AbonnesSalleScreen"), dashboardSalleSportScreen::argumentsCoaching());
   } else {
-    const QString page = menuAccueil::page(entreesDSS(), cle, _c.admin());
+    const QString page = menuAccueil::page(dashboardSalleSportScreen::entrees(), cle, _c.admin());
     if (!page.isEmpty()) co_await _go(page);
   }
 }

@@ -14,9 +14,11 @@
 #include "ui/disposition.h"
 #include "ui/voile.h"
 
+namespace dialogueQrSalle {
 namespace {
-QString composanteDQS(const QString& v) { return QString::fromLatin1(QUrl::toPercentEncoding(v, "!~*'()")); }
+QString composante(const QString& v) { return QString::fromLatin1(QUrl::toPercentEncoding(v, "!~*'()")); }
 }  // namespace
+}  // namespace dialogueQrSalle
 
 DialogueQrSalle::DialogueQrSalle(QWidget* parent, QString page, QString idm, QString suc, QString modele,
                                  std::function<void(const QString&)> pdf, QString titre)
@@ -86,10 +88,10 @@ void DialogueQrSalle::setLegende(const QString& texte) {
 
 QString DialogueQrSalle::urlPointage(const QString& page, const QString& idm, const QString& suc,
                                      const QString& modele, std::optional<qint64> secondes) {
-  QString u =
-      page + QStringLiteral("?idm=") + composanteDQS(idm) + QStringLiteral("&suc=") + composanteDQS(suc);
+  QString u = page + QStringLiteral("?idm=") + dialogueQrSalle::composante(idm) + QStringLiteral("&suc=") +
+              dialogueQrSalle::composante(suc);
   // The coaches' page takes no model.
-  if (!modele.isEmpty()) u += QStringLiteral("&m=") + composanteDQS(modele);
+  if (!modele.isEmpty()) u += QStringLiteral("&m=") + dialogueQrSalle::composante(modele);
   if (secondes) u += QStringLiteral("&t=") + QString::number(*secondes);
   return u;
 }

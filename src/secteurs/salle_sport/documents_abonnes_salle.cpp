@@ -24,13 +24,15 @@
 #include "ui/police.h"
 #include "ui/voile.h"
 
+namespace documentsAbonnesSalle {
 namespace {
-const QString kTacheDAS = QStringLiteral("Documents abonnés salle");
+const QString kTache = QStringLiteral("Documents abonnés salle");
 
-EnteteSalle enteteDAS(const ContexteSalle& c) {
+EnteteSalle entete(const ContexteSalle& c) {
   return {c.entreprise, c.adresse, c.telephone, c.nomSuccursale, c.idSuc};
 }
 }  // namespace
+}  // namespace documentsAbonnesSalle
 
 QDialog* AbonnesSalleScreen::_showQr(const Row& abonne) {
   const QString payload = documentsSalle::payloadQr(abonne);
@@ -69,7 +71,7 @@ QDialog* AbonnesSalleScreen::_showQr(const Row& abonne) {
   QPointer<AbonnesSalleScreen> self(this);
   connect(pdf, &QPushButton::clicked, d, [d, self, payload, nom] {
     d->accept();
-    if (self) lancerTache(self->_shareQrPdf(payload, nom), kTacheDAS);
+    if (self) lancerTache(self->_shareQrPdf(payload, nom), documentsAbonnesSalle::kTache);
   });
   d->setMinimumSize(320, 400);
   clavier::retour(d);
@@ -82,7 +84,7 @@ QDialog* AbonnesSalleScreen::_showQr(const Row& abonne) {
 QCoro::Task<> AbonnesSalleScreen::_shareQrPdf(QString payload, QString nom) {
   QByteArray pdf;
   try {
-    pdf = documentsSalle::pdfCarteQr(enteteDAS(_c), payload, nom);
+    pdf = documentsSalle::pdfCarteQr(documentsAbonnesSalle::entete(_c), payload, nom);
   } catch (const std::exception& e) {
     Avis::erreur(QStringLiteral("Erreur : ") + texteErreur(e), Avis::kDureeLongueMs, window());
     co_return;
@@ -128,7 +130,7 @@ FeuilleSalle* AbonnesSalleScreen::_chooseReport() {
     for (QLabel* l : b->findChildren<QLabel*>()) l->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(b, &QPushButton::clicked, f, [f, self, cle] {
       f->accept();
-      if (self && self->isVisible()) lancerTache(self->_generateReport(cle), kTacheDAS);
+      if (self && self->isVisible()) lancerTache(self->_generateReport(cle), documentsAbonnesSalle::kTache);
     });
     f->corps()->addWidget(b);
   }
@@ -145,7 +147,7 @@ QCoro::Task<> AbonnesSalleScreen::_generateReport(QString cle) {
   }
   QByteArray pdf;
   try {
-    pdf = documentsSalle::pdfRapport(enteteDAS(_c), r, aujourdhui);
+    pdf = documentsSalle::pdfRapport(documentsAbonnesSalle::entete(_c), r, aujourdhui);
   } catch (const std::exception& e) {
     Avis::erreur(QStringLiteral("Erreur : ") + texteErreur(e), Avis::kDureeLongueMs, window());
     co_return;

@@ -9,20 +9,22 @@
 #include "impression/rapport_pdf.h"
 #include "secteurs/salle_sport/regles_salle.h"
 
+namespace documentsSallePdf {
 namespace {
 
-double hauteurDSP(const BlocPdf& b, double largeur) {
+double hauteur(const BlocPdf& b, double largeur) {
   double h = 0;
   for (const TranchePdf& t : b.decouper(largeur).tranches) h += t.hauteur;
   return h;
 }
 
-QString libelleCategorieDSP(const QString& c) {
+QString libelleCategorie(const QString& c) {
   if (c == QLatin1String("COACHING")) return QStringLiteral("Coaching");
   if (c == QLatin1String("JOUR")) return QStringLiteral("Journalier");
   return QStringLiteral("Accès");
 }
 }  // namespace
+}  // namespace documentsSallePdf
 
 QString EnteteSalle::libelleSuccursale() const {
   return succursale.isEmpty() ? QStringLiteral("Succursale ") + idSuc : succursale;
@@ -77,8 +79,8 @@ std::unique_ptr<BlocPdf> contactDSP(const QString& adresse, const QString& telep
 }
 
 // A text of at most `largeurMax` points, centred in the column.
-std::unique_ptr<BlocPdf> texteEtroitDSP(const QString& texte, double largeurMax, double largeur,
-                                        StylePdf style) {
+std::unique_ptr<BlocPdf> texteEtroit(const QString& texte, double largeurMax, double largeur,
+                                     StylePdf style) {
   const double l = std::min(largeurMax, largeur), bord = (largeur - l) / 2;
   auto ligne = std::make_unique<LignePdf>(0);
   ligne->colonneFixe(std::make_unique<EspacePdf>(0), bord)
@@ -88,17 +90,17 @@ std::unique_ptr<BlocPdf> texteEtroitDSP(const QString& texte, double largeurMax,
 }
 
 // The head at the top of one A4 page, the middle group halfway down what is left.
-QByteArray pageCentreeDSP(const QString& titre, std::vector<std::unique_ptr<BlocPdf>> haut,
-                          std::vector<std::unique_ptr<BlocPdf>> milieu,
-                          std::unique_ptr<BlocPdf> pied = nullptr) {
+QByteArray pageCentree(const QString& titre, std::vector<std::unique_ptr<BlocPdf>> haut,
+                       std::vector<std::unique_ptr<BlocPdf>> milieu,
+                       std::unique_ptr<BlocPdf> pied = nullptr) {
   const FormatPdf f = FormatPdf::a4(28);
   DocumentPdf doc(f);
   doc.setTitre(titre);
   const double largeur = f.largeurUtile();
   double occupe = 0;
-  for (const auto& b : haut) occupe += hauteurDSP(*b, largeur);
-  for (const auto& b : milieu) occupe += hauteurDSP(*b, largeur);
-  if (pied) occupe += hauteurDSP(*pied, largeur);
+  for (const auto& b : haut) occupe += documentsSallePdf::hauteur(*b, largeur);
+  for (const auto& b : milieu) occupe += documentsSallePdf::hauteur(*b, largeur);
+  if (pied) occupe += documentsSallePdf::hauteur(*pied, largeur);
   const double souple = std::max(0.0, (f.hauteur - f.margeHaut - f.margeBas - occupe - 1) / 2);
   for (auto& b : haut) doc.ajouterBloc(std::move(b));
   doc.ajouter<EspacePdf>(souple);
@@ -122,14 +124,13 @@ QByteArray pdfPageQr(const PageQrSalle& q) {
   milieu.push_back(std::make_unique<EspacePdf>(18));
   milieu.push_back(std::make_unique<CadreQrPdf>(q.code, q.cote));
   milieu.push_back(std::make_unique<EspacePdf>(16));
-  milieu.push_back(
-      texteEtroitDSP(q.consigne, q.largeurConsigne, largeur,
-                     StylePdf{12, false, false, QColor(0x61, 0x61, 0x61), AlignementPdf::centre}));
+  milieu.push_back(texteEtroit(q.consigne, q.largeurConsigne, largeur,
+                               StylePdf{12, false, false, QColor(0x61, 0x61, 0x61), AlignementPdf::centre}));
   std::unique_ptr<BlocPdf> pied;
   if (!q.pied.isEmpty())
     pied = std::make_unique<TextePdf>(
         q.pied, StylePdf{9, false, false, QColor(0x75, 0x75, 0x75), AlignementPdf::centre});
-  return pageCentreeDSP(q.titreBande, std::move(haut), std::move(milieu), std::move(pied));
+  return pageCentree(q.titreBande, std::move(haut), std::move(milieu), std::move(pied));
 }
 
 QByteArray pdfCarteQr(const EnteteSalle& e, const QString& payload, const QString& nom) {
@@ -145,9 +146,9 @@ QByteArray pdfCarteQr(const EnteteSalle& e, const QString& payload, const QStrin
   milieu.push_back(std::make_unique<CadreQrPdf>(payload, 300));
   milieu.push_back(std::make_unique<EspacePdf>(16));
   milieu.push_back(
-      texteEtroitDSP(QStringLiteral("À scanner à l'accueil pour enregistrer la présence (modèle A)."), 360,
-                     largeur, StylePdf{12, false, false, QColor(0x42, 0x42, 0x42), AlignementPdf::centre}));
-  return pageCentreeDSP(QStringLiteral("QR personnel de l'abonné"), std::move(haut), std::move(milieu));
+      texteEtroit(QStringLiteral("À scanner à l'accueil pour enregistrer la présence (modèle A)."), 360,
+                  largeur, StylePdf{12, false, false, QColor(0x42, 0x42, 0x42), AlignementPdf::centre}));
+  return pageCentree(QStringLiteral("QR personnel de l'abonné"), std::move(haut), std::move(milieu));
 }
 
 QByteArray pdfAfficheQr(const QString& entreprise, const QString& adresse, const QString& telephone,
@@ -163,9 +164,9 @@ QByteArray pdfAfficheQr(const QString& entreprise, const QString& adresse, const
   milieu.push_back(std::make_unique<EspacePdf>(18));
   milieu.push_back(std::make_unique<CadreQrPdf>(url, 320));
   milieu.push_back(std::make_unique<EspacePdf>(16));
-  milieu.push_back(texteEtroitDSP(
-      consigne, 380, largeur, StylePdf{12, false, false, QColor(0x61, 0x61, 0x61), AlignementPdf::centre}));
-  return pageCentreeDSP(titreBande, std::move(haut), std::move(milieu));
+  milieu.push_back(texteEtroit(consigne, 380, largeur,
+                               StylePdf{12, false, false, QColor(0x61, 0x61, 0x61), AlignementPdf::centre}));
+  return pageCentree(titreBande, std::move(haut), std::move(milieu));
 }
 
 Rapport construireRapport(const QString& cle, const Rows& abonnes, const salleSport::Echeances& echeances,
@@ -197,10 +198,11 @@ Rapport construireRapport(const QString& cle, const Rows& abonnes, const salleSp
       const std::optional<int> j = salleSport::joursRestants(d, aujourdhui);
       if (!j) continue;
       if (expires && *j < 0)
-        r.lignes.append({QString::number(++n), nom, tel, libelleCategorieDSP(c), salleSport::dateLisible(d),
-                         QString::number(-*j) + QStringLiteral(" j")});
+        r.lignes.append({QString::number(++n), nom, tel, documentsSallePdf::libelleCategorie(c),
+                         salleSport::dateLisible(d), QString::number(-*j) + QStringLiteral(" j")});
       if (!expires && *j >= 0 && *j <= 3)
-        r.lignes.append({QString::number(++n), nom, tel, libelleCategorieDSP(c), salleSport::dateLisible(d),
+        r.lignes.append({QString::number(++n), nom, tel, documentsSallePdf::libelleCategorie(c),
+                         salleSport::dateLisible(d),
                          *j == 0 ? QStringLiteral("Ce jour") : QStringLiteral("J-") + QString::number(*j)});
     }
   }

@@ -25,10 +25,11 @@
 #include "ui/navigateur.h"
 #include "ui/question_confirmation.h"
 
+namespace feuillesAbonnesSalle {
 namespace {
-const QString kTacheFAS = QStringLiteral("Abonnés salle");
+const QString kTache = QStringLiteral("Abonnés salle");
 
-const QStringList kProfessionsFAS{
+const QStringList kProfessions{
     QStringLiteral("Commerçant(e)"),  QStringLiteral("Fonctionnaire"), QStringLiteral("Enseignant(e)"),
     QStringLiteral("Étudiant(e)"),    QStringLiteral("Élève"),         QStringLiteral("Médecin"),
     QStringLiteral("Infirmier(ère)"), QStringLiteral("Ingénieur"),     QStringLiteral("Informaticien(ne)"),
@@ -38,12 +39,13 @@ const QStringList kProfessionsFAS{
     QStringLiteral("Coiffeur(se)"),   QStringLiteral("Sportif(ve)"),   QStringLiteral("Entrepreneur(e)"),
     QStringLiteral("Sans emploi"),    QStringLiteral("Autre")};
 
-QComboBox* choixFAS(QWidget* parent, const char* nom) {
+QComboBox* choix(QWidget* parent, const char* nom) {
   auto* c = new QComboBox(parent);
   c->setObjectName(QString::fromLatin1(nom));
   return c;
 }
 }  // namespace
+}  // namespace feuillesAbonnesSalle
 
 FeuilleSalle* AbonnesSalleScreen::_showAbonneForm(const Row& abonne) {
   const bool nouveau = abonne.isEmpty();
@@ -54,12 +56,12 @@ FeuilleSalle* AbonnesSalleScreen::_showAbonneForm(const Row& abonne) {
   const std::pair<QLineEdit*, QLineEdit*> identite = f->nomEtTelephone(abonne);
   QLineEdit* nom = identite.first;
   QLineEdit* tel = identite.second;
-  QComboBox* sexe = choixFAS(p, "sexe");
+  QComboBox* sexe = feuillesAbonnesSalle::choix(p, "sexe");
   sexe->addItem(QStringLiteral("Homme"), QStringLiteral("M"));
   sexe->addItem(QStringLiteral("Femme"), QStringLiteral("F"));
   sexe->setCurrentIndex(enTexte::champ(abonne, "sexe") == QLatin1String("F") ? 1 : 0);
   f->rangee(QStringLiteral("Sexe"), sexe);
-  QComboBox* devise = choixFAS(p, "devise");
+  QComboBox* devise = feuillesAbonnesSalle::choix(p, "devise");
   devise->addItems(salleSport::kDevises);
   const QString deviseAbonne = enTexte::champ(abonne, "devise");
   devise->setCurrentText(deviseAbonne.isEmpty() ? _c.devise : deviseAbonne);
@@ -67,8 +69,9 @@ FeuilleSalle* AbonnesSalleScreen::_showAbonneForm(const Row& abonne) {
   QLineEdit* adresse = f->champ("adresse", enTexte::champ(abonne, "adresse"));
   f->rangee(QStringLiteral("Adresse"), adresse);
   const FeuilleSalle::ChoixOuAutre profession = f->choixOuAutre(
-      "profession", kProfessionsFAS, QStringLiteral("Choisir une profession"), QStringLiteral("Profession"),
-      enTexte::champ(abonne, "profession"), "autreProfession", QStringLiteral("Préciser la profession"));
+      "profession", feuillesAbonnesSalle::kProfessions, QStringLiteral("Choisir une profession"),
+      QStringLiteral("Profession"), enTexte::champ(abonne, "profession"), "autreProfession",
+      QStringLiteral("Préciser la profession"));
   const auto montantAffiche = [&abonne, nouveau](const char* cle) {
     return nouveau
                ? QString()
@@ -121,7 +124,7 @@ FeuilleSalle* AbonnesSalleScreen::_showAbonneForm(const Row& abonne) {
     fiche.montantCoaching = *montantCoaching;
     fiche.devise = devise->currentText();
     f->accept();
-    lancerTache(self->_saveAbonne(abonne, fiche), kTacheFAS);
+    lancerTache(self->_saveAbonne(abonne, fiche), feuillesAbonnesSalle::kTache);
   });
   clavier::actionPrincipale(f, ok);
   clavier::premierFocus(f, nom);
@@ -156,7 +159,7 @@ FeuilleSalle* AbonnesSalleScreen::_showHistory(const Row& abonne) {
   f->corps()->addWidget(attente, 0, Qt::AlignHCenter);
   f->corps()->addStretch(1);
   f->montrer();
-  lancerTache(chargerHistorique(f, abonne), kTacheFAS);
+  lancerTache(chargerHistorique(f, abonne), feuillesAbonnesSalle::kTache);
   return f;
 }
 
@@ -249,7 +252,8 @@ void AbonnesSalleScreen::remplirHistorique(FeuilleSalle* f, const Row& abonne, c
       auto* supprimer =
           bouton::simple(QStringLiteral("Supprimer"), carte, "danger", QStringLiteral("supprimerPaiement"));
       connect(supprimer, &QPushButton::clicked, this, [self, feuille, abonne, pa] {
-        if (self && feuille) lancerTache(self->_deletePaiement(feuille, abonne, pa), kTacheFAS);
+        if (self && feuille)
+          lancerTache(self->_deletePaiement(feuille, abonne, pa), feuillesAbonnesSalle::kTache);
       });
       boutons->addWidget(supprimer);
     }

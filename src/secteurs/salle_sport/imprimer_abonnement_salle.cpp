@@ -29,16 +29,18 @@
 #include "ui/partage.h"
 #include "ui/voile.h"
 
+namespace imprimerAbonnementSalle {
 namespace {
-const QString kTacheIAS = QStringLiteral("Reçu d'abonnement");
+const QString kTache = QStringLiteral("Reçu d'abonnement");
 
-QToolButton* boutonBarreIAS(QWidget* parent, const char* nom, const QString& texte, const QString& aide) {
+QToolButton* boutonBarre(QWidget* parent, const char* nom, const QString& texte, const QString& aide) {
   auto* b = bouton::outil(texte, aide, parent, QString::fromLatin1(nom));
   b->setAccessibleName(aide);
   b->setAutoRaise(true);
   return b;
 }
 }  // namespace
+}  // namespace imprimerAbonnementSalle
 
 ImprimerAbonnementSalle::ImprimerAbonnementSalle(QVariantMap paiement, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("ImprimerAbonnementSalle"));
@@ -47,10 +49,12 @@ ImprimerAbonnementSalle::ImprimerAbonnementSalle(QVariantMap paiement, QWidget* 
   auto* racine = disposition::colonne(this, {}, 0);
   QHBoxLayout* droite = nullptr;
   racine->addWidget(barreTitre(this, QStringLiteral("Reçu d'abonnement"), &droite));
-  auto* imprimer = boutonBarreIAS(this, "imprimerRecu", QStringLiteral("🖨"), QStringLiteral("Imprimer"));
+  auto* imprimer = imprimerAbonnementSalle::boutonBarre(this, "imprimerRecu", QStringLiteral("🖨"),
+                                                        QStringLiteral("Imprimer"));
   connect(imprimer, &QToolButton::clicked, this, [this] { _showFormatDialog(); });
   droite->addWidget(imprimer);
-  auto* partager = boutonBarreIAS(this, "partagerRecu", QStringLiteral("⇪"), QStringLiteral("Partager"));
+  auto* partager = imprimerAbonnementSalle::boutonBarre(this, "partagerRecu", QStringLiteral("⇪"),
+                                                        QStringLiteral("Partager"));
   connect(partager, &QToolButton::clicked, this, &ImprimerAbonnementSalle::_partager);
   droite->addWidget(partager);
 
@@ -117,7 +121,7 @@ void ImprimerAbonnementSalle::_init() {
   _e = EntreesRecuSalle::lire(paiement);
   // Printed once by itself on A4, after the screen has shown its first frame.
   _format = QStringLiteral("a4");
-  QTimer::singleShot(0, this, [this] { lancerTache(_imprimer(), kTacheIAS); });
+  QTimer::singleShot(0, this, [this] { lancerTache(_imprimer(), imprimerAbonnementSalle::kTache); });
 }
 
 void ImprimerAbonnementSalle::_setImpression(bool oui) {
@@ -160,7 +164,7 @@ QDialog* ImprimerAbonnementSalle::_showFormatDialog() {
   connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
   connect(ok, &QPushButton::clicked, d, [d, self] {
     d->accept();
-    if (self) lancerTache(self->_imprimer(), kTacheIAS);
+    if (self) lancerTache(self->_imprimer(), imprimerAbonnementSalle::kTache);
   });
   clavier::retour(d);
   clavier::premierFocus(d, ok);

@@ -27,32 +27,39 @@
 #include "ui/navigateur.h"
 #include "ui/police.h"
 
+namespace paiementAbonneSalle {
 namespace {
-const QString kTachePAS = QStringLiteral("Paiement abonnement salle");
+const QString kTache = QStringLiteral("Paiement abonnement salle");
+}  // namespace
+}  // namespace paiementAbonneSalle
 
+namespace {
 QString feeCle(const QString& categorie) {
   return categorie == QLatin1String("COACHING") ? QStringLiteral("montant_coaching")
                                                 : QStringLiteral("montant_acces");
 }
+}  // namespace
 
+namespace paiementAbonneSalle {
+namespace {
 // Recorded from what the gateway took, even when the register closed meanwhile; a second try
 // ("Finaliser à nouveau") records the same payment, never a second one.
-QCoro::Task<bool> enregistrerMobilePAS(QPointer<AbonnesSalleScreen> ecran, ContexteSalle c, PaiementSalle p,
-                                       double montant, QString devise) {
+QCoro::Task<bool> enregistrerMobile(QPointer<AbonnesSalleScreen> ecran, ContexteSalle c, PaiementSalle p,
+                                    double montant, QString devise) {
   p.montant = montant;
   p.devise = devise;
   co_await SalleDonnees(c).enregistrerPaiement(p);
   // After the payment screen has gone back to the register.
   if (ecran)
     QTimer::singleShot(0, ecran, [ecran, p] {
-      if (ecran) lancerTache(ecran->apresPaiement(p), kTachePAS);
+      if (ecran) lancerTache(ecran->apresPaiement(p), kTache);
     });
   co_return true;
 }
 
-QVariantMap argumentsRecuPAS(const PaiementSalle& p) { return {{QStringLiteral("paiement"), p.recu()}}; }
+QVariantMap argumentsRecu(const PaiementSalle& p) { return {{QStringLiteral("paiement"), p.recu()}}; }
 
-QVariantMap argumentsMobilePAS(const PaiementSalle& p, const ActionPaiementMobile& action) {
+QVariantMap argumentsMobile(const PaiementSalle& p, const ActionPaiementMobile& action) {
   return {{QStringLiteral("modePaiement"), p.mode},
           {QStringLiteral("nomClient"), salleSport::texte(p.abonne.value(QStringLiteral("nom")))},
           {QStringLiteral("telephone"), salleSport::texte(p.abonne.value(QStringLiteral("telephone")))},
@@ -63,6 +70,7 @@ QVariantMap argumentsMobilePAS(const PaiementSalle& p, const ActionPaiementMobil
           {QStringLiteral("onFinalize"), QVariant::fromValue(action)}};
 }
 }  // namespace
+}  // namespace paiementAbonneSalle
 
 FeuillePaiementSalle::FeuillePaiementSalle(QWidget* ecran, Row abonne, QString deviseFirme,
                                            std::function<QString(const QString&)> echeance)
@@ -138,7 +146,8 @@ FeuillePaiementSalle::FeuillePaiementSalle(QWidget* ecran, Row abonne, QString d
   _date = new QPushButton(p);
   _date->setObjectName(QStringLiteral("datePaiement"));
   _date->setAccessibleName(QStringLiteral("Date de paiement"));
-  connect(_date, &QPushButton::clicked, this, [this] { lancerTache(choisirDate(), kTachePAS); });
+  connect(_date, &QPushButton::clicked, this,
+          [this] { lancerTache(choisirDate(), paiementAbonneSalle::kTache); });
   ligneDate->addWidget(_date);
   corps->addLayout(ligneDate);
 
@@ -241,7 +250,7 @@ FeuilleSalle* AbonnesSalleScreen::_showPaiement(const Row& abonne) {
     return self ? self->echeance(abonne, categorie) : QString();
   });
   connect(f, &FeuillePaiementSalle::encaisser, this,
-          [this, f, abonne] { lancerTache(encaisser(f, abonne), kTachePAS); });
+          [this, f, abonne] { lancerTache(encaisser(f, abonne), paiementAbonneSalle::kTache); });
   f->montrer();
   return f;
 }
@@ -265,10 +274,10 @@ QCoro::Task<> AbonnesSalleScreen::encaisser(FeuillePaiementSalle* f, Row abonne)
   if (salleSport::estMobileMoney(p.mode)) {
     const ContexteSalle c = _c;
     const ActionPaiementMobile action = [self, c, p](double m, QString devise) -> QCoro::Task<bool> {
-      return enregistrerMobilePAS(self, c, p, m, devise);
+      return paiementAbonneSalle::enregistrerMobile(self, c, p, m, devise);
     };
     if (auto* nav = Navigateur::de(this))
-      nav->push(QStringLiteral("PaiementMobileAbonne"), argumentsMobilePAS(p, action));
+      nav->push(QStringLiteral("PaiementMobileAbonne"), paiementAbonneSalle::argumentsMobile(p, action));
     co_return;
   }
   try {
@@ -289,5 +298,5 @@ QCoro::Task<> AbonnesSalleScreen::apresPaiement(PaiementSalle p) {
   co_await _fetch();
   if (!self) co_return;
   if (auto* nav = Navigateur::de(this))
-    nav->push(QStringLiteral("ImprimerAbonnementSalle"), argumentsRecuPAS(p));
+    nav->push(QStringLiteral("ImprimerAbonnementSalle"), paiementAbonneSalle::argumentsRecu(p));
 }

@@ -40,8 +40,9 @@ QTableWidget* tableSalle(QWidget* parent, const char* nom, const QStringList& en
   return t;
 }
 
+namespace pointageSalle {
 namespace {
-QCoro::Task<> demanderJourPS(QWidget* ecran, QDate jour, std::function<void(QDate)> choisi) {
+QCoro::Task<> demanderJour(QWidget* ecran, QDate jour, std::function<void(QDate)> choisi) {
   QPointer<QWidget> garde(ecran);
   const std::optional<QDate> d = co_await dialogueDate::choisir(ecran, QStringLiteral("Jour des présences"),
                                                                 jour, QDate(2020, 1, 1), QDate(2100, 1, 1));
@@ -67,6 +68,7 @@ QWidget* cartePS(QWidget* parent, const ListePresencesSalle::Ligne& l) {
   return carte;
 }
 }  // namespace
+}  // namespace pointageSalle
 
 QHBoxLayout* ListePresencesSalle::barreJour(QWidget* ecran, QWidget* parent, const Noms& noms,
                                             const QString& aideJour, const QString& tache,
@@ -77,7 +79,7 @@ QHBoxLayout* ListePresencesSalle::barreJour(QWidget* ecran, QWidget* parent, con
   if (!aideJour.isEmpty()) _jour->setAccessibleName(aideJour);
   _jour->setProperty("role", "secondaire");
   QObject::connect(_jour, &QPushButton::clicked, ecran, [this, ecran, tache, choisi] {
-    lancerTache(demanderJourPS(ecran, _jourAffiche, choisi), tache);
+    lancerTache(pointageSalle::demanderJour(ecran, _jourAffiche, choisi), tache);
   });
   barre->addWidget(_jour);
   barre->addStretch(1);
@@ -120,7 +122,7 @@ void ListePresencesSalle::dessiner(const QDate& jour, const QList<Ligne>& lignes
     const Ligne& l = lignes.at(i);
     const QString cellules[] = {l.nom, l.heure, l.jour, l.source};
     for (int c = 0; c < 4; ++c) _tableau->setItem(i, c, new QTableWidgetItem(cellules[c]));
-    _cartes->addWidget(cartePS(_porteur, l));
+    _cartes->addWidget(pointageSalle::cartePS(_porteur, l));
   }
   _cartes->addStretch(1);
   basculer(modeTableau);

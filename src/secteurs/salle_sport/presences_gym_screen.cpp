@@ -33,10 +33,11 @@
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
+namespace presencesGymScreen {
 namespace {
-const QString kTachePG = QStringLiteral("Présences salle");
+const QString kTache = QStringLiteral("Présences salle");
 
-QToolButton* boutonBarrePG(QWidget* parent, const char* nom, const QString& texte, const QString& aide) {
+QToolButton* boutonBarre(QWidget* parent, const char* nom, const QString& texte, const QString& aide) {
   auto* b = bouton::outil(texte, aide, parent, QString::fromLatin1(nom));
   b->setAccessibleName(aide);
   b->setAutoRaise(true);
@@ -44,7 +45,7 @@ QToolButton* boutonBarrePG(QWidget* parent, const char* nom, const QString& text
 }
 
 // The round badge of the picker: the name's first letter.
-QIcon badgePG(const QString& nom) {
+QIcon badge(const QString& nom) {
   QPixmap px(64, 64);
   px.fill(Qt::transparent);
   QPainter p(&px);
@@ -61,14 +62,15 @@ QIcon badgePG(const QString& nom) {
   return QIcon(px);
 }
 
-const ListePresencesSalle::Noms kNomsPG{"jourChoisi", "nombrePresences", "aucunePresence", "tableauPresences",
-                                        "cartesPresences"};
+const ListePresencesSalle::Noms kNoms{"jourChoisi", "nombrePresences", "aucunePresence", "tableauPresences",
+                                      "cartesPresences"};
 
-QString nomAffichePG(const Row& p) {
+QString nomAffiche(const Row& p) {
   const QString n = enTexte::champ(p, "nom_abonne");
   return n.isEmpty() ? QStringLiteral("Abonné") : n;
 }
 }  // namespace
+}  // namespace presencesGymScreen
 
 PresencesGymScreen::PresencesGymScreen(QWidget* parent)
     : QWidget(parent), _c(ContexteSalle::lire()), _jour(horloge::maintenant().date()) {
@@ -79,11 +81,12 @@ PresencesGymScreen::PresencesGymScreen(QWidget* parent)
   auto* racine = disposition::colonne(this, {}, 0);
   QHBoxLayout* droite = nullptr;
   racine->addWidget(barreTitre(this, QStringLiteral("Présences"), &droite));
-  auto* manuel =
-      boutonBarrePG(this, "pointageManuel", QStringLiteral("✚"), QStringLiteral("Pointage manuel"));
+  auto* manuel = presencesGymScreen::boutonBarre(this, "pointageManuel", QStringLiteral("✚"),
+                                                 QStringLiteral("Pointage manuel"));
   connect(manuel, &QToolButton::clicked, this, [this] { _manualCheckin(); });
   droite->insertWidget(0, manuel);
-  auto* qr = boutonBarrePG(this, "qrSalleBarre", QStringLiteral("▦"), QStringLiteral("QR de la salle"));
+  auto* qr = presencesGymScreen::boutonBarre(this, "qrSalleBarre", QStringLiteral("▦"),
+                                             QStringLiteral("QR de la salle"));
   connect(qr, &QToolButton::clicked, this, [this] { _showSalleQr(); });
   droite->insertWidget(1, qr);
 
@@ -97,10 +100,12 @@ PresencesGymScreen::PresencesGymScreen(QWidget* parent)
   auto* tete = new QWidget(this);
   auto* lt = disposition::colonne(tete, {16, 10, 16, 6});
   lt->addWidget(banniere);
-  auto* barreJour = _liste.barreJour(this, tete, kNomsPG, QStringLiteral("Jour affiché"), kTachePG,
-                                     [this](QDate d) { setJour(d); });
-  auto* actualiser = boutonBarrePG(tete, "actualiser", QStringLiteral("⟳"), QStringLiteral("Actualiser"));
-  connect(actualiser, &QToolButton::clicked, this, [this] { lancerTache(_loadPresences(), kTachePG); });
+  auto* barreJour = _liste.barreJour(this, tete, presencesGymScreen::kNoms, QStringLiteral("Jour affiché"),
+                                     presencesGymScreen::kTache, [this](QDate d) { setJour(d); });
+  auto* actualiser =
+      presencesGymScreen::boutonBarre(tete, "actualiser", QStringLiteral("⟳"), QStringLiteral("Actualiser"));
+  connect(actualiser, &QToolButton::clicked, this,
+          [this] { lancerTache(_loadPresences(), presencesGymScreen::kTache); });
   barreJour->addWidget(actualiser);
   lt->addLayout(barreJour);
   racine->addWidget(tete);
@@ -108,7 +113,7 @@ PresencesGymScreen::PresencesGymScreen(QWidget* parent)
   racine->addWidget(_progression);
 
   QStackedWidget* pile = _liste.pile(
-      this, kNomsPG, QStringLiteral("Aucune présence ce jour."),
+      this, presencesGymScreen::kNoms, QStringLiteral("Aucune présence ce jour."),
       {QStringLiteral("Abonné"), QStringLiteral("Heure"), QStringLiteral("Jour"), QStringLiteral("Source")},
       {280, 90, 120}, QMargins(16, 8, 16, 80), 8);
   racine->addWidget(pile, 1);
@@ -121,14 +126,14 @@ PresencesGymScreen::PresencesGymScreen(QWidget* parent)
   _flottant->setMinimumHeight(46);
   connect(_flottant, &QPushButton::clicked, this, [this, scanner] {
     if (scanner)
-      lancerTache(_scanMember(), kTachePG);
+      lancerTache(_scanMember(), presencesGymScreen::kTache);
     else
       _showSalleQr();
   });
   clavier::retour(this);
   clavier::premierFocus(this, _flottant);
   dessiner();
-  lancerTache(_init(), kTachePG);
+  lancerTache(_init(), presencesGymScreen::kTache);
 }
 
 QString PresencesGymScreen::pageCheckin() {
@@ -185,7 +190,7 @@ QCoro::Task<> PresencesGymScreen::_loadAbonnes() {
 void PresencesGymScreen::setJour(const QDate& jour) {
   _jour = jour;
   dessiner();
-  lancerTache(_loadPresences(), kTachePG);
+  lancerTache(_loadPresences(), presencesGymScreen::kTache);
 }
 
 QCoro::Task<> PresencesGymScreen::_scanMember() {
@@ -208,18 +213,18 @@ FeuilleSalle* PresencesGymScreen::_manualCheckin() {
   for (const Row& a : _abonnes) {
     const QString nom = enTexte::champ(a, "nom");
     const QChar lettre = nom.isEmpty() ? QLatin1Char('?') : nom.at(0).toUpper();
-    if (!badges.contains(lettre)) badges.insert(lettre, badgePG(nom));
+    if (!badges.contains(lettre)) badges.insert(lettre, presencesGymScreen::badge(nom));
     const QString ligne = nom + QLatin1Char('\n') + enTexte::champ(a, "telephone");
     personnes.append({badges.value(lettre), ligne, ligne});
   }
   QPointer<PresencesGymScreen> self(this);
-  return feuilleChoixSalle(this, {"pointerAbonne", "rechercheMembre", "listeMembres", "aucunMembre"},
-                           QStringLiteral("Pointer un abonné"), personnes, QStringLiteral("Aucun abonné."),
-                           [self](int i) {
-                             if (!self) return;
-                             const Row a = self->_abonnes.value(i);
-                             lancerTache(self->_addPresence(a, QStringLiteral("manuel")), kTachePG);
-                           });
+  return feuilleChoixSalle(
+      this, {"pointerAbonne", "rechercheMembre", "listeMembres", "aucunMembre"},
+      QStringLiteral("Pointer un abonné"), personnes, QStringLiteral("Aucun abonné."), [self](int i) {
+        if (!self) return;
+        const Row a = self->_abonnes.value(i);
+        lancerTache(self->_addPresence(a, QStringLiteral("manuel")), presencesGymScreen::kTache);
+      });
 }
 
 QCoro::Task<> PresencesGymScreen::_addPresence(Row abonne, QString source) {
@@ -234,7 +239,7 @@ DialogueQrSalle* PresencesGymScreen::_showSalleQr() {
   QPointer<PresencesGymScreen> self(this);
   auto* d =
       new DialogueQrSalle(window(), pageCheckin(), _c.idm, _c.idSuc, _modele, [self](const QString& url) {
-        if (self) lancerTache(self->_shareSalleQrPdf(url), kTachePG);
+        if (self) lancerTache(self->_shareSalleQrPdf(url), presencesGymScreen::kTache);
       });
   d->open();
   return d;
@@ -261,8 +266,8 @@ void PresencesGymScreen::dessiner() {
   _liste.vide()->setText(_loading ? QString() : QStringLiteral("Aucune présence ce jour."));
   QList<ListePresencesSalle::Ligne> lignes;
   for (const Row& p : _presences)
-    lignes.append({nomAffichePG(p), enTexte::champ(p, "heure"), enTexte::champ(p, "jour_semaine"),
-                   libelleSource(enTexte::champ(p, "source")),
+    lignes.append({presencesGymScreen::nomAffiche(p), enTexte::champ(p, "heure"),
+                   enTexte::champ(p, "jour_semaine"), libelleSource(enTexte::champ(p, "source")),
                    QStringLiteral("presence_") + enTexte::champ(p, "iu")});
   _liste.dessiner(_jour, lignes, modeTableau());
 }

@@ -13,17 +13,19 @@
 #include "recus/etat_cadre_impression.h"
 #include "secteurs/salle_sport/regles_salle.h"
 
+namespace recuAbonnementSalle {
 namespace {
-const QColor kBleuRAS(0x0D, 0x47, 0xA1);
-const QColor kGrisRAS(0xE0, 0xE0, 0xE0);
+const QColor kBleu(0x0D, 0x47, 0xA1);
+const QColor kGris(0xE0, 0xE0, 0xE0);
 
-StylePdf styleRAS(double taille, bool gras = false, AlignementPdf a = AlignementPdf::gauche,
-                  QColor couleur = Qt::black, bool italique = false) {
+StylePdf style(double taille, bool gras = false, AlignementPdf a = AlignementPdf::gauche,
+               QColor couleur = Qt::black, bool italique = false) {
   return {PoliceRecu::auto_(taille), gras, italique, couleur, a};
 }
 
-bool mentionVisibleRAS(const QString& m) { return !m.isEmpty() && m != QLatin1String("null"); }
+bool mentionVisible(const QString& m) { return !m.isEmpty() && m != QLatin1String("null"); }
 }  // namespace
+}  // namespace recuAbonnementSalle
 
 EntreesRecuSalle EntreesRecuSalle::lire(const QVariantMap& paiement) {
   const PreferencesStore& p = PreferencesStore::instance();
@@ -102,32 +104,34 @@ QByteArray pdfA4(const EntreesRecuSalle& e) {
   const QString iu = valeur(e.paiement, QStringLiteral("iu"));
   DocumentPdf doc(FormatPdf::a4(56.69));
   doc.setTitre(QStringLiteral("Reçu d'abonnement"));
-  auto gauche = cadreImpression::firmeA4(e.logo, e.entreprise, e.adresse, e.telephone, kBleuRAS, true);
+  auto gauche = cadreImpression::firmeA4(e.logo, e.entreprise, e.adresse, e.telephone,
+                                         recuAbonnementSalle::kBleu, true);
   auto droite = std::make_unique<GroupePdf>();
-  droite->ajouter<TextePdf>(QStringLiteral("REÇU D'ABONNEMENT"),
-                            styleRAS(16, true, AlignementPdf::droite, kBleuRAS));
+  droite->ajouter<TextePdf>(
+      QStringLiteral("REÇU D'ABONNEMENT"),
+      recuAbonnementSalle::style(16, true, AlignementPdf::droite, recuAbonnementSalle::kBleu));
   droite->ajouter<EspacePdf>(8);
   droite->ajouter<CodeBarresPdf>(SymboleCode::qr, iu, 80, 80, AlignementPdf::droite);
   doc.ajouter<LignePdf>().colonne(std::move(gauche)).colonne(std::move(droite));
-  doc.ajouter<FiletPdf>(2, kBleuRAS, false, 0);
+  doc.ajouter<FiletPdf>(2, recuAbonnementSalle::kBleu, false, 0);
   doc.ajouter<EspacePdf>(8);
   doc.ajouter<TextePdf>(QStringLiteral("Date d'édition : ") +
                             e.moment.toString(salleSport::kFormatJour + QStringLiteral(" HH:mm")),
-                        styleRAS(11));
-  doc.ajouter<TextePdf>(QStringLiteral("Opérateur : ") + e.operateur, styleRAS(11));
+                        recuAbonnementSalle::style(11));
+  doc.ajouter<TextePdf>(QStringLiteral("Opérateur : ") + e.operateur, recuAbonnementSalle::style(11));
   doc.ajouter<EspacePdf>(16);
   // Every row alike, the first one included: the table has no heading of its own.
   auto& t = doc.ajouter<TableauPdf>(std::vector<ColonnePdf>{{QString(), 0, 1}, {QString(), 0, 2}});
   t.afficherEntete = false;
-  t.couleurBordure = kGrisRAS;
+  t.couleurBordure = recuAbonnementSalle::kGris;
   t.remplissage = 5;
-  t.styleCorps = styleRAS(12);
+  t.styleCorps = recuAbonnementSalle::style(12);
   for (const auto& [libelle, v] : lignes(e.paiement)) t.ajouterLigne({libelle, v});
   doc.ajouter<EspacePdf>(24);
   doc.ajouterBloc(generateQr(iu, 70));
   doc.ajouter<EspacePdf>(6);
   doc.ajouter<TextePdf>(QStringLiteral("Scannez pour vérifier"),
-                        styleRAS(9, false, AlignementPdf::centre, Qt::black, true));
+                        recuAbonnementSalle::style(9, false, AlignementPdf::centre, Qt::black, true));
   return doc.produire();
 }
 
@@ -144,15 +148,16 @@ QByteArray pdfThermique(const EntreesRecuSalle& e, double largeur) {
   for (const auto& [libelle, v] : lignes(e.paiement)) {
     doc.ajouter<EspacePdf>(1);
     doc.ajouter<LignePdf>(4)
-        .colonne(std::make_unique<TextePdf>(libelle + QLatin1Char(':'), styleRAS(8)), 1)
-        .colonne(std::make_unique<TextePdf>(v, styleRAS(8, true, AlignementPdf::droite)), 1.4);
+        .colonne(std::make_unique<TextePdf>(libelle + QLatin1Char(':'), recuAbonnementSalle::style(8)), 1)
+        .colonne(std::make_unique<TextePdf>(v, recuAbonnementSalle::style(8, true, AlignementPdf::droite)),
+                 1.4);
     doc.ajouter<EspacePdf>(1);
   }
   doc.ajouter<FiletPdf>(0.5, Qt::black, false, 2);
   doc.ajouterBloc(generateQr(valeur(e.paiement, QStringLiteral("iu")), 50));
-  if (mentionVisibleRAS(e.mention)) {
+  if (recuAbonnementSalle::mentionVisible(e.mention)) {
     doc.ajouter<EspacePdf>(8);
-    doc.ajouter<TextePdf>(e.mention, styleRAS(8, false, c, Qt::black, true));
+    doc.ajouter<TextePdf>(e.mention, recuAbonnementSalle::style(8, false, c, Qt::black, true));
   }
   doc.ajouter<FiletPdf>(0.5, Qt::black, false, 2);
   return doc.produire();

@@ -35,14 +35,17 @@ ContexteSalle ContexteSalle::lire() {
 
 namespace {
 using salleSport::texte;
+}  // namespace
 
-QString echecLectureSD(const clientSalle::Appel& a, const QString& message) {
+namespace salleDonnees {
+namespace {
+QString echecLecture(const clientSalle::Appel& a, const QString& message) {
   if (a.lecture == clientSalle::Lecture::stricteTexte) return a.texteRefus;
   return message.isEmpty() ? QStringLiteral("Réponse invalide") : message;
 }
 
 // The answer read one of the four ways; an empty optional text is success.
-QString lireReponseSD(const clientSalle::Appel& a, const ReponseServeur& rep, clientSalle::Reponse& r) {
+QString lireReponse(const clientSalle::Appel& a, const ReponseServeur& rep, clientSalle::Reponse& r) {
   if (a.lecture == clientSalle::Lecture::tableau && rep.statutHttp != 200)
     return QStringLiteral("HTTP ") + QString::number(rep.statutHttp);
   if (rep.statutHttp != 0 && (rep.statutHttp < 200 || rep.statutHttp >= 300))
@@ -50,25 +53,25 @@ QString lireReponseSD(const clientSalle::Appel& a, const ReponseServeur& rep, cl
   if (!rep.ok()) return rep.texteEchec();
   QJsonParseError erreur{};
   const QJsonDocument doc = QJsonDocument::fromJson(rep.corps, &erreur);
-  if (erreur.error != QJsonParseError::NoError) return echecLectureSD(a, {});
+  if (erreur.error != QJsonParseError::NoError) return echecLecture(a, {});
   if (!doc.isObject())
     return a.lecture == clientSalle::Lecture::simple ? QStringLiteral("Réponse invalide")
-                                                     : echecLectureSD(a, {});
+                                                     : echecLecture(a, {});
   r.objet = doc.object();
   if (a.lecture != clientSalle::Lecture::simple && !serveur::status(r.objet))
-    return echecLectureSD(a, serveur::message(r.objet));
+    return echecLecture(a, serveur::message(r.objet));
   const QJsonValue data = r.objet.value(QStringLiteral("data"));
   if (data.isUndefined() || data.isNull()) {
     if (a.dataExigee) return QStringLiteral("Réponse invalide");
   } else if (data.isArray()) {
     r.lignes = SalleDonnees::lignes(data.toArray());
   } else if (a.lecture != clientSalle::Lecture::tableau) {
-    return echecLectureSD(a, {});
+    return echecLecture(a, {});
   }
   return {};
 }
 
-ChampsFormulaire champsSD(std::initializer_list<std::pair<const char*, QString>> l) {
+ChampsFormulaire champs(std::initializer_list<std::pair<const char*, QString>> l) {
   ChampsFormulaire c;
   for (const auto& [k, v] : l) c.append({QString::fromLatin1(k), v});
   return c;
@@ -81,42 +84,42 @@ clientSalle::Appel appelSD(const char* action, ChampsFormulaire champs) {
 // A form's values in the order the gym's route reads them; the local row holds the same ones.
 using ValeursFicheSD = QList<std::pair<const char*, QVariant>>;
 
-QString ouiNonSD(bool oui) { return oui ? QStringLiteral("oui") : QStringLiteral("non"); }
+QString ouiNon(bool oui) { return oui ? QStringLiteral("oui") : QStringLiteral("non"); }
 
-ValeursFicheSD valeursSD(const FicheAbonneSalle& f) {
+ValeursFicheSD valeurs(const FicheAbonneSalle& f) {
   return {{"nom", f.nom},
           {"telephone", f.telephone},
           {"sexe", f.sexe},
           {"adresse", f.adresse},
           {"profession", f.profession},
-          {"coaching", ouiNonSD(f.coaching)},
+          {"coaching", ouiNon(f.coaching)},
           {"montant_acces", f.montantAcces},
           {"montant_coaching", f.montantCoaching},
           {"devise", f.devise}};
 }
 
-ValeursFicheSD valeursSD(const FicheCoachSalle& f) {
+ValeursFicheSD valeurs(const FicheCoachSalle& f) {
   return {{"nom", f.nom},
           {"telephone", f.telephone},
           {"sexe", f.sexe},
           {"adresse", f.adresse},
           {"specialite", f.specialite},
           {"date_embauche", f.dateEmbauche},
-          {"actif", ouiNonSD(f.actif)},
+          {"actif", ouiNon(f.actif)},
           {"montant_salaire", f.salaire},
           {"devise", f.devise}};
 }
 
 // Amounts go written as the route reads numbers.
-ChampsFormulaire champsFicheSD(const ContexteSalle& c, const ValeursFicheSD& valeurs) {
-  ChampsFormulaire champs = champsSD({{"idm", c.idm}, {"id_suc", c.idSuc}});
+ChampsFormulaire champsFiche(const ContexteSalle& c, const ValeursFicheSD& valeurs) {
+  ChampsFormulaire champs = salleDonnees::champs({{"idm", c.idm}, {"id_suc", c.idSuc}});
   for (const auto& [cle, v] : valeurs)
     champs.append({QString::fromLatin1(cle),
                    v.typeId() == QMetaType::Double ? clientSalle::nombre(v.toDouble()) : v.toString()});
   return champs;
 }
 
-Row ligneFicheSD(const ValeursFicheSD& valeurs) {
+Row ligneFiche(const ValeursFicheSD& valeurs) {
   Row r;
   for (const auto& [cle, v] : valeurs) r.insert(QString::fromLatin1(cle), v);
   return r;
@@ -124,8 +127,8 @@ Row ligneFicheSD(const ValeursFicheSD& valeurs) {
 
 // A new member (`inscrit`, with the day of the sign-up) or coach: its values, its code, and the marks
 // of a live row not yet sent.
-Row nouvelleFicheSD(const ContexteSalle& c, const ValeursFicheSD& valeurs, bool inscrit) {
-  Row r = ligneFicheSD(valeurs);
+Row nouvelleFiche(const ContexteSalle& c, const ValeursFicheSD& valeurs, bool inscrit) {
+  Row r = ligneFiche(valeurs);
   const QString iu = salleSport::nouvelIu();
   const QDateTime now = horloge::maintenant();
   r.insert(QStringLiteral("iu"), iu);
@@ -139,25 +142,25 @@ Row nouvelleFicheSD(const ContexteSalle& c, const ValeursFicheSD& valeurs, bool 
   return r;
 }
 
-ChampsFormulaire champsAjoutSD(const ContexteSalle& c, const ValeursFicheSD& valeurs, const Row& r) {
-  ChampsFormulaire champs = champsFicheSD(c, valeurs);
+ChampsFormulaire champsAjout(const ContexteSalle& c, const ValeursFicheSD& valeurs, const Row& r) {
+  ChampsFormulaire champs = champsFiche(c, valeurs);
   for (const char* k : {"iu", "qr_token", "date_inscription", "date_creation", "status", "etat"})
     if (r.contains(QString::fromLatin1(k)))
       champs.append({QString::fromLatin1(k), r.value(QString::fromLatin1(k)).toString()});
   return champs;
 }
 
-ChampsFormulaire avecIuSD(ChampsFormulaire champs, const QString& iu) {
+ChampsFormulaire avecIu(ChampsFormulaire champs, const QString& iu) {
   champs.append({QStringLiteral("iu"), iu});
   return champs;
 }
 
-Row suppressionSD() {
+Row suppression() {
   return {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}};
 }
 
 // Online the gym's route writes the row; locally it goes into `table`.
-QCoro::Task<> insererSD(bool enLigne, clientSalle::Appel appel, QString table, Row ligne) {
+QCoro::Task<> inserer(bool enLigne, clientSalle::Appel appel, QString table, Row ligne) {
   if (enLigne) {
     co_await clientSalle::appeler(std::move(appel));
     co_return;
@@ -167,8 +170,8 @@ QCoro::Task<> insererSD(bool enLigne, clientSalle::Appel appel, QString table, R
 }
 
 // Online the gym's route; locally `valeurs` on the firm's row `iu` of `table`.
-QCoro::Task<> majSD(bool enLigne, QString idm, clientSalle::Appel appel, QString table, Row valeurs,
-                    QString iu) {
+QCoro::Task<> maj(bool enLigne, QString idm, clientSalle::Appel appel, QString table, Row valeurs,
+                  QString iu) {
   if (enLigne) {
     co_await clientSalle::appeler(std::move(appel));
     co_return;
@@ -178,23 +181,24 @@ QCoro::Task<> majSD(bool enLigne, QString idm, clientSalle::Appel appel, QString
 }
 
 // The calls, built outside the coroutines: GCC 12 mishandles brace lists in a coroutine body.
-clientSalle::Appel appelAbonnesSD(const ContexteSalle& c) {
-  clientSalle::Appel a = appelSD("get_abonnes", champsSD({{"idm", c.idm}, {"id_suc", c.idSuc}}));
+clientSalle::Appel appelAbonnes(const ContexteSalle& c) {
+  clientSalle::Appel a = appelSD("get_abonnes", salleDonnees::champs({{"idm", c.idm}, {"id_suc", c.idSuc}}));
   a.dataExigee = true;
   return a;
 }
 // The branch's rows whose `data` is taken as it comes.
-clientSalle::Appel appelSimpleSD(const char* action, const ContexteSalle& c) {
-  clientSalle::Appel a = appelSD(action, champsSD({{"idm", c.idm}, {"id_suc", c.idSuc}}));
+clientSalle::Appel appelSimple(const char* action, const ContexteSalle& c) {
+  clientSalle::Appel a = appelSD(action, salleDonnees::champs({{"idm", c.idm}, {"id_suc", c.idSuc}}));
   a.lecture = clientSalle::Lecture::simple;
   return a;
 }
-clientSalle::Appel appelPresencesSD(const ContexteSalle& c, const QString& jour) {
-  return appelSD("get_presences",
-                 champsSD({{"idm", c.idm}, {"id_suc", c.idSuc}, {"date_debut", jour}, {"date_fin", jour}}));
+clientSalle::Appel appelPresences(const ContexteSalle& c, const QString& jour) {
+  return appelSD(
+      "get_presences",
+      salleDonnees::champs({{"idm", c.idm}, {"id_suc", c.idSuc}, {"date_debut", jour}, {"date_fin", jour}}));
 }
 // A check-in of a member or a coach (`qui`: "abonne" or "coach") as `action` sends it.
-clientSalle::Appel appelAjoutPresenceSD(const char* action, const QString& qui, const Row& p) {
+clientSalle::Appel appelAjoutPresence(const char* action, const QString& qui, const Row& p) {
   ChampsFormulaire champs;
   for (const QString& k :
        {QStringLiteral("idm"), QStringLiteral("id_suc"), QStringLiteral("iu_") + qui,
@@ -204,27 +208,27 @@ clientSalle::Appel appelAjoutPresenceSD(const char* action, const QString& qui, 
   return appelSD(action, champs);
 }
 
-clientSalle::Appel appelPresencesCoachSD(const ContexteSalle& c, const QString& debut, const QString& fin,
-                                         int delaiMs) {
+clientSalle::Appel appelPresencesCoach(const ContexteSalle& c, const QString& debut, const QString& fin,
+                                       int delaiMs) {
   return clientSalle::appel(
       QStringLiteral("get_presences_coach"),
-      champsSD({{"idm", c.idm}, {"id_suc", c.idSuc}, {"date_debut", debut}, {"date_fin", fin}}), false,
-      delaiMs);
+      salleDonnees::champs({{"idm", c.idm}, {"id_suc", c.idSuc}, {"date_debut", debut}, {"date_fin", fin}}),
+      false, delaiMs);
 }
-clientSalle::Appel appelCoachsSD(const ContexteSalle& c) {
-  return appelSD("get_coachs", champsSD({{"idm", c.idm}, {"id_suc", c.idSuc}}));
+clientSalle::Appel appelCoachs(const ContexteSalle& c) {
+  return appelSD("get_coachs", salleDonnees::champs({{"idm", c.idm}, {"id_suc", c.idSuc}}));
 }
-clientSalle::Appel appelSuppressionCoachSD(const ContexteSalle& c, const QString& iu) {
-  return appelSD("delete_coach", champsSD({{"iu", iu}, {"idm", c.idm}}));
+clientSalle::Appel appelSuppressionCoach(const ContexteSalle& c, const QString& iu) {
+  return appelSD("delete_coach", salleDonnees::champs({{"iu", iu}, {"idm", c.idm}}));
 }
-QVariantList argsPeriodeSD(const QString& idm, const QString& suc, const QString& a, const QString& b) {
+QVariantList argsPeriode(const QString& idm, const QString& suc, const QString& a, const QString& b) {
   return {idm, suc, a, b};
 }
-clientSalle::Appel appelTestsSD(const ContexteSalle& c, const QString& iu) {
-  return appelSD("get_tests", champsSD({{"idm", c.idm}, {"iu_abonne", iu}}));
+clientSalle::Appel appelTests(const ContexteSalle& c, const QString& iu) {
+  return appelSD("get_tests", salleDonnees::champs({{"idm", c.idm}, {"iu_abonne", iu}}));
 }
-Row ligneTestSD(const ContexteSalle& c, const Row& abonne, const QString& coach, const QString& date,
-                const QString& iuCoach, const QString& observation, double moyenne) {
+Row ligneTest(const ContexteSalle& c, const Row& abonne, const QString& coach, const QString& date,
+              const QString& iuCoach, const QString& observation, double moyenne) {
   return {{QStringLiteral("idm"), c.idm},
           {QStringLiteral("id_suc"), c.idSuc},
           {QStringLiteral("iu_abonne"), texte(abonne.value(QStringLiteral("iu")))},
@@ -238,7 +242,7 @@ Row ligneTestSD(const ContexteSalle& c, const Row& abonne, const QString& coach,
           {QStringLiteral("status"), QStringLiteral("0")},
           {QStringLiteral("etat"), QStringLiteral("no")}};
 }
-clientSalle::Appel appelAjoutTestSD(const Row& t) {
+clientSalle::Appel appelAjoutTest(const Row& t) {
   ChampsFormulaire champs;
   for (const char* k : {"idm", "id_suc", "iu_abonne", "nom_abonne", "date_test", "moyenne", "observation",
                         "coach", "iu_coach", "iu"}) {
@@ -249,28 +253,31 @@ clientSalle::Appel appelAjoutTestSD(const Row& t) {
   return appelSD("add_test", champs);
 }
 
-QVariantList argsPresenceSD(const QString& idm, const QString& iu, const QString& jour) {
+QVariantList argsPresence(const QString& idm, const QString& iu, const QString& jour) {
   return {idm, iu, jour};
 }
-QVariantList argsJourSD(const QString& idm, const QString& suc, const QString& jour) {
+QVariantList argsJour(const QString& idm, const QString& suc, const QString& jour) {
   return {idm, suc, jour};
 }
 
-clientSalle::Appel appelEcheancesSD(const ContexteSalle& c) {
-  return appelSD("get_echeances_resume", champsSD({{"idm", c.idm}, {"id_suc", c.idSuc}}));
+clientSalle::Appel appelEcheances(const ContexteSalle& c) {
+  return appelSD("get_echeances_resume", salleDonnees::champs({{"idm", c.idm}, {"id_suc", c.idSuc}}));
 }
-clientSalle::Appel appelSuppressionAbonneSD(const ContexteSalle& c, const QString& iu) {
-  return appelSD("delete_abonne", champsSD({{"iu", iu}, {"idm", c.idm}}));
+clientSalle::Appel appelSuppressionAbonne(const ContexteSalle& c, const QString& iu) {
+  return appelSD("delete_abonne", salleDonnees::champs({{"iu", iu}, {"idm", c.idm}}));
 }
-clientSalle::Appel appelPaiementsSD(const ContexteSalle& c, const QString& iuAbonne) {
-  return appelSD("get_abonnements", champsSD({{"idm", c.idm}, {"id_suc", c.idSuc}, {"iu_abonne", iuAbonne}}));
+clientSalle::Appel appelPaiements(const ContexteSalle& c, const QString& iuAbonne) {
+  return appelSD("get_abonnements",
+                 salleDonnees::champs({{"idm", c.idm}, {"id_suc", c.idSuc}, {"iu_abonne", iuAbonne}}));
 }
-clientSalle::Appel appelSuppressionPaiementSD(const ContexteSalle& c, const QString& iu,
-                                              const QString& iuVente) {
-  return appelSD("delete_abonnement", champsSD({{"idm", c.idm}, {"iu", iu}, {"iu_vente", iuVente}}));
+clientSalle::Appel appelSuppressionPaiement(const ContexteSalle& c, const QString& iu,
+                                            const QString& iuVente) {
+  return appelSD("delete_abonnement",
+                 salleDonnees::champs({{"idm", c.idm}, {"iu", iu}, {"iu_vente", iuVente}}));
 }
-QVariantList argsSD(const QString& a, const QString& b) { return {a, b}; }
+QVariantList args(const QString& a, const QString& b) { return {a, b}; }
 }  // namespace
+}  // namespace salleDonnees
 
 namespace clientSalle {
 QCoro::Task<Reponse> appeler(Appel a) {
@@ -279,7 +286,7 @@ QCoro::Task<Reponse> appeler(Appel a) {
   const ReponseServeur rep =
       co_await ServeurClient::instance().postFormulaire(QString::fromLatin1(kChemin), champs, a.delaiMs);
   Reponse r;
-  const QString echec = lireReponseSD(a, rep, r);
+  const QString echec = salleDonnees::lireReponse(a, rep, r);
   if (!echec.isEmpty()) throw ErreurMeruva(echec);
   co_return r;
 }
@@ -398,8 +405,8 @@ QCoro::Task<Rows> SalleDonnees::abonnes(bool lectureSimple) const {
   Rows lignes;
   if (_c.enLigne) {
     // Chosen before the co_await: GCC 12 destroys a conditional's temporary twice in a coroutine.
-    clientSalle::Appel a = appelAbonnesSD(_c);
-    if (lectureSimple) a = appelSimpleSD("get_abonnes", _c);
+    clientSalle::Appel a = salleDonnees::appelAbonnes(_c);
+    if (lectureSimple) a = salleDonnees::appelSimple("get_abonnes", _c);
     lignes = (co_await clientSalle::appeler(std::move(a))).lignes;
   } else {
     Executor* db = co_await DatabaseService::instance().database();
@@ -419,7 +426,7 @@ QCoro::Task<Rows> SalleDonnees::abonnes(bool lectureSimple) const {
 QCoro::Task<salleSport::Echeances> SalleDonnees::echeances() const {
   if (_c.enLigne) {
     salleSport::Echeances e;
-    const clientSalle::Reponse reponse = co_await clientSalle::appeler(appelEcheancesSD(_c));
+    const clientSalle::Reponse reponse = co_await clientSalle::appeler(salleDonnees::appelEcheances(_c));
     for (const Row& r : reponse.lignes) {
       const QString iu = texte(r.value(QStringLiteral("iu_abonne"))),
                     date = texte(r.value(QStringLiteral("date_echeance")));
@@ -443,43 +450,50 @@ bool SalleDonnees::enDouble(const Rows& abonnes, const FicheAbonneSalle& f, cons
   return false;
 }
 
+namespace salleDonnees {
 namespace {
 // The same member twice would split their payments and check-ins between two cards.
-QCoro::Task<> refuserAbonneEnDoubleSD(const SalleDonnees& donnees, FicheAbonneSalle f, QString sauf) {
+QCoro::Task<> refuserAbonneEnDouble(const SalleDonnees& donnees, FicheAbonneSalle f, QString sauf) {
   // Awaited into a named value: GCC 12 mishandles a co_await inside a call's arguments.
   const Rows abonnes = co_await donnees.abonnes(true);
   if (SalleDonnees::enDouble(abonnes, f, sauf))
     throw ErreurMeruva(QStringLiteral("Un abonné avec ce nom et ce téléphone existe déjà."));
 }
 }  // namespace
+}  // namespace salleDonnees
 
 QCoro::Task<Row> SalleDonnees::ajouterAbonne(FicheAbonneSalle f) const {
-  co_await refuserAbonneEnDoubleSD(*this, f, QString());
-  const Row r = nouvelleFicheSD(_c, valeursSD(f), true);
-  co_await insererSD(_c.enLigne, appelSD("add_abonne", champsAjoutSD(_c, valeursSD(f), r)),
-                     QStringLiteral("abonnes_salle"), r);
+  co_await salleDonnees::refuserAbonneEnDouble(*this, f, QString());
+  const Row r = salleDonnees::nouvelleFiche(_c, salleDonnees::valeurs(f), true);
+  co_await salleDonnees::inserer(
+      _c.enLigne,
+      salleDonnees::appelSD("add_abonne", salleDonnees::champsAjout(_c, salleDonnees::valeurs(f), r)),
+      QStringLiteral("abonnes_salle"), r);
   co_return r;
 }
 
 QCoro::Task<> SalleDonnees::modifierAbonne(QString iu, FicheAbonneSalle f) const {
-  co_await refuserAbonneEnDoubleSD(*this, f, iu);
-  co_await majSD(_c.enLigne, _c.idm, appelSD("update_abonne", avecIuSD(champsFicheSD(_c, valeursSD(f)), iu)),
-                 QStringLiteral("abonnes_salle"), ligneFicheSD(valeursSD(f)), iu);
+  co_await salleDonnees::refuserAbonneEnDouble(*this, f, iu);
+  co_await salleDonnees::maj(
+      _c.enLigne, _c.idm,
+      salleDonnees::appelSD(
+          "update_abonne", salleDonnees::avecIu(salleDonnees::champsFiche(_c, salleDonnees::valeurs(f)), iu)),
+      QStringLiteral("abonnes_salle"), salleDonnees::ligneFiche(salleDonnees::valeurs(f)), iu);
 }
 
 QCoro::Task<> SalleDonnees::supprimerAbonne(QString iu) const {
-  return majSD(_c.enLigne, _c.idm, appelSuppressionAbonneSD(_c, iu), QStringLiteral("abonnes_salle"),
-               suppressionSD(), iu);
+  return salleDonnees::maj(_c.enLigne, _c.idm, salleDonnees::appelSuppressionAbonne(_c, iu),
+                           QStringLiteral("abonnes_salle"), salleDonnees::suppression(), iu);
 }
 
 QCoro::Task<Rows> SalleDonnees::presences(QDate jour) const {
   const QString j = jour.toString(QStringLiteral("yyyy-MM-dd"));
-  if (_c.enLigne) co_return (co_await clientSalle::appeler(appelPresencesSD(_c, j))).lignes;
+  if (_c.enLigne) co_return (co_await clientSalle::appeler(salleDonnees::appelPresences(_c, j))).lignes;
   Executor* db = co_await DatabaseService::instance().database();
   co_return db->rawQuery(
       QStringLiteral("SELECT * FROM presences_gym WHERE idm=? AND id_suc=? AND status='0' AND "
                      "date_presence=? ORDER BY heure DESC"),
-      argsJourSD(_c.idm, _c.idSuc, j));
+      salleDonnees::argsJour(_c.idm, _c.idSuc, j));
 }
 
 Row SalleDonnees::lignePresence(const ContexteSalle& c, const Row& abonne, const QString& source,
@@ -497,12 +511,13 @@ Row SalleDonnees::lignePresence(const ContexteSalle& c, const Row& abonne, const
           {QStringLiteral("etat"), QStringLiteral("no")}};
 }
 
+namespace salleDonnees {
 namespace {
 // Once a day: online the gym's route says whether the day's check-in was already there; locally the
 // live row of the day is looked for over every branch of the firm (one check-in a day wherever one
 // trains), then written.
-QCoro::Task<SalleDonnees::Pointage> pointerSD(bool enLigne, QString idm, clientSalle::Appel appel,
-                                              QString table, QString colonne, Row p) {
+QCoro::Task<SalleDonnees::Pointage> pointer(bool enLigne, QString idm, clientSalle::Appel appel,
+                                            QString table, QString colonne, Row p) {
   if (enLigne) {
     const clientSalle::Reponse r = co_await clientSalle::appeler(std::move(appel));
     co_return r.objet.value(QStringLiteral("duplicate")).toBool() ? SalleDonnees::Pointage::dejaPointe
@@ -513,55 +528,63 @@ QCoro::Task<SalleDonnees::Pointage> pointerSD(bool enLigne, QString idm, clientS
   if (!db->rawQuery(
              QStringLiteral("SELECT id FROM ") + table + QStringLiteral(" WHERE idm=? AND ") + colonne +
                  QStringLiteral("=? AND date_presence=? AND status='0' LIMIT 1"),
-             argsPresenceSD(idm, texte(p.value(colonne)), texte(p.value(QStringLiteral("date_presence")))))
+             argsPresence(idm, texte(p.value(colonne)), texte(p.value(QStringLiteral("date_presence")))))
            .isEmpty())
     co_return SalleDonnees::Pointage::dejaPointe;
   DatabaseService::instance().insert(table, p, Conflit::Replace);
   co_return SalleDonnees::Pointage::enregistre;
 }
 }  // namespace
+}  // namespace salleDonnees
 
 QCoro::Task<SalleDonnees::Pointage> SalleDonnees::ajouterPresence(Row abonne, QString source) const {
   const Row p = lignePresence(_c, abonne, source, horloge::maintenant());
-  return pointerSD(_c.enLigne, _c.idm, appelAjoutPresenceSD("add_presence", QStringLiteral("abonne"), p),
-                   QStringLiteral("presences_gym"), QStringLiteral("iu_abonne"), p);
+  return salleDonnees::pointer(_c.enLigne, _c.idm,
+                               salleDonnees::appelAjoutPresence("add_presence", QStringLiteral("abonne"), p),
+                               QStringLiteral("presences_gym"), QStringLiteral("iu_abonne"), p);
 }
 
 QCoro::Task<Rows> SalleDonnees::coachs() const {
-  if (_c.enLigne) co_return (co_await clientSalle::appeler(appelCoachsSD(_c))).lignes;
+  if (_c.enLigne) co_return (co_await clientSalle::appeler(salleDonnees::appelCoachs(_c))).lignes;
   Executor* db = co_await DatabaseService::instance().database();
   co_return db->rawQuery(
       QStringLiteral("SELECT * FROM coachs_salle WHERE idm=? AND id_suc=? AND status='0' ORDER BY "
                      "nom COLLATE NOCASE"),
-      argsSD(_c.idm, _c.idSuc));
+      salleDonnees::args(_c.idm, _c.idSuc));
 }
 
 QCoro::Task<Row> SalleDonnees::ajouterCoach(FicheCoachSalle f) const {
-  const Row r = nouvelleFicheSD(_c, valeursSD(f), false);
-  co_await insererSD(_c.enLigne, appelSD("add_coach", champsAjoutSD(_c, valeursSD(f), r)),
-                     QStringLiteral("coachs_salle"), r);
+  const Row r = salleDonnees::nouvelleFiche(_c, salleDonnees::valeurs(f), false);
+  co_await salleDonnees::inserer(
+      _c.enLigne,
+      salleDonnees::appelSD("add_coach", salleDonnees::champsAjout(_c, salleDonnees::valeurs(f), r)),
+      QStringLiteral("coachs_salle"), r);
   co_return r;
 }
 
 QCoro::Task<> SalleDonnees::modifierCoach(QString iu, FicheCoachSalle f) const {
-  return majSD(_c.enLigne, _c.idm, appelSD("update_coach", avecIuSD(champsFicheSD(_c, valeursSD(f)), iu)),
-               QStringLiteral("coachs_salle"), ligneFicheSD(valeursSD(f)), iu);
+  return salleDonnees::maj(
+      _c.enLigne, _c.idm,
+      salleDonnees::appelSD(
+          "update_coach", salleDonnees::avecIu(salleDonnees::champsFiche(_c, salleDonnees::valeurs(f)), iu)),
+      QStringLiteral("coachs_salle"), salleDonnees::ligneFiche(salleDonnees::valeurs(f)), iu);
 }
 
 QCoro::Task<> SalleDonnees::supprimerCoach(QString iu) const {
-  return majSD(_c.enLigne, _c.idm, appelSuppressionCoachSD(_c, iu), QStringLiteral("coachs_salle"),
-               suppressionSD(), iu);
+  return salleDonnees::maj(_c.enLigne, _c.idm, salleDonnees::appelSuppressionCoach(_c, iu),
+                           QStringLiteral("coachs_salle"), salleDonnees::suppression(), iu);
 }
 
 QCoro::Task<Rows> SalleDonnees::presencesCoach(QDate debut, QDate fin, int delaiMs) const {
   const QString a = debut.toString(QStringLiteral("yyyy-MM-dd")),
                 b = fin.toString(QStringLiteral("yyyy-MM-dd"));
-  if (_c.enLigne) co_return (co_await clientSalle::appeler(appelPresencesCoachSD(_c, a, b, delaiMs))).lignes;
+  if (_c.enLigne)
+    co_return (co_await clientSalle::appeler(salleDonnees::appelPresencesCoach(_c, a, b, delaiMs))).lignes;
   Executor* db = co_await DatabaseService::instance().database();
   co_return db->rawQuery(
       QStringLiteral("SELECT * FROM presences_coach WHERE idm=? AND id_suc=? AND status='0' AND "
                      "date_presence BETWEEN ? AND ? ORDER BY date_presence DESC, heure DESC"),
-      argsPeriodeSD(_c.idm, _c.idSuc, a, b));
+      salleDonnees::argsPeriode(_c.idm, _c.idSuc, a, b));
 }
 
 QCoro::Task<SalleDonnees::Pointage> SalleDonnees::ajouterPresenceCoach(Row coach, QString source) const {
@@ -570,36 +593,40 @@ QCoro::Task<SalleDonnees::Pointage> SalleDonnees::ajouterPresenceCoach(Row coach
   p.remove(QStringLiteral("nom_abonne"));
   p.insert(QStringLiteral("iu_coach"), texte(coach.value(QStringLiteral("iu"))));
   p.insert(QStringLiteral("nom_coach"), texte(coach.value(QStringLiteral("nom"))));
-  return pointerSD(_c.enLigne, _c.idm, appelAjoutPresenceSD("add_presence_coach", QStringLiteral("coach"), p),
-                   QStringLiteral("presences_coach"), QStringLiteral("iu_coach"), p);
+  return salleDonnees::pointer(
+      _c.enLigne, _c.idm, salleDonnees::appelAjoutPresence("add_presence_coach", QStringLiteral("coach"), p),
+      QStringLiteral("presences_coach"), QStringLiteral("iu_coach"), p);
 }
 
 QCoro::Task<Rows> SalleDonnees::coachsPourTests() const {
-  if (_c.enLigne) co_return (co_await clientSalle::appeler(appelSimpleSD("get_coachs", _c))).lignes;
+  if (_c.enLigne)
+    co_return (co_await clientSalle::appeler(salleDonnees::appelSimple("get_coachs", _c))).lignes;
   Executor* db = co_await DatabaseService::instance().database();
   co_return db->rawQuery(
       QStringLiteral("SELECT * FROM coachs_salle WHERE idm=? AND id_suc=? AND status='0' AND "
                      "actif='oui' ORDER BY nom COLLATE NOCASE"),
-      argsSD(_c.idm, _c.idSuc));
+      salleDonnees::args(_c.idm, _c.idSuc));
 }
 
 QCoro::Task<Rows> SalleDonnees::tests(QString iuAbonne) const {
-  if (_c.enLigne) co_return (co_await clientSalle::appeler(appelTestsSD(_c, iuAbonne))).lignes;
+  if (_c.enLigne) co_return (co_await clientSalle::appeler(salleDonnees::appelTests(_c, iuAbonne))).lignes;
   Executor* db = co_await DatabaseService::instance().database();
   co_return db->rawQuery(
       QStringLiteral("SELECT * FROM tests_niveau_salle WHERE idm=? AND iu_abonne=? AND status='0' "
                      "ORDER BY date_test ASC, id ASC"),
-      argsSD(_c.idm, iuAbonne));
+      salleDonnees::args(_c.idm, iuAbonne));
 }
 
 QCoro::Task<> SalleDonnees::ajouterTest(Row abonne, QString coach, QString date, QString iuCoach,
                                         QString observation, double moyenne) const {
-  const Row t = ligneTestSD(_c, abonne, coach, date, iuCoach, observation, moyenne);
-  co_await insererSD(_c.enLigne, appelAjoutTestSD(t), QStringLiteral("tests_niveau_salle"), t);
+  const Row t = salleDonnees::ligneTest(_c, abonne, coach, date, iuCoach, observation, moyenne);
+  co_await salleDonnees::inserer(_c.enLigne, salleDonnees::appelAjoutTest(t),
+                                 QStringLiteral("tests_niveau_salle"), t);
 }
 
 QCoro::Task<Rows> SalleDonnees::paiements(QString iuAbonne) const {
-  if (_c.enLigne) co_return (co_await clientSalle::appeler(appelPaiementsSD(_c, iuAbonne))).lignes;
+  if (_c.enLigne)
+    co_return (co_await clientSalle::appeler(salleDonnees::appelPaiements(_c, iuAbonne))).lignes;
   Executor* db = co_await DatabaseService::instance().database();
   co_return paiementsLocaux(*db, _c.idm, iuAbonne);
 }
@@ -620,12 +647,13 @@ QCoro::Task<> SalleDonnees::enregistrerPaiement(PaiementSalle p) const {
 
 QCoro::Task<> SalleDonnees::supprimerPaiement(QString iu, QString iuVente) const {
   if (_c.enLigne) {
-    co_await clientSalle::appeler(appelSuppressionPaiementSD(_c, iu, iuVente));
+    co_await clientSalle::appeler(salleDonnees::appelSuppressionPaiement(_c, iu, iuVente));
     co_return;
   }
   co_await DatabaseService::instance().database();
-  const QVariantList argsAbonnement = argsSD(iu, _c.idm), argsVente = argsSD(iuVente, _c.idm);
-  const Row marque = suppressionSD();
+  const QVariantList argsAbonnement = salleDonnees::args(iu, _c.idm),
+                     argsVente = salleDonnees::args(iuVente, _c.idm);
+  const Row marque = salleDonnees::suppression();
   DatabaseService::instance().transaction([&](Executor& tx) {
     tx.update(QStringLiteral("abonnements_salle"), marque, QStringLiteral("iu=? AND idm=?"), argsAbonnement);
     if (!iuVente.isEmpty())
@@ -715,25 +743,25 @@ Row PaiementSalle::ligneVente(const ContexteSalle& c) const {
 }
 
 ChampsFormulaire PaiementSalle::champsEnLigne(const ContexteSalle& c) const {
-  return champsSD({{"idm", c.idm},
-                   {"id_suc", c.idSuc},
-                   {"iu_abonne", texte(abonne.value(QStringLiteral("iu")))},
-                   {"nom_abonne", texte(abonne.value(QStringLiteral("nom")))},
-                   {"categorie", categorie},
-                   {"montant", clientSalle::nombre(montant)},
-                   {"devise", devise},
-                   {"date_debut", date},
-                   {"date_echeance", echeance},
-                   {"date_paiement", date},
-                   {"heure", heure},
-                   {"mois", moisTexte},
-                   {"annee", annee},
-                   {"mode_paiement", mode},
-                   {"user", user},
-                   {"id_user", email},
-                   {"tel_client", texte(abonne.value(QStringLiteral("telephone")))},
-                   {"iu", iu},
-                   {"iu_vente", iuVente}});
+  return salleDonnees::champs({{"idm", c.idm},
+                               {"id_suc", c.idSuc},
+                               {"iu_abonne", texte(abonne.value(QStringLiteral("iu")))},
+                               {"nom_abonne", texte(abonne.value(QStringLiteral("nom")))},
+                               {"categorie", categorie},
+                               {"montant", clientSalle::nombre(montant)},
+                               {"devise", devise},
+                               {"date_debut", date},
+                               {"date_echeance", echeance},
+                               {"date_paiement", date},
+                               {"heure", heure},
+                               {"mois", moisTexte},
+                               {"annee", annee},
+                               {"mode_paiement", mode},
+                               {"user", user},
+                               {"id_user", email},
+                               {"tel_client", texte(abonne.value(QStringLiteral("telephone")))},
+                               {"iu", iu},
+                               {"iu_vente", iuVente}});
 }
 
 QVariantMap PaiementSalle::recu() const {

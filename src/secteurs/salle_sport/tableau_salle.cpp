@@ -9,21 +9,23 @@
 #include "secteurs/salle_sport/regles_salle.h"
 #include "secteurs/salle_sport/salle_donnees.h"
 
+namespace tableauSalle {
 namespace {
-QString jourTS(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+QString jour(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
-int compteTS(Executor& db, const QString& sql, const QVariantList& args) {
+int compte(Executor& db, const QString& sql, const QVariantList& args) {
   return tableauSalle::entier(db.rawQuery(sql, args).value(0).value(QStringLiteral("t")));
 }
 
-ChampsFormulaire champsTS(const QString& idm, const QString& idSuc, const QStringList& suite) {
+ChampsFormulaire champs(const QString& idm, const QString& idSuc, const QStringList& suite) {
   ChampsFormulaire c{{QStringLiteral("idm"), idm}, {QStringLiteral("id_suc"), idSuc}};
   for (int i = 0; i + 1 < suite.size(); i += 2) c.append({suite[i], suite[i + 1]});
   return c;
 }
 
-Rows lignesTS(const QJsonValue& v) { return v.isArray() ? SalleDonnees::lignes(v.toArray()) : Rows(); }
+Rows lignes(const QJsonValue& v) { return v.isArray() ? SalleDonnees::lignes(v.toArray()) : Rows(); }
 }  // namespace
+}  // namespace tableauSalle
 
 namespace tableauSalle {
 
@@ -82,34 +84,34 @@ ChiffresSalle chargerLocal(Executor& db, const QString& idm, const QString& idSu
     auto [sql, args] = requete(
         QStringLiteral("SELECT COUNT(*) t FROM ") + abonnes + QStringLiteral(" WHERE idm=? AND status='0'"),
         {}, {});
-    c.abonnes = compteTS(db, sql, args);
+    c.abonnes = compte(db, sql, args);
   }
   {
     auto [sql, args] = requete(QStringLiteral("SELECT COUNT(*) t FROM ") + abonnes +
                                    QStringLiteral(" WHERE idm=? AND status='0' AND coaching='oui'"),
                                {}, {});
-    c.coaching = compteTS(db, sql, args);
+    c.coaching = compte(db, sql, args);
   }
   {
     auto [sql, args] = requete(
         QStringLiteral("SELECT COUNT(*) t FROM ") + presences + QStringLiteral(" WHERE idm=? AND status='0'"),
-        QStringLiteral(" AND date_presence=?"), {jourTS(aujourdhui)});
-    c.presencesJour = compteTS(db, sql, args);
+        QStringLiteral(" AND date_presence=?"), {jour(aujourdhui)});
+    c.presencesJour = compte(db, sql, args);
   }
   {
     auto [sql, args] = requete(QStringLiteral("SELECT COUNT(*) t FROM ") + abonnements +
                                    QStringLiteral(" WHERE idm=? AND status='0'"),
                                QStringLiteral(" AND date_echeance>=? AND date_echeance<?"),
-                               {jourTS(aujourdhui), jourTS(aujourdhui.addDays(7))});
-    c.echeances7j = compteTS(db, sql, args);
+                               {jour(aujourdhui), jour(aujourdhui.addDays(7))});
+    c.echeances7j = compte(db, sql, args);
   }
   {
     auto [sql, args] = requete(QStringLiteral("SELECT COUNT(*) t FROM ") + presencesCoach +
                                    QStringLiteral(" WHERE idm=? AND status='0'"),
-                               QStringLiteral(" AND date_presence=?"), {jourTS(aujourdhui)});
-    c.coachsPresents = compteTS(db, sql, args);
+                               QStringLiteral(" AND date_presence=?"), {jour(aujourdhui)});
+    c.coachsPresents = compte(db, sql, args);
   }
-  const QVariantList periode{jourTS(debut), jourTS(fin)};
+  const QVariantList periode{jour(debut), jour(fin)};
   {
     auto [sql, args] = requete(
         QStringLiteral("SELECT substr(heure,1,2) h, COUNT(*) n FROM ") + presences +
@@ -141,7 +143,7 @@ ChiffresSalle chargerLocal(Executor& db, const QString& idm, const QString& idSu
         QStringLiteral(
             " GROUP BY a.iu, a.nom, a.telephone) WHERE derniere_visite IS NULL OR date(derniere_visite) < "
             "date(?) ORDER BY derniere_visite ASC LIMIT 50"),
-        {jourTS(jourUtc.addDays(-14))}, QStringLiteral("a.id_suc"));
+        {jour(jourUtc.addDays(-14))}, QStringLiteral("a.id_suc"));
     c.dormants = db.rawQuery(sql, args);
   }
   {
@@ -158,28 +160,30 @@ ChiffresSalle chargerLocal(Executor& db, const QString& idm, const QString& idSu
 
 QCoro::Task<ChiffresSalle> chargerEnLigne(QString idm, QString idSuc, QDate debut, QDate fin) {
   ChiffresSalle c;
-  const QJsonObject comptes = (co_await clientSalle::appeler(clientSalle::appel(
-                                   QStringLiteral("get_dashboard_counts"), champsTS(idm, idSuc, {}))))
-                                  .objet;
-  const QStringList periode{QStringLiteral("date_debut"), jourTS(debut), QStringLiteral("date_fin"),
-                            jourTS(fin)};
+  const QJsonObject comptes =
+      (co_await clientSalle::appeler(
+           clientSalle::appel(QStringLiteral("get_dashboard_counts"), tableauSalle::champs(idm, idSuc, {}))))
+          .objet;
+  const QStringList periode{QStringLiteral("date_debut"), jour(debut), QStringLiteral("date_fin"), jour(fin)};
   QStringList stats = periode;
   stats << QStringLiteral("jours_dormant") << QStringLiteral("14");
-  const QJsonObject presences = (co_await clientSalle::appeler(clientSalle::appel(
-                                     QStringLiteral("get_presences_stats"), champsTS(idm, idSuc, stats))))
-                                    .objet;
-  const QJsonObject revenus = (co_await clientSalle::appeler(clientSalle::appel(
-                                   QStringLiteral("get_revenus_by_devise"), champsTS(idm, idSuc, periode))))
-                                  .objet;
+  const QJsonObject presences =
+      (co_await clientSalle::appeler(clientSalle::appel(QStringLiteral("get_presences_stats"),
+                                                        tableauSalle::champs(idm, idSuc, stats))))
+          .objet;
+  const QJsonObject revenus =
+      (co_await clientSalle::appeler(clientSalle::appel(QStringLiteral("get_revenus_by_devise"),
+                                                        tableauSalle::champs(idm, idSuc, periode))))
+          .objet;
   c.abonnes = entier(comptes.value(QStringLiteral("abonnes_actifs")).toVariant());
   c.coaching = entier(comptes.value(QStringLiteral("abonnes_coaching")).toVariant());
   c.presencesJour = entier(comptes.value(QStringLiteral("presences_today")).toVariant());
   c.echeances7j = entier(comptes.value(QStringLiteral("echeances_7j")).toVariant());
   c.coachsPresents = entier(comptes.value(QStringLiteral("coachs_presents_today")).toVariant());
-  c.parHeure = lignesTS(presences.value(QStringLiteral("par_heure")));
-  c.assidus = lignesTS(presences.value(QStringLiteral("top_assidus")));
-  c.dormants = lignesTS(presences.value(QStringLiteral("dormants")));
-  c.revenus = lignesTS(revenus.value(QStringLiteral("data")));
+  c.parHeure = tableauSalle::lignes(presences.value(QStringLiteral("par_heure")));
+  c.assidus = tableauSalle::lignes(presences.value(QStringLiteral("top_assidus")));
+  c.dormants = tableauSalle::lignes(presences.value(QStringLiteral("dormants")));
+  c.revenus = tableauSalle::lignes(revenus.value(QStringLiteral("data")));
   co_return c;
 }
 

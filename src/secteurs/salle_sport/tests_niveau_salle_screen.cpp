@@ -37,10 +37,12 @@
 #include "ui/police.h"
 #include "ui/theme.h"
 
+namespace testsNiveauSalleScreen {
 namespace {
-const QString kTacheTN = QStringLiteral("Tests de niveau");
+const QString kTache = QStringLiteral("Tests de niveau");
 
 }  // namespace
+}  // namespace testsNiveauSalleScreen
 
 TestsNiveauSalleScreen::TestsNiveauSalleScreen(Row abonne, QWidget* parent)
     : QWidget(parent), _c(ContexteSalle::lire()), _abonne(std::move(abonne)) {
@@ -71,7 +73,7 @@ TestsNiveauSalleScreen::TestsNiveauSalleScreen(Row abonne, QWidget* parent)
   }
   clavier::retour(this);
   dessiner();
-  lancerTache(_init(), kTacheTN);
+  lancerTache(_init(), testsNiveauSalleScreen::kTache);
 }
 
 QWidget* TestsNiveauSalleScreen::depuisArguments(const QVariantMap& args) {
@@ -318,7 +320,7 @@ FeuilleSalle* TestsNiveauSalleScreen::_addTest() {
           *d = *c;
           b->setText(d->toString(salleSport::kFormatJour));
         }(feuille, boutonDate, date),
-        kTacheTN);
+        testsNiveauSalleScreen::kTache);
   });
   ligneDate->addWidget(boutonDate);
   corps->addLayout(ligneDate);
@@ -379,7 +381,7 @@ FeuilleSalle* TestsNiveauSalleScreen::_addTest() {
     const QString obs = observation->toPlainText().trimmed();
     const QString jour = date->toString(QStringLiteral("yyyy-MM-dd"));
     f->accept();
-    lancerTache(self->_saveTest(coach, jour, iuCoach, obs, note), kTacheTN);
+    lancerTache(self->_saveTest(coach, jour, iuCoach, obs, note), testsNiveauSalleScreen::kTache);
   });
   clavier::premierFocus(f, moyenne);
   f->montrer();

@@ -4,40 +4,38 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "core/api_http.h"
+#include "core/envoi_manuel.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "secteurs/salon/salon_donnees.h"
-#include "core/api_http.h"
-#include "core/envoi_manuel.h"
 
 // Named, as coroutine frames hold them.
 namespace echangeSalonDetail {
 // The spelling of the messages these screens have always shown.
-const QString kDelaiES = QStringLiteral("Délai d'attente de la requête dépassé");
+const QString kDelai = QStringLiteral("Délai d'attente de la requête dépassé");
 
-struct EchangeES {
+struct Echange {
   const char* table;
   const char* envoi;     // sync_....php
   const char* reponse;   // recuperer_....php
   const char* champ;     // rows field, both ways
   const char* champSuc;  // branch field of the import
 };
-constexpr EchangeES kCoiffeursES{"coiffeurs", "sync_coiffeurs.php", "recuperer_coiffeurs.php", "coiffeurs",
-                                 "idsuc"};
-constexpr EchangeES kServicesES{"services_salon", "sync_services_salon.php", "recuperer_services_salon.php",
-                                "services", "id_suc"};
+constexpr Echange kCoiffeurs{"coiffeurs", "sync_coiffeurs.php", "recuperer_coiffeurs.php", "coiffeurs",
+                             "idsuc"};
+constexpr Echange kServices{"services_salon", "sync_services_salon.php", "recuperer_services_salon.php",
+                            "services", "id_suc"};
 
-QString cheminES(const char* fichier) {
-  return QStringLiteral("/meruva/mob/") + QString::fromLatin1(fichier);
-}
+QString chemin(const char* fichier) { return QStringLiteral("/meruva/mob/") + QString::fromLatin1(fichier); }
 
-QCoro::Task<ResultatEnvoiManuel> exporterES(const EchangeES* e) {
+QCoro::Task<ResultatEnvoiManuel> exporter(const Echange* e) {
   const salonDonnees::Contexte c = salonDonnees::contexte();
   EnvoiManuel envoi;
   envoi.table = QString::fromLatin1(e->table);
   envoi.selection = QStringLiteral("idm = ? AND id_suc = ?");
   envoi.arguments = {c.idm, c.idSuc};
-  envoi.chemin = cheminES(e->envoi);
+  envoi.chemin = chemin(e->envoi);
   envoi.champ = QString::fromLatin1(e->champ);
   envoi.autresChamps = {{QStringLiteral("idm"), c.idm}, {QStringLiteral("id_suc"), c.idSuc}};
   envoi.tranche = 0;      // the server takes the branch's whole list at once
@@ -46,27 +44,27 @@ QCoro::Task<ResultatEnvoiManuel> exporterES(const EchangeES* e) {
 }
 
 // The answer of an import, or the text of its failure (thrown).
-struct ReponseImportES {
+struct ReponseImport {
   int statutHttp = 0;
   QJsonObject json;
 };
 
-QCoro::Task<ReponseImportES> importerES(const EchangeES* e, salonDonnees::Contexte c) {
+QCoro::Task<ReponseImport> importer(const Echange* e, salonDonnees::Contexte c) {
   ChampsFormulaire champs{{QStringLiteral("idm"), c.idm}, {QString::fromLatin1(e->champSuc), c.idSuc}};
   ReponseServeur r =
-      co_await ApiHttp::post(cheminES(e->reponse), champs, horloge::delaiMs(echangeSalon::kDelaiImportMs));
-  if (r.echec == EchecServeur::DelaiDepasse) throw ErreurMeruva(QStringLiteral("Exception: ") + kDelaiES);
+      co_await ApiHttp::post(chemin(e->reponse), champs, horloge::delaiMs(echangeSalon::kDelaiImportMs));
+  if (r.echec == EchecServeur::DelaiDepasse) throw ErreurMeruva(QStringLiteral("Exception: ") + kDelai);
   if (r.statutHttp == 0) throw ErreurMeruva(r.texteEchec());
-  if (r.statutHttp != 200) co_return ReponseImportES{r.statutHttp, {}};
+  if (r.statutHttp != 200) co_return ReponseImport{r.statutHttp, {}};
   QJsonParseError erreur;
   const QJsonDocument doc = QJsonDocument::fromJson(r.corps, &erreur);
   if (erreur.error != QJsonParseError::NoError || !doc.isObject())
     throw ErreurMeruva(texteEchecServeur(EchecServeur::ReponseIllisible));
-  co_return ReponseImportES{200, doc.object()};
+  co_return ReponseImport{200, doc.object()};
 }
 
 // Merges the received rows in order; those merged before a failure stay.
-bool fusionnerES(const QJsonObject& reponse, const char* champ, void (*fusion)(const QJsonObject&)) {
+bool fusionner(const QJsonObject& reponse, const char* champ, void (*fusion)(const QJsonObject&)) {
   if (reponse.value(QStringLiteral("status")).toString() != QLatin1String("success") ||
       !reponse.contains(QLatin1String(champ)))
     return false;
@@ -84,7 +82,7 @@ QString messageOu(const QJsonObject& o, const QString& defaut) {
 namespace echangeSalon {
 
 QCoro::Task<Issue> _exporterCoiffeurs() {
-  const ResultatEnvoiManuel r = co_await echangeSalonDetail::exporterES(&echangeSalonDetail::kCoiffeursES);
+  const ResultatEnvoiManuel r = co_await echangeSalonDetail::exporter(&echangeSalonDetail::kCoiffeurs);
   using I = ResultatEnvoiManuel::Issue;
   if (r.issue == I::Rien) co_return Issue{false, QStringLiteral("Exception: Aucune donnée à synchroniser !")};
   if (r.statutHttp != 0 && r.statutHttp != 200)
@@ -100,11 +98,11 @@ QCoro::Task<Issue> _importerCoiffeurs() {
   const salonDonnees::Contexte c = salonDonnees::contexte();
   if (c.idm.isEmpty()) co_return Issue{false, QStringLiteral("Erreur : ID utilisateur manquant !")};
   try {
-    const echangeSalonDetail::ReponseImportES r =
-        co_await echangeSalonDetail::importerES(&echangeSalonDetail::kCoiffeursES, c);
+    const echangeSalonDetail::ReponseImport r =
+        co_await echangeSalonDetail::importer(&echangeSalonDetail::kCoiffeurs, c);
     if (r.statutHttp != 200) co_return Issue{false, QStringLiteral("Erreur serveur : %1.").arg(r.statutHttp)};
-    if (echangeSalonDetail::fusionnerES(r.json, echangeSalonDetail::kCoiffeursES.champ,
-                                        &salonDonnees::fusionnerCoiffeur))
+    if (echangeSalonDetail::fusionner(r.json, echangeSalonDetail::kCoiffeurs.champ,
+                                      &salonDonnees::fusionnerCoiffeur))
       co_return Issue{true, QStringLiteral("Coiffeurs importés avec succès!")};
     co_return Issue{false, echangeSalonDetail::messageOu(r.json, QStringLiteral("Aucune donnée reçue"))};
   } catch (const std::exception& e) {
@@ -113,7 +111,7 @@ QCoro::Task<Issue> _importerCoiffeurs() {
 }
 
 QCoro::Task<Issue> _exporterServices() {
-  const ResultatEnvoiManuel r = co_await echangeSalonDetail::exporterES(&echangeSalonDetail::kServicesES);
+  const ResultatEnvoiManuel r = co_await echangeSalonDetail::exporter(&echangeSalonDetail::kServices);
   using I = ResultatEnvoiManuel::Issue;
   if (r.issue == I::Rien)
     co_return Issue{false, QStringLiteral("Erreur export: Exception: Aucun service à exporter")};
@@ -129,12 +127,12 @@ QCoro::Task<Issue> _importerServices() {
   const salonDonnees::Contexte c = salonDonnees::contexte();
   if (c.idm.isEmpty()) co_return Issue{false, QStringLiteral("ID utilisateur manquant")};
   try {
-    const echangeSalonDetail::ReponseImportES r =
-        co_await echangeSalonDetail::importerES(&echangeSalonDetail::kServicesES, c);
+    const echangeSalonDetail::ReponseImport r =
+        co_await echangeSalonDetail::importer(&echangeSalonDetail::kServices, c);
     if (r.statutHttp != 200)
       co_return Issue{false, QStringLiteral("Erreur import: Erreur serveur (code %1)").arg(r.statutHttp)};
-    if (echangeSalonDetail::fusionnerES(r.json, echangeSalonDetail::kServicesES.champ,
-                                        &salonDonnees::fusionnerService))
+    if (echangeSalonDetail::fusionner(r.json, echangeSalonDetail::kServices.champ,
+                                      &salonDonnees::fusionnerService))
       co_return Issue{true, QStringLiteral("Services importés avec succès")};
     co_return Issue{false, echangeSalonDetail::messageOu(r.json, QStringLiteral("Aucune donnée"))};
   } catch (const std::exception& e) {

@@ -33,10 +33,14 @@
 
 namespace {
 namespace lv = ligneVenteSalon;
-const QString kTacheIVS = QStringLiteral("Reçu du salon");
+}  // namespace
 
-void detailIVS(QVBoxLayout* l, QWidget* parent, const QString& libelle, const QString& valeur,
-               bool isTotal = false) {
+namespace impressionVenteSalon {
+namespace {
+const QString kTache = QStringLiteral("Reçu du salon");
+
+void detail(QVBoxLayout* l, QWidget* parent, const QString& libelle, const QString& valeur,
+            bool isTotal = false) {
   auto* rangee = new QHBoxLayout;
   auto* g = cadreSalon::libelle(libelle, nullptr, parent);
   QFont fg = g->font();
@@ -55,16 +59,17 @@ void detailIVS(QVBoxLayout* l, QWidget* parent, const QString& libelle, const QS
 }
 
 // A builder giving the bytes made before, whatever page it is offered.
-ConstructeurPdf constructeurIVS(QByteArray pdf) {
+ConstructeurPdf constructeur(QByteArray pdf) {
   return [pdf](FormatPdf) -> QCoro::Task<QByteArray> { co_return pdf; };
 }
 
-QToolButton* iconeIVS(QWidget* parent, const QString& texte, const char* nom, const QString& info) {
+QToolButton* icone(QWidget* parent, const QString& texte, const char* nom, const QString& info) {
   auto* b = bouton::outil(texte, info, parent, QString::fromLatin1(nom));
   b->setAccessibleName(info);
   return b;
 }
 }  // namespace
+}  // namespace impressionVenteSalon
 
 ImpressionVenteSalon::ImpressionVenteSalon(Row ligne, QWidget* parent)
     : QWidget(parent), _ligne(std::move(ligne)) {
@@ -73,8 +78,9 @@ ImpressionVenteSalon::ImpressionVenteSalon(Row ligne, QWidget* parent)
   QHBoxLayout* droite = nullptr;
   racine->addWidget(barreTitre(this, QStringLiteral("Facture"), &droite));
   QToolButton* icImprimer =
-      iconeIVS(this, QStringLiteral("🖨"), "iconeImprimer", QStringLiteral("Imprimer"));
-  QToolButton* icPartager = iconeIVS(this, QStringLiteral("⇪"), "iconePartager", QStringLiteral("Partager"));
+      impressionVenteSalon::icone(this, QStringLiteral("🖨"), "iconeImprimer", QStringLiteral("Imprimer"));
+  QToolButton* icPartager =
+      impressionVenteSalon::icone(this, QStringLiteral("⇪"), "iconePartager", QStringLiteral("Partager"));
   droite->addWidget(icImprimer);
   droite->addWidget(icPartager);
   connect(icImprimer, &QToolButton::clicked, this, &ImpressionVenteSalon::_showFormatDialog);
@@ -88,19 +94,24 @@ ImpressionVenteSalon::ImpressionVenteSalon(Row ligne, QWidget* parent)
   auto* filet = new QFrame(carte);
   filet->setFrameShape(QFrame::HLine);
   lc->addWidget(filet);
-  detailIVS(lc, carte, QStringLiteral("Service :"), salonDonnees::texte(_ligne, lv::kProduit));
-  detailIVS(lc, carte, QStringLiteral("Catégorie :"), salonDonnees::texte(_ligne, lv::kCategorie));
-  detailIVS(lc, carte, QStringLiteral("Coiffeur :"), salonDonnees::texte(_ligne, lv::kServeur));
-  detailIVS(lc, carte, QStringLiteral("Quantité :"), recuSalon::quantite(_ligne));
-  detailIVS(lc, carte, QStringLiteral("Prix unitaire :"), recuSalon::montantLigne(_ligne, lv::kPv));
+  impressionVenteSalon::detail(lc, carte, QStringLiteral("Service :"),
+                               salonDonnees::texte(_ligne, lv::kProduit));
+  impressionVenteSalon::detail(lc, carte, QStringLiteral("Catégorie :"),
+                               salonDonnees::texte(_ligne, lv::kCategorie));
+  impressionVenteSalon::detail(lc, carte, QStringLiteral("Coiffeur :"),
+                               salonDonnees::texte(_ligne, lv::kServeur));
+  impressionVenteSalon::detail(lc, carte, QStringLiteral("Quantité :"), recuSalon::quantite(_ligne));
+  impressionVenteSalon::detail(lc, carte, QStringLiteral("Prix unitaire :"),
+                               recuSalon::montantLigne(_ligne, lv::kPv));
   if (recuSalon::aRemise(_ligne))
-    detailIVS(lc, carte, QStringLiteral("Remise :"),
-              QStringLiteral("-") + recuSalon::montantLigne(_ligne, lv::kRemise));
-  detailIVS(lc, carte, QStringLiteral("Mode paiement :"), salonDonnees::texte(_ligne, lv::kModePaiement));
+    impressionVenteSalon::detail(lc, carte, QStringLiteral("Remise :"),
+                                 QStringLiteral("-") + recuSalon::montantLigne(_ligne, lv::kRemise));
+  impressionVenteSalon::detail(lc, carte, QStringLiteral("Mode paiement :"),
+                               salonDonnees::texte(_ligne, lv::kModePaiement));
   auto* filet2 = new QFrame(carte);
   filet2->setFrameShape(QFrame::HLine);
   lc->addWidget(filet2);
-  detailIVS(lc, carte, QStringLiteral("Total :"), recuSalon::montantNet(_ligne), true);
+  impressionVenteSalon::detail(lc, carte, QStringLiteral("Total :"), recuSalon::montantNet(_ligne), true);
   corps->addWidget(carte);
 
   auto* boutons = new QHBoxLayout;
@@ -145,7 +156,7 @@ void ImpressionVenteSalon::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   if (!_premierAffichage) return;
   _premierAffichage = false;
-  QTimer::singleShot(0, this, [this] { lancerTache(_imprimer(), kTacheIVS); });
+  QTimer::singleShot(0, this, [this] { lancerTache(_imprimer(), impressionVenteSalon::kTache); });
 }
 
 QCoro::Task<> ImpressionVenteSalon::_imprimer() {
@@ -162,7 +173,7 @@ QCoro::Task<> ImpressionVenteSalon::_imprimer() {
             : recuSalon::_createPdfA4(e);
     OptionsImpression o;
     o.nom = QStringLiteral("Ticket_Service_") + QString::number(horloge::epochMs());
-    co_await ImpressionRoutee::layoutPdf(constructeurIVS(pdf), UsageImpression::recu, o);
+    co_await ImpressionRoutee::layoutPdf(impressionVenteSalon::constructeur(pdf), UsageImpression::recu, o);
   } catch (const std::exception& ex) {
     qInfo().noquote() << QStringLiteral("Erreur impression: ") + texteErreur(ex);
     if (self) cadreSalon::message(this, QStringLiteral("Erreur impression : ") + texteErreur(ex), true);
@@ -193,7 +204,7 @@ void ImpressionVenteSalon::_showFormatDialog() {
   QPushButton* ok = cadreSalon::boutons(d, l, QStringLiteral("Imprimer"), "imprimerFormat", "primaire");
   connect(ok, &QPushButton::clicked, this, [this, d] {
     d->accept();
-    lancerTache(_imprimer(), kTacheIVS);
+    lancerTache(_imprimer(), impressionVenteSalon::kTache);
   });
   d->open();
 }

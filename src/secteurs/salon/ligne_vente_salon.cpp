@@ -10,11 +10,13 @@
 #include "core/preferences_store.h"
 #include "secteurs/salon/salon_donnees.h"
 
+namespace ligneVenteSalon {
 namespace {
-QString cleLVS(const char* c) { return QString::fromLatin1(c); }
+QString cle(const char* c) { return QString::fromLatin1(c); }
 // Seconds alone give two sales of one second the same key; newIu's tail is unique on the device.
-QString queueLVS() { return newIu().right(4); }
+QString queue() { return newIu().right(4); }
 }  // namespace
+}  // namespace ligneVenteSalon
 
 namespace ligneVenteSalon {
 
@@ -40,11 +42,12 @@ double total(double prix, double qte, double remise) {
 double quantiteSaisie(const QString& texte) { return lecteurNombre::lire(texte).value_or(1.0); }
 
 QString numeroFacture(const QDateTime& moment) {
-  return QStringLiteral("F") + moment.toString(QStringLiteral("yyyyMMddHHmmss")) + queueLVS();
+  return QStringLiteral("F") + moment.toString(QStringLiteral("yyyyMMddHHmmss")) + ligneVenteSalon::queue();
 }
 
 QString iuClient(const QString& idm, const QDateTime& moment) {
-  return QStringLiteral("C") + idm + moment.toString(QStringLiteral("yyyyMMddHHmmss")) + queueLVS();
+  return QStringLiteral("C") + idm + moment.toString(QStringLiteral("yyyyMMddHHmmss")) +
+         ligneVenteSalon::queue();
 }
 
 Row ligne(const Vente& v, const QString& facture, const QDateTime& moment) {
@@ -55,36 +58,36 @@ Row ligne(const Vente& v, const QString& facture, const QDateTime& moment) {
   // As the shop's lines: the total before the discount, the discount beside it (never above it).
   const double brut = prix.toDouble() * v.qte;
   const double remise = montants::centimes(v.remise) > montants::centimes(brut) ? brut : v.remise;
-  return {{cleLVS(kIdProduit), iuService},
-          {cleLVS(kBarcode), iuService},
-          {cleLVS(kProduit), salonDonnees::texte(v.service, "nom_service")},
-          {cleLVS(kCategorie), salonDonnees::texte(v.service, "categorie")},
-          {cleLVS(kPa), prix},
-          {cleLVS(kPv), prix},
-          {cleLVS(kQte), v.qte},
-          {cleLVS(kRemise), remise},
-          {cleLVS(kTva), 0},
-          {cleLVS(kTotPv), brut},
-          {cleLVS(kTotPa), brut},
-          {cleLVS(kFacture), facture},
-          {cleLVS(kIu), facture},
-          {cleLVS(kClient), v.client.trimmed()},
-          {cleLVS(kTelClient), v.telClient.trimmed()},
-          {cleLVS(kServeur), v.coiffeurNom},
-          {cleLVS(kTableId), v.coiffeurIu},
-          {cleLVS(kModePaiement), v.modePaiement},
-          {cleLVS(kDevise), devise.isEmpty() ? QStringLiteral("USD") : devise},
-          {cleLVS(kDateOperation), moment.toString(QStringLiteral("yyyy-MM-dd"))},
-          {cleLVS(kMois), moment.toString(QStringLiteral("MM"))},
-          {cleLVS(kAnnee), moment.toString(QStringLiteral("yyyy"))},
-          {cleLVS(kUser), p.texte(QStringLiteral("nom"))},
-          {cleLVS(kIdUser), p.texte(QStringLiteral("email"))},
-          {cleLVS(kIdm), p.texte(QStringLiteral("idm"))},
-          {cleLVS(kIdSuc), p.texte(QStringLiteral("idsuc"))},
-          {cleLVS(kStatus), QStringLiteral("0")},
-          {cleLVS(kNature), QStringLiteral("Service")},
-          {cleLVS(kUniteVente), QStringLiteral("detail")},
-          {cleLVS(kOperation), QStringLiteral("Sortie")}};
+  return {{cle(kIdProduit), iuService},
+          {cle(kBarcode), iuService},
+          {cle(kProduit), salonDonnees::texte(v.service, "nom_service")},
+          {cle(kCategorie), salonDonnees::texte(v.service, "categorie")},
+          {cle(kPa), prix},
+          {cle(kPv), prix},
+          {cle(kQte), v.qte},
+          {cle(kRemise), remise},
+          {cle(kTva), 0},
+          {cle(kTotPv), brut},
+          {cle(kTotPa), brut},
+          {cle(kFacture), facture},
+          {cle(kIu), facture},
+          {cle(kClient), v.client.trimmed()},
+          {cle(kTelClient), v.telClient.trimmed()},
+          {cle(kServeur), v.coiffeurNom},
+          {cle(kTableId), v.coiffeurIu},
+          {cle(kModePaiement), v.modePaiement},
+          {cle(kDevise), devise.isEmpty() ? QStringLiteral("USD") : devise},
+          {cle(kDateOperation), moment.toString(QStringLiteral("yyyy-MM-dd"))},
+          {cle(kMois), moment.toString(QStringLiteral("MM"))},
+          {cle(kAnnee), moment.toString(QStringLiteral("yyyy"))},
+          {cle(kUser), p.texte(QStringLiteral("nom"))},
+          {cle(kIdUser), p.texte(QStringLiteral("email"))},
+          {cle(kIdm), p.texte(QStringLiteral("idm"))},
+          {cle(kIdSuc), p.texte(QStringLiteral("idsuc"))},
+          {cle(kStatus), QStringLiteral("0")},
+          {cle(kNature), QStringLiteral("Service")},
+          {cle(kUniteVente), QStringLiteral("detail")},
+          {cle(kOperation), QStringLiteral("Sortie")}};
 }
 
 Row _enregistrerVenteService(const Vente& v) {

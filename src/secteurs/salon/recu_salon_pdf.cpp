@@ -15,28 +15,36 @@
 #include "secteurs/salon/ligne_vente_salon.h"
 #include "secteurs/salon/salon_donnees.h"
 
+namespace recuSalonPdf {
 namespace {
-const QColor kBleuRSP(0x21, 0x96, 0xF3);
-const QColor kVertRSP(0x4C, 0xAF, 0x50);
-const QColor kGrisRSP(0xE0, 0xE0, 0xE0);
+const QColor kBleu(0x21, 0x96, 0xF3);
+const QColor kVert(0x4C, 0xAF, 0x50);
+const QColor kGris(0xE0, 0xE0, 0xE0);
+}  // namespace
+}  // namespace recuSalonPdf
 
+namespace {
 namespace lv = ligneVenteSalon;
+}  // namespace
 
-QString datePrintRSP(const QDateTime& m) { return m.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")); }
+namespace recuSalonPdf {
+namespace {
+QString datePrint(const QDateTime& m) { return m.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")); }
 
-std::unique_ptr<BlocPdf> ligneTotalRSP(const EntreesRecuSalon& e, double tailleMontant, double tailleDevise,
-                                       double ecart, QColor couleur) {
+std::unique_ptr<BlocPdf> ligneTotal(const EntreesRecuSalon& e, double tailleMontant, double tailleDevise,
+                                    double ecart, QColor couleur) {
   return cadreImpression::montantDevise(montants::formatFr(recuSalon::net(e.ligne)),
                                         recuSalon::devise(e.ligne), tailleMontant, tailleDevise,
                                         PoliceRecu::auto_(ecart), couleur);
 }
 
-std::unique_ptr<GroupePdf> pileRSP(std::initializer_list<std::pair<QString, StylePdf>> textes) {
+std::unique_ptr<GroupePdf> pile(std::initializer_list<std::pair<QString, StylePdf>> textes) {
   auto g = std::make_unique<GroupePdf>();
   for (const auto& [t, s] : textes) g->ajouter<TextePdf>(t, s);
   return g;
 }
 }  // namespace
+}  // namespace recuSalonPdf
 
 namespace recuSalon {
 
@@ -72,26 +80,27 @@ QByteArray _createPdfA4(const EntreesRecuSalon& e) {
   DocumentPdf doc(FormatPdf::a4());
   doc.setTitre(QStringLiteral("Facture"));
 
-  auto gauche = cadreImpression::firmeA4(e.logo, e.entreprise, e.adresse, e.telephone, kBleuRSP);
+  auto gauche = cadreImpression::firmeA4(e.logo, e.entreprise, e.adresse, e.telephone, recuSalonPdf::kBleu);
   auto droite = std::make_unique<GroupePdf>();
   droite->ajouter<TextePdf>(QStringLiteral("FACTURE DE SERVICE"),
-                            cadreImpression::style(18, true, AlignementPdf::droite, kBleuRSP));
+                            cadreImpression::style(18, true, AlignementPdf::droite, recuSalonPdf::kBleu));
   droite->ajouter<EspacePdf>(8);
   droite->ajouter<TextePdf>(QStringLiteral("N° ") + salonDonnees::texte(l, lv::kIu),
                             cadreImpression::style(12, false, AlignementPdf::droite));
   doc.ajouter<LignePdf>().colonne(std::move(gauche)).colonne(std::move(droite));
-  doc.ajouter<FiletPdf>(2, kBleuRSP, false, 0);
+  doc.ajouter<FiletPdf>(2, recuSalonPdf::kBleu, false, 0);
   doc.ajouter<EspacePdf>(20);
 
   const auto d = AlignementPdf::droite;
   doc.ajouter<LignePdf>()
-      .colonne(pileRSP(
-          {{QStringLiteral("Date: ") + datePrintRSP(e.moment), cadreImpression::style(11)},
+      .colonne(recuSalonPdf::pile(
+          {{QStringLiteral("Date: ") + recuSalonPdf::datePrint(e.moment), cadreImpression::style(11)},
            {QStringLiteral("Opérateur: ") + salonDonnees::texte(l, lv::kUser), cadreImpression::style(11)}}))
-      .colonne(pileRSP({{QStringLiteral("Coiffeur: ") + salonDonnees::texte(l, lv::kServeur),
-                         cadreImpression::style(11, false, d)},
-                        {QStringLiteral("Mode paiement: ") + salonDonnees::texte(l, lv::kModePaiement),
-                         cadreImpression::style(11, false, d)}}));
+      .colonne(
+          recuSalonPdf::pile({{QStringLiteral("Coiffeur: ") + salonDonnees::texte(l, lv::kServeur),
+                               cadreImpression::style(11, false, d)},
+                              {QStringLiteral("Mode paiement: ") + salonDonnees::texte(l, lv::kModePaiement),
+                               cadreImpression::style(11, false, d)}}));
   doc.ajouter<EspacePdf>(20);
 
   auto& t = doc.ajouter<TableauPdf>(std::vector<ColonnePdf>{{QStringLiteral("Service"), 0, 2},
@@ -102,22 +111,22 @@ QByteArray _createPdfA4(const EntreesRecuSalon& e) {
                                                             {QStringLiteral("Total"), 0, 1}});
   t.styleEntete = cadreImpression::style(11, true);
   t.styleCorps = cadreImpression::style(10);
-  t.couleurBordure = kGrisRSP;
+  t.couleurBordure = recuSalonPdf::kGris;
   t.fondEntete = Qt::white;
   t.ajouterLigne({salonDonnees::texte(l, lv::kProduit), salonDonnees::texte(l, lv::kCategorie), quantite(l),
                   montantLigne(l, lv::kPv), montantLigne(l, lv::kRemise), montantNet(l)});
   doc.ajouter<EspacePdf>(20);
 
   auto& boite = doc.ajouter<GroupePdf>();
-  boite.carte(QColor(), kBleuRSP, 2, 20);
+  boite.carte(QColor(), recuSalonPdf::kBleu, 2, 20);
   boite.ajouter<TextePdf>(QStringLiteral("MONTANT TOTAL"),
-                          cadreImpression::style(16, true, AlignementPdf::centre, kBleuRSP));
+                          cadreImpression::style(16, true, AlignementPdf::centre, recuSalonPdf::kBleu));
   boite.ajouter<EspacePdf>(10);
-  boite.ajouterBloc(ligneTotalRSP(e, 36, 24, 10, kVertRSP));
+  boite.ajouterBloc(recuSalonPdf::ligneTotal(e, 36, 24, 10, recuSalonPdf::kVert));
   doc.ajouter<EspacePdf>(30);
 
   if (mentionVisible(e.mention)) {
-    doc.ajouter<FiletPdf>(0.6, kGrisRSP);
+    doc.ajouter<FiletPdf>(0.6, recuSalonPdf::kGris);
     doc.ajouter<TextePdf>(e.mention,
                           cadreImpression::style(10, false, AlignementPdf::centre, Qt::black, true));
   }
@@ -125,13 +134,14 @@ QByteArray _createPdfA4(const EntreesRecuSalon& e) {
 
   const QString trait(27, QLatin1Char('_'));
   doc.ajouter<LignePdf>()
-      .colonne(pileRSP({{QStringLiteral("Signature du caissier"), cadreImpression::style(11)},
-                        {QStringLiteral("\n\n\n"), cadreImpression::style(11)},
-                        {trait, cadreImpression::style(11)},
-                        {salonDonnees::texte(l, lv::kUser), cadreImpression::style(11, true)}}))
-      .colonne(pileRSP({{QStringLiteral("Signature du client"), cadreImpression::style(11, false, d)},
-                        {QStringLiteral("\n\n\n"), cadreImpression::style(11, false, d)},
-                        {trait, cadreImpression::style(11, false, d)}}));
+      .colonne(recuSalonPdf::pile({{QStringLiteral("Signature du caissier"), cadreImpression::style(11)},
+                                   {QStringLiteral("\n\n\n"), cadreImpression::style(11)},
+                                   {trait, cadreImpression::style(11)},
+                                   {salonDonnees::texte(l, lv::kUser), cadreImpression::style(11, true)}}))
+      .colonne(
+          recuSalonPdf::pile({{QStringLiteral("Signature du client"), cadreImpression::style(11, false, d)},
+                              {QStringLiteral("\n\n\n"), cadreImpression::style(11, false, d)},
+                              {trait, cadreImpression::style(11, false, d)}}));
   return doc.produire();
 }
 
@@ -159,7 +169,7 @@ QByteArray _createPdfThermique(const EntreesRecuSalon& e, double largeurPt) {
         .colonne(std::make_unique<TextePdf>(valeur, cadreImpression::style(8, true, AlignementPdf::droite)));
     doc.ajouter<EspacePdf>(1);
   };
-  rangee(QStringLiteral("Date:"), datePrintRSP(e.moment));
+  rangee(QStringLiteral("Date:"), recuSalonPdf::datePrint(e.moment));
   rangee(QStringLiteral("Ticket N°:"), salonDonnees::texte(l, lv::kIu));
   rangee(QStringLiteral("Service:"), salonDonnees::texte(l, lv::kProduit));
   rangee(QStringLiteral("Catégorie:"), salonDonnees::texte(l, lv::kCategorie));
@@ -173,7 +183,7 @@ QByteArray _createPdfThermique(const EntreesRecuSalon& e, double largeurPt) {
   boite.carte(QColor(), Qt::black, 1, 6);
   boite.ajouter<TextePdf>(QStringLiteral("MONTANT TOTAL"), cadreImpression::style(9, true, c));
   boite.ajouter<EspacePdf>(4);
-  boite.ajouterBloc(ligneTotalRSP(e, 14, 12, 4, Qt::black));
+  boite.ajouterBloc(recuSalonPdf::ligneTotal(e, 14, 12, 4, Qt::black));
   doc.ajouter<EspacePdf>(8);
   if (mentionVisible(e.mention)) {
     doc.ajouter<EspacePdf>(8);

@@ -19,15 +19,19 @@
 
 namespace {
 namespace ssRS = situationSalon;
-const QString kTacheRS = QStringLiteral("Revenus");
+}  // namespace
+
+namespace revenuSalonScreen {
+namespace {
+const QString kTache = QStringLiteral("Revenus");
 
 // Qt Widgets has no wrapping row: items go left to right and start a new line when full.
-class RangeeFluideRS : public QLayout {
+class RangeeFluide : public QLayout {
  public:
-  explicit RangeeFluideRS(QWidget* parent, int ecart) : QLayout(parent), _ecart(ecart) {
+  explicit RangeeFluide(QWidget* parent, int ecart) : QLayout(parent), _ecart(ecart) {
     setContentsMargins(0, 0, 0, 0);
   }
-  ~RangeeFluideRS() override {
+  ~RangeeFluide() override {
     while (QLayoutItem* i = takeAt(0)) delete i;
   }
   void addItem(QLayoutItem* i) override { _items << i; }
@@ -68,7 +72,7 @@ class RangeeFluideRS : public QLayout {
   int _ecart;
 };
 
-QLabel* grasRS(const QString& t, QWidget* parent, double echelle = 1) {
+QLabel* gras(const QString& t, QWidget* parent, double echelle = 1) {
   auto* l = cadreSalon::libelle(t, nullptr, parent);
   QFont f = l->font();
   f.setBold(true);
@@ -77,24 +81,25 @@ QLabel* grasRS(const QString& t, QWidget* parent, double echelle = 1) {
   return l;
 }
 
-QFrame* carteRS(QWidget* parent, const char* role = "carte") {
+QFrame* carte(QWidget* parent, const char* role = "carte") {
   auto* c = new QFrame(parent);
   c->setProperty("role", role);
   c->setFrameShape(QFrame::StyledPanel);
   return c;
 }
 
-QStringList lignesRS(const ssRS::ParDevise& m) {
+QStringList lignes(const ssRS::ParDevise& m) {
   if (m.vide()) return {ssRS::videFormate()};
   QStringList l;
   for (const QString& d : m.devises) l << ssRS::_formatCurrency(m.valeur(d), d);
   return l;
 }
 }  // namespace
+}  // namespace revenuSalonScreen
 
 RevenuSalonScreen::RevenuSalonScreen(QWidget* parent)
-    : PagePeriodeSalon({QStringLiteral("RevenuSalonScreen"), QStringLiteral("Revenus"), kTacheRS,
-                        QStringLiteral("defilement"), true},
+    : PagePeriodeSalon({QStringLiteral("RevenuSalonScreen"), QStringLiteral("Revenus"),
+                        revenuSalonScreen::kTache, QStringLiteral("defilement"), true},
                        parent) {
   _menu->addAction(QStringLiteral("Situation des Coiffeurs"), this,
                    [this] { Navigateur::de(this)->push(QStringLiteral("SituationCoiffeursScreen")); });
@@ -128,9 +133,9 @@ void RevenuSalonScreen::_loadData() {
 
 QWidget* RevenuSalonScreen::_buildCardList(const ssRS::ParDevise& m) {
   auto* porteur = new QWidget;
-  auto* flux = new RangeeFluideRS(porteur, 12);
+  auto* flux = new revenuSalonScreen::RangeeFluide(porteur, 12);
   if (m.vide()) {
-    auto* c = carteRS(porteur);
+    auto* c = revenuSalonScreen::carte(porteur);
     auto* l = new QVBoxLayout(c);
     auto* t = cadreSalon::libelle(QStringLiteral("Aucune donnée"), "discret", c);
     t->setObjectName(QStringLiteral("aucuneDonnee"));
@@ -139,12 +144,12 @@ QWidget* RevenuSalonScreen::_buildCardList(const ssRS::ParDevise& m) {
     return porteur;
   }
   for (const QString& d : m.devises) {
-    auto* c = carteRS(porteur, "carteBleue");
+    auto* c = revenuSalonScreen::carte(porteur, "carteBleue");
     c->setObjectName(QStringLiteral("carte") + d);
     c->setStyleSheet(QStringLiteral("QFrame{background:#1e66c8;border-radius:10px;} QLabel{color:white;}"));
     auto* l = disposition::colonne(c, {14, 10, 14, 10});
-    l->addWidget(grasRS(d, c, 1.25));
-    auto* v = grasRS(ssRS::_formatCurrency(m.valeur(d), d), c);
+    l->addWidget(revenuSalonScreen::gras(d, c, 1.25));
+    auto* v = revenuSalonScreen::gras(ssRS::_formatCurrency(m.valeur(d), d), c);
     v->setObjectName(QStringLiteral("montant"));
     l->addWidget(v);
     flux->addWidget(c);
@@ -157,8 +162,8 @@ QWidget* RevenuSalonScreen::_buildStatRow(const QString& libelle, const ssRS::Pa
   auto* r = new QWidget;
   auto* l = disposition::ligne(r, {0, 4, 0, 4}, 12);
   l->addWidget(cadreSalon::libelle(libelle, nullptr, r), 1);
-  for (const QString& t : lignesRS(m)) {
-    auto* v = grasRS(t, r);
+  for (const QString& t : revenuSalonScreen::lignes(m)) {
+    auto* v = revenuSalonScreen::gras(t, r);
     v->setStyleSheet(QStringLiteral("color:%1;").arg(QLatin1String(couleur)));
     l->addWidget(v);
   }
@@ -173,12 +178,12 @@ void RevenuSalonScreen::dessiner() {
     auto* i = cadreSalon::libelle(icone, nullptr, w);
     i->setStyleSheet(QStringLiteral("color:#1e66c8;"));
     l->addWidget(i);
-    l->addWidget(grasRS(t, w, 1.1), 1);
+    l->addWidget(revenuSalonScreen::gras(t, w, 1.1), 1);
     _corps->addWidget(w);
   };
-  auto* periode = carteRS(page);
+  auto* periode = revenuSalonScreen::carte(page);
   auto* lp = new QVBoxLayout(periode);
-  lp->addWidget(grasRS(QStringLiteral("Période sélectionnée"), periode));
+  lp->addWidget(revenuSalonScreen::gras(QStringLiteral("Période sélectionnée"), periode));
   auto* bornes = cadreSalon::libelle(_debut.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - ") +
                                          _fin.toString(QStringLiteral("dd/MM/yyyy")),
                                      nullptr, periode);
@@ -195,13 +200,13 @@ void RevenuSalonScreen::dessiner() {
   auto* rep = new QWidget(page);
   auto* lr = disposition::ligne(rep, {});
   const auto part = [&](const QString& t, const ssRS::ParDevise& m, const char* nom, const char* fond) {
-    auto* c = carteRS(rep);
+    auto* c = revenuSalonScreen::carte(rep);
     c->setObjectName(QLatin1String(nom));
     c->setStyleSheet(QStringLiteral("QFrame#%1{background:%2;border-radius:10px;} QLabel{color:#1b1b1b;}")
                          .arg(QLatin1String(nom), QLatin1String(fond)));
     auto* l = new QVBoxLayout(c);
-    l->addWidget(grasRS(t, c));
-    for (const QString& s : lignesRS(m)) l->addWidget(cadreSalon::libelle(s, nullptr, c));
+    l->addWidget(revenuSalonScreen::gras(t, c));
+    for (const QString& s : revenuSalonScreen::lignes(m)) l->addWidget(cadreSalon::libelle(s, nullptr, c));
     lr->addWidget(c, 1);
   };
   part(QStringLiteral("Part Propriétaire"), _revenus.partProprietaire, "partProprietaire", "#d6e8fb");
@@ -214,7 +219,7 @@ void RevenuSalonScreen::dessiner() {
   _corps->addWidget(dep);
 
   titre(QStringLiteral("Situation des coiffeurs (global)"), QStringLiteral("👥"));
-  auto* sit = carteRS(page);
+  auto* sit = revenuSalonScreen::carte(page);
   sit->setObjectName(QStringLiteral("situationGlobale"));
   auto* ls = new QVBoxLayout(sit);
   ls->addWidget(_buildStatRow(QStringLiteral("Total à payer"), _revenus.du, "#e67e00"));

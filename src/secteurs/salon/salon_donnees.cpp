@@ -14,9 +14,10 @@
 #include "core/montants.h"
 #include "core/preferences_store.h"
 
+namespace salonDonnees {
 namespace {
-const QString kCoiffeursSD = QStringLiteral("coiffeurs");
-const QString kServicesSD = QStringLiteral("services_salon");
+const QString kCoiffeurs = QStringLiteral("coiffeurs");
+const QString kServices = QStringLiteral("services_salon");
 
 QString champSD(const QJsonObject& o, const char* cle, const QString& defaut = {}) {
   const QJsonValue v = o.value(QLatin1String(cle));
@@ -25,19 +26,20 @@ QString champSD(const QJsonObject& o, const char* cle, const QString& defaut = {
   return v.toString();
 }
 
-QVariant valeurSD(const QJsonValue& v) { return v.isNull() || v.isUndefined() ? QVariant() : v.toVariant(); }
+QVariant valeur(const QJsonValue& v) { return v.isNull() || v.isUndefined() ? QVariant() : v.toVariant(); }
 
-double reelSD(const QJsonObject& o, const char* cle) {
+double reel(const QJsonObject& o, const char* cle) {
   const QJsonValue v = o.value(QLatin1String(cle));
   if (v.isDouble()) return v.toDouble();
   if (v.isString()) return v.toString().toDouble();
   return 0.0;
 }
 
-bool contientSD(const Row& l, const char* col, const QString& texte) {
+bool contient(const Row& l, const char* col, const QString& texte) {
   return l.value(QString::fromLatin1(col)).toString().toLower().contains(texte);
 }
 }  // namespace
+}  // namespace salonDonnees
 
 namespace salonDonnees {
 QString texte(const Row& ligne, const char* colonne) {
@@ -72,7 +74,7 @@ void verifierTableCoiffeurs() {
 Rows coiffeursActifs(const Contexte& c) {
   if (!c.complet()) return {};
   return DatabaseService::instance().query(
-      kCoiffeursSD,
+      kCoiffeurs,
       {{}, QStringLiteral("idm = ? AND id_suc = ? AND status = ?"), {c.idm, c.idSuc, QStringLiteral("0")}});
 }
 
@@ -80,15 +82,15 @@ IssueCoiffeur ajouterCoiffeur(const QString& nom, const QString& telephone) {
   if (nom.trimmed().isEmpty()) return IssueCoiffeur::NomVide;
   auto& db = DatabaseService::instance();
   // Across every firm and branch of the device, on the exact text.
-  if (!db.query(kCoiffeursSD, {{QStringLiteral("id")},
-                               QStringLiteral("nom = ? AND status = ?"),
-                               {nom, QStringLiteral("0")},
-                               {},
-                               1})
+  if (!db.query(kCoiffeurs, {{QStringLiteral("id")},
+                             QStringLiteral("nom = ? AND status = ?"),
+                             {nom, QStringLiteral("0")},
+                             {},
+                             1})
            .isEmpty())
     return IssueCoiffeur::Doublon;
   const Contexte c = contexte();
-  db.insert(kCoiffeursSD,
+  db.insert(kCoiffeurs,
             {{QStringLiteral("nom"), nom},
              {QStringLiteral("telephone"), telephone},
              {QStringLiteral("pourcentage_defaut"), 0.0},
@@ -102,14 +104,14 @@ IssueCoiffeur ajouterCoiffeur(const QString& nom, const QString& telephone) {
 
 IssueCoiffeur modifierCoiffeur(qint64 id, const QString& nom, const QString& telephone) {
   if (nom.trimmed().isEmpty()) return IssueCoiffeur::NomVide;
-  DatabaseService::instance().update(kCoiffeursSD,
+  DatabaseService::instance().update(kCoiffeurs,
                                      {{QStringLiteral("nom"), nom}, {QStringLiteral("telephone"), telephone}},
                                      QStringLiteral("id = ?"), {id});
   return IssueCoiffeur::Fait;
 }
 
 void supprimerCoiffeur(qint64 id) {
-  DatabaseService::instance().update(kCoiffeursSD, {{QStringLiteral("status"), QStringLiteral("1")}},
+  DatabaseService::instance().update(kCoiffeurs, {{QStringLiteral("status"), QStringLiteral("1")}},
                                      QStringLiteral("id = ?"), {id});
 }
 
@@ -118,25 +120,25 @@ Rows filtrerCoiffeurs(const Rows& lignes, const QString& recherche) {
   if (t.isEmpty()) return lignes;
   Rows r;
   for (const Row& l : lignes)
-    if (contientSD(l, "nom", t) || contientSD(l, "telephone", t)) r << l;
+    if (contient(l, "nom", t) || contient(l, "telephone", t)) r << l;
   return r;
 }
 
 void fusionnerCoiffeur(const QJsonObject& o) {
   auto& db = DatabaseService::instance();
-  const QVariant nom = valeurSD(o.value(QStringLiteral("nom")));
-  const QVariant idm = valeurSD(o.value(QStringLiteral("idm")));
-  const QVariant idSuc = valeurSD(o.value(QStringLiteral("id_suc")));
-  const QVariant status = valeurSD(o.value(QStringLiteral("status")));
+  const QVariant nom = salonDonnees::valeur(o.value(QStringLiteral("nom")));
+  const QVariant idm = salonDonnees::valeur(o.value(QStringLiteral("idm")));
+  const QVariant idSuc = salonDonnees::valeur(o.value(QStringLiteral("id_suc")));
+  const QVariant status = salonDonnees::valeur(o.value(QStringLiteral("status")));
   const QString telephone = champSD(o, "telephone");
   const double pourcentage =
-      o.contains(QStringLiteral("pourcentage_defaut")) ? reelSD(o, "pourcentage_defaut") : 0.0;
+      o.contains(QStringLiteral("pourcentage_defaut")) ? reel(o, "pourcentage_defaut") : 0.0;
   const QString iu = champSD(o, "iu");
   const Rows trouves = db.query(
-      kCoiffeursSD,
+      kCoiffeurs,
       {{QStringLiteral("id")}, QStringLiteral("nom = ? AND idm = ? AND id_suc = ?"), {nom, idm, idSuc}});
   if (!trouves.isEmpty()) {
-    db.update(kCoiffeursSD,
+    db.update(kCoiffeurs,
               {{QStringLiteral("telephone"), telephone},
                {QStringLiteral("status"), status},
                {QStringLiteral("pourcentage_defaut"), pourcentage},
@@ -145,7 +147,7 @@ void fusionnerCoiffeur(const QJsonObject& o) {
     return;
   }
   // A missing name reaches the NOT NULL column and fails: the import stops there.
-  db.insert(kCoiffeursSD,
+  db.insert(kCoiffeurs,
             {{QStringLiteral("nom"), nom},
              {QStringLiteral("telephone"), telephone},
              {QStringLiteral("pourcentage_defaut"), pourcentage},
@@ -205,7 +207,7 @@ QStringList categories(const Contexte& c) {
 Rows servicesActifs(const Contexte& c) {
   if (!c.complet()) return {};
   return DatabaseService::instance().query(
-      kServicesSD,
+      kServices,
       {{}, QStringLiteral("idm = ? AND id_suc = ? AND status = ?"), {c.idm, c.idSuc, QStringLiteral("0")}});
 }
 
@@ -214,7 +216,7 @@ Rows filtrerServices(const Rows& lignes, const QString& recherche) {
   if (t.isEmpty()) return lignes;
   Rows r;
   for (const Row& l : lignes)
-    if (contientSD(l, "nom_service", t) || contientSD(l, "categorie", t)) r << l;
+    if (contient(l, "nom_service", t) || contient(l, "categorie", t)) r << l;
   return r;
 }
 
@@ -258,7 +260,7 @@ IssueService ajouterService(const FicheService& f) {
   v.insert(QStringLiteral("id_suc"), c.idSuc);
   v.insert(QStringLiteral("iu"), iuReference());
   v.insert(QStringLiteral("status"), QStringLiteral("0"));
-  DatabaseService::instance().insert(kServicesSD, v, Conflit::Replace);
+  DatabaseService::instance().insert(kServices, v, Conflit::Replace);
   return IssueService::Fait;
 }
 
@@ -267,38 +269,38 @@ IssueService modifierService(qint64 id, const FicheService& f) {
   Row v = valeursService(f);
   // A currency outside the offered four stays unless one was picked.
   if (f.devise.isEmpty()) v.remove(QStringLiteral("devise"));
-  DatabaseService::instance().update(kServicesSD, v, QStringLiteral("id = ?"), {id});
+  DatabaseService::instance().update(kServices, v, QStringLiteral("id = ?"), {id});
   return IssueService::Fait;
 }
 
 void supprimerService(qint64 id) {
-  DatabaseService::instance().update(kServicesSD, {{QStringLiteral("status"), QStringLiteral("1")}},
+  DatabaseService::instance().update(kServices, {{QStringLiteral("status"), QStringLiteral("1")}},
                                      QStringLiteral("id = ?"), {id});
 }
 
 void fusionnerService(const QJsonObject& o) {
   auto& db = DatabaseService::instance();
-  const QVariantList cle{valeurSD(o.value(QStringLiteral("nom_service"))),
-                         valeurSD(o.value(QStringLiteral("idm"))),
-                         valeurSD(o.value(QStringLiteral("id_suc")))};
-  const Rows trouves = db.query(kServicesSD, {{QStringLiteral("id")},
-                                              QStringLiteral("nom_service = ? AND idm = ? AND id_suc = ?"),
-                                              cle,
-                                              QStringLiteral("id"),
-                                              1});
+  const QVariantList cle{salonDonnees::valeur(o.value(QStringLiteral("nom_service"))),
+                         salonDonnees::valeur(o.value(QStringLiteral("idm"))),
+                         salonDonnees::valeur(o.value(QStringLiteral("id_suc")))};
+  const Rows trouves = db.query(kServices, {{QStringLiteral("id")},
+                                            QStringLiteral("nom_service = ? AND idm = ? AND id_suc = ?"),
+                                            cle,
+                                            QStringLiteral("id"),
+                                            1});
   if (!trouves.isEmpty()) {
     Row v;
     for (const char* c :
          {"categorie", "prix", "pourcentage_coiffeur", "pourcentage_proprietaire", "devise", "status"})
-      v.insert(QString::fromLatin1(c), valeurSD(o.value(QLatin1String(c))));
-    db.update(kServicesSD, v, QStringLiteral("id = ?"), {trouves.first().value(QStringLiteral("id"))});
+      v.insert(QString::fromLatin1(c), salonDonnees::valeur(o.value(QLatin1String(c))));
+    db.update(kServices, v, QStringLiteral("id = ?"), {trouves.first().value(QStringLiteral("id"))});
     return;
   }
   Row v;
   for (auto it = o.begin(); it != o.end(); ++it)
-    if (it.key() != QLatin1String("id")) v.insert(it.key(), valeurSD(it.value()));
+    if (it.key() != QLatin1String("id")) v.insert(it.key(), salonDonnees::valeur(it.value()));
   // Keys that are no column are dropped, with their console line, by the database service.
-  db.insert(kServicesSD, v);
+  db.insert(kServices, v);
 }
 
 QString texteNombreCourt(double v) {

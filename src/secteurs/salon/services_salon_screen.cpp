@@ -17,21 +17,22 @@
 #include "ui/disposition.h"
 #include "ui/erreur_champ.h"
 
+namespace servicesSalonScreen {
 namespace {
 // A stored price as a person types it ("25 000,00"), read back unchanged by the form.
-QString prixSS(const Row& l) {
+QString prix(const Row& l) {
   const std::optional<double> v = lecteurNombre::valeur(l.value(QStringLiteral("prix")));
   return v ? montants::formatFr(*v) : QString();
 }
 
 // A stored percentage as it is typed: "40", "33,5".
-QString pourcentageSS(const Row& l, const char* c) {
+QString pourcentage(const Row& l, const char* c) {
   const std::optional<double> v = lecteurNombre::valeur(l.value(QString::fromLatin1(c)));
   return v ? montants::formatCourt(*v) : QString();
 }
 
-QComboBox* choixSS(QVBoxLayout* l, QWidget* parent, const QString& libelle, const char* nom,
-                   const QStringList& valeurs, const QString& courant) {
+QComboBox* choix(QVBoxLayout* l, QWidget* parent, const QString& libelle, const char* nom,
+                 const QStringList& valeurs, const QString& courant) {
   l->addWidget(cadreSalon::libelle(libelle, nullptr, parent));
   auto* c = new QComboBox(parent);
   c->setObjectName(QString::fromLatin1(nom));
@@ -43,6 +44,7 @@ QComboBox* choixSS(QVBoxLayout* l, QWidget* parent, const QString& libelle, cons
   return c;
 }
 }  // namespace
+}  // namespace servicesSalonScreen
 
 const QStringList& ServicesSalonScreen::devises() { return devisesEntreprise::toutes(); }
 
@@ -119,7 +121,9 @@ void ServicesSalonScreen::dialogue(const Row* ligne) {
       this, ligne ? QStringLiteral("dialogueModif") : QStringLiteral("dialogueAjout"),
       ligne ? QStringLiteral("Modifier le service") : QStringLiteral("Ajouter un service"), &l);
   const auto val = [ligne](const char* c) { return ligne ? salonDonnees::texte(*ligne, c) : QString(); };
-  const auto pourcentage = [ligne](const char* c) { return ligne ? pourcentageSS(*ligne, c) : QString(); };
+  const auto pourcentage = [ligne](const char* c) {
+    return ligne ? servicesSalonScreen::pourcentage(*ligne, c) : QString();
+  };
   QLineEdit* nom = cadreSalon::champ(l, d, QStringLiteral("Nom du service *"), "nom", val("nom_service"));
   if (ligne) {
     _categorieChoisie = val("categorie");
@@ -129,15 +133,17 @@ void ServicesSalonScreen::dialogue(const Row* ligne) {
     _categorieChoisie = _categories.value(0);
     _deviseChoisie = devisesEntreprise::deFirme();
   }
-  QComboBox* cat = choixSS(l, d, QStringLiteral("Catégorie *"), "categorie", _categories, _categorieChoisie);
-  QLineEdit* prix =
-      cadreSalon::champ(l, d, QStringLiteral("Prix *"), "prix", ligne ? prixSS(*ligne) : QString());
+  QComboBox* cat = servicesSalonScreen::choix(l, d, QStringLiteral("Catégorie *"), "categorie", _categories,
+                                              _categorieChoisie);
+  QLineEdit* prix = cadreSalon::champ(l, d, QStringLiteral("Prix *"), "prix",
+                                      ligne ? servicesSalonScreen::prix(*ligne) : QString());
   QLineEdit* pc = cadreSalon::champ(l, d, QStringLiteral("% Coiffeur"), "pourcentageCoiffeur",
                                     pourcentage("pourcentage_coiffeur"));
   QLineEdit* pp = cadreSalon::champ(l, d, QStringLiteral("% Propriétaire"), "pourcentageProprietaire",
                                     pourcentage("pourcentage_proprietaire"));
   for (QLineEdit* e : {prix, pc, pp}) e->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  QComboBox* dev = choixSS(l, d, QStringLiteral("Devise"), "devise", devises(), _deviseChoisie);
+  QComboBox* dev =
+      servicesSalonScreen::choix(l, d, QStringLiteral("Devise"), "devise", devises(), _deviseChoisie);
   connect(cat, &QComboBox::activated, this, [this, cat](int i) { _categorieChoisie = cat->itemText(i); });
   connect(dev, &QComboBox::activated, this, [this, dev](int i) { _deviseChoisie = dev->itemText(i); });
   connect(pc, &QLineEdit::textEdited, this,

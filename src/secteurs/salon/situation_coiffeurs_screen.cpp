@@ -28,20 +28,28 @@
 
 namespace {
 namespace ssSC = situationSalon;
-const QString kTacheSC = QStringLiteral("Situation");
+}  // namespace
 
-QLabel* grasSC(const QString& t, QWidget* parent) {
+namespace situationCoiffeursScreen {
+namespace {
+const QString kTache = QStringLiteral("Situation");
+
+QLabel* gras(const QString& t, QWidget* parent) {
   auto* l = cadreSalon::libelle(t, nullptr, parent);
   police::gras(l);
   return l;
 }
-QString jourSC(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
+QString jour(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
 }  // namespace
+}  // namespace situationCoiffeursScreen
 
 SituationCoiffeursScreen::SituationCoiffeursScreen(QWidget* parent)
-    : PagePeriodeSalon(
-          {QStringLiteral("SituationCoiffeursScreen"), QStringLiteral("Situation"), kTacheSC, {}, false},
-          parent) {
+    : PagePeriodeSalon({QStringLiteral("SituationCoiffeursScreen"),
+                        QStringLiteral("Situation"),
+                        situationCoiffeursScreen::kTache,
+                        {},
+                        false},
+                       parent) {
   // Pushed over the revenue screen: going back shows it again, and it reloads on showing.
   auto* retour = _barre->findChild<QToolButton*>(QStringLiteral("retour"));
   retour->disconnect();
@@ -68,7 +76,7 @@ QWidget* SituationCoiffeursScreen::_buildDeviseRows(const ssSC::ParDevise& m, co
   for (const QString& d : m.devises) lignes << ssSC::_formatCurrency(m.valeur(d), d);
   if (lignes.isEmpty()) lignes << ssSC::videFormate();
   for (const QString& t : lignes) {
-    auto* v = grasSC(t, w);
+    auto* v = situationCoiffeursScreen::gras(t, w);
     v->setAlignment(Qt::AlignRight);
     v->setStyleSheet(QStringLiteral("color:%1;").arg(QLatin1String(couleur)));
     l->addWidget(v);
@@ -81,7 +89,9 @@ void SituationCoiffeursScreen::dessiner() {
   auto* periode = carte::cadre(page);
   auto* lp = new QVBoxLayout(periode);
   auto* bornes =
-      grasSC(QStringLiteral("Période : ") + jourSC(_debut) + QStringLiteral(" - ") + jourSC(_fin), periode);
+      situationCoiffeursScreen::gras(QStringLiteral("Période : ") + situationCoiffeursScreen::jour(_debut) +
+                                         QStringLiteral(" - ") + situationCoiffeursScreen::jour(_fin),
+                                     periode);
   bornes->setObjectName(QStringLiteral("periode"));
   lp->addWidget(bornes);
   _corps->addWidget(periode);
@@ -92,7 +102,7 @@ void SituationCoiffeursScreen::dessiner() {
     auto* lc = new QVBoxLayout(carte);
     auto* tete = new QHBoxLayout;
     tete->addWidget(cadreSalon::libelle(QStringLiteral("👤"), nullptr, carte));
-    tete->addWidget(grasSC(c.value(QStringLiteral("nom")).toString(), carte), 1);
+    tete->addWidget(situationCoiffeursScreen::gras(c.value(QStringLiteral("nom")).toString(), carte), 1);
     auto* payer = bouton::simple(QStringLiteral("Payer"), carte, "succes", QStringLiteral("payer"));
     connect(payer, &QPushButton::clicked, this, [this, c] { _payerCoiffeur(c); });
     tete->addWidget(payer);
@@ -194,8 +204,8 @@ void SituationCoiffeursScreen::_showHistoriquePaiements(const Row& coiffeur) {
   // The list's own buttons reach it weakly: the dialog's connections keep it alive.
   const std::weak_ptr<std::function<void()>> faible = refreshPaiements;
   *refreshPaiements = [=, this] {
-    debut->setText(QStringLiteral("Date début\n") + jourSC(bornes->first));
-    fin->setText(QStringLiteral("Date fin\n") + jourSC(bornes->second));
+    debut->setText(QStringLiteral("Date début\n") + situationCoiffeursScreen::jour(bornes->first));
+    fin->setText(QStringLiteral("Date fin\n") + situationCoiffeursScreen::jour(bornes->second));
     while (QLayoutItem* i = ll->takeAt(0)) {
       delete i->widget();
       delete i;
@@ -215,7 +225,7 @@ void SituationCoiffeursScreen::_showHistoriquePaiements(const Row& coiffeur) {
       auto* ligne = carte::cadre(liste);
       auto* lr = new QHBoxLayout(ligne);
       auto* textes = new QVBoxLayout;
-      textes->addWidget(grasSC(ssSC::montantHistorique(p), ligne));
+      textes->addWidget(situationCoiffeursScreen::gras(ssSC::montantHistorique(p), ligne));
       textes->addWidget(cadreSalon::libelle(
           QStringLiteral("Date: ") + p.value(QStringLiteral("date_paiement")).toString(), "discret", ligne));
       lr->addLayout(textes, 1);
@@ -255,7 +265,7 @@ void SituationCoiffeursScreen::_showHistoriquePaiements(const Row& coiffeur) {
             (p ? b->first : b->second) = *choix;
             (*f)();
           }(garde, d, bornes, premier, refreshPaiements),
-          kTacheSC);
+          situationCoiffeursScreen::kTache);
     };
   };
   connect(debut, &QPushButton::clicked, d, choisirDate(true));

@@ -33,15 +33,16 @@
 #include "ui/navigateur.h"
 #include "ui/police.h"
 
+namespace venteServiceSalonScreen {
 namespace {
-QString deviseVS(const Row& s) {
+QString devise(const Row& s) {
   const QString d = salonDonnees::texte(s, "devise");
   return d.isEmpty() ? QStringLiteral("USD") : d;
 }
 
 // A line of the sheet: the label at the left, the value at the right.
-QLabel* ligneInfoVS(QVBoxLayout* l, QWidget* parent, const QString& libelle, const QString& valeur,
-                    bool isTotal) {
+QLabel* ligneInfo(QVBoxLayout* l, QWidget* parent, const QString& libelle, const QString& valeur,
+                  bool isTotal) {
   auto* rangee = new QHBoxLayout;
   auto* g = cadreSalon::libelle(libelle, nullptr, parent);
   auto* d = cadreSalon::libelle(valeur, isTotal ? "etat-texte" : nullptr, parent);
@@ -57,6 +58,7 @@ QLabel* ligneInfoVS(QVBoxLayout* l, QWidget* parent, const QString& libelle, con
   return d;
 }
 }  // namespace
+}  // namespace venteServiceSalonScreen
 
 const QStringList& VenteServiceSalonScreen::modesPaiement() {
   static const QStringList m{QStringLiteral("Cash"), QStringLiteral("Carte"), QStringLiteral("Mobile Money"),
@@ -134,7 +136,8 @@ void VenteServiceSalonScreen::dessiner() {
     textes->addWidget(nom);
     textes->addWidget(cadreSalon::libelle(
         salonDonnees::texte(s, "categorie") + QStringLiteral(" • ") +
-            montants::formatMontant(lecteurNombre::champ(s, "prix"), deviseVS(s), QStringLiteral(" ")),
+            montants::formatMontant(lecteurNombre::champ(s, "prix"), venteServiceSalonScreen::devise(s),
+                                    QStringLiteral(" ")),
         "discret", c));
     lc->addLayout(textes, 1);
     connect(c, &QPushButton::clicked, this, [this, s] { _openBottomSheet(s); });
@@ -188,9 +191,9 @@ QDialog* VenteServiceSalonScreen::_openBottomSheet(const Row& service) {
   l->addWidget(cadreSalon::libelle(QStringLiteral("Catégorie : ") + salonDonnees::texte(service, "categorie"),
                                    "discret", porteur));
   const double prix = service.value(QStringLiteral("prix")).toDouble();
-  const QString devise = deviseVS(service);
-  ligneInfoVS(l, porteur, QStringLiteral("Prix unitaire"),
-              montants::formatMontant(prix, devise, QStringLiteral(" ")), false);
+  const QString devise = venteServiceSalonScreen::devise(service);
+  venteServiceSalonScreen::ligneInfo(l, porteur, QStringLiteral("Prix unitaire"),
+                                     montants::formatMontant(prix, devise, QStringLiteral(" ")), false);
 
   auto* rangee = new QHBoxLayout;
   auto* colQ = new QVBoxLayout;
@@ -215,7 +218,7 @@ QDialog* VenteServiceSalonScreen::_openBottomSheet(const Row& service) {
   l->addWidget(suggestions);
   QLineEdit* tel = cadreSalon::champ(l, porteur, QStringLiteral("Téléphone du client"), "telephone");
   tel->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-  QLabel* total = ligneInfoVS(l, porteur, QStringLiteral("Total"), QString(), true);
+  QLabel* total = venteServiceSalonScreen::ligneInfo(l, porteur, QStringLiteral("Total"), QString(), true);
   total->setObjectName(QStringLiteral("total"));
 
   l->addWidget(cadreSalon::libelle(QStringLiteral("Coiffeur"), nullptr, porteur));

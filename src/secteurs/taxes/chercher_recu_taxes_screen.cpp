@@ -27,17 +27,18 @@
 #include "ui/surface.h"
 #include "ui/voile.h"
 
+namespace chercherRecuTaxesScreen {
 namespace {
-const QString kTacheCRT = QStringLiteral("Chercher un reçu");
+const QString kTache = QStringLiteral("Chercher un reçu");
 
-QString valeurCRT(const Row& r, const char* cle) {
+QString valeur(const Row& r, const char* cle) {
   const QVariant v = r.value(QString::fromLatin1(cle));
   return !v.isValid() || v.isNull() ? QString() : v.toString();
 }
 
 // One line of the found sheet: icon, "Label : " in semi-bold, the value cut when too long.
-QWidget* ligneCRT(QWidget* parent, const QString& icone, const QString& libelle, const QString& valeur,
-                  const QString& nom) {
+QWidget* ligne(QWidget* parent, const QString& icone, const QString& libelle, const QString& valeur,
+               const QString& nom) {
   auto* w = surface::fond(parent, "transparent");
   auto* l = disposition::ligne(w, {0, 2, 0, 2});
   l->addWidget(libelle::simple(icone, w));
@@ -58,6 +59,7 @@ QWidget* ligneCRT(QWidget* parent, const QString& icone, const QString& libelle,
   return w;
 }
 }  // namespace
+}  // namespace chercherRecuTaxesScreen
 
 ChercherRecuTaxesScreen::ChercherRecuTaxesScreen(QWidget* parent)
     : QWidget(parent), _ctx(ContexteTaxes::lire()) {
@@ -128,7 +130,8 @@ void ChercherRecuTaxesScreen::_openScanner() {
   connect(page, &PageReponse::repondu, this, [self](const QVariant& lu) {
     const QString texte = lu.toString();
     if (!self || texte.isEmpty()) return;
-    QTimer::singleShot(0, self, [self, texte] { lancerTache(self->chercherScan(texte), kTacheCRT); });
+    QTimer::singleShot(
+        0, self, [self, texte] { lancerTache(self->chercherScan(texte), chercherRecuTaxesScreen::kTache); });
   });
 }
 
@@ -178,7 +181,8 @@ void ChercherRecuTaxesScreen::_showResult(const Row& op) {
   trouve->setObjectName(QStringLiteral("recuTrouveTitre"));
   trouve->setStyleSheet(QStringLiteral("color: #2e7d32; font-weight: bold; font-size: 17px;"));
   textes->addWidget(trouve);
-  auto* numero = libelle::simple(QStringLiteral("N° ") + valeurCRT(op, "iu"), p, "discret");
+  auto* numero =
+      libelle::simple(QStringLiteral("N° ") + chercherRecuTaxesScreen::valeur(op, "iu"), p, "discret");
   numero->setObjectName(QStringLiteral("numeroRecu"));
   textes->addWidget(numero);
   entete->addLayout(textes, 1);
@@ -186,20 +190,26 @@ void ChercherRecuTaxesScreen::_showResult(const Row& op) {
   auto* regle = new QFrame(p);
   regle->setFrameShape(QFrame::HLine);
   corps->addWidget(regle);
-  corps->addWidget(ligneCRT(p, QStringLiteral("🏷"), QStringLiteral("Libellé"),
-                            valeurCRT(op, "libelle_taxes"), QStringLiteral("libelleRecu")));
-  if (!valeurCRT(op, "nom_service").isEmpty())
-    corps->addWidget(ligneCRT(p, QStringLiteral("▤"), QStringLiteral("Service"), valeurCRT(op, "nom_service"),
-                              QStringLiteral("serviceRecu")));
-  if (!valeurCRT(op, "nom_contribuable").isEmpty())
-    corps->addWidget(ligneCRT(p, QStringLiteral("👤"), QStringLiteral("Contribuable"),
-                              valeurCRT(op, "nom_contribuable"), QStringLiteral("contribuableRecu")));
+  corps->addWidget(chercherRecuTaxesScreen::ligne(p, QStringLiteral("🏷"), QStringLiteral("Libellé"),
+                                                  chercherRecuTaxesScreen::valeur(op, "libelle_taxes"),
+                                                  QStringLiteral("libelleRecu")));
+  if (!chercherRecuTaxesScreen::valeur(op, "nom_service").isEmpty())
+    corps->addWidget(chercherRecuTaxesScreen::ligne(p, QStringLiteral("▤"), QStringLiteral("Service"),
+                                                    chercherRecuTaxesScreen::valeur(op, "nom_service"),
+                                                    QStringLiteral("serviceRecu")));
+  if (!chercherRecuTaxesScreen::valeur(op, "nom_contribuable").isEmpty())
+    corps->addWidget(chercherRecuTaxesScreen::ligne(p, QStringLiteral("👤"), QStringLiteral("Contribuable"),
+                                                    chercherRecuTaxesScreen::valeur(op, "nom_contribuable"),
+                                                    QStringLiteral("contribuableRecu")));
   corps->addWidget(
-      ligneCRT(p, QStringLiteral("📅"), QStringLiteral("Date"),
-               (valeurCRT(op, "date_operation") + QLatin1Char(' ') + valeurCRT(op, "heure")).trimmed(),
-               QStringLiteral("dateRecu")));
-  corps->addWidget(ligneCRT(p, QStringLiteral("💳"), QStringLiteral("Mode"), valeurCRT(op, "mode_paiement"),
-                            QStringLiteral("modeRecu")));
+      chercherRecuTaxesScreen::ligne(p, QStringLiteral("📅"), QStringLiteral("Date"),
+                                     (chercherRecuTaxesScreen::valeur(op, "date_operation") +
+                                      QLatin1Char(' ') + chercherRecuTaxesScreen::valeur(op, "heure"))
+                                         .trimmed(),
+                                     QStringLiteral("dateRecu")));
+  corps->addWidget(chercherRecuTaxesScreen::ligne(p, QStringLiteral("💳"), QStringLiteral("Mode"),
+                                                  chercherRecuTaxesScreen::valeur(op, "mode_paiement"),
+                                                  QStringLiteral("modeRecu")));
   auto* boite = new QFrame(p);
   boite->setObjectName(QStringLiteral("boiteMontant"));
   boite->setStyleSheet(

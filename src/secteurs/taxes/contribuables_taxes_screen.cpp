@@ -11,14 +11,16 @@
 #include "core/taches.h"
 #include "ui/avis.h"
 
+namespace contribuablesTaxesScreen {
 namespace {
 
-QLineEdit* champCT(QVBoxLayout* corps, const QString& libelle, const QString& nom, const QString& valeur) {
+QLineEdit* champ(QVBoxLayout* corps, const QString& libelle, const QString& nom, const QString& valeur) {
   QLineEdit* c = feuillesClients::champ(corps->parentWidget(), corps, libelle, nom);
   c->setText(valeur);
   return c;
 }
 }  // namespace
+}  // namespace contribuablesTaxesScreen
 
 ContribuablesTaxesScreen::ContribuablesTaxesScreen(QWidget* parent)
     : RegistreTaxesScreen(
@@ -62,10 +64,10 @@ void ContribuablesTaxesScreen::remplirFormulaire(QVBoxLayout* corps, QDialog* fe
                                  : QStringLiteral("Ajouter un contribuable"));
   titre->setProperty("role", "titre");
   corps->addWidget(titre);
-  _nom = champCT(corps, QStringLiteral("Nom du contribuable *"), QStringLiteral("nom"),
-                 enTexte::champ(l, "nom_contribuable"));
-  _categorie = champCT(corps, QStringLiteral("Catégorie"), QStringLiteral("categorie"),
-                       enTexte::champ(l, "categorie"));
+  _nom = contribuablesTaxesScreen::champ(corps, QStringLiteral("Nom du contribuable *"),
+                                         QStringLiteral("nom"), enTexte::champ(l, "nom_contribuable"));
+  _categorie = contribuablesTaxesScreen::champ(corps, QStringLiteral("Catégorie"),
+                                               QStringLiteral("categorie"), enTexte::champ(l, "categorie"));
   if (ligne) {
     auto* code = new QLabel(QStringLiteral("Code contribuable (non modifiable)\n") +
                             enTexte::champ(l, "code_contribuable"));
@@ -74,14 +76,14 @@ void ContribuablesTaxesScreen::remplirFormulaire(QVBoxLayout* corps, QDialog* fe
     corps->addWidget(code);
     _code = nullptr;
   } else {
-    _code = champCT(corps, QStringLiteral("Code contribuable *"), QStringLiteral("code"),
-                    taxesDonnees::codeParDefaut());
+    _code = contribuablesTaxesScreen::champ(corps, QStringLiteral("Code contribuable *"),
+                                            QStringLiteral("code"), taxesDonnees::codeParDefaut());
   }
-  _telephone = champCT(corps, QStringLiteral("Téléphone"), QStringLiteral("telephone"),
-                       enTexte::champ(l, "telephone"));
+  _telephone = contribuablesTaxesScreen::champ(corps, QStringLiteral("Téléphone"),
+                                               QStringLiteral("telephone"), enTexte::champ(l, "telephone"));
   _telephone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-  _adresse =
-      champCT(corps, QStringLiteral("Adresse"), QStringLiteral("adresse"), enTexte::champ(l, "adresse"));
+  _adresse = contribuablesTaxesScreen::champ(corps, QStringLiteral("Adresse"), QStringLiteral("adresse"),
+                                             enTexte::champ(l, "adresse"));
   auto* bouton = new QPushButton(ligne ? QStringLiteral("Modifier") : QStringLiteral("Enregistrer"));
   bouton->setObjectName(QStringLiteral("enregistrer"));
   bouton->setProperty("role", "succes");

@@ -37,12 +37,11 @@
 #include "core/taches.h"
 #include "guide/liens_meruva.h"
 #include "guide/menu_decrit.h"
-#include "notifications/notification_bell.h"
 #include "impression/rapport_genere.h"
+#include "notifications/notification_bell.h"
 #include "secteurs/taxes/ecran_taxes.h"
 #include "secteurs/taxes/libelles_taxes_donnees.h"
 #include "secteurs/taxes/rapport_taxes.h"
-#include "ui/succursale_picker.h"
 #include "succursales/succursale_switcher.h"
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
@@ -57,16 +56,18 @@
 #include "ui/graphiques/graphique_series.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/succursale_picker.h"
 #include "ui/surface.h"
 #include "ui/voile.h"
 
+namespace dashboardTaxesScreen {
 namespace {
-const QString kTacheDT = QStringLiteral("Accueil taxes");
+const QString kTache = QStringLiteral("Accueil taxes");
 
-const QColor kBleuDT(0x00, 0x20, 0x60);
+const QColor kBleu(0x00, 0x20, 0x60);
 
 // A panel in the home's dark-blue gradient.
-QFrame* panneauDT(QWidget* parent, const QString& nom) {
+QFrame* panneau(QWidget* parent, const QString& nom) {
   auto* f = new QFrame(parent);
   f->setObjectName(nom);
   f->setStyleSheet(
@@ -89,7 +90,7 @@ QFrame* carteDT(QWidget* parent, const QString& nom, const QString& titre = {}) 
   return f;
 }
 
-struct RaccourciDT {
+struct Raccourci {
   const char* libelle;
   const char* icone;
   const char* couleur;
@@ -97,14 +98,14 @@ struct RaccourciDT {
 };
 
 // The firm's logo for the report's head; empty when there is none or it cannot be read.
-QByteArray logoDT() {
+QByteArray logo() {
   const QString l = rapportTaxes::cheminLogo();
   QFile f(l);
   return !l.isEmpty() && f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // "rapport_taxes_<ms>.pdf" in the documents; throws when it cannot be written.
-QString ecrireRapportDT(const QByteArray& pdf) {
+QString ecrireRapport(const QByteArray& pdf) {
   QDir().mkpath(chemins::dossierDocuments());
   const QString chemin = QDir(chemins::dossierDocuments())
                              .filePath(QStringLiteral("rapport_taxes_") +
@@ -114,7 +115,7 @@ QString ecrireRapportDT(const QByteArray& pdf) {
   return chemin;
 }
 
-rapportGenere::Options optionsRapportDT() {
+rapportGenere::Options optionsRapport() {
   rapportGenere::Options o;
   o.boutons = {rapportGenere::Afficher, rapportGenere::Partager, rapportGenere::Sauvegarder};
   o.textePartage = QStringLiteral("Rapport Collecte des Taxes");
@@ -126,7 +127,7 @@ rapportGenere::Options optionsRapportDT() {
   return o;
 }
 
-const RaccourciDT kRaccourcisDT[] = {
+const Raccourci kRaccourcis[] = {
     {"Libellés", "🏷", "#1E88E5", "LibellesTaxesScreen"},
     {"Contribuables", "👥", "#00897B", "ContribuablesTaxesScreen"},
     {"Opérations", "🧾", "#EF6C00", "operations"},
@@ -136,6 +137,7 @@ const RaccourciDT kRaccourcisDT[] = {
     {"Exporter", "⇪", "#3949AB", "export"},
 };
 }  // namespace
+}  // namespace dashboardTaxesScreen
 
 DashboardTaxesScreen::DashboardTaxesScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("DashboardTaxesScreen"));
@@ -144,8 +146,7 @@ DashboardTaxesScreen::DashboardTaxesScreen(QWidget* parent) : QWidget(parent) {
   auto* barre = surface::cadre(this, "barre", QStringLiteral("barreTaxes"));
   auto* lb = disposition::ligne(barre, {16, 8, 12, 8});
   auto* titres = disposition::colonne(0);
-  _titre =
-      libelle::simple(QStringLiteral("Collecte des Taxes"), barre, {}, QStringLiteral("titreTaxes"));
+  _titre = libelle::simple(QStringLiteral("Collecte des Taxes"), barre, {}, QStringLiteral("titreTaxes"));
   QFont ft = _titre->font();
   ft.setBold(true);
   ft.setPointSizeF(ft.pointSizeF() * 1.2);
@@ -156,7 +157,7 @@ DashboardTaxesScreen::DashboardTaxesScreen(QWidget* parent) : QWidget(parent) {
   lb->addLayout(titres, 1);
   QPointer<DashboardTaxesScreen> self(this);
   lb->addWidget(new SuccursaleSwitcher([self](const QString&, const QString&) {
-    if (self) lancerTache(self->_initAndLoad(), kTacheDT);
+    if (self) lancerTache(self->_initAndLoad(), dashboardTaxesScreen::kTache);
   }));
   lb->addWidget(new NotificationBell(barre, Qt::white));
   auto* logo = new QLabel(barre);
@@ -181,11 +182,12 @@ DashboardTaxesScreen::DashboardTaxesScreen(QWidget* parent) : QWidget(parent) {
           if (s && s->_isAdmin) co_await s->_loadStats();
           if (s) co_await s->_loadData();
         }(QPointer<DashboardTaxesScreen>(this)),
-        kTacheDT);
+        dashboardTaxesScreen::kTache);
   });
 
   _refreshTimer.setRepetee(true);
-  connect(&_refreshTimer, &Minuterie::ecoulee, this, [this] { lancerTache(_rafraichir(), kTacheDT); });
+  connect(&_refreshTimer, &Minuterie::ecoulee, this,
+          [this] { lancerTache(_rafraichir(), dashboardTaxesScreen::kTache); });
   dessiner();
 }
 
@@ -193,7 +195,7 @@ void DashboardTaxesScreen::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   if (_ouvert) return;
   _ouvert = true;
-  lancerTache(_initAndLoad(), kTacheDT);
+  lancerTache(_initAndLoad(), dashboardTaxesScreen::kTache);
 }
 
 void DashboardTaxesScreen::resizeEvent(QResizeEvent* e) {
@@ -412,12 +414,12 @@ void DashboardTaxesScreen::_startRefreshTimer() {
 
 void DashboardTaxesScreen::choisirPeriode(const QString& cle) {
   if (cle == QLatin1String("custom")) {
-    lancerTache(_pickCustomRange(), kTacheDT);
+    lancerTache(_pickCustomRange(), dashboardTaxesScreen::kTache);
     return;
   }
   _period = cle;
   dessiner();
-  lancerTache(_loadData(), kTacheDT);
+  lancerTache(_loadData(), dashboardTaxesScreen::kTache);
 }
 
 QCoro::Task<> DashboardTaxesScreen::_pickCustomRange() {
@@ -458,7 +460,7 @@ void DashboardTaxesScreen::pousserPuisRecharger(const QString& page) {
   *lien = connect(nav, &Navigateur::pageChangee, this, [this, lien](QWidget* p) {
     if (p != this) return;
     disconnect(*lien);
-    lancerTache(_loadTotauxUser(), kTacheDT);
+    lancerTache(_loadTotauxUser(), dashboardTaxesScreen::kTache);
   });
   nav->push(page);
 }
@@ -496,7 +498,7 @@ QWidget* DashboardTaxesScreen::carteTotaux(QWidget* parent) {
   auto* rangee = surface::fond(defile, "transparent");
   auto* l = disposition::ligne(rangee, {}, 12);
   for (const auto& [devise, montant] : _totaux) {
-    QFrame* c = panneauDT(rangee, QStringLiteral("carteTotal"));
+    QFrame* c = dashboardTaxesScreen::panneau(rangee, QStringLiteral("carteTotal"));
     c->setMinimumWidth(170);
     auto* lc = disposition::colonne(c, {16, 10, 16, 10});
     lc->addWidget(libelle::simple(devise, c, {}, QStringLiteral("deviseTotal")));
@@ -526,7 +528,7 @@ QWidget* DashboardTaxesScreen::corpsCollecteur(bool estLarge) {
   exporter->setEnabled(!_busy);
   connect(exporter, &QPushButton::clicked, this, [this] { _showExportDialog(0); });
 
-  QFrame* panneau = panneauDT(corps, QStringLiteral("panneauCollecteur"));
+  QFrame* panneau = dashboardTaxesScreen::panneau(corps, QStringLiteral("panneauCollecteur"));
   auto* lp = disposition::colonne(panneau, {20, 18, 20, 18});
   auto* salut = libelle::simple(bonjour, panneau, {}, QStringLiteral("salutation"));
   salut->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: bold;"));
@@ -616,9 +618,10 @@ QWidget* DashboardTaxesScreen::corpsAdmin(bool estLarge) {
     puces->addWidget(puce);
   }
   puces->addStretch(1);
-  auto* succ = bouton::simple(QStringLiteral("🏬  ") + _succursaleNom + QStringLiteral("  ▾"), corps, _succursaleId ? "primaire" : "secondaire",
-                              QStringLiteral("boutonSuccursale"));
-  connect(succ, &QPushButton::clicked, this, [this] { lancerTache(_chooseSuccursale(), kTacheDT); });
+  auto* succ = bouton::simple(QStringLiteral("🏬  ") + _succursaleNom + QStringLiteral("  ▾"), corps,
+                              _succursaleId ? "primaire" : "secondaire", QStringLiteral("boutonSuccursale"));
+  connect(succ, &QPushButton::clicked, this,
+          [this] { lancerTache(_chooseSuccursale(), dashboardTaxesScreen::kTache); });
   if (estLarge) {
     barre->addSpacing(16);
     barre->addWidget(succ);
@@ -647,7 +650,8 @@ QWidget* DashboardTaxesScreen::corpsAdmin(bool estLarge) {
   grille->setSpacing(12);
   int i = 0;
   for (const CompteDT& c : comptes) {
-    QFrame* carte = carteDT(corps, QStringLiteral("compte_") + QString::fromUtf8(c.libelle));
+    QFrame* carte =
+        dashboardTaxesScreen::carteDT(corps, QStringLiteral("compte_") + QString::fromUtf8(c.libelle));
     auto* l = static_cast<QVBoxLayout*>(carte->layout());
     auto* icone = libelle::simple(QString::fromUtf8(c.icone), carte);
     icone->setStyleSheet(QStringLiteral("font-size: 22px; color: %1;").arg(QLatin1String(c.couleur)));
@@ -674,8 +678,8 @@ QWidget* DashboardTaxesScreen::corpsAdmin(bool estLarge) {
     }
     col->addLayout(grille);
   }
-  QFrame* repartition =
-      carteDT(corps, QStringLiteral("carteRepartition"), QStringLiteral("Répartition par service"));
+  QFrame* repartition = dashboardTaxesScreen::carteDT(corps, QStringLiteral("carteRepartition"),
+                                                      QStringLiteral("Répartition par service"));
   repartition->layout()->addWidget(_buildPieChart(repartition));
   QWidget* tendance = _buildLineChartCard(corps);
   if (estLarge) {
@@ -687,7 +691,8 @@ QWidget* DashboardTaxesScreen::corpsAdmin(bool estLarge) {
     col->addWidget(repartition);
     col->addWidget(tendance);
   }
-  QFrame* detail = carteDT(corps, QStringLiteral("carteDetailService"), QStringLiteral("Détail par service"));
+  QFrame* detail = dashboardTaxesScreen::carteDT(corps, QStringLiteral("carteDetailService"),
+                                                 QStringLiteral("Détail par service"));
   auto* regle = new QFrame(detail);
   regle->setFrameShape(QFrame::HLine);
   detail->layout()->addWidget(regle);
@@ -710,8 +715,8 @@ QWidget* DashboardTaxesScreen::detailParService(QWidget* parent) {
     auto* ligne = new QHBoxLayout;
     const QVariant nom = r.value(QStringLiteral("nom_service"));
     ligne->addWidget(
-        libelle::simple(!nom.isValid() || nom.isNull() ? QStringLiteral("Service") : nom.toString(), w,
-                        {}, QStringLiteral("nomDetail")),
+        libelle::simple(!nom.isValid() || nom.isNull() ? QStringLiteral("Service") : nom.toString(), w, {},
+                        QStringLiteral("nomDetail")),
         1);
     ligne->addWidget(
         libelle::simple(libellesTaxes::deviseDe(r.value(QStringLiteral("devise"))), w, "discret"));
@@ -744,8 +749,8 @@ QWidget* DashboardTaxesScreen::_buildPieChart(QWidget* parent) {
       regle->setFrameShape(QFrame::HLine);
       l->addWidget(regle);
     }
-    auto* titre = libelle::simple(QStringLiteral("Repartition ") + r.devise, w, {},
-                                  QStringLiteral("titreRepartition"));
+    auto* titre =
+        libelle::simple(QStringLiteral("Repartition ") + r.devise, w, {}, QStringLiteral("titreRepartition"));
     titre->setStyleSheet(QStringLiteral("color: palette(link); font-size: 13px; font-weight: 600;"));
     l->addWidget(titre);
     auto* rangee = new QHBoxLayout;
@@ -780,7 +785,8 @@ QWidget* DashboardTaxesScreen::_buildPieChart(QWidget* parent) {
 }
 
 QWidget* DashboardTaxesScreen::_buildLineChartCard(QWidget* parent) {
-  QFrame* carte = carteDT(parent, QStringLiteral("carteTendance"), QStringLiteral("Tendance mensuelle"));
+  QFrame* carte = dashboardTaxesScreen::carteDT(parent, QStringLiteral("carteTendance"),
+                                                QStringLiteral("Tendance mensuelle"));
   auto* l = static_cast<QVBoxLayout*>(carte->layout());
   const TendanceTaxes t = TaxesTableauService::tendanceDe(_lineData);
   if (t.mois.isEmpty()) {
@@ -824,7 +830,7 @@ QWidget* DashboardTaxesScreen::raccourcis(QWidget* parent, bool estLarge) {
   g->setSpacing(10);
   const int colonnes = estLarge ? 7 : colonnesRaccourcis(_defile->viewport()->width());
   int i = 0;
-  for (const RaccourciDT& r : kRaccourcisDT) {
+  for (const dashboardTaxesScreen::Raccourci& r : dashboardTaxesScreen::kRaccourcis) {
     auto* b = new QToolButton(w);
     b->setObjectName(QStringLiteral("raccourci_") + QLatin1String(r.cle));
     b->setText(QString::fromUtf8(r.icone) + QLatin1Char('\n') + QString::fromUtf8(r.libelle));
@@ -838,7 +844,7 @@ QWidget* DashboardTaxesScreen::raccourcis(QWidget* parent, bool estLarge) {
     const QString cle = QString::fromLatin1(r.cle);
     connect(b, &QToolButton::clicked, this, [this, cle] {
       if (cle == QLatin1String("operations"))
-        lancerTache(_showOpsSheet(), kTacheDT);
+        lancerTache(_showOpsSheet(), dashboardTaxesScreen::kTache);
       else if (cle == QLatin1String("rapport"))
         _showRapportDialog();
       else if (cle == QLatin1String("export"))
@@ -879,8 +885,7 @@ QCoro::Task<> DashboardTaxesScreen::_showOpsSheet() {
   auto* puces = new QHBoxLayout;
   for (const auto& [cle, libelle] : {std::pair{"today", "Auj."}, std::pair{"week", "Semaine"},
                                      std::pair{"month", "Mois"}, std::pair{"year", "Année"}}) {
-    auto* b =
-        bouton::simple(QString::fromUtf8(libelle), p, {}, QStringLiteral("ops_") + QLatin1String(cle));
+    auto* b = bouton::simple(QString::fromUtf8(libelle), p, {}, QStringLiteral("ops_") + QLatin1String(cle));
     const QString k = QString::fromLatin1(cle);
     connect(b, &QPushButton::clicked, this, [this, k] { choisirPeriodeOperations(k); });
     puces->addWidget(b);
@@ -909,7 +914,7 @@ void DashboardTaxesScreen::choisirPeriodeOperations(const QString& cle) {
         co_await s->_loadOps();
         if (s) s->dessinerOperations();
       }(QPointer<DashboardTaxesScreen>(this)),
-      kTacheDT);
+      dashboardTaxesScreen::kTache);
 }
 
 void DashboardTaxesScreen::dessinerOperations() {
@@ -932,7 +937,7 @@ void DashboardTaxesScreen::dessinerOperations() {
     return;
   }
   for (const Row& r : _ops) {
-    QFrame* c = carteDT(p, QStringLiteral("ligneOperation"));
+    QFrame* c = dashboardTaxesScreen::carteDT(p, QStringLiteral("ligneOperation"));
     auto* lc = new QHBoxLayout;
     static_cast<QVBoxLayout*>(c->layout())->addLayout(lc);
     auto* icone = libelle::simple(QStringLiteral("🧾"), c);
@@ -968,7 +973,8 @@ void DashboardTaxesScreen::dessinerOperations() {
                                   QStringLiteral("supprimerOperation"));
       suppr->setStyleSheet(QStringLiteral("color: #d32f2f;"));
       const QString iu = enTexte::champ(r, "iu");
-      connect(suppr, &QToolButton::clicked, this, [this, iu] { lancerTache(_deleteOp(iu), kTacheDT); });
+      connect(suppr, &QToolButton::clicked, this,
+              [this, iu] { lancerTache(_deleteOp(iu), dashboardTaxesScreen::kTache); });
       droite->addWidget(suppr, 0, Qt::AlignRight);
     }
     lc->addLayout(droite);
@@ -1056,9 +1062,9 @@ void DashboardTaxesScreen::_onMenu(const QString& v) {
       {"Annonces", "AnnoncesScreen"},
       {"Fichiers Sauvegardés", "MesFichiers"}};
   if (v == QLatin1String("logo")) {
-    lancerTache(_downloadLogo(), kTacheDT);
+    lancerTache(_downloadLogo(), dashboardTaxesScreen::kTache);
   } else if (v == QLatin1String("succursale_filter")) {
-    lancerTache(_chooseSuccursale(), kTacheDT);
+    lancerTache(_chooseSuccursale(), dashboardTaxesScreen::kTache);
   } else if (v == QLatin1String("export")) {
     _showExportDialog(0);
   } else if (v == QLatin1String("import")) {
@@ -1066,13 +1072,13 @@ void DashboardTaxesScreen::_onMenu(const QString& v) {
   } else if (v == QLatin1String("logout")) {
     deconnexionEcran::deconnecter(this, &PreferencesStore::instance());
   } else if (v == QLatin1String("BoutiqueVorsa")) {
-    lancerTache(LiensMeruva::ouvrir(this), kTacheDT);
+    lancerTache(LiensMeruva::ouvrir(this), dashboardTaxesScreen::kTache);
   } else if (v == QLatin1String("ManuelSecteur")) {
-    lancerTache(LiensMeruva::ouvrirManuel(this), kTacheDT);
+    lancerTache(LiensMeruva::ouvrirManuel(this), dashboardTaxesScreen::kTache);
   } else if (v == QLatin1String("DemandeAssistance")) {
-    lancerTache(LiensMeruva::ouvrirDemande(this), kTacheDT);
+    lancerTache(LiensMeruva::ouvrirDemande(this), dashboardTaxesScreen::kTache);
   } else if (v == QLatin1String("NotreEquipe")) {
-    lancerTache(LiensMeruva::ouvrirEquipe(this), kTacheDT);
+    lancerTache(LiensMeruva::ouvrirEquipe(this), dashboardTaxesScreen::kTache);
   } else {
     for (const auto& [valeur, page] : pages)
       if (v == QString::fromUtf8(valeur)) ouvrirPage(QString::fromLatin1(page));
@@ -1143,7 +1149,9 @@ void DashboardTaxesScreen::_showRapportDialog() {
     const QString c = qui->text().trimmed();
     d->accept();
     const QString jour = QStringLiteral("yyyy-MM-dd");
-    if (self) lancerTache(self->_generateRapportPdf(a->toString(jour), b->toString(jour), c), kTacheDT);
+    if (self)
+      lancerTache(self->_generateRapportPdf(a->toString(jour), b->toString(jour), c),
+                  dashboardTaxesScreen::kTache);
   });
   poserVoile(d);
   d->open();
@@ -1155,9 +1163,9 @@ QCoro::Task<> DashboardTaxesScreen::_generateRapportPdf(QString dateFrom, QStrin
   setOccupe(true);
   QString chemin, echec;
   try {
-    const QByteArray logo = logoDT();
+    const QByteArray logo = dashboardTaxesScreen::logo();
     const QByteArray pdf = co_await rapportTaxes::produire(_online, _idm, dateFrom, dateTo, userFilter, logo);
-    chemin = ecrireRapportDT(pdf);
+    chemin = dashboardTaxesScreen::ecrireRapport(pdf);
   } catch (const std::exception& e) {
     echec = texteErreur(e);
     chemin.clear();
@@ -1169,7 +1177,8 @@ QCoro::Task<> DashboardTaxesScreen::_generateRapportPdf(QString dateFrom, QStrin
   if (chemin.isEmpty()) co_return;
   _dernierRapport = chemin;
   // Not awaited: the report is done once the dialog is offered.
-  lancerTache(rapportGenere::proposer(this, chemin, optionsRapportDT()), kTacheDT);
+  lancerTache(rapportGenere::proposer(this, chemin, dashboardTaxesScreen::optionsRapport()),
+              dashboardTaxesScreen::kTache);
 }
 
 QCoro::Task<> DashboardTaxesScreen::_downloadLogo() {

@@ -8,33 +8,36 @@
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 
+namespace libellesTaxesDonnees {
 namespace {
-Rows lignesJsonLT(const QJsonValue& data) {
+Rows lignesJson(const QJsonValue& data) {
   Rows lignes;
   for (const QJsonValue& v : data.toArray()) lignes << v.toObject().toVariantMap();
   return lignes;
 }
 
-ChampsFormulaire champsLT(const ContexteTaxes& c,
-                          std::initializer_list<std::pair<const char*, QString>> suite) {
+ChampsFormulaire champs(const ContexteTaxes& c,
+                        std::initializer_list<std::pair<const char*, QString>> suite) {
   ChampsFormulaire champs{{QStringLiteral("idm"), c.idm}};
   for (const auto& [cle, valeur] : suite) champs << qMakePair(QString::fromLatin1(cle), valeur);
   return champs;
 }
 
-ChampsFormulaire champsIdmLT(const ContexteTaxes& c) { return champsLT(c, {}); }
-ChampsFormulaire champsBrancheLT(const ContexteTaxes& c) { return champsLT(c, {{"id_suc", c.idSuc}}); }
-
-ChampsFormulaire champsLibelleLT(const ContexteTaxes& c, const QString& iu, const FicheLibelle& f) {
-  return champsLT(c, {{"id_suc", c.idSuc},
-                      {"iu", iu},
-                      {"libelle", f.libelle},
-                      {"iu_service_taxe", f.iuService},
-                      {"montant", montants::formatSimple(f.montant)},
-                      {"devise", f.devise}});
+ChampsFormulaire champsIdm(const ContexteTaxes& c) { return libellesTaxesDonnees::champs(c, {}); }
+ChampsFormulaire champsBranche(const ContexteTaxes& c) {
+  return libellesTaxesDonnees::champs(c, {{"id_suc", c.idSuc}});
 }
 
-void ecrireLibelleLT(const ContexteTaxes& c, bool edition, const QString& iu, const FicheLibelle& f) {
+ChampsFormulaire champsLibelle(const ContexteTaxes& c, const QString& iu, const FicheLibelle& f) {
+  return libellesTaxesDonnees::champs(c, {{"id_suc", c.idSuc},
+                                          {"iu", iu},
+                                          {"libelle", f.libelle},
+                                          {"iu_service_taxe", f.iuService},
+                                          {"montant", montants::formatSimple(f.montant)},
+                                          {"devise", f.devise}});
+}
+
+void ecrireLibelle(const ContexteTaxes& c, bool edition, const QString& iu, const FicheLibelle& f) {
   DatabaseService& db = DatabaseService::instance();
   if (edition) {
     db.execute(QStringLiteral("UPDATE libelles_taxes SET libelle=?, iu_service_taxe=?, montant=?, devise=?, "
@@ -54,6 +57,7 @@ void ecrireLibelleLT(const ContexteTaxes& c, bool edition, const QString& iu, co
   db.insert(QStringLiteral("libelles_taxes"), r, Conflit::Replace);
 }
 }  // namespace
+}  // namespace libellesTaxesDonnees
 
 namespace libellesTaxes {
 const QStringList& devisesParDefaut() {
@@ -64,9 +68,10 @@ const QStringList& devisesParDefaut() {
 // No braced lists inside the coroutines: GCC rejects them there; helpers above build them.
 QCoro::Task<Rows> chargerLibelles(ContexteTaxes c) {
   if (c.enLigne) {
-    const QJsonObject rep = co_await taxesDonnees::post(QStringLiteral("list_libelles"), champsBrancheLT(c),
-                                                        QStringLiteral("Erreur serveur"));
-    co_return lignesJsonLT(rep.value(QLatin1String("data")));
+    const QJsonObject rep =
+        co_await taxesDonnees::post(QStringLiteral("list_libelles"), libellesTaxesDonnees::champsBranche(c),
+                                    QStringLiteral("Erreur serveur"));
+    co_return libellesTaxesDonnees::lignesJson(rep.value(QLatin1String("data")));
   }
   co_await DatabaseService::instance().database();
   co_return DatabaseService::instance().rawQuery(
@@ -78,9 +83,10 @@ QCoro::Task<Rows> chargerLibelles(ContexteTaxes c) {
 
 QCoro::Task<Rows> chargerServices(ContexteTaxes c) {
   if (c.enLigne) {
-    const QJsonObject rep = co_await taxesDonnees::post(QStringLiteral("list_services"), champsIdmLT(c),
-                                                        QStringLiteral("Erreur serveur"));
-    co_return lignesJsonLT(rep.value(QLatin1String("data")));
+    const QJsonObject rep =
+        co_await taxesDonnees::post(QStringLiteral("list_services"), libellesTaxesDonnees::champsIdm(c),
+                                    QStringLiteral("Erreur serveur"));
+    co_return libellesTaxesDonnees::lignesJson(rep.value(QLatin1String("data")));
   }
   co_await DatabaseService::instance().database();
   co_return DatabaseService::instance().rawQuery(
@@ -123,11 +129,11 @@ QString montantAffiche(const QVariant& montant, const QVariant& devise) {
 QCoro::Task<> enregistrer(ContexteTaxes c, std::optional<QString> iu, FicheLibelle f) {
   const QString id = iu.value_or(taxesDonnees::nouvelIu());
   if (c.enLigne) {
-    co_await taxesDonnees::post(QStringLiteral("save_libelle"), champsLibelleLT(c, id, f),
+    co_await taxesDonnees::post(QStringLiteral("save_libelle"), libellesTaxesDonnees::champsLibelle(c, id, f),
                                 QStringLiteral("Erreur serveur"));
     co_return;
   }
   co_await DatabaseService::instance().database();
-  ecrireLibelleLT(c, iu.has_value(), id, f);
+  libellesTaxesDonnees::ecrireLibelle(c, iu.has_value(), id, f);
 }
 }  // namespace libellesTaxes

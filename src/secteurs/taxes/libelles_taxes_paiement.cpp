@@ -26,17 +26,18 @@
 #include "ui/navigateur.h"
 #include "ui/voile.h"
 
+namespace libellesTaxesPaiement {
 namespace {
-const QString kTacheLTP = QStringLiteral("Paiement taxe");
+const QString kTache = QStringLiteral("Paiement taxe");
 
 // What the sheet holds while it is open.
-struct SaisieLTP {
+struct Saisie {
   ContribuableChoisi contribuable;
   QString mode;
   quint64 recherche = 0;  // the latest search: older answers are dropped
 };
 
-QString resumeContribuableLTP(const ContribuableChoisi& c) {
+QString resumeContribuable(const ContribuableChoisi& c) {
   QString t = QStringLiteral("👤  ") + c.nom;
   if (!c.code.isEmpty()) t += QStringLiteral(" (") + c.code + QLatin1Char(')');
   if (!c.telephone.isEmpty()) t += QStringLiteral(" • ") + c.telephone;
@@ -44,7 +45,7 @@ QString resumeContribuableLTP(const ContribuableChoisi& c) {
 }
 
 // The sheet rises from the bottom, 82 % of the window's height.
-void montrerFeuilleLTP(QDialog* f, QWidget* ecran) {
+void montrerFeuille(QDialog* f, QWidget* ecran) {
   feuillesClients::montrer(f, ecran);
   if (QWidget* fen = ecran->window()) {
     const int largeur = std::min(fen->width(), 600);
@@ -54,9 +55,10 @@ void montrerFeuilleLTP(QDialog* f, QWidget* ecran) {
   }
 }
 }  // namespace
+}  // namespace libellesTaxesPaiement
 
 void LibellesTaxesScreen::_showPaymentSheet(const Row& l) {
-  auto saisie = std::make_shared<SaisieLTP>();
+  auto saisie = std::make_shared<libellesTaxesPaiement::Saisie>();
   saisie->mode = _modes.isEmpty() ? QStringLiteral("Cash") : _modes.first();
   QVBoxLayout* corps = nullptr;
   QDialog* f = feuillesClients::feuille(this, QStringLiteral("feuillePaiement"), &corps);
@@ -133,8 +135,8 @@ void LibellesTaxesScreen::_showPaymentSheet(const Row& l) {
     }
     QPointer<QListWidget> liste(suggestions);
     lancerTache(
-        [](QPointer<LibellesTaxesScreen> ecran, std::shared_ptr<SaisieLTP> s, QPointer<QListWidget> l,
-           QString t, quint64 n) -> QCoro::Task<> {
+        [](QPointer<LibellesTaxesScreen> ecran, std::shared_ptr<libellesTaxesPaiement::Saisie> s,
+           QPointer<QListWidget> l, QString t, quint64 n) -> QCoro::Task<> {
           if (!ecran) co_return;
           const Rows trouves = co_await ecran->_searchContribuable(t);
           if (!l || n != s->recherche) co_return;
@@ -149,7 +151,7 @@ void LibellesTaxesScreen::_showPaymentSheet(const Row& l) {
           }
           l->setVisible(!trouves.isEmpty());
         }(self, saisie, liste, texte, demande),
-        kTacheLTP);
+        libellesTaxesPaiement::kTache);
   });
   connect(suggestions, &QListWidget::itemClicked, f,
           [saisie, champ, suggestions, choisi](QListWidgetItem* item) {
@@ -163,15 +165,17 @@ void LibellesTaxesScreen::_showPaymentSheet(const Row& l) {
             }
             suggestions->clear();
             suggestions->hide();
-            choisi->setText(resumeContribuableLTP(saisie->contribuable));
+            choisi->setText(libellesTaxesPaiement::resumeContribuable(saisie->contribuable));
             choisi->setVisible(!saisie->contribuable.nom.isEmpty());
           });
   connect(bouton, &QPushButton::clicked, f, [self, feuille, l, saisie] {
-    if (self) lancerTache(self->_processPayment(feuille, l, saisie->mode, saisie->contribuable), kTacheLTP);
+    if (self)
+      lancerTache(self->_processPayment(feuille, l, saisie->mode, saisie->contribuable),
+                  libellesTaxesPaiement::kTache);
   });
   clavier::premierFocus(f, champ);
   poserVoile(f);
-  montrerFeuilleLTP(f, this);
+  libellesTaxesPaiement::montrerFeuille(f, this);
 }
 
 QCoro::Task<Rows> LibellesTaxesScreen::_searchContribuable(QString texte) {

@@ -40,12 +40,13 @@
 #include "ui/surface.h"
 #include "ui/voile.h"
 
+namespace libellesTaxesScreen {
 namespace {
-const QString kTacheLT = QStringLiteral("Libellés taxes");
-constexpr int kEcartLT = 12;
+const QString kTache = QStringLiteral("Libellés taxes");
+constexpr int kEcart = 12;
 
 // Outside the coroutine: GCC mishandles braced temporaries there.
-FicheLibelle ficheLTS(const QString& libelle, const QString& service, double montant, const QString& devise) {
+FicheLibelle fiche(const QString& libelle, const QString& service, double montant, const QString& devise) {
   FicheLibelle f;
   f.libelle = libelle;
   f.iuService = service;
@@ -53,7 +54,10 @@ FicheLibelle ficheLTS(const QString& libelle, const QString& service, double mon
   f.devise = devise;
   return f;
 }
+}  // namespace
+}  // namespace libellesTaxesScreen
 
+namespace {
 // A card that opens the payment wherever it is pressed.
 class CarteLibelleTaxes : public QFrame {
  public:
@@ -84,8 +88,10 @@ LibellesTaxesScreen::LibellesTaxesScreen(QWidget* parent)
     QToolButton* menu = boutonMenu(this, QStringLiteral("menuLibelles"));
     auto* m = new QMenu(menu);
     m->addAction(QStringLiteral("Ajouter"), this, [this] { _showLibelleModal(); });
-    m->addAction(QStringLiteral("Importer"), this, [this] { lancerTache(_importFromServer(), kTacheLT); });
-    m->addAction(QStringLiteral("Exporter"), this, [this] { lancerTache(_exportToServer(), kTacheLT); });
+    m->addAction(QStringLiteral("Importer"), this,
+                 [this] { lancerTache(_importFromServer(), libellesTaxesScreen::kTache); });
+    m->addAction(QStringLiteral("Exporter"), this,
+                 [this] { lancerTache(_exportToServer(), libellesTaxesScreen::kTache); });
     menu->setMenu(m);
     menu->setPopupMode(QToolButton::InstantPopup);
     droite->addWidget(menu);
@@ -103,7 +109,7 @@ LibellesTaxesScreen::LibellesTaxesScreen(QWidget* parent)
   auto* porteur = surface::fond(_defile, "transparent");
   auto* dansPorteur = disposition::colonne(porteur, {0, 8, 0, 80});
   _grille = new QGridLayout;
-  _grille->setSpacing(kEcartLT);
+  _grille->setSpacing(libellesTaxesScreen::kEcart);
   dansPorteur->addLayout(_grille);
   dansPorteur->addStretch(1);
   _defile->setWidget(porteur);
@@ -137,7 +143,7 @@ LibellesTaxesScreen::LibellesTaxesScreen(QWidget* parent)
   }
   clavier::premierFocus(this, _recherche);
   clavier::retour(this);
-  QTimer::singleShot(0, this, [this] { lancerTache(_loadAll(), kTacheLT); });
+  QTimer::singleShot(0, this, [this] { lancerTache(_loadAll(), libellesTaxesScreen::kTache); });
 }
 
 void LibellesTaxesScreen::resizeEvent(QResizeEvent* e) {
@@ -250,7 +256,8 @@ void LibellesTaxesScreen::dessiner() {
                                   QStringLiteral("supprimer"));
       suppr->setStyleSheet(QStringLiteral("color: #d32f2f;"));
       const QString iu = enTexte::champ(l, "iu");
-      connect(suppr, &QToolButton::clicked, this, [this, iu] { lancerTache(_delete(iu), kTacheLT); });
+      connect(suppr, &QToolButton::clicked, this,
+              [this, iu] { lancerTache(_delete(iu), libellesTaxesScreen::kTache); });
       haut->addWidget(modifier);
       haut->addWidget(suppr);
     }
@@ -296,7 +303,7 @@ void LibellesTaxesScreen::disposer() {
     for (int c = 0; c < 3; ++c) _grille->setColumnStretch(c, c < colonnes ? 1 : 0);
     _colonnes = colonnes;
   }
-  const int largeurCarte = std::max(120, (largeur - kEcartLT * (colonnes - 1)) / colonnes);
+  const int largeurCarte = std::max(120, (largeur - libellesTaxesScreen::kEcart * (colonnes - 1)) / colonnes);
   for (QWidget* w : cartes) w->setFixedHeight(static_cast<int>(largeurCarte / 0.85));
 }
 
@@ -373,7 +380,8 @@ void LibellesTaxesScreen::_showLibelleModal(const std::optional<Row>& libelle) {
                     "succes", QStringLiteral("enregistrer"));
   _formBouton->setOccupe(_occupe);
   corps->addWidget(_formBouton);
-  connect(_formBouton, &QPushButton::clicked, this, [this] { lancerTache(_save(), kTacheLT); });
+  connect(_formBouton, &QPushButton::clicked, this,
+          [this] { lancerTache(_save(), libellesTaxesScreen::kTache); });
   clavier::premierFocus(f, _formLibelle);
   clavier::actionPrincipale(f, _formBouton);
   poserVoile(f);
@@ -400,7 +408,7 @@ QCoro::Task<> LibellesTaxesScreen::_save() {
   }
   QPointer<LibellesTaxesScreen> self(this);
   const std::optional<QString> iu = _formIu;
-  const FicheLibelle fiche = ficheLTS(libelle, _formService, *montant, _formDevise);
+  const FicheLibelle fiche = libellesTaxesScreen::fiche(libelle, _formService, *montant, _formDevise);
   const QPointer<QDialog> formulaire = _formulaire;
   setOccupe(true);
   try {

@@ -9,23 +9,24 @@
 #include "core/montants.h"
 #include "core/serveur_client.h"
 
+namespace paiementTaxes {
 namespace {
-constexpr int kDelaiEnregistrementPT = 20000;
-constexpr int kDelaiRecuPT = 15000;
+constexpr int kDelaiEnregistrement = 20000;
+constexpr int kDelaiRecu = 15000;
 
-ChampsFormulaire champsRecherchePT(const ContexteTaxes& c, const QString& texte) {
+ChampsFormulaire champsRecherche(const ContexteTaxes& c, const QString& texte) {
   return {{QStringLiteral("action"), QStringLiteral("search_contribuable")},
           {QStringLiteral("idm"), c.idm},
           {QStringLiteral("q"), texte}};
 }
 
-ChampsFormulaire champsRecuPT(const ContexteTaxes& c, const QString& iu) {
+ChampsFormulaire champsRecu(const ContexteTaxes& c, const QString& iu) {
   return {{QStringLiteral("action"), QStringLiteral("get_recu")},
           {QStringLiteral("idm"), c.idm},
           {QStringLiteral("iu"), iu}};
 }
 
-Rows contribuablesLocauxPT(const ContexteTaxes& c, const QString& texte) {
+Rows contribuablesLocaux(const ContexteTaxes& c, const QString& texte) {
   const QString motif = QLatin1Char('%') + texte + QLatin1Char('%');
   return DatabaseService::instance().rawQuery(
       QStringLiteral(
@@ -36,13 +37,14 @@ Rows contribuablesLocauxPT(const ContexteTaxes& c, const QString& texte) {
 }
 
 // The answer's body as a JSON object whatever the HTTP status; the failure's text otherwise.
-QJsonObject corpsPT(ReponseServeur& rep) {
+QJsonObject corps(ReponseServeur& rep) {
   if (rep.statutHttp == 0) throw ErreurMeruva(QStringLiteral("Exception: ") + rep.texteEchec());
   rep.echec = EchecServeur::Aucun;
   if (!rep.lireJson()) throw ErreurMeruva(QStringLiteral("Exception: ") + rep.texteEchec());
   return rep.json;
 }
 }  // namespace
+}  // namespace paiementTaxes
 
 namespace paiementTaxes {
 const QStringList& cles() {
@@ -118,8 +120,8 @@ ChampsFormulaire champs(const Row& ligne) {
 QCoro::Task<> enregistrer(ContexteTaxes c, Row ligne) {
   if (c.enLigne) {
     ReponseServeur rep = co_await ServeurClient::instance().postFormulaire(
-        QString::fromLatin1(taxesDonnees::kChemin), champs(ligne), kDelaiEnregistrementPT);
-    const QJsonObject json = corpsPT(rep);
+        QString::fromLatin1(taxesDonnees::kChemin), champs(ligne), kDelaiEnregistrement);
+    const QJsonObject json = corps(rep);
     if (!serveur::status(json)) {
       const QString message = serveur::message(json);
       throw ErreurMeruva(QStringLiteral("Exception: ") +
@@ -136,7 +138,7 @@ QCoro::Task<Rows> chercherContribuables(ContexteTaxes c, QString texte) {
     if (c.enLigne) {
       // The lenient form: the list is read whatever the status says.
       ReponseServeur rep = co_await ServeurClient::instance().postFormulaire(
-          QString::fromLatin1(taxesDonnees::kChemin), champsRecherchePT(c, texte), 15000);
+          QString::fromLatin1(taxesDonnees::kChemin), champsRecherche(c, texte), 15000);
       if (rep.statutHttp != 200 || !rep.lireJson()) co_return Rows{};
       Rows lignes;
       for (const QJsonValue& v : rep.json.value(QLatin1String("data")).toArray())
@@ -144,7 +146,7 @@ QCoro::Task<Rows> chercherContribuables(ContexteTaxes c, QString texte) {
       co_return lignes;
     }
     co_await DatabaseService::instance().database();
-    co_return contribuablesLocauxPT(c, texte);
+    co_return contribuablesLocaux(c, texte);
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Erreur recherche contribuable: ") + texteErreur(e);
     co_return Rows{};
@@ -161,8 +163,8 @@ QCoro::Task<std::optional<Row>> chercherRecu(ContexteTaxes c, QString iu) {
   if (iu.isEmpty()) co_return std::nullopt;
   if (c.enLigne) {
     ReponseServeur rep = co_await ServeurClient::instance().postFormulaire(
-        QString::fromLatin1(taxesDonnees::kChemin), champsRecuPT(c, iu), kDelaiRecuPT);
-    const QJsonObject json = corpsPT(rep);
+        QString::fromLatin1(taxesDonnees::kChemin), champsRecu(c, iu), kDelaiRecu);
+    const QJsonObject json = corps(rep);
     if (!serveur::status(json)) {
       const QString message = serveur::message(json);
       throw RefusRecu(message.isEmpty() ? QStringLiteral("Reçu introuvable") : message);

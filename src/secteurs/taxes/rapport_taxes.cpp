@@ -22,13 +22,14 @@
 #include "secteurs/taxes/libelles_taxes_donnees.h"
 #include "secteurs/taxes/taxes_donnees.h"
 
+namespace rapportTaxes {
 namespace {
-constexpr int kDelaiRapportRT = 120000;
-const QColor kBleuRPT(0x00, 0x20, 0x60);
-const QColor kBordureRPT(0xCC, 0xCC, 0xCC);
-const QColor kZebreRPT(0xF5, 0xF7, 0xFF);
+constexpr int kDelaiRapport = 120000;
+const QColor kBleu(0x00, 0x20, 0x60);
+const QColor kBordure(0xCC, 0xCC, 0xCC);
+const QColor kZebre(0xF5, 0xF7, 0xFF);
 
-ChampsFormulaire champsRPT(const QString& idm, const QString& du, const QString& au, const QString& filtre) {
+ChampsFormulaire champs(const QString& idm, const QString& du, const QString& au, const QString& filtre) {
   return {{QStringLiteral("action"), QStringLiteral("rapport_user")},
           {QStringLiteral("idm"), idm},
           {QStringLiteral("date_from"), du},
@@ -36,17 +37,17 @@ ChampsFormulaire champsRPT(const QString& idm, const QString& du, const QString&
           {QStringLiteral("user_filter"), filtre}};
 }
 
-Rows lignesRPT(const QJsonValue& v) {
+Rows lignes(const QJsonValue& v) {
   Rows r;
   for (const QJsonValue& e : v.toArray()) r << e.toObject().toVariantMap();
   return r;
 }
 
-StyleTableauRapidePdf styleRPT(std::vector<double> poids, double taille, double tailleEntete) {
+StyleTableauRapidePdf style(std::vector<double> poids, double taille, double tailleEntete) {
   StyleTableauRapidePdf s;
   s.polices = {polices_pdf::police(taille), polices_pdf::police(taille, true),
                polices_pdf::police(tailleEntete, true)};
-  s.bordure = kBordureRPT;
+  s.bordure = kBordure;
   s.epaisseurBordure = 0.5;
   s.marge = 4;
   s.repeterPremiereLigne = true;
@@ -60,42 +61,45 @@ StyleTableauRapidePdf styleRPT(std::vector<double> poids, double taille, double 
   return s;
 }
 
-TravailleurBase& filRPT() {
+TravailleurBase& fil() {
   static TravailleurBase fil;
   return fil;
 }
 
-LigneTableauRapidePdf enteteRPT(QStringList titres) {
+LigneTableauRapidePdf entete(QStringList titres) {
   LigneTableauRapidePdf l;
   l.cellules = std::move(titres);
   l.police = 2;
-  l.fond = kBleuRPT;
+  l.fond = kBleu;
   l.texte = Qt::white;
   l.alignerAGauche = true;
   return l;
 }
 }  // namespace
+}  // namespace rapportTaxes
 
 namespace rapportTaxes {
 QByteArray pdf(const RapportTaxes& r, const QByteArray& logo);
 void lireLocal(ConnexionSqlite& c, const QString& idm, RapportTaxes& r);
 }  // namespace rapportTaxes
 
+namespace rapportTaxes {
 namespace {
 // Not coroutines: no frame holds the jobs' lambdas.
-QCoro::Task<QByteArray> mettreEnPageRPT(const RapportTaxes& r, const QByteArray& logo) {
-  return filRPT().executer([r, logo](ConnexionSqlite&) { return rapportTaxes::pdf(r, logo); });
+QCoro::Task<QByteArray> mettreEnPage(const RapportTaxes& r, const QByteArray& logo) {
+  return fil().executer([r, logo](ConnexionSqlite&) { return rapportTaxes::pdf(r, logo); });
 }
 
-QCoro::Task<QByteArray> lireEtMettreEnPageRPT(const RapportTaxes& demande, const QString& idm,
-                                              const QByteArray& logo) {
-  return filRPT().executer([demande, idm, logo](ConnexionSqlite& c) {
+QCoro::Task<QByteArray> lireEtMettreEnPage(const RapportTaxes& demande, const QString& idm,
+                                           const QByteArray& logo) {
+  return fil().executer([demande, idm, logo](ConnexionSqlite& c) {
     RapportTaxes r = demande;
     rapportTaxes::lireLocal(c, idm, r);
     return rapportTaxes::pdf(r, logo);
   });
 }
 }  // namespace
+}  // namespace rapportTaxes
 
 namespace rapportTaxes {
 void lireLocal(ConnexionSqlite& c, const QString& idm, RapportTaxes& r) {
@@ -122,7 +126,7 @@ void lireLocal(ConnexionSqlite& c, const QString& idm, RapportTaxes& r) {
 
 QCoro::Task<RapportTaxes> lireEnLigne(QString idm, QString du, QString au, QString filtre) {
   ReponseServeur rep = co_await ServeurClient::instance().postFormulaire(
-      QString::fromLatin1(taxesDonnees::kChemin), champsRPT(idm, du, au, filtre), kDelaiRapportRT);
+      QString::fromLatin1(taxesDonnees::kChemin), rapportTaxes::champs(idm, du, au, filtre), kDelaiRapport);
   if (rep.statutHttp == 0) throw ErreurMeruva(rep.texteEchec());
   if (rep.statutHttp != 200) throw ErreurMeruva(QStringLiteral("HTTP ") + QString::number(rep.statutHttp));
   if (!rep.lireJson()) throw ErreurMeruva(rep.texteEchec());
@@ -130,8 +134,8 @@ QCoro::Task<RapportTaxes> lireEnLigne(QString idm, QString du, QString au, QStri
   r.du = du;
   r.au = au;
   r.filtre = filtre;
-  r.totaux = lignesRPT(rep.json.value(QLatin1String("totaux")));
-  r.details = lignesRPT(rep.json.value(QLatin1String("details")));
+  r.totaux = rapportTaxes::lignes(rep.json.value(QLatin1String("totaux")));
+  r.details = rapportTaxes::lignes(rep.json.value(QLatin1String("details")));
   co_return r;
 }
 
@@ -142,7 +146,7 @@ QByteArray pdf(const RapportTaxes& r, const QByteArray& logo) {
   doc.setTitre(QStringLiteral("Rapport collecte des taxes"));
   auto bloc = std::make_unique<GroupePdf>();
   bloc->ajouter<TextePdf>(QStringLiteral("RAPPORT COLLECTE DES TAXES"),
-                          StylePdf{16, true, false, kBleuRPT, logo.isEmpty() ? AlignementPdf::gauche : d});
+                          StylePdf{16, true, false, kBleu, logo.isEmpty() ? AlignementPdf::gauche : d});
   const AlignementPdf a = logo.isEmpty() ? AlignementPdf::gauche : d;
   bloc->ajouter<TextePdf>(QStringLiteral("Période : ") + r.du + QStringLiteral(" au ") + r.au,
                           StylePdf{11, false, false, Qt::black, a});
@@ -157,10 +161,10 @@ QByteArray pdf(const RapportTaxes& r, const QByteArray& logo) {
         .colonne(std::move(bloc));
   }
   doc.ajouter<EspacePdf>(20);
-  doc.ajouter<TextePdf>(QStringLiteral("TOTAUX PAR DEVISE"), StylePdf{13, true, false, kBleuRPT});
+  doc.ajouter<TextePdf>(QStringLiteral("TOTAUX PAR DEVISE"), StylePdf{13, true, false, kBleu});
   doc.ajouter<EspacePdf>(6);
-  QList<LigneTableauRapidePdf> totaux{
-      enteteRPT({QStringLiteral("Devise"), QStringLiteral("Nbre opérations"), QStringLiteral("Total")})};
+  QList<LigneTableauRapidePdf> totaux{rapportTaxes::entete(
+      {QStringLiteral("Devise"), QStringLiteral("Nbre opérations"), QStringLiteral("Total")})};
   for (const Row& t : r.totaux) {
     LigneTableauRapidePdf l;
     const QString nb = enTexte::champ(t, "nb");
@@ -168,15 +172,15 @@ QByteArray pdf(const RapportTaxes& r, const QByteArray& logo) {
                   montants::formatFr(lecteurNombre::champ(t, "total"))};
     totaux << l;
   }
-  StyleTableauRapidePdf st = styleRPT({1, 1, 1}, 10, 10);
+  StyleTableauRapidePdf st = rapportTaxes::style({1, 1, 1}, 10, 10);
   st.alignements = {AlignementPdf::gauche, AlignementPdf::gauche, AlignementPdf::gauche};
   doc.ajouterBloc(tableauRapidePdf(std::move(totaux), std::move(st)));
   doc.ajouter<EspacePdf>(20);
-  doc.ajouter<TextePdf>(QStringLiteral("DÉTAIL DES OPÉRATIONS"), StylePdf{13, true, false, kBleuRPT});
+  doc.ajouter<TextePdf>(QStringLiteral("DÉTAIL DES OPÉRATIONS"), StylePdf{13, true, false, kBleu});
   doc.ajouter<EspacePdf>(6);
-  QList<LigneTableauRapidePdf> details{
-      enteteRPT({QStringLiteral("Date"), QStringLiteral("Libellé / Service"), QStringLiteral("Contribuable"),
-                 QStringLiteral("Montant"), QStringLiteral("Devise"), QStringLiteral("Mode")})};
+  QList<LigneTableauRapidePdf> details{rapportTaxes::entete(
+      {QStringLiteral("Date"), QStringLiteral("Libellé / Service"), QStringLiteral("Contribuable"),
+       QStringLiteral("Montant"), QStringLiteral("Devise"), QStringLiteral("Mode")})};
   int rang = 0;
   for (const Row& o : r.details) {
     // The time under the date and the service under the label: a second row kept with the first.
@@ -197,10 +201,10 @@ QByteArray pdf(const RapportTaxes& r, const QByteArray& logo) {
                      QString(),
                      QString(),
                      QString()};
-    if (rang++ % 2 == 1) l.fond = sous.fond = kZebreRPT;
+    if (rang++ % 2 == 1) l.fond = sous.fond = kZebre;
     details << l << sous;
   }
-  StyleTableauRapidePdf sd = styleRPT({1.4, 2, 1.5, 1, 1, 1.2}, 8, 9);
+  StyleTableauRapidePdf sd = rapportTaxes::style({1.4, 2, 1.5, 1, 1, 1.2}, 8, 9);
   doc.ajouterBloc(tableauRapidePdf(std::move(details), std::move(sd)));
   doc.ajouter<EspacePdf>(12);
   doc.ajouter<TextePdf>(
@@ -214,7 +218,7 @@ QCoro::Task<QByteArray> produire(bool enLigne, QString idm, QString du, QString 
   if (enLigne) {
     const RapportTaxes r = co_await lireEnLigne(idm, du, au, filtre);
     co_await DatabaseService::instance().database();
-    QByteArray pages = co_await mettreEnPageRPT(r, logo);
+    QByteArray pages = co_await mettreEnPage(r, logo);
     co_return pages;
   }
   co_await DatabaseService::instance().database();
@@ -223,7 +227,7 @@ QCoro::Task<QByteArray> produire(bool enLigne, QString idm, QString du, QString 
   demande.du = du;
   demande.au = au;
   demande.filtre = filtre;
-  QByteArray pages = co_await lireEtMettreEnPageRPT(demande, idm, logo);
+  QByteArray pages = co_await lireEtMettreEnPage(demande, idm, logo);
   co_return pages;
 }
 

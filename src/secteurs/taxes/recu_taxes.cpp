@@ -18,18 +18,22 @@
 
 namespace {
 namespace ci = cadreImpression;
-const QColor kBleuRT(0x00, 0x20, 0x60);
-const QColor kGrisRT(0x75, 0x75, 0x75);
-const QColor kBordureRT(0xE0, 0xE0, 0xE0);
+}  // namespace
 
-bool brancheVisibleRT(const EnteteRecuTaxes& e) {
+namespace recuTaxes {
+namespace {
+const QColor kBleu(0x00, 0x20, 0x60);
+const QColor kGris(0x75, 0x75, 0x75);
+const QColor kBordure(0xE0, 0xE0, 0xE0);
+
+bool brancheVisible(const EnteteRecuTaxes& e) {
   return !e.succursale.isEmpty() && e.succursale != e.entreprise;
 }
 
 // One ticket line: the label at the left, the value in bold at the right, 2 pt above and below.
 // The label keeps its own width, so that a date or an amount stays on one line on a 58 mm roll.
-void rangeeRT(DocumentPdf& doc, const QString& libelle, const QString& valeur, double taille = 9,
-              bool grasLibelle = false) {
+void rangee(DocumentPdf& doc, const QString& libelle, const QString& valeur, double taille = 9,
+            bool grasLibelle = false) {
   const StylePdf sl = ci::style(taille, grasLibelle);
   const QFontMetricsF mesure(polices_pdf::police(sl.taille, grasLibelle), appareilMesurePdf());
   const double largeur = std::min(mesure.horizontalAdvance(libelle) + 4, doc.format().largeurUtile() * 0.45);
@@ -40,6 +44,7 @@ void rangeeRT(DocumentPdf& doc, const QString& libelle, const QString& valeur, d
   doc.ajouter<EspacePdf>(2);
 }
 }  // namespace
+}  // namespace recuTaxes
 
 EnteteRecuTaxes EnteteRecuTaxes::lire() {
   const PreferencesStore& p = PreferencesStore::instance();
@@ -105,18 +110,18 @@ QByteArray pdfA4(const Row& op, const EnteteRecuTaxes& e, const QDateTime& impre
     gauche->ajouterBloc(ImagePdf::depuisOctets(e.logo, 60, g));
     gauche->ajouter<EspacePdf>(6);
   }
-  gauche->ajouter<TextePdf>(e.entreprise.toUpper(), ci::style(18, true, g, kBleuRT));
-  if (brancheVisibleRT(e))
+  gauche->ajouter<TextePdf>(e.entreprise.toUpper(), ci::style(18, true, g, kBleu));
+  if (brancheVisible(e))
     gauche->ajouter<TextePdf>(QStringLiteral("Succursale: ") + e.succursale, ci::style(11));
   if (!e.adresse.isEmpty()) gauche->ajouter<TextePdf>(e.adresse, ci::style(11));
   if (!e.telephone.isEmpty()) gauche->ajouter<TextePdf>(QStringLiteral("Tel: ") + e.telephone, ci::style(11));
   auto droite = std::make_unique<GroupePdf>();
-  droite->ajouter<TextePdf>(QStringLiteral("RECU DE PAIEMENT DE TAXE"), ci::style(16, true, d, kBleuRT));
+  droite->ajouter<TextePdf>(QStringLiteral("RECU DE PAIEMENT DE TAXE"), ci::style(16, true, d, kBleu));
   droite->ajouter<EspacePdf>(8);
   if (!iu.isEmpty()) droite->ajouter<CodeBarresPdf>(SymboleCode::qr, iu, 80, 80, d);
   doc.ajouter<LignePdf>().colonne(std::move(gauche)).colonne(std::move(droite));
   doc.ajouter<EspacePdf>(6);  // the code must not touch the rule
-  doc.ajouter<FiletPdf>(2, kBleuRT, false, 0);
+  doc.ajouter<FiletPdf>(2, kBleu, false, 0);
   doc.ajouter<EspacePdf>(16);
 
   QList<std::pair<QString, StylePdf>> qui;
@@ -146,21 +151,21 @@ QByteArray pdfA4(const Row& op, const EnteteRecuTaxes& e, const QDateTime& impre
   t.styleEntete = ci::style(11, true);
   t.styleCorps = ci::style(11);
   t.fondEntete = Qt::white;
-  t.couleurBordure = kBordureRT;
+  t.couleurBordure = kBordure;
   t.remplissage = 5;
   for (qsizetype i = 1; i < rangees.size(); ++i) t.ajouterLigne(rangees.at(i));
   doc.ajouter<EspacePdf>(20);
 
   auto& boite = doc.ajouter<GroupePdf>();
-  boite.carte(QColor(), kBleuRT, 2, 20).arrondi(8);
+  boite.carte(QColor(), kBleu, 2, 20).arrondi(8);
   boite.ajouter<TextePdf>(QStringLiteral("TOTAL PAYE"), ci::style(16, true, c));
   boite.ajouter<EspacePdf>(10);
-  boite.ajouter<TextePdf>(montantFormate(op), ci::style(20, true, c, kBleuRT));
+  boite.ajouter<TextePdf>(montantFormate(op), ci::style(20, true, c, kBleu));
   doc.ajouter<EspacePdf>(24);
   doc.ajouter<FiletPdf>(1, Qt::black, false, 0);
   if (ci::mentionVisible(e.mention)) {
     doc.ajouter<EspacePdf>(8);
-    doc.ajouter<TextePdf>(e.mention, ci::style(9, false, g, kGrisRT, true));
+    doc.ajouter<TextePdf>(e.mention, ci::style(9, false, g, kGris, true));
   }
   doc.ajouter<EspacePdf>(8);
   if (!iu.isEmpty()) doc.ajouter<CodeBarresPdf>(SymboleCode::qr, iu, 60, 60, c);
@@ -168,8 +173,8 @@ QByteArray pdfA4(const Row& op, const EnteteRecuTaxes& e, const QDateTime& impre
   doc.ajouter<TextePdf>(QStringLiteral("Scannez pour verifier"), ci::style(9, false, c, Qt::black, true));
   if (e.meruva == QLatin1String("oui")) {
     doc.ajouter<EspacePdf>(6);
-    doc.ajouter<TextePdf>(QStringLiteral("Application : MERUVA"), ci::style(8, false, c, kGrisRT));
-    doc.ajouter<TextePdf>(QStringLiteral("par Quovane"), ci::style(8, false, c, kGrisRT));
+    doc.ajouter<TextePdf>(QStringLiteral("Application : MERUVA"), ci::style(8, false, c, kGris));
+    doc.ajouter<TextePdf>(QStringLiteral("par Quovane"), ci::style(8, false, c, kGris));
   }
   return doc.produire();
 }
@@ -184,30 +189,31 @@ QByteArray pdfThermique(const Row& op, const EnteteRecuTaxes& e, const QDateTime
     doc.ajouter<EspacePdf>(4);
   }
   doc.ajouter<TextePdf>(e.entreprise.toUpper(), ci::style(13, true, c));
-  if (brancheVisibleRT(e)) doc.ajouter<TextePdf>(e.succursale, ci::style(9, false, c));
+  if (brancheVisible(e)) doc.ajouter<TextePdf>(e.succursale, ci::style(9, false, c));
   if (!e.adresse.isEmpty()) doc.ajouter<TextePdf>(e.adresse, ci::style(9, false, c));
   if (!e.telephone.isEmpty())
     doc.ajouter<TextePdf>(QStringLiteral("Tel: ") + e.telephone, ci::style(9, false, c));
   doc.ajouter<FiletPdf>(1, Qt::black, false, 2);
   doc.ajouter<TextePdf>(QStringLiteral("PREUVE DE PAIEMENT"), ci::style(11, true, c));
   doc.ajouter<FiletPdf>(0.5, Qt::black, false, 2);
-  rangeeRT(doc, QStringLiteral("Date:"), dateImprimee(op, impression, QStringLiteral("dd/MM/yyyy HH:mm")));
-  rangeeRT(doc, QStringLiteral("N° Operation:"), iu);
+  recuTaxes::rangee(doc, QStringLiteral("Date:"),
+                    dateImprimee(op, impression, QStringLiteral("dd/MM/yyyy HH:mm")));
+  recuTaxes::rangee(doc, QStringLiteral("N° Operation:"), iu);
   if (!enTexte::champ(op, "nom_service").isEmpty())
-    rangeeRT(doc, QStringLiteral("Service:"), enTexte::champ(op, "nom_service"));
-  rangeeRT(doc, QStringLiteral("Libelle:"), enTexte::champ(op, "libelle_taxes"));
+    recuTaxes::rangee(doc, QStringLiteral("Service:"), enTexte::champ(op, "nom_service"));
+  recuTaxes::rangee(doc, QStringLiteral("Libelle:"), enTexte::champ(op, "libelle_taxes"));
   doc.ajouter<FiletPdf>(0.5, Qt::black, false, 2);
   if (!enTexte::champ(op, "nom_contribuable").isEmpty()) {
-    rangeeRT(doc, QStringLiteral("Contribuable:"), enTexte::champ(op, "nom_contribuable"));
+    recuTaxes::rangee(doc, QStringLiteral("Contribuable:"), enTexte::champ(op, "nom_contribuable"));
     if (!enTexte::champ(op, "code_contribuable").isEmpty())
-      rangeeRT(doc, QStringLiteral("Code:"), enTexte::champ(op, "code_contribuable"));
+      recuTaxes::rangee(doc, QStringLiteral("Code:"), enTexte::champ(op, "code_contribuable"));
   }
   doc.ajouter<FiletPdf>(0.5, Qt::black, false, 2);
-  rangeeRT(doc, QStringLiteral("Mode:"), enTexte::champ(op, "mode_paiement"));
-  rangeeRT(doc, QStringLiteral("Agent:"), agent(op));
+  recuTaxes::rangee(doc, QStringLiteral("Mode:"), enTexte::champ(op, "mode_paiement"));
+  recuTaxes::rangee(doc, QStringLiteral("Agent:"), agent(op));
   doc.ajouter<FiletPdf>(1, Qt::black, false, 2);
   doc.ajouter<EspacePdf>(2);
-  rangeeRT(doc, QStringLiteral("TOTAL PAYE:"), montantFormate(op), 11, true);
+  recuTaxes::rangee(doc, QStringLiteral("TOTAL PAYE:"), montantFormate(op), 11, true);
   doc.ajouter<EspacePdf>(2);
   doc.ajouter<FiletPdf>(0.5, Qt::black, false, 2);
   if (!iu.isEmpty()) doc.ajouter<CodeBarresPdf>(SymboleCode::qr, iu, 50, 50, c);

@@ -29,10 +29,12 @@
 #include "ui/surface.h"
 #include "ui/voile.h"
 
+namespace registreTaxesScreen {
 namespace {
-const QString kContexteRT = QStringLiteral("Registre taxes");
-constexpr int kParTrancheRT = 60;  // cards drawn at a time: a large register stays quick to show
+const QString kContexte = QStringLiteral("Registre taxes");
+constexpr int kParTranche = 60;  // cards drawn at a time: a large register stays quick to show
 }  // namespace
+}  // namespace registreTaxesScreen
 
 RegistreTaxesScreen::RegistreTaxesScreen(VueRegistreTaxes vue, QWidget* parent)
     : QWidget(parent), _vue(std::move(vue)), _ctx(ContexteTaxes::lire()) {
@@ -46,8 +48,10 @@ RegistreTaxesScreen::RegistreTaxesScreen(VueRegistreTaxes vue, QWidget* parent)
     menu->setPopupMode(QToolButton::InstantPopup);
     auto* m = new QMenu(menu);
     m->addAction(QStringLiteral("Ajouter"), this, [this] { ouvrirFormulaire(); });
-    m->addAction(QStringLiteral("Importer"), this, [this] { lancerTache(importer(), kContexteRT); });
-    m->addAction(QStringLiteral("Exporter"), this, [this] { lancerTache(exporter(), kContexteRT); });
+    m->addAction(QStringLiteral("Importer"), this,
+                 [this] { lancerTache(importer(), registreTaxesScreen::kContexte); });
+    m->addAction(QStringLiteral("Exporter"), this,
+                 [this] { lancerTache(exporter(), registreTaxesScreen::kContexte); });
     menu->setMenu(m);
     droite->addWidget(menu);
   }
@@ -88,7 +92,7 @@ RegistreTaxesScreen::RegistreTaxesScreen(VueRegistreTaxes vue, QWidget* parent)
     connect(_ajouter, &QPushButton::clicked, this, [this] { ouvrirFormulaire(); });
   }
   // After construction: the cards are drawn by the register's own overrides.
-  QTimer::singleShot(0, this, [this] { lancerTache(charger(), kContexteRT); });
+  QTimer::singleShot(0, this, [this] { lancerTache(charger(), registreTaxesScreen::kContexte); });
 }
 
 void RegistreTaxesScreen::resizeEvent(QResizeEvent* e) {
@@ -127,7 +131,7 @@ void RegistreTaxesScreen::dessiner() {
 
 // The next cards of the shown list; more come as the list is scrolled near its end.
 void RegistreTaxesScreen::ajouterCartes() {
-  const int fin = std::min<int>(_affichees.size(), _dessinees + kParTrancheRT);
+  const int fin = std::min<int>(_affichees.size(), _dessinees + registreTaxesScreen::kParTranche);
   for (int i = _dessinees; i < fin; ++i) {
     const Row& l = _affichees.at(i);
     const QString iu = l.value(QStringLiteral("iu")).toString();
@@ -153,7 +157,8 @@ void RegistreTaxesScreen::ajouterCartes() {
       suppr->setObjectName(QStringLiteral("supprimer"));
       suppr->setText(QStringLiteral("🗑"));
       suppr->setStyleSheet(QStringLiteral("color: #d32f2f;"));
-      connect(suppr, &QToolButton::clicked, this, [this, iu] { lancerTache(supprimer(iu), kContexteRT); });
+      connect(suppr, &QToolButton::clicked, this,
+              [this, iu] { lancerTache(supprimer(iu), registreTaxesScreen::kContexte); });
       ligne->addWidget(modifier);
       ligne->addWidget(suppr);
     }

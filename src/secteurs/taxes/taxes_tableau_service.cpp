@@ -10,11 +10,12 @@
 #include "secteurs/taxes/libelles_taxes_donnees.h"
 #include "secteurs/taxes/taxes_donnees.h"
 
+namespace taxesTableauService {
 namespace {
-QString jourTTS(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+QString jour(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
 // The answer when its status is 200; nothing for another status; a failure throws.
-QCoro::Task<std::optional<QJsonObject>> posterTTS(ChampsFormulaire champs, int delaiMs) {
+QCoro::Task<std::optional<QJsonObject>> poster(ChampsFormulaire champs, int delaiMs) {
   ReponseServeur rep = co_await ServeurClient::instance().postFormulaire(
       QString::fromLatin1(taxesDonnees::kChemin), champs, delaiMs);
   if (rep.statutHttp != 200) {
@@ -25,62 +26,63 @@ QCoro::Task<std::optional<QJsonObject>> posterTTS(ChampsFormulaire champs, int d
   co_return rep.json;
 }
 
-ChampsFormulaire champsTTS(const char* action, const FiltreTableauTaxes& f, bool branche, bool dates) {
+ChampsFormulaire champs(const char* action, const FiltreTableauTaxes& f, bool branche, bool dates) {
   ChampsFormulaire c{{QStringLiteral("action"), QString::fromLatin1(action)}, {QStringLiteral("idm"), f.idm}};
   if (branche) c << qMakePair(QStringLiteral("id_suc"), f.branche);
   if (dates) c << qMakePair(QStringLiteral("date_from"), f.du) << qMakePair(QStringLiteral("date_to"), f.au);
   return c;
 }
 
-ChampsFormulaire champsCollecteurTTS(const FiltreTableauTaxes& f, const QString& email) {
-  ChampsFormulaire c = champsTTS("totaux_periode", f, false, false);
+ChampsFormulaire champsCollecteur(const FiltreTableauTaxes& f, const QString& email) {
+  ChampsFormulaire c = taxesTableauService::champs("totaux_periode", f, false, false);
   c << qMakePair(QStringLiteral("id_suc"), QString()) << qMakePair(QStringLiteral("date_from"), f.du)
     << qMakePair(QStringLiteral("date_to"), f.du) << qMakePair(QStringLiteral("user_filter"), email);
   return c;
 }
 
-ChampsFormulaire champsAnnulerTTS(const FiltreTableauTaxes& f, const QString& iu) {
-  ChampsFormulaire c = champsTTS("delete_operation", f, false, false);
+ChampsFormulaire champsAnnuler(const FiltreTableauTaxes& f, const QString& iu) {
+  ChampsFormulaire c = taxesTableauService::champs("delete_operation", f, false, false);
   c << qMakePair(QStringLiteral("iu"), iu);
   return c;
 }
 
-Rows lignesTTS(const QJsonValue& v) {
+Rows lignes(const QJsonValue& v) {
   Rows r;
   for (const QJsonValue& e : v.toArray()) r << e.toObject().toVariantMap();
   return r;
 }
 
 // A count as a whole number, from a number or its text; nothing otherwise.
-std::optional<int> entierTTS(const QJsonValue& v) {
+std::optional<int> entier(const QJsonValue& v) {
   bool ok = false;
   const int n = serveur::texte(v).trimmed().toInt(&ok);
   return ok ? std::optional<int>(n) : std::nullopt;
 }
 
-ComptesTaxes comptesJsonTTS(const QJsonObject& o) {
-  return {entierTTS(o.value(QLatin1String("nb_services"))), entierTTS(o.value(QLatin1String("nb_libelles"))),
-          entierTTS(o.value(QLatin1String("nb_contribuables")))};
+ComptesTaxes comptesJson(const QJsonObject& o) {
+  return {taxesTableauService::entier(o.value(QLatin1String("nb_services"))),
+          taxesTableauService::entier(o.value(QLatin1String("nb_libelles"))),
+          taxesTableauService::entier(o.value(QLatin1String("nb_contribuables")))};
 }
 
 // The branch condition, when there is one, as SQL and its argument.
-QString conditionBrancheTTS(const FiltreTableauTaxes& f, QVariantList& args, const char* prefixe = "") {
+QString conditionBranche(const FiltreTableauTaxes& f, QVariantList& args, const char* prefixe = "") {
   if (f.branche.isEmpty()) return {};
   args << f.branche;
   return QStringLiteral(" AND ") + QLatin1String(prefixe) + QStringLiteral("id_suc=?");
 }
 
 // Built outside the coroutines: GCC mishandles braced temporaries in them.
-RafraichissementTaxes rafraichissementTTS(TotauxTaxes t, ComptesTaxes c) {
+RafraichissementTaxes rafraichissement(TotauxTaxes t, ComptesTaxes c) {
   RafraichissementTaxes r;
   r.totaux = std::move(t);
   r.comptes = c;
   return r;
 }
 
-Rows totauxPeriodeLocauxTTS(const FiltreTableauTaxes& f) {
+Rows totauxPeriodeLocaux(const FiltreTableauTaxes& f) {
   QVariantList args{f.idm, f.du, f.au};
-  const QString branche = conditionBrancheTTS(f, args);
+  const QString branche = conditionBranche(f, args);
   return DatabaseService::instance().rawQuery(
       QStringLiteral("SELECT devise, SUM(montant) AS total FROM operations_paiement_taxes WHERE idm=? AND "
                      "date_operation BETWEEN ? AND ? AND status='0'") +
@@ -88,7 +90,7 @@ Rows totauxPeriodeLocauxTTS(const FiltreTableauTaxes& f) {
       args);
 }
 
-ComptesTaxes comptesLocauxTTS(const QString& idm) {
+ComptesTaxes comptesLocaux(const QString& idm) {
   ComptesTaxes c;
   std::optional<int>* cibles[] = {&c.services, &c.libelles, &c.contribuables};
   const char* tables[] = {"services_taxes", "libelles_taxes", "contribuables"};
@@ -102,15 +104,18 @@ ComptesTaxes comptesLocauxTTS(const QString& idm) {
   return c;
 }
 }  // namespace
+}  // namespace taxesTableauService
 
 QPair<QString, QString> TaxesTableauService::bornes(const QString& periode, const QDate& aujourdhui,
                                                     const std::optional<QPair<QDate, QDate>>& plage) {
-  const QString fin = jourTTS(aujourdhui);
-  if (periode == QLatin1String("week")) return {jourTTS(aujourdhui.addDays(-7)), fin};
+  const QString fin = taxesTableauService::jour(aujourdhui);
+  if (periode == QLatin1String("week")) return {taxesTableauService::jour(aujourdhui.addDays(-7)), fin};
   if (periode == QLatin1String("month"))
-    return {jourTTS(QDate(aujourdhui.year(), aujourdhui.month(), 1)), fin};
-  if (periode == QLatin1String("year")) return {jourTTS(QDate(aujourdhui.year(), 1, 1)), fin};
-  if (periode == QLatin1String("custom") && plage) return {jourTTS(plage->first), jourTTS(plage->second)};
+    return {taxesTableauService::jour(QDate(aujourdhui.year(), aujourdhui.month(), 1)), fin};
+  if (periode == QLatin1String("year"))
+    return {taxesTableauService::jour(QDate(aujourdhui.year(), 1, 1)), fin};
+  if (periode == QLatin1String("custom") && plage)
+    return {taxesTableauService::jour(plage->first), taxesTableauService::jour(plage->second)};
   return {fin, fin};
 }
 
@@ -127,12 +132,12 @@ QString TaxesTableauService::libellePeriode(const QString& periode,
 
 QPair<QString, QString> TaxesTableauService::bornesOperations(const QString& periode,
                                                               const QDate& aujourdhui) {
-  const QString fin = jourTTS(aujourdhui);
+  const QString fin = taxesTableauService::jour(aujourdhui);
   if (periode == QLatin1String("today")) return {fin, fin};
-  if (periode == QLatin1String("week")) return {jourTTS(aujourdhui.addDays(-7)), fin};
+  if (periode == QLatin1String("week")) return {taxesTableauService::jour(aujourdhui.addDays(-7)), fin};
   if (periode == QLatin1String("month"))
-    return {jourTTS(QDate(aujourdhui.year(), aujourdhui.month(), 1)), fin};
-  return {jourTTS(QDate(aujourdhui.year(), 1, 1)), fin};
+    return {taxesTableauService::jour(QDate(aujourdhui.year(), aujourdhui.month(), 1)), fin};
+  return {taxesTableauService::jour(QDate(aujourdhui.year(), 1, 1)), fin};
 }
 
 TotauxTaxes TaxesTableauService::totauxDe(const Rows& lignes) {
@@ -152,9 +157,10 @@ TotauxTaxes TaxesTableauService::totauxDe(const Rows& lignes) {
 QCoro::Task<std::optional<TotauxTaxes>> TaxesTableauService::totauxCollecteur(FiltreTableauTaxes f,
                                                                               QString email, QString nom) {
   if (f.enLigne) {
-    const auto rep = co_await posterTTS(champsCollecteurTTS(f, email), kDelaiLectureMs);
+    const auto rep = co_await taxesTableauService::poster(taxesTableauService::champsCollecteur(f, email),
+                                                          kDelaiLectureMs);
     if (!rep) co_return std::nullopt;
-    co_return totauxDe(lignesTTS(rep->value(QLatin1String("data"))));
+    co_return totauxDe(taxesTableauService::lignes(rep->value(QLatin1String("data"))));
   }
   co_await DatabaseService::instance().database();
   co_return totauxDe(DatabaseService::instance().rawQuery(
@@ -165,43 +171,49 @@ QCoro::Task<std::optional<TotauxTaxes>> TaxesTableauService::totauxCollecteur(Fi
 
 QCoro::Task<std::optional<TotauxTaxes>> TaxesTableauService::totauxPeriode(FiltreTableauTaxes f) {
   if (f.enLigne) {
-    const auto rep = co_await posterTTS(champsTTS("totaux_periode", f, true, true), kDelaiLectureMs);
+    const auto rep = co_await taxesTableauService::poster(
+        taxesTableauService::champs("totaux_periode", f, true, true), kDelaiLectureMs);
     if (!rep) co_return std::nullopt;
-    co_return totauxDe(lignesTTS(rep->value(QLatin1String("data"))));
+    co_return totauxDe(taxesTableauService::lignes(rep->value(QLatin1String("data"))));
   }
   co_await DatabaseService::instance().database();
-  co_return totauxDe(totauxPeriodeLocauxTTS(f));
+  co_return totauxDe(taxesTableauService::totauxPeriodeLocaux(f));
 }
 
 QCoro::Task<std::optional<ComptesTaxes>> TaxesTableauService::comptes(FiltreTableauTaxes f) {
   if (f.enLigne) {
-    const auto rep = co_await posterTTS(champsTTS("stats_taxes", f, false, false), kDelaiLectureMs);
+    const auto rep = co_await taxesTableauService::poster(
+        taxesTableauService::champs("stats_taxes", f, false, false), kDelaiLectureMs);
     if (!rep) co_return std::nullopt;
-    ComptesTaxes c = comptesJsonTTS(rep->value(QLatin1String("data")).toObject());
+    ComptesTaxes c = taxesTableauService::comptesJson(rep->value(QLatin1String("data")).toObject());
     // A count that is no whole number reads 0 here (the refresh keeps the one shown instead).
     for (std::optional<int>* n : {&c.services, &c.libelles, &c.contribuables})
       if (!*n) *n = 0;
     co_return c;
   }
   co_await DatabaseService::instance().database();
-  co_return comptesLocauxTTS(f.idm);
+  co_return taxesTableauService::comptesLocaux(f.idm);
 }
 
 QCoro::Task<std::optional<RafraichissementTaxes>> TaxesTableauService::rafraichir(FiltreTableauTaxes f) {
   if (f.enLigne) {
-    const auto rep = co_await posterTTS(champsTTS("refresh_dashboard", f, true, true), kDelaiRafraichirMs);
+    const auto rep = co_await taxesTableauService::poster(
+        taxesTableauService::champs("refresh_dashboard", f, true, true), kDelaiRafraichirMs);
     if (!rep) co_return std::nullopt;
-    co_return rafraichissementTTS(totauxDe(lignesTTS(rep->value(QLatin1String("totaux")))),
-                                  comptesJsonTTS(rep->value(QLatin1String("stats")).toObject()));
+    co_return taxesTableauService::rafraichissement(
+        totauxDe(taxesTableauService::lignes(rep->value(QLatin1String("totaux")))),
+        taxesTableauService::comptesJson(rep->value(QLatin1String("stats")).toObject()));
   }
   co_await DatabaseService::instance().database();
-  co_return rafraichissementTTS(totauxDe(totauxPeriodeLocauxTTS(f)), comptesLocauxTTS(f.idm));
+  co_return taxesTableauService::rafraichissement(totauxDe(taxesTableauService::totauxPeriodeLocaux(f)),
+                                                  taxesTableauService::comptesLocaux(f.idm));
 }
 
 QCoro::Task<std::optional<QStringList>> TaxesTableauService::collecteurs(FiltreTableauTaxes f) {
   QStringList noms;
   if (f.enLigne) {
-    const auto rep = co_await posterTTS(champsTTS("get_users", f, false, false), kDelaiCollecteursMs);
+    const auto rep = co_await taxesTableauService::poster(
+        taxesTableauService::champs("get_users", f, false, false), kDelaiCollecteursMs);
     if (!rep) co_return std::nullopt;
     for (const QJsonValue& v : rep->value(QLatin1String("data")).toArray()) {
       const QJsonObject o = v.toObject();
@@ -224,13 +236,14 @@ QCoro::Task<std::optional<QStringList>> TaxesTableauService::collecteurs(FiltreT
 
 QCoro::Task<std::optional<Rows>> TaxesTableauService::parService(FiltreTableauTaxes f) {
   if (f.enLigne) {
-    const auto rep = co_await posterTTS(champsTTS("totaux_par_service", f, true, true), kDelaiLectureMs);
+    const auto rep = co_await taxesTableauService::poster(
+        taxesTableauService::champs("totaux_par_service", f, true, true), kDelaiLectureMs);
     if (!rep) co_return std::nullopt;
-    co_return lignesTTS(rep->value(QLatin1String("data")));
+    co_return taxesTableauService::lignes(rep->value(QLatin1String("data")));
   }
   co_await DatabaseService::instance().database();
   QVariantList args{f.idm, f.du, f.au};
-  const QString branche = conditionBrancheTTS(f, args, "o.");
+  const QString branche = taxesTableauService::conditionBranche(f, args, "o.");
   co_return DatabaseService::instance().rawQuery(
       QStringLiteral(
           "SELECT s.nom_service AS nom_service, o.devise AS devise, SUM(o.montant) AS total FROM "
@@ -242,13 +255,14 @@ QCoro::Task<std::optional<Rows>> TaxesTableauService::parService(FiltreTableauTa
 
 QCoro::Task<std::optional<Rows>> TaxesTableauService::tendance(FiltreTableauTaxes f) {
   if (f.enLigne) {
-    const auto rep = co_await posterTTS(champsTTS("tendance_mensuelle", f, true, false), kDelaiLectureMs);
+    const auto rep = co_await taxesTableauService::poster(
+        taxesTableauService::champs("tendance_mensuelle", f, true, false), kDelaiLectureMs);
     if (!rep) co_return std::nullopt;
-    co_return lignesTTS(rep->value(QLatin1String("data")));
+    co_return taxesTableauService::lignes(rep->value(QLatin1String("data")));
   }
   co_await DatabaseService::instance().database();
   QVariantList args{f.idm};
-  const QString branche = conditionBrancheTTS(f, args);
+  const QString branche = taxesTableauService::conditionBranche(f, args);
   co_return DatabaseService::instance().rawQuery(
       QStringLiteral("SELECT substr(date_operation, 1, 7) AS mois, devise, SUM(montant) AS total FROM "
                      "operations_paiement_taxes WHERE idm=? AND status='0'") +
@@ -258,9 +272,10 @@ QCoro::Task<std::optional<Rows>> TaxesTableauService::tendance(FiltreTableauTaxe
 
 QCoro::Task<std::optional<Rows>> TaxesTableauService::operations(FiltreTableauTaxes f) {
   if (f.enLigne) {
-    const auto rep = co_await posterTTS(champsTTS("list_operations", f, true, true), kDelaiLectureMs);
+    const auto rep = co_await taxesTableauService::poster(
+        taxesTableauService::champs("list_operations", f, true, true), kDelaiLectureMs);
     if (!rep) co_return std::nullopt;
-    co_return lignesTTS(rep->value(QLatin1String("data")));
+    co_return taxesTableauService::lignes(rep->value(QLatin1String("data")));
   }
   co_await DatabaseService::instance().database();
   Rows lignes = DatabaseService::instance().rawQuery(
@@ -276,7 +291,8 @@ QCoro::Task<std::optional<Rows>> TaxesTableauService::operations(FiltreTableauTa
 QCoro::Task<> TaxesTableauService::annuler(FiltreTableauTaxes f, QString iu) {
   if (f.enLigne) {
     co_await ServeurClient::instance().postFormulaire(QString::fromLatin1(taxesDonnees::kChemin),
-                                                      champsAnnulerTTS(f, iu), kDelaiLectureMs);
+                                                      taxesTableauService::champsAnnuler(f, iu),
+                                                      kDelaiLectureMs);
     co_return;
   }
   co_await DatabaseService::instance().database();

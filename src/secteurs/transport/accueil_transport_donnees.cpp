@@ -10,8 +10,9 @@
 #include "core/serveur_client.h"
 #include "secteurs/transport/transport_api.h"
 
+namespace accueilTransportDonnees {
 namespace {
-qint64 compterATD(Executor& db, const char* table, const QString& idm, const QString& idSuc) {
+qint64 compter(Executor& db, const char* table, const QString& idm, const QString& idSuc) {
   // The table names are this file's constants.
   const Rows r = db.rawQuery(QStringLiteral("SELECT COUNT(*) as total FROM ") + QString::fromLatin1(table) +
                                  QStringLiteral(" WHERE status = '0' AND idm = ? AND id_suc = ?"),
@@ -19,14 +20,14 @@ qint64 compterATD(Executor& db, const char* table, const QString& idm, const QSt
   return r.isEmpty() ? 0 : r.first().value(QStringLiteral("total")).toLongLong();
 }
 
-double totalATD(const Rows& r) {
+double total(const Rows& r) {
   if (r.isEmpty()) return 0;
   const QVariant v = r.first().value(QStringLiteral("total"));
   return v.isNull() ? 0 : v.toDouble();
 }
 
 // Every currency of the day gets its row on all three cards.
-void completerATD(accueilTransport::Chiffres& c) {
+void completer(accueilTransport::Chiffres& c) {
   if (c.devises.isEmpty()) c.devises = accueilTransport::devisesParDefaut();
   for (const QString& d : c.devises) {
     bool dansVentes = false, dansDepenses = false;
@@ -39,7 +40,7 @@ void completerATD(accueilTransport::Chiffres& c) {
   }
 }
 
-accueilTransport::Chiffres depuisReponseATD(const QJsonObject& o) {
+accueilTransport::Chiffres depuisReponse(const QJsonObject& o) {
   accueilTransport::Chiffres c;
   const QJsonObject compteurs = o.value(QStringLiteral("compteurs")).toObject();
   c.passagers = accueilTransport::compteur(compteurs.value(QStringLiteral("passagers")));
@@ -53,10 +54,11 @@ accueilTransport::Chiffres depuisReponseATD(const QJsonObject& o) {
   for (const auto& p : c.ventes) c.devises << p.first;
   for (const auto& p : c.depenses)
     if (!c.devises.contains(p.first)) c.devises << p.first;
-  completerATD(c);
+  accueilTransportDonnees::completer(c);
   return c;
 }
 }  // namespace
+}  // namespace accueilTransportDonnees
 
 namespace accueilTransport {
 const QStringList& devisesParDefaut() {
@@ -105,10 +107,10 @@ qint64 compteur(const QJsonValue& valeur) {
 
 Chiffres chiffresLocaux(Executor& db, const QString& idm, const QString& idSuc, const QDate& jour) {
   Chiffres c;
-  c.passagers = compterATD(db, "passagers", idm, idSuc);
-  c.sieges = compterATD(db, "sieges_engins", idm, idSuc);
-  c.destinations = compterATD(db, "destination_libelle", idm, idSuc);
-  c.locations = compterATD(db, "loc_items", idm, idSuc);
+  c.passagers = accueilTransportDonnees::compter(db, "passagers", idm, idSuc);
+  c.sieges = accueilTransportDonnees::compter(db, "sieges_engins", idm, idSuc);
+  c.destinations = accueilTransportDonnees::compter(db, "destination_libelle", idm, idSuc);
+  c.locations = accueilTransportDonnees::compter(db, "loc_items", idm, idSuc);
   const QString j = jour.toString(QStringLiteral("yyyy-MM-dd"));
   // One grouped pass per table rather than two statements per currency: each expense of the
   // branch is read once, whatever the number of currencies of the day.
@@ -120,14 +122,14 @@ Chiffres chiffresLocaux(Executor& db, const QString& idm, const QString& idSuc, 
                "'0' AND idm = ? AND id_suc = ? AND date_operation = ? AND devise IS NOT NULL GROUP BY "
                "devise ORDER BY devise"),
            args))
-    poser(ventes, r.value(QStringLiteral("devise")).toString(), totalATD({r}));
+    poser(ventes, r.value(QStringLiteral("devise")).toString(), accueilTransportDonnees::total({r}));
   for (const Row& r : db.rawQuery(
            QStringLiteral(
                "SELECT devise, COALESCE(SUM(montant), 0) as total FROM depenses WHERE status = '0' AND "
                "idm = ? AND id_suc = ? AND date_operation = ? AND devise IS NOT NULL GROUP BY devise "
                "ORDER BY devise"),
            args))
-    poser(depenses, r.value(QStringLiteral("devise")).toString(), totalATD({r}));
+    poser(depenses, r.value(QStringLiteral("devise")).toString(), accueilTransportDonnees::total({r}));
   for (const auto& p : ventes) c.devises << p.first;
   for (const auto& p : depenses)
     if (!c.devises.contains(p.first)) c.devises << p.first;
@@ -148,7 +150,7 @@ QCoro::Task<Chiffres> charger(bool enLigne, QString idm, QString idSuc, QDate jo
                              {QStringLiteral("id_suc"), idSuc},
                              {QStringLiteral("date"), jour.toString(QStringLiteral("yyyy-MM-dd"))}};
     const QJsonObject o = co_await TransportApi::post(f);
-    co_return depuisReponseATD(o);
+    co_return accueilTransportDonnees::depuisReponse(o);
   }
   Executor* db = co_await DatabaseService::instance().database();
   co_return chiffresLocaux(*db, idm, idSuc, jour);

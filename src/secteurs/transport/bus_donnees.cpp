@@ -15,10 +15,11 @@
 #include "core/serveur_client.h"
 #include "secteurs/transport/transport_api.h"
 
+namespace busDonnees {
 namespace {
-const QString kTableBD = QStringLiteral("bus");
+const QString kTable = QStringLiteral("bus");
 
-Row changementsBD(const busDonnees::SaisieBus& s) {
+Row changements(const busDonnees::SaisieBus& s) {
   return {{QStringLiteral("immatriculation"), s.immatriculation.trimmed()},
           {QStringLiteral("marque"), s.marque.trimmed()},
           {QStringLiteral("modele"), s.modele.trimmed()},
@@ -26,21 +27,22 @@ Row changementsBD(const busDonnees::SaisieBus& s) {
 }
 
 // An edit or a deletion aims at the bus's merge key in the firm, else at its local id.
-void changerLocalBD(const busDonnees::Portee& p, const Row& bus, const Row& valeurs) {
+void changerLocal(const busDonnees::Portee& p, const Row& bus, const Row& valeurs) {
   auto& db = DatabaseService::instance();
   const QString iu = enTexte::valeur(bus.value(QStringLiteral("iu")));
   if (!iu.isEmpty())
-    db.update(kTableBD, valeurs, QStringLiteral("idm = ? AND iu = ?"), {p.idm, iu});
+    db.update(kTable, valeurs, QStringLiteral("idm = ? AND iu = ?"), {p.idm, iu});
   else
-    db.update(kTableBD, valeurs, QStringLiteral("id = ?"), {bus.value(QStringLiteral("id"))});
+    db.update(kTable, valeurs, QStringLiteral("id = ?"), {bus.value(QStringLiteral("id"))});
 }
 
 // A received value that the server may give as a number or a text.
-QVariant recuBD(const Row& r, const char* cle, const QVariant& defaut) {
+QVariant valeurRecue(const Row& r, const char* cle, const QVariant& defaut) {
   const QVariant v = r.value(QString::fromLatin1(cle));
   return v.isNull() ? defaut : v;
 }
 }  // namespace
+}  // namespace busDonnees
 
 namespace busDonnees {
 QString assurerTable() {
@@ -66,7 +68,7 @@ QCoro::Task<Rows> charger(bool enLigne, Portee p) {
   if (enLigne) {
     const Row where{{QStringLiteral("status"), QStringLiteral("0")}, {QStringLiteral("id_suc"), p.idSuc}};
     const QString ordre = QStringLiteral("immatriculation"), sens = QStringLiteral("asc");
-    Rows r = co_await TransportApi::lister(p.idm, ordre, sens, kTableBD, where);
+    Rows r = co_await TransportApi::lister(p.idm, ordre, sens, kTable, where);
     co_return r;
   }
   Executor* db = co_await DatabaseService::instance().database();
@@ -97,29 +99,29 @@ bool existe(const Rows& bus, const QString& immatriculation) {
 }
 
 QCoro::Task<> ajouter(bool enLigne, Portee p, SaisieBus s, QString prefixeIu) {
-  Row ligne = changementsBD(s);
+  Row ligne = changements(s);
   ligne.insert(QStringLiteral("idm"), p.idm);
   ligne.insert(QStringLiteral("id_suc"), p.idSuc);
   ligne.insert(QStringLiteral("iu"), newIu(prefixeIu));
   ligne.insert(QStringLiteral("status"), QStringLiteral("0"));
   if (enLigne) {
-    co_await TransportApi::upsert(p.idm, ligne, kTableBD);
+    co_await TransportApi::upsert(p.idm, ligne, kTable);
     co_return;
   }
   co_await DatabaseService::instance().database();
-  DatabaseService::instance().insert(kTableBD, ligne);
+  DatabaseService::instance().insert(kTable, ligne);
 }
 
 QCoro::Task<> modifier(bool enLigne, Portee p, Row bus, SaisieBus s) {
   if (enLigne) {
     const QString iu = enTexte::valeur(bus.value(QStringLiteral("iu")));
-    const Row champs = changementsBD(s);
+    const Row champs = changements(s);
     const QString id;
-    co_await TransportApi::updateChamps(champs, p.idm, kTableBD, id, iu);
+    co_await TransportApi::updateChamps(champs, p.idm, kTable, id, iu);
     co_return;
   }
   co_await DatabaseService::instance().database();
-  changerLocalBD(p, bus, changementsBD(s));
+  changerLocal(p, bus, changements(s));
 }
 
 QCoro::Task<> supprimer(bool enLigne, Portee p, Row bus) {
@@ -127,11 +129,11 @@ QCoro::Task<> supprimer(bool enLigne, Portee p, Row bus) {
   if (enLigne) {
     const QString iu = enTexte::valeur(bus.value(QStringLiteral("iu")));
     const QString id;
-    co_await TransportApi::updateChamps(valeurs, p.idm, kTableBD, id, iu);
+    co_await TransportApi::updateChamps(valeurs, p.idm, kTable, id, iu);
     co_return;
   }
   co_await DatabaseService::instance().database();
-  changerLocalBD(p, bus, valeurs);
+  changerLocal(p, bus, valeurs);
 }
 
 Rows lignesExport(Executor& ex, const Portee& p) {
@@ -146,9 +148,9 @@ int importer(Executor& ex, const Rows& recus) {
     const QString idm = enTexte::valeur(r.value(QStringLiteral("idm")));
     const QString idSuc = enTexte::valeur(r.value(QStringLiteral("id_suc")));
     const QString iu = enTexte::valeur(r.value(QStringLiteral("iu")));
-    const QVariantList valeurs{recuBD(r, "marque", QString()), recuBD(r, "modele", QString()),
-                               recuBD(r, "nb_places", 0), recuBD(r, "status", QStringLiteral("0")).toString(),
-                               iu};
+    const QVariantList valeurs{valeurRecue(r, "marque", QString()), valeurRecue(r, "modele", QString()),
+                               valeurRecue(r, "nb_places", 0),
+                               valeurRecue(r, "status", QStringLiteral("0")).toString(), iu};
     const Rows candidats = ex.rawQuery(
         QStringLiteral("SELECT id, iu, immatriculation, status, etat FROM bus WHERE idm = ? AND id_suc = ? "
                        "AND ((iu = ? AND iu != '') OR immatriculation = ?) ORDER BY id DESC"),
@@ -235,7 +237,7 @@ QCoro::Task<Issue> importerDuServeur(Portee p) {
     const Rows recus = TransportApi::liste(bus);
     co_await DatabaseService::instance().database();
     DatabaseService::instance().transaction([&](Executor& tx) { importer(tx, recus); });
-    AvisEcriture::signaler(kTableBD);
+    AvisEcriture::signaler(kTable);
   } catch (const std::exception& ex) {
     co_return Issue{prefixe + texteErreur(ex), true};
   }

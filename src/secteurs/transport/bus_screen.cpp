@@ -43,14 +43,15 @@
 #include "ui/theme.h"
 #include "ui/voile.h"
 
+namespace busScreen {
 namespace {
-constexpr int kMargeBS = 12;
-constexpr int kTuileBS = 44;
-constexpr int kEcartBS = 8;
-const QColor kBleuBS(0x15, 0x65, 0xC0);
+constexpr int kMarge = 12;
+constexpr int kTuile = 44;
+constexpr int kEcart = 8;
+const QColor kBleu(0x15, 0x65, 0xC0);
 
 // A front view of a bus in a box of `t`.
-void dessinBusBS(QPainter& p, const QRectF& t, const QColor& c) {
+void dessinBus(QPainter& p, const QRectF& t, const QColor& c) {
   p.save();
   p.translate(t.topLeft());
   p.scale(t.width() / 24, t.height() / 24);
@@ -67,7 +68,7 @@ void dessinBusBS(QPainter& p, const QRectF& t, const QColor& c) {
   p.restore();
 }
 
-void dessinCorbeilleBS(QPainter& p, const QRectF& t, const QColor& c) {
+void dessinCorbeille(QPainter& p, const QRectF& t, const QColor& c) {
   p.save();
   p.translate(t.topLeft());
   p.scale(t.width() / 24, t.height() / 24);
@@ -85,7 +86,7 @@ void dessinCorbeilleBS(QPainter& p, const QRectF& t, const QColor& c) {
   p.restore();
 }
 
-void dessinSiegeBS(QPainter& p, const QRectF& t, const QColor& c) {
+void dessinSiege(QPainter& p, const QRectF& t, const QColor& c) {
   p.save();
   p.translate(t.topLeft());
   p.scale(t.width() / 24, t.height() / 24);
@@ -97,11 +98,14 @@ void dessinSiegeBS(QPainter& p, const QRectF& t, const QColor& c) {
   p.restore();
 }
 
-QColor teinteBS(QColor c, int alpha) {
+QColor teinte(QColor c, int alpha) {
   c.setAlpha(alpha);
   return c;
 }
+}  // namespace
+}  // namespace busScreen
 
+namespace {
 // The card of a bus, painted (no widget per row, so a big registry stays quick).
 class CarteBusDelegue : public QStyledItemDelegate {
  public:
@@ -110,7 +114,7 @@ class CarteBusDelegue : public QStyledItemDelegate {
       : QStyledItemDelegate(parent), _m(m), _ouvrir(std::move(ouvrir)), _supprimer(std::move(supprimer)) {}
 
   static QRect corbeille(const QRect& carte) {
-    return QRect(carte.right() - kMargeBS - 36, carte.center().y() - 18, 36, 36);
+    return QRect(carte.right() - busScreen::kMarge - 36, carte.center().y() - 18, 36, 36);
   }
 
   QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex& i) const override {
@@ -118,11 +122,11 @@ class CarteBusDelegue : public QStyledItemDelegate {
     gras.setBold(true);
     const int hl = QFontMetrics(o.font).height();
     const Row b = _m->ligne(i.row());
-    int h = kMargeBS + QFontMetrics(gras).height();
+    int h = busScreen::kMarge + QFontMetrics(gras).height();
     if (!enTexte::champ(b, "marque").isEmpty() || !enTexte::champ(b, "modele").isEmpty()) h += 6 + hl + 6;
     if (b.value(QStringLiteral("nb_places")).toInt() > 0) h += 4 + hl;
-    h += kMargeBS;
-    return {0, std::max(h, kTuileBS + 2 * kMargeBS) + kEcartBS};
+    h += busScreen::kMarge;
+    return {0, std::max(h, busScreen::kTuile + 2 * busScreen::kMarge) + busScreen::kEcart};
   }
 
   void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
@@ -130,16 +134,17 @@ class CarteBusDelegue : public QStyledItemDelegate {
     const Row b = _m->ligne(i.row());
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
-    const QRect carte = o.rect.adjusted(0, 0, -1, -kEcartBS);
+    const QRect carte = o.rect.adjusted(0, 0, -1, -busScreen::kEcart);
     elementsTransport::fondCarte(p, o, carte, th.separateur);
 
-    const QRect tuile(carte.left() + kMargeBS, carte.top() + (carte.height() - kTuileBS) / 2, kTuileBS,
-                      kTuileBS);
+    const QRect tuile(carte.left() + busScreen::kMarge,
+                      carte.top() + (carte.height() - busScreen::kTuile) / 2, busScreen::kTuile,
+                      busScreen::kTuile);
     QPainterPath t;
     t.addRoundedRect(QRectF(tuile), 10, 10);
-    p->fillPath(t, teinteBS(kBleuBS, theme::estSombre() ? 80 : 36));
-    dessinBusBS(*p, QRectF(tuile).adjusted(9, 9, -9, -9),
-                theme::estSombre() ? kBleuBS.lighter(170) : kBleuBS);
+    p->fillPath(t, busScreen::teinte(busScreen::kBleu, theme::estSombre() ? 80 : 36));
+    busScreen::dessinBus(*p, QRectF(tuile).adjusted(9, 9, -9, -9),
+                         theme::estSombre() ? busScreen::kBleu.lighter(170) : busScreen::kBleu);
 
     const QRect bin = corbeille(carte);
     const int x = tuile.right() + 14;
@@ -147,7 +152,7 @@ class CarteBusDelegue : public QStyledItemDelegate {
     QFont gras = o.font;
     gras.setBold(true);
     const QFontMetrics fmg(gras), fm(o.font);
-    int y = carte.top() + kMargeBS;
+    int y = carte.top() + busScreen::kMarge;
     const QString plaque = enTexte::champ(b, "immatriculation");
     p->setFont(gras);
     p->setPen(th.texte);
@@ -168,7 +173,7 @@ class CarteBusDelegue : public QStyledItemDelegate {
         const QRect r(px, y, w, fm.height() + 6);
         QPainterPath pp;
         pp.addRoundedRect(QRectF(r), r.height() / 2.0, r.height() / 2.0);
-        p->fillPath(pp, teinteBS(th.discret, theme::estSombre() ? 60 : 28));
+        p->fillPath(pp, busScreen::teinte(th.discret, theme::estSombre() ? 60 : 28));
         p->setPen(th.texte);
         p->drawText(r, Qt::AlignCenter, fm.elidedText(puce, Qt::ElideRight, w - 12));
         px += w + 6;
@@ -178,13 +183,13 @@ class CarteBusDelegue : public QStyledItemDelegate {
     const int n = b.value(QStringLiteral("nb_places")).toInt();
     if (n > 0) {
       y += 4;
-      dessinSiegeBS(*p, QRectF(x, y, fm.height(), fm.height()), th.discret);
+      busScreen::dessinSiege(*p, QRectF(x, y, fm.height(), fm.height()), th.discret);
       p->setFont(o.font);
       p->setPen(th.discret);
       p->drawText(QRect(x + fm.height() + 6, y, largeur, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                   QString::number(n) + QStringLiteral(" places"));
     }
-    dessinCorbeilleBS(*p, QRectF(bin).adjusted(7, 7, -7, -7), th.erreur);
+    busScreen::dessinCorbeille(*p, QRectF(bin).adjusted(7, 7, -7, -7), th.erreur);
     p->restore();
   }
 
@@ -193,7 +198,7 @@ class CarteBusDelegue : public QStyledItemDelegate {
     if (e->type() == QEvent::MouseButtonRelease) {
       const auto* me = static_cast<QMouseEvent*>(e);
       if (me->button() == Qt::LeftButton) {
-        const QRect carte = o.rect.adjusted(0, 0, -1, -kEcartBS);
+        const QRect carte = o.rect.adjusted(0, 0, -1, -busScreen::kEcart);
         const QPoint pos = me->position().toPoint();
         if (corbeille(carte).contains(pos))
           _supprimer(i.row());
@@ -209,30 +214,34 @@ class CarteBusDelegue : public QStyledItemDelegate {
   ModeleLignes* _m;
   std::function<void(int)> _ouvrir, _supprimer;
 };
+}  // namespace
 
+namespace busScreen {
+namespace {
 // A list whose last card can scroll clear of the floating button.
-class VueBS : public QListView {
+class Vue : public QListView {
  public:
   using QAbstractScrollArea::setViewportMargins;
   using QListView::QListView;
 };
 
 // Places that are no whole number keep the dialog open on the field, never saved as 0.
-bool placesRefuseesBS(QDialog* d) {
+bool placesRefusees(QDialog* d) {
   auto* places = d->findChild<QLineEdit*>(QStringLiteral("places"));
   if (!places || busDonnees::places(places->text())) return false;
   erreurChamp::montrer(places, QStringLiteral("Nombre de places : ") + lecteurNombre::messageInvalide());
   return true;
 }
 
-QLineEdit* champBS(QDialog* d, QVBoxLayout* l, const QString& nom, const QString& libelle,
-                   const QString& indice, const QString& texte) {
+QLineEdit* champ(QDialog* d, QVBoxLayout* l, const QString& nom, const QString& libelle,
+                 const QString& indice, const QString& texte) {
   QLineEdit* c = elementsTransport::champ(l, d, nom, libelle);
   c->setText(texte);
   c->setPlaceholderText(indice);
   return c;
 }
 }  // namespace
+}  // namespace busScreen
 
 BusScreen::BusScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("BusScreen"));
@@ -293,7 +302,7 @@ BusScreen::BusScreen(QWidget* parent) : QWidget(parent) {
   icone->setObjectName(QStringLiteral("iconeVide"));
   icone->setAlignment(Qt::AlignCenter);
   icone->setPixmap(iconeTheme([](QPainter& g, const QSizeF& t, const QColor& c) {
-                     dessinBusBS(g, QRectF(QPointF(), t), c);
+                     busScreen::dessinBus(g, QRectF(QPointF(), t), c);
                    }).pixmap(96, 96));
   lv->addWidget(icone);
   auto* texteVide =
@@ -311,7 +320,7 @@ BusScreen::BusScreen(QWidget* parent) : QWidget(parent) {
         return {};
       },
       this);
-  auto* vue = new VueBS(_pile);
+  auto* vue = new busScreen::Vue(_pile);
   vue->setViewportMargins(0, 0, 0, 72);
   _vue = vue;
   _vue->setObjectName(QStringLiteral("listeBus"));
@@ -428,14 +437,16 @@ QDialog* BusScreen::dialogue(const QString& titre, const QString& bouton, bool f
   t->setProperty("role", "titre");
   l->addWidget(t);
   l->addSpacing(6);
-  QLineEdit* plaque = champBS(d, l, QStringLiteral("immatriculation"), QStringLiteral("Immatriculation"),
-                              QStringLiteral("Immatriculation *"), _plaque);
+  QLineEdit* plaque =
+      busScreen::champ(d, l, QStringLiteral("immatriculation"), QStringLiteral("Immatriculation"),
+                       QStringLiteral("Immatriculation *"), _plaque);
   plaque->setInputMethodHints(Qt::ImhPreferUppercase);
-  QLineEdit* marque = champBS(d, l, QStringLiteral("marque"), QStringLiteral("Marque"), QString(), _marque);
+  QLineEdit* marque =
+      busScreen::champ(d, l, QStringLiteral("marque"), QStringLiteral("Marque"), QString(), _marque);
   QLineEdit* modele =
-      champBS(d, l, QStringLiteral("modele"), QStringLiteral("Modèle"), QString(), _modeleBus);
-  QLineEdit* places = champBS(d, l, QStringLiteral("places"), QStringLiteral("Places"),
-                              QStringLiteral("Nombre de places"), _places);
+      busScreen::champ(d, l, QStringLiteral("modele"), QStringLiteral("Modèle"), QString(), _modeleBus);
+  QLineEdit* places = busScreen::champ(d, l, QStringLiteral("places"), QStringLiteral("Places"),
+                                       QStringLiteral("Nombre de places"), _places);
   places->setInputMethodHints(Qt::ImhDigitsOnly);
   connect(plaque, &QLineEdit::textChanged, this, [this](const QString& s) { _plaque = s; });
   connect(marque, &QLineEdit::textChanged, this, [this](const QString& s) { _marque = s; });
@@ -465,7 +476,7 @@ QDialog* BusScreen::ouvrirAjout() {
   _places.clear();
   QDialog* d = dialogue(QStringLiteral("Ajouter un bus"), QStringLiteral("Ajouter"), true);
   connect(d->findChild<QPushButton*>(QStringLiteral("valider")), &QPushButton::clicked, this, [this, d] {
-    if (placesRefuseesBS(d)) return;
+    if (busScreen::placesRefusees(d)) return;
     const busDonnees::SaisieBus s = champsDialogue();
     d->accept();
     lancerTache(ajouter(s), QStringLiteral("Ajout du bus"));
@@ -483,7 +494,7 @@ QDialog* BusScreen::ouvrirModification(const Row& bus) {
                 : QString::number(bus.value(QStringLiteral("nb_places")).toInt());
   QDialog* d = dialogue(QStringLiteral("Modifier le bus"), QStringLiteral("Modifier"), false);
   connect(d->findChild<QPushButton*>(QStringLiteral("valider")), &QPushButton::clicked, this, [this, d, bus] {
-    if (placesRefuseesBS(d)) return;
+    if (busScreen::placesRefusees(d)) return;
     const busDonnees::SaisieBus s = champsDialogue();
     d->accept();
     lancerTache(modifier(bus, s), QStringLiteral("Modification du bus"));

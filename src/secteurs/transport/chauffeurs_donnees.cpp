@@ -11,8 +11,9 @@
 #include "secteurs/transport/preferences_transport.h"
 #include "secteurs/transport/registre_transport.h"
 
+namespace chauffeursDonnees {
 namespace {
-ChampsFormulaire valeursCD(const QString& action, const QString& nom) {
+ChampsFormulaire valeurs(const QString& action, const QString& nom) {
   return {{QStringLiteral("action"), action},
           {QStringLiteral("nom"), nom},
           {QStringLiteral("idm"), preferencesTransport::lire("idm")},
@@ -21,7 +22,7 @@ ChampsFormulaire valeursCD(const QString& action, const QString& nom) {
 }
 
 // The device's row of a driver.
-Row ligneCD(const QString& nom) {
+Row ligne(const QString& nom) {
   return {{QStringLiteral("nom"), nom},
           {QStringLiteral("idm"), preferencesTransport::lire("idm")},
           {QStringLiteral("id_suc"), preferencesTransport::lire("idsuc")},
@@ -29,7 +30,7 @@ Row ligneCD(const QString& nom) {
 }
 
 // The answer of a write: another HTTP status than 200 reads as an error without message.
-void verifierEcritureCD(const ReponseServeur& r) {
+void verifierEcriture(const ReponseServeur& r) {
   if (r.statutHttp == 0) throw ErreurMeruva(QStringLiteral("Exception: ") + r.texteEchec());
   if (r.statutHttp != 200) throw ErreurMeruva(QStringLiteral("Exception: Erreur serveur"));
   const QJsonObject o = QJsonDocument::fromJson(r.corps).object();
@@ -40,7 +41,7 @@ void verifierEcritureCD(const ReponseServeur& r) {
                                                           : m.toVariant().toString()));
 }
 
-Rows listeCD(const ReponseServeur& r) {
+Rows liste(const ReponseServeur& r) {
   if (r.statutHttp == 0) throw ErreurMeruva(QStringLiteral("Exception: ") + r.texteEchec());
   if (r.statutHttp != 200)
     throw ErreurMeruva(QStringLiteral("Exception: Erreur serveur (%1)").arg(r.statutHttp));
@@ -63,12 +64,13 @@ Rows listeCD(const ReponseServeur& r) {
   return lignes;
 }
 
-QCoro::Task<ReponseServeur> posterCD(ChampsFormulaire champs) {
+QCoro::Task<ReponseServeur> poster(ChampsFormulaire champs) {
   ReponseServeur r = co_await ServeurClient::instance().postFormulaire(
       QString::fromLatin1(chauffeursDonnees::kChemin), champs, horloge::delaiMs(chauffeursDonnees::kDelaiMs));
   co_return r;
 }
 }  // namespace
+}  // namespace chauffeursDonnees
 
 namespace chauffeursDonnees {
 bool enLigne() { return preferencesTransport::enLigne(); }
@@ -78,8 +80,8 @@ QCoro::Task<Rows> charger(bool enLigne) {
   const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("get_chauffeurs")},
                                 {QStringLiteral("idm"), preferencesTransport::lire("idm")},
                                 {QStringLiteral("id_suc"), preferencesTransport::lire("idsuc")}};
-  const ReponseServeur r = co_await posterCD(champs);
-  co_return listeCD(r);
+  const ReponseServeur r = co_await chauffeursDonnees::poster(champs);
+  co_return chauffeursDonnees::liste(r);
 }
 
 Rows filtrer(const Rows& lignes, const QString& requete) {
@@ -97,28 +99,28 @@ QCoro::Task<> enregistrer(bool enLigne, QString nom, std::optional<qint64> id) {
   if (!id) {
     const QString iu = registreTransport::nouvelIu();
     if (enLigne) {
-      ChampsFormulaire champs = valeursCD(QStringLiteral("add_chauffeur"), nom);
+      ChampsFormulaire champs = valeurs(QStringLiteral("add_chauffeur"), nom);
       champs.append({QStringLiteral("iu"), iu});
-      const ReponseServeur r = co_await posterCD(champs);
-      verifierEcritureCD(r);
+      const ReponseServeur r = co_await chauffeursDonnees::poster(champs);
+      verifierEcriture(r);
       co_return;
     }
     co_await DatabaseService::instance().database();
-    Row ligne = ligneCD(nom);
+    Row ligne = chauffeursDonnees::ligne(nom);
     ligne.insert(QStringLiteral("iu"), iu);
     DatabaseService::instance().insert(QStringLiteral("chauffeurs"), ligne);
     co_return;
   }
   if (enLigne) {
-    ChampsFormulaire champs = valeursCD(QStringLiteral("update_chauffeur"), nom);
+    ChampsFormulaire champs = valeurs(QStringLiteral("update_chauffeur"), nom);
     champs.insert(1, {QStringLiteral("id"), QString::number(*id)});
-    const ReponseServeur r = co_await posterCD(champs);
-    verifierEcritureCD(r);
+    const ReponseServeur r = co_await chauffeursDonnees::poster(champs);
+    verifierEcriture(r);
     co_return;
   }
   co_await DatabaseService::instance().database();
-  DatabaseService::instance().update(QStringLiteral("chauffeurs"), ligneCD(nom), QStringLiteral("id = ?"),
-                                     {*id});
+  DatabaseService::instance().update(QStringLiteral("chauffeurs"), chauffeursDonnees::ligne(nom),
+                                     QStringLiteral("id = ?"), {*id});
 }
 
 QCoro::Task<> supprimer(bool enLigne, qint64 id) {
@@ -126,8 +128,8 @@ QCoro::Task<> supprimer(bool enLigne, qint64 id) {
     const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("update_status")},
                                   {QStringLiteral("id"), QString::number(id)},
                                   {QStringLiteral("status"), QStringLiteral("1")}};
-    const ReponseServeur r = co_await posterCD(champs);
-    verifierEcritureCD(r);
+    const ReponseServeur r = co_await chauffeursDonnees::poster(champs);
+    verifierEcriture(r);
     co_return;
   }
   co_await DatabaseService::instance().database();

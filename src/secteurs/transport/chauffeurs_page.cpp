@@ -11,8 +11,9 @@
 
 namespace et = elementsTransport;
 
+namespace chauffeursPage {
 namespace {
-TextesRegistre textesCP() {
+TextesRegistre textes() {
   TextesRegistre t;
   t.nom = QStringLiteral("ChauffeursPage");
   t.titre = QStringLiteral("Chauffeurs");
@@ -33,8 +34,11 @@ TextesRegistre textesCP() {
 }
 
 }  // namespace
+}  // namespace chauffeursPage
 
-ChauffeursPage::ChauffeursPage(QWidget* parent) : RegistreTransportEcran(textesCP(), parent) { construire(); }
+ChauffeursPage::ChauffeursPage(QWidget* parent) : RegistreTransportEcran(chauffeursPage::textes(), parent) {
+  construire();
+}
 
 QCoro::Task<Rows> ChauffeursPage::lire(bool enLigne) { return chauffeursDonnees::charger(enLigne); }
 

@@ -38,10 +38,12 @@
 namespace cl = contratLocation;
 namespace et = elementsTransport;
 
+namespace transportContratForm {
 namespace {
 
-QString dateCF(const QDateTime& d) { return d.toString(QStringLiteral("dd/MM/yyyy HH:mm")); }
+QString date(const QDateTime& d) { return d.toString(QStringLiteral("dd/MM/yyyy HH:mm")); }
 }  // namespace
+}  // namespace transportContratForm
 
 ContratForm::ContratForm(Row item, std::optional<Row> contrat, QString idm, QString idSuc, QWidget* ecran)
     : QDialog(ecran->window(), Qt::FramelessWindowHint | Qt::Dialog),
@@ -274,8 +276,8 @@ QCoro::Task<> ContratForm::choisirDebut() {
 
 void ContratForm::_updateDateFin() {
   _fin = cl::finPrevue(_debut, enTexte::champ(_item, "type_tarification"), cl::quantite(_quantite->text()));
-  _libelleDebut->setText(dateCF(_debut));
-  _libelleFin->setText(dateCF(_fin));
+  _libelleDebut->setText(transportContratForm::date(_debut));
+  _libelleFin->setText(transportContratForm::date(_fin));
 }
 
 void ContratForm::_calculateTotal() {

@@ -18,26 +18,28 @@
 #include "secteurs/transport/transport_api.h"
 #include "secteurs/transport/vente_billet.h"
 
+namespace contratLocation {
 namespace {
-const QString kFormatCL = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+const QString kFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
-QString jsonCL(const Row& r) {
+QString json(const Row& r) {
   return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(r)).toJson(QJsonDocument::Compact));
 }
 
-bool colonneExisteCL(Executor& db, const char* table, const char* colonne) {
+bool colonneExiste(Executor& db, const char* table, const char* colonne) {
   for (const Row& c :
        db.rawQuery(QStringLiteral("PRAGMA table_info(") + QString::fromLatin1(table) + QLatin1Char(')')))
     if (c.value(QStringLiteral("name")).toString() == QLatin1String(colonne)) return true;
   return false;
 }
 }  // namespace
+}  // namespace contratLocation
 
 namespace contratLocation {
 
 void assurerColonnes(Executor& db) {
   try {
-    if (!colonneExisteCL(db, "loc_items", "occupant")) {
+    if (!colonneExiste(db, "loc_items", "occupant")) {
       MigrationService::addColumnIfNotExists(db, QStringLiteral("loc_items"), QStringLiteral("occupant"),
                                              QStringLiteral("TEXT"), QStringLiteral(" DEFAULT ''"));
       qInfo().noquote() << QStringLiteral("Champ occupant ajouté à loc_items");
@@ -47,7 +49,7 @@ void assurerColonnes(Executor& db) {
                              texteErreur(e);
   }
   try {
-    if (!colonneExisteCL(db, "loc_contrats", "date_operation")) {
+    if (!colonneExiste(db, "loc_contrats", "date_operation")) {
       MigrationService::addColumnIfNotExists(db, QStringLiteral("loc_contrats"),
                                              QStringLiteral("date_operation"), QStringLiteral("TEXT"));
       qInfo().noquote() << QStringLiteral("✅ Mise à jour réussie : Colonnes ajoutées .");
@@ -60,7 +62,7 @@ void assurerColonnes(Executor& db) {
 QDateTime lireDate(const QVariant& v) {
   const QString t = v.isNull() || !v.isValid() ? QString() : v.toString().trimmed();
   if (t.isEmpty()) return {};
-  QDateTime d = QDateTime::fromString(t, kFormatCL);
+  QDateTime d = QDateTime::fromString(t, kFormat);
   if (!d.isValid())
     d = QDateTime::fromString(QString(t).replace(QLatin1Char(' '), QLatin1Char('T')), Qt::ISODate);
   return d;
@@ -146,7 +148,7 @@ Enregistrement construire(const Row& item, const std::optional<Row>& existant, c
   Enregistrement e;
   if (existant) {
     e.contrat = {{QStringLiteral("iu"), enTexte::champ(*existant, "iu")},
-                 {QStringLiteral("date_fin_prevue"), fin.toString(kFormatCL)},
+                 {QStringLiteral("date_fin_prevue"), fin.toString(kFormat)},
                  {QStringLiteral("total_prevu"), m.totalPrevu},
                  {QStringLiteral("montant_paye"), m.totalApres},
                  {QStringLiteral("caution"), s.caution},
@@ -163,8 +165,8 @@ Enregistrement construire(const Row& item, const std::optional<Row>& existant, c
                  {QStringLiteral("civilite"), s.civilite},
                  {QStringLiteral("type"), s.type},
                  {QStringLiteral("id_item"), item.value(QStringLiteral("id"))},
-                 {QStringLiteral("date_debut"), debutValide.toString(kFormatCL)},
-                 {QStringLiteral("date_fin_prevue"), fin.toString(kFormatCL)},
+                 {QStringLiteral("date_debut"), debutValide.toString(kFormat)},
+                 {QStringLiteral("date_fin_prevue"), fin.toString(kFormat)},
                  {QStringLiteral("date_operation"), jour},
                  {QStringLiteral("prix_unitaire"), item.value(QStringLiteral("prix_unitaire"))},
                  {QStringLiteral("quantite"), s.quantite},
@@ -233,13 +235,13 @@ QCoro::Task<> enregistrer(bool enLigne, Enregistrement e, Row item, std::optiona
   if (enLigne) {
     ChampsFormulaire f{{QStringLiteral("action"), QStringLiteral("save_contrat")},
                        {QStringLiteral("idm"), idm},
-                       {QStringLiteral("contrat"), jsonCL(e.contrat)}};
+                       {QStringLiteral("contrat"), contratLocation::json(e.contrat)}};
     if (!existant) {
       f.append({QStringLiteral("item_id"), enTexte::champ(item, "id")});
       f.append({QStringLiteral("item_etat"), QStringLiteral("LOUE")});
       f.append({QStringLiteral("occupant"), enTexte::champ(e.contrat, "nom_client")});
     }
-    if (e.vente) f.append({QStringLiteral("vente"), jsonCL(*e.vente)});
+    if (e.vente) f.append({QStringLiteral("vente"), contratLocation::json(*e.vente)});
     co_await TransportApi::post(f);
     co_return;
   }
@@ -275,7 +277,7 @@ QCoro::Task<> enregistrer(bool enLigne, Enregistrement e, Row item, std::optiona
 
 QCoro::Task<> cloturer(bool enLigne, Row contrat, Row item, QDateTime maintenant) {
   const double p = penalite(contrat, maintenant);
-  const Row champs{{QStringLiteral("date_retour_reelle"), maintenant.toString(kFormatCL)},
+  const Row champs{{QStringLiteral("date_retour_reelle"), maintenant.toString(kFormat)},
                    {QStringLiteral("penalite"), p},
                    {QStringLiteral("total_final"), lecteurNombre::champ(contrat, "total_prevu") + p},
                    {QStringLiteral("statut"), QStringLiteral("termine")},
@@ -286,7 +288,7 @@ QCoro::Task<> cloturer(bool enLigne, Row contrat, Row item, QDateTime maintenant
         {QStringLiteral("idm"), PreferencesStore::instance().texte(QStringLiteral("idm"))},
         {QStringLiteral("contrat_iu"), enTexte::champ(contrat, "iu")},
         {QStringLiteral("contrat_id"), enTexte::champ(contrat, "id")},
-        {QStringLiteral("champs"), jsonCL(champs)},
+        {QStringLiteral("champs"), contratLocation::json(champs)},
         {QStringLiteral("item_id"), enTexte::champ(item, "id")}};
     co_await TransportApi::post(f);
     co_return;

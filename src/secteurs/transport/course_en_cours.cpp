@@ -12,15 +12,17 @@
 #include "secteurs/transport/preferences_transport.h"
 #include "secteurs/transport/transport_api.h"
 
+namespace transportCourseEnCours {
 namespace {
 
 // A destination without currency is priced in dollars; an empty one stays empty.
-QString deviseCEC(const Row& destination) {
+QString devise(const Row& destination) {
   const QVariant v = destination.value(QStringLiteral("devise"));
   return v.isNull() ? QStringLiteral("USD") : v.toString();
 }
 
 }  // namespace
+}  // namespace transportCourseEnCours
 
 // Named: the coroutine frames of the class hold them.
 namespace courseEnCoursDetail {
@@ -30,7 +32,7 @@ struct ListeCEC {
   const char* erreur;
 };
 
-QCoro::Task<Rows> lireListeCEC(bool enLigne, ListeCEC l, QString idm, QString idSuc) {
+QCoro::Task<Rows> lireListe(bool enLigne, ListeCEC l, QString idm, QString idSuc) {
   const QString table = QString::fromLatin1(l.table);
   const QString ordre = QString::fromLatin1(l.ordre);
   if (enLigne) {
@@ -76,7 +78,7 @@ QCoro::Task<CourseEnCours::Listes> CourseEnCours::chargerListes(bool enLigne, QS
   Rows* cibles[] = {&resultat.destinations, &resultat.chauffeurs, &resultat.bus};
   for (int i = 0; i < 3; ++i) {
     try {
-      *cibles[i] = co_await courseEnCoursDetail::lireListeCEC(enLigne, listes[i], idm, idSuc);
+      *cibles[i] = co_await courseEnCoursDetail::lireListe(enLigne, listes[i], idm, idSuc);
     } catch (const std::exception& e) {
       qInfo().noquote() << QString::fromLatin1(listes[i].erreur) + texteErreur(e);
     }
@@ -116,7 +118,7 @@ QCoro::Task<Row> CourseEnCours::ouvrir(bool enLigne, Row destination, Row chauff
       {QStringLiteral("destination_iu"), enTexte::champ(destination, "iu")},
       {QStringLiteral("destination"), enTexte::champ(destination, "libelle")},
       {QStringLiteral("tarif"), montant},
-      {QStringLiteral("devise"), deviseCEC(destination)},
+      {QStringLiteral("devise"), transportCourseEnCours::devise(destination)},
       {QStringLiteral("chauffeur_iu"), enTexte::champ(chauffeur, "iu")},
       {QStringLiteral("chauffeur"), enTexte::champ(chauffeur, "nom")},
       {QStringLiteral("bus_iu"), bus ? enTexte::champ(*bus, "iu") : QString()},
@@ -150,7 +152,7 @@ QCoro::Task<Row> CourseEnCours::ouvrir(bool enLigne, Row destination, Row chauff
     p.setString(QStringLiteral("destination_iu"), enTexte::champ(destination, "iu"));
     p.setString(QStringLiteral("destination_libelle"), enTexte::champ(destination, "libelle"));
     p.setDouble(QStringLiteral("destination_montant"), montant);
-    p.setString(QStringLiteral("destination_devise"), deviseCEC(destination));
+    p.setString(QStringLiteral("destination_devise"), transportCourseEnCours::devise(destination));
     p.setString(QStringLiteral("chauffeur_iu"), enTexte::champ(chauffeur, "iu"));
     p.setString(QStringLiteral("chauffeur"), enTexte::champ(chauffeur, "nom"));
     p.setString(QStringLiteral("kilometre_depart"), kilometrage);

@@ -43,18 +43,19 @@
 namespace et = elementsTransport;
 namespace vb = venteBillet;
 
+namespace coursesPage {
 namespace {
 
-QString deviseCourseCP() {
+QString deviseCourse() {
   return PreferencesStore::instance().texte(QStringLiteral("destination_devise"), QStringLiteral("USD"));
 }
 
-QString texteChampCP(const QDialog* d, const char* nom) {
+QString texteChamp(const QDialog* d, const char* nom) {
   const auto* e = d ? d->findChild<QLineEdit*>(QString::fromLatin1(nom)) : nullptr;
   return e ? e->text() : QString();
 }
 
-QPushButton* carteCP(QWidget* parent, const Row& s) {
+QPushButton* carte(QWidget* parent, const Row& s) {
   auto* b = new QPushButton(parent);
   b->setObjectName(QStringLiteral("siege_") + enTexte::champ(s, "nom"));
   const QString occupant = enTexte::champ(s, "occupant");
@@ -72,6 +73,7 @@ QPushButton* carteCP(QWidget* parent, const Row& s) {
   return b;
 }
 }  // namespace
+}  // namespace coursesPage
 
 CoursesPage::CoursesPage(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("CoursesPage"));
@@ -240,7 +242,7 @@ void CoursesPage::afficher() {
   const int colonnes = std::max(1, (width() - 24) / 160);
   for (int i = 0; i < _affiches.size(); ++i) {
     const Row s = _affiches.at(i);
-    QPushButton* b = carteCP(_grilleHote, s);
+    QPushButton* b = coursesPage::carte(_grilleHote, s);
     connect(b, &QPushButton::clicked, this,
             [this, s] { lancerTache(_showPassengerForm(s), QStringLiteral("Informations passager")); });
     _grille->addWidget(b, i / colonnes, i % colonnes);
@@ -254,7 +256,8 @@ void CoursesPage::majTotal() {
   if (!_formulaire || !_total) return;
   const auto* m = _formulaire->findChild<QLineEdit*>(QStringLiteral("montantPassager"));
   const double billet = lecteurNombre::lire(m->text().trimmed()).value_or(0);
-  _total->setText(montants::formatMontant(billet + montantServices(), deviseCourseCP(), QStringLiteral(" ")));
+  _total->setText(
+      montants::formatMontant(billet + montantServices(), coursesPage::deviseCourse(), QStringLiteral(" ")));
 }
 
 QCoro::Task<> CoursesPage::_showPassengerForm(Row siege) {
@@ -273,7 +276,7 @@ QCoro::Task<> CoursesPage::_showPassengerForm(Row siege) {
   const QString destination = preferencesTransport::lire("destination_libelle");
   const double tarif =
       PreferencesStore::instance().getDouble(QStringLiteral("destination_montant")).value_or(0);
-  const QString devise = deviseCourseCP();
+  const QString devise = coursesPage::deviseCourse();
   Rows services;
   try {
     services = co_await vb::chargerServices(_enLigne);
@@ -369,20 +372,20 @@ QCoro::Task<> CoursesPage::_ajouter() {
   QPointer<CoursesPage> self(this);
   QPointer<QDialog> d = _formulaire;
   const lecteurNombre::MontantSaisi montant =
-      lecteurNombre::montant(texteChampCP(d, "montantPassager"), QStringLiteral("Montant"));
+      lecteurNombre::montant(coursesPage::texteChamp(d, "montantPassager"), QStringLiteral("Montant"));
   if (!montant) {
     et::message(this, montant.refus, et::Ton::Refus);
     co_return;
   }
   // A ticket names its passenger: a blank "Client:" cannot be handed over or checked.
-  if (texteChampCP(d, "nomPassager").trimmed().isEmpty()) {
+  if (coursesPage::texteChamp(d, "nomPassager").trimmed().isEmpty()) {
     erreurChamp::montrer(d->findChild<QLineEdit*>(QStringLiteral("nomPassager")),
                          QStringLiteral("Veuillez saisir le nom du passager."));
     co_return;
   }
-  vb::Saisie s{texteChampCP(d, "nomPassager"),
-               texteChampCP(d, "telPassager"),
-               texteChampCP(d, "adressePassager"),
+  vb::Saisie s{coursesPage::texteChamp(d, "nomPassager"),
+               coursesPage::texteChamp(d, "telPassager"),
+               coursesPage::texteChamp(d, "adressePassager"),
                *montant,
                _siege,
                {}};

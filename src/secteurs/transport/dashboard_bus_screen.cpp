@@ -45,8 +45,9 @@
 #include "ui/police.h"
 #include "ui/surface.h"
 
+namespace dashboardBusScreen {
 namespace {
-const QList<EntreeMenuAccueil>& entreesDBS() {
+const QList<EntreeMenuAccueil>& entrees() {
   static const QList<EntreeMenuAccueil> e{
       {"Profil", "Profil", "Informations de l'entreprise, réglages et options.", "👤", "ProfileScreen", false},
       {"Succursales", "Succursales", "Points de vente de l'entreprise et leurs utilisateurs.", "🏬",
@@ -68,13 +69,14 @@ const QList<EntreeMenuAccueil>& entreesDBS() {
   return e;
 }
 
-bool estAdminDBS(const QString& role) { return role.toLower() == QLatin1String("admin"); }
+bool estAdmin(const QString& role) { return role.toLower() == QLatin1String("admin"); }
 
-const QString kDeconnexionDBS = QStringLiteral("Déconnexion");
+const QString kDeconnexion = QStringLiteral("Déconnexion");
 
 // The pixels of a pull past the top that reload the figures.
-constexpr int kTirageDBS = 240;
+constexpr int kTirage = 240;
 }  // namespace
+}  // namespace dashboardBusScreen
 
 // ---------------------------------------------------------------------------------------------
 
@@ -183,11 +185,12 @@ int DashboardBusScreen::colonnes(int largeur) {
 double DashboardBusScreen::rapport(int colonnes) { return colonnes == 4 ? 1.45 : colonnes == 3 ? 1.3 : 1.2; }
 
 QStringList DashboardBusScreen::clesMenu(const QString& role) {
-  return menuAccueil::cles(entreesDBS(), estAdminDBS(role), kDeconnexionDBS);
+  return menuAccueil::cles(dashboardBusScreen::entrees(), dashboardBusScreen::estAdmin(role),
+                           dashboardBusScreen::kDeconnexion);
 }
 
 QString DashboardBusScreen::pageMenu(const QString& cle) {
-  return menuAccueil::page(entreesDBS(), cle, true);
+  return menuAccueil::page(dashboardBusScreen::entrees(), cle, true);
 }
 
 DashboardBusScreen::DashboardBusScreen(QWidget* parent) : QWidget(parent) {
@@ -467,7 +470,7 @@ bool DashboardBusScreen::eventFilter(QObject* o, QEvent* e) {
       if (_defile->verticalScrollBar()->value() == _defile->verticalScrollBar()->minimum() &&
           w->angleDelta().y() > 0) {
         _tirage += w->angleDelta().y();
-        if (_tirage >= kTirageDBS) {
+        if (_tirage >= dashboardBusScreen::kTirage) {
           _tirage = 0;
           relancer();
         }
@@ -628,13 +631,13 @@ FeuilleLocationBus* DashboardBusScreen::_showFacturesBottomSheet() {
 QMenu* DashboardBusScreen::ouvrirMenu() {
   return menuAccueil::ouvrir(this, _boutonMenu,
                              {.nom = QStringLiteral("menuLocationBusOuvert"),
-                              .entrees = entreesDBS(),
-                              .admin = estAdminDBS(_role),
-                              .cleDeconnexion = kDeconnexionDBS},
+                              .entrees = dashboardBusScreen::entrees(),
+                              .admin = dashboardBusScreen::estAdmin(_role),
+                              .cleDeconnexion = dashboardBusScreen::kDeconnexion},
                              [this](const QString& cle) { _onMenu(cle); });
 }
 
 void DashboardBusScreen::_onMenu(const QString& cle) {
-  if (menuAccueil::commune(this, cle, {}, kDeconnexionDBS)) return;
+  if (menuAccueil::commune(this, cle, {}, dashboardBusScreen::kDeconnexion)) return;
   if (clesMenu(_role).contains(cle)) ouvrirPage(pageMenu(cle));
 }

@@ -5,10 +5,11 @@
 #include "secteurs/transport/registre_transport.h"
 #include "secteurs/transport/transport_api.h"
 
+namespace destinationsDonnees {
 namespace {
-const QString kTableDD = QStringLiteral("destination_libelle");
+const QString kTable = QStringLiteral("destination_libelle");
 
-bool contientDD(const Row& r, const char* colonne, const QString& requete) {
+bool contient(const Row& r, const char* colonne, const QString& requete) {
   const QVariant v = r.value(QString::fromLatin1(colonne));
   if (!v.isValid() || v.isNull()) return false;
   QString t = v.toString();
@@ -21,7 +22,7 @@ bool contientDD(const Row& r, const char* colonne, const QString& requete) {
   return t.toLower().contains(requete);
 }
 
-Row ligneDD(const QString& libelle, double montant, const QString& devise) {
+Row ligne(const QString& libelle, double montant, const QString& devise) {
   return {{QStringLiteral("libelle"), libelle},
           {QStringLiteral("montant"), montant},
           {QStringLiteral("devise"), devise},
@@ -30,18 +31,19 @@ Row ligneDD(const QString& libelle, double montant, const QString& devise) {
           {QStringLiteral("status"), QStringLiteral("0")}};
 }
 }  // namespace
+}  // namespace destinationsDonnees
 
 namespace destinationsDonnees {
 bool enLigne() { return preferencesTransport::enLigne(); }
 
-QCoro::Task<Rows> charger(bool enLigne) { return registreTransport::charger(enLigne, kTableDD); }
+QCoro::Task<Rows> charger(bool enLigne) { return registreTransport::charger(enLigne, kTable); }
 
 Rows filtrer(const Rows& lignes, const QString& requete) {
   if (requete.isEmpty()) return lignes;
   const QString q = requete.toLower();
   Rows r;
   for (const Row& l : lignes)
-    if (contientDD(l, "libelle", q) || contientDD(l, "devise", q) || contientDD(l, "montant", q)) r << l;
+    if (contient(l, "libelle", q) || contient(l, "devise", q) || contient(l, "montant", q)) r << l;
   return r;
 }
 
@@ -54,10 +56,11 @@ std::optional<QString> refus(const QString& libelle, const QString& montant) {
 
 QCoro::Task<> enregistrer(bool enLigne, QString libelle, double montant, QString devise,
                           std::optional<qint64> id) {
-  co_await registreTransport::enregistrer(enLigne, kTableDD, ligneDD(libelle, montant, devise), id);
+  co_await registreTransport::enregistrer(enLigne, kTable,
+                                          destinationsDonnees::ligne(libelle, montant, devise), id);
 }
 
 QCoro::Task<> supprimer(bool enLigne, qint64 id) {
-  co_await registreTransport::supprimer(enLigne, kTableDD, QStringLiteral("etat"), id);
+  co_await registreTransport::supprimer(enLigne, kTable, QStringLiteral("etat"), id);
 }
 }  // namespace destinationsDonnees

@@ -15,8 +15,9 @@
 
 namespace et = elementsTransport;
 
+namespace destinationsPage {
 namespace {
-TextesRegistre textesDP() {
+TextesRegistre textes() {
   TextesRegistre t;
   t.nom = QStringLiteral("DestinationsPage");
   t.colonneNom = QStringLiteral("libelle");
@@ -37,16 +38,18 @@ TextesRegistre textesDP() {
 }
 
 // A row's currency; none reads as dollars.
-QString deviseDP(const Row& r) {
+QString devise(const Row& r) {
   const QString d = r.value(QStringLiteral("devise")).toString();
   return d.isEmpty() ? QStringLiteral("USD") : d;
 }
 
 // The round badge of a currency: its first letter on its colour.
-QIcon pastilleDP(const QString& devise) { return et::pastille(devise.left(1), et::couleurDevise(devise)); }
+QIcon pastille(const QString& devise) { return et::pastille(devise.left(1), et::couleurDevise(devise)); }
 }  // namespace
+}  // namespace destinationsPage
 
-DestinationsPage::DestinationsPage(QWidget* parent) : RegistreTransportEcran(textesDP(), parent) {
+DestinationsPage::DestinationsPage(QWidget* parent)
+    : RegistreTransportEcran(destinationsPage::textes(), parent) {
   construire();
 }
 
@@ -65,7 +68,7 @@ void DestinationsPage::champs(QVBoxLayout* form) {
   _montant = et::champ(form, parent, QStringLiteral("montant"), QStringLiteral("Montant *"));
   _montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   _devise = et::choix(form, parent, QStringLiteral("devise"), QStringLiteral("Devise *"));
-  for (const QString& d : devises()) _devise->addItem(pastilleDP(d), d, d);
+  for (const QString& d : devises()) _devise->addItem(destinationsPage::pastille(d), d, d);
   connect(_libelle, &QLineEdit::returnPressed, _montant, qOverload<>(&QWidget::setFocus));
   connect(_montant, &QLineEdit::returnPressed, this,
           [this] { findChild<QPushButton*>(QStringLiteral("enregistrer"))->click(); });
@@ -81,8 +84,8 @@ void DestinationsPage::remplir(const std::optional<Row>& ligne) {
   _libelle->setText(ligne->value(QStringLiteral("libelle")).toString());
   const QVariant m = ligne->value(QStringLiteral("montant"));
   _montant->setText(m.isNull() ? QString() : et::texteChamp(TransportApi::nombre(m)));
-  const QString d = deviseDP(*ligne);
-  if (_devise->findData(d) < 0) _devise->addItem(pastilleDP(d), d, d);
+  const QString d = destinationsPage::devise(*ligne);
+  if (_devise->findData(d) < 0) _devise->addItem(destinationsPage::pastille(d), d, d);
   _devise->setCurrentIndex(_devise->findData(d));
 }
 
@@ -101,7 +104,7 @@ QCoro::Task<> DestinationsPage::retirer(bool enLigne, qint64 id) {
 }
 
 CarteTransport DestinationsPage::carte(const Row& ligne) const {
-  const QString d = deviseDP(ligne);
+  const QString d = destinationsPage::devise(ligne);
   const QColor c = et::couleurDevise(d);
   const double montant = TransportApi::nombre(ligne.value(QStringLiteral("montant")));
   return {QStringLiteral("➤"),
@@ -116,7 +119,7 @@ QString DestinationsPage::titreDe(const Row& ligne) const {
 }
 
 QList<QPair<QString, QString>> DestinationsPage::details(const Row& ligne) const {
-  const QString d = deviseDP(ligne);
+  const QString d = destinationsPage::devise(ligne);
   const QString nr = QStringLiteral("Non renseigné");
   return {{QStringLiteral("Libellé"), enTexte::champOu(ligne, "libelle", QStringLiteral("Non défini"))},
           {QStringLiteral("Montant"),

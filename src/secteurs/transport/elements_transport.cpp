@@ -38,8 +38,8 @@
 #include "ui/clavier.h"
 #include "ui/defilement.h"
 #include "ui/dialogue_date.h"
-#include "ui/feuille_bas.h"
 #include "ui/disposition.h"
+#include "ui/feuille_bas.h"
 #include "ui/icone_theme.h"
 #include "ui/libelle.h"
 #include "ui/modele_lignes.h"
@@ -48,9 +48,10 @@
 #include "ui/surface.h"
 #include "ui/theme.h"
 
+namespace elementsTransport {
 namespace {
 
-QIcon iconeCalendrierET() {
+QIcon iconeCalendrier() {
   return iconeTheme([](QPainter& g, const QSizeF& t, const QColor& c) {
     g.scale(t.width() / 20, t.height() / 20);
     g.setPen(QPen(c, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -62,6 +63,7 @@ QIcon iconeCalendrierET() {
 }
 
 }  // namespace
+}  // namespace elementsTransport
 
 // Named: a coroutine frame of this file's public functions holds it.
 namespace elementsTransportDetail {
@@ -114,7 +116,7 @@ class PeriodeDialogueET : public QDialog {
     auto* b = new QPushButton(parent);
     b->setObjectName(nom);
     b->setProperty("role", "secondaire");
-    b->setIcon(iconeCalendrierET());
+    b->setIcon(elementsTransport::iconeCalendrier());
     b->setMinimumHeight(40);
     return b;
   }
@@ -151,15 +153,18 @@ class PeriodeDialogueET : public QDialog {
 
 namespace {
 using elementsTransportDetail::PeriodeDialogueET;
+}  // namespace
 
+namespace elementsTransport {
+namespace {
 // Neither Escape nor a click beside it closes the wait: only the end of the request does.
-class AttenteDialogueET : public QDialog {
+class AttenteDialogue : public QDialog {
  public:
-  explicit AttenteDialogueET(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {}
+  explicit AttenteDialogue(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {}
   void reject() override {}
 };
 
-void montrerIssueET(QWidget* ecran, const IssueTransfert& issue) {
+void montrerIssue(QWidget* ecran, const IssueTransfert& issue) {
   using G = IssueTransfert::Genre;
   if (issue.genre == G::Toast) {
     Avis::toast(issue.texte, Avis::Longueur::Courte, std::nullopt, ecran ? ecran->window() : nullptr);
@@ -170,7 +175,7 @@ void montrerIssueET(QWidget* ecran, const IssueTransfert& issue) {
       issue.genre == G::Succes ? elementsTransport::Ton::Ajout : elementsTransport::Ton::Echec);
 }
 
-QCoro::Task<IssueTransfert> transfererET(QWidget* ecran, const MembreTransfert* membre, bool envoi) {
+QCoro::Task<IssueTransfert> transferer(QWidget* ecran, const MembreTransfert* membre, bool envoi) {
   QPointer<QWidget> e(ecran);
   std::optional<PeriodeTransfert> periode;
   if (membre->periode) {
@@ -188,10 +193,11 @@ QCoro::Task<IssueTransfert> transfererET(QWidget* ecran, const MembreTransfert* 
       issue = co_await transfertManuel::recevoir(*membre, periode);
     attente.fermer();
   }
-  if (e) montrerIssueET(e, issue);
+  if (e) montrerIssue(e, issue);
   co_return issue;
 }
 }  // namespace
+}  // namespace elementsTransport
 
 namespace elementsTransport {
 QColor couleur(Ton ton) {
@@ -370,7 +376,7 @@ QString texteChamp(double valeur) {
 }
 
 AttenteTransfert::AttenteTransfert(QWidget* ecran) {
-  _dialogue = new AttenteDialogueET(ecran ? ecran->window() : nullptr);
+  _dialogue = new AttenteDialogue(ecran ? ecran->window() : nullptr);
   _dialogue->setObjectName(QStringLiteral("attenteTransfert"));
   _dialogue->setAttribute(Qt::WA_StyledBackground);
   _dialogue->setProperty("role", "carte");
@@ -401,11 +407,11 @@ QCoro::Task<std::optional<PeriodeTransfert>> choisirPeriode(QWidget* ecran, bool
 }
 
 QCoro::Task<IssueTransfert> exporter(QWidget* ecran, const MembreTransfert* membre) {
-  return transfererET(ecran, membre, true);
+  return elementsTransport::transferer(ecran, membre, true);
 }
 
 QCoro::Task<IssueTransfert> importer(QWidget* ecran, const MembreTransfert* membre) {
-  return transfererET(ecran, membre, false);
+  return elementsTransport::transferer(ecran, membre, false);
 }
 void placerGrille(QGridLayout* grille, const QList<QFrame*>& cartes, int n, int* colonnes) {
   if (n == *colonnes) return;

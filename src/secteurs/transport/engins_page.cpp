@@ -12,8 +12,9 @@
 
 namespace et = elementsTransport;
 
+namespace enginsPage {
 namespace {
-TextesRegistre textesEP() {
+TextesRegistre textes() {
   TextesRegistre t;
   t.nom = QStringLiteral("EnginsPage");
   t.titre = QStringLiteral("Sièges Passagers");
@@ -33,8 +34,11 @@ TextesRegistre textesEP() {
 }
 
 }  // namespace
+}  // namespace enginsPage
 
-EnginsPage::EnginsPage(QWidget* parent) : RegistreTransportEcran(textesEP(), parent) { construire(); }
+EnginsPage::EnginsPage(QWidget* parent) : RegistreTransportEcran(enginsPage::textes(), parent) {
+  construire();
+}
 
 QString EnginsPage::iconeEtat(const QString& etat) {
   const QString e = etat.toLower();

@@ -42,14 +42,16 @@
 #include "ui/surface.h"
 #include "ui/voile.h"
 
+namespace entreeForm {
 namespace {
 // A takings line: nothing earned is no entry.
-lecteurNombre::ReglesMontant reglesMontantEF() {
+lecteurNombre::ReglesMontant reglesMontant() {
   lecteurNombre::ReglesMontant r;
   r.nonNul = true;
   return r;
 }
 }  // namespace
+}  // namespace entreeForm
 
 EntreeForm::EntreeForm(std::function<void()> surEnregistre, QString modeDonnees, QString chemin,
                        QWidget* parent)
@@ -340,7 +342,7 @@ bool EntreeForm::verifier() {
   exiger(_champDevise, QStringLiteral("Devise requise"));
   exiger(_champMontant, QStringLiteral("Montant requis"));
   if (!_champMontant->text().trimmed().isEmpty() &&
-      !erreurChamp::lireMontant(_champMontant, QStringLiteral("Montant"), reglesMontantEF()))
+      !erreurChamp::lireMontant(_champMontant, QStringLiteral("Montant"), entreeForm::reglesMontant()))
     ok = false;
   return ok;
 }
@@ -366,7 +368,7 @@ QCoro::Task<> EntreeForm::enregistrer() {
     s.client = _client->champ()->text();
     s.iuClient = _iuClient;
     s.devise = _champDevise->text();
-    s.montant = *lecteurNombre::montant(_champMontant->text(), {}, reglesMontantEF());
+    s.montant = *lecteurNombre::montant(_champMontant->text(), {}, entreeForm::reglesMontant());
     s.date = _champDate->text();
     s.heure = _champHeure->text();
     s.serviceChoisi = _service;

@@ -33,6 +33,7 @@
 #include "ui/saisie.h"
 #include "ui/surface.h"
 
+namespace facturesLocationOnglets {
 namespace {
 
 QFrame* carteFLO(QWidget* parent, const QString& nom) {
@@ -40,20 +41,20 @@ QFrame* carteFLO(QWidget* parent, const QString& nom) {
   return c;
 }
 
-QString jourFLO(const std::optional<QDate>& d) {
+QString jour(const std::optional<QDate>& d) {
   return d ? d->toString(QStringLiteral("yyyy-MM-dd")) : QString();
 }
 // The reads of the tabs: each holds the data path until it ends, the tab may go meanwhile.
-QCoro::Task<Rows> impayeesFLO(std::shared_ptr<LocationBusDonnees> d) {
+QCoro::Task<Rows> impayees(std::shared_ptr<LocationBusDonnees> d) {
   co_return (co_await d->factures()).lignes;
 }
 
-QCoro::Task<Rows> payeesFLO(std::shared_ptr<LocationBusDonnees> d, QString debut, QString fin,
-                            QString recherche) {
+QCoro::Task<Rows> payees(std::shared_ptr<LocationBusDonnees> d, QString debut, QString fin,
+                         QString recherche) {
   co_return co_await d->facturesPayees(debut, fin, recherche);
 }
 
-QCoro::Task<Rows> groupesFLO(std::shared_ptr<LocationBusDonnees> d) {
+QCoro::Task<Rows> groupes(std::shared_ptr<LocationBusDonnees> d) {
   const FacturesLocation f = co_await d->factures();
   // One group per client key, name and currency, in the order first met.
   Rows g;
@@ -80,6 +81,7 @@ QCoro::Task<Rows> groupesFLO(std::shared_ptr<LocationBusDonnees> d) {
   co_return g;
 }
 }  // namespace
+}  // namespace facturesLocationOnglets
 
 OngletFacturesLocation::OngletFacturesLocation(std::function<void()> recharger, QString mode, QString chemin,
                                                QString idm, QString idSuc, QWidget* parent)
@@ -239,7 +241,7 @@ UnpaidFacturesTab::UnpaidFacturesTab(std::function<void()> recharger, QString mo
 }
 
 QCoro::Task<> UnpaidFacturesTab::_loadData() {
-  return chargerLignes([d = _donnees] { return impayeesFLO(d); },
+  return chargerLignes([d = _donnees] { return facturesLocationOnglets::impayees(d); },
                        QStringLiteral("Erreur chargement factures: "), &_lignes, true);
 }
 
@@ -249,7 +251,7 @@ void UnpaidFacturesTab::afficher() {
   listerParLots(int(_lignes.size()), [this](int i) -> QWidget* {
     const Row& r = _lignes[i];
     const qint64 id = r.value(QStringLiteral("id")).toLongLong();
-    QFrame* c = carteFLO(_liste, QStringLiteral("carteNonPayee"));
+    QFrame* c = facturesLocationOnglets::carteFLO(_liste, QStringLiteral("carteNonPayee"));
     auto* h = disposition::ligne(c, {12, 10, 12, 10});
     h->addWidget(libelle::enveloppe(QStringLiteral("🧾"), c), 0, Qt::AlignTop);
     auto* v = disposition::colonne(2);
@@ -303,7 +305,7 @@ QDateTime ClientFacturesTab::momentUnique(const QDateTime& maintenant) {
 }
 
 QCoro::Task<> ClientFacturesTab::_loadClients() {
-  return chargerLignes([d = _donnees] { return groupesFLO(d); },
+  return chargerLignes([d = _donnees] { return facturesLocationOnglets::groupes(d); },
                        QStringLiteral("Erreur chargement clients: "), &_groupes, false);
 }
 
@@ -313,7 +315,7 @@ void ClientFacturesTab::afficher() {
     const Row& r = _groupes[i];
     const QString iu = r.value(QStringLiteral("id_produit")).toString();
     const QString nom = r.value(QStringLiteral("client")).toString();
-    QFrame* c = carteFLO(_liste, QStringLiteral("carteClient"));
+    QFrame* c = facturesLocationOnglets::carteFLO(_liste, QStringLiteral("carteClient"));
     auto* v = disposition::colonne(c, {12, 10, 12, 10}, 4);
     QLabel* t = libelle::enveloppe(nom, c);
     t->setObjectName(QStringLiteral("nomClient"));
@@ -432,13 +434,13 @@ PaidFacturesTab::PaidFacturesTab(QString role, std::function<void()> recharger, 
 
 void PaidFacturesTab::setDebut(std::optional<QDate> d) {
   _debut = d;
-  _boutonDebut->setText(d ? jourFLO(d) : QStringLiteral("Début"));
+  _boutonDebut->setText(d ? facturesLocationOnglets::jour(d) : QStringLiteral("Début"));
   lancerTache(_loadData(), QStringLiteral("Factures payées"));
 }
 
 void PaidFacturesTab::setFin(std::optional<QDate> d) {
   _fin = d;
-  _boutonFin->setText(d ? jourFLO(d) : QStringLiteral("Fin"));
+  _boutonFin->setText(d ? facturesLocationOnglets::jour(d) : QStringLiteral("Fin"));
   lancerTache(_loadData(), QStringLiteral("Factures payées"));
 }
 
@@ -479,9 +481,10 @@ QCoro::Task<> PaidFacturesTab::choisirDate(bool debut) {
 
 QCoro::Task<> PaidFacturesTab::_loadData() {
   // A filter changed meanwhile: the later load's list is the one to show.
-  return chargerLignes([d = _donnees, debut = jourFLO(_debut), fin = jourFLO(_fin),
-                        recherche = _recherche] { return payeesFLO(d, debut, fin, recherche); },
-                       QStringLiteral("Erreur chargement factures payées: "), &_entrees, true);
+  return chargerLignes(
+      [d = _donnees, debut = facturesLocationOnglets::jour(_debut), fin = facturesLocationOnglets::jour(_fin),
+       recherche = _recherche] { return facturesLocationOnglets::payees(d, debut, fin, recherche); },
+      QStringLiteral("Erreur chargement factures payées: "), &_entrees, true);
 }
 
 void PaidFacturesTab::afficher() {
@@ -492,7 +495,7 @@ void PaidFacturesTab::afficher() {
     const Row& r = _entrees[i];
     const QString facture = r.value(QStringLiteral("facture")).toString();
     const QString iu = r.value(QStringLiteral("client_iu")).toString();
-    QFrame* c = carteFLO(_liste, QStringLiteral("cartePayee"));
+    QFrame* c = facturesLocationOnglets::carteFLO(_liste, QStringLiteral("cartePayee"));
     auto* v = disposition::colonne(c, {12, 10, 12, 10}, 4);
     QLabel* t = libelle::enveloppe(QStringLiteral("Facture N° : ") + facture, c);
     t->setObjectName(QStringLiteral("numeroFacture"));

@@ -32,8 +32,11 @@
 
 namespace {
 using JCS = JournalCoursesService;
+}  // namespace
 
-QLabel* grasJCE(QLabel* l, int taille = 0) {
+namespace journalCourseScreen {
+namespace {
+QLabel* gras(QLabel* l, int taille = 0) {
   QFont f = l->font();
   f.setBold(true);
   if (taille > 0) f.setPixelSize(taille);
@@ -41,12 +44,11 @@ QLabel* grasJCE(QLabel* l, int taille = 0) {
   return l;
 }
 
-QString dateJCE(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
+QString date(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
 
 // A table of currency rows: the code, the receipts, the expenses in red, the remainder green or red.
-void tableauJCE(QGridLayout* g, const QStringList& titres,
-                const QList<std::tuple<QString, double, double>>& lignes, bool toutGras,
-                const char* petitRole) {
+void tableau(QGridLayout* g, const QStringList& titres,
+             const QList<std::tuple<QString, double, double>>& lignes, bool toutGras, const char* petitRole) {
   for (int c = 0; c < titres.size(); ++c) {
     auto* t = libelle::simple(titres[c], nullptr, petitRole);
     t->setAlignment(c == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
@@ -61,11 +63,11 @@ void tableauJCE(QGridLayout* g, const QStringList& titres,
     auto* rs = libelle::simple(montants::formatFr(reste), nullptr,
                                montants::centimes(reste) >= 0 ? "succes" : "erreur");
     rs->setObjectName(QStringLiteral("reste_") + devise);
-    grasJCE(rs);
+    gras(rs);
     if (toutGras) {
-      grasJCE(d);
-      grasJCE(rc);
-      grasJCE(dp);
+      gras(d);
+      gras(rc);
+      gras(dp);
     }
     for (QLabel* l : {rc, dp, rs}) l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     g->addWidget(d, r, 0);
@@ -78,7 +80,7 @@ void tableauJCE(QGridLayout* g, const QStringList& titres,
   for (int c = 1; c < 4; ++c) g->setColumnStretch(c, 2);
 }
 
-QFrame* piluleJCE(bool cloturee) {
+QFrame* pilule(bool cloturee) {
   auto* p = surface::cadre(nullptr, "etat");
   p->setProperty("genre", cloturee ? "succes" : "attention");
   auto* l = disposition::ligne(p, {10, 2, 10, 2});
@@ -90,6 +92,7 @@ QFrame* piluleJCE(bool cloturee) {
   return p;
 }
 }  // namespace
+}  // namespace journalCourseScreen
 
 JournalCourseScreen::JournalCourseScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("JournalCourseScreen"));
@@ -219,9 +222,9 @@ QCoro::Task<> JournalCourseScreen::_choisir(QString cle, std::optional<std::pair
 
 QString JournalCourseScreen::legende() const {
   const qsizetype n = _courses.size();
-  return QStringLiteral("Du ") + dateJCE(_debutCharge) + QStringLiteral(" au ") + dateJCE(_finCharge) +
-         QStringLiteral(" · ") + QString::number(n) + QStringLiteral(" course") +
-         (n > 1 ? QStringLiteral("s") : QString());
+  return QStringLiteral("Du ") + journalCourseScreen::date(_debutCharge) + QStringLiteral(" au ") +
+         journalCourseScreen::date(_finCharge) + QStringLiteral(" · ") + QString::number(n) +
+         QStringLiteral(" course") + (n > 1 ? QStringLiteral("s") : QString());
 }
 
 void JournalCourseScreen::afficher() {
@@ -262,11 +265,11 @@ QWidget* JournalCourseScreen::_carteCourse(const CourseJournal& c) {
   auto* carte = carte::cadre(nullptr, QStringLiteral("course_") + c.numero);
   auto* l = disposition::colonne(carte, {14, 12, 14, 12}, 4);
   auto* tete = new QHBoxLayout;
-  auto* titre = grasJCE(
+  auto* titre = journalCourseScreen::gras(
       libelle::simple(c.destination.isEmpty() ? QStringLiteral("Course ") + c.numero : c.destination), 15);
   titre->setObjectName(QStringLiteral("titreCourse"));
   tete->addWidget(titre, 1);
-  tete->addWidget(piluleJCE(c.cloturee()));
+  tete->addWidget(journalCourseScreen::pilule(c.cloturee()));
   l->addLayout(tete);
   QString chauffeur =
       QStringLiteral("Chauffeur : ") + (c.chauffeur.isEmpty() ? QStringLiteral("—") : c.chauffeur);
@@ -298,10 +301,10 @@ QWidget* JournalCourseScreen::_carteCourse(const CourseJournal& c) {
   for (const QString& d : devises) lignes.append({d, c.recettes.value(d), c.depenses.value(d)});
   auto* g = new QGridLayout;
   g->setHorizontalSpacing(12);
-  tableauJCE(g,
-             {QStringLiteral("Devise"), QStringLiteral("Recette"), QStringLiteral("Dépenses"),
-              QStringLiteral("Reste")},
-             lignes, false, "petit");
+  journalCourseScreen::tableau(g,
+                               {QStringLiteral("Devise"), QStringLiteral("Recette"),
+                                QStringLiteral("Dépenses"), QStringLiteral("Reste")},
+                               lignes, false, "petit");
   l->addLayout(g);
   return carte;
 }
@@ -316,10 +319,10 @@ QWidget* JournalCourseScreen::_piedTotaux() {
     lignes.append({it.key(), it.value().recettes, it.value().depenses});
   auto* g = new QGridLayout;
   g->setHorizontalSpacing(12);
-  tableauJCE(g,
-             {QStringLiteral("Devise"), QStringLiteral("Chiffre d'affaires"),
-              QStringLiteral("Total dépenses"), QStringLiteral("Reste")},
-             lignes, true, "petit");
+  journalCourseScreen::tableau(g,
+                               {QStringLiteral("Devise"), QStringLiteral("Chiffre d'affaires"),
+                                QStringLiteral("Total dépenses"), QStringLiteral("Reste")},
+                               lignes, true, "petit");
   l->addLayout(g);
   return pied;
 }

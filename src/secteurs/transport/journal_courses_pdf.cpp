@@ -5,24 +5,26 @@
 #include "impression/document_pdf.h"
 #include "secteurs/transport/journal_courses_service.h"
 
+namespace journalCoursesPdf {
 namespace {
 using JCS = JournalCoursesService;
 
-QString dateJCP(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
+QString date(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
 
-struct ColonneJCP {
+struct Colonne {
   const char* titre;
   bool droite;
   double poids;
 };
 
-TableauPdf& tableauJCP(DocumentPdf& doc, const QList<ColonneJCP>& colonnes) {
+TableauPdf& tableau(DocumentPdf& doc, const QList<Colonne>& colonnes) {
   std::vector<ColonnePdf> c;
   for (const auto& [titre, droite, poids] : colonnes)
     c.push_back({QString::fromUtf8(titre), 0, poids, droite ? AlignementPdf::droite : AlignementPdf::gauche});
   return doc.ajouter<TableauPdf>(std::move(c));
 }
 }  // namespace
+}  // namespace journalCoursesPdf
 
 QList<QStringList> JournalCoursesService::lignesRapport(const QList<CourseJournal>& courses) {
   QList<QStringList> lignes;
@@ -56,35 +58,35 @@ QByteArray JournalCoursesService::pdf(const QList<CourseJournal>& courses, const
   doc.setTitre(QStringLiteral("Journal de course"));
   doc.ajouter<TextePdf>(texteRapport(entreprise), StylePdf{16, true});
   doc.ajouter<TextePdf>(QStringLiteral("JOURNAL DE COURSE"), StylePdf{14, true});
-  doc.ajouter<TextePdf>(QStringLiteral("Du ") + dateJCP(debut) + QStringLiteral(" au ") + dateJCP(fin) +
-                            QStringLiteral("  -  ") + QString::number(courses.size()) +
-                            QStringLiteral(" course(s)"),
+  doc.ajouter<TextePdf>(QStringLiteral("Du ") + journalCoursesPdf::date(debut) + QStringLiteral(" au ") +
+                            journalCoursesPdf::date(fin) + QStringLiteral("  -  ") +
+                            QString::number(courses.size()) + QStringLiteral(" course(s)"),
                         StylePdf{10});
   doc.ajouter<EspacePdf>(10);
 
   // The names get the room; the readings and codes are short.
-  auto& t = tableauJCP(doc, {{"Depart", false, 1},
-                             {"Retour", false, 1},
-                             {"Destination", false, 2},
-                             {"Chauffeur", false, 1.6},
-                             {"Statut", false, 0.9},
-                             {"Km dep.", true, 0.8},
-                             {"Km ret.", true, 0.8},
-                             {"Distance", true, 0.8},
-                             {"Devise", true, 0.7},
-                             {"Recette", true, 1.2},
-                             {"Depenses", true, 1.2},
-                             {"Reste", false, 1.2}});
+  auto& t = journalCoursesPdf::tableau(doc, {{"Depart", false, 1},
+                                             {"Retour", false, 1},
+                                             {"Destination", false, 2},
+                                             {"Chauffeur", false, 1.6},
+                                             {"Statut", false, 0.9},
+                                             {"Km dep.", true, 0.8},
+                                             {"Km ret.", true, 0.8},
+                                             {"Distance", true, 0.8},
+                                             {"Devise", true, 0.7},
+                                             {"Recette", true, 1.2},
+                                             {"Depenses", true, 1.2},
+                                             {"Reste", false, 1.2}});
   t.styleEntete = StylePdf{8, true, false, Qt::white};
   t.fondEntete = QColor(0x00, 0x20, 0x60);
   t.styleCorps = StylePdf{8};
   for (const QStringList& l : lignesRapport(courses)) t.ajouterLigne(l);
   doc.ajouter<EspacePdf>(12);
   doc.ajouter<TextePdf>(QStringLiteral("TOTAUX PAR DEVISE"), StylePdf{11, true});
-  auto& tt = tableauJCP(doc, {{"Devise", false, 1},
-                              {"Chiffre d'affaires", true, 1},
-                              {"Total depenses", true, 1},
-                              {"Reste", true, 1}});
+  auto& tt = journalCoursesPdf::tableau(doc, {{"Devise", false, 1},
+                                              {"Chiffre d'affaires", true, 1},
+                                              {"Total depenses", true, 1},
+                                              {"Reste", true, 1}});
   tt.styleEntete = StylePdf{9, true};
   tt.styleCorps = StylePdf{9};
   const QMap<QString, TotauxJournal> totaux = _totaux(courses);

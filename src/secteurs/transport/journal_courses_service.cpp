@@ -15,9 +15,10 @@
 #include "core/lecteur_nombre.h"
 #include "secteurs/transport/transport_api.h"
 
+namespace journalCoursesService {
 namespace {
 
-QMap<QString, double> montantsJCS(const QJsonValue& v) {
+QMap<QString, double> montants(const QJsonValue& v) {
   QMap<QString, double> m;
   if (!v.isObject()) return m;
   const QJsonObject o = v.toObject();
@@ -27,7 +28,7 @@ QMap<QString, double> montantsJCS(const QJsonValue& v) {
 }
 
 // numero_course -> currency -> total, from a statement giving `numero`, `devise` and `total`.
-QHash<QString, QMap<QString, double>> parCourseJCS(const Rows& lignes) {
+QHash<QString, QMap<QString, double>> parCourse(const Rows& lignes) {
   QHash<QString, QMap<QString, double>> r;
   for (const Row& l : lignes)
     r[enTexte::valeur(l.value(QStringLiteral("numero")))].insert(
@@ -36,6 +37,7 @@ QHash<QString, QMap<QString, double>> parCourseJCS(const Rows& lignes) {
   return r;
 }
 }  // namespace
+}  // namespace journalCoursesService
 
 CourseJournal CourseJournal::depuisLocal(const Row& l, QMap<QString, double> recettes,
                                          QMap<QString, double> depenses) {
@@ -63,8 +65,8 @@ CourseJournal CourseJournal::depuisServeur(const QJsonObject& o) {
     const QJsonValue v = o.value(QLatin1String(cle));
     if (!v.isUndefined() && !v.isNull()) l.insert(QString::fromLatin1(cle), v.toVariant());
   }
-  return depuisLocal(l, montantsJCS(o.value(QStringLiteral("recettes"))),
-                     montantsJCS(o.value(QStringLiteral("depenses"))));
+  return depuisLocal(l, journalCoursesService::montants(o.value(QStringLiteral("recettes"))),
+                     journalCoursesService::montants(o.value(QStringLiteral("depenses"))));
 }
 
 double CourseJournal::distance() const {
@@ -154,7 +156,7 @@ QList<CourseJournal> JournalCoursesService::lireLocal(Executor& db, const QStrin
       QStringLiteral(
           " WHERE idm = ? AND id_suc = ? AND status > etats.v) FROM etats WHERE etats.v "
           "IS NOT NULL) ");
-  const auto recettes = parCourseJCS(db.rawQuery(
+  const auto recettes = journalCoursesService::parCourse(db.rawQuery(
       etats +
           QStringLiteral(
               "SELECT tableid AS numero, devise, COALESCE(SUM(COALESCE(tot_pv,0) - COALESCE(remise,0) + "
@@ -167,7 +169,7 @@ QList<CourseJournal> JournalCoursesService::lireLocal(Executor& db, const QStrin
       QVariantList{idm, idSuc, idm, idSuc} + argsSommes));
   QHash<QString, QMap<QString, double>> depenses;
   try {
-    depenses = parCourseJCS(db.rawQuery(
+    depenses = journalCoursesService::parCourse(db.rawQuery(
         QStringLiteral("SELECT numero_course AS numero, devise, COALESCE(SUM(montant),0) AS total FROM ") +
             prefixe + QStringLiteral("depenses WHERE idm = ? AND id_suc = ? AND numero_course IN ") +
             numeros + QStringLiteral(" AND CAST(status AS TEXT) = '0' GROUP BY numero_course, devise"),

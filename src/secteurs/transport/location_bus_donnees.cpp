@@ -16,16 +16,17 @@
 #include "core/serveur_client.h"
 #include "secteurs/transport/transport_api.h"
 
+namespace locationBusDonnees {
 namespace {
 
-bool estMontantLBD(const QString& colonne) {
+bool estMontant(const QString& colonne) {
   static const QStringList m = {QStringLiteral("qte"), QStringLiteral("tot_pv"), QStringLiteral("pv"),
                                 QStringLiteral("tot_pa"), QStringLiteral("pa")};
   return m.contains(colonne);
 }
 
 // A list whose entries must carry some keys as text.
-Rows listeTexteLBD(const QJsonValue& v, std::initializer_list<const char*> textes) {
+Rows listeTexte(const QJsonValue& v, std::initializer_list<const char*> textes) {
   const Rows lignes = TransportApi::liste(v);
   for (const Row& l : lignes)
     for (const char* c : textes) {
@@ -35,7 +36,10 @@ Rows listeTexteLBD(const QJsonValue& v, std::initializer_list<const char*> texte
     }
   return lignes;
 }
+}  // namespace
+}  // namespace locationBusDonnees
 
+namespace {
 // ---- the device's tables
 
 class LocationBusLocale final : public LocationBusDonnees {
@@ -211,7 +215,7 @@ class LocationBusEnLigne final : public LocationBusDonnees {
     c.append({cle("search"), recherche});
     auto tache = appel("get_paid_factures", c);
     const QJsonObject o = co_await std::move(tache);
-    co_return listeTexteLBD(o.value(QStringLiteral("data")), {"facture", "client_iu"});
+    co_return locationBusDonnees::listeTexte(o.value(QStringLiteral("data")), {"facture", "client_iu"});
   }
   QCoro::Task<> supprimerFacturePayee(QString facture) override {
     auto tache = appel("delete_paid_facture", avant("facture", facture));
@@ -227,7 +231,7 @@ class LocationBusEnLigne final : public LocationBusDonnees {
     if (texte.isEmpty()) co_return noms;
     auto tache = appel("search_clients", avant("query", texte));
     const QJsonObject o = co_await std::move(tache);
-    for (const Row& r : listeTexteLBD(o.value(QStringLiteral("data")), {"client"}))
+    for (const Row& r : locationBusDonnees::listeTexte(o.value(QStringLiteral("data")), {"client"}))
       noms << r.value(QStringLiteral("client")).toString();
     co_return noms;
   }
@@ -243,12 +247,12 @@ class LocationBusEnLigne final : public LocationBusDonnees {
   QCoro::Task<Rows> bus() override {
     auto tache = appel("get_bus", portee());
     const QJsonObject o = co_await std::move(tache);
-    co_return listeTexteLBD(o.value(QStringLiteral("data")), {"immatriculation"});
+    co_return locationBusDonnees::listeTexte(o.value(QStringLiteral("data")), {"immatriculation"});
   }
   QCoro::Task<Rows> produits() override {
     auto tache = appel("get_produits", portee());
     const QJsonObject o = co_await std::move(tache);
-    co_return listeTexteLBD(o.value(QStringLiteral("data")), {"produit", "devise"});
+    co_return locationBusDonnees::listeTexte(o.value(QStringLiteral("data")), {"produit", "devise"});
   }
 
  private:
@@ -332,7 +336,7 @@ QByteArray ligneJson(const Row& l) {
   for (const QString& c : colonnesLigne()) {
     const QVariant v = l.value(c);
     j.cle(c);
-    if (estMontantLBD(c))
+    if (locationBusDonnees::estMontant(c))
       j.reel(v.toDouble());
     else
       j.chaine(v.isNull() ? QStringLiteral("null") : v.toString());

@@ -6,8 +6,9 @@
 #include "core/executor.h"
 #include "core/motif_like.h"
 
+namespace locationBusSql {
 namespace {
-int compterLBS(Executor& ex, const QString& table, const PorteeLocationBus& p) {
+int compter(Executor& ex, const QString& table, const PorteeLocationBus& p) {
   const Rows r = ex.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM ") + verifierIdentifiant(table) +
                                  QStringLiteral(" WHERE status = '0' AND idm = ? AND id_suc = ?"),
                              {p.idm, p.idSuc});
@@ -27,19 +28,20 @@ TotauxDevises totauxLBS(const Rows& groupes) {
   return t;
 }
 
-const QString kColonnesLigneLBS =
+const QString kColonnesLigne =
     QStringLiteral("SELECT produit, qte, pv, devise, tot_pv, date_operation, heure FROM ");
 }  // namespace
+}  // namespace locationBusSql
 
 namespace locationBusSql {
 int compterServices(Executor& ex, const TablesLocationBus& t, const PorteeLocationBus& p) {
-  return compterLBS(ex, t.produits, p);
+  return compter(ex, t.produits, p);
 }
 int compterBus(Executor& ex, const TablesLocationBus& t, const PorteeLocationBus& p) {
-  return compterLBS(ex, t.bus, p);
+  return compter(ex, t.bus, p);
 }
 int compterClients(Executor& ex, const TablesLocationBus& t, const PorteeLocationBus& p) {
-  return compterLBS(ex, t.clients, p);
+  return compter(ex, t.clients, p);
 }
 
 TotauxDevises entreesMois(Executor& ex, const TablesLocationBus& t, const PorteeLocationBus& p,
@@ -94,11 +96,11 @@ int supprimerFacture(Executor& ex, const TablesLocationBus& t, const PorteeLocat
 Rows ventesClient(Executor& ex, const TablesLocationBus& t, const PorteeLocationBus& p,
                   const QString& iuClient, const QString& nomClient) {
   if (iuClient.isEmpty())
-    return ex.rawQuery(kColonnesLigneLBS + verifierIdentifiant(t.ventes) +
+    return ex.rawQuery(kColonnesLigne + verifierIdentifiant(t.ventes) +
                            QStringLiteral(" WHERE COALESCE(id_produit, '') = '' AND COALESCE(client, '') = ? "
                                           "AND idm = ? AND id_suc = ? AND status = '6'"),
                        {nomClient, p.idm, p.idSuc});
-  return ex.rawQuery(kColonnesLigneLBS + verifierIdentifiant(t.ventes) +
+  return ex.rawQuery(kColonnesLigne + verifierIdentifiant(t.ventes) +
                          QStringLiteral(" WHERE id_produit = ? AND idm = ? AND id_suc = ? AND status = '6'"),
                      {iuClient, p.idm, p.idSuc});
 }
@@ -130,7 +132,7 @@ int encaisserClient(Executor& ex, const TablesLocationBus& t, const PorteeLocati
 
 Rows ventesFacture(Executor& ex, const TablesLocationBus& t, const PorteeLocationBus& p,
                    const QString& facture) {
-  return ex.rawQuery(kColonnesLigneLBS + verifierIdentifiant(t.ventes) +
+  return ex.rawQuery(kColonnesLigne + verifierIdentifiant(t.ventes) +
                          QStringLiteral(" WHERE facture = ? AND idm = ? AND id_suc = ?"),
                      {facture, p.idm, p.idSuc});
 }

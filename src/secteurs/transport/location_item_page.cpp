@@ -17,8 +17,9 @@
 namespace et = elementsTransport;
 namespace li = locationItems;
 
+namespace locationItemPage {
 namespace {
-TextesRegistre textesLIP() {
+TextesRegistre textes() {
   TextesRegistre t;
   t.nom = QStringLiteral("LocationItemPage");
   t.colonneNom = QStringLiteral("designation");
@@ -38,14 +39,14 @@ TextesRegistre textesLIP() {
   return t;
 }
 
-QString iconeCategorieLIP(const QString& c) {
+QString iconeCategorie(const QString& c) {
   if (c == QLatin1String("VEHICULE")) return QStringLiteral("🚚");
   if (c == QLatin1String("MATERIEL")) return QStringLiteral("🔧");
   if (c == QLatin1String("ENGINS")) return QStringLiteral("🚜");
   return QStringLiteral("📅");
 }
 
-QColor couleurDeviseLIP(const QString& d) {
+QColor couleurDevise(const QString& d) {
   if (d == QLatin1String("USD")) return QColor(0x2E, 0x7D, 0x32);
   if (d == QLatin1String("FC")) return QColor(0x15, 0x65, 0xC0);
   if (d == QLatin1String("EURO")) return QColor(0xC4, 0x5A, 0x00);
@@ -53,7 +54,7 @@ QColor couleurDeviseLIP(const QString& d) {
   return QColor(0x61, 0x61, 0x61);
 }
 
-QString montantLIP(const Row& r) {
+QString montant(const Row& r) {
   const QString d = enTexte::champOu(r, "devise", QStringLiteral("USD"));
   QString signe = d;
   if (d == QLatin1String("USD"))
@@ -64,20 +65,22 @@ QString montantLIP(const Row& r) {
          montants::formatFr(TransportApi::nombre(r.value(QStringLiteral("prix_unitaire"))));
 }
 
-QComboBox* choixLIP(QVBoxLayout* form, const char* nom, const QString& libelle, const QStringList& valeurs,
-                    const std::function<QColor(const QString&)>& couleur) {
+QComboBox* choix(QVBoxLayout* form, const char* nom, const QString& libelle, const QStringList& valeurs,
+                 const std::function<QColor(const QString&)>& couleur) {
   QComboBox* c = et::choix(form, form->parentWidget(), QString::fromLatin1(nom), libelle);
   for (const QString& v : valeurs) c->addItem(et::pastille(v.left(1), couleur(v)), v, v);
   return c;
 }
 
-void choisirLIP(QComboBox* c, const QString& valeur) {
+void choisir(QComboBox* c, const QString& valeur) {
   if (c->findData(valeur) < 0) c->addItem(valeur, valeur);
   c->setCurrentIndex(c->findData(valeur));
 }
 }  // namespace
+}  // namespace locationItemPage
 
-LocationItemPage::LocationItemPage(QWidget* parent) : RegistreTransportEcran(textesLIP(), parent) {
+LocationItemPage::LocationItemPage(QWidget* parent)
+    : RegistreTransportEcran(locationItemPage::textes(), parent) {
   construire();
   if (auto* menu = findChild<QMenu*>(QStringLiteral("menuTransfert"))) {
     auto* operations = new QAction(QStringLiteral("Opérations"), menu);
@@ -119,13 +122,15 @@ Rows LocationItemPage::filtrer(const Rows& lignes, const QString& requete) const
 void LocationItemPage::champs(QVBoxLayout* form) {
   _designation =
       et::champ(form, form->parentWidget(), QStringLiteral("designation"), QStringLiteral("Désignation *"));
-  _categorie = choixLIP(form, "categorie", QStringLiteral("Catégorie *"), li::categories(), couleurCategorie);
-  _tarification = choixLIP(form, "tarification", QStringLiteral("Type de tarification *"),
-                           li::tarifications(), couleurTarification);
+  _categorie = locationItemPage::choix(form, "categorie", QStringLiteral("Catégorie *"), li::categories(),
+                                       couleurCategorie);
+  _tarification = locationItemPage::choix(form, "tarification", QStringLiteral("Type de tarification *"),
+                                          li::tarifications(), couleurTarification);
   _prix = et::champ(form, form->parentWidget(), QStringLiteral("prixUnitaire"),
                     QStringLiteral("Prix unitaire *"));
   _prix->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  _devise = choixLIP(form, "devise", QStringLiteral("Devise *"), li::devises(), couleurDeviseLIP);
+  _devise = locationItemPage::choix(form, "devise", QStringLiteral("Devise *"), li::devises(),
+                                    locationItemPage::couleurDevise);
   connect(_designation, &QLineEdit::returnPressed, _prix, qOverload<>(&QWidget::setFocus));
 }
 
@@ -140,9 +145,10 @@ void LocationItemPage::remplir(const std::optional<Row>& ligne) {
   }
   _designation->setText(enTexte::champOu(*ligne, "designation", QString()));
   _prix->setText(enTexte::champOu(*ligne, "prix_unitaire", QString()));
-  choisirLIP(_categorie, enTexte::champOu(*ligne, "categorie", QStringLiteral("VEHICULE")));
-  choisirLIP(_tarification, enTexte::champOu(*ligne, "type_tarification", QStringLiteral("HEURE")));
-  choisirLIP(_devise, enTexte::champOu(*ligne, "devise", QStringLiteral("USD")));
+  locationItemPage::choisir(_categorie, enTexte::champOu(*ligne, "categorie", QStringLiteral("VEHICULE")));
+  locationItemPage::choisir(_tarification,
+                            enTexte::champOu(*ligne, "type_tarification", QStringLiteral("HEURE")));
+  locationItemPage::choisir(_devise, enTexte::champOu(*ligne, "devise", QStringLiteral("USD")));
 }
 
 std::optional<QString> LocationItemPage::refus() const {
@@ -163,12 +169,12 @@ CarteTransport LocationItemPage::carte(const Row& ligne) const {
   const QString c = enTexte::champOu(ligne, "categorie", QStringLiteral("VEHICULE"));
   const QString t = enTexte::champOu(ligne, "type_tarification", QStringLiteral("HEURE"));
   const QString d = enTexte::champOu(ligne, "devise", QStringLiteral("USD"));
-  return {iconeCategorieLIP(c),
+  return {locationItemPage::iconeCategorie(c),
           couleurCategorie(c),
           titreDe(ligne),
           {{c, couleurCategorie(c)},
            {QStringLiteral("⏱ ") + t, couleurTarification(t)},
-           {montantLIP(ligne), couleurDeviseLIP(d)}},
+           {locationItemPage::montant(ligne), locationItemPage::couleurDevise(d)}},
           {QStringLiteral("🕒 Ajouté le: ") + et::formatDate(ligne.value(QStringLiteral("sys")))}};
 }
 
@@ -181,7 +187,7 @@ QList<QPair<QString, QString>> LocationItemPage::details(const Row& ligne) const
   return {{QStringLiteral("Désignation"), enTexte::champOu(ligne, "designation", nd)},
           {QStringLiteral("Catégorie"), enTexte::champOu(ligne, "categorie", nd)},
           {QStringLiteral("Type tarif"), enTexte::champOu(ligne, "type_tarification", nd)},
-          {QStringLiteral("Prix unitaire"), montantLIP(ligne)},
+          {QStringLiteral("Prix unitaire"), locationItemPage::montant(ligne)},
           {QStringLiteral("Devise"), enTexte::champOu(ligne, "devise", QStringLiteral("USD"))},
           {QStringLiteral("État"), enTexte::champOu(ligne, "etat", nd)},
           {QStringLiteral("Code"), enTexte::champOu(ligne, "code", nd)},

@@ -7,10 +7,11 @@
 #include "secteurs/transport/registre_transport.h"
 #include "secteurs/transport/transport_api.h"
 
+namespace locationItemsDonnees {
 namespace {
-const QString kTableLID = QStringLiteral("loc_items");
+const QString kTable = QStringLiteral("loc_items");
 
-bool contientLID(const Row& r, const char* colonne, const QString& requete) {
+bool contient(const Row& r, const char* colonne, const QString& requete) {
   const QVariant v = r.value(QString::fromLatin1(colonne));
   if (!v.isValid() || v.isNull()) return false;
   const QString t = colonne == QByteArrayView("prix_unitaire")
@@ -19,6 +20,7 @@ bool contientLID(const Row& r, const char* colonne, const QString& requete) {
   return t.toLower().contains(requete);
 }
 }  // namespace
+}  // namespace locationItemsDonnees
 
 namespace locationItems {
 const QStringList& categories() {
@@ -33,7 +35,9 @@ const QStringList& tarifications() {
 }
 const QStringList& devises() { return devisesEntreprise::toutes(); }
 
-QCoro::Task<Rows> charger(bool enLigne) { return registreTransport::charger(enLigne, kTableLID); }
+QCoro::Task<Rows> charger(bool enLigne) {
+  return registreTransport::charger(enLigne, locationItemsDonnees::kTable);
+}
 
 Rows filtrer(const Rows& lignes, const QString& requete) {
   if (requete.isEmpty()) return lignes;
@@ -41,7 +45,7 @@ Rows filtrer(const Rows& lignes, const QString& requete) {
   Rows r;
   for (const Row& l : lignes)
     for (const char* c : {"designation", "categorie", "type_tarification", "devise", "prix_unitaire"})
-      if (contientLID(l, c, q)) {
+      if (locationItemsDonnees::contient(l, c, q)) {
         r << l;
         break;
       }
@@ -66,7 +70,7 @@ QCoro::Task<> enregistrer(bool enLigne, SaisieItem s, std::optional<qint64> id) 
              {QStringLiteral("prix_unitaire"), s.prix},
              {QStringLiteral("devise"), s.devise}};
   if (id) {
-    co_await registreTransport::enregistrer(enLigne, kTableLID, champs, id);
+    co_await registreTransport::enregistrer(enLigne, locationItemsDonnees::kTable, champs, id);
     co_return;
   }
   const QString iu = registreTransport::nouvelIu();
@@ -78,14 +82,15 @@ QCoro::Task<> enregistrer(bool enLigne, SaisieItem s, std::optional<qint64> id) 
   champs.insert(QStringLiteral("id_suc"), preferencesTransport::lire("idsuc"));
   champs.insert(QStringLiteral("status"), QStringLiteral("0"));
   if (enLigne) {
-    co_await TransportApi::upsert(preferencesTransport::lire("idm"), champs, kTableLID);
+    co_await TransportApi::upsert(preferencesTransport::lire("idm"), champs, locationItemsDonnees::kTable);
     co_return;
   }
   co_await DatabaseService::instance().database();
-  DatabaseService::instance().insert(kTableLID, champs, Conflit::Replace);
+  DatabaseService::instance().insert(locationItemsDonnees::kTable, champs, Conflit::Replace);
 }
 
 QCoro::Task<> supprimer(bool enLigne, qint64 id) {
-  co_await registreTransport::supprimer(enLigne, kTableLID, QStringLiteral("etat_sync"), id);
+  co_await registreTransport::supprimer(enLigne, locationItemsDonnees::kTable, QStringLiteral("etat_sync"),
+                                        id);
 }
 }  // namespace locationItems

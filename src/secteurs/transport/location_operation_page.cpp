@@ -37,10 +37,11 @@
 #include "ui/police.h"
 #include "ui/surface.h"
 
+namespace locationOperationPage {
 namespace {
 
 // The board's look, set once on the grid: a style sheet per card made 200 cards slow to build.
-const char* const kStyleLOP =
+const char* const kStyle =
     "QFrame[carte=\"loue\"]{background:#FFF3E0;border:2px solid #EF6C00;border-radius:12px;}"
     "QFrame[carte=\"libre\"]{background:#FFFFFF;border:1px solid #D0D0D0;border-radius:12px;}"
     "QFrame[carte=\"indispo\"]{background:#ECEFF1;border:1px solid #90A4AE;border-radius:12px;}"
@@ -55,16 +56,16 @@ const char* const kStyleLOP =
     "QFrame[carte] QLabel[temps=\"reste\"]{color:#2E7D32;font-weight:600;}"
     "QFrame[carte] QFrame[filet]{border:none;background:#FFCC80;max-height:1px;}";
 
-QLabel* etiquetteColoreeLOP(const QString& t, const char* tag, QWidget* parent) {
+QLabel* etiquetteColoree(const QString& t, const char* tag, QWidget* parent) {
   auto* l = libelle::simple(t, parent);
   l->setProperty("tag", QString::fromLatin1(tag));
   return l;
 }
 
 // A card that opens its item when clicked or when Enter is pressed on it.
-class CarteItemLOP : public QFrame {
+class CarteItem : public QFrame {
  public:
-  explicit CarteItemLOP(std::function<void()> ouvrir) : _ouvrir(std::move(ouvrir)) {
+  explicit CarteItem(std::function<void()> ouvrir) : _ouvrir(std::move(ouvrir)) {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
   }
@@ -84,6 +85,7 @@ class CarteItemLOP : public QFrame {
   std::function<void()> _ouvrir;
 };
 }  // namespace
+}  // namespace locationOperationPage
 
 LocationOperationPage::LocationOperationPage(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("LocationOperationPage"));
@@ -130,7 +132,7 @@ LocationOperationPage::LocationOperationPage(QWidget* parent) : QWidget(parent) 
   auto* defile = defilement::zone(_pile);
   defile->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   _hote = surface::fond(nullptr, "transparent");
-  _hote->setStyleSheet(QString::fromLatin1(kStyleLOP));
+  _hote->setStyleSheet(QString::fromLatin1(locationOperationPage::kStyle));
   auto* lh = disposition::colonne(_hote, {});
   lh->addStretch();
   defile->setWidget(new ListeResponsive(_hote));
@@ -212,8 +214,8 @@ QWidget* LocationOperationPage::carte(const Row& item) {
   // Any state other than rented or free (MAINTENANCE...) is shown as it is, never as free.
   const QString etatItem = enTexte::champ(item, "etat").trimmed().toUpper();
   const bool indisponible = !loue && !etatItem.isEmpty() && etatItem != QLatin1String("DISPONIBLE");
-  auto* c =
-      new CarteItemLOP([this, item] { lancerTache(_showContratModal(item), QStringLiteral("Contrat")); });
+  auto* c = new locationOperationPage::CarteItem(
+      [this, item] { lancerTache(_showContratModal(item), QStringLiteral("Contrat")); });
   c->setObjectName(QStringLiteral("item_") + enTexte::champ(item, "id"));
   c->setAccessibleName(enTexte::champ(item, "designation"));
   c->setProperty("carte", loue ? QStringLiteral("loue")
@@ -230,7 +232,7 @@ QWidget* LocationOperationPage::carte(const Row& item) {
   for (const auto& [colonne, tag] :
        {std::pair{"categorie", "categorie"}, std::pair{"type_tarification", "tarif"}})
     if (!enTexte::champ(item, colonne).isEmpty())
-      tags->addWidget(etiquetteColoreeLOP(enTexte::champ(item, colonne), tag, c));
+      tags->addWidget(locationOperationPage::etiquetteColoree(enTexte::champ(item, colonne), tag, c));
   tags->addStretch();
   l->addLayout(tags);
   auto* prix = elementsTransport::libelleNomme(
@@ -257,8 +259,9 @@ QWidget* LocationOperationPage::carte(const Row& item) {
       l->addWidget(temps);
     }
   } else {
-    auto* dispo = indisponible ? etiquetteColoreeLOP(etatItem, "indispo", c)
-                               : etiquetteColoreeLOP(QStringLiteral("DISPONIBLE"), "dispo", c);
+    auto* dispo = indisponible
+                      ? locationOperationPage::etiquetteColoree(etatItem, "indispo", c)
+                      : locationOperationPage::etiquetteColoree(QStringLiteral("DISPONIBLE"), "dispo", c);
     dispo->setObjectName(QStringLiteral("disponible"));
     police::gras(dispo);
     l->addWidget(dispo, 0, Qt::AlignLeft);

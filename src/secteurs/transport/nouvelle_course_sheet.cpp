@@ -25,9 +25,10 @@
 
 namespace et = elementsTransport;
 
+namespace nouvelleCourseSheet {
 namespace {
 
-QComboBox* choixNCS(QWidget* parent, const QString& nom, const QString& libelle) {
+QComboBox* choix(QWidget* parent, const QString& nom, const QString& libelle) {
   auto* c = new QComboBox(parent);
   c->setObjectName(nom);
   c->setAccessibleName(libelle);
@@ -38,7 +39,7 @@ QComboBox* choixNCS(QWidget* parent, const QString& nom, const QString& libelle)
 }
 
 // A vehicle's label: its plate, then its make and seats when it has them.
-QString libelleBusNCS(const Row& b) {
+QString libelleBus(const Row& b) {
   QString t = enTexte::champ(b, "immatriculation");
   const QString marque = enTexte::champ(b, "marque");
   if (marque.isEmpty()) return t;
@@ -48,6 +49,7 @@ QString libelleBusNCS(const Row& b) {
   return t;
 }
 }  // namespace
+}  // namespace nouvelleCourseSheet
 
 NouvelleCourseSheet::NouvelleCourseSheet(CourseEnCours::Listes listes, bool enLigne, QWidget* parent)
     : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog), _listes(std::move(listes)), _enLigne(enLigne) {
@@ -65,7 +67,8 @@ NouvelleCourseSheet::NouvelleCourseSheet(CourseEnCours::Listes listes, bool enLi
   col->addWidget(titre);
 
   col->addWidget(libelle::simple(QStringLiteral("Destination"), this, "petit"));
-  _destination = choixNCS(this, QStringLiteral("destination"), QStringLiteral("Destination"));
+  _destination =
+      nouvelleCourseSheet::choix(this, QStringLiteral("destination"), QStringLiteral("Destination"));
   for (const Row& d : _listes.destinations)
     _destination->addItem(enTexte::champ(d, "libelle"), enTexte::champ(d, "iu"));
   col->addWidget(_destination);
@@ -86,15 +89,17 @@ NouvelleCourseSheet::NouvelleCourseSheet(CourseEnCours::Listes listes, bool enLi
   col->addLayout(ligneMontant);
 
   col->addWidget(libelle::simple(QStringLiteral("Chauffeur"), this, "petit"));
-  _chauffeur = choixNCS(this, QStringLiteral("chauffeur"), QStringLiteral("Chauffeur"));
+  _chauffeur = nouvelleCourseSheet::choix(this, QStringLiteral("chauffeur"), QStringLiteral("Chauffeur"));
   for (const Row& c : _listes.chauffeurs)
     _chauffeur->addItem(enTexte::champ(c, "nom"), enTexte::champ(c, "iu"));
   col->addWidget(_chauffeur);
 
   if (!_listes.bus.isEmpty()) {
     col->addWidget(libelle::simple(QStringLiteral("Véhicule (facultatif)"), this, "petit"));
-    _vehicule = choixNCS(this, QStringLiteral("vehicule"), QStringLiteral("Véhicule (facultatif)"));
-    for (const Row& b : _listes.bus) _vehicule->addItem(libelleBusNCS(b), enTexte::champ(b, "iu"));
+    _vehicule =
+        nouvelleCourseSheet::choix(this, QStringLiteral("vehicule"), QStringLiteral("Véhicule (facultatif)"));
+    for (const Row& b : _listes.bus)
+      _vehicule->addItem(nouvelleCourseSheet::libelleBus(b), enTexte::champ(b, "iu"));
     col->addWidget(_vehicule);
   }
 

@@ -13,48 +13,50 @@
 #include "secteurs/transport/preferences_transport.h"
 #include "secteurs/transport/registre_transport.h"
 
+namespace passagersDonnees {
 namespace {
-[[noreturn]] void leverPD(const QString& detail) {
-  throw ErreurMeruva(QStringLiteral("Exception: ") + detail);
-}
+[[noreturn]] void lever(const QString& detail) { throw ErreurMeruva(QStringLiteral("Exception: ") + detail); }
 
 QString messagePD(const QJsonObject& o) {
   const QJsonValue m = o.value(QStringLiteral("message"));
   return m.isUndefined() || m.isNull() ? QStringLiteral("Erreur serveur") : m.toVariant().toString();
 }
 
-QJsonObject objetPD(const ReponseServeur& r) {
+QJsonObject objet(const ReponseServeur& r) {
   QJsonParseError e;
   const QJsonDocument d = QJsonDocument::fromJson(r.corps, &e);
-  if (e.error != QJsonParseError::NoError) leverPD(QStringLiteral("FormatException: ") + e.errorString());
+  if (e.error != QJsonParseError::NoError)
+    passagersDonnees::lever(QStringLiteral("FormatException: ") + e.errorString());
   return d.object();
 }
 
 // The answer of a write: another HTTP status than 200 reads as an error without message.
-void verifierEcriturePD(const ReponseServeur& r) {
-  if (r.statutHttp == 0) leverPD(r.texteEchec());
-  if (r.statutHttp != 200) leverPD(QStringLiteral("Erreur serveur"));
-  const QJsonObject o = objetPD(r);
-  if (o.value(QStringLiteral("status")).toString() != QLatin1String("success")) leverPD(messagePD(o));
+void verifierEcriture(const ReponseServeur& r) {
+  if (r.statutHttp == 0) passagersDonnees::lever(r.texteEchec());
+  if (r.statutHttp != 200) passagersDonnees::lever(QStringLiteral("Erreur serveur"));
+  const QJsonObject o = objet(r);
+  if (o.value(QStringLiteral("status")).toString() != QLatin1String("success"))
+    passagersDonnees::lever(messagePD(o));
 }
 
-Rows listePD(const ReponseServeur& r) {
-  if (r.statutHttp == 0) leverPD(r.texteEchec());
-  if (r.statutHttp != 200) leverPD(QStringLiteral("Erreur serveur (%1)").arg(r.statutHttp));
-  const QJsonObject o = objetPD(r);
-  if (o.value(QStringLiteral("status")).toString() != QLatin1String("success")) leverPD(messagePD(o));
+Rows liste(const ReponseServeur& r) {
+  if (r.statutHttp == 0) passagersDonnees::lever(r.texteEchec());
+  if (r.statutHttp != 200) passagersDonnees::lever(QStringLiteral("Erreur serveur (%1)").arg(r.statutHttp));
+  const QJsonObject o = objet(r);
+  if (o.value(QStringLiteral("status")).toString() != QLatin1String("success"))
+    passagersDonnees::lever(messagePD(o));
   const QJsonValue data = o.value(QStringLiteral("data"));
   if (data.isUndefined() || data.isNull()) return {};
-  if (!data.isArray()) leverPD(QStringLiteral("type de 'data' invalide : liste attendue"));
+  if (!data.isArray()) passagersDonnees::lever(QStringLiteral("type de 'data' invalide : liste attendue"));
   Rows lignes;
   for (const QJsonValue& v : data.toArray()) {
-    if (!v.isObject()) leverPD(QStringLiteral("type d'élément invalide : objet attendu"));
+    if (!v.isObject()) passagersDonnees::lever(QStringLiteral("type d'élément invalide : objet attendu"));
     lignes << v.toObject().toVariantMap();
   }
   return lignes;
 }
 
-QCoro::Task<ReponseServeur> posterPD(ChampsFormulaire champs) {
+QCoro::Task<ReponseServeur> poster(ChampsFormulaire champs) {
   co_return co_await ServeurClient::instance().postFormulaire(
       QString::fromLatin1(passagersDonnees::kChemin), champs, horloge::delaiMs(passagersDonnees::kDelaiMs));
 }
@@ -76,6 +78,7 @@ bool contientPD(const Row& r, const char* colonne, const QString& q) {
   return !v.isNull() && v.toString().toLower().contains(q);
 }
 }  // namespace
+}  // namespace passagersDonnees
 
 namespace passagersDonnees {
 const QStringList& modesPaiement() {
@@ -95,8 +98,8 @@ QCoro::Task<Rows> charger(bool enLigne, QDate debut, QDate fin) {
                                   {QStringLiteral("id_suc"), idSuc},
                                   {QStringLiteral("date_debut"), d},
                                   {QStringLiteral("date_fin"), f}};
-    const ReponseServeur r = co_await posterPD(champs);
-    co_return listePD(r);
+    const ReponseServeur r = co_await passagersDonnees::poster(champs);
+    co_return passagersDonnees::liste(r);
   }
   Executor* db = co_await DatabaseService::instance().database();
   co_return db->rawQuery(
@@ -160,8 +163,8 @@ QCoro::Task<> enregistrer(bool enLigne, Saisie s, std::optional<qint64> id, Rows
     if (id) champs.prepend({QStringLiteral("id"), QString::number(*id)});
     champs.prepend(
         {QStringLiteral("action"), id ? QStringLiteral("update_passager") : QStringLiteral("add_passager")});
-    const ReponseServeur r = co_await posterPD(champs);
-    verifierEcriturePD(r);
+    const ReponseServeur r = co_await passagersDonnees::poster(champs);
+    verifierEcriture(r);
     co_return;
   }
   co_await DatabaseService::instance().database();
@@ -176,8 +179,8 @@ QCoro::Task<> supprimer(bool enLigne, qint64 id) {
     const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("update_status")},
                                   {QStringLiteral("id"), QString::number(id)},
                                   {QStringLiteral("status"), QStringLiteral("1")}};
-    const ReponseServeur r = co_await posterPD(champs);
-    verifierEcriturePD(r);
+    const ReponseServeur r = co_await passagersDonnees::poster(champs);
+    verifierEcriture(r);
     co_return;
   }
   co_await DatabaseService::instance().database();

@@ -24,8 +24,9 @@
 namespace et = elementsTransport;
 namespace pd = passagersDonnees;
 
+namespace passagersPage {
 namespace {
-TextesRegistre textesPP() {
+TextesRegistre textes() {
   TextesRegistre t;
   t.nom = QStringLiteral("PassagersPage");
   t.titre = QStringLiteral("Gestion des Passagers");
@@ -47,7 +48,7 @@ TextesRegistre textesPP() {
 }
 
 // A long form beside a short list; a tap on the card itself does nothing: its menu holds the actions.
-FormeRegistre formePP() {
+FormeRegistre forme() {
   FormeRegistre f;
   f.glyphe = QStringLiteral("👥");
   f.loupe = false;
@@ -60,21 +61,23 @@ FormeRegistre formePP() {
 }
 
 // As stored, without formatting: fifteen shows as 15.0.
-QString montantPP(const QVariant& v) {
+QString montant(const QVariant& v) {
   if (v.isNull()) return {};
   // The server's JSON writes 15.0 as 15: a number is shown the way the device stores it.
   if (const std::optional<double> n = lecteurNombre::nombreNatif(v)) return montants::formatSimple(*n);
   return v.toString();
 }
 
-QString periodePP(QDate debut, QDate fin) {
+QString periode(QDate debut, QDate fin) {
   return QStringLiteral("Du ") + debut.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" au ") +
          fin.toString(QStringLiteral("dd/MM/yyyy"));
 }
 
 }  // namespace
+}  // namespace passagersPage
 
-PassagersPage::PassagersPage(QWidget* parent) : RegistreTransportEcran(textesPP(), parent, formePP()) {
+PassagersPage::PassagersPage(QWidget* parent)
+    : RegistreTransportEcran(passagersPage::textes(), parent, passagersPage::forme()) {
   _debut = _fin = horloge::maintenant().date();
   construire();
 }
@@ -94,7 +97,7 @@ void PassagersPage::placerRecherche(QVBoxLayout* col, QLineEdit* recherche) {
   _periode = new QLabel(colonne);
   _periode->setObjectName(QStringLiteral("periode"));
   _periode->setProperty("role", "discret");
-  _periode->setText(periodePP(_debut, _fin));
+  _periode->setText(passagersPage::periode(_debut, _fin));
   col->addWidget(_periode);
 }
 
@@ -136,7 +139,7 @@ QCoro::Task<> PassagersPage::choisirPeriode() {
   if (!self || !choix) co_return;
   _debut = choix->first;
   _fin = choix->second;
-  _periode->setText(periodePP(_debut, _fin));
+  _periode->setText(passagersPage::periode(_debut, _fin));
   co_await charger();
 }
 
@@ -149,7 +152,7 @@ void PassagersPage::remplir(const std::optional<Row>& passager) {
   _adresse->setText(enTexte::champ(*passager, "adresse"));
   _destination->setText(enTexte::champ(*passager, "destination"));
   _siege->setText(enTexte::champ(*passager, "siege"));
-  _montant->setText(montantPP(passager->value(QStringLiteral("montant"))));
+  _montant->setText(passagersPage::montant(passager->value(QStringLiteral("montant"))));
   const QVariant mode = passager->value(QStringLiteral("mode_paiement"));
   const QString m = mode.isNull() ? QStringLiteral("Cash") : mode.toString();
   if (_mode->findText(m) < 0) _mode->addItem(m);
@@ -176,8 +179,8 @@ CarteTransport PassagersPage::carte(const Row& r) const {
   c.couleur = bleu;
   c.titre = titreDe(r);
   c.puces = {{QStringLiteral("Dest: ") + enTexte::champ(r, "destination"), bleu},
-             {QStringLiteral("Montant: ") + montantPP(r.value(QStringLiteral("montant"))) + QLatin1Char(' ') +
-                  enTexte::champ(r, "mode_paiement"),
+             {QStringLiteral("Montant: ") + passagersPage::montant(r.value(QStringLiteral("montant"))) +
+                  QLatin1Char(' ') + enTexte::champ(r, "mode_paiement"),
               QColor(0x2E, 0x7D, 0x32)}};
   const QString tel = enTexte::champ(r, "telephone");
   if (!tel.isEmpty()) c.lignes << QStringLiteral("Tél: ") + tel;

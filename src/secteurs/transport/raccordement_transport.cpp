@@ -6,9 +6,9 @@
 #include "secteurs/transport/dashboard_bus_screen.h"
 #include "secteurs/transport/destinations_page.h"
 #include "secteurs/transport/engins_page.h"
+#include "secteurs/transport/impression_location.h"
 #include "secteurs/transport/impression_transaction_transport.h"
 #include "secteurs/transport/journal_course_screen.h"
-#include "secteurs/transport/impression_location.h"
 #include "secteurs/transport/location_item_page.h"
 #include "secteurs/transport/location_operation_page.h"
 #include "secteurs/transport/passagers_page.h"
@@ -29,12 +29,14 @@ void raccorderTransport() {
                      [](const QVariantMap&) { return new TransportLogistiqueDashboard; });
   Pages::enregistrer(QStringLiteral("PassagersPage"), [](const QVariantMap&) { return new PassagersPage; });
   Pages::enregistrer(QStringLiteral("CoursesPage"), [](const QVariantMap&) { return new CoursesPage; });
-  Pages::enregistrer(QStringLiteral("DashboardBusScreen"), [](const QVariantMap&) { return new DashboardBusScreen; });
+  Pages::enregistrer(QStringLiteral("DashboardBusScreen"),
+                     [](const QVariantMap&) { return new DashboardBusScreen; });
   Pages::enregistrer(QStringLiteral("ImpressionTransactionTransport"),
                      [](const QVariantMap& ticket) { return new ImpressionTransactionTransport(ticket); });
   Pages::enregistrer(QStringLiteral("JournalCourseScreen"),
                      [](const QVariantMap&) { return new JournalCourseScreen; });
-  Pages::enregistrer(QStringLiteral("LocationItemPage"), [](const QVariantMap&) { return new LocationItemPage; });
+  Pages::enregistrer(QStringLiteral("LocationItemPage"),
+                     [](const QVariantMap&) { return new LocationItemPage; });
   Pages::enregistrer(QStringLiteral("LocationOperationPage"),
                      [](const QVariantMap&) { return new LocationOperationPage; });
   Pages::enregistrer(QStringLiteral("ImpressionLocation"),

@@ -10,15 +10,20 @@
 namespace {
 namespace ci = cadreImpression;
 namespace prt = piecesRecuTransport;
-const QColor kBleuRL(0x21, 0x96, 0xF3);
-const QColor kVertRL(0x4C, 0xAF, 0x50);
-const QColor kGrisRL(0xE0, 0xE0, 0xE0);
+}  // namespace
 
-QString formeRL(const QVariantMap& r, const char* cle) {
+namespace recuLocation {
+namespace {
+const QColor kBleu(0x21, 0x96, 0xF3);
+const QColor kVert(0x4C, 0xAF, 0x50);
+const QColor kGris(0xE0, 0xE0, 0xE0);
+
+QString forme(const QVariantMap& r, const char* cle) {
   return montants::formatFr(ci::valeurSimple(r.value(QString::fromLatin1(cle))));
 }
 
 }  // namespace
+}  // namespace recuLocation
 
 namespace recuLocation {
 QString devise(const QVariantMap& r) {
@@ -27,12 +32,12 @@ QString devise(const QVariantMap& r) {
 }
 
 QString montant(const QVariantMap& r, const char* cle) {
-  return devise(r) + QLatin1Char(' ') + formeRL(r, cle);
+  return devise(r) + QLatin1Char(' ') + forme(r, cle);
 }
 
 QString contenuQr(const QVariantMap& r, const QDateTime& moment) {
   return prt::contenuQr({enTexte::champ(r, "numero_contrat"), enTexte::champ(r, "client"),
-                         formeRL(r, "total_paye"), formeRL(r, "reste")},
+                         forme(r, "total_paye"), forme(r, "reste")},
                         moment);
 }
 
@@ -55,22 +60,22 @@ QList<std::pair<QString, QString>> rangees(const QVariantMap& r) {
 QByteArray _createPdfA4(const QVariantMap& r, const EtatCadreImpression& e, const QDateTime& moment) {
   DocumentPdf doc(ci::formatA4());
   doc.setTitre(QStringLiteral("Reçu de location"));
-  prt::teteA4(doc, e, QStringLiteral("REÇU DE LOCATION"), contenuQr(r, moment), kBleuRL, moment, r);
+  prt::teteA4(doc, e, QStringLiteral("REÇU DE LOCATION"), contenuQr(r, moment), kBleu, moment, r);
   auto& t1 =
-      prt::tableau(doc, QStringLiteral("N° Contrat"), enTexte::champ(r, "numero_contrat"), 1, 2, kGrisRL);
+      prt::tableau(doc, QStringLiteral("N° Contrat"), enTexte::champ(r, "numero_contrat"), 1, 2, kGris);
   for (const auto& [libelle, cle] :
        {std::pair{"Article", "article"}, std::pair{"Catégorie", "categorie"},
         std::pair{"Type tarif", "type_tarif"}, std::pair{"Durée", "quantite"},
         std::pair{"Date début", "date_debut"}, std::pair{"Date fin prévue", "date_fin_prevue"}})
     t1.ajouterLigne({QString::fromUtf8(libelle), enTexte::champ(r, cle)});
   doc.ajouter<EspacePdf>(20);
-  auto& t2 = prt::tableau(doc, QStringLiteral("Total prévu"), montant(r, "total_prevu"), 1, 1, kGrisRL);
+  auto& t2 = prt::tableau(doc, QStringLiteral("Total prévu"), montant(r, "total_prevu"), 1, 1, kGris);
   t2.ajouterLigne({QStringLiteral("Total déjà payé"), montant(r, "total_paye")});
   t2.ajouterLigne({QStringLiteral("Paiement aujourd'hui"), montant(r, "montant_paye_maintenant")});
   t2.ajouterLigne({QStringLiteral("Reste à payer"), montant(r, "reste")});
   doc.ajouter<EspacePdf>(20);
   prt::totalEtSignaturesA4(doc, QStringLiteral("MONTANT ENCAISSÉ AUJOURD'HUI"),
-                           formeRL(r, "montant_paye_maintenant"), devise(r), kBleuRL, kVertRL, e.operateur,
+                           forme(r, "montant_paye_maintenant"), devise(r), kBleu, kVert, e.operateur,
                            enTexte::champ(r, "client"));
   return doc.produire();
 }
@@ -95,8 +100,8 @@ QByteArray _createPdfThermique(const QVariantMap& r, const EtatCadreImpression& 
                            {QStringLiteral("Paiement aujourd'hui:"), montant(r, "montant_paye_maintenant")},
                            {QStringLiteral("Reste à payer:"), montant(r, "reste")}});
   doc.ajouter<FiletPdf>(0.5, Qt::black, false, 2);
-  prt::finRouleau(doc, e, QStringLiteral("MONTANT ENCAISSÉ"), formeRL(r, "montant_paye_maintenant"),
-                  devise(r), contenuQr(r, moment));
+  prt::finRouleau(doc, e, QStringLiteral("MONTANT ENCAISSÉ"), forme(r, "montant_paye_maintenant"), devise(r),
+                  contenuQr(r, moment));
   return doc.produire();
 }
 

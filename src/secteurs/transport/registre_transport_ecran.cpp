@@ -38,32 +38,34 @@
 
 namespace et = elementsTransport;
 
+namespace registreTransportEcran {
 namespace {
-constexpr int kMargeRTE = 12;
-constexpr int kTuileRTE = 44;
-constexpr int kEcartRTE = 8;
+constexpr int kMarge = 12;
+constexpr int kTuile = 44;
+constexpr int kEcart = 8;
 
 // A failure of the system itself reads "Exception: " and its detail.
-QString texteEchecRTE(const std::exception& e) {
+QString texteEchec(const std::exception& e) {
   const QString t = texteErreur(e);
   return t.startsWith(QLatin1String("Exception: ")) ? t : QStringLiteral("Exception: ") + t;
 }
 
 // A list whose last card can scroll clear of the floating button.
-class VueRTE : public QListView {
+class Vue : public QListView {
  public:
   using QAbstractScrollArea::setViewportMargins;
   using QListView::QListView;
 };
 
-QColor texteSurTeinteRTE(const QColor& c) { return theme::estSombre() ? c.lighter(170) : c.darker(115); }
+QColor texteSurTeinte(const QColor& c) { return theme::estSombre() ? c.lighter(170) : c.darker(115); }
 
-QColor teinteRTE(const QColor& c, int alpha) {
+QColor teinte(const QColor& c, int alpha) {
   QColor t = c;
   t.setAlpha(alpha);
   return t;
 }
 }  // namespace
+}  // namespace registreTransportEcran
 
 // ---- card
 
@@ -75,7 +77,7 @@ CarteTransportDelegue::CarteTransportDelegue(ModeleLignes* modele, Contenu conte
       _lignes(std::move(lignes)) {}
 
 QRect CarteTransportDelegue::boutonMenu(const QRect& rect) {
-  return QRect(rect.right() - kMargeRTE - 32, rect.top() + 8, 32, 32);
+  return QRect(rect.right() - registreTransportEcran::kMarge - 32, rect.top() + 8, 32, 32);
 }
 
 QSize CarteTransportDelegue::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -84,9 +86,10 @@ QSize CarteTransportDelegue::sizeHint(const QStyleOptionViewItem& option, const 
   const int hTitre = QFontMetrics(gras).height();
   const int hLigne = QFontMetrics(option.font).height();
   // Every register's card has its chips.
-  int h = kMargeRTE + hTitre + 4 + hLigne + 8 + 4;
-  h += _lignes(_modele->ligne(index.row())) * (hLigne + 2) + kMargeRTE;
-  return {0, std::max(h, kTuileRTE + 2 * kMargeRTE) + kEcartRTE};
+  int h = registreTransportEcran::kMarge + hTitre + 4 + hLigne + 8 + 4;
+  h += _lignes(_modele->ligne(index.row())) * (hLigne + 2) + registreTransportEcran::kMarge;
+  return {0, std::max(h, registreTransportEcran::kTuile + 2 * registreTransportEcran::kMarge) +
+                 registreTransportEcran::kEcart};
 }
 
 void CarteTransportDelegue::paint(QPainter* p, const QStyleOptionViewItem& option,
@@ -95,17 +98,19 @@ void CarteTransportDelegue::paint(QPainter* p, const QStyleOptionViewItem& optio
   const CarteTransport c = _contenu(_modele->ligne(index.row()));
   p->save();
   p->setRenderHint(QPainter::Antialiasing);
-  const QRect carte = option.rect.adjusted(0, 0, -1, -kEcartRTE);
-  et::fondCarte(p, option, carte, teinteRTE(c.couleur, 110));
+  const QRect carte = option.rect.adjusted(0, 0, -1, -registreTransportEcran::kEcart);
+  et::fondCarte(p, option, carte, registreTransportEcran::teinte(c.couleur, 110));
 
-  const QRect tuile(carte.left() + kMargeRTE, carte.top() + kMargeRTE, kTuileRTE, kTuileRTE);
+  const QRect tuile(carte.left() + registreTransportEcran::kMarge,
+                    carte.top() + registreTransportEcran::kMarge, registreTransportEcran::kTuile,
+                    registreTransportEcran::kTuile);
   QPainterPath t;
   t.addRoundedRect(QRectF(tuile), 10, 10);
-  p->fillPath(t, teinteRTE(c.couleur, theme::estSombre() ? 70 : 38));
+  p->fillPath(t, registreTransportEcran::teinte(c.couleur, theme::estSombre() ? 70 : 38));
   QFont icone = option.font;
   icone.setPointSizeF(option.font.pointSizeF() * 1.5);
   p->setFont(icone);
-  p->setPen(texteSurTeinteRTE(c.couleur));
+  p->setPen(registreTransportEcran::texteSurTeinte(c.couleur));
   p->drawText(tuile, Qt::AlignCenter, c.icone);
 
   const QRect menu = boutonMenu(carte);
@@ -114,7 +119,7 @@ void CarteTransportDelegue::paint(QPainter* p, const QStyleOptionViewItem& optio
   QFont gras = option.font;
   gras.setBold(true);
   const QFontMetrics fmg(gras), fm(option.font);
-  int y = carte.top() + kMargeRTE;
+  int y = carte.top() + registreTransportEcran::kMarge;
   p->setFont(gras);
   p->setPen(th.texte);
   p->drawText(QRect(x, y, largeur, fmg.height()), Qt::AlignLeft | Qt::AlignVCenter,
@@ -130,8 +135,8 @@ void CarteTransportDelegue::paint(QPainter* p, const QStyleOptionViewItem& optio
       const QRect r(px, y, w, fm.height() + 8);
       QPainterPath b;
       b.addRoundedRect(QRectF(r), r.height() / 2.0, r.height() / 2.0);
-      p->fillPath(b, teinteRTE(teinte, theme::estSombre() ? 70 : 36));
-      p->setPen(texteSurTeinteRTE(teinte));
+      p->fillPath(b, registreTransportEcran::teinte(teinte, theme::estSombre() ? 70 : 36));
+      p->setPen(registreTransportEcran::texteSurTeinte(teinte));
       p->drawText(r, Qt::AlignCenter, fm.elidedText(puce.texte, Qt::ElideRight, w - 12));
       px += w + 6;
     }
@@ -159,7 +164,7 @@ bool CarteTransportDelegue::editorEvent(QEvent* e, QAbstractItemModel* m, const 
   if (e->type() == QEvent::MouseButtonRelease) {
     const auto* me = static_cast<QMouseEvent*>(e);
     if (me->button() == Qt::LeftButton) {
-      const QRect carte = option.rect.adjusted(0, 0, -1, -kEcartRTE);
+      const QRect carte = option.rect.adjusted(0, 0, -1, -registreTransportEcran::kEcart);
       if (boutonMenu(carte).contains(me->position().toPoint()))
         Q_EMIT menu(index.row(), me->globalPosition().toPoint());
       else if (carte.contains(me->position().toPoint()))
@@ -234,7 +239,7 @@ void RegistreTransportEcran::construire() {
         return {};
       },
       this);
-  auto* vue = new VueRTE(_pile);
+  auto* vue = new registreTransportEcran::Vue(_pile);
   if (_forme.margeBasListe) vue->setViewportMargins(0, 0, 0, _forme.margeBasListe);
   _vue = vue;
   et::preparerListe(_vue, _modele);
@@ -314,7 +319,7 @@ QCoro::Task<> RegistreTransportEcran::charger() {
     if (!self || generation != _generation) co_return;
     _toutes = std::move(lignes);
   } catch (const std::exception& e) {
-    echec = texteEchecRTE(e);
+    echec = registreTransportEcran::texteEchec(e);
   }
   if (!self || generation != _generation) co_return;
   if (!echec.isEmpty()) {
@@ -358,7 +363,7 @@ QCoro::Task<> RegistreTransportEcran::enregistrer() {
   try {
     co_await ecrire(_enLigne, id);
   } catch (const std::exception& e) {
-    echec = texteEchecRTE(e);
+    echec = registreTransportEcran::texteEchec(e);
   }
   if (!self) co_return;
   if (!echec.isEmpty()) {
@@ -385,7 +390,7 @@ QCoro::Task<> RegistreTransportEcran::supprimer(qint64 id) {
   try {
     co_await retirer(_enLigne, id);
   } catch (const std::exception& e) {
-    echec = texteEchecRTE(e);
+    echec = registreTransportEcran::texteEchec(e);
   }
   if (!self) co_return;
   if (!echec.isEmpty()) {

@@ -6,10 +6,12 @@
 #include "secteurs/transport/preferences_transport.h"
 #include "secteurs/transport/transport_api.h"
 
+namespace servicesTransportDonnees {
 namespace {
-const QString kTableST = QStringLiteral("services_transport");
+const QString kTable = QStringLiteral("services_transport");
 
 }  // namespace
+}  // namespace servicesTransportDonnees
 
 namespace servicesTransportDonnees {
 bool enLigne() { return preferencesTransport::enLigne(); }
@@ -19,8 +21,8 @@ QCoro::Task<Rows> charger(bool enLigne) {
   const QString idSuc = preferencesTransport::lire("idsuc");
   if (enLigne) {
     const Row filtre{{QStringLiteral("status"), QStringLiteral("0")}, {QStringLiteral("id_suc"), idSuc}};
-    Rows r = co_await TransportApi::lister(idm, QStringLiteral("libelle"), QStringLiteral("asc"), kTableST,
-                                           filtre);
+    Rows r =
+        co_await TransportApi::lister(idm, QStringLiteral("libelle"), QStringLiteral("asc"), kTable, filtre);
     co_return r;
   }
   co_await DatabaseService::instance().database();
@@ -54,7 +56,7 @@ QCoro::Task<QString> enregistrer(bool enLigne, QString libelle, double montant, 
                   {QStringLiteral("id_suc"), preferencesTransport::lire("idsuc")},
                   {QStringLiteral("status"), QStringLiteral("0")}};
   if (enLigne) {
-    co_await TransportApi::upsert(idm, ligne, kTableST);
+    co_await TransportApi::upsert(idm, ligne, kTable);
     co_return iu;
   }
   co_await DatabaseService::instance().database();
@@ -62,9 +64,9 @@ QCoro::Task<QString> enregistrer(bool enLigne, QString libelle, double montant, 
   const Rows trouve = db.rawQuery(
       QStringLiteral("SELECT id FROM services_transport WHERE idm = ? AND iu = ? LIMIT 1"), {idm, iu});
   if (trouve.isEmpty())
-    db.insert(kTableST, ligne, Conflit::Replace);
+    db.insert(kTable, ligne, Conflit::Replace);
   else
-    db.update(kTableST, ligne, QStringLiteral("id = ?"), {trouve.first().value(QStringLiteral("id"))});
+    db.update(kTable, ligne, QStringLiteral("id = ?"), {trouve.first().value(QStringLiteral("id"))});
   co_return iu;
 }
 
@@ -72,7 +74,7 @@ QCoro::Task<> supprimer(bool enLigne, QString iu) {
   const QString idm = preferencesTransport::lire("idm");
   if (enLigne) {
     const Row champs{{QStringLiteral("status"), QStringLiteral("1")}};
-    co_await TransportApi::updateChamps(champs, idm, kTableST, QString(), iu);
+    co_await TransportApi::updateChamps(champs, idm, kTable, QString(), iu);
     co_return;
   }
   co_await DatabaseService::instance().database();

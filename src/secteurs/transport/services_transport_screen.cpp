@@ -46,11 +46,12 @@
 
 namespace donneesST = servicesTransportDonnees;
 
+namespace servicesTransportScreen {
 namespace {
-constexpr int kColActionsSTS = 4;
+constexpr int kColActions = 4;
 
 // A suitcase: the register's sign.
-void valiseSTS(QPainter& p, const QRectF& r, const QColor& c) {
+void valise(QPainter& p, const QRectF& r, const QColor& c) {
   p.save();
   p.setPen(QPen(c, r.width() / 11, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   p.setBrush(Qt::NoBrush);
@@ -67,33 +68,33 @@ void valiseSTS(QPainter& p, const QRectF& r, const QColor& c) {
   p.restore();
 }
 
-QColor crayonSTS() { return theme::estSombre() ? QColor(0x64, 0xB5, 0xF6) : QColor(0x15, 0x65, 0xC0); }
-QColor poubelleSTS() { return theme::estSombre() ? QColor(0xEF, 0x9A, 0x9A) : QColor(0xC6, 0x28, 0x28); }
+QColor crayon() { return theme::estSombre() ? QColor(0x64, 0xB5, 0xF6) : QColor(0x15, 0x65, 0xC0); }
+QColor poubelle() { return theme::estSombre() ? QColor(0xEF, 0x9A, 0x9A) : QColor(0xC6, 0x28, 0x28); }
 
 // The pencil and the bin of a row, at the right of `zone`.
-std::pair<QRect, QRect> boutonsSTS(const QRect& zone) {
+std::pair<QRect, QRect> boutons(const QRect& zone) {
   constexpr int c = 34;
   const int y = zone.center().y() - c / 2;
   const QRect bin(zone.right() - 8 - c, y, c, c);
   return {QRect(bin.left() - 4 - c, y, c, c), bin};
 }
 
-void peindreBoutonsSTS(QPainter* p, const QRect& zone, const QFont& police) {
-  const auto [crayon, bin] = boutonsSTS(zone);
+void peindreBoutons(QPainter* p, const QRect& zone, const QFont& police) {
+  const auto [crayon, bin] = boutons(zone);
   QFont f = police;
   f.setPointSizeF(police.pointSizeF() * 1.3);
   p->setFont(f);
-  p->setPen(crayonSTS());
+  p->setPen(servicesTransportScreen::crayon());
   p->drawText(crayon, Qt::AlignCenter, QStringLiteral("✎"));
-  p->setPen(poubelleSTS());
+  p->setPen(poubelle());
   p->drawText(bin, Qt::AlignCenter, QStringLiteral("✖"));
 }
 
 // Cards (list) and the actions column (table); the pencil and the bin call back.
-class DelegueSTS : public QStyledItemDelegate {
+class Delegue : public QStyledItemDelegate {
  public:
   using Action = std::function<void(int rang)>;
-  DelegueSTS(ModeleLignes* m, bool tableau, Action modifier, Action supprimer, QObject* parent)
+  Delegue(ModeleLignes* m, bool tableau, Action modifier, Action supprimer, QObject* parent)
       : QStyledItemDelegate(parent),
         _m(m),
         _tableau(tableau),
@@ -107,10 +108,10 @@ class DelegueSTS : public QStyledItemDelegate {
 
   void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
     if (_tableau) {
-      if (i.column() != kColActionsSTS) return QStyledItemDelegate::paint(p, o, i);
+      if (i.column() != kColActions) return QStyledItemDelegate::paint(p, o, i);
       p->save();
       p->setRenderHint(QPainter::Antialiasing);
-      peindreBoutonsSTS(p, o.rect, o.font);
+      peindreBoutons(p, o.rect, o.font);
       p->restore();
       return;
     }
@@ -124,9 +125,8 @@ class DelegueSTS : public QStyledItemDelegate {
     p->setPen(Qt::NoPen);
     p->setBrush(theme::estSombre() ? QColor(0x2A, 0x3B, 0x63) : QColor(0xE3, 0xE8, 0xF2));
     p->drawEllipse(badge);
-    valiseSTS(*p, QRectF(badge).adjusted(9, 9, -9, -9),
-              theme::estSombre() ? QColor(0xC5, 0xD3, 0xF0) : th.lien);
-    const auto [crayon, bin] = boutonsSTS(carte);
+    valise(*p, QRectF(badge).adjusted(9, 9, -9, -9), theme::estSombre() ? QColor(0xC5, 0xD3, 0xF0) : th.lien);
+    const auto [crayon, bin] = servicesTransportScreen::boutons(carte);
     const int x = badge.right() + 12;
     const int w = crayon.left() - 8 - x;
     QFont gras = o.font;
@@ -145,15 +145,16 @@ class DelegueSTS : public QStyledItemDelegate {
     p->setPen(th.discret);
     p->drawText(QRect(x, y + fmg.height() + 2, w, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                 fm.elidedText(sous, Qt::ElideRight, w));
-    peindreBoutonsSTS(p, carte, o.font);
+    peindreBoutons(p, carte, o.font);
     p->restore();
   }
 
   bool editorEvent(QEvent* e, QAbstractItemModel* m, const QStyleOptionViewItem& o,
                    const QModelIndex& i) override {
-    if (e->type() == QEvent::MouseButtonRelease && (!_tableau || i.column() == kColActionsSTS)) {
+    if (e->type() == QEvent::MouseButtonRelease && (!_tableau || i.column() == kColActions)) {
       const auto* me = static_cast<QMouseEvent*>(e);
-      const auto [crayon, bin] = boutonsSTS(_tableau ? o.rect : o.rect.adjusted(0, 0, -1, -8));
+      const auto [crayon, bin] =
+          servicesTransportScreen::boutons(_tableau ? o.rect : o.rect.adjusted(0, 0, -1, -8));
       if (me->button() == Qt::LeftButton && crayon.contains(me->position().toPoint())) {
         _modifier(i.row());
         return true;
@@ -173,7 +174,7 @@ class DelegueSTS : public QStyledItemDelegate {
 };
 
 // The price heading stands right, over its figures.
-class EntetesSTS : public QIdentityProxyModel {
+class Entetes : public QIdentityProxyModel {
  public:
   using QIdentityProxyModel::QIdentityProxyModel;
   QVariant headerData(int section, Qt::Orientation o, int role) const override {
@@ -183,13 +184,13 @@ class EntetesSTS : public QIdentityProxyModel {
   }
 };
 
-class VueSTS : public QListView {
+class Vue : public QListView {
  public:
   using QAbstractScrollArea::setViewportMargins;
   using QListView::QListView;
 };
 
-class IconeValiseSTS : public QWidget {
+class IconeValise : public QWidget {
  public:
   using QWidget::QWidget;
 
@@ -197,11 +198,11 @@ class IconeValiseSTS : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    valiseSTS(p, QRectF(rect()).adjusted(4, 4, -4, -4), theme::couleurs().discret);
+    valise(p, QRectF(rect()).adjusted(4, 4, -4, -4), theme::couleurs().discret);
   }
 };
 
-QString enTeteSTS() {
+QString enTete() {
   const bool sombre = theme::estSombre();
   return QStringLiteral(
              "QHeaderView::section { background: %1; color: %2; font-weight: bold; border: none;"
@@ -210,6 +211,7 @@ QString enTeteSTS() {
            sombre ? QStringLiteral("#FFFFFF") : QStringLiteral("#002060"));
 }
 }  // namespace
+}  // namespace servicesTransportScreen
 
 ServicesTransportScreen::ServicesTransportScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("ServicesTransportScreen"));
@@ -222,7 +224,7 @@ ServicesTransportScreen::ServicesTransportScreen(QWidget* parent) : QWidget(pare
   vide->setObjectName(QStringLiteral("vide"));
   auto* lv = disposition::colonne(vide, {48, 0, 48, 0}, 10);
   lv->addStretch(1);
-  auto* icone = new IconeValiseSTS(vide);
+  auto* icone = new servicesTransportScreen::IconeValise(vide);
   icone->setFixedSize(56, 56);
   icone->setObjectName(QStringLiteral("iconeVide"));
   lv->addWidget(icone, 0, Qt::AlignCenter);
@@ -269,7 +271,7 @@ ServicesTransportScreen::ServicesTransportScreen(QWidget* parent) : QWidget(pare
     lancerTache(_supprimer(_modele->ligne(rang)), QStringLiteral("Services: retrait"));
   };
 
-  auto* cartes = new VueSTS(_pile);
+  auto* cartes = new servicesTransportScreen::Vue(_pile);
   // Room under the last card for the floating button.
   cartes->setViewportMargins(10, 10, 10, 90);
   _cartes = cartes;
@@ -280,17 +282,19 @@ ServicesTransportScreen::ServicesTransportScreen(QWidget* parent) : QWidget(pare
   _cartes->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   _cartes->viewport()->setAttribute(Qt::WA_Hover);
   _cartes->setModel(_modele);
-  _cartes->setItemDelegate(new DelegueSTS(_modele, false, modifier, supprimer, _cartes));
+  _cartes->setItemDelegate(
+      new servicesTransportScreen::Delegue(_modele, false, modifier, supprimer, _cartes));
   connect(_cartes, &QListView::activated, this,
           [this](const QModelIndex& i) { _formulaire(_modele->ligne(i.row())); });
   _pile->addWidget(_cartes);
 
   _tableau = new QTableView(_pile);
   _tableau->setObjectName(QStringLiteral("tableau"));
-  auto* entetes = new EntetesSTS(_tableau);
+  auto* entetes = new servicesTransportScreen::Entetes(_tableau);
   entetes->setSourceModel(_modele);
   _tableau->setModel(entetes);
-  _tableau->setItemDelegate(new DelegueSTS(_modele, true, modifier, supprimer, _tableau));
+  _tableau->setItemDelegate(
+      new servicesTransportScreen::Delegue(_modele, true, modifier, supprimer, _tableau));
   _tableau->verticalHeader()->hide();
   _tableau->verticalHeader()->setDefaultSectionSize(44);
   _tableau->setShowGrid(false);
@@ -301,8 +305,8 @@ ServicesTransportScreen::ServicesTransportScreen(QWidget* parent) : QWidget(pare
   QHeaderView* h = _tableau->horizontalHeader();
   h->setSectionResizeMode(0, QHeaderView::Stretch);
   h->setSectionResizeMode(3, QHeaderView::Stretch);
-  h->setSectionResizeMode(kColActionsSTS, QHeaderView::Fixed);
-  h->resizeSection(kColActionsSTS, 100);
+  h->setSectionResizeMode(servicesTransportScreen::kColActions, QHeaderView::Fixed);
+  h->resizeSection(servicesTransportScreen::kColActions, 100);
   h->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   h->setHighlightSections(false);
   auto* cadre = defilement::zone(_pile, QStringLiteral("cadreTableau"));
@@ -320,7 +324,7 @@ ServicesTransportScreen::ServicesTransportScreen(QWidget* parent) : QWidget(pare
   connect(_ajouter, &QPushButton::clicked, this, [this] { _formulaire(); });
   clavier::retour(this);
   clavier::premierFocus(this, _ajouter);
-  _tableau->horizontalHeader()->setStyleSheet(enTeteSTS());
+  _tableau->horizontalHeader()->setStyleSheet(servicesTransportScreen::enTete());
   afficher();
   lancerTache(_charger(), QStringLiteral("ServicesTransportScreen"));
 }
@@ -342,7 +346,7 @@ void ServicesTransportScreen::resizeEvent(QResizeEvent* e) {
 void ServicesTransportScreen::changeEvent(QEvent* e) {
   QWidget::changeEvent(e);
   if (e->type() == QEvent::PaletteChange || e->type() == QEvent::StyleChange)
-    _tableau->horizontalHeader()->setStyleSheet(enTeteSTS());
+    _tableau->horizontalHeader()->setStyleSheet(servicesTransportScreen::enTete());
 }
 
 void ServicesTransportScreen::afficher() {

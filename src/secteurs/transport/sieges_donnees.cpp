@@ -3,10 +3,12 @@
 #include "secteurs/transport/preferences_transport.h"
 #include "secteurs/transport/registre_transport.h"
 
+namespace siegesDonnees {
 namespace {
-const QString kTableSD = QStringLiteral("sieges_engins");
+const QString kTable = QStringLiteral("sieges_engins");
 
 }  // namespace
+}  // namespace siegesDonnees
 
 namespace siegesDonnees {
 bool enLigne() { return preferencesTransport::enLigne(); }
@@ -18,7 +20,7 @@ QStringList etats(const QString& etatStocke) {
   return e;
 }
 
-QCoro::Task<Rows> charger(bool enLigne) { return registreTransport::charger(enLigne, kTableSD); }
+QCoro::Task<Rows> charger(bool enLigne) { return registreTransport::charger(enLigne, kTable); }
 
 bool existe(const Rows& sieges, const QString& nom, std::optional<qint64> sauf) {
   const QString n = nom.simplified();
@@ -51,10 +53,10 @@ QCoro::Task<> enregistrer(bool enLigne, QString nom, QString etat, std::optional
   // An edited seat keeps its passenger; a new seat, or one set free, has none.
   if (!id || etat.trimmed().toLower() == QLatin1String("disponible"))
     ligne.insert(QStringLiteral("occupant"), QString());
-  co_await registreTransport::enregistrer(enLigne, kTableSD, ligne, id);
+  co_await registreTransport::enregistrer(enLigne, kTable, ligne, id);
 }
 
 QCoro::Task<> supprimer(bool enLigne, qint64 id) {
-  co_await registreTransport::supprimer(enLigne, kTableSD, QStringLiteral("etat_sync"), id);
+  co_await registreTransport::supprimer(enLigne, kTable, QStringLiteral("etat_sync"), id);
 }
 }  // namespace siegesDonnees

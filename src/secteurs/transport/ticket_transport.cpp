@@ -13,22 +13,27 @@
 namespace {
 namespace ci = cadreImpression;
 namespace prt = piecesRecuTransport;
-const QColor kBleuTT(0x00, 0x20, 0x60);
-const QColor kVertTT(0x2E, 0x7D, 0x32);
-const QColor kGrisTT(0xD0, 0xD0, 0xD0);
+}  // namespace
+
+namespace ticketTransport {
+namespace {
+const QColor kBleu(0x00, 0x20, 0x60);
+const QColor kVert(0x2E, 0x7D, 0x32);
+const QColor kGris(0xD0, 0xD0, 0xD0);
 
 // The ticket alone, or the total when the sale gave no ticket amount.
-QVariant montantTransportTT(const QVariantMap& t) {
+QVariant montantTransport(const QVariantMap& t) {
   const QVariant v = t.value(QStringLiteral("montant_transport"));
   return v.isValid() && !v.isNull() ? v : t.value(QStringLiteral("montant"));
 }
 
 // A plain amount and, when the ticket has a currency, a blank and the currency.
-QString simpleDeviseTT(const QVariant& montant, const QVariantMap& t) {
+QString simpleDevise(const QVariant& montant, const QVariantMap& t) {
   const QString d = enTexte::champ(t, "devise");
   return ci::montantSimple(montant) + (d.isEmpty() ? QString() : QLatin1Char(' ') + d);
 }
 }  // namespace
+}  // namespace ticketTransport
 
 namespace ticketTransport {
 
@@ -72,23 +77,23 @@ QByteArray _createPdfA4(const QVariantMap& t, const EtatCadreImpression& e, cons
   const QString qr = contenuQr(t, moment);
   DocumentPdf doc(ci::formatA4());
   doc.setTitre(QStringLiteral("Ticket de transport"));
-  prt::teteA4(doc, e, QStringLiteral("TICKET DE TRANSPORT"), qr, kBleuTT, moment, t);
+  prt::teteA4(doc, e, QStringLiteral("TICKET DE TRANSPORT"), qr, kBleu, moment, t);
 
   auto& tableau =
-      prt::tableau(doc, QStringLiteral("Destination"), enTexte::champ(t, "destination"), 1, 2, kGrisTT);
+      prt::tableau(doc, QStringLiteral("Destination"), enTexte::champ(t, "destination"), 1, 2, kGris);
   tableau.ajouterLigne({QStringLiteral("Siège"), enTexte::champ(t, "siege")});
   const QList<ServiceTicket> services = _servicesDe(t);
   if (!services.isEmpty()) {
-    tableau.ajouterLigne({QStringLiteral("Transport"), simpleDeviseTT(montantTransportTT(t), t)});
-    for (const ServiceTicket& s : services) tableau.ajouterLigne({s.libelle, simpleDeviseTT(s.montant, t)});
+    tableau.ajouterLigne({QStringLiteral("Transport"), simpleDevise(montantTransport(t), t)});
+    for (const ServiceTicket& s : services) tableau.ajouterLigne({s.libelle, simpleDevise(s.montant, t)});
   }
   doc.ajouter<EspacePdf>(20);
 
   prt::totalEtSignaturesA4(doc, QStringLiteral("MONTANT TOTAL"),
-                           ci::montantFormate(lecteurNombre::champ(t, "montant")), deviseTotal(t), kBleuTT,
-                           kVertTT, e.operateur, enTexte::champ(t, "client"));
+                           ci::montantFormate(lecteurNombre::champ(t, "montant")), deviseTotal(t), kBleu,
+                           kVert, e.operateur, enTexte::champ(t, "client"));
   doc.ajouter<EspacePdf>(20);
-  doc.ajouter<FiletPdf>(1, kGrisTT, false, 0);
+  doc.ajouter<FiletPdf>(1, kGris, false, 0);
   doc.ajouter<EspacePdf>(4);
   doc.ajouterBloc(generateQr(qr, 60));
   doc.ajouter<EspacePdf>(8);
@@ -113,9 +118,9 @@ QByteArray _createPdfThermique(const QVariantMap& t, const EtatCadreImpression& 
   if (!services.isEmpty()) {
     doc.ajouter<FiletPdf>(0.5, Qt::black, false, 2);
     QList<std::pair<QString, QString>> lignes{
-        {QStringLiteral("Transport:"), simpleDeviseTT(montantTransportTT(t), t)}};
+        {QStringLiteral("Transport:"), simpleDevise(montantTransport(t), t)}};
     for (const ServiceTicket& s : services)
-      lignes.append({s.libelle + QLatin1Char(':'), simpleDeviseTT(s.montant, t)});
+      lignes.append({s.libelle + QLatin1Char(':'), simpleDevise(s.montant, t)});
     ci::rangeesRouleau(doc, lignes);
   }
   doc.ajouter<FiletPdf>(0.5, Qt::black, false, 2);

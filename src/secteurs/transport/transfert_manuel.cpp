@@ -67,34 +67,34 @@ const MembreTransfert kPassagers{
 
 // Named, as coroutine frames hold them.
 namespace transfertManuelDetail {
-struct ContexteTM {
+struct Contexte {
   QString idm;
   QString idSuc;
 };
 
-ContexteTM contexteTM() { return {preferencesTransport::lire("idm"), preferencesTransport::lire("idsuc")}; }
+Contexte contexte() { return {preferencesTransport::lire("idm"), preferencesTransport::lire("idsuc")}; }
 
-QString cheminTM(const char* debut, const QString& table) {
+QString chemin(const char* debut, const QString& table) {
   return QStringLiteral("/meruva/mob/") + QString::fromLatin1(debut) + table + QStringLiteral(".php");
 }
 
-QString jourTM(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+QString jour(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
 IssueTransfert issueTM(IssueTransfert::Genre g, const QString& texte, int lignes = 0) {
   return IssueTransfert{g, texte, lignes};
 }
 
-EnvoiManuel envoiTM(const QString& table, const QString& champ, const ContexteTM& c,
-                    const PeriodeTransfert* periode) {
+EnvoiManuel envoi(const QString& table, const QString& champ, const Contexte& c,
+                  const PeriodeTransfert* periode) {
   EnvoiManuel e;
   e.table = table;
   e.selection = QStringLiteral("idm = ? AND id_suc = ?");
   e.arguments = {c.idm, c.idSuc};
   if (periode) {
     e.selection += QStringLiteral(" AND date_operation >= ? AND date_operation <= ?");
-    e.arguments << jourTM(periode->debut) << jourTM(periode->fin);
+    e.arguments << jour(periode->debut) << jour(periode->fin);
   }
-  e.chemin = cheminTM("sync_", table);
+  e.chemin = chemin("sync_", table);
   e.champ = champ;
   e.autresChamps = {{QStringLiteral("idm"), c.idm}, {QStringLiteral("idsuc"), c.idSuc}};
   e.tranche = 0;  // the whole selection in one post
@@ -103,17 +103,17 @@ EnvoiManuel envoiTM(const QString& table, const QString& champ, const ContexteTM
   return e;
 }
 
-ChampsFormulaire champsRecuTM(const ContexteTM& c, const PeriodeTransfert* periode) {
+ChampsFormulaire champsRecu(const Contexte& c, const PeriodeTransfert* periode) {
   ChampsFormulaire f{{QStringLiteral("idm"), c.idm}, {QStringLiteral("id_suc"), c.idSuc}};
   if (periode) {
-    f.append({QStringLiteral("date_debut"), jourTM(periode->debut)});
-    f.append({QStringLiteral("date_fin"), jourTM(periode->fin)});
+    f.append({QStringLiteral("date_debut"), jour(periode->debut)});
+    f.append({QStringLiteral("date_fin"), jour(periode->fin)});
   }
   return f;
 }
 
 // The received merge key; a value that is not text stops the fetch.
-QString cleTM(const QJsonObject& o, const QString& nom) {
+QString cle(const QJsonObject& o, const QString& nom) {
   const QJsonValue v = o.value(nom);
   if (v.isUndefined() || v.isNull()) return {};
   if (!v.isString()) throw ErreurMeruva(QStringLiteral("type invalide pour '%1' : texte attendu").arg(nom));
@@ -122,8 +122,8 @@ QString cleTM(const QJsonObject& o, const QString& nom) {
 
 // One transaction on the worker's connection: all the received rows or none. A local row still to
 // send keeps its own values (the bulk import's rule); a received id never takes a local row's place.
-int fusionnerTM(ConnexionSqlite& c, const QString& table, const QStringList& colonnes, const QJsonArray& data,
-                const QString& aujourdhui) {
+int fusionner(ConnexionSqlite& c, const QString& table, const QStringList& colonnes, const QJsonArray& data,
+              const QString& aujourdhui) {
   const QString etat = SyncRegistry::etatColDe(table).value_or(QStringLiteral("etat"));
   const QString selection = QStringLiteral("SELECT id, iu, ") + etat +
                             QStringLiteral(" AS etat_envoi FROM ") + table +
@@ -146,9 +146,9 @@ int fusionnerTM(ConnexionSqlite& c, const QString& table, const QStringList& col
     for (const QJsonValue& v : data) {
       if (!v.isObject()) throw ErreurMeruva(QStringLiteral("type d'élément invalide : objet attendu"));
       const QJsonObject o = v.toObject();
-      const QString iu = cleTM(o, QStringLiteral("iu"));
-      const QString idm = cleTM(o, QStringLiteral("idm"));
-      const QString idSuc = cleTM(o, QStringLiteral("id_suc"));
+      const QString iu = transfertManuelDetail::cle(o, QStringLiteral("iu"));
+      const QString idm = transfertManuelDetail::cle(o, QStringLiteral("idm"));
+      const QString idSuc = transfertManuelDetail::cle(o, QStringLiteral("id_suc"));
       Rows& trouvees = locales(iu, idm, idSuc);
       if (!trouvees.isEmpty()) {
         Row valeurs;
@@ -187,26 +187,28 @@ int fusionnerTM(ConnexionSqlite& c, const QString& table, const QStringList& col
 }
 
 // An empty document when the body is not JSON.
-QJsonDocument decoderTM(QByteArray corps) {
+QJsonDocument decoder(QByteArray corps) {
   QJsonParseError erreur;
   QJsonDocument doc = QJsonDocument::fromJson(corps, &erreur);
   return erreur.error == QJsonParseError::NoError ? doc : QJsonDocument();
 }
 
-struct FusionTM {
+struct Fusion {
   QString table;
   QStringList colonnes;
   QJsonArray lignes;
   QString aujourdhui;
-  int operator()(ConnexionSqlite& c) const { return fusionnerTM(c, table, colonnes, lignes, aujourdhui); }
+  int operator()(ConnexionSqlite& c) const {
+    return transfertManuelDetail::fusionner(c, table, colonnes, lignes, aujourdhui);
+  }
 };
 
-TravailleurBase& travailleurTM() {
+TravailleurBase& travailleur() {
   static TravailleurBase fil;
   return fil;
 }
 
-int gEnCoursTM = 0;
+int gEnCours = 0;
 }  // namespace transfertManuelDetail
 
 namespace transfertManuel {
@@ -219,10 +221,10 @@ QCoro::Task<IssueTransfert> envoyerTM(const MembreTransfert* pm, bool avecPeriod
   const QString champ = QString::fromLatin1(m.champ);
   const QString toastVide = QString::fromUtf8(m.toastVide);
   const QString succes = QString::fromUtf8(m.succesEnvoi);
-  const transfertManuelDetail::ContexteTM c = transfertManuelDetail::contexteTM();
+  const transfertManuelDetail::Contexte c = transfertManuelDetail::contexte();
   try {
     const ResultatEnvoiManuel r = co_await envoiManuel::envoyer(
-        transfertManuelDetail::envoiTM(table, champ, c, avecPeriode ? &p : nullptr));
+        transfertManuelDetail::envoi(table, champ, c, avecPeriode ? &p : nullptr));
     using I = ResultatEnvoiManuel::Issue;
     if (r.issue == I::Rien) co_return issueTM(G::Toast, toastVide);
     if (r.issue == I::Envoye) co_return issueTM(G::Succes, succes, r.lignes);
@@ -243,18 +245,18 @@ QCoro::Task<IssueTransfert> recevoirTM(const MembreTransfert* pm, bool avecPerio
   const QString table = QString::fromLatin1(m.table);
   const QStringList colonnes = QString::fromLatin1(m.colonnes).split(u',');
   const QString succes = QString::fromUtf8(m.succesRecu);
-  const transfertManuelDetail::ContexteTM c = transfertManuelDetail::contexteTM();
+  const transfertManuelDetail::Contexte c = transfertManuelDetail::contexte();
   if (c.idm.isEmpty() || c.idSuc.isEmpty())
     co_return issueTM(G::Toast, QStringLiteral("ID utilisateur ou succursale manquant !"));
   try {
     const ReponseServeur r = co_await ApiHttp::post(
-        transfertManuelDetail::cheminTM("recuperer_", table),
-        transfertManuelDetail::champsRecuTM(c, avecPeriode ? &p : nullptr), horloge::delaiMs(kDelaiRecuMs));
+        transfertManuelDetail::chemin("recuperer_", table),
+        transfertManuelDetail::champsRecu(c, avecPeriode ? &p : nullptr), horloge::delaiMs(kDelaiRecuMs));
     if (r.statutHttp == 0) co_return issueTM(G::Echec, QStringLiteral("Erreur : ") + r.texteEchec());
     if (r.statutHttp != 200)
       co_return issueTM(G::Echec, QStringLiteral("Erreur serveur : %1").arg(r.statutHttp));
     // A branch's whole table takes the UI thread too long to decode: a thread of the pool does it.
-    QFuture<QJsonDocument> decodage = QtConcurrent::run(&transfertManuelDetail::decoderTM, r.corps);
+    QFuture<QJsonDocument> decodage = QtConcurrent::run(&transfertManuelDetail::decoder, r.corps);
     const QJsonDocument doc = co_await std::move(decodage);
     if (!doc.isObject())
       co_return issueTM(G::Echec,
@@ -272,8 +274,8 @@ QCoro::Task<IssueTransfert> recevoirTM(const MembreTransfert* pm, bool avecPerio
     const QString aujourdhui = horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"));
     co_await DatabaseService::instance().database();
     // Named, not a temporary of the co_await expression, which GCC destroys twice.
-    QCoro::Task<int> fusion = transfertManuelDetail::travailleurTM().executer(
-        transfertManuelDetail::FusionTM{table, colonnes, lignes, aujourdhui});
+    QCoro::Task<int> fusion = transfertManuelDetail::travailleur().executer(
+        transfertManuelDetail::Fusion{table, colonnes, lignes, aujourdhui});
     const int n = co_await std::move(fusion);
     AvisEcriture::signaler(table);
     co_return issueTM(G::Succes, succes, n);
@@ -290,15 +292,15 @@ QCoro::Task<IssueTransfert> recevoir(const MembreTransfert& m, std::optional<Per
   return recevoirTM(&m, periode.has_value(), periode.value_or(PeriodeTransfert{}));
 }
 
-int enCours() { return transfertManuelDetail::gEnCoursTM; }
+int enCours() { return transfertManuelDetail::gEnCours; }
 
 QCoro::Task<bool> envoiBiens() {
-  const transfertManuelDetail::ContexteTM c = transfertManuelDetail::contexteTM();
-  ++transfertManuelDetail::gEnCoursTM;
+  const transfertManuelDetail::Contexte c = transfertManuelDetail::contexte();
+  ++transfertManuelDetail::gEnCours;
   bool ok = false;
   try {
     const ResultatEnvoiManuel r = co_await envoiManuel::envoyer(
-        transfertManuelDetail::envoiTM(QStringLiteral("biens"), QStringLiteral("biens"), c, nullptr));
+        transfertManuelDetail::envoi(QStringLiteral("biens"), QStringLiteral("biens"), c, nullptr));
     using I = ResultatEnvoiManuel::Issue;
     if (r.issue == I::Rien)
       qInfo().noquote() << QStringLiteral("Exception: Aucune donnée à synchroniser !");
@@ -311,7 +313,7 @@ QCoro::Task<bool> envoiBiens() {
   } catch (const std::exception& e) {
     qInfo().noquote() << texteErreur(e);
   }
-  --transfertManuelDetail::gEnCoursTM;
+  --transfertManuelDetail::gEnCours;
   co_return ok;
 }
 }  // namespace transfertManuel

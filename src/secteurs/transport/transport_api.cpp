@@ -9,29 +9,28 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 
+namespace transportApi {
 namespace {
-QString objetTexteTA(const Row& r) {
+QString objetTexte(const Row& r) {
   return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(r)).toJson(QJsonDocument::Compact));
 }
 
-[[noreturn]] void leverTA(const QString& detail) {
-  throw ErreurMeruva(QStringLiteral("Exception: ") + detail);
-}
+[[noreturn]] void lever(const QString& detail) { throw ErreurMeruva(QStringLiteral("Exception: ") + detail); }
 
 // QJsonDocument takes only objects and arrays at the top: a bare scalar is wrapped to tell it from
 // a body that is no JSON at all.
-bool scalaireJsonTA(const QByteArray& corps) {
+bool scalaireJson(const QByteArray& corps) {
   QJsonParseError e;
   const QJsonDocument d = QJsonDocument::fromJson('[' + corps + ']', &e);
   return e.error == QJsonParseError::NoError && d.array().size() == 1;
 }
 
-ChampsFormulaire formListerTA(const QString& idm, const QString& orderBy, const QString& orderDir,
-                              const QString& table, const Row& where, int limit) {
+ChampsFormulaire formLister(const QString& idm, const QString& orderBy, const QString& orderDir,
+                            const QString& table, const Row& where, int limit) {
   ChampsFormulaire f{{QStringLiteral("action"), QStringLiteral("lister")},
                      {QStringLiteral("table"), table},
                      {QStringLiteral("idm"), idm},
-                     {QStringLiteral("where"), objetTexteTA(where)}};
+                     {QStringLiteral("where"), objetTexte(where)}};
   if (!orderBy.isEmpty()) {
     f.append({QStringLiteral("order_by"), orderBy});
     f.append({QStringLiteral("order_dir"), orderDir});
@@ -40,30 +39,30 @@ ChampsFormulaire formListerTA(const QString& idm, const QString& orderBy, const 
   return f;
 }
 
-ChampsFormulaire formUpsertTA(const QString& idm, const Row& ligne, const QString& table) {
+ChampsFormulaire formUpsert(const QString& idm, const Row& ligne, const QString& table) {
   return {{QStringLiteral("action"), QStringLiteral("upsert")},
           {QStringLiteral("table"), table},
           {QStringLiteral("idm"), idm},
-          {QStringLiteral("ligne"), objetTexteTA(ligne)}};
+          {QStringLiteral("ligne"), objetTexte(ligne)}};
 }
 
-ChampsFormulaire formChampsTA(const Row& champs, const QString& idm, const QString& table, const QString& id,
-                              const QString& iu) {
+ChampsFormulaire formChamps(const Row& champs, const QString& idm, const QString& table, const QString& id,
+                            const QString& iu) {
   ChampsFormulaire f{{QStringLiteral("action"), QStringLiteral("update_champs")},
                      {QStringLiteral("table"), table},
                      {QStringLiteral("idm"), idm}};
   if (!iu.isEmpty()) f.append({QStringLiteral("iu"), iu});
   if (!id.isEmpty()) f.append({QStringLiteral("id"), id});
-  f.append({QStringLiteral("champs"), objetTexteTA(champs)});
+  f.append({QStringLiteral("champs"), objetTexte(champs)});
   return f;
 }
 
 // The failure a decoded answer stands for; none for a success.
-std::optional<QString> echecReponseTA(const QByteArray& corps) {
+std::optional<QString> echecReponse(const QByteArray& corps) {
   QJsonParseError erreur;
   const QJsonDocument doc = QJsonDocument::fromJson(corps, &erreur);
   if (erreur.error != QJsonParseError::NoError) {
-    if (scalaireJsonTA(corps)) return QStringLiteral("Réponse invalide");
+    if (scalaireJson(corps)) return QStringLiteral("Réponse invalide");
     return QStringLiteral("FormatException: ") + erreur.errorString();
   }
   if (!doc.isObject()) return QStringLiteral("Réponse invalide");
@@ -74,37 +73,38 @@ std::optional<QString> echecReponseTA(const QByteArray& corps) {
   return m.toVariant().toString();
 }
 }  // namespace
+}  // namespace transportApi
 
 QCoro::Task<QJsonObject> TransportApi::post(ChampsFormulaire formulaire) {
   const ReponseServeur r = co_await ServeurClient::instance().postFormulaire(
       QString::fromLatin1(kChemin), formulaire, horloge::delaiMs(kDelaiMs));
-  if (r.statutHttp == 0) leverTA(r.texteEchec());
-  if (const std::optional<QString> echec = echecReponseTA(r.corps)) leverTA(*echec);
+  if (r.statutHttp == 0) transportApi::lever(r.texteEchec());
+  if (const std::optional<QString> echec = transportApi::echecReponse(r.corps)) transportApi::lever(*echec);
   co_return QJsonDocument::fromJson(r.corps).object();
 }
 
 QCoro::Task<Rows> TransportApi::lister(QString idm, QString orderBy, QString orderDir, QString table,
                                        Row where, int limit) {
-  const QJsonObject o = co_await post(formListerTA(idm, orderBy, orderDir, table, where, limit));
+  const QJsonObject o = co_await post(transportApi::formLister(idm, orderBy, orderDir, table, where, limit));
   co_return liste(o.value(QStringLiteral("data")));
 }
 
 QCoro::Task<> TransportApi::upsert(QString idm, Row ligne, QString table) {
-  co_await post(formUpsertTA(idm, ligne, table));
+  co_await post(transportApi::formUpsert(idm, ligne, table));
 }
 
 QCoro::Task<> TransportApi::updateChamps(Row champs, QString idm, QString table, QString id, QString iu) {
-  co_await post(formChampsTA(champs, idm, table, id, iu));
+  co_await post(transportApi::formChamps(champs, idm, table, id, iu));
 }
 
 Rows TransportApi::liste(const QJsonValue& valeur) {
   if (valeur.isUndefined() || valeur.isNull()) return {};
-  if (!valeur.isArray()) leverTA(QStringLiteral("type de 'data' invalide : liste attendue"));
+  if (!valeur.isArray()) transportApi::lever(QStringLiteral("type de 'data' invalide : liste attendue"));
   Rows lignes;
   const QJsonArray a = valeur.toArray();
   lignes.reserve(a.size());
   for (const QJsonValue& v : a) {
-    if (!v.isObject()) leverTA(QStringLiteral("type d'élément invalide : objet attendu"));
+    if (!v.isObject()) transportApi::lever(QStringLiteral("type d'élément invalide : objet attendu"));
     lignes << v.toObject().toVariantMap();
   }
   return lignes;

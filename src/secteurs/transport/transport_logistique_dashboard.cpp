@@ -47,8 +47,9 @@
 
 namespace et = elementsTransport;
 
+namespace transportLogistiqueDashboard {
 namespace {
-const QList<EntreeMenuAccueil>& entreesTLD() {
+const QList<EntreeMenuAccueil>& entrees() {
   static const QList<EntreeMenuAccueil> e{
       {"Comptes de Trésorerie", "Comptes de Trésorerie", "Caisses et comptes bancaires de l'entreprise.", "🏦",
        "GestionCompteScreen", false},
@@ -82,20 +83,21 @@ const QList<EntreeMenuAccueil>& entreesTLD() {
 }
 
 // The pages that take the home's place; the others open over it.
-bool remplaceTLD(const QString& cle) {
+bool remplace(const QString& cle) {
   return cle == QStringLiteral("Chauffeurs") || cle == QStringLiteral("Rapport de Trésorerie") ||
          cle == QStringLiteral("Dépenses");
 }
 
-const QString kDeconnexionTLD = QStringLiteral("Déconnexion");
+const QString kDeconnexion = QStringLiteral("Déconnexion");
 
-QString teinteTLD(const QColor& c, int alpha) {
+QString teinte(const QColor& c, int alpha) {
   return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
 }
 
 // The pixels of a pull (wheel or drag past the top) that reload the figures.
-constexpr int kTirageTLD = 240;
+constexpr int kTirage = 240;
 }  // namespace
+}  // namespace transportLogistiqueDashboard
 
 int TransportLogistiqueDashboard::colonnes(int largeur) {
   if (largeur < 600) return 2;
@@ -108,13 +110,14 @@ double TransportLogistiqueDashboard::rapportCellule(int colonnes) {
 }
 
 QStringList TransportLogistiqueDashboard::clesMenu(bool admin) {
-  return menuAccueil::cles(entreesTLD(), admin, kDeconnexionTLD);
+  return menuAccueil::cles(transportLogistiqueDashboard::entrees(), admin,
+                           transportLogistiqueDashboard::kDeconnexion);
 }
 
 TransportLogistiqueDashboard::Cible TransportLogistiqueDashboard::cibleMenu(const QString& cle, bool admin) {
-  const QString page = menuAccueil::page(entreesTLD(), cle, admin);
+  const QString page = menuAccueil::page(transportLogistiqueDashboard::entrees(), cle, admin);
   if (page.isEmpty()) return {};
-  Cible c{page, remplaceTLD(cle), {}};
+  Cible c{page, transportLogistiqueDashboard::remplace(cle), {}};
   if (const int onglet = menuAccueil::ongletSynchro(cle); onglet >= 0)
     c.args.insert(QStringLiteral("initialTab"), onglet);
   return c;
@@ -241,7 +244,8 @@ QFrame* TransportLogistiqueDashboard::carteFinances(const QString& nom, const QS
   i->setFixedSize(34, 34);
   i->setAlignment(Qt::AlignCenter);
   i->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 17px; font-size: 16px; }")
-                       .arg(sombre ? QStringLiteral("rgba(255, 255, 255, 40)") : teinteTLD(couleur, 40)));
+                       .arg(sombre ? QStringLiteral("rgba(255, 255, 255, 40)")
+                                   : transportLogistiqueDashboard::teinte(couleur, 40)));
   haut->addWidget(i);
   QLabel* t = elementsTransport::libelleNomme(titre, carte, QStringLiteral("titreCarte"));
   police::gras(t);
@@ -274,10 +278,10 @@ void TransportLogistiqueDashboard::remplirFinances(QFrame* carte,
     ligne->setObjectName(QStringLiteral("ligneDevise"));
     auto* h = disposition::ligne(ligne, {});
     QLabel* puce = elementsTransport::libelleNomme(devise, ligne, QStringLiteral("codeDevise"));
-    puce->setStyleSheet(
-        QStringLiteral("QLabel { background: %1; border-radius: 9px; padding: 2px 10px; "
-                       "font-weight: 600; }")
-            .arg(sombre ? QStringLiteral("rgba(255, 255, 255, 46)") : teinteTLD(couleur, 40)));
+    puce->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 9px; padding: 2px 10px; "
+                                       "font-weight: 600; }")
+                            .arg(sombre ? QStringLiteral("rgba(255, 255, 255, 46)")
+                                        : transportLogistiqueDashboard::teinte(couleur, 40)));
     h->addWidget(puce);
     h->addStretch();
     QLabel* valeur = elementsTransport::libelleNomme(accueilTransport::formatCurrency(montant, devise), ligne,
@@ -346,7 +350,7 @@ bool TransportLogistiqueDashboard::eventFilter(QObject* o, QEvent* e) {
         if (_appuiY >= 0 &&
             _defile->verticalScrollBar()->value() == _defile->verticalScrollBar()->minimum() &&
             y - _appuiY >= 120)
-          tirer(kTirageTLD);
+          tirer(transportLogistiqueDashboard::kTirage);
         _appuiY = -1;
         break;
       }
@@ -373,7 +377,7 @@ bool TransportLogistiqueDashboard::eventFilter(QObject* o, QEvent* e) {
 
 void TransportLogistiqueDashboard::tirer(int distance) {
   _tirage += distance;
-  if (_tirage < kTirageTLD) return;
+  if (_tirage < transportLogistiqueDashboard::kTirage) return;
   _tirage = 0;
   lancerTache(_loadDashboardData(), QStringLiteral("Accueil transport"));
 }
@@ -474,14 +478,14 @@ QMenu* TransportLogistiqueDashboard::ouvrirMenu() {
   return menuAccueil::ouvrir(
       this, _boutonMenu,
       {.nom = QStringLiteral("menuTransportOuvert"),
-       .entrees = entreesTLD(),
+       .entrees = transportLogistiqueDashboard::entrees(),
        .admin = _role.toLower() == QLatin1String("admin"),
-       .cleDeconnexion = kDeconnexionTLD},
+       .cleDeconnexion = transportLogistiqueDashboard::kDeconnexion},
       [this](const QString& cle) { lancerTache(_onMenu(cle), QStringLiteral("Menu transport")); });
 }
 
 QCoro::Task<> TransportLogistiqueDashboard::_onMenu(QString cle) {
-  if (menuAccueil::commune(this, cle, {}, kDeconnexionTLD)) co_return;
+  if (menuAccueil::commune(this, cle, {}, transportLogistiqueDashboard::kDeconnexion)) co_return;
   if (cle == QStringLiteral("Télécharger"))
     co_await checkAndDownloadLogo();
   else

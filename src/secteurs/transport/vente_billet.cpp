@@ -21,20 +21,19 @@
 #include "secteurs/transport/preferences_transport.h"
 #include "secteurs/transport/transport_api.h"
 
+namespace venteBillet {
 namespace {
 QString lireVB(const char* cle) { return preferencesTransport::lire(cle); }
 
-QString jsonVB(const Row& r) {
+QString json(const Row& r) {
   return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(r)).toJson(QJsonDocument::Compact));
 }
 
-[[noreturn]] void leverVB(const QString& detail) {
-  throw ErreurMeruva(QStringLiteral("Exception: ") + detail);
-}
+[[noreturn]] void lever(const QString& detail) { throw ErreurMeruva(QStringLiteral("Exception: ") + detail); }
 
 // The trip endpoint's answer: a status other than 200 reads as "Erreur serveur"; a refusal
 // without message as the word "serveur"; no answer keeps the transport's own text.
-QString refusCoursesVB(const ReponseServeur& r, const char* sansMessage) {
+QString refusCourses(const ReponseServeur& r, const char* sansMessage) {
   if (r.statutHttp == 0) return r.texteEchec();
   if (r.statutHttp != 200) return QStringLiteral("Erreur serveur");
   const QJsonDocument d = QJsonDocument::fromJson(r.corps);
@@ -45,12 +44,13 @@ QString refusCoursesVB(const ReponseServeur& r, const char* sansMessage) {
   return m.isString() ? m.toString() : QString::fromLatin1(sansMessage);
 }
 
-QCoro::Task<ReponseServeur> posterCoursesVB(ChampsFormulaire f) {
+QCoro::Task<ReponseServeur> posterCourses(ChampsFormulaire f) {
   co_return co_await ServeurClient::instance().postFormulaire(
       QString::fromLatin1(venteBillet::kCheminCourses), std::move(f),
       horloge::delaiMs(venteBillet::kDelaiCoursesMs));
 }
 }  // namespace
+}  // namespace venteBillet
 
 namespace venteBillet {
 
@@ -210,10 +210,10 @@ QCoro::Task<QList<EchecService>> enregistrerEnLigne(Vente& v, Row siege) {
                           {QStringLiteral("id_suc"), idSuc},
                           {QStringLiteral("engin_id"), enginId},
                           {QStringLiteral("occupant"), occupant},
-                          {QStringLiteral("passager"), jsonVB(v.passager)},
-                          {QStringLiteral("vente"), jsonVB(v.ligneBillet)}};
-  const ReponseServeur r = co_await posterCoursesVB(std::move(champs));
-  if (const QString refus = refusCoursesVB(r, "serveur"); !refus.isEmpty()) throw ErreurMeruva(refus);
+                          {QStringLiteral("passager"), venteBillet::json(v.passager)},
+                          {QStringLiteral("vente"), venteBillet::json(v.ligneBillet)}};
+  const ReponseServeur r = co_await posterCourses(std::move(champs));
+  if (const QString refus = refusCourses(r, "serveur"); !refus.isEmpty()) throw ErreurMeruva(refus);
   QList<EchecService> echecs;
   Rows gardees;
   QVariantList servicesTicket;
@@ -224,9 +224,9 @@ QCoro::Task<QList<EchecService>> enregistrerEnLigne(Vente& v, Row siege) {
                             {QStringLiteral("id_suc"), idSuc},
                             {QStringLiteral("engin_id"), enginId},
                             {QStringLiteral("occupant"), occupant},
-                            {QStringLiteral("vente"), jsonVB(l)}};
-    const ReponseServeur rs = co_await posterCoursesVB(std::move(champs));
-    const QString refus = refusCoursesVB(rs, "serveur");
+                            {QStringLiteral("vente"), venteBillet::json(l)}};
+    const ReponseServeur rs = co_await posterCourses(std::move(champs));
+    const QString refus = refusCourses(rs, "serveur");
     if (!refus.isEmpty()) {
       echecs << EchecService{l.value(QStringLiteral("produit")).toString(), refus};
       continue;
@@ -293,16 +293,16 @@ QCoro::Task<Rows> chargerSieges(bool enLigne) {
     ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("get_sieges")},
                             {QStringLiteral("idm"), idm},
                             {QStringLiteral("id_suc"), idSuc}};
-    const ReponseServeur r = co_await posterCoursesVB(std::move(champs));
-    if (r.statutHttp == 0) leverVB(r.texteEchec());
+    const ReponseServeur r = co_await posterCourses(std::move(champs));
+    if (r.statutHttp == 0) venteBillet::lever(r.texteEchec());
     if (r.statutHttp != 200)
-      leverVB(QStringLiteral("Erreur serveur (") + QString::number(r.statutHttp) + ')');
+      venteBillet::lever(QStringLiteral("Erreur serveur (") + QString::number(r.statutHttp) + ')');
     const QJsonDocument d = QJsonDocument::fromJson(r.corps);
-    if (!d.isObject()) leverVB(QStringLiteral("Réponse invalide"));
+    if (!d.isObject()) venteBillet::lever(QStringLiteral("Réponse invalide"));
     const QJsonObject o = d.object();
     if (o.value(QStringLiteral("status")).toString() != QLatin1String("success")) {
       const QJsonValue m = o.value(QStringLiteral("message"));
-      leverVB(m.isString() ? m.toString() : QStringLiteral("Erreur serveur"));
+      venteBillet::lever(m.isString() ? m.toString() : QStringLiteral("Erreur serveur"));
     }
     co_return TransportApi::liste(o.value(QStringLiteral("data")));
   }
@@ -353,9 +353,9 @@ QCoro::Task<> cloturer(bool enLigne, QString kilometrage) {
                             {QStringLiteral("id_suc"), idSuc},
                             {QStringLiteral("numero_course"), numero},
                             {QStringLiteral("kilometre"), kilometrage}};
-    const ReponseServeur r = co_await posterCoursesVB(std::move(champs));
-    if (r.statutHttp == 0) leverVB(r.texteEchec());
-    if (const QString refus = refusCoursesVB(r, "Erreur serveur"); !refus.isEmpty()) leverVB(refus);
+    const ReponseServeur r = co_await posterCourses(std::move(champs));
+    if (r.statutHttp == 0) venteBillet::lever(r.texteEchec());
+    if (const QString refus = refusCourses(r, "Erreur serveur"); !refus.isEmpty()) venteBillet::lever(refus);
   }
   const QString courseIu = lireVB("course_iu");
   const Row champs{

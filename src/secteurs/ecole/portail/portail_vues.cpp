@@ -25,11 +25,12 @@
 #include "ui/surface.h"
 #include "ui/theme.h"
 
+namespace portailVues {
 namespace {
 // Reacts to one kind of event of the screen it belongs to.
-class GuetteurPV : public QObject {
+class Guetteur : public QObject {
  public:
-  GuetteurPV(QWidget* ecran, QEvent::Type type, std::function<void()> reaction)
+  Guetteur(QWidget* ecran, QEvent::Type type, std::function<void()> reaction)
       : QObject(ecran), _type(type), _reaction(std::move(reaction)) {
     ecran->installEventFilter(this);
   }
@@ -43,11 +44,12 @@ class GuetteurPV : public QObject {
   std::function<void()> _reaction;
 };
 }  // namespace
+}  // namespace portailVues
 
 namespace portailVues {
 void auPremierAffichage(QWidget* ecran, std::function<void()> action) {
   auto fait = std::make_shared<bool>(false);
-  new GuetteurPV(ecran, QEvent::Show, [fait, action = std::move(action)] {
+  new Guetteur(ecran, QEvent::Show, [fait, action = std::move(action)] {
     if (*fait) return;
     *fait = true;
     action();
@@ -56,7 +58,7 @@ void auPremierAffichage(QWidget* ecran, std::function<void()> action) {
 
 void suivreTheme(QWidget* ecran, std::function<void()> redessiner) {
   auto prevu = std::make_shared<bool>(false);
-  new GuetteurPV(ecran, QEvent::PaletteChange, [ecran, prevu, redessiner = std::move(redessiner)] {
+  new Guetteur(ecran, QEvent::PaletteChange, [ecran, prevu, redessiner = std::move(redessiner)] {
     if (*prevu) return;
     *prevu = true;
     QTimer::singleShot(0, ecran, [prevu, redessiner] {
