@@ -17,14 +17,10 @@
 #include "core/serveur_http.h"
 #include "serveur_essai/endpoint_import_branche.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 namespace {
-
-ReponseHttp refusAB(const QString& message) {
-  return ReponseHttp::json(
-      QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
-}
 
 ReponseHttp succesAB(const QJsonValue& data = QJsonValue::Undefined) {
   QJsonObject o{{QStringLiteral("status"), QStringLiteral("success")}};
@@ -45,10 +41,7 @@ double nombreAB(const QJsonObject& o, const char* cle) {
 
 qint64 centimesAB(double v) { return qint64(std::llround(v * 100)); }
 
-struct LigneAB {
-  qint64 id;
-  QJsonObject o;
-};
+using LigneAB = import_essai::Ligne;
 
 QList<LigneAB> lignesAB(ConnexionSqlite& b, const QString& table, const QString& idm,
                         const QString& idSuc = {}) {
@@ -82,18 +75,6 @@ qint64 ajouterAB(ConnexionSqlite& b, const QString& table, const QString& idm, c
                       QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact))});
 }
 
-std::optional<LigneAB> parIuAB(ConnexionSqlite& b, const QString& table, const QString& idm,
-                               const QString& iu) {
-  const Rows r =
-      b.rawQuery(QStringLiteral("SELECT id, donnees FROM import_branche_lignes WHERE tbl = ? AND idm = ? "
-                                "AND json_extract(donnees, '$.iu') = ? ORDER BY id LIMIT 1"),
-                 {table, idm, iu});
-  if (r.isEmpty()) return std::nullopt;
-  return LigneAB{
-      r.first().value(QStringLiteral("id")).toLongLong(),
-      QJsonDocument::fromJson(r.first().value(QStringLiteral("donnees")).toString().toUtf8()).object()};
-}
-
 std::optional<LigneAB> parIdAB(ConnexionSqlite& b, const QString& table, const QString& idm,
                                const QString& id) {
   const Rows r = b.rawQuery(
@@ -107,7 +88,7 @@ std::optional<LigneAB> parIdAB(ConnexionSqlite& b, const QString& table, const Q
 
 // The row as a read gives it: the server's own id in place of the device's.
 QJsonObject avecIdAB(const LigneAB& l) {
-  QJsonObject o = l.o;
+  QJsonObject o = l.donnees;
   o.insert(QStringLiteral("id"), l.id);
   return o;
 }
@@ -117,8 +98,8 @@ void upsertAB(ConnexionSqlite& b, const QString& table, const QString& idm, cons
   const QString iu = texteAB(o, "iu");
   o.insert(QStringLiteral("idm"), idm);
   if (!o.contains(QStringLiteral("id_suc"))) o.insert(QStringLiteral("id_suc"), idSuc);
-  if (const auto l = parIuAB(b, table, idm, iu)) {
-    QJsonObject fusion = l->o;
+  if (const auto l = import_essai::parIu(b, table, idm, iu)) {
+    QJsonObject fusion = l->donnees;
     for (auto it = o.begin(); it != o.end(); ++it) fusion.insert(it.key(), it.value());
     ecrireAB(b, l->id, fusion);
     return;
@@ -147,11 +128,11 @@ QJsonObject champsAbonneAB(const RequeteHttp& r) {
 ReponseHttp payerAB(ConnexionSqlite& b, const RequeteHttp& r, const QString& idm, const QString& idSuc) {
   const QJsonDocument doc = QJsonDocument::fromJson(r.valeur(QStringLiteral("montants")).toUtf8());
   const QString iuClient = r.valeur(QStringLiteral("iu_client"));
-  if (!doc.isObject() || iuClient.isEmpty()) return refusAB(QStringLiteral("Paiement incomplet"));
+  if (!doc.isObject() || iuClient.isEmpty()) return reponseEssai::refus(QStringLiteral("Paiement incomplet"));
   QList<LigneAB> lignes;
   for (const LigneAB& l : lignesAB(b, QStringLiteral("prestation_abonnes"), idm, idSuc))
-    if (vivanteAB(l.o) && texteAB(l.o, "iu_client") == iuClient &&
-        texteAB(l.o, "status_paie") != QLatin1String("paid"))
+    if (vivanteAB(l.donnees) && texteAB(l.donnees, "iu_client") == iuClient &&
+        texteAB(l.donnees, "status_paie") != QLatin1String("paid"))
       lignes << l;
   // Oldest first, as the device allocates: in the order the lines were recorded.
   QJsonArray ventes;
@@ -168,24 +149,25 @@ ReponseHttp payerAB(ConnexionSqlite& b, const RequeteHttp& r, const QString& idm
       qint64 reste = centimesAB(total);
       for (LigneAB& l : lignes) {
         if (reste <= 0) break;
-        const QString d = texteAB(l.o, "devise");
+        const QString d = texteAB(l.donnees, "devise");
         if ((d.isEmpty() ? QStringLiteral("FC") : d) != devise) continue;
-        const qint64 du = centimesAB(nombreAB(l.o, "montant"));
-        l.o.insert(QStringLiteral("iu_vente"), iu);
+        const qint64 du = centimesAB(nombreAB(l.donnees, "montant"));
+        l.donnees.insert(QStringLiteral("iu_vente"), iu);
         if (reste >= du) {
-          l.o.insert(QStringLiteral("status_paie"), QStringLiteral("paid"));
-          l.o.insert(QStringLiteral("montant_reduit"), 0);
+          l.donnees.insert(QStringLiteral("status_paie"), QStringLiteral("paid"));
+          l.donnees.insert(QStringLiteral("montant_reduit"), 0);
           reste -= du;
         } else {
-          l.o.insert(QStringLiteral("montant"), double(du - reste) / 100);
-          l.o.insert(QStringLiteral("montant_reduit"), double(reste) / 100);
+          l.donnees.insert(QStringLiteral("montant"), double(du - reste) / 100);
+          l.donnees.insert(QStringLiteral("montant_reduit"), double(reste) / 100);
           reste = 0;
         }
-        ecrireAB(b, l.id, l.o);
+        ecrireAB(b, l.id, l.donnees);
       }
-      lignes.erase(std::remove_if(
-                       lignes.begin(), lignes.end(),
-                       [](const LigneAB& l) { return texteAB(l.o, "status_paie") == QLatin1String("paid"); }),
+      lignes.erase(std::remove_if(lignes.begin(), lignes.end(),
+                                  [](const LigneAB& l) {
+                                    return texteAB(l.donnees, "status_paie") == QLatin1String("paid");
+                                  }),
                    lignes.end());
       const QString nom = r.valeur(QStringLiteral("nom_client"));
       QJsonObject v{{QStringLiteral("produit"), QStringLiteral("Prestation abonnement - ") + nom},
@@ -216,26 +198,28 @@ ReponseHttp payerAB(ConnexionSqlite& b, const RequeteHttp& r, const QString& idm
     b.annuler();
     throw;
   }
-  if (ventes.isEmpty()) return refusAB(QStringLiteral("Aucun montant à payer"));
+  if (ventes.isEmpty()) return reponseEssai::refus(QStringLiteral("Aucun montant à payer"));
   return succesAB(ventes);
 }
 
 ReponseHttp supprimerPaiementAB(ConnexionSqlite& b, const QString& idm, const QString& idSuc,
                                 const QString& iu) {
-  auto vente = parIuAB(b, QStringLiteral("ventes_abonnes"), idm, iu);
-  if (!vente || !vivanteAB(vente->o)) return refusAB(QStringLiteral("Paiement introuvable"));
+  auto vente = import_essai::parIu(b, QStringLiteral("ventes_abonnes"), idm, iu);
+  if (!vente || !vivanteAB(vente->donnees))
+    return reponseEssai::refus(QStringLiteral("Paiement introuvable"));
   b.commencer();
   try {
-    vente->o.insert(QStringLiteral("status"), QStringLiteral("1"));
-    ecrireAB(b, vente->id, vente->o);
+    vente->donnees.insert(QStringLiteral("status"), QStringLiteral("1"));
+    ecrireAB(b, vente->id, vente->donnees);
     for (LigneAB& l : lignesAB(b, QStringLiteral("prestation_abonnes"), idm, idSuc)) {
-      if (texteAB(l.o, "iu_vente") != iu) continue;
-      if (texteAB(l.o, "status_paie") != QLatin1String("paid"))
-        l.o.insert(QStringLiteral("montant"), nombreAB(l.o, "montant") + nombreAB(l.o, "montant_reduit"));
-      l.o.insert(QStringLiteral("status_paie"), QStringLiteral("pending"));
-      l.o.insert(QStringLiteral("iu_vente"), QString());
-      l.o.insert(QStringLiteral("montant_reduit"), 0);
-      ecrireAB(b, l.id, l.o);
+      if (texteAB(l.donnees, "iu_vente") != iu) continue;
+      if (texteAB(l.donnees, "status_paie") != QLatin1String("paid"))
+        l.donnees.insert(QStringLiteral("montant"),
+                         nombreAB(l.donnees, "montant") + nombreAB(l.donnees, "montant_reduit"));
+      l.donnees.insert(QStringLiteral("status_paie"), QStringLiteral("pending"));
+      l.donnees.insert(QStringLiteral("iu_vente"), QString());
+      l.donnees.insert(QStringLiteral("montant_reduit"), 0);
+      ecrireAB(b, l.id, l.donnees);
     }
     b.valider();
   } catch (...) {
@@ -249,10 +233,10 @@ ReponseHttp totauxAB(ConnexionSqlite& b, const QString& idm, const QString& idSu
   QList<QPair<QString, QString>> ordre;
   QHash<QPair<QString, QString>, qint64> totaux;
   for (const LigneAB& l : lignesAB(b, QStringLiteral("prestation_abonnes"), idm, idSuc)) {
-    if (!vivanteAB(l.o) || texteAB(l.o, "status_paie") == QLatin1String("paid")) continue;
-    const QPair<QString, QString> cle{texteAB(l.o, "iu_client"), texteAB(l.o, "devise")};
+    if (!vivanteAB(l.donnees) || texteAB(l.donnees, "status_paie") == QLatin1String("paid")) continue;
+    const QPair<QString, QString> cle{texteAB(l.donnees, "iu_client"), texteAB(l.donnees, "devise")};
     if (!totaux.contains(cle)) ordre << cle;
-    totaux[cle] += centimesAB(nombreAB(l.o, "montant"));
+    totaux[cle] += centimesAB(nombreAB(l.donnees, "montant"));
   }
   QJsonArray data;
   for (const auto& cle : ordre)
@@ -267,15 +251,15 @@ ReponseHttp abonnesAB(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString action = r.valeur(QStringLiteral("action"));
   const QString idm = r.valeur(QStringLiteral("idm"));
   const QString idSuc = r.valeur(QStringLiteral("id_suc"));
-  if (idm.isEmpty()) return refusAB(QStringLiteral("Entreprise manquante"));
+  if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Entreprise manquante"));
   const QString tA = QStringLiteral("abonnes_service"), tP = QStringLiteral("prestation_abonnes");
 
   if (action == QLatin1String("get_abonnes")) {
     QList<LigneAB> l;
     for (const LigneAB& x : lignesAB(b, tA, idm, idSuc))
-      if (vivanteAB(x.o)) l << x;
+      if (vivanteAB(x.donnees)) l << x;
     std::stable_sort(l.begin(), l.end(), [](const LigneAB& a, const LigneAB& z) {
-      return QString::compare(texteAB(a.o, "nom"), texteAB(z.o, "nom"), Qt::CaseInsensitive) < 0;
+      return QString::compare(texteAB(a.donnees, "nom"), texteAB(z.donnees, "nom"), Qt::CaseInsensitive) < 0;
     });
     QJsonArray data;
     for (const LigneAB& x : l) data.append(avecIdAB(x));
@@ -284,7 +268,7 @@ ReponseHttp abonnesAB(ConnexionSqlite& b, const RequeteHttp& r) {
   if (action == QLatin1String("add_abonne")) {
     const QString iu = r.valeur(QStringLiteral("iu"));
     if (iu.isEmpty() || r.valeur(QStringLiteral("nom")).trimmed().isEmpty())
-      return refusAB(QStringLiteral("Nom et identifiant obligatoires"));
+      return reponseEssai::refus(QStringLiteral("Nom et identifiant obligatoires"));
     QJsonObject o = champsAbonneAB(r);
     o.insert(QStringLiteral("iu"), iu);
     o.insert(QStringLiteral("id_suc"), idSuc);
@@ -295,14 +279,14 @@ ReponseHttp abonnesAB(ConnexionSqlite& b, const RequeteHttp& r) {
   }
   if (action == QLatin1String("update_abonne") || action == QLatin1String("delete_abonne")) {
     auto l = parIdAB(b, tA, idm, r.valeur(QStringLiteral("id")));
-    if (!l || !vivanteAB(l->o)) return refusAB(QStringLiteral("Abonné introuvable"));
+    if (!l || !vivanteAB(l->donnees)) return reponseEssai::refus(QStringLiteral("Abonné introuvable"));
     if (action == QLatin1String("delete_abonne")) {
-      l->o.insert(QStringLiteral("status"), QStringLiteral("1"));
+      l->donnees.insert(QStringLiteral("status"), QStringLiteral("1"));
     } else {
       const QJsonObject champs = champsAbonneAB(r);
-      for (auto it = champs.begin(); it != champs.end(); ++it) l->o.insert(it.key(), it.value());
+      for (auto it = champs.begin(); it != champs.end(); ++it) l->donnees.insert(it.key(), it.value());
     }
-    ecrireAB(b, l->id, l->o);
+    ecrireAB(b, l->id, l->donnees);
     return succesAB();
   }
   if (action == QLatin1String("get_prestations")) {
@@ -310,8 +294,8 @@ ReponseHttp abonnesAB(ConnexionSqlite& b, const RequeteHttp& r) {
     const bool enAttente = r.valeur(QStringLiteral("pending_only")) == QLatin1String("1");
     QJsonArray data;
     for (const LigneAB& x : lignesAB(b, tP, idm, idSuc)) {
-      if (!vivanteAB(x.o) || texteAB(x.o, "iu_client") != iuClient) continue;
-      if (enAttente && texteAB(x.o, "status_paie") == QLatin1String("paid")) continue;
+      if (!vivanteAB(x.donnees) || texteAB(x.donnees, "iu_client") != iuClient) continue;
+      if (enAttente && texteAB(x.donnees, "status_paie") == QLatin1String("paid")) continue;
       data.append(avecIdAB(x));
     }
     return succesAB(data);
@@ -319,7 +303,7 @@ ReponseHttp abonnesAB(ConnexionSqlite& b, const RequeteHttp& r) {
   if (action == QLatin1String("add_prestation")) {
     const QString iu = r.valeur(QStringLiteral("iu"));
     if (iu.isEmpty() || r.valeur(QStringLiteral("iu_client")).isEmpty())
-      return refusAB(QStringLiteral("Prestation incomplète"));
+      return reponseEssai::refus(QStringLiteral("Prestation incomplète"));
     QJsonObject o;
     for (const char* c : {"iu", "iu_client", "nom_client", "date_operation", "heure_operation", "devise",
                           "observation", "email_user", "nom_user"})
@@ -333,10 +317,10 @@ ReponseHttp abonnesAB(ConnexionSqlite& b, const RequeteHttp& r) {
   }
   if (action == QLatin1String("cancel_prestation")) {
     auto l = parIdAB(b, tP, idm, r.valeur(QStringLiteral("id")));
-    if (!l) l = parIuAB(b, tP, idm, r.valeur(QStringLiteral("iu")));
-    if (!l) return refusAB(QStringLiteral("Prestation introuvable"));
-    l->o.insert(QStringLiteral("status"), QStringLiteral("1"));
-    ecrireAB(b, l->id, l->o);
+    if (!l) l = import_essai::parIu(b, tP, idm, r.valeur(QStringLiteral("iu")));
+    if (!l) return reponseEssai::refus(QStringLiteral("Prestation introuvable"));
+    l->donnees.insert(QStringLiteral("status"), QStringLiteral("1"));
+    ecrireAB(b, l->id, l->donnees);
     return succesAB();
   }
   if (action == QLatin1String("get_pending_totals")) return totauxAB(b, idm, idSuc);
@@ -346,8 +330,9 @@ ReponseHttp abonnesAB(ConnexionSqlite& b, const RequeteHttp& r) {
     const QString debut = r.valeur(QStringLiteral("date_debut")), fin = r.valeur(QStringLiteral("date_fin"));
     QJsonArray data;
     for (const LigneAB& x : lignesAB(b, QStringLiteral("ventes_abonnes"), idm, idSuc)) {
-      const QString jour = texteAB(x.o, "date_operation");
-      if (!vivanteAB(x.o) || (!iuClient.isEmpty() && texteAB(x.o, "id_produit") != iuClient)) continue;
+      const QString jour = texteAB(x.donnees, "date_operation");
+      if (!vivanteAB(x.donnees) || (!iuClient.isEmpty() && texteAB(x.donnees, "id_produit") != iuClient))
+        continue;
       if ((!debut.isEmpty() && jour < debut) || (!fin.isEmpty() && jour > fin)) continue;
       data.append(avecIdAB(x));
     }
@@ -355,16 +340,17 @@ ReponseHttp abonnesAB(ConnexionSqlite& b, const RequeteHttp& r) {
   }
   if (action == QLatin1String("delete_paiement"))
     return supprimerPaiementAB(b, idm, idSuc, r.valeur(QStringLiteral("iu")));
-  return refusAB(QStringLiteral("Action inconnue"));
+  return reponseEssai::refus(QStringLiteral("Action inconnue"));
 }
 
 // A zone as sync_zones answers it: the server's id unless the store names its own.
 QJsonObject zoneServeurAB(const LigneAB& l) {
   QJsonObject o;
   for (const char* c : {"iu", "nom", "id_suc", "status", "date_creation"})
-    if (l.o.contains(QLatin1String(c))) o.insert(QString::fromLatin1(c), l.o.value(QLatin1String(c)));
-  o.insert(QStringLiteral("id_enligne"), l.o.contains(QStringLiteral("id_enligne"))
-                                             ? l.o.value(QStringLiteral("id_enligne"))
+    if (l.donnees.contains(QLatin1String(c)))
+      o.insert(QString::fromLatin1(c), l.donnees.value(QLatin1String(c)));
+  o.insert(QStringLiteral("id_enligne"), l.donnees.contains(QStringLiteral("id_enligne"))
+                                             ? l.donnees.value(QStringLiteral("id_enligne"))
                                              : QJsonValue(l.id));
   return o;
 }
@@ -380,18 +366,18 @@ ReponseHttp zonesAB(ConnexionSqlite& b, const RequeteHttp& r) {
       return import_essai::lignes(b, r, tZ);
     QList<LigneAB> l;
     for (const LigneAB& x : lignesAB(b, tZ, idm))
-      if (vivanteAB(x.o)) l << x;
+      if (vivanteAB(x.donnees)) l << x;
     std::stable_sort(l.begin(), l.end(), [](const LigneAB& a, const LigneAB& z) {
-      return texteAB(a.o, "nom") < texteAB(z.o, "nom");
+      return texteAB(a.donnees, "nom") < texteAB(z.donnees, "nom");
     });
     QJsonArray data;
     for (const LigneAB& x : l) data.append(zoneServeurAB(x));
     return succesAB(data);
   }
-  if (idm.isEmpty()) return refusAB(QStringLiteral("Entreprise manquante"));
+  if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Entreprise manquante"));
   if (action == QLatin1String("sync_zones")) {
     const QJsonDocument doc = QJsonDocument::fromJson(r.valeur(QStringLiteral("zones")).toUtf8());
-    if (!doc.isArray()) return refusAB(QStringLiteral("Liste de zones illisible"));
+    if (!doc.isArray()) return reponseEssai::refus(QStringLiteral("Liste de zones illisible"));
     for (const QJsonValue& v : doc.array()) {
       const QJsonObject z = v.toObject();
       if (texteAB(z, "iu").isEmpty()) continue;
@@ -402,7 +388,7 @@ ReponseHttp zonesAB(ConnexionSqlite& b, const RequeteHttp& r) {
     return succesAB(data);
   }
   const QString iu = r.valeur(QStringLiteral("iu"));
-  if (iu.isEmpty()) return refusAB(QStringLiteral("Zone sans identifiant"));
+  if (iu.isEmpty()) return reponseEssai::refus(QStringLiteral("Zone sans identifiant"));
   if (action == QLatin1String("add_zone")) {
     upsertAB(b, tZ, idm, r.valeur(QStringLiteral("id_suc")),
              QJsonObject{{QStringLiteral("iu"), iu},
@@ -412,15 +398,15 @@ ReponseHttp zonesAB(ConnexionSqlite& b, const RequeteHttp& r) {
                          {QStringLiteral("date_creation"), r.valeur(QStringLiteral("date_creation"))}});
     return succesAB();
   }
-  auto l = parIuAB(b, tZ, idm, iu);
-  if (!l) return refusAB(QStringLiteral("Zone introuvable"));
+  auto l = import_essai::parIu(b, tZ, idm, iu);
+  if (!l) return reponseEssai::refus(QStringLiteral("Zone introuvable"));
   if (action == QLatin1String("update_zone"))
-    l->o.insert(QStringLiteral("nom"), r.valeur(QStringLiteral("nom")));
+    l->donnees.insert(QStringLiteral("nom"), r.valeur(QStringLiteral("nom")));
   else if (action == QLatin1String("delete_zone"))
-    l->o.insert(QStringLiteral("status"), QStringLiteral("1"));
+    l->donnees.insert(QStringLiteral("status"), QStringLiteral("1"));
   else
-    return refusAB(QStringLiteral("Action inconnue"));
-  ecrireAB(b, l->id, l->o);
+    return reponseEssai::refus(QStringLiteral("Action inconnue"));
+  ecrireAB(b, l->id, l->donnees);
   return succesAB();
 }
 
@@ -428,7 +414,7 @@ ReponseHttp pousserAB(ConnexionSqlite& b, const RequeteHttp& r, const QString& t
   import_essai::creerTables(b);
   const QString idm = r.valeur(QStringLiteral("idm"));
   const QJsonDocument doc = QJsonDocument::fromJson(r.valeur(table).toUtf8());
-  if (idm.isEmpty() || !doc.isArray()) return refusAB(QStringLiteral("Lignes illisibles"));
+  if (idm.isEmpty() || !doc.isArray()) return reponseEssai::refus(QStringLiteral("Lignes illisibles"));
   b.commencer();
   try {
     for (const QJsonValue& v : doc.array()) {

@@ -5,23 +5,17 @@
 
 #include "accueil/dashboard_stats_service.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
-
-namespace {
-ReponseHttp refusAccueilEssai(const QString& message) {
-  return ReponseHttp::json(
-      QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
-}
-}  // namespace
 
 // The home figures, by the device's own queries over the stand-in's tables (a table it does not
 // hold gives that figure's empty value).
 void enregistrerAccueil(ServeurEssai& serveur) {
   serveur.endpoint(QStringLiteral("/meruva/mob/api_dashboard_stats.php"), [&serveur](const RequeteHttp& r) {
     if (r.valeur(QStringLiteral("action")) != QLatin1String("get_all_stats"))
-      return refusAccueilEssai(QStringLiteral("Action inconnue."));
+      return reponseEssai::refus(QStringLiteral("Action inconnue."));
     const QString idm = r.valeur(QStringLiteral("idm")).trimmed();
-    if (idm.isEmpty()) return refusAccueilEssai(QStringLiteral("Identifiant de l'entreprise manquant."));
+    if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Identifiant de l'entreprise manquant."));
     QString devise = r.valeur(QStringLiteral("devise")).trimmed();
     if (devise.isEmpty()) devise = QStringLiteral("FC");
     const DashboardStats s = serveur.avecBase([&](ConnexionSqlite& base) {

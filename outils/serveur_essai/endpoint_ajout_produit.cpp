@@ -4,6 +4,7 @@
 
 #include "serveur_essai/endpoint_clients.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 // The add-product form's endpoints, on the stand-in's own tables:
@@ -21,11 +22,6 @@ ReponseHttp refusAP(const QString& message = {}) {
   QJsonObject o{{QStringLiteral("status"), QStringLiteral("error")}};
   if (!message.isEmpty()) o.insert(QStringLiteral("message"), message);
   return ReponseHttp::json(o);
-}
-
-ReponseHttp succesAP(QJsonObject reponse = {}) {
-  reponse.insert(QStringLiteral("status"), QStringLiteral("success"));
-  return ReponseHttp::json(reponse);
 }
 
 QJsonObject objetAP(const QString& texte) { return QJsonDocument::fromJson(texte.toUtf8()).object(); }
@@ -50,7 +46,7 @@ ReponseHttp ajoutProduitAP(ServeurEssai& serveur, const RequeteHttp& r) {
       serveur.avecBase([&](ConnexionSqlite& b) {
         b.execute(QStringLiteral("INSERT INTO mouvements_essai (idm, data) VALUES (?, ?)"), {firme, texte});
       });
-      return succesAP();
+      return reponseEssai::succes();
     }
     const QString barcode = data.value(QStringLiteral("barcode")).toString();
     const QString mouvement = r.valeur(QStringLiteral("mouvement"));
@@ -76,7 +72,7 @@ ReponseHttp ajoutProduitAP(ServeurEssai& serveur, const RequeteHttp& r) {
     if (!id) return refusAP(QStringLiteral("Code-barres déjà utilisé"));
     QJsonObject rep{{QStringLiteral("id"), id}};
     if (!mouvement.isEmpty()) rep.insert(QStringLiteral("mouvement"), QStringLiteral("1"));
-    return succesAP(rep);
+    return reponseEssai::succes(rep);
   }
   if (idm.isEmpty()) return refusAP(QStringLiteral("Identifiant de l'entreprise manquant"));
   if (action == QLatin1String("check_product_exists")) {
@@ -88,14 +84,14 @@ ReponseHttp ajoutProduitAP(ServeurEssai& serveur, const RequeteHttp& r) {
     });
     QJsonObject rep{{QStringLiteral("existe"), !s.isEmpty()}};
     if (!s.isEmpty()) rep.insert(QStringLiteral("supprime"), QJsonObject::fromVariantMap(s.first()));
-    return succesAP(rep);
+    return reponseEssai::succes(rep);
   }
   if (action == QLatin1String("restore_product")) {
     const int n = serveur.avecBase([&](ConnexionSqlite& b) {
       return b.rawUpdate(QStringLiteral("UPDATE produits_essai SET status = 0 WHERE id = ? AND idm = ?"),
                          {r.valeur(QStringLiteral("id")).toLongLong(), idm});
     });
-    return n ? succesAP() : refusAP(QStringLiteral("Produit introuvable"));
+    return n ? reponseEssai::succes() : refusAP(QStringLiteral("Produit introuvable"));
   }
   const auto lister = [&](const QString& sql, const QVariantList& args) {
     return serveur.avecBase([&](ConnexionSqlite& b) { return b.rawQuery(sql, args); });
@@ -105,17 +101,17 @@ ReponseHttp ajoutProduitAP(ServeurEssai& serveur, const RequeteHttp& r) {
     for (const Row& l : lister(
              QStringLiteral("SELECT categorie, iu FROM categories_essai WHERE idm = ? ORDER BY id"), {idm}))
       a.append(QJsonObject::fromVariantMap(l));
-    return succesAP({{QStringLiteral("data"), a}});
+    return reponseEssai::succes({{QStringLiteral("data"), a}});
   }
   if (action == QLatin1String("get_emplacements"))
-    return succesAP(
+    return reponseEssai::succes(
         {{QStringLiteral("data"),
           colonneAP(lister(QStringLiteral("SELECT code FROM emplacements_essai WHERE idm = ? AND id_suc = ? "
                                           "AND status = '0' ORDER BY id"),
                            {idm, suc}),
                     QStringLiteral("code"))}});
   if (action == QLatin1String("get_fournisseurs"))
-    return succesAP(
+    return reponseEssai::succes(
         {{QStringLiteral("data"),
           colonneAP(
               lister(QStringLiteral("SELECT nom FROM fournisseurs_essai WHERE idm = ? ORDER BY id"), {idm}),
@@ -127,7 +123,7 @@ ReponseHttp ajoutProduitAP(ServeurEssai& serveur, const RequeteHttp& r) {
                                "status = 0 ORDER BY id"),
                 {idm}))
       a.append(QJsonObject::fromVariantMap(l));
-    return succesAP({{QStringLiteral("data"), a}});
+    return reponseEssai::succes({{QStringLiteral("data"), a}});
   }
   if (action == QLatin1String("add_categorie")) {
     const QString nom = r.valeur(QStringLiteral("categorie")).trimmed();
@@ -136,7 +132,7 @@ ReponseHttp ajoutProduitAP(ServeurEssai& serveur, const RequeteHttp& r) {
       b.execute(QStringLiteral("INSERT INTO categories_essai (idm, categorie, iu) VALUES (?, ?, ?)"),
                 {idm, nom, r.valeur(QStringLiteral("iu"))});
     });
-    return succesAP();
+    return reponseEssai::succes();
   }
   return refusAP();
 }
@@ -183,7 +179,7 @@ void enregistrerAjoutProduit(ServeurEssai& serveur) {
                 {idm, r.valeur(QStringLiteral("id_suc")), r.valeur(QStringLiteral("nom")),
                  r.valeur(QStringLiteral("iu"))});
     });
-    return succesAP();
+    return reponseEssai::succes();
   });
 
   serveur.endpoint(QStringLiteral("/meruva/mob/api_produits.php"), [&serveur](const RequeteHttp& r) {
@@ -205,7 +201,7 @@ void enregistrerAjoutProduit(ServeurEssai& serveur) {
                  {idm});
            }))
         a.append(QJsonObject::fromVariantMap(l));
-      return succesAP({{QStringLiteral("data"), a}});
+      return reponseEssai::succes({{QStringLiteral("data"), a}});
     }
     if (action == QLatin1String("charges_lister")) {
       QJsonArray a;
@@ -216,7 +212,7 @@ void enregistrerAjoutProduit(ServeurEssai& serveur) {
                  {idm, suc, bc});
            }))
         a.append(QJsonObject::fromVariantMap(l));
-      return succesAP({{QStringLiteral("data"), a}});
+      return reponseEssai::succes({{QStringLiteral("data"), a}});
     }
     if (action == QLatin1String("charges_enregistrer")) {
       const QJsonDocument doc = QJsonDocument::fromJson(r.valeur(QStringLiteral("data")).toUtf8());
@@ -234,7 +230,7 @@ void enregistrerAjoutProduit(ServeurEssai& serveur) {
                o.value(QStringLiteral("libelle")).toString(), o.value(QStringLiteral("montant")).toDouble()});
         }
       });
-      return succesAP();
+      return reponseEssai::succes();
     }
     return refusAP();
   });

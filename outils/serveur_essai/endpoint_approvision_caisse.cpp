@@ -5,6 +5,7 @@
 #include <QJsonObject>
 
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 namespace {
@@ -19,16 +20,6 @@ const QStringList kColonnesSoldesAE{QStringLiteral("montant"),      QStringLiter
                                     QStringLiteral("idm"),          QStringLiteral("id_suc"),
                                     QStringLiteral("iu"),           QStringLiteral("status"),
                                     QStringLiteral("mode_paiement")};
-
-ReponseHttp refusAE(const QString& message) {
-  return ReponseHttp::json(
-      QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
-}
-
-ReponseHttp succesAE(QJsonObject reponse = {}) {
-  reponse.insert(QStringLiteral("status"), QStringLiteral("success"));
-  return ReponseHttp::json(reponse);
-}
 
 QJsonArray tableauAE(const Rows& rows) {
   QJsonArray a;
@@ -76,35 +67,35 @@ ReponseHttp apiAE(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString idm = r.valeur(QStringLiteral("idm"));
   const QString suc = r.valeur(QStringLiteral("id_suc"));
   if (action == QLatin1String("get_libelles"))
-    return succesAE({{QStringLiteral("data"),
-                      QJsonArray{QStringLiteral("Apport associé"), QStringLiteral("Paiement Facture"),
-                                 QStringLiteral("Remboursement")}}});
+    return reponseEssai::succes({{QStringLiteral("data"), QJsonArray{QStringLiteral("Apport associé"),
+                                                                     QStringLiteral("Paiement Facture"),
+                                                                     QStringLiteral("Remboursement")}}});
   if (action == QLatin1String("delete_approvision")) {
     const int n = b.rawUpdate(QStringLiteral("UPDATE approvision_essai SET status = '1' WHERE id = ?"),
                               {r.valeur(QStringLiteral("id")).toLongLong()});
-    return n > 0 ? succesAE() : refusAE(QStringLiteral("Entrée introuvable"));
+    return n > 0 ? reponseEssai::succes() : reponseEssai::refus(QStringLiteral("Entrée introuvable"));
   }
   if (action == QLatin1String("add_approvision")) {
     const QJsonObject o = QJsonDocument::fromJson(r.valeur(QStringLiteral("data")).toUtf8()).object();
     const QString idmLigne = o.value(QStringLiteral("idm")).toVariant().toString();
-    if (idmLigne.isEmpty()) return refusAE(QStringLiteral("Compte introuvable"));
+    if (idmLigne.isEmpty()) return reponseEssai::refus(QStringLiteral("Compte introuvable"));
     if (!b.rawQuery(
               QStringLiteral("SELECT 1 FROM approvision_essai WHERE idm = ? AND iu = ? AND status = '0'"),
               {idmLigne, o.value(QStringLiteral("iu")).toVariant().toString()})
              .isEmpty())
-      return refusAE(QStringLiteral("Numéro de bon déjà utilisé"));
+      return reponseEssai::refus(QStringLiteral("Numéro de bon déjà utilisé"));
     garderAE(b, QStringLiteral("approvision_essai"), kColonnesAE, o);
-    return succesAE({{QStringLiteral("message"), QStringLiteral("Entrée enregistrée")}});
+    return reponseEssai::succes({{QStringLiteral("message"), QStringLiteral("Entrée enregistrée")}});
   }
-  if (idm.isEmpty()) return refusAE(QStringLiteral("Compte introuvable"));
+  if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Compte introuvable"));
   if (action == QLatin1String("get_payment_modes"))
-    return succesAE(
+    return reponseEssai::succes(
         {{QStringLiteral("data"),
           tableauAE(b.rawQuery(
               QStringLiteral("SELECT compte FROM approvision_comptes_essai WHERE idm = ? ORDER BY rowid"),
               {idm}))}});
   if (action == QLatin1String("get_approvisionnements"))
-    return succesAE(
+    return reponseEssai::succes(
         {{QStringLiteral("data"),
           tableauAE(b.rawQuery(
               QStringLiteral(
@@ -116,7 +107,7 @@ ReponseHttp apiAE(ConnexionSqlite& b, const RequeteHttp& r) {
   if (action == QLatin1String("search_clients") || action == QLatin1String("search_provenances")) {
     const QString col = action == QLatin1String("search_clients") ? QStringLiteral("client")
                                                                   : QStringLiteral("nom_provenance");
-    return succesAE(
+    return reponseEssai::succes(
         {{QStringLiteral("data"),
           textesAE(b.rawQuery(
               QStringLiteral("SELECT DISTINCT ") + col +
@@ -128,14 +119,14 @@ ReponseHttp apiAE(ConnexionSqlite& b, const RequeteHttp& r) {
   }
   if (action == QLatin1String("get_rapport"))
     // The server's own order: by entry, not by currency.
-    return succesAE(
+    return reponseEssai::succes(
         {{QStringLiteral("data"),
           tableauAE(b.rawQuery(
               QStringLiteral("SELECT date_operation, CAST(montant AS TEXT) AS montant, devise, nom_caissier, "
                              "libelle, client FROM approvision_essai WHERE idm = ? AND id_suc = ? AND "
                              "status = '0' AND date_operation BETWEEN ? AND ? ORDER BY id"),
               {idm, suc, r.valeur(QStringLiteral("startDate")), r.valeur(QStringLiteral("endDate"))}))}});
-  return refusAE(QStringLiteral("Action inconnue."));
+  return reponseEssai::refus(QStringLiteral("Action inconnue."));
 }
 
 ReponseHttp syncAE(ConnexionSqlite& b, const RequeteHttp& r, const QString& champ, const QString& table,
@@ -143,8 +134,9 @@ ReponseHttp syncAE(ConnexionSqlite& b, const RequeteHttp& r, const QString& cham
   const int rang = reglageAE(b, QStringLiteral("lots")).toInt() + 1;
   poserReglageAE(b, QStringLiteral("lots"), QString::number(rang));
   const int refus = reglageAE(b, QStringLiteral("refus")).toInt();
-  if (refus > 0 && rang == refus) return refusAE(QStringLiteral("Lot refusé"));
-  if (r.valeur(QStringLiteral("idm")).isEmpty()) return refusAE(QStringLiteral("Compte introuvable"));
+  if (refus > 0 && rang == refus) return reponseEssai::refus(QStringLiteral("Lot refusé"));
+  if (r.valeur(QStringLiteral("idm")).isEmpty())
+    return reponseEssai::refus(QStringLiteral("Compte introuvable"));
   const QJsonArray lignes = QJsonDocument::fromJson(r.valeur(champ).toUtf8()).array();
   b.commencer();
   try {
@@ -154,7 +146,8 @@ ReponseHttp syncAE(ConnexionSqlite& b, const RequeteHttp& r, const QString& cham
     b.annuler();
     throw;
   }
-  return succesAE({{QStringLiteral("message"), QString::number(lignes.size()) + QStringLiteral(" lignes")}});
+  return reponseEssai::succes(
+      {{QStringLiteral("message"), QString::number(lignes.size()) + QStringLiteral(" lignes")}});
 }
 
 QString colonnesSqlAE(const QStringList& colonnes) {

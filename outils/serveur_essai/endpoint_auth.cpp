@@ -4,6 +4,7 @@
 
 #include "serveur_essai/endpoint_utilisateurs_base.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 // Sign-in and what the device fetches around it:
@@ -17,11 +18,6 @@
 //   action=set, idm, email, password, exiger, mdpadmin
 // Tests fill `categories_essai` and `libelles_essai` through avecBase.
 namespace {
-
-ReponseHttp refusAuthEssai(const QString& message) {
-  return ReponseHttp::json(
-      QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
-}
 
 QJsonArray lignesJsonAuthEssai(const Rows& lignes) {
   QJsonArray a;
@@ -68,10 +64,10 @@ ReponseHttp signinEssai(ServeurEssai& serveur, const RequeteHttp& r) {
   const QString email = r.valeur(QStringLiteral("email"));
   const QString mdp = r.valeur(QStringLiteral("mdp"));
   if (email.isEmpty() || mdp.isEmpty())
-    return refusAuthEssai(QStringLiteral("Email et mot de passe requis."));
+    return reponseEssai::refus(QStringLiteral("Email et mot de passe requis."));
   const auto u =
       serveur.avecBase([&](ConnexionSqlite& base) { return utilisateurs_essai::verifier(base, email, mdp); });
-  if (!u) return refusAuthEssai(QStringLiteral("Email ou mot de passe incorrect."));
+  if (!u) return reponseEssai::refus(QStringLiteral("Email ou mot de passe incorrect."));
   QJsonObject reponse = utilisateurs_essai::reponseConnexion(*u, mdp);
   const QJsonObject journee = journeeReglagesEssai(serveur, u->value(QStringLiteral("idm")).toString());
   if (!journee.isEmpty()) reponse.insert(QStringLiteral("journee_reglages"), journee);
@@ -84,7 +80,7 @@ ReponseHttp signinEssai(ServeurEssai& serveur, const RequeteHttp& r) {
 
 ReponseHttp categoriesEssai(ServeurEssai& serveur, const RequeteHttp& r) {
   const QString idm = r.valeur(QStringLiteral("idm"));
-  if (idm.isEmpty()) return refusAuthEssai(QStringLiteral("idm manquant."));
+  if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("idm manquant."));
   const Rows lignes = serveur.avecBase([&](ConnexionSqlite& base) {
     return base.rawQuery(
         QStringLiteral("SELECT categorie, iu, idm, status FROM categories_essai WHERE idm = ? ORDER BY id"),
@@ -96,7 +92,7 @@ ReponseHttp categoriesEssai(ServeurEssai& serveur, const RequeteHttp& r) {
 
 ReponseHttp libellesEssai(ServeurEssai& serveur, const RequeteHttp& r) {
   const QString idm = r.valeur(QStringLiteral("idm"));
-  if (idm.isEmpty()) return refusAuthEssai(QStringLiteral("idm manquant."));
+  if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("idm manquant."));
   const QString idsuc = r.valeur(QStringLiteral("idsuc"));
   const Rows lignes = serveur.avecBase([&](ConnexionSqlite& base) {
     return base.rawQuery(QStringLiteral("SELECT libelle, idm, id_suc, iu, status FROM libelles_essai "
@@ -110,9 +106,9 @@ ReponseHttp libellesEssai(ServeurEssai& serveur, const RequeteHttp& r) {
 // No geocoder here: the place is a fixed one, the position echoed back.
 ReponseHttp geolocalisationEssai(ServeurEssai& serveur, const RequeteHttp& r) {
   if (r.valeur(QStringLiteral("action")) != QLatin1String("update_location"))
-    return refusAuthEssai(QStringLiteral("Action inconnue."));
+    return reponseEssai::refus(QStringLiteral("Action inconnue."));
   const QString lat = r.valeur(QStringLiteral("latitude")), lon = r.valeur(QStringLiteral("longitude"));
-  if (lat.isEmpty() || lon.isEmpty()) return refusAuthEssai(QStringLiteral("Position manquante."));
+  if (lat.isEmpty() || lon.isEmpty()) return reponseEssai::refus(QStringLiteral("Position manquante."));
   serveur.avecBase([&](ConnexionSqlite& base) {
     base.execute(QStringLiteral("INSERT INTO positions_essai (idm, email, latitude, longitude, date_maj) "
                                 "VALUES (?, ?, ?, ?, ?)"),
@@ -133,16 +129,16 @@ ReponseHttp geolocalisationEssai(ServeurEssai& serveur, const RequeteHttp& r) {
 // Only an Admin of the firm, with its own password, may change the firm's gate.
 ReponseHttp securiteAdminEssai(ServeurEssai& serveur, const RequeteHttp& r) {
   if (r.valeur(QStringLiteral("action")) != QLatin1String("set"))
-    return refusAuthEssai(QStringLiteral("Action inconnue."));
+    return reponseEssai::refus(QStringLiteral("Action inconnue."));
   const QString exiger = r.valeur(QStringLiteral("exiger"));
   if (exiger != QLatin1String("oui") && exiger != QLatin1String("non"))
-    return refusAuthEssai(QStringLiteral("Valeur invalide (oui ou non)."));
+    return reponseEssai::refus(QStringLiteral("Valeur invalide (oui ou non)."));
   return serveur.avecBase([&](ConnexionSqlite& base) {
     const auto u = utilisateurs_essai::verifier(base, r.valeur(QStringLiteral("email")),
                                                 r.valeur(QStringLiteral("password")));
     if (!u || u->value(QStringLiteral("idm")).toString() != r.valeur(QStringLiteral("idm")) ||
         u->value(QStringLiteral("role")).toString() != QLatin1String("Admin"))
-      return refusAuthEssai(QStringLiteral("Accès refusé."));
+      return reponseEssai::refus(QStringLiteral("Accès refusé."));
     utilisateurs_essai::ecrireGardeAdmin(base, r.valeur(QStringLiteral("idm")), exiger,
                                          r.valeur(QStringLiteral("mdpadmin")).trimmed());
     return ReponseHttp::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("success")},

@@ -9,6 +9,7 @@
 #include "core/serveur_client.h"
 #include "core/sync_registry.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 namespace {
@@ -20,11 +21,6 @@ QString tableDeLAction(const QString& action) {
     return h;
   }();
   return tables.value(action);
-}
-
-ReponseHttp erreurAutoSyncEssai(const QString& message) {
-  return ReponseHttp::json(
-      QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
 }
 
 // A short JSON value from its text: plain numbers and strings without escapes directly, the rest
@@ -109,12 +105,12 @@ std::optional<QList<LigneRecue>> lireLot(QByteArrayView t) {
 ReponseHttp recevoirLot(ServeurEssai& serveur, const RequeteHttp& r) {
   const QString action = r.valeur(QStringLiteral("action"));
   const QString table = tableDeLAction(action);
-  if (table.isEmpty()) return erreurAutoSyncEssai(QStringLiteral("Action inconnue : ") + action);
+  if (table.isEmpty()) return reponseEssai::refus(QStringLiteral("Action inconnue : ") + action);
   const QString idm = r.valeur(QStringLiteral("idm"));
-  if (idm.isEmpty()) return erreurAutoSyncEssai(QStringLiteral("Compte introuvable"));
+  if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Compte introuvable"));
   const QByteArray data = r.valeur(QStringLiteral("data")).toUtf8();
   const std::optional<QList<LigneRecue>> lignes = lireLot(data);
-  if (!lignes) return erreurAutoSyncEssai(QStringLiteral("data invalide"));
+  if (!lignes) return reponseEssai::refus(QStringLiteral("data invalide"));
   const QString idSuc = r.valeur(QStringLiteral("id_suc"));
 
   QJsonArray acquittes;

@@ -6,17 +6,14 @@
 #include <QJsonObject>
 
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 namespace {
-ReponseHttp refusBrxEssai(const QString& message) {
-  return ReponseHttp::json(
-      QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
-}
 
 ReponseHttp pushBrxEssai(ServeurEssai& serveur, const RequeteHttp& r, const QString& compte) {
   const QJsonDocument doc = QJsonDocument::fromJson(r.valeur(QStringLiteral("lignes")).toUtf8());
-  if (!doc.isArray()) return refusBrxEssai(QStringLiteral("lignes invalides"));
+  if (!doc.isArray()) return reponseEssai::refus(QStringLiteral("lignes invalides"));
   const QString appareil = r.valeur(QStringLiteral("device_id"));
   QJsonArray acceptes;
   serveur.avecBase([&](ConnexionSqlite& b) {
@@ -60,11 +57,11 @@ void enregistrerBrivexBareCode(ServeurEssai& serveur) {
   });
   serveur.endpoint(QStringLiteral("/meruva/mob/api_brivexbarcode.php"), [&serveur](const RequeteHttp& r) {
     const QString compte = r.valeur(QStringLiteral("compte")).trimmed();
-    if (compte.isEmpty()) return refusBrxEssai(QStringLiteral("Compte manquant"));
+    if (compte.isEmpty()) return reponseEssai::refus(QStringLiteral("Compte manquant"));
     const QString action = r.valeur(QStringLiteral("action"));
     if (action == QLatin1String("push_produits")) return pushBrxEssai(serveur, r, compte);
     if (action == QLatin1String("pull_produits")) return pullBrxEssai(serveur, compte);
-    return refusBrxEssai(QStringLiteral("Action inconnue"));
+    return reponseEssai::refus(QStringLiteral("Action inconnue"));
   });
 }
 

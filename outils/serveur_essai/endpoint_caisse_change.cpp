@@ -10,6 +10,7 @@
 #include "core/connexion_sqlite.h"
 #include "core/serveur_http.h"
 #include "serveur_essai/endpoint_utilisateurs_base.h"
+#include "serveur_essai/reponse_essai.h"
 
 namespace {
 const QString kBanqueCCE = QStringLiteral("__BANQUE__");
@@ -32,16 +33,6 @@ const QStringList kColonnesCCE{QStringLiteral("iu"),
                                QStringLiteral("status"),
                                QStringLiteral("compte_iu"),
                                QStringLiteral("compte_nom")};
-
-ReponseHttp succesCCE(QJsonObject reponse = {}) {
-  reponse.insert(QStringLiteral("status"), QStringLiteral("success"));
-  return ReponseHttp::json(reponse);
-}
-
-ReponseHttp refusCCE(const QString& message) {
-  return ReponseHttp::json(
-      QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
-}
 
 QJsonArray tableauCCE(const Rows& rows) {
   QJsonArray a;
@@ -187,7 +178,7 @@ ReponseHttp niveauxCCE(ConnexionSqlite& b, const QString& idm) {
     agences.insert(idSuc,
                    QJsonObject{{QStringLiteral("total"), total}, {QStringLiteral("detenteurs"), detenteurs}});
   }
-  return succesCCE({{QStringLiteral("banque"), banque}, {QStringLiteral("agences"), agences}});
+  return reponseEssai::succes({{QStringLiteral("banque"), banque}, {QStringLiteral("agences"), agences}});
 }
 
 ReponseHttp historiqueCCE(ConnexionSqlite& b, const RequeteHttp& r) {
@@ -231,7 +222,7 @@ ReponseHttp historiqueCCE(ConnexionSqlite& b, const RequeteHttp& r) {
     for (int i = 0; i < (tous ? 4 : 3); ++i) args << motif;
   }
   sql += QStringLiteral(" ORDER BY date_operation DESC, heure DESC, id DESC");
-  return succesCCE({{QStringLiteral("data"), tableauCCE(b.rawQuery(sql, args))}});
+  return reponseEssai::succes({{QStringLiteral("data"), tableauCCE(b.rawQuery(sql, args))}});
 }
 
 ReponseHttp rapportCCE(ConnexionSqlite& b, const RequeteHttp& r) {
@@ -261,13 +252,13 @@ ReponseHttp rapportCCE(ConnexionSqlite& b, const RequeteHttp& r) {
           "ORDER BY date_operation, heure, id")
           .arg(base),
       args + QVariantList{champ("date_debut"), champ("date_fin")});
-  return succesCCE(
+  return reponseEssai::succes(
       {{QStringLiteral("ouverture"), ouverture}, {QStringLiteral("mouvements"), tableauCCE(mouvements)}});
 }
 
 ReponseHttp exportCCE(ConnexionSqlite& b, const RequeteHttp& r) {
   const QJsonDocument doc = QJsonDocument::fromJson(r.valeur(QStringLiteral("operations")).toUtf8());
-  if (!doc.isArray()) return refusCCE(QStringLiteral("operations invalides"));
+  if (!doc.isArray()) return reponseEssai::refus(QStringLiteral("operations invalides"));
   const QString idm = r.valeur(QStringLiteral("idm"));
   int ajouts = 0, majs = 0;
   b.commencer();
@@ -290,7 +281,7 @@ ReponseHttp exportCCE(ConnexionSqlite& b, const RequeteHttp& r) {
     b.annuler();
     throw;
   }
-  return succesCCE({{QStringLiteral("inserted"), ajouts}, {QStringLiteral("updated"), majs}});
+  return reponseEssai::succes({{QStringLiteral("inserted"), ajouts}, {QStringLiteral("updated"), majs}});
 }
 }  // namespace
 
@@ -326,7 +317,7 @@ std::optional<ReponseHttp> repondre(ConnexionSqlite& b, const RequeteHttp& r) {
                    {QStringLiteral("user"), champ("user")},
                    {QStringLiteral("compte_iu"), champ("compte_iu")},
                    {QStringLiteral("compte_nom"), champ("compte_nom")}});
-    return succesCCE();
+    return reponseEssai::succes();
   }
   if (action == QLatin1String("ligne_libre")) {
     Row ligne;
@@ -336,7 +327,7 @@ std::optional<ReponseHttp> repondre(ConnexionSqlite& b, const RequeteHttp& r) {
             c, c == QLatin1String("montant") ? QVariant(champ("montant").toDouble()) : QVariant(r.valeur(c)));
     ligne.insert(QStringLiteral("idm"), idm);
     insererCCE(b, ligne);
-    return succesCCE();
+    return reponseEssai::succes();
   }
   if (action == QLatin1String("mouvement_banque")) {
     const CoteCCE agent{champ("agent_iu"), champ("agent_nom"), champ("id_suc"), {}, champ("libelle")};
@@ -353,9 +344,9 @@ std::optional<ReponseHttp> repondre(ConnexionSqlite& b, const RequeteHttp& r) {
       in.type = QStringLiteral("RETRAIT_BANQUE_IN");
       paireCCE(b, r, out, in);
     } else {
-      return refusCCE(QStringLiteral("sens_banque invalide"));
+      return reponseEssai::refus(QStringLiteral("sens_banque invalide"));
     }
-    return succesCCE();
+    return reponseEssai::succes();
   }
   if (action == QLatin1String("dispatch") || action == QLatin1String("restitution")) {
     const bool dotation = action == QLatin1String("dispatch");
@@ -370,7 +361,7 @@ std::optional<ReponseHttp> repondre(ConnexionSqlite& b, const RequeteHttp& r) {
     in.libelle =
         (dotation ? QStringLiteral("Dotation recue de ") : QStringLiteral("Restitution recue de ")) + out.nom;
     paireCCE(b, r, out, in);
-    return succesCCE();
+    return reponseEssai::succes();
   }
   if (action == QLatin1String("get_caissiers")) {
     QJsonArray data;
@@ -382,7 +373,7 @@ std::optional<ReponseHttp> repondre(ConnexionSqlite& b, const RequeteHttp& r) {
                               {QStringLiteral("nom"), u.value(QStringLiteral("nom")).toString()},
                               {QStringLiteral("role"), u.value(QStringLiteral("role")).toString()},
                               {QStringLiteral("id_suc"), u.value(QStringLiteral("idsuc")).toString()}});
-    return succesCCE({{QStringLiteral("data"), data}});
+    return reponseEssai::succes({{QStringLiteral("data"), data}});
   }
   if (action == QLatin1String("get_history")) return historiqueCCE(b, r);
   if (action == QLatin1String("get_report")) return rapportCCE(b, r);
@@ -395,7 +386,7 @@ std::optional<ReponseHttp> repondre(ConnexionSqlite& b, const RequeteHttp& r) {
       sql += QStringLiteral(" AND id_suc = ?");
       args << champ("id_suc");
     }
-    return succesCCE(
+    return reponseEssai::succes(
         {{QStringLiteral("data"), tableauCCE(b.rawQuery(sql + QStringLiteral(" ORDER BY id"), args))}});
   }
   if (action == QLatin1String("sync_export")) return exportCCE(b, r);

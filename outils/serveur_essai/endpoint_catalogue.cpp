@@ -3,6 +3,7 @@
 #include <QJsonObject>
 
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 // The catalogue's actions on api_produits.php, over the products of produits_stock_essai:
@@ -14,16 +15,6 @@
 //                      and `report`, the signed sum of the rows before the period
 // A request without idm is refused with a message.
 namespace {
-
-ReponseHttp refusCat(const QString& message) {
-  return ReponseHttp::json(
-      QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
-}
-
-ReponseHttp succesCat(QJsonObject reponse = {}) {
-  reponse.insert(QStringLiteral("status"), QStringLiteral("success"));
-  return ReponseHttp::json(reponse);
-}
 
 int entierCat(ConnexionSqlite& b, const QString& sql, const QVariantList& args) {
   const Rows r = b.rawQuery(sql, args);
@@ -37,23 +28,23 @@ ReponseHttp catalogueEssai(ConnexionSqlite& b, const RequeteHttp& r) {
   const qint64 id = r.valeur(QStringLiteral("id")).toLongLong();
   if (action == QLatin1String("update_produit")) {
     if (QJsonDocument::fromJson(r.valeur(QStringLiteral("data")).toUtf8()).object().isEmpty())
-      return refusCat(QStringLiteral("Données manquantes"));
+      return reponseEssai::refus(QStringLiteral("Données manquantes"));
     b.execute(QStringLiteral("INSERT INTO produits_envoyes_essai (id_produit, data) VALUES (?, ?)"),
               {id, r.valeur(QStringLiteral("data"))});
-    return succesCat();
+    return reponseEssai::succes();
   }
-  if (idm.isEmpty()) return refusCat(QStringLiteral("Identifiant de l'entreprise manquant"));
+  if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Identifiant de l'entreprise manquant"));
   if (action == QLatin1String("infos_suppression")) {
     const Rows p = b.rawQuery(
         QStringLiteral(
             "SELECT produit, qte, nature, barcode FROM produits_stock_essai WHERE id = ? AND idm = ?"),
         {id, idm});
-    if (p.isEmpty()) return refusCat(QStringLiteral("Produit introuvable"));
+    if (p.isEmpty()) return reponseEssai::refus(QStringLiteral("Produit introuvable"));
     const QString bc = p.first().value(QStringLiteral("barcode")).toString();
     const QString base = QStringLiteral(
         "SELECT COUNT(*) AS n FROM mouvements_catalogue_essai WHERE idm = ? AND id_suc = ? AND "
         "barcode = ? AND ");
-    return succesCat(
+    return reponseEssai::succes(
         {{QStringLiteral("infos"),
           QJsonObject{
               {QStringLiteral("produit"), p.first().value(QStringLiteral("produit")).toString()},
@@ -75,7 +66,7 @@ ReponseHttp catalogueEssai(ConnexionSqlite& b, const RequeteHttp& r) {
         QStringLiteral(
             "UPDATE produits_stock_essai SET status = '1' WHERE id = ? AND idm = ? AND id_suc = ?"),
         {id, idm, suc});
-    return n ? succesCat() : refusCat(QStringLiteral("Produit introuvable"));
+    return n ? reponseEssai::succes() : reponseEssai::refus(QStringLiteral("Produit introuvable"));
   }
   // get_mouvements
   const QString bc = r.valeur(QStringLiteral("barcode"));
@@ -98,8 +89,9 @@ ReponseHttp catalogueEssai(ConnexionSqlite& b, const RequeteHttp& r) {
           "'Avarie', 'Transfert') THEN -qte ELSE 0 END), 0) AS s FROM mouvements_catalogue_essai WHERE "
           "idm = ? AND id_suc = ? AND barcode = ? AND date_operation < ?"),
       {idm, suc, bc, debut});
-  return succesCat({{QStringLiteral("data"), a},
-                    {QStringLiteral("report"), report.first().value(QStringLiteral("s")).toString()}});
+  return reponseEssai::succes(
+      {{QStringLiteral("data"), a},
+       {QStringLiteral("report"), report.first().value(QStringLiteral("s")).toString()}});
 }
 
 }  // namespace

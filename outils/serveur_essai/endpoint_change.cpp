@@ -2,6 +2,7 @@
 #include <QJsonObject>
 
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 // The exchange desk's firm-wide rules and the firm's currencies:
@@ -10,17 +11,12 @@
 // Refusals answer {"status":"error","message":...}; tests script other failures with setComportement.
 namespace {
 
-ReponseHttp refusChangeEssai(const QString& message) {
-  return ReponseHttp::json(
-      QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
-}
-
 ReponseHttp reglagesChangeEssai(ServeurEssai& serveur, const RequeteHttp& r) {
   if (r.valeur(QStringLiteral("action")) != QLatin1String("ecrire_change_reglages"))
-    return refusChangeEssai(QStringLiteral("Action inconnue."));
+    return reponseEssai::refus(QStringLiteral("Action inconnue."));
   const QString idm = r.valeur(QStringLiteral("idm")).trimmed();
   if (idm.isEmpty() || r.valeur(QStringLiteral("id")).trimmed().isEmpty())
-    return refusChangeEssai(QStringLiteral("Session incomplète."));
+    return reponseEssai::refus(QStringLiteral("Session incomplète."));
   serveur.avecBase([&](ConnexionSqlite& base) {
     for (const auto& [cle, valeur] : r.champs)
       if (cle.startsWith(QLatin1String("chg_")))

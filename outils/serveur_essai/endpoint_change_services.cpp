@@ -5,6 +5,7 @@
 #include "core/connexion_sqlite.h"
 #include "core/serveur_http.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 // api_produits_change.php (list, combination, insert, update, update_status) and
@@ -17,16 +18,6 @@ const QStringList kColonnesOperationsECS{
     "date_operation", "provenance", "restituer", "montant_recu", "montant_remis", "taux_applique", "profit",
     "devise_profit",  "user",       "nom_user",  "idm",          "id_suc",        "status",        "iu",
     "client",         "tel_client"};
-
-ReponseHttp succesECS(QJsonObject reponse = {}) {
-  reponse.insert(QStringLiteral("status"), QStringLiteral("success"));
-  return ReponseHttp::json(reponse);
-}
-
-ReponseHttp refusECS(const QString& message) {
-  return ReponseHttp::json(
-      QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
-}
 
 QJsonArray tableauECS(const Rows& rows) {
   QJsonArray a;
@@ -60,7 +51,7 @@ ReponseHttp pairesECS(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString action = r.valeur(QStringLiteral("action"));
   const auto v = [&r](const char* c) { return r.valeur(QString::fromLatin1(c)); };
   if (action == QLatin1String("list"))
-    return succesECS(
+    return reponseEssai::succes(
         {{QStringLiteral("data"),
           tableauECS(b.rawQuery(QStringLiteral("SELECT * FROM produits_change_essai WHERE idm = ? AND "
                                                "id_suc = ? AND status = '0' ORDER BY id DESC"),
@@ -71,13 +62,14 @@ ReponseHttp pairesECS(ConnexionSqlite& b, const RequeteHttp& r) {
                                   "AND restituer = ? AND idm = ? AND id_suc = ? AND status = '0' AND "
                                   "id <> ?"),
                    {v("provenance"), v("restituer"), v("idm"), v("id_suc"), v("exclude_id").toLongLong()});
-    return succesECS({{QStringLiteral("exists"), n.value(0).value(QStringLiteral("n")).toInt() > 0}});
+    return reponseEssai::succes(
+        {{QStringLiteral("exists"), n.value(0).value(QStringLiteral("n")).toInt() > 0}});
   }
   if (action == QLatin1String("insert")) {
     QVariantMap ligne = champsECS(r, kColonnesPairesECS);
     ligne.insert(QStringLiteral("status"), QStringLiteral("0"));
     insererECS(b, QStringLiteral("produits_change_essai"), kColonnesPairesECS + QStringList{"status"}, ligne);
-    return succesECS();
+    return reponseEssai::succes();
   }
   if (action == QLatin1String("update")) {
     b.rawUpdate(
@@ -85,14 +77,14 @@ ReponseHttp pairesECS(ConnexionSqlite& b, const RequeteHttp& r) {
                        "taux_vente = ?, operation = ?, type_taux = ? WHERE id = ?"),
         {v("provenance"), v("restituer"), v("taux_achat"), v("taux_vente"), v("operation"), v("type_taux"),
          v("id").toLongLong()});
-    return succesECS();
+    return reponseEssai::succes();
   }
   if (action == QLatin1String("update_status")) {
     b.rawUpdate(QStringLiteral("UPDATE produits_change_essai SET status = ? WHERE id = ?"),
                 {v("status"), v("id").toLongLong()});
-    return succesECS();
+    return reponseEssai::succes();
   }
-  return refusECS(QStringLiteral("Action inconnue"));
+  return reponseEssai::refus(QStringLiteral("Action inconnue"));
 }
 
 // The firm's operations of the days, every branch when the scope is empty; empty dates: no bound.
@@ -120,22 +112,22 @@ Rows periodeECS(ConnexionSqlite& b, const RequeteHttp& r, bool vivantes) {
 ReponseHttp operationsECS(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString action = r.valeur(QStringLiteral("action"));
   if (action == QLatin1String("list"))
-    return succesECS({{QStringLiteral("data"), tableauECS(periodeECS(b, r, true))}});
+    return reponseEssai::succes({{QStringLiteral("data"), tableauECS(periodeECS(b, r, true))}});
   if (action == QLatin1String("sync_import"))
-    return succesECS({{QStringLiteral("data"), tableauECS(periodeECS(b, r, false))}});
+    return reponseEssai::succes({{QStringLiteral("data"), tableauECS(periodeECS(b, r, false))}});
   if (action == QLatin1String("insert")) {
     insererECS(b, QStringLiteral("operations_changes_essai"), kColonnesOperationsECS,
                champsECS(r, kColonnesOperationsECS));
-    return succesECS();
+    return reponseEssai::succes();
   }
   if (action == QLatin1String("update_status")) {
     b.rawUpdate(QStringLiteral("UPDATE operations_changes_essai SET status = ? WHERE id = ?"),
                 {r.valeur(QStringLiteral("status")), r.valeur(QStringLiteral("id")).toLongLong()});
-    return succesECS();
+    return reponseEssai::succes();
   }
   if (action == QLatin1String("sync_export")) {
     const QJsonDocument doc = QJsonDocument::fromJson(r.valeur(QStringLiteral("operations")).toUtf8());
-    if (!doc.isArray()) return refusECS(QStringLiteral("operations invalides"));
+    if (!doc.isArray()) return reponseEssai::refus(QStringLiteral("operations invalides"));
     const QString idm = r.valeur(QStringLiteral("idm"));
     int inserees = 0, majs = 0;
     b.commencer();
@@ -163,10 +155,10 @@ ReponseHttp operationsECS(ConnexionSqlite& b, const RequeteHttp& r) {
       throw;
     }
     // Counts as text, as the real server sometimes sends them.
-    return succesECS(
+    return reponseEssai::succes(
         {{QStringLiteral("inserted"), inserees}, {QStringLiteral("updated"), QString::number(majs)}});
   }
-  return refusECS(QStringLiteral("Action inconnue"));
+  return reponseEssai::refus(QStringLiteral("Action inconnue"));
 }
 }  // namespace
 

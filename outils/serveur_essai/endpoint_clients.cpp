@@ -5,6 +5,7 @@
 
 #include "core/connexion_sqlite.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 // The customer register's endpoints, on the stand-in's own tables:
@@ -16,15 +17,6 @@
 //   connexion_envoisms.php  the messaging page
 // and the supplier actions of api_fournisseurs.php, which its one handler passes on.
 namespace {
-ReponseHttp refusCLE(const QString& message) {
-  return ReponseHttp::json(
-      QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
-}
-
-ReponseHttp succesCLE(QJsonObject o = {}) {
-  o.insert(QStringLiteral("status"), QStringLiteral("success"));
-  return ReponseHttp::json(o);
-}
 
 QJsonArray lignesCLE(const Rows& rows) {
   QJsonArray a;
@@ -35,7 +27,7 @@ QJsonArray lignesCLE(const Rows& rows) {
 ReponseHttp clientsCLE(ServeurEssai& serveur, const RequeteHttp& r) {
   const QString action = r.valeur(QStringLiteral("action"));
   const QString idm = r.valeur(QStringLiteral("idm"));
-  if (idm.isEmpty()) return refusCLE(QStringLiteral("Identifiant de l'entreprise manquant"));
+  if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Identifiant de l'entreprise manquant"));
   const QString id = r.valeur(QStringLiteral("id"));
   return serveur.avecBase([&](ConnexionSqlite& b) {
     if (action == QLatin1String("add_client")) {
@@ -43,13 +35,13 @@ ReponseHttp clientsCLE(ServeurEssai& serveur, const RequeteHttp& r) {
                 QStringLiteral("SELECT 1 FROM clients_essai WHERE idm = ? AND client = ? AND status = '0'"),
                 {idm, r.valeur(QStringLiteral("client"))})
                .isEmpty())
-        return refusCLE(QStringLiteral("Ce client existe déjà"));
+        return reponseEssai::refus(QStringLiteral("Ce client existe déjà"));
       b.rawUpdate(QStringLiteral("INSERT INTO clients_essai (idm, id_suc, client, tel, email, adresse, iu) "
                                  "VALUES (?, ?, ?, ?, ?, ?, ?)"),
                   {idm, r.valeur(QStringLiteral("id_suc")), r.valeur(QStringLiteral("client")),
                    r.valeur(QStringLiteral("tel")), r.valeur(QStringLiteral("email")),
                    r.valeur(QStringLiteral("adresse")), r.valeur(QStringLiteral("iu"))});
-      return succesCLE();
+      return reponseEssai::succes();
     }
     if (action == QLatin1String("update_client")) {
       QJsonArray avertissements;
@@ -66,15 +58,15 @@ ReponseHttp clientsCLE(ServeurEssai& serveur, const RequeteHttp& r) {
               "adresse = ?, iu = ? WHERE id = ? AND idm = ?"),
           {r.valeur(QStringLiteral("client")), telPris ? 1 : 0, tel, r.valeur(QStringLiteral("email")),
            r.valeur(QStringLiteral("adresse")), r.valeur(QStringLiteral("iu")), id, idm});
-      if (n == 0) return refusCLE(QStringLiteral("Client introuvable"));
+      if (n == 0) return reponseEssai::refus(QStringLiteral("Client introuvable"));
       QJsonObject o;
       if (!avertissements.isEmpty()) o.insert(QStringLiteral("warnings"), avertissements);
-      return succesCLE(o);
+      return reponseEssai::succes(o);
     }
     if (action == QLatin1String("delete_client")) {
       b.rawUpdate(QStringLiteral("UPDATE clients_essai SET status = '1' WHERE id = ? AND idm = ?"),
                   {id, idm});
-      return succesCLE();
+      return reponseEssai::succes();
     }
     if (action == QLatin1String("adjust_client")) {
       b.rawUpdate(
@@ -83,9 +75,9 @@ ReponseHttp clientsCLE(ServeurEssai& serveur, const RequeteHttp& r) {
           {r.valeur(QStringLiteral("montant")).toDouble(),
            r.valeur(QStringLiteral("montant_paye")).toDouble(),
            r.valeur(QStringLiteral("montant_restant")).toDouble(), id, idm});
-      return succesCLE();
+      return reponseEssai::succes();
     }
-    return refusCLE(QStringLiteral("Action inconnue"));
+    return reponseEssai::refus(QStringLiteral("Action inconnue"));
   });
 }
 }  // namespace
@@ -96,11 +88,11 @@ std::optional<ReponseHttp> fournisseursEssai(ServeurEssai& serveur, const Requet
   if (action != QLatin1String("get_list") && action != QLatin1String("update") &&
       action != QLatin1String("delete") && action != QLatin1String("add"))
     return std::nullopt;
-  if (idm.isEmpty()) return refusCLE(QStringLiteral("Identifiant de l'entreprise manquant"));
+  if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Identifiant de l'entreprise manquant"));
   const QString id = r.valeur(QStringLiteral("id"));
   return serveur.avecBase([&](ConnexionSqlite& b) {
     if (action == QLatin1String("get_list"))
-      return succesCLE(
+      return reponseEssai::succes(
           {{QStringLiteral("data"),
             lignesCLE(b.rawQuery(QStringLiteral("SELECT id, nom, tel, email, adresse FROM "
                                                 "fournisseurs_essai WHERE idm = ? AND status = '0' "
@@ -113,15 +105,15 @@ std::optional<ReponseHttp> fournisseursEssai(ServeurEssai& serveur, const Requet
                              "AND id IS NOT ?"),
               {idm, nom, action == QLatin1String("add") ? QVariant() : QVariant(id)})
              .isEmpty())
-      return refusCLE(QStringLiteral("Ce fournisseur existe déjà"));
+      return reponseEssai::refus(QStringLiteral("Ce fournisseur existe déjà"));
     if (action == QLatin1String("add")) {
-      if (nom.isEmpty()) return refusCLE(QStringLiteral("Nom manquant"));
+      if (nom.isEmpty()) return reponseEssai::refus(QStringLiteral("Nom manquant"));
       b.rawUpdate(QStringLiteral("INSERT INTO fournisseurs_essai (idm, id_suc, nom, tel, email, adresse, iu) "
                                  "VALUES (?, ?, ?, ?, ?, ?, ?)"),
                   {idm, r.valeur(QStringLiteral("id_suc")), nom, r.valeur(QStringLiteral("tel")),
                    r.valeur(QStringLiteral("email")), r.valeur(QStringLiteral("adresse")),
                    r.valeur(QStringLiteral("iu"))});
-      return succesCLE();
+      return reponseEssai::succes();
     }
     if (action == QLatin1String("update")) {
       const int n = b.rawUpdate(
@@ -130,11 +122,11 @@ std::optional<ReponseHttp> fournisseursEssai(ServeurEssai& serveur, const Requet
               "idm = ?"),
           {nom, r.valeur(QStringLiteral("tel")), r.valeur(QStringLiteral("email")),
            r.valeur(QStringLiteral("adresse")), id, idm});
-      return n ? succesCLE() : refusCLE(QStringLiteral("Fournisseur introuvable"));
+      return n ? reponseEssai::succes() : reponseEssai::refus(QStringLiteral("Fournisseur introuvable"));
     }
     b.rawUpdate(QStringLiteral("UPDATE fournisseurs_essai SET status = '1' WHERE id = ? AND idm = ?"),
                 {id, idm});
-    return succesCLE();
+    return reponseEssai::succes();
   });
 }
 
@@ -166,10 +158,10 @@ void enregistrerClients(ServeurEssai& serveur) {
   });
   serveur.endpoint(QStringLiteral("/meruva/mob/api_get_clients.php"), [&serveur](const RequeteHttp& r) {
     const QString idm = r.valeur(QStringLiteral("idm"));
-    if (idm.isEmpty()) return refusCLE(QStringLiteral("Identifiant de l'entreprise manquant"));
+    if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Identifiant de l'entreprise manquant"));
     const QString suc = r.valeur(QStringLiteral("id_suc"));
     return serveur.avecBase([&](ConnexionSqlite& b) {
-      return succesCLE(
+      return reponseEssai::succes(
           {{QStringLiteral("data"),
             lignesCLE(b.rawQuery(QStringLiteral("SELECT * FROM clients_essai WHERE idm = ? AND status "
                                                 "= '0' AND (? = '' OR id_suc = ?) ORDER BY id"),
@@ -184,7 +176,7 @@ void enregistrerClients(ServeurEssai& serveur) {
                   {r.valeur(QStringLiteral("idm")), r.valeur(QStringLiteral("id_suc")),
                    r.valeur(QStringLiteral("clients"))});
     });
-    return succesCLE();
+    return reponseEssai::succes();
   });
   serveur.endpoint(QStringLiteral("/meruva/mob/connexion_envoisms.php"), [](const RequeteHttp& r) {
     ReponseHttp rep;

@@ -8,21 +8,13 @@
 #include "secteurs/cooperative/rapport_recouvrement.h"
 #include "serveur_essai/endpoint_banque_coop.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 #include "tableur/archive_zip.h"
 
 // The co-operative's members as the firm's server holds them: table cooperative_membres (the
 // device's columns without the local id).
 namespace {
-ReponseHttp succesCooperative(QJsonObject o = {}) {
-  o.insert(QStringLiteral("status"), QStringLiteral("success"));
-  return ReponseHttp::json(o);
-}
-
-ReponseHttp refusCooperative(const QString& message) {
-  return ReponseHttp::json(
-      QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
-}
 
 // "get_membres": the live members of the firm and branch, newest first, `limit` from `offset`,
 // with the `total` as text; every other action keeps the empty list the path answered before.
@@ -39,7 +31,7 @@ ReponseHttp rapportCooperative(ServeurEssai& serveur, const RequeteHttp& r) {
                                      "AND id_suc=? AND status != '1'"),
                       {idm, suc}))
         data.append(QJsonObject::fromVariantMap(l));
-      return succesCooperative({{QStringLiteral("data"), data}});
+      return reponseEssai::succes({{QStringLiteral("data"), data}});
     }
     const QString produits = epargne ? QStringLiteral("cooperative_produits_epargne")
                                      : QStringLiteral("cooperative_produits_credit");
@@ -49,7 +41,7 @@ ReponseHttp rapportCooperative(ServeurEssai& serveur, const RequeteHttp& r) {
                    .arg(produits),
                {idm, suc}))
         data.append(QJsonObject::fromVariantMap(l));
-      return succesCooperative({{QStringLiteral("data"), data}});
+      return reponseEssai::succes({{QStringLiteral("data"), data}});
     }
     const QString iu = r.valeur(QStringLiteral("iu_produit"));
     QJsonObject reponse;
@@ -71,7 +63,7 @@ ReponseHttp rapportCooperative(ServeurEssai& serveur, const RequeteHttp& r) {
              r.valeur(QStringLiteral("devise")), iu, idm, suc, montant, t))
       data.append(QJsonObject::fromVariantMap(l));
     reponse.insert(QStringLiteral("membres"), data);
-    return succesCooperative(reponse);
+    return reponseEssai::succes(reponse);
   });
 }
 
@@ -82,14 +74,15 @@ ReponseHttp epargneCreditCooperative(ServeurEssai& serveur, const RequeteHttp& r
       action == QLatin1String("get_rapport_recouvrement"))
     return rapportCooperative(serveur, r);
   if (action != QLatin1String("get_membres"))
-    return succesCooperative({{QStringLiteral("data"), QJsonArray()}});
+    return reponseEssai::succes({{QStringLiteral("data"), QJsonArray()}});
   const QString idm = r.valeur(QStringLiteral("idm"));
   const QString suc = r.valeur(QStringLiteral("id_suc"));
-  if (idm.isEmpty()) return refusCooperative(QStringLiteral("idm manquant"));
+  if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("idm manquant"));
   bool okL = false, okO = false;
   const int limit = r.valeur(QStringLiteral("limit")).toInt(&okL);
   const int offset = r.valeur(QStringLiteral("offset")).toInt(&okO);
-  if (!okL || !okO || limit < 0 || offset < 0) return refusCooperative(QStringLiteral("Pagination invalide"));
+  if (!okL || !okO || limit < 0 || offset < 0)
+    return reponseEssai::refus(QStringLiteral("Pagination invalide"));
   return serveur.avecBase([&](ConnexionSqlite& b) {
     const Rows n = b.rawQuery(
         QStringLiteral(
@@ -101,8 +94,8 @@ ReponseHttp epargneCreditCooperative(ServeurEssai& serveur, const RequeteHttp& r
                             "ORDER BY rowid DESC LIMIT ? OFFSET ?"),
              {idm, suc, limit, offset}))
       data.append(QJsonObject::fromVariantMap(l));
-    return succesCooperative({{QStringLiteral("data"), data},
-                              {QStringLiteral("total"), n.first().value(QStringLiteral("n")).toString()}});
+    return reponseEssai::succes({{QStringLiteral("data"), data},
+                                 {QStringLiteral("total"), n.first().value(QStringLiteral("n")).toString()}});
   });
 }
 
@@ -115,7 +108,7 @@ const char* const kColonnesCooperative[] = {
 // Members by iu within the firm: counted new, changed or unchanged, then kept.
 ReponseHttp syncMembresCooperative(ServeurEssai& serveur, const RequeteHttp& r) {
   const QJsonDocument d = QJsonDocument::fromJson(r.champ(QStringLiteral("membres_epargne")).toUtf8());
-  if (!d.isArray()) return refusCooperative(QStringLiteral("Données invalides"));
+  if (!d.isArray()) return reponseEssai::refus(QStringLiteral("Données invalides"));
   const QString idm = r.champ(QStringLiteral("idm"));
   int nouveaux = 0, modifies = 0, inchanges = 0;
   serveur.avecBase([&](ConnexionSqlite& b) {
@@ -139,7 +132,7 @@ ReponseHttp syncMembresCooperative(ServeurEssai& serveur, const RequeteHttp& r) 
       }
     }
   });
-  return succesCooperative(
+  return reponseEssai::succes(
       {{QStringLiteral("details"), QJsonObject{{QStringLiteral("nouveaux_inseres"), nouveaux},
                                                {QStringLiteral("existants_modifies"), modifies},
                                                {QStringLiteral("existants_inchanges"), inchanges}}}});
@@ -147,7 +140,7 @@ ReponseHttp syncMembresCooperative(ServeurEssai& serveur, const RequeteHttp& r) 
 
 ReponseHttp recupererMembresCooperative(ServeurEssai& serveur, const RequeteHttp& r) {
   const QString idm = r.champ(QStringLiteral("idm"));
-  if (idm.isEmpty()) return refusCooperative(QStringLiteral("idm manquant"));
+  if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("idm manquant"));
   QJsonArray data;
   serveur.avecBase([&](ConnexionSqlite& b) {
     for (const Row& l : b.rawQuery(
@@ -155,7 +148,7 @@ ReponseHttp recupererMembresCooperative(ServeurEssai& serveur, const RequeteHttp
              {idm, r.champ(QStringLiteral("id_suc"))}))
       data.append(QJsonObject::fromVariantMap(l));
   });
-  return succesCooperative({{QStringLiteral("data"), data}});
+  return reponseEssai::succes({{QStringLiteral("data"), data}});
 }
 
 QString dossierPhotosCooperative(ServeurEssai& serveur) {
@@ -176,7 +169,7 @@ ReponseHttp exportPhotosCooperative(ServeurEssai& serveur, const RequeteHttp& r)
   const FichierRecu* zip = nullptr;
   for (const FichierRecu& f : r.fichiers)
     if (f.champ == QLatin1String("images_zip")) zip = &f;
-  if (!zip) return refusCooperative(QStringLiteral("Archive manquante"));
+  if (!zip) return reponseEssai::refus(QStringLiteral("Archive manquante"));
   const QJsonArray meta = QJsonDocument::fromJson(r.champ(QStringLiteral("metadata")).toUtf8()).array();
   try {
     const ArchiveZip archive(zip->contenu);
@@ -204,9 +197,9 @@ ReponseHttp exportPhotosCooperative(ServeurEssai& serveur, const RequeteHttp& r)
       }
     });
   } catch (const std::exception& e) {
-    return refusCooperative(QString::fromUtf8(e.what()));
+    return reponseEssai::refus(QString::fromUtf8(e.what()));
   }
-  return succesCooperative({{QStringLiteral("message"), QStringLiteral("Lot reçu")}});
+  return reponseEssai::succes({{QStringLiteral("message"), QStringLiteral("Lot reçu")}});
 }
 
 ReponseHttp importPhotosCooperative(ServeurEssai& serveur, const RequeteHttp& r) {
@@ -217,7 +210,7 @@ ReponseHttp importPhotosCooperative(ServeurEssai& serveur, const RequeteHttp& r)
                                    {r.champ(QStringLiteral("idm")), r.champ(QStringLiteral("id_suc"))}))
       images.append(QJsonObject::fromVariantMap(l));
   });
-  return succesCooperative({{QStringLiteral("images"), images}});
+  return reponseEssai::succes({{QStringLiteral("images"), images}});
 }
 
 // The asked files as a ZIP; with the switch on, hostile entries and a folder entry come along.
@@ -265,7 +258,7 @@ template <size_t N>
 ReponseHttp syncProduitsCooperative(ServeurEssai& serveur, const RequeteHttp& r, const char* table,
                                     const char* champ, const char* const (&colonnes)[N]) {
   const QJsonDocument d = QJsonDocument::fromJson(r.champ(QString::fromLatin1(champ)).toUtf8());
-  if (!d.isArray()) return refusCooperative(QStringLiteral("Données invalides"));
+  if (!d.isArray()) return reponseEssai::refus(QStringLiteral("Données invalides"));
   const QString t = QString::fromLatin1(table);
   serveur.avecBase([&](ConnexionSqlite& b) {
     for (const QJsonValue& v : d.array()) {
@@ -281,7 +274,7 @@ ReponseHttp syncProduitsCooperative(ServeurEssai& serveur, const RequeteHttp& r,
         b.update(t, ligne, QStringLiteral("iu=? AND idm=? AND id_suc=?"), cle);
     }
   });
-  return succesCooperative({{QStringLiteral("message"), QStringLiteral("Produits synchronisés")}});
+  return reponseEssai::succes({{QStringLiteral("message"), QStringLiteral("Produits synchronisés")}});
 }
 
 ReponseHttp recupererProduitsCooperative(ServeurEssai& serveur, const RequeteHttp& r, const char* table) {
@@ -292,7 +285,7 @@ ReponseHttp recupererProduitsCooperative(ServeurEssai& serveur, const RequeteHtt
                                    {r.champ(QStringLiteral("idm")), r.champ(QStringLiteral("id_suc"))}))
       data.append(QJsonObject::fromVariantMap(l));
   });
-  return succesCooperative({{QStringLiteral("data"), data}});
+  return reponseEssai::succes({{QStringLiteral("data"), data}});
 }
 
 ReponseHttp syncEpargneCoop(ServeurEssai& s, const RequeteHttp& r) {
@@ -363,7 +356,7 @@ void enregistrerCooperative(ServeurEssai& serveur) {
                        try {
                          return f(serveur, r);
                        } catch (const std::exception& e) {
-                         return refusCooperative(QString::fromUtf8(e.what()));
+                         return reponseEssai::refus(QString::fromUtf8(e.what()));
                        }
                      });
 }

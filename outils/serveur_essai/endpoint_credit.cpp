@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 // Credit of an online-only firm, on the stand-in's sale lines (ventes_essai) and its own payment
@@ -34,16 +35,6 @@ MonnaieCE monnaieCE(const RequeteHttp& r) {
   const QString pivot = r.valeur(QStringLiteral("pivot")).trimmed();
   const double taux = r.valeur(QStringLiteral("taux")).toDouble();
   return {pivot.isEmpty() ? QStringLiteral("FC") : pivot, taux > 1 ? taux : 2300};
-}
-
-ReponseHttp refusCE(const QString& message) {
-  return ReponseHttp::json(
-      QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
-}
-
-ReponseHttp succesCE(QJsonObject o = {}) {
-  o.insert(QStringLiteral("status"), QStringLiteral("success"));
-  return ReponseHttp::json(o);
 }
 
 QJsonArray tableauCE(const Rows& lignes) {
@@ -174,7 +165,7 @@ ReponseHttp creditCE(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString idm = r.valeur(QStringLiteral("idm")).trimmed();
   const QString client = r.valeur(QStringLiteral("client")).trimmed();
   const MonnaieCE m = monnaieCE(r);
-  if (idm.isEmpty()) return refusCE(QStringLiteral("Entreprise manquante."));
+  if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Entreprise manquante."));
   if (action == QLatin1String("clients_credit_actif")) {
     QJsonArray noms;
     for (const Row& c :
@@ -182,17 +173,17 @@ ReponseHttp creditCE(ConnexionSqlite& b, const RequeteHttp& r) {
                                    "status = '5' AND COALESCE(client, '') <> '' ORDER BY client"),
                     {idm}))
       noms.append(c.value(QStringLiteral("client")).toString());
-    return succesCE({{QStringLiteral("data"), noms}});
+    return reponseEssai::succes({{QStringLiteral("data"), noms}});
   }
   if (action == QLatin1String("get_factures"))
-    return succesCE({{QStringLiteral("data"), facturesCE(b, idm, client, m)}});
+    return reponseEssai::succes({{QStringLiteral("data"), facturesCE(b, idm, client, m)}});
   if (action == QLatin1String("get_situation")) {
     const Rows c =
         b.rawQuery(QStringLiteral("SELECT montant, montant_paye, montant_restant, devise FROM "
                                   "clients_essai WHERE idm = ? AND client = ? ORDER BY id LIMIT 1"),
                    {idm, client});
-    if (c.isEmpty()) return succesCE({{QStringLiteral("data"), QJsonValue()}});
-    return succesCE({{QStringLiteral("data"), QJsonObject::fromVariantMap(c.first())}});
+    if (c.isEmpty()) return reponseEssai::succes({{QStringLiteral("data"), QJsonValue()}});
+    return reponseEssai::succes({{QStringLiteral("data"), QJsonObject::fromVariantMap(c.first())}});
   }
   if (action == QLatin1String("recalculer")) {
     const QJsonArray f = facturesCE(b, idm, client, m);
@@ -202,7 +193,7 @@ ReponseHttp creditCE(ConnexionSqlite& b, const RequeteHttp& r) {
       b.execute(QStringLiteral("UPDATE clients_essai SET montant = ?, montant_paye = ?, montant_restant = ?, "
                                "status_commande = ? WHERE idm = ? AND client = ?"),
                 {sommeCE(f, "total"), sommeCE(f, "paye"), du, du > 0 ? "encours" : "clos", idm, client});
-    return succesCE();
+    return reponseEssai::succes();
   }
   if (action == QLatin1String("payer")) {
     const QString ref = r.valeur(QStringLiteral("ref"));
@@ -213,7 +204,7 @@ ReponseHttp creditCE(ConnexionSqlite& b, const RequeteHttp& r) {
         return ReponseHttp::json(
             QJsonDocument::fromJson(vu.first().value(QStringLiteral("reponse")).toByteArray()).object());
     }
-    if (client.isEmpty()) return refusCE(QStringLiteral("Client manquant."));
+    if (client.isEmpty()) return reponseEssai::refus(QStringLiteral("Client manquant."));
     const QJsonObject reponse = payerCE(b, r, m);
     if (!ref.isEmpty())
       b.execute(QStringLiteral("INSERT INTO paiements_ref_essai (idm, ref, reponse) VALUES (?, ?, ?)"),
@@ -227,7 +218,7 @@ ReponseHttp creditCE(ConnexionSqlite& b, const RequeteHttp& r) {
     b.execute(QStringLiteral("UPDATE clients_essai SET montant = montant_paye, montant_restant = 0, "
                              "status_commande = 'clos' WHERE idm = ? AND client = ?"),
               {idm, client});
-    return succesCE();
+    return reponseEssai::succes();
   }
   if (action == QLatin1String("get_paiements")) {
     QJsonArray lignes;
@@ -247,10 +238,10 @@ ReponseHttp creditCE(ConnexionSqlite& b, const RequeteHttp& r) {
                     {idm, client}))
       hors +=
           m.conv(p.value(QStringLiteral("devise")).toString(), p.value(QStringLiteral("montant")).toDouble());
-    return succesCE({{QStringLiteral("data"), lignes}, {QStringLiteral("hors_facture"), hors}});
+    return reponseEssai::succes({{QStringLiteral("data"), lignes}, {QStringLiteral("hors_facture"), hors}});
   }
   if (action == QLatin1String("get_articles"))
-    return succesCE(
+    return reponseEssai::succes(
         {{QStringLiteral("data"),
           tableauCE(b.rawQuery(QStringLiteral("SELECT id, produit, qte, pv, tot_pv, remise, tva, devise, "
                                               "status, id_suc FROM ventes_essai WHERE idm = ? AND "
@@ -261,7 +252,7 @@ ReponseHttp creditCE(ConnexionSqlite& b, const RequeteHttp& r) {
         b.rawQuery(QStringLiteral("SELECT client, tot_pv + tva - remise AS net, devise FROM ventes_essai "
                                   "WHERE idm = ? AND id = ? AND status <> '1'"),
                    {idm, r.valeur(QStringLiteral("vente_id")).toLongLong()});
-    if (l.isEmpty()) return succesCE();
+    if (l.isEmpty()) return reponseEssai::succes();
     b.execute(QStringLiteral("UPDATE ventes_essai SET status = '1' WHERE idm = ? AND id = ?"),
               {idm, r.valeur(QStringLiteral("vente_id")).toLongLong()});
     const double net = m.conv(l.first().value(QStringLiteral("devise")).toString(),
@@ -269,16 +260,16 @@ ReponseHttp creditCE(ConnexionSqlite& b, const RequeteHttp& r) {
     b.execute(QStringLiteral("UPDATE clients_essai SET montant = MAX(0, montant - ?1), montant_restant = "
                              "MAX(0, montant_restant - ?1) WHERE idm = ?2 AND client = ?3"),
               {net, idm, l.first().value(QStringLiteral("client"))});
-    return succesCE();
+    return reponseEssai::succes();
   }
   if (action == QLatin1String("fix_dates_journaliers")) {
     b.execute(QStringLiteral("UPDATE journaliers_essai SET date_operation = substr(date_operation, 1, 10) "
                              "WHERE idm = ? AND substr(date_operation, 5, 1) = '-' AND "
                              "substr(date_operation, 8, 1) = '-' AND substr(date_operation, 11, 1) = 'T'"),
               {idm});
-    return succesCE();
+    return reponseEssai::succes();
   }
-  return refusCE(QStringLiteral("Action inconnue"));
+  return reponseEssai::refus(QStringLiteral("Action inconnue"));
 }
 }  // namespace
 

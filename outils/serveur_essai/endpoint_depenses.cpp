@@ -7,18 +7,10 @@
 
 #include "serveur_essai/endpoint_caisse_change.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 namespace {
-ReponseHttp refusDE(const QString& message) {
-  return ReponseHttp::json(
-      QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
-}
-
-ReponseHttp succesDE(QJsonObject reponse = {}) {
-  reponse.insert(QStringLiteral("status"), QStringLiteral("success"));
-  return ReponseHttp::json(reponse);
-}
 
 QJsonArray tableauDE(const Rows& rows) {
   QJsonArray a;
@@ -63,18 +55,18 @@ ReponseHttp apiDepensesDE(ConnexionSqlite& b, const RequeteHttp& r) {
         QStringLiteral("UPDATE depenses_essai SET status = ?, delete_user = ?, delete_time = ? WHERE id = ?"),
         {r.valeur(QStringLiteral("status")), r.valeur(QStringLiteral("delete_user")),
          r.valeur(QStringLiteral("delete_time")), r.valeur(QStringLiteral("id")).toLongLong()});
-    return n > 0 ? succesDE() : refusDE(QStringLiteral("Dépense introuvable"));
+    return n > 0 ? reponseEssai::succes() : reponseEssai::refus(QStringLiteral("Dépense introuvable"));
   }
-  if (idm.isEmpty()) return refusDE(QStringLiteral("Compte introuvable"));
+  if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Compte introuvable"));
   if (action == QLatin1String("add_depense")) {
     QJsonObject o;
     for (const auto& c : r.champs)
       if (c.first != QLatin1String("action")) o.insert(c.first, c.second);
     garderDE(b, o);
-    return succesDE({{QStringLiteral("message"), QStringLiteral("Dépense enregistrée")}});
+    return reponseEssai::succes({{QStringLiteral("message"), QStringLiteral("Dépense enregistrée")}});
   }
   if (action == QLatin1String("get_travailleurs"))
-    return succesDE(
+    return reponseEssai::succes(
         {{QStringLiteral("data"),
           tableauDE(b.rawQuery(QStringLiteral("SELECT nom, iu FROM depenses_travailleurs_essai WHERE "
                                               "idm = ? ORDER BY nom"),
@@ -88,7 +80,7 @@ ReponseHttp apiDepensesDE(ConnexionSqlite& b, const RequeteHttp& r) {
             "FROM depenses_essai WHERE idm = ? AND status = '0' AND (? = '' OR id_suc = ?) AND "
             "date_operation BETWEEN ? AND ? ORDER BY id DESC"),
         {idm, suc, suc, r.valeur(QStringLiteral("date_debut")), r.valeur(QStringLiteral("date_fin"))});
-    return succesDE({{QStringLiteral("data"), tableauDE(lignes)}});
+    return reponseEssai::succes({{QStringLiteral("data"), tableauDE(lignes)}});
   }
   if (action == QLatin1String("get_report")) {
     const QString suc = r.valeur(QStringLiteral("id_suc"));
@@ -99,17 +91,17 @@ ReponseHttp apiDepensesDE(ConnexionSqlite& b, const RequeteHttp& r) {
             "(? = '' OR id_suc = ?) AND substr(date_operation, 1, 10) BETWEEN ? AND ? ORDER BY "
             "devise, id"),
         {idm, suc, suc, r.valeur(QStringLiteral("date_debut")), r.valeur(QStringLiteral("date_fin"))});
-    return succesDE({{QStringLiteral("data"), tableauDE(lignes)}});
+    return reponseEssai::succes({{QStringLiteral("data"), tableauDE(lignes)}});
   }
-  return refusDE(QStringLiteral("Action inconnue."));
+  return reponseEssai::refus(QStringLiteral("Action inconnue."));
 }
 
 // Spending per category and currency; `total` as text once the test asked for it.
 ReponseHttp budgetDepensesDE(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString idm = r.valeur(QStringLiteral("idm"));
-  if (idm.isEmpty()) return refusDE(QStringLiteral("Compte introuvable"));
+  if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Compte introuvable"));
   if (r.valeur(QStringLiteral("action")) != QLatin1String("get_budget"))
-    return refusDE(QStringLiteral("Action inconnue."));
+    return reponseEssai::refus(QStringLiteral("Action inconnue."));
   const QString suc = r.valeur(QStringLiteral("id_suc"));
   const Rows lignes = b.rawQuery(
       QStringLiteral("SELECT categorie, devise, SUM(montant) AS total FROM depenses_essai WHERE idm = ? AND "
@@ -123,15 +115,16 @@ ReponseHttp budgetDepensesDE(ConnexionSqlite& b, const RequeteHttp& r) {
     if (enTexte) o.insert(QStringLiteral("total"), l.value(QStringLiteral("total")).toString());
     data.append(o);
   }
-  return succesDE({{QStringLiteral("data"), data}});
+  return reponseEssai::succes({{QStringLiteral("data"), data}});
 }
 
 ReponseHttp syncDepensesDE(ConnexionSqlite& b, const RequeteHttp& r) {
   const int rang = reglageDE(b, QStringLiteral("lots")).toInt() + 1;
   poserReglageDE(b, QStringLiteral("lots"), QString::number(rang));
   const int refus = reglageDE(b, QStringLiteral("refus")).toInt();
-  if (refus > 0 && rang == refus) return refusDE(QStringLiteral("Lot refusé"));
-  if (r.valeur(QStringLiteral("idm")).isEmpty()) return refusDE(QStringLiteral("Compte introuvable"));
+  if (refus > 0 && rang == refus) return reponseEssai::refus(QStringLiteral("Lot refusé"));
+  if (r.valeur(QStringLiteral("idm")).isEmpty())
+    return reponseEssai::refus(QStringLiteral("Compte introuvable"));
   const QJsonArray lignes = QJsonDocument::fromJson(r.valeur(QStringLiteral("depenses")).toUtf8()).array();
   // One transaction per post, as a server would: a row per commit would time the disk, not the client.
   b.commencer();
@@ -142,15 +135,16 @@ ReponseHttp syncDepensesDE(ConnexionSqlite& b, const RequeteHttp& r) {
     b.annuler();
     throw;
   }
-  return succesDE({{QStringLiteral("message"), QString::number(lignes.size()) + QStringLiteral(" lignes")}});
+  return reponseEssai::succes(
+      {{QStringLiteral("message"), QString::number(lignes.size()) + QStringLiteral(" lignes")}});
 }
 
 ReponseHttp categoriesDE(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString action = r.valeur(QStringLiteral("action"));
   const QString idm = r.valeur(QStringLiteral("idm"));
-  if (idm.isEmpty()) return refusDE(QStringLiteral("Compte introuvable"));
+  if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Compte introuvable"));
   if (action == QLatin1String("get"))
-    return succesDE(
+    return reponseEssai::succes(
         {{QStringLiteral("data"),
           tableauDE(b.rawQuery(QStringLiteral("SELECT iu, libelle, type_defaut FROM "
                                               "depenses_categories_essai WHERE idm = ? AND status = "
@@ -163,18 +157,18 @@ ReponseHttp categoriesDE(ConnexionSqlite& b, const RequeteHttp& r) {
                              "LOWER(libelle) = LOWER(?)"),
               {idm, libelle})
              .isEmpty())
-      return refusDE(QStringLiteral("Cette catégorie existe déjà."));
+      return reponseEssai::refus(QStringLiteral("Cette catégorie existe déjà."));
     b.rawUpdate(QStringLiteral("INSERT INTO depenses_categories_essai (idm, iu, libelle, type_defaut) VALUES "
                                "(?, ?, ?, ?)"),
                 {idm, r.valeur(QStringLiteral("iu")), libelle, r.valeur(QStringLiteral("type_defaut"))});
-    return succesDE();
+    return reponseEssai::succes();
   }
   if (action == QLatin1String("delete")) {
     b.rawUpdate(QStringLiteral("UPDATE depenses_categories_essai SET status = '1' WHERE idm = ? AND iu = ?"),
                 {idm, r.valeur(QStringLiteral("iu"))});
-    return succesDE();
+    return reponseEssai::succes();
   }
-  return refusDE(QStringLiteral("Action inconnue."));
+  return reponseEssai::refus(QStringLiteral("Action inconnue."));
 }
 
 // The device's own balance query, so that a till read online and one read locally agree.
@@ -196,13 +190,14 @@ double soldeCaisseDE(ConnexionSqlite& b, const QString& idm, const QString& idSu
 ReponseHttp caisseChangeDE(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString action = r.valeur(QStringLiteral("action"));
   const QString idm = r.valeur(QStringLiteral("idm"));
-  if (idm.isEmpty()) return refusDE(QStringLiteral("Compte introuvable"));
+  if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Compte introuvable"));
   const auto champ = [&r](const char* cle) { return r.valeur(QString::fromLatin1(cle)); };
   if (action == QLatin1String("get_soldes")) {
     const QString idSuc = champ("id_suc");
     const QString caissier = champ("caissier_iu");
-    return succesDE({{QStringLiteral("data"),
-                      tableauDE(b.rawQuery(kSoldeCaisseDE, {idm, idSuc, idSuc, caissier, caissier}))}});
+    return reponseEssai::succes(
+        {{QStringLiteral("data"),
+          tableauDE(b.rawQuery(kSoldeCaisseDE, {idm, idSuc, idSuc, caissier, caissier}))}});
   }
   if (action == QLatin1String("add_mouvement")) {
     const double montant = champ("montant").toDouble();
@@ -220,7 +215,7 @@ ReponseHttp caisseChangeDE(ConnexionSqlite& b, const RequeteHttp& r) {
                 {idm, champ("id_suc"), champ("caissier_iu"), champ("caissier_nom"), champ("iu"),
                  champ("devise"), champ("sens"), montant, champ("type"), champ("reference"), champ("libelle"),
                  champ("date_operation"), champ("heure"), champ("user")});
-    return succesDE();
+    return reponseEssai::succes();
   }
   if (action == QLatin1String("delete_operation")) {
     // By reference when one is given, else the one row by iu.
@@ -232,10 +227,10 @@ ReponseHttp caisseChangeDE(ConnexionSqlite& b, const RequeteHttp& r) {
     else if (!champ("iu").trimmed().isEmpty())
       b.rawUpdate(QStringLiteral("UPDATE depenses_caisse_essai SET status = '1' WHERE idm = ? AND iu = ?"),
                   {idm, champ("iu")});
-    return succesDE();
+    return reponseEssai::succes();
   }
   if (auto reponse = caisse_change_essai::repondre(b, r)) return *reponse;
-  return refusDE(QStringLiteral("Action inconnue."));
+  return reponseEssai::refus(QStringLiteral("Action inconnue."));
 }
 }  // namespace
 

@@ -4,6 +4,7 @@
 
 #include "core/serveur_client.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 // The firm's currencies, table `devises_essai` (made by the exchange group):
@@ -12,16 +13,6 @@
 // merges by code regardless of case and answers `inserted` and `updated`; sync_import gives every
 // row of the firm, removed ones too.
 namespace {
-
-ReponseHttp refusDevisesEssai(const QString& message) {
-  return ReponseHttp::json(
-      QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
-}
-
-ReponseHttp succesDevisesEssai(QJsonObject reponse = {}) {
-  reponse.insert(QStringLiteral("status"), QStringLiteral("success"));
-  return ReponseHttp::json(reponse);
-}
 
 QJsonArray tableauDevisesEssai(const Rows& lignes) {
   QJsonArray a;
@@ -46,26 +37,26 @@ ReponseHttp exportDevisesEssai(ConnexionSqlite& base, const RequeteHttp& r, cons
       ++ajouts;
     }
   }
-  return succesDevisesEssai({{QStringLiteral("inserted"), ajouts}, {QStringLiteral("updated"), majs}});
+  return reponseEssai::succes({{QStringLiteral("inserted"), ajouts}, {QStringLiteral("updated"), majs}});
 }
 
 ReponseHttp actionDevisesEssai(ConnexionSqlite& base, const RequeteHttp& r, const QString& idm) {
   const QString action = r.valeur(QStringLiteral("action"));
   const auto champ = [&r](const QString& c) { return r.valeur(c).trimmed(); };
   if (action == QLatin1String("list"))
-    return succesDevisesEssai(
+    return reponseEssai::succes(
         {{QStringLiteral("data"),
           tableauDevisesEssai(base.rawQuery(
               QStringLiteral("SELECT rowid AS id, devise, idm, sys FROM devises_essai WHERE idm = ? AND "
                              "status = '0' ORDER BY rowid"),
               {idm}))}});
   if (action == QLatin1String("insert")) {
-    if (champ(QStringLiteral("devise")).isEmpty()) return refusDevisesEssai(QStringLiteral("Devise vide."));
+    if (champ(QStringLiteral("devise")).isEmpty()) return reponseEssai::refus(QStringLiteral("Devise vide."));
     base.execute(
         QStringLiteral("INSERT INTO devises_essai (idm, devise, status, etat, iu) VALUES (?, ?, ?, ?, ?)"),
         {idm, champ(QStringLiteral("devise")), champ(QStringLiteral("status")), champ(QStringLiteral("etat")),
          champ(QStringLiteral("iu"))});
-    return succesDevisesEssai();
+    return reponseEssai::succes();
   }
   if (action == QLatin1String("update") || action == QLatin1String("update_status")) {
     const bool statut = action == QLatin1String("update_status");
@@ -74,23 +65,23 @@ ReponseHttp actionDevisesEssai(ConnexionSqlite& base, const RequeteHttp& r, cons
                                      QStringLiteral(" WHERE rowid = ? AND idm = ?"),
                                  {champ(statut ? QStringLiteral("status") : QStringLiteral("devise")),
                                   champ(QStringLiteral("id")).toLongLong(), idm});
-    if (n == 0) return refusDevisesEssai(QStringLiteral("Devise introuvable."));
-    return succesDevisesEssai();
+    if (n == 0) return reponseEssai::refus(QStringLiteral("Devise introuvable."));
+    return reponseEssai::succes();
   }
   if (action == QLatin1String("sync_export")) return exportDevisesEssai(base, r, idm);
   if (action == QLatin1String("sync_import"))
-    return succesDevisesEssai(
+    return reponseEssai::succes(
         {{QStringLiteral("data"),
           tableauDevisesEssai(base.rawQuery(
               QStringLiteral("SELECT devise, status FROM devises_essai WHERE idm = ? ORDER BY rowid"),
               {idm}))}});
-  return refusDevisesEssai(QStringLiteral("Action inconnue."));
+  return reponseEssai::refus(QStringLiteral("Action inconnue."));
 }
 
 }  // namespace
 
 ReponseHttp devisesEssai(ServeurEssai& serveur, const RequeteHttp& r) {
   const QString idm = r.valeur(QStringLiteral("idm")).trimmed();
-  if (idm.isEmpty()) return refusDevisesEssai(QStringLiteral("Identifiant de l'entreprise manquant."));
+  if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Identifiant de l'entreprise manquant."));
   return serveur.avecBase([&](ConnexionSqlite& base) { return actionDevisesEssai(base, r, idm); });
 }

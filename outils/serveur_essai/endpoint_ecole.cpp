@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 namespace {
@@ -43,20 +44,10 @@ const TableEE* referenceEE(const QString& nom) {
 
 QString tableEE(const char* nom) { return QStringLiteral("ecole_") + QLatin1String(nom); }
 
-ReponseHttp refusEE(const QString& message) {
-  return ReponseHttp::json(
-      QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
-}
-
-ReponseHttp succesEE(QJsonObject reponse = {}) {
-  reponse.insert(QStringLiteral("status"), QStringLiteral("success"));
-  return ReponseHttp::json(reponse);
-}
-
 ReponseHttp listeEE(const Rows& lignes) {
   QJsonArray a;
   for (const Row& l : lignes) a.append(QJsonObject::fromVariantMap(l));
-  return succesEE({{QStringLiteral("data"), a}});
+  return reponseEssai::succes({{QStringLiteral("data"), a}});
 }
 
 QString aleatoireEE(int n) {
@@ -115,14 +106,14 @@ int majEE(ConnexionSqlite& b, const QString& table, const Row& v, const QString&
 ReponseHttp referencesEE(ConnexionSqlite& b, const RequeteHttp& r, const QString& action) {
   const QString idm = r.valeur(QStringLiteral("idm"));
   const TableEE* t = referenceEE(r.valeur(QStringLiteral("table")));
-  if (!t) return refusEE(QStringLiteral("Table non autorisée"));
+  if (!t) return reponseEssai::refus(QStringLiteral("Table non autorisée"));
   const QString table = tableEE(t->nom);
   if (action == QLatin1String("ref_add")) {
     Row v = champsColonnesEE(b, table, r, {});
     if (v.value(QStringLiteral("iu")).toString().isEmpty())
       v.insert(QStringLiteral("iu"), QStringLiteral("ESS") + aleatoireEE(12));
     insererEE(b, table, v);
-    return succesEE({{QStringLiteral("iu"), v.value(QStringLiteral("iu")).toString()}});
+    return reponseEssai::succes({{QStringLiteral("iu"), v.value(QStringLiteral("iu")).toString()}});
   }
   const QString iu = r.valeur(QStringLiteral("iu"));
   if (action == QLatin1String("ref_update")) {
@@ -132,7 +123,7 @@ ReponseHttp referencesEE(ConnexionSqlite& b, const RequeteHttp& r, const QString
     b.rawUpdate(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET status=1 WHERE idm=? AND iu=?"),
                 {idm, iu});
   }
-  return succesEE();
+  return reponseEssai::succes();
 }
 
 ReponseHttp apprenantsEE(ConnexionSqlite& b, const RequeteHttp& r) {
@@ -167,7 +158,7 @@ ReponseHttp inscriptionEE(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString matricule = r.valeur(QStringLiteral("matricule"));
   const QString annee = r.valeur(QStringLiteral("annee_scolaire"));
   if (matricule.isEmpty() || annee.isEmpty())
-    return refusEE(QStringLiteral("matricule et annee_scolaire requis"));
+    return reponseEssai::refus(QStringLiteral("matricule et annee_scolaire requis"));
   const Rows vivante = b.rawQuery(
       QStringLiteral("SELECT id FROM ecole_inscriptions WHERE idm=? AND id_suc=? AND matricule=? AND "
                      "annee_scolaire=? AND status='0' LIMIT 1"),
@@ -178,7 +169,7 @@ ReponseHttp inscriptionEE(ConnexionSqlite& b, const RequeteHttp& r) {
           {vivante.first().value(QStringLiteral("id"))});
   else if (r.valeur(QStringLiteral("status")) != QLatin1String("1"))
     insererEE(b, QStringLiteral("ecole_inscriptions"), v);
-  return succesEE();
+  return reponseEssai::succes();
 }
 
 ReponseHttp ecoleEE(ServeurEssai& s, const RequeteHttp& r) {
@@ -189,16 +180,16 @@ ReponseHttp ecoleEE(ServeurEssai& s, const RequeteHttp& r) {
     const FichierRecu* photo = nullptr;
     for (const FichierRecu& f : r.fichiers)
       if (f.champ == QLatin1String("photo")) photo = &f;
-    if (!photo || photo->contenu.isEmpty()) return refusEE(QStringLiteral("Aucune photo reçue"));
+    if (!photo || photo->contenu.isEmpty()) return reponseEssai::refus(QStringLiteral("Aucune photo reçue"));
     const QString nom = QStringLiteral("ph_") + aleatoireEE(16) + QStringLiteral(".jpg");
     QFile f(QDir(dossierPhotosEcoleEssai(s)).filePath(nom));
     if (!f.open(QIODevice::WriteOnly) || f.write(photo->contenu) != photo->contenu.size())
-      return refusEE(QStringLiteral("Écriture impossible"));
+      return reponseEssai::refus(QStringLiteral("Écriture impossible"));
     s.avecBase([&](ConnexionSqlite& b) {
       b.rawUpdate(QStringLiteral("UPDATE ecole_apprenants SET photo=? WHERE idm=? AND code=?"),
                   {nom, idm, r.valeur(QStringLiteral("matricule"))});
     });
-    return succesEE({{QStringLiteral("photo"), nom}});
+    return reponseEssai::succes({{QStringLiteral("photo"), nom}});
   }
   return s.avecBase([&](ConnexionSqlite& b) -> ReponseHttp {
     if (action.startsWith(QLatin1String("get_")) && action != QLatin1String("get_apprenants")) {
@@ -220,7 +211,7 @@ ReponseHttp ecoleEE(ServeurEssai& s, const RequeteHttp& r) {
                           : par == QLatin1String("section") ? QStringLiteral("section")
                           : par == QLatin1String("option")  ? QStringLiteral("optiona")
                                                             : QString();
-      if (col.isEmpty()) return refusEE(QStringLiteral("Action inconnue"));
+      if (col.isEmpty()) return reponseEssai::refus(QStringLiteral("Action inconnue"));
       return listeEE(b.rawQuery(
           QStringLiteral("SELECT %1, COUNT(*) n FROM ecole_apprenants WHERE idm=? AND id_suc=? AND status=0 "
                          "GROUP BY %1")
@@ -232,7 +223,7 @@ ReponseHttp ecoleEE(ServeurEssai& s, const RequeteHttp& r) {
       const Rows l = b.rawQuery(
           QStringLiteral("SELECT * FROM ecole_apprenants WHERE idm=? AND code=? AND status=0 LIMIT 1"),
           {idm, r.valeur(QStringLiteral("matricule"))});
-      return succesEE(
+      return reponseEssai::succes(
           {{QStringLiteral("data"), l.isEmpty() ? QJsonValue() : QJsonObject::fromVariantMap(l.first())}});
     }
     if (action == QLatin1String("add_apprenant")) {
@@ -240,7 +231,7 @@ ReponseHttp ecoleEE(ServeurEssai& s, const RequeteHttp& r) {
       if (v.value(QStringLiteral("code")).toString().isEmpty())
         v.insert(QStringLiteral("code"), QStringLiteral("MAT") + aleatoireEE(6).toUpper());
       insererEE(b, QStringLiteral("ecole_apprenants"), v);
-      return succesEE({{QStringLiteral("code"), v.value(QStringLiteral("code")).toString()}});
+      return reponseEssai::succes({{QStringLiteral("code"), v.value(QStringLiteral("code")).toString()}});
     }
     const QString code = r.valeur(QStringLiteral("code"));
     if (action == QLatin1String("update_apprenant")) {
@@ -248,11 +239,11 @@ ReponseHttp ecoleEE(ServeurEssai& s, const RequeteHttp& r) {
             champsColonnesEE(b, QStringLiteral("ecole_apprenants"), r,
                              {QStringLiteral("idm"), QStringLiteral("code")}),
             QStringLiteral("idm=? AND code=?"), {idm, code});
-      return succesEE();
+      return reponseEssai::succes();
     }
     if (action == QLatin1String("delete_apprenant")) {
       b.rawUpdate(QStringLiteral("UPDATE ecole_apprenants SET status=1 WHERE idm=? AND code=?"), {idm, code});
-      return succesEE();
+      return reponseEssai::succes();
     }
     const QString barcode = r.valeur(QStringLiteral("barcode"));
     if (action == QLatin1String("get_paye_resume"))
@@ -268,7 +259,8 @@ ReponseHttp ecoleEE(ServeurEssai& s, const RequeteHttp& r) {
               "AND id_categorie=? AND operation=? AND status='0'"),
           {idm, idSuc, barcode, r.valeur(QStringLiteral("id_categorie")),
            r.valeur(QStringLiteral("operation"))});
-      return succesEE({{QStringLiteral("paye"), l.value(0).value(QStringLiteral("t")).toDouble()}});
+      return reponseEssai::succes(
+          {{QStringLiteral("paye"), l.value(0).value(QStringLiteral("t")).toDouble()}});
     }
     if (action == QLatin1String("get_paiements_eleve"))
       return listeEE(
@@ -278,7 +270,7 @@ ReponseHttp ecoleEE(ServeurEssai& s, const RequeteHttp& r) {
     if (action == QLatin1String("add_paiement_scolaire")) {
       insererEE(b, QStringLiteral("ecole_ventes"),
                 champsColonnesEE(b, QStringLiteral("ecole_ventes"), r, {}));
-      return succesEE();
+      return reponseEssai::succes();
     }
     if (action == QLatin1String("get_inscriptions")) {
       QString sql =
@@ -306,9 +298,9 @@ ReponseHttp ecoleEE(ServeurEssai& s, const RequeteHttp& r) {
       }
       if (r.valeur(QStringLiteral("ecraser")) != QLatin1String("1"))
         sql += QStringLiteral(" AND (frais_detail IS NULL OR frais_detail='' OR frais_detail='no')");
-      return succesEE({{QStringLiteral("touches"), b.rawUpdate(sql, args)}});
+      return reponseEssai::succes({{QStringLiteral("touches"), b.rawUpdate(sql, args)}});
     }
-    return refusEE(QStringLiteral("Action inconnue : ") + action);
+    return reponseEssai::refus(QStringLiteral("Action inconnue : ") + action);
   });
 }
 
@@ -323,7 +315,7 @@ ReponseHttp cartesEE(ServeurEssai& s, const RequeteHttp& r) {
       QJsonObject o;
       if (!l.isEmpty())
         o.insert(QStringLiteral("bundle"), l.first().value(QStringLiteral("bundle")).toString());
-      return succesEE(o);
+      return reponseEssai::succes(o);
     }
     if (action == QLatin1String("save")) {
       for (const FichierRecu& f : r.fichiers)
@@ -331,11 +323,11 @@ ReponseHttp cartesEE(ServeurEssai& s, const RequeteHttp& r) {
           b.rawUpdate(
               QStringLiteral("INSERT OR REPLACE INTO ecole_cartes (idm, kind, bundle) VALUES (?, ?, ?)"),
               {idm, kind, QString::fromUtf8(f.contenu)});
-          return succesEE();
+          return reponseEssai::succes();
         }
-      return refusEE(QStringLiteral("Modèle manquant"));
+      return reponseEssai::refus(QStringLiteral("Modèle manquant"));
     }
-    return refusEE(QStringLiteral("Action inconnue"));
+    return reponseEssai::refus(QStringLiteral("Action inconnue"));
   });
 }
 
@@ -375,13 +367,14 @@ ReponseHttp envoiEE(ServeurEssai& s, const EnvoiEE& e, const RequeteHttp& r) {
   const QString champ = QString::fromLatin1(e.champ);
   const QString lignes = r.valeur(champ);
   const QJsonDocument doc = QJsonDocument::fromJson(lignes.toUtf8());
-  if (!doc.isArray()) return refusEE(QStringLiteral("Données invalides"));
+  if (!doc.isArray()) return reponseEssai::refus(QStringLiteral("Données invalides"));
   s.avecBase([&](ConnexionSqlite& b) {
     b.rawUpdate(QStringLiteral("INSERT INTO ecole_envois (liste, idm, idsuc, lignes) VALUES (?, ?, ?, ?) "
                                "ON CONFLICT (liste, idm, idsuc) DO UPDATE SET lignes = excluded.lignes"),
                 {champ, r.valeur(QStringLiteral("idm")), r.valeur(QStringLiteral("idsuc")), lignes});
   });
-  return succesEE({{QStringLiteral("message"), QStringLiteral("%1 lignes reçues").arg(doc.array().size())}});
+  return reponseEssai::succes(
+      {{QStringLiteral("message"), QStringLiteral("%1 lignes reçues").arg(doc.array().size())}});
 }
 
 // The current school year: plain text, "success" once kept.

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 namespace {
@@ -39,16 +40,6 @@ const QStringList& colonnesJournalEE() {
                              "delete_user",
                              "delete_time"};
   return c;
-}
-
-ReponseHttp refusEntreesEssai(const QString& message) {
-  return ReponseHttp::json(
-      QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
-}
-
-ReponseHttp succesEntreesEssai(QJsonObject reponse = {}) {
-  reponse.insert(QStringLiteral("status"), QStringLiteral("success"));
-  return ReponseHttp::json(reponse);
 }
 
 QJsonArray tableauEE(const Rows& rows) {
@@ -109,25 +100,26 @@ ReponseHttp entreesEssai(ConnexionSqlite& b, const RequeteHttp& r) {
   if (action == QLatin1String("insert_operation")) {
     const QJsonObject o = donneesEE(r);
     const QString idm = o.value(QStringLiteral("idm")).toString();
-    if (idm.isEmpty()) return refusEntreesEssai(QStringLiteral("Compte introuvable"));
+    if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Compte introuvable"));
     const QString op = o.value(QStringLiteral("operation")).toString();
     const auto q = bougerEE(b, idm, o.value(QStringLiteral("id_suc")).toString(),
                             o.value(QStringLiteral("barcode")).toString(),
                             signeEE(op) * o.value(QStringLiteral("qte")).toDouble());
-    if (!q) return refusEntreesEssai(QStringLiteral("Produit introuvable dans cette succursale"));
+    if (!q) return reponseEssai::refus(QStringLiteral("Produit introuvable dans cette succursale"));
     insererEE(b, o);
-    return succesEntreesEssai({{QStringLiteral("new_qte"), *q}});
+    return reponseEssai::succes({{QStringLiteral("new_qte"), *q}});
   }
   if (action == QLatin1String("insert_transfert")) {
     const QJsonObject o = donneesEE(r);
     const QString idm = o.value(QStringLiteral("idm")).toString();
-    if (idm.isEmpty()) return refusEntreesEssai(QStringLiteral("Compte introuvable"));
+    if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Compte introuvable"));
     const QString bc = o.value(QStringLiteral("barcode")).toString();
     const QString prov = o.value(QStringLiteral("id_suc_prov")).toString();
     const QString dest = o.value(QStringLiteral("id_suc_dest")).toString();
     const double qte = o.value(QStringLiteral("qte")).toDouble();
     const auto q = bougerEE(b, idm, prov, bc, -qte);
-    if (!q) return refusEntreesEssai(QStringLiteral("Produit introuvable dans la succursale de provenance"));
+    if (!q)
+      return reponseEssai::refus(QStringLiteral("Produit introuvable dans la succursale de provenance"));
     if (!bougerEE(b, idm, dest, bc, qte)) {
       const Rows p =
           b.rawQuery(QStringLiteral("SELECT * FROM entrees_produits_essai WHERE idm = ? AND id_suc = ? "
@@ -152,22 +144,22 @@ ReponseHttp entreesEssai(ConnexionSqlite& b, const RequeteHttp& r) {
     entree.insert(QStringLiteral("num"), o.value(QStringLiteral("num")).toString() + QLatin1Char('D'));
     entree.insert(QStringLiteral("iu"), o.value(QStringLiteral("iu")).toString() + QLatin1Char('D'));
     insererEE(b, entree);
-    return succesEntreesEssai({{QStringLiteral("new_qte_prov"), *q}});
+    return reponseEssai::succes({{QStringLiteral("new_qte_prov"), *q}});
   }
   const QString idm = r.valeur(QStringLiteral("idm"));
   const QString suc = r.valeur(QStringLiteral("id_suc"));
-  if (idm.isEmpty()) return refusEntreesEssai(QStringLiteral("Compte introuvable"));
+  if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Compte introuvable"));
   if (action == QLatin1String("get_product_count")) {
     const Rows n = b.rawQuery(
         QStringLiteral("SELECT COUNT(*) AS n FROM entrees_journal_essai WHERE idm = ? AND id_suc = ? AND "
                        "date_operation = ? AND operation IN ('Entree', 'Retour') AND status = '0'"),
         {idm, suc, r.valeur(QStringLiteral("date"))});
-    return succesEntreesEssai({{QStringLiteral("count"), n.value(0).value(QStringLiteral("n")).toInt()}});
+    return reponseEssai::succes({{QStringLiteral("count"), n.value(0).value(QStringLiteral("n")).toInt()}});
   }
   if (action == QLatin1String("get_produits")) {
     const QString q =
         QLatin1Char('%') + r.valeur(QStringLiteral("search")).trimmed().toLower() + QLatin1Char('%');
-    return succesEntreesEssai(
+    return reponseEssai::succes(
         {{QStringLiteral("data"),
           tableauEE(b.rawQuery(
               QStringLiteral("SELECT id, produit, barcode, pa, pv, qte, qte_par_gros, devise FROM "
@@ -178,7 +170,7 @@ ReponseHttp entreesEssai(ConnexionSqlite& b, const RequeteHttp& r) {
                r.valeur(QStringLiteral("offset")).toInt()}))}});
   }
   if (action == QLatin1String("get_entrees_jour"))
-    return succesEntreesEssai(
+    return reponseEssai::succes(
         {{QStringLiteral("data"),
           tableauEE(b.rawQuery(
               QStringLiteral("SELECT id_produit, SUM(qte) AS totalQte FROM entrees_journal_essai "
@@ -186,14 +178,14 @@ ReponseHttp entreesEssai(ConnexionSqlite& b, const RequeteHttp& r) {
                              "('Entree', 'Retour') AND status = '0' GROUP BY id_produit"),
               {idm, suc, r.valeur(QStringLiteral("date"))}))}});
   if (action == QLatin1String("get_fournisseurs"))
-    return succesEntreesEssai(
+    return reponseEssai::succes(
         {{QStringLiteral("data"),
           tableauEE(b.rawQuery(QStringLiteral("SELECT nom FROM entrees_fournisseurs_essai WHERE idm = ? "
                                               "ORDER BY nom"),
                                {idm}))}});
   if (action == QLatin1String("rapport_operations")) {
     const QString op = filtreRapportEE(r.valeur(QStringLiteral("type")));
-    return succesEntreesEssai(
+    return reponseEssai::succes(
         {{QStringLiteral("data"),
           tableauEE(b.rawQuery(
               QStringLiteral(
@@ -206,16 +198,16 @@ ReponseHttp entreesEssai(ConnexionSqlite& b, const RequeteHttp& r) {
               {idm, suc, suc, r.valeur(QStringLiteral("start_date")), r.valeur(QStringLiteral("end_date")),
                op, op}))}});
   }
-  return refusEntreesEssai(QStringLiteral("Action inconnue"));
+  return reponseEssai::refus(QStringLiteral("Action inconnue"));
 }
 
 ReponseHttp historiqueEntreeEssai(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString action = r.valeur(QStringLiteral("action"));
   if (action == QLatin1String("get_list")) {
     const QString idm = r.valeur(QStringLiteral("idm"));
-    if (idm.isEmpty()) return refusEntreesEssai(QStringLiteral("Compte introuvable"));
+    if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Compte introuvable"));
     const QString suc = r.valeur(QStringLiteral("id_suc"));
-    return succesEntreesEssai(
+    return reponseEssai::succes(
         {{QStringLiteral("data"),
           tableauEE(
               b.rawQuery(QStringLiteral("SELECT j.*, j.id_suc AS succursale FROM entrees_journal_essai j "
@@ -228,8 +220,8 @@ ReponseHttp historiqueEntreeEssai(ConnexionSqlite& b, const RequeteHttp& r) {
   if (action == QLatin1String("get_details")) {
     const Rows l = b.rawQuery(QStringLiteral("SELECT * FROM entrees_journal_essai WHERE id = ?"),
                               {r.valeur(QStringLiteral("id"))});
-    if (l.isEmpty()) return refusEntreesEssai(QStringLiteral("Introuvable"));
-    return succesEntreesEssai({{QStringLiteral("data"), QJsonObject::fromVariantMap(l.first())}});
+    if (l.isEmpty()) return reponseEssai::refus(QStringLiteral("Introuvable"));
+    return reponseEssai::succes({{QStringLiteral("data"), QJsonObject::fromVariantMap(l.first())}});
   }
   if (action == QLatin1String("delete")) {
     const QString idm = r.valeur(QStringLiteral("idm"));
@@ -237,7 +229,7 @@ ReponseHttp historiqueEntreeEssai(ConnexionSqlite& b, const RequeteHttp& r) {
         b.rawQuery(QStringLiteral("SELECT * FROM entrees_journal_essai WHERE id = ? AND idm = ? AND "
                                   "status = '0'"),
                    {r.valeur(QStringLiteral("id")), idm});
-    if (l.isEmpty()) return refusEntreesEssai(QStringLiteral("Mouvement introuvable"));
+    if (l.isEmpty()) return reponseEssai::refus(QStringLiteral("Mouvement introuvable"));
     QList<Row> touches{l.first()};
     const QString num = l.first().value(QStringLiteral("num")).toString();
     const QString op = l.first().value(QStringLiteral("operation")).toString();
@@ -260,9 +252,9 @@ ReponseHttp historiqueEntreeEssai(ConnexionSqlite& b, const RequeteHttp& r) {
           {r.valeur(QStringLiteral("nomuser")), r.valeur(QStringLiteral("delete_time")),
            t.value(QStringLiteral("id"))});
     }
-    return succesEntreesEssai();
+    return reponseEssai::succes();
   }
-  return refusEntreesEssai(QStringLiteral("Action inconnue"));
+  return reponseEssai::refus(QStringLiteral("Action inconnue"));
 }
 }  // namespace
 

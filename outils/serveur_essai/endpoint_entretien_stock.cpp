@@ -5,13 +5,10 @@
 #include <QJsonObject>
 
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 namespace {
-ReponseHttp refusEntretienEssai(const QString& message) {
-  return ReponseHttp::json(
-      QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
-}
 
 QString reglageEntretienEssai(ServeurEssai& serveur, const QString& cle) {
   const Rows l = serveur.avecBase([&](ConnexionSqlite& b) {
@@ -35,10 +32,10 @@ bool cleAccepteeEssai(ServeurEssai& serveur, const RequeteHttp& r, const QString
 
 ReponseHttp reancrerEssai(ServeurEssai& serveur, const RequeteHttp& r) {
   if (!cleAccepteeEssai(serveur, r, QStringLiteral("cle_baseline")))
-    return refusEntretienEssai(QStringLiteral("Clé invalide"));
+    return reponseEssai::refus(QStringLiteral("Clé invalide"));
   const QString idm = r.valeur(QStringLiteral("idm"));
   const QString suc = r.valeur(QStringLiteral("id_suc"));
-  if (idm.isEmpty()) return refusEntretienEssai(QStringLiteral("Compte introuvable"));
+  if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Compte introuvable"));
   const QJsonArray lignes = QJsonDocument::fromJson(r.valeur(QStringLiteral("lignes")).toUtf8()).array();
   int crees = 0, existantes = 0, deltaZero = 0;
   serveur.avecBase([&](ConnexionSqlite& b) {
@@ -70,9 +67,9 @@ ReponseHttp reancrerEssai(ServeurEssai& serveur, const RequeteHttp& r) {
 
 ReponseHttp recalcCacheEssai(ServeurEssai& serveur, const RequeteHttp& r) {
   if (!cleAccepteeEssai(serveur, r, QStringLiteral("cle_cache")))
-    return refusEntretienEssai(QStringLiteral("Clé invalide"));
+    return reponseEssai::refus(QStringLiteral("Clé invalide"));
   if (r.valeur(QStringLiteral("idm")).isEmpty())
-    return refusEntretienEssai(QStringLiteral("Compte introuvable"));
+    return reponseEssai::refus(QStringLiteral("Compte introuvable"));
   return ReponseHttp::json(
       QJsonObject{{QStringLiteral("status"), QStringLiteral("success")},
                   {QStringLiteral("produits_realignes"),
@@ -81,7 +78,7 @@ ReponseHttp recalcCacheEssai(ServeurEssai& serveur, const RequeteHttp& r) {
 
 ReponseHttp maintenanceEssai(ServeurEssai& serveur, const RequeteHttp& r) {
   if (r.valeur(QStringLiteral("idm")).isEmpty() || r.valeur(QStringLiteral("id_suc")).isEmpty())
-    return refusEntretienEssai(QStringLiteral("Paramètres manquants"));
+    return reponseEssai::refus(QStringLiteral("Paramètres manquants"));
   QJsonObject o{{QStringLiteral("status"), QStringLiteral("success")},
                 {QStringLiteral("reports"), 0},
                 {QStringLiteral("ancrages"), 0},

@@ -11,17 +11,13 @@
 #include "core/serveur_http.h"
 #include "secteurs/epargne_cartes/epargne_carte_sql.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 namespace {
 ReponseHttp succesEEC(const QJsonValue& data) {
   return ReponseHttp::json(
       QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}, {QStringLiteral("data"), data}});
-}
-
-ReponseHttp refusEEC(const QString& message) {
-  return ReponseHttp::json(
-      QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
 }
 
 QJsonArray tableauEEC(const Rows& lignes) {
@@ -113,7 +109,7 @@ ReponseHttp ecritureEEC(ConnexionSqlite& b, const RequeteHttp& r, const QString&
     return ReponseHttp::json(
         QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}, {QStringLiteral("count"), n}});
   } else {
-    return refusEEC(QStringLiteral("Action inconnue"));
+    return reponseEssai::refus(QStringLiteral("Action inconnue"));
   }
   // The device's statements mark what they touch "to send"; on the server nothing is.
   for (const char* t : {epargneSql::kMembres, epargneSql::kCartes, epargneSql::kOperations})
@@ -177,13 +173,13 @@ ReponseHttp lectureEEC(ConnexionSqlite& b, const RequeteHttp& r, const QString& 
 ReponseHttp epargneCartesEEC(ServeurEssai& serveur, const RequeteHttp& r) {
   const ContexteEpargne c{r.valeur(QStringLiteral("idm")), r.valeur(QStringLiteral("id_suc")),
                           r.valeur(QStringLiteral("user_filtre")), r.valeur(QStringLiteral("user_ops"))};
-  if (c.idm.isEmpty()) return refusEEC(QStringLiteral("Paramètre idm manquant"));
+  if (c.idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Paramètre idm manquant"));
   const QString action = r.valeur(QStringLiteral("action"));
   return serveur.avecBase([&](ConnexionSqlite& b) {
     try {
       return lectureEEC(b, r, action, c);
     } catch (const std::exception& e) {
-      return refusEEC(texteErreur(e));
+      return reponseEssai::refus(texteErreur(e));
     }
   });
 }

@@ -5,6 +5,7 @@
 #include "core/erreur.h"
 #include "fidelite/fidelite_locale.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 // Loyalty of an online-only firm, on the stand-in's own copy of the two loyalty tables, with the
@@ -21,43 +22,6 @@
 namespace {
 
 const QString kVentesFidEssai = QStringLiteral("ventes_fidelite_essai");
-
-const QStringList kColonnesCompteEssai{
-    QStringLiteral("iu"),           QStringLiteral("numero"),        QStringLiteral("client"),
-    QStringLiteral("telephone"),    QStringLiteral("code_sel"),      QStringLiteral("code_hash"),
-    QStringLiteral("parrain_iu"),   QStringLiteral("parrain_nom"),   QStringLiteral("parrain2_iu"),
-    QStringLiteral("parrain2_nom"), QStringLiteral("date_creation"), QStringLiteral("date_reinit"),
-    QStringLiteral("user"),         QStringLiteral("user_reinit"),   QStringLiteral("idm"),
-    QStringLiteral("id_suc"),       QStringLiteral("status"),        QStringLiteral("etat")};
-
-const QStringList kColonnesLigneEssai{QStringLiteral("iu"),
-                                      QStringLiteral("client"),
-                                      QStringLiteral("compte_iu"),
-                                      QStringLiteral("role"),
-                                      QStringLiteral("source_compte_iu"),
-                                      QStringLiteral("source_nom"),
-                                      QStringLiteral("date_operation"),
-                                      QStringLiteral("facture"),
-                                      QStringLiteral("telephone"),
-                                      QStringLiteral("type"),
-                                      QStringLiteral("user"),
-                                      QStringLiteral("point"),
-                                      QStringLiteral("montant"),
-                                      QStringLiteral("mode_paiement"),
-                                      QStringLiteral("status"),
-                                      QStringLiteral("etat"),
-                                      QStringLiteral("idm"),
-                                      QStringLiteral("id_suc")};
-
-ReponseHttp refusFidEssai(const QString& message) {
-  return ReponseHttp::json(
-      QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
-}
-
-ReponseHttp succesFidEssai(QJsonObject reponse = {}) {
-  reponse.insert(QStringLiteral("status"), QStringLiteral("success"));
-  return ReponseHttp::json(reponse);
-}
 
 QJsonArray tableauFidEssai(const Rows& lignes) {
   QJsonArray a;
@@ -94,54 +58,55 @@ double nombreFidEssai(const QString& t) { return t.trimmed().toDouble(); }
 
 ReponseHttp comptesFidEssai(ConnexionSqlite& base, const RequeteHttp& r) {
   const QString idm = r.valeur(QStringLiteral("idm")).trimmed();
-  if (idm.isEmpty()) return refusFidEssai(QStringLiteral("Entreprise manquante."));
+  if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Entreprise manquante."));
   const QString action = r.valeur(QStringLiteral("action"));
   auto v = [&](const char* nom) { return r.valeur(QLatin1String(nom)); };
 
   if (action == QLatin1String("lister"))
-    return succesFidEssai({{QStringLiteral("data"), tableauFidEssai(fideliteLocale::chercher(
-                                                        base, idm, v("q").trimmed(), v("limite").toInt()))}});
+    return reponseEssai::succes(
+        {{QStringLiteral("data"),
+          tableauFidEssai(fideliteLocale::chercher(base, idm, v("q").trimmed(), v("limite").toInt()))}});
   if (action == QLatin1String("lire")) {
     const Row l = fideliteLocale::ligne(base, idm, v("iu"));
-    if (l.isEmpty()) return refusFidEssai(QStringLiteral("Compte introuvable."));
-    return succesFidEssai({{QStringLiteral("data"), QJsonObject::fromVariantMap(l)}});
+    if (l.isEmpty()) return reponseEssai::refus(QStringLiteral("Compte introuvable."));
+    return reponseEssai::succes({{QStringLiteral("data"), QJsonObject::fromVariantMap(l)}});
   }
   if (action == QLatin1String("enregistrer")) {
-    const Row l = donneesFidEssai(r, kColonnesCompteEssai, idm);
+    const Row l = donneesFidEssai(r, fideliteLocale::colonnesCompte(), idm);
     if (l.value(QStringLiteral("client")).toString().trimmed().isEmpty())
-      return refusFidEssai(QStringLiteral("Nom du client manquant."));
+      return reponseEssai::refus(QStringLiteral("Nom du client manquant."));
     if (!fideliteLocale::parTelephoneExact(base, idm, l.value(QStringLiteral("telephone")).toString())
              .isEmpty())
-      return refusFidEssai(QStringLiteral("Ce numéro de téléphone a déjà un compte de fidélité."));
+      return reponseEssai::refus(QStringLiteral("Ce numéro de téléphone a déjà un compte de fidélité."));
     fideliteLocale::insererCompte(base, l);
-    return succesFidEssai();
+    return reponseEssai::succes();
   }
   if (action == QLatin1String("modifier") || action == QLatin1String("reinitialiser")) {
-    Row l = donneesFidEssai(r, kColonnesCompteEssai, idm);
+    Row l = donneesFidEssai(r, fideliteLocale::colonnesCompte(), idm);
     l.remove(QStringLiteral("iu"));
     l.remove(QStringLiteral("idm"));
     if (l.isEmpty() || fideliteLocale::modifierCompte(base, idm, v("iu"), l) == 0)
-      return refusFidEssai(QStringLiteral("Compte introuvable."));
-    return succesFidEssai();
+      return reponseEssai::refus(QStringLiteral("Compte introuvable."));
+    return reponseEssai::succes();
   }
   if (action == QLatin1String("points_renommer")) {
     fideliteLocale::renommer(base, idm, v("ancien"), v("nouveau"), v("compte_iu"));
-    return succesFidEssai();
+    return reponseEssai::succes();
   }
   if (action == QLatin1String("points_solde")) {
     QString compte = v("compte_iu").trimmed();
     if (compte.isEmpty()) compte = compteAcheteurEssai(base, idm, v("client"), v("telephone"));
     const auto [entree, sortie] = fideliteLocale::sommes(base, idm, v("client"), compte, v("date_limite"));
-    return succesFidEssai({{QStringLiteral("points_entree"), entree},
-                           {QStringLiteral("points_sortie"), sortie},
-                           {QStringLiteral("compte_iu"), compte}});
+    return reponseEssai::succes({{QStringLiteral("points_entree"), entree},
+                                 {QStringLiteral("points_sortie"), sortie},
+                                 {QStringLiteral("compte_iu"), compte}});
   }
   if (action == QLatin1String("points_enregistrer")) {
-    const Row l = donneesFidEssai(r, kColonnesLigneEssai, idm);
+    const Row l = donneesFidEssai(r, fideliteLocale::colonnesLigne(), idm);
     if (l.value(QStringLiteral("iu")).toString().isEmpty())
-      return refusFidEssai(QStringLiteral("Ligne sans iu."));
+      return reponseEssai::refus(QStringLiteral("Ligne sans iu."));
     fideliteLocale::ecrireLigne(base, idm, l);
-    return succesFidEssai();
+    return reponseEssai::succes();
   }
   if (action == QLatin1String("points_payer")) {
     fideliteLocale::Paiement p;
@@ -154,7 +119,8 @@ ReponseHttp comptesFidEssai(ConnexionSqlite& base, const RequeteHttp& r) {
     p.solde = nombreFidEssai(v("solde"));
     p.reliquat = nombreFidEssai(v("reliquat"));
     p.annulerGains = v("annuler_gains") == QLatin1String("oui");
-    if (p.iuSortie.isEmpty() || p.solde <= 0) return refusFidEssai(QStringLiteral("Paiement incomplet."));
+    if (p.iuSortie.isEmpty() || p.solde <= 0)
+      return reponseEssai::refus(QStringLiteral("Paiement incomplet."));
     base.execute(QStringLiteral("BEGIN"));
     try {
       fideliteLocale::payer(base, idm, p);
@@ -163,44 +129,46 @@ ReponseHttp comptesFidEssai(ConnexionSqlite& base, const RequeteHttp& r) {
       base.execute(QStringLiteral("ROLLBACK"));
       throw;
     }
-    return succesFidEssai();
+    return reponseEssai::succes();
   }
   if (action == QLatin1String("points_annuler_gains"))
-    return succesFidEssai({{QStringLiteral("nb"), fideliteLocale::annulerGains(base, idm, v("facture"))}});
+    return reponseEssai::succes(
+        {{QStringLiteral("nb"), fideliteLocale::annulerGains(base, idm, v("facture"))}});
   if (action == QLatin1String("historique_compte")) {
     const QVariantMap h =
         fideliteLocale::historique(base, idm, v("client"), v("iu"), v("telephone"),
                                    v("limite").toInt() > 0 ? v("limite").toInt() : 50, kVentesFidEssai);
-    return succesFidEssai(QJsonObject::fromVariantMap(h));
+    return reponseEssai::succes(QJsonObject::fromVariantMap(h));
   }
   if (action == QLatin1String("points_totaux_nature"))
-    return succesFidEssai(QJsonObject::fromVariantMap(
+    return reponseEssai::succes(QJsonObject::fromVariantMap(
         fideliteLocale::totauxParNature(base, idm, v("debut"), v("fin"), v("suc"))));
   if (action == QLatin1String("points_rapport"))
-    return succesFidEssai({{QStringLiteral("data"), tableauFidEssai(fideliteLocale::rapport(
-                                                        base, idm, v("debut"), v("fin"), v("suc")))}});
+    return reponseEssai::succes({{QStringLiteral("data"), tableauFidEssai(fideliteLocale::rapport(
+                                                              base, idm, v("debut"), v("fin"), v("suc")))}});
   if (action == QLatin1String("points_monnaie_total"))
-    return succesFidEssai(
+    return reponseEssai::succes(
         {{QStringLiteral("total"), fideliteLocale::monnaieEntre(base, idm, v("debut"), v("fin"))}});
   if (action == QLatin1String("recompense_achats"))
-    return succesFidEssai({{QStringLiteral("achats"),
-                            fideliteLocale::achatsComptes(base, idm, v("client"), v("devise"), v("telephone"),
-                                                          nombreFidEssai(v("minimum")), kVentesFidEssai)}});
-  return refusFidEssai(QStringLiteral("Action inconnue."));
+    return reponseEssai::succes(
+        {{QStringLiteral("achats"),
+          fideliteLocale::achatsComptes(base, idm, v("client"), v("devise"), v("telephone"),
+                                        nombreFidEssai(v("minimum")), kVentesFidEssai)}});
+  return reponseEssai::refus(QStringLiteral("Action inconnue."));
 }
 
 ReponseHttp reglagesFidEssai(ConnexionSqlite& base, const RequeteHttp& r) {
   if (r.valeur(QStringLiteral("action")) != QLatin1String("ecrire_fidelite_reglages"))
-    return refusFidEssai(QStringLiteral("Action inconnue."));
+    return reponseEssai::refus(QStringLiteral("Action inconnue."));
   const QString idm = r.valeur(QStringLiteral("idm")).trimmed();
   if (idm.isEmpty() || r.valeur(QStringLiteral("id")).trimmed().isEmpty())
-    return refusFidEssai(QStringLiteral("Session incomplète."));
+    return reponseEssai::refus(QStringLiteral("Session incomplète."));
   for (const auto& [cle, valeur] : r.champs)
     if (cle != QLatin1String("action") && cle != QLatin1String("idm") && cle != QLatin1String("id"))
       base.execute(QStringLiteral(
                        "INSERT OR REPLACE INTO fidelite_reglages_essai (idm, cle, valeur) VALUES (?, ?, ?)"),
                    {idm, cle, valeur});
-  return succesFidEssai();
+  return reponseEssai::succes();
 }
 
 }  // namespace
@@ -252,7 +220,7 @@ void enregistrerFidelite(ServeurEssai& serveur) {
       try {
         return comptesFidEssai(base, r);
       } catch (const std::exception& e) {
-        return refusFidEssai(texteErreur(e));
+        return reponseEssai::refus(texteErreur(e));
       }
     });
   });

@@ -4,6 +4,7 @@
 
 #include "core/connexion_sqlite.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 // The histories of an online-only firm, on the stand-in's sale lines (ventes_essai, which this
@@ -19,15 +20,6 @@
 //   sync_produits.php   produits (JSON array), idm -> kept in historique_produits_essai by barcode
 //   api_imprimer_encore.php action=get_facture_info (idm, facture) -> client, date_operation, totaux
 namespace {
-ReponseHttp succesHistoriqueEssai(QJsonObject o) {
-  o.insert(QStringLiteral("status"), QStringLiteral("success"));
-  return ReponseHttp::json(o);
-}
-
-ReponseHttp refusHistoriqueEssai(const QString& message) {
-  return ReponseHttp::json(
-      QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
-}
 
 QJsonArray tableauHistoriqueEssai(const Rows& lignes) {
   QJsonArray a;
@@ -44,7 +36,7 @@ ReponseHttp historiqueEssai(ConnexionSqlite& b, const RequeteHttp& r) {
         QStringLiteral("SELECT * FROM ventes_essai WHERE idm = ? AND (? = '' OR id_suc = ?) AND status = '0' "
                        "AND date_operation >= ? AND date_operation <= ? ORDER BY id DESC"),
         {idm, idSuc, idSuc, r.valeur(QStringLiteral("start_date")), r.valeur(QStringLiteral("end_date"))});
-    return succesHistoriqueEssai({{QStringLiteral("ventes"), tableauHistoriqueEssai(l)}});
+    return reponseEssai::succes({{QStringLiteral("ventes"), tableauHistoriqueEssai(l)}});
   }
   if (action == QLatin1String("delete_vente")) {
     const int n = b.rawUpdate(
@@ -52,9 +44,9 @@ ReponseHttp historiqueEssai(ConnexionSqlite& b, const RequeteHttp& r) {
                        "AND idm = ? AND id_suc = ? AND status <> '1'"),
         {r.valeur(QStringLiteral("delete_user")), r.valeur(QStringLiteral("delete_time")),
          r.valeur(QStringLiteral("id")), idm, idSuc});
-    return n > 0 ? succesHistoriqueEssai({}) : refusHistoriqueEssai(QStringLiteral("Vente introuvable"));
+    return n > 0 ? reponseEssai::succes({}) : reponseEssai::refus(QStringLiteral("Vente introuvable"));
   }
-  return refusHistoriqueEssai(QStringLiteral("Action inconnue"));
+  return reponseEssai::refus(QStringLiteral("Action inconnue"));
 }
 
 ReponseHttp facturesEssai(ConnexionSqlite& b, const RequeteHttp& r) {
@@ -69,22 +61,22 @@ ReponseHttp facturesEssai(ConnexionSqlite& b, const RequeteHttp& r) {
             "WHERE idm = ? AND (? = '' OR id_suc = ?) AND status = '0' AND date_operation >= ? AND "
             "date_operation <= ? GROUP BY facture, id_suc, devise ORDER BY maxid DESC"),
         {idm, idSuc, idSuc, r.valeur(QStringLiteral("date_debut")), r.valeur(QStringLiteral("date_fin"))});
-    return succesHistoriqueEssai({{QStringLiteral("data"), tableauHistoriqueEssai(l)}});
+    return reponseEssai::succes({{QStringLiteral("data"), tableauHistoriqueEssai(l)}});
   }
   if (action == QLatin1String("update_date_facture")) {
     const QString date = r.valeur(QStringLiteral("date"));
     const int n = b.rawUpdate(QStringLiteral("UPDATE ventes_essai SET date_operation = ? WHERE idm = ? AND "
                                              "facture = ? AND status IN ('0', '5')"),
                               {date, idm, r.valeur(QStringLiteral("facture"))});
-    return n > 0 ? succesHistoriqueEssai({}) : refusHistoriqueEssai(QStringLiteral("Facture introuvable"));
+    return n > 0 ? reponseEssai::succes({}) : reponseEssai::refus(QStringLiteral("Facture introuvable"));
   }
-  return refusHistoriqueEssai(QStringLiteral("Action inconnue"));
+  return reponseEssai::refus(QStringLiteral("Action inconnue"));
 }
 
 ReponseHttp produitsHistoriqueEssai(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString idm = r.valeur(QStringLiteral("idm"));
   const QJsonDocument doc = QJsonDocument::fromJson(r.valeur(QStringLiteral("produits")).toUtf8());
-  if (idm.isEmpty() || !doc.isArray()) return refusHistoriqueEssai(QStringLiteral("Donnees invalides"));
+  if (idm.isEmpty() || !doc.isArray()) return reponseEssai::refus(QStringLiteral("Donnees invalides"));
   for (const QJsonValue& v : doc.array()) {
     const QJsonObject p = v.toObject();
     b.rawUpdate(
@@ -93,7 +85,7 @@ ReponseHttp produitsHistoriqueEssai(ConnexionSqlite& b, const RequeteHttp& r) {
         {idm, p.value(QStringLiteral("barcode")).toVariant().toString(),
          QString::fromUtf8(QJsonDocument(p).toJson(QJsonDocument::Compact))});
   }
-  return succesHistoriqueEssai({});
+  return reponseEssai::succes({});
 }
 }  // namespace
 
@@ -104,14 +96,14 @@ ReponseHttp infoFactureEssai(ConnexionSqlite& b, const RequeteHttp& r) {
       b.rawQuery(QStringLiteral("SELECT client, date_operation FROM ventes_essai WHERE idm = ? AND "
                                 "facture = ? AND status = '0' ORDER BY id LIMIT 1"),
                  {idm, facture});
-  if (tete.isEmpty()) return refusHistoriqueEssai(QStringLiteral("Facture introuvable ou annulée"));
+  if (tete.isEmpty()) return reponseEssai::refus(QStringLiteral("Facture introuvable ou annulée"));
   const Rows totaux = b.rawQuery(QStringLiteral("SELECT devise, SUM(qte * pv - remise + tva) AS total FROM "
                                                 "ventes_essai WHERE idm = ? AND facture = ? AND status = '0' "
                                                 "GROUP BY devise ORDER BY devise"),
                                  {idm, facture});
   QJsonObject o = QJsonObject::fromVariantMap(tete.first());
   o.insert(QStringLiteral("totaux"), tableauHistoriqueEssai(totaux));
-  return succesHistoriqueEssai(o);
+  return reponseEssai::succes(o);
 }
 
 void enregistrerHistorique(ServeurEssai& serveur) {

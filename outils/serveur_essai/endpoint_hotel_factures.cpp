@@ -10,15 +10,12 @@
 #include "core/horloge.h"
 #include "core/serveur_http.h"
 #include "core/types.h"
+#include "serveur_essai/reponse_essai.h"
 
 namespace {
 const QString kFacturesEF = QStringLiteral("hotel_factures");
 const QString kPaiementsEF = QStringLiteral("hotel_paiements");
 
-ReponseHttp refusEF(const QString& message) {
-  return ReponseHttp::json(
-      QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
-}
 ReponseHttp succesEF() {
   return ReponseHttp::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}});
 }
@@ -75,12 +72,12 @@ std::optional<ReponseHttp> facturesHotelEssai(ConnexionSqlite& b, const RequeteH
   const QString idm = r.valeur(QStringLiteral("idm"));
   const QString idSuc = r.valeur(QStringLiteral("id_suc"));
   const QString iu = r.valeur(QStringLiteral("iu"));
-  if (iu.isEmpty()) return refusEF(QStringLiteral("iu manquant"));
+  if (iu.isEmpty()) return reponseEssai::refus(QStringLiteral("iu manquant"));
   if (action == QLatin1String("save_facture")) {
     const QString numero = r.valeur(QStringLiteral("numero"));
-    if (numero.isEmpty()) return refusEF(QStringLiteral("numero manquant"));
+    if (numero.isEmpty()) return reponseEssai::refus(QStringLiteral("numero manquant"));
     if (!lignesEF(b, kFacturesEF, idm, QStringLiteral("numero"), numero).isEmpty())
-      return refusEF(QStringLiteral("Numéro de facture déjà utilisé"));
+      return reponseEssai::refus(QStringLiteral("Numéro de facture déjà utilisé"));
     QJsonObject o;
     for (const auto& [cle, valeur] : r.champs)
       if (cle != QLatin1String("action") && cle != QLatin1String("idm") && cle != QLatin1String("id_suc"))
@@ -98,7 +95,7 @@ std::optional<ReponseHttp> facturesHotelEssai(ConnexionSqlite& b, const RequeteH
   const QString iuFacture =
       action == QLatin1String("annuler_facture") ? iu : r.valeur(QStringLiteral("iu_facture"));
   const auto factures = lignesEF(b, kFacturesEF, idm, QStringLiteral("iu"), iuFacture);
-  if (factures.isEmpty()) return refusEF(QStringLiteral("Facture introuvable"));
+  if (factures.isEmpty()) return reponseEssai::refus(QStringLiteral("Facture introuvable"));
   if (action == QLatin1String("annuler_facture")) {
     for (const auto& [id, o] : factures)
       majEF(b, id, o, {{QStringLiteral("statut"), QStringLiteral("annulee")}});

@@ -10,20 +10,13 @@
 #include "core/horloge.h"
 #include "core/serveur_http.h"
 #include "core/types.h"
+#include "serveur_essai/endpoint_import_branche.h"
+#include "serveur_essai/reponse_essai.h"
 
 namespace {
 const QString kLocatairesEL = QStringLiteral("hotel_locataires");
 const QString kLoyersEL = QStringLiteral("hotel_loyers");
 const QString kGarantiesEL = QStringLiteral("hotel_garanties");
-
-ReponseHttp refusEL(const QString& message) {
-  return ReponseHttp::json(
-      QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
-}
-ReponseHttp succesEL(QJsonObject o = {}) {
-  o.insert(QStringLiteral("status"), QStringLiteral("success"));
-  return ReponseHttp::json(o);
-}
 
 QString maintenantEL() { return horloge::maintenant().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")); }
 
@@ -35,10 +28,7 @@ double nombreEL(const QJsonValue& v) {
 }
 qint64 centimesEL(double d) { return qRound64(d * 100); }
 
-struct LigneEL {
-  qint64 id = 0;
-  QJsonObject donnees;
-};
+using LigneEL = import_essai::Ligne;
 
 // The firm's live rows of the table whose field equals the value (every row when `champ` is empty).
 QList<LigneEL> lignesEL(ConnexionSqlite& b, const QString& table, const QString& idm, const QString& champ,
@@ -70,19 +60,6 @@ void ecrireEL(ConnexionSqlite& b, const QString& table, const QString& idm, cons
               {table, idm, idSuc, texte});
 }
 
-// The row of that `iu`, live or not.
-std::optional<LigneEL> parIuEL(ConnexionSqlite& b, const QString& table, const QString& idm,
-                               const QString& iu) {
-  const Rows r =
-      b.rawQuery(QStringLiteral("SELECT id, donnees FROM import_branche_lignes WHERE tbl = ? AND idm = ? "
-                                "AND json_extract(donnees, '$.iu') = ? ORDER BY id LIMIT 1"),
-                 {table, idm, iu});
-  if (r.isEmpty()) return std::nullopt;
-  return LigneEL{
-      r.first().value(QStringLiteral("id")).toLongLong(),
-      QJsonDocument::fromJson(r.first().value(QStringLiteral("donnees")).toString().toUtf8()).object()};
-}
-
 QJsonObject champsEL(const RequeteHttp& r, const QStringList& cles) {
   QJsonObject o;
   for (const QString& c : cles) o.insert(c, r.valeur(c));
@@ -106,7 +83,7 @@ QJsonObject mouvementEL(const QString& iu, const QString& iuLocataire, const QSt
 
 void marquerEL(ConnexionSqlite& b, const QString& table, const QString& idm, const QString& idSuc,
                const QString& iu) {
-  if (auto l = parIuEL(b, table, idm, iu)) {
+  if (auto l = import_essai::parIu(b, table, idm, iu)) {
     l->donnees.insert(QStringLiteral("status"), QStringLiteral("1"));
     ecrireEL(b, table, idm, idSuc, l->id, l->donnees);
   }
@@ -121,8 +98,8 @@ std::optional<ReponseHttp> locatairesHotelEssai(ConnexionSqlite& b, const Requet
   const QString iu = r.valeur(QStringLiteral("iu"));
   const QString iuLocataire = r.valeur(QStringLiteral("iu_locataire"));
   if (action == QLatin1String("save_locataire")) {
-    if (iu.isEmpty()) return refusEL(QStringLiteral("iu manquant"));
-    const std::optional<LigneEL> existant = parIuEL(b, kLocatairesEL, idm, iu);
+    if (iu.isEmpty()) return reponseEssai::refus(QStringLiteral("iu manquant"));
+    const std::optional<LigneEL> existant = import_essai::parIu(b, kLocatairesEL, idm, iu);
     QJsonObject o = existant ? existant->donnees : QJsonObject{};
     const QJsonObject champs =
         champsEL(r, {QStringLiteral("iu"), QStringLiteral("nom"), QStringLiteral("tel"),
@@ -140,21 +117,21 @@ std::optional<ReponseHttp> locatairesHotelEssai(ConnexionSqlite& b, const Requet
           b, kGarantiesEL, idm, idSuc, 0,
           mouvementEL(QStringLiteral("HGA") + iu.mid(3), iu, QStringLiteral("depot"), garantie,
                       r.valeur(QStringLiteral("devise")), QStringLiteral("Garantie initiale"), idm, idSuc));
-    return succesEL({{QStringLiteral("iu"), iu}});
+    return reponseEssai::succes({{QStringLiteral("iu"), iu}});
   }
   if (action == QLatin1String("supprimer_locataire") || action == QLatin1String("annuler_loyer") ||
       action == QLatin1String("annuler_garantie")) {
-    if (iu.isEmpty()) return refusEL(QStringLiteral("iu manquant"));
+    if (iu.isEmpty()) return reponseEssai::refus(QStringLiteral("iu manquant"));
     const QString table = action == QLatin1String("supprimer_locataire") ? kLocatairesEL
                           : action == QLatin1String("annuler_loyer")     ? kLoyersEL
                                                                          : kGarantiesEL;
     marquerEL(b, table, idm, idSuc, iu);
-    return succesEL();
+    return reponseEssai::succes();
   }
   if (action == QLatin1String("enregistrer_loyer") || action == QLatin1String("payer_tranche_loyer")) {
     const QString periode = r.valeur(QStringLiteral("periode"));
     if (iuLocataire.isEmpty() || periode.isEmpty())
-      return refusEL(QStringLiteral("locataire ou période manquant"));
+      return reponseEssai::refus(QStringLiteral("locataire ou période manquant"));
     QList<LigneEL> mois;
     for (const LigneEL& l : lignesEL(b, kLoyersEL, idm, QStringLiteral("iu_locataire"), iuLocataire))
       if (l.donnees.value(QStringLiteral("periode")).toString() == periode) mois << l;
@@ -181,7 +158,7 @@ std::optional<ReponseHttp> locatairesHotelEssai(ConnexionSqlite& b, const Requet
       o.insert(QStringLiteral("statut"), QStringLiteral("paye"));
       o.insert(QStringLiteral("date_paiement"), centimesEL(paye) > 0 ? maintenant : QString());
       ecrireEL(b, kLoyersEL, idm, idSuc, ligne.id, o);
-      return succesEL();
+      return reponseEssai::succes();
     }
     const double recu = nombreEL(r.valeur(QStringLiteral("montant_tranche")));
     const double deduit = nombreEL(r.valeur(QStringLiteral("deduit_garantie")));
@@ -206,17 +183,17 @@ std::optional<ReponseHttp> locatairesHotelEssai(ConnexionSqlite& b, const Requet
     o.insert(QStringLiteral("paiements_json"),
              QString::fromUtf8(QJsonDocument(historique).toJson(QJsonDocument::Compact)));
     ecrireEL(b, kLoyersEL, idm, idSuc, ligne.id, o);
-    return succesEL({{QStringLiteral("montant_paye"), paye},
-                     {QStringLiteral("statut"), statut},
-                     {QStringLiteral("date_paiement"), maintenant}});
+    return reponseEssai::succes({{QStringLiteral("montant_paye"), paye},
+                                 {QStringLiteral("statut"), statut},
+                                 {QStringLiteral("date_paiement"), maintenant}});
   }
   if (action == QLatin1String("add_garantie")) {
-    if (iu.isEmpty() || iuLocataire.isEmpty()) return refusEL(QStringLiteral("iu manquant"));
+    if (iu.isEmpty() || iuLocataire.isEmpty()) return reponseEssai::refus(QStringLiteral("iu manquant"));
     ecrireEL(b, kGarantiesEL, idm, idSuc, 0,
              mouvementEL(iu, iuLocataire, r.valeur(QStringLiteral("type")),
                          nombreEL(r.valeur(QStringLiteral("montant"))), r.valeur(QStringLiteral("devise")),
                          r.valeur(QStringLiteral("motif")), idm, idSuc));
-    return succesEL();
+    return reponseEssai::succes();
   }
   if (action == QLatin1String("solde_garantie")) {
     double solde = 0;
@@ -224,7 +201,7 @@ std::optional<ReponseHttp> locatairesHotelEssai(ConnexionSqlite& b, const Requet
       const double m = nombreEL(l.donnees.value(QStringLiteral("montant")));
       solde += l.donnees.value(QStringLiteral("type")).toString() == QLatin1String("depot") ? m : -m;
     }
-    return succesEL({{QStringLiteral("solde"), solde}});
+    return reponseEssai::succes({{QStringLiteral("solde"), solde}});
   }
   return std::nullopt;
 }

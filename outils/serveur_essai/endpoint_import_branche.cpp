@@ -145,6 +145,17 @@ void deposer(ServeurEssai& serveur, const QString& table, const QList<QJsonObjec
 
 void creerTables(ConnexionSqlite& b) { creerTablesImportEssai(b); }
 
+std::optional<Ligne> parIu(ConnexionSqlite& b, const QString& table, const QString& idm, const QString& iu) {
+  const Rows r =
+      b.rawQuery(QStringLiteral("SELECT id, donnees FROM import_branche_lignes WHERE tbl = ? AND idm = ? "
+                                "AND json_extract(donnees, '$.iu') = ? ORDER BY id LIMIT 1"),
+                 {table, idm, iu});
+  if (r.isEmpty()) return std::nullopt;
+  return Ligne{
+      r.first().value(QStringLiteral("id")).toLongLong(),
+      QJsonDocument::fromJson(r.first().value(QStringLiteral("donnees")).toString().toUtf8()).object()};
+}
+
 ReponseHttp lignes(ConnexionSqlite& b, const RequeteHttp& r, const QString& table) {
   return lignesImportEssai(b, r, table, QStringLiteral("data"));
 }

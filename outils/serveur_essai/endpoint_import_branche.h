@@ -22,6 +22,13 @@ void deposer(ServeurEssai& serveur, const QString& table, const QList<QJsonObjec
 void echouerPage(ServeurEssai& serveur, const QString& action, int page, int fois = 1);
 // The store's table, for the handlers that keep their rows in it (the hotel endpoint).
 void creerTables(ConnexionSqlite& b);
+// A row of the store: its own id and what the device sent.
+struct Ligne {
+  qint64 id = 0;
+  QJsonObject donnees;
+};
+// The first row of `table` whose `iu` it is, live or not.
+std::optional<Ligne> parIu(ConnexionSqlite& b, const QString& table, const QString& idm, const QString& iu);
 // The paged answer {"status": "success", "data": [...]} of `table`'s rows, as the import reads them.
 ReponseHttp lignes(ConnexionSqlite& b, const RequeteHttp& r, const QString& table);
 // For api_dashboard_import.php, under the stand-in's database lock: an answer when the request is

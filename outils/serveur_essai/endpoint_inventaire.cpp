@@ -3,6 +3,7 @@
 #include <QJsonObject>
 
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 // Physical inventories and the stock lists of an online-only device, on the stand-in's own tables:
@@ -15,16 +16,6 @@
 // Products are those of produits_stock_essai. A request without idm is refused with a message.
 namespace {
 
-ReponseHttp refusInv(const QString& message) {
-  return ReponseHttp::json(
-      QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
-}
-
-ReponseHttp succesInv(QJsonObject reponse = {}) {
-  reponse.insert(QStringLiteral("status"), QStringLiteral("success"));
-  return ReponseHttp::json(reponse);
-}
-
 QJsonArray tableauInv(const Rows& rows) {
   QJsonArray a;
   for (const Row& r : rows) a.append(QJsonObject::fromVariantMap(r));
@@ -36,27 +27,27 @@ ReponseHttp inventaireEssai(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString idm = r.valeur(QStringLiteral("idm")).trimmed();
   const QString suc = r.valeur(QStringLiteral("id_suc"));
   const QString code = r.valeur(QStringLiteral("code"));
-  if (idm.isEmpty()) return refusInv(QStringLiteral("Identifiant de l'entreprise manquant"));
+  if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Identifiant de l'entreprise manquant"));
   if (action == QLatin1String("create")) {
-    if (code.isEmpty()) return refusInv(QStringLiteral("Code manquant"));
+    if (code.isEmpty()) return reponseEssai::refus(QStringLiteral("Code manquant"));
     if (!b.rawQuery(QStringLiteral("SELECT 1 FROM inventaires_essai WHERE idm = ? AND code = ?"), {idm, code})
              .isEmpty())
-      return refusInv(QStringLiteral("Code déjà utilisé"));
+      return reponseEssai::refus(QStringLiteral("Code déjà utilisé"));
     b.execute(QStringLiteral("INSERT INTO inventaires_essai (idm, id_suc, code, user, note, date_operation) "
                              "VALUES (?, ?, ?, ?, ?, ?)"),
               {idm, suc, code, r.valeur(QStringLiteral("user")), r.valeur(QStringLiteral("note")),
                r.valeur(QStringLiteral("date"))});
-    return succesInv();
+    return reponseEssai::succes();
   }
   if (action == QLatin1String("list"))
-    return succesInv(
+    return reponseEssai::succes(
         {{QStringLiteral("data"),
           tableauInv(b.rawQuery(QStringLiteral("SELECT * FROM inventaires_essai WHERE idm = ? AND (? = '' OR "
                                                "id_suc = ?) ORDER BY id DESC"),
                                 {idm, suc, suc}))}});
   if (action == QLatin1String("produits")) {
     const QString q = QLatin1Char('%') + r.valeur(QStringLiteral("search")).trimmed() + QLatin1Char('%');
-    return succesInv(
+    return reponseEssai::succes(
         {{QStringLiteral("data"),
           tableauInv(b.rawQuery(
               QStringLiteral(
@@ -67,7 +58,7 @@ ReponseHttp inventaireEssai(ConnexionSqlite& b, const RequeteHttp& r) {
   }
   if (action == QLatin1String("save_counts")) {
     const QJsonDocument doc = QJsonDocument::fromJson(r.valeur(QStringLiteral("data")).toUtf8());
-    if (!doc.isArray()) return refusInv(QStringLiteral("Données invalides"));
+    if (!doc.isArray()) return reponseEssai::refus(QStringLiteral("Données invalides"));
     for (const QJsonValue& v : doc.array()) {
       const QJsonObject o = v.toObject();
       const QString bc = o.value(QStringLiteral("barcode")).toString();
@@ -82,17 +73,17 @@ ReponseHttp inventaireEssai(ConnexionSqlite& b, const RequeteHttp& r) {
            o.value(QStringLiteral("stock_theorique")).toDouble(),
            o.value(QStringLiteral("stock_compte")).toDouble(), o.value(QStringLiteral("pa")).toDouble()});
     }
-    return succesInv();
+    return reponseEssai::succes();
   }
   const QString lignes = QStringLiteral(
       "SELECT barcode, produit, stock_theorique, stock_compte, pa FROM inventaire_lignes_essai WHERE idm = ? "
       "AND "
       "id_suc = ? AND code = ? ORDER BY id");
   if (action == QLatin1String("detail"))
-    return succesInv({{QStringLiteral("data"), tableauInv(b.rawQuery(lignes, {idm, suc, code}))}});
+    return reponseEssai::succes({{QStringLiteral("data"), tableauInv(b.rawQuery(lignes, {idm, suc, code}))}});
   if (action == QLatin1String("close")) {
     const Rows l = b.rawQuery(lignes, {idm, suc, code});
-    if (l.isEmpty()) return refusInv(QStringLiteral("Aucune ligne comptée"));
+    if (l.isEmpty()) return reponseEssai::refus(QStringLiteral("Aucune ligne comptée"));
     int ecarts = 0;
     double valeur = 0;
     for (const Row& x : l) {
@@ -106,11 +97,11 @@ ReponseHttp inventaireEssai(ConnexionSqlite& b, const RequeteHttp& r) {
         QStringLiteral("UPDATE inventaires_essai SET statut = 'valide', nb_produits = ?, nb_ecarts = ?, "
                        "valeur_ecart = ? WHERE idm = ? AND id_suc = ? AND code = ?"),
         {static_cast<int>(l.size()), ecarts, valeur, idm, suc, code});
-    return succesInv({{QStringLiteral("nb_produits"), static_cast<int>(l.size())},
-                      {QStringLiteral("nb_ecarts"), ecarts},
-                      {QStringLiteral("valeur_ecart"), valeur}});
+    return reponseEssai::succes({{QStringLiteral("nb_produits"), static_cast<int>(l.size())},
+                                 {QStringLiteral("nb_ecarts"), ecarts},
+                                 {QStringLiteral("valeur_ecart"), valeur}});
   }
-  return refusInv(QStringLiteral("Action inconnue"));
+  return reponseEssai::refus(QStringLiteral("Action inconnue"));
 }
 
 }  // namespace
@@ -121,7 +112,7 @@ std::optional<ReponseHttp> produitsStockEssai(ServeurEssai& serveur, const Reque
                                    "get_succursales"};
   if (!actions.contains(action)) return std::nullopt;
   const QString idm = r.valeur(QStringLiteral("idm")).trimmed();
-  if (idm.isEmpty()) return refusInv(QStringLiteral("Identifiant de l'entreprise manquant"));
+  if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Identifiant de l'entreprise manquant"));
   const QString suc = r.valeur(QStringLiteral("id_suc"));
   return serveur.avecBase([&](ConnexionSqlite& b) {
     if (action == QLatin1String("get_succursales")) {
@@ -132,7 +123,7 @@ std::optional<ReponseHttp> produitsStockEssai(ServeurEssai& serveur, const Reque
         a.append(QJsonObject{
             {QStringLiteral("id"), s.value(QStringLiteral("idsuc")).toString()},
             {QStringLiteral("nom_succursal"), s.value(QStringLiteral("nomsuccursale")).toString()}});
-      return succesInv({{QStringLiteral("data"), a}});
+      return reponseEssai::succes({{QStringLiteral("data"), a}});
     }
     const QString base =
         QStringLiteral("FROM produits_stock_essai WHERE idm = ? AND id_suc = ? AND status = '0'");
@@ -140,7 +131,7 @@ std::optional<ReponseHttp> produitsStockEssai(ServeurEssai& serveur, const Reque
       const int taille = std::max(1, r.valeur(QStringLiteral("pageSize")).toInt());
       const int total =
           b.rawQuery(QStringLiteral("SELECT COUNT(*) AS c ") + base, {idm, suc}).first().value("c").toInt();
-      return succesInv(
+      return reponseEssai::succes(
           {{QStringLiteral("data"),
             tableauInv(b.rawQuery(
                 QStringLiteral("SELECT * ") + base + QStringLiteral(" ORDER BY produit LIMIT ? OFFSET ?"),
@@ -149,7 +140,7 @@ std::optional<ReponseHttp> produitsStockEssai(ServeurEssai& serveur, const Reque
     }
     if (action == QLatin1String("search_produits")) {
       const QString q = QLatin1Char('%') + r.valeur(QStringLiteral("query")) + QLatin1Char('%');
-      return succesInv(
+      return reponseEssai::succes(
           {{QStringLiteral("data"),
             tableauInv(b.rawQuery(QStringLiteral("SELECT * ") + base +
                                       QStringLiteral(" AND (LOWER(produit) LIKE ? OR LOWER(barcode) "
@@ -157,7 +148,7 @@ std::optional<ReponseHttp> produitsStockEssai(ServeurEssai& serveur, const Reque
                                   {idm, suc, q, q}))}});
     }
     if (action == QLatin1String("get_ruptures"))
-      return succesInv(
+      return reponseEssai::succes(
           {{QStringLiteral("data"),
             tableauInv(
                 b.rawQuery(QStringLiteral("SELECT produit, qte, pa, pv ") + base +
@@ -165,7 +156,7 @@ std::optional<ReponseHttp> produitsStockEssai(ServeurEssai& serveur, const Reque
                                               "stoc_risque) OR (stoc_risque = 0 AND qte <= 3)) ORDER BY id"),
                            {idm, suc}))}});
     const int jours = r.valeur(QStringLiteral("jours")).toInt();
-    return succesInv(
+    return reponseEssai::succes(
         {{QStringLiteral("data"),
           tableauInv(b.rawQuery(
               QStringLiteral(

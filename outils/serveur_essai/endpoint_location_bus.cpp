@@ -11,23 +11,15 @@
 #include "core/erreur.h"
 #include "core/schema/schema_base.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 namespace {
-ReponseHttp refusELB(const QString& message) {
-  return ReponseHttp::json(
-      QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
-}
 
 QJsonArray tableauELB(const Rows& lignes) {
   QJsonArray a;
   for (const Row& l : lignes) a.append(QJsonObject::fromVariantMap(l));
   return a;
-}
-
-ReponseHttp succesELB(QJsonObject o) {
-  o.insert(QStringLiteral("status"), QStringLiteral("success"));
-  return ReponseHttp::json(o);
 }
 
 // Totals keep the order their currencies were met: written by hand, QJsonObject would sort them.
@@ -59,11 +51,11 @@ ReponseHttp actionELB(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString action = v("action");
   namespace s = locationBusSql;
   if (action == QLatin1String("count_services"))
-    return succesELB({{QStringLiteral("total"), s::compterServices(b, t, p)}});
+    return reponseEssai::succes({{QStringLiteral("total"), s::compterServices(b, t, p)}});
   if (action == QLatin1String("count_bus"))
-    return succesELB({{QStringLiteral("total"), s::compterBus(b, t, p)}});
+    return reponseEssai::succes({{QStringLiteral("total"), s::compterBus(b, t, p)}});
   if (action == QLatin1String("count_clients"))
-    return succesELB({{QStringLiteral("total"), s::compterClients(b, t, p)}});
+    return reponseEssai::succes({{QStringLiteral("total"), s::compterClients(b, t, p)}});
   if (action == QLatin1String("get_entrees_mois"))
     return totauxReponseELB(s::entreesMois(b, t, p, v("startDate"), v("endDate")));
   if (action == QLatin1String("get_depenses_mois"))
@@ -80,59 +72,61 @@ ReponseHttp actionELB(ConnexionSqlite& b, const RequeteHttp& r) {
   }
   if (action == QLatin1String("delete_facture")) {
     s::supprimerFacture(b, t, p, v("id").toLongLong());
-    return succesELB({});
+    return reponseEssai::succes({});
   }
   if (action == QLatin1String("get_ventes_by_client"))
-    return succesELB(
+    return reponseEssai::succes(
         {{QStringLiteral("data"), tableauELB(s::ventesClient(b, t, p, v("id_produit"), v("client")))}});
   if (action == QLatin1String("get_client_by_iu")) {
     const std::optional<Row> c = s::clientParIu(b, t, p, v("iu"));
-    return succesELB(
+    return reponseEssai::succes(
         {{QStringLiteral("data"), c ? QJsonValue(QJsonObject::fromVariantMap(*c)) : QJsonValue()}});
   }
   if (action == QLatin1String("update_status_by_client")) {
     s::encaisserClient(b, t, p, v("id_produit"), v("facture"), v("date_paie"), v("client"));
-    return succesELB({});
+    return reponseEssai::succes({});
   }
   if (action == QLatin1String("get_ventes_by_facture"))
-    return succesELB({{QStringLiteral("data"), tableauELB(s::ventesFacture(b, t, p, v("facture")))}});
+    return reponseEssai::succes(
+        {{QStringLiteral("data"), tableauELB(s::ventesFacture(b, t, p, v("facture")))}});
   if (action == QLatin1String("get_paid_factures"))
-    return succesELB({{QStringLiteral("data"),
-                       tableauELB(s::facturesPayees(b, t, p, v("startDate"), v("endDate"), v("search")))}});
+    return reponseEssai::succes(
+        {{QStringLiteral("data"),
+          tableauELB(s::facturesPayees(b, t, p, v("startDate"), v("endDate"), v("search")))}});
   if (action == QLatin1String("delete_paid_facture")) {
     s::supprimerFacturePayee(b, t, p, v("facture"));
-    return succesELB({});
+    return reponseEssai::succes({});
   }
   if (action == QLatin1String("add_operation")) {
     qInfo().noquote() << QStringLiteral("add_operation data : ") + v("data");
     const QJsonDocument d = QJsonDocument::fromJson(v("data").toUtf8());
-    if (!d.isObject()) return refusELB(QStringLiteral("Donnees invalides"));
+    if (!d.isObject()) return reponseEssai::refus(QStringLiteral("Donnees invalides"));
     Row ligne = DatabaseService::filtrerColonnes(b, t.ventes, d.object().toVariantMap());
     ligne.remove(QStringLiteral("id"));
     s::ajouterOperation(b, t, ligne);
-    return succesELB({{QStringLiteral("message"), QStringLiteral("Opération enregistrée")}});
+    return reponseEssai::succes({{QStringLiteral("message"), QStringLiteral("Opération enregistrée")}});
   }
   if (action == QLatin1String("search_clients")) {
     QJsonArray data;
     for (const QString& n : s::chercherClients(b, t, p, v("query")))
       data.append(QJsonObject{{QStringLiteral("client"), n}});
-    return succesELB({{QStringLiteral("data"), data}});
+    return reponseEssai::succes({{QStringLiteral("data"), data}});
   }
   if (action == QLatin1String("get_client_by_name")) {
     const std::optional<QString> iu = s::iuClientParNom(b, t, p, v("client"));
-    return succesELB(
+    return reponseEssai::succes(
         {{QStringLiteral("data"), iu ? QJsonValue(QJsonObject{{QStringLiteral("iu"), *iu}}) : QJsonValue()}});
   }
   if (action == QLatin1String("get_bus"))
-    return succesELB({{QStringLiteral("data"), tableauELB(s::busVivants(b, t, p))}});
+    return reponseEssai::succes({{QStringLiteral("data"), tableauELB(s::busVivants(b, t, p))}});
   if (action == QLatin1String("get_produits"))
-    return succesELB({{QStringLiteral("data"), tableauELB(s::produitsVivants(b, t, p))}});
-  return refusELB(QStringLiteral("Action inconnue"));
+    return reponseEssai::succes({{QStringLiteral("data"), tableauELB(s::produitsVivants(b, t, p))}});
+  return reponseEssai::refus(QStringLiteral("Action inconnue"));
 }
 
 ReponseHttp syncBusELB(ServeurEssai& serveur, const RequeteHttp& r) {
   const QJsonDocument d = QJsonDocument::fromJson(r.valeur(QStringLiteral("bus")).toUtf8());
-  if (!d.isArray()) return refusELB(QStringLiteral("Donnees invalides"));
+  if (!d.isArray()) return reponseEssai::refus(QStringLiteral("Donnees invalides"));
   const QString idm = r.valeur(QStringLiteral("idm"));
   serveur.avecBase([&](ConnexionSqlite& b) {
     b.rawUpdate(
@@ -149,19 +143,19 @@ ReponseHttp syncBusELB(ServeurEssai& serveur, const RequeteHttp& r) {
       b.insert(QStringLiteral("tr_bus"), l);
     }
   });
-  return succesELB({{QStringLiteral("message"), QStringLiteral("Bus synchronisés")}});
+  return reponseEssai::succes({{QStringLiteral("message"), QStringLiteral("Bus synchronisés")}});
 }
 
 ReponseHttp recupererBusELB(ServeurEssai& serveur, const RequeteHttp& r) {
   const QString idm = r.valeur(QStringLiteral("idm"));
-  if (idm.isEmpty()) return refusELB(QStringLiteral("idm manquant"));
+  if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("idm manquant"));
   const Rows bus = serveur.avecBase([&](ConnexionSqlite& b) {
     return b.rawQuery(
         QStringLiteral("SELECT immatriculation, marque, modele, nb_places, idm, id_suc, status, iu FROM "
                        "tr_bus WHERE idm = ? AND id_suc = ? ORDER BY id"),
         {idm, r.valeur(QStringLiteral("idsuc"))});
   });
-  return succesELB({{QStringLiteral("bus"), tableauELB(bus)}});
+  return reponseEssai::succes({{QStringLiteral("bus"), tableauELB(bus)}});
 }
 }  // namespace
 
@@ -189,7 +183,7 @@ void enregistrerLocationBus(ServeurEssai& serveur) {
     try {
       return serveur.avecBase([&](ConnexionSqlite& b) { return actionELB(b, r); });
     } catch (const std::exception& e) {
-      return refusELB(texteErreur(e));
+      return reponseEssai::refus(texteErreur(e));
     }
   });
   serveur.endpoint(QStringLiteral("/meruva/mob/sync_bus.php"),

@@ -3,6 +3,7 @@
 #include <QJsonObject>
 
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 // The edit form's and the workbook import's endpoints, on the add-product group's tables
@@ -18,11 +19,6 @@ ReponseHttp refusMP(const QString& message = {}) {
   QJsonObject o{{QStringLiteral("status"), QStringLiteral("error")}};
   if (!message.isEmpty()) o.insert(QStringLiteral("message"), message);
   return ReponseHttp::json(o);
-}
-
-ReponseHttp succesMP(QJsonObject reponse = {}) {
-  reponse.insert(QStringLiteral("status"), QStringLiteral("success"));
-  return ReponseHttp::json(reponse);
 }
 
 QJsonObject objetMP(const QString& texte) { return QJsonDocument::fromJson(texte.toUtf8()).object(); }
@@ -76,33 +72,35 @@ ReponseHttp modifierProduitMP(ServeurEssai& serveur, const RequeteHttp& r) {
                    "SELECT data FROM produits_essai WHERE idm = ? AND id_suc = ? AND barcode = ? LIMIT 1"),
                {idm, suc, r.valeur(QStringLiteral("barcode"))});
     if (l.isEmpty()) return refusMP(QStringLiteral("Produit introuvable"));
-    return succesMP(
+    return reponseEssai::succes(
         {{QStringLiteral("qte"), objetMP(l.first().value(QStringLiteral("data")).toString()).value("qte")}});
   }
   if (action == QLatin1String("get_categories"))
-    return succesMP({{QStringLiteral("data"),
-                      colonneMP(lister(QStringLiteral("SELECT categorie FROM categories_essai WHERE idm = ? "
-                                                      "ORDER BY id"),
-                                       {idm}),
-                                QStringLiteral("categorie"))}});
+    return reponseEssai::succes(
+        {{QStringLiteral("data"),
+          colonneMP(lister(QStringLiteral("SELECT categorie FROM categories_essai WHERE idm = ? "
+                                          "ORDER BY id"),
+                           {idm}),
+                    QStringLiteral("categorie"))}});
   if (action == QLatin1String("get_fournisseurs"))
-    return succesMP(
+    return reponseEssai::succes(
         {{QStringLiteral("data"),
           colonneMP(
               lister(QStringLiteral("SELECT nom FROM fournisseurs_essai WHERE idm = ? ORDER BY id"), {idm}),
               QStringLiteral("nom"))}});
   if (action == QLatin1String("get_emplacements"))
-    return succesMP({{QStringLiteral("data"),
-                      colonneMP(lister(QStringLiteral("SELECT code FROM emplacements_essai WHERE idm = ? AND "
-                                                      "id_suc = ? AND status = '0' ORDER BY id"),
-                                       {idm, suc}),
-                                QStringLiteral("code"))}});
+    return reponseEssai::succes(
+        {{QStringLiteral("data"),
+          colonneMP(lister(QStringLiteral("SELECT code FROM emplacements_essai WHERE idm = ? AND "
+                                          "id_suc = ? AND status = '0' ORDER BY id"),
+                           {idm, suc}),
+                    QStringLiteral("code"))}});
   if (action == QLatin1String("changer_barcode")) {
     const bool ok = serveur.avecBase([&](ConnexionSqlite& b) {
       return changerBarcodeMP(b, idm, r.valeur(QStringLiteral("ancien")),
                               r.valeur(QStringLiteral("nouveau")));
     });
-    return ok ? succesMP() : refusMP(QStringLiteral("Code-barres déjà utilisé"));
+    return ok ? reponseEssai::succes() : refusMP(QStringLiteral("Code-barres déjà utilisé"));
   }
   if (action == QLatin1String("propager_champs")) {
     const QJsonObject champs = objetMP(r.valeur(QStringLiteral("champs")));
@@ -112,7 +110,7 @@ ReponseHttp modifierProduitMP(ServeurEssai& serveur, const RequeteHttp& r) {
                   {idm, r.valeur(QStringLiteral("barcode")), r.valeur(QStringLiteral("suc_origine"))},
                   champs);
     });
-    return succesMP();
+    return reponseEssai::succes();
   }
   if (action == QLatin1String("update_produit_v2")) {
     const QString ancien = r.valeur(QStringLiteral("barcode"));
@@ -133,8 +131,9 @@ ReponseHttp modifierProduitMP(ServeurEssai& serveur, const RequeteHttp& r) {
       return {};
     });
     if (!refus.isEmpty()) return refusMP(refus);
-    return succesMP({{QStringLiteral("action"),
-                      ancien == nouveau ? QStringLiteral("update") : QStringLiteral("update+barcode")}});
+    return reponseEssai::succes(
+        {{QStringLiteral("action"),
+          ancien == nouveau ? QStringLiteral("update") : QStringLiteral("update+barcode")}});
   }
   return refusMP();
 }
@@ -166,7 +165,7 @@ ReponseHttp importProduitsMP(ServeurEssai& serveur, const RequeteHttp& r) {
     }
   });
   // Counts as texts, as the real server sends them.
-  return succesMP(
+  return reponseEssai::succes(
       {{QStringLiteral("imported"), QString::number(importes)}, {QStringLiteral("ignored"), ignores}});
 }
 

@@ -8,6 +8,7 @@
 #include "serveur_essai/endpoint_postes.h"
 #include "serveur_essai/endpoint_utilisateurs_base.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 // Terminals, positions and application updates:
@@ -19,11 +20,6 @@
 //   /meruva/app/maj/<fichier>   installers made of known bytes (installeurs_essai: taille, mode)
 namespace {
 
-ReponseHttp refusPostesEssai(const QString& message) {
-  return ReponseHttp::json(
-      QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
-}
-
 QJsonObject succesPostesEssai() { return QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}}; }
 
 ReponseHttp antivolEssai(ServeurEssai& serveur, const RequeteHttp& r) {
@@ -34,7 +30,7 @@ ReponseHttp antivolEssai(ServeurEssai& serveur, const RequeteHttp& r) {
     if (action == QLatin1String("signal")) {
       const Rows l =
           b.rawQuery(QStringLiteral("SELECT vole, demande FROM antivol_essai WHERE serie = ?"), {serie});
-      if (l.isEmpty()) return refusPostesEssai(QStringLiteral("Terminal inconnu."));
+      if (l.isEmpty()) return reponseEssai::refus(QStringLiteral("Terminal inconnu."));
       const qint64 maintenant = QDateTime::currentMSecsSinceEpoch();
       const QString lat = r.valeur(QStringLiteral("lat"));
       const QString toujours = r.valeur(QStringLiteral("toujours"));
@@ -53,7 +49,7 @@ ReponseHttp antivolEssai(ServeurEssai& serveur, const RequeteHttp& r) {
       return ReponseHttp::json(o);
     }
     if (action == QLatin1String("appairer")) {
-      if (serie.trimmed().isEmpty()) return refusPostesEssai(QStringLiteral("Numéro de série manquant."));
+      if (serie.trimmed().isEmpty()) return reponseEssai::refus(QStringLiteral("Numéro de série manquant."));
       b.rawUpdate(
           QStringLiteral("INSERT INTO antivol_essai (serie, idm, appareil, fcm) VALUES (?, ?, ?, ?) ON "
                          "CONFLICT(serie) DO UPDATE SET idm = excluded.idm, appareil = excluded.appareil, "
@@ -66,7 +62,7 @@ ReponseHttp antivolEssai(ServeurEssai& serveur, const RequeteHttp& r) {
                                                 r.valeur(QStringLiteral("password")));
     if (!u || u->value(QStringLiteral("idm")).toString() != idm ||
         u->value(QStringLiteral("role")).toString() != QLatin1String("Admin"))
-      return refusPostesEssai(QStringLiteral("Accès refusé."));
+      return reponseEssai::refus(QStringLiteral("Accès refusé."));
     if (action == QLatin1String("liste")) {
       QJsonArray appareils;
       for (const Row& a : b.rawQuery(
@@ -117,9 +113,9 @@ ReponseHttp antivolEssai(ServeurEssai& serveur, const RequeteHttp& r) {
       sql = QStringLiteral("UPDATE antivol_essai SET demande = 1 WHERE serie = ? AND idm = ?");
       args = {serie, idm};
     } else {
-      return refusPostesEssai(QStringLiteral("Action inconnue."));
+      return reponseEssai::refus(QStringLiteral("Action inconnue."));
     }
-    if (b.rawUpdate(sql, args) < 1) return refusPostesEssai(QStringLiteral("Terminal inconnu."));
+    if (b.rawUpdate(sql, args) < 1) return reponseEssai::refus(QStringLiteral("Terminal inconnu."));
     return ReponseHttp::json(succesPostesEssai());
   });
 }
@@ -258,7 +254,7 @@ void appareilAntivol(ServeurEssai& serveur, const QString& idm, const AppareilAn
 
 ReponseHttp positionsEnvoyeesEssai(ServeurEssai& serveur, const RequeteHttp& r) {
   const QJsonDocument doc = QJsonDocument::fromJson(r.valeur(QStringLiteral("data")).toUtf8());
-  if (!doc.isArray()) return refusPostesEssai(QStringLiteral("Données illisibles."));
+  if (!doc.isArray()) return reponseEssai::refus(QStringLiteral("Données illisibles."));
   serveur.avecBase([&](ConnexionSqlite& b) {
     for (const QJsonValue& v : doc.array())
       b.rawInsert(QStringLiteral(

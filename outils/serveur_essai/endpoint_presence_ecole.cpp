@@ -4,20 +4,12 @@
 
 #include "serveur_essai/endpoint_presence_rapports.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 // The firm's attendance record as the client expects it to behave: one live row per pupil and day,
 // an arrival and a departure never overwritten, every branch of the firm deleted together.
 namespace {
-ReponseHttp succesPEE(QJsonObject o = {}) {
-  o.insert(QStringLiteral("status"), QStringLiteral("success"));
-  return ReponseHttp::json(o);
-}
-
-ReponseHttp refusPEE(const QString& message) {
-  return ReponseHttp::json(
-      QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
-}
 
 QString textePEE(const Row& r, const char* c) { return r.value(QString::fromLatin1(c)).toString(); }
 
@@ -69,7 +61,7 @@ ReponseHttp rosterPEE(ConnexionSqlite& b, const RequeteHttp& r) {
     o.insert(QStringLiteral("ancien"), QStringLiteral("1"));  // the PHP sends it as text
     data.append(o);
   }
-  return succesPEE({{QStringLiteral("data"), data}});
+  return reponseEssai::succes({{QStringLiteral("data"), data}});
 }
 
 ReponseHttp pointerPEE(ConnexionSqlite& b, const RequeteHttp& r) {
@@ -79,7 +71,8 @@ ReponseHttp pointerPEE(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString heure = r.valeur(QStringLiteral("heure"));
   const QString source = r.valeur(QStringLiteral("source"));
   const bool sortie = r.valeur(QStringLiteral("sens")) == QLatin1String("sortie");
-  if (matricule.isEmpty() || jour.isEmpty()) return refusPEE(QStringLiteral("matricule et date requis"));
+  if (matricule.isEmpty() || jour.isEmpty())
+    return reponseEssai::refus(QStringLiteral("matricule et date requis"));
   const Rows l = b.rawQuery(QStringLiteral("SELECT * FROM ecole_presences WHERE idm=? AND matricule=? AND "
                                            "date_presence=? AND status='0' ORDER BY id DESC LIMIT 1"),
                             {idm, matricule, jour});
@@ -97,24 +90,24 @@ ReponseHttp pointerPEE(ConnexionSqlite& b, const RequeteHttp& r) {
       v.insert(QStringLiteral("sortie_prematuree"), r.valeur(QStringLiteral("sortie_prematuree")));
     }
     b.insert(QStringLiteral("ecole_presences"), v);
-    return succesPEE(
+    return reponseEssai::succes(
         {{QStringLiteral("fait"), sortie ? QStringLiteral("sortie") : QStringLiteral("arrivee")}});
   }
   const Row& e = l.first();
   const QVariant id = e.value(QStringLiteral("id"));
   if (!sortie) {
     if (!textePEE(e, "heure_arrivee").isEmpty())
-      return succesPEE({{QStringLiteral("fait"), QStringLiteral("complet")}});
+      return reponseEssai::succes({{QStringLiteral("fait"), QStringLiteral("complet")}});
     b.rawUpdate(QStringLiteral("UPDATE ecole_presences SET heure_arrivee=?, source_arrivee=? WHERE id=?"),
                 {heure, source, id});
-    return succesPEE({{QStringLiteral("fait"), QStringLiteral("arrivee")}});
+    return reponseEssai::succes({{QStringLiteral("fait"), QStringLiteral("arrivee")}});
   }
   if (!textePEE(e, "heure_sortie").isEmpty())
-    return succesPEE({{QStringLiteral("fait"), QStringLiteral("complet")}});
+    return reponseEssai::succes({{QStringLiteral("fait"), QStringLiteral("complet")}});
   b.rawUpdate(QStringLiteral("UPDATE ecole_presences SET heure_sortie=?, source_sortie=?, motif_sortie=?, "
                              "sortie_prematuree=? WHERE id=?"),
               {heure, source, motifOuNul, r.valeur(QStringLiteral("sortie_prematuree")), id});
-  return succesPEE({{QStringLiteral("fait"), QStringLiteral("sortie")}});
+  return reponseEssai::succes({{QStringLiteral("fait"), QStringLiteral("sortie")}});
 }
 
 ReponseHttp presenceEE(ServeurEssai& s, const RequeteHttp& r) {
@@ -123,18 +116,20 @@ ReponseHttp presenceEE(ServeurEssai& s, const RequeteHttp& r) {
   if (action == QLatin1String("notifier_presence")) {
     // One free app notification to the guardian; the SMS only when asked.
     const bool sms = r.valeur(QStringLiteral("envoyer_sms")) == QLatin1String("1");
-    return succesPEE({{QStringLiteral("notif"), QJsonObject{{QStringLiteral("sms"), sms},
-                                                            {QStringLiteral("push"), 1},
-                                                            {QStringLiteral("solde"), sms ? 99 : 100},
-                                                            {QStringLiteral("message"), QString()}}}});
+    return reponseEssai::succes(
+        {{QStringLiteral("notif"), QJsonObject{{QStringLiteral("sms"), sms},
+                                               {QStringLiteral("push"), 1},
+                                               {QStringLiteral("solde"), sms ? 99 : 100},
+                                               {QStringLiteral("message"), QString()}}}});
   }
   return s.avecBase([&](ConnexionSqlite& b) -> ReponseHttp {
     if (action == QLatin1String("get_apprenant_by_matricule")) {
       const Rows l = b.rawQuery(
           QStringLiteral("SELECT * FROM ecole_apprenants WHERE idm=? AND code=? AND status=0 LIMIT 1"),
           {idm, r.valeur(QStringLiteral("matricule"))});
-      return succesPEE({{QStringLiteral("data"),
-                         l.isEmpty() ? QJsonValue(false) : QJsonObject::fromVariantMap(l.first())}});
+      return reponseEssai::succes(
+          {{QStringLiteral("data"),
+            l.isEmpty() ? QJsonValue(false) : QJsonObject::fromVariantMap(l.first())}});
     }
     if (action == QLatin1String("get_presences_classe") && r.aChamp(QStringLiteral("annee_scolaire")))
       return rosterAnneePresenceEssai(b, r);
@@ -145,9 +140,9 @@ ReponseHttp presenceEE(ServeurEssai& s, const RequeteHttp& r) {
       b.rawUpdate(QStringLiteral("UPDATE ecole_presences SET status='1' WHERE idm=? AND matricule=? AND "
                                  "date_presence=? AND status='0'"),
                   {idm, r.valeur(QStringLiteral("matricule")), r.valeur(QStringLiteral("date_presence"))});
-      return succesPEE();
+      return reponseEssai::succes();
     }
-    return refusPEE(QStringLiteral("Action inconnue : ") + action);
+    return reponseEssai::refus(QStringLiteral("Action inconnue : ") + action);
   });
 }
 }  // namespace

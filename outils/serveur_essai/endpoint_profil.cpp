@@ -7,6 +7,7 @@
 #include "serveur_essai/endpoint_postes.h"
 #include "serveur_essai/endpoint_utilisateurs_base.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 // The firm profile's endpoints:
@@ -20,11 +21,6 @@
 //   carte_positions.php        t -> the map page of the firm's posts
 namespace {
 
-ReponseHttp refusProfilEssai(const QString& message) {
-  return ReponseHttp::json(
-      QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
-}
-
 QJsonObject succesProfilEssai() { return QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}}; }
 
 // The account is found by its e-mail. The real server's password checks are not known: a password
@@ -33,10 +29,10 @@ ReponseHttp profilEssai(ServeurEssai& serveur, const RequeteHttp& r) {
   const QString email = r.valeur(QStringLiteral("email")).trimmed();
   const QString mdp = r.valeur(QStringLiteral("password"));
   if (email.isEmpty() || mdp.size() < 6)
-    return refusProfilEssai(QStringLiteral("Email et mot de passe requis."));
+    return reponseEssai::refus(QStringLiteral("Email et mot de passe requis."));
   return serveur.avecBase([&](ConnexionSqlite& base) {
     auto u = utilisateurs_essai::parEmail(base, email);
-    if (!u) return refusProfilEssai(QStringLiteral("Compte introuvable."));
+    if (!u) return reponseEssai::refus(QStringLiteral("Compte introuvable."));
     const qint64 id = u->value(QStringLiteral("id")).toLongLong();
     if (!utilisateurs_essai::verifier(base, email, mdp)) utilisateurs_essai::changerMotDePasse(base, id, mdp);
     utilisateurs_essai::ecrireFiche(
@@ -67,7 +63,7 @@ ReponseHttp profilEssai(ServeurEssai& serveur, const RequeteHttp& r) {
 
 ReponseHttp logoEssai(ServeurEssai& serveur, const RequeteHttp& r) {
   const QString idm = r.valeur(QStringLiteral("idm")).trimmed();
-  if (idm.isEmpty()) return refusProfilEssai(QStringLiteral("Entreprise inconnue."));
+  if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Entreprise inconnue."));
   if (r.valeur(QStringLiteral("supprimer")) == QLatin1String("1")) {
     serveur.avecBase([&](ConnexionSqlite& base) {
       base.execute(QStringLiteral("DELETE FROM logos_essai WHERE idm = ?"), {idm});
@@ -75,7 +71,7 @@ ReponseHttp logoEssai(ServeurEssai& serveur, const RequeteHttp& r) {
     return ReponseHttp::json(succesProfilEssai());
   }
   const QByteArray octets = QByteArray::fromBase64(r.valeur(QStringLiteral("image_base64")).toLatin1());
-  if (QImage::fromData(octets).isNull()) return refusProfilEssai(QStringLiteral("Image illisible."));
+  if (QImage::fromData(octets).isNull()) return reponseEssai::refus(QStringLiteral("Image illisible."));
   const QString fichier = idm + QStringLiteral(".png");
   serveur.avecBase([&](ConnexionSqlite& base) {
     base.execute(QStringLiteral("DELETE FROM logos_essai WHERE idm = ?"), {idm});
@@ -103,13 +99,13 @@ ReponseHttp jetonEssai(ServeurEssai& serveur, const RequeteHttp& r) {
   if (r.valeur(QStringLiteral("action")) == QLatin1String("envoyer"))
     return positionsEnvoyeesEssai(serveur, r);
   if (r.valeur(QStringLiteral("action")) != QLatin1String("jeton_carte"))
-    return refusProfilEssai(QStringLiteral("Action inconnue."));
+    return reponseEssai::refus(QStringLiteral("Action inconnue."));
   return serveur.avecBase([&](ConnexionSqlite& base) {
     const auto u = utilisateurs_essai::verifier(base, r.valeur(QStringLiteral("email")),
                                                 r.valeur(QStringLiteral("password")));
     if (!u || u->value(QStringLiteral("idm")).toString() != r.valeur(QStringLiteral("idm")) ||
         u->value(QStringLiteral("role")).toString() != QLatin1String("Admin"))
-      return refusProfilEssai(QStringLiteral("Accès réservé au propriétaire."));
+      return reponseEssai::refus(QStringLiteral("Accès réservé au propriétaire."));
     const QString jeton = QUuid::createUuid().toString(QUuid::Id128);
     base.execute(QStringLiteral("INSERT INTO jetons_carte_essai (jeton, idm) VALUES (?, ?)"),
                  {jeton, r.valeur(QStringLiteral("idm"))});

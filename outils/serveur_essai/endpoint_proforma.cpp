@@ -5,6 +5,7 @@
 
 #include "core/serveur_client.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 // Pro-forma lines of an online-only firm, on the stand-in's own tables:
@@ -17,15 +18,6 @@
 // in proforma_produits_essai and customers in proforma_clients_essai; failures are scripted with
 // setComportement.
 namespace {
-ReponseHttp succesPE(QJsonObject o = {}) {
-  o.insert(QStringLiteral("status"), QStringLiteral("success"));
-  return ReponseHttp::json(o);
-}
-
-ReponseHttp refusPE(const QString& message) {
-  return ReponseHttp::json(
-      QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
-}
 
 QJsonArray tableauPE(const Rows& lignes) {
   QJsonArray a;
@@ -61,7 +53,7 @@ ReponseHttp ecrirePE(ConnexionSqlite& b, const RequeteHttp& r, bool ajout) {
   const QString idProduit = r.valeur(ajout ? QStringLiteral("id_produit") : QStringLiteral("produit_id"));
   const Rows p = b.rawQuery(QStringLiteral("SELECT * FROM proforma_produits_essai WHERE id = ? AND idm = ?"),
                             {idProduit, idm});
-  if (p.isEmpty()) return refusPE(QStringLiteral("Produit introuvable"));
+  if (p.isEmpty()) return reponseEssai::refus(QStringLiteral("Produit introuvable"));
   const Row& prod = p.first();
   const double pa = prod.value(QStringLiteral("pa")).toDouble(),
                taux = prod.value(QStringLiteral("tva")).toDouble();
@@ -103,7 +95,7 @@ ReponseHttp ecrirePE(ConnexionSqlite& b, const RequeteHttp& r, bool ajout) {
         {qte, pv, remise, nom, nature, qte * pa, qte * pv, qte * pv * taux / 100,
          l.first().value(QStringLiteral("id"))});
   }
-  return succesPE(figuresPE(b, idm, idSuc, facture, idProduit));
+  return reponseEssai::succes(figuresPE(b, idm, idSuc, facture, idProduit));
 }
 
 ReponseHttp validerPE(ConnexionSqlite& b, const RequeteHttp& r) {
@@ -113,7 +105,7 @@ ReponseHttp validerPE(ConnexionSqlite& b, const RequeteHttp& r) {
                                  "AND status <> '3'"),
                   {numero, idm, idSuc})
            .isEmpty())
-    return refusPE(QStringLiteral("Ce numéro de facture existe déjà"));
+    return reponseEssai::refus(QStringLiteral("Ce numéro de facture existe déjà"));
   if (b.rawQuery(QStringLiteral("SELECT 1 FROM proforma_clients_essai WHERE client = ? AND idm = ?"),
                  {client, idm})
           .isEmpty())
@@ -127,20 +119,20 @@ ReponseHttp validerPE(ConnexionSqlite& b, const RequeteHttp& r) {
                      "status = '3' AND idm = ? AND id_suc = ?"),
       {numero, client, r.valeur(QStringLiteral("tel")), r.valeur(QStringLiteral("detail")),
        r.valeur(QStringLiteral("devise")), idm, idSuc});
-  return succesPE();
+  return reponseEssai::succes();
 }
 
 ReponseHttp proformaPE(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString action = r.valeur(QStringLiteral("action"));
   const QString idm = r.valeur(QStringLiteral("idm")), idSuc = r.valeur(QStringLiteral("id_suc"));
   if (action == QLatin1String("get_produits"))
-    return succesPE(
+    return reponseEssai::succes(
         {{QStringLiteral("data"),
           tableauPE(b.rawQuery(QStringLiteral("SELECT * FROM proforma_produits_essai WHERE idm = ? AND "
                                               "id_suc = ? AND status = '0' ORDER BY id"),
                                {idm, idSuc}))}});
   if (action == QLatin1String("get_proforma_count"))
-    return succesPE(
+    return reponseEssai::succes(
         {{QStringLiteral("count"),
           b.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM proforma_essai WHERE status = '3' AND "
                                     "idm = ? AND id_suc = ?"),
@@ -150,7 +142,7 @@ ReponseHttp proformaPE(ConnexionSqlite& b, const RequeteHttp& r) {
               .toInt()}});
   if (action == QLatin1String("get_proforma_total"))
     // Given as text, as the peer does.
-    return succesPE(
+    return reponseEssai::succes(
         {{QStringLiteral("total"),
           QString::number(b.rawQuery(QStringLiteral("SELECT COALESCE(SUM(tot_pv + tva), 0) AS t FROM "
                                                     "proforma_essai WHERE status = '3' AND idm = ? AND "
@@ -171,12 +163,12 @@ ReponseHttp proformaPE(ConnexionSqlite& b, const RequeteHttp& r) {
                     {idm, idSuc}))
       if (ids.contains(l.value(QStringLiteral("id_produit")).toString()))
         data.append(QJsonObject::fromVariantMap(l));
-    return succesPE({{QStringLiteral("data"), data}});
+    return reponseEssai::succes({{QStringLiteral("data"), data}});
   }
   if (action == QLatin1String("add_proforma")) return ecrirePE(b, r, true);
   if (action == QLatin1String("update_proforma")) return ecrirePE(b, r, false);
   if (action == QLatin1String("get_proforma_list"))
-    return succesPE(
+    return reponseEssai::succes(
         {{QStringLiteral("data"),
           tableauPE(b.rawQuery(QStringLiteral("SELECT * FROM proforma_essai WHERE status = '3' AND idm = ? "
                                               "AND id_suc = ? AND facture = ? ORDER BY id"),
@@ -194,18 +186,19 @@ ReponseHttp proformaPE(ConnexionSqlite& b, const RequeteHttp& r) {
     const QString ou = QStringLiteral(" FROM proforma_essai WHERE facture = ? AND idm = ? AND id_suc = ?");
     const Rows s = b.rawQuery(
         QStringLiteral("SELECT COALESCE(SUM(remise), 0) AS r, COALESCE(SUM(tva), 0) AS t") + ou, args);
-    return succesPE({{QStringLiteral("data"),
-                      tableauPE(b.rawQuery(
-                          QStringLiteral("SELECT nature, produit, qte, pv, qte * pv AS total, remise, tva, "
-                                         "devise") +
-                              ou + QStringLiteral(" ORDER BY id"),
-                          args))},
-                     {QStringLiteral("totalRemise"), s.first().value(QStringLiteral("r")).toDouble()},
-                     {QStringLiteral("totalTva"), s.first().value(QStringLiteral("t")).toDouble()}});
+    return reponseEssai::succes(
+        {{QStringLiteral("data"),
+          tableauPE(
+              b.rawQuery(QStringLiteral("SELECT nature, produit, qte, pv, qte * pv AS total, remise, tva, "
+                                        "devise") +
+                             ou + QStringLiteral(" ORDER BY id"),
+                         args))},
+         {QStringLiteral("totalRemise"), s.first().value(QStringLiteral("r")).toDouble()},
+         {QStringLiteral("totalTva"), s.first().value(QStringLiteral("t")).toDouble()}});
   }
   if (action == QLatin1String("get_proforma_historique"))
     // Newest first; each entry carries its number's whole total.
-    return succesPE(
+    return reponseEssai::succes(
         {{QStringLiteral("data"),
           tableauPE(b.rawQuery(
               QStringLiteral(
@@ -219,22 +212,22 @@ ReponseHttp proformaPE(ConnexionSqlite& b, const RequeteHttp& r) {
     if (b.rawUpdate(QStringLiteral("UPDATE proforma_essai SET status = '1' WHERE facture = ? AND idm = ? AND "
                                    "id_suc = ? AND status = '0'"),
                     {r.valeur(QStringLiteral("facture")), idm, idSuc}) == 0)
-      return refusPE(QStringLiteral("Pro forma introuvable"));
-    return succesPE({{QStringLiteral("message"), QStringLiteral("Pro forma supprimé")}});
+      return reponseEssai::refus(QStringLiteral("Pro forma introuvable"));
+    return reponseEssai::succes({{QStringLiteral("message"), QStringLiteral("Pro forma supprimé")}});
   }
-  return refusPE(QStringLiteral("Action inconnue"));
+  return reponseEssai::refus(QStringLiteral("Action inconnue"));
 }
 
 ReponseHttp syncPE(ConnexionSqlite& b, const RequeteHttp& r) {
   const QJsonDocument doc = QJsonDocument::fromJson(r.valeur(QStringLiteral("proformas")).toUtf8());
-  if (!doc.isArray()) return refusPE(QStringLiteral("Données invalides"));
+  if (!doc.isArray()) return reponseEssai::refus(QStringLiteral("Données invalides"));
   for (const QJsonValue& v : doc.array())
     b.rawInsert(
         QStringLiteral("INSERT INTO proforma_recues_essai (idm, idsuc, iu, data) VALUES (?, ?, ?, ?)"),
         {r.valeur(QStringLiteral("idm")), r.valeur(QStringLiteral("idsuc")),
          serveur::texte(v.toObject().value(QStringLiteral("iu"))),
          QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact))});
-  return succesPE({{QStringLiteral("message"), QStringLiteral("ok")}});
+  return reponseEssai::succes({{QStringLiteral("message"), QStringLiteral("ok")}});
 }
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "core/serveur_client.h"
 #include "serveur_essai/endpoint_import_branche.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 #include "stock/stock_service.h"
 
@@ -29,11 +30,6 @@ qint64 sequenceDePosition(const QString& position) {
 int taillePagePulls(ConnexionSqlite& b) {
   const Rows r = b.rawQuery(QStringLiteral("SELECT valeur FROM pull_reglages WHERE cle = 'taille_page'"));
   return r.isEmpty() ? 500 : std::max(1, r.first().value(QStringLiteral("valeur")).toInt());
-}
-
-ReponseHttp erreurPulls(const QString& message) {
-  return ReponseHttp::json(
-      QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
 }
 
 ReponseHttp corpsJsonPulls(const QByteArray& corps) {
@@ -244,7 +240,7 @@ ReponseHttp importTableauBord(ServeurEssai& serveur, const RequeteHttp& r) {
   const QString action = r.valeur(QStringLiteral("action"));
   const QString idm = r.valeur(QStringLiteral("idm"));
   const QString idSuc = r.valeur(QStringLiteral("id_suc"));
-  if (idm.isEmpty()) return erreurPulls(QStringLiteral("Compte introuvable"));
+  if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Compte introuvable"));
   return serveur.avecBase([&](ConnexionSqlite& b) {
     if (auto rep = import_essai::repondre(b, r, false)) return *rep;
     if (action == QLatin1String("get_journal_depuis")) return journalDepuis(b, r, idm, idSuc);
@@ -255,13 +251,13 @@ ReponseHttp importTableauBord(ServeurEssai& serveur, const RequeteHttp& r) {
     const auto t = actionsMiroir().constFind(action);
     if (t != actionsMiroir().cend()) return tableMiroir(b, r, idm, idSuc, t->first, t->second);
     if (auto rep = import_essai::repondre(b, r, true)) return *rep;
-    return erreurPulls(QStringLiteral("Action inconnue : ") + action);
+    return reponseEssai::refus(QStringLiteral("Action inconnue : ") + action);
   });
 }
 
 ReponseHttp refsDepuis(ServeurEssai& serveur, const RequeteHttp& r) {
   if (r.valeur(QStringLiteral("action")) != QLatin1String("get_refs_depuis"))
-    return erreurPulls(QStringLiteral("Action inconnue"));
+    return reponseEssai::refus(QStringLiteral("Action inconnue"));
   const QString idm = r.valeur(QStringLiteral("idm"));
   const QStringList cles = r.valeur(QStringLiteral("cles")).split(QLatin1Char(','), Qt::SkipEmptyParts);
   const qint64 apres = QJsonDocument::fromJson(r.valeur(QStringLiteral("curseur")).toUtf8())

@@ -4,6 +4,7 @@
 
 #include "core/erreur.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 // Cash reports, payment-account transfer and the category report. The report endpoints answer an
@@ -15,11 +16,6 @@ QJsonObject succesRapportCaisseEssai() {
   return QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}};
 }
 
-ReponseHttp refusRapportCaisseEssai(const QString& message) {
-  return ReponseHttp::json(
-      QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
-}
-
 void tableComptesEssai(ConnexionSqlite& b) {
   b.execute(
       QStringLiteral("CREATE TABLE IF NOT EXISTS comptetreso_essai (compte TEXT, idm TEXT, status TEXT)"));
@@ -28,7 +24,7 @@ void tableComptesEssai(ConnexionSqlite& b) {
 ReponseHttp syncComptesEssai(ServeurEssai& serveur, const RequeteHttp& r) {
   const QString idm = r.champ(QStringLiteral("idm"));
   const QJsonDocument doc = QJsonDocument::fromJson(r.champ(QStringLiteral("comptes")).toUtf8());
-  if (idm.isEmpty() || !doc.isArray()) return refusRapportCaisseEssai(QStringLiteral("Données invalides"));
+  if (idm.isEmpty() || !doc.isArray()) return reponseEssai::refus(QStringLiteral("Données invalides"));
   try {
     serveur.avecBase([&](ConnexionSqlite& b) {
       tableComptesEssai(b);
@@ -41,7 +37,7 @@ ReponseHttp syncComptesEssai(ServeurEssai& serveur, const RequeteHttp& r) {
       }
     });
   } catch (const std::exception& e) {
-    return refusRapportCaisseEssai(texteErreur(e));
+    return reponseEssai::refus(texteErreur(e));
   }
   return ReponseHttp::json(succesRapportCaisseEssai());
 }

@@ -5,17 +5,13 @@
 #include "core/journee_commerciale.h"
 #include "rapports/sales_report_service.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 // The sales report endpoint runs the device's own report statements over the stand-in's copies of
 // `ventes`, `journaliers` and `login` (the tests create them) and, as the firm's server does, sends
 // every number as text.
 namespace {
-
-ReponseHttp refusRapportVentesEssai(const QString& message) {
-  return ReponseHttp::json(
-      QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
-}
 
 QJsonValue texteRapportVentesEssai(const QVariant& v) {
   if (v.isNull()) return QJsonValue::Null;
@@ -33,7 +29,7 @@ QJsonValue texteRapportVentesEssai(const QVariant& v) {
 ReponseHttp rapportVentesEssai(ServeurEssai& serveur, const RequeteHttp& r) {
   const auto champ = [&r](const char* nom) { return r.valeur(QString::fromLatin1(nom)); };
   const QString action = champ("action"), idm = champ("idm");
-  if (idm.isEmpty()) return refusRapportVentesEssai(QStringLiteral("Identifiant de l'entreprise manquant."));
+  if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Identifiant de l'entreprise manquant."));
   const QString caissier = champ("caissier");
   const QString axe =
       champ("journee") == QLatin1String("1") ? JourneeCommerciale::axe({}) : QStringLiteral("date_operation");
@@ -70,21 +66,23 @@ ReponseHttp rapportVentesEssai(ServeurEssai& serveur, const RequeteHttp& r) {
     params = {idm, champ("id_suc"), champ("date_debut"), champ("date_fin")};
     if (action == QLatin1String("ventes_par_serveur")) {
       sql = QStringLiteral("SELECT serveur, devise, COUNT(*) AS nb, SUM(") + montant +
-            QStringLiteral(") AS total FROM ventes WHERE status = '0' AND idm = ? AND id_suc = ? AND serveur "
-                           "IS NOT NULL AND serveur <> '' AND serveur <> 'no' AND date_operation >= ? AND "
-                           "date_operation < ? GROUP BY serveur, devise ORDER BY serveur");
+            QStringLiteral(
+                ") AS total FROM ventes WHERE status = '0' AND idm = ? AND id_suc = ? AND serveur "
+                "IS NOT NULL AND serveur <> '' AND serveur <> 'no' AND date_operation >= ? AND "
+                "date_operation < ? GROUP BY serveur, devise ORDER BY serveur");
     } else {
       sql = QStringLiteral("SELECT produit, ") + qte + QStringLiteral(" AS qte, pv, remise, ") + montant +
-            QStringLiteral(" AS total_pv, devise, date_operation FROM ventes WHERE status = '0' AND idm = ? "
-                           "AND id_suc = ? AND date_operation >= ? AND date_operation < ? AND serveur = ? "
-                           "ORDER BY date_operation DESC");
+            QStringLiteral(
+                " AS total_pv, devise, date_operation FROM ventes WHERE status = '0' AND idm = ? "
+                "AND id_suc = ? AND date_operation >= ? AND date_operation < ? AND serveur = ? "
+                "ORDER BY date_operation DESC");
       params << champ("serveur");
     }
   } else if (action == QLatin1String("get_caissiers")) {
     sql = QStringLiteral("SELECT nom, email FROM login WHERE idm = ? ORDER BY id");
     params = {idm};
   } else {
-    return refusRapportVentesEssai(QStringLiteral("Action inconnue."));
+    return reponseEssai::refus(QStringLiteral("Action inconnue."));
   }
   try {
     QJsonArray data;
@@ -99,7 +97,7 @@ ReponseHttp rapportVentesEssai(ServeurEssai& serveur, const RequeteHttp& r) {
     return ReponseHttp::json(
         QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}, {QStringLiteral("data"), data}});
   } catch (const std::exception& e) {
-    return refusRapportVentesEssai(texteErreur(e));
+    return reponseEssai::refus(texteErreur(e));
   }
 }
 

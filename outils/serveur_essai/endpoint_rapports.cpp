@@ -6,17 +6,13 @@
 #include "rapports/analytics_service.h"
 #include "rapports/profit_service.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 // The analytics and profit endpoints run the device's own statements over the stand-in's copies
 // of `ventes`, `journaliers`, `depenses`, `produits` and `categories` (the tests create them), so
 // that an online answer can be compared with the local one.
 namespace {
-
-ReponseHttp refusRapportsEssai(const QString& message) {
-  return ReponseHttp::json(
-      QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
-}
 
 ReponseHttp succesRapportsEssai(const QJsonArray& data) {
   return ReponseHttp::json(
@@ -28,14 +24,14 @@ ReponseHttp avecBaseRapportsEssai(ServeurEssai& serveur, F&& f) {
   try {
     return succesRapportsEssai(serveur.avecBase(f));
   } catch (const std::exception& e) {
-    return refusRapportsEssai(texteErreur(e));
+    return reponseEssai::refus(texteErreur(e));
   }
 }
 
 ReponseHttp analyticsEssai(ServeurEssai& serveur, const RequeteHttp& r) {
   const QString action = r.valeur(QStringLiteral("action"));
   const QString idm = r.valeur(QStringLiteral("idm"));
-  if (idm.isEmpty()) return refusRapportsEssai(QStringLiteral("Identifiant de l'entreprise manquant."));
+  if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Identifiant de l'entreprise manquant."));
   FiltreAnalytics f;
   f.annee = r.valeur(QStringLiteral("annee"));
   f.mois = r.valeur(QStringLiteral("mois")).toInt();
@@ -83,10 +79,10 @@ ReponseHttp analyticsEssai(ServeurEssai& serveur, const RequeteHttp& r) {
 ReponseHttp profitEssai(ServeurEssai& serveur, const RequeteHttp& r) {
   const QString action = r.valeur(QStringLiteral("action"));
   const QString idm = r.valeur(QStringLiteral("idm"));
-  if (idm.isEmpty()) return refusRapportsEssai(QStringLiteral("Identifiant de l'entreprise manquant."));
+  if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Identifiant de l'entreprise manquant."));
   const QDate debut = QDate::fromString(r.valeur(QStringLiteral("date_debut")), Qt::ISODate);
   const QDate fin = QDate::fromString(r.valeur(QStringLiteral("date_fin")), Qt::ISODate);
-  if (!debut.isValid() || !fin.isValid()) return refusRapportsEssai(QStringLiteral("Période invalide."));
+  if (!debut.isValid() || !fin.isValid()) return reponseEssai::refus(QStringLiteral("Période invalide."));
   const QString finExclue = fin.addDays(1).toString(Qt::ISODate), idSuc = r.valeur(QStringLiteral("id_suc"));
   const QString axe = QStringLiteral("date_operation");
   return avecBaseRapportsEssai(serveur, [&](ConnexionSqlite& b) {

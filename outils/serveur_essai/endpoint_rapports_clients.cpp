@@ -4,6 +4,7 @@
 #include "core/connexion_sqlite.h"
 #include "core/erreur.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 // The customer reports' endpoints, on tables of their own that the tests fill:
@@ -12,10 +13,6 @@
 //   api_ca_clients.php       get_ca_report: one element per row of ca_clients_essai, with `montant`,
 //                            `ca` and `devise` only where the row holds them
 namespace {
-ReponseHttp refusRCE(const QString& message) {
-  return ReponseHttp::json(
-      QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
-}
 
 ReponseHttp succesRCE(const QJsonArray& data = {}) {
   return ReponseHttp::json(
@@ -35,7 +32,7 @@ QJsonArray lignesRCE(const Rows& rows) {
 
 ReponseHttp fideliteRCE(ConnexionSqlite& b, const RequeteHttp& r) {
   const auto v = [&r](const char* c) { return r.valeur(QString::fromLatin1(c)); };
-  if (v("idm").isEmpty()) return refusRCE(QStringLiteral("Identifiant de l'entreprise manquant"));
+  if (v("idm").isEmpty()) return reponseEssai::refus(QStringLiteral("Identifiant de l'entreprise manquant"));
   const QString action = v("action");
   if (action == QLatin1String("get_historique_client"))
     return succesRCE(lignesRCE(b.rawQuery(
@@ -47,9 +44,9 @@ ReponseHttp fideliteRCE(ConnexionSqlite& b, const RequeteHttp& r) {
   if (action == QLatin1String("delete_fidelite")) {
     const Rows ligne = b.rawQuery(
         QStringLiteral("SELECT facture FROM fidelite_essai WHERE id = ? AND idm = ?"), {v("id"), v("idm")});
-    if (ligne.isEmpty()) return refusRCE(QStringLiteral("Enregistrement introuvable"));
+    if (ligne.isEmpty()) return reponseEssai::refus(QStringLiteral("Enregistrement introuvable"));
     if (ligne[0].value(QStringLiteral("facture")).toString() == QLatin1String("VERROU"))
-      return refusRCE(QStringLiteral("Ligne verrouillée"));
+      return reponseEssai::refus(QStringLiteral("Ligne verrouillée"));
     b.rawUpdate(QStringLiteral("UPDATE fidelite_essai SET status = '1' WHERE id = ?"), {v("id")});
     return succesRCE();
   }
@@ -61,13 +58,14 @@ ReponseHttp fideliteRCE(ConnexionSqlite& b, const RequeteHttp& r) {
             "WHERE idm = ? AND id_suc = ? AND status <> '1' AND date_operation BETWEEN ? AND ? "
             "GROUP BY client ORDER BY pts_cumul DESC"),
         {v("idm"), v("id_suc"), v("date_debut"), v("date_fin")})));
-  return refusRCE(QStringLiteral("Action inconnue"));
+  return reponseEssai::refus(QStringLiteral("Action inconnue"));
 }
 
 ReponseHttp caClientsRCE(ConnexionSqlite& b, const RequeteHttp& r) {
   const auto v = [&r](const char* c) { return r.valeur(QString::fromLatin1(c)); };
-  if (v("action") != QLatin1String("get_ca_report")) return refusRCE(QStringLiteral("Action inconnue"));
-  if (v("idm").isEmpty()) return refusRCE(QStringLiteral("Identifiant de l'entreprise manquant"));
+  if (v("action") != QLatin1String("get_ca_report"))
+    return reponseEssai::refus(QStringLiteral("Action inconnue"));
+  if (v("idm").isEmpty()) return reponseEssai::refus(QStringLiteral("Identifiant de l'entreprise manquant"));
   return succesRCE(lignesRCE(b.rawQuery(
       QStringLiteral("SELECT client, devise, montant, ca FROM ca_clients_essai WHERE idm = ? AND (? = '' OR "
                      "id_suc = ?) AND date_operation BETWEEN ? AND ? ORDER BY id"),

@@ -2,6 +2,7 @@
 #include <QJsonObject>
 
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 // Receipts of an online-only firm, from the stand-in's own sale lines (ventes_essai: id, idm,
@@ -12,15 +13,6 @@
 // (api_credit.php reads the same sale lines: endpoint_credit.cpp.)
 // Refusals, failures and hangs are scripted with setComportement.
 namespace {
-ReponseHttp succesRecusEssai(QJsonObject reponse) {
-  reponse.insert(QStringLiteral("status"), QStringLiteral("success"));
-  return ReponseHttp::json(reponse);
-}
-
-ReponseHttp refusRecusEssai(const QString& message) {
-  return ReponseHttp::json(
-      QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
-}
 
 ReponseHttp imprimerEssai(ConnexionSqlite& base, const RequeteHttp& r) {
   const QString action = r.valeur(QStringLiteral("action"));
@@ -35,7 +27,7 @@ ReponseHttp imprimerEssai(ConnexionSqlite& base, const RequeteHttp& r) {
                                       "AND status <> '1' ORDER BY id"),
                        {idm, idSuc, facture}))
       produits.append(QJsonObject::fromVariantMap(l));
-    return succesRecusEssai({{QStringLiteral("produits"), produits}});
+    return reponseEssai::succes({{QStringLiteral("produits"), produits}});
   }
   if (action == QLatin1String("numero_ordre")) {
     const QString jour = r.valeur(QStringLiteral("journee")) == QLatin1String("1")
@@ -46,16 +38,16 @@ ReponseHttp imprimerEssai(ConnexionSqlite& base, const RequeteHttp& r) {
                                      "AND facture = ? AND status <> '3' ORDER BY id LIMIT 1")
                           .arg(jour),
                       {idm, idSuc, facture});
-    if (premiere.isEmpty()) return succesRecusEssai({{QStringLiteral("rang"), 0}});
+    if (premiere.isEmpty()) return reponseEssai::succes({{QStringLiteral("rang"), 0}});
     const Rows n = base.rawQuery(
         QStringLiteral("SELECT COUNT(*) AS n FROM (SELECT MIN(id) AS premier FROM ventes_essai WHERE idm = ? "
                        "AND id_suc = ? AND %1 = ? AND status <> '3' GROUP BY facture) WHERE premier <= ?")
             .arg(jour),
         {idm, idSuc, premiere.first().value(QStringLiteral("j")),
          premiere.first().value(QStringLiteral("id"))});
-    return succesRecusEssai({{QStringLiteral("rang"), n.first().value(QStringLiteral("n")).toInt()}});
+    return reponseEssai::succes({{QStringLiteral("rang"), n.first().value(QStringLiteral("n")).toInt()}});
   }
-  return refusRecusEssai(QStringLiteral("Action inconnue"));
+  return reponseEssai::refus(QStringLiteral("Action inconnue"));
 }
 
 }  // namespace

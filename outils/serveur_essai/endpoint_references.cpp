@@ -3,6 +3,7 @@
 #include <QJsonObject>
 
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 // Reference lists of the product screens, kept in the stand-in's database:
@@ -21,11 +22,6 @@ ReponseHttp refusRefEssai(const QString& message = {}) {
   QJsonObject o{{QStringLiteral("status"), QStringLiteral("error")}};
   if (!message.isEmpty()) o.insert(QStringLiteral("message"), message);
   return ReponseHttp::json(o);
-}
-
-ReponseHttp succesRefEssai(QJsonObject reponse = {}) {
-  reponse.insert(QStringLiteral("status"), QStringLiteral("success"));
-  return ReponseHttp::json(reponse);
 }
 
 std::optional<QJsonArray> tableauRefEssai(const QString& texte) {
@@ -47,7 +43,7 @@ void enregistrerEmplacementsEssai(ServeurEssai& serveur) {
     const QString suc = r.valeur(QStringLiteral("id_suc")).trimmed();
     if (idm.isEmpty() || suc.isEmpty()) return refusRefEssai(QStringLiteral("Identifiants manquants"));
     if (action == QLatin1String("get_list"))
-      return succesRefEssai(
+      return reponseEssai::succes(
           {{QStringLiteral("data"), lignesRefEssai(serveur.avecBase([&](ConnexionSqlite& b) {
               return b.rawQuery(QStringLiteral("SELECT id, code FROM emplacements_essai "
                                                "WHERE idm = ? AND id_suc = ? AND status = '0' "
@@ -69,7 +65,7 @@ void enregistrerEmplacementsEssai(ServeurEssai& serveur) {
             {idm, suc, code, r.valeur(QStringLiteral("iu"))});
         return false;
       });
-      return existe ? refusRefEssai(QStringLiteral("Cet emplacement existe déjà")) : succesRefEssai();
+      return existe ? refusRefEssai(QStringLiteral("Cet emplacement existe déjà")) : reponseEssai::succes();
     }
     if (action == QLatin1String("delete")) {
       const int n = serveur.avecBase([&](ConnexionSqlite& b) {
@@ -78,7 +74,7 @@ void enregistrerEmplacementsEssai(ServeurEssai& serveur) {
                 "UPDATE emplacements_essai SET status = '1' WHERE id = ? AND idm = ? AND id_suc = ?"),
             {r.valeur(QStringLiteral("id")).toLongLong(), idm, suc});
       });
-      return n ? succesRefEssai() : refusRefEssai(QStringLiteral("Emplacement introuvable"));
+      return n ? reponseEssai::succes() : refusRefEssai(QStringLiteral("Emplacement introuvable"));
     }
     return refusRefEssai();
   });
@@ -104,7 +100,7 @@ void enregistrerEmplacementsEssai(ServeurEssai& serveur) {
               {idm, suc, code, iu, status});
       }
     });
-    return succesRefEssai({{QStringLiteral("count"), lignes->size()}});
+    return reponseEssai::succes({{QStringLiteral("count"), lignes->size()}});
   });
 
   serveur.endpoint(QStringLiteral("/meruva/mob/recuperer_emplacements.php"), [&serveur](
@@ -112,7 +108,7 @@ void enregistrerEmplacementsEssai(ServeurEssai& serveur) {
     const QString idm = r.valeur(QStringLiteral("idm")).trimmed();
     const QString suc = r.valeur(QStringLiteral("id_suc")).trimmed();
     if (idm.isEmpty() || suc.isEmpty()) return refusRefEssai(QStringLiteral("Identifiants manquants"));
-    return succesRefEssai(
+    return reponseEssai::succes(
         {{QStringLiteral("emplacements"), lignesRefEssai(serveur.avecBase([&](ConnexionSqlite& b) {
             return b.rawQuery(QStringLiteral("SELECT code, idm, id_suc, iu, status FROM emplacements_essai "
                                              "WHERE idm = ? AND id_suc = ? ORDER BY id"),
@@ -151,32 +147,33 @@ void enregistrerReferences(ServeurEssai& serveur) {
         return b.rawUpdate(QStringLiteral("UPDATE unites_essai SET status = 1 WHERE id = ?"),
                            {r.valeur(QStringLiteral("id")).toLongLong()});
       });
-      return n ? succesRefEssai() : refusRefEssai(QStringLiteral("Unité introuvable"));
+      return n ? reponseEssai::succes() : refusRefEssai(QStringLiteral("Unité introuvable"));
     }
     if (idm.isEmpty()) return refusRefEssai(QStringLiteral("Identifiant de l'entreprise manquant"));
     if (action == QLatin1String("get"))
-      return succesRefEssai({{QStringLiteral("data"), lignes(serveur.avecBase([&](ConnexionSqlite& b) {
-                                return b.rawQuery(
-                                    QStringLiteral("SELECT id, unite, contenant FROM unites_essai "
-                                                   "WHERE idm = ? AND status = 0 ORDER BY unite"),
-                                    {idm});
-                              }))}});
+      return reponseEssai::succes({{QStringLiteral("data"), lignes(serveur.avecBase([&](ConnexionSqlite& b) {
+                                      return b.rawQuery(
+                                          QStringLiteral("SELECT id, unite, contenant FROM unites_essai "
+                                                         "WHERE idm = ? AND status = 0 ORDER BY unite"),
+                                          {idm});
+                                    }))}});
     if (action == QLatin1String("count"))
-      return succesRefEssai({{QStringLiteral("count"), serveur.avecBase([&](ConnexionSqlite& b) {
-                                return b
-                                    .rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM unites_essai WHERE "
+      return reponseEssai::succes({{QStringLiteral("count"), serveur.avecBase([&](ConnexionSqlite& b) {
+                                      return b
+                                          .rawQuery(
+                                              QStringLiteral("SELECT COUNT(*) AS n FROM unites_essai WHERE "
                                                              "idm = ? AND status = 0"),
                                               {idm})[0]
-                                    .value(QStringLiteral("n"))
-                                    .toInt();
-                              })}});
+                                          .value(QStringLiteral("n"))
+                                          .toInt();
+                                    })}});
     if (action == QLatin1String("sync"))
-      return succesRefEssai({{QStringLiteral("data"), lignes(serveur.avecBase([&](ConnexionSqlite& b) {
-                                return b.rawQuery(
-                                    QStringLiteral("SELECT unite, contenant, status FROM unites_essai "
-                                                   "WHERE idm = ? ORDER BY id"),
-                                    {idm});
-                              }))}});
+      return reponseEssai::succes({{QStringLiteral("data"), lignes(serveur.avecBase([&](ConnexionSqlite& b) {
+                                      return b.rawQuery(
+                                          QStringLiteral("SELECT unite, contenant, status FROM unites_essai "
+                                                         "WHERE idm = ? ORDER BY id"),
+                                          {idm});
+                                    }))}});
     if (action == QLatin1String("add")) {
       const QString unite = r.valeur(QStringLiteral("unite"));
       const bool existe = serveur.avecBase([&](ConnexionSqlite& b) {
@@ -190,7 +187,7 @@ void enregistrerReferences(ServeurEssai& serveur) {
             {idm, unite, r.valeur(QStringLiteral("contenant"))});
         return false;
       });
-      return existe ? refusRefEssai(QStringLiteral("Cette unité existe déjà")) : succesRefEssai();
+      return existe ? refusRefEssai(QStringLiteral("Cette unité existe déjà")) : reponseEssai::succes();
     }
     return refusRefEssai();
   });
@@ -211,7 +208,7 @@ void enregistrerReferences(ServeurEssai& serveur) {
                       o.value(QStringLiteral("status")).toVariant().toString()});
       }
     });
-    return succesRefEssai({{QStringLiteral("count"), lignes->size()}});
+    return reponseEssai::succes({{QStringLiteral("count"), lignes->size()}});
   });
 
   enregistrerEmplacementsEssai(serveur);

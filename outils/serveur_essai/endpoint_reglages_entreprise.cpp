@@ -1,6 +1,7 @@
 #include <QJsonObject>
 
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 // Firm-wide settings saved by the administrator, one row per firm and key in the stand-in's table
@@ -12,11 +13,6 @@
 //                                -> {"status":"success"}
 // Refusals answer {"status":"error","message":...}.
 namespace {
-
-ReponseHttp refusReglagesEssai(const QString& message) {
-  return ReponseHttp::json(
-      QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
-}
 
 ReponseHttp succesReglagesEssai(QJsonObject reponse = {}) {
   reponse.insert(QStringLiteral("status"), QStringLiteral("success"));
@@ -38,12 +34,12 @@ bool ouiNonEssai(const QString& v) { return v == QLatin1String("oui") || v == QL
 
 ReponseHttp journeeReglagesEssai(ServeurEssai& serveur, const RequeteHttp& r, const QString& idm) {
   if (r.valeur(QStringLiteral("action")) != QLatin1String("ecrire_journee_reglages"))
-    return refusReglagesEssai(QStringLiteral("Action inconnue."));
+    return reponseEssai::refus(QStringLiteral("Action inconnue."));
   const QString actif = r.valeur(QStringLiteral("jc_actif")).trimmed();
   bool ok = false;
   const int heure = r.valeur(QStringLiteral("jc_heure")).trimmed().toInt(&ok);
-  if (!ouiNonEssai(actif)) return refusReglagesEssai(QStringLiteral("Valeur invalide (oui ou non)."));
-  if (!ok || heure < 1 || heure > 12) return refusReglagesEssai(QStringLiteral("Heure invalide (1 à 12)."));
+  if (!ouiNonEssai(actif)) return reponseEssai::refus(QStringLiteral("Valeur invalide (oui ou non)."));
+  if (!ok || heure < 1 || heure > 12) return reponseEssai::refus(QStringLiteral("Heure invalide (1 à 12)."));
   ecrireReglagesEssai(serveur, idm,
                       {{QStringLiteral("jc_actif"), actif},
                        {QStringLiteral("jc_heure"), QString::number(heure)},
@@ -58,17 +54,17 @@ ReponseHttp factureReglagesEssai(ServeurEssai& serveur, const RequeteHttp& r, co
   const QString action = r.valeur(QStringLiteral("action"));
   if (action == QLatin1String("ecrire_devise")) {
     const QString devise = r.valeur(QStringLiteral("devise")).trimmed().toUpper();
-    if (devise.isEmpty()) return refusReglagesEssai(QStringLiteral("Devise vide."));
+    if (devise.isEmpty()) return reponseEssai::refus(QStringLiteral("Devise vide."));
     ecrireReglagesEssai(serveur, idm, {{QStringLiteral("devise"), devise}});
     return succesReglagesEssai();
   }
   if (action == QLatin1String("ecrire_convertir_enfc")) {
     const QString valeur = r.valeur(QStringLiteral("convertir_enfc")).trimmed();
-    if (!ouiNonEssai(valeur)) return refusReglagesEssai(QStringLiteral("Valeur invalide (oui ou non)."));
+    if (!ouiNonEssai(valeur)) return reponseEssai::refus(QStringLiteral("Valeur invalide (oui ou non)."));
     ecrireReglagesEssai(serveur, idm, {{QStringLiteral("convertir_enfc"), valeur}});
     return succesReglagesEssai();
   }
-  return refusReglagesEssai(QStringLiteral("Action inconnue."));
+  return reponseEssai::refus(QStringLiteral("Action inconnue."));
 }
 
 // Both endpoints want the firm and the user before anything else.
@@ -77,7 +73,7 @@ GestionnaireHttp avecSessionEssai(ServeurEssai& serveur,
   return [&serveur, traiter](const RequeteHttp& r) {
     const QString idm = r.valeur(QStringLiteral("idm")).trimmed();
     if (idm.isEmpty() || r.valeur(QStringLiteral("id")).trimmed().isEmpty())
-      return refusReglagesEssai(QStringLiteral("Session incomplète."));
+      return reponseEssai::refus(QStringLiteral("Session incomplète."));
     return traiter(serveur, r, idm);
   };
 }

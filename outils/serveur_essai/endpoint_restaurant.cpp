@@ -8,6 +8,7 @@
 #include "core/erreur.h"
 #include "serveur_essai/endpoint_restaurant_commandes.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 namespace {
@@ -17,10 +18,6 @@ const QStringList kTablesRestaurantEssai{
 
 ReponseHttp succesRE(const QString& cle, const QJsonValue& valeur) {
   return ReponseHttp::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}, {cle, valeur}});
-}
-ReponseHttp erreurRE(const QString& message) {
-  return ReponseHttp::json(
-      QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
 }
 QJsonArray tableauRE(const Rows& lignes) {
   QJsonArray a;
@@ -45,7 +42,7 @@ ReponseHttp recupererRE(ConnexionSqlite& b, const RequeteHttp& r, const QString&
                         const QString& champListe) {
   const QString idm = r.valeur(QStringLiteral("idm"));
   const QString idSuc = r.valeur(champSuc);
-  if (idm.isEmpty()) return erreurRE(QStringLiteral("Compte introuvable"));
+  if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Compte introuvable"));
   Rows lignes =
       b.rawQuery(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE idm = ? AND id_suc = ?"),
                  {idm, idSuc});
@@ -71,7 +68,7 @@ ReponseHttp riredRE(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString action = r.valeur(QStringLiteral("action"));
   const QString idm = r.valeur(QStringLiteral("idm"));
   const QString idSuc = r.valeur(QStringLiteral("id_suc"));
-  if (idm.isEmpty()) return erreurRE(QStringLiteral("Compte introuvable"));
+  if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Compte introuvable"));
   const QVariantList firme{idm, idSuc};
   if (action == QLatin1String("get_produits"))
     return succesRE(
@@ -122,7 +119,7 @@ ReponseHttp riredRE(ConnexionSqlite& b, const RequeteHttp& r) {
     const QString iu = r.valeur(QStringLiteral("iu"));
     if (!b.rawQuery(QStringLiteral("SELECT 1 FROM restaurant_tables WHERE idm = ? AND iu = ?"), {idm, iu})
              .isEmpty())
-      return erreurRE(QStringLiteral("Une table porte déjà cet identifiant."));
+      return reponseEssai::refus(QStringLiteral("Une table porte déjà cet identifiant."));
     b.rawInsert(
         QStringLiteral("INSERT INTO restaurant_tables (nom_tbl, idm, id_suc, status, etat, serveur, iu) "
                        "VALUES (?, ?, ?, '0', 'ok', 'no', ?)"),
@@ -145,7 +142,7 @@ ReponseHttp riredRE(ConnexionSqlite& b, const RequeteHttp& r) {
     return modifier(QStringLiteral("serveur = ?"), {r.valeur(QStringLiteral("serveur"))},
                     QStringLiteral("table_id"));
   if (auto commande = restaurant_commandes_essai::repondre(b, r)) return *commande;
-  return erreurRE(QStringLiteral("Action inconnue"));
+  return reponseEssai::refus(QStringLiteral("Action inconnue"));
 }
 }  // namespace
 

@@ -7,20 +7,13 @@
 #include "core/connexion_sqlite.h"
 #include "core/erreur.h"
 #include "core/montants.h"
+#include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 namespace {
 
 const QStringList kTablesRCE{QStringLiteral("restaurant_clients"), QStringLiteral("restaurant_categories")};
 
-ReponseHttp okRCE(QJsonObject o = {}) {
-  o.insert(QStringLiteral("status"), QStringLiteral("success"));
-  return ReponseHttp::json(o);
-}
-ReponseHttp refusCommandeRCE(const QString& message) {
-  return ReponseHttp::json(
-      QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
-}
 QJsonArray tableauRCE(const Rows& lignes) {
   QJsonArray a;
   for (const Row& l : lignes) a.append(QJsonObject::fromVariantMap(l));
@@ -50,7 +43,7 @@ ReponseHttp enregistrerRCE(ConnexionSqlite& b, const RequeteHttp& r) {
       !b.rawQuery(QStringLiteral("SELECT 1 FROM restaurant_ventes WHERE iu = ? OR iu_unites LIKE ?"),
                   {iu, QStringLiteral("%|") + iu + QStringLiteral("|%")})
            .isEmpty())
-    return okRCE();
+    return reponseEssai::succes();
   const double pv = nRCE(r, "pv");
   const double taux = nRCE(r, "tva_pct");
   const Rows lignes = ouvertesRCE(b, r);
@@ -83,7 +76,7 @@ ReponseHttp enregistrerRCE(ConnexionSqlite& b, const RequeteHttp& r) {
   } else {
     const Row& l = lignes.first();
     if (l.value(QStringLiteral("unite_vente")).toString() == QLatin1String("gros"))
-      return refusCommandeRCE(QStringLiteral("Ligne en gros : modifiez la quantité depuis le panier."));
+      return reponseEssai::refus(QStringLiteral("Ligne en gros : modifiez la quantité depuis le panier."));
     const double qte = l.value(QStringLiteral("qte")).toDouble() + 1;
     b.rawUpdate(
         QStringLiteral("UPDATE restaurant_ventes SET qte = ?, qte_par_gros = COALESCE(qte_par_gros, 0) + 1, "
@@ -104,7 +97,7 @@ ReponseHttp enregistrerRCE(ConnexionSqlite& b, const RequeteHttp& r) {
     if (!p.isEmpty())
       o.insert(QStringLiteral("new_stock"), p.first().value(QStringLiteral("qte")).toDouble());
   }
-  return okRCE(o);
+  return reponseEssai::succes(o);
 }
 
 ReponseHttp modifierRCE(ConnexionSqlite& b, const RequeteHttp& r) {
@@ -144,18 +137,19 @@ ReponseHttp modifierRCE(ConnexionSqlite& b, const RequeteHttp& r) {
     for (qsizetype i = 1; i < lignes.size(); ++i)
       b.rawUpdate(QStringLiteral("DELETE FROM restaurant_ventes WHERE id = ?"), {lignes[i].value("id")});
   }
-  return okRCE();
+  return reponseEssai::succes();
 }
 
 ReponseHttp validerRCE(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString facture = r.valeur(QStringLiteral("facture"));
   const QString idm = r.valeur(QStringLiteral("idm"));
-  if (facture.isEmpty()) return refusCommandeRCE(QStringLiteral("Facture manquante"));
+  if (facture.isEmpty()) return reponseEssai::refus(QStringLiteral("Facture manquante"));
   // A closing the device sends again is done once.
   if (!b.rawQuery(QStringLiteral("SELECT 1 FROM restaurant_ventes WHERE idm = ? AND facture = ? LIMIT 1"),
                   {idm, facture})
            .isEmpty())
-    return okRCE(QJsonObject{{QStringLiteral("message"), QStringLiteral("Commande déjà validée")}});
+    return reponseEssai::succes(
+        QJsonObject{{QStringLiteral("message"), QStringLiteral("Commande déjà validée")}});
   const bool credit = montants::centimes(nRCE(r, "montant")) < montants::centimes(nRCE(r, "total")) - 1;
   const QString statut = credit ? QStringLiteral("5") : QStringLiteral("0");
   b.rawUpdate(
@@ -178,7 +172,7 @@ ReponseHttp validerRCE(ConnexionSqlite& b, const RequeteHttp& r) {
                                                       {"status", statut}});
   b.rawUpdate(QStringLiteral("UPDATE restaurant_tables SET serveur = 'no' WHERE idm = ? AND iu = ?"),
               {idm, r.valeur(QStringLiteral("tableid"))});
-  return okRCE(QJsonObject{{QStringLiteral("message"), QStringLiteral("Commande validée")}});
+  return reponseEssai::succes(QJsonObject{{QStringLiteral("message"), QStringLiteral("Commande validée")}});
 }
 
 QString selectionRCE(const RequeteHttp& r, QVariantList& args) {
@@ -207,7 +201,7 @@ ReponseHttp commandesRCE(ConnexionSqlite& b, const RequeteHttp& r) {
                                 "FROM restaurant_ventes WHERE ") +
                      ou,
                  args);
-  return okRCE(
+  return reponseEssai::succes(
       QJsonObject{{QStringLiteral("data"), tableauRCE(lignes)},
                   {QStringLiteral("totalRemise"), sommes.first().value(QStringLiteral("r")).toDouble()},
                   {QStringLiteral("totalTva"), sommes.first().value(QStringLiteral("t")).toDouble()}});
@@ -222,7 +216,7 @@ ReponseHttp marquerRCE(ConnexionSqlite& b, const RequeteHttp& r) {
   b.rawUpdate(QStringLiteral("UPDATE restaurant_ventes SET qte_par_gros = 0") + imprime +
                   QStringLiteral(" WHERE ") + ou,
               args);
-  return okRCE();
+  return reponseEssai::succes();
 }
 
 }  // namespace
@@ -269,15 +263,16 @@ std::optional<ReponseHttp> repondre(ConnexionSqlite& b, const RequeteHttp& r) {
     const Rows c =
         b.rawQuery(QStringLiteral("SELECT categorie FROM restaurant_categories WHERE id_enligne = ?"),
                    {r.valeur(QStringLiteral("id_enligne"))});
-    if (c.isEmpty()) return refusCommandeRCE(QStringLiteral("Catégorie introuvable"));
-    return okRCE(
+    if (c.isEmpty()) return reponseEssai::refus(QStringLiteral("Catégorie introuvable"));
+    return reponseEssai::succes(
         QJsonObject{{QStringLiteral("categorie"), c.first().value(QStringLiteral("categorie")).toString()}});
   }
   if (action == QLatin1String("get_produit")) {
     const Rows p = b.rawQuery(QStringLiteral("SELECT * FROM restaurant_produits WHERE id = ? AND idm = ?"),
                               {r.valeur(QStringLiteral("id")), idm});
-    if (p.isEmpty()) return refusCommandeRCE(QStringLiteral("Produit introuvable"));
-    return okRCE(QJsonObject{{QStringLiteral("data"), QJsonObject::fromVariantMap(p.first())}});
+    if (p.isEmpty()) return reponseEssai::refus(QStringLiteral("Produit introuvable"));
+    return reponseEssai::succes(
+        QJsonObject{{QStringLiteral("data"), QJsonObject::fromVariantMap(p.first())}});
   }
   if (action == QLatin1String("get_montant_produit")) {
     const Rows s = b.rawQuery(
@@ -287,13 +282,14 @@ std::optional<ReponseHttp> repondre(ConnexionSqlite& b, const RequeteHttp& r) {
             "status = '3' AND tableid = ? AND id_produit = ?"),
         {idm, idSuc, r.valeur(QStringLiteral("tableid")), r.valeur(QStringLiteral("id_produit"))});
     const Row& l = s.first();
-    return okRCE(QJsonObject{{QStringLiteral("totalMontant"), l.value(QStringLiteral("m")).toDouble()},
-                             {QStringLiteral("totalCount"), l.value(QStringLiteral("n")).toDouble()},
-                             {QStringLiteral("Remise"), l.value(QStringLiteral("r")).toDouble()}});
+    return reponseEssai::succes(
+        QJsonObject{{QStringLiteral("totalMontant"), l.value(QStringLiteral("m")).toDouble()},
+                    {QStringLiteral("totalCount"), l.value(QStringLiteral("n")).toDouble()},
+                    {QStringLiteral("Remise"), l.value(QStringLiteral("r")).toDouble()}});
   }
   if (action == QLatin1String("search_clients")) {
     const QString motif = QStringLiteral("%") + r.valeur(QStringLiteral("query")) + QStringLiteral("%");
-    return okRCE(
+    return reponseEssai::succes(
         QJsonObject{{QStringLiteral("data"),
                      tableauRCE(b.rawQuery(
                          QStringLiteral("SELECT client, tel FROM restaurant_clients WHERE (client LIKE ? OR "
@@ -310,10 +306,11 @@ std::optional<ReponseHttp> repondre(ConnexionSqlite& b, const RequeteHttp& r) {
             "AND v.tableid = ?"),
         {idm, idSuc, r.valeur(QStringLiteral("tableid"))});
     const Row& l = s.first();
-    return okRCE(QJsonObject{{QStringLiteral("totalpoint"), l.value(QStringLiteral("t")).toDouble()},
-                             {QStringLiteral("acheteur"), l.value(QStringLiteral("a")).toDouble()},
-                             {QStringLiteral("parrain1"), l.value(QStringLiteral("p1")).toDouble()},
-                             {QStringLiteral("parrain2"), l.value(QStringLiteral("p2")).toDouble()}});
+    return reponseEssai::succes(
+        QJsonObject{{QStringLiteral("totalpoint"), l.value(QStringLiteral("t")).toDouble()},
+                    {QStringLiteral("acheteur"), l.value(QStringLiteral("a")).toDouble()},
+                    {QStringLiteral("parrain1"), l.value(QStringLiteral("p1")).toDouble()},
+                    {QStringLiteral("parrain2"), l.value(QStringLiteral("p2")).toDouble()}});
   }
   return std::nullopt;
 }

@@ -5,6 +5,7 @@
 
 #include "serveur_essai/endpoint_utilisateurs_base.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 // The firm's branches, from the stand-in's accounts (table `succursales`; a branch without its own
@@ -16,11 +17,6 @@
 //   api_succursales_status.php idm -> data: [{id_suc, nom, secteur, last_sys}] (last_sys as stored)
 // Lists go by name. Another action, a missing idm or an empty name is refused with a message.
 namespace {
-
-ReponseHttp refusSuccEssai(const QString& message) {
-  return ReponseHttp::json(
-      QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
-}
 
 ReponseHttp succesSuccEssai(const QJsonValue& data = {}) {
   QJsonObject o{{QStringLiteral("status"), QStringLiteral("success")}};
@@ -54,7 +50,7 @@ QString texteSuccEssai(const Row& r, const char* cle) { return r.value(QLatin1St
 ReponseHttp succursalEssai(ServeurEssai& serveur, const RequeteHttp& r) {
   const QString action = r.valeur(QStringLiteral("action"));
   const QString idm = r.valeur(QStringLiteral("idm")).trimmed();
-  if (idm.isEmpty()) return refusSuccEssai(QStringLiteral("Identifiant de l'entreprise manquant."));
+  if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Identifiant de l'entreprise manquant."));
   if (action == QLatin1String("get")) {
     QJsonArray data;
     for (const Row& s : lireSuccEssai(serveur, idm)) {
@@ -69,8 +65,9 @@ ReponseHttp succursalEssai(ServeurEssai& serveur, const RequeteHttp& r) {
   const QString nom = r.valeur(QStringLiteral("nom_succursal"));
   const QString secteur = r.valeur(QStringLiteral("secteur"));
   if (action != QLatin1String("add") && action != QLatin1String("update"))
-    return refusSuccEssai(QStringLiteral("Action inconnue."));
-  if (nom.trimmed().isEmpty()) return refusSuccEssai(QStringLiteral("Le nom de la succursale est requis."));
+    return reponseEssai::refus(QStringLiteral("Action inconnue."));
+  if (nom.trimmed().isEmpty())
+    return reponseEssai::refus(QStringLiteral("Le nom de la succursale est requis."));
   return serveur.avecBase([&](ConnexionSqlite& b) {
     if (action == QLatin1String("add")) {
       const qint64 id = b.rawInsert(
@@ -81,16 +78,16 @@ ReponseHttp succursalEssai(ServeurEssai& serveur, const RequeteHttp& r) {
     if (b.rawUpdate(QStringLiteral("UPDATE succursales SET nomsuccursale = ?, secteur = ? WHERE idsuc = ? "
                                    "AND idm = ?"),
                     {nom, secteur, r.valeur(QStringLiteral("id")), idm}) < 1)
-      return refusSuccEssai(QStringLiteral("Succursale introuvable."));
+      return reponseEssai::refus(QStringLiteral("Succursale introuvable."));
     return succesSuccEssai();
   });
 }
 
 ReponseHttp listeAncienneSuccEssai(ServeurEssai& serveur, const RequeteHttp& r) {
   if (r.valeur(QStringLiteral("action")) != QLatin1String("get"))
-    return refusSuccEssai(QStringLiteral("Action inconnue."));
+    return reponseEssai::refus(QStringLiteral("Action inconnue."));
   const QString idm = r.valeur(QStringLiteral("idm")).trimmed();
-  if (idm.isEmpty()) return refusSuccEssai(QStringLiteral("Identifiant de l'entreprise manquant."));
+  if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Identifiant de l'entreprise manquant."));
   QJsonArray data;
   for (const Row& s : lireSuccEssai(serveur, idm))
     data.append(QJsonObject{{QStringLiteral("id"), texteSuccEssai(s, "idsuc")},
@@ -100,7 +97,7 @@ ReponseHttp listeAncienneSuccEssai(ServeurEssai& serveur, const RequeteHttp& r) 
 
 ReponseHttp statutSuccEssai(ServeurEssai& serveur, const RequeteHttp& r) {
   const QString idm = r.valeur(QStringLiteral("idm")).trimmed();
-  if (idm.isEmpty()) return refusSuccEssai(QStringLiteral("Identifiant de l'entreprise manquant."));
+  if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Identifiant de l'entreprise manquant."));
   QJsonArray data;
   for (const Row& s : lireSuccEssai(serveur, idm)) {
     const QVariant dernier = s.value(QStringLiteral("last_sys"));

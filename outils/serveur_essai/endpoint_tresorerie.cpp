@@ -5,6 +5,7 @@
 
 #include "core/serveur_client.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 // Money of an online-only firm, kept in the stand-in's database:
@@ -46,16 +47,6 @@ const QStringList kChampsMouvementEssai{QStringLiteral("compte_iu"),
                                         QStringLiteral("id_suc"),
                                         QStringLiteral("status")};
 
-ReponseHttp refusTresoEssai(const QString& message) {
-  return ReponseHttp::json(
-      QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
-}
-
-ReponseHttp succesTresoEssai(QJsonObject reponse = {}) {
-  reponse.insert(QStringLiteral("status"), QStringLiteral("success"));
-  return ReponseHttp::json(reponse);
-}
-
 QJsonArray tableauTresoEssai(const Rows& lignes) {
   QJsonArray a;
   for (const Row& l : lignes) a.append(QJsonObject::fromVariantMap(l));
@@ -92,31 +83,32 @@ ReponseHttp modesPaiementEssai(ServeurEssai& serveur, const RequeteHttp& r) {
 
 ReponseHttp comptesPaiementActionEssai(ServeurEssai& serveur, const RequeteHttp& r) {
   const QString idm = r.valeur(QStringLiteral("idm")).trimmed();
-  if (idm.isEmpty()) return refusTresoEssai(QStringLiteral("Entreprise manquante."));
+  if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Entreprise manquante."));
   const QString action = r.valeur(QStringLiteral("action"));
   return serveur.avecBase([&](ConnexionSqlite& base) {
     semerPaiementEssai(base, idm);
     if (action == QLatin1String("lister"))
-      return succesTresoEssai({{QStringLiteral("data"), tableauTresoEssai(comptesPaiementEssai(base, idm))}});
+      return reponseEssai::succes(
+          {{QStringLiteral("data"), tableauTresoEssai(comptesPaiementEssai(base, idm))}});
     if (action == QLatin1String("ajouter")) {
       const QString compte = r.valeur(QStringLiteral("compte")).trimmed();
-      if (compte.isEmpty()) return refusTresoEssai(QStringLiteral("Nom de compte vide."));
+      if (compte.isEmpty()) return reponseEssai::refus(QStringLiteral("Nom de compte vide."));
       if (base.rawUpdate(
               QStringLiteral("UPDATE comptes_paiement_essai SET status = 0 WHERE idm = ? AND compte = ?"),
               {idm, compte}) == 0)
         base.execute(
             QStringLiteral("INSERT INTO comptes_paiement_essai (idm, compte, status) VALUES (?, ?, 0)"),
             {idm, compte});
-      return succesTresoEssai();
+      return reponseEssai::succes();
     }
     if (action == QLatin1String("supprimer")) {
       if (base.rawUpdate(
               QStringLiteral("UPDATE comptes_paiement_essai SET status = 1 WHERE idm = ? AND id = ?"),
               {idm, r.valeur(QStringLiteral("id")).toLongLong()}) == 0)
-        return refusTresoEssai(QStringLiteral("Compte introuvable."));
-      return succesTresoEssai();
+        return reponseEssai::refus(QStringLiteral("Compte introuvable."));
+      return reponseEssai::succes();
     }
-    return refusTresoEssai(QStringLiteral("Action inconnue."));
+    return reponseEssai::refus(QStringLiteral("Action inconnue."));
   });
 }
 
@@ -157,9 +149,10 @@ ReponseHttp transfertEssai(ConnexionSqlite& base, const RequeteHttp& r, const QS
   const auto texte = [](const QJsonObject& o) {
     return [o](const QString& c) { return serveur::texte(o.value(c)); };
   };
-  if (sortie.isEmpty() || entree.isEmpty()) return refusTresoEssai(QStringLiteral("Transfert incomplet."));
+  if (sortie.isEmpty() || entree.isEmpty())
+    return reponseEssai::refus(QStringLiteral("Transfert incomplet."));
   const double montant = sortie.value(QStringLiteral("montant")).toDouble();
-  if (!(montant > 0)) return refusTresoEssai(QStringLiteral("Montant invalide"));
+  if (!(montant > 0)) return reponseEssai::refus(QStringLiteral("Montant invalide"));
   if (r.valeur(QStringLiteral("controler_fonds")) == QLatin1String("1")) {
     const double solde = soldeTresoEssai(base, idm, texte(sortie)(QStringLiteral("compte_iu")),
                                          texte(sortie)(QStringLiteral("devise")));
@@ -178,7 +171,7 @@ ReponseHttp transfertEssai(ConnexionSqlite& base, const RequeteHttp& r, const QS
     base.annuler();
     throw;
   }
-  return succesTresoEssai();
+  return reponseEssai::succes();
 }
 
 QString whereMouvementsEssai(const std::function<QString(const QString&)>& champ, QVariantList& args,
@@ -207,13 +200,14 @@ ReponseHttp historiqueEssai(ConnexionSqlite& base, const RequeteHttp& r, const Q
     args << motif << motif << motif;
   }
   const int limite = std::clamp(champ(QStringLiteral("limite")).toInt(), 1, 1000);
-  return succesTresoEssai({{QStringLiteral("data"),
-                            tableauTresoEssai(base.rawQuery(
-                                QStringLiteral("SELECT * FROM tresorerie_mouvements_essai WHERE ") + where +
-                                    QStringLiteral(" ORDER BY date_operation DESC, heure DESC, "
-                                                   "rowid DESC LIMIT %1")
-                                        .arg(limite),
-                                args))}});
+  return reponseEssai::succes(
+      {{QStringLiteral("data"),
+        tableauTresoEssai(base.rawQuery(QStringLiteral("SELECT * FROM tresorerie_mouvements_essai WHERE ") +
+                                            where +
+                                            QStringLiteral(" ORDER BY date_operation DESC, heure DESC, "
+                                                           "rowid DESC LIMIT %1")
+                                                .arg(limite),
+                                        args))}});
 }
 
 ReponseHttp rapportEssai(ConnexionSqlite& base, const RequeteHttp& r, const QString& idm) {
@@ -230,8 +224,8 @@ ReponseHttp rapportEssai(ConnexionSqlite& base, const RequeteHttp& r, const QStr
           QStringLiteral(" AND date_operation >= ? AND date_operation <= ? ORDER BY date_operation, heure, "
                          "rowid"),
       args + QVariantList{champ(QStringLiteral("date_debut")), champ(QStringLiteral("date_fin"))});
-  return succesTresoEssai({{QStringLiteral("ouverture"), tableauTresoEssai(ouverture)},
-                           {QStringLiteral("mouvements"), tableauTresoEssai(mouvements)}});
+  return reponseEssai::succes({{QStringLiteral("ouverture"), tableauTresoEssai(ouverture)},
+                               {QStringLiteral("mouvements"), tableauTresoEssai(mouvements)}});
 }
 
 // Rows of a device's table merged by (idm, iu); the stand-in keeps the columns it knows.
@@ -274,7 +268,7 @@ ReponseHttp exportEssai(ConnexionSqlite& base, const RequeteHttp& r, const QStri
     base.annuler();
     throw;
   }
-  return succesTresoEssai(
+  return reponseEssai::succes(
       {{QStringLiteral("inserted"), ajouts}, {QStringLiteral("updated"), QString::number(majs)}});
 }
 
@@ -288,14 +282,14 @@ ReponseHttp importEssai(ConnexionSqlite& base, const RequeteHttp& r, const QStri
                     {idm, r.valeur(QStringLiteral("date_debut")), r.valeur(QStringLiteral("date_fin"))});
   if (!comptes.isEmpty()) reponse.insert(QStringLiteral("comptes"), tableauTresoEssai(comptes));
   if (!mouvements.isEmpty()) reponse.insert(QStringLiteral("mouvements"), tableauTresoEssai(mouvements));
-  return succesTresoEssai(reponse);
+  return reponseEssai::succes(reponse);
 }
 
 ReponseHttp tresorerieActionEssai(ConnexionSqlite& base, const RequeteHttp& r, const QString& idm) {
   const QString action = r.valeur(QStringLiteral("action"));
   const auto champ = [&r](const QString& c) { return r.valeur(c).trimmed(); };
   if (action == QLatin1String("soldes")) {
-    return succesTresoEssai(
+    return reponseEssai::succes(
         {{QStringLiteral("data"),
           tableauTresoEssai(base.rawQuery(
               QStringLiteral(
@@ -306,7 +300,7 @@ ReponseHttp tresorerieActionEssai(ConnexionSqlite& base, const RequeteHttp& r, c
   }
   if (action == QLatin1String("comptes_lister")) {
     const bool tous = champ(QStringLiteral("avec_supprimes")) == QLatin1String("1");
-    return succesTresoEssai(
+    return reponseEssai::succes(
         {{QStringLiteral("data"), tableauTresoEssai(base.rawQuery(
                                       QStringLiteral("SELECT * FROM tresorerie_comptes_essai WHERE idm = ?") +
                                           (tous ? QString() : QStringLiteral(" AND status = '0'")) +
@@ -316,7 +310,7 @@ ReponseHttp tresorerieActionEssai(ConnexionSqlite& base, const RequeteHttp& r, c
   if (action == QLatin1String("compte_enregistrer")) {
     const QString iu = champ(QStringLiteral("iu"));
     if (iu.isEmpty() || champ(QStringLiteral("nom")).isEmpty())
-      return refusTresoEssai(QStringLiteral("Compte incomplet."));
+      return reponseEssai::refus(QStringLiteral("Compte incomplet."));
     base.execute(QStringLiteral("INSERT OR IGNORE INTO tresorerie_comptes_essai (idm, iu, date_creation) "
                                 "VALUES (?, ?, ?)"),
                  {idm, iu, champ(QStringLiteral("date_creation"))});
@@ -327,19 +321,20 @@ ReponseHttp tresorerieActionEssai(ConnexionSqlite& base, const RequeteHttp& r, c
                      kChampsCompteEssai.join(QStringLiteral(" = ?, ")) +
                      QStringLiteral(" = ? WHERE idm = ? AND iu = ?"),
                  valeurs);
-    return succesTresoEssai();
+    return reponseEssai::succes();
   }
   if (action == QLatin1String("compte_supprimer")) {
     base.execute(QStringLiteral("UPDATE tresorerie_comptes_essai SET status = '1' WHERE idm = ? AND iu = ?"),
                  {idm, champ(QStringLiteral("iu"))});
-    return succesTresoEssai();
+    return reponseEssai::succes();
   }
   if (action == QLatin1String("mouvement_ajouter")) {
-    if (champ(QStringLiteral("iu")).isEmpty()) return refusTresoEssai(QStringLiteral("Mouvement sans iu."));
+    if (champ(QStringLiteral("iu")).isEmpty())
+      return reponseEssai::refus(QStringLiteral("Mouvement sans iu."));
     if (!(champ(QStringLiteral("montant")).toDouble() > 0))
-      return refusTresoEssai(QStringLiteral("Montant invalide"));
+      return reponseEssai::refus(QStringLiteral("Montant invalide"));
     poserMouvementEssai(base, idm, champ);
-    return succesTresoEssai();
+    return reponseEssai::succes();
   }
   if (action == QLatin1String("transfert")) return transfertEssai(base, r, idm);
   if (action == QLatin1String("historique")) return historiqueEssai(base, r, idm);
@@ -351,9 +346,9 @@ ReponseHttp tresorerieActionEssai(ConnexionSqlite& base, const RequeteHttp& r, c
     base.execute(QStringLiteral("UPDATE tresorerie_mouvements_essai SET status = '1' WHERE idm = ? AND ") +
                      (reference.isEmpty() ? QStringLiteral("iu = ?") : QStringLiteral("reference = ?")),
                  {idm, reference.isEmpty() ? champ(QStringLiteral("iu")) : reference});
-    return succesTresoEssai();
+    return reponseEssai::succes();
   }
-  return refusTresoEssai(QStringLiteral("Action inconnue."));
+  return reponseEssai::refus(QStringLiteral("Action inconnue."));
 }
 
 }  // namespace
@@ -382,7 +377,7 @@ void enregistrerTresorerie(ServeurEssai& serveur) {
                    [&serveur](const RequeteHttp& r) { return comptesPaiementActionEssai(serveur, r); });
   serveur.endpoint(QStringLiteral("/meruva/mob/api_tresorerie.php"), [&serveur](const RequeteHttp& r) {
     const QString idm = r.valeur(QStringLiteral("idm")).trimmed();
-    if (idm.isEmpty()) return refusTresoEssai(QStringLiteral("Entreprise manquante."));
+    if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Entreprise manquante."));
     return serveur.avecBase([&](ConnexionSqlite& base) { return tresorerieActionEssai(base, r, idm); });
   });
 }

@@ -6,18 +6,10 @@
 #include "core/serveur_client.h"
 #include "serveur_essai/endpoint_utilisateurs_base.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 namespace {
-ReponseHttp refusUtilisateursEssai(const QString& message) {
-  return ReponseHttp::json(
-      QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
-}
-
-ReponseHttp succesUtilisateursEssai(QJsonObject o = {}) {
-  o.insert(QStringLiteral("status"), QStringLiteral("success"));
-  return ReponseHttp::json(o);
-}
 
 QString cle9Essai(const QString& tel) {
   QString d;
@@ -58,37 +50,36 @@ QJsonObject champsFicheEssai(const RequeteHttp& r) {
 
 ReponseHttp ajouterOuModifierEssai(ConnexionSqlite& b, const RequeteHttp& r, const QString& idm, bool ajout) {
   const QString username = r.valeur(QStringLiteral("username")).trimmed();
-  if (username.isEmpty()) return refusUtilisateursEssai(QStringLiteral("Nom d'utilisateur obligatoire"));
+  if (username.isEmpty()) return reponseEssai::refus(QStringLiteral("Nom d'utilisateur obligatoire"));
   QString ancien;
   qint64 id = 0;
   if (!ajout) {
     const Rows l = b.rawQuery(QStringLiteral("SELECT id, email FROM utilisateurs WHERE id = ? AND idm = ?"),
                               {r.valeur(QStringLiteral("id")), idm});
-    if (l.isEmpty()) return refusUtilisateursEssai(QStringLiteral("Utilisateur introuvable"));
+    if (l.isEmpty()) return reponseEssai::refus(QStringLiteral("Utilisateur introuvable"));
     id = l.first().value(QStringLiteral("id")).toLongLong();
     ancien = l.first().value(QStringLiteral("email")).toString();
   }
   if (usernamePris(b, username, ancien))
-    return refusUtilisateursEssai(
-        QStringLiteral("Ce nom d'utilisateur est déjà utilisé par un autre compte."));
+    return reponseEssai::refus(QStringLiteral("Ce nom d'utilisateur est déjà utilisé par un autre compte."));
   if (telPris(b, r.valeur(QStringLiteral("tel_agent")), ancien))
-    return refusUtilisateursEssai(
+    return reponseEssai::refus(
         QStringLiteral("Ce numéro de téléphone est déjà utilisé par un autre compte."));
   QJsonObject champs = champsFicheEssai(r);
   champs.insert(QStringLiteral("username"), username);
   if (ajout) {
     utilisateurs_essai::ajouterFiche(b, idm, champs);
-    return succesUtilisateursEssai({{QStringLiteral("message"), QStringLiteral("Utilisateur ajouté")}});
+    return reponseEssai::succes({{QStringLiteral("message"), QStringLiteral("Utilisateur ajouté")}});
   }
   utilisateurs_essai::ecrireFiche(b, id, champs);
-  return succesUtilisateursEssai({{QStringLiteral("message"), QStringLiteral("Utilisateur modifié")}});
+  return reponseEssai::succes({{QStringLiteral("message"), QStringLiteral("Utilisateur modifié")}});
 }
 
 // The device's `login` rows: a known username of the firm is updated, a new one added; a username
 // that another firm holds is left alone.
 ReponseHttp lotEssai(ConnexionSqlite& b, const RequeteHttp& r, const QString& idm) {
   const QJsonDocument doc = QJsonDocument::fromJson(r.valeur(QStringLiteral("users")).toUtf8());
-  if (!doc.isArray()) return refusUtilisateursEssai(QStringLiteral("users invalide"));
+  if (!doc.isArray()) return reponseEssai::refus(QStringLiteral("users invalide"));
   int n = 0;
   for (const QJsonValue& v : doc.array()) {
     const QJsonObject ligne = v.toObject();
@@ -104,23 +95,23 @@ ReponseHttp lotEssai(ConnexionSqlite& b, const RequeteHttp& r, const QString& id
       continue;
     ++n;
   }
-  return succesUtilisateursEssai(
+  return reponseEssai::succes(
       {{QStringLiteral("message"), QString::number(n) + QStringLiteral(" utilisateur(s) synchronisé(s)")}});
 }
 
 ReponseHttp traiterUtilisateursEssai(ServeurEssai& serveur, const RequeteHttp& r) {
   const QString action = r.valeur(QStringLiteral("action"));
   const QString idm = r.valeur(QStringLiteral("idm"));
-  if (idm.isEmpty()) return refusUtilisateursEssai(QStringLiteral("Compte introuvable"));
+  if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Compte introuvable"));
   return serveur.avecBase([&](ConnexionSqlite& b) -> ReponseHttp {
     if (action == QStringLiteral("list")) {
       QJsonArray data;
       for (const QJsonObject& o : utilisateurs_essai::fiches(b, idm)) data.append(o);
-      return succesUtilisateursEssai({{QStringLiteral("data"), data}});
+      return reponseEssai::succes({{QStringLiteral("data"), data}});
     }
     if (action == QStringLiteral("check_unique")) {
       const QString exclu = r.valeur(QStringLiteral("exclude_username"));
-      return succesUtilisateursEssai(
+      return reponseEssai::succes(
           {{QStringLiteral("username_taken"), usernamePris(b, r.valeur(QStringLiteral("username")), exclu)},
            {QStringLiteral("tel_taken"), telPris(b, r.valeur(QStringLiteral("tel_agent")), exclu)}});
     }
@@ -129,11 +120,11 @@ ReponseHttp traiterUtilisateursEssai(ServeurEssai& serveur, const RequeteHttp& r
     if (action == QStringLiteral("delete")) {
       const int n = b.rawUpdate(QStringLiteral("DELETE FROM utilisateurs WHERE id = ? AND idm = ?"),
                                 {r.valeur(QStringLiteral("id")), idm});
-      if (n == 0) return refusUtilisateursEssai(QStringLiteral("Utilisateur introuvable"));
-      return succesUtilisateursEssai({{QStringLiteral("message"), QStringLiteral("Utilisateur supprimé")}});
+      if (n == 0) return reponseEssai::refus(QStringLiteral("Utilisateur introuvable"));
+      return reponseEssai::succes({{QStringLiteral("message"), QStringLiteral("Utilisateur supprimé")}});
     }
     if (action == QStringLiteral("sync_batch")) return lotEssai(b, r, idm);
-    return refusUtilisateursEssai(QStringLiteral("Action inconnue"));
+    return reponseEssai::refus(QStringLiteral("Action inconnue"));
   });
 }
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QJsonObject>
 
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 // The sale endpoint of an online-only device, on the stand-in's own tables:
@@ -17,14 +18,6 @@
 // delete_vente. api_produits.php: get_lots. Stock follows the lines: a line takes its qte off the
 // product. Refusals, failures and hangs are scripted with setComportement.
 namespace {
-ReponseHttp succesVentesEssai(QJsonObject o = {}) {
-  o.insert(QStringLiteral("status"), QStringLiteral("success"));
-  return ReponseHttp::json(o);
-}
-ReponseHttp refusVentesEssai(const QString& message) {
-  return ReponseHttp::json(
-      QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
-}
 QJsonArray tableauVentesEssai(const Rows& rows) {
   QJsonArray a;
   for (const Row& r : rows) a.append(QJsonObject::fromVariantMap(r));
@@ -46,7 +39,7 @@ void bougerStockVentesEssai(ConnexionSqlite& b, const QVariant& idProduit, doubl
 ReponseHttp ajouterVenteEssai(ConnexionSqlite& b, const RequeteHttp& r) {
   const QJsonObject l = QJsonDocument::fromJson(r.valeur(QStringLiteral("data")).toUtf8()).object();
   const QString iu = l.value(QStringLiteral("iu")).toString();
-  if (iu.isEmpty()) return refusVentesEssai(QStringLiteral("Ligne sans iu"));
+  if (iu.isEmpty()) return reponseEssai::refus(QStringLiteral("Ligne sans iu"));
   const QVariant id = l.value(QStringLiteral("id_produit")).toVariant();
   const double qte = l.value(QStringLiteral("qte")).toDouble();
   if (b.rawQuery(QStringLiteral("SELECT id FROM lignes_vente_essai WHERE iu = ?"), {iu}).isEmpty()) {
@@ -54,7 +47,7 @@ ReponseHttp ajouterVenteEssai(ConnexionSqlite& b, const RequeteHttp& r) {
                           !ouiVentesEssai(l.value(QStringLiteral("vendre_sans_stock")).toString()) &&
                           !ouiVentesEssai(l.value(QStringLiteral("vente_stock_insuffisant")).toString());
     if (controle && stockVentesEssai(b, id) <= 0)
-      return refusVentesEssai(QStringLiteral("Stock insuffisant"));
+      return reponseEssai::refus(QStringLiteral("Stock insuffisant"));
     QVariantList valeurs;
     static const QStringList kColonnes{"iu",      "idm",     "id_suc",     "facture",         "id_produit",
                                        "produit", "barcode", "qte",        "qte_vente",       "pa",
@@ -67,13 +60,13 @@ ReponseHttp ajouterVenteEssai(ConnexionSqlite& b, const RequeteHttp& r) {
               valeurs);
     bougerStockVentesEssai(b, id, qte);
   }
-  return succesVentesEssai({{QStringLiteral("new_stock"), stockVentesEssai(b, id)}});
+  return reponseEssai::succes({{QStringLiteral("new_stock"), stockVentesEssai(b, id)}});
 }
 
 ReponseHttp modifierVenteEssai(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString id = r.valeur(QStringLiteral("produit_id"));
   const Rows p = b.rawQuery(QStringLiteral("SELECT * FROM produits_vente_essai WHERE id = ?"), {id});
-  if (p.isEmpty()) return refusVentesEssai(QStringLiteral("Produit non trouvé"));
+  if (p.isEmpty()) return reponseEssai::refus(QStringLiteral("Produit non trouvé"));
   const double q = r.valeur(QStringLiteral("new_qte")).toDouble();
   const double pv = r.valeur(QStringLiteral("new_pv")).toDouble();
   const double remise = r.valeur(QStringLiteral("new_remise")).toDouble();
@@ -93,7 +86,7 @@ ReponseHttp modifierVenteEssai(ConnexionSqlite& b, const RequeteHttp& r) {
                         !ouiVentesEssai(r.valeur(QStringLiteral("vendre_sans_stock"))) &&
                         !ouiVentesEssai(r.valeur(QStringLiteral("vente_stock_insuffisant")));
   if (controle && retail > stockVentesEssai(b, id) + avant)
-    return refusVentesEssai(QStringLiteral("Stock insuffisant"));
+    return reponseEssai::refus(QStringLiteral("Stock insuffisant"));
   const double tva = p.first().value(QStringLiteral("tva")).toDouble() * pv / 100.0 * q;
   b.execute(QStringLiteral("DELETE FROM lignes_vente_essai WHERE ") + ou, cle);
   if (q > 0)
@@ -106,10 +99,11 @@ ReponseHttp modifierVenteEssai(ConnexionSqlite& b, const RequeteHttp& r) {
         {QStringLiteral("MAJ") + id + QString::number(q), r.valeur(QStringLiteral("facture")), retail, q, pv,
          tva, remise * q, retail, pv * q, gros ? QStringLiteral("gros") : QStringLiteral("detail"), id});
   bougerStockVentesEssai(b, id, retail - avant);
-  return succesVentesEssai({{QStringLiteral("devise"), p.first().value(QStringLiteral("devise")).toString()},
-                            {QStringLiteral("new_total_montant"), q * pv + tva},
-                            {QStringLiteral("new_total_remise"), remise * q},
-                            {QStringLiteral("new_stock"), stockVentesEssai(b, id)}});
+  return reponseEssai::succes(
+      {{QStringLiteral("devise"), p.first().value(QStringLiteral("devise")).toString()},
+       {QStringLiteral("new_total_montant"), q * pv + tva},
+       {QStringLiteral("new_total_remise"), remise * q},
+       {QStringLiteral("new_stock"), stockVentesEssai(b, id)}});
 }
 
 ReponseHttp ventesEssai(ConnexionSqlite& b, const RequeteHttp& r) {
@@ -123,7 +117,7 @@ ReponseHttp ventesEssai(ConnexionSqlite& b, const RequeteHttp& r) {
       " FROM lignes_vente_essai WHERE idm = ? AND id_suc = ? AND facture = ? AND status = '3'");
   if (action == QLatin1String("get_produits")) {
     const int taille = r.valeur(QStringLiteral("pageSize"), QStringLiteral("20")).toInt();
-    return succesVentesEssai(
+    return reponseEssai::succes(
         {{QStringLiteral("data"),
           tableauVentesEssai(
               b.rawQuery(listables + QStringLiteral("ORDER BY qte DESC, produit LIMIT ? OFFSET ?"),
@@ -131,7 +125,7 @@ ReponseHttp ventesEssai(ConnexionSqlite& b, const RequeteHttp& r) {
   }
   if (action == QLatin1String("search_produits")) {
     const QString motif = QLatin1Char('%') + r.valeur(QStringLiteral("query")).toLower() + QLatin1Char('%');
-    return succesVentesEssai(
+    return reponseEssai::succes(
         {{QStringLiteral("data"),
           tableauVentesEssai(b.rawQuery(
               listables +
@@ -148,10 +142,10 @@ ReponseHttp ventesEssai(ConnexionSqlite& b, const RequeteHttp& r) {
                     {idm, idSuc, facture}))
       totaux.insert(t.value(QStringLiteral("devise")).toString(),
                     t.value(QStringLiteral("total")).toDouble());
-    return succesVentesEssai({{QStringLiteral("totals"), totaux}});
+    return reponseEssai::succes({{QStringLiteral("totals"), totaux}});
   }
   if (action == QLatin1String("get_ventes_count"))
-    return succesVentesEssai(
+    return reponseEssai::succes(
         {{QStringLiteral("count"),
           b.rawQuery(QStringLiteral("SELECT COUNT(*) AS n") + panier + QStringLiteral(" AND qte > 0"),
                      {idm, idSuc, facture})
@@ -168,10 +162,10 @@ ReponseHttp ventesEssai(ConnexionSqlite& b, const RequeteHttp& r) {
                     {idm, idSuc, facture}))
       if (ids.contains(s.value(QStringLiteral("id_produit")).toString()))
         data.append(QJsonObject::fromVariantMap(s));
-    return succesVentesEssai({{QStringLiteral("data"), data}});
+    return reponseEssai::succes({{QStringLiteral("data"), data}});
   }
   if (action == QLatin1String("get_ventes_list"))
-    return succesVentesEssai(
+    return reponseEssai::succes(
         {{QStringLiteral("data"),
           tableauVentesEssai(b.rawQuery(QStringLiteral("SELECT *") + panier + QStringLiteral(" ORDER BY id"),
                                         {idm, idSuc, facture}))}});
@@ -179,22 +173,22 @@ ReponseHttp ventesEssai(ConnexionSqlite& b, const RequeteHttp& r) {
   if (action == QLatin1String("delete_vente")) {
     const Rows l = b.rawQuery(QStringLiteral("SELECT id_produit, qte FROM lignes_vente_essai WHERE id = ?"),
                               {r.valeur(QStringLiteral("vente_id"))});
-    if (l.isEmpty()) return refusVentesEssai(QStringLiteral("Ligne introuvable"));
+    if (l.isEmpty()) return reponseEssai::refus(QStringLiteral("Ligne introuvable"));
     const QVariant id = l.first().value(QStringLiteral("id_produit"));
     b.execute(QStringLiteral("DELETE FROM lignes_vente_essai WHERE id = ?"),
               {r.valeur(QStringLiteral("vente_id"))});
     bougerStockVentesEssai(b, id, -l.first().value(QStringLiteral("qte")).toDouble());
-    return succesVentesEssai({{QStringLiteral("new_stock"), stockVentesEssai(b, id)}});
+    return reponseEssai::succes({{QStringLiteral("new_stock"), stockVentesEssai(b, id)}});
   }
-  return refusVentesEssai(QStringLiteral("Action inconnue"));
+  return reponseEssai::refus(QStringLiteral("Action inconnue"));
 }
 
 }  // namespace
 
 ReponseHttp produitsVentesEssai(ConnexionSqlite& b, const RequeteHttp& r) {
   if (r.valeur(QStringLiteral("action")) != QLatin1String("get_lots"))
-    return refusVentesEssai(QStringLiteral("Action inconnue"));
-  return succesVentesEssai(
+    return reponseEssai::refus(QStringLiteral("Action inconnue"));
+  return reponseEssai::succes(
       {{QStringLiteral("data"),
         tableauVentesEssai(b.rawQuery(
             QStringLiteral(

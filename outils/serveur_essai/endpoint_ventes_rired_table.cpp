@@ -5,18 +5,9 @@
 #include <QJsonObject>
 
 #include "core/connexion_sqlite.h"
+#include "serveur_essai/reponse_essai.h"
 
 namespace {
-
-ReponseHttp succesVRT(QJsonObject o = {}) {
-  o.insert(QStringLiteral("status"), QStringLiteral("success"));
-  return ReponseHttp::json(o);
-}
-
-ReponseHttp refusVRT(const QString& message) {
-  return ReponseHttp::json(
-      QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
-}
 
 QJsonArray tableauVRT(const Rows& lignes) {
   QJsonArray a;
@@ -44,7 +35,7 @@ void bougerStockVRT(ConnexionSqlite& b, const QVariant& idProduit, double delta)
 ReponseHttp ajouterVRT(ConnexionSqlite& b, const QJsonObject& l) {
   const QString iu = l.value(QStringLiteral("iu")).toString();
   const QString idProduit = l.value(QStringLiteral("id_produit")).toVariant().toString();
-  if (iu.isEmpty() || idProduit.isEmpty()) return refusVRT(QStringLiteral("Ligne incomplète"));
+  if (iu.isEmpty() || idProduit.isEmpty()) return reponseEssai::refus(QStringLiteral("Ligne incomplète"));
   const bool deja =
       !b.rawQuery(QStringLiteral("SELECT 1 FROM restaurant_ajouts_iu WHERE iu = ?"), {iu}).isEmpty();
   if (!deja) {
@@ -79,14 +70,14 @@ ReponseHttp ajouterVRT(ConnexionSqlite& b, const QJsonObject& l) {
   }
   QJsonObject o;
   if (stockeVRT(b, idProduit)) o.insert(QStringLiteral("new_stock"), stockVRT(b, idProduit));
-  return succesVRT(o);
+  return reponseEssai::succes(o);
 }
 
 ReponseHttp modifierVRT(ConnexionSqlite& b, const RequeteHttp& r) {
   const auto champ = [&r](const char* nom) { return r.valeur(QString::fromLatin1(nom)); };
   const QString idProduit = champ("produit_id"), table = champ("table_iu");
   const Rows p = b.rawQuery(QStringLiteral("SELECT * FROM restaurant_produits WHERE id = ?"), {idProduit});
-  if (p.isEmpty()) return refusVRT(QStringLiteral("Produit introuvable"));
+  if (p.isEmpty()) return reponseEssai::refus(QStringLiteral("Produit introuvable"));
   const Row& produit = p.first();
   const double q = champ("new_qte").toDouble(), remise = champ("new_remise").toDouble(),
                prix = champ("new_pv").toDouble();
@@ -119,7 +110,7 @@ ReponseHttp modifierVRT(ConnexionSqlite& b, const RequeteHttp& r) {
                 {QStringLiteral("new_total_montant"), q > 0 ? q * prix + tva : 0.0},
                 {QStringLiteral("new_total_remise"), q > 0 ? q * remise : 0.0}};
   if (stockeVRT(b, idProduit)) o.insert(QStringLiteral("new_stock"), stockVRT(b, idProduit));
-  return succesVRT(o);
+  return reponseEssai::succes(o);
 }
 
 }  // namespace
@@ -137,7 +128,7 @@ std::optional<ReponseHttp> repondre(ConnexionSqlite& b, const RequeteHttp& r) {
   const QVariantList table{champ("table_iu")};
   if (action == QLatin1String("get_produits")) {
     const int taille = champ("pageSize").toInt();
-    return succesVRT(
+    return reponseEssai::succes(
         {{QStringLiteral("data"),
           tableauVRT(b.rawQuery(QStringLiteral("SELECT * FROM restaurant_produits WHERE idm = ? AND "
                                                "id_suc = ? AND status = '0' ORDER BY qte DESC, produit "
@@ -146,7 +137,7 @@ std::optional<ReponseHttp> repondre(ConnexionSqlite& b, const RequeteHttp& r) {
   }
   if (action == QLatin1String("search_produits")) {
     const QString q = QLatin1Char('%') + champ("query").toLower() + QLatin1Char('%');
-    return succesVRT(
+    return reponseEssai::succes(
         {{QStringLiteral("data"),
           tableauVRT(b.rawQuery(QStringLiteral("SELECT * FROM restaurant_produits WHERE idm = ? AND "
                                                "id_suc = ? AND status = '0' AND (LOWER(produit) LIKE ? "
@@ -169,14 +160,14 @@ std::optional<ReponseHttp> repondre(ConnexionSqlite& b, const RequeteHttp& r) {
             {QStringLiteral("remise"), l.value(QStringLiteral("remise")).toString()},
             {QStringLiteral("totalMontant"), l.value(QStringLiteral("totalMontant")).toString()}});
     }
-    return succesVRT({{QStringLiteral("data"), data}});
+    return reponseEssai::succes({{QStringLiteral("data"), data}});
   }
   if (action == QLatin1String("get_ventes_count")) {
     const Rows n =
         b.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM restaurant_ventes WHERE status = '3' AND "
                                   "tableid = ?"),
                    table);
-    return succesVRT({{QStringLiteral("count"), n.first().value(QStringLiteral("n")).toString()}});
+    return reponseEssai::succes({{QStringLiteral("count"), n.first().value(QStringLiteral("n")).toString()}});
   }
   if (action == QLatin1String("get_totals_by_devise")) {
     QJsonObject totaux;
@@ -186,25 +177,25 @@ std::optional<ReponseHttp> repondre(ConnexionSqlite& b, const RequeteHttp& r) {
                                    "devise"),
                     table))
       totaux.insert(l.value(QStringLiteral("devise")).toString(), l.value(QStringLiteral("t")).toDouble());
-    return succesVRT({{QStringLiteral("totals"), totaux}});
+    return reponseEssai::succes({{QStringLiteral("totals"), totaux}});
   }
   if (action == QLatin1String("add_vente")) {
     const QJsonDocument doc = QJsonDocument::fromJson(champ("data").toUtf8());
-    if (!doc.isObject()) return refusVRT(QStringLiteral("Données invalides"));
+    if (!doc.isObject()) return reponseEssai::refus(QStringLiteral("Données invalides"));
     return ajouterVRT(b, doc.object());
   }
   if (action == QLatin1String("update_vente")) return modifierVRT(b, r);
   if (action == QLatin1String("delete_vente")) {
     const Rows l = b.rawQuery(QStringLiteral("SELECT id_produit, qte FROM restaurant_ventes WHERE id = ?"),
                               {champ("vente_id")});
-    if (l.isEmpty()) return refusVRT(QStringLiteral("Ligne introuvable"));
+    if (l.isEmpty()) return reponseEssai::refus(QStringLiteral("Ligne introuvable"));
     b.rawUpdate(QStringLiteral("DELETE FROM restaurant_ventes WHERE id = ?"), {champ("vente_id")});
     bougerStockVRT(b, l.first().value(QStringLiteral("id_produit")),
                    l.first().value(QStringLiteral("qte")).toDouble());
-    return succesVRT();
+    return reponseEssai::succes();
   }
   if (action == QLatin1String("get_ventes_list"))
-    return succesVRT(
+    return reponseEssai::succes(
         {{QStringLiteral("data"),
           tableauVRT(b.rawQuery(QStringLiteral("SELECT * FROM restaurant_ventes WHERE status = '3' AND "
                                                "tableid = ? ORDER BY id"),
@@ -223,14 +214,14 @@ std::optional<ReponseHttp> repondre(ConnexionSqlite& b, const RequeteHttp& r) {
       if (i % 2 == 1) o.insert(QStringLiteral("total"), 0);
       data.append(o);
     }
-    return succesVRT({{QStringLiteral("data"), data}});
+    return reponseEssai::succes({{QStringLiteral("data"), data}});
   }
   if (action == QLatin1String("update_print_rired")) {
     b.rawUpdate(
         QStringLiteral("UPDATE restaurant_ventes SET qte_par_gros = 0, print_rired = 'ok' WHERE status = "
                        "'3' AND tableid = ? AND categorie_rired = ?"),
         table + QVariantList{champ("categorie")});
-    return succesVRT();
+    return reponseEssai::succes();
   }
   return std::nullopt;
 }

@@ -4,6 +4,7 @@
 
 #include <QJsonObject>
 
+#include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 namespace {
@@ -12,11 +13,6 @@ const QStringList& optionsConnuesEssai() {
                                    QStringLiteral("messagerie_financiere"),
                                    QStringLiteral("fidelite_recompense")};
   return options;
-}
-
-ReponseHttp refusOptionsEssai(const QString& message) {
-  return ReponseHttp::json(
-      QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
 }
 
 ReponseHttp lireOptionsEssai(ServeurEssai& serveur, const QString& idm) {
@@ -32,13 +28,13 @@ ReponseHttp lireOptionsEssai(ServeurEssai& serveur, const QString& idm) {
 
 ReponseHttp changerOptionEssai(ServeurEssai& serveur, const RequeteHttp& r, const QString& idm) {
   if (r.valeur(QStringLiteral("email")).trimmed().isEmpty() || r.valeur(QStringLiteral("password")).isEmpty())
-    return refusOptionsEssai(QStringLiteral("Identifiants manquants : reconnectez-vous."));
+    return reponseEssai::refus(QStringLiteral("Identifiants manquants : reconnectez-vous."));
   const bool formeDime = r.aChamp(QStringLiteral("dime"));
   const QString option = formeDime ? QStringLiteral("dime") : r.valeur(QStringLiteral("cle")).trimmed();
   const QString valeur = r.valeur(formeDime ? QStringLiteral("dime") : QStringLiteral("valeur")).trimmed();
-  if (!optionsConnuesEssai().contains(option)) return refusOptionsEssai(QStringLiteral("Option inconnue."));
+  if (!optionsConnuesEssai().contains(option)) return reponseEssai::refus(QStringLiteral("Option inconnue."));
   if (valeur != QLatin1String("oui") && valeur != QLatin1String("non"))
-    return refusOptionsEssai(QStringLiteral("Valeur invalide (oui ou non)."));
+    return reponseEssai::refus(QStringLiteral("Valeur invalide (oui ou non)."));
   options_tenant_essai::definir(serveur, idm, option, valeur);
   return ReponseHttp::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("success")},
                                        {QStringLiteral("message"), QStringLiteral("Option enregistrée.")}});
@@ -53,11 +49,11 @@ void enregistrerOptionsTenant(ServeurEssai& serveur) {
   });
   serveur.endpoint(QStringLiteral("/meruva/mob/api_options_tenant.php"), [&serveur](const RequeteHttp& r) {
     const QString idm = r.valeur(QStringLiteral("idm")).trimmed();
-    if (idm.isEmpty()) return refusOptionsEssai(QStringLiteral("Identifiant de l'entreprise manquant."));
+    if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Identifiant de l'entreprise manquant."));
     const QString action = r.valeur(QStringLiteral("action"));
     if (action == QLatin1String("get")) return lireOptionsEssai(serveur, idm);
     if (action == QLatin1String("activer")) return changerOptionEssai(serveur, r, idm);
-    return refusOptionsEssai(QStringLiteral("Action inconnue."));
+    return reponseEssai::refus(QStringLiteral("Action inconnue."));
   });
 }
 

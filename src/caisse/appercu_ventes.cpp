@@ -41,15 +41,6 @@
 namespace appercuVentes {
 namespace {
 
-QLabel* gras(const QString& t, QWidget* parent, const char* role = nullptr, int taille = 0) {
-  auto* l = libelle::simple(t, parent, role);
-  QFont f = l->font();
-  f.setBold(true);
-  if (taille > 0) f.setPixelSize(taille);
-  l->setFont(f);
-  return l;
-}
-
 void viderLayout(QLayout* l) {
   while (QLayoutItem* it = l->takeAt(0)) {
     if (QWidget* w = it->widget()) w->deleteLater();
@@ -260,7 +251,7 @@ QCoro::Task<> AppercuVentes::_genererNumeroFactureEnLigne() {
       const ChampsAppercu champs{{"idm", _ctx.idm}, {"idsuc", _ctx.idSuc}};
       const QJsonValue r = co_await _callApi(QStringLiteral("get_count_factures"), champs);
       if (!self) co_return;
-      n = panierCaisse::toInt(r.toObject().value(QStringLiteral("count")).toVariant());
+      n = int(lecteurNombre::entierTronque(r.toObject().value(QStringLiteral("count"))).value_or(0));
     }
     _etat->numeroFacture = panierCaisse::numeroFacture(_prefixe, n, moment);
   } catch (const std::exception&) {
@@ -308,8 +299,7 @@ void AppercuVentes::afficher() {
     };
     auto* r1 = new QHBoxLayout;
     const QString nom = l.value(QStringLiteral("produit")).toString();
-    auto* produit =
-        appercuVentes::gras(nom.isEmpty() ? QStringLiteral("Sans nom") : nom, carte, "accent", 16);
+    auto* produit = libelle::gras(nom.isEmpty() ? QStringLiteral("Sans nom") : nom, carte, "accent", 16);
     produit->setMinimumWidth(40);
     produit->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     r1->addWidget(produit, 1);
@@ -326,10 +316,10 @@ void AppercuVentes::afficher() {
     auto* r3 = new QHBoxLayout;
     r3->addWidget(libelle::simple(QStringLiteral("TVA: ") + montant("tva"), carte, "discret"));
     r3->addStretch();
-    auto* total = appercuVentes::gras(
-        QStringLiteral("Total: ") +
-            ::montants::formatMontant(panierCaisse::totalLigne(l), devise, QStringLiteral(" ")),
-        carte, "succes");
+    auto* total =
+        libelle::gras(QStringLiteral("Total: ") +
+                          ::montants::formatMontant(panierCaisse::totalLigne(l), devise, QStringLiteral(" ")),
+                      carte, "succes");
     total->setObjectName(QStringLiteral("totalLigne"));
     r3->addWidget(total);
     g->addLayout(r3);
@@ -340,19 +330,18 @@ void AppercuVentes::afficher() {
   QWidget* bloc = _blocTotaux->parentWidget();
   for (const auto& [devise, total] : _totaux.totalsByCurrency) {
     auto* r = new QHBoxLayout;
-    r->addWidget(appercuVentes::gras(QStringLiteral("Total ") + devise + QLatin1Char(':'), bloc));
+    r->addWidget(libelle::gras(QStringLiteral("Total ") + devise + QLatin1Char(':'), bloc));
     r->addStretch();
-    auto* v = appercuVentes::gras(::montants::formatFr(total) + QLatin1Char(' ') + devise, bloc, "accent");
+    auto* v = libelle::gras(::montants::formatFr(total) + QLatin1Char(' ') + devise, bloc, "accent");
     v->setObjectName(QStringLiteral("totalDevise"));
     r->addWidget(v);
     _blocTotaux->addLayout(r);
   }
   if (const auto c = panierCaisse::ligneTotalConverti(_totaux, _ctx.taux)) {
     auto* r = new QHBoxLayout;
-    r->addWidget(appercuVentes::gras(c->libelle + QStringLiteral(" :"), bloc));
+    r->addWidget(libelle::gras(c->libelle + QStringLiteral(" :"), bloc));
     r->addStretch();
-    auto* v =
-        appercuVentes::gras(::montants::formatFr(c->valeur) + QLatin1Char(' ') + c->devise, bloc, "succes");
+    auto* v = libelle::gras(::montants::formatFr(c->valeur) + QLatin1Char(' ') + c->devise, bloc, "succes");
     v->setObjectName(QStringLiteral("totalConverti"));
     r->addWidget(v);
     _blocTotaux->addLayout(r);

@@ -87,15 +87,6 @@ constexpr int kPauseScanMs = 300;
 
 namespace caisseCaisseScreen {
 namespace {
-QLabel* gras(const QString& t, QWidget* parent, const char* role = nullptr, int taille = 0) {
-  auto* l = libelle::simple(t, parent, role);
-  QFont f = l->font();
-  f.setBold(true);
-  if (taille > 0) f.setPixelSize(taille);
-  l->setFont(f);
-  return l;
-}
-
 // A typed value keeps its name above it.
 QLabel* etiquette(const QString& texte, QWidget* champ, QWidget* parent) {
   auto* l = new QLabel(texte, parent);
@@ -115,7 +106,7 @@ class ConfirmationCaisse : public QDialog {
     setWindowTitle(QStringLiteral("Confirmation"));
     setFocusPolicy(Qt::StrongFocus);
     auto* l = disposition::colonne(this, {24, 20, 24, 18}, 12);
-    l->addWidget(caisseCaisseScreen::gras(QStringLiteral("Confirmation"), this, "titre"));
+    l->addWidget(libelle::gras(QStringLiteral("Confirmation"), this, "titre"));
     l->addWidget(libelle::simple(QStringLiteral("Voulez-vous vraiment valider cette vente ?"), this));
     auto* b = new QHBoxLayout;
     b->addStretch();
@@ -446,7 +437,7 @@ QWidget* CaisseScreen::_signatureCaisse() {
     // _kbdChip: the key in bold, its label beside it.
     auto* puce = carte::cadre(pied, QStringLiteral("puceClavier"));
     auto* lp = disposition::ligne(puce, {6, 2, 6, 2}, 4);
-    auto* touche = caisseCaisseScreen::gras(touches[i].first, puce, "petit");
+    auto* touche = libelle::gras(touches[i].first, puce, "petit");
     lp->addWidget(touche);
     lp->addWidget(libelle::simple(touches[i].second, puce, "petit"));
     puces->addWidget(puce, i / 2, i % 2);

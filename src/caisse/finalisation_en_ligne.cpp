@@ -11,6 +11,7 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 
 namespace {
@@ -111,7 +112,7 @@ QCoro::Task<ResultatFinalisation> FinalisationEnLigne::enregistrer(PreferencesFi
          {"iu", f.cleVente}});
     const QJsonValue r = co_await std::move(tache6);
     if (p.clientsPre == QLatin1String("oui") &&
-        panierCaisse::toInt(r.toObject().value(QStringLiteral("existait")).toVariant()) == 0) {
+        lecteurNombre::entierTronque(r.toObject().value(QStringLiteral("existait"))).value_or(0) == 0) {
       res.refus = QStringLiteral("Le client n'existe pas");
       co_return res;
     }

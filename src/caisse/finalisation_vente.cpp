@@ -42,7 +42,8 @@ QString cleHorodatee(const QString& prefixe, const QString& id, const QString& h
 int compterClientsVivants(Executor& t, const QString& client) {
   const Rows r =
       t.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM clients WHERE status=0 AND client = ?"), {client});
-  return r.isEmpty() ? 0 : panierCaisse::toInt(r.first().value(QStringLiteral("n")));
+  return r.isEmpty() ? 0
+                     : int(lecteurNombre::entierTronque(r.first().value(QStringLiteral("n"))).value_or(0));
 }
 
 void libererTable(Executor& t, const PreferencesFinalisation& p) {

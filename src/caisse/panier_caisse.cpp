@@ -2,7 +2,6 @@
 
 #include <QDebug>
 #include <QRegularExpression>
-#include <cmath>
 
 #include "core/database_service.h"
 #include "core/erreur.h"
@@ -44,29 +43,6 @@ ContextePanier ContextePanier::depuisPreferences() {
 bool ContextePanier::parTable() const { return panierCaisse::secteurParTable(secteur); }
 
 namespace panierCaisse {
-
-int toInt(const QVariant& v) {
-  if (!v.isValid() || v.isNull()) return 0;
-  switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-      return v.toInt();
-    case QMetaType::Double:
-    case QMetaType::Float: {
-      const double d = v.toDouble();
-      return std::isfinite(d) ? static_cast<int>(std::trunc(d)) : 0;
-    }
-    case QMetaType::QString: {
-      bool ok = false;
-      const int n = v.toString().trimmed().toInt(&ok);
-      return ok ? n : 0;
-    }
-    default:
-      return 0;
-  }
-}
 
 double tauxEffectif(const QVariant& taux) { return tauxChange::effectif(taux); }
 
@@ -175,11 +151,14 @@ int compteFactures(Executor& db, const QString& idm, const QString& idSuc) {
         QStringLiteral("SELECT COUNT(DISTINCT facture) as count FROM ventes WHERE idm = ? AND id_suc = ? AND "
                        "status != ?"),
         {idm, idSuc, QStringLiteral("3")});
-    return r.isEmpty() ? 0 : toInt(r.first().value(QStringLiteral("count")));
+    return r.isEmpty()
+               ? 0
+               : int(lecteurNombre::entierTronque(r.first().value(QStringLiteral("count"))).value_or(0));
   }
   const Rows r = db.rawQuery(QStringLiteral("SELECT n FROM _meruva_factures WHERE idm = ? AND id_suc = ?"),
                              {idm, idSuc});
-  return r.isEmpty() ? 0 : toInt(r.first().value(QStringLiteral("n")));
+  return r.isEmpty() ? 0
+                     : int(lecteurNombre::entierTronque(r.first().value(QStringLiteral("n"))).value_or(0));
 }
 
 QString genererNumeroFacture(Executor& db, const QString& prefixe, const QString& idm, const QString& idSuc,

@@ -54,8 +54,6 @@ struct OuverturePanier {
 // The checkout's reading of the open basket, its totals and the proposed invoice number, without
 // widgets, so that the till and the tests share it.
 namespace panierCaisse {
-// A whole number from a row, a preference or a server answer: anything unreadable is 0.
-int toInt(const QVariant& v);
 // A missing rate, or one not above 1, counts as 2300.
 double tauxEffectif(const QVariant& taux);
 bool secteurParTable(const QString& secteur);

@@ -34,11 +34,6 @@ const QString& jointureProduit() {
   return j;
 }
 
-double nombreStrict(const QJsonValue& v, bool& ok) {
-  ok = v.isDouble();
-  return ok ? v.toDouble() : 0;
-}
-
 PointsParRole rolesDeJson(const QJsonObject& o) {
   const auto n = [&](const char* c) {
     return lecteurNombre::valeur(o.value(QLatin1String(c)).toVariant()).value_or(0);
@@ -217,9 +212,9 @@ QCoro::Task<ResultatPoints> calculer(EntreePoints e, AppelApiAppercu api) {
         const QJsonObject o = r.toObject();
         const QJsonValue brut = o.value(QStringLiteral("totalpoint"));
         if (caisse) {
-          bool ok = false;
-          res.totalPoint = nombreStrict(brut, ok);
-          if (!ok) throw ErreurMeruva(QStringLiteral("totalpoint n'est pas un nombre"));
+          const std::optional<double> n = lecteurNombre::nombreNatif(brut.toVariant());
+          if (!n) throw ErreurMeruva(QStringLiteral("totalpoint n'est pas un nombre"));
+          res.totalPoint = *n;
         } else {
           res.totalPoint = lecteurNombre::valeur(brut.toVariant()).value_or(0);
         }

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 
 #include "clients/credit_service.h"
+#include "clients/paires_champs.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
@@ -30,19 +31,6 @@ const QString ClientsService::kColonnesListe = QStringLiteral(
 
 namespace clientsService {
 namespace {
-// Fields as name, value, name, value...: built outside the coroutines, whose frames cannot hold
-// nested brace lists.
-ChampsFormulaire champs(const QStringList& kv) {
-  ChampsFormulaire c;
-  for (qsizetype i = 0; i + 1 < kv.size(); i += 2) c.append({kv[i], kv[i + 1]});
-  return c;
-}
-Row rangee(const QVariantList& kv) {
-  Row c;
-  for (qsizetype i = 0; i + 1 < kv.size(); i += 2) c.insert(kv[i].toString(), kv[i + 1]);
-  return c;
-}
-
 // A value that names nobody: it may be shared by any number of customers.
 bool anonyme(const QString& v) { return v.isEmpty() || v == QLatin1String("inconnu"); }
 // The creation rule applied to each typed value: only another live customer of the firm can hold it.
@@ -215,7 +203,7 @@ QCoro::Task<Rows> clientsSurLecteur(const ContexteClients& ctx, std::function<vo
 QCoro::Task<Rows> ClientsService::charger(std::function<void(Rows)> premiers, int n) {
   const ContexteClients ctx = ContexteClients::lire();
   if (ctx.enLigne) {
-    const ChampsFormulaire champs = clientsService::champs(
+    const ChampsFormulaire champs = pairesChamps::champs(
         {QStringLiteral("action"), QStringLiteral("get_clients"), QStringLiteral("idm"), ctx.idm,
          QStringLiteral("id_suc"), ctx.admin() ? QString() : ctx.idSuc, QStringLiteral("role"), ctx.role});
     const QJsonObject r = co_await post(kCheminListe, champs);
@@ -232,7 +220,7 @@ QCoro::Task<ClientsService::Ajout> ClientsService::ajouter(Saisie s) {
   const QString nom = s.nom.trimmed();
   const QString iu = nouvelIu();
   if (ctx.enLigne) {
-    const ChampsFormulaire champs = clientsService::champs(
+    const ChampsFormulaire champs = pairesChamps::champs(
         {QStringLiteral("action"), QStringLiteral("add_client"), QStringLiteral("idm"), ctx.idm,
          QStringLiteral("id_suc"), ctx.idSuc, QStringLiteral("client"), nom, QStringLiteral("tel"),
          s.tel.trimmed(), QStringLiteral("email"), s.detail.trimmed(), QStringLiteral("adresse"),
@@ -248,11 +236,11 @@ QCoro::Task<ClientsService::Ajout> ClientsService::ajouter(Saisie s) {
            .isEmpty())
     co_return Ajout::NomPris;
   db.insert(QStringLiteral("clients"),
-            clientsService::rangee({QStringLiteral("client"), nom, QStringLiteral("tel"), s.tel.trimmed(),
-                                    QStringLiteral("email"), s.detail.trimmed(), QStringLiteral("adresse"),
-                                    s.adresse.trimmed(), QStringLiteral("idm"), ctx.idm,
-                                    QStringLiteral("id_suc"), ctx.idSuc, QStringLiteral("iu"), iu,
-                                    QStringLiteral("status"), QStringLiteral("0")}));
+            pairesChamps::rangee({QStringLiteral("client"), nom, QStringLiteral("tel"), s.tel.trimmed(),
+                                  QStringLiteral("email"), s.detail.trimmed(), QStringLiteral("adresse"),
+                                  s.adresse.trimmed(), QStringLiteral("idm"), ctx.idm,
+                                  QStringLiteral("id_suc"), ctx.idSuc, QStringLiteral("iu"), iu,
+                                  QStringLiteral("status"), QStringLiteral("0")}));
   co_await serviceProduitEnAttente().fonctionVerification(nom);
   lancerEnvoi(QVariant(), iu);
   co_return Ajout::Ajoute;
@@ -264,7 +252,7 @@ QCoro::Task<ClientsService::Modification> ClientsService::modifier(QVariant id, 
   const QString nom = s.nom.trimmed(), tel = s.tel.trimmed(), detail = s.detail.trimmed(),
                 adresse = s.adresse.trimmed();
   if (ctx.enLigne) {
-    const ChampsFormulaire champs = clientsService::champs(
+    const ChampsFormulaire champs = pairesChamps::champs(
         {QStringLiteral("action"), QStringLiteral("update_client"), QStringLiteral("idm"), ctx.idm,
          QStringLiteral("id_suc"), ctx.idSuc, QStringLiteral("id"), enTexte::valeur(id),
          QStringLiteral("client"), nom, QStringLiteral("tel"), tel, QStringLiteral("email"), detail,
@@ -284,7 +272,7 @@ QCoro::Task<ClientsService::Modification> ClientsService::modifier(QVariant id, 
 QCoro::Task<> ClientsService::supprimer(QVariant id) {
   const ContexteClients ctx = ContexteClients::lire();
   if (ctx.enLigne) {
-    const ChampsFormulaire champs = clientsService::champs(
+    const ChampsFormulaire champs = pairesChamps::champs(
         {QStringLiteral("action"), QStringLiteral("delete_client"), QStringLiteral("idm"), ctx.idm,
          QStringLiteral("id_suc"), ctx.idSuc, QStringLiteral("id"), enTexte::valeur(id)});
     co_await post(kCheminClients, champs);
@@ -293,8 +281,8 @@ QCoro::Task<> ClientsService::supprimer(QVariant id) {
   auto& db = DatabaseService::instance();
   co_await db.database();
   db.update(QStringLiteral("clients"),
-            clientsService::rangee({QStringLiteral("status"), QStringLiteral("1"), QStringLiteral("etat"),
-                                    QStringLiteral("no")}),
+            pairesChamps::rangee({QStringLiteral("status"), QStringLiteral("1"), QStringLiteral("etat"),
+                                  QStringLiteral("no")}),
             QStringLiteral("id = ?"), {id});
   lancerEnvoi(id, QString());
 }
@@ -304,7 +292,7 @@ QCoro::Task<> ClientsService::ajuster(Row ligne, double dette) {
   const double paye = montant(ligne.value(QStringLiteral("montant_paye")));
   const QString etat = montants::centimes(dette) > 0 ? QStringLiteral("encours") : QStringLiteral("clos");
   if (ctx.enLigne) {
-    const ChampsFormulaire champs = clientsService::champs(
+    const ChampsFormulaire champs = pairesChamps::champs(
         {QStringLiteral("action"), QStringLiteral("adjust_client"), QStringLiteral("idm"), ctx.idm,
          QStringLiteral("id_suc"), ctx.idSuc, QStringLiteral("id"),
          enTexte::valeur(ligne.value(QStringLiteral("id"))), QStringLiteral("montant"), decimal(dette),
@@ -315,9 +303,9 @@ QCoro::Task<> ClientsService::ajuster(Row ligne, double dette) {
   auto& db = DatabaseService::instance();
   co_await db.database();
   db.update(QStringLiteral("clients"),
-            clientsService::rangee(
-                {QStringLiteral("montant"), dette + paye, QStringLiteral("montant_restant"), dette,
-                 QStringLiteral("status_commande"), etat, QStringLiteral("etat"), QStringLiteral("no")}),
+            pairesChamps::rangee({QStringLiteral("montant"), dette + paye, QStringLiteral("montant_restant"),
+                                  dette, QStringLiteral("status_commande"), etat, QStringLiteral("etat"),
+                                  QStringLiteral("no")}),
             QStringLiteral("id = ?"), {ligne.value(QStringLiteral("id"))});
   lancerEnvoi(QVariant(), enTexte::valeur(ligne.value(QStringLiteral("iu"))));
 }
@@ -348,8 +336,8 @@ QCoro::Task<> ClientsService::envoyerLigne(QVariant id, QString iu) {
   const QByteArray json =
       QJsonDocument(QJsonArray{QJsonObject::fromVariantMap(lues.first())}).toJson(QJsonDocument::Compact);
   const ChampsFormulaire champs =
-      clientsService::champs({QStringLiteral("clients"), QString::fromUtf8(json), QStringLiteral("idm"),
-                              ctx.idm, QStringLiteral("id_suc"), ctx.idSuc});
+      pairesChamps::champs({QStringLiteral("clients"), QString::fromUtf8(json), QStringLiteral("idm"),
+                            ctx.idm, QStringLiteral("id_suc"), ctx.idSuc});
   // The answer does not matter: the row stays "no" until the synchronisation engine sends it.
   co_await ServeurClient::instance().postFormulaire(kCheminEnvoi, champs, horloge::delaiMs(kDelaiEnvoiMs));
 }

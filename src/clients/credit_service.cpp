@@ -30,10 +30,6 @@ const QString CreditService::kDetteAnterieure = QStringLiteral("(dette antérieu
 namespace creditService {
 namespace {
 
-void notifier(std::initializer_list<const char*> tables) {
-  for (const char* t : tables) AvisEcriture::signaler(QString::fromLatin1(t));
-}
-
 // A sale line that still counts: not deleted, on an invoice, paid or on credit.
 const char* const kVenteValide =
     "(delete_time IS NULL OR delete_time = '' OR delete_time = 'no') AND status IN ('0', '5')";
@@ -388,7 +384,7 @@ QCoro::Task<> CreditService::recalculerCacheClient(QString client) {
     co_return;
   }
   Executor* db = co_await local();
-  if (recalculerLocal(*db, _ctx, client)) creditService::notifier({"clients"});
+  if (recalculerLocal(*db, _ctx, client)) AvisEcriture::signalerTables({"clients"});
 }
 
 namespace creditService {
@@ -454,7 +450,7 @@ QCoro::Task<Row> CreditService::payer(QString client, QString devise, QString fa
   const ContexteCredit ctx = _ctx;
   Row resultat = DatabaseService::instance().transaction(
       [&](Executor& tx) { return payerLocal(tx, ctx, client, devise, factureCible, mode, montant); });
-  creditService::notifier({"journaliers", "ventes", "clients"});
+  AvisEcriture::signalerTables({"journaliers", "ventes", "clients"});
   co_return resultat;
 }
 
@@ -481,7 +477,7 @@ QCoro::Task<> CreditService::annulerToutesLesDettes(QString client) {
                        "status_commande = 'clos', etat = 'no' WHERE client = ? AND idm = ?"),
         {client, idm});
   });
-  creditService::notifier({"ventes", "clients"});
+  AvisEcriture::signalerTables({"ventes", "clients"});
 }
 
 QCoro::Task<Row> CreditService::paiementsFacture(QString client, QString facture) {
@@ -600,8 +596,8 @@ QCoro::Task<> CreditService::retirerArticle(Row ligne) {
                          "THEN 'clos' ELSE 'encours' END, etat = 'no' WHERE client = ?2 AND idm = ?3"),
           {montant, client, ctx.idm});
   });
-  if (stock) creditService::notifier({"entre_sorties", "produits"});
-  creditService::notifier({"ventes", "clients"});
+  if (stock) AvisEcriture::signalerTables({"entre_sorties", "produits"});
+  AvisEcriture::signalerTables({"ventes", "clients"});
 }
 
 namespace creditService {
@@ -643,7 +639,7 @@ QCoro::Task<> CreditService::normaliserDatesJournaliers() {
     co_await local();
     co_await creditService::datesSurTravailleur(_ctx.idm);
     prefs.setString(cle, QStringLiteral("1"));
-    creditService::notifier({"journaliers"});
+    AvisEcriture::signalerTables({"journaliers"});
   } catch (const std::exception& e) {
     // Tried again at the next opening of the customers screen.
     qInfo().noquote() << QStringLiteral("Correction des dates non faite: ") + texteErreur(e);
@@ -686,7 +682,7 @@ QCoro::Task<> CreditService::backfillSiNecessaire() {
     co_await local();
     co_await recalculerTousSurTravailleur(_ctx);
     prefs.setString(cle, _ctx.idm);
-    creditService::notifier({"clients"});
+    AvisEcriture::signalerTables({"clients"});
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Reprise du cache crédit non faite: ") + texteErreur(e);
   }

@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QListView>
 #include <QPointer>
@@ -12,7 +14,9 @@
 
 #include "clients/carte_vente.h"
 #include "core/en_texte.h"
+#include "core/erreur.h"
 #include "core/montants.h"
+#include "core/serveur_client.h"
 #include "core/taches.h"
 #include "ui/bouton.h"
 #include "ui/dialogue_date.h"
@@ -132,5 +136,16 @@ void placer(QDialog* feuille, QWidget* ecran) {
   const int largeur = std::min(fen->width(), 640);
   feuille->setFixedSize(largeur, fen->height() * 92 / 100);
   feuille->move(fen->mapToGlobal(QPoint((fen->width() - largeur) / 2, fen->height() - feuille->height())));
+}
+
+Rows lignesReponse(ReponseServeur rep) {
+  if (!rep.lireJson()) throw ErreurMeruva(rep.texteEchec());
+  if (!serveur::status(rep.json)) {
+    const QString m = serveur::message(rep.json);
+    throw ErreurMeruva(m.isEmpty() ? QStringLiteral("Erreur requête") : m);
+  }
+  Rows rows;
+  for (const QJsonValue& v : serveur::data(rep.json).toArray()) rows.append(v.toObject().toVariantMap());
+  return rows;
 }
 }  // namespace feuilleRapportVentes

@@ -15,6 +15,7 @@ class QListView;
 class QPushButton;
 class QVBoxLayout;
 class QWidget;
+struct ReponseServeur;
 
 // The parts the sales report sheets (per customer, per waiter) share: the sheet over the caller,
 // its head, the period's two date buttons, the list of lines and the sheet's place.
@@ -39,4 +40,7 @@ QListView* liste(QDialog* feuille, const QString& nom);
 QVariant carte(const Row& r, int role, const QString& deviseDefaut, double (*nombre)(const QVariant&));
 // At most 640 wide, 92 % of the window high, at the bottom of the caller's window.
 void placer(QDialog* feuille, QWidget* ecran);
+// The rows of the server's answer to a sheet's read; an unreadable answer or a refusal throws, with the
+// server's message ("Erreur requête" when it gives none).
+Rows lignesReponse(ReponseServeur rep);
 }  // namespace feuilleRapportVentes

@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include "clients/paires_champs.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
@@ -13,23 +14,6 @@
 #include "core/reponse_api.h"
 
 const QString FournisseursService::kChemin = QStringLiteral("/meruva/mob/api_fournisseurs.php");
-
-namespace fournisseursService {
-namespace {
-// Fields as name, value, name, value...: built outside the coroutines, whose frames cannot hold
-// nested brace lists.
-ChampsFormulaire champs(const QStringList& kv) {
-  ChampsFormulaire c;
-  for (qsizetype i = 0; i + 1 < kv.size(); i += 2) c.append({kv[i], kv[i + 1]});
-  return c;
-}
-Row rangee(const QVariantList& kv) {
-  Row c;
-  for (qsizetype i = 0; i + 1 < kv.size(); i += 2) c.insert(kv[i].toString(), kv[i + 1]);
-  return c;
-}
-}  // namespace
-}  // namespace fournisseursService
 
 QString FournisseursService::message(Doublon d) {
   switch (d) {
@@ -91,8 +75,8 @@ QCoro::Task<QJsonObject> FournisseursService::_callApi(QString action, ChampsFor
 
 QCoro::Task<Rows> FournisseursService::charger() {
   if (contexte.enLigne) {
-    const ChampsFormulaire champs = fournisseursService::champs(
-        {QStringLiteral("idm"), contexte.idm, QStringLiteral("id_suc"), contexte.idSuc});
+    const ChampsFormulaire champs =
+        pairesChamps::champs({QStringLiteral("idm"), contexte.idm, QStringLiteral("id_suc"), contexte.idSuc});
     const QJsonObject r = co_await _callApi(QStringLiteral("get_list"), champs);
     Rows rows;
     for (const QJsonValue& v : r.value(QStringLiteral("data")).toArray()) rows << v.toObject().toVariantMap();
@@ -134,10 +118,10 @@ QCoro::Task<FournisseursService::Doublon> FournisseursService::ajouter(Saisie s)
                 adresse = s.adresse.trimmed();
   const QString iu = nouvelIu();
   if (contexte.enLigne) {
-    const ChampsFormulaire champs = fournisseursService::champs(
-        {QStringLiteral("nom"), nom, QStringLiteral("tel"), tel, QStringLiteral("email"), email,
-         QStringLiteral("adresse"), adresse, QStringLiteral("idm"), contexte.idm, QStringLiteral("id_suc"),
-         contexte.idSuc, QStringLiteral("iu"), iu});
+    const ChampsFormulaire champs =
+        pairesChamps::champs({QStringLiteral("nom"), nom, QStringLiteral("tel"), tel, QStringLiteral("email"),
+                              email, QStringLiteral("adresse"), adresse, QStringLiteral("idm"), contexte.idm,
+                              QStringLiteral("id_suc"), contexte.idSuc, QStringLiteral("iu"), iu});
     co_await _callApi(QStringLiteral("add"), champs);
     co_return Doublon::Aucun;
   }
@@ -146,18 +130,18 @@ QCoro::Task<FournisseursService::Doublon> FournisseursService::ajouter(Saisie s)
   if (d != Doublon::Aucun) co_return d;
   DatabaseService::instance().insert(
       QStringLiteral("fournisseurs"),
-      fournisseursService::rangee({QStringLiteral("nom"), nom, QStringLiteral("tel"), tel,
-                                   QStringLiteral("email"), email, QStringLiteral("adresse"), adresse,
-                                   QStringLiteral("status"), QStringLiteral("0"), QStringLiteral("id_suc"),
-                                   contexte.idSuc, QStringLiteral("idm"), contexte.idm,
-                                   QStringLiteral("etat"), QStringLiteral("no"), QStringLiteral("iu"), iu}),
+      pairesChamps::rangee({QStringLiteral("nom"), nom, QStringLiteral("tel"), tel, QStringLiteral("email"),
+                            email, QStringLiteral("adresse"), adresse, QStringLiteral("status"),
+                            QStringLiteral("0"), QStringLiteral("id_suc"), contexte.idSuc,
+                            QStringLiteral("idm"), contexte.idm, QStringLiteral("etat"), QStringLiteral("no"),
+                            QStringLiteral("iu"), iu}),
       Conflit::Replace);
   co_return Doublon::Aucun;
 }
 
 QCoro::Task<FournisseursService::Doublon> FournisseursService::modifier(QVariant id, Saisie s) {
   if (contexte.enLigne) {
-    const ChampsFormulaire champs = fournisseursService::champs(
+    const ChampsFormulaire champs = pairesChamps::champs(
         {QStringLiteral("id"), id.toString(), QStringLiteral("nom"), s.nom, QStringLiteral("tel"), s.tel,
          QStringLiteral("email"), s.email, QStringLiteral("adresse"), s.adresse, QStringLiteral("idm"),
          contexte.idm, QStringLiteral("id_suc"), contexte.idSuc});
@@ -169,9 +153,9 @@ QCoro::Task<FournisseursService::Doublon> FournisseursService::modifier(QVariant
   if (d != Doublon::Aucun) co_return d;
   DatabaseService::instance().update(
       QStringLiteral("fournisseurs"),
-      fournisseursService::rangee({QStringLiteral("nom"), s.nom, QStringLiteral("tel"), s.tel,
-                                   QStringLiteral("email"), s.email, QStringLiteral("adresse"), s.adresse,
-                                   QStringLiteral("etat"), QStringLiteral("no")}),
+      pairesChamps::rangee({QStringLiteral("nom"), s.nom, QStringLiteral("tel"), s.tel,
+                            QStringLiteral("email"), s.email, QStringLiteral("adresse"), s.adresse,
+                            QStringLiteral("etat"), QStringLiteral("no")}),
       QStringLiteral("id = ?"), {id});
   co_return Doublon::Aucun;
 }
@@ -179,14 +163,13 @@ QCoro::Task<FournisseursService::Doublon> FournisseursService::modifier(QVariant
 QCoro::Task<> FournisseursService::supprimer(QVariant id) {
   if (contexte.enLigne) {
     const ChampsFormulaire champs =
-        fournisseursService::champs({QStringLiteral("id"), id.toString(), QStringLiteral("idm"), contexte.idm,
-                                     QStringLiteral("id_suc"), contexte.idSuc});
+        pairesChamps::champs({QStringLiteral("id"), id.toString(), QStringLiteral("idm"), contexte.idm,
+                              QStringLiteral("id_suc"), contexte.idSuc});
     co_await _callApi(QStringLiteral("delete"), champs);
     co_return;
   }
   co_await DatabaseService::instance().database();
-  DatabaseService::instance().update(
-      QStringLiteral("fournisseurs"),
-      fournisseursService::rangee({QStringLiteral("status"), QStringLiteral("1")}), QStringLiteral("id = ?"),
-      {id});
+  DatabaseService::instance().update(QStringLiteral("fournisseurs"),
+                                     pairesChamps::rangee({QStringLiteral("status"), QStringLiteral("1")}),
+                                     QStringLiteral("id = ?"), {id});
 }

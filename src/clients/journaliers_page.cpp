@@ -50,10 +50,6 @@ namespace journaliersPage {
 namespace {
 QString jour(QDate d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
-void notifier(std::initializer_list<const char*> tables) {
-  for (const char* t : tables) AvisEcriture::signaler(QString::fromLatin1(t));
-}
-
 // One row of the order grid in the shares 3 : 1 : 2 : 2 : 1.
 void colonnes(QGridLayout* g) {
   const int parts[] = {3, 1, 2, 2, 1};
@@ -375,8 +371,8 @@ QCoro::Task<> JournaliersPage::_deleteVente(Row vente, QString facture, QPointer
       if (dialogue) remplirCommande(dialogue, facture, fetchVentesData(facture));
       co_return;
     }
-    if (stock) journaliersPage::notifier({"entre_sorties", "produits"});
-    journaliersPage::notifier({"ventes", "clients", "journaliers"});
+    if (stock) AvisEcriture::signalerTables({"entre_sorties", "produits"});
+    AvisEcriture::signalerTables({"ventes", "clients", "journaliers"});
     const int vivantes =
         DatabaseService::instance()
             .rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM journaliers WHERE facture = ? AND idm "

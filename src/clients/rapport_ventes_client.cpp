@@ -308,14 +308,7 @@ QCoro::Task<Rows> RapportVentesClient::_runQuery(QString client, QDate debut, QD
          {QStringLiteral("date_fin"), fin.toString(Qt::ISODate)}},
         25000);
     ReponseServeur rep = co_await std::move(envoi);
-    if (!rep.lireJson()) throw ErreurMeruva(rep.texteEchec());
-    if (!serveur::status(rep.json)) {
-      const QString m = serveur::message(rep.json);
-      throw ErreurMeruva(m.isEmpty() ? QStringLiteral("Erreur requête") : m);
-    }
-    Rows rows;
-    for (const QJsonValue& v : serveur::data(rep.json).toArray()) rows.append(v.toObject().toVariantMap());
-    co_return rvc::normaliser(rows);
+    co_return rvc::normaliser(frv::lignesReponse(std::move(rep)));
   }
   co_await DatabaseService::instance().database();
   co_return co_await rapportVentesClient::lignesSurFil(_idm, _idSuc, client, debut, fin);

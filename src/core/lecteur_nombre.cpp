@@ -4,6 +4,7 @@
 #include <QVariant>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/erreur.h"
 
@@ -12,6 +13,33 @@ namespace {
 bool estBlancMilliers(QChar c) {
   return c == QLatin1Char(' ') || c == QChar(0x00A0) || c == QChar(0x202F) || c == QChar(0x2009) ||
          c == QLatin1Char('\'');
+}
+
+std::optional<qint64> entierDe(const QVariant& v, bool tronquer) {
+  if (!v.isValid() || v.isNull()) return std::nullopt;
+  switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+      return v.toLongLong();
+    case QMetaType::ULongLong: {
+      const qulonglong n = v.toULongLong();
+      if (n > qulonglong(std::numeric_limits<qint64>::max())) return std::nullopt;
+      return qint64(n);
+    }
+    case QMetaType::Double:
+    case QMetaType::Float: {
+      const double d = v.toDouble();
+      if (!std::isfinite(d) || std::fabs(d) > 9.0e15) return std::nullopt;
+      const double t = std::trunc(d);
+      if (t != d && !tronquer) return std::nullopt;
+      return qint64(t);
+    }
+    default:
+      break;
+  }
+  if (!v.canConvert<QString>()) return std::nullopt;
+  return lecteurNombre::entier(v.toString());
 }
 
 }  // namespace
@@ -110,6 +138,17 @@ std::optional<double> valeur(const QVariant& v) {
 }
 
 std::optional<double> valeur(const QJsonValue& v) { return valeur(v.toVariant()); }
+
+std::optional<qint64> entier(const QString& texte) {
+  bool ok = false;
+  const qint64 n = texte.trimmed().toLongLong(&ok, 10);
+  if (!ok) return std::nullopt;
+  return n;
+}
+std::optional<qint64> entier(const QVariant& v) { return entierDe(v, false); }
+std::optional<qint64> entier(const QJsonValue& v) { return entierDe(v.toVariant(), false); }
+std::optional<qint64> entierTronque(const QVariant& v) { return entierDe(v, true); }
+std::optional<qint64> entierTronque(const QJsonValue& v) { return entierDe(v.toVariant(), true); }
 
 double champ(const QVariantMap& ligne, const char* cle, double defaut) {
   return valeur(ligne.value(QLatin1String(cle))).value_or(defaut);

@@ -37,6 +37,18 @@ std::optional<double> valeur(const QVariant& v);
 std::optional<double> valeur(const QJsonValue& v);
 inline std::optional<double> valeur(const QString& texte) { return lire(texte); }
 
+// A stored or received whole number (a count, a rank, an id, a version): an integer as it is, a real
+// only when it is whole, a text only when it writes an integer (" 12 ", "-3"). The server writes
+// counts as plain integers, so "12.0", "12,5" and "1 000" are none, unlike a typed `lireEntier`.
+// Nothing for null, empty text or any other value.
+std::optional<qint64> entier(const QVariant& v);
+std::optional<qint64> entier(const QJsonValue& v);
+std::optional<qint64> entier(const QString& texte);
+// The same where a real counts by its integer part (12.9 is 12, -2.5 is -2), as a count that went
+// through a sum or a division.
+std::optional<qint64> entierTronque(const QVariant& v);
+std::optional<qint64> entierTronque(const QJsonValue& v);
+
 // The value of a row's column read the same way, `defaut` when it holds no number: what a screen or
 // a report shows of a stored row.
 double champ(const QVariantMap& ligne, const char* cle, double defaut = 0);

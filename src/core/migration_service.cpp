@@ -13,6 +13,7 @@
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/journal.h"
+#include "core/lecteur_nombre.h"
 #include "core/migration.h"
 #include "core/preferences_store.h"
 #include "core/schema/etape_schema.h"
@@ -252,9 +253,7 @@ int MigrationService::_readDbVersion(Executor& db) {
     const Rows r =
         db.rawQuery(QStringLiteral("SELECT valeur FROM _meruva_meta WHERE cle = 'schema_version' LIMIT 1"));
     if (r.isEmpty()) return 0;
-    bool ok = false;
-    const int v = r.first().value(QStringLiteral("valeur")).toString().trimmed().toInt(&ok);
-    return ok ? v : 0;
+    return int(lecteurNombre::entier(r.first().value(QStringLiteral("valeur"))).value_or(0));
   } catch (...) {
     return 0;
   }

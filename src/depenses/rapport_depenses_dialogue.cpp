@@ -10,13 +10,13 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "core/autorisations.h"
 #include "core/chemins.h"
+#include "core/copie_travail.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
@@ -266,11 +266,8 @@ QCoro::Task<> lancer(QPointer<QWidget> ecran, QString idSuc, QString nomSuc) {
 }
 
 QString ecrireTemporaire(const QByteArray& octets, const QString& prefixe) {
-  const QString chemin = QDir::temp().filePath(prefixe + QLatin1Char('_') +
-                                               QString::number(horloge::epochMs()) + QStringLiteral(".pdf"));
-  QSaveFile f(chemin);
-  if (!f.open(QIODevice::WriteOnly) || f.write(octets) != octets.size() || !f.commit())
-    throw ErreurMeruva(QStringLiteral("Écriture impossible : ") + chemin);
+  const QString chemin = copieTravail::ecrire(octets, prefixe);
+  if (chemin.isEmpty()) throw ErreurMeruva(QStringLiteral("Écriture impossible : ") + QDir::tempPath());
   return chemin;
 }
 

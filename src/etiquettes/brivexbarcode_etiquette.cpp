@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
+#include "core/copie_travail.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "etiquettes/etiquette_panel.h"
@@ -19,8 +20,10 @@ QString nomFichier(const QString& code, const QDateTime& moment);
 
 namespace {
 // Named when the PDF is made, not when the sheet opens.
-std::function<QString()> nomFichierBrx(const QString& code) {
-  return [code] { return BrxEtiquette::nomFichier(code, horloge::maintenant()); };
+std::function<QString(const QByteArray&)> copieBrx(const QString& code) {
+  return [code](const QByteArray& octets) {
+    return copieTravail::ecrireSous(octets, BrxEtiquette::nomFichier(code, horloge::maintenant()));
+  };
 }
 }  // namespace
 
@@ -56,8 +59,8 @@ QCoro::Task<> ouvrir(QPointer<QWidget> ecran, QString code, QString entreprise, 
   }
   if (!ecran) co_return;
   const ReglagesEtiquette r = lire(PreferencesStore::instance(), taille, qr, code, entreprise, nom, prix);
-  const std::function<QString()> nommer = nomFichierBrx(code);
-  co_await etiquette::_concevoir(ecran, r, code, nommer,
+  const std::function<QString(const QByteArray&)> copie = copieBrx(code);
+  co_await etiquette::_concevoir(ecran, r, code, copie,
                                  {QStringLiteral("BrivexBareCode"), true, QStringLiteral("Etiquette")});
 }
 

@@ -19,7 +19,7 @@ ReglagesEtiquette lire(const PreferencesStore& p, const std::optional<std::pair<
                        bool qr, const QString& code, const QString& entreprise, const QString& nom,
                        const QString& prix);
 QByteArray _construirePdf(const ReglagesEtiquette& r, const QString& code);
-// "etiquette_<code in letters and digits>_<yyMMdd_HHmmss>.pdf".
+// "etiquette_<code in letters and digits>_<yyMMdd_HHmmss>.pdf", the name "Sauvegarder" keeps.
 QString nomFichier(const QString& code, const QDateTime& moment);
 // The designer for one card, then the PDF's actions ("Sauvegarder" into BrivexBareCode).
 QCoro::Task<> ouvrir(QPointer<QWidget> ecran, QString code, QString entreprise, QString nom, QString prix,

@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "core/chemins.h"
+#include "core/copie_travail.h"
 #include "core/erreur.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -475,8 +476,9 @@ QCoro::Task<int> attendrePanneau(QPointer<QDialog> d) {
 }  // namespace
 
 namespace {
-std::function<QString()> nomFichierEP(const QString& barcode) {
-  return [barcode] { return nomFichier(barcode, QDateTime::currentMSecsSinceEpoch()); };
+std::function<QString(const QByteArray&)> copieEP(const QString& barcode) {
+  return
+      [barcode](const QByteArray& octets) { return copieTravail::ecrire(octets, prefixeFichier(barcode)); };
 }
 }  // namespace
 
@@ -498,12 +500,12 @@ QCoro::Task<> _genererEtiquette(QPointer<QWidget> ecran, Row produit) {
       ReglagesEtiquette::lire(prefs, ImprimantesChoisies::formatDe(ImprimantesChoisies::etiquette()));
   r.lignes = TexteEtiquette::tous(
       prefs, barcode, prefs.getString(QStringLiteral("entreprise")).value_or(QString()), nom, prix);
-  const std::function<QString()> nommer = nomFichierEP(barcode);
-  co_await _concevoir(ecran, r, barcode, nommer);
+  const std::function<QString(const QByteArray&)> copie = copieEP(barcode);
+  co_await _concevoir(ecran, r, barcode, copie);
 }
 
 QCoro::Task<> _concevoir(QPointer<QWidget> ecran, ReglagesEtiquette r, QString barcode,
-                         std::function<QString()> nomFichier, SortieEtiquette sortie) {
+                         std::function<QString(const QByteArray&)> ecrireCopie, SortieEtiquette sortie) {
   PreferencesStore& prefs = PreferencesStore::instance();
   QPointer<EtiquettePanel> panneau = new EtiquettePanel(r, barcode, ecran);
   const int reponse = co_await attendrePanneau(QPointer<QDialog>(panneau.data()));
@@ -519,10 +521,9 @@ QCoro::Task<> _concevoir(QPointer<QWidget> ecran, ReglagesEtiquette r, QString b
   try {
     r.enregistrer(prefs);
     octets = _buildEtiquettePdf(m);
-    fichier = QDir::temp().filePath(nomFichier());
-    QSaveFile f(fichier);
-    if (!f.open(QIODevice::WriteOnly) || f.write(octets) != octets.size() || !f.commit())
-      throw ErreurMeruva(f.errorString());
+    fichier = ecrireCopie(octets);
+    if (fichier.isEmpty())
+      throw ErreurMeruva(QStringLiteral("écriture impossible dans le dossier temporaire"));
   } catch (const std::exception& e) {
     if (ecran) Avis::erreur(QStringLiteral("Erreur étiquette : ") + texteErreur(e), 4000, ecran->window());
     co_return;

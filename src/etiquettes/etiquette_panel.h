@@ -64,10 +64,10 @@ struct SortieEtiquette {
   bool nomDuFichier = false;  // the generated file's own name, announced once saved
   QString nomImpression = QStringLiteral("Étiquette");
 };
-// The panel on these settings; on "Générer l'étiquette" the settings are saved, the PDF written to the
-// temporary folder under nomFichier() and its actions offered.
+// The panel on these settings; on "Générer l'étiquette" the settings are saved, the PDF's working copy
+// written by ecrireCopie (its path, empty when it cannot be written) and its actions offered.
 QCoro::Task<> _concevoir(QPointer<QWidget> ecran, ReglagesEtiquette r, QString barcode,
-                         std::function<QString()> nomFichier, SortieEtiquette sortie = {});
+                         std::function<QString(const QByteArray&)> ecrireCopie, SortieEtiquette sortie = {});
 // "Étiquette générée": print, show, share, save or close.
 QCoro::Task<> _showEtiquetteOptions(QPointer<QWidget> ecran, QString fichier, QByteArray octets,
                                     double largeurMm, double hauteurMm, SortieEtiquette sortie = {});

@@ -190,15 +190,14 @@ QString prixAffiche(const QString& pv, const QString& devise, const QString& dev
 
 double borner(double v, double a, double b) { return std::clamp(v, std::min(a, b), std::max(a, b)); }
 
-QString nomFichier(const QString& barcode, qint64 ms) {
+QString prefixeFichier(const QString& barcode) {
   QString code = barcode;
   for (QChar& c : code)
     if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c == QLatin1Char('*') ||
         c == QLatin1Char('?') || c == QLatin1Char('"') || c == QLatin1Char('<') || c == QLatin1Char('>') ||
         c == QLatin1Char('|') || c.unicode() < 32)
       c = QLatin1Char('_');
-  return chemins::nomFichierSur(QStringLiteral("etiquette_") + code + QLatin1Char('_') + QString::number(ms) +
-                                QStringLiteral(".pdf"));
+  return chemins::nomFichierSur(QStringLiteral("etiquette_") + code);
 }
 
 }  // namespace etiquette

@@ -80,6 +80,6 @@ namespace etiquette {
 QString prixAffiche(const QString& pv, const QString& devise, const QString& deviseFirme);
 // Bounds given in either order, so that a typed value never makes an empty range.
 double borner(double v, double a, double b);
-// "etiquette_<barcode>_<ms>.pdf", safe as a file name.
-QString nomFichier(const QString& barcode, qint64 ms);
+// "etiquette_<barcode>", safe as a file name: the start of the label's working copy.
+QString prefixeFichier(const QString& barcode);
 }  // namespace etiquette

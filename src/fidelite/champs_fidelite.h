@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QStringList>
 #include <QVariant>
 
+#include "core/ecrivain_json.h"
 #include "core/serveur_client.h"
 #include "core/types.h"
 
@@ -32,5 +34,16 @@ Row rangee(const A&... a) {
   Row r;
   poser(r, a...);
   return r;
+}
+
+// A row as the server reads it: its columns of `ordre` that it holds, in that order, reals with their
+// fraction.
+inline QString json(const Row& ligne, const QStringList& ordre) {
+  EcrivainJson e;
+  e.debutObjet();
+  for (const QString& c : ordre)
+    if (ligne.contains(c)) e.membre(c, ligne.value(c));
+  e.finObjet();
+  return QString::fromUtf8(e.texte());
 }
 }  // namespace fideliteChamps

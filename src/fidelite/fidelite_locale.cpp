@@ -26,6 +26,39 @@ QString porteeLoc(const QString& debut, const QString& fin, const QString& suc, 
 }
 }  // namespace
 
+const QStringList& colonnesCompte() {
+  static const QStringList c{
+      QStringLiteral("iu"),           QStringLiteral("numero"),        QStringLiteral("client"),
+      QStringLiteral("telephone"),    QStringLiteral("code_sel"),      QStringLiteral("code_hash"),
+      QStringLiteral("parrain_iu"),   QStringLiteral("parrain_nom"),   QStringLiteral("parrain2_iu"),
+      QStringLiteral("parrain2_nom"), QStringLiteral("date_creation"), QStringLiteral("date_reinit"),
+      QStringLiteral("user"),         QStringLiteral("user_reinit"),   QStringLiteral("idm"),
+      QStringLiteral("id_suc"),       QStringLiteral("status"),        QStringLiteral("etat")};
+  return c;
+}
+
+const QStringList& colonnesLigne() {
+  static const QStringList c{QStringLiteral("iu"),
+                             QStringLiteral("client"),
+                             QStringLiteral("compte_iu"),
+                             QStringLiteral("role"),
+                             QStringLiteral("source_compte_iu"),
+                             QStringLiteral("source_nom"),
+                             QStringLiteral("date_operation"),
+                             QStringLiteral("facture"),
+                             QStringLiteral("telephone"),
+                             QStringLiteral("type"),
+                             QStringLiteral("user"),
+                             QStringLiteral("point"),
+                             QStringLiteral("montant"),
+                             QStringLiteral("mode_paiement"),
+                             QStringLiteral("status"),
+                             QStringLiteral("etat"),
+                             QStringLiteral("idm"),
+                             QStringLiteral("id_suc")};
+  return c;
+}
+
 ClauseIdentite clauseIdentite(const QString& client, const QString& compteIu) {
   const QString iu = compteIu.trimmed();
   if (iu.isEmpty()) return {QStringLiteral("client = ?"), {client}};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <utility>
 
@@ -13,6 +14,11 @@ class Executor;
 // answers online-only devices with the same statements. Every write sets `etat` "no"; nothing here
 // tells the synchronisation engine.
 namespace fideliteLocale {
+
+// The columns of an account and of a points line, in the order the device sends them; the stand-in keeps
+// a posted row to them.
+const QStringList& colonnesCompte();
+const QStringList& colonnesLigne();
 
 ClauseIdentite clauseIdentite(const QString& client, const QString& compteIu);
 

@@ -12,7 +12,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -22,6 +21,7 @@
 
 #include "core/abandon_hors_fil.h"
 #include "core/chemins.h"
+#include "core/copie_travail.h"
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
@@ -127,14 +127,8 @@ QLabel* chiffreRapport(QHBoxLayout* ligne, const QString& libelle, const QString
 }
 
 QString ecrireTemporaireRapport(const QByteArray& pdf, QString* erreur) {
-  const QString chemin =
-      QDir::temp().filePath(QStringLiteral("points_fidelite_") +
-                            QString::number(QDateTime::currentMSecsSinceEpoch()) + QStringLiteral(".pdf"));
-  QSaveFile f(chemin);
-  if (!f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size() || !f.commit()) {
-    *erreur = f.errorString();
-    return {};
-  }
+  const QString chemin = copieTravail::ecrire(pdf, QStringLiteral("points_fidelite"));
+  if (chemin.isEmpty()) *erreur = QStringLiteral("dossier temporaire inaccessible");
   return chemin;
 }
 

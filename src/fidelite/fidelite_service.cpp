@@ -5,7 +5,6 @@
 #include <QRandomGenerator>
 
 #include "core/database_service.h"
-#include "core/ecrivain_json.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
@@ -40,27 +39,6 @@ const QString kMsgCodesDifferents = QStringLiteral("Les deux saisies du code sec
 QString idmFid() { return preference::texte(QStringLiteral("idm")); }
 QString aujourdhuiFid() { return horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")); }
 bool reseauFid() { return OptionsTenant::active(QStringLiteral("fidelite_reseau")); }
-
-// A row as the server reads it: members in the row's order, reals with their fraction.
-QString jsonLigne(const Row& ligne, const QStringList& ordre) {
-  EcrivainJson e;
-  e.debutObjet();
-  for (const QString& c : ordre)
-    if (ligne.contains(c)) e.membre(c, ligne.value(c));
-  e.finObjet();
-  return QString::fromUtf8(e.texte());
-}
-
-const QStringList& ordreCompte() {
-  static const QStringList o{
-      QStringLiteral("iu"),           QStringLiteral("numero"),        QStringLiteral("client"),
-      QStringLiteral("telephone"),    QStringLiteral("code_sel"),      QStringLiteral("code_hash"),
-      QStringLiteral("parrain_iu"),   QStringLiteral("parrain_nom"),   QStringLiteral("parrain2_iu"),
-      QStringLiteral("parrain2_nom"), QStringLiteral("date_creation"), QStringLiteral("date_reinit"),
-      QStringLiteral("user"),         QStringLiteral("user_reinit"),   QStringLiteral("idm"),
-      QStringLiteral("id_suc"),       QStringLiteral("status"),        QStringLiteral("etat")};
-  return o;
-}
 
 QVariantList listeJson(const QJsonValue& v) {
   return v.isArray() ? v.toArray().toVariantList() : QVariantList();
@@ -351,7 +329,8 @@ QCoro::Task<ResultatFidelite> FideliteService::creerCompte(QString code, QString
 
   if (_enLigne()) {
     const QString action = QStringLiteral("enregistrer");
-    const ChampsFormulaire champs = fideliteChamps::champs("data", jsonLigne(l, ordreCompte()));
+    const ChampsFormulaire champs =
+        fideliteChamps::champs("data", fideliteChamps::json(l, fideliteLocale::colonnesCompte()));
     const auto r = co_await _post(action, champs);
     if (!r)
       co_return ResultatFidelite{QStringLiteral("Serveur injoignable : le compte n'a pas été créé."), {}};
@@ -387,8 +366,8 @@ QCoro::Task<std::optional<QString>> FideliteService::_modifier(QString iu, Row c
                                                                QString sansReponse,
                                                                QString refusSansMessage) {
   if (_enLigne()) {
-    const ChampsFormulaire champs =
-        fideliteChamps::champs("iu", iu, "data", jsonLigne(colonnes, ordreCompte()));
+    const ChampsFormulaire champs = fideliteChamps::champs(
+        "iu", iu, "data", fideliteChamps::json(colonnes, fideliteLocale::colonnesCompte()));
     const auto r = co_await _post(action, champs);
     if (!r) co_return sansReponse;
     if (!serveur::status(*r)) co_return messageOu(r, refusSansMessage);

@@ -3,7 +3,6 @@
 
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
-#include "core/ecrivain_json.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
@@ -21,33 +20,6 @@
 
 namespace {
 bool reseauPts() { return OptionsTenant::active(QStringLiteral("fidelite_reseau")); }
-
-QString jsonPts(const Row& l) {
-  static const QStringList ordre{QStringLiteral("iu"),
-                                 QStringLiteral("client"),
-                                 QStringLiteral("compte_iu"),
-                                 QStringLiteral("role"),
-                                 QStringLiteral("source_compte_iu"),
-                                 QStringLiteral("source_nom"),
-                                 QStringLiteral("date_operation"),
-                                 QStringLiteral("facture"),
-                                 QStringLiteral("telephone"),
-                                 QStringLiteral("type"),
-                                 QStringLiteral("user"),
-                                 QStringLiteral("point"),
-                                 QStringLiteral("montant"),
-                                 QStringLiteral("mode_paiement"),
-                                 QStringLiteral("status"),
-                                 QStringLiteral("etat"),
-                                 QStringLiteral("idm"),
-                                 QStringLiteral("id_suc")};
-  EcrivainJson e;
-  e.debutObjet();
-  for (const QString& c : ordre)
-    if (l.contains(c)) e.membre(c, l.value(c));
-  e.finObjet();
-  return QString::fromUtf8(e.texte());
-}
 
 const QStringList& rolesNaturePts() {
   static const QStringList r{QStringLiteral("ENTREPRISE"), QStringLiteral("MONNAIE"),
@@ -98,8 +70,9 @@ QCoro::Task<QStringList> FideliteService::_ecrireParts(CompteFidelite compte, QS
   // Online each share is posted alone; one the server does not take is lost, as the till expects.
   for (const PartPoints& p : parts) {
     const QString action = QStringLiteral("points_enregistrer");
-    const ChampsFormulaire champs =
-        fideliteChamps::champs("data", jsonPts(ligneDePart(compte, jour, facture, cleVente, p, idm)));
+    const ChampsFormulaire champs = fideliteChamps::champs(
+        "data", fideliteChamps::json(ligneDePart(compte, jour, facture, cleVente, p, idm),
+                                     fideliteLocale::colonnesLigne()));
     if (!succesPts(co_await _post(action, champs))) refuses.append(texteRole(p.role));
   }
   co_return refuses;
@@ -227,7 +200,8 @@ QCoro::Task<ResultatAchatPoints> FideliteService::acheterPoints(CompteFidelite c
       "id_suc", preference::texte(QStringLiteral("idsuc")));
   if (_enLigne()) {
     const QString action = QStringLiteral("points_enregistrer");
-    const ChampsFormulaire champs = fideliteChamps::champs("data", jsonPts(l));
+    const ChampsFormulaire champs =
+        fideliteChamps::champs("data", fideliteChamps::json(l, fideliteLocale::colonnesLigne()));
     const auto r = co_await _post(action, champs);
     if (!r)
       co_return ResultatAchatPoints{QStringLiteral("Serveur injoignable : aucun point n'a été crédité."), 0};

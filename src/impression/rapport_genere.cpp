@@ -1,16 +1,15 @@
 #include "impression/rapport_genere.h"
 
-#include <QDateTime>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 #include "core/autorisations.h"
 #include "core/chemins.h"
+#include "core/copie_travail.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/taches.h"
@@ -26,13 +25,7 @@
 namespace rapportGenere {
 
 QString ecrireCopieTravail(const QByteArray& pdf, const QString& prefixe) {
-  const QString nom =
-      chemins::nomFichierSur(prefixe + QLatin1Char('_') +
-                             QString::number(QDateTime::currentMSecsSinceEpoch()) + QStringLiteral(".pdf"));
-  const QString chemin = QDir::temp().filePath(nom);
-  QSaveFile f(chemin);
-  if (pdf.isEmpty() || !f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size() || !f.commit()) return {};
-  return chemin;
+  return copieTravail::ecrire(pdf, prefixe);
 }
 
 QString sauvegarder(const QString& copieTravail, const QString& prefixe) {

@@ -77,13 +77,6 @@ QString nombreCourt(double v) {
   if (v == std::floor(v) && std::abs(v) < 1e15) return QString::number(qint64(v));
   return QString::number(v, 'g', 15);
 }
-
-// Comma read as a point, unreadable as 0.
-double lirePoints(const QString& t) {
-  bool ok = false;
-  const double d = t.trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-  return ok ? d : 0;
-}
 }  // namespace
 }  // namespace ajouterProduitScreen
 
@@ -414,7 +407,7 @@ void AjouterProduitScreen::_loadSharedPreferences() {
   _emplacements = oui(ajouterProduitScreen::kEmplacement);
   _fidelite = oui(QStringLiteral("fidelite_client"));
   _parrainage = oui(QStringLiteral("fidelite_reseau_active"));
-  const double v = ajouterProduitScreen::lirePoints(p.texte(QStringLiteral("fid_valeur_point")));
+  const double v = lecteurNombre::lire(p.texte(QStringLiteral("fid_valeur_point"))).value_or(0);
   _valeurPoint = v > 0 ? v : 1;
   _devisePoint = p.texte(QStringLiteral("fid_devise_point")).trimmed();
   if (_devisePoint.isEmpty()) _devisePoint = p.texte(QStringLiteral("devise"), QStringLiteral("FC"));
@@ -531,9 +524,10 @@ void AjouterProduitScreen::majNature() {
 }
 
 QString AjouterProduitScreen::_equivalencePoints() const {
-  const double valeurs[] = {ajouterProduitScreen::lirePoints(_pointAcheteur->text()),
-                            ajouterProduitScreen::lirePoints(_pointParrain1->text()),
-                            ajouterProduitScreen::lirePoints(_pointParrain2->text())};
+  // Only a preview: text that is no number shows nothing here and is refused on saving.
+  const double valeurs[] = {lecteurNombre::lire(_pointAcheteur->text()).value_or(0),
+                            lecteurNombre::lire(_pointParrain1->text()).value_or(0),
+                            lecteurNombre::lire(_pointParrain2->text()).value_or(0)};
   const QString noms[] = {QStringLiteral("acheteur : "), QStringLiteral("premier parrain : "),
                           QStringLiteral("deuxième parrain : ")};
   QStringList parts;

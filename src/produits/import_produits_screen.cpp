@@ -10,7 +10,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -19,6 +18,7 @@
 #include "core/erreur.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
+#include "tableur/modele_classeur.h"
 #include "tableur/spreadsheet_reader.h"
 #include "ui/barre_message.h"
 #include "ui/barre_retour.h"
@@ -287,23 +287,10 @@ void ImportProduitsScreen::_dire(const QString& message, const QColor& couleur) 
 }
 
 void ImportProduitsScreen::_telechargerModele() {
-  const QString nom = QStringLiteral("modele_produits.xlsx");
-  QString chemin = importProduitsScreen::choixEnregistrement()
-                       ? importProduitsScreen::choixEnregistrement()(this, nom)
-                       : QFileDialog::getSaveFileName(this, QStringLiteral("Modèle"), nom,
-                                                      QStringLiteral("Excel (*.xlsx)"));
-  if (chemin.isEmpty()) return;
-  if (!chemin.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)) chemin += QStringLiteral(".xlsx");
-  try {
-    QSaveFile f(chemin);
-    if (!f.open(QIODevice::WriteOnly)) throw ErreurMeruva(f.errorString());
-    f.write(
-        SpreadsheetReader::buildXlsxBytes(ProduitsExcelService::modeleRows(), QStringLiteral("Produits")));
-    if (!f.commit()) throw ErreurMeruva(f.errorString());
-    _dire(QStringLiteral("Modèle enregistré : ") + chemin, theme::kVertSucces);
-  } catch (const std::exception& e) {
-    _dire(QStringLiteral("Erreur modèle : ") + texteErreur(e), theme::kRougeErreur);
-  }
+  modeleClasseur::enregistrer(this, QStringLiteral("modele_produits.xlsx"),
+                              ProduitsExcelService::modeleRows(), QStringLiteral("Produits"),
+                              importProduitsScreen::choixEnregistrement(),
+                              [this](const QString& m, const QColor& c) { _dire(m, c); });
 }
 
 void ImportProduitsScreen::_choisirFichier() {

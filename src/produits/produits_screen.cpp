@@ -54,7 +54,6 @@
 #include "ui/libelle.h"
 #include "ui/modele_lignes.h"
 #include "ui/navigateur.h"
-#include "ui/police.h"
 #include "ui/saisie.h"
 #include "ui/surface.h"
 
@@ -148,12 +147,6 @@ class CarteProduit : public QFrame {
   QLabel* _fond;
   QPoint _depart;
 };
-
-QLabel* gras(const QString& t, QWidget* parent) {
-  auto* l = libelle::simple(t, parent);
-  police::gras(l);
-  return l;
-}
 
 // "Annuler" then "Supprimer", which confirms; gives "Annuler", the safe first focus.
 QPushButton* boutonsSuppression(QDialog* d, QVBoxLayout* l) {
@@ -913,7 +906,7 @@ QWidget* ProduitsScreen::_buildProductItem(const Row& row) {
   sac->setFont(grande);
   h->addWidget(sac, 0, Qt::AlignTop);
   auto* milieu = disposition::colonne(2);
-  auto* nom = produitsProduitsScreen::gras(produitsProduitsScreen::nom(row), carte);
+  auto* nom = libelle::gras(produitsProduitsScreen::nom(row), carte);
   nom->setObjectName(QStringLiteral("nom"));
   nom->setWordWrap(true);
   nom->setMaximumHeight(nom->fontMetrics().lineSpacing() * 2 + 2);
@@ -930,7 +923,7 @@ QWidget* ProduitsScreen::_buildProductItem(const Row& row) {
   }
   h->addLayout(milieu, 1);
   auto* droite = disposition::colonne(4);
-  auto* prix = produitsProduitsScreen::gras(produitsProduitsScreen::prix(row), carte);
+  auto* prix = libelle::gras(produitsProduitsScreen::prix(row), carte);
   prix->setObjectName(QStringLiteral("prix"));
   prix->setProperty("role", "accent");
   prix->setAlignment(Qt::AlignRight);

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPainter>
+#include <tuple>
 
 #include "core/database_service.h"
 #include "core/executor.h"
@@ -177,11 +178,7 @@ QCoro::Task<FactureProforma> _loadProformaFacture(QString numero, QString idm, Q
                                       lecteurNombre::valeur(l.value(QStringLiteral("qte"))).value_or(0),
                                       lecteurNombre::valeur(l.value(QStringLiteral("pv"))).value_or(0),
                                       lecteurNombre::valeur(l.value(QStringLiteral("total"))).value_or(0)};
-  const Rows s = db->rawQuery(QStringLiteral("SELECT SUM(remise) AS r, SUM(tva) AS t") + ou, args);
-  if (!s.isEmpty()) {
-    f.totalRemise = lecteurNombre::valeur(s.first().value(QStringLiteral("r"))).value_or(0);
-    f.totalTva = lecteurNombre::valeur(s.first().value(QStringLiteral("t"))).value_or(0);
-  }
+  std::tie(f.totalRemise, f.totalTva) = proformaApi::remiseEtTva(*db, numero, idm, idSuc);
   co_return f;
 }
 

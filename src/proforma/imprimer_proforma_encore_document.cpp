@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <tuple>
 
 #include "core/database_service.h"
 #include "core/executor.h"
@@ -184,11 +185,7 @@ QCoro::Task<FactureDuplicataProforma> _loadProformaFacture(QString numero, QStri
                                        l.value(QStringLiteral("devise")).toString(),
                                        l.value(QStringLiteral("nature")).toString()};
   }
-  const Rows s = db->rawQuery(QStringLiteral("SELECT TOTAL(remise) AS r, TOTAL(tva) AS t") + ou, args);
-  if (!s.isEmpty()) {
-    f.totalRemise = lecteurNombre::valeur(s.first().value(QStringLiteral("r"))).value_or(0);
-    f.totalTva = lecteurNombre::valeur(s.first().value(QStringLiteral("t"))).value_or(0);
-  }
+  std::tie(f.totalRemise, f.totalTva) = proformaApi::remiseEtTva(*db, numero, idm, idSuc);
   co_return f;
 }
 

@@ -7,8 +7,8 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QSaveFile>
 
+#include "core/copie_travail.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/preference.h"
@@ -129,12 +129,11 @@ QCoro::Task<QByteArray> ImprimerProformaScreen::_generatePdf() {
 }
 
 QString ImprimerProformaScreen::_savePdfToFile(const QByteArray& pdf) {
-  const QString chemin = QDir::temp().filePath(QStringLiteral("facture_proforma_") +
-                                               horloge::maintenant().toString(QStringLiteral("dd-MM-yyyy")) +
-                                               QStringLiteral(".pdf"));
-  QSaveFile f(chemin);
-  if (!f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size() || !f.commit())
-    throw ErreurMeruva(QStringLiteral("Écriture impossible : ") + chemin);
+  // The day names the file the customer receives: a second share that day replaces the first.
+  const QString chemin = copieTravail::ecrireSous(
+      pdf, QStringLiteral("facture_proforma_") +
+               horloge::maintenant().toString(QStringLiteral("dd-MM-yyyy")) + QStringLiteral(".pdf"));
+  if (chemin.isEmpty()) throw ErreurMeruva(QStringLiteral("Écriture impossible : ") + QDir::tempPath());
   return chemin;
 }
 

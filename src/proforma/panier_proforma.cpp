@@ -182,6 +182,16 @@ QCoro::Task<QJsonValue> _callApi(QString action, ChampsFormulaire champs) {
   qInfo().noquote() << QStringLiteral("[API proforma] ") + action + QStringLiteral(" -> ") + echec;
   throw ErreurMeruva(echec);
 }
+
+QPair<double, double> remiseEtTva(Executor& db, const QString& facture, const QString& idm,
+                                  const QString& idSuc) {
+  const Rows s = db.rawQuery(QStringLiteral("SELECT TOTAL(remise) AS r, TOTAL(tva) AS t FROM proforma WHERE "
+                                            "facture = ? AND idm = ? AND id_suc = ?"),
+                             {facture, idm, idSuc});
+  if (s.isEmpty()) return {0, 0};
+  return {lecteurNombre::valeur(s.first().value(QStringLiteral("r"))).value_or(0),
+          lecteurNombre::valeur(s.first().value(QStringLiteral("t"))).value_or(0)};
+}
 }  // namespace proformaApi
 
 // ---------------------------------------------------------------------------------------------

@@ -72,6 +72,9 @@ QCoro::Task<QJsonValue> _callApi(QString action, ChampsFormulaire champs);
 QString texte(const QVariant& v);
 // The records of an answer: its `data`, or the answer itself when it is a bare list.
 Rows lignesReponse(const QJsonValue& reponse);
+// The discount and VAT totals of the invoice's lines on the device; 0 when it has none.
+QPair<double, double> remiseEtTva(Executor& db, const QString& facture, const QString& idm,
+                                  const QString& idSuc);
 }  // namespace proformaApi
 
 // The open pro-forma basket of the signed-in user without widgets: the product list, the

@@ -8,6 +8,7 @@
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/executor.h"
+#include "core/lecteur_nombre.h"
 
 namespace analytics {
 namespace {
@@ -43,17 +44,6 @@ QStringList colonneAnalytics(const Rows& rows, const QString& cle) {
   for (const Row& r : rows) l << enTexte::valeur(r.value(cle));
   return l;
 }
-
-}  // namespace
-
-double _d(const QVariant& v) {
-  if (!v.isValid() || v.isNull()) return 0;
-  bool ok = false;
-  const double d = v.toString().trimmed().toDouble(&ok);
-  return ok ? d : 0;
-}
-
-namespace {
 
 // One typed range of a column, read as text. Numbers sort below every text and blobs above, so
 // the text walks below stay on the index and these two ranges hold whatever else was stored.
@@ -139,8 +129,8 @@ QList<LigneTendance> tendanceLocale(Executor& db, const QString& idm, const Filt
   QHash<QString, int> index;
   for (const Row& r : db.rawQuery(sql, argsVentes)) {
     const LigneTendance l{enTexte::valeur(r.value(QStringLiteral("m"))).toInt(),
-                          enTexte::valeur(r.value(QStringLiteral("devise"))),
-                          _d(r.value(QStringLiteral("ca"))), _d(r.value(QStringLiteral("qte")))};
+                          enTexte::valeur(r.value(QStringLiteral("devise"))), lecteurNombre::champ(r, "ca"),
+                          lecteurNombre::champ(r, "qte")};
     index.insert(QString::number(l.m) + QLatin1Char('|') + l.devise, int(lignes.size()));
     lignes << l;
   }
@@ -152,7 +142,7 @@ QList<LigneTendance> tendanceLocale(Executor& db, const QString& idm, const Filt
                    args)) {
     const int m = enTexte::valeur(r.value(QStringLiteral("m"))).toInt();
     const QString devise = enTexte::valeur(r.value(QStringLiteral("devise")));
-    const double ca = _d(r.value(QStringLiteral("ca")));
+    const double ca = lecteurNombre::champ(r, "ca");
     const QString cle = QString::number(m) + QLatin1Char('|') + devise;
     if (index.contains(cle)) {
       lignes[index.value(cle)].ca += ca;
@@ -178,7 +168,7 @@ QList<LigneCategorie> categoriesLocales(Executor& db, const QString& idm, const 
     QString cat = enTexte::valeur(r.value(QStringLiteral("cat")));
     if (r.value(QStringLiteral("cat")).isNull()) cat = QStringLiteral("Autre");
     lignes << LigneCategorie{cat, enTexte::valeur(r.value(QStringLiteral("devise"))),
-                             _d(r.value(QStringLiteral("val")))};
+                             lecteurNombre::champ(r, "val")};
   }
   return lignes;
 }
@@ -217,7 +207,7 @@ QList<LigneTop> topLocal(Executor& db, const QString& idm, const FiltreAnalytics
       QString prod = enTexte::valeur(r.value(QStringLiteral("prod")));
       if (r.value(QStringLiteral("prod")).isNull()) prod = QStringLiteral("Inconnu");
       lignes << LigneTop{prod, enTexte::valeur(r.value(QStringLiteral("devise"))),
-                         _d(r.value(QStringLiteral("qte"))), _d(r.value(QStringLiteral("ca")))};
+                         lecteurNombre::champ(r, "qte"), lecteurNombre::champ(r, "ca")};
     }
   return lignes;
 }
@@ -289,8 +279,8 @@ QCoro::Task<QList<LigneTendance>> Source::tendance(FiltreAnalytics f) const {
   QList<LigneTendance> l;
   for (const Row& r : rows)
     l << LigneTendance{enTexte::valeur(r.value(QStringLiteral("m"))).toInt(),
-                       enTexte::valeur(r.value(QStringLiteral("devise"))), _d(r.value(QStringLiteral("ca"))),
-                       _d(r.value(QStringLiteral("qte")))};
+                       enTexte::valeur(r.value(QStringLiteral("devise"))), lecteurNombre::champ(r, "ca"),
+                       lecteurNombre::champ(r, "qte")};
   co_return l;
 }
 
@@ -304,8 +294,7 @@ QCoro::Task<QList<LigneCategorie>> Source::categories(FiltreAnalytics f) const {
     l << LigneCategorie{r.contains(QStringLiteral("cat")) && !r.value(QStringLiteral("cat")).isNull()
                             ? enTexte::valeur(r.value(QStringLiteral("cat")))
                             : QStringLiteral("Autre"),
-                        enTexte::valeur(r.value(QStringLiteral("devise"))),
-                        _d(r.value(QStringLiteral("val")))};
+                        enTexte::valeur(r.value(QStringLiteral("devise"))), lecteurNombre::champ(r, "val")};
   co_return l;
 }
 
@@ -321,8 +310,8 @@ QCoro::Task<QList<LigneTop>> Source::top(FiltreAnalytics f) const {
     l << LigneTop{r.contains(QStringLiteral("prod")) && !r.value(QStringLiteral("prod")).isNull()
                       ? enTexte::valeur(r.value(QStringLiteral("prod")))
                       : QStringLiteral("Inconnu"),
-                  enTexte::valeur(r.value(QStringLiteral("devise"))), _d(r.value(QStringLiteral("qte"))),
-                  _d(r.value(QStringLiteral("ca")))};
+                  enTexte::valeur(r.value(QStringLiteral("devise"))), lecteurNombre::champ(r, "qte"),
+                  lecteurNombre::champ(r, "ca")};
   co_return l;
 }
 

@@ -50,9 +50,6 @@ inline constexpr auto kChemin = "/meruva/mob/api_dashboard_analytics.php";
 inline constexpr int kDelaiMs = 25000;
 inline constexpr int kPageProduits = 25;
 
-// Any value as a real: absent or unreadable gives 0.
-double _d(const QVariant& v);
-
 QStringList anneesLocales(Executor& db, const QString& idm);
 QStringList devisesLocales(Executor& db, const QString& idm);
 QList<LigneTendance> tendanceLocale(Executor& db, const QString& idm, const FiltreAnalytics& f);

@@ -8,6 +8,7 @@
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/journee_commerciale.h"
+#include "core/lecteur_nombre.h"
 #include "core/serveur_client.h"
 
 namespace profitService {
@@ -16,13 +17,6 @@ namespace {
 QString sansDeviseProfit(const QString& colonne) {
   return QStringLiteral("CASE WHEN ") + colonne + QStringLiteral(" IS NULL OR ") + colonne +
          QStringLiteral(" = '' THEN ? ELSE ") + colonne + QStringLiteral(" END");
-}
-
-double nombreJsonProfit(const QJsonValue& v) {
-  if (v.isDouble()) return v.toDouble();
-  bool ok = false;
-  const double d = serveur::texte(v).trimmed().toDouble(&ok);
-  return ok ? d : 0;
 }
 
 QString deviseOuDefautProfit(const QString& devise, const QString& defaut) {
@@ -109,14 +103,15 @@ QCoro::Task<ChiffresBenefices> charger(FiltreBenefices f) {
       const QJsonObject o = v.toObject();
       const QString devise =
           o.contains(QStringLiteral("devise")) ? serveur::texte(o.value(QStringLiteral("devise"))) : f.devise;
-      lignes.append(qMakePair(serveur::texte(o.value(QStringLiteral("jour"))),
-                              qMakePair(devise, nombreJsonProfit(o.value(QStringLiteral("profit"))))));
+      lignes.append(
+          qMakePair(serveur::texte(o.value(QStringLiteral("jour"))),
+                    qMakePair(devise, lecteurNombre::valeur(o.value(QStringLiteral("profit"))).value_or(0))));
     }
     const QJsonArray totaux = co_await posterProfit(chargesAction, f);
     for (const QJsonValue& v : totaux) {
       const QJsonObject o = v.toObject();
       charges[deviseOuDefautProfit(serveur::texte(o.value(QStringLiteral("devise"))), f.devise)] +=
-          nombreJsonProfit(o.value(QStringLiteral("total")));
+          lecteurNombre::valeur(o.value(QStringLiteral("total"))).value_or(0);
     }
   } else {
     Executor* db = co_await DatabaseService::instance().database();

@@ -3,12 +3,10 @@
 #include <qcoro/qcorofuture.h>
 #include <QDateTime>
 #include <QDebug>
-#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <bit>
@@ -18,6 +16,7 @@
 #include <utility>
 
 #include "core/connexion_sqlite.h"
+#include "core/copie_travail.h"
 #include "core/database_service.h"
 #include "core/entete_entreprise.h"
 #include "core/erreur.h"
@@ -749,18 +748,23 @@ QCoro::Task<DonneesRapportVentes> SalesReportService::rassembler(EntreesRapportV
 }
 
 namespace salesReportService {
+// Out of the anonymous namespace: a coroutine's frame holds it.
+struct FichierEcrit {
+  QString chemin, erreur;
+};
 namespace {
-// The document laid out and written on a pool thread; gives the error text, empty on success.
-QFuture<QString> ecrireRapport(DonneesRapportVentes d, const QString& chemin) {
-  return QtConcurrent::run([d = std::move(d), chemin]() mutable {
+
+// The document laid out and written on a pool thread.
+QFuture<FichierEcrit> ecrireRapport(DonneesRapportVentes d) {
+  return QtConcurrent::run([d = std::move(d)]() mutable {
     try {
-      const QByteArray pdf = SalesReportService::produirePdf(d);
-      QSaveFile f(chemin);
-      if (!f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size() || !f.commit())
+      const QString chemin =
+          copieTravail::ecrire(SalesReportService::produirePdf(d), QStringLiteral("ventes"));
+      if (chemin.isEmpty())
         throw ErreurMeruva(QStringLiteral("Le fichier du rapport n'a pas pu être écrit."));
-      return QString();
+      return FichierEcrit{chemin, {}};
     } catch (const std::exception& ex) {
-      return texteErreur(ex);
+      return FichierEcrit{{}, texteErreur(ex)};
     }
   });
 }
@@ -772,17 +776,14 @@ QCoro::Task<QString> SalesReportService::produireFichier(EntreesRapportVentes e,
   DonneesRapportVentes d = co_await rassembler(e);
   if (!continuer()) co_return QString();
   polices_pdf::famille();  // registered here, before the worker draws with it
-  const QString chemin =
-      QDir::temp().filePath(QStringLiteral("ventes_") + QString::number(QDateTime::currentMSecsSinceEpoch()) +
-                            QStringLiteral(".pdf"));
   // A long period is thousands of rows: layout and file stay off the UI thread.
-  const QString erreur = co_await salesReportService::ecrireRapport(std::move(d), chemin);
-  if (!erreur.isEmpty()) throw ErreurMeruva(erreur);
+  const salesReportService::FichierEcrit f = co_await salesReportService::ecrireRapport(std::move(d));
+  if (!f.erreur.isEmpty()) throw ErreurMeruva(f.erreur);
   if (!continuer()) {
-    QFile::remove(chemin);  // closed meanwhile: nothing is left behind
+    QFile::remove(f.chemin);  // closed meanwhile: nothing is left behind
     co_return QString();
   }
-  co_return chemin;
+  co_return f.chemin;
 }
 
 // --- workbook rows

@@ -7,50 +7,11 @@
 #include "core/entete_entreprise.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/sector_terms.h"
 #include "recus/numero_ordre_facture.h"
-
-namespace {
-QString pointsLisibles(const QString& texte) {
-  bool ok = false;
-  double v = texte.trimmed().toDouble(&ok);
-  if (!ok) v = 0;
-  return montants::formatQuantiteFr(v);
-}
-
-double tailleLue(const QString& texte, double defaut) {
-  bool ok = false;
-  const double v = texte.trimmed().toDouble(&ok);
-  return ok ? v : defaut;
-}
-}  // namespace
-
-double safeDouble(const QVariant& valeur) {
-  if (!valeur.isValid() || valeur.isNull()) return 0;
-  if (valeur.typeId() != QMetaType::QString) {
-    bool ok = false;
-    const double v = valeur.toDouble(&ok);
-    return ok ? v : 0;
-  }
-  QString t = valeur.toString().trimmed();
-  if (t.isEmpty()) return 0;
-  t.replace(QLatin1Char(','), QLatin1Char('.'));
-  QString garde;
-  bool point = false;
-  for (const QChar c : t) {
-    if (c == QLatin1Char('.')) {
-      if (!point) garde += c;
-      point = true;
-    } else if (c.isDigit() || c == QLatin1Char('-')) {
-      garde += c;
-    }
-  }
-  bool ok = false;
-  const double v = garde.toDouble(&ok);
-  return ok ? v : 0;
-}
 
 namespace {
 void lirePreferencesRecu(EntreesTicket& e, double enteteDefaut, double normalDefaut) {
@@ -79,8 +40,8 @@ void lirePreferencesRecu(EntreesTicket& e, double enteteDefaut, double normalDef
   e.totCa = preference::texte("tot_ca", non);
   e.fideliteClient = preference::texte("fidelite_client");
   e.meruva = preference::texte("meruva");
-  e.tailleEntete = tailleLue(preference::texte("taille_entete"), enteteDefaut);
-  e.tailleNormal = tailleLue(preference::texte("taille_normal"), normalDefaut);
+  e.tailleEntete = lecteurNombre::lire(preference::texte("taille_entete")).value_or(enteteDefaut);
+  e.tailleNormal = lecteurNombre::lire(preference::texte("taille_normal")).value_or(normalDefaut);
 }
 
 void sommerCredit(EntreesTicket& e) {
@@ -126,9 +87,8 @@ QCoro::Task<EntreesTicket> rassemblerEntreesRecu(QByteArray logo, double enteteD
   lirePreferencesRecu(e, enteteDefaut, normalDefaut);
   Terms::setSecteur(e.secteur);
 
-  e.pointsAchat = pointsLisibles(e.remise.pointFacture);
-  e.pointsSolde = pointsLisibles(e.remise.soldePointsRestant.isEmpty() ? QStringLiteral("0")
-                                                                       : e.remise.soldePointsRestant);
+  e.pointsAchat = montants::formatQuantiteFr(lecteurNombre::lire(e.remise.pointFacture).value_or(0));
+  e.pointsSolde = montants::formatQuantiteFr(lecteurNombre::lire(e.remise.soldePointsRestant).value_or(0));
   e.libelleOrdre = co_await NumeroOrdreFacture::libelle(e.remise.facture);
   e.taux_ = tauxUtilisable(e.taux);
   e.moment = horloge::maintenant();

@@ -60,6 +60,3 @@ struct EntreesTicket {
 
 // Sizes default to 13/11 on the roll and 12/9 on A4.
 QCoro::Task<EntreesTicket> rassemblerEntreesRecu(QByteArray logo, double enteteDefaut, double normalDefaut);
-
-// A line value read as a number: digits, "." and "-" kept, other points after the first dropped.
-double safeDouble(const QVariant& valeur);

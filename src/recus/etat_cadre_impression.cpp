@@ -73,15 +73,9 @@ QByteArray loadLogo() { return blocsRecu::logoDocuments(); }
 
 bool mentionVisible(const QString& mention) { return !mention.isEmpty() && mention != QLatin1String("null"); }
 
-double valeurSimple(const QVariant& v) {
-  if (const auto n = lecteurNombre::nombreNatif(v)) return *n;
-  if (v.isNull() || !v.isValid()) return 0;
-  bool ok = false;
-  const double d = v.toString().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-  return ok ? d : 0;
+QString montantSimple(const QVariant& v) {
+  return montants::formatSimple(lecteurNombre::valeur(v).value_or(0));
 }
-
-QString montantSimple(const QVariant& v) { return montants::formatSimple(valeurSimple(v)); }
 
 QString montantFormate(double montant) { return montants::formatFr(montant); }
 

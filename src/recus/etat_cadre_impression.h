@@ -39,9 +39,8 @@ QByteArray loadLogo();
 // A mention stored as the text "null" is no mention.
 bool mentionVisible(const QString& mention);
 
-// A stored amount as a number: a number as it is, a text read with its comma as a point, else 0.
-double valeurSimple(const QVariant& v);
-// That number in its shortest writing with at least one decimal: 5000.0, 1500.5.
+// A stored amount (a number, or a text with its comma or point; 0 when it holds none) in its
+// shortest writing with at least one decimal: 5000.0, 1500.5.
 QString montantSimple(const QVariant& v);
 // "#,##0.00" in fr_FR: 17 000,00.
 QString montantFormate(double montant);

@@ -3,10 +3,10 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include "core/autorisations.h"
 #include "core/chemins.h"
+#include "core/copie_travail.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
@@ -128,11 +128,9 @@ QCoro::Task<QByteArray> FactureService::generateA4(QString adresseEntreprise, QS
 }
 
 QString FactureService::ecrireTemporaire(const QByteArray& pdf) {
-  const QString temporaire = QDir::tempPath() + QStringLiteral("/facture_") +
-                             QString::number(horloge::epochMs()) + QStringLiteral(".pdf");
-  QSaveFile f(temporaire);
-  if (!f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size() || !f.commit())
-    throw ErreurMeruva(QStringLiteral("écriture impossible de ") + temporaire);
+  const QString temporaire = copieTravail::ecrire(pdf, QStringLiteral("facture"));
+  if (temporaire.isEmpty())
+    throw ErreurMeruva(QStringLiteral("écriture impossible dans le dossier temporaire"));
   return temporaire;
 }
 

@@ -14,6 +14,7 @@
 
 #include "core/autorisations.h"
 #include "core/chemins.h"
+#include "core/copie_travail.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/preference.h"
@@ -329,8 +330,9 @@ QCoro::Task<> ImprimerScreen::_sharePdf() {
   try {
     const QByteArray pdf = co_await RecuA4::_generatePdfA4(_logo);
     if (!self) co_return;
-    const QString chemin = QDir(QDir::tempPath()).filePath(QStringLiteral("facture_a4.pdf"));
-    ei::ecrireFichier(chemin, pdf);
+    const QString chemin = copieTravail::ecrireSous(pdf, QStringLiteral("facture_a4.pdf"));
+    if (chemin.isEmpty())
+      throw ErreurMeruva(QStringLiteral("écriture impossible dans le dossier temporaire"));
     if (!partage::partager({chemin, QStringLiteral("Facture - ") + entreprise,
                             QStringLiteral("Voici votre facture de ") + entreprise}))
       throw ErreurMeruva(QStringLiteral("partage impossible"));

@@ -1,7 +1,6 @@
 #include "recus/imprimer_ventes_encore_screen.h"
 
 #include <QDebug>
-#include <QDir>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,6 +14,7 @@
 
 #include "core/autorisations.h"
 #include "core/chemins.h"
+#include "core/copie_travail.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
@@ -367,11 +367,9 @@ QCoro::Task<> ImprimerVentesEncoreScreen::_sharePdf() {
   QPointer<ImprimerVentesEncoreScreen> self(this);
   try {
     const QByteArray pdf = _generatePdfA4();
-    const QString nom =
-        chemins::nomFichierSur(QStringLiteral("facture_") + _entrees.facture + QLatin1Char('_') +
-                               QString::number(horloge::epochMs()) + QStringLiteral(".pdf"));
-    const QString chemin = QDir(QDir::tempPath()).filePath(nom);
-    ei::ecrireFichier(chemin, pdf);
+    const QString chemin = copieTravail::ecrire(pdf, QStringLiteral("facture_") + _entrees.facture);
+    if (chemin.isEmpty())
+      throw ErreurMeruva(QStringLiteral("écriture impossible dans le dossier temporaire"));
     if (!partage::partager({chemin,
                             QStringLiteral("Facture ") + _entrees.facture + QStringLiteral(" - Duplicata"),
                             QStringLiteral("Facture ") + _entrees.facture + QStringLiteral(" du ") +

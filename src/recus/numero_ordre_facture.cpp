@@ -5,6 +5,7 @@
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "core/journee_commerciale.h"
+#include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 
@@ -92,7 +93,5 @@ QCoro::Task<int> NumeroOrdreFacture::_rangEnLigne(QString facture, QString idSuc
     co_return 0;
   }
   if (!serveur::status(r.json)) co_return 0;
-  bool ok = false;
-  const int n = serveur::texte(r.json.value(QStringLiteral("rang"))).toInt(&ok);
-  co_return ok ? n : 0;
+  co_return int(lecteurNombre::entier(r.json.value(QStringLiteral("rang"))).value_or(0));
 }

@@ -1,5 +1,6 @@
 #include "recus/recu_a4.h"
 
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/sector_terms.h"
 #include "impression/document_pdf.h"
@@ -228,13 +229,12 @@ void bloc4Lignes(DocumentPdf& doc, const EntreesTicket& e) {
         devise == QLatin1String("USD") && !enFc ? QStringLiteral("$") : QStringLiteral("FC");
     QString produit = l.value(QStringLiteral("produit")).toString();
     if (produit.size() > 120) produit = produit.left(117) + QStringLiteral("...");  // at most two lines
-    const QString total = formatTableauA4(e, safeDouble(l.value(QStringLiteral("total"))) * r, suffixe);
+    const QString total = formatTableauA4(e, lecteurNombre::champSouple(l, "total") * r, suffixe);
     if (ecole)
       tableau->ajouterLigne({produit, total});
     else
-      tableau->ajouterLigne({produit, montants::formatQuantite(safeDouble(l.value(QStringLiteral("qte")))),
-                             formatTableauA4(e, safeDouble(l.value(QStringLiteral("pv"))) * r, suffixe),
-                             total});
+      tableau->ajouterLigne({produit, montants::formatQuantite(lecteurNombre::champSouple(l, "qte")),
+                             formatTableauA4(e, lecteurNombre::champSouple(l, "pv") * r, suffixe), total});
   }
   doc.ajouter<SansEnteteRepetePdf>(std::move(tableau));
   doc.ajouter<EspacePdf>(10);

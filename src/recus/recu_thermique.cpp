@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/sector_terms.h"
 #include "impression/document_pdf.h"
@@ -168,15 +169,15 @@ void tableauProduits(FluxTicket& f, const EntreesTicket& e) {
   t.couleurBordure = Qt::black;
   t.remplissage = grille ? 5 : 4;
   for (const Row& l : e.contexte.produits) {
-    const double pv = safeDouble(l.value(QStringLiteral("pv"))) * r;
-    const double total = safeDouble(l.value(QStringLiteral("total"))) * r;
+    const double pv = lecteurNombre::champSouple(l, "pv") * r;
+    const double total = lecteurNombre::champSouple(l, "total") * r;
     QString suffixe;
     if (!e.totaux.dollarsEnFc) {
       const QString d = l.value(QStringLiteral("devise")).toString().toUpper();
       suffixe = d == QLatin1String("USD") ? QStringLiteral("$") : d;
     }
     t.ajouterLigne({l.value(QStringLiteral("produit")).toString(),
-                    montants::formatQuantite(safeDouble(l.value(QStringLiteral("qte")))),
+                    montants::formatQuantite(lecteurNombre::champSouple(l, "qte")),
                     montants::formatTableau(pv), montants::formatTableau(total) + suffixe});
   }
 }
@@ -193,7 +194,7 @@ void tableauFrais(FluxTicket& f, const EntreesTicket& e) {
   t.remplissage = 4;
   for (const Row& l : e.contexte.produits)
     t.ajouterLigne({l.value(QStringLiteral("produit")).toString(),
-                    montants::formatTableau(safeDouble(l.value(QStringLiteral("total"))) * r)});
+                    montants::formatTableau(lecteurNombre::champSouple(l, "total") * r)});
 }
 
 void situationCredit(FluxTicket& f, const EntreesTicket& e) {

@@ -3,8 +3,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
-#include <QDir>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,7 +13,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/chemins.h"
+#include "core/copie_travail.h"
 #include "core/devises_entreprise.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
@@ -349,11 +347,8 @@ QCoro::Task<QString> InventaireScreen::ecrirePdf(Row session) {
                                                     p.texte(QStringLiteral("entreprise")),
                                                     preference::nomSuccursale(), horloge::maintenant()});
   const QString chemin =
-      QDir(QDir::tempPath())
-          .filePath(chemins::nomFichierSur(QStringLiteral("inventaire_") + code + QStringLiteral(".pdf")));
-  QFile f(chemin);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(pdf) != pdf.size())
-    throw ErreurMeruva(QStringLiteral("écriture impossible: ") + chemin);
+      copieTravail::ecrireSous(pdf, QStringLiteral("inventaire_") + code + QStringLiteral(".pdf"));
+  if (chemin.isEmpty()) throw ErreurMeruva(QStringLiteral("écriture impossible dans le dossier temporaire"));
   co_return chemin;
 }
 

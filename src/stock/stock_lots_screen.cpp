@@ -1,8 +1,6 @@
 #include "stock/stock_lots_screen.h"
 
 #include <QDebug>
-#include <QDir>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/copie_travail.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
@@ -333,10 +332,8 @@ QCoro::Task<QString> StockLotsScreen::ecrirePdf() {
     rapport.produits.append(p);
   }
   const QByteArray pdf = rapportsStock::stockLots(rapport);
-  const QString chemin = QDir(QDir::tempPath()).filePath(QStringLiteral("stock_lots.pdf"));
-  QFile f(chemin);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(pdf) != pdf.size())
-    throw ErreurMeruva(QStringLiteral("écriture impossible: ") + chemin);
+  const QString chemin = copieTravail::ecrireSous(pdf, QStringLiteral("stock_lots.pdf"));
+  if (chemin.isEmpty()) throw ErreurMeruva(QStringLiteral("écriture impossible dans le dossier temporaire"));
   co_return chemin;
 }
 

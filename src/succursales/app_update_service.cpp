@@ -19,6 +19,7 @@
 #include "core/chemins.h"
 #include "core/database_service.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -108,9 +109,7 @@ const AppUpdateService::InfoPaquet& AppUpdateService::infoLocale() {
 }
 
 qint64 AppUpdateService::buildDe(const InfoPaquet& info) {
-  bool ok = false;
-  const qint64 n = info.buildNumber.toLongLong(&ok);
-  return ok ? n : 0;
+  return lecteurNombre::entier(info.buildNumber).value_or(0);
 }
 
 QString AppUpdateService::sourceInstallation() { return infoLocale().store; }

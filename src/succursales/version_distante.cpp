@@ -1,16 +1,7 @@
 #include "succursales/version_distante.h"
 
+#include "core/lecteur_nombre.h"
 #include "core/serveur_client.h"
-
-qint64 VersionDistante::_int(const QJsonValue& v) {
-  if (v.isDouble()) {
-    const double d = v.toDouble();
-    if (d == static_cast<double>(static_cast<qint64>(d))) return static_cast<qint64>(d);
-  }
-  bool ok = false;
-  const qint64 n = serveur::texte(v).trimmed().toLongLong(&ok);
-  return ok ? n : 0;
-}
 
 bool VersionDistante::_bool(const QJsonValue& v) {
   if (v.isBool()) return v.toBool();
@@ -25,14 +16,14 @@ bool VersionDistante::_bool(const QJsonValue& v) {
 VersionDistante VersionDistante::fromJson(const QJsonObject& o) {
   VersionDistante v;
   v.version = serveur::texte(o.value(QStringLiteral("version")));
-  v.build = _int(o.value(QStringLiteral("build")));
+  v.build = lecteurNombre::entier(o.value(QStringLiteral("build"))).value_or(0);
   v.url = serveur::texte(o.value(QStringLiteral("url")));
   const QString h = serveur::texte(o.value(QStringLiteral("sha256"))).trimmed().toLower();
   if (h.size() == 64) v.sha256 = h;
-  v.taille = _int(o.value(QStringLiteral("taille")));
+  v.taille = lecteurNombre::entier(o.value(QStringLiteral("taille"))).value_or(0);
   v.notes = serveur::texte(o.value(QStringLiteral("notes")));
   v.obligatoire = _bool(o.value(QStringLiteral("obligatoire")));
-  v.build_min = _int(o.value(QStringLiteral("build_min")));
+  v.build_min = lecteurNombre::entier(o.value(QStringLiteral("build_min"))).value_or(0);
   v.date = serveur::texte(o.value(QStringLiteral("date")));
   const QJsonValue canal = o.value(QStringLiteral("canal"));
   v.canal = canal.isUndefined() || canal.isNull() ? QStringLiteral("stable") : serveur::texte(canal);

@@ -18,7 +18,6 @@ struct VersionDistante {
   QString canal = QStringLiteral("stable");
 
   static VersionDistante fromJson(const QJsonObject& o);
-  static qint64 _int(const QJsonValue& v);
   static bool _bool(const QJsonValue& v);
   // "30 Mo", "5.5 Mo"; empty without a size.
   QString tailleLisible() const;

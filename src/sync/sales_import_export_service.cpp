@@ -47,11 +47,6 @@ QJsonObject objetEchange(ReponseServeur& r) {
 QVariant telQuelEchange(const QJsonObject& o, const char* cle) {
   return o.value(QLatin1String(cle)).toVariant();
 }
-qint64 entierEchange(const QJsonObject& o, const char* cle) {
-  bool ok = false;
-  const qint64 v = serveur::texte(o.value(QLatin1String(cle))).toLongLong(&ok);
-  return ok ? v : 0;
-}
 QVariant ouDefautEchange(const QJsonObject& o, const char* cle, const QVariant& defaut) {
   const QJsonValue v = o.value(QLatin1String(cle));
   return v.isUndefined() || v.isNull() ? defaut : v.toVariant();
@@ -130,7 +125,7 @@ int SalesImportExportService::ecrireVentes(Executor& tx, const QJsonArray& ligne
     const double pa = lecteurNombre::valeur(o.value(QLatin1String("pa")).toVariant()).value_or(0);
     const double pv = lecteurNombre::valeur(o.value(QLatin1String("pv")).toVariant()).value_or(0);
     const double qte = lecteurNombre::valeur(o.value(QLatin1String("qte")).toVariant()).value_or(0);
-    const qint64 idServeur = entierEchange(o, "id");
+    const qint64 idServeur = lecteurNombre::entier(o.value(QLatin1String("id"))).value_or(0);
     const QString bc = StockService::bcStr(telQuelEchange(o, "barcode"));
     const QString idm = serveur::texte(o.value(QLatin1String("idm")));
     const QString idSuc = serveur::texte(o.value(QLatin1String("id_suc")));

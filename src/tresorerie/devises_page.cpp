@@ -25,6 +25,7 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
+#include "core/lecteur_nombre.h"
 #include "core/migration_service.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -122,12 +123,6 @@ ChampsFormulaire champsExportDevises(const QString& idm, const QString& json) {
 }
 ChampsFormulaire champsImportDevises(const QString& idm) {
   return champsDevise({{"action", QStringLiteral("sync_import")}, {"idm", idm}});
-}
-
-int entierDevise(const QJsonValue& v) {
-  bool ok = false;
-  const int n = serveur::texte(v).trimmed().toInt(&ok);
-  return ok ? n : 0;
 }
 
 QString idmDevise() { return PreferencesStore::instance().texte(QStringLiteral("idm")); }
@@ -661,8 +656,8 @@ QCoro::Task<> DevisesPage::_exporterDevises() {
     if (!rien) {
       const QJsonObject o = co_await _post(champsExportDevises(idmDevise(), json), 60);
       resultat = QStringLiteral("Export terminé : %1 ajout(s), %2 mise(s) à jour")
-                     .arg(entierDevise(o.value(QStringLiteral("inserted"))))
-                     .arg(entierDevise(o.value(QStringLiteral("updated"))));
+                     .arg(lecteurNombre::entier(o.value(QStringLiteral("inserted"))).value_or(0))
+                     .arg(lecteurNombre::entier(o.value(QStringLiteral("updated"))).value_or(0));
     }
   } catch (const std::exception& e) {
     erreur = texteErreur(e);

@@ -7,10 +7,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 
 #include "core/chemins.h"
+#include "core/copie_travail.h"
 #include "core/entete_entreprise.h"
 #include "core/erreur.h"
 #include "core/taches.h"
@@ -160,15 +160,10 @@ bool EcranRapportCaisse::criteresManquants() {
   return true;
 }
 
-QString EcranRapportCaisse::cheminPdf() {
-  return QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
-      .filePath(QStringLiteral("rapport_caisse.pdf"));
-}
-
-void EcranRapportCaisse::ecrirePdf(const QByteArray& octets) {
-  QFile f(cheminPdf());
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(octets) != octets.size())
-    throw ErreurMeruva(f.errorString());
+QString EcranRapportCaisse::ecrirePdf(const QByteArray& octets) {
+  const QString chemin = copieTravail::ecrireSous(octets, QStringLiteral("rapport_caisse.pdf"));
+  if (chemin.isEmpty()) throw ErreurMeruva(QStringLiteral("écriture impossible dans le dossier temporaire"));
+  return chemin;
 }
 
 QString EcranRapportCaisse::copierDansDocuments(const QString& fichier) {

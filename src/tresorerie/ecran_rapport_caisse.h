@@ -31,7 +31,6 @@ class EcranRapportCaisse : public QWidget {
 
   virtual QCoro::Task<> _savePdfToAppDirectory(QString fichier) = 0;
   bool occupe() const { return _occupe; }
-  static QString cheminPdf();
 
  protected:
   explicit EcranRapportCaisse(QWidget* parent);
@@ -69,7 +68,8 @@ class EcranRapportCaisse : public QWidget {
 
   // True, with the notice shown, while a date or the user is missing.
   bool criteresManquants();
-  static void ecrirePdf(const QByteArray& octets);
+  // The report's working copy, in place of the one of an earlier run; throws when it cannot be written.
+  static QString ecrirePdf(const QByteArray& octets);
   // A dated copy in the documents folder; throws when it cannot be made.
   static QString copierDansDocuments(const QString& fichier);
   void afficherPdf(const QString& chemin);

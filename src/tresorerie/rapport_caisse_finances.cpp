@@ -477,8 +477,8 @@ QCoro::Task<> RapportCaisseScreenFinances::_generateAndShowPdf() {
   try {
     const Rapport r = co_await rassembler();
     if (!self) co_return;
-    ecrirePdf(pdf(r));
-    co_await _showPdfOptionsDialog(cheminPdf(), r.criteres.debut + QStringLiteral(" - ") + r.criteres.fin);
+    const QString fichier = ecrirePdf(pdf(r));
+    co_await _showPdfOptionsDialog(fichier, r.criteres.debut + QStringLiteral(" - ") + r.criteres.fin);
   } catch (const std::exception& e) {
     if (self)
       Avis::erreur(QStringLiteral("Erreur lors de la génération du rapport : ") + texteErreur(e), 4000,

@@ -234,8 +234,8 @@ QCoro::Task<> RapportCaisseScreen::exporter(std::function<QCoro::Task<>(const Ra
 QCoro::Task<> RapportCaisseScreen::_generateAndShowPdf() {
   return exporter(
       [this](const Rapport& r) -> QCoro::Task<> {
-        ecrirePdf(pdf(r));
-        co_await _showPdfOptionsDialog(cheminPdf(),
+        const QString fichier = ecrirePdf(pdf(r));
+        co_await _showPdfOptionsDialog(fichier,
                                        _champDebut->text() + QStringLiteral(" - ") + _champFin->text());
       },
       true);

@@ -8,6 +8,7 @@
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/serveur_client.h"
 #include "tresorerie/elements_tresorerie.h"
 #include "tresorerie/tresorerie_comptes_page.h"
@@ -25,17 +26,6 @@ QString jsonLignesTreso(const Rows& lignes, qsizetype debut, qsizetype nombre) {
   for (qsizetype i = debut; i < std::min(lignes.size(), debut + nombre); ++i)
     a.append(QJsonObject::fromVariantMap(lignes.at(i)));
   return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
-}
-
-// A count sent as a number or as text; anything but a whole number counts 0.
-int compteTreso(const QJsonValue& v) {
-  if (v.isDouble()) {
-    const double d = v.toDouble();
-    return d == std::floor(d) ? int(d) : 0;
-  }
-  bool ok = false;
-  const int n = v.toString().trimmed().toInt(&ok);
-  return ok ? n : 0;
 }
 
 ChampsFormulaire champsExportTreso(const QString& idm, const QString& comptes, const QString& mouvements) {
@@ -101,8 +91,8 @@ QCoro::Task<> TresorerieComptesPage::_exporter() {
       const int delai = horloge::delaiMs(kDelaiExportTreso);
       const ReponseServeur r = co_await ServeurClient::instance().postFormulaire(chemin, champs, delai);
       const QJsonObject o = TresorerieService::decoder(r);
-      ajouts += compteTreso(o.value(QStringLiteral("inserted")));
-      majs += compteTreso(o.value(QStringLiteral("updated")));
+      ajouts += int(lecteurNombre::entier(o.value(QStringLiteral("inserted"))).value_or(0));
+      majs += int(lecteurNombre::entier(o.value(QStringLiteral("updated"))).value_or(0));
     }
   } catch (const std::exception& e) {
     erreur = QStringLiteral("Erreur export : ") + et::avecException(e);

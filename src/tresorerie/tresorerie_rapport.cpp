@@ -12,6 +12,7 @@
 #include "core/preference.h"
 
 #include "core/chemins.h"
+#include "core/copie_travail.h"
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/taches.h"
@@ -37,7 +38,7 @@ struct FormRapportTreso {
 };
 
 namespace {
-// Report files wait in the data folder, readable by its owner only, not in the shared temporary one.
+// A share keeps its plain name: each goes in a folder of its own, which only the owner can read.
 QString dossierTemporaireTreso() {
   const QString dossier = QDir(chemins::dossierDonnees()).filePath(QStringLiteral("temp"));
   QDir().mkpath(dossier);
@@ -200,12 +201,9 @@ QCoro::Task<bool> TresorerieComptesPage::_actionRapport(std::shared_ptr<FormRapp
 
 QCoro::Task<> TresorerieComptesPage::_optionsPdf(QByteArray pdf) {
   QPointer<TresorerieComptesPage> self(this);
-  const QString temporaire =
-      QDir(dossierTemporaireTreso())
-          .filePath(QStringLiteral("rapport_tresorerie_") +
-                    QString::number(QDateTime::currentMSecsSinceEpoch()) + QStringLiteral(".pdf"));
-  if (!ecrireFichierTreso(temporaire, pdf)) {
-    messageErreur(QStringLiteral("Erreur de sauvegarde : ") + temporaire);
+  const QString temporaire = copieTravail::ecrire(pdf, QStringLiteral("rapport_tresorerie"));
+  if (temporaire.isEmpty()) {
+    messageErreur(QStringLiteral("Erreur de sauvegarde : ") + QDir::tempPath());
     co_return;
   }
   if (!isVisible()) co_return;

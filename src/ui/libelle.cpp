@@ -16,4 +16,13 @@ QLabel* enveloppe(const QString& texte, QWidget* parent, const QString& role, co
   l->setWordWrap(true);
   return l;
 }
+
+QLabel* gras(const QString& texte, QWidget* parent, const QString& role, int taille) {
+  QLabel* l = simple(texte, parent, role);
+  QFont f = l->font();
+  f.setBold(true);
+  if (taille > 0) f.setPixelSize(taille);
+  l->setFont(f);
+  return l;
+}
 }  // namespace libelle

@@ -14,4 +14,6 @@ QLabel* simple(const QString& texte, QWidget* parent = nullptr, const QString& r
 // The same, breaking its lines to the width it is given.
 QLabel* enveloppe(const QString& texte, QWidget* parent = nullptr, const QString& role = {},
                   const QString& nom = {});
+// The same in bold (a name, a total), `taille` pixels high when given.
+QLabel* gras(const QString& texte, QWidget* parent = nullptr, const QString& role = {}, int taille = 0);
 }  // namespace libelle

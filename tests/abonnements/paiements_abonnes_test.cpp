@@ -48,17 +48,7 @@ class PaiementsAbonnesTest : public PrestationsTest {
   const Row abonne{{"iu", "A1"}, {"nom", "Zoé"}, {"telephone", "0812"}};
 };
 
-TEST(PaiementsAbonnesCalculs, LectureEtFormeSimple) {
-  struct Cas {
-    const char* texte;
-    double attendu;
-  };
-  for (const Cas& k :
-       {Cas{"1.500,50", 1500.5}, Cas{"1 500,50", 1500.5}, Cas{"1\u00a0500,50", 1500.5}, Cas{"12,5", 12.5},
-        Cas{"1,500.50", 1.5005}, Cas{"abc", 0}, Cas{"", 0}, Cas{" 25 ", 25}}) {
-    SCOPED_TRACE(k.texte);
-    EXPECT_DOUBLE_EQ(paiementsAbonnes::_parseAmount(QString::fromUtf8(k.texte)), k.attendu);
-  }
+TEST(PaiementsAbonnesCalculs, FormeSimple) {
   EXPECT_EQ(paiementsAbonnes::_plain(1500), "1500");
   EXPECT_EQ(paiementsAbonnes::_plain(1500.5), "1500.50");
   EXPECT_EQ(paiementsAbonnes::_plain(0.004), "0");

@@ -295,7 +295,7 @@ TEST_F(RecuPrestation, A4OptionsSauvegardeEtPartage) {
   nav->back();
   epuiserEvenements();
 
-  // A second document of the same operation, in the same millisecond, gets another name.
+  // A second document of the same operation gets another name.
   const auto a4 = [&](const char* choix) {
     e->_showPrintDialog();
     cliquerRP(fenetreOuverte("dialogueActions"), "actionA4");
@@ -315,7 +315,6 @@ TEST_F(RecuPrestation, A4OptionsSauvegardeEtPartage) {
   EXPECT_EQ(vus[2], QDir(quovane).filePath("recu_261218_102030.pdf"));
   EXPECT_TRUE(QFile::exists(vus[2]));
   for (int i = 0; i < 2; ++i) QFile::remove(vus[i]);
-  QFile::remove(vus[0].left(vus[0].size() - 4) + "_3.pdf");
 
   // Shares of one operation write one stable file.
   for (int i = 0; i < 2; ++i) {
@@ -327,7 +326,7 @@ TEST_F(RecuPrestation, A4OptionsSauvegardeEtPartage) {
   EXPECT_EQ(QFileInfo(partages[0].fichier).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
   EXPECT_EQ(partages[0].sujet, "Reçu prestations - Hôtel du Lac");
   EXPECT_EQ(partages[0].texte, "Reçu de prestations de Hôtel du Lac");
-  EXPECT_NE(e->_cheminA4(), partages[0].fichier);
+  EXPECT_NE(vus[0], partages[0].fichier);
 }
 
 namespace {

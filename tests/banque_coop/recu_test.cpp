@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QJsonObject>
 #include <QLabel>
@@ -97,6 +98,8 @@ TEST_F(RecuCoopecTest, LeDuplicataPorteSaMarqueAuxQuatrePlaces) {
                          "Date : 16/12/2026 09:30", "Membre : Mukendi Paul", "Tél : 0990000001",
                          "Compte : 7001", "Opérateur : Agent Kabila", tirets,
                          "MONTANT : USD 1" + kNbspRT + "234,50", tirets, "Merci pour votre confiance", ""}));
+  // The shares of one operation write one file, named for it.
+  EXPECT_EQ(partage.fichier, QDir::temp().filePath("recu_090514151226E12D345.txt"));
   QFile f(partage.fichier);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(QString::fromUtf8(f.readAll()), partage.texte);

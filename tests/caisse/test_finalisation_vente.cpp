@@ -114,9 +114,6 @@ TEST_F(Caisse, TotauxEtConversion) {
   ASSERT_TRUE(ligne);
   EXPECT_DOUBLE_EQ(ligne->valeur, 23000);
   EXPECT_DOUBLE_EQ(ligne->valeur, usd.convertedTotal);
-  EXPECT_EQ(panierCaisse::toInt(12.9), 12);
-  EXPECT_EQ(panierCaisse::toInt(" 12 "), 12);
-  EXPECT_EQ(panierCaisse::toInt("12.5"), 0);
 }
 
 TEST_F(Caisse, PanierParUtilisateurOuParTableEtMontantAPayer) {

@@ -161,6 +161,7 @@ TEST_F(ImpressionTransactionChangeTest, AnEmptyClientAndCashierAndTheSharedText)
             (QStringList{"OPÉRATION DE CHANGE", tirets, "Donné : 100,00 USD", "Reçu : 280 000,00 FC",
                          "Taux : 2800.0", "N° Opération : 20240320110000AB12", "Date : 20/03/2024 11:00",
                          "Opérateur : Awa K.", tirets, "Merci de votre confiance", ""}));
+  EXPECT_EQ(partage.fichier, QDir::temp().filePath("change_20240320110000AB12.txt"));
   EXPECT_TRUE(plat(texteDuPdf(e->document(horloge::maintenant()))).contains(QStringLiteral("Scannez")));
 }
 }  // namespace

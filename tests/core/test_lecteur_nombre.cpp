@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QVariant>
+#include <limits>
 
 #include "core/erreur.h"
 #include "core/lecteur_nombre.h"
@@ -154,4 +156,54 @@ TEST(LecteurNombre, MontantTapeLuOuRefuseAvecSaRaison) {
   } catch (const ErreurMeruva& e) {
     EXPECT_EQ(e.message(), QStringLiteral("Prix du billet : un montant ne peut pas être négatif."));
   }
+}
+
+// Counts, ranks and ids as rows keep them and the server sends them: a text with a decimal part is
+// no whole number, a real is one only when whole, or by its integer part where a sum may give it.
+TEST(LecteurNombre, EntiersStockesOuRecus) {
+  struct Cas {
+    QVariant v;
+    std::optional<qint64> entier;
+    std::optional<qint64> tronque;
+  };
+  const Cas cas[] = {
+      {QVariant(12), 12, 12},
+      {QVariant(qint64(9007199254740000)), 9007199254740000, 9007199254740000},
+      {QVariant(12.0), 12, 12},
+      {QVariant(12.9), std::nullopt, 12},
+      {QVariant(-2.5), std::nullopt, -2},
+      {QVariant(QStringLiteral(" 12 ")), 12, 12},
+      {QVariant(QStringLiteral("-3")), -3, -3},
+      {QVariant(QStringLiteral("+4")), 4, 4},
+      {QVariant(QStringLiteral("12.0")), std::nullopt, std::nullopt},
+      {QVariant(QStringLiteral("12,5")), std::nullopt, std::nullopt},
+      {QVariant(QStringLiteral("1 000")), std::nullopt, std::nullopt},
+      {QVariant(QStringLiteral("12abc")), std::nullopt, std::nullopt},
+      {QVariant(QStringLiteral("")), std::nullopt, std::nullopt},
+      {QVariant(), std::nullopt, std::nullopt},
+      {QVariant(true), std::nullopt, std::nullopt},
+      {QVariant(qQNaN()), std::nullopt, std::nullopt},
+      {QVariant(1e300), std::nullopt, std::nullopt},
+      {QVariant(std::numeric_limits<qulonglong>::max()), std::nullopt, std::nullopt},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.v.toString().toStdString());
+    EXPECT_EQ(lecteurNombre::entier(c.v), c.entier);
+    EXPECT_EQ(lecteurNombre::entierTronque(c.v), c.tronque);
+  }
+
+  // Received JSON: the number and its text alike; a missing key, null or a list is none.
+  const QJsonObject recu{
+      {"n", 12},   {"t", "12"},         {"r", 3.5}, {"d", "12.0"}, {"nul", QJsonValue::Null},
+      {"b", true}, {"l", QJsonArray{1}}};
+  EXPECT_EQ(lecteurNombre::entier(recu.value(u"n")), 12);
+  EXPECT_EQ(lecteurNombre::entier(recu.value(u"t")), 12);
+  EXPECT_EQ(lecteurNombre::entier(recu.value(u"r")), std::nullopt);
+  EXPECT_EQ(lecteurNombre::entierTronque(recu.value(u"r")), 3);
+  for (const char* cle : {"d", "nul", "b", "l", "absente"})
+    EXPECT_EQ(lecteurNombre::entierTronque(recu.value(QLatin1String(cle))), std::nullopt) << cle;
+
+  // Parts of a stored time, "08:30".
+  EXPECT_EQ(lecteurNombre::entier(QStringLiteral("08")), 8);
+  EXPECT_EQ(lecteurNombre::entier(QStringLiteral("3O")), std::nullopt);
 }

@@ -1,6 +1,7 @@
 // The local-network register's fee payment on the serving post: the choosers, the checks, the row and
 // the paid total, the receipt hand-over and the history PDF.
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -214,7 +215,7 @@ TEST_F(PaiementRegistreReseau, LHistoriqueSImprimeSurAutantDePagesQuIlFaut) {
   });
   const QString chemin = d->imprimerHistorique();
   EXPECT_EQ(partage, chemin);
-  EXPECT_TRUE(chemin.endsWith("historique_paiementApprenant.pdf"));
+  EXPECT_EQ(chemin, QDir::temp().filePath("historique_paiementApprenant.pdf"));
   const PdfLu pdf(chemin);
   ASSERT_TRUE(pdf.ouvert());
   EXPECT_EQ(pdf.pages(), 2);

@@ -2,6 +2,7 @@
 // the recovery report, their filters, selections, PDFs and the two actions on them.
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -166,6 +167,9 @@ TEST_F(RapportsRegistreReseau, LeRecouvrementSeFiltreSImprimeEtSAffiche) {
               "essai");
   agir(e, "PARTAGER");
   EXPECT_EQ(partage, "Rapport de recouvrement");
+  const QRegularExpression nomRecouvrement("^recouvrement_\\d{13}(_\\d+)?\\.pdf$");
+  EXPECT_TRUE(nomRecouvrement.match(QFileInfo(e->dernierPdf()).fileName()).hasMatch())
+      << e->dernierPdf().toStdString();
   EXPECT_TRUE(
       textePdf(e->dernierPdf(), BlancsPdf::Otes).contains("1E2ZolaPZolaRuthF0810000000100.0040.0060.00"));
 }
@@ -184,6 +188,9 @@ TEST_F(RapportsRegistreReseau, LaListeCompteGarconsEtFillesEtMontreLesFraisSurDe
   capturer(d, "liste_filtres");
   d->rechercher();
   agir(e, "PARTAGER");
+  const QRegularExpression nomListe("^liste_apprenants_\\d{13}(_\\d+)?\\.pdf$");
+  EXPECT_TRUE(nomListe.match(QFileInfo(e->dernierPdf()).fileName()).hasMatch())
+      << e->dernierPdf().toStdString();
   QString t = textePdf(e->dernierPdf(), BlancsPdf::Otes);
   EXPECT_TRUE(t.contains("Garçons:1****Filles:1****TotalEffectif:2")) << t.left(300).toStdString();
   EXPECT_TRUE(t.contains("1E3BahatiPBahatiEliX08100000000.000.000.00"));

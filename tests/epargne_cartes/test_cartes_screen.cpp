@@ -218,7 +218,9 @@ TEST_F(CartesEcrans, CartesActivesPuisDepotsAuPlafondDe31) {
   }
   saisir(f, "champCases", "2.5");
   EXPECT_EQ(platCE(enfant<QLabel>(f, "montantTotal")->text()), "0,00 FC");
-  saisir(f, "champCases", "3");
+  // A whole number written with a zero decimal part is that number.
+  saisir(f, "champCases", "3,0");
+  EXPECT_EQ(platCE(enfant<QLabel>(f, "montantTotal")->text()), "3 000,00 FC");
   cliquer(f, "boutonOperation");
   r = recu();
   ASSERT_TRUE(r);

@@ -120,11 +120,7 @@ TEST_F(Etiquettes, ReglagesLusEtBornes) {
   EXPECT_EQ(etiquette::prixAffiche("0", "USD", "FC"), QString());
   EXPECT_EQ(etiquette::prixAffiche("x", "USD", "FC"), QString());
   EXPECT_EQ(etiquette::prixAffiche("3", " ", ""), QStringLiteral("3 FC"));
-  const QString nom = etiquette::nomFichier(QStringLiteral("A/B\\..:C"), 42);
-  EXPECT_FALSE(nom.contains('/'));
-  EXPECT_FALSE(nom.contains('\\'));
-  EXPECT_TRUE(nom.startsWith(QStringLiteral("etiquette_A_B")));
-  EXPECT_TRUE(nom.endsWith(QStringLiteral("_42.pdf")));
+  EXPECT_EQ(etiquette::prefixeFichier(QStringLiteral("A/B\\..:C")), QStringLiteral("etiquette_A_B_._C"));
 }
 
 TEST_F(Etiquettes, PdfTailleCopiesEtCodeRelu) {
@@ -281,9 +277,8 @@ TEST_F(EtiquettesOutil, FormatsKeysAndReadings) {
     EXPECT_EQ(nombrePagesPdf(BrxEtiquette::_construirePdf(r, QStringLiteral("2000000000015"))), c.pages)
         << c.saisie;
   }
-  EXPECT_TRUE(
-      BrxEtiquette::nomFichier(QStringLiteral("AB-12/3"), QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)))
-          .startsWith(QStringLiteral("etiquette_AB123_260304_050607")));
+  EXPECT_EQ(BrxEtiquette::nomFichier(QStringLiteral("AB-12/3"), QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7))),
+            QStringLiteral("etiquette_AB123_260304_050607.pdf"));
 }
 
 TEST_F(EtiquettesOutil, GeometryOfA40By30LabelAndCodesReadBack) {

@@ -11,21 +11,9 @@
 #include "ui/avis.h"
 #include "ui/erreur_champ.h"
 
-class MontantsSaisisParking : public ParkingTest {
+class MontantsSaisisParking : public ParkingFenetreTest {
  protected:
-  void SetUp() override {
-    ParkingTest::SetUp();
-    if (HasFatalFailure()) return;
-    nav = ouvrirNavigateur(1000, 700);
-  }
-  void TearDown() override {
-    rejeterDialogues();
-    epuiserEvenements();
-    delete nav;
-    ParkingTest::TearDown();
-  }
   static Rows encaissements() { return base().rawQuery("SELECT * FROM parking_encaissements ORDER BY id"); }
-  Navigateur* nav = nullptr;
 };
 
 // The cashier's three typed amounts (a flat fee at the entry, the exit's charge, a lost ticket's

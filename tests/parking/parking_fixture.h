@@ -86,3 +86,20 @@ class ParkingTest : public TestServeurEssai, protected AccesBase {
     return QStringLiteral("<réussi>");
   }
 };
+
+// The same with a navigator window of 1000 x 700 open for the screens, closed with its dialogs at the end.
+class ParkingFenetreTest : public ParkingTest {
+ protected:
+  void SetUp() override {
+    ParkingTest::SetUp();
+    if (HasFatalFailure()) return;
+    nav = ouvrirNavigateur(1000, 700);
+  }
+  void TearDown() override {
+    rejeterDialogues();
+    epuiserEvenements();
+    delete nav;
+    ParkingTest::TearDown();
+  }
+  Navigateur* nav = nullptr;
+};

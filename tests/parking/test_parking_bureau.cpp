@@ -29,12 +29,11 @@ namespace {
 
 // The desk, places, subscribers and home in a window of their own, with the payment and scanner
 // pages replaced by recorders.
-class ParkingBureau : public ParkingTest {
+class ParkingBureau : public ParkingFenetreTest {
  protected:
   void SetUp() override {
-    ParkingTest::SetUp();
+    ParkingFenetreTest::SetUp();
     if (HasFatalFailure()) return;
-    nav = ouvrirNavigateur(1000, 700);
     Pages::enregistrer(QStringLiteral("PaiementMobileScreen"), [this](const QVariantMap& a) {
       argsPaiement = a;
       auto* w = new QWidget;
@@ -48,12 +47,9 @@ class ParkingBureau : public ParkingTest {
     });
   }
   void TearDown() override {
-    rejeterDialogues();
-    epuiserEvenements();
-    delete nav;
+    ParkingFenetreTest::TearDown();
     Pages::retirer(QStringLiteral("PaiementMobileScreen"));
     Pages::retirer(QStringLiteral("ScannerScreen"));
-    ParkingTest::TearDown();
   }
   // The pages the navigator let go of are deleted later; the waits on them end then.
   static void supprimerPages() {
@@ -136,7 +132,6 @@ class ParkingBureau : public ParkingTest {
     return attendreDialogue("dialogueSortie");
   }
 
-  Navigateur* nav = nullptr;
   QVariantMap argsPaiement;
 };
 

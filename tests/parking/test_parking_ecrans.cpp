@@ -16,19 +16,8 @@
 #include "ui/avis.h"
 
 // The parking screens in a window of their own.
-class ParkingEcrans : public ParkingTest, protected OutilsEcran {
+class ParkingEcrans : public ParkingFenetreTest, protected OutilsEcran {
  protected:
-  void SetUp() override {
-    ParkingTest::SetUp();
-    if (HasFatalFailure()) return;
-    nav = ouvrirNavigateur(1000, 700);
-  }
-  void TearDown() override {
-    rejeterDialogues();
-    epuiserEvenements();
-    delete nav;
-    ParkingTest::TearDown();
-  }
   template <typename E>
   E* montrer(E* ecran) {
     nav->push(ecran);
@@ -52,8 +41,6 @@ class ParkingEcrans : public ParkingTest, protected OutilsEcran {
     enfant<QLineEdit>(f, "champTranche")->setText(tranche);
     return f;
   }
-
-  Navigateur* nav = nullptr;
 };
 
 TEST_F(ParkingEcrans, TarifsTableauOuCartesSelonLaLargeur) {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -337,7 +338,8 @@ TEST_F(ImprimerScreenTest, SauvegardePartageEtRetour) {
   ASSERT_EQ(partages.size(), 1);
   EXPECT_EQ(partages[0].sujet, "Facture - Kivu Market");
   EXPECT_EQ(partages[0].texte, "Voici votre facture de Kivu Market");
-  EXPECT_TRUE(partages[0].fichier.endsWith("/facture_a4.pdf"));
+  EXPECT_EQ(partages[0].fichier, QDir::temp().filePath("facture_a4.pdf"));
+  EXPECT_TRUE(QFileInfo::exists(partages[0].fichier));
 
   const std::vector<std::pair<const char*, const char*>> secteurs{
       {"RESTAURANT", "RestaurantManagementScreen"},

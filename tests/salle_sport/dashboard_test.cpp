@@ -82,9 +82,6 @@ TEST_F(DashboardSalle, ChiffresLocauxAuxLimites) {
   EXPECT_TRUE(c.parHeure.isEmpty() && c.assidus.isEmpty() && c.revenus.isEmpty());
   EXPECT_EQ(c.dormants.size(), 2);
   EXPECT_EQ(c.abonnes, 3);
-  EXPECT_EQ(tableauSalle::entier(QVariant(3.9)), 3);
-  EXPECT_EQ(tableauSalle::entier(QVariant("12")), 12);
-  EXPECT_EQ(tableauSalle::entier(QVariant("x")), 0);
 
   // The screen shows them.
   PreferencesStore::instance().setString("role", "User");

@@ -131,8 +131,14 @@ TEST_F(EcranInventaires, RapportPdfTextesFormatsEtPages) {
   horloge::fixer(QDateTime(QDate(2024, 6, 12), QTime(14, 5)));
   auto* e = ouvrir();
   const Row session = e->sessions().first();
+  // The report of a session takes the place of the one written for it before.
+  const QString ancien = QDir::temp().filePath("inventaire_" + code + ".pdf");
+  QFile vieux(ancien);
+  ASSERT_TRUE(vieux.open(QIODevice::WriteOnly));
+  vieux.write("ancien");
+  vieux.close();
   const QString fichier = attendre(e->ecrirePdf(session));
-  EXPECT_EQ(QFileInfo(fichier).fileName(), "inventaire_" + code + ".pdf");
+  EXPECT_EQ(fichier, ancien);
   QFile f(fichier);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QByteArray pdf = f.readAll();

@@ -235,6 +235,7 @@ TEST_F(ListesStock, StockParLotsPagesEtCouleurs) {
   }
 
   const QString fichier = attendre(e->ecrirePdf());
+  EXPECT_EQ(fichier, QDir::temp().filePath("stock_lots.pdf"));
   QFile f(fichier);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QByteArray pdf = f.readAll();

@@ -34,7 +34,7 @@ QString valeurATT(QWidget* e, const char* carte) {
 }
 }  // namespace
 
-TEST(AccueilTransportFormats, SymbolesEtCompteurs) {
+TEST(AccueilTransportFormats, Symboles) {
   const QList<std::tuple<double, QString, QString>> montants = {
       {0, "USD", "$ 0,00"},
       {0, "FC", "FC 0,00"},
@@ -47,11 +47,6 @@ TEST(AccueilTransportFormats, SymbolesEtCompteurs) {
   };
   for (const auto& [m, code, attendu] : montants)
     EXPECT_EQ(at::formatCurrency(m, code), attendu) << code.toStdString();
-  // Counters are the integer a value's text reads: "12.0" and a missing key count 0.
-  const QJsonObject c{{"n", 12}, {"t", "12"}, {"d", "12.0"}, {"x", "abc"}, {"nul", QJsonValue::Null}};
-  const QList<std::pair<const char*, qint64>> compteurs = {{"n", 12}, {"t", 12},  {"d", 0},
-                                                           {"x", 0},  {"nul", 0}, {"absent", 0}};
-  for (const auto& [cle, attendu] : compteurs) EXPECT_EQ(at::compteur(c.value(cle)), attendu) << cle;
 }
 
 TEST(AccueilTransportFormats, GrilleSelonLaLargeur) {

@@ -22,21 +22,17 @@ namespace vb = venteBillet;
 // Service amounts take a decimal comma; the fare prefills by the register's amount rule; only
 // services in the trip's currency may be ticked.
 TEST(VenteBilletRegles, MontantsEtDevises) {
-  const QList<std::pair<QVariant, double>> montants = {{2000, 2000},
-                                                       {QString("1500,5"), 1500.5},
-                                                       {QString("abc"), 0},
-                                                       {QVariant(), 0},
-                                                       {QString(" 12.5 "), 12.5}};
-  for (const auto& [v, attendu] : montants)
-    EXPECT_EQ(vb::montantService(v), attendu) << v.toString().toStdString();
   EXPECT_EQ(vb::montantInitial(15000), "15000");
   EXPECT_EQ(vb::montantInitial(12.5), "12.5");
   EXPECT_EQ(vb::montantInitial(0), "0");
   EXPECT_TRUE(vb::cochable({{"devise", "FC"}}, "FC"));
   EXPECT_TRUE(vb::cochable({{"devise", QVariant()}}, "FC"));
   EXPECT_FALSE(vb::cochable({{"devise", "USD"}}, "FC"));
-  const Rows services = {{{"iu", "A"}, {"montant", 2000}}, {{"iu", "B"}, {"montant", "1500,5"}}};
-  EXPECT_EQ(vb::montantServices(services, {"A", "B"}), 3500.5);
+  const Rows services = {{{"iu", "A"}, {"montant", 2000}},
+                         {{"iu", "B"}, {"montant", "1500,5"}},
+                         {{"iu", "C"}, {"montant", "abc"}},
+                         {{"iu", "D"}, {"montant", QVariant()}}};
+  EXPECT_EQ(vb::montantServices(services, {"A", "B", "C", "D"}), 3500.5);
   EXPECT_EQ(vb::montantServices(services, {"B"}), 1500.5);
 }
 

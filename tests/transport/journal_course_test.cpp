@@ -27,9 +27,6 @@ TEST(JournalCoursesRegles, PeriodesDistancesEtDates) {
   EXPECT_EQ(JCS::_fmtDt(""), "—");
   EXPECT_EQ(JCS::_fmtDt("2025-03-14 08:15:30"), "14/03 08:15");
   EXPECT_EQ(JCS::_fmtDt("hier soir"), "hier soir");
-  const QList<std::pair<QVariant, double>> nums = {
-      {QVariant(), 0}, {12, 12}, {QString("12,5"), 12.5}, {QString("abc"), 0}};
-  for (const auto& [v, n] : nums) EXPECT_EQ(JCS::_num(v), n);
   EXPECT_EQ(JCS::texteRapport("Kabeya 🚌 Ngoyi Éloi"), "Kabeya  Ngoyi Éloi");
 }
 

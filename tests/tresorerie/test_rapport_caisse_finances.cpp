@@ -323,7 +323,8 @@ TEST_F(RapportFinancesTest, PdfOpeningRowFirstModeLineAndHeadingsOnce) {
   EXPECT_TRUE(contientFin(textes.last(), "TOTAUX")) << textes.last().right(300).toStdString();
 
   // The whole flow ends when the options dialog closes. The general report writes the same file.
-  QFile::remove(RapportCaisseScreenFinances::cheminPdf());
+  const QString copie = QDir::temp().filePath("rapport_caisse.pdf");
+  QFile::remove(copie);
   auto tache = e->_generateAndShowPdf();
   QDialog* d = nullptr;
   ASSERT_TRUE(attendreQue([&] {
@@ -335,7 +336,7 @@ TEST_F(RapportFinancesTest, PdfOpeningRowFirstModeLineAndHeadingsOnce) {
   d->findChild<QPushButton*>("annuler")->click();
   attendre(std::move(tache));
   EXPECT_FALSE(e->occupe());
-  EXPECT_TRUE(QFile::exists(RapportCaisseScreenFinances::cheminPdf()));
+  EXPECT_TRUE(QFile::exists(copie));
 }
 
 TEST_F(RapportFinancesTest, SaveCopiesWithoutAskingAndSaysSo) {

@@ -153,10 +153,11 @@ TEST_F(RapportCaisseScreenTest, PdfHasTenColumnsOpeningRowFirstAndHeaderOnEveryP
   auto e = ouvrir();
   // Nothing is gathered before the dates and the user are chosen. The savings-credit report writes the
   // same temporary file, so an earlier test's copy is removed first.
-  QFile::remove(RapportCaisseScreen::cheminPdf());
+  const QString copie = QDir::temp().filePath("rapport_caisse.pdf");
+  QFile::remove(copie);
   attendre(e->_generateAndShowPdf());
   EXPECT_EQ(Avis::dernier(), "Veuillez sélectionner les dates et un utilisateur");
-  EXPECT_FALSE(QFile::exists(RapportCaisseScreen::cheminPdf()));
+  EXPECT_FALSE(QFile::exists(copie));
 
   e->choisirDebut(QDate(2024, 3, 1));
   e->choisirFin(QDate(2024, 3, 31));
@@ -193,7 +194,7 @@ TEST_F(RapportCaisseScreenTest, PdfHasTenColumnsOpeningRowFirstAndHeaderOnEveryP
   ASSERT_TRUE(cliquerDans("optionsRapportCaisse", "annuler"));
   attendre(std::move(tache));
   EXPECT_FALSE(e->occupe());
-  QFile f(RapportCaisseScreen::cheminPdf());
+  QFile f(copie);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(textesPagesPdf(f.readAll()).size(), pages);
 }

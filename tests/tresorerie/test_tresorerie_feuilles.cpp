@@ -7,6 +7,7 @@
 
 #include "core/chemins.h"
 #include "page_fixture.h"
+#include "support/fichiers.h"
 #include "support/page_pdf.h"
 #include "tresorerie/tresorerie_comptes_page.h"
 #include "ui/navigateur.h"
@@ -204,14 +205,14 @@ TEST_F(TresoFeuilles, RapportRefusEtDocument) {
   dialogue(QStringLiteral("feuilleTresorerie"))->reject();
 
   // Every account over March: three sections, the grand total, then shared under its plain name.
+  const CopiesTemporaires copies(QStringLiteral("rapport_tresorerie_*.pdf"));
   rapport(page, QDate(2024, 3, 1), QDate(2024, 3, 20));
   QDialog* sortie = attendreDialogue(QStringLiteral("RapportGenere"));
   ASSERT_TRUE(sortie);
   EXPECT_EQ(message(), QStringLiteral("Rapport généré"));
-  const QStringList temporaires =
-      QDir(QDir(chemins::dossierDonnees()).filePath("temp")).entryList({"rapport_tresorerie_*.pdf"});
+  const QStringList temporaires = copies.nouvelles();
   ASSERT_EQ(temporaires.size(), 1);
-  QFile fichier(QDir(QDir(chemins::dossierDonnees()).filePath("temp")).filePath(temporaires.first()));
+  QFile fichier(temporaires.first());
   ASSERT_TRUE(fichier.open(QIODevice::ReadOnly));
   const QByteArray pdf = fichier.readAll();
   // Extracted text keeps words, not the width of the gaps between them.

@@ -45,13 +45,6 @@ ChampsFormulaire champsBase(const QString& action, const abonnes::Contexte& c) {
           {QStringLiteral("id_suc"), c.idSuc}};
 }
 
-qint64 entier(const QJsonValue& v) {
-  if (v.isDouble()) return qint64(v.toDouble());
-  bool ok = false;
-  const qint64 n = v.toString().trimmed().toLongLong(&ok);
-  return ok ? n : 0;
-}
-
 ChampsFormulaire champsZone(const char* action, const QString& idm) {
   return {{QStringLiteral("action"), QString::fromLatin1(action)}, {QStringLiteral("idm"), idm}};
 }
@@ -386,7 +379,8 @@ int AbonnesService::fusionnerZones(Executor& ex, const QString& idm, const QStri
       const QString iu = serveur::texte(z.value(QStringLiteral("iu")));
       // Without its key a zone could never be matched again: each push would add it once more.
       if (iu.isEmpty()) continue;
-      const qint64 idEnLigne = abonnesService::entier(z.value(QStringLiteral("id_enligne")));
+      const qint64 idEnLigne =
+          lecteurNombre::entierTronque(z.value(QStringLiteral("id_enligne"))).value_or(0);
       if (connues.contains(iu)) {
         ecrites += ex.update(abonnesService::kZones,
                              {{QStringLiteral("id_enligne"), idEnLigne},

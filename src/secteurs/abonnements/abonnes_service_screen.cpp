@@ -15,7 +15,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -49,6 +48,7 @@
 #include "secteurs/abonnements/paiement_mobile_abonne.h"
 #include "secteurs/abonnements/transfert_abonnes_service.h"
 #include "sync/periode_dialogs.h"
+#include "tableur/modele_classeur.h"
 #include "tableur/spreadsheet_reader.h"
 #include "ui/avis.h"
 #include "ui/barre_attente.h"
@@ -1037,10 +1037,7 @@ QString ecrireModele() {
   const QString dossier = chemins::dossierDocuments(QStringLiteral("Quovane"));
   if (dossier.isEmpty()) throw ErreurMeruva(QStringLiteral("dossier Quovane impossible à créer"));
   const QString chemin = QDir(dossier).filePath(QStringLiteral("modele_abonnes.xlsx"));
-  QSaveFile f(chemin);
-  if (!f.open(QIODevice::WriteOnly)) throw ErreurMeruva(f.errorString());
-  f.write(SpreadsheetReader::buildXlsxBytes(SpreadsheetReader::templateRows()));
-  if (!f.commit()) throw ErreurMeruva(f.errorString());
+  modeleClasseur::ecrire(chemin, SpreadsheetReader::templateRows(), QStringLiteral("Abonnes"));
   return chemin;
 }
 }  // namespace

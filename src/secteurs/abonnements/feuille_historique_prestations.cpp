@@ -11,6 +11,7 @@
 
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/taches.h"
 #include "secteurs/abonnements/registre_abonnements.h"
@@ -31,7 +32,7 @@ namespace {
 bool payee(const Row& l) { return enTexte::champ(l, "status_paie") == QLatin1String("paid"); }
 
 QString montant(const Row& l) {
-  return montants::formatFr(paiementsAbonnes::_parseAmount(enTexte::champ(l, "montant"))) + QLatin1Char(' ') +
+  return montants::formatFr(lecteurNombre::champ(l, "montant")) + QLatin1Char(' ') +
          enTexte::champ(l, "devise");
 }
 

@@ -12,6 +12,7 @@
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/taches.h"
 #include "secteurs/abonnements/registre_abonnements.h"
@@ -28,7 +29,7 @@
 
 namespace feuillePaiementsAbonnes {
 namespace {
-double total(const Row& vente) { return paiementsAbonnes::_parseAmount(enTexte::champ(vente, "tot_pv")); }
+double total(const Row& vente) { return lecteurNombre::champ(vente, "tot_pv"); }
 
 QString devise(const Row& vente, const paiementsAbonnes::Contexte& c) {
   const QString d = enTexte::champ(vente, "devise");

@@ -16,6 +16,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "core/chemins.h"
+#include "core/copie_travail.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/taches.h"
@@ -211,13 +212,6 @@ QCoro::Task<> ImprimerPrestationAbonne::_printThermal() {
   if (self) _setBusy(false);
 }
 
-QString ImprimerPrestationAbonne::_cheminA4() const {
-  // The operation number comes from server rows: it names a file only once made safe.
-  return QDir(QDir::tempPath())
-      .filePath(chemins::nomFichierSur(QStringLiteral("recu_") + _e.iu + QLatin1Char('_') +
-                                       QString::number(horloge::epochMs()) + QStringLiteral(".pdf")));
-}
-
 QString ImprimerPrestationAbonne::_cheminPartage() const {
   return QDir(QDir::tempPath())
       .filePath(chemins::nomFichierSur(QStringLiteral("recu_prestation_") + _e.iu + QStringLiteral(".pdf")));
@@ -229,12 +223,11 @@ QCoro::Task<> ImprimerPrestationAbonne::_openA4() {
   co_await attendreEntete();
   if (!self) co_return;
   try {
-    QString chemin = _cheminA4();
-    // Two documents made in the same millisecond keep apart.
-    for (int n = 2; QFile::exists(chemin); ++n)
-      chemin =
-          chemin.left(chemin.size() - 4) + QLatin1Char('_') + QString::number(n) + QStringLiteral(".pdf");
-    imprimerPrestationAbonne::ecrire(chemin, recuPrestation::_generatePdf(entrees()));
+    // The operation number comes from server rows: the working copy's name makes it safe.
+    const QString chemin =
+        copieTravail::ecrire(recuPrestation::_generatePdf(entrees()), QStringLiteral("recu_") + _e.iu);
+    if (chemin.isEmpty())
+      throw ErreurMeruva(QStringLiteral("écriture impossible dans le dossier temporaire"));
     if (isVisible()) _showPdfOptions(chemin);
   } catch (const std::exception& ex) {
     _snack(QStringLiteral("Erreur génération A4: ") + texteErreur(ex));

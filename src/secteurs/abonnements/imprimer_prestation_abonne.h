@@ -32,8 +32,7 @@ class ImprimerPrestationAbonne : public QWidget {
   QCoro::Task<> _printThermal();
   QCoro::Task<> _openA4();
   QCoro::Task<> _share();
-  // "recu_<iu>_<ms>.pdf" in the temporary folder; "recu_prestation_<iu>.pdf" for a share.
-  QString _cheminA4() const;
+  // "recu_prestation_<iu>.pdf" in the temporary folder: the shares of one operation write one file.
   QString _cheminPartage() const;
 
  Q_SIGNALS:

@@ -14,7 +14,6 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QToolButton>
@@ -22,6 +21,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "core/chemins.h"
+#include "core/copie_travail.h"
 #include "core/database_service.h"
 #include "core/entete_entreprise.h"
 #include "core/envoi_manuel.h"
@@ -595,12 +595,9 @@ QCoro::Task<bool> PaiementAbonneScreen::_generatePdf(QString date, QString user,
   e.livreur = firme.nom;
   e.mention = _mentionProforma;
   e.logo = _logo;
-  const QString chemin = QDir(QDir::tempPath())
-                             .filePath(QStringLiteral("fiche_prestation_") +
-                                       QString::number(horloge::epochMs()) + QStringLiteral(".pdf"));
-  QSaveFile f(chemin);
-  if (!f.open(QIODevice::WriteOnly) || f.write(feuilleCollecte::produire(e)) < 0 || !f.commit())
-    throw ErreurMeruva(f.errorString());
+  const QString chemin =
+      copieTravail::ecrire(feuilleCollecte::produire(e), QStringLiteral("fiche_prestation"));
+  if (chemin.isEmpty()) throw ErreurMeruva(QStringLiteral("écriture impossible dans le dossier temporaire"));
   auto* d = new QDialog(window());
   d->setObjectName(QStringLiteral("dialogueFicheCollecte"));
   d->setWindowTitle(QStringLiteral("Fiche de prestation générée"));

@@ -4,7 +4,6 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <algorithm>
 
 #include "core/avis_ecriture.h"
@@ -267,19 +266,6 @@ Contexte Contexte::lire() {
   if (c.devise.isEmpty()) c.devise = QStringLiteral("FC");
   c.enLigne = p.texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui");
   return c;
-}
-
-double _parseAmount(const QString& texte) {
-  QString t = texte.trimmed();
-  t.remove(QRegularExpression(QStringLiteral("\\s")));
-  t.remove(QChar(0x00A0));
-  t.remove(QChar(0x202F));
-  if (t.isEmpty()) return 0;
-  if (t.contains(QLatin1Char(',')) && t.contains(QLatin1Char('.'))) t.remove(QLatin1Char('.'));
-  t.replace(QLatin1Char(','), QLatin1Char('.'));
-  bool ok = false;
-  const double d = t.toDouble(&ok);
-  return ok ? d : 0;
 }
 
 QString _plain(double montant) {

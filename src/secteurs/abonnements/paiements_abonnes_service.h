@@ -32,9 +32,6 @@ struct Allocation {
   double newMontant = 0;  // for a part payment: what stays due
 };
 
-// An amount as typed: spaces dropped; with both "," and "." the points go (thousands), then a comma
-// is the decimal point; not a number: 0.
-double _parseAmount(const QString& texte);
 // Without grouping: whole amounts without decimals (1500), others with two (1500.50).
 QString _plain(double montant);
 // A currency's lines in paying order and an amount: whole lines settled while the amount covers them

@@ -2,18 +2,16 @@
 
 #include <QDebug>
 #include <QDialog>
-#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "core/chemins.h"
+#include "core/copie_travail.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/taches.h"
@@ -184,13 +182,8 @@ void ImpressionCoopecScreen::showFormatDialog() {
 void ImpressionCoopecScreen::partagerRecu() {
   const QString texte = textePartage();
   // The desktop shares files: the text travels as a small file beside the message.
-  const QString fichier = QDir::temp().filePath(chemins::nomFichierSur(
-      QStringLiteral("recu_") + _transaction.value(QStringLiteral("idtrans")).toString() +
-      QStringLiteral(".txt")));
-  QSaveFile f(fichier);
-  if (f.open(QIODevice::WriteOnly)) {
-    f.write(texte.toUtf8());
-    f.commit();
-  }
+  const QString fichier = copieTravail::ecrireSous(
+      texte.toUtf8(), QStringLiteral("recu_") + _transaction.value(QStringLiteral("idtrans")).toString() +
+                          QStringLiteral(".txt"));
   partage::partager(Partage{fichier, QStringLiteral("REÇU DE DÉPÔT"), texte});
 }

@@ -2,19 +2,16 @@
 
 #include <QDebug>
 #include <QDialog>
-#include <QDir>
-#include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "core/chemins.h"
+#include "core/copie_travail.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
@@ -338,13 +335,8 @@ void ImpressionTransactionChange::ouvrirFormat() {
 
 void ImpressionTransactionChange::partager() {
   const QString texte = textePartage(horloge::maintenant());
-  const QString fichier = QDir::temp().filePath(
-      chemins::nomFichierSur(QStringLiteral("change_") +
-                             impressionTransactionChange::valeur(_operation, "iu") + QStringLiteral(".txt")));
-  QSaveFile f(fichier);
-  if (f.open(QIODevice::WriteOnly)) {
-    f.write(texte.toUtf8());
-    f.commit();
-  }
+  const QString fichier = copieTravail::ecrireSous(
+      texte.toUtf8(), QStringLiteral("change_") + impressionTransactionChange::valeur(_operation, "iu") +
+                          QStringLiteral(".txt"));
   partage::partager(Partage{fichier, QStringLiteral("OPÉRATION DE CHANGE"), texte});
 }

@@ -103,9 +103,7 @@ void ServicesChange::migrer(Executor& db) {
 }
 
 QVariantMap ServicesChange::normaliserPaire(QVariantMap paire) {
-  bool ok = false;
-  const qint64 id = paire.value(QStringLiteral("id")).toString().trimmed().toLongLong(&ok);
-  paire.insert(QStringLiteral("id"), ok ? id : 0);
+  paire.insert(QStringLiteral("id"), lecteurNombre::entier(paire.value(QStringLiteral("id"))).value_or(0));
   for (const char* c : {"taux_achat", "taux_vente"})
     paire.insert(QString::fromLatin1(c),
                  lecteurNombre::valeur(paire.value(QString::fromLatin1(c))).value_or(0));
@@ -351,16 +349,11 @@ QVariantMap ServicesChange::coerceOperation(QVariantMap operation) {
   for (const char* c : {"montant_recu", "montant_remis", "taux_applique", "profit"}) {
     const QString cle = QString::fromLatin1(c);
     const QVariant v = operation.value(cle);
-    if (v.typeId() != QMetaType::QString) continue;
-    bool ok = false;
-    const double d = v.toString().trimmed().toDouble(&ok);
-    operation.insert(cle, ok ? d : 0.0);
+    if (v.typeId() == QMetaType::QString)
+      operation.insert(cle, lecteurNombre::lire(v.toString()).value_or(0));
   }
-  if (const QVariant id = operation.value(QStringLiteral("id")); id.typeId() == QMetaType::QString) {
-    bool ok = false;
-    const qint64 n = id.toString().trimmed().toLongLong(&ok);
-    operation.insert(QStringLiteral("id"), ok ? n : 0);
-  }
+  if (const QVariant id = operation.value(QStringLiteral("id")); id.typeId() == QMetaType::QString)
+    operation.insert(QStringLiteral("id"), lecteurNombre::entier(id.toString()).value_or(0));
   return operation;
 }
 
@@ -485,17 +478,6 @@ QCoro::Task<ServicesChange::Transfert> ServicesChange::importerOperations(QDate 
   co_return t;
 }
 
-namespace servicesChange {
-namespace {
-int compte(const QJsonValue& v) {
-  if (v.isDouble()) return int(v.toDouble());
-  bool ok = false;
-  const int n = v.toString().trimmed().toInt(&ok);
-  return ok ? n : 0;
-}
-}  // namespace
-}  // namespace servicesChange
-
 QCoro::Task<ServicesChange::Transfert> ServicesChange::exporterOperations(QDate debut, QDate fin) {
   const QString idm = preference::texte(QStringLiteral("idm"));
   const QString jour = QStringLiteral("yyyy-MM-dd");
@@ -517,8 +499,8 @@ QCoro::Task<ServicesChange::Transfert> ServicesChange::exporterOperations(QDate 
         {QStringLiteral("idm"), idm},
         {QStringLiteral("operations"), QString::fromUtf8(QJsonDocument(lot).toJson(QJsonDocument::Compact))}};
     const QJsonObject r = co_await poster(kCheminOperations, champs, 90000);
-    t.ajouts += servicesChange::compte(r.value(QStringLiteral("inserted")));
-    t.misesAJour += servicesChange::compte(r.value(QStringLiteral("updated")));
+    t.ajouts += int(lecteurNombre::entierTronque(r.value(QStringLiteral("inserted"))).value_or(0));
+    t.misesAJour += int(lecteurNombre::entierTronque(r.value(QStringLiteral("updated"))).value_or(0));
   }
   co_return t;
 }

@@ -4,9 +4,9 @@
 #include <QFile>
 #include <QLocale>
 #include <QPainter>
-#include <QSaveFile>
 
 #include "core/chemins.h"
+#include "core/copie_travail.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
@@ -201,10 +201,10 @@ QByteArray document(const Donnees& d, const QString& type, const QString& secteu
 QString _generatePdf(const Donnees& d, const QString& type, const QString& secteur, const QString& devise,
                      const QString& produit, const Entreprise& e) {
   const QByteArray pdf = document(d, type, secteur, devise, produit, e, horloge::maintenant());
-  const QString chemin = QDir::temp().filePath(nomFichier(type, devise, produit));
-  QSaveFile f(chemin);
-  if (pdf.isEmpty() || !f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size() || !f.commit())
-    throw ErreurMeruva(QStringLiteral("Écriture impossible: ") + chemin);
+  const QString nom = nomFichier(type, devise, produit);
+  const QString chemin = copieTravail::ecrireSous(pdf, nom);
+  if (chemin.isEmpty())
+    throw ErreurMeruva(QStringLiteral("Écriture impossible: ") + QDir::temp().filePath(nom));
   return chemin;
 }
 

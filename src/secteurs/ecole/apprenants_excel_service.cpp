@@ -10,6 +10,7 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
+#include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
@@ -46,11 +47,6 @@ QString cleDoublon(const QVariant& nom, const QVariant& postnom, const QVariant&
   return (part(nom) + QLatin1Char('|') + part(postnom) + QLatin1Char('|') + part(prenom)).toLower();
 }
 
-int entier(const QJsonValue& v) {
-  bool ok = false;
-  const int n = serveur::texte(v).toInt(&ok);
-  return ok ? n : 0;
-}
 }  // namespace
 }  // namespace apprenantsExcelService
 
@@ -200,8 +196,8 @@ QCoro::Task<ApprenantsExcelService::Resultat> ApprenantsExcelService::importerEn
         co_await ServeurClient::instance().postFormulaire(kEndpoint, std::move(champs), kDelaiLotMs);
     // A lot the server did not take counts in neither figure.
     if (rep.lireJson() && serveur::status(rep.json)) {
-      r.imported += apprenantsExcelService::entier(rep.json.value(QStringLiteral("imported")));
-      r.ignored += apprenantsExcelService::entier(rep.json.value(QStringLiteral("ignored")));
+      r.imported += int(lecteurNombre::entier(rep.json.value(QStringLiteral("imported"))).value_or(0));
+      r.ignored += int(lecteurNombre::entier(rep.json.value(QStringLiteral("ignored"))).value_or(0));
     }
     progression(std::min(total, debut + kLotEnLigne), total);
   }

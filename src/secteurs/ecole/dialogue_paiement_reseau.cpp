@@ -16,6 +16,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "core/copie_travail.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
@@ -341,14 +342,12 @@ QByteArray DialoguePaiementReseau::historiquePdf(const Rows& historique, const R
 }
 
 QString DialoguePaiementReseau::imprimerHistorique() {
-  const QString chemin = QDir::temp().filePath(QStringLiteral("historique_paiementApprenant.pdf"));
-  QFile f(chemin);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-      f.write(historiquePdf(_historique, _apprenant)) < 0) {
-    message(QStringLiteral("Impossible d'écrire l'historique : ") + f.errorString());
+  const QString chemin = copieTravail::ecrireSous(historiquePdf(_historique, _apprenant),
+                                                  QStringLiteral("historique_paiementApprenant.pdf"));
+  if (chemin.isEmpty()) {
+    message(QStringLiteral("Impossible d'écrire l'historique : ") + QDir::tempPath());
     return {};
   }
-  f.close();
   partage::partager({chemin, QStringLiteral("historique_paiementApprenant.pdf"), QString()});
   return chemin;
 }

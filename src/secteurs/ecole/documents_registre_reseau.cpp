@@ -1,6 +1,5 @@
 #include "secteurs/ecole/documents_registre_reseau.h"
 
-#include <QDir>
 #include <QFontMetricsF>
 
 #include "core/chemins.h"
@@ -141,9 +140,9 @@ QByteArray fraisDetailsPdf(const Rows& lignes, const Row& apprenant, const QDate
   return octets;
 }
 
-QString fichierTemporaireFrais(const Row& apprenant, const QDateTime& maintenant) {
-  return QDir::temp().filePath(chemins::nomFichierSur(
-      nomsEleve(apprenant) + QString::number(maintenant.toMSecsSinceEpoch()) + QStringLiteral(".pdf")));
+QString nomTemporaireFrais(const Row& apprenant, const QDateTime& maintenant) {
+  return chemins::nomFichierSur(nomsEleve(apprenant) + QString::number(maintenant.toMSecsSinceEpoch()) +
+                                QStringLiteral(".pdf"));
 }
 
 QString nomCopieFrais(const Row& apprenant, const QDateTime& maintenant) {

@@ -15,9 +15,9 @@ QString nomsEleve(const Row& apprenant);
 // once, the grid of fees with its TOTAL, then the print date.
 QByteArray fraisDetailsPdf(const Rows& lignes, const Row& apprenant, const QDateTime& maintenant,
                            int* pages = nullptr);
-// Where it goes: the temporary folder, the names and the epoch milliseconds; the saved copy, the names,
-// "_" and yyMMdd_HHmmss. Path separators and ".." are taken out of the names.
-QString fichierTemporaireFrais(const Row& apprenant, const QDateTime& maintenant);
+// The working copy's name: the names followed straight by the epoch milliseconds; the saved copy's: the
+// names, "_" and yyMMdd_HHmmss. Path separators and ".." are taken out of the names.
+QString nomTemporaireFrais(const Row& apprenant, const QDateTime& maintenant);
 QString nomCopieFrais(const Row& apprenant, const QDateTime& maintenant);
 
 // What the two class reports print above their table.

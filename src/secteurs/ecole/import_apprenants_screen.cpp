@@ -10,7 +10,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 #include "core/en_texte.h"
@@ -18,6 +17,7 @@
 #include "core/taches.h"
 #include "secteurs/ecole/page_ecole.h"
 #include "secteurs/ecole/section_option_classe_selector.h"
+#include "tableur/modele_classeur.h"
 #include "tableur/spreadsheet_reader.h"
 #include "ui/barre_message.h"
 #include "ui/barre_titre.h"
@@ -143,23 +143,10 @@ void ImportApprenantsScreen::dire(const QString& message, const QColor& couleur)
 }
 
 void ImportApprenantsScreen::_telechargerModele() {
-  const QString nom = QStringLiteral("modele_apprenants.xlsx");
-  QString chemin = importApprenantsScreen::choixEnregistrement()
-                       ? importApprenantsScreen::choixEnregistrement()(this, nom)
-                       : QFileDialog::getSaveFileName(this, QStringLiteral("Modèle"), nom,
-                                                      QStringLiteral("Excel (*.xlsx)"));
-  if (chemin.isEmpty()) return;
-  if (!chemin.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)) chemin += QStringLiteral(".xlsx");
-  try {
-    QSaveFile f(chemin);
-    if (!f.open(QIODevice::WriteOnly)) throw ErreurMeruva(f.errorString());
-    f.write(SpreadsheetReader::buildXlsxBytes(ApprenantsExcelService::modeleRows(),
-                                              QStringLiteral("Apprenants")));
-    if (!f.commit()) throw ErreurMeruva(f.errorString());
-    dire(QStringLiteral("Modèle enregistré : ") + chemin, theme::kVertSucces);
-  } catch (const std::exception& e) {
-    dire(QStringLiteral("Erreur modèle : ") + texteErreur(e), theme::kRougeErreur);
-  }
+  modeleClasseur::enregistrer(this, QStringLiteral("modele_apprenants.xlsx"),
+                              ApprenantsExcelService::modeleRows(), QStringLiteral("Apprenants"),
+                              importApprenantsScreen::choixEnregistrement(),
+                              [this](const QString& m, const QColor& c) { dire(m, c); });
 }
 
 QCoro::Task<> ImportApprenantsScreen::_choisirFichier() {

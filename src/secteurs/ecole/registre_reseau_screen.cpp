@@ -26,6 +26,7 @@
 #include "clients/feuilles_clients.h"
 #include "core/autorisations.h"
 #include "core/chemins.h"
+#include "core/copie_travail.h"
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
 #include "core/en_texte.h"
@@ -307,13 +308,10 @@ QDialog* ouvrirFiltres(RegistreReseauScreen* registre, DialogueFiltresReseau::Ra
   return d;
 }
 
-// `pdf` in a temporary file named after `prefixe` and the moment; throws when it cannot be written.
-QString pdfTemporaire(const QString& prefixe, const QDateTime& moment, const QByteArray& pdf) {
-  const QString chemin =
-      QDir::temp().filePath(prefixe + QString::number(moment.toMSecsSinceEpoch()) + QStringLiteral(".pdf"));
-  QFile f(chemin);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(pdf) < 0)
-    throw ErreurMeruva(f.errorString());
+// `pdf` as a working copy named after `prefixe`; throws when it cannot be written.
+QString pdfTemporaire(const QString& prefixe, const QByteArray& pdf) {
+  const QString chemin = copieTravail::ecrire(pdf, prefixe);
+  if (chemin.isEmpty()) throw ErreurMeruva(QStringLiteral("écriture impossible dans le dossier temporaire"));
   return chemin;
 }
 
@@ -688,14 +686,13 @@ QCoro::Task<> RegistreReseauScreen::_printFraisDetails(QPointer<QWidget> context
                                                        Row apprenant) {
   QPointer<RegistreReseauScreen> self(this);
   const QDateTime maintenant = horloge::maintenant();
-  const QString chemin = documentsRegistreReseau::fichierTemporaireFrais(apprenant, maintenant);
-  QFile f(chemin);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-      f.write(documentsRegistreReseau::fraisDetailsPdf(lignes, apprenant, maintenant)) < 0) {
-    registreReseauScreen::journal(QStringLiteral("Erreur d'écriture du PDF : ") + f.errorString());
+  const QString chemin =
+      copieTravail::ecrireSous(documentsRegistreReseau::fraisDetailsPdf(lignes, apprenant, maintenant),
+                               documentsRegistreReseau::nomTemporaireFrais(apprenant, maintenant));
+  if (chemin.isEmpty()) {
+    registreReseauScreen::journal(QStringLiteral("Erreur d'écriture du PDF : ") + QDir::tempPath());
     co_return;
   }
-  f.close();
   _dernierPdf = chemin;
   const QString noms = documentsRegistreReseau::nomsEleve(apprenant);
   QWidget* hote = contexte ? contexte.data() : this;
@@ -847,7 +844,7 @@ QCoro::Task<> RegistreReseauScreen::_openListeReport(QPointer<QWidget>, QString 
     e.garcons = l.garcons;
     e.filles = l.filles;
     chemin = registreReseauScreen::pdfTemporaire(
-        QStringLiteral("liste_apprenants_"), maintenant,
+        QStringLiteral("liste_apprenants"),
         documentsRegistreReseau::listeApprenantsPdf(l.eleves, e, frais == QLatin1String("OUI"), maintenant));
   } catch (const std::exception& e) {
     registreReseauScreen::journal(QStringLiteral("Liste des apprenants : ") + texteErreur(e));
@@ -876,8 +873,7 @@ QCoro::Task<> RegistreReseauScreen::_openRecouvrementReport(QPointer<QWidget>, Q
     e.critere = critere;
     e.nomFrais = r.nomFrais;
     chemin = registreReseauScreen::pdfTemporaire(
-        QStringLiteral("recouvrement_"), maintenant,
-        documentsRegistreReseau::recouvrementPdf(r.eleves, e, maintenant));
+        QStringLiteral("recouvrement"), documentsRegistreReseau::recouvrementPdf(r.eleves, e, maintenant));
   } catch (const std::exception& e) {
     registreReseauScreen::journal(QStringLiteral("Rapport de recouvrement : ") + texteErreur(e));
     co_return;

@@ -8,7 +8,9 @@
 #include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <limits>
 
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "depenses/feuille_saisie.h"
 #include "secteurs/epargne_cartes/carnet_epargne.h"
@@ -149,10 +151,10 @@ double FeuilleOperationCarte::solde() const {
 
 int FeuilleOperationCarte::restant() const { return std::clamp(kCasesMax - _casesUtilisees, 0, kCasesMax); }
 
-int FeuilleOperationCarte::casesSaisies() const {
-  bool ok = false;
-  const int n = _cases->text().trimmed().toInt(&ok);
-  return ok ? n : 0;
+std::optional<int> FeuilleOperationCarte::casesSaisies() const {
+  const std::optional<qint64> n = lecteurNombre::lireEntier(_cases->text());
+  if (!n) return std::nullopt;
+  return int(std::clamp<qint64>(*n, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 void FeuilleOperationCarte::setOccupe(bool oui) {
@@ -178,7 +180,7 @@ void FeuilleOperationCarte::majAffichage() {
   _libelleCases->setText(QStringLiteral("Nombre de cases (max ") + QString::number(restant()) +
                          QLatin1Char(')'));
   _cases->setEnabled(!_occupe);
-  _total->setText(carnetEpargne::montant(casesSaisies() * _mise, _devise));
+  _total->setText(carnetEpargne::montant(casesSaisies().value_or(0) * _mise, _devise));
   _bouton->setEnabled(!_occupe);
   _bouton->setProperty("role", depot ? "succes" : "attention");
   _bouton->setText(_occupe ? QStringLiteral("Veuillez patienter...")

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <optional>
 
 #include "core/types.h"
 
@@ -27,8 +28,8 @@ class FeuilleOperationCarte : public QDialog {
   int casesUtilisees() const { return _casesUtilisees; }
   int restant() const;
   bool modeDepot() const { return _mode == QLatin1String("depot"); }
-  // The field read as a whole number, 0 when it is none.
-  int casesSaisies() const;
+  // The field read as a whole number; none for letters or a fraction, which the members screen refuses.
+  std::optional<int> casesSaisies() const;
   bool occupe() const { return _occupe; }
   void setOccupe(bool oui);
   void choisirMode(const QString& mode);

@@ -2,7 +2,6 @@
 
 #include <QDebug>
 #include <QDialog>
-#include <QDir>
 #include <QFontMetricsF>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -11,13 +10,12 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/chemins.h"
+#include "core/copie_travail.h"
 #include "core/en_texte.h"
 #include "core/entete_entreprise.h"
 #include "core/erreur.h"
@@ -374,12 +372,8 @@ void ImprimerCarteEpargne::_showFormatDialog() {
 
 void ImprimerCarteEpargne::_partager() {
   const QString texte = textePartage(_donnees, _entete);
-  const QString fichier = QDir::temp().filePath(chemins::nomFichierSur(
-      QStringLiteral("recu_epargne_") + enTexte::champ(_donnees, "iu") + QStringLiteral(".txt")));
-  QSaveFile f(fichier);
-  if (f.open(QIODevice::WriteOnly)) {
-    f.write(texte.toUtf8());
-    f.commit();
-  }
+  const QString fichier =
+      copieTravail::ecrireSous(texte.toUtf8(), QStringLiteral("recu_epargne_") +
+                                                   enTexte::champ(_donnees, "iu") + QStringLiteral(".txt"));
   partage::partager(Partage{fichier, imprimerCarteEpargne::enteteRecu(_donnees), texte});
 }

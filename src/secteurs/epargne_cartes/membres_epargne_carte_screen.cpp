@@ -817,11 +817,12 @@ QCoro::Task<> MembresEpargneCarteScreen::_enregistrerOperation(QPointer<FeuilleO
   const double mise = feuille->mise();
   EpargneCarteService& s = EpargneCarteService::instance();
   if (feuille->modeDepot()) {
-    const int cases = feuille->casesSaisies();
-    if (cases <= 0) {
+    const std::optional<int> saisies = feuille->casesSaisies();
+    if (!saisies || *saisies <= 0) {
       message(QStringLiteral("Nombre de cases invalide."), Genre::Refus);
       co_return;
     }
+    const int cases = *saisies;
     if (cases > FeuilleOperationCarte::kCasesMax ||
         feuille->casesUtilisees() + cases > FeuilleOperationCarte::kCasesMax) {
       message(QStringLiteral("Total des cases ne peut dépasser 31."), Genre::Refus);

@@ -10,7 +10,6 @@
 #include <QListView>
 #include <QListWidget>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyledItemDelegate>
@@ -122,20 +121,10 @@ class Delegate : public QStyledItemDelegate {
     const CarteCL& k = _m->carte(i.row());
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
-    QRectF carte = QRectF(o.rect).adjusted(15, 8, -15, -8);
     const int dx = _m->glisse() == i.row() ? _m->decalage() : 0;
+    const QRectF carte = listePeinteHopital::bandeGlisse(p, QRectF(o.rect).adjusted(15, 8, -15, -8), dx,
+                                                         QColor(0x15, 0x65, 0xC0), 12, o.font);
     QFont f = o.font;
-    if (dx != 0) {
-      p->setPen(Qt::NoPen);
-      p->setBrush(dx > 0 ? QColor(0x15, 0x65, 0xC0) : c.erreur);
-      p->drawRoundedRect(carte, 12, 12);
-      p->setPen(Qt::white);
-      f.setPixelSize(22);
-      p->setFont(f);
-      p->drawText(carte.adjusted(20, 0, -20, 0), Qt::AlignVCenter | (dx > 0 ? Qt::AlignLeft : Qt::AlignRight),
-                  dx > 0 ? QStringLiteral("✎") : QStringLiteral("🗑"));
-      carte.translate(dx, 0);
-    }
     p->setPen(o.state & QStyle::State_HasFocus ? QPen(c.anneau, 2) : QPen(c.separateur, 1));
     p->setBrush(c.surface);
     p->drawRoundedRect(carte, 12, 12);
@@ -269,23 +258,12 @@ bool ListeCartesHopital::eventFilter(QObject* o, QEvent* e) {
     }
   }
   if (o != _vue->viewport()) return QWidget::eventFilter(o, e);
-  if (e->type() == QEvent::MouseButtonPress) {
-    auto* m = static_cast<QMouseEvent*>(e);
-    const QModelIndex i = _vue->indexAt(m->position().toPoint());
-    _rangGlisse = m->button() == Qt::LeftButton && i.isValid() ? i.row() : -1;
-    _departGlisse = int(m->position().x());
-  } else if (e->type() == QEvent::MouseMove && _rangGlisse >= 0) {
-    _modele->glisser(_rangGlisse, int(static_cast<QMouseEvent*>(e)->position().x()) - _departGlisse);
-  } else if (e->type() == QEvent::MouseButtonRelease && _rangGlisse >= 0) {
-    auto* m = static_cast<QMouseEvent*>(e);
-    const int rang = _rangGlisse;
-    const int dx = int(m->position().x()) - _departGlisse;
-    _rangGlisse = -1;
-    _modele->glisser(rang, 0);
-    const Row ligne = _modele->ligne(rang);
-    if (dx >= chambresLitsScreen::kSeuil)
+  const auto fin = _glisse.suivre(_vue, e, [this](int rang, int dx) { _modele->glisser(rang, dx); });
+  if (fin) {
+    const Row ligne = _modele->ligne(fin->rang);
+    if (fin->dx >= chambresLitsScreen::kSeuil)
       showEditDialog(ligne);
-    else if (dx <= -chambresLitsScreen::kSeuil)
+    else if (fin->dx <= -chambresLitsScreen::kSeuil)
       lancerTache(showDeleteDialog(ligne.value(QStringLiteral("id")).toLongLong()),
                   QStringLiteral("Suppression"));
     else

@@ -7,6 +7,7 @@
 
 #include "core/types.h"
 #include "secteurs/hopital/chambres_lits.h"
+#include "secteurs/hopital/liste_peinte_hopital.h"
 
 class Anneau;
 class QDialog;
@@ -53,8 +54,7 @@ class ListeCartesHopital : public QWidget {
   QListView* _vue = nullptr;
   Anneau* _anneau = nullptr;
   QPushButton* _ajouter = nullptr;
-  int _rangGlisse = -1;
-  int _departGlisse = 0;
+  listePeinteHopital::GlisseCarte _glisse;
 };
 
 // The rooms of the firm and branch with the patients lying in each.

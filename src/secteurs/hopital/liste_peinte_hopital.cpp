@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QLineEdit>
 #include <QListView>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOptionViewItem>
@@ -58,5 +59,37 @@ QRect fond(QPainter* p, const QStyleOptionViewItem& o, int ecart) {
   p->setPen(QPen(focus ? th.anneau : th.separateur, focus ? 2 : 1));
   p->drawPath(chemin);
   return carte;
+}
+
+QRectF bandeGlisse(QPainter* p, QRectF carte, int dx, const QColor& modifier, qreal rayon, QFont police) {
+  if (dx == 0) return carte;
+  p->setPen(Qt::NoPen);
+  p->setBrush(dx > 0 ? modifier : theme::couleurs().erreur);
+  p->drawRoundedRect(carte, rayon, rayon);
+  p->setPen(Qt::white);
+  police.setPixelSize(22);
+  p->setFont(police);
+  p->drawText(carte.adjusted(20, 0, -20, 0), Qt::AlignVCenter | (dx > 0 ? Qt::AlignLeft : Qt::AlignRight),
+              dx > 0 ? QStringLiteral("✎") : QStringLiteral("🗑"));
+  carte.translate(dx, 0);
+  return carte;
+}
+
+std::optional<GlisseCarte::Fin> GlisseCarte::suivre(const QListView* vue, QEvent* e,
+                                                    const std::function<void(int, int)>& decaler) {
+  if (e->type() == QEvent::MouseButtonPress) {
+    auto* m = static_cast<QMouseEvent*>(e);
+    const QModelIndex i = vue->indexAt(m->position().toPoint());
+    _rang = m->button() == Qt::LeftButton && i.isValid() ? i.row() : -1;
+    _depart = int(m->position().x());
+  } else if (e->type() == QEvent::MouseMove && _rang >= 0) {
+    decaler(_rang, int(static_cast<QMouseEvent*>(e)->position().x()) - _depart);
+  } else if (e->type() == QEvent::MouseButtonRelease && _rang >= 0) {
+    const Fin fin{_rang, int(static_cast<QMouseEvent*>(e)->position().x()) - _depart};
+    _rang = -1;
+    decaler(fin.rang, 0);
+    return fin;
+  }
+  return std::nullopt;
 }
 }  // namespace listePeinteHopital

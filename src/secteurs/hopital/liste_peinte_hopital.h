@@ -3,8 +3,13 @@
 #include <QMargins>
 #include <QRect>
 #include <QString>
+#include <functional>
+#include <optional>
 
 class ModeleLignes;
+class QColor;
+class QEvent;
+class QFont;
 class QListView;
 class QLineEdit;
 class QObject;
@@ -27,4 +32,24 @@ void regler(QListView* liste, ModeleLignes* modele, QStyledItemDelegate* delegue
 // A row's card, `ecart` pixels above the next: rounded, the hover's fill, the focus ring or the
 // separator round it. Gives the card's rect.
 QRect fond(QPainter* p, const QStyleOptionViewItem& o, int ecart);
+
+// Under a card dragged by `dx`, the band telling what letting it go does: "✎" on `modifier` to the
+// right, "🗑" on the error colour to the left, rounded by `rayon`. Gives the card moved with the drag.
+QRectF bandeGlisse(QPainter* p, QRectF carte, int dx, const QColor& modifier, qreal rayon, QFont police);
+
+// A card of a list dragged sideways with the left button, followed on the list's viewport.
+class GlisseCarte {
+ public:
+  struct Fin {
+    int rang;
+    int dx;
+  };
+  // `decaler(rang, dx)` moves the dragged card; at the release the card is put back (dx 0) before
+  // the drag is given.
+  std::optional<Fin> suivre(const QListView* vue, QEvent* e, const std::function<void(int, int)>& decaler);
+
+ private:
+  int _rang = -1;
+  int _depart = 0;
+};
 }  // namespace listePeinteHopital

@@ -118,20 +118,9 @@ class DelegatePatients : public QStyledItemDelegate {
     const auto& c = theme::couleurs();
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
-    QRectF carte = QRectF(o.rect).adjusted(15, 10, -15, -10);
     const int dx = _m->glisse() == i.row() ? _m->decalage() : 0;
-    if (dx != 0) {
-      p->setPen(Qt::NoPen);
-      p->setBrush(dx > 0 ? theme::kVertSucces : c.erreur);
-      p->drawRoundedRect(carte, 15, 15);
-      p->setPen(Qt::white);
-      QFont f = o.font;
-      f.setPixelSize(22);
-      p->setFont(f);
-      p->drawText(carte.adjusted(20, 0, -20, 0), Qt::AlignVCenter | (dx > 0 ? Qt::AlignLeft : Qt::AlignRight),
-                  dx > 0 ? QStringLiteral("✎") : QStringLiteral("🗑"));
-      carte.translate(dx, 0);
-    }
+    const QRectF carte = listePeinteHopital::bandeGlisse(p, QRectF(o.rect).adjusted(15, 10, -15, -10), dx,
+                                                         theme::kVertSucces, 15, o.font);
     p->setPen(o.state & QStyle::State_HasFocus ? QPen(c.anneau, 2) : QPen(c.separateur, 1));
     p->setBrush(c.surface);
     p->drawRoundedRect(carte, 15, 15);
@@ -531,23 +520,13 @@ bool PatientsScreen::eventFilter(QObject* o, QEvent* e) {
     }
   }
   if (o != _vue->viewport()) return QWidget::eventFilter(o, e);
-  if (e->type() == QEvent::MouseButtonPress) {
+  const auto fin = _glisse.suivre(_vue, e, [this](int rang, int dx) { _modele->glisser(rang, dx); });
+  if (fin) {
     auto* m = static_cast<QMouseEvent*>(e);
-    const QModelIndex i = _vue->indexAt(m->position().toPoint());
-    _rangGlisse = m->button() == Qt::LeftButton && i.isValid() ? i.row() : -1;
-    _departGlisse = int(m->position().x());
-  } else if (e->type() == QEvent::MouseMove && _rangGlisse >= 0) {
-    _modele->glisser(_rangGlisse, int(static_cast<QMouseEvent*>(e)->position().x()) - _departGlisse);
-  } else if (e->type() == QEvent::MouseButtonRelease && _rangGlisse >= 0) {
-    auto* m = static_cast<QMouseEvent*>(e);
-    const int rang = _rangGlisse;
-    const int dx = int(m->position().x()) - _departGlisse;
-    _rangGlisse = -1;
-    _modele->glisser(rang, 0);
-    const Row ligne = _modele->ligne(rang);
-    if (dx >= patientsScreen::kSeuil) {
+    const Row ligne = _modele->ligne(fin->rang);
+    if (fin->dx >= patientsScreen::kSeuil) {
       showEditDialog(ligne);
-    } else if (dx <= -patientsScreen::kSeuil) {
+    } else if (fin->dx <= -patientsScreen::kSeuil) {
       lancerTache(showDeleteDialog(ligne.value(QStringLiteral("id")).toLongLong()),
                   QStringLiteral("Suppression de patient"));
     } else if (m->position().x() >= _vue->viewport()->width() - 15 - patientsScreen::kMenu) {

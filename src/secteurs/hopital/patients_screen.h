@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "core/types.h"
+#include "secteurs/hopital/liste_peinte_hopital.h"
 
 class Anneau;
 class QDialog;
@@ -57,6 +58,5 @@ class PatientsScreen : public QWidget {
   ModelePatientsPS* _modele = nullptr;
   Anneau* _anneau = nullptr;
   QPushButton* _ajouter = nullptr;
-  int _rangGlisse = -1;
-  int _departGlisse = 0;
+  listePeinteHopital::GlisseCarte _glisse;
 };

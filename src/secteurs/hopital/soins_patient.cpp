@@ -16,10 +16,6 @@ namespace soinsPatient {
 namespace {
 QString jourSP(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
-void signaler(std::initializer_list<const char*> tables) {
-  for (const char* t : tables) AvisEcriture::signaler(QString::fromLatin1(t));
-}
-
 // The shared sale line of a consultation payment.
 Row vente(const QString& consultation, const QString& iu, const QString& facture, double montant,
           const QString& client, const QString& mode, const QVariant& tel, const QDateTime& moment) {
@@ -297,7 +293,7 @@ ConsultationEnregistree enregistrerConsultation(const SaisieConsultation& s) {
       r.venteEcrite = true;
     }
   });
-  signaler({"consultations", "patients", "admissionHopital", "ventes"});
+  AvisEcriture::signalerTables({"consultations", "patients", "admissionHopital", "ventes"});
   return r;
 }
 
@@ -344,7 +340,7 @@ PaiementEnregistre payer(const SaisiePaiement& s) {
     if (patient == 0 || consultation == 0)
       throw RefusHopital(QStringLiteral("Échec de la mise à jour du paiement"));
   });
-  signaler({"ventes", "patients", "consultations"});
+  AvisEcriture::signalerTables({"ventes", "patients", "consultations"});
   return r;
 }
 
@@ -375,7 +371,7 @@ void admettre(const SaisieAdmission& s) {
                                  {QStringLiteral("date_sortie"), sortie}});
     if (patient == 0 || !lit) throw RefusHopital(litPris());
   });
-  signaler({"patients", "admissionHopital"});
+  AvisEcriture::signalerTables({"patients", "admissionHopital"});
 }
 
 void remettreRecu(const QString& facture, const QString& client, const QString& mode, const QString& iup) {

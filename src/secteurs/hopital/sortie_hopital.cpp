@@ -21,10 +21,6 @@ namespace sortieHopital {
 namespace {
 QString jourSO(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
-void signaler(std::initializer_list<const char*> tables) {
-  for (const char* t : tables) AvisEcriture::signaler(QString::fromLatin1(t));
-}
-
 double sommePayee(Executor& t, const QString& iuHospital) {
   const Rows r = t.rawQuery(
       QStringLiteral("SELECT SUM(pv) as count FROM ventes WHERE status = ? AND idm = ? AND id_suc = ? AND "
@@ -83,7 +79,7 @@ SortieEnregistree sortir(const LitSejour& lit, const QDateTime& moment) {
               {QStringLiteral("etat"), QStringLiteral("no")}},
              QStringLiteral("codepatient = ? AND codechambre = ?"), {lit.idPatient, lit.codeChambre});
   });
-  signaler({"litigeHopital", "patients", "facturepatient", "soins", "admissionHopital"});
+  AvisEcriture::signalerTables({"litigeHopital", "patients", "facturepatient", "soins", "admissionHopital"});
   return r;
 }
 
@@ -267,7 +263,7 @@ PaiementLitige payer(const Row& litige, const QString& texte) {
                  QStringLiteral("idpatient = ? AND iu_hospital = ?"), {idPatient, sejour}) < 1)
       throw ErreurMeruva(QStringLiteral("Litige introuvable."));
   });
-  signaler({"ventes", "patients", "litigeHopital"});
+  AvisEcriture::signalerTables({"ventes", "patients", "litigeHopital"});
   return r;
 }
 

@@ -11,6 +11,7 @@
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "secteurs/hotel/hotel_calculs.h"
+#include "secteurs/hotel/tables_hotel.h"
 
 namespace hotelService {
 namespace {
@@ -196,7 +197,7 @@ QCoro::Task<Rows> HotelService::getConsommations(QString iuSejour) {
   _ensure();
   ChampsFormulaire c = _base(QStringLiteral("get_consommations"));
   c.append({QStringLiteral("iu_sejour"), iuSejour});
-  return _lire(c, hotelService::kSql6, {_idm}, QStringLiteral("hotel_sejours"), iuSejour);
+  return _lire(c, hotelService::kSql6, {_idm}, tablesHotel::kSejours, iuSejour);
 }
 
 QCoro::Task<Rows> HotelService::getFactures() {
@@ -208,7 +209,7 @@ QCoro::Task<Rows> HotelService::getPaiements(QString iuFacture) {
   _ensure();
   ChampsFormulaire c = _base(QStringLiteral("get_paiements"));
   c.append({QStringLiteral("iu_facture"), iuFacture});
-  return _lire(c, hotelService::kSql8, {_idm}, QStringLiteral("hotel_factures"), iuFacture);
+  return _lire(c, hotelService::kSql8, {_idm}, tablesHotel::kFactures, iuFacture);
 }
 
 QCoro::Task<Rows> HotelService::getProduits(QString recherche) {

@@ -12,13 +12,10 @@
 #include "depenses/depense_ligne.h"
 #include "secteurs/hotel/hotel_calculs.h"
 #include "secteurs/hotel/hotel_service.h"
+#include "secteurs/hotel/tables_hotel.h"
 
 namespace hotelServiceArgent {
 namespace {
-const QString kVentes = QStringLiteral("ventes");
-const QString kReservations = QStringLiteral("hotel_reservations");
-const QString kChambres = QStringLiteral("hotel_chambres");
-const QString kSejours = QStringLiteral("hotel_sejours");
 const QString kNatureAcompte = QStringLiteral("ACOMPTE HOTEL");
 
 // Statements built outside the coroutines (GCC 12 cannot initialise these inside one).
@@ -67,20 +64,18 @@ bool positif(double montant) { return montants::centimes(montant) > 0; }
 // Overwrites the firm's reservation of that `iu` (same local id), else inserts it.
 void ecrireReservation(Executor& ex, const Row& ligne, const QString& idm) {
   const Rows r = ex.rawQuery(kSqlIdReservation, {idm, ligne.value(QStringLiteral("iu"))});
-  const Row valeurs = DatabaseService::filtrerColonnes(ex, kReservations, ligne);
+  const Row valeurs = DatabaseService::filtrerColonnes(ex, tablesHotel::kReservations, ligne);
   if (!r.isEmpty())
-    ex.update(kReservations, valeurs, QStringLiteral("id = ?"), {r.first().value(QStringLiteral("id"))});
+    ex.update(tablesHotel::kReservations, valeurs, QStringLiteral("id = ?"),
+              {r.first().value(QStringLiteral("id"))});
   else
-    ex.insert(kReservations, valeurs, Conflit::Replace);
+    ex.insert(tablesHotel::kReservations, valeurs, Conflit::Replace);
 }
 
 void statutChambre(Executor& ex, const QString& idm, const QString& iu, const QString& statut) {
-  ex.update(kChambres, {{QStringLiteral("statut"), statut}, {QStringLiteral("etat"), QStringLiteral("no")}},
+  ex.update(tablesHotel::kChambres,
+            {{QStringLiteral("statut"), statut}, {QStringLiteral("etat"), QStringLiteral("no")}},
             QStringLiteral("idm = ? AND iu = ?"), {idm, iu});
-}
-
-void signaler(std::initializer_list<QString> tables) {
-  for (const QString& t : tables) AvisEcriture::signaler(t);
 }
 
 ChampsFormulaire champsVente(const Row& l) {
@@ -170,7 +165,7 @@ QCoro::Task<QString> HotelService::enregistrerVenteHotel(QString client, QString
     co_return enTexte::champ(l, "iu");
   }
   co_await DatabaseService::instance().database();
-  DatabaseService::instance().insert(hotelServiceArgent::kVentes, l, Conflit::Replace);
+  DatabaseService::instance().insert(tablesHotel::kVentes, l, Conflit::Replace);
   co_return enTexte::champ(l, "iu");
 }
 
@@ -302,12 +297,12 @@ QCoro::Task<QString> HotelService::reserver(Row reservation, Acompte acompte) {
       hotelServiceArgent::ecrireReservation(ex, ligne, idm);
       if (reserveChambre) hotelServiceArgent::statutChambre(ex, idm, iuChambre, QStringLiteral("reservee"));
       if (!vente.isEmpty())
-        ex.insert(hotelServiceArgent::kVentes,
-                  DatabaseService::filtrerColonnes(ex, hotelServiceArgent::kVentes, vente), Conflit::Replace);
+        ex.insert(tablesHotel::kVentes, DatabaseService::filtrerColonnes(ex, tablesHotel::kVentes, vente),
+                  Conflit::Replace);
     });
-    hotelServiceArgent::signaler({hotelServiceArgent::kReservations});
-    if (reserveChambre) hotelServiceArgent::signaler({hotelServiceArgent::kChambres});
-    if (!vente.isEmpty()) hotelServiceArgent::signaler({hotelServiceArgent::kVentes});
+    AvisEcriture::signalerTables({tablesHotel::kReservations});
+    if (reserveChambre) AvisEcriture::signalerTables({tablesHotel::kChambres});
+    if (!vente.isEmpty()) AvisEcriture::signalerTables({tablesHotel::kVentes});
   }
   co_return vente.isEmpty() ? QString() : enTexte::champ(vente, "iu");
 }
@@ -347,7 +342,7 @@ QCoro::Task<> HotelService::annulerAcompteVente(QString iuReservation, Row reser
                  {iuReservation, idm, hotelServiceArgent::kNatureAcompte});
     ex.rawUpdate(hotelServiceArgent::kSqlAcompteZero, {idm, iuReservation});
   });
-  hotelServiceArgent::signaler({hotelServiceArgent::kVentes, hotelServiceArgent::kReservations});
+  AvisEcriture::signalerTables({tablesHotel::kVentes, tablesHotel::kReservations});
 }
 
 QCoro::Task<> HotelService::changerStatutReservation(QString iu, QString statut, QString iuChambre) {
@@ -364,13 +359,13 @@ QCoro::Task<> HotelService::changerStatutReservation(QString iu, QString statut,
   co_await DatabaseService::instance().database();
   const QString idm = _idm;
   DatabaseService::instance().transaction([&](Executor& ex) {
-    ex.update(hotelServiceArgent::kReservations,
+    ex.update(tablesHotel::kReservations,
               {{QStringLiteral("statut"), statut}, {QStringLiteral("etat"), QStringLiteral("no")}},
               QStringLiteral("idm = ? AND iu = ?"), {idm, iu});
     if (libere) hotelServiceArgent::statutChambre(ex, idm, iuChambre, QStringLiteral("libre"));
   });
-  hotelServiceArgent::signaler({hotelServiceArgent::kReservations});
-  if (libere) hotelServiceArgent::signaler({hotelServiceArgent::kChambres});
+  AvisEcriture::signalerTables({tablesHotel::kReservations});
+  if (libere) AvisEcriture::signalerTables({tablesHotel::kChambres});
 }
 
 QCoro::Task<Rows> HotelService::clientsConnus() {
@@ -442,8 +437,8 @@ QCoro::Task<std::optional<QString>> HotelService::prolongerSejour(Row* sejour, i
     co_await DatabaseService::instance().database();
     const Row valeurs{{QStringLiteral("date_sortie_prevue"), texte},
                       {QStringLiteral("etat"), QStringLiteral("no")}};
-    DatabaseService::instance().update(hotelServiceArgent::kSejours, valeurs,
-                                       QStringLiteral("iu = ? AND idm = ?"), {iu, _idm});
+    DatabaseService::instance().update(tablesHotel::kSejours, valeurs, QStringLiteral("iu = ? AND idm = ?"),
+                                       {iu, _idm});
   }
   sejour->insert(QStringLiteral("date_sortie_prevue"), texte);
   co_return std::nullopt;
@@ -462,12 +457,12 @@ QCoro::Task<> HotelService::annulerSejour(QString iuSejour, QString iuChambre) {
   co_await DatabaseService::instance().database();
   const QString idm = _idm;
   DatabaseService::instance().transaction([&](Executor& ex) {
-    ex.update(hotelServiceArgent::kSejours,
+    ex.update(tablesHotel::kSejours,
               {{QStringLiteral("statut"), QStringLiteral("annule")},
                {QStringLiteral("etat"), QStringLiteral("no")}},
               QStringLiteral("iu = ? AND idm = ?"), {iuSejour, idm});
     if (!iuChambre.isEmpty()) hotelServiceArgent::statutChambre(ex, idm, iuChambre, QStringLiteral("libre"));
   });
-  hotelServiceArgent::signaler({hotelServiceArgent::kSejours});
-  if (!iuChambre.isEmpty()) hotelServiceArgent::signaler({hotelServiceArgent::kChambres});
+  AvisEcriture::signalerTables({tablesHotel::kSejours});
+  if (!iuChambre.isEmpty()) AvisEcriture::signalerTables({tablesHotel::kChambres});
 }

@@ -5,6 +5,7 @@
 #include "core/horloge.h"
 #include "secteurs/hotel/hotel_calculs.h"
 #include "secteurs/hotel/hotel_service.h"
+#include "secteurs/hotel/tables_hotel.h"
 
 namespace {
 using ChampsDefautsHE = QList<QPair<QString, QVariant>>;
@@ -94,18 +95,17 @@ QCoro::Task<> HotelService::saveChambre(Row chambre) {
   if (chambreDeNumero(existantes, numero, enTexte::champ(chambre, "iu")))
     throw ErreurMeruva(QStringLiteral("La chambre « ") + numero.simplified() +
                        QStringLiteral(" » existe déjà."));
-  co_await _enregistrer(QStringLiteral("hotel_chambres"), QStringLiteral("HCH"),
-                        QStringLiteral("save_chambre"), hotelServiceEcritures::champsChambre(),
-                        std::move(chambre));
+  co_await _enregistrer(tablesHotel::kChambres, QStringLiteral("HCH"), QStringLiteral("save_chambre"),
+                        hotelServiceEcritures::champsChambre(), std::move(chambre));
 }
 
 QCoro::Task<> HotelService::deleteChambre(QString iu) {
-  return _marquer(QStringLiteral("hotel_chambres"), QStringLiteral("delete_chambre"), iu,
+  return _marquer(tablesHotel::kChambres, QStringLiteral("delete_chambre"), iu,
                   {{QStringLiteral("status"), QStringLiteral("1")}}, {});
 }
 
 QCoro::Task<> HotelService::setChambreStatut(QString iu, QString statut) {
-  return _marquer(QStringLiteral("hotel_chambres"), QStringLiteral("set_chambre_statut"), iu,
+  return _marquer(tablesHotel::kChambres, QStringLiteral("set_chambre_statut"), iu,
                   {{QStringLiteral("statut"), statut}}, {{QStringLiteral("statut"), statut}});
 }
 

@@ -15,11 +15,10 @@
 #include "core/montants.h"
 #include "secteurs/hotel/hotel_calculs.h"
 #include "secteurs/hotel/hotel_service.h"
+#include "secteurs/hotel/tables_hotel.h"
 
 namespace hotelServiceFactures {
 namespace {
-const QString kFactures = QStringLiteral("hotel_factures");
-const QString kPaiements = QStringLiteral("hotel_paiements");
 const QString kSqlNumeroPris = QStringLiteral(
     "SELECT 1 FROM hotel_factures WHERE idm = ? AND numero = ? AND CAST(status AS TEXT) = '0' LIMIT 1");
 constexpr qint64 kUnJourSec = 86400;
@@ -318,7 +317,7 @@ QCoro::Task<> HotelService::_insererFacture(Row f) {
     co_return;
   }
   co_await DatabaseService::instance().database();
-  DatabaseService::instance().insert(hotelServiceFactures::kFactures,
+  DatabaseService::instance().insert(tablesHotel::kFactures,
                                      hotelServiceFactures::ligneFacture(f, _idm, _idSuc), Conflit::Replace);
 }
 
@@ -400,30 +399,29 @@ QCoro::Task<> HotelService::encaisser(QString devise, Row f, QString mode, QStri
   }
   co_await DatabaseService::instance().database();
   const QString maintenant = hotelCalculs::ecrireDate(horloge::maintenant());
-  Row ligne =
-      _nouvelleLigne({{QStringLiteral("iu"), iu},
-                      {QStringLiteral("id_facture"), _idLocal(hotelServiceFactures::kFactures, iuFacture)},
-                      {QStringLiteral("montant"), montant},
-                      {QStringLiteral("devise"), devise},
-                      {QStringLiteral("mode_paiement"), mode},
-                      {QStringLiteral("date_paiement"), maintenant},
-                      {QStringLiteral("user"), _user},
-                      {QStringLiteral("note"), note}},
-                     _idm, _idSuc, maintenant);
+  Row ligne = _nouvelleLigne({{QStringLiteral("iu"), iu},
+                              {QStringLiteral("id_facture"), _idLocal(tablesHotel::kFactures, iuFacture)},
+                              {QStringLiteral("montant"), montant},
+                              {QStringLiteral("devise"), devise},
+                              {QStringLiteral("mode_paiement"), mode},
+                              {QStringLiteral("date_paiement"), maintenant},
+                              {QStringLiteral("user"), _user},
+                              {QStringLiteral("note"), note}},
+                             _idm, _idSuc, maintenant);
   Bordereau::poser(ligne, numBordereau);
   const QString idm = _idm;
   // The instalment and the invoice it settles go together or not at all.
   DatabaseService::instance().transaction([&](Executor& ex) {
-    ex.insert(hotelServiceFactures::kPaiements, ligne, Conflit::Replace);
-    ex.update(hotelServiceFactures::kFactures,
+    ex.insert(tablesHotel::kPaiements, ligne, Conflit::Replace);
+    ex.update(tablesHotel::kFactures,
               {{QStringLiteral("montant_paye"), paye},
                {QStringLiteral("solde"), solde},
                {QStringLiteral("statut"), statut},
                {QStringLiteral("etat"), QStringLiteral("no")}},
               QStringLiteral("iu = ? AND idm = ?"), {iuFacture, idm});
   });
-  AvisEcriture::signaler(hotelServiceFactures::kPaiements);
-  AvisEcriture::signaler(hotelServiceFactures::kFactures);
+  AvisEcriture::signaler(tablesHotel::kPaiements);
+  AvisEcriture::signaler(tablesHotel::kFactures);
 }
 
 QCoro::Task<> HotelService::annulerFacture(QString iu) {
@@ -436,7 +434,7 @@ QCoro::Task<> HotelService::annulerFacture(QString iu) {
   }
   co_await DatabaseService::instance().database();
   DatabaseService::instance().update(
-      hotelServiceFactures::kFactures,
+      tablesHotel::kFactures,
       {{QStringLiteral("statut"), QStringLiteral("annulee")}, {QStringLiteral("etat"), QStringLiteral("no")}},
       QStringLiteral("iu = ? AND idm = ?"), {iu, _idm});
 }

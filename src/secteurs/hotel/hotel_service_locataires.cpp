@@ -16,13 +16,10 @@
 #include "depenses/depense_ligne.h"
 #include "secteurs/hotel/hotel_calculs.h"
 #include "secteurs/hotel/hotel_service.h"
+#include "secteurs/hotel/tables_hotel.h"
 
 namespace hotelServiceLocataires {
 namespace {
-const QString kLocataires = QStringLiteral("hotel_locataires");
-const QString kLoyers = QStringLiteral("hotel_loyers");
-const QString kGaranties = QStringLiteral("hotel_garanties");
-const QString kVentes = QStringLiteral("ventes");
 const QString kNatureLoyer = QStringLiteral("PAIEMENT LOYER");
 const QString kNatureGarantie = QStringLiteral("GARANTIE LOCATAIRE");
 
@@ -70,10 +67,6 @@ bool positif(double montant) { return montants::centimes(montant) > 0; }
 qint64 idLocataire(Executor& ex, const QString& idm, const QString& iu) {
   const Rows r = ex.rawQuery(kSqlIdLocataire, {idm, iu});
   return r.isEmpty() ? 0 : r.first().value(QStringLiteral("id")).toLongLong();
-}
-
-void signaler(std::initializer_list<QString> tables) {
-  for (const QString& t : tables) AvisEcriture::signaler(t);
 }
 
 // A default takes the place of a missing value only.
@@ -126,7 +119,7 @@ QString statutMois(double du, double paye) {
 // ---- tenants ---------------------------------------------------------------------------------------
 
 qint64 HotelService::_idLocalLocataire(const QString& iu) const {
-  return _idLocal(hotelServiceLocataires::kLocataires, iu);
+  return _idLocal(tablesHotel::kLocataires, iu);
 }
 
 QCoro::Task<Rows> HotelService::getLocataires() {
@@ -194,17 +187,17 @@ QCoro::Task<QString> HotelService::saveLocataire(Row source, double garantieInit
   DatabaseService::instance().transaction([&](Executor& ex) {
     const qint64 id = hotelServiceLocataires::idLocataire(ex, idm, iu);
     if (id > 0)
-      ex.update(hotelServiceLocataires::kLocataires, ligne, QStringLiteral("id = ?"), {id});
+      ex.update(tablesHotel::kLocataires, ligne, QStringLiteral("id = ?"), {id});
     else
-      ex.insert(hotelServiceLocataires::kLocataires, ligne, Conflit::Replace);
+      ex.insert(tablesHotel::kLocataires, ligne, Conflit::Replace);
     if (depot)
-      ex.insert(hotelServiceLocataires::kGaranties,
+      ex.insert(tablesHotel::kGaranties,
                 _ligneMouvement(hotelServiceLocataires::idLocataire(ex, idm, iu), QStringLiteral("depot"),
                                 devise, QStringLiteral("Garantie initiale"), garantieInitiale),
                 Conflit::Replace);
   });
-  hotelServiceLocataires::signaler({hotelServiceLocataires::kLocataires});
-  if (depot) hotelServiceLocataires::signaler({hotelServiceLocataires::kGaranties});
+  AvisEcriture::signalerTables({tablesHotel::kLocataires});
+  if (depot) AvisEcriture::signalerTables({tablesHotel::kGaranties});
   co_return iu;
 }
 
@@ -214,8 +207,7 @@ QCoro::Task<> HotelService::supprimerLocataire(QString iu, QString iuChambre) {
   const Row valeurs{{QStringLiteral("status"), QStringLiteral("1")},
                     {QStringLiteral("etat"), QStringLiteral("no")}};
   ChampsFormulaire enLigne;
-  co_await _marquer(hotelServiceLocataires::kLocataires, QStringLiteral("supprimer_locataire"), iu, valeurs,
-                    enLigne);
+  co_await _marquer(tablesHotel::kLocataires, QStringLiteral("supprimer_locataire"), iu, valeurs, enLigne);
   if (!iuChambre.isEmpty()) co_await setChambreStatut(iuChambre, QStringLiteral("libre"));
 }
 
@@ -225,8 +217,7 @@ QCoro::Task<Rows> HotelService::getLoyers(QString iuLocataire) {
   _ensure();
   ChampsFormulaire c = _base(QStringLiteral("get_loyers"));
   c.append({QStringLiteral("iu_locataire"), iuLocataire});
-  return _lire(c, hotelServiceLocataires::kSqlLoyers, {_idm}, hotelServiceLocataires::kLocataires,
-               iuLocataire);
+  return _lire(c, hotelServiceLocataires::kSqlLoyers, {_idm}, tablesHotel::kLocataires, iuLocataire);
 }
 
 QCoro::Task<> HotelService::enregistrerLoyer(QString devise, QString iuLocataire, QString periode, double du,
@@ -264,15 +255,15 @@ QCoro::Task<> HotelService::enregistrerLoyer(QString devise, QString iuLocataire
         idm, idSuc, maintenant);
     const Rows mois = ex.rawQuery(hotelServiceLocataires::kSqlMois, {idm, idLoc, periode});
     if (!mois.isEmpty()) {
-      ex.update(hotelServiceLocataires::kLoyers, l, QStringLiteral("id = ?"),
+      ex.update(tablesHotel::kLoyers, l, QStringLiteral("id = ?"),
                 {mois.first().value(QStringLiteral("id"))});
     } else {
       l.insert(QStringLiteral("iu"), nouvelIu);
       l.insert(QStringLiteral("paiements_json"), QStringLiteral("[]"));
-      ex.insert(hotelServiceLocataires::kLoyers, l);
+      ex.insert(tablesHotel::kLoyers, l);
     }
   });
-  hotelServiceLocataires::signaler({hotelServiceLocataires::kLoyers});
+  AvisEcriture::signalerTables({tablesHotel::kLoyers});
 }
 
 QCoro::Task<Row> HotelService::ajouterTrancheLoyer(QString nom, QString tel, QString devise,
@@ -356,30 +347,27 @@ QCoro::Task<Row> HotelService::ajouterTrancheLoyer(QString nom, QString tel, QSt
           {QStringLiteral("status"), QStringLiteral("0")},
           {QStringLiteral("etat"), QStringLiteral("no")}};
     if (!mois.isEmpty()) {
-      ex.update(hotelServiceLocataires::kLoyers, l, QStringLiteral("id = ?"),
-                {ancien.value(QStringLiteral("id"))});
+      ex.update(tablesHotel::kLoyers, l, QStringLiteral("id = ?"), {ancien.value(QStringLiteral("id"))});
     } else {
       l.insert(QStringLiteral("iu"), nouvelIu);
       l.insert(QStringLiteral("id_enligne"), 0);
       l.insert(QStringLiteral("date_creation"), maintenant);
-      ex.insert(hotelServiceLocataires::kLoyers, l);
+      ex.insert(tablesHotel::kLoyers, l);
     }
     if (hotelServiceLocataires::positif(deduit))
-      ex.insert(hotelServiceLocataires::kGaranties,
+      ex.insert(tablesHotel::kGaranties,
                 _ligneMouvement(idLoc, QStringLiteral("deduction"), devise, motifDeduction, deduit),
                 Conflit::Replace);
     if (!vente.isEmpty())
-      ex.insert(hotelServiceLocataires::kVentes,
-                DatabaseService::filtrerColonnes(ex, hotelServiceLocataires::kVentes, vente),
+      ex.insert(tablesHotel::kVentes, DatabaseService::filtrerColonnes(ex, tablesHotel::kVentes, vente),
                 Conflit::Replace);
     resultat = {{QStringLiteral("montant_paye"), paye},
                 {QStringLiteral("statut"), statut},
                 {QStringLiteral("date_paiement"), maintenant}};
   });
-  hotelServiceLocataires::signaler({hotelServiceLocataires::kLoyers});
-  if (hotelServiceLocataires::positif(deduit))
-    hotelServiceLocataires::signaler({hotelServiceLocataires::kGaranties});
-  if (!vente.isEmpty()) hotelServiceLocataires::signaler({hotelServiceLocataires::kVentes});
+  AvisEcriture::signalerTables({tablesHotel::kLoyers});
+  if (hotelServiceLocataires::positif(deduit)) AvisEcriture::signalerTables({tablesHotel::kGaranties});
+  if (!vente.isEmpty()) AvisEcriture::signalerTables({tablesHotel::kVentes});
   co_return resultat;
 }
 
@@ -395,7 +383,7 @@ QCoro::Task<> HotelService::annulerLoyer(QString iu) {
   const Row valeurs{{QStringLiteral("status"), QStringLiteral("1")},
                     {QStringLiteral("etat"), QStringLiteral("no")}};
   ChampsFormulaire enLigne;
-  co_await _marquer(hotelServiceLocataires::kLoyers, QStringLiteral("annuler_loyer"), iu, valeurs, enLigne);
+  co_await _marquer(tablesHotel::kLoyers, QStringLiteral("annuler_loyer"), iu, valeurs, enLigne);
 }
 
 // ---- deposit account -------------------------------------------------------------------------------
@@ -404,8 +392,7 @@ QCoro::Task<Rows> HotelService::getGaranties(QString iuLocataire) {
   _ensure();
   ChampsFormulaire c = _base(QStringLiteral("get_garanties"));
   c.append({QStringLiteral("iu_locataire"), iuLocataire});
-  return _lire(c, hotelServiceLocataires::kSqlGaranties, {_idm}, hotelServiceLocataires::kLocataires,
-               iuLocataire);
+  return _lire(c, hotelServiceLocataires::kSqlGaranties, {_idm}, tablesHotel::kLocataires, iuLocataire);
 }
 
 Row HotelService::_ligneRestitution(const QString& nom, const QString& devise, double montant,
@@ -470,27 +457,25 @@ QCoro::Task<> HotelService::addGarantie(QString iuLocataire, QString type, QStri
     depense = _ligneRestitution(o.clientNom, devise, montant, o.modePaiement, o.numBordereau);
   // The movement and the money it brings in or pays back: all or none.
   DatabaseService::instance().transaction([&](Executor& ex) {
-    ex.insert(hotelServiceLocataires::kGaranties,
+    ex.insert(tablesHotel::kGaranties,
               _ligneMouvement(hotelServiceLocataires::idLocataire(ex, idm, iuLocataire), type, devise, motif,
                               montant),
               Conflit::Replace);
     if (!vente.isEmpty())
-      ex.insert(hotelServiceLocataires::kVentes,
-                DatabaseService::filtrerColonnes(ex, hotelServiceLocataires::kVentes, vente),
+      ex.insert(tablesHotel::kVentes, DatabaseService::filtrerColonnes(ex, tablesHotel::kVentes, vente),
                 Conflit::Replace);
     if (!depense.isEmpty()) depenseLigne::inserer(ex, depense);
   });
-  hotelServiceLocataires::signaler({hotelServiceLocataires::kGaranties});
-  if (!vente.isEmpty()) hotelServiceLocataires::signaler({hotelServiceLocataires::kVentes});
-  if (!depense.isEmpty()) hotelServiceLocataires::signaler({depenseLigne::kTable});
+  AvisEcriture::signalerTables({tablesHotel::kGaranties});
+  if (!vente.isEmpty()) AvisEcriture::signalerTables({tablesHotel::kVentes});
+  if (!depense.isEmpty()) AvisEcriture::signalerTables({depenseLigne::kTable});
 }
 
 QCoro::Task<> HotelService::annulerGarantie(QString iu) {
   const Row valeurs{{QStringLiteral("status"), QStringLiteral("1")},
                     {QStringLiteral("etat"), QStringLiteral("no")}};
   ChampsFormulaire enLigne;
-  co_await _marquer(hotelServiceLocataires::kGaranties, QStringLiteral("annuler_garantie"), iu, valeurs,
-                    enLigne);
+  co_await _marquer(tablesHotel::kGaranties, QStringLiteral("annuler_garantie"), iu, valeurs, enLigne);
 }
 
 QCoro::Task<double> HotelService::soldeGarantie(QString iuLocataire) {

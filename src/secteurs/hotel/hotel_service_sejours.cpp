@@ -13,17 +13,11 @@
 #include "depenses/depense_ligne.h"
 #include "secteurs/hotel/hotel_calculs.h"
 #include "secteurs/hotel/hotel_service.h"
+#include "secteurs/hotel/tables_hotel.h"
 #include "stock/stock_service.h"
 
 namespace hotelServiceSejours {
 namespace {
-const QString kSejours = QStringLiteral("hotel_sejours");
-const QString kChambres = QStringLiteral("hotel_chambres");
-const QString kReservations = QStringLiteral("hotel_reservations");
-const QString kConsos = QStringLiteral("hotel_consommations");
-const QString kVentes = QStringLiteral("ventes");
-const QString kMouvements = QStringLiteral("entre_sorties");
-const QString kDepenses = QStringLiteral("depenses");
 
 const QString kSqlProduit =
     QStringLiteral("SELECT barcode, produit, pa, pv, nature FROM produits WHERE id = ? AND idm = ? LIMIT 1");
@@ -58,12 +52,9 @@ QVariantList versVariant(const QList<QPair<QString, double>>& m) {
 }
 
 void statutChambre(Executor& ex, const QString& idm, const QString& iu, const QString& statut) {
-  ex.update(kChambres, {{QStringLiteral("statut"), statut}, {QStringLiteral("etat"), QStringLiteral("no")}},
+  ex.update(tablesHotel::kChambres,
+            {{QStringLiteral("statut"), statut}, {QStringLiteral("etat"), QStringLiteral("no")}},
             QStringLiteral("idm = ? AND iu = ?"), {idm, iu});
-}
-
-void signaler(const QStringList& tables) {
-  for (const QString& t : tables) AvisEcriture::signaler(t);
 }
 
 // The stay columns the check-in writes, with their defaults, in the order they are posted.
@@ -161,24 +152,24 @@ QCoro::Task<CheckinHotel> HotelService::checkin(Row valeurs, QString iuChambre, 
   co_await DatabaseService::instance().database();
   const QString idm = _idm;
   DatabaseService::instance().transaction([&](Executor& ex) {
-    ex.insert(hotelServiceSejours::kSejours,
-              DatabaseService::filtrerColonnes(ex, hotelServiceSejours::kSejours, ligne), Conflit::Replace);
+    ex.insert(tablesHotel::kSejours, DatabaseService::filtrerColonnes(ex, tablesHotel::kSejours, ligne),
+              Conflit::Replace);
     if (!iuChambre.isEmpty())
       hotelServiceSejours::statutChambre(ex, idm, iuChambre, QStringLiteral("occupee"));
     if (!iuReservation.isEmpty())
-      ex.update(hotelServiceSejours::kReservations,
+      ex.update(tablesHotel::kReservations,
                 {{QStringLiteral("statut"), QStringLiteral("honoree")},
                  {QStringLiteral("etat"), QStringLiteral("no")}},
                 QStringLiteral("idm = ? AND iu = ?"), {idm, iuReservation});
     if (!vente.isEmpty())
-      ex.insert(hotelServiceSejours::kVentes,
-                DatabaseService::filtrerColonnes(ex, hotelServiceSejours::kVentes, vente), Conflit::Replace);
+      ex.insert(tablesHotel::kVentes, DatabaseService::filtrerColonnes(ex, tablesHotel::kVentes, vente),
+                Conflit::Replace);
   });
-  QStringList tables{hotelServiceSejours::kSejours};
-  if (!iuChambre.isEmpty()) tables << hotelServiceSejours::kChambres;
-  if (!iuReservation.isEmpty()) tables << hotelServiceSejours::kReservations;
-  if (!vente.isEmpty()) tables << hotelServiceSejours::kVentes;
-  hotelServiceSejours::signaler(tables);
+  QStringList tables{tablesHotel::kSejours};
+  if (!iuChambre.isEmpty()) tables << tablesHotel::kChambres;
+  if (!iuReservation.isEmpty()) tables << tablesHotel::kReservations;
+  if (!vente.isEmpty()) tables << tablesHotel::kVentes;
+  AvisEcriture::signalerTables(tables);
   co_return r;
 }
 
@@ -205,7 +196,7 @@ QCoro::Task<> HotelService::ajouterConsommation(QString devise, qint64 idProduit
     co_return;
   }
   co_await DatabaseService::instance().database();
-  const qint64 idSejour = _idLocal(hotelServiceSejours::kSejours, iuSejour);
+  const qint64 idSejour = _idLocal(tablesHotel::kSejours, iuSejour);
   const QString maintenant = hotelCalculs::ecrireDate(horloge::maintenant());
   const Row conso = _nouvelleLigne({{QStringLiteral("id_sejour"), idSejour},
                                     {QStringLiteral("libelle"), libelle},
@@ -224,7 +215,7 @@ QCoro::Task<> HotelService::ajouterConsommation(QString devise, qint64 idProduit
   bool mouvement = false;
   try {
     DatabaseService::instance().transaction([&](Executor& ex) {
-      ex.insert(hotelServiceSejours::kConsos, conso, Conflit::Replace);
+      ex.insert(tablesHotel::kConsos, conso, Conflit::Replace);
       if (!stocke) return;
       const Rows p = ex.rawQuery(hotelServiceSejours::kSqlProduit, {idProduit, idm});
       if (p.isEmpty()) return;
@@ -268,8 +259,7 @@ QCoro::Task<> HotelService::ajouterConsommation(QString devise, qint64 idProduit
                   {QStringLiteral("qte_detail"), 0},
                   {QStringLiteral("qte_par_gros"), 0},
                   {QStringLiteral("new_qte"), 0}};
-      ex.insert(hotelServiceSejours::kMouvements,
-                DatabaseService::filtrerColonnes(ex, hotelServiceSejours::kMouvements, m));
+      ex.insert(tablesHotel::kMouvements, DatabaseService::filtrerColonnes(ex, tablesHotel::kMouvements, m));
       StockService::recomputeProduit(ex, barcode, idSuc, idm);
       mouvement = true;
     });
@@ -278,9 +268,8 @@ QCoro::Task<> HotelService::ajouterConsommation(QString devise, qint64 idProduit
     qInfo().noquote() << QStringLiteral("hotel consommation stock: ") + texteErreur(e);
     throw;
   }
-  hotelServiceSejours::signaler(
-      mouvement ? QStringList{hotelServiceSejours::kConsos, hotelServiceSejours::kMouvements}
-                : QStringList{hotelServiceSejours::kConsos});
+  AvisEcriture::signalerTables(mouvement ? QStringList{tablesHotel::kConsos, tablesHotel::kMouvements}
+                                         : QStringList{tablesHotel::kConsos});
 }
 
 QCoro::Task<> HotelService::supprimerConsommation(QString iu) {
@@ -298,7 +287,7 @@ QCoro::Task<> HotelService::supprimerConsommation(QString iu) {
   try {
     DatabaseService::instance().transaction([&](Executor& ex) {
       ex.update(
-          hotelServiceSejours::kConsos,
+          tablesHotel::kConsos,
           {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}},
           QStringLiteral("iu = ? AND idm = ?"), {iu, idm});
       const QString num = QStringLiteral("HCONS_") + iu;
@@ -316,9 +305,8 @@ QCoro::Task<> HotelService::supprimerConsommation(QString iu) {
     qInfo().noquote() << QStringLiteral("hotel annulation consommation stock: ") + texteErreur(e);
     throw;
   }
-  hotelServiceSejours::signaler(
-      mouvement ? QStringList{hotelServiceSejours::kConsos, hotelServiceSejours::kMouvements}
-                : QStringList{hotelServiceSejours::kConsos});
+  AvisEcriture::signalerTables(mouvement ? QStringList{tablesHotel::kConsos, tablesHotel::kMouvements}
+                                         : QStringList{tablesHotel::kConsos});
 }
 
 bool HotelService::consoReglee(const Row& conso) {
@@ -350,7 +338,7 @@ QCoro::Task<> HotelService::marquerConsoPayee(QString iu, QString paiementIu, QS
     co_return;
   }
   co_await DatabaseService::instance().database();
-  DatabaseService::instance().update(hotelServiceSejours::kConsos,
+  DatabaseService::instance().update(tablesHotel::kConsos,
                                      {{QStringLiteral("paye"), montant},
                                       {QStringLiteral("paiement_iu"), paiementIu},
                                       {QStringLiteral("date_paiement"), datePaiement},
@@ -399,18 +387,17 @@ QCoro::Task<ReglementConsoHotel> HotelService::payerConsommations(QString modePa
         co_await DatabaseService::instance().database();
         const QString idm = _idm;
         DatabaseService::instance().transaction([&](Executor& ex) {
-          ex.insert(hotelServiceSejours::kVentes,
-                    DatabaseService::filtrerColonnes(ex, hotelServiceSejours::kVentes, vente),
+          ex.insert(tablesHotel::kVentes, DatabaseService::filtrerColonnes(ex, tablesHotel::kVentes, vente),
                     Conflit::Replace);
           for (const Row& c : lignes)
-            ex.update(hotelServiceSejours::kConsos,
+            ex.update(tablesHotel::kConsos,
                       {{QStringLiteral("paye"), lecteurNombre::champ(c, "montant")},
                        {QStringLiteral("paiement_iu"), ref},
                        {QStringLiteral("date_paiement"), quand},
                        {QStringLiteral("etat"), QStringLiteral("no")}},
                       QStringLiteral("iu = ? AND idm = ?"), {c.value(QStringLiteral("iu")), idm});
         });
-        hotelServiceSejours::signaler({hotelServiceSejours::kVentes, hotelServiceSejours::kConsos});
+        AvisEcriture::signalerTables({tablesHotel::kVentes, tablesHotel::kConsos});
       }
     } catch (const std::exception& e) {
       qInfo().noquote() << QStringLiteral("Encaissement conso (") + devise + QStringLiteral(") échoué : ") +
@@ -671,7 +658,7 @@ QCoro::Task<Row> HotelService::cloturerSejour(Row sejour, QString iuChambre, dou
   co_await DatabaseService::instance().database();
   const QString idm = _idm;
   DatabaseService::instance().transaction([&](Executor& ex) {
-    ex.update(hotelServiceSejours::kSejours,
+    ex.update(tablesHotel::kSejours,
               {{QStringLiteral("date_sortie_reelle"), sortie},
                {QStringLiteral("nb_unites"), unites},
                {QStringLiteral("remise"), remise},
@@ -681,10 +668,10 @@ QCoro::Task<Row> HotelService::cloturerSejour(Row sejour, QString iuChambre, dou
               QStringLiteral("iu = ? AND idm = ?"), {iu, idm});
     if (!iuChambre.isEmpty()) hotelServiceSejours::statutChambre(ex, idm, iuChambre, QStringLiteral("libre"));
     for (const Row& v : ventes)
-      ex.insert(hotelServiceSejours::kVentes,
-                DatabaseService::filtrerColonnes(ex, hotelServiceSejours::kVentes, v), Conflit::Replace);
+      ex.insert(tablesHotel::kVentes, DatabaseService::filtrerColonnes(ex, tablesHotel::kVentes, v),
+                Conflit::Replace);
     for (const auto& [c, ref] : reglees)
-      ex.update(hotelServiceSejours::kConsos,
+      ex.update(tablesHotel::kConsos,
                 {{QStringLiteral("paye"), lecteurNombre::champ(c, "montant")},
                  {QStringLiteral("paiement_iu"), ref},
                  {QStringLiteral("date_paiement"), sortie},
@@ -692,11 +679,11 @@ QCoro::Task<Row> HotelService::cloturerSejour(Row sejour, QString iuChambre, dou
                 QStringLiteral("iu = ? AND idm = ?"), {c.value(QStringLiteral("iu")), idm});
     if (!depense.isEmpty()) depenseLigne::inserer(ex, depense);
   });
-  QStringList tables{hotelServiceSejours::kSejours};
-  if (!reglees.isEmpty()) tables << hotelServiceSejours::kConsos;
-  if (!iuChambre.isEmpty()) tables << hotelServiceSejours::kChambres;
-  if (!ventes.isEmpty()) tables << hotelServiceSejours::kVentes;
-  if (!depense.isEmpty()) tables << hotelServiceSejours::kDepenses;
-  hotelServiceSejours::signaler(tables);
+  QStringList tables{tablesHotel::kSejours};
+  if (!reglees.isEmpty()) tables << tablesHotel::kConsos;
+  if (!iuChambre.isEmpty()) tables << tablesHotel::kChambres;
+  if (!ventes.isEmpty()) tables << tablesHotel::kVentes;
+  if (!depense.isEmpty()) tables << tablesHotel::kDepenses;
+  AvisEcriture::signalerTables(tables);
   co_return r;
 }

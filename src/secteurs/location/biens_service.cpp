@@ -130,11 +130,6 @@ void reparerDevise(DatabaseService& db, const QString& table) {
   }
 }
 
-int entier(const QString& t) {
-  bool ok = false;
-  const int v = t.trimmed().toInt(&ok);
-  return ok ? v : 0;
-}
 }  // namespace
 }  // namespace biensService
 
@@ -255,8 +250,8 @@ Retard BiensService::retard(const Row& bien, const std::optional<FinLocation>& f
   qint64 unite = 0;
   if (f == QLatin1String("Heure")) {
     const QStringList hm = fin->heureFin.split(QLatin1Char(':'));
-    bout = jour.startOfDay().addSecs(qint64(biensService::entier(hm.value(0))) * 3600 +
-                                     qint64(biensService::entier(hm.value(1))) * 60);
+    bout = jour.startOfDay().addSecs(lecteurNombre::entier(hm.value(0)).value_or(0) * 3600 +
+                                     lecteurNombre::entier(hm.value(1)).value_or(0) * 60);
     unite = 3600;
   } else if (f == QLatin1String("Jour")) {
     bout = jour.startOfDay();
@@ -273,8 +268,8 @@ FinCalculee BiensService::calculerFin(const QString& frequence, const QDate& deb
   const QString fin = QStringLiteral("23:59");
   if (frequence == QLatin1String("Heure")) {
     const QStringList hm = heureDebut.split(QLatin1Char(':'));
-    const QDateTime d = debut.startOfDay().addSecs(qint64(biensService::entier(hm.value(0))) * 3600 +
-                                                   qint64(biensService::entier(hm.value(1))) * 60);
+    const QDateTime d = debut.startOfDay().addSecs(lecteurNombre::entier(hm.value(0)).value_or(0) * 3600 +
+                                                   lecteurNombre::entier(hm.value(1)).value_or(0) * 60);
     const QDateTime b = d.addSecs(nombre * 3600);
     return {b.date().toString(QStringLiteral("yyyy-MM-dd")), b.time().toString(QStringLiteral("HH:mm"))};
   }

@@ -16,11 +16,11 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "core/chemins.h"
+#include "core/copie_travail.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
@@ -373,12 +373,8 @@ QCoro::Task<> MessagerieFinanciereScreen::exporterImage() {
   QString copie;
   try {
     const QByteArray png = lettreFinanciere::png(lettreFinanciere::pdf(lettre()), 300);
-    copie = QDir::temp().filePath(chemins::nomFichierSur(
-        QStringLiteral("messagerie_financiere_") + QString::number(QDateTime::currentMSecsSinceEpoch()) +
-        QStringLiteral(".png")));
-    QSaveFile fichier(copie);
-    if (!fichier.open(QIODevice::WriteOnly) || fichier.write(png) != png.size() || !fichier.commit())
-      throw ErreurMeruva(QStringLiteral("Impossible d'écrire l'image."));
+    copie = copieTravail::ecrire(png, QStringLiteral("messagerie_financiere"), QStringLiteral("png"));
+    if (copie.isEmpty()) throw ErreurMeruva(QStringLiteral("Impossible d'écrire l'image."));
   } catch (const std::exception& e) {
     copie.clear();
     BarreMessage::montrer(this, QStringLiteral("Erreur lors de la génération de l'image: ") + texteErreur(e),

@@ -13,6 +13,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include "core/lecteur_nombre.h"
 #include "core/preference.h"
 
 #include "accueil/dashboard_entry_hook.h"
@@ -379,7 +380,7 @@ QString DashboardParkingScreen::texteRecetteJour() const {
   for (auto it = recette.cbegin(); it != recette.cend(); ++it) {
     const QString d = devisesEntreprise::normaliser(it.key());
     if (!centimes.contains(d)) devises << d;
-    centimes[d] += montants::centimes(ParkingService::_d(it.value()));
+    centimes[d] += montants::centimes(lecteurNombre::valeur(it.value()).value_or(0));
   }
   QList<QPair<QString, double>> sommes;
   for (const QString& d : devises) sommes.append({d, double(centimes.value(d)) / 100});
@@ -392,7 +393,7 @@ QStringList DashboardParkingScreen::devisesGraphiques() const {
   bool firmeVue = false;
   for (const Rows* lignes : {&_jours, &_repartition})
     for (const Row& r : *lignes) {
-      if (montants::centimes(ParkingService::_d(r.value(QStringLiteral("total")))) == 0) continue;
+      if (montants::centimes(lecteurNombre::champ(r, "total")) == 0) continue;
       const QString d = devisesEntreprise::normaliser(enTexte::lisible(r.value(QStringLiteral("devise"))));
       if (d == firme)
         firmeVue = true;
@@ -415,7 +416,7 @@ QList<double> DashboardParkingScreen::_barChart(QStringList* etiquettes, const Q
   for (const Row& r : _jours)
     if (devisesEntreprise::normaliser(enTexte::lisible(r.value(QStringLiteral("devise")))) == dv)
       parJour[enTexte::lisible(r.value(QStringLiteral("date_operation")))] +=
-          ParkingService::_d(r.value(QStringLiteral("total")));
+          lecteurNombre::champ(r, "total");
   QList<double> sommes;
   const QDate aujourdhui = horloge::maintenant().date();
   for (int i = 6; i >= 0; --i) {
@@ -431,7 +432,7 @@ QList<DashboardParkingScreen::Section> DashboardParkingScreen::_pieChart(const Q
   QList<Section> sections;
   QStringList cles;
   for (const Row& r : _repartition) {
-    const double total = ParkingService::_d(r.value(QStringLiteral("total")));
+    const double total = lecteurNombre::champ(r, "total");
     if (montants::centimes(total) <= 0) continue;
     if (devisesEntreprise::normaliser(enTexte::lisible(r.value(QStringLiteral("devise")))) != dv) continue;
     QString type = enTexte::lisible(r.value(QStringLiteral("type_operation")));

@@ -214,7 +214,7 @@ QWidget* ParkingAbonnesScreen::_card(const Row& a) {
 }
 
 QCoro::Task<> ParkingAbonnesScreen::_confirmDelete(Row a) {
-  const qint64 id = ParkingService::_i(a.value(QStringLiteral("id")));
+  const qint64 id = lecteurNombre::entierTronque(a.value(QStringLiteral("id"))).value_or(0);
   return supprimerApres(
       QStringLiteral("Supprimer l'abonné « ") + enTexte::lisible(a, "nom") + QStringLiteral(" » ?"),
       [this, id] { return _service.deleteAbonne(id); }, QStringLiteral("Erreur suppression : "));
@@ -262,7 +262,7 @@ QDialog* ParkingAbonnesScreen::_formulaire(std::optional<Row> abonne) {
   for (const Row& t : _tarifsAbonnement()) {
     const QString dv = enTexte::lisible(t, "devise");
     tarif->addItem(enTexte::lisible(t, "libelle", QStringLiteral("Tarif")) + QStringLiteral(" — ") +
-                       montants::formatFixe(ParkingService::_d(t.value(QStringLiteral("prix"))), 0) +
+                       montants::formatFixe(lecteurNombre::champ(t, "prix"), 0) +
                        (dv.isEmpty() ? QString() : QStringLiteral(" ") + dv),
                    QVariant(t));
   }
@@ -328,7 +328,7 @@ QDialog* ParkingAbonnesScreen::_formulaire(std::optional<Row> abonne) {
   ajouter(rangee);
   connect(tarif, &QComboBox::activated, d, [tarif, montant, choisirDevise] {
     const Row t = tarif->currentData().toMap();
-    montant->setText(montants::formatFixe(ParkingService::_d(t.value(QStringLiteral("prix"))), 0));
+    montant->setText(montants::formatFixe(lecteurNombre::champ(t, "prix"), 0));
     choisirDevise(enTexte::lisible(t, "devise"));
   });
   auto* statut = new QComboBox(d);
@@ -347,7 +347,8 @@ QDialog* ParkingAbonnesScreen::_formulaire(std::optional<Row> abonne) {
   ajouter(enregistrer);
 
   const std::optional<qint64> id =
-      abonne ? std::optional<qint64>(ParkingService::_i(a.value(QStringLiteral("id")))) : std::nullopt;
+      abonne ? std::optional<qint64>(lecteurNombre::entierTronque(a.value(QStringLiteral("id"))).value_or(0))
+             : std::nullopt;
   QPointer<QDialog> feuille(d);
   connect(enregistrer, &QPushButton::clicked, d, [=, this] {
     if (enregistrer->estOccupe()) return;

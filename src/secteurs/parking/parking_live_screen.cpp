@@ -56,7 +56,7 @@ QString maintenant() { return horloge::maintenant().toString(QStringLiteral("yyy
 
 bool abonne(const Row& t) { return !enTexte::lisible(t, "abonne_id").isEmpty(); }
 bool forfaitPaye(const Row& t) {
-  return !abonne(t) && montants::centimes(ParkingService::_d(t.value(QStringLiteral("montant_paye")))) > 0;
+  return !abonne(t) && montants::centimes(lecteurNombre::champ(t, "montant_paye")) > 0;
 }
 
 QComboBox* listeComptes(const QStringList& comptes, const QString& nom, QWidget* parent) {
@@ -223,7 +223,7 @@ Rows ParkingLiveScreen::_tarifsPourEntree(const QString& vehicule) const {
 
 double ParkingLiveScreen::_penaliteDefaut() const {
   for (const Row& t : _tarifs) {
-    const double p = ParkingService::_d(t.value(QStringLiteral("penalite_perte")));
+    const double p = lecteurNombre::champ(t, "penalite_perte");
     if (montants::centimes(p) > 0) return p;
   }
   return 0;
@@ -403,7 +403,7 @@ QDialog* ParkingLiveScreen::_feuilleEntree() {
     tarif->addItem(QStringLiteral("Aucun (gratuit)"), QVariant());
     for (const Row& t : _tarifsPourEntree(type))
       tarif->addItem(enTexte::lisible(t, "libelle") + QStringLiteral(" — ") +
-                         montants::formatMontant(ParkingService::_d(t.value(QStringLiteral("prix"))),
+                         montants::formatMontant(lecteurNombre::champ(t, "prix"),
                                                  enTexte::lisible(t, "devise"), QStringLiteral(" ")),
                      QVariant(t));
     tarif->setCurrentIndex(tarif->count() > 1 ? 1 : 0);
@@ -594,7 +594,7 @@ QCoro::Task<> ParkingLiveScreen::_sortie(Row ticket) {
 QDialog* ParkingLiveScreen::_dialogueSortie(const Row& ticket, int minutes, const QString& maintenant,
                                             double montant, const QString& devise, bool abonne,
                                             bool forfaitPaye) {
-  const double paye = ParkingService::_d(ticket.value(QStringLiteral("montant_paye")));
+  const double paye = lecteurNombre::champ(ticket, "montant_paye");
   QDialog* d = elementsTreso::feuille(this, QStringLiteral("dialogueSortie"),
                                       QStringLiteral("Sortie du véhicule"), 70);
   auto* champs = d->findChild<QVBoxLayout*>(QStringLiteral("champsFeuille"));
@@ -673,7 +673,7 @@ QCoro::Task<> ParkingLiveScreen::_validerSortie(QPointer<QDialog> d, Row ticket,
     montant = *m;
     mode = d->findChild<QComboBox*>(QStringLiteral("choixModeSortie"))->currentText();
   }
-  const qint64 id = ParkingService::_i(ticket.value(QStringLiteral("id")));
+  const qint64 id = lecteurNombre::entierTronque(ticket.value(QStringLiteral("id"))).value_or(0);
   const QString plaque = enTexte::lisible(ticket, "plaque");
   const QString code = enTexte::lisible(ticket, "code_ticket");
   const bool libre = abonne || forfaitPaye || montants::centimes(montant) <= 0;
@@ -704,7 +704,7 @@ QCoro::Task<> ParkingLiveScreen::_validerSortie(QPointer<QDialog> d, Row ticket,
   }
   valider->setOccupe(true);
   annuler->setEnabled(false);
-  const double paye = ParkingService::_d(ticket.value(QStringLiteral("montant_paye")));
+  const double paye = lecteurNombre::champ(ticket, "montant_paye");
   const QString modeLibre = abonne ? QStringLiteral("Abonnement")
                             : forfaitPaye
                                 ? enTexte::lisible(ticket, "mode_paiement", QStringLiteral("Forfait"))
@@ -853,7 +853,7 @@ QCoro::Task<> ParkingLiveScreen::_encaisserPenalite(QPointer<QDialog> d) {
       if (t)
         co_await _service.cloturerSortie(
             ParkingService::dureeMinutes(enTexte::lisible(*t, "heure_entree"), maintenant), mode,
-            ParkingService::_i(t->value(QStringLiteral("id"))), montant);
+            lecteurNombre::entierTronque(t->value(QStringLiteral("id"))).value_or(0), montant);
     } else {
       co_await DatabaseService::instance().database();
       DatabaseService::instance().transaction([&](Executor& tx) {
@@ -864,7 +864,7 @@ QCoro::Task<> ParkingLiveScreen::_encaisserPenalite(QPointer<QDialog> d) {
         if (t)
           _service.cloturerSortie(
               tx, ParkingService::dureeMinutes(enTexte::lisible(*t, "heure_entree"), maintenant), mode,
-              ParkingService::_i(t->value(QStringLiteral("id"))), montant);
+              lecteurNombre::entierTronque(t->value(QStringLiteral("id"))).value_or(0), montant);
       });
     }
   } catch (const std::exception& e) {

@@ -8,6 +8,7 @@
 #include "core/chemins.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
@@ -122,7 +123,7 @@ QByteArray ParkingPdf::genererTicketEntree(const Row& ticket) {
     if (!v.isEmpty()) parkingPdf::cleValeur(doc, QString::fromUtf8(libelle), v);
   }
   const QVariant paye = ticket.value(QStringLiteral("montant_paye"));
-  if (montants::centimes(ParkingService::_d(paye)) > 0) {
+  if (montants::centimes(lecteurNombre::valeur(paye).value_or(0)) > 0) {
     doc.ajouter<FiletPdf>();
     QString valeur =
         parkingPdf::texteBrut(paye) + QLatin1Char(' ') + ticket.value(QStringLiteral("devise")).toString();

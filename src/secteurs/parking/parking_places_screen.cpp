@@ -15,6 +15,7 @@
 
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/lecteur_nombre.h"
 #include "core/taches.h"
 #include "documents/icones_documents.h"
 #include "secteurs/parking/elements_parking.h"
@@ -236,8 +237,9 @@ QCoro::Task<> ParkingPlacesScreen::_tileActions(Row place) {
 QCoro::Task<> ParkingPlacesScreen::_changerStatut(Row place, QString statut) {
   QPointer<ParkingPlacesScreen> self(this);
   try {
-    co_await _service.setPlaceStatut(ParkingService::_i(place.value(QStringLiteral("id"))), statut,
-                                     enTexte::lisible(place, "abonne_id"));
+    co_await _service.setPlaceStatut(
+        lecteurNombre::entierTronque(place.value(QStringLiteral("id"))).value_or(0), statut,
+        enTexte::lisible(place, "abonne_id"));
   } catch (const std::exception& e) {
     if (self) elementsParking::message(this, QStringLiteral("Erreur : ") + texteErreur(e), true);
     co_return;
@@ -246,7 +248,7 @@ QCoro::Task<> ParkingPlacesScreen::_changerStatut(Row place, QString statut) {
 }
 
 QCoro::Task<> ParkingPlacesScreen::_confirmDelete(Row place) {
-  const qint64 id = ParkingService::_i(place.value(QStringLiteral("id")));
+  const qint64 id = lecteurNombre::entierTronque(place.value(QStringLiteral("id"))).value_or(0);
   return supprimerApres(
       QStringLiteral("Supprimer l'emplacement « ") + enTexte::lisible(place, "code_place") +
           QStringLiteral(" » ?"),
@@ -296,7 +298,8 @@ QDialog* ParkingPlacesScreen::_formulaire(std::optional<Row> place) {
   champs->insertWidget(rang++, enregistrer);
 
   const std::optional<qint64> id =
-      place ? std::optional<qint64>(ParkingService::_i(p.value(QStringLiteral("id")))) : std::nullopt;
+      place ? std::optional<qint64>(lecteurNombre::entierTronque(p.value(QStringLiteral("id"))).value_or(0))
+            : std::nullopt;
   QPointer<QWidget> feuille(d);
   connect(enregistrer, &QPushButton::clicked, d, [=, this] {
     if (enregistrer->estOccupe()) return;

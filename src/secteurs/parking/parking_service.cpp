@@ -13,6 +13,7 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
 
@@ -82,47 +83,6 @@ void ParkingService::_ensure() {
 }
 
 bool ParkingService::isAdmin() const { return _role.toLower() == QLatin1String("admin"); }
-
-qint64 ParkingService::_i(const QVariant& v) {
-  if (!v.isValid() || v.isNull()) return 0;
-  switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-      return qint64(std::trunc(v.toDouble()));
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-      return v.toLongLong();
-    case QMetaType::QString: {
-      bool ok = false;
-      const qint64 n = v.toString().trimmed().toLongLong(&ok);
-      return ok ? n : 0;
-    }
-    default:
-      return 0;
-  }
-}
-
-double ParkingService::_d(const QVariant& v) {
-  if (!v.isValid() || v.isNull()) return 0;
-  switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-      return v.toDouble();
-    case QMetaType::QString: {
-      bool ok = false;
-      const double d = v.toString().trimmed().toDouble(&ok);
-      return ok && std::isfinite(d) ? d : 0;
-    }
-    default:
-      return 0;
-  }
-}
 
 // ---- server -------------------------------------------------------------------------------------
 
@@ -281,7 +241,7 @@ QCoro::Task<> ParkingService::saveTarif(Row row, std::optional<qint64> id) {
   const Rows existants = co_await getTarifs(suc.isEmpty() ? _idSuc : suc);
   for (const Row& t : existants)
     if (t.value(QStringLiteral("libelle")).toString().trimmed().compare(nom, Qt::CaseInsensitive) == 0 &&
-        (!id || _i(t.value(QStringLiteral("id"))) != *id))
+        (!id || lecteurNombre::entierTronque(t.value(QStringLiteral("id"))).value_or(0) != *id))
       throw ErreurMeruva(QStringLiteral("Un tarif « ") + nom + QStringLiteral(" » existe déjà."));
   co_await _save(QStringLiteral("parking_tarifs"), QStringLiteral("PKT"), QStringLiteral("tarif"),
                  std::move(row), id);
@@ -427,7 +387,7 @@ qint64 compter(const QString& table, const QString& condition, QVariantList args
       QStringLiteral("SELECT COUNT(*) FROM ") + table +
           QStringLiteral(" WHERE idm = ? AND status = '0' AND ") + condition + suc,
       args);
-  return r.isEmpty() ? 0 : ParkingService::_i(r.first().first());
+  return r.isEmpty() ? 0 : lecteurNombre::entierTronque(r.first().first()).value_or(0);
 }
 
 Row statsLocales(const QString& idm, const QString& idSuc, const QString& devise, const QString& jour) {
@@ -448,8 +408,7 @@ Row statsLocales(const QString& idm, const QString& idSuc, const QString& devise
       args);
   QVariantMap recette;
   for (const Row& g : groupes)
-    recette.insert(g.value(QStringLiteral("devise")).toString(),
-                   ParkingService::_d(g.value(QStringLiteral("total"))));
+    recette.insert(g.value(QStringLiteral("devise")).toString(), lecteurNombre::champ(g, "total"));
   stats.insert(QStringLiteral("recetteJour"), recette);
   return stats;
 }
@@ -467,11 +426,13 @@ QCoro::Task<Row> ParkingService::statsDashboard() {
     const QJsonObject o = co_await postRaw(std::move(c));
     const QVariantMap data = o.value(QStringLiteral("data")).toObject().toVariantMap();
     for (const char* cle : {"presents", "ticketsJour", "abonnesActifs"})
-      stats.insert(QLatin1String(cle), _i(data.value(QLatin1String(cle))));
+      stats.insert(QLatin1String(cle),
+                   lecteurNombre::entierTronque(data.value(QLatin1String(cle))).value_or(0));
     const QVariant r = data.value(QStringLiteral("recetteJour"));
     if (r.typeId() == QMetaType::QVariantMap) {
       const QVariantMap m = r.toMap();
-      for (auto it = m.cbegin(); it != m.cend(); ++it) recette.insert(it.key(), _d(it.value()));
+      for (auto it = m.cbegin(); it != m.cend(); ++it)
+        recette.insert(it.key(), lecteurNombre::valeur(it.value()).value_or(0));
     }
     stats.insert(QStringLiteral("recetteJour"), recette);
     co_return stats;
@@ -717,10 +678,12 @@ QCoro::Task<std::optional<Row>> ParkingService::tarifDuTicket(Row ticket) {
 
 double ParkingService::computeMontant(const Row& tarif, int minutes) {
   const QString mode = tarif.value(QStringLiteral("mode"), QStringLiteral("horaire")).toString();
-  const double prix = _d(tarif.value(QStringLiteral("prix")));
-  const qint64 franchise = _i(tarif.value(QStringLiteral("franchise_minutes")));
-  const qint64 tranche = std::max<qint64>(_i(tarif.value(QStringLiteral("tranche_minutes"))), 1);
-  const double plafond = _d(tarif.value(QStringLiteral("plafond_jour")));
+  const double prix = lecteurNombre::champ(tarif, "prix");
+  const qint64 franchise =
+      lecteurNombre::entierTronque(tarif.value(QStringLiteral("franchise_minutes"))).value_or(0);
+  const qint64 tranche = std::max<qint64>(
+      lecteurNombre::entierTronque(tarif.value(QStringLiteral("tranche_minutes"))).value_or(0), 1);
+  const double plafond = lecteurNombre::champ(tarif, "plafond_jour");
   const double jours = std::max(std::ceil(minutes / 1440.0), 1.0);
   if (mode == QLatin1String("forfait_jour")) return prix * jours;
   const qint64 facturable = minutes - franchise;

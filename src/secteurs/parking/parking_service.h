@@ -105,10 +105,6 @@ class ParkingService {
   QCoro::Task<Rows> getEncaissements(QString debut, QString fin, QString idSuc);
   QCoro::Task<Rows> getDepenses(QString debut, QString fin, QString idSuc);
 
-  // Row value conversions: none gives 0, a number as it is, text parsed with a decimal point.
-  static qint64 _i(const QVariant& v);
-  static double _d(const QVariant& v);
-
  private:
   QCoro::Task<Rows> _lire(QString action, QString table, QString ordre, QString idSuc);
   Row _completer(const QString& table, const QString& prefixe, Row row, bool modification) const;

@@ -51,12 +51,13 @@ QString mode(const Row& r) {
 }
 
 QString prix(const Row& r) {
-  return montants::formatMontant(ParkingService::_d(r.value(QStringLiteral("prix"))),
-                                 enTexte::champ(r, "devise"), QStringLiteral(" "));
+  return montants::formatMontant(lecteurNombre::champ(r, "prix"), enTexte::champ(r, "devise"),
+                                 QStringLiteral(" "));
 }
 
 QString minutes(const Row& r, const char* cle) {
-  return QString::number(ParkingService::_i(r.value(QLatin1String(cle)))) + QStringLiteral(" min");
+  return QString::number(lecteurNombre::entierTronque(r.value(QLatin1String(cle))).value_or(0)) +
+         QStringLiteral(" min");
 }
 
 }  // namespace
@@ -139,7 +140,7 @@ void ParkingTarifsScreen::_buildTable() {
   for (int i = 0; i < _tarifs.size(); ++i) {
     const Row& t = _tarifs[i];
     const bool horaire = parkingTarifsScreen::mode(t) == QLatin1String("horaire");
-    const double plafond = ParkingService::_d(t.value(QStringLiteral("plafond_jour")));
+    const double plafond = lecteurNombre::champ(t, "plafond_jour");
     const QString cellules[] = {
         enTexte::champ(t, "libelle"),
         enTexte::champOu(t, "type_vehicule", QStringLiteral("-")),
@@ -183,11 +184,12 @@ QWidget* ParkingTarifsScreen::_tarifCard(const Row& t) {
                                                libelleMode(parkingTarifsScreen::mode(t)),
                                            carte));
   if (parkingTarifsScreen::mode(t) == QLatin1String("horaire")) {
-    QString detail =
-        QStringLiteral("Tranche ") + QString::number(ParkingService::_i(t.value("tranche_minutes"))) +
-        QStringLiteral(" min · Franchise ") +
-        QString::number(ParkingService::_i(t.value("franchise_minutes"))) + QStringLiteral(" min");
-    const double plafond = ParkingService::_d(t.value(QStringLiteral("plafond_jour")));
+    QString detail = QStringLiteral("Tranche ") +
+                     QString::number(lecteurNombre::entierTronque(t.value("tranche_minutes")).value_or(0)) +
+                     QStringLiteral(" min · Franchise ") +
+                     QString::number(lecteurNombre::entierTronque(t.value("franchise_minutes")).value_or(0)) +
+                     QStringLiteral(" min");
+    const double plafond = lecteurNombre::champ(t, "plafond_jour");
     if (montants::centimes(plafond) > 0)
       detail += QStringLiteral(" · Plafond ") + montants::formatFr(plafond, 0);
     auto* d = elementsParking::texte(detail, carte);
@@ -246,7 +248,8 @@ QDialog* ParkingTarifsScreen::_formulaire(std::optional<Row> tarif) {
   };
   const Row t = tarif.value_or(Row());
   const auto nombre = [&](const char* cle) {
-    return tarif ? montants::formatSimple(ParkingService::_d(t.value(QLatin1String(cle)))) : QString();
+    return tarif ? montants::formatSimple(lecteurNombre::valeur(t.value(QLatin1String(cle))).value_or(0))
+                 : QString();
   };
   const QString vehicule = enTexte::champ(t, "type_vehicule").isEmpty() ? QStringLiteral("Moto")
                            : parkingTarifsScreen::kVehicules.contains(enTexte::champ(t, "type_vehicule"))
@@ -288,11 +291,12 @@ QDialog* ParkingTarifsScreen::_formulaire(std::optional<Row> tarif) {
   zoneHoraire->setObjectName(QStringLiteral("zoneHoraire"));
   auto* lh = disposition::colonne(zoneHoraire, {});
   auto* rangTranche = new QHBoxLayout;
-  auto* tranche = ligneTexte(QStringLiteral("champTranche"),
-                             tarif ? QString::number(ParkingService::_i(t.value("tranche_minutes"))) : "60");
-  auto* franchise =
-      ligneTexte(QStringLiteral("champFranchise"),
-                 tarif ? QString::number(ParkingService::_i(t.value("franchise_minutes"))) : "0");
+  auto* tranche = ligneTexte(
+      QStringLiteral("champTranche"),
+      tarif ? QString::number(lecteurNombre::entierTronque(t.value("tranche_minutes")).value_or(0)) : "60");
+  auto* franchise = ligneTexte(
+      QStringLiteral("champFranchise"),
+      tarif ? QString::number(lecteurNombre::entierTronque(t.value("franchise_minutes")).value_or(0)) : "0");
   rangTranche->addWidget(elementsParking::avecLibelle(QStringLiteral("Tranche (min)"), tranche, zoneHoraire));
   rangTranche->addWidget(
       elementsParking::avecLibelle(QStringLiteral("Franchise (min)"), franchise, zoneHoraire));
@@ -321,7 +325,8 @@ QDialog* ParkingTarifsScreen::_formulaire(std::optional<Row> tarif) {
   montrerHoraire();
 
   const std::optional<qint64> id =
-      tarif ? std::optional<qint64>(ParkingService::_i(t.value(QStringLiteral("id")))) : std::nullopt;
+      tarif ? std::optional<qint64>(lecteurNombre::entierTronque(t.value(QStringLiteral("id"))).value_or(0))
+            : std::nullopt;
   QPointer<QWidget> feuille(d);
   connect(enregistrer, &QPushButton::clicked, d, [=, this] {
     if (enregistrer->estOccupe()) return;
@@ -385,7 +390,7 @@ QCoro::Task<> ParkingTarifsScreen::_enregistrer(QPointer<QWidget> feuille, std::
 }
 
 QCoro::Task<> ParkingTarifsScreen::_confirmDelete(Row tarif) {
-  const qint64 id = ParkingService::_i(tarif.value(QStringLiteral("id")));
+  const qint64 id = lecteurNombre::entierTronque(tarif.value(QStringLiteral("id"))).value_or(0);
   return supprimerApres(
       QStringLiteral("Supprimer le tarif « ") + enTexte::champ(tarif, "libelle") + QStringLiteral(" » ?"),
       [this, id] { return _service.deleteTarif(id); }, QStringLiteral("Erreur : "));

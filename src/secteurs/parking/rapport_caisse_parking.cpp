@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/en_texte.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "impression/blocs_pdf.h"
@@ -33,7 +34,7 @@ Ligne ligne(const Row& r, bool depense, const QString& deviseService) {
     l.client = enTexte::champ(r, "plaque");
   }
   l.devise = enTexte::champOu(r, "devise", deviseService);
-  l.centimes = montants::centimes(ParkingService::_d(r.value(QStringLiteral("montant"))));
+  l.centimes = montants::centimes(lecteurNombre::champ(r, "montant"));
   return l;
 }
 

@@ -9,6 +9,7 @@
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/lecteur_nombre.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/travailleur_base.h"
@@ -24,12 +25,6 @@ TravailleurBase& travailleurRGP() {
 }
 constexpr int kDelaiEchange = 90000;
 constexpr int kTranche = 300;
-
-int minutes(const Row& l, const char* cle) {
-  bool ok = false;
-  const int n = enTexte::champ(l, cle).toInt(&ok);
-  return ok ? n : 0;
-}
 
 Rows liste(const QJsonObject& o) {
   const QJsonValue d = o.value(QStringLiteral("data"));
@@ -89,7 +84,7 @@ Contexte Contexte::lire(const QVariant& idSuc, const QVariant& nomSuccursale) {
 
 Libelle statutArrivee(const Row& l) {
   const QString s = enTexte::champ(l, "statut_arrivee");
-  const int m = registrePresence::minutes(l, "minutes_ecart_arrivee");
+  const int m = int(lecteurNombre::entier(l.value(QStringLiteral("minutes_ecart_arrivee"))).value_or(0));
   if (s == QLatin1String("retard")) return {QStringLiteral("Retard %1 min").arg(m), QColor(0xE5, 0x39, 0x35)};
   if (s == QLatin1String("avance"))
     return {QStringLiteral("Avance %1 min").arg(std::abs(m)), QColor(0x1E, 0x88, 0xE5)};
@@ -99,7 +94,7 @@ Libelle statutArrivee(const Row& l) {
 
 Libelle statutDepart(const Row& l) {
   const QString s = enTexte::champ(l, "statut_depart");
-  const int m = registrePresence::minutes(l, "minutes_ecart_depart");
+  const int m = int(lecteurNombre::entier(l.value(QStringLiteral("minutes_ecart_depart"))).value_or(0));
   if (s == QLatin1String("anticipe"))
     return {QStringLiteral("Anticipé %1 min").arg(std::abs(m)), QColor(0xF5, 0x7C, 0x00)};
   if (s == QLatin1String("supplementaire"))
@@ -272,9 +267,7 @@ QCoro::Task<int> exporter(Contexte c, QDate debut, QDate fin) {
       << qMakePair(QStringLiteral("rows"),
                    QString::fromUtf8(QJsonDocument(tranche).toJson(QJsonDocument::Compact)));
     const QJsonObject o = co_await apiPresence::poster(QStringLiteral("sync_export"), f, kDelaiEchange);
-    bool ok = false;
-    const int t = serveur::texte(o.value(QStringLiteral("total"))).toInt(&ok);
-    total += ok ? t : 0;
+    total += int(lecteurNombre::entier(o.value(QStringLiteral("total"))).value_or(0));
   }
   co_return total;
 }

@@ -4,22 +4,11 @@
 #include "core/en_texte.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
+#include "core/lecteur_nombre.h"
 
 namespace reglePresence {
 namespace {
 const QString kTable = QStringLiteral("presences_travailleur");
-
-int entier(const QVariant& v) {
-  bool ok = false;
-  const int n = v.toString().toInt(&ok);
-  return ok ? n : 0;
-}
-
-int partie(const QString& t) {
-  bool ok = false;
-  const int n = t.toInt(&ok);
-  return ok ? n : 0;
-}
 
 QString maintenantIso() {
   // Microseconds as the other devices write them; the clock has milliseconds.
@@ -33,7 +22,7 @@ std::optional<int> ReglePresence::hm2min(const QString& texte) {
   if (t.isEmpty()) return std::nullopt;
   const QStringList p = t.split(u':');
   if (p.size() < 2) return std::nullopt;
-  return reglePresence::partie(p.at(0)) * 60 + reglePresence::partie(p.at(1));
+  return int(lecteurNombre::entier(p.at(0)).value_or(0) * 60 + lecteurNombre::entier(p.at(1)).value_or(0));
 }
 
 QString ReglePresence::min2hm(int minutes) {
@@ -58,7 +47,7 @@ HoraireJour ReglePresence::horaireDuJour(const QString& idm, const QString& idSu
   const QVariant actif = l.value(QStringLiteral("actif"));
   if ((actif.isNull() ? QStringLiteral("oui") : actif.toString()) != QLatin1String("oui")) return {};
   return {enTexte::champ(l, "heure_debut"), enTexte::champ(l, "heure_fin"),
-          reglePresence::entier(l.value(QStringLiteral("minutes_tolere")))};
+          int(lecteurNombre::entier(l.value(QStringLiteral("minutes_tolere"))).value_or(0))};
 }
 
 QString ReglePresence::iuPointage(const QString& idm) {

@@ -226,19 +226,6 @@ QCoro::Task<Rows> detailSurFil(QString idm, QString idSuc, QString serveur, QDat
   return lecteur().executer(
       [=](ConnexionSqlite& c) { return rvs::selectionDetail(c, idm, idSuc, serveur, debut, fin); });
 }
-
-// A server answer to the sheet's requests: its rows, or a failure as an exception.
-Rows lignesReponse(const ReponseServeur& r) {
-  ReponseServeur rep = r;
-  if (!rep.lireJson()) throw ErreurMeruva(rep.texteEchec());
-  if (!serveur::status(rep.json)) {
-    const QString m = serveur::message(rep.json);
-    throw ErreurMeruva(m.isEmpty() ? QStringLiteral("Erreur requête") : m);
-  }
-  Rows rows;
-  for (const QJsonValue& v : serveur::data(rep.json).toArray()) rows.append(v.toObject().toVariantMap());
-  return rows;
-}
 }  // namespace
 }  // namespace rapportVentesServeur
 
@@ -406,7 +393,7 @@ QCoro::Task<Rows> RapportVentesServeur::_runQuery(QString serveurNom, QDate debu
     champs.append({QStringLiteral("date_fin"), b.second});
     const ReponseServeur r = co_await ApiHttp::post(QStringLiteral("/meruva/mob/api_rapport_ventes.php"),
                                                     champs, horloge::delaiMs(25000));
-    co_return rapportVentesServeur::lignesReponse(r);
+    co_return frv::lignesReponse(r);
   }
   co_await DatabaseService::instance().database();
   if (tous) co_return co_await rapportVentesServeur::syntheseSurFil(_idm, _idSuc, debut, fin);

@@ -101,15 +101,6 @@ RestaurantManagementScreen::Actions& actions() {
   return a;
 }
 
-QLabel* gras(const QString& t, QWidget* parent, int taille = 0, const char* role = nullptr) {
-  auto* l = libelle::simple(t, parent, role);
-  QFont f = l->font();
-  f.setBold(true);
-  if (taille > 0) f.setPixelSize(taille);
-  l->setFont(f);
-  return l;
-}
-
 // The waiter shown on a tile: whole up to 17 characters, else cut with "..".
 QString serveurTuile(const QString& serveur) {
   return serveur.size() <= 17 ? serveur : serveur.left(17) + QStringLiteral("..");
@@ -456,7 +447,7 @@ QWidget* RestaurantManagementScreen::_construireCommande() {
   col->setObjectName(QStringLiteral("colonneCommande"));
   auto* l = disposition::colonne(col, {8, 0, 4, 0}, 4);
   auto* entete = new QHBoxLayout;
-  _nomTableLabel = restaurantManagementScreen::gras(QString(), col, 16);
+  _nomTableLabel = libelle::gras(QString(), col, {}, 16);
   _nomTableLabel->setObjectName(QStringLiteral("nomTableBureau"));
   _serveurLabel = libelle::simple(QString(), col, "discret");
   _serveurLabel->setObjectName(QStringLiteral("serveurBureau"));
@@ -582,7 +573,7 @@ QWidget* RestaurantManagementScreen::_construireCommande() {
   auto* lrh = new QHBoxLayout;
   lrh->addWidget(libelle::simple(QStringLiteral("À remettre au client :"), rendu));
   lrh->addStretch();
-  _renduLabel = restaurantManagementScreen::gras(QString(), rendu, 15, "succes");
+  _renduLabel = libelle::gras(QString(), rendu, "succes", 15);
   _renduLabel->setObjectName(QStringLiteral("renduBureau"));
   lrh->addWidget(_renduLabel);
   lr->addLayout(lrh);
@@ -1062,7 +1053,7 @@ QCoro::Task<> RestaurantManagementScreen::_glisserTable(Row table, bool versLaDr
   if (versLaDroite) {
     d->setObjectName(QStringLiteral("modifierTable"));
     d->setWindowTitle(QStringLiteral("Modifier la table"));
-    l->addWidget(restaurantManagementScreen::gras(QStringLiteral("Modifier la table"), d, 0, "titre"));
+    l->addWidget(libelle::gras(QStringLiteral("Modifier la table"), d, "titre"));
     auto* nom = planche::champ(QStringLiteral("Nom de la table"), "nomTableDialogue", d, 32);
     nom->setText(table.value(QStringLiteral("nom_tbl")).toString());
     l->addWidget(nom);
@@ -1078,7 +1069,7 @@ QCoro::Task<> RestaurantManagementScreen::_glisserTable(Row table, bool versLaDr
   } else {
     d->setObjectName(QStringLiteral("supprimerTable"));
     d->setWindowTitle(QStringLiteral("Confirmer la suppression"));
-    l->addWidget(restaurantManagementScreen::gras(QStringLiteral("Confirmer la suppression"), d, 0, "titre"));
+    l->addWidget(libelle::gras(QStringLiteral("Confirmer la suppression"), d, "titre"));
     l->addWidget(libelle::simple(QStringLiteral("Voulez-vous vraiment supprimer cette table ?"), d));
     auto* supprimer =
         bouton::simple(QStringLiteral("Supprimer"), d, "danger", QStringLiteral("confirmerSupprimerTable"));
@@ -1109,7 +1100,7 @@ void RestaurantManagementScreen::_ouvrirAjout() {
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->setWindowTitle(QStringLiteral("Ajouter une table"));
   auto* l = new QVBoxLayout(d);
-  l->addWidget(restaurantManagementScreen::gras(QStringLiteral("Ajouter une table"), d, 0, "titre"));
+  l->addWidget(libelle::gras(QStringLiteral("Ajouter une table"), d, "titre"));
   auto* nom = planche::champ(QStringLiteral("Nom de la table"), "nomTableDialogue", d, 32);
   l->addWidget(nom);
   auto* ajouter =

@@ -47,13 +47,6 @@ const QString& colonnesProduit() {
 
 namespace tableRired {
 
-qint64 pid(const QVariant& v) {
-  if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) return v.toLongLong();
-  bool ok = false;
-  const qint64 n = v.toString().trimmed().toLongLong(&ok);
-  return ok ? n : 0;
-}
-
 Rows normaliser(const Rows& lignes) {
   static const char* const kReels[] = {"pv",      "pa",           "qte",       "tva",    "prix_gros",
                                        "pv_gros", "qte_par_gros", "qte_vente", "remise", "prix"};
@@ -65,7 +58,8 @@ Rows normaliser(const Rows& lignes) {
       const auto it = l.find(cle);
       if (it != l.end() && it->isValid() && !it->isNull()) *it = lecteurNombre::valeur(*it).value_or(0);
     }
-    if (const auto it = l.find(QStringLiteral("id")); it != l.end()) *it = pid(*it);
+    if (const auto it = l.find(QStringLiteral("id")); it != l.end())
+      *it = lecteurNombre::entier(*it).value_or(0);
     r << l;
   }
   return r;
@@ -150,7 +144,7 @@ QHash<qint64, StatsTable> stats(Executor& db, const QString& table, const QList<
           marques(distincts.size()) + QStringLiteral(") GROUP BY id_produit"),
       args);
   for (const Row& g : groupes) {
-    const qint64 id = pid(g.value(QStringLiteral("id_produit")));
+    const qint64 id = lecteurNombre::entier(g.value(QStringLiteral("id_produit"))).value_or(0);
     if (id == 0) continue;
     r.insert(id, StatsTable{lecteurNombre::champ(g, QStringLiteral("totalCount")),
                             lecteurNombre::champ(g, QStringLiteral("Remise")),

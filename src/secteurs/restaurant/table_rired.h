@@ -31,8 +31,6 @@ inline constexpr int kDelaiApiMs = 15000;
 
 using Champs = QList<QPair<QString, QVariant>>;
 
-// A lenient reader of a row's id: anything unreadable is 0.
-qint64 pid(const QVariant& v);
 // Copies of the rows whose amounts are reals and whose id is an integer.
 Rows normaliser(const Rows& lignes);
 

@@ -721,9 +721,7 @@ QCoro::Task<> VentesRiredScreen::_getSalesCount() {
                                        {QStringLiteral("table_iu"), _idTable}};
       const QJsonObject r = co_await tableRired::appeler(QStringLiteral("get_ventes_count"), champs5);
       if (!self) co_return;
-      const QVariant n = r.value(QStringLiteral("count")).toVariant();
-      _salesCount =
-          int(tableRired::pid(n.typeId() == QMetaType::Double ? QVariant(qint64(n.toDouble())) : n));
+      _salesCount = int(lecteurNombre::entierTronque(r.value(QStringLiteral("count"))).value_or(0));
     } else {
       Executor* db = co_await DatabaseService::instance().database();
       if (!self) co_return;
@@ -811,7 +809,7 @@ QCoro::Task<> VentesRiredScreen::_enregistrerVente(Row produit) {
   _modele->redessiner();
   try {
     const ContexteCommande c = contexte();
-    const qint64 id = tableRired::pid(produit.value(QStringLiteral("id")));
+    const qint64 id = lecteurNombre::entier(produit.value(QStringLiteral("id"))).value_or(0);
     QString iu = _iuEnAttente.value(id);
     if (iu.isEmpty()) {
       iu = newIu(c.userId);
@@ -923,7 +921,7 @@ Row VentesRiredScreen::produitA(const QModelIndex& index) const {
 EntreeEditeurRired VentesRiredScreen::entreeEditeur(const Row& produit) const {
   const auto n = [&](const char* cle) { return lecteurNombre::champ(produit, cle); };
   EntreeEditeurRired e;
-  e.idProduit = tableRired::pid(produit.value(QStringLiteral("id")));
+  e.idProduit = lecteurNombre::entier(produit.value(QStringLiteral("id"))).value_or(0);
   const StatsTable s = _statsFor(e.idProduit);
   e.nom = produit.value(QStringLiteral("produit")).toString();
   if (e.nom.isEmpty()) e.nom = QStringLiteral("Sans nom");

@@ -20,6 +20,7 @@
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/taches.h"
 #include "notifications/notification_bell.h"
@@ -363,13 +364,16 @@ void DashboardSalleSportScreen::dessiner() {
   for (QVBoxLayout* l : _corpsSections) dashboardSalleSportScreen::vider(l);
   QWidget* p = _colonne;
   // Peak hours.
+  const auto compte = [](const Row& r, const char* cle) {
+    return int(lecteurNombre::entierTronque(r.value(QLatin1String(cle))).value_or(0));
+  };
   int max = 0;
-  for (const Row& r : c.parHeure) max = std::max(max, tableauSalle::entier(r.value(QStringLiteral("n"))));
+  for (const Row& r : c.parHeure) max = std::max(max, compte(r, "n"));
   if (c.parHeure.isEmpty())
     _corpsSections[0]->addWidget(
         libelle::enveloppe(QStringLiteral("Aucune présence sur la période."), p, "discret"));
   for (const Row& r : c.parHeure) {
-    const int n = tableauSalle::entier(r.value(QStringLiteral("n")));
+    const int n = compte(r, "n");
     auto* ligne = new QWidget(p);
     ligne->setObjectName(QStringLiteral("heure_") + enTexte::champ(r, "h"));
     auto* l = disposition::ligne(ligne, {});
@@ -394,10 +398,8 @@ void DashboardSalleSportScreen::dessiner() {
     const QString nom = enTexte::champ(r, "nom_abonne").isEmpty() ? QStringLiteral("Abonné")
                                                                   : enTexte::champ(r, "nom_abonne");
     auto* l = libelle::enveloppe(
-        QStringLiteral("🏆  ") + nom + QStringLiteral(" — ") +
-            QString::number(tableauSalle::entier(r.value(QStringLiteral("visites")))) +
-            (tableauSalle::entier(r.value(QStringLiteral("visites"))) > 1 ? QStringLiteral(" visites")
-                                                                          : QStringLiteral(" visite")),
+        QStringLiteral("🏆  ") + nom + QStringLiteral(" — ") + QString::number(compte(r, "visites")) +
+            (compte(r, "visites") > 1 ? QStringLiteral(" visites") : QStringLiteral(" visite")),
         p);
     l->setObjectName(QStringLiteral("assidu"));
     _corpsSections[1]->addWidget(l);

@@ -2,9 +2,9 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <cmath>
 
 #include "core/executor.h"
+#include "core/lecteur_nombre.h"
 #include "core/une_fois_par_base.h"
 #include "secteurs/salle_sport/regles_salle.h"
 #include "secteurs/salle_sport/salle_donnees.h"
@@ -14,7 +14,8 @@ namespace {
 QString jour(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
 int compte(Executor& db, const QString& sql, const QVariantList& args) {
-  return tableauSalle::entier(db.rawQuery(sql, args).value(0).value(QStringLiteral("t")));
+  return int(
+      lecteurNombre::entierTronque(db.rawQuery(sql, args).value(0).value(QStringLiteral("t"))).value_or(0));
 }
 
 ChampsFormulaire champs(const QString& idm, const QString& idSuc, const QStringList& suite) {
@@ -24,6 +25,11 @@ ChampsFormulaire champs(const QString& idm, const QString& idSuc, const QStringL
 }
 
 Rows lignes(const QJsonValue& v) { return v.isArray() ? SalleDonnees::lignes(v.toArray()) : Rows(); }
+
+// A count of the server's answer: a real counts by its integer part.
+int compteRecu(const QJsonObject& comptes, const char* cle) {
+  return int(lecteurNombre::entierTronque(comptes.value(QLatin1String(cle))).value_or(0));
+}
 }  // namespace
 }  // namespace tableauSalle
 
@@ -33,24 +39,6 @@ QString sucClause(QVariantList& args, const QString& idSuc, const QString& colon
   if (idSuc.isEmpty()) return {};
   args << idSuc;
   return QStringLiteral(" AND ") + colonne + QStringLiteral(" = ?");
-}
-
-int entier(const QVariant& v) {
-  if (!v.isValid() || v.isNull()) return 0;
-  switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-      return v.toInt();
-    case QMetaType::Double:
-      return int(std::trunc(v.toDouble()));
-    default: {
-      bool ok = false;
-      const int n = v.toString().trimmed().toInt(&ok);
-      return ok ? n : 0;
-    }
-  }
 }
 
 ChiffresSalle chargerLocal(Executor& db, const QString& idm, const QString& idSuc, const QDate& debut,
@@ -175,11 +163,11 @@ QCoro::Task<ChiffresSalle> chargerEnLigne(QString idm, QString idSuc, QDate debu
       (co_await clientSalle::appeler(clientSalle::appel(QStringLiteral("get_revenus_by_devise"),
                                                         tableauSalle::champs(idm, idSuc, periode))))
           .objet;
-  c.abonnes = entier(comptes.value(QStringLiteral("abonnes_actifs")).toVariant());
-  c.coaching = entier(comptes.value(QStringLiteral("abonnes_coaching")).toVariant());
-  c.presencesJour = entier(comptes.value(QStringLiteral("presences_today")).toVariant());
-  c.echeances7j = entier(comptes.value(QStringLiteral("echeances_7j")).toVariant());
-  c.coachsPresents = entier(comptes.value(QStringLiteral("coachs_presents_today")).toVariant());
+  c.abonnes = compteRecu(comptes, "abonnes_actifs");
+  c.coaching = compteRecu(comptes, "abonnes_coaching");
+  c.presencesJour = compteRecu(comptes, "presences_today");
+  c.echeances7j = compteRecu(comptes, "echeances_7j");
+  c.coachsPresents = compteRecu(comptes, "coachs_presents_today");
   c.parHeure = tableauSalle::lignes(presences.value(QStringLiteral("par_heure")));
   c.assidus = tableauSalle::lignes(presences.value(QStringLiteral("top_assidus")));
   c.dormants = tableauSalle::lignes(presences.value(QStringLiteral("dormants")));

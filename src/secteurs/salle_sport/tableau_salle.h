@@ -28,8 +28,6 @@ ChiffresSalle chargerLocal(Executor& db, const QString& idm, const QString& idSu
                            const QString& prefixe = {});
 // The three posts of an online-only device; any failure throws.
 QCoro::Task<ChiffresSalle> chargerEnLigne(QString idm, QString idSuc, QDate debut, QDate fin);
-// A count: 0 when absent, a whole number as it is, another number truncated, a text read as a whole number.
-int entier(const QVariant& v);
 
 struct RevenuDevise {
   QString devise;

@@ -3,8 +3,6 @@
 #include <QButtonGroup>
 #include <QDebug>
 #include <QDialog>
-#include <QDir>
-#include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,6 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/copie_travail.h"
 #include "core/entete_entreprise.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
@@ -211,13 +210,11 @@ void ImpressionVenteSalon::_showFormatDialog() {
 
 void ImpressionVenteSalon::_partagerTicket() {
   const QString texte = recuSalon::messageTicket(_ligne, horloge::maintenant());
-  const QString chemin = QDir(QDir::tempPath()).filePath(QStringLiteral("ticket_service.txt"));
-  QFile f(chemin);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(texte.toUtf8()) < 0) {
-    cadreSalon::message(this, QStringLiteral("Erreur lors du partage: ") + f.errorString(), true);
+  const QString chemin = copieTravail::ecrireSous(texte.toUtf8(), QStringLiteral("ticket_service.txt"));
+  if (chemin.isEmpty()) {
+    cadreSalon::message(this, QStringLiteral("Erreur lors du partage: écriture impossible"), true);
     return;
   }
-  f.close();
   if (!partage::partager({chemin, QStringLiteral("Ticket de service"), texte}))
     cadreSalon::message(this, QStringLiteral("Erreur lors du partage: partage impossible"), true);
 }

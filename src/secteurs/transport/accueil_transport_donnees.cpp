@@ -6,6 +6,7 @@
 
 #include "core/database_service.h"
 #include "core/executor.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/serveur_client.h"
 #include "secteurs/transport/transport_api.h"
@@ -43,10 +44,14 @@ void completer(accueilTransport::Chiffres& c) {
 accueilTransport::Chiffres depuisReponse(const QJsonObject& o) {
   accueilTransport::Chiffres c;
   const QJsonObject compteurs = o.value(QStringLiteral("compteurs")).toObject();
-  c.passagers = accueilTransport::compteur(compteurs.value(QStringLiteral("passagers")));
-  c.sieges = accueilTransport::compteur(compteurs.value(QStringLiteral("sieges_engins")));
-  c.destinations = accueilTransport::compteur(compteurs.value(QStringLiteral("destination_libelle")));
-  c.locations = accueilTransport::compteur(compteurs.value(QStringLiteral("loc_items")));
+  // "12.0" counts 0: the server writes its counters as plain integers.
+  const auto compteur = [&compteurs](const char* cle) {
+    return lecteurNombre::entier(compteurs.value(QLatin1String(cle))).value_or(0);
+  };
+  c.passagers = compteur("passagers");
+  c.sieges = compteur("sieges_engins");
+  c.destinations = compteur("destination_libelle");
+  c.locations = compteur("loc_items");
   for (const auto& [cle, carte] : {std::pair{"ventes", &c.ventes}, std::pair{"depenses", &c.depenses}})
     for (const Row& r : TransportApi::liste(o.value(QString::fromLatin1(cle))))
       accueilTransport::poser(*carte, r.value(QStringLiteral("devise")).toString(),
@@ -96,13 +101,6 @@ QString formatCurrency(double valeur, const QString& code) {
   // No "-0,00" for a balance nil to the cent.
   const double affiche = montants::centimes(valeur) == 0 ? 0.0 : valeur;
   return symbole + QLatin1Char(' ') + montants::formatFr(affiche, 2);
-}
-
-qint64 compteur(const QJsonValue& valeur) {
-  const QString t = valeur.isUndefined() ? QStringLiteral("0") : serveur::texte(valeur);
-  bool ok = false;
-  const qint64 n = t.toLongLong(&ok);
-  return ok ? n : 0;
 }
 
 Chiffres chiffresLocaux(Executor& db, const QString& idm, const QString& idSuc, const QDate& jour) {

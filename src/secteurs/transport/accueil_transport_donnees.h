@@ -8,7 +8,6 @@
 #include <QStringList>
 
 class Executor;
-class QJsonValue;
 
 // Today's figures of the transport home: the counts of four registers and, per currency, the sales,
 // the expenses and their difference. Read on the device, or from the transport endpoint's
@@ -35,9 +34,6 @@ double montant(const MontantsDevises& m, const QString& devise);
 
 // The symbol, one blank and the amount in "#,##0.00" (fr_FR): "$ 0,00", "FC 0,00", "FCFA 0,00".
 QString formatCurrency(double montant, const QString& code);
-
-// A counter of the server's answer: the integer its text reads, else 0 (so "12.0" counts 0).
-qint64 compteur(const QJsonValue& valeur);
 
 // The device's figures of the firm and branch for that day. Throws on a database error.
 Chiffres chiffresLocaux(Executor& db, const QString& idm, const QString& idSuc, const QDate& jour);

@@ -323,8 +323,8 @@ QCoro::Task<> CoursesPage::_showPassengerForm(Row siege) {
       if (!coche->isEnabled())
         coche->setToolTip(QStringLiteral("Service en ") + deviseS + QStringLiteral(", course en ") + devise);
       ligne->addWidget(coche, 1);
-      auto* prix = new QLabel(montants::formatMontant(vb::montantService(s.value(QStringLiteral("montant"))),
-                                                      deviseS, QStringLiteral(" ")));
+      auto* prix = new QLabel(
+          montants::formatMontant(lecteurNombre::champ(s, "montant"), deviseS, QStringLiteral(" ")));
       police::gras(prix);
       ligne->addWidget(prix);
       corps->addLayout(ligne);

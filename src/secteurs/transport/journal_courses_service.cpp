@@ -23,7 +23,7 @@ QMap<QString, double> montants(const QJsonValue& v) {
   if (!v.isObject()) return m;
   const QJsonObject o = v.toObject();
   for (auto it = o.begin(); it != o.end(); ++it)
-    m.insert(it.key(), JournalCoursesService::_num(it.value().toVariant()));
+    m.insert(it.key(), lecteurNombre::valeur(it.value()).value_or(0));
   return m;
 }
 
@@ -32,8 +32,7 @@ QHash<QString, QMap<QString, double>> parCourse(const Rows& lignes) {
   QHash<QString, QMap<QString, double>> r;
   for (const Row& l : lignes)
     r[enTexte::valeur(l.value(QStringLiteral("numero")))].insert(
-        enTexte::valeur(l.value(QStringLiteral("devise"))),
-        JournalCoursesService::_num(l.value(QStringLiteral("total"))));
+        enTexte::valeur(l.value(QStringLiteral("devise"))), lecteurNombre::champ(l, "total"));
   return r;
 }
 }  // namespace
@@ -47,8 +46,8 @@ CourseJournal CourseJournal::depuisLocal(const Row& l, QMap<QString, double> rec
   c.chauffeur = enTexte::valeur(l.value(QStringLiteral("chauffeur")));
   c.bus = enTexte::valeur(l.value(QStringLiteral("bus")));
   c.devise = enTexte::valeur(l.value(QStringLiteral("devise")));
-  c.kmDepart = JournalCoursesService::_num(l.value(QStringLiteral("km_depart")));
-  c.kmRetour = JournalCoursesService::_num(l.value(QStringLiteral("km_retour")));
+  c.kmDepart = lecteurNombre::champ(l, "km_depart");
+  c.kmRetour = lecteurNombre::champ(l, "km_retour");
   c.dateDepart = enTexte::valeur(l.value(QStringLiteral("date_depart")));
   c.dateRetour = enTexte::valeur(l.value(QStringLiteral("date_retour")));
   const QVariant statut = l.value(QStringLiteral("statut"));
@@ -91,14 +90,6 @@ std::pair<QDate, QDate> JournalCoursesService::periode(const QString& cle, const
     return {premier, premier.addMonths(1).addDays(-1)};
   }
   return {aujourdhui, aujourdhui};
-}
-
-double JournalCoursesService::_num(const QVariant& v) {
-  if (const auto n = lecteurNombre::nombreNatif(v)) return *n;
-  if (v.isNull() || !v.isValid()) return 0;
-  bool ok = false;
-  const double d = v.toString().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-  return ok ? d : 0;
 }
 
 QString JournalCoursesService::_fmtDt(const QString& texte) {

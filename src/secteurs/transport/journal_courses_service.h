@@ -44,8 +44,6 @@ class JournalCoursesService {
  public:
   // "jour", "semaine" (Monday to Sunday), "mois"; any other key gives today alone.
   static std::pair<QDate, QDate> periode(const QString& cle, const QDate& aujourdhui);
-  // Missing: 0; a number as it is; a text read with its commas as points, 0 when unreadable.
-  static double _num(const QVariant& v);
   // "dd/MM HH:mm"; empty: "—"; unreadable: unchanged.
   static QString _fmtDt(const QString& texte);
   static QMap<QString, TotauxJournal> _totaux(const QList<CourseJournal>& courses);

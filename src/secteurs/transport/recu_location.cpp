@@ -1,6 +1,7 @@
 #include "secteurs/transport/recu_location.h"
 
 #include "core/en_texte.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "impression/blocs_pdf.h"
 #include "impression/document_pdf.h"
@@ -19,7 +20,7 @@ const QColor kVert(0x4C, 0xAF, 0x50);
 const QColor kGris(0xE0, 0xE0, 0xE0);
 
 QString forme(const QVariantMap& r, const char* cle) {
-  return montants::formatFr(ci::valeurSimple(r.value(QString::fromLatin1(cle))));
+  return montants::formatFr(lecteurNombre::champ(r, cle));
 }
 
 }  // namespace

@@ -54,14 +54,6 @@ QCoro::Task<ReponseServeur> posterCourses(ChampsFormulaire f) {
 
 namespace venteBillet {
 
-double montantService(const QVariant& montant) {
-  if (const std::optional<double> n = lecteurNombre::nombreNatif(montant)) return *n;
-  if (montant.isNull()) return 0;
-  bool ok = false;
-  const double d = montant.toString().replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
-  return ok ? d : 0;
-}
-
 QString deviseService(const Row& service, const QString& deviseCourse) {
   const QString d = enTexte::champ(service, "devise").trimmed();
   return d.isEmpty() ? deviseCourse : d;
@@ -79,7 +71,7 @@ QString montantInitial(double valeur) {
 double montantServices(const Rows& services, const QSet<QString>& coches) {
   double total = 0;
   for (const Row& s : services)
-    if (coches.contains(enTexte::champ(s, "iu"))) total += montantService(s.value(QStringLiteral("montant")));
+    if (coches.contains(enTexte::champ(s, "iu"))) total += lecteurNombre::champ(s, "montant");
   return total;
 }
 
@@ -147,7 +139,7 @@ Vente construire(const Saisie& s, const QDateTime& horodatage, const QDateTime& 
     const QString libelle = service.value(QStringLiteral("libelle")).isNull()
                                 ? QStringLiteral("Service")
                                 : service.value(QStringLiteral("libelle")).toString();
-    const double montant = montantService(service.value(QStringLiteral("montant")));
+    const double montant = lecteurNombre::champ(service, "montant");
     l.insert(QStringLiteral("produit"), libelle);
     l.insert(QStringLiteral("id_produit"), enTexte::champ(service, "iu"));
     l.insert(QStringLiteral("id_categorie"), enTexte::champ(service, "iu"));

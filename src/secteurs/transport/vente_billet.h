@@ -17,8 +17,6 @@ inline constexpr int kDelaiPushMs = 15000;
 inline constexpr int kDelaiCoursesMs = 30000;
 inline constexpr const char* kCheminCourses = "/meruva/mob/api_courses.php";
 
-// A service's amount: a number as it is; a text read with its comma as a point; 0 otherwise.
-double montantService(const QVariant& montant);
 // A service without currency is priced in the trip's.
 QString deviseService(const Row& service, const QString& deviseCourse);
 // Only services in the trip's currency may be ticked: amounts of two currencies never add up.

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The working copy of a document about to be shown, shared or printed: a file of the temporary
+// folder, "<prefixe>_<ms since the epoch>.<extension>", readable by its owner only.
+namespace copieTravail {
+// Gives the path written, empty when the file cannot be written (nothing is left behind then). Two
+// copies asked within one millisecond get two files. Not flushed to the disk: the copy is made again
+// whenever it is lost, and a flush of a large document costs more than its layout on a slow disk.
+// Safe to call from any thread.
+QString ecrire(const QByteArray& octets, const QString& prefixe,
+               const QString& extension = QStringLiteral("pdf"));
+// The same under a fixed name ("rapport_caisse.pdf"), replacing the copy of an earlier run: written
+// beside it, then put in its place, so a link planted under that name is replaced, never followed.
+QString ecrireSous(const QByteArray& octets, const QString& nom);
+}  // namespace copieTravail
