@@ -35,15 +35,6 @@ constexpr int kPasses = 15;
 constexpr double kObjectifChiffresMs = 300;
 constexpr double kObjectifDemarrageMs = 50;
 
-double msDepuisAccueil(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double medianeAccueil(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 QByteArray jourAccueil(std::mt19937& alea, const QDate& aujourdhui) {
   return aujourdhui.addDays(-1 - int(alea() % 1095)).toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
 }
@@ -138,12 +129,12 @@ double ventesNues(const QString& chemin, const QByteArray& aujourdhui) {
     sqlite3_bind_text(st, 1, aujourdhui.constData(), -1, SQLITE_STATIC);
     while (sqlite3_step(st) == SQLITE_ROW) controle += sqlite3_column_double(st, 1);
     sqlite3_reset(st);
-    t.push_back(msDepuisAccueil(t0));
+    t.push_back(msDepuisBench(t0));
   }
   sqlite3_finalize(st);
   sqlite3_close(db);
   std::printf("(contrôle %.0f)\n", controle);
-  return medianeAccueil(t);
+  return medianeBench(t);
 }
 }  // namespace
 
@@ -166,7 +157,7 @@ int main(int argc, char** argv) {
   std::printf("Schéma prêt ; remplissage…\n");
   const auto t0 = std::chrono::steady_clock::now();
   remplirAccueil(chemin, aujourdhui);
-  std::printf("Base remplie en %.1f s\n", msDepuisAccueil(t0) / 1000);
+  std::printf("Base remplie en %.1f s\n", msDepuisBench(t0) / 1000);
 
   std::vector<double> chiffres, chiffresBranche, demarrage;
   for (int i = 0; i < kPasses; ++i) {
@@ -174,7 +165,7 @@ int main(int argc, char** argv) {
     DashboardStats s = DashboardStatsService::calculerLocal(
         base, QStringLiteral("M1"), {}, QStringLiteral("BOUTIQUE"), QStringLiteral("oui"),
         QStringLiteral("oui"), QStringLiteral("FC"), QString::fromUtf8(aujourdhui));
-    chiffres.push_back(msDepuisAccueil(t));
+    chiffres.push_back(msDepuisBench(t));
     if (i == 0)
       std::printf("ventes du jour : %s | entrées : %s\n", qPrintable(s.total_ventes.replace('\n', ' ')),
                   qPrintable(s.total_entrees.replace('\n', ' ')));
@@ -182,18 +173,17 @@ int main(int argc, char** argv) {
     DashboardStatsService::calculerLocal(
         base, QStringLiteral("M1"), QStringLiteral("S1"), QStringLiteral("BOUTIQUE"), QStringLiteral("oui"),
         QStringLiteral("oui"), QStringLiteral("FC"), QString::fromUtf8(aujourdhui));
-    chiffresBranche.push_back(msDepuisAccueil(t));
+    chiffresBranche.push_back(msDepuisBench(t));
     // The first opening added the columns and rows; the passes time the return home.
     t = std::chrono::steady_clock::now();
     dashboardDemarrage::insertDefaultComptes(base, QStringLiteral("M1"));
     dashboardDemarrage::insertDefaultUnites(base, QStringLiteral("M1"));
     dashboardDemarrage::categoriesVides(base);
     dashboardDemarrage::ajouterColonnes(base, QStringLiteral("a@b.cd"), QStringLiteral("Awa"));
-    if (i > 0) demarrage.push_back(msDepuisAccueil(t));
+    if (i > 0) demarrage.push_back(msDepuisBench(t));
   }
   const double floor = ventesNues(chemin, aujourdhui);
-  const double mc = medianeAccueil(chiffres), mb = medianeAccueil(chiffresBranche),
-               md = medianeAccueil(demarrage);
+  const double mc = medianeBench(chiffres), mb = medianeBench(chiffresBranche), md = medianeBench(demarrage);
   std::printf("chiffres du jour, toutes succursales : médiane %.1f ms sur %d passes (objectif < %.0f)\n", mc,
               kPasses, kObjectifChiffresMs);
   std::printf("chiffres du jour, une succursale     : médiane %.1f ms\n", mb);

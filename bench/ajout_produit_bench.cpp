@@ -13,7 +13,6 @@
 
 #include "core/database_service.h"
 #include "core/horloge.h"
-#include "core/preferences_store.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
 #include "produits/creation_produit.h"
@@ -23,15 +22,6 @@ constexpr int kProduitsAP = 100000;
 constexpr int kMouvementsAP = 1000000;
 constexpr int kSauvegardesAP = 200;
 constexpr double kObjectifMedianeMs = 30;
-
-struct StatsAP {
-  double mediane, p95;
-};
-
-StatsAP statsAP(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return {v[v.size() / 2], v[std::min(v.size() - 1, v.size() * 95 / 100)]};
-}
 
 void remplirAP(const QString& chemin) {
   sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());
@@ -94,20 +84,15 @@ double plancherAP(const QString& chemin) {
     t.push_back(msDepuisBench(t0));
   }
   sqlite3_close(db);
-  return statsAP(t).mediane;
+  return statsBench(t).mediane;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QTemporaryDir dossier;
-  qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
   silencerJournalBench();
-  auto& prefs = PreferencesStore::instance();
-  prefs.ouvrir();
-  prefs.setString(QStringLiteral("idm"), QStringLiteral("M1"));
-  prefs.setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
-  prefs.setString(QStringLiteral("id"), QStringLiteral("7"));
+  donneesBench(dossier, {{"idm", "M1"}, {"idsuc", "S1"}, {"id", "7"}});
   const QString chemin = baseMigreeBench();
   const auto t0 = std::chrono::steady_clock::now();
   remplirAP(chemin);
@@ -141,13 +126,13 @@ int main(int argc, char** argv) {
               {c.idm, c.idsuc, s.produit});
           controles.push_back(msDepuisBench(t2));
         }
-        const StatsAP st = statsAP(total);
+        const StatsBench st = statsBench(total);
         std::printf(
             "Enregistrement local avec entrée (%d fois) : médiane %.2f ms, p95 %.2f ms (objectif médiane < "
             "%.0f ms)\n",
             kSauvegardesAP, st.mediane, st.p95, kObjectifMedianeMs);
         std::printf("  dont contrôle du nom (index sans casse) : médiane %.2f ms\n",
-                    statsAP(controles).mediane);
+                    statsBench(controles).mediane);
         std::printf("  plancher SQL nu (deux insertions, une transaction) : médiane %.2f ms\n", plancher);
         code = st.mediane < kObjectifMedianeMs ? 0 : 1;
       },

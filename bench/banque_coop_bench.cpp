@@ -18,7 +18,6 @@
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "core/horloge.h"
-#include "core/preferences_store.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
 #include "secteurs/banque_coop/accueil_banque_coop.h"
@@ -107,11 +106,6 @@ std::vector<double> depotsNusBC(const QString& chemin, int fois) {
        "DELETE FROM operationsCoopec WHERE idtrans = 'nu'; DELETE FROM livre_compta WHERE id_compta = 'nu'");
   sqlite3_close(db);
   return ms;
-}
-
-double medianeBC(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
 }
 
 bool ligneBC(const char* nom, double ms, double but, double plancher) {
@@ -208,7 +202,8 @@ QCoro::Task<> mesurerBC(int& code, QString chemin) {
   std::printf("Banque coopérative : %d opérations, %d lignes de journal, %d jours\n", kOperationsBC,
               2 * kOperationsBC, kJoursBC);
   bool ok = ligneBC("détail du membre (comptes et totaux)", detail, 50, detailNu);
-  ok = ligneBC("dépôt (médiane de 101)", medianeBC(depots), 10, medianeBC(depotsNusBC(chemin, 101))) && ok;
+  ok = ligneBC("dépôt (médiane de 101)", medianeBench(depots), 10, medianeBench(depotsNusBC(chemin, 101))) &&
+       ok;
   ok = ligneBC("historique d'une semaine", liste, 200, listeNu) && ok;
   ok = ligneBC("rapport d'un mois (lecture et PDF)", rapport, 5000, rapportNu) && ok;
   ok = ligneBC("rapport d'un mois par la feuille (copie écrite)", rapportFeuille, 5000, rapportNu) && ok;
@@ -223,21 +218,10 @@ QCoro::Task<> mesurerBC(int& code, QString chemin) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  silencerJournalBench();
-  qputenv("QT_QPA_PLATFORM", "offscreen");  // the report's PDF lays text out
-  QGuiApplication app(argc, argv);
-  QTemporaryDir dossier;
-  qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.ecrireEnLot([&] {
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("id", "12");
-    p.setString("auto_sync_active", "non");
-  });
-  const QString chemin = baseMigreeSansIndexBench();
-  remplirBC(chemin);
-  return executerMesureBench(
-      app, [chemin](int& code) { return mesurerBC(code, chemin); }, QStringLiteral("bench_banque_coop"));
+  // A platform even without windows: the report's PDF lays text out.
+  return lancerBench<QGuiApplication>(
+      argc, argv, PlateformeBench::Offscreen,
+      {{"idm", "M1"}, {"idsuc", "S1"}, {"id", "12"}, {"auto_sync_active", "non"}},
+      {.remplir = remplirBC, .sansIndex = true, .dureeDite = false}, mesurerBC,
+      QStringLiteral("bench_banque_coop"));
 }

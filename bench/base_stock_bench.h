@@ -83,9 +83,7 @@ inline void generer(const QString& chemin) {
   }
   sqlite3_finalize(st);
   exec(db, "COMMIT");
-  // The two indexes the stock switch-over step declares for these sums.
-  exec(db, "CREATE INDEX IF NOT EXISTS idx_es_recalc ON entre_sorties(idm, id_suc, barcode, status)");
-  exec(db, "CREATE INDEX IF NOT EXISTS idx_v_recalc ON ventes(idm, id_suc, barcode, status)");
+  indexesRecalculBench(db);
   exec(db, "ANALYZE; PRAGMA wal_checkpoint(TRUNCATE)");
   sqlite3_close(db);
 }

@@ -14,7 +14,6 @@
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "core/horloge.h"
-#include "core/preferences_store.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
 #include "secteurs/cooperative/dashboard_cooperative.h"
@@ -92,11 +91,6 @@ void remplirAC(const QString& chemin) {
   sqlite3_close(db);
 }
 
-double medianeAC(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 // The same four reads on the bare connection.
 double ticNuAC(const QString& chemin, const std::string& jour) {
   sqlite3* db = nullptr;
@@ -127,7 +121,7 @@ double ticNuAC(const QString& chemin, const std::string& jour) {
     ms.push_back(msDepuisBench(t0));
   }
   sqlite3_close(db);
-  return medianeAC(ms);
+  return medianeBench(ms);
 }
 
 double historiqueNuAC(const QString& chemin) {
@@ -149,7 +143,7 @@ double historiqueNuAC(const QString& chemin) {
     ms.push_back(msDepuisBench(t0));
   }
   sqlite3_close(db);
-  return medianeAC(ms);
+  return medianeBench(ms);
 }
 
 QCoro::Task<> mesurerAC(int& code, QString chemin) {
@@ -180,8 +174,8 @@ QCoro::Task<> mesurerAC(int& code, QString chemin) {
     historiques.push_back(msDepuisBench(t0));
     lignes = modele.rowCount();
   }
-  const double tic = medianeAC(tics);
-  const double historique = medianeAC(historiques);
+  const double tic = medianeBench(tics);
+  const double historique = medianeBench(historiques);
   std::printf(
       "tic local de l'accueil (membres et trois sommes du jour) : %.2f ms (mediane de 20, but < %.0f ms)\n",
       tic, kButTicMs);
@@ -199,21 +193,8 @@ QCoro::Task<> mesurerAC(int& code, QString chemin) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  silencerJournalBench();
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QTemporaryDir dossier;
-  qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.ecrireEnLot([&] {
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("auto_sync_active", "non");
-  });
-  const QString chemin = baseMigreeSansIndexBench();
-  remplirAC(chemin);
-  return executerMesureBench(
-      app, [chemin](int& code) { return mesurerAC(code, chemin); },
-      QStringLiteral("bench_accueil_cooperative"));
+  return lancerBench<QApplication>(argc, argv, PlateformeBench::Offscreen,
+                                   {{"idm", "M1"}, {"idsuc", "S1"}, {"auto_sync_active", "non"}},
+                                   {.remplir = remplirAC, .sansIndex = true, .dureeDite = false}, mesurerAC,
+                                   QStringLiteral("bench_accueil_cooperative"));
 }

@@ -12,7 +12,6 @@
 
 #include "core/database_service.h"
 #include "core/horloge.h"
-#include "core/preferences_store.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
 #include "secteurs/salle_sport/salle_donnees.h"
@@ -212,19 +211,8 @@ QCoro::Task<> mesurerBAS(int& code) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  silencerJournalBench();
-  QCoreApplication app(argc, argv);
-  QTemporaryDir dossier;
-  qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.ecrireEnLot([&] {
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("auto_sync_active", "non");
-  });
-  const QString chemin = baseMigreeSansIndexBench();
-  remplirBAS(chemin);
-  return executerMesureBench(
-      app, [](int& code) { return mesurerBAS(code); }, QStringLiteral("bench_accueil_salle"));
+  return lancerBench<QCoreApplication>(argc, argv, PlateformeBench::Aucune,
+                                       {{"idm", "M1"}, {"idsuc", "S1"}, {"auto_sync_active", "non"}},
+                                       {.remplir = remplirBAS, .sansIndex = true, .dureeDite = false},
+                                       mesurerBAS, QStringLiteral("bench_accueil_salle"));
 }

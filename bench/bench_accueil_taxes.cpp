@@ -16,7 +16,6 @@
 #include "core/chemins.h"
 #include "core/database_service.h"
 #include "core/horloge.h"
-#include "core/preferences_store.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
 #include "secteurs/taxes/rapport_taxes.h"
@@ -184,19 +183,8 @@ QCoro::Task<> mesurerBAT(int& code) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  silencerJournalBench();
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QTemporaryDir dossier;
-  qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.ecrireEnLot([&] {
-    p.setString("idm", "M1");
-    p.setString("auto_sync_active", "non");
-  });
-  horloge::fixer(QDateTime(kAujourdhuiBAT, QTime(12, 0)));
-  remplirBAT(baseMigreeSansIndexBench());
-  return executerMesureBench(
-      app, [](int& code) { return mesurerBAT(code); }, QStringLiteral("bench_accueil_taxes"));
+  return lancerBench<QApplication>(
+      argc, argv, PlateformeBench::Offscreen, {{"idm", "M1"}, {"auto_sync_active", "non"}},
+      {.remplir = remplirBAT, .sansIndex = true, .dureeDite = false}, mesurerBAT,
+      QStringLiteral("bench_accueil_taxes"), [] { horloge::fixer(QDateTime(kAujourdhuiBAT, QTime(12, 0))); });
 }

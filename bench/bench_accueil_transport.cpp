@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "core/database_service.h"
-#include "core/preferences_store.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
 #include "secteurs/transport/accueil_transport_donnees.h"
 #include "secteurs/transport/passagers_donnees.h"
+#include "sql_nu_bench.h"
 
 namespace {
 constexpr int kVentesBAT = 1000000;
@@ -90,57 +90,25 @@ void remplirBAT(const QString& chemin) {
   sqlite3_close(db);
 }
 
-// Steps a statement with its text arguments, reading every column as the service would.
-int etapesBAT(sqlite3* db, const char* sql, const std::vector<std::string>& args) {
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-  for (size_t i = 0; i < args.size(); ++i)
-    sqlite3_bind_text(st, int(i + 1), args[i].c_str(), -1, SQLITE_TRANSIENT);
-  int n = 0;
-  while (sqlite3_step(st) == SQLITE_ROW) {
-    for (int c = 0; c < sqlite3_column_count(st); ++c) (void)sqlite3_column_text(st, c);
-    ++n;
-  }
-  sqlite3_finalize(st);
-  return n;
-}
-
 double accueilNuBAT(sqlite3* db) {
   const auto t0 = std::chrono::steady_clock::now();
   const std::string j = kAujourdhuiBAT.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
   for (const char* t : {"passagers", "sieges_engins", "destination_libelle", "loc_items"}) {
     const std::string sql =
         std::string("SELECT COUNT(*) as total FROM ") + t + " WHERE status = '0' AND idm = ? AND id_suc = ?";
-    etapesBAT(db, sql.c_str(), {"M1", "S1"});
+    lignesTexteBench(db, sql.c_str(), {"M1", "S1"});
   }
-  etapesBAT(
+  lignesTexteBench(
       db,
       "SELECT devise, COALESCE(SUM(tot_pv - remise + tva), 0) as total FROM ventes WHERE status = '0' AND "
       "idm = ? AND id_suc = ? AND date_operation = ? AND devise IS NOT NULL GROUP BY devise ORDER BY devise",
       {"M1", "S1", j});
-  etapesBAT(
+  lignesTexteBench(
       db,
       "SELECT devise, COALESCE(SUM(montant), 0) as total FROM depenses WHERE status = '0' AND idm = ? AND "
       "id_suc = ? AND date_operation = ? AND devise IS NOT NULL GROUP BY devise ORDER BY devise",
       {"M1", "S1", j});
   return msDepuisBench(t0);
-}
-
-std::string planBAT(sqlite3* db, const char* sql) {
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db, (std::string("EXPLAIN QUERY PLAN ") + sql).c_str(), -1, &st, nullptr);
-  std::string plan;
-  while (sqlite3_step(st) == SQLITE_ROW) {
-    if (!plan.empty()) plan += " ; ";
-    plan += reinterpret_cast<const char*>(sqlite3_column_text(st, 3));
-  }
-  sqlite3_finalize(st);
-  return plan;
-}
-
-double medianeBAT(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 QCoro::Task<> mesurerBAT(int& code, QString chemin) {
@@ -173,51 +141,40 @@ QCoro::Task<> mesurerBAT(int& code, QString chemin) {
   for (int i = 0; i < 5; ++i) {
     accueilNu.push_back(accueilNuBAT(db));
     const auto t0 = std::chrono::steady_clock::now();
-    etapesBAT(db, sqlListe, {"M1", "S1", d, f});
+    lignesTexteBench(db, sqlListe, {"M1", "S1", d, f});
     listeNu.push_back(msDepuisBench(t0));
   }
-  const std::string planVentes = planBAT(
-      db,
-      "SELECT devise, COALESCE(SUM(tot_pv - remise + tva), 0) FROM ventes WHERE status = '0' AND idm = 'M1' "
-      "AND id_suc = 'S1' AND date_operation = '2026-12-18' AND devise IS NOT NULL GROUP BY devise");
-  const std::string planListe = planBAT(db,
-                                        "SELECT * FROM passagers WHERE status = '0' AND idm = 'M1' AND "
-                                        "id_suc = 'S1' AND date_operation BETWEEN "
-                                        "'2026-11-18' AND '2026-12-18' ORDER BY sys DESC");
+  const QByteArray planVentes =
+      planSqlBench(
+          db,
+          "SELECT devise, COALESCE(SUM(tot_pv - remise + tva), 0) FROM ventes WHERE status = '0' AND idm = "
+          "'M1' "
+          "AND id_suc = 'S1' AND date_operation = '2026-12-18' AND devise IS NOT NULL GROUP BY devise")
+          .toUtf8();
+  const QByteArray planListe = planSqlBench(db,
+                                            "SELECT * FROM passagers WHERE status = '0' AND idm = 'M1' AND "
+                                            "id_suc = 'S1' AND date_operation BETWEEN "
+                                            "'2026-11-18' AND '2026-12-18' ORDER BY sys DESC")
+                                   .toUtf8();
   sqlite3_close(db);
 
-  const double a = medianeBAT(accueil), l = medianeBAT(liste);
+  const double a = medianeBench(accueil), l = medianeBench(liste);
   const bool okA = a < 300, okL = l < 100;
   std::printf("Accueil transport : %d lignes de vente, %d dépenses, %d passagers sur %d jours\n", kVentesBAT,
               kDepensesBAT, kPassagersBAT, kJoursBAT);
-  std::printf("%-44s %9.2f ms   plancher %8.2f ms (sqlite3 nu)   but < 300 ms  %s\n",
-              "chiffres locaux de l'accueil (médiane de 5)", a, medianeBAT(accueilNu), okA ? "OK" : "MANQUÉ");
+  lignePlancherBench(44, "chiffres locaux de l'accueil (médiane de 5)", a, medianeBench(accueilNu), 300, okA);
   std::printf("   devises du jour : %lld ; ventes USD %.2f ; plan des ventes : %s\n",
               static_cast<long long>(chiffres.devises.size()),
-              accueilTransport::montant(chiffres.ventes, "USD"), planVentes.c_str());
-  std::printf("%-44s %9.2f ms   plancher %8.2f ms (sqlite3 nu)   but < 100 ms  %s\n",
-              "liste des passagers sur 31 jours (médiane)", l, medianeBAT(listeNu), okL ? "OK" : "MANQUÉ");
-  std::printf("   %d passagers listés ; plan : %s\n", lignes, planListe.c_str());
+              accueilTransport::montant(chiffres.ventes, "USD"), planVentes.constData());
+  lignePlancherBench(44, "liste des passagers sur 31 jours (médiane)", l, medianeBench(listeNu), 100, okL);
+  std::printf("   %d passagers listés ; plan : %s\n", lignes, planListe.constData());
   code = okA && okL ? 0 : 1;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-  silencerJournalBench();
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QTemporaryDir dossier;
-  qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.ecrireEnLot([&] {
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("auto_sync_active", "non");
-  });
-  const QString chemin = baseMigreeSansIndexBench();
-  remplirBAT(chemin);
-  return executerMesureBench(
-      app, [chemin](int& code) { return mesurerBAT(code, chemin); },
-      QStringLiteral("bench_accueil_transport"));
+  return lancerBench<QApplication>(argc, argv, PlateformeBench::OffscreenParDefaut,
+                                   {{"idm", "M1"}, {"idsuc", "S1"}, {"auto_sync_active", "non"}},
+                                   {.remplir = remplirBAT, .sansIndex = true, .dureeDite = false}, mesurerBAT,
+                                   QStringLiteral("bench_accueil_transport"));
 }

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "core/database_service.h"
-#include "core/preferences_store.h"
 #include "core/taches.h"
+#include "ecole_commun_bench.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
 #include "secteurs/ecole/apprenants.h"
@@ -65,16 +65,6 @@ double sqlNuBA(const QString& chemin, const char* sql, const char* motif) {
   const double ms = msDepuisBench(t0);
   sqlite3_close(db);
   return ms;
-}
-
-QCoro::Task<> mesurerToutBA(int& code, QString chemin);
-
-QCoro::Task<> mesurerBA(int& code, QString chemin) {
-  try {
-    co_await mesurerToutBA(code, chemin);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "Échec : %s\n", e.what());
-  }
 }
 
 QCoro::Task<> mesurerToutBA(int& code, QString chemin) {
@@ -187,22 +177,7 @@ QCoro::Task<> mesurerToutBA(int& code, QString chemin) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  silencerJournalBench();
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  app.setQuitOnLastWindowClosed(false);  // the register window closes before the last figures
-  QTemporaryDir dossier;
-  qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.ecrireEnLot([&] {
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("annee", "2026-2027");
-    p.setString("auto_sync_active", "non");
-  });
-  const QString chemin = baseMigreeSansIndexBench();
-  remplirBA(chemin);
-  return executerMesureBench(
-      app, [chemin](int& code) { return mesurerBA(code, chemin); }, QStringLiteral("bench_apprenants"));
+  return ecole_commun_bench::lancer(
+      argc, argv, {{"idm", "M1"}, {"idsuc", "S1"}, {"annee", "2026-2027"}, {"auto_sync_active", "non"}},
+      remplirBA, mesurerToutBA, QStringLiteral("bench_apprenants"));
 }

@@ -25,11 +25,6 @@ constexpr int kLignesBAC = 50000;
 constexpr int kPassesBAC = 7;
 constexpr double kObjectifBAC = 300;
 
-double medianeBAC(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 void remplirBAC(const QString& chemin) {
   sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());
   sqlite3_stmt* st = nullptr;
@@ -117,16 +112,16 @@ void mesurerPageBAC(int& code) {
     }
   }
 
-  const double mc = medianeBAC(chargement);
+  const double mc = medianeBench(chargement);
   std::printf("liste de %d entrées jusqu'à la vue peinte : médiane %.1f ms sur %d passes\n", lignes, mc,
               kPassesBAC);
   code = lignes == kLignesBAC && mc < kObjectifBAC ? 0 : 1;
-  const double mp = medianeBAC(premiere);
+  const double mp = medianeBench(premiere);
   std::printf("  première recherche après le chargement \"lot 42\" (%d trouvées) : médiane %.1f ms\n",
               premiereTrouvees, mp);
   if (mp >= kObjectifBAC) code = 1;
   for (const RechercheBAC& r : recherches) {
-    const double m = medianeBAC(r.ms);
+    const double m = medianeBench(r.ms);
     std::printf("  recherche \"%s\" (%d trouvées) : médiane %.1f ms\n", r.texte, r.trouvees, m);
     if (m >= kObjectifBAC) code = 1;
   }
@@ -144,17 +139,10 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   QTemporaryDir donnees;
-  qputenv("MERUVA_DONNEES", donnees.path().toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.setString(QStringLiteral("idm"), QStringLiteral("M1"));
-  p.setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
-  p.setString(QStringLiteral("nom"), QStringLiteral("Awa"));
-  p.setBool(QStringLiteral("rename_libelle"), true);
+  donneesBench(donnees, {{"idm", "M1"}, {"idsuc", "S1"}, {"nom", "Awa"}});
+  PreferencesStore::instance().setBool(QStringLiteral("rename_libelle"), true);
   silencerJournalBench();
   const QString chemin = baseMigreeSansIndexBench();
-  const auto t0 = std::chrono::steady_clock::now();
-  remplirBAC(chemin);
-  std::printf("Base remplie en %.1f s\n", msDepuisBench(t0) / 1000);
+  remplirBench(chemin, remplirBAC);
   return executerMesureBench(app, mesurerBAC, QStringLiteral("bench_approvision_caisse"));
 }

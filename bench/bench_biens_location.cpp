@@ -140,29 +140,29 @@ QCoro::Task<> mesurerBL(int& code) {
   std::printf(
       "ouverture du tableau (%d biens, %d loués dont %d en retard, %d lignes clients) : médiane %.1f ms "
       "(objectif %.0f) ; SQL nu %.2f ms\n",
-      kBiensBL, kLouesBL, enRetard, kClientsBL, restaurant_bench::mediane(ouverture), kObjectifOuvertureMs,
-      restaurant_bench::mediane(ouvertureNu));
+      kBiensBL, kLouesBL, enRetard, kClientsBL, medianeBench(ouverture), kObjectifOuvertureMs,
+      medianeBench(ouvertureNu));
   std::printf(
       "pire frappe de la recherche, dessin compris : médiane %.2f ms (objectif %.0f) ; filtre seul %.3f ms\n",
-      restaurant_bench::mediane(frappes), kObjectifFrappeMs, restaurant_bench::mediane(filtres));
+      medianeBench(frappes), kObjectifFrappeMs, medianeBench(filtres));
   if (trouves == 0) std::printf("contrôle : aucun bien trouvé\n");
   std::printf("plan des fins de location : %s\n", planSqlBench(brut, kSqlFinsBL).toUtf8().constData());
   sqlite3_close(brut);
   code = 0;
-  restaurant_bench::verifier(code, restaurant_bench::mediane(ouverture), kObjectifOuvertureMs, "ouverture");
-  restaurant_bench::verifier(code, restaurant_bench::mediane(frappes), kObjectifFrappeMs, "frappe");
+  restaurant_bench::verifier(code, medianeBench(ouverture), kObjectifOuvertureMs, "ouverture");
+  restaurant_bench::verifier(code, medianeBench(frappes), kObjectifFrappeMs, "frappe");
 }
 }  // namespace
 
 int main(int argc, char** argv) {
   return restaurant_bench::lancer(argc, argv,
-                                  restaurant_bench::Preferences{{"idm", "M1"},
-                                                                {"idsuc", "S1"},
-                                                                {"id", "U1"},
-                                                                {"nom", "Awa"},
-                                                                {"role", "Admin"},
-                                                                {"devise", "FC"},
-                                                                {"auto_sync_active", "non"},
-                                                                {"secteur", "LOCATION DES BIENS"}},
+                                  {{"idm", "M1"},
+                                   {"idsuc", "S1"},
+                                   {"id", "U1"},
+                                   {"nom", "Awa"},
+                                   {"role", "Admin"},
+                                   {"devise", "FC"},
+                                   {"auto_sync_active", "non"},
+                                   {"secteur", "LOCATION DES BIENS"}},
                                   remplirBL, mesurerBL, QStringLiteral("bench_biens_location"));
 }

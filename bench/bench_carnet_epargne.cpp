@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "core/database_service.h"
-#include "core/preferences_store.h"
 #include "impression/document_pdf.h"
 #include "impression/polices_pdf.h"
 #include "impression/rapport_genere.h"
@@ -34,11 +33,6 @@ constexpr int kOperationsBCE = 100000;
 constexpr int kLignesCarnetBCE = 40;
 constexpr int kPassesBCE = 15;
 constexpr double kObjectifCarnetBCE = 300, kObjectifRecuBCE = 50;
-
-double medianeBCE(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 // Card "S1C0" holds 40 operations (sale, a fee, deposits); the other cards share the rest.
 void remplirBCE(sqlite3* db) {
@@ -73,19 +67,9 @@ void remplirBCE(sqlite3* db) {
 
 // The floor of a read: the same rows on bare SQLite, each value touched once.
 double lectureNueBCE(sqlite3* db) {
-  const auto t0 = std::chrono::steady_clock::now();
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(
-      db,
-      "SELECT * FROM operations_epargne_carte WHERE idm = 'M1' AND id_suc = 'S1' AND iu_carte = "
-      "'S1C0' AND status = '0' ORDER BY date_operation, id",
-      -1, &st, nullptr);
-  std::size_t octets = 0;
-  while (sqlite3_step(st) == SQLITE_ROW)
-    for (int c = 0; c < sqlite3_column_count(st); ++c) octets += std::size_t(sqlite3_column_bytes(st, c));
-  sqlite3_finalize(st);
-  if (octets == std::size_t(-1)) std::fputs("", stderr);
-  return msDepuisBench(t0);
+  return plancherOctetsBench(db,
+                             "SELECT * FROM operations_epargne_carte WHERE idm = 'M1' AND id_suc = 'S1' AND "
+                             "iu_carte = 'S1C0' AND status = '0' ORDER BY date_operation, id");
 }
 
 // The floor of a document: one bare QPdfWriter page with the same lines of text, written to a file.
@@ -171,15 +155,15 @@ QCoro::Task<> mesurerBCE(int& code, QString chemin, QString dossier) {
     rouleau.push_back(msDepuisBench(t0));
     plancherRecu.push_back(pageNueBCE(textesRecu, dossier + QStringLiteral("/recu.pdf"), 595.28, 841.89));
   }
-  const double mc = medianeBCE(carnet), ma = medianeBCE(a4), mr = medianeBCE(rouleau);
+  const double mc = medianeBench(carnet), ma = medianeBench(a4), mr = medianeBench(rouleau);
   std::printf(
       "Carnet de %d opérations (%d page(s)) lu, mis en page et écrit : médiane %.1f ms "
       "(plancher SQL nu + QPdfWriter nu %.1f ms) ; objectif %.0f ms\n",
-      lignes, pages, mc, medianeBCE(plancherCarnet), kObjectifCarnetBCE);
+      lignes, pages, mc, medianeBench(plancherCarnet), kObjectifCarnetBCE);
   std::printf(
       "Reçu A4 (%zu octets) : médiane %.1f ms ; reçu rouleau 58 mm (%zu octets) : médiane %.1f ms "
       "(plancher page QPdfWriter nue %.1f ms) ; objectif %.0f ms chacun\n",
-      tailleA4, ma, tailleRouleau, mr, medianeBCE(plancherRecu), kObjectifRecuBCE);
+      tailleA4, ma, tailleRouleau, mr, medianeBench(plancherRecu), kObjectifRecuBCE);
   code = 0;
   if (mc >= kObjectifCarnetBCE || ma >= kObjectifRecuBCE || mr >= kObjectifRecuBCE) {
     std::printf("ÉCHEC : hors objectif\n");
@@ -196,16 +180,11 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   QTemporaryDir donnees;
-  qputenv("MERUVA_DONNEES", donnees.path().toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.ecrireEnLot([&] {
-    p.setString(QStringLiteral("idm"), QStringLiteral("M1"));
-    p.setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
-    p.setString(QStringLiteral("role"), QStringLiteral("Admin"));
-    p.setString(QStringLiteral("email"), QStringLiteral("agent@exemple.cd"));
-    p.setString(QStringLiteral("entreprise"), QStringLiteral("Likelemba Plus"));
-  });
+  donneesBench(donnees, {{"idm", "M1"},
+                         {"idsuc", "S1"},
+                         {"role", "Admin"},
+                         {"email", "agent@exemple.cd"},
+                         {"entreprise", "Likelemba Plus"}});
   silencerJournalBench();
   const QString chemin = baseMigreeBench();
   sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());

@@ -111,8 +111,7 @@ QCoro::Task<> mesurerBCH(int& code, QString chemin) {
   const bool ok = pire.ms < 150 && occupes > 0;
   std::printf("Chambres : %d chambres, %d patients (la moitié dans la succursale)\n", kChambresBCH,
               kPatientsBCH);
-  std::printf("%-44s %9.2f ms   plancher %8.2f ms (sqlite3 nu)   but < 150 ms  %s\n",
-              "frappe de la recherche, liste et occupation (pire)", pire.ms, plancher, ok ? "OK" : "MANQUÉ");
+  lignePlancherBench(44, "frappe de la recherche, liste et occupation (pire)", pire.ms, plancher, 150, ok);
   std::printf("   pire frappe « %s » : %d chambres listées, %d patients couchés\n", qPrintable(pire.frappe),
               lignes, occupes);
   delete e;
@@ -121,13 +120,8 @@ QCoro::Task<> mesurerBCH(int& code, QString chemin) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  silencerJournalBench();
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QTemporaryDir dossier;
-  const QString chemin = donneesM1S1Bench(dossier);
-  remplirBCH(chemin);
-  return executerMesureBench(
-      app, [chemin](int& code) { return mesurerBCH(code, chemin); },
-      QStringLiteral("bench_chambres_hopital"));
+  return lancerBench<QApplication>(argc, argv, PlateformeBench::OffscreenParDefaut,
+                                   {{"idm", "M1"}, {"idsuc", "S1"}, {"auto_sync_active", "non"}},
+                                   {.remplir = remplirBCH, .sansIndex = true, .dureeDite = false}, mesurerBCH,
+                                   QStringLiteral("bench_chambres_hopital"));
 }

@@ -23,10 +23,6 @@ constexpr double kButTapeMs = 16;
 constexpr int kModelesBEC = 50;
 constexpr int kToursBEC = 40;
 
-double medianeBEC(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -106,15 +102,15 @@ int main(int argc, char** argv) {
     if (e.templates.size() != kModelesBEC) return 2;
   }
 
-  const double ouverture = medianeBEC(ouvertures);
-  const double tape = medianeBEC(tapes);
+  const double ouverture = medianeBench(ouvertures);
+  const double tape = medianeBench(tapes);
   const double tapePire = *std::max_element(tapes.begin(), tapes.end());
   std::printf("ouverture sur %d modeles, corps peint      : %.1f ms (mediane de 5, but < %.0f ms)\n",
               kModelesBEC, ouverture, kButOuvertureMs);
-  std::printf("plancher, dessin enregistre lu seul          : %.2f ms\n", medianeBEC(lectures));
+  std::printf("plancher, dessin enregistre lu seul          : %.2f ms\n", medianeBench(lectures));
   std::printf(
       "tape style ou palette, deux apercus repeints : %.2f ms (mediane de %d, pire %.2f ; but < %.0f ms)\n",
       tape, kToursBEC, tapePire, kButTapeMs);
-  std::printf("plancher, les deux faces seules a 380 px     : %.2f ms\n", medianeBEC(faces));
+  std::printf("plancher, les deux faces seules a 380 px     : %.2f ms\n", medianeBench(faces));
   return ouverture < kButOuvertureMs && tape < kButTapeMs ? 0 : 1;
 }

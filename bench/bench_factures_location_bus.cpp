@@ -16,7 +16,6 @@
 
 #include "core/database_service.h"
 #include "core/horloge.h"
-#include "core/preferences_store.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
 #include "secteurs/transport/dashboard_bus_screen.h"
@@ -101,39 +100,26 @@ void remplirBFL(const QString& chemin) {
   sqlite3_close(db);
 }
 
-int etapesBFL(sqlite3* db, const char* sql, const std::vector<std::string>& args) {
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-  for (size_t i = 0; i < args.size(); ++i)
-    sqlite3_bind_text(st, int(i + 1), args[i].c_str(), -1, SQLITE_TRANSIENT);
-  int n = 0;
-  while (sqlite3_step(st) == SQLITE_ROW) {
-    for (int c = 0; c < sqlite3_column_count(st); ++c) (void)sqlite3_column_text(st, c);
-    ++n;
-  }
-  sqlite3_finalize(st);
-  return n;
-}
-
 double accueilNuBFL(sqlite3* db) {
   const auto t0 = std::chrono::steady_clock::now();
   for (const char* t : {"produits", "bus", "clients"}) {
     const std::string sql =
         std::string("SELECT COUNT(*) AS n FROM ") + t + " WHERE status = '0' AND idm = ? AND id_suc = ?";
-    etapesBFL(db, sql.c_str(), {"M1", "S1"});
+    lignesTexteBench(db, sql.c_str(), {"M1", "S1"});
   }
   const std::vector<std::string> mois = {"M1", "S1", "2026-12-01", "2026-12-31"};
-  etapesBFL(
+  lignesTexteBench(
       db,
       "SELECT devise, SUM(tot_pv) AS total FROM ventes WHERE idm = ? AND id_suc = ? AND status = '0' AND "
       "substr(date_operation, 1, 10) BETWEEN ? AND ? GROUP BY devise ORDER BY MIN(id)",
       mois);
-  etapesBFL(db,
-            "SELECT id, produit, client, id_produit, devise, tot_pv, date_operation, heure FROM ventes WHERE "
-            "idm = ? "
-            "AND id_suc = ? AND status = '6' ORDER BY date_operation DESC, heure DESC",
-            {"M1", "S1"});
-  etapesBFL(
+  lignesTexteBench(
+      db,
+      "SELECT id, produit, client, id_produit, devise, tot_pv, date_operation, heure FROM ventes WHERE "
+      "idm = ? "
+      "AND id_suc = ? AND status = '6' ORDER BY date_operation DESC, heure DESC",
+      {"M1", "S1"});
+  lignesTexteBench(
       db,
       "SELECT devise, SUM(montant) AS total FROM depenses WHERE idm = ? AND id_suc = ? AND status = '0' AND "
       "substr(date_operation, 1, 10) BETWEEN ? AND ? GROUP BY devise ORDER BY MIN(id)",
@@ -143,20 +129,15 @@ double accueilNuBFL(sqlite3* db) {
 
 double payeesNuBFL(sqlite3* db, const std::string& recherche, int* groupes = nullptr) {
   const auto t0 = std::chrono::steady_clock::now();
-  const int n =
-      etapesBFL(db,
-                "SELECT facture, client, SUM(tot_pv) as total, devise, date_expiration, id_produit AS "
-                "client_iu FROM ventes WHERE idm = ? AND id_suc = ? AND status = '0' AND facture IS NOT "
-                "NULL AND facture != '' AND facture LIKE ? GROUP BY facture, client, devise ORDER BY "
-                "date_expiration DESC",
-                {"M1", "S1", "%" + recherche + "%"});
+  const int n = lignesTexteBench(
+      db,
+      "SELECT facture, client, SUM(tot_pv) as total, devise, date_expiration, id_produit AS "
+      "client_iu FROM ventes WHERE idm = ? AND id_suc = ? AND status = '0' AND facture IS NOT "
+      "NULL AND facture != '' AND facture LIKE ? GROUP BY facture, client, devise ORDER BY "
+      "date_expiration DESC",
+      {"M1", "S1", "%" + recherche + "%"});
   if (groupes) *groupes = n;
   return msDepuisBench(t0);
-}
-
-double medianeBFL(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 QCoro::Task<> mesurerBFL(int& code, QString chemin) {
@@ -219,18 +200,16 @@ QCoro::Task<> mesurerBFL(int& code, QString chemin) {
   payeesNuBFL(db, pireFrappe.toStdString(), &groupes);
   sqlite3_close(db);
 
-  const double r = medianeBFL(refresh);
+  const double r = medianeBench(refresh);
   const bool okR = r < 200, okP = pire < 150;
   std::printf("Location de bus : %d lignes de vente (%d impayées), %d dépenses sur %d jours\n", kVentesBFL,
               kImpayesBFL, kDepensesBFL, kJoursBFL);
-  std::printf("%-46s %9.2f ms   plancher %8.2f ms (sqlite3 nu)   but < 200 ms  %s\n",
-              "actualisation locale de l'accueil (médiane de 5)", r, medianeBFL(refreshNu),
-              okR ? "OK" : "MANQUÉ");
+  lignePlancherBench(46, "actualisation locale de l'accueil (médiane de 5)", r, medianeBench(refreshNu), 200,
+                     okR);
   std::printf("   impayés : %lld devises ; entrées du mois : %lld devises\n",
               static_cast<long long>(accueil->impayes().size()),
               static_cast<long long>(accueil->entrees().size()));
-  std::printf("%-46s %9.2f ms   plancher %8.2f ms (sqlite3 nu)   but < 150 ms  %s\n",
-              "« Payées » rechargée par frappe (pire)", pire, pireNu, okP ? "OK" : "MANQUÉ");
+  lignePlancherBench(46, "« Payées » rechargée par frappe (pire)", pire, pireNu, 150, okP);
   std::printf(
       "   pire frappe « %s » : %d factures ; liste complète : %d factures ; lecture seule (pire) %.2f ms\n",
       qPrintable(pireFrappe), groupes, cartes, lecture);
@@ -241,23 +220,12 @@ QCoro::Task<> mesurerBFL(int& code, QString chemin) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  silencerJournalBench();
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QTemporaryDir dossier;
-  qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.ecrireEnLot([&] {
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("role", "admin");
-    p.setString("internet_only", "non");
-    p.setString("auto_sync_active", "non");
-  });
-  const QString chemin = baseMigreeSansIndexBench();
-  remplirBFL(chemin);
-  return executerMesureBench(
-      app, [chemin](int& code) { return mesurerBFL(code, chemin); },
-      QStringLiteral("bench_factures_location_bus"));
+  return lancerBench<QApplication>(argc, argv, PlateformeBench::OffscreenParDefaut,
+                                   {{"idm", "M1"},
+                                    {"idsuc", "S1"},
+                                    {"role", "admin"},
+                                    {"internet_only", "non"},
+                                    {"auto_sync_active", "non"}},
+                                   {.remplir = remplirBFL, .sansIndex = true, .dureeDite = false}, mesurerBFL,
+                                   QStringLiteral("bench_factures_location_bus"));
 }

@@ -19,8 +19,8 @@
 
 #include "core/database_service.h"
 #include "core/montants.h"
-#include "core/preferences_store.h"
 #include "core/taches.h"
+#include "ecole_commun_bench.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
 #include "secteurs/ecole/passage_classe_ecole.h"
@@ -33,13 +33,6 @@ constexpr int kInscriptionsFA = 2000;
 const char* const kBaremeFA =
     "[{\"code\":\"FRSC\",\"libelle\":\"Frais scolaire\",\"montant\":300,\"devise\":\"USD\"},"
     "{\"code\":\"REI\",\"libelle\":\"Réinscription\",\"montant\":25000,\"devise\":\"FC\"}]";
-
-// Built by appending: GCC 12 warns wrongly on a literal plus a temporary string.
-std::string codeFA(const char* prefixe, int n) {
-  std::string s(prefixe);
-  s += std::to_string(n);
-  return s;
-}
 
 void remplirFA(const QString& chemin) {
   sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());
@@ -75,7 +68,7 @@ void remplirFA(const QString& chemin) {
     sqlite3_reset(i);
   };
   for (int n = 0; n < kInscriptionsFA; ++n) {
-    const std::string code = codeFA("EL", n), postnom = codeFA("Mwamba", n);
+    const std::string code = texteNumeroBench("EL", n), postnom = texteNumeroBench("Mwamba", n);
     const char* classe = n < kClasseFA ? "C1" : "C9";
     sqlite3_bind_text(a, 1, postnom.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(a, 2, code.c_str(), -1, SQLITE_TRANSIENT);
@@ -99,7 +92,7 @@ void remplirFA(const QString& chemin) {
       "'REI', ?, 10000, 10000, 1, 'FC', '2027-2028', '2027-09-02', 'PAIEMENT FRAIS', 'M1', 'S1', 0)",
       -1, &v, nullptr);
   for (int n = 0; n < kInscriptionsFA; n += 3) {
-    const std::string iu = codeFA("V", n), code = codeFA("EL", n);
+    const std::string iu = texteNumeroBench("V", n), code = texteNumeroBench("EL", n);
     sqlite3_bind_text(v, 1, iu.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(v, 2, iu.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(v, 3, code.c_str(), -1, SQLITE_TRANSIENT);
@@ -122,7 +115,7 @@ double promotionNueFA(const QString& chemin) {
   exec(db, "PRAGMA synchronous=NORMAL");  // as the service opens its file
   const auto t0 = std::chrono::steady_clock::now();
   for (int n = 0; n < kClasseFA; ++n) {
-    const std::string code = codeFA("EL", n);
+    const std::string code = texteNumeroBench("EL", n);
     const std::string sql[] = {
         "SELECT * FROM inscriptions_ecole WHERE idm='M1' AND id_suc='S1' AND status='0' AND "
         "annee_scolaire='2026-2027' AND matricule='" +
@@ -139,13 +132,7 @@ double promotionNueFA(const QString& chemin) {
         "frais_detail, idm, id_suc, status, etat) VALUES ('N" +
             code + "', '" + code + "', '2027-2028', 'C2', 'SEC', 'OPT', 'inscrit', '" + kBaremeFA +
             "', 'M1', 'S1', '0', 'no')"};
-    for (const std::string& s : sql) {
-      sqlite3_stmt* st = nullptr;
-      sqlite3_prepare_v2(db, s.c_str(), -1, &st, nullptr);
-      while (sqlite3_step(st) == SQLITE_ROW) {
-      }
-      sqlite3_finalize(st);
-    }
+    for (const std::string& s : sql) parcourirNuBench(db, s.c_str());
   }
   for (int n = 0; n < kClasseFA; ++n) {
     const std::string s =
@@ -160,26 +147,14 @@ double promotionNueFA(const QString& chemin) {
 }
 
 double lecturesNuesFA(const QString& chemin) {
-  sqlite3* db = nullptr;
-  sqlite3_open(chemin.toUtf8().constData(), &db);
-  double ms = 0;
-  for (int tour = 0; tour < 2; ++tour) {
-    const auto t0 = std::chrono::steady_clock::now();
+  return secondTourNuBench(chemin, [](sqlite3* db) {
     for (const char* sql :
          {"SELECT * FROM inscriptions_ecole WHERE idm='M1' AND id_suc='S1' AND status='0' AND "
           "annee_scolaire='2027-2028' ORDER BY annee_scolaire DESC, nom_complet COLLATE NOCASE",
           "SELECT barcode, SUM(pv) FROM ventes WHERE idm='M1' AND id_suc='S1' AND id_categorie='REI' AND "
-          "operation='2027-2028' AND status=0 GROUP BY barcode"}) {
-      sqlite3_stmt* st = nullptr;
-      sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-      while (sqlite3_step(st) == SQLITE_ROW) {
-      }
-      sqlite3_finalize(st);
-    }
-    ms = msDepuisBench(t0);
-  }
-  sqlite3_close(db);
-  return ms;
+          "operation='2027-2028' AND status=0 GROUP BY barcode"})
+      parcourirNuBench(db, sql);
+  });
 }
 
 // The same cells on as many A4 pages, painted by a bare QPdfWriter.
@@ -218,10 +193,6 @@ double pdfNuFA(const Rows& lignes, int* pages) {
   return msDepuisBench(t0);
 }
 
-QCoro::Task<> attendreFA(QObject* o, std::function<bool()> fini) {
-  while (!fini()) co_await attendreTantQueVit(o, std::chrono::milliseconds(1));
-}
-
 QDialog* dialogueFA(const QString& nom) {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == nom && d->isVisible()) return d;
@@ -237,7 +208,7 @@ QCoro::Task<> mesurerToutFA(int& code, QString chemin) {
   auto* e = new PassageClasseScreen;
   e->resize(900, 700);
   e->show();
-  co_await attendreFA(e, [e] { return e->pret(); });
+  co_await ecole_commun_bench::attendre(e, [e] { return e->pret(); });
   e->choisirDepart(QStringLiteral("SEC"), QStringLiteral("OPT"), QStringLiteral("C1"));
   co_await e->_charger();
   e->choisirArrivee(QStringLiteral("SEC"), QStringLiteral("OPT"), QStringLiteral("C2"));
@@ -246,10 +217,11 @@ QCoro::Task<> mesurerToutFA(int& code, QString chemin) {
   e->findChild<QLineEdit*>(QStringLiteral("montantReinscription"))->setText(QStringLiteral("25000"));
   const int eleves = int(e->coches().size());
   lancerTache(e->_appliquer(), QStringLiteral("bench"));
-  co_await attendreFA(e, [] { return dialogueFA(QStringLiteral("confirmerPassage")) != nullptr; });
+  co_await ecole_commun_bench::attendre(
+      e, [] { return dialogueFA(QStringLiteral("confirmerPassage")) != nullptr; });
   auto t0 = std::chrono::steady_clock::now();
   dialogueFA(QStringLiteral("confirmerPassage"))->findChild<QPushButton*>(QStringLiteral("oui"))->click();
-  co_await attendreFA(e, [e] { return !e->occupe() && e->eleves().isEmpty(); });
+  co_await ecole_commun_bench::attendre(e, [e] { return !e->occupe() && e->eleves().isEmpty(); });
   const double promotion = msDepuisBench(t0);
   const int arrivees =
       DatabaseService::instance()
@@ -263,7 +235,7 @@ QCoro::Task<> mesurerToutFA(int& code, QString chemin) {
   auto* r = new RapportReinscriptionsScreen;
   r->resize(900, 700);
   r->show();
-  co_await attendreFA(r, [r] { return r->pret(); });
+  co_await ecole_commun_bench::attendre(r, [r] { return r->pret(); });
   r->choisirAnnee(QStringLiteral("2027-2028"));
   r->soldesSeuls()->setChecked(false);
   co_await r->_rechercher();  // warms the caches once
@@ -302,34 +274,15 @@ QCoro::Task<> mesurerToutFA(int& code, QString chemin) {
              : 1;
 }
 
-QCoro::Task<> mesurerFA(int& code, QString chemin) {
-  try {
-    co_await mesurerToutFA(code, chemin);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "Échec : %s\n", e.what());
-  }
-}
 }  // namespace
 
 int main(int argc, char** argv) {
-  silencerJournalBench();
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  app.setQuitOnLastWindowClosed(false);
-  QTemporaryDir dossier;
-  qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.ecrireEnLot([&] {
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("annee", "2026-2027");
-    p.setString("devise", "USD");
-    p.setString("nom", "Directrice");
-    p.setString("auto_sync_active", "non");
-  });
-  const QString chemin = baseMigreeSansIndexBench();
-  remplirFA(chemin);
-  return executerMesureBench(
-      app, [chemin](int& code) { return mesurerFA(code, chemin); }, QStringLiteral("bench_fin_annee_ecole"));
+  return ecole_commun_bench::lancer(argc, argv,
+                                    {{"idm", "M1"},
+                                     {"idsuc", "S1"},
+                                     {"annee", "2026-2027"},
+                                     {"devise", "USD"},
+                                     {"nom", "Directrice"},
+                                     {"auto_sync_active", "non"}},
+                                    remplirFA, mesurerToutFA, QStringLiteral("bench_fin_annee_ecole"));
 }

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "core/database_service.h"
-#include "core/preferences_store.h"
 #include "core/taches.h"
+#include "ecole_commun_bench.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
 #include "secteurs/ecole/choix_frais_dialog.h"
@@ -85,23 +85,9 @@ void remplirGF(const QString& chemin) {
 }
 
 double sqlNuGF(const QString& chemin, const QList<const char*>& requetes) {
-  sqlite3* db = nullptr;
-  sqlite3_open(chemin.toUtf8().constData(), &db);
-  // Once to read the schema and warm the pages, as the measured side was warmed; the second is timed.
-  double ms = 0;
-  for (int tour = 0; tour < 2; ++tour) {
-    const auto t0 = std::chrono::steady_clock::now();
-    for (const char* sql : requetes) {
-      sqlite3_stmt* st = nullptr;
-      sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-      while (sqlite3_step(st) == SQLITE_ROW) {
-      }
-      sqlite3_finalize(st);
-    }
-    ms = msDepuisBench(t0);
-  }
-  sqlite3_close(db);
-  return ms;
+  return secondTourNuBench(chemin, [&](sqlite3* db) {
+    for (const char* sql : requetes) parcourirNuBench(db, sql);
+  });
 }
 
 QCoro::Task<> mesurerToutGF(int& code, QString chemin) {
@@ -157,33 +143,14 @@ QCoro::Task<> mesurerToutGF(int& code, QString chemin) {
   code = dialogue < 150 && choisir < 150 && lignesHistorique > 0 && dus > 0 ? 0 : 1;
 }
 
-QCoro::Task<> mesurerGF(int& code, QString chemin) {
-  try {
-    co_await mesurerToutGF(code, chemin);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "Échec : %s\n", e.what());
-  }
-}
 }  // namespace
 
 int main(int argc, char** argv) {
-  silencerJournalBench();
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  app.setQuitOnLastWindowClosed(false);
-  QTemporaryDir dossier;
-  qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.ecrireEnLot([&] {
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("annee", "2026-2027");
-    p.setString("devise", "USD");
-    p.setString("auto_sync_active", "non");
-  });
-  const QString chemin = baseMigreeSansIndexBench();
-  remplirGF(chemin);
-  return executerMesureBench(
-      app, [chemin](int& code) { return mesurerGF(code, chemin); }, QStringLiteral("bench_guichet_frais"));
+  return ecole_commun_bench::lancer(argc, argv,
+                                    {{"idm", "M1"},
+                                     {"idsuc", "S1"},
+                                     {"annee", "2026-2027"},
+                                     {"devise", "USD"},
+                                     {"auto_sync_active", "non"}},
+                                    remplirGF, mesurerToutGF, QStringLiteral("bench_guichet_frais"));
 }

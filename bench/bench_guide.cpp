@@ -83,18 +83,6 @@ int scanNuBenchGuide(const QString& question, const QList<_Lecon>& lecons) {
 
 // The median of several runs: one run that another process on the machine slowed down says
 // nothing of the code.
-template <typename F>
-double medianeBenchGuide(int fois, F&& f) {
-  std::vector<double> durees;
-  for (int i = 0; i < fois; ++i) {
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    durees.push_back(msDepuisBench(t0));
-  }
-  std::nth_element(durees.begin(), durees.begin() + fois / 2, durees.end());
-  return durees[size_t(fois / 2)];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -115,15 +103,15 @@ int main(int argc, char** argv) {
   int nbResultats = 0;
   for (int i = 2; i <= question.size(); ++i) {
     const QString q = question.left(i);
-    pireRecherche = std::max(pireRecherche, medianeBenchGuide(5, [&] {
+    pireRecherche = std::max(pireRecherche, medianeDeBench(5, [&] {
                                QList<LeconCherchee> vues;
                                vues.reserve(lecons.size());
                                for (const _Lecon& l : lecons) vues.append(l.cherchee());
                                nbResultats = int(chercherDansLeGuide(q, vues).size());
                              }));
-    pireScan = std::max(pireScan, medianeBenchGuide(5, [&] { scanNuBenchGuide(q, lecons); }));
+    pireScan = std::max(pireScan, medianeDeBench(5, [&] { scanNuBenchGuide(q, lecons); }));
   }
-  const double vuesSeules = medianeBenchGuide(5, [&] {
+  const double vuesSeules = medianeDeBench(5, [&] {
     QList<LeconCherchee> vues;
     for (const _Lecon& l : lecons) vues.append(l.cherchee());
   });
@@ -143,14 +131,14 @@ int main(int argc, char** argv) {
   vue.resize(1000, 700);
   vue.show();
   app.processEvents();
-  const double plancher = medianeBenchGuide(5, [&] { QJsonDocument::fromJson(corps); });
-  const double appliquer = medianeBenchGuide(5, [&] {
+  const double plancher = medianeDeBench(5, [&] { QJsonDocument::fromJson(corps); });
+  const double appliquer = medianeDeBench(5, [&] {
     const auto contenu = lireContenuGuide(corps);
     vue._appliquer(*contenu);
   });
-  const double garder = medianeBenchGuide(5, [&] { garderCopieGuide(corps); });
-  const double autreEcriture = medianeBenchGuide(
-      5, [&] { PreferencesStore::instance().setBool(QStringLiteral("isDarkMode"), false); });
+  const double garder = medianeDeBench(5, [&] { garderCopieGuide(corps); });
+  const double autreEcriture =
+      medianeDeBench(5, [&] { PreferencesStore::instance().setBool(QStringLiteral("isDarkMode"), false); });
   std::printf(
       "Contenu de %.2f Mo lu et appliqué (%lld leçons) : %.1f ms ; QJsonDocument seul %.1f ms "
       "(rapport %.1f) ; objectif 200 ms\n",

@@ -14,7 +14,6 @@
 
 #include "core/database_service.h"
 #include "core/executor.h"
-#include "core/preferences_store.h"
 #include "proforma/bon_commandes.h"
 #include "proforma/bon_historique_screen.h"
 
@@ -116,18 +115,7 @@ QCoro::Task<> mesurerHB(int& code) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QTemporaryDir dossier;
-  qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.ecrireEnLot([&] {
-    p.setString(QStringLiteral("idm"), QStringLiteral("M1"));
-    p.setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
-    p.setString(QStringLiteral("id"), QStringLiteral("U1"));
-  });
-  silencerJournalBench();
-  remplirHB(baseMigreeBench());
-  return executerMesureBench(app, mesurerHB, QStringLiteral("bench_historique_bons"));
+  return lancerBench<QApplication>(
+      argc, argv, PlateformeBench::Offscreen, {{"idm", "M1"}, {"idsuc", "S1"}, {"id", "U1"}},
+      {.remplir = remplirHB, .dureeDite = false}, mesurerHB, QStringLiteral("bench_historique_bons"));
 }

@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "core/database_service.h"
-#include "core/preferences_store.h"
 #include "impression/rapport_genere.h"
 #include "secteurs/epargne_cartes/epargne_carte_service.h"
 #include "secteurs/epargne_cartes/feuille_historique_epargne.h"
@@ -31,12 +30,8 @@ constexpr int kMembresHE = 5000, kCartesHE = 15000, kOperationsHE = 400000, kPas
 constexpr double kObjectifMoisHE = 150, kObjectifRapportHE = 10000, kObjectifArchivesHE = 200;
 const char* const kSyllabesHE[] = {"ka", "bo", "mu", "ke", "zo", "la", "ngo", "ti", "sa", "lu"};
 
-double medianeHE(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-void remplirHE(sqlite3* db) {
+void remplirHE(const QString& chemin) {
+  sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());
   sqlite3_stmt* m = nullptr;
   sqlite3_prepare_v2(db,
                      "INSERT INTO membres_epargnes_cartes (nom, prenom, telephone, iu, idm, id_suc, status, "
@@ -103,20 +98,8 @@ void remplirHE(sqlite3* db) {
     sqlite3_reset(o);
   }
   sqlite3_finalize(o);
-}
-
-// The floor: the same kind of statement on bare SQLite, each value touched once.
-double plancherHE(sqlite3* db, const std::string& sql) {
-  const auto t0 = std::chrono::steady_clock::now();
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
-  std::size_t octets = 0;
-  while (sqlite3_step(st) == SQLITE_ROW)
-    for (int c = 0; c < sqlite3_column_count(st); ++c) octets += std::size_t(sqlite3_column_bytes(st, c));
-  sqlite3_finalize(st);
-  const double ms = msDepuisBench(t0);
-  if (octets == std::size_t(-1)) std::fputs("", stderr);
-  return ms;
+  exec(db, "COMMIT; PRAGMA wal_checkpoint(TRUNCATE)");
+  sqlite3_close(db);
 }
 
 // The connection's lower case of a text, as the device's connections register it.
@@ -178,22 +161,22 @@ QCoro::Task<> mesurerHE(int& code, QString chemin) {
     const Rows f = historiqueEpargne::filtrer(r, QStringLiteral("ka"));
     mois.push_back(msDepuisBench(t0));
     gardes = f.size();
-    pMois.push_back(plancherHE(nu, historiqueSqlHE("2025-03-01", "2025-03-31", "ka")));
-    pMoisComplet.push_back(plancherHE(nu, periodeSqlHE("2025-03-01", "2025-03-31", nullptr)));
+    pMois.push_back(plancherOctetsBench(nu, historiqueSqlHE("2025-03-01", "2025-03-31", "ka")));
+    pMoisComplet.push_back(plancherOctetsBench(nu, periodeSqlHE("2025-03-01", "2025-03-31", nullptr)));
 
     t0 = std::chrono::steady_clock::now();
     const Rows a = co_await s.getCartesArchivees({}, {}, {});
     archives.push_back(msDepuisBench(t0));
     cartes = a.size();
-    pArchives.push_back(
-        plancherHE(nu,
-                   "SELECT cm.*, m.nom, m.prenom, m.telephone, (SELECT MAX(+o.date_operation) FROM "
-                   "operations_epargne_carte o "
-                   "WHERE o.idm = cm.idm AND o.id_suc = cm.id_suc AND o.iu_carte = cm.iu AND o.operation = "
-                   "'retrait' AND o.status = '0') FROM "
-                   "cartes_membres cm LEFT JOIN membres_epargnes_cartes m ON m.iu = cm.iu_membre AND m.idm = "
-                   "cm.idm WHERE "
-                   "cm.idm = 'M1' AND cm.id_suc = 'S1' AND cm.status = '0' AND cm.status_retrait = 'fait'"));
+    pArchives.push_back(plancherOctetsBench(
+        nu,
+        "SELECT cm.*, m.nom, m.prenom, m.telephone, (SELECT MAX(+o.date_operation) FROM "
+        "operations_epargne_carte o "
+        "WHERE o.idm = cm.idm AND o.id_suc = cm.id_suc AND o.iu_carte = cm.iu AND o.operation = "
+        "'retrait' AND o.status = '0') FROM "
+        "cartes_membres cm LEFT JOIN membres_epargnes_cartes m ON m.iu = cm.iu_membre AND m.idm = "
+        "cm.idm WHERE "
+        "cm.idm = 'M1' AND cm.id_suc = 'S1' AND cm.status = '0' AND cm.status_retrait = 'fait'"));
   }
 
   // The report the way the screen runs it: the waiting dialog up during the read and the layout.
@@ -218,33 +201,29 @@ QCoro::Task<> mesurerHE(int& code, QString chemin) {
       std::printf("ÉCHEC : rapport non écrit\n");
       code = 1;
     }
-    pRapport.push_back(plancherHE(nu, periodeSqlHE("2025-03-01", "2025-03-13", "depot")));
+    pRapport.push_back(plancherOctetsBench(nu, periodeSqlHE("2025-03-01", "2025-03-13", "depot")));
   }
   sqlite3_close(nu);
 
-  const double mm = medianeHE(mois), ma = medianeHE(archives), mr = medianeHE(rapport);
+  const double mm = medianeBench(mois), ma = medianeBench(archives), mr = medianeBench(rapport);
   std::printf(
       "Historique d'un mois (%lld opérations, %lld gardées par « ka ») : médiane %.1f ms (plancher SQL nu "
       "%.1f "
       "ms ; lecture de toutes les colonnes du mois %.1f ms)\n",
-      static_cast<long long>(lus), static_cast<long long>(gardes), mm, medianeHE(pMois),
-      medianeHE(pMoisComplet));
+      static_cast<long long>(lus), static_cast<long long>(gardes), mm, medianeBench(pMois),
+      medianeBench(pMoisComplet));
   std::printf(
       "Rapport de dépôts (%lld lignes, lu, mis en page, écrit) : médiane %.0f ms (plancher SQL nu %.1f ms)\n",
-      static_cast<long long>(depots), mr, medianeHE(pRapport));
+      static_cast<long long>(depots), mr, medianeBench(pRapport));
   std::printf("Cartes archivées (%lld) : médiane %.1f ms (plancher SQL nu %.1f ms)\n",
-              static_cast<long long>(cartes), ma, medianeHE(pArchives));
+              static_cast<long long>(cartes), ma, medianeBench(pArchives));
   const struct {
     const char* nom;
     double mediane, objectif;
   } objectifs[] = {{"historique", mm, kObjectifMoisHE},
                    {"rapport de dépôts", mr, kObjectifRapportHE},
                    {"cartes archivées", ma, kObjectifArchivesHE}};
-  for (const auto& o : objectifs)
-    if (o.mediane >= o.objectif) {
-      std::printf("ÉCHEC : %s hors objectif (%.0f ms)\n", o.nom, o.objectif);
-      code = 1;
-    }
+  for (const auto& o : objectifs) horsObjectifBench(o.mediane >= o.objectif, o.nom, o.objectif, code);
   if (lus < 25000 || gardes == 0 || gardes != attendus || cartes != 10000 || depots < 8000) {
     std::printf("ÉCHEC : chiffres inattendus\n");
     code = 1;
@@ -253,27 +232,8 @@ QCoro::Task<> mesurerHE(int& code, QString chemin) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QTemporaryDir donnees;
-  qputenv("MERUVA_DONNEES", donnees.path().toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.ecrireEnLot([&] {
-    p.setString(QStringLiteral("idm"), QStringLiteral("M1"));
-    p.setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
-    p.setString(QStringLiteral("role"), QStringLiteral("Admin"));
-    p.setString(QStringLiteral("email"), QStringLiteral("agent@exemple.cd"));
-  });
-  silencerJournalBench();
-  const QString chemin = baseMigreeBench();
-  const auto t0 = std::chrono::steady_clock::now();
-  sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());
-  remplirHE(db);
-  exec(db, "COMMIT; PRAGMA wal_checkpoint(TRUNCATE)");
-  sqlite3_close(db);
-  std::printf("Base remplie en %.1f s\n", msDepuisBench(t0) / 1000);
-  return executerMesureBench(
-      app, [chemin](int& code) { return mesurerHE(code, chemin); },
-      QStringLiteral("bench_historique_epargne"));
+  return lancerBench<QApplication>(
+      argc, argv, PlateformeBench::Offscreen,
+      {{"idm", "M1"}, {"idsuc", "S1"}, {"role", "Admin"}, {"email", "agent@exemple.cd"}},
+      {.remplir = remplirHE}, mesurerHE, QStringLiteral("bench_historique_epargne"));
 }

@@ -19,7 +19,6 @@
 
 #include "core/database_service.h"
 #include "core/executor.h"
-#include "core/preferences_store.h"
 #include "proforma/historique_proforma.h"
 
 namespace {
@@ -67,11 +66,6 @@ void remplirHPB(const QString& chemin) {
   sqlite3_close(db);
 }
 
-double medianeHPB(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 // The same grouped read with nothing around it, on a warm connection (median of 7).
 double lectureNueHPB(const QString& chemin) {
   sqlite3* brut = nullptr;
@@ -94,7 +88,7 @@ double lectureNueHPB(const QString& chemin) {
   }
   sqlite3_finalize(st);
   sqlite3_close(brut);
-  return medianeHPB(mesures);
+  return medianeBench(mesures);
 }
 
 // The entries first, then one total query per entry.
@@ -145,14 +139,14 @@ QCoro::Task<> mesurerHPB(int& code) {
   }
   const double nu = lectureNueHPB(chemins::cheminBase());
   const double parEntree = parEntreeHPB(*db);
-  const double ouverture = medianeHPB(ouvertures);
+  const double ouverture = medianeBench(ouvertures);
   std::printf("%d pro formas, %d lignes validées, %lld entrées\n", kProformasHPB,
               kProformasHPB * kLignesParProformaHPB, static_cast<long long>(entrees));
   std::printf(
       "  Lecture de l'historique     : médiane %.1f ms (sqlite3 nu %.1f ms ; un total par entrée %.1f ms)\n",
-      medianeHPB(lectures), nu, parEntree);
+      medianeBench(lectures), nu, parEntree);
   std::printf("  Ouverture jusqu'à la liste  : médiane %.1f ms (objectif < 500 ms)\n", ouverture);
-  std::printf("  Frappe dans la recherche    : médiane %.2f ms, max %.2f ms\n", medianeHPB(frappes),
+  std::printf("  Frappe dans la recherche    : médiane %.2f ms, max %.2f ms\n", medianeBench(frappes),
               *std::max_element(frappes.begin(), frappes.end()));
   code = ouverture < 500 ? 0 : 1;
   if (code) std::printf("ÉCHEC : ouverture de l'historique au-delà de 500 ms\n");
@@ -160,18 +154,7 @@ QCoro::Task<> mesurerHPB(int& code) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QTemporaryDir dossier;
-  qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.ecrireEnLot([&] {
-    p.setString(QStringLiteral("idm"), QStringLiteral("M1"));
-    p.setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
-    p.setString(QStringLiteral("internet_only"), QStringLiteral("non"));
-  });
-  silencerJournalBench();
-  remplirHPB(baseMigreeBench());
-  return executerMesureBench(app, mesurerHPB, QStringLiteral("bench_historique_proforma"));
+  return lancerBench<QApplication>(
+      argc, argv, PlateformeBench::Offscreen, {{"idm", "M1"}, {"idsuc", "S1"}, {"internet_only", "non"}},
+      {.remplir = remplirHPB, .dureeDite = false}, mesurerHPB, QStringLiteral("bench_historique_proforma"));
 }

@@ -13,7 +13,6 @@
 
 #include "core/database_service.h"
 #include "core/horloge.h"
-#include "core/preferences_store.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
 #include "secteurs/transport/journal_course_screen.h"
@@ -24,13 +23,7 @@ constexpr int kCoursesBJC = 3000;   // ten months of 300
 constexpr int kVentesBJC = 500000;  // 500,000 lines: 350,000 off the trips, 150,000 on them
 constexpr int kDepensesBJC = 20000;
 
-// Built by snprintf: GCC 12 warns wrongly on a literal added to a std::string at -O2.
-std::string texteBJC(const char* prefixe, int i) {
-  char t[32];
-  std::snprintf(t, sizeof t, "%s%d", prefixe, i);
-  return t;
-}
-std::string numeroBJC(int i) { return texteBJC("2026", 100000000 + i); }
+std::string numeroBJC(int i) { return texteNumeroBench("2026", 100000000 + i); }
 // Trip i runs in month 12 - i / 300 of 2026.
 std::string jourBJC(int i) {
   const int mois = 12 - i / 300;
@@ -50,7 +43,7 @@ void remplirBJC(const QString& chemin) {
       "'Kabeya', 'FC', 1000, 1350, ?, ?, 'cloturee', 'M1', 'S1', '0')",
       -1, &st, nullptr);
   for (int i = 0; i < kCoursesBJC; ++i) {
-    const std::string iu = texteBJC("C", i), numero = numeroBJC(i), jour = jourBJC(i);
+    const std::string iu = texteNumeroBench("C", i), numero = numeroBJC(i), jour = jourBJC(i);
     const std::string depart = jour + " 08:00:00";
     sqlite3_bind_text(st, 1, iu.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(st, 2, numero.c_str(), -1, SQLITE_TRANSIENT);
@@ -67,7 +60,7 @@ void remplirBJC(const QString& chemin) {
       "'2026-12-01', ?, ?, 'ok')",
       -1, &st, nullptr);
   for (int i = 0; i < kVentesBJC; ++i) {
-    const std::string iu = texteBJC("V", i);
+    const std::string iu = texteNumeroBench("V", i);
     // 150,000 lines on December's 300 trips, the others on the shop's counter or older trips.
     const std::string table = i < 150000 ? numeroBJC(i % 300) : i % 2 ? numeroBJC(300 + i % 2700) : "";
     sqlite3_bind_text(st, 1, i % 3 ? "FC" : "USD", -1, SQLITE_STATIC);
@@ -84,7 +77,7 @@ void remplirBJC(const QString& chemin) {
       "VALUES (250, 'FC', 'M1', 'S1', '0', '2026-12-01', ?, ?)",
       -1, &st, nullptr);
   for (int i = 0; i < kDepensesBJC; ++i) {
-    const std::string iu = texteBJC("D", i), numero = numeroBJC(i % kCoursesBJC);
+    const std::string iu = texteNumeroBench("D", i), numero = numeroBJC(i % kCoursesBJC);
     sqlite3_bind_text(st, 1, numero.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(st, 2, iu.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_step(st);
@@ -128,14 +121,7 @@ double plancherBJC(const QString& chemin) {
   double ms = 1e9;
   for (int essai = 0; essai < 3; ++essai) {
     const auto t0 = std::chrono::steady_clock::now();
-    for (const std::string& sql : sqls) {
-      sqlite3_stmt* st = nullptr;
-      sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
-      while (sqlite3_step(st) == SQLITE_ROW) {
-        for (int c = 0; c < sqlite3_column_count(st); ++c) sqlite3_column_text(st, c);
-      }
-      sqlite3_finalize(st);
-    }
+    for (const std::string& sql : sqls) lignesTexteBench(db, sql.c_str(), {});
     ms = std::min(ms, msDepuisBench(t0));
   }
   sqlite3_close(db);
@@ -186,17 +172,9 @@ QCoro::Task<> mesurerBJC(int& code) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  silencerJournalBench();
-  QTemporaryDir donnees;
-  qputenv("MERUVA_DONNEES", donnees.path().toUtf8());
-  PreferencesStore::instance().ouvrir();
-  auto& p = PreferencesStore::instance();
-  p.setString("idm", "M1");
-  p.setString("idsuc", "S1");
-  p.setString("internet_only", "non");
-  horloge::fixer(QDateTime(QDate(2026, 12, 19), QTime(10, 0)));
-  remplirBJC(baseMigreeSansIndexBench());
-  return executerMesureBench(app, mesurerBJC, QStringLiteral("bench_journal_courses"));
+  return lancerBench<QApplication>(argc, argv, PlateformeBench::OffscreenParDefaut,
+                                   {{"idm", "M1"}, {"idsuc", "S1"}, {"internet_only", "non"}},
+                                   {.remplir = remplirBJC, .sansIndex = true, .dureeDite = false}, mesurerBJC,
+                                   QStringLiteral("bench_journal_courses"),
+                                   [] { horloge::fixer(QDateTime(QDate(2026, 12, 19), QTime(10, 0))); });
 }

@@ -130,11 +130,6 @@ QJsonObject leconEtapesBench(int n) {
                      {"description", "Tout le parcours, pas à pas."}};
 }
 
-double medianeBench(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {

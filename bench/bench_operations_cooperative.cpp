@@ -9,7 +9,6 @@
 #include <algorithm>
 
 #include "core/database_service.h"
-#include "core/preferences_store.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
 #include "secteurs/cooperative/operations_cooperative.h"
@@ -68,11 +67,6 @@ void remplirBOC(const QString& chemin) {
   sqlite3_close(db);
 }
 
-double medianeBOC(QList<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 QCoro::Task<> mesurerBOC(QString chemin, int& code) {
   remplirBOC(chemin);
   co_await DatabaseService::instance().init();
@@ -109,7 +103,7 @@ QCoro::Task<> mesurerBOC(QString chemin, int& code) {
     tous &= co_await etat._enregistrerOperation();
     enregistrements << msDepuisBench(t0);
   }
-  const double s = medianeBOC(stats), e = medianeBOC(enregistrements);
+  const double s = medianeBench(stats), e = medianeBench(enregistrements);
   std::printf("Opérations de la coopérative : %d opérations, %d pour le membre\n", kOperationsBOC,
               kDuMembreBOC);
   std::printf("%-46s %8.1f ms   but < 100 ms  %s (même lecture en SQL nu %.1f ms)\n",
@@ -125,14 +119,7 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
   QTemporaryDir dossier;
-  qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.ecrireEnLot([&] {
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("auto_sync_active", "non");
-  });
+  donneesBench(dossier, {{"idm", "M1"}, {"idsuc", "S1"}, {"auto_sync_active", "non"}});
   const QString chemin = baseMigreeSansIndexBench();
   return executerMesureBench(
       app, [chemin](int& c) { return mesurerBOC(chemin, c); },

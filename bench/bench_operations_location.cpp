@@ -12,7 +12,6 @@
 
 #include "core/database_service.h"
 #include "core/horloge.h"
-#include "core/preferences_store.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
 #include "secteurs/transport/contrat_location.h"
@@ -21,13 +20,6 @@
 namespace {
 constexpr int kItemsBOL = 200;
 constexpr int kContratsBOL = 20000;
-
-// Built by snprintf: GCC 12 warns wrongly on a literal added to a std::string at -O2.
-std::string texteBOL(const char* prefixe, int i) {
-  char t[32];
-  std::snprintf(t, sizeof t, "%s%d", prefixe, i);
-  return t;
-}
 
 void remplirBOL(const QString& chemin) {
   sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());
@@ -40,7 +32,7 @@ void remplirBOL(const QString& chemin) {
       "'USD', ?, ?, 'M1', 'S1', ?, '0')",
       -1, &st, nullptr);
   for (int i = 1; i <= kItemsBOL; ++i) {
-    const std::string iu = texteBOL("I", i), nom = texteBOL("Article ", i);
+    const std::string iu = texteNumeroBench("I", i), nom = texteNumeroBench("Article ", i);
     const bool loue = i % 2 == 0;
     sqlite3_bind_int(st, 1, i);
     sqlite3_bind_text(st, 2, iu.c_str(), -1, SQLITE_TRANSIENT);
@@ -59,7 +51,7 @@ void remplirBOL(const QString& chemin) {
       "'2026-12-25 08:00:00', ?, 'M1', 'S1', ?, '0')",
       -1, &st, nullptr);
   for (int i = 0; i < kContratsBOL; ++i) {
-    const std::string iu = texteBOL("C", i);
+    const std::string iu = texteNumeroBench("C", i);
     // The last contract of each rented item runs; all the others are closed.
     const int item = 1 + i % kItemsBOL;
     const bool enCours = i >= kContratsBOL - kItemsBOL && item % 2 == 0;
@@ -86,13 +78,8 @@ double plancherBOL(const QString& chemin) {
           "DESC",
           "SELECT * FROM loc_contrats WHERE statut = 'en_cours' AND status = '0' AND id_item IN (SELECT id "
           "FROM "
-          "loc_items WHERE status = '0' AND idm = 'M1' AND id_suc = 'S1') ORDER BY sys DESC, id DESC"}) {
-      sqlite3_stmt* st = nullptr;
-      sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-      while (sqlite3_step(st) == SQLITE_ROW)
-        for (int c = 0; c < sqlite3_column_count(st); ++c) sqlite3_column_text(st, c);
-      sqlite3_finalize(st);
-    }
+          "loc_items WHERE status = '0' AND idm = 'M1' AND id_suc = 'S1') ORDER BY sys DESC, id DESC"})
+      lignesTexteBench(db, sql, {});
     ms = std::min(ms, msDepuisBench(t0));
   }
   sqlite3_close(db);
@@ -127,17 +114,9 @@ QCoro::Task<> mesurerBOL(int& code) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  silencerJournalBench();
-  QTemporaryDir donnees;
-  qputenv("MERUVA_DONNEES", donnees.path().toUtf8());
-  PreferencesStore::instance().ouvrir();
-  auto& p = PreferencesStore::instance();
-  p.setString("idm", "M1");
-  p.setString("idsuc", "S1");
-  p.setString("internet_only", "non");
-  horloge::fixer(QDateTime(QDate(2026, 12, 19), QTime(10, 0)));
-  remplirBOL(baseMigreeSansIndexBench());
-  return executerMesureBench(app, mesurerBOL, QStringLiteral("bench_operations_location"));
+  return lancerBench<QApplication>(argc, argv, PlateformeBench::OffscreenParDefaut,
+                                   {{"idm", "M1"}, {"idsuc", "S1"}, {"internet_only", "non"}},
+                                   {.remplir = remplirBOL, .sansIndex = true, .dureeDite = false}, mesurerBOL,
+                                   QStringLiteral("bench_operations_location"),
+                                   [] { horloge::fixer(QDateTime(QDate(2026, 12, 19), QTime(10, 0))); });
 }

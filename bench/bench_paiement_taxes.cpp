@@ -18,7 +18,6 @@
 
 #include "core/chemins.h"
 #include "core/database_service.h"
-#include "core/preferences_store.h"
 #include "impression/imprimantes_choisies.h"
 #include "impression/service_impression.h"
 #include "mesure_bench.h"
@@ -90,11 +89,6 @@ bool attendreBPT(const std::function<bool()>& condition, int msMax = 10000) {
 }
 
 double pireBPT(std::vector<double> v) { return *std::max_element(v.begin(), v.end()); }
-double medianeBPT(std::vector<double> v) {
-  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-  return v[v.size() / 2];
-}
-
 // The floor of a payment: the row inserted by bare sqlite3 and one page of its texts.
 double plancherPaiementBPT(const QString& chemin, const QString& pdfTemp) {
   const auto t0 = std::chrono::steady_clock::now();
@@ -196,10 +190,10 @@ QCoro::Task<> mesurerBPT(int& code, std::shared_ptr<ImprimanteMuetteBPT> imprima
   std::printf("%-50s %9.2f ms   but <  300 ms  %s (médiane %.2f ms, A4 de %lld octets)\n",
               "paiement jusqu'au reçu et son A4, pire de 5", pirePaiement,
               pirePaiement < 300 && imprime ? "OK" : "MANQUÉ",
-              paiements.empty() ? 0.0 : medianeBPT(paiements), static_cast<long long>(imprimante->octets));
+              paiements.empty() ? 0.0 : medianeBench(paiements), static_cast<long long>(imprimante->octets));
   std::printf("%-50s %9.2f ms\n", "  plancher : ligne en sqlite3 nu et page QPdfWriter nue", plancher);
   std::printf("%-50s %9.2f ms   but <   20 ms  %s (médiane %.2f ms)\n", "reçu cherché par son iu, pire de 20",
-              pireRecherche, pireRecherche < 20 && trouve ? "OK" : "MANQUÉ", medianeBPT(recherches));
+              pireRecherche, pireRecherche < 20 && trouve ? "OK" : "MANQUÉ", medianeBench(recherches));
   std::printf("%-50s %9.2f ms\n", "  plancher : la même requête préparée en sqlite3 nu", nueRecherche);
   code = pirePaiement < 300 && imprime && pireRecherche < 20 && trouve ? 0 : 1;
 }
@@ -210,17 +204,12 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   QTemporaryDir dossier;
-  qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.ecrireEnLot([&] {
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("email", "agent@taxes.cd");
-    p.setString("nom", "Kasongo");
-    p.setString("entreprise", "Mairie de Kolwezi");
-    p.setString("auto_sync_active", "non");
-  });
+  donneesBench(dossier, {{"idm", "M1"},
+                         {"idsuc", "S1"},
+                         {"email", "agent@taxes.cd"},
+                         {"nom", "Kasongo"},
+                         {"entreprise", "Mairie de Kolwezi"},
+                         {"auto_sync_active", "non"}});
   chemins::setDossierDocuments(dossier.path() + QStringLiteral("/docs"));
   auto imprimante = std::make_shared<ImprimanteMuetteBPT>();
   ServiceImpression::definir(imprimante);

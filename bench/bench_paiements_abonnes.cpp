@@ -14,7 +14,6 @@
 #include <string>
 
 #include "core/database_service.h"
-#include "core/preferences_store.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
 #include "secteurs/abonnements/abonnes_service_screen.h"
@@ -161,12 +160,9 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   silencerJournalBench();
   QTemporaryDir donnees;
-  qputenv("MERUVA_DONNEES", donnees.path().toUtf8());
   // No server: the lines' pushes fail at once and change nothing measured.
   qputenv("MERUVA_SERVEUR", "http://127.0.0.1:9");
-  PreferencesStore::instance().ouvrir();
-  PreferencesStore::instance().setString(QStringLiteral("idm"), QStringLiteral("M1"));
-  PreferencesStore::instance().setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
+  donneesBench(donnees, {{"idm", "M1"}, {"idsuc", "S1"}});
   remplirBPA(baseMigreeBench());
   return executerMesureBench(app, mesurerBPA, QStringLiteral("bench_paiements_abonnes"));
 }

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "core/database_service.h"
-#include "core/preferences_store.h"
 #include "core/taches.h"
+#include "ecole_commun_bench.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
 #include "secteurs/ecole/parcours_eleve_ecole.h"
@@ -21,12 +21,6 @@ namespace {
 constexpr int kElevesPB = 5000;
 constexpr int kJoursPB = 200;
 const char* const kAnneesPB[] = {"2024-2025", "2025-2026", "2026-2027"};
-
-std::string codePB(const char* prefixe, int n) {
-  std::string s(prefixe);
-  s += std::to_string(n);
-  return s;
-}
 
 void remplirPB(const QString& chemin) {
   sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());
@@ -54,9 +48,9 @@ void remplirPB(const QString& chemin) {
   // 5,000 pupils: the first 500 over the three years, the others in the current one.
   int lignes = 0;
   for (int e = 0; e < kElevesPB && lignes < 1000000; ++e) {
-    const std::string m = codePB("EL", e), classe = codePB("C", e % 40);
+    const std::string m = texteNumeroBench("EL", e), classe = texteNumeroBench("C", e % 40);
     for (int a = e < 500 ? 0 : 2; a < 3 && lignes < 1000000; ++a) {
-      const std::string iu = codePB("INS", e * 3 + a);
+      const std::string iu = texteNumeroBench("INS", e * 3 + a);
       sqlite3_bind_text(i, 1, iu.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_text(i, 2, m.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_text(i, 3, kAnneesPB[a], -1, SQLITE_STATIC);
@@ -82,11 +76,7 @@ void remplirPB(const QString& chemin) {
 }
 
 double statsNuesPB(const QString& chemin) {
-  sqlite3* db = nullptr;
-  sqlite3_open(chemin.toUtf8().constData(), &db);
-  double ms = 0;
-  for (int tour = 0; tour < 2; ++tour) {
-    const auto t0 = std::chrono::steady_clock::now();
+  return secondTourNuBench(chemin, [](sqlite3* db) {
     for (const char* annee : kAnneesPB) {
       for (const std::string& sql :
            {std::string(
@@ -96,22 +86,10 @@ double statsNuesPB(const QString& chemin) {
             std::string(
                 "SELECT MIN(date_presence), MAX(date_presence) FROM presences_ecole WHERE idm='M1' AND "
                 "id_suc='S1' AND classe='C7' AND annee_scolaire='") +
-                annee + "' AND status='0'"}) {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-        }
-        sqlite3_finalize(st);
-      }
+                annee + "' AND status='0'"})
+        parcourirNuBench(db, sql.c_str());
     }
-    ms = msDepuisBench(t0);
-  }
-  sqlite3_close(db);
-  return ms;
-}
-
-QCoro::Task<> attendrePB(QObject* o, std::function<bool()> fini) {
-  while (!fini()) co_await attendreTantQueVit(o, std::chrono::milliseconds(1));
+  });
 }
 
 QCoro::Task<> mesurerToutPB(int& code, QString chemin) {
@@ -122,17 +100,17 @@ QCoro::Task<> mesurerToutPB(int& code, QString chemin) {
                   {QStringLiteral("tot_frais"), 300.0}};
   {  // warms the caches once, as the register has by the time a user opens a path
     auto* f = new ParcoursEleveSheet({{QStringLiteral("apprenant"), eleve}});
-    co_await attendrePB(f, [f] { return f->statsPretes() || !f->erreur().isNull(); });
+    co_await ecole_commun_bench::attendre(f, [f] { return f->statsPretes() || !f->erreur().isNull(); });
     delete f;
   }
   auto t0 = std::chrono::steady_clock::now();
   auto* f = new ParcoursEleveSheet({{QStringLiteral("apprenant"), eleve}});
   f->resize(430, 820);
   f->show();
-  co_await attendrePB(f, [f] { return !f->chargement(); });
+  co_await ecole_commun_bench::attendre(f, [f] { return !f->chargement(); });
   const double onglets = msDepuisBench(t0);
   t0 = std::chrono::steady_clock::now();
-  co_await attendrePB(f, [f] { return f->statsPretes() || !f->erreur().isNull(); });
+  co_await ecole_commun_bench::attendre(f, [f] { return f->statsPretes() || !f->erreur().isNull(); });
   const double stats = msDepuisBench(t0);
   const int nOnglets = f->onglets()->count();
   const int presences = f->stats().value(QStringLiteral("2025-2026")).presences;
@@ -147,32 +125,10 @@ QCoro::Task<> mesurerToutPB(int& code, QString chemin) {
   code = onglets < 300 && stats < 1000 && nOnglets == 4 && presences > 0 ? 0 : 1;
 }
 
-QCoro::Task<> mesurerPB(int& code, QString chemin) {
-  try {
-    co_await mesurerToutPB(code, chemin);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "Échec : %s\n", e.what());
-  }
-}
 }  // namespace
 
 int main(int argc, char** argv) {
-  silencerJournalBench();
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  app.setQuitOnLastWindowClosed(false);
-  QTemporaryDir dossier;
-  qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.ecrireEnLot([&] {
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("annee", "2026-2027");
-    p.setString("auto_sync_active", "non");
-  });
-  const QString chemin = baseMigreeSansIndexBench();
-  remplirPB(chemin);
-  return executerMesureBench(
-      app, [chemin](int& code) { return mesurerPB(code, chemin); }, QStringLiteral("bench_parcours_eleve"));
+  return ecole_commun_bench::lancer(
+      argc, argv, {{"idm", "M1"}, {"idsuc", "S1"}, {"annee", "2026-2027"}, {"auto_sync_active", "non"}},
+      remplirPB, mesurerToutPB, QStringLiteral("bench_parcours_eleve"));
 }

@@ -83,8 +83,7 @@ QCoro::Task<> mesurerBPA(int& code, QString chemin) {
   const bool ok = pire.ms < 100;
   std::printf("Registre des patients : %d patients dans la succursale, %d dans une autre\n", kPatientsBPA,
               kPatientsBPA);
-  std::printf("%-44s %9.2f ms   plancher %8.2f ms (sqlite3 nu)   but < 100 ms  %s\n",
-              "frappe de la recherche, liste dessinée (pire)", pire.ms, plancher, ok ? "OK" : "MANQUÉ");
+  lignePlancherBench(44, "frappe de la recherche, liste dessinée (pire)", pire.ms, plancher, 100, ok);
   std::printf("   pire frappe « %s » : %d patients listés\n", qPrintable(pire.frappe), lignes);
   delete e;
   code = ok ? 0 : 1;
@@ -92,12 +91,8 @@ QCoro::Task<> mesurerBPA(int& code, QString chemin) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  silencerJournalBench();
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QTemporaryDir dossier;
-  const QString chemin = donneesM1S1Bench(dossier);
-  remplirBPA(chemin);
-  return executerMesureBench(
-      app, [chemin](int& code) { return mesurerBPA(code, chemin); }, QStringLiteral("bench_patients"));
+  return lancerBench<QApplication>(argc, argv, PlateformeBench::OffscreenParDefaut,
+                                   {{"idm", "M1"}, {"idsuc", "S1"}, {"auto_sync_active", "non"}},
+                                   {.remplir = remplirBPA, .sansIndex = true, .dureeDite = false}, mesurerBPA,
+                                   QStringLiteral("bench_patients"));
 }

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
-#include "core/preferences_store.h"
 #include "mesure_bench.h"
 #include "secteurs/ecole/blocs_pdf_ecole.h"
 #include "secteurs/ecole/frais_eleve.h"
@@ -94,14 +93,9 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   QTemporaryDir dossier;
-  qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.ecrireEnLot([&] {
-    p.setString("entreprise", "Complexe scolaire La Colombe");
-    p.setString("nomsuccursale", "Gombe");
-    p.setString("adresse", "Avenue de la Paix 12, Kinshasa");
-    p.setString("nom", "Directrice");
-  });
+  donneesBench(dossier, {{"entreprise", "Complexe scolaire La Colombe"},
+                         {"nomsuccursale", "Gombe"},
+                         {"adresse", "Avenue de la Paix 12, Kinshasa"},
+                         {"nom", "Directrice"}});
   return executerMesureBench(app, mesurerPE, QStringLiteral("bench_pdf_ecole"));
 }

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "core/database_service.h"
-#include "core/preferences_store.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
 #include "secteurs/personnel/gestion_personnel.h"
@@ -150,20 +149,8 @@ QCoro::Task<> mesurerBP(int& code) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  silencerJournalBench();
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QTemporaryDir dossier;
-  qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.ecrireEnLot([&] {
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("auto_sync_active", "non");
-  });
-  const QString chemin = baseMigreeSansIndexBench();
-  remplirBP(chemin);
-  return executerMesureBench(
-      app, [](int& code) { return mesurerBP(code); }, QStringLiteral("bench_personnel"));
+  return lancerBench<QApplication>(argc, argv, PlateformeBench::OffscreenParDefaut,
+                                   {{"idm", "M1"}, {"idsuc", "S1"}, {"auto_sync_active", "non"}},
+                                   {.remplir = remplirBP, .sansIndex = true, .dureeDite = false}, mesurerBP,
+                                   QStringLiteral("bench_personnel"));
 }

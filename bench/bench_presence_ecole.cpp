@@ -6,13 +6,12 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "core/database_service.h"
-#include "core/preferences_store.h"
+#include "ecole_commun_bench.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
 #include "secteurs/ecole/presence_ecole_service.h"
@@ -23,37 +22,10 @@ constexpr int kParClasseBPE = 80;
 constexpr int kJoursBPE = 200;
 constexpr int kToursBPE = 9;
 
-std::string texteBPE(const char* prefixe, long long n) {
-  char tampon[64];
-  std::snprintf(tampon, sizeof tampon, "%s%lld", prefixe, n);
-  return tampon;
-}
-
-// Day d of the school year as "yyyy-MM-dd", weekends skipped from 1 September 2025.
-std::string jourBPE(int d) {
-  const QDate j = QDate(2025, 9, 1).addDays(d / 5 * 7 + d % 5);
-  return j.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
-}
-
 void remplirBPE(const QString& chemin) {
   sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());
+  ecole_commun_bench::remplirEleves(db, kElevesBPE, kParClasseBPE);
   sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(
-      db,
-      "INSERT INTO apprenants (nom, postnom, prenom, code, classe, section, optiona, idm, id_suc, "
-      "status) VALUES (?, 'Mukendi', 'Jean', ?, ?, 'SEC', 'BIO', 'M1', 'S1', 0)",
-      -1, &st, nullptr);
-  for (int i = 0; i < kElevesBPE; ++i) {
-    const std::string nom = texteBPE("Eleve ", i);
-    const std::string code = texteBPE("MAT", 100000 + i);
-    const std::string classe = texteBPE("C", i / kParClasseBPE);
-    sqlite3_bind_text(st, 1, nom.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 2, code.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 3, classe.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_step(st);
-    sqlite3_reset(st);
-  }
-  sqlite3_finalize(st);
   sqlite3_prepare_v2(
       db,
       "INSERT INTO presences_ecole (matricule, nom_complet, classe, section, optiona, annee_scolaire, "
@@ -62,12 +34,12 @@ void remplirBPE(const QString& chemin) {
       "'scan', 'Directrice', 'M1', 'S1', '0', ?, 'ok')",
       -1, &st, nullptr);
   for (int d = 0; d < kJoursBPE; ++d) {
-    const std::string jour = jourBPE(d);
+    const std::string jour = ecole_commun_bench::jourScolaireIso(d);
     for (int i = 0; i < kElevesBPE; ++i) {
-      const std::string code = texteBPE("MAT", 100000 + i);
-      const std::string nom = texteBPE("Eleve ", i);
-      const std::string classe = texteBPE("C", i / kParClasseBPE);
-      const std::string iu = texteBPE("PRE", 100000000000LL + d * kElevesBPE + i);
+      const std::string code = texteNumeroBench("MAT", 100000 + i);
+      const std::string nom = texteNumeroBench("Eleve ", i);
+      const std::string classe = texteNumeroBench("C", i / kParClasseBPE);
+      const std::string iu = texteNumeroBench("PRE", 100000000000LL + d * kElevesBPE + i);
       sqlite3_bind_text(st, 1, code.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_text(st, 2, nom.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_text(st, 3, classe.c_str(), -1, SQLITE_TRANSIENT);
@@ -82,32 +54,8 @@ void remplirBPE(const QString& chemin) {
   sqlite3_close(db);
 }
 
-double medianeBPE(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-// Statements on a bare connection, prepared and stepped through, in one run.
-double plancherBPE(sqlite3* db,
-                   const std::vector<std::pair<const char*, std::vector<std::string>>>& requetes) {
-  const auto t0 = std::chrono::steady_clock::now();
-  for (const auto& [sql, args] : requetes) {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-    for (size_t i = 0; i < args.size(); ++i)
-      sqlite3_bind_text(st, int(i + 1), args[i].c_str(), -1, SQLITE_TRANSIENT);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-    }
-    sqlite3_finalize(st);
-  }
-  return msDepuisBench(t0);
-}
-
 bool ligneBPE(const char* nom, double ms, double plancher, double but) {
-  const bool ok = ms < but;
-  std::printf("%-46s %9.2f ms   SQLite nu %8.2f ms   but < %6.0f ms  %s\n", nom, ms, plancher, but,
-              ok ? "OK" : "MANQUÉ");
-  return ok;
+  return ecole_commun_bench::ligne(46, nom, ms, plancher, but);
 }
 
 const char* const kSqlElevesBPE =
@@ -130,23 +78,25 @@ const char* const kSqlInsertBPE =
 
 // The coroutine below keeps its braced lists out: GCC 12 miscompiles them inside coroutines.
 double plancherRosterBPE(sqlite3* nu, const std::string& classe) {
-  return plancherBPE(nu, {{kSqlElevesBPE, {classe}}, {kSqlRecordsBPE, {classe, jourBPE(120)}}});
+  return plancherRequetesBench(
+      nu, {{kSqlElevesBPE, {classe}}, {kSqlRecordsBPE, {classe, ecole_commun_bench::jourScolaireIso(120)}}});
 }
 
 double plancherScanBPE(sqlite3* nu, const std::string& m) {
-  return plancherBPE(nu, {{"SELECT * FROM apprenants WHERE idm='M1' AND code=?1 AND status='0' LIMIT 1", {m}},
-                          {kSqlDerniereBPE, {m, "2026-07-03"}}});
+  return plancherRequetesBench(
+      nu, {{"SELECT * FROM apprenants WHERE idm='M1' AND code=?1 AND status='0' LIMIT 1", {m}},
+           {kSqlDerniereBPE, {m, "2026-07-03"}}});
 }
 
 // One read of the newest row and one insert per pupil, each committed as the service does.
 double plancherToutPresentBPE(sqlite3* nu) {
-  std::vector<std::pair<const char*, std::vector<std::string>>> requetes;
+  RequetesNuesBench requetes;
   for (int i = 0; i < kParClasseBPE; ++i) {
-    const std::string m = texteBPE("MAT", 100000 + 7 * kParClasseBPE + i);
+    const std::string m = texteNumeroBench("MAT", 100000 + 7 * kParClasseBPE + i);
     requetes.push_back({kSqlDerniereBPE, {m, "2026-07-02"}});
     requetes.push_back({kSqlInsertBPE, {m, "2026-07-02"}});
   }
-  return plancherBPE(nu, requetes);
+  return plancherRequetesBench(nu, requetes);
 }
 
 QCoro::Task<> mesurerBPE(int& code, QString chemin) {
@@ -156,7 +106,7 @@ QCoro::Task<> mesurerBPE(int& code, QString chemin) {
   sqlite3* nu = nullptr;
   sqlite3_open(chemin.toUtf8().constData(), &nu);
   exec(nu, "PRAGMA synchronous = NORMAL");  // as the service's own connection
-  const QDate jourPlein = QDate::fromString(QString::fromStdString(jourBPE(120)), Qt::ISODate);
+  const QDate jourPlein = ecole_commun_bench::jourScolaire(120);
 
   std::vector<double> roster, nuRoster;
   int lignes = 0;
@@ -202,31 +152,22 @@ QCoro::Task<> mesurerBPE(int& code, QString chemin) {
 
   std::printf("Présence : %d élèves, %d lignes de présence, roster de %d lignes, %d arrivées\n", kElevesBPE,
               kElevesBPE * kJoursBPE, lignes, arrivees);
-  bool ok = ligneBPE("roster d'une classe de 80 (élèves + présences)", medianeBPE(roster),
-                     medianeBPE(nuRoster), 100);
+  bool ok = ligneBPE("roster d'une classe de 80 (élèves + présences)", medianeBench(roster),
+                     medianeBench(nuRoster), 100);
   ok = ligneBPE("« Tout présent » sur 80 élèves", toutPresent, plancherTout, 2000) && ok;
-  ok = ligneBPE("scan : recherche du code et pointage", medianeBPE(scans), medianeBPE(nuScans), 50) && ok;
+  ok = ligneBPE("scan : recherche du code et pointage", medianeBench(scans), medianeBench(nuScans), 50) && ok;
   code = ok && lignes == kParClasseBPE && arrivees == kParClasseBPE ? 0 : 1;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-  silencerJournalBench();
-  QCoreApplication app(argc, argv);
-  QTemporaryDir dossier;
-  qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.ecrireEnLot([&] {
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("annee", "2025-2026");
-    p.setString("nom", "Directrice");
-    p.setString("internet_only", "non");
-    p.setString("auto_sync_active", "non");
-  });
-  const QString chemin = baseMigreeSansIndexBench();
-  remplirBPE(chemin);
-  return executerMesureBench(
-      app, [chemin](int& code) { return mesurerBPE(code, chemin); }, QStringLiteral("bench_presence_ecole"));
+  return lancerBench<QCoreApplication>(argc, argv, PlateformeBench::Aucune,
+                                       {{"idm", "M1"},
+                                        {"idsuc", "S1"},
+                                        {"annee", "2025-2026"},
+                                        {"nom", "Directrice"},
+                                        {"internet_only", "non"},
+                                        {"auto_sync_active", "non"}},
+                                       {.remplir = remplirBPE, .sansIndex = true, .dureeDite = false},
+                                       mesurerBPE, QStringLiteral("bench_presence_ecole"));
 }

@@ -15,7 +15,6 @@
 
 #include "core/database_service.h"
 #include "core/horloge.h"
-#include "core/preferences_store.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
 #include "secteurs/personnel/presence_qr.h"
@@ -81,11 +80,6 @@ int remplirBPT(const QString& chemin) {
 }
 
 double pireBPT(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
-double medianeBPT(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 QCoro::Task<> mesurerBPT(int& code, int lignes) {
   co_await DatabaseService::instance().init();
   Executor* base = co_await DatabaseService::instance().database();
@@ -178,7 +172,7 @@ QCoro::Task<> mesurerBPT(int& code, int lignes) {
   for (double s : scans) detail << QString::number(s, 'f', 1);
   std::printf("   scans : %s ms\n", detail.join(QLatin1Char(' ')).toUtf8().constData());
   std::printf("   médianes : scan %.2f ms, tic %.2f ms ; QR encodé à nouveau pendant les tics : %s\n",
-              medianeBPT(scans), medianeBPT(tics), sansEncodage ? "non" : "oui");
+              medianeBench(scans), medianeBench(tics), sansEncodage ? "non" : "oui");
   code = pireScan < 50 && messagesJustes && pireTic < 2 && sansEncodage ? 0 : 1;
 }
 }  // namespace
@@ -188,15 +182,9 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   QTemporaryDir dossier;
-  qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.ecrireEnLot([&] {
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("entreprise", "Bralima Kinshasa");
-    p.setString("auto_sync_active", "non");
-  });
+  donneesBench(
+      dossier,
+      {{"idm", "M1"}, {"idsuc", "S1"}, {"entreprise", "Bralima Kinshasa"}, {"auto_sync_active", "non"}});
   const QString chemin = baseMigreeSansIndexBench();
   const int lignes = remplirBPT(chemin);
   return executerMesureBench(

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "core/database_service.h"
-#include "core/preferences_store.h"
 #include "depenses/budget_depenses.h"
 #include "depenses/rapport_depenses.h"
 
@@ -27,11 +26,6 @@ constexpr int kPassesRapportBRD = 3;
 constexpr int kPassesBudgetBRD = 15;
 constexpr double kObjectifRapportMs = 5000;
 constexpr double kObjectifBudgetMs = 200;
-
-double medianeBRD(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 void remplirBRD(const QString& chemin) {
   sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());
@@ -136,46 +130,30 @@ QCoro::Task<> mesurerBRD(int& code) {
   }
   sqlite3_close(brut);
 
-  const double mr = medianeBRD(rapport), ml = medianeBRD(lecture), mb = medianeBRD(budget);
+  const double mr = medianeBench(rapport), ml = medianeBench(lecture), mb = medianeBench(budget);
   std::printf(
       "rapport de mars de S1 (%lld lignes, %d pages, %lld Ko) : médiane %.0f ms sur %d passes, dont "
       "lecture %.1f ms\n",
       static_cast<long long>(lignes), pages, static_cast<long long>(octets / 1024), mr, kPassesRapportBRD,
       ml);
   std::printf("  même lecture nue dans sqlite3 (%d lignes, sans lecture des valeurs) : médiane %.1f ms\n",
-              lignesNues, medianeBRD(rapportNu));
+              lignesNues, medianeBench(rapportNu));
   std::printf(
       "budget de l'année sur %d dépenses (%lld catégories, %lld devises) : médiane %.1f ms sur %d passes\n",
       kLignesBRD, static_cast<long long>(b.categories.size()), static_cast<long long>(b.devises.size()), mb,
       kPassesBudgetBRD);
   std::printf("  même requête groupée nue dans sqlite3 (%d groupes) : médiane %.1f ms (ratio %.1f)\n",
-              groupesNus, medianeBRD(budgetNu), mb / medianeBRD(budgetNu));
+              groupesNus, medianeBench(budgetNu), mb / medianeBench(budgetNu));
   code = 0;
-  if (lignes != kMarsBRD || mr >= kObjectifRapportMs) {
-    std::printf("ÉCHEC : rapport hors objectif (%.0f ms)\n", kObjectifRapportMs);
-    code = 1;
-  }
-  if (b.categories.size() != 24 || mb >= kObjectifBudgetMs) {
-    std::printf("ÉCHEC : budget hors objectif (%.0f ms)\n", kObjectifBudgetMs);
-    code = 1;
-  }
+  horsObjectifBench(lignes != kMarsBRD || mr >= kObjectifRapportMs, "rapport", kObjectifRapportMs, code);
+  horsObjectifBench(b.categories.size() != 24 || mb >= kObjectifBudgetMs, "budget", kObjectifBudgetMs, code);
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);  // the PDF lays its text out with the application's fonts
-  QTemporaryDir donnees;
-  qputenv("MERUVA_DONNEES", donnees.path().toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.setString(QStringLiteral("idm"), QStringLiteral("M1"));
-  p.setString(QStringLiteral("entreprise"), QStringLiteral("Kivu Mart"));
-  p.setString(QStringLiteral("nom"), QStringLiteral("Awa"));
-  silencerJournalBench();
-  const QString chemin = baseMigreeSansIndexBench();
-  const auto t0 = std::chrono::steady_clock::now();
-  remplirBRD(chemin);
-  std::printf("Base remplie en %.1f s\n", msDepuisBench(t0) / 1000);
-  return executerMesureBench(app, mesurerBRD, QStringLiteral("bench_rapport_depenses"));
+  // A GUI application: the PDF lays its text out with the application's fonts.
+  return lancerBench<QGuiApplication>(argc, argv, PlateformeBench::OffscreenParDefaut,
+                                      {{"idm", "M1"}, {"entreprise", "Kivu Mart"}, {"nom", "Awa"}},
+                                      {.remplir = remplirBRD, .sansIndex = true}, mesurerBRD,
+                                      QStringLiteral("bench_rapport_depenses"));
 }

@@ -22,7 +22,6 @@
 
 #include "core/database_service.h"
 #include "core/horloge.h"
-#include "core/preferences_store.h"
 #include "impression/polices_pdf.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
@@ -219,14 +218,7 @@ int main(int argc, char** argv) {
   // The register's window is closed before the report is awaited.
   app.setQuitOnLastWindowClosed(false);
   QTemporaryDir dossier;
-  qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.ecrireEnLot([&] {
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("auto_sync_active", "non");
-  });
+  donneesBench(dossier, {{"idm", "M1"}, {"idsuc", "S1"}, {"auto_sync_active", "non"}});
   const QString chemin = baseMigreeSansIndexBench();
   const int total = remplirBRP(chemin);
   return executerMesureBench(

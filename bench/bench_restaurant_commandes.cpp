@@ -6,6 +6,7 @@
 // 50 ms or more, or the ticket 20 ms or more.
 #include <sqlite3.h>
 
+#include "boutique_bench.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
 #include "restaurant_bench.h"
@@ -69,22 +70,9 @@ void remplirRC(const QString& chemin) {
   }
   sqlite3_finalize(st);
   exec(db, "INSERT INTO categories (categorie, id_enligne, idm) VALUES ('CUISINE', 7, 'M1')");
-  static const char* const ops[] = {"Entree", "Entree", "Entree", "Retour", "Sortie", "Perdu", "Avarie"};
-  sqlite3_prepare_v2(
-      db,
-      "INSERT INTO entre_sorties (produit, operation, qte, date_operation, barcode, status, idm, "
-      "id_suc, etat, user) VALUES (?, ?, ?, '2025-06-01', ?, '0', 'M1', 'S1', 'ok', 'bench')",
-      -1, &st, nullptr);
-  for (int i = 0; i < kMouvementsRC; ++i) {
-    const QByteArray bc = codeRC(int(alea() % kProduitsRC));
-    sqlite3_bind_text(st, 1, bc.constData(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 2, ops[alea() % 7], -1, SQLITE_STATIC);
-    sqlite3_bind_double(st, 3, double(1 + alea() % 20));
-    sqlite3_bind_text(st, 4, bc.constData(), -1, SQLITE_TRANSIENT);
-    sqlite3_step(st);
-    sqlite3_reset(st);
-  }
-  sqlite3_finalize(st);
+  boutique_bench::mouvements(db, alea, kMouvementsRC, kProduitsRC, codeRC,
+                             {"Entree", "Entree", "Entree", "Retour", "Sortie", "Perdu", "Avarie"},
+                             "2025-06-01");
   sqlite3_prepare_v2(
       db,
       "INSERT INTO ventes (produit, id_produit, barcode, qte, pv, tot_pv, tva, remise, devise, "
@@ -109,9 +97,7 @@ void remplirRC(const QString& chemin) {
   }
   sqlite3_finalize(st);
   exec(db, "COMMIT");
-  // The indexes the stock switch-over step declares for its sums.
-  exec(db, "CREATE INDEX IF NOT EXISTS idx_es_recalc ON entre_sorties(idm, id_suc, barcode, status)");
-  exec(db, "CREATE INDEX IF NOT EXISTS idx_v_recalc ON ventes(idm, id_suc, barcode, status)");
+  indexesRecalculBench(db);
   exec(db, "ANALYZE; PRAGMA wal_checkpoint(TRUNCATE)");
   sqlite3_close(db);
 }
@@ -232,34 +218,31 @@ QCoro::Task<> mesurerRC(int& code) {
       "tap enregistré avec son stock et la commande relue (%d produits, %d mouvements, %d lignes) : "
       "médiane %.2f ms, pire %.2f ms (tap n° %d sur %d, SQL nu de ce tap %.2f ms) (objectif %.0f) ; SQL nu "
       "%.2f ms\n",
-      kProduitsRC, kMouvementsRC, kLignesRC, restaurant_bench::mediane(taps), *pire,
-      int(pire - taps.begin()) + 1, kTapsRC, tapsNu[size_t(pire - taps.begin())], kObjectifTapMs,
-      restaurant_bench::mediane(tapsNu));
+      kProduitsRC, kMouvementsRC, kLignesRC, medianeBench(taps), *pire, int(pire - taps.begin()) + 1, kTapsRC,
+      tapsNu[size_t(pire - taps.begin())], kObjectifTapMs, medianeBench(tapsNu));
   std::printf("clôture d'une table de %d lignes : médiane %.2f ms (objectif %.0f) ; SQL nu %.2f ms\n",
-              kLignesTableRC, restaurant_bench::mediane(clotures), kObjectifClotureMs,
-              restaurant_bench::mediane(cloturesNu));
+              kLignesTableRC, medianeBench(clotures), kObjectifClotureMs, medianeBench(cloturesNu));
   std::printf("ticket cuisine de %d rangées : médiane %.2f ms (objectif %.0f) ; QPdfWriter nu %.2f ms\n",
-              kLignesTableRC, restaurant_bench::mediane(tickets), kObjectifTicketMs,
-              restaurant_bench::mediane(ticketsNu));
+              kLignesTableRC, medianeBench(tickets), kObjectifTicketMs, medianeBench(ticketsNu));
   std::printf("plan lignes d'un produit : %s\nplan stock : %s\n",
               planSqlBench(brut, kSqlLignesProduitRC).toUtf8().constData(),
               planSqlBench(brut, kSqlStockRC).toUtf8().constData());
   sqlite3_close(brut);
   code = 0;
-  restaurant_bench::verifier(code, restaurant_bench::mediane(taps), kObjectifTapMs, "tap");
-  restaurant_bench::verifier(code, restaurant_bench::mediane(clotures), kObjectifClotureMs, "clôture");
-  restaurant_bench::verifier(code, restaurant_bench::mediane(tickets), kObjectifTicketMs, "ticket");
+  restaurant_bench::verifier(code, medianeBench(taps), kObjectifTapMs, "tap");
+  restaurant_bench::verifier(code, medianeBench(clotures), kObjectifClotureMs, "clôture");
+  restaurant_bench::verifier(code, medianeBench(tickets), kObjectifTicketMs, "ticket");
 }
 }  // namespace
 
 int main(int argc, char** argv) {
   return restaurant_bench::lancer(argc, argv,
-                                  restaurant_bench::Preferences{{"idm", "M1"},
-                                                                {"idsuc", "S1"},
-                                                                {"id", "12"},
-                                                                {"nom", "Awa"},
-                                                                {"devise", "FC"},
-                                                                {"entreprise", "Chez Mama"}},
+                                  {{"idm", "M1"},
+                                   {"idsuc", "S1"},
+                                   {"id", "12"},
+                                   {"nom", "Awa"},
+                                   {"devise", "FC"},
+                                   {"entreprise", "Chez Mama"}},
                                   remplirRC, mesurerRC, QStringLiteral("bench_restaurant_commandes"),
                                   [] { horloge::fixer(QDateTime(QDate(2026, 3, 4), QTime(9, 5, 7))); });
 }

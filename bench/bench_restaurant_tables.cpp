@@ -207,38 +207,38 @@ QCoro::Task<> mesurerRT(int& code) {
   std::printf(
       "tableau des tables (%d tuiles et leurs totaux, %d lignes) : médiane %.1f ms (objectif %.0f) ; "
       "SQL nu %.2f ms\n",
-      kTablesRT, kPayeesRT + kTablesRT * kOuvertesParTableRT, restaurant_bench::mediane(tableau),
-      kObjectifTableauMs, restaurant_bench::mediane(tableauNu));
+      kTablesRT, kPayeesRT + kTablesRT * kOuvertesParTableRT, medianeBench(tableau), kObjectifTableauMs,
+      medianeBench(tableauNu));
   std::printf(
       "rapport d'un mois, tous les serveurs (%d lignes payées) : feuille %.1f ms (objectif %.0f), "
       "sélection %.1f ms ; SQL nu %.1f ms\n",
-      kPayeesRT, restaurant_bench::mediane(feuille), kObjectifRapportMs, restaurant_bench::mediane(selection),
-      restaurant_bench::mediane(selectionNu));
+      kPayeesRT, medianeBench(feuille), kObjectifRapportMs, medianeBench(selection),
+      medianeBench(selectionNu));
   std::printf(
       "PDF d'un serveur (%d lignes, %d pages, %lld Ko) : médiane %.0f ms (objectif %.0f) ; QPdfWriter nu "
       "%.0f ms\n",
-      int(detail.lignes.size()), pages, taille / 1024, restaurant_bench::mediane(pdf), kObjectifPdfMs,
-      restaurant_bench::mediane(pdfNu));
+      int(detail.lignes.size()), pages, taille / 1024, medianeBench(pdf), kObjectifPdfMs,
+      medianeBench(pdfNu));
   std::printf("plan tuile    : %s\nplan synthèse : %s\n",
               planSqlBench(brut, kSqlTuileRT).toUtf8().constData(),
               planSqlBench(brut, sqlSynthese.constData()).toUtf8().constData());
   sqlite3_close(brut);
   code = 0;
-  restaurant_bench::verifier(code, restaurant_bench::mediane(tableau), kObjectifTableauMs, "tableau");
-  restaurant_bench::verifier(code, restaurant_bench::mediane(feuille), kObjectifRapportMs, "rapport");
-  restaurant_bench::verifier(code, restaurant_bench::mediane(pdf), kObjectifPdfMs, "PDF");
+  restaurant_bench::verifier(code, medianeBench(tableau), kObjectifTableauMs, "tableau");
+  restaurant_bench::verifier(code, medianeBench(feuille), kObjectifRapportMs, "rapport");
+  restaurant_bench::verifier(code, medianeBench(pdf), kObjectifPdfMs, "PDF");
 }
 }  // namespace
 
 int main(int argc, char** argv) {
   return restaurant_bench::lancer(argc, argv,
-                                  restaurant_bench::Preferences{{"idm", "M1"},
-                                                                {"idsuc", "S1"},
-                                                                {"id", "U1"},
-                                                                {"nom", "Awa"},
-                                                                {"role", "Admin"},
-                                                                {"devise", "FC"},
-                                                                {"nomsuccursale", "Gombe"},
-                                                                {"secteur", "RESTAURANT"}},
+                                  {{"idm", "M1"},
+                                   {"idsuc", "S1"},
+                                   {"id", "U1"},
+                                   {"nom", "Awa"},
+                                   {"role", "Admin"},
+                                   {"devise", "FC"},
+                                   {"nomsuccursale", "Gombe"},
+                                   {"secteur", "RESTAURANT"}},
                                   remplirRT, mesurerRT, QStringLiteral("bench_restaurant_tables"));
 }

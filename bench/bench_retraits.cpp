@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "core/database_service.h"
-#include "core/preferences_store.h"
 #include "depenses/retrait_screen.h"
 #include "depenses/retrait_service.h"
 
@@ -24,11 +23,6 @@ constexpr int kLignesRB = 60000;
 constexpr int kVivantesRB = 50000;
 constexpr int kPassesRB = 11;
 constexpr double kObjectifRB = 500;
-
-double medianeRB(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 // Rows 0..49,999 are S1's live withdrawals; the rest are deleted or of branch S2.
 void remplirRB(const QString& chemin) {
@@ -93,36 +87,19 @@ QCoro::Task<> mesurerRB(int& code) {
     recherche.push_back(msDepuisBench(t1));
     trouvees = modele.rowCount();
   }
-  const double ml = medianeRB(liste), mr = medianeRB(recherche);
-  std::printf("  dont la lecture dans la base : médiane %.1f ms\n", medianeRB(lecture));
+  const double ml = medianeBench(liste), mr = medianeBench(recherche);
+  std::printf("  dont la lecture dans la base : médiane %.1f ms\n", medianeBench(lecture));
   std::printf(
       "liste des retraits (%d lignes vivantes sur %d, sans période ni limite) lue et affichée : "
       "médiane %.1f ms sur %d passes\n",
       lignes, kLignesRB, ml, kPassesRB);
   std::printf("recherche sur le motif (%d lignes trouvées) : médiane %.1f ms\n", trouvees, mr);
   code = 0;
-  if (lignes != kVivantesRB || ml >= kObjectifRB) {
-    std::printf("ÉCHEC : liste hors objectif (%.0f ms)\n", kObjectifRB);
-    code = 1;
-  }
+  horsObjectifBench(lignes != kVivantesRB || ml >= kObjectifRB, "liste", kObjectifRB, code);
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QTemporaryDir donnees;
-  qputenv("MERUVA_DONNEES", donnees.path().toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.ecrireEnLot([&] {
-    p.setString(QStringLiteral("idm"), QStringLiteral("M1"));
-    p.setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
-  });
-  silencerJournalBench();
-  const QString chemin = baseMigreeBench();
-  const auto t0 = std::chrono::steady_clock::now();
-  remplirRB(chemin);
-  std::printf("Base remplie en %.1f s\n", msDepuisBench(t0) / 1000);
-  return executerMesureBench(app, mesurerRB, QStringLiteral("bench_retraits"));
+  return lancerBench<QApplication>(argc, argv, PlateformeBench::Offscreen, {{"idm", "M1"}, {"idsuc", "S1"}},
+                                   {.remplir = remplirRB}, mesurerRB, QStringLiteral("bench_retraits"));
 }

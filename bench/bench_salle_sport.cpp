@@ -17,7 +17,6 @@
 
 #include "core/database_service.h"
 #include "core/horloge.h"
-#include "core/preferences_store.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
 #include "secteurs/salle_sport/abonnes_salle_screen.h"
@@ -213,20 +212,8 @@ QCoro::Task<> mesurerBSS(int& code, QString chemin) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  silencerJournalBench();
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QTemporaryDir dossier;
-  qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.ecrireEnLot([&] {
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("auto_sync_active", "non");
-  });
-  const QString chemin = baseMigreeBench();
-  remplirBSS(chemin);
-  return executerMesureBench(
-      app, [chemin](int& code) { return mesurerBSS(code, chemin); }, QStringLiteral("bench_salle_sport"));
+  return lancerBench<QApplication>(argc, argv, PlateformeBench::OffscreenParDefaut,
+                                   {{"idm", "M1"}, {"idsuc", "S1"}, {"auto_sync_active", "non"}},
+                                   {.remplir = remplirBSS, .dureeDite = false}, mesurerBSS,
+                                   QStringLiteral("bench_salle_sport"));
 }

@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "core/database_service.h"
-#include "core/preferences_store.h"
 #include "secteurs/salon/situation_salon.h"
 
 namespace {
@@ -27,11 +26,6 @@ constexpr int kCoiffeursBSS = 30;
 constexpr int kPassesBSS = 7;
 constexpr double kObjectifDuesMs = 400;
 constexpr double kObjectifRevenusMs = 300;
-
-double medianeBSS(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 void remplirBSS(const QString& chemin) {
   sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());
@@ -133,38 +127,22 @@ QCoro::Task<> mesurerBSS(int& code) {
   sqlite3_finalize(ex);
   sqlite3_close(brut);
 
-  const double md = medianeBSS(dues), mr = medianeBSS(revenus);
+  const double md = medianeBench(dues), mr = medianeBench(revenus);
   std::printf(
       "dus de %d coiffeurs (%d lignes dans la période) : médiane %.1f ms sur %d passes (objectif %.0f ms)\n",
       int(d.coiffeurs.size()), kPeriodeBSS, md, kPassesBSS, kObjectifDuesMs);
   std::printf("  requête des ventes d'un coiffeur : %s\n", plan.c_str());
   std::printf("revenus de la période : médiane %.1f ms (objectif %.0f ms)\n", mr, kObjectifRevenusMs);
   std::printf("  même lecture nue des %d lignes de la période dans sqlite3 : médiane %.1f ms\n", lignes,
-              medianeBSS(nu));
+              medianeBench(nu));
   code = 0;
-  if (d.coiffeurs.size() != kCoiffeursBSS || md >= kObjectifDuesMs) {
-    std::printf("ÉCHEC : dus hors objectif\n");
-    code = 1;
-  }
-  if (lignes != kPeriodeBSS || r.recettes.vide() || mr >= kObjectifRevenusMs) {
-    std::printf("ÉCHEC : revenus hors objectif\n");
-    code = 1;
-  }
+  horsObjectifBench(d.coiffeurs.size() != kCoiffeursBSS || md >= kObjectifDuesMs, "dus", code);
+  horsObjectifBench(lignes != kPeriodeBSS || r.recettes.vide() || mr >= kObjectifRevenusMs, "revenus", code);
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  QTemporaryDir donnees;
-  qputenv("MERUVA_DONNEES", donnees.path().toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.setString(QStringLiteral("idm"), QStringLiteral("M1"));
-  p.setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
-  silencerJournalBench();
-  const QString chemin = baseMigreeSansIndexBench();
-  const auto t0 = std::chrono::steady_clock::now();
-  remplirBSS(chemin);
-  std::printf("Base remplie en %.1f s\n", msDepuisBench(t0) / 1000);
-  return executerMesureBench(app, mesurerBSS, QStringLiteral("bench_situation_salon"));
+  return lancerBench<QCoreApplication>(argc, argv, PlateformeBench::Aucune, {{"idm", "M1"}, {"idsuc", "S1"}},
+                                       {.remplir = remplirBSS, .sansIndex = true}, mesurerBSS,
+                                       QStringLiteral("bench_situation_salon"));
 }

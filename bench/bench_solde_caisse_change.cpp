@@ -20,7 +20,6 @@
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/montants.h"
-#include "core/preferences_store.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
 #include "secteurs/change/rapport_solde_caisse.h"
@@ -350,16 +349,9 @@ QCoro::Task<> mesurerSCB(int& code, ReferenceSCB ref, QDate aujourdhui) {
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   QTemporaryDir dossier;
-  qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.ecrireEnLot([&] {
-    p.setString(QStringLiteral("idm"), QStringLiteral("M1"));
-    p.setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
-    p.setString(QStringLiteral("email"), QStringLiteral("admin@exemple.cd"));
-    p.setString(QStringLiteral("nom"), QStringLiteral("Admin"));
-    p.setString(QStringLiteral("role"), QStringLiteral("Admin"));
-  });
+  donneesBench(
+      dossier,
+      {{"idm", "M1"}, {"idsuc", "S1"}, {"email", "admin@exemple.cd"}, {"nom", "Admin"}, {"role", "Admin"}});
   silencerJournalBench();
   const QString chemin = baseMigreeBench();
   const QDate aujourdhui = horloge::maintenant().date();

@@ -16,7 +16,6 @@
 
 #include "core/database_service.h"
 #include "core/horloge.h"
-#include "core/preferences_store.h"
 #include "impression/format_pdf.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
@@ -198,30 +197,19 @@ QCoro::Task<> mesurerBSH(int& code, QString chemin) {
   std::printf("%-44s %9.2f ms   plancher %8.2f ms (sqlite3 + QPdfWriter nus)   but < 2 s  %s\n",
               "liste des soins à administrer en PDF", liste, plancherListe, okL ? "OK" : "MANQUÉ");
   std::printf("   %d pages A4\n", pages);
-  std::printf("%-44s %9.2f ms   plancher %8.2f ms (sqlite3 nu)   but < 100 ms  %s\n",
-              "sortie d'un patient (pire de cinq)", sortie, plancherSortie, okS ? "OK" : "MANQUÉ");
+  lignePlancherBench(44, "sortie d'un patient (pire de cinq)", sortie, plancherSortie, 100, okS);
   code = okL && okS ? 0 : 1;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-  silencerJournalBench();
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QTemporaryDir dossier;
-  qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.ecrireEnLot([&] {
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("devise", "USD");
-    p.setString("entreprise", "Clinique Espoir");
-    p.setString("auto_sync_active", "non");
-  });
-  horloge::fixer(QDateTime(QDate(2025, 3, 10), QTime(10, 0, 0)));
-  const QString chemin = baseMigreeSansIndexBench();
-  remplirBSH(chemin);
-  return executerMesureBench(
-      app, [chemin](int& code) { return mesurerBSH(code, chemin); }, QStringLiteral("bench_sortie_hopital"));
+  return lancerBench<QApplication>(argc, argv, PlateformeBench::OffscreenParDefaut,
+                                   {{"idm", "M1"},
+                                    {"idsuc", "S1"},
+                                    {"devise", "USD"},
+                                    {"entreprise", "Clinique Espoir"},
+                                    {"auto_sync_active", "non"}},
+                                   {.remplir = remplirBSH, .sansIndex = true, .dureeDite = false}, mesurerBSH,
+                                   QStringLiteral("bench_sortie_hopital"),
+                                   [] { horloge::fixer(QDateTime(QDate(2025, 3, 10), QTime(10, 0, 0))); });
 }

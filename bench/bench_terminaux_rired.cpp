@@ -192,34 +192,31 @@ QCoro::Task<> mesurerTR(int& code) {
   client.reset();
   serverApi::stopServer();
 
-  const double pause = std::max(restaurant_bench::mediane(pauses), restaurant_bench::mediane(pausesChange));
-  const double lecture =
-      std::max(restaurant_bench::mediane(lectures), restaurant_bench::mediane(lecturesChange));
-  const double carte = restaurant_bench::mediane(cartes);
+  const double pause = std::max(medianeBench(pauses), medianeBench(pausesChange));
+  const double lecture = std::max(medianeBench(lectures), medianeBench(lecturesChange));
+  const double carte = medianeBench(cartes);
   std::printf(
       "rafraîchissement du poste serveur (%d produits) : plus longue pause de l'interface, médiane %.2f ms "
       "sans changement, %.2f ms après un stock changé (objectif %.0f) ; durée %.2f ms ; lecture nue sqlite3 "
       "%.2f ms ; lignes refaites : %d sans changement, %d pour un produit changé\n",
-      kProduitsTR, restaurant_bench::mediane(pauses), restaurant_bench::mediane(pausesChange),
-      kObjectifPauseMs, restaurant_bench::mediane(durees), restaurant_bench::mediane(nus), reconstruites,
-      refaitesChange);
+      kProduitsTR, medianeBench(pauses), medianeBench(pausesChange), kObjectifPauseMs, medianeBench(durees),
+      medianeBench(nus), reconstruites, refaitesChange);
   std::printf(
       "lecture du poste client (transfert, lecture, publication) : médiane %.2f ms sans changement, %.2f ms "
       "après un stock changé (objectif %.0f), plus longue pause %.2f ms ; GET nu %.2f ms, %.2f ms après un "
       "stock "
       "changé\n",
-      restaurant_bench::mediane(lectures), restaurant_bench::mediane(lecturesChange), kObjectifClientMs,
-      restaurant_bench::mediane(pausesClient), restaurant_bench::mediane(lecturesNu),
-      restaurant_bench::mediane(lecturesNuChange));
+      medianeBench(lectures), medianeBench(lecturesChange), kObjectifClientMs, medianeBench(pausesClient),
+      medianeBench(lecturesNu), medianeBench(lecturesNuChange));
   std::printf(
       "chiffres d'une carte (%d lignes de vente) : médiane %.3f ms, pire %.3f ms (objectif %.0f) ; SQL nu "
       "%.3f ms\nplan : %s\n",
       kLignesTR, carte, *std::max_element(cartes.begin(), cartes.end()), kObjectifCarteMs,
-      restaurant_bench::mediane(cartesNu), planSqlBench(brut, kSqlCarteTR).toUtf8().constData());
+      medianeBench(cartesNu), planSqlBench(brut, kSqlCarteTR).toUtf8().constData());
   std::printf(
       "%d cartes visibles redessinées après un rafraîchissement : médiane %.2f ms, lectures de la "
       "table par redessin : %d (objectif 1)\n",
-      visibles, restaurant_bench::mediane(repeints), lecturesParRepeint);
+      visibles, medianeBench(repeints), lecturesParRepeint);
   if (lecturesParRepeint > 1) {
     std::printf("ÉCHEC : la table relue plus d'une fois par redessin\n");
     code = 1;
@@ -237,13 +234,13 @@ QCoro::Task<> mesurerTR(int& code) {
 
 int main(int argc, char** argv) {
   return restaurant_bench::lancer(argc, argv,
-                                  restaurant_bench::Preferences{{"idm", "M1"},
-                                                                {"idsuc", "S1"},
-                                                                {"id", "12"},
-                                                                {"nom", "Awa"},
-                                                                {"devise", "FC"},
-                                                                {"secteur", "RESTAURANT"},
-                                                                {"entreprise", "Chez Mama"}},
+                                  {{"idm", "M1"},
+                                   {"idsuc", "S1"},
+                                   {"id", "12"},
+                                   {"nom", "Awa"},
+                                   {"devise", "FC"},
+                                   {"secteur", "RESTAURANT"},
+                                   {"entreprise", "Chez Mama"}},
                                   remplirTR, mesurerTR, QStringLiteral("bench_terminaux_rired"), [] {
                                     horloge::fixer(QDateTime(QDate(2026, 3, 4), QTime(9, 5, 7)));
                                     // The screens' own 3-second reads stay out of the measures.

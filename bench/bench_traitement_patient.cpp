@@ -19,7 +19,6 @@
 
 #include "core/database_service.h"
 #include "core/horloge.h"
-#include "core/preferences_store.h"
 #include "impression/format_pdf.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
@@ -230,38 +229,23 @@ QCoro::Task<> mesurerBTP(int& code, QString chemin) {
   std::printf(
       "Dossier d'hospitalisation : %d lignes de soins (%d sur le lit), facture de %d lignes, %d produits\n",
       kSoinsBTP, kSurLeLitBTP, kFactureBTP, kProduitsBTP);
-  std::printf("%-44s %9.2f ms   plancher %8.2f ms (sqlite3 nu)   but < 100 ms  %s\n",
-              "ouverture jusqu'à la liste dessinée", ouverture, plancherOuverture, okO ? "OK" : "MANQUÉ");
+  lignePlancherBench(44, "ouverture jusqu'à la liste dessinée", ouverture, plancherOuverture, 100, okO);
   std::printf("   %d lignes du séjour listées\n", lignes);
   std::printf("%-44s %9.2f ms   plancher %8.2f ms (sqlite3 + QPdfWriter nus)   but < 1 s  %s\n",
               "facture de 1 000 lignes en PDF", facture, plancherFacture, okF ? "OK" : "MANQUÉ");
   std::printf("   %d pages\n", pages);
-  std::printf("%-44s %9.2f ms   plancher %8.2f ms (sqlite3 nu)   but < 100 ms  %s\n",
-              "frappe de la recherche de médicaments (pire)", recherche, plancherRecherche,
-              okR ? "OK" : "MANQUÉ");
+  lignePlancherBench(44, "frappe de la recherche de médicaments (pire)", recherche, plancherRecherche, 100,
+                     okR);
   std::printf("   pire frappe « %s » : %d produits proposés\n", qPrintable(pireFrappe), proposes);
   code = okO && okF && okR ? 0 : 1;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-  silencerJournalBench();
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QTemporaryDir dossier;
-  qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.ecrireEnLot([&] {
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("devise", "USD");
-    p.setString("auto_sync_active", "non");
-  });
-  horloge::fixer(QDateTime(QDate(2025, 3, 10), QTime(10, 0, 0)));
-  const QString chemin = baseMigreeSansIndexBench();
-  remplirBTP(chemin);
-  return executerMesureBench(
-      app, [chemin](int& code) { return mesurerBTP(code, chemin); },
-      QStringLiteral("bench_traitement_patient"));
+  return lancerBench<QApplication>(
+      argc, argv, PlateformeBench::OffscreenParDefaut,
+      {{"idm", "M1"}, {"idsuc", "S1"}, {"devise", "USD"}, {"auto_sync_active", "non"}},
+      {.remplir = remplirBTP, .sansIndex = true, .dureeDite = false}, mesurerBTP,
+      QStringLiteral("bench_traitement_patient"),
+      [] { horloge::fixer(QDateTime(QDate(2025, 3, 10), QTime(10, 0, 0))); });
 }

@@ -110,8 +110,7 @@ void remplirVR(const QString& chemin) {
   }
   sqlite3_finalize(st);
   exec(db, "COMMIT");
-  exec(db, "CREATE INDEX IF NOT EXISTS idx_es_recalc ON entre_sorties(idm, id_suc, barcode, status)");
-  exec(db, "CREATE INDEX IF NOT EXISTS idx_v_recalc ON ventes(idm, id_suc, barcode, status)");
+  indexesRecalculBench(db);
   exec(db, "ANALYZE; PRAGMA wal_checkpoint(TRUNCATE)");
   sqlite3_close(db);
 }
@@ -213,25 +212,24 @@ QCoro::Task<> mesurerVR(int& code) {
       std::printf("contrôle : addition de %d lignes\n", int(l.size()));
   }
 
-  const double ouverture = restaurant_bench::mediane(ouvertures);
-  const double recherche = restaurant_bench::mediane(recherches);
-  const double tap = restaurant_bench::mediane(taps);
-  const double addition = restaurant_bench::mediane(additions);
+  const double ouverture = medianeBench(ouvertures);
+  const double recherche = medianeBench(recherches);
+  const double tap = medianeBench(taps);
+  const double addition = medianeBench(additions);
   std::printf(
       "ouverture jusqu'à la première page et ses quantités commandées (%d produits, %d lignes ouvertes) : "
       "médiane %.2f ms (objectif %.0f) ; SQL nu %.2f ms\n",
-      kProduitsVR, kLignesOuvertesVR, ouverture, kObjectifOuvertureMs,
-      restaurant_bench::mediane(ouverturesNu));
+      kProduitsVR, kLignesOuvertesVR, ouverture, kObjectifOuvertureMs, medianeBench(ouverturesNu));
   std::printf("recherche après sa pause : médiane %.2f ms, pire %.2f ms (objectif %.0f) ; LIKE nu %.2f ms\n",
               recherche, *std::max_element(recherches.begin(), recherches.end()), kObjectifRechercheMs,
-              restaurant_bench::mediane(recherchesNu));
+              medianeBench(recherchesNu));
   std::printf(
       "tap enregistré avec son stock : médiane %.2f ms, pire %.2f ms (objectif %.0f) ; SQL nu %.2f ms\n", tap,
-      *std::max_element(taps.begin(), taps.end()), kObjectifTapMs, restaurant_bench::mediane(tapsNu));
+      *std::max_element(taps.begin(), taps.end()), kObjectifTapMs, medianeBench(tapsNu));
   std::printf("  dont le produit de %d mouvements : médiane %.2f ms ; SQL nu %.2f ms\n", kMouvementsProduitVR,
-              restaurant_bench::mediane(lourds), restaurant_bench::mediane(lourdsNu));
+              medianeBench(lourds), medianeBench(lourdsNu));
   std::printf("addition de %d lignes : médiane %.2f ms (objectif %.0f) ; QPdfWriter nu %.2f ms\n",
-              kLignesOuvertesVR, addition, kObjectifAdditionMs, restaurant_bench::mediane(additionsNu));
+              kLignesOuvertesVR, addition, kObjectifAdditionMs, medianeBench(additionsNu));
   std::printf("plan des quantités commandées : %s\nplan du stock : %s\n",
               planSqlBench(brut, kSqlStatsVR).toUtf8().constData(),
               planSqlBench(brut, kSqlStockVR).toUtf8().constData());
@@ -247,14 +245,14 @@ QCoro::Task<> mesurerVR(int& code) {
 
 int main(int argc, char** argv) {
   return restaurant_bench::lancer(argc, argv,
-                                  restaurant_bench::Preferences{{"idm", "M1"},
-                                                                {"idsuc", "S1"},
-                                                                {"id", "12"},
-                                                                {"nom", "Awa"},
-                                                                {"devise", "FC"},
-                                                                {"secteur", "RESTAURANT"},
-                                                                {"vente_stock_insuffisant", "oui"},
-                                                                {"entreprise", "Chez Mama"}},
+                                  {{"idm", "M1"},
+                                   {"idsuc", "S1"},
+                                   {"id", "12"},
+                                   {"nom", "Awa"},
+                                   {"devise", "FC"},
+                                   {"secteur", "RESTAURANT"},
+                                   {"vente_stock_insuffisant", "oui"},
+                                   {"entreprise", "Chez Mama"}},
                                   remplirVR, mesurerVR, QStringLiteral("bench_ventes_rired"),
                                   [] { horloge::fixer(QDateTime(QDate(2026, 3, 4), QTime(9, 5, 7))); });
 }

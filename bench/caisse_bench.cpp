@@ -26,7 +26,6 @@
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/migration_service.h"
-#include "core/preferences_store.h"
 #include "core/taches.h"
 
 namespace {
@@ -45,11 +44,6 @@ const char* const kSqlDeviseCaisse =
     "UPDATE ventes SET devise = ?, etat = 'no' WHERE idm = ? AND (devise IS NULL OR devise = ?)";
 const char* const kSqlPanierCaisse =
     "SELECT * FROM ventes WHERE status = ? AND idm = ? AND id_suc = ? AND facture = ?";
-
-double medianeCaisse(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 void remplirCaisse(const QString& chemin) {
   sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());
@@ -142,12 +136,12 @@ QCoro::Task<> mesurerCaisse(int& code) {
   }
   std::printf(
       "ouverture (panier de %d lignes, totaux, compte des factures sur %d lignes) : médiane %.2f ms\n",
-      kPanierCaisse, kLignesCaisse, medianeCaisse(ouverture));
+      kPanierCaisse, kLignesCaisse, medianeBench(ouverture));
   std::printf("  SQL nu : compte des factures %.2f ms, panier %.3f ms, lignes sans devise %.2f ms\n",
-              medianeCaisse(compteNu), medianeCaisse(panierNu), medianeCaisse(deviseNu));
+              medianeBench(compteNu), medianeBench(panierNu), medianeBench(deviseNu));
   std::printf("finalisation d'un panier de %d lignes (PHARMACIE, remise, fiche client) : médiane %.2f ms\n",
-              kPanierCaisse, medianeCaisse(finalisation));
-  std::printf("  SQL nu : numéro déjà pris ? %.2f ms\n", medianeCaisse(prisNu));
+              kPanierCaisse, medianeBench(finalisation));
+  std::printf("  SQL nu : numéro déjà pris ? %.2f ms\n", medianeBench(prisNu));
   std::printf(
       "plan compte      : %s\nplan numéro pris : %s\nplan panier      : %s\nplan sans devise : %s\n"
       "(contrôle %.0f)\n",
@@ -157,11 +151,11 @@ QCoro::Task<> mesurerCaisse(int& code) {
       planSqlBench(brut, kSqlDeviseCaisse).toUtf8().constData(), controle);
   sqlite3_close(brut);
   code = 0;
-  if (medianeCaisse(ouverture) >= kObjectifOuvertureMs) {
+  if (medianeBench(ouverture) >= kObjectifOuvertureMs) {
     std::printf("ÉCHEC : ouverture au-delà de %.0f ms\n", kObjectifOuvertureMs);
     code = 1;
   }
-  if (medianeCaisse(finalisation) >= kObjectifFinalisationMs) {
+  if (medianeBench(finalisation) >= kObjectifFinalisationMs) {
     std::printf("ÉCHEC : finalisation au-delà de %.0f ms\n", kObjectifFinalisationMs);
     code = 1;
   }
@@ -169,23 +163,13 @@ QCoro::Task<> mesurerCaisse(int& code) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  QTemporaryDir dossier;
-  qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.ecrireEnLot([&] {
-    p.setString(QStringLiteral("idm"), QStringLiteral("M1"));
-    p.setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
-    p.setString(QStringLiteral("id"), QStringLiteral("U1"));
-    p.setString(QStringLiteral("secteur"), QStringLiteral("PHARMACIE"));
-    p.setString(QStringLiteral("devise"), QStringLiteral("USD"));
-    p.setString(QStringLiteral("taux"), QStringLiteral("2500"));
-  });
-  silencerJournalBench();
-  const QString chemin = baseMigreeBench();
-  const auto t0 = std::chrono::steady_clock::now();
-  remplirCaisse(chemin);
-  std::printf("Base remplie en %.1f s\n", msDepuisBench(t0) / 1000);
-  return executerMesureBench(app, mesurerCaisse, QStringLiteral("bench_caisse"));
+  return lancerBench<QCoreApplication>(argc, argv, PlateformeBench::Aucune,
+                                       {{"idm", "M1"},
+                                        {"idsuc", "S1"},
+                                        {"id", "U1"},
+                                        {"secteur", "PHARMACIE"},
+                                        {"devise", "USD"},
+                                        {"taux", "2500"}},
+                                       {.remplir = remplirCaisse}, mesurerCaisse,
+                                       QStringLiteral("bench_caisse"));
 }

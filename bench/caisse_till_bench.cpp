@@ -5,6 +5,7 @@
 // Exits non-zero when a scan takes 2 ms or more (median).
 #include <sqlite3.h>
 
+#include "boutique_bench.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
 
@@ -17,7 +18,6 @@
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "core/horloge.h"
-#include "core/preferences_store.h"
 
 namespace {
 constexpr int kProduitsTill = 100000;
@@ -49,74 +49,17 @@ void remplirTill(const QString& chemin) {
     sqlite3_reset(st);
   }
   sqlite3_finalize(st);
-  static const char* const ops[] = {"Entree", "Entree", "Entree", "Retour", "Sortie", "Perdu"};
-  sqlite3_prepare_v2(
-      db,
-      "INSERT INTO entre_sorties (produit, operation, qte, date_operation, barcode, status, idm, "
-      "id_suc, etat, user) VALUES (?, ?, ?, '2024-05-02', ?, '0', 'M1', 'S1', 'ok', 'bench')",
-      -1, &st, nullptr);
-  for (int i = 0; i < kMouvementsTill; ++i) {
-    const QByteArray bc = codeTill(int(alea() % kProduitsTill));
-    sqlite3_bind_text(st, 1, bc.constData(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 2, ops[alea() % 6], -1, SQLITE_STATIC);
-    sqlite3_bind_double(st, 3, double(1 + alea() % 20));
-    sqlite3_bind_text(st, 4, bc.constData(), -1, SQLITE_TRANSIENT);
-    sqlite3_step(st);
-    sqlite3_reset(st);
-  }
-  sqlite3_finalize(st);
-  static const char* const statuts[] = {"0", "0", "0", "5", "3", "1"};
-  sqlite3_prepare_v2(
-      db,
-      "INSERT INTO ventes (produit, id_produit, qte, tot_pv, status, nature, facture, "
-      "date_operation, barcode, devise, idm, id_suc, etat) VALUES (?, ?, ?, 10, ?, 'Produit', ?, "
-      "'2024-06-01', ?, 'FC', 'M1', 'S1', 'ok')",
-      -1, &st, nullptr);
-  for (int i = 0; i < kVentesTill; ++i) {
-    const int p = int(alea() % kProduitsTill);
-    const QByteArray bc = codeTill(p);
-    const char* statut = statuts[alea() % 6];
-    sqlite3_bind_text(st, 1, bc.constData(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int(st, 2, p + 1);
-    sqlite3_bind_double(st, 3, double(1 + alea() % 5));
-    sqlite3_bind_text(st, 4, statut, -1, SQLITE_STATIC);
-    sqlite3_bind_text(st, 5, statut[0] == '3' ? "U9" : "FAC", -1, SQLITE_STATIC);
-    sqlite3_bind_text(st, 6, bc.constData(), -1, SQLITE_TRANSIENT);
-    sqlite3_step(st);
-    sqlite3_reset(st);
-  }
-  sqlite3_finalize(st);
+  boutique_bench::mouvements(db, alea, kMouvementsTill, kProduitsTill, codeTill,
+                             {"Entree", "Entree", "Entree", "Retour", "Sortie", "Perdu"}, "2024-05-02");
+  boutique_bench::lignesVente(
+      db, alea, kVentesTill, kProduitsTill, codeTill,
+      "INSERT INTO ventes (produit, id_produit, qte, tot_pv, status, nature, facture, date_operation, "
+      "barcode, devise, idm, id_suc, etat) VALUES (?, ?, ?, 10, ?, 'Produit', ?, '2024-06-01', ?, 'FC', "
+      "'M1', 'S1', 'ok')");
   exec(db, "COMMIT");
-  exec(db, "CREATE INDEX IF NOT EXISTS idx_es_recalc ON entre_sorties(idm, id_suc, barcode, status)");
-  exec(db, "CREATE INDEX IF NOT EXISTS idx_v_recalc ON ventes(idm, id_suc, barcode, status)");
+  indexesRecalculBench(db);
   exec(db, "PRAGMA wal_checkpoint(TRUNCATE)");
   sqlite3_close(db);
-}
-
-struct StatsTill {
-  double mediane, p95;
-};
-
-StatsTill statsTill(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return {v[v.size() / 2], v[std::min(v.size() - 1, v.size() * 95 / 100)]};
-}
-
-std::vector<double> brutTill(sqlite3* db, const char* sql,
-                             const std::function<void(sqlite3_stmt*, int)>& lier, int n) {
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-  std::vector<double> t;
-  for (int i = 0; i < n; ++i) {
-    const auto t0 = std::chrono::steady_clock::now();
-    lier(st, i);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-    }
-    sqlite3_reset(st);
-    t.push_back(msDepuisBench(t0));
-  }
-  sqlite3_finalize(st);
-  return t;
 }
 
 QCoro::Task<> mesurerTill(int& code) {
@@ -161,27 +104,27 @@ QCoro::Task<> mesurerTill(int& code) {
     for (const QString& s : codes) c.push_back(s.toLatin1());
     return c;
   }();
-  const std::vector<double> lookupsNus = brutTill(
+  const std::vector<double> lookupsNus = executionsNuesBench(
       brut,
       "SELECT * FROM produits WHERE barcode = ? AND idm = 'M1' AND id_suc = 'S1' AND status = 0 LIMIT 1",
       [&](sqlite3_stmt* st, int i) {
         sqlite3_bind_text(st, 1, codesBruts[size_t(i) % codesBruts.size()].constData(), -1, SQLITE_STATIC);
       },
       kScans);
-  const std::vector<double> insertionsNues = brutTill(
+  const std::vector<double> insertionsNues = executionsNuesBench(
       brut,
       "INSERT INTO ventes (produit, id_produit, qte, tot_pv, status, facture, barcode, idm, id_suc) VALUES "
       "('x', "
       "5, 1, 10, '3', 'NU', 'x', 'M1', 'S1')",
       [](sqlite3_stmt*, int) {}, kScans);
   exec(brut, "DELETE FROM ventes WHERE facture = 'NU'");
-  const std::vector<double> panierNu = brutTill(
+  const std::vector<double> panierNu = executionsNuesBench(
       brut, "SELECT * FROM ventes WHERE facture = 'U1' AND status = 3 AND idm = 'M1' AND id_suc = 'S1'",
       [](sqlite3_stmt*, int) {}, kRechargements);
   sqlite3_close(brut);
 
-  const StatsTill s = statsTill(scans), sl = statsTill(lookupsNus), si = statsTill(insertionsNues),
-                  rc = statsTill(rechargements), rn = statsTill(panierNu);
+  const StatsBench s = statsBench(scans), sl = statsBench(lookupsNus), si = statsBench(insertionsNues),
+                   rc = statsBench(rechargements), rn = statsBench(panierNu);
   std::printf("Scan vers ligne (%d, %d refus)  : médiane %.3f ms, p95 %.3f ms\n", kScans, refus, s.mediane,
               s.p95);
   std::printf("  recherche nue par code-barres  : médiane %.3f ms, p95 %.3f ms\n", sl.mediane, sl.p95);
@@ -198,17 +141,10 @@ QCoro::Task<> mesurerTill(int& code) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QTemporaryDir dossier;
-  qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.ecrireEnLot([&] {
-    p.setString(QStringLiteral("idm"), QStringLiteral("M1"));
-    p.setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
-    p.setString(QStringLiteral("id"), QStringLiteral("U1"));
-    p.setString(QStringLiteral("devise"), QStringLiteral("FC"));
-    // Random journals leave some stocks short: the check is waived, the recompute still runs.
-    p.setString(QStringLiteral("vente_stock_insuffisant"), QStringLiteral("oui"));
-  });
+  // Random journals leave some stocks short: the check is waived, the recompute still runs.
+  donneesBench(
+      dossier,
+      {{"idm", "M1"}, {"idsuc", "S1"}, {"id", "U1"}, {"devise", "FC"}, {"vente_stock_insuffisant", "oui"}});
   silencerJournalBench();
   const QString chemin = baseMigreeBench();
   const auto t0 = std::chrono::steady_clock::now();

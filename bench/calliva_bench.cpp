@@ -24,6 +24,7 @@
 #include "core/chemins.h"
 #include "documents/calliva_polices.h"
 #include "documents/editeur_modele.h"
+#include "outils_bench.h"
 #include "pause_bench.h"
 
 namespace {
@@ -32,10 +33,6 @@ constexpr double kObjectifMemoireMo = 300;
 constexpr double kObjectifExportMs = 5000;
 constexpr double kObjectifBlocageMs = 100;
 constexpr double kObjectifFondMs = 1000;
-
-double msDepuisCalliva(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
 
 double memoireMaxMo() {
   rusage r{};
@@ -89,7 +86,7 @@ int main(int argc, char** argv) {
   const QByteArray pdf = rapportA4Calliva(20);
   auto t0 = std::chrono::steady_clock::now();
   const QList<calliva::DocPage> pages = calliva::rasteriserPdf(pdf);
-  const double importMs = msDepuisCalliva(t0);
+  const double importMs = msDepuisBench(t0);
   const double memoire = memoireMaxMo();
   t0 = std::chrono::steady_clock::now();
   {
@@ -100,7 +97,7 @@ int main(int argc, char** argv) {
     doc.load(&tampon);
     for (int i = 0; i < doc.pageCount(); ++i) doc.render(i, QSize(1555, 2200));
   }
-  const double rendusMs = msDepuisCalliva(t0);
+  const double rendusMs = msDepuisBench(t0);
   std::printf("Import de 20 pages A4      : %8.0f ms (objectif < %.0f), rendu seul %8.0f ms\n", importMs,
               kObjectifImportMs, rendusMs);
   std::printf("Mémoire au plus haut       : %8.0f Mo (objectif < %.0f)\n", memoire, kObjectifMemoireMo);
@@ -143,7 +140,7 @@ int main(int argc, char** argv) {
   surveille.setFuture(QtConcurrent::run(
       [d, charger] { return calliva::construirePdf(d, QStringLiteral("Arial (Arimo)"), charger); }));
   app.exec();
-  exportMs = msDepuisCalliva(t0);
+  exportMs = msDepuisBench(t0);
   battement.arreter();
   const double blocageMax = battement.maxMs();
   qint64 jpegs = 0;
@@ -167,14 +164,14 @@ int main(int argc, char** argv) {
   const QByteArray jpeg = encoderBenchCalliva(photo, "JPEG", 90);
   t0 = std::chrono::steady_clock::now();
   const auto sansFond = calliva::traiterSignature(jpeg, 200, 1.0);
-  const double fondMs = msDepuisCalliva(t0);
+  const double fondMs = msDepuisBench(t0);
   t0 = std::chrono::steady_clock::now();
   {
     QImage brut;
     brut.loadFromData(jpeg);
     encoderBenchCalliva(brut.convertToFormat(QImage::Format_RGBA8888), "PNG");
   }
-  const double nuMs = msDepuisCalliva(t0);
+  const double nuMs = msDepuisBench(t0);
   std::printf("Fond retiré (12 Mpx)       : %8.0f ms (objectif < %.0f), décoder et encoder seuls %8.0f ms\n",
               fondMs, kObjectifFondMs, nuMs);
   ok = ok && sansFond && fondMs < kObjectifFondMs;

@@ -14,6 +14,7 @@
 #include "cartes/options_carte.h"
 #include "cartes/pdf_carte.h"
 #include "cartes/profil_carte.h"
+#include "outils_bench.h"
 
 namespace {
 constexpr double kButPdfMs = 30;
@@ -39,11 +40,6 @@ QByteArray octetsBench(const QImage& im, const char* format) {
   b.open(QIODevice::WriteOnly);
   im.save(&b, format, 70);
   return o;
-}
-
-double medianeBench(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 }  // namespace
 

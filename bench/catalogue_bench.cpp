@@ -12,7 +12,6 @@
 #include <cstdio>
 
 #include "core/database_service.h"
-#include "core/preferences_store.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
 #include "produits/catalogue_service.h"
@@ -114,14 +113,8 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   QTemporaryDir dossier;
-  qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
   silencerJournalBench();
-  auto& prefs = PreferencesStore::instance();
-  prefs.ouvrir();
-  prefs.setString(QStringLiteral("idm"), QStringLiteral("M1"));
-  prefs.setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
-  prefs.setString(QStringLiteral("role"), QStringLiteral("Admin"));
-  prefs.setString(QStringLiteral("devise"), QStringLiteral("USD"));
+  donneesBench(dossier, {{"idm", "M1"}, {"idsuc", "S1"}, {"role", "Admin"}, {"devise", "USD"}});
   SuppressionProduit::definirNotifieur([](const QString&) {});
   const QString chemin = baseMigreeBench();
   const auto t0 = std::chrono::steady_clock::now();

@@ -3,11 +3,7 @@
 // (goal under 16 ms, median). Exits non-zero when a goal is missed.
 #include <sqlite3.h>
 
-#include "outils_bench.h"
-
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -15,20 +11,14 @@
 #include <cstdio>
 #include <vector>
 
-#include "core/chemins.h"
-#include "core/connexion_sqlite.h"
-#include "core/migration_service.h"
-#include "core/preferences_store.h"
+#include "mesure_bench.h"
+#include "outils_bench.h"
 #include "produits/categories_screen.h"
 
 namespace {
 constexpr int kCategoriesBench = 5000;
 constexpr double kObjectifOuvertureMs = 200;
 constexpr double kObjectifFrappeMs = 16;
-
-double msDepuisCat(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
 
 void remplirCat(const QString& chemin) {
   sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());
@@ -63,7 +53,7 @@ double lectureBrute(const QString& chemin) {
   int n = 0;
   while (sqlite3_step(st) == SQLITE_ROW) ++n;
   sqlite3_finalize(st);
-  const double ms = msDepuisCat(t0);
+  const double ms = msDepuisBench(t0);
   sqlite3_close(db);
   return n == kCategoriesBench ? ms : -1;
 }
@@ -74,19 +64,9 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   QTemporaryDir dossier;
-  qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
-  PreferencesStore::instance().ouvrir();
-  PreferencesStore::instance().setString(QStringLiteral("idm"), QStringLiteral("M1"));
-  qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& m) {
-    if (type != QtDebugMsg && type != QtInfoMsg) std::fprintf(stderr, "%s\n", m.toLocal8Bit().constData());
-  });
-  const QString chemin = chemins::cheminBase();
-  QDir().mkpath(QFileInfo(chemin).absolutePath());
-  {
-    ConnexionSqlite schema;
-    schema.ouvrir(chemin);
-    MigrationService().migrate(schema);
-  }
+  donneesBench(dossier, {{"idm", "M1"}});
+  silencerJournalBench();
+  const QString chemin = baseMigreeBench();
   remplirCat(chemin);
   const double brut = lectureBrute(chemin);
 
@@ -101,7 +81,7 @@ int main(int argc, char** argv) {
   ecran.show();
   while (!ecran.modele().charge()) QApplication::processEvents();
   QApplication::processEvents();
-  const double ouverture = msDepuisCat(t0);
+  const double ouverture = msDepuisBench(t0);
 
   auto* recherche = ecran.findChild<QLineEdit*>(QStringLiteral("rechercheCategories"));
   std::vector<double> frappes;
@@ -112,7 +92,7 @@ int main(int argc, char** argv) {
       const auto t1 = std::chrono::steady_clock::now();
       recherche->setText(t);
       QApplication::processEvents();
-      frappes.push_back(msDepuisCat(t1));
+      frappes.push_back(msDepuisBench(t1));
     }
   std::sort(frappes.begin(), frappes.end());
   const double frappe = frappes[frappes.size() / 2];

@@ -145,22 +145,6 @@ void remplirChange(const QString& chemin, const QDate& aujourdhui) {
   sqlite3_close(db);
 }
 
-double medianeBC(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-template <class F>
-double mesurerBC(int n, F&& f) {
-  std::vector<double> t;
-  for (int i = 0; i < n; ++i) {
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    t.push_back(msDepuisBench(t0));
-  }
-  return medianeBC(t);
-}
-
 struct StatementBC {
   const char* sql;
   QList<QByteArray> args;
@@ -176,7 +160,7 @@ double nuBC(sqlite3* db, const std::vector<StatementBC>& instructions, int n, QS
   }
   if (plans)
     for (const StatementBC& s : instructions) plans->append(planSqlBench(db, s.sql));
-  return medianeBC(t);
+  return medianeBench(t);
 }
 
 void ligneBC(const char* nom, double ms, double nu, double seuil, const QStringList& plans, bool& echec) {
@@ -215,7 +199,7 @@ QCoro::Task<> mesurerChange(int& code) {
         "caissier_iu = ? AND devise = ? AND status = '0'",
         {"M1", "S3", caissier, "USD"}}},
       200, &plans);
-  ligneBC("soldeDisponible (un détenteur)", medianeBC(soldes), soldeNu, 5, plans, echec);
+  ligneBC("soldeDisponible (un détenteur)", medianeBench(soldes), soldeNu, 5, plans, echec);
 
   const char* const cumul =
       "SELECT devise, sens, SUM(montant) FROM caisse_change WHERE idm = ? AND (status IS NULL OR status <> "
@@ -229,7 +213,7 @@ QCoro::Task<> mesurerChange(int& code) {
   plans.clear();
   const QByteArray sqlBanque = QByteArray(cumul) + "caissier_iu = ? GROUP BY devise, sens";
   double nu = nuBC(brut, {{sqlBanque.constData(), {"M1", "__BANQUE__"}}}, 20, &plans);
-  ligneBC("Niveau : en banque", medianeBC(t), nu, 150, plans, echec);
+  ligneBC("Niveau : en banque", medianeBench(t), nu, 150, plans, echec);
 
   t.clear();
   for (int i = 0; i < 20; ++i) {
@@ -241,7 +225,7 @@ QCoro::Task<> mesurerChange(int& code) {
   const QByteArray sqlAgence =
       QByteArray(cumul) + "id_suc = ? AND caissier_iu IS NOT ? GROUP BY devise, sens";
   nu = nuBC(brut, {{sqlAgence.constData(), {"M1", "S3", "__BANQUE__"}}}, 20, &plans);
-  ligneBC("Niveau : dans l'agence", medianeBC(t), nu, 150, plans, echec);
+  ligneBC("Niveau : dans l'agence", medianeBench(t), nu, 150, plans, echec);
 
   t.clear();
   int detenteurs = 0;
@@ -259,7 +243,7 @@ QCoro::Task<> mesurerChange(int& code) {
         "IS NULL OR status <> '1') GROUP BY caissier_iu, devise, sens",
         {"M1", "S3", "__BANQUE__"}}},
       20, &plans);
-  ligneBC("Niveau : par détenteur", medianeBC(t), nu, 150, plans, echec);
+  ligneBC("Niveau : par détenteur", medianeBench(t), nu, 150, plans, echec);
 
   t.clear();
   for (int i = 0; i < 20; ++i) {
@@ -273,11 +257,11 @@ QCoro::Task<> mesurerChange(int& code) {
               "status <> '1')",
               {"M1"}}},
             20, &plans);
-  ligneBC("Capital enregistré", medianeBC(t), nu, 150, plans, echec);
+  ligneBC("Capital enregistré", medianeBench(t), nu, 150, plans, echec);
 
   // The counter's till, as every keystroke of the amount recomputes it.
   SoldeParDevise caisse;
-  const double comptoir = mesurerBC(50, [&] { caisse = bureauChange::getSoldeParDevise(); });
+  const double comptoir = medianeDeBench(50, [&] { caisse = bureauChange::getSoldeParDevise(); });
   if (caisse.raw.isEmpty()) code = 3;
   const QByteArray nom = "Caissier 13";
   plans.clear();

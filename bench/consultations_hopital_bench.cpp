@@ -121,11 +121,6 @@ double pdfNuCB(const FicheConsultation& f) {
   return msDepuisBench(t0);
 }
 
-double mediane(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 QCoro::Task<> mesurerCB(int& code) {
   co_await DatabaseService::instance().init();
   sqlite3* nu = nullptr;
@@ -164,7 +159,7 @@ QCoro::Task<> mesurerCB(int& code) {
     sauvegardes.push_back(msDepuisBench(t0));
     sauvegardesNues.push_back(sauvegardeNueCB(nu, i));
   }
-  const double sauvegarde = mediane(sauvegardes), sauvegardeNue = mediane(sauvegardesNues);
+  const double sauvegarde = medianeBench(sauvegardes), sauvegardeNue = medianeBench(sauvegardesNues);
 
   PreferencesStore::instance().setString(QStringLiteral("facture"), iu);
   std::vector<double> pdfs, pdfsNus;
@@ -176,7 +171,7 @@ QCoro::Task<> mesurerCB(int& code) {
     pdfs.push_back(msDepuisBench(t0));
     if (fiche) pdfsNus.push_back(pdfNuCB(*fiche));
   }
-  const double pdf = mediane(pdfs), pdfNu = pdfsNus.empty() ? 0 : mediane(pdfsNus);
+  const double pdf = medianeBench(pdfs), pdfNu = pdfsNus.empty() ? 0 : medianeBench(pdfsNus);
   sqlite3_close(nu);
 
   // The same typing in the form's note: each keystroke until its list is shown, and the UI thread's
@@ -218,20 +213,9 @@ QCoro::Task<> mesurerCB(int& code) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  silencerJournalBench();
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QTemporaryDir dossier;
-  qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.ecrireEnLot([&] {
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("auto_sync_active", "non");
-    p.setString("entreprise", "Clinique Espoir");
-  });
-  remplirCB(baseMigreeSansIndexBench());
-  return executerMesureBench(
-      app, [](int& code) { return mesurerCB(code); }, QStringLiteral("bench_consultations_hopital"));
+  return lancerBench<QApplication>(
+      argc, argv, PlateformeBench::Offscreen,
+      {{"idm", "M1"}, {"idsuc", "S1"}, {"auto_sync_active", "non"}, {"entreprise", "Clinique Espoir"}},
+      {.remplir = remplirCB, .sansIndex = true, .dureeDite = false}, mesurerCB,
+      QStringLiteral("bench_consultations_hopital"));
 }

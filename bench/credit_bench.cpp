@@ -180,6 +180,5 @@ int main(int argc, char** argv) {
     p.setString("idsuc", "S1");
     p.setString("taux", "2300");
   });
-  return executerMesureBench(
-      app, [chemin](int& code) { return mesurerCredit(code, chemin); }, QStringLiteral("bench_credit"));
+  return executerMesureBench(app, mesurerCredit, chemin, QStringLiteral("bench_credit"));
 }

@@ -16,7 +16,6 @@
 
 #include "core/database_service.h"
 #include "core/executor.h"
-#include "core/preferences_store.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
 #include "profil/purge_donnees.h"
@@ -212,10 +211,7 @@ int main(int argc, char** argv) {
     kLignesPurge /= d;
   }
   QTemporaryDir donnees;
-  qputenv("MERUVA_DONNEES", donnees.path().toUtf8());
-  PreferencesStore::instance().ouvrir();
-  PreferencesStore::instance().setString(QStringLiteral("idm"), QStringLiteral("M1"));
-  PreferencesStore::instance().setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
+  donneesBench(donnees, {{"idm", "M1"}, {"idsuc", "S1"}});
   silencerJournalBench();
   return executerMesureBench(app, mesurerEchange, QStringLiteral("bench_echange_ventes"));
 }

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/database_service.h"
-#include "core/preferences_store.h"
+#include "ecole_commun_bench.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
 #include "secteurs/ecole/ecole_data_service.h"
@@ -28,13 +28,6 @@ const char* const kNomsEB[] = {"Kabila",  "Mbala",  "Tshisekedi", "Lumumba", "Ka
                                "Mukendi", "Ilunga", "Kalala",     "Mwamba",  "Ngoy"};
 const char* const kFraisEB[] = {"FRSC", "UNIF", "LAB", "ASSU", "REI"};
 
-// prefixe followed by n ("MAT100042"), without the string concatenations GCC 12 warns about.
-std::string texteEB(const char* prefixe, long long n) {
-  char tampon[64];
-  std::snprintf(tampon, sizeof tampon, "%s%lld", prefixe, n);
-  return tampon;
-}
-
 void remplirEB(const QString& chemin) {
   sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());
   sqlite3_stmt* st = nullptr;
@@ -44,11 +37,11 @@ void remplirEB(const QString& chemin) {
       "idm, id_suc, status, tot_frais) VALUES (?, ?, 'Jean', ?, ?, 'SEC', 'BIO', ?, 'M1', 'S1', 0, 250)",
       -1, &st, nullptr);
   for (int i = 0; i < kEleves; ++i) {
-    const std::string nom = texteEB((std::string(kNomsEB[i % 10]) += ' ').c_str(), i / 10);
+    const std::string nom = texteNumeroBench((std::string(kNomsEB[i % 10]) += ' ').c_str(), i / 10);
     const std::string postnom = kNomsEB[(i / 7) % 10];
-    const std::string code = texteEB("MAT", 100000 + i);
-    const std::string classe = texteEB("C", i % 12);
-    const std::string tel = texteEB("0990", 100000 + i);
+    const std::string code = texteNumeroBench("MAT", 100000 + i);
+    const std::string classe = texteNumeroBench("C", i % 12);
+    const std::string tel = texteNumeroBench("0990", 100000 + i);
     sqlite3_bind_text(st, 1, nom.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(st, 2, postnom.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(st, 3, code.c_str(), -1, SQLITE_TRANSIENT);
@@ -65,8 +58,8 @@ void remplirEB(const QString& chemin) {
       "1, 'USD', 'PAIEMENT FRAIS', ?, 'M1', 'S1', '0')",
       -1, &st, nullptr);
   for (int i = 0; i < kLignesVente; ++i) {
-    const std::string facture = texteEB("F", i);
-    const std::string code = texteEB("MAT", 100000 + i % kEleves);
+    const std::string facture = texteNumeroBench("F", i);
+    const std::string code = texteNumeroBench("MAT", 100000 + i % kEleves);
     const char* frais = kFraisEB[(i / kEleves) % 5];
     const char* annee = (i / kEleves) % 3 == 0 ? "2025-2026" : "2026-2027";
     char date[16];
@@ -89,9 +82,9 @@ void remplirEB(const QString& chemin) {
       "status, frais_detail) VALUES (?, ?, 'Élève', '2026-2027', ?, 'M1', 'S1', '0', '')",
       -1, &st, nullptr);
   for (int i = 0; i < kInscriptions; ++i) {
-    const std::string iu = texteEB("INS", 100000000000LL + i);
-    const std::string code = texteEB("MAT", 100000 + i);
-    const std::string classe = texteEB("C", i % 12);
+    const std::string iu = texteNumeroBench("INS", 100000000000LL + i);
+    const std::string code = texteNumeroBench("MAT", 100000 + i);
+    const std::string classe = texteNumeroBench("C", i % 12);
     sqlite3_bind_text(st, 1, iu.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(st, 2, code.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(st, 3, classe.c_str(), -1, SQLITE_TRANSIENT);
@@ -103,33 +96,19 @@ void remplirEB(const QString& chemin) {
   sqlite3_close(db);
 }
 
-double medianeEB(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 // The same statement on a bare connection, rows stepped through.
 double plancherEB(sqlite3* db, const char* sql, const std::vector<std::string>& args, int tours = kTours) {
   std::vector<double> ms;
   for (int t = 0; t < tours; ++t) {
     const auto t0 = std::chrono::steady_clock::now();
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-    for (size_t i = 0; i < args.size(); ++i)
-      sqlite3_bind_text(st, int(i + 1), args[i].c_str(), -1, SQLITE_TRANSIENT);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-    }
-    sqlite3_finalize(st);
+    parcourirNuBench(db, sql, args);
     ms.push_back(msDepuisBench(t0));
   }
-  return medianeEB(ms);
+  return medianeBench(ms);
 }
 
 bool ligneEB(const char* nom, double ms, double plancher, double but) {
-  const bool ok = ms < but;
-  std::printf("%-44s %9.2f ms   SQLite nu %8.2f ms   but < %6.0f ms  %s\n", nom, ms, plancher, but,
-              ok ? "OK" : "MANQUÉ");
-  return ok;
+  return ecole_commun_bench::ligne(44, nom, ms, plancher, but);
 }
 
 QCoro::Task<> mesurerEB(int& code, QString chemin) {
@@ -180,29 +159,20 @@ QCoro::Task<> mesurerEB(int& code, QString chemin) {
 
   std::printf("École : %d élèves, %d lignes de paiement, %d inscriptions (page : %d élèves, barème : %d)\n",
               kEleves, kLignesVente, kInscriptions, lignesPage, touches);
-  bool ok = ligneEB("getApprenants recherche, page de 30", medianeEB(page), plancherPage, 50);
-  ok = ligneEB("getPayesParCategorie (un élève, une année)", medianeEB(payes), plancherPayes, 20) && ok;
-  ok = ligneEB("appliquerBareme sur 2 000 inscriptions", medianeEB(bareme), plancherBareme, 500) && ok;
+  bool ok = ligneEB("getApprenants recherche, page de 30", medianeBench(page), plancherPage, 50);
+  ok = ligneEB("getPayesParCategorie (un élève, une année)", medianeBench(payes), plancherPayes, 20) && ok;
+  ok = ligneEB("appliquerBareme sur 2 000 inscriptions", medianeBench(bareme), plancherBareme, 500) && ok;
   code = ok && touches == kInscriptions ? 0 : 1;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-  silencerJournalBench();
-  QCoreApplication app(argc, argv);
-  QTemporaryDir dossier;
-  qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.ecrireEnLot([&] {
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("annee", "2026-2027");
-    p.setString("internet_only", "non");
-    p.setString("auto_sync_active", "non");
-  });
-  const QString chemin = baseMigreeSansIndexBench();
-  remplirEB(chemin);
-  return executerMesureBench(
-      app, [chemin](int& code) { return mesurerEB(code, chemin); }, QStringLiteral("bench_ecole"));
+  return lancerBench<QCoreApplication>(argc, argv, PlateformeBench::Aucune,
+                                       {{"idm", "M1"},
+                                        {"idsuc", "S1"},
+                                        {"annee", "2026-2027"},
+                                        {"internet_only", "non"},
+                                        {"auto_sync_active", "non"}},
+                                       {.remplir = remplirEB, .sansIndex = true, .dureeDite = false},
+                                       mesurerEB, QStringLiteral("bench_ecole"));
 }

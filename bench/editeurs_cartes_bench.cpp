@@ -30,11 +30,6 @@ constexpr double kButPauseMs = 100;
 constexpr int kToursEB = 40;
 constexpr int kModelesEB = 50;
 
-double medianeEB(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 QString fondEB(const QString& dossier, const QString& nom, QColor a, QColor b) {
   QImage im(1100, 700, QImage::Format_RGB32);
   QPainter p(&im);
@@ -93,14 +88,14 @@ int main(int argc, char** argv) {
   modele->show();
   QApplication::processEvents();
   modele->repaint();  // the backgrounds decoded once, as the dialog's first paint does
-  const double mModele = medianeEB(pasEB(modele, "curseur_fontScale", 10));
+  const double mModele = medianeBench(pasEB(modele, "curseur_fontScale", 10));
   delete modele;
 
   EtatCarte etat = EtatCarte::charger(GenreCarte::eleve, PreferencesStore::instance());
   auto* reglages = new EditeurReglages(&ecran, etat, d);
   reglages->show();
   QApplication::processEvents();
-  const double mReglages = medianeEB(pasEB(reglages, "curseur_fs", 16));
+  const double mReglages = medianeBench(pasEB(reglages, "curseur_fs", 16));
   delete reglages;
 
   // Floor: the two template faces alone, at the dialog's size, pictures already decoded.
@@ -176,7 +171,7 @@ int main(int argc, char** argv) {
       "pas de curseur, editeur des tailles                        : %.2f ms (mediane de %d, but < %.0f ms)\n",
       mReglages, kToursEB, kButPasMs);
   std::printf("plancher, les deux faces seules a 210 px                     : %.2f ms\n",
-              medianeEB(plancherFaces));
+              medianeBench(plancherFaces));
   std::printf("export puis import de %d modeles, %d fonds de 200 Ko          : %.0f ms (but < %.0f ms)\n",
               kModelesEB, kModelesEB, echange, kButEchangeMs);
   std::printf("plus longue pause de l'interface pendant l'echange           : %.0f ms (but < %.0f ms)\n",

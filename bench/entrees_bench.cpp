@@ -109,11 +109,6 @@ bool mesureEB(const char* nom, double ms, double maxMs, const QString& detail = 
   return ms < maxMs;
 }
 
-double medianeEB(QList<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.isEmpty() ? 0 : v.at(v.size() / 2);
-}
-
 double bareEB(ConnexionSqlite& nu, const QString& sql, const QVariantList& args, int* lignes = nullptr) {
   const auto t0 = std::chrono::steady_clock::now();
   const LignesBrutes r = nu.rawQueryListes(sql, args);
@@ -182,7 +177,7 @@ QCoro::Task<> mesurerEntrees(int& code) {
   }
   horloge::setFacteurDelais(1);
   ok &= mesureEB(
-      "recherche (médiane de 20)", medianeEB(recherches), kRechercheMaxMs,
+      "recherche (médiane de 20)", medianeBench(recherches), kRechercheMaxMs,
       QStringLiteral("plancher, LIKE sur les noms : %1 ms")
           .arg(bareEB(nu,
                       QStringLiteral("SELECT * FROM produits WHERE idm = 'M1' AND id_suc = 'S1' AND status "
@@ -211,7 +206,7 @@ QCoro::Task<> mesurerEntrees(int& code) {
     mouvementStock::ecrireLocal(ligne, p.first());
     sauvegardes << msDepuisBench(t0);
   }
-  ok &= mesureEB("enregistrement local d'un mouvement (médiane de 50)", medianeEB(sauvegardes),
+  ok &= mesureEB("enregistrement local d'un mouvement (médiane de 50)", medianeBench(sauvegardes),
                  kSauvegardeMaxMs);
 
   // History: a month of about 30,000 movements.
@@ -283,14 +278,9 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   QTemporaryDir donnees;
-  qputenv("MERUVA_DONNEES", donnees.path().toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.setString(QStringLiteral("idm"), QStringLiteral("M1"));
-  p.setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
-  p.setString(QStringLiteral("nom"), QStringLiteral("bench"));
-  p.setString(QStringLiteral("role"), QStringLiteral("Admin"));
-  p.setString(QStringLiteral("nomsuccursale"), QStringLiteral("Gombe"));
+  donneesBench(
+      donnees,
+      {{"idm", "M1"}, {"idsuc", "S1"}, {"nom", "bench"}, {"role", "Admin"}, {"nomsuccursale", "Gombe"}});
   silencerJournalBench();
   return executerMesureBench(app, &mesurerEntrees, QStringLiteral("bench_entrees"));
 }

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "core/database_service.h"
-#include "core/preferences_store.h"
 #include "secteurs/epargne_cartes/epargne_carte_service.h"
 
 namespace {
@@ -25,11 +24,6 @@ constexpr int kCartesParMembreEB = 3;
 constexpr int kOperationsEB = 400000;
 constexpr int kPassesEB = 21;
 constexpr double kObjectifStatsEB = 300, kObjectifRechercheEB = 100, kObjectifSoldeEB = 5;
-
-double medianeEB(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 const char* const kSyllabesEB[] = {"ka", "bo", "mu", "ke", "zo", "la", "ngo", "ti", "sa", "lu"};
 
@@ -104,20 +98,6 @@ void remplirBrancheEB(sqlite3* db, const std::string& suc, int operations) {
   sqlite3_finalize(o);
 }
 
-// The floor: the same statement on bare SQLite on a connection kept open, each value touched once.
-double plancherEB(sqlite3* db, const std::string& sql) {
-  const auto t0 = std::chrono::steady_clock::now();
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
-  std::size_t octets = 0;
-  while (sqlite3_step(st) == SQLITE_ROW)
-    for (int c = 0; c < sqlite3_column_count(st); ++c) octets += std::size_t(sqlite3_column_bytes(st, c));
-  sqlite3_finalize(st);
-  const double ms = msDepuisBench(t0);
-  if (octets == std::size_t(-1)) std::fputs("", stderr);  // keeps the reads
-  return ms;
-}
-
 const std::string kPlancherStatsEB =
     "SELECT COUNT(*) FROM membres_epargnes_cartes WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0'; "
     "SELECT COUNT(*), TOTAL(status_retrait = 'en cours') FROM cartes_membres WHERE idm = 'M1' AND id_suc = "
@@ -132,8 +112,16 @@ double plancherStatsEB(sqlite3* db) {
   double total = 0;
   std::string reste = kPlancherStatsEB;
   for (std::size_t p; (p = reste.find("; ")) != std::string::npos; reste = reste.substr(p + 2))
-    total += plancherEB(db, reste.substr(0, p));
-  return total + plancherEB(db, reste);
+    total += plancherOctetsBench(db, reste.substr(0, p));
+  return total + plancherOctetsBench(db, reste);
+}
+
+void remplirEB(const QString& chemin) {
+  sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());
+  remplirBrancheEB(db, "S1", kOperationsEB);
+  remplirBrancheEB(db, "S2", kOperationsEB / 2);  // noise: another branch of the firm
+  exec(db, "COMMIT; PRAGMA wal_checkpoint(TRUNCATE)");
+  sqlite3_close(db);
 }
 
 QCoro::Task<> mesurerEB(int& code, QString chemin) {
@@ -157,35 +145,35 @@ QCoro::Task<> mesurerEB(int& code, QString chemin) {
     const Rows m = co_await s.getMembres(QStringLiteral("ka"));
     recherche.push_back(msDepuisBench(t0));
     trouves = int(m.size());
-    pRecherche.push_back(
-        plancherEB(nu,
-                   "SELECT * FROM membres_epargnes_cartes WHERE idm = 'M1' AND id_suc = 'S1' AND "
-                   "status = '0' AND (nom LIKE '%ka%' OR prenom LIKE '%ka%' OR telephone LIKE '%ka%') "
-                   "ORDER BY nom COLLATE NOCASE, prenom COLLATE NOCASE"));
+    pRecherche.push_back(plancherOctetsBench(
+        nu,
+        "SELECT * FROM membres_epargnes_cartes WHERE idm = 'M1' AND id_suc = 'S1' AND "
+        "status = '0' AND (nom LIKE '%ka%' OR prenom LIKE '%ka%' OR telephone LIKE '%ka%') "
+        "ORDER BY nom COLLATE NOCASE, prenom COLLATE NOCASE"));
 
     const std::string carte = "S1C" + std::to_string(i * 701 % (kMembresEB * kCartesParMembreEB));
     t0 = std::chrono::steady_clock::now();
     const Row so = co_await s.getSolde(QString::fromStdString(carte));
     solde.push_back(msDepuisBench(t0));
     dernierSolde = so.value(QStringLiteral("solde")).toDouble();
-    pSolde.push_back(
-        plancherEB(nu,
-                   "SELECT TOTAL(CASE WHEN operation = 'depot' THEN montant END), TOTAL(CASE WHEN "
-                   "operation = 'retrait' THEN montant END), TOTAL(CASE WHEN operation = 'frais' THEN "
-                   "montant END) FROM operations_epargne_carte WHERE idm = 'M1' AND id_suc = 'S1' AND "
-                   "iu_carte = '" +
-                       carte +
-                       "' AND operation IN ('depot', 'retrait', 'frais') AND "
-                       "status = '0'"));
+    pSolde.push_back(plancherOctetsBench(
+        nu,
+        "SELECT TOTAL(CASE WHEN operation = 'depot' THEN montant END), TOTAL(CASE WHEN "
+        "operation = 'retrait' THEN montant END), TOTAL(CASE WHEN operation = 'frais' THEN "
+        "montant END) FROM operations_epargne_carte WHERE idm = 'M1' AND id_suc = 'S1' AND "
+        "iu_carte = '" +
+            carte +
+            "' AND operation IN ('depot', 'retrait', 'frais') AND "
+            "status = '0'"));
   }
   sqlite3_close(nu);
-  const double ms = medianeEB(stats), mr = medianeEB(recherche), mso = medianeEB(solde);
+  const double ms = medianeBench(stats), mr = medianeBench(recherche), mso = medianeBench(solde);
   std::printf("getStats (%lld membres vivants) : médiane %.2f ms (plancher SQL nu %.2f ms)\n",
-              static_cast<long long>(membres), ms, medianeEB(pStats));
+              static_cast<long long>(membres), ms, medianeBench(pStats));
   std::printf("getMembres(\"ka\") (%d trouvés) : médiane %.2f ms (plancher SQL nu %.2f ms)\n", trouves, mr,
-              medianeEB(pRecherche));
+              medianeBench(pRecherche));
   std::printf("getSolde (dernier solde %.2f) : médiane %.3f ms (plancher SQL nu %.3f ms)\n", dernierSolde,
-              mso, medianeEB(pSolde));
+              mso, medianeBench(pSolde));
   code = 0;
   const struct {
     const char* nom;
@@ -193,11 +181,7 @@ QCoro::Task<> mesurerEB(int& code, QString chemin) {
   } objectifs[] = {{"getStats", ms, kObjectifStatsEB},
                    {"getMembres", mr, kObjectifRechercheEB},
                    {"getSolde", mso, kObjectifSoldeEB}};
-  for (const auto& o : objectifs)
-    if (o.mediane >= o.objectif) {
-      std::printf("ÉCHEC : %s hors objectif (%.0f ms)\n", o.nom, o.objectif);
-      code = 1;
-    }
+  for (const auto& o : objectifs) horsObjectifBench(o.mediane >= o.objectif, o.nom, o.objectif, code);
   if (membres != kMembresEB - kMembresEB / 50 || trouves == 0) {
     std::printf("ÉCHEC : chiffres inattendus\n");
     code = 1;
@@ -206,27 +190,8 @@ QCoro::Task<> mesurerEB(int& code, QString chemin) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QTemporaryDir donnees;
-  qputenv("MERUVA_DONNEES", donnees.path().toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.ecrireEnLot([&] {
-    p.setString(QStringLiteral("idm"), QStringLiteral("M1"));
-    p.setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
-    p.setString(QStringLiteral("role"), QStringLiteral("Admin"));
-    p.setString(QStringLiteral("email"), QStringLiteral("agent@exemple.cd"));
-  });
-  silencerJournalBench();
-  const QString chemin = baseMigreeBench();
-  const auto t0 = std::chrono::steady_clock::now();
-  sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());
-  remplirBrancheEB(db, "S1", kOperationsEB);
-  remplirBrancheEB(db, "S2", kOperationsEB / 2);  // noise: another branch of the firm
-  exec(db, "COMMIT; PRAGMA wal_checkpoint(TRUNCATE)");
-  sqlite3_close(db);
-  std::printf("Base remplie en %.1f s\n", msDepuisBench(t0) / 1000);
-  return executerMesureBench(
-      app, [chemin](int& code) { return mesurerEB(code, chemin); }, QStringLiteral("bench_epargne_cartes"));
+  return lancerBench<QApplication>(
+      argc, argv, PlateformeBench::Offscreen,
+      {{"idm", "M1"}, {"idsuc", "S1"}, {"role", "Admin"}, {"email", "agent@exemple.cd"}},
+      {.remplir = remplirEB}, mesurerEB, QStringLiteral("bench_epargne_cartes"));
 }

@@ -25,7 +25,6 @@
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/montants.h"
-#include "core/preferences_store.h"
 #include "impression/document_pdf.h"
 #include "secteurs/hotel/facture_hotel_pdf.h"
 #include "secteurs/hotel/hotel_calculs.h"
@@ -38,15 +37,6 @@ constexpr int kConsosParSejourFH = 10;
 constexpr int kPassesFH = 5;
 constexpr double kObjectifFactureFH = 500;
 constexpr double kObjectifPdfFH = 1000;
-
-double medianeFH(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-void lierFH(sqlite3_stmt* st, int i, const std::string& t) {
-  sqlite3_bind_text(st, i, t.c_str(), -1, SQLITE_TRANSIENT);
-}
 
 // Company stays entered within the last 20 days, the others over the past year.
 void remplirFH(const QString& chemin) {
@@ -66,17 +56,17 @@ void remplirFH(const QString& chemin) {
         deLaSociete ? maintenant.addSecs(-3600LL * (1 + societe % 480)) : maintenant.addDays(-60 - i % 300);
     const std::string e = hotelCalculs::ecrireDate(entree).toStdString();
     const std::string s = hotelCalculs::ecrireDate(entree.addDays(2)).toStdString();
-    lierFH(st, 1, "HSE" + std::to_string(i));
-    lierFH(st, 2, std::to_string(100 + i % 300));
-    lierFH(st, 3, "Client " + std::to_string(i));
-    lierFH(st, 4,
-           deLaSociete ? (societe % 2 ? "Acme Sarl" : " ACME SARL ") : "Autre " + std::to_string(i % 50));
-    lierFH(st, 5, e);
-    lierFH(st, 6, s);
-    lierFH(st, 7, s);
+    lierTexteBench(st, 1, "HSE" + std::to_string(i));
+    lierTexteBench(st, 2, std::to_string(100 + i % 300));
+    lierTexteBench(st, 3, "Client " + std::to_string(i));
+    lierTexteBench(
+        st, 4, deLaSociete ? (societe % 2 ? "Acme Sarl" : " ACME SARL ") : "Autre " + std::to_string(i % 50));
+    lierTexteBench(st, 5, e);
+    lierTexteBench(st, 6, s);
+    lierTexteBench(st, 7, s);
     sqlite3_bind_double(st, 8, i % 7 == 0 ? 10 : 0);
-    lierFH(st, 9, deLaSociete && societe % 10 == 9 ? "USD" : "FC");
-    lierFH(st, 10, deLaSociete && societe % 4 == 0 ? "en_cours" : "cloture");
+    lierTexteBench(st, 9, deLaSociete && societe % 10 == 9 ? "USD" : "FC");
+    lierTexteBench(st, 10, deLaSociete && societe % 4 == 0 ? "en_cours" : "cloture");
     sqlite3_step(st);
     sqlite3_reset(st);
     if (deLaSociete) ++societe;
@@ -92,10 +82,10 @@ void remplirFH(const QString& chemin) {
       -1, &st, nullptr);
   for (int i = 0; i < kSejoursFH; i += kSejoursFH / kSocieteFH)
     for (int c = 0; c < kConsosParSejourFH; ++c) {
-      lierFH(st, 1, "HCO" + std::to_string(i) + "_" + std::to_string(c));
-      lierFH(st, 2, "Boisson fraîche " + std::to_string(c));
-      lierFH(st, 3, c % 5 ? "FC" : "USD");
-      lierFH(st, 4, "HSE" + std::to_string(i));
+      lierTexteBench(st, 1, "HCO" + std::to_string(i) + "_" + std::to_string(c));
+      lierTexteBench(st, 2, "Boisson fraîche " + std::to_string(c));
+      lierTexteBench(st, 3, c % 5 ? "FC" : "USD");
+      lierTexteBench(st, 4, "HSE" + std::to_string(i));
       sqlite3_step(st);
       sqlite3_reset(st);
     }
@@ -105,9 +95,7 @@ void remplirFH(const QString& chemin) {
 }
 
 std::size_t lireFH(sqlite3* db, sqlite3_stmt* st) {
-  std::size_t octets = 0;
-  while (sqlite3_step(st) == SQLITE_ROW)
-    for (int c = 0; c < sqlite3_column_count(st); ++c) octets += std::size_t(sqlite3_column_bytes(st, c));
+  const std::size_t octets = octetsLusBench(st);
   sqlite3_reset(st);
   return octets;
 }
@@ -218,44 +206,23 @@ QCoro::Task<> mesurerFH(int& code, QString chemin) {
   std::printf(
       "facture société sur %d séjours (%d rassemblés, %lld lignes) : médiane %.1f ms, pire %.1f ms "
       "(plancher sqlite3 nu %.1f ms), objectif %.0f ms\n",
-      kSejoursFH, gathered, static_cast<long long>(lignes.size()), medianeFH(facture), pireFacture,
-      medianeFH(plancherFacture), kObjectifFactureFH);
+      kSejoursFH, gathered, static_cast<long long>(lignes.size()), medianeBench(facture), pireFacture,
+      medianeBench(plancherFacture), kObjectifFactureFH);
   std::printf(
       "PDF A4 de la facture (%d pages, %lld Ko) : médiane %.1f ms, pire %.1f ms (plancher QPdfWriter nu %.1f "
       "ms), "
       "objectif %.0f ms\n",
-      pages, static_cast<long long>(octets / 1024), medianeFH(pdf), pirePdf, medianeFH(plancherPdf),
+      pages, static_cast<long long>(octets / 1024), medianeBench(pdf), pirePdf, medianeBench(plancherPdf),
       kObjectifPdfFH);
   code = 0;
-  if (pireFacture >= kObjectifFactureFH || gathered != kSocieteFH) {
-    std::printf("ÉCHEC : facture société hors objectif\n");
-    code = 1;
-  }
-  if (pirePdf >= kObjectifPdfFH) {
-    std::printf("ÉCHEC : PDF A4 hors objectif\n");
-    code = 1;
-  }
+  horsObjectifBench(pireFacture >= kObjectifFactureFH || gathered != kSocieteFH, "facture société", code);
+  horsObjectifBench(pirePdf >= kObjectifPdfFH, "PDF A4", code);
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QTemporaryDir donnees;
-  qputenv("MERUVA_DONNEES", donnees.path().toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.ecrireEnLot([&] {
-    p.setString(QStringLiteral("idm"), QStringLiteral("M1"));
-    p.setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
-    p.setString(QStringLiteral("role"), QStringLiteral("Admin"));
-    p.setString(QStringLiteral("entreprise"), QStringLiteral("Hôtel du Lac"));
-  });
-  silencerJournalBench();
-  const QString chemin = baseMigreeSansIndexBench();
-  const auto t0 = std::chrono::steady_clock::now();
-  remplirFH(chemin);
-  std::printf("Base remplie en %.1f s\n", msDepuisBench(t0) / 1000);
-  return executerMesureBench(
-      app, [chemin](int& code) { return mesurerFH(code, chemin); }, QStringLiteral("bench_factures_hotel"));
+  return lancerBench<QApplication>(
+      argc, argv, PlateformeBench::Offscreen,
+      {{"idm", "M1"}, {"idsuc", "S1"}, {"role", "Admin"}, {"entreprise", "Hôtel du Lac"}},
+      {.remplir = remplirFH, .sansIndex = true}, mesurerFH, QStringLiteral("bench_factures_hotel"));
 }

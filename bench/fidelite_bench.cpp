@@ -7,6 +7,7 @@
 
 #include "mesure_bench.h"
 #include "outils_bench.h"
+#include "sql_nu_bench.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -19,7 +20,6 @@
 #include <vector>
 
 #include "core/database_service.h"
-#include "core/preferences_store.h"
 #include "fidelite/fidelite_locale.h"
 #include "fidelite/fidelite_service.h"
 
@@ -55,11 +55,6 @@ struct TempsFid {
     cpu.push_back(cpuMsFid() - c0);
   }
 };
-
-double medianeFid(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 QByteArray iuFid(int i) { return "ZEVU71700000000000" + QByteArray::number(100000 + i); }
 QByteArray nomFid(int i) {
@@ -164,22 +159,14 @@ const QStringList& motifsFid() {
   return m;
 }
 
-QString planFid(sqlite3* db, const QString& sql) {
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + sql).toUtf8().constData(), -1, &st, nullptr);
-  QStringList etapes;
-  while (sqlite3_step(st) == SQLITE_ROW)
-    etapes << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
-  sqlite3_finalize(st);
-  return etapes.join(QStringLiteral(" ; "));
-}
+QString planFid(sqlite3* db, const QString& sql) { return planSqlBench(db, sql.toUtf8().constData()); }
 
 bool ligneFid(const char* nom, const TempsFid& service, const TempsFid& plancher, double objectif) {
-  const double cpu = medianeFid(service.cpu), cpuNu = medianeFid(plancher.cpu);
+  const double cpu = medianeBench(service.cpu), cpuNu = medianeBench(plancher.cpu);
   std::printf(
       "%-36s CPU %9.3f ms (mur %9.3f) sur %4d passes | plancher CPU %9.3f ms (mur %9.3f), ratio %5.2f | "
       "objectif %.0f ms%s\n",
-      nom, cpu, medianeFid(service.mur), int(service.cpu.size()), cpuNu, medianeFid(plancher.mur),
+      nom, cpu, medianeBench(service.mur), int(service.cpu.size()), cpuNu, medianeBench(plancher.mur),
       cpuNu > 0 ? cpu / cpuNu : 0.0, objectif, cpu < objectif ? "" : "  ÉCHEC");
   return cpu < objectif;
 }
@@ -279,18 +266,7 @@ QCoro::Task<> mesurerFid(int& code) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  QTemporaryDir dossier;
-  qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.setString(QStringLiteral("idm"), QStringLiteral("M1"));
-  p.setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
-  p.setString(QStringLiteral("fidelite_reseau_active"), QStringLiteral("oui"));
-  silencerJournalBench();
-  const QString chemin = baseMigreeBench();
-  const auto t0 = std::chrono::steady_clock::now();
-  remplirFid(chemin);
-  std::printf("Base remplie en %.1f s\n", msDepuisBench(t0) / 1000);
-  return executerMesureBench(app, mesurerFid, QStringLiteral("bench_fidelite"));
+  return lancerBench<QCoreApplication>(argc, argv, PlateformeBench::Aucune,
+                                       {{"idm", "M1"}, {"idsuc", "S1"}, {"fidelite_reseau_active", "oui"}},
+                                       {.remplir = remplirFid}, mesurerFid, QStringLiteral("bench_fidelite"));
 }

@@ -16,7 +16,6 @@
 #include <random>
 
 #include "core/database_service.h"
-#include "core/preferences_store.h"
 #include "fidelite/fidelite_rapport_screen.h"
 #include "fidelite/fidelite_service.h"
 #include "fidelite/rapport_points_pdf.h"
@@ -129,19 +128,8 @@ QCoro::Task<> mesurerEcr(int& code) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QTemporaryDir dossier;
-  qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.setString(QStringLiteral("idm"), QStringLiteral("M1"));
-  p.setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
-  p.setString(QStringLiteral("fidelite_reseau_active"), QStringLiteral("oui"));
-  silencerJournalBench();
-  const QString chemin = baseMigreeBench();
-  const auto t0 = std::chrono::steady_clock::now();
-  remplirEcr(chemin);
-  std::printf("Base remplie en %.1f s\n", msDepuisBench(t0) / 1000);
-  return executerMesureBench(app, mesurerEcr, QStringLiteral("bench_fidelite_ecrans"));
+  return lancerBench<QApplication>(argc, argv, PlateformeBench::Offscreen,
+                                   {{"idm", "M1"}, {"idsuc", "S1"}, {"fidelite_reseau_active", "oui"}},
+                                   {.remplir = remplirEcr}, mesurerEcr,
+                                   QStringLiteral("bench_fidelite_ecrans"));
 }

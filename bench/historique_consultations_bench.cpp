@@ -17,7 +17,6 @@
 
 #include "core/database_service.h"
 #include "core/horloge.h"
-#include "core/preferences_store.h"
 #include "impression/format_pdf.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
@@ -179,22 +178,13 @@ QCoro::Task<> mesurerHB(int& code) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  silencerJournalBench();
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QTemporaryDir dossier;
-  qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.ecrireEnLot([&] {
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("auto_sync_active", "non");
-    p.setString("entreprise", "Clinique Espoir");
-    p.setString("nomsuccursale", "Goma");
-  });
-  horloge::fixer(QDateTime(QDate(2025, 3, 31), QTime(9, 5, 3)));
-  remplirHB(baseMigreeSansIndexBench());
-  return executerMesureBench(
-      app, [](int& code) { return mesurerHB(code); }, QStringLiteral("bench_historique_consultations"));
+  return lancerBench<QApplication>(argc, argv, PlateformeBench::Offscreen,
+                                   {{"idm", "M1"},
+                                    {"idsuc", "S1"},
+                                    {"auto_sync_active", "non"},
+                                    {"entreprise", "Clinique Espoir"},
+                                    {"nomsuccursale", "Goma"}},
+                                   {.remplir = remplirHB, .sansIndex = true, .dureeDite = false}, mesurerHB,
+                                   QStringLiteral("bench_historique_consultations"),
+                                   [] { horloge::fixer(QDateTime(QDate(2025, 3, 31), QTime(9, 5, 3))); });
 }

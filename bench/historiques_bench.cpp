@@ -83,15 +83,6 @@ void remplirHistoriques(const QString& chemin) {
   terminerRemplissage(db);
 }
 
-template <class F>
-double mesurerHistMs(F f, int tours) {
-  f();
-  QElapsedTimer chrono;
-  chrono.start();
-  for (int i = 0; i < tours; ++i) f();
-  return double(chrono.nsecsElapsed()) / 1e6 / tours;
-}
-
 // The same month's rows read and stepped on the bare connection, no maps built.
 double plancherHist(const QString& chemin, const QDate& d, const QDate& f) {
   sqlite3* db = nullptr;
@@ -102,7 +93,7 @@ double plancherHist(const QString& chemin, const QDate& d, const QDate& f) {
                      "date_operation >= ? AND date_operation < ? ORDER BY id DESC",
                      -1, &st, nullptr);
   const QByteArray a = d.toString("yyyy-MM-dd").toUtf8(), b = f.addDays(1).toString("yyyy-MM-dd").toUtf8();
-  const double ms = mesurerHistMs(
+  const double ms = moyenneApresChauffeBench(
       [&] {
         sqlite3_bind_text(st, 1, a.constData(), -1, SQLITE_STATIC);
         sqlite3_bind_text(st, 2, b.constData(), -1, SQLITE_STATIC);
@@ -142,7 +133,7 @@ int main(int argc, char** argv) {
 
   const QDate d(2026, 11, 1), f(2026, 11, 30);
   int lignes = 0, factures = 0;
-  const double ventes = mesurerHistMs(
+  const double ventes = moyenneApresChauffeBench(
       [&] {
         const Rows l = historiqueVentes::chargerLocal(*db, "M1", "S1", d, f);
         lignes = int(l.size());
@@ -150,7 +141,7 @@ int main(int argc, char** argv) {
         historiqueVentes::filtrer(l, QString(), QString());
       },
       5);
-  const double facturesMs = mesurerHistMs(
+  const double facturesMs = moyenneApresChauffeBench(
       [&] {
         factures = int(
             historiqueFactures::grouper(historiqueFactures::sourceLocale(*db, "USD", "M1", "S1", d, f), "USD")
@@ -164,7 +155,7 @@ int main(int argc, char** argv) {
       db->rawQuery(QStringLiteral("SELECT id FROM ventes WHERE idm = 'M1' AND id_suc = 'S1' AND "
                                   "status = '0' AND date_operation >= '2026-11-01' LIMIT 21"));
   int i = 0;
-  const double suppression = mesurerHistMs(
+  const double suppression = moyenneApresChauffeBench(
       [&] {
         historiqueVentes::supprimerLocal(cibles.at(i++).value(QStringLiteral("id")), QStringLiteral("Bench"),
                                          QDateTime::currentDateTime());

@@ -17,7 +17,6 @@
 
 #include "accueil/dashboard_entry_hook.h"
 #include "core/database_service.h"
-#include "core/preferences_store.h"
 #include "secteurs/hotel/hotel_dashboard.h"
 #include "secteurs/hotel/hotel_service.h"
 
@@ -28,11 +27,6 @@ constexpr int kSejoursHB = 1000;
 constexpr int kPassesHB = 21;
 constexpr double kObjectifConflitHB = 20;
 constexpr double kObjectifAccueilHB = 100;
-
-double medianeHB(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 std::string dateHB(int jour, int heure) {
   char b[40];
@@ -96,21 +90,6 @@ void remplirHB(const QString& chemin) {
   sqlite3_close(db);
 }
 
-// The floor: the same rows read by bare SQLite on a connection kept open, each value touched once.
-double plancherHB(sqlite3* db, const std::string& sql) {
-  const auto t0 = std::chrono::steady_clock::now();
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
-  std::size_t octets = 0;
-  while (sqlite3_step(st) == SQLITE_ROW)
-    for (int c = 0; c < sqlite3_column_count(st); ++c) octets += std::size_t(sqlite3_column_bytes(st, c));
-  sqlite3_finalize(st);
-  const double ms = msDepuisBench(t0);
-  // Never true: keeps the reads from being dropped by the optimiser.
-  if (octets == std::size_t(-1)) std::fputs("", stderr);
-  return ms;
-}
-
 QCoro::Task<> mesurerHB(int& code, QString chemin) {
   co_await DatabaseService::instance().database();
   HotelService service;
@@ -132,57 +111,42 @@ QCoro::Task<> mesurerHB(int& code, QString chemin) {
     resultat = c.value_or(QStringLiteral("libre"));
     const std::string n = numero.toStdString();
     plancherConflit.push_back(
-        plancherHB(nu,
-                   "SELECT * FROM hotel_reservations WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0' AND "
-                   "statut = 'reservee' AND chambre_numero = '" +
-                       n + "' ORDER BY date_debut DESC") +
-        plancherHB(nu,
-                   "SELECT * FROM hotel_sejours WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0' AND "
-                   "statut = 'en_cours' AND chambre_numero = '" +
-                       n + "' ORDER BY date_entree DESC"));
+        plancherOctetsBench(
+            nu,
+            "SELECT * FROM hotel_reservations WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0' AND "
+            "statut = 'reservee' AND chambre_numero = '" +
+                n + "' ORDER BY date_debut DESC") +
+        plancherOctetsBench(
+            nu,
+            "SELECT * FROM hotel_sejours WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0' AND "
+            "statut = 'en_cours' AND chambre_numero = '" +
+                n + "' ORDER BY date_entree DESC"));
     const auto t1 = std::chrono::steady_clock::now();
     co_await dash._load();
     accueil.push_back(msDepuisBench(t1));
     libres = dash.nbLibres();
     plancherAccueil.push_back(
-        plancherHB(nu,
-                   "SELECT * FROM hotel_chambres WHERE idm = 'M1' AND id_suc = 'S1' AND "
-                   "status = '0' ORDER BY numero COLLATE NOCASE"));
+        plancherOctetsBench(nu,
+                            "SELECT * FROM hotel_chambres WHERE idm = 'M1' AND id_suc = 'S1' AND "
+                            "status = '0' ORDER BY numero COLLATE NOCASE"));
   }
   sqlite3_close(nu);
-  const double mc = medianeHB(conflit), ma = medianeHB(accueil);
+  const double mc = medianeBench(conflit), ma = medianeBench(accueil);
   std::printf(
       "conflit de chambre (2 000 réservations vivantes, 300 séjours en cours) : médiane %.2f ms "
       "(plancher SQL nu %.2f ms), dernier résultat « %s »\n",
-      mc, medianeHB(plancherConflit), resultat.toUtf8().constData());
+      mc, medianeBench(plancherConflit), resultat.toUtf8().constData());
   std::printf(
       "chargement de l'accueil hôtel (%d chambres, %d libres) : médiane %.2f ms (plancher SQL nu %.2f ms)\n",
-      dash.nbChambres(), libres, ma, medianeHB(plancherAccueil));
+      dash.nbChambres(), libres, ma, medianeBench(plancherAccueil));
   code = 0;
-  if (mc >= kObjectifConflitHB) {
-    std::printf("ÉCHEC : conflit hors objectif (%.0f ms)\n", kObjectifConflitHB);
-    code = 1;
-  }
-  if (ma >= kObjectifAccueilHB || dash.nbChambres() != kChambresHB) {
-    std::printf("ÉCHEC : accueil hors objectif (%.0f ms)\n", kObjectifAccueilHB);
-    code = 1;
-  }
+  horsObjectifBench(mc >= kObjectifConflitHB, "conflit", kObjectifConflitHB, code);
+  horsObjectifBench(ma >= kObjectifAccueilHB || dash.nbChambres() != kChambresHB, "accueil",
+                    kObjectifAccueilHB, code);
 }
-}  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QTemporaryDir donnees;
-  qputenv("MERUVA_DONNEES", donnees.path().toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.ecrireEnLot([&] {
-    p.setString(QStringLiteral("idm"), QStringLiteral("M1"));
-    p.setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
-    p.setString(QStringLiteral("role"), QStringLiteral("User"));
-  });
-  // The home's background steps (sync, positions, anti-theft) are not what is timed.
+// The home's background steps (sync, positions, anti-theft) are not what is timed.
+void sansEtapesAccueilHB() {
   DashboardEntryHook::Etapes rien;
   rien.synchro = [] {};
   rien.options = [] {};
@@ -191,11 +155,11 @@ int main(int argc, char** argv) {
   rien.email = [](QPointer<QWidget>) {};
   rien.ecarts = [](QPointer<QWidget>) {};
   DashboardEntryHook::setEtapes(rien);
-  silencerJournalBench();
-  const QString chemin = baseMigreeBench();
-  const auto t0 = std::chrono::steady_clock::now();
-  remplirHB(chemin);
-  std::printf("Base remplie en %.1f s\n", msDepuisBench(t0) / 1000);
-  return executerMesureBench(
-      app, [chemin](int& code) { return mesurerHB(code, chemin); }, QStringLiteral("bench_hotel"));
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  return lancerBench<QApplication>(argc, argv, PlateformeBench::Offscreen,
+                                   {{"idm", "M1"}, {"idsuc", "S1"}, {"role", "User"}}, {.remplir = remplirHB},
+                                   mesurerHB, QStringLiteral("bench_hotel"), sansEtapesAccueilHB);
 }

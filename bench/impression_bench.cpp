@@ -7,6 +7,7 @@
 #include "core/montants.h"
 #include "impression/blocs_pdf.h"
 #include "impression/codes_barres_pdf.h"
+#include "mesure_bench.h"
 
 namespace {
 QByteArray recuBench() {
@@ -37,20 +38,12 @@ QByteArray tableauBench() {
   return doc.produire();
 }
 
-template <class F>
-double mesurerMs(F f, int tours) {
-  f();  // warm-up: font loading and caches
-  QElapsedTimer chrono;
-  chrono.start();
-  for (int i = 0; i < tours; ++i) f();
-  return double(chrono.nsecsElapsed()) / 1e6 / tours;
-}
 }  // namespace
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
-  std::printf("recu 40 lignes 80 mm : %.2f ms\n", mesurerMs(recuBench, 50));
-  std::printf("tableau A4 1000 lignes : %.1f ms\n", mesurerMs(tableauBench, 5));
+  std::printf("recu 40 lignes 80 mm : %.2f ms\n", moyenneApresChauffeBench(recuBench, 50));
+  std::printf("tableau A4 1000 lignes : %.1f ms\n", moyenneApresChauffeBench(tableauBench, 5));
   return 0;
 }

@@ -157,11 +157,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
   QTemporaryDir donnees;
-  qputenv("MERUVA_DONNEES", donnees.path().toUtf8());
-  PreferencesStore::instance().ouvrir();
-  PreferencesStore::instance().setString(QStringLiteral("idm"), QStringLiteral("M1"));
-  PreferencesStore::instance().setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
-  PreferencesStore::instance().setString(QStringLiteral("nom"), QStringLiteral("bench"));
+  donneesBench(donnees, {{"idm", "M1"}, {"idsuc", "S1"}, {"nom", "bench"}});
   silencerJournalBench();
   InventaireService::setNotifieur([](const QString&) {});
   return executerMesureBench(app, &mesurerInventaire, QStringLiteral("bench_inventaire"));

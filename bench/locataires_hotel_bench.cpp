@@ -4,6 +4,7 @@
 // Exits non-zero when the list takes 1 s or more, or the file 100 ms or more (medians).
 #include <sqlite3.h>
 
+#include "hotel_commun_bench.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
 
@@ -17,7 +18,6 @@
 
 #include "core/database_service.h"
 #include "core/horloge.h"
-#include "core/preferences_store.h"
 #include "secteurs/hotel/hotel_locataire_detail_screen.h"
 #include "secteurs/hotel/hotel_locataires_screen.h"
 
@@ -28,11 +28,6 @@ constexpr int kPassesListeLB = 7;
 constexpr int kPassesFicheLB = 21;
 constexpr double kObjectifListeLB = 1000;
 constexpr double kObjectifFicheLB = 100;
-
-double medianeLB(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 void remplirLB(const QString& chemin) {
   sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());
@@ -67,25 +62,9 @@ void remplirLB(const QString& chemin) {
     for (int m = 0; m < kMoisLB; ++m) {
       char periode[8];
       std::snprintf(periode, sizeof periode, "%04d-%02d", 2023 + (3 + m) / 12, 1 + (3 + m) % 12);
-      const std::string iuL = "HLY" + std::to_string(i * 100 + m);
-      const bool paye = m % 5 != 0;
-      sqlite3_bind_text(loy, 1, iuL.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_int(loy, 2, i);
-      sqlite3_bind_text(loy, 3, periode, -1, SQLITE_TRANSIENT);
-      sqlite3_bind_double(loy, 4, paye ? 100 : 40);
-      sqlite3_bind_text(loy, 5, paye ? "paye" : "partiel", -1, SQLITE_STATIC);
-      sqlite3_step(loy);
-      sqlite3_reset(loy);
+      hotel_commun_bench::loyer(loy, "HLY" + std::to_string(i * 100 + m), i, periode, m % 5 != 0);
     }
-    for (int g = 0; g < 3; ++g) {
-      const std::string iuG = "HGA" + std::to_string(i * 10 + g);
-      sqlite3_bind_text(gar, 1, iuG.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_int(gar, 2, i);
-      sqlite3_bind_text(gar, 3, g == 0 ? "depot" : "deduction", -1, SQLITE_STATIC);
-      sqlite3_bind_double(gar, 4, g == 0 ? 300 : 50);
-      sqlite3_step(gar);
-      sqlite3_reset(gar);
-    }
+    hotel_commun_bench::garanties(gar, i);
   }
   sqlite3_finalize(loc);
   sqlite3_finalize(loy);
@@ -97,11 +76,7 @@ void remplirLB(const QString& chemin) {
 // The floor: the same rows read by bare SQLite on a connection kept open, each value touched once.
 double lireNuLB(sqlite3* db, const std::string& sql, std::size_t& octets) {
   const auto t0 = std::chrono::steady_clock::now();
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
-  while (sqlite3_step(st) == SQLITE_ROW)
-    for (int c = 0; c < sqlite3_column_count(st); ++c) octets += std::size_t(sqlite3_column_bytes(st, c));
-  sqlite3_finalize(st);
+  octets += octetsLusBench(db, sql.c_str());
   return msDepuisBench(t0);
 }
 
@@ -170,45 +145,26 @@ QCoro::Task<> mesurerLB(int& code, QString chemin) {
   sqlite3_close(nu);
   // Never true: keeps the reads from being dropped by the optimiser.
   if (octets == std::size_t(-1)) std::fputs("", stderr);
-  const double ml = medianeLB(liste), mf = medianeLB(fiche);
+  const double ml = medianeBench(liste), mf = medianeBench(fiche);
   std::printf(
       "liste des locataires (%lld locataires, %d mois chacun, %d mois impayés en tout) : médiane %.1f ms "
       "(plancher SQL nu %.1f ms)\n",
-      static_cast<long long>(ecran.locataires().size()), kMoisLB, impayes, ml, medianeLB(plancherListe));
+      static_cast<long long>(ecran.locataires().size()), kMoisLB, impayes, ml, medianeBench(plancherListe));
   std::printf(
       "fiche d'un locataire (%lld loyers, %lld mouvements) : médiane %.2f ms (plancher SQL nu %.2f ms)\n",
       static_cast<long long>(detail.loyers().size()), static_cast<long long>(detail.garanties().size()), mf,
-      medianeLB(plancherFiche));
+      medianeBench(plancherFiche));
   code = 0;
-  if (ml >= kObjectifListeLB || ecran.locataires().size() != kLocatairesLB) {
-    std::printf("ÉCHEC : liste hors objectif (%.0f ms)\n", kObjectifListeLB);
-    code = 1;
-  }
-  if (mf >= kObjectifFicheLB || detail.loyers().size() != kMoisLB) {
-    std::printf("ÉCHEC : fiche hors objectif (%.0f ms)\n", kObjectifFicheLB);
-    code = 1;
-  }
+  horsObjectifBench(ml >= kObjectifListeLB || ecran.locataires().size() != kLocatairesLB, "liste",
+                    kObjectifListeLB, code);
+  horsObjectifBench(mf >= kObjectifFicheLB || detail.loyers().size() != kMoisLB, "fiche", kObjectifFicheLB,
+                    code);
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QTemporaryDir donnees;
-  qputenv("MERUVA_DONNEES", donnees.path().toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.ecrireEnLot([&] {
-    p.setString(QStringLiteral("idm"), QStringLiteral("M1"));
-    p.setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
-    p.setString(QStringLiteral("role"), QStringLiteral("Admin"));
-  });
-  horloge::fixer(QDateTime(QDate(2025, 3, 20), QTime(10, 0)));
-  silencerJournalBench();
-  const QString chemin = baseMigreeBench();
-  const auto t0 = std::chrono::steady_clock::now();
-  remplirLB(chemin);
-  std::printf("Base remplie en %.1f s\n", msDepuisBench(t0) / 1000);
-  return executerMesureBench(
-      app, [chemin](int& code) { return mesurerLB(code, chemin); }, QStringLiteral("bench_locataires_hotel"));
+  return lancerBench<QApplication>(
+      argc, argv, PlateformeBench::Offscreen, {{"idm", "M1"}, {"idsuc", "S1"}, {"role", "Admin"}},
+      {.remplir = remplirLB}, mesurerLB, QStringLiteral("bench_locataires_hotel"),
+      [] { horloge::fixer(QDateTime(QDate(2025, 3, 20), QTime(10, 0))); });
 }

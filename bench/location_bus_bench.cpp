@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "core/database_service.h"
-#include "core/preferences_store.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
 #include "secteurs/transport/bus_screen.h"
@@ -91,11 +90,6 @@ std::pair<double, int> nuBLB(sqlite3* db, const char* sql, const std::string& pa
   return {ms, n};
 }
 
-double medianeBLB(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 QCoro::Task<> mesurerBLB(int& code, QString chemin) {
   co_await DatabaseService::instance().init();
   sqlite3* nu = nullptr;
@@ -116,7 +110,7 @@ QCoro::Task<> mesurerBLB(int& code, QString chemin) {
     affiches = int(ecran->affiches().size());
     delete ecran;
   }
-  const double registre = medianeBLB(ouvertures);
+  const double registre = medianeBench(ouvertures);
   nuBLB(nu, "SELECT * FROM bus");  // warms its cache
   const std::pair<double, int> lu =
       nuBLB(nu,
@@ -153,31 +147,16 @@ QCoro::Task<> mesurerBLB(int& code, QString chemin) {
   const bool okRegistre = registre < 50 && affiches == nBus;
   const bool okClients = pire < 50;
   std::printf("Location de bus : %d bus (%d vivants), %d clients\n", kBusBLB, nBus, kClientsBLB);
-  std::printf("%-46s %9.2f ms   plancher %8.2f ms (sqlite3 nu)   but < 50 ms  %s\n",
-              "registre des bus ouvert jusqu'à la liste", registre, registreNu, okRegistre ? "OK" : "MANQUÉ");
-  std::printf("%-46s %9.2f ms   plancher %8.2f ms (sqlite3 nu)   but < 50 ms  %s\n",
-              "suggestions de clients, pire frappe", pire, pireNu, okClients ? "OK" : "MANQUÉ");
+  lignePlancherBench(46, "registre des bus ouvert jusqu'à la liste", registre, registreNu, 50, okRegistre);
+  lignePlancherBench(46, "suggestions de clients, pire frappe", pire, pireNu, 50, okClients);
   std::printf("(dernière frappe : %d suggestion(s))\n", trouves);
   code = okRegistre && okClients ? 0 : 1;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-  silencerJournalBench();
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QTemporaryDir dossier;
-  qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.ecrireEnLot([&] {
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("internet_only", "non");
-    p.setString("auto_sync_active", "non");
-  });
-  const QString chemin = baseMigreeBench();
-  remplirBLB(chemin);
-  return executerMesureBench(
-      app, [chemin](int& code) { return mesurerBLB(code, chemin); }, QStringLiteral("bench_location_bus"));
+  return lancerBench<QApplication>(
+      argc, argv, PlateformeBench::OffscreenParDefaut,
+      {{"idm", "M1"}, {"idsuc", "S1"}, {"internet_only", "non"}, {"auto_sync_active", "non"}},
+      {.remplir = remplirBLB, .dureeDite = false}, mesurerBLB, QStringLiteral("bench_location_bus"));
 }

@@ -47,11 +47,6 @@ void remplirMarge(const QString& chemin) {
   sqlite3_close(db);
 }
 
-double medianeMarge(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
 // Bare sqlite3: 100 rows updated by id in one transaction, prepared once.
 double lotNu(const QString& chemin) {
   sqlite3* db = nullptr;
@@ -75,7 +70,7 @@ double lotNu(const QString& chemin) {
   }
   sqlite3_finalize(st);
   sqlite3_close(db);
-  return medianeMarge(mesures);
+  return medianeBench(mesures);
 }
 
 double pointsNu(const QString& chemin) {
@@ -103,7 +98,7 @@ QCoro::Task<> mesurerMarge(int& code) {
   tic.stop();
   std::vector<double> lots;
   for (qint64 ns : r.dureesNs) lots.push_back(ns / 1e6);
-  const double lot = medianeMarge(lots);
+  const double lot = medianeBench(lots);
   const double nu = lotNu(chemin);
 
   const auto t1 = std::chrono::steady_clock::now();

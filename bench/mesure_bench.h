@@ -4,6 +4,7 @@
 #include <qcoro/qcorotimer.h>
 #include <sqlite3.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -17,8 +18,10 @@
 #include <cstdio>
 #include <exception>
 #include <functional>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "core/chemins.h"
 #include "core/connexion_sqlite.h"
@@ -64,22 +67,24 @@ inline QString baseMigreeSansIndexBench() {
   return chemin;
 }
 
-// Firm M1, branch S1 with nothing sent on its own, in the temporary data folder `dossier`; gives the
-// path of the database migrated without its read indexes, ready for a fill.
-inline QString donneesM1S1Bench(const QTemporaryDir& dossier) {
+using PreferencesBench = std::initializer_list<std::pair<const char*, const char*>>;
+
+// The run's data in the temporary folder `dossier`, its preference store opened there with these values.
+inline void donneesBench(const QTemporaryDir& dossier, PreferencesBench preferences) {
   qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
   auto& p = PreferencesStore::instance();
   p.ouvrir();
   p.ecrireEnLot([&] {
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("auto_sync_active", "non");
+    for (const auto& [cle, valeur] : preferences)
+      p.setString(QString::fromUtf8(cle), QString::fromUtf8(valeur));
   });
-  return baseMigreeSansIndexBench();
 }
 
-inline double msDepuisBench(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+// Firm M1, branch S1 with nothing sent on its own, in the temporary data folder `dossier`; gives the
+// path of the database migrated without its read indexes, ready for a fill.
+inline QString donneesM1S1Bench(const QTemporaryDir& dossier) {
+  donneesBench(dossier, {{"idm", "M1"}, {"idsuc", "S1"}, {"auto_sync_active", "non"}});
+  return baseMigreeSansIndexBench();
 }
 
 // The worst keystroke of a search typed then erased: the field set, events run and the screen
@@ -124,6 +129,53 @@ inline double plancherFrappesBench(const QString& chemin, const QStringList& fra
   return plancher;
 }
 
+// The floor of a write: `lignes` rows through one prepared statement in one transaction, rolled back,
+// on a bare connection to the database at `chemin`; "PL0", "PL1"... bound to its first parameter.
+inline double plancherInsertionsBench(const QString& chemin, int lignes, const char* sql) {
+  sqlite3* db = nullptr;
+  sqlite3_open(chemin.toUtf8().constData(), &db);
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < lignes; ++i) {
+    const QByteArray cle = "PL" + QByteArray::number(i);
+    sqlite3_bind_text(st, 1, cle.constData(), -1, SQLITE_TRANSIENT);
+    sqlite3_step(st);
+    sqlite3_reset(st);
+  }
+  const double ms = msDepuisBench(t0);
+  sqlite3_finalize(st);
+  sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  return ms;
+}
+
+// `nu` run twice on a bare connection to the database at `chemin`: the first reads the schema and warms
+// the pages, as the measured side was warmed; gives the second's milliseconds.
+inline double secondTourNuBench(const QString& chemin, const std::function<void(sqlite3*)>& nu) {
+  sqlite3* db = nullptr;
+  sqlite3_open(chemin.toUtf8().constData(), &db);
+  double ms = 0;
+  for (int tour = 0; tour < 2; ++tour) {
+    const auto t0 = std::chrono::steady_clock::now();
+    nu(db);
+    ms = msDepuisBench(t0);
+  }
+  sqlite3_close(db);
+  return ms;
+}
+
+// The mean of `tours` runs of `f`, after one run that loads the fonts and fills the caches.
+template <typename F>
+double moyenneApresChauffeBench(F f, int tours) {
+  f();
+  QElapsedTimer chrono;
+  chrono.start();
+  for (int i = 0; i < tours; ++i) f();
+  return double(chrono.nsecsElapsed()) / 1e6 / tours;
+}
+
 // Polls `pret` every millisecond; past `limite` it throws, so a screen that never shows what is
 // awaited ends the benchmark with the reason instead of hanging it.
 inline QCoro::Task<> attendreBench(std::function<bool()> pret, QString quoi,
@@ -134,6 +186,20 @@ inline QCoro::Task<> attendreBench(std::function<bool()> pret, QString quoi,
       throw std::runtime_error("attente sans fin : " + quoi.toStdString());
     co_await QCoro::sleepFor(std::chrono::milliseconds(1));
   }
+}
+
+// A figure beside its bare sqlite3 floor and its goal, the name in a column `largeur` wide.
+inline void lignePlancherBench(int largeur, const char* nom, double ms, double plancher, double but,
+                               bool ok) {
+  std::printf("%-*s %9.2f ms   plancher %8.2f ms (sqlite3 nu)   but < %.0f ms  %s\n", largeur, nom, ms,
+              plancher, but, ok ? "OK" : "MANQUÉ");
+}
+
+// Fills the base at `chemin` with `remplir`, and says how long that took.
+inline void remplirBench(const QString& chemin, void (*remplir)(const QString&)) {
+  const auto t0 = std::chrono::steady_clock::now();
+  remplir(chemin);
+  std::printf("Base remplie en %.1f s\n", msDepuisBench(t0) / 1000);
 }
 
 // Runs the measure in the event loop, then quits; gives the code it set (1 when it never did, or
@@ -160,4 +226,58 @@ inline int executerMesureBench(QCoreApplication& app, std::function<QCoro::Task<
   });
   app.exec();
   return code;
+}
+
+using MesureBaseBench = std::function<QCoro::Task<>(int&, QString)>;
+
+// The same for a measure of the base at `chemin`.
+inline int executerMesureBench(QCoreApplication& app, MesureBaseBench mesure, const QString& chemin,
+                               const QString& nom) {
+  return executerMesureBench(
+      app, [mesure, chemin](int& code) { return mesure(code, chemin); }, nom);
+}
+
+// How a benchmark's base is made before its measure.
+struct BaseBench {
+  void (*remplir)(const QString&);
+  bool sansIndex = false;  // migrated without its read indexes: a fill of many rows goes in far faster
+  bool dureeDite = true;   // "Base remplie en … s" once filled
+};
+
+enum class PlateformeBench {
+  Aucune,  // no windows, no platform asked for
+  Offscreen,
+  OffscreenParDefaut  // unless QT_QPA_PLATFORM names another
+};
+
+// A benchmark's process: its application, a data folder of its own with these preferences, the log
+// quiet, `avantBase` run (a fixed clock, quiet hooks), the base made, then `mesure` run on it.
+template <typename Application>
+int lancerBench(int& argc, char** argv, PlateformeBench plateforme, PreferencesBench preferences,
+                BaseBench base, MesureBaseBench mesure, const QString& nom,
+                const std::function<void()>& avantBase = {}) {
+  silencerJournalBench();
+  if (plateforme == PlateformeBench::Offscreen ||
+      (plateforme == PlateformeBench::OffscreenParDefaut && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  Application app(argc, argv);
+  QTemporaryDir dossier;
+  donneesBench(dossier, preferences);
+  if (avantBase) avantBase();
+  const QString chemin = base.sansIndex ? baseMigreeSansIndexBench() : baseMigreeBench();
+  if (base.dureeDite)
+    remplirBench(chemin, base.remplir);
+  else
+    base.remplir(chemin);
+  return executerMesureBench(app, std::move(mesure), chemin, nom);
+}
+
+// The same for a measure that finds the base by itself.
+template <typename Application>
+int lancerBench(int& argc, char** argv, PlateformeBench plateforme, PreferencesBench preferences,
+                BaseBench base, QCoro::Task<> (*mesure)(int&), const QString& nom,
+                const std::function<void()>& avantBase = {}) {
+  return lancerBench<Application>(
+      argc, argv, plateforme, preferences, base, [mesure](int& code, QString) { return mesure(code); }, nom,
+      avantBase);
 }

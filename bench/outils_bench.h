@@ -2,9 +2,15 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 #if defined(__unix__)
 #include <unistd.h>
 #endif
@@ -42,6 +48,12 @@ inline void terminerRemplissage(sqlite3* db) {
 #endif
 }
 
+// The two indexes the stock switch-over step declares for the stock sums, built once a fill is committed.
+inline void indexesRecalculBench(sqlite3* db) {
+  exec(db, "CREATE INDEX IF NOT EXISTS idx_es_recalc ON entre_sorties(idm, id_suc, barcode, status)");
+  exec(db, "CREATE INDEX IF NOT EXISTS idx_v_recalc ON ventes(idm, id_suc, barcode, status)");
+}
+
 // n live products of firm M1, branch S1, as the local product service lists them.
 inline void remplirProduitsLocauxBench(const char* chemin, int n) {
   sqlite3* db = ouvrirPourRemplir(chemin);
@@ -63,4 +75,143 @@ inline void remplirProduitsLocauxBench(const char* chemin, int n) {
   sqlite3_finalize(st);
   exec(db, "COMMIT");
   sqlite3_close(db);
+}
+
+inline double msDepuisBench(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The upper middle of an even count, so that two runs give the slower; 0 when nothing was timed.
+template <typename Liste>
+double medianeBench(Liste v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// `f` timed `fois` times; the median of those runs.
+template <typename F>
+double medianeDeBench(int fois, F&& f) {
+  std::vector<double> t;
+  for (int i = 0; i < fois; ++i) {
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    t.push_back(msDepuisBench(t0));
+  }
+  return medianeBench(std::move(t));
+}
+
+struct StatsBench {
+  double mediane, p95;
+};
+inline StatsBench statsBench(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return {v[v.size() / 2], v[std::min(v.size() - 1, v.size() * 95 / 100)]};
+}
+
+// Built by appending: GCC 12 warns wrongly about `"A" + std::to_string(n)` at -O2.
+inline std::string texteNumeroBench(const char* prefixe, long long n) {
+  std::string s(prefixe);
+  s += std::to_string(n);
+  return s;
+}
+
+inline void lierTexteBench(sqlite3_stmt* st, int i, const std::string& t) {
+  sqlite3_bind_text(st, i, t.c_str(), -1, SQLITE_TRANSIENT);
+}
+
+// Steps `st` to its end, every column's bytes asked for, as a service reading each value would.
+inline std::size_t octetsLusBench(sqlite3_stmt* st) {
+  std::size_t octets = 0;
+  while (sqlite3_step(st) == SQLITE_ROW)
+    for (int c = 0; c < sqlite3_column_count(st); ++c) octets += std::size_t(sqlite3_column_bytes(st, c));
+  return octets;
+}
+
+inline std::size_t octetsLusBench(sqlite3* db, const char* sql) {
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+  const std::size_t octets = octetsLusBench(st);
+  sqlite3_finalize(st);
+  return octets;
+}
+
+// The floor beside a service's read: the statement on bare SQLite, on a connection kept open, each
+// value touched once.
+inline double plancherOctetsBench(sqlite3* db, const std::string& sql) {
+  const auto t0 = std::chrono::steady_clock::now();
+  const std::size_t octets = octetsLusBench(db, sql.c_str());
+  const double ms = msDepuisBench(t0);
+  // Never true: keeps the reads from being dropped by the optimiser.
+  if (octets == std::size_t(-1)) std::fputs("", stderr);
+  return ms;
+}
+
+// The statement bound with its text arguments and stepped through, every column read as text as the
+// service would; gives the rows.
+inline int lignesTexteBench(sqlite3* db, const char* sql, const std::vector<std::string>& args) {
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+  for (size_t i = 0; i < args.size(); ++i)
+    sqlite3_bind_text(st, int(i + 1), args[i].c_str(), -1, SQLITE_TRANSIENT);
+  int n = 0;
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    for (int c = 0; c < sqlite3_column_count(st); ++c) (void)sqlite3_column_text(st, c);
+    ++n;
+  }
+  sqlite3_finalize(st);
+  return n;
+}
+
+// The statement prepared once on a bare connection and run `n` times, `lier` binding run i; the
+// milliseconds of each run.
+inline std::vector<double> executionsNuesBench(sqlite3* db, const char* sql,
+                                               const std::function<void(sqlite3_stmt*, int)>& lier, int n) {
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+  std::vector<double> t;
+  for (int i = 0; i < n; ++i) {
+    const auto t0 = std::chrono::steady_clock::now();
+    lier(st, i);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+    }
+    sqlite3_reset(st);
+    t.push_back(msDepuisBench(t0));
+  }
+  sqlite3_finalize(st);
+  return t;
+}
+
+// The statement bound with its text arguments and stepped to its end, no column read.
+inline void parcourirNuBench(sqlite3* db, const char* sql, const std::vector<std::string>& args = {}) {
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+  for (size_t i = 0; i < args.size(); ++i)
+    sqlite3_bind_text(st, int(i + 1), args[i].c_str(), -1, SQLITE_TRANSIENT);
+  while (sqlite3_step(st) == SQLITE_ROW) {
+  }
+  sqlite3_finalize(st);
+}
+
+// Statements and their text arguments.
+using RequetesNuesBench = std::vector<std::pair<const char*, std::vector<std::string>>>;
+
+// Statements run one after the other on a bare connection; milliseconds.
+inline double plancherRequetesBench(sqlite3* db, const RequetesNuesBench& requetes) {
+  const auto t0 = std::chrono::steady_clock::now();
+  for (const auto& [sql, args] : requetes) parcourirNuBench(db, sql, args);
+  return msDepuisBench(t0);
+}
+
+// A goal missed (`hors`) is said, and leaves its failure in `code`.
+inline void horsObjectifBench(bool hors, const char* quoi, int& code) {
+  if (!hors) return;
+  std::printf("ÉCHEC : %s hors objectif\n", quoi);
+  code = 1;
+}
+
+// The same, the goal's milliseconds said too.
+inline void horsObjectifBench(bool hors, const char* quoi, double objectifMs, int& code) {
+  if (!hors) return;
+  std::printf("ÉCHEC : %s hors objectif (%.0f ms)\n", quoi, objectifMs);
+  code = 1;
 }

@@ -15,7 +15,6 @@
 
 #include "core/database_service.h"
 #include "core/executor.h"
-#include "core/preferences_store.h"
 #include "impression/polices_pdf.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
@@ -163,13 +162,8 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   QTemporaryDir dossier;
-  qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
   silencerJournalBench();
-  auto& prefs = PreferencesStore::instance();
-  prefs.ouvrir();
-  prefs.setString(QStringLiteral("idm"), QStringLiteral("M1"));
-  prefs.setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
-  prefs.setString(QStringLiteral("role"), QStringLiteral("Admin"));
+  donneesBench(dossier, {{"idm", "M1"}, {"idsuc", "S1"}, {"role", "Admin"}});
   const QString chemin = baseMigreeBench();
   const auto t0 = std::chrono::steady_clock::now();
   remplirOCB(chemin);

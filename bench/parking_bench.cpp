@@ -18,7 +18,6 @@
 
 #include "core/database_service.h"
 #include "core/horloge.h"
-#include "core/preferences_store.h"
 #include "secteurs/parking/parking_pdf.h"
 #include "secteurs/parking/parking_service.h"
 #include "secteurs/parking/rapport_caisse_parking.h"
@@ -30,11 +29,6 @@ constexpr int kEncaissementsPB = 150000;
 constexpr int kJoursPB = 30;
 constexpr int kDepensesPB = 1000;
 constexpr int kPassesPB = 11;
-
-double medianePB(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 // Day d of March 2025 counted back from the 30th (day 0).
 std::string jourPB(int d) {
@@ -114,25 +108,6 @@ void remplirPB(const QString& chemin) {
   sqlite3_close(db);
 }
 
-double plancherPB(sqlite3* db, const std::string& sql) {
-  const auto t0 = std::chrono::steady_clock::now();
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
-  std::size_t octets = 0;
-  while (sqlite3_step(st) == SQLITE_ROW)
-    for (int c = 0; c < sqlite3_column_count(st); ++c) octets += std::size_t(sqlite3_column_bytes(st, c));
-  sqlite3_finalize(st);
-  const double ms = msDepuisBench(t0);
-  if (octets == std::size_t(-1)) std::fputs("", stderr);
-  return ms;
-}
-
-bool verifierPB(double mediane, double objectif, const char* quoi) {
-  if (mediane < objectif) return true;
-  std::printf("ÉCHEC : %s hors objectif (%.0f ms)\n", quoi, objectif);
-  return false;
-}
-
 QCoro::Task<> mesurerPB(int& code, QString chemin) {
   co_await DatabaseService::instance().database();
   ParkingService service;
@@ -147,31 +122,34 @@ QCoro::Task<> mesurerPB(int& code, QString chemin) {
     auto t0 = std::chrono::steady_clock::now();
     nbOuverts = (co_await service.getTicketsEnCours(QString())).size();
     ouverts.push_back(msDepuisBench(t0));
-    pOuverts.push_back(plancherPB(nu,
-                                  "SELECT * FROM parking_tickets WHERE idm = 'M1' AND status = '0' AND "
-                                  "etat = 'en_cours' ORDER BY heure_entree DESC"));
+    pOuverts.push_back(
+        plancherOctetsBench(nu,
+                            "SELECT * FROM parking_tickets WHERE idm = 'M1' AND status = '0' AND "
+                            "etat = 'en_cours' ORDER BY heure_entree DESC"));
 
     const std::string code = codePB(i * 9973 % kTicketsPB);
     t0 = std::chrono::steady_clock::now();
     const auto t = co_await service.getTicketByCode(QString::fromStdString(code));
     parCode.push_back(msDepuisBench(t0));
     if (!t) std::printf("ticket %s introuvable\n", code.c_str());
-    pCode.push_back(plancherPB(nu, "SELECT * FROM parking_tickets WHERE idm = 'M1' AND code_ticket = '" +
-                                       code + "' ORDER BY id DESC LIMIT 1"));
+    pCode.push_back(
+        plancherOctetsBench(nu, "SELECT * FROM parking_tickets WHERE idm = 'M1' AND code_ticket = '" + code +
+                                    "' ORDER BY id DESC LIMIT 1"));
 
     t0 = std::chrono::steady_clock::now();
     co_await service.statsDashboard();
     stats.push_back(msDepuisBench(t0));
     pStats.push_back(
-        plancherPB(nu,
-                   "SELECT devise, SUM(montant) FROM parking_encaissements WHERE idm = 'M1' AND status = '0' "
-                   "AND date_operation = '2025-03-30' AND id_suc = 'S1' GROUP BY devise") +
-        plancherPB(nu,
-                   "SELECT COUNT(*) FROM parking_tickets WHERE idm = 'M1' AND status = '0' AND "
-                   "etat = 'en_cours' AND id_suc = 'S1'") +
-        plancherPB(nu,
-                   "SELECT COUNT(*) FROM parking_tickets WHERE idm = 'M1' AND status = '0' AND "
-                   "date_operation = '2025-03-30' AND id_suc = 'S1'"));
+        plancherOctetsBench(
+            nu,
+            "SELECT devise, SUM(montant) FROM parking_encaissements WHERE idm = 'M1' AND status = '0' "
+            "AND date_operation = '2025-03-30' AND id_suc = 'S1' GROUP BY devise") +
+        plancherOctetsBench(nu,
+                            "SELECT COUNT(*) FROM parking_tickets WHERE idm = 'M1' AND status = '0' AND "
+                            "etat = 'en_cours' AND id_suc = 'S1'") +
+        plancherOctetsBench(nu,
+                            "SELECT COUNT(*) FROM parking_tickets WHERE idm = 'M1' AND status = '0' AND "
+                            "date_operation = '2025-03-30' AND id_suc = 'S1'"));
 
     // Two days: 10,000 cash-ins and their expenses.
     t0 = std::chrono::steady_clock::now();
@@ -183,10 +161,10 @@ QCoro::Task<> mesurerPB(int& code, QString chemin) {
         r, rapportCaisseParking::entete("2025-03-29", "2025-03-30", QStringLiteral("Ma succursale")), &pages);
     rapport.push_back(msDepuisBench(t0));
     nbLignes = r.lignes.size();
-    pLectures.push_back(
-        plancherPB(nu,
-                   "SELECT * FROM parking_encaissements WHERE idm = 'M1' AND status = '0' AND date_operation "
-                   "BETWEEN '2025-03-29' AND '2025-03-30' AND id_suc = 'S1' ORDER BY date_operation, heure"));
+    pLectures.push_back(plancherOctetsBench(
+        nu,
+        "SELECT * FROM parking_encaissements WHERE idm = 'M1' AND status = '0' AND date_operation "
+        "BETWEEN '2025-03-29' AND '2025-03-30' AND id_suc = 'S1' ORDER BY date_operation, heure"));
 
     t0 = std::chrono::steady_clock::now();
     const Row ticket = co_await service.creerEntree("FC", "Cash", "A-01", "KN-NOUVEAU-" + QString::number(i),
@@ -195,47 +173,34 @@ QCoro::Task<> mesurerPB(int& code, QString chemin) {
     entree.push_back(msDepuisBench(t0));
   }
   sqlite3_close(nu);
-  const double mo = medianePB(ouverts), mc = medianePB(parCode), ms = medianePB(stats),
-               mr = medianePB(rapport), me = medianePB(entree);
+  const double mo = medianeBench(ouverts), mc = medianeBench(parCode), ms = medianeBench(stats),
+               mr = medianeBench(rapport), me = medianeBench(entree);
   std::printf("tickets en cours (%lld sur %d) : médiane %.2f ms (plancher SQL nu %.2f ms)\n",
-              static_cast<long long>(nbOuverts), kTicketsPB, mo, medianePB(pOuverts));
-  std::printf("ticket par code : médiane %.2f ms (plancher SQL nu %.2f ms)\n", mc, medianePB(pCode));
+              static_cast<long long>(nbOuverts), kTicketsPB, mo, medianeBench(pOuverts));
+  std::printf("ticket par code : médiane %.2f ms (plancher SQL nu %.2f ms)\n", mc, medianeBench(pCode));
   std::printf("chiffres du tableau de bord (%d encaissements) : médiane %.2f ms (plancher SQL nu %.2f ms)\n",
-              kEncaissementsPB, ms, medianePB(pStats));
+              kEncaissementsPB, ms, medianeBench(pStats));
   std::printf(
       "rapport de caisse (%lld lignes, %d pages) : médiane %.0f ms, dont lectures %.1f ms (plancher SQL nu "
       "%.1f "
       "ms)\n",
-      static_cast<long long>(nbLignes), pages, mr, medianePB(lectures), medianePB(pLectures));
+      static_cast<long long>(nbLignes), pages, mr, medianeBench(lectures), medianeBench(pLectures));
   std::printf("entrée avec son ticket imprimable : médiane %.1f ms\n", me);
   code = 0;
+  horsObjectifBench(mo >= 50, "tickets en cours", 50, code);
   // The timed entries add open tickets of their own.
-  if (!verifierPB(mo, 50, "tickets en cours") || nbOuverts < kOuvertsPB) code = 1;
-  if (!verifierPB(mc, 10, "ticket par code")) code = 1;
-  if (!verifierPB(ms, 100, "tableau de bord")) code = 1;
-  if (!verifierPB(mr, 5000, "rapport") || nbLignes < 10000) code = 1;
-  if (!verifierPB(me, 150, "entrée")) code = 1;
+  if (nbOuverts < kOuvertsPB) code = 1;
+  horsObjectifBench(mc >= 10, "ticket par code", 10, code);
+  horsObjectifBench(ms >= 100, "tableau de bord", 100, code);
+  horsObjectifBench(mr >= 5000, "rapport", 5000, code);
+  if (nbLignes < 10000) code = 1;
+  horsObjectifBench(me >= 150, "entrée", 150, code);
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QTemporaryDir donnees;
-  qputenv("MERUVA_DONNEES", donnees.path().toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.ecrireEnLot([&] {
-    p.setString(QStringLiteral("idm"), QStringLiteral("M1"));
-    p.setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
-    p.setString(QStringLiteral("nom"), QStringLiteral("Agent"));
-  });
-  horloge::fixer(QDateTime(QDate(2025, 3, 30), QTime(12, 0)));
-  silencerJournalBench();
-  const QString chemin = baseMigreeSansIndexBench();
-  const auto t0 = std::chrono::steady_clock::now();
-  remplirPB(chemin);
-  std::printf("Base remplie en %.1f s\n", msDepuisBench(t0) / 1000);
-  return executerMesureBench(
-      app, [chemin](int& code) { return mesurerPB(code, chemin); }, QStringLiteral("bench_parking"));
+  return lancerBench<QApplication>(
+      argc, argv, PlateformeBench::Offscreen, {{"idm", "M1"}, {"idsuc", "S1"}, {"nom", "Agent"}},
+      {.remplir = remplirPB, .sansIndex = true}, mesurerPB, QStringLiteral("bench_parking"),
+      [] { horloge::fixer(QDateTime(QDate(2025, 3, 30), QTime(12, 0))); });
 }

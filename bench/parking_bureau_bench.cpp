@@ -23,7 +23,6 @@
 
 #include "core/database_service.h"
 #include "core/horloge.h"
-#include "core/preferences_store.h"
 #include "core/taches.h"
 #include "secteurs/parking/dashboard_parking_screen.h"
 #include "secteurs/parking/parking_live_screen.h"
@@ -35,11 +34,6 @@ constexpr int kOuvertsPBB = 300;
 constexpr int kTarifsPBB = 40;
 constexpr int kEncaissementsPBB = 100000;
 constexpr int kPassesPBB = 7;
-
-double medianePBB(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 std::string jourPBB(int d) {
   const QDate j = QDate(2025, 3, 30).addDays(-d);
@@ -108,30 +102,11 @@ void remplirPBB(const QString& chemin) {
   sqlite3_close(db);
 }
 
-double plancherPBB(sqlite3* db, const char* sql) {
-  const auto t0 = std::chrono::steady_clock::now();
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-  std::size_t octets = 0;
-  while (sqlite3_step(st) == SQLITE_ROW)
-    for (int c = 0; c < sqlite3_column_count(st); ++c) octets += std::size_t(sqlite3_column_bytes(st, c));
-  sqlite3_finalize(st);
-  const double ms = msDepuisBench(t0);
-  if (octets == std::size_t(-1)) std::fputs("", stderr);
-  return ms;
-}
-
 QDialog* dialoguePBB(const QString& nom) {
   for (QWidget* w : QApplication::allWidgets())
     if (w->objectName() == nom && w->isVisible())
       if (auto* d = qobject_cast<QDialog*>(w)) return d;
   return nullptr;
-}
-
-bool verifierPBB(double mediane, double objectif, const char* quoi) {
-  if (mediane < objectif) return true;
-  std::printf("ÉCHEC : %s hors objectif (%.0f ms)\n", quoi, objectif);
-  return false;
 }
 
 QCoro::Task<> mesurerPBB(int& code, QString chemin) {
@@ -154,13 +129,13 @@ QCoro::Task<> mesurerPBB(int& code, QString chemin) {
     bureau.push_back(msDepuisBench(t0));
     lignes = live->tickets().size();
     pBureau.push_back(
-        plancherPBB(nu,
-                    "SELECT * FROM parking_tickets WHERE idm = 'M1' AND status = '0' AND "
-                    "etat = 'en_cours' AND id_suc = 'S1' ORDER BY heure_entree DESC") +
-        plancherPBB(nu,
-                    "SELECT * FROM parking_tarifs WHERE idm = 'M1' AND status = '0' AND id_suc = "
-                    "'S1' ORDER BY libelle COLLATE NOCASE") +
-        plancherPBB(nu, "SELECT compte FROM compte_tresorerie WHERE idm = 'M1' AND status = '0'"));
+        plancherOctetsBench(nu,
+                            "SELECT * FROM parking_tickets WHERE idm = 'M1' AND status = '0' AND "
+                            "etat = 'en_cours' AND id_suc = 'S1' ORDER BY heure_entree DESC") +
+        plancherOctetsBench(nu,
+                            "SELECT * FROM parking_tarifs WHERE idm = 'M1' AND status = '0' AND id_suc = "
+                            "'S1' ORDER BY libelle COLLATE NOCASE") +
+        plancherOctetsBench(nu, "SELECT compte FROM compte_tresorerie WHERE idm = 'M1' AND status = '0'"));
 
     // An entry: the button pressed until the ticket's sheet shows.
     lancerTache(live->_nouvelleEntree(), QStringLiteral("bench"));
@@ -188,59 +163,46 @@ QCoro::Task<> mesurerPBB(int& code, QString chemin) {
     co_await home->_loadAll();
     accueil.push_back(msDepuisBench(t0));
     pAccueil.push_back(
-        plancherPBB(
+        plancherOctetsBench(
             nu,
             "SELECT devise, SUM(montant) FROM parking_encaissements WHERE idm = 'M1' AND status = '0' "
             "AND date_operation = '2025-03-30' AND id_suc = 'S1' GROUP BY devise") +
-        plancherPBB(
+        plancherOctetsBench(
             nu,
             "SELECT date_operation, devise, SUM(montant) FROM parking_encaissements WHERE idm = 'M1' AND "
             "status = '0' AND date_operation BETWEEN '2025-03-24' AND '2025-03-30' AND id_suc = 'S1' "
             "GROUP BY date_operation, devise") +
-        plancherPBB(
+        plancherOctetsBench(
             nu,
             "SELECT type_operation, devise, SUM(montant) FROM parking_encaissements WHERE idm = 'M1' AND "
             "status = '0' AND date_operation = '2025-03-30' AND id_suc = 'S1' GROUP BY 1, 2") +
-        plancherPBB(nu,
-                    "SELECT COUNT(*) FROM parking_tickets WHERE idm = 'M1' AND status = '0' AND etat = "
-                    "'en_cours' AND id_suc = 'S1'"));
+        plancherOctetsBench(
+            nu,
+            "SELECT COUNT(*) FROM parking_tickets WHERE idm = 'M1' AND status = '0' AND etat = "
+            "'en_cours' AND id_suc = 'S1'"));
     fenetre.back();
     co_await QCoro::sleepFor(std::chrono::milliseconds(20));
   }
   sqlite3_close(nu);
-  const double mb = medianePBB(bureau), ma = medianePBB(accueil), me = medianePBB(entree);
+  const double mb = medianeBench(bureau), ma = medianeBench(accueil), me = medianeBench(entree);
   std::printf(
       "bureau ouvert jusqu'à la liste (%lld tickets en cours) : médiane %.1f ms (plancher SQL nu %.1f ms)\n",
-      static_cast<long long>(lignes), mb, medianePBB(pBureau));
+      static_cast<long long>(lignes), mb, medianeBench(pBureau));
   std::printf(
       "chiffres de l'accueil sur un an (%d encaissements) : médiane %.1f ms (plancher SQL nu %.1f ms)\n",
-      kEncaissementsPBB, ma, medianePBB(pAccueil));
+      kEncaissementsPBB, ma, medianeBench(pAccueil));
   std::printf("entrée jusqu'à la feuille du ticket : médiane %.1f ms\n", me);
   code = 0;
-  if (!verifierPBB(mb, 200, "bureau") || lignes < kOuvertsPBB) code = 1;
-  if (!verifierPBB(ma, 250, "accueil")) code = 1;
-  if (!verifierPBB(me, 400, "entrée")) code = 1;
+  horsObjectifBench(mb >= 200, "bureau", 200, code);
+  if (lignes < kOuvertsPBB) code = 1;
+  horsObjectifBench(ma >= 250, "accueil", 250, code);
+  horsObjectifBench(me >= 400, "entrée", 400, code);
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QTemporaryDir donnees;
-  qputenv("MERUVA_DONNEES", donnees.path().toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.ecrireEnLot([&] {
-    p.setString(QStringLiteral("idm"), QStringLiteral("M1"));
-    p.setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
-    p.setString(QStringLiteral("nom"), QStringLiteral("Agent"));
-  });
-  horloge::fixer(QDateTime(QDate(2025, 3, 30), QTime(12, 0)));
-  silencerJournalBench();
-  const QString chemin = baseMigreeSansIndexBench();
-  const auto t0 = std::chrono::steady_clock::now();
-  remplirPBB(chemin);
-  std::printf("Base remplie en %.1f s\n", msDepuisBench(t0) / 1000);
-  return executerMesureBench(
-      app, [chemin](int& code) { return mesurerPBB(code, chemin); }, QStringLiteral("bench_parking_bureau"));
+  return lancerBench<QApplication>(
+      argc, argv, PlateformeBench::Offscreen, {{"idm", "M1"}, {"idsuc", "S1"}, {"nom", "Agent"}},
+      {.remplir = remplirPBB, .sansIndex = true}, mesurerPBB, QStringLiteral("bench_parking_bureau"),
+      [] { horloge::fixer(QDateTime(QDate(2025, 3, 30), QTime(12, 0))); });
 }

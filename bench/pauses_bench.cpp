@@ -24,7 +24,6 @@
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "core/horloge.h"
-#include "core/preferences_store.h"
 #include "depenses/depenses_screen.h"
 #include "fidelite/fidelite_rapport_screen.h"
 #include "mesure_bench.h"
@@ -566,25 +565,18 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   QTemporaryDir donnees;
-  qputenv("MERUVA_DONNEES", donnees.path().toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.ecrireEnLot([&] {
-    for (const auto& [cle, valeur] :
-         QList<QPair<const char*, const char*>>{{"idm", "M1"},
-                                                {"idsuc", "S1"},
-                                                {"id", "U1"},
-                                                {"nom", "Awa"},
-                                                {"email", "awa@x.cd"},
-                                                {"role", "Admin"},
-                                                {"devise", "FC"},
-                                                {"entreprise", "Quovane SARL"},
-                                                {"nomsuccursale", "Gombe"},
-                                                {"secteur", "BOUTIQUE"},
-                                                {"vente_stock_insuffisant", "oui"},
-                                                {"fidelite_reseau_active", "oui"}})
-      p.setString(QString::fromLatin1(cle), QString::fromUtf8(valeur));
-  });
+  donneesBench(donnees, {{"idm", "M1"},
+                         {"idsuc", "S1"},
+                         {"id", "U1"},
+                         {"nom", "Awa"},
+                         {"email", "awa@x.cd"},
+                         {"role", "Admin"},
+                         {"devise", "FC"},
+                         {"entreprise", "Quovane SARL"},
+                         {"nomsuccursale", "Gombe"},
+                         {"secteur", "BOUTIQUE"},
+                         {"vente_stock_insuffisant", "oui"},
+                         {"fidelite_reseau_active", "oui"}});
   // The home's background steps talk to the server or open offers: not what is measured.
   DashboardEntryHook::setEtapes(
       {[] {}, [] {}, [](QPointer<QWidget>) {}, [] {}, [](QPointer<QWidget>) {}, [](QPointer<QWidget>) {}});

@@ -25,11 +25,6 @@ constexpr int kPanierPts = 50;
 constexpr int kPassesPts = 50;
 constexpr double kObjectifPtsMs = 5;
 
-double medianePts(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 void remplirPts(const QString& chemin) {
   sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());
   sqlite3_stmt* st = nullptr;
@@ -128,7 +123,7 @@ int main(int argc, char** argv) {
     plancher.push_back(msDepuisBench(t0));
   }
   sqlite3_close(brut);
-  const double mm = medianePts(montant), mp = medianePts(produit), mb = medianePts(plancher);
+  const double mm = medianeBench(montant), mp = medianeBench(produit), mb = medianeBench(plancher);
   std::printf("Panier de %d lignes, %d produits dans 2 succursales\n", kPanierPts, kProduitsPts);
   std::printf("  règle du montant   : %7.3f ms médiane (base %.2f)\n", mm, total);
   std::printf("  règle par produit  : %7.3f ms médiane, points et rôles (%.0f points, %.0f à l'acheteur)\n",

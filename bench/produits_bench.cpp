@@ -12,7 +12,6 @@
 
 #include "core/database_service.h"
 #include "core/horloge.h"
-#include "core/preferences_store.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
 #include "produits/modification_produit.h"
@@ -170,13 +169,8 @@ void planPB(Executor& db, const QString& sql, const QVariantList& args) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QTemporaryDir dossier;
-  qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
   silencerJournalBench();
-  auto& prefs = PreferencesStore::instance();
-  prefs.ouvrir();
-  prefs.setString(QStringLiteral("idm"), QStringLiteral("M1"));
-  prefs.setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
-  prefs.setString(QStringLiteral("email"), QStringLiteral("bench@exemple.cd"));
+  donneesBench(dossier, {{"idm", "M1"}, {"idsuc", "S1"}, {"email", "bench@exemple.cd"}});
   const QString chemin = baseMigreeBench();
   const auto t0 = std::chrono::steady_clock::now();
   remplirPB(chemin);

@@ -23,11 +23,6 @@ constexpr double kObjectifOuvertureMs = 150;
 constexpr double kObjectifRecadrageMs = 500;
 constexpr int kEssaisProfil = 5;
 
-double medianeProfil(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 void remplirPreferencesProfil() {
   auto& p = PreferencesStore::instance();
   p.ecrireEnLot([&] {
@@ -91,11 +86,11 @@ int main(int argc, char** argv) {
     ouvertures.push_back(ouvrirProfil());
     lectures.push_back(lectureSeule());
   }
-  const double ouverture = medianeProfil(ouvertures);
+  const double ouverture = medianeBench(ouvertures);
   std::printf(
       "Ouverture du profil jusqu'au retrait du panneau : %.1f ms (médiane de %d, objectif < %.0f ms)\n",
       ouverture, kEssaisProfil, kObjectifOuvertureMs);
-  std::printf("  plancher, lecture seule des réglages : %.3f ms\n", medianeProfil(lectures));
+  std::printf("  plancher, lecture seule des réglages : %.3f ms\n", medianeBench(lectures));
 
   QImage photo(4000, 3000, QImage::Format_RGB32);
   {
@@ -114,10 +109,10 @@ int main(int argc, char** argv) {
     const QImage s = photo.scaled(800, 600, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     plancher.push_back(s.isNull() ? 1e9 : msDepuisBench(t0));
   }
-  const double recadrage = medianeProfil(recadrages);
+  const double recadrage = medianeBench(recadrages);
   std::printf("Recadrage 4000 × 3000 en 800 × 800 : %.1f ms (médiane de %d, objectif < %.0f ms)\n", recadrage,
               kEssaisProfil, kObjectifRecadrageMs);
-  std::printf("  plancher, réduction lisse de la photo entière : %.1f ms\n", medianeProfil(plancher));
+  std::printf("  plancher, réduction lisse de la photo entière : %.1f ms\n", medianeBench(plancher));
 
   const bool ok = ouverture < kObjectifOuvertureMs && recadrage < kObjectifRecadrageMs;
   std::printf("%s\n", ok ? "Objectifs atteints." : "Objectif manqué.");

@@ -73,15 +73,6 @@ void remplirPF(const QString& chemin, int produits) {
   sqlite3_close(db);
 }
 
-struct StatsPF {
-  double mediane, p95;
-};
-
-StatsPF statsPF(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return {v[v.size() / 2], v[std::min(v.size() - 1, v.size() * 95 / 100)]};
-}
-
 double lectureNuePF(const QString& chemin) {
   sqlite3* brut = nullptr;
   sqlite3_open(chemin.toUtf8().constData(), &brut);
@@ -136,7 +127,7 @@ QCoro::Task<bool> mesurerPF(int produits, bool objectifs) {
   }
   recherche->clear();
   const double nu = lectureNuePF(chemins::cheminBase());
-  const StatsPF st = statsPF(tapes), sf = statsPF(frappes);
+  const StatsBench st = statsBench(tapes), sf = statsBench(frappes);
   std::printf("%d produits, %d lignes pro forma\n", produits, kLignes);
   std::printf("  Ouverture jusqu'à la liste  : %.1f ms (lecture nue des produits %.1f ms)\n", ouverture, nu);
   std::printf("  Tape jusqu'aux chiffres     : médiane %.2f ms, p95 %.2f ms (%d tapes)\n", st.mediane, st.p95,
@@ -164,15 +155,7 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   QTemporaryDir dossier;
-  qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.ecrireEnLot([&] {
-    p.setString(QStringLiteral("idm"), QStringLiteral("M1"));
-    p.setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
-    p.setString(QStringLiteral("id"), QStringLiteral("U1"));
-    p.setString(QStringLiteral("internet_only"), QStringLiteral("non"));
-  });
+  donneesBench(dossier, {{"idm", "M1"}, {"idsuc", "S1"}, {"id", "U1"}, {"internet_only", "non"}});
   if (argc > 1) gProduitsPF = std::max(1000, QByteArray(argv[1]).toInt());
   silencerJournalBench();
   remplirPF(baseMigreeBench(), gProduitsPF);

@@ -6,6 +6,7 @@
 // summary takes 1 s or more, or the day's query 300 ms or more.
 #include <sqlite3.h>
 
+#include "boutique_bench.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
 
@@ -81,20 +82,9 @@ void remplirRV(const QString& chemin, const QDate& debutMois, const QDate& aujou
     if ((i + 1) % 250000 == 0) std::printf("  %d lignes de vente\n", i + 1);
   }
   sqlite3_finalize(st);
-  sqlite3_prepare_v2(
-      db,
-      "INSERT INTO journaliers (montant, devise, client, facture, date_operation, idm, id_suc, status) "
-      "VALUES (5, ?, 'Client', 'F', ?, 'M1', ?, '0')",
-      -1, &st, nullptr);
-  for (int i = 0; i < 100000; ++i) {
-    const QByteArray date = aujourdhui.addDays(-int(alea() % 1095)).toString(Qt::ISODate).toUtf8();
-    sqlite3_bind_text(st, 1, i % 3 ? "FC" : "USD", -1, SQLITE_STATIC);
-    sqlite3_bind_text(st, 2, date.constData(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 3, i % 2 ? "S2" : "S1", -1, SQLITE_STATIC);
-    sqlite3_step(st);
-    sqlite3_reset(st);
-  }
-  sqlite3_finalize(st);
+  boutique_bench::journaliers(db, alea, aujourdhui,
+                              "INSERT INTO journaliers (montant, devise, client, facture, date_operation, "
+                              "idm, id_suc, status) VALUES (5, ?, 'Client', 'F', ?, 'M1', ?, '0')");
   exec(db, "COMMIT; ANALYZE; PRAGMA wal_checkpoint(TRUNCATE)");
   sqlite3_close(db);
 }

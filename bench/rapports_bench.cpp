@@ -6,6 +6,7 @@
 // or more (medians).
 #include <sqlite3.h>
 
+#include "boutique_bench.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
 
@@ -37,15 +38,6 @@ constexpr int kPasses = 9;
 constexpr double kObjectifDemarrageMs = 1000;
 constexpr double kObjectifMoisMs = 1000;
 constexpr double kObjectifDessinMs = 16;
-
-double msRapports(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double medianeRapports(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 void remplirRapports(const QString& chemin, const QDate& aujourdhui) {
   sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());
@@ -79,19 +71,10 @@ void remplirRapports(const QString& chemin, const QDate& aujourdhui) {
     if ((i + 1) % 200000 == 0) std::printf("  %d lignes de vente\n", i + 1);
   }
   sqlite3_finalize(st);
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO journaliers (montant, devise, date_operation, idm, id_suc, status) "
-                     "VALUES (5, ?, ?, 'M1', ?, '0')",
-                     -1, &st, nullptr);
-  for (int i = 0; i < 100000; ++i) {
-    const QByteArray date = aujourdhui.addDays(-int(alea() % 1095)).toString(Qt::ISODate).toUtf8();
-    sqlite3_bind_text(st, 1, i % 3 ? "FC" : "USD", -1, SQLITE_STATIC);
-    sqlite3_bind_text(st, 2, date.constData(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 3, i % 2 ? "S2" : "S1", -1, SQLITE_STATIC);
-    sqlite3_step(st);
-    sqlite3_reset(st);
-  }
-  sqlite3_finalize(st);
+  boutique_bench::journaliers(
+      db, alea, aujourdhui,
+      "INSERT INTO journaliers (montant, devise, date_operation, idm, id_suc, status) "
+      "VALUES (5, ?, ?, 'M1', ?, '0')");
   sqlite3_prepare_v2(
       db,
       "INSERT INTO depenses (montant, devise, type_depense, date_operation, journee, idm, id_suc, "
@@ -138,11 +121,11 @@ double profitNu(const QString& chemin, const QByteArray& debut, const QByteArray
     while (sqlite3_step(st) == SQLITE_ROW) {
     }
     sqlite3_reset(st);
-    t.push_back(msRapports(t0));
+    t.push_back(msDepuisBench(t0));
   }
   sqlite3_finalize(st);
   sqlite3_close(db);
-  return medianeRapports(t);
+  return medianeBench(t);
 }
 }  // namespace
 
@@ -162,7 +145,7 @@ int main(int argc, char** argv) {
   std::printf("Schéma prêt ; remplissage…\n");
   auto t0 = std::chrono::steady_clock::now();
   remplirRapports(chemin, auj);
-  std::printf("Base remplie en %.1f s\n", msRapports(t0) / 1000);
+  std::printf("Base remplie en %.1f s\n", msDepuisBench(t0) / 1000);
 
   const QString idm = QStringLiteral("M1");
   std::vector<double> demarrage, mois, moisJournee, dessin;
@@ -181,19 +164,19 @@ int main(int argc, char** argv) {
     lignes = int(analytics::tendanceLocale(base, idm, tendance).size());
     analytics::categoriesLocales(base, idm, f);
     analytics::topLocal(base, idm, f);
-    demarrage.push_back(msRapports(t0));
+    demarrage.push_back(msDepuisBench(t0));
 
     t0 = std::chrono::steady_clock::now();
     profitService::lignesProfit(base, QStringLiteral("date_operation"), QStringLiteral("USD"), idm, {}, debut,
                                 finExclue);
     profitService::lignesCharges(base, QStringLiteral("date_operation"), QStringLiteral("USD"), idm, {},
                                  debut, finExclue);
-    mois.push_back(msRapports(t0));
+    mois.push_back(msDepuisBench(t0));
     t0 = std::chrono::steady_clock::now();
     const QString axe = JourneeCommerciale::axe({});
     profitService::lignesProfit(base, axe, QStringLiteral("USD"), idm, {}, debut, finExclue);
     profitService::lignesCharges(base, axe, QStringLiteral("USD"), idm, {}, debut, finExclue);
-    moisJournee.push_back(msRapports(t0));
+    moisJournee.push_back(msDepuisBench(t0));
     if (i == 0) std::printf("années : %s | lignes de tendance : %d\n", qPrintable(annees.join(' ')), lignes);
   }
 
@@ -212,11 +195,11 @@ int main(int argc, char** argv) {
     QPainter p(&image);
     graphiques::peindreSeries(p, QRectF(image.rect()), d, false);
     p.end();
-    dessin.push_back(msRapports(t0));
+    dessin.push_back(msDepuisBench(t0));
   }
 
-  const double md = medianeRapports(demarrage), mm = medianeRapports(mois), mj = medianeRapports(moisJournee),
-               mg = medianeRapports(dessin);
+  const double md = medianeBench(demarrage), mm = medianeBench(mois), mj = medianeBench(moisJournee),
+               mg = medianeBench(dessin);
   const double nu = profitNu(chemin, debut.toUtf8(), finExclue.toUtf8());
   std::printf("départ du panneau (années, devises, 3 cartes) : médiane %.1f ms (objectif < %.0f)\n", md,
               kObjectifDemarrageMs);

@@ -7,6 +7,7 @@
 
 #include "mesure_bench.h"
 #include "outils_bench.h"
+#include "sql_nu_bench.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -17,7 +18,6 @@
 #include <vector>
 
 #include "core/database_service.h"
-#include "core/preferences_store.h"
 #include "rapports/rapport_categorie.h"
 #include "tresorerie/rapport_caisse_screen.h"
 
@@ -124,14 +124,9 @@ void remplirCategoriesBench(const QString& chemin) {
 QString planBench(const QString& sql) {
   sqlite3* db = nullptr;
   sqlite3_open(chemins::cheminBase().toUtf8().constData(), &db);
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + sql).toUtf8().constData(), -1, &st, nullptr);
-  QStringList etapes;
-  while (sqlite3_step(st) == SQLITE_ROW)
-    etapes << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
-  sqlite3_finalize(st);
+  const QString plan = planSqlBench(db, sql.toUtf8().constData());
   sqlite3_close(db);
-  return etapes.join(QStringLiteral(" ; "));
+  return plan;
 }
 
 QCoro::Task<> mesurerCaisse(int& code) {
@@ -199,13 +194,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   QTemporaryDir dossier;
-  qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.setString(QStringLiteral("idm"), QStringLiteral("M1"));
-  p.setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
-  p.setString(QStringLiteral("devise"), QStringLiteral("FC"));
-  p.setString(QStringLiteral("entreprise"), QStringLiteral("Bench"));
+  donneesBench(dossier, {{"idm", "M1"}, {"idsuc", "S1"}, {"devise", "FC"}, {"entreprise", "Bench"}});
   silencerJournalBench();
   const QString chemin = baseMigreeSansIndexBench();
   const auto t0 = std::chrono::steady_clock::now();

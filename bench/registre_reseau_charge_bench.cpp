@@ -17,7 +17,6 @@
 
 #include "charge_serveur_bench.h"
 #include "core/database_service.h"
-#include "core/preferences_store.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
 #include "secteurs/ecole/routes_registre_reseau.h"
@@ -118,11 +117,7 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   silencerJournalBench();
   QTemporaryDir dossier;
-  qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
-  PreferencesStore::instance().ouvrir();
-  PreferencesStore::instance().setString(QStringLiteral("idm"), QStringLiteral("M1"));
-  PreferencesStore::instance().setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
-  PreferencesStore::instance().setString(QStringLiteral("annee"), QStringLiteral("2026-2027"));
+  donneesBench(dossier, {{"idm", "M1"}, {"idsuc", "S1"}, {"annee", "2026-2027"}});
   remplirRC(baseMigreeBench());
   return executerMesureBench(
       app,

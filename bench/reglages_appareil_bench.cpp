@@ -22,11 +22,6 @@ constexpr double kObjectifBasculeMs = 10;
 constexpr int kChangements = 1000;
 const QString kCleBench = QStringLiteral("gerer_fournisseur");
 
-double medianeReglages(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 // What the file on disk holds for the key, read back outside the timing.
 QString surDisqueBench() {
   QFile f(PreferencesStore::instance().chemin());
@@ -75,11 +70,11 @@ int main(int argc, char** argv) {
     p.setString(kCleBench, i % 2 ? QStringLiteral("oui") : QStringLiteral("non"));
     plancher.push_back(msDepuisBench(t0));
   }
-  const double mediane = medianeReglages(bascules);
+  const double mediane = medianeBench(bascules);
   std::printf(
       "Changement d'interrupteur jusqu'à la clé sur disque : %.2f ms (médiane de %d, objectif < %.0f ms)\n",
       mediane, kChangements, kObjectifBasculeMs);
-  std::printf("  plancher, écriture seule de la clé dans le magasin : %.2f ms\n", medianeReglages(plancher));
+  std::printf("  plancher, écriture seule de la clé dans le magasin : %.2f ms\n", medianeBench(plancher));
   if (erreurs > 0) std::printf("  %d relectures du fichier sans la valeur attendue\n", erreurs);
   std::fflush(stdout);
   return mediane < kObjectifBasculeMs && erreurs == 0 ? 0 : 1;

@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "core/database_service.h"
-#include "core/preferences_store.h"
 #include "secteurs/abonnements/recu_prestation_pdf.h"
 #include "secteurs/hotel/feuille_reservation.h"
 #include "secteurs/hotel/hotel_reservations_screen.h"
@@ -34,11 +33,6 @@ constexpr int kPassesRB = 11;
 constexpr double kObjectifBureauRB = 200;
 constexpr double kObjectifRedessinRB = 5;
 constexpr double kObjectifRecuRB = 300;
-
-double medianeRB(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 std::string dateRB(int jour) {
   char b[40];
@@ -101,11 +95,7 @@ double plancherSqlRB(sqlite3* db) {
         "SELECT * FROM hotel_tarifs WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0'",
         "SELECT * FROM hotel_sejours WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0' AND statut = "
         "'en_cours'"}) {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW)
-      for (int c = 0; c < sqlite3_column_count(st); ++c) octets += std::size_t(sqlite3_column_bytes(st, c));
-    sqlite3_finalize(st);
+    octets += octetsLusBench(db, sql);
   }
   const double ms = msDepuisBench(t0);
   if (octets == std::size_t(-1)) std::fputs("", stderr);
@@ -205,52 +195,27 @@ QCoro::Task<> mesurerRB(int& code, QString chemin) {
     if (pdf.isEmpty()) std::fputs("PDF vide\n", stderr);
     plancherRecu.push_back(plancherPdfRB(lignes));
   }
-  const double mb = medianeRB(bureau), mr = medianeRB(redessin), mp = medianeRB(recu);
+  const double mb = medianeBench(bureau), mr = medianeBench(redessin), mp = medianeBench(recu);
   std::printf(
       "bureau des réservations (%d réservations, %d chambres, %d cartes faites) : médiane %.1f ms "
       "(plancher SQL nu %.2f ms), objectif %.0f ms\n",
-      reservations, kChambresRB, cartes, mb, medianeRB(plancherBureau), kObjectifBureauRB);
+      reservations, kChambresRB, cartes, mb, medianeBench(plancherBureau), kObjectifBureauRB);
   std::printf(
       "redessin de la feuille avec son contrôle de chevauchement : médiane %.3f ms (recherche seule %.4f "
       "ms), "
       "objectif %.0f ms\n",
-      mr, medianeRB(plancherCollision), kObjectifRedessinRB);
+      mr, medianeBench(plancherCollision), kObjectifRedessinRB);
   std::printf("reçu A4 de %d lignes : médiane %.1f ms (plancher QPdfWriter nu %.1f ms), objectif %.0f ms\n",
-              kLignesRB, mp, medianeRB(plancherRecu), kObjectifRecuRB);
+              kLignesRB, mp, medianeBench(plancherRecu), kObjectifRecuRB);
   code = 0;
-  if (mb >= kObjectifBureauRB || reservations != kReservationsRB) {
-    std::printf("ÉCHEC : bureau hors objectif\n");
-    code = 1;
-  }
-  if (mr >= kObjectifRedessinRB) {
-    std::printf("ÉCHEC : redessin hors objectif\n");
-    code = 1;
-  }
-  if (mp >= kObjectifRecuRB) {
-    std::printf("ÉCHEC : reçu hors objectif\n");
-    code = 1;
-  }
+  horsObjectifBench(mb >= kObjectifBureauRB || reservations != kReservationsRB, "bureau", code);
+  horsObjectifBench(mr >= kObjectifRedessinRB, "redessin", code);
+  horsObjectifBench(mp >= kObjectifRecuRB, "reçu", code);
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QTemporaryDir donnees;
-  qputenv("MERUVA_DONNEES", donnees.path().toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.ecrireEnLot([&] {
-    p.setString(QStringLiteral("idm"), QStringLiteral("M1"));
-    p.setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
-    p.setString(QStringLiteral("role"), QStringLiteral("Admin"));
-  });
-  silencerJournalBench();
-  const QString chemin = baseMigreeBench();
-  const auto t0 = std::chrono::steady_clock::now();
-  remplirRB(chemin);
-  std::printf("Base remplie en %.1f s\n", msDepuisBench(t0) / 1000);
-  return executerMesureBench(
-      app, [chemin](int& code) { return mesurerRB(code, chemin); },
-      QStringLiteral("bench_reservations_hotel"));
+  return lancerBench<QApplication>(
+      argc, argv, PlateformeBench::Offscreen, {{"idm", "M1"}, {"idsuc", "S1"}, {"role", "Admin"}},
+      {.remplir = remplirRB}, mesurerRB, QStringLiteral("bench_reservations_hotel"));
 }

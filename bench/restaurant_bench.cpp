@@ -147,36 +147,34 @@ QCoro::Task<> mesurerResto(int& code) {
   std::printf(
       "ouverture du bureau (%d produits, %d tuiles et leurs montants, %d lignes) : médiane %.1f ms "
       "(objectif %.0f)\n",
-      kProduitsResto, kTablesResto, kLignesResto, restaurant_bench::mediane(ouverture), kObjectifOuvertureMs);
-  std::printf("  SQL nu : lecture des produits %.2f ms\n", restaurant_bench::mediane(produitsNu));
+      kProduitsResto, kTablesResto, kLignesResto, medianeBench(ouverture), kObjectifOuvertureMs);
+  std::printf("  SQL nu : lecture des produits %.2f ms\n", medianeBench(produitsNu));
   std::printf("frappe dans la recherche de produits : médiane %.2f ms, pire %.2f ms (objectif %.0f)\n",
-              restaurant_bench::mediane(frappe), *std::max_element(frappe.begin(), frappe.end()),
-              kObjectifFrappeMs);
+              medianeBench(frappe), *std::max_element(frappe.begin(), frappe.end()), kObjectifFrappeMs);
   std::printf("montants des %d tuiles : médiane %.2f ms (objectif %.0f) ; SQL nu %.2f ms\n", kTablesResto,
-              restaurant_bench::mediane(tuiles), kObjectifTuilesMs, restaurant_bench::mediane(tuilesNu));
+              medianeBench(tuiles), kObjectifTuilesMs, medianeBench(tuilesNu));
   std::printf("plan tuile    : %s\nplan produits : %s\n",
               planSqlBench(brut, kSqlTuileResto).toUtf8().constData(),
               planSqlBench(brut, kSqlProduitsResto).toUtf8().constData());
   sqlite3_close(brut);
   code = 0;
-  restaurant_bench::verifier(code, restaurant_bench::mediane(ouverture), kObjectifOuvertureMs, "ouverture");
-  restaurant_bench::verifier(code, restaurant_bench::mediane(frappe), kObjectifFrappeMs, "frappe");
-  restaurant_bench::verifier(code, restaurant_bench::mediane(tuiles), kObjectifTuilesMs,
-                             "montants des tuiles");
+  restaurant_bench::verifier(code, medianeBench(ouverture), kObjectifOuvertureMs, "ouverture");
+  restaurant_bench::verifier(code, medianeBench(frappe), kObjectifFrappeMs, "frappe");
+  restaurant_bench::verifier(code, medianeBench(tuiles), kObjectifTuilesMs, "montants des tuiles");
 }
 }  // namespace
 
 int main(int argc, char** argv) {
   return restaurant_bench::lancer(argc, argv,
-                                  restaurant_bench::Preferences{{"idm", "M1"},
-                                                                {"idsuc", "S1"},
-                                                                {"id", "U1"},
-                                                                {"nom", "Awa"},
-                                                                {"role", "Admin"},
-                                                                {"devise", "FC"},
-                                                                {"nomsuccursale", "Gombe"},
-                                                                {"secteur", "RESTAURANT"},
-                                                                {"iutable", "20250101121000"},
-                                                                {"nomtab", "Table 1"}},
+                                  {{"idm", "M1"},
+                                   {"idsuc", "S1"},
+                                   {"id", "U1"},
+                                   {"nom", "Awa"},
+                                   {"role", "Admin"},
+                                   {"devise", "FC"},
+                                   {"nomsuccursale", "Gombe"},
+                                   {"secteur", "RESTAURANT"},
+                                   {"iutable", "20250101121000"},
+                                   {"nomtab", "Table 1"}},
                                   remplirResto, mesurerResto, QStringLiteral("bench_restaurant"));
 }

@@ -2,8 +2,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QList>
-#include <QPair>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
@@ -14,19 +12,11 @@
 #include <unistd.h>
 #endif
 
-#include "core/preferences_store.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
 
 // What the restaurant benchmarks share: their process, medians, waits and goal checks.
 namespace restaurant_bench {
-using Preferences = QList<QPair<const char*, const char*>>;
-
-inline double mediane(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 inline void attendre(const std::function<bool()>& condition) {
   while (!condition()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
@@ -40,19 +30,13 @@ inline void verifier(int& code, double valeur, double objectif, const char* quoi
 
 // Offscreen, in a data folder of its own, with these preferences; `avantBase` runs once the log is
 // quiet, then the migrated base is filled by `remplir`, settled on disk, and `mesure` is run.
-inline int lancer(int& argc, char** argv, const Preferences& preferences, void (*remplir)(const QString&),
+inline int lancer(int& argc, char** argv, PreferencesBench preferences, void (*remplir)(const QString&),
                   std::function<QCoro::Task<>(int&)> mesure, const QString& nom,
                   const std::function<void()>& avantBase = {}) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   QTemporaryDir dossier;
-  qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.ecrireEnLot([&] {
-    for (const auto& [cle, valeur] : preferences)
-      p.setString(QString::fromLatin1(cle), QString::fromLatin1(valeur));
-  });
+  donneesBench(dossier, preferences);
   silencerJournalBench();
   if (avantBase) avantBase();
   const QString chemin = baseMigreeBench();

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "core/database_service.h"
-#include "core/preferences_store.h"
 #include "impression/imprimantes_choisies.h"
 #include "impression/service_impression.h"
 #include "mesure_bench.h"
@@ -154,14 +153,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   silencerJournalBench();
   QTemporaryDir dossier;
-  qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.ecrireEnLot([&] {
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("auto_sync_active", "non");
-  });
+  donneesBench(dossier, {{"idm", "M1"}, {"idsuc", "S1"}, {"auto_sync_active", "non"}});
   auto imprimante = std::make_shared<ImprimanteMuetteSB>();
   ServiceImpression::definir(imprimante);
   ImprimantesChoisies::choisirRecu(QStringLiteral("Ticket 80"));

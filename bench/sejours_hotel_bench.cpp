@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "core/database_service.h"
-#include "core/preferences_store.h"
 #include "secteurs/hotel/hotel_sejours_screen.h"
 #include "secteurs/hotel/hotel_service.h"
 
@@ -32,15 +31,6 @@ constexpr int kPassesSH = 11;
 constexpr double kObjectifResumeSH = 50;
 constexpr double kObjectifEcranSH = 300;
 constexpr double kObjectifConsoSH = 10;
-
-double medianeSH(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-void lierSH(sqlite3_stmt* st, int i, const std::string& t) {
-  sqlite3_bind_text(st, i, t.c_str(), -1, SQLITE_TRANSIENT);
-}
 
 void remplirSH(const QString& chemin) {
   sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());
@@ -61,12 +51,12 @@ void remplirSH(const QString& chemin) {
     char d[40], f[40];
     std::snprintf(d, sizeof d, "2024-%02d-%02dT12:00:00.000000", 1 + i % 12, 1 + i % 26);
     std::snprintf(f, sizeof f, "2024-%02d-%02dT10:00:00.000000", 1 + i % 12, 3 + i % 26);
-    lierSH(st, 1, "HSEC" + std::to_string(i));
-    lierSH(st, 2, std::to_string(100 + i % 300));
-    lierSH(st, 3, "Client " + std::to_string(i));
-    lierSH(st, 4, d);
-    lierSH(st, 5, f);
-    lierSH(st, 6, f);
+    lierTexteBench(st, 1, "HSEC" + std::to_string(i));
+    lierTexteBench(st, 2, std::to_string(100 + i % 300));
+    lierTexteBench(st, 3, "Client " + std::to_string(i));
+    lierTexteBench(st, 4, d);
+    lierTexteBench(st, 5, f);
+    lierTexteBench(st, 6, f);
     sqlite3_step(st);
     sqlite3_reset(st);
   }
@@ -78,10 +68,10 @@ void remplirSH(const QString& chemin) {
       "'2025-03-06T20:00:00.000000', 'M1', 'S1', '0')",
       -1, &st, nullptr);
   for (int i = 0; i < kConsosSH; ++i) {
-    lierSH(st, 1, "HCO" + std::to_string(i));
+    lierTexteBench(st, 1, "HCO" + std::to_string(i));
     sqlite3_bind_double(st, 2, 5 + i % 7);
     sqlite3_bind_double(st, 3, 5 + i % 7);
-    lierSH(st, 4, i % 3 ? "FC" : "USD");
+    lierTexteBench(st, 4, i % 3 ? "FC" : "USD");
     sqlite3_bind_double(st, 5, i % 5 == 0 ? 5 + i % 7 : 0);
     sqlite3_step(st);
     sqlite3_reset(st);
@@ -93,8 +83,8 @@ void remplirSH(const QString& chemin) {
       "VALUES (?, ?, 2, 5, 50, 'Produit', 'FC', 'M1', 'S1', 0)",
       -1, &st, nullptr);
   for (int i = 0; i < kProduitsSH; ++i) {
-    lierSH(st, 1, "Produit " + std::to_string(i));
-    lierSH(st, 2, std::to_string(700000000 + i));
+    lierTexteBench(st, 1, "Produit " + std::to_string(i));
+    lierTexteBench(st, 2, std::to_string(700000000 + i));
     sqlite3_step(st);
     sqlite3_reset(st);
   }
@@ -105,10 +95,10 @@ void remplirSH(const QString& chemin) {
       "status, iu, num) VALUES ('P', ?, ?, 1, 2, '2024-06-01', 'M1', 'S1', '0', ?, ?)",
       -1, &st, nullptr);
   for (int i = 0; i < kMouvementsSH; ++i) {
-    lierSH(st, 1, std::to_string(700000000 + i % kProduitsSH));
-    lierSH(st, 2, i % 4 ? "Entree" : "Sortie");
-    lierSH(st, 3, "MV" + std::to_string(i));
-    lierSH(st, 4, "MV" + std::to_string(i));
+    lierTexteBench(st, 1, std::to_string(700000000 + i % kProduitsSH));
+    lierTexteBench(st, 2, i % 4 ? "Entree" : "Sortie");
+    lierTexteBench(st, 3, "MV" + std::to_string(i));
+    lierTexteBench(st, 4, "MV" + std::to_string(i));
     sqlite3_step(st);
     sqlite3_reset(st);
   }
@@ -117,23 +107,14 @@ void remplirSH(const QString& chemin) {
   sqlite3_close(db);
 }
 
-std::size_t lireSH(sqlite3* db, const char* sql) {
-  std::size_t octets = 0;
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-  while (sqlite3_step(st) == SQLITE_ROW)
-    for (int c = 0; c < sqlite3_column_count(st); ++c) octets += std::size_t(sqlite3_column_bytes(st, c));
-  sqlite3_finalize(st);
-  return octets;
-}
-
 double plancherResumeSH(sqlite3* db) {
   const auto t0 = std::chrono::steady_clock::now();
   const std::size_t o =
-      lireSH(db,
-             "SELECT * FROM hotel_consommations WHERE idm = 'M1' AND id_sejour = 1 AND "
-             "status = '0' ORDER BY id DESC") +
-      lireSH(db, "SELECT * FROM hotel_config WHERE idm = 'M1' AND status = '0' ORDER BY id DESC LIMIT 1");
+      octetsLusBench(db,
+                     "SELECT * FROM hotel_consommations WHERE idm = 'M1' AND id_sejour = 1 AND "
+                     "status = '0' ORDER BY id DESC") +
+      octetsLusBench(db,
+                     "SELECT * FROM hotel_config WHERE idm = 'M1' AND status = '0' ORDER BY id DESC LIMIT 1");
   const double ms = msDepuisBench(t0);
   if (o == std::size_t(-1)) std::fputs("", stderr);
   return ms;
@@ -147,11 +128,11 @@ double plancherEcranSH(sqlite3* db) {
                                 "SELECT * FROM hotel_sejours WHERE idm = 'M1' AND id_suc = 'S1' AND status = "
                                 "'0' AND statut = '") +
                             statut + "' ORDER BY date_entree DESC";
-    o += lireSH(db, sql.c_str());
+    o += octetsLusBench(db, sql.c_str());
   }
-  o += lireSH(db, "SELECT * FROM hotel_chambres WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0'");
-  o += lireSH(db, "SELECT * FROM hotel_tarifs WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0'");
-  o += lireSH(
+  o += octetsLusBench(db, "SELECT * FROM hotel_chambres WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0'");
+  o += octetsLusBench(db, "SELECT * FROM hotel_tarifs WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0'");
+  o += octetsLusBench(
       db,
       "SELECT * FROM hotel_reservations WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0' AND statut = "
       "'reservee'");
@@ -176,10 +157,10 @@ double plancherConsoSH(sqlite3* db, int n) {
       iu + "', 'HCONS_" + iu + "')";
   exec(db, b.c_str());
   const std::size_t o =
-      lireSH(db,
-             "SELECT SUM(CASE WHEN operation = 'Sortie' THEN -qte ELSE qte END) FROM "
-             "entre_sorties WHERE barcode = '700000077' AND id_suc = 'S1' AND idm = 'M1' AND "
-             "status = '0'");
+      octetsLusBench(db,
+                     "SELECT SUM(CASE WHEN operation = 'Sortie' THEN -qte ELSE qte END) FROM "
+                     "entre_sorties WHERE barcode = '700000077' AND id_suc = 'S1' AND idm = 'M1' AND "
+                     "status = '0'");
   exec(db, "UPDATE produits SET qte = qte - 1 WHERE barcode = '700000077' AND idm = 'M1' AND id_suc = 'S1'");
   exec(db, "COMMIT");
   const double ms = msDepuisBench(t0);
@@ -237,54 +218,30 @@ QCoro::Task<> mesurerSH(int& code, QString chemin) {
                            .value(QStringLiteral("qte"))
                            .toDouble();
   sqlite3_close(nu);
-  const double mr = medianeSH(resume), me = medianeSH(ecran), mc = medianeSH(conso);
+  const double mr = medianeBench(resume), me = medianeBench(ecran), mc = medianeBench(conso);
   const double pireResume = *std::max_element(resume.begin(), resume.end());
   const double pireEcran = *std::max_element(ecran.begin(), ecran.end());
   std::printf(
       "résumé du départ (%d consommations, %d devises dues) : médiane %.2f ms, pire %.2f ms (plancher SQL nu "
       "%.2f ms), objectif %.0f ms\n",
-      kConsosSH, reste, mr, pireResume, medianeSH(plancherResume), kObjectifResumeSH);
+      kConsosSH, reste, mr, pireResume, medianeBench(plancherResume), kObjectifResumeSH);
   std::printf(
       "écran des séjours (%d clôturés, %d cartes faites) : médiane %.1f ms, pire %.1f ms (plancher SQL nu "
       "%.2f ms), objectif %.0f ms\n",
-      clotures, cartes, me, pireEcran, medianeSH(plancherEcran), kObjectifEcranSH);
+      clotures, cartes, me, pireEcran, medianeBench(plancherEcran), kObjectifEcranSH);
   std::printf(
       "consommation du stock sur %d mouvements : médiane %.2f ms (plancher sqlite3 nu %.2f ms), objectif "
       "%.0f ms ; stock du produit %.0f\n",
-      kMouvementsSH, mc, medianeSH(plancherConso), kObjectifConsoSH, stock);
+      kMouvementsSH, mc, medianeBench(plancherConso), kObjectifConsoSH, stock);
   code = 0;
-  if (pireResume >= kObjectifResumeSH) {
-    std::printf("ÉCHEC : résumé du départ hors objectif\n");
-    code = 1;
-  }
-  if (pireEcran >= kObjectifEcranSH || clotures != kCloturesSH) {
-    std::printf("ÉCHEC : écran des séjours hors objectif\n");
-    code = 1;
-  }
-  if (mc >= kObjectifConsoSH) {
-    std::printf("ÉCHEC : consommation du stock hors objectif\n");
-    code = 1;
-  }
+  horsObjectifBench(pireResume >= kObjectifResumeSH, "résumé du départ", code);
+  horsObjectifBench(pireEcran >= kObjectifEcranSH || clotures != kCloturesSH, "écran des séjours", code);
+  horsObjectifBench(mc >= kObjectifConsoSH, "consommation du stock", code);
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QTemporaryDir donnees;
-  qputenv("MERUVA_DONNEES", donnees.path().toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.ecrireEnLot([&] {
-    p.setString(QStringLiteral("idm"), QStringLiteral("M1"));
-    p.setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
-    p.setString(QStringLiteral("role"), QStringLiteral("Admin"));
-  });
-  silencerJournalBench();
-  const QString chemin = baseMigreeSansIndexBench();
-  const auto t0 = std::chrono::steady_clock::now();
-  remplirSH(chemin);
-  std::printf("Base remplie en %.1f s\n", msDepuisBench(t0) / 1000);
-  return executerMesureBench(
-      app, [chemin](int& code) { return mesurerSH(code, chemin); }, QStringLiteral("bench_sejours_hotel"));
+  return lancerBench<QApplication>(
+      argc, argv, PlateformeBench::Offscreen, {{"idm", "M1"}, {"idsuc", "S1"}, {"role", "Admin"}},
+      {.remplir = remplirSH, .sansIndex = true}, mesurerSH, QStringLiteral("bench_sejours_hotel"));
 }

@@ -24,11 +24,6 @@ namespace {
 constexpr int kProduitsLocal = 5000;
 constexpr int kToursLocal = 20;
 
-double mediane(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 double sqlNu(const QString& chemin) {
   sqlite3* db = nullptr;
   sqlite3_open(chemin.toUtf8().constData(), &db);
@@ -47,7 +42,7 @@ double sqlNu(const QString& chemin) {
     t.push_back(msDepuisBench(t0));
   }
   sqlite3_close(db);
-  return mediane(t);
+  return medianeBench(t);
 }
 }  // namespace
 
@@ -78,7 +73,7 @@ int main(int argc, char** argv) {
           lignes = QJsonDocument::fromJson(corps).object().value(QStringLiteral("produits")).toArray().size();
         }
         serverApi::stopServer();
-        const double m = mediane(t);
+        const double m = medianeBench(t);
         std::printf(
             "GET /produits/M1/S1, %lld produits : médiane %.1f ms (plancher SQL nu %.1f ms), objectif < 300 "
             "ms\n",

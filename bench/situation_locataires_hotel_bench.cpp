@@ -20,7 +20,7 @@
 
 #include "core/database_service.h"
 #include "core/horloge.h"
-#include "core/preferences_store.h"
+#include "hotel_commun_bench.h"
 #include "impression/document_pdf.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
@@ -36,11 +36,6 @@ constexpr int kPassesRapportSL = 5;
 constexpr int kPassesReleveSL = 11;
 constexpr double kObjectifRapportSL = 3000;
 constexpr double kObjectifReleveSL = 300;
-
-double medianeSL(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 // Months counted back from March 2025: `m` months before it.
 std::string periodeSL(int m) {
@@ -85,25 +80,10 @@ void remplirSL(const QString& chemin) {
     sqlite3_step(loc);
     sqlite3_reset(loc);
     for (int m = 0; m < mois; ++m) {
-      const std::string iuL = "HLY" + std::to_string(i * 1000 + m), periode = periodeSL(m);
-      const bool paye = m % 5 != 0;
-      sqlite3_bind_text(loy, 1, iuL.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_int(loy, 2, i);
-      sqlite3_bind_text(loy, 3, periode.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_double(loy, 4, paye ? 100 : 40);
-      sqlite3_bind_text(loy, 5, paye ? "paye" : "partiel", -1, SQLITE_STATIC);
-      sqlite3_step(loy);
-      sqlite3_reset(loy);
+      hotel_commun_bench::loyer(loy, "HLY" + std::to_string(i * 1000 + m), i, periodeSL(m).c_str(),
+                                m % 5 != 0);
     }
-    for (int g = 0; g < 3; ++g) {
-      const std::string iuG = "HGA" + std::to_string(i * 10 + g);
-      sqlite3_bind_text(gar, 1, iuG.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_int(gar, 2, i);
-      sqlite3_bind_text(gar, 3, g == 0 ? "depot" : "deduction", -1, SQLITE_STATIC);
-      sqlite3_bind_double(gar, 4, g == 0 ? 300 : 50);
-      sqlite3_step(gar);
-      sqlite3_reset(gar);
-    }
+    hotel_commun_bench::garanties(gar, i);
   }
   sqlite3_finalize(loc);
   sqlite3_finalize(loy);
@@ -122,8 +102,7 @@ double lectureNueSL(sqlite3* db, int de, int a, std::size_t& octets) {
                      -1, &st, nullptr);
   for (int id = de; id <= a; ++id) {
     sqlite3_bind_int(st, 1, id);
-    while (sqlite3_step(st) == SQLITE_ROW)
-      for (int c = 0; c < sqlite3_column_count(st); ++c) octets += std::size_t(sqlite3_column_bytes(st, c));
+    octets += octetsLusBench(st);
     sqlite3_reset(st);
   }
   sqlite3_finalize(st);
@@ -214,48 +193,29 @@ QCoro::Task<> mesurerSL(int& code, QString chemin) {
   sqlite3_close(nu);
   // Never true: keeps the work from being dropped by the optimiser.
   if (octets == std::size_t(-1)) std::fputs("", stderr);
-  const double mr = medianeSL(rapport), ms = medianeSL(releveMs);
+  const double mr = medianeBench(rapport), ms = medianeBench(releveMs);
   std::printf(
       "rapport de situation (%d locataires, %d mois chacun, %d pages) : médiane %.0f ms (plancher SQL nu + "
       "QPdfWriter nu %.0f ms ; objectif %.0f ms)\n",
-      lignesRapport, kMoisSL, pages, mr, medianeSL(plancherRapport), kObjectifRapportSL);
+      lignesRapport, kMoisSL, pages, mr, medianeBench(plancherRapport), kObjectifRapportSL);
   std::printf(
       "situation d'un locataire (%lld mois, %lld mouvements, %d pages) : médiane %.1f ms (plancher "
       "QPdfWriter nu "
       "%.1f ms ; objectif %.0f ms)\n",
       static_cast<long long>(loyers.size()), static_cast<long long>(garanties.size()), pagesReleve, ms,
-      medianeSL(plancherReleve), kObjectifReleveSL);
+      medianeBench(plancherReleve), kObjectifReleveSL);
   code = 0;
-  if (mr >= kObjectifRapportSL || lignesRapport != kLocatairesSL) {
-    std::printf("ÉCHEC : rapport hors objectif (%.0f ms)\n", kObjectifRapportSL);
-    code = 1;
-  }
-  if (ms >= kObjectifReleveSL || loyers.size() != kMoisReleveSL) {
-    std::printf("ÉCHEC : situation hors objectif (%.0f ms)\n", kObjectifReleveSL);
-    code = 1;
-  }
+  horsObjectifBench(mr >= kObjectifRapportSL || lignesRapport != kLocatairesSL, "rapport", kObjectifRapportSL,
+                    code);
+  horsObjectifBench(ms >= kObjectifReleveSL || loyers.size() != kMoisReleveSL, "situation", kObjectifReleveSL,
+                    code);
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QTemporaryDir donnees;
-  qputenv("MERUVA_DONNEES", donnees.path().toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.ecrireEnLot([&] {
-    p.setString(QStringLiteral("idm"), QStringLiteral("M1"));
-    p.setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
-    p.setString(QStringLiteral("entreprise"), QStringLiteral("Résidences du Lac"));
-  });
-  horloge::fixer(QDateTime(QDate(2025, 3, 20), QTime(10, 0)));
-  silencerJournalBench();
-  const QString chemin = baseMigreeBench();
-  const auto t0 = std::chrono::steady_clock::now();
-  remplirSL(chemin);
-  std::printf("Base remplie en %.1f s\n", msDepuisBench(t0) / 1000);
-  return executerMesureBench(
-      app, [chemin](int& code) { return mesurerSL(code, chemin); },
-      QStringLiteral("bench_situation_locataires_hotel"));
+  return lancerBench<QApplication>(argc, argv, PlateformeBench::Offscreen,
+                                   {{"idm", "M1"}, {"idsuc", "S1"}, {"entreprise", "Résidences du Lac"}},
+                                   {.remplir = remplirSL}, mesurerSL,
+                                   QStringLiteral("bench_situation_locataires_hotel"),
+                                   [] { horloge::fixer(QDateTime(QDate(2025, 3, 20), QTime(10, 0))); });
 }

@@ -31,10 +31,6 @@ using base_stock_bench::kProduits;
 using base_stock_bench::kVentes;
 constexpr int kEchantillon = 2000;
 
-double msDepuis(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
-
 struct Stats {
   double mediane, p95, moyenne;
 };
@@ -63,7 +59,7 @@ int main(int argc, char** argv) {
   auto t0 = std::chrono::steady_clock::now();
   generer(chemin);
   std::printf("Base générée en %.1f s : %d produits, %d mouvements, %d lignes de vente\n",
-              msDepuis(t0) / 1000, kProduits, kMouvements, kVentes);
+              msDepuisBench(t0) / 1000, kProduits, kMouvements, kVentes);
 
   ConnexionSqlite db;
   db.ouvrir(chemin);
@@ -76,7 +72,7 @@ int main(int argc, char** argv) {
   for (const QString& bc : choix) {
     t0 = std::chrono::steady_clock::now();
     StockService::recomputeProduit(db, bc, QStringLiteral("S1"), QStringLiteral("M1"));
-    engine.push_back(msDepuis(t0));
+    engine.push_back(msDepuisBench(t0));
   }
 
   // The same two sums, bare, through their own connection.
@@ -101,7 +97,7 @@ int main(int argc, char** argv) {
     sqlite3_bind_text(st, 3, b.constData(), -1, SQLITE_TRANSIENT);
     if (sqlite3_step(st) == SQLITE_ROW) controle += sqlite3_column_double(st, 0);
     sqlite3_reset(st);
-    nu.push_back(msDepuis(t0));
+    nu.push_back(msDepuisBench(t0));
   }
   sqlite3_finalize(st);
 
@@ -138,7 +134,7 @@ int main(int argc, char** argv) {
     sqlite3_bind_text(ecrit, 2, b.constData(), -1, SQLITE_TRANSIENT);
     sqlite3_step(ecrit);
     sqlite3_reset(ecrit);
-    nuEcrit.push_back(msDepuis(t0));
+    nuEcrit.push_back(msDepuisBench(t0));
     controle += q;
   }
   sqlite3_finalize(ecrit);
@@ -162,7 +158,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 3; ++i) {
     t0 = std::chrono::steady_clock::now();
     StockService::recalculerToutDepuisJournal(db, QStringLiteral("S1"), QStringLiteral("M1"));
-    tout.push_back(msDepuis(t0));
+    tout.push_back(msDepuisBench(t0));
   }
   const double premierPassage = tout.front();
   const QByteArray agregat =
@@ -179,7 +175,7 @@ int main(int argc, char** argv) {
     sqlite3_prepare_v2(brut, agregat.constData(), -1, &st, nullptr);
     if (sqlite3_step(st) == SQLITE_ROW) controle += sqlite3_column_double(st, 0);
     sqlite3_finalize(st);
-    toutNu.push_back(msDepuis(t0));
+    toutNu.push_back(msDepuisBench(t0));
   }
   // The same job bare, writing every product of the branch back from its figures at 0 (the reset
   // is not timed): the floor of the first pass.
@@ -196,7 +192,7 @@ int main(int argc, char** argv) {
   sqlite3_exec(brut, "UPDATE produits SET qte = 0, tot_pa = 0, tot_pv = 0", nullptr, nullptr, nullptr);
   t0 = std::chrono::steady_clock::now();
   sqlite3_exec(brut, ecritureNue.constData(), nullptr, nullptr, nullptr);
-  const double ecritNu = msDepuis(t0);
+  const double ecritNu = msDepuisBench(t0);
   sqlite3_close(brut);
   const Stats st1 = stats(tout), st2 = stats(toutNu);
   std::printf("recalculerToutDepuisJournal (%d produits) : médiane %.0f ms sur 3 passes\n", kProduits,

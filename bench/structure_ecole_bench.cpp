@@ -10,7 +10,6 @@
 #include <string>
 
 #include "core/database_service.h"
-#include "core/preferences_store.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
 #include "secteurs/ecole/annees_screen.h"
@@ -84,13 +83,7 @@ void remplirSEB(const QString& chemin) {
 double plancherSEB(const QString& chemin, const std::string& liste, const std::string& comptes, int fois) {
   sqlite3* db = nullptr;
   sqlite3_open(chemin.toUtf8().constData(), &db);
-  const auto lire = [db](const std::string& sql) {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW)
-      for (int c = 0; c < sqlite3_column_count(st); ++c) sqlite3_column_text(st, c);
-    sqlite3_finalize(st);
-  };
+  const auto lire = [db](const std::string& sql) { lignesTexteBench(db, sql.c_str(), {}); };
   lire("SELECT name FROM sqlite_master");  // the schema read once, before the clock
   QElapsedTimer t;
   t.start();
@@ -169,23 +162,13 @@ QCoro::Task<> mesurerSEB(int& code, QString chemin) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  silencerJournalBench();
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QTemporaryDir dossier;
-  qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.ecrireEnLot([&] {
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("secteur", "ECOLE");
-    p.setString("role", "Admin");
-    p.setString("internet_only", "non");
-    p.setString("auto_sync_active", "non");
-  });
-  const QString chemin = baseMigreeBench();
-  remplirSEB(chemin);
-  return executerMesureBench(
-      app, [chemin](int& code) { return mesurerSEB(code, chemin); }, QStringLiteral("bench_structure_ecole"));
+  return lancerBench<QApplication>(argc, argv, PlateformeBench::Offscreen,
+                                   {{"idm", "M1"},
+                                    {"idsuc", "S1"},
+                                    {"secteur", "ECOLE"},
+                                    {"role", "Admin"},
+                                    {"internet_only", "non"},
+                                    {"auto_sync_active", "non"}},
+                                   {.remplir = remplirSEB, .dureeDite = false}, mesurerSEB,
+                                   QStringLiteral("bench_structure_ecole"));
 }

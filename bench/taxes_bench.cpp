@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "core/database_service.h"
-#include "core/preferences_store.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
 #include "secteurs/taxes/taxes_donnees.h"
@@ -110,19 +109,8 @@ QCoro::Task<> mesurerTB(int& code) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  silencerJournalBench();
-  QCoreApplication app(argc, argv);
-  QTemporaryDir dossier;
-  qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.ecrireEnLot([&] {
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("auto_sync_active", "non");
-  });
-  const QString chemin = baseMigreeSansIndexBench();
-  remplirTB(chemin);
-  return executerMesureBench(
-      app, [](int& code) { return mesurerTB(code); }, QStringLiteral("bench_taxes"));
+  return lancerBench<QCoreApplication>(argc, argv, PlateformeBench::Aucune,
+                                       {{"idm", "M1"}, {"idsuc", "S1"}, {"auto_sync_active", "non"}},
+                                       {.remplir = remplirTB, .sansIndex = true, .dureeDite = false},
+                                       mesurerTB, QStringLiteral("bench_taxes"));
 }

@@ -8,6 +8,7 @@
 #include "mesure_bench.h"
 #include "outils_bench.h"
 #include "sql_nu_bench.h"
+#include "tresorerie_commun_bench.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,7 +24,6 @@
 #include "core/chemins.h"
 #include "core/connexion_sqlite.h"
 #include "core/migration_service.h"
-#include "core/preferences_store.h"
 #include "core/taches.h"
 #include "tresorerie/tresorerie_service.h"
 
@@ -46,31 +46,10 @@ const char* const kSqlDispoTreso =
     "COALESCE(SUM(CASE WHEN sens = 'sortie' THEN montant END), 0) AS solde FROM mouvements_tresorerie "
     "WHERE status = '0' AND idm = ?1 AND compte_iu = ?2 AND devise = ?3 GROUP BY compte_iu, devise";
 
-double medianeTreso(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-QByteArray compteTreso(int i) { return QByteArray("CT2024010100000000") + QByteArray::number(1000 + i); }
-
 void remplirTreso(const QString& chemin) {
   sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());
+  tresorerie_commun_bench::remplirComptes(db, kComptesTreso);
   sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO comptes_tresorerie (iu, code, nom, genre, idm, id_suc, status, etat) "
-                     "VALUES (?, ?, ?, 'Coffre', 'M1', 'S1', '0', 'ok')",
-                     -1, &st, nullptr);
-  for (int i = 0; i < kComptesTreso; ++i) {
-    const QByteArray iu = compteTreso(i), code = "CPT" + QByteArray::number(100 + i),
-                     nom = "Compte " + QByteArray::number(i);
-    sqlite3_bind_text(st, 1, iu.constData(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 2, code.constData(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 3, nom.constData(), -1, SQLITE_TRANSIENT);
-    sqlite3_step(st);
-    sqlite3_reset(st);
-  }
-  sqlite3_finalize(st);
-
   std::mt19937 alea(42);
   sqlite3_prepare_v2(
       db,
@@ -80,7 +59,7 @@ void remplirTreso(const QString& chemin) {
       -1, &st, nullptr);
   for (int i = 0; i < kMouvementsTreso; ++i) {
     const QByteArray iu = "MT20240101000000000B" + QByteArray::number(i);
-    const QByteArray compte = compteTreso(int(alea() % kComptesTreso));
+    const QByteArray compte = tresorerie_commun_bench::compte(int(alea() % kComptesTreso));
     const bool entree = alea() % 10 < 6;
     const QByteArray date = QStringLiteral("2024-%1-%2")
                                 .arg(1 + alea() % 12, 2, 10, QLatin1Char('0'))
@@ -108,7 +87,7 @@ double agregatNuTreso(sqlite3* db, sqlite3_stmt* st, int compte, bool unCompte, 
   sqlite3_bind_text(st, 1, "M1", -1, SQLITE_STATIC);
   QByteArray iu;
   if (unCompte) {
-    iu = compteTreso(compte);
+    iu = tresorerie_commun_bench::compte(compte);
     sqlite3_bind_text(st, 2, iu.constData(), -1, SQLITE_STATIC);
     sqlite3_bind_text(st, 3, compte % 2 ? "USD" : "FC", -1, SQLITE_STATIC);
   }
@@ -127,7 +106,7 @@ QCoro::Task<> mesurerTreso(int& code) {
     controle += double(s.size());
   }
   for (int i = 0; i < kPassesDispo; ++i) {
-    const QString iu = QString::fromLatin1(compteTreso(i % kComptesTreso));
+    const QString iu = QString::fromLatin1(tresorerie_commun_bench::compte(i % kComptesTreso));
     const QString devise = (i % kComptesTreso) % 2 ? QStringLiteral("USD") : QStringLiteral("FC");
     const auto t0 = std::chrono::steady_clock::now();
     controle += co_await TresorerieService::disponible(iu, devise);
@@ -166,8 +145,8 @@ QCoro::Task<> mesurerTreso(int& code) {
   exec(brut, "DROP INDEX idx_bench_mt_couvrant");
   sqlite3_close(brut);
 
-  const double ms = medianeTreso(soldes), msNu = medianeTreso(soldesNu);
-  const double md = medianeTreso(dispo), mdNu = medianeTreso(dispoNu);
+  const double ms = medianeBench(soldes), msNu = medianeBench(soldesNu);
+  const double md = medianeBench(dispo), mdNu = medianeBench(dispoNu);
   std::printf("soldesParCompte (%d mouvements, %d comptes, 2 devises) : médiane %.2f ms sur %d passes\n",
               kMouvementsTreso, kComptesTreso, ms, kPassesSoldes);
   std::printf("  agrégat SQL nu, même requête                        : médiane %.2f ms (ratio %.2f)\n", msNu,
@@ -181,7 +160,7 @@ QCoro::Task<> mesurerTreso(int& code) {
   std::printf(
       "pour comparaison, soldesParCompte avec un index couvrant (idm, status, compte_iu, devise, sens, "
       "montant) : médiane %.2f ms (plan : %s)\n(contrôle %.0f)\n",
-      medianeTreso(soldesCouvrant), planCouvrant.toUtf8().constData(), controle);
+      medianeBench(soldesCouvrant), planCouvrant.toUtf8().constData(), controle);
 
   std::printf("objectifs : soldesParCompte sous %.1f fois l'agrégat nu, disponible sous %.0f ms\n",
               kRatioSoldesMax, kObjectifMs);
@@ -199,17 +178,7 @@ QCoro::Task<> mesurerTreso(int& code) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  QTemporaryDir dossier;
-  qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.setString(QStringLiteral("idm"), QStringLiteral("M1"));
-  p.setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
-  silencerJournalBench();
-  const QString chemin = baseMigreeBench();
-  const auto t0 = std::chrono::steady_clock::now();
-  remplirTreso(chemin);
-  std::printf("Base remplie en %.1f s\n", msDepuisBench(t0) / 1000);
-  return executerMesureBench(app, mesurerTreso, QStringLiteral("bench_tresorerie"));
+  return lancerBench<QCoreApplication>(argc, argv, PlateformeBench::Aucune, {{"idm", "M1"}, {"idsuc", "S1"}},
+                                       {.remplir = remplirTreso}, mesurerTreso,
+                                       QStringLiteral("bench_tresorerie"));
 }

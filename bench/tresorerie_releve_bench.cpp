@@ -8,6 +8,7 @@
 #include "mesure_bench.h"
 #include "outils_bench.h"
 #include "sql_nu_bench.h"
+#include "tresorerie_commun_bench.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -17,7 +18,6 @@
 #include <random>
 #include <vector>
 
-#include "core/preferences_store.h"
 #include "tresorerie/releve_tresorerie.h"
 #include "tresorerie/tresorerie_service.h"
 
@@ -54,30 +54,10 @@ double nuReleve(sqlite3* db, const char* sql, double& controle) {
   return msDepuisBench(t0);
 }
 
-double medianeReleve(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-QByteArray compteReleve(int i) { return QByteArray("CT2024010100000000") + QByteArray::number(1000 + i); }
-
 void remplirReleve(const QString& chemin) {
   sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());
+  tresorerie_commun_bench::remplirComptes(db, kComptesReleve);
   sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO comptes_tresorerie (iu, code, nom, genre, idm, id_suc, status, etat) "
-                     "VALUES (?, ?, ?, 'Coffre', 'M1', 'S1', '0', 'ok')",
-                     -1, &st, nullptr);
-  for (int i = 0; i < kComptesReleve; ++i) {
-    const QByteArray iu = compteReleve(i), code = "CPT" + QByteArray::number(100 + i),
-                     nom = "Compte " + QByteArray::number(i);
-    sqlite3_bind_text(st, 1, iu.constData(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 2, code.constData(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 3, nom.constData(), -1, SQLITE_TRANSIENT);
-    sqlite3_step(st);
-    sqlite3_reset(st);
-  }
-  sqlite3_finalize(st);
   std::mt19937 alea(7);
   sqlite3_prepare_v2(
       db,
@@ -89,7 +69,8 @@ void remplirReleve(const QString& chemin) {
   for (int i = 0; i < kMouvementsReleve; ++i) {
     const bool periode = i < kDansLaPeriode;
     const QByteArray iu = "MT20240101000000000R" + QByteArray::number(i);
-    const QByteArray compte = compteReleve(periode ? 0 : 1 + int(alea() % (kComptesReleve - 1)));
+    const QByteArray compte =
+        tresorerie_commun_bench::compte(periode ? 0 : 1 + int(alea() % (kComptesReleve - 1)));
     const bool entree = alea() % 10 < 6;
     const QByteArray date =
         periode ? QStringLiteral("2024-06-%1").arg(1 + alea() % 30, 2, 10, QLatin1Char('0')).toUtf8()
@@ -156,23 +137,24 @@ QCoro::Task<> mesurerReleve(int& code) {
   sqlite3_close(brut);
 
   t0 = std::chrono::steady_clock::now();
-  const RapportTresorerie r = co_await TresorerieService::rapport(
-      QString::fromLatin1(compteReleve(0)), QStringLiteral("2024-06-01"), QStringLiteral("2024-06-30"), {});
+  const RapportTresorerie r =
+      co_await TresorerieService::rapport(QString::fromLatin1(tresorerie_commun_bench::compte(0)),
+                                          QStringLiteral("2024-06-01"), QStringLiteral("2024-06-30"), {});
   const double msDonnees = msDepuisBench(t0);
   const auto t1 = std::chrono::steady_clock::now();
-  const QByteArray pdf =
-      releveTreso::construire({QStringLiteral("Bench"),
-                               {},
-                               {},
-                               QStringLiteral("01/06/2024"),
-                               QStringLiteral("30/06/2024"),
-                               QStringLiteral("Toutes les succursales"),
-                               QStringLiteral("bench")},
-                              {{QString::fromLatin1(compteReleve(0)), QStringLiteral("Compte 0"), r}});
+  const QByteArray pdf = releveTreso::construire(
+      {QStringLiteral("Bench"),
+       {},
+       {},
+       QStringLiteral("01/06/2024"),
+       QStringLiteral("30/06/2024"),
+       QStringLiteral("Toutes les succursales"),
+       QStringLiteral("bench")},
+      {{QString::fromLatin1(tresorerie_commun_bench::compte(0)), QStringLiteral("Compte 0"), r}});
   const double msPdf = msDepuisBench(t1);
   const double msReleve = msDepuisBench(t0);
 
-  const double mh = medianeReleve(histo), ms = medianeReleve(histoSuc), mn = medianeReleve(histoNu);
+  const double mh = medianeBench(histo), ms = medianeBench(histoSuc), mn = medianeBench(histoNu);
   std::printf(
       "historique, toute l'entreprise (%d mouvements)        : médiane %.2f ms sur %d passes (premier appel "
       ": "
@@ -201,18 +183,7 @@ QCoro::Task<> mesurerReleve(int& code) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  QTemporaryDir dossier;
-  qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.setString(QStringLiteral("idm"), QStringLiteral("M1"));
-  p.setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
-  silencerJournalBench();
-  const QString chemin = baseMigreeBench();
-  const auto t0 = std::chrono::steady_clock::now();
-  remplirReleve(chemin);
-  std::printf("Base remplie en %.1f s\n", msDepuisBench(t0) / 1000);
-  return executerMesureBench(app, mesurerReleve, QStringLiteral("bench_tresorerie_releve"));
+  return lancerBench<QGuiApplication>(argc, argv, PlateformeBench::OffscreenParDefaut,
+                                      {{"idm", "M1"}, {"idsuc", "S1"}}, {.remplir = remplirReleve},
+                                      mesurerReleve, QStringLiteral("bench_tresorerie_releve"));
 }

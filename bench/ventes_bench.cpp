@@ -5,6 +5,7 @@
 // Exits non-zero when a tap takes 2 ms or more (median), or the first page or the search 100 ms.
 #include <sqlite3.h>
 
+#include "boutique_bench.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
 
@@ -15,7 +16,6 @@
 
 #include "core/database_service.h"
 #include "core/executor.h"
-#include "core/preferences_store.h"
 #include "vente/panier_ventes.h"
 #include "vente/schema_ventes.h"
 
@@ -57,77 +57,18 @@ void remplirVentes(const QString& chemin) {
   }
   sqlite3_finalize(st);
 
-  static const char* const ops[] = {"Entree", "Entree", "Entree", "Retour", "Sortie", "Perdu", "Inventaire"};
-  sqlite3_prepare_v2(
-      db,
-      "INSERT INTO entre_sorties (produit, operation, qte, date_operation, barcode, status, idm, "
-      "id_suc, etat, user) VALUES (?, ?, ?, '2024-05-02', ?, '0', 'M1', 'S1', 'ok', 'bench')",
-      -1, &st, nullptr);
-  for (int i = 0; i < kMouvements; ++i) {
-    const QByteArray bc = codeVentes(int(alea() % kProduits)).toUtf8();
-    sqlite3_bind_text(st, 1, bc.constData(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 2, ops[alea() % 7], -1, SQLITE_STATIC);
-    sqlite3_bind_double(st, 3, double(1 + alea() % 20));
-    sqlite3_bind_text(st, 4, bc.constData(), -1, SQLITE_TRANSIENT);
-    sqlite3_step(st);
-    sqlite3_reset(st);
-  }
-  sqlite3_finalize(st);
-
-  static const char* const statuts[] = {"0", "0", "0", "5", "3", "1"};
-  sqlite3_prepare_v2(
-      db,
+  const auto code = [](int i) { return codeVentes(i).toUtf8(); };
+  boutique_bench::mouvements(db, alea, kMouvements, kProduits, code,
+                             {"Entree", "Entree", "Entree", "Retour", "Sortie", "Perdu", "Inventaire"},
+                             "2024-05-02");
+  boutique_bench::lignesVente(
+      db, alea, kVentes, kProduits, code,
       "INSERT INTO ventes (produit, id_produit, qte, tot_pv, status, nature, facture, date_operation, "
-      "barcode, idm, id_suc, etat) VALUES (?, ?, ?, 10, ?, 'Produit', ?, '2024-06-01', ?, 'M1', 'S1', "
-      "'ok')",
-      -1, &st, nullptr);
-  for (int i = 0; i < kVentes; ++i) {
-    const int p = int(alea() % kProduits);
-    const QByteArray bc = codeVentes(p).toUtf8();
-    const char* statut = statuts[alea() % 6];
-    sqlite3_bind_text(st, 1, bc.constData(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int(st, 2, p + 1);
-    sqlite3_bind_double(st, 3, double(1 + alea() % 5));
-    sqlite3_bind_text(st, 4, statut, -1, SQLITE_STATIC);
-    // Other users' open baskets: the bench user's own starts empty.
-    sqlite3_bind_text(st, 5, statut[0] == '3' ? "U9" : "FAC", -1, SQLITE_STATIC);
-    sqlite3_bind_text(st, 6, bc.constData(), -1, SQLITE_TRANSIENT);
-    sqlite3_step(st);
-    sqlite3_reset(st);
-  }
-  sqlite3_finalize(st);
+      "barcode, idm, id_suc, etat) VALUES (?, ?, ?, 10, ?, 'Produit', ?, '2024-06-01', ?, 'M1', 'S1', 'ok')");
   exec(db, "COMMIT");
-  exec(db, "CREATE INDEX IF NOT EXISTS idx_es_recalc ON entre_sorties(idm, id_suc, barcode, status)");
-  exec(db, "CREATE INDEX IF NOT EXISTS idx_v_recalc ON ventes(idm, id_suc, barcode, status)");
+  indexesRecalculBench(db);
   exec(db, "PRAGMA wal_checkpoint(TRUNCATE)");
   sqlite3_close(db);
-}
-
-struct StatsVentes {
-  double mediane, p95;
-};
-
-StatsVentes statsVentes(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return {v[v.size() / 2], v[std::min(v.size() - 1, v.size() * 95 / 100)]};
-}
-
-// The same statement through a bare connection: prepare once, run n times.
-std::vector<double> brutVentes(sqlite3* db, const char* sql, const std::function<void(sqlite3_stmt*)>& lier,
-                               int n) {
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-  std::vector<double> t;
-  for (int i = 0; i < n; ++i) {
-    const auto t0 = std::chrono::steady_clock::now();
-    lier(st);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-    }
-    sqlite3_reset(st);
-    t.push_back(msDepuisBench(t0));
-  }
-  sqlite3_finalize(st);
-  return t;
 }
 
 QCoro::Task<> mesurerVentes(int& code) {
@@ -168,33 +109,32 @@ QCoro::Task<> mesurerVentes(int& code) {
   sqlite3_open(DatabaseService::instance().cheminFichier().toUtf8().constData(), &brut);
   // Each bare insert commits on its own, as each tap does, with the application's durability.
   exec(brut, "PRAGMA synchronous = NORMAL");
-  const std::vector<double> tapesNues = brutVentes(
+  const std::vector<double> tapesNues = executionsNuesBench(
       brut,
       "INSERT INTO ventes (produit, id_produit, qte, tot_pv, status, facture, barcode, idm, id_suc) VALUES "
       "('x', "
       "?1, 1, 10, '3', 'NU', 'x', 'M1', 'S1')",
-      [](sqlite3_stmt* st) { sqlite3_bind_int(st, 1, 5); }, kTapes);
+      [](sqlite3_stmt* st, int) { sqlite3_bind_int(st, 1, 5); }, kTapes);
   exec(brut, "DELETE FROM ventes WHERE facture = 'NU'");
-  const std::vector<double> pagesNues = brutVentes(
+  const std::vector<double> pagesNues = executionsNuesBench(
       brut,
       "SELECT EXISTS(SELECT 1 FROM produits WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0' AND nature "
       "!= "
       "'Consommable'), * FROM produits WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0' AND nature != "
       "'Consommable' ORDER BY qte DESC, produit COLLATE NOCASE ASC LIMIT 20 OFFSET 0",
-      [](sqlite3_stmt*) {}, kRecherches);
-  const std::vector<double> recherchesNues = brutVentes(
+      [](sqlite3_stmt*, int) {}, kRecherches);
+  const std::vector<double> recherchesNues = executionsNuesBench(
       brut,
       "SELECT * FROM produits WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0' AND nature != "
       "'Consommable' AND "
       "(LOWER(produit) LIKE '%uit%' OR LOWER(barcode) LIKE '%uit%') ORDER BY CASE WHEN LOWER(produit) LIKE "
       "'uit%' "
       "THEN 1 WHEN LOWER(barcode) LIKE 'uit%' THEN 2 ELSE 3 END, produit COLLATE NOCASE ASC LIMIT 200",
-      [](sqlite3_stmt*) {}, kRecherches);
+      [](sqlite3_stmt*, int) {}, kRecherches);
   sqlite3_close(brut);
 
-  const StatsVentes st = statsVentes(tapes), stn = statsVentes(tapesNues), sp = statsVentes(pages),
-                    spn = statsVentes(pagesNues), sr = statsVentes(recherches),
-                    srn = statsVentes(recherchesNues);
+  const StatsBench st = statsBench(tapes), stn = statsBench(tapesNues), sp = statsBench(pages),
+                   spn = statsBench(pagesNues), sr = statsBench(recherches), srn = statsBench(recherchesNues);
   std::printf("Tape (%d, %d lignes ouvertes) : médiane %.3f ms, p95 %.3f ms\n", kTapes, lignes, st.mediane,
               st.p95);
   std::printf("  insertion nue d'une ligne    : médiane %.3f ms, p95 %.3f ms\n", stn.mediane, stn.p95);
@@ -213,14 +153,7 @@ QCoro::Task<> mesurerVentes(int& code) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QTemporaryDir dossier;
-  qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.ecrireEnLot([&] {
-    p.setString(QStringLiteral("idm"), QStringLiteral("M1"));
-    p.setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
-    p.setString(QStringLiteral("id"), QStringLiteral("U1"));
-  });
+  donneesBench(dossier, {{"idm", "M1"}, {"idsuc", "S1"}, {"id", "U1"}});
   silencerJournalBench();
   const QString chemin = baseMigreeBench();
   const auto t0 = std::chrono::steady_clock::now();

@@ -85,11 +85,6 @@ void remplirClient(const QString& chemin) {
   sqlite3_close(db);
 }
 
-double medianeClient(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 int servir(QApplication& app) {
   PreferencesStore::instance().ouvrir();
   remplirPosteServeur(baseMigreeBench());
@@ -181,13 +176,13 @@ int main(int argc, char** argv) {
             e->_getMontantEtNombreVentes(id);
             tuile.push_back(msDepuisBench(t0));
           }
-        const double ml = medianeClient(lecture), mt = medianeClient(touche), mq = medianeClient(tuile);
+        const double ml = medianeBench(lecture), mt = medianeBench(touche), mq = medianeBench(tuile);
         std::printf(
             "Lecture des %d produits (transfert, analyse, liste et tuiles) : médiane %.1f ms, max %.1f ms, "
             "objectif < 300 ms\n",
             int(e->nombreProduits()), ml, *std::max_element(lecture.begin(), lecture.end()));
         std::printf("  dont la réponse du poste serveur seule (requête, JSON, transfert) : médiane %.1f ms\n",
-                    medianeClient(transfert));
+                    medianeBench(transfert));
         std::printf("Frappe dans la recherche : médiane %.2f ms, max %.2f ms, objectif < 16 ms\n", mt,
                     *std::max_element(touche.begin(), touche.end()));
         std::printf(

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "core/database_service.h"
-#include "core/preferences_store.h"
 #include "vente/ventes_serveur_caches.h"
 #include "vente/ventes_serveur_screen.h"
 
@@ -75,25 +74,10 @@ void remplirServeur(const QString& chemin) {
   sqlite3_close(db);
 }
 
-struct StatsServeur {
-  double mediane, p95;
-};
-
-StatsServeur statsServeur(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return {v[v.size() / 2], v[std::min(v.size() - 1, v.size() * 95 / 100)]};
-}
-
 // The statements of one refresh through a bare connection, prepared each time as the layer does.
 double brutServeur(sqlite3* db, const std::vector<const char*>& sqls) {
   const auto t0 = std::chrono::steady_clock::now();
-  for (const char* sql : sqls) {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-    }
-    sqlite3_finalize(st);
-  }
+  for (const char* sql : sqls) parcourirNuBench(db, sql);
   return msDepuisBench(t0);
 }
 
@@ -156,8 +140,8 @@ QCoro::Task<> mesurerServeur(int& code) {
   const int lignes = e->nombreLignes();
   delete e.data();
 
-  const StatsServeur sl = statsServeur(listes), sf = statsServeur(figures), sln = statsServeur(listesNues),
-                     sfn = statsServeur(figuresNues);
+  const StatsBench sl = statsBench(listes), sf = statsBench(figures), sln = statsBench(listesNues),
+                   sfn = statsBench(figuresNues);
   std::printf("Rafraîchissement 3 s (50 produits)      : médiane %.2f ms, p95 %.2f ms\n", sl.mediane, sl.p95);
   std::printf("  requête nue                           : médiane %.2f ms, p95 %.2f ms\n", sln.mediane,
               sln.p95);
@@ -177,14 +161,7 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   QTemporaryDir dossier;
-  qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.ecrireEnLot([&] {
-    p.setString(QStringLiteral("idm"), QStringLiteral("M1"));
-    p.setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
-    p.setString(QStringLiteral("id"), QStringLiteral("U1"));
-  });
+  donneesBench(dossier, {{"idm", "M1"}, {"idsuc", "S1"}, {"id", "U1"}});
   silencerJournalBench();
   const QString chemin = baseMigreeBench();
   const auto t0 = std::chrono::steady_clock::now();

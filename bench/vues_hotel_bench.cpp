@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "core/database_service.h"
-#include "core/preferences_store.h"
 #include "secteurs/hotel/hotel_calculs.h"
 #include "secteurs/hotel/hotel_rapport_chambres_screen.h"
 #include "secteurs/hotel/hotel_service.h"
@@ -38,9 +37,6 @@ constexpr int kMoisVH = 24;
 constexpr int kFacturesVH = 2000;
 constexpr double kObjectifTableauBordVH = 1000;
 
-void lierVH(sqlite3_stmt* st, int i, const std::string& t) {
-  sqlite3_bind_text(st, i, t.c_str(), -1, SQLITE_TRANSIENT);
-}
 std::string dateVH(const QDateTime& d) { return hotelCalculs::ecrireDate(d).toStdString(); }
 
 void remplirVH(const QString& chemin) {
@@ -52,9 +48,9 @@ void remplirVH(const QString& chemin) {
                      "VALUES (?, ?, 'Double', 2, ?, 'M1', 'S1', '0')",
                      -1, &st, nullptr);
   for (int i = 0; i < kChambresVH; ++i) {
-    lierVH(st, 1, "HCH" + std::to_string(i));
-    lierVH(st, 2, (i % 3 ? "" : "A") + std::to_string(100 + i));
-    lierVH(st, 3, i % 40 == 0 ? "maintenance" : "libre");
+    lierTexteBench(st, 1, "HCH" + std::to_string(i));
+    lierTexteBench(st, 2, (i % 3 ? "" : "A") + std::to_string(100 + i));
+    lierTexteBench(st, 3, i % 40 == 0 ? "maintenance" : "libre");
     sqlite3_step(st);
     sqlite3_reset(st);
   }
@@ -66,11 +62,11 @@ void remplirVH(const QString& chemin) {
       -1, &st, nullptr);
   for (int i = 0; i < kReservationsVH; ++i) {
     const QDateTime d = maintenant.addDays(-3 + i % 40);
-    lierVH(st, 1, "HRE" + std::to_string(i));
-    lierVH(st, 2, (i % 3 ? "" : "A") + std::to_string(100 + i % kChambresVH));
-    lierVH(st, 3, "Client R" + std::to_string(i));
-    lierVH(st, 4, dateVH(d));
-    lierVH(st, 5, dateVH(d.addDays(2)));
+    lierTexteBench(st, 1, "HRE" + std::to_string(i));
+    lierTexteBench(st, 2, (i % 3 ? "" : "A") + std::to_string(100 + i % kChambresVH));
+    lierTexteBench(st, 3, "Client R" + std::to_string(i));
+    lierTexteBench(st, 4, dateVH(d));
+    lierTexteBench(st, 5, dateVH(d.addDays(2)));
     sqlite3_step(st);
     sqlite3_reset(st);
   }
@@ -85,13 +81,13 @@ void remplirVH(const QString& chemin) {
     const bool enCours = i < kEnCoursVH;
     const QDateTime e =
         enCours ? maintenant.addSecs(-3600LL * (1 + i % 90)) : maintenant.addDays(-1 - i % 700);
-    lierVH(st, 1, "HSE" + std::to_string(i));
-    lierVH(st, 2, (i % 3 ? "" : "A") + std::to_string(100 + i % kChambresVH));
-    lierVH(st, 3, "Client " + std::to_string(i));
-    lierVH(st, 4, "Societe " + std::to_string(i % 90));
-    lierVH(st, 5, dateVH(e));
-    lierVH(st, 6, dateVH(e.addDays(2)));
-    lierVH(st, 7, enCours ? "en_cours" : "cloture");
+    lierTexteBench(st, 1, "HSE" + std::to_string(i));
+    lierTexteBench(st, 2, (i % 3 ? "" : "A") + std::to_string(100 + i % kChambresVH));
+    lierTexteBench(st, 3, "Client " + std::to_string(i));
+    lierTexteBench(st, 4, "Societe " + std::to_string(i % 90));
+    lierTexteBench(st, 5, dateVH(e));
+    lierTexteBench(st, 6, dateVH(e.addDays(2)));
+    lierTexteBench(st, 7, enCours ? "en_cours" : "cloture");
     sqlite3_step(st);
     sqlite3_reset(st);
   }
@@ -110,14 +106,15 @@ void remplirVH(const QString& chemin) {
       -1, &loy, nullptr);
   for (int i = 0; i < kLocatairesVH; ++i) {
     sqlite3_bind_int(st, 1, i + 1);
-    lierVH(st, 2, "HLC" + std::to_string(i));
-    lierVH(st, 3, "Locataire " + std::to_string(i));
+    lierTexteBench(st, 2, "HLC" + std::to_string(i));
+    lierTexteBench(st, 3, "Locataire " + std::to_string(i));
     sqlite3_step(st);
     sqlite3_reset(st);
     for (int m = 0; m < kMoisVH; ++m) {
-      lierVH(loy, 1, "HLY" + std::to_string(i) + "_" + std::to_string(m));
+      lierTexteBench(loy, 1, "HLY" + std::to_string(i) + "_" + std::to_string(m));
       sqlite3_bind_int(loy, 2, i + 1);
-      lierVH(loy, 3, maintenant.date().addMonths(1 - m).toString(QStringLiteral("yyyy-MM")).toStdString());
+      lierTexteBench(loy, 3,
+                     maintenant.date().addMonths(1 - m).toString(QStringLiteral("yyyy-MM")).toStdString());
       sqlite3_bind_double(loy, 4, (i + m) % 7 == 0 ? 40 : 100);
       sqlite3_step(loy);
       sqlite3_reset(loy);
@@ -131,11 +128,11 @@ void remplirVH(const QString& chemin) {
       "idm, id_suc, status) VALUES (?, ?, ?, ?, ?, 200, ?, 'M1', 'S1', '0')",
       -1, &st, nullptr);
   for (int i = 0; i < kFacturesVH; ++i) {
-    lierVH(st, 1, "HFA" + std::to_string(i));
-    lierVH(st, 2, "FH" + std::to_string(10000000 + i));
-    lierVH(st, 3, "Client " + std::to_string(i));
-    lierVH(st, 4, i % 3 ? "FC" : "USD");
-    lierVH(st, 5, i % 11 == 0 ? "annulee" : "emise");
+    lierTexteBench(st, 1, "HFA" + std::to_string(i));
+    lierTexteBench(st, 2, "FH" + std::to_string(10000000 + i));
+    lierTexteBench(st, 3, "Client " + std::to_string(i));
+    lierTexteBench(st, 4, i % 3 ? "FC" : "USD");
+    lierTexteBench(st, 5, i % 11 == 0 ? "annulee" : "emise");
     sqlite3_bind_double(st, 6, i % 4 ? 0 : 120);
     sqlite3_step(st);
     sqlite3_reset(st);
@@ -145,26 +142,18 @@ void remplirVH(const QString& chemin) {
   sqlite3_close(db);
 }
 
-std::size_t lireVH(sqlite3* db, const char* sql) {
-  std::size_t o = 0;
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-  while (sqlite3_step(st) == SQLITE_ROW)
-    for (int c = 0; c < sqlite3_column_count(st); ++c) o += std::size_t(sqlite3_column_bytes(st, c));
-  sqlite3_finalize(st);
-  return o;
-}
-
 // What the planning and the room report read: rooms, stays in progress, pending reservations.
 double plancherTroisListesVH(sqlite3* db) {
   const auto t0 = std::chrono::steady_clock::now();
-  std::size_t o = lireVH(db,
-                         "SELECT * FROM hotel_chambres WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0' "
-                         "ORDER BY numero COLLATE NOCASE");
-  o += lireVH(db,
-              "SELECT * FROM hotel_sejours WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0' AND statut = "
-              "'en_cours' ORDER BY date_entree DESC");
-  o += lireVH(
+  std::size_t o =
+      octetsLusBench(db,
+                     "SELECT * FROM hotel_chambres WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0' "
+                     "ORDER BY numero COLLATE NOCASE");
+  o += octetsLusBench(
+      db,
+      "SELECT * FROM hotel_sejours WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0' AND statut = "
+      "'en_cours' ORDER BY date_entree DESC");
+  o += octetsLusBench(
       db,
       "SELECT * FROM hotel_reservations WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0' AND statut "
       "= 'reservee' ORDER BY date_debut DESC");
@@ -181,7 +170,7 @@ double plancherHistoriqueVH(sqlite3* db, const std::string& debut, const std::st
       "('en_cours', "
       "'cloture') AND (substr(date_entree, 1, 10) BETWEEN '" +
       debut + "' AND '" + fin + "' OR date(substr(date_entree, 1, 10)) IS NOT substr(date_entree, 1, 10))";
-  const std::size_t o = lireVH(db, sql.c_str());
+  const std::size_t o = octetsLusBench(db, sql.c_str());
   const double ms = msDepuisBench(t0);
   if (o == std::size_t(-1)) std::fputs("", stderr);
   return ms;
@@ -199,14 +188,14 @@ double plancherTableauBordVH(sqlite3* db) {
   const char* const reservations =
       "SELECT * FROM hotel_reservations WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0' AND statut = "
       "'reservee' ORDER BY date_debut DESC";
-  o += lireVH(db,
-              "SELECT * FROM hotel_chambres WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0' "
-              "ORDER BY numero COLLATE NOCASE");
-  o += lireVH(db, sejours) + lireVH(db, reservations);
-  o += lireVH(
+  o += octetsLusBench(db,
+                      "SELECT * FROM hotel_chambres WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0' "
+                      "ORDER BY numero COLLATE NOCASE");
+  o += octetsLusBench(db, sejours) + octetsLusBench(db, reservations);
+  o += octetsLusBench(
       db,
       "SELECT * FROM hotel_factures WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0' ORDER BY id DESC");
-  o += lireVH(db, sejours) + lireVH(db, reservations);
+  o += octetsLusBench(db, sejours) + octetsLusBench(db, reservations);
   for (int fois = 0; fois < 2; ++fois) {
     std::vector<int> ids;
     sqlite3_stmt* st = nullptr;
@@ -225,8 +214,7 @@ double plancherTableauBordVH(sqlite3* db) {
                        -1, &st, nullptr);
     for (int id : ids) {
       sqlite3_bind_int(st, 1, id);
-      while (sqlite3_step(st) == SQLITE_ROW)
-        for (int c = 0; c < sqlite3_column_count(st); ++c) o += std::size_t(sqlite3_column_bytes(st, c));
+      o += octetsLusBench(st);
       sqlite3_reset(st);
     }
     sqlite3_finalize(st);
@@ -237,11 +225,6 @@ double plancherTableauBordVH(sqlite3* db) {
 }
 
 double pireVH(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
-double medianeVH(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 QCoro::Task<> mesurerVH(int& code, QString chemin) {
   co_await DatabaseService::instance().database();
   sqlite3* nu = nullptr;
@@ -286,54 +269,34 @@ QCoro::Task<> mesurerVH(int& code, QString chemin) {
   std::printf(
       "planning de %d chambres sur 14 jours : médiane %.1f ms, pire %.1f ms (plancher sqlite3 nu %.1f ms), "
       "objectif %.0f ms\n",
-      chambresPlanning, medianeVH(planning), pireVH(planning), medianeVH(p3), kObjectifPlanningVH);
+      chambresPlanning, medianeBench(planning), pireVH(planning), medianeBench(p3), kObjectifPlanningVH);
   std::printf(
       "état de %d chambres : médiane %.1f ms, pire %.1f ms (plancher sqlite3 nu %.1f ms), objectif %.0f ms\n",
-      etats, medianeVH(rapport), pireVH(rapport), medianeVH(p3), kObjectifRapportVH);
+      etats, medianeBench(rapport), pireVH(rapport), medianeBench(p3), kObjectifRapportVH);
   std::printf("PDF de l'état des chambres (%lld Ko) : médiane %.1f ms, pire %.1f ms, objectif %.0f ms\n",
-              static_cast<long long>(octets / 1024), medianeVH(pdf), pireVH(pdf), kObjectifPdfVH);
+              static_cast<long long>(octets / 1024), medianeBench(pdf), pireVH(pdf), kObjectifPdfVH);
   std::printf(
       "historique d'un mois sur %d séjours (%d gardés) : médiane %.1f ms, pire %.1f ms (plancher sqlite3 nu "
       "%.1f ms), objectif %.0f ms\n",
-      kSejoursVH, lignesHistorique, medianeVH(historique), pireVH(historique), medianeVH(ph),
+      kSejoursVH, lignesHistorique, medianeBench(historique), pireVH(historique), medianeBench(ph),
       kObjectifHistoriqueVH);
   std::printf(
       "tableau de bord (%d locataires, %d factures impayées, %d loyers en retard) : médiane %.1f ms, pire "
       "%.1f "
       "ms (plancher sqlite3 nu %.1f ms), objectif %.0f ms\n",
-      kLocatairesVH, impayes, retards, medianeVH(tableau), pireVH(tableau), medianeVH(pt),
+      kLocatairesVH, impayes, retards, medianeBench(tableau), pireVH(tableau), medianeBench(pt),
       kObjectifTableauBordVH);
   code = 0;
-  const auto echec = [&code](bool hors, const char* quoi) {
-    if (!hors) return;
-    std::printf("ÉCHEC : %s hors objectif\n", quoi);
-    code = 1;
-  };
-  echec(pireVH(planning) >= kObjectifPlanningVH, "planning");
-  echec(pireVH(rapport) >= kObjectifRapportVH, "état des chambres");
-  echec(pireVH(pdf) >= kObjectifPdfVH, "PDF de l'état des chambres");
-  echec(pireVH(historique) >= kObjectifHistoriqueVH, "historique");
-  echec(pireVH(tableau) >= kObjectifTableauBordVH, "tableau de bord");
+  horsObjectifBench(pireVH(planning) >= kObjectifPlanningVH, "planning", code);
+  horsObjectifBench(pireVH(rapport) >= kObjectifRapportVH, "état des chambres", code);
+  horsObjectifBench(pireVH(pdf) >= kObjectifPdfVH, "PDF de l'état des chambres", code);
+  horsObjectifBench(pireVH(historique) >= kObjectifHistoriqueVH, "historique", code);
+  horsObjectifBench(pireVH(tableau) >= kObjectifTableauBordVH, "tableau de bord", code);
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QTemporaryDir donnees;
-  qputenv("MERUVA_DONNEES", donnees.path().toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.ecrireEnLot([&] {
-    p.setString(QStringLiteral("idm"), QStringLiteral("M1"));
-    p.setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
-    p.setString(QStringLiteral("role"), QStringLiteral("Admin"));
-  });
-  silencerJournalBench();
-  const QString chemin = baseMigreeSansIndexBench();
-  const auto t0 = std::chrono::steady_clock::now();
-  remplirVH(chemin);
-  std::printf("Base remplie en %.1f s\n", msDepuisBench(t0) / 1000);
-  return executerMesureBench(
-      app, [chemin](int& code) { return mesurerVH(code, chemin); }, QStringLiteral("bench_vues_hotel"));
+  return lancerBench<QApplication>(
+      argc, argv, PlateformeBench::Offscreen, {{"idm", "M1"}, {"idsuc", "S1"}, {"role", "Admin"}},
+      {.remplir = remplirVH, .sansIndex = true}, mesurerVH, QStringLiteral("bench_vues_hotel"));
 }
