@@ -129,28 +129,6 @@ inline double plancherFrappesBench(const QString& chemin, const QStringList& fra
   return plancher;
 }
 
-// The floor of a write: `lignes` rows through one prepared statement in one transaction, rolled back,
-// on a bare connection to the database at `chemin`; "PL0", "PL1"... bound to its first parameter.
-inline double plancherInsertionsBench(const QString& chemin, int lignes, const char* sql) {
-  sqlite3* db = nullptr;
-  sqlite3_open(chemin.toUtf8().constData(), &db);
-  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-  const auto t0 = std::chrono::steady_clock::now();
-  for (int i = 0; i < lignes; ++i) {
-    const QByteArray cle = "PL" + QByteArray::number(i);
-    sqlite3_bind_text(st, 1, cle.constData(), -1, SQLITE_TRANSIENT);
-    sqlite3_step(st);
-    sqlite3_reset(st);
-  }
-  const double ms = msDepuisBench(t0);
-  sqlite3_finalize(st);
-  sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-  sqlite3_close(db);
-  return ms;
-}
-
 // `nu` run twice on a bare connection to the database at `chemin`: the first reads the schema and warms
 // the pages, as the measured side was warmed; gives the second's milliseconds.
 inline double secondTourNuBench(const QString& chemin, const std::function<void(sqlite3*)>& nu) {
