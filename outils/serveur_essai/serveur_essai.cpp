@@ -17,6 +17,8 @@ void resserrerEssai(const QString& chemin, QFileDevice::Permissions droits) {
   if (!info.exists() || info.isSymLink() || !(info.permissions() & autres)) return;
   QFile::setPermissions(chemin, droits);
 }
+QMutex gMutexEnVie;
+QList<const ServeurEssai*> gEnVie;
 }  // namespace
 
 ServeurEssai::ServeurEssai(const QString& dossier)
@@ -34,9 +36,15 @@ ServeurEssai::ServeurEssai(const QString& dossier)
   // only an operating system crash could make matter.
   _base.execute(QStringLiteral("PRAGMA synchronous = OFF"));
   enregistrerEndpoints(*this);
+  QMutexLocker verrou(&gMutexEnVie);
+  gEnVie.append(this);
 }
 
 ServeurEssai::~ServeurEssai() {
+  {
+    QMutexLocker verrou(&gMutexEnVie);
+    gEnVie.removeOne(this);
+  }
   arreter();
   _base.fermer();
 }
@@ -62,21 +70,24 @@ ReponseHttp ServeurEssai::traiter(const QString& chemin, const GestionnaireHttp&
   {
     QMutexLocker verrou(&_mutexEssai);
     _recues.append(r);
-    auto it = _comportements.find(chemin);
+    // A behaviour set for a request's own path (one photo) before one set for its route (every photo).
+    auto it = _comportements.find(r.chemin);
+    if (it == _comportements.end()) it = _comportements.find(chemin);
     if (it != _comportements.end()) {
       comportement = *it;
+      ++_appliques[it.key()];
       if (it->fois > 0 && --it->fois == 0) _comportements.erase(it);
     }
     intercepteur = _intercepteur;
   }
   const auto enArret = [] { return ReponseHttp::texte(QStringLiteral("Serveur en cours d'arrêt"), 503); };
-  if (comportement && comportement->delaiMs > 0 && !_http.patienter(comportement->delaiMs)) return enArret();
   struct Tenue {
     std::atomic<int>* compte = nullptr;
     ~Tenue() {
       if (compte) --*compte;
     }
   } tenue;
+  if (comportement && comportement->delaiMs > 0 && !_http.patienter(comportement->delaiMs)) return enArret();
   if (comportement && comportement->retenue) {
     tenue.compte = &_retenuesEnCours;
     ++_retenuesEnCours;
@@ -95,9 +106,25 @@ ReponseHttp ServeurEssai::traiter(const QString& chemin, const GestionnaireHttp&
   return gestionnaire(r);
 }
 
+bool ServeurEssai::attendUneRequete() const {
+  if (!_http.enMarche()) return false;
+  QMutexLocker verrou(&_mutexEssai);
+  for (auto it = _comportements.cbegin(); it != _comportements.cend(); ++it)
+    if ((it->delaiMs > 0 || it->retenue) && _appliques.value(it.key()) == 0) return true;
+  return false;
+}
+
+bool ServeurEssai::requeteQuiAttendAVenir() {
+  QMutexLocker verrou(&gMutexEnVie);
+  for (const ServeurEssai* s : gEnVie)
+    if (s->attendUneRequete()) return true;
+  return false;
+}
+
 void ServeurEssai::setComportement(const QString& chemin, const ComportementEssai& comportement) {
   QMutexLocker verrou(&_mutexEssai);
   _comportements.insert(chemin, comportement);
+  _appliques.remove(chemin);
 }
 
 void ServeurEssai::setIntercepteur(Intercepteur intercepteur) {
@@ -108,6 +135,7 @@ void ServeurEssai::setIntercepteur(Intercepteur intercepteur) {
 void ServeurEssai::effacerComportements() {
   QMutexLocker verrou(&_mutexEssai);
   _comportements.clear();
+  _appliques.clear();
   _intercepteur = nullptr;
 }
 

@@ -55,7 +55,8 @@ class ServeurEssai {
     return f(_base);
   }
 
-  // Test hooks. A behaviour applies to one endpoint path; an interceptor sees every endpoint
+  // Test hooks. A behaviour applies to one endpoint path, or to one path of a route with captures
+  // ("/meruva/images_abonnes/lent.jpg" as well as ".../:nom"); an interceptor sees every endpoint
   // request first and answers in place of the endpoint when it gives a response.
   using Intercepteur = std::function<std::optional<ReponseHttp>(const RequeteHttp&)>;
   void setComportement(const QString& chemin, const ComportementEssai& comportement);
@@ -68,6 +69,10 @@ class ServeurEssai {
   // Requests whose answer is held (`retenue`) or being written after release: a test that lets held
   // requests go waits for 0 before it looks at what they changed.
   int retenuesEnCours() const { return _retenuesEnCours.load(); }
+  // Whether a running stand-in has a behaviour that makes requests wait (a delay or `retenue`) and
+  // has not applied it yet. A client that gives up on a request the stand-in has not read yet would
+  // leave that wait to its next request.
+  static bool requeteQuiAttendAVenir();
 
  private:
   ReponseHttp traiter(const QString& chemin, const GestionnaireHttp& gestionnaire, const RequeteHttp& r);
@@ -82,4 +87,6 @@ class ServeurEssai {
   QList<RequeteHttp> _recues;
   QStringList _chemins;
   std::atomic<int> _retenuesEnCours{0};
+  QHash<QString, int> _appliques;  // requests each behaviour has applied to since it was set
+  bool attendUneRequete() const;
 };

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <csignal>
 #include <cstdio>
 
 #include "caisse/finalisation_vente.h"
@@ -61,12 +60,13 @@ TEST(CaisseEnfant, FinaliseLesPaniersDuTour) {
     s.remise = "1";
     FinalisationVente(DatabaseService::instance())
         .enregistrer(p, lignes, panierCaisse::chargerTotaux(*db, c, "USD"), s, etat);
+    std::printf("PANIER\n");
+    std::fflush(stdout);
   }
 }
 
 // Twenty rounds in two lots, each a test of its own, so that the lots (a child start is seconds with
-// the sanitizers) run side by side in separate parts. Ten rounds a lot: on a loaded machine a kill
-// often lands before the first sale, and each lot must still record some.
+// the sanitizers) run side by side in separate parts.
 class KillCaisse : public TestDonnees, public ::testing::WithParamInterface<int> {};
 
 TEST_P(KillCaisse, ChaqueVenteEntiereOuAbsente) {
@@ -104,7 +104,12 @@ TEST_P(KillCaisse, ChaqueVenteEntiereOuAbsente) {
                  {"--gtest_filter=CaisseEnfant.*", "--gtest_brief=1"});
     ASSERT_TRUE(attendreEnfantPret(enfant, kDemarrageEnfantCaisseMs) ||
                 enfant.state() == QProcess::NotRunning);
-    if (tuerEnfantApres(enfant, int(alea.bounded(0, 200)))) ++tuees;
+    // Some way into one of the baskets, the first as well as the last.
+    const int etape = int(alea.bounded(0, kPaniersParTour));
+    int finis = 0;
+    if (tuerEnfantA(enfant, [&] { return (finis += lignesEnfant(enfant, "PANIER")) >= etape; },
+                    int(alea.bounded(0, 10))))
+      ++tuees;
     ASSERT_TRUE(enfantTermine(enfant, 30000));
   }
   EXPECT_GT(tuees, kTours / 2) << "most runs must be cut short to test anything";

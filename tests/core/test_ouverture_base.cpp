@@ -7,13 +7,14 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <csignal>
+#include <QThread>
 #include <cstdio>
 
 #include "core/chemins.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/journal.h"
 #include "core/migration_service.h"
 #include "core/preferences_store.h"
 #include "core/schema/schema_base.h"
@@ -33,6 +34,9 @@ TEST(OuvertureEnfant, Role) {
   const QString role = qEnvironmentVariable(kVariableEnfant);
   if (role.isEmpty()) GTEST_SKIP() << "lancé par OuvertureBase.* seulement";
   if (role == QLatin1String("migrer")) {
+    // Each line of the migration a little later, so that its steps last longer than the parent takes to
+    // see one: a kill then lands inside them on a fast machine too.
+    journal::observer([](const QString&) { QThread::msleep(2); });
     PreferencesStore::instance().ouvrir();
     std::printf("PRET\n");
     std::fflush(stdout);
@@ -253,12 +257,22 @@ TEST_P(OuvertureBaseTuee, PremiereMigrationTueeAuHasardPuisRepriseSaine) {
     demarrerEnfant(enfant, QStringLiteral("migrer"));
     ASSERT_TRUE(attendreEnfantPret(enfant, kDemarrageEnfantOuvertureMs) ||
                 enfant.state() == QProcess::NotRunning);
-    ::usleep(useconds_t(alea.bounded(0, 150)) * 1000);
-    if (enfant.state() != QProcess::NotRunning) {
-      ::kill(pid_t(enfant.processId()), SIGKILL);
-      ++tuees;
-    }
-    ASSERT_TRUE(enfant.waitForFinished(30000));
+    // Some way into a step of what the rounds before left, spread so that each round has steps to cut.
+    const QByteArray marque = "📋 Migration v";
+    int vue = -1, cible = -1;
+    const auto etape = [&] {
+      while (enfant.canReadLine()) {
+        const QByteArray ligne = enfant.readLine();
+        const qsizetype i = ligne.indexOf(marque);
+        if (i < 0) continue;
+        vue = ligne.mid(i + marque.size()).split(':').first().toInt();
+        const int restantes = MigrationService::kVersionCible - vue + 1;
+        if (cible < 0) cible = vue + int(alea.bounded(0, qMax(1, restantes / (kTours - tour))));
+      }
+      return cible >= 0 && vue >= cible;
+    };
+    if (tuerEnfantA(enfant, etape, int(alea.bounded(0, 5)))) ++tuees;
+    ASSERT_TRUE(enfantTermine(enfant, 30000));
   }
   EXPECT_GT(tuees, kTours / 2) << "most runs must be cut short to test anything";
 

@@ -53,6 +53,8 @@ TEST(PaiementEcoleEnfant, PaieJusquAEtreTue) {
     const auto h = PaiementScolaire::horodater(QDateTime::currentDateTime());
     attendre(PaiementScolaire::ecrireAvecTotal(
         ecole, inscriptions, PaiementScolaire::ligneVente(s, h, "C1", "SA"), "EL1", "2026-2027"));
+    std::printf("PAYE\n");
+    std::fflush(stdout);
   }
 }
 
@@ -79,7 +81,12 @@ TEST_P(PaiementEcoleTue, TotalPayeEgalAuxLignesApresChaqueArret) {
                  {QStringLiteral("--gtest_filter=PaiementEcoleEnfant.*"), QStringLiteral("--gtest_brief=1")});
     ASSERT_TRUE(attendreEnfantPret(enfant, kDemarrageEnfantEcoleMs) ||
                 enfant.state() == QProcess::NotRunning);
-    if (tuerEnfantApres(enfant, int(alea.bounded(20, 400)))) ++tuees;
+    // Some way into one of its first payments.
+    const int etape = int(alea.bounded(0, 40));
+    int faits = 0;
+    if (tuerEnfantA(enfant, [&] { return (faits += lignesEnfant(enfant, "PAYE")) >= etape; },
+                    int(alea.bounded(0, 10))))
+      ++tuees;
     ASSERT_TRUE(enfant.waitForFinished(30000));
 
     Executor* db = attendre(DatabaseService::instance().database());

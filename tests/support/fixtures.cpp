@@ -20,6 +20,7 @@
 #include "core/migration_service.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client_suivi.h"
+#include "serveur_essai/serveur_essai.h"
 
 void laisserPasserTempsReel(int ms) {
   QElapsedTimer t;
@@ -56,22 +57,29 @@ void epuiserEvenements() {
 }
 
 bool attendreEnfantPret(QProcess& enfant, int msMax) {
-  QByteArray sortie;
+  bool pret = false;
   attendreQue(
       [&] {
-        sortie += enfant.readAllStandardOutput();
-        return sortie.contains("PRET") || enfant.state() == QProcess::NotRunning;
+        while (!pret && enfant.canReadLine()) pret = enfant.readLine().contains("PRET");
+        return pret || enfant.state() == QProcess::NotRunning;
       },
       msMax);
-  return sortie.contains("PRET");
+  return pret;
 }
 
-bool tuerEnfantApres(QProcess& enfant, int ms) {
-  // Killed at some point of its work, not after an event: the time is the point.
+bool tuerEnfantA(QProcess& enfant, const std::function<bool()>& etape, int ms) {
+  attendreQue([&] { return enfant.state() == QProcess::NotRunning || etape(); }, 120000);
+  // Killed some way into the step: how far is the point, and only a time says it.
   laisserPasserTempsReel(ms);
   if (enfant.state() == QProcess::NotRunning) return false;
   ::kill(pid_t(enfant.processId()), SIGKILL);
   return true;
+}
+
+int lignesEnfant(QProcess& enfant, const QByteArray& marque) {
+  int n = 0;
+  while (enfant.canReadLine()) n += enfant.readLine().startsWith(marque) ? 1 : 0;
+  return n;
 }
 
 bool enfantTermine(QProcess& enfant, int msMax) {
@@ -108,6 +116,8 @@ void avancerHorloge(qint64 ms) {
 
 bool expirerRequetes(qint64 ms) {
   if (!attendreQue([] { return serveurClientSuivi::requetesEnCours() > 0; })) return false;
+  // Under load the client may give up before the stand-in has read the request it was to delay.
+  if (!attendreQue([] { return !ServeurEssai::requeteQuiAttendAVenir(); })) return false;
   horloge::avancer(ms);
   return true;
 }

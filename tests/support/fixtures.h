@@ -78,12 +78,16 @@ inline void attendre(QCoro::Task<>&& t) {
 bool expirerRequetes(qint64 ms);
 
 class QProcess;
-// Waits until a child test process prints "PRET" (what it was started for is under way) or ends;
-// gives whether it said so.
+// Waits until a child test process prints a line "PRET" (what it was started for is under way) or
+// ends; gives whether it said so. What it prints after that line is left to read.
 bool attendreEnfantPret(QProcess& enfant, int msMax = 30000);
-// Lets the child run for the given time (events processed), then kills it with SIGKILL if it is
-// still running; gives whether it was killed.
-bool tuerEnfantApres(QProcess& enfant, int ms);
+// Waits until the child has reached a step of its work that the test sees (`etape`: requests the
+// stand-in received, lines the child printed) or has ended, lets ms of real time pass, then kills it
+// with SIGKILL if it is still running; gives whether it was killed. A kill after a time alone lands
+// after the end of the work on a machine fast enough.
+bool tuerEnfantA(QProcess& enfant, const std::function<bool()>& etape, int ms);
+// The lines the child has printed since the last call that start with `marque` (a finished step).
+int lignesEnfant(QProcess& enfant, const QByteArray& marque);
 // Whether the child has ended within msMax, also when it ended before the call (waitForFinished
 // alone answers false for a child already gone).
 bool enfantTermine(QProcess& enfant, int msMax);

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <csignal>
 #include <cstdio>
 
 #include "core/chemins.h"
@@ -85,10 +84,13 @@ TEST_P(KillLots, PasseTueeAuHasardPuisRepriseSansPerteNiDoublon) {
   for (int tour = 0; tour < kTours; ++tour) {
     ecrireDuTravail(tour);
     base().close();
+    const qsizetype envoyes = lots().size();
     QProcess enfant;
     lancerEnfant(enfant);
     if (HasFatalFailure()) return;
-    if (tuerEnfantApres(enfant, int(alea.bounded(0, 250)))) ++tuees;
+    // Before the first batch, or some way into one of the first three (each pass sends three or more).
+    const qsizetype etape = alea.bounded(0, 4);
+    if (tuerEnfantA(enfant, [&] { return lots().size() >= envoyes + etape; }, int(alea.bounded(0, 15)))) ++tuees;
     ASSERT_TRUE(enfantTermine(enfant, 30000));
     attendre(base().init());
   }

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <csignal>
 #include <cstdio>
 
 #include "pull_fixture.h"
@@ -45,14 +44,7 @@ class KillPull : public PullTest {
     enfant.setStandardErrorFile(QProcess::nullDevice());
     enfant.start(QCoreApplication::applicationFilePath(),
                  {QStringLiteral("--gtest_filter=PullEnfant.*"), QStringLiteral("--gtest_brief=1")});
-    QByteArray sortie;
-    ASSERT_TRUE(attendreQue(
-        [&] {
-          sortie += enfant.readAllStandardOutput();
-          return sortie.contains("PRET") || enfant.state() == QProcess::NotRunning;
-        },
-        kDemarrageEnfantPullMs));
-    ASSERT_TRUE(sortie.contains("PRET"));
+    ASSERT_TRUE(attendreEnfantPret(enfant, kDemarrageEnfantPullMs));
   }
 
   // What device A sent meanwhile: new sales and movements, and some earlier sales changed.
@@ -88,10 +80,15 @@ TEST_P(KillPullLots, PagesTueesAuHasardPuisRepriseSansPerteNiDoublon) {
   for (int tour = 0; tour < kTours; ++tour) {
     travailDeA(tour);
     base().close();
+    const qsizetype servies = serveurEssai().requetesRecues().size();
     QProcess enfant;
     lancerEnfant(enfant);
     if (HasFatalFailure()) return;
-    if (tuerEnfantApres(enfant, int(alea.bounded(0, 400)))) ++tuees;
+    // Before the first page, or some way into one of the first eight (each run reads nine or more).
+    const qsizetype etape = alea.bounded(0, 8);
+    if (tuerEnfantA(enfant, [&] { return serveurEssai().requetesRecues().size() >= servies + etape; },
+                    int(alea.bounded(0, 15))))
+      ++tuees;
     ASSERT_TRUE(enfantTermine(enfant, 30000));
     attendre(base().init());
   }
