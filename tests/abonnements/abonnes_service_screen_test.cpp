@@ -528,12 +528,12 @@ TEST_F(AbonnesServiceScreenTest, EnLigneUnServeurMuetDonneDesListesVides) {
   // Totals that cannot be read are a failure, never "nothing due".
   EXPECT_THROW(attendre(paiementsAbonnes::totauxEnAttente(e->contexte())), std::exception);
   auto* h = qobject_cast<FeuilleHistoriquePrestations*>(e->_showHistorique(zoe));
-  ASSERT_TRUE(attendreQue([h] { return !h->chargement(); }, 20000));
+  ASSERT_TRUE(attendreQue([h] { return !h->chargement(); }));
   EXPECT_TRUE(h->findChild<QLabel*>("aucunePrestation")->isVisibleTo(h));
   EXPECT_FALSE(h->findChild<QPushButton*>("reimprimerEnAttente")->isVisibleTo(h));
   h->reject();
   auto* p = qobject_cast<FeuillePaiementsAbonnes*>(e->_showPaiements(zoe));
-  ASSERT_TRUE(attendreQue([p] { return !p->chargement(); }, 20000));
+  ASSERT_TRUE(attendreQue([p] { return !p->chargement(); }));
   EXPECT_TRUE(p->findChild<QLabel*>("aucunPaiement")->isVisibleTo(p));
   p->reject();
 }

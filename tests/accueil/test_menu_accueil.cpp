@@ -281,13 +281,13 @@ TEST_F(MenuEcran, ChaqueEntreeSousLePointeurOuvreSonEcran) {
     const QString page = autresPages.value(cle, menuDashboard::pagePour(cle, secteur));
     // Each entry's outcome is waited for, not a fixed pause: 31 of them made most of this test's time.
     if (!page.isEmpty()) {
-      attendreQue([&] { return nav.courant()->objectName() == page; }, 2000);
+      attendreQue([&] { return nav.courant()->objectName() == page; });
       ASSERT_EQ(nav.courant()->objectName(), page);
       nav.back();
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
       ++ouvertes;
     } else if (cle == QStringLiteral("BasculerTheme")) {
-      EXPECT_TRUE(attendreQue([&] { return theme::estSombre() != sombreAvant; }, 2000));
+      EXPECT_TRUE(attendreQue([&] { return theme::estSombre() != sombreAvant; }));
     } else if (cle == QStringLiteral("Déconnexion")) {
       EXPECT_TRUE(
           attendreQue([&] { return nav.courant()->objectName().startsWith(QStringLiteral("LoginPage")); }));
@@ -297,7 +297,7 @@ TEST_F(MenuEcran, ChaqueEntreeSousLePointeurOuvreSonEcran) {
       EXPECT_EQ(nav.profondeur(), 1);
     }
     if (QWidget* reste = QApplication::activePopupWidget()) reste->close();
-    attendreQue([] { return !QApplication::activePopupWidget(); }, 2000);
+    attendreQue([] { return !QApplication::activePopupWidget(); });
   }
   EXPECT_EQ(ouvertes, 28);  // the other three act in place: theme, logo, sign-out
   for (const QString& page : enregistrees) Pages::retirer(page);

@@ -259,7 +259,7 @@ TEST_F(Clavier, PremierFocusEntreeEtEchapSurChaqueEcran) {
     const bool page =
         nav->isAncestorOf(ecran) && Navigateur::de(ecran) == nav.get() && nav->courant() == ecran;
     const int profondeur = nav->profondeur();
-    EXPECT_TRUE(attendreQue([&] { return nomFocus() == c.premierFocus; }, 1000)) << nomFocus().toStdString();
+    EXPECT_TRUE(attendreQue([&] { return nomFocus() == c.premierFocus; })) << nomFocus().toStdString();
     EXPECT_EQ(controlesSansNom(ecran), QStringList());
 
     if (c.entreeFaite) {
@@ -267,7 +267,7 @@ TEST_F(Clavier, PremierFocusEntreeEtEchapSurChaqueEcran) {
       BarreMessage::montrer(nav.get(), "—", 1);
       QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : ecran.data(),
                       Qt::Key_Return);
-      EXPECT_TRUE(attendreQue([&] { return c.entreeFaite(ecran); }, 3000));
+      EXPECT_TRUE(attendreQue([&] { return c.entreeFaite(ecran); }));
     }
     fermerDialogues();
     nav.reset();
@@ -276,13 +276,13 @@ TEST_F(Clavier, PremierFocusEntreeEtEchapSurChaqueEcran) {
     // A second opening: Escape goes back, or closes the dialog over the page that stays.
     nav = fenetre();
     ecran = c.ouvrir(*nav);
-    if (!attendreQue([&] { return nomFocus() == c.premierFocus; }, 1000)) {
+    if (!attendreQue([&] { return nomFocus() == c.premierFocus; })) {
       ADD_FAILURE() << "focus : " << nomFocus().toStdString();
       fermerDialogues();
       continue;
     }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    EXPECT_TRUE(attendreQue([&] { return !ecran || !ecran->isVisible(); }, 1000));
+    EXPECT_TRUE(attendreQue([&] { return !ecran || !ecran->isVisible(); }));
     EXPECT_EQ(nav->profondeur(), page ? profondeur - 1 : profondeur);
     fermerDialogues();
   }
@@ -292,7 +292,7 @@ TEST_F(Clavier, BoutonAuFocusToucheMaintenueEtRetourAuPremierChamp) {
   auto nav = fenetre();
   auto* login = new LoginPage;
   nav->push(login);
-  ASSERT_TRUE(attendreQue([] { return nomFocus() == "champEmail"; }, 1000));
+  ASSERT_TRUE(attendreQue([] { return nomFocus() == "champEmail"; }));
 
   // Held down, neither key acts.
   auto maintenue = [](Qt::Key k) {
@@ -314,7 +314,7 @@ TEST_F(Clavier, BoutonAuFocusToucheMaintenueEtRetourAuPremierChamp) {
 
   // Back on the page, the focus is on its first field again.
   nav->back();
-  EXPECT_TRUE(attendreQue([] { return nomFocus() == "champEmail"; }, 1000)) << nomFocus().toStdString();
+  EXPECT_TRUE(attendreQue([] { return nomFocus() == "champEmail"; })) << nomFocus().toStdString();
 
   // Enter on the keypad counts as Enter.
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);

@@ -71,7 +71,7 @@ TEST(AvisMessages, TexteNettoyeVideIgnoreSansFenetreJournalise) {
   // Stacked, the newest at the bottom, none overlapping.
   EXPECT_LT(avis[0]->geometry().center().y(), avis[1]->geometry().center().y());
   ASSERT_TRUE(
-      attendreQue([&] { return fenetre.findChildren<QLabel*>(QStringLiteral("avis")).size() == 1; }, 3000));
+      attendreQue([&] { return fenetre.findChildren<QLabel*>(QStringLiteral("avis")).size() == 1; }));
   EXPECT_EQ(fenetre.findChild<QLabel*>(QStringLiteral("avis"))->text(), QStringLiteral("Vente enregistrée"));
 }
 
@@ -109,7 +109,7 @@ TEST(BarreMessageEcran, RemplaceLaPrecedenteEtSeFermeApresSaDuree) {
   EXPECT_EQ(b->width(), 576);
   EXPECT_EQ(b->geometry().center().x(), 399);
   // Its entrance slides in; on a loaded machine it may still be moving after 250 ms.
-  EXPECT_TRUE(attendreQue([&] { return b->geometry().bottom() == 583; }, 3000)) << b->geometry().bottom();
+  EXPECT_TRUE(attendreQue([&] { return b->geometry().bottom() == 583; })) << b->geometry().bottom();
   auto visibles = [&] {
     int n = 0;
     for (auto* x : ecran.findChildren<BarreMessage*>()) n += x->isVisible() ? 1 : 0;
@@ -120,8 +120,7 @@ TEST(BarreMessageEcran, RemplaceLaPrecedenteEtSeFermeApresSaDuree) {
       [&] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return ecran.findChildren<BarreMessage*>().isEmpty();
-      },
-      2000));
+      }));
   EXPECT_EQ(BarreMessage::dernier(), QStringLiteral("Identifiants incorrects"));
 }
 

@@ -164,7 +164,7 @@ TEST(BarreMessagePlace, NeCouvreAucuneCommandeDeLEcran) {
   ecran.show();
   epuiserEvenements();
   auto* b = BarreMessage::montrer(&ecran, QStringLiteral("Connexion impossible"), 6000);
-  ASSERT_TRUE(attendreQue([&] { return b->pos().y() + b->height() < 600; }, 1000));
+  ASSERT_TRUE(attendreQue([&] { return b->pos().y() + b->height() < 600; }));
   ASSERT_TRUE(attendreQue([&] {
     return !b->geometry().intersects(retour->geometry()) && !b->geometry().intersects(aide->geometry());
   }));

@@ -68,12 +68,12 @@ TEST_F(TestAuth, SuggestionsEchappentLesJokers) {
   };
   for (const Cas& c : {Cas{"b", {"Bob@x.cd"}}, Cas{"%", {}}, Cas{"_", {"c_d@y.cd"}}, Cas{"", {}}}) {
     email->setText(c.texte);
-    attendreQue([&] { return ecran->suggestions() == c.attendu; }, 2000);
+    attendreQue([&] { return ecran->suggestions() == c.attendu; });
     EXPECT_EQ(ecran->suggestions(), c.attendu) << c.texte;
     EXPECT_EQ(ecran->suggestionsAffichees(), !c.attendu.isEmpty()) << c.texte;
   }
   email->setText("anne");
-  ASSERT_TRUE(attendreQue([&] { return ecran->suggestionsAffichees(); }, 2000));
+  ASSERT_TRUE(attendreQue([&] { return ecran->suggestionsAffichees(); }));
   capturerLogin(nav.get(), "login_suggestions");
   auto* liste = ecran->findChild<QListWidget*>("listeSuggestions");
   // One address, one row: no large empty panel under it.
@@ -100,7 +100,7 @@ TEST_F(TestAuth, ClavierSeulAvecLesSuggestionsOuvertes) {
     email->clear();
     email->setFocus();
     QTest::keyClicks(email, texte);
-    return attendreQue([&] { return ecran->suggestionsAffichees(); }, 2000);
+    return attendreQue([&] { return ecran->suggestionsAffichees(); });
   };
   ASSERT_TRUE(taper("chef"));
   QTest::keyClick(email, Qt::Key_Down);
@@ -126,7 +126,7 @@ TEST_F(TestAuth, ClavierSeulAvecLesSuggestionsOuvertes) {
   QTest::keyClicks(mdp, "pw");
   EXPECT_EQ(mdp->text(), "pw");
   QTest::keyClick(mdp, Qt::Key_Return);
-  ASSERT_TRUE(attendreQue([&] { return nav->courant() != ecran; }, 5000));
+  ASSERT_TRUE(attendreQue([&] { return nav->courant() != ecran; }));
   EXPECT_EQ(PreferencesStore::instance().texte("email"), "chef@b.cd");
   Pages::retirer("HomeScreen");
 }
@@ -149,7 +149,7 @@ TEST_F(TestAuth, EntreeConnecteEnPaysageSaufSousUnDialogue) {
   dialogue.close();
 
   QTest::keyClick(mdp, Qt::Key_Enter, Qt::KeypadModifier);
-  ASSERT_TRUE(attendreQue([&] { return nav->courant() != ecran; }, 5000));
+  ASSERT_TRUE(attendreQue([&] { return nav->courant() != ecran; }));
   EXPECT_EQ(serveurEssai().requetesRecues("/meruva/mob/signin.php").size(), 1);
   EXPECT_EQ(PreferencesStore::instance().texte("email"), "chef@b.cd");
   Pages::retirer("HomeScreen");
@@ -186,7 +186,7 @@ TEST_F(TestAuth, LaConnexionJoueLeClicEtMontreSonEchecSansSArreter) {
     ecran->findChild<QLineEdit*>("champEmail")->setText("chef@b.cd");
     ecran->findChild<QLineEdit*>("champMotDePasse")->setText("pw");
     QTest::mouseClick(ecran->findChild<BoutonOccupe*>("boutonConnexion"), Qt::LeftButton);
-    ASSERT_TRUE(attendreQue([&] { return nav->courant() != ecran; }, 5000)) << echecSon;
+    ASSERT_TRUE(attendreQue([&] { return nav->courant() != ecran; })) << echecSon;
     EXPECT_EQ(PreferencesStore::instance().texte("email"), "chef@b.cd");
     EXPECT_EQ(_sons->sons().size(), echecSon ? 2 : 1);
     EXPECT_EQ(_sons->sons().last(), sons::kClic);

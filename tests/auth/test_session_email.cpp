@@ -112,7 +112,7 @@ TEST_F(SessionEmail, StatutUneFoisParJourEtDialogueTousLesTroisJours) {
   EXPECT_TRUE(_leve);
   EXPECT_TRUE(_message.startsWith("Confirmez votre adresse email pour sécuriser votre compte"));
   EXPECT_TRUE(_message.contains(" · "));
-  ASSERT_TRUE(attendreQue([&] { return dialogue() != nullptr; }, 2000));
+  ASSERT_TRUE(attendreQue([&] { return dialogue() != nullptr; }));
   EXPECT_EQ(dialogue()->findChild<QLineEdit*>("email_verification_adresse")->text(), "gerant@boutique.cd");
   dialogue()->reject();
   epuiserEvenements();
@@ -132,7 +132,7 @@ TEST_F(SessionEmail, StatutUneFoisParJourEtDialogueTousLesTroisJours) {
 
   horloge::avancer(2 * 86400 * 1000LL);  // past 3 days: the dialog again
   verifier();
-  EXPECT_TRUE(attendreQue([&] { return dialogue() != nullptr; }, 2000));
+  EXPECT_TRUE(attendreQue([&] { return dialogue() != nullptr; }));
   EXPECT_EQ(p.getInt("email_modal_ms").value_or(0), horloge::epochMs());
 }
 
@@ -170,7 +170,7 @@ TEST_F(SessionEmail, DialogueEnvoieLeCodeEtLeConfirme) {
 
   // The code field takes the focus, and Enter there confirms.
   auto* code = d->findChild<QLineEdit*>("email_verification_code");
-  EXPECT_TRUE(attendreQue([&] { return QApplication::focusWidget() == code; }, 1000));
+  EXPECT_TRUE(attendreQue([&] { return QApplication::focusWidget() == code; }));
   code->setText("000000");
   QTest::keyClick(code, Qt::Key_Return);
   ASSERT_TRUE(attendreQue([&] { return !d->occupe(); }));

@@ -56,7 +56,7 @@ class SessionRecuperation : public TestServeurEssai {
     if (expirerMs > 0) {
       EXPECT_TRUE(expirerRequetes(expirerMs));
     }
-    EXPECT_TRUE(attendreQue([&] { return !bouton->estOccupe() && BarreMessage::dernier() != "-"; }, 4000));
+    EXPECT_TRUE(attendreQue([&] { return !bouton->estOccupe() && BarreMessage::dernier() != "-"; }));
     return BarreMessage::dernier();
   }
   CreditSmsSheet* feuille() { return _ecran->findChild<CreditSmsSheet*>(); }

@@ -673,7 +673,7 @@ TEST_F(EcranCaisse, PaiementMobileMoneyPuisRecu) {
   ASSERT_TRUE(attendreQue([&] { return m->phase() == "pin" || m->phase() == "reseau"; }));
   capturerCaisse(m, "mobile_pin");
   QPointer<PaiementMobileScreen> garde(m);
-  ASSERT_TRUE(attendreQue([&] { return nav->courant()->objectName() == "ImprimerScreen"; }, 8000));
+  ASSERT_TRUE(attendreQue([&] { return nav->courant()->objectName() == "ImprimerScreen"; }));
   EXPECT_EQ(n("SELECT COUNT(*) FROM ventes WHERE status = 0 AND client = 'Jean'"), 1);
   aucuneLigne();
   const QJsonObject corps =
@@ -698,7 +698,7 @@ TEST_F(EcranCaisse, FinalisationRateeApresPaiementPuisReprise) {
   m->findChild<QLineEdit*>("telephoneMobile")->setText("0991112223");
   m->_confirmerPaiement();
   QMessageBox* boite = nullptr;
-  ASSERT_TRUE(attendreQue([&] { return (boite = m->findChild<QMessageBox*>("venteNonEnregistree")); }, 8000));
+  ASSERT_TRUE(attendreQue([&] { return (boite = m->findChild<QMessageBox*>("venteNonEnregistree")); }));
   EXPECT_TRUE(boite->text().contains(m->transactionId()));
   capturerAvecFeuilles(nav, "mobile_vente_non_enregistree");
   EXPECT_EQ(nav->courant(), m);

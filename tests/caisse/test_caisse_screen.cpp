@@ -90,8 +90,7 @@ class EcranTill : public EcranCaisseEssai {
     r->setFocus();
     QTest::keyClicks(r, code);
     QTest::keyClick(r, Qt::Key_Return);
-    attendreQue([c] { return !c->rechercheEnCours() && !c->ajoutEnCours() && !c->chargementVentes(); },
-                10000);
+    attendreQue([c] { return !c->rechercheEnCours() && !c->ajoutEnCours() && !c->chargementVentes(); });
     epuiserEvenements();
   }
   int n(const QString& sql, const QVariantList& args = {}) {

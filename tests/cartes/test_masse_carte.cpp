@@ -262,7 +262,7 @@ TEST_F(MasseCarte, UnEchecDesListesNOffreAucunPdf) {
     actifs.clear();
     bool fini = false;
     auto t = finirMasseCarte(cartes::genererMasse(&ecran, demandeEleves(3), dire), &fini);
-    ASSERT_TRUE(attendreQue([&] { return fini; }, 20000)) << c.message.toStdString();
+    ASSERT_TRUE(attendreQue([&] { return fini; })) << c.message.toStdString();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith(c.message)) << messages[0].toStdString();
     EXPECT_EQ(actifs, QStringList{"E2"});

@@ -338,7 +338,7 @@ TEST_F(EcransCredit, PaiementMobileConfirmeOuNon) {
       nav->back();
       continue;
     }
-    ASSERT_TRUE(attendreQue([this, e] { return nav->courant() == e; }, 10000));
+    ASSERT_TRUE(attendreQue([this, e] { return nav->courant() == e; }));
     ASSERT_TRUE(attendreQue([] { return dialogueCE("paiementEnregistre") != nullptr; }));
   }
   // The gateway took 10 USD; the debt fell by 23000 FC.

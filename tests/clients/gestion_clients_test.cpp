@@ -363,7 +363,7 @@ TEST_F(RegistreClients, BadgeSuitLHorloge) {
   EXPECT_EQ(badge->text(), "2j 5h");
   EXPECT_EQ(e->findChild<QLabel*>("dateRetrait")->text(), "Retrait: 2026-12-19 15:00");
   horloge::fixer(QDateTime(QDate(2026, 12, 19), QTime(15, 1)));
-  ASSERT_TRUE(attendreQue([&] { return badge->text() == "En retard"; }, 3000));
+  ASSERT_TRUE(attendreQue([&] { return badge->text() == "En retard"; }));
 }
 
 // ---- debt actions ----

@@ -32,7 +32,7 @@
 namespace {
 QDialog* attendreDialogueRCE(const QString& nom) {
   QDialog* d = nullptr;
-  attendreQue([&] { return (d = fenetreOuverte(nom)) != nullptr; }, 8000);
+  attendreQue([&] { return (d = fenetreOuverte(nom)) != nullptr; });
   return d;
 }
 
@@ -309,7 +309,7 @@ TEST_F(EcransRapportsClients, SouscriptionEtPaiement) {
   paie->findChild<QLineEdit*>("nombre")->setText("3");
   capturerDeuxThemes(paie, "feuille_paiement_abonnement");
   paie->findChild<QPushButton*>("enregistrer")->click();
-  ASSERT_TRUE(attendreQue([&] { return nav->courant()->objectName() == "ImprimerScreen"; }, 8000));
+  ASSERT_TRUE(attendreQue([&] { return nav->courant()->objectName() == "ImprimerScreen"; }));
   EXPECT_EQ(argsRecu.value("facture").toString(), "FS20250203091500");
   EXPECT_EQ(argsRecu.value("client").toString(), "Kasa");
   EXPECT_EQ(PreferencesStore::instance().texte("facture"), "FS20250203091500");

@@ -372,7 +372,7 @@ TEST_F(RapportsClientsBase, EnvoiDesVentesLaisseLesLignesACredit) {
   db().insert("ventes", venteRCT("A", 10, "2025-04-02", "0", {{"iu", "V3"}, {"id_suc", "S2"}}));
   bool fini = false;
   lancerTacheRCT(ab::syncVentesBackground("M1", "S1"), &fini);
-  ASSERT_TRUE(attendreQue([&] { return fini; }, 15000));
+  ASSERT_TRUE(attendreQue([&] { return fini; }));
   const auto recues = serveurEssai().requetesRecues("/meruva/mob/sync_ventes.php");
   ASSERT_EQ(recues.size(), 1);
   const QString envoye = recues[0].valeur("ventes");

@@ -364,7 +364,7 @@ TEST_F(EcransProduits, EpargneAjoutParDialogueEtCaptures) {
   ASSERT_TRUE(attendreQue(
       [this] { return !serveurEssai().requetesRecues("/meruva/mob/sync_produits_epargne.php").isEmpty(); }));
   EXPECT_TRUE(fenetreOuverte("dialogueAjout"));
-  attendreQue([] { return !fenetreOuverte("dialogueAjout"); }, 10000);
+  attendreQue([] { return !fenetreOuverte("dialogueAjout"); });
   EXPECT_EQ(Avis::dernier(), "Produits d'épargne synchronisés en ligne avec succès !");
   ASSERT_EQ(ecran->lignes().size(), 1);
   EXPECT_EQ(ecran->lignes().first().value("pourcentage_dat").toDouble(), 2.5);

@@ -227,7 +227,7 @@ TEST_F(RegistreMembres, ChaqueChampObligatoireManquantEstSignale) {
       Avis::info("—");
     } else {
       // Saved, listed, sent, then the sheet closes.
-      ASSERT_TRUE(attendreQue([] { return !fenetreOuverte("feuilleAjoutMembre"); }, 10000));
+      ASSERT_TRUE(attendreQue([] { return !fenetreOuverte("feuilleAjoutMembre"); }));
       const Rows r = lignesLocales("SELECT * FROM membres_epargne");
       ASSERT_EQ(r.size(), 1);
       EXPECT_EQ(r.first().value("civilite"), "Mme");

@@ -131,7 +131,7 @@ TEST_F(MinuterieTest, TempsReelHorsSimulation) {
   repetee.demarrer(5);
   horloge::simulerDelais(true);
   zero.demarrer(0);  // nothing to wait for: the next turn of the loop, even when simulated
-  EXPECT_TRUE(attendreQue([&] { return fins.contains("reel") && fins.count("repetee") >= 2; }, 5000));
+  EXPECT_TRUE(attendreQue([&] { return fins.contains("reel") && fins.count("repetee") >= 2; }));
   repetee.arreter();
   EXPECT_EQ(fins.count("reel"), 1);
   EXPECT_EQ(fins.count("zero"), 1);

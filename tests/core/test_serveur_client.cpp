@@ -267,7 +267,7 @@ TEST_F(ServeurClientTest, LesRequetesEnCoursSontSuiviesEtAbandonnees) {
   QElapsedTimer chrono;
   chrono.start();
   serveurClientSuivi::abandonnerTout();
-  ASSERT_TRUE(attendreQue([&] { return r1 && r2; }, 5000));
+  ASSERT_TRUE(attendreQue([&] { return r1 && r2; }));
   EXPECT_LT(chrono.elapsed(), 5000);
   EXPECT_FALSE(r1->ok());
   EXPECT_FALSE(r2->ok());

@@ -230,8 +230,7 @@ TEST_F(EcransEntreesTest, TheFormSavesPrintsUploadsAndRefusesWhatItMust) {
       [&] {
         return valeur(QStringLiteral("SELECT etat FROM solde_caisse WHERE iu = 'SOL1'")).toString() ==
                QStringLiteral("ok");
-      },
-      15000));
+      }));
   EXPECT_EQ(
       valeur(QStringLiteral("SELECT etat FROM approvisionner_caisse WHERE iu = ?"), {numero}).toString(),
       QStringLiteral("ok"));
@@ -255,8 +254,7 @@ TEST_F(EcransEntreesTest, TheFormSavesPrintsUploadsAndRefusesWhatItMust) {
       [&] {
         return BarreMessage::dernier() ==
                QStringLiteral("Aucun solde caisse à synchroniser pour cette période !");
-      },
-      15000));
+      }));
 }
 
 TEST_F(EcransEntreesTest, TheReportSaysWhenThePeriodIsEmptyAndOffersTheFileOtherwise) {

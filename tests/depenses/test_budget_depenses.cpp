@@ -285,7 +285,7 @@ TEST_F(BudgetDepensesTest, OnlineTextTotalsFailuresAndLatestLoad) {
     serveurEssai().effacerComportements();
     serveurEssai().setComportement(QString::fromLatin1(bd::kChemin), k);
     e->choisirFin(QDate(2024, 12, 30));
-    ASSERT_TRUE(attendreQue([&] { return !e->chargement(); }, 10000)) << c.cas;
+    ASSERT_TRUE(attendreQue([&] { return !e->chargement(); })) << c.cas;
     EXPECT_TRUE(e->erreur()->isVisible()) << c.cas;
     EXPECT_TRUE(e->erreur()->text().startsWith(QStringLiteral("Erreur de chargement : "))) << c.cas;
     if (*c.raison) {

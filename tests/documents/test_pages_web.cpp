@@ -132,7 +132,7 @@ TEST_F(PagesWeb, TitreErreursParStatutEtImageManquante) {
   ASSERT_NE(v, nullptr);
   EXPECT_EQ(v->titreBarre(), QStringLiteral("Navigation web"));  // before the first title
   ASSERT_TRUE(attendreQue([&] { return v->titreBarre() == QStringLiteral("Boutique Kivu"); }, 30000));
-  ASSERT_TRUE(attendreQue([&] { return v->progression() >= 1; }, 10000));
+  ASSERT_TRUE(attendreQue([&] { return v->progression() >= 1; }));
   capturerDocuments(nav, QStringLiteral("custom_web_view"));
   const struct {
     const char* chemin;
@@ -155,7 +155,7 @@ TEST_F(PagesWeb, TitreErreursParStatutEtImageManquante) {
     laisserPasserTempsReel(200);
     if (c.titreErreur) {
       // The status can reach the view after the end of the load on a busy machine.
-      ASSERT_TRUE(attendreQue([&] { return v->enErreur(); }, 10000));
+      ASSERT_TRUE(attendreQue([&] { return v->enErreur(); }));
       EXPECT_EQ(v->findChild<QLabel*>(QStringLiteral("titreErreurWeb"))->text(),
                 QString::fromUtf8(c.titreErreur));
       if (QByteArray(c.chemin).endsWith("503")) {
@@ -187,7 +187,7 @@ TEST_F(PagesWeb, RetourParLHistoriquePuisFermeEtAccueilSeul) {
   retour->click();
   ASSERT_TRUE(attendreQue([&] { return v->titreBarre() == QStringLiteral("Boutique Kivu"); }, 30000));
   EXPECT_EQ(nav.courant(), v);
-  ASSERT_TRUE(attendreQue([&] { return !v->moteur()->peutReculer(); }, 10000));
+  ASSERT_TRUE(attendreQue([&] { return !v->moteur()->peutReculer(); }));
   retour->click();
   EXPECT_EQ(nav.profondeur(), 1);
   libererPages();

@@ -173,7 +173,7 @@ TEST_F(Webcam, UneCaptureRateeLaisseEssayerEncore) {
 TEST_F(Webcam, LeVraiServiceNeTrouveAucuneCameraIci) {
   auto r = std::make_shared<std::optional<QVariant>>();
   auto* e = ouvrir(r);
-  ASSERT_TRUE(attendreQue([&] { return !e->chargement(); }, 15000));
+  ASSERT_TRUE(attendreQue([&] { return !e->chargement(); }));
   EXPECT_EQ(e->erreur(), QStringLiteral("Aucune webcam détectée sur cet appareil."));
 }
 

@@ -26,7 +26,7 @@ class PaquetsCartesServeur : public TestEcole {
   void lancer(QCoro::Task<> t) {
     bool fini = false;
     auto suivi = finirPaquetsEcole(std::move(t), &fini);
-    ASSERT_TRUE(attendreQue([&] { return fini; }, 20000));
+    ASSERT_TRUE(attendreQue([&] { return fini; }));
   }
   void exporter(EtatCarte& e) {
     lancer(cartes::exportTemplatesServer(&ecran, &e, serveurPaquetsCartes(), dire()));

@@ -248,9 +248,9 @@ TEST_F(PhotosEleves, DialogueDeProgression) {
   textes << texte->text();
   QTest::keyClick(dialogue, Qt::Key_Escape);  // the run alone closes it
   EXPECT_TRUE(dialogue->isVisible());
-  ASSERT_TRUE(attendreQue([&] { return texte->text() != textes.last(); }, 10000));
+  ASSERT_TRUE(attendreQue([&] { return texte->text() != textes.last(); }));
   textes << texte->text();
-  ASSERT_TRUE(attendreQue([&] { return fini; }, 20000));
+  ASSERT_TRUE(attendreQue([&] { return fini; }));
   EXPECT_EQ(textes.first(), "Préparation...");
   EXPECT_TRUE(textes.last().endsWith(" / 5 image(s)...")) << textes.last().toStdString();
 }

@@ -259,7 +259,7 @@ TEST_F(ClientRegistre, UneReponseTardiveAUneRechercheAncienneEstIgnoree) {
   auto* recherche = e->findChild<QLineEdit*>("rechercheApprenantsReseau");
   recherche->setText("a");
   recherche->setText("ab");
-  ASSERT_TRUE(attendreQue([&] { return chargements == 2; }, 5000));
+  ASSERT_TRUE(attendreQue([&] { return chargements == 2; }));
   ASSERT_EQ(e->rows().size(), 1);
   EXPECT_EQ(e->rows().first().value("nom").toString(), "ab");
 }
@@ -371,7 +371,7 @@ class ClientContreServeur : public ClientRegistre {
 TEST_F(ClientContreServeur, LeClientListeAjouteEtModifieChezLePosteServeur) {
   Navigateur nav;
   auto* e = ouvrir(nav, _base);
-  ASSERT_TRUE(attendreQue([&] { return e->rows().size() == 3; }, 20000));
+  ASSERT_TRUE(attendreQue([&] { return e->rows().size() == 3; }));
   capturer(nav.window(), "client_liste");
   // The form closes at once on a client post; its messages come on the register.
   DialogueApprenantReseau* d = e->showApprenantDialog();
@@ -382,8 +382,8 @@ TEST_F(ClientContreServeur, LeClientListeAjouteEtModifieChezLePosteServeur) {
     d->champ(QString::fromLatin1(c))->setText(p.value(QString::fromLatin1(c)).toString());
   QPointer<DialogueApprenantReseau> garde(d);
   d->boutonEnregistrer()->click();
-  EXPECT_TRUE(attendreQue([&] { return !garde || !garde->isVisible(); }, 1000));
-  ASSERT_TRUE(attendreQue([&] { return e->rows().size() == 4; }, 20000));
+  EXPECT_TRUE(attendreQue([&] { return !garde || !garde->isVisible(); }));
+  ASSERT_TRUE(attendreQue([&] { return e->rows().size() == 4; }));
   EXPECT_EQ(BarreMessage::dernier(), "Apprenant enregistré avec succès!");
 
   // The same names again: refused, nothing sent.
@@ -431,7 +431,7 @@ TEST_F(ClientContreServeur, UnPaiementPasseParLePosteServeurPuisSeCopieIci) {
   EnregistreurSons sons;
   Navigateur nav;
   auto* e = ouvrir(nav, _base);
-  ASSERT_TRUE(attendreQue([&] { return e->rows().size() == 3; }, 20000));
+  ASSERT_TRUE(attendreQue([&] { return e->rows().size() == 3; }));
   const Row amani = lignesServeur("Amani").value(0);
   auto* d = qobject_cast<DialoguePaiementReseau*>(attendre(e->showPaymentDialog(amani)));
   ASSERT_NE(d, nullptr);

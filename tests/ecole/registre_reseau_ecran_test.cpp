@@ -89,7 +89,7 @@ TEST_F(EcranRegistreReseau, LeRegistreSeRemplaceParLeJumeauDuPoste) {
     nav.resize(900, 700);
     nav.show();
     nav.push("ApprenantsScreen");
-    EXPECT_TRUE(attendreQue([&] { return nav.courant()->objectName() == QLatin1String(c.attendu); }, 3000))
+    EXPECT_TRUE(attendreQue([&] { return nav.courant()->objectName() == QLatin1String(c.attendu); }))
         << c.serveur << c.client << " " << nav.courant()->objectName().toStdString();
     EXPECT_EQ(nav.profondeur(), 1);
   }

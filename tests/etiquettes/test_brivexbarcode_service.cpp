@@ -274,7 +274,7 @@ TEST_F(BrivexService, EditDuringPushStaysUnsentAndPushesNeverOverlap) {
   EXPECT_EQ(attendre(std::move(premiere)), 2);
   EXPECT_EQ(envoye(ids[0]), QStringLiteral("non")) << "changed since it was sent";
   // The background push asked for by the edits follows, alone, and sends the new versions.
-  ASSERT_TRUE(attendreQue([] { return !svc().pousseeEnCours(); }, 10000));
+  ASSERT_TRUE(attendreQue([] { return !svc().pousseeEnCours(); }));
   EXPECT_EQ(attendre(svc().pousser()), 0);
   EXPECT_EQ(envoye(ids[0]), QStringLiteral("oui"));
   EXPECT_EQ(envoye(ids[1]), QStringLiteral("oui"));

@@ -359,7 +359,7 @@ TEST_F(FidEcranComptes, EnLigneLesRefusSontMontres) {
     ASSERT_TRUE(d);
     saisir(d, QStringLiteral("nomClient"), QStringLiteral("Ana B"));
     cliquer(d, QStringLiteral("enregistrer"));
-    ASSERT_TRUE(attendreQue([&] { return barre(e) == QString::fromUtf8(c.message); }, 15000)) << c.message;
+    ASSERT_TRUE(attendreQue([&] { return barre(e) == QString::fromUtf8(c.message); })) << c.message;
     ASSERT_TRUE(attendreQue([&] {
       return enfant<QPushButton>(d, QStringLiteral("enregistrer"))->isEnabled();
     })) << c.message;

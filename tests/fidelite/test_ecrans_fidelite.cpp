@@ -273,12 +273,12 @@ TEST_F(FidEcransDivers, HubCarteParLeServeur) {
     ASSERT_TRUE(attendreQue([h] { return h->charge(); }));
     cliquer(h, QStringLiteral("ligneCarte"));
     if (QString::fromUtf8(email).startsWith(QStringLiteral("chef"))) {
-      ASSERT_TRUE(attendreQue([&] { return !url.isEmpty(); }, 15000));
+      ASSERT_TRUE(attendreQue([&] { return !url.isEmpty(); }));
       EXPECT_TRUE(url.contains(QStringLiteral("/meruva/mob/carte_positions.php?t=")));
       _nav->back();  // the map page
     } else {
       // The server keeps the map to the owner: no token.
-      ASSERT_TRUE(attendreQue([&] { return !barre(h).isEmpty(); }, 15000));
+      ASSERT_TRUE(attendreQue([&] { return !barre(h).isEmpty(); }));
       EXPECT_TRUE(url.isEmpty());
     }
     _nav->back();

@@ -400,7 +400,7 @@ TEST_F(EquipeMeruva, ListeAvisEtAppel) {
   const QList<QWidget*> cartes = v->findChildren<QWidget*>(QStringLiteral("_Carte"));
   ASSERT_EQ(cartes.size(), 3);
   EXPECT_EQ(cartes[0]->y(), cartes[2]->y());
-  attendreQue([&] { return aide().requetesRecues(QStringLiteral("/medias/absente.png")).size() == 1; }, 2000);
+  attendreQue([&] { return aide().requetesRecues(QStringLiteral("/medias/absente.png")).size() == 1; });
   epuiserEvenements();
   capturerDemande(nav.get(), QStringLiteral("notre_equipe"));
   nav->resize(480, 700);

@@ -438,8 +438,7 @@ TEST_F(Lecon, CopieHorsLigneAvecEtSansLongueur) {
                                 !un(l, QStringLiteral("telechargerLecon")));
           }
           return dialogue(QStringLiteral("dialogueTutorielTelecharge")) != nullptr;
-        },
-        10000));
+        }));
     EXPECT_LE(max, 0.99);
     EXPECT_TRUE(tourne);
     if (longueur)
@@ -580,7 +579,7 @@ TEST_F(Lecon, CopieFinieApresLaFermeture) {
   revenir();
   epuiserEvenements();
   // Finished and reported, but no dialog and no copy in Downloads.
-  ASSERT_TRUE(attendreQue([&] { return fichiersMedias().size() == 1; }, 10000));
+  ASSERT_TRUE(attendreQue([&] { return fichiersMedias().size() == 1; }));
   ASSERT_TRUE(attendrePostes(QStringLiteral("telechargement"), 1));
   laisserPasserTempsReel(50);  // a dialog, were one opened for the closed lesson, would show meanwhile
   EXPECT_FALSE(dialogue(QStringLiteral("dialogueTutorielTelecharge")));
@@ -808,7 +807,7 @@ TEST_F(Lecon, LecteurDeLaPlateformeRefuseUnFichierIllisible) {
   QObject::connect(lecteur.get(), &LecteurMedia::pret, [&] { pret = true; });
   QObject::connect(lecteur.get(), &LecteurMedia::echec, [&] { echec = true; });
   lecteur->setSource(QUrl::fromLocalFile(faux));
-  ASSERT_TRUE(attendreQue([&] { return pret || echec; }, 15000));
+  ASSERT_TRUE(attendreQue([&] { return pret || echec; }));
   EXPECT_TRUE(echec);
   EXPECT_FALSE(lecteur->enLecture());
   EXPECT_FALSE(creerLecteurMedia(false)->vue(&hote));

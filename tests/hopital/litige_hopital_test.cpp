@@ -51,8 +51,7 @@ QDialog* dialogueLHT(const QString& nom) {
             return true;
           }
         return false;
-      },
-      3000);
+      });
   return d;
 }
 

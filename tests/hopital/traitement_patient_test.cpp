@@ -41,7 +41,7 @@
 namespace {
 QDialog* attendreDialogueTPT(const QString& nom) {
   QDialog* d = nullptr;
-  attendreQue([&] { return (d = dialogueNomme(nom)) != nullptr; }, 3000);
+  attendreQue([&] { return (d = dialogueNomme(nom)) != nullptr; });
   return d;
 }
 

@@ -118,7 +118,7 @@ TEST_F(HotelEcrans, ChaqueEcranMontreLEchecEtReessaie) {
   enLigne(true);
   comportement(503, "Service indisponible");
   auto* ch = montrer(new HotelChambresScreen);
-  ASSERT_TRUE(attendreQue([&] { return !ch->enChargement(); }, 15000));
+  ASSERT_TRUE(attendreQue([&] { return !ch->enChargement(); }));
   auto* texte = enfant<QLabel>(ch, "texteErreurChargement");
   EXPECT_TRUE(texte->isVisibleTo(ch));
   EXPECT_EQ(texte->text(), "Erreur : HTTP 503");
@@ -127,7 +127,7 @@ TEST_F(HotelEcrans, ChaqueEcranMontreLEchecEtReessaie) {
   nav->back();
 
   auto* cfg = montrer(new HotelConfigScreen);
-  ASSERT_TRUE(attendreQue([&] { return !cfg->enChargement(); }, 15000));
+  ASSERT_TRUE(attendreQue([&] { return !cfg->enChargement(); }));
   EXPECT_TRUE(enfant<QLabel>(cfg, "texteErreurChargement")->isVisibleTo(cfg));
 
   // Back up: "Réessayer" loads.

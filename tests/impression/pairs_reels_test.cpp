@@ -64,7 +64,7 @@ TEST_F(PairsReelsTest, PdfDeTroisPagesSpouleEntier) {
   imprimante.chemin = "ipp/print";
   imprimante.formats = {"application/pdf"};
   EXPECT_EQ(attendre(ImprimantesReseau::imprimerPdf(imprimante, pdf, "Trois pages")), std::nullopt);
-  ASSERT_TRUE(attendreQue([&] { return pairs->travaux().size() > avant; }, 15000));
+  ASSERT_TRUE(attendreQue([&] { return pairs->travaux().size() > avant; }));
   QFile spoule(pairs->travaux().back());
   ASSERT_TRUE(spoule.open(QIODevice::ReadOnly));
   const QByteArray recu = spoule.readAll();
@@ -138,7 +138,7 @@ TEST_F(PairsCupsTest, RecuProtegeParLaFileCups) {
   EXPECT_FALSE(attendre(ticketEnAttente("F7")));
   ASSERT_FALSE(pdf->isEmpty());
   EXPECT_EQ(nouveauTravail(avant, pdf->size()), *pdf);
-  EXPECT_TRUE(attendreQue([&] { return pairs->travaux().size() == avant + 1; }, 100));
+  EXPECT_TRUE(attendreQue([&] { return pairs->travaux().size() == avant + 1; }));
 }
 
 TEST_F(PairsCupsTest, EtiquetteCode128ParLeCheminBrut) {

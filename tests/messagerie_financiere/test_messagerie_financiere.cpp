@@ -259,8 +259,7 @@ TEST_F(EcranMessagerie, OuvertDepuisLesReglagesApercuEtExports) {
           for (auto* x : e->window()->findChildren<QDialog*>("RapportGenere"))
             if (x->isVisible()) d = x;
           return d != nullptr;
-        },
-        15000));
+        }));
     const bool pdf = QLatin1String(bouton) == QLatin1String("boutonPdf");
     const QFileInfoList copies =
         QDir(QDir::tempPath())

@@ -71,8 +71,7 @@ TEST(AvisBandeaux, LesMessagesSeSuiventSansSEmpiler) {
         [&] {
           QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
           return textesRestants() == attendus;
-        },
-        3000);
+        });
   };
   Avis::erreur(QStringLiteral("Veuillez choisir une table!"), 60000, &fenetre);
   Avis::erreur(QStringLiteral("Veuillez choisir une table!"), 60000, &fenetre);

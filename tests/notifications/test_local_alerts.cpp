@@ -141,7 +141,7 @@ TEST_F(LocalAlertsTest, RecettesParLeMinuteurEtSansZoneDeNotificationUneLigneDeJ
   horloge::setFacteurDelais(0.001);
   horloge::fixer(QDateTime(QDate(2026, 3, 10), QTime(19, 2)));
   LocalAlertsService::reprogrammerAlerteRecettes(QStringLiteral("Recettes : 120 000 FC"));
-  ASSERT_TRUE(attendreQue([&] { return journal.contient(QStringLiteral("[LocalAlerts]")); }, 3000));
+  ASSERT_TRUE(attendreQue([&] { return journal.contient(QStringLiteral("[LocalAlerts]")); }));
   // The alert waits on a real timer, which no event marks: a second one would have fired meanwhile.
   laisserPasserTempsReel(300);
   EXPECT_EQ(journal.compte(QStringLiteral("[LocalAlerts] Recettes du jour : Recettes : 120 000 FC")), 1);

@@ -153,7 +153,7 @@ TEST_F(PushServiceTest, DeuxPullsForcesQuiSeChevauchentStockentUneFois) {
   };
   auto t1 = lancer(premier);
   auto t2 = lancer(second);
-  ASSERT_TRUE(attendreQue([&] { return premier && second; }, 10000));
+  ASSERT_TRUE(attendreQue([&] { return premier && second; }));
   EXPECT_EQ(sids(), (QStringList{"5", "6"}));
   EXPECT_EQ(prefs().getInt(QStringLiteral("notif_unread")), 2);
   const auto r = serveurEssai().requetesRecues(cheminsEssai::kPush);

@@ -143,7 +143,7 @@ class SaasConsoleTest : public TestServeurEssai {
   template <typename T>
   T* feuille(SaasNotificationsScreen* e) {
     T* f = nullptr;
-    attendreQue([&] { return (f = ouverte<T>(e)) != nullptr; }, 3000);
+    attendreQue([&] { return (f = ouverte<T>(e)) != nullptr; });
     return f;
   }
   void attendreJoi(QWidget* f) {

@@ -330,9 +330,9 @@ TEST_F(Bureau, AchatPuisComptesJusquAuCredit) {
     }));
     if (c.creditAuCompte == 0) capturer(QStringLiteral("bureau_achat_sms"), feuille);
     feuille->payer();
-    ASSERT_TRUE(attendreQue([&] { return feuille->termine(); }, 8000));
+    ASSERT_TRUE(attendreQue([&] { return feuille->termine(); }));
     feuille->fermer();
-    ASSERT_TRUE(attendreQue([&] { return fini; }, 10000));
+    ASSERT_TRUE(attendreQue([&] { return fini; }));
     EXPECT_EQ(actions("count_destinataires", kApiCommuniques).size() - avant, c.comptes) << c.creditAuCompte;
     epuiserEvenements();
   }

@@ -132,7 +132,7 @@ TEST_F(Connexion, ParcoursParTelephone) {
   ASSERT_TRUE(feuille);
   EXPECT_TRUE(feuille->findChild<QLineEdit*>(QStringLiteral("achatSmsMontant"))->isReadOnly());
   feuille->payer();
-  ASSERT_TRUE(attendreQue([&] { return feuille->termine(); }, 8000));
+  ASSERT_TRUE(attendreQue([&] { return feuille->termine(); }));
   feuille->fermer();
   // The purchase credited the parent (1.5 $ at 0.05) and the children were looked up again.
   ASSERT_TRUE(attendreQue([&] { return actions("check_phone").size() == 2 && !e->chargement(); }));

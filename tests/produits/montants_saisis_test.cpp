@@ -79,7 +79,7 @@ class MontantsSaisisProduit : public TestServeurEssai {
     _nav.reset(ouvrirNavigateur(760, 900));
     auto* e = new AjouterProduitScreen;
     _nav->replaceAll(e);
-    EXPECT_TRUE(attendreQue([&] { return e->pret(); }, 20000));
+    EXPECT_TRUE(attendreQue([&] { return e->pret(); }));
     epuiserEvenements();
     return e;
   }
@@ -88,7 +88,7 @@ class MontantsSaisisProduit : public TestServeurEssai {
     _nav.reset(ouvrirNavigateur(760, 900));
     auto* e = new ModifierProduitScreen(ligne);
     _nav->replaceAll(e);
-    EXPECT_TRUE(attendreQue([&] { return !e->chargement(); }, 20000));
+    EXPECT_TRUE(attendreQue([&] { return !e->chargement(); }));
     epuiserEvenements();
     return e;
   }
@@ -135,7 +135,7 @@ TEST_F(MontantsSaisisProduit, AjoutRefuseParChampPuisLitLesGroupes) {
   champMS(e, "champRemise")->setText(QStringLiteral("12,25"));
   QSignalSpy fin(e, &AjouterProduitScreen::enregistrementTermine);
   enregistrer->click();
-  ASSERT_TRUE(attendreQue([&] { return !fin.isEmpty(); }, 20000));
+  ASSERT_TRUE(attendreQue([&] { return !fin.isEmpty(); }));
   EXPECT_EQ(Avis::dernier(), QStringLiteral("✅ Produit ajouté avec succès !"));
   const Row p = DatabaseService::instance().rawQuery(QStringLiteral("SELECT * FROM produits")).first();
   EXPECT_DOUBLE_EQ(p.value(QStringLiteral("pv")).toDouble(), 1500.5);
@@ -228,7 +228,7 @@ TEST_F(MontantsSaisisModification, RefusNommesEtRienDEcrit) {
   champMS(e, "champStockMinimum")->setText(QStringLiteral("3"));
   QSignalSpy fin(e, &ModifierProduitScreen::enregistrementTermine);
   e->findChild<QPushButton*>(QStringLiteral("modifierProduit"))->click();
-  ASSERT_TRUE(attendreQue([&] { return !fin.isEmpty(); }, 20000));
+  ASSERT_TRUE(attendreQue([&] { return !fin.isEmpty(); }));
   EXPECT_DOUBLE_EQ(ligne().value(QStringLiteral("pv")).toDouble(), 1500.5);
   EXPECT_EQ(ligne().value(QStringLiteral("stoc_risque")).toInt(), 3);
 }

@@ -64,7 +64,7 @@ class AjoutProduit : public TestServeurEssai {
     auto e = std::make_unique<AjouterProduitScreen>();
     e->resize(760, 900);
     e->show();
-    EXPECT_TRUE(attendreQue([&] { return e->pret(); }, 20000));
+    EXPECT_TRUE(attendreQue([&] { return e->pret(); }));
     epuiserEvenements();
     return e;
   }
@@ -86,7 +86,7 @@ class AjoutProduit : public TestServeurEssai {
   static void enregistrer(AjouterProduitScreen& e) {
     QSignalSpy fin(&e, &AjouterProduitScreen::enregistrementTermine);
     e.findChild<QPushButton*>(QStringLiteral("enregistrerProduit"))->click();
-    EXPECT_TRUE(attendreQue([&] { return !fin.isEmpty(); }, 20000));
+    EXPECT_TRUE(attendreQue([&] { return !fin.isEmpty(); }));
     epuiserEvenements();
   }
 
@@ -151,7 +151,7 @@ TEST_F(AjoutProduit, EnregistrementLocalEtSesRefus) {
   QSignalSpy fin(e.get(), &AjouterProduitScreen::enregistrementTermine);
   enregistrerBouton->click();
   lancerTache(e->_ajouterProduit(), QStringLiteral("second"));
-  ASSERT_TRUE(attendreQue([&] { return !fin.isEmpty(); }, 20000));
+  ASSERT_TRUE(attendreQue([&] { return !fin.isEmpty(); }));
   epuiserEvenements();
   EXPECT_EQ(Avis::dernier(), QStringLiteral("✅ Produit ajouté avec succès !"));
   EXPECT_EQ(fin.size(), 1);
@@ -199,7 +199,7 @@ TEST_F(AjoutProduit, RestaurationProposeePourUnCodeSupprime) {
     remplir(*e, QStringLiteral("Savon"), QStringLiteral("24"), QStringLiteral("777"));
     QSignalSpy fin(e.get(), &AjouterProduitScreen::enregistrementTermine);
     e->findChild<QPushButton*>(QStringLiteral("enregistrerProduit"))->click();
-    ASSERT_TRUE(attendreQue([] { return dialogueVisible("dialogueRestauration") != nullptr; }, 10000));
+    ASSERT_TRUE(attendreQue([] { return dialogueVisible("dialogueRestauration") != nullptr; }));
     QDialog* d = dialogueVisible("dialogueRestauration");
     EXPECT_TRUE(d->findChild<QLabel*>(QStringLiteral("texteRestauration"))
                     ->text()
@@ -214,7 +214,7 @@ TEST_F(AjoutProduit, RestaurationProposeePourUnCodeSupprime) {
     d->findChild<QPushButton*>(restaurer ? QStringLiteral("confirmerRestauration")
                                          : QStringLiteral("annulerRestauration"))
         ->click();
-    ASSERT_TRUE(attendreQue([&] { return !fin.isEmpty(); }, 20000));
+    ASSERT_TRUE(attendreQue([&] { return !fin.isEmpty(); }));
     epuiserEvenements();
     EXPECT_EQ(Avis::dernier(), restaurer
                                    ? QStringLiteral("Produit restauré")
@@ -330,7 +330,7 @@ TEST_F(AjoutProduit, CreationRapideDansLesDeuxModes) {
     if (!d) return;
     d->findChild<QLineEdit*>(QStringLiteral("champNomRapide"))->setText(nom);
     d->findChild<QPushButton*>(QStringLiteral("creerCreationRapide"))->click();
-    EXPECT_TRUE(attendreQue([&] { return !fin.isEmpty(); }, 20000));
+    EXPECT_TRUE(attendreQue([&] { return !fin.isEmpty(); }));
     epuiserEvenements();
   };
   struct Cas {
@@ -540,7 +540,7 @@ TEST_F(AjoutProduit, LeScannerRemplitLeCodeEtBipe) {
   nav.show();
   auto* e = new AjouterProduitScreen;
   nav.replaceAll(e);
-  ASSERT_TRUE(attendreQue([&] { return e->pret(); }, 20000));
+  ASSERT_TRUE(attendreQue([&] { return e->pret(); }));
   e->findChild<QToolButton*>(QStringLiteral("scannerCode"))->click();
   ASSERT_FALSE(scanner.isNull());
   scanner->repondre(QStringLiteral("6001234567892"));
@@ -560,7 +560,7 @@ TEST_F(AjoutProduit, EchapDemandeAvantDePerdreLaSaisie) {
   nav.show();
   auto* e = new AjouterProduitScreen;
   nav.replaceAll(e);
-  ASSERT_TRUE(attendreQue([&] { return e->pret(); }, 20000));
+  ASSERT_TRUE(attendreQue([&] { return e->pret(); }));
   QPointer<AjouterProduitScreen> garde(e);
 
   e->findChild<QToolButton*>(QStringLiteral("choisirDate"))->click();

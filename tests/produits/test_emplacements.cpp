@@ -41,7 +41,7 @@ class Emplacements : public TestServeurEssai {
     auto e = std::make_unique<EmplacementPage>();
     e->resize(700, 640);
     e->show();
-    EXPECT_TRUE(attendreQue([&] { return e->pret(); }, 20000));
+    EXPECT_TRUE(attendreQue([&] { return e->pret(); }));
     epuiserEvenements();
     return e;
   }
@@ -72,7 +72,7 @@ class Emplacements : public TestServeurEssai {
         continue;
       QSignalSpy fin(&e, &EmplacementPage::operationTerminee);
       c->findChild<QToolButton*>(QStringLiteral("supprimerEmplacement"))->click();
-      EXPECT_TRUE(attendreQue([&] { return !fin.isEmpty(); }, 20000));
+      EXPECT_TRUE(attendreQue([&] { return !fin.isEmpty(); }));
       epuiserEvenements();
       return;
     }

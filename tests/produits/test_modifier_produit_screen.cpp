@@ -84,7 +84,7 @@ class ModifierProduitEcran : public TestServeurEssai {
     _nav.reset(ouvrirNavigateur(760, 900));
     auto* e = new ModifierProduitScreen(_ligne);
     _nav->push(e);
-    EXPECT_TRUE(attendreQue([&] { return !e->chargement(); }, 20000));
+    EXPECT_TRUE(attendreQue([&] { return !e->chargement(); }));
     epuiserEvenements();
     return e;
   }
@@ -216,7 +216,7 @@ TEST_F(ModifierProduitEcran, PorteeDuPrixEtNom) {
   modifier(e, false);
   ASSERT_TRUE(attendreQue([] { return dialogueMP("dialoguePorteePrix") != nullptr; }));
   dialogueMP("dialoguePorteePrix")->findChild<QPushButton*>(QStringLiteral("porteeToutes"))->click();
-  ASSERT_TRUE(attendreQue([&] { return !fin.isEmpty(); }, 20000));
+  ASSERT_TRUE(attendreQue([&] { return !fin.isEmpty(); }));
   const Row s2 = copie("S2");
   EXPECT_DOUBLE_EQ(s2.value(QStringLiteral("pv")).toDouble(), 150);
   EXPECT_EQ(s2.value(QStringLiteral("produit")).toString(), QStringLiteral("Savon Or"));

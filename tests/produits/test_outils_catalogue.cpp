@@ -101,7 +101,7 @@ class OutilsCatalogue : public TestServeurEssai {
     _nav.reset(ouvrirNavigateur(700, 800));
     auto* e = new ProduitsScreen;
     _nav->push(e);
-    EXPECT_TRUE(attendreQue([&] { return e->ouvert() && !e->isLoading(); }, 20000));
+    EXPECT_TRUE(attendreQue([&] { return e->ouvert() && !e->isLoading(); }));
     epuiserEvenements();
     return e;
   }
@@ -490,7 +490,7 @@ class RapportStockEcran : public OutilsCatalogue {
     if (!_capture.isEmpty()) capturerOC(d, _capture);
     _fermetures = 0;
     d->findChild<QPushButton*>(QString::fromLatin1(portee))->click();
-    ASSERT_TRUE(attendreQue([] { return dialogueOC("progressionRapport"); }, 2000) || true);
+    ASSERT_TRUE(attendreQue([] { return dialogueOC("progressionRapport"); }) || true);
   }
   void compterFermetures() {
     if (QDialog* p = dialogueOC("progressionRapport"))
@@ -517,7 +517,7 @@ TEST_F(RapportStockEcran, VideErreurEtPdf) {
   const auto listes = [] { return QDir::temp().entryList({QStringLiteral("liste_produits_*.pdf")}).size(); };
   const auto avant = listes();
   lancer(e, "pdf", "tous");
-  ASSERT_TRUE(attendreQue([] { return dialogueOC("optionsPdf"); }, 20000));
+  ASSERT_TRUE(attendreQue([] { return dialogueOC("optionsPdf"); }));
   EXPECT_FALSE(dialogueOC("progressionRapport"));
   EXPECT_EQ(listes(), avant + 1);
   dialogueOC("optionsPdf")->done(QDialog::Rejected);
@@ -550,9 +550,9 @@ TEST_F(RapportStockEcran, ClasseurReimportableEnLigne) {
   ExportExcelService::definirOuverture([](const QString&) {});
   ProduitsScreen* e = ouvrir();
   lancer(e, "import", "tous");
-  ASSERT_TRUE(attendreQue([] { return dialogueOC("dialogueFichierExcel"); }, 15000));
+  ASSERT_TRUE(attendreQue([] { return dialogueOC("dialogueFichierExcel"); }));
   dialogueOC("dialogueFichierExcel")->findChild<QPushButton*>(QStringLiteral("boutonFermerExcel"))->click();
-  ASSERT_TRUE(attendreQue([&] { return !e->occupe(); }, 15000));
+  ASSERT_TRUE(attendreQue([&] { return !e->occupe(); }));
   const RequeteHttp q = serveurEssai().requetesRecues(CatalogueService::kChemin).last();
   EXPECT_EQ(q.valeur(QStringLiteral("format")), QStringLiteral("import"));
   EXPECT_EQ(q.valeur(QStringLiteral("only_stock")), QStringLiteral("0"));
@@ -569,7 +569,7 @@ TEST_F(RapportStockEcran, ClasseurReimportableEnLigne) {
   lancerTache(e->_generateReport(), QStringLiteral("essai"));
   ASSERT_TRUE(attendreQue([] { return dialogueOC("typeRapport"); }));
   dialogueOC("typeRapport")->findChild<QPushButton*>(QStringLiteral("tous"))->click();
-  ASSERT_TRUE(attendreQue([&] { return !e->occupe(); }, 15000));
+  ASSERT_TRUE(attendreQue([&] { return !e->occupe(); }));
   EXPECT_EQ(Avis::dernier(), QStringLiteral("Export impossible : HTTP 500"));
 }
 

@@ -110,7 +110,7 @@ class Catalogue : public TestServeurEssai {
     _nav->show();
     auto* e = new ProduitsScreen;
     _nav->push(e);
-    EXPECT_TRUE(attendreQue([&] { return e->ouvert() && !e->isLoading(); }, 20000));
+    EXPECT_TRUE(attendreQue([&] { return e->ouvert() && !e->isLoading(); }));
     epuiserEvenements();
     return e;
   }
@@ -451,7 +451,7 @@ TEST_F(Catalogue, RechercheTapeeEtEffacee) {
   EXPECT_FALSE(e->isSearching());
   champ->setText(QStringLiteral("eau"));
   EXPECT_TRUE(visible(e, "effacer"));
-  ASSERT_TRUE(attendreQue([&] { return e->isSearching() && !e->isLoading(); }, 3000));
+  ASSERT_TRUE(attendreQue([&] { return e->isSearching() && !e->isLoading(); }));
   EXPECT_EQ(e->produitsAffiches().size(), 1);
   EXPECT_FALSE(visible(e, "numeroPage"));
   enfant<QToolButton>(e, "effacer")->click();

@@ -42,7 +42,7 @@ class Unites : public TestServeurEssai {
     auto e = std::make_unique<GestionUniteMesureScreen>();
     e->resize(600, 640);
     e->show();
-    EXPECT_TRUE(attendreQue([&] { return e->pret(); }, 20000));
+    EXPECT_TRUE(attendreQue([&] { return e->pret(); }));
     epuiserEvenements();
     return e;
   }
@@ -69,7 +69,7 @@ class Unites : public TestServeurEssai {
       d->reject();
       return m;
     }
-    EXPECT_TRUE(attendreQue([&] { return !fin.isEmpty(); }, 20000));
+    EXPECT_TRUE(attendreQue([&] { return !fin.isEmpty(); }));
     epuiserEvenements();
     EXPECT_EQ(dialogueUnite(), nullptr);
     return BarreMessage::dernier();
@@ -91,7 +91,7 @@ class Unites : public TestServeurEssai {
     QDialog* d = dialogueUnite();
     ASSERT_NE(d, nullptr);
     d->findChild<QPushButton*>(QStringLiteral("confirmerSuppressionUnite"))->click();
-    EXPECT_TRUE(attendreQue([&] { return !fin.isEmpty(); }, 20000));
+    EXPECT_TRUE(attendreQue([&] { return !fin.isEmpty(); }));
     epuiserEvenements();
   }
 };
@@ -165,7 +165,7 @@ TEST_F(Unites, ExportEtImportAvecLeServeur) {
   supprimer(*e, QStringLiteral("L"));
   QSignalSpy fin(e.get(), &GestionUniteMesureScreen::operationTerminee);
   lancerTache(e->_exporterUnites(), QStringLiteral("export"));
-  ASSERT_TRUE(attendreQue([&] { return !fin.isEmpty(); }, 20000));
+  ASSERT_TRUE(attendreQue([&] { return !fin.isEmpty(); }));
   EXPECT_EQ(BarreMessage::dernier(), QStringLiteral("Export réussi"));
   // Deleted units travel too.
   EXPECT_EQ(serveurEssai().requetesRecues(QStringLiteral("/meruva/mob/api_unites.php")).size(), 3);
@@ -178,7 +178,7 @@ TEST_F(Unites, ExportEtImportAvecLeServeur) {
   });
   fin.clear();
   lancerTache(e->_importerUnites(), QStringLiteral("import"));
-  ASSERT_TRUE(attendreQue([&] { return !fin.isEmpty(); }, 20000));
+  ASSERT_TRUE(attendreQue([&] { return !fin.isEmpty(); }));
   EXPECT_EQ(BarreMessage::dernier(), QStringLiteral("Synchronisation terminée"));
   // L, deleted here but live on the server since the export, comes back.
   EXPECT_EQ(noms(*e), (QStringList{QStringLiteral("L"), QStringLiteral("M"), QStringLiteral("PIECES")}));
@@ -189,7 +189,7 @@ TEST_F(Unites, ExportEtImportAvecLeServeur) {
   DatabaseService::instance().execute(QStringLiteral("DELETE FROM unite_mesure"));
   fin.clear();
   lancerTache(e->_exporterUnites(), QStringLiteral("export"));
-  ASSERT_TRUE(attendreQue([&] { return !fin.isEmpty(); }, 20000));
+  ASSERT_TRUE(attendreQue([&] { return !fin.isEmpty(); }));
   EXPECT_EQ(BarreMessage::dernier(), QStringLiteral("Exception: Aucune donnée"));
 }
 

@@ -28,7 +28,7 @@ class Change : public TestReglagesEntreprise {
           if (avant) avant();
         });
     if (s && role == QLatin1String("Admin")) {
-      EXPECT_TRUE(attendreQue([&] { return s->reglesLues(); }, 20000));
+      EXPECT_TRUE(attendreQue([&] { return s->reglesLues(); }));
       epuiserEvenements();
     }
     return s;

@@ -157,7 +157,7 @@ TEST_F(MargeCommerciale, LeDialogueVerifieLeMotDePasseEtRendCompte) {
   QSignalSpy fin(s, &SectionMargeCommerciale::termine);
   mdp->setText(QStringLiteral("admin-42"));
   cliquer(d, QStringLiteral("dialogueConfirmerMarge_confirmer"));
-  ASSERT_TRUE(attendreQue([&] { return !fin.isEmpty(); }, 20000));
+  ASSERT_TRUE(attendreQue([&] { return !fin.isEmpty(); }));
   epuiserEvenements();
   EXPECT_DOUBLE_EQ(ligne(a).value(QStringLiteral("pv")).toDouble(), 1250);
   EXPECT_EQ(pref(QStringLiteral("valeur_marge_commercial")), QStringLiteral("25 %"));
@@ -182,7 +182,7 @@ TEST_F(MargeCommerciale, LeDialogueVerifieLeMotDePasseEtRendCompte) {
       attendreQue([&] { return (d = dialogue(QStringLiteral("dialogueConfirmerMarge"))) != nullptr; }));
   d->findChild<QLineEdit*>(QStringLiteral("champMdpMarge"))->setText(QStringLiteral("admin-42"));
   cliquer(d, QStringLiteral("dialogueConfirmerMarge_confirmer"));
-  ASSERT_TRUE(attendreQue([&] { return fin.size() == 2; }, 20000));
+  ASSERT_TRUE(attendreQue([&] { return fin.size() == 2; }));
   epuiserEvenements();
   EXPECT_EQ(noticeProfil::derniere().texte, QStringLiteral("Aucun produit à mettre à jour"));
   EXPECT_EQ(champ->text(), QString());

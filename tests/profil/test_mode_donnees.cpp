@@ -36,7 +36,7 @@ class ModeDonnees : public TestReglagesEntreprise {
     horloge::setFacteurDelais(0.05);
   }
   void TearDown() override {
-    attendreQue([] { return !moteur().passeEnCours(); }, 10000);
+    attendreQue([] { return !moteur().passeEnCours(); });
     moteur().crochets() = {};
     moteur().reinitialiser();
     importPeriode::setEntree({});
@@ -145,7 +145,7 @@ TEST_F(ModeDonnees, InternetSeulAvecServeurEnvoieLesLignesEnAttente) {
     // The switch keeps its old position for the whole send dialog.
     ancienPendantDialogue = !inter->isChecked() && pref(QStringLiteral("internet_only")).isEmpty();
     ASSERT_TRUE(attendreQue(
-        [&] { return d->findChild<QPushButton*>(QStringLiteral("boutonFermer"))->isVisible(); }, 20000));
+        [&] { return d->findChild<QPushButton*>(QStringLiteral("boutonFermer"))->isVisible(); }));
     capturer(QStringLiteral("donnees_envoi"), d);
     cliquer(d, QStringLiteral("boutonFermer"));
   });
@@ -258,7 +258,7 @@ TEST_F(ModeDonnees, EnvoiAutomatiqueEcritEtRelanceUnTickDeuxSecondesApres) {
   inter->click();
   EXPECT_EQ(pref(QStringLiteral("auto_sync_active")), QStringLiteral("oui"));
   EXPECT_TRUE(inter->isChecked());
-  ASSERT_TRUE(attendreQue([&] { return !ticks.isEmpty(); }, 5000));
+  ASSERT_TRUE(attendreQue([&] { return !ticks.isEmpty(); }));
   // 2 s, at a twentieth: well before the engine's own first tick (10 s, 500 ms here).
   EXPECT_GE(ticks.first(), 90);
   EXPECT_LT(ticks.first(), 450);
@@ -294,7 +294,7 @@ TEST_F(ModeDonnees, TauxDeChangeApresUneVraieConnexionPaysage) {
     mdp->setText(QStringLiteral("secret9"));
     mdp->setFocus();
     QTest::keyClick(mdp, Qt::Key_Enter, Qt::KeypadModifier);
-    ASSERT_TRUE(attendreQue([&] { return connexion.courant() != page; }, 20000));
+    ASSERT_TRUE(attendreQue([&] { return connexion.courant() != page; }));
   }
   Pages::retirer(QStringLiteral("HomeScreen"));
   LocationService::instance().setSource({});

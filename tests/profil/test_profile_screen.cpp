@@ -312,7 +312,7 @@ TEST_F(EcranProfil, SaisieRapideUnSeulEnvoiSilencieux) {
   saisir(QStringLiteral("nom"), QStringLiteral("Mbuyi"));
   saisir(QStringLiteral("taux"), QStringLiteral("2 850,5"));
   EXPECT_TRUE(lance.isEmpty());
-  EXPECT_TRUE(attendreQue([&] { return serveurEssai().requetesRecues(kSignup).size() == 1; }, 20000));
+  EXPECT_TRUE(attendreQue([&] { return serveurEssai().requetesRecues(kSignup).size() == 1; }));
   // The silent save waits on a real timer, which no event marks: a second one would have left meanwhile.
   laisserPasserTempsReel(300);
   EXPECT_EQ(lance.size(), 1);

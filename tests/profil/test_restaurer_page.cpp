@@ -49,7 +49,7 @@ class Restaurer : public TestServeurEssai {
     nav.show();
   }
   void TearDown() override {
-    attendreQue([this] { return !page || !page->occupe(); }, 10000);
+    attendreQue([this] { return !page || !page->occupe(); });
     TestServeurEssai::TearDown();
   }
   static void executer(const QString& sql, const QVariantList& args = {}) {

@@ -189,7 +189,7 @@ TEST_F(RapportVentesTest, RouteDuPdfEtFeuilleDeSortie) {
         *f = true;
       }(&ecran, &fini),
       "test");
-  ASSERT_TRUE(attendreQue([] { return feuilleRV() != nullptr; }, 20000));
+  ASSERT_TRUE(attendreQue([] { return feuilleRV() != nullptr; }));
   QDialog* feuille = feuilleRV();
   const QStringList pdfs = pdfsTemporaires();
   ASSERT_EQ(pdfs.size(), 1);
@@ -503,7 +503,7 @@ TEST_F(RapportVentesDialogTest, GenererOuvreLaFeuilleEtLibereLesBoutons) {
   base()->execute("INSERT INTO login (idm, nom, email) VALUES ('M1', 'Awa', 'a@x.cd')");
   remplir(d);
   d->findChild<QPushButton*>("generer")->click();
-  ASSERT_TRUE(attendreQue([] { return feuilleRV() != nullptr; }, 20000));
+  ASSERT_TRUE(attendreQue([] { return feuilleRV() != nullptr; }));
   EXPECT_TRUE(d->occupe());
   feuilleRV()->reject();
   ASSERT_TRUE(attendreQue([&] { return !d->occupe(); }));

@@ -100,7 +100,7 @@ class DuplicataTest : public TestServeurEssai {
     if (expirerMs > 0) {
       EXPECT_TRUE(expirerRequetes(expirerMs));
     }
-    EXPECT_TRUE(attendreQue([&] { return e->charge(); }, 20000));
+    EXPECT_TRUE(attendreQue([&] { return e->charge(); }));
     return e;
   }
   std::shared_ptr<SpoolImpression> spool;

@@ -554,7 +554,7 @@ TEST_F(HistoriqueTest, EcranSuppressionLocale) {
   ASSERT_TRUE(attendreQue([] { return fenetreOuverte("confirmerSuppression") != nullptr; }));
   capturer(fenetreOuverte("confirmerSuppression"), "historique_ventes_suppression");
   ASSERT_TRUE(cliquerDans("confirmerSuppression", "confirmer"));
-  ASSERT_TRUE(attendreQue([&] { return ligneHist(id).value("status").toInt() == 1 && !h->occupe(); }, 20000));
+  ASSERT_TRUE(attendreQue([&] { return ligneHist(id).value("status").toInt() == 1 && !h->occupe(); }));
   EXPECT_TRUE(attendreQue([&] { return h->lignes().isEmpty(); }));
   // Sent at once: the deleted line left through sync_ventes.php and is marked sent.
   EXPECT_EQ(ligneHist(id).value("etat"), "ok");
@@ -576,7 +576,7 @@ TEST_F(HistoriqueTest, EcranHistoriqueEnLigne) {
   nav.show();
   auto* h = new HistoriqueVentes;
   nav.push(h);
-  ASSERT_TRUE(attendreQue([&] { return !h->chargement(); }, 20000));
+  ASSERT_TRUE(attendreQue([&] { return !h->chargement(); }));
   ASSERT_EQ(h->lignesAffichees().size(), 2);
   EXPECT_DOUBLE_EQ(hv::total(h->lignesAffichees()[1]), 7);
   // The search filters once typing pauses for 300 ms.
@@ -813,7 +813,7 @@ TEST_F(HistoriqueTest, FacturesEnLigne) {
   nav.show();
   auto* h = new HistoriqueFactureScreen;
   nav.push(h);
-  ASSERT_TRUE(attendreQue([&] { return !h->chargement() && !h->entrees().isEmpty(); }, 20000));
+  ASSERT_TRUE(attendreQue([&] { return !h->chargement() && !h->entrees().isEmpty(); }));
   ASSERT_EQ(h->entrees().size(), 1);
   EXPECT_EQ(h->entrees()[0].totaux.keys(), (QStringList{"FC", "USD"}));
   EXPECT_EQ(serveurEssai().requetesRecues("/meruva/mob/api_factures.php").value(0).valeur("id_suc"), "S1");

@@ -107,10 +107,10 @@ class ImprimerScreenTest : public TestServeurEssai {
     nav.show();
     auto* ecran = qobject_cast<ImprimerScreen*>(nav.push("ImprimerScreen"));
     if (!cheminPendu.isEmpty()) {
-      EXPECT_TRUE(attendreQue([&] { return !serveurEssai().requetesRecues(cheminPendu).isEmpty(); }, 20000));
+      EXPECT_TRUE(attendreQue([&] { return !serveurEssai().requetesRecues(cheminPendu).isEmpty(); }));
       horloge::avancer(EnvoisOuverture::kDelaiEnvoiMs);
     }
-    EXPECT_TRUE(attendreQue([&] { return ecran->envoisFinis(); }, 20000));
+    EXPECT_TRUE(attendreQue([&] { return ecran->envoisFinis(); }));
     if (fermerDialogue) choisirOption("optionsFacture", "annuler");
     return ecran;
   }
@@ -197,7 +197,7 @@ TEST_F(ImprimerScreenTest, MarquageDesVentesEnvoyees) {
       attendreQue([&] { return !serveurEssai().requetesRecues("/meruva/mob/sync_ventes.php").isEmpty(); }));
   EXPECT_TRUE(ecran->findChild<Anneau*>("anneauEnvoi")->isVisible());
   DatabaseService::instance().update("ventes", {{"pv", 12}}, "id = ?", {modifiee});
-  ASSERT_TRUE(attendreQue([&] { return ecran->envoisFinis(); }, 20000));
+  ASSERT_TRUE(attendreQue([&] { return ecran->envoisFinis(); }));
 
   const QString envoi =
       serveurEssai().requetesRecues("/meruva/mob/sync_ventes.php").value(0).valeur("ventes");

@@ -371,7 +371,7 @@ TEST_F(CommandesTable, EnLigneUnRenvoiAvecLeMemeIuCompteUneFois) {
   EXPECT_TRUE(r.connexion);
   const QString iu = commandes.enAttente("5");
   ASSERT_FALSE(iu.isEmpty());
-  ASSERT_TRUE(attendreQue([&] { return lignesServeur().size() == 1; }, 8000));
+  ASSERT_TRUE(attendreQue([&] { return lignesServeur().size() == 1; }));
 
   r = attendre(commandes.ajouter(plat, contexte()));
   EXPECT_TRUE(r.ecrit) << r.message.toStdString() << r.connexion;

@@ -478,7 +478,7 @@ TEST_F(EcranRestaurant, ExporterLesTablesOccupeLeBureauPuisLeLibere) {
     if (x->data().toString() == "envoi") x->trigger();
   ASSERT_TRUE(attendreQue([e] { return e->enCours(); }));
   EXPECT_TRUE(w<QWidget>(e, "occupeBureau")->isVisible());
-  ASSERT_TRUE(attendreQue([e] { return !e->enCours(); }, 8000));
+  ASSERT_TRUE(attendreQue([e] { return !e->enCours(); }));
   EXPECT_EQ(db->rawQuery("SELECT etat FROM tbl").first().value("etat").toString(), "ok");
   attendreQue([] { return BarreMessage::dernier() == "Serveurs synchronisées en ligne avec succès !"; });
   EXPECT_EQ(BarreMessage::dernier(), "Serveurs synchronisées en ligne avec succès !");

@@ -98,7 +98,7 @@ TEST_F(ProduitsBureau, RafraichissementMinuterieEtSignalDeStock) {
   // The real timer fires on its own.
   horloge::avancer(45'000);
   produits.minuterie()->start();
-  attendreQue([&] { return deltas.size() == 4; }, 3000);
+  attendreQue([&] { return deltas.size() == 4; });
   EXPECT_EQ(deltas.size(), 4);
 }
 

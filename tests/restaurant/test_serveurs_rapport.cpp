@@ -39,7 +39,7 @@ namespace {
 
 QDialog* attendreDialogueSR(const QString& nom) {
   QDialog* d = nullptr;
-  attendreQue([&] { return (d = fenetreOuverte(nom)) != nullptr; }, 8000);
+  attendreQue([&] { return (d = fenetreOuverte(nom)) != nullptr; });
   return d;
 }
 

@@ -54,7 +54,7 @@ void capturerTT(QWidget* fenetre, const QString& nom) {
 
 QDialog* attendreDialogueTT(const QString& nom) {
   QDialog* d = nullptr;
-  attendreQue([&] { return (d = fenetreOuverte(nom)) != nullptr; }, 8000);
+  attendreQue([&] { return (d = fenetreOuverte(nom)) != nullptr; });
   return d;
 }
 

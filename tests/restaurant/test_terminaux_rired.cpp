@@ -704,7 +704,7 @@ class ClientRired : public TerminalRired {
                                                                     {QStringLiteral("nomTable"), "Terrasse"},
                                                                     {QStringLiteral("serveur"), "Marc"}}));
     if (attendreListe) {
-      EXPECT_TRUE(attendreQue([e] { return e->listeRecue(); }, 20000));
+      EXPECT_TRUE(attendreQue([e] { return e->listeRecue(); }));
     }
     epuiserEvenements();
     return e;
@@ -712,7 +712,7 @@ class ClientRired : public TerminalRired {
   void taperClient(VentesRiredClientScreen* e, const QString& nom) {
     QSignalSpy fin(e, &VentesRiredClientScreen::operationTerminee);
     cliquerTuile(e->liste(), nom, false);
-    ASSERT_TRUE(attendreQue([&] { return !fin.isEmpty(); }, 20000));
+    ASSERT_TRUE(attendreQue([&] { return !fin.isEmpty(); }));
     epuiserEvenements();
   }
 
@@ -744,7 +744,7 @@ TEST_F(ClientRired, AdresseDemandeeEtVerifiee) {
   ASSERT_TRUE(attendreQue([&] { return e->dialogueAdresse() != nullptr; }));
   e->dialogueAdresse()->findChild<QLineEdit*>("adresseServeurRiredClient")->setText(_base);
   e->dialogueAdresse()->findChild<QPushButton*>("enregistrerServeurRiredClient")->click();
-  ASSERT_TRUE(attendreQue([&] { return e->listeRecue(); }, 20000));
+  ASSERT_TRUE(attendreQue([&] { return e->listeRecue(); }));
   EXPECT_EQ(PreferencesStore::instance().texte("server_url"), _base);
   EXPECT_EQ(e->produits().size(), 4);
 }
@@ -755,17 +755,17 @@ TEST_F(ClientRired, ListeSuitLePosteEtSesPannes) {
   capturerTR(nav.get(), "client");
   // A product added on the serving terminal is listed within a tick.
   QFile(_dossierPoste() + "/produit").open(QIODevice::WriteOnly);
-  ASSERT_TRUE(attendreQue([&] { return e->produits().size() == 5; }, 20000));
+  ASSERT_TRUE(attendreQue([&] { return e->produits().size() == 5; }));
   // 500: nothing shown, the list stays.
   QFile(_dossierPoste() + "/casser").open(QIODevice::WriteOnly);
   const int avant = e->lectures();
-  ASSERT_TRUE(attendreQue([&] { return e->lectures() >= avant + 2; }, 20000));
+  ASSERT_TRUE(attendreQue([&] { return e->lectures() >= avant + 2; }));
   EXPECT_EQ(e->produits().size(), 5);
   QFile(_dossierPoste() + "/reparer").open(QIODevice::WriteOnly);
   // Stopped: the red message at each read, the list kept.
   arreterPoste();
   const int avantArret = e->lectures();
-  ASSERT_TRUE(attendreQue([&] { return e->lectures() >= avantArret + 2; }, 20000));
+  ASSERT_TRUE(attendreQue([&] { return e->lectures() >= avantArret + 2; }));
   EXPECT_EQ(Avis::dernier(), "Pas de connexion au serveur");
   EXPECT_EQ(e->produits().size(), 5);
   // Back: the next read refreshes the list by itself.
@@ -776,7 +776,7 @@ TEST_F(ClientRired, ListeSuitLePosteEtSesPannes) {
   ASSERT_TRUE(attendreQue([&] { return e->dialogueAdresse() != nullptr; }));
   e->dialogueAdresse()->findChild<QLineEdit*>("adresseServeurRiredClient")->setText(_base);
   e->dialogueAdresse()->findChild<QPushButton*>("enregistrerServeurRiredClient")->click();
-  ASSERT_TRUE(attendreQue([&] { return e->produits().size() == 4; }, 20000));
+  ASSERT_TRUE(attendreQue([&] { return e->produits().size() == 4; }));
   // Leaving stops the reads.
   nav->replaceAll("TablesScreen");
   epuiserEvenements();
@@ -792,7 +792,7 @@ TEST_F(ClientRired, PosteMuetFiniEnDelai) {
   pref("server_url", QStringLiteral("http://127.0.0.1:%1").arg(muet.serverPort()));
   reseauLocalClient::setDelaiMs(300);
   VentesRiredClientScreen* e = ouvrirClient(false);
-  ASSERT_TRUE(attendreQue([&] { return Avis::dernier() == "Timeout - Serveur non joignable"; }, 20000));
+  ASSERT_TRUE(attendreQue([&] { return Avis::dernier() == "Timeout - Serveur non joignable"; }));
   EXPECT_FALSE(e->listeRecue());
 }
 
@@ -810,7 +810,7 @@ TEST_F(ClientRired, LignesDuClientEtAvisDeStock) {
   if (!qEnvironmentVariableIsEmpty("MERUVA_CAPTURES")) {
     capturerTR(nav.get(), "client_commande");
     QFile(_dossierPoste() + "/capturer").open(QIODevice::WriteOnly);
-    EXPECT_TRUE(attendreQue([&] { return _journal.contains("CAPTURE"); }, 20000));
+    EXPECT_TRUE(attendreQue([&] { return _journal.contains("CAPTURE"); }));
   }
   EXPECT_TRUE(e->boutonValider()->text().startsWith("Valider Total : "));
   // After printing, a new line; a line at 2.5 becomes 3 at the next tap.

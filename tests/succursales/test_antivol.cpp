@@ -32,7 +32,7 @@ class Antivol : public TestPostes {
   }
   void enregistrer() {
     attendre(s().appairer(QStringLiteral("SN1")));
-    EXPECT_TRUE(attendreQue([&] { return !signaux().isEmpty(); }, 3000));
+    EXPECT_TRUE(attendreQue([&] { return !signaux().isEmpty(); }));
     ASSERT_TRUE(attendreQue([] {
       return serveurClientSuivi::requetesEnCours() == 0;
     }));  // its answer handled: no trace in flight  // its answer handled: no trace in flight

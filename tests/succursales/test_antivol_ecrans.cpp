@@ -69,8 +69,7 @@ class AntivolEcrans : public TestPostes {
           for (QDialog* x : fenetre->findChildren<QDialog*>(nom))
             if (x->isVisible()) d = x;
           return d != nullptr;
-        },
-        3000);
+        });
     return d;
   }
   QString texteDe(QWidget* parent, const QString& nom) {
@@ -193,7 +192,7 @@ TEST_F(AntivolEcrans, LeRetourAuPremierPlanSignaleUneFoisLaPermissionChangee) {
   epuiserEvenements();
 
   attendre(AntivolService::instance().appairer("SN1"));
-  ASSERT_TRUE(attendreQue([&] { return !requetes("signal").isEmpty(); }, 3000));
+  ASSERT_TRUE(attendreQue([&] { return !requetes("signal").isEmpty(); }));
   ASSERT_TRUE(attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; }));
   serveurEssai().oublierRequetes();
   toujours = false;
@@ -434,7 +433,7 @@ TEST_F(AntivolEcrans, ChargementErreurEtRelecturesSilencieuses) {
 
 TEST_F(AntivolEcrans, LEcranDeBlocageVerifieSansSeFermerSeul) {
   attendre(AntivolService::instance().appairer("SN1"));
-  ASSERT_TRUE(attendreQue([&] { return !requetes("signal").isEmpty(); }, 3000));
+  ASSERT_TRUE(attendreQue([&] { return !requetes("signal").isEmpty(); }));
   ASSERT_TRUE(attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; }));
   installeursEssai::scripterAntivol(serveurEssai(), "SN1", true, false);
   attendre(AntivolService::instance().signaler("demande"));

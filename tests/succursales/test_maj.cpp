@@ -189,7 +189,7 @@ TEST_F(Maj, LaVerificationAutomatiqueAttendSixHeuresEtRespecteLeReport) {
     p.setInt("maj_reportee_build", c.reporteeBuild);
     p.setInt("maj_reportee_a", t0 - c.reporteeIlYa);
     attendre(s().verifierAuto());
-    ASSERT_TRUE(attendreQue([&] { return !c.offert || s().bandeau().has_value(); }, 3000));
+    ASSERT_TRUE(attendreQue([&] { return !c.offert || s().bandeau().has_value(); }));
     EXPECT_EQ(s().bandeau().has_value(), c.offert);
     if (c.offert) {
       EXPECT_EQ(s().bandeau()->phase, MajPhase::proposition);
@@ -209,7 +209,7 @@ TEST_F(Maj, LaVerificationAutomatiqueAttendSixHeuresEtRespecteLeReport) {
   EXPECT_EQ(p.getInt("maj_reportee_build").value_or(0), 120);
   EXPECT_FALSE(s().bandeau());
   attendre(s().surNotificationMaj());
-  EXPECT_TRUE(attendreQue([&] { return s().bandeau().has_value(); }, 3000));
+  EXPECT_TRUE(attendreQue([&] { return s().bandeau().has_value(); }));
 }
 
 TEST_F(Maj, UnBonInstallateurFermeLaBaseEtPasseLaMain) {
@@ -225,7 +225,7 @@ TEST_F(Maj, UnBonInstallateurFermeLaBaseEtPasseLaMain) {
   EXPECT_TRUE(messages.contains("100 % · 0.3 Mo / 0.3 Mo"));
   EXPECT_TRUE(messages.contains("Vérification du fichier…"));
   EXPECT_TRUE(sorties.isEmpty());
-  EXPECT_TRUE(attendreQue([&] { return sorties == QList<int>{0}; }, 3000));
+  EXPECT_TRUE(attendreQue([&] { return sorties == QList<int>{0}; }));
   auto& p = PreferencesStore::instance();
   EXPECT_EQ(p.getInt("maj_build_attendu").value_or(0), 120);
   EXPECT_EQ(p.getInt("maj_build_precedent").value_or(0), 100);
@@ -310,7 +310,7 @@ TEST_F(Maj, UnLanceurQuiRefuseRouvreLaBase) {
   // Back in front, the installer kept on disk is offered as ready.
   horloge::setFacteurDelais(0.01);
   s().didChangeAppLifecycleState(Qt::ApplicationActive);
-  ASSERT_TRUE(attendreQue([&] { return s().bandeau() && s().bandeau()->phase == MajPhase::pret; }, 3000));
+  ASSERT_TRUE(attendreQue([&] { return s().bandeau() && s().bandeau()->phase == MajPhase::pret; }));
   EXPECT_EQ(s().bandeau()->distante->build, 120);
 }
 
@@ -381,7 +381,7 @@ TEST_F(Maj, LeBandeauEtLesDialoguesSeMontrent) {
   epuiserEvenements();
   EXPECT_TRUE(bandeau->isVisible());
   s()._infoBandeau("Votre application est déjà à jour (version 2.100).", 50);
-  EXPECT_TRUE(attendreQue([&] { return !fenetre->findChild<QWidget*>("MajBandeau"); }, 3000));
+  EXPECT_TRUE(attendreQue([&] { return !fenetre->findChild<QWidget*>("MajBandeau"); }));
 
   bool reponse = true;
   bool fini = false;

@@ -38,7 +38,7 @@ class SyncTest : public TestServeurEssai {
     ouvrirBasePrete();
   }
   void TearDown() override {
-    EXPECT_TRUE(attendreQue([] { return !moteur().passeEnCours(); }, 10000));
+    EXPECT_TRUE(attendreQue([] { return !moteur().passeEnCours(); }));
     moteur().reinitialiser();
     TestServeurEssai::TearDown();
   }

@@ -155,7 +155,7 @@ TEST_F(Comptes, RelanceDUneTable) {
   const qsizetype avant = lots().size();
   attendre(moteur().relancerTable(specDe(QStringLiteral("ventes"))));
   EXPECT_EQ(lots().size(), avant);
-  ASSERT_TRUE(attendreQue([] { return !moteur().passeEnCours(); }, 20000));
+  ASSERT_TRUE(attendreQue([] { return !moteur().passeEnCours(); }));
   EXPECT_EQ(etatDe(QStringLiteral("ventes"), v), QStringLiteral("ok"));
 
   vente();

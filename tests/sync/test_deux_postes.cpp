@@ -77,7 +77,7 @@ class DeuxPostes : public TestServeurEssai {
 
   static void attendreRepos() {
     epuiserEvenements();
-    EXPECT_TRUE(attendreQue([] { return !AutoSyncService::instance().passeEnCours(); }, 10000));
+    EXPECT_TRUE(attendreQue([] { return !AutoSyncService::instance().passeEnCours(); }));
   }
 
   void ouvrirPoste(const QString& dossierPoste) {

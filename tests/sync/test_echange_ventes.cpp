@@ -402,7 +402,7 @@ TEST_F(EchangeVentesTest, DialogueCoucheEtMessages) {
     EXPECT_EQ(EchangeVentes::couche()->geometry(), nav.window()->rect());
     capturerEchange(ecran, QStringLiteral("chargement"));
     ASSERT_TRUE(attendreQue(
-        [] { return BarreMessage::dernier().startsWith(QStringLiteral("Données de paiement")); }, 10000));
+        [] { return BarreMessage::dernier().startsWith(QStringLiteral("Données de paiement")); }));
     epuiserEvenements();
     EXPECT_EQ(EchangeVentes::couche(), nullptr);
     EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM ventes WHERE iu = 'A'")), 1);
@@ -415,7 +415,7 @@ TEST_F(EchangeVentesTest, DialogueCoucheEtMessages) {
     ASSERT_NE(d, nullptr);
     d->findChild<QPushButton*>(QStringLiteral("confirmer"))->click();
     ASSERT_TRUE(attendreQue(
-        [] { return BarreMessage::dernier().startsWith(QStringLiteral("Aucune donnée")); }, 10000));
+        [] { return BarreMessage::dernier().startsWith(QStringLiteral("Aucune donnée")); }));
     EXPECT_EQ(sons.sons(), QStringList{sons::kSynchro});
     horloge::reinitialiser();
   }

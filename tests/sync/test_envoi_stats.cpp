@@ -188,7 +188,7 @@ TEST_F(EnvoiStatsTest, AnnulerPendantLaTroisiemeTableArreteLesSuivantes) {
   capturer(d, QStringLiteral("envoi_sync_en_cours"));
   cliquer(d, QStringLiteral("boutonAnnuler"));
   EXPECT_TRUE(attendreQue([] { return fenetre("SyncEnvoiProgressDialog") == nullptr; }));
-  ASSERT_TRUE(attendreQue([&] { return !moteur().passeEnCours(); }, 10000));
+  ASSERT_TRUE(attendreQue([&] { return !moteur().passeEnCours(); }));
   const auto& resume = moteur().status().resumeParTable;
   EXPECT_EQ(resume.value(tables.at(2).label), QStringLiteral("1 envoyé(s)"));
   for (qsizetype i = 3; i < tables.size(); ++i)
@@ -341,7 +341,7 @@ TEST_F(EnvoiStatsTest, CarteDesLignesRefuseesEtRelance) {
   // The refused line goes back to the send queue and the card goes away. (The toast may wait behind
   // the engine's own notices when the whole suite runs alongside, so it is not awaited here.)
   EXPECT_TRUE(attendreQue(
-      [&] { return !e->findChild<QWidget*>(QStringLiteral("carteQuarantaine"))->isVisible(); }, 20000));
+      [&] { return !e->findChild<QWidget*>(QStringLiteral("carteQuarantaine"))->isVisible(); }));
   Executor* db = attendre(DatabaseService::instance().database());
   EXPECT_TRUE(db->rawQuery(QStringLiteral("SELECT 1 FROM ventes WHERE etat = 'rejete'")).isEmpty());
 }
@@ -449,7 +449,7 @@ TEST_F(EnvoiStatsTest, EnvoiForcePeriodeConfirmeeRenvoieLesLignes) {
                                      "01/03/2024 au 20/03/2024 (référentiel inclus)")));
   cliquer(fenetre("confirmationEnvoiForce"), QStringLiteral("confirmerEnvoiForce"));
   ASSERT_TRUE(attendreQue([] { return fenetre("SyncEnvoiProgressDialog") != nullptr; }));
-  ASSERT_TRUE(attendreQue([&] { return !lotsDe(QStringLiteral("sync_ventes")).isEmpty(); }, 10000));
+  ASSERT_TRUE(attendreQue([&] { return !lotsDe(QStringLiteral("sync_ventes")).isEmpty(); }));
   QWidget* d = fenetre("SyncEnvoiProgressDialog");
   ASSERT_TRUE(
       attendreQue([&] { return texteDe(d, "legende").startsWith(QStringLiteral("Terminé (")); }, 10000));
@@ -478,7 +478,7 @@ TEST_F(EnvoiStatsTest, CapturesDesDeuxThemes) {
     serveurEssai().setComportement(kCheminPushEssai, {.delaiMs = 600, .statut = 500, .corps = "panne"});
     auto tache = montrerDialogueEnvoiSync(_nav.get());
     ASSERT_TRUE(
-        attendreQue([&] { return !serveurEssai().requetesRecues(kCheminPushEssai).isEmpty(); }, 10000));
+        attendreQue([&] { return !serveurEssai().requetesRecues(kCheminPushEssai).isEmpty(); }));
     epuiserEvenements();
     QWidget* d = fenetre("SyncEnvoiProgressDialog");
     capturerDialogue(d, QStringLiteral("envoi_sync_dialogue_en_cours"));

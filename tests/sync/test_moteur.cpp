@@ -18,7 +18,7 @@ class Moteur : public SyncTest {
   // Until the pass and its closing count are over (the count decides on the re-run).
   void finirPasse() {
     ASSERT_TRUE(attendreQue(
-        [] { return !moteur().passeEnCours() && TravailleurBase::tachesEnAttente() == 0; }, 15000));
+        [] { return !moteur().passeEnCours() && TravailleurBase::tachesEnAttente() == 0; }));
   }
 };
 
@@ -307,7 +307,7 @@ TEST_F(Moteur, ServeurEnPanneLaisseToutAEnvoyer) {
       EXPECT_FALSE(fini);
       avancerMs(1);
     }
-    ASSERT_TRUE(attendreQue([&] { return fini; }, 15000));
+    ASSERT_TRUE(attendreQue([&] { return fini; }));
   };
   ventes(3);
   horloge::fixer(QDateTime(QDate(2024, 3, 10), QTime(9, 0)));

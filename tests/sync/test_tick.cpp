@@ -50,8 +50,8 @@ class TickTest : public SyncTest {
     Navigateur::setRacine(nullptr);
     _nav.reset();
     // The jobs the ticks started end before the next test's server and database.
-    EXPECT_TRUE(attendreQue([] { return !StockReconciliationService::_enCours(); }, 10000));
-    EXPECT_TRUE(attendreQue([] { return !MirrorService::instance()._occupe(); }, 10000));
+    EXPECT_TRUE(attendreQue([] { return !StockReconciliationService::_enCours(); }));
+    EXPECT_TRUE(attendreQue([] { return !MirrorService::instance()._occupe(); }));
     epuiserEvenements();
     StockReconciliationService::reinitialiser();
     horloge::reinitialiser();
@@ -89,8 +89,7 @@ TEST_F(TickTest, TickLocalPousseDAbordPuisLanceLesTravaux) {
         return journal.contient(QStringLiteral("réconciliation stock : ")) &&
                !serveurEssai().requetesRecues(cheminsEssai::kMajProduit).isEmpty() &&
                !serveurEssai().requetesRecues(kCheminRefs).isEmpty();
-      },
-      15000))
+      }))
       << journal.lignes().join(QLatin1Char('\n')).toStdString();
   EXPECT_TRUE(journal.contient(QStringLiteral("_tick déclenché · mode=hybride · idm=M1 · idsuc=S1")));
   const QStringList ordre = premieresRequetes();
@@ -122,8 +121,7 @@ TEST_F(TickTest, ServeurInjoignableLancePourtantLesReceptions) {
   ASSERT_TRUE(attendreQue(
       [&] {
         return journal.contient(QStringLiteral("réconciliation stock : reportée (serveur injoignable)"));
-      },
-      15000))
+      }))
       << journal.lignes().join(QLatin1Char('\n')).toStdString();
   ASSERT_TRUE(attendreQue([&] { return !serveurEssai().requetesRecues(kCheminRefs).isEmpty(); }));
   EXPECT_TRUE(moteur().finBackoff().isValid());
@@ -345,6 +343,6 @@ TEST_F(ReparationTest, LaMinuterieDeDemarrageLanceLaReparation) {
   EXPECT_EQ(reparations, 0);
   avancerMs(1);
   EXPECT_EQ(reparations, 1) << "14 s after start";
-  EXPECT_TRUE(attendreQue([&] { return journal.contient(QStringLiteral("auto-guérison stock OK")); }, 10000));
+  EXPECT_TRUE(attendreQue([&] { return journal.contient(QStringLiteral("auto-guérison stock OK")); }));
 }
 }  // namespace

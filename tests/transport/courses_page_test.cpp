@@ -86,7 +86,7 @@ class CoursesTransport : public FixtureAccueilTransport {
   }
   static bool ajouter(CoursesPage* e) {
     e->formulaire()->findChild<QPushButton*>("ajouterPassager")->click();
-    return attendreQue([e] { return e->formulaire() == nullptr; }, 3000);
+    return attendreQue([e] { return e->formulaire() == nullptr; });
   }
   Rows lignesVente() {
     if (!enLigne()) return DatabaseService::instance().rawQuery("SELECT * FROM ventes ORDER BY iu");

@@ -73,7 +73,7 @@ TEST_F(TresoEchange, ExportParLotsDeQuatreCents) {
   lancer(page, false);
   capturer(attendreDialogue(QStringLiteral("selecteurPeriode")), QStringLiteral("periode"));
   choisirMars();
-  ASSERT_TRUE(attendreQue([] { return message().startsWith(QStringLiteral("Export")); }, 20000));
+  ASSERT_TRUE(attendreQue([] { return message().startsWith(QStringLiteral("Export")); }));
   EXPECT_EQ(message(), QStringLiteral("Export terminé : 402 ajout(s), 0 mise(s) à jour"));
   const QList<RequeteHttp> posts = serveurEssai().requetesRecues(kCheminTresoEssai);
   ASSERT_EQ(posts.size(), 2);

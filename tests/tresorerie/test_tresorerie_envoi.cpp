@@ -17,7 +17,7 @@ class TresoEnvoi : public TresoTest {
                                            QStringLiteral("CHANGE ET MOBILE MONEY"));
   }
   void TearDown() override {
-    attendreQue([] { return !moteur().passeEnCours(); }, 10000);
+    attendreQue([] { return !moteur().passeEnCours(); });
     moteur().reinitialiser();
     TresoTest::TearDown();
   }

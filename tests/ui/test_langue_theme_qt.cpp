@@ -151,7 +151,7 @@ TEST(ThemeInfobulle, UnSeulStyleLisibleDansLesDeuxThemes) {
                              (sombre ? QStringLiteral("sombre_") : QStringLiteral("clair_")) +
                              (w == action ? QStringLiteral("action") : QStringLiteral("barre")));
       QToolTip::hideText();
-      attendreQue([] { return fenetreLTQ(QStringLiteral("qtooltip_label")) == nullptr; }, 1000);
+      attendreQue([] { return fenetreLTQ(QStringLiteral("qtooltip_label")) == nullptr; });
     }
   }
   theme::appliquer(false);

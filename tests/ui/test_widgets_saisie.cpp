@@ -113,7 +113,7 @@ class ChampSuggestionsTest : public ::testing::Test {
     fenetre->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(fenetre.get()));
     champ->champ()->setFocus();
-    ASSERT_TRUE(attendreQue([&] { return champ->champ()->hasFocus(); }, 2000));
+    ASSERT_TRUE(attendreQue([&] { return champ->champ()->hasFocus(); }));
   }
 
   void taper(const QString& texte) { QTest::keyClicks(champ->champ(), texte); }
@@ -137,7 +137,7 @@ class ChampSuggestionsTest : public ::testing::Test {
   void TearDown() override {
     fenetre.reset();
     recherche.toutLiberer();
-    attendreQue([&] { return recherche.finies == recherche.appels.size(); }, 2000);
+    attendreQue([&] { return recherche.finies == recherche.appels.size(); });
     horloge::reinitialiser();
   }
 
@@ -274,13 +274,13 @@ TEST_F(ChampSuggestionsTest, FermetureBlancEntreeEtFocus) {
   laisserRepondre();
   ASSERT_TRUE(champ->listeAffichee());
   autre->setFocus();
-  ASSERT_TRUE(attendreQue([&] { return autre->hasFocus(); }, 2000));
+  ASSERT_TRUE(attendreQue([&] { return autre->hasFocus(); }));
   EXPECT_FALSE(champ->listeAffichee());
   EXPECT_FALSE(champ->liste()->isVisible());
   EXPECT_EQ(champ->suggestions(), QStringList{QStringLiteral("loyer")});
   const int avant = int(recherche.appels.size());
   champ->champ()->setFocus();
-  ASSERT_TRUE(attendreQue([&] { return champ->champ()->hasFocus(); }, 2000));
+  ASSERT_TRUE(attendreQue([&] { return champ->champ()->hasFocus(); }));
   recherche.reponses[QStringLiteral("loy")] = {QStringLiteral("loyer"), QStringLiteral("loyer dépôt")};
   taper(QStringLiteral("y"));
   laisserRepondre();
@@ -294,7 +294,7 @@ TEST_F(ChampSuggestionsTest, FermetureBlancEntreeEtFocus) {
   finPause();
   ASSERT_TRUE(attendreQue([&] { return recherche.appels.size() == avant + 2; }));
   autre->setFocus();
-  ASSERT_TRUE(attendreQue([&] { return autre->hasFocus(); }, 2000));
+  ASSERT_TRUE(attendreQue([&] { return autre->hasFocus(); }));
   recherche.toutLiberer();
   ASSERT_TRUE(attendreQue([&] { return recherche.finies == recherche.appels.size(); }));
   epuiserEvenements();

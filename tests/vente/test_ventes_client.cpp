@@ -184,7 +184,7 @@ class PosteClient : public BasePanier {
   }
   VentesClientScreen* ouvrirAvecListe(Navigateur& nav) {
     VentesClientScreen* e = ouvrir(nav);
-    EXPECT_TRUE(attendreQue([&] { return e->listeRecue(); }, 20000));
+    EXPECT_TRUE(attendreQue([&] { return e->listeRecue(); }));
     return e;
   }
   static void taper(VentesClientScreen* e, qint64 id) {
@@ -193,7 +193,7 @@ class PosteClient : public BasePanier {
     ASSERT_TRUE(b->isEnabled());
     QSignalSpy fin(e, &VentesClientScreen::ecritureFinie);
     b->click();
-    ASSERT_TRUE(attendreQue([&] { return !fin.isEmpty(); }, 20000));
+    ASSERT_TRUE(attendreQue([&] { return !fin.isEmpty(); }));
   }
   static QString texte(QWidget* e, const QString& nom) {
     auto* l = e->findChild<QLabel*>(nom);
@@ -263,7 +263,7 @@ TEST_F(PosteClient, SansAdresseLeDialogueSOuvreEtLAdresseSertTelleQueTapee) {
   EXPECT_EQ(PreferencesStore::instance().texte("server_url"), _base + "/caisse");
   EXPECT_TRUE(e->configure());
   ASSERT_TRUE(
-      attendreQue([&] { return Avis::dernier() == "Erreur: Exception: Erreur serveur: 404"; }, 10000));
+      attendreQue([&] { return Avis::dernier() == "Erreur: Exception: Erreur serveur: 404"; }));
   EXPECT_FALSE(e->listeRecue());
 
   e->menu()->actions().last()->trigger();
@@ -271,7 +271,7 @@ TEST_F(PosteClient, SansAdresseLeDialogueSOuvreEtLAdresseSertTelleQueTapee) {
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->findChild<QLineEdit*>("adresseServeurClient")->text(), _base + "/caisse");
   remplirEtEnregistrer(d, _base);
-  ASSERT_TRUE(attendreQue([&] { return e->listeRecue(); }, 10000));
+  ASSERT_TRUE(attendreQue([&] { return e->listeRecue(); }));
   EXPECT_EQ(e->nombreProduits(), 4);
   EXPECT_EQ(pile->currentWidget()->objectName(), QStringLiteral("listeVentesClient"));
 }
@@ -282,7 +282,7 @@ TEST_F(PosteClient, LeRafraichissementNeSeChevauchePasEtSArreteALaFermeture) {
   PreferencesStore::instance().setString("server_url", muet.adresse());
   Navigateur nav;
   QPointer<VentesClientScreen> e = ouvrir(nav);
-  ASSERT_TRUE(attendreQue([&] { return muet.connexions >= 3; }, 15000));
+  ASSERT_TRUE(attendreQue([&] { return muet.connexions >= 3; }));
   EXPECT_EQ(muet.ouvertesMax, 1);
   EXPECT_EQ(Avis::dernier(), QStringLiteral("Timeout - Serveur non joignable"));
   nav.replace(new QWidget);
@@ -302,16 +302,16 @@ TEST_F(PosteClient, UnEchecDeLectureLaisseLaListeEtDitPourquoi) {
   // The serving terminal loses its product table: its routes answer 500.
   QFile(_dossierServeur + "/casser").open(QIODevice::WriteOnly);
   ASSERT_TRUE(
-      attendreQue([&] { return Avis::dernier() == "Erreur: Exception: Erreur serveur: 500"; }, 10000));
+      attendreQue([&] { return Avis::dernier() == "Erreur: Exception: Erreur serveur: 500"; }));
   EXPECT_EQ(e->nombreProduits(), 4);
   arreterServeur();
-  ASSERT_TRUE(attendreQue([&] { return Avis::dernier() == "Pas de connexion au serveur"; }, 10000));
+  ASSERT_TRUE(attendreQue([&] { return Avis::dernier() == "Pas de connexion au serveur"; }));
   EXPECT_EQ(e->nombreProduits(), 4);
   PairMuet muet;
   reseauLocalClient::setDelaiMs(300);
   e->menu()->actions().last()->trigger();
   remplirEtEnregistrer(dialogueAdresse(e), muet.adresse());
-  ASSERT_TRUE(attendreQue([&] { return Avis::dernier() == "Timeout - Serveur non joignable"; }, 10000));
+  ASSERT_TRUE(attendreQue([&] { return Avis::dernier() == "Timeout - Serveur non joignable"; }));
   EXPECT_EQ(e->nombreProduits(), 4);
 }
 
@@ -435,7 +435,7 @@ TEST_F(PosteClient, LEditeurRelitLeProduitSurLeServeurAvantDEcrire) {
   capturer(d, "editeur");
   QSignalSpy fin(e, &VentesClientScreen::ecritureFinie);
   d->valider();
-  ASSERT_TRUE(attendreQue([&] { return !fin.isEmpty(); }, 10000));
+  ASSERT_TRUE(attendreQue([&] { return !fin.isEmpty(); }));
   Rows l =
       db->rawQuery("SELECT * FROM ventes WHERE id_produit = ? AND facture = '42'", {QString::number(_savon)});
   ASSERT_EQ(l.size(), 1);
@@ -513,7 +513,7 @@ TEST_F(PosteClient, EcransDansLesDeuxThemes) {
       // The serving terminal refreshes on its own real timer, in its own process: no event here marks it.
       laisserPasserTempsReel(3500);
       QFile(_dossierServeur + "/capturer").open(QIODevice::WriteOnly);
-      EXPECT_TRUE(attendreQue([&] { return _journalServeur.contains("CAPTURE"); }, 10000));
+      EXPECT_TRUE(attendreQue([&] { return _journalServeur.contains("CAPTURE"); }));
     }
     e->menu()->actions().last()->trigger();
     QDialog* d = dialogueAdresse(e);
