@@ -330,12 +330,9 @@ QCoro::Task<> ImprimerScreen::_sharePdf() {
   try {
     const QByteArray pdf = co_await RecuA4::_generatePdfA4(_logo);
     if (!self) co_return;
-    const QString chemin = copieTravail::ecrireSous(pdf, QStringLiteral("facture_a4.pdf"));
-    if (chemin.isEmpty())
-      throw ErreurMeruva(QStringLiteral("écriture impossible dans le dossier temporaire"));
-    if (!partage::partager({chemin, QStringLiteral("Facture - ") + entreprise,
-                            QStringLiteral("Voici votre facture de ") + entreprise}))
-      throw ErreurMeruva(QStringLiteral("partage impossible"));
+    partage::partagerCopie(copieTravail::ecrireSous(pdf, QStringLiteral("facture_a4.pdf")),
+                           QStringLiteral("Facture - ") + entreprise,
+                           QStringLiteral("Voici votre facture de ") + entreprise);
   } catch (const std::exception& e) {
     const QString texte = QStringLiteral("Erreur lors du partage: ") + texteErreur(e);
     qInfo().noquote() << texte;

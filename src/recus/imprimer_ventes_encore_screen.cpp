@@ -367,14 +367,10 @@ QCoro::Task<> ImprimerVentesEncoreScreen::_sharePdf() {
   QPointer<ImprimerVentesEncoreScreen> self(this);
   try {
     const QByteArray pdf = _generatePdfA4();
-    const QString chemin = copieTravail::ecrire(pdf, QStringLiteral("facture_") + _entrees.facture);
-    if (chemin.isEmpty())
-      throw ErreurMeruva(QStringLiteral("écriture impossible dans le dossier temporaire"));
-    if (!partage::partager({chemin,
-                            QStringLiteral("Facture ") + _entrees.facture + QStringLiteral(" - Duplicata"),
-                            QStringLiteral("Facture ") + _entrees.facture + QStringLiteral(" du ") +
-                                _entrees.date + QStringLiteral("\nClient: ") + _entrees.client}))
-      throw ErreurMeruva(QStringLiteral("partage impossible"));
+    partage::partagerCopie(copieTravail::ecrire(pdf, QStringLiteral("facture_") + _entrees.facture),
+                           QStringLiteral("Facture ") + _entrees.facture + QStringLiteral(" - Duplicata"),
+                           QStringLiteral("Facture ") + _entrees.facture + QStringLiteral(" du ") +
+                               _entrees.date + QStringLiteral("\nClient: ") + _entrees.client);
   } catch (const std::exception& e) {
     if (self) erreurRouge(QStringLiteral("Erreur lors du partage: ") + texteErreur(e));
   }

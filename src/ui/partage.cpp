@@ -6,6 +6,10 @@
 #include <QGuiApplication>
 #include <QUrl>
 
+#include "core/erreur.h"
+#include "ui/barre_message.h"
+#include "ui/theme.h"
+
 namespace {
 std::function<bool(const Partage&)>& actionPartage() {
   static std::function<bool(const Partage&)> a;
@@ -20,6 +24,23 @@ bool partager(const Partage& p) {
   if (!info.isFile()) return false;
   if (actionPartage()) return actionPartage()(p);
   return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absolutePath()));
+}
+
+void partagerCopie(const QString& chemin, const QString& sujet, const QString& texte) {
+  if (chemin.isEmpty()) throw ErreurMeruva(QStringLiteral("écriture impossible dans le dossier temporaire"));
+  if (!partager({chemin, sujet, texte})) throw ErreurMeruva(QStringLiteral("partage impossible"));
+}
+
+bool partagerOuSignaler(QWidget* ecran, const QString& chemin, const QString& sujet, const QString& texte) {
+  try {
+    partagerCopie(chemin, sujet, texte);
+    return true;
+  } catch (const std::exception& e) {
+    const QString message = QStringLiteral("Erreur lors du partage: ") + texteErreur(e);
+    qInfo().noquote() << message;
+    BarreMessage::montrer(ecran, message, 4000, theme::kRougeErreur);
+    return false;
+  }
 }
 
 bool partagerTexte(const Partage& p) {

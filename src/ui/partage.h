@@ -3,6 +3,8 @@
 #include <QString>
 #include <functional>
 
+class QWidget;
+
 // Sharing a file the application made. The desktop has no share sheet: the file is shown in its
 // folder, from where the user attaches or sends it with the program of their choice.
 struct Partage {
@@ -14,6 +16,12 @@ struct Partage {
 namespace partage {
 // False when the file does not exist or no folder view could be opened.
 bool partager(const Partage& p);
+// Shares the working copy at `chemin` (empty: it could not be written); throws ErreurMeruva saying
+// which step failed: "écriture impossible dans le dossier temporaire" or "partage impossible".
+void partagerCopie(const QString& chemin, const QString& sujet, const QString& texte);
+// The same for a button's own action: a failure is said on `ecran` ("Erreur lors du partage: ...")
+// rather than thrown. Gives whether it was shared.
+bool partagerOuSignaler(QWidget* ecran, const QString& chemin, const QString& sujet, const QString& texte);
 // Sharing a text (a link and its title): on the desktop it goes to the clipboard, to be pasted into
 // the message of the user's choice. Tests see it through setAction, with an empty `fichier`.
 bool partagerTexte(const Partage& p);

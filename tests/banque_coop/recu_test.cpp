@@ -103,6 +103,11 @@ TEST_F(RecuCoopecTest, LeDuplicataPorteSaMarqueAuxQuatrePlaces) {
   QFile f(partage.fichier);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(QString::fromUtf8(f.readAll()), partage.texte);
+  // A share that does not open is said.
+  partage::setAction([](const Partage&) { return false; });
+  QTest::mouseClick(e->findChild<QPushButton*>("partager"), Qt::LeftButton);
+  partage::setAction({});
+  EXPECT_EQ(BarreMessage::dernier(), "Erreur lors du partage: partage impossible");
 }
 
 // Without currency the receipt shows USD while the QR keeps "null"; the ticket shows the caller's firm.

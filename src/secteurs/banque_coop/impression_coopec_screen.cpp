@@ -185,5 +185,5 @@ void ImpressionCoopecScreen::partagerRecu() {
   const QString fichier = copieTravail::ecrireSous(
       texte.toUtf8(), QStringLiteral("recu_") + _transaction.value(QStringLiteral("idtrans")).toString() +
                           QStringLiteral(".txt"));
-  partage::partager(Partage{fichier, QStringLiteral("REÇU DE DÉPÔT"), texte});
+  partage::partagerOuSignaler(this, fichier, QStringLiteral("REÇU DE DÉPÔT"), texte);
 }

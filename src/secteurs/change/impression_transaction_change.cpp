@@ -338,5 +338,5 @@ void ImpressionTransactionChange::partager() {
   const QString fichier = copieTravail::ecrireSous(
       texte.toUtf8(), QStringLiteral("change_") + impressionTransactionChange::valeur(_operation, "iu") +
                           QStringLiteral(".txt"));
-  partage::partager(Partage{fichier, QStringLiteral("OPÉRATION DE CHANGE"), texte});
+  partage::partagerOuSignaler(this, fichier, QStringLiteral("OPÉRATION DE CHANGE"), texte);
 }

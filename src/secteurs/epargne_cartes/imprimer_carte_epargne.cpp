@@ -375,5 +375,5 @@ void ImprimerCarteEpargne::_partager() {
   const QString fichier =
       copieTravail::ecrireSous(texte.toUtf8(), QStringLiteral("recu_epargne_") +
                                                    enTexte::champ(_donnees, "iu") + QStringLiteral(".txt"));
-  partage::partager(Partage{fichier, imprimerCarteEpargne::enteteRecu(_donnees), texte});
+  partage::partagerOuSignaler(this, fichier, imprimerCarteEpargne::enteteRecu(_donnees), texte);
 }
