@@ -34,11 +34,14 @@ namespace {
 const QString kTous = QStringLiteral("tous");
 
 // Report queries read on a connection of their own, so that a long period never stalls the screen.
-// The takings by means scan the period's lines as the lines query does: they have a second one, so
-// that both scans run side by side.
+// The takings by means scan the period's lines as the lines query does: they have a second one, and
+// the payments and deleted lines a third, so that the scans run side by side.
 TravailleurBase& travailleurRapportVentes(const RequeteRapportVentes& requete) {
-  static TravailleurBase lignes, moyens;
-  return requete.action == QLatin1String("totaux_moyens") ? moyens : lignes;
+  static TravailleurBase lignes, moyens, annexes;
+  if (requete.action == QLatin1String("totaux_moyens")) return moyens;
+  if (requete.action == QLatin1String("lignes_paiements") || requete.action == QLatin1String("lignes_supprimees"))
+    return annexes;
+  return lignes;
 }
 
 // Not coroutines: no coroutine frame holds the job's lambda.
@@ -723,24 +726,41 @@ QCoro::Task<DonneesRapportVentes> SalesReportService::rassembler(EntreesRapportV
                          e.caissier,
                          d.synthese,
                          d.formeFrais};
-  // Locally the takings by means are read while the lines are; the server is asked one thing at a time.
+  RequeteRapportVentes rPaiements = r, rSupprimees = r;
+  rPaiements.action = QStringLiteral("lignes_paiements");
+  rSupprimees.action = QStringLiteral("lignes_supprimees");
+  const QString sqlSupprimees = _requeteSupprimees(ctx.axe, e.caissier, d.formeFrais, d.synthese);
+  // Locally the takings by means, the payments and the deleted lines are read while the lines are; the
+  // server is asked one thing at a time.
   std::optional<QCoro::Task<TotauxParMoyen>> moyens;
-  if (!ctx.enLigne) moyens.emplace(_totauxParMoyen(ctx, r, params));
+  std::optional<QCoro::Task<Rows>> lectPaiements, lectSupprimees;
+  if (!ctx.enLigne) {
+    moyens.emplace(_totauxParMoyen(ctx, r, params));
+    lectPaiements.emplace(_q(ctx, rPaiements, _requetePaiements(), params.mid(0, 4)));
+    lectSupprimees.emplace(_q(ctx, rSupprimees, sqlSupprimees, params));
+  }
   Rows ventes, paiements, supprimees;
   std::exception_ptr echec;
   try {
     ventes = co_await _q(ctx, r, _requeteVentes(ctx.axe, e.caissier, d.formeFrais, d.synthese), params);
     if (!moyens) d.moyens = co_await _totauxParMoyen(ctx, r, params);
-    r.action = QStringLiteral("lignes_paiements");
-    paiements = co_await _q(ctx, r, _requetePaiements(), params.mid(0, 4));
-    r.action = QStringLiteral("lignes_supprimees");
-    supprimees =
-        co_await _q(ctx, r, _requeteSupprimees(ctx.axe, e.caissier, d.formeFrais, d.synthese), params);
+    if (!lectPaiements) {
+      paiements = co_await _q(ctx, rPaiements, _requetePaiements(), params.mid(0, 4));
+      supprimees = co_await _q(ctx, rSupprimees, sqlSupprimees, params);
+    }
   } catch (...) {
     echec = std::current_exception();
   }
-  // Awaited even after a failure: the task may not die while its read runs.
+  // Awaited even after a failure: a task may not die while its read runs.
   if (moyens) d.moyens = co_await std::move(*moyens);
+  for (auto [lecture, lignes] : {std::pair{&lectPaiements, &paiements}, {&lectSupprimees, &supprimees}}) {
+    if (!*lecture) continue;
+    try {
+      *lignes = co_await std::move(**lecture);
+    } catch (...) {
+      if (!echec) echec = std::current_exception();
+    }
+  }
   if (echec) std::rethrow_exception(echec);
   QFuture<DonneesRapportVentes> reparties = salesReportService::repartir(
       std::move(d), std::move(ventes), std::move(paiements), std::move(supprimees), deviseDefaut, convertir);
