@@ -266,7 +266,7 @@ QCoro::Task<> showPdfOptions(QPointer<QWidget> ecran, QByteArray pdf, QString ba
       co_await imprimerCarte(ecran, base, std::move(reconstruire), dire);
       break;
     case partager:
-      partage::partager(Partage{temporaire, {}, {}});
+      partage::partagerOuSignaler(ecran, temporaire, {}, {});
       break;
     case afficher:
       ouvrirLecteurCarte(ecran, temporaire);

@@ -28,7 +28,6 @@
 #include "ui/clavier.h"
 #include "ui/disposition.h"
 #include "ui/libelle.h"
-#include "ui/partage.h"
 #include "ui/police.h"
 #include "ui/surface.h"
 
@@ -36,8 +35,6 @@ namespace ec = elementsCredit;
 
 namespace creditFactureDetailScreen {
 namespace {
-
-void partager(const QString& chemin, const QString& sujet) { partage::partager(Partage{chemin, sujet, {}}); }
 
 QFrame* carteCFD(QWidget* parent, const char* nom = nullptr) {
   auto* c = carte::cadre(parent);
@@ -404,7 +401,7 @@ QCoro::Task<> CreditFactureDetailScreen::_exporter(bool thermique) {
       ec::ouvrirLecteur(this, chemin);
       break;
     case 2:
-      creditFactureDetailScreen::partager(chemin, prefixe);
+      ec::partager(this, chemin, prefixe);
       break;
     case 3: {
       const QString copie = ec::sauvegarder(pdf, prefixe);

@@ -43,7 +43,6 @@
 #include "ui/erreur_champ.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
-#include "ui/partage.h"
 #include "ui/police.h"
 #include "ui/surface.h"
 
@@ -109,8 +108,6 @@ QCoro::Task<> reessayerPaiement(QPointer<CreditFacturesScreen> ecran,
                                 CreditFacturesScreen::PaiementEnAttente p) {
   if (ecran) co_await ecran->_appliquerPaiement(p.mode, p.devise, p.cible, p.montant);
 }
-
-void partager(const QString& chemin, const QString& sujet) { partage::partager(Partage{chemin, sujet, {}}); }
 
 QVariantMap argsDetail(const QString& facture, const QString& client, bool admin) {
   return {{QStringLiteral("facture"), facture},
@@ -574,7 +571,7 @@ QCoro::Task<> CreditFacturesScreen::_showPdfOptionsBytes(QByteArray pdf) {
       }
       break;
     case 2:
-      if (!chemin.isEmpty()) creditFacturesScreen::partager(chemin, prefixe);
+      ec::partager(this, chemin, prefixe);
       break;
     case 3: {
       const QString copie = ec::sauvegarder(pdf, prefixe);

@@ -26,6 +26,7 @@
 #include "ui/images.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/partage.h"
 #include "ui/surface.h"
 
 namespace elementsCredit {
@@ -79,6 +80,10 @@ QString sauvegarder(const QByteArray& pdf, const QString& prefixe) {
 void ouvrirLecteur(QWidget* ecran, const QString& chemin) {
   if (auto* nav = Navigateur::de(ecran))
     nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), chemin}});
+}
+
+void partager(QWidget* ecran, const QString& chemin, const QString& sujet) {
+  partage::partagerOuSignaler(ecran, chemin, sujet, {});
 }
 
 QStringList actionsDocument(bool imprimerDabord) {

@@ -33,6 +33,8 @@ QStackedWidget* pileChargement(QWidget* ecran, QVBoxLayout** conteneur, int marg
 // "Quovane/<prefixe>_yyMMdd_HHmmss.pdf" in the documents folder; empty when it cannot.
 QString sauvegarder(const QByteArray& pdf, const QString& prefixe);
 void ouvrirLecteur(QWidget* ecran, const QString& chemin);
+// Shares a document's working copy (empty: not written); a failure is said on `ecran`.
+void partager(QWidget* ecran, const QString& chemin, const QString& sujet);
 
 // The "Que voulez-vous faire ?" dialog; each button closes it first. Gives the index of the
 // button chosen (by label, in the order given), -1 when closed otherwise or the screen went.

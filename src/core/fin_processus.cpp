@@ -1,6 +1,12 @@
 #include "core/fin_processus.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <vector>
+
+#include "core/serveur_client_suivi.h"
+#include "core/travailleur_base.h"
 
 namespace {
 std::vector<std::function<void()>>& arretsFinProcessus() {
@@ -16,4 +22,22 @@ void finProcessus::arreter() {
   arretsFinProcessus().clear();
   for (const auto& a : arrets)
     if (a) a();
+}
+
+void finProcessus::terminer() {
+  arreter();
+  const auto calme = [] {
+    return serveurClientSuivi::requetesEnCours() == 0 && TravailleurBase::tachesEnAttente() == 0;
+  };
+  // A task that resumes may send a request in turn: stopped at the next round.
+  for (int tour = 0; tour < 20 && !calme(); ++tour) {
+    serveurClientSuivi::abandonnerTout();
+    QElapsedTimer t;
+    t.start();
+    while (!calme() && t.elapsed() < 500) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      QThread::msleep(1);
+    }
+  }
+  QCoreApplication::processEvents();
 }

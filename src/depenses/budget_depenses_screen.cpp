@@ -303,7 +303,7 @@ QCoro::Task<QString> BudgetDepensesScreen::_showPdfOptions(QByteArray pdf) {
   if (a == ActionFichier::Afficher) {
     budgetDepensesScreen::ouvrirLecteur(this, fichier);
   } else if (a == ActionFichier::Partager) {
-    partage::partager(Partage{fichier, QStringLiteral("Budget des dépenses"), QString()});
+    partage::partagerOuSignaler(this, fichier, QStringLiteral("Budget des dépenses"), QString());
   } else if (a == ActionFichier::Sauvegarder) {
     const QString copie = rapportDepenses::sauvegarderCopie(fichier, QStringLiteral("budget_depenses"));
     if (copie.isEmpty())

@@ -68,12 +68,12 @@ QList<rapportDepenses::ActionFichier> actionsECD() {
           ActionFichier::Fermer};
 }
 
-// What the user chose in the dialog; failures there show nothing.
+// What the user chose in the dialog; only a failed share is said there.
 void agir(QWidget* ecran, rapportDepenses::ActionFichier a, const QString& fichier) {
   using rapportDepenses::ActionFichier;
   if (a == ActionFichier::Partager) {
-    partage::partager(Partage{fichier, QStringLiteral("Rapport des entrées Trésorerie"),
-                              QStringLiteral("Rapport des entrées Trésorerie")});
+    partage::partagerOuSignaler(ecran, fichier, QStringLiteral("Rapport des entrées Trésorerie"),
+                                QStringLiteral("Rapport des entrées Trésorerie"));
   } else if (a == ActionFichier::Afficher || a == ActionFichier::Sauvegarder) {
     const QString chemin = a == ActionFichier::Afficher ? fichier
                                                         : rapportDepenses::sauvegarderCopie(

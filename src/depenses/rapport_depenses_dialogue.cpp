@@ -72,8 +72,8 @@ QCoro::Task<> agir(QPointer<QWidget> ecran, QString copie, QString periode) {
   if (!ecran) co_return;
   switch (a) {
     case ActionFichier::Partager:
-      partage::partager(Partage{copie, QStringLiteral("Rapport des dépenses"),
-                                QStringLiteral("Rapport des dépenses ") + periode});
+      partage::partagerOuSignaler(ecran, copie, QStringLiteral("Rapport des dépenses"),
+                                  QStringLiteral("Rapport des dépenses ") + periode);
       break;
     case ActionFichier::Afficher:
       if (auto* n = Navigateur::de(ecran))

@@ -592,8 +592,8 @@ QCoro::Task<QString> RetraitScreen::_openSalesReport(QDate debut, QDate fin) {
       QStringLiteral("Choisissez une action pour ce fichier"), retraitScreen::actions());
   if (!self) co_return copie;
   if (a == A::Partager) {
-    partage::partager(Partage{copie, QStringLiteral("Rapport des dépenses"),
-                              QStringLiteral("Rapport des dépenses ") + entete.periode});
+    partage::partagerOuSignaler(this, copie, QStringLiteral("Rapport des dépenses"),
+                                QStringLiteral("Rapport des dépenses ") + entete.periode);
   } else if (a == A::Afficher) {
     if (auto* n = Navigateur::de(this))
       n->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), copie}});

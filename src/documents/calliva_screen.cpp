@@ -1521,7 +1521,7 @@ QCoro::Task<> CallivaScreen::_optionsPdf(QByteArray octets) {
     const QString fichier = QDir(dossier.path()).filePath(QStringLiteral("calliva.pdf"));
     try {
       ecrireAtomiqueCalliva(fichier, octets);
-      partage::partager({fichier, QStringLiteral("calliva.pdf"), QString()});
+      partage::partagerCopie(fichier, QStringLiteral("calliva.pdf"), QString());
     } catch (...) {
       Avis::erreur(QStringLiteral("Partage impossible."));
     }

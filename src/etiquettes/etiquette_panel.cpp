@@ -590,7 +590,7 @@ QCoro::Task<> _showEtiquetteOptions(QPointer<QWidget> ecran, QString fichier, QB
   } else if (choix == 11) {
     etiquettePanel::ouvrirLecteur(ecran, fichier);
   } else if (choix == 12) {
-    partage::partager(Partage{fichier, {}, QStringLiteral("Étiquette")});
+    partage::partagerOuSignaler(ecran, fichier, {}, QStringLiteral("Étiquette"));
   } else if (choix == 13) {
     try {
       const QString dossier = chemins::dossierDocuments(sortie.dossier);

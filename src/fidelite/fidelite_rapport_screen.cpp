@@ -512,7 +512,7 @@ QCoro::Task<> FideliteRapportScreen::exporterPdf() {
   const int action = co_await choisirActionRapport(this);
   if (!self) co_return;
   if (action == 0) {
-    partage::partager(Partage{temporaire, QStringLiteral("Rapport des points"), QString()});
+    partage::partagerOuSignaler(this, temporaire, QStringLiteral("Rapport des points"), QString());
   } else if (action == 1) {
     if (auto* n = Navigateur::de(this))
       n->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), temporaire}});

@@ -105,7 +105,7 @@ QCoro::Task<> proposer(QPointer<QWidget> ecran, QString copieTravail, QString pr
   if (!ecran) co_return;
   switch (a) {
     case Partager:
-      partage::partager(Partage{copieTravail, {}, {}});
+      partage::partagerOuSignaler(ecran, copieTravail, {}, {});
       break;
     case Afficher:
       ouvrirLecteurRapport(ecran, copieTravail);
@@ -134,7 +134,7 @@ QCoro::Task<> proposer(QPointer<QWidget> ecran, QString copieTravail, Options op
   if (!ecran) co_return;
   switch (a) {
     case Partager:
-      partage::partager(Partage{copieTravail, {}, options.textePartage});
+      partage::partagerOuSignaler(ecran, copieTravail, {}, options.textePartage);
       break;
     case Afficher: {
       if (!options.copieAffichee) {

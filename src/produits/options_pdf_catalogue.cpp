@@ -61,7 +61,7 @@ QCoro::Task<> _showPdfOptionsDialog(QPointer<QWidget> ecran, QString fichier) {
   const int choix = co_await outilsCatalogue::attendreDialogue(d);
   if (!ecran) co_return;
   if (choix == 10) {
-    partage::partager(Partage{fichier, {}, QString::fromUtf8(kTextePartage)});
+    partage::partagerOuSignaler(ecran, fichier, {}, QString::fromUtf8(kTextePartage));
   } else if (choix == 11) {
     optionsPdfCatalogue::ouvrirLecteur(ecran, fichier);
   } else if (choix == 12) {

@@ -479,10 +479,10 @@ QDialog* construireFeuille(QWidget* fenetre, const QString& fichier, const QStri
   };
   QPointer<QDialog> feuille = d;
   QObject::connect(bouton("partager", QStringLiteral("Partager"), 1, "secondaire"), &QPushButton::clicked, d,
-                   [fichier, dateDebut, dateFin] {
-                     partage::partager(Partage{fichier, QStringLiteral("Rapport des ventes"),
-                                               QStringLiteral("Rapport des ventes / recettes du ") +
-                                                   dateDebut + QStringLiteral(" au ") + dateFin});
+                   [feuille, fichier, dateDebut, dateFin] {
+                     partage::partagerOuSignaler(feuille, fichier, QStringLiteral("Rapport des ventes"),
+                                                 QStringLiteral("Rapport des ventes / recettes du ") +
+                                                     dateDebut + QStringLiteral(" au ") + dateFin);
                    });
   QObject::connect(bouton("afficher", QStringLiteral("Afficher"), 2, "secondaire"), &QPushButton::clicked, d,
                    [feuille, fichier] {

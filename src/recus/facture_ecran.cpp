@@ -38,7 +38,7 @@ QCoro::Task<> factureEcran::showPrintDialog(QPointer<QWidget> ecran, QByteArray 
   const int choix = co_await dialogueOptions(
       ecran, QStringLiteral("optionsFactureA4"), QStringLiteral("Options de la facture"),
       QStringLiteral("Que souhaitez-vous faire avec ce fichier ?"), options);
-  if (choix == 0) partage::partager({temporaire, {}, QStringLiteral("Facture")});
+  if (choix == 0) partage::partagerOuSignaler(ecran, temporaire, {}, QStringLiteral("Facture"));
   if (choix == 1) ouvrirLecteurFacture(ecran, temporaire);
   if (choix == 2)
     lancerTache(sauvegarderFactureEcran(ecran, temporaire), QStringLiteral("Sauvegarde de la facture"));

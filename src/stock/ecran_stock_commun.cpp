@@ -109,7 +109,7 @@ QCoro::Task<> optionsPdf(QPointer<QWidget> ecran, QString fichier, QString prefi
   const int choix = co_await choisirActionPdf(ecran);
   if (!ecran || choix < 0) co_return;
   if (choix == 0) {
-    partage::partager({fichier, QStringLiteral("Rapport"), QString()});
+    partage::partagerCopie(fichier, QStringLiteral("Rapport"), QString());
     co_return;
   }
   QString cible = fichier;

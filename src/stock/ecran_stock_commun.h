@@ -22,7 +22,7 @@ QWidget* barreTitre(QWidget* ecran, const QString& titre, const QString& sousTit
 
 // "Rapport généré": share, show or save the PDF file. A saved copy goes to the documents folder
 // "Quovane" as prefixe + "_" + yyMMdd_HHmmss + ".pdf" (a second copy in the same second gets a
-// number), then opens in the viewer.
+// number), then opens in the viewer. A share or a copy that fails throws, for the screen to say.
 QCoro::Task<> optionsPdf(QPointer<QWidget> ecran, QString fichier, QString prefixe);
 
 // A modal question; true only for the confirming button (closing it is no choice).

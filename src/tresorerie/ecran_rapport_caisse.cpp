@@ -148,8 +148,8 @@ QCoro::Task<> EcranRapportCaisse::_showPdfOptionsDialog(QString fichier, QString
   } else if (choix == QLatin1String("Afficher")) {
     afficherPdf(fichier);
   } else if (choix == QLatin1String("Partager")) {
-    partage::partager({fichier, QStringLiteral("Rapport de trésorerie"),
-                       QStringLiteral("Rapport de trésorerie - ") + periode});
+    partage::partagerOuSignaler(this, fichier, QStringLiteral("Rapport de trésorerie"),
+                                QStringLiteral("Rapport de trésorerie - ") + periode);
   }
 }
 

@@ -59,10 +59,6 @@ void ouvrirLecteurTreso(QWidget* page, const QString& chemin) {
     nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), chemin}});
 }
 
-void partagerTreso(const QString& fichier) {
-  partage::partager(Partage{fichier, QStringLiteral("Rapport de trésorerie"), {}});
-}
-
 // "Rapport généré": the button pressed goes to `choix` (1 show, 2 save, 3 share).
 QDialog* dialogueSortieTreso(QWidget* page, std::shared_ptr<int> choix) {
   auto* d = new QDialog(page->window());
@@ -222,7 +218,8 @@ QCoro::Task<> TresorerieComptesPage::_optionsPdf(QByteArray pdf) {
         QDir(dossierTemporaireTreso()).filePath(QString::number(QDateTime::currentMSecsSinceEpoch()));
     QDir().mkpath(dossier);
     const QString fichier = QDir(dossier).filePath(QStringLiteral("rapport_tresorerie.pdf"));
-    if (ecrireFichierTreso(fichier, pdf)) partagerTreso(fichier);
+    partage::partagerOuSignaler(this, ecrireFichierTreso(fichier, pdf) ? fichier : QString(),
+                                QStringLiteral("Rapport de trésorerie"), {});
   }
 }
 

@@ -296,6 +296,11 @@ TEST_F(Calliva, ExportConstruitLesPagesEtEcritLeFichier) {
   ASSERT_EQ(partages.size(), 1);
   EXPECT_TRUE(partages[0].endsWith(QStringLiteral("/calliva.pdf")));
   EXPECT_EQ(lireFichierCalliva(partages[0]).left(5), QByteArray("%PDF-"));
+  // A share that does not open shows the screen's own failure.
+  partage::setAction([](const Partage&) { return false; });
+  repondre(s, [](QDialog* d) { d->findChild<QPushButton*>(QStringLiteral("partagerExport"))->click(); });
+  attendre(s->_exporter());
+  EXPECT_EQ(Avis::dernier(), QStringLiteral("Partage impossible."));
 }
 
 TEST_F(Calliva, ExportDUneImageNommeLeFichierUneFoisPuisLeReecrit) {

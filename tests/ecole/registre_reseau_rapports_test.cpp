@@ -172,6 +172,14 @@ TEST_F(RapportsRegistreReseau, LeRecouvrementSeFiltreSImprimeEtSAffiche) {
       << e->dernierPdf().toStdString();
   EXPECT_TRUE(
       textePdf(e->dernierPdf(), BlancsPdf::Otes).contains("1E2ZolaPZolaRuthF0810000000100.0040.0060.00"));
+  // A share that does not open is said on the register.
+  partage::setAction([](const Partage&) { return false; });
+  lancerTache(e->_openRecouvrementReport(e, "O1", "S-A", "C1", "Ceux qui n ont pas payé la totalité", "FRSC",
+                                         "2026-2027"),
+              "essai");
+  agir(e, "PARTAGER");
+  EXPECT_EQ(BarreMessage::dernier(), "Erreur lors du partage: partage impossible");
+  EXPECT_NE(BarreMessage::courante(e), nullptr);
 }
 
 TEST_F(RapportsRegistreReseau, LaListeCompteGarconsEtFillesEtMontreLesFraisSurDemande) {

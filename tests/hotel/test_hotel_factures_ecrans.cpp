@@ -24,6 +24,7 @@
 #include "support/page_pdf.h"
 #include "support/partages_essai.h"
 #include "ui/avis.h"
+#include "ui/barre_message.h"
 #include "ui/partage.h"
 
 // The invoices screen and the invoice detail, with the real pages registered.
@@ -426,6 +427,12 @@ TEST_F(HotelFacturesEcrans, ExportNomsEtDialogue) {
   ASSERT_EQ(partages.size(), 1);
   EXPECT_TRUE(QFileInfo(partages[0].fichier).fileName().startsWith("facture_a4_"));
   EXPECT_TRUE(QFile::exists(partages[0].fichier));
+  // The dialog is gone before the share: its failure is said on the invoice.
+  partage::setAction([](const Partage&) { return false; });
+  declencher(d, "actionImprimerA4");
+  cliquer(attendreDialogue("dialogueExportFacture"), "boutonPartager");
+  EXPECT_EQ(BarreMessage::dernier(), "Erreur lors du partage: partage impossible");
+  EXPECT_NE(BarreMessage::courante(d), nullptr);
   partage::setAction({});
 
   declencher(d, "actionImprimerA4");
@@ -434,7 +441,7 @@ TEST_F(HotelFacturesEcrans, ExportNomsEtDialogue) {
   ASSERT_TRUE(attendreQue([&] { return QFile::exists(copie); }));
   ASSERT_TRUE(attendreQue([&] { return nav->courant() && nav->courant()->objectName() == "LirePDF"; }));
   // Temporary files stay, one per export.
-  EXPECT_EQ(QDir(fichiersTemporaires::dossier()).entryList({"facture_*.pdf"}).size(), 4);
+  EXPECT_EQ(QDir(fichiersTemporaires::dossier()).entryList({"facture_*.pdf"}).size(), 5);
 }
 
 // Back from an invoice the list reloads once; the window closing with the invoice open takes the

@@ -28,6 +28,7 @@
 #include "tableur/export_excel_service.h"
 #include "tableur/spreadsheet_reader.h"
 #include "ui/avis.h"
+#include "ui/barre_message.h"
 #include "ui/bouton_occupe.h"
 #include "ui/partage.h"
 #include "ui/theme.h"
@@ -206,6 +207,13 @@ TEST_F(RapportVentesTest, RouteDuPdfEtFeuilleDeSortie) {
   ASSERT_EQ(partages.size(), 1);
   EXPECT_EQ(partages[0].texte, "Rapport des ventes / recettes du 2026-03-01 au 2026-03-31");
   EXPECT_TRUE(partages[0].fichier.endsWith(pdfs[0]));
+  // A share that does not open is said on the sheet, which stays for another action.
+  partage::setAction([](const Partage&) { return false; });
+  feuille->findChild<QPushButton*>("partager")->click();
+  EXPECT_EQ(BarreMessage::dernier(), "Erreur lors du partage: partage impossible");
+  EXPECT_NE(BarreMessage::courante(feuille), nullptr);
+  EXPECT_TRUE(feuille->isVisible());
+  garderPartages(partages);
 
   feuille->findChild<QPushButton*>("afficher")->click();
   QDialog* vue = visibleRV<QDialog>(feuille, "visionneuseRapportVentes");

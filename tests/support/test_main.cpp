@@ -10,8 +10,6 @@
 
 #include "core/fin_processus.h"
 #include "core/journal.h"
-#include "core/serveur_client_suivi.h"
-#include "core/travailleur_base.h"
 #include "support/fixtures.h"
 #include "ui/clavier.h"
 #include "ui/langue_qt.h"
@@ -77,21 +75,10 @@ void testMainDossiersUtilisateur(const std::string& temporaire) {
   qputenv("MERUVA_TESTS_UTILISATEUR", QFile::encodeName(racine.path()));
 }
 
-// A part of a program ends sooner than the whole program did: a request its last tests left under way
-// would end with the process, its task never finished (and reported as leaked). They are stopped
-// here and their tasks run to their end.
-// The same for a task still waiting on a worker's job (a sync pass a test set off, say): its caller
-// resumes once the job ends, and may then send a request that is stopped in turn.
+// A part of a program ends sooner than the whole program did: what its last tests left under way
+// (requests, a sync pass a test set off) is stopped and run to its end.
 void testMainFinirRequetes() {
-  // A sync pass set off by a timer now would outlive the process.
-  finProcessus::arreter();
-  const auto calme = [] {
-    return serveurClientSuivi::requetesEnCours() == 0 && TravailleurBase::tachesEnAttente() == 0;
-  };
-  for (int tour = 0; tour < 20 && !calme(); ++tour) {
-    serveurClientSuivi::abandonnerTout();
-    attendreQue(calme, 500);
-  }
+  finProcessus::terminer();
   epuiserEvenements();
 }
 }  // namespace

@@ -157,8 +157,8 @@ QCoro::Task<> genererRapportTresorerie(QPointer<QWidget> ecran, QDate debut, QDa
   if (!ecran) co_return;
   switch (action) {
     case 1:
-      partage::partager(
-          Partage{copie, QStringLiteral("Rapport de Trésorerie"), QStringLiteral("Rapport de Trésorerie")});
+      partage::partagerOuSignaler(ecran, copie, QStringLiteral("Rapport de Trésorerie"),
+                                  QStringLiteral("Rapport de Trésorerie"));
       break;
     case 2:
       rapportTresorerieSheet::ouvrirLecteur(ecran, copie);

@@ -348,6 +348,6 @@ QString DialoguePaiementReseau::imprimerHistorique() {
     message(QStringLiteral("Impossible d'écrire l'historique : ") + QDir::tempPath());
     return {};
   }
-  partage::partager({chemin, QStringLiteral("historique_paiementApprenant.pdf"), QString()});
+  partage::partagerOuSignaler(this, chemin, QStringLiteral("historique_paiementApprenant.pdf"), QString());
   return chemin;
 }

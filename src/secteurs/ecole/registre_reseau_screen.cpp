@@ -707,8 +707,10 @@ QCoro::Task<> RegistreReseauScreen::_printFraisDetails(QPointer<QWidget> context
   if (choix.isEmpty() || !self) co_return;
   auto* nav = Navigateur::de(this);
   if (choix == QLatin1String("Partager")) {
-    partage::partager(
-        {chemin, QStringLiteral("Rapport des frais ") + noms, QStringLiteral("Rapport des frais ") + noms});
+    // The detail sheet the report came from, while it is still open.
+    QWidget* vue = contexte && contexte->isVisible() ? contexte.data() : this;
+    partage::partagerOuSignaler(vue, chemin, QStringLiteral("Rapport des frais ") + noms,
+                                QStringLiteral("Rapport des frais ") + noms);
   } else if (choix == QLatin1String("Afficher")) {
     if (nav) nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), chemin}});
   } else {
@@ -893,7 +895,7 @@ QCoro::Task<> RegistreReseauScreen::offrirRapport(QString titre, QString questio
       QStringLiteral("rapport_"), false);
   if (choix.isEmpty() || !self) co_return;
   if (choix == QLatin1String("PARTAGER")) {
-    partage::partager({chemin, textePartage, textePartage});
+    partage::partagerOuSignaler(this, chemin, textePartage, textePartage);
     co_return;
   }
   const QString copie = registreReseauScreen::copierDansDocuments(

@@ -434,9 +434,9 @@ void optionsPdfGenere(QWidget* ecran, const QString& fichier, const Partage& env
                      afficher(fichier);
                    });
   QObject::connect(bouton(QStringLiteral("Partager"), "boutonPartager"), &QPushButton::clicked, d,
-                   [d, envoi] {
+                   [d, envoi, self] {
                      d->accept();
-                     partage::partager(envoi);
+                     partage::partagerOuSignaler(self, envoi.fichier, envoi.sujet, envoi.texte);
                    });
   QObject::connect(bouton(QStringLiteral("Sauvegarder"), "boutonSauvegarder"), &QPushButton::clicked, d,
                    [d, fichier, afficher, self, prefixe = o.prefixe] {

@@ -216,9 +216,9 @@ QString exporter(QWidget* ecranBrut, const Donnees& donnees, bool thermique) {
   });
   QObject::connect(
       elementsHotel::boutonDialogue(d, l, QStringLiteral("⇪  Partager"), "boutonPartager", "secondaire"),
-      &QPushButton::clicked, d, [d, chemin] {
+      &QPushButton::clicked, d, [d, ecran, chemin] {
         d->accept();
-        partage::partager({chemin, QString(), QString()});
+        partage::partagerOuSignaler(ecran, chemin, QString(), QString());
       });
   // A failed save says nothing: the dialog is already gone.
   QObject::connect(elementsHotel::boutonDialogue(d, l, QStringLiteral("⤓  Sauvegarder"), "boutonSauvegarder",

@@ -120,9 +120,9 @@ QString _showPdfOptions(QWidget* ecranBrut, DocumentPdf& doc) {
       });
   QObject::connect(
       elementsHotel::boutonDialogue(d, l, QStringLiteral("Partager"), "rapportPartager", "secondaire"),
-      &QPushButton::clicked, d, [d, chemin] {
+      &QPushButton::clicked, d, [d, ecran, chemin] {
         d->accept();
-        partage::partager({chemin, kBase, QString()});
+        partage::partagerOuSignaler(ecran, chemin, kBase, QString());
       });
   QObject::connect(
       elementsHotel::boutonDialogue(d, l, QStringLiteral("Sauvegarder"), "rapportSauvegarder", "secondaire"),

@@ -299,9 +299,7 @@ QString _showRecuOptions(QWidget* ecranBrut, DocumentPdf& doc, const QString& ba
                   if (ecran) elementsHotel::afficherPdf(ecran, chemin);
                 }},
                {QStringLiteral("Partager"), "documentPartager", "secondaire",
-                [chemin, base] {
-                  partage::partager({chemin, base, QString()});
-                }},
+                [ecran, chemin, base] { partage::partagerOuSignaler(ecran, chemin, base, QString()); }},
                {QStringLiteral("Sauvegarder"), "documentSauvegarder", "secondaire",
                 [ecran, pdf, base] {
                   const QString copie = sauvegarder(pdf, base);

@@ -27,16 +27,16 @@ QCoro::Task<> imprimer(QByteArray octets, QString nom) {
   co_await ServiceImpression::instance().dialogue(std::move(constructeur), nom, ParkingPdf::format());
 }
 
-void partager(const QByteArray& octets, const QString& nom) {
+void partager(QWidget* ecran, const QByteArray& octets, const QString& nom) {
   // Its own folder, so that the file keeps its plain name.
   const QString dossier =
       QDir(fichiersTemporaires::dossier())
           .filePath(QStringLiteral("partage_") + QString::number(QDateTime::currentMSecsSinceEpoch()));
   QDir().mkpath(dossier);
   QFile f(QDir(dossier).filePath(chemins::nomFichierSur(nom) + QStringLiteral(".pdf")));
-  if (!f.open(QIODevice::WriteOnly) || f.write(octets) != octets.size()) return;
+  const bool ecrit = f.open(QIODevice::WriteOnly) && f.write(octets) == octets.size();
   f.close();
-  partage::partager(Partage{f.fileName(), nom, {}});
+  partage::partagerOuSignaler(ecran, ecrit ? f.fileName() : QString(), nom, {});
 }
 
 }  // namespace
@@ -103,7 +103,7 @@ QCoro::Task<> showOptions(QPointer<QWidget> ecran, QByteArray octets, QString no
       sauvegarder(ecran, octets, nom);
       break;
     case 2:
-      partager(octets, nom);
+      partager(ecran, octets, nom);
       break;
     default:
       break;
