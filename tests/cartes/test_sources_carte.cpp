@@ -68,13 +68,13 @@ TEST_F(SourcesCarte, LaPhotoVientDuChoixPuisDeLAdressePuisDuFichier) {
 TEST_F(SourcesCarte, UneAdresseQuiNeRepondPasAbandonneApresSonDelai) {
   ecrireFichier(serveurEssai().dossier() + "/images_apprenants/lente.png", pngSources(Qt::red));
   ComportementEssai lent;
-  lent.delaiMs = 3000;
+  lent.delaiMs = 120000;
   serveurEssai().setComportement("/meruva/images_apprenants/:nom", lent);
   horloge::setFacteurDelais(0.02);  // the 15 s limit becomes 300 ms
   QElapsedTimer chrono;
   chrono.start();
   EXPECT_TRUE(attendre(cartes::octetsPhoto(Row{{"photo_url", adressePhoto("lente.png")}}, {})).isEmpty());
-  EXPECT_LT(chrono.elapsed(), 2500);
+  EXPECT_LT(chrono.elapsed(), 10000);  // the limit unscaled would be 15 s, no limit 120 s
 }
 
 TEST_F(SourcesCarte, LeLogoEstLePremierFichierTrouve) {

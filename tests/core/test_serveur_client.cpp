@@ -210,15 +210,16 @@ TEST_F(ServeurClientTest, PingRepondOk) {
 }
 
 TEST_F(ServeurClientTest, DelaiDepasseEstClasse) {
+  // An answer far later than any bound below: a time-out that did not work shows under any load.
   ComportementEssai lent;
-  lent.delaiMs = 5000;
+  lent.delaiMs = 120000;
   serveurEssai().setComportement(QStringLiteral("/meruva/mob/ping.php"), lent);
   QElapsedTimer chrono;
   chrono.start();
   ReponseServeur r =
       attendre(ServeurClient::instance().postFormulaire(QStringLiteral("/meruva/mob/ping.php"), {}, 300));
   EXPECT_EQ(r.echec, EchecServeur::DelaiDepasse);
-  EXPECT_LT(chrono.elapsed(), 3000);
+  EXPECT_LT(chrono.elapsed(), 60000);
   EXPECT_EQ(r.texteEchec(), QStringLiteral("Délai d’attente de la requête dépassé"));
   EXPECT_FALSE(r.lireJson());
   EXPECT_EQ(r.echec, EchecServeur::DelaiDepasse);  // lireJson keeps the first failure
@@ -376,7 +377,7 @@ TEST_F(ServeurClientTest, TelechargementAvecProgression) {
 
 TEST_F(ServeurClientTest, TelechargementAnnuleNeLaissePasDeFichier) {
   ComportementEssai lent;
-  lent.delaiMs = 5000;
+  lent.delaiMs = 120000;
   serveurEssai().setComportement(QStringLiteral("/meruva/mob/ping.php"), lent);
   const QString cible = dossier() + QStringLiteral("/annule.bin");
   auto annulation = std::make_shared<AnnulationServeur>();
@@ -386,7 +387,7 @@ TEST_F(ServeurClientTest, TelechargementAnnuleNeLaissePasDeFichier) {
   ReponseServeur r = attendre(
       ServeurClient::instance().telecharger(QStringLiteral("/meruva/mob/ping.php"), cible, {}, annulation));
   EXPECT_EQ(r.echec, EchecServeur::Annule);
-  EXPECT_LT(chrono.elapsed(), 3000);
+  EXPECT_LT(chrono.elapsed(), 60000);
   EXPECT_FALSE(QFile::exists(cible));
 }
 
