@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
+#include <qcoro/qcorotimer.h>
 
 #include "core/autorisations.h"
 #include "core/chemins.h"
@@ -340,6 +341,30 @@ TEST_F(EcranRegistreReseau, LeDetailDesFraisSImprimeEtSeSauvegardeSousUnNomPropr
   agir("Sauvegarder");
   EXPECT_TRUE(attendreQue([] { return BarreMessage::dernier() == "Permission de stockage refusée"; }));
   EXPECT_TRUE(e->derniereCopie().isEmpty());
+  {
+    // The detail sheet the report came from closes while the permission is asked: the refusal is said
+    // on the register.
+    QPointer<QDialog> feuille = new QDialog(e);
+    feuille->show();
+    const auto fermerPuisRefuser = [feuille](Permission) -> QCoro::Task<StatutAutorisation> {
+      co_await QCoro::sleepFor(std::chrono::milliseconds(0));  // out of the click that asked
+      delete feuille.data();
+      co_return StatutAutorisation::Refusee;
+    };
+    Autorisations::setPlateforme({fermerPuisRefuser, fermerPuisRefuser, {}});
+    BarreMessage::montrer(e, "avant");
+    lancerTache(e->_printFraisDetails(feuille.data(), lignes, eleve), "essai");
+    QDialog* d = nullptr;
+    ASSERT_TRUE(attendreQue([&] {
+      for (QDialog* c : feuille->findChildren<QDialog*>("actionsFraisReseau"))
+        if (c->isVisible()) d = c;
+      return d != nullptr;
+    }));
+    d->findChild<QPushButton*>("actionFrais_Sauvegarder")->click();
+    EXPECT_TRUE(attendreQue([&] { return BarreMessage::dernier() == "Permission de stockage refusée"; }));
+    EXPECT_TRUE(feuille.isNull());
+    EXPECT_NE(BarreMessage::courante(e), nullptr);
+  }
   Autorisations::setPlateforme({});
   agir("Sauvegarder");
   ASSERT_TRUE(attendreQue([&] { return !e->derniereCopie().isEmpty(); }));

@@ -266,6 +266,12 @@ class DelegueRegistreReseau : public QStyledItemDelegate {
 
 namespace registreReseauScreen {
 namespace {
+// The detail sheet a fee report came from while it is still open, else the register: looked at after
+// each wait, since the sheet may close meanwhile.
+QWidget* vueFrais(const QPointer<QWidget>& feuille, QWidget* registre) {
+  return feuille && feuille->isVisible() ? feuille.data() : registre;
+}
+
 // Which of `boutons` the user picks for a generated file, in a dialog over `hote` (`principal` drawn as
 // the main one, each named `prefixe` and its text); empty when dismissed. A long title wraps.
 QCoro::Task<QString> choisirAction(QWidget* hote, QString nom, QString titre, QString question,
@@ -695,21 +701,18 @@ QCoro::Task<> RegistreReseauScreen::_printFraisDetails(QPointer<QWidget> context
   }
   _dernierPdf = chemin;
   const QString noms = documentsRegistreReseau::nomsEleve(apprenant);
-  QWidget* hote = contexte ? contexte.data() : this;
   const QStringList actions{QStringLiteral("Partager"), QStringLiteral("Afficher"),
                             QStringLiteral("Sauvegarder")};
   const QString titre = QStringLiteral("Rapport des frais pour ") + noms + QStringLiteral(" généré");
   const QString choix = co_await registreReseauScreen::choisirAction(
-      hote, QStringLiteral("actionsFraisReseau"), titre,
+      contexte ? contexte.data() : this, QStringLiteral("actionsFraisReseau"), titre,
       QStringLiteral("Choisissez une action pour ce fichier"), actions, QStringLiteral("Afficher"),
       QStringLiteral("actionFrais_"), true);
   // Dismissed, or gone with the screen: nothing of the screen is touched.
   if (choix.isEmpty() || !self) co_return;
   auto* nav = Navigateur::de(this);
   if (choix == QLatin1String("Partager")) {
-    // The detail sheet the report came from, while it is still open.
-    QWidget* vue = contexte && contexte->isVisible() ? contexte.data() : this;
-    partage::partagerOuSignaler(vue, chemin, QStringLiteral("Rapport des frais ") + noms,
+    partage::partagerOuSignaler(registreReseauScreen::vueFrais(contexte, this), chemin, QStringLiteral("Rapport des frais ") + noms,
                                 QStringLiteral("Rapport des frais ") + noms);
   } else if (choix == QLatin1String("Afficher")) {
     if (nav) nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), chemin}});
@@ -717,7 +720,8 @@ QCoro::Task<> RegistreReseauScreen::_printFraisDetails(QPointer<QWidget> context
     const bool accordee = co_await Autorisations::accordee(Permission::Stockage);
     if (!self) co_return;
     if (!accordee) {
-      BarreMessage::montrer(hote, QStringLiteral("Permission de stockage refusée"), 4000);
+      BarreMessage::montrer(registreReseauScreen::vueFrais(contexte, this),
+                            QStringLiteral("Permission de stockage refusée"), 4000);
       co_return;
     }
     const QString copie = registreReseauScreen::copierDansDocuments(
