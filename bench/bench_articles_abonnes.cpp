@@ -23,14 +23,12 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
-#include <QTemporaryDir>
 #include <memory>
 #include <string>
 
 #include "core/api_http.h"
 #include "core/database_service.h"
 #include "core/executor.h"
-#include "core/preferences_store.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
 #include "secteurs/abonnements/feuille_collecte_pdf.h"
@@ -339,22 +337,12 @@ QCoro::Task<> mesurerBAA(int& code, ServeurEssai* serveur) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  plateformeBench(PlateformeBench::OffscreenParDefaut);
   QApplication app(argc, argv);
   silencerJournalBench();
-  QTemporaryDir donnees;
-  QTemporaryDir dossierServeur;
-  qputenv("MERUVA_DONNEES", donnees.path().toUtf8());
-  ServeurEssai serveur(dossierServeur.path());
-  demarrerServeurBench(serveur);
-  PreferencesStore::instance().ouvrir();
-  PreferencesStore::instance().setString(QStringLiteral("idm"), QStringLiteral("M1"));
-  PreferencesStore::instance().setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
-  PreferencesStore::instance().setString(QStringLiteral("nom"), QStringLiteral("Awa"));
+  DonneesServeurBench banc({{"idm", "M1"}, {"idsuc", "S1"}, {"nom", "Awa"}});
   remplirBAA(baseMigreeBench());
-  ServeurEssai* s = &serveur;
-  const int code = executerMesureBench(
+  ServeurEssai* s = &banc.serveur;
+  return executerMesureBench(
       app, [s](int& c) { return mesurerBAA(c, s); }, QStringLiteral("bench_articles_abonnes"));
-  serveur.arreter();
-  return code;
 }

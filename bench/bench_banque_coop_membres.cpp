@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -16,7 +15,6 @@
 
 #include "core/database_service.h"
 #include "core/horloge.h"
-#include "core/preferences_store.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
 #include "secteurs/banque_coop/dashboard_coopec_screen.h"
@@ -278,25 +276,18 @@ QCoro::Task<> mesurerBM(int& code, QString chemin, ServeurEssai* serveur) {
 
 int main(int argc, char** argv) {
   silencerJournalBench();
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  plateformeBench(PlateformeBench::Offscreen);
   QApplication app(argc, argv);
-  QTemporaryDir dossier;
-  qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
   horloge::fixer(QDateTime(kJourBM, QTime(10, 0)));
-  ServeurEssai serveur(dossier.filePath(QStringLiteral("serveur")));
-  demarrerServeurBench(serveur, true);
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.ecrireEnLot([&] {
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("id", "12");
-    p.setString("email", "caisse@banque.cd");
-    p.setString("auto_sync_active", "non");
-  });
+  DonneesServeurBench banc({{"idm", "M1"},
+                            {"idsuc", "S1"},
+                            {"id", "12"},
+                            {"email", "caisse@banque.cd"},
+                            {"auto_sync_active", "non"}},
+                           true);
   const QString chemin = baseMigreeSansIndexBench();
   remplirOperationsBM(chemin);
   return executerMesureBench(
-      app, [chemin, &serveur](int& code) { return mesurerBM(code, chemin, &serveur); },
+      app, [chemin, &banc](int& code) { return mesurerBM(code, chemin, &banc.serveur); },
       QStringLiteral("bench_banque_coop_membres"));
 }

@@ -13,7 +13,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QJsonObject>
-#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -25,7 +24,6 @@
 #include "core/chemins.h"
 #include "core/database_service.h"
 #include "core/executor.h"
-#include "core/preferences_store.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
 #include "secteurs/abonnements/abonnes_service.h"
@@ -249,21 +247,12 @@ QCoro::Task<> mesurerBIA(int& code, ServeurEssai* serveur) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  plateformeBench(PlateformeBench::OffscreenParDefaut);
   QApplication app(argc, argv);
   silencerJournalBench();
-  QTemporaryDir donnees;
-  QTemporaryDir dossierServeur;
-  qputenv("MERUVA_DONNEES", donnees.path().toUtf8());
-  ServeurEssai serveur(dossierServeur.path());
-  demarrerServeurBench(serveur);
-  PreferencesStore::instance().ouvrir();
-  PreferencesStore::instance().setString(QStringLiteral("idm"), QStringLiteral("M1"));
-  PreferencesStore::instance().setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
+  DonneesServeurBench banc({{"idm", "M1"}, {"idsuc", "S1"}});
   baseMigreeBench();
-  ServeurEssai* s = &serveur;
-  const int code = executerMesureBench(
+  ServeurEssai* s = &banc.serveur;
+  return executerMesureBench(
       app, [s](int& c) { return mesurerBIA(c, s); }, QStringLiteral("bench_import_abonnes"));
-  serveur.arreter();
-  return code;
 }

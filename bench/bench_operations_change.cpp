@@ -6,7 +6,6 @@
 #include <sqlite3.h>
 
 #include <QGuiApplication>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
@@ -14,7 +13,6 @@
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/horloge.h"
-#include "core/preferences_store.h"
 #include "core/taches.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
@@ -153,22 +151,13 @@ QCoro::Task<> mesurerBOC(ServeurEssai& serveur, int& code) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  plateformeBench(PlateformeBench::OffscreenParDefaut);
   QGuiApplication app(argc, argv);
   silencerJournalBench();
-  QTemporaryDir donnees;
-  QTemporaryDir dossierServeur;
-  qputenv("MERUVA_DONNEES", donnees.path().toUtf8());
-  ServeurEssai serveur(dossierServeur.path());
-  demarrerServeurBench(serveur);
-  PreferencesStore::instance().ouvrir();
-  for (const auto& [cle, valeur] :
-       {std::pair{"idm", "M1"}, {"idsuc", "S1"}, {"role", "Admin"}, {"internet_only", "non"}})
-    PreferencesStore::instance().setString(QString::fromLatin1(cle), QString::fromLatin1(valeur));
+  DonneesServeurBench banc({{"idm", "M1"}, {"idsuc", "S1"}, {"role", "Admin"}, {"internet_only", "non"}});
   const QString chemin = baseMigreeSansIndexBench();
   remplirBOC(chemin, horloge::maintenant().date());
-  const int code = executerMesureBench(
-      app, [&serveur](int& c) { return mesurerBOC(serveur, c); }, QStringLiteral("bench_operations_change"));
-  serveur.arreter();
-  return code;
+  return executerMesureBench(
+      app, [&banc](int& c) { return mesurerBOC(banc.serveur, c); },
+      QStringLiteral("bench_operations_change"));
 }

@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <string>
 
 #include "core/database_service.h"
@@ -290,23 +289,12 @@ QCoro::Task<> mesurerRR(int& code, QString chemin) {
 
 int main(int argc, char** argv) {
   silencerJournalBench();
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  plateformeBench(PlateformeBench::Offscreen);
   QApplication app(argc, argv);
   app.setQuitOnLastWindowClosed(false);
-  QTemporaryDir dossier;
-  QTemporaryDir dossierServeur;
-  qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
-  ServeurEssai serveur(dossierServeur.path());
-  demarrerServeurBench(serveur, true);
-  deposerRR(serveur);
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.ecrireEnLot([&] {
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("annee", "2026-2027");
-    p.setString("auto_sync_active", "non");
-  });
+  DonneesServeurBench banc(
+      {{"idm", "M1"}, {"idsuc", "S1"}, {"annee", "2026-2027"}, {"auto_sync_active", "non"}}, true);
+  deposerRR(banc.serveur);
   const QString chemin = baseMigreeSansIndexBench();
   remplirRR(chemin);
   return executerMesureBench(

@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -18,7 +17,6 @@
 #include "core/connexion_sqlite.h"
 #include "core/horloge.h"
 #include "core/montants.h"
-#include "core/preferences_store.h"
 #include "mesure_bench.h"
 #include "paiements/transaction_mobile_money_screen.h"
 #include "paiements/transactions_mobile_money.h"
@@ -189,19 +187,10 @@ QCoro::Task<> mesurerBTMM(int& code) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  plateformeBench(PlateformeBench::OffscreenParDefaut);
   QApplication app(argc, argv);
   silencerJournalBench();
-  QTemporaryDir donnees;
-  QTemporaryDir dossierServeur;
-  qputenv("MERUVA_DONNEES", donnees.path().toUtf8());
-  ServeurEssai serveur(dossierServeur.path());
-  demarrerServeurBench(serveur);
-  PreferencesStore::instance().ouvrir();
-  for (const auto& [cle, valeur] : {std::pair{"idm", "M1"}, {"idsuc", "S1"}, {"role", "Admin"}})
-    PreferencesStore::instance().setString(QString::fromLatin1(cle), QString::fromLatin1(valeur));
-  remplirBTMM(serveur, horloge::maintenant().date());
-  const int code = executerMesureBench(app, mesurerBTMM, QStringLiteral("bench_transactions_mobile_money"));
-  serveur.arreter();
-  return code;
+  DonneesServeurBench banc({{"idm", "M1"}, {"idsuc", "S1"}, {"role", "Admin"}});
+  remplirBTMM(banc.serveur, horloge::maintenant().date());
+  return executerMesureBench(app, mesurerBTMM, QStringLiteral("bench_transactions_mobile_money"));
 }

@@ -13,7 +13,6 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QListView>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <string>
@@ -21,7 +20,6 @@
 #include <vector>
 
 #include "core/database_service.h"
-#include "core/preferences_store.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
 #include "secteurs/transport/destinations_donnees.h"
@@ -227,23 +225,12 @@ QCoro::Task<> mesurerBT(int& code, QString chemin) {
 
 int main(int argc, char** argv) {
   silencerJournalBench();
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  plateformeBench(PlateformeBench::OffscreenParDefaut);
   QApplication app(argc, argv);
-  QTemporaryDir dossier;
-  QTemporaryDir dossierServeur;
-  qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
-  ServeurEssai serveur(dossierServeur.path());
-  demarrerServeurBench(serveur, true);
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.ecrireEnLot([&] {
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("auto_sync_active", "non");
-  });
+  DonneesServeurBench banc({{"idm", "M1"}, {"idsuc", "S1"}, {"auto_sync_active", "non"}}, true);
   const QString chemin = baseMigreeSansIndexBench();
   remplirBT(chemin);
-  transport_essai::deposer(serveur, QStringLiteral("passagers"), recusBT(), QStringLiteral("M1"),
+  transport_essai::deposer(banc.serveur, QStringLiteral("passagers"), recusBT(), QStringLiteral("M1"),
                            QStringLiteral("S1"));
   return executerMesureBench(
       app, [chemin](int& code) { return mesurerBT(code, chemin); }, QStringLiteral("bench_transport"));

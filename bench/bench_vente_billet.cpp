@@ -6,12 +6,10 @@
 #include <sqlite3.h>
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <string>
 
 #include "core/database_service.h"
 #include "core/horloge.h"
-#include "core/preferences_store.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
 #include "secteurs/transport/impression_transaction_transport.h"
@@ -113,24 +111,14 @@ QCoro::Task<> mesurerBVB(int& code) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  plateformeBench(PlateformeBench::OffscreenParDefaut);
   QApplication app(argc, argv);
   silencerJournalBench();
-  QTemporaryDir donnees;
-  QTemporaryDir dossierServeur;
-  qputenv("MERUVA_DONNEES", donnees.path().toUtf8());
-  ServeurEssai serveur(dossierServeur.path());
-  demarrerServeurBench(serveur);
-  PreferencesStore::instance().ouvrir();
-  auto& p = PreferencesStore::instance();
-  for (const auto& [cle, valeur] : {std::pair{"idm", "M1"},
-                                    {"idsuc", "S1"},
-                                    {"numero_course", "20261219080000"},
-                                    {"destination_libelle", "Kananga"},
-                                    {"destination_devise", "FC"}})
-    p.setString(QString::fromLatin1(cle), QString::fromLatin1(valeur));
+  DonneesServeurBench banc({{"idm", "M1"},
+                            {"idsuc", "S1"},
+                            {"numero_course", "20261219080000"},
+                            {"destination_libelle", "Kananga"},
+                            {"destination_devise", "FC"}});
   remplirBVB(baseMigreeSansIndexBench());
-  const int code = executerMesureBench(app, mesurerBVB, QStringLiteral("bench_vente_billet"));
-  serveur.arreter();
-  return code;
+  return executerMesureBench(app, mesurerBVB, QStringLiteral("bench_vente_billet"));
 }

@@ -9,12 +9,10 @@
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QTemporaryDir>
 #include <string>
 
 #include "core/database_service.h"
 #include "core/executor.h"
-#include "core/preferences_store.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
 #include "secteurs/abonnements/abonnes_service.h"
@@ -147,19 +145,12 @@ QCoro::Task<> mesurerBZA(int& code, ServeurEssai* serveur) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  plateformeBench(PlateformeBench::OffscreenParDefaut);
   QApplication app(argc, argv);
   silencerJournalBench();
-  QTemporaryDir donnees;
-  QTemporaryDir dossierServeur;
-  qputenv("MERUVA_DONNEES", donnees.path().toUtf8());
-  ServeurEssai serveur(dossierServeur.path());
-  demarrerServeurBench(serveur);
-  PreferencesStore::instance().ouvrir();
+  DonneesServeurBench banc({});
   remplirBZA(baseMigreeBench());
-  ServeurEssai* s = &serveur;
-  const int code = executerMesureBench(
+  ServeurEssai* s = &banc.serveur;
+  return executerMesureBench(
       app, [s](int& c) { return mesurerBZA(c, s); }, QStringLiteral("bench_zones_abonnes"));
-  serveur.arreter();
-  return code;
 }

@@ -8,14 +8,12 @@
 #include "outils_bench.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <vector>
 
 #include "core/database_service.h"
-#include "core/preferences_store.h"
 #include "depenses/depenses_service.h"
 #include "serveur_bench.h"
 #include "serveur_essai/serveur_essai.h"
@@ -132,21 +130,8 @@ QCoro::Task<> mesurerDep(int& code) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  QTemporaryDir donnees;
-  QTemporaryDir dossierServeur;
-  qputenv("MERUVA_DONNEES", donnees.path().toUtf8());
-  ServeurEssai serveur(dossierServeur.path());
-  demarrerServeurBench(serveur);
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.setString(QStringLiteral("idm"), QStringLiteral("M1"));
-  p.setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
+  DonneesServeurBench banc({{"idm", "M1"}, {"idsuc", "S1"}});
   silencerJournalBench();
-  const QString chemin = baseMigreeBench();
-  const auto t0 = std::chrono::steady_clock::now();
-  remplirDep(chemin);
-  std::printf("Base remplie en %.1f s\n", msDepuisBench(t0) / 1000);
-  const int code = executerMesureBench(app, mesurerDep, QStringLiteral("bench_depenses"));
-  serveur.arreter();
-  return code;
+  remplirBench(baseMigreeBench(), remplirDep);
+  return executerMesureBench(app, mesurerDep, QStringLiteral("bench_depenses"));
 }

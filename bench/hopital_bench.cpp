@@ -5,13 +5,11 @@
 #include <sqlite3.h>
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "core/database_service.h"
-#include "core/preferences_store.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
 #include "secteurs/hopital/envoi_hopital.h"
@@ -87,18 +85,7 @@ QCoro::Task<> mesurerHB(int& code) {
 int main(int argc, char** argv) {
   silencerJournalBench();
   QCoreApplication app(argc, argv);
-  QTemporaryDir dossier;
-  QTemporaryDir dossierServeur;
-  qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
-  ServeurEssai serveur(dossierServeur.path());
-  demarrerServeurBench(serveur, true);
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.ecrireEnLot([&] {
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("auto_sync_active", "non");
-  });
+  DonneesServeurBench banc({{"idm", "M1"}, {"idsuc", "S1"}, {"auto_sync_active", "non"}}, true);
   const QString chemin = baseMigreeSansIndexBench();
   remplirHB(chemin);
   return executerMesureBench(

@@ -10,8 +10,6 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QTemporaryDir>
-#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -21,8 +19,6 @@
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/migration_service.h"
-#include "core/preferences_store.h"
-#include "core/taches.h"
 #include "mesure_bench.h"
 #include "serveur_bench.h"
 #include "serveur_essai/endpoint_import_branche.h"
@@ -221,25 +217,9 @@ int main(int argc, char** argv) {
     kMouvements /= d;
     kClients /= d;
   }
-  QTemporaryDir donnees;
-  QTemporaryDir dossierServeur;
-  qputenv("MERUVA_DONNEES", donnees.path().toUtf8());
-  ServeurEssai serveur(dossierServeur.path());
-  demarrerServeurBench(serveur);
-  PreferencesStore::instance().ouvrir();
-  PreferencesStore::instance().setString(QStringLiteral("idm"), QStringLiteral("M1"));
-  PreferencesStore::instance().setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
-  PreferencesStore::instance().setString(QStringLiteral("auto_sync_active"), QStringLiteral("non"));
+  DonneesServeurBench banc({{"idm", "M1"}, {"idsuc", "S1"}, {"auto_sync_active", "non"}});
   silencerJournalBench();
-  int code = 1;
-  QTimer::singleShot(0, [&] {
-    auto tache = [](ServeurEssai& s, int& c) -> QCoro::Task<> {
-      co_await mesurerImport(s, c);
-      QCoreApplication::quit();
-    };
-    lancerTache(tache(serveur, code), QStringLiteral("bench_import_branche"));
-  });
-  app.exec();
-  serveur.arreter();
-  return code;
+  return executerMesureBench(
+      app, [&banc](int& c) { return mesurerImport(banc.serveur, c); },
+      QStringLiteral("bench_import_branche"));
 }

@@ -8,7 +8,6 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <cstdio>
 
 #include "core/chemins.h"
@@ -85,19 +84,14 @@ QDialog* optionsOuvertes() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  plateformeBench(PlateformeBench::Offscreen);
   QApplication app(argc, argv);
   silencerJournalBench();
-  QTemporaryDir dossier;
-  QTemporaryDir dossierServeur;
-  qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
+  DonneesServeurBench banc({}, true);
   const QDate jour = QDate::currentDate();
   remplirImprimer(baseMigreeBench(), jour.toString("yyyy-MM-dd").toUtf8());
   QCoro::waitFor(DatabaseService::instance().init());
-  ServeurEssai serveur(dossierServeur.path());
-  demarrerServeurBench(serveur, true);
+  auto& p = PreferencesStore::instance();
   p.ecrireEnLot([&] {
     p.setString("idm", "M1");
     p.setString("idsuc", "S1");
@@ -154,6 +148,6 @@ int main(int argc, char** argv) {
   std::printf("lignes du jour restees a envoyer (hors credit) : %s\n",
               restantes.value(0).value("n").toString().toUtf8().constData());
   std::printf("les deux duplicatas de %d lignes : %.1f ms (objectif < 80)\n", kLignesDuplicata, deux);
-  serveur.arreter();
+  banc.serveur.arreter();
   return dialogue < 150 && envoiPendantDialogue && deux < 80 ? 0 : 1;
 }

@@ -23,6 +23,7 @@
 #include <string>
 #include <utility>
 
+#include "core/fin_processus.h"
 #include "core/chemins.h"
 #include "core/connexion_sqlite.h"
 #include "core/migration_service.h"
@@ -203,6 +204,8 @@ inline int executerMesureBench(QCoreApplication& app, std::function<QCoro::Task<
     lancerTache(tache(mesure, code, nom), nom);
   });
   app.exec();
+  // What the measure left under way (a screen's request) ends here, not suspended with the process.
+  finProcessus::terminer();
   return code;
 }
 
@@ -228,6 +231,13 @@ enum class PlateformeBench {
   OffscreenParDefaut  // unless QT_QPA_PLATFORM names another
 };
 
+// Before the application is made: Qt reads the platform once, then.
+inline void plateformeBench(PlateformeBench plateforme) {
+  if (plateforme == PlateformeBench::Offscreen ||
+      (plateforme == PlateformeBench::OffscreenParDefaut && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
 // A benchmark's process: its application, a data folder of its own with these preferences, the log
 // quiet, `avantBase` run (a fixed clock, quiet hooks), the base made, then `mesure` run on it.
 template <typename Application>
@@ -235,9 +245,7 @@ int lancerBench(int& argc, char** argv, PlateformeBench plateforme, PreferencesB
                 BaseBench base, MesureBaseBench mesure, const QString& nom,
                 const std::function<void()>& avantBase = {}) {
   silencerJournalBench();
-  if (plateforme == PlateformeBench::Offscreen ||
-      (plateforme == PlateformeBench::OffscreenParDefaut && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+  plateformeBench(plateforme);
   Application app(argc, argv);
   QTemporaryDir dossier;
   donneesBench(dossier, preferences);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/fin_processus.h"
 #include "core/preferences_store.h"
 #include "documents/image_crop_screen.h"
 #include "mesure_bench.h"
@@ -116,5 +117,6 @@ int main(int argc, char** argv) {
 
   const bool ok = ouverture < kObjectifOuvertureMs && recadrage < kObjectifRecadrageMs;
   std::printf("%s\n", ok ? "Objectifs atteints." : "Objectif manqué.");
+  finProcessus::terminer();  // the last profile's e-mail status request ends here
   return ok ? 0 : 1;
 }

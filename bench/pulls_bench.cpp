@@ -11,8 +11,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonObject>
-#include <QTemporaryDir>
-#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -24,7 +22,7 @@
 #include "core/database_service.h"
 #include "core/migration_service.h"
 #include "core/preferences_store.h"
-#include "core/taches.h"
+#include "mesure_bench.h"
 #include "pause_bench.h"
 #include "serveur_bench.h"
 #include "serveur_essai/endpoint_pulls.h"
@@ -235,26 +233,10 @@ QCoro::Task<> mesurerPulls(ServeurEssai& serveur, int& code) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   if (argc > 1) kMouvementsB = std::max(1, QByteArray(argv[1]).toInt());
-  QTemporaryDir donnees;
-  QTemporaryDir dossierServeur;
-  qputenv("MERUVA_DONNEES", donnees.path().toUtf8());
-  ServeurEssai serveur(dossierServeur.path());
-  demarrerServeurBench(serveur);
-  PreferencesStore::instance().ouvrir();
-  PreferencesStore::instance().setString(QStringLiteral("idm"), QStringLiteral("M1"));
-  PreferencesStore::instance().setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
+  DonneesServeurBench banc({{"idm", "M1"}, {"idsuc", "S1"}});
   qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& m) {
     if (type >= QtWarningMsg) std::fprintf(stderr, "%s\n", m.toLocal8Bit().constData());
   });
-  int code = 1;
-  QTimer::singleShot(0, [&] {
-    auto tache = [](ServeurEssai& s, int& c) -> QCoro::Task<> {
-      co_await mesurerPulls(s, c);
-      QCoreApplication::quit();
-    };
-    lancerTache(tache(serveur, code), QStringLiteral("bench_pulls"));
-  });
-  app.exec();
-  serveur.arreter();
-  return code;
+  return executerMesureBench(
+      app, [&banc](int& c) { return mesurerPulls(banc.serveur, c); }, QStringLiteral("bench_pulls"));
 }

@@ -12,7 +12,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonObject>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -136,18 +135,9 @@ QCoro::Task<> mesurerReconciliation(ServeurEssai* serveur, int& code) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  QTemporaryDir donnees;
-  QTemporaryDir dossierServeur;
-  qputenv("MERUVA_DONNEES", donnees.path().toUtf8());
-  ServeurEssai serveur(dossierServeur.path());
-  demarrerServeurBench(serveur);
-  PreferencesStore::instance().ouvrir();
-  PreferencesStore::instance().setString(QStringLiteral("idm"), QStringLiteral("M1"));
-  PreferencesStore::instance().setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
+  DonneesServeurBench banc({{"idm", "M1"}, {"idsuc", "S1"}});
   silencerJournalBench();
-  const int code = executerMesureBench(
-      app, [&serveur](int& c) { return mesurerReconciliation(&serveur, c); },
+  return executerMesureBench(
+      app, [&banc](int& c) { return mesurerReconciliation(&banc.serveur, c); },
       QStringLiteral("bench_reconciliation"));
-  serveur.arreter();
-  return code;
 }

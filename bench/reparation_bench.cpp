@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -17,7 +16,6 @@
 #include "base_stock_bench.h"
 #include "core/chemins.h"
 #include "core/database_service.h"
-#include "core/preferences_store.h"
 #include "mesure_bench.h"
 #include "serveur_bench.h"
 #include "serveur_essai/serveur_essai.h"
@@ -126,17 +124,8 @@ QCoro::Task<> mesurerReparation(int& code) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  QTemporaryDir donnees;
-  QTemporaryDir dossierServeur;
-  qputenv("MERUVA_DONNEES", donnees.path().toUtf8());
   // The maintenance requests after the repair go to the stand-in, never to a real server.
-  ServeurEssai serveur(dossierServeur.path());
-  demarrerServeurBench(serveur);
-  PreferencesStore::instance().ouvrir();
-  PreferencesStore::instance().setString(QStringLiteral("idm"), QStringLiteral("M1"));
-  PreferencesStore::instance().setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
+  DonneesServeurBench banc({{"idm", "M1"}, {"idsuc", "S1"}});
   silencerJournalBench();
-  const int code = executerMesureBench(app, mesurerReparation, QStringLiteral("bench_reparation"));
-  serveur.arreter();
-  return code;
+  return executerMesureBench(app, mesurerReparation, QStringLiteral("bench_reparation"));
 }

@@ -3,15 +3,12 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
-#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 
 #include "core/database_service.h"
 #include "core/journal.h"
-#include "core/preferences_store.h"
-#include "core/taches.h"
+#include "mesure_bench.h"
 #include "serveur_bench.h"
 #include "serveur_essai/endpoint_auto_sync.h"
 #include "serveur_essai/serveur_essai.h"
@@ -63,27 +60,11 @@ QCoro::Task<> mesurerBench(ServeurEssai& serveur, int& code) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   if (argc > 1) kLignesBench = std::max(1, QByteArray(argv[1]).toInt());
-  QTemporaryDir donnees;
-  QTemporaryDir dossierServeur;
-  qputenv("MERUVA_DONNEES", donnees.path().toUtf8());
-  ServeurEssai serveur(dossierServeur.path());
-  demarrerServeurBench(serveur);
-  PreferencesStore::instance().ouvrir();
-  PreferencesStore::instance().setString(QStringLiteral("idm"), QStringLiteral("M1"));
-  PreferencesStore::instance().setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
+  DonneesServeurBench banc({{"idm", "M1"}, {"idsuc", "S1"}});
   // Keep the console for the results: the migration and engine lines are not printed.
   qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& m) {
     if (type >= QtWarningMsg) std::fprintf(stderr, "%s\n", m.toLocal8Bit().constData());
   });
-  int code = 1;
-  QTimer::singleShot(0, [&] {
-    auto tache = [](ServeurEssai& s, int& c) -> QCoro::Task<> {
-      co_await mesurerBench(s, c);
-      QCoreApplication::quit();
-    };
-    lancerTache(tache(serveur, code), QStringLiteral("bench_sync"));
-  });
-  app.exec();
-  serveur.arreter();
-  return code;
+  return executerMesureBench(
+      app, [&banc](int& c) { return mesurerBench(banc.serveur, c); }, QStringLiteral("bench_sync"));
 }

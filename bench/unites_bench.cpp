@@ -2,17 +2,11 @@
 // already has half of them (goal under 2 s), beside the bare round trip of the same "sync" request.
 // Exits non-zero when the goal is missed.
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
-#include <QTemporaryDir>
 #include <cstdio>
 
-#include "core/chemins.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
-#include "core/migration_service.h"
-#include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
 #include "produits/gestion_unite_mesure_screen.h"
@@ -30,29 +24,19 @@ void attendreBench(F&& condition) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  plateformeBench(PlateformeBench::Offscreen);
   QApplication app(argc, argv);
-  QTemporaryDir dossier;
-  qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
-  PreferencesStore::instance().ouvrir();
-  PreferencesStore::instance().setString(QStringLiteral("idm"), QStringLiteral("M1"));
-  qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& m) {
-    if (type != QtDebugMsg && type != QtInfoMsg) std::fprintf(stderr, "%s\n", m.toLocal8Bit().constData());
-  });
-  const QString chemin = chemins::cheminBase();
-  QDir().mkpath(QFileInfo(chemin).absolutePath());
+  silencerJournalBench();
+  DonneesServeurBench banc({{"idm", "M1"}}, true);
   {
-    ConnexionSqlite schema;
-    schema.ouvrir(chemin);
-    MigrationService().migrate(schema);
+    ConnexionSqlite base;
+    base.ouvrir(baseMigreeBench());
     for (int i = 0; i < kUnitesBench; i += 2)
-      schema.execute(
+      base.execute(
           QStringLiteral("INSERT INTO unite_mesure (unite, contenant, idm, status) VALUES (?, '', 'M1', 0)"),
           {QStringLiteral("U%1").arg(i)});
   }
-  ServeurEssai serveur(dossier.filePath(QStringLiteral("serveur")));
-  demarrerServeurBench(serveur, true);
-  serveur.avecBase([](ConnexionSqlite& b) {
+  banc.serveur.avecBase([](ConnexionSqlite& b) {
     b.commencer();
     for (int i = 0; i < kUnitesBench; ++i)
       b.execute(
@@ -91,6 +75,6 @@ int main(int argc, char** argv) {
       "Import de %d unités du serveur : %.1f ms (objectif < %.0f ms ; aller-retour nu de la même "
       "requête : %.1f ms) ; %d unités vivantes ensuite\n",
       kUnitesBench, import, kObjectifImportMs, allerRetour, vivantes);
-  serveur.arreter();
+  banc.serveur.arreter();
   return import < kObjectifImportMs && vivantes == kUnitesBench * 9 / 10 ? 0 : 1;
 }
