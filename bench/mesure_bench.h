@@ -23,9 +23,9 @@
 #include <string>
 #include <utility>
 
-#include "core/fin_processus.h"
 #include "core/chemins.h"
 #include "core/connexion_sqlite.h"
+#include "core/fin_processus.h"
 #include "core/migration_service.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"

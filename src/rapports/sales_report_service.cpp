@@ -39,7 +39,8 @@ const QString kTous = QStringLiteral("tous");
 TravailleurBase& travailleurRapportVentes(const RequeteRapportVentes& requete) {
   static TravailleurBase lignes, moyens, annexes;
   if (requete.action == QLatin1String("totaux_moyens")) return moyens;
-  if (requete.action == QLatin1String("lignes_paiements") || requete.action == QLatin1String("lignes_supprimees"))
+  if (requete.action == QLatin1String("lignes_paiements") ||
+      requete.action == QLatin1String("lignes_supprimees"))
     return annexes;
   return lignes;
 }

@@ -70,8 +70,7 @@ TEST(AvisMessages, TexteNettoyeVideIgnoreSansFenetreJournalise) {
   EXPECT_EQ(avis[0]->property("genre").toString(), QStringLiteral("erreur"));
   // Stacked, the newest at the bottom, none overlapping.
   EXPECT_LT(avis[0]->geometry().center().y(), avis[1]->geometry().center().y());
-  ASSERT_TRUE(
-      attendreQue([&] { return fenetre.findChildren<QLabel*>(QStringLiteral("avis")).size() == 1; }));
+  ASSERT_TRUE(attendreQue([&] { return fenetre.findChildren<QLabel*>(QStringLiteral("avis")).size() == 1; }));
   EXPECT_EQ(fenetre.findChild<QLabel*>(QStringLiteral("avis"))->text(), QStringLiteral("Vente enregistrée"));
 }
 
@@ -116,11 +115,10 @@ TEST(BarreMessageEcran, RemplaceLaPrecedenteEtSeFermeApresSaDuree) {
     return n;
   };
   EXPECT_EQ(visibles(), 1);
-  ASSERT_TRUE(attendreQue(
-      [&] {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return ecran.findChildren<BarreMessage*>().isEmpty();
-      }));
+  ASSERT_TRUE(attendreQue([&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return ecran.findChildren<BarreMessage*>().isEmpty();
+  }));
   EXPECT_EQ(BarreMessage::dernier(), QStringLiteral("Identifiants incorrects"));
 }
 

@@ -107,8 +107,9 @@ TEST_P(KillCaisse, ChaqueVenteEntiereOuAbsente) {
     // Some way into one of the baskets, the first as well as the last.
     const int etape = int(alea.bounded(0, kPaniersParTour));
     int finis = 0;
-    if (tuerEnfantA(enfant, [&] { return (finis += lignesEnfant(enfant, "PANIER")) >= etape; },
-                    int(alea.bounded(0, 10))))
+    if (tuerEnfantA(
+            enfant, [&] { return (finis += lignesEnfant(enfant, "PANIER")) >= etape; },
+            int(alea.bounded(0, 10))))
       ++tuees;
     ASSERT_TRUE(enfantTermine(enfant, 30000));
   }

@@ -226,11 +226,10 @@ TEST_F(EcransEntreesTest, TheFormSavesPrintsUploadsAndRefusesWhatItMust) {
       entier(QStringLiteral("SELECT COUNT(*) FROM clients WHERE client = 'Mme Bahati' AND iu LIKE 'ZEV%'")),
       1);
   // Both uploads follow: the day's entries and the day's waiting balance are marked sent.
-  ASSERT_TRUE(attendreQue(
-      [&] {
-        return valeur(QStringLiteral("SELECT etat FROM solde_caisse WHERE iu = 'SOL1'")).toString() ==
-               QStringLiteral("ok");
-      }));
+  ASSERT_TRUE(attendreQue([&] {
+    return valeur(QStringLiteral("SELECT etat FROM solde_caisse WHERE iu = 'SOL1'")).toString() ==
+           QStringLiteral("ok");
+  }));
   EXPECT_EQ(
       valeur(QStringLiteral("SELECT etat FROM approvisionner_caisse WHERE iu = ?"), {numero}).toString(),
       QStringLiteral("ok"));
@@ -250,11 +249,10 @@ TEST_F(EcransEntreesTest, TheFormSavesPrintsUploadsAndRefusesWhatItMust) {
   ASSERT_TRUE(attendreQue([&] { return spool->travaux().size() == 2; }));
   EXPECT_TRUE(valeur(QStringLiteral("SELECT provenance FROM approvisionner_caisse WHERE iu = ?"), {numero2})
                   .isNull());
-  ASSERT_TRUE(attendreQue(
-      [&] {
-        return BarreMessage::dernier() ==
-               QStringLiteral("Aucun solde caisse à synchroniser pour cette période !");
-      }));
+  ASSERT_TRUE(attendreQue([&] {
+    return BarreMessage::dernier() ==
+           QStringLiteral("Aucun solde caisse à synchroniser pour cette période !");
+  }));
 }
 
 TEST_F(EcransEntreesTest, TheReportSaysWhenThePeriodIsEmptyAndOffersTheFileOtherwise) {

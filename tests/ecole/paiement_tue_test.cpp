@@ -84,8 +84,9 @@ TEST_P(PaiementEcoleTue, TotalPayeEgalAuxLignesApresChaqueArret) {
     // Some way into one of its first payments.
     const int etape = int(alea.bounded(0, 40));
     int faits = 0;
-    if (tuerEnfantA(enfant, [&] { return (faits += lignesEnfant(enfant, "PAYE")) >= etape; },
-                    int(alea.bounded(0, 10))))
+    if (tuerEnfantA(
+            enfant, [&] { return (faits += lignesEnfant(enfant, "PAYE")) >= etape; },
+            int(alea.bounded(0, 10))))
       ++tuees;
     ASSERT_TRUE(enfant.waitForFinished(30000));
 

@@ -1,5 +1,6 @@
 // The local-network register's screens on the serving post: the redirect from the pupil register,
 // the list, the deletion, the pupil form and the detail sheet.
+#include <qcoro/qcorotimer.h>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,7 +10,6 @@
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
-#include <qcoro/qcorotimer.h>
 
 #include "core/autorisations.h"
 #include "core/chemins.h"

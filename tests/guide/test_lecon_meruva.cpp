@@ -429,16 +429,15 @@ TEST_F(Lecon, CopieHorsLigneAvecEtSansLongueur) {
     double max = -1;
     bool partiel = false;
     bool tourne = false;
-    ASSERT_TRUE(attendreQue(
-        [&] {
-          if (l->progression()) {
-            max = std::max(max, *l->progression());
-            partiel = partiel || (*l->progression() > 0 && *l->progression() < 0.99);
-            tourne = tourne || (*l->progression() == 0 && un(l, QStringLiteral("progressionCopie")) &&
-                                !un(l, QStringLiteral("telechargerLecon")));
-          }
-          return dialogue(QStringLiteral("dialogueTutorielTelecharge")) != nullptr;
-        }));
+    ASSERT_TRUE(attendreQue([&] {
+      if (l->progression()) {
+        max = std::max(max, *l->progression());
+        partiel = partiel || (*l->progression() > 0 && *l->progression() < 0.99);
+        tourne = tourne || (*l->progression() == 0 && un(l, QStringLiteral("progressionCopie")) &&
+                            !un(l, QStringLiteral("telechargerLecon")));
+      }
+      return dialogue(QStringLiteral("dialogueTutorielTelecharge")) != nullptr;
+    }));
     EXPECT_LE(max, 0.99);
     EXPECT_TRUE(tourne);
     if (longueur)

@@ -43,15 +43,14 @@
 namespace {
 QDialog* dialogueLHT(const QString& nom) {
   QDialog* d = nullptr;
-  attendreQue(
-      [&] {
-        for (QWidget* w : QApplication::allWidgets())
-          if (auto* x = qobject_cast<QDialog*>(w); x && x->objectName() == nom && x->isVisible()) {
-            d = x;
-            return true;
-          }
-        return false;
-      });
+  attendreQue([&] {
+    for (QWidget* w : QApplication::allWidgets())
+      if (auto* x = qobject_cast<QDialog*>(w); x && x->objectName() == nom && x->isVisible()) {
+        d = x;
+        return true;
+      }
+    return false;
+  });
   return d;
 }
 

@@ -254,12 +254,11 @@ TEST_F(EcranMessagerie, OuvertDepuisLesReglagesApercuEtExports) {
     const qint64 depuis = QDateTime::currentMSecsSinceEpoch() - 1000;
     e->findChild<QPushButton*>(bouton)->click();
     QDialog* d = nullptr;
-    ASSERT_TRUE(attendreQue(
-        [&] {
-          for (auto* x : e->window()->findChildren<QDialog*>("RapportGenere"))
-            if (x->isVisible()) d = x;
-          return d != nullptr;
-        }));
+    ASSERT_TRUE(attendreQue([&] {
+      for (auto* x : e->window()->findChildren<QDialog*>("RapportGenere"))
+        if (x->isVisible()) d = x;
+      return d != nullptr;
+    }));
     const bool pdf = QLatin1String(bouton) == QLatin1String("boutonPdf");
     const QFileInfoList copies =
         QDir(QDir::tempPath())

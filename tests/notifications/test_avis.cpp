@@ -67,11 +67,10 @@ TEST(AvisBandeaux, LesMessagesSeSuiventSansSEmpiler) {
     return t;
   };
   auto attendreTextes = [&](const QStringList& attendus) {
-    return attendreQue(
-        [&] {
-          QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-          return textesRestants() == attendus;
-        });
+    return attendreQue([&] {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      return textesRestants() == attendus;
+    });
   };
   Avis::erreur(QStringLiteral("Veuillez choisir une table!"), 60000, &fenetre);
   Avis::erreur(QStringLiteral("Veuillez choisir une table!"), 60000, &fenetre);

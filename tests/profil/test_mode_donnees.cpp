@@ -144,8 +144,8 @@ TEST_F(ModeDonnees, InternetSeulAvecServeurEnvoieLesLignesEnAttente) {
   const bool dialogueVu = basculer(s, [&](QDialog* d) {
     // The switch keeps its old position for the whole send dialog.
     ancienPendantDialogue = !inter->isChecked() && pref(QStringLiteral("internet_only")).isEmpty();
-    ASSERT_TRUE(attendreQue(
-        [&] { return d->findChild<QPushButton*>(QStringLiteral("boutonFermer"))->isVisible(); }));
+    ASSERT_TRUE(
+        attendreQue([&] { return d->findChild<QPushButton*>(QStringLiteral("boutonFermer"))->isVisible(); }));
     capturer(QStringLiteral("donnees_envoi"), d);
     cliquer(d, QStringLiteral("boutonFermer"));
   });

@@ -64,12 +64,11 @@ class AntivolEcrans : public TestPostes {
   }
   QDialog* dialogue(const QString& nom) {
     QDialog* d = nullptr;
-    attendreQue(
-        [&] {
-          for (QDialog* x : fenetre->findChildren<QDialog*>(nom))
-            if (x->isVisible()) d = x;
-          return d != nullptr;
-        });
+    attendreQue([&] {
+      for (QDialog* x : fenetre->findChildren<QDialog*>(nom))
+        if (x->isVisible()) d = x;
+      return d != nullptr;
+    });
     return d;
   }
   QString texteDe(QWidget* parent, const QString& nom) {

@@ -414,8 +414,8 @@ TEST_F(EchangeVentesTest, DialogueCoucheEtMessages) {
     d = dialoguePeriode(ecran);
     ASSERT_NE(d, nullptr);
     d->findChild<QPushButton*>(QStringLiteral("confirmer"))->click();
-    ASSERT_TRUE(attendreQue(
-        [] { return BarreMessage::dernier().startsWith(QStringLiteral("Aucune donnée")); }));
+    ASSERT_TRUE(
+        attendreQue([] { return BarreMessage::dernier().startsWith(QStringLiteral("Aucune donnée")); }));
     EXPECT_EQ(sons.sons(), QStringList{sons::kSynchro});
     horloge::reinitialiser();
   }

@@ -340,8 +340,8 @@ TEST_F(EnvoiStatsTest, CarteDesLignesRefuseesEtRelance) {
   relancer->click();
   // The refused line goes back to the send queue and the card goes away. (The toast may wait behind
   // the engine's own notices when the whole suite runs alongside, so it is not awaited here.)
-  EXPECT_TRUE(attendreQue(
-      [&] { return !e->findChild<QWidget*>(QStringLiteral("carteQuarantaine"))->isVisible(); }));
+  EXPECT_TRUE(
+      attendreQue([&] { return !e->findChild<QWidget*>(QStringLiteral("carteQuarantaine"))->isVisible(); }));
   Executor* db = attendre(DatabaseService::instance().database());
   EXPECT_TRUE(db->rawQuery(QStringLiteral("SELECT 1 FROM ventes WHERE etat = 'rejete'")).isEmpty());
 }
@@ -477,8 +477,7 @@ TEST_F(EnvoiStatsTest, CapturesDesDeuxThemes) {
     serveurEssai().oublierRequetes();
     serveurEssai().setComportement(kCheminPushEssai, {.delaiMs = 600, .statut = 500, .corps = "panne"});
     auto tache = montrerDialogueEnvoiSync(_nav.get());
-    ASSERT_TRUE(
-        attendreQue([&] { return !serveurEssai().requetesRecues(kCheminPushEssai).isEmpty(); }));
+    ASSERT_TRUE(attendreQue([&] { return !serveurEssai().requetesRecues(kCheminPushEssai).isEmpty(); }));
     epuiserEvenements();
     QWidget* d = fenetre("SyncEnvoiProgressDialog");
     capturerDialogue(d, QStringLiteral("envoi_sync_dialogue_en_cours"));

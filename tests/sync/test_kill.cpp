@@ -90,7 +90,9 @@ TEST_P(KillLots, PasseTueeAuHasardPuisRepriseSansPerteNiDoublon) {
     if (HasFatalFailure()) return;
     // Before the first batch, or some way into one of the first three (each pass sends three or more).
     const qsizetype etape = alea.bounded(0, 4);
-    if (tuerEnfantA(enfant, [&] { return lots().size() >= envoyes + etape; }, int(alea.bounded(0, 15)))) ++tuees;
+    if (tuerEnfantA(
+            enfant, [&] { return lots().size() >= envoyes + etape; }, int(alea.bounded(0, 15))))
+      ++tuees;
     ASSERT_TRUE(enfantTermine(enfant, 30000));
     attendre(base().init());
   }

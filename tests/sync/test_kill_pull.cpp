@@ -86,8 +86,9 @@ TEST_P(KillPullLots, PagesTueesAuHasardPuisRepriseSansPerteNiDoublon) {
     if (HasFatalFailure()) return;
     // Before the first page, or some way into one of the first eight (each run reads nine or more).
     const qsizetype etape = alea.bounded(0, 8);
-    if (tuerEnfantA(enfant, [&] { return serveurEssai().requetesRecues().size() >= servies + etape; },
-                    int(alea.bounded(0, 15))))
+    if (tuerEnfantA(
+            enfant, [&] { return serveurEssai().requetesRecues().size() >= servies + etape; },
+            int(alea.bounded(0, 15))))
       ++tuees;
     ASSERT_TRUE(enfantTermine(enfant, 30000));
     attendre(base().init());

@@ -17,8 +17,8 @@ class Moteur : public SyncTest {
   void lancer(OptionsSync o = {}) { lancerTache(moteur().syncNow(o), QStringLiteral("test")); }
   // Until the pass and its closing count are over (the count decides on the re-run).
   void finirPasse() {
-    ASSERT_TRUE(attendreQue(
-        [] { return !moteur().passeEnCours() && TravailleurBase::tachesEnAttente() == 0; }));
+    ASSERT_TRUE(
+        attendreQue([] { return !moteur().passeEnCours() && TravailleurBase::tachesEnAttente() == 0; }));
   }
 };
 

@@ -162,9 +162,9 @@ TEST_F(Decisions, GarderMonCalculAvecReportInitial) {
   const QString iu = r.value("iu").toString();
   laisserPasserTempsReel(1500);  // the point: the real 2 s debounce has not run out yet
   EXPECT_FALSE(auto_sync_essai::ligne(serveurEssai(), "entre_sorties", iu).has_value()) << "not before 2 s";
-  ASSERT_TRUE(attendreQue(
-      [&] { return auto_sync_essai::ligne(serveurEssai(), "entre_sorties", iu).has_value(); }))
-      << "pushed after the debounce";
+  ASSERT_TRUE(attendreQue([&] {
+    return auto_sync_essai::ligne(serveurEssai(), "entre_sorties", iu).has_value();
+  })) << "pushed after the debounce";
   EXPECT_DOUBLE_EQ(auto_sync_essai::ligne(serveurEssai(), "entre_sorties", iu)->value("qte").toDouble(), 1);
   EXPECT_EQ(auto_sync_essai::lignes(serveurEssai(), "entre_sorties"), 1) << "the opening balance stays here";
 }

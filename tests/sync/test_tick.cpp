@@ -84,13 +84,11 @@ TEST_F(TickTest, TickLocalPousseDAbordPuisLanceLesTravaux) {
   vente();
   CaptureJournal journal;
   attendre(moteur()._tick());
-  ASSERT_TRUE(attendreQue(
-      [&] {
-        return journal.contient(QStringLiteral("réconciliation stock : ")) &&
-               !serveurEssai().requetesRecues(cheminsEssai::kMajProduit).isEmpty() &&
-               !serveurEssai().requetesRecues(kCheminRefs).isEmpty();
-      }))
-      << journal.lignes().join(QLatin1Char('\n')).toStdString();
+  ASSERT_TRUE(attendreQue([&] {
+    return journal.contient(QStringLiteral("réconciliation stock : ")) &&
+           !serveurEssai().requetesRecues(cheminsEssai::kMajProduit).isEmpty() &&
+           !serveurEssai().requetesRecues(kCheminRefs).isEmpty();
+  })) << journal.lignes().join(QLatin1Char('\n')).toStdString();
   EXPECT_TRUE(journal.contient(QStringLiteral("_tick déclenché · mode=hybride · idm=M1 · idsuc=S1")));
   const QStringList ordre = premieresRequetes();
   ASSERT_GE(ordre.size(), 4);
@@ -118,11 +116,9 @@ TEST_F(TickTest, ServeurInjoignableLancePourtantLesReceptions) {
                              R"({"idm":"M1","barcode":"333","suc_origine":"S1","champs":{"pv":3}}])"));
   CaptureJournal journal;
   attendre(moteur()._tick());
-  ASSERT_TRUE(attendreQue(
-      [&] {
-        return journal.contient(QStringLiteral("réconciliation stock : reportée (serveur injoignable)"));
-      }))
-      << journal.lignes().join(QLatin1Char('\n')).toStdString();
+  ASSERT_TRUE(attendreQue([&] {
+    return journal.contient(QStringLiteral("réconciliation stock : reportée (serveur injoignable)"));
+  })) << journal.lignes().join(QLatin1Char('\n')).toStdString();
   ASSERT_TRUE(attendreQue([&] { return !serveurEssai().requetesRecues(kCheminRefs).isEmpty(); }));
   EXPECT_TRUE(moteur().finBackoff().isValid());
   EXPECT_TRUE(serveurEssai().requetesRecues(kCheminPushEssai).isEmpty());

@@ -39,7 +39,8 @@ TEST(Partage, CopieEcriteOuEchecDit) {
     EXPECT_EQ(partage::partagerOuSignaler(&ecran, c.chemin, QStringLiteral("Reçu"), QStringLiteral("texte")),
               c.erreur == nullptr);
     if (c.erreur) {
-      EXPECT_EQ(BarreMessage::dernier(), QStringLiteral("Erreur lors du partage: ") + QString::fromUtf8(c.erreur));
+      EXPECT_EQ(BarreMessage::dernier(),
+                QStringLiteral("Erreur lors du partage: ") + QString::fromUtf8(c.erreur));
       try {
         partage::partagerCopie(c.chemin, QStringLiteral("Reçu"), QStringLiteral("texte"));
         ADD_FAILURE() << "no error thrown";

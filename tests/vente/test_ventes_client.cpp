@@ -262,8 +262,7 @@ TEST_F(PosteClient, SansAdresseLeDialogueSOuvreEtLAdresseSertTelleQueTapee) {
   remplirEtEnregistrer(d, _base + "/caisse");
   EXPECT_EQ(PreferencesStore::instance().texte("server_url"), _base + "/caisse");
   EXPECT_TRUE(e->configure());
-  ASSERT_TRUE(
-      attendreQue([&] { return Avis::dernier() == "Erreur: Exception: Erreur serveur: 404"; }));
+  ASSERT_TRUE(attendreQue([&] { return Avis::dernier() == "Erreur: Exception: Erreur serveur: 404"; }));
   EXPECT_FALSE(e->listeRecue());
 
   e->menu()->actions().last()->trigger();
@@ -301,8 +300,7 @@ TEST_F(PosteClient, UnEchecDeLectureLaisseLaListeEtDitPourquoi) {
   ASSERT_EQ(e->nombreProduits(), 4);
   // The serving terminal loses its product table: its routes answer 500.
   QFile(_dossierServeur + "/casser").open(QIODevice::WriteOnly);
-  ASSERT_TRUE(
-      attendreQue([&] { return Avis::dernier() == "Erreur: Exception: Erreur serveur: 500"; }));
+  ASSERT_TRUE(attendreQue([&] { return Avis::dernier() == "Erreur: Exception: Erreur serveur: 500"; }));
   EXPECT_EQ(e->nombreProduits(), 4);
   arreterServeur();
   ASSERT_TRUE(attendreQue([&] { return Avis::dernier() == "Pas de connexion au serveur"; }));

@@ -712,7 +712,8 @@ QCoro::Task<> RegistreReseauScreen::_printFraisDetails(QPointer<QWidget> context
   if (choix.isEmpty() || !self) co_return;
   auto* nav = Navigateur::de(this);
   if (choix == QLatin1String("Partager")) {
-    partage::partagerOuSignaler(registreReseauScreen::vueFrais(contexte, this), chemin, QStringLiteral("Rapport des frais ") + noms,
+    partage::partagerOuSignaler(registreReseauScreen::vueFrais(contexte, this), chemin,
+                                QStringLiteral("Rapport des frais ") + noms,
                                 QStringLiteral("Rapport des frais ") + noms);
   } else if (choix == QLatin1String("Afficher")) {
     if (nav) nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), chemin}});
