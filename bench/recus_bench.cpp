@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -17,6 +16,7 @@
 #include "core/migration_service.h"
 #include "core/preferences_store.h"
 #include "core/receipt_handover.h"
+#include "mesure_bench.h"
 #include "outils_bench.h"
 #include "recus/entrees_recu.h"
 #include "recus/recu_a4.h"
@@ -84,14 +84,6 @@ T attendreBench(QCoro::Task<T>&& t) {
   return QCoro::waitFor(std::move(t));
 }
 
-template <class F>
-double mesurerRecusMs(F f, int tours) {
-  f();
-  QElapsedTimer chrono;
-  chrono.start();
-  for (int i = 0; i < tours; ++i) f();
-  return double(chrono.nsecsElapsed()) / 1e6 / tours;
-}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -132,10 +124,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   const double miseEnPage =
-      mesurerRecusMs([&] { RecuThermique::miseEnPage(e, RecuThermique::kLargeurDefaut); }, 30);
-  const double rassemblement = mesurerRecusMs([&] { attendreBench(rassemblerEntreesRecu({}, 13, 11)); }, 10);
-  const double thermique = mesurerRecusMs([&] { attendreBench(RecuThermique::_generatePdf10({})); }, 10);
-  const double a4 = mesurerRecusMs([&] { attendreBench(RecuA4::_generatePdfA4({})); }, 10);
+      moyenneApresChauffeBench([&] { RecuThermique::miseEnPage(e, RecuThermique::kLargeurDefaut); }, 30);
+  const double rassemblement =
+      moyenneApresChauffeBench([&] { attendreBench(rassemblerEntreesRecu({}, 13, 11)); }, 10);
+  const double thermique =
+      moyenneApresChauffeBench([&] { attendreBench(RecuThermique::_generatePdf10({})); }, 10);
+  const double a4 = moyenneApresChauffeBench([&] { attendreBench(RecuA4::_generatePdfA4({})); }, 10);
   std::printf("mise en page thermique seule : %.2f ms (objectif < 20)\n", miseEnPage);
   std::printf("lectures seules (contexte, rang, credit) : %.2f ms\n", rassemblement);
   std::printf("recu thermique complet : %.2f ms (objectif < 60 ; plancher : la mise en page)\n", thermique);
