@@ -83,5 +83,5 @@ void Minuterie::finSimulee(quint64 generation) {
       minuteriesSimulees().removeOne(this);
     }
   }
-  emit ecoulee();
+  Q_EMIT ecoulee();
 }

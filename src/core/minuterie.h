@@ -29,7 +29,7 @@ class Minuterie : public QObject {
   // horloge::avancer moved simulated time to `ecouleMs`: the timers it reached end.
   static void tempsSimuleAvance(qint64 ecouleMs);
 
- signals:
+ Q_SIGNALS:
   void ecoulee();
 
  private:

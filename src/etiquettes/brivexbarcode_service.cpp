@@ -211,11 +211,11 @@ QCoro::Task<int> BrivexBareCodeService::pousser() {
   try {
     const int n = co_await pousserUneFois();
     _enCours = false;
-    emit pousseeTerminee();
+    Q_EMIT pousseeTerminee();
     co_return n;
   } catch (...) {
     _enCours = false;
-    emit pousseeTerminee();
+    Q_EMIT pousseeTerminee();
     throw;
   }
 }

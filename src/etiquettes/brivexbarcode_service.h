@@ -49,7 +49,7 @@ class BrivexBareCodeService : public QObject {
   // Tests: forgets the open file and the cached device identifier (a new data folder follows).
   void fermer();
 
- signals:
+ Q_SIGNALS:
   void pousseeTerminee();
 
  private:

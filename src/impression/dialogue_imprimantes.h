@@ -23,6 +23,6 @@ QCoro::Task<QString> poserQuestion(QWidget* parent, QString nomObjet, QString ti
 // Relays the end of a dialog, also when the dialog is destroyed unanswered.
 class RelaisDialogue : public QObject {
   Q_OBJECT
- signals:
+ Q_SIGNALS:
   void fin(int resultat);
 };

@@ -36,29 +36,29 @@ QString ImprimantesChoisies::etiquette() { return choixEtiquette; }
 
 QCoro::Task<> ImprimantesChoisies::charger() {
   lireChoix(kCleRecu, choixRecu);
-  emit SignauxImpression::instance().recuChange(choixRecu);
+  Q_EMIT SignauxImpression::instance().recuChange(choixRecu);
   lireChoix(kCleEtiquette, choixEtiquette);
-  emit SignauxImpression::instance().etiquetteChange(choixEtiquette);
+  Q_EMIT SignauxImpression::instance().etiquetteChange(choixEtiquette);
   lireChoix(kCleDocument, choixDocument);
-  emit SignauxImpression::instance().documentChange(choixDocument);
+  Q_EMIT SignauxImpression::instance().documentChange(choixDocument);
   co_return;
 }
 
 void ImprimantesChoisies::choisirRecu(const QString& nom) {
   choixRecu = nom;
-  emit SignauxImpression::instance().recuChange(nom);
+  Q_EMIT SignauxImpression::instance().recuChange(nom);
   stockerChoix(kCleRecu, nom);
 }
 
 void ImprimantesChoisies::choisirDocument(const QString& nom) {
   choixDocument = nom;
-  emit SignauxImpression::instance().documentChange(nom);
+  Q_EMIT SignauxImpression::instance().documentChange(nom);
   stockerChoix(kCleDocument, nom);
 }
 
 void ImprimantesChoisies::choisirEtiquette(const QString& nom) {
   choixEtiquette = nom;
-  emit SignauxImpression::instance().etiquetteChange(nom);
+  Q_EMIT SignauxImpression::instance().etiquetteChange(nom);
   stockerChoix(kCleEtiquette, nom);
 }
 

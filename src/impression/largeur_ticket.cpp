@@ -11,7 +11,7 @@ const QString kCleLargeur = QStringLiteral("ticket_largeur_mm");
 
 void definirChoisie(std::optional<LargeurTicket> l) {
   largeurChoisie = std::move(l);
-  emit SignauxImpression::instance().largeurChange();
+  Q_EMIT SignauxImpression::instance().largeurChange();
 }
 }  // namespace
 

@@ -9,7 +9,7 @@ class SignauxImpression : public QObject {
  public:
   static SignauxImpression& instance();
 
- signals:
+ Q_SIGNALS:
   void recuChange(const QString& nom);
   void documentChange(const QString& nom);
   void etiquetteChange(const QString& nom);

@@ -374,7 +374,7 @@ TEST_F(EcranTill, EditeurDeLigneEtSuggestionsDeClients) {
   const int bea = c->suggestionsClients().first().value("client").toString() == "Béa" ? 0 : 1;
   w<QLineEdit>(c, "telCaisse")->setText("ancien");
   auto* liste = w<QListView>(c, "suggestionsCaisse");
-  emit liste->clicked(liste->model()->index(bea, 0));
+  Q_EMIT liste->clicked(liste->model()->index(bea, 0));
   epuiserEvenements();
   EXPECT_EQ(client->text(), "Béa");
   EXPECT_EQ(w<QLineEdit>(c, "telCaisse")->text(), "");

@@ -99,7 +99,7 @@ TEST_P(EcranOperations, SaisieEnregistrementEtRecuAuDessusDeLaFeuille) {
   ASSERT_TRUE(choisirOE("choixDevise", 1));  // USD
   auto* montant = dansOE<QLineEdit>(f, "montant");
   montant->setText("150,5");
-  emit montant->textEdited("150,5");
+  Q_EMIT montant->textEdited("150,5");
   capturerOE(f, "feuille_epargne");
   dansOE(f, "enregistrerOperation")->click();
   ASSERT_TRUE(attendreQue([&] { return _nav->courant() != ecran; }));

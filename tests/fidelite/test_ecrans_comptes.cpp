@@ -202,7 +202,7 @@ TEST_F(FidEcranComptes, NouveauCompteEtParrain2) {
   for (int i = 0; i < liste->count(); ++i)
     if (liste->item(i)->text().startsWith(QStringLiteral("Papa"))) item = liste->item(i);
   ASSERT_TRUE(item);
-  emit liste->itemActivated(item);
+  Q_EMIT liste->itemActivated(item);
   ASSERT_TRUE(attendreQue([&] { return !enfant<QLabel>(f, QStringLiteral("noteParrain2"))->isHidden(); }));
   EXPECT_EQ(texte(f, QStringLiteral("noteParrain2")),
             QStringLiteral("Parrain 2 désigné automatiquement : Grand"));

@@ -242,7 +242,7 @@ TEST_F(ChambresLitsHopital, AjoutDeLitLimitesEtRefus) {
   capturerCLT(dialogueNomme("choixChambre"), "lit_choix_chambre");
   semer("chambresHopital", {{"code", "C3"}, {"description", "Trois"}, {"nombre_max", 1}});
   DatabaseService::instance().execute("UPDATE chambresHopital SET nombre_max = 1 WHERE code = 'C0'");
-  emit liste->itemClicked(liste->item(1));
+  Q_EMIT liste->itemClicked(liste->item(1));
   EXPECT_EQ(d->findChild<QLineEdit*>("codechambre")->text(), "C0");
   remplirCLT(d, {{"description", "Fenêtre"}, {"code", "L3"}});
   capturerCLT(d, "lit_ajout");

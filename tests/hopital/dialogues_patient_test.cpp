@@ -141,7 +141,7 @@ TEST_F(DialoguesPatient, ConsultationPayeeJusquAuRecu) {
   auto* suggestions = d->findChild<QListWidget*>("suggestions_diagnostic");
   ASSERT_TRUE(attendreQue([&] { return suggestions->count() == 1; }));
   EXPECT_TRUE(suggestions->isVisible());
-  emit suggestions->itemClicked(suggestions->item(0));
+  Q_EMIT suggestions->itemClicked(suggestions->item(0));
   EXPECT_EQ(note("diagnostic")->toPlainText(), "Paludisme grave");
   EXPECT_FALSE(suggestions->isVisible());
   note("traitement")->setPlainText("Coartem");

@@ -109,7 +109,7 @@ TEST_F(RegistresHopital, AjoutDUnMedecinChampsRequisSalaireEtEnvoi) {
   ASSERT_TRUE(attendreQue([] { return dialogueNomme("choixSpecialite") != nullptr; }));
   auto* liste = dialogueNomme("choixSpecialite")->findChild<QListWidget*>("specialites");
   ASSERT_EQ(liste->count(), 23);
-  emit liste->itemClicked(liste->item(1));
+  Q_EMIT liste->itemClicked(liste->item(1));
   EXPECT_EQ(d->findChild<QLineEdit*>("metier")->text(), "Cardiologie");
   capturerRH(d, "medecin_ajout");
   cliquer(d, "enregistrer");

@@ -347,7 +347,7 @@ TEST_F(SaasConsoleTest, ChangementDeFiltrePendantUnChargement) {
   auto* pays = e->findChild<QComboBox*>(QStringLiteral("pays"));
   const auto choisir = [pays](const QString& v) {
     pays->setCurrentIndex(pays->findData(v));
-    emit pays->activated(pays->currentIndex());
+    Q_EMIT pays->activated(pays->currentIndex());
   };
   choisir(QStringLiteral("RDC"));
   ASSERT_TRUE(attendreQue([&] { return requetes(QStringLiteral("list")).size() == 2; }));
@@ -382,7 +382,7 @@ TEST_F(SaasConsoleTest, DatePriseALaMainEtPageEchouee) {
   EXPECT_EQ(cal->maximumDate(), QDate(aujourdhui.year() + 1, 12, 31));
   const QDate choisie = aujourdhui.addDays(-40);
   cal->setSelectedDate(choisie);
-  emit cal->activated(choisie);
+  Q_EMIT cal->activated(choisie);
   ASSERT_TRUE(attendreQue([&] { return requetes(QStringLiteral("list")).size() == 3 && !e->loading(); }));
   EXPECT_EQ(e->presetSys(), QString());
   EXPECT_EQ(e->sysDebut(), choisie.toString(QStringLiteral("yyyy-MM-dd")));

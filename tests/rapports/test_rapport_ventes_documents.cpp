@@ -394,7 +394,7 @@ class RapportVentesDialogTest : public RapportVentesTest {
     QDialog* liste = visibleRV<QDialog>(d, "listeCaissiers");
     ASSERT_TRUE(liste);
     auto* vue = liste->findChild<QListWidget*>("utilisateurs");
-    emit vue->itemClicked(vue->item(rang));
+    Q_EMIT vue->itemClicked(vue->item(rang));
     attendreQue([&] { return !liste->isVisible(); });
   }
   void remplir(RapportVentesDialog* d) {

@@ -394,7 +394,7 @@ TEST_F(HistoriqueTest, EcranHistoriqueLocal) {
   auto* devise = h->findChild<QComboBox*>("devise");
   ASSERT_TRUE(devise->isVisible());
   devise->setCurrentIndex(devise->findText("USD"));
-  emit devise->activated(devise->currentIndex());
+  Q_EMIT devise->activated(devise->currentIndex());
   EXPECT_EQ(h->lignesAffichees().size(), 1);
   attendre(h->_fetchVentesWithLoading(QDate(2026, 11, 1), QDate(2026, 11, 30)));
   EXPECT_EQ(h->devise(), "");
@@ -412,7 +412,7 @@ TEST_F(HistoriqueTest, EcranHistoriqueLocal) {
     auto tache = h->_chooseSuccursale();
     ASSERT_TRUE(attendreQue([] { return fenetreOuverte("feuilleSuccursales") != nullptr; }));
     auto* liste = fenetreOuverte("feuilleSuccursales")->findChild<QListWidget*>("listeSuccursales");
-    emit liste->itemClicked(liste->item(c.rangee));
+    Q_EMIT liste->itemClicked(liste->item(c.rangee));
     attendre(std::move(tache));
     EXPECT_EQ(h->findChild<QLabel*>("sousTitre")->text(), c.sousTitre);
     attendre(h->_fetchVentesWithLoading(QDate(2026, 12, 1), QDate(2026, 12, 31)));

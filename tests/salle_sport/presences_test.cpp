@@ -53,7 +53,7 @@ TEST_F(PresencesSalle, UnPointageParJourSurToutesLesSuccursales) {
   EXPECT_TRUE(f->findChild<QLabel*>("aucunMembre")->isVisible());
   f->findChild<QLineEdit*>("rechercheMembre")->clear();
   for (int i = 0; i < liste->count(); ++i)
-    if (liste->item(i)->text().startsWith("Ali")) emit liste->itemClicked(liste->item(i));
+    if (liste->item(i)->text().startsWith("Ali")) Q_EMIT liste->itemClicked(liste->item(i));
   ASSERT_TRUE(attendreQue([] { return Avis::dernier() == "Présence enregistrée : Ali Kasongo ✔"; }));
   ASSERT_TRUE(attendreQue([e] { return e->presences().size() == 1; }));
   const Row p = DatabaseService::instance().rawQuery("SELECT * FROM presences_gym").value(0);

@@ -108,7 +108,7 @@ TEST_F(Services, AjoutPourcentagesPrixEtModification) {
   nom->setText("Coupe homme");
   prix->setText("1,5");
   d->findChild<QComboBox*>("devise")->setCurrentIndex(1);
-  emit d->findChild<QComboBox*>("devise")->activated(1);
+  Q_EMIT d->findChild<QComboBox*>("devise")->activated(1);
   capturerSalon(d, "service_ajout");
   cliquer(d, "ajouterService");
   EXPECT_EQ(Avis::dernier(), "Service ajouté avec succès");

@@ -206,7 +206,7 @@ TEST_F(VenteSalon, SansCoiffeurEtRechercheEtSuggestions) {
   auto* liste = f->findChild<QListWidget*>("suggestionsClients");
   ASSERT_EQ(liste->count(), 3);  // 1, 10, 11
   capturerSalon(f, "vente_suggestions");
-  emit liste->itemClicked(liste->item(1));
+  Q_EMIT liste->itemClicked(liste->item(1));
   EXPECT_EQ(client->text(), "Client 10");
   EXPECT_EQ(f->findChild<QLineEdit*>("telephone")->text(), "0810");
   cliquer(f, "enregistrer");

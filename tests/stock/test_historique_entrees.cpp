@@ -176,7 +176,7 @@ TEST_F(HistoriqueEcran, ListeRechercheDevisesEtSuccursales) {
 
     auto* devise = h->findChild<QComboBox*>("devise");
     devise->setCurrentIndex(devise->findText("USD"));
-    emit devise->activated(devise->currentIndex());
+    Q_EMIT devise->activated(devise->currentIndex());
     EXPECT_EQ(produits(h->affichees()), QStringList{"EAU MINERALE"}) << "the product's currency counts";
     recharger(h, [h] { h->definirPeriode(QDate(2024, 7, 1), QDate(2024, 7, 31)); });
     EXPECT_EQ(h->filtreDevise(), "") << "USD is not in July";

@@ -329,7 +329,7 @@ TEST_F(RapportOperations, AdminChoisitLaSuccursaleOuRenonce) {
               "rapport");
   ASSERT_TRUE(attendreQue([] { return essaiStock::dialogue("feuilleSuccursales") != nullptr; }));
   auto* liste = essaiStock::dialogue("feuilleSuccursales")->findChild<QListWidget*>("listeSuccursales");
-  emit liste->itemClicked(liste->item(0));
+  Q_EMIT liste->itemClicked(liste->item(0));
   ASSERT_TRUE(attendreQue([] { return essaiStock::dialogue("RapportGenere") != nullptr; }));
   EXPECT_EQ(portee->id, "");
   EXPECT_EQ(portee->nom, "Toutes les succursales");

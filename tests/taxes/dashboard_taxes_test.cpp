@@ -470,8 +470,8 @@ TEST_F(DashboardTaxes, PeriodePersonnaliseeEtSuccursale) {
   e->findChild<QPushButton*>("periode_custom")->click();
   ASSERT_TRUE(attendreQue([] { return dialogue("selecteurPeriode") != nullptr; }));
   auto* cal = dialogue("selecteurPeriode")->findChild<QCalendarWidget*>("calendrier");
-  emit cal->clicked(QDate(2024, 1, 1));
-  emit cal->clicked(QDate(2024, 1, 15));
+  Q_EMIT cal->clicked(QDate(2024, 1, 1));
+  Q_EMIT cal->clicked(QDate(2024, 1, 15));
   dialogue("selecteurPeriode")->findChild<QPushButton*>("okDate")->click();
   ASSERT_TRUE(attendreQue([e] { return e->periode() == "custom" && !e->chargement(); }));
   EXPECT_EQ(e->_periodLabel(), "01/01/24 — 15/01/24");

@@ -66,7 +66,7 @@ class LibellesTaxes : public FixtureTaxes {
     const int i = c->findText(mode);
     ASSERT_GE(i, 0) << mode.toStdString();
     c->setCurrentIndex(i);
-    emit c->activated(i);
+    Q_EMIT c->activated(i);
   }
 };
 
@@ -273,7 +273,7 @@ TEST_F(LibellesTaxes, PaiementDirectLocal) {
   EXPECT_EQ(liste->count(), 10);
   champ->setText("Ilunga 11");
   ASSERT_TRUE(attendreQue([liste] { return liste->count() == 1; }));
-  emit liste->itemClicked(liste->item(0));
+  Q_EMIT liste->itemClicked(liste->item(0));
   EXPECT_EQ(champ->text(), "Ilunga 11");
   EXPECT_EQ(d->findChild<QLabel*>("contribuableChoisi")->text(), "👤  Ilunga 11 (K11) • 0810011");
   champ->clear();  // the chosen taxpayer stays

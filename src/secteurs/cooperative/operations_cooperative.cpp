@@ -427,7 +427,7 @@ QCoro::Task<> OperationsScreenState::_loadProduits() {
       _produitsEpargne = db.rawQuery(sql.arg(QLatin1String("produit_epargne")), {_idmFirme});
       _produitsCredit = db.rawQuery(sql.arg(QLatin1String("produit_credit")), {_idmFirme});
     }
-    emit change();
+    Q_EMIT change();
   } catch (const std::exception& e) {
     if (self)
       qInfo().noquote() << QStringLiteral("Erreur chargement produits: ") + QString::fromUtf8(e.what());
@@ -444,7 +444,7 @@ void OperationsScreenState::_loadPaymentModes() {
              {_idmFirme, QStringLiteral("0")}))
       modes << enTexte::champ(r, "compte");
     _modesPaiement = modes.isEmpty() ? QStringList{QStringLiteral("Cash")} : modes;
-    emit change();
+    Q_EMIT change();
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Erreur chargement modes paiement: ") + QString::fromUtf8(e.what());
   }
@@ -481,7 +481,7 @@ QCoro::Task<> OperationsScreenState::_chargerComptesMembre() {
         credit.isEmpty() ? _genererNumeroCompte() : enTexte::champ(credit.first(), "numero_compte");
     _compteEpargneController = _numeroCompteEpargne.value_or(QString());
     _compteCreditController = _numeroCompteCredit.value_or(QString());
-    emit change();
+    Q_EMIT change();
   } catch (const std::exception& e) {
     if (!self) co_return;
     _comptesEpargneMembre.clear();
@@ -498,7 +498,7 @@ QString OperationsScreenState::_genererNumeroCompte() const {
 QCoro::Task<> OperationsScreenState::_chargerStatistiques() {
   QPointer<OperationsScreenState> self(this);
   _chargement = true;
-  emit change();
+  Q_EMIT change();
   try {
     if (_modeEnLigne) {
       _sommesLocales.reset();
@@ -538,7 +538,7 @@ QCoro::Task<> OperationsScreenState::_chargerStatistiques() {
   }
   if (!self) co_return;
   _chargement = false;
-  emit change();
+  Q_EMIT change();
 }
 
 // ---- form choices ----
@@ -555,7 +555,7 @@ void OperationsScreenState::_onTypeOperationChange(const QString& kind) {
   _produitChoisi.reset();
   _produitController.clear();
   _operationController.clear();
-  emit change();
+  Q_EMIT change();
   rechargerComptes();
 }
 
@@ -565,31 +565,31 @@ void OperationsScreenState::choisirProduit(const Row& produit) {
   _operationChoisie = _getOperationsList().first();
   _produitController = *_nomProduitChoisi;
   _operationController = oc::libelleOperation(*_operationChoisie);
-  emit change();
+  Q_EMIT change();
 }
 
 void OperationsScreenState::choisirOperation(const QString& code) {
   _operationChoisie = code;
   _operationController = oc::libelleOperation(code);
-  emit change();
+  Q_EMIT change();
 }
 
 void OperationsScreenState::choisirDevise(const QString& devise) {
   _deviseChoisie = devise;
   _deviseController = devise;
-  emit change();
+  Q_EMIT change();
 }
 
 void OperationsScreenState::choisirCompteEpargne(const QString& numero) {
   _numeroCompteEpargne = numero;
   _compteEpargneController = numero;
-  emit change();
+  Q_EMIT change();
 }
 
 void OperationsScreenState::choisirCompteCredit(const QString& numero) {
   _numeroCompteCredit = numero;
   _compteCreditController = numero;
-  emit change();
+  Q_EMIT change();
 }
 
 // ---- recording ----
@@ -618,7 +618,7 @@ QCoro::Task<bool> OperationsScreenState::_enregistrerOperation() {
     co_return false;
   }
   _enregistrementEnCours = true;
-  emit change();
+  Q_EMIT change();
   bool fait = false;
   if (_modeEnLigne) {
     fait = co_await _enregistrerOperationEnLigne(*lu);
@@ -638,13 +638,13 @@ QCoro::Task<bool> OperationsScreenState::_enregistrerOperation() {
     }
     if (fait) {
       ajouterPret(transaction);
-      emit ouvrirRecu(transaction);
+      Q_EMIT ouvrirRecu(transaction);
       rechargerComptes();
       avis(QStringLiteral("Opération enregistrée avec succès !"), Genre::Succes);
     }
   }
   _enregistrementEnCours = false;
-  emit change();
+  Q_EMIT change();
   co_return fait;
 }
 
@@ -944,7 +944,7 @@ QCoro::Task<bool> OperationsScreenState::_enregistrerOperationEnLigne(double mon
   if (!self) co_return true;
   QVariantMap transaction = recu(type, operation, montant, devise, numero, frais, sys, reference);
   ajouterPret(transaction);
-  emit ouvrirRecu(transaction);
+  Q_EMIT ouvrirRecu(transaction);
   rechargerComptes();
   avis(QStringLiteral("Opération enregistrée avec succès !"), Genre::Succes);
   co_return true;
@@ -974,7 +974,7 @@ QCoro::Task<QString> OperationsScreenState::creerCompte(QString kind, QString nu
   if (numero.isEmpty()) co_return QStringLiteral("Le numéro de compte est requis !");
   const bool credit = kind == QLatin1String("Credit");
   _creationEnCours = true;
-  emit change();
+  Q_EMIT change();
   QString refus;
   try {
     if (_modeEnLigne) {
@@ -1014,7 +1014,7 @@ QCoro::Task<QString> OperationsScreenState::creerCompte(QString kind, QString nu
   }
   _creationEnCours = false;
   if (!refus.isEmpty()) {
-    emit change();
+    Q_EMIT change();
     co_return refus;
   }
   if (credit)
@@ -1038,7 +1038,7 @@ QCoro::Task<QString> OperationsScreenState::creerCompte(QString kind, QString nu
       _numeroCompteEpargne = numero;
   }
   (credit ? _compteCreditController : _compteEpargneController) = numero;
-  emit change();
+  Q_EMIT change();
   co_return QString();
 }
 

@@ -155,7 +155,7 @@ class OperationsScreenState : public QObject {
                                            int delaiMs = operationsCooperative::kDelaiApiMs);
   static Rows _apiListe(const QJsonValue& valeur);
 
- signals:
+ Q_SIGNALS:
   void change();
   void message(const QString& texte, OperationsScreenState::Genre genre);
   // The receipt to open over the screen.
@@ -172,7 +172,7 @@ class OperationsScreenState : public QObject {
   // A credit receipt also carries the loan's figures after it (`pret`), from the member's figures.
   void ajouterPret(QVariantMap& transaction) const;
   void rechargerComptes();  // not awaited: its end replaces the lists and numbers
-  void avis(const QString& texte, Genre genre = Genre::Info) { emit message(texte, genre); }
+  void avis(const QString& texte, Genre genre = Genre::Info) { Q_EMIT message(texte, genre); }
 
   // The last online attempt whose answer was lost: its values and the references it carried.
   struct EssaiPerdu {

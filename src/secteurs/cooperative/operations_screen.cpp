@@ -236,7 +236,7 @@ void OperationsScreen::_showHistoriqueOperationsBottomSheet() {
 QCoro::Task<> OperationsScreen::recevoirOperations() {
   QPointer<OperationsScreen> self(this);
   _etat->_chargement = true;
-  emit _etat->change();
+  Q_EMIT _etat->change();
   const suiviOperations::Reception r = co_await suiviOperations::recevoirOperations(_etat->membreIu);
   if (!self) co_return;
   if (!r.message.isEmpty()) {
@@ -248,19 +248,19 @@ QCoro::Task<> OperationsScreen::recevoirOperations() {
   if (r.ok) co_await _etat->_chargerStatistiques();
   if (!self) co_return;
   _etat->_chargement = false;
-  emit _etat->change();
+  Q_EMIT _etat->change();
 }
 
 QCoro::Task<> OperationsScreen::envoiOperations() {
   QPointer<OperationsScreen> self(this);
   _etat->_chargement = true;
-  emit _etat->change();
+  Q_EMIT _etat->change();
   const QString echec = co_await suiviOperations::envoiOperations(_etat->membreIu);
   if (!self) co_return;
   if (echec.isEmpty())
     Avis::info(QStringLiteral("opérations synchronisés en ligne avec succès !"), 4000, window());
   _etat->_chargement = false;
-  emit _etat->change();
+  Q_EMIT _etat->change();
 }
 
 void OperationsScreen::redessiner() {
