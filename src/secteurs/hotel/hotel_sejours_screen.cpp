@@ -25,6 +25,7 @@
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
+#include "core/taux_change.h"
 #include "secteurs/hotel/actions_sejour.h"
 #include "secteurs/hotel/dialogue_checkout.h"
 #include "secteurs/hotel/elements_hotel.h"
@@ -392,9 +393,18 @@ QCoro::Task<> HotelSejoursScreen::_checkin(Row reservation) {
     co_return;
   const double prix = hotelCalculs::nombre(t.value(QStringLiteral("prix")));
   const double base = n * prix;
-  const double acompte = hotelCalculs::nombre(reservation.value(QStringLiteral("acompte")));
-  const double due = std::max(0.0, base - acompte);
   const QString devise = enTexte::champOu(t, "devise", QStringLiteral("FC"));
+  // The deposit was taken in the reservation's currency; the stay counts in its rate's.
+  const std::optional<double> enDevise =
+      hotelCalculs::acompteEn(reservation, devise, tauxChange::preference());
+  if (!enDevise) {
+    Avis::erreur(QStringLiteral("Acompte en ") + enTexte::champ(reservation, "devise") +
+                     QStringLiteral(" : aucun taux ne le convertit en ") + devise + QLatin1Char('.'),
+                 4000, window());
+    co_return;
+  }
+  const double acompte = *enDevise;
+  const double due = std::max(0.0, base - acompte);
   const bool arriveePayee = timing == QLatin1String("checkin");
   const double paye = arriveePayee ? std::max(base, acompte) : acompte;
   const Row valeurs{{QStringLiteral("id_chambre"), _idChambre(ch)},

@@ -32,11 +32,12 @@ struct OptionsGarantieHotel {
   QString numBordereau;
 };
 
-// The deposit taken with a booking.
+// The deposit taken with a booking, in the currency it was paid in ("" for the reservation's).
 struct AcompteHotel {
   QString modePaiement = QStringLiteral("Cash");
   double montant = 0;
   QString numBordereau;
+  QString devise;
 };
 
 // The payment taken at check-in ("À l'arrivée").
@@ -91,6 +92,9 @@ struct DuSejourHotel {
   QList<QPair<QString, double>> totalParDevise;  // the room and every consumption
   QList<QPair<QString, double>> resteParDevise;  // only what is above nothing
   double reste = 0;                              // the stay's currency
+  // What was received in the stay's currency (its own payments, settled consumptions, invoice
+  // instalments): no refund goes above it.
+  double recu = 0;
   double tropPercu = 0;
 };
 
@@ -246,7 +250,8 @@ class HotelService {
   using Acompte = AcompteHotel;
   // A booking: the reservation, its room reserved and its deposit line, locally in one transaction,
   // online posted in that order (the first failure stops and reaches the caller). Gives the deposit
-  // line's `iu` ("" without a deposit).
+  // line's `iu` ("" without a deposit). The money line keeps the deposit as paid; the reservation
+  // keeps it in its own currency at the day's rate, refused when the two cannot be converted.
   QCoro::Task<QString> reserver(Row reservation, Acompte acompte);
   QCoro::Task<> changerStatutReservation(QString iu, QString statut, QString iuChambre);
   // The names the hotel knows (stays, reservations, the shop's customers), one per name.

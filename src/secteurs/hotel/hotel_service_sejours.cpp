@@ -457,6 +457,34 @@ bool factureDuSejour(const Row& f, const QString& iuSejour) {
 }  // namespace
 }  // namespace hotelServiceSejours
 
+namespace hotelServiceSejours {
+namespace {
+const QString kSqlConsosDesSejours = QStringLiteral(
+    "SELECT * FROM hotel_consommations WHERE idm = ? AND status = '0' AND id_sejour IN "
+    "(SELECT value FROM json_each(?)) ORDER BY id DESC");
+const QString kSqlPaiementsDesFactures = QStringLiteral(
+    "SELECT * FROM hotel_paiements WHERE idm = ? AND status = '0' AND id_facture IN "
+    "(SELECT value FROM json_each(?)) ORDER BY id DESC");
+
+// The local ids of `lignes` as one JSON list, for a single `IN` however long the list.
+QString listeIds(const Rows& lignes) {
+  QString ids = QStringLiteral("[");
+  for (const Row& l : lignes) {
+    if (ids.size() > 1) ids += QLatin1Char(',');
+    ids += QString::number(l.value(QStringLiteral("id")).toLongLong());
+  }
+  return ids + QLatin1Char(']');
+}
+
+// An instalment without currency is in its invoice's.
+Row avecDevise(Row paiement, const Row& facture) {
+  if (enTexte::champ(paiement, "devise").isEmpty())
+    paiement.insert(QStringLiteral("devise"), enTexte::champOu(facture, "devise", QStringLiteral("FC")));
+  return paiement;
+}
+}  // namespace
+}  // namespace hotelServiceSejours
+
 DuSejourHotel HotelService::duDepuis(const Row& sejour, double montantChambre, const Rows& consos,
                                      const Rows& factures, const Rows& paiementsFactures) {
   DuSejourHotel d;
@@ -489,7 +517,9 @@ DuSejourHotel HotelService::duDepuis(const Row& sejour, double montantChambre, c
     if (hotelServiceSejours::positif(reste)) d.resteParDevise.append({dev, reste});
     if (dev != d.devise) continue;
     d.reste = hotelServiceSejours::positif(reste) ? reste : 0.0;
-    d.tropPercu = hotelServiceSejours::positif(-reste) ? -reste : 0.0;
+    d.recu = montants::arrondi(d.dejaPaye + hotelServiceSejours::valeur(d.consoRegleesParDevise, dev) +
+                               hotelServiceSejours::valeur(d.payeFacturesParDevise, dev));
+    d.tropPercu = hotelServiceSejours::positif(-reste) ? std::min(-reste, d.recu) : 0.0;
   }
   return d;
 }
@@ -502,11 +532,7 @@ QCoro::Task<HotelService::FacturesSejourHotel> HotelService::facturesDuSejour(QS
     if (hotelServiceSejours::factureDuSejour(f, iuSejour)) r.factures << f;
   for (const Row& f : r.factures) {
     const Rows p = co_await getPaiements(enTexte::champ(f, "iu"));
-    const QString devise = enTexte::champOu(f, "devise", QStringLiteral("FC"));
-    for (Row x : p) {
-      if (enTexte::champ(x, "devise").isEmpty()) x.insert(QStringLiteral("devise"), devise);
-      r.paiements << x;
-    }
+    for (const Row& x : p) r.paiements << hotelServiceSejours::avecDevise(x, f);
   }
   co_return r;
 }
@@ -517,25 +543,45 @@ QCoro::Task<QHash<QString, DuSejourHotel>> HotelService::dusSejours(Rows sejours
   const Row config = co_await getConfig();
   const Rows toutes = co_await getFactures();
   QHash<QString, Rows> parSejour;
+  Rows factures;
   for (const Row& f : toutes)
-    if (const QString iu = enTexte::champ(f, "sejour_iu"); hotelServiceSejours::factureDuSejour(f, iu))
+    if (const QString iu = enTexte::champ(f, "sejour_iu"); hotelServiceSejours::factureDuSejour(f, iu)) {
       parSejour[iu] << f;
+      factures << f;
+    }
   const QDateTime maintenant = horloge::maintenant();
+  // Locally the consumptions and instalments of the whole list come in one read each: a read per
+  // stay froze the screen of a busy hotel for seconds.
+  QHash<qint64, Rows> consosParId, paiementsParFacture;
+  if (!online()) {
+    co_await DatabaseService::instance().database();
+    auto& db = DatabaseService::instance();
+    for (const Row& c : db.rawQuery(hotelServiceSejours::kSqlConsosDesSejours,
+                                    {_idm, hotelServiceSejours::listeIds(sejours)}))
+      consosParId[c.value(QStringLiteral("id_sejour")).toLongLong()] << c;
+    if (!factures.isEmpty())
+      for (const Row& p : db.rawQuery(hotelServiceSejours::kSqlPaiementsDesFactures,
+                                      {_idm, hotelServiceSejours::listeIds(factures)}))
+        paiementsParFacture[p.value(QStringLiteral("id_facture")).toLongLong()] << p;
+  }
   for (const Row& s : sejours) {
     const QString iu = enTexte::champ(s, "iu");
-    const Rows consos = co_await getConsommations(iu);
-    const Rows factures = parSejour.value(iu);
-    Rows paiements;
-    for (const Row& f : factures) {
-      const Rows p = co_await getPaiements(enTexte::champ(f, "iu"));
-      const QString devise = enTexte::champOu(f, "devise", QStringLiteral("FC"));
-      for (Row x : p) {
-        if (enTexte::champ(x, "devise").isEmpty()) x.insert(QStringLiteral("devise"), devise);
-        paiements << x;
+    const Rows facturesSejour = parSejour.value(iu);
+    Rows consos, paiements;
+    if (online()) {
+      consos = co_await getConsommations(iu);
+      for (const Row& f : facturesSejour) {
+        const Rows p = co_await getPaiements(enTexte::champ(f, "iu"));
+        for (const Row& x : p) paiements << hotelServiceSejours::avecDevise(x, f);
       }
+    } else {
+      consos = consosParId.value(s.value(QStringLiteral("id")).toLongLong());
+      for (const Row& f : facturesSejour)
+        for (const Row& x : paiementsParFacture.value(f.value(QStringLiteral("id")).toLongLong()))
+          paiements << hotelServiceSejours::avecDevise(x, f);
     }
-    r.insert(iu,
-             duDepuis(s, hotelCalculs::montantChambre(s, config, maintenant), consos, factures, paiements));
+    r.insert(iu, duDepuis(s, hotelCalculs::montantChambre(s, config, maintenant), consos, facturesSejour,
+                          paiements));
   }
   co_return r;
 }
@@ -575,6 +621,7 @@ Row HotelService::checkoutInfoAvecConsos(const Row& sejour, const Row& config, c
   info.insert(QStringLiteral("total"), totalSejour);
   info.insert(QStringLiteral("reste"), du.reste);
   info.insert(QStringLiteral("trop_percu"), du.tropPercu);
+  info.insert(QStringLiteral("recu"), du.recu);
   return info;
 }
 
@@ -610,6 +657,14 @@ QCoro::Task<Row> HotelService::cloturerSejour(Row sejour, QString iuChambre, dou
                             argent.numBordereau);
   Row depense;
   if (hotelServiceSejours::positif(argent.remboursement)) {
+    // What goes back never exceeds what came in, now included.
+    const Row info = co_await checkoutInfo(sejour);
+    double recu = info.value(QStringLiteral("recu")).toDouble();
+    for (const auto& [d, v] : argent.paiements)
+      if (d == dev && hotelServiceSejours::positif(v)) recu += v;
+    if (montants::centimes(argent.remboursement) > montants::centimes(recu))
+      throw ErreurMeruva(QStringLiteral("Remboursement refusé : il dépasse ce qui a été reçu (") +
+                         montants::formatMontant(recu, QLatin1Char(' ') + dev) + QStringLiteral(")."));
     OptionsRemboursement o;
     o.chambreNumero = chambre;
     depense = _ligneRemboursement(client, dev, argent.remboursement, o);
