@@ -473,7 +473,7 @@ TEST_F(HotelSejours, CeQuUnSejourDoitSeLitAuMemeEndroit) {
   EXPECT_EQ(montants::centimes(a.totalParDevise.value(0).second), 21300);
   EXPECT_TRUE(a.resteParDevise.isEmpty());
   EXPECT_EQ(montants::centimes(a.reste), 0);
-  EXPECT_TRUE(attendre(h.dusSejours({s})).value("HSEW").resteParDevise.isEmpty());
+  EXPECT_TRUE(attendre(h.dusSejours({s})).du(s).resteParDevise.isEmpty());
 
   // A cancelled invoice takes its discount and instalments with it; a consumption in francs added
   // later is due in francs alone.

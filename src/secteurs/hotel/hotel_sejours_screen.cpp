@@ -292,12 +292,11 @@ QWidget* HotelSejoursScreen::_carteCloture(const Row& s) {
   // The room billed, then what the stay still owes, read where every screen reads it.
   const QString devise = enTexte::champ(s, "devise");
   QString texteMontant = hotelSejoursScreen::montant(_montantCloture(s), devise);
-  if (const auto du = _dus.constFind(enTexte::champ(s, "iu")); du != _dus.cend()) {
-    if (du->resteParDevise.isEmpty())
-      texteMontant += QStringLiteral("\nReste : ") + hotelSejoursScreen::montant(0, devise);
-    for (const auto& [d, v] : du->resteParDevise)
-      texteMontant += QStringLiteral("\nReste : ") + hotelSejoursScreen::montant(v, d);
-  }
+  const DuSejourHotel du = _dus.du(s);
+  if (du.resteParDevise.isEmpty())
+    texteMontant += QStringLiteral("\nReste : ") + hotelSejoursScreen::montant(0, devise);
+  for (const auto& [d, v] : du.resteParDevise)
+    texteMontant += QStringLiteral("\nReste : ") + hotelSejoursScreen::montant(v, d);
   auto* montant = elementsHotel::texte(texteMontant, "texteMontantCloture", carte);
   montant->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   police::gras(montant);

@@ -98,6 +98,18 @@ struct DuSejourHotel {
   double tropPercu = 0;
 };
 
+// What a list of stays needs to tell what each owes, read once for the whole list (the settings, the
+// stays' live invoices, their consumptions and instalments); each stay's figure is reckoned only
+// when a card asks for it.
+struct ComptesSejoursHotel {
+  Row config;
+  QDateTime maintenant;
+  QHash<QString, Rows> factures;   // by the stay's `iu`
+  QHash<QString, Rows> consos;     // by the stay's `iu`
+  QHash<QString, Rows> paiements;  // by the invoice's `iu`, each with its currency
+  DuSejourHotel du(const Row& sejour) const;
+};
+
 // One stay from the guest's side: the room, the consumptions, the totals per currency (the stay's
 // currency first, then the others as the consumptions first name them), what was already paid and
 // what remains.
@@ -303,8 +315,8 @@ class HotelService {
     Rows paiements;
   };
   QCoro::Task<FacturesSejourHotel> facturesDuSejour(QString iuSejour);
-  // What each stay owes, by its `iu`: the settings and the invoices read once for the whole list.
-  QCoro::Task<QHash<QString, DuSejourHotel>> dusSejours(Rows sejours);
+  // What the stays owe: locally one read of each kind for the whole list, online a read per stay.
+  QCoro::Task<ComptesSejoursHotel> dusSejours(Rows sejours);
   // {"nb_unites", "montant"}; closes the stay and frees the room.
   QCoro::Task<Row> checkoutSejour(Row sejour, QString iuChambre, double remise);
   // The check-out and its money: closing, the room freed, the payments and the refund, locally in

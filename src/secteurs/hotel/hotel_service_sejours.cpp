@@ -537,52 +537,62 @@ QCoro::Task<HotelService::FacturesSejourHotel> HotelService::facturesDuSejour(QS
   co_return r;
 }
 
-QCoro::Task<QHash<QString, DuSejourHotel>> HotelService::dusSejours(Rows sejours) {
-  QHash<QString, DuSejourHotel> r;
+DuSejourHotel ComptesSejoursHotel::du(const Row& sejour) const {
+  const QString iu = enTexte::champ(sejour, "iu");
+  const Rows f = factures.value(iu);
+  Rows p;
+  for (const Row& x : f) p += paiements.value(enTexte::champ(x, "iu"));
+  return HotelService::duDepuis(sejour, hotelCalculs::montantChambre(sejour, config, maintenant),
+                                consos.value(iu), f, p);
+}
+
+QCoro::Task<ComptesSejoursHotel> HotelService::dusSejours(Rows sejours) {
+  ComptesSejoursHotel r;
+  r.maintenant = horloge::maintenant();
   if (sejours.isEmpty()) co_return r;
-  const Row config = co_await getConfig();
+  r.config = co_await getConfig();
   const Rows toutes = co_await getFactures();
-  QHash<QString, Rows> parSejour;
   Rows factures;
   for (const Row& f : toutes)
     if (const QString iu = enTexte::champ(f, "sejour_iu"); hotelServiceSejours::factureDuSejour(f, iu)) {
-      parSejour[iu] << f;
+      r.factures[iu] << f;
       factures << f;
     }
-  const QDateTime maintenant = horloge::maintenant();
+  if (online()) {
+    for (const Row& s : sejours) {
+      const QString iu = enTexte::champ(s, "iu");
+      r.consos.insert(iu, co_await getConsommations(iu));
+    }
+    for (const Row& f : factures) {
+      const QString iu = enTexte::champ(f, "iu");
+      const Rows p = co_await getPaiements(iu);
+      for (const Row& x : p) r.paiements[iu] << hotelServiceSejours::avecDevise(x, f);
+    }
+    co_return r;
+  }
   // Locally the consumptions and instalments of the whole list come in one read each: a read per
   // stay froze the screen of a busy hotel for seconds.
-  QHash<qint64, Rows> consosParId, paiementsParFacture;
-  if (!online()) {
-    co_await DatabaseService::instance().database();
-    auto& db = DatabaseService::instance();
-    for (const Row& c : db.rawQuery(hotelServiceSejours::kSqlConsosDesSejours,
-                                    {_idm, hotelServiceSejours::listeIds(sejours)}))
-      consosParId[c.value(QStringLiteral("id_sejour")).toLongLong()] << c;
-    if (!factures.isEmpty())
-      for (const Row& p : db.rawQuery(hotelServiceSejours::kSqlPaiementsDesFactures,
-                                      {_idm, hotelServiceSejours::listeIds(factures)}))
-        paiementsParFacture[p.value(QStringLiteral("id_facture")).toLongLong()] << p;
+  co_await DatabaseService::instance().database();
+  auto& db = DatabaseService::instance();
+  QHash<qint64, QString> sejourDeId, factureDeId;
+  for (const Row& s : sejours)
+    sejourDeId.insert(s.value(QStringLiteral("id")).toLongLong(), enTexte::champ(s, "iu"));
+  QHash<QString, Row> factureDeIu;
+  for (const Row& f : factures) {
+    factureDeId.insert(f.value(QStringLiteral("id")).toLongLong(), enTexte::champ(f, "iu"));
+    factureDeIu.insert(enTexte::champ(f, "iu"), f);
   }
-  for (const Row& s : sejours) {
-    const QString iu = enTexte::champ(s, "iu");
-    const Rows facturesSejour = parSejour.value(iu);
-    Rows consos, paiements;
-    if (online()) {
-      consos = co_await getConsommations(iu);
-      for (const Row& f : facturesSejour) {
-        const Rows p = co_await getPaiements(enTexte::champ(f, "iu"));
-        for (const Row& x : p) paiements << hotelServiceSejours::avecDevise(x, f);
-      }
-    } else {
-      consos = consosParId.value(s.value(QStringLiteral("id")).toLongLong());
-      for (const Row& f : facturesSejour)
-        for (const Row& x : paiementsParFacture.value(f.value(QStringLiteral("id")).toLongLong()))
-          paiements << hotelServiceSejours::avecDevise(x, f);
-    }
-    r.insert(iu, duDepuis(s, hotelCalculs::montantChambre(s, config, maintenant), consos, facturesSejour,
-                          paiements));
-  }
+  for (const Row& c :
+       db.rawQuery(hotelServiceSejours::kSqlConsosDesSejours, {_idm, hotelServiceSejours::listeIds(sejours)}))
+    if (const auto s = sejourDeId.constFind(c.value(QStringLiteral("id_sejour")).toLongLong());
+        s != sejourDeId.cend())
+      r.consos[*s] << c;
+  if (!factures.isEmpty())
+    for (const Row& p : db.rawQuery(hotelServiceSejours::kSqlPaiementsDesFactures,
+                                    {_idm, hotelServiceSejours::listeIds(factures)}))
+      if (const auto f = factureDeId.constFind(p.value(QStringLiteral("id_facture")).toLongLong());
+          f != factureDeId.cend())
+        r.paiements[*f] << hotelServiceSejours::avecDevise(p, factureDeIu.value(*f));
   co_return r;
 }
 
