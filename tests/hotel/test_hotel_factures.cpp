@@ -253,20 +253,21 @@ TEST_F(HotelFactures, EncaissementsParDeviseJusquAPayee) {
   EXPECT_EQ(r.value("statut"), "partiel");  // the dollars are still due
   EXPECT_EQ(montants::centimes(r.value("montant_paye").toDouble()), 10000);
   EXPECT_EQ(r.value("solde").toDouble(), 0);
-  // An overpayment is kept whole; a currency not invoiced shows as paid, without a balance.
-  attendre(s.encaisser("USD", lire(), "Banque", " virement ", " BRD  7 ", 25));
-  attendre(s.encaisser("EUR", lire(), "Cash", "", "", 3));
+  // More than the balance, or a currency the invoice does not bill, is refused with nothing written.
+  for (const auto& [devise, montant] : {std::pair{"USD", 25.0}, std::pair{"EUR", 3.0}, std::pair{"FC", 0.01}})
+    EXPECT_THROW(attendre(s.encaisser(devise, lire(), "Cash", "", "", montant)), std::exception) << devise;
+  EXPECT_EQ(valeur("SELECT COUNT(*) FROM hotel_paiements").toInt(), 3);
+  attendre(s.encaisser("USD", lire(), "Banque", " virement ", " BRD  7 ", 20));
   r = lire();
   EXPECT_EQ(r.value("statut"), "payee");
   f = attendre(s.soldesFacture(r));
-  EXPECT_EQ(parDevise(f.payes), "EUR=300 USD=2500 FC=10000");
+  EXPECT_EQ(parDevise(f.payes), "USD=2000 FC=10000");
   EXPECT_EQ(parDevise(f.soldes), "FC=0 USD=0");
   const Row p = base().rawQuery("SELECT * FROM hotel_paiements WHERE devise = 'USD'").first();
   EXPECT_EQ(p.value("id_facture").toLongLong(), r.value("id").toLongLong());
   EXPECT_EQ(p.value("num_bordereau"), "BRD 7");
   EXPECT_EQ(p.value("user"), "reception@exemple.cd");
   EXPECT_TRUE(p.value("iu").toString().startsWith("HPA"));
-  EXPECT_EQ(valeur("SELECT num_bordereau FROM hotel_paiements WHERE devise = 'EUR'"), "");
 
   // The cash report reads the instalments under the invoice's number.
   RapportCaisseScreenState rc;
@@ -276,12 +277,12 @@ TEST_F(HotelFactures, EncaissementsParDeviseJusquAPayee) {
   QStringList lignes;
   for (const Row& l : rc.lireLocal("2025-03-07", "2025-03-07", "reception@exemple.cd", "Tous", true).lignes)
     lignes << l.value("libelle").toString() + "|" + l.value("client").toString();
-  EXPECT_EQ(lignes.count("Encaissement facture FH00000001|Kabila"), 5);
+  EXPECT_EQ(lignes.count("Encaissement facture FH00000001|Kabila"), 4);
 
   // Cancelled at any time: the instalments stay.
   attendre(s.annulerFacture("HFA1"));
   EXPECT_EQ(lire().value("statut"), "annulee");
-  EXPECT_EQ(valeur("SELECT COUNT(*) FROM hotel_paiements WHERE status = '0'").toInt(), 5);
+  EXPECT_EQ(valeur("SELECT COUNT(*) FROM hotel_paiements WHERE status = '0'").toInt(), 4);
 }
 
 TEST_F(HotelFactures, TotauxDeRepliEtEncaissementAtomique) {

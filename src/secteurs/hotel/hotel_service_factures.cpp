@@ -371,6 +371,15 @@ QCoro::Task<> HotelService::encaisser(QString devise, Row f, QString mode, QStri
   const Rows paiements = co_await getPaiements(iuFacture);
   const ParDeviseHF totaux = totauxFactureParDevise(f);
   ParDeviseHF payes = hotelServiceFactures::payes(paiements, c);
+  // An instalment settles what is due in its currency, never more: a surplus would be money the
+  // invoice cannot account for.
+  const double du = hotelServiceFactures::reste(hotelServiceFactures::valeur(totaux, devise),
+                                                hotelServiceFactures::valeur(payes, devise));
+  if (!hotelServiceFactures::positif(montant))
+    throw ErreurMeruva(QStringLiteral("Montant reçu : un paiement doit être supérieur à 0."));
+  if (montants::centimes(montant) > montants::centimes(du))
+    throw ErreurMeruva(QStringLiteral("Montant reçu : il dépasse le solde de la facture (") +
+                       montants::formatMontant(du, QLatin1Char(' ') + devise) + QStringLiteral(")."));
   hotelServiceFactures::ajouter(payes, devise, montant);
   bool toutPaye = true;
   for (const auto& [d, t] : totaux)
