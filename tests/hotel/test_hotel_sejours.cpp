@@ -372,7 +372,9 @@ TEST_F(HotelSejours, DepartFermeLibereEtEncaisseEnUneFois) {
 TEST_F(HotelSejours, EncaisseAuDepartCompteCommePaye) {
   chambre("12");
   sejour("USD");
-  base().execute("UPDATE hotel_sejours SET acompte = 50, montant_paye = 50 WHERE iu = 'HSE1'");
+  base().execute(
+      "UPDATE hotel_sejours SET acompte = 50, montant_paye = 50, paiement_timing = 'checkout' WHERE iu = "
+      "'HSE1'");
   HotelService s;
   ArgentCheckoutHotel argent;
   argent.paiements = {{"USD", 40.0}};

@@ -549,9 +549,17 @@ QCoro::Task<> HotelSejoursScreen::_checkout(Row s) {
                 hotelSejoursScreen::montant(dv.at(1).toDouble(), dv.at(0).toString());
     }
     note += QLatin1Char('\n');
-    if (hotelSejoursScreen::positif(remise))
-      note += QStringLiteral("Remise accordee: ") + hotelSejoursScreen::montant(remise, devise) +
+    // The receipt's lines add up: every discount granted and everything paid before come off.
+    const double remises = remise + info.value(QStringLiteral("remise_factures")).toDouble();
+    if (hotelSejoursScreen::positif(remises))
+      note += QStringLiteral("Remise accordee: ") + hotelSejoursScreen::montant(remises, devise) +
               QLatin1Char('\n');
+    for (const QVariant& p : info.value(QStringLiteral("deja_paye_par_devise")).toList()) {
+      const QVariantList dv = p.toList();
+      if (dv.size() == 2)
+        note += QStringLiteral("Deja paye: ") +
+                hotelSejoursScreen::montant(dv.at(1).toDouble(), dv.at(0).toString()) + QLatin1Char('\n');
+    }
     if (!numBordereau.isEmpty()) note += Bordereau::ligneRecu(numBordereau) + QLatin1Char('\n');
     note += hotelSejoursScreen::encaisse(reste, QStringLiteral("Encaisse: "), QStringLiteral("\n"));
     if (hotelSejoursScreen::positif(trop))

@@ -211,10 +211,16 @@ QCoro::Task<QString> HotelService::genererFactureSejour(Row s, double remise) {
     lignes.append({QStringLiteral("Acompte déjà versé (réservation)"), -acompte, devise});
     total = hotelServiceFactures::auMoinsZero(total - acompte);
   }
-  // Collected at check-out: paid on the stay, so not due again on its invoice.
+  // Paid on the stay beyond its deposit, so not due again on its invoice: at arrival on an open stay,
+  // at check-out on one paid then, either on one paid at both.
   const double auDepart = montants::arrondi(lecteurNombre::champ(s, "montant_paye") - std::max(0.0, acompte));
   if (hotelServiceFactures::positif(auDepart)) {
-    lignes.append({QStringLiteral("Encaissé au check-out"), -auDepart, devise});
+    const bool arrivee = enTexte::champ(s, "paiement_timing") == QLatin1String("checkin");
+    const bool cloture = enTexte::champ(s, "statut") == QLatin1String("cloture");
+    const QString libelle = !arrivee  ? QStringLiteral("Encaissé au check-out")
+                            : cloture ? QStringLiteral("Déjà encaissé sur le séjour")
+                                      : QStringLiteral("Encaissé à l'arrivée");
+    lignes.append({libelle, -auDepart, devise});
     total = hotelServiceFactures::auMoinsZero(total - auDepart);
   }
   if (hotelServiceFactures::positif(d)) lignes.append({QStringLiteral("Remise"), -d, devise});
@@ -431,6 +437,89 @@ QCoro::Task<> HotelService::encaisser(QString devise, Row f, QString mode, QStri
   });
   AvisEcriture::signaler(tablesHotel::kPaiements);
   AvisEcriture::signaler(tablesHotel::kFactures);
+}
+
+namespace hotelServiceFactures {
+namespace {
+QList<LigneFactureHF> lignesDe(const Row& f) {
+  QList<LigneFactureHF> lignes;
+  const QString devise = enTexte::champOu(f, "devise", QStringLiteral("FC"));
+  const QJsonDocument doc =
+      QJsonDocument::fromJson(enTexte::champOu(f, "lignes_json", QStringLiteral("[]")).toUtf8());
+  for (const QJsonValue& v : doc.array()) {
+    if (!v.isObject()) continue;
+    const Row l = v.toObject().toVariantMap();
+    lignes.append({enTexte::champ(l, "libelle"), lecteurNombre::champ(l, "montant"),
+                   enTexte::champOu(l, "devise", devise)});
+  }
+  return lignes;
+}
+}  // namespace
+}  // namespace hotelServiceFactures
+
+HotelService::ReglementDepartHotel HotelService::reglementDepart(const FacturesSejourHotel& fs,
+                                                                 const QString& devise, double remise,
+                                                                 double encaisse, const QString& mode,
+                                                                 const QString& numBordereau) const {
+  ReglementDepartHotel r;
+  r.remiseRestante = hotelServiceFactures::auMoinsZero(remise);
+  r.encaisseRestant = hotelServiceFactures::auMoinsZero(encaisse);
+  const QString maintenant = hotelCalculs::ecrireDate(horloge::maintenant());
+  // The invoices come newest first.
+  for (auto it = fs.factures.crbegin(); it != fs.factures.crend(); ++it) {
+    const Row& f = *it;
+    if (enTexte::champOu(f, "devise", QStringLiteral("FC")) != devise) continue;
+    const qint64 id = f.value(QStringLiteral("id")).toLongLong();
+    Rows siens;
+    for (const Row& p : fs.paiements)
+      if (p.value(QStringLiteral("id_facture")).toLongLong() == id) siens << p;
+    ParDeviseHF totaux = totauxFactureParDevise(f);
+    ParDeviseHF payes = hotelServiceFactures::payes(siens, devise);
+    double ouvert = hotelServiceFactures::reste(hotelServiceFactures::valeur(totaux, devise),
+                                                hotelServiceFactures::valeur(payes, devise));
+    const double rem = std::min(r.remiseRestante, ouvert);
+    const double m = std::min(r.encaisseRestant, montants::arrondi(ouvert - rem));
+    if (!hotelServiceFactures::positif(rem) && !hotelServiceFactures::positif(m)) continue;
+    Row maj{{QStringLiteral("iu"), f.value(QStringLiteral("iu"))},
+            {QStringLiteral("etat"), QStringLiteral("no")}};
+    if (hotelServiceFactures::positif(rem)) {
+      QList<LigneFactureHF> lignes = hotelServiceFactures::lignesDe(f);
+      lignes.append({QStringLiteral("Remise au départ"), -rem, devise});
+      maj.insert(QStringLiteral("lignes_json"), hotelServiceFactures::jsonLignes(lignes));
+      maj.insert(QStringLiteral("remise"), montants::arrondi(lecteurNombre::champ(f, "remise") + rem));
+      maj.insert(QStringLiteral("montant_total"), hotelServiceFactures::auMoinsZero(montants::arrondi(
+                                                      lecteurNombre::champ(f, "montant_total") - rem)));
+      hotelServiceFactures::ajouter(totaux, devise, -rem);
+      r.remiseRestante = montants::arrondi(r.remiseRestante - rem);
+    }
+    if (hotelServiceFactures::positif(m)) {
+      Row ligne = _nouvelleLigne({{QStringLiteral("iu"), _iu(QStringLiteral("HPA"))},
+                                  {QStringLiteral("id_facture"), id},
+                                  {QStringLiteral("montant"), m},
+                                  {QStringLiteral("devise"), devise},
+                                  {QStringLiteral("mode_paiement"), mode},
+                                  {QStringLiteral("date_paiement"), maintenant},
+                                  {QStringLiteral("user"), _user},
+                                  {QStringLiteral("note"), QStringLiteral("Encaissé au check-out")}},
+                                 _idm, _idSuc, maintenant);
+      Bordereau::poser(ligne, numBordereau);
+      r.paiements << ligne;
+      hotelServiceFactures::ajouter(payes, devise, m);
+      r.encaisseRestant = montants::arrondi(r.encaisseRestant - m);
+    }
+    bool toutPaye = true;
+    for (const auto& [d, t] : totaux)
+      if (hotelServiceFactures::positif(
+              hotelServiceFactures::reste(t, hotelServiceFactures::valeur(payes, d))))
+        toutPaye = false;
+    const double paye = hotelServiceFactures::valeur(payes, devise);
+    maj.insert(QStringLiteral("montant_paye"), paye);
+    maj.insert(QStringLiteral("solde"),
+               hotelServiceFactures::reste(hotelServiceFactures::valeur(totaux, devise), paye));
+    maj.insert(QStringLiteral("statut"), toutPaye ? QStringLiteral("payee") : QStringLiteral("partiel"));
+    r.factures << maj;
+  }
+  return r;
 }
 
 QCoro::Task<> HotelService::annulerFacture(QString iu) {

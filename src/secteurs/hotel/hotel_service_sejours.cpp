@@ -631,6 +631,15 @@ Row HotelService::checkoutInfoAvecConsos(const Row& sejour, const Row& config, c
   info.insert(QStringLiteral("total"), totalSejour);
   info.insert(QStringLiteral("reste"), du.reste);
   info.insert(QStringLiteral("trop_percu"), du.tropPercu);
+  // Paid before the check-out, per currency: the stay's own, its settled consumptions, its invoices.
+  QList<QPair<QString, double>> avant;
+  hotelServiceSejours::ajouter(avant, dev, du.dejaPaye);
+  for (const auto& [d, v] : du.consoRegleesParDevise) hotelServiceSejours::ajouter(avant, d, v);
+  for (const auto& [d, v] : du.payeFacturesParDevise) hotelServiceSejours::ajouter(avant, d, v);
+  QList<QPair<QString, double>> payeAvant;
+  for (const auto& [d, v] : avant)
+    if (hotelServiceSejours::positif(v)) payeAvant.append({d, v});
+  info.insert(QStringLiteral("deja_paye_par_devise"), hotelServiceSejours::versVariant(payeAvant));
   info.insert(QStringLiteral("recu"), du.recu);
   return info;
 }
@@ -683,6 +692,15 @@ QCoro::Task<Row> HotelService::cloturerSejour(Row sejour, QString iuChambre, dou
   double encaisse = 0;
   for (const auto& [d, v] : argent.paiements)
     if (d == dev && hotelServiceSejours::positif(v)) encaisse += v;
+  // Locally the money and the discount first settle the stay's open invoices; what they leave is the
+  // stay's own.
+  ReglementDepartHotel reglement;
+  reglement.remiseRestante = remise;
+  if (!online()) {
+    const FacturesSejourHotel fs = co_await facturesDuSejour(iu);
+    reglement = reglementDepart(fs, dev, remise, encaisse, argent.modePaiement, argent.numBordereau);
+    encaisse = reglement.encaisseRestant;
+  }
   if (hotelServiceSejours::positif(argent.remboursement)) encaisse -= argent.remboursement;
   const double paye = montants::arrondi(std::max(
       0.0, std::max(lecteurNombre::champ(sejour, "montant_paye"), lecteurNombre::champ(sejour, "acompte")) +
@@ -726,7 +744,7 @@ QCoro::Task<Row> HotelService::cloturerSejour(Row sejour, QString iuChambre, dou
     ex.update(tablesHotel::kSejours,
               {{QStringLiteral("date_sortie_reelle"), sortie},
                {QStringLiteral("nb_unites"), unites},
-               {QStringLiteral("remise"), remise},
+               {QStringLiteral("remise"), reglement.remiseRestante},
                {QStringLiteral("montant_paye"), paye},
                {QStringLiteral("statut"), QStringLiteral("cloture")},
                {QStringLiteral("etat"), QStringLiteral("no")}},
@@ -743,8 +761,15 @@ QCoro::Task<Row> HotelService::cloturerSejour(Row sejour, QString iuChambre, dou
                  {QStringLiteral("etat"), QStringLiteral("no")}},
                 QStringLiteral("iu = ? AND idm = ?"), {c.value(QStringLiteral("iu")), idm});
     if (!depense.isEmpty()) depenseLigne::inserer(ex, depense);
+    for (const Row& p : reglement.paiements) ex.insert(tablesHotel::kPaiements, p, Conflit::Replace);
+    for (Row f : reglement.factures) {
+      const QVariant iuFacture = f.take(QStringLiteral("iu"));
+      ex.update(tablesHotel::kFactures, f, QStringLiteral("iu = ? AND idm = ?"), {iuFacture, idm});
+    }
   });
   QStringList tables{tablesHotel::kSejours};
+  if (!reglement.paiements.isEmpty()) tables << tablesHotel::kPaiements;
+  if (!reglement.factures.isEmpty()) tables << tablesHotel::kFactures;
   if (!reglees.isEmpty()) tables << tablesHotel::kConsos;
   if (!iuChambre.isEmpty()) tables << tablesHotel::kChambres;
   if (!ventes.isEmpty()) tables << tablesHotel::kVentes;
