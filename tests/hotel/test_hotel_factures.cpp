@@ -72,6 +72,7 @@ TEST_F(HotelFactures, FactureDeSejourLigneParLigne) {
                 R"J({"libelle":"Lessive x1.5 · 06/03/2025 20:30","montant":7.5,"devise":"FC"},)J"
                 R"J({"libelle":"Repas x2 · 06/03/2025 20:30","montant":20.0,"devise":"USD"},)J"
                 R"J({"libelle":"Boisson x1 · 06/03/2025 20:30","montant":15.0,"devise":"FC"},)J"
+                R"J({"libelle":"Consommations déjà réglées","montant":-7.5,"devise":"FC"},)J"
                 R"J({"libelle":"Acompte déjà versé (réservation)","montant":-10.0,"devise":"FC"},)J"
                 R"J({"libelle":"Remise","montant":-5.0,"devise":"FC"}])J"));
   // clang-format on
@@ -127,7 +128,8 @@ TEST_F(HotelFactures, RemiseEtAcompteBornentLeTotal) {
     EXPECT_EQ(libelles, c.libelles);
   }
   // The whole discount shows even where the total stops at 0.
-  EXPECT_TRUE(facture(attendre(s.genererFactureSejour(ligneSejour("HSEC0"), 500)))
+  sejour("HSEC9");
+  EXPECT_TRUE(facture(attendre(s.genererFactureSejour(ligneSejour("HSEC9"), 500)))
                   .value("lignes_json")
                   .toString()
                   .contains(R"J("libelle":"Remise","montant":-500.0)J"));
@@ -191,21 +193,20 @@ TEST_F(HotelFactures, FactureSocieteRassembleParNomEtPeriode) {
 }
 
 TEST_F(HotelFactures, UnNumeroDejaPorteEstTireANouveau) {
-  sejour("HSE1");
+  for (const char* iu : {"HSE1", "HSE2", "HSE3", "HSE4"}) sejour(iu);
   QStringList tirages{"00000042", "00000042", "00000077"};
   HotelService::_setTirageNumero([&] { return tirages.takeFirst(); });
-  const Row s1 = ligneSejour("HSE1");
   const QString horlogeNum = "FH" + QString::number(horloge::epochMs() * 1000).right(8);
-  const Row f1 = facture(attendre(s.genererFactureSejour(s1, 0)));
-  const Row f2 = facture(attendre(s.genererFactureSejour(s1, 0)));
-  const Row f3 = facture(attendre(s.genererFactureSejour(s1, 0)));
+  const Row f1 = facture(attendre(s.genererFactureSejour(ligneSejour("HSE1"), 0)));
+  const Row f2 = facture(attendre(s.genererFactureSejour(ligneSejour("HSE2"), 0)));
+  const Row f3 = facture(attendre(s.genererFactureSejour(ligneSejour("HSE3"), 0)));
   EXPECT_EQ(f1.value("numero"), horlogeNum);
   EXPECT_EQ(f2.value("numero"), "FH00000042");
   EXPECT_EQ(f3.value("numero"), "FH00000077");
   EXPECT_NE(f1.value("iu"), f2.value("iu"));
   // A deleted row frees its number.
   base().execute("UPDATE hotel_factures SET status = '1' WHERE numero = ?", {horlogeNum});
-  EXPECT_EQ(facture(attendre(s.genererFactureSejour(s1, 0))).value("numero"), horlogeNum);
+  EXPECT_EQ(facture(attendre(s.genererFactureSejour(ligneSejour("HSE4"), 0))).value("numero"), horlogeNum);
 }
 
 TEST_F(HotelFactures, FormulaireEnLigneEtRefus) {

@@ -36,6 +36,25 @@ class HotelGrandLivre : public HotelTest {
   static Row facture(const QString& iu) {
     return base().rawQuery("SELECT * FROM hotel_factures WHERE iu = ?", {iu}).first();
   }
+  static void conso(const Row& sejour, const QString& iu, double montant, const QString& devise,
+                    double paye = 0) {
+    base().insert("hotel_consommations", {{"iu", iu},
+                                          {"id_sejour", sejour.value("id")},
+                                          {"libelle", "Repas"},
+                                          {"qte", 1.0},
+                                          {"pu", montant},
+                                          {"montant", montant},
+                                          {"devise", devise},
+                                          {"paye", paye},
+                                          {"idm", "M1"},
+                                          {"id_suc", "S1"},
+                                          {"status", "0"}});
+  }
+  QStringList aFacturer() {
+    QStringList t;
+    for (const Row& r : attendre(s.sejoursAFacturer())) t << r.value("iu").toString();
+    return t;
+  }
   HotelService s;
 };
 
@@ -80,4 +99,36 @@ TEST_F(HotelGrandLivre, LeDepartRegleLesFacturesOuvertesDuSejour) {
   attendre(s.cloturerSejour(autre, "", 0, argent));
   EXPECT_EQ(facture(iu2).value("statut"), "payee");
   EXPECT_EQ(parDeviseGL(attendre(s.dusSejours({lire("HSEH")})).du(lire("HSEH")).resteParDevise), "");
+}
+
+// An invoice of a stay bills only what no earlier invoice of it bills; its discount counts once.
+TEST_F(HotelGrandLivre, UnSejourFactureNeLEstPasDeuxFois) {
+  const Row sej = sejourDeuxNuits();
+  // A consumption in francs settled during the stay is listed and taken off again.
+  conso(sej, "HCOF", 5000, "FC", 5000);
+  EXPECT_EQ(aFacturer(), QStringList{"HSEG"});
+  const QString a = attendre(s.genererFactureSejour(sej, 13));
+  EXPECT_EQ(cGL(facture(a).value("montant_total")), 10700);
+  EXPECT_EQ(parDeviseGL(HotelService::totauxFactureParDevise(facture(a))), "USD=10700 FC=0");
+  // Unpaid or paid, it bills the whole stay: nothing is offered or billed again.
+  for (double tranche : {0.0, 107.0}) {
+    if (tranche > 0) attendre(s.encaisser("USD", facture(a), "Cash", {}, {}, tranche));
+    EXPECT_TRUE(aFacturer().isEmpty()) << tranche;
+    EXPECT_THROW(attendre(s.genererFactureSejour(sej, 0)), std::exception) << tranche;
+    EXPECT_EQ(valeur("SELECT COUNT(*) FROM hotel_factures").toInt(), 1);
+  }
+  // A later consumption is billed alone, with the earlier invoice's part shown as billed.
+  conso(sej, "HCOU", 30, "USD");
+  EXPECT_EQ(aFacturer(), QStringList{"HSEG"});
+  const QString b = attendre(s.genererFactureSejour(sej, 0));
+  const Row fb = facture(b);
+  EXPECT_EQ(cGL(fb.value("montant_total")), 3000);
+  EXPECT_TRUE(
+      fb.value("lignes_json")
+          .toString()
+          .contains("\"Déjà facturé (" + facture(a).value("numero").toString() + ")\",\"montant\":-120.0"));
+  const DuSejourHotel du = attendre(s.dusSejours({sej})).du(sej);
+  EXPECT_EQ(cGL(du.remiseFactures), 1300);
+  EXPECT_EQ(parDeviseGL(du.resteParDevise), "USD=3000");
+  EXPECT_EQ(parDeviseGL(attendre(s.soldesFacture(fb)).soldes), "USD=3000 FC=0");
 }

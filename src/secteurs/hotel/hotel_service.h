@@ -374,8 +374,12 @@ class HotelService {
                                                 QString mode, double montant, QString numBordereau);
 
   // ---- invoices
-  // Gives the new invoice's `iu`. A negative discount counts as none.
+  // Gives the new invoice's `iu`. A negative discount counts as none. Bills only what no earlier live
+  // invoice of the stay bills; refused when nothing is left.
   QCoro::Task<QString> genererFactureSejour(Row sejour, double remise);
+  // Stays in progress and closed with something left to bill: no live invoice of their own, or more
+  // due than their open invoices bill.
+  QCoro::Task<Rows> sejoursAFacturer();
   // Nothing (and nothing stored) when no stay of the company began in the period.
   QCoro::Task<std::optional<QString>> genererFactureSociete(QDateTime debut, QDateTime fin, QString societe,
                                                             double remise);

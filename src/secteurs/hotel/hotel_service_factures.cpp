@@ -198,14 +198,35 @@ QCoro::Task<QString> HotelService::genererFactureSejour(Row s, double remise) {
            enTexte::champOu(s, "mode_tarif", QStringLiteral("nuitee")),
        chambre, devise}};
   double k = 0;
+  ParDeviseHF reglees;
   for (const Row& c : consos) {
     const QString dc = enTexte::champOu(c, "devise", devise);
     const double m = lecteurNombre::champ(c, "montant");
     lignes.append({enTexte::champ(c, "libelle") + hotelServiceFactures::suiteConso(c), m, dc});
     // A consumption already paid during the stay is listed, not charged again.
-    if (dc == devise && !consoReglee(c)) k += m;
+    if (consoReglee(c))
+      hotelServiceFactures::ajouter(reglees, dc, m);
+    else if (dc == devise)
+      k += m;
   }
-  double total = hotelServiceFactures::auMoinsZero(chambre + k - d);
+  for (const auto& [dr, m] : reglees)
+    if (hotelServiceFactures::positif(m))
+      lignes.append({QStringLiteral("Consommations déjà réglées"), -m, dr});
+  // What an earlier invoice of the stay bills is not billed again: its total and its own discount.
+  const FacturesSejourHotel anterieures = co_await facturesDuSejour(enTexte::champ(s, "iu"));
+  double dejaFacture = 0;
+  for (const Row& e : anterieures.factures) {
+    const QString de = enTexte::champOu(e, "devise", QStringLiteral("FC"));
+    const QString libelle = QStringLiteral("Déjà facturé (") + enTexte::champ(e, "numero") + QLatin1Char(')');
+    for (const auto& [dl, t] : totauxFactureParDevise(e)) {
+      const double couvert =
+          dl == de ? lecteurNombre::champ(e, "montant_total") + lecteurNombre::champ(e, "remise") : t;
+      if (!hotelServiceFactures::positif(couvert)) continue;
+      lignes.append({libelle, -couvert, dl});
+      if (dl == devise) dejaFacture += couvert;
+    }
+  }
+  double total = hotelServiceFactures::auMoinsZero(chambre + k - d - dejaFacture);
   const double acompte = lecteurNombre::champ(s, "acompte");
   if (hotelServiceFactures::positif(acompte)) {
     lignes.append({QStringLiteral("Acompte déjà versé (réservation)"), -acompte, devise});
@@ -224,6 +245,14 @@ QCoro::Task<QString> HotelService::genererFactureSejour(Row s, double remise) {
     total = hotelServiceFactures::auMoinsZero(total - auDepart);
   }
   if (hotelServiceFactures::positif(d)) lignes.append({QStringLiteral("Remise"), -d, devise});
+  if (!anterieures.factures.isEmpty()) {
+    bool reste = hotelServiceFactures::positif(total);
+    ParDeviseHF parDevise;
+    for (const LigneFactureHF& l : lignes) hotelServiceFactures::ajouter(parDevise, l.devise, l.montant);
+    for (const auto& [dl, v] : parDevise)
+      if (dl != devise && hotelServiceFactures::positif(v)) reste = true;
+    if (!reste) throw ErreurMeruva(QStringLiteral("Ce séjour est déjà entièrement facturé."));
+  }
   const QString iu = _iu(QStringLiteral("HFA"));
   co_await DatabaseService::instance().database();
   const Row f{{QStringLiteral("iu"), iu},
@@ -365,6 +394,37 @@ QCoro::Task<SoldesFactureHotel> HotelService::soldesFacture(Row f) {
   r.payes = hotelServiceFactures::payes(paiements, enTexte::champOu(f, "devise", QStringLiteral("FC")));
   for (const auto& [d, t] : r.totaux)
     r.soldes.append({d, hotelServiceFactures::reste(t, hotelServiceFactures::valeur(r.payes, d))});
+  co_return r;
+}
+
+QCoro::Task<Rows> HotelService::sejoursAFacturer() {
+  _ensure();
+  Rows tous = co_await getSejours(QStringLiteral("en_cours"));
+  tous += co_await getSejours(QStringLiteral("cloture"));
+  const ComptesSejoursHotel comptes = co_await dusSejours(tous);
+  Rows r;
+  for (const Row& s : tous) {
+    const Rows factures = comptes.factures.value(enTexte::champ(s, "iu"));
+    if (factures.isEmpty()) {
+      r << s;
+      continue;
+    }
+    ParDeviseHF ouvert;
+    for (const Row& f : factures) {
+      const ParDeviseHF payes =
+          hotelServiceFactures::payes(comptes.paiements.value(enTexte::champ(f, "iu")),
+                                      enTexte::champOu(f, "devise", QStringLiteral("FC")));
+      for (const auto& [d, t] : totauxFactureParDevise(f))
+        hotelServiceFactures::ajouter(ouvert, d,
+                                      hotelServiceFactures::reste(t, hotelServiceFactures::valeur(payes, d)));
+    }
+    const DuSejourHotel du = comptes.du(s);
+    for (const auto& [d, v] : du.resteParDevise)
+      if (hotelServiceFactures::positif(montants::arrondi(v - hotelServiceFactures::valeur(ouvert, d)))) {
+        r << s;
+        break;
+      }
+  }
   co_return r;
 }
 
