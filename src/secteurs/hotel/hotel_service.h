@@ -315,17 +315,18 @@ class HotelService {
     Rows paiements;
   };
   QCoro::Task<FacturesSejourHotel> facturesDuSejour(QString iuSejour);
-  // What a check-out settles on the stay's open invoices of `devise`, oldest first: the discount it
-  // grants, then the money it collects, each up to what an invoice still bills. The invoices'
-  // changed columns (with `iu`), the instalments to write and what is left of the discount and money.
+  // What a check-out settles on the stay's open invoices, oldest first: the discount it grants (in
+  // `devise`, the stay's), then the money it collects per currency, each up to what an invoice still
+  // bills. The invoices' changed columns (with `iu`), the instalments to write and what is left of
+  // the discount and the money.
   struct ReglementDepartHotel {
     Rows factures;
     Rows paiements;
     double remiseRestante = 0;
-    double encaisseRestant = 0;
+    QList<QPair<QString, double>> encaisseRestant;
   };
   ReglementDepartHotel reglementDepart(const FacturesSejourHotel& f, const QString& devise, double remise,
-                                       double encaisse, const QString& mode,
+                                       QList<QPair<QString, double>> encaisse, const QString& mode,
                                        const QString& numBordereau) const;
   // What the stays owe: locally one read of each kind for the whole list, online a read per stay.
   QCoro::Task<ComptesSejoursHotel> dusSejours(Rows sejours);

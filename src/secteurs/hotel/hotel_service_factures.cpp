@@ -519,44 +519,53 @@ QList<LigneFactureHF> lignesDe(const Row& f) {
 
 HotelService::ReglementDepartHotel HotelService::reglementDepart(const FacturesSejourHotel& fs,
                                                                  const QString& devise, double remise,
-                                                                 double encaisse, const QString& mode,
+                                                                 QList<QPair<QString, double>> encaisse,
+                                                                 const QString& mode,
                                                                  const QString& numBordereau) const {
   ReglementDepartHotel r;
   r.remiseRestante = hotelServiceFactures::auMoinsZero(remise);
-  r.encaisseRestant = hotelServiceFactures::auMoinsZero(encaisse);
+  for (const auto& [d, v] : encaisse)
+    if (hotelServiceFactures::positif(v)) hotelServiceFactures::ajouter(r.encaisseRestant, d, v);
   const QString maintenant = hotelCalculs::ecrireDate(horloge::maintenant());
   // The invoices come newest first.
   for (auto it = fs.factures.crbegin(); it != fs.factures.crend(); ++it) {
     const Row& f = *it;
-    if (enTexte::champOu(f, "devise", QStringLiteral("FC")) != devise) continue;
+    const QString df = enTexte::champOu(f, "devise", QStringLiteral("FC"));
     const qint64 id = f.value(QStringLiteral("id")).toLongLong();
     Rows siens;
     for (const Row& p : fs.paiements)
       if (p.value(QStringLiteral("id_facture")).toLongLong() == id) siens << p;
     ParDeviseHF totaux = totauxFactureParDevise(f);
-    ParDeviseHF payes = hotelServiceFactures::payes(siens, devise);
-    double ouvert = hotelServiceFactures::reste(hotelServiceFactures::valeur(totaux, devise),
-                                                hotelServiceFactures::valeur(payes, devise));
-    const double rem = std::min(r.remiseRestante, ouvert);
-    const double m = std::min(r.encaisseRestant, montants::arrondi(ouvert - rem));
-    if (!hotelServiceFactures::positif(rem) && !hotelServiceFactures::positif(m)) continue;
+    ParDeviseHF payes = hotelServiceFactures::payes(siens, df);
     Row maj{{QStringLiteral("iu"), f.value(QStringLiteral("iu"))},
             {QStringLiteral("etat"), QStringLiteral("no")}};
-    if (hotelServiceFactures::positif(rem)) {
-      QList<LigneFactureHF> lignes = hotelServiceFactures::lignesDe(f);
-      lignes.append({QStringLiteral("Remise au départ"), -rem, devise});
-      maj.insert(QStringLiteral("lignes_json"), hotelServiceFactures::jsonLignes(lignes));
-      maj.insert(QStringLiteral("remise"), montants::arrondi(lecteurNombre::champ(f, "remise") + rem));
-      maj.insert(QStringLiteral("montant_total"), hotelServiceFactures::auMoinsZero(montants::arrondi(
-                                                      lecteurNombre::champ(f, "montant_total") - rem)));
-      hotelServiceFactures::ajouter(totaux, devise, -rem);
-      r.remiseRestante = montants::arrondi(r.remiseRestante - rem);
+    // The discount is the stay's currency and only an invoice in it takes it.
+    const auto ouvert = [&](const QString& d) {
+      return hotelServiceFactures::reste(hotelServiceFactures::valeur(totaux, d),
+                                         hotelServiceFactures::valeur(payes, d));
+    };
+    bool change = false;
+    if (df == devise) {
+      const double rem = std::min(r.remiseRestante, ouvert(devise));
+      if (hotelServiceFactures::positif(rem)) {
+        QList<LigneFactureHF> lignes = hotelServiceFactures::lignesDe(f);
+        lignes.append({QStringLiteral("Remise au départ"), -rem, devise});
+        maj.insert(QStringLiteral("lignes_json"), hotelServiceFactures::jsonLignes(lignes));
+        maj.insert(QStringLiteral("remise"), montants::arrondi(lecteurNombre::champ(f, "remise") + rem));
+        maj.insert(QStringLiteral("montant_total"), hotelServiceFactures::auMoinsZero(montants::arrondi(
+                                                        lecteurNombre::champ(f, "montant_total") - rem)));
+        hotelServiceFactures::ajouter(totaux, devise, -rem);
+        r.remiseRestante = montants::arrondi(r.remiseRestante - rem);
+        change = true;
+      }
     }
-    if (hotelServiceFactures::positif(m)) {
+    for (auto& [d, disponible] : r.encaisseRestant) {
+      const double m = std::min(disponible, ouvert(d));
+      if (!hotelServiceFactures::positif(m)) continue;
       Row ligne = _nouvelleLigne({{QStringLiteral("iu"), _iu(QStringLiteral("HPA"))},
                                   {QStringLiteral("id_facture"), id},
                                   {QStringLiteral("montant"), m},
-                                  {QStringLiteral("devise"), devise},
+                                  {QStringLiteral("devise"), d},
                                   {QStringLiteral("mode_paiement"), mode},
                                   {QStringLiteral("date_paiement"), maintenant},
                                   {QStringLiteral("user"), _user},
@@ -564,18 +573,17 @@ HotelService::ReglementDepartHotel HotelService::reglementDepart(const FacturesS
                                  _idm, _idSuc, maintenant);
       Bordereau::poser(ligne, numBordereau);
       r.paiements << ligne;
-      hotelServiceFactures::ajouter(payes, devise, m);
-      r.encaisseRestant = montants::arrondi(r.encaisseRestant - m);
+      hotelServiceFactures::ajouter(payes, d, m);
+      disponible = montants::arrondi(disponible - m);
+      change = true;
     }
+    if (!change) continue;
     bool toutPaye = true;
     for (const auto& [d, t] : totaux)
-      if (hotelServiceFactures::positif(
-              hotelServiceFactures::reste(t, hotelServiceFactures::valeur(payes, d))))
-        toutPaye = false;
-    const double paye = hotelServiceFactures::valeur(payes, devise);
+      if (hotelServiceFactures::positif(ouvert(d))) toutPaye = false;
+    const double paye = hotelServiceFactures::valeur(payes, df);
     maj.insert(QStringLiteral("montant_paye"), paye);
-    maj.insert(QStringLiteral("solde"),
-               hotelServiceFactures::reste(hotelServiceFactures::valeur(totaux, devise), paye));
+    maj.insert(QStringLiteral("solde"), ouvert(df));
     maj.insert(QStringLiteral("statut"), toutPaye ? QStringLiteral("payee") : QStringLiteral("partiel"));
     r.factures << maj;
   }

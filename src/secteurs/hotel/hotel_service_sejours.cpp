@@ -696,10 +696,11 @@ QCoro::Task<Row> HotelService::cloturerSejour(Row sejour, QString iuChambre, dou
   // stay's own.
   ReglementDepartHotel reglement;
   reglement.remiseRestante = remise;
+  reglement.encaisseRestant = argent.paiements;
   if (!online()) {
     const FacturesSejourHotel fs = co_await facturesDuSejour(iu);
-    reglement = reglementDepart(fs, dev, remise, encaisse, argent.modePaiement, argent.numBordereau);
-    encaisse = reglement.encaisseRestant;
+    reglement = reglementDepart(fs, dev, remise, argent.paiements, argent.modePaiement, argent.numBordereau);
+    encaisse = hotelServiceSejours::valeur(reglement.encaisseRestant, dev);
   }
   if (hotelServiceSejours::positif(argent.remboursement)) encaisse -= argent.remboursement;
   const double paye = montants::arrondi(std::max(
@@ -712,7 +713,10 @@ QCoro::Task<Row> HotelService::cloturerSejour(Row sejour, QString iuChambre, dou
     const Rows consos = co_await getConsommations(iu);
     for (const Row& v : ventes) {
       const QString d = enTexte::champ(v, "devise");
-      if (d == dev) continue;
+      // Money an invoice took is the invoice's: the consumptions it bills are settled there.
+      if (d == dev ||
+          !hotelServiceSejours::positif(hotelServiceSejours::valeur(reglement.encaisseRestant, d)))
+        continue;
       for (const Row& c : consos)
         if (!consoReglee(c) && enTexte::champOu(c, "devise", dev) == d)
           reglees.append({c, enTexte::champ(v, "iu")});
