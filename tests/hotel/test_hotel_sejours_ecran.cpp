@@ -631,3 +631,46 @@ TEST_F(HotelSejoursEcran, UnSejourEntierDeLaReservationAuDepart) {
             "120,00 USD\nReste : 0,00 USD");
   EXPECT_EQ(attendre(h.statistiques()).impayesN, 0);
 }
+
+// A reservation kept with its deposit's currency (as bookings were written before): check-in counts
+// the deposit in the rate's currency, and refuses one that no rate converts.
+TEST_F(HotelSejoursEcran, CheckinConvertitLAcompteDUneAncienneReservation) {
+  pref("taux", "2800");
+  chambre("12");
+  tarif("HTF1", 60);
+  for (const auto& [devise, acompte] : {std::pair{"FC", 56000.0}, std::pair{"FCFA", 1000.0}}) {
+    SCOPED_TRACE(devise);
+    base().execute("DELETE FROM hotel_reservations");
+    base().insert("hotel_reservations", {{"iu", "HRE1"},
+                                         {"chambre_numero", "12"},
+                                         {"client_nom", "Kabila"},
+                                         {"date_debut", "2025-03-07T11:00:00.000000"},
+                                         {"date_fin", "2025-03-09T11:00:00.000000"},
+                                         {"acompte", acompte},
+                                         {"devise", devise},
+                                         {"tarif_iu", "HTF1"},
+                                         {"statut", "reservee"},
+                                         {"idm", "M1"},
+                                         {"id_suc", "S1"}});
+    const Row res = base().rawQuery("SELECT * FROM hotel_reservations").first();
+    auto* e = montrer(new HotelSejoursScreen(res));
+    auto* f = qobject_cast<FeuilleCheckin*>(attendreDialogue("feuilleCheckin"));
+    ASSERT_TRUE(f);
+    cliquer(f, "boutonConfirmerCheckin");
+    if (QLatin1String(devise) == QLatin1String("FC")) {
+      ASSERT_TRUE(attendreQue([&] { return e->enCours().size() == 1; }));
+      const Row s = e->enCours().first();
+      EXPECT_EQ(s.value("devise"), "USD");
+      EXPECT_EQ(montants::centimes(s.value("acompte").toDouble()), 2000);
+      EXPECT_EQ(montants::centimes(attendre(HotelService().checkoutInfo(s)).value("reste").toDouble()),
+                10000);
+      base().execute("UPDATE hotel_sejours SET statut = 'annule'");
+      base().execute("UPDATE hotel_chambres SET statut = 'libre'");
+    } else {
+      ASSERT_TRUE(attendreQue([&] { return Avis::dernier().startsWith("Acompte en FCFA"); }));
+      EXPECT_EQ(valeur("SELECT COUNT(*) FROM hotel_sejours WHERE statut = 'en_cours'").toInt(), 0);
+    }
+    nav->back();
+    epuiserEvenements();
+  }
+}
