@@ -566,6 +566,9 @@ TEST_F(HotelBureau, AcompteEnFrancsSurUnTarifEnDollars) {
   EXPECT_EQ(texte(f, "texteAcompteRecap"), QString("56\u202f000,00 FC (20,00 USD)"));
   EXPECT_EQ(texte(f, "texteReste"), "100,00 USD");
   saisir(f, "champNomClient", "Kabila");
+  if (auto* zone = f->findChild<QScrollArea*>())
+    zone->verticalScrollBar()->setValue(zone->verticalScrollBar()->maximum());
+  capturer("reservation_acompte_francs", f);
   cliquer(f, "boutonConfirmerReservation");
   ASSERT_TRUE(attendreQue([&] { return recus.size() == 1 && e->reservations().size() == 1; }));
   const Row r = base().rawQuery("SELECT * FROM hotel_reservations").first();
