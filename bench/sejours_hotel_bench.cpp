@@ -3,8 +3,8 @@
 // movements (its row, its exit and the product's recomputed stock, in one transaction). Each beside its
 // floor measured in the same run: the bare SQL read of the consumptions, the bare SQL reads of the
 // screen's rows, and the same consumption row, exit and stock sum written and read by bare sqlite3.
-// Exits non-zero when the summary takes 50 ms or more, the screen 300 ms or more, or the consumption's
-// median 10 ms or more.
+// Exits non-zero when the summary takes 50 ms or more, the screen 300 ms or more or more than twice its
+// floor (medians), or the consumption's median 10 ms or more.
 #include <sqlite3.h>
 
 #include "mesure_bench.h"
@@ -30,6 +30,7 @@ constexpr int kProduitsSH = 20000;
 constexpr int kPassesSH = 11;
 constexpr double kObjectifResumeSH = 50;
 constexpr double kObjectifEcranSH = 300;
+constexpr double kRapportEcranSH = 2;
 constexpr double kObjectifConsoSH = 10;
 
 void remplirSH(const QString& chemin) {
@@ -136,6 +137,14 @@ double plancherEcranSH(sqlite3* db) {
       db,
       "SELECT * FROM hotel_reservations WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0' AND statut = "
       "'reservee'");
+  // What the closed stays owe: their invoices, consumptions and instalments.
+  o += octetsLusBench(
+      db, "SELECT * FROM hotel_config WHERE idm = 'M1' AND status = '0' ORDER BY id DESC LIMIT 1");
+  o += octetsLusBench(db, "SELECT * FROM hotel_factures WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0'");
+  o +=
+      octetsLusBench(db,
+                     "SELECT c.* FROM hotel_consommations c JOIN hotel_sejours s ON s.id = c.id_sejour WHERE "
+                     "c.idm = 'M1' AND c.status = '0' AND s.statut = 'cloture'");
   const double ms = msDepuisBench(t0);
   if (o == std::size_t(-1)) std::fputs("", stderr);
   return ms;
@@ -227,15 +236,18 @@ QCoro::Task<> mesurerSH(int& code, QString chemin) {
       kConsosSH, reste, mr, pireResume, medianeBench(plancherResume), kObjectifResumeSH);
   std::printf(
       "écran des séjours (%d clôturés, %d cartes faites) : médiane %.1f ms, pire %.1f ms (plancher SQL nu "
-      "%.2f ms), objectif %.0f ms\n",
-      clotures, cartes, me, pireEcran, medianeBench(plancherEcran), kObjectifEcranSH);
+      "%.2f ms, %.2fx), objectif %.0f ms et %.0fx le plancher\n",
+      clotures, cartes, me, pireEcran, medianeBench(plancherEcran), me / medianeBench(plancherEcran),
+      kObjectifEcranSH, kRapportEcranSH);
   std::printf(
       "consommation du stock sur %d mouvements : médiane %.2f ms (plancher sqlite3 nu %.2f ms), objectif "
       "%.0f ms ; stock du produit %.0f\n",
       kMouvementsSH, mc, medianeBench(plancherConso), kObjectifConsoSH, stock);
   code = 0;
   horsObjectifBench(pireResume >= kObjectifResumeSH, "résumé du départ", code);
-  horsObjectifBench(pireEcran >= kObjectifEcranSH || clotures != kCloturesSH, "écran des séjours", code);
+  horsObjectifBench(pireEcran >= kObjectifEcranSH || me > kRapportEcranSH * medianeBench(plancherEcran) ||
+                        clotures != kCloturesSH,
+                    "écran des séjours", code);
   horsObjectifBench(mc >= kObjectifConsoSH, "consommation du stock", code);
 }
 }  // namespace

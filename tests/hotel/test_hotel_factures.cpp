@@ -72,6 +72,7 @@ TEST_F(HotelFactures, FactureDeSejourLigneParLigne) {
                 R"J({"libelle":"Lessive x1.5 · 06/03/2025 20:30","montant":7.5,"devise":"FC"},)J"
                 R"J({"libelle":"Repas x2 · 06/03/2025 20:30","montant":20.0,"devise":"USD"},)J"
                 R"J({"libelle":"Boisson x1 · 06/03/2025 20:30","montant":15.0,"devise":"FC"},)J"
+                R"J({"libelle":"Consommations déjà réglées","montant":-7.5,"devise":"FC"},)J"
                 R"J({"libelle":"Acompte déjà versé (réservation)","montant":-10.0,"devise":"FC"},)J"
                 R"J({"libelle":"Remise","montant":-5.0,"devise":"FC"}])J"));
   // clang-format on
@@ -127,7 +128,8 @@ TEST_F(HotelFactures, RemiseEtAcompteBornentLeTotal) {
     EXPECT_EQ(libelles, c.libelles);
   }
   // The whole discount shows even where the total stops at 0.
-  EXPECT_TRUE(facture(attendre(s.genererFactureSejour(ligneSejour("HSEC0"), 500)))
+  sejour("HSEC9");
+  EXPECT_TRUE(facture(attendre(s.genererFactureSejour(ligneSejour("HSEC9"), 500)))
                   .value("lignes_json")
                   .toString()
                   .contains(R"J("libelle":"Remise","montant":-500.0)J"));
@@ -191,21 +193,20 @@ TEST_F(HotelFactures, FactureSocieteRassembleParNomEtPeriode) {
 }
 
 TEST_F(HotelFactures, UnNumeroDejaPorteEstTireANouveau) {
-  sejour("HSE1");
+  for (const char* iu : {"HSE1", "HSE2", "HSE3", "HSE4"}) sejour(iu);
   QStringList tirages{"00000042", "00000042", "00000077"};
   HotelService::_setTirageNumero([&] { return tirages.takeFirst(); });
-  const Row s1 = ligneSejour("HSE1");
   const QString horlogeNum = "FH" + QString::number(horloge::epochMs() * 1000).right(8);
-  const Row f1 = facture(attendre(s.genererFactureSejour(s1, 0)));
-  const Row f2 = facture(attendre(s.genererFactureSejour(s1, 0)));
-  const Row f3 = facture(attendre(s.genererFactureSejour(s1, 0)));
+  const Row f1 = facture(attendre(s.genererFactureSejour(ligneSejour("HSE1"), 0)));
+  const Row f2 = facture(attendre(s.genererFactureSejour(ligneSejour("HSE2"), 0)));
+  const Row f3 = facture(attendre(s.genererFactureSejour(ligneSejour("HSE3"), 0)));
   EXPECT_EQ(f1.value("numero"), horlogeNum);
   EXPECT_EQ(f2.value("numero"), "FH00000042");
   EXPECT_EQ(f3.value("numero"), "FH00000077");
   EXPECT_NE(f1.value("iu"), f2.value("iu"));
   // A deleted row frees its number.
   base().execute("UPDATE hotel_factures SET status = '1' WHERE numero = ?", {horlogeNum});
-  EXPECT_EQ(facture(attendre(s.genererFactureSejour(s1, 0))).value("numero"), horlogeNum);
+  EXPECT_EQ(facture(attendre(s.genererFactureSejour(ligneSejour("HSE4"), 0))).value("numero"), horlogeNum);
 }
 
 TEST_F(HotelFactures, FormulaireEnLigneEtRefus) {
@@ -253,20 +254,21 @@ TEST_F(HotelFactures, EncaissementsParDeviseJusquAPayee) {
   EXPECT_EQ(r.value("statut"), "partiel");  // the dollars are still due
   EXPECT_EQ(montants::centimes(r.value("montant_paye").toDouble()), 10000);
   EXPECT_EQ(r.value("solde").toDouble(), 0);
-  // An overpayment is kept whole; a currency not invoiced shows as paid, without a balance.
-  attendre(s.encaisser("USD", lire(), "Banque", " virement ", " BRD  7 ", 25));
-  attendre(s.encaisser("EUR", lire(), "Cash", "", "", 3));
+  // More than the balance, or a currency the invoice does not bill, is refused with nothing written.
+  for (const auto& [devise, montant] : {std::pair{"USD", 25.0}, std::pair{"EUR", 3.0}, std::pair{"FC", 0.01}})
+    EXPECT_THROW(attendre(s.encaisser(devise, lire(), "Cash", "", "", montant)), std::exception) << devise;
+  EXPECT_EQ(valeur("SELECT COUNT(*) FROM hotel_paiements").toInt(), 3);
+  attendre(s.encaisser("USD", lire(), "Banque", " virement ", " BRD  7 ", 20));
   r = lire();
   EXPECT_EQ(r.value("statut"), "payee");
   f = attendre(s.soldesFacture(r));
-  EXPECT_EQ(parDevise(f.payes), "EUR=300 USD=2500 FC=10000");
+  EXPECT_EQ(parDevise(f.payes), "USD=2000 FC=10000");
   EXPECT_EQ(parDevise(f.soldes), "FC=0 USD=0");
   const Row p = base().rawQuery("SELECT * FROM hotel_paiements WHERE devise = 'USD'").first();
   EXPECT_EQ(p.value("id_facture").toLongLong(), r.value("id").toLongLong());
   EXPECT_EQ(p.value("num_bordereau"), "BRD 7");
   EXPECT_EQ(p.value("user"), "reception@exemple.cd");
   EXPECT_TRUE(p.value("iu").toString().startsWith("HPA"));
-  EXPECT_EQ(valeur("SELECT num_bordereau FROM hotel_paiements WHERE devise = 'EUR'"), "");
 
   // The cash report reads the instalments under the invoice's number.
   RapportCaisseScreenState rc;
@@ -276,12 +278,12 @@ TEST_F(HotelFactures, EncaissementsParDeviseJusquAPayee) {
   QStringList lignes;
   for (const Row& l : rc.lireLocal("2025-03-07", "2025-03-07", "reception@exemple.cd", "Tous", true).lignes)
     lignes << l.value("libelle").toString() + "|" + l.value("client").toString();
-  EXPECT_EQ(lignes.count("Encaissement facture FH00000001|Kabila"), 5);
+  EXPECT_EQ(lignes.count("Encaissement facture FH00000001|Kabila"), 4);
 
   // Cancelled at any time: the instalments stay.
   attendre(s.annulerFacture("HFA1"));
   EXPECT_EQ(lire().value("statut"), "annulee");
-  EXPECT_EQ(valeur("SELECT COUNT(*) FROM hotel_paiements WHERE status = '0'").toInt(), 5);
+  EXPECT_EQ(valeur("SELECT COUNT(*) FROM hotel_paiements WHERE status = '0'").toInt(), 4);
 }
 
 TEST_F(HotelFactures, TotauxDeRepliEtEncaissementAtomique) {

@@ -283,10 +283,15 @@ TEST_F(HotelFacturesEcrans, DetailEncaissementsEtAnnulation) {
   EXPECT_EQ(textes(d, "titreEncaissement"), QStringList{"40,50 FC · Cash"});
   EXPECT_EQ(textes(d, "sousTitreEncaissement"), QStringList{"2025-03-07 · avance"});
 
-  // The francs settled (overpaid): the sheet collects the dollars alone.
+  // More than the balance is refused under the field; the francs settled, the sheet collects the
+  // dollars alone.
   cliquer(d, "boutonEncaisser");
   f = attendreDialogue("feuilleEncaisser");
   saisir(f, "champMontant", "70");
+  cliquer(f, "boutonEncaisserTranche");
+  EXPECT_TRUE(f->isVisible());
+  EXPECT_EQ(texte(f, "erreurSaisie"), "Montant reçu : il dépasse le solde de la facture (59,50 FC).");
+  saisir(f, "champMontant", "59,50");
   cliquer(f, "boutonEncaisserTranche");
   ASSERT_TRUE(attendreQue([&] { return !d->enChargement() && d->paiements().size() == 2; }));
   EXPECT_EQ(d->facture().value("statut"), "partiel");
@@ -301,7 +306,7 @@ TEST_F(HotelFacturesEcrans, DetailEncaissementsEtAnnulation) {
   EXPECT_TRUE(d->_toutPaye());
   EXPECT_FALSE(enfant<QPushButton>(d, "boutonEncaisser")->isVisible());
   EXPECT_EQ(textes(d, "texteSolde"), QStringList({"Solde FC : 0,00 FC", "Solde USD : 0,00 USD"}));
-  EXPECT_EQ(textes(d, "textePaye").value(1), "Payé FC : 110,50 FC");
+  EXPECT_EQ(textes(d, "textePaye").value(1), "Payé FC : 100,00 FC");
 
   // Cancelled: no collection, no second cancellation, the instalments stay.
   declencher(d, "actionAnnulerFacture");

@@ -548,3 +548,53 @@ TEST(HotelClientAutocompleteTest, SuggestionsParNomOuTelephone) {
   EXPECT_EQ(champ.texte(), "ACME — 0990");
   EXPECT_FALSE(liste->isVisibleTo(&champ));
 }
+
+// A deposit paid in francs on a dollar rate: the stay keeps its rate's currency, the deposit is
+// converted at the day's rate, and the money line keeps what was paid, as paid.
+TEST_F(HotelBureau, AcompteEnFrancsSurUnTarifEnDollars) {
+  PreferencesStore::instance().setString("taux", "2800");
+  chambre("12");
+  tarif("HTF1", "Nuit", "nuitee", 60, "USD");
+  tarif("HTF2", "Nuit CFA", "nuitee", 60, "FCFA");
+  HotelReservationsScreen* e = bureau();
+  FeuilleReservation* f = feuille(e);
+  ASSERT_TRUE(f);
+  cliquer(f, "boutonPlus");
+  enfant<QComboBox>(f, "choixDevise")->setCurrentText("FC");
+  saisir(f, "champAcompte", "56000");
+  EXPECT_EQ(texte(f, "texteTotal"), "120,00 USD");
+  EXPECT_EQ(texte(f, "texteAcompteRecap"), QString("56\u202f000,00 FC (20,00 USD)"));
+  EXPECT_EQ(texte(f, "texteReste"), "100,00 USD");
+  saisir(f, "champNomClient", "Kabila");
+  if (auto* zone = f->findChild<QScrollArea*>())
+    zone->verticalScrollBar()->setValue(zone->verticalScrollBar()->maximum());
+  capturer("reservation_acompte_francs", f);
+  cliquer(f, "boutonConfirmerReservation");
+  ASSERT_TRUE(attendreQue([&] { return recus.size() == 1 && e->reservations().size() == 1; }));
+  const Row r = base().rawQuery("SELECT * FROM hotel_reservations").first();
+  EXPECT_EQ(r.value("devise"), "USD");
+  EXPECT_EQ(montants::centimes(r.value("acompte").toDouble()), 2000);
+  const Row v = base().rawQuery("SELECT devise, tot_pv FROM ventes").first();
+  EXPECT_EQ(v.value("devise"), "FC");
+  EXPECT_EQ(montants::centimes(v.value("tot_pv").toDouble()), 5600000);
+  // The receipt says what was paid; its estimate counts in the stay's currency.
+  const QVariantList lignes = recus[0].value("lignes").toList();
+  ASSERT_EQ(lignes.size(), 1);
+  EXPECT_EQ(lignes[0].toMap().value("devise"), "FC");
+  EXPECT_TRUE(recus[0].value("note").toString().contains("Acompte verse: 20,00 USD"));
+  EXPECT_TRUE(recus[0].value("note").toString().contains("RESTE A PAYER: 100,00 USD"));
+
+  // No rate links francs to CFA francs: the booking is refused, nothing is written.
+  f = feuille(e);
+  ASSERT_TRUE(f);
+  f->setJour(QDate(2025, 3, 20));
+  enfant<QComboBox>(f, "choixTarif")->setCurrentIndex(1);
+  enfant<QComboBox>(f, "choixDevise")->setCurrentText("FC");
+  saisir(f, "champAcompte", "1000");
+  EXPECT_EQ(texte(f, "texteAcompteRecap"), QString("1\u202f000,00 FC (sans taux vers FCFA)"));
+  saisir(f, "champNomClient", "Tshala");
+  cliquer(f, "boutonConfirmerReservation");
+  epuiserEvenements();
+  EXPECT_EQ(valeur("SELECT COUNT(*) FROM hotel_reservations").toInt(), 1);
+  EXPECT_EQ(valeur("SELECT COUNT(*) FROM ventes").toInt(), 1);
+}

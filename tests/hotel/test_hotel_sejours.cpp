@@ -372,7 +372,9 @@ TEST_F(HotelSejours, DepartFermeLibereEtEncaisseEnUneFois) {
 TEST_F(HotelSejours, EncaisseAuDepartCompteCommePaye) {
   chambre("12");
   sejour("USD");
-  base().execute("UPDATE hotel_sejours SET acompte = 50, montant_paye = 50 WHERE iu = 'HSE1'");
+  base().execute(
+      "UPDATE hotel_sejours SET acompte = 50, montant_paye = 50, paiement_timing = 'checkout' WHERE iu = "
+      "'HSE1'");
   HotelService s;
   ArgentCheckoutHotel argent;
   argent.paiements = {{"USD", 40.0}};
@@ -473,7 +475,7 @@ TEST_F(HotelSejours, CeQuUnSejourDoitSeLitAuMemeEndroit) {
   EXPECT_EQ(montants::centimes(a.totalParDevise.value(0).second), 21300);
   EXPECT_TRUE(a.resteParDevise.isEmpty());
   EXPECT_EQ(montants::centimes(a.reste), 0);
-  EXPECT_TRUE(attendre(h.dusSejours({s})).value("HSEW").resteParDevise.isEmpty());
+  EXPECT_TRUE(attendre(h.dusSejours({s})).du(s).resteParDevise.isEmpty());
 
   // A cancelled invoice takes its discount and instalments with it; a consumption in francs added
   // later is due in francs alone.

@@ -538,3 +538,139 @@ TEST_F(HotelSejoursEcran, DepartDUnSejourPayeParSaFacture) {
   EXPECT_EQ(texte(cartes(e, "carteSejourCloture").value(0), "texteMontantCloture"),
             "180,00 USD\nReste : 0,00 USD");
 }
+
+// A whole stay: booked with a deposit in francs on a dollar rate, checked in, consumptions in both
+// currencies, its invoice paid in part, then a discount and the check-out. Every screen, document
+// and table tells the same figures, and no refund arises from the deposit.
+TEST_F(HotelSejoursEcran, UnSejourEntierDeLaReservationAuDepart) {
+  pref("taux", "2800");
+  chambre("12");
+  tarif("HTF1", 60);
+  HotelService h;
+  HotelService::Acompte a;
+  a.montant = 56000;
+  a.devise = "FC";
+  attendre(h.reserver({{"iu", "HRE1"},
+                       {"chambre_numero", "12"},
+                       {"chambre_iu", "HCH12S1"},
+                       {"client_nom", "Kabila"},
+                       {"client_tel", "0811"},
+                       {"date_debut", "2025-03-07T11:00:00.000000"},
+                       {"date_fin", "2025-03-09T11:00:00.000000"},
+                       {"devise", "USD"},
+                       {"mode_tarif", "nuitee"},
+                       {"prix_unitaire", 60.0},
+                       {"tarif_iu", "HTF1"}},
+                      a));
+  const Row res = base().rawQuery("SELECT * FROM hotel_reservations").first();
+  EXPECT_EQ(montants::centimes(res.value("acompte").toDouble()), 2000);
+
+  auto* e = montrer(new HotelSejoursScreen(res));
+  auto* f = qobject_cast<FeuilleCheckin*>(attendreDialogue("feuilleCheckin"));
+  ASSERT_TRUE(f);
+  EXPECT_EQ(texte(f, "texteTotal"), "120,00 USD");
+  EXPECT_EQ(texte(f, "texteAcompteRecap"), "20,00 USD");
+  EXPECT_EQ(texte(f, "texteReste"), "100,00 USD");
+  cliquer(f, "boutonConfirmerCheckin");
+  ASSERT_TRUE(attendreQue([&] { return recus.size() == 1 && e->enCours().size() == 1; }));
+  const Row s = e->enCours().first();
+  EXPECT_EQ(s.value("devise"), "USD");
+  EXPECT_EQ(montants::centimes(s.value("acompte").toDouble()), 2000);
+  const QString iu = s.value("iu").toString();
+  conso(iu, "HCO1", "USD", 10);
+  conso(iu, "HCO2", "FC", 14000);
+
+  const QString iuFacture = attendre(h.genererFactureSejour(s, 0));
+  const auto facture = [&] {
+    return base().rawQuery("SELECT * FROM hotel_factures WHERE iu = ?", {iuFacture}).first();
+  };
+  EXPECT_EQ(montants::centimes(facture().value("montant_total").toDouble()), 11000);  // 120 + 10 - 20
+  attendre(h.encaisser("USD", facture(), "Cash", {}, {}, 50));
+
+  horloge::fixer(QDateTime(QDate(2025, 3, 9), QTime(11, 0)));
+  attendre(e->_load());
+  cliquer(cartes(e).value(0), "boutonDepart");
+  QDialog* d = attendreDialogue("dialogueCheckout");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(texte(d, "texteTropPercu"), "<absent>");
+  EXPECT_FALSE(enfant<QPushButton>(d, "boutonRembourser"));
+  saisir(d, "champRemise", "5");
+  EXPECT_EQ(texte(d, "texteReste_USD"), "55,00 USD");
+  EXPECT_EQ(texte(d, "texteReste_FC"), QString("14\u202f000,00 FC"));
+  cliquer(d, "boutonEncaisser");
+  ASSERT_TRUE(attendreQue([&] { return recus.size() == 2 && e->clotures().size() == 1; }));
+
+  // The receipt: 120 + 10 - 5 - (20 + 50) = 55 USD, and the francs of the consumption.
+  const QString note = recus[1].value("note").toString();
+  for (const QString& ligne : {QString("Chambre: 120,00 USD"), QString("Consommations: 10,00 USD"),
+                               QString("Consommations: 14\u202f000,00 FC"),
+                               QString("Remise accordee: 5,00 USD"), QString("Deja paye: 70,00 USD"),
+                               QString("Encaisse: 55,00 USD"), QString("Encaisse: 14\u202f000,00 FC")})
+    EXPECT_TRUE(note.contains(ligne)) << ligne.toStdString() << "\n" << note.toStdString();
+  // The invoice is settled in both currencies; the stay owes nothing and nothing went back.
+  EXPECT_EQ(facture().value("statut"), "payee");
+  QStringList soldes;
+  for (const auto& [dv, v] : attendre(h.soldesFacture(facture())).soldes)
+    soldes << dv + "=" + QString::number(montants::centimes(v));
+  EXPECT_EQ(soldes.join(' '), "USD=0 FC=0");
+  const Row clos = base().rawQuery("SELECT * FROM hotel_sejours WHERE iu = ?", {iu}).first();
+  const DuSejourHotel du = attendre(h.dusSejours({clos})).du(clos);
+  EXPECT_TRUE(du.resteParDevise.isEmpty());
+  EXPECT_EQ(montants::centimes(du.tropPercu), 0);
+  EXPECT_EQ(valeur("SELECT COUNT(*) FROM depenses").toInt(), 0);
+  // The money lines: the deposit as paid, then the check-out's in each currency.
+  QStringList ventes;
+  for (const Row& v : base().rawQuery("SELECT nature, devise, tot_pv FROM ventes ORDER BY id"))
+    ventes << v.value("nature").toString() + " " + v.value("devise").toString() + " " +
+                  QString::number(montants::centimes(v.value("tot_pv").toDouble()));
+  EXPECT_EQ(ventes, QStringList({"ACOMPTE HOTEL FC 5600000", "PAIEMENT SEJOUR HOTEL USD 5500",
+                                 "PAIEMENT SEJOUR HOTEL FC 1400000"}));
+  cliquer(e, "ongletClotures");
+  epuiserEvenements();
+  EXPECT_EQ(texte(cartes(e, "carteSejourCloture").value(0), "texteMontantCloture"),
+            "120,00 USD\nReste : 0,00 USD");
+  EXPECT_EQ(attendre(h.statistiques()).impayesN, 0);
+}
+
+// A reservation kept with its deposit's currency (as bookings were written before): check-in counts
+// the deposit in the rate's currency, and refuses one that no rate converts.
+TEST_F(HotelSejoursEcran, CheckinConvertitLAcompteDUneAncienneReservation) {
+  pref("taux", "2800");
+  chambre("12");
+  tarif("HTF1", 60);
+  for (const auto& [devise, acompte] : {std::pair{"FC", 56000.0}, std::pair{"FCFA", 1000.0}}) {
+    SCOPED_TRACE(devise);
+    base().execute("DELETE FROM hotel_reservations");
+    base().insert("hotel_reservations", {{"iu", "HRE1"},
+                                         {"chambre_numero", "12"},
+                                         {"client_nom", "Kabila"},
+                                         {"date_debut", "2025-03-07T11:00:00.000000"},
+                                         {"date_fin", "2025-03-09T11:00:00.000000"},
+                                         {"acompte", acompte},
+                                         {"devise", devise},
+                                         {"tarif_iu", "HTF1"},
+                                         {"statut", "reservee"},
+                                         {"idm", "M1"},
+                                         {"id_suc", "S1"}});
+    const Row res = base().rawQuery("SELECT * FROM hotel_reservations").first();
+    auto* e = montrer(new HotelSejoursScreen(res));
+    auto* f = qobject_cast<FeuilleCheckin*>(attendreDialogue("feuilleCheckin"));
+    ASSERT_TRUE(f);
+    cliquer(f, "boutonConfirmerCheckin");
+    if (QLatin1String(devise) == QLatin1String("FC")) {
+      ASSERT_TRUE(attendreQue([&] { return e->enCours().size() == 1; }));
+      const Row s = e->enCours().first();
+      EXPECT_EQ(s.value("devise"), "USD");
+      EXPECT_EQ(montants::centimes(s.value("acompte").toDouble()), 2000);
+      EXPECT_EQ(montants::centimes(attendre(HotelService().checkoutInfo(s)).value("reste").toDouble()),
+                10000);
+      base().execute("UPDATE hotel_sejours SET statut = 'annule'");
+      base().execute("UPDATE hotel_chambres SET statut = 'libre'");
+    } else {
+      ASSERT_TRUE(attendreQue([&] { return Avis::dernier().startsWith("Acompte en FCFA"); }));
+      EXPECT_EQ(valeur("SELECT COUNT(*) FROM hotel_sejours WHERE statut = 'en_cours'").toInt(), 0);
+    }
+    nav->back();
+    epuiserEvenements();
+  }
+}

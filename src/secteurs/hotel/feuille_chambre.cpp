@@ -13,6 +13,7 @@
 #include "core/bordereau.h"
 #include "core/en_texte.h"
 #include "core/montants.h"
+#include "core/taux_change.h"
 #include "secteurs/hotel/elements_hotel.h"
 #include "secteurs/hotel/hotel_calculs.h"
 #include "secteurs/hotel/hotel_client_autocomplete.h"
@@ -171,14 +172,25 @@ std::optional<QString> FeuilleChambre::_majDuree(const QString& prefixeFin) {
   return pris;
 }
 
-void FeuilleChambre::_majRecap(double acompte, const QString& devise) {
+QString FeuilleChambre::_deviseTarif(const QString& defaut) const {
+  return enTexte::champOu(tarif(), "devise", defaut);
+}
+
+void FeuilleChambre::_majRecap(double acompte, const QString& deviseAcompte) {
   const double prix = hotelCalculs::nombre(tarif().value(QStringLiteral("prix")));
+  const QString devise = _deviseTarif(deviseAcompte);
   const QString dev = QLatin1Char(' ') + devise;
   const double base = _quantite * prix;
+  const std::optional<double> converti =
+      hotelCalculs::convertir(acompte, deviseAcompte, devise, tauxChange::preference());
   _recap.boite->setVisible(montants::centimes(prix) > 0);
   _recap.total->setText(recusHotel::fmt(base) + dev);
   _recap.ligneAcompte->setVisible(montants::centimes(acompte) > 0);
   _recap.ligneReste->setVisible(montants::centimes(acompte) > 0);
-  _recap.acompte->setText(recusHotel::fmt(acompte) + dev);
-  _recap.reste->setText(recusHotel::fmt(std::max(0.0, base - acompte)) + dev);
+  QString texteAcompte = recusHotel::fmt(acompte) + QLatin1Char(' ') + deviseAcompte;
+  if (deviseAcompte != devise)
+    texteAcompte += converti ? QStringLiteral(" (") + recusHotel::fmt(*converti) + dev + QLatin1Char(')')
+                             : QStringLiteral(" (sans taux vers ") + devise + QLatin1Char(')');
+  _recap.acompte->setText(texteAcompte);
+  _recap.reste->setText(recusHotel::fmt(std::max(0.0, base - converti.value_or(0))) + dev);
 }

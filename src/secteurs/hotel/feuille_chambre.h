@@ -59,8 +59,11 @@ class FeuilleChambre : public QDialog {
   // Redraws the duration block: the unit, the quantity, "<prefixeFin><end>" and the availability. Gives
   // the conflict, if any.
   std::optional<QString> _majDuree(const QString& prefixeFin);
-  // The total of the quantity at the rate's price, the deposit and what is left, in `devise`.
-  void _majRecap(double acompte, const QString& devise);
+  // The total of the quantity at the rate's price and what is left, in the rate's currency (else
+  // `deviseAcompte`); the deposit as paid, in `deviseAcompte`, and converted at the day's rate.
+  void _majRecap(double acompte, const QString& deviseAcompte);
+  // The rate's currency, the stay's; `defaut` without a rate or when the rate names none.
+  QString _deviseTarif(const QString& defaut) const;
 
   Rows _chambres;
   Rows _tarifs;

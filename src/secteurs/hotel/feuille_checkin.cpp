@@ -236,7 +236,7 @@ void FeuilleCheckin::maj() {
 
   const std::optional<QString> pris = _majDuree(QStringLiteral("Sortie prévue : "));
   _majRecap(hotelCalculs::nombre(_reservation.value(QStringLiteral("acompte"))),
-            enTexte::champOu(tarif(), "devise", QStringLiteral("FC")));
+            enTexte::champOu(_reservation, "devise", _deviseTarif(QStringLiteral("FC"))));
   const bool arrivee = timing() == QLatin1String("checkin");
   _paiement.bloc->setVisible(arrivee);
   _aideSortie->setVisible(!arrivee);

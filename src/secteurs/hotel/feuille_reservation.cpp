@@ -131,6 +131,7 @@ QString FeuilleReservation::refusAcompte() const {
 QString FeuilleReservation::client() const { return _nom->texte().trimmed(); }
 QString FeuilleReservation::telephone() const { return _tel->text().trimmed(); }
 QString FeuilleReservation::devise() const { return _devise->currentText(); }
+QString FeuilleReservation::deviseSejour() const { return _deviseTarif(devise()); }
 QString FeuilleReservation::note() const { return _note->text().trimmed(); }
 
 void FeuilleReservation::setJour(const QDate& jour) {

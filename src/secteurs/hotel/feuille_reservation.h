@@ -29,7 +29,10 @@ class FeuilleReservation : public FeuilleChambre {
   QString refusAcompte() const;
   QString client() const;
   QString telephone() const;
+  // The deposit's currency.
   QString devise() const;
+  // The stay's: the rate's, else the deposit's.
+  QString deviseSejour() const;
   QString note() const;
   const QDate& jour() const { return _jour; }
   void setJour(const QDate& jour);

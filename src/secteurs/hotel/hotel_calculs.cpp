@@ -2,8 +2,10 @@
 
 #include <cmath>
 
+#include "core/conversion_devise.h"
 #include "core/en_texte.h"
 #include "core/lecteur_nombre.h"
+#include "core/montants.h"
 
 namespace hotelCalculs {
 
@@ -100,6 +102,21 @@ double nombre(const QVariant& valeur) {
   if (const auto n = lecteurNombre::nombreNatif(valeur)) return *n;
   if (!valeur.isValid() || valeur.isNull()) return 0;
   return lecteurNombre::lire(valeur.toString()).value_or(0);
+}
+
+std::optional<double> convertir(double montant, const QString& de, const QString& vers, double taux) {
+  const QString a = de.trimmed().toUpper(), b = vers.trimmed().toUpper();
+  if (a == b) return montant;
+  const auto convertible = [](const QString& d) {
+    return d == QLatin1String("FC") || d == QLatin1String("USD");
+  };
+  if (!convertible(a) || !convertible(b)) return std::nullopt;
+  return montants::arrondi(convertirVersDeviseTotal(a, b, montant, taux));
+}
+
+std::optional<double> acompteEn(const Row& reservation, const QString& devise, double taux) {
+  const double acompte = nombre(reservation.value(QStringLiteral("acompte")));
+  return convertir(acompte, enTexte::champOu(reservation, "devise", QStringLiteral("FC")), devise, taux);
 }
 
 double calculerUnites(const QDateTime& entree, const QString& cutoff, const QString& mode,

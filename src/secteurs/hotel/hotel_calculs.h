@@ -25,6 +25,12 @@ QString fmtDateConso(const QVariant& valeur);
 QString texteFormulaire(const QVariant& v);
 // A figure of a hotel row: a number as is, text read with a point or a comma, anything else 0.
 double nombre(const QVariant& valeur);
+// `montant` of currency `de` in currency `vers` at `taux` francs per dollar, rounded to the cent;
+// nothing when no rate links the two (a currency other than FC and USD).
+std::optional<double> convertir(double montant, const QString& de, const QString& vers, double taux);
+// The reservation's deposit in `devise`, the stay's, at `taux`: it was taken in the reservation's
+// `devise`. Nothing when the two cannot be converted.
+std::optional<double> acompteEn(const Row& reservation, const QString& devise, double taux);
 
 // Units between two instants by billing mode ("heure", "demi_journee", "mois", anything else a
 // night by `nuiteeType` "24h" or "cutoff" at `cutoff` "HH:mm"); never below 1.

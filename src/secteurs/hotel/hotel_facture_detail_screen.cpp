@@ -340,11 +340,19 @@ QCoro::Task<> HotelFactureDetailScreen::_encaisser() {
   // A payment is above 0; any refusal is said with its reason.
   lecteurNombre::ReglesMontant regles;
   regles.nonNul = true;
-  connect(bouton, &QPushButton::clicked, d, [d, montant, erreur, regles] {
+  connect(bouton, &QPushButton::clicked, d, [d, montant, erreur, regles, devise, ouvertes] {
     const lecteurNombre::MontantSaisi v =
         lecteurNombre::montant(montant->text(), QStringLiteral("Montant reçu"), regles);
-    if (!v) {
-      erreur->setText(v.refus);
+    double solde = 0;
+    for (const auto& [dv, s] : ouvertes)
+      if (dv == *devise) solde = s;
+    const QString refus = !v ? v.refus
+                          : montants::centimes(*v) > montants::centimes(solde)
+                              ? QStringLiteral("Montant reçu : il dépasse le solde de la facture (") +
+                                    hotelFactureDetailScreen::montant(solde, *devise) + QStringLiteral(").")
+                              : QString();
+    if (!refus.isEmpty()) {
+      erreur->setText(refus);
       erreur->show();
       return;
     }

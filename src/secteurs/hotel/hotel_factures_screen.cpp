@@ -254,9 +254,14 @@ QCoro::Task<> HotelFacturesScreen::_ouvrirIssue(QString iu) {
 
 QCoro::Task<> HotelFacturesScreen::_choisirSejour() {
   QPointer<HotelFacturesScreen> self(this);
-  const std::optional<Rows> lus = co_await _sejours();
-  if (!lus || !self) co_return;
-  const Rows& sejours = *lus;
+  Rows sejours;
+  try {
+    sejours = co_await _service.sejoursAFacturer();
+  } catch (const std::exception& e) {
+    if (self) elementsHotel::echecEnregistrement(this, texteErreur(e));
+    co_return;
+  }
+  if (!self) co_return;
   if (sejours.isEmpty()) {
     _message(QStringLiteral("Aucun séjour à facturer."));
     co_return;

@@ -22,6 +22,7 @@
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
+#include "core/taux_change.h"
 #include "secteurs/hotel/elements_hotel.h"
 #include "secteurs/hotel/feuille_reservation.h"
 #include "secteurs/hotel/hotel_calculs.h"
@@ -304,6 +305,7 @@ QCoro::Task<> HotelReservationsScreen::_ajouter() {
   const QString client = d->client();
   const QString telephone = d->telephone();
   const QString dev = d->devise();
+  const QString deviseSejour = d->deviseSejour();
   const QString texteNote = d->note();
   const double montant = d->acompte().value_or(0);
   const QString modeChoisi = d->modePaiement();
@@ -327,7 +329,7 @@ QCoro::Task<> HotelReservationsScreen::_ajouter() {
                         {QStringLiteral("date_debut"), hotelCalculs::ecrireDate(debut)},
                         {QStringLiteral("date_fin"), hotelCalculs::ecrireDate(fin)},
                         {QStringLiteral("acompte"), montant},
-                        {QStringLiteral("devise"), dev},
+                        {QStringLiteral("devise"), deviseSejour},
                         {QStringLiteral("statut"), QStringLiteral("reservee")},
                         {QStringLiteral("note"), texteNote},
                         {QStringLiteral("mode_tarif"), unite},
@@ -337,6 +339,7 @@ QCoro::Task<> HotelReservationsScreen::_ajouter() {
   a.modePaiement = modeChoisi;
   a.montant = montant;
   a.numBordereau = numBordereau;
+  a.devise = dev;
   QString iuVente;
   try {
     iuVente = co_await _service.reserver(reservation, a);
@@ -347,8 +350,11 @@ QCoro::Task<> HotelReservationsScreen::_ajouter() {
   if (!self) co_return;
   if (montants::centimes(montant) > 0) {
     QString texte;
+    // The estimate is the stay's currency; the receipt says what was paid, as paid.
+    const double enSejour =
+        hotelCalculs::convertir(montant, dev, deviseSejour, tauxChange::preference()).value_or(montant);
     if (montants::centimes(prix) > 0)
-      texte = co_await recusHotel::noteEstimation(debut, fin, unite, prix, montant, dev);
+      texte = co_await recusHotel::noteEstimation(debut, fin, unite, prix, enSejour, deviseSejour);
     if (!self) co_return;
     if (!numBordereau.isEmpty())
       texte = texte.isEmpty() ? Bordereau::ligneRecu(numBordereau)

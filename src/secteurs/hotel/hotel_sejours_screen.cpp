@@ -25,6 +25,7 @@
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
+#include "core/taux_change.h"
 #include "secteurs/hotel/actions_sejour.h"
 #include "secteurs/hotel/dialogue_checkout.h"
 #include "secteurs/hotel/elements_hotel.h"
@@ -291,12 +292,11 @@ QWidget* HotelSejoursScreen::_carteCloture(const Row& s) {
   // The room billed, then what the stay still owes, read where every screen reads it.
   const QString devise = enTexte::champ(s, "devise");
   QString texteMontant = hotelSejoursScreen::montant(_montantCloture(s), devise);
-  if (const auto du = _dus.constFind(enTexte::champ(s, "iu")); du != _dus.cend()) {
-    if (du->resteParDevise.isEmpty())
-      texteMontant += QStringLiteral("\nReste : ") + hotelSejoursScreen::montant(0, devise);
-    for (const auto& [d, v] : du->resteParDevise)
-      texteMontant += QStringLiteral("\nReste : ") + hotelSejoursScreen::montant(v, d);
-  }
+  const DuSejourHotel du = _dus.du(s);
+  if (du.resteParDevise.isEmpty())
+    texteMontant += QStringLiteral("\nReste : ") + hotelSejoursScreen::montant(0, devise);
+  for (const auto& [d, v] : du.resteParDevise)
+    texteMontant += QStringLiteral("\nReste : ") + hotelSejoursScreen::montant(v, d);
   auto* montant = elementsHotel::texte(texteMontant, "texteMontantCloture", carte);
   montant->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   police::gras(montant);
@@ -392,9 +392,18 @@ QCoro::Task<> HotelSejoursScreen::_checkin(Row reservation) {
     co_return;
   const double prix = hotelCalculs::nombre(t.value(QStringLiteral("prix")));
   const double base = n * prix;
-  const double acompte = hotelCalculs::nombre(reservation.value(QStringLiteral("acompte")));
-  const double due = std::max(0.0, base - acompte);
   const QString devise = enTexte::champOu(t, "devise", QStringLiteral("FC"));
+  // The deposit was taken in the reservation's currency; the stay counts in its rate's.
+  const std::optional<double> enDevise =
+      hotelCalculs::acompteEn(reservation, devise, tauxChange::preference());
+  if (!enDevise) {
+    Avis::erreur(QStringLiteral("Acompte en ") + enTexte::champ(reservation, "devise") +
+                     QStringLiteral(" : aucun taux ne le convertit en ") + devise + QLatin1Char('.'),
+                 4000, window());
+    co_return;
+  }
+  const double acompte = *enDevise;
+  const double due = std::max(0.0, base - acompte);
   const bool arriveePayee = timing == QLatin1String("checkin");
   const double paye = arriveePayee ? std::max(base, acompte) : acompte;
   const Row valeurs{{QStringLiteral("id_chambre"), _idChambre(ch)},
@@ -540,9 +549,17 @@ QCoro::Task<> HotelSejoursScreen::_checkout(Row s) {
                 hotelSejoursScreen::montant(dv.at(1).toDouble(), dv.at(0).toString());
     }
     note += QLatin1Char('\n');
-    if (hotelSejoursScreen::positif(remise))
-      note += QStringLiteral("Remise accordee: ") + hotelSejoursScreen::montant(remise, devise) +
+    // The receipt's lines add up: every discount granted and everything paid before come off.
+    const double remises = remise + info.value(QStringLiteral("remise_factures")).toDouble();
+    if (hotelSejoursScreen::positif(remises))
+      note += QStringLiteral("Remise accordee: ") + hotelSejoursScreen::montant(remises, devise) +
               QLatin1Char('\n');
+    for (const QVariant& p : info.value(QStringLiteral("deja_paye_par_devise")).toList()) {
+      const QVariantList dv = p.toList();
+      if (dv.size() == 2)
+        note += QStringLiteral("Deja paye: ") +
+                hotelSejoursScreen::montant(dv.at(1).toDouble(), dv.at(0).toString()) + QLatin1Char('\n');
+    }
     if (!numBordereau.isEmpty()) note += Bordereau::ligneRecu(numBordereau) + QLatin1Char('\n');
     note += hotelSejoursScreen::encaisse(reste, QStringLiteral("Encaisse: "), QStringLiteral("\n"));
     if (hotelSejoursScreen::positif(trop))

@@ -49,7 +49,7 @@ class HotelSejoursScreen : public EcranCartesHotel {
   struct Lecture {
     Rows enCours;
     Rows clotures;
-    QHash<QString, DuSejourHotel> dus;
+    ComptesSejoursHotel dus;
     Rows chambres;
     Rows tarifs;
     Rows reservations;
@@ -71,7 +71,7 @@ class HotelSejoursScreen : public EcranCartesHotel {
   bool _checkinEnAttente = false;
   Rows _enCours;
   Rows _clotures;
-  QHash<QString, DuSejourHotel> _dus;
+  ComptesSejoursHotel _dus;
   Rows _tarifs;
   Rows _reservations;
   Row _config;

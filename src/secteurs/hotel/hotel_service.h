@@ -32,11 +32,12 @@ struct OptionsGarantieHotel {
   QString numBordereau;
 };
 
-// The deposit taken with a booking.
+// The deposit taken with a booking, in the currency it was paid in ("" for the reservation's).
 struct AcompteHotel {
   QString modePaiement = QStringLiteral("Cash");
   double montant = 0;
   QString numBordereau;
+  QString devise;
 };
 
 // The payment taken at check-in ("À l'arrivée").
@@ -91,7 +92,22 @@ struct DuSejourHotel {
   QList<QPair<QString, double>> totalParDevise;  // the room and every consumption
   QList<QPair<QString, double>> resteParDevise;  // only what is above nothing
   double reste = 0;                              // the stay's currency
+  // What was received in the stay's currency (its own payments, settled consumptions, invoice
+  // instalments): no refund goes above it.
+  double recu = 0;
   double tropPercu = 0;
+};
+
+// What a list of stays needs to tell what each owes, read once for the whole list (the settings, the
+// stays' live invoices, their consumptions and instalments); each stay's figure is reckoned only
+// when a card asks for it.
+struct ComptesSejoursHotel {
+  Row config;
+  QDateTime maintenant;
+  QHash<QString, Rows> factures;   // by the stay's `iu`
+  QHash<QString, Rows> consos;     // by the stay's `iu`
+  QHash<QString, Rows> paiements;  // by the invoice's `iu`, each with its currency
+  DuSejourHotel du(const Row& sejour) const;
 };
 
 // One stay from the guest's side: the room, the consumptions, the totals per currency (the stay's
@@ -246,7 +262,8 @@ class HotelService {
   using Acompte = AcompteHotel;
   // A booking: the reservation, its room reserved and its deposit line, locally in one transaction,
   // online posted in that order (the first failure stops and reaches the caller). Gives the deposit
-  // line's `iu` ("" without a deposit).
+  // line's `iu` ("" without a deposit). The money line keeps the deposit as paid; the reservation
+  // keeps it in its own currency at the day's rate, refused when the two cannot be converted.
   QCoro::Task<QString> reserver(Row reservation, Acompte acompte);
   QCoro::Task<> changerStatutReservation(QString iu, QString statut, QString iuChambre);
   // The names the hotel knows (stays, reservations, the shop's customers), one per name.
@@ -298,8 +315,21 @@ class HotelService {
     Rows paiements;
   };
   QCoro::Task<FacturesSejourHotel> facturesDuSejour(QString iuSejour);
-  // What each stay owes, by its `iu`: the settings and the invoices read once for the whole list.
-  QCoro::Task<QHash<QString, DuSejourHotel>> dusSejours(Rows sejours);
+  // What a check-out settles on the stay's open invoices, oldest first: the discount it grants (in
+  // `devise`, the stay's), then the money it collects per currency, each up to what an invoice still
+  // bills. The invoices' changed columns (with `iu`), the instalments to write and what is left of
+  // the discount and the money.
+  struct ReglementDepartHotel {
+    Rows factures;
+    Rows paiements;
+    double remiseRestante = 0;
+    QList<QPair<QString, double>> encaisseRestant;
+  };
+  ReglementDepartHotel reglementDepart(const FacturesSejourHotel& f, const QString& devise, double remise,
+                                       QList<QPair<QString, double>> encaisse, const QString& mode,
+                                       const QString& numBordereau) const;
+  // What the stays owe: locally one read of each kind for the whole list, online a read per stay.
+  QCoro::Task<ComptesSejoursHotel> dusSejours(Rows sejours);
   // {"nb_unites", "montant"}; closes the stay and frees the room.
   QCoro::Task<Row> checkoutSejour(Row sejour, QString iuChambre, double remise);
   // The check-out and its money: closing, the room freed, the payments and the refund, locally in
@@ -345,8 +375,12 @@ class HotelService {
                                                 QString mode, double montant, QString numBordereau);
 
   // ---- invoices
-  // Gives the new invoice's `iu`. A negative discount counts as none.
+  // Gives the new invoice's `iu`. A negative discount counts as none. Bills only what no earlier live
+  // invoice of the stay bills; refused when nothing is left.
   QCoro::Task<QString> genererFactureSejour(Row sejour, double remise);
+  // Stays in progress and closed with something left to bill: no live invoice of their own, or more
+  // due than their open invoices bill.
+  QCoro::Task<Rows> sejoursAFacturer();
   // Nothing (and nothing stored) when no stay of the company began in the period.
   QCoro::Task<std::optional<QString>> genererFactureSociete(QDateTime debut, QDateTime fin, QString societe,
                                                             double remise);

@@ -6,9 +6,11 @@
 #include "core/bordereau.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
+#include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
+#include "core/taux_change.h"
 #include "depenses/depense_ligne.h"
 #include "secteurs/hotel/hotel_calculs.h"
 #include "secteurs/hotel/hotel_service.h"
@@ -274,6 +276,16 @@ QCoro::Task<QString> HotelService::reserver(Row reservation, Acompte acompte) {
   _ensure();
   QString iu = enTexte::champ(reservation, "iu");
   if (iu.isEmpty()) iu = _iu(QStringLiteral("HRE"));
+  if (hotelServiceArgent::positif(acompte.montant)) {
+    const QString devise = enTexte::champOu(reservation, "devise", QStringLiteral("FC"));
+    if (acompte.devise.isEmpty()) acompte.devise = devise;
+    const std::optional<double> converti =
+        hotelCalculs::convertir(acompte.montant, acompte.devise, devise, tauxChange::preference());
+    if (!converti)
+      throw ErreurMeruva(QStringLiteral("Acompte en ") + acompte.devise +
+                         QStringLiteral(" : aucun taux ne le convertit en ") + devise + QLatin1Char('.'));
+    reservation.insert(QStringLiteral("acompte"), *converti);
+  }
   const Row ligne = _ligneReservation(reservation, iu);
   const QString iuChambre = enTexte::champ(reservation, "chambre_iu");
   const bool reserveChambre =
@@ -282,7 +294,7 @@ QCoro::Task<QString> HotelService::reserver(Row reservation, Acompte acompte) {
   if (hotelServiceArgent::positif(acompte.montant)) {
     const QString client = enTexte::champ(ligne, "client_nom");
     vente = _ligneVente(
-        client, enTexte::champ(ligne, "client_tel"), enTexte::champ(ligne, "devise"),
+        client, enTexte::champ(ligne, "client_tel"), acompte.devise,
         libelleArgent(QStringLiteral("Acompte réservation"), enTexte::champ(ligne, "chambre_numero"), client),
         iu, acompte.modePaiement, acompte.montant, hotelServiceArgent::kNatureAcompte, acompte.numBordereau);
   }

@@ -198,26 +198,61 @@ QCoro::Task<QString> HotelService::genererFactureSejour(Row s, double remise) {
            enTexte::champOu(s, "mode_tarif", QStringLiteral("nuitee")),
        chambre, devise}};
   double k = 0;
+  ParDeviseHF reglees;
   for (const Row& c : consos) {
     const QString dc = enTexte::champOu(c, "devise", devise);
     const double m = lecteurNombre::champ(c, "montant");
     lignes.append({enTexte::champ(c, "libelle") + hotelServiceFactures::suiteConso(c), m, dc});
     // A consumption already paid during the stay is listed, not charged again.
-    if (dc == devise && !consoReglee(c)) k += m;
+    if (consoReglee(c))
+      hotelServiceFactures::ajouter(reglees, dc, m);
+    else if (dc == devise)
+      k += m;
   }
-  double total = hotelServiceFactures::auMoinsZero(chambre + k - d);
+  for (const auto& [dr, m] : reglees)
+    if (hotelServiceFactures::positif(m))
+      lignes.append({QStringLiteral("Consommations déjà réglées"), -m, dr});
+  // What an earlier invoice of the stay bills is not billed again: its total and its own discount.
+  const FacturesSejourHotel anterieures = co_await facturesDuSejour(enTexte::champ(s, "iu"));
+  double dejaFacture = 0;
+  for (const Row& e : anterieures.factures) {
+    const QString de = enTexte::champOu(e, "devise", QStringLiteral("FC"));
+    const QString libelle = QStringLiteral("Déjà facturé (") + enTexte::champ(e, "numero") + QLatin1Char(')');
+    for (const auto& [dl, t] : totauxFactureParDevise(e)) {
+      const double couvert =
+          dl == de ? lecteurNombre::champ(e, "montant_total") + lecteurNombre::champ(e, "remise") : t;
+      if (!hotelServiceFactures::positif(couvert)) continue;
+      lignes.append({libelle, -couvert, dl});
+      if (dl == devise) dejaFacture += couvert;
+    }
+  }
+  double total = hotelServiceFactures::auMoinsZero(chambre + k - d - dejaFacture);
   const double acompte = lecteurNombre::champ(s, "acompte");
   if (hotelServiceFactures::positif(acompte)) {
     lignes.append({QStringLiteral("Acompte déjà versé (réservation)"), -acompte, devise});
     total = hotelServiceFactures::auMoinsZero(total - acompte);
   }
-  // Collected at check-out: paid on the stay, so not due again on its invoice.
+  // Paid on the stay beyond its deposit, so not due again on its invoice: at arrival on an open stay,
+  // at check-out on one paid then, either on one paid at both.
   const double auDepart = montants::arrondi(lecteurNombre::champ(s, "montant_paye") - std::max(0.0, acompte));
   if (hotelServiceFactures::positif(auDepart)) {
-    lignes.append({QStringLiteral("Encaissé au check-out"), -auDepart, devise});
+    const bool arrivee = enTexte::champ(s, "paiement_timing") == QLatin1String("checkin");
+    const bool cloture = enTexte::champ(s, "statut") == QLatin1String("cloture");
+    const QString libelle = !arrivee  ? QStringLiteral("Encaissé au check-out")
+                            : cloture ? QStringLiteral("Déjà encaissé sur le séjour")
+                                      : QStringLiteral("Encaissé à l'arrivée");
+    lignes.append({libelle, -auDepart, devise});
     total = hotelServiceFactures::auMoinsZero(total - auDepart);
   }
   if (hotelServiceFactures::positif(d)) lignes.append({QStringLiteral("Remise"), -d, devise});
+  if (!anterieures.factures.isEmpty()) {
+    bool reste = hotelServiceFactures::positif(total);
+    ParDeviseHF parDevise;
+    for (const LigneFactureHF& l : lignes) hotelServiceFactures::ajouter(parDevise, l.devise, l.montant);
+    for (const auto& [dl, v] : parDevise)
+      if (dl != devise && hotelServiceFactures::positif(v)) reste = true;
+    if (!reste) throw ErreurMeruva(QStringLiteral("Ce séjour est déjà entièrement facturé."));
+  }
   const QString iu = _iu(QStringLiteral("HFA"));
   co_await DatabaseService::instance().database();
   const Row f{{QStringLiteral("iu"), iu},
@@ -362,6 +397,37 @@ QCoro::Task<SoldesFactureHotel> HotelService::soldesFacture(Row f) {
   co_return r;
 }
 
+QCoro::Task<Rows> HotelService::sejoursAFacturer() {
+  _ensure();
+  Rows tous = co_await getSejours(QStringLiteral("en_cours"));
+  tous += co_await getSejours(QStringLiteral("cloture"));
+  const ComptesSejoursHotel comptes = co_await dusSejours(tous);
+  Rows r;
+  for (const Row& s : tous) {
+    const Rows factures = comptes.factures.value(enTexte::champ(s, "iu"));
+    if (factures.isEmpty()) {
+      r << s;
+      continue;
+    }
+    ParDeviseHF ouvert;
+    for (const Row& f : factures) {
+      const ParDeviseHF payes =
+          hotelServiceFactures::payes(comptes.paiements.value(enTexte::champ(f, "iu")),
+                                      enTexte::champOu(f, "devise", QStringLiteral("FC")));
+      for (const auto& [d, t] : totauxFactureParDevise(f))
+        hotelServiceFactures::ajouter(ouvert, d,
+                                      hotelServiceFactures::reste(t, hotelServiceFactures::valeur(payes, d)));
+    }
+    const DuSejourHotel du = comptes.du(s);
+    for (const auto& [d, v] : du.resteParDevise)
+      if (hotelServiceFactures::positif(montants::arrondi(v - hotelServiceFactures::valeur(ouvert, d)))) {
+        r << s;
+        break;
+      }
+  }
+  co_return r;
+}
+
 QCoro::Task<> HotelService::encaisser(QString devise, Row f, QString mode, QString note, QString numBordereau,
                                       double montant) {
   _ensure();
@@ -371,6 +437,15 @@ QCoro::Task<> HotelService::encaisser(QString devise, Row f, QString mode, QStri
   const Rows paiements = co_await getPaiements(iuFacture);
   const ParDeviseHF totaux = totauxFactureParDevise(f);
   ParDeviseHF payes = hotelServiceFactures::payes(paiements, c);
+  // An instalment settles what is due in its currency, never more: a surplus would be money the
+  // invoice cannot account for.
+  const double du = hotelServiceFactures::reste(hotelServiceFactures::valeur(totaux, devise),
+                                                hotelServiceFactures::valeur(payes, devise));
+  if (!hotelServiceFactures::positif(montant))
+    throw ErreurMeruva(QStringLiteral("Montant reçu : un paiement doit être supérieur à 0."));
+  if (montants::centimes(montant) > montants::centimes(du))
+    throw ErreurMeruva(QStringLiteral("Montant reçu : il dépasse le solde de la facture (") +
+                       montants::formatMontant(du, QLatin1Char(' ') + devise) + QStringLiteral(")."));
   hotelServiceFactures::ajouter(payes, devise, montant);
   bool toutPaye = true;
   for (const auto& [d, t] : totaux)
@@ -422,6 +497,97 @@ QCoro::Task<> HotelService::encaisser(QString devise, Row f, QString mode, QStri
   });
   AvisEcriture::signaler(tablesHotel::kPaiements);
   AvisEcriture::signaler(tablesHotel::kFactures);
+}
+
+namespace hotelServiceFactures {
+namespace {
+QList<LigneFactureHF> lignesDe(const Row& f) {
+  QList<LigneFactureHF> lignes;
+  const QString devise = enTexte::champOu(f, "devise", QStringLiteral("FC"));
+  const QJsonDocument doc =
+      QJsonDocument::fromJson(enTexte::champOu(f, "lignes_json", QStringLiteral("[]")).toUtf8());
+  for (const QJsonValue& v : doc.array()) {
+    if (!v.isObject()) continue;
+    const Row l = v.toObject().toVariantMap();
+    lignes.append({enTexte::champ(l, "libelle"), lecteurNombre::champ(l, "montant"),
+                   enTexte::champOu(l, "devise", devise)});
+  }
+  return lignes;
+}
+}  // namespace
+}  // namespace hotelServiceFactures
+
+HotelService::ReglementDepartHotel HotelService::reglementDepart(const FacturesSejourHotel& fs,
+                                                                 const QString& devise, double remise,
+                                                                 QList<QPair<QString, double>> encaisse,
+                                                                 const QString& mode,
+                                                                 const QString& numBordereau) const {
+  ReglementDepartHotel r;
+  r.remiseRestante = hotelServiceFactures::auMoinsZero(remise);
+  for (const auto& [d, v] : encaisse)
+    if (hotelServiceFactures::positif(v)) hotelServiceFactures::ajouter(r.encaisseRestant, d, v);
+  const QString maintenant = hotelCalculs::ecrireDate(horloge::maintenant());
+  // The invoices come newest first.
+  for (auto it = fs.factures.crbegin(); it != fs.factures.crend(); ++it) {
+    const Row& f = *it;
+    const QString df = enTexte::champOu(f, "devise", QStringLiteral("FC"));
+    const qint64 id = f.value(QStringLiteral("id")).toLongLong();
+    Rows siens;
+    for (const Row& p : fs.paiements)
+      if (p.value(QStringLiteral("id_facture")).toLongLong() == id) siens << p;
+    ParDeviseHF totaux = totauxFactureParDevise(f);
+    ParDeviseHF payes = hotelServiceFactures::payes(siens, df);
+    Row maj{{QStringLiteral("iu"), f.value(QStringLiteral("iu"))},
+            {QStringLiteral("etat"), QStringLiteral("no")}};
+    // The discount is the stay's currency and only an invoice in it takes it.
+    const auto ouvert = [&](const QString& d) {
+      return hotelServiceFactures::reste(hotelServiceFactures::valeur(totaux, d),
+                                         hotelServiceFactures::valeur(payes, d));
+    };
+    bool change = false;
+    if (df == devise) {
+      const double rem = std::min(r.remiseRestante, ouvert(devise));
+      if (hotelServiceFactures::positif(rem)) {
+        QList<LigneFactureHF> lignes = hotelServiceFactures::lignesDe(f);
+        lignes.append({QStringLiteral("Remise au départ"), -rem, devise});
+        maj.insert(QStringLiteral("lignes_json"), hotelServiceFactures::jsonLignes(lignes));
+        maj.insert(QStringLiteral("remise"), montants::arrondi(lecteurNombre::champ(f, "remise") + rem));
+        maj.insert(QStringLiteral("montant_total"), hotelServiceFactures::auMoinsZero(montants::arrondi(
+                                                        lecteurNombre::champ(f, "montant_total") - rem)));
+        hotelServiceFactures::ajouter(totaux, devise, -rem);
+        r.remiseRestante = montants::arrondi(r.remiseRestante - rem);
+        change = true;
+      }
+    }
+    for (auto& [d, disponible] : r.encaisseRestant) {
+      const double m = std::min(disponible, ouvert(d));
+      if (!hotelServiceFactures::positif(m)) continue;
+      Row ligne = _nouvelleLigne({{QStringLiteral("iu"), _iu(QStringLiteral("HPA"))},
+                                  {QStringLiteral("id_facture"), id},
+                                  {QStringLiteral("montant"), m},
+                                  {QStringLiteral("devise"), d},
+                                  {QStringLiteral("mode_paiement"), mode},
+                                  {QStringLiteral("date_paiement"), maintenant},
+                                  {QStringLiteral("user"), _user},
+                                  {QStringLiteral("note"), QStringLiteral("Encaissé au check-out")}},
+                                 _idm, _idSuc, maintenant);
+      Bordereau::poser(ligne, numBordereau);
+      r.paiements << ligne;
+      hotelServiceFactures::ajouter(payes, d, m);
+      disponible = montants::arrondi(disponible - m);
+      change = true;
+    }
+    if (!change) continue;
+    bool toutPaye = true;
+    for (const auto& [d, t] : totaux)
+      if (hotelServiceFactures::positif(ouvert(d))) toutPaye = false;
+    const double paye = hotelServiceFactures::valeur(payes, df);
+    maj.insert(QStringLiteral("montant_paye"), paye);
+    maj.insert(QStringLiteral("solde"), ouvert(df));
+    maj.insert(QStringLiteral("statut"), toutPaye ? QStringLiteral("payee") : QStringLiteral("partiel"));
+    r.factures << maj;
+  }
+  return r;
 }
 
 QCoro::Task<> HotelService::annulerFacture(QString iu) {

@@ -457,6 +457,34 @@ bool factureDuSejour(const Row& f, const QString& iuSejour) {
 }  // namespace
 }  // namespace hotelServiceSejours
 
+namespace hotelServiceSejours {
+namespace {
+const QString kSqlConsosDesSejours = QStringLiteral(
+    "SELECT * FROM hotel_consommations WHERE idm = ? AND status = '0' AND id_sejour IN "
+    "(SELECT value FROM json_each(?)) ORDER BY id DESC");
+const QString kSqlPaiementsDesFactures = QStringLiteral(
+    "SELECT * FROM hotel_paiements WHERE idm = ? AND status = '0' AND id_facture IN "
+    "(SELECT value FROM json_each(?)) ORDER BY id DESC");
+
+// The local ids of `lignes` as one JSON list, for a single `IN` however long the list.
+QString listeIds(const Rows& lignes) {
+  QString ids = QStringLiteral("[");
+  for (const Row& l : lignes) {
+    if (ids.size() > 1) ids += QLatin1Char(',');
+    ids += QString::number(l.value(QStringLiteral("id")).toLongLong());
+  }
+  return ids + QLatin1Char(']');
+}
+
+// An instalment without currency is in its invoice's.
+Row avecDevise(Row paiement, const Row& facture) {
+  if (enTexte::champ(paiement, "devise").isEmpty())
+    paiement.insert(QStringLiteral("devise"), enTexte::champOu(facture, "devise", QStringLiteral("FC")));
+  return paiement;
+}
+}  // namespace
+}  // namespace hotelServiceSejours
+
 DuSejourHotel HotelService::duDepuis(const Row& sejour, double montantChambre, const Rows& consos,
                                      const Rows& factures, const Rows& paiementsFactures) {
   DuSejourHotel d;
@@ -489,7 +517,9 @@ DuSejourHotel HotelService::duDepuis(const Row& sejour, double montantChambre, c
     if (hotelServiceSejours::positif(reste)) d.resteParDevise.append({dev, reste});
     if (dev != d.devise) continue;
     d.reste = hotelServiceSejours::positif(reste) ? reste : 0.0;
-    d.tropPercu = hotelServiceSejours::positif(-reste) ? -reste : 0.0;
+    d.recu = montants::arrondi(d.dejaPaye + hotelServiceSejours::valeur(d.consoRegleesParDevise, dev) +
+                               hotelServiceSejours::valeur(d.payeFacturesParDevise, dev));
+    d.tropPercu = hotelServiceSejours::positif(-reste) ? std::min(-reste, d.recu) : 0.0;
   }
   return d;
 }
@@ -502,41 +532,67 @@ QCoro::Task<HotelService::FacturesSejourHotel> HotelService::facturesDuSejour(QS
     if (hotelServiceSejours::factureDuSejour(f, iuSejour)) r.factures << f;
   for (const Row& f : r.factures) {
     const Rows p = co_await getPaiements(enTexte::champ(f, "iu"));
-    const QString devise = enTexte::champOu(f, "devise", QStringLiteral("FC"));
-    for (Row x : p) {
-      if (enTexte::champ(x, "devise").isEmpty()) x.insert(QStringLiteral("devise"), devise);
-      r.paiements << x;
-    }
+    for (const Row& x : p) r.paiements << hotelServiceSejours::avecDevise(x, f);
   }
   co_return r;
 }
 
-QCoro::Task<QHash<QString, DuSejourHotel>> HotelService::dusSejours(Rows sejours) {
-  QHash<QString, DuSejourHotel> r;
+DuSejourHotel ComptesSejoursHotel::du(const Row& sejour) const {
+  const QString iu = enTexte::champ(sejour, "iu");
+  const Rows f = factures.value(iu);
+  Rows p;
+  for (const Row& x : f) p += paiements.value(enTexte::champ(x, "iu"));
+  return HotelService::duDepuis(sejour, hotelCalculs::montantChambre(sejour, config, maintenant),
+                                consos.value(iu), f, p);
+}
+
+QCoro::Task<ComptesSejoursHotel> HotelService::dusSejours(Rows sejours) {
+  ComptesSejoursHotel r;
+  r.maintenant = horloge::maintenant();
   if (sejours.isEmpty()) co_return r;
-  const Row config = co_await getConfig();
+  r.config = co_await getConfig();
   const Rows toutes = co_await getFactures();
-  QHash<QString, Rows> parSejour;
+  Rows factures;
   for (const Row& f : toutes)
-    if (const QString iu = enTexte::champ(f, "sejour_iu"); hotelServiceSejours::factureDuSejour(f, iu))
-      parSejour[iu] << f;
-  const QDateTime maintenant = horloge::maintenant();
-  for (const Row& s : sejours) {
-    const QString iu = enTexte::champ(s, "iu");
-    const Rows consos = co_await getConsommations(iu);
-    const Rows factures = parSejour.value(iu);
-    Rows paiements;
-    for (const Row& f : factures) {
-      const Rows p = co_await getPaiements(enTexte::champ(f, "iu"));
-      const QString devise = enTexte::champOu(f, "devise", QStringLiteral("FC"));
-      for (Row x : p) {
-        if (enTexte::champ(x, "devise").isEmpty()) x.insert(QStringLiteral("devise"), devise);
-        paiements << x;
-      }
+    if (const QString iu = enTexte::champ(f, "sejour_iu"); hotelServiceSejours::factureDuSejour(f, iu)) {
+      r.factures[iu] << f;
+      factures << f;
     }
-    r.insert(iu,
-             duDepuis(s, hotelCalculs::montantChambre(s, config, maintenant), consos, factures, paiements));
+  if (online()) {
+    for (const Row& s : sejours) {
+      const QString iu = enTexte::champ(s, "iu");
+      r.consos.insert(iu, co_await getConsommations(iu));
+    }
+    for (const Row& f : factures) {
+      const QString iu = enTexte::champ(f, "iu");
+      const Rows p = co_await getPaiements(iu);
+      for (const Row& x : p) r.paiements[iu] << hotelServiceSejours::avecDevise(x, f);
+    }
+    co_return r;
   }
+  // Locally the consumptions and instalments of the whole list come in one read each: a read per
+  // stay froze the screen of a busy hotel for seconds.
+  co_await DatabaseService::instance().database();
+  auto& db = DatabaseService::instance();
+  QHash<qint64, QString> sejourDeId, factureDeId;
+  for (const Row& s : sejours)
+    sejourDeId.insert(s.value(QStringLiteral("id")).toLongLong(), enTexte::champ(s, "iu"));
+  QHash<QString, Row> factureDeIu;
+  for (const Row& f : factures) {
+    factureDeId.insert(f.value(QStringLiteral("id")).toLongLong(), enTexte::champ(f, "iu"));
+    factureDeIu.insert(enTexte::champ(f, "iu"), f);
+  }
+  for (const Row& c :
+       db.rawQuery(hotelServiceSejours::kSqlConsosDesSejours, {_idm, hotelServiceSejours::listeIds(sejours)}))
+    if (const auto s = sejourDeId.constFind(c.value(QStringLiteral("id_sejour")).toLongLong());
+        s != sejourDeId.cend())
+      r.consos[*s] << c;
+  if (!factures.isEmpty())
+    for (const Row& p : db.rawQuery(hotelServiceSejours::kSqlPaiementsDesFactures,
+                                    {_idm, hotelServiceSejours::listeIds(factures)}))
+      if (const auto f = factureDeId.constFind(p.value(QStringLiteral("id_facture")).toLongLong());
+          f != factureDeId.cend())
+        r.paiements[*f] << hotelServiceSejours::avecDevise(p, factureDeIu.value(*f));
   co_return r;
 }
 
@@ -575,6 +631,16 @@ Row HotelService::checkoutInfoAvecConsos(const Row& sejour, const Row& config, c
   info.insert(QStringLiteral("total"), totalSejour);
   info.insert(QStringLiteral("reste"), du.reste);
   info.insert(QStringLiteral("trop_percu"), du.tropPercu);
+  // Paid before the check-out, per currency: the stay's own, its settled consumptions, its invoices.
+  QList<QPair<QString, double>> avant;
+  hotelServiceSejours::ajouter(avant, dev, du.dejaPaye);
+  for (const auto& [d, v] : du.consoRegleesParDevise) hotelServiceSejours::ajouter(avant, d, v);
+  for (const auto& [d, v] : du.payeFacturesParDevise) hotelServiceSejours::ajouter(avant, d, v);
+  QList<QPair<QString, double>> payeAvant;
+  for (const auto& [d, v] : avant)
+    if (hotelServiceSejours::positif(v)) payeAvant.append({d, v});
+  info.insert(QStringLiteral("deja_paye_par_devise"), hotelServiceSejours::versVariant(payeAvant));
+  info.insert(QStringLiteral("recu"), du.recu);
   return info;
 }
 
@@ -610,6 +676,14 @@ QCoro::Task<Row> HotelService::cloturerSejour(Row sejour, QString iuChambre, dou
                             argent.numBordereau);
   Row depense;
   if (hotelServiceSejours::positif(argent.remboursement)) {
+    // What goes back never exceeds what came in, now included.
+    const Row info = co_await checkoutInfo(sejour);
+    double recu = info.value(QStringLiteral("recu")).toDouble();
+    for (const auto& [d, v] : argent.paiements)
+      if (d == dev && hotelServiceSejours::positif(v)) recu += v;
+    if (montants::centimes(argent.remboursement) > montants::centimes(recu))
+      throw ErreurMeruva(QStringLiteral("Remboursement refusé : il dépasse ce qui a été reçu (") +
+                         montants::formatMontant(recu, QLatin1Char(' ') + dev) + QStringLiteral(")."));
     OptionsRemboursement o;
     o.chambreNumero = chambre;
     depense = _ligneRemboursement(client, dev, argent.remboursement, o);
@@ -618,6 +692,16 @@ QCoro::Task<Row> HotelService::cloturerSejour(Row sejour, QString iuChambre, dou
   double encaisse = 0;
   for (const auto& [d, v] : argent.paiements)
     if (d == dev && hotelServiceSejours::positif(v)) encaisse += v;
+  // Locally the money and the discount first settle the stay's open invoices; what they leave is the
+  // stay's own.
+  ReglementDepartHotel reglement;
+  reglement.remiseRestante = remise;
+  reglement.encaisseRestant = argent.paiements;
+  if (!online()) {
+    const FacturesSejourHotel fs = co_await facturesDuSejour(iu);
+    reglement = reglementDepart(fs, dev, remise, argent.paiements, argent.modePaiement, argent.numBordereau);
+    encaisse = hotelServiceSejours::valeur(reglement.encaisseRestant, dev);
+  }
   if (hotelServiceSejours::positif(argent.remboursement)) encaisse -= argent.remboursement;
   const double paye = montants::arrondi(std::max(
       0.0, std::max(lecteurNombre::champ(sejour, "montant_paye"), lecteurNombre::champ(sejour, "acompte")) +
@@ -629,7 +713,10 @@ QCoro::Task<Row> HotelService::cloturerSejour(Row sejour, QString iuChambre, dou
     const Rows consos = co_await getConsommations(iu);
     for (const Row& v : ventes) {
       const QString d = enTexte::champ(v, "devise");
-      if (d == dev) continue;
+      // Money an invoice took is the invoice's: the consumptions it bills are settled there.
+      if (d == dev ||
+          !hotelServiceSejours::positif(hotelServiceSejours::valeur(reglement.encaisseRestant, d)))
+        continue;
       for (const Row& c : consos)
         if (!consoReglee(c) && enTexte::champOu(c, "devise", dev) == d)
           reglees.append({c, enTexte::champ(v, "iu")});
@@ -661,7 +748,7 @@ QCoro::Task<Row> HotelService::cloturerSejour(Row sejour, QString iuChambre, dou
     ex.update(tablesHotel::kSejours,
               {{QStringLiteral("date_sortie_reelle"), sortie},
                {QStringLiteral("nb_unites"), unites},
-               {QStringLiteral("remise"), remise},
+               {QStringLiteral("remise"), reglement.remiseRestante},
                {QStringLiteral("montant_paye"), paye},
                {QStringLiteral("statut"), QStringLiteral("cloture")},
                {QStringLiteral("etat"), QStringLiteral("no")}},
@@ -678,8 +765,15 @@ QCoro::Task<Row> HotelService::cloturerSejour(Row sejour, QString iuChambre, dou
                  {QStringLiteral("etat"), QStringLiteral("no")}},
                 QStringLiteral("iu = ? AND idm = ?"), {c.value(QStringLiteral("iu")), idm});
     if (!depense.isEmpty()) depenseLigne::inserer(ex, depense);
+    for (const Row& p : reglement.paiements) ex.insert(tablesHotel::kPaiements, p, Conflit::Replace);
+    for (Row f : reglement.factures) {
+      const QVariant iuFacture = f.take(QStringLiteral("iu"));
+      ex.update(tablesHotel::kFactures, f, QStringLiteral("iu = ? AND idm = ?"), {iuFacture, idm});
+    }
   });
   QStringList tables{tablesHotel::kSejours};
+  if (!reglement.paiements.isEmpty()) tables << tablesHotel::kPaiements;
+  if (!reglement.factures.isEmpty()) tables << tablesHotel::kFactures;
   if (!reglees.isEmpty()) tables << tablesHotel::kConsos;
   if (!iuChambre.isEmpty()) tables << tablesHotel::kChambres;
   if (!ventes.isEmpty()) tables << tablesHotel::kVentes;

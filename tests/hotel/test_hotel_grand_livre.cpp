@@ -1,0 +1,134 @@
+// One ledger per stay: what its invoices bill, what its check-out settles and what every reader of
+// its figures shows agree.
+#include "core/montants.h"
+#include "hotel_fixture.h"
+#include "secteurs/hotel/hotel_service.h"
+
+namespace {
+qint64 cGL(const QVariant& v) { return montants::centimes(v.toDouble()); }
+QString parDeviseGL(const QList<QPair<QString, double>>& m) {
+  QStringList t;
+  for (const auto& [d, v] : m) t << d + "=" + QString::number(montants::centimes(v));
+  return t.join(' ');
+}
+}  // namespace
+
+class HotelGrandLivre : public HotelTest {
+ protected:
+  // Room 12, two nights at 60 USD ending now, no deposit.
+  static Row sejourDeuxNuits(const QString& iu = "HSEG") {
+    base().insert("hotel_sejours", {{"iu", iu},
+                                    {"chambre_numero", "12"},
+                                    {"client_nom", "Mbuyi"},
+                                    {"date_entree", "2025-03-05T11:00:00.000000"},
+                                    {"date_sortie_prevue", "2025-03-07T11:00:00.000000"},
+                                    {"mode_tarif", "nuitee"},
+                                    {"prix_unitaire", 60.0},
+                                    {"devise", "USD"},
+                                    {"statut", "en_cours"},
+                                    {"idm", "M1"},
+                                    {"id_suc", "S1"}});
+    return lire(iu);
+  }
+  static Row lire(const QString& iu) {
+    return base().rawQuery("SELECT * FROM hotel_sejours WHERE iu = ?", {iu}).first();
+  }
+  static Row facture(const QString& iu) {
+    return base().rawQuery("SELECT * FROM hotel_factures WHERE iu = ?", {iu}).first();
+  }
+  static void conso(const Row& sejour, const QString& iu, double montant, const QString& devise,
+                    double paye = 0) {
+    base().insert("hotel_consommations", {{"iu", iu},
+                                          {"id_sejour", sejour.value("id")},
+                                          {"libelle", "Repas"},
+                                          {"qte", 1.0},
+                                          {"pu", montant},
+                                          {"montant", montant},
+                                          {"devise", devise},
+                                          {"paye", paye},
+                                          {"idm", "M1"},
+                                          {"id_suc", "S1"},
+                                          {"status", "0"}});
+  }
+  QStringList aFacturer() {
+    QStringList t;
+    for (const Row& r : attendre(s.sejoursAFacturer())) t << r.value("iu").toString();
+    return t;
+  }
+  HotelService s;
+};
+
+// Invoice 120 USD with 70 paid on it; the check-out grants 5,50 and collects the 44,50 left.
+TEST_F(HotelGrandLivre, LeDepartRegleLesFacturesOuvertesDuSejour) {
+  chambre("12");
+  const Row sej = sejourDeuxNuits();
+  const QString iu = attendre(s.genererFactureSejour(sej, 0));
+  EXPECT_EQ(cGL(facture(iu).value("montant_total")), 12000);
+  attendre(s.encaisser("USD", facture(iu), "Cash", {}, {}, 70));
+  const Row info = attendre(s.checkoutInfo(sej));
+  EXPECT_EQ(cGL(info.value("reste")), 5000);
+  ArgentCheckoutHotel argent;
+  argent.paiements = {{"USD", 44.5}};
+  attendre(s.cloturerSejour(sej, "HCH12S1", 5.5, argent));
+
+  const Row f = facture(iu);
+  EXPECT_EQ(f.value("statut"), "payee");
+  EXPECT_EQ(cGL(f.value("solde")), 0);
+  EXPECT_EQ(cGL(f.value("montant_total")), 11450);
+  EXPECT_EQ(cGL(f.value("remise")), 550);
+  EXPECT_EQ(parDeviseGL(attendre(s.soldesFacture(f)).soldes), "USD=0");
+  EXPECT_TRUE(f.value("lignes_json").toString().contains("Remise au départ"));
+  const Row p = base().rawQuery("SELECT * FROM hotel_paiements ORDER BY id DESC").first();
+  EXPECT_EQ(cGL(p.value("montant")), 4450);
+  EXPECT_EQ(p.value("note"), "Encaissé au check-out");
+  // The money line is the check-out's; the stay keeps nothing twice.
+  EXPECT_EQ(valeur("SELECT COUNT(*) FROM ventes WHERE nature = 'PAIEMENT SEJOUR HOTEL'").toInt(), 1);
+  const Row clos = lire("HSEG");
+  EXPECT_EQ(cGL(clos.value("montant_paye")), 0);
+  const DuSejourHotel du = attendre(s.dusSejours({clos})).du(clos);
+  EXPECT_EQ(parDeviseGL(du.resteParDevise), "");
+  EXPECT_EQ(cGL(du.tropPercu), 0);
+  EXPECT_EQ(cGL(du.remiseFactures), 550);
+  const StatistiquesHotel st = attendre(s.statistiques());
+  EXPECT_EQ(st.impayesN, 0);
+
+  // An invoice nothing was paid on is settled the same way by the money collected for it.
+  const Row autre = sejourDeuxNuits("HSEH");
+  const QString iu2 = attendre(s.genererFactureSejour(autre, 0));
+  argent.paiements = {{"USD", 120.0}};
+  attendre(s.cloturerSejour(autre, "", 0, argent));
+  EXPECT_EQ(facture(iu2).value("statut"), "payee");
+  EXPECT_EQ(parDeviseGL(attendre(s.dusSejours({lire("HSEH")})).du(lire("HSEH")).resteParDevise), "");
+}
+
+// An invoice of a stay bills only what no earlier invoice of it bills; its discount counts once.
+TEST_F(HotelGrandLivre, UnSejourFactureNeLEstPasDeuxFois) {
+  const Row sej = sejourDeuxNuits();
+  // A consumption in francs settled during the stay is listed and taken off again.
+  conso(sej, "HCOF", 5000, "FC", 5000);
+  EXPECT_EQ(aFacturer(), QStringList{"HSEG"});
+  const QString a = attendre(s.genererFactureSejour(sej, 13));
+  EXPECT_EQ(cGL(facture(a).value("montant_total")), 10700);
+  EXPECT_EQ(parDeviseGL(HotelService::totauxFactureParDevise(facture(a))), "USD=10700 FC=0");
+  // Unpaid or paid, it bills the whole stay: nothing is offered or billed again.
+  for (double tranche : {0.0, 107.0}) {
+    if (tranche > 0) attendre(s.encaisser("USD", facture(a), "Cash", {}, {}, tranche));
+    EXPECT_TRUE(aFacturer().isEmpty()) << tranche;
+    EXPECT_THROW(attendre(s.genererFactureSejour(sej, 0)), std::exception) << tranche;
+    EXPECT_EQ(valeur("SELECT COUNT(*) FROM hotel_factures").toInt(), 1);
+  }
+  // A later consumption is billed alone, with the earlier invoice's part shown as billed.
+  conso(sej, "HCOU", 30, "USD");
+  EXPECT_EQ(aFacturer(), QStringList{"HSEG"});
+  const QString b = attendre(s.genererFactureSejour(sej, 0));
+  const Row fb = facture(b);
+  EXPECT_EQ(cGL(fb.value("montant_total")), 3000);
+  EXPECT_TRUE(
+      fb.value("lignes_json")
+          .toString()
+          .contains("\"Déjà facturé (" + facture(a).value("numero").toString() + ")\",\"montant\":-120.0"));
+  const DuSejourHotel du = attendre(s.dusSejours({sej})).du(sej);
+  EXPECT_EQ(cGL(du.remiseFactures), 1300);
+  EXPECT_EQ(parDeviseGL(du.resteParDevise), "USD=3000");
+  EXPECT_EQ(parDeviseGL(attendre(s.soldesFacture(fb)).soldes), "USD=3000 FC=0");
+}
