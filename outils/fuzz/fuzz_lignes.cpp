@@ -30,13 +30,14 @@ const QSet<QString>& colonnesNombres() {
 void verifierLigne(const QJsonObject& ligne, const QSet<QString>& numeriques) {
   if (!pull::motifRejet(ligne, numeriques).isEmpty()) return;
   for (const QString& c : numeriques) {
+    FUZZ_EXIGER(!ligne.value(c).isBool());
     const QVariant v = pull::valeurSql(ligne.value(c));
     if (v.typeId() == QMetaType::Double) {
-      FUZZ_EXIGER(std::isfinite(v.toDouble()) && std::fabs(v.toDouble()) <= 1e15);
+      FUZZ_EXIGER(std::isfinite(v.toDouble()) && std::fabs(v.toDouble()) <= 1e12);
     } else if (v.typeId() == QMetaType::QString && !v.toString().trimmed().isEmpty()) {
       bool ok = false;
       const double d = v.toString().trimmed().toDouble(&ok);
-      FUZZ_EXIGER(ok && std::isfinite(d) && std::fabs(d) <= 1e15);
+      FUZZ_EXIGER(ok && std::isfinite(d) && std::fabs(d) <= 1e12);
     }
   }
 }

@@ -5,9 +5,9 @@
 #include <QJsonDocument>
 #include <optional>
 
-#include "core/json_brut.h"
 #include "core/serveur_client.h"
 #include "core/sync_registry.h"
+#include "serveur_essai/controle_envois_essai.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
@@ -23,83 +23,9 @@ QString tableDeLAction(const QString& action) {
   return tables.value(action);
 }
 
-// A short JSON value from its text: plain numbers and strings without escapes directly, the rest
-// through the JSON parser.
-QJsonValue valeurJsonCourte(QByteArrayView texte) {
-  if (texte.isEmpty()) return QJsonValue(QJsonValue::Undefined);
-  if (texte.front() == '"' && !texte.contains('\\'))
-    return QString::fromUtf8(texte.sliced(1, texte.size() - 2));
-  bool ok = false;
-  const qint64 n = texte.toLongLong(&ok);
-  if (ok) return n;
-  const QJsonDocument d = QJsonDocument::fromJson("[" + texte.toByteArray() + "]");
-  return d.isArray() ? d.array().at(0) : QJsonValue(QJsonValue::Undefined);
-}
-
 // A key is a text or a number; an object, a list, null or a boolean is no key.
 QString cleAutoSyncEssai(const QJsonValue& v) {
   return v.isString() || v.isDouble() ? serveur::texte(v) : QString();
-}
-
-// One row of a batch: its text as received and its "_lid" and "iu" members.
-struct LigneRecue {
-  QByteArrayView texte;
-  QJsonValue lid;
-  QJsonValue iu;
-};
-
-// The rows of the batch's JSON array, read in one pass without building them; nullopt when the
-// text is not an array of objects.
-std::optional<QList<LigneRecue>> lireLot(QByteArrayView t) {
-  QList<LigneRecue> lignes;
-  qsizetype i = jsonBrut::sauterBlancs(t, 0);
-  if (i >= t.size() || t[i] != '[') return std::nullopt;
-  i = jsonBrut::sauterBlancs(t, i + 1);
-  if (i < t.size() && t[i] == ']')
-    return jsonBrut::sauterBlancs(t, i + 1) == t.size() ? std::optional(lignes) : std::nullopt;
-  for (;;) {
-    if (i >= t.size() || t[i] != '{') return std::nullopt;
-    LigneRecue ligne;
-    const qsizetype debutLigne = i;
-    i = jsonBrut::sauterBlancs(t, i + 1);
-    if (i < t.size() && t[i] == '}') {
-      ++i;
-    } else {
-      for (;;) {
-        const qsizetype finCle = jsonBrut::finValeur(t, i);
-        if (finCle < 0 || t[i] != '"') return std::nullopt;
-        const QByteArrayView cle = t.sliced(i + 1, finCle - i - 2);
-        i = jsonBrut::sauterBlancs(t, finCle);
-        if (i >= t.size() || t[i] != ':') return std::nullopt;
-        i = jsonBrut::sauterBlancs(t, i + 1);
-        const qsizetype finValeur = jsonBrut::finValeur(t, i);
-        if (finValeur < 0) return std::nullopt;
-        if (cle == "_lid")
-          ligne.lid = valeurJsonCourte(t.sliced(i, finValeur - i));
-        else if (cle == "iu")
-          ligne.iu = valeurJsonCourte(t.sliced(i, finValeur - i));
-        i = jsonBrut::sauterBlancs(t, finValeur);
-        if (i < t.size() && t[i] == ',') {
-          i = jsonBrut::sauterBlancs(t, i + 1);
-          continue;
-        }
-        if (i < t.size() && t[i] == '}') {
-          ++i;
-          break;
-        }
-        return std::nullopt;
-      }
-    }
-    ligne.texte = t.sliced(debutLigne, i - debutLigne);
-    lignes.append(ligne);
-    i = jsonBrut::sauterBlancs(t, i);
-    if (i < t.size() && t[i] == ',') {
-      i = jsonBrut::sauterBlancs(t, i + 1);
-      continue;
-    }
-    if (i < t.size() && t[i] == ']' && jsonBrut::sauterBlancs(t, i + 1) == t.size()) return lignes;
-    return std::nullopt;
-  }
 }
 
 ReponseHttp recevoirLot(ServeurEssai& serveur, const RequeteHttp& r) {
@@ -109,7 +35,7 @@ ReponseHttp recevoirLot(ServeurEssai& serveur, const RequeteHttp& r) {
   const QString idm = r.valeur(QStringLiteral("idm"));
   if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Compte introuvable"));
   const QByteArray data = r.valeur(QStringLiteral("data")).toUtf8();
-  const std::optional<QList<LigneRecue>> lignes = lireLot(data);
+  const std::optional<QList<controleEnvoisEssai::LigneRecue>> lignes = controleEnvoisEssai::lireLot(data);
   if (!lignes) return reponseEssai::refus(QStringLiteral("data invalide"));
   const QString idSuc = r.valeur(QStringLiteral("id_suc"));
 
@@ -122,7 +48,7 @@ ReponseHttp recevoirLot(ServeurEssai& serveur, const RequeteHttp& r) {
       refus.insert(rf.value(QStringLiteral("lid")).toString(), rf.value(QStringLiteral("raison")).toString());
     b.commencer();
     try {
-      for (const LigneRecue& ligne : *lignes) {
+      for (const controleEnvoisEssai::LigneRecue& ligne : *lignes) {
         // Rows without a merge key are kept under the device's own id; with neither, all of them
         // would land on one key and overwrite each other.
         QString iu = cleAutoSyncEssai(ligne.iu);
@@ -142,8 +68,14 @@ ReponseHttp recevoirLot(ServeurEssai& serveur, const RequeteHttp& r) {
             continue;
           }
         }
-        auto_sync_essai::garder(b, table, iu, idm, idSuc, ligne.lid.toVariant(),
-                                QString::fromUtf8(ligne.texte));
+        QString motif = controleEnvoisEssai::refusTexte(table, ligne.texte, QStringLiteral("_lid"));
+        if (motif.isEmpty() && !auto_sync_essai::garder(b, table, iu, idm, idSuc, ligne.lid.toVariant(),
+                                                        QString::fromUtf8(ligne.texte)))
+          motif = auto_sync_essai::kAutreEntreprise;
+        if (!motif.isEmpty()) {
+          rejetes.append(QJsonObject{{QStringLiteral("_lid"), ligne.lid}, {QStringLiteral("reason"), motif}});
+          continue;
+        }
         acquittes.append(ligne.lid);
       }
       b.valider();
@@ -184,13 +116,14 @@ QString cleSansIu(const QString& idm, const QString& idSuc, const QString& lid) 
   return QStringLiteral("_lid:%1:%2:%3").arg(idm, idSuc, lid);
 }
 
-void garder(ConnexionSqlite& b, const QString& table, const QString& iu, const QString& idm,
+bool garder(ConnexionSqlite& b, const QString& table, const QString& iu, const QString& idm,
             const QString& idSuc, const QVariant& lid, const QString& donnees) {
-  b.rawUpdate(QStringLiteral("INSERT INTO auto_sync_lignes (tbl, iu, idm, id_suc, lid, donnees) "
-                             "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (tbl, iu) DO UPDATE SET "
-                             "idm = excluded.idm, id_suc = excluded.id_suc, lid = excluded.lid, "
-                             "donnees = excluded.donnees, receptions = receptions + 1"),
-              {table, iu, idm, idSuc, lid, donnees});
+  return b.rawUpdate(QStringLiteral("INSERT INTO auto_sync_lignes (tbl, iu, idm, id_suc, lid, donnees) "
+                                    "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (tbl, iu) DO UPDATE SET "
+                                    "id_suc = excluded.id_suc, lid = excluded.lid, "
+                                    "donnees = excluded.donnees, receptions = receptions + 1 "
+                                    "WHERE auto_sync_lignes.idm IS excluded.idm"),
+                     {table, iu, idm, idSuc, lid, donnees}) > 0;
 }
 
 void refuser(ServeurEssai& serveur, const QString& table, qint64 lid, const QString& raison) {

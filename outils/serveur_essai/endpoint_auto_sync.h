@@ -8,15 +8,18 @@ class ConnexionSqlite;
 class QVariant;
 class ServeurEssai;
 
-// The stand-in's push endpoint keeps the rows it receives keyed by (table, iu) (rows without an iu
-// by the device's own id): a row sent again
-// replaces its former copy. Failures are scripted with ServeurEssai::setComportement on
+// The stand-in's push endpoint keeps the rows it receives keyed by (table, iu) under their firm (rows
+// without an iu by the device's own id): a row sent again by its firm replaces its former copy, one
+// of another firm is refused. Rows are checked as the uploads by hand are (controle_envois_essai.h). Failures
+// are scripted with ServeurEssai::setComportement on
 // "/meruva/mob/api_auto_sync.php" (status 500, a body that is not JSON, a delay past the client's
 // time-out); the helpers below script refusals and read what the server holds.
 namespace auto_sync_essai {
 // The firm's one copy of a row, whichever route brought it (the engine's push or an upload by
-// hand): what the pulls serve. A copy received again replaces the former one.
-void garder(ConnexionSqlite& b, const QString& table, const QString& iu, const QString& idm,
+// hand): what the pulls serve. A copy received again replaces the former one. A line never changes
+// firm: false, and nothing written, when the key is another firm's line.
+inline const QString kAutreEntreprise = QStringLiteral("Ligne d'une autre entreprise");
+bool garder(ConnexionSqlite& b, const QString& table, const QString& iu, const QString& idm,
             const QString& idSuc, const QVariant& lid, const QString& donnees);
 // The key of a row that has no iu: the device's own id in its branch, the same whichever route
 // brings it, so that a row pushed and uploaded by hand is held once.

@@ -2,11 +2,11 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 
 #include "core/serveur_client.h"
+#include "serveur_essai/controle_envois_essai.h"
 #include "serveur_essai/endpoint_auto_sync.h"
 #include "serveur_essai/endpoint_utilisateurs_base.h"
 #include "serveur_essai/endpoints.h"
@@ -64,7 +64,7 @@ QString refusExpediteurEssai(ConnexionSqlite& b, const QString& idm, const QStri
   for (const QJsonValue& v : lignes) {
     const QJsonObject ligne = v.toObject();
     const QString firme = serveur::texte(ligne.value(QLatin1String("idm")));
-    if (!firme.isEmpty() && firme != idm) return QStringLiteral("Ligne d'une autre entreprise");
+    if (!firme.isEmpty() && firme != idm) return auto_sync_essai::kAutreEntreprise;
     const QString branche = brancheEnvoiEssai(ligne, idSuc);
     if (!idSuc.isEmpty() && branche != idSuc) return QStringLiteral("Ligne d'une autre succursale");
     if (!branches.contains(branche)) branches << branche;
@@ -79,27 +79,36 @@ ReponseHttp recevoirEnvoiRecu(ServeurEssai& serveur, const EnvoiRecuEssai& e, co
   if (!doc.isArray()) return reponseEnvoiRecuEssai(false, QStringLiteral("Donnees invalides"));
   QString idSuc = r.valeur(QStringLiteral("idsuc"));
   if (idSuc.isEmpty()) idSuc = r.valeur(QStringLiteral("id_suc"));
-  static const QRegularExpression nomSur(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
   const QString table = QString::fromLatin1(e.table);
   int recues = 0;
+  QJsonArray rejetes;
   QString refus;
   serveur.avecBase([&](ConnexionSqlite& b) {
     refus = refusExpediteurEssai(b, idm, idSuc, doc.array());
     if (!refus.isEmpty()) return;
     b.commencer();
     try {
-      for (const QJsonValue& v : doc.array()) {
-        const QJsonObject ligne = v.toObject();
-        bool sure = !ligne.isEmpty();
-        for (auto c = ligne.begin(); c != ligne.end() && sure; ++c) sure = nomSur.match(c.key()).hasMatch();
-        if (!sure) continue;
-        const QString id = serveur::texte(ligne.value(QLatin1String("id")));
-        QString iu = serveur::texte(ligne.value(QLatin1String("iu")));
-        if (iu.isEmpty()) iu = auto_sync_essai::cleSansIu(idm, brancheEnvoiEssai(ligne, idSuc), id);
-        // The firm's rows, merged with what the engine pushes: the other devices pull them.
-        auto_sync_essai::garder(b, table, iu, idm, brancheEnvoiEssai(ligne, idSuc),
-                                id.isEmpty() ? QVariant() : QVariant(id),
-                                QString::fromUtf8(QJsonDocument(ligne).toJson(QJsonDocument::Compact)));
+      const QJsonArray lignes = doc.array();
+      for (qsizetype i = 0; i < lignes.size(); ++i) {
+        const QJsonObject ligne = lignes.at(i).toObject();
+        QString motif = lignes.at(i).isObject()
+                            ? controleEnvoisEssai::refus(table, ligne, QStringLiteral("id"))
+                            : QStringLiteral("Ligne qui n'est pas un objet");
+        if (motif.isEmpty()) {
+          const QString id = serveur::texte(ligne.value(QLatin1String("id")));
+          QString iu = serveur::texte(ligne.value(QLatin1String("iu")));
+          if (iu.isEmpty()) iu = auto_sync_essai::cleSansIu(idm, brancheEnvoiEssai(ligne, idSuc), id);
+          // The firm's rows, merged with what the engine pushes: the other devices pull them.
+          if (!auto_sync_essai::garder(
+                  b, table, iu, idm, brancheEnvoiEssai(ligne, idSuc),
+                  id.isEmpty() ? QVariant() : QVariant(id),
+                  QString::fromUtf8(QJsonDocument(ligne).toJson(QJsonDocument::Compact))))
+            motif = auto_sync_essai::kAutreEntreprise;
+        }
+        if (!motif.isEmpty()) {
+          rejetes.append(QJsonObject{{QStringLiteral("index"), int(i)}, {QStringLiteral("reason"), motif}});
+          continue;
+        }
         ++recues;
       }
       b.valider();
@@ -109,7 +118,14 @@ ReponseHttp recevoirEnvoiRecu(ServeurEssai& serveur, const EnvoiRecuEssai& e, co
     }
   });
   if (!refus.isEmpty()) return reponseEnvoiRecuEssai(false, refus);
-  return reponseEnvoiRecuEssai(true, QStringLiteral("%1 lignes recues").arg(recues));
+  // Only what was stored counts; a batch of which nothing could be stored is no success.
+  if (recues == 0 && !rejetes.isEmpty())
+    return reponseEnvoiRecuEssai(false,
+                                 rejetes.first().toObject().value(QStringLiteral("reason")).toString());
+  return ReponseHttp::json(
+      QJsonObject{{QStringLiteral("status"), QStringLiteral("success")},
+                  {QStringLiteral("message"), QStringLiteral("%1 lignes recues").arg(recues)},
+                  {QStringLiteral("rejected"), rejetes}});
 }
 
 ReponseHttp imprimerEncoreEssai(ConnexionSqlite& base, const RequeteHttp& r) {

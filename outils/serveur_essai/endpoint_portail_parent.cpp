@@ -18,8 +18,11 @@
 //                             credits ("tel:" + telephone in session_credit_sms).
 // Anyone may type a number or an address: before the code the answers say how many children and a
 // masked contact, nothing else. A code serves once, for 10 minutes; five wrong ones in a row close
-// the line for 15 minutes. The token names the parent: whatever telephone or school a request
-// names, its answers hold that parent's children only.
+// the line for 15 minutes, and no code is sent meanwhile. A line gets a new code a minute after the
+// last at the soonest and five an hour, a requesting address twenty an hour, so that whoever knows a
+// parent's number or address can neither spend the parent's credit nor keep replacing the code. The
+// token names the parent for 30 days: whatever telephone or school a request names, its answers hold
+// that parent's children only. The parent's credit and the look-up use one form of the number.
 //   api_communiques_ecole.php list_communiques, count_destinataires, create_communique,
 //                             delete_communique over portail_communiques; one SMS per guardian.
 namespace {
@@ -27,6 +30,12 @@ const QString kPrixSmsPortail = QStringLiteral("0.05");
 constexpr qint64 kValiditeCodePortailS = 10 * 60;
 constexpr int kEssaisCodePortail = 5;
 constexpr qint64 kAttenteCodePortailS = 15 * 60;
+constexpr qint64 kEcartCodesPortailS = 60;
+constexpr int kCodesParHeureLigne = 5;
+constexpr int kCodesParHeureAdresse = 20;
+constexpr qint64 kValiditeJetonPortailS = 30 * 24 * 3600;
+const QString kTropDEssaisPortail =
+    QStringLiteral("Trop d'essais. Demandez un nouveau code dans 15 minutes.");
 
 qint64 secondesPortail() { return horloge::maintenant().toSecsSinceEpoch(); }
 
@@ -42,6 +51,35 @@ QString cleTelPortail(const QString& t) {
   for (QChar c : t)
     if (c.isDigit()) chiffres.append(c);
   return chiffres.right(9);
+}
+
+// Why no code may be sent to the line now, for a request from that address; empty when one may,
+// and the request is then counted.
+QString refusDemandeCodePortail(ConnexionSqlite& b, const QString& cleTel, const QString& adresse) {
+  const qint64 maintenant = secondesPortail();
+  const Rows essais =
+      b.rawQuery(QStringLiteral("SELECT attente_jusqua FROM portail_otp_essais WHERE cle_tel = ?"), {cleTel});
+  if (!essais.isEmpty() && essais.first().value("attente_jusqua").toLongLong() > maintenant)
+    return kTropDEssaisPortail;
+  b.rawUpdate(QStringLiteral("DELETE FROM portail_otp_demandes WHERE moment <= ?"), {maintenant - 3600});
+  const auto demandes = [&](const QString& cle) {
+    return b
+        .rawQuery(QStringLiteral("SELECT COUNT(*) AS n, MAX(moment) AS dernier FROM portail_otp_demandes "
+                                 "WHERE cle = ?"),
+                  {cle})
+        .first();
+  };
+  const QString ligne = QStringLiteral("tel:") + cleTel, poste = QStringLiteral("ip:") + adresse;
+  const Row l = demandes(ligne);
+  if (l.value("n").toInt() > 0 && l.value("dernier").toLongLong() > maintenant - kEcartCodesPortailS)
+    return QStringLiteral("Un code vient d'être envoyé. Attendez une minute avant d'en demander un autre.");
+  if (l.value("n").toInt() >= kCodesParHeureLigne ||
+      demandes(poste).value("n").toInt() >= kCodesParHeureAdresse)
+    return QStringLiteral("Trop de codes demandés. Réessayez dans une heure.");
+  for (const QString& cle : {ligne, poste})
+    b.rawUpdate(QStringLiteral("INSERT INTO portail_otp_demandes (cle, moment) VALUES (?, ?)"),
+                {cle, maintenant});
+  return {};
 }
 
 Rows enfantsPortail(ConnexionSqlite& b, const QString& colonne, const QString& valeur) {
@@ -79,7 +117,9 @@ QJsonArray listeEnfantsPortail(const Rows& enfants) {
 QString parentDuJetonPortail(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString jeton = r.valeur(QStringLiteral("token"));
   if (jeton.isEmpty()) return {};
-  const Rows p = b.rawQuery(QStringLiteral("SELECT cle_tel FROM portail_jetons WHERE token = ?"), {jeton});
+  const Rows p =
+      b.rawQuery(QStringLiteral("SELECT cle_tel FROM portail_jetons WHERE token = ? AND expire > ?"),
+                 {jeton, secondesPortail()});
   return p.isEmpty() ? QString() : p.first().value(QStringLiteral("cle_tel")).toString();
 }
 
@@ -127,8 +167,8 @@ ReponseHttp checkPortail(ConnexionSqlite& b, const RequeteHttp& r, bool parEmail
       enfants.isEmpty() ? QString() : enfants.first().value(QStringLiteral("telephone")).toString();
   QJsonObject o = statutPortail(QStringLiteral("success"));
   o.insert(QStringLiteral("solde_sms"),
-           soldePortail(b, QStringLiteral("tel:") +
-                               (telephone.isEmpty() ? r.valeur(QStringLiteral("telephone")) : telephone)));
+           soldePortail(
+               b, compteSmsParent(telephone.isEmpty() ? r.valeur(QStringLiteral("telephone")) : telephone)));
   o.insert(QStringLiteral("prix_sms"), kPrixSmsPortail);
   if (!avecJeton) {
     o.insert(QStringLiteral("nombre_enfants"), int(enfants.size()));
@@ -153,6 +193,8 @@ ReponseHttp codePortail(ConnexionSqlite& b, const RequeteHttp& r, bool parEmail)
     if (cle.isEmpty())
       return ReponseHttp::json(
           statutPortail(QStringLiteral("error"), QStringLiteral("Aucun téléphone lié à cet email.")));
+    if (const QString refus = refusDemandeCodePortail(b, cle, r.adresseDistante); !refus.isEmpty())
+      return ReponseHttp::json(statutPortail(QStringLiteral("error"), refus));
     // The telephone waits for the code: whoever knows an address does not learn the number.
     const QString reference = QString::number(QRandomGenerator::global()->generate64(), 16);
     nouveauCodePortail(b, cle, reference);
@@ -162,9 +204,12 @@ ReponseHttp codePortail(ConnexionSqlite& b, const RequeteHttp& r, bool parEmail)
   }
   if (enfantsPortail(b, QStringLiteral("tel"), telephone).isEmpty())
     return ReponseHttp::json(statutPortail(QStringLiteral("error")));
-  const QString compte = QStringLiteral("tel:") + telephone;
+  const QString compte = compteSmsParent(telephone);
   const int solde = soldePortail(b, compte);
   if (solde < 1) return ReponseHttp::json(statutPortail(QStringLiteral("no_credit")));
+  if (const QString refus = refusDemandeCodePortail(b, cleTelPortail(telephone), r.adresseDistante);
+      !refus.isEmpty())
+    return ReponseHttp::json(statutPortail(QStringLiteral("error"), refus));
   b.rawUpdate(QStringLiteral("UPDATE session_credit_sms SET solde = solde - 1 WHERE idm = ?"), {compte});
   nouveauCodePortail(b, cleTelPortail(telephone));
   QJsonObject o = statutPortail(QStringLiteral("success"));
@@ -184,7 +229,7 @@ ReponseHttp verifierPortail(ConnexionSqlite& b, const RequeteHttp& r) {
   const qint64 maintenant = secondesPortail();
   const Rows essais = b.rawQuery(
       QStringLiteral("SELECT echecs, attente_jusqua FROM portail_otp_essais WHERE cle_tel = ?"), {cle});
-  const QString tropDEssais = QStringLiteral("Trop d'essais. Demandez un nouveau code dans 15 minutes.");
+  const QString& tropDEssais = kTropDEssaisPortail;
   if (!essais.isEmpty() && essais.first().value("attente_jusqua").toLongLong() > maintenant)
     return ReponseHttp::json(statutPortail(QStringLiteral("error"), tropDEssais));
   const Rows c = b.rawQuery(QStringLiteral("SELECT code, expire FROM portail_otp WHERE cle_tel = ?"), {cle});
@@ -212,7 +257,8 @@ ReponseHttp verifierPortail(ConnexionSqlite& b, const RequeteHttp& r) {
   }
   const QString jeton = QString::number(QRandomGenerator::global()->generate64(), 16) +
                         QString::number(QRandomGenerator::global()->generate64(), 16);
-  b.rawUpdate(QStringLiteral("INSERT INTO portail_jetons (token, cle_tel) VALUES (?, ?)"), {jeton, cle});
+  b.rawUpdate(QStringLiteral("INSERT INTO portail_jetons (token, cle_tel, expire) VALUES (?, ?, ?)"),
+              {jeton, cle, maintenant + kValiditeJetonPortailS});
   b.rawUpdate(QStringLiteral("DELETE FROM portail_otp WHERE cle_tel = ?"), {cle});
   b.rawUpdate(QStringLiteral("DELETE FROM portail_otp_essais WHERE cle_tel = ?"), {cle});
   QJsonObject o = statutPortail(QStringLiteral("success"));
@@ -421,8 +467,13 @@ void enregistrerPortailParents(ServeurEssai& serveur) {
     b.execute(
         QStringLiteral("CREATE TABLE IF NOT EXISTS portail_otp_essais (cle_tel TEXT PRIMARY KEY, "
                        "echecs INTEGER, attente_jusqua INTEGER)"));
-    b.execute(
-        QStringLiteral("CREATE TABLE IF NOT EXISTS portail_jetons (token TEXT PRIMARY KEY, cle_tel TEXT)"));
+    b.execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS portail_jetons (token TEXT PRIMARY KEY, cle_tel TEXT, expire INTEGER)"));
+    // Tokens of an older file have no date: they are expired.
+    if (b.rawQuery(QStringLiteral("SELECT 1 FROM pragma_table_info('portail_jetons') WHERE name = 'expire'"))
+            .isEmpty())
+      b.execute(QStringLiteral("ALTER TABLE portail_jetons ADD COLUMN expire INTEGER"));
+    b.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS portail_otp_demandes (cle TEXT, moment INTEGER)"));
     b.execute(
         QStringLiteral("CREATE TABLE IF NOT EXISTS portail_situations_parent (cle_tel TEXT, idm TEXT, annee "
                        "TEXT, data TEXT, "
@@ -456,13 +507,16 @@ void ajouterEnfantPortail(ServeurEssai& serveur, const EnfantPortailEssai& e) {
   });
 }
 
+QString compteSmsParent(const QString& telephone) {
+  return QStringLiteral("tel:") + cleTelPortail(telephone);
+}
+
 void creditParentPortail(ServeurEssai& serveur, const QString& telephone, int solde) {
-  creditEcolePortail(serveur, QStringLiteral("tel:") + telephone, solde);
+  creditEcolePortail(serveur, compteSmsParent(telephone), solde);
 }
 
 int soldeParentPortail(ServeurEssai& serveur, const QString& telephone) {
-  return serveur.avecBase(
-      [&](ConnexionSqlite& b) { return soldePortail(b, QStringLiteral("tel:") + telephone); });
+  return serveur.avecBase([&](ConnexionSqlite& b) { return soldePortail(b, compteSmsParent(telephone)); });
 }
 
 QString dernierCodePortail(ServeurEssai& serveur, const QString& telephone) {

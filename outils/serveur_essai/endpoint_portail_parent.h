@@ -24,6 +24,9 @@ struct EnfantPortailEssai {
 };
 
 void ajouterEnfantPortail(ServeurEssai& serveur, const EnfantPortailEssai& enfant);
+// The account of a parent's SMS credit: one form of the number however it is written ("tel:" and
+// its last nine digits), for the purchase, the look-up and the code sent.
+QString compteSmsParent(const QString& telephone);
 // The parent's SMS credit (the one the SMS purchase credits).
 void creditParentPortail(ServeurEssai& serveur, const QString& telephone, int solde);
 int soldeParentPortail(ServeurEssai& serveur, const QString& telephone);

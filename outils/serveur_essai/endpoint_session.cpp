@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QRandomGenerator>
 
+#include "serveur_essai/endpoint_portail_parent.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/serveur_essai.h"
 
@@ -152,7 +153,7 @@ ReponseHttp sessionStatutPaiement(ServeurEssai& s, const RequeteHttp& r) {
     if (!p.value("credite").toBool()) {
       // A parent's purchase credits the parent's telephone, a firm's its account.
       const QString tel = p.value("tel_parent").toString();
-      const QString idm = tel.isEmpty() ? p.value("idm").toString() : QStringLiteral("tel:") + tel;
+      const QString idm = tel.isEmpty() ? p.value("idm").toString() : compteSmsParent(tel);
       const int pack =
           int(p.value("montant").toDouble() / sessionReglage(b, "prix_sms", "0.05").toDouble() + 1e-9);
       b.rawUpdate(QStringLiteral("INSERT OR IGNORE INTO session_credit_sms (idm, solde) VALUES (?, 0)"),

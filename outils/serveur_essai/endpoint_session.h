@@ -15,7 +15,7 @@ QString codeOtpSession(ServeurEssai& serveur, const QString& email);
 // How the next payments end on the mobile-money gateway: "accepte" (after `attentes` pending
 // answers), "refuse" (likewise), "silence" (pending for ever), "demande_refusee" (the payment
 // request itself is refused) or "sans_id" (accepted without a transaction id). A parent's purchase
-// (`tel_parent`) is credited to "tel:" and the telephone, read with soldeSmsSession. The SMS price of the
-// "no_credit" answer is `prixSms` as written.
+// (`tel_parent`) is credited to the parent's account (compteSmsParent), read with soldeSmsSession. The SMS
+// price of the "no_credit" answer is `prixSms` as written.
 void scenarioPaiementSms(ServeurEssai& serveur, const QString& issue, int attentes = 1,
                          const QString& prixSms = QStringLiteral("0.05"));

@@ -17,6 +17,13 @@ void resserrerEssai(const QString& chemin, QFileDevice::Permissions droits) {
   if (!info.exists() || info.isSymLink() || !(info.permissions() & autres)) return;
   QFile::setPermissions(chemin, droits);
 }
+// What a request kept in the journal holds in memory, near enough.
+qint64 tailleRequeteEssai(const RequeteHttp& r) {
+  qint64 n = r.corps.size() + r.cible.size();
+  for (const auto& c : r.champs) n += 2 * (c.first.size() + c.second.size());
+  for (const FichierRecu& f : r.fichiers) n += f.contenu.size();
+  return n;
+}
 QMutex gMutexEnVie;
 QList<const ServeurEssai*> gEnVie;
 }  // namespace
@@ -69,7 +76,7 @@ ReponseHttp ServeurEssai::traiter(const QString& chemin, const GestionnaireHttp&
   Intercepteur intercepteur;
   {
     QMutexLocker verrou(&_mutexEssai);
-    _recues.append(r);
+    garderRequete(r);
     // A behaviour set for a request's own path (one photo) before one set for its route (every photo).
     auto it = _comportements.find(r.chemin);
     if (it == _comportements.end()) it = _comportements.find(chemin);
@@ -156,4 +163,15 @@ QList<RequeteHttp> ServeurEssai::requetesRecues(const QString& chemin) const {
 void ServeurEssai::oublierRequetes() {
   QMutexLocker verrou(&_mutexEssai);
   _recues.clear();
+  _octetsRecus = 0;
+}
+
+// Under _mutexEssai. The latest request stays, however large.
+void ServeurEssai::garderRequete(const RequeteHttp& r) {
+  _recues.append(r);
+  _octetsRecus += tailleRequeteEssai(r);
+  while (_recues.size() > 1 && (_recues.size() > kRequetesGardees || _octetsRecus > kOctetsGardes)) {
+    _octetsRecus -= tailleRequeteEssai(_recues.first());
+    _recues.removeFirst();
+  }
 }

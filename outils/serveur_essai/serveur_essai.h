@@ -63,7 +63,10 @@ class ServeurEssai {
   void setIntercepteur(Intercepteur intercepteur);
   void effacerComportements();  // behaviours and interceptor
 
-  // The endpoint requests received, oldest first: all of them, or those of one path.
+  // The endpoint requests received, oldest first: all of them, or those of one path. Only the
+  // latest are kept, so that a stand-in left running does not grow with what it is sent.
+  static constexpr int kRequetesGardees = 2000;
+  static constexpr qint64 kOctetsGardes = 64 * 1024 * 1024;
   QList<RequeteHttp> requetesRecues(const QString& chemin = {}) const;
   void oublierRequetes();
   // Requests whose answer is held (`retenue`) or being written after release: a test that lets held
@@ -85,6 +88,8 @@ class ServeurEssai {
   QHash<QString, ComportementEssai> _comportements;
   Intercepteur _intercepteur;
   QList<RequeteHttp> _recues;
+  qint64 _octetsRecus = 0;  // of the requests kept
+  void garderRequete(const RequeteHttp& r);
   QStringList _chemins;
   std::atomic<int> _retenuesEnCours{0};
   QHash<QString, int> _appliques;  // requests each behaviour has applied to since it was set

@@ -46,8 +46,9 @@ QVariant valeurSql(const QJsonValue& v) {
 }
 
 namespace {
-// Beyond any amount or quantity a firm records; past it, totals overflow and cents lose their meaning.
-constexpr double kPlafondNumeriquePull = 1e15;
+// Beyond any amount or quantity a firm records: the ceiling of a typed amount, which is what the
+// firm's server holds to as well.
+constexpr double kPlafondNumeriquePull = 1e12;
 
 bool nombreSainPull(double d) { return std::isfinite(d) && std::fabs(d) <= kPlafondNumeriquePull; }
 }  // namespace
@@ -65,7 +66,8 @@ QString motifRejet(const QJsonObject& ligne, const QSet<QString>& numeriques) {
       const double d = t.toDouble(&lu);
       sain = t.isEmpty() || (lu && nombreSainPull(d));
     } else {
-      sain = v.isNull() || v.isUndefined() || v.isBool();
+      // A boolean is no number: SQLite would store it as 1 or 0 where a quantity or an amount is meant.
+      sain = v.isNull() || v.isUndefined();
     }
     if (!sain) {
       const QString brut =

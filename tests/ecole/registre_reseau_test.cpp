@@ -368,6 +368,18 @@ TEST_F(RoutesRegistre, CorpsHostilesRefusesEtPaiementRejoueStockeUneFois) {
   EXPECT_EQ(sql("SELECT COUNT(*) AS n FROM ventes WHERE iu = 'rejoue1'").value(0).value("n").toInt(), 1);
   EXPECT_DOUBLE_EQ(
       sql("SELECT paye FROM apprenants WHERE code = '260101000001'").value(0).value("paye").toDouble(), 25);
+
+  // Another body under that sale id is another payment: refused, and the stored one stays.
+  Row autre = vente;
+  autre.insert("pv", 30);
+  autre.insert("tot_pv", 30);
+  const ReponseServeur r3 = attendre(reseauLocalClient::post(_base, "/ventes", rc::corpsVente(autre), 10000));
+  EXPECT_EQ(r3.statutHttp, 409);
+  EXPECT_TRUE(r3.texte().contains("les montants diffèrent")) << r3.texte().toStdString();
+  EXPECT_TRUE(r3.texte().contains("25,00") && r3.texte().contains("30,00")) << r3.texte().toStdString();
+  EXPECT_EQ(sql("SELECT tot_pv FROM ventes WHERE iu = 'rejoue1'").value(0).value("tot_pv").toDouble(), 25);
+  EXPECT_DOUBLE_EQ(
+      sql("SELECT paye FROM apprenants WHERE code = '260101000001'").value(0).value("paye").toDouble(), 25);
 }
 
 // A client reads and changes only the host's firm and branch, and a refusal says so: a path or a body

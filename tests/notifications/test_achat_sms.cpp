@@ -14,6 +14,7 @@
 #include "core/serveur_client_suivi.h"
 #include "core/taches.h"
 #include "notifications/achat_sms.h"
+#include "serveur_essai/endpoint_portail_parent.h"
 #include "serveur_essai/endpoint_session.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/chemins_essai.h"
@@ -171,7 +172,7 @@ TEST_F(AchatSms, EnAttentePuisPayeUneSeuleFois) {
     ASSERT_TRUE(attendreQue([&] { return feuille.isNull() || !feuille->isVisible(); }));
     delete feuille;
   }
-  EXPECT_EQ(soldeSmsSession(serveurEssai(), "tel:0990000001"), 80);
+  EXPECT_EQ(soldeParentPortail(serveurEssai(), "+243 990 000 001"), 80);  // however the number is written
   theme::appliquer(false);
 }
 

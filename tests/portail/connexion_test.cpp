@@ -341,11 +341,14 @@ TEST_F(Connexion, LeServeurNeLivreRienAvantLeCodeEtLeJetonNommeLeParent) {
   }
   const QString attente = QStringLiteral("Trop d'essais. Demandez un nouveau code dans 15 minutes.");
   EXPECT_EQ(verifier(faux, reference).messageOu({}), attente);
-  // The fifth miss killed the code; a new one waits for the line to reopen.
+  // The fifth miss killed the code; none is sent, nor credit spent, until the line reopens.
   creditParentPortail(serveurEssai(), QStringLiteral("0812345678"), 5);
-  avant("request_otp", {"telephone", "0812345678"});
-  code = dernierCodePortail(serveurEssai(), QStringLiteral("0812345678"));
-  EXPECT_EQ(verifier(code).messageOu({}), attente);
+  const ReponsePortail ferme = attendre(PortailParentClient::avantConnexion(
+      QStringLiteral("request_otp"),
+      portail::champs(QStringLiteral("telephone"), QStringLiteral("0812345678"))));
+  EXPECT_EQ(ferme.messageOu({}), attente);
+  EXPECT_EQ(dernierCodePortail(serveurEssai(), QStringLiteral("0812345678")), QString());
+  EXPECT_EQ(soldeParentPortail(serveurEssai(), QStringLiteral("0812345678")), 5);
   horloge::avancer(15 * 60 * 1000);
   avant("request_otp", {"telephone", "0812345678"});
   code = dernierCodePortail(serveurEssai(), QStringLiteral("0812345678"));
@@ -381,6 +384,73 @@ TEST_F(Connexion, LeServeurNeLivreRienAvantLeCodeEtLeJetonNommeLeParent) {
   EXPECT_EQ(frais.messageOu({}), "Apprenant introuvable.");
   EXPECT_FALSE(QJsonDocument(frais.objet).toJson().contains("Zawadi"));
 }
+// Whoever knows a parent's number or address can neither spend the parent's credit nor keep
+// replacing the code; a token does not last for ever; the credit is the line's however it is written.
+TEST_F(Connexion, LesCodesSontBornesEtLeJetonExpire) {
+  horloge::fixer(QDateTime(QDate(2025, 3, 15), QTime(10, 0)));
+  const auto demander = [](const char* action, const char* champ, const QString& valeur) {
+    return attendre(PortailParentClient::avantConnexion(QString::fromLatin1(action),
+                                                        portail::champs(QString::fromLatin1(champ), valeur)));
+  };
+  creditParentPortail(serveurEssai(), QStringLiteral("0812345678"), 20);
+  const ReponsePortail vu = demander("check_phone", "telephone", QStringLiteral("+243 812 345 678"));
+  EXPECT_EQ(vu.objet.value("solde_sms").toInt(), 20);
+  ASSERT_TRUE(demander("request_otp", "telephone", QStringLiteral("+243 812 345 678")).succes());
+  const QString premier = dernierCodePortail(serveurEssai(), QStringLiteral("0812345678"));
+  EXPECT_EQ(soldeParentPortail(serveurEssai(), QStringLiteral("0812345678")), 19);
+
+  // Within the minute, by either route and however the number is written: nothing sent or spent.
+  for (const ReponsePortail& r :
+       {demander("request_otp", "telephone", QStringLiteral("0812345678")),
+        demander("request_otp_email", "email", QStringLiteral("maman@exemple.cd"))}) {
+    EXPECT_FALSE(r.succes());
+    EXPECT_EQ(r.messageOu({}),
+              "Un code vient d'être envoyé. Attendez une minute avant d'en demander un autre.");
+  }
+  EXPECT_EQ(dernierCodePortail(serveurEssai(), QStringLiteral("0812345678")), premier);
+  EXPECT_EQ(soldeParentPortail(serveurEssai(), QStringLiteral("0812345678")), 19);
+
+  // Five an hour for the line.
+  for (int i = 2; i <= 5; ++i) {
+    horloge::avancer(61 * 1000);
+    EXPECT_TRUE(demander("request_otp", "telephone", QStringLiteral("0812345678")).succes()) << i;
+  }
+  horloge::avancer(61 * 1000);
+  EXPECT_EQ(demander("request_otp", "telephone", QStringLiteral("0812345678")).messageOu({}),
+            "Trop de codes demandés. Réessayez dans une heure.");
+  EXPECT_EQ(soldeParentPortail(serveurEssai(), QStringLiteral("0812345678")), 15);
+  horloge::avancer(3600 * 1000);
+  const ReponsePortail apres = demander("request_otp", "telephone", QStringLiteral("0812345678"));
+  ASSERT_TRUE(apres.succes());
+
+  // Twenty an hour from one address, whatever the lines.
+  int envoyes = 0;
+  for (int i = 0; i < 21; ++i) {
+    const QString tel = QStringLiteral("09700000%1").arg(i, 2, 10, QLatin1Char('0'));
+    ajouterEnfantPortail(serveurEssai(), {tel, QString(), QStringLiteral("M1"), QStringLiteral("Ecole"),
+                                          QStringLiteral("P%1").arg(i), QStringLiteral("Pupille"), QString(),
+                                          QString(), QString(), QString()});
+    creditParentPortail(serveurEssai(), tel, 1);
+    if (demander("request_otp", "telephone", tel).succes()) ++envoyes;
+  }
+  EXPECT_EQ(envoyes, 19);  // the parent's own request counts too
+
+  // The token lasts 30 days.
+  const ReponsePortail ok = attendre(PortailParentClient::avantConnexion(
+      QStringLiteral("verify_otp"),
+      portail::champs(QStringLiteral("telephone"), QStringLiteral("0812345678"), QStringLiteral("code"),
+                      dernierCodePortail(serveurEssai(), QStringLiteral("0812345678")))));
+  ASSERT_TRUE(ok.succes());
+  ConnexionParent::ecrire(QStringLiteral("0812345678"), ok.objet.value("token").toString());
+  const auto enfants = [] {
+    return attendre(
+        PortailParentClient::connecte(QStringLiteral("check_phone"), QStringLiteral("0812345678"), {}));
+  };
+  EXPECT_TRUE(enfants().succes());
+  horloge::avancer(qint64(30) * 24 * 3600 * 1000 + 1000);
+  EXPECT_EQ(enfants().messageOu({}), "Session expirée.");
+}
+
 // By e-mail against the stand-in: the screen learns the telephone only with the token.
 TEST_F(Connexion, ParEmailLeTelephoneArriveAvecLeJeton) {
   nav->push(QStringLiteral("ParentApprenantsScreen"), {{"telephone", ""}, {"email", "maman@exemple.cd"}});

@@ -73,8 +73,9 @@ class TestPortail : public TestServeurEssai {
   QString jetonValide(const QString& telephone = QStringLiteral("0812345678")) {
     const QString jeton = QStringLiteral("jeton-essai");
     serveurEssai().avecBase([&](ConnexionSqlite& b) {
-      b.rawUpdate(QStringLiteral("INSERT OR REPLACE INTO portail_jetons (token, cle_tel) VALUES (?, ?)"),
-                  {jeton, telephone.right(9)});
+      b.rawUpdate(
+          QStringLiteral("INSERT OR REPLACE INTO portail_jetons (token, cle_tel, expire) VALUES (?, ?, ?)"),
+          {jeton, telephone.right(9), horloge::maintenant().toSecsSinceEpoch() + 24 * 3600});
     });
     return jeton;
   }

@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <optional>
 #include <tuple>
 
 #include "caisse/finalisation_vente.h"
@@ -310,10 +311,22 @@ class EnvoisALaMain : public TestServeurEssai {
   QJsonObject envoyerALaMain(const QList<QJsonObject>& lignes, const QString& idm) {
     QJsonArray a;
     for (const QJsonObject& l : lignes) a.append(l);
-    return poster(
-        QStringLiteral("/meruva/mob/sync_ventes.php"),
-        {{QStringLiteral("ventes"), QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact))},
-         {QStringLiteral("idm"), idm}});
+    return envoyerTexteALaMain(QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact)), idm);
+  }
+  QJsonObject envoyerTexteALaMain(const QString& lot, const QString& idm) {
+    return poster(QStringLiteral("/meruva/mob/sync_ventes.php"),
+                  {{QStringLiteral("ventes"), lot}, {QStringLiteral("idm"), idm}});
+  }
+  QJsonObject pousser(const QString& lot, const QString& idm, const QString& idSuc) {
+    return poster(QStringLiteral("/meruva/mob/api_auto_sync.php"),
+                  {{QStringLiteral("action"), QStringLiteral("sync_ventes")},
+                   {QStringLiteral("idm"), idm},
+                   {QStringLiteral("id_suc"), idSuc},
+                   {QStringLiteral("data"), lot}});
+  }
+  std::optional<double> qteGardee(const QString& iu) {
+    const auto l = auto_sync_essai::ligne(serveurEssai(), QStringLiteral("ventes"), iu);
+    return l ? std::optional(l->value(QStringLiteral("qte")).toDouble()) : std::nullopt;
   }
   // The sale lines the journal pull hands a device of the branch.
   QStringList ventesTirees() {
@@ -388,6 +401,80 @@ TEST_F(EnvoisALaMain, UnLotQueLExpediteurNePeutClasserNeLaisseRien) {
     EXPECT_FALSE(r.value(QStringLiteral("message")).toString().isEmpty());
     EXPECT_EQ(auto_sync_essai::lignes(serveurEssai(), QStringLiteral("ventes")), 0);
   }
+}
+
+TEST_F(EnvoisALaMain, UneLigneNeChangeJamaisDEntreprise) {
+  envoyerALaMain({vente("V1", _idm, _idSuc)}, _idm);
+  const QString autre = QStringLiteral("B9");
+  QJsonObject pirate = vente("V1", autre, QString(), 99);
+  pirate.insert(QStringLiteral("produit"), QStringLiteral("PIRATE"));
+
+  const QJsonObject main = envoyerALaMain({pirate}, autre);
+  EXPECT_EQ(main.value(QStringLiteral("status")), QStringLiteral("error"));
+  EXPECT_EQ(main.value(QStringLiteral("message")), QStringLiteral("Ligne d'une autre entreprise"));
+
+  pirate.insert(QStringLiteral("_lid"), 7);
+  const QJsonObject pousse =
+      pousser(QString::fromUtf8(QJsonDocument(QJsonArray{pirate}).toJson()), autre, QString());
+  EXPECT_TRUE(pousse.value(QStringLiteral("acked")).toArray().isEmpty());
+  EXPECT_EQ(
+      pousse.value(QStringLiteral("rejected")).toArray().at(0).toObject().value(QStringLiteral("reason")),
+      QStringLiteral("Ligne d'une autre entreprise"));
+
+  EXPECT_EQ(qteGardee(QStringLiteral("V1")), 1);
+  EXPECT_EQ(ventesTirees(), QStringList{QStringLiteral("1@V1")});
+  // The firm's own copy still replaces its former one.
+  envoyerALaMain({vente("V1", _idm, _idSuc, 2)}, _idm);
+  EXPECT_EQ(qteGardee(QStringLiteral("V1")), 2);
+}
+
+// Both routes take a row only when the devices could pull it, and answer for what they stored.
+TEST_F(EnvoisALaMain, LesDeuxRoutesNeGardentQueLesLignesSaines) {
+  const QString tete =
+      QStringLiteral(R"({"barcode":"111","idm":"%1","id_suc":"%2","date_operation":"2025-06-02 09:00:00",)")
+          .arg(_idm, _idSuc);
+  const char* membres[] = {R"("qte":-5)",       R"("pv":-100)",   R"("qte":"nan")",   R"("qte":"inf")",
+                           R"("tot_pv":1e400)", R"("qte":"abc")", R"("qte":{"a":1})", R"("pa":true)",
+                           R"("x y":1)",        R"("qte":1e15)"};
+  int n = 0;
+  for (const char* membre : membres) {
+    SCOPED_TRACE(membre);
+    ++n;
+    const QString bon = QStringLiteral("G%1").arg(n), mauvais = QStringLiteral("X%1").arg(n);
+    const QString lot = QStringLiteral("[%1\"iu\":\"%2\",\"qte\":1},%1\"iu\":\"%3\",%4}]")
+                            .arg(tete, bon, mauvais, QString::fromUtf8(membre));
+    const QJsonObject main = envoyerTexteALaMain(lot, _idm);
+    EXPECT_FALSE(qteGardee(mauvais).has_value());
+    if (qteGardee(bon)) {
+      EXPECT_EQ(main.value(QStringLiteral("message")), QStringLiteral("1 lignes recues"));
+      EXPECT_EQ(main.value(QStringLiteral("rejected")).toArray().size(), 1);
+    } else {
+      EXPECT_EQ(main.value(QStringLiteral("status")), QStringLiteral("error"));  // unreadable as a whole
+    }
+
+    const QString poussee =
+        QStringLiteral("[%1\"iu\":\"P%2\",\"_lid\":1,\"qte\":1},%1\"iu\":\"Q%2\",\"_lid\":2,%3}]")
+            .arg(tete, QString::number(n), QString::fromUtf8(membre));
+    const QJsonObject r = pousser(poussee, _idm, _idSuc);
+    EXPECT_EQ(r.value(QStringLiteral("acked")).toArray(), QJsonArray{1});
+    const QJsonObject rejet = r.value(QStringLiteral("rejected")).toArray().at(0).toObject();
+    EXPECT_EQ(rejet.value(QStringLiteral("_lid")), 2);
+    EXPECT_FALSE(rejet.value(QStringLiteral("reason")).toString().isEmpty());
+    EXPECT_FALSE(qteGardee(QStringLiteral("Q%1").arg(n)).has_value());
+  }
+
+  // Nothing stored is no success: rows with no key at all, entries that are no rows.
+  const int avant = auto_sync_essai::lignes(serveurEssai(), QStringLiteral("ventes"));
+  QJsonObject sansCle = vente(QString(), _idm, _idSuc);
+  sansCle.remove(QStringLiteral("id"));
+  for (const QString& lot : {QString::fromUtf8(QJsonDocument(QJsonArray{sansCle, sansCle}).toJson()),
+                             QStringLiteral(R"([1, "a", null, [], true])")}) {
+    SCOPED_TRACE(lot.toStdString());
+    const QJsonObject r = envoyerTexteALaMain(lot, _idm);
+    EXPECT_EQ(r.value(QStringLiteral("status")), QStringLiteral("error"));
+    EXPECT_FALSE(r.value(QStringLiteral("message")).toString().isEmpty());
+  }
+  EXPECT_EQ(auto_sync_essai::lignes(serveurEssai(), QStringLiteral("ventes")), avant);
 }
 
 // A product this device has never seen comes with the sale lines already made of it elsewhere:

@@ -157,16 +157,25 @@ TEST_F(JournalPull, CurseurGardeTelQueRecuEtMaintenantSansCurseur) {
 
 TEST(PullNombres, ColonnesNumeriquesPrennentDesNombresFinis) {
   const QSet<QString> numeriques{QStringLiteral("qte")};
-  const QList<QJsonValue> sains = {12,        -3.5, QStringLiteral("12.5"), QStringLiteral(" 3 "),
-                                   QString(), true, QJsonValue::Null,       1e15};
+  const QList<QJsonValue> sains = {
+      12, -3.5, QStringLiteral("12.5"), QStringLiteral(" 3 "), QString(), QJsonValue::Null, 1e12, -1e12};
   for (const QJsonValue& v : sains)
     EXPECT_EQ(pull::motifRejet({{"qte", v}, {"produit", "abc"}}, numeriques), QString())
         << v.toVariant().toString().toStdString();
   EXPECT_EQ(pull::motifRejet({{"produit", "abc"}}, numeriques), QString()) << "absent";
-  const QList<QJsonValue> refuses = {
-      QStringLiteral("abc"),   QJsonObject{{"a", 1}}, QJsonArray{1, 2},      1e300,
-      QStringLiteral("1e300"), QStringLiteral("nan"), QStringLiteral("inf"), -2e15,
-      QStringLiteral("12,5")};
+  const QList<QJsonValue> refuses = {QStringLiteral("abc"),
+                                     QJsonObject{{"a", 1}},
+                                     QJsonArray{1, 2},
+                                     1e300,
+                                     QStringLiteral("1e300"),
+                                     QStringLiteral("nan"),
+                                     QStringLiteral("inf"),
+                                     -2e15,
+                                     QStringLiteral("12,5"),
+                                     -1e15,
+                                     QStringLiteral("-999999999999999"),
+                                     true,
+                                     false};
   for (const QJsonValue& v : refuses)
     EXPECT_TRUE(pull::motifRejet({{"qte", v}}, numeriques).startsWith(QStringLiteral("qte : ")))
         << QJsonDocument(QJsonArray{v}).toJson().toStdString();

@@ -207,4 +207,28 @@ TEST_F(ServeurEssaiAleatoire, TroisMilleRequetesSansErreurServeur) {
                                 << echecs.mid(0, 15).join(QLatin1Char('\n')).toStdString();
 }
 
+// A stand-in left running is sent the same large upload again and again: it keeps the latest
+// requests for the tests to read, never all of them.
+TEST_F(ServeurEssaiAleatoire, LeJournalDesRequetesResteBorne) {
+  httplib::Client c("127.0.0.1", serveurEssai().port());
+  const std::string gros = "data=" + std::string(20 * 1024 * 1024, 'x');
+  for (int i = 0; i < 6; ++i) {
+    const auto res =
+        c.Post("/meruva/mob/ping.php?n=" + std::to_string(i), gros, "application/x-www-form-urlencoded");
+    ASSERT_TRUE(res);
+  }
+  const QList<RequeteHttp> gardees = serveurEssai().requetesRecues();
+  ASSERT_FALSE(gardees.isEmpty());
+  EXPECT_LT(gardees.size(), 6);
+  EXPECT_EQ(gardees.last().parametre(QStringLiteral("n")), QStringLiteral("5"));
+  EXPECT_EQ(gardees.last().champ(QStringLiteral("data")).size(), 20 * 1024 * 1024);
+
+  for (int i = 0; i < ServeurEssai::kRequetesGardees + 10; ++i)
+    ASSERT_TRUE(c.Get("/meruva/mob/ping.php?k=" + std::to_string(i)));
+  const QList<RequeteHttp> petites = serveurEssai().requetesRecues();
+  EXPECT_EQ(petites.size(), ServeurEssai::kRequetesGardees);
+  EXPECT_EQ(petites.last().parametre(QStringLiteral("k")),
+            QString::number(ServeurEssai::kRequetesGardees + 9));
+}
+
 }  // namespace

@@ -295,6 +295,31 @@ bool ecrirePaiement(Executor& ex, const Row& ligne, const QString& anneeCourante
   return true;
 }
 
+QString ecartPaiement(Executor& ex, const Row& ligne) {
+  const Row recu = registreLocalService::garder(ligne, clesVente());
+  const QString iu = enTexte::champ(recu, "iu");
+  if (iu.isEmpty()) return {};
+  const Rows gardee = ex.rawQuery(
+      QStringLiteral("SELECT qte, pv, tot_pv, devise FROM ventes WHERE idm = ? AND iu = ? LIMIT 1"),
+      {enTexte::champ(recu, "idm"), iu});
+  if (gardee.isEmpty()) return {};
+  const Row& g = gardee.first();
+  // The same payment sent again carries the same figures; a body that does not is another payment.
+  bool differe =
+      enTexte::champ(g, "devise").trimmed().toUpper() != enTexte::champ(recu, "devise").trimmed().toUpper();
+  for (const char* c : {"qte", "pv", "tot_pv"})
+    differe = differe || montants::centimes(lecteurNombre::champ(g, c)) !=
+                             montants::centimes(lecteurNombre::champ(recu, c));
+  if (!differe) return {};
+  const auto montant = [](const Row& r) {
+    return montants::formatMontant(lecteurNombre::champ(r, "tot_pv"),
+                                   montants::suffixeDevise(enTexte::champ(r, "devise")), QStringLiteral(" "));
+  };
+  return QStringLiteral(
+             "Vente déjà enregistrée avec un autre montant : les montants diffèrent (%1 enregistré, %2 reçu)")
+      .arg(montant(g), montant(recu));
+}
+
 QStringList tablesPaiement() {
   return {QStringLiteral("ventes"), QStringLiteral("apprenants"), QStringLiteral("inscriptions_ecole")};
 }

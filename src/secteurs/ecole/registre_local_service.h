@@ -68,6 +68,9 @@ Rows ventes(Executor& ex, const QString& code, const QString& idm, const QString
 // neither the scale nor the firm names is the payment's own. False, with nothing written, when a row
 // of its `iu` is stored already.
 bool ecrirePaiement(Executor& ex, const Row& ligne, const QString& anneeCourante);
+// Why a payment posted under an iu stored already is not the payment stored: its amounts or currency
+// differ (the French text names both totals); empty when it is the same payment, or none is stored.
+QString ecartPaiement(Executor& ex, const Row& ligne);
 // The same in a transaction of its own on the post's database, the tables' notices given.
 bool insererVente(const Row& ligne, const QString& anneeCourante);
 // The tables a payment changes.

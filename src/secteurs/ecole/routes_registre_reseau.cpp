@@ -167,7 +167,10 @@ ReponseHttp insertVente(const RequeteHttp& r) {
   const QString annee = PreferencesStore::instance().texte(QStringLiteral("annee"));
   return ecriture([&](Executor& ex, ReponseHttp& rep) {
     if (!registreLocal::ecrirePaiement(ex, l.ligne, annee)) {
-      rep = ReponseHttp::texte(QStringLiteral("Vente déjà enregistrée"));
+      // A post that missed the answer sends the same body again; another body under that id is refused.
+      const QString ecart = registreLocal::ecartPaiement(ex, l.ligne);
+      rep = ecart.isEmpty() ? ReponseHttp::texte(QStringLiteral("Vente déjà enregistrée"))
+                            : ReponseHttp::texte(ecart, 409);
       return QStringList{};
     }
     rep = ReponseHttp::texte(QStringLiteral("Vente insérée"));
