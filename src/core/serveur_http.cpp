@@ -940,9 +940,10 @@ class ServeurHttplib::Distribution : public httplib::TaskQueue {
           const std::string adresse = c.adresse;
           // A body still coming holds its thread as long as it comes: few of them per address.
           const bool lecture = c.suivi.corpsInacheve();
-          c.corpsEnLecture = lecture && _serveur.reserverLectureCorps(adresse);
-          if ((lecture && !c.corpsEnLecture) || !mettreEnFile(std::move(c))) {
-            if (lecture && c.corpsEnLecture) _serveur.rendreLectureCorps(adresse);
+          const bool reserve = lecture && _serveur.reserverLectureCorps(adresse);
+          c.corpsEnLecture = reserve;
+          if (lecture != reserve || !mettreEnFile(std::move(c))) {
+            if (reserve) _serveur.rendreLectureCorps(adresse);
             _serveur.refuser(s);
             _serveur.liberer(adresse);
           }
