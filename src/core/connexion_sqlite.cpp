@@ -364,9 +364,27 @@ void ConnexionSqlite::verifierFichier() {
   if (!_remplace && _db && _surveille && fichierChange()) {
     _remplace = true;
     qWarning().noquote() << QStringLiteral("❌ [DB] fichier remplacé sous la base ouverte : ") + _chemin;
+    // Closed now, not at the next clean close: a crash meanwhile would leave the old journal beside
+    // the new file, and the next opening would read one through the other.
+    lacherFichierRemplace();
     if (_surRemplacement) _surRemplacement(texteFichierRemplace(_chemin));
   }
   if (_remplace) throw ErreurMeruva(texteFichierRemplace(_chemin));
+}
+
+void ConnexionSqlite::lacherFichierRemplace() {
+  for (auto* st : std::as_const(_cache)) sqlite3_finalize(st);
+  _cache.clear();
+  if (!_db) return;
+  // The journal beside the path is the old database's: closing must not copy it into the file
+  // that lies there now, nor may the next opening read it as that file's.
+  sqlite3_db_config(_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  sqlite3_close_v2(_db);
+  _db = nullptr;
+  _profondeur = 0;
+  QFile::remove(_chemin + QStringLiteral("-wal.remplacee"));
+  QFile::rename(_chemin + QStringLiteral("-wal"), _chemin + QStringLiteral("-wal.remplacee"));
+  QFile::remove(_chemin + QStringLiteral("-shm"));
 }
 
 bool ConnexionSqlite::fichierChange() {
@@ -397,18 +415,12 @@ void ConnexionSqlite::verifierAvantEcriture(sqlite3_stmt* st) {
 
 void ConnexionSqlite::fermer() {
   if (_db && !_remplace && _surveille && fichierChange()) _remplace = true;
-  for (auto* st : std::as_const(_cache)) sqlite3_finalize(st);
-  _cache.clear();
-  if (_db && _remplace) {
-    // The journal beside the path is the old database's: closing must not copy it into the file
-    // that lies there now, nor may the next opening read it as that file's.
-    sqlite3_db_config(_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    sqlite3_close_v2(_db);
-    QFile::remove(_chemin + QStringLiteral("-wal.remplacee"));
-    QFile::rename(_chemin + QStringLiteral("-wal"), _chemin + QStringLiteral("-wal.remplacee"));
-    QFile::remove(_chemin + QStringLiteral("-shm"));
-  } else if (_db) {
-    sqlite3_close_v2(_db);
+  if (_remplace) {
+    lacherFichierRemplace();
+  } else {
+    for (auto* st : std::as_const(_cache)) sqlite3_finalize(st);
+    _cache.clear();
+    if (_db) sqlite3_close_v2(_db);
   }
   _db = nullptr;
   _profondeur = 0;
@@ -416,6 +428,11 @@ void ConnexionSqlite::fermer() {
   _remplace = false;
   _appareil = _inode = 0;
   _identite = 0;
+}
+
+void ConnexionSqlite::leverFermee() const {
+  if (_remplace) throw ErreurMeruva(texteFichierRemplace(_chemin));
+  throw ErreurMeruva(QStringLiteral("Base de données fermée"));
 }
 
 void ConnexionSqlite::echec(const QString& contexte) { throw erreurSqlite(_db, contexte, _chemin); }
@@ -431,7 +448,7 @@ void ConnexionSqlite::lier(sqlite3_stmt* st, const QVariantList& args) {
 }
 
 sqlite3_stmt* ConnexionSqlite::preparer(const QString& sql, const QVariantList& args) {
-  if (!_db) throw ErreurMeruva(QStringLiteral("Base de données fermée"));
+  if (!_db) leverFermee();
   sqlite3_stmt* st = _cache.value(sql, nullptr);
   if (!st) {
     const QByteArray utf8 = sql.toUtf8();
@@ -534,7 +551,7 @@ int ConnexionSqlite::rawUpdate(const QString& sql, const QVariantList& args) {
   try {
     verifierAvantEcriture(st);
   } catch (...) {
-    sqlite3_reset(st);
+    if (_db) sqlite3_reset(st);  // a replaced file's connection is gone, its statements with it
     throw;
   }
   int rc;
@@ -548,7 +565,7 @@ int ConnexionSqlite::rawUpdate(const QString& sql, const QVariantList& args) {
 void ConnexionSqlite::execute(const QString& sql, const QVariantList& args) {
   if (args.isEmpty()) {
     // Without arguments the text may hold several statements (schema scripts).
-    if (!_db) throw ErreurMeruva(QStringLiteral("Base de données fermée"));
+    if (!_db) leverFermee();
     if (sqlite3_get_autocommit(_db)) verifierFichier();
     executerSimple(sql.toUtf8().constData());
     return;
@@ -571,7 +588,7 @@ void ConnexionSqlite::executerSimple(const char* sql) {
 }
 
 void ConnexionSqlite::commencer() {
-  if (!_db) throw ErreurMeruva(QStringLiteral("Base de données fermée"));
+  if (!_db) leverFermee();
   executerSimple(_profondeur == 0 ? "BEGIN IMMEDIATE" : "SAVEPOINT meruva_sp");
   ++_profondeur;
 }
@@ -584,7 +601,7 @@ void ConnexionSqlite::valider() {
 }
 
 void ConnexionSqlite::annuler() {
-  if (_profondeur <= 0) return;
+  if (_profondeur <= 0 || !_db) return;
   --_profondeur;
   if (_profondeur == 0) {
     sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -597,7 +614,7 @@ void ConnexionSqlite::annuler() {
 std::unique_ptr<InsertionEnBloc> ConnexionSqlite::insertionEnBloc(const QString& table,
                                                                   const QStringList& colonnes,
                                                                   Conflit conflit) {
-  if (!_db) throw ErreurMeruva(QStringLiteral("Base de données fermée"));
+  if (!_db) leverFermee();
   const QString sql = texteInsertColonnes(table, colonnes, conflit);
   const QByteArray utf8 = sql.toUtf8();
   sqlite3_stmt* st = nullptr;

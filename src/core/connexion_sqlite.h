@@ -69,7 +69,8 @@ class ConnexionSqlite : public Executor {
   bool dansTransaction() const { return _profondeur > 0; }
 
   // Writes go only to the file opened: once another file lies under its path (moved or copied
-  // over it), every write throws and `surRemplacement` is told, once.
+  // over it), the connection lets the file go at once (its journal set aside), every call throws and
+  // `surRemplacement` is told, once.
   void verifierFichier();
   bool fichierRemplace() const { return _remplace; }
   void setSurRemplacement(std::function<void(const QString& message)> f) { _surRemplacement = std::move(f); }
@@ -82,6 +83,8 @@ class ConnexionSqlite : public Executor {
   void noterFichier();
   bool fichierChange();
   void verifierAvantEcriture(sqlite3_stmt* st);
+  void lacherFichierRemplace();
+  [[noreturn]] void leverFermee() const;
 
   sqlite3* _db = nullptr;
   QString _chemin;

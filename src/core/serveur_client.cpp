@@ -5,6 +5,7 @@
 #include <qcoro/qcoronetworkreply.h>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QHttpMultiPart>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,10 +15,12 @@
 #include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QStorageInfo>
 #include <QStringDecoder>
 #include <QtConcurrent/QtConcurrentRun>
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "core/minuterie.h"
 
@@ -54,16 +57,74 @@ struct SuiviTransfertServeur {
   bool tropGrande = false;
 };
 
-// Stops an answer whose body goes past the cap (a negative cap: none).
+// Stops an answer whose body goes past the cap (0 or less: none).
 struct LimiteCorpsServeur {
   QNetworkReply* reponse;
   qint64 max;
   SuiviTransfertServeur* suivi;
   bool depassee(qint64 taille) const {
-    if (max < 0 || taille <= max || suivi->tropGrande) return false;
+    if (max <= 0 || taille <= max || suivi->tropGrande) return false;
     suivi->tropGrande = true;
     reponse->abort();
     return true;
+  }
+};
+
+// The room a download may take on its disk: learnt when its answer's head comes, so that a length
+// that cannot fit is refused before a byte of it is written.
+struct PlaceDisque {
+  QString dossier;
+  std::function<qint64(const QString&)> espaceLibre;
+  qint64 place = -1;     // -1 until the head came
+  qint64 annoncee = -1;  // the answer's length, -1 when it announces none
+  qint64 borne = -1;     // what the file may reach
+  bool manque = false;   // stopped for want of room
+  QNetworkReply* reponse = nullptr;
+  SuiviTransfertServeur* suivi = nullptr;
+
+  void tete(qint64 longueur) {
+    annoncee = longueur;
+    const qint64 libre = espaceLibre ? espaceLibre(dossier) : QStorageInfo(dossier).bytesAvailable();
+    place = libre < 0 ? std::numeric_limits<qint64>::max()
+                      : std::max<qint64>(0, libre - ServeurClient::kReserveDisque);
+    borne = annoncee >= 0 ? std::min(annoncee, place) : place;
+    if (annoncee > place) arreter();
+  }
+  bool depassee(qint64 taille) {
+    if (borne < 0 || taille <= borne || manque || suivi->tropGrande) return manque || suivi->tropGrande;
+    if (annoncee >= 0 && annoncee <= place) {
+      // Longer than it said: no answer to trust.
+      suivi->tropGrande = true;
+      reponse->abort();
+    } else {
+      arreter();
+    }
+    return true;
+  }
+  void arreter() {
+    manque = true;
+    if (reponse) reponse->abort();
+  }
+  QString texte() const {
+    const auto mo = [](qint64 o) { return QString::number(double(o) / (1024.0 * 1024.0), 'f', 1); };
+    if (annoncee > place)
+      return QStringLiteral(
+                 "Espace disque insuffisant : ce fichier demande %1 Mo, il en reste %2 Mo de libres "
+                 "sur le disque. Libérez de la place puis réessayez.")
+          .arg(mo(annoncee), mo(place));
+    return QStringLiteral(
+               "Espace disque insuffisant : le téléchargement a été arrêté à %1 Mo, la place "
+               "libre du disque. Libérez de la place puis réessayez.")
+        .arg(mo(place));
+  }
+};
+
+// A downloaded body past the cap or the room it has.
+struct HorsPlace {
+  const LimiteCorpsServeur* limite;
+  PlaceDisque* disque;
+  bool operator()(qint64 taille) const {
+    return limite->depassee(taille) || (disque && disque->depassee(taille));
   }
 };
 
@@ -404,8 +465,16 @@ QCoro::Task<ReponseServeur> ServeurClient::telecharger(QString chemin, QString f
   QNetworkReply* reponse = gestionnaire().get(requete(url(chemin)));
   // The network thread waits while a megabyte is unread: a large file never piles up in memory.
   reponse->setReadBufferSize(1 << 20);
+  serveur_client_detail::PlaceDisque disque;
+  disque.dossier = QFileInfo(fichierCible).absolutePath();
+  disque.espaceLibre = _espaceLibre;
+  disque.reponse = reponse;
   ReponseServeur r = co_await attendre(reponse, delaiInactiviteMs, true, std::move(annulation),
-                                       std::move(progression), &sortie, tailleMax, delaiTotalMs);
+                                       std::move(progression), &sortie, tailleMax, delaiTotalMs, &disque);
+  if (disque.manque) {
+    sortie.cancelWriting();
+    throw ErreurMeruva(disque.texte());
+  }
   if (r.ok()) {
     // Committing flushes the file to disk, a long wait for a large one: it runs off the UI thread,
     // which touches the file no more meanwhile.
@@ -421,7 +490,8 @@ QCoro::Task<ReponseServeur> ServeurClient::attendre(QNetworkReply* brute, int de
                                                     std::shared_ptr<AnnulationServeur> annulation,
                                                     std::function<void(qint64, qint64)> progression,
                                                     QIODevice* sortie, qint64 tailleMaxSortie,
-                                                    int delaiTotalMs) {
+                                                    int delaiTotalMs,
+                                                    serveur_client_detail::PlaceDisque* disque) {
   std::unique_ptr<QNetworkReply, serveur_client_detail::SuppressionDifferee> reponse(brute);
   const serveur_client_detail::EnCoursServeur enCours(brute);
   serveur_client_detail::SuiviTransfertServeur suivi;
@@ -462,13 +532,16 @@ QCoro::Task<ReponseServeur> ServeurClient::attendre(QNetworkReply* brute, int de
   qint64 ecrits = 0;
   const qint64 tailleMax = sortie ? tailleMaxSortie : _tailleMaxReponse;
   const serveur_client_detail::LimiteCorpsServeur limite{brute, tailleMax, &suivi};
-  QObject::connect(brute, &QNetworkReply::metaDataChanged, brute, [brute, limite] {
+  if (disque) disque->suivi = &suivi;
+  QObject::connect(brute, &QNetworkReply::metaDataChanged, brute, [brute, limite, disque] {
     const QVariant annoncee = brute->header(QNetworkRequest::ContentLengthHeader);
-    if (annoncee.isValid()) limite.depassee(annoncee.toLongLong());
+    if (annoncee.isValid() && limite.depassee(annoncee.toLongLong())) return;
+    if (disque && disque->place < 0) disque->tete(annoncee.isValid() ? annoncee.toLongLong() : -1);
   });
+  const serveur_client_detail::HorsPlace horsPlace{&limite, disque};
   if (sortie) {
-    QObject::connect(brute, &QNetworkReply::readyRead, brute, [brute, sortie, &ecrits, limite] {
-      if (limite.depassee(ecrits + brute->bytesAvailable())) return;
+    QObject::connect(brute, &QNetworkReply::readyRead, brute, [brute, sortie, &ecrits, horsPlace] {
+      if (horsPlace(ecrits + brute->bytesAvailable())) return;
       ecrits += qMax<qint64>(0, sortie->write(brute->readAll()));
     });
   } else {
@@ -502,7 +575,7 @@ QCoro::Task<ReponseServeur> ServeurClient::attendre(QNetworkReply* brute, int de
   r.statutHttp = brute->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   if (brute->isOpen() && !suivi.tropGrande) {  // an aborted reply is closed
     if (sortie) {
-      if (!limite.depassee(ecrits + brute->bytesAvailable())) sortie->write(brute->readAll());
+      if (!horsPlace(ecrits + brute->bytesAvailable())) sortie->write(brute->readAll());
     } else if (!limite.depassee(corps.size() + brute->bytesAvailable())) {
       corps += brute->readAll();
       r.corps = enUtf8(std::move(corps), brute->rawHeader(QByteArrayLiteral("Content-Type")));

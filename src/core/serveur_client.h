@@ -18,6 +18,9 @@ class QNetworkAccessManager;
 class QNetworkReply;
 class QNetworkRequest;
 class QIODevice;
+namespace serveur_client_detail {
+struct PlaceDisque;
+}
 
 // Form fields or query parameters, in the order they are sent.
 using ChampsFormulaire = QList<QPair<QString, QString>>;
@@ -130,16 +133,23 @@ class ServeurClient {
   // GET written to fichierCible (replaced only when the download succeeds). progression(received,
   // total; total -1 when unknown). delaiInactiviteMs: fails when nothing arrives for that long;
   // delaiTotalMs: fails when the whole download takes longer (0: no limit). A file larger than
-  // tailleMax is stopped there and read as unreadable. On failure nothing is left on disk.
+  // tailleMax (when above 0) is stopped there and read as unreadable. Whatever tailleMax, the file
+  // never outgrows the length its answer announces nor the free disk, less kReserveDisque: an
+  // announced length that cannot fit is refused before its first byte, an unannounced body stopped
+  // where the disk would fill, both thrown as ErreurMeruva in French. On failure nothing is left on
+  // disk.
   QCoro::Task<ReponseServeur> telecharger(QString chemin, QString fichierCible,
                                           std::function<void(qint64, qint64)> progression = {},
                                           std::shared_ptr<AnnulationServeur> annulation = {},
-                                          int delaiInactiviteMs = 30000,
-                                          qint64 tailleMax = kTailleMaxReponseDefaut,
+                                          int delaiInactiviteMs = 30000, qint64 tailleMax = 0,
                                           int delaiTotalMs = kDelaiTotalTelechargementMs);
   // A logo or a photo.
   static constexpr qint64 kTailleMaxImage = 10LL * 1024 * 1024;
   static constexpr int kDelaiTotalTelechargementMs = 10 * 60 * 1000;
+  // Left free by a download, so that the database still writes when it ends.
+  static constexpr qint64 kReserveDisque = 64LL * 1024 * 1024;
+  // Where a download learns the free bytes of its folder; for tests (empty: the disk's own figure).
+  void setEspaceLibre(std::function<qint64(const QString& dossier)> f) { _espaceLibre = std::move(f); }
 
   // Forgets the connections kept open, so that the next call opens a new one.
   void reinitialiser();
@@ -157,14 +167,16 @@ class ServeurClient {
   // A body posted (or put, when `remplacer`) with its content type.
   QCoro::Task<ReponseServeur> envoyerCorps(bool remplacer, QString chemin, QByteArray type, QByteArray corps,
                                            int delaiMs);
-  // With `sortie` the body goes there, up to tailleMaxSortie (negative: none); else it is kept,
-  // up to the answers' cap.
+  // With `sortie` the body goes there, up to tailleMaxSortie (0 or less: none) and what `disque`
+  // leaves room for; else it is kept, up to the answers' cap.
   QCoro::Task<ReponseServeur> attendre(QNetworkReply* reponse, int delaiMs, bool inactivite,
                                        std::shared_ptr<AnnulationServeur> annulation = {},
                                        std::function<void(qint64, qint64)> progression = {},
                                        QIODevice* sortie = nullptr, qint64 tailleMaxSortie = -1,
-                                       int delaiTotalMs = 0);
+                                       int delaiTotalMs = 0,
+                                       serveur_client_detail::PlaceDisque* disque = nullptr);
 
   QPointer<QNetworkAccessManager> _gestionnaire;
   qint64 _tailleMaxReponse = kTailleMaxReponseDefaut;
+  std::function<qint64(const QString&)> _espaceLibre;
 };

@@ -210,6 +210,38 @@ HorlogeHttp::time_point limiteCorpsHttp(const LimitesHttp& l, HorlogeHttp::time_
   return debut + std::chrono::milliseconds(ms);
 }
 
+// How a body must keep coming once its head is whole: the average floor above, a window after
+// window floor past the first delaiCorpsMs (what came in a burst buys no time for a drip), and one
+// deadline for the whole body by its announced length. Carried from the watcher to the serving
+// thread that reads the rest.
+struct RythmeCorpsHttp {
+  HorlogeHttp::time_point debut{};  // when the head was whole; zero before
+  qint64 annonce = -1;              // the announced length; -1 when none is known
+  HorlogeHttp::time_point fenetre{};
+  qint64 auDebutFenetre = 0;
+
+  // The moment by which more than `recus` bytes must have come; at `maintenant` a window whose
+  // due came gives way to the next.
+  HorlogeHttp::time_point limite(const LimitesHttp& l, qint64 recus, HorlogeHttp::time_point maintenant) {
+    using ms = std::chrono::milliseconds;
+    const qint64 debit = std::max<qint64>(1, l.debitCorpsMin);
+    const int grace = std::max(1, l.delaiCorpsMs);
+    const qint64 taille = annonce >= 0 ? annonce : std::max<qint64>(0, l.corpsMax);
+    const qint64 toutMs = std::min<qint64>(grace + taille * 1000 / debit, std::max(grace, l.delaiCorpsMaxMs));
+    auto t = std::min(limiteCorpsHttp(l, debut, recus), debut + ms(toutMs));
+    if (l.fenetreCorpsMs <= 0 || maintenant < debut + ms(grace)) return t;
+    const ms largeur(l.fenetreCorpsMs);
+    if (fenetre == HorlogeHttp::time_point{}) {
+      fenetre = maintenant;
+      auDebutFenetre = recus;
+    } else if (maintenant >= fenetre + largeur && recus - auDebutFenetre >= debit * l.fenetreCorpsMs / 1000) {
+      fenetre = maintenant;
+      auDebutFenetre = recus;
+    }
+    return std::min(t, fenetre + largeur);
+  }
+};
+
 constexpr char kSuiteHttp[] = "HTTP/1.1 100 Continue\r\n\r\n";
 
 // One connection's socket as cpp-httplib reads and writes it. The request line and headers must
@@ -221,10 +253,10 @@ class FluxHttp : public httplib::Stream {
   using Horloge = HorlogeHttp;
 
   // `deja`: the bytes read while the connection waited for its head or body, served first.
-  // `debutCorps`: when its head was whole, if it was before. `suiteEnvoyee`: the client was
-  // already told to go on with its body.
+  // `rythme`: how its body came so far, if its head was whole before. `suiteEnvoyee`: the client
+  // was already told to go on with its body.
   FluxHttp(socket_t s, const std::atomic<socket_t>& ecoute, const LimitesHttp& l, Horloge::time_point accepte,
-           std::string deja, Horloge::time_point debutCorps = {}, bool suiteEnvoyee = false)
+           std::string deja, RythmeCorpsHttp rythme = {}, bool suiteEnvoyee = false)
       : _s(s),
         _ecoute(ecoute),
         _l(l),
@@ -232,7 +264,7 @@ class FluxHttp : public httplib::Stream {
         _ecritureMs(std::max(1, l.delaiEcritureS) * 1000),
         _limiteEntete(accepte + std::chrono::milliseconds(std::max(1, l.delaiEnteteMs))),
         _corpsMax(std::max<qint64>(0, l.corpsMax)),
-        _debutCorps(debutCorps),
+        _rythme(rythme),
         _suiteEnvoyee(suiteEnvoyee),
         _deja(std::move(deja)) {}
 
@@ -242,10 +274,18 @@ class FluxHttp : public httplib::Stream {
       _auDela = true;
       return false;
     }
-    const auto limite = _enteteLue ? limiteCorpsHttp(_l, _debutCorps, _corps) : _limiteEntete;
-    const auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(limite - Horloge::now()).count();
-    if (reste <= 0) return false;
-    return attendre(POLLIN, int(std::min<qint64>(_lectureMs, reste)), true);
+    // Waits until bytes come, the client has been silent too long, or its deadline passed; a body's
+    // window that ends meanwhile is looked at again.
+    const auto finSilence = Horloge::now() + std::chrono::milliseconds(_lectureMs);
+    for (;;) {
+      const auto maintenant = Horloge::now();
+      const auto limite =
+          std::min(finSilence, _enteteLue ? _rythme.limite(_l, _corps, maintenant) : _limiteEntete);
+      const auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(limite - maintenant).count();
+      if (reste <= 0) return false;
+      if (attendre(POLLIN, int(reste), true)) return true;
+      if (_ecoute == INVALID_SOCKET) return false;
+    }
   }
   // An answer still goes out while the server stops (the 503 of an abandoned call).
   bool is_writable() const override { return _s == INVALID_SOCKET || attendre(POLLOUT, _ecritureMs, false); }
@@ -318,7 +358,7 @@ class FluxHttp : public httplib::Stream {
       _derniers = (_derniers << 8) | quint8(octets[i++]);
       // An empty line ends the head, as cpp-httplib reads it: one ended by a bare LF is skipped.
       _enteteLue = (_derniers & 0xFFFFFF) == 0x0A0D0A;
-      if (_enteteLue && _debutCorps == Horloge::time_point{}) _debutCorps = Horloge::now();
+      if (_enteteLue && _rythme.debut == Horloge::time_point{}) _rythme.debut = Horloge::now();
     }
     _corps += qint64(n - i);
     _corpsDepasse = _corps > _corpsMax;
@@ -332,7 +372,7 @@ class FluxHttp : public httplib::Stream {
   const int _ecritureMs;
   const Horloge::time_point _limiteEntete;
   const qint64 _corpsMax;
-  Horloge::time_point _debutCorps;
+  mutable RythmeCorpsHttp _rythme;
   bool _suiteEnvoyee;
   bool _enteteLue = false;
   quint32 _derniers = 0;
@@ -417,9 +457,14 @@ class SuiviRequeteHttp {
       default:
         break;
     }
-    return qint64(octets.size() - _debut) > _garde && prete();
+    if (qint64(octets.size() - _debut) <= _garde) return false;
+    _inacheve = true;
+    return prete();
   }
   bool corpsCommence() const { return _debut > 0; }  // the head is whole
+  // Handed over with its body still coming, past what the watcher holds: a serving thread reads it.
+  bool corpsInacheve() const { return _inacheve; }
+  qint64 annonce() const { return _longueur > 0 ? qint64(_longueur) : -1; }
   qint64 corpsRecu(const std::string& octets) const {
     return corpsCommence() && octets.size() > _debut ? qint64(octets.size() - _debut) : 0;
   }
@@ -584,6 +629,7 @@ class SuiviRequeteHttp {
   qint64 _corpsMax;
   Etape _etape = Etape::Tete;
   bool _suite = false;
+  bool _inacheve = false;
   size_t _debut = 0;     // where the body begins
   size_t _longueur = 0;  // announced
   size_t _pos = 0;       // the next chunk line
@@ -599,8 +645,10 @@ struct ConnexionHttp {
   std::string deja;  // read while its head and body came
   SuiviRequeteHttp suivi;
   FluxHttp::Horloge::time_point dernierOctet;
-  FluxHttp::Horloge::time_point debutCorps;  // when its head was whole; zero before
+  RythmeCorpsHttp rythme;
   bool suiteEnvoyee = false;
+  bool surnombre = false;       // accepted while every slot was taken: an older one gives its slot
+  bool corpsEnLecture = false;  // counted among its address's bodies read on a serving thread
 };
 
 // cpp-httplib's server, whose accepting thread only hands each connection over. Limits are applied
@@ -625,11 +673,18 @@ class ServeurHttplib : public httplib::Server {
   void refuser(socket_t s);
   void fermer(socket_t s);
   void liberer(const std::string& adresse);
+  bool reserverLectureCorps(const std::string& adresse);
+  void rendreLectureCorps(const std::string& adresse);
+
+  // Connections accepted over connexionsMax on their way to the watcher, which makes room for them.
+  static constexpr int kSurnombreMax = 64;
 
   LimitesHttp _limites;
   std::mutex _mutex;
   std::unordered_map<std::string, int> _parAdresse;
   int _total = 0;
+  std::unordered_map<std::string, int> _lecturesParAdresse;
+  int _lectures = 0;
   std::atomic<Distribution*> _distribution{nullptr};  // the task queue of the running listen loop
 };
 
@@ -747,6 +802,7 @@ class ServeurHttplib::Distribution : public httplib::TaskQueue {
     }
     for (ConnexionHttp& c : _file) {
       _serveur.fermer(c.s);
+      if (c.corpsEnLecture) _serveur.rendreLectureCorps(c.adresse);
       _serveur.liberer(c.adresse);
     }
     enFileHttp -= int(_file.size());
@@ -782,18 +838,41 @@ class ServeurHttplib::Distribution : public httplib::TaskQueue {
   bool avancer(ConnexionHttp& c, FluxHttp::Horloge::time_point maintenant) {
     const bool tete = !c.suivi.corpsCommence();
     const bool pret = c.suivi.avancer(c.deja);
-    if (tete && c.suivi.corpsCommence()) c.debutCorps = maintenant;
+    if (tete && c.suivi.corpsCommence()) {
+      c.rythme.debut = maintenant;
+      c.rythme.annonce = c.suivi.annonce();
+    }
     if (!pret && !c.suiteEnvoyee && c.suivi.suiteDemandee()) {
       envoyerSansAttenteHttp(c.s, kSuiteHttp, sizeof(kSuiteHttp) - 1);
       c.suiteEnvoyee = true;
     }
     return pret;
   }
-  bool horsDelai(const ConnexionHttp& c, FluxHttp::Horloge::time_point maintenant) const {
+  bool horsDelai(ConnexionHttp& c, FluxHttp::Horloge::time_point maintenant) const {
     if (maintenant - c.dernierOctet >= std::chrono::seconds(std::max(1, _l.delaiLectureS))) return true;
     if (!c.suivi.corpsCommence())
       return maintenant - c.accepte >= std::chrono::milliseconds(std::max(1, _l.delaiEnteteMs));
-    return maintenant > limiteCorpsHttp(_l, c.debutCorps, c.suivi.corpsRecu(c.deja));
+    return maintenant >= c.rythme.limite(_l, c.suivi.corpsRecu(c.deja), maintenant);
+  }
+
+  // Connections accepted over the total take the slot of the oldest ones still waiting for their
+  // heads: a crowd of slow heads cannot keep a new client out. With none to give way, the new one
+  // is refused.
+  void faireDeLaPlace(std::vector<ConnexionHttp>& attente) {
+    for (ConnexionHttp& nouvelle : attente) {
+      if (!nouvelle.surnombre) continue;
+      nouvelle.surnombre = false;
+      ConnexionHttp* ancienne = nullptr;
+      for (ConnexionHttp& c : attente)
+        if (&c != &nouvelle && c.s != INVALID_SOCKET && !c.surnombre && !c.suivi.corpsCommence() &&
+            (!ancienne || c.accepte < ancienne->accepte))
+          ancienne = &c;
+      ConnexionHttp& partante = ancienne ? *ancienne : nouvelle;
+      _serveur.refuser(partante.s);
+      _serveur.liberer(partante.adresse);
+      partante.s = INVALID_SOCKET;
+    }
+    std::erase_if(attente, [](const ConnexionHttp& c) { return c.s == INVALID_SOCKET; });
   }
 
   // One pass over every waiting and draining connection; a request whose head and body have come
@@ -813,6 +892,7 @@ class ServeurHttplib::Distribution : public httplib::TaskQueue {
       attente.insert(attente.end(), std::make_move_iterator(_suivies.begin()),
                      std::make_move_iterator(_suivies.end()));
       _suivies.clear();
+      faireDeLaPlace(attente);
       vidage.insert(vidage.end(), _videes.begin(), _videes.end());
       _videes.clear();
       sondes.clear();
@@ -858,7 +938,12 @@ class ServeurHttplib::Distribution : public httplib::TaskQueue {
         } else if (pret) {
           const socket_t s = c.s;
           const std::string adresse = c.adresse;
-          if (!mettreEnFile(std::move(c))) {
+          // A body still coming holds its thread as long as it comes: few of them per address.
+          const bool lecture = c.suivi.corpsInacheve();
+          const bool reserve = lecture && _serveur.reserverLectureCorps(adresse);
+          c.corpsEnLecture = reserve;
+          if (lecture != reserve || !mettreEnFile(std::move(c))) {
+            if (reserve) _serveur.rendreLectureCorps(adresse);
             _serveur.refuser(s);
             _serveur.liberer(adresse);
           }
@@ -919,10 +1004,14 @@ void ServeurHttplib::accueillir(socket_t s) {
   sockaddr_storage a{};
   socklen_t l = sizeof(a);
   if (getpeername(s, reinterpret_cast<sockaddr*>(&a), &l) == 0) adresseSocketHttp(a, l, c.adresse, port);
+  Distribution* d = _distribution;
   {
     std::lock_guard verrou(_mutex);
     int& n = _parAdresse[c.adresse];
-    if (n >= std::max(1, _limites.connexionsParAdresse) || _total >= std::max(1, _limites.connexionsMax)) {
+    const int max = std::max(1, _limites.connexionsMax);
+    c.surnombre = _total >= max;
+    if (n >= std::max(1, _limites.connexionsParAdresse) ||
+        (c.surnombre && (!d || _total >= max + kSurnombreMax))) {
       if (n == 0) _parAdresse.erase(c.adresse);
       return refuser(s);
     }
@@ -930,10 +1019,10 @@ void ServeurHttplib::accueillir(socket_t s) {
     ++_total;
   }
   const std::string adresse = c.adresse;
-  Distribution* d = _distribution;
+  const bool surnombre = c.surnombre;
   bool pris = false;
   try {
-    pris = d && (d->attendreEntete(std::move(c)) || d->mettreEnFile(std::move(c)));
+    pris = d && (d->attendreEntete(std::move(c)) || (!surnombre && d->mettreEnFile(std::move(c))));
   } catch (...) {
     pris = false;
   }
@@ -945,7 +1034,7 @@ void ServeurHttplib::accueillir(socket_t s) {
 
 void ServeurHttplib::servirConnexion(ConnexionHttp& c) {
   try {
-    FluxHttp flux(c.s, svr_sock_, _limites, c.accepte, std::move(c.deja), c.debutCorps, c.suiteEnvoyee);
+    FluxHttp flux(c.s, svr_sock_, _limites, c.accepte, std::move(c.deja), c.rythme, c.suiteEnvoyee);
     fluxCourantHttp = &flux;
     bool fermee = false;
     process_request(flux, true, fermee, {});
@@ -954,7 +1043,26 @@ void ServeurHttplib::servirConnexion(ConnexionHttp& c) {
   }
   fluxCourantHttp = nullptr;
   fermer(c.s);
+  if (c.corpsEnLecture) rendreLectureCorps(c.adresse);
   liberer(c.adresse);
+}
+
+bool ServeurHttplib::reserverLectureCorps(const std::string& adresse) {
+  std::lock_guard verrou(_mutex);
+  int& n = _lecturesParAdresse[adresse];
+  if (n >= std::max(1, _limites.corpsEnLectureParAdresse) || _lectures >= std::max(1, _limites.filsMax / 2)) {
+    if (n == 0) _lecturesParAdresse.erase(adresse);
+    return false;
+  }
+  ++n;
+  ++_lectures;
+  return true;
+}
+
+void ServeurHttplib::rendreLectureCorps(const std::string& adresse) {
+  std::lock_guard verrou(_mutex);
+  --_lectures;
+  if (--_lecturesParAdresse[adresse] <= 0) _lecturesParAdresse.erase(adresse);
 }
 
 ServeurHttp::EssaiOctets ServeurHttplib::essayer(const QList<QByteArray>& morceaux) {
@@ -974,8 +1082,12 @@ ServeurHttp::EssaiOctets ServeurHttplib::essayer(const QList<QByteArray>& morcea
     }
   }
   essai.tenue = !pret;
-  FluxHttp flux(INVALID_SOCKET, svr_sock_, _limites, maintenant, std::move(octets),
-                suivi.corpsCommence() ? maintenant : FluxHttp::Horloge::time_point{}, suite);
+  RythmeCorpsHttp rythme;
+  if (suivi.corpsCommence()) {
+    rythme.debut = maintenant;
+    rythme.annonce = suivi.annonce();
+  }
+  FluxHttp flux(INVALID_SOCKET, svr_sock_, _limites, maintenant, std::move(octets), rythme, suite);
   fluxCourantHttp = &flux;
   bool fermee = false;
   try {

@@ -71,15 +71,25 @@ struct LimitesHttp {
   // The request line and headers must all have come within this, however slowly they drip in.
   int delaiEnteteMs = 10000;
   // Likewise for the body, counted from its head: its first corpsSansDebit bytes within
-  // delaiCorpsMs, then at least debitCorpsMin bytes a second.
+  // delaiCorpsMs, then at least debitCorpsMin bytes a second on average. Past delaiCorpsMs each
+  // fenetreCorpsMs must also bring debitCorpsMin bytes a second, whatever came before: a burst buys no
+  // credit for a drip. The whole body, however fast, within delaiCorpsMs and its announced length at
+  // debitCorpsMin, and never more than delaiCorpsMaxMs.
   int delaiCorpsMs = 10000;
   qint64 corpsSansDebit = 64 * 1024;
   qint64 debitCorpsMin = 16 * 1024;
+  int fenetreCorpsMs = 5000;
+  int delaiCorpsMaxMs = 300000;
+  // Bodies of one address read on serving threads at once (those past a megabyte still coming;
+  // from every address together, half the threads): one more is answered 503.
+  int corpsEnLectureParAdresse = 4;
   // Connections one address may hold at once, counted when they are accepted; one more is answered
   // 503 and closed. A connection waiting for its headers, or for a body of up to a megabyte, holds
   // no thread.
   int connexionsParAdresse = 32;
-  int connexionsMax = 512;  // from every address together; likewise
+  // From every address together; when they are all taken, the oldest connection still waiting for
+  // its headers gives its slot to the new one (503 to it), else the new one is answered 503.
+  int connexionsMax = 512;
   // Requests whose headers have all come, waiting for a thread; one more is answered 503.
   int fileMax = 256;
   int delaiEcritureS = 5;  // likewise for one that stops reading the answer

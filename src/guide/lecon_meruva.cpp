@@ -864,9 +864,10 @@ QCoro::Task<> _LeconMeruva::_telecharger() {
       };
       const ReponseServeur r = co_await ServeurClient::instance().telecharger(
           adresse, fichierCible, progression, {}, kInactiviteCopieLeconMs);
-      if (r.statutHttp != 200) {
+      // A transfer cut after its status line came still says 200: the status alone is no success.
+      if (r.statutHttp != 200 || !r.ok()) {
         if (r.ok()) QFile::remove(fichierCible);
-        if (r.statutHttp > 0)
+        if (r.statutHttp > 0 && r.statutHttp != 200)
           throw ErreurMeruva(QStringLiteral("Téléchargement refusé (%1).").arg(r.statutHttp));
         throw ErreurMeruva(r.texteEchec());
       }

@@ -379,8 +379,8 @@ QCoro::Task<> AppUpdateService::telechargerEtInstaller(VersionDistante distante,
     };
     // The package is the size the release announced; hours over a slow line, never for ever.
     const ReponseServeur r = co_await ServeurClient::instance().telecharger(
-        distante.url, cible, progression, annulation, 900000,
-        distante.taille >= 1 ? distante.taille : ServeurClient::kTailleMaxReponseDefaut, 4 * 3600 * 1000);
+        distante.url, cible, progression, annulation, 900000, distante.taille >= 1 ? distante.taille : 0,
+        4 * 3600 * 1000);
     if (r.echec == EchecServeur::Annule || annulation->annulee()) {
       QFile::remove(cible);
       _infoBandeau(QStringLiteral("Téléchargement annulé."));

@@ -257,19 +257,26 @@ ReponseHttp produitsReseauLocal(const RequeteHttp& r) {
   }
 }
 
+ReponseHttp occupeReseauLocal() {
+  return ReponseHttp::texte(QStringLiteral("Serveur occupé, réessayez"), 503);
+}
+
 ReponseHttp nombreVenteReseauLocal(const RequeteHttp& r) {
   qInfo().noquote() << QStringLiteral("========= Requete lancée ========");
   QVariant montant, nombre, remise;
   try {
-    const Rows l = DatabaseService::instance().rawQuery(
-        QStringLiteral("SELECT SUM(tot_pv + tva) AS m, SUM(qte) AS n, SUM(remise) AS r FROM ventes "
-                       "WHERE id_produit = ? AND status = 3"),
-        {r.captures.value(QStringLiteral("id"))});
-    if (!l.isEmpty()) {
-      montant = l.first().value(QStringLiteral("m"));
-      nombre = l.first().value(QStringLiteral("n"));
-      remise = l.first().value(QStringLiteral("r"));
-    }
+    const bool pris = listesReseauLocal().lire([&](Executor& c) {
+      const Rows l = c.rawQuery(
+          QStringLiteral("SELECT SUM(tot_pv + tva) AS m, SUM(qte) AS n, SUM(remise) AS r FROM ventes "
+                         "WHERE id_produit = ? AND status = 3"),
+          {r.captures.value(QStringLiteral("id"))});
+      if (!l.isEmpty()) {
+        montant = l.first().value(QStringLiteral("m"));
+        nombre = l.first().value(QStringLiteral("n"));
+        remise = l.first().value(QStringLiteral("r"));
+      }
+    });
+    if (!pris) return occupeReseauLocal();
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Erreur montant/nombre ventes: ") + QString::fromUtf8(e.what());
     montant = nombre = remise = QVariant();
@@ -307,7 +314,7 @@ ReponseHttp updateStockReseauLocal(const RequeteHttp& r) {
   const auto ligne = ligneTerminalReseauLocal(r);
   qInfo().noquote() << QStringLiteral("========= Requete Update lancée ========");
   try {
-    serverApi::_recalculerDepuisJournal(id, ligne);
+    if (!serverApi::_recalculerDepuisJournal(id, ligne)) return occupeReseauLocal();
   } catch (const std::exception& e) {
     return erreurSqlReseauLocal(e);
   }
@@ -320,9 +327,11 @@ ReponseHttp rechercheReseauLocal(const RequeteHttp& r) {
   const qint64 id = entierReseauLocal(r.captures.value(QStringLiteral("id")));
   qInfo().noquote() << QStringLiteral("========= Requete Recherche lancée ========");
   try {
-    const LignesBrutes l = DatabaseService::instance().transaction([&](Executor& ex) {
-      return ex.rawQueryListes(QStringLiteral("SELECT * FROM produits WHERE id = ? LIMIT 1"), {id});
+    LignesBrutes l;
+    const bool pris = listesReseauLocal().lire([&](Executor& ex) {
+      l = ex.rawQueryListes(QStringLiteral("SELECT * FROM produits WHERE id = ? LIMIT 1"), {id});
     });
+    if (!pris) return occupeReseauLocal();
     EcrivainJson j;
     ecrireLignesReseauLocal(j, l);
     qInfo().noquote() << QString::fromUtf8(j.texte());
@@ -340,29 +349,31 @@ ReponseHttp actualiserReseauLocal(const RequeteHttp& r) {
   qInfo().noquote() << QStringLiteral("========= Requete Actualiser Stock Server lancée pour ID : ") +
                            QString::number(id) + QStringLiteral("========");
   try {
-    const int n = serverApi::_recalculerDepuisJournal(id, ligne);
-    return ReponseHttp::texte(QStringLiteral("Mise à jour : ") + QString::number(n) +
+    const std::optional<int> n = serverApi::_recalculerDepuisJournal(id, ligne);
+    if (!n) return occupeReseauLocal();
+    return ReponseHttp::texte(QStringLiteral("Mise à jour : ") + QString::number(*n) +
                               QStringLiteral(" ligne(s)"));
   } catch (const std::exception& e) {
     return erreurSqlReseauLocal(e);
   }
 }
 
+// Every route runs on the server's threads through connections of its own: a client of the shop's
+// network never waits for the cashier's screen, nor makes it wait.
 void routesReseauLocal(ServeurHttp& s) {
-  const auto ui = FilHttp::Interface;
   s.route(QStringLiteral("POST"), QStringLiteral("/utilisateur"),
           [](const RequeteHttp&) { return ReponseHttp::texte(QStringLiteral("Ajouté")); });
   s.route(QStringLiteral("GET"), QStringLiteral("/utilisateurs"),
           [](const RequeteHttp&) { return ReponseHttp::texte(QStringLiteral("ok")); });
   // Before the product list, whose two captures would take it.
-  s.route(QStringLiteral("GET"), QStringLiteral("/produits/nombreVente/:id"), nombreVenteReseauLocal, ui);
+  s.route(QStringLiteral("GET"), QStringLiteral("/produits/nombreVente/:id"), nombreVenteReseauLocal);
   s.route(QStringLiteral("GET"), QStringLiteral("/produits/:idm/:idsuc"), produitsReseauLocal);
   s.route(QStringLiteral("GET"),
           QStringLiteral("/produits/updateStock/:idprod/:qteProd/:totPaProd/:totPvProd"),
-          updateStockReseauLocal, ui);
-  s.route(QStringLiteral("GET"), QStringLiteral("/searchProduits/:id"), rechercheReseauLocal, ui);
+          updateStockReseauLocal);
+  s.route(QStringLiteral("GET"), QStringLiteral("/searchProduits/:id"), rechercheReseauLocal);
   s.route(QStringLiteral("GET"), QStringLiteral("/actualiserStock/:id/:qte/:totPa/:totPv"),
-          actualiserReseauLocal, ui);
+          actualiserReseauLocal);
   s.route(QStringLiteral("PUT"), QStringLiteral("/utilisateur/:id"),
           [](const RequeteHttp&) { return ReponseHttp::texte(QStringLiteral("Modifié")); });
   s.route(QStringLiteral("DELETE"), QStringLiteral("/utilisateur/:id"),
@@ -477,22 +488,25 @@ bool ecrireSurFilServeur(const std::function<QStringList(Executor&)>& ecriture) 
   return listesReseauLocal().ecrire(ecriture);
 }
 
-int _recalculerDepuisJournal(qint64 id, const std::optional<LigneTerminal>& ligne) {
-  auto& db = DatabaseService::instance();
-  const Rows l = db.rawQuery(QStringLiteral("SELECT * FROM produits WHERE id = ? LIMIT 1"), {id});
-  if (l.isEmpty()) return 0;
-  const Row& p = l.first();
-  const QString barcode = StockService::bcStr(p.value(QStringLiteral("barcode")));
-  if (barcode.isEmpty()) return 0;
-  if (p.value(QStringLiteral("nature")).toString() == QLatin1String("Service")) return 0;
-  const QString idm = p.value(QStringLiteral("idm")).toString();
-  const QString idSuc = p.value(QStringLiteral("id_suc")).toString();
-  db.transaction([&](Executor& ex) {
-    EcritureStock::dansTransaction(ex, barcode, idSuc, idm, [&](Executor& t) {
-      if (ligne) tenirLigneTerminalReseauLocal(t, p, barcode, *ligne);
+std::optional<int> _recalculerDepuisJournal(qint64 id, const std::optional<LigneTerminal>& ligne) {
+  int n = 0;
+  const bool pris = listesReseauLocal().ecrire([&](Executor& t) -> QStringList {
+    const Rows l = t.rawQuery(QStringLiteral("SELECT * FROM produits WHERE id = ? LIMIT 1"), {id});
+    if (l.isEmpty()) return {};
+    const Row& p = l.first();
+    const QString barcode = StockService::bcStr(p.value(QStringLiteral("barcode")));
+    if (barcode.isEmpty()) return {};
+    if (p.value(QStringLiteral("nature")).toString() == QLatin1String("Service")) return {};
+    const QString idm = p.value(QStringLiteral("idm")).toString();
+    const QString idSuc = p.value(QStringLiteral("id_suc")).toString();
+    EcritureStock::dansTransaction(t, barcode, idSuc, idm, [&](Executor& e) {
+      if (ligne) tenirLigneTerminalReseauLocal(e, p, barcode, *ligne);
     });
+    n = 1;
+    return {};
   });
-  return 1;
+  if (!pris) return std::nullopt;
+  return n;
 }
 
 }  // namespace serverApi

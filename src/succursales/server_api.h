@@ -54,8 +54,10 @@ struct LigneTerminal {
 inline constexpr char kStatutLigneTerminal[] = "7";
 
 // Recomputes one product's stock from this post's journal, after holding the terminal's line when
-// one is given, in one transaction: 1 when done, 0 when there was nothing to recompute (unknown
-// id, empty barcode, a service).
-int _recalculerDepuisJournal(qint64 id, const std::optional<LigneTerminal>& ligne = std::nullopt);
+// one is given, in one transaction on the post's writing connection (see ecrireSurFilServeur): 1
+// when done, 0 when there was nothing to recompute (unknown id, empty barcode, a service), nothing
+// when too many writes already wait. Only while the service runs.
+std::optional<int> _recalculerDepuisJournal(qint64 id,
+                                            const std::optional<LigneTerminal>& ligne = std::nullopt);
 
 }  // namespace serverApi

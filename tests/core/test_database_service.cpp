@@ -1,6 +1,7 @@
 #include <sqlite3.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -305,6 +306,49 @@ TEST_F(DatabaseServiceTest, FichierRemplaceSousLaBaseOuverteArreteLesEcritures) 
     db.close();
     for (const char* ext : {"", "-wal", "-shm"}) QFile::remove(chemin + QLatin1String(ext));
   }
+}
+
+// The swap is seen while the till runs; a crash before any clean close must not leave the old
+// journal beside the new file, where the next opening would read one through the other.
+TEST_F(DatabaseServiceTest, FichierRemplaceLacheSonJournalDesQuIlEstVu) {
+  ouvrirBase();
+  auto& db = DatabaseService::instance();
+  const QString chemin = db.cheminFichier();
+  // Journal frames not yet in the file: what a crash would leave.
+  for (int i = 0; i < 50; ++i)
+    db.insert(QStringLiteral("ventes"), {{QStringLiteral("nom"), QString::number(i)}});
+  ASSERT_GT(QFileInfo(chemin + QStringLiteral("-wal")).size(), 0);
+  const QString autre = dossier() + QStringLiteral("/autre.db");
+  {
+    ConnexionSqlite c;
+    c.ouvrir(autre);
+    c.execute(QStringLiteral("CREATE TABLE ventes (id INTEGER PRIMARY KEY, nom TEXT, status TEXT)"));
+    c.execute(QStringLiteral("INSERT INTO ventes (nom) VALUES ('nouvelle')"));
+  }
+  ASSERT_EQ(std::rename(QFile::encodeName(autre).constData(), QFile::encodeName(chemin).constData()), 0);
+  EXPECT_THROW(db.insert(QStringLiteral("ventes"), {{QStringLiteral("nom"), QStringLiteral("refusée")}}),
+               ErreurMeruva);
+  // No close yet: the state a crash would leave.
+  EXPECT_FALSE(QFile::exists(chemin + QStringLiteral("-wal")));
+  EXPECT_TRUE(QFile::exists(chemin + QStringLiteral("-wal.remplacee")));
+  try {
+    db.rawQuery(QStringLiteral("SELECT nom FROM ventes"));
+    ADD_FAILURE() << "read through the released connection";
+  } catch (const ErreurMeruva& e) {
+    EXPECT_TRUE(e.message().contains(QStringLiteral("a été remplacée ou déplacée"))) << e.what();
+  }
+  {
+    ConnexionSqlite apresCrash;
+    apresCrash.ouvrir(chemin);
+    EXPECT_EQ(apresCrash.rawQuery(QStringLiteral("PRAGMA integrity_check")).first().first().toString(),
+              QStringLiteral("ok"));
+    const Rows lignes = apresCrash.rawQuery(QStringLiteral("SELECT nom FROM ventes"));
+    ASSERT_EQ(lignes.size(), 1);
+    EXPECT_EQ(lignes.first().value(QStringLiteral("nom")).toString(), QStringLiteral("nouvelle"));
+  }
+  epuiserEvenements();
+  db.close();
+  for (const char* ext : {"", "-wal", "-shm", "-wal.remplacee"}) QFile::remove(chemin + QLatin1String(ext));
 }
 
 TEST(NewIu, FormeDocumentee) {

@@ -509,6 +509,68 @@ TEST(ServeurClientBrut, TelechargementSansFinArreteAuPlafondOuAuDelaiTotal) {
   horloge::reinitialiser();
 }
 
+// A file streamed to disk is bounded by its announced length and the disk, not by the cap on the
+// answers held in memory: a length that cannot fit is refused before a byte is written, an endless
+// answer stopped where the disk would fill, both in French and with nothing left on disk.
+TEST(ServeurClientBrut, TelechargementBorneParSonAnnonceEtLeDisque) {
+  auto& client = ServeurClient::instance();
+  qint64 libre = ServeurClient::kReserveDisque + 4000;
+  QStringList dossiersVus;
+  client.setEspaceLibre([&](const QString& dossier) {
+    dossiersVus << dossier;
+    return libre;
+  });
+  const QByteArray corps(5000, 'x');
+  ServeurBrutClient annonce("HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n" + corps);
+  {
+    QTemporaryDir d;
+    qint64 recus = 0;
+    try {
+      attendre(client.telecharger(annonce.adresse(QStringLiteral("/f.bin")),
+                                  d.filePath(QStringLiteral("f.bin")),
+                                  [&](qint64 n, qint64) { recus = std::max(recus, n); }));
+      ADD_FAILURE() << "a file larger than the free disk was taken";
+    } catch (const ErreurMeruva& e) {
+      EXPECT_TRUE(e.message().startsWith(QStringLiteral("Espace disque insuffisant : ce fichier demande")))
+          << e.what();
+    }
+    EXPECT_TRUE(QDir(d.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    EXPECT_EQ(dossiersVus.value(0), QDir(d.path()).absolutePath());
+  }
+  {
+    // With room, the whole file comes, the answers' cap far below it.
+    libre = ServeurClient::kReserveDisque + 6000;
+    client.setTailleMaxReponse(1000);
+    QTemporaryDir d;
+    const ReponseServeur r = attendre(
+        client.telecharger(annonce.adresse(QStringLiteral("/f.bin")), d.filePath(QStringLiteral("f.bin"))));
+    client.setTailleMaxReponse(ServeurClient::kTailleMaxReponseDefaut);
+    EXPECT_TRUE(r.ok()) << r.detail.toStdString();
+    EXPECT_EQ(QFileInfo(d.filePath(QStringLiteral("f.bin"))).size(), 5000);
+  }
+  {
+    ServeurSansFin sansFin(false);
+    libre = ServeurClient::kReserveDisque + 3 * 1024 * 1024;
+    QTemporaryDir d;
+    auto annulation = std::make_shared<AnnulationServeur>();
+    try {
+      attendre(client.telecharger(sansFin.adresse(), d.filePath(QStringLiteral("f.bin")), {}, annulation,
+                                  30000, 0, 0),
+               [&] {
+                 if (sansFin.envoyes() > 200 * 1024 * 1024) annulation->annuler();
+               });
+      ADD_FAILURE() << "an endless answer was not stopped";
+    } catch (const ErreurMeruva& e) {
+      EXPECT_TRUE(e.message().startsWith(
+          QStringLiteral("Espace disque insuffisant : le téléchargement a été arrêté")))
+          << e.what();
+    }
+    EXPECT_LT(sansFin.envoyes(), 32 * 1024 * 1024);
+    EXPECT_TRUE(QDir(d.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+  }
+  client.setEspaceLibre({});
+}
+
 TEST(ServeurClientBrut, CorpsCompresseDemesureEstIllisible) {
   // 16 MB of zeros in 16 KB: past the network layer's decompression limits, under the size cap.
   const QByteArray bombe = qCompress(QByteArray(16 * 1024 * 1024, '\0'), 9).mid(4);

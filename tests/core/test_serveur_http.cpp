@@ -603,6 +603,146 @@ TEST_F(ServeurHttpTest, CorpsAuCompteGouttesCoupesASonDelai) {
   EXPECT_EQ(appels, 0);
 }
 
+// Bodies that keep a floor on average yet drip: a burst first (held by the watcher, or past a
+// megabyte on a serving thread) then a byte every 50 ms, cut once a window past the grace brings
+// too little; and one sent briskly for ever, cut at the whole body's cap.
+TEST_F(ServeurHttpTest, CorpsSansCreditNiFinCoupes) {
+  std::atomic<int> appels{0};
+  _serveur->post(QStringLiteral("/corps"), [&](const RequeteHttp&) {
+    ++appels;
+    return texteServeurHttp("vu");
+  });
+  _serveur->setJournal(false);
+  LimitesHttp limites;
+  limites.delaiCorpsMs = 300;
+  limites.fenetreCorpsMs = 300;
+  limites.debitCorpsMin = 16 * 1024;
+  limites.delaiCorpsMaxMs = 1500;
+  _serveur->setLimites(limites);
+  _serveur->demarrer();
+  const QByteArray tete = "POST /corps HTTP/1.1\r\nHost: a\r\nContent-Length: 60000000\r\n\r\n";
+  struct Cas {
+    const char* nom;
+    qsizetype rafale, goutte;
+  };
+  const Cas cas[] = {
+      {"rafale tenue par le veilleur, puis goutte à goutte", 400 * 1024, 1},
+      {"rafale lue sur un fil, puis goutte à goutte", 3 * 1024 * 1024, 1},
+      {"au-dessus du débit, sans fin", 1, 4096},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    QTcpSocket client;
+    client.connectToHost(QStringLiteral("127.0.0.1"), quint16(_serveur->port()));
+    ASSERT_TRUE(client.waitForConnected(2000));
+    client.write(tete + QByteArray(c.rafale, 'x'));
+    QElapsedTimer chrono;
+    chrono.start();
+    while (client.state() == QAbstractSocket::ConnectedState && chrono.elapsed() < 8000) {
+      client.write(QByteArray(c.goutte, 'x'));
+      client.waitForDisconnected(50);
+    }
+    // Averaged from the body's start, the burst bought 3 minutes; the brisk one ran for ever.
+    EXPECT_NE(client.state(), QAbstractSocket::ConnectedState) << "still held after 8 s";
+  }
+  EXPECT_EQ(appels, 0);
+}
+
+// Bodies above the floor from two addresses, each past a megabyte so read on a serving thread:
+// a few per address take a thread, the others are refused, and a third address is served at once.
+TEST_F(ServeurHttpTest, CorpsLentsDeDeuxAdressesLaissentLesFils) {
+  _serveur->get(QStringLiteral("/ping"), [](const RequeteHttp&) { return texteServeurHttp("pong"); });
+  _serveur->post(QStringLiteral("/ping"), [](const RequeteHttp&) { return texteServeurHttp("pong"); });
+  _serveur->setJournal(false);
+  LimitesHttp limites;
+  limites.filsMax = 8;
+  limites.corpsEnLectureParAdresse = 2;
+  limites.delaiLectureS = 60;  // none cut by its pace while the test runs, however loaded the machine
+  limites.debitCorpsMin = 1;
+  _serveur->setLimites(limites);
+  _serveur->demarrer();
+  const QByteArray debut =
+      "POST /ping HTTP/1.1\r\nHost: a\r\nContent-Length: 60000000\r\n\r\n" + QByteArray(1100 * 1024, 'x');
+  std::vector<std::unique_ptr<QTcpSocket>> envois;
+  const qint64 lusAvant = octetsLusHttp();
+  for (int a = 0; a < 2; ++a)
+    for (int i = 0; i < 8; ++i) {
+      auto s = std::make_unique<QTcpSocket>();
+      ASSERT_TRUE(s->bind(QHostAddress(QStringLiteral("127.0.0.%1").arg(10 + a)), 0));
+      s->connectToHost(QStringLiteral("127.0.0.1"), quint16(_serveur->port()));
+      ASSERT_TRUE(s->waitForConnected(2000));
+      s->write(debut);
+      envois.push_back(std::move(s));
+    }
+  // Every burst read past the watcher's megabyte, so that each one went to a thread or was refused.
+  ASSERT_TRUE(attendreQue([&] {
+    for (auto& s : envois) s->write(QByteArray(1024, 'x'));
+    return octetsLusHttp() - lusAvant >= qint64(envois.size()) * (1024 * 1024 + 1);
+  }));
+  QElapsedTimer chrono;  // the project's client comes from 127.0.0.1, a third address
+  chrono.start();
+  EXPECT_EQ(appeler(QStringLiteral("/ping"), 5000).texte(), QStringLiteral("pong"));
+  EXPECT_LT(chrono.elapsed(), 2000);
+  int refuses = 0;
+  for (auto& s : envois) {
+    s->waitForReadyRead(10);
+    refuses += s->readAll().startsWith("HTTP/1.1 503 ");
+  }
+  EXPECT_EQ(refuses, 16 - 2 * limites.corpsEnLectureParAdresse);
+}
+
+// Every slot held by heads that never end, from addresses within their share: the oldest gives its
+// slot to a new client, which is served; with no head to give way, the new one is refused.
+TEST_F(ServeurHttpTest, TetesLentesCedentLeurPlaceQuandToutEstPris) {
+  ServeurHttp* serveur = _serveur.get();
+  std::atomic<int> lents{0};
+  _serveur->get(QStringLiteral("/ping"), [](const RequeteHttp&) { return texteServeurHttp("pong"); });
+  _serveur->get(QStringLiteral("/lent"), [&, serveur](const RequeteHttp&) {
+    ++lents;
+    serveur->patienter(30000);
+    return texteServeurHttp("lent");
+  });
+  _serveur->setJournal(false);
+  LimitesHttp limites;
+  limites.connexionsMax = 8;
+  limites.delaiEnteteMs = 60000;  // never cut by their own deadline while the test runs
+  limites.delaiLectureS = 60;
+  _serveur->setLimites(limites);
+  _serveur->demarrer();
+  std::vector<std::unique_ptr<QTcpSocket>> tetes;
+  const qint64 lusAvant = octetsLusHttp();
+  for (int i = 0; i < limites.connexionsMax; ++i) {
+    auto s = std::make_unique<QTcpSocket>();
+    ASSERT_TRUE(s->bind(QHostAddress(QStringLiteral("127.0.0.%1").arg(10 + i % 2)), 0));
+    s->connectToHost(QStringLiteral("127.0.0.1"), quint16(_serveur->port()));
+    ASSERT_TRUE(s->waitForConnected(2000));
+    s->write("GET /ping HTTP/1.1\r\n");
+    s->waitForBytesWritten(1000);
+    // One after the other: the first is the oldest.
+    ASSERT_TRUE(attendreQue([&] { return octetsLusHttp() - lusAvant >= 20 * (i + 1); }));
+    tetes.push_back(std::move(s));
+  }
+  QElapsedTimer chrono;
+  chrono.start();
+  EXPECT_EQ(appeler(QStringLiteral("/ping"), 5000).texte(), QStringLiteral("pong"));
+  EXPECT_LT(chrono.elapsed(), 2000);
+  ASSERT_TRUE(attendreQue([&] { return tetes.front()->state() != QAbstractSocket::ConnectedState; }));
+  EXPECT_TRUE(tetes.front()->readAll().startsWith("HTTP/1.1 503 "));
+  for (size_t i = 1; i < tetes.size(); ++i) EXPECT_EQ(tetes[i]->state(), QAbstractSocket::ConnectedState);
+  tetes.clear();
+
+  // Every slot serving a whole request: nothing to give way.
+  std::vector<std::thread> occupes;
+  for (int i = 0; i < limites.connexionsMax; ++i)
+    occupes.emplace_back(
+        [port = _serveur->port()] { envoyerBrutHttpFil(port, "GET /lent HTTP/1.1\r\n\r\n"); });
+  ASSERT_TRUE(attendreQue([&] { return lents == limites.connexionsMax; }));
+  EXPECT_EQ(envoyerBrutHttp(_serveur->port(), "GET /ping HTTP/1.1\r\nHost: a\r\n\r\n", 3000).left(12),
+            "HTTP/1.1 503");
+  _serveur->arreter();
+  for (std::thread& t : occupes) t.join();
+}
+
 // The watcher's framing of a request from its bytes, however they are cut: it holds the connection
 // exactly while cpp-httplib would still read, and hands over in doubt.
 TEST_F(ServeurHttpTest, SuiviDuCorpsSelonSonCadrage) {

@@ -221,6 +221,39 @@ TEST_F(ServeurLocal, LaListeRepondSansLeFilInterface) {
     EXPECT_FALSE(l.contains(QStringLiteral("barcode"))) << l.toStdString();
 }
 
+// The four product routes answer while the post's UI thread is busy elsewhere (the event loop is
+// not run here): none waits for the cashier's screen.
+TEST_F(ServeurLocal, LesRoutesProduitRepondentSansLeFilInterface) {
+  const QString id = QString::number(_stocke);
+  struct Cas {
+    QString chemin;
+    QByteArray corps;
+  };
+  const Cas cas[] = {
+      {"/produits/nombreVente/" + id, R"({"totalMontant":23.0,"totalCount":4.0,"Remise":4.0})"},
+      {"/searchProduits/424242", "[]"},
+      {"/actualiserStock/" + id + "/500.0/1.0/1.0", "Mise à jour : 1 ligne(s)"},
+      {"/produits/updateStock/" + id + "/3.0/6.0/9.0", "Fait"},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.chemin.toStdString());
+    QByteArray reponse;
+    std::thread client([&, port = serverApi::port()] {
+      QTcpSocket s;
+      s.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
+      if (!s.waitForConnected(2000)) return;
+      s.write("GET " + c.chemin.toUtf8() + " HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n");
+      s.waitForBytesWritten(2000);
+      while (s.waitForReadyRead(5000)) reponse += s.readAll();
+    });
+    client.join();
+    ASSERT_TRUE(reponse.startsWith("HTTP/1.1 200 ")) << reponse.left(80).toStdString();
+    EXPECT_EQ(reponse.mid(reponse.indexOf("\r\n\r\n") + 4), c.corps);
+  }
+  // Journal 10 + 5 - 3, written through the server's own connection.
+  EXPECT_DOUBLE_EQ(ligneProduit(_stocke).value("qte").toDouble(), 12);
+}
+
 TEST_F(ServeurLocal, LeStockVientDuJournalQuellesQueSoientLesQuantitesDuChemin) {
   CaptureJournal journal;
   const ReponseLocale r = appel("GET", "/actualiserStock/" + QString::number(_stocke) + "/500.0/1.0/1.0");
