@@ -382,13 +382,10 @@ double ProduitsExcelService::_lireNombre(const QString& texte) {
 }
 
 QString ProduitsExcelService::_nombreRelisible(const QVariant& valeur) {
-  const QString t = valeur.toString()
-                        .trimmed()
-                        .remove(QRegularExpression(QStringLiteral("\\s")))
-                        .replace(QLatin1Char(','), QLatin1Char('.'));
-  bool ok = false;
-  const double d = t.toDouble(&ok);
-  if (t.isEmpty() || !ok) return {};
+  std::optional<double> lu = lecteurNombre::nombreNatif(valeur);
+  if (!lu) lu = lecteurNombre::lireCellule(valeur.toString());
+  if (!lu || !std::isfinite(*lu)) return {};
+  const double d = *lu;
   if (d == std::floor(d) && std::abs(d) < 1e15) return QString::number(qint64(d));
   return QString::number(d, 'g', QLocale::FloatingPointShortest);
 }
