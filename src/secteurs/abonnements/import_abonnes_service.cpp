@@ -218,7 +218,7 @@ QCoro::Task<bool> envoyerLigne(QVariantMap p, ContexteIA c) {
 
 QCoro::Task<Resultat> envoyerEnLigne(QVariantList rows, ContexteIA c) {
   Resultat res;
-  const QList<Sort> sort = sorts(rows, {});
+  const QList<Sort> sort = sorts(rows, QSet<QString>());
   for (qsizetype rang = 0; rang < rows.size(); ++rang) {
     if (sort.at(rang) == Sort::Doublon) ++res.doublons;
     if (sort.at(rang) != Sort::Importe) continue;
