@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 
 namespace recuperation {
 QCoro::Task<QJsonObject> poster(ChampsFormulaire champs) {
@@ -19,13 +20,7 @@ QCoro::Task<QJsonObject> poster(ChampsFormulaire champs) {
   co_return r.json;
 }
 
-std::optional<double> lirePrix(const QJsonValue& prix) {
-  if (prix.isDouble()) return prix.toDouble();
-  bool ok = false;
-  const double v = serveur::texte(prix).trimmed().toDouble(&ok);
-  if (!ok || !std::isfinite(v)) return std::nullopt;
-  return v;
-}
+std::optional<double> lirePrix(const QJsonValue& prix) { return lecteurNombre::valeur(prix); }
 
 int quantiteAnnoncee(double prix) {
   if (!(prix > 0)) return 30;

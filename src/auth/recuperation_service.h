@@ -16,8 +16,8 @@ inline constexpr double kMontantPack = 1.5;
 // Posts the fields; gives the answer's JSON object. A failure throws an ErreurMeruva whose text is
 // the description shown after "Erreur : ".
 QCoro::Task<QJsonObject> poster(ChampsFormulaire champs);
-// The price of one SMS from the answer's `prix_sms`, when it reads as a number (a decimal comma
-// does not).
+// The price of one SMS from the answer's `prix_sms`, when it reads as a number (through
+// `lecteurNombre`: "0,02" is two cents too).
 std::optional<double> lirePrix(const QJsonValue& prix);
 // SMS in the 1.5 $ pack at that price; 30 when the price is not above 0.
 int quantiteAnnoncee(double prix);

@@ -214,6 +214,24 @@ MontantSaisi montant(const QString& texte, const QString& champ, const ReglesMon
   return MontantSaisi{v, {}};
 }
 
+MontantSaisi quantite(const QString& texte, const QString& champ, const ReglesQuantite& regles) {
+  const QString t = texte.trimmed();
+  const auto refus = [&champ](const QString& raison) {
+    MontantSaisi m;
+    m.refus =
+        champ.isEmpty() ? raison.left(1).toUpper() + raison.mid(1) : champ + QStringLiteral(" : ") + raison;
+    return m;
+  };
+  if (t.isEmpty()) return refus(QStringLiteral("quantité requise."));
+  const std::optional<double> v = lire(t);
+  if (!v) return refus(QStringLiteral("« %1 » n'est pas un nombre.").arg(t.left(40)));
+  if (*v < 0) return refus(QStringLiteral("une quantité ne peut pas être négative."));
+  if (*v == 0 && regles.nonNul) return refus(QStringLiteral("la quantité doit dépasser zéro."));
+  if (*v > regles.maximum) return refus(QStringLiteral("la quantité est trop élevée."));
+  if (regles.entiere && std::trunc(*v) != *v) return refus(QStringLiteral("une quantité entière."));
+  return MontantSaisi{v, {}};
+}
+
 QString refusMontant(double montant) {
   if (montant < 0) return QStringLiteral("Le montant ne peut pas être négatif.");
   if (montant > 1e12) return QStringLiteral("Le montant est trop élevé.");

@@ -95,6 +95,17 @@ double exigerMontant(const QString& texte, const QString& champ, const ReglesMon
   return *m;
 }
 
+// What a quantity field accepts: by default more than zero and at most a thousand million.
+struct ReglesQuantite {
+  bool nonNul = true;  // a count may be 0 (an inventory), a movement not
+  bool entiere = false;
+  double maximum = 1e9;
+};
+
+// A typed quantity as `lire` reads it, or the sentence that names the field and why it is refused
+// ("Quantité : une quantité ne peut pas être négative.").
+MontantSaisi quantite(const QString& texte, const QString& champ, const ReglesQuantite& regles = {});
+
 // Why a typed amount cannot be money: negative, or beyond any real sum (a thousand billion); empty
 // when it can.
 QString refusMontant(double montant);

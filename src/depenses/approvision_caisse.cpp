@@ -13,6 +13,7 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
+#include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 #include "core/textes_recents.h"
 
@@ -100,8 +101,7 @@ Rows lignesEnLigne(const QJsonObject& o) {
     bool ok = false;
     const qint64 id = l.value(QStringLiteral("id")).toString().toLongLong(&ok);
     l.insert(QStringLiteral("id"), ok ? id : 0);
-    const double m = l.value(QStringLiteral("montant")).toString().toDouble(&ok);
-    l.insert(QStringLiteral("montant"), ok ? m : 0.0);
+    l.insert(QStringLiteral("montant"), lecteurNombre::champ(l, "montant"));
     lignes << l;
   }
   return lignes;
@@ -279,10 +279,9 @@ QCoro::Task<QList<EntreeCaisse>> _fetchApprovisionnements(ContexteApprovision ct
 
 QString montantBrut(const QVariant& montant) {
   if (montant.isNull() || !montant.isValid()) return QString();
-  bool ok = false;
-  const double v = montant.toDouble(&ok);
-  if (!ok) return montant.toString();
-  QString t = QString::number(v, 'f', QLocale::FloatingPointShortest);
+  const std::optional<double> v = lecteurNombre::valeur(montant);
+  if (!v) return montant.toString();
+  QString t = QString::number(*v, 'f', QLocale::FloatingPointShortest);
   if (!t.contains(QLatin1Char('.')) && !t.contains(QLatin1Char('e'))) t += QStringLiteral(".0");
   return t;
 }

@@ -14,6 +14,7 @@
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -54,9 +55,7 @@ Rows lignesRapport(const QJsonObject& o) {
   Rows lignes;
   for (const QJsonValue& v : o.value(QStringLiteral("data")).toArray()) {
     Row l = v.toObject().toVariantMap();
-    bool ok = false;
-    const double m = l.value(QStringLiteral("montant")).toString().toDouble(&ok);
-    l.insert(QStringLiteral("montant"), ok ? m : 0.0);
+    l.insert(QStringLiteral("montant"), lecteurNombre::champ(l, "montant"));
     lignes << l;
   }
   return lignes;

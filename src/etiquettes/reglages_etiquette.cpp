@@ -5,19 +5,15 @@
 #include <cmath>
 
 #include "core/chemins.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "etiquettes/etiquette_pdf.h"
 
 namespace reglagesEtiquette {
 namespace {
-// The text with commas read as decimal points; nothing when it is no number.
-std::optional<double> lireNombre(const QString& t) {
-  bool ok = false;
-  const double v = QString(t).replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
-  if (!ok || !std::isfinite(v)) return std::nullopt;
-  return v;
-}
+// The typed number, comma or point; nothing when it is no number.
+std::optional<double> lireNombre(const QString& t) { return lecteurNombre::lire(t); }
 
 QString cle(const QString& prefixe, const QString& cle, const char* suffixe) {
   return prefixe + QStringLiteral("etq_") + cle + QLatin1Char('_') + QString::fromLatin1(suffixe);
@@ -179,9 +175,8 @@ MiseEnPageEtiquette ReglagesEtiquette::miseEnPage(const QString& barcode) const 
 namespace etiquette {
 
 QString prixAffiche(const QString& pv, const QString& devise, const QString& deviseFirme) {
-  bool ok = false;
-  const double prix = QString(pv).replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
-  if (!ok || !(prix > 0)) return {};
+  const double prix = lecteurNombre::lire(pv).value_or(0);
+  if (!(prix > 0)) return {};
   QString d = devise.trimmed();
   if (d.isEmpty()) d = deviseFirme.trimmed();
   if (d.isEmpty()) d = QStringLiteral("FC");

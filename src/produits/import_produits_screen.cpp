@@ -1,6 +1,7 @@
 #include "produits/import_produits_screen.h"
 
 #include <qcoro/qcorofuture.h>
+#include <QDate>
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
@@ -99,6 +100,9 @@ QWidget* ligneApercu(const ProduitClasseur& p, int rang, QWidget* parent) {
                    p.value(QStringLiteral("nature"));
   if (!p.value(QStringLiteral("devise")).isEmpty())
     detail += QStringLiteral(" • ") + p.value(QStringLiteral("devise"));
+  const QDate expiration = QDate::fromString(p.value(QStringLiteral("dateexp")), Qt::ISODate);
+  if (expiration.isValid())
+    detail += QStringLiteral(" • expire le ") + expiration.toString(QStringLiteral("dd/MM/yyyy"));
   textes->addWidget(libelle::enveloppe(detail, w, "discret"));
   l->addLayout(textes, 1);
   return w;

@@ -14,6 +14,7 @@
 #include "core/api_http.h"
 #include "core/avis_ecriture.h"
 #include "core/database_service.h"
+#include "core/devises_entreprise.h"
 #include "core/ecrivain_json.h"
 #include "core/erreur.h"
 #include "core/executor.h"
@@ -22,6 +23,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
+#include "tableur/cellule_classeur.h"
 
 namespace produitsExcelService {
 namespace {
@@ -341,12 +343,13 @@ QList<ProduitClasseur> ProduitsExcelService::parser(const LignesTableur& rows) {
   // would lose their cents.
   struct ColonneNombre {
     int indice;
-    double plafond;
-    bool entier;  // the minimum stock counts whole units
+    celluleClasseur::BornesNombre bornes;
   };
-  static const ColonneNombre numeriques[] = {{1, 1e12, false}, {2, 1e12, false}, {3, 1e9, false},
-                                             {5, 1e9, true},   {10, 1e9, false}, {11, 1e9, false},
-                                             {12, 1e9, false}};
+  static const ColonneNombre numeriques[] = {{1, {1e12, false}}, {2, {1e12, false}}, {3, {1e9, false}},
+                                             {5, {1e9, true}},   {10, {1e9, false}}, {11, {1e9, false}},
+                                             {12, {1e9, false}}};
+  constexpr int kDateExp = 6;
+  constexpr int kDevise = 9;
   QList<ProduitClasseur> produits;
   if (rows.isEmpty()) return produits;
   const int debut = _estEntete(rows.first()) ? 1 : 0;
@@ -354,26 +357,19 @@ QList<ProduitClasseur> ProduitsExcelService::parser(const LignesTableur& rows) {
   for (int i = debut; i < rows.size(); ++i) {
     const QStringList& l = rows.at(i);
     if (produitsExcelService::cellule(l, 0).isEmpty()) continue;  // all-empty rows too
-    for (const ColonneNombre& c : numeriques) {
-      const QString texte = produitsExcelService::cellule(l, c.indice);
-      if (texte.isEmpty()) continue;
-      const auto v = lecteurNombre::lireCellule(texte);
-      if (v && *v >= 0 && (!c.entier || std::trunc(*v) == *v)) {
-        if (*v <= c.plafond) continue;
-        throw ErreurFormatTableur(
-            QStringLiteral("Ligne %1 : « %2 » dépasse %3 (« %4 »).")
-                .arg(i + 1)
-                .arg(entetes().at(c.indice), QLocale(QLocale::French).toString(qint64(c.plafond)), texte));
-      }
-      throw ErreurFormatTableur(
-          QStringLiteral("Ligne %1 : « %2 » doit être un nombre %3 (« %4 »).")
-              .arg(i + 1)
-              .arg(entetes().at(c.indice),
-                   c.entier ? QStringLiteral("entier positif ou nul") : QStringLiteral("positif ou nul"),
-                   texte));
-    }
+    for (const ColonneNombre& c : numeriques)
+      if (const celluleClasseur::NombreLu n = celluleClasseur::nombre(
+              produitsExcelService::cellule(l, c.indice), i + 1, entetes().at(c.indice), c.bornes);
+          !n)
+        throw ErreurFormatTableur(n.refus);
+    const celluleClasseur::DateLue exp =
+        celluleClasseur::date(produitsExcelService::cellule(l, kDateExp), i + 1, entetes().at(kDateExp));
+    if (!exp) throw ErreurFormatTableur(exp.refus);
     ProduitClasseur p;
     for (int c = 0; c < cles().size(); ++c) p.insert(cles().at(c), produitsExcelService::cellule(l, c));
+    // Stored as the product form stores them: the day as "yyyy-MM-dd", the currency as its list writes it.
+    p.insert(cles().at(kDateExp), *exp.valeur);
+    p.insert(cles().at(kDevise), devisesEntreprise::normaliser(p.value(cles().at(kDevise))));
     if (p.value(QStringLiteral("nature")).isEmpty())
       p.insert(QStringLiteral("nature"), QStringLiteral("Produit"));
     produits.append(p);
@@ -386,13 +382,10 @@ double ProduitsExcelService::_lireNombre(const QString& texte) {
 }
 
 QString ProduitsExcelService::_nombreRelisible(const QVariant& valeur) {
-  const QString t = valeur.toString()
-                        .trimmed()
-                        .remove(QRegularExpression(QStringLiteral("\\s")))
-                        .replace(QLatin1Char(','), QLatin1Char('.'));
-  bool ok = false;
-  const double d = t.toDouble(&ok);
-  if (t.isEmpty() || !ok) return {};
+  std::optional<double> lu = lecteurNombre::nombreNatif(valeur);
+  if (!lu) lu = lecteurNombre::lireCellule(valeur.toString());
+  if (!lu || !std::isfinite(*lu)) return {};
+  const double d = *lu;
   if (d == std::floor(d) && std::abs(d) < 1e15) return QString::number(qint64(d));
   return QString::number(d, 'g', QLocale::FloatingPointShortest);
 }

@@ -40,7 +40,8 @@ class ProduitsExcelService {
   static const QStringList& entetes();
   static const QStringList& cles();
 
-  // Throws ErreurFormatTableur, naming the line, for a number that is none or is negative.
+  // Throws ErreurFormatTableur, naming the line, for a number that is none or is negative, or an
+  // expiry that is no date; expiries come back as "yyyy-MM-dd", currencies as the lists write them.
   static QList<ProduitClasseur> parser(const LignesTableur& rows);
   static QCoro::Task<ResultatImportProduits> importer(QList<ProduitClasseur> produits,
                                                       Progression progression = {});

@@ -25,6 +25,7 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/journee_commerciale.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
@@ -108,13 +109,12 @@ Rows lignesServeurCat(const QJsonObject& o) {
     QString devise = serveur::texte(l.value(QStringLiteral("devise")));
     // Counted as the local query counts it, rather than in no column at all.
     if (devise.isEmpty()) devise = QStringLiteral("FC");
-    bool ok = false;
-    const double total = serveur::texte(l.value(QStringLiteral("total"))).toDouble(&ok);
+    const std::optional<double> total = lecteurNombre::valeur(l.value(QStringLiteral("total")));
     lignes.append(
         Row{{QStringLiteral("categorie_nom"),
              nom.isUndefined() || nom.isNull() ? QString::fromUtf8(kInconnueCat) : serveur::texte(nom)},
             {QStringLiteral("devise"), devise},
-            {QStringLiteral("total"), ok ? total : 0.0}});
+            {QStringLiteral("total"), total.value_or(0.0)}});
   }
   return lignes;
 }

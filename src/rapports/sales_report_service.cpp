@@ -21,6 +21,7 @@
 #include "core/entete_entreprise.h"
 #include "core/erreur.h"
 #include "core/journee_commerciale.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/sector_terms.h"
@@ -245,14 +246,7 @@ TotauxParMoyen SalesReportService::lireTotauxParMoyen(const Rows& lignes) {
     QString moyen = l.value(QStringLiteral("moyen")).toString().trimmed();
     if (moyen.isEmpty() || moyen == QLatin1String("Non precise")) moyen = QStringLiteral("Non précisé");
     const QVariant m = l.value(QStringLiteral("montant"));
-    double montant = 0;
-    if (salesReportService::estNombre(m)) {
-      montant = m.toDouble();
-    } else {
-      bool ok = false;
-      montant = m.toString().trimmed().toDouble(&ok);
-      if (!ok) montant = 0;
-    }
+    const double montant = lecteurNombre::valeur(m).value_or(0);
     bool ok = false;
     int factures = l.value(QStringLiteral("factures")).toString().trimmed().toInt(&ok);
     if (!ok) factures = 0;

@@ -11,6 +11,7 @@
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 #include "stock/mouvement_stock.h"
 
@@ -23,17 +24,7 @@ std::pair<QDate, QDate> periodeRapide(const QString& cle, const QDate& aujourdhu
   return {QDate(aujourdhui.year(), aujourdhui.month(), 1), aujourdhui};
 }
 
-double nombre(const QVariant& v) {
-  if (!v.isValid() || v.isNull()) return 0;
-  if (v.typeId() == QMetaType::QString) {
-    bool ok = false;
-    const double x = v.toString().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    return ok ? x : 0;
-  }
-  bool ok = false;
-  const double x = v.toDouble(&ok);
-  return ok ? x : 0;
-}
+double nombre(const QVariant& v) { return lecteurNombre::valeur(v).value_or(0); }
 
 QString rowDevise(const Row& l) {
   const QString d = l.value(QStringLiteral("devise")).toString().trimmed();

@@ -349,6 +349,24 @@ QCoro::Task<> InventaireComptageScreen::_valider() {
   // A count typed just before the press belongs to this validation.
   co_await _viderSaisies();
   if (!self) co_return;
+  // A count that could not be saved would leave its product out of the inventory without a word.
+  QStringList codes = _champs.keys();
+  codes.sort();
+  for (const QString& bc : std::as_const(codes)) {
+    QLineEdit* champ = _champs.value(bc);
+    const QString texte = champ->text().trimmed();
+    const auto n = lecteurNombre::lire(texte);
+    if (texte.isEmpty() || (n && *n >= 0)) continue;
+    BarreMessage::montrer(this,
+                          QStringLiteral("Comptage invalide pour « ") +
+                              _fiches.value(bc).value(QStringLiteral("produit")).toString() +
+                              QStringLiteral(" » : corrigez-le ou videz-le avant de valider."),
+                          4000, theme::kRougeErreur);
+    champ->setFocus(Qt::OtherFocusReason);
+    _validation = false;
+    majBouton();
+    co_return;
+  }
   if (_lignes.isEmpty()) {
     BarreMessage::montrer(this, QStringLiteral("Comptez au moins un produit avant de valider"), 4000,
                           theme::kOrangeAvertissement);

@@ -148,6 +148,11 @@ std::optional<QString> refus(const ReglagesMouvement& r, const Row& produit, con
                                           std::tuple{s.pv, "pv", QStringLiteral("Prix de vente")}})
     if (const lecteurNombre::MontantSaisi m = prixSaisi(saisi, produit.value(QLatin1String(cle)), champ); !m)
       return m.refus;
+  // An empty field keeps the form's own words; a typed quantity that cannot move stock says why.
+  if (s.quantite.trimmed().isEmpty()) return QStringLiteral("Veuillez remplir les champs correctement.");
+  if (const lecteurNombre::MontantSaisi q = lecteurNombre::quantite(s.quantite, QStringLiteral("Quantité"));
+      !q)
+    return q.refus;
   if (!(u.qte > 0)) return QStringLiteral("Veuillez remplir les champs correctement.");
   if (s.operation.isEmpty()) return QStringLiteral("Choisissez l'opération.");
   if (s.operation == QLatin1String("Transfert")) {

@@ -21,13 +21,7 @@
 
 namespace {
 
-std::optional<double> nombreRupture(const QVariant& v) {
-  if (const auto n = lecteurNombre::nombreNatif(v)) return n;
-  bool ok = false;
-  const double d = v.toString().trimmed().toDouble(&ok);
-  if (ok && std::isfinite(d)) return d;
-  return std::nullopt;
-}
+std::optional<double> nombreRupture(const QVariant& v) { return lecteurNombre::valeur(v); }
 
 QString totalRupture(const QVariant& prix, const QVariant& qte) {
   const auto p = nombreRupture(prix);

@@ -7,6 +7,7 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/travailleur_base.h"
@@ -93,9 +94,7 @@ QPair<QString, QString> alertesAdmin(Executor& db, const QString& idm, const QSt
           {idm, idsuc, aujourdhui});
       for (const Row& l : lignes) {
         const QString d = l.value(QStringLiteral("devise")).toString();
-        bool ok = false;
-        double v = l.value(QStringLiteral("total")).toDouble(&ok);
-        if (!ok) v = 0;
+        const double v = lecteurNombre::champ(l, "total");
         auto it = std::find_if(totaux.begin(), totaux.end(), [&](const auto& p) { return p.first == d; });
         if (it == totaux.end())
           totaux.append({d, v});

@@ -542,6 +542,11 @@ QVariantMap SpreadsheetReader::mapToAbonnes(const LignesTableur& rows) {
     for (qsizetype i = 0; i < champsAbonne().size(); ++i) colonnes.insert(int(i), champsAbonne().at(i));
   }
 
+  QVariantMap titres;
+  for (auto it = colonnes.cbegin(); it != colonnes.cend(); ++it) {
+    const QString titre = avecEntete ? lecteurRogner(entete.value(it.key())) : QString();
+    titres.insert(it.value(), titre.isEmpty() ? it.value() : titre);
+  }
   QVariantList abonnes;
   for (qsizetype k = avecEntete ? 1 : 0; k < rows.size(); ++k) {
     const QStringList& ligne = rows.at(k);
@@ -553,6 +558,9 @@ QVariantMap SpreadsheetReader::mapToAbonnes(const LignesTableur& rows) {
     for (auto it = colonnes.cbegin(); it != colonnes.cend(); ++it)
       abonne.insert(it.value(), it.key() < ligne.size() ? ligne.at(it.key()) : QString());
     if (lecteurRogner(abonne.value(QStringLiteral("nom")).toString()).isEmpty()) continue;
+    // Where the row lies in the sheet and what its columns are titled: a refusal names the cell.
+    abonne.insert(kLigneClasseur, int(k) + 1);
+    abonne.insert(kTitresClasseur, titres);
     abonnes << abonne;
   }
   resultat.insert(QStringLiteral("abonnes"), abonnes);

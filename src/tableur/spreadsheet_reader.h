@@ -44,7 +44,11 @@ class SpreadsheetReader {
   static LignesTableur readRows(const QString& path, int colonnesLues = kColonnesMax);
   static LignesTableur templateRows();
   // {"abonnes": list of records, "headerDetected": bool, "columns": field keys (absent without rows)}.
+  // Each record also holds its row in the sheet (`kLigneClasseur`, from 1) and its columns' titles
+  // by field (`kTitresClasseur`), for the refusal of one of its cells.
   static QVariantMap mapToAbonnes(const LignesTableur& rows);
+  static inline const QString kLigneClasseur = QStringLiteral("_ligne");
+  static inline const QString kTitresClasseur = QStringLiteral("_titres");
   // The nine fields of a subscriber, in template order.
   static const QStringList& champsAbonne();
 

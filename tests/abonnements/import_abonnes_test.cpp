@@ -63,27 +63,61 @@ class ImportAbonnesTest : public TestServeurEssai {
   }
 };
 
-TEST(ImportAbonnesRegles, NombresEtRefus) {
+// Each typed cell: the value stored, or the refusal naming its row and column.
+TEST(ImportAbonnesRegles, CellulesLuesOuRefusees) {
   struct Cas {
-    QVariant valeur;
-    double attendu;
+    const char* champ;
+    QString texte;
+    QVariant attendu;  // a number or a currency stored, or the refusal
   };
-  for (const Cas& k :
-       {Cas{"1 500,5", 1500.5}, Cas{"1.500,5", 1500.5}, Cas{"1\u00a0500,5", 1500.5}, Cas{"2,5", 2.5},
-        Cas{"abc", 0}, Cas{"", 0}, Cas{QVariant(), 0}, Cas{3, 3}, Cas{"1.500,75", 1500.75}})
-    EXPECT_DOUBLE_EQ(importAbonnes::_num(k.valeur), k.attendu) << k.valeur.toString().toStdString();
-  EXPECT_EQ(importAbonnes::nombreLignes(ligneTIA("a", "2,5", "1")), 3);
-  EXPECT_EQ(importAbonnes::nombreLignes(ligneTIA("a", "2.4", "1")), 2);
-  EXPECT_EQ(importAbonnes::nombreLignes(ligneTIA("a", "-2", "1")), 0);
-  EXPECT_FALSE(importAbonnes::refus(ligneTIA("a", "1000", "1")));
-  EXPECT_TRUE(importAbonnes::refus(ligneTIA("a", "1001", "1")));
-  EXPECT_TRUE(importAbonnes::refus(ligneTIA("a", "inf", "1")));
-  EXPECT_TRUE(importAbonnes::refus(ligneTIA("a", "2", "nan")));
-  // Text that is no number is refused, never imported as 0; an empty cell is 0.
-  EXPECT_TRUE(importAbonnes::refus(ligneTIA("a", "abc", "1")));
-  EXPECT_TRUE(importAbonnes::refus(ligneTIA("a", "2", "dix")));
-  EXPECT_TRUE(importAbonnes::refus(ligneTIA("a", "2", "-5")));
-  EXPECT_FALSE(importAbonnes::refus(ligneTIA("a", "", "")));
+  const Cas cas[] = {
+      {"cout_unit_prestation", "1 500,5", 1500.5},
+      {"cout_unit_prestation", "1\u00a0500,75", 1500.75},
+      {"cout_unit_prestation", "1000.50", 1000.5},
+      {"cout_unit_prestation", "1.5E3", 1500.0},
+      {"cout_unit_prestation", "", 0.0},
+      {"cout_unit_prestation", "1,000.50",
+       "Ligne 4 : « Coût » doit être un nombre positif ou nul (« 1,000.50 »)."},
+      {"cout_unit_prestation", "1.500,5",
+       "Ligne 4 : « Coût » doit être un nombre positif ou nul (« 1.500,5 »)."},
+      {"cout_unit_prestation", "dix", "Ligne 4 : « Coût » doit être un nombre positif ou nul (« dix »)."},
+      {"cout_unit_prestation", "-5", "Ligne 4 : « Coût » doit être un nombre positif ou nul (« -5 »)."},
+      {"cout_unit_prestation", "nan", "Ligne 4 : « Coût » doit être un nombre positif ou nul (« nan »)."},
+      {"nombre_prestation", "2,5", 2.5},
+      {"nombre_prestation", "-2",
+       "Ligne 4 : « nombre_prestation » doit être un nombre positif ou nul (« -2 »)."},
+      {"nombre_prestation", "inf",
+       "Ligne 4 : « nombre_prestation » doit être un nombre positif ou nul (« inf »)."},
+      {"nombre_prestation", "1001", "Ligne 4 : « nombre_prestation » dépasse 1000 prestations (« 1001 »)."},
+      {"devise", " usd ", "USD"},
+      {"devise", "Fc", "FC"},
+      {"devise", "", ""},
+      {"devise", "dollars", "Ligne 4 : « devise » doit être USD, FC, FCFA ou EURO (« dollars »)."},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(std::string(c.champ) + " = " + c.texte.toStdString());
+    QVariantMap l = ligneTIA("a", "1", "1");
+    l.insert(c.champ, c.texte);
+    l.insert(SpreadsheetReader::kLigneClasseur, 4);
+    l.insert(SpreadsheetReader::kTitresClasseur, QVariantMap{{"cout_unit_prestation", "Coût"}});
+    const importAbonnes::LigneImport lu = importAbonnes::lire(l, 0);
+    if (c.attendu.typeId() == QMetaType::QString && c.attendu.toString().startsWith("Ligne")) {
+      EXPECT_EQ(lu.refus, c.attendu.toString());
+    } else {
+      EXPECT_TRUE(lu.refus.isEmpty()) << lu.refus.toStdString();
+      const QString champ = c.champ;
+      if (champ == "devise")
+        EXPECT_EQ(lu.devise, c.attendu.toString());
+      else
+        EXPECT_DOUBLE_EQ(champ == "nombre_prestation" ? lu.nombre : lu.cout, c.attendu.toDouble());
+    }
+  }
+  // Without its sheet row a row is named by its place; the count is rounded halves away from zero.
+  EXPECT_EQ(importAbonnes::lire(ligneTIA("a", "x", "1"), 2).refus,
+            "Ligne 3 : « nombre_prestation » doit être un nombre positif ou nul (« x »).");
+  EXPECT_EQ(importAbonnes::lire(ligneTIA("a", "2,5", "1"), 0).lignes, 3);
+  EXPECT_EQ(importAbonnes::lire(ligneTIA("a", "2.4", "1"), 0).lignes, 2);
+  EXPECT_EQ(importAbonnes::lire(ligneTIA("a", "1000", "1"), 0).lignes, 1000);
 }
 
 // Hashed on several threads at once: each hash stays with its own row, and rows sharing a
@@ -115,7 +149,7 @@ TEST_F(ImportAbonnesTest, HachesParLigneSousPlusieursFils) {
 }
 
 TEST_F(ImportAbonnesTest, LocalLignesNumerosEtDoublement) {
-  const QVariantList rows{ligneTIA("  Zoé  ", "2,5", "1.500,75", "1234"), ligneTIA("Bob", "2.4", "10"),
+  const QVariantList rows{ligneTIA("  Zoé  ", "2,5", "1 500,75", "1234"), ligneTIA("Bob", "2.4", "10"),
                           ligneTIA("Vide", "", ""), ligneTIA("Trop", "2000", "1"),
                           ligneTIA("Mot", "abc", "1")};
   const importAbonnes::Resultat r = attendre(importAbonnes::insertAbonnesBulk(rows, "S7"));
@@ -162,6 +196,36 @@ TEST_F(ImportAbonnesTest, LocalLignesNumerosEtDoublement) {
   EXPECT_EQ(r2.doublons, 5);
   EXPECT_EQ(lignes("abonnes_service").size(), 4);
   EXPECT_EQ(DatabaseService::instance().rawQuery("SELECT DISTINCT iu FROM prestation_abonnes").size(), 6);
+}
+
+// The preview counts what the import then writes: a subscriber already there, a row repeated in the
+// workbook and a refused cell make nothing; a currency typed in lower case is the form's.
+TEST_F(ImportAbonnesTest, LApercuCompteCeQuiEstEcrit) {
+  DatabaseService::instance().insert("abonnes_service", {{"nom", "Ali"},
+                                                         {"telephone", "0810"},
+                                                         {"idm", "M1"},
+                                                         {"id_suc", "S1"},
+                                                         {"status", "0"},
+                                                         {"iu", "A0"}});
+  QVariantMap usd = ligneTIA("Zoé", "2", "7");
+  usd.insert("devise", "usd");
+  const QVariantList rows{ligneTIA("Ali", "3", "5"), usd, ligneTIA(" zoé ", "4", "7"),
+                          ligneTIA("Bob", "1", "1,000.50")};
+  ApercuImportAbonnes a(rows, "Gombe", "S1", true);
+  EXPECT_EQ(a.findChild<QLabel*>("resumeImport")->text(),
+            "Succursale : Gombe\n1 abonné(s) • 2 prestation(s) à générer\nEn-tête reconnu");
+  EXPECT_EQ(a.findChild<QLabel*>("noteRefus")->text(),
+            "1 ligne(s) refusée(s) ne seront pas importées.\n2 abonné(s) déjà enregistré(s) ne seront pas "
+            "importés.");
+  EXPECT_EQ(a.findChildren<QLabel*>("doublonImport").size(), 2);
+  const importAbonnes::Resultat r = attendre(importAbonnes::insertAbonnesBulk(rows, "S1"));
+  EXPECT_EQ(r.abonnes, 1);
+  EXPECT_EQ(r.prestations, a.totalPrestations());
+  EXPECT_EQ(r.doublons, 2);
+  const Rows p = lignes("prestation_abonnes");
+  ASSERT_EQ(p.size(), 2);
+  for (const Row& l : p) EXPECT_EQ(l.value("devise"), "USD");
+  EXPECT_EQ(lignes("abonnes_service").last().value("devise"), "USD");
 }
 
 // A row that cannot be written goes alone; the others are kept, together.
@@ -253,8 +317,10 @@ TEST_F(ImportAbonnesTest, DuMenuALApercuPuisLImport) {
   ASSERT_TRUE(
       attendreQue([&] { return (a = qobject_cast<ApercuImportAbonnes*>(dialogue("apercuImportAbonnes"))); }));
   EXPECT_EQ(a->findChild<QLabel*>("resumeImport")->text(),
-            "Succursale : Toutes les succursales\n3 abonné(s) • 5 prestation(s) à générer\nEn-tête reconnu");
-  EXPECT_TRUE(a->findChild<QLabel*>("refusImport"));
+            "Succursale : Toutes les succursales\n2 abonné(s) • 5 prestation(s) à générer\nEn-tête reconnu");
+  ASSERT_TRUE(a->findChild<QLabel*>("refusImport"));
+  EXPECT_EQ(a->findChild<QLabel*>("refusImport")->text(),
+            "Refusé : Ligne 4 : « nombre_prestation » dépasse 1000 prestations (« 5000 »).");
   const QString dossierCaptures = qEnvironmentVariable("MERUVA_CAPTURES");
   if (!dossierCaptures.isEmpty()) {
     QDir().mkpath(dossierCaptures);
@@ -298,7 +364,7 @@ TEST_F(ImportAbonnesTest, DuMenuALApercuPuisLImport) {
   e->_onAppBarMenu("ExcelImport");
   choisirToutes();
   ASSERT_TRUE(attendreQue([] { return Avis::dernier() == "Aucune ligne exploitable dans le fichier."; }));
-  ApercuImportAbonnes sansEntete({ligneTIA("Zoé", "1", "")}, "Gombe", "S1", false);
+  ApercuImportAbonnes sansEntete({ligneTIA("Awa", "1", "")}, "Gombe", "S1", false);
   EXPECT_EQ(sansEntete.findChild<QLabel*>("resumeImport")->text(),
             "Succursale : Gombe\n1 abonné(s) • 1 prestation(s) à générer\nOrdre des colonnes par défaut");
 

@@ -165,7 +165,8 @@ TEST_F(SessionRecuperation, PrixDuSmsEtQuantiteAnnoncee) {
   EXPECT_EQ(recuperation::quantiteAnnoncee(0), 30);
   EXPECT_EQ(recuperation::quantiteAnnoncee(0.04), 37);
   EXPECT_EQ(recuperation::quantiteAnnoncee(0.02), 75);
-  EXPECT_FALSE(recuperation::lirePrix(QJsonValue("0,02")).has_value());
+  EXPECT_DOUBLE_EQ(recuperation::lirePrix(QJsonValue("0,02")).value_or(0), 0.02);
+  EXPECT_FALSE(recuperation::lirePrix(QJsonValue("deux cents")).has_value());
   EXPECT_DOUBLE_EQ(recuperation::lirePrix(QJsonValue("0.02")).value_or(0), 0.02);
 
   auto* tel = w<QLineEdit>("mdp_oublie_telephone_sms");

@@ -91,6 +91,15 @@ TEST_F(ProduitsCoop, ValidationEpargneParCategorie) {
        "Veuillez remplir tous les champs !"},
       {saisiePT({{"produit", "A"}, {"categorie", "TOTTINE"}, {"pourcentage_retrait", "x"}}),
        "Pourcentage de retrait : « x » n'est pas un nombre."},
+      // A fee above what is withdrawn.
+      {saisiePT({{"produit", "A"}, {"categorie", "COURANT"}, {"pourcentage_retrait", "150"}}),
+       "Pourcentage de retrait : 100 % au plus."},
+      {saisiePT({{"produit", "A"},
+                 {"categorie", "DAT"},
+                 {"pourcentage_dat", "2"},
+                 {"pourcentage_retrait", "100,5"},
+                 {"frequence_interet", "Mensuelle"}}),
+       "Pourcentage de retrait : 100 % au plus."},
       {saisiePT({{"produit", "A"}, {"categorie", "COURANT"}, {"pourcentage_retrait", ""}}),
        "Veuillez saisir le pourcentage de retrait !"},
   };

@@ -160,6 +160,39 @@ TEST(LecteurNombre, MontantTapeLuOuRefuseAvecSaRaison) {
 
 // Counts, ranks and ids as rows keep them and the server sends them: a text with a decimal part is
 // no whole number, a real is one only when whole, or by its integer part where a sum may give it.
+TEST(LecteurNombre, QuantiteTapeeLueOuRefuseeAvecSaRaison) {
+  struct Cas {
+    const char* texte;
+    lecteurNombre::ReglesQuantite regles;
+    std::optional<double> valeur;
+    const char* refus;
+  };
+  lecteurNombre::ReglesQuantite comptage;
+  comptage.nonNul = false;
+  lecteurNombre::ReglesQuantite entiere;
+  entiere.entiere = true;
+  const Cas cas[] = {
+      {"2,5", {}, 2.5, ""},
+      {"1 000", {}, 1000, ""},
+      {"", {}, {}, "Quantité : quantité requise."},
+      {"deux", {}, {}, "Quantité : « deux » n'est pas un nombre."},
+      {"-2", {}, {}, "Quantité : une quantité ne peut pas être négative."},
+      {"-2", comptage, {}, "Quantité : une quantité ne peut pas être négative."},
+      {"0", {}, {}, "Quantité : la quantité doit dépasser zéro."},
+      {"0", comptage, 0, ""},
+      {"2000000000", {}, {}, "Quantité : la quantité est trop élevée."},
+      {"2,5", entiere, {}, "Quantité : une quantité entière."},
+      {"3,0", entiere, 3, ""},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.texte);
+    const lecteurNombre::MontantSaisi q =
+        lecteurNombre::quantite(QString::fromUtf8(c.texte), "Quantité", c.regles);
+    EXPECT_EQ(q.valeur, c.valeur);
+    EXPECT_EQ(q.refus, QString::fromUtf8(c.refus));
+  }
+}
+
 TEST(LecteurNombre, EntiersStockesOuRecus) {
   struct Cas {
     QVariant v;

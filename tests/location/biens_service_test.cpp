@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
-
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include "core/database_service.h"
@@ -11,6 +11,7 @@
 #include "recus/recu_a4.h"
 #include "recus/recu_thermique.h"
 #include "secteurs/location/biens_service.h"
+#include "secteurs/location/raccordement_location.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
 
@@ -288,6 +289,7 @@ TEST_F(BiensServiceTest, SaisiesRefuseesNEcriventRien) {
       {"2.5", "125", "Kabila", false, "Le nombre doit être un nombre entier"},
       {"", "50", "Kabila", false, "Nombre invalide"},
       {"deux", "50", "Kabila", false, "Nombre invalide"},
+      {"-2", "0", "Kabila", true, "Le nombre ne peut pas être négatif"},
       {"2", "abc", "Kabila", true, "Montant : « abc » n'est pas un nombre."},
       {"2", "", "Kabila", true, "Montant : montant requis."},
       {"2", "100", "", true, "Veuillez remplir tous les champs obligatoires."},
@@ -472,6 +474,7 @@ TEST_F(BiensServiceTest, LeRecuRetrouveLaLigneEtLaPeriodeEcrites) {
 // currency, the paid one has no stray word from the table's defaults in its foot.
 TEST_F(BiensServiceTest, LesRecusDUneLocationNeDisentPasInconnu) {
   if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "pdftotext manquant";
+  raccorderLocation({});
   reglerPreferences({"secteur=LOCATION DES BIENS", "entreprise=Location Kivu", "meruva=oui"});
   const auto texte = [](const QByteArray& pdf) {
     QProcess p;
@@ -488,6 +491,15 @@ TEST_F(BiensServiceTest, LesRecusDUneLocationNeDisentPasInconnu) {
   EXPECT_EQ(c.value("description").toString(), "");
   const QString thermique = texte(attendre(RecuThermique::_generatePdf10({})));
   EXPECT_FALSE(thermique.contains("inconnu")) << thermique.toStdString();
+  // Not paid in full, it writes no sale: its line is the rental's own, and the lines add up to it.
+  EXPECT_TRUE(thermique.contains("Studio")) << thermique.toStdString();
+  EXPECT_TRUE(thermique.contains(QRegularExpression("Total TTC:\\s*174FC"))) << thermique.toStdString();
+  const std::optional<Row> l =
+      BiensService::ligneRecu(partielle.facture, c.value("idm").toString(), c.value("id_suc").toString());
+  ASSERT_TRUE(l);
+  EXPECT_DOUBLE_EQ(l->value("qte").toDouble(), 3);
+  EXPECT_DOUBLE_EQ(l->value("pv").toDouble(), 50);
+  EXPECT_DOUBLE_EQ(l->value("tva").toDouble(), 24);
   const ResultatLocation payee = service().louer(bien("Salle", "Jour", 50, 16), saisie("3", "174"));
   const QString a4 = texte(attendre(RecuA4::_generatePdfA4({})));
   EXPECT_FALSE(a4.contains("inconnu")) << a4.toStdString();

@@ -118,11 +118,14 @@ TEST_F(ParkingEcrans, TarifsSaisieVirguleRefusEtValeursParDefaut) {
        {Refus{"champPrix", "5OO", "Prix : « 5OO » n'est pas un nombre."},
         Refus{"champPrix", "-5", "Prix : un montant ne peut pas être négatif."},
         Refus{"champTranche", "une heure", "Tranche : saisissez un nombre entier de minutes."},
+        Refus{"champTranche", "0", "Tranche : au moins 1 minute."},
+        Refus{"champFranchise", "-5", "Franchise : saisissez un nombre entier de minutes."},
         Refus{"champPenalite", "cinq mille",
               "Pénalité perte de ticket : « cinq mille » n'est pas un nombre."}}) {
     SCOPED_TRACE(r.texte);
     enfant<QLineEdit>(f, "champPrix")->setText("500");
     enfant<QLineEdit>(f, "champTranche")->setText("60");
+    enfant<QLineEdit>(f, "champFranchise")->setText("0");
     enfant<QLineEdit>(f, "champPenalite")->setText("0");
     enfant<QLineEdit>(f, r.champ)->setText(QString::fromUtf8(r.texte));
     cliquer(f, "enregistrerTarif");

@@ -89,6 +89,14 @@ TEST_F(ParkingTest, EnregistrementsCompletesSurLesDeuxChemins) {
     } catch (const ErreurMeruva& e) {
       EXPECT_EQ(e.message(), "Un tarif « moto » existe déjà.");
     }
+    // An hourly slice of 0 minutes would bill every minute at the slice's price.
+    try {
+      attendre(
+          s.saveTarif({{"libelle", "Vélo"}, {"mode", "horaire"}, {"prix", 100.0}, {"tranche_minutes", 0}}));
+      ADD_FAILURE() << "a slice of 0 minutes";
+    } catch (const ErreurMeruva& e) {
+      EXPECT_EQ(e.message(), "Tranche : au moins 1 minute.");
+    }
     EXPECT_EQ(lignes("parking_tarifs", serveur).size(), 3);
 
     // An edit keeps the merge key; a deletion only marks the row.

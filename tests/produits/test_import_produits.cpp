@@ -12,6 +12,7 @@
 #include "core/preferences_store.h"
 #include "produits/produits_excel_service.h"
 #include "serveur_essai/serveur_essai.h"
+#include "stock/listes_stock_service.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/serveur_essai_fixture.h"
@@ -119,6 +120,52 @@ TEST(ProduitsClasseur, NombresRefusesAvecLaLigne) {
                                     {"Or", "1000000000000", "1E+12", "1e9", "", "1000000000"}});
   ASSERT_EQ(lus.size(), 2);
   EXPECT_DOUBLE_EQ(ProduitsExcelService::_lireNombre(lus[0].value(QStringLiteral("pv"))), 2000);
+}
+
+// An expiry is stored as the product form stores it, whatever the workbook holds: a date cell (its
+// day number), an ISO, compact or French date; anything else refuses the file with its line.
+TEST(ProduitsClasseur, DatesDExpirationAuFormatStocke) {
+  const QStringList entete = ProduitsExcelService::entetes();
+  struct {
+    const char* cellule;
+    const char* attendu;  // the stored text, or the refusal
+  } cas[] = {
+      {"46387", "2026-12-31"},
+      {"46387.75", "2026-12-31"},
+      {"2026-12-31", "2026-12-31"},
+      {"2026-12-31T00:00:00", "2026-12-31"},
+      {"20261130", "2026-11-30"},
+      {"31/12/2026", "2026-12-31"},
+      {"1/2/2027", "2027-02-01"},
+      {"31.12.2026", "2026-12-31"},
+      {"", ""},
+      {"31/02/2026",
+       "Ligne 2 : « Date expiration » doit être une date, 31/12/2026 ou 2026-12-31 (« 31/02/2026 »)."},
+      {"12/31/2026",
+       "Ligne 2 : « Date expiration » doit être une date, 31/12/2026 ou 2026-12-31 (« 12/31/2026 »)."},
+      {"bientôt",
+       "Ligne 2 : « Date expiration » doit être une date, 31/12/2026 ou 2026-12-31 (« bientôt »)."},
+      {"20", "Ligne 2 : « Date expiration » doit être une date, 31/12/2026 ou 2026-12-31 (« 20 »)."},
+      {"-46387", "Ligne 2 : « Date expiration » doit être une date, 31/12/2026 ou 2026-12-31 (« -46387 »)."},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.cellule);
+    QStringList ligne = ligneIP("Riz");
+    ligne[6] = QString::fromUtf8(c.cellule);
+    const QString attendu = QString::fromUtf8(c.attendu);
+    try {
+      const QList<ProduitClasseur> lus = ProduitsExcelService::parser({entete, ligne});
+      ASSERT_EQ(lus.size(), 1);
+      EXPECT_EQ(lus[0].value(QStringLiteral("dateexp")), attendu);
+    } catch (const ErreurFormatTableur& e) {
+      EXPECT_EQ(e.message(), attendu);
+    }
+  }
+  // A currency typed in lower case is the one the lists write.
+  EXPECT_EQ(ProduitsExcelService::parser({ligneIP("Riz", "1", "2", "3", {}, {}, {}, " usd ")})
+                .value(0)
+                .value(QStringLiteral("devise")),
+            QStringLiteral("USD"));
 }
 
 TEST(ProduitsClasseur, NombresEtDates) {
@@ -351,6 +398,27 @@ TEST_F(ImportProduitsTest, ValeursEcrites) {
           .value(QStringLiteral("n"))
           .toInt(),
       1);
+}
+
+// Imported expiries reach the expired products' list: the one expired a month ago and the one that
+// expires tomorrow, written as a date cell and in French.
+TEST_F(ImportProduitsTest, DatesImporteesVuesDansLesPerimes) {
+  const QDate jour = QDate::currentDate();
+  QStringList passe = ligneIP("Lait");
+  passe[6] = QString::number(QDate(1899, 12, 30).daysTo(jour.addMonths(-1)));
+  QStringList demain = ligneIP("Yaourt");
+  demain[6] = jour.addDays(1).toString(QStringLiteral("dd/MM/yyyy"));
+  QStringList loin = ligneIP("Sel");
+  loin[6] = jour.addYears(2).toString(QStringLiteral("yyyyMMdd"));
+  EXPECT_EQ(importer({ProduitsExcelService::entetes(), passe, demain, loin}).imported, 3);
+  EXPECT_EQ(produit(QStringLiteral("Lait")).value(QStringLiteral("dateexp")),
+            jour.addMonths(-1).toString(Qt::ISODate));
+  EXPECT_EQ(produit(QStringLiteral("Sel")).value(QStringLiteral("dateexp")),
+            jour.addYears(2).toString(Qt::ISODate));
+  QStringList vus;
+  for (const Row& r : attendre(ListesStockService::expirants(30)))
+    vus << r.value(QStringLiteral("produit")).toString();
+  EXPECT_EQ(vus, (QStringList{QStringLiteral("Lait"), QStringLiteral("Yaourt")}));
 }
 
 TEST_F(ImportProduitsTest, LotsDe300EtUnSeulAvis) {

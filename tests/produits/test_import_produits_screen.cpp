@@ -117,8 +117,20 @@ TEST_F(ImportProduitsEcran, ModeleEnregistre) {
 }
 
 TEST_F(ImportProduitsEcran, ApercuParPagesEtFichiersRefuses) {
-  choisir(classeur(QStringLiteral("catalogue.xlsx"), produits(41)));
+  LignesTableur catalogue = produits(41);
+  catalogue[1][6] = QStringLiteral("46387");  // a date cell, as a spreadsheet program writes it
+  catalogue[2][6] = QStringLiteral("15/01/2027");
+  choisir(classeur(QStringLiteral("catalogue.xlsx"), catalogue));
   ASSERT_EQ(_e->apercu().size(), 41);
+  // The preview shows each expiry as it will be stored, read back in French.
+  QStringList details;
+  for (QLabel* l : _e->findChild<QWidget*>(QStringLiteral("apercuImport"))->findChildren<QLabel*>())
+    if (l->text().contains(QLatin1String("expire le"))) details << l->text();
+  EXPECT_EQ(
+      details,
+      (QStringList{QStringLiteral("PA 10 • PV 15 • Qté 2 • Vivres • Produit • USD • expire le 31/12/2026"),
+                   QStringLiteral("PA 10 • PV 15 • Qté 2 • Vivres • Produit • expire le 15/01/2027")}));
+  EXPECT_EQ(_e->apercu().at(1).value(QStringLiteral("dateexp")), QStringLiteral("2027-01-15"));
   EXPECT_EQ(_e->pages(), 3);
   EXPECT_EQ(_e->findChild<QLabel*>(QStringLiteral("fichierImport"))->text(),
             QStringLiteral("Fichier : catalogue.xlsx — 41 produit(s) détecté(s)"));

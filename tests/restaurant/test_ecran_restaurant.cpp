@@ -256,6 +256,12 @@ TEST_F(EcranRestaurant, ValiderLaVenteSesControles) {
     ASSERT_NE(erreurChamp::etiquette(montant), nullptr) << texte;
     EXPECT_EQ(erreurChamp::etiquette(montant)->text(), refus);
   }
+  // Nor is change figured from it as if nothing were received.
+  montant->setText("abc");
+  EXPECT_EQ(w<QLabel>(e, "renduBureau")->text(), "—");
+  EXPECT_EQ(e->renduClient(), 0);
+  montant->setText("150");
+  EXPECT_EQ(w<QLabel>(e, "renduBureau")->text(), montants::formatFr(50));
 }
 
 TEST_F(EcranRestaurant, RechercheDesTablesEtTuilesOccupees) {

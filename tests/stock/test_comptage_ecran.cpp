@@ -127,6 +127,26 @@ TEST_F(EcranComptage, UnComptageTapeJusteAvantLaValidationEnFaitPartie) {
   EXPECT_DOUBLE_EQ(qteProduit("A"), 7);
 }
 
+// A count that cannot be read stops the validation on its product, never leaves it out in silence.
+TEST_F(EcranComptage, UnComptageIllisibleArreteLaValidation) {
+  produit("A", 0);
+  mouvement({.barcode = "A", .qte = 10});
+  produit("B", 0);
+  mouvement({.barcode = "B", .qte = 4});
+  auto* e = ouvrir();
+  horloge::setFacteurDelais(1000);
+  taper(e, "A", "7");
+  taper(e, "B", "sept");
+  QTest::mouseClick(enfant<QPushButton>(e, "valider"), Qt::LeftButton);
+  ASSERT_TRUE(attendreQue([&] { return BarreMessage::dernier().startsWith("Comptage invalide"); }));
+  EXPECT_EQ(BarreMessage::dernier(),
+            "Comptage invalide pour « Produit B » : corrigez-le ou videz-le avant de valider.");
+  EXPECT_EQ(essaiStock::dialogue("confirmerValidation"), nullptr);
+  EXPECT_EQ(compteEnBase("A"), 7);
+  EXPECT_TRUE(enfant<QPushButton>(e, "valider")->isEnabled());
+  EXPECT_EQ(compte("SELECT COUNT(*) FROM entre_sorties WHERE operation = 'Inventaire'"), 0);
+}
+
 TEST_F(EcranComptage, FermerAvecUneSaisieEnAttenteLEnregistre) {
   produit("A", 0);
   auto* e = ouvrir();

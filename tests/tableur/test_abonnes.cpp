@@ -59,9 +59,15 @@ TEST(Abonnes, EnteteDetectee) {
   EXPECT_TRUE(r.value(QStringLiteral("headerDetected")).toBool());
   EXPECT_EQ(r.value(QStringLiteral("columns")).toStringList(),
             (QStringList{QStringLiteral("nom"), QStringLiteral("telephone")}));
-  EXPECT_EQ(r.value(QStringLiteral("abonnes")).toList(),
-            (QVariantList{abonne({{"nom", "Kahindo"}, {"telephone", "+243970000001"}}),
-                          abonne({{"nom", "Mumbere"}, {"telephone", ""}})}));
+  // Each record also says where it lies and how its columns are titled, for a refusal of its cells.
+  const QVariantMap titres{{"nom", "Nom"}, {"telephone", "Téléphone"}};
+  QVariantMap kahindo = abonne({{"nom", "Kahindo"}, {"telephone", "+243970000001"}});
+  kahindo.insert(SpreadsheetReader::kLigneClasseur, 2);
+  kahindo.insert(SpreadsheetReader::kTitresClasseur, titres);
+  QVariantMap mumbere = abonne({{"nom", "Mumbere"}, {"telephone", ""}});
+  mumbere.insert(SpreadsheetReader::kLigneClasseur, 6);
+  mumbere.insert(SpreadsheetReader::kTitresClasseur, titres);
+  EXPECT_EQ(r.value(QStringLiteral("abonnes")).toList(), (QVariantList{kahindo, mumbere}));
 }
 
 TEST(Abonnes, SansEnteteOrdreDuModele) {
@@ -73,7 +79,9 @@ TEST(Abonnes, SansEnteteOrdreDuModele) {
   const QVariantList abonnes = r.value(QStringLiteral("abonnes")).toList();
   ASSERT_EQ(abonnes.size(), 2);
   EXPECT_EQ(abonnes[0].toMap().value(QStringLiteral("nom")), QStringLiteral("Nom"));
-  EXPECT_EQ(abonnes[0].toMap().size(), 9);
+  EXPECT_EQ(abonnes[0].toMap().size(), 11);
+  EXPECT_EQ(abonnes[1].toMap().value(SpreadsheetReader::kLigneClasseur), 2);
+  EXPECT_EQ(abonnes[1].toMap().value(SpreadsheetReader::kTitresClasseur).toMap().value("devise"), "devise");
   EXPECT_EQ(abonnes[1].toMap().value(QStringLiteral("categorie")), QStringLiteral("ONG"));
   EXPECT_EQ(abonnes[1].toMap().value(QStringLiteral("password")), QString());
 

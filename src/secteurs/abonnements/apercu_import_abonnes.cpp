@@ -40,12 +40,16 @@ ApercuImportAbonnes::ApercuImportAbonnes(QVariantList rows, QString nomSuccursal
     setMaximumHeight(std::max(460, h * 95 / 100));
   }
   setSizeGripEnabled(true);
-  for (const QVariant& v : _rows)
-    if (!importAbonnes::refus(v.toMap())) _total += importAbonnes::nombreLignes(v.toMap());
+  // What the import will write, counted as it will count it: refused rows and subscribers already
+  // there (or met earlier in the workbook) make nothing.
+  const QSet<QString> connus = importAbonnes::dejaEnregistres(_idSuc);
+  const importAbonnes::Prevision prevue = importAbonnes::prevoir(_rows, connus);
+  const QList<importAbonnes::Sort> sorts = importAbonnes::sorts(_rows, connus);
+  _total = prevue.prestations;
   auto* l = new QVBoxLayout(this);
   l->addWidget(libelle::enveloppe(QStringLiteral("Aperçu de l'importation"), this, "titre"));
   auto* resume = libelle::enveloppe(
-      QStringLiteral("Succursale : ") + nomSuccursale + QLatin1Char('\n') + QString::number(_rows.size()) +
+      QStringLiteral("Succursale : ") + nomSuccursale + QLatin1Char('\n') + QString::number(prevue.abonnes) +
           QStringLiteral(" abonné(s) • ") + QString::number(_total) +
           QStringLiteral(" prestation(s) à générer\n") +
           (entete ? QStringLiteral("En-tête reconnu") : QStringLiteral("Ordre des colonnes par défaut")),
@@ -57,9 +61,10 @@ ApercuImportAbonnes::ApercuImportAbonnes(QVariantList rows, QString nomSuccursal
   auto* porteur = surface::fond(defile, "transparent");
   auto* lp = disposition::colonne(porteur, {0, 4, 0, 4}, 6);
   int rang = 0;
-  int refusees = 0;
   for (const QVariant& v : _rows) {
     const QVariantMap r = v.toMap();
+    const importAbonnes::LigneImport lu = importAbonnes::lire(r, rang);
+    const importAbonnes::Sort sort = sorts.at(rang);
     ++rang;
     auto* ligne = carte::cadre(porteur, QStringLiteral("ligneImport_") + QString::number(rang));
     auto* h = disposition::ligne(ligne, {10, 6, 10, 6});
@@ -77,16 +82,25 @@ ApercuImportAbonnes::ApercuImportAbonnes(QVariantList rows, QString nomSuccursal
     for (const char* cle : {"categorie", "telephone"})
       if (!abonnementsApercuImportAbonnes::champ(r, cle).isEmpty())
         parts << abonnementsApercuImportAbonnes::champ(r, cle);
-    if (!abonnementsApercuImportAbonnes::champ(r, "cout_unit_prestation").isEmpty())
-      parts << abonnementsApercuImportAbonnes::champ(r, "cout_unit_prestation") + QLatin1Char(' ') +
-                   abonnementsApercuImportAbonnes::champ(r, "devise");
-    parts << QStringLiteral("Nb prest: ") + QString::number(importAbonnes::nombreLignes(r));
+    if (sort == importAbonnes::Sort::Refuse) {
+      // The figures of a refused row would be guesses: the refusal says which cell to mend.
+      if (!abonnementsApercuImportAbonnes::champ(r, "cout_unit_prestation").isEmpty())
+        parts << abonnementsApercuImportAbonnes::champ(r, "cout_unit_prestation") + QLatin1Char(' ') +
+                     abonnementsApercuImportAbonnes::champ(r, "devise");
+    } else {
+      if (!abonnementsApercuImportAbonnes::champ(r, "cout_unit_prestation").trimmed().isEmpty())
+        parts << montants::formatMontant(lu.cout, lu.devise, QStringLiteral(" ")).trimmed();
+      parts << QStringLiteral("Nb prest: ") + QString::number(lu.lignes);
+    }
     textes->addWidget(libelle::enveloppe(parts.join(QStringLiteral(" • ")), ligne, "discret"));
-    if (const std::optional<QString> raison = importAbonnes::refus(r)) {
-      ++refusees;
-      auto* refus = libelle::enveloppe(QStringLiteral("Refusé : ") + *raison, ligne, "erreur");
+    if (sort == importAbonnes::Sort::Refuse) {
+      auto* refus = libelle::enveloppe(QStringLiteral("Refusé : ") + lu.refus, ligne, "erreur");
       refus->setObjectName(QStringLiteral("refusImport"));
       textes->addWidget(refus);
+    } else if (sort == importAbonnes::Sort::Doublon) {
+      auto* doublon = libelle::enveloppe(QStringLiteral("Déjà enregistré : non importé"), ligne, "attention");
+      doublon->setObjectName(QStringLiteral("doublonImport"));
+      textes->addWidget(doublon);
     }
     h->addLayout(textes, 1);
     lp->addWidget(ligne);
@@ -94,10 +108,15 @@ ApercuImportAbonnes::ApercuImportAbonnes(QVariantList rows, QString nomSuccursal
   lp->addStretch(1);
   defile->setWidget(porteur);
   l->addWidget(defile, 1);
-  if (refusees > 0) {
-    auto* note = libelle::enveloppe(
-        QString::number(refusees) + QStringLiteral(" ligne(s) refusée(s) ne seront pas importées."), this,
-        "attention");
+  QStringList notes;
+  if (prevue.refuses > 0)
+    notes << QString::number(prevue.refuses) +
+                 QStringLiteral(" ligne(s) refusée(s) ne seront pas importées.");
+  if (prevue.doublons > 0)
+    notes << QString::number(prevue.doublons) +
+                 QStringLiteral(" abonné(s) déjà enregistré(s) ne seront pas importés.");
+  if (!notes.isEmpty()) {
+    auto* note = libelle::enveloppe(notes.join(QLatin1Char('\n')), this, "attention");
     note->setObjectName(QStringLiteral("noteRefus"));
     l->addWidget(note);
   }

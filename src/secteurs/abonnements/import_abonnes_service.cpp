@@ -17,15 +17,21 @@
 #include "core/api_http.h"
 #include "core/chemins.h"
 #include "core/connexion_sqlite.h"
+#include "core/database_service.h"
+#include "core/devises_entreprise.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "secteurs/abonnements/abonnes_service.h"
+#include "tableur/cellule_classeur.h"
+#include "tableur/spreadsheet_reader.h"
 
 namespace importAbonnes {
 // Named: coroutine frames hold them.
@@ -57,22 +63,16 @@ namespace {
 // Each hash holds 64 MiB while it runs.
 constexpr int kHachagesSimultanes = 8;
 
-// A subscriber is known by name and telephone, whatever the case and the blanks.
-QString cle(const QString& nom, const QString& telephone) {
-  QString tel = telephone;
-  tel.remove(QRegularExpression(QStringLiteral("\\s")));
-  return nom.simplified().toLower() + QLatin1Char('\n') + tel;
-}
-
-QVariantMap abonne(const QVariantMap& l, ContexteIA& c, const QString& iu, const QString& hache) {
+QVariantMap abonne(const QVariantMap& l, const LigneImport& lu, ContexteIA& c, const QString& iu,
+                   const QString& hache) {
   return {{QStringLiteral("categorie"), enTexte::champ(l, "categorie")},
           {QStringLiteral("nom"), enTexte::champ(l, "nom").trimmed()},
           {QStringLiteral("telephone"), enTexte::champ(l, "telephone")},
           {QStringLiteral("adresse"), enTexte::champ(l, "adresse")},
           {QStringLiteral("email"), enTexte::champ(l, "email")},
-          {QStringLiteral("nombre_prestation"), _num(l.value(QStringLiteral("nombre_prestation")))},
-          {QStringLiteral("cout_unit_prestation"), _num(l.value(QStringLiteral("cout_unit_prestation")))},
-          {QStringLiteral("devise"), enTexte::champ(l, "devise")},
+          {QStringLiteral("nombre_prestation"), lu.nombre},
+          {QStringLiteral("cout_unit_prestation"), lu.cout},
+          {QStringLiteral("devise"), lu.devise},
           {QStringLiteral("password"), hache},
           {QStringLiteral("zone"), enTexte::champ(l, "zone")},
           {QStringLiteral("idm"), c.idm},
@@ -131,6 +131,7 @@ EcritIA ecrireLocal(QVariantList rows, ContexteIA c, QString chemin) {
                    {c.idm, c.idSuc}))
     connus.insert(importAbonnes::cle(a.value(QStringLiteral("nom")).toString(),
                                      a.value(QStringLiteral("telephone")).toString()));
+  const QList<Sort> sort = sorts(rows, connus);
   // The whole workbook or nothing: a stop halfway leaves no subscriber without his lines.
   db.commencer();
   // One statement per table, prepared once; each row still goes in by itself.
@@ -142,25 +143,21 @@ EcritIA ecrireLocal(QVariantList rows, ContexteIA c, QString chemin) {
     return v;
   };
   for (qsizetype rang = 0; rang < rows.size(); ++rang) {
+    if (sort.at(rang) == Sort::Doublon) ++e.resultat.doublons;
+    if (sort.at(rang) != Sort::Importe) continue;
     const QVariantMap l = rows.at(rang).toMap();
-    if (enTexte::champ(l, "nom").trimmed().isEmpty() || refus(l)) continue;
-    const QString cle = importAbonnes::cle(enTexte::champ(l, "nom"), enTexte::champ(l, "telephone"));
-    if (connus.contains(cle)) {
-      ++e.resultat.doublons;
-      continue;
-    }
+    const LigneImport lu = lire(l, rang);
     // A row that fails goes alone, with its lines.
     db.commencer();
     try {
-      const QVariantMap a = abonne(l, c, c.suivant(), haches.resultAt(int(rang)));
+      const QVariantMap a = abonne(l, lu, c, c.suivant(), haches.resultAt(int(rang)));
       if (!insAbonne) {
         colsAbonne = a.keys();
         insAbonne = db.insertionEnBloc(QStringLiteral("abonnes_service"), colsAbonne, Conflit::Replace);
       }
       insAbonne->ajouter(valeurs(a));
       QStringList lignes;
-      const qint64 n = nombreLignes(l);
-      for (qint64 i = 0; i < n; ++i) {
+      for (qint64 i = 0; i < lu.lignes; ++i) {
         const QVariantMap p = prestation(a, c, c.suivant());
         if (!insLigne) {
           colsLigne = p.keys();
@@ -170,7 +167,6 @@ EcritIA ecrireLocal(QVariantList rows, ContexteIA c, QString chemin) {
         lignes << p.value(QStringLiteral("iu")).toString();
       }
       db.valider();
-      connus.insert(cle);
       e.abonnes << a.value(QStringLiteral("iu")).toString();
       ++e.resultat.abonnes;
       e.prestations << lignes;
@@ -222,19 +218,15 @@ QCoro::Task<bool> envoyerLigne(QVariantMap p, ContexteIA c) {
 
 QCoro::Task<Resultat> envoyerEnLigne(QVariantList rows, ContexteIA c) {
   Resultat res;
-  QSet<QString> vus;
-  for (const QVariant& v : rows) {
-    const QVariantMap l = v.toMap();
-    if (enTexte::champ(l, "nom").trimmed().isEmpty() || refus(l)) continue;
-    const QString cle = importAbonnes::cle(enTexte::champ(l, "nom"), enTexte::champ(l, "telephone"));
-    if (vus.contains(cle)) {
-      ++res.doublons;
-      continue;
-    }
-    vus.insert(cle);
+  const QList<Sort> sort = sorts(rows, QSet<QString>());
+  for (qsizetype rang = 0; rang < rows.size(); ++rang) {
+    if (sort.at(rang) == Sort::Doublon) ++res.doublons;
+    if (sort.at(rang) != Sort::Importe) continue;
+    const QVariantMap l = rows.at(rang).toMap();
+    const LigneImport lu = lire(l, rang);
     const QString mdp = enTexte::champ(l, "password");
     const QVariantMap a =
-        abonne(l, c, c.suivant(), mdp.isEmpty() ? QString() : AbonnesService::hacherMotDePasse(mdp));
+        abonne(l, lu, c, c.suivant(), mdp.isEmpty() ? QString() : AbonnesService::hacherMotDePasse(mdp));
     try {
       co_await AbonnesService::instance().addAbonne(importAbonnes::contexte(c), a);
     } catch (const std::exception& x) {
@@ -243,8 +235,7 @@ QCoro::Task<Resultat> envoyerEnLigne(QVariantList rows, ContexteIA c) {
     }
     ++res.abonnes;
     try {
-      const qint64 n = nombreLignes(l);
-      for (qint64 i = 0; i < n; ++i)
+      for (qint64 i = 0; i < lu.lignes; ++i)
         if (co_await envoyerLigne(prestation(a, c, c.suivant()), c)) ++res.prestations;
     } catch (const std::exception& x) {
       qInfo().noquote() << QStringLiteral("Import d'abonnés, lignes interrompues : ") + texteErreur(x);
@@ -261,49 +252,97 @@ QCoro::Task<> pousser(QStringList abonnesIus, QStringList lignes, QString idSuc,
 }
 }  // namespace
 
-namespace {
-std::optional<double> lireNombre(const QVariant& valeur);
-}  // namespace
-
-double _num(const QVariant& valeur) { return lireNombre(valeur).value_or(0); }
-
-namespace {
-// Nothing for a cell that holds text that is no number; an empty cell is 0.
-std::optional<double> lireNombre(const QVariant& valeur) {
-  if (!valeur.isValid() || valeur.isNull()) return 0.0;
-  const int type = valeur.typeId();
-  if (type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong ||
-      type == QMetaType::Float || type == QMetaType::UInt || type == QMetaType::ULongLong)
-    return valeur.toDouble();
-  QString t = valeur.toString().trimmed();
-  static const QRegularExpression blancs(QStringLiteral("\\s"));
-  t.remove(blancs);
-  t.remove(QChar(0x00A0));
-  if (t.isEmpty()) return 0.0;
-  if (t.contains(QLatin1Char(',')) && t.contains(QLatin1Char('.'))) t.remove(QLatin1Char('.'));
-  t.replace(QLatin1Char(','), QLatin1Char('.'));
-  bool ok = false;
-  const double d = t.toDouble(&ok);
-  if (!ok) return std::nullopt;
-  return d;
-}
-}  // namespace
-
-qint64 nombreLignes(const QVariantMap& ligne) {
-  const double n = _num(ligne.value(QStringLiteral("nombre_prestation")));
-  if (!std::isfinite(n) || n <= 0) return 0;
-  return qint64(std::round(std::min(n, 1e15)));
+QString cle(const QString& nom, const QString& telephone) {
+  QString tel = telephone;
+  tel.remove(QRegularExpression(QStringLiteral("\\s")));
+  return nom.simplified().toLower() + QLatin1Char('\n') + tel;
 }
 
-std::optional<QString> refus(const QVariantMap& ligne) {
-  const std::optional<double> n = lireNombre(ligne.value(QStringLiteral("nombre_prestation")));
-  const std::optional<double> cout = lireNombre(ligne.value(QStringLiteral("cout_unit_prestation")));
-  if (!n || !cout || !std::isfinite(*n) || !std::isfinite(*cout))
-    return QStringLiteral("nombre ou coût illisible");
-  if (*cout < 0) return QStringLiteral("coût négatif");
-  if (nombreLignes(ligne) > kLignesMax)
-    return QStringLiteral("plus de ") + QString::number(kLignesMax) + QStringLiteral(" prestations");
-  return std::nullopt;
+LigneImport lire(const QVariantMap& ligne, qsizetype rang) {
+  LigneImport r;
+  const int numero =
+      int(lecteurNombre::entier(ligne.value(SpreadsheetReader::kLigneClasseur)).value_or(rang + 1));
+  const QVariantMap titres = ligne.value(SpreadsheetReader::kTitresClasseur).toMap();
+  const auto titre = [&titres](const QString& champ) { return titres.value(champ, champ).toString(); };
+  const QString champNombre = QStringLiteral("nombre_prestation");
+  const QString champCout = QStringLiteral("cout_unit_prestation");
+  // Past the cap the row is refused by its own words below, not by the reader's bound.
+  const celluleClasseur::NombreLu n =
+      celluleClasseur::nombre(enTexte::champ(ligne, champNombre), numero, titre(champNombre), {1e15, false});
+  const celluleClasseur::NombreLu cout =
+      celluleClasseur::nombre(enTexte::champ(ligne, champCout), numero, titre(champCout));
+  for (const celluleClasseur::NombreLu* lu : {&n, &cout})
+    if (!*lu) {
+      r.refus = lu->refus;
+      return r;
+    }
+  r.nombre = *n.valeur;
+  r.cout = *cout.valeur;
+  r.lignes = qint64(std::round(r.nombre));
+  if (r.lignes > kLignesMax) {
+    r.refus = QStringLiteral("Ligne %1 : « %2 » dépasse %3 prestations (« %4 »).")
+                  .arg(numero)
+                  .arg(titre(champNombre), QString::number(kLignesMax),
+                       enTexte::champ(ligne, champNombre).trimmed());
+    return r;
+  }
+  const QString devise = enTexte::champ(ligne, "devise");
+  r.devise = devisesEntreprise::normaliser(devise);
+  if (!r.devise.isEmpty() && !abonnes::kDevises.contains(r.devise))
+    r.refus = QStringLiteral("Ligne %1 : « %2 » doit être %3 (« %4 »).")
+                  .arg(numero)
+                  .arg(titre(QStringLiteral("devise")),
+                       abonnes::kDevises.mid(0, abonnes::kDevises.size() - 1).join(QStringLiteral(", ")) +
+                           QStringLiteral(" ou ") + abonnes::kDevises.last(),
+                       devise.trimmed().left(40));
+  return r;
+}
+
+QSet<QString> dejaEnregistres(const QString& idSuc) {
+  QSet<QString> connus;
+  if (preference::estOui(QStringLiteral("internet_only"))) return connus;
+  for (const Row& a : DatabaseService::instance().rawQuery(
+           QStringLiteral("SELECT nom, telephone FROM abonnes_service WHERE idm = ? AND id_suc = ? AND "
+                          "status = '0'"),
+           {preference::texte(QStringLiteral("idm")), idSuc}))
+    connus.insert(cle(enTexte::champ(a, "nom"), enTexte::champ(a, "telephone")));
+  return connus;
+}
+
+QList<Sort> sorts(const QVariantList& rows, QSet<QString> connus) {
+  QList<Sort> r;
+  r.reserve(rows.size());
+  for (qsizetype rang = 0; rang < rows.size(); ++rang) {
+    const QVariantMap l = rows.at(rang).toMap();
+    if (enTexte::champ(l, "nom").trimmed().isEmpty() || !lire(l, rang).refus.isEmpty()) {
+      r << Sort::Refuse;
+      continue;
+    }
+    const QString k = cle(enTexte::champ(l, "nom"), enTexte::champ(l, "telephone"));
+    r << (connus.contains(k) ? Sort::Doublon : Sort::Importe);
+    connus.insert(k);
+  }
+  return r;
+}
+
+Prevision prevoir(const QVariantList& rows, const QSet<QString>& connus) {
+  Prevision p;
+  const QList<Sort> s = sorts(rows, connus);
+  for (qsizetype rang = 0; rang < rows.size(); ++rang) {
+    switch (s.at(rang)) {
+      case Sort::Importe:
+        ++p.abonnes;
+        p.prestations += std::max<qint64>(lire(rows.at(rang).toMap(), rang).lignes, 0);
+        break;
+      case Sort::Doublon:
+        ++p.doublons;
+        break;
+      case Sort::Refuse:
+        ++p.refuses;
+        break;
+    }
+  }
+  return p;
 }
 
 QCoro::Task<Resultat> insertAbonnesBulk(QVariantList rows, QString idSuc) {

@@ -14,6 +14,7 @@
 #include "core/filtre_periode.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/serveur_client.h"
@@ -186,21 +187,7 @@ QString SoldeCaisseChange::typeFr(const QString& type) {
 }
 
 double SoldeCaisseChange::toDouble(const QVariant& valeur) {
-  if (!valeur.isValid() || valeur.isNull()) return 0.0;
-  bool ok = false;
-  switch (valeur.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-      return valeur.toDouble();
-    default:
-      break;
-  }
-  const double d = valeur.toString().trimmed().toDouble(&ok);
-  return ok && std::isfinite(d) ? d : 0.0;
+  return lecteurNombre::valeur(valeur).value_or(0.0);
 }
 
 QString SoldeCaisseChange::montants(const QMap<QString, double>& m) {

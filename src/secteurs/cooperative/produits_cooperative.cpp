@@ -44,6 +44,14 @@ QString nonLu(const Row& saisie, const QString& cle, const char* libelle, int de
   return lecteurNombre::montant(t, QString::fromUtf8(libelle), regles).refus;
 }
 
+// A withdrawal fee is a share of what is withdrawn: past 100 % the fee would exceed the withdrawal.
+QString retraitNonLu(const Row& saisie) {
+  if (QString refus = nonLu(saisie, kRetrait, "Pourcentage de retrait"); !refus.isEmpty()) return refus;
+  const auto v = lecteurNombre::valeur(saisie.value(kRetrait));
+  if (v && *v > 100) return QStringLiteral("Pourcentage de retrait : 100 % au plus.");
+  return {};
+}
+
 QVariant valeurRecue(const QJsonObject& o, const QString& cle) {
   const QJsonValue v = o.value(cle);
   if (v.isUndefined() || v.isNull()) return QVariant(QMetaType(QMetaType::QString));
@@ -216,8 +224,7 @@ std::variant<Row, QString> valider(const DescripteurProduits& d, const Row& s) {
     const auto retrait = lecteurNombre::valeur(s.value(kRetrait));
     // An empty stored frequency counts as none chosen.
     const QString frequence = enTexte::champ(s, kFrequence);
-    for (const QString& refus :
-         {nonLu(s, kDat_, "Pourcentage DAT"), nonLu(s, kRetrait, "Pourcentage de retrait")})
+    for (const QString& refus : {nonLu(s, kDat_, "Pourcentage DAT"), retraitNonLu(s)})
       if (!refus.isEmpty()) return refus;
     if (!dat || !retrait || frequence.isEmpty()) return QStringLiteral("Veuillez remplir tous les champs !");
     v.insert(kDat_, *dat);
@@ -225,7 +232,7 @@ std::variant<Row, QString> valider(const DescripteurProduits& d, const Row& s) {
     v.insert(kFrequence, frequence);
   } else if (categorie == kTottine || categorie == kCourant) {
     const auto retrait = lecteurNombre::valeur(s.value(kRetrait));
-    if (QString refus = nonLu(s, kRetrait, "Pourcentage de retrait"); !refus.isEmpty()) return refus;
+    if (QString refus = retraitNonLu(s); !refus.isEmpty()) return refus;
     if (!retrait) return QStringLiteral("Veuillez saisir le pourcentage de retrait !");
     v.insert(kRetrait, *retrait);
   }

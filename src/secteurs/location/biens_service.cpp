@@ -17,6 +17,8 @@
 #include "core/preferences_store.h"
 #include "core/receipt_handover.h"
 #include "core/schema/etapes_23_a_25.h"
+#include "recus/contexte_secteurs.h"
+#include "recus/facture_context.h"
 
 namespace biensService {
 namespace {
@@ -292,6 +294,51 @@ ApercuLocation BiensService::apercu(const Row& bien, double nombre) {
   return a;
 }
 
+qint64 BiensService::nombrePeriodes(const QString& frequence, const QString& debut, const QString& heureDebut,
+                                    const QString& fin, const QString& heureFin) {
+  const QDate d = QDate::fromString(debut, QStringLiteral("yyyy-MM-dd"));
+  const QDate f = QDate::fromString(fin, QStringLiteral("yyyy-MM-dd"));
+  if (!d.isValid() || !f.isValid()) return 0;
+  if (frequence == QLatin1String("Heure")) {
+    const QTime hd = QTime::fromString(heureDebut, QStringLiteral("HH:mm"));
+    const QTime hf = QTime::fromString(heureFin, QStringLiteral("HH:mm"));
+    if (!hd.isValid() || !hf.isValid()) return 0;
+    return QDateTime(d, hd).secsTo(QDateTime(f, hf)) / 3600;
+  }
+  if (frequence == QLatin1String("Mois") || FactureContext::estFrequenceAnnuelle(frequence)) {
+    const int mois = (f.year() - d.year()) * 12 + f.month() - d.month();
+    return FactureContext::estFrequenceAnnuelle(frequence) ? mois / 12 : mois;
+  }
+  return d.daysTo(f);
+}
+
+std::optional<Row> BiensService::ligneRecu(const QString& facture, const QString& idm, const QString& idSuc) {
+  const Row c = contexteSecteurs::premiereLigne(
+      QStringLiteral(
+          "SELECT bien, iutable, frequence, date_debut, heure_debut, date_fin, heure_fin, montant, "
+          "prix_loyer, devise FROM clients WHERE numero_ticket = ? AND idm = ? AND id_suc = ? "
+          "AND iutable <> 'inconnu' AND bien <> 'inconnu' AND frequence <> 'inconnu' LIMIT 1"),
+      {facture, idm, idSuc});
+  if (c.isEmpty()) return std::nullopt;
+  const double total = lecteurNombre::champ(c, "montant");
+  const double prix = lecteurNombre::champ(c, "prix_loyer");
+  qint64 n = nombrePeriodes(enTexte::champ(c, "frequence"), enTexte::champ(c, "date_debut"),
+                            enTexte::champ(c, "heure_debut"), enTexte::champ(c, "date_fin"),
+                            enTexte::champ(c, "heure_fin"));
+  // Periods that do not match the rent would print lines that do not add up to it: one line of the whole.
+  const bool lisible = n > 0 && montants::centimes(prix * double(n)) <= montants::centimes(total);
+  const double qte = lisible ? double(n) : 1;
+  const double pv = lisible ? prix : total;
+  return Row{{QStringLiteral("produit"), c.value(QStringLiteral("bien"))},
+             {QStringLiteral("qte"), qte},
+             {QStringLiteral("pv"), pv},
+             {QStringLiteral("total"), qte * pv},
+             {QStringLiteral("barcode"), c.value(QStringLiteral("iutable"))},
+             {QStringLiteral("devise"), c.value(QStringLiteral("devise"))},
+             {QStringLiteral("remise"), 0.0},
+             {QStringLiteral("tva"), montants::arrondi(total - qte * pv)}};
+}
+
 Rows BiensService::filtrer(const Rows& biens, const QString& texte) {
   const QString q = texte.toLower();
   if (q.isEmpty()) return biens;
@@ -359,6 +406,7 @@ ResultatLocation BiensService::louer(const Row& bien, const SaisieLocation& s) c
   if (!nombre) throw ErreurMeruva(QStringLiteral("Nombre invalide"));
   if (*nombre != std::trunc(*nombre))
     throw ErreurMeruva(QStringLiteral("Le nombre doit être un nombre entier"));
+  if (*nombre < 0) throw RefusBiens(QStringLiteral("Le nombre ne peut pas être négatif"));
   const qint64 n = qint64(*nombre);
   const double recu = lecteurNombre::exigerMontant<RefusBiens>(s.montant, QStringLiteral("Montant"));
   double garantie = 0;

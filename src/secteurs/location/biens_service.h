@@ -113,6 +113,13 @@ class BiensService {
   static FinCalculee calculerFin(const QString& frequence, const QDate& debut, const QString& heureDebut,
                                  qint64 nombre);
   static ApercuLocation apercu(const Row& bien, double nombre);
+  // The periods a rental runs, read back from its start and end as `calculerFin` wrote them.
+  static qint64 nombrePeriodes(const QString& frequence, const QString& debut, const QString& heureDebut,
+                               const QString& fin, const QString& heureFin);
+  // The sale line of a receipt for a rental not paid in full, which writes no sale: its good, its
+  // periods at its rent, and its tax as what the rent's total holds beyond them. Nothing for any
+  // other ticket.
+  static std::optional<Row> ligneRecu(const QString& facture, const QString& idm, const QString& idSuc);
   static Rows filtrer(const Rows& biens, const QString& texte);
 
   // False when a good of the branch (deleted ones included) bears the name: nothing written.

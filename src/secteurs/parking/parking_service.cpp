@@ -237,6 +237,9 @@ QCoro::Task<> ParkingService::saveTarif(Row row, std::optional<qint64> id) {
   _ensure();
   // Two tariffs of one name cannot be told apart at the entry: the branch's names stay unique.
   const QString nom = row.value(QStringLiteral("libelle")).toString().trimmed();
+  if (row.value(QStringLiteral("mode")).toString() == QLatin1String("horaire") &&
+      lecteurNombre::entier(row.value(QStringLiteral("tranche_minutes"))).value_or(0) < 1)
+    throw ErreurMeruva(QStringLiteral("Tranche : au moins 1 minute."));
   const QString suc = row.value(QStringLiteral("id_suc")).toString();
   const Rows existants = co_await getTarifs(suc.isEmpty() ? _idSuc : suc);
   for (const Row& t : existants)

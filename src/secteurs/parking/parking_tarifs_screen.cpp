@@ -346,18 +346,22 @@ QDialog* ParkingTarifsScreen::_formulaire(std::optional<Row> tarif) {
       if (e->text().trimmed().isEmpty()) return vide;
       return erreurChamp::lireMontant(e, champ, &refus).value_or(0);
     };
-    const auto minutes = [&refuser](QLineEdit* e, const QString& champ, qint64 vide) -> qint64 {
+    const auto minutes = [&refuser](QLineEdit* e, const QString& champ, qint64 vide,
+                                    qint64 minimum) -> qint64 {
       const QString texte = e->text().trimmed();
       if (texte.isEmpty()) return vide;
       const std::optional<qint64> v = lecteurNombre::lireEntier(texte);
       if (!v || *v < 0 || *v > parkingTarifsScreen::kMinutesMax)
         refuser(e, champ + QStringLiteral(" : saisissez un nombre entier de minutes."));
+      else if (*v < minimum)
+        refuser(e, champ + QStringLiteral(" : au moins %1 minute.").arg(minimum));
       return v.value_or(0);
     };
     const double p = montant(prix, QStringLiteral("Prix"), 0);
     const bool horaire = mode->currentData().toString() == QLatin1String("horaire");
-    const qint64 tr = horaire ? minutes(tranche, QStringLiteral("Tranche"), 60) : 60;
-    const qint64 fr = horaire ? minutes(franchise, QStringLiteral("Franchise"), 0) : 0;
+    // A slice of 0 minutes would bill every minute at the slice's price.
+    const qint64 tr = horaire ? minutes(tranche, QStringLiteral("Tranche"), 60, 1) : 60;
+    const qint64 fr = horaire ? minutes(franchise, QStringLiteral("Franchise"), 0, 0) : 0;
     const double pl = horaire ? montant(plafond, QStringLiteral("Plafond par jour"), 0) : 0;
     const double pe = montant(penalite, QStringLiteral("Pénalité perte de ticket"), 0);
     if (!refus.isEmpty()) {

@@ -700,6 +700,20 @@ void RestaurantManagementScreen::_afficherPanier() {
 }
 
 void RestaurantManagementScreen::_calculerRendu() {
+  // Text that is no number is no sum received: no change is figured from it as if nothing came in.
+  const auto illisible = [](const QLineEdit* e) {
+    return !e->text().trimmed().isEmpty() && !lecteurNombre::lire(e->text());
+  };
+  if (illisible(_montantController) || (_payerEnUSD && _tauxUSD > 0 && illisible(_montantFcController))) {
+    _rendu = 0;
+    _renduUsd = 0;
+    _renduLabel->setText(QStringLiteral("—"));
+    _renduLabel->setProperty("role", "erreur");
+    _renduLabel->style()->unpolish(_renduLabel);
+    _renduLabel->style()->polish(_renduLabel);
+    _renduUsdLabel->setText(QStringLiteral("soit —"));
+    return;
+  }
   // The part paid with points is not owed in money: the change due would read short by it.
   const double points = _fidelite.payeEnPoints ? clotureRestaurant::recuEnFrancs(_fidelite.montantPoints, 0,
                                                                                  false, _tauxUSD, _devise)
