@@ -14,6 +14,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
+#include "core/taux_change.h"
 #include "stock/stock_service.h"
 
 namespace caissePanier {
@@ -102,8 +103,7 @@ ReglagesCaisse ReglagesCaisse::depuisPreferences() {
   r.conditionnerSuppression = preference::texte("conditionner_suppression_commande");
   r.devise = preference::texte("devise");
   r.deviseTaux = r.devise;
-  const QVariant taux = PreferencesStore::instance().valeur(QStringLiteral("taux"));
-  r.taux = taux.isValid() && !taux.isNull() ? taux.toString() : QStringLiteral("0");
+  r.taux = tauxChange::texte(QStringLiteral("0"));
   r.convertirEnFc = preference::texte("convertir_enfc", QStringLiteral("0"));
   r.vendreSansStockPref = preference::texte("vendre_sans_stock");
   r.venteStockInsuffisant = preference::texte("vente_stock_insuffisant");

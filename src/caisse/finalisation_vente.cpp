@@ -18,6 +18,7 @@
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
+#include "core/taux_change.h"
 #include "stock/stock_service.h"
 #include "vente/service_produit_en_attente.h"
 
@@ -99,7 +100,7 @@ PreferencesFinalisation PreferencesFinalisation::depuisStore() {
   p.clientsPre = s.texte(QStringLiteral("clients_pre"));
   p.devise = s.texte(QStringLiteral("devise"));
   p.tableIu = s.texte(QStringLiteral("iu"));
-  p.taux = panierCaisse::tauxEffectif(s.valeur(QStringLiteral("taux")));
+  p.taux = tauxChange::preference();
   return p;
 }
 

@@ -10,6 +10,7 @@
 #include <QVariant>
 
 #include "caisse/panier_caisse.h"
+#include "core/taux_change.h"
 #include "core/types.h"
 
 class DatabaseService;
@@ -41,7 +42,7 @@ struct PreferencesFinalisation {
   QString clientsPre;
   QString devise;
   QString tableIu;
-  double taux = 2300;
+  double taux = tauxChange::kDefaut;
 
   static PreferencesFinalisation depuisStore();
 };

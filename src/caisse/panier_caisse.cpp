@@ -36,15 +36,13 @@ ContextePanier ContextePanier::depuisPreferences() {
   c.idUtilisateur = p.texte(QStringLiteral("id"));
   c.tableIu = p.texte(QStringLiteral("iu"));
   c.devise = p.texte(QStringLiteral("devise"));
-  c.taux = panierCaisse::tauxEffectif(p.valeur(QStringLiteral("taux")));
+  c.taux = tauxChange::preference();
   return c;
 }
 
 bool ContextePanier::parTable() const { return panierCaisse::secteurParTable(secteur); }
 
 namespace panierCaisse {
-
-double tauxEffectif(const QVariant& taux) { return tauxChange::effectif(taux); }
 
 bool secteurParTable(const QString& secteur) {
   return secteur == QLatin1String("RESTAURANT") || secteur == QLatin1String("SALON DE COIFFURE MIXTE");

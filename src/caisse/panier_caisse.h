@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <optional>
 
+#include "core/taux_change.h"
 #include "core/types.h"
 
 class DatabaseService;
@@ -38,7 +39,7 @@ struct ContextePanier {
   QString idUtilisateur;
   QString tableIu;
   QString devise;
-  double taux = 2300;
+  double taux = tauxChange::kDefaut;
 
   static ContextePanier depuisPreferences();
   bool parTable() const;
@@ -54,8 +55,6 @@ struct OuverturePanier {
 // The checkout's reading of the open basket, its totals and the proposed invoice number, without
 // widgets, so that the till and the tests share it.
 namespace panierCaisse {
-// A missing rate, or one not above 1, counts as 2300.
-double tauxEffectif(const QVariant& taux);
 bool secteurParTable(const QString& secteur);
 
 double totalLigne(const Row& ligne);

@@ -6,6 +6,7 @@
 
 #include "caisse/panier_caisse.h"
 #include "core/api_http.h"
+#include "core/conversion_devise.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
@@ -71,14 +72,8 @@ double ReglagesPoints::montantDuPas() const { return lecteurNombre::valeur(monta
 
 namespace pointsPanier {
 
-double tauxPoints(double taux) { return tauxChange::effectif(taux); }
-
 double convertirPourPoints(double montant, const QString& devise, const QString& cible, double taux) {
-  const QString c = cible.isEmpty() ? QStringLiteral("USD") : cible;
-  if (devise == c) return montant;
-  if (devise == QLatin1String("FC") && c == QLatin1String("USD")) return taux > 0 ? montant / taux : montant;
-  if (devise == QLatin1String("USD") && c == QLatin1String("FC")) return montant * taux;
-  return montant;
+  return conversionDevise::usdFc(montant, devise, cible.isEmpty() ? QStringLiteral("USD") : cible, taux);
 }
 
 QList<QPair<QString, double>> totauxParDevise(Executor& db, const PanierPoints& p) {
@@ -155,7 +150,7 @@ QCoro::Task<ResultatPoints> calculer(EntreePoints e, AppelApiAppercu api) {
   res.roles = caisse ? e.rolesPrecedents : PointsParRole{};
   try {
     const ReglagesPoints reg = ReglagesPoints::depuisStore();
-    const double taux = tauxPoints(e.taux);
+    const double taux = tauxChange::effectif(e.taux);
     if (!caisse && !e.enLigne) res.roles = co_await rolesDuPanier(e, api);
 
     if (reg.regleMontant) {

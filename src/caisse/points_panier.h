@@ -56,7 +56,6 @@ struct ResultatPoints {
 namespace pointsPanier {
 // Only FC and USD convert into each other; any other pair is returned as is.
 double convertirPourPoints(double montant, const QString& devise, const QString& cible, double taux);
-double tauxPoints(double taux);
 
 // The local sums, on the open basket (status 3). The product of a line is the firm's row with its
 // barcode in the line's own branch, else the firm's lowest id.

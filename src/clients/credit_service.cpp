@@ -11,6 +11,7 @@
 
 #include "core/avis_ecriture.h"
 #include "core/connexion_sqlite.h"
+#include "core/conversion_devise.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
@@ -51,12 +52,8 @@ ContexteCredit ContexteCredit::lire() {
 }
 
 double ContexteCredit::conv(const QString& devise, double montant) const {
-  const QString d = devise.isEmpty() ? pivot.toUpper() : devise.toUpper();
   const QString p = pivot.toUpper();
-  if (d == p) return montant;
-  if (p == QLatin1String("FC") && d == QLatin1String("USD")) return montant * taux;
-  if (p == QLatin1String("USD") && d == QLatin1String("FC")) return taux > 0 ? montant / taux : montant;
-  return montant;
+  return conversionDevise::usdFc(montant, devise.isEmpty() ? p : devise.toUpper(), p, taux);
 }
 
 CreditService::CreditService() : _ctx(ContexteCredit::lire()) {}

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "core/serveur_client.h"
+#include "core/taux_change.h"
 #include "core/types.h"
 
 class Executor;
@@ -18,7 +19,7 @@ struct ContexteCredit {
   QString email;
   bool enLigne = false;
   QString pivot = QStringLiteral("FC");
-  double taux = 2300;
+  double taux = tauxChange::kDefaut;
 
   static ContexteCredit lire();
   // Amount of `devise` (empty: the pivot) in the pivot. Pairs other than FC/USD count at par.

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "clients/credit_service.h"
+#include "core/conversion_devise.h"
 #include "core/en_texte.h"
 #include "core/executor.h"
 #include "core/lecteur_nombre.h"
@@ -217,10 +218,11 @@ double convertir(const QString& source, const QString& cible, double montant, do
   const auto dollar = [](const QString& x) {
     return x.contains(QLatin1String("USD")) || x.contains(QLatin1Char('$'));
   };
-  const QString su = source.toUpper(), cu = cible.toUpper();
-  if (franc(cu) && dollar(su)) return montant * taux;
-  if (dollar(cu) && franc(su)) return taux == 0 ? montant : montant / taux;
-  return montant;
+  // A customer's currency is written freely ("Francs", "CDF", "$"): named by its kind first.
+  const auto code = [&](const QString& x) {
+    return dollar(x) ? QStringLiteral("USD") : franc(x) ? QStringLiteral("FC") : x;
+  };
+  return conversionDevise::usdFc(montant, code(s), code(c), taux);
 }
 
 double caTotal(const LigneCA& ligne) {
@@ -262,8 +264,6 @@ QString pdfSafe(const QVariant& valeur) {
     if (ch.unicode() <= 0xFF && !ch.isSurrogate()) r.append(ch);
   return r;
 }
-
-double tauxRapport(const QString& texte) { return tauxChange::effectif(texte); }
 
 QList<LigneSource> sourcesLocales(Executor& db, const QString& idm, const QString& idSuc,
                                   const QString& debut, const QString& fin, const QString& defaut) {

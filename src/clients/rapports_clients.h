@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/taux_change.h"
 #include "core/types.h"
 
 class Executor;
@@ -100,8 +101,6 @@ struct RapportCA {
 double convertir(const QString& source, const QString& cible, double montant, double taux);
 double caTotal(const LigneCA& ligne);
 QString pdfSafe(const QVariant& valeur);
-// The preference `taux`: missing, unreadable or not above 0 gives 2300.
-double tauxRapport(const QString& texte);
 
 QList<LigneSource> sourcesLocales(Executor& db, const QString& idm, const QString& idSuc,
                                   const QString& debut, const QString& fin, const QString& defaut);
@@ -114,7 +113,7 @@ struct EnteteCA {
   QString entreprise, nomSuccursale, adresse, telephone, agent, succursale, devise;
   QDate debut, fin;
   QDateTime maintenant;
-  double pourcentage = 0, taux = 2300;
+  double pourcentage = 0, taux = tauxChange::kDefaut;
 };
 Cadre cadreCA(const EnteteCA& e, const RapportCA& r);
 

@@ -28,6 +28,7 @@
 #include "core/receipt_handover.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
+#include "core/taux_change.h"
 #include "impression/rapport_genere.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
@@ -510,7 +511,7 @@ QCoro::Task<> RapportsGestionClients::_generateCaReport() {
       message(QStringLiteral("Aucun résultat pour cette période."));
       co_return;
     }
-    const double taux = rc::tauxRapport(pref("taux"));
+    const double taux = tauxChange::preference();
     if (_ecran) _ecran->setOccupe(false);
     if (!_ecran || !_ecran->isVisible()) co_return;
     const auto pct = co_await _promptRemisePct(defaut, taux);

@@ -1,4 +1,5 @@
 #include "core/conversion_devise.h"
+#include "core/montants.h"
 #include "core/taux_change.h"
 
 double convertirVersDeviseTotal(const QString& deviseMontant, const QString& deviseCible, double montant,
@@ -11,6 +12,30 @@ double convertirVersDeviseTotal(const QString& deviseMontant, const QString& dev
   if (de == QLatin1String("FC") && vers == QLatin1String("USD")) return montant / taux;
   return montant;
 }
+
+namespace conversionDevise {
+
+namespace {
+bool versFrancs(const QString& de, const QString& vers) {
+  return de == QLatin1String("USD") && vers == QLatin1String("FC");
+}
+bool versDollars(const QString& de, const QString& vers) {
+  return de == QLatin1String("FC") && vers == QLatin1String("USD");
+}
+}  // namespace
+
+double usdFc(double montant, const QString& de, const QString& vers, double taux) {
+  if (versFrancs(de, vers)) return montant * taux;
+  if (versDollars(de, vers)) return taux > 0 ? montant / taux : montant;
+  return montant;
+}
+
+double paiementMobile(double montant, const QString& de, const QString& vers, double taux) {
+  const bool convertit = taux > 0 && (versFrancs(de, vers) || versDollars(de, vers));
+  return convertit ? montants::arrondi(usdFc(montant, de, vers, taux)) : montant;
+}
+
+}  // namespace conversionDevise
 
 bool secteurAvecSelecteurDeviseMontant(const QString& secteur) {
   return secteur == QLatin1String("RESTAURANT") || secteur == QLatin1String("SUPERMARCHE") ||

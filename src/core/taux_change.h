@@ -4,7 +4,7 @@
 
 // The firm's exchange rate, francs per dollar, as every conversion uses it. A kept rate is read as a
 // typed number ("2650,5" is 2650.5); one that is no number or not above 1 cannot convert an amount and
-// counts as the default.
+// counts as the default. The "taux" preference is read here and nowhere else.
 namespace tauxChange {
 
 inline constexpr double kDefaut = 2300;
@@ -13,5 +13,19 @@ double effectif(double taux, double defaut = kDefaut);
 double effectif(const QVariant& valeur, double defaut = kDefaut);
 // The "taux" preference read by the same rule.
 double preference(double defaut = kDefaut);
+// The kept rate's text as stored, `defaut` when absent: for documents that print it as kept.
+QString texte(const QString& defaut = {});
+
+// The documents that give their own rule for a rate that cannot convert:
+// the sales report converts nothing (0) when the rate is no number;
+double rapport();
+// the mobile payment desk counts 2800;
+double paiementMobile();
+// a kitchen or bar ticket: absent 0, no number 1;
+double ticketCommande();
+// the network terminals' bill: absent 0, no number 2800;
+double additionTerminal();
+// a clinic stay's documents: absent or no number 1.
+double sejourClinique();
 
 }  // namespace tauxChange

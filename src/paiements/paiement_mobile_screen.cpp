@@ -120,7 +120,7 @@ QColor PaiementMobileScreen::couleurMode(const QString& mode) {
   return theme::kBleuMarque;
 }
 
-double PaiementMobileScreen::taux() { return tauxChange::preference(2800); }
+double PaiementMobileScreen::taux() { return tauxChange::paiementMobile(); }
 
 PaiementMobileScreen::PaiementMobileScreen(const QVariantMap& args, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("PaiementMobileScreen"));

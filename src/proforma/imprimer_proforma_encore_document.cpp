@@ -10,6 +10,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preference.h"
+#include "core/taux_change.h"
 #include "impression/blocs_pdf.h"
 #include "proforma/panier_proforma.h"
 #include "recus/totaux_facture.h"
@@ -131,7 +132,7 @@ EnteteDuplicataProforma EnteteDuplicataProforma::depuisPreferences(const QString
   e.qteDansProforma = preference::texte("qte_dans_proforma", QStringLiteral("oui")) == QLatin1String("oui");
   e.deviseDefaut = preference::texte("devise");
   e.convertirEnFc = preference::estOui("convertir_enfc");
-  e.taux = preference::texte("taux");
+  e.taux = tauxChange::texte();
   return e;
 }
 

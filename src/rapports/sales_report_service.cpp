@@ -26,6 +26,7 @@
 #include "core/preference.h"
 #include "core/sector_terms.h"
 #include "core/serveur_client.h"
+#include "core/taux_change.h"
 #include "core/travailleur_base.h"
 #include "impression/polices_pdf.h"
 #include "tableur/export_excel_service.h"
@@ -706,11 +707,7 @@ QCoro::Task<DonneesRapportVentes> SalesReportService::rassembler(EntreesRapportV
   d.gros = preference::texte("vente_gros_detail", QStringLiteral("non")) == QLatin1String("oui");
   const bool convertir =
       preference::texte("convertir_total_usd", QStringLiteral("non")) == QLatin1String("oui");
-  {
-    bool ok = false;
-    d.taux = preference::texte("taux", QStringLiteral("0")).trimmed().toDouble(&ok);
-    if (!ok) d.taux = 0;
-  }
+  d.taux = tauxChange::rapport();
 
   const QVariantList params = parametres(idm, d.filtreSuc, e);
   RequeteRapportVentes r{QStringLiteral("lignes_ventes"),

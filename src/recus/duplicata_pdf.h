@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include "core/taux_change.h"
 #include "core/types.h"
 #include "recus/totaux_facture.h"
 
@@ -15,7 +16,7 @@ struct EntreesDuplicata {
   QString secteur;
   Rows lignes;
   TotauxFacture totaux;
-  double taux = 2300;
+  double taux = tauxChange::kDefaut;
 
   QString entreprise;
   QString nomSuccursale;

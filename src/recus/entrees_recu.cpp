@@ -11,6 +11,7 @@
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/sector_terms.h"
+#include "core/taux_change.h"
 #include "recus/numero_ordre_facture.h"
 
 namespace {
@@ -23,7 +24,7 @@ void lirePreferencesRecu(EntreesTicket& e, double enteteDefaut, double normalDef
   e.info = firme.info;
   e.nom = firme.nom;
   e.devise = preference::texte("devise");
-  e.taux = preference::texte("taux");
+  e.taux = tauxChange::texte();
   e.secteur = preference::texte("secteur");
   e.idm = preference::texte("idm");
   e.idsuc = preference::texte("idsuc");
@@ -90,7 +91,7 @@ QCoro::Task<EntreesTicket> rassemblerEntreesRecu(QByteArray logo, double enteteD
   e.pointsAchat = montants::formatQuantiteFr(lecteurNombre::lire(e.remise.pointFacture).value_or(0));
   e.pointsSolde = montants::formatQuantiteFr(lecteurNombre::lire(e.remise.soldePointsRestant).value_or(0));
   e.libelleOrdre = co_await NumeroOrdreFacture::libelle(e.remise.facture);
-  e.taux_ = tauxUtilisable(e.taux);
+  e.taux_ = tauxChange::effectif(e.taux);
   e.moment = horloge::maintenant();
   e.contexte = co_await FactureContext::_loadFactureContext(e.remise.client, e.remise.facture, e.idm,
                                                             e.remise.iup, e.idsuc, e.secteur, e.totCa);

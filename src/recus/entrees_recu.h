@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "core/receipt_handover.h"
+#include "core/taux_change.h"
 #include "recus/facture_context.h"
 #include "recus/totaux_facture.h"
 
@@ -34,7 +35,7 @@ struct EntreesTicket {
   QString pointsAchat;  // "12,5"
   QString pointsSolde;
   QString libelleOrdre;  // "N° Ord : 3" or empty
-  double taux_ = 2300;
+  double taux_ = tauxChange::kDefaut;
   QDateTime moment;
   FactureContext contexte;
   TotauxFacture totaux;

@@ -24,6 +24,7 @@
 #include "core/sector_terms.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
+#include "core/taux_change.h"
 #include "impression/impression_routee.h"
 #include "impression/largeur_ticket.h"
 #include "impression/service_impression.h"
@@ -170,7 +171,7 @@ QCoro::Task<> ImprimerVentesEncoreScreen::_initialize() {
   _internetOnly = preference::texte("internet_only", QStringLiteral("non"));
   _convertirEnFc = preference::texte("convertir_enfc", QStringLiteral("non"));
   _devise = preference::texte("devise");
-  _entrees.taux = tauxUtilisable(PreferencesStore::instance().valeur(QStringLiteral("taux")));
+  _entrees.taux = tauxChange::preference();
   co_await _loadProduits();
   if (!self) co_return;
   _computeTotaux();

@@ -10,8 +10,6 @@ const QString kUsdTotaux = QStringLiteral("USD");
 const QString kFcTotaux = QStringLiteral("FC");
 }  // namespace
 
-double tauxUtilisable(const QVariant& valeur) { return tauxChange::effectif(valeur); }
-
 QString formatMontantFacture(double montant, const QString& suffixe) {
   return montants::formatFr(montant, 2) + suffixe;
 }
@@ -55,7 +53,7 @@ TotauxFacture TotauxFacture::depuisLignes(const Rows& lignes, const QString& dev
     t.ttcs[code] = t.nets[code] + t.tvas.value(code);
   }
   t.plusieursDevises = t.devises.size() > 1;
-  t.taux = tauxUtilisable(taux);
+  t.taux = tauxChange::effectif(taux);
   t.dollarsEnFc = convertirEnFc && t.devises.contains(kUsdTotaux) && !t.plusieursDevises;
   return t;
 }

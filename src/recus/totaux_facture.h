@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <optional>
 
+#include "core/taux_change.h"
 #include "core/types.h"
 
 // The whole of a dollar-and-franc invoice in each of the two currencies.
@@ -24,7 +25,7 @@ struct TotauxFacture {
   QMap<QString, double> nets;
   QMap<QString, double> tvas;
   QMap<QString, double> ttcs;
-  double taux = 2300;
+  double taux = tauxChange::kDefaut;
   bool plusieursDevises = false;
   bool dollarsEnFc = false;
   QString deviseDefaut;
@@ -43,8 +44,6 @@ struct TotauxFacture {
   QString deviseReferenceDette() const;
 };
 
-// Francs per dollar: the value when above 1, else 2300.
-double tauxUtilisable(const QVariant& valeur);
 // "#,##0.00" in fr_FR (U+202F groups) and the suffix, no blank.
 QString formatMontantFacture(double montant, const QString& suffixe = {});
 // The same, without decimals for a whole amount.

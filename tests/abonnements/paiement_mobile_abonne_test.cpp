@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "core/conversion_devise.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
@@ -310,10 +311,10 @@ TEST_F(PaiementMobileAbonneTest, SuccesSonEtEnregistrementDeLOuvreur) {
   EXPECT_DOUBLE_EQ(recus.first().first, 28000);
   EXPECT_EQ(recus.first().second, "FC");
   // What the opener records, in its own currency at the screen's rate.
-  EXPECT_DOUBLE_EQ(PaiementMobileAbonne::montantDansDevise(28000, "FC", "USD", 2800), 10);
-  EXPECT_DOUBLE_EQ(PaiementMobileAbonne::montantDansDevise(1, "USD", "FC", 2800), 2800);
-  EXPECT_DOUBLE_EQ(PaiementMobileAbonne::montantDansDevise(7, "FCFA", "USD", 2800), 7);
-  EXPECT_DOUBLE_EQ(PaiementMobileAbonne::montantDansDevise(10, "FC", "USD", 3), 3.33);
+  EXPECT_DOUBLE_EQ(conversionDevise::paiementMobile(28000, "FC", "USD", 2800), 10);
+  EXPECT_DOUBLE_EQ(conversionDevise::paiementMobile(1, "USD", "FC", 2800), 2800);
+  EXPECT_DOUBLE_EQ(conversionDevise::paiementMobile(7, "FCFA", "USD", 2800), 7);
+  EXPECT_DOUBLE_EQ(conversionDevise::paiementMobile(10, "FC", "USD", 3), 3.33);
 
   // A player that fails shows its error and the payment goes on.
   sons.refuser("pas de sortie audio");

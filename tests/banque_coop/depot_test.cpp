@@ -9,6 +9,7 @@
 
 #include "banque_coop_support.h"
 #include "core/montants.h"
+#include "core/taux_change.h"
 #include "secteurs/banque_coop/depot_coopec.h"
 #include "secteurs/banque_coop/detail_coopec_screen.h"
 #include "secteurs/banque_coop/envoi_coopec.h"
@@ -129,7 +130,7 @@ TEST_F(DepotCoopec, PreferencesDuGuichetDeLExerciceEtDuTaux) {
     double attendu;
   } cas[] = {{" 2650,5 ", 2650.5}, {"2800.25", 2800.25}, {"abc", 2300.0}, {"", 2300.0},
              {"0", 2300.0},        {"1", 2300.0},        {"-5", 2300.0}};
-  for (const auto& c : cas) EXPECT_EQ(depotCoopec::lireTaux(QString::fromUtf8(c.taux)), c.attendu) << c.taux;
+  for (const auto& c : cas) EXPECT_EQ(tauxChange::effectif(QString::fromUtf8(c.taux)), c.attendu) << c.taux;
   reglerPreferences({"taux= 2650,5 ", "id_guichet=7", "exercice_c=21"});
   ASSERT_EQ(deposer("1001", 10).etat, depotCoopec::Issue::Etat::Enregistre);
   EXPECT_EQ(lignes("SELECT id_guichet FROM operationsCoopec").value(0).value("id_guichet").toString(), "7");

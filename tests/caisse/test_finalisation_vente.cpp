@@ -9,6 +9,7 @@
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/receipt_handover.h"
+#include "core/taux_change.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -106,8 +107,8 @@ TEST_F(Caisse, TotauxEtConversion) {
     }
   }
   for (const QVariant& taux : {QVariant(), QVariant("abc"), QVariant("0"), QVariant(1), QVariant("1")})
-    EXPECT_EQ(panierCaisse::tauxEffectif(taux), 2300) << taux.toString().toStdString();
-  EXPECT_EQ(panierCaisse::tauxEffectif(" 2500 "), 2500);
+    EXPECT_EQ(tauxChange::effectif(taux), 2300) << taux.toString().toStdString();
+  EXPECT_EQ(tauxChange::effectif(" 2500 "), 2500);
   // A rate of 1 is no rate: the cart's converted line and the finalisation both take the default.
   const auto usd = panierCaisse::convertir({{"USD", 10.0}}, "FC", 1);
   const auto ligne = panierCaisse::ligneTotalConverti(usd, 1);

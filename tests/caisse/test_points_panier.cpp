@@ -7,6 +7,7 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "core/taux_change.h"
 #include "lignes_caisse.h"
 #include "serveur_essai/endpoint_caisse.h"
 #include "serveur_essai/endpoint_fidelite_caisse.h"
@@ -180,7 +181,7 @@ TEST_F(PointsPanier, ConversionDesDevises) {
   EXPECT_DOUBLE_EQ(convertirPourPoints(2, "USD", "FC", 2500), 5000);
   EXPECT_DOUBLE_EQ(convertirPourPoints(7, "EUR", "USD", 2500), 7);
   EXPECT_DOUBLE_EQ(convertirPourPoints(7, "FC", "USD", 0), 7);
-  EXPECT_DOUBLE_EQ(pointsPanier::tauxPoints(1), 2300);
+  EXPECT_DOUBLE_EQ(tauxChange::effectif(1.0), 2300);
 }
 
 class PointsEnLigne : public PointsPanier {

@@ -219,13 +219,18 @@ TEST_F(RegistreClients, ReglesDeCreation) {
   EXPECT_EQ(cree["tel"].toString(), "0811");
   EXPECT_EQ(cree["id_suc"].toString(), "S1");
   EXPECT_TRUE(QRegularExpression("^C\\d{14}[A-Z0-9]{4}$").match(cree["iu"].toString()).hasMatch());
-  // Each new row went to the server at once.
+  // Each new row went to the server at once, in a post of its own; the posts run side by side, so
+  // they may arrive in any order.
   ASSERT_TRUE(
       attendreQue([&] { return serveurEssai().requetesRecues("/meruva/mob/sync_clients.php").size() == 3; }));
-  const auto envoi = serveurEssai().requetesRecues("/meruva/mob/sync_clients.php")[2];
-  const QJsonArray lignes = QJsonDocument::fromJson(envoi.valeur("clients").toUtf8()).array();
-  ASSERT_EQ(lignes.size(), 1);
-  EXPECT_EQ(lignes[0].toObject()["client"].toString(), "Kito");
+  QStringList envoyes;
+  for (const auto& envoi : serveurEssai().requetesRecues("/meruva/mob/sync_clients.php")) {
+    const QJsonArray lignes = QJsonDocument::fromJson(envoi.valeur("clients").toUtf8()).array();
+    ASSERT_EQ(lignes.size(), 1);
+    envoyes << lignes[0].toObject()["client"].toString();
+  }
+  envoyes.sort();
+  EXPECT_EQ(envoyes, (QStringList{"Fanta", "Kito", "amani"}));
 }
 
 TEST_F(RegistreClients, ReglesDeModification) {

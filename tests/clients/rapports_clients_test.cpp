@@ -15,6 +15,7 @@
 #include "core/erreur.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
+#include "core/taux_change.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/serveur_essai_fixture.h"
 
@@ -100,12 +101,13 @@ TEST(ChiffreAffaireClients, LesDeuxCasTravaillesEtLesConversions) {
   EXPECT_DOUBLE_EQ(rc::convertir(" usd ", "USD", 10, 2300), 10);
   EXPECT_DOUBLE_EQ(rc::convertir("CDF", "$", 4600, 2300), 2);
   EXPECT_DOUBLE_EQ(rc::convertir("FC", "USD", 4600, 0), 4600);
-  for (const char* t : {"0", "-4", "abc", ""}) EXPECT_DOUBLE_EQ(rc::tauxRapport(t), 2300) << t;
-  EXPECT_DOUBLE_EQ(rc::tauxRapport("2500"), 2500);
+  for (const char* t : {"0", "-4", "abc", ""})
+    EXPECT_DOUBLE_EQ(tauxChange::effectif(QVariant(QString::fromUtf8(t))), 2300) << t;
+  EXPECT_DOUBLE_EQ(tauxChange::effectif(QVariant(QStringLiteral("2500"))), 2500);
   // Kept with a decimal comma or thousands groups, as the profile writes it; 1 converts nothing.
-  EXPECT_DOUBLE_EQ(rc::tauxRapport("2650,5"), 2650.5);
-  EXPECT_DOUBLE_EQ(rc::tauxRapport("2 800"), 2800);
-  EXPECT_DOUBLE_EQ(rc::tauxRapport("1"), 2300);
+  EXPECT_DOUBLE_EQ(tauxChange::effectif(QVariant(QStringLiteral("2650,5"))), 2650.5);
+  EXPECT_DOUBLE_EQ(tauxChange::effectif(QVariant(QStringLiteral("2 800"))), 2800);
+  EXPECT_DOUBLE_EQ(tauxChange::effectif(QVariant(QStringLiteral("1"))), 2300);
 }
 
 TEST(ChiffreAffaireClients, GroupementOrdreEtSourcesEnLigne) {

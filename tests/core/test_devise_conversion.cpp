@@ -149,6 +149,58 @@ TEST_F(DeviseConversionTest, TauxEffectifDeLaPreference) {
   EXPECT_DOUBLE_EQ(tauxChange::preference(2800), 2800);
 }
 
+// The documents with a rule of their own for a rate that cannot convert: each variant from the one
+// reader, so "2650,5" reads as typed everywhere (the sales report used to read it as 0).
+TEST_F(DeviseConversionTest, VariantesNommeesDuTaux) {
+  const struct {
+    std::optional<QVariant> kept;  // nothing: the preference is absent
+    double rapport, mobile, ticket, addition, clinique;
+    const char* texte;
+  } cas[] = {
+      {QStringLiteral("2 650,5"), 2650.5, 2650.5, 2650.5, 2650.5, 2650.5, "2 650,5"},
+      {2750.0, 2750, 2750, 2750, 2750, 2750, "2750"},
+      {QStringLiteral("abc"), 0, 2800, 1, 2800, 1, "abc"},
+      {QStringLiteral("1"), 1, 2800, 1, 1, 1, "1"},
+      {std::nullopt, 0, 2800, 0, 0, 1, "?"},
+  };
+  for (const auto& c : cas) {
+    if (c.kept)
+      prefs().setValeur(QStringLiteral("taux"), *c.kept);
+    else
+      prefs().remove(QStringLiteral("taux"));
+    const std::string nom = c.kept ? c.kept->toString().toStdString() : "absent";
+    EXPECT_DOUBLE_EQ(tauxChange::rapport(), c.rapport) << nom;
+    EXPECT_DOUBLE_EQ(tauxChange::paiementMobile(), c.mobile) << nom;
+    EXPECT_DOUBLE_EQ(tauxChange::ticketCommande(), c.ticket) << nom;
+    EXPECT_DOUBLE_EQ(tauxChange::additionTerminal(), c.addition) << nom;
+    EXPECT_DOUBLE_EQ(tauxChange::sejourClinique(), c.clinique) << nom;
+    EXPECT_EQ(tauxChange::texte(QStringLiteral("?")), QString::fromUtf8(c.texte)) << nom;
+  }
+}
+
+TEST(ConversionDevise, DollarsEtFrancsAuxCodesExacts) {
+  const struct {
+    const char *de, *vers;
+    double montant, taux, usdFc, mobile;
+  } cas[] = {
+      {"USD", "FC", 10, 2800, 28000, 28000},
+      {"FC", "USD", 5600, 2800, 2, 2},
+      {"FC", "USD", 1000, 2800, 1000.0 / 2800, 0.36},
+      {"USD", "FC", 33.333, 2800, 93332.4, 93332.4},
+      {"FC", "USD", 1000, 0, 1000, 1000},
+      {"USD", "FC", 10, 0, 0, 10},
+      {"usd", "FC", 10, 2800, 10, 10},
+      {"FCFA", "USD", 7, 2800, 7, 7},
+      {"FC", "FC", 1.005, 2800, 1.005, 1.005},
+  };
+  for (const auto& c : cas) {
+    const QString de = QString::fromUtf8(c.de), vers = QString::fromUtf8(c.vers);
+    EXPECT_DOUBLE_EQ(conversionDevise::usdFc(c.montant, de, vers, c.taux), c.usdFc) << c.de << c.montant;
+    EXPECT_DOUBLE_EQ(conversionDevise::paiementMobile(c.montant, de, vers, c.taux), c.mobile)
+        << c.de << c.montant;
+  }
+}
+
 TEST_F(DeviseConversionTest, AdministrateurAccepteParLeServeur) {
   ouvrirBasePrete();
   prefs().setString(QStringLiteral("email"), QStringLiteral("chef@exemple.cd"));

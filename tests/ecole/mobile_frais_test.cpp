@@ -11,6 +11,7 @@
 #include <QMutex>
 #include <QStringList>
 
+#include "core/conversion_devise.h"
 #include "core/horloge.h"
 #include "core/serveur_client_suivi.h"
 #include "paiement_scolaire_support.h"
@@ -248,9 +249,7 @@ TEST(MobileFraisConversion, MontantRameneALaDeviseDuFrais) {
              {1000, "FC", "USD", 0.36},
              {50, "FCFA", "USD", 50}};
   for (const auto& c : cas)
-    EXPECT_DOUBLE_EQ(
-        PaiementMobileEcoleScreen::montantDansDeviseFrais(c.montant, c.devise, c.deviseFrais, 2800),
-        c.attendu)
+    EXPECT_DOUBLE_EQ(conversionDevise::paiementMobile(c.montant, c.devise, c.deviseFrais, 2800), c.attendu)
         << c.montant << " " << c.devise;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/taux_change.h"
 #include "recus/totaux_facture.h"
 
 namespace {
@@ -122,7 +123,7 @@ TEST(TotauxFacture, LecturesEtTaux) {
                                                       {-5, 2300},
                                                       {1.5, 1.5}};
   for (const auto& [v, attendu] : taux)
-    EXPECT_DOUBLE_EQ(tauxUtilisable(v), attendu) << v.toString().toStdString();
+    EXPECT_DOUBLE_EQ(tauxChange::effectif(v), attendu) << v.toString().toStdString();
 }
 
 TEST(TotauxFacture, ConsoliderVers) {

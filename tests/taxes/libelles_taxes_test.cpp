@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "core/conversion_devise.h"
 #include "core/serveur_client_suivi.h"
 #include "core/taches.h"
 #include "fixture_taxes.h"
@@ -243,9 +244,9 @@ TEST(PaiementTaxes, ModesMobilesOuDirects) {
     EXPECT_TRUE(paiementTaxes::estModeMobile(m)) << m.toStdString();
   for (const QString m : {"M-Pesa", "Cash", "Virement", "Carte bancaire", ""})
     EXPECT_FALSE(paiementTaxes::estModeMobile(m)) << m.toStdString();
-  EXPECT_DOUBLE_EQ(paiementTaxes::montantDansDevise(2, "USD", "FC", 2800), 5600);
-  EXPECT_DOUBLE_EQ(paiementTaxes::montantDansDevise(5600, "FC", "USD", 2800), 2);
-  EXPECT_DOUBLE_EQ(paiementTaxes::montantDansDevise(5000, "FC", "FC", 2800), 5000);
+  EXPECT_DOUBLE_EQ(conversionDevise::paiementMobile(2, "USD", "FC", 2800), 5600);
+  EXPECT_DOUBLE_EQ(conversionDevise::paiementMobile(5600, "FC", "USD", 2800), 2);
+  EXPECT_DOUBLE_EQ(conversionDevise::paiementMobile(5000, "FC", "FC", 2800), 5000);
 }
 
 // A cash payment with a taxpayer found by two characters: the 18-key row, one A4 receipt, the

@@ -1,4 +1,5 @@
 #include "secteurs/abonnements/abonnes_service_screen.h"
+#include "core/conversion_devise.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -895,8 +896,7 @@ QCoro::Task<> AbonnesServiceScreen::_showPayer(Row abonne) {
                                             double montant, QString devise) -> QCoro::Task<bool> {
       return abonnesServiceScreen::enregistrerMobile(
           self, c, abonne, services, mode, deviseOpener,
-          PaiementMobileAbonne::montantDansDevise(montant, devise, deviseOpener,
-                                                  PaiementMobileScreen::taux()));
+          conversionDevise::paiementMobile(montant, devise, deviseOpener, PaiementMobileScreen::taux()));
     };
     const QVariantMap args =
         abonnesServiceScreen::argumentsMobile(abonne, mode, sommes.first().second, deviseOpener, action);

@@ -15,16 +15,6 @@ QVariantMap PaiementMobileAbonne::argumentsAbonne(QVariantMap args) {
   return args;
 }
 
-double PaiementMobileAbonne::montantDansDevise(double montant, const QString& devise,
-                                               const QString& deviseOpener, double taux) {
-  if (devise == deviseOpener || taux <= 0) return montant;
-  if (devise == QLatin1String("FC") && deviseOpener == QLatin1String("USD"))
-    return montants::arrondi(montant / taux);
-  if (devise == QLatin1String("USD") && deviseOpener == QLatin1String("FC"))
-    return montants::arrondi(montant * taux);
-  return montant;
-}
-
 PaiementMobileAbonne::PaiementMobileAbonne(const QVariantMap& args, QWidget* parent)
     : PaiementMobileScreen(argumentsAbonne(args), parent) {
   setObjectName(QStringLiteral("PaiementMobileAbonne"));

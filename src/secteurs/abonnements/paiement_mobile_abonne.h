@@ -16,9 +16,5 @@ class PaiementMobileAbonne : public PaiementMobileScreen {
   explicit PaiementMobileAbonne(const QVariantMap& args, QWidget* parent = nullptr);
 
   static QVariantMap argumentsAbonne(QVariantMap args);
-  // What an opener records of what the gateway took: the amount sent, in the currency the opener
-  // passed, converted back at the screen's rate when the payer paid in the other of FC and USD.
-  static double montantDansDevise(double montant, const QString& devise, const QString& deviseOpener,
-                                  double taux);
   static QWidget* depuisArguments(const QVariantMap& args);
 };

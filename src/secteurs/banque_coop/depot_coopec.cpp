@@ -36,8 +36,6 @@ lecteurNombre::MontantSaisi lireMontant(const QString& texte) {
   return lecteurNombre::montant(texte, QStringLiteral("Montant"), regles);
 }
 
-double lireTaux(const QString& texte) { return tauxChange::effectif(texte); }
-
 QString idTransaction(const QDateTime& moment, const QString& idUtilisateur, const QString& tmp) {
   const QDate d = moment.date();
   const QTime t = moment.time();
@@ -53,7 +51,7 @@ Issue enregistrer(const Row& membre, const Row& compte, double montant, const QD
   const QString idUser = p.texte(QStringLiteral("id"));
   const QString guichet = p.texte(QStringLiteral("id_guichet"), QStringLiteral("65"));
   const QString exercice = p.texte(QStringLiteral("exercice_c"), QStringLiteral("16"));
-  const double taux = lireTaux(p.texte(QStringLiteral("taux"), QStringLiteral("2300")));
+  const double taux = tauxChange::preference();
   const QString tmp = membre.value(QStringLiteral("tmp")).toString();
 
   Issue issue;

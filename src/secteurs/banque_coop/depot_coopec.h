@@ -14,8 +14,6 @@ class Executor;
 namespace depotCoopec {
 // The deposit's amount as typed: above zero, or the message shown under the field.
 lecteurNombre::MontantSaisi lireMontant(const QString& texte);
-// The rate of the preference `taux` ("2650,5 " reads 2650.5), 2300 when it does not read.
-double lireTaux(const QString& texte);
 // ssmmHHddMMyy, "E", the user, "D", the member: 090514151226E12D345.
 QString idTransaction(const QDateTime& moment, const QString& idUtilisateur, const QString& tmp);
 

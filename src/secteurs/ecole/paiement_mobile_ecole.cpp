@@ -1,4 +1,5 @@
 #include "secteurs/ecole/paiement_mobile_ecole.h"
+#include "core/conversion_devise.h"
 
 #include "core/en_texte.h"
 #include "core/montants.h"
@@ -11,16 +12,6 @@
 namespace {
 QString ouNA(const QString& v) { return v.isEmpty() ? QStringLiteral("N/A") : v; }
 }  // namespace
-
-double PaiementMobileEcoleScreen::montantDansDeviseFrais(double montant, const QString& devise,
-                                                         const QString& deviseFrais, double taux) {
-  if (devise == deviseFrais || taux <= 0) return montant;
-  if (devise == QLatin1String("FC") && deviseFrais == QLatin1String("USD"))
-    return montants::arrondi(montant / taux);
-  if (devise == QLatin1String("USD") && deviseFrais == QLatin1String("FC"))
-    return montants::arrondi(montant * taux);
-  return montant;
-}
 
 QVariantMap PaiementMobileEcoleScreen::argumentsEcole(QVariantMap args) {
   const Row apprenant = args.value(QStringLiteral("apprenant")).toMap();
@@ -64,7 +55,8 @@ QVariantMap PaiementMobileEcoleScreen::argumentsEcole(QVariantMap args) {
                                        enTexte::champ(args, "iu"), enTexte::champ(args, "facture")};
   const ActionPaiementMobile action = [s, h](double envoye, QString deviseEnvoyee) -> QCoro::Task<bool> {
     PaiementScolaire::Saisie saisie = s;
-    saisie.montant = montantDansDeviseFrais(envoye, deviseEnvoyee, s.devise, PaiementMobileScreen::taux());
+    saisie.montant =
+        conversionDevise::paiementMobile(envoye, deviseEnvoyee, s.devise, PaiementMobileScreen::taux());
     EcoleDataService ecole;
     InscriptionEcoleService inscriptions;
     const auto [classe, section] =

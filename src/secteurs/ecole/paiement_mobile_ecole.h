@@ -15,10 +15,6 @@ class PaiementMobileEcoleScreen : public PaiementMobileScreen {
  public:
   explicit PaiementMobileEcoleScreen(const QVariantMap& args, QWidget* parent = nullptr);
 
-  // What the row records of what the gateway took: the amount sent in the fee's currency, converted
-  // back at the rate used when the payer paid in the other one.
-  static double montantDansDeviseFrais(double montant, const QString& devise, const QString& deviseFrais,
-                                       double taux);
   static QVariantMap argumentsEcole(QVariantMap args);
 };
 

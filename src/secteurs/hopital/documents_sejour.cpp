@@ -9,6 +9,7 @@
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
+#include "core/taux_change.h"
 #include "impression/blocs_pdf.h"
 #include "impression/polices_pdf.h"
 #include "secteurs/hopital/soins_patient.h"
@@ -60,9 +61,7 @@ struct Devise {
 
 Devise devise() {
   Devise d;
-  const std::optional<double> t =
-      lecteurNombre::lire(preference::texte(QStringLiteral("taux"), QStringLiteral("1")));
-  d.taux = t ? *t : 1;
+  d.taux = tauxChange::sejourClinique();
   d.convertir = preference::texte(QStringLiteral("convertir_enfc"), QStringLiteral("non")).toLower() ==
                     QLatin1String("oui") &&
                 d.taux > 0;

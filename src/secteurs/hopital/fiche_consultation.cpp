@@ -8,6 +8,7 @@
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/preference.h"
+#include "core/taux_change.h"
 #include "impression/blocs_pdf.h"
 #include "recus/totaux_facture.h"
 #include "secteurs/hopital/soins_patient.h"
@@ -52,7 +53,7 @@ Montants montants(double cout, double paye, const QString& devise, const QString
                   const QString& taux) {
   Montants m{cout, paye, 0, devise};
   if (convertir == QLatin1String("oui") && devise.trimmed().toUpper() == QLatin1String("USD")) {
-    const double t = tauxUtilisable(taux);
+    const double t = tauxChange::effectif(taux);
     m.cout = montants::arrondi(cout * t);
     m.paye = montants::arrondi(paye * t);
     m.devise = QStringLiteral("FC");
@@ -95,10 +96,10 @@ std::optional<FicheConsultation> lire(const QDateTime& moment) {
   f.numero = facture;
   f.medecin = enTexte::champ(k, "medecin");
   f.pied = preference::estOui(QStringLiteral("meruva"));
-  const Montants m = montants(
-      k.value(QStringLiteral("total")).toDouble(), k.value(QStringLiteral("montant_paye")).toDouble(),
-      preference::texte(QStringLiteral("devise")), preference::texte(QStringLiteral("convertir_enfc")),
-      preference::texte(QStringLiteral("taux")));
+  const Montants m = montants(k.value(QStringLiteral("total")).toDouble(),
+                              k.value(QStringLiteral("montant_paye")).toDouble(),
+                              preference::texte(QStringLiteral("devise")),
+                              preference::texte(QStringLiteral("convertir_enfc")), tauxChange::texte());
   const auto somme = [&m](double v) { return montants::formatFr(v) + QLatin1Char(' ') + m.devise; };
   f.lignes = {
       {QStringLiteral("Patient(e) : "),

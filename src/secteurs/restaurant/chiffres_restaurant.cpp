@@ -2,6 +2,7 @@
 
 #include <QDebug>
 
+#include "core/conversion_devise.h"
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "core/lecteur_nombre.h"
@@ -31,10 +32,7 @@ QString deviseBureau(const QString& preference) {
 double versDevisePrincipale(const QString& devise, double montant, const QString& bureau, double taux) {
   const QString d = deviseBureau(bureau);
   const QString c = devise.isEmpty() ? d : devise;
-  if (c == d || taux <= 0) return montant;
-  if (c == QLatin1String("USD") && d == QLatin1String("FC")) return montant * taux;
-  if (c == QLatin1String("FC") && d == QLatin1String("USD")) return montant / taux;
-  return montant;
+  return taux > 0 ? conversionDevise::usdFc(montant, c, d, taux) : montant;
 }
 
 TotauxRestaurant calculerTotaux(const Rows& lignes, const QString& bureau, double taux) {

@@ -42,6 +42,7 @@
 #include "core/preferences_store.h"
 #include "core/receipt_handover.h"
 #include "core/taches.h"
+#include "core/taux_change.h"
 #include "recus/envois_ouverture.h"
 #include "secteurs/restaurant/api_rired.h"
 #include "secteurs/restaurant/cloture_restaurant.h"
@@ -250,7 +251,7 @@ void RestaurantManagementScreen::_loadRole() {
 
 void RestaurantManagementScreen::_chargerTauxUSD() {
   _devise = preference::texte(QStringLiteral("devise"));
-  _tauxTexte = preference::texte(QStringLiteral("taux"), QStringLiteral("0"));
+  _tauxTexte = tauxChange::texte(QStringLiteral("0"));
   _secteur = preference::texte(QStringLiteral("secteur"));
   _fideliteActive = preference::estOui(QStringLiteral("fidelite_client"));
   _fidelite.active = _fideliteActive;

@@ -15,6 +15,7 @@
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
+#include "core/taux_change.h"
 #include "impression/blocs_pdf.h"
 #include "impression/impression_routee.h"
 #include "secteurs/restaurant/api_rired.h"
@@ -322,8 +323,7 @@ EnteteTicket EnteteTicket::depuisPreferences(const ContexteTicket& c) {
   e.emporter = c.emporter;
   const QString devise = preference::texte(QStringLiteral("devise"), QStringLiteral("non"));
   e.devise = devise == QLatin1String("non") || devise.isEmpty() ? QStringLiteral("FC") : devise;
-  const auto taux = PreferencesStore::instance().getString(QStringLiteral("taux"));
-  e.taux = !taux ? 0 : lecteurNombre::lire(*taux).value_or(1);
+  e.taux = tauxChange::ticketCommande();
   e.convertir =
       preference::texte(QStringLiteral("convertir_enfc"), QStringLiteral("non")) == QLatin1String("oui");
   return e;
@@ -780,8 +780,7 @@ EnteteTicket enteteAdditionTerminal(const ContexteTicket& c) {
   EnteteTicket e = EnteteTicket::depuisPreferences(c);
   const auto devise = PreferencesStore::instance().getString(QStringLiteral("devise"));
   e.devise = devise ? *devise : QStringLiteral("FC");
-  const auto taux = PreferencesStore::instance().getString(QStringLiteral("taux"));
-  e.taux = !taux ? 0 : lecteurNombre::lire(*taux).value_or(2800);
+  e.taux = tauxChange::additionTerminal();
   return e;
 }
 

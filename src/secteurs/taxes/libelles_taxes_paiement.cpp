@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "clients/feuilles_clients.h"
+#include "core/conversion_devise.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
@@ -228,7 +229,7 @@ void LibellesTaxesScreen::payerMobile(QPointer<QDialog> feuille, const Row& libe
   const ActionPaiementMobile action = [self, recu, libelle, mode, c, iu, devise, ctx, qui](
                                           double envoye, QString deviseEnvoyee) -> QCoro::Task<bool> {
     const double montant =
-        paiementTaxes::montantDansDevise(envoye, deviseEnvoyee, devise, PaiementMobileScreen::taux());
+        conversionDevise::paiementMobile(envoye, deviseEnvoyee, devise, PaiementMobileScreen::taux());
     if (self) self->setOccupe(true);
     bool fait = false;
     try {

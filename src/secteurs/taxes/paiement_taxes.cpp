@@ -182,12 +182,4 @@ QCoro::Task<std::optional<Row>> chercherRecu(ContexteTaxes c, QString iu) {
   co_return r;
 }
 
-double montantDansDevise(double montant, const QString& devise, const QString& deviseLibelle, double taux) {
-  if (devise == deviseLibelle || taux <= 0) return montant;
-  if (devise == QLatin1String("FC") && deviseLibelle == QLatin1String("USD"))
-    return montants::arrondi(montant / taux);
-  if (devise == QLatin1String("USD") && deviseLibelle == QLatin1String("FC"))
-    return montants::arrondi(montant * taux);
-  return montant;
-}
 }  // namespace paiementTaxes

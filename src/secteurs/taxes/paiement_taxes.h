@@ -54,8 +54,4 @@ class RefusRecu : public ErreurMeruva {
 QCoro::Task<std::optional<Row>> chercherRecu(ContexteTaxes c, QString iu);
 // The local statement of that search; its arguments are the iu and the firm.
 QString sqlRecu();
-
-// An amount the mobile-money screen took, in the label's currency: converted back at the screen's
-// rate when the payer paid in the other of FC and USD.
-double montantDansDevise(double montant, const QString& devise, const QString& deviseLibelle, double taux);
 }  // namespace paiementTaxes
