@@ -834,7 +834,8 @@ void GestionClients::_showPaymentModal10(const Row& r, double solde) {
     const std::optional<double> dette = erreurChamp::lireMontant(
         champ, QStringLiteral("Nouvelle dette totale"), lecteurNombre::ReglesMontant{}, &refus);
     if (!dette) {
-      _showSnack(refus, theme::kOrangeAvertissement);
+      _showSnack(lecteurNombre::refusAvecRaison(QStringLiteral("Montant invalide."), refus),
+                 theme::kOrangeAvertissement);
       return;
     }
     lancerTache(_confirmerAjustement(feuille, r, solde, *dette), QStringLiteral("Ajustement de la dette"));

@@ -240,4 +240,8 @@ QString refusMontant(double montant) {
 
 QString messageInvalide() { return QStringLiteral("Veuillez saisir un nombre valide"); }
 
+QString refusAvecRaison(const QString& texte, const QString& raison) {
+  return raison.isEmpty() ? texte : texte + QStringLiteral(" — ") + raison;
+}
+
 }  // namespace lecteurNombre

@@ -113,4 +113,8 @@ QString refusMontant(double montant);
 // The message shown under a field whose text is no number.
 QString messageInvalide();
 
+// A refusal in the words a screen is known by, then the reader's reason when there is one:
+// "Saisissez un montant valide — Montant reçu : « abc » n'est pas un nombre."
+QString refusAvecRaison(const QString& texte, const QString& raison);
+
 }  // namespace lecteurNombre

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "depenses/bon_caisse.h"
@@ -297,7 +298,7 @@ QCoro::Task<> AjoutDepenseSheet::enregistrer() {
   }
   const lecteurNombre::MontantSaisi montant = ds::lireMontant(champ(QStringLiteral("montant"))->text());
   if (!montant) {
-    ed::erreur(ecran, montant.refus);
+    ed::erreur(ecran, lecteurNombre::refusAvecRaison(QStringLiteral("Montant invalide"), montant.refus));
     occupe(false);
     co_return;
   }

@@ -175,7 +175,7 @@ QCoro::Task<> ApprovisionCaisseSheet::enregistrer() {
   const lecteurNombre::MontantSaisi montant =
       depensesService::lireMontant(champ(QStringLiteral("montant"))->text());
   if (!montant) {
-    ed::erreur(ecran, montant.refus);
+    ed::erreur(ecran, lecteurNombre::refusAvecRaison(QStringLiteral("Montant invalide"), montant.refus));
     co_return;
   }
   _enregistrer->setOccupe(true);

@@ -208,13 +208,12 @@ QDialog* GererCommandesPage::_showAddDepenseDialog(const QString& iuCommande) {
   connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
   connect(ok, &QPushButton::clicked, d, [this, d, iuCommande, motif, montant, beneficiaire] {
     const lecteurNombre::MontantSaisi m = depensesService::lireMontant(montant->text());
-    if (!m) {
-      ed::erreur(this, m.refus);
-      return;
-    }
-    const auto ligne = cp::depense(iuCommande, motif->text(), *m, beneficiaire->text(), _user, _idm, _idSuc);
+    const auto ligne =
+        m ? cp::depense(iuCommande, motif->text(), *m, beneficiaire->text(), _user, _idm, _idSuc)
+          : std::nullopt;
     if (!ligne) {
-      ed::erreur(this, QStringLiteral("Veuillez saisir le motif"));
+      ed::erreur(this,
+                 lecteurNombre::refusAvecRaison(QStringLiteral("Motif et montant valide requis"), m.refus));
       return;
     }
     try {

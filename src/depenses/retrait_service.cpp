@@ -107,7 +107,10 @@ IssueRetrait enregistrer(const SaisieRetrait& s) {
   // The number is the row's merge key with the server.
   if (s.numero.trimmed().isEmpty()) return {N::NumeroVide, {}, {}};
   const lecteurNombre::MontantSaisi montant = depensesService::lireMontant(s.montant);
-  if (!montant) return {N::MontantInvalide, {}, montant.refus};
+  if (!montant)
+    return {N::MontantInvalide,
+            {},
+            lecteurNombre::refusAvecRaison(QStringLiteral("Montant invalide"), montant.refus)};
   auto& db = DatabaseService::instance();
   Requete parIu;
   parIu.where = QStringLiteral("iu = ?");

@@ -238,7 +238,7 @@ void AchatSmsSheet::payer() {
   if (numero.isEmpty()) {
     setStatus(QStringLiteral("Veuillez saisir votre numéro."), kOrange);
   } else if (!lu) {
-    setStatus(lu.refus, kOrange);
+    setStatus(lecteurNombre::refusAvecRaison(QStringLiteral("Montant invalide."), lu.refus), kOrange);
   } else if (_options.amountEditable && _options.minAmount > 0 && m < _options.minAmount) {
     setStatus(QStringLiteral("Montant minimum : ") + montants::formatFr(_options.minAmount, 0) +
                   QStringLiteral(" USD."),

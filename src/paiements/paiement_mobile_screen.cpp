@@ -365,7 +365,7 @@ void PaiementMobileScreen::_confirmerPaiement() {
   const std::optional<double> saisi =
       erreurChamp::lireMontant(_montantChamp, QStringLiteral("Montant à payer"), paiement, &refus);
   if (!saisi) {
-    _message = refus;
+    _message = lecteurNombre::refusAvecRaison(QStringLiteral("Montant invalide"), refus);
     majAffichage();
     return;
   }

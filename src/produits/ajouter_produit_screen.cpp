@@ -29,6 +29,7 @@
 #include "core/taches.h"
 #include "guide/fiche_aide.h"
 #include "produits/cout_revient_sheet.h"
+#include "produits/creation_produit.h"
 #include "produits/selecteurs_produit.h"
 #include "produits/vue_produits.h"
 #include "ui/attente_page.h"
@@ -940,10 +941,10 @@ QCoro::Task<QString> AjouterProduitScreen::_ajouterCategorie(QString nom) {
     if (!self) co_return choisi;
   } else {
     auto& db = DatabaseService::instance();
-    const Rows existe =
-        db.rawQuery(QStringLiteral("SELECT categorie FROM categories WHERE upper(categorie) = ? AND "
-                                   "idm = ? AND status = '0' LIMIT 1"),
-                    {nom.toUpper(), idm});
+    const Rows existe = db.rawQuery(
+        QStringLiteral("SELECT categorie FROM categories WHERE upper(categorie) = ? AND idm = ? AND ") +
+            CreationProduit::kCategorieVivante + QStringLiteral(" LIMIT 1"),
+        {nom.toUpper(), idm});
     // The existing entry is the one selected, so that the product names it by its reference.
     if (existe.isEmpty())
       db.insert(QStringLiteral("categories"), ajouterProduitScreen::ligneCategorie(nom, iu, idm),
@@ -1020,8 +1021,9 @@ QCoro::Task<> AjouterProduitScreen::fetchCategories() {
       for (const QJsonValue& v : rep.value(QStringLiteral("data")).toArray())
         lignes.append(v.toObject().toVariantMap());
     } else {
-      lignes = DatabaseService::instance().rawQuery(QStringLiteral("SELECT * FROM categories WHERE idm = ?"),
-                                                    {_idm});
+      lignes = DatabaseService::instance().rawQuery(
+          QStringLiteral("SELECT * FROM categories WHERE idm = ? AND ") + CreationProduit::kCategorieVivante,
+          {_idm});
     }
     if (demande != _demandeCategories) co_return;
     _categories = lignes;

@@ -246,7 +246,8 @@ const QStringList& CreationProduit::colonnesMouvementCourt() {
 
 QString CreationProduit::idCategorieLocale(const QString& nom, const QString& idm) {
   const Rows r = DatabaseService::instance().rawQuery(
-      QStringLiteral("SELECT id_enligne FROM categories WHERE categorie = ? AND idm = ? LIMIT 1"),
+      QStringLiteral("SELECT id_enligne FROM categories WHERE categorie = ? AND idm = ? AND ") +
+          kCategorieVivante + QStringLiteral(" LIMIT 1"),
       {nom, idm});
   if (r.isEmpty() || r.first().value(QStringLiteral("id_enligne")).isNull()) return nom;
   return r.first().value(QStringLiteral("id_enligne")).toString();

@@ -11,6 +11,7 @@
 #include "core/horloge.h"
 #include "core/json_brut.h"
 #include "core/reponse_api.h"
+#include "produits/creation_produit.h"
 #include "produits/produit_propagation_service.h"
 #include "stock/stock_service.h"
 #include "sync/auto_sync_service.h"
@@ -194,7 +195,8 @@ QString ModificationProduit::idCategorie(const QString& nom, const QString& idm)
   const Rows r = DatabaseService::instance().rawQuery(
       QStringLiteral(
           "SELECT id_enligne FROM categories WHERE idm = ? AND categorie = ? AND id_enligne IS NOT NULL "
-          "AND CAST(id_enligne AS TEXT) NOT IN ('', '0') ORDER BY id LIMIT 1"),
+          "AND CAST(id_enligne AS TEXT) NOT IN ('', '0') AND ") +
+          CreationProduit::kCategorieVivante + QStringLiteral(" ORDER BY id LIMIT 1"),
       {idm, nom});
   return r.isEmpty() ? nom : r.first().value(QStringLiteral("id_enligne")).toString();
 }
@@ -213,7 +215,9 @@ QCoro::Task<ListesModification> ModificationProduit::chargerListes(bool enLigne,
     } else {
       auto& db = DatabaseService::instance();
       l.categories = modificationProduit::colonne(
-          db.rawQuery(QStringLiteral("SELECT categorie FROM categories WHERE idm = ? ORDER BY id"), {idm}),
+          db.rawQuery(QStringLiteral("SELECT categorie FROM categories WHERE idm = ? AND ") +
+                          CreationProduit::kCategorieVivante + QStringLiteral(" ORDER BY id"),
+                      {idm}),
           QStringLiteral("categorie"));
       l.fournisseurs = modificationProduit::colonne(
           db.rawQuery(

@@ -432,9 +432,13 @@ QCoro::Task<> SectionFidelite::sauverRecompense() {
   else if (!pct || *pct <= 0 || *pct > 100)
     refus = QStringLiteral("La réduction doit être un pourcentage entre 1 et 100.");
   std::optional<double> min;
-  if (refus.isEmpty())
+  if (refus.isEmpty()) {
     min = erreurChamp::lireMontant(_champs.value(QStringLiteral("fid_recomp_min")),
                                    QStringLiteral("Montant minimum"), &refus);
+    if (!min)
+      refus = lecteurNombre::refusAvecRaison(
+          QStringLiteral("Le montant minimum doit être un nombre positif, ou vide."), refus);
+  }
   if (refus.isEmpty() && devise.isEmpty())
     refus = QStringLiteral(
         "Indiquez la devise du barème : c'est elle qui dit si un achat atteint le montant minimum.");
@@ -457,8 +461,10 @@ QCoro::Task<> SectionFidelite::sauverValeurPoint() {
   lecteurNombre::ReglesMontant regles;
   regles.nonNul = true;
   QString refus;
-  erreurChamp::lireMontant(_champs.value(QStringLiteral("fid_valeur_point")), QStringLiteral("1 point vaut"),
-                           regles, &refus);
+  if (!erreurChamp::lireMontant(_champs.value(QStringLiteral("fid_valeur_point")),
+                                QStringLiteral("1 point vaut"), regles, &refus))
+    refus = lecteurNombre::refusAvecRaison(
+        QStringLiteral("La valeur d'un point doit être un nombre positif."), refus);
   if (refus.isEmpty() && devise.isEmpty())
     refus = QStringLiteral("Indiquez la devise dans laquelle un point se compte.");
   if (!refus.isEmpty()) {

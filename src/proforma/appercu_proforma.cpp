@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "core/devises_entreprise.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
@@ -40,7 +41,8 @@ QWidget* carteLigne(const Row& l, QWidget* parent) {
   const auto n = [&](const char* col) {
     return lecteurNombre::valeur(l.value(QLatin1String(col))).value_or(0);
   };
-  const QString devise = enTexte::champ(l, "devise");
+  const QString devise =
+      totauxProforma::deviseLigne(enTexte::champ(l, "devise"), devisesEntreprise::deFirme());
   const auto montant = [&](double v) { return montants::formatMontant(v, devise, QStringLiteral(" ")); };
   c.grille->addWidget(
       libelle::simple(QStringLiteral("Quantité: ") + montants::formatQuantiteFr(n("qte")), c.carte), 0, 1,
@@ -103,11 +105,31 @@ FeuilleValidationProforma::FeuilleValidationProforma(AppercuProformaVentes* ecra
   col->addWidget(libelle::simple(QStringLiteral("Devise"), contenu));
   _devise = new QComboBox(contenu);
   _devise->setObjectName(QStringLiteral("deviseProforma"));
+  // Only a currency every line converts into: the document writes all its amounts in it.
+  QStringList devisesLignes;
+  for (const auto& [devise, sommes] : validationProforma::_calculateTotalGeneral(ecran->lignes()).parDevise)
+    devisesLignes << devise;
+  const QStringList offertes = totauxProforma::devisesOffertes(devisesLignes);
   for (const auto& [code, libelle] :
        {std::pair{"FC", "Francs Congolais (FC)"}, std::pair{"USD", "Dollars américains (USD)"},
         std::pair{"EURO", "Euros (EURO)"}, std::pair{"FCFA", "Francs CFA (FCFA)"}})
-    _devise->addItem(QString::fromUtf8(libelle), QString::fromUtf8(code));
+    if (offertes.contains(QString::fromUtf8(code)))
+      _devise->addItem(QString::fromUtf8(libelle), QString::fromUtf8(code));
+  if (_devise->count() == 0) {
+    _devise->addItem(QStringLiteral("Totaux par devise"), QString());
+    _devise->setEnabled(false);
+  }
   col->addWidget(_devise);
+  _total = libelle::simple(QString(), contenu, "sous-titre");
+  _total->setObjectName(QStringLiteral("totalDeviseProforma"));
+  col->addWidget(_total);
+  const auto montrerTotal = [this] {
+    _total->setText(QStringLiteral("Total: ") +
+                    totauxProforma::ttcTexte(validationProforma::_calculateTotalGeneral(
+                        _ecran->lignes(), _devise->currentData().toString())));
+  };
+  connect(_devise, &QComboBox::currentIndexChanged, this, montrerTotal);
+  montrerTotal();
   col->addSpacing(10);
   _enregistrer = bouton(QStringLiteral("Enregistrer"), QStringLiteral("enregistrerProforma"), "succes");
 
@@ -205,10 +227,8 @@ void AppercuProformaVentes::dessiner() {
   auto* libelle = libelle::simple(QStringLiteral("Total Général:"), pied, "sous-titre");
   lt->addWidget(libelle);
   lt->addStretch();
-  auto* total = libelle::simple(
-      montants::parDevise(appercuPanier::totauxParDevise(_lignes, validationProforma::totalLigne),
-                          montants::kEntreDevises),
-      pied, "titre");
+  auto* total = libelle::simple(totauxProforma::ttcTexte(validationProforma::_calculateTotalGeneral(_lignes)),
+                                pied, "titre");
   total->setObjectName(QStringLiteral("totalGeneralProforma"));
   lt->addWidget(total);
   lp->addLayout(lt);

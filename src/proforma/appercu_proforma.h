@@ -24,6 +24,7 @@ class FeuilleValidationProforma : public FeuilleBon {
                             QPlainTextEdit* detail);
   QLineEdit* numero() const { return _numero; }
   QComboBox* devise() const { return _devise; }
+  QLabel* total() const { return _total; }
   QPushButton* enregistrer() const { return _enregistrer; }
   QListWidget* suggestions() const { return _suggestions; }
   void montrerSuggestions(const Rows& clients);
@@ -32,6 +33,7 @@ class FeuilleValidationProforma : public FeuilleBon {
   AppercuProformaVentes* _ecran;
   QLineEdit* _numero;
   QComboBox* _devise;
+  QLabel* _total;  // the general total in the chosen currency, as the document prints it
   QPushButton* _enregistrer;
   QListWidget* _suggestions;
 };

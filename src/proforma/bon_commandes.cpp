@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/database_service.h"
+#include "core/devises_entreprise.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/iu_util.h"
@@ -29,13 +30,17 @@ const QString& conditionOuverte() {
   return c;
 }
 
-// The open lines, each with its product's currency or else the firm's (the first parameter).
+// A line's currency: its product's, or else the firm's (a parameter).
+const QString& deviseLigne() {
+  static const QString d = QStringLiteral(
+      "COALESCE(NULLIF(UPPER(TRIM((SELECT p.devise FROM produits p WHERE p.id = b.id_produit))), ''), ?)");
+  return d;
+}
+
+// The open lines, each with its currency (the first parameter is the firm's).
 const QString& requeteLignes() {
-  static const QString q =
-      QStringLiteral(
-          "SELECT b.*, COALESCE(NULLIF((SELECT p.devise FROM produits p WHERE p.id = b.id_produit), "
-          "''), ?) AS devise FROM bons_commandes b WHERE ") +
-      conditionOuverte();
+  static const QString q = QStringLiteral("SELECT b.*, ") + deviseLigne() +
+                           QStringLiteral(" AS devise FROM bons_commandes b WHERE ") + conditionOuverte();
   return q;
 }
 }  // namespace
@@ -43,7 +48,7 @@ const QString& requeteLignes() {
 
 ReglagesBon ReglagesBon::depuisPreferences() {
   return {preference::texte("idm"), preference::texte("idsuc"), preference::texte("id"),
-          preference::texte("nom"), preference::texte("email"), preference::texte("devise")};
+          preference::texte("nom"), preference::texte("email"), devisesEntreprise::deFirme()};
 }
 
 namespace bonsCommandes {
@@ -241,10 +246,11 @@ ResultatValidationBon _handleSave(const ReglagesBon& r, const QString& nom, cons
 QList<LigneDocumentBon> lignesDocument(Executor& db, const QString& num, const QString& idm,
                                        const QString& idSuc) {
   QList<LigneDocumentBon> lignes;
-  const LignesBrutes b =
-      db.rawQueryListes(QStringLiteral("SELECT produit, qte, pa, qte * pa AS total FROM bons_commandes "
-                                       "WHERE idm = ? AND id_suc = ? AND num = ? ORDER BY id"),
-                        {idm, idSuc, num});
+  const LignesBrutes b = db.rawQueryListes(
+      QStringLiteral("SELECT b.produit, b.qte, b.pa, b.qte * b.pa AS total, ") + bonCommandes::deviseLigne() +
+          QStringLiteral(" FROM bons_commandes b WHERE b.idm = ? AND b.id_suc = ? AND b.num = ? "
+                         "ORDER BY b.id"),
+      {devisesEntreprise::deFirme(), idm, idSuc, num});
   for (const QVariantList& l : b.lignes) {
     LigneDocumentBon d;
     const QVariant produit = l.value(0), qte = l.value(1), pa = l.value(2), total = l.value(3);
@@ -256,27 +262,36 @@ QList<LigneDocumentBon> lignesDocument(Executor& db, const QString& num, const Q
     d.total = montantAffiche(total);
     const std::optional<double> montant = lecteurNombre::nombreNatif(total);
     d.montant = montant && std::isfinite(*montant) ? *montant : 0;
+    d.devise = l.value(4).toString();
     lignes << d;
   }
   return lignes;
 }
 
 QList<EntreeHistoriqueBon> _loadBons(Executor& db, const QString& idm, const QString& idSuc) {
-  // The totals come from one grouped pass rather than one query per entry.
+  // The totals come from one grouped pass rather than one query per entry, one sum per currency.
   const LignesBrutes b = db.rawQueryListes(
-      QStringLiteral("SELECT e.fournisseur, e.num, e.date_operation, t.total FROM "
+      QStringLiteral("SELECT e.fournisseur, e.num, e.date_operation, t.devise, t.total FROM "
                      "(SELECT fournisseur, num, date_operation, MIN(id) AS premier FROM bons_commandes "
                      " WHERE idm = ? AND id_suc = ? AND fournisseur IS NOT NULL "
                      " GROUP BY fournisseur, num, date_operation) e "
-                     "LEFT JOIN (SELECT num, SUM(pa * qte) AS total FROM bons_commandes "
-                     " WHERE idm = ? AND id_suc = ? GROUP BY num) t ON t.num IS e.num "
-                     "ORDER BY e.premier"),
-      {idm, idSuc, idm, idSuc});
+                     "LEFT JOIN (SELECT num, ") +
+          bonCommandes::deviseLigne() +
+          QStringLiteral(" AS devise, SUM(pa * qte) AS total FROM bons_commandes b "
+                         " WHERE idm = ? AND id_suc = ? GROUP BY num, 2) t ON t.num IS e.num "
+                         "ORDER BY e.premier, t.devise"),
+      {idm, idSuc, devisesEntreprise::deFirme(), idm, idSuc});
   QList<EntreeHistoriqueBon> entrees;
   entrees.reserve(b.lignes.size());
-  for (const QVariantList& l : b.lignes)
-    entrees << EntreeHistoriqueBon{l.value(1).toString(), l.value(0).toString(), l.value(2).toString(),
-                                   lecteurNombre::valeur(l.value(3)).value_or(0)};
+  for (const QVariantList& l : b.lignes) {
+    const QString num = l.value(1).toString(), fournisseur = l.value(0).toString(),
+                  date = l.value(2).toString();
+    if (entrees.isEmpty() || entrees.last().num != num || entrees.last().fournisseur != fournisseur ||
+        entrees.last().date_operation != date)
+      entrees << EntreeHistoriqueBon{num, fournisseur, date, {}};
+    if (!l.value(3).isNull())
+      entrees.last().totaux.append({l.value(3).toString(), lecteurNombre::valeur(l.value(4)).value_or(0)});
+  }
   return entrees;
 }
 

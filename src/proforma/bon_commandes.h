@@ -53,7 +53,7 @@ struct EntreeHistoriqueBon {
   QString num;
   QString fournisseur;
   QString date_operation;
-  double total = 0;
+  QList<QPair<QString, double>> totaux;  // the whole order's, per currency
 };
 
 struct LigneDocumentBon {
@@ -61,7 +61,8 @@ struct LigneDocumentBon {
   QString qte;      // as stored: 3, 2.5
   QString pu;       // two decimals
   QString total;
-  double montant = 0;  // what the line adds to the order total
+  double montant = 0;  // what the line adds to its currency's total
+  QString devise;      // its product's, else the firm's
 };
 
 // The purchase-order lines of `bons_commandes`: the open basket of the signed-in user, its

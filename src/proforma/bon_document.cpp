@@ -1,6 +1,9 @@
 #include "proforma/bon_document.h"
 
+#include <algorithm>
+
 #include "core/database_service.h"
+#include "core/devises_entreprise.h"
 #include "core/entete_entreprise.h"
 #include "core/executor.h"
 #include "core/horloge.h"
@@ -65,13 +68,22 @@ QByteArray construire(const EnteteBon& e, const QList<LigneDocumentBon>& lignes,
   table.styleCorps = bonDocument::style(12, false);
   table.fondEntete = Qt::white;
   table.couleurBordure = Qt::black;
-  double total = 0;
+  // One total per currency, each named: two currencies are never added.
+  QList<QPair<QString, double>> totaux;
   for (const LigneDocumentBon& l : lignes) {
-    table.ajouterLigne({l.produit, l.qte, l.pu, l.total});
-    total += l.montant;
+    auto it = std::find_if(totaux.begin(), totaux.end(), [&](const auto& t) { return t.first == l.devise; });
+    if (it == totaux.end()) it = totaux.insert(totaux.end(), {l.devise, 0.0});
+    it->second += l.montant;
   }
+  const bool plusieurs = totaux.size() > 1;
+  for (const LigneDocumentBon& l : lignes) {
+    const QString suffixe = plusieurs ? QLatin1Char(' ') + l.devise : QString();
+    table.ajouterLigne({l.produit, l.qte, l.pu + suffixe, l.total + suffixe});
+  }
+  if (totaux.isEmpty()) totaux.append({devisesEntreprise::deFirme(), 0.0});
   doc.ajouter<EspacePdf>(10);
-  doc.ajouter<TextePdf>(QStringLiteral("Total: ") + montants::formatFr(total) + QStringLiteral("\n\n"),
+  doc.ajouter<TextePdf>(QStringLiteral("Total: ") + montants::parDevise(totaux, montants::kEntreDevises) +
+                            QStringLiteral("\n\n"),
                         bonDocument::style(16, true));
   doc.ajouter<TextePdf>(QStringLiteral("\nApplication: MERUVA\npar Quovane"),
                         bonDocument::style(12, false, AlignementPdf::centre));

@@ -14,6 +14,7 @@
 #include <QToolButton>
 
 #include "core/database_service.h"
+#include "core/devises_entreprise.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
@@ -293,7 +294,7 @@ QCoro::Task<> BonEntreesScreen::ouvrir() {
 }
 
 void BonEntreesScreen::_getRole() {
-  _devise = PreferencesStore::instance().texte(QStringLiteral("devise"));
+  _devise = devisesEntreprise::deFirme();
   dessiner();
 }
 

@@ -107,7 +107,9 @@ class Delegue : public QStyledItemDelegate {
     ligne(e->num, gras, c.texte);
     ligne(e->fournisseur, gras, c.discret);
     ligne(QStringLiteral("Date: ") + bonHistoriqueScreen::date(e->date_operation), o.font, c.texte);
-    ligne(QStringLiteral("Total: ") + montants::formatFr(e->total), o.font, c.texte);
+    ligne(QStringLiteral("Total: ") +
+              montants::parDevise(e->totaux, montants::kEntreDevises, montants::formatFr(0)),
+          o.font, c.texte);
     bonHistoriqueScreen::dessinerCorbeille(*p, bonHistoriqueScreen::icone(o.rect, 0), c.erreur);
     dessinerImprimante(*p, bonHistoriqueScreen::icone(o.rect, 1), c.lien);
     p->restore();

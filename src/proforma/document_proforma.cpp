@@ -1,20 +1,18 @@
 #include "proforma/document_proforma.h"
-#include "core/lecteur_nombre.h"
 
 #include <QFontMetricsF>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QPainter>
-#include <tuple>
 
-#include "core/database_service.h"
-#include "core/executor.h"
+#include "core/devises_entreprise.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/preference.h"
+#include "core/taux_change.h"
 #include "impression/blocs_pdf.h"
 #include "impression/document_pdf.h"
 #include "impression/polices_pdf.h"
+#include "proforma/imprimer_proforma_encore_document.h"
+#include "proforma/totaux_proforma.h"
 
 namespace documentProforma {
 namespace {
@@ -133,6 +131,8 @@ EnteteProforma EnteteProforma::depuisPreferences() {
   e.phoneClient = preference::texte("phone_client");
   e.emailClient = preference::texte("email_client");
   e.devise = preference::texte("dev_client");
+  e.deviseFirme = devisesEntreprise::deFirme();
+  e.taux = tauxChange::preference();
   e.titreFacture = preference::texte("proforma_titre_facture", QStringLiteral("non")) == QLatin1String("oui");
   e.qteDansProforma = preference::texte("qte_dans_proforma", QStringLiteral("oui")) == QLatin1String("oui");
   const QString m = preference::texte("mention_proforma");
@@ -149,37 +149,23 @@ QString dateImpression() { return horloge::maintenant().toString(QStringLiteral(
 QString datePartage() { return horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
 QCoro::Task<FactureProforma> _loadProformaFacture(QString numero, QString idm, QString idSuc, bool enLigne) {
+  // The duplicate reads the same lines with their currency: one reading for both documents.
+  const FactureDuplicataProforma d = co_await duplicataProforma::_loadProformaFacture(
+      std::move(numero), std::move(idm), std::move(idSuc), enLigne);
   FactureProforma f;
-  if (enLigne) {
-    const ChampsFormulaire champs{
-        {QStringLiteral("idm"), idm}, {QStringLiteral("id_suc"), idSuc}, {QStringLiteral("facture"), numero}};
-    const QJsonValue v = co_await proformaApi::_callApi(QStringLiteral("get_proforma_facture"), champs);
-    const QJsonObject o = v.toObject();
-    for (const QJsonValue& e : o.value(QStringLiteral("data")).toArray()) {
-      const QJsonObject l = e.toObject();
-      f.lignes << LigneDocumentProforma{serveur::texte(l.value(QStringLiteral("nature"))),
-                                        serveur::texte(l.value(QStringLiteral("produit"))),
-                                        lecteurNombre::valeur(l.value(QStringLiteral("qte"))).value_or(0),
-                                        lecteurNombre::valeur(l.value(QStringLiteral("pv"))).value_or(0),
-                                        lecteurNombre::valeur(l.value(QStringLiteral("total"))).value_or(0)};
-    }
-    f.totalRemise = lecteurNombre::valeur(o.value(QStringLiteral("totalRemise"))).value_or(0);
-    f.totalTva = lecteurNombre::valeur(o.value(QStringLiteral("totalTva"))).value_or(0);
-    co_return f;
-  }
-  Executor* db = co_await DatabaseService::instance().database();
-  const QVariantList args{numero, idm, idSuc};
-  const QString ou = QStringLiteral(" FROM proforma WHERE facture = ? AND idm = ? AND id_suc = ?");
-  for (const Row& l : db->rawQuery(QStringLiteral("SELECT nature, produit, qte, pv, qte * pv AS total") + ou +
-                                       QStringLiteral(" ORDER BY id"),
-                                   args))
-    f.lignes << LigneDocumentProforma{l.value(QStringLiteral("nature")).toString(),
-                                      l.value(QStringLiteral("produit")).toString(),
-                                      lecteurNombre::valeur(l.value(QStringLiteral("qte"))).value_or(0),
-                                      lecteurNombre::valeur(l.value(QStringLiteral("pv"))).value_or(0),
-                                      lecteurNombre::valeur(l.value(QStringLiteral("total"))).value_or(0)};
-  std::tie(f.totalRemise, f.totalTva) = proformaApi::remiseEtTva(*db, numero, idm, idSuc);
+  f.lignes.reserve(d.lignes.size());
+  for (const LigneDuplicataProforma& l : d.lignes)
+    f.lignes << LigneDocumentProforma{l.nature, l.produit, l.qte, l.pv, l.total, l.remise, l.tva, l.devise};
+  f.totalRemise = d.totalRemise;
+  f.totalTva = d.totalTva;
   co_return f;
+}
+
+TotauxProforma totaux(const EnteteProforma& e, const FactureProforma& f) {
+  QList<MontantsLigneProforma> lignes;
+  lignes.reserve(f.lignes.size());
+  for (const LigneDocumentProforma& l : f.lignes) lignes.append({l.devise, l.total, l.remise, l.tva});
+  return totauxProforma::calculer(lignes, e.devise, e.deviseFirme, e.taux, f.totalRemise, f.totalTva);
 }
 
 QByteArray construire(const EnteteProforma& e, const FactureProforma& f, FormatPdf format,
@@ -236,27 +222,38 @@ QByteArray construire(const EnteteProforma& e, const FactureProforma& f, FormatP
   table.styleCorps = StylePdf{10};
   table.fondEntete = QColor(0xEE, 0xEE, 0xEE);
   table.couleurBordure = QColor(0xC8, 0xC8, 0xC8);
-  double totalHT = 0;
+  const TotauxProforma t = totaux(e, f);
   for (const LigneDocumentProforma& l : f.lignes) {
-    totalHT += l.total;
+    // Converted into the client's currency, or marked with its own when the totals stay apart.
+    const QString devise = totauxProforma::deviseLigne(l.devise, e.deviseFirme);
+    const double k = t.facteur(devise);
+    const auto ecrire = [&](double v) {
+      return t.devise.isEmpty() && t.parDevise.size() > 1 ? montant(v, devise) : montants::formatFr(v * k);
+    };
     if (e.qteDansProforma)
-      table.ajouterLigne({l.produit, documentProforma::quantite(l.qte), montants::formatFr(l.pv),
-                          montants::formatFr(l.total)});
+      table.ajouterLigne({l.produit, documentProforma::quantite(l.qte), ecrire(l.pv), ecrire(l.total)});
     else
-      table.ajouterLigne({l.produit, montants::formatFr(l.total), l.nature});
+      table.ajouterLigne({l.produit, ecrire(l.total), l.nature});
   }
 
-  // 5. The totals, in the pro-forma's one currency.
-  doc.ajouter<EspacePdf>(20);
-  QList<Totaux::Rang> rangs{{QStringLiteral("Total HT: "), montant(totalHT, e.devise), 0}};
-  if (f.totalRemise > 0) {
-    rangs << Totaux::Rang{QStringLiteral("Remise: "), montant(f.totalRemise, e.devise), 5}
-          << Totaux::Rang{QStringLiteral("Total après remise: "), montant(totalHT - f.totalRemise, e.devise),
-                          5};
-  }
-  if (f.totalTva > 0) rangs << Totaux::Rang{QStringLiteral("TVA: "), montant(f.totalTva, e.devise), 5};
-  doc.ajouter<Totaux>(rangs, Totaux::Rang{QStringLiteral("Total TTC: "),
-                                          montant(totalHT - f.totalRemise + f.totalTva, e.devise), 10});
+  // 5. The totals, in the client's currency or one block per currency.
+  const auto bloc = [&doc](const SommesProforma& s, const QString& devise, const QString& taux) {
+    doc.ajouter<EspacePdf>(20);
+    QList<Totaux::Rang> rangs{{QStringLiteral("Total HT: "), montant(s.ht, devise), 0}};
+    if (s.remise > 0) {
+      rangs << Totaux::Rang{QStringLiteral("Remise: "), montant(s.remise, devise), 5}
+            << Totaux::Rang{QStringLiteral("Total après remise: "), montant(s.apresRemise(), devise), 5};
+    }
+    if (s.tva > 0) rangs << Totaux::Rang{QStringLiteral("TVA: "), montant(s.tva, devise), 5};
+    if (!taux.isEmpty()) rangs << Totaux::Rang{QStringLiteral("Taux: "), taux, 5};
+    doc.ajouter<Totaux>(rangs, Totaux::Rang{QStringLiteral("Total TTC: "), montant(s.ttc(), devise), 10});
+  };
+  if (!t.devise.isEmpty())
+    bloc(t.sommes, t.devise,
+         t.taux > 0 ? QStringLiteral("1 USD = ") + montants::formatSouple(t.taux) + QStringLiteral(" FC")
+                    : QString());
+  else
+    for (const auto& [devise, s] : t.parDevise) bloc(s, devise, {});
 
   // 6. The closing note.
   if (!e.mention.isEmpty()) {

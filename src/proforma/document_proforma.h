@@ -7,6 +7,7 @@
 
 #include "impression/format_pdf.h"
 #include "proforma/panier_proforma.h"
+#include "proforma/totaux_proforma.h"
 
 // One line of the printed pro-forma.
 struct LigneDocumentProforma {
@@ -15,6 +16,9 @@ struct LigneDocumentProforma {
   double qte = 0;
   double pv = 0;
   double total = 0;
+  double remise = 0;
+  double tva = 0;
+  QString devise;  // the line's own, empty when it has none
 };
 
 // A pro-forma as the document reads it: its lines and the two sums stored per line.
@@ -27,7 +31,10 @@ struct FactureProforma {
 // Everything the document prints besides the lines, read from the preference store.
 struct EnteteProforma {
   QString nomSuccursale, info, adresse, telephone, agent;
-  QString numero, client, phoneClient, emailClient, devise;
+  QString numero, client, phoneClient, emailClient;
+  QString devise;               // the client's, chosen at validation
+  QString deviseFirme;          // what a line without currency counts in
+  double taux = 0;              // the firm's, francs per dollar
   bool titreFacture = false;    // proforma_titre_facture "oui"
   bool qteDansProforma = true;  // qte_dans_proforma "oui" or absent
   QString mention;              // empty when none is printed
@@ -37,7 +44,10 @@ struct EnteteProforma {
 namespace documentProforma {
 // The lines and sums of one pro-forma, from the local table or the server; throws on failure.
 QCoro::Task<FactureProforma> _loadProformaFacture(QString numero, QString idm, QString idSuc, bool enLigne);
-// The document on the given page, margins of 20 pt, with the date already written.
+// The figures the document prints, in the client's currency or per currency.
+TotauxProforma totaux(const EnteteProforma& e, const FactureProforma& f);
+// The document on the given page, margins of 20 pt, with the date already written. Its amounts are in
+// the client's currency when every line converts into it, else totalled per currency.
 QByteArray construire(const EnteteProforma& e, const FactureProforma& f, FormatPdf format,
                       const QString& date);
 // "#,##0.00" in French, then the currency code without a space.

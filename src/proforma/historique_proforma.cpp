@@ -99,7 +99,7 @@ class DelegueHistoriqueProforma : public QStyledItemDelegate {
     ligne(e->facture, numero, QFontMetrics(numero), c.texte);
     ligne(e->client, gras, mg, c.discret);
     ligne(QStringLiteral("Date: ") + proformaHistoriqueProforma::date(e->dateOperation), o.font, mf, c.texte);
-    ligne(QStringLiteral("Total: ") + montants::formatFr(e->total), o.font, mf, c.texte);
+    ligne(QStringLiteral("Total: ") + e->totalTexte(), o.font, mf, c.texte);
 
     const QRect bin = HistoriqueProformaScreen::zoneSuppression(o.rect);
     p->save();

@@ -2,6 +2,8 @@
 #include "core/lecteur_nombre.h"
 
 #include <algorithm>
+#include <map>
+#include <tuple>
 #include <vector>
 
 #include <QDebug>
@@ -10,8 +12,10 @@
 #include <QJsonObject>
 
 #include "core/database_service.h"
+#include "core/devises_entreprise.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/taux_change.h"
 #include "proforma/panier_proforma.h"
 
 namespace historiqueProforma {
@@ -19,27 +23,46 @@ namespace historiqueProforma {
 QList<EntreeHistoriqueProforma> lireLocal(Executor& db, const QString& idm, const QString& idSuc) {
   // One pass in the listing index's order instead of a total query per entry: with thousands of
   // pro-formas the history must still open at once. Each group brings its share of its number's
-  // sums; entries keep the order of their first line.
+  // sums in one currency; entries keep the order of their first line.
   const LignesBrutes r = db.rawQueryListes(
       QStringLiteral("SELECT facture, client, date_operation, MIN(id), TOTAL(pv * qte), TOTAL(remise), "
-                     "TOTAL(tva) FROM proforma WHERE status = '0' AND idm = ? AND id_suc = ? "
-                     "GROUP BY facture, client, date_operation"),
+                     "TOTAL(tva), COALESCE(devise, ''), MAX(COALESCE(operation, '')) FROM proforma "
+                     "WHERE status = '0' AND idm = ? AND id_suc = ? "
+                     "GROUP BY facture, client, date_operation, COALESCE(devise, '')"),
       {idm, idSuc});
-  QHash<QString, double> totaux;
-  for (const QVariantList& l : r.lignes)
-    if (!l.value(0).isNull())
-      totaux[l.value(0).toString()] += l.value(4).toDouble() - l.value(5).toDouble() + l.value(6).toDouble();
-  std::vector<std::pair<qint64, qsizetype>> ordre;
-  ordre.reserve(size_t(r.lignes.size()));
-  for (qsizetype i = 0; i < r.lignes.size(); ++i) ordre.emplace_back(r.lignes[i].value(3).toLongLong(), i);
+  struct Numero {
+    QList<MontantsLigneProforma> lignes;
+    QString devise;  // the client's, chosen at validation
+  };
+  QHash<QString, Numero> numeros;
+  std::map<std::tuple<QString, QString, QString>, qint64> premiers;
+  for (const QVariantList& l : r.lignes) {
+    const auto cle = std::make_tuple(l.value(0).toString(), l.value(1).toString(), l.value(2).toString());
+    const qint64 id = l.value(3).toLongLong();
+    auto [it, neuf] = premiers.emplace(cle, id);
+    if (!neuf) it->second = std::min(it->second, id);
+    if (l.value(0).isNull()) continue;
+    Numero& n = numeros[l.value(0).toString()];
+    n.lignes.append(
+        {l.value(7).toString(), l.value(4).toDouble(), l.value(5).toDouble(), l.value(6).toDouble()});
+    if (n.devise.isEmpty()) n.devise = l.value(8).toString();
+  }
+  const QString firme = devisesEntreprise::deFirme();
+  const double taux = tauxChange::preference();
+  QHash<QString, TotauxProforma> totaux;
+  for (auto it = numeros.cbegin(); it != numeros.cend(); ++it)
+    totaux.insert(it.key(), totauxProforma::calculer(it->lignes, it->devise, firme, taux));
+  std::vector<std::pair<qint64, std::tuple<QString, QString, QString>>> ordre;
+  ordre.reserve(premiers.size());
+  for (const auto& [cle, id] : premiers) ordre.emplace_back(id, cle);
   std::sort(ordre.begin(), ordre.end());
   QList<EntreeHistoriqueProforma> entrees;
-  entrees.reserve(r.lignes.size());
-  for (const auto& [premier, i] : ordre) {
-    const QVariantList& l = r.lignes[i];
+  entrees.reserve(qsizetype(ordre.size()));
+  for (const auto& [premier, cle] : ordre) {
+    const auto& [facture, client, date] = cle;
     // A line without a number has no total: nothing matches it.
-    const double total = l.value(0).isNull() ? 0 : totaux.value(l.value(0).toString());
-    entrees.append({l.value(0).toString(), l.value(1).toString(), l.value(2).toString(), total});
+    entrees.append(
+        {facture, client, date, totaux.value(facture, totauxProforma::calculer({}, {}, firme, taux))});
   }
   return entrees;
 }
@@ -54,10 +77,15 @@ QCoro::Task<QList<EntreeHistoriqueProforma>> _loadBons(bool enLigne, QString idm
   QList<EntreeHistoriqueProforma> entrees;
   for (const QJsonValue& e : v.toObject().value(QStringLiteral("data")).toArray()) {
     const QJsonObject o = e.toObject();
-    entrees.append({serveur::texte(o.value(QStringLiteral("facture"))),
-                    serveur::texte(o.value(QStringLiteral("client"))),
-                    serveur::texte(o.value(QStringLiteral("date_operation"))),
-                    lecteurNombre::valeur(o.value(QStringLiteral("total"))).value_or(0)});
+    entrees.append(
+        {serveur::texte(o.value(QStringLiteral("facture"))),
+         serveur::texte(o.value(QStringLiteral("client"))),
+         serveur::texte(o.value(QStringLiteral("date_operation"))),
+         TotauxProforma{
+             {},
+             {},
+             {{QString(), {lecteurNombre::valeur(o.value(QStringLiteral("total"))).value_or(0), 0, 0}}},
+             0}});
   }
   co_return entrees;
 }

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include "proforma/totaux_proforma.h"
+
 class Executor;
 
 // One line of the pro-forma history: a number, its client and one of its dates, with the whole
@@ -12,7 +14,10 @@ struct EntreeHistoriqueProforma {
   QString facture;
   QString client;
   QString dateOperation;
-  double total = 0;
+  // In the pro-forma's currency when its lines convert into it, else per currency; a server entry's
+  // total comes without its currency.
+  TotauxProforma totaux;
+  QString totalTexte() const { return totauxProforma::ttcTexte(totaux); }
 };
 
 // The validated pro-formas of a firm and branch, from the local table or the server, and their

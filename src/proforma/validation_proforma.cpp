@@ -6,11 +6,14 @@
 #include <QJsonObject>
 
 #include "core/database_service.h"
+#include "core/devises_entreprise.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/iu_util.h"
 #include "core/preferences_store.h"
 #include "core/receipt_handover.h"
+#include "core/taux_change.h"
 
 namespace validationProforma {
 namespace {
@@ -77,10 +80,13 @@ double totalLigne(const Row& l) {
   return n("pv") * n("qte") + n("tva") - n("remise");
 }
 
-double _calculateTotalGeneral(const Rows& lignes) {
-  double t = 0;
-  for (const Row& l : lignes) t += totalLigne(l);
-  return t;
+TotauxProforma _calculateTotalGeneral(const Rows& lignes, const QString& devise) {
+  QList<MontantsLigneProforma> m;
+  m.reserve(lignes.size());
+  for (const Row& l : lignes)
+    m.append({enTexte::champ(l, "devise"), lecteurNombre::champ(l, "pv") * lecteurNombre::champ(l, "qte"),
+              lecteurNombre::champ(l, "remise"), lecteurNombre::champ(l, "tva")});
+  return totauxProforma::calculer(m, devise, devisesEntreprise::deFirme(), tauxChange::preference());
 }
 
 QCoro::Task<std::optional<RefusValidation>> _handleSave(ReglagesProforma r, SaisieValidation s) {

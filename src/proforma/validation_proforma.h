@@ -5,6 +5,7 @@
 
 #include "core/types.h"
 #include "proforma/panier_proforma.h"
+#include "proforma/totaux_proforma.h"
 
 // What the validation sheet hands over, each text already trimmed.
 struct SaisieValidation {
@@ -34,7 +35,9 @@ QCoro::Task<Rows> _fetchVentes(ReglagesProforma r);
 QCoro::Task<Rows> searchClients(ReglagesProforma r, QString texte);
 // pv × qte − remise + tva over the lines.
 double totalLigne(const Row& l);
-double _calculateTotalGeneral(const Rows& lignes);
+// The general total in `devise` at the firm's rate, or per currency when a line cannot convert or no
+// currency is given: never two currencies added as they stand.
+TotauxProforma _calculateTotalGeneral(const Rows& lignes, const QString& devise = {});
 // Nothing when validated (the hand-over keys then hold the pro-forma), else the dialog to show.
 QCoro::Task<std::optional<RefusValidation>> _handleSave(ReglagesProforma r, SaisieValidation s);
 }  // namespace validationProforma

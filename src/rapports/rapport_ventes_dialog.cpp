@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "core/autorisations.h"
 #include "core/chemins.h"
@@ -453,7 +454,7 @@ void afficher(QWidget* feuille, const QString& chemin) {
 
 namespace {
 QDialog* construireFeuille(QWidget* fenetre, const QString& fichier, const QString& dateDebut,
-                           const QString& dateFin) {
+                           const QString& dateFin, std::shared_ptr<bool> partage) {
   auto* d = new QDialog(fenetre, Qt::FramelessWindowHint | Qt::Dialog);
   d->setObjectName(QStringLiteral("feuilleRapportVentes"));
   d->setAttribute(Qt::WA_StyledBackground);
@@ -479,10 +480,12 @@ QDialog* construireFeuille(QWidget* fenetre, const QString& fichier, const QStri
   };
   QPointer<QDialog> feuille = d;
   QObject::connect(bouton("partager", QStringLiteral("Partager"), 1, "secondaire"), &QPushButton::clicked, d,
-                   [feuille, fichier, dateDebut, dateFin] {
-                     partage::partagerOuSignaler(feuille, fichier, QStringLiteral("Rapport des ventes"),
-                                                 QStringLiteral("Rapport des ventes / recettes du ") +
-                                                     dateDebut + QStringLiteral(" au ") + dateFin);
+                   [feuille, fichier, dateDebut, dateFin, partage] {
+                     *partage =
+                         partage::partagerOuSignaler(feuille, fichier, QStringLiteral("Rapport des ventes"),
+                                                     QStringLiteral("Rapport des ventes / recettes du ") +
+                                                         dateDebut + QStringLiteral(" au ") + dateFin) ||
+                         *partage;
                    });
   QObject::connect(bouton("afficher", QStringLiteral("Afficher"), 2, "secondaire"), &QPushButton::clicked, d,
                    [feuille, fichier] {
@@ -520,8 +523,11 @@ QDialog* construireFeuille(QWidget* fenetre, const QString& fichier, const QStri
 
 QCoro::Task<> feuilleSortie(QPointer<QWidget> context, QString fichier, QString dateDebut, QString dateFin) {
   if (!context) co_return;
-  QPointer<QDialog> d = construireFeuille(context->window(), fichier, dateDebut, dateFin);
+  auto partage = std::make_shared<bool>(false);
+  QPointer<QDialog> d = construireFeuille(context->window(), fichier, dateDebut, dateFin, partage);
   co_await rapportVentesDialog::attendreDialogue(d);
+  // The working copy goes with the sheet, unless another application was handed it.
+  if (!*partage) QFile::remove(fichier);
 }
 
 }  // namespace rapportVentes

@@ -1,6 +1,7 @@
 // The sales and takings report document: A4 landscape, the sales and receipts flow, then the
 // deleted lines on a page of their own.
 #include <QPainter>
+#include <algorithm>
 
 #include "impression/blocs_pdf.h"
 #include "impression/blocs_recu_pdf.h"
@@ -25,6 +26,27 @@ struct StyleTableau {
   std::vector<double> poids;  // empty: widths follow the content
   std::vector<AlignementPdf> alignements;
 };
+
+// Widths by content, but a column of numbers (amounts at the right, quantities centred) keeps its
+// widest cell whole: a number never breaks over two lines; the text columns share what is left.
+std::vector<double> largeursSansCoupure(double total, const std::vector<double>& plusLarges,
+                                        const std::vector<AlignementPdf>& alignements, double marge) {
+  std::vector<double> w(plusLarges.size());
+  double montants = 0, textes = 0;
+  for (size_t i = 0; i < w.size(); ++i) {
+    w[i] = std::min(std::max(plusLarges[i], 1.0), 220.0) + 2 * marge;
+    const bool montant = i < alignements.size() && alignements[i] != AlignementPdf::gauche;
+    (montant ? montants : textes) += w[i];
+  }
+  const double reste = total - montants;
+  const bool serre = montants + textes > total && reste > 0 && textes > 0;
+  const double facteur = serre ? reste / textes : total / std::max(montants + textes, 1.0);
+  for (size_t i = 0; i < w.size(); ++i) {
+    const bool montant = i < alignements.size() && alignements[i] != AlignementPdf::gauche;
+    if (!serre || !montant) w[i] *= facteur;
+  }
+  return w;
+}
 }  // namespace
 }  // namespace rapportVentesPdf
 
@@ -56,7 +78,7 @@ std::unique_ptr<BlocPdf> tableauRapportVentesPdf(const QStringList& colonnes,
   }
   StyleTableauRapidePdf s;
   s.polices = {polices_pdf::police(9), polices_pdf::police(9, true), polices_pdf::police(8)};
-  s.alignements = std::move(style.alignements);
+  s.alignements = style.alignements;
   s.bordure = style.bordure;
   s.marge = rapportVentesPdf::kPadding;
   s.reglesParPage = true;  // every table of this report is a block of the document itself
@@ -69,6 +91,10 @@ std::unique_ptr<BlocPdf> tableauRapportVentesPdf(const QStringList& colonnes,
       if (somme <= 0) somme = 1;
       for (double& x : w) x = x * total / somme;
       return w;
+    };
+  else
+    s.largeurs = [a = std::move(style.alignements)](double total, const std::vector<double>& plusLarges) {
+      return rapportVentesPdf::largeursSansCoupure(total, plusLarges, a, rapportVentesPdf::kPadding);
     };
   return tableauRapidePdf(std::move(l), std::move(s));
 }

@@ -541,9 +541,9 @@ void EntreesScreen::setOccupe(bool occupe) {
 QCoro::Task<> EntreesScreen::envoiEntrees() {
   QPointer<EntreesScreen> self(this);
   setOccupe(true);
-  const ResultatEnvoiManuel r = co_await mouvementStock::envoiEntrees();
+  // The save's own dialog tells the outcome: the push that follows it is silent.
+  co_await mouvementStock::envoiEntrees();
   if (!self) co_return;
-  if (r.envoye()) Avis::succes(QStringLiteral("Export réussi"), 3000, window());
   setOccupe(false);
 }
 

@@ -220,6 +220,7 @@ QList<QPair<QString, QVariant>> ligneMouvement(const ReglagesMouvement& r, const
       {QStringLiteral("barcode"), StockService::bcStr(produit.value(QStringLiteral("barcode")))},
       {QStringLiteral("pa"), lecteurNombre::lire(s.pa).value_or(0)},
       {QStringLiteral("pv"), lecteurNombre::lire(s.pv).value_or(0)},
+      {QStringLiteral("devise"), StockService::deviseProduit(produit.value(QStringLiteral("devise")))},
       {QStringLiteral("status"), QStringLiteral("0")},
       {QStringLiteral("idm"), r.idm},
       {QStringLiteral("id_suc"), suc},

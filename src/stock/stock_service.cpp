@@ -5,6 +5,7 @@
 
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
+#include "core/devises_entreprise.h"
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
@@ -119,7 +120,8 @@ void stkInsererReports(Executor& e, const QString& idSuc, const QString& idm, co
       {"date_expiration", QStringLiteral("''"), {}},
       {"numero_lot", QStringLiteral("''"), {}},
       {"fournisseur", QStringLiteral("''"), {}},
-      {"devise", QStringLiteral("''"), {}},
+      {"devise", QStringLiteral("COALESCE(NULLIF(UPPER(TRIM(p.devise)), ''), ?)"),
+       devisesEntreprise::deFirme()},
       {"motif", QStringLiteral("?"), motif},
   };
   const auto existantes = DatabaseService::colonnesDe(e, QStringLiteral("entre_sorties"));
@@ -179,6 +181,11 @@ QString StockService::sqlLigneVenteComptee(const QString& alias) {
              "AND LOWER(COALESCE(%1nature, '')) NOT IN (%2) "
              "AND (%1vendre_sans_stock IS NULL OR %1vendre_sans_stock <> 'oui')")
       .arg(a, natures.join(QStringLiteral(", ")));
+}
+
+QString StockService::deviseProduit(const QVariant& devise) {
+  const QString d = devisesEntreprise::normaliser(devise.toString());
+  return d.isEmpty() ? devisesEntreprise::deFirme() : d;
 }
 
 QString StockService::bcStr(const QVariant& value) {
@@ -319,9 +326,10 @@ bool StockService::ensureReportInitial(Executor& executor, const QVariant& barco
                                        const QString& idm) {
   const QString bc = bcStr(barcode);
   if (bc.isEmpty()) return false;
-  const Rows p = executor.rawQuery(QStringLiteral("SELECT id, produit, pa, pv, qte, nature FROM produits "
-                                                  "WHERE barcode = ? AND idm = ? AND id_suc = ? LIMIT 1"),
-                                   {bc, idm, idSuc});
+  const Rows p =
+      executor.rawQuery(QStringLiteral("SELECT id, produit, pa, pv, qte, nature, devise FROM produits "
+                                       "WHERE barcode = ? AND idm = ? AND id_suc = ? LIMIT 1"),
+                        {bc, idm, idSuc});
   if (p.isEmpty()) return false;
   const Row& produit = p.first();
   if (produit.value(QStringLiteral("nature")).toString() == QLatin1String("Service")) return false;
@@ -375,7 +383,7 @@ void StockService::insererReportInitial(Executor& executor, const Row& produit, 
       {QStringLiteral("date_expiration"), vide},
       {QStringLiteral("numero_lot"), vide},
       {QStringLiteral("fournisseur"), vide},
-      {QStringLiteral("devise"), vide},
+      {QStringLiteral("devise"), deviseProduit(produit.value(QStringLiteral("devise")))},
       {QStringLiteral("motif"), kMotifBascule},
   };
   executor.insert(QStringLiteral("entre_sorties"),

@@ -22,6 +22,8 @@ class StockService {
   static constexpr double kEpsilon = 0.0001;
 
   static QString bcStr(const QVariant& value);
+  // The currency of a movement's prices: its product's, the firm's when the product names none.
+  static QString deviseProduit(const QVariant& devise);
   // x rounded to 4 decimals, halves away from zero; never -0.
   static double _r4(double x);
   static bool estNul(double x) { return x > -kEpsilon && x < kEpsilon; }

@@ -729,7 +729,7 @@ QCoro::Task<> TresorerieComptesPage::_formulaireMouvement(bool apport) {
 QCoro::Task<bool> TresorerieComptesPage::_actionMouvement(std::shared_ptr<FormMouvementTreso> f) {
   const lecteurNombre::MontantSaisi montant = lireMontantTreso(f->montant->text());
   if (!montant) {
-    messageAttention(montant.refus);
+    messageAttention(lecteurNombre::refusAvecRaison(QStringLiteral("Montant invalide"), montant.refus));
     co_return false;
   }
   const QString iu = enTexte::champ(f->compte, "iu");
@@ -807,7 +807,7 @@ QCoro::Task<> TresorerieComptesPage::_formulaireTransfert() {
 QCoro::Task<bool> TresorerieComptesPage::_actionTransfert(std::shared_ptr<FormMouvementTreso> f) {
   const lecteurNombre::MontantSaisi montant = lireMontantTreso(f->montant->text());
   if (!montant) {
-    messageAttention(montant.refus);
+    messageAttention(lecteurNombre::refusAvecRaison(QStringLiteral("Montant invalide"), montant.refus));
     co_return false;
   }
   co_await TresorerieService::transfert(enTexte::champ(f->destination, "iu"), enTexte::champ(f->compte, "iu"),

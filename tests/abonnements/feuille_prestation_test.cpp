@@ -52,8 +52,8 @@ TEST_F(FeuillePrestationTest, MotDePasseEtMontant) {
     const char* message;
   };
   for (const Cas& k :
-       {Cas{"0", "1234", "Montant : le montant doit dépasser zéro."},
-        Cas{"douze", "1234", "Montant : « douze » n'est pas un nombre."},
+       {Cas{"0", "1234", "Montant invalide. — Montant : le montant doit dépasser zéro."},
+        Cas{"douze", "1234", "Montant invalide. — Montant : « douze » n'est pas un nombre."},
         Cas{"12,5", "", "Mot de passe incorrect."}, Cas{"12,5", "4321", "Mot de passe incorrect."}}) {
     SCOPED_TRACE(k.montant);
     f.findChild<QLineEdit*>("montantPrestation")->setText(k.montant);

@@ -178,8 +178,9 @@ TEST_F(PaiementMobileAbonneTest, TelephonesMontantEtCorpsDeLaDemande) {
   const qsizetype demandes = serveurEssai().requetesRecues(cheminsEssai::kPaiementMobile).size();
   for (const auto& [tel, montant, message] :
        {std::tuple{"", "10", "Veuillez remplir tous les champs obligatoires"},
-        std::tuple{"0812345678", "0", "Montant à payer : le montant doit dépasser zéro."},
-        std::tuple{"0812345678", "dix", "Montant à payer : « dix » n'est pas un nombre."}}) {
+        std::tuple{"0812345678", "0", "Montant invalide — Montant à payer : le montant doit dépasser zéro."},
+        std::tuple{"0812345678", "dix",
+                   "Montant invalide — Montant à payer : « dix » n'est pas un nombre."}}) {
     champ(e, "telephoneMobile")->setText(tel);
     champ(e, "montantMobile")->setText(montant);
     e->_confirmerPaiement();

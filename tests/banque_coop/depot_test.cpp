@@ -256,6 +256,7 @@ TEST_F(FormulaireCoopec, RefusAvantToutEnregistrement) {
   const QLabel* refus = erreurChamp::etiquette(f->findChild<QLineEdit*>("montant"));
   ASSERT_NE(refus, nullptr);
   EXPECT_EQ(refus->text(), "Montant : le montant doit dépasser zéro.");
+  EXPECT_EQ(BarreMessage::dernier(), "Montant saisi invalide — Montant : le montant doit dépasser zéro.");
   EXPECT_TRUE(lignes("SELECT id FROM operationsCoopec").isEmpty());
   EXPECT_TRUE(f->isVisible());
 }

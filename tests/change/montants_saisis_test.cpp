@@ -126,7 +126,8 @@ TEST_F(MontantsSaisisChange, CapitalDOuvertureLuCommeLesAutresMontants) {
     SCOPED_TRACE(saisi);
     d->findChild<QLineEdit*>("montant")->setText(QString::fromUtf8(saisi));
     d->findChild<QPushButton*>("enregistrer")->click();
-    EXPECT_TRUE(attendreQue([&] { return BarreMessage::dernier() == QString::fromUtf8(refus); }))
+    const QString attendu = QString::fromUtf8("Montant invalide — ") + QString::fromUtf8(refus);
+    EXPECT_TRUE(attendreQue([&] { return BarreMessage::dernier() == attendu; }))
         << BarreMessage::dernier().toStdString();
     epuiserEvenements();
     EXPECT_EQ(nombre("caisse_change"), 0);

@@ -97,12 +97,16 @@ TEST(ServicesChangeCalculs, APairEntryIsRefusedAtItsFirstFault) {
       {[](auto& s) { s.typeTaux.clear(), s.tauxAchat.clear(); },
        "Choisissez le type de taux (Achat ou Vente)"},
       {[](auto& s) { s.tauxAchat = "0,0", s.tauxVente = "x"; },
-       "Taux d'achat : le montant doit dépasser zéro."},
-      {[](auto& s) { s.tauxAchat = "1.2.3"; }, "Taux d'achat : « 1.2.3 » n'est pas un nombre."},
-      {[](auto& s) { s.tauxAchat = "28OO"; }, "Taux d'achat : « 28OO » n'est pas un nombre."},
-      {[](auto& s) { s.tauxAchat = "-2800"; }, "Taux d'achat : un montant ne peut pas être négatif."},
-      {[](auto& s) { s.tauxVente = "0"; }, "Taux de vente : le montant doit dépasser zéro."},
-      {[](auto& s) { s.tauxVente = ""; }, "Taux de vente : montant requis."},
+       "Taux d'achat invalide — Taux d'achat : le montant doit dépasser zéro."},
+      {[](auto& s) { s.tauxAchat = "1.2.3"; },
+       "Taux d'achat invalide — Taux d'achat : « 1.2.3 » n'est pas un nombre."},
+      {[](auto& s) { s.tauxAchat = "28OO"; },
+       "Taux d'achat invalide — Taux d'achat : « 28OO » n'est pas un nombre."},
+      {[](auto& s) { s.tauxAchat = "-2800"; },
+       "Taux d'achat invalide — Taux d'achat : un montant ne peut pas être négatif."},
+      {[](auto& s) { s.tauxVente = "0"; },
+       "Taux de vente invalide — Taux de vente : le montant doit dépasser zéro."},
+      {[](auto& s) { s.tauxVente = ""; }, "Taux de vente invalide — Taux de vente : montant requis."},
   };
   for (const auto& c : cas) {
     ServicesChange::SaisiePaire s = bonne;
@@ -265,7 +269,7 @@ TEST_F(ChangeServicesTest, ThePageSearchesAfterAPauseAndARefusedFormStaysOpen) {
   ASSERT_EQ(feuille("formulaireService"), f);
   ASSERT_TRUE(erreurChamp::etiquette(achat));
   EXPECT_EQ(erreurChamp::etiquette(achat)->text(),
-            QStringLiteral("Taux d'achat : « 2 8O0 » n'est pas un nombre."));
+            QStringLiteral("Taux d'achat invalide — Taux d'achat : « 2 8O0 » n'est pas un nombre."));
   capturer(QStringLiteral("formulaire_refus"));
   f->close();
   ASSERT_TRUE(attendreQue([&] { return feuille("formulaireService") == nullptr; }));
@@ -388,9 +392,14 @@ TEST_F(OperationChangeTest, TheSheetShowsTheProfitToAnAdminOnly) {
     }
     f->findChild<QLineEdit*>(QStringLiteral("montantRecu"))->setText(QStringLiteral("1.2.3"));
     EXPECT_EQ(f->findChild<QLabel*>(QStringLiteral("montantARemettre"))->text(), QStringLiteral("0,00 FC"));
-    f->findChild<QPushButton*>(QStringLiteral("valider"))->click();
-    EXPECT_EQ(BarreMessage::dernier(), QStringLiteral("Montant reçu : « 1.2.3 » n'est pas un nombre."));
-    EXPECT_EQ(feuille("informationsClient"), nullptr);
+    for (const auto& [texte, raison] : {std::pair{"1.2.3", "Montant reçu : « 1.2.3 » n'est pas un nombre."},
+                                        std::pair{"0", "Montant reçu : le montant doit dépasser zéro."}}) {
+      f->findChild<QLineEdit*>(QStringLiteral("montantRecu"))->setText(QString::fromUtf8(texte));
+      f->findChild<QPushButton*>(QStringLiteral("valider"))->click();
+      EXPECT_EQ(BarreMessage::dernier(),
+                QString::fromUtf8("Saisissez un montant valide — ") + QString::fromUtf8(raison));
+      EXPECT_EQ(feuille("informationsClient"), nullptr);
+    }
     f->findChild<QLineEdit*>(QStringLiteral("montantRecu"))->setText(QStringLiteral("2,5"));
     f->findChild<QPushButton*>(QStringLiteral("valider"))->click();
     QDialog* client = nullptr;

@@ -673,7 +673,7 @@ TEST_F(SoldeCaisseLocalTest, CashierPageAndTheFormsSheets) {
                                        std::pair{"", "Montant : montant requis."},
                                        std::pair{"abc", "Montant : « abc » n'est pas un nombre."}})
     EXPECT_EQ(enregistrer(QStringLiteral("formulaire_restitution"), QString::fromLatin1(refuse)),
-              QString::fromUtf8(raison));
+              QString::fromUtf8("Montant invalide — ") + QString::fromUtf8(raison));
   EXPECT_EQ(enregistrer(QStringLiteral("formulaire_restitution"), QStringLiteral("1,5")),
             QStringLiteral("Restitution effectuée"));
   const Rows r = vivantes();

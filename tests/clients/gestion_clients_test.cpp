@@ -456,7 +456,9 @@ TEST_F(RegistreClients, AjusterLaDetteAnterieure) {
                                       {"", "montant requis."}}) {
     champ->setText(saisi);
     d->findChild<QPushButton*>("enregistrerAjustement")->click();
-    EXPECT_EQ(BarreMessage::dernier(), "Nouvelle dette totale : " + raison) << saisi.toStdString();
+    EXPECT_EQ(BarreMessage::dernier(),
+              QString::fromUtf8("Montant invalide. — Nouvelle dette totale : ") + raison)
+        << saisi.toStdString();
     EXPECT_TRUE(erreurChamp::etiquette(champ)) << saisi.toStdString();
     EXPECT_FALSE(dialogueGC("confirmerAjustement")) << saisi.toStdString();
   }

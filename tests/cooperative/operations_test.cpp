@@ -214,11 +214,12 @@ TEST_F(OperationsCoop, SaisiesRefusees) {
     bool produit;
     const char* message;
   };
-  for (const Cas& c : {Cas{"", true, "Veuillez remplir tous les champs !"},
-                       Cas{"10", false, "Veuillez remplir tous les champs !"},
-                       Cas{"abc", true, "Montant : « abc » n'est pas un nombre."},
-                       Cas{"0", true, "Montant : le montant doit dépasser zéro."},
-                       Cas{"-3", true, "Montant : un montant ne peut pas être négatif."}}) {
+  for (const Cas& c :
+       {Cas{"", true, "Veuillez remplir tous les champs !"},
+        Cas{"10", false, "Veuillez remplir tous les champs !"},
+        Cas{"abc", true, "Montant invalide ! — Montant : « abc » n'est pas un nombre."},
+        Cas{"0", true, "Montant invalide ! — Montant : le montant doit dépasser zéro."},
+        Cas{"-3", true, "Montant invalide ! — Montant : un montant ne peut pas être négatif."}}) {
     SCOPED_TRACE(c.montant);
     messages.clear();
     e->_onTypeOperationChange("Credit");

@@ -209,7 +209,8 @@ TEST_F(EcransEntreesTest, TheFormSavesPrintsUploadsAndRefusesWhatItMust) {
                                          std::pair{"douze", "Montant : « douze » n'est pas un nombre."}}) {
     f->champ(QStringLiteral("montant"))->setText(QString::fromUtf8(mauvais));
     f->bouton()->click();
-    EXPECT_EQ(BarreMessage::dernier(), QString::fromUtf8(message)) << mauvais;
+    EXPECT_EQ(BarreMessage::dernier(), QString::fromUtf8("Montant invalide — ") + QString::fromUtf8(message))
+        << mauvais;
   }
   EXPECT_TRUE(f->isVisible());
   f->champ(QStringLiteral("montant"))->setText(QStringLiteral("1 250,5"));

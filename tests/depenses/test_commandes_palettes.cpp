@@ -159,9 +159,12 @@ TEST_F(CommandesPalettesTest, BookedExpensesAddUpOnTheCardAndInTheList) {
                                          std::pair{"-3", "Montant : un montant ne peut pas être négatif."},
                                          std::pair{"", "Montant : montant requis."}}) {
     EXPECT_FALSE(reserver(page, iu, QStringLiteral("Planches"), QString::fromUtf8(montant))) << montant;
-    EXPECT_EQ(BarreMessage::dernier(), QString::fromUtf8(message)) << montant;
+    EXPECT_EQ(BarreMessage::dernier(),
+              QString::fromUtf8("Motif et montant valide requis — ") + QString::fromUtf8(message))
+        << montant;
   }
   EXPECT_FALSE(reserver(page, iu, QString(), QStringLiteral("10")));
+  EXPECT_EQ(BarreMessage::dernier(), QStringLiteral("Motif et montant valide requis"));
 
   QPointer<QDialog> liste = page->_showDepensesList(iu);
   EXPECT_EQ(liste->findChild<QLabel*>(QStringLiteral("total"))->text(), QStringLiteral("Total: 213,00"));

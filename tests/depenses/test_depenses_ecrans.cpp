@@ -197,7 +197,8 @@ TEST_F(EcransDepensesTest, TheSheetSavesAWorkerExpensePrintsItsVoucherAndRefuses
     f->champ(QStringLiteral("montant"))->setText(QString::fromUtf8(mauvais));
     f->bouton()->click();
     ASSERT_TRUE(attendreQue([&] { return !f->bouton()->estOccupe(); }));
-    EXPECT_EQ(BarreMessage::dernier(), QString::fromUtf8(message)) << mauvais;
+    EXPECT_EQ(BarreMessage::dernier(), QString::fromUtf8("Montant invalide — ") + QString::fromUtf8(message))
+        << mauvais;
     EXPECT_TRUE(f->isVisible());
   }
   const QString numero = f->champ(QStringLiteral("numero"))->text();

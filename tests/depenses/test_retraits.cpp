@@ -310,7 +310,8 @@ TEST_F(RetraitsTest, TheFormSavesAWithdrawalPrintsItOnTheReceiptPrinterAndFillsM
     f->champ(QStringLiteral("montant"))->setText(QString::fromUtf8(mauvais));
     f->bouton()->click();
     ASSERT_TRUE(attendreQue([&] { return !f->bouton()->estOccupe(); }));
-    EXPECT_EQ(BarreMessage::dernier(), QString::fromUtf8(message)) << mauvais;
+    EXPECT_EQ(BarreMessage::dernier(), QString::fromUtf8("Montant invalide — ") + QString::fromUtf8(message))
+        << mauvais;
   }
   // A number used in any branch, even by a deleted row, is refused.
   f->champ(QStringLiteral("montant"))->setText(QStringLiteral("1 234,5"));

@@ -87,9 +87,9 @@ TEST_F(CartesEcrans, VenteDeCartePrixDeviseEtRefus) {
 
   const struct {
     const char *mise, *numero, *montant, *message;
-  } refus[] = {{"abc", "1", "", "Mise (épargne / jour) : « abc » n'est pas un nombre."},
-               {"0", "1", "", "Mise (épargne / jour) : le montant doit dépasser zéro."},
-               {"0,001", "1", "", "Mise (épargne / jour) : deux décimales au plus."},
+  } refus[] = {{"abc", "1", "", "Mise invalide. — Mise (épargne / jour) : « abc » n'est pas un nombre."},
+               {"0", "1", "", "Mise invalide. — Mise (épargne / jour) : le montant doit dépasser zéro."},
+               {"0,001", "1", "", "Mise invalide. — Mise (épargne / jour) : deux décimales au plus."},
                {"2,5", "1", "0,001", "Montant de la carte à payer : deux décimales au plus."},
                {"2,5", "  ", "", "Numéro requis."},
                {"2,5", "1", "abc", "Montant de la carte à payer : « abc » n'est pas un nombre."},

@@ -289,9 +289,10 @@ TEST_F(SoinsPatientTest, PaiementsSuccessifsBorneEtStatutEnCentimes) {
       {"100", "0", "150", "Le montant payé ne peut pas dépasser le coût de la consultation", "", 0},
       {"0.3", "0.1", "0.2", "", "Payé", 0.3},
       {"0.8", "0.7", "0.1", "", "Payé", 0.8},
-      {"100", "40", "0", "Montant : le montant doit dépasser zéro.", "", 0},
-      {"100", "40", "-5", "Montant : un montant ne peut pas être négatif.", "", 0},
-      {"100", "40", "", "Montant : montant requis.", "", 0},
+      {"100", "40", "0", "Veuillez saisir le montant — Montant : le montant doit dépasser zéro.", "", 0},
+      {"100", "40", "-5", "Veuillez saisir le montant — Montant : un montant ne peut pas être négatif.", "",
+       0},
+      {"100", "40", "", "Veuillez saisir le montant — Montant : montant requis.", "", 0},
   };
   for (const auto& k : cas) {
     SCOPED_TRACE(std::string(k.cout) + " " + k.avant + " " + k.montant);

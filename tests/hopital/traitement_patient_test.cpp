@@ -141,6 +141,18 @@ TEST_F(TraitementPatientTest, OuvertureDepuisLeLitEtMenu) {
   PreferencesStore::instance().setString("taux", "2000");
   m = _ecran->construireMenu();
   EXPECT_EQ(m->findChild<QLabel*>("soldeMenu")->text(), "Solde : 150,00 USD");
+  // A consultation still owed leaves with the patient: the menu says what the discharge collects.
+  DatabaseService::instance().insert("consultations", {{"id_patient", "P1"},
+                                                       {"cout_consultation", 7.5},
+                                                       {"montant_paye", 2.5},
+                                                       {"idm", "M1"},
+                                                       {"id_suc", "S1"},
+                                                       {"status", "0"}});
+  m = _ecran->construireMenu();
+  EXPECT_EQ(m->findChild<QLabel*>("soldeMenu")->text(), "Solde : 155,00 USD");
+  QDialog* sortie = _ecran->_openSortie();
+  EXPECT_EQ(sortie->findChild<QLabel*>("resteSortie")->text(), "Reste à payer : 155,00 USD");
+  sortie->close();
   m->actions().at(1)->trigger();
   EXPECT_EQ(_nav->courant()->objectName(), "SyncStatsScreen");
 }

@@ -94,11 +94,15 @@ TEST_F(AchatSms, EstimationLibellesEtRefusAvantEnvoi) {
   const Cas cas[] = {
       {2, true, 2, "1.5", "0810000009", "Montant (USD, min 2 $)", "Montant minimum : 2 USD."},
       {2, true, 2, "", "", "Montant (USD, min 2 $)", "Veuillez saisir votre numéro."},  // number first
-      {2, true, 0, "0", "0810000009", "Montant (USD)", "Montant : le montant doit dépasser zéro."},
-      {2, true, 0, "abc", "0810000009", "Montant (USD)", "Montant : « abc » n'est pas un nombre."},
-      {2, true, 0, "-5000", "0810000009", "Montant (USD)", "Montant : un montant ne peut pas être négatif."},
-      {2, true, 0, "0,001", "0810000009", "Montant (USD)", "Montant : deux décimales au plus."},
-      {2, true, 0, "", "0810000009", "Montant (USD)", "Montant : montant requis."},
+      {2, true, 0, "0", "0810000009", "Montant (USD)",
+       "Montant invalide. — Montant : le montant doit dépasser zéro."},
+      {2, true, 0, "abc", "0810000009", "Montant (USD)",
+       "Montant invalide. — Montant : « abc » n'est pas un nombre."},
+      {2, true, 0, "-5000", "0810000009", "Montant (USD)",
+       "Montant invalide. — Montant : un montant ne peut pas être négatif."},
+      {2, true, 0, "0,001", "0810000009", "Montant (USD)",
+       "Montant invalide. — Montant : deux décimales au plus."},
+      {2, true, 0, "", "0810000009", "Montant (USD)", "Montant invalide. — Montant : montant requis."},
       {2, true, 0, "1 500,50", "0810000009", "Montant (USD)", nullptr},
       {1.5, false, 2, nullptr, "0810000009", "Montant (USD) — fixe", nullptr},  // never compared
   };

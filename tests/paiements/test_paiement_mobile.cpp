@@ -131,11 +131,12 @@ TEST_F(PaiementMobile, RefusAvantEnvoiEtCorpsDeLaDemande) {
   };
   const QList<Cas> cas = {
       {"", "10", "Veuillez remplir tous les champs obligatoires", ""},
-      {"0812345678", "dix", "Montant à payer : « dix » n'est pas un nombre.", ""},
-      {"0812345678", "0", "Montant à payer : le montant doit dépasser zéro.", ""},
-      {"0812345678", "-5000", "Montant à payer : un montant ne peut pas être négatif.", ""},
-      {"0812345678", "0,001", "Montant à payer : deux décimales au plus.", ""},
-      {"0812345678", "", "Montant à payer : montant requis.", ""},
+      {"0812345678", "dix", "Montant invalide — Montant à payer : « dix » n'est pas un nombre.", ""},
+      {"0812345678", "0", "Montant invalide — Montant à payer : le montant doit dépasser zéro.", ""},
+      {"0812345678", "-5000", "Montant invalide — Montant à payer : un montant ne peut pas être négatif.",
+       ""},
+      {"0812345678", "0,001", "Montant invalide — Montant à payer : deux décimales au plus.", ""},
+      {"0812345678", "", "Montant invalide — Montant à payer : montant requis.", ""},
       {"0812345678", "10", "", "243812345678"},
       {"812345678", "10", "", "243812345678"},
       {"+243 81234", "10", "", "243243 81234"},

@@ -21,7 +21,9 @@
 #include "core/taches.h"
 #include "produits/ajouter_produit_screen.h"
 #include "produits/cout_revient_sheet.h"
+#include "produits/creation_produit.h"
 #include "produits/fiche_ajout_produit.h"
+#include "produits/modification_produit.h"
 #include "produits/selecteurs_produit.h"
 #include "scanner_essai.h"
 #include "serveur_essai/serveur_essai.h"
@@ -186,6 +188,26 @@ TEST_F(AjoutProduit, EnregistrementLocalEtSesRefus) {
   EXPECT_EQ(nombre(QStringLiteral("SELECT COUNT(*) AS n FROM entre_sorties WHERE barcode = '333'")), 0);
   e->findChild<QComboBox*>(QStringLiteral("choixNature"))->setCurrentText(QStringLiteral("Produit"));
   EXPECT_TRUE(champ(*e, "champQuantite")->text().isEmpty());
+}
+
+// A deleted category is offered by neither product form, and a new product never takes its reference.
+TEST_F(AjoutProduit, UneCategorieSupprimeeNEstPlusProposee) {
+  DatabaseService::instance().execute(
+      QStringLiteral("INSERT INTO categories (categorie, idm, status, id_enligne, iu, etat) VALUES "
+                     "('Ancienne', 'F1', '1', 'A1', 'A1', 'ok'), ('Boissons', 'F1', '1', 'B0', 'B0', 'ok')"));
+  auto e = ouvrir();
+  auto* choix = e->findChild<QComboBox*>(QStringLiteral("choixCategorie"));
+  QStringList offertes;
+  for (int i = 0; i < choix->count(); ++i) offertes << choix->itemText(i);
+  EXPECT_FALSE(offertes.contains(QStringLiteral("Ancienne"))) << offertes.join('|').toStdString();
+  EXPECT_EQ(offertes.count(QStringLiteral("Boissons")), 1);
+  const ListesModification l =
+      attendre(ModificationProduit::chargerListes(false, QStringLiteral("F1"), QStringLiteral("S1")));
+  EXPECT_EQ(l.categories, QStringList{QStringLiteral("Boissons")});
+  EXPECT_EQ(CreationProduit::idCategorieLocale(QStringLiteral("Boissons"), QStringLiteral("F1")),
+            QStringLiteral("A20240305L"));
+  EXPECT_EQ(CreationProduit::idCategorieLocale(QStringLiteral("Ancienne"), QStringLiteral("F1")),
+            QStringLiteral("Ancienne"));
 }
 
 TEST_F(AjoutProduit, RestaurationProposeePourUnCodeSupprime) {

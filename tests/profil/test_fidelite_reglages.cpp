@@ -137,7 +137,11 @@ TEST_F(Fidelite, BaremePlafondEtSeuilRefusentAvantDEnregistrer) {
       {"10", "0", "", pct, ""},
       {"10", "101", "", pct, ""},
       {"2.5", "10", "", rang, ""},
-      {"10", "10", "-1", QStringLiteral("Montant minimum : un montant ne peut pas être négatif."), ""},
+      {"10", "10", "-1",
+       QStringLiteral(
+           "Le montant minimum doit être un nombre positif, ou vide. — Montant minimum : un montant "
+           "ne peut pas être négatif."),
+       ""},
       {"4", "0,5", "", {}, "0.0"},
       {"3", "10", "5000", {}, "5000.0"}};
   for (const auto& c : cas) {
@@ -199,9 +203,12 @@ TEST_F(Fidelite, LesMontantsRefusesNommentLeurChampEtRienNeSEnregistre) {
     const char* cle;
     const char* libelle;
     const char* bouton;
-  } const champs[] = {{"montant_points", "Montant", "sauver_montant_points"},
-                      {"fid_valeur_point", "1 point vaut", "sauver_fid_valeur_point"},
-                      {"fid_recomp_min", "Montant minimum", "boutonEnregistrerBareme"}};
+    const char* texte;  // the words the notice is known by, before the reason
+  } const champs[] = {{"montant_points", "Montant", "sauver_montant_points", nullptr},
+                      {"fid_valeur_point", "1 point vaut", "sauver_fid_valeur_point",
+                       "La valeur d'un point doit être un nombre positif."},
+                      {"fid_recomp_min", "Montant minimum", "boutonEnregistrerBareme",
+                       "Le montant minimum doit être un nombre positif, ou vide."}};
   const std::pair<const char*, QString> saisies[] = {
       {"abc", QStringLiteral("« abc » n'est pas un nombre.")},
       {"-1", QStringLiteral("un montant ne peut pas être négatif.")},
@@ -216,7 +223,8 @@ TEST_F(Fidelite, LesMontantsRefusesNommentLeurChampEtRienNeSEnregistre) {
       const QString refus = QLatin1String(c.libelle) + QStringLiteral(" : ") + raison;
       ASSERT_TRUE(erreurChamp::etiquette(s->champ(cle)));
       EXPECT_EQ(erreurChamp::etiquette(s->champ(cle))->text(), refus);
-      EXPECT_EQ(noticeProfil::derniere().texte, refus);
+      EXPECT_EQ(noticeProfil::derniere().texte,
+                c.texte ? QString::fromUtf8(c.texte) + QString::fromUtf8(" — ") + refus : refus);
       EXPECT_EQ(pref(cle), avant);
     }
   }

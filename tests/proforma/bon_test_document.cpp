@@ -66,15 +66,25 @@ TEST_F(DocumentBons, Contenu) {
        {"Quincaillerie Amani", "Succursale : Dépôt Limete", "Bon des Commandes", "Matériaux de construction",
         "Adresse : Av. du Port 3", "Téléphone : 0810000000", "Agent : Amani", "Fournisseur : Kalala",
         "Date : 2024-03-05 09:07:03", "Numéro : B1", "Article Qté P.U Total", "Ciment gris 2.5 4,00 10,00",
-        "Tôle 3 1 200,00 3 600,00", "Total: 3 610,00", "Application: MERUVA", "par Quovane"})
+        "Tôle 3 1 200,00 3 600,00", "Total: 3 610,00 FC", "Application: MERUVA", "par Quovane"})
     EXPECT_TRUE(t.contains(QString::fromUtf8(attendu))) << attendu << " / " << t.toStdString();
-  for (const char* absent : {"Ailleurs", "USD", "FC"}) EXPECT_FALSE(t.contains(absent)) << absent;
+  for (const char* absent : {"Ailleurs", "USD"}) EXPECT_FALSE(t.contains(absent)) << absent;
+
+  // A line priced in dollars keeps its currency: one total per currency, never their sum.
+  db->execute(
+      "INSERT INTO produits (id, produit, devise, idm, id_suc) VALUES (77, 'Tôle', 'usd', 'M1', 'S1')");
+  db->execute("UPDATE bons_commandes SET id_produit = '77' WHERE produit = 'Tôle'");
+  const QString deux = texteBD(
+      documentBon::construire(e, bonsCommandes::lignesDocument(*db, "B1", "M1", "S1"), FormatPdf::a4(), "x"));
+  for (const char* attendu : {"Total: 10,00 FC · 3 600,00 USD", "3 600,00 USD", "4,00 FC"})
+    EXPECT_TRUE(deux.contains(QString::fromUtf8(attendu))) << attendu << " / " << deux.toStdString();
+  EXPECT_FALSE(deux.contains("3 610")) << deux.toStdString();
 
   // A branch named like the firm prints no branch line; an order without line prints zeros.
   e.nomSuccursale = e.entreprise;
   const QString vide = texteBD(documentBon::construire(e, {}, FormatPdf::a4(), "x"));
   EXPECT_FALSE(vide.contains("Succursale")) << vide.toStdString();
-  EXPECT_TRUE(vide.contains("Total: 0,00"));
+  EXPECT_TRUE(vide.contains("Total: 0,00 FC"));
   for (const char* entete : {"Article", "Qté", "P.U"}) EXPECT_TRUE(vide.contains(QString::fromUtf8(entete)));
 }
 
@@ -148,10 +158,11 @@ TEST_F(DocumentBons, Historique) {
   EXPECT_EQ(e[0].num, "20261216100000");
   EXPECT_EQ(e[0].date_operation, "2026-12-15");
   EXPECT_EQ(e[1].date_operation, "2026-12-16");
-  EXPECT_DOUBLE_EQ(e[0].total, 20);  // the whole order on each of its dates
-  EXPECT_DOUBLE_EQ(e[1].total, 20);
+  using Totaux = QList<QPair<QString, double>>;
+  EXPECT_EQ(e[0].totaux, (Totaux{{"FC", 20}}));  // the whole order on each of its dates
+  EXPECT_EQ(e[1].totaux, (Totaux{{"FC", 20}}));
   EXPECT_EQ(e[2].fournisseur, "Mbuyi");
-  EXPECT_DOUBLE_EQ(e[2].total, 10);
+  EXPECT_EQ(e[2].totaux, (Totaux{{"FC", 10}}));
   capturerBon(&nav, "historique");
 
   auto* recherche = h->findChild<QLineEdit*>("rechercheHistoriqueBon");

@@ -173,6 +173,17 @@ TEST_F(PanierBons, AjoutsChiffresEtFiltre) {
   EXPECT_NE(courant<HistoriqueBonScreen>(nav), nullptr);
 }
 
+// An empty basket counts in the firm's working currency, written as every form writes it.
+TEST_F(PanierBons, PanierVideDansLaDeviseDeLaFirme) {
+  for (const char* devise : {"fc", "null", ""}) {
+    PreferencesStore::instance().setString("devise", devise);
+    Navigateur nav;
+    BonEntreesScreen* e = ouvrir(nav);
+    EXPECT_EQ(e->sousTitre()->text(), "0,00FC (0)") << devise;
+    EXPECT_EQ(e->boutonValider()->text(), "Valider Total : 0,00 FC") << devise;
+  }
+}
+
 // Francs and dollars in one basket are never added; a line whose product is gone counts in the firm's.
 TEST_F(PanierBons, TotauxParDevise) {
   PreferencesStore::instance().setString("devise", "USD");

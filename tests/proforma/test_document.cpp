@@ -12,6 +12,7 @@
 #include "impression/format_pdf.h"
 #include "proforma/document_proforma.h"
 #include "proforma/envoi_proformas.h"
+#include "proforma/totaux_proforma.h"
 #include "serveur_essai/serveur_essai.h"
 #include "sync/auto_sync_service.h"
 
@@ -44,7 +45,7 @@ class DocumentProformaTest : public BaseProforma {
   }
   FactureProforma facture(double remise = 0, double tva = 0) {
     FactureProforma f;
-    f.lignes << LigneDocumentProforma{"Gris", "Ciment", 2, 6.25, 12.5};
+    f.lignes << LigneDocumentProforma{"Gris", "Ciment", 2, 6.25, 12.5, 0, 0, "USD"};
     f.totalRemise = remise;
     f.totalTva = tva;
     return f;
@@ -91,6 +92,62 @@ TEST_F(DocumentProformaTest, Contenu) {
   const QByteArray pdf =
       documentProforma::construire(complet, facture(2, 1.5), FormatPdf::a4(), "17/12/2026 09:05");
   capturer(rendrePagesPdf(pdf, 110).at(0), "proforma_document");
+}
+
+// Lines of several currencies are never added as they stand: the client's currency converts them at
+// the firm's rate, or each currency keeps its own totals when one cannot convert.
+TEST_F(DocumentProformaTest, DevisesDesLignes) {
+  if (!pdftotextDisponible()) GTEST_SKIP() << "pdftotext absent";
+  const auto l = [](const char* produit, double qte, double pv, const char* devise, double remise = 0) {
+    return LigneDocumentProforma{"", produit, qte, pv, qte * pv, remise, 0, devise};
+  };
+  struct Cas {
+    const char* devise;
+    QList<LigneDocumentProforma> lignes;
+    QStringList attendus, absents;
+  };
+  const QList<Cas> cas{
+      {"FC",
+       {l("Sable", 5, 600, "FC"), l("Tôle", 1, 2500, "USD")},
+       {"Total HT: 7 003 000,00FC", "Total TTC: 7 003 000,00FC", "Taux: 1 USD = 2 800 FC", "7 000 000,00"},
+       {"5 500", "2 500,00"}},
+      {"USD",
+       {l("Sable", 5, 2200, "")},
+       {"Total HT: 3,93USD", "Total TTC: 3,93USD", "Taux: 1 USD = 2 800 FC"},
+       {"11 000"}},
+      {"USD",
+       {l("Ciment", 2, 6.25, "usd", 0.5)},
+       {"Total HT: 12,50USD", "Remise: 0,50USD", "Total TTC: 12,00USD"},
+       {"Taux"}},
+      {"FC",
+       {l("Sable", 5, 600, "FC"), l("Vis", 2, 50, "EURO")},
+       {"Total HT: 3 000,00FC", "Total TTC: 100,00EURO", "50,00EURO", "600,00FC"},
+       {"3 100", "Taux"}},
+      {"", {l("Sable", 5, 600, "FC")}, {"Total TTC: 3 000,00FC"}, {}},
+  };
+  EnteteProforma e = entete();
+  e.deviseFirme = "FC";
+  e.taux = 2800;
+  for (const Cas& c : cas) {
+    e.devise = c.devise;
+    FactureProforma f;
+    f.lignes = c.lignes;
+    const QString t = texte(e, f);
+    for (const QString& a : c.attendus)
+      EXPECT_TRUE(t.contains(a)) << c.devise << " " << a.toStdString() << " / " << t.toStdString();
+    for (const QString& a : c.absents)
+      EXPECT_FALSE(t.contains(a)) << a.toStdString() << " / " << t.toStdString();
+  }
+}
+
+TEST(TotauxProforma, DevisesOffertes) {
+  struct Cas {
+    QStringList lignes, offertes;
+  };
+  for (const Cas& c :
+       {Cas{{"FC", "USD"}, {"FC", "USD"}}, Cas{{"USD"}, {"FC", "USD"}}, Cas{{"EURO"}, {"EURO"}},
+        Cas{{"EURO", "FC"}, {}}, Cas{{}, {"FC", "USD", "EURO", "FCFA"}}})
+    EXPECT_EQ(totauxProforma::devisesOffertes(c.lignes), c.offertes) << c.lignes.join(',').toStdString();
 }
 
 TEST_F(DocumentProformaTest, ReglagesLusEtDates) {

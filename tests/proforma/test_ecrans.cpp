@@ -193,6 +193,31 @@ TEST_F(EcransProforma, DeuxDevisesJamaisAdditionnees) {
             (QStringList{"Total: 10,00 USD", QString::fromUtf8("Total: 2\u202f000,00 FC")}));
   EXPECT_EQ(ap->findChild<QLabel*>("totalGeneralProforma")->text(),
             QString::fromUtf8("2\u202f000,00 FC · 10,00 USD"));
+
+  // The client's currency converts every line at the firm's rate, on the sheet as on paper.
+  PreferencesStore::instance().setString("taux", "2800");
+  ImprimantesChoisies::choisirDocument("Bureau D-A4");
+  QTest::mouseClick(ap->findChild<QPushButton*>("terminerProforma"), Qt::LeftButton);
+  FeuilleValidationProforma* f = ap->feuille();
+  ASSERT_NE(f, nullptr);
+  QStringList offertes;
+  for (int i = 0; i < f->devise()->count(); ++i) offertes << f->devise()->itemData(i).toString();
+  EXPECT_EQ(offertes, (QStringList{"FC", "USD"}));
+  EXPECT_EQ(f->total()->text(), QString::fromUtf8("Total: 30\u202f000,00 FC"));
+  f->devise()->setCurrentIndex(1);
+  EXPECT_EQ(f->total()->text(), "Total: 10,71 USD");
+  f->numero()->setText("P-9");
+  QTest::mouseClick(f->enregistrer(), Qt::LeftButton);
+  auto* imp = courant<ImprimerProformaScreen>(nav);
+  ASSERT_NE(imp, nullptr);
+  ASSERT_TRUE(attendreQue([&] { return imp->impressionsTerminees() == 1; }));
+  if (!pdftotextDisponible()) return;
+  QFile imprime(QDir(spool->dossier()).filePath("1.pdf"));
+  ASSERT_TRUE(imprime.open(QIODevice::ReadOnly));
+  const QString t = texteDuPdf(imprime.readAll()).replace(QChar(0x202F), ' ').simplified();
+  for (const char* attendu : {"Total HT: 10,71USD", "Total TTC: 10,71USD", "Taux: 1 USD = 2 800 FC", "0,71"})
+    EXPECT_TRUE(t.contains(QString::fromUtf8(attendu))) << attendu << " / " << t.toStdString();
+  EXPECT_FALSE(t.contains("2 000,00")) << t.toStdString();
 }
 
 TEST_F(EcransProforma, DuPanierAuDocument) {

@@ -99,10 +99,28 @@ TEST_F(HistoriqueProformaTest, ListeLocaleEtRecherche) {
   const auto entrees = historiqueProforma::lireLocal(*db, "M1", "S1");
   EXPECT_EQ(numerosHP(entrees), QStringList({"P-1|2026-11-03", "P-1|2026-11-04", "P-2|2026-12-01"}));
   // Both days of P-1 carry its whole total: 20 + 4 - 1 + 0.5.
-  EXPECT_DOUBLE_EQ(entrees[0].total, 23.5);
-  EXPECT_DOUBLE_EQ(entrees[1].total, 23.5);
-  EXPECT_DOUBLE_EQ(entrees[2].total, 15);
+  EXPECT_EQ(entrees[0].totalTexte(), "23,50 FC");
+  EXPECT_EQ(entrees[1].totalTexte(), "23,50 FC");
+  EXPECT_EQ(entrees[2].totalTexte(), "15,00 FC");
   EXPECT_EQ(entrees[2].client, "Kalala");
+
+  // Dollars and francs in one pro-forma: in the client's currency at the firm's rate, as its document
+  // prints it, or each currency apart when none was chosen.
+  PreferencesStore::instance().setString("taux", "2800");
+  for (const auto& [facture, operation, attendu] :
+       {std::tuple<const char*, const char*, QString>{"P-5", "USD", "11,00 USD"},
+        std::tuple<const char*, const char*, QString>{"P-6", "",
+                                                      QString::fromUtf8("2\u202f800,00 FC · 10,00 USD")}}) {
+    valide(facture, "Ilunga", "2026-12-05", 1, 2800);
+    valide(facture, "Ilunga", "2026-12-05", 1, 10);
+    db->execute(
+        "UPDATE proforma SET operation = ?, devise = CASE WHEN pv = 10 THEN 'USD' ELSE 'FC' END "
+        "WHERE facture = ?",
+        {operation, facture});
+    const auto lues = historiqueProforma::lireLocal(*db, "M1", "S1");
+    ASSERT_EQ(lues.last().facture, facture);
+    EXPECT_EQ(lues.last().totalTexte(), attendu) << facture;
+  }
 
   struct Cas {
     const char* texte;
@@ -209,7 +227,7 @@ TEST_F(HistoriqueProformaTest, EnLigne) {
   Navigateur nav;
   HistoriqueProformaScreen* e = ouvrir(nav);
   EXPECT_EQ(numerosHP(e->affichees()), QStringList({"P-2|2026-12-01", "P-1|2026-11-03"}));
-  EXPECT_DOUBLE_EQ(e->affichees()[1].total, 19.5);
+  EXPECT_EQ(e->affichees()[1].totalTexte(), "19,50");
   const RequeteHttp premiere = serveurEssai().requetesRecues("/meruva/mob/api_proforma.php").last();
   EXPECT_EQ(premiere.valeur("action"), "get_proforma_historique");
   EXPECT_EQ(premiere.valeur("id_suc"), "S1");
@@ -245,10 +263,10 @@ TEST_F(HistoriqueProformaTest, EnLigne) {
   serveurEssai().setComportement("/meruva/mob/api_proforma.php", k);
   attendre(e->_loadBons());
   ASSERT_EQ(e->affichees().size(), 3);
-  EXPECT_DOUBLE_EQ(e->affichees()[0].total, 12.5);
-  EXPECT_DOUBLE_EQ(e->affichees()[1].total, 3);
+  EXPECT_EQ(e->affichees()[0].totalTexte(), "12,50");
+  EXPECT_EQ(e->affichees()[1].totalTexte(), "3,00");
   EXPECT_EQ(e->affichees()[2].facture, "7");
-  EXPECT_DOUBLE_EQ(e->affichees()[2].total, 0);
+  EXPECT_EQ(e->affichees()[2].totalTexte(), "0,00");
   EXPECT_EQ(e->affichees()[0].client, "");
 
   struct Panne {

@@ -28,7 +28,7 @@ TEST_F(ValidationProformaTest, ValidationLocale) {
 
   const auto lues = attendre(validationProforma::_fetchVentes(ReglagesProforma::depuisPreferences()));
   ASSERT_EQ(lues.size(), 1);
-  EXPECT_DOUBLE_EQ(validationProforma::_calculateTotalGeneral(lues), 20);
+  EXPECT_DOUBLE_EQ(validationProforma::_calculateTotalGeneral(lues, "FC").sommes.ttc(), 20);
 
   for (const auto& [numero, titre] :
        {std::pair{"P-1", "Numéro existant"}, std::pair{"", "Numéro de facture"}}) {

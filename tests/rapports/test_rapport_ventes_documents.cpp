@@ -261,6 +261,45 @@ TEST_F(RapportVentesTest, CopieSauvegardeeNommeeParLHorloge) {
   QFile::remove(travail);
 }
 
+// A deleted line's amounts stay whole in their cells, whatever the width of its texts.
+TEST_F(RapportVentesTest, LesMontantsSupprimesNeSeCoupentPas) {
+  vente({{"facture", "F11"},
+         {"status", "1"},
+         {"produit", "Ciment gris Portland 42,5 R en sacs de cinquante kilos livré au dépôt"},
+         {"client", "Entreprise de construction et de travaux publics du Kasaï"},
+         {"qte", 1000},
+         {"pa", 900},
+         {"pv", 1000},
+         {"delete_user", "chef.adjoint.de.la.succursale@x.cd"},
+         {"delete_time", "2026-03-10 12:00:00"}});
+  DonneesRapportVentes d = attendre(S::rassembler(mars()));
+  const QString derniere = textesPagesPdf(ecrirePdfRV(dossier(), d, "supprimees_larges")).last();
+  for (const char* nombre : {"1[\u202F ]000[\u202F ]000,00", "900[\u202F ]000,00"})
+    EXPECT_TRUE(derniere.contains(QRegularExpression(QString::fromUtf8(nombre)))) << nombre << "\n"
+                                                                                  << derniere.toStdString();
+}
+
+// A report looked at and closed leaves no working copy behind.
+TEST_F(RapportVentesTest, FeuilleFermeeSansPartageNeLaissePasDeCopie) {
+  QWidget ecran;
+  ecran.resize(1100, 720);
+  ecran.show();
+  bool fini = false;
+  lancerTache(
+      [](QPointer<QWidget> w, bool* f) -> QCoro::Task<> {
+        co_await RapportVentesDialog::_openSalesReport(w, RapportVentesTest::mars());
+        *f = true;
+      }(&ecran, &fini),
+      "test");
+  ASSERT_TRUE(attendreQue([] { return feuilleRV() != nullptr; }));
+  EXPECT_EQ(pdfsTemporaires().size(), 1);
+  feuilleRV()->findChild<QPushButton*>("afficher")->click();
+  for (QDialog* v : feuilleRV()->findChildren<QDialog*>("visionneuseRapportVentes")) v->close();
+  feuilleRV()->findChild<QPushButton*>("annulerFeuille")->click();
+  ASSERT_TRUE(attendreQue([&] { return fini; }));
+  EXPECT_TRUE(pdfsTemporaires().isEmpty());
+}
+
 TEST_F(RapportVentesTest, RouteDuPdfEnEchecMontreLErreurSansFichier) {
   PreferencesStore::instance().setString("internet_only", "oui");
   serveurEssai().setComportement(QString::fromLatin1(S::kChemin), {0, 500, "panne"});

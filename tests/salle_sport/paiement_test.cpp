@@ -93,13 +93,13 @@ TEST_F(PaiementSalleTest, FeuilleMontantsMoisEtApercu) {
   EXPECT_EQ(montant->text(), "0,00");
   cliquer(f, "encaisser");
   epuiserEvenements();
-  EXPECT_EQ(Avis::dernier(), "Montant : le montant doit dépasser zéro.");
+  EXPECT_EQ(Avis::dernier(), "Montant invalide. — Montant : le montant doit dépasser zéro.");
   EXPECT_TRUE(f->isVisible());
   // Letters are named, not read as nothing.
   montant->setText("15 OOO");
   cliquer(f, "encaisser");
   epuiserEvenements();
-  EXPECT_EQ(Avis::dernier(), "Montant : « 15 OOO » n'est pas un nombre.");
+  EXPECT_EQ(Avis::dernier(), "Montant invalide. — Montant : « 15 OOO » n'est pas un nombre.");
   EXPECT_TRUE(f->isVisible());
   EXPECT_EQ(nombre("abonnements_salle"), 0);
   f->reject();

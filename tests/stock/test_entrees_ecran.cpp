@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QBrush>
 #include <QComboBox>
 #include <QItemSelectionModel>
@@ -28,6 +29,7 @@
 #include "stock/mouvement_stock.h"
 #include "stock/mouvement_stock_sheet.h"
 #include "support/serveur_essai_fixture.h"
+#include "ui/avis.h"
 #include "ui/modele_lignes.h"
 
 class EntreesEcran : public EcranStock {
@@ -80,6 +82,33 @@ TEST_F(EntreesEcran, PagesDeTrenteEtServicesExclus) {
     for (const Row& p : e->produits()) EXPECT_NE(p.value("barcode").toString(), "SERV");
     nav->back();
   }
+}
+
+// A saved entry says so in its own dialog; the push that follows is silent, and the movement keeps
+// the currency its prices are in.
+TEST_F(EntreesEcran, UneEntreeEnregistreeNAnnonceAucunExport) {
+  produits(1);
+  EntreesScreen* e = ouvrir();
+  ASSERT_EQ(e->produits().size(), 1);
+  e->_showAddQuantityModal(e->produits().first());
+  epuiserEvenements();
+  MouvementStockSheet* f = nullptr;
+  for (QWidget* w : QApplication::allWidgets())
+    if (auto* s = qobject_cast<MouvementStockSheet*>(w); s && s->isVisible()) f = s;
+  ASSERT_NE(f, nullptr);
+  enfant<QLineEdit>(f, "quantite")->setText("2");
+  auto* op = enfant<QComboBox>(f, "operation");
+  op->setCurrentIndex(op->findData("Entree"));
+  enfant<QPushButton>(f, "enregistrer")->click();
+  ASSERT_TRUE(attendreQue([] { return essaiStock::dialogue("dialogueResultat") != nullptr; }));
+  EXPECT_EQ(enfant<QLabel>(essaiStock::dialogue("dialogueResultat"), "messageResultat")->text(),
+            "✅ Quantité ajoutée avec succès !");
+  const Rows m = db->rawQuery("SELECT devise, etat FROM entre_sorties WHERE operation = 'Entree'");
+  ASSERT_EQ(m.size(), 1);
+  EXPECT_EQ(m[0].value("etat").toString(), "ok");  // the push ran
+  EXPECT_EQ(m[0].value("devise").toString(), "USD");
+  EXPECT_NE(Avis::dernier(), "Export réussi");
+  essaiStock::dialogue("dialogueResultat")->accept();
 }
 
 TEST_F(EntreesEcran, RechercheUneSeuleFoisPourLeMemeMot) {

@@ -291,7 +291,7 @@ TEST_F(MouvementsStock, EcritureLocaleUneTransaction) {
   p.barcode = QStringLiteral("B1");
   p.qte = 5.0;
   produit(p);
-  db->rawUpdate(QStringLiteral("UPDATE produits SET etat = 'ok', qte_par_gros = 12"));
+  db->rawUpdate(QStringLiteral("UPDATE produits SET etat = 'ok', qte_par_gros = 12, devise = ' usd '"));
   const Row liste = ligneProduit("B1");
   SaisieMouvement s = saisieEssai("Entree", "1", "gros");
   s.pa = "2,75";
@@ -322,6 +322,9 @@ TEST_F(MouvementsStock, EcritureLocaleUneTransaction) {
   EXPECT_TRUE(QRegularExpression("^EL7\\d{8}T\\d{6}Z$").match(l.value("num").toString()).hasMatch())
       << l.value("num").toString().toStdString();
   EXPECT_TRUE(l.value("iu").toString().startsWith("ZEV7"));
+  // Its prices and the opening balance's are in the product's currency.
+  EXPECT_EQ(l.value("devise").toString(), "USD");
+  EXPECT_EQ(reports("B1").first().value("devise").toString(), "USD");
 
   // A failure half-way leaves neither the opening balance nor the row nor the prices.
   Produit p2;
@@ -363,10 +366,12 @@ TEST_F(MouvementsStock, ProduitSansCodeBarres) {
   const Row liste = db->rawQuery("SELECT * FROM produits WHERE id = ?", {a}).first();
   SaisieMouvement s = saisieEssai("Sortie", "3");
   s.pv = "9";
+  PreferencesStore::instance().setString("devise", "fc");
   const ResultatMouvement res = attendre(mouvementStock::enregistrer(reglagesEssai(), liste, s));
   EXPECT_DOUBLE_EQ(res.nouveauStock, 1);
   EXPECT_EQ(compte("SELECT COUNT(*) FROM entre_sorties WHERE operation = 'Report initial'"), 0);
-  EXPECT_EQ(compte("SELECT COUNT(*) FROM entre_sorties WHERE operation = 'Sortie'"), 1);
+  EXPECT_EQ(compte("SELECT COUNT(*) FROM entre_sorties WHERE operation = 'Sortie' AND devise = 'FC'"), 1)
+      << "a product without currency moves in the firm's";
   EXPECT_EQ(compte("SELECT COUNT(*) FROM produits WHERE pv = 9"), 1);
   EXPECT_EQ(compte("SELECT COUNT(*) FROM produits WHERE qte = 4"), 2) << "no recomputation";
 }

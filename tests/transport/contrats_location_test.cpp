@@ -191,7 +191,7 @@ TEST_P(ContratsLocation, NouveauContratSansPaiement) {
   f->findChild<QLineEdit*>("payeMaintenant")->setText("abc");
   f->findChild<QPushButton*>("enregistrerContrat")->click();
   epuiserEvenements();
-  EXPECT_EQ(message(f).texte, "Montant payé maintenant : « abc » n'est pas un nombre.");
+  EXPECT_EQ(message(f).texte, "Montant invalide — Montant payé maintenant : « abc » n'est pas un nombre.");
   EXPECT_TRUE(contrats().isEmpty());
   f->findChild<QLineEdit*>("payeMaintenant")->clear();
   f->findChild<QPushButton*>("enregistrerContrat")->click();

@@ -196,7 +196,8 @@ TEST_P(CoursesTransport, SiegeVenduMontantInvalideEtNomVide) {
     saisir(f, "montantPassager", mauvais);
     f->findChild<QPushButton*>("ajouterPassager")->click();
     epuiserEvenements();
-    EXPECT_EQ(message(e).texte, refus) << mauvais;
+    EXPECT_EQ(message(e).texte, QString::fromUtf8("Montant invalide — ") + QString::fromUtf8(refus))
+        << mauvais;
     EXPECT_EQ(e->formulaire(), f);
   }
   EXPECT_TRUE(stockees("passagers").isEmpty());

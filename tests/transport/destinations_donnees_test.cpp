@@ -29,8 +29,9 @@ TEST_P(DestinationsDonneesTest, AjoutRechercheModificationSuppression) {
   const QList<std::tuple<QString, QString, std::optional<QString>>> formulaires = {
       {"Kinshasa", "12,5", std::nullopt},
       {"   ", "15", std::nullopt},
-      {"Matadi", "abc", "Montant : « abc » n'est pas un nombre."},
-      {"Matadi", "-25000", "Montant : un montant ne peut pas être négatif."},
+      {"Matadi", "abc", "Veuillez entrer un montant valide — Montant : « abc » n'est pas un nombre."},
+      {"Matadi", "-25000",
+       "Veuillez entrer un montant valide — Montant : un montant ne peut pas être négatif."},
       {"", "10", "Le libellé de la destination est requis"},
       {"Boma", "", "Le montant est requis"},
   };

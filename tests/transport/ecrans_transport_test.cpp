@@ -141,7 +141,7 @@ TEST_P(EcransTransport, DestinationsSaisieRechercheModificationSuppression) {
   const QList<std::tuple<QString, QString, QString>> refus = {
       {"", "10", "Le libellé de la destination est requis"},
       {"Kinshasa", "", "Le montant est requis"},
-      {"Kinshasa", "abc", "Montant : « abc » n'est pas un nombre."},
+      {"Kinshasa", "abc", "Veuillez entrer un montant valide — Montant : « abc » n'est pas un nombre."},
   };
   for (const auto& [l, m, texte] : refus) {
     libelle->setText(l);
@@ -447,8 +447,8 @@ TEST_P(EcransTransport, ServicesCartesTableauPrixDeviseRetrait) {
   EXPECT_EQ(d->findChild<QLineEdit*>("devise")->text(), "FC");
   const QList<std::tuple<QString, QString, QString>> refus = {
       {"   ", "10", "Le libellé est obligatoire"},
-      {"Colis", "abc", "Prix : « abc » n'est pas un nombre."},
-      {"Colis", "-5", "Prix : un montant ne peut pas être négatif."},
+      {"Colis", "abc", "Montant invalide — Prix : « abc » n'est pas un nombre."},
+      {"Colis", "-5", "Montant invalide — Prix : un montant ne peut pas être négatif."},
   };
   for (const auto& [l, p, texte] : refus) {
     remplir(d, l, p, "");

@@ -19,8 +19,10 @@ TEST(LocationItemsRegles, PrixEtRefus) {
   for (const auto& [t, v] : prix) EXPECT_EQ(li::prix(t).valeur, v) << t.toStdString();
   EXPECT_EQ(li::refus("", "10"), "La désignation est requise");
   EXPECT_EQ(li::refus("Camion", ""), "Le prix unitaire est requis");
-  EXPECT_EQ(li::refus("Camion", "-3"), "Prix unitaire : un montant ne peut pas être négatif.");
-  EXPECT_EQ(li::refus("Camion", "abc"), "Prix unitaire : « abc » n'est pas un nombre.");
+  EXPECT_EQ(li::refus("Camion", "-3"),
+            "Veuillez entrer un prix valide — Prix unitaire : un montant ne peut pas être négatif.");
+  EXPECT_EQ(li::refus("Camion", "abc"),
+            "Veuillez entrer un prix valide — Prix unitaire : « abc » n'est pas un nombre.");
   EXPECT_EQ(li::refus("   ", "10"), std::nullopt);
 }
 
@@ -94,7 +96,8 @@ TEST_P(LocationItems, AjoutEtRefusQuiFerme) {
   saisir(e, "Camion", "15OO", "JOUR", "FC");
   e->findChild<QPushButton*>("enregistrer")->click();
   epuiserEvenements();
-  EXPECT_EQ(message(e).texte, "Prix unitaire : « 15OO » n'est pas un nombre.");
+  EXPECT_EQ(message(e).texte,
+            "Veuillez entrer un prix valide — Prix unitaire : « 15OO » n'est pas un nombre.");
   EXPECT_FALSE(e->formulaireOuvert());
   e->ouvrirFormulaire();
   EXPECT_EQ(e->findChild<QLineEdit*>("designation")->text(), "");
@@ -121,7 +124,8 @@ TEST_P(LocationItems, AjoutEtRefusQuiFerme) {
   }
   // A free item is stored; a negative price is refused.
   EXPECT_EQ(item("Prix 0").value("prix_unitaire").toDouble(), 0);
-  EXPECT_EQ(message(e).texte, "Prix unitaire : un montant ne peut pas être négatif.");
+  EXPECT_EQ(message(e).texte,
+            "Veuillez entrer un prix valide — Prix unitaire : un montant ne peut pas être négatif.");
   EXPECT_TRUE(item("Prix -3").isEmpty());
 }
 

@@ -14,6 +14,7 @@ struct RegistreMST {
   const char* table;
   const char* champ;    // the money field
   const char* libelle;  // how its refusals name it
+  const char* texte;    // the refusal's own words, before the reason
   const char* colonne;
   std::function<void(RegistreTransportEcran*)> remplir;  // the other required fields
 };
@@ -29,9 +30,10 @@ class MontantsSaisisTransport : public FixtureAccueilTransport {
 TEST_F(MontantsSaisisTransport, ChaqueRegistreLitSonMontantParLeLecteurCommun) {
   const RegistreMST registres[] = {
       {"destinations", [] { return new DestinationsPage; }, "destination_libelle", "montant", "Montant",
-       "montant", [](RegistreTransportEcran* e) { e->findChild<QLineEdit*>("libelle")->setText("Kananga"); }},
+       "Veuillez entrer un montant valide", "montant",
+       [](RegistreTransportEcran* e) { e->findChild<QLineEdit*>("libelle")->setText("Kananga"); }},
       {"articles", [] { return new LocationItemPage; }, "loc_items", "prixUnitaire", "Prix unitaire",
-       "prix_unitaire",
+       "Veuillez entrer un prix valide", "prix_unitaire",
        [](RegistreTransportEcran* e) { e->findChild<QLineEdit*>("designation")->setText("Camion"); }},
   };
   const struct {
@@ -53,7 +55,8 @@ TEST_F(MontantsSaisisTransport, ChaqueRegistreLitSonMontantParLeLecteurCommun) {
       e->findChild<QLineEdit*>(r.champ)->setText(QString::fromUtf8(c.saisi));
       e->findChild<QPushButton*>("enregistrer")->click();
       if (*c.raison) {
-        const QString attendu = QString::fromUtf8(r.libelle) + " : " + QString::fromUtf8(c.raison);
+        const QString attendu = QString::fromUtf8(r.texte) + QString::fromUtf8(" — ") +
+                                QString::fromUtf8(r.libelle) + " : " + QString::fromUtf8(c.raison);
         EXPECT_TRUE(attendreQue([&] { return message(e).texte == attendu; }))
             << message(e).texte.toStdString();
         epuiserEvenements();

@@ -40,9 +40,10 @@ TEST(PassagersRegles, RefusEtRecherche) {
       {{"", "", "", "Kananga", "", "10"}, "Le nom du passager est requis"},
       {{"Ilunga", "", "", "", "", "10"}, "La destination est requise"},
       {{"Ilunga", "", "", "Kananga", "", ""}, "Le montant est requis"},
-      {{"Ilunga", "", "", "Kananga", "", "abc"}, "Montant : « abc » n'est pas un nombre."},
-      {{"Ilunga", "", "", "Kananga", "", "-25000"}, "Montant : un montant ne peut pas être négatif."},
-      {{"Ilunga", "", "", "Kananga", "", "0,001"}, "Montant : deux décimales au plus."},
+      {{"Ilunga", "", "", "Kananga", "", "abc"}, "Montant invalide — Montant : « abc » n'est pas un nombre."},
+      {{"Ilunga", "", "", "Kananga", "", "-25000"},
+       "Montant invalide — Montant : un montant ne peut pas être négatif."},
+      {{"Ilunga", "", "", "Kananga", "", "0,001"}, "Montant invalide — Montant : deux décimales au plus."},
       {{"   ", "", "", "Kananga", "", "12,5"}, ""},
   };
   for (const auto& [s, attendu] : cas)

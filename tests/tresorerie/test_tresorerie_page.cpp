@@ -143,8 +143,9 @@ TEST_F(TresoPage, ApportLuAvecUneVirguleEtMontantsRefuses) {
     BarreMessage::montrer(page, QStringLiteral("-"));
     saisir(f, QStringLiteral("Montant"), QString::fromUtf8(refuse));
     cliquer(f, QStringLiteral("enregistrer"));
-    EXPECT_TRUE(attendreQue([r = QString::fromUtf8(raison)] { return message() == r; }))
-        << message().toStdString();
+    EXPECT_TRUE(attendreQue([r = QString::fromUtf8("Montant invalide — ") + QString::fromUtf8(raison)] {
+      return message() == r;
+    })) << message().toStdString();
     EXPECT_TRUE(f->isVisible());
   }
   EXPECT_EQ(mouvements().size(), 0);

@@ -105,7 +105,7 @@ QCoro::Task<> FeuillePrestation::enregistrer() {
   const std::optional<double> lu =
       erreurChamp::lireMontant(_montant, QStringLiteral("Montant"), regles, &refus);
   if (!lu) {
-    Avis::attention(refus, 3000, this);
+    Avis::attention(lecteurNombre::refusAvecRaison(QStringLiteral("Montant invalide."), refus), 3000, this);
     co_return;
   }
   const double montant = *lu;

@@ -99,11 +99,13 @@ void OperationFormSheet::enregistrerOperation() {
   if (_enregistre || _enregistrer->estOccupe()) return;
   const QString texte = _montantController->text();
   const lecteurNombre::MontantSaisi lu = depotCoopec::lireMontant(texte);
+  QWidget* ecran = parentWidget();
   if (!lu) {
     erreurChamp::montrer(_montantController, lu.refus);
+    BarreMessage::montrer(
+        ecran, lecteurNombre::refusAvecRaison(QStringLiteral("Montant saisi invalide"), lu.refus), 4000);
     return;
   }
-  QWidget* ecran = parentWidget();
   if (_compteChoisi.isEmpty()) {
     BarreMessage::montrer(ecran, QStringLiteral("Veuillez sélectionner un compte"), 4000);
     return;

@@ -704,7 +704,8 @@ void ChangeServicesPage::ouvrirOperation(const QVariantMap& paire) {
   connect(valider, &QPushButton::clicked, this, [this, feuille, montant] {
     const lecteurNombre::MontantSaisi x = ServicesChange::lireMontant(montant->text());
     if (!x) {
-      message(x.refus, theme::kOrangeAvertissement);
+      message(lecteurNombre::refusAvecRaison(QStringLiteral("Saisissez un montant valide"), x.refus),
+              theme::kOrangeAvertissement);
       erreurChamp::montrer(montant, x.refus);
       return;
     }

@@ -143,11 +143,11 @@ QString ServicesChange::refusSaisie(const SaisiePaire& s) {
   if (const auto achat =
           lecteurNombre::montant(s.tauxAchat, QStringLiteral("Taux d'achat"), ChangeReglages::reglesTaux());
       !achat)
-    return achat.refus;
+    return lecteurNombre::refusAvecRaison(QStringLiteral("Taux d'achat invalide"), achat.refus);
   if (const auto vente =
           lecteurNombre::montant(s.tauxVente, QStringLiteral("Taux de vente"), ChangeReglages::reglesTaux());
       !vente)
-    return vente.refus;
+    return lecteurNombre::refusAvecRaison(QStringLiteral("Taux de vente invalide"), vente.refus);
   return {};
 }
 

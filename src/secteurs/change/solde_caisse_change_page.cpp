@@ -19,6 +19,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include "core/lecteur_nombre.h"
 #include "core/preference.h"
 
 #include "core/chemins.h"
@@ -1001,7 +1002,8 @@ QCoro::Task<> SoldeCaisseChangePage::_ouvrirFormulaire(QString quoi) {
     const auto montant =
         SoldeCaisseChange::lireMontant(d->findChild<QLineEdit*>(QStringLiteral("montant"))->text());
     if (!montant) {
-      message(montant.refus, theme::kOrangeAvertissement);
+      message(lecteurNombre::refusAvecRaison(QStringLiteral("Montant invalide"), montant.refus),
+              theme::kOrangeAvertissement);
       co_return false;
     }
     const QString devise = d->findChild<QComboBox*>(QStringLiteral("devise"))->currentText();

@@ -614,7 +614,7 @@ QCoro::Task<bool> OperationsScreenState::_enregistrerOperation() {
   const lecteurNombre::MontantSaisi lu =
       lecteurNombre::montant(montantTexte, QStringLiteral("Montant"), regles);
   if (!lu) {
-    avis(lu.refus, Genre::Erreur);
+    avis(lecteurNombre::refusAvecRaison(QStringLiteral("Montant invalide !"), lu.refus), Genre::Erreur);
     co_return false;
   }
   _enregistrementEnCours = true;

@@ -728,7 +728,7 @@ QCoro::Task<> MembresEpargneCarteScreen::_enregistrerCarte(QPointer<FeuilleNouve
   const std::optional<double> mise = erreurChamp::lireMontant(
       feuille->champMise(), QStringLiteral("Mise (épargne / jour)"), reglesMise, &refus);
   if (!mise) {
-    message(refus, Genre::Refus);
+    message(lecteurNombre::refusAvecRaison(QStringLiteral("Mise invalide."), refus), Genre::Refus);
     co_return;
   }
   if (feuille->numero().isEmpty()) {

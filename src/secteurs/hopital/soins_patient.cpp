@@ -308,7 +308,12 @@ double dejaPaye(const QString& consultation) {
 
 PaiementEnregistre payer(const SaisiePaiement& s) {
   PaiementEnregistre r;
-  r.montant = lireMontant(s.montant, QStringLiteral("Montant"), true);
+  lecteurNombre::ReglesMontant regles;
+  regles.nonNul = true;
+  const lecteurNombre::MontantSaisi m = lecteurNombre::montant(s.montant, QStringLiteral("Montant"), regles);
+  if (!m)
+    throw RefusHopital(lecteurNombre::refusAvecRaison(QStringLiteral("Veuillez saisir le montant"), m.refus));
+  r.montant = *m;
   const QDateTime moment = horloge::maintenant();
   r.iu = identifiantHopital();
   r.facture = QStringLiteral("FS") + r.iu;

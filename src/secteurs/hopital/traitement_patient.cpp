@@ -322,7 +322,8 @@ void Traitementpatient::_filterSoins() {
 
 void Traitementpatient::infoPatient() {
   try {
-    _chiffres = sejourHopital::infoPatient(_lit, horloge::maintenant());
+    _du = sortieHopital::duSortie(_lit, horloge::maintenant());
+    _chiffres = _du.sejour;
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Erreur lors du calcul du séjour : ") + texteErreur(e);
   }
@@ -345,15 +346,15 @@ QMenu* Traitementpatient::construireMenu() {
   m->addAction(QStringLiteral("Imprimer Facture"), this,
                [this] { lancerTache(_openSalesReportFacture(), QStringLiteral("Facture")); });
   m->addAction(QStringLiteral("Payer"), this, [this] { _openPayer(); });
-  // Two lines: the discharge and the balance it would leave.
+  // Two lines: the discharge and what it would leave to pay, consultations included, as its dialog says.
   auto* sortie = new QWidgetAction(m);
   auto* cadre = new QWidget(m);
   cadre->setObjectName(QStringLiteral("entreeSortie"));
   auto* l = disposition::colonne(cadre, {12, 6, 12, 6}, 2);
   auto* titre = new QLabel(QStringLiteral("Marquer la Sortie"), cadre);
-  auto* solde = new QLabel(QStringLiteral("Solde : ") + montants::formatFr(_chiffres.solde) +
-                               QLatin1Char(' ') + _chiffres.deviseFirme,
-                           cadre);
+  auto* solde = new QLabel(
+      QStringLiteral("Solde : ") + montants::formatFr(_du.total) + QLatin1Char(' ') + _chiffres.deviseFirme,
+      cadre);
   solde->setObjectName(QStringLiteral("soldeMenu"));
   solde->setTextFormat(Qt::PlainText);
   solde->setProperty("role", "discret");

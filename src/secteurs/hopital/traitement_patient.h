@@ -8,6 +8,7 @@
 #include "impression/format_pdf.h"
 
 #include "secteurs/hopital/sejour_hopital.h"
+#include "secteurs/hopital/sortie_hopital.h"
 
 class QDialog;
 class QLineEdit;
@@ -83,6 +84,7 @@ class Traitementpatient : public QWidget {
   LitSejour _lit;
   Rows _soinsCharges;
   ChiffresSejour _chiffres;
+  DuSortie _du;  // what the discharge leaves to pay
   bool _enCours = false;
   SaisieSoin _ajout;  // the add dialog's texts live as long as the screen
   QPointer<QLineEdit> _formeAjout, _formeEdition, _descriptionAjout, _prixAjout;

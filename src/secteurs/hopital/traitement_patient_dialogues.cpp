@@ -652,8 +652,7 @@ QDialog* Traitementpatient::_openSortie() {
   QWidget* p = corps->parentWidget();
   traitementPatientDialogues::chiffres(p, corps, _lit.nomPatient, c, "discret", true);
   // The consultations still owed leave with the patient: the figure to collect is the whole of it.
-  if (const DuSortie du = sortieHopital::duSortie(_lit, horloge::maintenant());
-      montants::centimes(du.consultations) > 0) {
+  if (const DuSortie du = _du; montants::centimes(du.consultations) > 0) {
     const QString devise = QLatin1Char(' ') + c.deviseFirme;
     for (const auto& [texte, nom] :
          {std::pair{

@@ -262,7 +262,7 @@ QCoro::Task<> AbonnesSalleScreen::encaisser(FeuillePaiementSalle* f, Row abonne)
   const lecteurNombre::MontantSaisi lu =
       lecteurNombre::montant(f->montantSaisi(), QStringLiteral("Montant"), regles);
   if (!lu) {
-    Avis::attention(lu.refus, 3000, f);
+    Avis::attention(lecteurNombre::refusAvecRaison(QStringLiteral("Montant invalide."), lu.refus), 3000, f);
     co_return;
   }
   const double montant = *lu;

@@ -16,6 +16,7 @@
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/taches.h"
 #include "secteurs/transport/elements_transport.h"
@@ -321,7 +322,10 @@ QCoro::Task<> ContratForm::_saveContrat() {
   const lecteurNombre::MontantSaisi paye =
       cl::montantSaisi(_paye->text(), QStringLiteral("Montant payé maintenant"));
   if (!caution || !paye) {
-    et::message(this, !caution ? caution.refus : paye.refus, et::Ton::Refus);
+    et::message(this,
+                lecteurNombre::refusAvecRaison(QStringLiteral("Montant invalide"),
+                                               !caution ? caution.refus : paye.refus),
+                et::Ton::Refus);
     co_return;
   }
   QPointer<ContratForm> self(this);

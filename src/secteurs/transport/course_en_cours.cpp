@@ -91,7 +91,8 @@ std::optional<QString> CourseEnCours::refus(const Saisie& s) {
   if (s.chauffeurIu.isEmpty()) return QStringLiteral("Veuillez choisir un chauffeur");
   if (s.montant.isEmpty()) return QStringLiteral("Veuillez saisir un montant");
   if (s.kilometrage.isEmpty()) return QStringLiteral("Veuillez saisir le kilométrage de départ");
-  if (const auto m = lecteurNombre::montant(s.montant, QStringLiteral("Montant")); !m) return m.refus;
+  if (const auto m = lecteurNombre::montant(s.montant, QStringLiteral("Montant")); !m)
+    return lecteurNombre::refusAvecRaison(QStringLiteral("Montant invalide"), m.refus);
   if (const auto km = lecteurNombre::lire(s.kilometrage); !km || *km < 0)
     return QStringLiteral("Kilométrage de départ : ") + lecteurNombre::messageInvalide();
   return std::nullopt;

@@ -374,7 +374,8 @@ QCoro::Task<> CoursesPage::_ajouter() {
   const lecteurNombre::MontantSaisi montant =
       lecteurNombre::montant(coursesPage::texteChamp(d, "montantPassager"), QStringLiteral("Montant"));
   if (!montant) {
-    et::message(this, montant.refus, et::Ton::Refus);
+    et::message(this, lecteurNombre::refusAvecRaison(QStringLiteral("Montant invalide"), montant.refus),
+                et::Ton::Refus);
     co_return;
   }
   // A ticket names its passenger: a blank "Client:" cannot be handed over or checked.

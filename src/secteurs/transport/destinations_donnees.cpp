@@ -50,7 +50,8 @@ Rows filtrer(const Rows& lignes, const QString& requete) {
 std::optional<QString> refus(const QString& libelle, const QString& montant) {
   if (libelle.isEmpty()) return QStringLiteral("Le libellé de la destination est requis");
   if (montant.isEmpty()) return QStringLiteral("Le montant est requis");
-  if (const auto m = lecteurNombre::montant(montant, QStringLiteral("Montant")); !m) return m.refus;
+  if (const auto m = lecteurNombre::montant(montant, QStringLiteral("Montant")); !m)
+    return lecteurNombre::refusAvecRaison(QStringLiteral("Veuillez entrer un montant valide"), m.refus);
   return std::nullopt;
 }
 

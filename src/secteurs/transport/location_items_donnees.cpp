@@ -59,7 +59,8 @@ lecteurNombre::MontantSaisi prix(const QString& texte) {
 std::optional<QString> refus(const QString& designation, const QString& textePrix) {
   if (designation.isEmpty()) return QStringLiteral("La désignation est requise");
   if (textePrix.isEmpty()) return QStringLiteral("Le prix unitaire est requis");
-  if (const auto p = prix(textePrix); !p) return p.refus;
+  if (const auto p = prix(textePrix); !p)
+    return lecteurNombre::refusAvecRaison(QStringLiteral("Veuillez entrer un prix valide"), p.refus);
   return std::nullopt;
 }
 

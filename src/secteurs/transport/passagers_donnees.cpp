@@ -123,7 +123,8 @@ std::optional<QString> refus(const Saisie& s) {
   if (s.nom.isEmpty()) return QStringLiteral("Le nom du passager est requis");
   if (s.destination.isEmpty()) return QStringLiteral("La destination est requise");
   if (s.montant.isEmpty()) return QStringLiteral("Le montant est requis");
-  if (const auto m = lecteurNombre::montant(s.montant, QStringLiteral("Montant")); !m) return m.refus;
+  if (const auto m = lecteurNombre::montant(s.montant, QStringLiteral("Montant")); !m)
+    return lecteurNombre::refusAvecRaison(QStringLiteral("Montant invalide"), m.refus);
   return std::nullopt;
 }
 

@@ -22,6 +22,7 @@
 
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/taches.h"
 #include "secteurs/transport/elements_transport.h"
@@ -498,7 +499,7 @@ QCoro::Task<> ServicesTransportScreen::sauverDialogue(QPointer<QDialog> d, std::
   const lecteurNombre::MontantSaisi montant = donneesST::lirePrix(prix->text());
   if (!montant) {
     erreurChamp::montrer(prix, montant.refus);
-    _dire(montant.refus, true);
+    _dire(lecteurNombre::refusAvecRaison(QStringLiteral("Montant invalide"), montant.refus), true);
     co_return;
   }
   enregistrer->setEnabled(false);
