@@ -12,7 +12,6 @@
 #include <cmath>
 
 #include "core/api_http.h"
-#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
 #include "core/erreur.h"
@@ -561,9 +560,6 @@ QCoro::Task<ResultatImportProduits> ProduitsExcelService::importer(QList<Produit
     co_await produitsExcelService::laisserRespirer();
   }
   if (r.imported > 0) {
-    AvisEcriture::signaler(QStringLiteral("produits"));
-    AvisEcriture::signaler(QStringLiteral("entre_sorties"));
-    if (categorieCreee) AvisEcriture::signaler(QStringLiteral("categories"));
   }
   co_return r;
 }

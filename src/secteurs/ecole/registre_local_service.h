@@ -68,10 +68,8 @@ Rows ventes(Executor& ex, const QString& code, const QString& idm, const QString
 // neither the scale nor the firm names is the payment's own. False, with nothing written, when a row
 // of its `iu` is stored already.
 bool ecrirePaiement(Executor& ex, const Row& ligne, const QString& anneeCourante);
-// The same in a transaction of its own on the post's database, the tables' notices given.
+// The same in a transaction of its own on the post's database.
 bool insererVente(const Row& ligne, const QString& anneeCourante);
-// The tables a payment changes.
-QStringList tablesPaiement();
 // What the pupil paid of the fee that year, as a receipt counts it: rows of the fee's currency or
 // without one.
 double totalPaye(const QString& categorie, const QString& operation, const QString& barcode,
