@@ -539,7 +539,6 @@ QCoro::Task<ResultatImportProduits> ProduitsExcelService::importer(QList<Produit
   auto& db = DatabaseService::instance();
   produits_excel_detail::ExistantPE existant =
       produitsExcelService::lireExistant(*co_await db.database(), idm, idsuc);
-  bool categorieCreee = false;
   for (int debut = 0; debut < total; debut += kLotLocal) {
     const int fin = std::min(debut + kLotLocal, total);
     ResultatImportProduits lot;
@@ -555,11 +554,8 @@ QCoro::Task<ResultatImportProduits> ProduitsExcelService::importer(QList<Produit
     }
     r.imported += lot.imported;
     r.ignored += lot.ignored;
-    categorieCreee = categorieCreee || creee;
     if (progression) progression(fin, total);
     co_await produitsExcelService::laisserRespirer();
-  }
-  if (r.imported > 0) {
   }
   co_return r;
 }
