@@ -21,6 +21,7 @@
 #include "pull_fixture.h"
 #include "recus/envois_ouverture.h"
 #include "secteurs/abonnements/paiements_abonnes_service.h"
+#include "secteurs/epargne_cartes/epargne_carte_service.h"
 #include "serveur_essai/endpoint_auto_sync.h"
 #include "serveur_essai/endpoint_utilisateurs_base.h"
 #include "serveur_essai/serveur_essai.h"
@@ -323,6 +324,44 @@ TEST_F(DeuxPostes, UnAbonneEtSaPrestationPasseDUnPosteALAutreEtSonPaiementRevien
       attendre(paiementsAbonnes::prestations(paiementsAbonnes::Contexte::lire(), "AB1", false))
           .value(0)
           .value(QStringLiteral("status_paie")));
+}
+
+// A savings card sold and filled on device 1 is paid out on device 2 after one pull there, and device 1
+// sees it closed after one pull of its own: it cannot be paid out twice.
+TEST_F(DeuxPostes, UneCarteDEpargnePayeeSurUnPosteEstCloseSurLAutre) {
+  const auto epargne = [] {
+    PreferencesStore::instance().setString(QStringLiteral("secteur"), QStringLiteral("EPARGNE A LA CARTE"));
+  };
+  posteB();
+  epargne();
+  posteA();
+  epargne();
+  EpargneCarteService& service = EpargneCarteService::instance();
+  const QString m =
+      attendre(service.addMembre(Row{{"nom", "Kasa"}, {"prenom", "Elodie"}, {"telephone", "0990"}}));
+  const QString c = attendre(service.addCarte(Row{{"iu_membre", m},
+                                                  {"date_operation", "2025-06-02"},
+                                                  {"mise", 500},
+                                                  {"devise", "FC"},
+                                                  {"numero", "C-01"},
+                                                  {"mois", "Juin"},
+                                                  {"annee", "2025"}},
+                                              {}, QStringLiteral("Kasa Elodie"), 0));
+  attendre(service.addDepot("2025-06-02", "FC", c, m, "Kasa Elodie", 500, 4));
+  synchroniser();
+
+  posteB();
+  synchroniser();
+  ASSERT_EQ(attendre(service.getCartes(m)).size(), 1) << "the card reached the second device";
+  EXPECT_EQ(montants::centimes(attendre(service.getSolde(c)).value(QStringLiteral("solde")).toDouble()),
+            150000);
+  attendre(service.addRetrait("2025-06-02", "FC", c, m, "Kasa Elodie", 500, 1500));
+  synchroniser();
+
+  posteA();
+  synchroniser();
+  EXPECT_TRUE(attendre(service.getCartes(m)).isEmpty()) << "closed on the first device too";
+  EXPECT_EQ(montants::centimes(attendre(service.getSolde(c)).value(QStringLiteral("solde")).toDouble()), 0);
 }
 
 // The working currency an administrator sets on one device is the other's at its next sign-in, and the
