@@ -15,6 +15,7 @@
 
 #include "core/connexion_sqlite.h"
 #include "core/serveur_http.h"
+#include "serveur_essai/endpoint_auto_sync.h"
 #include "serveur_essai/endpoint_import_branche.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/reponse_essai.h"
@@ -93,6 +94,14 @@ QJsonObject avecIdAB(const LigneAB& l) {
   return o;
 }
 
+// The firm's one copy of the row too, the one the pulls serve: a line paid here, or online, reaches
+// the firm's other devices as a pushed one does.
+void garderAB(ConnexionSqlite& b, const QString& table, const QString& iu, const QJsonObject& o) {
+  if (iu.isEmpty() || iu == QLatin1String("inconnu")) return;
+  auto_sync_essai::garder(b, table, iu, texteAB(o, "idm"), texteAB(o, "id_suc"), QVariant(),
+                          QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)));
+}
+
 void upsertAB(ConnexionSqlite& b, const QString& table, const QString& idm, const QString& idSuc,
               QJsonObject o) {
   const QString iu = texteAB(o, "iu");
@@ -102,9 +111,11 @@ void upsertAB(ConnexionSqlite& b, const QString& table, const QString& idm, cons
     QJsonObject fusion = l->donnees;
     for (auto it = o.begin(); it != o.end(); ++it) fusion.insert(it.key(), it.value());
     ecrireAB(b, l->id, fusion);
+    garderAB(b, table, iu, fusion);
     return;
   }
   ajouterAB(b, table, idm, texteAB(o, "id_suc"), o);
+  garderAB(b, table, iu, o);
 }
 
 const char* const kChampsAbonneAB[] = {

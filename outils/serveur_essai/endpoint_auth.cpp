@@ -45,6 +45,21 @@ QJsonObject journeeReglagesEssai(ServeurEssai& serveur, const QString& idm) {
   return o;
 }
 
+// The invoice settings an administrator saved through api_facture_reglages.php: they stand above the
+// user record's own, so that every device of the firm signs in with the firm's working currency.
+void reglagesFactureEssai(ServeurEssai& serveur, const QString& idm, QJsonObject& reponse) {
+  serveur.avecBase([&](ConnexionSqlite& base) {
+    if (base.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'reglages_entreprise'"))
+            .isEmpty())
+      return;
+    for (const Row& l :
+         base.rawQuery(QStringLiteral("SELECT cle, valeur FROM reglages_entreprise WHERE idm = ? "
+                                      "AND cle IN ('devise', 'convertir_enfc')"),
+                       {idm}))
+      reponse.insert(l.value(QStringLiteral("cle")).toString(), l.value(QStringLiteral("valeur")).toString());
+  });
+}
+
 // The desk rules an administrator saved through api_change_reglages.php.
 QJsonObject changeReglagesEssai(ServeurEssai& serveur, const QString& idm) {
   QJsonObject o;
@@ -69,6 +84,7 @@ ReponseHttp signinEssai(ServeurEssai& serveur, const RequeteHttp& r) {
       serveur.avecBase([&](ConnexionSqlite& base) { return utilisateurs_essai::verifier(base, email, mdp); });
   if (!u) return reponseEssai::refus(QStringLiteral("Email ou mot de passe incorrect."));
   QJsonObject reponse = utilisateurs_essai::reponseConnexion(*u, mdp);
+  reglagesFactureEssai(serveur, u->value(QStringLiteral("idm")).toString(), reponse);
   const QJsonObject journee = journeeReglagesEssai(serveur, u->value(QStringLiteral("idm")).toString());
   if (!journee.isEmpty()) reponse.insert(QStringLiteral("journee_reglages"), journee);
   const QJsonObject fidelite = fideliteReglagesEssai(serveur, u->value(QStringLiteral("idm")).toString());

@@ -13,8 +13,30 @@
 //   api_produits.php    get_produits (page, pageSize, total), search_produits, get_ruptures,
 //                       get_lots_expirants (lots of lots_vente_essai), get_succursales (rows keyed
 //                       `id`, as the older server sends them)
-// Products are those of produits_stock_essai. A request without idm is refused with a message.
+// Products are those of produits_stock_essai, then those the devices' sync pushed. A request without
+// idm is refused with a message.
 namespace {
+
+// The products the online screens read: a test's rows of produits_stock_essai, then the rows the
+// devices pushed (with the stock they last pushed), one per branch and barcode.
+QString produitsEnLigne(ConnexionSqlite& b) {
+  const QString essai = QStringLiteral(
+      "SELECT id, idm, id_suc, produit, barcode, qte, pa, pv, nature, status, stoc_risque FROM "
+      "produits_stock_essai");
+  if (b.rawQuery(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'auto_sync_lignes'")).isEmpty())
+    return QLatin1Char('(') + essai + QLatin1Char(')');
+  return QLatin1Char('(') + essai +
+         QStringLiteral(
+             " UNION ALL SELECT -l.rowid, l.idm, l.id_suc, json_extract(l.donnees, '$.produit'), "
+             "CAST(json_extract(l.donnees, '$.barcode') AS TEXT), COALESCE(json_extract(l.donnees, '$.qte'), "
+             "0), "
+             "COALESCE(json_extract(l.donnees, '$.pa'), 0), COALESCE(json_extract(l.donnees, '$.pv'), 0), "
+             "COALESCE(json_extract(l.donnees, '$.nature'), 'Produit'), "
+             "CAST(COALESCE(json_extract(l.donnees, '$.status'), '0') AS TEXT), "
+             "COALESCE(json_extract(l.donnees, '$.stoc_risque'), 0) FROM auto_sync_lignes l WHERE l.tbl = "
+             "'produits' AND NOT EXISTS (SELECT 1 FROM produits_stock_essai e WHERE e.idm = l.idm AND "
+             "e.id_suc = l.id_suc AND e.barcode = CAST(json_extract(l.donnees, '$.barcode') AS TEXT)))");
+}
 
 QJsonArray tableauInv(const Rows& rows) {
   QJsonArray a;
@@ -50,10 +72,11 @@ ReponseHttp inventaireEssai(ConnexionSqlite& b, const RequeteHttp& r) {
     return reponseEssai::succes(
         {{QStringLiteral("data"),
           tableauInv(b.rawQuery(
-              QStringLiteral(
-                  "SELECT id, produit, barcode, qte, pa FROM produits_stock_essai WHERE idm = ? AND "
-                  "id_suc = ? AND status = '0' AND nature <> 'Service' AND barcode <> '' AND "
-                  "(produit LIKE ? OR barcode LIKE ?) ORDER BY produit LIMIT 50 OFFSET ?"),
+              QStringLiteral("SELECT id, produit, barcode, qte, pa FROM ") + produitsEnLigne(b) +
+                  QStringLiteral(
+                      " AS p WHERE idm = ? AND id_suc = ? AND status = '0' AND nature <> 'Service' AND "
+                      "barcode "
+                      "<> '' AND (produit LIKE ? OR barcode LIKE ?) ORDER BY produit LIMIT 50 OFFSET ?"),
               {idm, suc, q, q, r.valeur(QStringLiteral("page")).toInt() * 50}))}});
   }
   if (action == QLatin1String("save_counts")) {
@@ -125,8 +148,8 @@ std::optional<ReponseHttp> produitsStockEssai(ServeurEssai& serveur, const Reque
             {QStringLiteral("nom_succursal"), s.value(QStringLiteral("nomsuccursale")).toString()}});
       return reponseEssai::succes({{QStringLiteral("data"), a}});
     }
-    const QString base =
-        QStringLiteral("FROM produits_stock_essai WHERE idm = ? AND id_suc = ? AND status = '0'");
+    const QString base = QStringLiteral("FROM ") + produitsEnLigne(b) +
+                         QStringLiteral(" AS p WHERE idm = ? AND id_suc = ? AND status = '0'");
     if (action == QLatin1String("get_produits")) {
       const int taille = std::max(1, r.valeur(QStringLiteral("pageSize")).toInt());
       const int total =
@@ -159,12 +182,13 @@ std::optional<ReponseHttp> produitsStockEssai(ServeurEssai& serveur, const Reque
     return reponseEssai::succes(
         {{QStringLiteral("data"),
           tableauInv(b.rawQuery(
-              QStringLiteral(
-                  "SELECT l.barcode, COALESCE(p.produit, l.barcode) AS produit, l.numero_lot, "
-                  "l.date_expiration, l.restant FROM lots_vente_essai l LEFT JOIN produits_stock_essai p "
-                  "ON p.idm = l.idm AND p.id_suc = l.id_suc AND p.barcode = l.barcode WHERE l.idm = ? "
-                  "AND l.id_suc = ? AND l.restant > 0.0001 AND DATE(l.date_expiration) <= DATE('now', ?) "
-                  "ORDER BY l.date_expiration"),
+              QStringLiteral("SELECT l.barcode, COALESCE(p.produit, l.barcode) AS produit, l.numero_lot, "
+                             "l.date_expiration, l.restant FROM lots_vente_essai l LEFT JOIN ") +
+                  produitsEnLigne(b) +
+                  QStringLiteral(
+                      " p ON p.idm = l.idm AND p.id_suc = l.id_suc AND p.barcode = l.barcode WHERE l.idm = ? "
+                      "AND l.id_suc = ? AND l.restant > 0.0001 AND DATE(l.date_expiration) <= DATE('now', ?) "
+                      "ORDER BY l.date_expiration"),
               {idm, suc, QStringLiteral("+%1 day").arg(jours)}))}});
   });
 }

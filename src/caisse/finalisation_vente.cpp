@@ -326,6 +326,7 @@ void tenirCompteClientFinalisation(EcritureFinalisation& e, int clientsVivants) 
                      {"status", 0},
                      {"idm", p.idm},
                      {"id_suc", p.idSuc},
+                     {"devise", f.deviseClient},
                      {"etat", "no"}};
   if (clientsVivants == 0) {
     const bool solde = ::montants::centimes(m.recu) == ::montants::centimes(m.total);
@@ -345,10 +346,16 @@ void tenirCompteClientFinalisation(EcritureFinalisation& e, int clientsVivants) 
   const Rows r = t.query(
       clients, {.where = QStringLiteral("client = ? AND status = 0"), .whereArgs = {s.client}, .limit = 1});
   if (!r.isEmpty()) {
-    const double montant =
-        ::montants::arrondi(e.dette(m.net) + lecteurNombre::valeur(r.first().value("montant")).value_or(0));
-    const double paye = ::montants::arrondi(
-        e.dette(m.encaisse()) + lecteurNombre::valeur(r.first().value("montant_paye")).value_or(0));
+    // What the record held is taken into the debt's currency before the sale is added to it.
+    const QString deviseAvant = enTexte::champ(r.first(), "devise");
+    const auto tenu = [&](const char* colonne) {
+      const double x = lecteurNombre::valeur(r.first().value(QString::fromLatin1(colonne))).value_or(0);
+      return deviseAvant.isEmpty() || deviseAvant == f.deviseClient
+                 ? x
+                 : convertirVersDeviseTotal(deviseAvant, f.deviseClient, x, p.taux);
+    };
+    const double montant = ::montants::arrondi(e.dette(m.net) + tenu("montant"));
+    const double paye = ::montants::arrondi(e.dette(m.encaisse()) + tenu("montant_paye"));
     Row cumul{{"montant", montant},
               {"montant_paye", paye},
               {"montant_restant", ::montants::arrondi(montant - paye)}};

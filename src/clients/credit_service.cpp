@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/avis_ecriture.h"
 #include "core/connexion_sqlite.h"
 #include "core/conversion_devise.h"
 #include "core/database_service.h"
@@ -381,7 +380,7 @@ QCoro::Task<> CreditService::recalculerCacheClient(QString client) {
     co_return;
   }
   Executor* db = co_await local();
-  if (recalculerLocal(*db, _ctx, client)) AvisEcriture::signalerTables({"clients"});
+  recalculerLocal(*db, _ctx, client);
 }
 
 namespace creditService {
@@ -447,7 +446,6 @@ QCoro::Task<Row> CreditService::payer(QString client, QString devise, QString fa
   const ContexteCredit ctx = _ctx;
   Row resultat = DatabaseService::instance().transaction(
       [&](Executor& tx) { return payerLocal(tx, ctx, client, devise, factureCible, mode, montant); });
-  AvisEcriture::signalerTables({"journaliers", "ventes", "clients"});
   co_return resultat;
 }
 
@@ -474,7 +472,6 @@ QCoro::Task<> CreditService::annulerToutesLesDettes(QString client) {
                        "status_commande = 'clos', etat = 'no' WHERE client = ? AND idm = ?"),
         {client, idm});
   });
-  AvisEcriture::signalerTables({"ventes", "clients"});
 }
 
 QCoro::Task<Row> CreditService::paiementsFacture(QString client, QString facture) {
@@ -593,8 +590,6 @@ QCoro::Task<> CreditService::retirerArticle(Row ligne) {
                          "THEN 'clos' ELSE 'encours' END, etat = 'no' WHERE client = ?2 AND idm = ?3"),
           {montant, client, ctx.idm});
   });
-  if (stock) AvisEcriture::signalerTables({"entre_sorties", "produits"});
-  AvisEcriture::signalerTables({"ventes", "clients"});
 }
 
 namespace creditService {
@@ -636,7 +631,6 @@ QCoro::Task<> CreditService::normaliserDatesJournaliers() {
     co_await local();
     co_await creditService::datesSurTravailleur(_ctx.idm);
     prefs.setString(cle, QStringLiteral("1"));
-    AvisEcriture::signalerTables({"journaliers"});
   } catch (const std::exception& e) {
     // Tried again at the next opening of the customers screen.
     qInfo().noquote() << QStringLiteral("Correction des dates non faite: ") + texteErreur(e);
@@ -679,7 +673,6 @@ QCoro::Task<> CreditService::backfillSiNecessaire() {
     co_await local();
     co_await recalculerTousSurTravailleur(_ctx);
     prefs.setString(cle, _ctx.idm);
-    AvisEcriture::signalerTables({"clients"});
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Reprise du cache crédit non faite: ") + texteErreur(e);
   }

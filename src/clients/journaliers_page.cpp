@@ -18,7 +18,6 @@
 #include "clients/credit_service.h"
 #include "clients/elements_credit.h"
 #include "clients/feuilles_clients.h"
-#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
@@ -371,8 +370,6 @@ QCoro::Task<> JournaliersPage::_deleteVente(Row vente, QString facture, QPointer
       if (dialogue) remplirCommande(dialogue, facture, fetchVentesData(facture));
       co_return;
     }
-    if (stock) AvisEcriture::signalerTables({"entre_sorties", "produits"});
-    AvisEcriture::signalerTables({"ventes", "clients", "journaliers"});
     const int vivantes =
         DatabaseService::instance()
             .rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM journaliers WHERE facture = ? AND idm "

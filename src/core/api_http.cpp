@@ -31,10 +31,11 @@ bool memeValeurSqlite(const QVariant& a, const QVariant& b) {
 int marquerLotEnvoye(Executor& executor, const QString& table, const Rows& lignes, const QString& extraWhere,
                      const QVariantList& extraArgs) {
   constexpr int kIdsParMarquage = 400;
-  const std::optional<QString> colonneRegistre = SyncRegistry::etatColDe(table);
-  const QString colonne = colonneRegistre.value_or(QStringLiteral("etat"));
-  // Outside the registry a table may keep the older flag beside etat: both say the row arrived.
-  const QString ancienne = colonneRegistre ? QString() : QStringLiteral("status_sync");
+  const QString colonne = SyncRegistry::etatColDe(table).value_or(QStringLiteral("etat"));
+  // A table may keep the older flag beside its state column (the subscriptions' tables): both say the
+  // row arrived.
+  const QString ancienne =
+      colonne == QLatin1String("status_sync") ? QString() : QStringLiteral("status_sync");
   QHash<qint64, const Row*> envoyees;
   QVariantList ids;
   for (const Row& l : lignes) {

@@ -4,9 +4,10 @@
 #include <QString>
 #include <QStringList>
 
-// Where a domain tells that a change it committed wrote a table (a null table: any table may have
-// changed). The push engine listens here and sends soon after, so no domain needs to know it; tests
-// listen too, to check the tables and their order.
+// Where the committed writes of the worker connections are told, table by table in the order first
+// written (the database service's own connection tells its notifier the same way): no domain signals
+// by hand. A null table: any table may have changed. The push engine listens here and sends soon
+// after; tests listen too.
 class AvisEcriture : public QObject {
   Q_OBJECT
  public:

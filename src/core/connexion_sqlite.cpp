@@ -213,6 +213,7 @@ class InsertionSqlite final : public InsertionEnBloc {
       sqlite3_reset(_st);
       throw e;
     }
+    _connexion->publierEcritures();
     return sqlite3_last_insert_rowid(_db);
   }
 
@@ -306,6 +307,7 @@ void ConnexionSqlite::ouvrir(const QString& chemin) {
   }
   _db = db;
   _chemin = chemin;
+  if (_surEcritures) setSurEcritures(std::move(_surEcritures));
   sqlite3_busy_timeout(_db, 10000);
   sqlite3_create_function_v2(_db, "minuscule_unicode", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                              &connexionSqlite::minusculeUnicode, nullptr, nullptr, nullptr);
@@ -424,6 +426,7 @@ void ConnexionSqlite::fermer() {
   }
   _db = nullptr;
   _profondeur = 0;
+  _tablesEcrites.clear();
   _surveille = false;
   _remplace = false;
   _appareil = _inode = 0;
@@ -435,7 +438,11 @@ void ConnexionSqlite::leverFermee() const {
   throw ErreurMeruva(QStringLiteral("Base de données fermée"));
 }
 
-void ConnexionSqlite::echec(const QString& contexte) { throw erreurSqlite(_db, contexte, _chemin); }
+void ConnexionSqlite::echec(const QString& contexte) {
+  // A failed statement outside a transaction undid its own rows.
+  if (_db && sqlite3_get_autocommit(_db)) _tablesEcrites.clear();
+  throw erreurSqlite(_db, contexte, _chemin);
+}
 
 void ConnexionSqlite::lier(sqlite3_stmt* st, const QVariantList& args) {
   const int attendus = sqlite3_bind_parameter_count(st);
@@ -494,6 +501,7 @@ Rows ConnexionSqlite::rawQuery(const QString& sql, const QVariantList& args) {
   }
   sqlite3_reset(st);
   if (rc != SQLITE_DONE) echec(sql);
+  publierEcritures();  // an UPDATE ... RETURNING writes too
   return lignes;
 }
 
@@ -559,6 +567,7 @@ int ConnexionSqlite::rawUpdate(const QString& sql, const QVariantList& args) {
   }
   sqlite3_reset(st);
   if (rc != SQLITE_DONE) echec(sql);
+  publierEcritures();
   return sqlite3_changes(_db);
 }
 
@@ -568,6 +577,7 @@ void ConnexionSqlite::execute(const QString& sql, const QVariantList& args) {
     if (!_db) leverFermee();
     if (sqlite3_get_autocommit(_db)) verifierFichier();
     executerSimple(sql.toUtf8().constData());
+    publierEcritures();
     return;
   }
   rawUpdate(sql, args);
@@ -587,6 +597,38 @@ void ConnexionSqlite::executerSimple(const char* sql) {
   }
 }
 
+void ConnexionSqlite::setSurEcritures(std::function<void(const QStringList&)> f) {
+  _surEcritures = std::move(f);
+  _tablesEcrites.clear();
+  if (!_db) return;
+  sqlite3_update_hook(_db, _surEcritures ? &ConnexionSqlite::noterEcriture : nullptr, this);
+  // A rollback however asked for (a plain "ROLLBACK" too) forgets what it undid.
+  sqlite3_rollback_hook(_db,
+                        _surEcritures
+                            ? +[](void* soi) { static_cast<ConnexionSqlite*>(soi)->_tablesEcrites.clear(); }
+                            : nullptr,
+                        this);
+}
+
+void ConnexionSqlite::noterEcriture(void* soi, int, const char* base, const char* table, long long) {
+  // Called for every row written: a comparison with the last table is all most rows cost.
+  auto* c = static_cast<ConnexionSqlite*>(soi);
+  if (std::strcmp(base, "main") != 0) return;
+  auto& t = c->_tablesEcrites;
+  if (!t.empty() && t.back() == table) return;
+  if (std::find(t.cbegin(), t.cend(), table) != t.cend()) return;
+  t.emplace_back(table);
+}
+
+void ConnexionSqlite::publierEcritures() {
+  if (_tablesEcrites.empty() || !_db || !sqlite3_get_autocommit(_db)) return;
+  QStringList tables;
+  tables.reserve(qsizetype(_tablesEcrites.size()));
+  for (const std::string& t : _tablesEcrites) tables << QString::fromStdString(t);
+  _tablesEcrites.clear();
+  if (_surEcritures) _surEcritures(tables);
+}
+
 void ConnexionSqlite::commencer() {
   if (!_db) leverFermee();
   executerSimple(_profondeur == 0 ? "BEGIN IMMEDIATE" : "SAVEPOINT meruva_sp");
@@ -598,6 +640,7 @@ void ConnexionSqlite::valider() {
   if (_profondeur == 1) verifierFichier();
   executerSimple(_profondeur == 1 ? "COMMIT" : "RELEASE meruva_sp");
   --_profondeur;
+  publierEcritures();
 }
 
 void ConnexionSqlite::annuler() {
@@ -605,6 +648,7 @@ void ConnexionSqlite::annuler() {
   --_profondeur;
   if (_profondeur == 0) {
     sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    _tablesEcrites.clear();
   } else {
     sqlite3_exec(_db, "ROLLBACK TO meruva_sp", nullptr, nullptr, nullptr);
     sqlite3_exec(_db, "RELEASE meruva_sp", nullptr, nullptr, nullptr);

@@ -2,8 +2,11 @@
 
 #include <QByteArrayView>
 #include <QHash>
+#include <QStringList>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "core/executor.h"
 
@@ -75,6 +78,12 @@ class ConnexionSqlite : public Executor {
   bool fichierRemplace() const { return _remplace; }
   void setSurRemplacement(std::function<void(const QString& message)> f) { _surRemplacement = std::move(f); }
 
+  // Told, once a change is committed (a transaction, or a statement outside one), the tables its
+  // writes touched, in the order first written: whoever wrote, the push learns of it.
+  void setSurEcritures(std::function<void(const QStringList& tables)> f);
+  // Tells the tables written once no transaction is open any more (every write path ends here).
+  void publierEcritures();
+
  private:
   sqlite3_stmt* preparer(const QString& sql, const QVariantList& args);
   void lier(sqlite3_stmt* st, const QVariantList& args);
@@ -85,6 +94,7 @@ class ConnexionSqlite : public Executor {
   void verifierAvantEcriture(sqlite3_stmt* st);
   void lacherFichierRemplace();
   [[noreturn]] void leverFermee() const;
+  static void noterEcriture(void* soi, int operation, const char* base, const char* table, long long ligne);
 
   sqlite3* _db = nullptr;
   QString _chemin;
@@ -97,4 +107,6 @@ class ConnexionSqlite : public Executor {
   bool _surveille = false;  // from the end of the opening
   bool _remplace = false;
   std::function<void(const QString&)> _surRemplacement;
+  std::function<void(const QStringList&)> _surEcritures;
+  std::vector<std::string> _tablesEcrites;
 };

@@ -71,6 +71,9 @@ void DatabaseService::demarrerOuverture() {
 }
 
 void DatabaseService::surveiller(ConnexionSqlite& c) {
+  c.setSurEcritures([this](const QStringList& tables) {
+    for (const QString& t : tables) notifier(t);
+  });
   QPointer<DatabaseService> self(this);
   c.setSurRemplacement([self](const QString& message) {
     // Told once the failing write has unwound, never from inside it.
@@ -179,9 +182,7 @@ Rows DatabaseService::query(const QString& table, const Requete& r) { return con
 
 qint64 DatabaseService::insert(const QString& table, const Row& values, Conflit conflit) {
   auto& c = connexion();
-  const qint64 id = c.insert(table, filtrerColonnes(c, table, values), conflit);
-  notifier(table);
-  return id;
+  return c.insert(table, filtrerColonnes(c, table, values), conflit);
 }
 
 int DatabaseService::update(const QString& table, const Row& values, const QString& where,
@@ -190,9 +191,7 @@ int DatabaseService::update(const QString& table, const Row& values, const QStri
   Row v = values;
   if (const auto col = SyncRegistry::etatColDe(table); col && !v.contains(*col))
     v.insert(*col, QStringLiteral("no"));
-  const int n = c.update(table, filtrerColonnes(c, table, v), where, whereArgs);
-  notifier(table);
-  return n;
+  return c.update(table, filtrerColonnes(c, table, v), where, whereArgs);
 }
 
 int DatabaseService::deleteRows(const QString& table, const QString& where, const QVariantList& whereArgs) {
@@ -213,9 +212,7 @@ void DatabaseService::parcourir(const QString& sql, const QVariantList& args,
 }
 
 int DatabaseService::rawUpdate(const QString& sql, const QVariantList& args) {
-  const int n = connexion().rawUpdate(sql, args);
-  notifier(QString());
-  return n;
+  return connexion().rawUpdate(sql, args);
 }
 
 void DatabaseService::execute(const QString& sql, const QVariantList& args) {

@@ -19,6 +19,7 @@ bool secteur_sante(const QString& s) {
   return s == QLatin1String("CENTRE DE SANTE") || s == QLatin1String("CABINET MEDICAL") ||
          s == QLatin1String("CLINIQUE") || s == QLatin1String("HOPITAL");
 }
+bool secteur_abonnements(const QString& s) { return s == QLatin1String("SERVICE ABONNEMENT"); }
 bool secteur_rired(const QString& s) {
   return s == QLatin1String("RESTAURANT") || s == QLatin1String("SALON DE COIFFURE MIXTE");
 }
@@ -127,7 +128,10 @@ const EntreeRegistre kRegistre[] = {
       {"parking_tickets", "sync_parking_tickets", "Tickets parking", secteur_parking, "", "etat_sync"},
       {"sieges_engins", "sync_sieges_engins", "Sièges / engins", secteur_transport, "", "etat_sync"},
       {"loc_items", "sync_loc_items", "Biens en location", secteur_transport, "", "etat_sync"},
-      {"loc_contrats", "sync_loc_contrats", "Contrats de location", secteur_transport, "", "etat_sync"},};
+      {"loc_contrats", "sync_loc_contrats", "Contrats de location", secteur_transport, "", "etat_sync"},
+      {"zones_abonnes", "sync_zones_abonnes", "Zones abonnés", secteur_abonnements, "", "etat"},
+      {"abonnes_service", "sync_abonnes_service", "Abonnés", secteur_abonnements, "", "etat"},
+      {"prestation_abonnes", "sync_prestation_abonnes", "Prestations abonnés", secteur_abonnements, "", "etat"},};
 // clang-format on
 }  // namespace
 

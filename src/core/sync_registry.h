@@ -20,7 +20,7 @@ struct SyncSpec {
 };
 
 namespace SyncRegistry {
-// The 94 entries in sending order: reference tables before the rows that point to them.
+// The entries in sending order: reference tables before the rows that point to them.
 const QList<SyncSpec>& specs();
 QList<SyncSpec> pourSecteur(const QString& secteur);
 bool contient(const QString& table);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "core/avis_ecriture.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 
@@ -15,7 +16,7 @@ TravailleurBase::CompteAttente::CompteAttente() { ++travailleurBase::tachesEnAtt
 TravailleurBase::CompteAttente::~CompteAttente() { --travailleurBase::tachesEnAttente; }
 int TravailleurBase::tachesEnAttente() { return travailleurBase::tachesEnAttente.load(); }
 
-TravailleurBase::TravailleurBase() {
+TravailleurBase::TravailleurBase(Avis avis) : _avis(avis) {
   _fil.setMaxThreadCount(1);
   _surFermeture =
       QObject::connect(&DatabaseService::instance(), &DatabaseService::fermeture, [this] { fermer(); });
@@ -38,6 +39,13 @@ ConnexionSqlite& TravailleurBase::connexion(const QString& chemin) {
     _connexion.reset();
     auto c = std::make_unique<ConnexionSqlite>();
     c->ouvrir(chemin);
+    if (_avis == Avis::tables)
+      c->setSurEcritures([](const QStringList& tables) {
+        // Told on the UI thread, where the push and the listeners live.
+        QMetaObject::invokeMethod(
+            &AvisEcriture::instance(), [tables] { AvisEcriture::signalerTables(tables); },
+            Qt::QueuedConnection);
+      });
     _connexion = std::move(c);
   }
   return *_connexion;

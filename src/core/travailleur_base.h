@@ -17,7 +17,10 @@ class ConnexionSqlite;
 // The connection closes whenever the database service closes the file.
 class TravailleurBase {
  public:
-  TravailleurBase();
+  // What its committed writes tell the push (AvisEcriture): the tables, or nothing for the sync
+  // engine's own work (rows marked sent, rows pulled), which has nothing to send.
+  enum class Avis { tables, aucun };
+  explicit TravailleurBase(Avis avis = Avis::tables);
   ~TravailleurBase();
   TravailleurBase(const TravailleurBase&) = delete;
   TravailleurBase& operator=(const TravailleurBase&) = delete;
@@ -45,6 +48,7 @@ class TravailleurBase {
   };
   ConnexionSqlite& connexion(const QString& chemin);  // on the worker thread
 
+  Avis _avis;
   QThreadPool _fil;
   std::unique_ptr<ConnexionSqlite> _connexion;
   QMetaObject::Connection _surFermeture;

@@ -5,7 +5,6 @@
 #include <QJsonDocument>
 #include <QLocale>
 
-#include "core/avis_ecriture.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/devises_entreprise.h"
@@ -380,8 +379,6 @@ QCoro::Task<> enregistrer(ContexteApprovision ctx, Row ligne) {
   }
   auto& db = DatabaseService::instance();
   co_await db.database();
-  const bool clientAjoute = approvisionCaisse::enregistrerLocal(ctx, ligne);
-  AvisEcriture::signaler(kTable);
-  if (clientAjoute) AvisEcriture::signaler(QStringLiteral("clients"));
+  approvisionCaisse::enregistrerLocal(ctx, ligne);
 }
 }  // namespace approvisionCaisse

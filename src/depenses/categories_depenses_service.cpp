@@ -5,7 +5,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
@@ -129,7 +128,6 @@ void CategoriesDepensesService::_seedLocalSiVide(const QString& idm) {
         ex.insert(categoriesDepensesService::kTable,
                   categoriesDepensesService::ligne(_genIu(), defauts().at(i), idm, date), Conflit::Replace);
     });
-    AvisEcriture::signaler(categoriesDepensesService::kTable);
   }
   p.setString(QStringLiteral("cat_dep_seeded"), idm);
 }
@@ -204,7 +202,6 @@ QCoro::Task<bool> CategoriesDepensesService::ajouter(QString libelle) {
       categoriesDepensesService::kTable,
       categoriesDepensesService::ligne(iu, libelle, ctx.idm, categoriesDepensesService::maintenantIso()),
       Conflit::Replace);
-  AvisEcriture::signaler(categoriesDepensesService::kTable);
   co_return true;
 }
 
@@ -222,5 +219,4 @@ QCoro::Task<> CategoriesDepensesService::supprimer(QString iu) {
   DatabaseService::instance().rawUpdate(
       QStringLiteral("UPDATE categories_depenses SET status='1', etat='no' WHERE iu=? AND idm=?"),
       {iu, ctx.idm});
-  AvisEcriture::signaler(categoriesDepensesService::kTable);
 }

@@ -6,7 +6,6 @@
 #include <QJsonObject>
 #include <QLocale>
 
-#include "core/avis_ecriture.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/devises_entreprise.h"
@@ -291,8 +290,6 @@ QCoro::Task<IssueDepense> _saveDepense(Row ligne, QString compteIu) {
       depenseLigne::inserer(ex, ligne);
       if (change) SourcesFonds::debiter(ex, compteIu, ligne);
     });
-    AvisEcriture::signaler(depenseLigne::kTable);
-    if (change) AvisEcriture::signaler(QStringLiteral("caisse_change"));
     co_return IssueDepense{};
   } catch (const std::exception& e) {
     co_return IssueDepense{IssueDepense::Nature::Erreur,

@@ -6,7 +6,6 @@
 #include <QJsonObject>
 #include <cmath>
 
-#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "core/horloge.h"
@@ -170,5 +169,4 @@ QCoro::Task<> CoutRevientService::enregistrer(QVariant barcode, QList<ChargeRevi
     co_return;
   }
   DatabaseService::instance().transaction([&](Executor& t) { enregistrerDans(t, bc, lignes); });
-  AvisEcriture::signaler(kTableCharges);
 }

@@ -4,7 +4,6 @@
 #include <QJsonDocument>
 #include <QSet>
 
-#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
 #include "core/erreur.h"
@@ -78,12 +77,6 @@ ChampsFormulaire champsAjout(const Row& ligne, const ContexteCreation& c, const 
     f += creationProduit::champ(
         "mouvement", mouvementJson(ligne, QString(), c, ids, CreationProduit::colonnesMouvementCourt()));
   return f;
-}
-
-void notifierCreation(bool charges) {
-  AvisEcriture::signaler(kTableProduits);
-  AvisEcriture::signaler(kTableJournal);
-  if (charges) AvisEcriture::signaler(QStringLiteral("charges_produit"));
 }
 
 }  // namespace
@@ -369,7 +362,6 @@ qint64 CreationProduit::creerLocal(const Row& ligne, const ContexteCreation& c, 
       CoutRevientService::enregistrerDans(t, ligne.value(QStringLiteral("barcode")), charges);
     return nouveau;
   });
-  notifierCreation(!charges.isEmpty());
   return id;
 }
 
@@ -390,7 +382,6 @@ void CreationProduit::restaurerLocal(qint64 id, const Row& ligne, const Contexte
     StockService::recomputeProduit(t, barcode, c.idsuc, c.idm);
     if (!charges.isEmpty()) CoutRevientService::enregistrerDans(t, barcode, charges);
   });
-  notifierCreation(!charges.isEmpty());
 }
 
 QCoro::Task<QJsonObject> CreationProduit::_callApi(QString action, ChampsFormulaire champs) {

@@ -3,7 +3,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
-#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
 #include "core/erreur.h"
@@ -167,7 +166,6 @@ QCoro::Task<> ModificationProduit::enregistrerLocal(DemandeModification d) {
   } else {
     ecrireLocal(d, valeurs, toutes);
   }
-  AvisEcriture::signaler(modificationProduit::kTableProduits);
   modificationProduit::journal(QStringLiteral("✅ Modification locale réussie"));
   if (!toutes.isEmpty()) {
     // Its outcome does not change the save's: a failure waits in the queue.

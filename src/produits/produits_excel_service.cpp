@@ -12,7 +12,6 @@
 #include <cmath>
 
 #include "core/api_http.h"
-#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/devises_entreprise.h"
 #include "core/ecrivain_json.h"
@@ -533,7 +532,6 @@ QCoro::Task<ResultatImportProduits> ProduitsExcelService::importer(QList<Produit
   auto& db = DatabaseService::instance();
   produits_excel_detail::ExistantPE existant =
       produitsExcelService::lireExistant(*co_await db.database(), idm, idsuc);
-  bool categorieCreee = false;
   for (int debut = 0; debut < total; debut += kLotLocal) {
     const int fin = std::min(debut + kLotLocal, total);
     ResultatImportProduits lot;
@@ -549,14 +547,8 @@ QCoro::Task<ResultatImportProduits> ProduitsExcelService::importer(QList<Produit
     }
     r.imported += lot.imported;
     r.ignored += lot.ignored;
-    categorieCreee = categorieCreee || creee;
     if (progression) progression(fin, total);
     co_await produitsExcelService::laisserRespirer();
-  }
-  if (r.imported > 0) {
-    AvisEcriture::signaler(QStringLiteral("produits"));
-    AvisEcriture::signaler(QStringLiteral("entre_sorties"));
-    if (categorieCreee) AvisEcriture::signaler(QStringLiteral("categories"));
   }
   co_return r;
 }

@@ -6,7 +6,6 @@
 #include <QElapsedTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include "core/avis_ecriture.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
@@ -84,7 +83,6 @@ QCoro::Task<> ProduitsScreen::_copyProductsBetweenSuccursals(QString source, QSt
         _isCopying = false;
         co_return;
       }
-      AvisEcriture::signaler(QStringLiteral("produits"));
     }
     if (isVisible()) {
       Avis::succes(CopieProduits::messageFin(r), 5000, window());

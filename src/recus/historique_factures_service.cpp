@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "core/api_http.h"
-#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
@@ -139,8 +138,6 @@ void redaterLocal(const QString& idm, const QString& facture, const QString& idS
       // the sale lines move all the same
     }
   });
-  AvisEcriture::signaler(QStringLiteral("ventes"));
-  AvisEcriture::signaler(QStringLiteral("journaliers"));
 }
 
 QCoro::Task<> redaterEnLigne(QString idm, QString facture, QDate nouvelle) {

@@ -7,7 +7,6 @@
 
 #include "auth/permissions_utilisateur.h"
 #include "core/api_http.h"
-#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
@@ -277,8 +276,7 @@ ResultatSuppression supprimerLocal(const QVariant& id, const QString& utilisateu
   const QString idSucCourant = preference::texte("idsuc");
   const QString quand = moment.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" à ") +
                         moment.toString(QStringLiteral("HH:mm"));
-  QStringList ecrites;
-  const ResultatSuppression resultat = DatabaseService::instance().transaction([&](Executor& t) {
+  return DatabaseService::instance().transaction([&](Executor& t) {
     ResultatSuppression res;
     const Rows trouvees = t.rawQuery(QStringLiteral("SELECT * FROM ventes WHERE id = ?"), {id});
     if (trouvees.isEmpty()) return res;
@@ -290,22 +288,17 @@ ResultatSuppression supprimerLocal(const QVariant& id, const QString& utilisateu
     QString idSuc = v.value(QStringLiteral("id_suc")).toString();
     if (idSuc.isEmpty()) idSuc = idSucCourant;
 
-    if (!res.barcode.isEmpty() && StockService::ensureReportInitial(t, res.barcode, idSuc, idm))
-      ecrites << QStringLiteral("entre_sorties");
+    if (!res.barcode.isEmpty()) StockService::ensureReportInitial(t, res.barcode, idSuc, idm);
     t.rawUpdate(QStringLiteral("UPDATE ventes SET status = 1, etat = 'no', delete_user = ?, delete_time = ? "
                                "WHERE id = ?"),
                 {utilisateur, quand, id});
-    ecrites << QStringLiteral("ventes");
     if (rendreStock) {
       const bool existe =
           !t.rawQuery(QStringLiteral("SELECT 1 AS x FROM produits WHERE barcode = ? AND idm = ? "
                                      "AND id_suc = ? LIMIT 1"),
                       {res.barcode, idm, idSuc})
                .isEmpty();
-      if (existe) {
-        StockService::recomputeProduit(t, res.barcode, idSuc, idm);
-        ecrites << QStringLiteral("produits");
-      }
+      if (existe) StockService::recomputeProduit(t, res.barcode, idSuc, idm);
       res.issue = existe ? IssueSuppression::StockRendu : IssueSuppression::ProduitIntrouvable;
     } else {
       res.issue = service ? IssueSuppression::Service : IssueSuppression::Supprimee;
@@ -326,20 +319,16 @@ ResultatSuppression supprimerLocal(const QVariant& id, const QString& utilisateu
                       QStringLiteral(" WHERE code = ? AND idm = ? AND id_suc = ?"),
                   {somme.isEmpty() ? 0.0 : somme.first().value(QStringLiteral("s")).toDouble(), res.barcode,
                    idm, idSucCourant});
-      ecrites << QStringLiteral("apprenants");
     }
     // The rent payments of that invoice in the line's branch.
     const QString facture = v.value(QStringLiteral("facture")).toString();
-    if (!facture.isEmpty() && tableExisteHistorique(t, QStringLiteral("paiementloyer")) &&
-        t.rawUpdate(QStringLiteral("UPDATE paiementloyer SET status = 1") +
-                        marquageHistorique(t, QStringLiteral("paiementloyer")) +
-                        QStringLiteral(" WHERE facture = ? AND idm = ? AND id_suc = ?"),
-                    {facture, idm, idSuc}) > 0)
-      ecrites << QStringLiteral("paiementloyer");
+    if (!facture.isEmpty() && tableExisteHistorique(t, QStringLiteral("paiementloyer")))
+      t.rawUpdate(QStringLiteral("UPDATE paiementloyer SET status = 1") +
+                      marquageHistorique(t, QStringLiteral("paiementloyer")) +
+                      QStringLiteral(" WHERE facture = ? AND idm = ? AND id_suc = ?"),
+                  {facture, idm, idSuc});
     return res;
   });
-  for (const QString& table : ecrites) AvisEcriture::signaler(table);
-  return resultat;
 }
 
 QCoro::Task<> supprimerEnLigne(Row ligne, QString utilisateur, QDateTime moment) {

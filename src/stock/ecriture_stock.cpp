@@ -1,6 +1,5 @@
 #include "stock/ecriture_stock.h"
 
-#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "core/iu_util.h"
@@ -19,7 +18,6 @@ std::optional<double> EcritureStock::executer(const QString& table, const QVaria
                                               const Ecriture& ecriture) {
   const auto q = DatabaseService::instance().transaction(
       [&](Executor& t) { return dansTransaction(t, barcode, idSuc, idm, ecriture); });
-  AvisEcriture::signaler(table);
   return q;
 }
 

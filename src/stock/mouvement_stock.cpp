@@ -11,7 +11,6 @@
 #include <tuple>
 
 #include "core/api_http.h"
-#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
 #include "core/envoi_manuel.h"
@@ -286,7 +285,6 @@ std::optional<double> ecrireLocal(const QList<QPair<QString, QVariant>>& ligne, 
           prix + QVariantList{idm, suc, bc});
     return StockService::recomputeProduit(t, bc, suc, idm);
   });
-  AvisEcriture::signaler(table);
   return q;
 }
 

@@ -1,6 +1,5 @@
 #include "stock/suppression_mouvement.h"
 
-#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "stock/stock_service.h"
@@ -47,7 +46,6 @@ Rows supprimerLocal(const Row& ligne, const QString& utilisateur, const QString&
     faites << a;
     return faites;
   });
-  AvisEcriture::signaler(QStringLiteral("entre_sorties"));
   return touchees;
 }
 }  // namespace suppressionMouvement

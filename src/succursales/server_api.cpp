@@ -78,7 +78,7 @@ class ListesReseauLocal {
   }
 
   // Runs the write in one transaction on the one writing connection, writes one at a time.
-  bool ecrire(const std::function<QStringList(Executor&)>& ecriture) {
+  bool ecrire(const std::function<void(Executor&)>& ecriture) {
     if (!_guichetEcriture.entrer()) return false;
     struct Sortie {
       Guichet& g;
@@ -86,15 +86,17 @@ class ListesReseauLocal {
     } sortie{_guichetEcriture};
     std::unique_ptr<ConnexionSqlite> c = prendre(_ecrivain);
     QStringList tables;
+    c->setSurEcritures([&tables](const QStringList& t) { tables = t; });
     try {
       c->commencer();
-      tables = ecriture(*c);
+      ecriture(*c);
       c->valider();
     } catch (...) {
       if (c->dansTransaction()) c->annuler();
       rendre(nullptr, _ecrivain);
       throw;
     }
+    c->setSurEcritures(nullptr);
     rendre(std::move(c), _ecrivain);
     signalerHorsFil(tables);
     return true;
@@ -484,7 +486,7 @@ bool lireSurFilServeur(const std::function<void(Executor&)>& lecture) {
   return listesReseauLocal().lire(lecture);
 }
 
-bool ecrireSurFilServeur(const std::function<QStringList(Executor&)>& ecriture) {
+bool ecrireSurFilServeur(const std::function<void(Executor&)>& ecriture) {
   return listesReseauLocal().ecrire(ecriture);
 }
 

@@ -36,11 +36,10 @@ void retirerRoutes(const QString& nom);
 bool lireSurFilServeur(const std::function<void(Executor&)>& lecture);
 // For a sector's write routes: runs `ecriture` in one transaction on the calling server thread
 // through the post's one writing connection, one write after another (a row posted twice at once is
-// found by the second), so that the post's screen never waits for a client's write. `ecriture`
-// gives the tables it changed: their write notices reach the UI thread once the transaction is
-// committed. False when too many writes already wait (the route answers 503). Throws on a database
-// failure, nothing written.
-bool ecrireSurFilServeur(const std::function<QStringList(Executor&)>& ecriture);
+// found by the second), so that the post's screen never waits for a client's write. The notices of
+// the tables it changed reach the UI thread once the transaction is committed. False when too many
+// writes already wait (the route answers 503). Throws on a database failure, nothing written.
+bool ecrireSurFilServeur(const std::function<void(Executor&)>& ecriture);
 
 // A client terminal's stock notice may name its basket line (query "iu" and "ligne", the line's
 // quantity in retail units after the change): the post then holds that quantity against its

@@ -20,6 +20,8 @@ constexpr int kTickMs = 600000;
 constexpr int kCourtMs = 2000;  // write debounce, kick and re-run
 constexpr int kPremierTickMs = 10000;
 constexpr int kReparationMs = 14000;
+// What another device wrote is here within half a minute, not at the ten-minute tick.
+constexpr int kReceptionMs = 30000;
 constexpr qint64 kEffacementBackoffMs = 30000;
 constexpr int kPingMs = 5000;
 // Scaled-down delays never shorten the probe below this: a busy machine must still reach a nearby server.
@@ -43,8 +45,8 @@ AutoSyncService& AutoSyncService::instance() {
 }
 
 AutoSyncService::AutoSyncService()
-    : _lecteur(std::make_unique<TravailleurBase>()),
-      _travailleur(std::make_unique<TravailleurBase>()),
+    : _lecteur(std::make_unique<TravailleurBase>(TravailleurBase::Avis::aucun)),
+      _travailleur(std::make_unique<TravailleurBase>(TravailleurBase::Avis::aucun)),
       _reparateur(std::make_unique<TravailleurBase>()) {
   _timerTick = new Minuterie(this);
   _timerTick->setRepetee(true);
@@ -63,6 +65,11 @@ AutoSyncService::AutoSyncService()
     lancerTick();
   });
   _timerFinImport = new Minuterie(this);
+  _timerReception = new Minuterie(this);
+  _timerReception->setRepetee(true);
+  connect(_timerReception, &Minuterie::ecoulee, this, [this] {
+    if (_crochets.reception) lancerTache(_crochets.reception(), QStringLiteral("[AutoSync] réception"));
+  });
   _timerReparation = new Minuterie(this);
   connect(_timerReparation, &Minuterie::ecoulee, this, [this] {
     if (_crochets.reparationDemarrage)
@@ -72,7 +79,7 @@ AutoSyncService::AutoSyncService()
   connect(&AvisEcriture::instance(), &AvisEcriture::ecriture, this, &AutoSyncService::notifyWrite);
   finProcessus::surArret([this] {
     for (Minuterie* t : {_timerTick, _timerEcriture, _timerKick, _timerRelance, _timerDemarrage,
-                         _timerReparation, _timerFinImport})
+                         _timerReparation, _timerFinImport, _timerReception})
       t->arreter();
     _arretDemande = true;
   });
@@ -80,7 +87,7 @@ AutoSyncService::AutoSyncService()
 
 void AutoSyncService::reinitialiser() {
   for (Minuterie* t : {_timerTick, _timerEcriture, _timerKick, _timerRelance, _timerDemarrage,
-                       _timerReparation, _timerFinImport})
+                       _timerReparation, _timerFinImport, _timerReception})
     t->arreter();
   _status = SyncStatus();
   _demarre = _passeEnCours = _relanceDemandee = _arretDemande = false;
@@ -97,6 +104,8 @@ void AutoSyncService::reinitialiser() {
   _lotsEnVolPermis = 1;
   pausesEnvoi = 0;
   DatabaseService::instance().setNotifieurEcriture([this](const QString& table) { notifyWrite(table); });
+  connect(&AvisEcriture::instance(), &AvisEcriture::ecriture, this, &AutoSyncService::notifyWrite,
+          Qt::UniqueConnection);
 }
 
 void AutoSyncService::log(const QString& message) {
@@ -123,10 +132,13 @@ void AutoSyncService::start() {
   _timerTick->demarrer(horloge::delaiMs(kTickMs));
   _timerDemarrage->demarrer(horloge::delaiMs(kPremierTickMs));
   _timerReparation->demarrer(horloge::delaiMs(kReparationMs));
+  _timerReception->demarrer(horloge::delaiMs(kReceptionMs));
 }
 
 void AutoSyncService::kick() {
   start();
+  // The kick's tick pushes too: a write just before it needs no pass of its own.
+  _timerEcriture->arreter();
   _timerKick->demarrer(horloge::delaiMs(kCourtMs));
 }
 
@@ -134,6 +146,7 @@ void AutoSyncService::notifyWrite(const QString& table) {
   if (!table.isNull() && !SyncRegistry::contient(table)) return;
   if (!_dernierEchec.isValid() || _dernierEchec.msecsTo(horloge::maintenant()) >= kEffacementBackoffMs)
     _finBackoff = QDateTime();
+  if (_timerKick->active()) return;
   _timerEcriture->demarrer(horloge::delaiMs(kCourtMs));
 }
 

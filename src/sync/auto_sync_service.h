@@ -98,6 +98,7 @@ class AutoSyncService : public QObject {
   // The engine tick, the online-only tick with its offer to switch to local mode, and the start-up
   // repair of a local-mode device. Failures are logged under their own prefixes.
   QCoro::Task<> _tick();
+  QCoro::Task<> _reception();
   QCoro::Task<> _tickEnLigne(PreferencesStore* prefs);
   void _proposerBasculeHorsLigne(PreferencesStore* prefs);
   QCoro::Task<> reparationDemarrage();
@@ -110,6 +111,8 @@ class AutoSyncService : public QObject {
     std::function<QCoro::Task<>()> tick;
     // The start-up repair of stock and loyalty data, 14 s after start.
     std::function<QCoro::Task<>()> reparationDemarrage;
+    // The pulls of what the firm's other devices sent, every 30 s besides the tick's.
+    std::function<QCoro::Task<>()> reception;
     // After a clean pass: the server baseline re-anchoring, then the server stock cache realignment.
     std::function<QCoro::Task<>(QString idm, QString idsuc)> reancrerBaseline;
     std::function<QCoro::Task<>(QString idm, QString idsuc)> realignerCacheStock;
@@ -204,6 +207,7 @@ class AutoSyncService : public QObject {
   Minuterie* _timerRelance = nullptr;
   Minuterie* _timerDemarrage = nullptr;
   Minuterie* _timerReparation = nullptr;
+  Minuterie* _timerReception = nullptr;
 
   SyncStatus _status;
   bool _demarre = false;

@@ -152,6 +152,14 @@ QCoro::Task<> AutoSyncService::_tick() {
   lancerTache(tickPropagation(), QStringLiteral("[AutoSync] tick"));
 }
 
+QCoro::Task<> AutoSyncService::_reception() {
+  PreferencesStore& p = PreferencesStore::instance();
+  if (!p.estOuvert()) p.ouvrir();
+  if (internetOnlyTick(p) == QLatin1String("oui") || !_actif(p)) co_return;
+  co_await tickPullJournal();
+  co_await tickPullRefs();
+}
+
 QCoro::Task<> AutoSyncService::_tickEnLigne(PreferencesStore* prefs) {
   // Awaited apart: GCC 12 mishandles a co_await inside a condition.
   const bool joignable = co_await _ping();
@@ -209,7 +217,6 @@ QCoro::Task<> AutoSyncService::reparationDemarrage() {
         log(QStringLiteral(
                 "%1 ligne(s) de banque rattachée(s) : un id_suc vide les empêchait de monter au serveur")
                 .arg(rattachees));
-        notifyWrite(QStringLiteral("caisse_change"));
       }
     } catch (...) {
       // A firm without the exchange desk's table has nothing to attach.
@@ -236,6 +243,7 @@ QCoro::Task<> AutoSyncService::reparationDemarrage() {
 void AutoSyncService::brancherTick() {
   _crochets.tick = [this] { return _tick(); };
   _crochets.reparationDemarrage = [this] { return reparationDemarrage(); };
+  _crochets.reception = [this] { return _reception(); };
   _crochets.reancrerBaseline = [this](QString idm, QString idsuc) {
     return _reancrerBaselineServeur(nullptr, std::move(idm), std::move(idsuc));
   };

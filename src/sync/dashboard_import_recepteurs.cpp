@@ -691,8 +691,6 @@ void recalerStockImport(const QString& idm, const QString& idSuc, Executor& e) {
   StockService::reconstruireBaselineApresImport(e, idSuc, idm);
 }
 
-QStringList tablesImport(const char* noms) { return QString::fromLatin1(noms).split(QLatin1Char(' ')); }
-
 RecepteurFixe descPresences() {
   return {QStringLiteral("get_presences_ecole"),
           QStringLiteral("presences_ecole"),
@@ -724,13 +722,13 @@ ChampsFormulaire champsPeriode(const QString& idm, const QString& idSuc, const Q
 
 std::function<QCoro::Task<>(QJsonArray)> pageJournal(Moteur self, QString table, bool ventes, Arret arret) {
   return [self, table, ventes, arret](QJsonArray rows) {
-    return self->ecrire({table}, std::bind_front(&ecrireJournalImport, table, ventes, rows, arret), arret);
+    return self->ecrire(std::bind_front(&ecrireJournalImport, table, ventes, rows, arret), arret);
   };
 }
 
 std::function<QCoro::Task<>(QJsonArray)> pageFixe(Moteur self, RecepteurFixe desc, QString idm, Arret arret) {
   return [self, desc, idm, arret](QJsonArray rows) {
-    return self->ecrire({desc.table}, std::bind_front(&ecrireFixe, self, desc, rows, idm, arret), arret);
+    return self->ecrire(std::bind_front(&ecrireFixe, self, desc, rows, idm, arret), arret);
   };
 }
 }  // namespace
@@ -748,8 +746,7 @@ QCoro::Task<> DashboardImportService::_recevoirProduits(QString idm, QString idS
   marquerRecalage(idm, idSuc);
   const QJsonArray rows = co_await lignes(champsImport(QStringLiteral("get_produits"), idm, idSuc),
                                           QStringLiteral("erreur get_produits"));
-  co_await ecrire(tablesImport("produits entre_sorties"),
-                  std::bind_front(&ecrireProduits, shared_from_this(), rows, idm, idSuc, arret), arret);
+  co_await ecrire(std::bind_front(&ecrireProduits, shared_from_this(), rows, idm, idSuc, arret), arret);
 }
 
 QCoro::Task<> DashboardImportService::_recevoirEntrees(QString idm, QString idSuc, QString debut,
@@ -774,15 +771,13 @@ QCoro::Task<> DashboardImportService::_recevoirInventaires(QString idm, QString 
   QJsonObject r = co_await _apiPost(champsImport(QStringLiteral("get_inventaires"), idm, idSuc));
   verifierArret(arret);
   if (serveur::status(r))
-    co_await ecrire(tablesImport("inventaires"),
-                    std::bind_front(&ecrireInventaires, shared_from_this(),
+    co_await ecrire(std::bind_front(&ecrireInventaires, shared_from_this(),
                                     r.value(QLatin1String("data")).toArray(), idm, idSuc, arret),
                     arret);
   r = co_await _apiPost(champsImport(QStringLiteral("get_inventaire_lignes"), idm, idSuc));
   verifierArret(arret);
   if (!serveur::status(r)) co_return;
-  co_await ecrire(tablesImport("inventaire_lignes"),
-                  std::bind_front(&ecrireLignesInventaire, shared_from_this(),
+  co_await ecrire(std::bind_front(&ecrireLignesInventaire, shared_from_this(),
                                   r.value(QLatin1String("data")).toArray(), idm, idSuc, arret),
                   arret);
 }
@@ -792,16 +787,14 @@ QCoro::Task<> DashboardImportService::_recevoirClients(QString idm, QString idSu
   const QJsonArray rows = co_await lignes(champsImport(QStringLiteral("get_clients"), idm, idSuc),
                                           QStringLiteral("erreur get_clients"));
   if (rows.isEmpty()) co_return;
-  co_await ecrire(tablesImport("clients"), std::bind_front(&ecrireClients, shared_from_this(), rows, arret),
-                  arret);
+  co_await ecrire(std::bind_front(&ecrireClients, shared_from_this(), rows, arret), arret);
 }
 
 QCoro::Task<> DashboardImportService::_recevoirCategories(QString idm, QString idSuc) {
   const auto arret = _arret;
   const QJsonArray rows = co_await lignes(champsImport(QStringLiteral("get_categories"), idm, idSuc),
                                           QStringLiteral("erreur get_categories"));
-  co_await ecrire(tablesImport("categories"),
-                  std::bind_front(&ecrireCategories, shared_from_this(), rows, idm, arret), arret);
+  co_await ecrire(std::bind_front(&ecrireCategories, shared_from_this(), rows, idm, arret), arret);
 }
 
 QCoro::Task<> DashboardImportService::_recevoirServeurs(QString idm, QString idSuc) {
@@ -809,8 +802,7 @@ QCoro::Task<> DashboardImportService::_recevoirServeurs(QString idm, QString idS
   const QJsonArray rows = co_await lignes(champsImport(QStringLiteral("get_serveurs"), idm, idSuc),
                                           QStringLiteral("erreur get_serveurs"));
   if (rows.isEmpty()) co_return;
-  co_await ecrire(tablesImport("serveurs"), std::bind_front(&ecrireServeurs, shared_from_this(), rows, arret),
-                  arret);
+  co_await ecrire(std::bind_front(&ecrireServeurs, shared_from_this(), rows, arret), arret);
 }
 
 QCoro::Task<> DashboardImportService::_recevoirSuccursales(QString idm) {
@@ -828,8 +820,7 @@ QCoro::Task<> DashboardImportService::_recevoirSuccursales(QString idm) {
     throw ErreurMeruva(QStringLiteral("réponse succursales invalide"));
   const QJsonArray rows = doc.object().value(QLatin1String("data")).toArray();
   if (rows.isEmpty()) co_return;
-  co_await ecrire(tablesImport("succursal"),
-                  std::bind_front(&ecrireSuccursales, shared_from_this(), rows, idm, arret), arret);
+  co_await ecrire(std::bind_front(&ecrireSuccursales, shared_from_this(), rows, idm, arret), arret);
 }
 
 QCoro::Task<> DashboardImportService::_recevoirGestionFidelite(QString idm) {
@@ -838,8 +829,7 @@ QCoro::Task<> DashboardImportService::_recevoirGestionFidelite(QString idm) {
 
 QCoro::Task<> DashboardImportService::_recalerStock(QString idm, QString idSuc) {
   const auto arret = _arret;
-  co_await ecrire(tablesImport("produits entre_sorties"), std::bind_front(&recalerStockImport, idm, idSuc),
-                  arret);
+  co_await ecrire(std::bind_front(&recalerStockImport, idm, idSuc), arret);
   PreferencesStore::instance().remove(_cleRecalage(idm, idSuc));
 }
 

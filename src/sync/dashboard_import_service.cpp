@@ -191,13 +191,12 @@ QCoro::Task<QString> DashboardImportService::executerEtape(ImportStep etape, int
   co_return kTexteDelai;
 }
 
-QCoro::Task<> DashboardImportService::ecrire(QStringList tables, std::function<void(Executor&)> travail,
+QCoro::Task<> DashboardImportService::ecrire(std::function<void(Executor&)> travail,
                                              std::shared_ptr<std::atomic<bool>> arret) {
   co_await DatabaseService::instance().database();
   verifierArret(arret);
   QCoro::Task<> tache = executerImport(*_travailleur, travail, arret);
   co_await std::move(tache);
-  for (const QString& t : tables) AutoSyncService::instance().notifyWrite(t);
 }
 
 QCoro::Task<QJsonArray> DashboardImportService::lignes(ChampsFormulaire champs, QString fallback, QString url,
@@ -397,8 +396,7 @@ QCoro::Task<> DashboardImportService::_recevoirGenerique(QString idm, QString id
   const QString repli = QStringLiteral("erreur ") + action;
   const QJsonArray rows = co_await lignes(champs, repli, o.endpoint, o.dataKey);
   if (rows.isEmpty()) co_return;
-  co_await ecrire(QStringList(table),
-                  std::bind_front(&ecrireGenerique, rows, idm, idSuc, table, o.keyOverride, arret), arret);
+  co_await ecrire(std::bind_front(&ecrireGenerique, rows, idm, idSuc, table, o.keyOverride, arret), arret);
 }
 
 QCoro::Task<> DashboardImportService::_recevoirPorteeEntreprise(QString idm, QString table) {
@@ -408,8 +406,7 @@ QCoro::Task<> DashboardImportService::_recevoirPorteeEntreprise(QString idm, QSt
                                 {QStringLiteral("id_suc"), QString()}};
   const QString repli = QStringLiteral("erreur get_") + table;
   const QJsonArray rows = co_await lignes(champs, repli);
-  co_await ecrire(QStringList(table),
-                  std::bind_front(&ecrireEntreprise, shared_from_this(), rows, idm, table, arret), arret);
+  co_await ecrire(std::bind_front(&ecrireEntreprise, shared_from_this(), rows, idm, table, arret), arret);
 }
 
 // ---- steps -------------------------------------------------------------------------------------

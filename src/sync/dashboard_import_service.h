@@ -152,9 +152,8 @@ class DashboardImportService : public std::enable_shared_from_this<DashboardImpo
   // One request whose rows, when there are any, go to ecrireLignes.
   QCoro::Task<> recevoirTable(ChampsFormulaire champs, QString repli,
                               std::function<QCoro::Task<>(QJsonArray)> ecrireLignes);
-  // Runs the writes on the worker in one transaction and posts the write notice of each table.
-  QCoro::Task<> ecrire(QStringList tables, std::function<void(Executor&)> travail,
-                       std::shared_ptr<std::atomic<bool>> arret);
+  // Runs the writes on the worker in one transaction (its commit tells the push what it wrote).
+  QCoro::Task<> ecrire(std::function<void(Executor&)> travail, std::shared_ptr<std::atomic<bool>> arret);
 
  private:
   DashboardImportService();

@@ -218,8 +218,9 @@ QString JournalPullService::_cleComplet(const QString& idm, const QString& idsuc
 }
 
 int JournalPullService::_recul() const {
+  // The sentinel is one small request: a longer wait only leaves the other devices' sales unseen.
   const int n = std::clamp(_vides, 0, 3);
-  return std::min(45 * (1 << n), 300);
+  return std::min(15 * (1 << n), 30);
 }
 
 void JournalPullService::reinitialiser() {

@@ -162,7 +162,7 @@ QList<QPair<QString, QString>> champsPull(const QString& action, const QString& 
 }
 
 TravailleurBase& travailleur() {
-  static TravailleurBase fil;
+  static TravailleurBase fil(TravailleurBase::Avis::aucun);
   return fil;
 }
 }  // namespace pull

@@ -97,8 +97,10 @@ QCoro::Task<int> RefsPullService::pull() {
   const QString idsuc = p.texte(QStringLiteral("idsuc"));
   if (idm.isEmpty() || idsuc.isEmpty()) co_return 0;
   const QDateTime maintenant = horloge::maintenant();
-  if (_derniereTentative.isValid() && _derniereTentative.msecsTo(maintenant) < 60000) co_return 0;
-  if (_dernierEchec.isValid() && _dernierEchec.msecsTo(maintenant) < 1800000) co_return 0;
+  // As often as the engine's receptions; an unusable answer rests it two minutes, not half an hour, so
+  // that a branch or a subscriber made elsewhere does not wait for the next half hour.
+  if (_derniereTentative.isValid() && _derniereTentative.msecsTo(maintenant) < 30000) co_return 0;
+  if (_dernierEchec.isValid() && _dernierEchec.msecsTo(maintenant) < 120000) co_return 0;
   _derniereTentative = maintenant;
   const int total = co_await executer(idm, idsuc, p.texte(QStringLiteral("secteur")));
   co_return total;

@@ -299,7 +299,6 @@ QCoro::Task<int> StockReconciliationService::garderLocal(QStringList barcodes) {
   const int n = DatabaseService::instance().transaction(
       [&](Executor& t) { return garderDansTransaction(t, b, barcodes, contexte); });
   co_await rafraichirCompteur();
-  AutoSyncService::instance().notifyWrite(QStringLiteral("entre_sorties"));
   co_return n;
 }
 

@@ -2,7 +2,6 @@
 
 #include <QDebug>
 
-#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
@@ -308,6 +307,5 @@ VentesServeurService::Ajout VentesServeurService::ajouterParMontant(const Produi
       majLigne(tx, existante.first().value(QStringLiteral("id")), majStock);
     if (etapes) StockService::recomputeProduit(tx, bc, c.idSuc, c.idm);
   });
-  AvisEcriture::signaler(QStringLiteral("ventes"));
   return Ajout::Ecrit;
 }

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #endif
 
+#include "core/avis_ecriture.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
@@ -19,6 +20,7 @@
 #include "core/migration.h"
 #include "core/migration_service.h"
 #include "core/preferences_store.h"
+#include "core/travailleur_base.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -172,20 +174,61 @@ TEST_F(DatabaseServiceTest, ColonneInconnueIgnoreeAvecUnSeulAvertissement) {
 TEST_F(DatabaseServiceTest, NoticesDEcriture) {
   ouvrirBase();
   auto& db = DatabaseService::instance();
+  QStringList avis;
+  QObject ecoute;
+  QObject::connect(&AvisEcriture::instance(), &AvisEcriture::ecriture, &ecoute,
+                   [&](const QString& t) { avis << t; });
   notices.clear();
+  // Each write path names the tables whose rows it changed; a statement that changed none says nothing.
   db.insert(QStringLiteral("ventes"), {{QStringLiteral("nom"), QStringLiteral("a")}});
   db.update(QStringLiteral("login"), {{QStringLiteral("nom"), QStringLiteral("b")}});
   db.rawUpdate(QStringLiteral("UPDATE ventes SET nom = ?"), {QStringLiteral("c")});
-  ASSERT_EQ(notices.size(), 3);
-  EXPECT_EQ(notices.at(0), QStringLiteral("ventes"));
-  EXPECT_EQ(notices.at(1), QStringLiteral("login"));
-  EXPECT_TRUE(notices.at(2).isNull());
-  db.deleteRows(QStringLiteral("ventes"), QStringLiteral("nom = ?"), {QStringLiteral("c")});
-  db.execute(QStringLiteral("DELETE FROM login"));
-  db.transaction([](Executor& e) {
+  db.execute(QStringLiteral("INSERT INTO login (nom) VALUES ('x')"));
+  db.deleteRows(QStringLiteral("login"), QStringLiteral("nom = ?"), {QStringLiteral("x")});
+  EXPECT_EQ(notices, (QStringList{"ventes", "ventes", "login", "login"}));
+
+  // A transaction tells once committed, each table once, in the order first written.
+  notices.clear();
+  db.transaction([&](Executor& e) {
+    e.insert(QStringLiteral("parking_tickets"), {{QStringLiteral("nom"), QStringLiteral("t")}});
     e.insert(QStringLiteral("ventes"), {{QStringLiteral("nom"), QStringLiteral("t")}});
+    dansTransaction(e, [&] { e.rawUpdate(QStringLiteral("UPDATE parking_tickets SET nom = 'u'")); });
+    e.insert(QStringLiteral("ventes"), {{QStringLiteral("nom"), QStringLiteral("t2")}});
+    EXPECT_TRUE(notices.isEmpty()) << "nothing before the commit";
   });
-  EXPECT_EQ(notices.size(), 3);
+  EXPECT_EQ(notices, (QStringList{"parking_tickets", "ventes"}));
+
+  // Undone, it says nothing: neither the rolled-back transaction nor a failed statement.
+  notices.clear();
+  EXPECT_THROW(db.transaction([](Executor& e) {
+    e.insert(QStringLiteral("ventes"), {{QStringLiteral("nom"), QStringLiteral("perdu")}});
+    throw ErreurMeruva(QStringLiteral("stop"));
+  }),
+               ErreurMeruva);
+  db.execute(
+      QStringLiteral("CREATE TRIGGER refus BEFORE INSERT ON login WHEN NEW.nom = 'non' BEGIN "
+                     "SELECT RAISE(ABORT, 'refus'); END"));
+  db.execute(
+      QStringLiteral("CREATE TRIGGER suite AFTER INSERT ON ventes BEGIN INSERT INTO login (nom) "
+                     "VALUES (NEW.nom); END"));
+  EXPECT_THROW(db.insert(QStringLiteral("ventes"), {{QStringLiteral("nom"), QStringLiteral("non")}}),
+               ErreurMeruva);
+  EXPECT_TRUE(notices.isEmpty()) << notices.join(' ').toStdString();
+  // A trigger's rows are the statement's rows.
+  db.insert(QStringLiteral("ventes"), {{QStringLiteral("nom"), QStringLiteral("oui")}});
+  EXPECT_EQ(notices, (QStringList{"ventes", "login"}));
+
+  // A worker's connection tells through AvisEcriture, on the UI thread, once its job committed.
+  TravailleurBase fil;
+  attendre(fil.executer([](ConnexionSqlite& c) {
+    dansTransaction(c, [&] { c.insert(QStringLiteral("parking_tickets"), {{QStringLiteral("nom"), "w"}}); });
+  }));
+  ASSERT_TRUE(attendreQue([&] { return !avis.isEmpty(); }));
+  EXPECT_EQ(avis, QStringList{"parking_tickets"});
+  TravailleurBase muet(TravailleurBase::Avis::aucun);
+  attendre(muet.executer([](ConnexionSqlite& c) { c.insert(QStringLiteral("ventes"), {{"nom", "m"}}); }));
+  epuiserEvenements();
+  EXPECT_EQ(avis, QStringList{"parking_tickets"}) << "the sync engine's own work";
 }
 
 TEST_F(DatabaseServiceTest, TransactionAnnuleeSurErreurEtLot) {

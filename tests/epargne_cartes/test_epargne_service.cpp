@@ -3,6 +3,7 @@
 #include "core/montants.h"
 #include "epargne_fixture.h"
 #include "secteurs/epargne_cartes/feuille_historique_epargne.h"
+#include "serveur_essai/endpoint_auto_sync.h"
 
 namespace {
 double reel(const Row& r, const char* cle) { return r.value(QLatin1String(cle)).toDouble(); }
@@ -320,4 +321,53 @@ TEST_P(EpargneDeuxCotes, HistoriqueFiltreCommeLaFeuille) {
   EXPECT_EQ(r.value("date_operation").toString(), "2025-03-07");
   EXPECT_EQ(r.value("devise").toString(), "FC");
   EXPECT_EQ(reel(r, "montant"), 1000);
+}
+
+// The card's writes wake the push themselves: a card sold, a deposit and a pay-out that closes it
+// reach the server at the next short pass, not at the ten-minute tick.
+class EpargnePousse : public EpargneTest {
+ protected:
+  void SetUp() override {
+    EpargneTest::SetUp();
+    if (HasFatalFailure()) return;
+    reglerPreferences({"secteur=EPARGNE A LA CARTE", "internet_only=non"});
+    horloge::simulerDelais(true);
+    AutoSyncService::instance().reinitialiser();
+    AutoSyncService::reprendreEnvoi();
+    avancerHorloge(2000);  // the kick of the resumed sending, with nothing to send
+    ASSERT_TRUE(attendreQue([] { return !AutoSyncService::instance().passeEnCours(); }));
+  }
+  void TearDown() override {
+    EXPECT_TRUE(attendreQue([] { return !AutoSyncService::instance().passeEnCours(); }));
+    AutoSyncService::instance().reinitialiser();
+    EpargneTest::TearDown();
+  }
+  static int aEnvoyer() {
+    int n = 0;
+    for (const char* t : {"membres_epargnes_cartes", "cartes_membres", "operations_epargne_carte"})
+      n += DatabaseService::instance()
+               .rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM ") + QString::fromLatin1(t) +
+                         QStringLiteral(" WHERE etat = 'no'"))
+               .first()
+               .value(QStringLiteral("n"))
+               .toInt();
+    return n;
+  }
+};
+
+TEST_F(EpargnePousse, LesOperationsDUneCarteVontAuServeurAuProchainEnvoi) {
+  enLigne(false);
+  const QString m = membre(QStringLiteral("Mukendi"));
+  const QString c = carte(m, 500, QStringLiteral("FC"), 1000, QStringLiteral("FC"));
+  depot(c, 5);
+  attendre(service().addRetrait("2025-03-07", "FC", c, m, "Mukendi Jean", 500, 2000));
+  ASSERT_GT(aEnvoyer(), 0);
+  const int passes = AutoSyncService::instance().passesLancees();
+  avancerHorloge(1999);
+  EXPECT_EQ(AutoSyncService::instance().passesLancees(), passes) << "2 s after the last write";
+  avancerHorloge(1);
+  ASSERT_TRUE(attendreQue([] { return !AutoSyncService::instance().passeEnCours() && aEnvoyer() == 0; }));
+  EXPECT_EQ(auto_sync_essai::lignes(serveurEssai(), QStringLiteral("cartes_membres")), 1);
+  // The sale of the card, the deposit and the pay-out.
+  EXPECT_GE(auto_sync_essai::lignes(serveurEssai(), QStringLiteral("operations_epargne_carte")), 3);
 }

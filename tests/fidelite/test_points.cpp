@@ -29,9 +29,6 @@ class FidPoints : public FidTest {
 };
 
 TEST_F(FidPoints, AchatCrediteDeuxFoisGardeUneLigneParRole) {
-  // The engine writes without telling the sync engine: its next pass finds the rows marked "no".
-  int avis = 0;
-  base().setNotifieurEcriture([&avis](const QString&) { ++avis; });
   const CompteFidelite x = ouvrir(QStringLiteral("Xavier"), QStringLiteral("0800"));
   const CompteFidelite p = ouvrir(QStringLiteral("Paul"), QStringLiteral("0801"), x);
   const CompteFidelite a = ouvrir(QStringLiteral("Ana"), QStringLiteral("0802"), p);

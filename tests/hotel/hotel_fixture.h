@@ -12,7 +12,6 @@
 #include <QPushButton>
 
 #include "accueil/dashboard_entry_hook.h"
-#include "core/avis_ecriture.h"
 #include "core/chemins.h"
 #include "core/database_service.h"
 #include "core/horloge.h"
@@ -173,15 +172,6 @@ class HotelNotices : public HotelTest {
     if (HasFatalFailure()) return;
     pref("nom", "Aline");
     base().setNotifieurEcriture([this](const QString& t) { notices << t; });
-    _avis = QObject::connect(&AvisEcriture::instance(), &AvisEcriture::ecriture,
-                             [this](const QString& t) { notices << t; });
-  }
-  void TearDown() override {
-    QObject::disconnect(_avis);
-    HotelTest::TearDown();
   }
   QStringList notices;
-
- private:
-  QMetaObject::Connection _avis;
 };

@@ -4,6 +4,7 @@
 
 #include "auth/login_page.h"
 #include "auth/position_service.h"
+#include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
@@ -51,11 +52,14 @@ class ModeDonnees : public TestReglagesEntreprise {
     });
   }
   // Rows of this branch written locally and not yet sent.
+  // Rows left waiting by an earlier run: written on a connection of their own, they wake no push.
   QStringList ventesEnAttente(int n) {
     QStringList ius;
+    ConnexionSqlite avant;
+    avant.ouvrir(DatabaseService::instance().cheminFichier());
     for (int i = 0; i < n; ++i) {
       const QString iu = newIu(QStringLiteral("V")) + QString::number(i);
-      DatabaseService::instance().execute(
+      avant.execute(
           QStringLiteral("INSERT INTO ventes (produit, barcode, qte, pv, tot_pv, status, idm, id_suc, etat, "
                          "date_operation, iu) VALUES ('Savon', '111', 1, 500, 500, '0', ?, 'S1', 'no', "
                          "'2026-12-10 10:00:00', ?)"),

@@ -17,7 +17,6 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "core/avis_ecriture.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/horloge.h"
@@ -97,11 +96,9 @@ class HistoriqueTest : public TestServeurEssai {
     // A Thursday.
     horloge::fixer(QDateTime(QDate(2026, 12, 17), QTime(10, 0)));
     reglerPreferences({"idm=M1", "idsuc=S1", "nomsuccursale=Gombe", "nom=Mbala", "role=Admin"});
-    _avis = QObject::connect(&AvisEcriture::instance(), &AvisEcriture::ecriture,
-                             [this](const QString& t) { notices << t; });
+    DatabaseService::instance().setNotifieurEcriture([this](const QString& t) { notices << t; });
   }
   void TearDown() override {
-    QObject::disconnect(_avis);
     theme::appliquer(false);
     horloge::setFacteurDelais(1);
     horloge::reinitialiser();
@@ -116,7 +113,6 @@ class HistoriqueTest : public TestServeurEssai {
     serveurEssai().setComportement(chemin, c);
   }
   QStringList notices;
-  QMetaObject::Connection _avis;
 };
 
 TEST_F(HistoriqueTest, PeriodesRapidesEtTexteDePeriode) {
@@ -792,11 +788,12 @@ TEST_F(HistoriqueTest, RedatageQuandLesPaiementsEchouent) {
             {{"facture", "R1"}, {"idm", "M1"}, {"id_suc", "S1"}, {"date_operation", "2026-12-10"}});
   db.execute(
       "CREATE TRIGGER panne_journaliers BEFORE UPDATE ON journaliers BEGIN SELECT RAISE(ABORT, 'x'); END");
+  notices.clear();
   hf::redaterLocal("M1", "R1", "S1", QDate(2026, 12, 3));
   EXPECT_EQ(ligneHist(id).value("date_operation"), "2026-12-03");
   EXPECT_EQ(db.rawQuery("SELECT date_operation FROM journaliers").value(0).value("date_operation"),
             "2026-12-10");
-  EXPECT_EQ(notices, (QStringList{"ventes", "journaliers"}));
+  EXPECT_EQ(notices, QStringList{"ventes"}) << "the failed update of the payments tells nothing";
 }
 
 TEST_F(HistoriqueTest, FacturesEnLigne) {

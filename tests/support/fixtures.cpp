@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QThread>
 
+#include "core/avis_ecriture.h"
 #include "core/chemins.h"
 #include "core/database_service.h"
 #include "core/horloge.h"
@@ -158,7 +159,9 @@ void TestDonnees::SetUp() {
 
 void TestDonnees::TearDown() {
   DatabaseService::instance().close();
+  // The write notices of the next tests reach only the engines that tests start again.
   DatabaseService::instance().setNotifieurEcriture(nullptr);
+  QObject::disconnect(&AvisEcriture::instance(), &AvisEcriture::ecriture, nullptr, nullptr);
   MigrationService::setFabriqueEtapes(nullptr);
   horloge::reinitialiser();
 }

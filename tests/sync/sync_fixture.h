@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
@@ -54,9 +55,19 @@ class SyncTest : public TestServeurEssai {
   static void avancerMs(qint64 ms) { avancerHorloge(ms); }
   static DatabaseService& base() { return DatabaseService::instance(); }
 
-  // Inserted without a write notice, as the engine's own tests need quiet.
+  template <typename F>
+  static auto sansAvis(F&& f) {
+    ConnexionSqlite c;
+    c.ouvrir(base().cheminFichier());
+    c.commencer();
+    auto r = f(c);
+    c.valider();
+    return r;
+  }
+  // Written through a connection of its own, as another program would: no write notice, as the
+  // engine's own tests need quiet.
   static qint64 inserer(const QString& table, Row valeurs) {
-    return base().transaction([&](Executor& e) { return e.insert(table, valeurs); });
+    return sansAvis([&](Executor& e) { return e.insert(table, valeurs); });
   }
   static qint64 vente(Row extra = {}) {
     Row r{{QStringLiteral("produit"), QStringLiteral("Savon")},
@@ -74,13 +85,14 @@ class SyncTest : public TestServeurEssai {
     return inserer(QStringLiteral("ventes"), r);
   }
   static void ventes(int n) {
-    base().transaction([&](Executor& e) {
+    sansAvis([&](Executor& e) {
       for (int i = 0; i < n; ++i)
         e.rawInsert(QStringLiteral(
                         "INSERT INTO ventes (produit, barcode, qte, pv, tot_pv, status, idm, id_suc, etat, "
                         "date_operation, iu) VALUES ('Savon', '111', 1, 500, 500, '0', 'M1', 'S1', 'no', "
                         "'2024-03-10 10:00:00', ?)"),
                     {iuUnique(QStringLiteral("V"))});
+      return n;
     });
   }
   static int entier(const QString& sql, const QVariantList& args = {}) {

@@ -6,12 +6,14 @@
 #include <optional>
 #include <tuple>
 
+#include "auth/contexte_connexion.h"
 #include "caisse/finalisation_vente.h"
 #include "caisse/panier_caisse.h"
 #include "clients/credit_service.h"
 #include "core/api_http.h"
 #include "core/chemins.h"
 #include "core/database_service.h"
+#include "core/devise_defaut_service.h"
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/migration_service.h"
@@ -19,6 +21,8 @@
 #include "core/preferences_store.h"
 #include "pull_fixture.h"
 #include "recus/envois_ouverture.h"
+#include "secteurs/abonnements/paiements_abonnes_service.h"
+#include "secteurs/epargne_cartes/epargne_carte_service.h"
 #include "serveur_essai/endpoint_auto_sync.h"
 #include "serveur_essai/endpoint_utilisateurs_base.h"
 #include "serveur_essai/serveur_essai.h"
@@ -279,6 +283,114 @@ TEST_F(DeuxPostes, LesDeuxPostesTiennentLesMemesVentesStocksEtSoldes) {
   EXPECT_EQ(montants::centimes(b.restant), montants::centimes(a.restant));
   // The stand-in holds each sale line once, whichever route brought it.
   EXPECT_EQ(auto_sync_essai::lignes(serveurEssai(), QStringLiteral("ventes")), a.lignes);
+}
+
+// A subscriptions firm: a subscriber and her fee made on device 1 are on device 2 at its first
+// pulls; the fee collected there is paid on device 1 after its next pull.
+TEST_F(DeuxPostes, UnAbonneEtSaPrestationPasseDUnPosteALAutreEtSonPaiementRevient) {
+  const auto abonnements = [] {
+    PreferencesStore::instance().setString(QStringLiteral("secteur"), QStringLiteral("SERVICE ABONNEMENT"));
+  };
+  posteB();
+  abonnements();
+  posteA();
+  abonnements();
+  const Row abonne{{"nom", "Mwamba Ruth"}, {"telephone", "0990001122"},
+                   {"devise", "USD"},      {"idm", _idm},
+                   {"id_suc", _idSuc},     {"iu", "AB1"},
+                   {"status", "0"},        {"date_creation", "2025-06-02"}};
+  db().insert(QStringLiteral("abonnes_service"), abonne);
+  const paiementsAbonnes::Contexte c = paiementsAbonnes::Contexte::lire();
+  attendre(paiementsAbonnes::ajouterPrestation(c, abonne, QStringLiteral("2025-06-02"), QStringLiteral("USD"),
+                                               QString(), 17.5));
+  synchroniser();
+
+  posteB();
+  synchroniser();
+  const Rows abonnes = db().rawQuery(QStringLiteral("SELECT * FROM abonnes_service WHERE iu = 'AB1'"));
+  ASSERT_EQ(abonnes.size(), 1) << "the subscriber reached the second device by the pulls alone";
+  const Rows dues = attendre(paiementsAbonnes::prestations(paiementsAbonnes::Contexte::lire(), "AB1", true));
+  ASSERT_EQ(dues.size(), 1);
+  attendre(paiementsAbonnes::payer(paiementsAbonnes::Contexte::lire(), abonnes.first(), dues,
+                                   {{QStringLiteral("USD"), 17.5}}));
+  synchroniser();
+
+  posteA();
+  synchroniser();
+  EXPECT_TRUE(attendre(paiementsAbonnes::prestations(c, "AB1", true)).isEmpty()) << "nothing left to pay";
+  EXPECT_EQ(
+      db().rawQuery(QStringLiteral("SELECT status_paie FROM prestation_abonnes WHERE iu_client = 'AB1'"))
+          .value(0)
+          .value(QStringLiteral("status_paie")),
+      attendre(paiementsAbonnes::prestations(paiementsAbonnes::Contexte::lire(), "AB1", false))
+          .value(0)
+          .value(QStringLiteral("status_paie")));
+}
+
+// A savings card sold and filled on device 1 is paid out on device 2 after one pull there, and device 1
+// sees it closed after one pull of its own: it cannot be paid out twice.
+TEST_F(DeuxPostes, UneCarteDEpargnePayeeSurUnPosteEstCloseSurLAutre) {
+  const auto epargne = [] {
+    PreferencesStore::instance().setString(QStringLiteral("secteur"), QStringLiteral("EPARGNE A LA CARTE"));
+  };
+  posteB();
+  epargne();
+  posteA();
+  epargne();
+  EpargneCarteService& service = EpargneCarteService::instance();
+  const QString m =
+      attendre(service.addMembre(Row{{"nom", "Kasa"}, {"prenom", "Elodie"}, {"telephone", "0990"}}));
+  const QString c = attendre(service.addCarte(Row{{"iu_membre", m},
+                                                  {"date_operation", "2025-06-02"},
+                                                  {"mise", 500},
+                                                  {"devise", "FC"},
+                                                  {"numero", "C-01"},
+                                                  {"mois", "Juin"},
+                                                  {"annee", "2025"}},
+                                              {}, QStringLiteral("Kasa Elodie"), 0));
+  attendre(service.addDepot("2025-06-02", "FC", c, m, "Kasa Elodie", 500, 4));
+  synchroniser();
+
+  posteB();
+  synchroniser();
+  ASSERT_EQ(attendre(service.getCartes(m)).size(), 1) << "the card reached the second device";
+  EXPECT_EQ(montants::centimes(attendre(service.getSolde(c)).value(QStringLiteral("solde")).toDouble()),
+            150000);
+  attendre(service.addRetrait("2025-06-02", "FC", c, m, "Kasa Elodie", 500, 1500));
+  synchroniser();
+
+  posteA();
+  synchroniser();
+  EXPECT_TRUE(attendre(service.getCartes(m)).isEmpty()) << "closed on the first device too";
+  EXPECT_EQ(montants::centimes(attendre(service.getSolde(c)).value(QStringLiteral("solde")).toDouble()), 0);
+}
+
+// The working currency an administrator sets on one device is the other's at its next sign-in, and the
+// debt of its next credit sale is kept in it.
+TEST_F(DeuxPostes, LaDeviseChoisieSurUnPosteVautSurLAutreEtSaDetteLaGarde) {
+  posteA();
+  PreferencesStore::instance().setString(QStringLiteral("email"), QStringLiteral("chef@exemple.cd"));
+  ASSERT_TRUE(attendre(DeviseDefautService::enregistrer(QStringLiteral("USD"))));
+
+  posteB();
+  ASSERT_EQ(PreferencesStore::instance().texte(QStringLiteral("devise")), QStringLiteral("FC"));
+  ReponseServeur r = attendre(ApiHttp::post(QStringLiteral("/meruva/mob/signin.php"),
+                                            {{QStringLiteral("email"), QStringLiteral("chef@exemple.cd")},
+                                             {QStringLiteral("mdp"), QStringLiteral("secret1")}},
+                                            10000));
+  r.lireJson();
+  ASSERT_EQ(r.json.value(QStringLiteral("devise")).toString(), QStringLiteral("USD"));
+  contexte::ecrireContexte(contexte::depuisJson(r.json),
+                           {.motDePasse = QStringLiteral("secret1"), .rapportPosition = false});
+  EXPECT_EQ(PreferencesStore::instance().texte(QStringLiteral("devise")), QStringLiteral("USD"));
+  PreferencesStore::instance().setString(QStringLiteral("idsuc"), _idSuc);
+
+  vendre({{"111", 2}}, kClientDeuxPostes);
+  const Rows dette = db().rawQuery(
+      QStringLiteral("SELECT devise, montant_restant FROM clients WHERE client = ?"), {kClientDeuxPostes});
+  ASSERT_EQ(dette.size(), 1);
+  EXPECT_EQ(dette.first().value(QStringLiteral("devise")).toString(), QStringLiteral("USD"));
+  EXPECT_GT(montants::centimes(dette.first().value(QStringLiteral("montant_restant")).toDouble()), 0);
 }
 
 // The uploads by hand and the engine's push fill one store of the firm's rows, the one the pulls

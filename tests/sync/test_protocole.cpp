@@ -461,7 +461,7 @@ TEST_F(Protocole, MarquerLotEnvoye) {
   EXPECT_EQ(etatDe(QStringLiteral("parking_tickets"), ticket, QStringLiteral("etat_sync")),
             QStringLiteral("ok"));
 
-  // A table outside the registry keeps the older flag too: an accepted subscriber's service line
+  // A table that keeps the older flag beside its state column: an accepted subscriber's service line
   // leaves both "no".
   const qint64 prestation =
       inserer(QStringLiteral("prestation_abonnes"), {{QStringLiteral("idm"), QStringLiteral("M1")},

@@ -100,12 +100,12 @@ TEST_F(JournalPull, SentinelleEtReculs) {
     serveurEssai().effacerComportements();
   }
 
-  // Nothing new, again and again: 90 s, 180 s, then 300 s.
+  // Nothing new, again and again: 30 s each time.
   JournalPullService::instance().reinitialiser();
   repondre(QStringLiteral("sentinelle"), R"({"status":"success","max":{"v":null,"e":null,"p":null}})");
   pull(true);
-  EXPECT_EQ(horloge::maintenant().secsTo(JournalPullService::instance().prochaineSonde()), 90);
-  for (int attendu : {180, 300, 300}) {
+  EXPECT_EQ(horloge::maintenant().secsTo(JournalPullService::instance().prochaineSonde()), 30);
+  for (int attendu : {30, 30, 30}) {
     avancer(int(horloge::maintenant().secsTo(JournalPullService::instance().prochaineSonde())) + 1);
     pull();
     EXPECT_EQ(horloge::maintenant().secsTo(JournalPullService::instance().prochaineSonde()), attendu);

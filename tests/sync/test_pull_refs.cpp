@@ -26,7 +26,7 @@ class RefsPull : public PullTest {
 };
 
 TEST(PullRegistre, ReferencesDuSecteur) {
-  EXPECT_EQ(PullRegistry::_references().size(), 89);
+  EXPECT_EQ(PullRegistry::_references().size(), 92);
   QStringList tables;
   for (const PullSpec& s : PullRegistry::referencesPour(QStringLiteral("VENTE EN GROS ET DETAIL")))
     tables << s.table;
@@ -65,7 +65,7 @@ TEST_F(RefsPull, InsereMetAJourEtRespecteLesLignesNonEnvoyees) {
 TEST_F(RefsPull, PortesEtPauseApresUneReponseInutilisable) {
   simulerTemps();  // the silent server's page gives up when the test moves the clock past its minute
   tirer();
-  avancer(59);
+  avancer(29);
   serveurEssai().oublierRequetes();
   EXPECT_EQ(tirer(), 0);
   EXPECT_EQ(requetesRefs(), 0);
@@ -94,10 +94,10 @@ TEST_F(RefsPull, PortesEtPauseApresUneReponseInutilisable) {
   EXPECT_EQ(statut(), QStringLiteral("réception références : réponse non JSON (serveur non migré ?)"));
   serveurEssai().effacerComportements();
   serveurEssai().oublierRequetes();
-  avancer(29 * 60);
+  avancer(118);
   tirer();
-  EXPECT_EQ(requetesRefs(), 0) << "30 minutes of rest";
-  avancer(61);
+  EXPECT_EQ(requetesRefs(), 0) << "two minutes of rest";
+  avancer(3);
   tirer();
   EXPECT_EQ(requetesRefs(), 1);
 }

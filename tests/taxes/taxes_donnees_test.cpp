@@ -73,9 +73,11 @@ TEST_F(TaxesDonneesTest, ServicesLocauxAjoutRenommageSuppressionEtNotices) {
   EXPECT_EQ(notices, QStringList({"services_taxes", "services_taxes"}));
 
   DatabaseService::instance().execute("UPDATE services_taxes SET etat='ok'");
+  notices.clear();
   attendre(enregistrerService(local, iu, "Marché central"));
   attendre(supprimer(kServices, local, rs[1]["iu"].toString()));
-  EXPECT_EQ(notices.size(), 2) << "edits and deletion marks are plain statements";
+  EXPECT_EQ(notices, QStringList({"services_taxes", "services_taxes"}))
+      << "an edit and a deletion mark are sent as an addition is";
   rs = lignes("SELECT * FROM services_taxes ORDER BY id");
   EXPECT_EQ(rs[0]["iu"].toString(), iu);
   EXPECT_EQ(rs[0]["nom_service"].toString(), "Marché central");

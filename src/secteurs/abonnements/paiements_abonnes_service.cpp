@@ -6,7 +6,6 @@
 #include <QJsonObject>
 #include <algorithm>
 
-#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
@@ -419,7 +418,6 @@ QCoro::Task<Rows> payer(Contexte c, Row abonne, Rows services, QList<QPair<QStri
   }
   co_await DatabaseService::instance().database();
   const QStringList touchees = paiementsAbonnes::ecrirePaiement(parts, c, abonne, modePaiement, jour, heure);
-  AvisEcriture::signaler(QStringLiteral("ventes"));
   AbonnesService::instance().lancerSyncPrestations(touchees, c.idSuc, c.idm);
   co_return lignes;
 }
@@ -433,7 +431,6 @@ QCoro::Task<> supprimer(Contexte c, Row vente) {
   }
   co_await DatabaseService::instance().database();
   const QStringList touchees = annulerPaiement(c, vente);
-  AvisEcriture::signaler(QStringLiteral("ventes"));
   AbonnesService::instance().lancerSyncPrestations(touchees, c.idSuc, c.idm);
 }
 

@@ -4,7 +4,6 @@
 #include <QHash>
 #include <algorithm>
 
-#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
@@ -221,7 +220,6 @@ QString inserer(Executor& ex, const Row& apprenant) {
 QString inserer(const Row& apprenant) {
   auto& db = DatabaseService::instance();
   const QString code = db.transaction([&](Executor& ex) { return inserer(ex, apprenant); });
-  AvisEcriture::signaler(QStringLiteral("apprenants"));
   return code;
 }
 
@@ -250,7 +248,6 @@ int modifierChez(Executor& ex, qint64 id, const Row& apprenant, const QString& i
 int modifierChez(qint64 id, const Row& apprenant, const QString& idm, const QString& idSuc) {
   auto& db = DatabaseService::instance();
   const int n = db.transaction([&](Executor& ex) { return modifierChez(ex, id, apprenant, idm, idSuc); });
-  AvisEcriture::signaler(QStringLiteral("apprenants"));
   return n;
 }
 
@@ -320,14 +317,9 @@ QString ecartPaiement(Executor& ex, const Row& ligne) {
       .arg(montant(g), montant(recu));
 }
 
-QStringList tablesPaiement() {
-  return {QStringLiteral("ventes"), QStringLiteral("apprenants"), QStringLiteral("inscriptions_ecole")};
-}
-
 bool insererVente(const Row& ligne, const QString& anneeCourante) {
   auto& db = DatabaseService::instance();
   if (!db.transaction([&](Executor& ex) { return ecrirePaiement(ex, ligne, anneeCourante); })) return false;
-  for (const QString& t : tablesPaiement()) AvisEcriture::signaler(t);
   return true;
 }
 
@@ -355,7 +347,6 @@ double totalPaye(Executor& ex, const QString& categorie, const QString& operatio
 void majPaye(const QString& code, const QString& idm, const QString& idSuc, const QString& annee) {
   auto& db = DatabaseService::instance();
   db.transaction([&](Executor& ex) { registreLocalService::majPayeRL(ex, code, idm, idSuc, annee); });
-  AvisEcriture::signaler(QStringLiteral("apprenants"));
 }
 
 Rows fraisDetails(const QString& idm, const QString& idSuc, const QString& annee, const QString& code) {

@@ -71,10 +71,8 @@ bool ecrirePaiement(Executor& ex, const Row& ligne, const QString& anneeCourante
 // Why a payment posted under an iu stored already is not the payment stored: its amounts or currency
 // differ (the French text names both totals); empty when it is the same payment, or none is stored.
 QString ecartPaiement(Executor& ex, const Row& ligne);
-// The same in a transaction of its own on the post's database, the tables' notices given.
+// The same in a transaction of its own on the post's database.
 bool insererVente(const Row& ligne, const QString& anneeCourante);
-// The tables a payment changes.
-QStringList tablesPaiement();
 // What the pupil paid of the fee that year, as a receipt counts it: rows of the fee's currency or
 // without one.
 double totalPaye(const QString& categorie, const QString& operation, const QString& barcode,

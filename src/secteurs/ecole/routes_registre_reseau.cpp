@@ -70,7 +70,7 @@ template <typename F>
 ReponseHttp ecriture(F&& f) {
   return garde([&] {
     ReponseHttp rep;
-    if (!serverApi::ecrireSurFilServeur([&](Executor& ex) { return f(ex, rep); })) return occupe();
+    if (!serverApi::ecrireSurFilServeur([&](Executor& ex) { f(ex, rep); })) return occupe();
     return rep;
   });
 }
@@ -127,7 +127,6 @@ ReponseHttp insertApprenant(const RequeteHttp& r) {
   if (!l.ok()) return routesRegistreReseau::refus(l);
   return ecriture([&](Executor& ex, ReponseHttp& rep) {
     rep = ReponseHttp::texte(QStringLiteral("Apprenant inséré : ") + registreLocal::inserer(ex, l.ligne));
-    return QStringList{QStringLiteral("apprenants")};
   });
 }
 
@@ -141,14 +140,13 @@ ReponseHttp updateApprenant(const RequeteHttp& r) {
   return ecriture([&](Executor& ex, ReponseHttp& rep) {
     if (registreLocal::modifierChez(ex, id, l.ligne, hote.idm, hote.idSuc) > 0) {
       rep = ReponseHttp::texte(QStringLiteral("Apprenant modifié"));
-      return QStringList{QStringLiteral("apprenants")};
+      return;
     }
     // The row held for another firm or branch is refused as such, not as missing.
     const bool ailleurs =
         !ex.rawQuery(QStringLiteral("SELECT 1 FROM apprenants WHERE id = ? LIMIT 1"), {id}).isEmpty();
     rep = ailleurs ? routesRegistreReseau::refus(corpsRegistre::etrangere())
                    : ReponseHttp::texte(QStringLiteral("Apprenant introuvable"), 404);
-    return QStringList{};
   });
 }
 
@@ -171,10 +169,9 @@ ReponseHttp insertVente(const RequeteHttp& r) {
       const QString ecart = registreLocal::ecartPaiement(ex, l.ligne);
       rep = ecart.isEmpty() ? ReponseHttp::texte(QStringLiteral("Vente déjà enregistrée"))
                             : ReponseHttp::texte(ecart, 409);
-      return QStringList{};
+      return;
     }
     rep = ReponseHttp::texte(QStringLiteral("Vente insérée"));
-    return registreLocal::tablesPaiement();
   });
 }
 

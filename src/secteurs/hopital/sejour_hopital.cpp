@@ -2,7 +2,6 @@
 
 #include <QDebug>
 
-#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
@@ -18,10 +17,6 @@
 namespace sejourHopital {
 namespace {
 QString jour(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
-
-void signaler(std::initializer_list<const char*> tables) {
-  for (const char* t : tables) AvisEcriture::signaler(QString::fromLatin1(t));
-}
 
 double somme(Executor& t, const QString& sql, const QVariantList& args) {
   const Rows r = t.rawQuery(sql, args);
@@ -328,7 +323,6 @@ void administrer(const SoinAdministre& soin, const QString& iuHospital, const QS
                  QStringLiteral("id = ?"), {soin.id}) < 1)
       throw ErreurMeruva(QStringLiteral("Ligne de soin introuvable."));
   });
-  signaler({"facturepatient", "patients", "soins"});
 }
 
 double lireMontantPaiement(const QString& texte) {
@@ -388,7 +382,6 @@ PaiementSejour payer(const LitSejour& lit, double montant) {
              Conflit::Replace);
     if (recalculerTotaux(t, lit.idPatient, lit.iuHospital) < 1) throw ErreurMeruva(patientIntrouvable());
   });
-  signaler({"ventes", "patients"});
   return r;
 }
 }  // namespace sejourHopital

@@ -1,6 +1,5 @@
 #include "secteurs/hopital/soins_patient.h"
 
-#include "core/avis_ecriture.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/horloge.h"
@@ -293,7 +292,6 @@ ConsultationEnregistree enregistrerConsultation(const SaisieConsultation& s) {
       r.venteEcrite = true;
     }
   });
-  AvisEcriture::signalerTables({"consultations", "patients", "admissionHopital", "ventes"});
   return r;
 }
 
@@ -345,7 +343,6 @@ PaiementEnregistre payer(const SaisiePaiement& s) {
     if (patient == 0 || consultation == 0)
       throw RefusHopital(QStringLiteral("Échec de la mise à jour du paiement"));
   });
-  AvisEcriture::signalerTables({"ventes", "patients", "consultations"});
   return r;
 }
 
@@ -376,7 +373,6 @@ void admettre(const SaisieAdmission& s) {
                                  {QStringLiteral("date_sortie"), sortie}});
     if (patient == 0 || !lit) throw RefusHopital(litPris());
   });
-  AvisEcriture::signalerTables({"patients", "admissionHopital"});
 }
 
 void remettreRecu(const QString& facture, const QString& client, const QString& mode, const QString& iup) {

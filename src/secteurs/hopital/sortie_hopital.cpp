@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
@@ -79,7 +78,6 @@ SortieEnregistree sortir(const LitSejour& lit, const QDateTime& moment) {
               {QStringLiteral("etat"), QStringLiteral("no")}},
              QStringLiteral("codepatient = ? AND codechambre = ?"), {lit.idPatient, lit.codeChambre});
   });
-  AvisEcriture::signalerTables({"litigeHopital", "patients", "facturepatient", "soins", "admissionHopital"});
   return r;
 }
 
@@ -263,7 +261,6 @@ PaiementLitige payer(const Row& litige, const QString& texte) {
                  QStringLiteral("idpatient = ? AND iu_hospital = ?"), {idPatient, sejour}) < 1)
       throw ErreurMeruva(QStringLiteral("Litige introuvable."));
   });
-  AvisEcriture::signalerTables({"ventes", "patients", "litigeHopital"});
   return r;
 }
 

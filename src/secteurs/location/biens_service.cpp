@@ -5,7 +5,6 @@
 #include <QJsonDocument>
 #include <QSet>
 
-#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/devises_entreprise.h"
 #include "core/en_texte.h"
@@ -76,10 +75,6 @@ Row libre() {
   return {{QStringLiteral("client"), kNo},    {QStringLiteral("date_debut"), kNo},
           {QStringLiteral("date_fin"), kNo},  {QStringLiteral("heure_debut"), kNo},
           {QStringLiteral("heure_fin"), kNo}, {QStringLiteral("etat"), kNo}};
-}
-
-void signaler(std::initializer_list<const char*> tables) {
-  for (const char* t : tables) AvisEcriture::signaler(QString::fromLatin1(t));
 }
 
 void creerTable(DatabaseService& db, const QString& table) {
@@ -524,9 +519,7 @@ ResultatLocation BiensService::louer(const Row& bien, const SaisieLocation& s) c
                {QStringLiteral("etat"), biensService::kNo}},
               QStringLiteral("id = ?"), {bien.value(QStringLiteral("id"))});
   });
-  biensService::signaler({"clients", "biens"});
   if (!res.complete) return res;
-  biensService::signaler({res.payeEnEntier ? "ventes" : "journaliers"});
   ReceiptHandover h;
   h.facture = res.facture;
   h.client = s.client;
@@ -618,7 +611,6 @@ QString BiensService::payerLoyer(const Row& bien, const QString& moisNom, const 
                           {QStringLiteral("devise"), enTexte::champ(bien, "devise")},
                           {QStringLiteral("iu"), m.iu}});
   });
-  biensService::signaler({"ventes", "paiementloyer"});
   ReceiptHandover h;
   h.facture = facture;
   h.client = enTexte::champ(bien, "client");
@@ -650,7 +642,6 @@ QString BiensService::reglerRetard(const Row& bien, qint64 unites, const QString
     tx.update(QStringLiteral("biens"), biensService::libre(), QStringLiteral("iu = ?"),
               {bien.value(QStringLiteral("iu"))});
   });
-  biensService::signaler({"ventes", "biens"});
   ReceiptHandover h;
   h.facture = facture;
   h.client = enTexte::champ(bien, "client");

@@ -4,7 +4,6 @@
 #include <QJsonObject>
 
 #include "caisse/points_panier.h"
-#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/iu_util.h"
@@ -254,8 +253,6 @@ QCoro::Task<IssueCloture> cloturer(DemandeCloture d, EtatFideliteTable fidelite)
       qInfo().noquote() << r.message;
       co_return r;
     }
-    for (const char* table : {"clients", "ventes", "journaliers", "tbl"})
-      AvisEcriture::signaler(QString::fromLatin1(table));
   }
   r.clos = true;
 

@@ -4,7 +4,6 @@
 #include <QJsonObject>
 #include <cmath>
 
-#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
@@ -292,7 +291,6 @@ IssueCommande CommandesRestaurant::ajouterLocal(const Row& produit, const Contex
     if (produitStocke) r.nouveauStock = StockService::recomputeProduit(t, barcode, c.idSuc, c.idm);
     r.ecrit = true;
   });
-  if (r.ecrit) AvisEcriture::signaler(commandesRestaurant::kVentes());
   return r;
 }
 
@@ -368,7 +366,6 @@ IssueCommande CommandesRestaurant::modifierLocal(const Row& produit, const Editi
     if (produitStocke) r.nouveauStock = StockService::recomputeProduit(t, barcode, c.idSuc, c.idm);
     r.ecrit = true;
   });
-  AvisEcriture::signaler(commandesRestaurant::kVentes());
   return r;
 }
 
@@ -471,7 +468,6 @@ std::optional<double> CommandesRestaurant::enregistrerTableLocal(const Row& prod
         commandesRestaurant::tableRiredCategorie(t, produit.value(QStringLiteral("id_categorie")).toString());
     return enregistrerTable(t, produit, c, iu, categorie);
   });
-  AvisEcriture::signaler(commandesRestaurant::kVentes());
   return stock;
 }
 
@@ -563,7 +559,6 @@ ResultatEditionTable CommandesRestaurant::modifierTableLocal(const EditionTable&
     res.remise = e.quantite * e.remise;
     return res;
   });
-  AvisEcriture::signaler(commandesRestaurant::kVentes());
   return r;
 }
 
@@ -582,7 +577,6 @@ void CommandesRestaurant::retirerLigneTableLocal(const Row& ligne, const Context
                  {ligne.value(QStringLiteral("id"))});
     if (stocke) StockService::recomputeProduit(t, barcode, c.idSuc, c.idm);
   });
-  AvisEcriture::signaler(commandesRestaurant::kVentes());
 }
 
 void CommandesRestaurant::purgerLocal(Executor& db, const QString& idm, const QString& idSuc,

@@ -10,7 +10,6 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
@@ -306,7 +305,6 @@ QCoro::Task<> EcranTableTerminal::_printCommande(QString categorie) {
     try {
       auto& db = DatabaseService::instance();
       db.transaction([&](Executor& t) { ticketsRestaurant::marquerTerminal(t, *imprime); });
-      AvisEcriture::signaler(QStringLiteral("ventes"));
     } catch (const std::exception& e) {
       message(QStringLiteral("Erreur de mis à jour table ventes ") + texteErreur(e), 4000,
               _variante.erreurMarquageRouge);

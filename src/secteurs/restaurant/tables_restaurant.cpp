@@ -8,7 +8,6 @@
 #include <QJsonObject>
 
 #include "core/api_http.h"
-#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
@@ -265,7 +264,6 @@ QCoro::Task<MessageRestaurant> recevoirTables() {
                    Conflit::Replace);
       }
     });
-    AvisEcriture::signaler(QStringLiteral("tbl"));
   } catch (const std::exception& e) {
     co_return tablesRestaurant::barre(QStringLiteral("Erreur lors de la synchronisation : ") +
                                       texteErreur(e));
@@ -305,7 +303,6 @@ QCoro::Task<MessageRestaurant> recevoirServeurs() {
                    Conflit::Replace);
       }
     });
-    AvisEcriture::signaler(QStringLiteral("serveurs"));
   } catch (const std::exception& e) {
     co_return tablesRestaurant::barre(QStringLiteral("Erreur lors de la synchronisation : ") +
                                       texteErreur(e));

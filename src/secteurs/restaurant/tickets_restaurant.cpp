@@ -6,7 +6,6 @@
 #include <QJsonObject>
 #include <cmath>
 
-#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/entete_entreprise.h"
 #include "core/erreur.h"
@@ -702,7 +701,6 @@ QCoro::Task<IssueTicket> imprimerTicket(SorteTicket s, ContexteTicket c) {
     } else {
       auto& db = DatabaseService::instance();
       db.transaction([&](Executor& t) { marquerLocal(t, contenu); });
-      if (s == SorteTicket::divers) AvisEcriture::signaler(QStringLiteral("ventes"));
     }
   } catch (const std::exception& e) {
     issue.erreur = (s == SorteTicket::divers ? QStringLiteral("Erreur de mis à jour table ventes ")

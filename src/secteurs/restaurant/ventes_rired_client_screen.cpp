@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "auth/admin_guard.h"
-#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
@@ -511,7 +510,6 @@ QCoro::Task<> VentesRiredClientScreen::_enregistrerVente(Row produit) {
       if (!self) co_return;
       auto& db = DatabaseService::instance();
       db.transaction([&](Executor& t) { commandesTerminal::tapClient(t, produit, c, iu); });
-      AvisEcriture::signaler(QStringLiteral("ventes"));
       // As the serving desk does: the code sold today is registered for the day's list.
       const QString barcode = StockService::bcStr(produit.value(QStringLiteral("barcode")));
       if (!barcode.isEmpty()) co_await serviceProduitEnAttente().fonctionVerification(barcode);
@@ -626,7 +624,6 @@ QCoro::Task<> VentesRiredClientScreen::enregistrerVente2(SaisieTerminal s, doubl
               lignes.append(l);
             }
           });
-          AvisEcriture::signaler(QStringLiteral("ventes"));
           if (stocke) {
             const double n = stock + quantiteAvant - detail;
             const QString route = rlcVRC::routeActualiserStock(

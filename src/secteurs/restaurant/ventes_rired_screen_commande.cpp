@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "auth/admin_guard.h"
-#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
@@ -341,7 +340,6 @@ QCoro::Task<> VentesRiredScreen::_printCommande(QString categorie, QString titre
       try {
         auto& db = DatabaseService::instance();
         db.transaction([&](Executor& t) { ticketsRestaurant::marquerTicketTable(t, *imprime); });
-        AvisEcriture::signaler(QStringLiteral("ventes"));
       } catch (const std::exception& e) {
         message(QStringLiteral("Erreur de mis à jour table ventes ") + texteErreur(e), 4000, true);
       }

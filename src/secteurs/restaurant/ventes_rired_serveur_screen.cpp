@@ -13,7 +13,6 @@
 #include <QVBoxLayout>
 
 #include "auth/admin_guard.h"
-#include "core/avis_ecriture.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
@@ -323,7 +322,6 @@ QCoro::Task<> VentesRiredServeurScreen::_enregistrerVente(Row produit) {
       // The report, the line and the recomputed stock stand or fall together.
       auto& db = DatabaseService::instance();
       db.transaction([&](Executor& t) { commandesTerminal::tapServeur(t, produit, c, iu); });
-      AvisEcriture::signaler(QStringLiteral("ventes"));
       lancerTache(_refreshData(), QStringLiteral("Rafraîchissement de la table"));
     }
   } catch (const std::exception& e) {
@@ -373,7 +371,6 @@ QCoro::Task<> VentesRiredServeurScreen::enregistrerVente2(SaisieTerminal s) {
     const QString iu = newIu(preference::texte(QStringLiteral("id")));
     auto& db = DatabaseService::instance();
     db.transaction([&](Executor& t) { commandesTerminal::editionServeur(t, s, c, iu); });
-    AvisEcriture::signaler(QStringLiteral("ventes"));
     lancerTache(_refreshData(), QStringLiteral("Rafraîchissement de la table"));
   } catch (const std::exception& e) {
     if (self) {
@@ -424,7 +421,6 @@ QCoro::Task<> VentesRiredServeurScreen::_supprimerArticle(QPointer<QDialog> pann
     if (!self) co_return;
     auto& db = DatabaseService::instance();
     db.transaction([&](Executor& t) { commandesTerminal::retirerLigneServeur(t, ligne); });
-    AvisEcriture::signaler(QStringLiteral("ventes"));
   } catch (const std::exception& e) {
     if (self && panneau)
       message(QStringLiteral("Erreur lors de la suppression: ") + texteErreur(e), 4000, true);

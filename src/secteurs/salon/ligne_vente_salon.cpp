@@ -1,6 +1,5 @@
 #include "secteurs/salon/ligne_vente_salon.h"
 
-#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "core/horloge.h"
@@ -116,7 +115,6 @@ Row _enregistrerVenteService(const Vente& v) {
                Conflit::Replace);
     t.insert(QStringLiteral("ventes"), l, Conflit::Replace);
   });
-  for (const char* table : {"clients", "ventes"}) AvisEcriture::signaler(QString::fromLatin1(table));
   return l;
 }
 

@@ -3,7 +3,6 @@
 #include <QDebug>
 #include <algorithm>
 
-#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "core/horloge.h"
@@ -217,7 +216,6 @@ QString _enregistrerPaiement(const Row& coiffeur, const QString& devise, double 
              Conflit::Replace);
     depenseLigne::inserer(t, depense);
   });
-  AvisEcriture::signaler(depenseLigne::kTable);
   return iu;
 }
 
@@ -237,7 +235,6 @@ void _supprimerPaiement(const QString& iu) {
              {iu, idm, idSuc});
     t.update(depenseLigne::kTable, annulation, where, {iu, idm, idSuc});
   });
-  AvisEcriture::signaler(depenseLigne::kTable);
 }
 
 Rows paiements(const QString& coiffeurIu, const Periode& p) {

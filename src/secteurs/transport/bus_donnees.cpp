@@ -5,7 +5,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
@@ -237,7 +236,6 @@ QCoro::Task<Issue> importerDuServeur(Portee p) {
     const Rows recus = TransportApi::liste(bus);
     co_await DatabaseService::instance().database();
     DatabaseService::instance().transaction([&](Executor& tx) { importer(tx, recus); });
-    AvisEcriture::signaler(kTable);
   } catch (const std::exception& ex) {
     co_return Issue{prefixe + texteErreur(ex), true};
   }

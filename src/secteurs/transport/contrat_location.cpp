@@ -5,7 +5,6 @@
 #include <QJsonObject>
 #include <cmath>
 
-#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
@@ -269,8 +268,6 @@ QCoro::Task<> enregistrer(bool enLigne, Enregistrement e, Row item, std::optiona
       x.insert(QStringLiteral("ventes"),
                DatabaseService::filtrerColonnes(x, QStringLiteral("ventes"), *e.vente), Conflit::Replace);
   });
-  for (const char* t : {"loc_contrats", "loc_items", "ventes"})
-    AvisEcriture::signaler(QString::fromLatin1(t));
   if (e.vente)
     co_await venteBillet::envoiVente(e.vente->value(QStringLiteral("iu")).toString(), QStringLiteral("non"));
 }
@@ -306,7 +303,6 @@ QCoro::Task<> cloturer(bool enLigne, Row contrat, Row item, QDateTime maintenant
               {QStringLiteral("etat_sync"), QStringLiteral("no")}},
              QStringLiteral("id = ?"), {item.value(QStringLiteral("id"))});
   });
-  for (const char* t : {"loc_contrats", "loc_items"}) AvisEcriture::signaler(QString::fromLatin1(t));
 }
 
 QCoro::Task<QHash<qint64, Row>> contratsActifs(bool enLigne, QString idm, QString idSuc) {

@@ -5,7 +5,6 @@
 #include <QJsonParseError>
 #include <cmath>
 
-#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
 #include "core/en_texte.h"
@@ -73,7 +72,6 @@ class LocationBusLocale final : public LocationBusDonnees {
   QCoro::Task<> supprimerFacture(qint64 id) override {
     Executor* db = co_await base();
     locationBusSql::supprimerFacture(*db, _t, _portee, id);
-    AvisEcriture::signaler(_t.ventes);
   }
   QCoro::Task<Rows> ventesClient(QString iuClient, QString nomClient) override {
     Executor* db = co_await base();
@@ -91,7 +89,6 @@ class LocationBusLocale final : public LocationBusDonnees {
                                 QString nomClient) override {
     Executor* db = co_await base();
     locationBusSql::encaisserClient(*db, _t, _portee, iuClient, facture, datePaie, nomClient);
-    AvisEcriture::signaler(_t.ventes);
   }
   QCoro::Task<Rows> ventesFacture(QString facture) override {
     Executor* db = co_await base();
@@ -104,7 +101,6 @@ class LocationBusLocale final : public LocationBusDonnees {
   QCoro::Task<> supprimerFacturePayee(QString facture) override {
     Executor* db = co_await base();
     locationBusSql::supprimerFacturePayee(*db, _t, _portee, facture);
-    AvisEcriture::signaler(_t.ventes);
   }
   QCoro::Task<> ajouterOperation(Row ligne) override {
     co_await base();

@@ -9,7 +9,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "core/api_http.h"
-#include "core/avis_ecriture.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/envoi_manuel.h"
@@ -277,7 +276,6 @@ QCoro::Task<IssueTransfert> recevoirTM(const MembreTransfert* pm, bool avecPerio
     QCoro::Task<int> fusion = transfertManuelDetail::travailleur().executer(
         transfertManuelDetail::Fusion{table, colonnes, lignes, aujourdhui});
     const int n = co_await std::move(fusion);
-    AvisEcriture::signaler(table);
     co_return issueTM(G::Succes, succes, n);
   } catch (const std::exception& e) {
     co_return issueTM(G::Echec, QStringLiteral("Erreur : ") + texteErreur(e));

@@ -7,7 +7,6 @@
 #include <QLocale>
 #include <cmath>
 
-#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
@@ -188,8 +187,6 @@ void enregistrerLocal(const Vente& v, const Row& siege) {
       e.insert(QStringLiteral("ventes"), DatabaseService::filtrerColonnes(e, QStringLiteral("ventes"), l),
                Conflit::Replace);
   });
-  for (const char* t : {"passagers", "sieges_engins", "ventes"})
-    AvisEcriture::signaler(QString::fromLatin1(t));
 }
 
 QCoro::Task<QList<EchecService>> enregistrerEnLigne(Vente& v, Row siege) {
@@ -377,8 +374,6 @@ QCoro::Task<> cloturer(bool enLigne, QString kilometrage) {
       }
     });
     ligneEcrite = true;
-    static const char* const tables[] = {"sieges_engins", "ventes", "courses_transport"};
-    for (const char* t : tables) AvisEcriture::signaler(QString::fromLatin1(t));
   } else if (!courseIu.isEmpty()) {
     try {
       co_await TransportApi::updateChamps(champs, idm, QStringLiteral("courses_transport"), {}, courseIu);

@@ -1,0 +1,217 @@
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include "core/api_http.h"
+#include "core/connexion_sqlite.h"
+#include "core/travailleur_base.h"
+#include "sync/pull_registry.h"
+#include "sync_fixture.h"
+
+namespace testEnvoiApresEcriture {
+namespace {
+
+// The sectors that have tables of their own.
+const QStringList& secteursEssai() {
+  static const QStringList s{QStringLiteral("RESTAURANT"),
+                             QStringLiteral("SALON DE COIFFURE MIXTE"),
+                             QStringLiteral("ECOLE"),
+                             QStringLiteral("UNIVERSITE"),
+                             QStringLiteral("CENTRE DE SANTE"),
+                             QStringLiteral("CABINET MEDICAL"),
+                             QStringLiteral("CLINIQUE"),
+                             QStringLiteral("HOPITAL"),
+                             QStringLiteral("SALLE DE SPORT"),
+                             QStringLiteral("PARKING"),
+                             QStringLiteral("COLLECTE DES TAXES / PAIEMENTS"),
+                             QStringLiteral("CHANGE ET MOBILE MONEY"),
+                             QStringLiteral("EPARGNE A LA CARTE"),
+                             QStringLiteral("TRANSPORT ET LOGISTIQUE"),
+                             QStringLiteral("LOCATION BUS AUX ENTREPRISES"),
+                             QStringLiteral("SERVICE ABONNEMENT")};
+  return s;
+}
+
+// A sector whose passes send the table.
+QString secteurDe(const SyncSpec& s) {
+  if (!s.secteur) return QStringLiteral("VENTE EN GROS ET DETAIL");
+  for (const QString& secteur : secteursEssai())
+    if (s.applicable(secteur)) return secteur;
+  return {};
+}
+
+class EnvoiApresEcriture : public SyncTest {
+ protected:
+  void SetUp() override {
+    SyncTest::SetUp();
+    if (HasFatalFailure()) return;
+    simulerTemps();
+  }
+  // The row to send, with the columns the table has: every column that must hold a value holds one.
+  static Row ligne(Executor& e, const SyncSpec& s, const QString& iu) {
+    Row r{{QStringLiteral("idm"), QStringLiteral("M1")},
+          {QStringLiteral("id_suc"), QStringLiteral("S1")},
+          {QStringLiteral("iu"), iu},
+          {QStringLiteral("status"), QStringLiteral("0")},
+          {QStringLiteral("operation"), QStringLiteral("Entree")},
+          {QStringLiteral("date_operation"), QStringLiteral("2025-06-02")},
+          {s.etatCol, QStringLiteral("no")}};
+    for (const Row& c : e.rawQuery(QStringLiteral("PRAGMA table_info(") + s.table + QLatin1Char(')'))) {
+      const QString nom = c.value(QStringLiteral("name")).toString();
+      if (c.value(QStringLiteral("notnull")).toInt() == 1 && c.value(QStringLiteral("dflt_value")).isNull() &&
+          c.value(QStringLiteral("pk")).toInt() == 0 && !r.contains(nom))
+        r.insert(nom, c.value(QStringLiteral("type")).toString().contains(QLatin1String("TEXT"))
+                          ? QVariant(QStringLiteral("x"))
+                          : QVariant(1));
+    }
+    return DatabaseService::filtrerColonnes(e, s.table, r);
+  }
+  // Two seconds after the write, not one millisecond before, a pass sends the row.
+  void attendreEnvoi(const SyncSpec& s, const QString& iu) {
+    const int passes = moteur().passesLancees();
+    avancerMs(1999);
+    EXPECT_EQ(moteur().passesLancees(), passes);
+    avancerMs(1);
+    EXPECT_EQ(moteur().passesLancees(), passes + 1);
+    ASSERT_TRUE(attendreQue([] { return !moteur().passeEnCours(); }));
+    EXPECT_TRUE(auto_sync_essai::ligne(serveurEssai(), s.table, iu).has_value());
+    EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM ") + s.table + QStringLiteral(" WHERE ") +
+                     s.etatCol + QStringLiteral(" = 'no'")),
+              0);
+  }
+};
+
+// Whatever code writes a synchronised table, in a transaction of its own and without a word to the
+// engine, the write layer wakes the push: no table is left to the ten-minute tick.
+TEST_F(EnvoiApresEcriture, ChaqueTableSynchroniseeEstEnvoyeeDeuxSecondesApresSonEcriture) {
+  for (const SyncSpec& s : SyncRegistry::specs()) {
+    SCOPED_TRACE(s.table.toStdString());
+    const QString secteur = secteurDe(s);
+    ASSERT_FALSE(secteur.isEmpty());
+    PreferencesStore::instance().setString(QStringLiteral("secteur"), secteur);
+    const QString iu = iuUnique(QStringLiteral("T"));
+    base().transaction([&](Executor& e) { e.insert(s.table, ligne(e, s, iu)); });
+    attendreEnvoi(s, iu);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// A worker's connection, an update and a raw statement wake it the same way; the engine's own
+// marking of the rows sent does not start another pass.
+TEST_F(EnvoiApresEcriture, TravailleurMiseAJourEtRequeteBruteReveillentLEnvoi) {
+  PreferencesStore::instance().setString(QStringLiteral("secteur"),
+                                         QStringLiteral("VENTE EN GROS ET DETAIL"));
+  const SyncSpec ventes = specDe(QStringLiteral("ventes"));
+  const QString a = iuUnique(QStringLiteral("W"));
+  TravailleurBase fil;
+  attendre(fil.executer(
+      [&](ConnexionSqlite& c) { dansTransaction(c, [&] { c.insert(ventes.table, ligne(c, ventes, a)); }); }));
+  attendreEnvoi(ventes, a);
+
+  base().update(QStringLiteral("ventes"), {{QStringLiteral("pv"), 700.0}}, QStringLiteral("iu = ?"), {a});
+  attendreEnvoi(ventes, a);
+  EXPECT_EQ(auto_sync_essai::ligne(serveurEssai(), QStringLiteral("ventes"), a)->value("pv").toDouble(), 700);
+
+  base().rawUpdate(QStringLiteral("UPDATE ventes SET pv = 800, etat = 'no' WHERE iu = ?"), {a});
+  attendreEnvoi(ventes, a);
+
+  const int passes = moteur().passesLancees();
+  avancerMs(10000);
+  EXPECT_EQ(moteur().passesLancees(), passes) << "the rows marked sent wake nothing";
+}
+
+// In the all-online mode the shop reads the server's products: those the devices pushed are there.
+TEST_F(EnvoiApresEcriture, LeLecteurEnLigneLitLesProduitsEnvoyes) {
+  PreferencesStore::instance().setString(QStringLiteral("secteur"),
+                                         QStringLiteral("VENTE EN GROS ET DETAIL"));
+  const SyncSpec produits = specDe(QStringLiteral("produits"));
+  const QString iu = iuUnique(QStringLiteral("P"));
+  base().transaction([&](Executor& e) {
+    Row r = ligne(e, produits, iu);
+    r.insert(QStringLiteral("barcode"), QStringLiteral("777"));
+    r.insert(QStringLiteral("produit"), QStringLiteral("Savon vert"));
+    r.insert(QStringLiteral("qte"), 12.0);
+    e.insert(QStringLiteral("produits"), r);
+  });
+  attendreEnvoi(produits, iu);
+  ReponseServeur rep = attendre(ApiHttp::post(QStringLiteral("/meruva/mob/api_produits.php"),
+                                              {{QStringLiteral("action"), QStringLiteral("get_produits")},
+                                               {QStringLiteral("idm"), QStringLiteral("M1")},
+                                               {QStringLiteral("id_suc"), QStringLiteral("S1")},
+                                               {QStringLiteral("page"), QStringLiteral("0")},
+                                               {QStringLiteral("pageSize"), QStringLiteral("50")}},
+                                              10000));
+  rep.lireJson();
+  const QJsonArray data = rep.json.value(QStringLiteral("data")).toArray();
+  ASSERT_EQ(data.size(), 1) << rep.corps.toStdString();
+  EXPECT_EQ(data.first().toObject().value(QStringLiteral("produit")).toString(),
+            QStringLiteral("Savon vert"));
+  EXPECT_EQ(data.first().toObject().value(QStringLiteral("qte")).toDouble(), 12);
+  EXPECT_EQ(rep.json.value(QStringLiteral("total")).toInt(), 1);
+}
+
+// The README's table of the synchronised tables, as the registries make it.
+QString tableDesTables() {
+  QSet<QString> journal, references;
+  for (const PullSpec& p : PullRegistry::journalPour(QString())) journal.insert(p.table);
+  for (const PullSpec& p : PullRegistry::_references()) references.insert(p.table);
+  QString t = QStringLiteral(
+      "| Table | Libellé | Secteurs | Envoi (`api_auto_sync.php`) | Réception |\n|---|---|---|---|---|\n");
+  for (const SyncSpec& s : SyncRegistry::specs()) {
+    QStringList secteurs;
+    for (const QString& secteur : secteursEssai())
+      if (s.secteur && s.applicable(secteur)) secteurs << secteur;
+    const QString reception =
+        journal.contains(s.table)      ? QStringLiteral("journal (`api_dashboard_import.php`)")
+        : references.contains(s.table) ? QStringLiteral("références (`api_refs_sync.php`)")
+                                       : QStringLiteral("aucune");
+    t += QStringLiteral("| `%1` | %2 | %3 | `%4` | %5 |\n")
+             .arg(s.table, s.label, s.secteur ? secteurs.join(QStringLiteral(", ")) : QStringLiteral("tous"),
+                  s.action, reception);
+  }
+  return t;
+}
+
+// The README beside the sources the test program was built from, when the build lies inside them.
+QString cheminReadme() {
+  QDir d(QCoreApplication::applicationDirPath());
+  do {
+    if (QFile::exists(d.filePath(QStringLiteral("README.md"))) &&
+        QFile::exists(d.filePath(QStringLiteral("src/core/sync_registry.cpp"))))
+      return d.filePath(QStringLiteral("README.md"));
+  } while (d.cdUp());
+  return {};
+}
+
+// Every synchronised table has its way back to the other devices (the inventories, worked on one
+// device, reach the others through the stock movements they write), and the README lists them as the
+// registries do. MERUVA_ECRIRE_README=1 writes the table there.
+TEST(TablesSynchronisees, ChaqueTableAUneReceptionEtLeReadmeLesListe) {
+  const QString table = tableDesTables();
+  QStringList sansReception;
+  for (const QString& l : table.split(QLatin1Char('\n')))
+    if (l.endsWith(QLatin1String("| aucune |"))) sansReception << l.section(QLatin1Char('`'), 1, 1);
+  EXPECT_EQ(sansReception, (QStringList{"inventaires", "inventaire_lignes"}));
+
+  const QString chemin = cheminReadme();
+  if (chemin.isEmpty()) GTEST_SKIP() << "build outside the sources: no README to compare";
+  QFile f(chemin);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  QString readme = QString::fromUtf8(f.readAll());
+  f.close();
+  const QString debut = QStringLiteral("<!-- tables synchronisées : début -->\n");
+  const QString fin = QStringLiteral("<!-- tables synchronisées : fin -->");
+  const qsizetype i = readme.indexOf(debut), j = readme.indexOf(fin);
+  ASSERT_TRUE(i >= 0 && j > i) << "markers missing in " << chemin.toStdString();
+  const QString actuelle = readme.mid(i + debut.size(), j - i - debut.size());
+  if (actuelle != table && qEnvironmentVariable("MERUVA_ECRIRE_README") == QLatin1String("1")) {
+    readme.replace(i + debut.size(), j - i - debut.size(), table);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(readme.toUtf8());
+    return;
+  }
+  EXPECT_EQ(actuelle, table) << "MERUVA_ECRIRE_README=1 rewrites the README's table";
+}
+
+}  // namespace
+}  // namespace testEnvoiApresEcriture
