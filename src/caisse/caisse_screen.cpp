@@ -26,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include "auth/admin_guard.h"
+#include "auth/permissions_utilisateur.h"
 #include "caisse/api_caisse.h"
 #include "caisse/dialogue_paiement.h"
 #include "core/connexion_sqlite.h"
@@ -350,8 +351,12 @@ QWidget* CaisseScreen::construireDroite() {
   l->addWidget(_paiement);
   _remiseController = planche::champ(QStringLiteral("Remise"), "remiseCaisse", droite, 34);
   _remiseController->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  l->addWidget(caisseCaisseScreen::etiquette(QStringLiteral("Remise"), _remiseController, droite));
+  auto* etiquetteRemise = caisseCaisseScreen::etiquette(QStringLiteral("Remise"), _remiseController, droite);
+  l->addWidget(etiquetteRemise);
   l->addWidget(_remiseController);
+  // Only for a user allowed to grant discounts; a points payment still writes its own.
+  etiquetteRemise->setVisible(permissions::remisesAccordees());
+  _remiseController->setVisible(permissions::remisesAccordees());
   _blocPoints = surface::fondPeint(droite, "carte", QStringLiteral("blocPointsCaisse"));
   auto* lp = disposition::colonne(_blocPoints, {8, 6, 8, 6}, 3);
   _pointsSolde = libelle::simple(QString(), _blocPoints, "accent");

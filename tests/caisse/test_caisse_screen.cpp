@@ -54,7 +54,7 @@ class EcranTill : public EcranCaisseEssai {
  protected:
   void SetUp() override {
     EcranCaisseEssai::SetUp();
-    reglerPreferences({"idm=M1", "idsuc=S1", "id=U1", "nom=Awa", "email=awa@x.cd", "devise=FC",
+    reglerPreferences({"idm=M1", "idsuc=S1", "tva=oui", "id=U1", "nom=Awa", "email=awa@x.cd", "devise=FC",
                        "entreprise=Pharmacie du Fleuve", "secteur=PHARMACIE"});
     Pages::enregistrer("CaisseScreen", [](const QVariantMap&) { return new CaisseScreen; });
     enregistrerPagesVides({"ImprimerScreen", "Dashboard", "VentesScreen", "HistoriqueVentes"});
@@ -105,6 +105,15 @@ class EcranTill : public EcranCaisseEssai {
 
   EnregistreurSons sons;
 };
+
+// Without "Accorder des remises" the till offers no discount field.
+TEST_F(EcranTill, RemiseSelonLeDroit) {
+  for (const auto& [tva, visible] : {std::pair{"non", false}, {"oui", true}}) {
+    PreferencesStore::instance().setString("tva", tva);
+    auto* c = ouvrir();
+    EXPECT_EQ(w<QLineEdit>(c, "remiseCaisse")->isVisibleTo(c), visible) << tva;
+  }
+}
 
 TEST_F(EcranTill, RaccourcisPartoutMemeAvecLaConfirmation) {
   auto* c = ouvrir();
