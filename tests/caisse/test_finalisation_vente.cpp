@@ -504,6 +504,26 @@ TEST_F(Caisse, IgnorerFermeLePanierCommePaye) {
   }
 }
 
+// A table's sale hands the receipt its table and server, whichever way the checkout closes it.
+TEST_F(Caisse, LaTableEtSonServeurRestentPourLaFacture) {
+  p.secteur = "RESTAURANT";
+  for (const bool ignorer : {false, true}) {
+    SCOPED_TRACE(ignorer ? "ignorer" : "enregistrer");
+    db->execute("DELETE FROM ventes");
+    ligne(100);
+    ReceiptHandover::retenirTable("Jo", QStringLiteral("Table 4"));
+    etat = {.numeroFacture = "FAC000001"};
+    if (ignorer)
+      FinalisationVente(DatabaseService::instance()).ignorer(p, {.client = "Bea"}, etat, "FAC");
+    else
+      ASSERT_TRUE(finaliser({.client = "Bea", .telephone = "0810", .montant = "100"}).enregistre);
+    const ReceiptHandover h = ReceiptHandover::lire();
+    EXPECT_EQ(h.facture, "FAC000001");
+    EXPECT_EQ(h.serveur, "Jo");
+    EXPECT_EQ(h.tab, "Table 4");
+  }
+}
+
 TEST_F(Caisse, ApresLaVenteBordereauEtRegistreDuJour) {
   PreferencesStore::instance().setString("idm", "M1");
   PreferencesStore::instance().setString("idsuc", "S1");
