@@ -305,16 +305,21 @@ MontantsCaisse montants(double totalTTC, const SaisieCaisse& s, const ReglagesCa
   m.remise = finalisations::montantSaisi(s.remise, QStringLiteral("Remise"));
   m.net = m.total - m.remise;
   m.saisi = finalisations::montantSaisi(s.montant, QStringLiteral("Montant reçu"));
-  m.recu = m.saisi;
-  // Dollars become francs only when the totals are in francs, as the change computation does.
-  if (s.payerEnUSD && r.totauxEnFc())
-    m.recu =
-        r.tauxUSD * m.saisi + finalisations::montantSaisi(s.montantFc, QStringLiteral("Montant reçu FC"));
+  // As the change computation reads the same fields.
+  const double fc = s.payerEnUSD && r.dollars()
+                        ? finalisations::montantSaisi(s.montantFc, QStringLiteral("Montant reçu FC"))
+                        : 0;
+  m.recu = caissePanier::recuEnDeviseTotaux(m.saisi, fc, s.payerEnUSD, r);
   m.encaisse = std::min(m.recu, m.net);
   m.sousPaye = ::montants::centimes(m.recu) < ::montants::centimes(m.net);
   m.credit = m.sousPaye && secteurVendACredit(secteur);
   m.reste = m.sousPaye && secteursTill::listeT(secteur) ? m.net - m.recu : 0;
   return m;
+}
+
+QString refusCredit(const MontantsCaisse& m, const SaisieCaisse& s) {
+  if (m.credit && s.client.trimmed().isEmpty()) return QStringLiteral("Le nom du client est obligatoire.");
+  return {};
 }
 
 QString numeroFacture(Executor& db, const QString& idm, const QString& idSuc, const QDateTime& quand) {
@@ -366,6 +371,10 @@ ResultatCaisse enregistrerLocal(DatabaseService& db, const ReglagesCaisse& r, co
   const bool medical = secteursTill::medical(p.secteur);
 
   ResultatCaisse res;
+  if (const QString refus = refusCredit(m, s); !refus.isEmpty()) {
+    res.refus = refus;
+    return res;
+  }
   QSet<QString> touchees;
   const bool enregistre = db.transaction([&](Executor& t) {
     res.facture = numeroFacture(t, p.idm, p.idSuc, quand);

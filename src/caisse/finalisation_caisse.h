@@ -68,6 +68,8 @@ namespace finalisationCaisse {
 // Throws ErreurMeruva with the field message when a filled amount is no number.
 MontantsCaisse montants(double totalTTC, const SaisieCaisse& s, const ReglagesCaisse& r,
                         const QString& secteur);
+// Why the sale may not be recorded on credit: a debt needs the client it belongs to. Empty when it may.
+QString refusCredit(const MontantsCaisse& m, const SaisieCaisse& s);
 // "FS" + yyyyMMddHHmmss, followed by "-2", "-3"... when this device already used it.
 QString numeroFacture(Executor& db, const QString& idm, const QString& idSuc, const QDateTime& quand);
 

@@ -267,6 +267,26 @@ TEST_F(EcranTill, FonctionsDollarSeulementPourUneFirmeEnDollarsAvecUnTaux) {
   }
 }
 
+// A dollar firm that does not convert: the totals say their currency, the francs field counts, and a
+// sale left unpaid without a client goes no further than the till.
+TEST_F(EcranTill, FrancsDansUneFirmeEnDollars) {
+  reglerPreferences({"devise=USD", "taux=2800", "convertir_enfc=non"});
+  produit("61234567", 10, 600);
+  auto* c = ouvrir();
+  scanner(c, "61234567");
+  EXPECT_EQ(w<QLabel>(c, "totalTTC")->text(), "0,21 USD");
+  w<QCheckBox>(c, "usdCaisse")->setChecked(true);
+  w<QLineEdit>(c, "montantCaisse")->setText("0");
+  c->valider();
+  epuiserEvenements();
+  EXPECT_FALSE(c->confirmation());
+  EXPECT_EQ(BarreMessage::dernier(), "Le nom du client est obligatoire.");
+  w<QLineEdit>(c, "montantFcCaisse")->setText("600");
+  EXPECT_EQ(w<QLabel>(c, "differenceCaisse")->text(), "0,00 USD");
+  c->valider();
+  ASSERT_TRUE(attendreQue([c] { return c->confirmation() != nullptr; }));
+}
+
 TEST_F(EcranTill, MenuTitreEtCaptures) {
   for (const bool rapports : {false, true}) {
     pref("voir_rapport_vente", rapports ? "oui" : "non");
