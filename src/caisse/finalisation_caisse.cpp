@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "caisse/finalisation_commune.h"
+#include "caisse/panier_caisse.h"
 #include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/iu_util.h"
@@ -387,6 +388,11 @@ ResultatCaisse enregistrerLocal(DatabaseService& db, const ReglagesCaisse& r, co
       return false;
     }
 
+    // The sale is counted in the currency it is paid in, its lines with it.
+    if (!medical)
+      panierCaisse::ramenerLignesALaDevise(
+          t, p.idm, p.idSuc, false, p.id, r.deviseTotaux(),
+          r.totauxEnFc() ? r.tauxUSD : lecteurNombre::lire(r.taux).value_or(0));
     if (m.remise > 0) ecrireRemise(v);
     if (medical) {
       ecrireConsultation(v, idConsultation, idPatient);

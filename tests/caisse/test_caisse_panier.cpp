@@ -478,6 +478,22 @@ TEST_F(TillFinalisation, FrancsRecusParUneFirmeEnDollars) {
   EXPECT_EQ(n("SELECT COUNT(*) FROM clients WHERE montant_restant != 0"), 0);
 }
 
+// A basket of dollars and francs paid in the totals' currency: every line of the sale says it.
+TEST_F(TillFinalisation, LesLignesPrennentLaDeviseDesTotaux) {
+  reglerPreferences({"devise=USD", "taux=2500", "convertir_enfc=non"});
+  ligne(10, "USD");
+  ligne(5000, "FC", {{"produit", "Sucre"}});
+  const ResultatCaisse r = finaliser(saisie("12"));
+  ASSERT_TRUE(r.enregistre);
+  const Rows parDevise = db->rawQuery(
+      "SELECT devise, SUM(tot_pv + tva - remise) AS total FROM ventes WHERE status = 0 GROUP BY devise");
+  ASSERT_EQ(parDevise.size(), 1);
+  EXPECT_EQ(parDevise[0]["devise"].toString(), "USD");
+  EXPECT_DOUBLE_EQ(parDevise[0]["total"].toDouble(), 12);
+  EXPECT_DOUBLE_EQ(db->rawQuery("SELECT pv FROM ventes WHERE produit = 'Sucre'").first().first().toDouble(),
+                   2);
+}
+
 TEST_F(TillFinalisation, PaiementEnDollarsEtNumerosUniques) {
   reglerPreferences({"devise=USD", "taux=10", "convertir_enfc=oui"});
   ligne(10, "USD");  // 100 francs to pay
