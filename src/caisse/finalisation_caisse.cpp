@@ -73,7 +73,7 @@ void ecrireRemise(VenteCaisse& v) {
                                        {"mode_paiement", QStringLiteral("Cash")},
                                        {"tel_client", v.s.telephone},
                                        {"operation", QStringLiteral("Sortie")},
-                                       {"devise", v.p.devise},
+                                       {"devise", v.m.devise},
                                        {"iu", v.cle},
                                        {"heure", v.heure},
                                        {"barcode", QStringLiteral("BC9030SQ")},
@@ -261,7 +261,7 @@ void cloreVente(VenteCaisse& v) {
                                               {"iu", v.cle},
                                               {"idm", p.idm},
                                               {"id_suc", p.idSuc},
-                                              {"devise", p.devise},
+                                              {"devise", v.m.devise},
                                               {"etat", "no"}});
   } else {
     v.t.rawUpdate(
@@ -302,6 +302,7 @@ namespace finalisationCaisse {
 MontantsCaisse montants(double totalTTC, const SaisieCaisse& s, const ReglagesCaisse& r,
                         const QString& secteur) {
   MontantsCaisse m;
+  m.devise = r.deviseTotaux();
   m.total = totalTTC;
   m.remise = finalisations::montantSaisi(s.remise, QStringLiteral("Remise"));
   m.net = m.total - m.remise;

@@ -35,6 +35,7 @@ struct PreferencesCaisse {
 };
 
 struct MontantsCaisse {
+  QString devise;  // of the basket's totals, which every amount below is in
   double total = 0;
   double remise = 0;
   double net = 0;

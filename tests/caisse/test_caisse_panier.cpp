@@ -503,6 +503,8 @@ TEST_F(TillFinalisation, PaiementEnDollarsEtNumerosUniques) {
   const ResultatCaisse r = finaliser(s);
   ASSERT_TRUE(r.enregistre);
   EXPECT_DOUBLE_EQ(db->rawQuery("SELECT montant FROM journaliers").first().first().toDouble(), 37);
+  // The francs received are stored as francs, the totals' currency, not the firm's dollars.
+  EXPECT_EQ(db->rawQuery("SELECT devise FROM journaliers").first().first().toString(), "FC");
   EXPECT_DOUBLE_EQ(db->rawQuery("SELECT montant_paye FROM clients").first().first().toDouble(), 3);
   EXPECT_DOUBLE_EQ(db->rawQuery("SELECT montant_restant FROM clients").first().first().toDouble(), 63);
 
