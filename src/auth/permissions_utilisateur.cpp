@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "core/executor.h"
+#include "core/preferences_store.h"
 
 namespace permissions {
 
@@ -81,6 +82,12 @@ bool accordee(const QString& key, const QVariant& valeur) {
   const QString v = valeur.isNull() ? QString() : valeur.toString().trimmed();
   if (v.isEmpty()) return parDefaut(key);
   return v == QStringLiteral("oui");
+}
+
+bool remisesAccordees() {
+  const auto& prefs = PreferencesStore::instance();
+  return prefs.texte(QStringLiteral("role")) == QLatin1String("Admin") ||
+         accordee(QStringLiteral("tva"), prefs.valeur(QStringLiteral("tva")));
 }
 
 void ensurePermColumns(Executor& db) {

@@ -36,6 +36,9 @@ bool parDefaut(const QString& key);
 // Reading rule: trimmed text; non-empty grants only when exactly "oui"; empty takes the default.
 bool accordee(const QString& key, const QVariant& valeur);
 inline QString ecrire(bool accorde) { return accorde ? QStringLiteral("oui") : QStringLiteral("non"); }
+// Whether the signed-in user may grant a discount ("Accorder des remises", the flag `tva`): the Admin
+// always may.
+bool remisesAccordees();
 // Adds the flag columns user management needs to `login`; each statement on its own, an
 // existing column ignored.
 void ensurePermColumns(Executor& db);

@@ -217,18 +217,22 @@ TotauxCaisse totaux(const Rows& ventes, const ReglagesCaisse& r) {
   return t;
 }
 
+double recuEnDeviseTotaux(double montant, double montantFc, bool payerEnUSD, const ReglagesCaisse& r) {
+  if (!payerEnUSD || !r.dollars()) return montant;
+  // Dollars and francs together: the dollars become francs when the totals are in francs, the
+  // francs dollars otherwise.
+  return r.totauxEnFc() ? montant * r.tauxUSD + montantFc : montant + montantFc / r.tauxUSD;
+}
+
 RenduCaisse rendu(double totalAPayer, const QString& montant, const QString& montantFc, const QString& remise,
                   bool payerEnUSD, const ReglagesCaisse& r) {
   RenduCaisse c;
   c.montantRecu = lecteurNombre::lire(montant).value_or(0);
   c.remise = lecteurNombre::lire(remise).value_or(0);
-  c.difference = c.montantRecu - totalAPayer + c.remise;
   c.totalApresRemise = totalAPayer - c.remise;
-  if (payerEnUSD && r.totauxEnFc()) {
-    c.montantRecuFC = lecteurNombre::lire(montantFc).value_or(0);
-    c.difference = c.montantRecu * r.tauxUSD + c.montantRecuFC - totalAPayer + c.remise;
-    c.renduUSD = c.difference / r.tauxUSD;
-  }
+  if (payerEnUSD && r.dollars()) c.montantRecuFC = lecteurNombre::lire(montantFc).value_or(0);
+  c.difference = recuEnDeviseTotaux(c.montantRecu, c.montantRecuFC, payerEnUSD, r) - totalAPayer + c.remise;
+  if (payerEnUSD && r.dollars()) c.renduUSD = r.totauxEnFc() ? c.difference / r.tauxUSD : c.difference;
   return c;
 }
 

@@ -104,6 +104,9 @@ int compterVentes(Executor& db, const ReglagesCaisse& r);
 // Lines of the other of USD and FC enter converted into the working currency; a dollar firm that
 // converts gets them all in francs.
 TotauxCaisse totaux(const Rows& ventes, const ReglagesCaisse& r);
+// What the payment fields received, in the currency of the basket's totals: with the USD box ticked on
+// a dollar firm, the amount field holds dollars and the francs field is added to it.
+double recuEnDeviseTotaux(double montant, double montantFc, bool payerEnUSD, const ReglagesCaisse& r);
 // Throws nothing: text that is no number counts as 0 here, validation refuses it.
 RenduCaisse rendu(double totalAPayer, const QString& montant, const QString& montantFc, const QString& remise,
                   bool payerEnUSD, const ReglagesCaisse& r);

@@ -26,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include "auth/admin_guard.h"
+#include "auth/permissions_utilisateur.h"
 #include "caisse/api_caisse.h"
 #include "caisse/dialogue_paiement.h"
 #include "core/connexion_sqlite.h"
@@ -350,8 +351,12 @@ QWidget* CaisseScreen::construireDroite() {
   l->addWidget(_paiement);
   _remiseController = planche::champ(QStringLiteral("Remise"), "remiseCaisse", droite, 34);
   _remiseController->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  l->addWidget(caisseCaisseScreen::etiquette(QStringLiteral("Remise"), _remiseController, droite));
+  auto* etiquetteRemise = caisseCaisseScreen::etiquette(QStringLiteral("Remise"), _remiseController, droite);
+  l->addWidget(etiquetteRemise);
   l->addWidget(_remiseController);
+  // Only for a user allowed to grant discounts; a points payment still writes its own.
+  etiquetteRemise->setVisible(permissions::remisesAccordees());
+  _remiseController->setVisible(permissions::remisesAccordees());
   _blocPoints = surface::fondPeint(droite, "carte", QStringLiteral("blocPointsCaisse"));
   auto* lp = disposition::colonne(_blocPoints, {8, 6, 8, 6}, 3);
   _pointsSolde = libelle::simple(QString(), _blocPoints, "accent");
@@ -502,10 +507,14 @@ void CaisseScreen::afficherPanier() {
   _ligneHT->setVisible(_totaux.totalTVA > 0 || _totaux.totalRemise > 0);
   _ligneTVA->setVisible(_totaux.totalTVA > 0);
   _ligneRemise->setVisible(_totaux.totalRemise > 0);
-  _valeurHT->setText(::montants::formatFr(_totaux.totalHT));
-  _valeurTVA->setText(::montants::formatFr(_totaux.totalTVA));
-  _valeurRemise->setText(QStringLiteral("- ") + ::montants::formatFr(_totaux.totalRemise));
-  _valeurTTC->setText(::montants::formatFr(_totaux.totalTTC));
+  // Each figure says its currency: the lines of the other currency are converted into it.
+  const auto montant = [this](double x) {
+    return ::montants::formatMontant(x, _r.deviseTotaux(), QStringLiteral(" "));
+  };
+  _valeurHT->setText(montant(_totaux.totalHT));
+  _valeurTVA->setText(montant(_totaux.totalTVA));
+  _valeurRemise->setText(QStringLiteral("- ") + montant(_totaux.totalRemise));
+  _valeurTTC->setText(montant(_totaux.totalTTC));
   afficherTitre();
   colonnes();
 }
@@ -858,7 +867,8 @@ QCoro::Task<> CaisseScreen::_saveModifiedProduct(EditionCaisse e) {
 void CaisseScreen::_calculerRendu() {
   _rendu = caissePanier::rendu(_totalAPayer, _montantController->text(), _montantFcController->text(),
                                _remiseController->text(), _payerEnUSD, _r);
-  _valeurDifference->setText(::montants::formatFr(_rendu.difference));
+  _valeurDifference->setText(
+      ::montants::formatMontant(_rendu.difference, _r.deviseTotaux(), QStringLiteral(" ")));
   theme::marquer(_valeurDifference, "role",
                  ::montants::centimes(_rendu.difference) < 0 ? "erreur" : "succes");
   _valeurRenduUsd->setText(::montants::formatFr(_rendu.renduUSD) + QStringLiteral("$"));
@@ -1052,6 +1062,20 @@ void CaisseScreen::valider() {
   erreurChamp::lireMontant(_remiseController, QStringLiteral("Remise"), &refus);
   if (!refus.isEmpty()) {
     BarreMessage::montrer(this, refus, 4000);
+    return;
+  }
+  // A debt belongs to a client: refused here, before the confirmation, on both flavours.
+  SaisieCaisse saisie;
+  saisie.client = _clientController->text();
+  saisie.montant = _montantController->text();
+  saisie.montantFc = _montantFcController->text();
+  saisie.remise = _remiseController->text();
+  saisie.payerEnUSD = _payerEnUSD;
+  const MontantsCaisse m =
+      finalisationCaisse::montants(_totaux.totalTTC, saisie, _r, PreferencesCaisse::depuisStore().secteur);
+  if (const QString credit = finalisationCaisse::refusCredit(m, saisie); !credit.isEmpty()) {
+    erreurChamp::montrer(_clientController, credit);
+    BarreMessage::montrer(this, credit, 4000);
     return;
   }
   _showConfirmationDialog();

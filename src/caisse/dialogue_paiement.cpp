@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "auth/permissions_utilisateur.h"
 #include "caisse/appercu_ventes.h"
 #include "caisse/fidelite_vente.h"
 #include "core/conversion_devise.h"
@@ -274,20 +275,26 @@ DialoguePaiement::DialoguePaiement(AppercuVentes* ecran)
   l->addWidget(_blocAdresse);
   _blocAdresse->setVisible(medical);
 
-  l->addWidget(libelle::enveloppe(QStringLiteral("Remise"), contenu));
+  // Only for a user allowed to grant discounts; a points payment still writes its own.
+  auto* blocRemise = new QWidget(contenu);
+  blocRemise->setObjectName(QStringLiteral("blocRemise"));
+  auto* lr = disposition::colonne(blocRemise, {});
+  lr->addWidget(libelle::enveloppe(QStringLiteral("Remise"), blocRemise));
   auto* rr = new QHBoxLayout;
-  _remise = new QLineEdit(contenu);
+  _remise = new QLineEdit(blocRemise);
   _remise->setObjectName(QStringLiteral("champRemise"));
   rr->addWidget(_remise, 1);
-  _deviseRemise = new QComboBox(contenu);
+  _deviseRemise = new QComboBox(blocRemise);
   _deviseRemise->setObjectName(QStringLiteral("deviseRemise"));
   _deviseRemise->addItems(devisesEntreprise::toutes());
   rr->addWidget(_deviseRemise);
-  auto* pourcent =
-      bouton::simple(QStringLiteral("Remise en %"), contenu, "secondaire", QStringLiteral("remisePourcent"));
+  auto* pourcent = bouton::simple(QStringLiteral("Remise en %"), blocRemise, "secondaire",
+                                  QStringLiteral("remisePourcent"));
   connect(pourcent, &QPushButton::clicked, this, [this] { _ouvrirModalRemise(); });
   rr->addWidget(pourcent);
-  l->addLayout(rr);
+  lr->addLayout(rr);
+  l->addWidget(blocRemise);
+  blocRemise->setVisible(permissions::remisesAccordees());
 
   l->addWidget(libelle::enveloppe(QStringLiteral("Mode de paiement"), contenu));
   _mode = new QPushButton(contenu);
@@ -327,12 +334,16 @@ DialoguePaiement::DialoguePaiement(AppercuVentes* ecran)
     if (_montant->text().trimmed().isEmpty() && _montant->isVisibleTo(this)) {
       _montant->setText(::montants::formatFr(_ecran->montantAPayer()));
       _ecran->saisie.montant = _montant->text();
+      _montantPrerempli = true;
     }
     checkMontant();
     rafraichir();
   });
   connect(_telephone, &QLineEdit::textChanged, this,
           [this](const QString& t) { _ecran->saisie.telephone = t; });
+  // What the cashier types replaces the amount the dialog wrote, never follows it.
+  _montant->installEventFilter(this);
+  connect(_montant, &QLineEdit::textEdited, this, [this] { _montantPrerempli = false; });
   connect(_montant, &QLineEdit::textChanged, this, [this](const QString& t) {
     _ecran->saisie.montant = t;
     erreurChamp::effacer(_montant);
@@ -454,6 +465,14 @@ void DialoguePaiement::rafraichir() {
 
 double DialoguePaiement::montantRecu() const { return lecteurNombre::lire(_montant->text()).value_or(0); }
 
+bool DialoguePaiement::eventFilter(QObject* o, QEvent* e) {
+  if (o == _montant && e->type() == QEvent::FocusIn && _montantPrerempli) {
+    // After the click that gave the focus, which would place the cursor.
+    QTimer::singleShot(0, _montant, [champ = _montant] { champ->selectAll(); });
+  }
+  return QDialog::eventFilter(o, e);
+}
+
 bool DialoguePaiement::getIsMontantInferieur() const {
   // The amount received counts in the invoice's currency, as the finalisation converts it.
   const QString affichage = _ecran->_deviseAffichageTotal();
@@ -516,7 +535,10 @@ void DialoguePaiement::majRendu() {
   const QString affichage = _ecran->_deviseAffichageTotal();
   const QString devise =
       deviseSaisieEffective(_ecran->saisie.deviseMontant, affichage, _ecran->contexte().secteur);
-  const double recu = convertirVersDeviseTotal(devise, affichage, montantRecu(), _ecran->contexte().taux);
+  // No change is promised for a text the validation will refuse.
+  const std::optional<double> lu =
+      lecteurNombre::montant(_montant->text(), QStringLiteral("Montant payé")).valeur;
+  const double recu = convertirVersDeviseTotal(devise, affichage, lu.value_or(0), _ecran->contexte().taux);
   const double remise = _convertirRemisePourAffichage(_ecran->saisie.deviseRemise,
                                                       lecteurNombre::lire(_remise->text()).value_or(0));
   const double du = std::max(_ecran->montantAPayer() - remise, 0.0);

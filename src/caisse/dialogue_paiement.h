@@ -68,6 +68,7 @@ class DialoguePaiement : public QDialog {
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
+  bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
   void placer();
@@ -90,6 +91,8 @@ class DialoguePaiement : public QDialog {
 
   AppercuVentes* _ecran;
   bool _montantSuffisant = true;
+  // The amount field holds the amount to pay that the dialog wrote, not one typed.
+  bool _montantPrerempli = false;
   double _totalApresRemise = 0;
   Rows _suggestions;
   int _rechercheCourante = 0;

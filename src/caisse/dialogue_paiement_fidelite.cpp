@@ -10,6 +10,7 @@
 
 #include "caisse/appercu_ventes.h"
 #include "caisse/dialogue_paiement.h"
+#include "caisse/fidelite_vente.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -151,8 +152,10 @@ QWidget* DialoguePaiement::_ligneFid(const QString& libelle, const QString& vale
 
 void DialoguePaiement::rafraichirFidelite() {
   const EtatFidelite& f = _ecran->fid;
-  _pointsEntete->setVisible(f.fideliteClient && f.totalPoint > 0);
-  _pointsEntete->setText(QStringLiteral("+ ") + ::montants::formatQuantiteFr(f.totalPoint) +
+  // What the buyer's account will receive, not the basket's points before their split.
+  const double gain = fideliteVente::pointsDeLAchat(f);
+  _pointsEntete->setVisible(f.fideliteClient && gain > 0);
+  _pointsEntete->setText(QStringLiteral("+ ") + ::montants::formatQuantiteFr(gain) +
                          QStringLiteral(" pts fidélité"));
 
   dialoguePaiementFidelite::vider(_lignesFidelite);
@@ -164,11 +167,10 @@ void DialoguePaiement::rafraichirFidelite() {
     _lignesFidelite->addWidget(titre);
     _lignesFidelite->addWidget(
         _ligneFid(QStringLiteral("Ancien solde"), ::montants::formatQuantiteFr(f.soldePoints) + " pts"));
-    _lignesFidelite->addWidget(_ligneFid(QStringLiteral("Points de cet achat"),
-                                         "+ " + ::montants::formatQuantiteFr(f.totalPoint) + " pts"));
+    _lignesFidelite->addWidget(
+        _ligneFid(QStringLiteral("Points de cet achat"), "+ " + ::montants::formatQuantiteFr(gain) + " pts"));
     _lignesFidelite->addWidget(_ligneFid(QStringLiteral("Nouveau solde estimé"),
-                                         ::montants::formatQuantiteFr(f.soldePoints + f.totalPoint) + " pts",
-                                         true));
+                                         ::montants::formatQuantiteFr(f.soldePoints + gain) + " pts", true));
     if (f.soldePoints > 0 && f.valeurArgent > 0) {
       auto* trait = new QFrame(_blocFidelite);
       trait->setFrameShape(QFrame::HLine);

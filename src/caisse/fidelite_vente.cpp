@@ -227,6 +227,11 @@ void appliquer(EtatFidelite& e, const SoldeCharge& s, CopiePoints copie) {
   }
 }
 
+double pointsDeLAchat(const EtatFidelite& e) {
+  if (reseauFV() && !pointsPanier::aucunRole(e.pointsParRole)) return e.pointsParRole.acheteur;
+  return e.totalPoint;
+}
+
 QString refusPaiement(const EtatFidelite& e, CopiePoints copie) {
   if (e.seuilMinimum > 0 && e.seuilMinimum > e.soldePoints)
     return QStringLiteral("Il faut au moins ") + ::montants::formatQuantiteFr(e.seuilMinimum) +

@@ -126,6 +126,9 @@ PaiementPoints payerCaisse(const EtatFidelite& e, double totalAPayer, const QStr
 
 // The checkout's "Il faut au moins..." or "...ne peuvent pas être utilisés...".
 QString refusPaiement(const EtatFidelite& e, CopiePoints copie);
+// The points this purchase puts on the buyer's account, as the crediting after the sale counts them:
+// the buyer's own share where the products give points per role, else the basket's points.
+double pointsDeLAchat(const EtatFidelite& e);
 
 // The validity of points earned on `jour` after `jours` days; empty when none.
 QString validite(const QString& jour, const QString& jours);

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "caisse/finalisation_commune.h"
+#include "caisse/panier_caisse.h"
 #include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/iu_util.h"
@@ -72,7 +73,7 @@ void ecrireRemise(VenteCaisse& v) {
                                        {"mode_paiement", QStringLiteral("Cash")},
                                        {"tel_client", v.s.telephone},
                                        {"operation", QStringLiteral("Sortie")},
-                                       {"devise", v.p.devise},
+                                       {"devise", v.m.devise},
                                        {"iu", v.cle},
                                        {"heure", v.heure},
                                        {"barcode", QStringLiteral("BC9030SQ")},
@@ -260,7 +261,7 @@ void cloreVente(VenteCaisse& v) {
                                               {"iu", v.cle},
                                               {"idm", p.idm},
                                               {"id_suc", p.idSuc},
-                                              {"devise", p.devise},
+                                              {"devise", v.m.devise},
                                               {"etat", "no"}});
   } else {
     v.t.rawUpdate(
@@ -301,20 +302,26 @@ namespace finalisationCaisse {
 MontantsCaisse montants(double totalTTC, const SaisieCaisse& s, const ReglagesCaisse& r,
                         const QString& secteur) {
   MontantsCaisse m;
+  m.devise = r.deviseTotaux();
   m.total = totalTTC;
   m.remise = finalisations::montantSaisi(s.remise, QStringLiteral("Remise"));
   m.net = m.total - m.remise;
   m.saisi = finalisations::montantSaisi(s.montant, QStringLiteral("Montant reçu"));
-  m.recu = m.saisi;
-  // Dollars become francs only when the totals are in francs, as the change computation does.
-  if (s.payerEnUSD && r.totauxEnFc())
-    m.recu =
-        r.tauxUSD * m.saisi + finalisations::montantSaisi(s.montantFc, QStringLiteral("Montant reçu FC"));
+  // As the change computation reads the same fields.
+  const double fc = s.payerEnUSD && r.dollars()
+                        ? finalisations::montantSaisi(s.montantFc, QStringLiteral("Montant reçu FC"))
+                        : 0;
+  m.recu = caissePanier::recuEnDeviseTotaux(m.saisi, fc, s.payerEnUSD, r);
   m.encaisse = std::min(m.recu, m.net);
   m.sousPaye = ::montants::centimes(m.recu) < ::montants::centimes(m.net);
   m.credit = m.sousPaye && secteurVendACredit(secteur);
   m.reste = m.sousPaye && secteursTill::listeT(secteur) ? m.net - m.recu : 0;
   return m;
+}
+
+QString refusCredit(const MontantsCaisse& m, const SaisieCaisse& s) {
+  if (m.credit && s.client.trimmed().isEmpty()) return QStringLiteral("Le nom du client est obligatoire.");
+  return {};
 }
 
 QString numeroFacture(Executor& db, const QString& idm, const QString& idSuc, const QDateTime& quand) {
@@ -366,6 +373,10 @@ ResultatCaisse enregistrerLocal(DatabaseService& db, const ReglagesCaisse& r, co
   const bool medical = secteursTill::medical(p.secteur);
 
   ResultatCaisse res;
+  if (const QString refus = refusCredit(m, s); !refus.isEmpty()) {
+    res.refus = refus;
+    return res;
+  }
   QSet<QString> touchees;
   const bool enregistre = db.transaction([&](Executor& t) {
     res.facture = numeroFacture(t, p.idm, p.idSuc, quand);
@@ -378,6 +389,11 @@ ResultatCaisse enregistrerLocal(DatabaseService& db, const ReglagesCaisse& r, co
       return false;
     }
 
+    // The sale is counted in the currency it is paid in, its lines with it.
+    if (!medical)
+      panierCaisse::ramenerLignesALaDevise(
+          t, p.idm, p.idSuc, false, p.id, r.deviseTotaux(),
+          r.totauxEnFc() ? r.tauxUSD : lecteurNombre::lire(r.taux).value_or(0));
     if (m.remise > 0) ecrireRemise(v);
     if (medical) {
       ecrireConsultation(v, idConsultation, idPatient);

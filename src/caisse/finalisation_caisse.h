@@ -35,6 +35,7 @@ struct PreferencesCaisse {
 };
 
 struct MontantsCaisse {
+  QString devise;  // of the basket's totals, which every amount below is in
   double total = 0;
   double remise = 0;
   double net = 0;
@@ -68,6 +69,8 @@ namespace finalisationCaisse {
 // Throws ErreurMeruva with the field message when a filled amount is no number.
 MontantsCaisse montants(double totalTTC, const SaisieCaisse& s, const ReglagesCaisse& r,
                         const QString& secteur);
+// Why the sale may not be recorded on credit: a debt needs the client it belongs to. Empty when it may.
+QString refusCredit(const MontantsCaisse& m, const SaisieCaisse& s);
 // "FS" + yyyyMMddHHmmss, followed by "-2", "-3"... when this device already used it.
 QString numeroFacture(Executor& db, const QString& idm, const QString& idSuc, const QDateTime& quand);
 

@@ -40,6 +40,11 @@ double montantSaisi(const QString& texte, const QString& champ) {
 void remettreRecu(const QString& facture, const QString& client, const QString& telephone,
                   const QString& modePaiement, const QString& iup) {
   ReceiptHandover h;
+  // The table and its server were handed over by the table screen that opened the sale; the
+  // finalisation has nothing to say about them.
+  const ReceiptHandover avant = ReceiptHandover::lire();
+  h.serveur = avant.serveur;
+  h.tab = avant.tab;
   h.facture = facture;
   h.client = client;
   h.telClient = telephone;

@@ -479,6 +479,10 @@ ResultatFinalisation FinalisationVente::enregistrer(const PreferencesFinalisatio
       return false;
     }
 
+    // The sale is counted in the currency it is paid in, its lines with it.
+    if (!f.medical)
+      panierCaisse::ramenerLignesALaDevise(t, p.idm, p.idSuc, f.parTable, f.parTable ? p.tableIu : p.id,
+                                           m.deviseAffichage, p.taux);
     if (m.remise > 0 && etat.factureRemiseEcrite != facture) {
       e.inserer(QStringLiteral("ventes"),
                 ligneRemiseFinalisation(m, s, p, facture, f.maintenant, f.cleVente));

@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QRegularExpression>
 
+#include "core/conversion_devise.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
@@ -91,6 +92,28 @@ TotauxPanier convertir(const QList<QPair<QString, QVariant>>& lignes, const QStr
   const double r = tauxChange::effectif(taux);
   t.convertedTotal = deviseTravail == kFcPanier ? fc + usd * r : usd + fc / r;
   return t;
+}
+
+int ramenerLignesALaDevise(Executor& t, const QString& idm, const QString& idSuc, bool parTable,
+                           const QString& cle, const QString& devise, double taux) {
+  const QString colonne = parTable ? QStringLiteral("tableid") : QStringLiteral("facture");
+  const QString panier =
+      QStringLiteral("status = 3 AND idm = ? AND id_suc = ? AND ") + colonne + QStringLiteral(" = ?");
+  int changees = 0;
+  for (const Row& d :
+       t.rawQuery(QStringLiteral("SELECT DISTINCT devise FROM ventes WHERE ") + panier, {idm, idSuc, cle})) {
+    const QString de = d.value(QStringLiteral("devise")).toString();
+    // Only USD and FC convert into each other; any other currency stays as it was sold.
+    const double facteur = convertirVersDeviseTotal(de, devise, 1.0, taux);
+    if (de.isEmpty() || de == devise || facteur == 1.0) continue;
+    changees += t.rawUpdate(
+        QStringLiteral("UPDATE ventes SET pa = pa * ?1, pv = pv * ?1, pv_gros = pv_gros * ?1, "
+                       "tot_pa = tot_pa * ?1, tot_pv = tot_pv * ?1, remise = remise * ?1, tva = tva * ?1, "
+                       "devise = ?2, etat = 'no' WHERE status = 3 AND idm = ?4 AND id_suc = ?5 AND ") +
+            colonne + QStringLiteral(" = ?6 AND devise = ?3"),
+        {facteur, devise, de, idm, idSuc, cle});
+  }
+  return changees;
 }
 
 TotauxPanier chargerTotaux(Executor& db, const ContextePanier& c, const QString& deviseTravail) {

@@ -81,6 +81,11 @@ QString genererNumeroFacture(Executor& db, const QString& prefixe, const QString
 // The number another invoice of the branch already carries gives way to the next free one of its form.
 QString numeroFactureLibre(Executor& db, const QString& numero, const QString& prefixe, const QString& idm,
                            const QString& idSuc);
+// The open basket's lines in the other of USD and FC converted into `devise` at the rate, all their
+// amounts with them: a sale is paid in one currency, and the drawer counts what the lines say. `parTable`
+// chooses the table's basket (`cle` its iu) over the user's (`cle` the user id). Gives the lines changed.
+int ramenerLignesALaDevise(Executor& t, const QString& idm, const QString& idSuc, bool parTable,
+                           const QString& cle, const QString& devise, double taux);
 // The local opening (e: the open database of db). Rows without a currency take the firm's first, so that none
 // forms a currency of its own in the totals; then the lines, the totals and the invoice number.
 OuverturePanier ouvrir(DatabaseService& db, Executor& e, const ContextePanier& c,

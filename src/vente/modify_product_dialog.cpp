@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "auth/permissions_utilisateur.h"
 #include "core/en_texte.h"
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
@@ -46,6 +47,8 @@ ModifyProductDialog::ModifyProductDialog(Entrees entrees, OnValider onValider,
   _remiseController = champ(QStringLiteral("Remise"), "champRemise");
   _pvController = champ(QStringLiteral("Prix de vente"), "champPrix");
   _pvController->setEnabled(_e.prixModifiable);
+  // Without the right, the line keeps the discount it has.
+  _remiseController->setEnabled(permissions::remisesAccordees());
 
   if (_e.prixGros != _e.pv) {
     _caseGros = new QCheckBox(this);
@@ -166,6 +169,11 @@ void ModifyProductDialog::valider() {
   const auto prix =
       lireMontant(_pvController, QStringLiteral("Prix de vente"), _e.pv, _gros ? _e.prixGros : _e.pv);
   if (!q || !remise || !prix) return;
+  // Zero takes the line out; below it is no quantity.
+  if (*q < 0) {
+    erreurChamp::montrer(_qteController, QStringLiteral("Quantité invalide"));
+    return;
+  }
   if (controleStock()) {
     const double retail = _gros && _e.qteParGros > 0 ? *q * _e.qteParGros : *q;
     if (retail > _e.stock + _e.qte) {

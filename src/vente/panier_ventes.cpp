@@ -589,10 +589,13 @@ QCoro::Task<EcritureVente> PanierVentes::_saveModifiedProduct(EditionLigne e) {
     notifierVentes();
   }
   if (e.nature == QLatin1String("Produit")) resultat.nouveauStock = stock;
-  if (seraLa)
+  if (seraLa) {
     _stats.insert(e.idProduit, {retail, remise, montant});
-  else
+  } else {
+    // The line is gone: the running total loses what it held, and gains nothing.
     _stats.remove(e.idProduit);
+    montant = remise = 0;
+  }
   if (devise.isEmpty() && !_totaux.isEmpty()) devise = _totaux.firstKey();
   std::optional<bool> compte;
   if (!etaitLa && seraLa) compte = true;

@@ -30,6 +30,8 @@ struct FiguresVente {
   double totalCount = 0;
   double Remise = 0;
   double totalMontant = 0;
+  // What the product's lines are due: their amount less their discount.
+  double montantDu() const { return totalMontant - Remise; }
 };
 
 // One edit handed back by the line editor.

@@ -458,7 +458,7 @@ QWidget* VentesClientScreen::_buildProductItem(int index) {
   const elementsVentes::Figures figures = elementsVentes::ligneFigures(milieu, t.cadre, id);
   figures.quantite->setText(QStringLiteral("Quantité : ") + ventesClientScreen::quantite(f.totalCount));
   figures.total->setText(QStringLiteral("Total: ") +
-                         montants::formatMontant(f.totalMontant,
+                         montants::formatMontant(f.montantDu(),
                                                  produit.value(QStringLiteral("devise")).toString(),
                                                  QStringLiteral(" ")));
   if (_reglages.colonneEmplacement == QLatin1String("oui"))

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -216,9 +217,15 @@ void VentesScreen::construire() {
 
   _valider = elementsVentes::boutonValider(this, QStringLiteral("validerTotal"));
   _valider->setProperty("forme", "pilule");
-  connect(_valider, &QPushButton::clicked, this,
-          [this] { Navigateur::de(this)->push(QStringLiteral("AppercuVentes")); });
+  connect(_valider, &QPushButton::clicked, this, [this] { ouvrirApercu(); });
+  _valider->setToolTip(QStringLiteral("Ctrl+Entrée"));
   elementsVentes::raccourcis(this, _recherche, _valider);
+  // Enter belongs to the search (a scanner ends its code with it); the preview has its own key.
+  clavier::actionPrincipale(this, [this] {
+    if (_recherche->hasFocus())
+      lancerTache(rechercherEtAjouter(false), QStringLiteral("Recherche des ventes"));
+  });
+  _recherche->installEventFilter(this);
   dessinerFigures();
   dessinerListe();
 }
@@ -574,6 +581,55 @@ void VentesScreen::toucherProduit(const Row& produit) {
     return;
   _showIconClickAnimation();
   lancerTache(_enregistrerVente(produit, std::nullopt), QStringLiteral("Ajout au panier"));
+}
+
+bool VentesScreen::eventFilter(QObject* o, QEvent* e) {
+  if (o != _recherche || e->type() != QEvent::KeyPress) return QWidget::eventFilter(o, e);
+  const auto* k = static_cast<QKeyEvent*>(e);
+  if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter) return QWidget::eventFilter(o, e);
+  const Qt::KeyboardModifiers m = k->modifiers() & ~Qt::KeypadModifier;
+  // Shift+Enter: the quantity of the product found; Ctrl+Enter: the sale's preview.
+  if (m == Qt::ShiftModifier) {
+    lancerTache(rechercherEtAjouter(true), QStringLiteral("Recherche des ventes"));
+    return true;
+  }
+  if (m == Qt::ControlModifier) {
+    ouvrirApercu();
+    return true;
+  }
+  return QWidget::eventFilter(o, e);
+}
+
+QCoro::Task<> VentesScreen::rechercherEtAjouter(bool editer) {
+  QPointer<VentesScreen> self(this);
+  const QString texte = _recherche->text().trimmed();
+  if (texte.isEmpty()) co_return;
+  _minuterieRecherche->arreter();
+  _dernierTexte = _recherche->text();
+  const int demande = _demandeListe + 1;
+  co_await rechercher(_dernierTexte);
+  if (!self || demande != _demandeListe || _produitsAffiches.size() != 1) co_return;
+  const Row produit = _produitsAffiches.first();
+  if (editer) {
+    co_await _showModifyModal(produit);
+    co_return;
+  }
+  toucherProduit(produit);
+  // Ready for the next code.
+  {
+    const QSignalBlocker bloque(_recherche);
+    _recherche->clear();
+  }
+  _dernierTexte.clear();
+  _performSearch(QString());
+}
+
+void VentesScreen::ouvrirApercu() {
+  if (_panier->nbLignesPanier() == 0) {
+    Avis::info(QStringLiteral("Le panier est vide."), 3000, window());
+    return;
+  }
+  Navigateur::de(this)->push(QStringLiteral("AppercuVentes"));
 }
 
 void VentesScreen::ouvrirVenteParTotal(const Row& produit) {

@@ -49,6 +49,11 @@ class VentesScreen : public QWidget {
   QCoro::Task<> _appliquerDeltaProduits(bool force = false);
   void _patcherListes(const Rows& fraiches);
   void toucherProduit(const Row& produit);
+  // Enter in the search: the search at once, then the only product found added (or, with `editer`, its
+  // line editor opened on the quantity).
+  QCoro::Task<> rechercherEtAjouter(bool editer);
+  // The sale's preview, never on an empty basket.
+  void ouvrirApercu();
   QCoro::Task<> _showModifyModal(Row produit);
   QCoro::Task<> afficherArticlesVentes();
   QCoro::Task<bool> _supprimerArticle(Row ligne);
@@ -58,6 +63,7 @@ class VentesScreen : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
+  bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
   void construire();

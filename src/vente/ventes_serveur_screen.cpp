@@ -525,7 +525,7 @@ void VentesServeurScreen::majTuile(const Tuile& t, const Row& produit) {
     pile->setCurrentWidget(enCours ? t.anneau : static_cast<QWidget*>(t.ajouter));
   t.quantite->setText(QStringLiteral("Qté: ") + montants::formatCourt(f.totalCount));
   t.total->setText(QStringLiteral("Total: ") +
-                   montants::formatMontant(f.totalMontant, produit.value(QStringLiteral("devise")).toString(),
+                   montants::formatMontant(f.montantDu(), produit.value(QStringLiteral("devise")).toString(),
                                            QStringLiteral(" ")));
   const QString texte = dansPanier ? QStringLiteral("Modifier") : QStringLiteral("Vendre");
   if (t.modifier->text() != texte) {

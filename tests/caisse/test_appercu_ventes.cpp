@@ -12,6 +12,7 @@
 #include <QTest>
 #include <atomic>
 #include <memory>
+#include <tuple>
 
 #include "caisse/appercu_ventes.h"
 #include "caisse/dialogue_paiement.h"
@@ -54,8 +55,8 @@ class EcranCaisse : public EcranCaisseEssai {
  protected:
   void SetUp() override {
     EcranCaisseEssai::SetUp();
-    reglerPreferences({"idm=M1", "idsuc=S1", "id=U1", "nom=Awa", "email=awa@x.cd", "devise=USD", "taux=2500",
-                       "iu=T1", "secteur=PHARMACIE"});
+    reglerPreferences({"idm=M1", "idsuc=S1", "tva=oui", "id=U1", "nom=Awa", "email=awa@x.cd", "devise=USD",
+                       "taux=2500", "iu=T1", "secteur=PHARMACIE"});
     Pages::enregistrer("AppercuVentes", [](const QVariantMap&) { return new AppercuVentes; });
     Pages::enregistrer("PaiementMobileScreen",
                        [](const QVariantMap& a) { return new PaiementMobileScreen(a); });
@@ -251,7 +252,9 @@ TEST_F(EcranCaisse, RenduQuandLeMontantDepasse) {
              {"28300", "", ""},
              {"20000", "", ""},
              {"28000", "300", ""},
-             {"29000", "300", "Rendu : 1 000,00 FC"}};
+             {"29000", "300", "Rendu : 1 000,00 FC"},
+             // Refused at validation (more than two decimals): no change is promised for it.
+             {"28 300,009500", "", ""}};
   for (const auto& c : cas) {
     SCOPED_TRACE(c.montant);
     champ(d, "champRemise")->setText(QString::fromUtf8(c.remise));
@@ -266,6 +269,46 @@ TEST_F(EcranCaisse, RenduQuandLeMontantDepasse) {
   champ(d, "champRemise")->clear();
   champ(d, "champMontant")->setText("30000");
   capturerAvecFeuilles(nav, "dialogue_rendu");
+}
+
+// The amount the dialog writes when a client is named is replaced by what the cashier then types.
+TEST_F(EcranCaisse, MontantPreRempliRemplaceParLaSaisie) {
+  pref("devise", "FC");
+  ligne(9500, "FC");
+  auto* e = ouvrir();
+  auto* d = dialogue(e);
+  auto* client = champ(d, "champClient");
+  client->setFocus();
+  QTest::keyClicks(client, "Kabila");
+  auto* montant = champ(d, "champMontant");
+  EXPECT_EQ(lecteurNombre::lire(montant->text()), 9500.0);
+  QTest::mouseClick(montant, Qt::LeftButton, {}, montant->rect().center());
+  epuiserEvenements();
+  QTest::keyClicks(montant, "10000");
+  EXPECT_EQ(montant->text(), "10000");
+  EXPECT_EQ(e->saisie.montant, "10000");
+  // Once typed, the field is the cashier's: a later click places the cursor as usual.
+  client->setFocus();
+  QTest::mouseClick(montant, Qt::LeftButton, {}, montant->rect().center());
+  epuiserEvenements();
+  QTest::keyClick(montant, Qt::Key_End);
+  QTest::keyClicks(montant, "0");
+  EXPECT_EQ(montant->text(), "100000");
+}
+
+// Without "Accorder des remises" the dialog offers no discount; the Admin always may.
+TEST_F(EcranCaisse, RemiseSelonLeDroit) {
+  ligne(100);
+  for (const auto& [role, tva, visible] :
+       {std::tuple{"User", "non", false}, {"User", "oui", true}, {"Admin", "null", true}}) {
+    SCOPED_TRACE(std::string(role) + "/" + tva);
+    pref("role", role);
+    pref("tva", tva);
+    auto* e = ouvrir();
+    auto* d = dialogue(e);
+    EXPECT_EQ(champ<QWidget>(d, "blocRemise")->isVisibleTo(d), visible);
+    d->close();
+  }
 }
 
 TEST_F(EcranCaisse, RemiseEnPourcent) {

@@ -278,6 +278,15 @@ TEST_F(Till, Rendu) {
     EXPECT_DOUBLE_EQ(r.renduUSD, c.renduUsd) << c.nom;
   }
   EXPECT_DOUBLE_EQ(caissePanier::rendu(100, "150", "", "10", false, reglages()).totalApresRemise, 90);
+  // Dollar totals: the francs field is read too, in dollars.
+  pref("devise", "USD");
+  pref("convertir_enfc", "non");
+  for (const Cas& c : QList<Cas>{{"francs en dollars", "USD", 10, "8", "5000", "", true, 0, 0},
+                                 {"rendu en dollars", "USD", 10, "4", "20000", "", true, 2, 2}}) {
+    const RenduCaisse r = caissePanier::rendu(c.du, c.montant, c.fc, c.remise, c.usd, reglages());
+    EXPECT_DOUBLE_EQ(r.difference, c.difference) << c.nom;
+    EXPECT_DOUBLE_EQ(r.renduUSD, c.renduUsd) << c.nom;
+  }
 }
 
 TEST_F(Till, DeviseDonneeALOuverture) {
@@ -445,6 +454,46 @@ TEST_F(TillFinalisation, RefusOuPanneNeLaissentRien) {
   EXPECT_EQ(instantane(), avant);
 }
 
+// A dollar firm that does not convert: francs typed in their own field pay a basket of francs, and
+// a sale left unpaid without a client is refused, never kept as a debt of nobody.
+TEST_F(TillFinalisation, FrancsRecusParUneFirmeEnDollars) {
+  reglerPreferences({"devise=USD", "taux=2800", "convertir_enfc=non"});
+  ligne(600, "FC");
+  EXPECT_NEAR(caissePanier::rendu(600.0 / 2800, "0", "600", "", true, reglages()).difference, 0, 1e-9);
+  const QString avant = instantane();
+  SaisieCaisse sans = saisie("0", "");
+  sans.payerEnUSD = true;
+  const ResultatCaisse refus = finaliser(sans);
+  EXPECT_FALSE(refus.enregistre);
+  EXPECT_EQ(refus.refus, "Le nom du client est obligatoire.");
+  EXPECT_EQ(instantane(), avant);
+
+  SaisieCaisse s = saisie("0", "");
+  s.montantFc = "600";
+  s.payerEnUSD = true;
+  const ResultatCaisse r = finaliser(s);
+  ASSERT_TRUE(r.enregistre) << r.refus.toStdString();
+  EXPECT_EQ(n("SELECT COUNT(*) FROM ventes WHERE status = 0 AND facture = ?", {r.facture}), 1);
+  EXPECT_EQ(n("SELECT COUNT(*) FROM journaliers"), 0);
+  EXPECT_EQ(n("SELECT COUNT(*) FROM clients WHERE montant_restant != 0"), 0);
+}
+
+// A basket of dollars and francs paid in the totals' currency: every line of the sale says it.
+TEST_F(TillFinalisation, LesLignesPrennentLaDeviseDesTotaux) {
+  reglerPreferences({"devise=USD", "taux=2500", "convertir_enfc=non"});
+  ligne(10, "USD");
+  ligne(5000, "FC", {{"produit", "Sucre"}});
+  const ResultatCaisse r = finaliser(saisie("12"));
+  ASSERT_TRUE(r.enregistre);
+  const Rows parDevise = db->rawQuery(
+      "SELECT devise, SUM(tot_pv + tva - remise) AS total FROM ventes WHERE status = 0 GROUP BY devise");
+  ASSERT_EQ(parDevise.size(), 1);
+  EXPECT_EQ(parDevise[0]["devise"].toString(), "USD");
+  EXPECT_DOUBLE_EQ(parDevise[0]["total"].toDouble(), 12);
+  EXPECT_DOUBLE_EQ(db->rawQuery("SELECT pv FROM ventes WHERE produit = 'Sucre'").first().first().toDouble(),
+                   2);
+}
+
 TEST_F(TillFinalisation, PaiementEnDollarsEtNumerosUniques) {
   reglerPreferences({"devise=USD", "taux=10", "convertir_enfc=oui"});
   ligne(10, "USD");  // 100 francs to pay
@@ -454,12 +503,14 @@ TEST_F(TillFinalisation, PaiementEnDollarsEtNumerosUniques) {
   const ResultatCaisse r = finaliser(s);
   ASSERT_TRUE(r.enregistre);
   EXPECT_DOUBLE_EQ(db->rawQuery("SELECT montant FROM journaliers").first().first().toDouble(), 37);
+  // The francs received are stored as francs, the totals' currency, not the firm's dollars.
+  EXPECT_EQ(db->rawQuery("SELECT devise FROM journaliers").first().first().toString(), "FC");
   EXPECT_DOUBLE_EQ(db->rawQuery("SELECT montant_paye FROM clients").first().first().toDouble(), 3);
   EXPECT_DOUBLE_EQ(db->rawQuery("SELECT montant_restant FROM clients").first().first().toDouble(), 63);
 
-  // Dollars count as dollars while the totals are not in francs.
+  // Dollars count as dollars while the totals are not in francs, and the francs join them in dollars.
   pref("convertir_enfc", "non");
-  EXPECT_DOUBLE_EQ(finalisationCaisse::montants(10, s, reglages(), "PHARMACIE").recu, 3);
+  EXPECT_DOUBLE_EQ(finalisationCaisse::montants(10, s, reglages(), "PHARMACIE").recu, 3.7);
 
   // The same second twice still gives two invoices.
   ligne(10, "USD");

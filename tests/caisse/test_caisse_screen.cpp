@@ -54,7 +54,7 @@ class EcranTill : public EcranCaisseEssai {
  protected:
   void SetUp() override {
     EcranCaisseEssai::SetUp();
-    reglerPreferences({"idm=M1", "idsuc=S1", "id=U1", "nom=Awa", "email=awa@x.cd", "devise=FC",
+    reglerPreferences({"idm=M1", "idsuc=S1", "tva=oui", "id=U1", "nom=Awa", "email=awa@x.cd", "devise=FC",
                        "entreprise=Pharmacie du Fleuve", "secteur=PHARMACIE"});
     Pages::enregistrer("CaisseScreen", [](const QVariantMap&) { return new CaisseScreen; });
     enregistrerPagesVides({"ImprimerScreen", "Dashboard", "VentesScreen", "HistoriqueVentes"});
@@ -105,6 +105,15 @@ class EcranTill : public EcranCaisseEssai {
 
   EnregistreurSons sons;
 };
+
+// Without "Accorder des remises" the till offers no discount field.
+TEST_F(EcranTill, RemiseSelonLeDroit) {
+  for (const auto& [tva, visible] : {std::pair{"non", false}, {"oui", true}}) {
+    PreferencesStore::instance().setString("tva", tva);
+    auto* c = ouvrir();
+    EXPECT_EQ(w<QLineEdit>(c, "remiseCaisse")->isVisibleTo(c), visible) << tva;
+  }
+}
 
 TEST_F(EcranTill, RaccourcisPartoutMemeAvecLaConfirmation) {
   auto* c = ouvrir();
@@ -256,6 +265,26 @@ TEST_F(EcranTill, FonctionsDollarSeulementPourUneFirmeEnDollarsAvecUnTaux) {
     EXPECT_EQ(w<QLabel>(c, "totalApresRemiseCaisse")->text(),
               QStringLiteral("Total après remise : 0,00 ") + (k.dollars ? "FC" : k.devise));
   }
+}
+
+// A dollar firm that does not convert: the totals say their currency, the francs field counts, and a
+// sale left unpaid without a client goes no further than the till.
+TEST_F(EcranTill, FrancsDansUneFirmeEnDollars) {
+  reglerPreferences({"devise=USD", "taux=2800", "convertir_enfc=non"});
+  produit("61234567", 10, 600);
+  auto* c = ouvrir();
+  scanner(c, "61234567");
+  EXPECT_EQ(w<QLabel>(c, "totalTTC")->text(), "0,21 USD");
+  w<QCheckBox>(c, "usdCaisse")->setChecked(true);
+  w<QLineEdit>(c, "montantCaisse")->setText("0");
+  c->valider();
+  epuiserEvenements();
+  EXPECT_FALSE(c->confirmation());
+  EXPECT_EQ(BarreMessage::dernier(), "Le nom du client est obligatoire.");
+  w<QLineEdit>(c, "montantFcCaisse")->setText("600");
+  EXPECT_EQ(w<QLabel>(c, "differenceCaisse")->text(), "0,00 USD");
+  c->valider();
+  ASSERT_TRUE(attendreQue([c] { return c->confirmation() != nullptr; }));
 }
 
 TEST_F(EcranTill, MenuTitreEtCaptures) {

@@ -59,7 +59,7 @@ class FidCaisse : public EcranServeurEssai {
     TestServeurEssai::SetUp();
     if (HasFatalFailure()) return;
     demarrer(QDateTime(QDate(2024, 1, 15), QTime(10, 0, 0)), 0.05);
-    reglerPreferences({"idm=M1", "idsuc=S1", "id=U1", "nom=Awa", "devise=USD", "taux=2500",
+    reglerPreferences({"idm=M1", "idsuc=S1", "tva=oui", "id=U1", "nom=Awa", "devise=USD", "taux=2500",
                        "secteur=SUPERMARCHE", "fidelite_client=oui", "points_fidelite=1", "montant_points=10",
                        "fid_devise_point=USD"});
     reseau(true);
@@ -157,10 +157,12 @@ TEST_F(FidCaisse, ReseauBlocPaiementEnPointsEtGrandLivre) {
   AppercuVentes* e = ouvrir();
   EXPECT_DOUBLE_EQ(e->fid.totalPoint, 80);
   DialoguePaiement* d = e->_showModal();
-  EXPECT_EQ(d->findChild<QLabel*>("pointsEntete")->text(), "+ 80 pts fidélité");
+  // The buyer's share of the role points (1 of the product's 2 per unit) is what the account gets.
+  EXPECT_EQ(d->findChild<QLabel*>("pointsEntete")->text(), "+ 40 pts fidélité");
   nommer(d, "Mado", "0811");
   EXPECT_EQ(valeurFid(d, "Ancien solde"), "500 pts");
-  EXPECT_EQ(valeurFid(d, "Nouveau solde estimé"), "580 pts");
+  EXPECT_EQ(valeurFid(d, "Points de cet achat"), "+ 40 pts");
+  EXPECT_EQ(valeurFid(d, "Nouveau solde estimé"), "540 pts");
   EXPECT_EQ(valeurFid(d, "Récompense disponible"), "50,00 USD");
   EXPECT_EQ(valeurFid(d, "Payable en points au plus"), "50 % du total");
   capturerFid(nav, "bloc_reseau");
@@ -256,8 +258,15 @@ TEST_F(FidCaisse, FideliteSimpleRemiseEtCles) {
 TEST_F(FidCaisse, ReseauGainsParRoleEtNomAmbigu) {
   const CompteFidelite p1 = compte("Parrain", "0700");
   const CompteFidelite c = compte("Mado", "0811", p1);
+  // A product that gives points only per role: the block promises what the ledger then credits.
+  base().rawUpdate("UPDATE produits SET point = 0");
   ligne(4, 40);
   AppercuVentes* e = ouvrir();
+  DialoguePaiement* d0 = e->_showModal();
+  nommer(d0, "Mado", "0811");
+  EXPECT_EQ(d0->findChild<QLabel*>("pointsEntete")->text(), "+ 4 pts fidélité");
+  EXPECT_EQ(valeurFid(d0, "Points de cet achat"), "+ 4 pts");
+  d0->close();
   ASSERT_TRUE(enregistrer(e, "Mado", "0811"));
   // Role points per unit: 4 units.
   EXPECT_EQ(grandLivre(), QStringList({"ACHETEUR:Entree:4", "PARRAIN:Entree:2", "ENTREPRISE:Entree:1"}));

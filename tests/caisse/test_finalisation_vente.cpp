@@ -505,6 +505,48 @@ TEST_F(Caisse, IgnorerFermeLePanierCommePaye) {
   }
 }
 
+// A table's sale hands the receipt its table and server, whichever way the checkout closes it.
+// A basket of francs and dollars paid in francs: the drawer counts the francs received, not dollars
+// nobody paid, so the dollar line is written in francs with all its amounts.
+TEST_F(Caisse, UnPanierEnDeuxDevisesPayeDansUneSeule) {
+  p.devise = "FC";
+  p.taux = 2800;
+  p.secteur = "PHARMACIE";
+  ligne(12000, "FC");
+  ligne(45.5, "USD", {{"produit", "Huile"}, {"pa", 30}, {"tot_pa", 30}, {"pv_gros", 45.5}});
+  const auto r = finaliser({.client = "Bea", .telephone = "0810", .montant = "139400"});
+  ASSERT_TRUE(r.enregistre);
+  const Rows parDevise = db->rawQuery(
+      "SELECT devise, SUM(tot_pv + tva - remise) AS total FROM ventes WHERE status = 0 GROUP BY devise");
+  ASSERT_EQ(parDevise.size(), 1);
+  EXPECT_EQ(parDevise[0]["devise"].toString(), "FC");
+  EXPECT_DOUBLE_EQ(parDevise[0]["total"].toDouble(), 139400);
+  const Row huile = db->rawQuery("SELECT * FROM ventes WHERE produit = 'Huile'").first();
+  EXPECT_DOUBLE_EQ(huile["pv"].toDouble(), 127400);
+  EXPECT_DOUBLE_EQ(huile["pv_gros"].toDouble(), 127400);
+  EXPECT_DOUBLE_EQ(huile["tot_pa"].toDouble(), 84000);
+  EXPECT_EQ(n("SELECT COUNT(*) FROM clients WHERE montant_restant != 0"), 0);
+}
+
+TEST_F(Caisse, LaTableEtSonServeurRestentPourLaFacture) {
+  p.secteur = "RESTAURANT";
+  for (const bool ignorer : {false, true}) {
+    SCOPED_TRACE(ignorer ? "ignorer" : "enregistrer");
+    db->execute("DELETE FROM ventes");
+    ligne(100);
+    ReceiptHandover::retenirTable("Jo", QStringLiteral("Table 4"));
+    etat = {.numeroFacture = "FAC000001"};
+    if (ignorer)
+      FinalisationVente(DatabaseService::instance()).ignorer(p, {.client = "Bea"}, etat, "FAC");
+    else
+      ASSERT_TRUE(finaliser({.client = "Bea", .telephone = "0810", .montant = "100"}).enregistre);
+    const ReceiptHandover h = ReceiptHandover::lire();
+    EXPECT_EQ(h.facture, "FAC000001");
+    EXPECT_EQ(h.serveur, "Jo");
+    EXPECT_EQ(h.tab, "Table 4");
+  }
+}
+
 TEST_F(Caisse, ApresLaVenteBordereauEtRegistreDuJour) {
   PreferencesStore::instance().setString("idm", "M1");
   PreferencesStore::instance().setString("idsuc", "S1");

@@ -67,10 +67,11 @@ TEST(ChiffresRestaurant, CentimesDemiAuPlusLoinDeZero) {
 // What the desk's product rows read under the name: each amount in the product's currency (the desk's
 // when it names none), quantities as people write them, no stock line for a service.
 TEST(ChiffresRestaurant, DetailsDUnProduitAvecSaDevise) {
-  const StatsProduit commande{2.5, 6.25, 0};
+  // The total is what the lines are due: their discount taken off.
+  const StatsProduit commande{2.5, 6.25, 0.25};
   EXPECT_EQ(chiffresRestaurant::detailsProduit(
                 Row{{"pv", 2.5}, {"devise", "USD"}, {"qte", 200}, {"nature", "Produit"}}, commande, "FC"),
-            (QStringList{"Quantité : 2,5", "Total: 6,25 USD", "Prix: 2,50 USD", "En stock : 200"}));
+            (QStringList{"Quantité : 2,5", "Total: 6,00 USD", "Prix: 2,50 USD", "En stock : 200"}));
   EXPECT_EQ(chiffresRestaurant::detailsProduit(Row{{"pv", 1500}, {"nature", "Service"}}, {}, ""),
             (QStringList{"Quantité : 0", "Total: 0,00 FC", "Prix: 1\u202F500,00 FC"}));
 }

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "core/preferences_store.h"
 #include "support/fixtures.h"
 #include "ui/erreur_champ.h"
 #include "vente/modify_product_dialog.h"
@@ -36,6 +37,10 @@ TEST(MontantsSaisisVente, ClavierDuMontantAPayer) {
 
 class MontantsSaisisEditeur : public TestDonnees {
  protected:
+  void SetUp() override {
+    TestDonnees::SetUp();
+    PreferencesStore::instance().setString("tva", "oui");  // may grant discounts
+  }
   struct Rendu {
     bool appele = false;
     double q = 0, remise = 0, prix = 0;

@@ -22,6 +22,10 @@ struct Rendu {
 
 class Editeur : public TestDonnees {
  protected:
+  void SetUp() override {
+    TestDonnees::SetUp();
+    PreferencesStore::instance().setString("tva", "oui");
+  }
   ModifyProductDialog::Entrees entrees() {
     ModifyProductDialog::Entrees e;
     e.produit = "Savon";
@@ -61,7 +65,7 @@ TEST_F(Editeur, ControleDeQuantite) {
     const char* saisie;
     bool accepte;
   } cas[] = {{false, "12", true}, {false, "12.5", false}, {false, "12,5", false}, {false, "2,5", true},
-             {true, "2", true},   {true, "3", false},     {false, "0", true},     {false, "-1", true}};
+             {true, "2", true},   {true, "3", false},     {false, "0", true},     {false, "-1", false}};
   for (const auto& c : cas) {
     auto e = entrees();
     if (c.gros) {
@@ -97,6 +101,11 @@ TEST_F(Editeur, MessageEnDirectEtSansControle) {
       e.venteSansStock = true;
     Rendu r2;
     auto d2 = ouvrir(e, r2);
+    // Below zero is no quantity, whether the stock is checked or not.
+    saisir(champ(d2.get(), "champQuantite"), "-3");
+    d2->valider();
+    EXPECT_FALSE(r2.appele);
+    EXPECT_EQ(d2->erreurQuantite(), "Quantité invalide");
     saisir(champ(d2.get(), "champQuantite"), "500");
     EXPECT_EQ(d2->erreurQuantite(), "");
     d2->valider();
@@ -132,6 +141,36 @@ TEST_F(Editeur, OuvertureEnGrosEtBascule) {
   EXPECT_EQ(d2->findChild<QCheckBox*>("caseGros"), nullptr);
   d2->valider();
   EXPECT_FALSE(r2.gros);
+}
+
+// "Accorder des remises" (flag `tva`): without it the line keeps its discount, whatever is typed.
+TEST_F(Editeur, RemiseSelonLeDroit) {
+  const struct {
+    const char* role;
+    const char* tva;
+    bool accorde;
+  } cas[] = {{"User", "oui", true},
+             {"User", "non", false},
+             {"User", "null", false},
+             {"User", "", false},
+             {"Admin", "non", true}};
+  for (const auto& c : cas) {
+    SCOPED_TRACE(std::string(c.role) + "/" + c.tva);
+    PreferencesStore::instance().setString("role", c.role);
+    PreferencesStore::instance().setString("tva", c.tva);
+    auto e = entrees();
+    e.remise = 20;  // 10 per unit over the 2 units
+    Rendu r;
+    auto d = ouvrir(e, r);
+    auto* remise = champ(d.get(), "champRemise");
+    EXPECT_EQ(remise->isEnabled(), c.accorde);
+    remise->setFocus();
+    QTest::keyClick(remise, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(remise, "4");
+    d->valider();
+    ASSERT_TRUE(r.appele);
+    EXPECT_DOUBLE_EQ(r.remise, c.accorde ? 4 : 10);
+  }
 }
 
 TEST_F(Editeur, RemiseParUniteEtVirguleDecimale) {

@@ -196,6 +196,24 @@ TEST_F(PanierLocal, EditionsEtRetraits) {
   EXPECT_EQ(lignes(id).size(), 1u);
 }
 
+// An edit that leaves no line (a quantity of 0 or below) takes out what the line held and adds
+// nothing to the running total, so that later sales add up to the basket.
+TEST_F(PanierLocal, EditionSansLigneNeFaussePasLeTotal) {
+  const qint64 a = produit("N1", 100), b = produit("N2", 100);
+  auto p = panier();
+  editer(*p, a, -3, 0, 2500);
+  EXPECT_TRUE(lignes(a).isEmpty());
+  EXPECT_NEAR(p->totauxParDevise().value("USD"), 0, 1e-9);
+  EXPECT_EQ(p->nbLignesPanier(), 0);
+  taper(*p, a, 3.0);
+  taper(*p, b, 2.0);
+  editer(*p, b, -1, 0, 100);
+  auto frais = panier();
+  attendre(frais->chargerFigures({a, b}));
+  EXPECT_NEAR(p->totauxParDevise().value("USD"), frais->totauxParDevise().value("USD"), 1e-9);
+  EXPECT_EQ(p->nbLignesPanier(), 1);
+}
+
 TEST_F(PanierLocal, GrosSansRapportEcritLaQuantiteTelleQuelle) {
   const qint64 id = produit("G0", 50);
   db->execute("UPDATE produits SET qte_par_gros = 0 WHERE id = ?", {id});

@@ -356,7 +356,8 @@ TEST_F(PosteClient, LaTapeEcritLaLigneEtLaNommeAuServeur) {
   ASSERT_TRUE(attendreQue([&] { return e->nombreLignes() == 2; }));
   ASSERT_TRUE(
       attendreQue([&] { return texte(e, QStringLiteral("qteTuile_%1").arg(_savon)) == "Quantité : 0,5"; }));
-  EXPECT_EQ(texte(e, QStringLiteral("totalTuile_%1").arg(_savon)), QStringLiteral("Total: 58,00 USD"));
+  // 50 + 8 of tax, less the line's discount of 1.
+  EXPECT_EQ(texte(e, QStringLiteral("totalTuile_%1").arg(_savon)), QStringLiteral("Total: 57,00 USD"));
   EXPECT_EQ(e->findChild<QPushButton*>(QStringLiteral("modifier_%1").arg(_savon))->text(), "Modifier");
   // The total covers every user's lines before discount: 300 + 50 + 8.
   auto* valider = e->findChild<QPushButton*>("validerVentesClient");

@@ -21,6 +21,7 @@
 #include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
+#include "ui/avis.h"
 #include "ui/barre_message.h"
 #include "ui/lecteur_son.h"
 #include "ui/navigateur.h"
@@ -200,6 +201,50 @@ TEST_F(EcranVentes, ToucherAjouteOuRefuse) {
   EXPECT_EQ(e->findChild<QLabel*>(QStringLiteral("stock_%1").arg(plein))->text(), "Stock: 5");
   EXPECT_TRUE(e->findChild<QPushButton*>("validerTotal")->text().contains("USD"));
   EXPECT_EQ(sons.sons(), QStringList({sons::kClic}));
+}
+
+// A sale by keyboard alone: Enter in the search finds at once and adds the only product found, the
+// preview has its own key and never opens on an empty basket, Shift+Enter reaches the quantity.
+TEST_F(EcranVentes, VenteAuClavier) {
+  const qint64 riz = produit("6001", 6);
+  produit("7002", 6);
+  Pages::enregistrer("AppercuVentes", [](const QVariantMap&) { return new QWidget; });
+  Navigateur nav;
+  VentesScreen* e = ouvrir(nav);
+  auto* champ = e->findChild<QLineEdit*>("rechercheVentes");
+  champ->setFocus();
+
+  QTest::keyClick(champ, Qt::Key_Return, Qt::ControlModifier);
+  epuiserEvenements();
+  EXPECT_EQ(nav.courant(), e) << "an empty basket has no preview";
+  EXPECT_EQ(Avis::dernier(), "Le panier est vide.");
+
+  QTest::keyClicks(champ, "6001");
+  QTest::keyClick(champ, Qt::Key_Return);
+  ASSERT_TRUE(attendreQue([&] { return lignes(riz).size() == 1 && !e->panier().occupe(); }));
+  EXPECT_EQ(champ->text(), "");
+  EXPECT_EQ(nav.courant(), e) << "Enter in the search adds, it opens no preview";
+
+  // Two products found: Enter adds neither.
+  QTest::keyClicks(champ, "Article");
+  QTest::keyClick(champ, Qt::Key_Return);
+  ASSERT_TRUE(attendreQue([&] { return e->produitsAffiches().size() == 2 && !e->chargement(); }));
+  epuiserEvenements();
+  EXPECT_EQ(e->panier().nbLignesPanier(), 1);
+
+  champ->clear();
+  QTest::keyClicks(champ, "6001");
+  QTest::keyClick(champ, Qt::Key_Return, Qt::ShiftModifier);
+  ModifyProductDialog* d = nullptr;
+  ASSERT_TRUE(attendreQue([&] { return (d = e->findChild<ModifyProductDialog*>()) && d->isVisible(); }));
+  EXPECT_EQ(d->focusWidget(), d->findChild<QLineEdit*>("champQuantite"));
+  d->reject();
+  epuiserEvenements();
+
+  champ->setFocus();
+  QTest::keyClick(champ, Qt::Key_Return, Qt::ControlModifier);
+  ASSERT_TRUE(attendreQue([&] { return nav.courant() != e; }));
+  Pages::retirer("AppercuVentes");
 }
 
 TEST_F(EcranVentes, GardeRefuseeN_EcritRien) {

@@ -102,6 +102,8 @@ TEST_F(EcranServeur, ListeTuilesEtFigures) {
   ASSERT_TRUE(attendreQue([&] { return lignes(a).size() == 2; }));
   ASSERT_TRUE(attendreQue([&] { return !VentesServeurCaches::instance()._loadingProductIds.contains(a); }));
   EXPECT_EQ(texte(e, QStringLiteral("qteTuile_%1").arg(a)), "Qté: 1");
+  // The tile says what its line is due, discount taken off, as the basket's total counts it.
+  EXPECT_EQ(texte(e, QStringLiteral("totalTuile_%1").arg(a)), "Total: 12,50 USD");
   EXPECT_EQ(e->findChild<QPushButton*>(QStringLiteral("modifier_%1").arg(a))->text(), "Modifier");
   EXPECT_EQ(texte(e, "badgePanierServeur"), "2");
   EXPECT_EQ(e->nombreLignes(), 2);

@@ -69,7 +69,7 @@ QString montantProduit(const Row& produit, double montant, const QString& bureau
 
 QStringList detailsProduit(const Row& produit, const StatsProduit& commande, const QString& bureau) {
   QStringList d{QStringLiteral("Quantité : ") + montants::formatQuantiteFr(commande.totalCount),
-                QStringLiteral("Total: ") + montantProduit(produit, commande.totalMontant, bureau),
+                QStringLiteral("Total: ") + montantProduit(produit, commande.montantDu(), bureau),
                 QStringLiteral("Prix: ") +
                     montantProduit(produit, nombre(produit.value(QStringLiteral("pv"))), bureau)};
   if (produit.value(QStringLiteral("nature")).toString() != QLatin1String("Service"))

@@ -36,6 +36,8 @@ struct StatsProduit {
   double totalCount = 0;
   double totalMontant = 0;
   double remise = 0;
+  // What the product's lines are due: their amount less their discount.
+  double montantDu() const { return totalMontant - remise; }
 };
 using StatsPanier = QHash<QString, StatsProduit>;
 

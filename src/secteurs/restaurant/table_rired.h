@@ -20,6 +20,8 @@ struct StatsTable {
   double totalCount = 0;
   double remise = 0;
   double totalMontant = 0;
+  // What the product's lines are due: their amount less their discount.
+  double montantDu() const { return totalMontant - remise; }
 };
 
 // The reads of the standalone table order screen, on the local database or through the table order

@@ -115,7 +115,7 @@ void TuileTerminal::paint(QPainter* p, const QStyleOptionViewItem& option, const
     p->setPen(vert);
     p->drawText(
         QRect(gauche, y, largeur, hPetit), Qt::AlignLeft | Qt::AlignVCenter,
-        QStringLiteral("Total: ") + chiffresRestaurant::montantProduit(produit, s->totalMontant, _bureau));
+        QStringLiteral("Total: ") + chiffresRestaurant::montantProduit(produit, s->montantDu(), _bureau));
   }
 
   const QRect droite(r.right() - droiteLargeur - 10, r.top() + 8, droiteLargeur, r.height() - 16);
