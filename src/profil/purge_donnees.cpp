@@ -5,6 +5,7 @@
 
 #include "auth/mot_de_passe_local.h"
 #include "auth/preferences_protegees.h"
+#include "core/avis_ecriture.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
@@ -23,6 +24,12 @@ bool suppressionSurveillee(Executor& db, const QString& table) {
                                      "AND upper(sql) LIKE '% DELETE ON %' LIMIT 1"),
                       {table})
               .isEmpty();
+}
+
+// The worker's connection tells no one: the re-anchored journal and the zeroed stock go out. (Outside
+// the coroutine: GCC 12 mishandles brace lists in a coroutine body.)
+void signalerEcritures() {
+  AvisEcriture::signalerTables({QStringLiteral("entre_sorties"), QStringLiteral("produits")});
 }
 
 // Not a coroutine: no frame holds the job's lambda (GCC warns about a frame holding a type without
@@ -237,7 +244,9 @@ void PurgeDonnees::_deleteLocalData(Executor& db, const QString& idm) {
 QCoro::Task<std::optional<QString>> PurgeDonnees::effetLocalHorsFil(ActionPurge action, QString idm,
                                                                     QString idsuc) {
   co_await DatabaseService::instance().database();
-  co_return co_await purgeDonnees::surLeFil(action, idm, idsuc);
+  const std::optional<QString> recalage = co_await purgeDonnees::surLeFil(action, idm, idsuc);
+  purgeDonnees::signalerEcritures();
+  co_return recalage;
 }
 
 void PurgeDonnees::setLotSuppression(int lignes) { purgeDonnees::lotPurge = std::max(1, lignes); }
