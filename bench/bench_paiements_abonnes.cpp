@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QScrollArea>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <string>
 
@@ -93,8 +92,7 @@ double plancherBPA(const QString& chemin, const char* sql) {
   return ms;
 }
 
-QCoro::Task<> mesurerBPA(int& code) {
-  const QString chemin = DatabaseService::instance().cheminFichier();
+QCoro::Task<> mesurerBPA(int& code, QString chemin) {
   co_await DatabaseService::instance().database();
   paiementsAbonnes::Contexte c;
   c.idm = QStringLiteral("M1");
@@ -129,7 +127,6 @@ QCoro::Task<> mesurerBPA(int& code) {
   t0 = std::chrono::steady_clock::now();
   const Rows recu = co_await paiementsAbonnes::payer(c, abonneBPA(), dues, sommesBPA());
   const double msPaiement = msDepuisBench(t0);
-  DatabaseService::instance().close();
   const double plTotaux = plancherBPA(chemin, kSqlTotauxBPA);
   const double plRegistre = plancherBPA(chemin, kSqlAbonnesBPA) + plTotaux;
   const double plHistorique =
@@ -156,13 +153,10 @@ QCoro::Task<> mesurerBPA(int& code) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  silencerJournalBench();
-  QTemporaryDir donnees;
   // No server: the lines' pushes fail at once and change nothing measured.
   qputenv("MERUVA_SERVEUR", "http://127.0.0.1:9");
-  donneesBench(donnees, {{"idm", "M1"}, {"idsuc", "S1"}});
-  remplirBPA(baseMigreeBench());
-  return executerMesureBench(app, mesurerBPA, QStringLiteral("bench_paiements_abonnes"));
+  return lancerBench<QApplication>(argc, argv, PlateformeBench::OffscreenParDefaut,
+                                   {{"idm", "M1"}, {"idsuc", "S1"}, {"auto_sync_active", "non"}},
+                                   {.remplir = remplirBPA, .sansIndex = true}, mesurerBPA,
+                                   QStringLiteral("bench_paiements_abonnes"));
 }

@@ -19,6 +19,7 @@
 
 namespace {
 constexpr int kVentesBVB = 500000;
+constexpr int kEssaisBVB = 5;
 
 void remplirBVB(const QString& chemin) {
   sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());
@@ -38,10 +39,16 @@ void remplirBVB(const QString& chemin) {
     sqlite3_reset(st);
   }
   sqlite3_finalize(st);
-  exec(db,
-       "INSERT INTO sieges_engins (nom, etat, occupant, idm, id_suc, status, iu) VALUES ('A1', 'Disponible', "
-       "'', "
-       "'M1', 'S1', '0', 'S-A1')");
+  // A seat is sold once: each timed sale takes its own, and the floor one more.
+  for (int s = 1; s <= kEssaisBVB + 1; ++s) {
+    const std::string sql =
+        std::string("INSERT INTO sieges_engins (nom, etat, occupant, idm, id_suc, status, iu) VALUES ('A")
+            .append(std::to_string(s))
+            .append("', 'Disponible', '', 'M1', 'S1', '0', 'S-A")
+            .append(std::to_string(s))
+            .append("')");
+    exec(db, sql.c_str());
+  }
   exec(db, "COMMIT");
   sqlite3_close(db);
 }
@@ -52,7 +59,7 @@ double plancherBVB(const QString& chemin) {
   const auto t0 = std::chrono::steady_clock::now();
   exec(db, "BEGIN");
   exec(db, "INSERT INTO passagers (nom, idm, id_suc, iu, status) VALUES ('Nu', 'M1', 'S1', 'PNU', '0')");
-  exec(db, "UPDATE sieges_engins SET etat = 'Occupé', occupant = 'Nu', etat_sync = 'no' WHERE nom = 'A1'");
+  exec(db, "UPDATE sieges_engins SET etat = 'Occupé', occupant = 'Nu', etat_sync = 'no' WHERE nom = 'A6'");
   for (const char* iu : {"NU0", "NU0S1", "NU0S2"}) {
     const std::string sql = std::string(
                                 "INSERT INTO ventes (produit, idm, id_suc, iu, tableid) VALUES ('Nu', 'M1', "
@@ -69,8 +76,7 @@ double plancherBVB(const QString& chemin) {
 QCoro::Task<> mesurerBVB(int& code) {
   const QString chemin = DatabaseService::instance().cheminFichier();
   co_await DatabaseService::instance().database();
-  const Row siege =
-      DatabaseService::instance().rawQuery("SELECT * FROM sieges_engins WHERE nom = 'A1'").value(0);
+  const Rows sieges = DatabaseService::instance().rawQuery("SELECT * FROM sieges_engins ORDER BY id");
   const Rows services = {{{"iu", "SV1"}, {"libelle", "Bagage"}, {"montant", 2000}},
                          {{"iu", "SV2"}, {"libelle", "Colis"}, {"montant", QStringLiteral("1500,5")}}};
   {
@@ -83,7 +89,8 @@ QCoro::Task<> mesurerBVB(int& code) {
     std::printf("plan lu en %.1f ms\n", msDepuisBench(t0));
   }
   double pire = 0;
-  for (int essai = 0; essai < 5; ++essai) {
+  for (int essai = 0; essai < kEssaisBVB; ++essai) {
+    const Row& siege = sieges.at(essai);
     const auto t0 = std::chrono::steady_clock::now();
     const venteBillet::Vente v = venteBillet::construire(
         {QStringLiteral("Passager %1").arg(essai), QStringLiteral("0990"), QString(), 17000, siege, services},

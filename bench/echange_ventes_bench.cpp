@@ -2,8 +2,9 @@
 // answer written with the stock of its barcodes rebuilt, beside its floor (the same rows inserted by
 // bare sqlite3 in one transaction), and the erasure of 1,000,000 rows of the firm over the 33
 // tables, beside bare sqlite3's row deletes of the same rows on a copy of the file, then the same
-// erasure on a device that also holds another firm; exits non-zero when a goal is missed: the
-// answer under 20 s, the wipe of a one-firm device under 10 s.
+// erasure on a device that also holds another firm, each off the interface's thread with the
+// interface's longest pause; exits non-zero when a goal is missed: the answer under 20 s, the wipe of
+// a one-firm device within 1.2 times its floor, no pause of the interface past 100 ms.
 #include <sqlite3.h>
 
 #include <QCoreApplication>
@@ -26,7 +27,10 @@ int kLignesReponse = 50000;  // the first argument divides every volume (profili
 int kProduitsBranche = 5000;
 int kLignesPurge = 1000000;
 constexpr double kReponseMaxS = 20;
-constexpr double kPurgeMaxS = 10;
+// A million rows under some thirty indexes take as long as SQLite's own DELETE: the wipe runs off the
+// interface's thread in batches, and is held to that floor.
+constexpr double kPurgeMaxPlancher = 1.2;
+constexpr double kPurgePauseMaxMs = 100;
 
 QString codeEchange(int i) { return QStringLiteral("EV%1").arg(700000000 + i); }
 
@@ -148,6 +152,23 @@ double plancherPurgeMs(const QString& chemin) {
   return ms;
 }
 
+struct PurgeMesuree {
+  double secondes = 0;
+  double pauseMs = 0;  // the interface's longest pause meanwhile
+};
+
+// The whole-firm wipe as the wipe screen runs it.
+QCoro::Task<PurgeMesuree> purgeHorsFil() {
+  GuetteurPauseBench veille(5);
+  const auto t0 = std::chrono::steady_clock::now();
+  co_await PurgeDonnees::effetLocalHorsFil(ActionPurge::Tout, QStringLiteral("M1"), QStringLiteral("S1"));
+  PurgeMesuree m;
+  m.secondes = msDepuisBench(t0) / 1000;
+  veille.arreter();
+  m.pauseMs = veille.maxMs();
+  co_return m;
+}
+
 QCoro::Task<> mesurerEchange(int& code) {
   const QString chemin = baseMigreeBench();
   remplirProduits(chemin);
@@ -175,29 +196,33 @@ QCoro::Task<> mesurerEchange(int& code) {
   QFile::remove(copie);
   QFile::copy(chemin, copie);
   db = co_await DatabaseService::instance().database();
-  t0 = std::chrono::steady_clock::now();
-  PurgeDonnees::_deleteLocalData(*db, QStringLiteral("M1"));
-  const double purgeS = msDepuisBench(t0) / 1000;
+  const PurgeMesuree purge = co_await purgeHorsFil();
+  const double purgeS = purge.secondes, pauseMs = purge.pauseMs;
   const double plancherPurgeS = plancherPurgeMs(copie) / 1000;
   std::printf(
-      "Purge de %d lignes de l'entreprise : %.2f s (objectif < %.0f s ; plancher sqlite3 nu, DELETE ... "
-      "WHERE idm, %.2f s)\n",
-      kLignesPurge, purgeS, kPurgeMaxS, plancherPurgeS);
+      "Purge de %d lignes de l'entreprise, hors du fil de l'interface : %.2f s (objectif < %.1f fois le "
+      "plancher sqlite3 nu, DELETE ... WHERE idm, %.2f s), plus longue pause de l'interface %.0f ms "
+      "(objectif < %.0f ms)\n",
+      kLignesPurge, purgeS, kPurgeMaxPlancher, plancherPurgeS, pauseMs, kPurgePauseMaxMs);
   DatabaseService::instance().close();
   remplirPurge(chemin, 100);
   db = co_await DatabaseService::instance().database();
-  t0 = std::chrono::steady_clock::now();
-  PurgeDonnees::_deleteLocalData(*db, QStringLiteral("M1"));
-  const double mixteS = msDepuisBench(t0) / 1000;
-  std::printf("Purge de %d lignes sur un appareil qui tient une autre entreprise : %.2f s\n", kLignesPurge,
-              mixteS);
+  const PurgeMesuree mixte = co_await purgeHorsFil();
+  const double mixteS = mixte.secondes, pauseMixteMs = mixte.pauseMs;
+  std::printf(
+      "Purge de %d lignes sur un appareil qui tient une autre entreprise : %.2f s, plus longue pause %.0f "
+      "ms\n",
+      kLignesPurge, mixteS, pauseMixteMs);
   const Rows reste =
       db->rawQuery(QStringLiteral("SELECT (SELECT COUNT(*) FROM ventes WHERE idm = 'M1') + "
                                   "(SELECT COUNT(*) FROM entre_sorties WHERE idm = 'M1') AS n, "
                                   "(SELECT COUNT(*) FROM ventes WHERE idm = 'M2') AS autre"));
   const bool juste = ecrites == kLignesReponse && reste.first().value("n").toInt() == 0 &&
                      reste.first().value("autre").toInt() == 100;
-  code = juste && reponseS < kReponseMaxS && purgeS < kPurgeMaxS ? 0 : 1;
+  code = juste && reponseS < kReponseMaxS && purgeS < kPurgeMaxPlancher * plancherPurgeS &&
+                 pauseMs < kPurgePauseMaxMs && pauseMixteMs < kPurgePauseMaxMs
+             ? 0
+             : 1;
   std::printf("%s\n", code == 0 ? "Objectifs atteints" : "Objectif manqué");
 }
 }  // namespace

@@ -1,7 +1,8 @@
 // A large letting business: 500 monthly tenants, each with 24 months of rent rows and 3 deposit
 // movements. Times the tenants list's load (every tenant's balance and unpaid months, read one
-// tenant after the other) and one tenant's file, each beside the bare SQL read of the same rows.
-// Exits non-zero when the list takes 1 s or more, or the file 100 ms or more (medians).
+// tenant after the other in the floor, for the whole list at once by the service) and one tenant's
+// file, each beside the bare SQL read of the same rows. Exits non-zero when the list takes 1 s or more
+// or 1.5 times its floor, or the file 100 ms or more (medians).
 #include <sqlite3.h>
 
 #include "hotel_commun_bench.h"
@@ -28,6 +29,7 @@ constexpr int kPassesListeLB = 7;
 constexpr int kPassesFicheLB = 21;
 constexpr double kObjectifListeLB = 1000;
 constexpr double kObjectifFicheLB = 100;
+constexpr double kRapportListeLB = 1.5;  // the list beside its floor read tenant by tenant
 
 void remplirLB(const QString& chemin) {
   sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());
@@ -107,12 +109,43 @@ double plancherFicheLB(sqlite3* db, int id, std::size_t& octets) {
                   octets);
 }
 
+// The list's figures as the service now reads them for the whole list: the tenants, their first local
+// rows, the balances grouped by tenant and every live month.
+double plancherGroupeLB(sqlite3* db, std::size_t& octets) {
+  const std::string sucs =
+      "WITH RECURSIVE sucs(s) AS (SELECT MIN(id_suc) FROM %T WHERE idm = 'M1' UNION ALL SELECT (SELECT "
+      "MIN(id_suc) FROM %T WHERE idm = 'M1' AND id_suc > s) FROM sucs WHERE s IS NOT NULL) ";
+  const auto branches = [&](const std::string& table) {
+    std::string r = sucs;
+    for (std::size_t i; (i = r.find("%T")) != std::string::npos;) r.replace(i, 2, table);
+    return r;
+  };
+  return lireNuLB(
+             db,
+             "SELECT * FROM hotel_locataires WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0' ORDER BY "
+             "nom COLLATE NOCASE",
+             octets) +
+         lireNuLB(db, "SELECT iu, MIN(id) AS id FROM hotel_locataires WHERE idm = 'M1' GROUP BY iu", octets) +
+         lireNuLB(db,
+                  branches("hotel_garanties") +
+                      "SELECT g.id_locataire, SUM(CASE WHEN g.type = 'depot' THEN g.montant ELSE -g.montant "
+                      "END) FROM hotel_garanties g JOIN hotel_locataires l ON l.id = g.id_locataire WHERE "
+                      "g.idm = 'M1' AND g.id_suc IN (SELECT s FROM sucs WHERE s IS NOT NULL) AND g.status = "
+                      "'0' AND UPPER(TRIM(g.devise)) = UPPER(TRIM(l.devise)) GROUP BY g.id_locataire",
+                  octets) +
+         lireNuLB(db,
+                  branches("hotel_loyers") +
+                      "SELECT * FROM hotel_loyers WHERE idm = 'M1' AND id_suc IN (SELECT s FROM sucs WHERE s "
+                      "IS NOT NULL) AND status = '0' ORDER BY id_locataire, periode DESC",
+                  octets);
+}
+
 QCoro::Task<> mesurerLB(int& code, QString chemin) {
   co_await DatabaseService::instance().database();
   sqlite3* nu = nullptr;
   sqlite3_open(chemin.toUtf8().constData(), &nu);
   std::size_t octets = 0;
-  std::vector<double> liste, plancherListe, fiche, plancherFiche;
+  std::vector<double> liste, plancherListe, plancherGroupe, fiche, plancherFiche;
   HotelLocatairesScreen ecran;
   ecran.resize(1100, 800);
   ecran.show();
@@ -130,6 +163,7 @@ QCoro::Task<> mesurerLB(int& code, QString chemin) {
                         octets);
     for (int id = 1; id <= kLocatairesLB; ++id) p += plancherFicheLB(nu, id, octets);
     plancherListe.push_back(p);
+    plancherGroupe.push_back(plancherGroupeLB(nu, octets));
   }
   const Row locataire = ecran.locataires().value(ecran.locataires().size() / 2);
   HotelLocataireDetailScreen detail(locataire);
@@ -146,17 +180,21 @@ QCoro::Task<> mesurerLB(int& code, QString chemin) {
   // Never true: keeps the reads from being dropped by the optimiser.
   if (octets == std::size_t(-1)) std::fputs("", stderr);
   const double ml = medianeBench(liste), mf = medianeBench(fiche);
+  const double pl = medianeBench(plancherListe);
   std::printf(
       "liste des locataires (%lld locataires, %d mois chacun, %d mois impayés en tout) : médiane %.1f ms "
-      "(plancher SQL nu %.1f ms)\n",
-      static_cast<long long>(ecran.locataires().size()), kMoisLB, impayes, ml, medianeBench(plancherListe));
+      "(plancher SQL nu locataire par locataire %.1f ms, rapport %.2f, objectif < %.1f ; les mêmes "
+      "lectures groupées pour la liste %.1f ms)\n",
+      static_cast<long long>(ecran.locataires().size()), kMoisLB, impayes, ml, pl, ml / pl, kRapportListeLB,
+      medianeBench(plancherGroupe));
   std::printf(
       "fiche d'un locataire (%lld loyers, %lld mouvements) : médiane %.2f ms (plancher SQL nu %.2f ms)\n",
       static_cast<long long>(detail.loyers().size()), static_cast<long long>(detail.garanties().size()), mf,
       medianeBench(plancherFiche));
   code = 0;
-  horsObjectifBench(ml >= kObjectifListeLB || ecran.locataires().size() != kLocatairesLB, "liste",
-                    kObjectifListeLB, code);
+  horsObjectifBench(
+      ml >= kObjectifListeLB || ml >= kRapportListeLB * pl || ecran.locataires().size() != kLocatairesLB,
+      "liste", kObjectifListeLB, code);
   horsObjectifBench(mf >= kObjectifFicheLB || detail.loyers().size() != kMoisLB, "fiche", kObjectifFicheLB,
                     code);
 }

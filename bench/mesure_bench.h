@@ -25,6 +25,7 @@
 
 #include "core/chemins.h"
 #include "core/connexion_sqlite.h"
+#include "core/database_service.h"
 #include "core/fin_processus.h"
 #include "core/migration_service.h"
 #include "core/preferences_store.h"
@@ -188,6 +189,15 @@ inline int executerMesureBench(QCoreApplication& app, std::function<QCoro::Task<
   // Line by line even into a pipe or a log: a long run shows where it stands.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   int code = 1;
+  // Figures taken on a base the application refused (taken for a replaced file) mean nothing.
+  bool refusee = false;
+  const QMetaObject::Connection refus = QObject::connect(
+      &DatabaseService::instance(), &DatabaseService::fichierRemplace, &app, [&](const QString& message) {
+        if (!refusee)
+          std::printf("ÉCHEC : %s : base refusée par l'application : %s\n", qUtf8Printable(nom),
+                      qUtf8Printable(message));
+        refusee = true;
+      });
   QTimer::singleShot(0, [&] {
     auto tache = [](std::function<QCoro::Task<>(int&)> m, int& c, QString n) -> QCoro::Task<> {
       try {
@@ -206,7 +216,9 @@ inline int executerMesureBench(QCoreApplication& app, std::function<QCoro::Task<
   app.exec();
   // What the measure left under way (a screen's request) ends here, not suspended with the process.
   finProcessus::terminer();
-  return code;
+  QCoreApplication::sendPostedEvents();
+  QObject::disconnect(refus);
+  return refusee ? 1 : code;
 }
 
 using MesureBaseBench = std::function<QCoro::Task<>(int&, QString)>;

@@ -177,13 +177,14 @@ QCoro::Task<> mesurerCaisse(int& code) {
     }
   }
   std::printf(
-      "plan : %s\n(contrôle %.0f)\n",
+      "plan, toutes les succursales : %s\n(contrôle %.0f)\n",
       planBench(
           QStringLiteral(
               "SELECT COALESCE(c.categorie, 'x'), SUM(v.tot_pv) FROM ventes v LEFT JOIN (SELECT "
               "id_enligne, MIN(categorie) AS categorie FROM categories GROUP BY id_enligne) c ON "
-              "v.id_categorie = c.id_enligne WHERE v.status = '0' AND v.idm = 'M2' AND v.id_suc = 'S1' "
-              "AND date(v.date_operation) BETWEEN date('2024-06-01') AND date('2024-06-30') GROUP BY 1"))
+              "v.id_categorie = c.id_enligne WHERE v.status = '0' AND v.idm = 'M2' AND v.date_operation >= "
+              "'2024-06-01' AND v.date_operation < '2024-07-01' AND date(v.date_operation) BETWEEN "
+              "date('2024-06-01') AND date('2024-06-30') GROUP BY 1"))
           .toUtf8()
           .constData(),
       controle);

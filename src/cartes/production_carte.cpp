@@ -151,7 +151,11 @@ QCoro::Task<> genererMasse(QPointer<QWidget> ecran, DemandeMasse demande, DireCa
     if (eleve && demande.listes) listes = co_await demande.listes();
     cartes_masse::ConceptionMasse conception{base.model, base.palette, base.tweak, demande.modele,
                                              std::nullopt};
-    if (conception.modele) conception.ressources = RessourcesModele::charger(*conception.modele);
+    if (conception.modele) {
+      conception.ressources = RessourcesModele::charger(*conception.modele);
+      // Its font and two large backgrounds, then the first card that embeds them: each its own turn.
+      if (!co_await attendreTantQueVit(jeton.data(), std::chrono::milliseconds(0))) co_return;
+    }
     const QImage logo = QImage::fromData(octetsFichier(fileOrNull(base.logo)));
     auto complet = std::make_shared<DocumentCartes>(QStringLiteral("Cartes"));
     auto rectos = std::make_shared<DocumentCartes>(QStringLiteral("Cartes"));

@@ -1,13 +1,46 @@
 #include "profil/purge_donnees.h"
 
 #include <QDebug>
+#include <algorithm>
 
 #include "auth/mot_de_passe_local.h"
 #include "auth/preferences_protegees.h"
+#include "core/avis_ecriture.h"
+#include "core/connexion_sqlite.h"
+#include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/preferences_store.h"
+#include "core/travailleur_base.h"
 #include "stock/stock_service.h"
+
+namespace purgeDonnees {
+namespace {
+int lotPurge = 20000;
+
+// A trigger that must see each deleted row keeps SQLite from dropping the table's pages at once.
+bool suppressionSurveillee(Executor& db, const QString& table) {
+  return !db.rawQuery(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ? "
+                                     "AND upper(sql) LIKE '% DELETE ON %' LIMIT 1"),
+                      {table})
+              .isEmpty();
+}
+
+// The worker's connection tells no one: the re-anchored journal and the zeroed stock go out. (Outside
+// the coroutine: GCC 12 mishandles brace lists in a coroutine body.)
+void signalerEcritures() {
+  AvisEcriture::signalerTables({QStringLiteral("entre_sorties"), QStringLiteral("produits")});
+}
+
+// Not a coroutine: no frame holds the job's lambda (GCC warns about a frame holding a type without
+// linkage).
+QCoro::Task<std::optional<QString>> surLeFil(ActionPurge action, QString idm, QString idsuc) {
+  static TravailleurBase fil;
+  return fil.executer(
+      [action, idm, idsuc](ConnexionSqlite& c) { return PurgeDonnees::effetLocal(c, action, idm, idsuc); });
+}
+}  // namespace
+}  // namespace purgeDonnees
 
 namespace {
 const QString kSuppressionPurge = QStringLiteral("Erreur lors de la suppression: ");
@@ -26,17 +59,23 @@ QStringList branchesPurge(Executor& db, const QString& idm, const QString& idsuc
   return b;
 }
 
-// A table that holds only the firm's rows (the usual device) is emptied whole: SQLite then drops
-// its pages instead of deleting row by row.
+// A table that holds only the firm's rows (the usual device) is emptied whole when SQLite can drop its
+// pages; otherwise in bounded batches, each its own statement: a write of the interface waits for one
+// batch, never for the whole table.
 void supprimerPurge(Executor& db, const QString& table, const QString& idm) {
   const bool seule =
       db.rawQuery(QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" WHERE idm IS NOT ? LIMIT 1"),
                   {idm})
           .isEmpty();
-  if (seule)
+  if (seule && !purgeDonnees::suppressionSurveillee(db, table)) {
     db.rawUpdate(QStringLiteral("DELETE FROM ") + table);
-  else
-    db.rawUpdate(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE idm = ?"), {idm});
+    return;
+  }
+  const QString lot = QStringLiteral("DELETE FROM ") + table +
+                      QStringLiteral(" WHERE rowid IN (SELECT rowid FROM ") + table +
+                      QStringLiteral(" WHERE idm = ? LIMIT ?)");
+  while (db.rawUpdate(lot, {idm, purgeDonnees::lotPurge}) > 0) {
+  }
 }
 
 void supprimerPurge(Executor& db, const char* table, const QString& idm) {
@@ -201,6 +240,16 @@ void PurgeDonnees::_deleteLocalData(Executor& db, const QString& idm) {
     }
   }
 }
+
+QCoro::Task<std::optional<QString>> PurgeDonnees::effetLocalHorsFil(ActionPurge action, QString idm,
+                                                                    QString idsuc) {
+  co_await DatabaseService::instance().database();
+  const std::optional<QString> recalage = co_await purgeDonnees::surLeFil(action, idm, idsuc);
+  purgeDonnees::signalerEcritures();
+  co_return recalage;
+}
+
+void PurgeDonnees::setLotSuppression(int lignes) { purgeDonnees::lotPurge = std::max(1, lignes); }
 
 std::optional<QString> PurgeDonnees::_rebaselineStockLocal(Executor& db, const QString& idm,
                                                            const QString& idsuc) {

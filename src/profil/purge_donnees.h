@@ -49,7 +49,13 @@ class PurgeDonnees {
   // The erasures that touch stock re-anchor it: a failure there is given back, not thrown.
   static std::optional<QString> effetLocal(Executor& db, ActionPurge action, const QString& idm,
                                            const QString& idsuc);
+  // The same on a worker thread with its own connection: the interface runs on while a large device
+  // is emptied.
+  static QCoro::Task<std::optional<QString>> effetLocalHorsFil(ActionPurge action, QString idm,
+                                                               QString idsuc);
   static void _deleteLocalData(Executor& db, const QString& idm);
+  // Rows deleted per statement where a table is emptied row by row (20 000; tests lower it).
+  static void setLotSuppression(int lignes);
   // Re-anchors the stock journal of the device's branch and of every branch of the firm's
   // products; the error's text when one failed (the branches done stay done).
   static std::optional<QString> _rebaselineStockLocal(Executor& db, const QString& idm, const QString& idsuc);

@@ -282,10 +282,9 @@ QCoro::Task<> RestaurerPage::executer(ActionPurge action, QString motDePasse) {
     if (r.statutHttp != 200) {
       _showError(def.prefixeErreur + r.texte());
     } else {
-      Executor* apres = co_await DatabaseService::instance().database();
+      const std::optional<QString> recalage = co_await PurgeDonnees::effetLocalHorsFil(
+          action, idm, PreferencesStore::instance().texte(QStringLiteral("idsuc")));
       if (!self) co_return;
-      const std::optional<QString> recalage = PurgeDonnees::effetLocal(
-          *apres, action, idm, PreferencesStore::instance().texte(QStringLiteral("idsuc")));
       _showSuccess(def.succes);
       _playClickSound();
       if (recalage) {

@@ -167,10 +167,16 @@ Rows ReportService::lireLocal(QDate debut, QDate fin, const QString& idm, const 
     sql += QStringLiteral(" AND v.id_suc = ?");
     args << idsuc;
   }
-  sql += QStringLiteral(" AND date(") + JourneeCommerciale::axeActuel(QStringLiteral("v")) +
+  // The bare range lets the day index bound the lines read (all branches read every year otherwise);
+  // date() keeps its word on the lines inside it.
+  const QString axe = JourneeCommerciale::axeActuel(QStringLiteral("v"));
+  sql += QStringLiteral(" AND ") + axe + QStringLiteral(" >= ? AND ") + axe +
+         QStringLiteral(" < ? AND date(") + axe +
          QStringLiteral(
              ") BETWEEN date(?) AND date(?) GROUP BY categorie_nom, devise ORDER BY categorie_nom, devise");
-  args << debut.toString(QStringLiteral("yyyy-MM-dd")) << fin.toString(QStringLiteral("yyyy-MM-dd"));
+  const QString premier = debut.toString(QStringLiteral("yyyy-MM-dd"));
+  const QString dernier = fin.toString(QStringLiteral("yyyy-MM-dd"));
+  args << premier << fin.addDays(1).toString(QStringLiteral("yyyy-MM-dd")) << premier << dernier;
   return DatabaseService::instance().rawQuery(sql, args);
 }
 

@@ -323,3 +323,39 @@ TEST(HotelLoyersMois, MoisReellementImpayes) {
   EXPECT_EQ(longs.last(), "2039-12");
   horloge::reinitialiser();
 }
+
+// The list's figures read at once are those read tenant by tenant: a movement cancelled or in another
+// currency stays out of the balance, each tenant keeps its own months, newest first.
+TEST_F(HotelLocataires, ComptesDeLaListeCommeLocataireParLocataire) {
+  for (bool online : {false, true}) {
+    SCOPED_TRACE(online ? "en ligne" : "local");
+    enLigne(online);
+    HotelService s;
+    const QString a = attendre(s.saveLocataire(locataireLoc("Ama"), 200));
+    const QString b = attendre(s.saveLocataire(locataireLoc("Béa"), 0));
+    attendre(s.addGarantie(a, "deduction", "USD", "Casse", 30));
+    attendre(s.addGarantie(a, "deduction", "USD", "Annulée", 20));
+    attendre(s.annulerGarantie(attendre(s.getGaranties(a)).first().value("iu").toString()));
+    if (!online) attendre(s.addGarantie(b, "depot", "FC", "Caution en francs", 5000));
+    for (const char* periode : {"2025-01", "2025-03", "2025-02"})
+      attendre(s.enregistrerLoyer("USD", a, periode, 100, 40));
+    attendre(s.enregistrerLoyer("USD", b, "2025-02", 100, 100));
+
+    const Rows liste = attendre(s.getLocataires());
+    const ComptesLocatairesHotel c = attendre(s.comptesLocataires(liste));
+    ASSERT_EQ(liste.size(), 2);
+    for (const Row& l : liste) {
+      const QString iu = l.value("iu").toString();
+      EXPECT_EQ(montants::centimes(c.soldes.value(iu)), montants::centimes(attendre(s.soldeGarantie(iu))))
+          << iu.toStdString();
+      QStringList attendus, lus;
+      for (const Row& m : attendre(s.getLoyers(iu))) attendus << m.value("periode").toString();
+      for (const Row& m : c.loyers.value(iu)) lus << m.value("periode").toString();
+      EXPECT_EQ(lus, attendus) << iu.toStdString();
+    }
+    EXPECT_EQ(montants::centimes(c.soldes.value(a)), 17000);
+    EXPECT_EQ(montants::centimes(c.soldes.value(b)), 0);
+    EXPECT_EQ(c.loyers.value(a).size(), 3);
+    EXPECT_EQ(c.loyers.value(a).first().value("periode"), "2025-03");
+  }
+}

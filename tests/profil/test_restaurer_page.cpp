@@ -295,6 +295,27 @@ TEST_F(Restaurer, AppareilDUneSeuleEntreprise) {
   EXPECT_EQ(compte(QStringLiteral("SELECT COUNT(*) FROM clients WHERE idm = ''")), 1);
 }
 
+// Tables whose triggers see each deleted row go in batches, run after run until none is left, on the
+// worker's connection; the screen's own connection sees the result and writes on.
+TEST_F(Restaurer, ToutParLotsHorsDuFilDeLInterface) {
+  PurgeDonnees::setLotSuppression(2);
+  for (int i = 0; i < 7; ++i)
+    executer(QStringLiteral("INSERT INTO ventes (idm, id_suc, etat, iu) VALUES (?, 'S1', 'ok', ?)"),
+             {i < 6 ? "M1" : "M2", QStringLiteral("L%1").arg(i)});
+  for (int i = 0; i < 5; ++i)
+    executer(
+        QStringLiteral("INSERT INTO produits (produit, barcode, idm, id_suc) VALUES ('P', ?, 'M1', 'S1')"),
+        {QString::number(i)});
+  EXPECT_EQ(lancer(ActionPurge::Tout), QStringLiteral("Données supprimées avec succès!"));
+  PurgeDonnees::setLotSuppression(20000);
+  EXPECT_EQ(compte(QStringLiteral("SELECT COUNT(*) FROM ventes WHERE idm = 'M1'")), 0);
+  EXPECT_EQ(compte(QStringLiteral("SELECT COUNT(*) FROM ventes WHERE idm = 'M2'")), 1);
+  EXPECT_EQ(compte(QStringLiteral("SELECT COUNT(*) FROM produits")), 0);
+  executer(QStringLiteral(
+      "INSERT INTO produits (produit, barcode, idm, id_suc) VALUES ('Neuf', 'N', 'M1', 'S1')"));
+  EXPECT_EQ(compte(QStringLiteral("SELECT COUNT(*) FROM produits")), 1);
+}
+
 TEST_F(Restaurer, RecalageImpossibleMontreApresLeSucces) {
   peupler();
   executer(

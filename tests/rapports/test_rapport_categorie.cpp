@@ -104,6 +104,21 @@ TEST_F(RapportCategorieTest, LocalTotalsPerCategoryAndCurrency) {
   EXPECT_EQ(d.montant("Boissons", "USD"), 22.5);
 }
 
+// The period's first and last days count whole, times of day included; the days beside do not.
+TEST_F(RapportCategorieTest, PeriodTakesItsWholeFirstAndLastDays) {
+  const struct {
+    const char* date;
+    double pv;
+  } lignes[] = {{"2024-02-29 23:59:59", 1},  {"2024-03-01", 10},          {"2024-03-01 00:00:00", 20},
+                {"2024-03-31 23:59:59", 40}, {"2024-03-31T12:00:00", 80}, {"2024-04-01 00:00:00", 1000},
+                {"2024-04-01", 2000}};
+  for (const auto& l : lignes) vente(l.date, "USD", l.pv, 0, 1, {}, {}, "0", "S1", "7");
+  for (const QString& suc : {QStringLiteral("S1"), QString()})
+    EXPECT_EQ(local(QDate(2024, 3, 1), QDate(2024, 3, 31), suc).montant("Boissons", "USD"), 150)
+        << suc.toStdString();
+  EXPECT_EQ(local(QDate(2024, 3, 31), QDate(2024, 3, 31)).montant("Boissons", "USD"), 120);
+}
+
 TEST_F(RapportCategorieTest, BusinessDayAxisDecidesTheDay) {
   vente("2024-04-01", "USD", 10, 0, 1, {}, {}, "0", "S1", "7");
   partout("UPDATE ventes SET journee = '2024-03-31'");

@@ -145,21 +145,17 @@ QCoro::Task<bool> HotelLocatairesScreen::_lire(int demande) {
   QPointer<HotelLocatairesScreen> self(this);
   Rows liste = co_await _service.getLocataires();
   if (!self || demande != _demande) co_return false;
-  QHash<QString, double> soldes;
+  ComptesLocatairesHotel comptes = co_await _service.comptesLocataires(liste);
+  if (!self || demande != _demande) co_return false;
   QHash<QString, int> impayes;
-  // One tenant after the other: each read waits for the previous one.
   for (const Row& l : liste) {
     const QString iu = enTexte::champ(l, "iu");
-    if (iu.isEmpty()) continue;
-    soldes.insert(iu, co_await _service.soldeGarantie(iu));
-    if (!self || demande != _demande) co_return false;
-    const Rows loyers = co_await _service.getLoyers(iu);
-    if (!self || demande != _demande) co_return false;
-    impayes.insert(iu, int(loyersMois::moisImpayesReels(l, loyers).size()));
+    if (!iu.isEmpty())
+      impayes.insert(iu, int(loyersMois::moisImpayesReels(l, comptes.loyers.value(iu)).size()));
   }
   _role = PreferencesStore::instance().texte(QStringLiteral("role"));
   _locataires = std::move(liste);
-  _soldes = std::move(soldes);
+  _soldes = std::move(comptes.soldes);
   _impayes = std::move(impayes);
   co_return true;
 }

@@ -78,6 +78,12 @@ struct SoldesFactureHotel {
   QList<QPair<QString, double>> soldes;
 };
 
+// The listed tenants' deposit balances and live rent months (newest first), by tenant `iu`.
+struct ComptesLocatairesHotel {
+  QHash<QString, double> soldes;
+  QHash<QString, Rows> loyers;
+};
+
 // What a stay owes, per currency, the stay's currency first: its room and every consumption, less its
 // invoices' discounts and every payment tied to it, whichever screen took it (the stay's own, its
 // settled consumptions, its invoices' instalments).
@@ -369,6 +375,9 @@ class HotelService {
   QCoro::Task<> annulerGarantie(QString iu);
   // Deposits less every other live movement; may be negative.
   QCoro::Task<double> soldeGarantie(QString iuLocataire);
+  // The same balances and the months of getLoyers for every tenant listed: locally two statements for
+  // the whole list, online a request of each per tenant.
+  QCoro::Task<ComptesLocatairesHotel> comptesLocataires(Rows locataires);
   // Throws when taking `montant` off the tenant's deposit would bring its balance below 0.
   QCoro::Task<> verifierRetraitGarantie(QString iuLocataire, double montant, QString devise);
   QCoro::Task<QString> enregistrerGarantieVente(QString nom, QString tel, QString devise, QString iuLocataire,

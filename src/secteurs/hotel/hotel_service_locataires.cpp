@@ -45,6 +45,20 @@ const QString kSqlGaranties = parBranche(
     "hotel_garanties",
     "SELECT * FROM hotel_garanties WHERE idm = ?1 AND id_suc IN (SELECT s FROM sucs WHERE s IS NOT NULL) AND "
     "status = '0' AND id_locataire = ?2 ORDER BY id DESC");
+// The whole list's balances and months at once: a tenant's rows point to the first local row of its
+// `iu`, and a balance counts only the movements in the tenant's currency, as soldeGarantie does.
+const QString kSqlIdsLocaux =
+    QStringLiteral("SELECT iu, MIN(id) AS id FROM hotel_locataires WHERE idm = ? GROUP BY iu");
+const QString kSqlSoldes = parBranche(
+    "hotel_garanties",
+    "SELECT g.id_locataire AS id, COALESCE(SUM(CASE WHEN g.type = 'depot' THEN COALESCE(g.montant, 0) ELSE "
+    "-COALESCE(g.montant, 0) END), 0) AS solde FROM hotel_garanties g JOIN hotel_locataires l ON l.id = "
+    "g.id_locataire WHERE g.idm = ?1 AND g.id_suc IN (SELECT s FROM sucs WHERE s IS NOT NULL) AND "
+    "g.status = '0' AND UPPER(TRIM(g.devise)) = UPPER(TRIM(l.devise)) GROUP BY g.id_locataire");
+const QString kSqlTousLoyers = parBranche(
+    "hotel_loyers",
+    "SELECT * FROM hotel_loyers WHERE idm = ?1 AND id_suc IN (SELECT s FROM sucs WHERE s IS NOT NULL) AND "
+    "status = '0' ORDER BY id_locataire, periode DESC");
 // A cancelled month starts afresh: only a live row of the month is taken up.
 const QString kSqlMois = QStringLiteral(
     "SELECT id, montant_paye, deduit_garantie, paiements_json FROM hotel_loyers WHERE idm = ? AND "
@@ -490,6 +504,44 @@ QCoro::Task<double> HotelService::soldeGarantie(QString iuLocataire) {
   const QVariantList args{_idm, _idLocalLocataire(iuLocataire)};
   const Rows r = DatabaseService::instance().rawQuery(hotelServiceLocataires::kSqlSolde, args);
   co_return r.isEmpty() ? 0.0 : hotelCalculs::nombre(r.first().first());
+}
+
+QCoro::Task<ComptesLocatairesHotel> HotelService::comptesLocataires(Rows locataires) {
+  _ensure();
+  ComptesLocatairesHotel c;
+  if (online()) {
+    for (const Row& l : locataires) {
+      const QString iu = enTexte::champ(l, "iu");
+      if (iu.isEmpty()) continue;
+      c.soldes.insert(iu, co_await soldeGarantie(iu));
+      c.loyers.insert(iu, co_await getLoyers(iu));
+    }
+    co_return c;
+  }
+  co_await DatabaseService::instance().database();
+  DatabaseService& db = DatabaseService::instance();
+  const QVariantList firme{_idm};
+  QHash<qint64, QString> iuDe;
+  for (const Row& r : db.rawQuery(hotelServiceLocataires::kSqlIdsLocaux, firme))
+    iuDe.insert(r.value(QStringLiteral("id")).toLongLong(), enTexte::champ(r, "iu"));
+  QHash<qint64, double> soldes;
+  for (const Row& r : db.rawQuery(hotelServiceLocataires::kSqlSoldes, firme))
+    soldes.insert(r.value(QStringLiteral("id")).toLongLong(),
+                  hotelCalculs::nombre(r.value(QStringLiteral("solde"))));
+  QHash<QString, Rows> loyers;
+  for (const Row& r : db.rawQuery(hotelServiceLocataires::kSqlTousLoyers, firme)) {
+    const auto iu = iuDe.constFind(r.value(QStringLiteral("id_locataire")).toLongLong());
+    if (iu != iuDe.cend()) loyers[*iu].append(r);
+  }
+  QHash<QString, qint64> idDe;
+  for (auto it = iuDe.cbegin(); it != iuDe.cend(); ++it) idDe.insert(it.value(), it.key());
+  for (const Row& l : locataires) {
+    const QString iu = enTexte::champ(l, "iu");
+    if (iu.isEmpty()) continue;
+    c.soldes.insert(iu, soldes.value(idDe.value(iu)));
+    c.loyers.insert(iu, loyers.value(iu));
+  }
+  co_return c;
 }
 
 QCoro::Task<QString> HotelService::enregistrerGarantieVente(QString nom, QString tel, QString devise,
