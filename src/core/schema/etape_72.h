@@ -3,4 +3,4 @@
 #include "core/schema/etape_schema.h"
 
 // The open basket lines of one product, which the shop's other tills ask the serving post for.
-MERUVA_ETAPE_SCHEMA(74)
+MERUVA_ETAPE_SCHEMA(72)
