@@ -1,5 +1,6 @@
 #include <QDateTime>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 
 #include "serveur_essai/endpoint_utilisateurs_base.h"
@@ -29,35 +30,23 @@ QJsonArray lignesJsonAuthEssai(const Rows& lignes) {
   return a;
 }
 
-// What an administrator saved through api_journee_commerciale.php, for every device of the firm.
-QJsonObject journeeReglagesEssai(ServeurEssai& serveur, const QString& idm) {
+// What an administrator saved for the firm among `cles`: the business day through
+// api_journee_commerciale.php, the invoice settings through api_facture_reglages.php.
+QJsonObject reglagesEntrepriseEssai(ServeurEssai& serveur, const QString& idm, const QStringList& cles) {
   QJsonObject o;
   serveur.avecBase([&](ConnexionSqlite& base) {
     if (base.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'reglages_entreprise'"))
             .isEmpty())
       return;
+    const QString liste =
+        QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(cles)).toJson(QJsonDocument::Compact));
     for (const Row& l :
          base.rawQuery(QStringLiteral("SELECT cle, valeur FROM reglages_entreprise WHERE idm = ? "
-                                      "AND cle IN ('jc_actif', 'jc_heure', 'jc_depuis')"),
-                       {idm}))
+                                      "AND cle IN (SELECT value FROM json_each(?))"),
+                       {idm, liste}))
       o.insert(l.value(QStringLiteral("cle")).toString(), l.value(QStringLiteral("valeur")).toString());
   });
   return o;
-}
-
-// The invoice settings an administrator saved through api_facture_reglages.php: they stand above the
-// user record's own, so that every device of the firm signs in with the firm's working currency.
-void reglagesFactureEssai(ServeurEssai& serveur, const QString& idm, QJsonObject& reponse) {
-  serveur.avecBase([&](ConnexionSqlite& base) {
-    if (base.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'reglages_entreprise'"))
-            .isEmpty())
-      return;
-    for (const Row& l :
-         base.rawQuery(QStringLiteral("SELECT cle, valeur FROM reglages_entreprise WHERE idm = ? "
-                                      "AND cle IN ('devise', 'convertir_enfc')"),
-                       {idm}))
-      reponse.insert(l.value(QStringLiteral("cle")).toString(), l.value(QStringLiteral("valeur")).toString());
-  });
 }
 
 // The desk rules an administrator saved through api_change_reglages.php.
@@ -84,12 +73,18 @@ ReponseHttp signinEssai(ServeurEssai& serveur, const RequeteHttp& r) {
       serveur.avecBase([&](ConnexionSqlite& base) { return utilisateurs_essai::verifier(base, email, mdp); });
   if (!u) return reponseEssai::refus(QStringLiteral("Email ou mot de passe incorrect."));
   QJsonObject reponse = utilisateurs_essai::reponseConnexion(*u, mdp);
-  reglagesFactureEssai(serveur, u->value(QStringLiteral("idm")).toString(), reponse);
-  const QJsonObject journee = journeeReglagesEssai(serveur, u->value(QStringLiteral("idm")).toString());
+  const QString idm = u->value(QStringLiteral("idm")).toString();
+  // The firm's invoice settings stand above the user record's own, so that every device of the firm
+  // signs in with the firm's working currency.
+  const QJsonObject facture =
+      reglagesEntrepriseEssai(serveur, idm, {QStringLiteral("devise"), QStringLiteral("convertir_enfc")});
+  for (auto it = facture.begin(); it != facture.end(); ++it) reponse.insert(it.key(), it.value());
+  const QJsonObject journee = reglagesEntrepriseEssai(
+      serveur, idm, {QStringLiteral("jc_actif"), QStringLiteral("jc_heure"), QStringLiteral("jc_depuis")});
   if (!journee.isEmpty()) reponse.insert(QStringLiteral("journee_reglages"), journee);
-  const QJsonObject fidelite = fideliteReglagesEssai(serveur, u->value(QStringLiteral("idm")).toString());
+  const QJsonObject fidelite = fideliteReglagesEssai(serveur, idm);
   if (!fidelite.isEmpty()) reponse.insert(QStringLiteral("fidelite_reglages"), fidelite);
-  const QJsonObject change = changeReglagesEssai(serveur, u->value(QStringLiteral("idm")).toString());
+  const QJsonObject change = changeReglagesEssai(serveur, idm);
   if (!change.isEmpty()) reponse.insert(QStringLiteral("change_reglages"), change);
   return ReponseHttp::json(reponse);
 }

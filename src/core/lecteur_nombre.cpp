@@ -44,6 +44,18 @@ std::optional<qint64> entierDe(const QVariant& v, bool tronquer) {
 
 }  // namespace
 
+namespace lecteurNombreCpp {
+namespace {
+// "Champ : raison", or the reason alone with its first letter raised when no field is named.
+lecteurNombre::MontantSaisi refusDuChamp(const QString& champ, const QString& raison) {
+  lecteurNombre::MontantSaisi m;
+  m.refus =
+      champ.isEmpty() ? raison.left(1).toUpper() + raison.mid(1) : champ + QStringLiteral(" : ") + raison;
+  return m;
+}
+}  // namespace
+}  // namespace lecteurNombreCpp
+
 namespace lecteurNombre {
 
 std::optional<double> lire(const QString& texte) {
@@ -191,10 +203,7 @@ double exiger(const QVariant& v, const QString& champ) {
 MontantSaisi montant(const QString& texte, const QString& champ, const ReglesMontant& regles) {
   const QString t = texte.trimmed();
   const auto refus = [&champ](const QString& raison) {
-    MontantSaisi m;
-    m.refus =
-        champ.isEmpty() ? raison.left(1).toUpper() + raison.mid(1) : champ + QStringLiteral(" : ") + raison;
-    return m;
+    return lecteurNombreCpp::refusDuChamp(champ, raison);
   };
   if (t.isEmpty()) {
     if (regles.videVautZero) return MontantSaisi{0.0, {}};
@@ -217,10 +226,7 @@ MontantSaisi montant(const QString& texte, const QString& champ, const ReglesMon
 MontantSaisi quantite(const QString& texte, const QString& champ, const ReglesQuantite& regles) {
   const QString t = texte.trimmed();
   const auto refus = [&champ](const QString& raison) {
-    MontantSaisi m;
-    m.refus =
-        champ.isEmpty() ? raison.left(1).toUpper() + raison.mid(1) : champ + QStringLiteral(" : ") + raison;
-    return m;
+    return lecteurNombreCpp::refusDuChamp(champ, raison);
   };
   if (t.isEmpty()) return refus(QStringLiteral("quantité requise."));
   const std::optional<double> v = lire(t);
