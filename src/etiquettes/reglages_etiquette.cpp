@@ -7,7 +7,6 @@
 #include "core/chemins.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
-#include "etiquettes/etiquette_pdf.h"
 
 namespace reglagesEtiquette {
 namespace {
