@@ -19,6 +19,7 @@
 #include "outils_bench.h"
 #include "secteurs/cooperative/echange_membres.h"
 #include "secteurs/cooperative/membres_service.h"
+#include "secteurs/cooperative/photos_membres.h"
 #include "serveur_essai/serveur_essai.h"
 #include "sql_nu_bench.h"
 
@@ -149,7 +150,7 @@ QCoro::Task<> preparerEtMesurerCB(QString chemin, int& code) {
   MembresService::checkAndCreateTable();
   DatabaseService::instance().close();
   remplirCB(chemin);
-  photosCB(MembresService::dossierPhotos());
+  photosCB(photos_membres::dossierPhotos());
   co_await DatabaseService::instance().init();
   co_await mesurerCB(code);
 }

@@ -89,7 +89,10 @@ QCoro::Task<bool> AdminGuard::verifier(QWidget* contexte, QString raison) {
     propre = PreferencesProtegees::lire(PreferencesProtegees::kPassword).value_or(QString());
   QPointer<QWidget> ecran(contexte);
   if (!ecran || !ecran->isVisible()) co_return false;
-  co_return co_await DialogueAdminGuard::demander(ecran.data(), raison, mdpAdmin, propre);
+  DialogueAdminGuard::Accepte accepte = [mdpAdmin, propre](const QString& saisi) {
+    return _correspond(saisi, mdpAdmin, propre);
+  };
+  co_return co_await DialogueAdminGuard::demander(ecran.data(), raison, std::move(accepte));
 }
 
 QCoro::Task<bool> AdminGuard::enregistrer(bool exiger, QString motDePasse) {

@@ -11,7 +11,6 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "auth/admin_guard.h"
 #include "ui/barre_message.h"
 #include "ui/bouton.h"
 #include "ui/defilement.h"
@@ -21,9 +20,8 @@ namespace {
 QPointer<DialogueAdminGuard> dialogueGardeOuvert;
 }  // namespace
 
-DialogueAdminGuard::DialogueAdminGuard(QWidget* parent, const QString& raison, QString mdpAdmin,
-                                       QString mdpPropre)
-    : QDialog(parent), _mdpAdmin(std::move(mdpAdmin)), _mdpPropre(std::move(mdpPropre)) {
+DialogueAdminGuard::DialogueAdminGuard(QWidget* parent, const QString& raison, Accepte accepte)
+    : QDialog(parent), _accepte(std::move(accepte)) {
   setObjectName(QStringLiteral("dialogueAdminGuard"));
   setWindowTitle(QStringLiteral("Autorisation Admin"));
   setModal(true);
@@ -90,13 +88,12 @@ DialogueAdminGuard::DialogueAdminGuard(QWidget* parent, const QString& raison, Q
 
   connect(annuler, &QPushButton::clicked, this, [this] { done(0); });
   connect(valider, &QPushButton::clicked, this, &DialogueAdminGuard::valider);
-  connect(_champ, &QLineEdit::returnPressed, this,
-          [this] { done(AdminGuard::_correspond(_champ->text(), _mdpAdmin, _mdpPropre) ? 1 : 0); });
+  connect(_champ, &QLineEdit::returnPressed, this, [this] { done(_accepte(_champ->text()) ? 1 : 0); });
   _champ->setFocus();
 }
 
 void DialogueAdminGuard::valider() {
-  if (AdminGuard::_correspond(_champ->text(), _mdpAdmin, _mdpPropre)) {
+  if (_accepte(_champ->text())) {
     done(1);
     return;
   }
@@ -106,9 +103,8 @@ void DialogueAdminGuard::valider() {
 
 DialogueAdminGuard* DialogueAdminGuard::ouvert() { return dialogueGardeOuvert.data(); }
 
-QCoro::Task<bool> DialogueAdminGuard::demander(QWidget* parent, QString raison, QString mdpAdmin,
-                                               QString mdpPropre) {
-  QPointer<DialogueAdminGuard> d = new DialogueAdminGuard(parent, raison, mdpAdmin, mdpPropre);
+QCoro::Task<bool> DialogueAdminGuard::demander(QWidget* parent, QString raison, Accepte accepte) {
+  QPointer<DialogueAdminGuard> d = new DialogueAdminGuard(parent, raison, std::move(accepte));
   dialogueGardeOuvert = d;
   d->open();
   d->champ()->setFocus();

@@ -11,7 +11,6 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "auth/mot_de_passe_oublie_screen.h"
 #include "auth/recuperation_icones.h"
 #include "auth/recuperation_service.h"
 #include "auth/suivi_paiement_sms.h"
@@ -37,10 +36,10 @@ const QColor kSmsBleuGris(0x54, 0x6E, 0x7A);
 const QColor kSmsOrange(0xEF, 0x6C, 0x00);
 }  // namespace
 
-CreditSmsSheet::CreditSmsSheet(MotDePasseOublieScreen* ecran, const QString& idm, const QString& telephone,
-                               double prixSms)
+CreditSmsSheet::CreditSmsSheet(QWidget* ecran, MessageEcran messageEcran, const QString& idm,
+                               const QString& telephone, double prixSms)
     : QWidget(ecran),
-      _ecran(ecran),
+      _messageEcran(std::move(messageEcran)),
       _idm(idm),
       _telephone(telephone),
       _quantite(recuperation::quantiteAnnoncee(prixSms)),
@@ -289,21 +288,18 @@ QCoro::Task<> CreditSmsSheet::apresPaiement(quint64 generation) {
 
 QCoro::Task<bool> CreditSmsSheet::verifierApresPaiement() {
   QPointer<CreditSmsSheet> self(this);
-  QPointer<MotDePasseOublieScreen> ecran = _ecran;
+  const MessageEcran messageEcran = _messageEcran;
   const QString telephone = _telephone;  // the account's number, whoever paid
   try {
     const ChampsFormulaire champs{{QString::fromUtf8("action"), QString::fromUtf8("recover_sms")},
                                   {QString::fromUtf8("telephone"), telephone}};
     const QJsonObject r = co_await recuperation::poster(champs);
     if (!serveur::status(r)) co_return false;
-    if (ecran) {
-      QString m = serveur::texte(r.value(QString::fromUtf8("message")));
-      if (m.isEmpty())
-        m = QString::fromUtf8("Vos identifiants ont été envoyés par SMS au ") + telephone +
-            QString::fromUtf8(".");
-      ecran->messageBas(QString::fromUtf8("Achat réussi. ") + m + recuperation::messageSolde(r),
-                        theme::kVertSucces);
-    }
+    QString m = serveur::texte(r.value(QString::fromUtf8("message")));
+    if (m.isEmpty())
+      m = QString::fromUtf8("Vos identifiants ont été envoyés par SMS au ") + telephone +
+          QString::fromUtf8(".");
+    messageEcran(QString::fromUtf8("Achat réussi. ") + m + recuperation::messageSolde(r), theme::kVertSucces);
     co_return true;
   } catch (const std::exception&) {
     co_return false;

@@ -4,9 +4,9 @@
 #include <QColor>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 class BoutonOccupe;
-class MotDePasseOublieScreen;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -16,12 +16,15 @@ class SuiviPaiementSms;
 
 // The SMS credit purchase sheet over the lost-password screen: a 1.5 $ pack paid by mobile money,
 // the payment followed on the gateway every 5 s for 90 s, then the credentials asked for again.
+// The sending of the credentials is told on the screen below, even once the sheet is closed.
 class CreditSmsSheet : public QWidget {
   Q_OBJECT
  public:
   static const QString kTexteDelai;
+  using MessageEcran = std::function<void(const QString& texte, const QColor& fond)>;
 
-  CreditSmsSheet(MotDePasseOublieScreen* ecran, const QString& idm, const QString& telephone, double prixSms);
+  CreditSmsSheet(QWidget* ecran, MessageEcran messageEcran, const QString& idm, const QString& telephone,
+                 double prixSms);
   ~CreditSmsSheet() override;
   void ouvrir();
 
@@ -55,7 +58,7 @@ class CreditSmsSheet : public QWidget {
   void redessiner();
   void placer();
 
-  QPointer<MotDePasseOublieScreen> _ecran;
+  MessageEcran _messageEcran;
   QString _idm;
   QString _telephone;
   int _quantite;

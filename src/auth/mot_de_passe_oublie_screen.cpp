@@ -351,7 +351,13 @@ void MotDePasseOublieScreen::requestHelp() {
 }
 
 CreditSmsSheet* MotDePasseOublieScreen::openPurchaseSheet(const QString& idm, const QString& telephone) {
-  auto* feuille = new CreditSmsSheet(this, idm, telephone, _prixSms);
+  QPointer<MotDePasseOublieScreen> self(this);
+  auto* feuille = new CreditSmsSheet(
+      this,
+      [self](const QString& texte, const QColor& fond) {
+        if (self) self->messageBas(texte, fond);
+      },
+      idm, telephone, _prixSms);
   feuille->ouvrir();
   return feuille;
 }

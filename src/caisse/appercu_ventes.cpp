@@ -507,7 +507,10 @@ QCoro::Task<bool> AppercuVentes::calculerSoldeClient(QString client) {
 }
 
 DialoguePaiement* AppercuVentes::_showModal() {
-  if (!_dialogue) _dialogue = new DialoguePaiement(this);
+  if (!_dialogue) {
+    _dialogue = new DialoguePaiement(this);
+    connect(this, &AppercuVentes::traitementChange, _dialogue, &DialoguePaiement::setTraitement);
+  }
   _dialogue->ouvrir();
   return _dialogue;
 }

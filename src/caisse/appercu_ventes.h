@@ -10,6 +10,7 @@
 #include "caisse/dialogue_paiement.h"
 #include "caisse/fidelite_vente.h"
 #include "caisse/finalisation_vente.h"
+#include "caisse/panier_paiement.h"
 
 class QLabel;
 class QPushButton;
@@ -20,45 +21,41 @@ class BoutonOccupe;
 // The checkout: the open basket of the signed-in user (or of the restaurant table in `iu`), its
 // totals per currency, and the way to its payment. It takes no arguments and reads the signed-in
 // context itself; online-only devices read and write through the checkout endpoint.
-class AppercuVentes : public QWidget {
+class AppercuVentes : public QWidget, public PanierPaiement {
   Q_OBJECT
  public:
   explicit AppercuVentes(QWidget* parent = nullptr);
   ~AppercuVentes() override;
 
-  // The values typed in the payment dialog; they outlive the dialog.
-  SaisieFinalisation saisie;
-  // The client's loyalty and this basket's points.
-  EtatFidelite fid;
-
   const Rows& ventes() const { return _ventes; }
   const TotauxPanier& totaux() const { return _totaux; }
   QString numeroFacture() const { return _etat->numeroFacture; }
-  const QStringList& modesPaiement() const { return _modesPaiement; }
+  QWidget* vue() override { return this; }
+  const QStringList& modesPaiement() const override { return _modesPaiement; }
   bool charge() const { return _charge; }
-  const ContextePanier& contexte() const { return _ctx; }
-  bool enLigne() const { return _internetOnly == QLatin1String("oui"); }
-  QString ventesCreditActif() const { return _ventesCreditActif; }
+  const ContextePanier& contexte() const override { return _ctx; }
+  bool enLigne() const override { return _internetOnly == QLatin1String("oui"); }
+  QString ventesCreditActif() const override { return _ventesCreditActif; }
   bool _isProcessing() const { return _processing; }
 
-  double montantAPayer() const;
-  QString _deviseAffichageTotal() const;
+  double montantAPayer() const override;
+  QString _deviseAffichageTotal() const override;
 
   // The full finalisation: true when the sale was recorded. Raises the error of a failed step
   // after showing it.
-  QCoro::Task<bool> _handleSave(QString client, QString telephone);
+  QCoro::Task<bool> _handleSave(QString client, QString telephone) override;
   // The quick validation: closes the basket as paid and opens the receipt screen.
-  QCoro::Task<> _handleIgnore();
+  QCoro::Task<> _handleIgnore() override;
   // The payment dialog, created on first use.
   DialoguePaiement* _showModal();
   DialoguePaiement* dialogue() const { return _dialogue; }
   // The basket's points into `fid`; only the latest request's answer is kept.
-  QCoro::Task<> calculerSommePointsVentesOptimise();
+  QCoro::Task<> calculerSommePointsVentesOptimise() override;
   // The client's balance into `fid` (latest request only); false when a later load replaced it.
-  QCoro::Task<bool> calculerSoldeClient(QString client);
+  QCoro::Task<bool> calculerSoldeClient(QString client) override;
   EntreePoints entreePoints() const;
   // The request of the checkout (swapped by tests).
-  QCoro::Task<QJsonValue> _callApi(QString action, ChampsAppercu champs);
+  QCoro::Task<QJsonValue> _callApi(QString action, ChampsAppercu champs) override;
 
  Q_SIGNALS:
   void chargementTermine();
@@ -98,6 +95,4 @@ class AppercuVentes : public QWidget {
   QVBoxLayout* _blocTotaux = nullptr;
   BoutonOccupe* _terminer = nullptr;
   QPointer<DialoguePaiement> _dialogue;
-
-  friend class DialoguePaiement;
 };

@@ -17,8 +17,8 @@
 #include <cmath>
 
 #include "auth/permissions_utilisateur.h"
-#include "caisse/appercu_ventes.h"
 #include "caisse/fidelite_vente.h"
+#include "caisse/panier_paiement.h"
 #include "core/conversion_devise.h"
 #include "core/database_service.h"
 #include "core/devises_entreprise.h"
@@ -91,9 +91,9 @@ void placerEnBas(QDialog* d, int largeurMax, int hauteur) {
 
 namespace {
 // Finishes the sale once the gateway confirmed the payment: the payment is full.
-QCoro::Task<bool> finaliserApresPaiementMobile(QPointer<AppercuVentes> ecran, QString nom, QString telephone,
-                                               double montant) {
-  if (!ecran) co_return false;
+QCoro::Task<bool> finaliserApresPaiementMobile(QPointer<QWidget> vue, PanierPaiement* ecran, QString nom,
+                                               QString telephone, double montant) {
+  if (!vue) co_return false;
   ecran->saisie.montant = QString::number(montant, 'f', 2);
   co_return co_await ecran->_handleSave(nom, telephone);
 }
@@ -135,8 +135,8 @@ bool DialoguePaiement::secteurAvecMontant(const QString& s) {
   return l.contains(s);
 }
 
-DialoguePaiement::DialoguePaiement(AppercuVentes* ecran)
-    : QDialog(ecran, Qt::FramelessWindowHint | Qt::Dialog), _ecran(ecran) {
+DialoguePaiement::DialoguePaiement(PanierPaiement* ecran)
+    : QDialog(ecran->vue(), Qt::FramelessWindowHint | Qt::Dialog), _ecran(ecran) {
   setObjectName(QStringLiteral("dialoguePaiement"));
   setAttribute(Qt::WA_StyledBackground);
   setProperty("role", "feuille");
@@ -389,13 +389,14 @@ DialoguePaiement::DialoguePaiement(AppercuVentes* ecran)
           [this] { lancerTache(_ecran->_handleIgnore(), QStringLiteral("Validation rapide")); });
   connect(_enregistrer, &QPushButton::clicked, this,
           [this] { lancerTache(validateAndSubmit(), QStringLiteral("Validation de la vente")); });
-  connect(_ecran, &AppercuVentes::traitementChange, this, [this](bool enCours) {
-    for (auto* b : {_ignorer, _enregistrer, _enregistrerSimple}) b->setOccupe(enCours);
-  });
 
   clavier::premierFocus(this, _client);
   clavier::actionPrincipale(this, QList<QAbstractButton*>{_enregistrer, _enregistrerSimple});
   clavier::retour(this);
+}
+
+void DialoguePaiement::setTraitement(bool enCours) {
+  for (auto* b : {_ignorer, _enregistrer, _enregistrerSimple}) b->setOccupe(enCours);
 }
 
 void DialoguePaiement::ouvrir() {
@@ -407,9 +408,10 @@ void DialoguePaiement::ouvrir() {
     lancerTache(
         [](QPointer<DialoguePaiement> d, QString nom) -> QCoro::Task<> {
           if (!d) co_return;
-          QPointer<AppercuVentes> e(d->_ecran);
+          PanierPaiement* e = d->_ecran;
+          QPointer<QWidget> vue(e->vue());
           const bool dernier = co_await e->calculerSoldeClient(nom);
-          if (!e || !dernier) co_return;
+          if (!vue || !dernier) co_return;
           e->fid.soldeClientCharge = true;
           if (d && d->isVisible()) d->rafraichir();
         }(this, _ecran->saisie.client.trimmed()),
@@ -607,7 +609,7 @@ void DialoguePaiement::selectClient(const Row& ligne) {
 
 QCoro::Task<> DialoguePaiement::validateAndSubmit() {
   QPointer<DialoguePaiement> self(this);
-  QPointer<AppercuVentes> ecran(_ecran);
+  QPointer<QWidget> ecran(_ecran->vue());
   const QString nom = _client->text().trimmed();
   const QString telephone = _telephone->text().trimmed();
   const QString montant = _montant->text().trimmed();
@@ -661,9 +663,10 @@ void DialoguePaiement::redirectToMobilePayment() {
   const QString telephone = s.telephone.trimmed();
   const double montant = _ecran->montantAPayer();
   const QDate date = _dateChoisie.isValid() ? _dateChoisie : horloge::maintenant().date();
-  QPointer<AppercuVentes> ecran(_ecran);
-  const ActionPaiementMobile action = [ecran, nom, telephone, montant](double, QString) {
-    return finaliserApresPaiementMobile(ecran, nom, telephone, montant);
+  QPointer<QWidget> vue(_ecran->vue());
+  PanierPaiement* ecran = _ecran;
+  const ActionPaiementMobile action = [vue, ecran, nom, telephone, montant](double, QString) {
+    return finaliserApresPaiementMobile(vue, ecran, nom, telephone, montant);
   };
   const QVariantMap args{{"modePaiement", s.modePaiement},
                          {"nomClient", nom},
@@ -677,7 +680,7 @@ void DialoguePaiement::redirectToMobilePayment() {
                          {"parking", false},
                          {"onFinalize", QVariant::fromValue(action)}};
   close();
-  Navigateur::de(_ecran)->push(QStringLiteral("PaiementMobileScreen"), args);
+  Navigateur::de(_ecran->vue())->push(QStringLiteral("PaiementMobileScreen"), args);
 }
 
 QDialog* DialoguePaiement::_ouvrirModalRemise() {

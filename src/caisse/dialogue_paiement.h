@@ -10,7 +10,7 @@
 
 #include <optional>
 
-class AppercuVentes;
+class PanierPaiement;
 class ChampBordereau;
 class QComboBox;
 class QLabel;
@@ -28,7 +28,7 @@ class BoutonOccupe;
 class DialoguePaiement : public QDialog {
   Q_OBJECT
  public:
-  explicit DialoguePaiement(AppercuVentes* ecran);
+  explicit DialoguePaiement(PanierPaiement* ecran);
 
   static bool modeMobileMoney(const QString& mode);
   static bool secteurMedical(const QString& secteur);
@@ -38,6 +38,8 @@ class DialoguePaiement : public QDialog {
   void ouvrir();
   // Rebuilds what depends on the state: labels, marks, visible fields, buttons.
   void rafraichir();
+  // The checkout's finalisation runs: the panel's buttons show it busy.
+  void setTraitement(bool enCours);
 
   bool getIsMontantInferieur() const;
   void checkMontant();
@@ -89,7 +91,7 @@ class DialoguePaiement : public QDialog {
   QCoro::Task<> ouvrirCompte(QPointer<QDialog> d, QString nom, QString telephone,
                              std::optional<CompteFidelite> parrain);
 
-  AppercuVentes* _ecran;
+  PanierPaiement* _ecran;
   bool _montantSuffisant = true;
   // The amount field holds the amount to pay that the dialog wrote, not one typed.
   bool _montantPrerempli = false;

@@ -8,9 +8,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "caisse/appercu_ventes.h"
 #include "caisse/dialogue_paiement.h"
 #include "caisse/fidelite_vente.h"
+#include "caisse/panier_paiement.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -299,13 +299,14 @@ QCoro::Task<> DialoguePaiement::refreshFidelite(QString nom) {
 
 QCoro::Task<> DialoguePaiement::_lireFidelite(QString nom) {
   QPointer<DialoguePaiement> self(this);
-  QPointer<AppercuVentes> ecran(_ecran);
+  QPointer<QWidget> vue(_ecran->vue());
+  PanierPaiement* ecran = _ecran;
   nom = nom.trimmed();
   if (nom.isEmpty()) co_return;
   const bool dernier = co_await _ecran->calculerSoldeClient(nom);
-  if (!ecran) co_return;
+  if (!vue) co_return;
   co_await ecran->calculerSommePointsVentesOptimise();
-  if (!self || !ecran || !dernier) co_return;
+  if (!self || !vue || !dernier) co_return;
   ecran->fid.soldeClientCharge = true;
   if (isVisible()) rafraichir();
 }
@@ -439,7 +440,7 @@ QDialog* DialoguePaiement::_ouvrirCompteDepuisVente(QString nom) {
   clavier::actionPrincipale(d, ouvrir);
   clavier::retour(d);
   d->adjustSize();
-  const QWidget* f = _ecran->window();
+  const QWidget* f = _ecran->vue()->window();
   d->move(f->mapToGlobal(f->rect().center()) - QPoint(d->width() / 2, d->height() / 2));
   poserVoile(d);
   d->open();

@@ -190,7 +190,10 @@ OptionsImpression optionsBordereau() {
 }  // namespace gestionClients
 
 GestionClients::GestionClients(QWidget* parent)
-    : QWidget(parent), _rapports(new RapportsGestionClients(this)) {
+    : QWidget(parent),
+      _rapports(
+          new RapportsGestionClients(this, {[this](bool occupe) { setOccupe(occupe); },
+                                            [this] { return _tous; }, [this] { return _fetchClients(); }})) {
   setObjectName(QStringLiteral("GestionClients"));
   auto* racine = disposition::colonne(this, {}, 0);
 

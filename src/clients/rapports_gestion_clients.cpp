@@ -14,7 +14,6 @@
 #include "clients/abonnements_clients.h"
 #include "clients/clients_service.h"
 #include "clients/feuilles_clients.h"
-#include "clients/gestion_clients.h"
 #include "clients/rapports_clients.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
@@ -174,7 +173,8 @@ QDialog* feuilleSuccursales(QWidget* ecran, const QList<QPair<QString, QString>>
 }  // namespace
 }  // namespace rapportsGestionClients
 
-RapportsGestionClients::RapportsGestionClients(GestionClients* ecran) : QObject(ecran), _ecran(ecran) {}
+RapportsGestionClients::RapportsGestionClients(QWidget* ecran, Ecran lien)
+    : QObject(ecran), _ecran(ecran), _lien(std::move(lien)) {}
 
 QString RapportsGestionClients::pref(const char* cle) const {
   return PreferencesStore::instance().texte(QString::fromLatin1(cle));
@@ -289,7 +289,7 @@ QString RapportsGestionClients::_sucLabel(const QString& idSuc) const {
 }
 
 Rows RapportsGestionClients::_clientsForReport(const QString& idSuc) const {
-  return _ecran ? rc::clientsForReport(_ecran->tousClients(), idSuc) : Rows{};
+  return _ecran ? rc::clientsForReport(_lien.clients(), idSuc) : Rows{};
 }
 
 // ---- lists ----
@@ -322,11 +322,11 @@ QCoro::Task<> RapportsGestionClients::listeSimple(QString idSuc, bool dettes) {
   QHash<QString, double> ca;
   try {
     if (e.avecCA && !clients.isEmpty()) {
-      if (_ecran) _ecran->setOccupe(true);
+      if (_ecran) _lien.occuper(true);
       Executor* db = co_await DatabaseService::instance().database();
       if (!self) co_return;
       ca = rc::caAnnee(*db, pref("idm"), rc::anneeUtcBase(*db));
-      if (self && _ecran) _ecran->setOccupe(false);
+      if (self && _ecran) _lien.occuper(false);
     }
     if (!self) co_return;
     const rc::Liste l = dettes ? rc::clientsAvecDette(e, clients, ca) : rc::listeClients(e, clients, ca);
@@ -337,7 +337,7 @@ QCoro::Task<> RapportsGestionClients::listeSimple(QString idSuc, bool dettes) {
     co_await _showPdfOptions(l.pdf, l.nomFichier);
   } catch (const std::exception& ex) {
     if (!self) co_return;
-    if (_ecran) _ecran->setOccupe(false);
+    if (_ecran) _lien.occuper(false);
     message(QStringLiteral("Erreur: ") + texteErreur(ex), theme::kRougeErreur);
   }
 }
@@ -481,7 +481,7 @@ QCoro::Task<> RapportsGestionClients::_generateCaReport() {
     message(QStringLiteral("Veuillez sélectionner une période."), theme::kOrangeAvertissement);
     co_return;
   }
-  if (_ecran) _ecran->setOccupe(true);
+  if (_ecran) _lien.occuper(true);
   const QString debut = debutCA->toString(Qt::ISODate), fin = finCA->toString(Qt::ISODate);
   const QString defaut = PreferencesStore::instance().texte(QStringLiteral("devise"), QStringLiteral("FC"));
   try {
@@ -507,12 +507,12 @@ QCoro::Task<> RapportsGestionClients::_generateCaReport() {
     if (!self) co_return;
     rc::RapportCA rapport = rc::grouper(sources, defaut);
     if (rapport.lignes.isEmpty()) {
-      if (_ecran) _ecran->setOccupe(false);
+      if (_ecran) _lien.occuper(false);
       message(QStringLiteral("Aucun résultat pour cette période."));
       co_return;
     }
     const double taux = tauxChange::preference();
-    if (_ecran) _ecran->setOccupe(false);
+    if (_ecran) _lien.occuper(false);
     if (!_ecran || !_ecran->isVisible()) co_return;
     const auto pct = co_await _promptRemisePct(defaut, taux);
     if (!self || !pct) co_return;
@@ -538,7 +538,7 @@ QCoro::Task<> RapportsGestionClients::_generateCaReport() {
     if (!self) co_return;
     message(QStringLiteral("Erreur rapport CA: ") + texteErreur(ex), theme::kRougeErreur);
   }
-  if (self && _ecran) _ecran->setOccupe(false);
+  if (self && _ecran) _lien.occuper(false);
 }
 
 // ---- loyalty ----
@@ -597,7 +597,7 @@ namespace {
 // The loyalty history of one customer: summary, period chips, the two tabs and their PDF.
 class HistoriqueFideliteFeuille : public QObject {
  public:
-  HistoriqueFideliteFeuille(RapportsGestionClients* rapports, GestionClients* ecran, Row client)
+  HistoriqueFideliteFeuille(RapportsGestionClients* rapports, QWidget* ecran, Row client)
       : QObject(nullptr), _rapports(rapports), _ecran(ecran), _client(std::move(client)) {
     _nom = enTexte::champ(_client, "client");
     _reglages = rc::ReglagesFidelite::lire();
@@ -814,7 +814,7 @@ class HistoriqueFideliteFeuille : public QObject {
 
  private:
   QPointer<RapportsGestionClients> _rapports;
-  QPointer<GestionClients> _ecran;
+  QPointer<QWidget> _ecran;
   Row _client;
   QString _nom;
   rc::ReglagesFidelite _reglages;
@@ -860,7 +860,7 @@ void RapportsGestionClients::_openRapportFideliteDialog() {
 
 QCoro::Task<> RapportsGestionClients::_generateRapportFideliteGlobal(QDate debut, QDate fin) {
   QPointer<RapportsGestionClients> self(this);
-  if (_ecran) _ecran->setOccupe(true);
+  if (_ecran) _lien.occuper(true);
   const QString d = debut.toString(Qt::ISODate), f = fin.toString(Qt::ISODate);
   try {
     Rows rows;
@@ -886,13 +886,13 @@ QCoro::Task<> RapportsGestionClients::_generateRapportFideliteGlobal(QDate debut
       const QByteArray pdf =
           rc::produire(rc::cadreFideliteGlobal(pref("entreprise"), preference::nomSuccursale(), pref("nom"),
                                                lignes, debut, fin, reglages.devise, horloge::maintenant()));
-      if (_ecran) _ecran->setOccupe(false);
+      if (_ecran) _lien.occuper(false);
       co_await _showPdfOptions(pdf, QStringLiteral("rapportFidelite"));
     }
   } catch (const std::exception& e) {
     if (self) message(QStringLiteral("Erreur rapport fidélité: ") + texteErreur(e), theme::kRougeErreur);
   }
-  if (self && _ecran) _ecran->setOccupe(false);
+  if (self && _ecran) _lien.occuper(false);
 }
 
 // ---- subscriptions ----
@@ -1018,7 +1018,7 @@ QCoro::Task<> RapportsGestionClients::_enregistrerSouscription(QPointer<QDialog>
       lancerTache(ClientsService::envoyerLigne(ligne.first().value(QStringLiteral("id")), sc.iuClient),
                   QStringLiteral("Envoi du client"));
     if (!self || !_ecran) co_return;
-    co_await _ecran->_fetchClients();
+    co_await _lien.recharger();
     if (feuille) feuille->close();
     if (self && _ecran) Avis::succes(QStringLiteral("Souscription enregistrée!"));
   } catch (const std::exception& e) {
@@ -1106,7 +1106,7 @@ QCoro::Task<> RapportsGestionClients::_enregistrerPaiement(QPointer<QDialog> feu
                 QStringLiteral("Envoi du client"));
   lancerTache(abonnementsClients::syncVentesBackground(prefs.idm, prefs.idsuc),
               QStringLiteral("Envoi des ventes"));
-  co_await _ecran->_fetchClients();
+  co_await _lien.recharger();
   if (!self || !_ecran) co_return;
   _playClickSound();
   if (_ecran->isVisible())

@@ -6,11 +6,11 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <functional>
 #include <optional>
 
 #include "core/types.h"
 
-class GestionClients;
 namespace abonnementsClients {
 struct Souscription;
 }
@@ -25,7 +25,14 @@ class QWidget;
 class RapportsGestionClients : public QObject {
   Q_OBJECT
  public:
-  explicit RapportsGestionClients(GestionClients* ecran);
+  // What the reports need of the screen that owns them: its busy state, its customers as loaded, and
+  // their reload after a subscription.
+  struct Ecran {
+    std::function<void(bool occupe)> occuper;
+    std::function<Rows()> clients;
+    std::function<QCoro::Task<>()> recharger;
+  };
+  RapportsGestionClients(QWidget* ecran, Ecran lien);
 
   // Screen and card menu entries of this part, in the register's order.
   static bool entreeEcran(const QString& entree);
@@ -75,7 +82,8 @@ class RapportsGestionClients : public QObject {
   QCoro::Task<> _enregistrerSouscription(QPointer<QDialog> feuille, abonnementsClients::Souscription sc);
   QCoro::Task<> _enregistrerPaiement(QPointer<QDialog> feuille, Row r);
 
-  QPointer<GestionClients> _ecran;
+  QPointer<QWidget> _ecran;
+  Ecran _lien;
   QHash<QString, QString> _nomsSuc;
   QString _sucCA;
 };

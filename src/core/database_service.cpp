@@ -18,7 +18,6 @@
 
 namespace {
 QMutex colonnesMutex;
-QHash<QString, QSet<QString>> _colonnesCache;
 QSet<QString> _colonnesSignalees;
 
 QString migrerSurLeWorker(const QString& chemin) {
@@ -230,36 +229,13 @@ Lot DatabaseService::batch() {
   return Lot(*this);
 }
 
-std::optional<QSet<QString>> DatabaseService::colonnesDe(Executor& executor, const QString& table) {
-  {
-    QMutexLocker v(&colonnesMutex);
-    const auto it = _colonnesCache.constFind(table);
-    if (it != _colonnesCache.constEnd()) return *it;
-  }
-  try {
-    if (!identifiantSqlValide(table)) return std::nullopt;
-    const Rows r = executor.rawQuery(QStringLiteral("PRAGMA table_info(") + table + QLatin1Char(')'));
-    if (r.isEmpty()) return std::nullopt;
-    QSet<QString> cols;
-    for (const Row& l : r) cols.insert(l.value(QStringLiteral("name")).toString());
-    QMutexLocker v(&colonnesMutex);
-    _colonnesCache.insert(table, cols);
-    return cols;
-  } catch (...) {
-    return std::nullopt;
-  }
-}
-
 Row DatabaseService::filtrerColonnes(Executor& executor, const QString& table, const Row& values) {
   auto cols = colonnesDe(executor, table);
   if (!cols) return values;
   bool manque = false;
   for (auto it = values.cbegin(); it != values.cend() && !manque; ++it) manque = !cols->contains(it.key());
   if (!manque) return values;
-  {
-    QMutexLocker v(&colonnesMutex);
-    _colonnesCache.remove(table);
-  }
+  oublierColonnes(table);
   if (auto relues = colonnesDe(executor, table)) cols = relues;
   Row copie = values;
   for (auto it = values.cbegin(); it != values.cend(); ++it) {
@@ -279,11 +255,6 @@ Row DatabaseService::filtrerColonnes(Executor& executor, const QString& table, c
                                   QStringLiteral(" (schéma local en retard)");
   }
   return copie;
-}
-
-void DatabaseService::viderCacheColonnes() {
-  QMutexLocker v(&colonnesMutex);
-  _colonnesCache.clear();
 }
 
 void Lot::insert(const QString& table, const Row& values, Conflit conflit) {

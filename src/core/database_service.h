@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/colonnes_tables.h"
 #include "core/executor.h"
 
 class ColonnesLues;
@@ -17,7 +18,7 @@ class Lot;
 
 // The one door to produits.db. Table operations on the UI thread are synchronous; the opening
 // (with the schema migration, run on a worker with its own connection) is awaited once by all.
-class DatabaseService : public QObject {
+class DatabaseService : public QObject, public ColonnesTables {
   Q_OBJECT
  public:
   static DatabaseService& instance();
@@ -52,8 +53,6 @@ class DatabaseService : public QObject {
   Lot batch();
 
   static Row filtrerColonnes(Executor& executor, const QString& table, const Row& values);
-  static std::optional<QSet<QString>> colonnesDe(Executor& executor, const QString& table);
-  static void viderCacheColonnes();
 
   // Where write notices go (the synchronisation engine installs itself here). A null table
   // means that any table may have changed.

@@ -4,14 +4,13 @@
 #include <algorithm>
 #include <atomic>
 
-#include "core/minuterie.h"
-
 namespace {
 QMutex horlogeMutex;
 QDateTime horlogeFixe;
 std::atomic<double> horlogeFacteur{1.0};
 std::atomic<bool> horlogeDelaisSimules{false};
 std::atomic<qint64> horlogeEcouleSimule{0};
+std::atomic<horloge::SuiviAvance> horlogeSuiviAvance{nullptr};
 }  // namespace
 
 namespace horloge {
@@ -30,7 +29,9 @@ void avancer(qint64 ms) {
     if (!horlogeFixe.isValid()) horlogeFixe = QDateTime::currentDateTime();
     horlogeFixe = horlogeFixe.addMSecs(ms);
   }
-  if (ms > 0) Minuterie::tempsSimuleAvance(horlogeEcouleSimule += ms);
+  if (ms <= 0) return;
+  const qint64 ecoule = horlogeEcouleSimule += ms;
+  if (const SuiviAvance suivi = horlogeSuiviAvance.load()) suivi(ecoule);
 }
 void reinitialiser() {
   fixer(QDateTime());
@@ -43,4 +44,5 @@ int delaiMs(int msReels) { return std::max(0, int(msReels * horlogeFacteur.load(
 void simulerDelais(bool oui) { horlogeDelaisSimules = oui; }
 bool delaisSimules() { return horlogeDelaisSimules; }
 qint64 ecouleSimuleMs() { return horlogeEcouleSimule; }
+void setSuiviAvance(SuiviAvance suivi) { horlogeSuiviAvance = suivi; }
 }  // namespace horloge

@@ -20,4 +20,8 @@ void simulerDelais(bool oui);
 bool delaisSimules();
 // The simulated time avancer has added up since the program started.
 qint64 ecouleSimuleMs();
+// Told by avancer of the new simulated time, from its thread: the timers that wait on it (Minuterie)
+// subscribe, so that the clock knows none of them.
+using SuiviAvance = void (*)(qint64 ecouleMs);
+void setSuiviAvance(SuiviAvance suivi);
 }  // namespace horloge

@@ -8,8 +8,8 @@
 #include <QThread>
 #include <algorithm>
 
+#include "core/colonnes_tables.h"
 #include "core/connexion_sqlite.h"
-#include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/journal.h"
@@ -139,7 +139,7 @@ CarteEtapes cartographierEtapes(MigrationService::ListeEtapes etapes) {
   }
   carte.tables = tablesOrdinaires::liste(vide);
   // Column lists read meanwhile were the scratch file's.
-  DatabaseService::viderCacheColonnes();
+  ColonnesTables::viderCacheColonnes();
   return carte;
 }
 
@@ -433,7 +433,7 @@ QStringList MigrationService::nomsIndexesLecture() {
 
 void MigrationService::ensureIndexesLecture(Executor& db) {
   for (const IndexSchema& index : kIndexesLecture) {
-    if (!DatabaseService::colonnesDe(db, QString::fromUtf8(index.table))) continue;
+    if (!ColonnesTables::colonnesDe(db, QString::fromUtf8(index.table))) continue;
     try {
       creerIndexSchema(db, index);
     } catch (const std::exception& e) {
@@ -484,7 +484,7 @@ void MigrationService::retablirTablesManquantes(Executor& db, PreferencesStore& 
                                   .arg(texteErreur(e));
     }
   }
-  DatabaseService::viderCacheColonnes();
+  ColonnesTables::viderCacheColonnes();
 }
 
 void MigrationService::migrate(Executor& db) {
@@ -554,7 +554,7 @@ void MigrationService::migrate(Executor& db) {
   // Every step ran on this file: what it holds now is the whole schema.
   if (depart == 0 && atteinte >= kVersionCible) noterTablesSchema(_origine, tablesOrdinaires::liste(db));
   if (atteinte >= kVersionCible) ensureIndexesLecture(db);
-  DatabaseService::viderCacheColonnes();
+  ColonnesTables::viderCacheColonnes();
   progres().publier(std::nullopt);
   if (atteinte >= kVersionCible)
     logInfo(QStringLiteral("✅ Migration terminée avec succès (v%1) !").arg(kVersionCible));

@@ -16,6 +16,8 @@ QList<Minuterie*>& minuteriesSimulees() {
 }  // namespace
 
 Minuterie::Minuterie(QObject* parent) : QObject(parent) {
+  static const bool abonnee = (horloge::setSuiviAvance(&Minuterie::tempsSimuleAvance), true);
+  Q_UNUSED(abonnee);
   _reel.setSingleShot(true);
   connect(&_reel, &QTimer::timeout, this, &Minuterie::ecoulee);
 }

@@ -16,11 +16,11 @@
 #include "depenses/bon_caisse.h"
 #include "depenses/categories_depenses_service.h"
 #include "depenses/depense_ligne.h"
-#include "depenses/depenses_screen.h"
 #include "depenses/depenses_service.h"
 #include "depenses/ecran_depenses_commun.h"
 #include "depenses/elements_depenses.h"
 #include "depenses/feuille_saisie.h"
+#include "depenses/sources_fonds.h"
 #include "ui/bouton.h"
 #include "ui/bouton_occupe.h"
 #include "ui/champ_bordereau.h"
@@ -123,8 +123,8 @@ QCoro::Task<> remplirCategories(QPointer<QDialog> d, bool admin) {
 }  // namespace
 }  // namespace ajoutDepenseSheet
 
-AjoutDepenseSheet::AjoutDepenseSheet(DepensesScreen* ecran)
-    : QDialog(ecran, Qt::FramelessWindowHint | Qt::Dialog), _ecran(ecran) {
+AjoutDepenseSheet::AjoutDepenseSheet(QWidget* ecran, Lien lien)
+    : QDialog(ecran, Qt::FramelessWindowHint | Qt::Dialog), _ecran(ecran), _lien(std::move(lien)) {
   _col = feuilleSaisie::charpente(this, QStringLiteral("AjoutDepenseSheet"),
                                   QStringLiteral("Ajouter une dépense"));
   QWidget* contenu = _col->parentWidget();
@@ -153,7 +153,7 @@ AjoutDepenseSheet::AjoutDepenseSheet(DepensesScreen* ecran)
   _col->addWidget(_motif);
 
   QLineEdit* categorie = ajouterChamp(QStringLiteral("categorie"), QStringLiteral("Catégorie"), true);
-  categorie->setText(ecran->categorie());
+  categorie->setText(_lien.categorie);
   edc::ouvrirAuClic(categorie, [this] { lancerTache(_ouvrirCategories(), QStringLiteral("Catégorie")); });
 
   QLineEdit* travailleur = ajouterChamp(QStringLiteral("travailleur"), QStringLiteral("Travailleur"), true);
@@ -177,7 +177,7 @@ AjoutDepenseSheet::AjoutDepenseSheet(DepensesScreen* ecran)
   _bordereau = new ChampBordereau(false, true, contenu);
   _bordereau->setObjectName(QStringLiteral("bordereau"));
   _col->addWidget(_bordereau);
-  choisirMode(ecran->modeDefaut());
+  choisirMode(_lien.modeDefaut);
 
   QLineEdit* type = ajouterChamp(QStringLiteral("type"), QStringLiteral("Type de dépense"), true);
   type->setText(QStringLiteral("Charge"));
@@ -214,7 +214,7 @@ void AjoutDepenseSheet::ouvrir() { feuilleSaisie::ouvrir(this, 720); }
 
 void AjoutDepenseSheet::choisirCategorie(const QString& libelle) {
   champ(QStringLiteral("categorie"))->setText(libelle);
-  if (_ecran) _ecran->setCategorie(libelle);
+  if (_ecran) _lien.retenirCategorie(libelle);
   _ligneTravailleur->setVisible(ds::categoriesPersonnel().contains(libelle));
 }
 
@@ -238,10 +238,10 @@ QCoro::Task<> AjoutDepenseSheet::choisirParmi(QString nomChamp, QString titre, Q
 QCoro::Task<> AjoutDepenseSheet::_ouvrirModes() {
   QPointer<AjoutDepenseSheet> self(this);
   if (!_ecran) co_return;
-  const QStringList modes = _ecran->modesPaiement();
+  const QStringList modes = _lien.modesPaiement();
   QStringList soldes;
   for (const QString& m : modes)
-    soldes << _ecran->sources()._soldeSourceTexte(m, champ(QStringLiteral("devise"))->text());
+    soldes << _lien.sources->_soldeSourceTexte(m, champ(QStringLiteral("devise"))->text());
   const auto i = co_await ed::choisir(this, QStringLiteral("choix_mode"), QStringLiteral("Mode de paiement"),
                                       modes, soldes);
   if (self && i) choisirMode(modes.at(*i));
@@ -275,10 +275,11 @@ void AjoutDepenseSheet::occupe(bool oui) { _enregistrer->setOccupe(oui); }
 
 QCoro::Task<> AjoutDepenseSheet::enregistrer() {
   QPointer<AjoutDepenseSheet> self(this);
-  QPointer<DepensesScreen> ecran = _ecran;
+  QPointer<QWidget> ecran = _ecran;
+  const Lien lien = _lien;
   if (!ecran || _enregistrer->estOccupe()) co_return;
   occupe(true);
-  const ContexteDepenses ctx = ecran->contexte();
+  const ContexteDepenses ctx = lien.contexte();
   const QString motif = _motif->champ()->text();
   const QString categorie = champ(QStringLiteral("categorie"))->text();
   const QString beneficiaire = _beneficiaire->champ()->text();
@@ -329,20 +330,20 @@ QCoro::Task<> AjoutDepenseSheet::enregistrer() {
     if (!bordereau.isEmpty()) ligne.insert(QStringLiteral("num_bordereau"), bordereau);
     ligne.insert(QStringLiteral("numero_course"),
                  PreferencesStore::instance().texte(QStringLiteral("numero_course")));
-    const QString compte = ecran->sources().charge() ? ecran->sources().compteDe(mode) : QString();
+    const QString compte = lien.sources->charge() ? lien.sources->compteDe(mode) : QString();
 
     const IssueDepense issue = co_await ds::_saveDepense(ligne, compte);
     if (!ecran) co_return;
     if (!issue.ok()) ed::erreur(ecran, issue.message, issue.dureeMs);
-    if (issue.ok() && SourcesFonds::secteurChange()) co_await ecran->_chargerSourcesFonds();
+    if (issue.ok() && SourcesFonds::secteurChange()) co_await lien.rechargerSources();
     if (!ecran) co_return;
     if (self) {
       occupe(false);
       hide();
       deleteLater();
     }
-    ecran->fetchDepenses();
-    if (!ctx.online) ecran->envoiDepenses();
+    lien.recharger();
+    if (!ctx.online) lien.envoyer();
     if (!issue.ok()) co_return;
     if (ctx.online) {
       ed::info(ecran, issue.message);

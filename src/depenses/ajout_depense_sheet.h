@@ -3,11 +3,15 @@
 #include <qcoro/qcorotask.h>
 #include <QDialog>
 #include <QPointer>
+#include <QStringList>
+#include <functional>
+
+#include "depenses/depenses_service.h"
 
 class BoutonOccupe;
 class ChampBordereau;
 class ChampSuggestions;
-class DepensesScreen;
+class SourcesFonds;
 class QLineEdit;
 class QPushButton;
 
@@ -15,7 +19,19 @@ class QPushButton;
 class AjoutDepenseSheet : public QDialog {
   Q_OBJECT
  public:
-  explicit AjoutDepenseSheet(DepensesScreen* ecran);
+  // What the sheet takes from the expenses screen that opens it and what it tells it; the screen
+  // outlives a save under way, and its funding sources (`sources`) with it.
+  struct Lien {
+    std::function<ContexteDepenses()> contexte;
+    std::function<QStringList()> modesPaiement;
+    SourcesFonds* sources = nullptr;
+    QString categorie, modeDefaut;  // where the form starts
+    std::function<void(const QString& categorie)> retenirCategorie;
+    std::function<QCoro::Task<>()> rechargerSources;
+    std::function<void()> recharger;
+    std::function<void()> envoyer;
+  };
+  AjoutDepenseSheet(QWidget* ecran, Lien lien);
   void ouvrir();
 
   QLineEdit* champ(const QString& nom) const;
@@ -42,7 +58,8 @@ class AjoutDepenseSheet : public QDialog {
   QLineEdit* ajouterChamp(const QString& nom, const QString& libelle, bool lectureSeule);
   void occupe(bool oui);
 
-  QPointer<DepensesScreen> _ecran;
+  QPointer<QWidget> _ecran;
+  Lien _lien;
   ChampSuggestions* _motif = nullptr;
   ChampSuggestions* _beneficiaire = nullptr;
   ChampBordereau* _bordereau = nullptr;

@@ -364,6 +364,15 @@ QCoro::Task<> ApprovisionCaissePage::imprimer(EntreeCaisse entree) {
   }
 }
 
+ApprovisionCaisseSheet::Lien ApprovisionCaissePage::lienFeuille() {
+  return {[this] { return _ctx; },
+          [this] { return _modes; },
+          [this] { return _categories; },
+          [this](const QString& c) { retenirCategorie(c); },
+          [this] { _fetchApprovisionnements(); },
+          [this] { lancerEnvois(); }};
+}
+
 QCoro::Task<ApprovisionCaisseSheet*> ApprovisionCaissePage::_showAddApprovisionBottomSheet() {
   QPointer<ApprovisionCaissePage> self(this);
   if (_feuille && _feuille->isVisible()) co_return _feuille.data();
@@ -371,7 +380,7 @@ QCoro::Task<ApprovisionCaisseSheet*> ApprovisionCaissePage::_showAddApprovisionB
   if (!self) co_return nullptr;
   _categories = c;
   if (_feuille && _feuille->isVisible()) co_return _feuille.data();
-  _feuille = new ApprovisionCaisseSheet(this);
+  _feuille = new ApprovisionCaisseSheet(this, lienFeuille());
   _feuille->ouvrir();
   co_return _feuille.data();
 }

@@ -78,6 +78,7 @@ class ApprovisionCaissePage : public QWidget {
   QCoro::Task<> envoyer();
   void montrer();
   void occuper(bool oui);
+  ApprovisionCaisseSheet::Lien lienFeuille();
 
   ContexteApprovision _ctx;
   int _occupe = 1;

@@ -11,7 +11,6 @@
 #include "core/lecteur_nombre.h"
 #include "core/taches.h"
 #include "depenses/approvision_caisse.h"
-#include "depenses/approvision_caisse_page.h"
 #include "depenses/depense_ligne.h"
 #include "depenses/depenses_service.h"
 #include "depenses/ecran_depenses_commun.h"
@@ -55,8 +54,8 @@ Row ligne(const ContexteApprovision& ctx, const QString& date, double montant, c
 }  // namespace
 }  // namespace approvisionCaisseSheet
 
-ApprovisionCaisseSheet::ApprovisionCaisseSheet(ApprovisionCaissePage* ecran)
-    : QDialog(ecran, Qt::FramelessWindowHint | Qt::Dialog), _ecran(ecran) {
+ApprovisionCaisseSheet::ApprovisionCaisseSheet(QWidget* ecran, Lien lien)
+    : QDialog(ecran, Qt::FramelessWindowHint | Qt::Dialog), _ecran(ecran), _lien(std::move(lien)) {
   _col = feuilleSaisie::charpente(this, QStringLiteral("ApprovisionCaisseSheet"),
                                   QStringLiteral("Nouvelle Entrée"));
   QWidget* contenu = _col->parentWidget();
@@ -96,15 +95,14 @@ ApprovisionCaisseSheet::ApprovisionCaisseSheet(ApprovisionCaissePage* ecran)
   edc::ouvrirAuClic(mode, [this] {
     if (_ecran)
       lancerTache(
-          choisirParmi(QStringLiteral("mode"), QStringLiteral("Mode de paiement"), _ecran->modesPaiement()),
+          choisirParmi(QStringLiteral("mode"), QStringLiteral("Mode de paiement"), _lien.modesPaiement()),
           QStringLiteral("Mode"));
   });
   QLineEdit* categorie = ajouterChamp(QStringLiteral("categorie"), QStringLiteral("Catégorie"), true);
   edc::ouvrirAuClic(categorie, [this] {
     if (_ecran)
-      lancerTache(
-          choisirParmi(QStringLiteral("categorie"), QStringLiteral("Catégorie"), _ecran->categories()),
-          QStringLiteral("Catégorie"));
+      lancerTache(choisirParmi(QStringLiteral("categorie"), QStringLiteral("Catégorie"), _lien.categories()),
+                  QStringLiteral("Catégorie"));
   });
   ajouterChamp(QStringLiteral("facture"), QStringLiteral("Numéro de facture"), false);
   _ligneFacture = findChild<QWidget*>(QStringLiteral("ligne_facture"));
@@ -143,7 +141,7 @@ void ApprovisionCaisseSheet::ouvrir() { feuilleSaisie::ouvrir(this, 760); }
 
 void ApprovisionCaisseSheet::choisirCategorie(const QString& categorie) {
   champ(QStringLiteral("categorie"))->setText(categorie);
-  if (_ecran) _ecran->retenirCategorie(categorie);
+  if (_ecran) _lien.retenirCategorie(categorie);
   _ligneFacture->setVisible(categorie == approvisionCaisseSheet::kPaiementFacture);
 }
 
@@ -159,7 +157,8 @@ QCoro::Task<> ApprovisionCaisseSheet::choisirParmi(QString nomChamp, QString tit
 
 QCoro::Task<> ApprovisionCaisseSheet::enregistrer() {
   QPointer<ApprovisionCaisseSheet> self(this);
-  QPointer<ApprovisionCaissePage> ecran = _ecran;
+  QPointer<QWidget> ecran = _ecran;
+  const Lien lien = _lien;
   if (!ecran || _enregistrer->estOccupe()) co_return;
   const QString facture = champ(QStringLiteral("facture"))->text().trimmed();
   if (factureVisible() && facture.isEmpty()) {
@@ -179,7 +178,7 @@ QCoro::Task<> ApprovisionCaisseSheet::enregistrer() {
     co_return;
   }
   _enregistrer->setOccupe(true);
-  const ContexteApprovision ctx = ecran->contexte();
+  const ContexteApprovision ctx = lien.contexte();
   Row ligne;
   try {
     if (!ctx.online && ac::numeroExiste(numero)) {
@@ -205,7 +204,7 @@ QCoro::Task<> ApprovisionCaisseSheet::enregistrer() {
     deleteLater();
   }
   if (!ecran) co_return;
-  ecran->_fetchApprovisionnements();
+  lien.recharger();
   Row copie = ligne;
   copie.insert(QStringLiteral("num_facture"), facturee ? QVariant(facture) : QVariant());
   try {
@@ -215,5 +214,5 @@ QCoro::Task<> ApprovisionCaisseSheet::enregistrer() {
     edc::signalerErreur(ecran, e);
     co_return;
   }
-  if (ecran) ecran->lancerEnvois();
+  if (ecran) lien.lancerEnvois();
 }

@@ -3,8 +3,11 @@
 #include <qcoro/qcorotask.h>
 #include <QDialog>
 #include <QPointer>
+#include <QStringList>
+#include <functional>
 
-class ApprovisionCaissePage;
+#include "depenses/approvision_caisse.h"
+
 class BoutonOccupe;
 class ChampSuggestions;
 class QLineEdit;
@@ -14,7 +17,17 @@ class QVBoxLayout;
 class ApprovisionCaisseSheet : public QDialog {
   Q_OBJECT
  public:
-  explicit ApprovisionCaisseSheet(ApprovisionCaissePage* ecran);
+  // What the sheet reads from the screen that opens it when it needs it (the screen may still be
+  // loading its lists), and what it tells it; a save under way outlives the sheet.
+  struct Lien {
+    std::function<ContexteApprovision()> contexte;
+    std::function<QStringList()> modesPaiement;
+    std::function<QStringList()> categories;
+    std::function<void(const QString& categorie)> retenirCategorie;
+    std::function<void()> recharger;     // the entry is written
+    std::function<void()> lancerEnvois;  // its voucher is printed
+  };
+  ApprovisionCaisseSheet(QWidget* ecran, Lien lien);
   void ouvrir();
 
   QLineEdit* champ(const QString& nom) const;
@@ -30,7 +43,8 @@ class ApprovisionCaisseSheet : public QDialog {
  private:
   QLineEdit* ajouterChamp(const QString& nom, const QString& libelle, bool lectureSeule);
 
-  QPointer<ApprovisionCaissePage> _ecran;
+  QPointer<QWidget> _ecran;
+  Lien _lien;
   ChampSuggestions* _client = nullptr;
   ChampSuggestions* _libelle = nullptr;
   BoutonOccupe* _enregistrer = nullptr;

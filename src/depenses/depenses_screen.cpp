@@ -350,7 +350,17 @@ void DepensesScreen::montrer() {
 
 AjoutDepenseSheet* DepensesScreen::showAddDepenseBottomSheet() {
   if (_feuille && _feuille->isVisible()) return _feuille;
-  _feuille = new AjoutDepenseSheet(this);
+  AjoutDepenseSheet::Lien lien;
+  lien.contexte = [this] { return _ctx; };
+  lien.modesPaiement = [this] { return _modes; };
+  lien.sources = &_sources;
+  lien.categorie = _categorie;
+  lien.modeDefaut = _modeDefaut;
+  lien.retenirCategorie = [this](const QString& c) { _categorie = c; };
+  lien.rechargerSources = [this] { return _chargerSourcesFonds(); };
+  lien.recharger = [this] { fetchDepenses(); };
+  lien.envoyer = [this] { envoiDepenses(); };
+  _feuille = new AjoutDepenseSheet(this, std::move(lien));
   _feuille->ouvrir();
   return _feuille;
 }

@@ -507,7 +507,13 @@ QCoro::Task<> RetraitScreen::imprimer(Row ligne) {
 
 RetraitSheet* RetraitScreen::showAddDepenseBottomSheet() {
   if (_feuille && _feuille->isVisible()) return _feuille;
-  _feuille = new RetraitSheet(this);
+  _feuille = new RetraitSheet(this, _ctx, _reseau);
+  connect(_feuille, &RetraitSheet::reseauChoisi, this, &RetraitScreen::setReseau);
+  connect(_feuille, &RetraitSheet::enregistre, this, [this] {
+    fetchDepenses();
+    if (_ctx.caissier != QLatin1String("oui")) rs::updateMissingDeviseInDepenses();
+    envoiDepenses();
+  });
   _feuille->ouvrir();
   return _feuille;
 }

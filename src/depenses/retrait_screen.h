@@ -12,6 +12,7 @@
 
 #include "core/executor.h"
 #include "core/types.h"
+#include "depenses/contexte_retrait.h"
 
 class QLineEdit;
 class QListView;
@@ -85,9 +86,7 @@ class RetraitScreen : public QWidget {
   explicit RetraitScreen(QWidget* parent = nullptr);
   ~RetraitScreen() override;
 
-  struct Contexte {
-    QString idsuc, idm, nom, caissier;
-  };
+  using Contexte = ContexteRetrait;
   const Contexte& contexte() const { return _ctx; }
   bool chargement() const { return _chargement; }
   bool occupe() const { return _occupe; }

@@ -19,7 +19,6 @@
 #include "depenses/elements_depenses.h"
 #include "depenses/feuille_saisie.h"
 #include "depenses/retrait_icones.h"
-#include "depenses/retrait_screen.h"
 #include "depenses/retrait_service.h"
 #include "ui/bouton.h"
 #include "ui/bouton_occupe.h"
@@ -38,8 +37,8 @@ QCoro::Task<QStringList> suggestionsRSh(QString colonne, QString texte, QString 
 }
 }  // namespace
 
-RetraitSheet::RetraitSheet(RetraitScreen* ecran)
-    : QDialog(ecran, Qt::FramelessWindowHint | Qt::Dialog), _ecran(ecran) {
+RetraitSheet::RetraitSheet(QWidget* ecran, ContexteRetrait contexte, const QString& reseauDepart)
+    : QDialog(ecran, Qt::FramelessWindowHint | Qt::Dialog), _ecran(ecran), _contexte(std::move(contexte)) {
   _col = feuilleSaisie::charpente(this, QStringLiteral("RetraitSheet"), QStringLiteral("Nouveau Retrait"));
   QWidget* contenu = _col->parentWidget();
 
@@ -66,7 +65,7 @@ RetraitSheet::RetraitSheet(RetraitScreen* ecran)
   connect(generer, &QToolButton::clicked, this, &RetraitSheet::generateIU);
   generateIU();
 
-  const QString idm = ecran->contexte().idm, idSuc = ecran->contexte().idsuc;
+  const QString idm = _contexte.idm, idSuc = _contexte.idsuc;
   _motif = new ChampSuggestions(
       [idm, idSuc](QString t) { return suggestionsRSh(QStringLiteral("motif"), t, idm, idSuc); },
       {QStringLiteral("Motif"), QStringLiteral("Rechercher un Motif")}, contenu);
@@ -74,7 +73,7 @@ RetraitSheet::RetraitSheet(RetraitScreen* ecran)
   _col->addWidget(_motif);
 
   QLineEdit* reseau = ajouterChamp(QStringLiteral("reseau"), QStringLiteral("Réseau"), true);
-  reseau->setText(ecran->reseau());
+  reseau->setText(reseauDepart);
   ecranDepenses::ouvrirAuClic(reseau, [this] { lancerTache(_ouvrirReseaux(), QStringLiteral("Réseau")); });
 
   QLineEdit* montant = ajouterChamp(QStringLiteral("montant"), QStringLiteral("Montant"), false);
@@ -124,7 +123,7 @@ void RetraitSheet::generateIU() { champ(QStringLiteral("numero"))->setText(depen
 
 void RetraitSheet::choisirReseau(const QString& reseau) {
   champ(QStringLiteral("reseau"))->setText(reseau);
-  if (_ecran) _ecran->setReseau(reseau);
+  Q_EMIT reseauChoisi(reseau);
 }
 
 QCoro::Task<> RetraitSheet::_ouvrirReseaux() {
@@ -135,19 +134,15 @@ QCoro::Task<> RetraitSheet::_ouvrirReseaux() {
 }
 
 void RetraitSheet::terminer() {
-  QPointer<RetraitScreen> ecran = _ecran;
   _enregistrer->setOccupe(false);
   hide();
   deleteLater();
-  if (!ecran) return;
-  ecran->fetchDepenses();
-  if (ecran->contexte().caissier != QLatin1String("oui")) rs::updateMissingDeviseInDepenses();
-  ecran->envoiDepenses();
+  Q_EMIT enregistre();
 }
 
 QCoro::Task<> RetraitSheet::enregistrer() {
   QPointer<RetraitSheet> self(this);
-  QPointer<RetraitScreen> ecran = _ecran;
+  QPointer<QWidget> ecran = _ecran;
   if (!ecran || _enregistrer->estOccupe()) co_return;
   _enregistrer->setOccupe(true);
   rs::SaisieRetrait s;
@@ -158,9 +153,9 @@ QCoro::Task<> RetraitSheet::enregistrer() {
   s.montant = champ(QStringLiteral("montant"))->text();
   s.devise = _devise->currentText();
   s.beneficiaire = _beneficiaire->champ()->text();
-  s.nom = ecran->contexte().nom;
-  s.idm = ecran->contexte().idm;
-  s.idSuc = ecran->contexte().idsuc;
+  s.nom = _contexte.nom;
+  s.idm = _contexte.idm;
+  s.idSuc = _contexte.idsuc;
   rs::IssueRetrait issue{};
   try {
     issue = rs::enregistrer(s);

@@ -4,17 +4,19 @@
 #include <QDialog>
 #include <QPointer>
 
+#include "depenses/contexte_retrait.h"
+
 class BoutonOccupe;
 class ChampSuggestions;
 class QComboBox;
 class QLineEdit;
-class RetraitScreen;
 
 // The bottom sheet "Nouveau Retrait": one opening, one withdrawal, printed on the receipt printer.
 class RetraitSheet : public QDialog {
   Q_OBJECT
  public:
-  explicit RetraitSheet(RetraitScreen* ecran);
+  // `reseauDepart`: the network chosen last, where the form starts.
+  RetraitSheet(QWidget* ecran, ContexteRetrait contexte, const QString& reseauDepart);
   void ouvrir();
 
   QLineEdit* champ(const QString& nom) const;
@@ -28,11 +30,17 @@ class RetraitSheet : public QDialog {
   QCoro::Task<> _ouvrirReseaux();
   QCoro::Task<> enregistrer();
 
+ Q_SIGNALS:
+  void reseauChoisi(const QString& reseau);
+  // The withdrawal is written and the sheet gone.
+  void enregistre();
+
  private:
   QLineEdit* ajouterChamp(const QString& nom, const QString& libelle, bool lectureSeule);
   void terminer();
 
-  QPointer<RetraitScreen> _ecran;
+  QPointer<QWidget> _ecran;
+  ContexteRetrait _contexte;
   ChampSuggestions* _motif = nullptr;
   ChampSuggestions* _beneficiaire = nullptr;
   QComboBox* _devise = nullptr;

@@ -8,7 +8,6 @@
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
-#include "etiquettes/etiquette_pdf.h"
 
 namespace reglagesEtiquette {
 namespace {

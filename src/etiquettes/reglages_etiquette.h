@@ -6,7 +6,6 @@
 #include <utility>
 
 class PreferencesStore;
-struct MiseEnPageEtiquette;
 
 // One text line printed under the barcode. Its settings are kept under "etq_<cle>_<suffixe>";
 // its text serves one label only.
@@ -29,6 +28,21 @@ struct TexteEtiquette {
                           double marge, const QString& prefixe = {});
   // The lines printed: visible, with some text.
   static QList<TexteEtiquette> imprimees(const QList<TexteEtiquette>& lignes);
+};
+
+// What a label is made of, lengths in millimetres.
+struct MiseEnPageEtiquette {
+  bool centrer = false;
+  QList<TexteEtiquette> lignes;
+  QString barcode;
+  int copies = 1;
+  double partCode = 0.55;
+  double hauteur = 50;
+  double utile = 70;
+  double marge = 0.5;
+  double margeHaut = 0.5;
+  double largeur = 70;
+  bool qr = false;  // a square QR code in place of the Code 128
 };
 
 struct FormatEtiquette {

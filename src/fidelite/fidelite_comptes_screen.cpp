@@ -47,13 +47,6 @@ class TuileCompte : public QFrame {
 
 void FideliteComptesScreen::setGardeAdmin(GardeAdmin garde) { gardeAdminComptes() = std::move(garde); }
 
-QString FideliteComptesScreen::libelleParrainage(const CompteFidelite& c) {
-  if (!c.aUnParrain()) return QStringLiteral("Sans parrain");
-  if (c.aUnParrain2())
-    return QStringLiteral("Parrain : ") + c.parrainNom + QStringLiteral(" · Parrain 2 : ") + c.parrain2Nom;
-  return QStringLiteral("Parrain : ") + c.parrainNom + QStringLiteral(" · pas de parrain 2");
-}
-
 FideliteComptesScreen::FideliteComptesScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("FideliteComptesScreen"));
   auto* racine = disposition::colonne(this, {}, 0);
@@ -165,7 +158,7 @@ QWidget* FideliteComptesScreen::tuile(const CompteFidelite& c) {
                          nullptr, "discret");
   identite->setObjectName(QStringLiteral("identiteCompte"));
   col->addWidget(identite);
-  auto* parrainage = libelle::enveloppe(libelleParrainage(c), nullptr, "discret");
+  auto* parrainage = libelle::enveloppe(c.libelleParrainage(), nullptr, "discret");
   parrainage->setObjectName(QStringLiteral("parrainageCompte"));
   col->addWidget(parrainage);
   if (!c.aUnCode) {

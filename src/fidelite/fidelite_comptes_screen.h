@@ -22,8 +22,6 @@ class FideliteComptesScreen : public QWidget {
   using GardeAdmin = std::function<QCoro::Task<bool>(QWidget*, QString)>;
   static void setGardeAdmin(GardeAdmin garde);
 
-  static QString libelleParrainage(const CompteFidelite& c);
-
   bool chargement() const { return _chargement; }
   const QList<CompteFidelite>& comptes() const { return _comptes; }
   bool proprietaire() const { return _role == QStringLiteral("Admin"); }

@@ -16,7 +16,6 @@
 #include "core/montants.h"
 #include "core/taches.h"
 #include "fidelite/elements_fidelite.h"
-#include "fidelite/fidelite_comptes_screen.h"
 #include "fidelite/fidelite_parrain_picker.h"
 #include "fidelite/fidelite_repartition.h"
 #include "fidelite/fidelite_service.h"
@@ -182,7 +181,7 @@ FeuilleHistorique::FeuilleHistorique(QWidget* parent, CompteFidelite compte)
   auto* parrainage = new QHBoxLayout;
   parrainage->addWidget(
       ef::pictogramme(_compte.aUnParrain() ? QStringLiteral("arbre") : QStringLiteral("sans"), 16, false));
-  auto* libParrain = libelle::enveloppe(FideliteComptesScreen::libelleParrainage(_compte));
+  auto* libParrain = libelle::enveloppe(_compte.libelleParrainage());
   libParrain->setObjectName(QStringLiteral("parrainageHistorique"));
   parrainage->addWidget(libParrain, 1);
   col->addLayout(parrainage);

@@ -82,6 +82,13 @@ QString CompteFidelite::libelle() const {
   return client + QStringLiteral(" (") + numero + QLatin1Char(')');
 }
 
+QString CompteFidelite::libelleParrainage() const {
+  if (!aUnParrain()) return QStringLiteral("Sans parrain");
+  if (aUnParrain2())
+    return QStringLiteral("Parrain : ") + parrainNom + QStringLiteral(" · Parrain 2 : ") + parrain2Nom;
+  return QStringLiteral("Parrain : ") + parrainNom + QStringLiteral(" · pas de parrain 2");
+}
+
 // ---------------------------------------------------------------- shared
 
 bool FideliteService::_enLigne() {

@@ -17,6 +17,8 @@ struct CompteFidelite {
   bool aUnParrain() const { return !parrainIu.isEmpty(); }
   bool aUnParrain2() const { return !parrain2Iu.isEmpty(); }
   QString libelle() const;
+  // Its sponsors, as the accounts list and the history sheet show them.
+  QString libelleParrainage() const;
 };
 
 struct ResultatFidelite {

@@ -20,7 +20,6 @@
 #include "core/horloge.h"
 #include "core/minuterie.h"
 #include "core/taches.h"
-#include "notifications/saas_notifications_screen.h"
 #include "ui/anneau.h"
 #include "ui/bouton.h"
 #include "ui/clavier.h"
@@ -85,14 +84,14 @@ class TraitSaas : public QWidget {
 };
 
 // A send's outcome on the console, which outlives the sheet: a success closes the sheet.
-void conclureEnvoiSaas(QPointer<SaasNotificationsScreen> console, QPointer<QDialog> feuille,
+void conclureEnvoiSaas(const ConsoleSaas& console, QPointer<QDialog> feuille,
                        const saasConsole::ResultatEnvoi& r) {
   if (!console) return;
   if (r.succes) {
     if (feuille) feuille->accept();
-    console->message(r.texte, theme::kVertSucces);
+    console.message(r.texte, theme::kVertSucces);
   } else {
-    console->message(r.texte, theme::kRougeErreur);
+    console.message(r.texte, theme::kRougeErreur);
   }
 }
 }  // namespace
@@ -186,9 +185,8 @@ void BoiteJoi::paintEvent(QPaintEvent*) {
 
 // ---- sheet frame
 
-FeuilleSaas::FeuilleSaas(SaasNotificationsScreen* console, IconeSaas icone, const QString& titre,
-                         const QString& nom)
-    : QDialog(console, Qt::FramelessWindowHint | Qt::Dialog), _console(console) {
+FeuilleSaas::FeuilleSaas(ConsoleSaas console, IconeSaas icone, const QString& titre, const QString& nom)
+    : QDialog(console.ecran, Qt::FramelessWindowHint | Qt::Dialog), _console(std::move(console)) {
   setObjectName(nom);
   setAttribute(Qt::WA_StyledBackground);
   setAttribute(Qt::WA_DeleteOnClose);
@@ -257,7 +255,7 @@ void FeuilleSaas::setEnvoi(bool envoi) {
 }
 
 void FeuilleSaas::placer() {
-  QWidget* fenetre = _console ? _console->window() : nullptr;
+  QWidget* fenetre = _console ? _console.ecran->window() : nullptr;
   if (!fenetre) return;
   const int w = qMin(fenetre->width(), 640);
   // As tall as the content, the header and the handle; it scrolls beyond the window's height.
@@ -277,8 +275,8 @@ void FeuilleSaas::showEvent(QShowEvent* e) { QDialog::showEvent(e); }
 
 // ---- detail
 
-FeuilleDetailSaas::FeuilleDetailSaas(SaasNotificationsScreen* console, const QVariantMap& row)
-    : FeuilleSaas(console, IconeSaas::Info, QString(), QStringLiteral("feuilleDetail")) {
+FeuilleDetailSaas::FeuilleDetailSaas(ConsoleSaas console, const QVariantMap& row)
+    : FeuilleSaas(std::move(console), IconeSaas::Info, QString(), QStringLiteral("feuilleDetail")) {
   const QString nom = row.value(QStringLiteral("entreprise")).toString();
   _titre->setText(nom.isEmpty() ? QStringLiteral("Entreprise") : nom);
   theme::marquer(_titre, "role", "accent");
@@ -317,9 +315,9 @@ FeuilleDetailSaas::FeuilleDetailSaas(SaasNotificationsScreen* console, const QVa
           ? std::optional<QString>(nom)
           : std::nullopt;
   connect(notifier, &QPushButton::clicked, this, [this, idm, entreprise] {
-    QPointer<SaasNotificationsScreen> c = _console;
+    const ConsoleSaas c = _console;
     accept();
-    if (c) c->_envoyer(idm, entreprise);
+    if (c) c.notifier(idm, entreprise);
   });
   clavier::actionPrincipale(this, notifier);
   clavier::premierFocus(this, notifier);
@@ -342,12 +340,12 @@ void FeuilleDetailSaas::_kv(const QString& label, const QVariant& valeur) {
 
 // ---- message to firms
 
-FeuilleMessageSaas::FeuilleMessageSaas(SaasNotificationsScreen* console, std::optional<QString> idm,
+FeuilleMessageSaas::FeuilleMessageSaas(ConsoleSaas console, std::optional<QString> idm,
                                        std::optional<QString> entreprise)
-    : FeuilleSaas(console, IconeSaas::Cloche, QString(), QStringLiteral("feuilleMessage")),
+    : FeuilleSaas(std::move(console), IconeSaas::Cloche, QString(), QStringLiteral("feuilleMessage")),
       _idm(std::move(idm)) {
   if (groupe())
-    _titre->setText(QStringLiteral("Notifier ") + QString::number(console->cibles()) +
+    _titre->setText(QStringLiteral("Notifier ") + QString::number(_console.cibles) +
                     QStringLiteral(" entreprise(s)"));
   else
     _titre->setText(QStringLiteral("Notifier : ") +
@@ -388,7 +386,7 @@ FeuilleMessageSaas::FeuilleMessageSaas(SaasNotificationsScreen* console, std::op
   ChampsFormulaire extra{{QStringLiteral("cible_type"),
                           groupe() ? QStringLiteral("entreprise") : QStringLiteral("entreprise_one")}};
   if (!groupe()) extra.append({QStringLiteral("idm"), *_idm});
-  lancerTache(verifier(console->_params(), extra), QStringLiteral("Destinataires SaaS"));
+  lancerTache(verifier(_console.filtres(), extra), QStringLiteral("Destinataires SaaS"));
 }
 
 void FeuilleMessageSaas::setLienType(const QString& type) {
@@ -410,26 +408,26 @@ void FeuilleMessageSaas::envoyer() {
   if (_envoi || !_console) return;
   const QString message = _messageCtrl->toPlainText().trimmed();
   if (message.isEmpty()) {
-    _console->message(QStringLiteral("Saisissez le message."), theme::kOrangeAvertissement);
+    _console.message(QStringLiteral("Saisissez le message."), theme::kOrangeAvertissement);
     return;
   }
   const bool libre = _lienType == QLatin1String("free");
   const QString lien = _lienCtrl->text().trimmed();
   if (libre && lien.isEmpty()) {
-    _console->message(QStringLiteral("Saisissez le lien à joindre."), theme::kOrangeAvertissement);
+    _console.message(QStringLiteral("Saisissez le lien à joindre."), theme::kOrangeAvertissement);
     return;
   }
   // The link reaches every device of the firms addressed: only a secure web address goes out.
   if (libre) {
     const QUrl url(lien, QUrl::StrictMode);
     if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty()) {
-      _console->message(QStringLiteral("Le lien doit être une adresse « https:// »."),
-                        theme::kOrangeAvertissement);
+      _console.message(QStringLiteral("Le lien doit être une adresse « https:// »."),
+                       theme::kOrangeAvertissement);
       return;
     }
   }
   const QString titre = _titreCtrl->text().trimmed();
-  ChampsFormulaire champs = _console->_params();
+  ChampsFormulaire champs = _console.filtres();
   champs.append(
       {QStringLiteral("action"), groupe() ? QStringLiteral("envoyer_groupe") : QStringLiteral("envoyer")});
   champs.append({QStringLiteral("titre"), titre.isEmpty() ? kTitreDefautSaas : titre});
@@ -444,7 +442,7 @@ void FeuilleMessageSaas::envoyer() {
 
 QCoro::Task<> FeuilleMessageSaas::poster(ChampsFormulaire champs) {
   QPointer<FeuilleMessageSaas> self(this);
-  QPointer<SaasNotificationsScreen> console = _console;
+  const ConsoleSaas console = _console;
   const saasConsole::ResultatEnvoi r =
       co_await saasConsole::envoyer(saasConsole::kChemin, std::move(champs), true);
   if (self && !r.succes) {
@@ -456,8 +454,8 @@ QCoro::Task<> FeuilleMessageSaas::poster(ChampsFormulaire champs) {
 
 // ---- message to parents
 
-FeuilleParentsSaas::FeuilleParentsSaas(SaasNotificationsScreen* console)
-    : FeuilleSaas(console, IconeSaas::Parents, QStringLiteral("Notifier des parents"),
+FeuilleParentsSaas::FeuilleParentsSaas(ConsoleSaas console)
+    : FeuilleSaas(std::move(console), IconeSaas::Parents, QStringLiteral("Notifier des parents"),
                   QStringLiteral("feuilleParents")) {
   _puces = new QButtonGroup(this);
   auto* rangee = disposition::ligne(8);
@@ -519,8 +517,7 @@ void FeuilleParentsSaas::reloadJoi() {
   else
     extra = {{QStringLiteral("cible_type"), QStringLiteral("parent_one")},
              {QStringLiteral("tel"), _numeroCtrl->text().trimmed()}};
-  lancerTache(verifier(++_verifications, _console->_params(), extra),
-              QStringLiteral("Destinataires parents"));
+  lancerTache(verifier(++_verifications, _console.filtres(), extra), QStringLiteral("Destinataires parents"));
 }
 
 QCoro::Task<> FeuilleParentsSaas::verifier(quint64 numero, ChampsFormulaire filtres, ChampsFormulaire extra) {
@@ -548,26 +545,26 @@ void FeuilleParentsSaas::envoyer() {
   const bool tous = _mode == QLatin1String("all");
   const QString tel = _numeroCtrl->text().trimmed();
   if (!tous && tel.isEmpty()) {
-    _console->message(QStringLiteral("Saisissez le numéro."), theme::kOrangeAvertissement);
+    _console.message(QStringLiteral("Saisissez le numéro."), theme::kOrangeAvertissement);
     return;
   }
   const QString message = _messageCtrl->toPlainText().trimmed();
   if (message.isEmpty()) {
-    _console->message(QStringLiteral("Saisissez le message."), theme::kOrangeAvertissement);
+    _console.message(QStringLiteral("Saisissez le message."), theme::kOrangeAvertissement);
     return;
   }
   const QString titre = _titreCtrl->text().trimmed();
   ChampsFormulaire champs;
   if (tous) {
     champs = {{QStringLiteral("action"), QStringLiteral("push_all_parents")},
-              {QStringLiteral("idm_admin"), _console->idmAdmin()},
+              {QStringLiteral("idm_admin"), _console.idmAdmin},
               {QStringLiteral("titre"), titre.isEmpty() ? kTitreDefautSaas : titre},
               {QStringLiteral("message"), message}};
     lancerTache(confirmerPuisPoster(std::move(champs)), QStringLiteral("Envoi parents"));
     return;
   }
   champs = {{QStringLiteral("action"), QStringLiteral("push_tel")},
-            {QStringLiteral("idm"), _console->idmAdmin()},
+            {QStringLiteral("idm"), _console.idmAdmin},
             {QStringLiteral("tel"), tel},
             {QStringLiteral("titre"), titre},
             {QStringLiteral("message"), message},
@@ -594,7 +591,7 @@ QCoro::Task<> FeuilleParentsSaas::confirmerPuisPoster(ChampsFormulaire champs) {
 
 QCoro::Task<> FeuilleParentsSaas::poster(ChampsFormulaire champs) {
   QPointer<FeuilleParentsSaas> self(this);
-  QPointer<SaasNotificationsScreen> console = _console;
+  const ConsoleSaas console = _console;
   _envoi = true;
   setEnvoi(true);
   const saasConsole::ResultatEnvoi r =

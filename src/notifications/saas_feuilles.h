@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QVariantMap>
+#include <functional>
 #include <optional>
 
 #include "notifications/saas_console.h"
@@ -17,7 +18,6 @@ class QPushButton;
 class Minuterie;
 class QVBoxLayout;
 class Anneau;
-class SaasNotificationsScreen;
 
 // The framed recipient line: text and icon in the colour of its kind, on a light tint of it.
 class BoiteJoi : public QWidget {
@@ -40,6 +40,19 @@ class BoiteJoi : public QWidget {
   saasConsole::LigneJoi _ligne;
 };
 
+// What the sheets take from the console that opens them, which outlives them: its window, the filter
+// fields of its requests, its message line, the message sheet of one firm, the firm id and the count
+// of firms its filters select.
+struct ConsoleSaas {
+  QPointer<QWidget> ecran;
+  std::function<ChampsFormulaire()> filtres;
+  std::function<void(const QString& texte, const QColor& fond)> message;
+  std::function<void(QString idm, std::optional<QString> entreprise)> notifier;
+  QString idmAdmin;
+  qint64 cibles = 0;
+  explicit operator bool() const { return !ecran.isNull(); }
+};
+
 // A bottom sheet of the console: a header with its icon, its title and a close cross, then its
 // content, scrolling; as tall as its content, at most the window's height.
 class FeuilleSaas : public QDialog {
@@ -49,7 +62,7 @@ class FeuilleSaas : public QDialog {
   void ouvrir();
 
  protected:
-  FeuilleSaas(SaasNotificationsScreen* console, IconeSaas icone, const QString& titre, const QString& nom);
+  FeuilleSaas(ConsoleSaas console, IconeSaas icone, const QString& titre, const QString& nom);
   QVBoxLayout* contenu() const { return _contenu; }
   // The wide send button: "Envoyer", or a white ring and "Envoi…" while busy.
   QPushButton* boutonEnvoyer();
@@ -57,7 +70,7 @@ class FeuilleSaas : public QDialog {
   void showEvent(QShowEvent* e) override;
   void placer();
 
-  QPointer<SaasNotificationsScreen> _console;
+  ConsoleSaas _console;
   QLabel* _titre;
 
  private:
@@ -71,7 +84,7 @@ class FeuilleSaas : public QDialog {
 class FeuilleDetailSaas : public FeuilleSaas {
   Q_OBJECT
  public:
-  FeuilleDetailSaas(SaasNotificationsScreen* console, const QVariantMap& row);
+  FeuilleDetailSaas(ConsoleSaas console, const QVariantMap& row);
 
  private:
   void _kv(const QString& label, const QVariant& valeur);
@@ -82,8 +95,7 @@ class FeuilleDetailSaas : public FeuilleSaas {
 class FeuilleMessageSaas : public FeuilleSaas {
   Q_OBJECT
  public:
-  FeuilleMessageSaas(SaasNotificationsScreen* console, std::optional<QString> idm,
-                     std::optional<QString> entreprise);
+  FeuilleMessageSaas(ConsoleSaas console, std::optional<QString> idm, std::optional<QString> entreprise);
   void envoyer();
   bool groupe() const { return !_idm.has_value(); }
   QString lienType() const { return _lienType; }
@@ -110,7 +122,7 @@ class FeuilleParentsSaas : public FeuilleSaas {
   Q_OBJECT
  public:
   static constexpr int kDelaiNumeroMs = 500;
-  explicit FeuilleParentsSaas(SaasNotificationsScreen* console);
+  explicit FeuilleParentsSaas(ConsoleSaas console);
   void setMode(const QString& mode);  // a chip's choice: sets the mode, then checks again
   QString mode() const { return _mode; }
   void reloadJoi();

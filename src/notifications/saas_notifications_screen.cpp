@@ -109,6 +109,22 @@ QToolButton* boutonIconeSaas(QWidget* parent, IconeSaas icone, const QString& ai
   b->setCursor(Qt::PointingHandCursor);
   return b;
 }
+
+ConsoleSaas consoleDesFeuilles(SaasNotificationsScreen* ecran) {
+  QPointer<SaasNotificationsScreen> console(ecran);
+  ConsoleSaas c;
+  c.ecran = ecran;
+  c.filtres = [console] { return console ? console->_params() : ChampsFormulaire{}; };
+  c.message = [console](const QString& texte, const QColor& fond) {
+    if (console) console->message(texte, fond);
+  };
+  c.notifier = [console](QString idm, std::optional<QString> entreprise) {
+    if (console) console->_envoyer(idm, entreprise);
+  };
+  c.idmAdmin = ecran->idmAdmin();
+  c.cibles = ecran->cibles();
+  return c;
+}
 }  // namespace
 
 SaasNotificationsScreen::SaasNotificationsScreen(QString idmAdmin, QWidget* parent)
@@ -604,15 +620,17 @@ void SaasNotificationsScreen::_ligneTable(const QVariantMap& row, int rang) {
 }
 
 void SaasNotificationsScreen::_detail(const QVariantMap& row) {
-  _ouvrirFeuille(new FeuilleDetailSaas(this, row));
+  _ouvrirFeuille(new FeuilleDetailSaas(consoleDesFeuilles(this), row));
 }
 
 void SaasNotificationsScreen::_envoyer(const std::optional<QString>& idm,
                                        const std::optional<QString>& entreprise) {
-  _ouvrirFeuille(new FeuilleMessageSaas(this, idm, entreprise));
+  _ouvrirFeuille(new FeuilleMessageSaas(consoleDesFeuilles(this), idm, entreprise));
 }
 
-void SaasNotificationsScreen::_envoyerParents() { _ouvrirFeuille(new FeuilleParentsSaas(this)); }
+void SaasNotificationsScreen::_envoyerParents() {
+  _ouvrirFeuille(new FeuilleParentsSaas(consoleDesFeuilles(this)));
+}
 
 void SaasNotificationsScreen::_ouvrirFeuille(FeuilleSaas* feuille) { feuille->ouvrir(); }
 

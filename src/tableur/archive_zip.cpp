@@ -3,7 +3,7 @@
 #include <zip.h>
 
 #include "core/erreur.h"
-#include "tableur/spreadsheet_reader.h"
+#include "tableur/erreur_tableur.h"
 
 namespace {
 QString zipTexteErreur(zip_error_t* e) { return QString::fromUtf8(zip_error_strerror(e)); }

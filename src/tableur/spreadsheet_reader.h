@@ -9,18 +9,12 @@
 #include <optional>
 
 #include "core/erreur.h"
+#include "tableur/erreur_tableur.h"
 
 class ArchiveZip;
 
 // A table as every export and import exchanges it: ordered rows, each an ordered list of texts.
 using LignesTableur = QList<QStringList>;
-
-// A spreadsheet refused for its type or its content. Callers show its message unchanged; other
-// errors (file, zip, UTF-8, XML) they show after words of their own.
-class ErreurFormatTableur : public ErreurMeruva {
- public:
-  using ErreurMeruva::ErreurMeruva;
-};
 
 // Our own one-sheet xlsx writer and the reader of xlsx and CSV files, with the subscriber import's
 // template and column mapping. No state, no widget.

@@ -12,8 +12,6 @@
 #include <QScrollBar>
 #include <QToolButton>
 
-#include "ui/navigateur.h"
-
 namespace {
 // Controls whose value the wheel changes; a scroll bar is there to scroll.
 bool clavierChangeParMolette(QObject* o) {
@@ -146,13 +144,18 @@ class ClavierEcran : public QObject {
   QWidget* _ecran;
 };
 
+std::function<bool(QWidget*)>& clavierSortiePile() {
+  static std::function<bool(QWidget*)> f;
+  return f;
+}
+
 void clavierRetourParDefaut(QWidget* ecran) {
   if (auto* d = qobject_cast<QDialog*>(ecran)) {
     d->reject();
   } else if (ecran->isWindow()) {
     ecran->close();
-  } else if (auto* nav = Navigateur::de(ecran); nav && nav->isAncestorOf(ecran)) {
-    if (nav->courant() == ecran) nav->back();
+  } else if (clavierSortiePile() && clavierSortiePile()(ecran)) {
+    // The page stack holding it took it off.
   } else if (auto* fenetre = qobject_cast<QDialog*>(ecran->window())) {
     // A screen shown in a window of its own (a viewer over a sheet): Escape closes that window.
     fenetre->reject();
@@ -198,6 +201,8 @@ void retour(QWidget* ecran, std::function<void()> action) {
 }
 
 void premierFocus(QWidget* ecran, QWidget* champ) { ClavierEcran::de(ecran)->premier = champ; }
+
+void setSortiePile(std::function<bool(QWidget*)> sortie) { clavierSortiePile() = std::move(sortie); }
 
 void retourSiAbsent(QWidget* ecran) {
   ClavierEcran* c = ClavierEcran::de(ecran);

@@ -31,6 +31,9 @@ void retour(QWidget* ecran);
 void retour(QWidget* ecran, std::function<void()> action);
 // The default way back, unless the screen declared its own: every page pushed on a navigator has one.
 void retourSiAbsent(QWidget* ecran);
+// How the default way back leaves a page stack: given by the stack, so that this file needs none.
+// The function leaves the page and returns true when a stack holds it.
+void setSortiePile(std::function<bool(QWidget* page)> sortie);
 
 // The widget that takes the focus when the screen opens or becomes the current page again.
 void premierFocus(QWidget* ecran, QWidget* champ);

@@ -7,9 +7,8 @@
 #include <QSvgRenderer>
 #include <memory>
 
+#include "ui/ressources_images.h"
 #include "ui/theme.h"
-
-static void initialiserRessourcesImages() { Q_INIT_RESOURCE(meruva_images); }
 
 namespace {
 QString sourceImageSvg(const QString& chemin, bool sombre) {
@@ -30,8 +29,7 @@ QByteArray teinterPourSombre(QByteArray svg) {
 }
 
 QSvgRenderer* renduImageSvg(const QString& chemin) {
-  static bool init = (initialiserRessourcesImages(), true);
-  Q_UNUSED(init);
+  ressourcesImages::charger();
   static QHash<QString, std::shared_ptr<QSvgRenderer>> cache;
   const bool sombre = theme::estSombre();
   const QString source = sourceImageSvg(chemin, sombre);

@@ -114,6 +114,14 @@ QWidget* pageProvisoire(const QString& nom, const QVariantMap& args) {
 Navigateur::Navigateur(QWidget* parent) : QWidget(parent), _pile(new QStackedLayout(this)) {
   setObjectName(QStringLiteral("navigateur"));
   _pile->setContentsMargins(0, 0, 0, 0);
+  static const bool sortieDonnee = (clavier::setSortiePile([](QWidget* page) {
+                                      auto* nav = Navigateur::de(page);
+                                      if (!nav || !nav->isAncestorOf(page)) return false;
+                                      if (nav->courant() == page) nav->back();
+                                      return true;
+                                    }),
+                                    true);
+  Q_UNUSED(sortieDonnee);
 }
 
 Navigateur::~Navigateur() = default;

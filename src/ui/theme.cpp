@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <cmath>
 
-#include "ui/images.h"
+#include "ui/ressources_images.h"
 
 namespace {
 bool themeSombreActif = false;
@@ -322,8 +322,8 @@ QString feuilleStyle(bool sombre) {
 
 void appliquer(bool sombre) {
   themeSombreActif = sombre;
-  // The check mark lives in the image resources, which load on first use.
-  images::existe(QStringLiteral("assets/images/coche.svg"));
+  // The style sheet names the check mark, which lives in the image resources.
+  ressourcesImages::charger();
   if (QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
   QApplication::setPalette(paletteDe(couleurs(sombre), sombre));

@@ -5,7 +5,6 @@
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/preference.h"
-#include "vente/ligne_vente.h"
 
 ContexteVente ContexteVente::depuisPreferences() {
   ContexteVente c;
@@ -23,21 +22,4 @@ ContexteVente ContexteVente::depuisPreferences() {
   c.mois = jour.toString(QStringLiteral("MM"));
   c.annee = QString::number(jour.year());
   return c;
-}
-
-Row ContexteVente::baseLigne(const QVariant& produit, qint64 idProduit) const {
-  return {{QStringLiteral("produit"), produit},
-          {QStringLiteral("id_produit"), QString::number(idProduit)},
-          {QStringLiteral("mois"), mois},
-          {QStringLiteral("annee"), annee},
-          {QStringLiteral("date_operation"), date},
-          {QStringLiteral("facture"), facture},
-          {QStringLiteral("user"), nom},
-          {QStringLiteral("status"), LigneVente::kPanier},
-          {QStringLiteral("idm"), idm},
-          {QStringLiteral("id_suc"), idSuc},
-          {QStringLiteral("mode_paiement"), QStringLiteral("Cash")},
-          {QStringLiteral("operation"), QStringLiteral("Sortie")},
-          {QStringLiteral("id_user"), email},
-          {QStringLiteral("iu"), newIu(idUser)}};
 }

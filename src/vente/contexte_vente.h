@@ -14,7 +14,4 @@ struct ContexteVente {
   bool manquePermis = false;           // either of them
   QString date, mois, annee;
   static ContexteVente depuisPreferences();
-
-  // What every basket line carries besides its product's own columns and its amounts.
-  Row baseLigne(const QVariant& produit, qint64 idProduit) const;
 };

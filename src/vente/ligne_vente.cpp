@@ -13,6 +13,23 @@ const QString LigneVente::kSupprime = QStringLiteral("1");
 const QString LigneVente::kCredit = QStringLiteral("5");
 const QString LigneVente::kLocationBus = QStringLiteral("6");
 
+Row LigneVente::baseLigne(const ContexteVente& c, const QVariant& produit, qint64 idProduit) {
+  return {{QStringLiteral("produit"), produit},
+          {QStringLiteral("id_produit"), QString::number(idProduit)},
+          {QStringLiteral("mois"), c.mois},
+          {QStringLiteral("annee"), c.annee},
+          {QStringLiteral("date_operation"), c.date},
+          {QStringLiteral("facture"), c.facture},
+          {QStringLiteral("user"), c.nom},
+          {QStringLiteral("status"), kPanier},
+          {QStringLiteral("idm"), c.idm},
+          {QStringLiteral("id_suc"), c.idSuc},
+          {QStringLiteral("mode_paiement"), QStringLiteral("Cash")},
+          {QStringLiteral("operation"), QStringLiteral("Sortie")},
+          {QStringLiteral("id_user"), c.email},
+          {QStringLiteral("iu"), newIu(c.idUser)}};
+}
+
 Row LigneVente::valeursAugmentees(const Row& produit, double qte) {
   const double pa = lecteurNombre::champ(produit, "pa");
   const double pv = lecteurNombre::champ(produit, "pv");

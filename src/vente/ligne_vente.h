@@ -18,6 +18,9 @@ class LigneVente {
   static const QString kCredit;       // "5"
   static const QString kLocationBus;  // "6"
 
+  // What every basket line of the server terminal or a client post carries besides its product's own
+  // columns and its amounts.
+  static Row baseLigne(const ContexteVente& contexte, const QVariant& produit, qint64 idProduit);
   // The new open-basket line of `qte` retail units of the product row, taken from the given lot
   // (empty for stock outside any lot). Its keys are exactly those of the online form.
   static Row nouvelleLignePanier(const Row& produit, double qte, const ContexteVente& contexte,

@@ -29,7 +29,7 @@ Rows ligneOuverteClient(Executor& tx, qint64 idProduit, const VentesClientServic
 }
 
 Row baseLigneClient(const VentesClientService::Contexte& c, const Row& produit, qint64 idProduit) {
-  Row l = c.baseLigne(produit.value(QStringLiteral("produit")), idProduit);
+  Row l = LigneVente::baseLigne(c, produit.value(QStringLiteral("produit")), idProduit);
   for (const char* cle : {"id_categorie", "barcode", "nature", "devise"})
     l.insert(QLatin1String(cle), produit.value(QLatin1String(cle)));
   l.insert(QStringLiteral("qte_par_gros"), lecteurNombre::champ(produit, "qte_par_gros"));

@@ -139,7 +139,7 @@ std::optional<double> VentesServeurService::ajouterParTape(const Row& produit, d
     const Rows existante = ligneOuverte(tx, id, c);
     if (stock) StockService::ensureReportInitial(tx, bc, c.idSuc, c.idm);
     const double q = existante.isEmpty() ? pas : lecteurNombre::champ(existante.first(), "qte") + pas;
-    Row l = c.baseLigne(enTexte::champ(produit, "produit"), id);
+    Row l = LigneVente::baseLigne(c, enTexte::champ(produit, "produit"), id);
     l.insert(QStringLiteral("qte"), q);
     l.insert(QStringLiteral("pa"), pa);
     l.insert(QStringLiteral("pv"), pv);
@@ -199,7 +199,7 @@ VentesServeurService::Remplacement VentesServeurService::enregistrerVente2(qint6
                      "facture = ?"),
                  {QString::number(idProduit), LigneVente::kPanier, c.idm, c.idSuc, c.facture});
     if (quantite > 0) {
-      Row l = c.baseLigne(enTexte::champ(p, "produit"), idProduit);
+      Row l = LigneVente::baseLigne(c, enTexte::champ(p, "produit"), idProduit);
       l.insert(QStringLiteral("qte"), detail);
       l.insert(QStringLiteral("qte_vente"), quantite);
       l.insert(QStringLiteral("pa"), coutUnitaire);
@@ -247,7 +247,7 @@ VentesServeurService::Ajout VentesServeurService::ajouterParMontant(const Produi
   const Contexte c = Contexte::depuisPreferences();
   auto& db = DatabaseService::instance();
   const double tva = quantite * p.pv * p.tva / 100.0;
-  Row l = c.baseLigne(p.nom, p.id);
+  Row l = LigneVente::baseLigne(c, p.nom, p.id);
   l.insert(QStringLiteral("qte"), quantite);
   l.insert(QStringLiteral("pa"), p.pa);
   l.insert(QStringLiteral("pv"), p.pv);

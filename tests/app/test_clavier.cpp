@@ -22,6 +22,7 @@
 #include <QWindow>
 
 #include "app/onboarding_screen.h"
+#include "auth/admin_guard.h"
 #include "auth/admin_guard_dialog.h"
 #include "auth/code_inscription_dialog.h"
 #include "auth/credit_sms_sheet.h"
@@ -224,7 +225,8 @@ TEST_F(Clavier, PremierFocusEntreeEtEchapSurChaqueEcran) {
        }},
       {"dialogueAdminGuard",
        [](Navigateur& n) {
-         auto* d = new DialogueAdminGuard(n.courant(), "", "secret", "");
+         auto* d = new DialogueAdminGuard(
+             n.courant(), "", [](const QString& s) { return AdminGuard::_correspond(s, "secret", ""); });
          d->setAttribute(Qt::WA_DeleteOnClose);
          d->open();
          return d;

@@ -9,6 +9,7 @@
 #include "cooperative_support.h"
 #include "core/erreur.h"
 #include "secteurs/cooperative/echange_membres.h"
+#include "secteurs/cooperative/photos_membres.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -147,7 +148,7 @@ TEST_F(EchangeMembres, ReceptionCompteursEtBrancheDuRecord) {
 }
 
 TEST_F(EchangeMembres, PhotosExportParLotsPuisImport) {
-  const QString dossierPhotos = MembresService::dossierPhotos();
+  const QString dossierPhotos = photos_membres::dossierPhotos();
   for (int i = 0; i < 450; ++i) {
     const QString nom = QStringLiteral("p%1.jpg").arg(i);
     if (i != 5) ecrireFichierEchange(dossierPhotos + "/" + nom, "photo" + QByteArray::number(i));
@@ -200,7 +201,7 @@ TEST_F(EchangeMembres, ImportTelechargeParLotsDe500EtRefuseLesEntreesHostiles) {
     b.insert("cooperative_options", {{"cle", "entrees_hostiles"}});
   });
   semerLocal(membre("H", {{"iu", "IU-H"}, {"image_name", "h.jpg"}}));
-  MembresService::dossierPhotos();
+  photos_membres::dossierPhotos();
   const QString dehors = QDir(dossier()).filePath("Documents/x.jpg");
   ecrireFichierEchange(dehors, "dehors");
   EXPECT_EQ(attendre(echange_membres::importImagesFromServer()), 1200);
@@ -209,12 +210,12 @@ TEST_F(EchangeMembres, ImportTelechargeParLotsDe500EtRefuseLesEntreesHostiles) {
   QList<int> tailles;
   for (const auto& r : lots) tailles << QJsonDocument::fromJson(r.champ("images").toUtf8()).array().size();
   EXPECT_EQ(tailles, (QList<int>{500, 500, 200}));
-  EXPECT_TRUE(QFile::exists(MembresService::cheminPhoto(QString("s1199.jpg"))));
+  EXPECT_TRUE(QFile::exists(photos_membres::cheminPhoto(QString("s1199.jpg"))));
   QFile f(dehors);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), "dehors");
   EXPECT_FALSE(QFile::exists(QDir(dossier()).filePath("Documents/images_membres/a/b.jpg")));
-  EXPECT_FALSE(QDir(MembresService::dossierPhotos()).exists("dossier"));
+  EXPECT_FALSE(QDir(photos_membres::dossierPhotos()).exists("dossier"));
   EXPECT_EQ(
       lignesLocales("SELECT image_name FROM membres_epargne WHERE iu='IU-H'").value(0).value("image_name"),
       "h.jpg");

@@ -4,6 +4,7 @@
 
 #include "cooperative_support.h"
 #include "core/erreur.h"
+#include "secteurs/cooperative/photos_membres.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -177,7 +178,7 @@ TEST_F(Membres, ModificationEtSuppression) {
   EXPECT_EQ(l.value("id_suc"), "S9");
   EXPECT_EQ(l.value("iu"), "IU-Avant");  // the number stays
 
-  const QString photo = MembresService::dossierPhotos() + "/membre_1.jpg";
+  const QString photo = photos_membres::dossierPhotos() + "/membre_1.jpg";
   QFile fichier(photo);
   ASSERT_TRUE(fichier.open(QIODevice::WriteOnly));
   fichier.close();
@@ -197,13 +198,13 @@ TEST_F(Membres, ModificationEtSuppression) {
 // A stored name that is a path never reaches outside the photos folder.
 TEST_F(Membres, SuppressionNeTouchePasHorsDuDossier) {
   const QString dehors = QDir(dossier()).filePath("Documents/x.jpg");
-  MembresService::dossierPhotos();
+  photos_membres::dossierPhotos();
   QFile f(dehors);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.close();
   for (const char* nom : {"../x.jpg", "..\\x.jpg", "a/b.jpg", "C:x.jpg", ".."})
-    EXPECT_FALSE(MembresService::nomPhotoSur(QString::fromLatin1(nom))) << nom;
-  EXPECT_TRUE(MembresService::nomPhotoSur(QString("membre_2.jpg")));
+    EXPECT_FALSE(photos_membres::nomPhotoSur(QString::fromLatin1(nom))) << nom;
+  EXPECT_TRUE(photos_membres::nomPhotoSur(QString("membre_2.jpg")));
   const qint64 id = semerLocal(membre("Hostile", {{"image_name", "../x.jpg"}}));
   MembresService::supprimerMembre(id);
   EXPECT_TRUE(QFile::exists(dehors));

@@ -61,14 +61,14 @@ TEST_F(PhotosMembres, AjoutEtModificationParLeFormulaire) {
   const Row l = lignesLocales("SELECT id, image_name FROM membres_epargne WHERE iu=?", {iu}).value(0);
   const QString nom = l.value("image_name").toString();
   EXPECT_TRUE(nom.endsWith(".jpg")) << nom.toStdString();
-  EXPECT_EQ(octetsFichier(MembresService::cheminPhoto(nom)), "jpeg-1");
+  EXPECT_EQ(octetsFichier(photos_membres::cheminPhoto(nom)), "jpeg-1");
 
   // The form keeps the name, even for a picture of another type.
   f.insert("image_name", nom);
   f.insert("photo_choisie", choisie("nouvelle.png", "png-2"));
   MembresService::modifierMembre(l.value("id").toLongLong(), f);
   EXPECT_EQ(imageName(l.value("id").toLongLong()), nom);
-  EXPECT_EQ(octetsFichier(MembresService::cheminPhoto(nom)), "png-2");
+  EXPECT_EQ(octetsFichier(photos_membres::cheminPhoto(nom)), "png-2");
 
   // Without a photo the member gets a new name.
   const qint64 sans = semerLocal(membre("Sans"));
@@ -76,7 +76,7 @@ TEST_F(PhotosMembres, AjoutEtModificationParLeFormulaire) {
   g.insert("image_name", QVariant());
   MembresService::modifierMembre(sans, g);
   EXPECT_NE(imageName(sans).toString(), nom);
-  EXPECT_TRUE(QFile::exists(MembresService::cheminPhoto(imageName(sans))));
+  EXPECT_TRUE(QFile::exists(photos_membres::cheminPhoto(imageName(sans))));
 
   // A picture that cannot be copied stops the save with its text, and nothing is written.
   Row h = f;
@@ -93,23 +93,23 @@ TEST_F(PhotosMembres, AjoutEtModificationParLeFormulaire) {
 
 TEST_F(PhotosMembres, VisionneuseRemplaceEtSupprime) {
   const QString ancien = "20270101000000_1234567.jpg";
-  ecrirePhotoMembre(MembresService::cheminPhoto(ancien), "vieux");
+  ecrirePhotoMembre(photos_membres::cheminPhoto(ancien), "vieux");
   const qint64 id = semerLocal(membre("Vue", {{"image_name", ancien}}));
   const QString nouveau = photos_membres::remplacerPhotoMembre(id, choisie("p.jpg", "neuf"));
   EXPECT_NE(nouveau, ancien);
   EXPECT_EQ(imageName(id), nouveau);
-  EXPECT_FALSE(QFile::exists(MembresService::cheminPhoto(ancien)));
-  EXPECT_EQ(octetsFichier(MembresService::cheminPhoto(nouveau)), "neuf");
+  EXPECT_FALSE(QFile::exists(photos_membres::cheminPhoto(ancien)));
+  EXPECT_EQ(octetsFichier(photos_membres::cheminPhoto(nouveau)), "neuf");
 
   // A failed copy leaves the row and the old file.
   EXPECT_THROW(photos_membres::remplacerPhotoMembre(id, QDir(dossier()).filePath("absente.jpg")),
                ErreurMeruva);
   EXPECT_EQ(imageName(id), nouveau);
-  EXPECT_TRUE(QFile::exists(MembresService::cheminPhoto(nouveau)));
+  EXPECT_TRUE(QFile::exists(photos_membres::cheminPhoto(nouveau)));
 
   photos_membres::supprimerPhotoMembre(id);
   EXPECT_TRUE(imageName(id).isNull());
-  EXPECT_FALSE(QFile::exists(MembresService::cheminPhoto(nouveau)));
+  EXPECT_FALSE(QFile::exists(photos_membres::cheminPhoto(nouveau)));
 
   // A missing file is still a photo, and "Supprimer" clears it.
   const qint64 manquant = semerLocal(membre("Manquant", {{"image_name", "absent.jpg"}}));

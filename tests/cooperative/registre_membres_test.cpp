@@ -17,6 +17,7 @@
 #include "documents/selecteur_image.h"
 #include "secteurs/cooperative/feuille_membre.h"
 #include "secteurs/cooperative/membres_epargne_screen.h"
+#include "secteurs/cooperative/photos_membres.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "ui/avis.h"
@@ -297,7 +298,7 @@ TEST_F(RegistreMembres, BornesDesDates) {
 // The role is checked before the question; an Admin's confirmed deletion hides the member and
 // removes its photo file.
 TEST_F(RegistreMembres, SuppressionDepuisLaCarte) {
-  const QString photo = MembresService::dossierPhotos() + "/k.jpg";
+  const QString photo = photos_membres::dossierPhotos() + "/k.jpg";
   QFile fichier(photo);
   ASSERT_TRUE(fichier.open(QIODevice::WriteOnly));
   fichier.close();
@@ -327,7 +328,7 @@ TEST_F(RegistreMembres, SuppressionDepuisLaCarte) {
 
 // The viewer from a card's avatar: a new photo from the gallery under a new name, the old file gone.
 TEST_F(RegistreMembres, VisionneuseChangeLaPhoto) {
-  const QString dossierPhotos = MembresService::dossierPhotos();
+  const QString dossierPhotos = photos_membres::dossierPhotos();
   QFile ancien(dossierPhotos + "/ancienne.jpg");
   ASSERT_TRUE(ancien.open(QIODevice::WriteOnly));
   ancien.close();
@@ -367,7 +368,7 @@ TEST_F(RegistreMembres, Captures) {
     capturerRM(_nav, "vide");
     _nav->back();
 
-    const QString photo = MembresService::dossierPhotos() + "/photo.png";
+    const QString photo = photos_membres::dossierPhotos() + "/photo.png";
     QImage image(64, 64, QImage::Format_RGB32);
     image.fill(QColor(0xC0, 0x80, 0x40));
     image.save(photo);

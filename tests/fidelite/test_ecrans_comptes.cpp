@@ -62,15 +62,14 @@ TEST_F(FidEcranComptes, TuilesEtMenuParRole) {
   const CompteFidelite f = ouvrir(QStringLiteral("Fils"), QStringLiteral("0812"), p);
   CompteFidelite sans = ouvrir(QStringLiteral("Sans Code"), QStringLiteral("0819"), std::nullopt, true);
   poserTelephone(sans, QStringLiteral("   "));
-  EXPECT_EQ(FideliteComptesScreen::libelleParrainage(f), QStringLiteral("Parrain : Papa · pas de parrain 2"));
+  EXPECT_EQ(f.libelleParrainage(), QStringLiteral("Parrain : Papa · pas de parrain 2"));
   CompteFidelite deux = f;
   deux.parrain2Iu = QStringLiteral("X");
   deux.parrain2Nom = QStringLiteral("Grand");
-  EXPECT_EQ(FideliteComptesScreen::libelleParrainage(deux),
-            QStringLiteral("Parrain : Papa · Parrain 2 : Grand"));
+  EXPECT_EQ(deux.libelleParrainage(), QStringLiteral("Parrain : Papa · Parrain 2 : Grand"));
   CompteFidelite orphelin = deux;
   orphelin.parrainIu.clear();
-  EXPECT_EQ(FideliteComptesScreen::libelleParrainage(orphelin), QStringLiteral("Sans parrain"));
+  EXPECT_EQ(orphelin.libelleParrainage(), QStringLiteral("Sans parrain"));
 
   auto* e = ouvrirEcran();
   QWidget* t = tuile(e, sans.iu);

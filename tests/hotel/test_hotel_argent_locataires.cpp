@@ -18,9 +18,9 @@
 #include "secteurs/hotel/hotel_locataire_detail_screen.h"
 #include "secteurs/hotel/hotel_locataires_screen.h"
 #include "secteurs/hotel/hotel_service.h"
+#include "secteurs/hotel/raccordement_hotel.h"
 #include "secteurs/hotel/rapport_locataires.h"
 #include "secteurs/hotel/releves_locataire.h"
-#include "secteurs/hotel/saisie_locataires.h"
 #include "support/page_pdf.h"
 #include "support/spool_impression.h"
 #include "ui/avis.h"
@@ -55,7 +55,7 @@ class HotelArgentLocataires : public EcransLocataires {
   void SetUp() override {
     EcransLocataires::SetUp();
     if (HasFatalFailure()) return;
-    saisieLocataires::raccorder();
+    raccorderArgentLocataires();
   }
   void TearDown() override {
     serveurEssai().effacerComportements();

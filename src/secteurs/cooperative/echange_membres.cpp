@@ -18,6 +18,7 @@
 #include "core/horloge.h"
 #include "core/serveur_client.h"
 #include "secteurs/cooperative/membres_service.h"
+#include "secteurs/cooperative/photos_membres.h"
 #include "tableur/archive_zip.h"
 
 namespace {
@@ -147,7 +148,7 @@ QByteArray descriptionsPhotos(const Rows& lignes) {
   EcrivainJson j;
   j.debutTableau();
   for (const Row& l : lignes) {
-    const QFileInfo f(MembresService::cheminPhoto(l.value(QStringLiteral("image_name"))));
+    const QFileInfo f(photos_membres::cheminPhoto(l.value(QStringLiteral("image_name"))));
     j.debutObjet()
         .membre(u"iu", l.value(QStringLiteral("iu")).toString())
         .membre(u"image_name", l.value(QStringLiteral("image_name")).toString())
@@ -178,9 +179,9 @@ ListePhotosDistantes lirePhotosDistantes(const ReponseServeur& r) {
     if (!e.contains(QStringLiteral("iu")) || !e.contains(QStringLiteral("image_name")))
       throw ErreurMeruva(QStringLiteral("Entrée d'image incomplète"));
     const QString nom = serveur::texte(e.value(QStringLiteral("image_name")));
-    if (!MembresService::nomPhotoSur(nom)) continue;
+    if (!photos_membres::nomPhotoSur(nom)) continue;
     liste.noms.insert(serveur::texte(e.value(QStringLiteral("iu"))), nom);
-    const QString chemin = MembresService::cheminPhoto(nom);
+    const QString chemin = photos_membres::cheminPhoto(nom);
     qInfo().noquote() << "chemin : " + chemin;
     const QString hash = serveur::texte(e.value(QStringLiteral("hash")));
     if (QFile::exists(chemin) && !hash.isEmpty() && echange_membres::_computeFileHash(chemin) == hash)
@@ -300,7 +301,7 @@ QString _computeFileHash(const QString& chemin) {
 QString _createImageZip(const Rows& lignes, Rows& decrites) {
   QList<QPair<QString, QByteArray>> entrees;
   for (const Row& l : lignes) {
-    QFile f(MembresService::cheminPhoto(l.value(QStringLiteral("image_name"))));
+    QFile f(photos_membres::cheminPhoto(l.value(QStringLiteral("image_name"))));
     if (f.fileName().isEmpty() || !f.open(QIODevice::ReadOnly)) continue;
     entrees.append({l.value(QStringLiteral("image_name")).toString(), f.readAll()});
     decrites << l;
@@ -315,10 +316,10 @@ int _extractZipToImagesDirectory(const QString& archive) {
   int n = 0;
   for (const QString& nom : zip.noms()) {
     // Folders and any name with a directory part stay out of the photos folder.
-    if (!MembresService::nomPhotoSur(nom)) continue;
+    if (!photos_membres::nomPhotoSur(nom)) continue;
     const auto octets = zip.lire(nom);
     if (!octets) continue;
-    QSaveFile cible(MembresService::cheminPhoto(nom));
+    QSaveFile cible(photos_membres::cheminPhoto(nom));
     if (!cible.open(QIODevice::WriteOnly) || cible.write(*octets) != octets->size() || !cible.commit())
       throw ErreurMeruva(cible.errorString());
     ++n;

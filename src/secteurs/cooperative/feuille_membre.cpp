@@ -17,6 +17,7 @@
 #include "documents/icones_documents.h"
 #include "secteurs/cooperative/membres_service.h"
 #include "secteurs/cooperative/photo_membre_dialogues.h"
+#include "secteurs/cooperative/photos_membres.h"
 #include "ui/bouton.h"
 #include "ui/champ_suggestions.h"
 #include "ui/clavier.h"
@@ -294,9 +295,9 @@ QWidget* FeuilleMembre::lignePhoto() {
   w->setCursor(Qt::PointingHandCursor);
   auto* l = disposition::ligne(w, {12, 10, 12, 10});
   QString actuelle;
-  if (!_ajout && MembresService::nomPhotoSur(_membre.value(QStringLiteral("image_name")))) {
+  if (!_ajout && photos_membres::nomPhotoSur(_membre.value(QStringLiteral("image_name")))) {
     try {
-      actuelle = MembresService::cheminPhoto(_membre.value(QStringLiteral("image_name")));
+      actuelle = photos_membres::cheminPhoto(_membre.value(QStringLiteral("image_name")));
     } catch (const std::exception&) {
     }
   }

@@ -18,9 +18,9 @@
 
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/montants.h"
 #include "core/taches.h"
 #include "secteurs/cooperative/operations_cooperative.h"
-#include "secteurs/cooperative/operations_screen.h"
 #include "secteurs/cooperative/suivi_operations.h"
 #include "ui/avis.h"
 #include "ui/bouton.h"
@@ -56,7 +56,7 @@ QString iconeOperation(const QString& op) {
 }
 
 QString montant(const Row& r) {
-  return OperationsScreen::_formatMontant(operationsCooperative::nombre(r.value(QStringLiteral("montant")))) +
+  return montants::formatEspaces(operationsCooperative::nombre(r.value(QStringLiteral("montant")))) +
          QLatin1Char(' ') + enTexte::champ(r, "devise");
 }
 
@@ -229,8 +229,9 @@ QHBoxLayout* entete(QDialog* d, const QString& icone, const QString& titre, cons
 }  // namespace
 }  // namespace feuillesOperations
 
-FeuilleHistoriqueOperations::FeuilleHistoriqueOperations(OperationsScreen* ecran)
-    : QDialog(ecran->window()), _ecran(ecran) {
+FeuilleHistoriqueOperations::FeuilleHistoriqueOperations(QWidget* ecran, OperationsScreenState* etat,
+                                                         OuvrirRecu ouvrirRecu)
+    : QDialog(ecran->window()), _etat(etat), _ouvrirRecu(std::move(ouvrirRecu)) {
   setObjectName(QStringLiteral("HistoriqueOperations"));
   feuillesOperations::cadreFeuille(this, ecran, 0.9);
   auto* l = new QVBoxLayout(this);
@@ -253,8 +254,8 @@ FeuilleHistoriqueOperations::FeuilleHistoriqueOperations(OperationsScreen* ecran
                                montant = c.indexOf(QStringLiteral("montant")),
                                devise = c.indexOf(QStringLiteral("devise"));
         return operationsCooperative::libelleOperation(enTexte::valeur(v.value(op))) + QStringLiteral(", ") +
-               OperationsScreen::_formatMontant(operationsCooperative::nombre(v.value(montant))) +
-               QLatin1Char(' ') + enTexte::valeur(v.value(devise));
+               montants::formatEspaces(operationsCooperative::nombre(v.value(montant))) + QLatin1Char(' ') +
+               enTexte::valeur(v.value(devise));
       },
       this);
   _liste = new QListView(_pile);
@@ -264,7 +265,7 @@ FeuilleHistoriqueOperations::FeuilleHistoriqueOperations(OperationsScreen* ecran
   _liste->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   _liste->setMouseTracking(true);
   _liste->setProperty("role", "transparent");
-  const bool admin = ecran->etat()->_role == QLatin1String("Admin");
+  const bool admin = etat->_role == QLatin1String("Admin");
   _liste->setItemDelegate(new feuillesOperations::DelegueHistorique(
       _modele, admin,
       [this](const Row& r, bool supprimer) {
@@ -312,7 +313,7 @@ void FeuilleHistoriqueOperations::recharger() {
   _resultats->clear();
   const int n = ++_chargement;
   QPointer<FeuilleHistoriqueOperations> self(this);
-  QPointer<OperationsScreenState> etat = _ecran ? _ecran->etat() : nullptr;
+  QPointer<OperationsScreenState> etat = _etat;
   lancerTache(
       [](QPointer<FeuilleHistoriqueOperations> f, QPointer<OperationsScreenState> e, int n) -> QCoro::Task<> {
         LignesBrutes lignes;
@@ -371,10 +372,10 @@ QString FeuilleHistoriqueOperations::pied() const {
 }
 
 void FeuilleHistoriqueOperations::reimprimer(const Row& ligne) {
-  if (!_ecran) return;
+  if (!_etat) return;
   try {
-    const QVariantMap t = so::transactionReimpression(ligne, _ecran->etat()->membreNomSuccursale);
-    _ecran->ouvrirRecu(t, this);
+    const QVariantMap t = so::transactionReimpression(ligne, _etat->membreNomSuccursale);
+    _ouvrirRecu(t, this);
   } catch (const std::exception& e) {
     Avis::erreur(QStringLiteral("Erreur lors de la réimpression: ") + texteErreur(e), 4000, this);
   }
@@ -382,7 +383,7 @@ void FeuilleHistoriqueOperations::reimprimer(const Row& ligne) {
 
 void FeuilleHistoriqueOperations::confirmerSuppression(const Row& ligne) {
   QPointer<FeuilleHistoriqueOperations> self(this);
-  QPointer<OperationsScreenState> etat = _ecran ? _ecran->etat() : nullptr;
+  QPointer<OperationsScreenState> etat = _etat;
   const QString texte = QStringLiteral("Voulez-vous vraiment supprimer cette opération ?\n\nOpération: ") +
                         operationsCooperative::libelleOperation(enTexte::champ(ligne, "operation")) +
                         QStringLiteral("\nMontant: ") + feuillesOperations::montant(ligne);
@@ -410,13 +411,13 @@ void FeuilleHistoriqueOperations::confirmerSuppression(const Row& ligne) {
       QStringLiteral("Suppression d'opération"));
 }
 
-FeuilleSituationMembre::FeuilleSituationMembre(OperationsScreen* ecran)
-    : QDialog(ecran->window()), _ecran(ecran) {
+FeuilleSituationMembre::FeuilleSituationMembre(QWidget* ecran, OperationsScreenState* etat)
+    : QDialog(ecran->window()), _etat(etat) {
   setObjectName(QStringLiteral("SituationMembre"));
   feuillesOperations::cadreFeuille(this, ecran, 0.8);
   auto* l = new QVBoxLayout(this);
   l->addLayout(feuillesOperations::entete(this, QStringLiteral("◔"), QStringLiteral("Situation financière"),
-                                          ecran->etat()->membreNomComplet));
+                                          etat->membreNomComplet));
   auto* defile = defilement::zone(this);
   auto* porteur = surface::fond(defile, "transparent");
   _corps = new QVBoxLayout(porteur);
@@ -435,7 +436,7 @@ FeuilleSituationMembre::FeuilleSituationMembre(OperationsScreen* ecran)
         } catch (const std::exception& ex) {
           if (f) f->afficherErreur(texteErreur(ex));
         }
-      }(self, ecran->etat()),
+      }(self, etat),
       QStringLiteral("Situation du membre"));
 }
 
@@ -457,12 +458,12 @@ QTableWidget* tableauSituation(QWidget* parent, const Rows& lignes, const QStrin
   for (int i = 0; i < lignes.size(); ++i) {
     const Row& r = lignes[i];
     const auto montant = [&](const char* c) {
-      return OperationsScreen::_formatMontant(operationsCooperative::nombre(r.value(QString::fromLatin1(c))));
+      return montants::formatEspaces(operationsCooperative::nombre(r.value(QString::fromLatin1(c))));
     };
     QStringList cellules{enTexte::champ(r, "numero_compte"), enTexte::champ(r, "nom_produit"),
                          enTexte::champ(r, "devise")};
     for (const char* c : colonnes) cellules << montant(c);
-    cellules << OperationsScreen::_formatMontant(solde(r));
+    cellules << montants::formatEspaces(solde(r));
     for (int c = 0; c < cellules.size(); ++c) {
       auto* item = new QTableWidgetItem(cellules[c]);
       if (c >= 3) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -493,7 +494,7 @@ void FeuilleSituationMembre::afficher(const Rows& epargne, const Rows& credit) {
     delete i;
   }
   QWidget* p = _corps->parentWidget();
-  const bool ong = _ecran && _ecran->etat()->estOng();
+  const bool ong = _etat && _etat->estOng();
   if (!epargne.isEmpty()) {
     QLabel* e = feuillesOperations::etiquette(
         ong ? QStringLiteral("COMPTE COTISATION") : QStringLiteral("COMPTES ÉPARGNE"), "succes", p);
@@ -532,8 +533,8 @@ void FeuilleSituationMembre::afficher(const Rows& epargne, const Rows& credit) {
       ligne->addWidget(feuillesOperations::titre(titre, p, 1.0), 1, Qt::AlignTop);
       auto* totaux = new QVBoxLayout;
       for (const auto& [devise, total] : l) {
-        auto* t = libelle::simple(OperationsScreen::_formatMontant(total) + QLatin1Char(' ') + devise, p,
-                                  "accent", QLatin1String(prefixe) + devise);
+        auto* t = libelle::simple(montants::formatEspaces(total) + QLatin1Char(' ') + devise, p, "accent",
+                                  QLatin1String(prefixe) + devise);
         t->setAlignment(Qt::AlignRight);
         police::gras(t);
         totaux->addWidget(t);

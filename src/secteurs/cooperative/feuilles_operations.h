@@ -2,11 +2,13 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QVariantMap>
+#include <functional>
 
 #include "core/types.h"
 
 class ModeleLignesBrutes;
-class OperationsScreen;
+class OperationsScreenState;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -17,7 +19,9 @@ class QStackedWidget;
 // administrator.
 class FeuilleHistoriqueOperations : public QDialog {
  public:
-  explicit FeuilleHistoriqueOperations(OperationsScreen* ecran);
+  // The counter's receipt, shown over this sheet.
+  using OuvrirRecu = std::function<void(const QVariantMap& transaction, QDialog* feuille)>;
+  FeuilleHistoriqueOperations(QWidget* ecran, OperationsScreenState* etat, OuvrirRecu ouvrirRecu);
   ModeleLignesBrutes* modele() const { return _modele; }
   QString pied() const;
   // Loads the rows again (at opening and after a deletion).
@@ -28,7 +32,8 @@ class FeuilleHistoriqueOperations : public QDialog {
  private:
   void filtrer();
   void montrer();
-  QPointer<OperationsScreen> _ecran;
+  QPointer<OperationsScreenState> _etat;
+  OuvrirRecu _ouvrirRecu;
   ModeleLignesBrutes* _modele;
   QString _recherche;
   int _chargement = 0;  // the latest load: an older answer is dropped
@@ -44,13 +49,13 @@ class FeuilleHistoriqueOperations : public QDialog {
 // The member's accounts with their balances and a total per currency.
 class FeuilleSituationMembre : public QDialog {
  public:
-  explicit FeuilleSituationMembre(OperationsScreen* ecran);
+  FeuilleSituationMembre(QWidget* ecran, OperationsScreenState* etat);
   bool chargee() const { return _chargee; }
 
  private:
   void afficher(const Rows& epargne, const Rows& credit);
   void afficherErreur(const QString& texte);
-  QPointer<OperationsScreen> _ecran;
+  QPointer<OperationsScreenState> _etat;
   class QVBoxLayout* _corps;
   bool _chargee = false;
 };

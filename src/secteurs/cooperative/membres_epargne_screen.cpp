@@ -301,7 +301,7 @@ MembresEpargneScreen::MembresEpargneScreen(QWidget* parent)
       QStringLiteral("Membres"));
   _etat->_loadSuccursales();
   try {
-    MembresService::dossierPhotos();
+    photos_membres::dossierPhotos();
   } catch (const std::exception& e) {
     qInfo().noquote() << membresEpargneScreen::messageErreur(e);
   }
@@ -677,7 +677,7 @@ void MembresEpargneScreen::_showPhotoModal(const Row& m) {
   QPixmap photo;
   if (aPhoto) {
     try {
-      photo.load(MembresService::cheminPhoto(nomImage));
+      photo.load(photos_membres::cheminPhoto(nomImage));
     } catch (const std::exception&) {
     }
   }

@@ -17,7 +17,6 @@
 #include "secteurs/cooperative/photos_membres.h"
 
 const QString MembresService::kEndpointEnLigne = QStringLiteral("/meruva/mob/api_epargne_credit_mobile.php");
-const QString MembresService::kDossierPhotos = QStringLiteral("images_membres");
 
 namespace {
 const char* const kCreationMembres =
@@ -264,33 +263,7 @@ void MembresService::supprimerMembre(qint64 id) {
     throw ErreurMeruva(QStringLiteral("Seul un administrateur peut supprimer des membres."));
   auto& db = DatabaseService::instance();
   const Rows l = db.rawQuery(QStringLiteral("SELECT image_name FROM membres_epargne WHERE id=?"), {id});
-  if (!l.isEmpty()) supprimerFichierPhoto(l.first().value(QStringLiteral("image_name")));
+  if (!l.isEmpty()) photos_membres::supprimerFichierPhoto(l.first().value(QStringLiteral("image_name")));
   db.update(QStringLiteral("membres_epargne"), {{QStringLiteral("status"), QStringLiteral("1")}},
             QStringLiteral("id=?"), {id});
-}
-
-QString MembresService::dossierPhotos() {
-  const QString d = chemins::dossierDocuments(kDossierPhotos);
-  if (d.isEmpty()) throw ErreurMeruva(QStringLiteral("Dossier des photos inaccessible"));
-  return d;
-}
-
-bool MembresService::nomPhotoSur(const QVariant& nom) {
-  // A name from the server or the table is a path only when it is a bare file name of the folder.
-  const QString n = nom.isNull() ? QString() : nom.toString();
-  if (n.isEmpty() || n == QLatin1String(".") || n == QLatin1String("..")) return false;
-  for (const QChar c : n)
-    if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.unicode() < 0x20)
-      return false;
-  return true;
-}
-
-QString MembresService::cheminPhoto(const QVariant& nom) {
-  if (!nomPhotoSur(nom)) return {};
-  return dossierPhotos() + QLatin1Char('/') + nom.toString();
-}
-
-void MembresService::supprimerFichierPhoto(const QVariant& nom) {
-  const QString chemin = cheminPhoto(nom);
-  if (!chemin.isEmpty() && QFile::exists(chemin)) QFile::remove(chemin);
 }

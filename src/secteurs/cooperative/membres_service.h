@@ -14,7 +14,6 @@ class MembresService {
   static constexpr int kTaillePage = 20;
   static constexpr int kDelaiEnLigneMs = 25000;
   static const QString kEndpointEnLigne;  // /meruva/mob/api_epargne_credit_mobile.php
-  static const QString kDossierPhotos;    // images_membres
 
   struct Page {
     Rows lignes;
@@ -49,13 +48,6 @@ class MembresService {
   static void modifierMembre(qint64 id, const Row& formulaire);
   // Admin only; marks the row deleted and removes its photo file.
   static void supprimerMembre(qint64 id);
-
-  // Photos: the folder (created), and whether a stored name may be used as a file name in it.
-  static QString dossierPhotos();
-  static bool nomPhotoSur(const QVariant& nom);
-  // The photo's path, empty when the name is no plain file name.
-  static QString cheminPhoto(const QVariant& nom);
-  static void supprimerFichierPhoto(const QVariant& nom);
 
   static QString idm(const QString& defaut);
   static QString idSuc(const QString& defaut);

@@ -222,13 +222,16 @@ void OperationsScreen::ouvrirRecu(const QVariantMap& transaction, QDialog* feuil
 }
 
 void OperationsScreen::_showSituationMembreBottomSheet() {
-  auto* d = new FeuilleSituationMembre(this);
+  auto* d = new FeuilleSituationMembre(this, _etat);
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->open();
 }
 
 void OperationsScreen::_showHistoriqueOperationsBottomSheet() {
-  auto* d = new FeuilleHistoriqueOperations(this);
+  auto* d = new FeuilleHistoriqueOperations(
+      this, _etat, [ecran = QPointer<OperationsScreen>(this)](const QVariantMap& t, QDialog* feuille) {
+        if (ecran) ecran->ouvrirRecu(t, feuille);
+      });
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->open();
 }

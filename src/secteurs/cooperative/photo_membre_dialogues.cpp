@@ -15,6 +15,7 @@
 #include "documents/icones_documents.h"
 #include "documents/selecteur_image.h"
 #include "secteurs/cooperative/membres_service.h"
+#include "secteurs/cooperative/photos_membres.h"
 #include "ui/attente_page.h"
 #include "ui/dialogue_date.h"
 #include "ui/disposition.h"
@@ -96,10 +97,10 @@ QPixmap disquePhoto(const QString& chemin, int diametre) {
 
 QPixmap avatarMembre(const Row& membre, int diametre) {
   const QVariant nomImage = membre.value(QStringLiteral("image_name"));
-  if (MembresService::nomPhotoSur(nomImage)) {
+  if (photos_membres::nomPhotoSur(nomImage)) {
     QString chemin;
     try {
-      chemin = MembresService::cheminPhoto(nomImage);
+      chemin = photos_membres::cheminPhoto(nomImage);
     } catch (const std::exception&) {
     }
     const QPixmap photo = disquePhoto(chemin, diametre);

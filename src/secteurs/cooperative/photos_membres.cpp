@@ -4,10 +4,10 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include "core/chemins.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
-#include "secteurs/cooperative/membres_service.h"
 
 namespace {
 void copierPhotoMembre(const QString& source, const QString& cible) {
@@ -23,6 +23,32 @@ QString imageNameDuMembre(qint64 id) {
 }  // namespace
 
 namespace photos_membres {
+
+QString dossierPhotos() {
+  const QString d = chemins::dossierDocuments(QStringLiteral("images_membres"));
+  if (d.isEmpty()) throw ErreurMeruva(QStringLiteral("Dossier des photos inaccessible"));
+  return d;
+}
+
+bool nomPhotoSur(const QVariant& nom) {
+  // A name from the server or the table is a path only when it is a bare file name of the folder.
+  const QString n = nom.isNull() ? QString() : nom.toString();
+  if (n.isEmpty() || n == QLatin1String(".") || n == QLatin1String("..")) return false;
+  for (const QChar c : n)
+    if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.unicode() < 0x20)
+      return false;
+  return true;
+}
+
+QString cheminPhoto(const QVariant& nom) {
+  if (!nomPhotoSur(nom)) return {};
+  return dossierPhotos() + QLatin1Char('/') + nom.toString();
+}
+
+void supprimerFichierPhoto(const QVariant& nom) {
+  const QString chemin = cheminPhoto(nom);
+  if (!chemin.isEmpty() && QFile::exists(chemin)) QFile::remove(chemin);
+}
 
 QString generateImageFileName(const QString& extension) {
   return horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss")) + QLatin1Char('_') +
@@ -41,18 +67,18 @@ QString extensionDe(const QString& cheminChoisi) {
   return ext;
 }
 
-bool aPhoto(const QVariant& imageName) { return MembresService::nomPhotoSur(imageName); }
+bool aPhoto(const QVariant& imageName) { return photos_membres::nomPhotoSur(imageName); }
 
 QString _saveNewImage(const QString& cheminChoisi) {
   if (cheminChoisi.isEmpty()) return {};
   const QString nom = generateImageFileName(extensionDe(cheminChoisi));
-  copierPhotoMembre(cheminChoisi, MembresService::cheminPhoto(nom));
+  copierPhotoMembre(cheminChoisi, photos_membres::cheminPhoto(nom));
   return nom;
 }
 
 QString _updateImage(const QString& nomExistant, const QString& cheminChoisi) {
   if (cheminChoisi.isEmpty()) return nomExistant;
-  const QString cible = MembresService::cheminPhoto(nomExistant);
+  const QString cible = photos_membres::cheminPhoto(nomExistant);
   if (cible.isEmpty()) return _saveNewImage(cheminChoisi);
   // Copied aside first: a failed copy keeps the old photo.
   const QString aCote = cible + QStringLiteral(".nouveau");
@@ -70,7 +96,7 @@ QString remplacerPhotoMembre(qint64 id, const QString& cheminChoisi) {
   const QString ancien = imageNameDuMembre(id);
   const QString nouveau = _saveNewImage(cheminChoisi);
   if (nouveau.isEmpty()) return ancien;
-  MembresService::supprimerFichierPhoto(ancien);
+  photos_membres::supprimerFichierPhoto(ancien);
   DatabaseService::instance().update(QStringLiteral("membres_epargne"),
                                      {{QStringLiteral("image_name"), nouveau}}, QStringLiteral("id=?"), {id});
   return nouveau;
@@ -79,7 +105,7 @@ QString remplacerPhotoMembre(qint64 id, const QString& cheminChoisi) {
 void supprimerPhotoMembre(qint64 id) {
   const QString nom = imageNameDuMembre(id);
   if (nom.isEmpty()) return;
-  MembresService::supprimerFichierPhoto(nom);
+  photos_membres::supprimerFichierPhoto(nom);
   DatabaseService::instance().update(
       QStringLiteral("membres_epargne"),
       {{QStringLiteral("image_name"), QVariant(QMetaType(QMetaType::QString))}}, QStringLiteral("id=?"),

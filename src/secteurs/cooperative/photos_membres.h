@@ -7,6 +7,13 @@
 // member's row (image_name). A stored name is used as a file name only when it is a plain one;
 // any other counts as no photo. Failures throw ErreurMeruva with the copy's own text.
 namespace photos_membres {
+// The folder (created), and whether a stored name may be used as a file name in it.
+QString dossierPhotos();
+bool nomPhotoSur(const QVariant& nom);
+// The photo's path, empty when the name is no plain file name.
+QString cheminPhoto(const QVariant& nom);
+void supprimerFichierPhoto(const QVariant& nom);
+
 // "yyyyMMddHHmmss_NNNNNNN." followed by the extension.
 QString generateImageFileName(const QString& extension);
 // The extension of the picked file's name, "jpg" when it has none usable.

@@ -51,6 +51,28 @@ std::optional<QDate> dateOuRien(const QString& texte) {
   if (texte.isEmpty() || !d.isValid()) return std::nullopt;
   return d;
 }
+
+// A form's save: its button busy ("..."), the dialog closed and the screen reloaded once saved; on
+// a failure the dialog stays with its values and the screen says why.
+QCoro::Task<> enregistrerFormulaire(QPointer<ConfigPresenceEcoleScreen> ecran, QPointer<QDialog> d,
+                                    QPointer<QPushButton> bouton, QString table, Row row, QString prefix) {
+  if (!ecran || !bouton) co_return;
+  const QString texte = bouton->text();
+  bouton->setEnabled(false);
+  bouton->setText(QStringLiteral("..."));
+  try {
+    co_await ecran->_upsert(table, QString(), row, prefix);
+  } catch (const std::exception& e) {
+    if (bouton) {
+      bouton->setEnabled(true);
+      bouton->setText(texte);
+    }
+    if (ecran) ecran->message(QStringLiteral("Erreur : ") + texteErreur(e), true);
+    co_return;
+  }
+  if (d) d->accept();
+  if (ecran) co_await ecran->_recharger();
+}
 }  // namespace
 }  // namespace configPresenceEcoleScreen
 
@@ -353,9 +375,9 @@ QDialog* ConfigPresenceEcoleScreen::dialogueFerie() {
         {QStringLiteral("date_ferie"), configPresenceEcoleScreen::jour(*date)},
         {QStringLiteral("libelle"), libelle->text().trimmed()},
         {QStringLiteral("annuel"), annuel->isChecked() ? QStringLiteral("1") : QStringLiteral("0")}};
-    lancerTache(
-        cpe::enregistrerCPE(this, d, ajouter, QStringLiteral("jours_feries"), row, QStringLiteral("FER")),
-        QStringLiteral("Jour férié"));
+    lancerTache(configPresenceEcoleScreen::enregistrerFormulaire(
+                    this, d, ajouter, QStringLiteral("jours_feries"), row, QStringLiteral("FER")),
+                QStringLiteral("Jour férié"));
   });
   clavier::premierFocus(d, libelle);
   return d;
@@ -497,9 +519,9 @@ QDialog* ConfigPresenceEcoleScreen::dialogueVacance() {
                   {QStringLiteral("libelle"), libelle->text().trimmed()},
                   {QStringLiteral("date_debut"), configPresenceEcoleScreen::jour(*debut)},
                   {QStringLiteral("date_fin"), configPresenceEcoleScreen::jour(*fin)}};
-    lancerTache(
-        cpe::enregistrerCPE(this, d, ajouter, QStringLiteral("vacances_ecole"), row, QStringLiteral("VAC")),
-        QStringLiteral("Vacances"));
+    lancerTache(configPresenceEcoleScreen::enregistrerFormulaire(
+                    this, d, ajouter, QStringLiteral("vacances_ecole"), row, QStringLiteral("VAC")),
+                QStringLiteral("Vacances"));
   });
   clavier::premierFocus(d, libelle);
   return d;

@@ -12,7 +12,6 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/serveur_client.h"
-#include "secteurs/ecole/config_presence_ecole_screen.h"
 #include "ui/bouton.h"
 #include "ui/carte.h"
 #include "ui/clavier.h"
@@ -93,25 +92,5 @@ QCoro::Task<> choisirDateCPE(QPointer<QWidget> parent, QString titre, QString va
   if (!depart.isValid()) depart = horloge::maintenant().date();
   const auto d = co_await dialogueDate::choisir(parent, titre, depart, min, QDate(2100, 1, 1));
   if (parent && d) action(d->toString(QStringLiteral("yyyy-MM-dd")));
-}
-
-QCoro::Task<> enregistrerCPE(QPointer<ConfigPresenceEcoleScreen> ecran, QPointer<QDialog> d,
-                             QPointer<QPushButton> bouton, QString table, Row row, QString prefix) {
-  if (!ecran || !bouton) co_return;
-  const QString texte = bouton->text();
-  bouton->setEnabled(false);
-  bouton->setText(QStringLiteral("..."));
-  try {
-    co_await ecran->_upsert(table, QString(), row, prefix);
-  } catch (const std::exception& e) {
-    if (bouton) {
-      bouton->setEnabled(true);
-      bouton->setText(texte);
-    }
-    if (ecran) ecran->message(QStringLiteral("Erreur : ") + texteErreur(e), true);
-    co_return;
-  }
-  if (d) d->accept();
-  if (ecran) co_await ecran->_recharger();
 }
 }  // namespace cpe

@@ -8,7 +8,6 @@
 
 #include "core/types.h"
 
-class ConfigPresenceEcoleScreen;
 class QDialog;
 class QLabel;
 class QPushButton;
@@ -32,8 +31,4 @@ QPushButton* boutonsFormCPE(QDialog* d, const char* suffixe);
 // the chosen day reaches `action` as "yyyy-MM-dd".
 QCoro::Task<> choisirDateCPE(QPointer<QWidget> parent, QString titre, QString valeur, QDate min,
                              std::function<void(QString)> action);
-// A form's save: its button busy ("..."), the dialog closed and the screen reloaded once saved; on
-// a failure the dialog stays with its values and the screen says why.
-QCoro::Task<> enregistrerCPE(QPointer<ConfigPresenceEcoleScreen> ecran, QPointer<QDialog> d,
-                             QPointer<QPushButton> bouton, QString table, Row row, QString prefix);
 }  // namespace cpe

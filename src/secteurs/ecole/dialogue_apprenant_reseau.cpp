@@ -19,7 +19,6 @@
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
-#include "secteurs/ecole/registre_reseau_screen.h"
 #include "ui/barre_message.h"
 #include "ui/bouton.h"
 #include "ui/clavier.h"
@@ -92,10 +91,12 @@ QString montant(const Row& r, const char* cle) {
 }  // namespace
 }  // namespace ecoleDialogueApprenantReseau
 
-DialogueApprenantReseau::DialogueApprenantReseau(RegistreReseauScreen* registre,
+DialogueApprenantReseau::DialogueApprenantReseau(QWidget* registre, bool client, Enregistrer enregistrer,
                                                  const std::optional<Row>& apprenant)
     : QDialog(registre),
       _registre(registre),
+      _client(client),
+      _enregistrerRegistre(std::move(enregistrer)),
       _ligne(apprenant.value_or(Row())),
       _edition(apprenant.has_value()) {
   setObjectName(QStringLiteral("dialogueApprenantReseau"));
@@ -292,20 +293,19 @@ void DialogueApprenantReseau::enregistrer() {
   if (!_registre || !_enregistrer->isEnabled()) return;
   const std::optional<Row> r = valeurs();
   if (!r) return;
-  RegistreReseauScreen* registre = _registre;
-  if (registre->client()) {
-    lancerTache(registre->addOrUpdateApprenant(*r, _edition),
-                QStringLiteral("Enregistrement d'un apprenant"));
+  if (_client) {
+    lancerTache(_enregistrerRegistre(*r, _edition), QStringLiteral("Enregistrement d'un apprenant"));
     accept();
     return;
   }
   // The serving post's form stays open with its values; a second Enregistrer waits for the first.
   _enregistrer->setEnabled(false);
   QPointer<DialogueApprenantReseau> self(this);
-  const auto tache = [](QPointer<DialogueApprenantReseau> self, QPointer<RegistreReseauScreen> registre,
-                        Row r, bool edition) -> QCoro::Task<> {
-    if (registre) co_await registre->addOrUpdateApprenant(std::move(r), edition);
+  const auto tache = [](QPointer<DialogueApprenantReseau> self, QPointer<QWidget> registre,
+                        Enregistrer enregistrer, Row r, bool edition) -> QCoro::Task<> {
+    if (registre) co_await enregistrer(std::move(r), edition);
     if (self) self->_enregistrer->setEnabled(true);
   };
-  lancerTache(tache(self, _registre, *r, _edition), QStringLiteral("Enregistrement d'un apprenant"));
+  lancerTache(tache(self, _registre, _enregistrerRegistre, *r, _edition),
+              QStringLiteral("Enregistrement d'un apprenant"));
 }

@@ -4,13 +4,13 @@
 #include <QDialog>
 #include <QHash>
 #include <QPointer>
+#include <functional>
 #include <optional>
 
 #include "core/types.h"
 
 class QLineEdit;
 class QPushButton;
-class RegistreReseauScreen;
 
 // The local-network register's pupil form, the same on both posts: 22 single-line fields, the
 // choice lists read from the post's own database, and Enregistrer handing the pupil to the
@@ -18,7 +18,10 @@ class RegistreReseauScreen;
 class DialogueApprenantReseau : public QDialog {
   Q_OBJECT
  public:
-  DialogueApprenantReseau(RegistreReseauScreen* registre, const std::optional<Row>& apprenant);
+  // The register's save of a pupil (true when it updates one); `client`: the register is a client post.
+  using Enregistrer = std::function<QCoro::Task<>(Row apprenant, bool edition)>;
+  DialogueApprenantReseau(QWidget* registre, bool client, Enregistrer enregistrer,
+                          const std::optional<Row>& apprenant);
 
   bool edition() const { return _edition; }
   QLineEdit* champ(const QString& colonne) const { return _champs.value(colonne); }
@@ -42,7 +45,9 @@ class DialogueApprenantReseau : public QDialog {
  private:
   void message(const QString& texte);
 
-  QPointer<RegistreReseauScreen> _registre;
+  QPointer<QWidget> _registre;
+  bool _client;
+  Enregistrer _enregistrerRegistre;
   Row _ligne;
   bool _edition;
   QHash<QString, QLineEdit*> _champs;

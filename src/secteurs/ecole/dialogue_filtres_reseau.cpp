@@ -21,7 +21,6 @@
 #include "secteurs/ecole/dialogue_apprenant_reseau.h"
 #include "secteurs/ecole/feuille_reseau.h"
 #include "secteurs/ecole/frais_eleve.h"
-#include "secteurs/ecole/registre_reseau_screen.h"
 #include "ui/barre_message.h"
 #include "ui/bouton.h"
 #include "ui/clavier.h"
@@ -39,7 +38,7 @@ const QStringList& categories() {
 }  // namespace
 }  // namespace dialogueFiltresReseau
 
-DialogueFiltresReseau::DialogueFiltresReseau(RegistreReseauScreen* registre, Rapport rapport)
+DialogueFiltresReseau::DialogueFiltresReseau(QWidget* registre, Rapport rapport)
     : QDialog(registre), _registre(registre), _rapport(rapport) {
   const bool liste = rapport == Rapport::Liste;
   setObjectName(liste ? QStringLiteral("dialogueListeReseau") : QStringLiteral("dialogueRecouvrementReseau"));
@@ -241,9 +240,7 @@ void DialogueFiltresReseau::rechercher() {
   if (!_registre) return;
   const auto t = [this](const char* n) { return _champs.value(QString::fromLatin1(n))->text(); };
   if (_rapport == Rapport::Liste) {
-    lancerTache(_registre->_openListeReport(_registre.data(), t("optiona"), t("section"), t("classe"),
-                                            t("frais_oui")),
-                QStringLiteral("Liste des apprenants"));
+    Q_EMIT listeDemandee(t("optiona"), t("section"), t("classe"), t("frais_oui"));
     accept();
     return;
   }
@@ -257,8 +254,6 @@ void DialogueFiltresReseau::rechercher() {
     message(QStringLiteral("Veuillez renseigner tous les critères correctement!"));
     return;
   }
-  lancerTache(_registre->_openRecouvrementReport(_registre.data(), t("optiona"), t("section"), t("classe"),
-                                                 critere, t("frais"), t("annee")),
-              QStringLiteral("Rapport de recouvrement"));
+  Q_EMIT recouvrementDemande(t("optiona"), t("section"), t("classe"), critere, t("frais"), t("annee"));
   accept();
 }

@@ -7,7 +7,6 @@
 class QComboBox;
 class QLineEdit;
 class QVBoxLayout;
-class RegistreReseauScreen;
 
 // The filters of the local-network register's two class reports, read from the post's own database:
 // the pupil list ("Imprimer la liste des Apprenants": class, section, option, fees or not) and the
@@ -16,13 +15,19 @@ class DialogueFiltresReseau : public QDialog {
   Q_OBJECT
  public:
   enum class Rapport { Liste, Recouvrement };
-  DialogueFiltresReseau(RegistreReseauScreen* registre, Rapport rapport);
+  DialogueFiltresReseau(QWidget* registre, Rapport rapport);
 
   QLineEdit* champ(const QString& nom) const { return _champs.value(nom); }
   QComboBox* type() const { return _type; }
   // A field's picker; null when it had nothing to offer (its message shown).
   QDialog* choisir(const QString& nom);
   void rechercher();
+
+ Q_SIGNALS:
+  // Rechercher with filters the report can use; the dialog then closes.
+  void listeDemandee(QString option, QString section, QString classe, QString frais);
+  void recouvrementDemande(QString option, QString section, QString classe, QString critere, QString frais,
+                           QString annee);
 
  protected:
   bool eventFilter(QObject* o, QEvent* e) override;
@@ -34,7 +39,7 @@ class DialogueFiltresReseau : public QDialog {
                    std::function<void(const QString&)> choix);
   void message(const QString& texte);
 
-  QPointer<RegistreReseauScreen> _registre;
+  QPointer<QWidget> _registre;
   Rapport _rapport;
   QHash<QString, QLineEdit*> _champs;
   QComboBox* _type = nullptr;

@@ -30,7 +30,6 @@
 #include "impression/format_pdf.h"
 #include "secteurs/ecole/frais_eleve.h"
 #include "secteurs/ecole/paiement_scolaire.h"
-#include "secteurs/ecole/registre_reseau_screen.h"
 #include "ui/barre_message.h"
 #include "ui/bouton.h"
 #include "ui/clavier.h"
@@ -66,10 +65,11 @@ QStringList DialoguePaiementReseau::modesPaiement() {
           QStringLiteral("Orange Money"), QStringLiteral("Airtel money")};
 }
 
-DialoguePaiementReseau::DialoguePaiementReseau(RegistreReseauScreen* registre, Row apprenant, Rows historique,
-                                               QString anneeCourante)
-    : QDialog(registre),
-      _registre(registre),
+DialoguePaiementReseau::DialoguePaiementReseau(QWidget* ecran, Registre registre, Row apprenant,
+                                               Rows historique, QString anneeCourante)
+    : QDialog(ecran),
+      _ecran(ecran),
+      _registre(std::move(registre)),
       _apprenant(std::move(apprenant)),
       _historique(std::move(historique)),
       _anneeCourante(std::move(anneeCourante)) {
@@ -144,7 +144,7 @@ DialoguePaiementReseau::DialoguePaiementReseau(RegistreReseauScreen* registre, R
   QPushButton* annuler =
       feuilleReseau::annulerEnregistrer(this, col, QStringLiteral("PaiementReseau"), &_enregistrer);
   connect(annuler, &QPushButton::clicked, this, [this] {
-    if (_registre) lancerTache(_registre->refreshData(), QStringLiteral("Registre après un paiement annulé"));
+    if (_ecran) _registre.rafraichir();
     reject();
   });
   connect(_enregistrer, &QPushButton::clicked, this,
@@ -278,7 +278,7 @@ QCoro::Task<> DialoguePaiementReseau::choisirDate() {
 
 QCoro::Task<> DialoguePaiementReseau::enregistrer() {
   QPointer<DialoguePaiementReseau> self(this);
-  if (!_enregistrer->isEnabled() || !_registre) co_return;
+  if (!_enregistrer->isEnabled() || !_ecran) co_return;
   if (_code->text().isEmpty() || _montant->text().trimmed().isEmpty() || _date->text().isEmpty() ||
       _payePar->text().isEmpty() || _telephone->text().isEmpty() || _annee->text().isEmpty()) {
     message(QStringLiteral("Veuillez remplir tous les champs correctement."));
@@ -309,17 +309,18 @@ QCoro::Task<> DialoguePaiementReseau::enregistrer() {
                                                  enTexte::champ(_apprenant, "classe"),
                                                  enTexte::champ(_apprenant, "section"));
   _enregistrer->setEnabled(false);
-  QPointer<RegistreReseauScreen> registre = _registre;
-  const bool ecrit = co_await registre->enregistrerPaiement(ligne, _anneeCourante);
+  QPointer<QWidget> ecran = _ecran;
+  const Registre registre = _registre;
+  const bool ecrit = co_await registre.enregistrerPaiement(ligne, _anneeCourante);
   if (!self) co_return;
   _enregistrer->setEnabled(true);
   Q_EMIT enregistrementFini(ecrit);
-  if (!ecrit || !registre) co_return;
+  if (!ecrit || !ecran) co_return;
   PaiementScolaire::remettreRecu(enTexte::champ(ligne, "facture"), s.modePaiement,
                                  PaiementScolaire::nomComplet(_apprenant), s.anneeScolaire);
-  registre->_playClickSound();
+  registre.sonner();
   accept();
-  registre->ouvrirRecu();
+  registre.ouvrirRecu();
 }
 
 QByteArray DialoguePaiementReseau::historiquePdf(const Rows& historique, const Row& apprenant, int* pages) {

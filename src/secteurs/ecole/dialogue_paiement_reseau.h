@@ -3,6 +3,7 @@
 #include <qcoro/qcorotask.h>
 #include <QDialog>
 #include <QPointer>
+#include <functional>
 #include <optional>
 
 #include "core/types.h"
@@ -11,7 +12,6 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
-class RegistreReseauScreen;
 
 // The local-network register's fee payment, the same dialog on both posts: the fee and school-year
 // choosers read the post's own database; the serving post writes the row in its own `ventes` and keeps
@@ -22,9 +22,16 @@ class DialoguePaiementReseau : public QDialog {
  public:
   static QStringList modesPaiement();
 
+  // What the dialog asks of the register that opens it.
+  struct Registre {
+    std::function<QCoro::Task<bool>(Row ligne, QString anneeCourante)> enregistrerPaiement;
+    std::function<void()> rafraichir;  // after Annuler
+    std::function<void()> sonner;      // the payment is recorded
+    std::function<void()> ouvrirRecu;  // once the dialog is closed
+  };
   // historique: the pupil's payment rows as gathered at opening; anneeCourante: the preference
   // `annee` read then (the serving post's paid total follows it).
-  DialoguePaiementReseau(RegistreReseauScreen* registre, Row apprenant, Rows historique,
+  DialoguePaiementReseau(QWidget* ecran, Registre registre, Row apprenant, Rows historique,
                          QString anneeCourante);
 
   QLineEdit* champ(const QString& nom) const;
@@ -52,7 +59,8 @@ class DialoguePaiementReseau : public QDialog {
   // failed (its error said).
   std::optional<Rows> lireReference(const char* table, const QString& vide);
 
-  QPointer<RegistreReseauScreen> _registre;
+  QPointer<QWidget> _ecran;
+  Registre _registre;
   Row _apprenant;
   Rows _historique;
   QString _anneeCourante;

@@ -309,9 +309,30 @@ QCoro::Task<QString> choisirAction(QWidget* hote, QString nom, QString titre, QS
 
 QDialog* ouvrirFiltres(RegistreReseauScreen* registre, DialogueFiltresReseau::Rapport rapport) {
   auto* d = new DialogueFiltresReseau(registre, rapport);
+  QObject::connect(d, &DialogueFiltresReseau::listeDemandee, registre,
+                   [registre](QString option, QString section, QString classe, QString frais) {
+                     lancerTache(registre->_openListeReport(registre, option, section, classe, frais),
+                                 QStringLiteral("Liste des apprenants"));
+                   });
+  QObject::connect(d, &DialogueFiltresReseau::recouvrementDemande, registre,
+                   [registre](QString option, QString section, QString classe, QString critere, QString frais,
+                              QString annee) {
+                     lancerTache(registre->_openRecouvrementReport(registre, option, section, classe, critere,
+                                                                   frais, annee),
+                                 QStringLiteral("Rapport de recouvrement"));
+                   });
   poserVoile(d);
   d->open();
   return d;
+}
+
+DialoguePaiementReseau::Registre registrePaiement(RegistreReseauScreen* registre) {
+  return {
+      [registre](Row ligne, QString annee) { return registre->enregistrerPaiement(std::move(ligne), annee); },
+      [registre] {
+        lancerTache(registre->refreshData(), QStringLiteral("Registre après un paiement annulé"));
+      },
+      [registre] { registre->_playClickSound(); }, [registre] { registre->ouvrirRecu(); }};
 }
 
 // `pdf` as a working copy named after `prefixe`; throws when it cannot be written.
@@ -557,7 +578,9 @@ QCoro::Task<> RegistreReseauScreen::deleteApprenant(qint64 id) {
 // Form and save
 
 DialogueApprenantReseau* RegistreReseauScreen::showApprenantDialog(std::optional<Row> apprenant) {
-  auto* d = new DialogueApprenantReseau(this, apprenant);
+  auto* d = new DialogueApprenantReseau(
+      this, client(), [this](Row a, bool edition) { return addOrUpdateApprenant(std::move(a), edition); },
+      apprenant);
   poserVoile(d);
   d->open();
   return d;
@@ -769,7 +792,8 @@ QCoro::Task<QDialog*> RegistreReseauScreen::showPaymentDialog(Row apprenant) {
       registreReseauScreen::journal(QStringLiteral("Erreur ") + QString::number(r.statutHttp) +
                                     QStringLiteral(" : ") + r.texte());
   }
-  auto* d = new DialoguePaiementReseau(this, apprenant, historique, annee);
+  auto* d = new DialoguePaiementReseau(this, registreReseauScreen::registrePaiement(this), apprenant,
+                                       historique, annee);
   poserVoile(d);
   d->open();
   co_return d;

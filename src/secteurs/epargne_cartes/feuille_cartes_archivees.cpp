@@ -23,7 +23,6 @@
 #include "impression/polices_pdf.h"
 #include "impression/rapport_pdf.h"
 #include "secteurs/epargne_cartes/epargne_carte_service.h"
-#include "secteurs/epargne_cartes/membres_epargne_carte_screen.h"
 #include "ui/barre_attente.h"
 #include "ui/bouton.h"
 #include "ui/carte_touchable.h"
@@ -163,8 +162,7 @@ QString nomCarnetArchive(const Row& carte) {
 
 // ---- the archived cards sheet --------------------------------------------------------------------------
 
-FeuilleCartesArchivees::FeuilleCartesArchivees(MembresEpargneCarteScreen* ecran)
-    : QDialog(ecran), _ecran(ecran) {
+FeuilleCartesArchivees::FeuilleCartesArchivees(QWidget* ecran) : QDialog(ecran) {
   setAttribute(Qt::WA_DeleteOnClose);
   QVBoxLayout* col = feuilleSaisie::charpente(this, QStringLiteral("feuilleCartesArchivees"),
                                               QStringLiteral("Cartes archivées"));
@@ -265,8 +263,7 @@ QCoro::Task<> FeuilleCartesArchivees::reload() {
   } catch (const std::exception& e) {
     if (!self || demande != _demande) co_return;
     _loading = false;
-    if (_ecran)
-      _ecran->message(QStringLiteral("Erreur : ") + texteErreur(e), MembresEpargneCarteScreen::Genre::Erreur);
+    Q_EMIT erreur(QStringLiteral("Erreur : ") + texteErreur(e));
   }
   _majEntete();
   Q_EMIT chargementTermine();

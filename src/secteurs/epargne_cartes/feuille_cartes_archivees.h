@@ -10,7 +10,6 @@
 #include "secteurs/epargne_cartes/carnet_epargne.h"
 
 class DocumentPdf;
-class MembresEpargneCarteScreen;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -36,7 +35,7 @@ QString nomCarnetArchive(const Row& carte);
 class FeuilleCartesArchivees : public QDialog {
   Q_OBJECT
  public:
-  explicit FeuilleCartesArchivees(MembresEpargneCarteScreen* ecran);
+  explicit FeuilleCartesArchivees(QWidget* ecran);
 
   const Rows& rows() const { return _rows; }
   bool loading() const { return _loading; }
@@ -52,13 +51,14 @@ class FeuilleCartesArchivees : public QDialog {
   void chargementTermine();
   void ouvrirCarte(const Row& carte);
   void genererPdf(const Row& carte);
+  // A failed read, for the screen's message line.
+  void erreur(const QString& texte);
 
  private:
   void _afficher();
   void _majEntete();
   QWidget* _carteArchiveeTile(const Row& carte);
 
-  QPointer<MembresEpargneCarteScreen> _ecran;
   QDate _du, _au;
   Rows _rows;
   bool _loading = true;

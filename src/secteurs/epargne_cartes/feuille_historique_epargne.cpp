@@ -16,7 +16,6 @@
 #include "secteurs/epargne_cartes/carnet_epargne.h"
 #include "secteurs/epargne_cartes/dialogue_epargne.h"
 #include "secteurs/epargne_cartes/epargne_carte_service.h"
-#include "secteurs/epargne_cartes/membres_epargne_carte_screen.h"
 #include "ui/barre_attente.h"
 #include "ui/bouton.h"
 #include "ui/carte.h"
@@ -62,8 +61,8 @@ const QString kFormat = QStringLiteral("yyyy-MM-dd");
 }  // namespace
 }  // namespace feuilleHistoriqueEpargne
 
-FeuilleHistoriqueEpargne::FeuilleHistoriqueEpargne(MembresEpargneCarteScreen* ecran)
-    : QDialog(ecran), _ecran(ecran) {
+FeuilleHistoriqueEpargne::FeuilleHistoriqueEpargne(QWidget* ecran, Autorise autorise)
+    : QDialog(ecran), _autorise(std::move(autorise)) {
   setAttribute(Qt::WA_DeleteOnClose);
   _au = horloge::maintenant().date();
   _du = historiqueEpargne::debutPeriode(QStringLiteral("month"), _au);
@@ -175,8 +174,7 @@ QCoro::Task<> FeuilleHistoriqueEpargne::load() {
     _afficher();
   } catch (const std::exception& e) {
     if (!self || demande != _demande) co_return;
-    if (_ecran)
-      _ecran->message(QStringLiteral("Erreur : ") + texteErreur(e), MembresEpargneCarteScreen::Genre::Erreur);
+    Q_EMIT erreur(QStringLiteral("Erreur : ") + texteErreur(e));
   }
   _loading = false;
   _progression->hide();
@@ -242,8 +240,7 @@ QWidget* FeuilleHistoriqueEpargne::_ligne(const Row& op) {
 
 QCoro::Task<> FeuilleHistoriqueEpargne::supprimer(Row op) {
   QPointer<FeuilleHistoriqueEpargne> self(this);
-  if (!_ecran ||
-      !_ecran->_autorise(QStringLiteral("ec_supprimer_operation"), QStringLiteral("supprimer une opération")))
+  if (!_autorise(QStringLiteral("ec_supprimer_operation"), QStringLiteral("supprimer une opération")))
     co_return;
   const int r = co_await dialogueDate::attendre(dialogueEpargne::suppression(
       this, QStringLiteral("dialogueSupprimerOperation"), QStringLiteral("Supprimer"),
@@ -255,12 +252,10 @@ QCoro::Task<> FeuilleHistoriqueEpargne::supprimer(Row op) {
   try {
     co_await EpargneCarteService::instance().deleteOperation(carnetEpargne::texte(op, "iu"));
   } catch (const std::exception& e) {
-    if (self && _ecran)
-      _ecran->message(QStringLiteral("Erreur : ") + texteErreur(e), MembresEpargneCarteScreen::Genre::Erreur);
+    if (self) Q_EMIT erreur(QStringLiteral("Erreur : ") + texteErreur(e));
     co_return;
   }
   if (!self) co_return;
-  if (_ecran)
-    _ecran->message(QStringLiteral("Opération supprimée."), MembresEpargneCarteScreen::Genre::Succes);
+  Q_EMIT succes(QStringLiteral("Opération supprimée."));
   co_await load();
 }

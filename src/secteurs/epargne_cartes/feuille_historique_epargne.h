@@ -5,10 +5,10 @@
 #include <QDate>
 #include <QDialog>
 #include <QPointer>
+#include <functional>
 
 #include "core/types.h"
 
-class MembresEpargneCarteScreen;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -28,7 +28,9 @@ QColor couleur(const QString& operation);
 class FeuilleHistoriqueEpargne : public QDialog {
   Q_OBJECT
  public:
-  explicit FeuilleHistoriqueEpargne(MembresEpargneCarteScreen* ecran);
+  // The screen's check of a right (`cle`) before `action`, which says the refusal itself.
+  using Autorise = std::function<bool(const QString& cle, const QString& action)>;
+  FeuilleHistoriqueEpargne(QWidget* ecran, Autorise autorise);
 
   const QString& periode() const { return _periode; }
   QDate du() const { return _du; }
@@ -45,13 +47,16 @@ class FeuilleHistoriqueEpargne : public QDialog {
 
  Q_SIGNALS:
   void chargementTermine();
+  // For the screen's message line.
+  void erreur(const QString& texte);
+  void succes(const QString& texte);
 
  private:
   void _afficher();
   void _majPeriode();
   QWidget* _ligne(const Row& operation);
 
-  QPointer<MembresEpargneCarteScreen> _ecran;
+  Autorise _autorise;
   QString _periode = QStringLiteral("month");
   QDate _du, _au;
   QString _query;

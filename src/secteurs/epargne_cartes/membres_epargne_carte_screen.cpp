@@ -953,7 +953,12 @@ QMenu* MembresEpargneCarteScreen::menuPlus() {
 
 FeuilleHistoriqueEpargne* MembresEpargneCarteScreen::_showHistorique() {
   if (!_autorise(QStringLiteral("ec_historique"), QStringLiteral("consulter l'historique"))) return nullptr;
-  auto* f = new FeuilleHistoriqueEpargne(this);
+  auto* f = new FeuilleHistoriqueEpargne(
+      this, [this](const QString& cle, const QString& action) { return _autorise(cle, action); });
+  connect(f, &FeuilleHistoriqueEpargne::erreur, this,
+          [this](const QString& t) { message(t, Genre::Erreur); });
+  connect(f, &FeuilleHistoriqueEpargne::succes, this,
+          [this](const QString& t) { message(t, Genre::Succes); });
   feuilleSaisie::ouvrir(f, int(window()->height() * 0.85));
   return f;
 }
@@ -1095,6 +1100,7 @@ FeuilleCartesArchivees* MembresEpargneCarteScreen::_showCartesArchivees() {
   if (!_autorise(QStringLiteral("ec_archives"), QStringLiteral("consulter les cartes archivées")))
     return nullptr;
   auto* f = new FeuilleCartesArchivees(this);
+  connect(f, &FeuilleCartesArchivees::erreur, this, [this](const QString& t) { message(t, Genre::Erreur); });
   connect(f, &FeuilleCartesArchivees::ouvrirCarte, this,
           [this](const Row& carte) { _showTransactionsCarteArchivee(carte); });
   connect(f, &FeuilleCartesArchivees::genererPdf, this, [this](const Row& carte) {

@@ -17,7 +17,6 @@
 #include "secteurs/hotel/elements_hotel.h"
 #include "secteurs/hotel/hotel_calculs.h"
 #include "secteurs/hotel/hotel_client_autocomplete.h"
-#include "secteurs/hotel/hotel_reservations_screen.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 
@@ -108,7 +107,7 @@ FeuilleReservation::FeuilleReservation(QWidget* ecran, Rows chambres, Rows tarif
 
 std::pair<QDateTime, QDateTime> FeuilleReservation::periode() const {
   const QString u = unite();
-  const QDateTime debut = HotelReservationsScreen::_combineDateTime(_jour, _heure->time(), u);
+  const QDateTime debut = hotelCalculs::debutPeriode(_jour, _heure->time(), u);
   return {debut, hotelCalculs::finDepuisQuantite(debut, u, _quantite)};
 }
 

@@ -119,6 +119,11 @@ std::optional<double> acompteEn(const Row& reservation, const QString& devise, d
   return convertir(acompte, enTexte::champOu(reservation, "devise", QStringLiteral("FC")), devise, taux);
 }
 
+QDateTime debutPeriode(const QDate& jour, const QTime& heure, const QString& mode) {
+  const QTime t = mode == QLatin1String("heure") ? QTime(heure.hour(), heure.minute()) : QTime(0, 0);
+  return QDateTime(jour, t);
+}
+
 double calculerUnites(const QDateTime& entree, const QString& cutoff, const QString& mode,
                       const QString& nuiteeType, const QDateTime& sortie) {
   if (!(sortie > entree)) return 1;

@@ -32,6 +32,8 @@ std::optional<double> convertir(double montant, const QString& de, const QString
 // `devise`. Nothing when the two cannot be converted.
 std::optional<double> acompteEn(const Row& reservation, const QString& devise, double taux);
 
+// The start of a booked period: the day at midnight, or at the time for an hourly rate.
+QDateTime debutPeriode(const QDate& jour, const QTime& heure, const QString& mode);
 // Units between two instants by billing mode ("heure", "demi_journee", "mois", anything else a
 // night by `nuiteeType` "24h" or "cutoff" at `cutoff` "HH:mm"); never below 1.
 double calculerUnites(const QDateTime& entree, const QString& cutoff, const QString& mode,

@@ -163,12 +163,6 @@ QString HotelReservationsScreen::_periodeCourte(const QVariant& debut, const QVa
   return court(debut) + QStringLiteral(" → ") + court(fin);
 }
 
-QDateTime HotelReservationsScreen::_combineDateTime(const QDate& jour, const QTime& heure,
-                                                    const QString& mode) {
-  const QTime t = mode == QLatin1String("heure") ? QTime(heure.hour(), heure.minute()) : QTime(0, 0);
-  return QDateTime(jour, t);
-}
-
 void HotelReservationsScreen::_afficher() { _montrerCartes(_filtrer(_reservations)); }
 
 QWidget* HotelReservationsScreen::_carte(const Row& r, int) {

@@ -29,8 +29,6 @@ class HotelReservationsScreen : public EcranCartesHotel {
   QCoro::Task<> _annulerAcompte(Row reservation);
   QCoro::Task<> _reimprimerRecu(Row reservation);
 
-  // The start of a booked period: the day at midnight, or at the time for an hourly rate.
-  static QDateTime _combineDateTime(const QDate& jour, const QTime& heure, const QString& mode);
   // The overlap with the lists in memory, reservations before stays; nothing when free.
   std::optional<QString> _collision(const QString& numero, const QDateTime& debut,
                                     const QDateTime& fin) const;

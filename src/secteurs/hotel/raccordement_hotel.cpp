@@ -1,5 +1,6 @@
 #include "secteurs/hotel/raccordement_hotel.h"
 
+#include "secteurs/hotel/encaissement_loyer.h"
 #include "secteurs/hotel/hotel_chambres_screen.h"
 #include "secteurs/hotel/hotel_clients_screen.h"
 #include "secteurs/hotel/hotel_config_screen.h"
@@ -15,8 +16,22 @@
 #include "secteurs/hotel/hotel_reservations_screen.h"
 #include "secteurs/hotel/hotel_sejours_screen.h"
 #include "secteurs/hotel/hotel_tableau_bord_screen.h"
-#include "secteurs/hotel/saisie_locataires.h"
+#include "secteurs/hotel/mouvement_garantie.h"
+#include "secteurs/hotel/rapport_locataires.h"
+#include "secteurs/hotel/releves_locataire.h"
 #include "ui/navigateur.h"
+
+void raccorderArgentLocataires() {
+  HotelLocataireDetailScreen::Entrees e;
+  e.encaisserLoyer = encaissementLoyer::lancerEncaissement;
+  e.regulariserMois = encaissementLoyer::lancerRegularisation;
+  e.mouvementGarantie = mouvementGarantie::lancer;
+  e.historiqueLoyersDates = relevesLocataire::lancerHistorique;
+  e.situationClientPdf = relevesLocataire::lancerSituation;
+  e.detailTranches = relevesLocataire::lancerDetailTranches;
+  HotelLocataireDetailScreen::setEntrees(std::move(e));
+  HotelLocatairesScreen::setRapport(rapportLocataires::lancer);
+}
 
 void raccorderHotel() {
   Pages::enregistrer(QStringLiteral("HotelDashboard"), [](const QVariantMap&) { return new HotelDashboard; });
@@ -38,7 +53,7 @@ void raccorderHotel() {
     return new HotelLocataireDetailScreen(a.value(QStringLiteral("locataire")).toMap());
   });
   // The tenant's money: collection, deposit movements, statements and the tenants report.
-  saisieLocataires::raccorder();
+  raccorderArgentLocataires();
   Pages::enregistrer(QStringLiteral("HotelFacturesScreen"), [](const QVariantMap& a) {
     return new HotelFacturesScreen(a.value(QStringLiteral("sejour")).toMap());
   });

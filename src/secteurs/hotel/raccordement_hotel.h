@@ -4,3 +4,5 @@
 // for the lodging sectors, and the rooms and settings screens, by name. Calling it again changes
 // nothing.
 void raccorderHotel();
+// Gives the tenant's file its money entries and the tenants screen its report (part of raccorderHotel).
+void raccorderArgentLocataires();

@@ -9,12 +9,7 @@
 
 #include "core/lecteur_nombre.h"
 #include "secteurs/hotel/elements_hotel.h"
-#include "secteurs/hotel/encaissement_loyer.h"
 #include "secteurs/hotel/hotel_locataire_detail_screen.h"
-#include "secteurs/hotel/hotel_locataires_screen.h"
-#include "secteurs/hotel/mouvement_garantie.h"
-#include "secteurs/hotel/rapport_locataires.h"
-#include "secteurs/hotel/releves_locataire.h"
 #include "ui/disposition.h"
 #include "ui/surface.h"
 
@@ -80,18 +75,6 @@ QCoro::Task<bool> recharger(QPointer<HotelLocataireDetailScreen> ecran, QString 
   }
   co_await ecran->_load();
   co_return !ecran.isNull();
-}
-
-void raccorder() {
-  HotelLocataireDetailScreen::Entrees e;
-  e.encaisserLoyer = encaissementLoyer::lancerEncaissement;
-  e.regulariserMois = encaissementLoyer::lancerRegularisation;
-  e.mouvementGarantie = mouvementGarantie::lancer;
-  e.historiqueLoyersDates = relevesLocataire::lancerHistorique;
-  e.situationClientPdf = relevesLocataire::lancerSituation;
-  e.detailTranches = relevesLocataire::lancerDetailTranches;
-  HotelLocataireDetailScreen::setEntrees(std::move(e));
-  HotelLocatairesScreen::setRapport(rapportLocataires::lancer);
 }
 
 }  // namespace saisieLocataires

@@ -29,7 +29,4 @@ bool periodeValide(const QString& periode);
 // After a sheet's write: the file reloads, a failure said first. True when the write went through and
 // the file is still open.
 QCoro::Task<bool> recharger(QPointer<HotelLocataireDetailScreen> ecran, QString echec);
-
-// Gives the tenant's file its money entries and the tenants screen its report.
-void raccorder();
 }  // namespace saisieLocataires
