@@ -20,8 +20,15 @@ inline constexpr const char* kConditionFidelite =
 inline constexpr const char* kIndexProduits = "produits_recherche";
 inline constexpr const char* kIndexFidelite = "fidelite_recherche";
 
-// The MATCH argument for `texte`, or nothing when the index cannot narrow it: under three
-// characters, LIKE wildcards that the caller lets widen the match, or no such index in this file.
+// `texte` as the index keeps it: lower case, without the accents of the letters French writes ("Câble" and
+// "CABLE" are both "cable", "œ" is "oe"), so a search finds a name however its accents were typed.
+QString plier(const QString& texte);
+// The same folding in SQL, over the column or expression `colonne`.
+QString plierSql(const QString& colonne);
+
+// The MATCH argument for `texte` (folded for the products' index), or nothing when the index cannot narrow
+// it: under three characters, LIKE wildcards that the caller lets widen the match, or no such index in this
+// file.
 std::optional<QString> motif(Executor& db, const QString& texte, bool jokersLike,
                              const char* index = kIndexProduits);
 

@@ -186,19 +186,24 @@ QCoro::Task<Rows> PanierVentes::rechercher(QString texte) {
     co_return rowsDe(v.toObject().value(QStringLiteral("data")));
   }
   Executor* db = co_await DatabaseService::instance().database();
-  const QString q = texte.toLower();
+  QString q = texte.toLower();
   QVariantList args{_r.idm, _r.idSuc};
   QString filtre = conditionListable();
+  QString nom = QStringLiteral("LOWER(produit)");
   if (const std::optional<QString> motif = rechercheTrigrammes::motif(*db, q, true)) {
     filtre += QStringLiteral(" AND ") + QLatin1String(rechercheTrigrammes::kCondition);
     args << *motif;
+    // Where the index narrows the rows, names compare without their accents: "cable" finds "Câble".
+    q = rechercheTrigrammes::plier(q);
+    nom = rechercheTrigrammes::plierSql(QStringLiteral("produit"));
   }
   // The text is bound: its % and _ only widen the match, as the cashier's own wildcard would.
   co_return db->rawQuery(
       QStringLiteral("SELECT * FROM produits WHERE ") + filtre +
-          QStringLiteral(" AND (LOWER(produit) LIKE ? OR LOWER(barcode) LIKE ?) ORDER BY CASE WHEN "
-                         "LOWER(produit) LIKE ? THEN 1 WHEN LOWER(barcode) LIKE ? THEN 2 ELSE 3 END, "
-                         "produit COLLATE NOCASE ASC LIMIT ?"),
+          QStringLiteral(" AND (%1 LIKE ? OR LOWER(barcode) LIKE ?) ORDER BY CASE WHEN "
+                         "%1 LIKE ? THEN 1 WHEN LOWER(barcode) LIKE ? THEN 2 ELSE 3 END, "
+                         "produit COLLATE NOCASE ASC LIMIT ?")
+              .arg(nom),
       args + QVariantList{QLatin1Char('%') + q + QLatin1Char('%'), QLatin1Char('%') + q + QLatin1Char('%'),
                           q + QLatin1Char('%'), q + QLatin1Char('%'), kLimiteRecherche});
 }

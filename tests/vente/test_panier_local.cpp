@@ -363,4 +363,33 @@ TEST_F(PanierLocal, RechercheIdentiqueAvecOuSansIndex) {
   }
 }
 
+// "cable" finds "Câble" and "CÂBLE" finds "câble": the index keeps names folded, for rows written
+// before and after it was built, and for a renamed product.
+TEST_F(PanierLocal, RechercheSansAccents) {
+  for (const char* code : {"C1", "C2", "P1", "O1"}) produit(QString::fromUtf8(code), 5);
+  db->rawUpdate(QStringLiteral("UPDATE produits SET produit = 'Câble USB' WHERE barcode = 'C1'"));
+  db->rawUpdate(QStringLiteral("UPDATE produits SET produit = 'CÂBLE secteur' WHERE barcode = 'C2'"));
+  db->rawUpdate(QStringLiteral("UPDATE produits SET produit = 'Crème brûlée' WHERE barcode = 'P1'"));
+  db->rawUpdate(QStringLiteral("UPDATE produits SET produit = 'Œufs frais' WHERE barcode = 'O1'"));
+  struct Cas {
+    QString texte;
+    QStringList attendus;
+  };
+  const Cas cas[] = {
+      {QStringLiteral("cable"), {"CÂBLE secteur", "Câble USB"}},
+      {QStringLiteral("CÂBLE"), {"CÂBLE secteur", "Câble USB"}},
+      {QStringLiteral("creme brulee"), {"Crème brûlée"}},
+      {QStringLiteral("oeufs"), {"Œufs frais"}},
+      {QStringLiteral("câble usb"), {"Câble USB"}},
+      {QStringLiteral("cables"), {}},
+  };
+  auto p = panier();
+  for (const Cas& c : cas) {
+    QStringList noms;
+    for (const Row& r : attendre(p->rechercher(c.texte)))
+      noms << r.value(QStringLiteral("produit")).toString();
+    EXPECT_EQ(noms, c.attendus) << c.texte.toStdString();
+  }
+}
+
 }  // namespace

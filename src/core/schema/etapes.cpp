@@ -11,6 +11,7 @@
 #include "core/schema/etape_70.h"
 #include "core/schema/etape_71.h"
 #include "core/schema/etape_72.h"
+#include "core/schema/etape_73.h"
 #include "core/schema/etapes_11_a_18.h"
 #include "core/schema/etapes_20_a_22.h"
 #include "core/schema/etapes_23_a_25.h"
@@ -99,5 +100,6 @@ QList<std::shared_ptr<Migration>> etapesSchema() {
   etapes.append(std::make_shared<MigrationV70>());
   etapes.append(std::make_shared<MigrationV71>());
   etapes.append(std::make_shared<MigrationV72>());
+  etapes.append(std::make_shared<MigrationV73>());
   return etapes;
 }
