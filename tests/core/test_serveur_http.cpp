@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHostAddress>
+#include <QScopeGuard>
 #include <QTcpSocket>
 #include <QThread>
 #include <algorithm>
@@ -733,14 +734,20 @@ TEST_F(ServeurHttpTest, TetesLentesCedentLeurPlaceQuandToutEstPris) {
 
   // Every slot serving a whole request: nothing to give way.
   std::vector<std::thread> occupes;
-  for (int i = 0; i < limites.connexionsMax; ++i)
+  // Joined whatever the outcome: a thread left running would end the whole program.
+  const auto finir = qScopeGuard([&] {
+    _serveur->arreter();
+    for (std::thread& t : occupes) t.join();
+  });
+  for (int i = 0; i < limites.connexionsMax; ++i) {
     occupes.emplace_back(
         [port = _serveur->port()] { envoyerBrutHttpFil(port, "GET /lent HTTP/1.1\r\n\r\n"); });
-  ASSERT_TRUE(attendreQue([&] { return lents == limites.connexionsMax; }));
+    // One at a time: in a burst, a new connection not yet read could be the oldest head still waiting
+    // (the heads closed above may hold their slots a while) and give its slot to the next.
+    ASSERT_TRUE(attendreQue([&] { return lents == i + 1; }));
+  }
   EXPECT_EQ(envoyerBrutHttp(_serveur->port(), "GET /ping HTTP/1.1\r\nHost: a\r\n\r\n", 3000).left(12),
             "HTTP/1.1 503");
-  _serveur->arreter();
-  for (std::thread& t : occupes) t.join();
 }
 
 // The watcher's framing of a request from its bytes, however they are cut: it holds the connection
