@@ -43,8 +43,9 @@ QList<EntreeHistoriqueProforma> lireLocal(Executor& db, const QString& idm, cons
     if (!neuf) it->second = std::min(it->second, id);
     if (l.value(0).isNull()) continue;
     Numero& n = numeros[l.value(0).toString()];
-    n.lignes.append(
-        {l.value(7).toString(), l.value(4).toDouble(), l.value(5).toDouble(), l.value(6).toDouble()});
+    n.lignes.append({l.value(7).toString(), lecteurNombre::valeur(l.value(4)).value_or(0),
+                     lecteurNombre::valeur(l.value(5)).value_or(0),
+                     lecteurNombre::valeur(l.value(6)).value_or(0)});
     if (n.devise.isEmpty()) n.devise = l.value(8).toString();
   }
   const QString firme = devisesEntreprise::deFirme();

@@ -6,6 +6,7 @@
 #include "core/en_texte.h"
 #include "core/entete_entreprise.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/taux_change.h"
@@ -96,8 +97,7 @@ std::optional<FicheConsultation> lire(const QDateTime& moment) {
   f.numero = facture;
   f.medecin = enTexte::champ(k, "medecin");
   f.pied = preference::estOui(QStringLiteral("meruva"));
-  const Montants m = montants(k.value(QStringLiteral("total")).toDouble(),
-                              k.value(QStringLiteral("montant_paye")).toDouble(),
+  const Montants m = montants(lecteurNombre::champ(k, "total"), lecteurNombre::champ(k, "montant_paye"),
                               preference::texte(QStringLiteral("devise")),
                               preference::texte(QStringLiteral("convertir_enfc")), tauxChange::texte());
   const auto somme = [&m](double v) { return montants::formatFr(v) + QLatin1Char(' ') + m.devise; };

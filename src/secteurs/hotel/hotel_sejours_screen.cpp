@@ -22,6 +22,7 @@
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -216,12 +217,11 @@ QWidget* HotelSejoursScreen::_carte(const Row& s, int rang) {
 
 QString HotelSejoursScreen::ligneDepassement(const Row& s) const {
   const Row info = HotelService::checkoutInfoAvecConfig(s, _config);
-  const double dep = info.value(QStringLiteral("depassement")).toDouble();
+  const double dep = lecteurNombre::champ(info, "depassement");
   if (!(dep > 0)) return QString();
   return QStringLiteral("⚠ Dépassé de +") + montants::formatQuantiteFr(dep) + QLatin1Char(' ') +
          enTexte::champ(s, "mode_tarif") + QStringLiteral(" (+") +
-         hotelSejoursScreen::montant(info.value(QStringLiteral("supplement")).toDouble(),
-                                     enTexte::champ(s, "devise")) +
+         hotelSejoursScreen::montant(lecteurNombre::champ(info, "supplement"), enTexte::champ(s, "devise")) +
          QLatin1Char(')');
 }
 
@@ -352,7 +352,7 @@ QCoro::Task<> HotelSejoursScreen::_checkin(Row reservation) {
     try {
       const Row e = co_await _service.estimerSejour(
           *debutRes, *finRes, enTexte::champOu(reservation, "mode_tarif", QStringLiteral("nuitee")), 1);
-      const long n = std::lround(e.value(QStringLiteral("unites")).toDouble());
+      const long n = std::lround(lecteurNombre::champ(e, "unites"));
       if (n > 0) quantite = int(n);
     } catch (const std::exception& e) {
       qInfo().noquote() << QStringLiteral("Estimation du séjour : ") + texteErreur(e);
@@ -489,7 +489,7 @@ QCoro::Task<> HotelSejoursScreen::_checkout(Row s) {
       iuChambre = enTexte::champ(c, "iu");
       break;
     }
-  const double trop = info.value(QStringLiteral("trop_percu")).toDouble();
+  const double trop = lecteurNombre::champ(info, "trop_percu");
   const QString devise = info.value(QStringLiteral("devise")).toString();
   const QString modeTarif = info.value(QStringLiteral("mode")).toString();
   const bool encaisser = reponse == QLatin1String("encaisser") && !reste.isEmpty();
@@ -516,9 +516,9 @@ QCoro::Task<> HotelSejoursScreen::_checkout(Row s) {
   const QString nom = enTexte::champ(s, "client_nom");
   const QString tel = enTexte::champ(s, "client_tel");
   const QString iu = enTexte::champ(s, "iu");
-  const double reel = info.value(QStringLiteral("unites_reel")).toDouble();
-  const double depassement = info.value(QStringLiteral("depassement")).toDouble();
-  const double dejaPaye = info.value(QStringLiteral("deja_paye")).toDouble();
+  const double reel = lecteurNombre::champ(info, "unites_reel");
+  const double depassement = lecteurNombre::champ(info, "depassement");
+  const double dejaPaye = lecteurNombre::champ(info, "deja_paye");
   if (rembourser) {
     Avis::attention(QStringLiteral("Remboursé ") + hotelSejoursScreen::montant(trop, devise) +
                         QStringLiteral(" (sortie caisse) · chambre libérée."),
@@ -535,30 +535,32 @@ QCoro::Task<> HotelSejoursScreen::_checkout(Row s) {
                                                hotelCalculs::ecrireDate(horloge::maintenant()),
                                                QStringLiteral("Entree"), QStringLiteral("Sortie")) +
                    QStringLiteral("Duree facturee: ") +
-                   DialogueCheckout::u(fait.value(QStringLiteral("nb_unites")).toDouble()) +
-                   QLatin1Char(' ') + modeTarif;
+                   DialogueCheckout::u(lecteurNombre::champ(fait, "nb_unites")) + QLatin1Char(' ') +
+                   modeTarif;
     if (depassement > 0)
       note += QStringLiteral(" (dont depassement +") + DialogueCheckout::u(depassement) + QLatin1Char(')');
     // What the guest pays for: the room's nights and the consumptions, per currency.
     note += QStringLiteral("\nChambre: ") +
-            hotelSejoursScreen::montant(info.value(QStringLiteral("montant_chambre")).toDouble(), devise);
+            hotelSejoursScreen::montant(lecteurNombre::champ(info, "montant_chambre"), devise);
     for (const QVariant& c : info.value(QStringLiteral("conso_par_devise")).toList()) {
       const QVariantList dv = c.toList();
-      if (dv.size() == 2 && hotelSejoursScreen::positif(dv.at(1).toDouble()))
-        note += QStringLiteral("\nConsommations: ") +
-                hotelSejoursScreen::montant(dv.at(1).toDouble(), dv.at(0).toString());
+      const double conso = dv.size() == 2 ? lecteurNombre::valeur(dv.at(1)).value_or(0) : 0.0;
+      if (hotelSejoursScreen::positif(conso))
+        note += QStringLiteral("\nConsommations: ") + hotelSejoursScreen::montant(conso, dv.at(0).toString());
     }
     note += QLatin1Char('\n');
     // The receipt's lines add up: every discount granted and everything paid before come off.
-    const double remises = remise + info.value(QStringLiteral("remise_factures")).toDouble();
+    const double remises = remise + lecteurNombre::champ(info, "remise_factures");
     if (hotelSejoursScreen::positif(remises))
       note += QStringLiteral("Remise accordee: ") + hotelSejoursScreen::montant(remises, devise) +
               QLatin1Char('\n');
     for (const QVariant& p : info.value(QStringLiteral("deja_paye_par_devise")).toList()) {
       const QVariantList dv = p.toList();
       if (dv.size() == 2)
-        note += QStringLiteral("Deja paye: ") +
-                hotelSejoursScreen::montant(dv.at(1).toDouble(), dv.at(0).toString()) + QLatin1Char('\n');
+        note +=
+            QStringLiteral("Deja paye: ") +
+            hotelSejoursScreen::montant(lecteurNombre::valeur(dv.at(1)).value_or(0), dv.at(0).toString()) +
+            QLatin1Char('\n');
     }
     if (!numBordereau.isEmpty()) note += Bordereau::ligneRecu(numBordereau) + QLatin1Char('\n');
     note += hotelSejoursScreen::encaisse(reste, QStringLiteral("Encaisse: "), QStringLiteral("\n"));

@@ -678,7 +678,7 @@ QCoro::Task<Row> HotelService::cloturerSejour(Row sejour, QString iuChambre, dou
   if (hotelServiceSejours::positif(argent.remboursement)) {
     // What goes back never exceeds what came in, now included.
     const Row info = co_await checkoutInfo(sejour);
-    double recu = info.value(QStringLiteral("recu")).toDouble();
+    double recu = lecteurNombre::champ(info, "recu");
     for (const auto& [d, v] : argent.paiements)
       if (d == dev && hotelServiceSejours::positif(v)) recu += v;
     if (montants::centimes(argent.remboursement) > montants::centimes(recu))
