@@ -1,6 +1,7 @@
 // The table order screen's panel, line editor and removal, bill and tickets.
 #include <QDebug>
 #include <QDialog>
+#include <QLineEdit>
 #include <memory>
 
 #include "auth/admin_guard.h"
@@ -10,6 +11,7 @@
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
+#include "core/minuterie.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -119,12 +121,15 @@ QCoro::Task<> VentesRiredScreen::_refreshAfterOperation() {
   _produitsFiltres.clear();
   _currentPage = 0;
   _hasMoreData = true;
-  const bool recherche = _isSearching;
+  // What is typed decides, not whether its pause has run out yet: the search is taken over here.
+  _debounce->arreter();
+  _lastQuery = _searchController->text();
+  const QString recherche = _lastQuery;
   _isSearching = false;
   co_await _loadInitialData();
   if (!self) co_return;
   // A search still typed stays on screen, with the stock it now has.
-  if (recherche) co_await _performSearch(_lastQuery);
+  if (!recherche.isEmpty()) co_await _performSearch(recherche);
   if (!self) co_return;
   publier();
   Q_EMIT operationTerminee();
