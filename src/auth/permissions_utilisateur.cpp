@@ -4,7 +4,9 @@
 #include <QSet>
 #include <QStringList>
 
+#include "core/erreur.h"
 #include "core/executor.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 
 namespace permissions {
@@ -88,6 +90,11 @@ bool remisesAccordees() {
   const auto& prefs = PreferencesStore::instance();
   return prefs.texte(QStringLiteral("role")) == QLatin1String("Admin") ||
          accordee(QStringLiteral("tva"), prefs.valeur(QStringLiteral("tva")));
+}
+
+void exigerRemiseAccordee(double remise) {
+  if (montants::centimes(remise) > 0 && !remisesAccordees())
+    throw ErreurMeruva(QStringLiteral("Action non autorisée pour ce rôle."));
 }
 
 void ensurePermColumns(Executor& db) {

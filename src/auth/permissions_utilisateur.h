@@ -39,6 +39,9 @@ inline QString ecrire(bool accorde) { return accorde ? QStringLiteral("oui") : Q
 // Whether the signed-in user may grant a discount ("Accorder des remises", the flag `tva`): the Admin
 // always may.
 bool remisesAccordees();
+// For the services that take a discount from their caller: one above zero from a user who may not
+// grant it is refused with the system's own words, and nothing is written.
+void exigerRemiseAccordee(double remise);
 // Adds the flag columns user management needs to `login`; each statement on its own, an
 // existing column ignored.
 void ensurePermColumns(Executor& db);

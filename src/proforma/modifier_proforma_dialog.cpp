@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <cmath>
 
+#include "auth/permissions_utilisateur.h"
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -76,6 +77,8 @@ ModifierProformaDialog::ModifierProformaDialog(const ProduitProforma& produit, c
   _prixMontre = produit.pv;
   _remise = modifierProformaDialog::champ(this, l, QStringLiteral("Remise"), QStringLiteral("remiseProforma"),
                                           elementsProforma::simple(_remiseMontree));
+  // Without the right, the line keeps the discount it has.
+  _remise->setEnabled(permissions::remisesAccordees());
   _prix =
       modifierProformaDialog::champ(this, l, QStringLiteral("Prix de vente"), QStringLiteral("prixProforma"),
                                     elementsProforma::simple(_prixMontre));

@@ -1,4 +1,5 @@
 #include <QJsonDocument>
+#include <functional>
 
 #include "core/montants.h"
 #include "hotel_fixture.h"
@@ -56,6 +57,42 @@ class HotelFactures : public HotelTest {
   }
   HotelService s;
 };
+
+// "Accorder des remises" (flag `tva`, the Admin always): a stay's or a company's invoice takes a
+// discount only from a user who has it; refused, nothing is written.
+TEST_F(HotelFactures, RemiseSelonLeDroit) {
+  sejour("HSE1", {{"societe", "ACME"}});
+  const QDateTime debut(QDate(2025, 3, 1), QTime(0, 0)), fin(QDate(2025, 3, 7), QTime(23, 0));
+  const struct {
+    const char *role, *tva;
+    bool accorde;
+  } cas[] = {{"User", "non", false}, {"User", "", false}, {"User", "oui", true}, {"Admin", "non", true}};
+  for (const auto& c : cas) {
+    SCOPED_TRACE(std::string(c.role) + "/" + c.tva);
+    base().execute("DELETE FROM hotel_factures");
+    pref("role", c.role);
+    pref("tva", c.tva);
+    QStringList refus;
+    for (const std::function<void()>& facturer :
+         {std::function<void()>([&] { attendre(s.genererFactureSejour(ligneSejour("HSE1"), 5)); }),
+          std::function<void()>([&] { attendre(s.genererFactureSociete(debut, fin, "ACME", 5)); })}) {
+      try {
+        facturer();
+      } catch (const std::exception& e) {
+        refus << QString::fromUtf8(e.what());
+      }
+    }
+    if (c.accorde) {
+      EXPECT_TRUE(refus.isEmpty()) << refus.join(" | ").toStdString();
+      EXPECT_EQ(valeur("SELECT COUNT(*) FROM hotel_factures WHERE remise = 5").toInt(), 2);
+    } else {
+      EXPECT_EQ(refus, QStringList(2, "Action non autorisée pour ce rôle."));
+      EXPECT_EQ(valeur("SELECT COUNT(*) FROM hotel_factures").toInt(), 0);
+      // Without a discount the same user invoices.
+      EXPECT_FALSE(attendre(s.genererFactureSejour(ligneSejour("HSE1"), 0)).isEmpty());
+    }
+  }
+}
 
 TEST_F(HotelFactures, FactureDeSejourLigneParLigne) {
   const qint64 id = sejour("HSE1", {{"acompte", 10.0}});

@@ -175,6 +175,37 @@ TEST_F(HotelFacturesEcrans, SejourDonneFactureAussitot) {
   ASSERT_TRUE(attendreQue([&] { return !e->enChargement() && e->factures().size() == 1; }));
 }
 
+// Without "Accorder des remises" the stay's dialog only confirms, at no discount, and the company
+// sheet offers none.
+TEST_F(HotelFacturesEcrans, RemiseSelonLeDroit) {
+  sejour("HSE1", "Kabila", "ACME", "2025-03-05T14:00:00.000000");
+  const Row s = base().rawQuery("SELECT * FROM hotel_sejours").first();
+  pref("role", "User");
+  for (const auto& [tva, accorde] : {std::pair{"non", false}, std::pair{"oui", true}}) {
+    SCOPED_TRACE(tva);
+    pref("tva", tva);
+    base().execute("DELETE FROM hotel_factures");
+    auto* e = montrer(new HotelFacturesScreen(s));
+    QDialog* d = attendreDialogue("dialogueRemise");
+    ASSERT_TRUE(d);
+    EXPECT_EQ(enfant<QLineEdit>(d, "champRemise")->isEnabled(), accorde);
+    if (accorde) saisir(d, "champRemise", "5");
+    cliquer(d, "boutonGenerer");
+    HotelFactureDetailScreen* detail = detailOuvert();
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->facture().value("remise").toDouble(), accorde ? 5 : 0);
+    nav->back();
+    ASSERT_TRUE(attendreQue([&] { return !e->enChargement(); }));
+    declencher(e, "actionFactureSociete");
+    QDialog* f = attendreDialogue("feuilleFactureSociete");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(enfant<QLineEdit>(f, "champRemise")->isVisibleTo(f), accorde);
+    f->reject();
+    nav->back();
+    epuiserEvenements();
+  }
+}
+
 TEST_F(HotelFacturesEcrans, MenuPlusSejourEtSociete) {
   auto* e = montrer(new HotelFacturesScreen);
   ASSERT_TRUE(attendreQue([&] { return !e->enChargement(); }));

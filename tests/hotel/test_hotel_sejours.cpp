@@ -412,6 +412,27 @@ TEST_F(HotelSejours, UnEchecDArgentLaisseLeSejourOuvert) {
   EXPECT_EQ(valeur("SELECT COUNT(*) FROM ventes").toInt(), 0);
 }
 
+// "Accorder des remises" (flag `tva`): a check-out discount from a user without it is refused and
+// the stay stays open; without a discount the same user checks out.
+TEST_F(HotelSejours, RemiseAuDepartSelonLeDroit) {
+  chambre("12", "occupee");
+  sejour("FC");
+  HotelService s;
+  pref("role", "User");
+  pref("tva", "non");
+  try {
+    attendre(s.cloturerSejour(ligne("hotel_sejours", "iu = 'HSE1'"), "HCH12S1", 10, {}));
+    ADD_FAILURE() << "discount granted";
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(e.what(), "Action non autorisée pour ce rôle.");
+  }
+  EXPECT_EQ(valeur("SELECT statut FROM hotel_sejours WHERE iu = 'HSE1'"), "en_cours");
+  EXPECT_EQ(valeur("SELECT statut FROM hotel_chambres WHERE numero = '12'"), "occupee");
+  attendre(s.cloturerSejour(ligne("hotel_sejours", "iu = 'HSE1'"), "HCH12S1", 0, {}));
+  EXPECT_EQ(valeur("SELECT statut FROM hotel_sejours WHERE iu = 'HSE1'"), "cloture");
+  EXPECT_EQ(cHSJ(valeur("SELECT remise FROM hotel_sejours WHERE iu = 'HSE1'")), 0);
+}
+
 TEST_F(HotelSejours, DepartEnLigneDansLOrdre) {
   enLigne(true);
   HotelService s;

@@ -336,7 +336,9 @@ TEST_F(HotelSejoursEcran, DepartBoutonsSelonLeRoleEtRemiseAuDelaDuDu) {
     nav->back();
     epuiserEvenements();
   }
-  // Without the consumption, a discount beyond what is due leaves "Libérer" alone, and is stored whole.
+  // Without the consumption, a discount beyond what is due leaves "Libérer" alone, and is stored whole,
+  // from a user allowed to grant it.
+  pref("tva", "oui");
   base().execute("DELETE FROM hotel_consommations");
   HotelSejoursScreen* e = ecran();
   cliquer(cartes(e).value(0), "boutonDepart");
@@ -352,6 +354,30 @@ TEST_F(HotelSejoursEcran, DepartBoutonsSelonLeRoleEtRemiseAuDelaDuDu) {
   EXPECT_EQ(valeur("SELECT statut FROM hotel_chambres WHERE numero = '12'"), "libre");
   EXPECT_EQ(Avis::dernier(), "Chambre libérée.");
   EXPECT_EQ(valeur("SELECT COUNT(*) FROM ventes").toInt(), 0);
+}
+
+// The check-out offers a discount only to the Admin and to users with "Accorder des remises".
+TEST_F(HotelSejoursEcran, DepartRemiseSelonLeDroit) {
+  chambre("12", "occupee");
+  sejour("HSE1", "12", "Kabila");
+  const struct {
+    const char *role, *tva;
+    bool offerte;
+  } cas[] = {{"User", "non", false}, {"User", "null", false}, {"User", "oui", true}, {"Admin", "", true}};
+  for (const auto& c : cas) {
+    SCOPED_TRACE(std::string(c.role) + "/" + c.tva);
+    pref("role", c.role);
+    pref("tva", c.tva);
+    HotelSejoursScreen* e = ecran();
+    cliquer(cartes(e).value(0), "boutonDepart");
+    QDialog* d = attendreDialogue("dialogueCheckout");
+    ASSERT_TRUE(d);
+    EXPECT_EQ(enfant<QLineEdit>(d, "champRemise") != nullptr, c.offerte);
+    EXPECT_EQ(texte(d, "texteReste_FC"), "60,00 FC");
+    d->reject();
+    nav->back();
+    epuiserEvenements();
+  }
 }
 
 TEST_F(HotelSejoursEcran, DepartDeuxDevisesUnRecuEtRemboursement) {

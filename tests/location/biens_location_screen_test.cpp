@@ -204,6 +204,16 @@ TEST_F(BiensLocationEcran, ChaqueChangementEnvoieLesBiens) {
   EXPECT_EQ(dans<QLabel>(info, "texteInformation")->text(), "Veuillez remplir tous les champs.");
   dans<QPushButton>(info, "okInformation")->click();
   dans<QComboBox>(d, "frequenceBien")->setCurrentIndex(1);
+  // A price that is no amount: the same words, then the reason.
+  dans<QLineEdit>(d, "prixBien")->setText("abc");
+  dans<QPushButton>(d, "confirmerAjouterBien")->click();
+  info = attendreDialogueBL("informationBiens");
+  ASSERT_TRUE(info);
+  EXPECT_EQ(dans<QLabel>(info, "texteInformation")->text(),
+            "Veuillez remplir tous les champs. — Prix : « abc » n'est pas un nombre.");
+  dans<QPushButton>(info, "okInformation")->click();
+  EXPECT_EQ(envois(), 0);
+  dans<QLineEdit>(d, "prixBien")->setText("25,5");
   capturerBL("ajout");
   dans<QPushButton>(d, "confirmerAjouterBien")->click();
   ASSERT_TRUE(attendreQue([&] { return envois() == 1 && e->biens().size() == 5; }));

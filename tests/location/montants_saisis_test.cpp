@@ -43,8 +43,9 @@ class MontantsSaisisLocation : public TestDonnees {
   }
 };
 
-// Each money field of a good, its rental and its rent: refused with the field and the reason, and
-// nothing written; "1 500,50" is read as people write it.
+// Each money field of a good, its rental and its rent: refused with the field and the reason (the
+// good's required price in the form's own words first), and nothing written; "1 500,50" is read as
+// people write it.
 TEST_F(MontantsSaisisLocation, ChampsRefusesNommes) {
   const auto fiche = [](const char* prix, const char* tva) {
     return SaisieBien{"Salle", "Salles", QString::fromUtf8(prix), QString::fromUtf8(tva), "FC", "Jour"};
@@ -52,9 +53,10 @@ TEST_F(MontantsSaisisLocation, ChampsRefusesNommes) {
   const struct {
     const char *prix, *tva, *refus;
   } cas[] = {
-      {"-45,5", "", "Prix : un montant ne peut pas être négatif."},
-      {"abc", "", "Prix : « abc » n'est pas un nombre."},
-      {"0,001", "", "Prix : deux décimales au plus."},
+      {"-45,5", "", "Veuillez remplir tous les champs. — Prix : un montant ne peut pas être négatif."},
+      {"abc", "", "Veuillez remplir tous les champs. — Prix : « abc » n'est pas un nombre."},
+      {"0,001", "", "Veuillez remplir tous les champs. — Prix : deux décimales au plus."},
+      {" ", "", "Veuillez remplir tous les champs."},
       {"10", "150", "TVA : le montant est trop élevé."},
       {"10", "-5", "TVA : un montant ne peut pas être négatif."},
       {"10", "16 %", "TVA : « 16 % » n'est pas un nombre."},

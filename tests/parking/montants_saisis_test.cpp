@@ -17,7 +17,8 @@ class MontantsSaisisParking : public ParkingFenetreTest {
 };
 
 // The cashier's three typed amounts (a flat fee at the entry, the exit's charge, a lost ticket's
-// penalty) refuse what is no amount with the field's name, cash nothing in, and read "1 500,50".
+// penalty) refuse what is no amount with the field's name, said after the form's own words where it
+// has some; they cash nothing in, and read "1 500,50".
 TEST_F(MontantsSaisisParking, LesTroisEncaissementsDuGuichet) {
   tarif("Heure", {{"mode", "horaire"},
                   {"prix", 500},
@@ -45,6 +46,7 @@ TEST_F(MontantsSaisisParking, LesTroisEncaissementsDuGuichet) {
     const char* champ;
     const char* bouton;
     const char* libelle;
+    const char* texte;  // the form's own words before the reason, where it has some
   } saisies[] = {
       {"feuilleEntree", [e] { lancerTache(e->_nouvelleEntree(), "essai"); },
        [](QDialog* d) {
@@ -52,16 +54,16 @@ TEST_F(MontantsSaisisParking, LesTroisEncaissementsDuGuichet) {
          d->findChild<QComboBox*>("choixTarif")->setCurrentIndex(1);
          d->findChild<QCheckBox*>("interrupteurForfait")->setChecked(true);
        },
-       "champForfait", "validerEntree", "Montant du forfait"},
+       "champForfait", "validerEntree", "Montant du forfait", "Saisissez le montant du forfait."},
       {"dialogueSortie",
        [e] {
          lancerTache(
              e->_sortie(base().rawQuery("SELECT * FROM parking_tickets WHERE plaque = 'GUI'").value(0)),
              "essai");
        },
-       [](QDialog*) {}, "champMontantSortie", "validerSortie", "Montant à payer"},
+       [](QDialog*) {}, "champMontantSortie", "validerSortie", "Montant à payer", ""},
       {"dialoguePenalite", [e] { lancerTache(e->_ticketPerdu(), "essai"); }, [](QDialog*) {}, "champPenalite",
-       "encaisserPenalite", "Pénalité"},
+       "encaisserPenalite", "Pénalité", "Montant invalide."},
   };
   const std::pair<const char*, const char*> refus[] = {{"-25000", "un montant ne peut pas être négatif."},
                                                        {"abc", "« abc » n'est pas un nombre."},
@@ -78,7 +80,8 @@ TEST_F(MontantsSaisisParking, LesTroisEncaissementsDuGuichet) {
       champ->setText(QString::fromUtf8(saisi));
       d->findChild<QPushButton*>(s.bouton)->click();
       const QString attendu = QString::fromUtf8(s.libelle) + " : " + QString::fromUtf8(raison);
-      EXPECT_TRUE(attendreQue([&] { return Avis::dernier() == attendu; })) << Avis::dernier().toStdString();
+      const QString message = *s.texte ? QString::fromUtf8(s.texte) + " — " + attendu : attendu;
+      EXPECT_TRUE(attendreQue([&] { return Avis::dernier() == message; })) << Avis::dernier().toStdString();
       EXPECT_EQ(erreurChamp::etiquette(champ) ? erreurChamp::etiquette(champ)->text() : QString(), attendu);
       epuiserEvenements();
       EXPECT_TRUE(encaissements().isEmpty());

@@ -424,7 +424,7 @@ TEST_F(ParkingBureau, ScansEtTicketPerdu) {
   capturer("live_penalite", d);
   enfant<QLineEdit>(d, "champPenalite")->setText("0");
   enfant<QPushButton>(d, "encaisserPenalite")->click();
-  EXPECT_EQ(Avis::dernier(), "Pénalité : le montant doit dépasser zéro.");
+  EXPECT_EQ(Avis::dernier(), "Montant invalide. — Pénalité : le montant doit dépasser zéro.");
   enfant<QLineEdit>(d, "champPenalite")->setText("2500,5");
   enfant<QPushButton>(d, "encaisserPenalite")->click();
   EXPECT_TRUE(feuilleDocument());

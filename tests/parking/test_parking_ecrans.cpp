@@ -115,8 +115,10 @@ TEST_F(ParkingEcrans, TarifsSaisieVirguleRefusEtValeursParDefaut) {
     const char* message;
   };
   for (const Refus& r :
-       {Refus{"champPrix", "5OO", "Prix : « 5OO » n'est pas un nombre."},
-        Refus{"champPrix", "-5", "Prix : un montant ne peut pas être négatif."},
+       {Refus{"champPrix", "5OO", "Libellé et prix sont obligatoires — Prix : « 5OO » n'est pas un nombre."},
+        Refus{"champPrix", "-5",
+              "Libellé et prix sont obligatoires — Prix : un montant ne peut pas être négatif."},
+        Refus{"champPrix", "0,001", "Libellé et prix sont obligatoires — Prix : deux décimales au plus."},
         Refus{"champTranche", "une heure", "Tranche : saisissez un nombre entier de minutes."},
         Refus{"champTranche", "0", "Tranche : au moins 1 minute."},
         Refus{"champFranchise", "-5", "Franchise : saisissez un nombre entier de minutes."},

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include "core/preferences_store.h"
 #include "proforma/modifier_proforma_dialog.h"
@@ -74,6 +75,31 @@ TEST_F(MontantsSaisisProforma, RefusParChampEtRemiseInchangeeGardee) {
   epuiserEvenements();
   ASSERT_TRUE(recu2);
   EXPECT_DOUBLE_EQ(recu2->prix, 1500.5);
+}
+
+// "Accorder des remises" (flag `tva`, the Admin always): without it the discount cannot be typed and
+// the lines keep theirs.
+TEST_F(MontantsSaisisProforma, RemiseSelonLeDroit) {
+  const struct {
+    const char *role, *tva;
+    bool accorde;
+  } cas[] = {{"User", "non", false}, {"User", "", false}, {"User", "oui", true}, {"Admin", "non", true}};
+  for (const auto& c : cas) {
+    SCOPED_TRACE(std::string(c.role) + "/" + c.tva);
+    PreferencesStore::instance().setString(QStringLiteral("role"), QString::fromLatin1(c.role));
+    PreferencesStore::instance().setString(QStringLiteral("tva"), QString::fromLatin1(c.tva));
+    std::optional<SaisieProforma> recu;
+    auto d = ouvrir(recu);
+    QLineEdit* remise = d->champRemise();
+    EXPECT_EQ(remise->isEnabled(), c.accorde);
+    remise->setFocus();
+    QTest::keyClick(remise, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(remise, "4");
+    d->boutonModifier()->click();
+    epuiserEvenements();
+    ASSERT_TRUE(recu);
+    EXPECT_DOUBLE_EQ(recu->remise * recu->quantite, c.accorde ? 12 : 10);
+  }
 }
 
 }  // namespace

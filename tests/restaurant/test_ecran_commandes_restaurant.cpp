@@ -134,6 +134,37 @@ TEST_F(EcranCommandes, TapsEtEditeurDepuisLesLignesDeProduits) {
   theme::appliquer(false);
 }
 
+// The desk's line editor gives a discount only to a user with "Accorder des remises"; without it the
+// line keeps the product's own.
+TEST_F(EcranCommandes, RemiseDeLEditeurSelonLeDroit) {
+  db->execute("UPDATE produits SET remise = 100 WHERE produit = 'Fanta'");
+  reglerPreferences({"role=User"});
+  for (const auto& [tva, accorde] : {std::pair{"non", false}, std::pair{"oui", true}}) {
+    SCOPED_TRACE(tva);
+    reglerPreferences({QStringLiteral("tva=") + tva});
+    db->execute("DELETE FROM ventes");
+    auto* e = ouvrir();
+    cliquerProduit(e, "Fanta", true);
+    ASSERT_TRUE(attendreQue([&] { return e->lignesTable().size() == 1 && !e->enCours(); }));
+    attendreQue([&] { return e->statsPanier().size() == 1; });
+    QDialog* editeur = nullptr;
+    QObject::connect(e, &RestaurantManagementScreen::editeurOuvert, e, [&](QDialog* d) { editeur = d; });
+    cliquerProduit(e, "Fanta", false);
+    ASSERT_TRUE(attendreQue([&] { return editeur != nullptr; }));
+    auto* remise = editeur->findChild<QLineEdit*>(QStringLiteral("champRemise"));
+    ASSERT_NE(remise, nullptr);
+    EXPECT_EQ(remise->isEnabled(), accorde);
+    if (accorde) remise->setText("250");
+    editeur->findChild<QLineEdit*>(QStringLiteral("champQuantite"))->setText("2");
+    QTest::mouseClick(editeur->findChild<QPushButton*>(QStringLiteral("validerEditeur")), Qt::LeftButton);
+    ASSERT_TRUE(attendreQue([&] {
+      const Rows l = lignes();
+      return l.size() == 1 && l[0].value("qte").toDouble() == 2 && !e->enCours();
+    }));
+    EXPECT_EQ(montants::centimes(lignes()[0].value("remise").toDouble()), accorde ? 50000 : 20000);
+  }
+}
+
 TEST_F(EcranCommandes, SansTableUnTapEstRefuse) {
   pref("iutable", "");
   pref("nomtab", "");

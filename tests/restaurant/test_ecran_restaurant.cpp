@@ -243,18 +243,21 @@ TEST_F(EcranRestaurant, ValiderLaVenteSesControles) {
       EXPECT_EQ(BarreMessage::dernier(), c.message);
     }
   }
-  // Text that is no sum received is refused under its field with its reason, not read as 0.
+  // Text that is no sum received is refused, not read as 0: its reason under its field, and the
+  // desk's own words before it at the bottom of the screen.
   client->setText("Kabila");
   for (const auto& [texte, refus] :
        {std::pair{"abc", "Montant reçu : « abc » n'est pas un nombre."},
         std::pair{"-5000", "Montant reçu : un montant ne peut pas être négatif."},
         std::pair{"99,995", "Montant reçu : deux décimales au plus."}}) {
     cloture.clear();
+    BarreMessage::montrer(e, "-", 10);
     montant->setText(texte);
     QTest::mouseClick(valider, Qt::LeftButton);
     EXPECT_EQ(cloture.size(), 0) << texte;
     ASSERT_NE(erreurChamp::etiquette(montant), nullptr) << texte;
     EXPECT_EQ(erreurChamp::etiquette(montant)->text(), refus);
+    EXPECT_EQ(BarreMessage::dernier(), QStringLiteral("Veuillez renseigner le montant reçu! — ") + refus);
   }
   // Nor is change figured from it as if nothing were received.
   montant->setText("abc");

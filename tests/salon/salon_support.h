@@ -25,13 +25,15 @@ inline void capturerSalon(QWidget* w, const QString& nom) {
   epuiserEvenements();
 }
 
-// The firm M1, branch S1, on a ready database, with the stand-in server and a shown navigator.
+// The firm M1, branch S1, on a ready database, with the stand-in server and a shown navigator; the
+// user may grant discounts.
 class TestSalon : public TestServeurEssai {
  protected:
   void SetUp() override {
     TestServeurEssai::SetUp();
     ouvrirBasePrete();
-    reglerPreferences({"idm=M1", "idsuc=S1", "secteur=SALON DE COIFFURE MIXTE", "auto_sync_active=non"});
+    reglerPreferences(
+        {"idm=M1", "idsuc=S1", "tva=oui", "secteur=SALON DE COIFFURE MIXTE", "auto_sync_active=non"});
     theme::appliquer(false);
     _nav = ouvrirNavigateur(430, 820);
   }

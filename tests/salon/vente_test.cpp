@@ -217,6 +217,37 @@ TEST_F(VenteSalon, SansCoiffeurEtRechercheEtSuggestions) {
   EXPECT_EQ(nombre("clients"), 13);
 }
 
+// Without "Accorder des remises" the sheet offers no discount and the sale is at full price; a sale
+// that carries one anyway is refused with nothing written.
+TEST_F(VenteSalon, RemiseSelonLeDroit) {
+  reglerPreferences({"role=User", "tva=non"});
+  auto* e = ouvrir<VenteServiceSalonScreen>();
+  const Row service = e->services()[0];
+  QDialog* f = e->_openBottomSheet(service);
+  EXPECT_FALSE(f->findChild<QLineEdit*>("remise")->isVisibleTo(f));
+  f->findChild<QLineEdit*>("quantite")->setText("2");
+  EXPECT_EQ(f->findChild<QLabel*>("total")->text(), "30,00 USD");
+  cliquer(f, "enregistrer");
+  ASSERT_TRUE(attendreQue([&] { return _nav->courant()->objectName() == "ImpressionVenteSalon"; }));
+  EXPECT_EQ(derniereVente().value("remise").toDouble(), 0.0);
+  EXPECT_EQ(derniereVente().value("tot_pv").toDouble(), 30.0);
+
+  ligneVenteSalon::Vente v;
+  v.service = service;
+  v.qte = 1;
+  v.remise = 5;
+  try {
+    ligneVenteSalon::_enregistrerVenteService(v);
+    ADD_FAILURE() << "discount granted";
+  } catch (const std::exception& x) {
+    EXPECT_STREQ(x.what(), "Action non autorisée pour ce rôle.");
+  }
+  EXPECT_EQ(nombre("ventes"), 1);
+  reglerPreferences({"tva=oui"});
+  ligneVenteSalon::_enregistrerVenteService(v);
+  EXPECT_EQ(derniereVente().value("remise").toDouble(), 5.0);
+}
+
 TEST_F(VenteSalon, EchecDeLaLigneNeLaissePasDeClient) {
   DatabaseService::instance().execute(
       "CREATE TRIGGER panne_ventes BEFORE INSERT ON ventes BEGIN SELECT RAISE(ABORT, 'disque plein'); END");

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "auth/permissions_utilisateur.h"
 #include "core/bordereau.h"
 #include "core/en_texte.h"
 #include "core/lecteur_nombre.h"
@@ -155,7 +156,9 @@ DialogueCheckout::DialogueCheckout(QWidget* ecran, Row sejour, Row info, QString
       hotelDialogueCheckout::recap(l, this, QStringLiteral("Payé sur facture (") + d + QLatin1Char(')'),
                                    QStringLiteral("- ") + montant(v, d),
                                    QStringLiteral("textePayeFactures_") + d);
-  if (!_mapDev(_info.value(QStringLiteral("reste_par_devise"))).isEmpty()) {
+  // Offered only to a user allowed to grant discounts.
+  if (!_mapDev(_info.value(QStringLiteral("reste_par_devise"))).isEmpty() &&
+      permissions::remisesAccordees()) {
     _champRemise = saisie::champ(this, QStringLiteral("champRemise"), QStringLiteral("0 si aucune"));
     _champRemise->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     l->addWidget(elementsHotel::avecLibelle(QStringLiteral("Remise accordée (") + _devise + QLatin1Char(')'),

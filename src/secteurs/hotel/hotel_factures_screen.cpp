@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "auth/permissions_utilisateur.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
@@ -311,6 +312,8 @@ QCoro::Task<std::optional<double>> HotelFacturesScreen::_demanderRemise() {
   champ->setObjectName(QStringLiteral("champRemise"));
   champ->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   l->addWidget(elementsHotel::avecLibelle(QStringLiteral("Montant de la remise (0 si aucune)"), champ, d));
+  // Without the right the dialog only confirms the invoice, with no discount.
+  champ->setEnabled(permissions::remisesAccordees());
   auto* erreur = elementsHotel::texte(QString(), "erreurSaisie", d, "erreur-champ");
   erreur->hide();
   l->addWidget(erreur);
@@ -415,7 +418,10 @@ QCoro::Task<> HotelFacturesScreen::_factureSociete() {
   auto* remiseChamp = new QLineEdit(QStringLiteral("0"), d);
   remiseChamp->setObjectName(QStringLiteral("champRemise"));
   remiseChamp->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  col->addWidget(elementsHotel::avecLibelle(QStringLiteral("Remise"), remiseChamp, d));
+  auto* blocRemise = elementsHotel::avecLibelle(QStringLiteral("Remise"), remiseChamp, d);
+  col->addWidget(blocRemise);
+  // Offered only to a user allowed to grant discounts; without it the field stays at 0.
+  blocRemise->setVisible(permissions::remisesAccordees());
   auto* erreur = elementsHotel::texte(QString(), "erreurSaisie", d, "erreur-champ");
   erreur->hide();
   col->addWidget(erreur);

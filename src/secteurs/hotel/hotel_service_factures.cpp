@@ -4,6 +4,7 @@
 #include <QRandomGenerator>
 #include <cmath>
 
+#include "auth/permissions_utilisateur.h"
 #include "core/avis_ecriture.h"
 #include "core/bordereau.h"
 #include "core/database_service.h"
@@ -185,6 +186,7 @@ QString HotelService::_numeroFacture() const {
 }
 
 QCoro::Task<QString> HotelService::genererFactureSejour(Row s, double remise) {
+  permissions::exigerRemiseAccordee(remise);
   _ensure();
   // As at check-out: a negative discount would raise the total without a line to show it.
   const double d = std::max(0.0, remise);
@@ -272,6 +274,7 @@ QCoro::Task<QString> HotelService::genererFactureSejour(Row s, double remise) {
 
 QCoro::Task<std::optional<QString>> HotelService::genererFactureSociete(QDateTime debut, QDateTime fin,
                                                                         QString societe, double remise) {
+  permissions::exigerRemiseAccordee(remise);
   _ensure();
   const double d = std::max(0.0, remise);
   Rows tous = co_await getSejours(QStringLiteral("en_cours"));

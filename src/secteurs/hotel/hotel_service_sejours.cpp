@@ -2,6 +2,7 @@
 #include <QDebug>
 #include <algorithm>
 
+#include "auth/permissions_utilisateur.h"
 #include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
@@ -658,6 +659,7 @@ QCoro::Task<Row> HotelService::checkoutSejour(Row sejour, QString iuChambre, dou
 
 QCoro::Task<Row> HotelService::cloturerSejour(Row sejour, QString iuChambre, double remise,
                                               ArgentCheckoutHotel argent) {
+  permissions::exigerRemiseAccordee(remise);
   const Row config = co_await getConfig();
   const QDateTime maintenant = horloge::maintenant();
   const double unites = hotelCalculs::unitesFacturees(sejour, config, maintenant);

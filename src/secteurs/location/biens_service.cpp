@@ -348,7 +348,12 @@ Rows BiensService::filtrer(const Rows& biens, const QString& texte) {
 bool BiensService::ajouter(const SaisieBien& s) const {
   if (s.nom.isEmpty() || s.categorie.isEmpty() || s.frequence.isEmpty() || s.prix.trimmed().isEmpty())
     throw RefusBiens(QStringLiteral("Veuillez remplir tous les champs."));
-  const double prix = lecteurNombre::exigerMontant<RefusBiens>(s.prix, QStringLiteral("Prix"));
+  // The price is one of the fields required: its refusal says so, with the reason after it.
+  const lecteurNombre::MontantSaisi prixLu = lecteurNombre::montant(s.prix, QStringLiteral("Prix"));
+  if (!prixLu)
+    throw RefusBiens(
+        lecteurNombre::refusAvecRaison(QStringLiteral("Veuillez remplir tous les champs."), prixLu.refus));
+  const double prix = *prixLu;
   const double tva = biensService::tauxTva(s.tva);
   auto& db = DatabaseService::instance();
   if (!db.rawQuery(QStringLiteral("SELECT 1 FROM biens WHERE nom = ? AND idm = ? AND id_suc = ? LIMIT 1"),

@@ -87,12 +87,15 @@ void majuscules(QLineEdit* e) {
   });
 }
 
-// An amount typed by the cashier, read by the one reader; a refusal marks the field and is said.
+// An amount typed by the cashier, read by the one reader; a refusal marks the field and is said, in
+// the form's own words when it has some.
 std::optional<double> montantSaisi(QWidget* ecran, QLineEdit* e, const QString& champ,
-                                   const lecteurNombre::ReglesMontant& regles) {
+                                   const lecteurNombre::ReglesMontant& regles, const QString& texte = {}) {
   QString refus;
   const std::optional<double> m = erreurChamp::lireMontant(e, champ, regles, &refus);
-  if (!m) elementsParking::message(ecran, refus, true);
+  if (!m)
+    elementsParking::message(ecran, texte.isEmpty() ? refus : lecteurNombre::refusAvecRaison(texte, refus),
+                             true);
   return m;
 }
 
@@ -488,9 +491,9 @@ QCoro::Task<> ParkingLiveScreen::_enregistrerEntree(QPointer<QDialog> d) {
   const bool forfait = d->findChild<QCheckBox*>(QStringLiteral("interrupteurForfait"))->isChecked();
   double montant = 0;
   if (forfait) {
-    const std::optional<double> m =
-        parkingLiveScreen::montantSaisi(this, d->findChild<QLineEdit*>(QStringLiteral("champForfait")),
-                                        QStringLiteral("Montant du forfait"), {});
+    const std::optional<double> m = parkingLiveScreen::montantSaisi(
+        this, d->findChild<QLineEdit*>(QStringLiteral("champForfait")), QStringLiteral("Montant du forfait"),
+        {}, QStringLiteral("Saisissez le montant du forfait."));
     if (!m) co_return;
     if (montants::centimes(*m) <= 0) {
       elementsParking::message(this, QStringLiteral("Saisissez le montant du forfait."), true);
@@ -834,7 +837,8 @@ QCoro::Task<> ParkingLiveScreen::_encaisserPenalite(QPointer<QDialog> d) {
   lecteurNombre::ReglesMontant regles;
   regles.nonNul = true;
   const std::optional<double> lu = parkingLiveScreen::montantSaisi(
-      this, d->findChild<QLineEdit*>(QStringLiteral("champPenalite")), QStringLiteral("Pénalité"), regles);
+      this, d->findChild<QLineEdit*>(QStringLiteral("champPenalite")), QStringLiteral("Pénalité"), regles,
+      QStringLiteral("Montant invalide."));
   if (!lu) co_return;
   const double montant = *lu;
   const QString plaque = d->findChild<QLineEdit*>(QStringLiteral("champPlaquePerdu"))->text().trimmed();

@@ -346,6 +346,10 @@ QDialog* ParkingTarifsScreen::_formulaire(std::optional<Row> tarif) {
       if (e->text().trimmed().isEmpty()) return vide;
       return erreurChamp::lireMontant(e, champ, &refus).value_or(0);
     };
+    // The price is required: its refusal is the form's own, with the reason after it.
+    const double p = montant(prix, QStringLiteral("Prix"), 0);
+    if (!refus.isEmpty())
+      refus = lecteurNombre::refusAvecRaison(QStringLiteral("Libellé et prix sont obligatoires"), refus);
     const auto minutes = [&refuser](QLineEdit* e, const QString& champ, qint64 vide,
                                     qint64 minimum) -> qint64 {
       const QString texte = e->text().trimmed();
@@ -357,7 +361,6 @@ QDialog* ParkingTarifsScreen::_formulaire(std::optional<Row> tarif) {
         refuser(e, champ + QStringLiteral(" : au moins %1 minute.").arg(minimum));
       return v.value_or(0);
     };
-    const double p = montant(prix, QStringLiteral("Prix"), 0);
     const bool horaire = mode->currentData().toString() == QLatin1String("horaire");
     // A slice of 0 minutes would bill every minute at the slice's price.
     const qint64 tr = horaire ? minutes(tranche, QStringLiteral("Tranche"), 60, 1) : 60;

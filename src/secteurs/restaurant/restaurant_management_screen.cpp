@@ -759,12 +759,20 @@ void RestaurantManagementScreen::_valider() {
     _barre(QStringLiteral("Veuillez renseigner le montant reçu!"));
     return;
   }
-  // A blank counts as nothing received; text that is no number is refused rather than read as 0.
-  const auto recuTexte = erreurChamp::lireMontant(_montantController, QStringLiteral("Montant reçu"));
+  // A blank counts as nothing received; text that is no number is refused rather than read as 0,
+  // under its field and in the desk's own words.
+  const auto lireRecu = [this](QLineEdit* champ, const QString& libelle) {
+    QString refus;
+    const std::optional<double> m = erreurChamp::lireMontant(champ, libelle, &refus);
+    if (!m)
+      _barre(lecteurNombre::refusAvecRaison(QStringLiteral("Veuillez renseigner le montant reçu!"), refus));
+    return m;
+  };
+  const auto recuTexte = lireRecu(_montantController, QStringLiteral("Montant reçu"));
   if (!recuTexte) return;
   double recu = *recuTexte;
   if (_payerEnUSD && _tauxUSD > 0) {
-    const auto fc = erreurChamp::lireMontant(_montantFcController, QStringLiteral("Montant reçu FC"));
+    const auto fc = lireRecu(_montantFcController, QStringLiteral("Montant reçu FC"));
     if (!fc) return;
     recu = clotureRestaurant::versBureau(recu * _tauxUSD + *fc, _tauxUSD, _devise);
   }

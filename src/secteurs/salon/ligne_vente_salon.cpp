@@ -1,5 +1,6 @@
 #include "secteurs/salon/ligne_vente_salon.h"
 
+#include "auth/permissions_utilisateur.h"
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "core/horloge.h"
@@ -90,6 +91,7 @@ Row ligne(const Vente& v, const QString& facture, const QDateTime& moment) {
 }
 
 Row _enregistrerVenteService(const Vente& v) {
+  permissions::exigerRemiseAccordee(v.remise);
   const PreferencesStore& p = PreferencesStore::instance();
   const QString idm = p.texte(QStringLiteral("idm")), idSuc = p.texte(QStringLiteral("idsuc"));
   const QDateTime moment = horloge::maintenant();

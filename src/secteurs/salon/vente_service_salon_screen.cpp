@@ -14,6 +14,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "auth/permissions_utilisateur.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/lecteur_nombre.h"
@@ -197,7 +198,11 @@ QDialog* VenteServiceSalonScreen::_openBottomSheet(const Row& service) {
 
   auto* rangee = new QHBoxLayout;
   auto* colQ = new QVBoxLayout;
-  auto* colR = new QVBoxLayout;
+  // Offered only to a user allowed to grant discounts; without it the sale has none.
+  auto* blocRemise = new QWidget(porteur);
+  auto* colR = new QVBoxLayout(blocRemise);
+  colR->setContentsMargins(0, 0, 0, 0);
+  blocRemise->setVisible(permissions::remisesAccordees());
   QLineEdit* qte =
       cadreSalon::champ(colQ, porteur, QStringLiteral("Quantité"), "quantite", QStringLiteral("1"));
   qte->setValidator(
@@ -206,7 +211,7 @@ QDialog* VenteServiceSalonScreen::_openBottomSheet(const Row& service) {
       cadreSalon::champ(colR, porteur, QStringLiteral("Remise (montant)"), "remise", QStringLiteral("0"));
   for (QLineEdit* e : {qte, remise}) e->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   rangee->addLayout(colQ);
-  rangee->addLayout(colR);
+  rangee->addWidget(blocRemise);
   l->addLayout(rangee);
 
   QLineEdit* client = cadreSalon::champ(l, porteur, QStringLiteral("Nom du client"), "client");
