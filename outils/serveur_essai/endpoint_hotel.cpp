@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QSet>
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 #include "core/connexion_sqlite.h"
@@ -17,6 +18,8 @@ std::optional<ReponseHttp> locatairesHotelEssai(ConnexionSqlite& b, const Requet
                                                 const QString& action);
 std::optional<ReponseHttp> facturesHotelEssai(ConnexionSqlite& b, const RequeteHttp& r,
                                               const QString& action);
+std::optional<ReponseHttp> checkoutHotelEssai(ConnexionSqlite& b, const RequeteHttp& r,
+                                              const std::function<void()>& cloturer);
 
 namespace {
 
@@ -212,13 +215,16 @@ ReponseHttp hotelHE(ConnexionSqlite& b, const RequeteHttp& r) {
     const auto [table, champ] = marques.value(action);
     ecrireHE(b, table, idm, idSuc, iu, {{champ, r.valeur(champ)}}, false);
   } else if (action == QLatin1String("checkout_sejour")) {
-    ecrireHE(b, QStringLiteral("hotel_sejours"), idm, idSuc, iu,
-             {{QStringLiteral("statut"), QStringLiteral("cloture")},
-              {QStringLiteral("date_sortie_reelle"), r.valeur(QStringLiteral("date_sortie_reelle"))},
-              {QStringLiteral("nb_unites"), r.valeur(QStringLiteral("nb_unites")).toDouble()},
-              {QStringLiteral("remise"), r.valeur(QStringLiteral("remise")).toDouble()},
-              {QStringLiteral("montant_paye"), r.valeur(QStringLiteral("montant_paye")).toDouble()}},
-             false);
+    if (std::optional<ReponseHttp> refus = checkoutHotelEssai(b, r, [&] {
+          ecrireHE(b, QStringLiteral("hotel_sejours"), idm, idSuc, iu,
+                   {{QStringLiteral("statut"), QStringLiteral("cloture")},
+                    {QStringLiteral("date_sortie_reelle"), r.valeur(QStringLiteral("date_sortie_reelle"))},
+                    {QStringLiteral("nb_unites"), r.valeur(QStringLiteral("nb_unites")).toDouble()},
+                    {QStringLiteral("remise"), r.valeur(QStringLiteral("remise")).toDouble()},
+                    {QStringLiteral("montant_paye"), r.valeur(QStringLiteral("montant_paye")).toDouble()}},
+                   false);
+        }))
+      return *refus;
   } else if (action == QLatin1String("marquer_conso_payee")) {
     ecrireHE(b, QStringLiteral("hotel_consommations"), idm, idSuc, iu,
              {{QStringLiteral("paye"), r.valeur(QStringLiteral("paye")).toDouble()},

@@ -1,13 +1,20 @@
 // api_hotel_mobile.php, the invoices' writes: issue (a number the firm already has is refused), an
-// instalment with the invoice's figures as the client computed them, and cancellation; over the hotel
-// store (table "hotel_<x>", rows keyed by firm and `iu`).
+// instalment with the invoice's figures as the client computed them, cancellation, and the settlement
+// a check-out brings; over the hotel store (table "hotel_<x>", rows keyed by firm and `iu`).
 #include <QDateTime>
+#include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <optional>
+#include <utility>
 
 #include "core/connexion_sqlite.h"
 #include "core/horloge.h"
+#include "core/montants.h"
 #include "core/serveur_http.h"
 #include "core/types.h"
 #include "serveur_essai/reponse_essai.h"
@@ -62,7 +69,140 @@ void majEF(ConnexionSqlite& b, qint64 id, QJsonObject o, const QJsonObject& cham
 }
 
 QString maintenantEF() { return horloge::maintenant().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")); }
+
+// A posted amount: a finite number, 0 or more (a number or its text).
+std::optional<double> montantEF(const QJsonValue& v) {
+  bool ok = v.isDouble();
+  double d = v.toDouble();
+  if (v.isString()) d = v.toString().trimmed().toDouble(&ok);
+  if (!ok || !std::isfinite(d) || d < 0) return std::nullopt;
+  return d;
+}
+
+std::optional<QJsonArray> tableauEF(const QString& texte) {
+  QJsonParseError e;
+  const QJsonDocument doc = QJsonDocument::fromJson(texte.toUtf8(), &e);
+  if (e.error != QJsonParseError::NoError || !doc.isArray()) return std::nullopt;
+  for (const QJsonValue& v : doc.array())
+    if (!v.isObject()) return std::nullopt;
+  return doc.array();
+}
+
+// What the invoice bills per currency, in cents: its lines, else its total in its currency.
+QHash<QString, qint64> totauxEF(const QJsonObject& f) {
+  const QString devise = f.value(QStringLiteral("devise")).toString(QStringLiteral("FC"));
+  QHash<QString, qint64> t;
+  for (const QJsonValue& v :
+       tableauEF(f.value(QStringLiteral("lignes_json")).toString()).value_or(QJsonArray{})) {
+    const QJsonObject l = v.toObject();
+    const QString d = l.value(QStringLiteral("devise")).toString();
+    t[d.isEmpty() ? devise : d] += montants::centimes(l.value(QStringLiteral("montant")).toDouble());
+  }
+  if (t.isEmpty())
+    t[devise] = montants::centimes(montantEF(f.value(QStringLiteral("montant_total"))).value_or(0));
+  return t;
+}
+
+struct ReglementEF {
+  qint64 id;
+  QJsonObject facture;
+  QJsonObject champs;
+};
 }  // namespace
+
+// The check-out's settlement of the stay's invoices as the client reckoned it, checked whole before
+// anything is written: each invoice the stay's own and live, each instalment new, above 0, on one of
+// them and within what it still bills in its currency. Written with the closing in one transaction,
+// so the stay never closes with its invoices left open. Gives the refusal, or nothing once written.
+std::optional<ReponseHttp> checkoutHotelEssai(ConnexionSqlite& b, const RequeteHttp& r,
+                                              const std::function<void()>& cloturer) {
+  const QString idm = r.valeur(QStringLiteral("idm"));
+  const QString idSuc = r.valeur(QStringLiteral("id_suc"));
+  const QString iuSejour = r.valeur(QStringLiteral("iu"));
+  const std::optional<QJsonArray> majs =
+      tableauEF(r.aChamp(QStringLiteral("factures_reglees")) ? r.valeur(QStringLiteral("factures_reglees"))
+                                                             : QStringLiteral("[]"));
+  const std::optional<QJsonArray> nouveaux = tableauEF(r.aChamp(QStringLiteral("paiements_factures"))
+                                                           ? r.valeur(QStringLiteral("paiements_factures"))
+                                                           : QStringLiteral("[]"));
+  if (!majs || !nouveaux) return reponseEssai::refus(QStringLiteral("Règlement des factures illisible"));
+  QHash<QString, ReglementEF> reglees;
+  for (const QJsonValue& v : *majs) {
+    const QJsonObject o = v.toObject();
+    const QString iu = o.value(QStringLiteral("iu")).toString();
+    const auto trouvees = lignesEF(b, kFacturesEF, idm, QStringLiteral("iu"), iu);
+    if (iu.isEmpty() || trouvees.isEmpty() ||
+        trouvees.first().second.value(QStringLiteral("sejour_iu")).toString() != iuSejour ||
+        trouvees.first().second.value(QStringLiteral("statut")).toString() == QLatin1String("annulee"))
+      return reponseEssai::refus(QStringLiteral("Facture introuvable"));
+    const QString statut = o.value(QStringLiteral("statut")).toString();
+    if (statut != QLatin1String("payee") && statut != QLatin1String("partiel"))
+      return reponseEssai::refus(QStringLiteral("Statut de facture invalide"));
+    QJsonObject champs{{QStringLiteral("statut"), statut}};
+    // The paid figures always come; the discount's only with a discount.
+    for (const auto& [cle, requis] : {std::pair{"montant_paye", true}, std::pair{"solde", true},
+                                      std::pair{"remise", false}, std::pair{"montant_total", false}}) {
+      const QJsonValue x = o.value(QLatin1String(cle));
+      if (x.isUndefined() && !requis) continue;
+      const std::optional<double> m = montantEF(x);
+      if (!m) return reponseEssai::refus(QStringLiteral("Montant de facture invalide"));
+      champs.insert(QLatin1String(cle), *m);
+    }
+    if (o.contains(QStringLiteral("lignes_json"))) {
+      const QString lignes = o.value(QStringLiteral("lignes_json")).toString();
+      if (!tableauEF(lignes)) return reponseEssai::refus(QStringLiteral("Lignes de facture illisibles"));
+      champs.insert(QStringLiteral("lignes_json"), lignes);
+    }
+    reglees.insert(iu, {trouvees.first().first, trouvees.first().second, champs});
+  }
+  // Per invoice and currency, what is already paid on it in cents, then what comes now.
+  QHash<QString, QHash<QString, qint64>> payes;
+  for (auto it = reglees.cbegin(); it != reglees.cend(); ++it)
+    for (const auto& [id, p] : lignesEF(b, kPaiementsEF, idm, QStringLiteral("iu_facture"), it.key()))
+      payes[it.key()][p.value(QStringLiteral("devise")).toString()] +=
+          montants::centimes(p.value(QStringLiteral("montant")).toDouble());
+  QList<QJsonObject> paiements;
+  for (const QJsonValue& v : *nouveaux) {
+    const QJsonObject o = v.toObject();
+    const QString iu = o.value(QStringLiteral("iu")).toString();
+    const QString iuFacture = o.value(QStringLiteral("iu_facture")).toString();
+    const QString devise = o.value(QStringLiteral("devise")).toString();
+    const std::optional<double> montant = montantEF(o.value(QStringLiteral("montant")));
+    if (iu.isEmpty() || !reglees.contains(iuFacture) || devise.isEmpty() || !montant ||
+        montants::centimes(*montant) <= 0)
+      return reponseEssai::refus(QStringLiteral("Paiement de facture invalide"));
+    if (!b.rawQuery(QStringLiteral("SELECT 1 FROM import_branche_lignes WHERE tbl = ? AND idm = ? AND "
+                                   "json_extract(donnees, '$.iu') = ? LIMIT 1"),
+                    {kPaiementsEF, idm, iu})
+             .isEmpty() ||
+        std::any_of(paiements.cbegin(), paiements.cend(),
+                    [&iu](const QJsonObject& p) { return p.value(QStringLiteral("iu")).toString() == iu; }))
+      return reponseEssai::refus(QStringLiteral("Paiement déjà enregistré"));
+    const ReglementEF& reglee = reglees[iuFacture];
+    QJsonObject facture = reglee.facture;
+    for (auto it = reglee.champs.begin(); it != reglee.champs.end(); ++it)
+      facture.insert(it.key(), it.value());
+    qint64& paye = payes[iuFacture][devise];
+    paye += montants::centimes(*montant);
+    if (paye > totauxEF(facture).value(devise))
+      return reponseEssai::refus(QStringLiteral("Le paiement dépasse le solde de la facture"));
+    QJsonObject p{{QStringLiteral("iu"), iu},
+                  {QStringLiteral("iu_facture"), iuFacture},
+                  {QStringLiteral("montant"), *montant},
+                  {QStringLiteral("devise"), devise},
+                  {QStringLiteral("date_paiement"), maintenantEF()}};
+    for (const char* cle : {"mode_paiement", "note", "user", "num_bordereau"})
+      if (o.contains(QLatin1String(cle)))
+        p.insert(QLatin1String(cle), o.value(QLatin1String(cle)).toString());
+    paiements << p;
+  }
+  dansTransaction(b, [&] {
+    for (const ReglementEF& f : reglees) majEF(b, f.id, f.facture, f.champs);
+    for (const QJsonObject& p : paiements) insererEF(b, kPaiementsEF, idm, idSuc, p);
+    cloturer();
+  });
+  return std::nullopt;
+}
 
 std::optional<ReponseHttp> facturesHotelEssai(ConnexionSqlite& b, const RequeteHttp& r,
                                               const QString& action) {

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
+#include "core/categories_produits.h"
 #include "core/database_service.h"
 #include "core/devises_entreprise.h"
 #include "core/erreur.h"
@@ -943,7 +944,7 @@ QCoro::Task<QString> AjouterProduitScreen::_ajouterCategorie(QString nom) {
     auto& db = DatabaseService::instance();
     const Rows existe = db.rawQuery(
         QStringLiteral("SELECT categorie FROM categories WHERE upper(categorie) = ? AND idm = ? AND ") +
-            CreationProduit::kCategorieVivante + QStringLiteral(" LIMIT 1"),
+            categoriesProduits::kVivante + QStringLiteral(" LIMIT 1"),
         {nom.toUpper(), idm});
     // The existing entry is the one selected, so that the product names it by its reference.
     if (existe.isEmpty())
@@ -1021,9 +1022,7 @@ QCoro::Task<> AjouterProduitScreen::fetchCategories() {
       for (const QJsonValue& v : rep.value(QStringLiteral("data")).toArray())
         lignes.append(v.toObject().toVariantMap());
     } else {
-      lignes = DatabaseService::instance().rawQuery(
-          QStringLiteral("SELECT * FROM categories WHERE idm = ? AND ") + CreationProduit::kCategorieVivante,
-          {_idm});
+      lignes = categoriesProduits::vivantes(_idm);
     }
     if (demande != _demandeCategories) co_return;
     _categories = lignes;

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QSet>
 
+#include "core/categories_produits.h"
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
 #include "core/erreur.h"
@@ -240,7 +241,7 @@ const QStringList& CreationProduit::colonnesMouvementCourt() {
 QString CreationProduit::idCategorieLocale(const QString& nom, const QString& idm) {
   const Rows r = DatabaseService::instance().rawQuery(
       QStringLiteral("SELECT id_enligne FROM categories WHERE categorie = ? AND idm = ? AND ") +
-          kCategorieVivante + QStringLiteral(" LIMIT 1"),
+          categoriesProduits::kVivante + QStringLiteral(" LIMIT 1"),
       {nom, idm});
   if (r.isEmpty() || r.first().value(QStringLiteral("id_enligne")).isNull()) return nom;
   return r.first().value(QStringLiteral("id_enligne")).toString();

@@ -50,8 +50,6 @@ struct ProduitSupprime {
 // local creation and reinstatement in one transaction each, and the account server's calls.
 class CreationProduit {
  public:
-  // A category the forms offer or name: not deleted (a row kept from before statuses counts as live).
-  static inline const QString kCategorieVivante = QStringLiteral("COALESCE(status, '0') = '0'");
   static constexpr int kDelaiApiMs = 15000;
 
   static int _calculateEAN13Checksum(const QString& texte);

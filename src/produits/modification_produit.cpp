@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include "core/categories_produits.h"
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
 #include "core/erreur.h"
@@ -10,7 +11,6 @@
 #include "core/horloge.h"
 #include "core/json_brut.h"
 #include "core/reponse_api.h"
-#include "produits/creation_produit.h"
 #include "produits/produit_propagation_service.h"
 #include "stock/stock_service.h"
 #include "sync/auto_sync_service.h"
@@ -194,7 +194,7 @@ QString ModificationProduit::idCategorie(const QString& nom, const QString& idm)
       QStringLiteral(
           "SELECT id_enligne FROM categories WHERE idm = ? AND categorie = ? AND id_enligne IS NOT NULL "
           "AND CAST(id_enligne AS TEXT) NOT IN ('', '0') AND ") +
-          CreationProduit::kCategorieVivante + QStringLiteral(" ORDER BY id LIMIT 1"),
+          categoriesProduits::kVivante + QStringLiteral(" ORDER BY id LIMIT 1"),
       {idm, nom});
   return r.isEmpty() ? nom : r.first().value(QStringLiteral("id_enligne")).toString();
 }
@@ -212,11 +212,7 @@ QCoro::Task<ListesModification> ModificationProduit::chargerListes(bool enLigne,
           modificationProduit::textes(co_await _callApi(QStringLiteral("get_emplacements"), branche));
     } else {
       auto& db = DatabaseService::instance();
-      l.categories = modificationProduit::colonne(
-          db.rawQuery(QStringLiteral("SELECT categorie FROM categories WHERE idm = ? AND ") +
-                          CreationProduit::kCategorieVivante + QStringLiteral(" ORDER BY id"),
-                      {idm}),
-          QStringLiteral("categorie"));
+      l.categories = categoriesProduits::noms(idm);
       l.fournisseurs = modificationProduit::colonne(
           db.rawQuery(
               QStringLiteral("SELECT nom FROM fournisseurs WHERE idm = ? AND status = '0' ORDER BY id"),

@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
@@ -167,6 +168,39 @@ TEST_F(PaiementAbonneScreenTest, DeuxUtilisateursEtDesactivation) {
   EXPECT_EQ(articlesPT()[2].value("etat").toString(), "no");
   ASSERT_TRUE(attendreQue([e] { return e->groupes().size() == 1; }));
 }
+// A deleted category is not offered for a new article; an article already in it keeps its name on the
+// day's sheet. A row kept from before statuses counts as live.
+TEST_F(PaiementAbonneScreenTest, UneCategorieSupprimeeNEstPlusProposee) {
+  DatabaseService::instance().rawQuery(
+      "INSERT INTO categories (categorie, idm, status) VALUES ('Chemises', 'M1', '0'), "
+      "('Vestes', 'M1', '1'), ('Draps', 'M1', NULL), ('Tapis', 'M2', '0')");
+  auto* e = ouvrir();
+  e->setCategorie("Vestes");
+  ASSERT_TRUE(attendre(e->_addPrestation("2027-01-05", "Veste", 1)));
+  e->_showAddPrestationModal();
+  QDialog* form = dialogueNomme("formulairePrestation");
+  ASSERT_TRUE(form);
+  form->findChild<QPushButton*>("choisirCategorie")->click();
+  QListWidget* liste = nullptr;
+  ASSERT_TRUE(attendreQue([&] {
+    QDialog* d = dialogueNomme("choixCategorie");
+    return d && (liste = d->findChild<QListWidget*>("listeCategories")) != nullptr;
+  }));
+  QStringList offertes;
+  for (int i = 0; i < liste->count(); ++i) offertes << liste->item(i)->text();
+  EXPECT_EQ(offertes, (QStringList{"Chemises", "Draps"}));
+  dialogueNomme("choixCategorie")->reject();
+  form->reject();
+
+  e->_showDetailsBottomSheet(e->groupes()[0].value("date_operation").toString(), "Awa", 1);
+  QTableWidget* t = nullptr;
+  ASSERT_TRUE(attendreQue([&] {
+    QDialog* d = dialogueNomme("detailsPrestations");
+    return d && (t = d->findChild<QTableWidget*>("tableDetails")) != nullptr;
+  }));
+  EXPECT_EQ(t->horizontalHeaderItem(2)->text(), "Vestes");
+}
+
 // The sheet's logo and mention are read as the screen opens; the logo's name in any case.
 TEST_F(PaiementAbonneScreenTest, LogoEtMentionLusALOuverture) {
   const QString docs = QDir(dossier()).filePath("docs");

@@ -444,9 +444,11 @@ TEST_F(HotelSejours, DepartEnLigneDansLOrdre) {
   attendre(s.cloturerSejour(sej, "HCH12S1", 0, argent));
   QStringList actions;
   for (const RequeteHttp& r : requetesHotel()) actions << r.valeur("action");
-  EXPECT_EQ(actions,
-            QStringList({"get_config", "checkout_sejour", "set_chambre_statut", "enregistrer_acompte"}));
-  const RequeteHttp c = requetesHotel().at(1);
+  EXPECT_EQ(actions, QStringList({"get_config", "get_factures", "checkout_sejour", "set_chambre_statut",
+                                  "enregistrer_acompte"}));
+  const RequeteHttp c = requetesHotel().at(2);
+  // No invoice to settle: the closing carries no settlement.
+  EXPECT_FALSE(c.aChamp("factures_reglees"));
   EXPECT_EQ(c.valeur("nb_unites"), "1.0");
   EXPECT_EQ(c.valeur("remise"), "0.0");
   // What was collected goes with the check-out, in the stay's paid column.

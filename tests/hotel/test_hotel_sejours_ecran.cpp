@@ -700,3 +700,80 @@ TEST_F(HotelSejoursEcran, CheckinConvertitLAcompteDUneAncienneReservation) {
     epuiserEvenements();
   }
 }
+
+// All online: the check-out settles the stay's invoice on the server in both its currencies, with the
+// discount on it, and the receipt's lines add up. Invoice 120 USD + 14 000 FC, 70 USD paid on it,
+// then 44,50 USD and the francs collected with a discount of 5,50.
+TEST_F(HotelSejoursEcran, EnLigneLeDepartRegleLaFactureDansSesDeuxDevises) {
+  enLigne(true);
+  deposer("hotel_sejours", {QJsonObject{{"iu", "HSE1"},
+                                        {"chambre_numero", "12"},
+                                        {"client_nom", "Kabila"},
+                                        {"client_tel", "0811"},
+                                        {"date_entree", "2025-03-07T11:00:00.000000"},
+                                        {"date_sortie_prevue", "2025-03-09T11:00:00.000000"},
+                                        {"mode_tarif", "nuitee"},
+                                        {"prix_unitaire", 60},
+                                        {"devise", "USD"},
+                                        {"statut", "en_cours"}}});
+  deposer("hotel_consommations", {QJsonObject{{"iu", "HCO1"},
+                                              {"iu_sejour", "HSE1"},
+                                              {"libelle", "Repas"},
+                                              {"montant", 14000},
+                                              {"devise", "FC"}}});
+  HotelService h;
+  const Row s = attendre(h.getSejours("en_cours")).value(0);
+  ASSERT_EQ(s.value("iu"), "HSE1");
+  horloge::fixer(QDateTime(QDate(2025, 3, 9), QTime(11, 0)));
+  const QString iuFacture = attendre(h.genererFactureSejour(s, 0));
+  const auto facture = [&] {
+    for (const Row& f : attendre(h.getFactures()))
+      if (f.value("iu") == iuFacture) return f;
+    return Row{};
+  };
+  attendre(h.encaisser("USD", facture(), "Cash", {}, {}, 70));
+  ASSERT_EQ(facture().value("statut"), "partiel");
+
+  HotelSejoursScreen* e = ecran();
+  cliquer(cartes(e).value(0), "boutonDepart");
+  QDialog* d = attendreDialogue("dialogueCheckout");
+  ASSERT_TRUE(d);
+  saisir(d, "champRemise", "5,50");
+  EXPECT_EQ(texte(d, "texteReste_USD"), "44,50 USD");
+  EXPECT_EQ(texte(d, "texteReste_FC"), QString("14\u202f000,00 FC"));
+  cliquer(d, "boutonEncaisser");
+  ASSERT_TRUE(attendreQue([&] { return recus.size() == 1 && e->clotures().size() == 1; }));
+
+  const QString note = recus[0].value("note").toString();
+  for (const QString& ligne : {QString("Chambre: 120,00 USD"), QString("Consommations: 14\u202f000,00 FC"),
+                               QString("Remise accordee: 5,50 USD"), QString("Deja paye: 70,00 USD"),
+                               QString("Encaisse: 44,50 USD"), QString("Encaisse: 14\u202f000,00 FC")})
+    EXPECT_TRUE(note.contains(ligne)) << ligne.toStdString() << "\n" << note.toStdString();
+  // The server's invoice: settled, its discount a line of its own, the check-out's money on it.
+  const Row f = facture();
+  EXPECT_EQ(f.value("statut"), "payee");
+  EXPECT_EQ(montants::centimes(f.value("solde").toDouble()), 0);
+  EXPECT_TRUE(f.value("lignes_json").toString().contains("Remise au départ"));
+  QStringList soldes;
+  for (const auto& [dv, v] : attendre(h.soldesFacture(f)).soldes)
+    soldes << dv + "=" + QString::number(montants::centimes(v));
+  EXPECT_EQ(soldes.join(' '), "USD=0 FC=0");
+  QStringList paiements;
+  for (const Row& p : attendre(h.getPaiements(iuFacture)))
+    paiements << p.value("devise").toString() + " " +
+                     QString::number(montants::centimes(p.value("montant").toDouble())) + " " +
+                     p.value("note").toString();
+  paiements.sort();
+  EXPECT_EQ(paiements,
+            QStringList({"FC 1400000 Encaissé au check-out", "USD 4450 Encaissé au check-out", "USD 7000 "}));
+  // The closed stay owes nothing: the invoice took the money, not the stay a second time.
+  const Row clos = attendre(h.getSejours("cloture")).value(0);
+  EXPECT_EQ(montants::centimes(clos.value("remise").toDouble()), 0);
+  const DuSejourHotel du = attendre(h.dusSejours({clos})).du(clos);
+  EXPECT_TRUE(du.resteParDevise.isEmpty());
+  EXPECT_EQ(montants::centimes(du.tropPercu), 0);
+  cliquer(e, "ongletClotures");
+  epuiserEvenements();
+  EXPECT_EQ(texte(cartes(e, "carteSejourCloture").value(0), "texteMontantCloture"),
+            "120,00 USD\nReste : 0,00 USD");
+}

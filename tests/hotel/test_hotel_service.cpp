@@ -238,3 +238,72 @@ TEST_F(HotelTest, ServeurDEssaiLecturesDeLImportEtDesEcrans) {
   HotelService s;
   EXPECT_EQ(attendre(s.getConsommations("HSE2")).first().value("libelle"), "Jus");
 }
+
+// The stand-in takes a check-out's settlement of invoices whole or not at all: a refusal leaves the
+// stay open and writes no instalment.
+TEST_F(HotelTest, ServeurDEssaiReglementDesFacturesAuDepart) {
+  deposer("hotel_sejours", {{{"iu", "HSE1"}, {"statut", "en_cours"}, {"devise", "USD"}}});
+  const QString lignes = R"([{"libelle":"Chambre","montant":100.0,"devise":"USD"}])";
+  deposer("hotel_factures",
+          {{{"iu", "HFA1"},
+            {"sejour_iu", "HSE1"},
+            {"devise", "USD"},
+            {"lignes_json", lignes},
+            {"montant_total", 100},
+            {"statut", "partiel"}},
+           {{"iu", "HFA2"}, {"sejour_iu", "HSE2"}, {"devise", "USD"}, {"montant_total", 100}}});
+  deposer("hotel_paiements", {{{"iu", "HPA0"}, {"iu_facture", "HFA1"}, {"montant", 30}, {"devise", "USD"}}});
+  const QString paye = R"([{"iu":"HFA1","montant_paye":100.0,"solde":0.0,"statut":"payee"}])";
+  const auto paiement = [](const char* iu, const char* facture, double montant, const char* devise) {
+    return QString(
+               R"([{"iu":"%1","iu_facture":"%2","montant":%3,"devise":"%4","note":"Encaissé au check-out"}])")
+        .arg(iu, facture, QString::number(montant), devise);
+  };
+  const auto poster = [](const QString& factures, const QString& paiements) {
+    ChampsFormulaire c{{"action", "checkout_sejour"},
+                       {"idm", "M1"},
+                       {"id_suc", "S1"},
+                       {"iu", "HSE1"},
+                       {"remise", "0.0"},
+                       {"montant_paye", "0.0"},
+                       {"factures_reglees", factures},
+                       {"paiements_factures", paiements}};
+    ReponseServeur r = attendre(ServeurClient::instance().postFormulaire(HotelService::kChemin, c, 10000));
+    EXPECT_TRUE(r.lireJson());
+    return r.json.value("status").toString() + " " + r.json.value("message").toString();
+  };
+  const struct {
+    const char* cas;
+    QString factures, paiements, reponse;
+  } refus[] = {
+      {"another stay's invoice", QString(paye).replace("HFA1", "HFA2"), paiement("HPA1", "HFA2", 70, "USD"),
+       "error Facture introuvable"},
+      {"over the balance", paye, paiement("HPA1", "HFA1", 70.01, "USD"),
+       "error Le paiement dépasse le solde de la facture"},
+      {"a currency not billed", paye, paiement("HPA1", "HFA1", 10, "FC"),
+       "error Le paiement dépasse le solde de la facture"},
+      {"an instalment stored already", paye, paiement("HPA0", "HFA1", 70, "USD"),
+       "error Paiement déjà enregistré"},
+      {"an invoice not settled", "[]", paiement("HPA1", "HFA1", 70, "USD"),
+       "error Paiement de facture invalide"},
+      {"nothing paid", paye, paiement("HPA1", "HFA1", 0, "USD"), "error Paiement de facture invalide"},
+      {"a negative figure", QString(paye).replace("100.0", "-1"), "[]", "error Montant de facture invalide"},
+      {"unreadable", "pas du json", "[]", "error Règlement des factures illisible"},
+  };
+  enLigne(true);
+  HotelService s;
+  for (const auto& c : refus) {
+    SCOPED_TRACE(c.cas);
+    EXPECT_EQ(poster(c.factures, c.paiements), c.reponse);
+    EXPECT_EQ(attendre(s.getSejours("en_cours")).size(), 1);
+    EXPECT_EQ(attendre(s.getPaiements("HFA1")).size(), 1);
+  }
+  EXPECT_EQ(poster(paye, paiement("HPA1", "HFA1", 70, "USD")), "success ");
+  EXPECT_TRUE(attendre(s.getSejours("en_cours")).isEmpty());
+  EXPECT_EQ(attendre(s.getPaiements("HFA1")).size(), 2);
+  QStringList statuts;
+  for (const Row& f : attendre(s.getFactures()))
+    statuts << f.value("iu").toString() + "=" + f.value("statut").toString();
+  statuts.sort();
+  EXPECT_EQ(statuts, QStringList({"HFA1=payee", "HFA2="}));
+}

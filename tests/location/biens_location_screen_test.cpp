@@ -443,6 +443,50 @@ TEST_F(BiensLocationEcran, UnePanneDuLoyerOuDuRetardNeLaisseRienEtSeVoit) {
   }
 }
 
+// A deleted category is offered by neither form; a good already in it keeps it in its own form and
+// in the search. A row kept from before statuses counts as live; another firm's is not offered.
+TEST_F(BiensLocationEcran, UneCategorieSupprimeeNEstPlusProposee) {
+  auto& db = DatabaseService::instance();
+  db.rawQuery(
+      "INSERT INTO categories (categorie, idm, status) VALUES ('Entrepôts', 'M1', '1'), "
+      "('Bureaux', 'M1', NULL), ('Garages', 'M2', '0')");
+  db.rawQuery("UPDATE biens SET categorie = 'Entrepôts' WHERE nom = 'Studio'");
+  const auto offertes = [](QDialog* d) {
+    QStringList t;
+    auto* c = dans<QComboBox>(d, "categorieBien");
+    for (int i = 0; c && i < c->count(); ++i) t << c->itemText(i);
+    return t;
+  };
+  BiensLocationScreen* e = ouvrir();
+  e->_ouvrirAjout();
+  QDialog* d = attendreDialogueBL("ajouterBien");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(offertes(d), (QStringList{"Salles", "Bureaux"}));
+  d->reject();
+
+  e->_glisser(affiche(e, "Salle A"), true);
+  d = attendreDialogueBL("modifierBien");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(offertes(d), (QStringList{"Salles", "Bureaux"}));
+  d->reject();
+  epuiserEvenements();
+
+  e->_glisser(affiche(e, "Studio"), true);
+  d = attendreDialogueBL("modifierBien");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(offertes(d), (QStringList{"Salles", "Bureaux", "Entrepôts"}));
+  EXPECT_EQ(dans<QComboBox>(d, "categorieBien")->currentText(), "Entrepôts");
+  dans<QLineEdit>(d, "prixBien")->setText("35");
+  dans<QPushButton>(d, "enregistrerBien")->click();
+  ASSERT_TRUE(attendreQue([&] { return bienBLT("Studio").value("prix").toDouble() == 35; }));
+  EXPECT_EQ(bienBLT("Studio").value("categorie").toString(), "Entrepôts");
+  ASSERT_TRUE(attendreQue([&] { return envois() == 1 && !e->occupe(); }));
+
+  QTest::keyClicks(e->findChild<QLineEdit*>("rechercheBiens"), "ENTREP");
+  ASSERT_EQ(e->biensAffiches().size(), 1);
+  EXPECT_EQ(e->biensAffiches().first().value("nom").toString(), "Studio");
+}
+
 TEST_F(BiensLocationEcran, GlissementMenuEtRetour) {
   BiensLocationScreen* e = ouvrir();
   QListView* g = e->grille();

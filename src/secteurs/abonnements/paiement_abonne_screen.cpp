@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include "core/categories_produits.h"
 #include "core/chemins.h"
 #include "core/copie_travail.h"
 #include "core/database_service.h"
@@ -326,10 +327,8 @@ QCoro::Task<> PaiementAbonneScreen::_showCategoriesModal(QWidget* formulaire) {
   QPointer<QWidget> form(formulaire);
   QStringList noms;
   try {
-    Executor* db = co_await DatabaseService::instance().database();
-    for (const Row& r :
-         db->rawQuery(QStringLiteral("SELECT categorie FROM categories WHERE idm = ?"), {_idm}))
-      noms << r.value(QStringLiteral("categorie")).toString();
+    co_await DatabaseService::instance().database();
+    noms = categoriesProduits::noms(_idm);
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Catégories : ") + texteErreur(e);
   }

@@ -323,8 +323,8 @@ class HotelService {
   QCoro::Task<FacturesSejourHotel> facturesDuSejour(QString iuSejour);
   // What a check-out settles on the stay's open invoices, oldest first: the discount it grants (in
   // `devise`, the stay's), then the money it collects per currency, each up to what an invoice still
-  // bills. The invoices' changed columns (with `iu`), the instalments to write and what is left of
-  // the discount and the money.
+  // bills. The invoices' changed columns (with `iu`), the instalments to write (naming their invoice
+  // by `iu_facture` too) and what is left of the discount and the money. Both modes settle by it.
   struct ReglementDepartHotel {
     Rows factures;
     Rows paiements;
@@ -338,8 +338,9 @@ class HotelService {
   QCoro::Task<ComptesSejoursHotel> dusSejours(Rows sejours);
   // {"nb_unites", "montant"}; closes the stay and frees the room.
   QCoro::Task<Row> checkoutSejour(Row sejour, QString iuChambre, double remise);
-  // The check-out and its money: closing, the room freed, the payments and the refund, locally in
-  // one transaction, online posted in that order. Adds "reference", the last payment row's `iu`.
+  // The check-out and its money: closing with the settlement of the stay's invoices, the room freed,
+  // the payments and the refund, locally in one transaction, online posted in that order (the
+  // settlement goes with the closing). Adds "reference", the last payment row's `iu`.
   QCoro::Task<Row> cloturerSejour(Row sejour, QString iuChambre, double remise, ArgentCheckoutHotel argent);
   // ---- tenants, rent ledger and deposit account
   // Live tenants of the branch by name.

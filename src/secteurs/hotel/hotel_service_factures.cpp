@@ -534,10 +534,10 @@ HotelService::ReglementDepartHotel HotelService::reglementDepart(const FacturesS
   for (auto it = fs.factures.crbegin(); it != fs.factures.crend(); ++it) {
     const Row& f = *it;
     const QString df = enTexte::champOu(f, "devise", QStringLiteral("FC"));
-    const qint64 id = f.value(QStringLiteral("id")).toLongLong();
+    const QString iuFacture = enTexte::champ(f, "iu");
     Rows siens;
     for (const Row& p : fs.paiements)
-      if (p.value(QStringLiteral("id_facture")).toLongLong() == id) siens << p;
+      if (enTexte::champ(p, "iu_facture") == iuFacture) siens << p;
     ParDeviseHF totaux = totauxFactureParDevise(f);
     ParDeviseHF payes = hotelServiceFactures::payes(siens, df);
     Row maj{{QStringLiteral("iu"), f.value(QStringLiteral("iu"))},
@@ -566,7 +566,8 @@ HotelService::ReglementDepartHotel HotelService::reglementDepart(const FacturesS
       const double m = std::min(disponible, ouvert(d));
       if (!hotelServiceFactures::positif(m)) continue;
       Row ligne = _nouvelleLigne({{QStringLiteral("iu"), _iu(QStringLiteral("HPA"))},
-                                  {QStringLiteral("id_facture"), id},
+                                  {QStringLiteral("id_facture"), f.value(QStringLiteral("id")).toLongLong()},
+                                  {QStringLiteral("iu_facture"), iuFacture},
                                   {QStringLiteral("montant"), m},
                                   {QStringLiteral("devise"), d},
                                   {QStringLiteral("mode_paiement"), mode},

@@ -52,6 +52,31 @@ QVariantList versVariant(const QList<QPair<QString, double>>& m) {
   return l;
 }
 
+// The rows' named columns that they hold, as one JSON array.
+QString tableauJson(const Rows& lignes, std::initializer_list<const char16_t*> colonnes) {
+  EcrivainJson j;
+  j.debutTableau();
+  for (const Row& l : lignes) {
+    j.debutObjet();
+    for (const char16_t* c : colonnes)
+      if (const QString cle = QString::fromUtf16(c); l.contains(cle)) j.membre(c, l.value(cle));
+    j.finObjet();
+  }
+  j.finTableau();
+  return QString::fromUtf8(j.texte());
+}
+
+// Online the settlement of the stay's invoices goes with the closing, so the server writes both or neither.
+void joindreReglement(ChampsFormulaire& c, const HotelService::ReglementDepartHotel& r) {
+  if (r.factures.isEmpty()) return;
+  c.append({QStringLiteral("factures_reglees"),
+            tableauJson(r.factures, {u"iu", u"lignes_json", u"remise", u"montant_total", u"montant_paye",
+                                     u"solde", u"statut"})});
+  c.append({QStringLiteral("paiements_factures"),
+            tableauJson(r.paiements, {u"iu", u"iu_facture", u"montant", u"devise", u"mode_paiement", u"note",
+                                      u"user", u"num_bordereau"})});
+}
+
 void statutChambre(Executor& ex, const QString& idm, const QString& iu, const QString& statut) {
   ex.update(tablesHotel::kChambres,
             {{QStringLiteral("statut"), statut}, {QStringLiteral("etat"), QStringLiteral("no")}},
@@ -532,8 +557,13 @@ QCoro::Task<HotelService::FacturesSejourHotel> HotelService::facturesDuSejour(QS
   for (const Row& f : toutes)
     if (hotelServiceSejours::factureDuSejour(f, iuSejour)) r.factures << f;
   for (const Row& f : r.factures) {
-    const Rows p = co_await getPaiements(enTexte::champ(f, "iu"));
-    for (const Row& x : p) r.paiements << hotelServiceSejours::avecDevise(x, f);
+    const QString iu = enTexte::champ(f, "iu");
+    const Rows p = co_await getPaiements(iu);
+    // Locally an instalment names its invoice by row id: the invoice's `iu` names it in both modes.
+    for (Row x : p) {
+      x.insert(QStringLiteral("iu_facture"), iu);
+      r.paiements << hotelServiceSejours::avecDevise(std::move(x), f);
+    }
   }
   co_return r;
 }
@@ -694,16 +724,11 @@ QCoro::Task<Row> HotelService::cloturerSejour(Row sejour, QString iuChambre, dou
   double encaisse = 0;
   for (const auto& [d, v] : argent.paiements)
     if (d == dev && hotelServiceSejours::positif(v)) encaisse += v;
-  // Locally the money and the discount first settle the stay's open invoices; what they leave is the
-  // stay's own.
-  ReglementDepartHotel reglement;
-  reglement.remiseRestante = remise;
-  reglement.encaisseRestant = argent.paiements;
-  if (!online()) {
-    const FacturesSejourHotel fs = co_await facturesDuSejour(iu);
-    reglement = reglementDepart(fs, dev, remise, argent.paiements, argent.modePaiement, argent.numBordereau);
-    encaisse = hotelServiceSejours::valeur(reglement.encaisseRestant, dev);
-  }
+  // The money and the discount first settle the stay's open invoices; what they leave is the stay's own.
+  const FacturesSejourHotel factures = co_await facturesDuSejour(iu);
+  const ReglementDepartHotel reglement =
+      reglementDepart(factures, dev, remise, argent.paiements, argent.modePaiement, argent.numBordereau);
+  encaisse = hotelServiceSejours::valeur(reglement.encaisseRestant, dev);
   if (hotelServiceSejours::positif(argent.remboursement)) encaisse -= argent.remboursement;
   const double paye = montants::arrondi(std::max(
       0.0, std::max(lecteurNombre::champ(sejour, "montant_paye"), lecteurNombre::champ(sejour, "acompte")) +
@@ -734,8 +759,9 @@ QCoro::Task<Row> HotelService::cloturerSejour(Row sejour, QString iuChambre, dou
     c.append({QStringLiteral("iu"), iu});
     c.append({QStringLiteral("date_sortie_reelle"), sortie});
     c.append({QStringLiteral("nb_unites"), enTexte::decimal(unites)});
-    c.append({QStringLiteral("remise"), enTexte::decimal(remise)});
+    c.append({QStringLiteral("remise"), enTexte::decimal(reglement.remiseRestante)});
     c.append({QStringLiteral("montant_paye"), enTexte::decimal(paye)});
+    hotelServiceSejours::joindreReglement(c, reglement);
     co_await _post(c);
     if (!iuChambre.isEmpty()) co_await setChambreStatut(iuChambre, QStringLiteral("libre"));
     for (const Row& v : ventes) co_await _posterVente(v);
@@ -767,7 +793,9 @@ QCoro::Task<Row> HotelService::cloturerSejour(Row sejour, QString iuChambre, dou
                  {QStringLiteral("etat"), QStringLiteral("no")}},
                 QStringLiteral("iu = ? AND idm = ?"), {c.value(QStringLiteral("iu")), idm});
     if (!depense.isEmpty()) depenseLigne::inserer(ex, depense);
-    for (const Row& p : reglement.paiements) ex.insert(tablesHotel::kPaiements, p, Conflit::Replace);
+    for (const Row& p : reglement.paiements)
+      ex.insert(tablesHotel::kPaiements, DatabaseService::filtrerColonnes(ex, tablesHotel::kPaiements, p),
+                Conflit::Replace);
     for (Row f : reglement.factures) {
       const QVariant iuFacture = f.take(QStringLiteral("iu"));
       ex.update(tablesHotel::kFactures, f, QStringLiteral("iu = ? AND idm = ?"), {iuFacture, idm});

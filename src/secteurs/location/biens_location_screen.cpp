@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/categories_produits.h"
 #include "core/database_service.h"
 #include "core/devises_entreprise.h"
 #include "core/en_texte.h"
@@ -490,8 +491,9 @@ void BiensLocationScreen::_showEditDialog(const Row& bien) {
   prix->setText(montants::formatFr(lecteurNombre::champ(bien, "prix")));
   auto* tva = biensLocationScreen::champ(QStringLiteral("TVA"), "tvaBien", d, l);
   tva->setText(montants::formatCourt(lecteurNombre::champ(bien, "tva")));
-  auto* categorie =
-      biensLocationScreen::liste(QStringLiteral("Catégorie"), "categorieBien", _categories, d, l);
+  auto* categorie = biensLocationScreen::liste(
+      QStringLiteral("Catégorie"), "categorieBien",
+      categoriesProduits::avecLaSienne(_categories, enTexte::champ(bien, "categorie")), d, l);
   categorie->setCurrentIndex(categorie->findText(enTexte::champ(bien, "categorie")));
   auto* devise =
       biensLocationScreen::liste(QStringLiteral("Devise"), "deviseBien", BiensService::devises(), d, l);

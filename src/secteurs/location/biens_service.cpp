@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QSet>
 
+#include "core/categories_produits.h"
 #include "core/database_service.h"
 #include "core/devises_entreprise.h"
 #include "core/en_texte.h"
@@ -204,13 +205,12 @@ int BiensService::compter() const {
 }
 
 QStringList BiensService::categories() const {
-  auto& db = DatabaseService::instance();
   if (_c.idm.isEmpty()) {
     qDebug().noquote() << QStringLiteral("Erreur : 'idm' n'a pas été trouvé dans SharedPreferences.");
     return {};
   }
   QStringList noms;
-  for (const Row& r : db.rawQuery(QStringLiteral("SELECT * FROM categories WHERE idm = ?"), {_c.idm})) {
+  for (const Row& r : categoriesProduits::vivantes(_c.idm)) {
     const QString n = enTexte::champ(r, "categorie");
     noms << (n.isEmpty() ? QStringLiteral("Nom inconnu") : n);
   }

@@ -5,6 +5,7 @@
 #include <QJsonValue>
 #include <algorithm>
 
+#include "core/categories_produits.h"
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
 #include "core/erreur.h"
@@ -195,13 +196,7 @@ void verifierCategories() {
 
 QStringList categories(const Contexte& c) {
   if (!c.complet()) return {};
-  QStringList r;
-  for (const Row& l : DatabaseService::instance().query(QStringLiteral("categories"),
-                                                        {{QStringLiteral("categorie")},
-                                                         QStringLiteral("idm = ? AND status = ?"),
-                                                         {c.idm, QStringLiteral("0")}}))
-    r << l.value(QStringLiteral("categorie")).toString();
-  return r;
+  return categoriesProduits::noms(c.idm);
 }
 
 Rows servicesActifs(const Contexte& c) {

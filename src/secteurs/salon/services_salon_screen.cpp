@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/categories_produits.h"
 #include "core/devises_entreprise.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -133,8 +134,9 @@ void ServicesSalonScreen::dialogue(const Row* ligne) {
     _categorieChoisie = _categories.value(0);
     _deviseChoisie = devisesEntreprise::deFirme();
   }
-  QComboBox* cat = servicesSalonScreen::choix(l, d, QStringLiteral("Catégorie *"), "categorie", _categories,
-                                              _categorieChoisie);
+  QComboBox* cat = servicesSalonScreen::choix(
+      l, d, QStringLiteral("Catégorie *"), "categorie",
+      categoriesProduits::avecLaSienne(_categories, _categorieChoisie), _categorieChoisie);
   QLineEdit* prix = cadreSalon::champ(l, d, QStringLiteral("Prix *"), "prix",
                                       ligne ? servicesSalonScreen::prix(*ligne) : QString());
   QLineEdit* pc = cadreSalon::champ(l, d, QStringLiteral("% Coiffeur"), "pourcentageCoiffeur",
