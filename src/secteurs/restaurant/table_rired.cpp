@@ -172,6 +172,14 @@ int compte(Executor& db, const QString& userId, const QString& idm, const QStrin
   return r.isEmpty() ? 0 : r.first().value(QStringLiteral("n")).toInt();
 }
 
+int lignesOuvertes(Executor& db, const QString& idm, const QString& idSuc, const QString& table) {
+  const Rows r =
+      db.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM ventes WHERE qte > 0 AND status = '3' AND "
+                                 "idm = ? AND id_suc = ? AND tableid = ?"),
+                  {idm, idSuc, table});
+  return r.isEmpty() ? 0 : r.first().value(QStringLiteral("n")).toInt();
+}
+
 void purger(Executor& db, const QString& table) {
   db.deleteRows(QStringLiteral("ventes"), QStringLiteral("qte <= 0 AND status = 3 AND tableid = ?"), {table});
 }
