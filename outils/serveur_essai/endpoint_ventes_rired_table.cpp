@@ -5,6 +5,7 @@
 #include <QJsonObject>
 
 #include "core/connexion_sqlite.h"
+#include "core/recherche_trigrammes.h"
 #include "serveur_essai/reponse_essai.h"
 
 namespace {
@@ -136,12 +137,14 @@ std::optional<ReponseHttp> repondre(ConnexionSqlite& b, const RequeteHttp& r) {
                                 firme + QVariantList{taille, champ("page").toInt() * taille}))}});
   }
   if (action == QLatin1String("search_produits")) {
-    const QString q = QLatin1Char('%') + champ("query").toLower() + QLatin1Char('%');
+    // Names compare without their accents, as the device's own search does.
+    const QString q = QLatin1Char('%') + rechercheTrigrammes::plier(champ("query")) + QLatin1Char('%');
     return reponseEssai::succes(
         {{QStringLiteral("data"),
           tableauVRT(b.rawQuery(QStringLiteral("SELECT * FROM restaurant_produits WHERE idm = ? AND "
-                                               "id_suc = ? AND status = '0' AND (LOWER(produit) LIKE ? "
-                                               "OR barcode LIKE ?) ORDER BY produit LIMIT 200"),
+                                               "id_suc = ? AND status = '0' AND (%1 LIKE ? "
+                                               "OR LOWER(barcode) LIKE ?) ORDER BY produit LIMIT 200")
+                                    .arg(rechercheTrigrammes::plierSql(QStringLiteral("produit"))),
                                 firme + QVariantList{q, q}))}});
   }
   if (action == QLatin1String("get_ventes_stats_batch")) {

@@ -25,6 +25,8 @@ namespace rechercheTrigrammes {
 
 QString plier(const QString& texte) {
   QString t = texte.toLower();
+  // Most names are plain ASCII: a list filtered at each key press folds thousands of them.
+  if (std::all_of(t.cbegin(), t.cend(), [](QChar c) { return c.unicode() < 0x80; })) return t;
   for (const auto& [lettre, pliee] : rechercheTrigrammesCpp::kLettres)
     t.replace(QString::fromUtf8(lettre), QLatin1String(pliee));
   return t;
@@ -60,6 +62,25 @@ std::optional<QString> motif(Executor& db, const QString& texte, bool jokersLike
   QString phrase = std::strcmp(index, kIndexProduits) == 0 ? plier(texte) : texte;
   phrase.replace(QLatin1Char('"'), QStringLiteral("\"\""));
   return QLatin1Char('"') + phrase + QLatin1Char('"');
+}
+
+RechercheProduits rechercheProduits(Executor& db, const QString& texte) {
+  QString q = texte.toLower();
+  QString nom = QStringLiteral("LOWER(produit)");
+  RechercheProduits r;
+  if (const std::optional<QString> m = motif(db, q, true)) {
+    r.condition = QStringLiteral(" AND ") + QLatin1String(kCondition);
+    r.arguments << *m;
+    // Where the index narrows the rows, names compare without their accents: "cable" finds "Câble".
+    q = plier(q);
+    nom = plierSql(QStringLiteral("produit"));
+  }
+  const QString dedans = QLatin1Char('%') + q + QLatin1Char('%'), debut = q + QLatin1Char('%');
+  r.condition += QStringLiteral(" AND (%1 LIKE ? OR LOWER(barcode) LIKE ?)").arg(nom);
+  r.arguments << dedans << dedans;
+  r.rang = QStringLiteral("CASE WHEN %1 LIKE ? THEN 1 WHEN LOWER(barcode) LIKE ? THEN 2 ELSE 3 END").arg(nom);
+  r.argumentsRang << debut << debut;
+  return r;
 }
 
 }  // namespace rechercheTrigrammes

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariantList>
 #include <optional>
 
 class Executor;
@@ -31,5 +32,17 @@ QString plierSql(const QString& colonne);
 // file.
 std::optional<QString> motif(Executor& db, const QString& texte, bool jokersLike,
                              const char* index = kIndexProduits);
+
+// A sale search over products whose name or barcode holds `texte`, its LIKE wildcards widening the match:
+// `condition` (" AND ...", bound to `arguments`) narrowed by the index where it can, names then compared
+// folded; `rang` (an ORDER BY term, bound to `argumentsRang`) puts names that start with the text first,
+// then barcodes that do.
+struct RechercheProduits {
+  QString condition;
+  QVariantList arguments;
+  QString rang;
+  QVariantList argumentsRang;
+};
+RechercheProduits rechercheProduits(Executor& db, const QString& texte);
 
 }  // namespace rechercheTrigrammes

@@ -2,10 +2,12 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -15,6 +17,7 @@
 #include "core/horloge.h"
 #include "core/preference.h"
 #include "ui/anneau.h"
+#include "ui/avis.h"
 #include "ui/bouton.h"
 #include "ui/clavier.h"
 #include "ui/defilement.h"
@@ -43,6 +46,36 @@ QIcon iconeLoupeElements() {
 }
 
 void retourTableauDeBord(QWidget* ecran) { Navigateur::de(ecran)->replace(QStringLiteral("Dashboard")); }
+
+// Shift+Enter and Ctrl+Enter in a sale search; plain Enter reaches the screen's own action.
+class TouchesRecherche : public QObject {
+ public:
+  TouchesRecherche(QLineEdit* recherche, QPushButton* valider, std::function<void(bool)> chercher)
+      : QObject(recherche), _valider(valider), _chercher(std::move(chercher)) {
+    recherche->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() != QEvent::KeyPress) return false;
+    const auto* k = static_cast<QKeyEvent*>(e);
+    if ((k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter) || k->isAutoRepeat()) return false;
+    const Qt::KeyboardModifiers m = k->modifiers() & ~Qt::KeypadModifier;
+    if (m == Qt::ShiftModifier) {
+      _chercher(true);
+      return true;
+    }
+    if (m == Qt::ControlModifier) {
+      if (_valider && _valider->isVisible()) _valider->click();
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  QPointer<QPushButton> _valider;
+  std::function<void(bool)> _chercher;
+};
 
 QWidget* panierBarre(QWidget* ecran, QWidget* barre, const OptionsBarre& o) {
   if (!o.panier) {
@@ -215,6 +248,21 @@ void raccourcis(QWidget* ecran, QWidget* recherche, QPushButton* valider, std::f
   clavier::premierFocus(ecran, recherche);
   clavier::actionPrincipale(ecran, valider);
   clavier::retour(ecran, std::move(retour));
+}
+
+void clavierRecherche(QWidget* ecran, QLineEdit* recherche, QPushButton* valider,
+                      std::function<void(bool quantite)> chercher) {
+  valider->setToolTip(QStringLiteral("Ctrl+Entrée"));
+  clavier::actionPrincipale(ecran, [champ = QPointer<QLineEdit>(recherche), chercher] {
+    if (champ && champ->hasFocus()) chercher(false);
+  });
+  new TouchesRecherche(recherche, valider, std::move(chercher));
+}
+
+bool apercuPermis(QWidget* ecran, int lignes) {
+  if (lignes > 0) return true;
+  Avis::info(QStringLiteral("Le panier est vide."), 3000, ecran->window());
+  return false;
 }
 
 QHBoxLayout* rangeeTuile(QFrame* cadre) {

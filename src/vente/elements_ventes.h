@@ -90,6 +90,14 @@ void placerEnBas(QPushButton* bouton, const QWidget* ecran);
 void raccourcis(QWidget* ecran, QWidget* recherche, QPushButton* valider);
 // The same, Escape running `retour` instead.
 void raccourcis(QWidget* ecran, QWidget* recherche, QPushButton* valider, std::function<void()> retour);
+// A sale by keyboard on a screen that takes its products by a search. Enter belongs to the search (a scanner
+// ends its code with it): `chercher(false)` searches at once and adds the only product found; Shift+Enter,
+// `chercher(true)`, opens that product's line on its quantity; Ctrl+Enter presses the total button, the way
+// to the preview and its payment. Enter elsewhere on the screen only presses a focused button.
+void clavierRecherche(QWidget* ecran, QLineEdit* recherche, QPushButton* valider,
+                      std::function<void(bool quantite)> chercher);
+// False, with "Le panier est vide.", for a basket of no line: its preview would have nothing to show.
+bool apercuPermis(QWidget* ecran, int lignes);
 
 // A product tile's row, its add button and its name.
 QHBoxLayout* rangeeTuile(QFrame* cadre);

@@ -186,26 +186,11 @@ QCoro::Task<Rows> PanierVentes::rechercher(QString texte) {
     co_return rowsDe(v.toObject().value(QStringLiteral("data")));
   }
   Executor* db = co_await DatabaseService::instance().database();
-  QString q = texte.toLower();
-  QVariantList args{_r.idm, _r.idSuc};
-  QString filtre = conditionListable();
-  QString nom = QStringLiteral("LOWER(produit)");
-  if (const std::optional<QString> motif = rechercheTrigrammes::motif(*db, q, true)) {
-    filtre += QStringLiteral(" AND ") + QLatin1String(rechercheTrigrammes::kCondition);
-    args << *motif;
-    // Where the index narrows the rows, names compare without their accents: "cable" finds "Câble".
-    q = rechercheTrigrammes::plier(q);
-    nom = rechercheTrigrammes::plierSql(QStringLiteral("produit"));
-  }
-  // The text is bound: its % and _ only widen the match, as the cashier's own wildcard would.
+  const rechercheTrigrammes::RechercheProduits r = rechercheTrigrammes::rechercheProduits(*db, texte);
   co_return db->rawQuery(
-      QStringLiteral("SELECT * FROM produits WHERE ") + filtre +
-          QStringLiteral(" AND (%1 LIKE ? OR LOWER(barcode) LIKE ?) ORDER BY CASE WHEN "
-                         "%1 LIKE ? THEN 1 WHEN LOWER(barcode) LIKE ? THEN 2 ELSE 3 END, "
-                         "produit COLLATE NOCASE ASC LIMIT ?")
-              .arg(nom),
-      args + QVariantList{QLatin1Char('%') + q + QLatin1Char('%'), QLatin1Char('%') + q + QLatin1Char('%'),
-                          q + QLatin1Char('%'), q + QLatin1Char('%'), kLimiteRecherche});
+      QStringLiteral("SELECT * FROM produits WHERE ") + conditionListable() + r.condition +
+          QStringLiteral(" ORDER BY ") + r.rang + QStringLiteral(", produit COLLATE NOCASE ASC LIMIT ?"),
+      QVariantList{_r.idm, _r.idSuc} + r.arguments + r.argumentsRang + QVariantList{kLimiteRecherche});
 }
 
 void PanierVentes::indexGrille(Executor& db) {

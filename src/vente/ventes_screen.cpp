@@ -7,7 +7,6 @@
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -40,7 +39,6 @@
 #include "ui/barre_message.h"
 #include "ui/bouton.h"
 #include "ui/carte.h"
-#include "ui/clavier.h"
 #include "ui/disposition.h"
 #include "ui/lecteur_son.h"
 #include "ui/libelle.h"
@@ -218,14 +216,10 @@ void VentesScreen::construire() {
   _valider = elementsVentes::boutonValider(this, QStringLiteral("validerTotal"));
   _valider->setProperty("forme", "pilule");
   connect(_valider, &QPushButton::clicked, this, [this] { ouvrirApercu(); });
-  _valider->setToolTip(QStringLiteral("Ctrl+Entrée"));
   elementsVentes::raccourcis(this, _recherche, _valider);
-  // Enter belongs to the search (a scanner ends its code with it); the preview has its own key.
-  clavier::actionPrincipale(this, [this] {
-    if (_recherche->hasFocus())
-      lancerTache(rechercherEtAjouter(false), QStringLiteral("Recherche des ventes"));
+  elementsVentes::clavierRecherche(this, _recherche, _valider, [this](bool quantite) {
+    lancerTache(rechercherEtAjouter(quantite), QStringLiteral("Recherche des ventes"));
   });
-  _recherche->installEventFilter(this);
   dessinerFigures();
   dessinerListe();
 }
@@ -583,23 +577,6 @@ void VentesScreen::toucherProduit(const Row& produit) {
   lancerTache(_enregistrerVente(produit, std::nullopt), QStringLiteral("Ajout au panier"));
 }
 
-bool VentesScreen::eventFilter(QObject* o, QEvent* e) {
-  if (o != _recherche || e->type() != QEvent::KeyPress) return QWidget::eventFilter(o, e);
-  const auto* k = static_cast<QKeyEvent*>(e);
-  if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter) return QWidget::eventFilter(o, e);
-  const Qt::KeyboardModifiers m = k->modifiers() & ~Qt::KeypadModifier;
-  // Shift+Enter: the quantity of the product found; Ctrl+Enter: the sale's preview.
-  if (m == Qt::ShiftModifier) {
-    lancerTache(rechercherEtAjouter(true), QStringLiteral("Recherche des ventes"));
-    return true;
-  }
-  if (m == Qt::ControlModifier) {
-    ouvrirApercu();
-    return true;
-  }
-  return QWidget::eventFilter(o, e);
-}
-
 QCoro::Task<> VentesScreen::rechercherEtAjouter(bool editer) {
   QPointer<VentesScreen> self(this);
   const QString texte = _recherche->text().trimmed();
@@ -625,10 +602,7 @@ QCoro::Task<> VentesScreen::rechercherEtAjouter(bool editer) {
 }
 
 void VentesScreen::ouvrirApercu() {
-  if (_panier->nbLignesPanier() == 0) {
-    Avis::info(QStringLiteral("Le panier est vide."), 3000, window());
-    return;
-  }
+  if (!elementsVentes::apercuPermis(this, _panier->nbLignesPanier())) return;
   Navigateur::de(this)->push(QStringLiteral("AppercuVentes"));
 }
 

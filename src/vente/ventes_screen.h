@@ -63,7 +63,6 @@ class VentesScreen : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
-  bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
   void construire();

@@ -494,6 +494,51 @@ TEST_F(TerminalRired, EcranServeurTapeCompteEtImprime) {
   ImprimantesChoisies::choisirRecu({});
 }
 
+// The serving terminal by keyboard alone: Enter in the search adds the only card it shows, several shown
+// add nothing, Shift+Enter reaches the quantity and Ctrl+Enter the checkout, which an empty table refuses.
+// The search is blind to accents.
+TEST_F(TerminalRired, EcranServeurAuClavier) {
+  const Row usb = produit("Câble USB", 1000);
+  produit("CÂBLE secteur", 1500);
+  produit("Crème glacée", 800);
+  VentesRiredServeurScreen* e = ouvrirServeur();
+  auto* champ = e->findChild<QLineEdit*>("rechercheRiredServeur");
+  champ->setFocus();
+
+  QTest::keyClick(champ, Qt::Key_Return, Qt::ControlModifier);
+  epuiserEvenements();
+  EXPECT_EQ(nav->courant(), e) << "an empty table has no checkout";
+  EXPECT_EQ(Avis::dernier(), "Le panier est vide.");
+
+  QTest::keyClicks(champ, "cable");
+  EXPECT_EQ(e->liste()->model()->rowCount(), 2);
+  QTest::keyClick(champ, Qt::Key_Return);
+  epuiserEvenements();
+  EXPECT_TRUE(lignes(usb).isEmpty()) << "two cards shown: Enter adds neither";
+
+  QSignalSpy fin(e, &VentesRiredServeurScreen::operationTerminee);
+  QTest::keyClicks(champ, " usb");
+  QTest::keyClick(champ, Qt::Key_Return);
+  ASSERT_TRUE(attendreQue([&] { return !fin.isEmpty() && !e->isLoading(); }));
+  EXPECT_EQ(lignes(usb).size(), 1);
+  EXPECT_EQ(champ->text(), "");
+  EXPECT_EQ(nav->courant(), e) << "Enter in the search adds, it opens no checkout";
+
+  QDialog* d = nullptr;
+  QObject::connect(e, &VentesRiredServeurScreen::editeurOuvert, e, [&d](QDialog* ouvert) { d = ouvert; });
+  QTest::keyClicks(champ, "CREME");
+  QTest::keyClick(champ, Qt::Key_Return, Qt::ShiftModifier);
+  ASSERT_TRUE(attendreQue([&] { return d != nullptr; }));
+  EXPECT_TRUE(attendreQue([&] { return d->focusWidget() == d->findChild<QLineEdit*>("champQuantite"); }));
+  d->reject();
+  epuiserEvenements();
+
+  champ->setFocus();
+  QTest::keyClick(champ, Qt::Key_Return, Qt::ControlModifier);
+  ASSERT_TRUE(attendreQue([&] { return nav->courant()->objectName() == "AppercuVentes"; }));
+  EXPECT_EQ(PreferencesStore::instance().texte("iu"), "T1");
+}
+
 // The cards' figures come from one read of the table per change, however many cards a repaint draws,
 // and a tap is seen at the next paint.
 TEST_F(TerminalRired, TuilesLisentLaTableUneFoisParChangement) {
@@ -872,6 +917,48 @@ TEST_F(ClientRired, LignesDuClientEtAvisDeStock) {
   e->valider();
   EXPECT_TRUE(lignesClient(_biere).isEmpty());
   EXPECT_EQ(PreferencesStore::instance().texte("iu"), "T1");
+}
+
+// The client terminal by keyboard alone, over the serving terminal's list: Enter adds the only card the
+// search shows, several add nothing, Shift+Enter reaches the quantity, Ctrl+Enter the checkout, refused on
+// an empty table. "bière" finds "Biere": the search folds the accents of what is typed too.
+TEST_F(ClientRired, CommandeAuClavier) {
+  VentesRiredClientScreen* e = ouvrirClient();
+  auto* champ = e->findChild<QLineEdit*>("rechercheRiredClient");
+  champ->setFocus();
+
+  QTest::keyClick(champ, Qt::Key_Return, Qt::ControlModifier);
+  epuiserEvenements();
+  EXPECT_EQ(nav->courant(), e) << "an empty table has no checkout";
+  EXPECT_EQ(Avis::dernier(), "Le panier est vide.");
+
+  QTest::keyClicks(champ, "i");
+  EXPECT_EQ(e->liste()->model()->rowCount(), 2);
+  QTest::keyClick(champ, Qt::Key_Return);
+  epuiserEvenements();
+  EXPECT_TRUE(lignesClient(_riz).isEmpty()) << "two cards shown: Enter adds neither";
+
+  QSignalSpy fin(e, &VentesRiredClientScreen::operationTerminee);
+  QTest::keyClicks(champ, "z");
+  QTest::keyClick(champ, Qt::Key_Return);
+  ASSERT_TRUE(attendreQue([&] { return !fin.isEmpty(); }));
+  EXPECT_EQ(lignesClient(_riz).size(), 1);
+  EXPECT_EQ(champ->text(), "");
+
+  QDialog* d = nullptr;
+  QObject::connect(e, &VentesRiredClientScreen::editeurOuvert, e, [&d](QDialog* ouvert) { d = ouvert; });
+  champ->setText(QStringLiteral("bière"));
+  EXPECT_EQ(e->liste()->model()->rowCount(), 1);
+  QTest::keyClick(champ, Qt::Key_Return, Qt::ShiftModifier);
+  ASSERT_TRUE(attendreQue([&] { return d != nullptr; }));
+  EXPECT_TRUE(attendreQue([&] { return d->focusWidget() == d->findChild<QLineEdit*>("champQuantite"); }));
+  d->reject();
+  epuiserEvenements();
+  EXPECT_TRUE(lignesClient(_biere).isEmpty());
+
+  champ->setFocus();
+  QTest::keyClick(champ, Qt::Key_Return, Qt::ControlModifier);
+  ASSERT_TRUE(attendreQue([&] { return nav->courant()->objectName() == "AppercuVentes"; }));
 }
 
 TEST_F(ClientRired, MotDePasseAvantLEditeur) {

@@ -763,6 +763,68 @@ TEST_F(TableRired, ScannerMenuRetourEtValidation) {
   EXPECT_EQ(PreferencesStore::instance().texte("tab"), "Terrasse");
 }
 
+// A table served by keyboard alone, on the local database and online: Enter in the search finds at once
+// and adds the only product found, several found add nothing, Shift+Enter reaches the quantity and
+// Ctrl+Enter the checkout, which an empty table refuses. Both searches are blind to accents.
+TEST_F(TableRired, CommandeAuClavier) {
+  produit("Câble USB", "111", 5000);
+  produit("CÂBLE secteur", "112", 3000);
+  produit("Crème glacée", "113", 2000);
+  serveurEssai().avecBase([](ConnexionSqlite& b) {
+    int id = 40;
+    for (const char* nom : {"Câble USB", "CÂBLE secteur", "Crème glacée"})
+      b.rawInsert(
+          QStringLiteral("INSERT INTO restaurant_produits (id, produit, barcode, pa, pv, qte, nature, "
+                         "devise, id_categorie, tva, idm, id_suc, status, qte_par_gros) VALUES (?, ?, ?, "
+                         "1000, 2000, 10, 'Produit', 'FC', 'CUISINE', 0, 'M1', 'S1', '0', 12)"),
+          {++id, QString::fromUtf8(nom), QString::number(id + 100)});
+  });
+  for (const char* enLigne : {"non", "oui"}) {
+    SCOPED_TRACE(enLigne);
+    pref("internet_only", enLigne);
+    nav.reset();  // a window of its own: the closed editor left the last one inactive
+    auto* e = ouvrir();
+    auto* champ = e->findChild<QLineEdit*>("rechercheRired");
+    QDialog* editeur = nullptr;
+    QObject::connect(e, &VentesRiredScreen::editeurOuvert, e, [&](QDialog* d) { editeur = d; });
+    champ->setFocus();
+
+    QTest::keyClick(champ, Qt::Key_Return, Qt::ControlModifier);
+    epuiserEvenements();
+    EXPECT_EQ(nav->courant(), e) << "an empty table has no checkout";
+    EXPECT_EQ(dernierToast(), "Le panier est vide.");
+
+    // Two products found: Enter adds neither.
+    QTest::keyClicks(champ, "cable");
+    QTest::keyClick(champ, Qt::Key_Return);
+    ASSERT_TRUE(attendreQue([&] { return e->isSearching() && !e->isLoading(); }));
+    attendreLibre(e);
+    EXPECT_EQ(e->produitsFiltres().size(), 2);
+    EXPECT_EQ(e->salesCount(), 0);
+
+    QTest::keyClicks(champ, " usb");
+    QTest::keyClick(champ, Qt::Key_Return);
+    ASSERT_TRUE(attendreQue([&] { return e->salesCount() == 1 && champ->text().isEmpty(); }));
+    attendreLibre(e);
+    EXPECT_EQ(nav->courant(), e) << "Enter in the search adds, it opens no checkout";
+    EXPECT_EQ(e->produitsFiltres().size(), 3) << "the list back whole for the next code";
+
+    QTest::keyClicks(champ, "creme");
+    QTest::keyClick(champ, Qt::Key_Return, Qt::ShiftModifier);
+    ASSERT_TRUE(attendreQue([&] { return editeur && editeur->isVisible(); }));
+    EXPECT_TRUE(attendreQue(
+        [&] { return editeur->focusWidget() == editeur->findChild<QLineEdit*>("champQuantite"); }));
+    editeur->reject();
+    epuiserEvenements();
+    EXPECT_EQ(e->salesCount(), 1);
+
+    champ->setFocus();
+    QTest::keyClick(champ, Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(attendreQue([&] { return nav->courant()->objectName() == "AppercuVentes"; }));
+    EXPECT_EQ(PreferencesStore::instance().texte("iu"), "T1");
+  }
+}
+
 TEST_F(TableRired, RafraichissementPatcheEtSignalDeStock) {
   const Row poulet = produit("Poulet", "111", 5000);
   produit("Fanta", "222", 1500);

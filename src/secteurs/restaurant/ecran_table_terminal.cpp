@@ -109,6 +109,8 @@ void EcranTableTerminal::construireListe(const elementsVentes::Corps& corps) {
   _valider = elementsVentes::boutonValider(this, QStringLiteral("validerTotal") + x);
   connect(_valider, &QPushButton::clicked, this, [this] { valider(); });
   elementsVentes::raccourcis(this, _searchController, _valider, [this] { retour(); });
+  elementsVentes::clavierRecherche(this, _searchController, _valider,
+                                   [this](bool quantite) { ajouterTrouve(quantite); });
   dessinerFigures();
   publier();
   connect(_searchController, &QLineEdit::textChanged, this, [this] { publier(); });
@@ -143,9 +145,32 @@ void EcranTableTerminal::retenirTable() {
   ReceiptHandover::retenirTable(_serveur, _nomTable);
 }
 
-void EcranTableTerminal::valider() {
+void EcranTableTerminal::valider() { lancerTache(ouvrirApercu(), QStringLiteral("Aperçu de la table")); }
+
+QCoro::Task<> EcranTableTerminal::ouvrirApercu() {
+  QPointer<EcranTableTerminal> self(this);
+  Executor* db = co_await DatabaseService::instance().database();
+  if (!self || !elementsVentes::apercuPermis(
+                   this, tableRired::lignesOuvertes(*db, preference::texte(QStringLiteral("idm")),
+                                                    preference::texte(QStringLiteral("idsuc")), _idTable)))
+    co_return;
   retenirTable();
   Navigateur::de(this)->push(QStringLiteral("AppercuVentes"));
+}
+
+void EcranTableTerminal::ajouterTrouve(bool quantite) {
+  // The list is filtered as it is typed: what it shows is the search's answer.
+  if (!_listeRecue || _searchController->text().trimmed().isEmpty()) return;
+  const Rows trouves = filtrerProduits(_produits, _searchController->text());
+  if (trouves.size() != 1) return;
+  const Row produit = trouves.first();
+  if (quantite) {
+    ouvrirEditeur(produit, true);
+    return;
+  }
+  lancerTache(toucherProduit(produit), QStringLiteral("Ajout par la recherche"));
+  // Ready for the next code.
+  _searchController->clear();
 }
 
 void EcranTableTerminal::publier() {

@@ -57,7 +57,10 @@ class EcranTableTerminal : public QWidget {
   QCoro::Task<> _printCommande(QString categorie);
   QCoro::Task<> _openPrintDialogAddition();
   virtual void choixMenu(const QString& valeur);
+  // The table to the checkout, never with no line.
   virtual void valider();
+  // Enter in the search: the only product it shows added, or with `quantite` its editor opened.
+  void ajouterTrouve(bool quantite);
 
  Q_SIGNALS:
   void listePubliee();
@@ -98,6 +101,7 @@ class EcranTableTerminal : public QWidget {
   QCoro::Task<> tick();
   void retour();
   void retenirTable();
+  QCoro::Task<> ouvrirApercu();
   // The table's lines may have moved: the cards read them again, once, at their next paint.
   void redessinerTuiles();
   void message(const QString& texte, int dureeMs, bool erreur = false);

@@ -41,6 +41,7 @@
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/receipt_handover.h"
+#include "core/recherche_trigrammes.h"
 #include "core/taches.h"
 #include "core/taux_change.h"
 #include "recus/envois_ouverture.h"
@@ -76,7 +77,7 @@ class FiltreProduitsRestaurant : public QSortFilterProxyModel {
  public:
   using QSortFilterProxyModel::QSortFilterProxyModel;
   void setTexte(const QString& texte) {
-    _texte = texte.toLower();
+    _texte = rechercheTrigrammes::plier(texte);
     invalidateFilter();
   }
 

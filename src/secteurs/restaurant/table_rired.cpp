@@ -7,6 +7,7 @@
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/lecteur_nombre.h"
+#include "core/recherche_trigrammes.h"
 #include "secteurs/restaurant/api_ventes_rired_mobile.h"
 #include "secteurs/restaurant/chiffres_restaurant.h"
 
@@ -95,15 +96,11 @@ Rows page(Executor& db, const QString& idm, const QString& idSuc, int numero) {
 }
 
 Rows rechercher(Executor& db, const QString& idm, const QString& idSuc, const QString& texte) {
-  const QString q = texte.toLower();
-  const QString debut = q + QLatin1Char('%');
-  const QString dedans = QLatin1Char('%') + q + QLatin1Char('%');
-  return normaliser(db.rawQuery(
-      colonnesProduit() +
-          QStringLiteral(" AND (LOWER(produit) LIKE ? OR LOWER(barcode) LIKE ?) ORDER BY CASE WHEN "
-                         "LOWER(produit) LIKE ? THEN 1 WHEN LOWER(barcode) LIKE ? THEN 2 ELSE 3 END, "
-                         "produit COLLATE NOCASE LIMIT ?"),
-      {idm, idSuc, dedans, dedans, debut, debut, kMaxRecherche}));
+  const rechercheTrigrammes::RechercheProduits r = rechercheTrigrammes::rechercheProduits(db, texte);
+  return normaliser(
+      db.rawQuery(colonnesProduit() + r.condition + QStringLiteral(" ORDER BY ") + r.rang +
+                      QStringLiteral(", produit COLLATE NOCASE LIMIT ?"),
+                  QVariantList{idm, idSuc} + r.arguments + r.argumentsRang + QVariantList{kMaxRecherche}));
 }
 
 std::optional<Row> produitParCode(Executor& db, const QString& code, const QString& idm,
@@ -172,6 +169,14 @@ int compte(Executor& db, const QString& userId, const QString& idm, const QStrin
           "SELECT COUNT(*) AS n FROM ventes WHERE qte > 0 AND status = '3' AND facture = ? AND idm = ? "
           "AND id_suc = ? AND tableid = ?"),
       {userId, idm, idSuc, table});
+  return r.isEmpty() ? 0 : r.first().value(QStringLiteral("n")).toInt();
+}
+
+int lignesOuvertes(Executor& db, const QString& idm, const QString& idSuc, const QString& table) {
+  const Rows r =
+      db.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM ventes WHERE qte > 0 AND status = '3' AND "
+                                 "idm = ? AND id_suc = ? AND tableid = ?"),
+                  {idm, idSuc, table});
   return r.isEmpty() ? 0 : r.first().value(QStringLiteral("n")).toInt();
 }
 

@@ -59,6 +59,8 @@ QMap<QString, double> totaux(Executor& db, const QString& idm, const QString& id
 // The signed-in user's lines of the table with a quantity.
 int compte(Executor& db, const QString& userId, const QString& idm, const QString& idSuc,
            const QString& table);
+// Every user's lines of the table with a quantity: what its preview would show.
+int lignesOuvertes(Executor& db, const QString& idm, const QString& idSuc, const QString& table);
 // Only this table's lines whose quantity is 0 or less.
 void purger(Executor& db, const QString& table);
 Rows lignesTable(Executor& db, const QString& idm, const QString& idSuc, const QString& table);

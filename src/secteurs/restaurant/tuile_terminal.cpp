@@ -9,6 +9,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preference.h"
+#include "core/recherche_trigrammes.h"
 #include "secteurs/restaurant/chiffres_restaurant.h"
 #include "secteurs/restaurant/commandes_restaurant.h"
 #include "ui/modele_lignes.h"
@@ -245,13 +246,14 @@ ListeTuiles creerListeTuiles(QWidget* parent, QObject* proprietaire, const QStri
   return t;
 }
 
-bool produitCorrespond(const Row& produit, const QString& texteMinuscule) {
-  return produit.value(QStringLiteral("produit")).toString().toLower().contains(texteMinuscule) ||
-         produit.value(QStringLiteral("barcode")).toString().toLower().contains(texteMinuscule);
+bool produitCorrespond(const Row& produit, const QString& textePlie) {
+  return rechercheTrigrammes::plier(produit.value(QStringLiteral("produit")).toString())
+             .contains(textePlie) ||
+         rechercheTrigrammes::plier(produit.value(QStringLiteral("barcode")).toString()).contains(textePlie);
 }
 
 Rows filtrerProduits(const Rows& produits, const QString& texte) {
-  const QString t = texte.toLower();
+  const QString t = rechercheTrigrammes::plier(texte);
   if (t.isEmpty()) return produits;
   Rows filtres;
   for (const Row& p : produits)

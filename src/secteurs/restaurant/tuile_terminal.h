@@ -88,6 +88,7 @@ struct ListeTuiles {
 };
 ListeTuiles creerListeTuiles(QWidget* parent, QObject* proprietaire, const QString& suffixe,
                              TuileTerminal::Stats stats);
-// The search of a products column: name or barcode containing the text, in any case.
-bool produitCorrespond(const Row& produit, const QString& texteMinuscule);
+// The search of a products column: name or barcode containing the text, in any case and whatever the
+// accents of the name ("cable" finds "Câble"); `textePlie` is the text through rechercheTrigrammes::plier.
+bool produitCorrespond(const Row& produit, const QString& textePlie);
 Rows filtrerProduits(const Rows& produits, const QString& texte);

@@ -251,13 +251,12 @@ void VentesRiredClientScreen::choixMenu(const QString& valeur) {
 }
 
 void VentesRiredClientScreen::valider() {
-  retenirTable();
   try {
     VentesClientService::deleteZeroQuantityVentes();
   } catch (const std::exception& e) {
     journalVRCl(QStringLiteral("Erreur suppression ventes zero: ") + texteErreur(e));
   }
-  Navigateur::de(this)->push(QStringLiteral("AppercuVentes"));
+  EcranTableTerminal::valider();
 }
 
 void VentesRiredClientScreen::dessinerFigures() {

@@ -322,6 +322,9 @@ void VentesRiredScreen::construire() {
   _valider = elementsVentes::boutonValider(this, QStringLiteral("validerTotalRired"));
   connect(_valider, &QPushButton::clicked, this, [this] { valider(); });
   elementsVentes::raccourcis(this, _searchController, _valider, [this] { retour(); });
+  elementsVentes::clavierRecherche(this, _searchController, _valider, [this](bool quantite) {
+    lancerTache(rechercherEtAjouter(quantite), QStringLiteral("Recherche de la table"));
+  });
   dessinerTotaux();
   publier();
 }
@@ -371,7 +374,20 @@ void VentesRiredScreen::retour() {
                                        : QStringLiteral("ReservationsScreen"));
 }
 
-void VentesRiredScreen::valider() {
+void VentesRiredScreen::valider() { lancerTache(ouvrirApercu(), QStringLiteral("Aperçu de la table")); }
+
+// The table to the checkout, never with no line.
+QCoro::Task<> VentesRiredScreen::ouvrirApercu() {
+  QPointer<VentesRiredScreen> self(this);
+  int lignes = _salesCount;
+  if (_internetOnly != QLatin1String("oui")) {
+    // Every user's lines count here, not only the badge's.
+    Executor* db = co_await DatabaseService::instance().database();
+    if (!self) co_return;
+    lignes = tableRired::lignesOuvertes(*db, preference::texte(QStringLiteral("idm")),
+                                        preference::texte(QStringLiteral("idsuc")), _idTable);
+  }
+  if (!elementsVentes::apercuPermis(this, lignes)) co_return;
   PreferencesStore::instance().setString(QStringLiteral("iu"), _idTable);
   ReceiptHandover::retenirTable(_serveur, _nomTable);
   Navigateur::de(this)->push(QStringLiteral("AppercuVentes"));
@@ -599,6 +615,29 @@ QCoro::Task<> VentesRiredScreen::_performSearch(QString texte) {
   if (demande != _demandeListe) co_return;
   _isLoading = false;
   publier();
+}
+
+QCoro::Task<> VentesRiredScreen::rechercherEtAjouter(bool quantite) {
+  QPointer<VentesRiredScreen> self(this);
+  if (_searchController->text().trimmed().isEmpty()) co_return;
+  // Enter does not wait for the typing pause.
+  _debounce->arreter();
+  _lastQuery = _searchController->text();
+  const int demande = _demandeListe + 1;
+  co_await _performSearch(_lastQuery);
+  if (!self || demande != _demandeListe || _produitsFiltres.size() != 1) co_return;
+  const Row produit = _produitsFiltres.first();
+  if (quantite) {
+    ouvrirEditeurProduit(produit);
+    co_return;
+  }
+  co_await toucherProduit(produit);
+  if (!self) co_return;
+  // Ready for the next code.
+  _searchController->clear();
+  _debounce->arreter();
+  _lastQuery.clear();
+  co_await _performSearch(QString());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -68,6 +68,9 @@ class VentesRiredScreen : public QWidget {
   QCoro::Task<> _loadInitialData();
   QCoro::Task<> _loadMoreData();
   QCoro::Task<> _performSearch(QString texte);
+  // Enter in the search: the search at once, then the only product found added (or, with `quantite`,
+  // its line editor opened on the quantity).
+  QCoro::Task<> rechercherEtAjouter(bool quantite);
   QCoro::Task<> _openScanner();
   QCoro::Task<std::optional<Row>> _rechercherProduit(QString code);
   QCoro::Task<> _appliquerDeltaProduits(bool force = false);
@@ -120,6 +123,7 @@ class VentesRiredScreen : public QWidget {
   void remplirMenu();
   void retour();
   void valider();
+  QCoro::Task<> ouvrirApercu();
   void appliquerStock(qint64 id, double stock);
   EntreeEditeurRired entreeEditeur(const Row& produit) const;
   ContexteCommande contexte() const;
