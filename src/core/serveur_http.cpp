@@ -472,7 +472,7 @@ class SuiviRequeteHttp {
   bool suiteDemandee() const { return _suite && _etape != Etape::Prete; }
 
  private:
-  enum class Etape { Tete, Longueur, Morceaux, JusquAFermeture, Prete };
+  enum class Etape { Tete, Longueur, Morceaux, Prete };
   static constexpr size_t kLigneMax = 4096;
 
   bool prete() {
@@ -584,7 +584,8 @@ class SuiviRequeteHttp {
       _longueur = size_t(n);
       _etape = Etape::Longueur;
     } else {
-      _etape = aTransfert ? Etape::JusquAFermeture : Etape::Prete;
+      // No length and a coding other than chunked: the server refuses it without reading on.
+      _etape = Etape::Prete;
     }
   }
 
@@ -1325,6 +1326,13 @@ void ServeurHttp::Etat::recevoirCorps(const httplib::Request& req, httplib::Resp
   const auto depasse = [&] { return recu > max || (fluxCourantHttp && fluxCourantHttp->corpsDepasse()); };
   bool tropDeParties = false;
   bool complet = false;
+  // A body framed by any other coding than chunked has no length the server can trust.
+  if (req.has_header("Transfer-Encoding") &&
+      QString::fromStdString(req.get_header_value("Transfer-Encoding"))
+              .compare(QLatin1String("chunked"), Qt::CaseInsensitive) != 0) {
+    repondre(r, ReponseHttp::texte(QStringLiteral("Codage de transfert non pris en charge"), 400), res);
+    return;
+  }
   if (!req.has_header("Content-Length") && !req.has_header("Transfer-Encoding")) {
     // No body: cpp-httplib would wait for the client to close, then time out.
     complet = true;

@@ -777,7 +777,9 @@ TEST_F(ServeurHttpTest, SuiviDuCorpsSelonSonCadrage) {
       {"morceau trop long, au-delà de la borne",
        tete + "Transfer-Encoding: chunked\r\n\r\n100000\r\n" + QByteArray(1001, 'x'), false, " 413 "},
       {"longueur trop grande", tete + "Content-Length: 1001\r\n\r\nabc", false, " 413 "},
-      {"jusqu'à la fermeture", tete + "Transfer-Encoding: gzip\r\n\r\nabc", true, " 200 "},
+      // A request's body cannot end at the close: any coding but chunked is refused, unread.
+      {"codage inconnu", tete + "Transfer-Encoding: gzip\r\n\r\nabc", false, " 400 "},
+      {"codage illisible", tete + "Transfer-Encoding: \xff\xff chunked\r\n\r\n3\r\nabc\r\n", false, ""},
       {"sans corps", tete + "\r\n", false, " 200 "},
       {"longueur illisible", tete + "Content-Length: x\r\n\r\n", false, " 200 "},
       // Read as cpp-httplib reads a head: its end is the first empty CRLF line, wherever it comes...
