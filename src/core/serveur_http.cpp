@@ -439,7 +439,7 @@ class SuiviRequeteHttp {
         return octets.size() > kEnteteMax && prete();
       }
       bool avecCorps = false;
-      if (!lignePlaine(std::string_view(octets.data(), l + 1), &avecCorps)) return prete();
+      if (!lignePlaine(std::string_view(octets.data(), l + 1), &avecCorps, &_longueurSeule)) return prete();
       const size_t fin = finTete(octets, l + 1);
       if (fin == std::string::npos) return octets.size() > kEnteteMax && prete();
       if (!avecCorps) return prete();
@@ -487,7 +487,7 @@ class SuiviRequeteHttp {
 
   // A plain request line: cpp-httplib refuses at once what is not one, or reads it its own way.
   // With a method whose body it reads.
-  static bool lignePlaine(std::string_view l, bool* avecCorps) {
+  static bool lignePlaine(std::string_view l, bool* avecCorps, bool* longueurSeule) {
     if (l.size() < 2 || l.substr(l.size() - 2) != "\r\n") return false;
     l.remove_suffix(2);
     const size_t a = l.find(' ');
@@ -497,6 +497,8 @@ class SuiviRequeteHttp {
     const std::string_view cible = l.substr(a + 1, b - a - 1);
     const std::string_view version = l.substr(b + 1);
     *avecCorps = methode == "POST" || methode == "PUT" || methode == "PATCH" || methode == "DELETE";
+    // cpp-httplib reads the body of a DELETE only by its Content-Length.
+    *longueurSeule = methode == "DELETE";
     if (!*avecCorps && methode != "GET" && methode != "HEAD" && methode != "OPTIONS") return false;
     if (version != "HTTP/1.1" && version != "HTTP/1.0") return false;
     if (cible.front() != '/' || std::count(cible.begin(), cible.end(), '?') > 1) return false;
@@ -571,7 +573,7 @@ class SuiviRequeteHttp {
     doute |= std::string_view(t.data(), fin).find('\0') != std::string_view::npos;
     if (doute) {
       _etape = Etape::Prete;
-    } else if (aTransfert && memeMot(transfert, "chunked")) {
+    } else if (aTransfert && memeMot(transfert, "chunked") && !_longueurSeule) {
       _etape = Etape::Morceaux;
     } else if (aLongueur) {
       const std::string texte(longueur);
@@ -629,6 +631,7 @@ class SuiviRequeteHttp {
   qint64 _garde;
   qint64 _corpsMax;
   Etape _etape = Etape::Tete;
+  bool _longueurSeule = false;
   bool _suite = false;
   bool _inacheve = false;
   size_t _debut = 0;     // where the body begins
@@ -1326,10 +1329,11 @@ void ServeurHttp::Etat::recevoirCorps(const httplib::Request& req, httplib::Resp
   const auto depasse = [&] { return recu > max || (fluxCourantHttp && fluxCourantHttp->corpsDepasse()); };
   bool tropDeParties = false;
   bool complet = false;
-  // A body framed by any other coding than chunked has no length the server can trust.
+  // A body framed by any other coding than chunked (or chunked on a DELETE, which the library reads
+  // only by its length) has no length the server can trust.
   if (req.has_header("Transfer-Encoding") &&
-      QString::fromStdString(req.get_header_value("Transfer-Encoding"))
-              .compare(QLatin1String("chunked"), Qt::CaseInsensitive) != 0) {
+      (req.method == "DELETE" || QString::fromStdString(req.get_header_value("Transfer-Encoding"))
+                                         .compare(QLatin1String("chunked"), Qt::CaseInsensitive) != 0)) {
     repondre(r, ReponseHttp::texte(QStringLiteral("Codage de transfert non pris en charge"), 400), res);
     return;
   }
