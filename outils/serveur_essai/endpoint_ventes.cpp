@@ -2,6 +2,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "core/recherche_trigrammes.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
@@ -124,12 +125,14 @@ ReponseHttp ventesEssai(ConnexionSqlite& b, const RequeteHttp& r) {
                          {idm, idSuc, taille, r.valeur(QStringLiteral("page")).toInt() * taille}))}});
   }
   if (action == QLatin1String("search_produits")) {
-    const QString motif = QLatin1Char('%') + r.valeur(QStringLiteral("query")).toLower() + QLatin1Char('%');
+    // Names compare without their accents, as the device's own search does.
+    const QString motif =
+        QLatin1Char('%') + rechercheTrigrammes::plier(r.valeur(QStringLiteral("query"))) + QLatin1Char('%');
     return reponseEssai::succes(
         {{QStringLiteral("data"),
           tableauVentesEssai(b.rawQuery(
-              listables +
-                  QStringLiteral("AND (LOWER(produit) LIKE ? OR LOWER(barcode) LIKE ?) ORDER BY produit"),
+              listables + QStringLiteral("AND (%1 LIKE ? OR LOWER(barcode) LIKE ?) ORDER BY produit")
+                              .arg(rechercheTrigrammes::plierSql(QStringLiteral("produit"))),
               {idm, idSuc, motif, motif}))}});
   }
   if (action == QLatin1String("add_vente")) return ajouterVenteEssai(b, r);

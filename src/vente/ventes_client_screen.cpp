@@ -28,6 +28,7 @@
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
+#include "core/recherche_trigrammes.h"
 #include "core/taches.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
@@ -189,6 +190,8 @@ void VentesClientScreen::construire() {
   _valider = elementsVentes::boutonValider(this, QStringLiteral("validerVentesClient"));
   connect(_valider, &QPushButton::clicked, this, &VentesClientScreen::validerTotal);
   elementsVentes::raccourcis(this, _recherche, _valider);
+  elementsVentes::clavierRecherche(this, _recherche, _valider,
+                                   [this](bool quantite) { ajouterTrouve(quantite); });
   remplirMenu();
   dessinerListe();
   dessinerFigures();
@@ -360,8 +363,8 @@ void VentesClientScreen::recevoir(QJsonArray liste) {
   for (const QJsonValue& v : std::as_const(_liste)) {
     const QJsonObject p = v.toObject();
     _ids << qint64(p.value(QStringLiteral("id")).toVariant().toLongLong());
-    _cles << texteJson(p.value(QStringLiteral("produit"))).toLower() + QChar(u'\u0001') +
-                 texteJson(p.value(QStringLiteral("barcode"))).toLower();
+    _cles << rechercheTrigrammes::plier(texteJson(p.value(QStringLiteral("produit")))) + QChar(u'\u0001') +
+                 rechercheTrigrammes::plier(texteJson(p.value(QStringLiteral("barcode"))));
   }
   _listeRecue = true;
   filtrer();
@@ -375,7 +378,8 @@ void VentesClientScreen::_filterProduits() {
 }
 
 void VentesClientScreen::filtrer() {
-  const QString texte = _recherche->text().toLower();
+  // Both sides folded: "cable" finds "Câble", "câble" finds "Cable".
+  const QString texte = rechercheTrigrammes::plier(_recherche->text());
   _filtres.clear();
   for (int i = 0; i < int(_cles.size()); ++i) {
     if (texte.isEmpty()) {
@@ -387,6 +391,21 @@ void VentesClientScreen::filtrer() {
     if (QStringView(cle).left(sep).contains(texte) || QStringView(cle).mid(sep + 1).contains(texte))
       _filtres << i;
   }
+}
+
+void VentesClientScreen::ajouterTrouve(bool quantite) {
+  // The list is filtered as it is typed: what it keeps is the search's answer.
+  if (!_listeRecue || _recherche->text().trimmed().isEmpty() || _filtres.size() != 1) return;
+  const Row produit = produitA(_filtres.first());
+  const qint64 id = idClient(produit);
+  if (quantite) {
+    ouvrirEditeurDepuisTuile(id, true);
+    return;
+  }
+  lancerTache(_toucherPanier(produit, _getMontantEtNombreVentes(id).totalCount),
+              QStringLiteral("Ajout au panier client"));
+  // Ready for the next code.
+  _recherche->clear();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -755,6 +774,15 @@ void VentesClientScreen::validerTotal() {
   } catch (const std::exception& e) {
     qDebug().noquote() << QStringLiteral("Erreur suppression ventes zero: ") + texteErreur(e);
   }
+  lancerTache(ouvrirApercu(), QStringLiteral("Aperçu des ventes client"));
+}
+
+QCoro::Task<> VentesClientScreen::ouvrirApercu() {
+  QPointer<VentesClientScreen> self(this);
+  Executor* db = co_await DatabaseService::instance().database();
+  // Counted as the preview reads them: the signed-in user's lines.
+  if (!self || !elementsVentes::apercuPermis(this, VentesServeurService::nombreLignesUtilisateur(*db)))
+    co_return;
   Navigateur::de(this)->push(QStringLiteral("AppercuVentes"));
 }
 

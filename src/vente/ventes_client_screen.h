@@ -63,6 +63,7 @@ class VentesClientScreen : public QWidget {
   QCoro::Task<> _showModifyModal(Row produit, double quantitePanier, double remisePanier);
   QCoro::Task<> enregistrerVente2(qint64 idProduit, double quantite, double remise, double prix, bool gros,
                                   double stock, double quantitePanier);
+  // The preview, never of an empty basket; zero-quantity lines go first.
   void validerTotal();
 
  Q_SIGNALS:
@@ -99,6 +100,9 @@ class VentesClientScreen : public QWidget {
   void dessinerFigures();
   QWidget* _buildProductItem(int index);
   void ouvrirEditeurDepuisTuile(qint64 id, bool avecPanier);
+  // Enter in the search: the only product it keeps added, or with `quantite` its editor opened.
+  void ajouterTrouve(bool quantite);
+  QCoro::Task<> ouvrirApercu();
   void rechargerFigures();
   void jouerSon(const QString& nom);
   void placerBoutonValider();
@@ -108,7 +112,7 @@ class VentesClientScreen : public QWidget {
   // Kept as received: a branch's thousands of rows are turned into maps only when drawn or sold.
   QJsonArray _liste;
   QList<qint64> _ids;
-  QStringList _cles;  // lower-case name and barcode of each row, for the search
+  QStringList _cles;  // folded name and barcode of each row, for the search
   QList<int> _filtres;
   int _affichees = 0;
   bool _listeRecue = false;

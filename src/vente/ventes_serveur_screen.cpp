@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -169,8 +170,11 @@ void VentesServeurScreen::construire() {
 
   _valider = elementsVentes::boutonValider(this, QStringLiteral("validerVentesServeur"));
   connect(_valider, &QPushButton::clicked, this,
-          [this] { Navigateur::de(this)->push(QStringLiteral("AppercuVentes")); });
+          [this] { lancerTache(ouvrirApercu(), QStringLiteral("Aperçu des ventes serveur")); });
   elementsVentes::raccourcis(this, _recherche, _valider);
+  elementsVentes::clavierRecherche(this, _recherche, _valider, [this](bool quantite) {
+    lancerTache(rechercherEtAjouter(quantite), QStringLiteral("Recherche des ventes serveur"));
+  });
   remplirMenu();
   dessinerListe();
   dessinerFigures();
@@ -280,6 +284,41 @@ QCoro::Task<> VentesServeurScreen::_searchProduits(QString texte) {
   _resteAcharger = rows->size() == VentesServeurService::kTaillePage;
   _chargement = false;
   publier();
+}
+
+QCoro::Task<> VentesServeurScreen::rechercherEtAjouter(bool quantite) {
+  QPointer<VentesServeurScreen> self(this);
+  const QString texte = _recherche->text().trimmed();
+  if (texte.isEmpty()) co_return;
+  // Enter does not wait for the typing pause.
+  _minuterieRecherche->arreter();
+  _rechercheAppliquee = texte;
+  _page = 0;
+  const int demande = _demandeListe + 1;
+  co_await _searchProduits(texte);
+  if (!self || demande != _demandeListe || _produits.size() != 1) co_return;
+  const Row produit = _produits.first();
+  if (quantite) {
+    co_await _showModifyModal(produit);
+    co_return;
+  }
+  _handleProductTap(produit, _getMontantEtNombreVentes(idDe(produit)).totalCount);
+  // Ready for the next code.
+  {
+    const QSignalBlocker bloque(_recherche);
+    _recherche->clear();
+  }
+  _rechercheAppliquee.clear();
+  co_await _searchProduits(QString());
+}
+
+QCoro::Task<> VentesServeurScreen::ouvrirApercu() {
+  QPointer<VentesServeurScreen> self(this);
+  Executor* db = co_await DatabaseService::instance().database();
+  // Counted as the preview reads them: the signed-in user's lines.
+  if (!self || !elementsVentes::apercuPermis(this, VentesServeurService::nombreLignesUtilisateur(*db)))
+    co_return;
+  Navigateur::de(this)->push(QStringLiteral("AppercuVentes"));
 }
 
 QCoro::Task<> VentesServeurScreen::_loadMoreProduits() {

@@ -59,6 +59,11 @@ class VentesServeurScreen : public QWidget {
   QCoro::Task<> _loadInitialProduits();
   QCoro::Task<> _searchProduits(QString texte);
   QCoro::Task<> _loadMoreProduits();
+  // Enter in the search: the search at once, then the only product found added (or, with `quantite`,
+  // its line editor opened on the quantity).
+  QCoro::Task<> rechercherEtAjouter(bool quantite);
+  // The preview, never of an empty basket.
+  QCoro::Task<> ouvrirApercu();
   QCoro::Task<> _silentRefresh();
   QCoro::Task<> _refreshStatsSilently();
   QCoro::Task<> _getSalesCount();

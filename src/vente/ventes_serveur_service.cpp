@@ -10,6 +10,7 @@
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
 #include "core/preference.h"
+#include "core/recherche_trigrammes.h"
 #include "stock/stock_service.h"
 #include "vente/ligne_vente.h"
 #include "vente/panier_ventes.h"
@@ -67,10 +68,11 @@ Rows VentesServeurService::pageProduits(Executor& db, const std::optional<QStrin
   QString sql = QStringLiteral(
       "SELECT * FROM produits WHERE status = '0' AND nature != 'Consommable' AND idm = ? AND id_suc = ?");
   QVariantList args{preference::texte("idm"), preference::texte("idsuc")};
-  if (recherche) {
-    sql += QStringLiteral(" AND (produit LIKE ? OR barcode LIKE ?)");
-    const QString motif = QLatin1Char('%') + *recherche + QLatin1Char('%');
-    args << motif << motif;
+  if (recherche && !recherche->isEmpty()) {
+    // The till's search: names compared without their accents, so "cable" finds "Câble".
+    const rechercheTrigrammes::RechercheProduits r = rechercheTrigrammes::rechercheProduits(db, *recherche);
+    sql += r.condition;
+    args += r.arguments;
   }
   sql += QStringLiteral(" ORDER BY produit ASC LIMIT ? OFFSET ?");
   args << limite << offset;

@@ -96,6 +96,17 @@ TEST_F(PanierEnLigne, UnAppareilEnLigneVendDeBoutEnBout) {
   EXPECT_FALSE(p->statsVentes().contains(a));
 }
 
+// The firm's search compares names without their accents, whichever side carries them.
+TEST_F(PanierEnLigne, LaRechercheIgnoreLesAccents) {
+  produitServeur("Câble USB", 3);
+  produitServeur("Cable secteur", 3);
+  produitServeur("Savon", 3);
+  auto p = panier();
+  for (const QString& q : {QStringLiteral("cable"), QStringLiteral("CÂBLE"), QStringLiteral("câble")})
+    EXPECT_EQ(attendre(p->rechercher(q)).size(), 2) << q.toStdString();
+  EXPECT_EQ(attendre(p->rechercher("usb")).size(), 1);
+}
+
 TEST_F(PanierEnLigne, AjoutQuiPendEstRenvoyeUneFoisAvecLeMemeIu) {
   const qint64 a = produitServeur("Riz", 10);
   horloge::setFacteurDelais(0.02);  // 15 s become 300 ms

@@ -54,6 +54,7 @@ TEST_F(PosteServeur, Sert) {
   const qint64 coupe = produit("333", 0, "Service", 50);
   const qint64 pagne = produit("444", 8, "Produit", 2000, "FC");
   db->rawUpdate("UPDATE produits SET produit = 'Savon' WHERE id = ?", {savon});
+  db->rawUpdate("UPDATE produits SET produit = 'Câble' WHERE id = ?", {pagne});
   serverApi::startServer(QStringLiteral("127.0.0.1"), 0);
   std::printf("PRET %d %lld %lld %lld %lld %s\n", serverApi::port(), savon, riz, coupe, pagne,
               qPrintable(dossier()));
@@ -533,6 +534,56 @@ TEST_F(PosteClient, EcransDansLesDeuxThemes) {
     capturer(nav2.window(), "non_configure");
     p.setString("server_url", _base);
   }
+}
+
+// The client terminal's sale by keyboard alone, over the serving terminal's list: Enter adds the only
+// product the search keeps, several add nothing, Shift+Enter reaches the quantity, Ctrl+Enter the preview,
+// refused on an empty basket. Accents are folded on both sides.
+TEST_F(PosteClient, VenteAuClavier) {
+  Navigateur nav;
+  VentesClientScreen* e = ouvrirAvecListe(nav);
+  auto* champ = e->findChild<QLineEdit*>("rechercheVentesClient");
+  champ->setFocus();
+
+  QTest::keyClick(champ, Qt::Key_Return, Qt::ControlModifier);
+  epuiserEvenements();
+  EXPECT_EQ(nav.courant(), e) << "an empty basket has no preview";
+  EXPECT_EQ(Avis::dernier(), "Le panier est vide.");
+
+  QTest::keyClicks(champ, "article");
+  EXPECT_EQ(e->lignesFiltrees().size(), 2);
+  QTest::keyClick(champ, Qt::Key_Return);
+  epuiserEvenements();
+  EXPECT_EQ(compte("SELECT COUNT(*) FROM ventes"), 0) << "two kept: Enter adds neither";
+
+  for (const char* texte : {"CÂBLE", "câble"}) {
+    champ->setText(QString::fromUtf8(texte));
+    ASSERT_EQ(e->lignesFiltrees().size(), 1) << texte;
+    EXPECT_EQ(e->produitA(e->lignesFiltrees().first())["id"].toLongLong(), _pagne) << texte;
+  }
+  champ->clear();
+  QTest::keyClicks(champ, "cable");
+  ASSERT_EQ(e->lignesFiltrees().size(), 1);
+  QSignalSpy fin(e, &VentesClientScreen::ecritureFinie);
+  QTest::keyClick(champ, Qt::Key_Return);
+  ASSERT_TRUE(attendreQue([&] { return !fin.isEmpty(); }));
+  EXPECT_EQ(lignes(_pagne).size(), 1);
+  EXPECT_EQ(champ->text(), "");
+  EXPECT_EQ(e->lignesFiltrees().size(), 4);
+  EXPECT_EQ(nav.courant(), e) << "Enter in the search adds, it opens no preview";
+
+  QTest::keyClicks(champ, "savon");
+  QTest::keyClick(champ, Qt::Key_Return, Qt::ShiftModifier);
+  ModifyProductDialog* d = nullptr;
+  ASSERT_TRUE(attendreQue([&] { return (d = e->findChild<ModifyProductDialog*>()) && d->isVisible(); }));
+  EXPECT_EQ(d->focusWidget(), d->findChild<QLineEdit*>("champQuantite"));
+  d->reject();
+  epuiserEvenements();
+  EXPECT_TRUE(lignes(_savon).isEmpty());
+
+  champ->setFocus();
+  QTest::keyClick(champ, Qt::Key_Return, Qt::ControlModifier);
+  ASSERT_TRUE(attendreQue([&] { return nav.courant() != e; }));
 }
 
 TEST_F(PosteClient, GlisserUneTuileOuvreLEditeurSurLePanierDuProduit) {

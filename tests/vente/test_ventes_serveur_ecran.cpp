@@ -391,6 +391,59 @@ TEST_F(EcranServeur, FeuilleParDeviseEtRetrait) {
   EXPECT_EQ(e->produits().size(), 1);
 }
 
+// The serving terminal's sale by keyboard alone: Enter in the search adds the only product found, several
+// found add nothing, Shift+Enter reaches the quantity, Ctrl+Enter the preview, refused on an empty basket.
+// The search is blind to accents.
+TEST_F(EcranServeur, VenteAuClavier) {
+  const qint64 usb = produit("C1", 5);
+  const qint64 secteur = produit("C2", 5);
+  const qint64 creme = produit("C3", 5);
+  db->execute("UPDATE produits SET produit = 'Câble USB' WHERE id = ?", {usb});
+  db->execute("UPDATE produits SET produit = 'CÂBLE secteur' WHERE id = ?", {secteur});
+  db->execute("UPDATE produits SET produit = 'Crème glacée' WHERE id = ?", {creme});
+  Pages::enregistrer("AppercuVentes", [](const QVariantMap&) { return new QWidget; });
+  Navigateur nav;
+  VentesServeurScreen* e = ouvrir(nav);
+  auto* champ = e->findChild<QLineEdit*>("rechercheVentesServeur");
+  champ->setFocus();
+  const auto auRepos = [&] {
+    return !e->chargement() && VentesServeurCaches::instance()._loadingProductIds.isEmpty();
+  };
+
+  QTest::keyClick(champ, Qt::Key_Return, Qt::ControlModifier);
+  epuiserEvenements();
+  EXPECT_EQ(nav.courant(), e) << "an empty basket has no preview";
+  EXPECT_EQ(Avis::dernier(), "Le panier est vide.");
+
+  QTest::keyClicks(champ, "cable");
+  QTest::keyClick(champ, Qt::Key_Return);
+  ASSERT_TRUE(attendreQue([&] { return e->recherchesLancees() == 1 && auRepos(); }));
+  EXPECT_EQ(e->produits().size(), 2) << "Enter searches at once, accents aside";
+  epuiserEvenements();
+  EXPECT_TRUE(lignes(usb).isEmpty() && lignes(secteur).isEmpty()) << "two found: Enter adds neither";
+
+  QTest::keyClicks(champ, " usb");
+  QTest::keyClick(champ, Qt::Key_Return);
+  ASSERT_TRUE(attendreQue([&] { return lignes(usb).size() == 1 && e->produits().size() == 3 && auRepos(); }));
+  EXPECT_EQ(champ->text(), "");
+  EXPECT_TRUE(e->rechercheAppliquee().isEmpty());
+  EXPECT_EQ(nav.courant(), e) << "Enter in the search adds, it opens no preview";
+
+  QTest::keyClicks(champ, "CREME");
+  QTest::keyClick(champ, Qt::Key_Return, Qt::ShiftModifier);
+  ModifyProductDialog* d = nullptr;
+  ASSERT_TRUE(attendreQue([&] { return (d = e->findChild<ModifyProductDialog*>()) && d->isVisible(); }));
+  EXPECT_EQ(d->focusWidget(), d->findChild<QLineEdit*>("champQuantite"));
+  d->reject();
+  epuiserEvenements();
+  EXPECT_TRUE(lignes(creme).isEmpty());
+
+  champ->setFocus();
+  QTest::keyClick(champ, Qt::Key_Return, Qt::ControlModifier);
+  ASSERT_TRUE(attendreQue([&] { return nav.courant() != e; }));
+  Pages::retirer("AppercuVentes");
+}
+
 TEST(TotalLigneServeur, ValeursLues) {
   // Without tot_pv the line is worth qte x pv; texts are read as numbers, anything else as 0.
   EXPECT_DOUBLE_EQ(
