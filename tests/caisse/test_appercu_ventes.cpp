@@ -30,6 +30,7 @@
 #include "serveur_essai/endpoint_caisse.h"
 #include "serveur_essai/endpoint_session.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/droit_remise_essai.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/serveur_essai_fixture.h"
@@ -299,14 +300,12 @@ TEST_F(EcranCaisse, MontantPreRempliRemplaceParLaSaisie) {
 // Without "Accorder des remises" the dialog offers no discount; the Admin always may.
 TEST_F(EcranCaisse, RemiseSelonLeDroit) {
   ligne(100);
-  for (const auto& [role, tva, visible] :
-       {std::tuple{"User", "non", false}, {"User", "oui", true}, {"Admin", "null", true}}) {
-    SCOPED_TRACE(std::string(role) + "/" + tva);
-    pref("role", role);
-    pref("tva", tva);
+  for (const CasDroitRemise& c : kCasDroitRemise) {
+    SCOPED_TRACE(c.nom());
+    appliquerDroitRemise(c);
     auto* e = ouvrir();
     auto* d = dialogue(e);
-    EXPECT_EQ(champ<QWidget>(d, "blocRemise")->isVisibleTo(d), visible);
+    EXPECT_EQ(champ<QWidget>(d, "blocRemise")->isVisibleTo(d), c.accorde);
     d->close();
   }
 }

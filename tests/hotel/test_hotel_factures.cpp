@@ -4,6 +4,7 @@
 #include "core/montants.h"
 #include "hotel_fixture.h"
 #include "secteurs/hotel/hotel_service.h"
+#include "support/droit_remise_essai.h"
 #include "tresorerie/rapport_caisse_donnees.h"
 
 // Invoices issued from stays of firm M1 (the clock stands at 07/03/2025 11:00).
@@ -63,15 +64,10 @@ class HotelFactures : public HotelTest {
 TEST_F(HotelFactures, RemiseSelonLeDroit) {
   sejour("HSE1", {{"societe", "ACME"}});
   const QDateTime debut(QDate(2025, 3, 1), QTime(0, 0)), fin(QDate(2025, 3, 7), QTime(23, 0));
-  const struct {
-    const char *role, *tva;
-    bool accorde;
-  } cas[] = {{"User", "non", false}, {"User", "", false}, {"User", "oui", true}, {"Admin", "non", true}};
-  for (const auto& c : cas) {
-    SCOPED_TRACE(std::string(c.role) + "/" + c.tva);
+  for (const CasDroitRemise& c : kCasDroitRemise) {
+    SCOPED_TRACE(c.nom());
     base().execute("DELETE FROM hotel_factures");
-    pref("role", c.role);
-    pref("tva", c.tva);
+    appliquerDroitRemise(c);
     QStringList refus;
     for (const std::function<void()>& facturer :
          {std::function<void()>([&] { attendre(s.genererFactureSejour(ligneSejour("HSE1"), 5)); }),

@@ -12,6 +12,7 @@
 #include "secteurs/hotel/hotel_consommations_screen.h"
 #include "secteurs/hotel/hotel_sejours_screen.h"
 #include "secteurs/hotel/raccordement_hotel.h"
+#include "support/droit_remise_essai.h"
 #include "ui/avis.h"
 
 // The stays screen and the consumptions screen, the pages they open by name recorded.
@@ -360,19 +361,14 @@ TEST_F(HotelSejoursEcran, DepartBoutonsSelonLeRoleEtRemiseAuDelaDuDu) {
 TEST_F(HotelSejoursEcran, DepartRemiseSelonLeDroit) {
   chambre("12", "occupee");
   sejour("HSE1", "12", "Kabila");
-  const struct {
-    const char *role, *tva;
-    bool offerte;
-  } cas[] = {{"User", "non", false}, {"User", "null", false}, {"User", "oui", true}, {"Admin", "", true}};
-  for (const auto& c : cas) {
-    SCOPED_TRACE(std::string(c.role) + "/" + c.tva);
-    pref("role", c.role);
-    pref("tva", c.tva);
+  for (const CasDroitRemise& c : kCasDroitRemise) {
+    SCOPED_TRACE(c.nom());
+    appliquerDroitRemise(c);
     HotelSejoursScreen* e = ecran();
     cliquer(cartes(e).value(0), "boutonDepart");
     QDialog* d = attendreDialogue("dialogueCheckout");
     ASSERT_TRUE(d);
-    EXPECT_EQ(enfant<QLineEdit>(d, "champRemise") != nullptr, c.offerte);
+    EXPECT_EQ(enfant<QLineEdit>(d, "champRemise") != nullptr, c.accorde);
     EXPECT_EQ(texte(d, "texteReste_FC"), "60,00 FC");
     d->reject();
     nav->back();

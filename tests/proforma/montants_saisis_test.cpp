@@ -7,6 +7,7 @@
 
 #include "core/preferences_store.h"
 #include "proforma/modifier_proforma_dialog.h"
+#include "support/droit_remise_essai.h"
 #include "support/fixtures.h"
 #include "ui/erreur_champ.h"
 
@@ -80,14 +81,9 @@ TEST_F(MontantsSaisisProforma, RefusParChampEtRemiseInchangeeGardee) {
 // "Accorder des remises" (flag `tva`, the Admin always): without it the discount cannot be typed and
 // the lines keep theirs.
 TEST_F(MontantsSaisisProforma, RemiseSelonLeDroit) {
-  const struct {
-    const char *role, *tva;
-    bool accorde;
-  } cas[] = {{"User", "non", false}, {"User", "", false}, {"User", "oui", true}, {"Admin", "non", true}};
-  for (const auto& c : cas) {
-    SCOPED_TRACE(std::string(c.role) + "/" + c.tva);
-    PreferencesStore::instance().setString(QStringLiteral("role"), QString::fromLatin1(c.role));
-    PreferencesStore::instance().setString(QStringLiteral("tva"), QString::fromLatin1(c.tva));
+  for (const CasDroitRemise& c : kCasDroitRemise) {
+    SCOPED_TRACE(c.nom());
+    appliquerDroitRemise(c);
     std::optional<SaisieProforma> recu;
     auto d = ouvrir(recu);
     QLineEdit* remise = d->champRemise();

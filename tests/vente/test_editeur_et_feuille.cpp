@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "core/preferences_store.h"
+#include "support/droit_remise_essai.h"
 #include "support/fixtures.h"
 #include "ui/erreur_champ.h"
 #include "vente/modify_product_dialog.h"
@@ -145,19 +146,9 @@ TEST_F(Editeur, OuvertureEnGrosEtBascule) {
 
 // "Accorder des remises" (flag `tva`): without it the line keeps its discount, whatever is typed.
 TEST_F(Editeur, RemiseSelonLeDroit) {
-  const struct {
-    const char* role;
-    const char* tva;
-    bool accorde;
-  } cas[] = {{"User", "oui", true},
-             {"User", "non", false},
-             {"User", "null", false},
-             {"User", "", false},
-             {"Admin", "non", true}};
-  for (const auto& c : cas) {
-    SCOPED_TRACE(std::string(c.role) + "/" + c.tva);
-    PreferencesStore::instance().setString("role", c.role);
-    PreferencesStore::instance().setString("tva", c.tva);
+  for (const CasDroitRemise& c : kCasDroitRemise) {
+    SCOPED_TRACE(c.nom());
+    appliquerDroitRemise(c);
     auto e = entrees();
     e.remise = 20;  // 10 per unit over the 2 units
     Rendu r;
