@@ -84,7 +84,8 @@ QJsonObject reglagesEntrepriseEssai(ServeurEssai& serveur, const QString& idm) {
   QJsonObject reglages;
   QJsonObject journee;
   for (const Row& l : serveur.avecBase([&](ConnexionSqlite& base) {
-         return base.rawQuery(QStringLiteral("SELECT cle, valeur FROM reglages_entreprise WHERE idm = ?"), {idm});
+         return base.rawQuery(QStringLiteral("SELECT cle, valeur FROM reglages_entreprise WHERE idm = ?"),
+                              {idm});
        })) {
     const QString cle = l.value(QStringLiteral("cle")).toString();
     (cle.startsWith(QLatin1String("jc_")) ? journee : reglages)

@@ -9,10 +9,15 @@
 
 namespace reglagesEntreprise {
 namespace {
-const QStringList& clesSuivies() {
-  static const QStringList cles{QStringLiteral("convertir_enfc"), QStringLiteral("devise"),
-                                QStringLiteral("jc_actif"), QStringLiteral("jc_heure"),
+const QStringList& clesJournee() {
+  static const QStringList cles{QStringLiteral("jc_actif"), QStringLiteral("jc_heure"),
                                 QStringLiteral("jc_depuis")};
+  return cles;
+}
+
+const QStringList& clesSuivies() {
+  static const QStringList cles =
+      QStringList{QStringLiteral("convertir_enfc"), QStringLiteral("devise")} + clesJournee();
   return cles;
 }
 
@@ -36,8 +41,7 @@ bool ReglagesEntreprise::appliquer(PreferencesStore& prefs, const QVariantMap& r
   const QVariant journee = reglages.value(QStringLiteral("journee_reglages"));
   if (journee.typeId() == QMetaType::QVariantMap) {
     const QVariantMap j = journee.toMap();
-    for (const QString& cle :
-         {QStringLiteral("jc_actif"), QStringLiteral("jc_heure"), QStringLiteral("jc_depuis")}) {
+    for (const QString& cle : reglagesEntreprise::clesJournee()) {
       const QString valeur = j.value(cle).toString().trimmed();
       if (!valeur.isEmpty()) prefs.setString(cle, valeur);
     }

@@ -424,7 +424,8 @@ TEST_F(DeuxPostes, LesReglagesDeLEntrepriseArriventParLaReceptionEtLaDetteGardeL
   EXPECT_EQ(changements, 1) << "a pull that brings nothing new tells nothing";
 
   vendre({{"111", 2}}, kClientDeuxPostes);
-  const QString dette = QStringLiteral("SELECT devise, montant, montant_restant FROM clients WHERE client = ?");
+  const QString dette =
+      QStringLiteral("SELECT devise, montant, montant_restant FROM clients WHERE client = ?");
   const Rows surB = db().rawQuery(dette, {kClientDeuxPostes});
   ASSERT_EQ(surB.size(), 1);
   EXPECT_EQ(surB.first().value(QStringLiteral("devise")).toString(), QStringLiteral("FC"));
