@@ -30,25 +30,6 @@ QJsonArray lignesJsonAuthEssai(const Rows& lignes) {
   return a;
 }
 
-// What an administrator saved for the firm among `cles`: the business day through
-// api_journee_commerciale.php, the invoice settings through api_facture_reglages.php.
-QJsonObject reglagesEntrepriseEssai(ServeurEssai& serveur, const QString& idm, const QStringList& cles) {
-  QJsonObject o;
-  serveur.avecBase([&](ConnexionSqlite& base) {
-    if (base.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'reglages_entreprise'"))
-            .isEmpty())
-      return;
-    const QString liste =
-        QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(cles)).toJson(QJsonDocument::Compact));
-    for (const Row& l :
-         base.rawQuery(QStringLiteral("SELECT cle, valeur FROM reglages_entreprise WHERE idm = ? "
-                                      "AND cle IN (SELECT value FROM json_each(?))"),
-                       {idm, liste}))
-      o.insert(l.value(QStringLiteral("cle")).toString(), l.value(QStringLiteral("valeur")).toString());
-  });
-  return o;
-}
-
 // The desk rules an administrator saved through api_change_reglages.php.
 QJsonObject changeReglagesEssai(ServeurEssai& serveur, const QString& idm) {
   QJsonObject o;
@@ -76,12 +57,8 @@ ReponseHttp signinEssai(ServeurEssai& serveur, const RequeteHttp& r) {
   const QString idm = u->value(QStringLiteral("idm")).toString();
   // The firm's invoice settings stand above the user record's own, so that every device of the firm
   // signs in with the firm's working currency.
-  const QJsonObject facture =
-      reglagesEntrepriseEssai(serveur, idm, {QStringLiteral("devise"), QStringLiteral("convertir_enfc")});
-  for (auto it = facture.begin(); it != facture.end(); ++it) reponse.insert(it.key(), it.value());
-  const QJsonObject journee = reglagesEntrepriseEssai(
-      serveur, idm, {QStringLiteral("jc_actif"), QStringLiteral("jc_heure"), QStringLiteral("jc_depuis")});
-  if (!journee.isEmpty()) reponse.insert(QStringLiteral("journee_reglages"), journee);
+  const QJsonObject firme = reglagesEntrepriseEssai(serveur, idm);
+  for (auto it = firme.begin(); it != firme.end(); ++it) reponse.insert(it.key(), it.value());
   const QJsonObject fidelite = fideliteReglagesEssai(serveur, idm);
   if (!fidelite.isEmpty()) reponse.insert(QStringLiteral("fidelite_reglages"), fidelite);
   const QJsonObject change = changeReglagesEssai(serveur, idm);

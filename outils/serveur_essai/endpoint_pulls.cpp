@@ -259,6 +259,10 @@ ReponseHttp refsDepuis(ServeurEssai& serveur, const RequeteHttp& r) {
   if (r.valeur(QStringLiteral("action")) != QLatin1String("get_refs_depuis"))
     return reponseEssai::refus(QStringLiteral("Action inconnue"));
   const QString idm = r.valeur(QStringLiteral("idm"));
+  if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Compte introuvable"));
+  // The firm's own settings only, so that a change made on one device reaches its other devices.
+  const QByteArray reglages =
+      QJsonDocument(reglagesEntrepriseEssai(serveur, idm)).toJson(QJsonDocument::Compact);
   const QStringList cles = r.valeur(QStringLiteral("cles")).split(QLatin1Char(','), Qt::SkipEmptyParts);
   const qint64 apres = QJsonDocument::fromJson(r.valeur(QStringLiteral("curseur")).toUtf8())
                            .object()
@@ -300,7 +304,8 @@ ReponseHttp refsDepuis(ServeurEssai& serveur, const RequeteHttp& r) {
       tableauBrut(corps, parTable[ordre[i]]);
       corps += ",\"identite\":" + identite.toUtf8() + '}';
     }
-    corps += "},\"curseur\":{\"seq\":" + QByteArray::number(fin) + '}';
+    corps += "},\"reglages\":" + reglages;
+    corps += ",\"curseur\":{\"seq\":" + QByteArray::number(fin) + '}';
     corps += tronque ? ",\"tronque\":true}" : ",\"tronque\":false}";
     return corpsJsonPulls(corps);
   });

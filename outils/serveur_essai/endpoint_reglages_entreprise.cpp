@@ -80,6 +80,21 @@ GestionnaireHttp avecSessionEssai(ServeurEssai& serveur,
 
 }  // namespace
 
+QJsonObject reglagesEntrepriseEssai(ServeurEssai& serveur, const QString& idm) {
+  QJsonObject reglages;
+  QJsonObject journee;
+  for (const Row& l : serveur.avecBase([&](ConnexionSqlite& base) {
+         return base.rawQuery(QStringLiteral("SELECT cle, valeur FROM reglages_entreprise WHERE idm = ?"),
+                              {idm});
+       })) {
+    const QString cle = l.value(QStringLiteral("cle")).toString();
+    (cle.startsWith(QLatin1String("jc_")) ? journee : reglages)
+        .insert(cle, l.value(QStringLiteral("valeur")).toString());
+  }
+  if (!journee.isEmpty()) reglages.insert(QStringLiteral("journee_reglages"), journee);
+  return reglages;
+}
+
 void enregistrerReglagesEntreprise(ServeurEssai& serveur) {
   serveur.avecBase([](ConnexionSqlite& base) {
     base.execute(QStringLiteral(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <optional>
 
 class ServeurEssai;
@@ -11,7 +12,10 @@ void enregistrerPing(ServeurEssai& serveur);           // /meruva/mob/ping.php
 void enregistrerAutoSync(ServeurEssai& serveur);       // /meruva/mob/api_auto_sync.php
 void enregistrerOptionsTenant(ServeurEssai& serveur);  // /meruva/mob/api_options_tenant.php
 void enregistrerReglagesEntreprise(
-    ServeurEssai& serveur);                      // api_journee_commerciale.php, api_facture_reglages.php
+    ServeurEssai& serveur);  // api_journee_commerciale.php, api_facture_reglages.php
+// What an administrator saved for the firm, as signin.php and the reference pull hand it over: the
+// invoice settings (`devise`, `convertir_enfc`) and the business day under `journee_reglages`.
+QJsonObject reglagesEntrepriseEssai(ServeurEssai& serveur, const QString& idm);
 void enregistrerSession(ServeurEssai& serveur);  // api_email_verification.php, recuperation_mdp.php,
                                                  // process_payment_sms.php, transactionid_brivexpos.php
 void enregistrerUtilisateursMobile(ServeurEssai& serveur);  // /meruva/mob/api_utilisateurs_mobile.php

@@ -29,6 +29,7 @@
 #include "core/database_service.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
+#include "core/reglages_entreprise.h"
 #include "core/sector_terms.h"
 #include "core/signal_stock.h"
 #include "core/taches.h"
@@ -138,6 +139,8 @@ Dashboard::Dashboard(QWidget* parent) : QWidget(parent) {
   // So do the rows the firm's other devices sent, pulled in the background: on a device's first
   // sign-in they land after the home has read its empty figures.
   connect(&SignalStock::instance(), &SignalStock::change, this, [this] { _refreshStats(); });
+  // The figures are shown in the working currency, which another device of the firm may change.
+  connect(&ReglagesEntreprise::instance(), &ReglagesEntreprise::change, this, [this] { _refreshStats(); });
 }
 
 void Dashboard::_onImportProgress() {

@@ -11,13 +11,12 @@
 #include "auth/permissions_utilisateur.h"
 #include "auth/position_service.h"
 #include "auth/preferences_protegees.h"
-#include "core/conversion_fc_service.h"
 #include "core/database_service.h"
-#include "core/devise_defaut_service.h"
 #include "core/erreur.h"
 #include "core/journee_commerciale.h"
 #include "core/options_tenant.h"
 #include "core/preferences_store.h"
+#include "core/reglages_entreprise.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
 
@@ -94,8 +93,7 @@ void ecrireContexte(const QVariantMap& record, const OptionsContexte& options) {
   copier(kChampsEntreprise);
   prefs.setString(QStringLiteral("vendre_sans_stock"), QStringLiteral("non"));
   copier(kChampsFirme);
-  ConversionFcService::appliquerDepuisServeur(prefs, record.value(QStringLiteral("convertir_enfc")));
-  DeviseDefautService::appliquerDepuisServeur(prefs, record.value(QStringLiteral("devise")));
+  ReglagesEntreprise::appliquer(prefs, record);
   copier(kChampsPermissions1);
   AdminGuard::appliquerDepuisConnexion(prefs, record);
   OptionsTenant::appliquerDepuisConnexion(prefs, record);
@@ -122,7 +120,8 @@ void ecrireContexteComplet(const QVariantMap& reponse, const QString& motDePasse
     for (auto it = r.cbegin(); it != r.cend(); ++it) {
       const QString& cle = it.key();
       if (cle == QLatin1String("email") || cle == QLatin1String("mdp") || cle == QLatin1String("mdp_admin") ||
-          cle == PreferencesProtegees::kPassword)
+          cle == PreferencesProtegees::kPassword || cle == QLatin1String("devise") ||
+          cle == QLatin1String("convertir_enfc"))
         continue;
       if (PreferencesProtegees::estProtegee(cle)) {
         PreferencesProtegees::ecrire(cle, estNulContexte(it.value()) ? QString() : texteValeur(it.value()));
@@ -130,6 +129,8 @@ void ecrireContexteComplet(const QVariantMap& reponse, const QString& motDePasse
       }
       prefs.setString(cle, texteValeur(it.value()));
     }
+    // A null currency in the answer must not replace the device's.
+    ReglagesEntreprise::appliquer(prefs, r);
     PreferencesProtegees::ecrire(PreferencesProtegees::kPassword, motDePasseSaisi);
     prefs.setString(QStringLiteral("meruva"), QStringLiteral("oui"));
     if (r.contains(QStringLiteral("email")))
@@ -141,12 +142,8 @@ QCoro::Task<> recopierJourneeReglages(QJsonValue reglages) {
   if (!reglages.isObject()) co_return;
   QString echec;
   try {
-    const QJsonObject o = reglages.toObject();
-    for (const QString& cle :
-         {QStringLiteral("jc_actif"), QStringLiteral("jc_heure"), QStringLiteral("jc_depuis")}) {
-      const QString valeur = serveur::texte(o.value(cle)).trimmed();
-      if (!valeur.isEmpty()) PreferencesStore::instance().setString(cle, valeur);
-    }
+    ReglagesEntreprise::appliquer(PreferencesStore::instance(),
+                                  {{QStringLiteral("journee_reglages"), reglages.toObject().toVariantMap()}});
     Executor* db = co_await DatabaseService::instance().database();
     JourneeCommerciale::appliquerAuxDeclencheurs(*db);
   } catch (const std::exception& e) {

@@ -20,11 +20,10 @@
 #include "auth/email_verification_dialog.h"
 #include "auth/email_verification_service.h"
 #include "auth/preferences_protegees.h"
-#include "core/conversion_fc_service.h"
-#include "core/devise_defaut_service.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "core/reglages_entreprise.h"
 #include "core/sector_terms.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
@@ -173,6 +172,11 @@ ProfileScreen::ProfileScreen(QWidget* parent) : QWidget(parent) {
   connect(&_minuterieSilencieuse, &QTimer::timeout, this, &ProfileScreen::poserProfilSilencieux);
   connect(_identite, &IdentiteProfil::modifie, this, &ProfileScreen::autoEnregistrerProfil);
   connect(_identite, &IdentiteProfil::modifie, this, [this] { majEnTete(); });
+  // The header shows the working currency, which another device of the firm may change.
+  connect(&ReglagesEntreprise::instance(), &ReglagesEntreprise::change, this, [this] {
+    rechargerReglages();
+    majEnTete();
+  });
 
   clavier::premierFocus(this, _identite->champ(QStringLiteral("nom")));
   clavier::actionPrincipale(this, _modifier);
@@ -545,10 +549,7 @@ QCoro::Task<> ProfileScreen::saveProfileChanges() {
           if (!v.isUndefined() && !v.isNull()) prefs.setString(QLatin1String(cle), serveur::texte(v));
         }
       });
-      ConversionFcService::appliquerDepuisServeur(
-          prefs, reponse->value(QStringLiteral("convertir_enfc")).toVariant());
-      DeviseDefautService::appliquerDepuisServeur(prefs,
-                                                  reponse->value(QStringLiteral("devise")).toVariant());
+      ReglagesEntreprise::appliquer(prefs, reponse->toVariantMap());
       if (!tape.isEmpty()) co_await ProfilLocalService::appliquerMotDePasse(tape);
       ProfilLocalService::oublierAttente();
     } else {

@@ -11,7 +11,9 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/journee_commerciale.h"
 #include "core/preferences_store.h"
+#include "core/reglages_entreprise.h"
 #include "core/serveur_client.h"
 #include "core/travailleur_base.h"
 #include "sync/pull_commun.h"
@@ -140,6 +142,12 @@ QCoro::Task<int> RefsPullService::executer(QString idm, QString idsuc, QString s
         _status = QStringLiteral("réception références : ") +
                   (message.isEmpty() ? QStringLiteral("réponse invalide") : message);
         co_return total;
+      }
+      // The firm's settings come with every answer: a change made on another device lands here.
+      const QJsonValue reglages = o.value(QLatin1String("reglages"));
+      if (reglages.isObject() && ReglagesEntreprise::appliquer(p, reglages.toObject().toVariantMap())) {
+        Executor* db = co_await DatabaseService::instance().database();
+        JourneeCommerciale::appliquerAuxDeclencheurs(*db);
       }
       const QByteArray tables = pull::membreBrut(r.corps, QByteArrayLiteral("tables"));
       QCoro::Task<ComptesPage> tache =

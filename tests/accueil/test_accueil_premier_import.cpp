@@ -5,6 +5,7 @@
 #include "accueil/dashboard_entry_hook.h"
 #include "core/database_service.h"
 #include "core/preferences_store.h"
+#include "core/reglages_entreprise.h"
 #include "core/signal_stock.h"
 #include "serveur_essai/endpoint_import_branche.h"
 #include "support/ecran_essai.h"
@@ -84,6 +85,16 @@ TEST_F(PremierImportAccueil, LesChiffresSuiventLImportQuiArriveEtL_InviteSeRetir
   SignalStock::instance().lever();
   EXPECT_TRUE(attendreQue(
       [&] { return chiffre(d, QStringLiteral("Produits")) == QStringLiteral("3\u202F000,00FC"); }));
+
+  // Another device moved the firm to dollars, brought in by the pull: the empty figures follow.
+  QString titreVide;
+  for (auto* c : d->findChildren<CarteChiffre*>())
+    if (c->carte().chiffre == QStringLiteral("0,00FC")) titreVide = c->carte().titre;
+  ASSERT_FALSE(titreVide.isEmpty());
+  ReglagesEntreprise::appliquer(PreferencesStore::instance(),
+                                {{QStringLiteral("devise"), QStringLiteral("usd")}});
+  EXPECT_TRUE(attendreQue([&] { return chiffre(d, titreVide) == QStringLiteral("0,00USD"); }))
+      << titreVide.toStdString();
 }
 
 // An Admin moves the device to a second branch from the home: the branch is offered its own import,

@@ -295,10 +295,14 @@ TEST(MessageErreurConnexion, OrdreDesTextes) {
 TEST_F(TestAuth, PaysageEcritChaqueChampDeLaReponse) {
   const QVariantMap r = contexte::depuisJson(
       QJsonDocument::fromJson(
-          R"({"status":"success","email":"p@x.cd","mdp":"m","mdp_admin":" adm ","mdpadmin":"adm","champ_inconnu":"v","logo":null})")
+          R"({"status":"success","email":"p@x.cd","mdp":"m","mdp_admin":" adm ","mdpadmin":"adm","champ_inconnu":"v","logo":null,"devise":null,"convertir_enfc":" OUI"})")
           .object());
   PreferencesStore::instance().setString("vendre_sans_stock", "oui");
+  PreferencesStore::instance().setString("devise", "USD");
   contexte::ecrireContexteComplet(r, "tape");
+  // The firm's settings pass as at every other sign-in: a null currency keeps the device's.
+  EXPECT_EQ(pref("devise"), "USD");
+  EXPECT_EQ(pref("convertir_enfc"), "oui");
   EXPECT_EQ(pref("champ_inconnu"), "v");
   EXPECT_EQ(pref("logo"), "null");
   EXPECT_EQ(pref("status"), "success");

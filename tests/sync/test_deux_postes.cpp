@@ -16,9 +16,11 @@
 #include "core/devise_defaut_service.h"
 #include "core/executor.h"
 #include "core/horloge.h"
+#include "core/journee_commerciale.h"
 #include "core/migration_service.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
+#include "core/reglages_entreprise.h"
 #include "pull_fixture.h"
 #include "recus/envois_ouverture.h"
 #include "secteurs/abonnements/paiements_abonnes_service.h"
@@ -393,6 +395,56 @@ TEST_F(DeuxPostes, LaDeviseChoisieSurUnPosteVautSurLAutreEtSaDetteLaGarde) {
   EXPECT_GT(montants::centimes(dette.first().value(QStringLiteral("montant_restant")).toDouble()), 0);
 }
 
+// The firm's settings changed on device 1 are device 2's after one pull, without a new sign-in: the
+// debt of its next credit sale is kept in the new working currency, and device 1 lists the same figures.
+TEST_F(DeuxPostes, LesReglagesDeLEntrepriseArriventParLaReceptionEtLaDetteGardeLaDevise) {
+  auto& prefs = PreferencesStore::instance();
+  posteB();
+  prefs.setString(QStringLiteral("devise"), QStringLiteral("USD"));
+  posteA();
+  prefs.setString(QStringLiteral("devise"), QStringLiteral("USD"));
+  ASSERT_TRUE(attendre(DeviseDefautService::enregistrer(QStringLiteral("FC"))));
+  ASSERT_TRUE(attendre(JourneeCommerciale::enregistrer(true, &db(), 4)));
+
+  posteB();
+  int changements = 0;
+  QObject garde;
+  QObject::connect(&ReglagesEntreprise::instance(), &ReglagesEntreprise::change, &garde,
+                   [&changements] { ++changements; });
+  synchroniser();
+  EXPECT_EQ(prefs.texte(QStringLiteral("devise")), QStringLiteral("FC"));
+  EXPECT_EQ(prefs.texte(QStringLiteral("jc_heure")), QStringLiteral("4"));
+  EXPECT_EQ(db().rawQuery(QStringLiteral("SELECT valeur FROM _meruva_meta WHERE cle = 'jc_actif'"))
+                .value(0)
+                .value(QStringLiteral("valeur")),
+            QStringLiteral("oui"))
+      << "the triggers stamp the business day too";
+  EXPECT_EQ(changements, 1) << "the screens showing the working currency are told once";
+  synchroniser();
+  EXPECT_EQ(changements, 1) << "a pull that brings nothing new tells nothing";
+
+  vendre({{"111", 2}}, kClientDeuxPostes);
+  const QString dette =
+      QStringLiteral("SELECT devise, montant, montant_restant FROM clients WHERE client = ?");
+  const Rows surB = db().rawQuery(dette, {kClientDeuxPostes});
+  ASSERT_EQ(surB.size(), 1);
+  EXPECT_EQ(surB.first().value(QStringLiteral("devise")).toString(), QStringLiteral("FC"));
+  EXPECT_EQ(montants::centimes(surB.first().value(QStringLiteral("montant_restant")).toDouble()), 200000);
+  const double restantB = figures().restant;
+  synchroniser();
+
+  posteA();
+  synchroniser();
+  const Rows surA = db().rawQuery(dette, {kClientDeuxPostes});
+  ASSERT_EQ(surA.size(), 1);
+  EXPECT_EQ(surA.first().value(QStringLiteral("devise")), QStringLiteral("FC"));
+  for (const char* colonne : {"montant", "montant_restant"})
+    EXPECT_EQ(montants::centimes(surA.first().value(QLatin1String(colonne)).toDouble()),
+              montants::centimes(surB.first().value(QLatin1String(colonne)).toDouble()))
+        << colonne;
+  EXPECT_EQ(montants::centimes(figures().restant), montants::centimes(restantB));
+}
+
 // The uploads by hand and the engine's push fill one store of the firm's rows, the one the pulls
 // read; a batch the sender may not file leaves nothing behind.
 class EnvoisALaMain : public TestServeurEssai {
@@ -492,6 +544,33 @@ TEST_F(EnvoisALaMain, LesLignesEnvoyeesALaMainSontCellesQueLesPullsServent) {
   EXPECT_EQ(auto_sync_essai::lignes(serveurEssai(), QStringLiteral("ventes")), 3);
   EXPECT_TRUE(ventesTirees().contains(QStringLiteral("5@"))) << ventesTirees().join(' ').toStdString();
   EXPECT_FALSE(ventesTirees().contains(QStringLiteral("4@")));
+}
+
+// The reference pull hands the firm's saved settings to its own devices only.
+TEST_F(EnvoisALaMain, LaReceptionDesReferencesNeDonneQueLesReglagesDeLEntreprise) {
+  ASSERT_EQ(poster(QStringLiteral("/meruva/mob/api_facture_reglages.php"),
+                   {{QStringLiteral("action"), QStringLiteral("ecrire_devise")},
+                    {QStringLiteral("idm"), _idm},
+                    {QStringLiteral("id"), QStringLiteral("1")},
+                    {QStringLiteral("devise"), QStringLiteral("usd")}})
+                .value(QStringLiteral("status")),
+            QStringLiteral("success"));
+  const auto refs = [this](const QString& idm) {
+    return poster(QStringLiteral("/meruva/mob/api_refs_sync.php"),
+                  {{QStringLiteral("action"), QStringLiteral("get_refs_depuis")},
+                   {QStringLiteral("idm"), idm},
+                   {QStringLiteral("id_suc"), _idSuc},
+                   {QStringLiteral("cles"), QStringLiteral("clients")},
+                   {QStringLiteral("curseur"), QString()}});
+  };
+  EXPECT_EQ(refs(_idm).value(QStringLiteral("reglages")).toObject(),
+            (QJsonObject{{QStringLiteral("devise"), QStringLiteral("USD")}}));
+  const QJsonObject autre = refs(QStringLiteral("999"));
+  EXPECT_EQ(autre.value(QStringLiteral("status")), QStringLiteral("success"));
+  EXPECT_TRUE(autre.value(QStringLiteral("reglages")).toObject().isEmpty());
+  const QJsonObject sansCompte = refs(QString());
+  EXPECT_EQ(sansCompte.value(QStringLiteral("status")), QStringLiteral("error"));
+  EXPECT_FALSE(sansCompte.contains(QStringLiteral("reglages")));
 }
 
 TEST_F(EnvoisALaMain, UnLotQueLExpediteurNePeutClasserNeLaisseRien) {
