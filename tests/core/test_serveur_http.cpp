@@ -423,8 +423,15 @@ TEST_F(ServeurHttpTest, ClientsAuCompteGouttesCoupesEtBornesParAdresse) {
 TEST_F(ServeurHttpTest, GouttesDePlusieursAdressesNePrennentPasLesFils) {
   _serveur->get(QStringLiteral("/ping"), [](const RequeteHttp&) { return texteServeurHttp("pong"); });
   _serveur->setJournal(false);
-  _serveur->demarrer();  // the default limits
-  const struct { int adresses, parAdresse; } charges[] = {{2, 32}, {10, 30}};
+  // The default limits, but for a head's deadline that a loaded machine cannot reach while the drops
+  // are set up: the connections cut would be the deadline's doing, not the shares'.
+  LimitesHttp limites;
+  limites.delaiEnteteMs = 120000;
+  _serveur->setLimites(limites);
+  _serveur->demarrer();
+  // Each round from addresses of its own: the server may not have seen the last round's closes yet,
+  // and would count them against the new connections' share.
+  const struct { int adresses, parAdresse, premiere; } charges[] = {{2, 32, 10}, {10, 30, 20}};
   for (const auto& c : charges) {
     SCOPED_TRACE(c.adresses);
     std::vector<std::unique_ptr<QTcpSocket>> gouttes;
@@ -432,7 +439,7 @@ TEST_F(ServeurHttpTest, GouttesDePlusieursAdressesNePrennentPasLesFils) {
     for (int a = 0; a < c.adresses; ++a)
       for (int i = 0; i < c.parAdresse; ++i) {
         auto s = std::make_unique<QTcpSocket>();
-        ASSERT_TRUE(s->bind(QHostAddress(QStringLiteral("127.0.0.%1").arg(10 + a)), 0));
+        ASSERT_TRUE(s->bind(QHostAddress(QStringLiteral("127.0.0.%1").arg(c.premiere + a)), 0));
         s->connectToHost(QStringLiteral("127.0.0.1"), quint16(_serveur->port()));
         ASSERT_TRUE(s->waitForConnected(2000));
         s->write("GET /ping HTTP/1.1\r\n");
@@ -451,9 +458,9 @@ TEST_F(ServeurHttpTest, GouttesDePlusieursAdressesNePrennentPasLesFils) {
     }
     QElapsedTimer chrono;
     chrono.start();
+    // Served rather than left waiting for a thread; how fast is bench_serveur_gouttes's figure.
     EXPECT_EQ(appeler(QStringLiteral("/ping"), 5000).texte(), QStringLiteral("pong"));
     const qint64 ms = chrono.elapsed();
-    EXPECT_LT(ms, 1000);
     std::cout << "[ mesure ] " << c.adresses * c.parAdresse << " clients au compte-gouttes depuis "
               << c.adresses << " adresses : requête normale servie en " << ms << " ms\n";
     int coupes = 0;
