@@ -6,6 +6,7 @@
 #include "app/home_screen.h"
 #include "app/service_locator.h"
 #include "auth/admin_guard.h"
+#include "auth/connexion_service.h"
 #include "auth/deconnexion_ecran.h"
 #include "auth/gestion_utilisateurs_screen.h"
 #include "auth/login_page.h"
@@ -282,6 +283,10 @@ void raccorderDomaines() {
   Pages::enregistrer(QStringLiteral("DevisesPage"), [](const QVariantMap&) { return new DevisesPage; });
   Pages::enregistrer(QStringLiteral("RestaurerPage"), [](const QVariantMap&) { return new RestaurerPage; });
   LogoutService::setMasquerBadgeImport([] { AutoSyncService::instance().masquerBadgeImport(); });
+  ConnexionService::setApresConnexion([] {
+    lancerTache(AutoSyncService::instance().importPremiereConnexion(),
+                QStringLiteral("[AutoSync/import] import initial"));
+  });
   PushService::brancher();
   Pages::enregistrer(QStringLiteral("NotificationsScreen"),
                      [](const QVariantMap&) { return new NotificationsScreen; });

@@ -33,12 +33,25 @@ ChampsFormulaire champsConnexion(const QString& email, const QString& motDePasse
           {QStringLiteral("longitude"), prefs.texte(QStringLiteral("longitude"))}};
 }
 
+std::function<void()>& crochetApresConnexion() {
+  static std::function<void()> f;
+  return f;
+}
+
 // The password the answer carries; missing or null keeps none rather than the text "null".
 QString motDePasseDeReponse(const QVariantMap& r) {
   const QVariant v = r.value(QStringLiteral("mdp"));
   return v.isValid() && !v.isNull() ? contexte::texteValeur(v) : QString();
 }
 }  // namespace
+
+void ConnexionService::setApresConnexion(std::function<void()> f) { crochetApresConnexion() = std::move(f); }
+
+bool ConnexionService::apresConnexionBranchee() { return bool(crochetApresConnexion()); }
+
+void ConnexionService::apresConnexion() {
+  if (crochetApresConnexion()) crochetApresConnexion()();
+}
 
 QString messageErreurConnexion(EchecServeur echec, const QString& texte) {
   if (echec == EchecServeur::PasDeConnexion || texte.contains(QLatin1String("SocketException")))
@@ -97,6 +110,7 @@ QCoro::Task<bool> ConnexionService::enLigne(QString email, QString motDePasse, V
       recopiesConnexion::appliquer(r.json);
       reponse.insert(QStringLiteral("meruva"), QStringLiteral("oui"));
       co_await contexte::enregistrerUtilisateurLocal(reponse);
+      apresConnexion();
       if (retours.son) retours.son();
       if (variante == VarianteLogin::Portrait && retours.listesReference) retours.listesReference();
       retours.reussite();
@@ -169,6 +183,7 @@ QCoro::Task<bool> ConnexionService::loginAndSaveUser(QString email, QString motD
     options.meruvaDuRecord = variante == VarianteLogin::Portrait;
     contexte::ecrireContexte(*ligne, options);
     qInfo().noquote() << QStringLiteral("Connexion réussie et données enregistrées !");
+    apresConnexion();
     if (retours.son) retours.son();
     if (variante == VarianteLogin::Paysage && retours.listesReference) retours.listesReference();
     retours.reussite();

@@ -42,6 +42,11 @@ class ConnexionService {
   static QCoro::Task<bool> loginAndSaveUser(QString email, QString motDePasse, VarianteLogin variante,
                                             RetoursConnexion retours);
 
+  // Run once a sign-in has written its context, before the home opens: the synchronisation plugs its
+  // first download of the firm's data here.
+  static void setApresConnexion(std::function<void()> f);
+  static bool apresConnexionBranchee();
+
  private:
   // The fields checked, then the server asked with the spinner on: nothing when a field is empty, else
   // whether the device's own sign-in is to be tried.
@@ -49,4 +54,5 @@ class ConnexionService {
                                                   RetoursConnexion retours);
   static QCoro::Task<bool> enLigne(QString email, QString motDePasse, VarianteLogin variante,
                                    RetoursConnexion retours);
+  static void apresConnexion();
 };

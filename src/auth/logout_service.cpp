@@ -58,10 +58,11 @@ const QStringList& logoutListe() {
         "solde_conditionne_sortie", "personaliser_facture", "nombre_jour_point", "mention_proforma",
         "auto_sync_active", "auto_sync_last_ok_ms", "vente_stock_insuffisant", "ordre_lots_vente",
         "convertir_total_usd", "convertir_enfc", "devise",
-        // Device state: the printers chosen here, the ticket width, a pending stock re-anchoring and the
-        // server address. Losing them would drop work still to do on this device.
+        // Device state: the printers chosen here, the ticket width, a pending stock re-anchoring, the
+        // server address and a first download of the firm's data still owed. Losing them would drop work
+        // still to do on this device.
         "imprimante_recu", "imprimante_etiquette", "imprimante_document", "ticket_largeur_mm",
-        "stock_rebase_requis", "server_url"};
+        "stock_rebase_requis", "server_url", "import_initial_attendu"};
     return l;
   }();
   return liste;

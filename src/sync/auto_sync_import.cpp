@@ -24,6 +24,10 @@ std::function<void(int, int, QString)> progressionImport(AutoSyncService* moteur
 QString cleMarqueImport(const QString& idm, const QString& idsuc) {
   return QStringLiteral("import_suc_") + idm + QStringLiteral("|") + idsuc;
 }
+
+// The firm whose first download at sign-in has not completed yet: kept over sign-out, so that the
+// next sign-in tries again even though the rows a partial run brought make the base look filled.
+const QString kImportInitialAttendu = QStringLiteral("import_initial_attendu");
 }  // namespace
 
 void AutoSyncService::setImportProgress(std::optional<ImportProgress> p) {
@@ -156,6 +160,7 @@ QCoro::Task<bool> AutoSyncService::lancerImportInitial() {
       p.ecrireEnLot([&] {
         p.setBool(cleMarqueImport(idm, idsuc), true);
         p.setString(QStringLiteral("import_initial_fait"), idm);
+        p.remove(kImportInitialAttendu);
       });
       log(QStringLiteral("import initial OK en ") + duree + QStringLiteral("s (idsuc=") + idsuc +
           QStringLiteral(")"));
@@ -173,6 +178,23 @@ QCoro::Task<bool> AutoSyncService::lancerImportInitial() {
   _importEnCours = false;
   _finirImportApres(kFinImportMs, true);
   co_return ok;
+}
+
+QCoro::Task<> AutoSyncService::importPremiereConnexion() {
+  PreferencesStore& p = PreferencesStore::instance();
+  const QString idm = p.texte(QStringLiteral("idm"));
+  const QString idsuc = p.texte(QStringLiteral("idsuc"));
+  if (!_actif(p) || p.texte(QStringLiteral("import_initial_fait")) == idm ||
+      p.valeur(cleMarqueImport(idm, idsuc)).toBool())
+    co_return;
+  // A device that already holds the firm's rows was not just handed over: the badge offers it instead.
+  if (p.texte(kImportInitialAttendu) != idm) {
+    Executor* db = co_await DatabaseService::instance().database();
+    if (_aDonneesLocales(*db, idm)) co_return;
+    p.setString(kImportInitialAttendu, idm);
+  }
+  co_await lancerImportInitial();
+  kick();
 }
 
 QCoro::Task<> AutoSyncService::importerManuel(QDateTime debut, QDateTime fin) {

@@ -150,6 +150,10 @@ class AutoSyncService : public QObject {
   // The whole history of the branch, in the background: true when every step succeeded. Refused
   // (false) while another import runs.
   QCoro::Task<bool> lancerImportInitial();
+  // After a sign-in: the initial import by itself when this device never completed one for the firm
+  // and holds none of its rows, or when such a first download was cut short; then the pulls take
+  // over.
+  QCoro::Task<> importPremiereConnexion();
   // One period, in the background; ignored while another import runs.
   QCoro::Task<> importerManuel(QDateTime debut, QDateTime fin);
   bool importEnCours() const { return _importEnCours; }

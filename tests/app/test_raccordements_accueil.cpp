@@ -2,6 +2,7 @@
 #include <memory>
 #include "app/demarrage.h"
 
+#include "auth/connexion_service.h"
 #include "auth/logout_service.h"
 #include "core/database_service.h"
 #include "core/preferences_store.h"
@@ -26,6 +27,8 @@ TEST_F(RaccordementsAccueil, DeconnexionMasqueLeBadgeEtPagesPartagees) {
   LogoutService::reinitialiserPreferences(PreferencesStore::instance());
   EXPECT_FALSE(moteur.badgeImport());
   EXPECT_FALSE(PreferencesStore::instance().getString(QStringLiteral("role")).has_value());
+  // A first sign-in downloads the firm's data by itself.
+  EXPECT_TRUE(ConnexionService::apresConnexionBranchee());
   for (const char* nom : {"ScannerScreen", "LirePDF", "AnnoncesScreen", "GuideMeruva"})
     EXPECT_TRUE(Pages::existe(QString::fromLatin1(nom))) << nom;
   // The home's sales card and menu entry, the receipt and the sales history open the goods board by name.

@@ -77,10 +77,12 @@ TEST_F(SessionDeconnexion, GardeLesClesDeLEntrepriseEtDeLAppareilAvecLeurType) {
 
 TEST_F(SessionDeconnexion, LaListeCompteLesCentDouzeClesEtLEtatDeLAppareil) {
   const QStringList& l = LogoutService::clesConservees();
-  EXPECT_EQ(l.size(), 112 + 6 + 12);
+  EXPECT_EQ(l.size(), 112 + 7 + 12);
   EXPECT_EQ(QSet<QString>(l.begin(), l.end()).size(), l.size());
   EXPECT_EQ(l.first(), "mf_entete");
   EXPECT_TRUE(l.contains("convertir_enfc"));
+  // A first download of the firm's data cut short is tried again at the next sign-in.
+  EXPECT_TRUE(l.contains("import_initial_attendu"));
   EXPECT_FALSE(l.contains("password"));
   EXPECT_TRUE(LogoutService::estConservee("jc_actif_active_envoi"));
 }
