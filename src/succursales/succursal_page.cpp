@@ -31,6 +31,7 @@
 #include "core/travailleur_base.h"
 #include "succursales/succursal_page_service.h"
 #include "succursales/succursale_switcher.h"
+#include "sync/avis_reception.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/bouton.h"
@@ -280,6 +281,11 @@ SuccursalPage::SuccursalPage(QWidget* parent) : QWidget(parent) {
     return;
   }
   afficher();
+  // A branch made on another device arrives with the pulls.
+  connect(&AvisReception::instance(), &AvisReception::recues, this, [this](const QStringList& tables) {
+    if (tables.contains(QStringLiteral("succursal")))
+      lancerTache(_loadSuccursals(), QStringLiteral("Succursales"));
+  });
   // Once built, so that whoever opens it can listen to its opening.
   QTimer::singleShot(0, this, [this] { lancerTache(_initializeData(), QStringLiteral("Succursales")); });
 }
