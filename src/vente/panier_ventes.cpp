@@ -344,6 +344,8 @@ QCoro::Task<> PanierVentes::_loadVentesStatsForIds(QList<qint64> ids) {
                  toDouble(l.value(QStringLiteral("totalMontant")))});
       }
     }
+    // A product asked for without basket line has none any more (its sale was saved, or removed).
+    for (qint64 id : ids) _stats.remove(id);
     for (auto it = trouves.cbegin(); it != trouves.cend(); ++it) _stats.insert(it.key(), it.value());
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Erreur _loadVentesStatsForIds: ") + texteErreur(e);

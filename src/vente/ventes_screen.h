@@ -63,10 +63,12 @@ class VentesScreen : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
+  void showEvent(QShowEvent* e) override;
   bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
   void construire();
+  QCoro::Task<> _relireFigures();
   QCoro::Task<> _loadSettingsAndData();
   QCoro::Task<> _loadInitialData();
   QCoro::Task<> chargerSuite();
