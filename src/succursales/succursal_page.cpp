@@ -18,7 +18,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/avis_ecriture.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
@@ -160,11 +159,6 @@ void saisie(Dialogue& dlg, QLineEdit* nom, QComboBox* secteur) {
 
 }  // namespace
 }  // namespace succursalesSuccursalPage
-
-std::function<void(const QString&)>& SuccursalPage::notifieurEcriture() {
-  static std::function<void(const QString&)> f = [](const QString& t) { AvisEcriture::signaler(t); };
-  return f;
-}
 
 SuccursalPage::SuccursalPage(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("SuccursalPage"));
@@ -753,7 +747,6 @@ QCoro::Task<> SuccursalPage::_copyProductsBetweenSuccursals(QString source, QStr
     if (r.sources == 0) {
       Avis::info(QStringLiteral("Aucun produit trouvé dans la source"), Avis::kDureeLongueMs, window());
     } else {
-      if (r.copies > 0 && notifieurEcriture()) notifieurEcriture()(QStringLiteral("produits"));
       Avis::succes(QStringLiteral("Copie terminée: ") + QString::number(r.copies) +
                        QStringLiteral(" copiés, ") + QString::number(r.ignores) + QStringLiteral(" ignorés"),
                    Avis::kDureeLongueMs, window());

@@ -4,7 +4,6 @@
 #include <QRandomGenerator>
 #include <cmath>
 
-#include "core/avis_ecriture.h"
 #include "core/bordereau.h"
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
@@ -495,8 +494,6 @@ QCoro::Task<> HotelService::encaisser(QString devise, Row f, QString mode, QStri
                {QStringLiteral("etat"), QStringLiteral("no")}},
               QStringLiteral("iu = ? AND idm = ?"), {iuFacture, idm});
   });
-  AvisEcriture::signaler(tablesHotel::kPaiements);
-  AvisEcriture::signaler(tablesHotel::kFactures);
 }
 
 namespace hotelServiceFactures {

@@ -2,7 +2,6 @@
 #include <QDebug>
 #include <algorithm>
 
-#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
 #include "core/en_texte.h"
@@ -165,11 +164,6 @@ QCoro::Task<CheckinHotel> HotelService::checkin(Row valeurs, QString iuChambre, 
       ex.insert(tablesHotel::kVentes, DatabaseService::filtrerColonnes(ex, tablesHotel::kVentes, vente),
                 Conflit::Replace);
   });
-  QStringList tables{tablesHotel::kSejours};
-  if (!iuChambre.isEmpty()) tables << tablesHotel::kChambres;
-  if (!iuReservation.isEmpty()) tables << tablesHotel::kReservations;
-  if (!vente.isEmpty()) tables << tablesHotel::kVentes;
-  AvisEcriture::signalerTables(tables);
   co_return r;
 }
 
@@ -212,7 +206,6 @@ QCoro::Task<> HotelService::ajouterConsommation(QString devise, qint64 idProduit
   const bool stocke = idProduit > 0 && source == QLatin1String("restaurant") && quantite > 0;
   const QString idm = _idm;
   const QString idSuc = _idSuc;
-  bool mouvement = false;
   try {
     DatabaseService::instance().transaction([&](Executor& ex) {
       ex.insert(tablesHotel::kConsos, conso, Conflit::Replace);
@@ -261,15 +254,12 @@ QCoro::Task<> HotelService::ajouterConsommation(QString devise, qint64 idProduit
                   {QStringLiteral("new_qte"), 0}};
       ex.insert(tablesHotel::kMouvements, DatabaseService::filtrerColonnes(ex, tablesHotel::kMouvements, m));
       StockService::recomputeProduit(ex, barcode, idSuc, idm);
-      mouvement = true;
     });
   } catch (const std::exception& e) {
     // The row goes with its exit: nothing is charged without its stock.
     qInfo().noquote() << QStringLiteral("hotel consommation stock: ") + texteErreur(e);
     throw;
   }
-  AvisEcriture::signalerTables(mouvement ? QStringList{tablesHotel::kConsos, tablesHotel::kMouvements}
-                                         : QStringList{tablesHotel::kConsos});
 }
 
 QCoro::Task<> HotelService::supprimerConsommation(QString iu) {
@@ -283,7 +273,6 @@ QCoro::Task<> HotelService::supprimerConsommation(QString iu) {
   co_await DatabaseService::instance().database();
   const QString idm = _idm;
   const QString idSuc = _idSuc;
-  bool mouvement = false;
   try {
     DatabaseService::instance().transaction([&](Executor& ex) {
       ex.update(
@@ -299,14 +288,11 @@ QCoro::Task<> HotelService::supprimerConsommation(QString iu) {
       StockService::ensureReportInitial(ex, barcode, branche, idm);
       ex.rawUpdate(hotelServiceSejours::kSqlAnnulerMouvements, {num, idm});
       StockService::recomputeProduit(ex, barcode, branche, idm);
-      mouvement = true;
     });
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("hotel annulation consommation stock: ") + texteErreur(e);
     throw;
   }
-  AvisEcriture::signalerTables(mouvement ? QStringList{tablesHotel::kConsos, tablesHotel::kMouvements}
-                                         : QStringList{tablesHotel::kConsos});
 }
 
 bool HotelService::consoReglee(const Row& conso) {
@@ -397,7 +383,6 @@ QCoro::Task<ReglementConsoHotel> HotelService::payerConsommations(QString modePa
                        {QStringLiteral("etat"), QStringLiteral("no")}},
                       QStringLiteral("iu = ? AND idm = ?"), {c.value(QStringLiteral("iu")), idm});
         });
-        AvisEcriture::signalerTables({tablesHotel::kVentes, tablesHotel::kConsos});
       }
     } catch (const std::exception& e) {
       qInfo().noquote() << QStringLiteral("Encaissement conso (") + devise + QStringLiteral(") échoué : ") +
@@ -771,13 +756,5 @@ QCoro::Task<Row> HotelService::cloturerSejour(Row sejour, QString iuChambre, dou
       ex.update(tablesHotel::kFactures, f, QStringLiteral("iu = ? AND idm = ?"), {iuFacture, idm});
     }
   });
-  QStringList tables{tablesHotel::kSejours};
-  if (!reglement.paiements.isEmpty()) tables << tablesHotel::kPaiements;
-  if (!reglement.factures.isEmpty()) tables << tablesHotel::kFactures;
-  if (!reglees.isEmpty()) tables << tablesHotel::kConsos;
-  if (!iuChambre.isEmpty()) tables << tablesHotel::kChambres;
-  if (!ventes.isEmpty()) tables << tablesHotel::kVentes;
-  if (!depense.isEmpty()) tables << tablesHotel::kDepenses;
-  AvisEcriture::signalerTables(tables);
   co_return r;
 }
