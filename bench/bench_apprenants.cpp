@@ -102,7 +102,7 @@ QCoro::Task<> mesurerToutBA(int& code, QString chemin) {
                   {QStringLiteral("prenom"), QStringLiteral("Grâce")},
                   {QStringLiteral("sexe"), QStringLiteral("F")},
                   {QStringLiteral("annee_entree"), QStringLiteral("2026-2027")}};
-  ApprenantsExcelService service([](const QString&) {});
+  ApprenantsExcelService service;
   t0 = std::chrono::steady_clock::now();
   const auto res = co_await service.importer(lignes, QStringLiteral("6A"), {}, QStringLiteral("BIO"),
                                              QStringLiteral("SEC"));

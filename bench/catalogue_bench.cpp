@@ -115,7 +115,6 @@ int main(int argc, char** argv) {
   QTemporaryDir dossier;
   silencerJournalBench();
   donneesBench(dossier, {{"idm", "M1"}, {"idsuc", "S1"}, {"role", "Admin"}, {"devise", "USD"}});
-  SuppressionProduit::definirNotifieur([](const QString&) {});
   const QString chemin = baseMigreeBench();
   const auto t0 = std::chrono::steady_clock::now();
   remplirCB(chemin);

@@ -159,6 +159,5 @@ int main(int argc, char** argv) {
   QTemporaryDir donnees;
   donneesBench(donnees, {{"idm", "M1"}, {"idsuc", "S1"}, {"nom", "bench"}});
   silencerJournalBench();
-  InventaireService::setNotifieur([](const QString&) {});
   return executerMesureBench(app, &mesurerInventaire, QStringLiteral("bench_inventaire"));
 }

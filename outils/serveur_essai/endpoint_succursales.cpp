@@ -35,6 +35,28 @@ void colonnesSuccEssai(ConnexionSqlite& b) {
                 QStringLiteral(" TEXT"));
 }
 
+// Every branch written here, by whichever route, is also the firm's copy the reference pull serves:
+// a branch made on one device reaches the others at their next pull.
+void copieSuccEssai(ConnexionSqlite& b) {
+  const QString ligne = QStringLiteral(
+      "'succursal', 'succursal:' || %1.idsuc, CAST(%1.idm AS TEXT), CAST(%1.idsuc AS TEXT), 0, "
+      "json_object('id_suc', CAST(%1.idsuc AS TEXT), 'nom_succursal', COALESCE(%1.nomsuccursale, ''), "
+      "'secteur', COALESCE(NULLIF(%1.secteur, ''), (SELECT e.secteur FROM entreprises e WHERE e.idm = "
+      "%1.idm), ''), 'idm', CAST(%1.idm AS TEXT))");
+  const QString colonnes = QStringLiteral("INSERT INTO auto_sync_lignes (tbl, iu, idm, id_suc, lid, donnees) ");
+  for (const char* quand : {"INSERT", "UPDATE"})
+    b.execute(QStringLiteral("CREATE TRIGGER IF NOT EXISTS succursale_copie_%1 AFTER %1 ON succursales BEGIN ")
+                  .arg(QLatin1String(quand)) +
+              colonnes + QStringLiteral("VALUES (") + ligne.arg(QStringLiteral("NEW")) +
+              QStringLiteral(") ON CONFLICT (tbl, iu) DO UPDATE SET donnees = excluded.donnees, "
+                             "receptions = receptions + 1; END"));
+  // The branches a former run of the stand-in made.
+  b.execute(colonnes + QStringLiteral("SELECT ") + ligne.arg(QStringLiteral("s")) +
+            QStringLiteral(" FROM succursales s WHERE true ON CONFLICT (tbl, iu) DO NOTHING"));
+  b.execute(QStringLiteral("INSERT OR REPLACE INTO pull_identites (tbl, colonnes) VALUES ('succursal', "
+                           "'[\"id_suc\",\"idm\"]')"));
+}
+
 Rows lireSuccEssai(ServeurEssai& serveur, const QString& idm) {
   return serveur.avecBase([&](ConnexionSqlite& b) {
     return b.rawQuery(QStringLiteral("SELECT s.idsuc, s.nomsuccursale, s.last_sys, "
@@ -129,7 +151,10 @@ Rows lire(ServeurEssai& serveur, const QString& idm) { return lireSuccEssai(serv
 }  // namespace succursalesEssai
 
 void enregistrerSuccursales(ServeurEssai& serveur) {
-  serveur.avecBase([](ConnexionSqlite& b) { colonnesSuccEssai(b); });
+  serveur.avecBase([](ConnexionSqlite& b) {
+    colonnesSuccEssai(b);
+    copieSuccEssai(b);
+  });
   const QString racine = QStringLiteral("/meruva/mob/");
   serveur.endpoint(racine + QStringLiteral("api_succursal.php"),
                    [&serveur](const RequeteHttp& r) { return succursalEssai(serveur, r); });

@@ -4,7 +4,6 @@
 #include <QRegularExpression>
 #include <cmath>
 
-#include "core/avis_ecriture.h"
 #include "core/conversion_devise.h"
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
@@ -308,7 +307,6 @@ EcritureCaisse ajouterProduit(DatabaseService& db, const ReglagesCaisse& r, cons
     }
     if (mouvement) StockService::recomputeProduit(t, barcode, r.idSuc, r.idm);
   });
-  AvisEcriture::signaler(kVentes);
   return {true, {}};
 }
 

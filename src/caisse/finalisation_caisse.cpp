@@ -8,7 +8,6 @@
 
 #include "caisse/finalisation_commune.h"
 #include "caisse/panier_caisse.h"
-#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
@@ -39,13 +38,11 @@ struct VenteCaisse {
   const QDateTime& quand;
   const QString& facture;
   const QString& cle;
-  QSet<QString>& touchees;
   QString jour = quand.date().toString(QStringLiteral("yyyy-MM-dd"));
   QString heure = quand.toString(QStringLiteral("HH:mm"));
 
   void inserer(const QString& table, const Row& valeurs) {
     t.insert(table, DatabaseService::filtrerColonnes(t, table, valeurs));
-    touchees << table;
   }
 };
 
@@ -236,7 +233,6 @@ void tenirCompteClient(VenteCaisse& v, int parNom, int parTel) {
     maj.insert(QStringLiteral("montant_paye"), paye);
     maj.insert(QStringLiteral("montant_restant"), montant - paye);
     v.t.update(clients, DatabaseService::filtrerColonnes(v.t, clients, maj), ou, {valeur});
-    v.touchees << clients;
   }
   qInfo().noquote() << (parNom > 0 ? QStringLiteral("Ce nom de client est déjà enregistré.")
                                    : QStringLiteral("Ce numéro de téléphone est déjà enregistré."));
@@ -270,7 +266,6 @@ void cloreVente(VenteCaisse& v) {
             "heure = ? , etat = 'no' WHERE idm=? AND id_suc=? AND status = ? AND facture = ?"),
         {s.modePaiement, s.client, s.telephone, v.facture, v.heure, p.idm, p.idSuc, 3, p.id});
   }
-  v.touchees << QStringLiteral("ventes");
 }
 
 }  // namespace
@@ -377,10 +372,9 @@ ResultatCaisse enregistrerLocal(DatabaseService& db, const ReglagesCaisse& r, co
     res.refus = refus;
     return res;
   }
-  QSet<QString> touchees;
   const bool enregistre = db.transaction([&](Executor& t) {
     res.facture = numeroFacture(t, p.idm, p.idSuc, quand);
-    VenteCaisse v{t, p, s, m, quand, res.facture, cle, touchees};
+    VenteCaisse v{t, p, s, m, quand, res.facture, cle};
     const int parNom = clientele ? compter(t, "client", s.client) : 0;
     const int parTel = clientele ? compter(t, "tel", s.telephone) : 0;
     // Checked before any write, so that a refused client leaves the basket and the books as they were.
@@ -406,7 +400,6 @@ ResultatCaisse enregistrerLocal(DatabaseService& db, const ReglagesCaisse& r, co
   });
   if (!enregistre) return res;
 
-  for (const QString& table : touchees) AvisEcriture::signaler(table);
   res.enregistre = true;
   res.cleVente = cle;
   finalisations::remettreRecu(res.facture, s.client, s.telephone, s.modePaiement, res.iup);

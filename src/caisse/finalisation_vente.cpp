@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "caisse/finalisation_commune.h"
-#include "core/avis_ecriture.h"
 #include "core/bordereau.h"
 #include "core/conversion_devise.h"
 #include "core/database_service.h"
@@ -68,10 +67,6 @@ ColonnesFinalisation vendeurFinalisation(const PreferencesFinalisation& p, const
   const auto c = colonneFinalisation;
   return {c("user", p.nom), c("id_user", p.email), c("status", 0),
           c("idm", p.idm),  c("id_suc", p.idSuc),  c("mode_paiement", s.modePaiement)};
-}
-
-void notifierTables(const QSet<QString>& tables) {
-  for (const QString& table : tables) AvisEcriture::signaler(table);
 }
 
 QString numeroDeLaTentative(Executor& t, EtatFinalisation& etat, const PreferencesFinalisation& p,
@@ -232,11 +227,9 @@ struct EcritureFinalisation {
   const MontantsFinalisation& m;
   const CadreFinalisation& f;
   const QString& facture;
-  QSet<QString>& touchees;
 
   void inserer(const QString& table, const Row& valeurs) {
     t.insert(table, DatabaseService::filtrerColonnes(t, table, valeurs), Conflit::Replace);
-    touchees << table;
   }
   void inserer(const QString& table, const ColonnesFinalisation& champs) { inserer(table, rowDe(champs)); }
   // An amount of the sale as the client's record holds it.
@@ -315,7 +308,7 @@ void ecrireConsultationFinalisation(EcritureFinalisation& e) {
 
 // The client's record carries the order: a new record for a new client, the sale added to a live one.
 void tenirCompteClientFinalisation(EcritureFinalisation& e, int clientsVivants) {
-  const auto& [t, p, s, m, f, facture, touchees] = e;
+  const auto& [t, p, s, m, f, facture] = e;
   const QString clients = QStringLiteral("clients");
   // A new client's row and a returning one's carry this order alike.
   const Row commande{{"date_depot", f.jour},
@@ -363,13 +356,12 @@ void tenirCompteClientFinalisation(EcritureFinalisation& e, int clientsVivants) 
     t.update(clients, DatabaseService::filtrerColonnes(t, clients, cumul),
              QStringLiteral("client = ? AND status = 0"), {s.client});
   }
-  touchees << clients;
 }
 
 // The basket's lines become the invoice's, paid or left on credit, and a served table is freed. A sale
 // on credit also writes its day-book line when `journalierDu`; gives whether it did.
 bool cloreVenteFinalisation(EcritureFinalisation& e, bool journalierDu) {
-  const auto& [t, p, s, m, f, facture, touchees] = e;
+  const auto& [t, p, s, m, f, facture] = e;
   const QString cleColonne = f.parTable ? QStringLiteral("tableid") : QStringLiteral("facture");
   const QString cleValeur = f.parTable ? p.tableIu : p.id;
   bool journalierEcrit = false;
@@ -378,30 +370,24 @@ bool cloreVenteFinalisation(EcritureFinalisation& e, bool journalierDu) {
                                "facture = ?, etat = 'no' WHERE idm=? AND id_suc=? AND status = ? AND ") +
                     cleColonne + QStringLiteral(" = ?"),
                 {s.modePaiement, s.client, s.telephone, facture, p.idm, p.idSuc, 3, cleValeur});
-    touchees << QStringLiteral("ventes");
     if (journalierDu) {
       Row journalier = rowDe(ligneJournalierFinalisation(m, s, p, f, facture));
       journalier.insert(QStringLiteral("status"), QStringLiteral("0"));
       e.inserer(QStringLiteral("journaliers"), journalier);
       journalierEcrit = true;
     }
-    if (f.parTable) {
-      libererTable(t, p);
-      touchees << QStringLiteral("tbl");
-    }
+    if (f.parTable) libererTable(t, p);
   } else if (f.listeC && f.parTable) {
     libererTable(t, p);
     t.rawUpdate(
         QStringLiteral("UPDATE ventes SET status = 0, mode_paiement=?, tel_client = ?, facture = ?, heure = "
                        "?, client = ?, etat = 'no' WHERE idm=? AND id_suc=? AND status = ? AND tableid = ?"),
         {s.modePaiement, s.telephone, facture, f.heure, s.client, p.idm, p.idSuc, 3, p.tableIu});
-    touchees << QStringLiteral("ventes") << QStringLiteral("tbl");
   } else if (!f.medical) {
     t.rawUpdate(
         QStringLiteral("UPDATE ventes SET status = 0, mode_paiement=?, client = ?, tel_client = ?, facture = "
                        "?, heure = ?, etat = 'no' WHERE idm=? AND id_suc=? AND status = ? AND facture = ?"),
         {s.modePaiement, s.client, s.telephone, facture, f.heure, p.idm, p.idSuc, 3, p.id});
-    touchees << QStringLiteral("ventes");
   }
   return journalierEcrit;
 }
@@ -462,7 +448,6 @@ ResultatFinalisation FinalisationVente::enregistrer(const PreferencesFinalisatio
   const CadreFinalisation f = CadreFinalisation::pour(p, m, s);
 
   ResultatFinalisation res;
-  QSet<QString> touchees;
   bool remiseEcrite = false;
   bool journalierEcrit = false;
 
@@ -470,7 +455,7 @@ ResultatFinalisation FinalisationVente::enregistrer(const PreferencesFinalisatio
     const QString facture = numeroDeLaTentative(t, etat, p, prefixeFacture);
     etat.factureCourante = facture;
     res.facture = facture;
-    EcritureFinalisation e{t, p, s, m, f, facture, touchees};
+    EcritureFinalisation e{t, p, s, m, f, facture};
 
     // Refused before anything is written, so the basket stays as it was.
     const int clientsVivants = compterClientsVivants(t, s.client);
@@ -499,7 +484,6 @@ ResultatFinalisation FinalisationVente::enregistrer(const PreferencesFinalisatio
   });
 
   if (!enregistre) return res;
-  notifierTables(touchees);
   if (remiseEcrite) etat.factureRemiseEcrite = res.facture;
   if (journalierEcrit) etat.factureJournalierEcrit = res.facture;
   etat.numeroFacture = res.facture;
@@ -523,14 +507,12 @@ ResultatFinalisation FinalisationVente::ignorer(const PreferencesFinalisation& p
   const bool parTable = panierCaisse::secteurParTable(p.secteur);
 
   ResultatFinalisation res;
-  QSet<QString> touchees{QStringLiteral("ventes")};
   _db.transaction([&](Executor& t) {
     const QString facture = numeroDeLaTentative(t, etat, p, prefixeFacture);
     etat.factureCourante = facture;
     res.facture = facture;
     if (parTable) {
       libererTable(t, p);
-      touchees << QStringLiteral("tbl");
       t.rawUpdate(
           QStringLiteral("UPDATE ventes SET status = 0, facture = ?, heure = ?, client = ?, etat = 'no' "
                          "WHERE idm=? AND id_suc=? AND status = ? AND tableid = ?"),
@@ -561,10 +543,8 @@ ResultatFinalisation FinalisationVente::ignorer(const PreferencesFinalisation& p
                                                           {"iu", cleVente},
                                                           {"id_suc", p.idSuc},
                                                           {"etat", "no"}}));
-      touchees << clients;
     }
   });
-  notifierTables(touchees);
   etat.numeroFacture = res.facture;
   res.enregistre = true;
   res.cleVente = cleVente;
@@ -582,7 +562,6 @@ void FinalisationVente::poserBordereau(const QString& facture, const QString& mo
         QStringLiteral("UPDATE ventes SET num_bordereau = ?, etat = 'no' WHERE idm = ? AND id_suc = ? AND "
                        "facture = ?"),
         {numero, idm, idSuc, facture});
-    AvisEcriture::signaler(QStringLiteral("ventes"));
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("N° de bordereau non enregistré : ") + texteErreur(e);
   }

@@ -3,7 +3,6 @@
 #include <QDebug>
 #include <cmath>
 
-#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
 #include "core/erreur.h"
@@ -20,18 +19,6 @@ const QString SuppressionProduit::kMotif = QStringLiteral("Suppression du produi
 
 namespace suppressionProduit {
 namespace {
-
-SuppressionProduit::Notifieur& notifieur() {
-  static SuppressionProduit::Notifieur n;
-  return n;
-}
-
-void notifier(const QString& table) {
-  if (notifieur())
-    notifieur()(table);
-  else
-    AvisEcriture::signaler(table);
-}
 
 int entier(const Rows& r) { return r.isEmpty() ? 0 : r.first().value(QStringLiteral("n")).toInt(); }
 
@@ -50,8 +37,6 @@ QString numeroSuppression(Executor& t, const QString& barcode) {
 
 }  // namespace
 }  // namespace suppressionProduit
-
-void SuppressionProduit::definirNotifieur(Notifieur n) { suppressionProduit::notifieur() = std::move(n); }
 
 InfosSuppression InfosSuppression::depuisJson(const QJsonObject& o) {
   InfosSuppression i;
@@ -183,8 +168,6 @@ void SuppressionProduit::supprimerLocal(DatabaseService& db, qint64 id, const QS
     marquer(t);
     if (!barcode.isEmpty()) StockService::recomputeProduit(t, barcode, idSuc, idm);
   });
-  suppressionProduit::notifier(QStringLiteral("entre_sorties"));
-  suppressionProduit::notifier(QStringLiteral("produits"));
 }
 
 QCoro::Task<> SuppressionProduit::supprimerEnLigne(ContexteCatalogue c, qint64 id) {

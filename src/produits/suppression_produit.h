@@ -31,10 +31,6 @@ class SuppressionProduit {
  public:
   static const QString kMotif;
 
-  // Where the write notices go (the synchronisation engine unless a test listens); empty: back to it.
-  using Notifieur = std::function<void(const QString& table)>;
-  static void definirNotifieur(Notifieur n);
-
   static InfosSuppression infosLocales(Executor& db, qint64 id, const QString& barcode, const QString& idm,
                                        const QString& idSuc);
   // Online-only mode asks the server; otherwise the local database. `barcode` is normalised.

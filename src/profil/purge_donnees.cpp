@@ -5,7 +5,6 @@
 
 #include "auth/mot_de_passe_local.h"
 #include "auth/preferences_protegees.h"
-#include "core/avis_ecriture.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
@@ -24,12 +23,6 @@ bool suppressionSurveillee(Executor& db, const QString& table) {
                                      "AND upper(sql) LIKE '% DELETE ON %' LIMIT 1"),
                       {table})
               .isEmpty();
-}
-
-// The worker's connection tells no one: the re-anchored journal and the zeroed stock go out. (Outside
-// the coroutine: GCC 12 mishandles brace lists in a coroutine body.)
-void signalerEcritures() {
-  AvisEcriture::signalerTables({QStringLiteral("entre_sorties"), QStringLiteral("produits")});
 }
 
 // Not a coroutine: no frame holds the job's lambda (GCC warns about a frame holding a type without
@@ -245,7 +238,6 @@ QCoro::Task<std::optional<QString>> PurgeDonnees::effetLocalHorsFil(ActionPurge 
                                                                     QString idsuc) {
   co_await DatabaseService::instance().database();
   const std::optional<QString> recalage = co_await purgeDonnees::surLeFil(action, idm, idsuc);
-  purgeDonnees::signalerEcritures();
   co_return recalage;
 }
 

@@ -1,5 +1,4 @@
 #include "proforma/bon_commandes.h"
-#include "core/avis_ecriture.h"
 #include "core/lecteur_nombre.h"
 
 #include <QDebug>
@@ -234,8 +233,6 @@ ResultatValidationBon _handleSave(const ReglagesBon& r, const QString& nom, cons
                      bonCommandes::conditionOuverte(),
                  {nom, res.numero, r.idUser, r.idm, r.idSuc});
   });
-  if (res.message.isEmpty()) AvisEcriture::signaler(QStringLiteral("fournisseurs"));
-  AvisEcriture::signaler(bonCommandes::table());
   ReceiptHandover h;
   h.facture = res.numero;
   h.ecrire();

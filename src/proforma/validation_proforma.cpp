@@ -1,5 +1,4 @@
 #include "proforma/validation_proforma.h"
-#include "core/avis_ecriture.h"
 #include "core/lecteur_nombre.h"
 
 #include <QDebug>
@@ -143,8 +142,6 @@ QCoro::Task<std::optional<RefusValidation>> _handleSave(ReglagesProforma r, Sais
     co_return RefusValidation{QStringLiteral("Enregistrement impossible"),
                               QStringLiteral("Erreur : ") + texteErreur(e)};
   }
-  AvisEcriture::signaler(QStringLiteral("clients"));
-  AvisEcriture::signaler(QStringLiteral("proforma"));
   ecrireRemise(s);
   co_return std::nullopt;
 }

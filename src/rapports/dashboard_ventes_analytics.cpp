@@ -28,6 +28,7 @@
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
+#include "core/signal_stock.h"
 #include "core/taches.h"
 #include "ui/anneau.h"
 #include "ui/bouton.h"
@@ -329,6 +330,14 @@ DashboardVentesAnalytics::DashboardVentesAnalytics(QWidget* parent) : QWidget(pa
   _o.filtre.limite = 5;
   _construire();
   lancerTache(_init(), QStringLiteral("DashboardVentesAnalytics::_init"));
+  // The sales the firm's other devices sent, pulled in the background: the home's cards read them
+  // again on this signal, the charts with them.
+  connect(&SignalStock::instance(), &SignalStock::change, this, [this] {
+    if (!_ready) return;  // the first load is still to come
+    lancerTache(_loadTrend(), QStringLiteral("DashboardVentesAnalytics::_loadTrend"));
+    lancerTache(_loadPie(), QStringLiteral("DashboardVentesAnalytics::_loadPie"));
+    lancerTache(_loadTop(), QStringLiteral("DashboardVentesAnalytics::_loadTop"));
+  });
 }
 
 DashboardVentesAnalytics::~DashboardVentesAnalytics() = default;

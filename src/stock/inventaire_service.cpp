@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
 #include "core/executor.h"
@@ -23,11 +22,6 @@ const QString kCheminInventaire = QStringLiteral("/meruva/mob/api_inventaire.php
 const QString kCheminProduitsInv = QStringLiteral("/meruva/mob/api_produits.php");
 constexpr int kDelaiInventaireMs = 60000;
 constexpr int kDelaiSuccursalesMs = 30000;
-
-std::function<void(const QString&)>& notifieurInventaire() {
-  static std::function<void(const QString&)> f;
-  return f;
-}
 
 QString aujourdhuiInv() { return horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")); }
 
@@ -58,17 +52,6 @@ InventaireService::Contexte InventaireService::_ctx() {
           p.texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui")
               ? QStringLiteral("oui")
               : QStringLiteral("non")};
-}
-
-void InventaireService::setNotifieur(std::function<void(const QString&)> notifieur) {
-  notifieurInventaire() = std::move(notifieur);
-}
-
-void InventaireService::notifier(const QString& table) {
-  if (notifieurInventaire())
-    notifieurInventaire()(table);
-  else
-    AvisEcriture::signaler(table);
 }
 
 double InventaireService::ecartDecimal(double ecart) { return std::round(ecart * 1e9) / 1e9; }
@@ -145,7 +128,6 @@ QCoro::Task<QString> InventaireService::creer(QString date, QString idSuc, QStri
                                              {QStringLiteral("iu"), code + queueIu()},
                                              {QStringLiteral("etat"), QStringLiteral("no")},
                                              {QStringLiteral("status"), QStringLiteral("0")}});
-  notifier(QStringLiteral("inventaires"));
   co_return code;
 }
 
@@ -259,7 +241,6 @@ QCoro::Task<> InventaireService::sauverLigne(QString code, QString barcode, QStr
     db->insert(table, valeurs);
   else
     db->update(table, valeurs, QStringLiteral("id = ?"), {existe.first().value(QStringLiteral("id"))});
-  notifier(table);
 }
 
 QCoro::Task<QMap<QString, Row>> InventaireService::lignes(QString code, QString idSuc) {
@@ -393,6 +374,5 @@ QCoro::Task<QVariantMap> InventaireService::valider(QString code, QString idSuc)
                        {QStringLiteral("nb_ecarts"), ecarts},
                        {QStringLiteral("valeur_ecart"), valeur}};
   });
-  notifier(QStringLiteral("entre_sorties"));
   co_return resume;
 }

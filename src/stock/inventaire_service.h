@@ -48,9 +48,6 @@ class InventaireService {
   // time on a large journal takes a moment; afterwards it is a schema lookup).
   static void assurerIndex(Executor& executor);
 
-  // Where write notices go (tests watch them); empty: the synchronisation engine.
-  static void setNotifieur(std::function<void(const QString& table)> notifieur);
-
   // The code made for a session created at this moment: "INV" + epoch ms, moved on by one ms
   // when the device already made that one (two sessions in the same millisecond).
   static QString nouveauCode();
@@ -60,7 +57,4 @@ class InventaireService {
   static double ecartDecimal(double ecart);
   static bool ecartAjuste(double ecart);
   static bool ecartCompte(double ecart);
-
- private:
-  static void notifier(const QString& table);
 };

@@ -18,7 +18,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/avis_ecriture.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
@@ -31,6 +30,7 @@
 #include "core/travailleur_base.h"
 #include "succursales/succursal_page_service.h"
 #include "succursales/succursale_switcher.h"
+#include "sync/avis_reception.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/bouton.h"
@@ -160,11 +160,6 @@ void saisie(Dialogue& dlg, QLineEdit* nom, QComboBox* secteur) {
 }  // namespace
 }  // namespace succursalesSuccursalPage
 
-std::function<void(const QString&)>& SuccursalPage::notifieurEcriture() {
-  static std::function<void(const QString&)> f = [](const QString& t) { AvisEcriture::signaler(t); };
-  return f;
-}
-
 SuccursalPage::SuccursalPage(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("SuccursalPage"));
   setAutoFillBackground(true);
@@ -280,6 +275,11 @@ SuccursalPage::SuccursalPage(QWidget* parent) : QWidget(parent) {
     return;
   }
   afficher();
+  // A branch made on another device arrives with the pulls.
+  connect(&AvisReception::instance(), &AvisReception::recues, this, [this](const QStringList& tables) {
+    if (tables.contains(QStringLiteral("succursal")))
+      lancerTache(_loadSuccursals(), QStringLiteral("Succursales"));
+  });
   // Once built, so that whoever opens it can listen to its opening.
   QTimer::singleShot(0, this, [this] { lancerTache(_initializeData(), QStringLiteral("Succursales")); });
 }
@@ -747,7 +747,6 @@ QCoro::Task<> SuccursalPage::_copyProductsBetweenSuccursals(QString source, QStr
     if (r.sources == 0) {
       Avis::info(QStringLiteral("Aucun produit trouvé dans la source"), Avis::kDureeLongueMs, window());
     } else {
-      if (r.copies > 0 && notifieurEcriture()) notifieurEcriture()(QStringLiteral("produits"));
       Avis::succes(QStringLiteral("Copie terminée: ") + QString::number(r.copies) +
                        QStringLiteral(" copiés, ") + QString::number(r.ignores) + QStringLiteral(" ignorés"),
                    Avis::kDureeLongueMs, window());

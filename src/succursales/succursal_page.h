@@ -24,8 +24,6 @@ class SuccursalPage : public QWidget {
  public:
   static constexpr int kDelaiMs = 10000;
   static inline const QString kChemin = QStringLiteral("/meruva/mob/api_succursal.php");
-  // Where the copy tells the synchronisation engine about its rows; tests count the notices.
-  static std::function<void(const QString& table)>& notifieurEcriture();
 
   explicit SuccursalPage(QWidget* parent = nullptr);
   ~SuccursalPage() override;

@@ -19,6 +19,7 @@
 #include "core/serveur_client.h"
 #include "core/taches.h"
 #include "sync/auto_sync_service.h"
+#include "sync/avis_reception.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/disposition.h"
@@ -85,6 +86,10 @@ SuccursaleSwitcher::SuccursaleSwitcher(OnChanged onChanged, QWidget* parent)
   l->addWidget(_bouton);
   afficher();
   lancerTache(_charger(), QStringLiteral("SuccursaleSwitcher"));
+  // A branch made on another device arrives with the pulls.
+  connect(&AvisReception::instance(), &AvisReception::recues, this, [this](const QStringList& tables) {
+    if (tables.contains(QStringLiteral("succursal"))) lancerTache(_charger(), QStringLiteral("SuccursaleSwitcher"));
+  });
 }
 
 void SuccursaleSwitcher::afficher() {

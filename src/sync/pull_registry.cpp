@@ -6,11 +6,11 @@ namespace PullRegistry {
 QList<PullSpec> journalPour(const QString& secteur) {
   static const QList<PullSpec> journal{
       {QStringLiteral("v"), QStringLiteral("ventes"), QStringLiteral("Ventes"), nullptr,
-       QStringLiteral("etat")},
+       QStringLiteral("etat"), true},
       {QStringLiteral("e"), QStringLiteral("entre_sorties"), QStringLiteral("Mouvements de stock"), nullptr,
-       QStringLiteral("etat")},
+       QStringLiteral("etat"), true},
       {QStringLiteral("p"), QStringLiteral("produits"), QStringLiteral("Produits"), nullptr,
-       QStringLiteral("etat")},
+       QStringLiteral("etat"), true},
   };
   QList<PullSpec> r;
   for (const PullSpec& s : journal)
@@ -28,8 +28,11 @@ const QList<PullSpec>& _references() {
     for (const SyncSpec& s : SyncRegistry::specs()) {
       if (exclues.contains(s.table) || vues.contains(s.table)) continue;
       vues.insert(s.table);
-      l << PullSpec{s.table, s.table, s.label, s.secteur, s.etatCol};
+      l << PullSpec{s.table, s.table, s.label, s.secteur, s.etatCol, true};
     }
+    // Made on the server, which numbers them: no device sends them, every device takes them back.
+    l << PullSpec{QStringLiteral("succursal"), QStringLiteral("succursal"), QStringLiteral("Succursales"),
+                  nullptr, QString(), false};
     return l;
   }();
   return refs;

@@ -12,6 +12,9 @@ struct PullSpec {
   QString label;
   SyncSpec::Condition secteur = nullptr;  // none: every sector
   QString etatCol;
+  // Its id_suc is the branch that wrote the row, so the device's own; false where it is the row's
+  // own key (the branches table).
+  bool brancheDuPoste = true;
 
   bool applicable(const QString& secteurCourant) const {
     return secteur == nullptr || secteur(secteurCourant);
@@ -21,7 +24,8 @@ struct PullSpec {
 namespace PullRegistry {
 // Sales, stock movements and products, in that order.
 QList<PullSpec> journalPour(const QString& secteur);
-// The synchronised tables less the journal and the inventories, one entry per table.
+// The synchronised tables less the journal and the inventories, one entry per table, then the
+// tables only the server writes (the firm's branches).
 const QList<PullSpec>& _references();
 QList<PullSpec> referencesPour(const QString& secteur);
 }  // namespace PullRegistry

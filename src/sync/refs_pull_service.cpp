@@ -16,6 +16,7 @@
 #include "core/reglages_entreprise.h"
 #include "core/serveur_client.h"
 #include "core/travailleur_base.h"
+#include "sync/avis_reception.h"
 #include "sync/pull_commun.h"
 #include "sync/pull_registry.h"
 
@@ -23,6 +24,7 @@ namespace refs_pull_detail {
 // Rows counted per label, in the order the labels first received rows.
 struct ComptesPage {
   QList<QPair<QString, int>> parLabel;
+  QStringList tables;  // those that received rows, in that order
   int total = 0;
   pull::Rejets rejets;
 };
@@ -61,7 +63,10 @@ ComptesPage appliquerPageRefs(ConnexionSqlite& c, const QByteArray& tablesBrutes
       if (lignes.isEmpty() || identite.isEmpty()) continue;
       const int n = RefsPullService::_appliquer(c, *regle, identite, lignes, idm, idsuc, &page.rejets);
       page.total += n;
-      if (n >= 1) ajouterCompteRefs(page.parLabel, regle->label, n);
+      if (n >= 1) {
+        ajouterCompteRefs(page.parLabel, regle->label, n);
+        if (!page.tables.contains(regle->table)) page.tables << regle->table;
+      }
     }
     c.valider();
   } catch (...) {
@@ -155,6 +160,8 @@ QCoro::Task<int> RefsPullService::executer(QString idm, QString idsuc, QString s
             return appliquerPageRefs(c, tables, specs, idm, idsuc);
           });
       const ComptesPage page = co_await std::move(tache);
+      // Committed: the screens showing those tables read them again.
+      if (!page.tables.isEmpty()) AvisReception::signaler(page.tables);
       total += page.total;
       rejets.ajouter(page.rejets);
       for (const auto& [label, n] : page.parLabel) ajouterCompteRefs(comptes, label, n);
@@ -209,8 +216,8 @@ int RefsPullService::_appliquer(Executor& tx, const PullSpec& regle, const QStri
   for (const QString& c : identite)
     if (cols.contains(c) && !gardees.contains(c)) gardees << c;
   const bool aEtat = !regle.etatCol.isEmpty() && cols.contains(regle.etatCol);
-  const bool sucDuDevice =
-      cols.contains(QStringLiteral("id_suc")) && gardees.contains(QStringLiteral("id_suc"));
+  const bool sucDuDevice = regle.brancheDuPoste && cols.contains(QStringLiteral("id_suc")) &&
+                           gardees.contains(QStringLiteral("id_suc"));
   QString cherche = QStringLiteral("SELECT id") + (aEtat ? QStringLiteral(", ") + regle.etatCol : QString()) +
                     QStringLiteral(" FROM ") + verifierIdentifiant(regle.table) + QStringLiteral(" WHERE ");
   for (qsizetype i = 0; i < gardees.size(); ++i)
@@ -240,7 +247,7 @@ int RefsPullService::_appliquer(Executor& tx, const PullSpec& regle, const QStri
     for (const QString& c : gardees) {
       if (c == QLatin1String("idm"))
         args << idm;
-      else if (c == QLatin1String("id_suc"))
+      else if (c == QLatin1String("id_suc") && sucDuDevice)
         args << idsuc;
       else
         args << serveur::texte(ligne.value(c));

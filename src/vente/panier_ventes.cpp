@@ -8,7 +8,6 @@
 #include <cmath>
 
 #include "core/api_http.h"
-#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
 #include "core/en_texte.h"
@@ -63,7 +62,6 @@ Rows rowsDe(const QJsonValue& v) {
   return rows;
 }
 
-void notifierVentes() { AvisEcriture::signaler(QStringLiteral("ventes")); }
 }  // namespace
 
 // The cart refuses a second write while one runs, and is free again however the write ends.
@@ -329,6 +327,8 @@ QCoro::Task<> PanierVentes::_loadVentesStatsForIds(QList<qint64> ids) {
                  toDouble(l.value(QStringLiteral("totalMontant")))});
       }
     }
+    // A product asked for without basket line has none any more (its sale was saved, or removed).
+    for (qint64 id : ids) _stats.remove(id);
     for (auto it = trouves.cbegin(); it != trouves.cend(); ++it) _stats.insert(it.key(), it.value());
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Erreur _loadVentesStatsForIds: ") + texteErreur(e);
@@ -402,7 +402,6 @@ QCoro::Task<EcritureVente> PanierVentes::ajouter(Row produit, std::optional<doub
     if (nature != QLatin1String("Produit")) resultat.nouveauStock.reset();
   } else {
     resultat.nouveauStock = ajouterLocal(produit, ligne, q, lots);
-    notifierVentes();
   }
   FiguresVente& f = _stats[id];
   f.totalCount += q;
@@ -576,7 +575,6 @@ QCoro::Task<EcritureVente> PanierVentes::_saveModifiedProduct(EditionLigne e) {
   } else {
     const std::optional<double> recalcule = editerLocal(e, montant, remise, retail, devise);
     if (recalcule) stock = recalcule;
-    notifierVentes();
   }
   if (e.nature == QLatin1String("Produit")) resultat.nouveauStock = stock;
   if (seraLa) {
@@ -728,7 +726,6 @@ QCoro::Task<EcritureVente> PanierVentes::_supprimerArticle(Row ligne) {
       if (!p.isEmpty() && produit)
         resultat.nouveauStock = StockService::recomputeProduit(tx, barcode, _r.idSuc, _r.idm);
     });
-    notifierVentes();
   }
   bool ok = false;
   const qint64 idProduit = ligne.value(QStringLiteral("id_produit")).toString().trimmed().toLongLong(&ok);

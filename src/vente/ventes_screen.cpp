@@ -130,7 +130,28 @@ VentesScreen::VentesScreen(QWidget* parent)
   _minuterieDelta->start(horloge::delaiMs(45000));
   connect(&SignalStock::instance(), &SignalStock::change, this, [this] {
     lancerTache(_appliquerDeltaProduits(true), QStringLiteral("Signal de stock des ventes"));
+    lancerTache(_relireFigures(), QStringLiteral("Figures du panier"));
   });
+}
+
+void VentesScreen::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  // Back from a screen opened over this one (the preview, the till), which may have saved the basket.
+  if (!_chargement) lancerTache(_relireFigures(), QStringLiteral("Figures du panier"));
+}
+
+// The basket's figures as stored, for every product listed.
+QCoro::Task<> VentesScreen::_relireFigures() {
+  // A write under way moves the figures itself.
+  if (_panier->occupe()) co_return;
+  QPointer<VentesScreen> self(this);
+  std::shared_ptr<PanierVentes> panier = _panier;
+  QList<qint64> ids;
+  for (const Rows* liste : {&_produits, &_produitsAffiches})
+    for (const Row& r : *liste)
+      if (const qint64 id = r.value(QStringLiteral("id")).toLongLong(); !ids.contains(id)) ids << id;
+  co_await panier->chargerFigures(ids);
+  if (self) emettre();
 }
 
 VentesScreen::~VentesScreen() = default;

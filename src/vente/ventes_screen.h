@@ -63,9 +63,11 @@ class VentesScreen : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
+  void showEvent(QShowEvent* e) override;
 
  private:
   void construire();
+  QCoro::Task<> _relireFigures();
   QCoro::Task<> _loadSettingsAndData();
   QCoro::Task<> _loadInitialData();
   QCoro::Task<> chargerSuite();

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "core/database_service.h"
 #include "core/preferences_store.h"
 #include "ecole_support.h"
 #include "secteurs/ecole/apprenants_excel_service.h"
@@ -179,7 +180,8 @@ TEST_F(ChercherImport, ImportLocalParLotsDeCinqCents) {
       "apprenants",
       {{"nom", "Nom3"}, {"postnom", "P"}, {"prenom", "Pr"}, {"code", "X"}, {"id_suc", "S9"}, {"status", 1}});
   int notices = 0;
-  ApprenantsExcelService service([&](const QString& t) { notices += t == "apprenants"; });
+  DatabaseService::instance().setNotifieurEcriture([&](const QString& t) { notices += t == "apprenants"; });
+  ApprenantsExcelService service;
   Rows r = lignes(1250);
   r[10].insert("nom", "NOM0");  // the same as row 0, in another case
   r[11].insert("nom", "");
@@ -192,7 +194,7 @@ TEST_F(ChercherImport, ImportLocalParLotsDeCinqCents) {
   EXPECT_EQ(res.imported, 1247);
   EXPECT_EQ(res.ignored, 3);  // Nom3 is in the firm (another branch, deleted), NOM0 repeats, one has no name
   EXPECT_EQ(res.online, 0);
-  EXPECT_EQ(notices, 1);
+  EXPECT_EQ(notices, 3);  // one per committed lot, from the write layer
   const Rows ecrits = lignesLocales(
       "SELECT code, iu, classe, section, optiona, photo, etat FROM apprenants WHERE idm='M1' "
       "AND id_suc='S1' ORDER BY id");
@@ -215,7 +217,7 @@ TEST_F(ChercherImport, ImportLocalParLotsDeCinqCents) {
 }
 
 TEST_F(ChercherImport, ImportLocalEchoueSansLesCles) {
-  ApprenantsExcelService service([](const QString&) {});
+  ApprenantsExcelService service;
   DatabaseService::instance().execute("ALTER TABLE apprenants RENAME TO apprenants_ailleurs");
   EXPECT_THROW(attendre(service.importer(lignes(3), "6A", {}, "BIO", "SEC")), ErreurMeruva);
   DatabaseService::instance().execute("ALTER TABLE apprenants_ailleurs RENAME TO apprenants");
@@ -232,7 +234,7 @@ TEST_F(ChercherImport, ImportLocalEchoueSansLesCles) {
 TEST_F(ChercherImport, ImportEnLigneParLotsDeCentAvecUnLotRefuse) {
   enLigne(true);
   semerServeur("apprenants", {{"nom", "Nom5"}, {"postnom", "P"}, {"prenom", "Pr"}, {"code", "S5"}});
-  ApprenantsExcelService service([](const QString&) {});
+  ApprenantsExcelService service;
   int vus = 0;
   serveurEssai().setIntercepteur([&](const RequeteHttp& r) -> std::optional<ReponseHttp> {
     if (r.chemin != ApprenantsExcelService::kEndpoint) return std::nullopt;

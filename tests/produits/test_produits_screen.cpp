@@ -73,7 +73,6 @@ class Catalogue : public TestServeurEssai {
     horloge::setFacteurDelais(0.05);
     role(QStringLiteral("Admin"));
     reglerPreferences({"idm=7", "idsuc=S1", "devise=FC"});
-    SuppressionProduit::definirNotifieur([](const QString&) {});
     Pages::enregistrer(QStringLiteral("ScannerScreen"), [](const QVariantMap&) { return new ScannerEssai; });
   }
   void TearDown() override {
@@ -81,7 +80,6 @@ class Catalogue : public TestServeurEssai {
     _nav.reset();
     epuiserEvenements();
     Pages::retirer(QStringLiteral("ScannerScreen"));
-    SuppressionProduit::definirNotifieur({});
     ReleveStockSheet::definirExporteur({});
     theme::appliquer(false);
     horloge::setFacteurDelais(1.0);

@@ -20,11 +20,8 @@ class SuppressionLocale : public TestDonnees {
     p.setString(QStringLiteral("nom"), QStringLiteral("Awa"));
     p.setString(QStringLiteral("email"), QStringLiteral("awa@x.cd"));
     horloge::fixer(QDateTime(QDate(2026, 3, 14), QTime(10, 0)));
-    SuppressionProduit::definirNotifieur([this](const QString& t) { _notices << t; });
-  }
-  void TearDown() override {
-    SuppressionProduit::definirNotifieur({});
-    TestDonnees::TearDown();
+    // The push learns of the deletion from the write layer.
+    DatabaseService::instance().setNotifieurEcriture([this](const QString& t) { _notices << t; });
   }
   qint64 produit(const QString& code, double qte, const QString& nature = QStringLiteral("Produit")) {
     return DatabaseService::instance().insert(QStringLiteral("produits"), {{"produit", "Lait"},
@@ -132,7 +129,8 @@ TEST_F(SuppressionLocale, CasDeStock) {
 
     _notices.clear();
     SuppressionProduit::supprimerLocal(DatabaseService::instance(), id, c.code, infos, "7", "S1");
-    EXPECT_EQ(_notices, (QStringList{"entre_sorties", "produits"}));
+    EXPECT_TRUE(_notices.contains(QStringLiteral("produits")));
+    EXPECT_EQ(_notices.contains(QStringLiteral("entre_sorties")), !c.mouvements.isEmpty());
     const Rows p = requete(QStringLiteral("SELECT status, etat, qte FROM produits WHERE id = %1").arg(id));
     EXPECT_EQ(p.first().value("status").toString(), QStringLiteral("1"));
     EXPECT_EQ(p.first().value("etat").toString(), QStringLiteral("no"));
@@ -211,6 +209,7 @@ TEST_F(SuppressionLocale, UnEchecAnnuleToutEtNeNotifieRien) {
       QStringLiteral("CREATE TEMP TRIGGER panne BEFORE UPDATE OF status ON produits BEGIN SELECT "
                      "RAISE(ABORT, 'disque plein'); END"));
   const int avant = requete("SELECT COUNT(*) FROM entre_sorties").first().first().toInt();
+  _notices.clear();
   EXPECT_THROW(SuppressionProduit::supprimerLocal(DatabaseService::instance(), id, "D1", infos, "7", "S1"),
                std::exception);
   EXPECT_EQ(requete("SELECT COUNT(*) FROM entre_sorties").first().first().toInt(), avant);

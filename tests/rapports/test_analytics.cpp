@@ -9,6 +9,7 @@
 #include <QToolButton>
 
 #include "core/serveur_client_suivi.h"
+#include "core/signal_stock.h"
 #include "core/taches.h"
 #include "rapports/analytics_service.h"
 #include "rapports/dashboard_ventes_analytics.h"
@@ -274,6 +275,29 @@ TEST_F(PanneauAnalytics, SelecteurDeSuccursaleFermeGardeLaSuccursale) {
   epuiserEvenements();
   EXPECT_EQ(p->tendance().filtre.idSuc, QStringLiteral("S1"));
   EXPECT_EQ(p->chargementsTendance(), avant);
+}
+
+// Sales the firm's other devices sent, pulled in the background, raise the stock signal the home's
+// cards reload on: the three cards read them too, the trend's March with them.
+TEST_F(PanneauAnalytics, LesVentesTireesRedessinentLesCartes) {
+  annees();
+  auto* p = ouvrir();
+  const auto mars = [p] {
+    double ca = 0;
+    for (const LigneTendance& l : p->lignesTendance())
+      if (l.m == 3 && l.devise == QLatin1String("USD")) ca += l.ca;
+    return ca;
+  };
+  const double avant = mars();
+  const int tendances = p->chargementsTendance(), categories = p->chargementsCategories(),
+            tops = p->chargementsTop();
+  vente(QStringLiteral("2024-03-20"), QStringLiteral("USD"), 40, 0, 1, QStringLiteral("A"),
+        QStringLiteral("Alpha"));
+  SignalStock::instance().lever();
+  ASSERT_TRUE(attendreQue([&] { return p->chargementsTendance() > tendances && !p->tendance().loading; }));
+  EXPECT_DOUBLE_EQ(mars(), avant + 40);
+  EXPECT_GT(p->chargementsCategories(), categories);
+  EXPECT_GT(p->chargementsTop(), tops);
 }
 
 TEST_F(PanneauAnalytics, UneVieilleReponseLenteNeRemplacePasLaNouvelle) {

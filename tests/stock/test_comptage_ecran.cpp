@@ -21,12 +21,10 @@ class EcranComptage : public EcranStock {
   void SetUp() override {
     EcranStock::SetUp();
     horloge::setFacteurDelais(0.05);
-    InventaireService::setNotifieur([](const QString&) {});
     code = attendre(svc.creer("2024-06-10", "S1", {}));
   }
   void TearDown() override {
     horloge::setFacteurDelais(1);
-    InventaireService::setNotifieur({});
     EcranStock::TearDown();
   }
   InventaireComptageScreen* ouvrir() {

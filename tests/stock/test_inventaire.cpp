@@ -1,6 +1,7 @@
 #include <QStringList>
 
 #include "base_stock.h"
+#include "core/database_service.h"
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
@@ -17,10 +18,10 @@ class Inventaire : public BaseStock {
   void SetUp() override {
     BaseStock::SetUp();
     reglerPreferences({"idm=M1", "idsuc=S1", "nom=Agent"});
-    InventaireService::setNotifieur([this](const QString& t) { notices << t; });
+    // The push learns of the writes from the write layer.
+    DatabaseService::instance().setNotifieurEcriture([this](const QString& t) { notices << t; });
   }
   void TearDown() override {
-    InventaireService::setNotifieur({});
     horloge::reinitialiser();
     BaseStock::TearDown();
   }
@@ -83,7 +84,7 @@ TEST_F(Inventaire, ValidationEcritLesEcartsEtCompteChaqueLigne) {
   EXPECT_EQ(s.value("statut").toString(), "valide");
   EXPECT_EQ(s.value("nb_produits").toInt(), 6);
   EXPECT_EQ(s.value("nb_ecarts").toInt(), 2);
-  EXPECT_EQ(notices, QStringList{"entre_sorties"});
+  EXPECT_TRUE(notices.contains("entre_sorties") && notices.contains("inventaires")) << notices.join(',').toStdString();
 
   // Again: nothing written, the stored counters answered.
   notices.clear();

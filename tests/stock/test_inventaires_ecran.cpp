@@ -24,14 +24,12 @@ class EcranInventaires : public EcranStock {
  protected:
   void SetUp() override {
     EcranStock::SetUp();
-    InventaireService::setNotifieur([](const QString&) {});
     chemins::setDossierDocuments(documents.path());
     db->insert("succursal", {{"idm", "M1"}, {"id_suc", "S1"}, {"nom_succursal", "Gombe"}});
     db->insert("succursal", {{"idm", "M1"}, {"id_suc", "S2"}, {"nom_succursal", "Limete"}});
   }
   void TearDown() override {
     chemins::setDossierDocuments({});
-    InventaireService::setNotifieur({});
     horloge::reinitialiser();
     EcranStock::TearDown();
   }

@@ -9,6 +9,7 @@
 #include "auth/contexte_connexion.h"
 #include "auth/inscription.h"
 #include "captures_succursales.h"
+#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "core/preferences_store.h"
@@ -32,12 +33,9 @@ class PageSuccursales : public TestServeurEssai {
     TestServeurEssai::SetUp();
     ouvrirBasePrete();
     reglerPreferences({"role=Admin", "idm=5", "id=42"});
-    ancien = SuccursalPage::notifieurEcriture();
-    SuccursalPage::notifieurEcriture() = [this](const QString& t) { notices << t; };
-  }
-  void TearDown() override {
-    SuccursalPage::notifieurEcriture() = ancien;
-    TestServeurEssai::TearDown();
+    // The copy runs on a worker: its connection tells the push through AvisEcriture.
+    QObject::connect(&AvisEcriture::instance(), &AvisEcriture::ecriture,
+                     [this](const QString& t) { notices << t; });
   }
   void local(const QVariant& id, const QString& nom, const QString& secteur) {
     DatabaseService::instance().insert(
@@ -69,7 +67,6 @@ class PageSuccursales : public TestServeurEssai {
                                                 {idSuc});
   }
   Navigateur nav;
-  std::function<void(const QString&)> ancien;
   QStringList notices;
 };
 
@@ -319,7 +316,7 @@ TEST_F(PageSuccursales, LaCopieDesProduitsEntreDeuxSuccursales) {
   // Matched on the barcode: an empty one matches only an empty one, a missing one never matches.
   attendre(p->_copyProductsBetweenSuccursals("1", "2"));
   EXPECT_EQ(Avis::dernier(), "Copie terminée: 4 copiés, 1 ignorés");
-  EXPECT_EQ(notices, QStringList{"produits"});
+  EXPECT_TRUE(attendreQue([&] { return notices.count("produits") == 1; })) << notices.join(',').toStdString();
   const Rows cible = produits("2");
   ASSERT_EQ(cible.size(), 5);
   QSet<QString> ius;
@@ -344,7 +341,7 @@ TEST_F(PageSuccursales, LaCopieDesProduitsEntreDeuxSuccursales) {
   attendre(p->_copyProductsBetweenSuccursals("1", "2"));
   EXPECT_EQ(Avis::dernier(), "Copie terminée: 1 copiés, 4 ignorés");
   EXPECT_EQ(produits("2").size(), 6);
-  EXPECT_EQ(notices.size(), 2);
+  EXPECT_TRUE(attendreQue([&] { return notices.count("produits") == 2; })) << notices.join(',').toStdString();
 
   // Through the dialog, which offers every branch of the list.
   p->findChild<QToolButton*>("menuSuccursales")->menu()->findChild<QAction*>("menuCopier")->trigger();

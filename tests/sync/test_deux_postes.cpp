@@ -1,4 +1,6 @@
 #include <QDir>
+#include <algorithm>
+#include <memory>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -30,6 +32,8 @@
 #include "serveur_essai/serveur_essai.h"
 #include "stock/inventaire_service.h"
 #include "stock/mouvement_stock.h"
+#include "succursales/succursal_page.h"
+#include "succursales/succursale_switcher.h"
 #include "support/serveur_essai_fixture.h"
 #include "sync/auto_sync_service.h"
 #include "sync/journal_pull_service.h"
@@ -443,6 +447,51 @@ TEST_F(DeuxPostes, LesReglagesDeLEntrepriseArriventParLaReceptionEtLaDetteGardeL
               montants::centimes(surB.first().value(QLatin1String(colonne)).toDouble()))
         << colonne;
   EXPECT_EQ(montants::centimes(figures().restant), montants::centimes(restantB));
+}
+
+// A branch made on device 1 (on the server, which numbers it) is listed on device 2 after one pull
+// there: in the branch switcher and on the Succursales page, both open meanwhile.
+TEST_F(DeuxPostes, UneSuccursaleCreeeSurUnPosteParaitSurLAutreApresUnTirage) {
+  posteB();
+  SuccursaleSwitcher selecteur;
+  ASSERT_TRUE(attendreQue([&] { return selecteur.charge(); }));
+  ASSERT_TRUE(selecteur.succursales().isEmpty());
+  const auto ouvrir = [](SuccursalPage& p) {
+    auto ouverte = std::make_shared<bool>(false);
+    QObject::connect(&p, &SuccursalPage::ouvertureTerminee, &p, [ouverte] { *ouverte = true; });
+    return attendreQue([ouverte] { return *ouverte; });
+  };
+  SuccursalPage page;
+  ASSERT_TRUE(ouvrir(page));
+  ASSERT_TRUE(page.liste().isEmpty());
+
+  posteA();
+  {
+    SuccursalPage ajout;
+    ASSERT_TRUE(ouvrir(ajout));
+    ASSERT_TRUE(attendre(ajout._addSuccursal(QStringLiteral("Agence Kintambo"), QStringLiteral("PHARMACIE"))));
+  }
+
+  posteB();
+  synchroniser();
+  const auto noms = [](const Rows& lignes) {
+    QStringList n;
+    for (const Row& r : lignes)
+      n << r.value(QStringLiteral("nom_succursal")).toString() + QLatin1Char('/') +
+               r.value(QStringLiteral("secteur")).toString();
+    return n;
+  };
+  const QStringList attendus{QStringLiteral("Agence Kintambo/PHARMACIE"),
+                             QStringLiteral("Principale/VENTE EN GROS ET DETAIL")};
+  EXPECT_TRUE(attendreQue([&] { return noms(selecteur.succursales()) == attendus; }))
+      << noms(selecteur.succursales()).join(',').toStdString();
+  EXPECT_TRUE(attendreQue([&] { return noms(page.liste()) == attendus; }))
+      << noms(page.liste()).join(',').toStdString();
+  // Known by the server's id, as the branch import keeps it: the next pull or import replaces it.
+  const Rows locales = db().rawQuery(QStringLiteral("SELECT id_suc FROM succursal WHERE idm = ?"), {_idm});
+  EXPECT_EQ(locales.size(), 2);
+  EXPECT_TRUE(std::any_of(locales.cbegin(), locales.cend(),
+                          [&](const Row& r) { return r.value(QStringLiteral("id_suc")).toString() == _idSuc; }));
 }
 
 // The uploads by hand and the engine's push fill one store of the firm's rows, the one the pulls

@@ -26,11 +26,14 @@ class RefsPull : public PullTest {
 };
 
 TEST(PullRegistre, ReferencesDuSecteur) {
-  EXPECT_EQ(PullRegistry::_references().size(), 92);
+  // The synced tables less the journal and the inventories, and the branches the server makes.
+  EXPECT_EQ(PullRegistry::_references().size(), 93);
+  EXPECT_EQ(PullRegistry::_references().last().table, QStringLiteral("succursal"));
+  EXPECT_FALSE(PullRegistry::_references().last().brancheDuPoste);
   QStringList tables;
   for (const PullSpec& s : PullRegistry::referencesPour(QStringLiteral("VENTE EN GROS ET DETAIL")))
     tables << s.table;
-  EXPECT_EQ(tables.size(), 33);
+  EXPECT_EQ(tables.size(), 34);
   EXPECT_FALSE(tables.contains(QStringLiteral("ventes")));
   EXPECT_FALSE(tables.contains(QStringLiteral("inventaire_lignes")));
   for (const PullSpec& s : PullRegistry::referencesPour(QStringLiteral("PARKING")))

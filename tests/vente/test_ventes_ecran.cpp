@@ -203,6 +203,41 @@ TEST_F(EcranVentes, ToucherAjouteOuRefuse) {
   EXPECT_EQ(sons.sons(), QStringList({sons::kClic}));
 }
 
+// The basket saved on the screen opened over this one (the preview, the till): back here, no tile says
+// "Vendu" any more and the basket is empty, as stored.
+TEST_F(EcranVentes, VenduSuitLePanierEnregistreAuRetour) {
+  const qint64 riz = produit("R1", 6);
+  const qint64 sel = produit("S2", 6);
+  Pages::enregistrer("AppercuVentes", [](const QVariantMap&) { return new QWidget; });
+  Navigateur nav;
+  VentesScreen* e = ouvrir(nav);
+  EnregistreurSons sons;
+  sons.refuser("Aucune sortie audio");
+  for (const qint64 id : {riz, sel}) {
+    e->findChild<QToolButton*>(QStringLiteral("ajouter_%1").arg(id))->click();
+    ASSERT_TRUE(attendreQue([&] { return lignes(id).size() == 1 && !e->panier().occupe(); }));
+  }
+  epuiserEvenements();
+  ASSERT_NE(e->findChild<QLabel*>(QStringLiteral("vendu_%1").arg(riz)), nullptr);
+  e->ouvrirApercu();
+  ASSERT_NE(nav.courant(), e);
+  // What the checkout does to the basket: the rice's line becomes the invoice's; the salt stays.
+  db->rawUpdate("UPDATE ventes SET status = 0, facture = 'FAC-1' WHERE status = '3' AND id_produit = ?", {riz});
+  ASSERT_TRUE(nav.back());
+  ASSERT_TRUE(attendreQue([&] { return e->panier()._statsFor(riz).totalCount == 0; }));
+  epuiserEvenements();
+  const auto vendu = [&](qint64 id) {
+    QStringList textes;
+    for (const QLabel* l : e->findChildren<QLabel*>(QStringLiteral("vendu_%1").arg(id)))
+      if (!l->isHidden()) textes << l->text();
+    return textes;
+  };
+  EXPECT_TRUE(vendu(riz).isEmpty()) << vendu(riz).join(',').toStdString();
+  EXPECT_EQ(vendu(sel), QStringList{"Vendu: 1"});
+  EXPECT_EQ(e->panier().nbLignesPanier(), 1);
+  Pages::retirer("AppercuVentes");
+}
+
 // A sale by keyboard alone: Enter in the search finds at once and adds the only product found, the
 // preview has its own key and never opens on an empty basket, Shift+Enter reaches the quantity.
 TEST_F(EcranVentes, VenteAuClavier) {

@@ -5,7 +5,6 @@
 #include <QJsonObject>
 #include <QSet>
 
-#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
@@ -49,10 +48,6 @@ QString cleDoublon(const QVariant& nom, const QVariant& postnom, const QVariant&
 
 }  // namespace
 }  // namespace apprenantsExcelService
-
-ApprenantsExcelService::ApprenantsExcelService(Notifieur notifieur) : _notifieur(std::move(notifieur)) {
-  if (!_notifieur) _notifieur = [](const QString& t) { AvisEcriture::signaler(t); };
-}
 
 const QStringList& ApprenantsExcelService::cles() {
   static const QStringList c{
@@ -298,6 +293,5 @@ QCoro::Task<ApprenantsExcelService::Resultat> ApprenantsExcelService::importerLo
       // One pupil without an enrolment does not stop the others.
     }
   }
-  if (r.imported > 0) _notifieur(QStringLiteral("apprenants"));
   co_return r;
 }

@@ -27,10 +27,6 @@ class ApprenantsExcelService {
     int online = 0;
   };
   using Progression = std::function<void(int traites, int total)>;
-  using Notifieur = std::function<void(const QString& table)>;
-
-  // The write notice goes to the synchronisation engine unless a test gives its own.
-  explicit ApprenantsExcelService(Notifieur notifieur = {});
 
   static const QStringList& cles();
   static QList<QStringList> modeleRows();
@@ -52,5 +48,4 @@ class ApprenantsExcelService {
                                       QString section);
 
   InscriptionEcoleService _inscriptions;
-  Notifieur _notifieur;
 };

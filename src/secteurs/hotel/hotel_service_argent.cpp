@@ -2,7 +2,6 @@
 // cancellation of stays.
 #include <QJsonObject>
 
-#include "core/avis_ecriture.h"
 #include "core/bordereau.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
@@ -312,9 +311,6 @@ QCoro::Task<QString> HotelService::reserver(Row reservation, Acompte acompte) {
         ex.insert(tablesHotel::kVentes, DatabaseService::filtrerColonnes(ex, tablesHotel::kVentes, vente),
                   Conflit::Replace);
     });
-    AvisEcriture::signalerTables({tablesHotel::kReservations});
-    if (reserveChambre) AvisEcriture::signalerTables({tablesHotel::kChambres});
-    if (!vente.isEmpty()) AvisEcriture::signalerTables({tablesHotel::kVentes});
   }
   co_return vente.isEmpty() ? QString() : enTexte::champ(vente, "iu");
 }
@@ -354,7 +350,6 @@ QCoro::Task<> HotelService::annulerAcompteVente(QString iuReservation, Row reser
                  {iuReservation, idm, hotelServiceArgent::kNatureAcompte});
     ex.rawUpdate(hotelServiceArgent::kSqlAcompteZero, {idm, iuReservation});
   });
-  AvisEcriture::signalerTables({tablesHotel::kVentes, tablesHotel::kReservations});
 }
 
 QCoro::Task<> HotelService::changerStatutReservation(QString iu, QString statut, QString iuChambre) {
@@ -376,8 +371,6 @@ QCoro::Task<> HotelService::changerStatutReservation(QString iu, QString statut,
               QStringLiteral("idm = ? AND iu = ?"), {idm, iu});
     if (libere) hotelServiceArgent::statutChambre(ex, idm, iuChambre, QStringLiteral("libre"));
   });
-  AvisEcriture::signalerTables({tablesHotel::kReservations});
-  if (libere) AvisEcriture::signalerTables({tablesHotel::kChambres});
 }
 
 QCoro::Task<Rows> HotelService::clientsConnus() {
@@ -475,6 +468,4 @@ QCoro::Task<> HotelService::annulerSejour(QString iuSejour, QString iuChambre) {
               QStringLiteral("iu = ? AND idm = ?"), {iuSejour, idm});
     if (!iuChambre.isEmpty()) hotelServiceArgent::statutChambre(ex, idm, iuChambre, QStringLiteral("libre"));
   });
-  AvisEcriture::signalerTables({tablesHotel::kSejours});
-  if (!iuChambre.isEmpty()) AvisEcriture::signalerTables({tablesHotel::kChambres});
 }

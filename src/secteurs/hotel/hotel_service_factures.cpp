@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "auth/permissions_utilisateur.h"
-#include "core/avis_ecriture.h"
 #include "core/bordereau.h"
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
@@ -498,8 +497,6 @@ QCoro::Task<> HotelService::encaisser(QString devise, Row f, QString mode, QStri
                {QStringLiteral("etat"), QStringLiteral("no")}},
               QStringLiteral("iu = ? AND idm = ?"), {iuFacture, idm});
   });
-  AvisEcriture::signaler(tablesHotel::kPaiements);
-  AvisEcriture::signaler(tablesHotel::kFactures);
 }
 
 namespace hotelServiceFactures {

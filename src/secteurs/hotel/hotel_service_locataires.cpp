@@ -4,7 +4,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "core/avis_ecriture.h"
 #include "core/bordereau.h"
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
@@ -210,8 +209,6 @@ QCoro::Task<QString> HotelService::saveLocataire(Row source, double garantieInit
                                 devise, QStringLiteral("Garantie initiale"), garantieInitiale),
                 Conflit::Replace);
   });
-  AvisEcriture::signalerTables({tablesHotel::kLocataires});
-  if (depot) AvisEcriture::signalerTables({tablesHotel::kGaranties});
   co_return iu;
 }
 
@@ -277,7 +274,6 @@ QCoro::Task<> HotelService::enregistrerLoyer(QString devise, QString iuLocataire
       ex.insert(tablesHotel::kLoyers, l);
     }
   });
-  AvisEcriture::signalerTables({tablesHotel::kLoyers});
 }
 
 QCoro::Task<Row> HotelService::ajouterTrancheLoyer(QString nom, QString tel, QString devise,
@@ -379,9 +375,6 @@ QCoro::Task<Row> HotelService::ajouterTrancheLoyer(QString nom, QString tel, QSt
                 {QStringLiteral("statut"), statut},
                 {QStringLiteral("date_paiement"), maintenant}};
   });
-  AvisEcriture::signalerTables({tablesHotel::kLoyers});
-  if (hotelServiceLocataires::positif(deduit)) AvisEcriture::signalerTables({tablesHotel::kGaranties});
-  if (!vente.isEmpty()) AvisEcriture::signalerTables({tablesHotel::kVentes});
   co_return resultat;
 }
 
@@ -480,9 +473,6 @@ QCoro::Task<> HotelService::addGarantie(QString iuLocataire, QString type, QStri
                 Conflit::Replace);
     if (!depense.isEmpty()) depenseLigne::inserer(ex, depense);
   });
-  AvisEcriture::signalerTables({tablesHotel::kGaranties});
-  if (!vente.isEmpty()) AvisEcriture::signalerTables({tablesHotel::kVentes});
-  if (!depense.isEmpty()) AvisEcriture::signalerTables({depenseLigne::kTable});
 }
 
 QCoro::Task<> HotelService::annulerGarantie(QString iu) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "auth/permissions_utilisateur.h"
-#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
 #include "core/en_texte.h"
@@ -191,11 +190,6 @@ QCoro::Task<CheckinHotel> HotelService::checkin(Row valeurs, QString iuChambre, 
       ex.insert(tablesHotel::kVentes, DatabaseService::filtrerColonnes(ex, tablesHotel::kVentes, vente),
                 Conflit::Replace);
   });
-  QStringList tables{tablesHotel::kSejours};
-  if (!iuChambre.isEmpty()) tables << tablesHotel::kChambres;
-  if (!iuReservation.isEmpty()) tables << tablesHotel::kReservations;
-  if (!vente.isEmpty()) tables << tablesHotel::kVentes;
-  AvisEcriture::signalerTables(tables);
   co_return r;
 }
 
@@ -238,7 +232,6 @@ QCoro::Task<> HotelService::ajouterConsommation(QString devise, qint64 idProduit
   const bool stocke = idProduit > 0 && source == QLatin1String("restaurant") && quantite > 0;
   const QString idm = _idm;
   const QString idSuc = _idSuc;
-  bool mouvement = false;
   try {
     DatabaseService::instance().transaction([&](Executor& ex) {
       ex.insert(tablesHotel::kConsos, conso, Conflit::Replace);
@@ -287,15 +280,12 @@ QCoro::Task<> HotelService::ajouterConsommation(QString devise, qint64 idProduit
                   {QStringLiteral("new_qte"), 0}};
       ex.insert(tablesHotel::kMouvements, DatabaseService::filtrerColonnes(ex, tablesHotel::kMouvements, m));
       StockService::recomputeProduit(ex, barcode, idSuc, idm);
-      mouvement = true;
     });
   } catch (const std::exception& e) {
     // The row goes with its exit: nothing is charged without its stock.
     qInfo().noquote() << QStringLiteral("hotel consommation stock: ") + texteErreur(e);
     throw;
   }
-  AvisEcriture::signalerTables(mouvement ? QStringList{tablesHotel::kConsos, tablesHotel::kMouvements}
-                                         : QStringList{tablesHotel::kConsos});
 }
 
 QCoro::Task<> HotelService::supprimerConsommation(QString iu) {
@@ -309,7 +299,6 @@ QCoro::Task<> HotelService::supprimerConsommation(QString iu) {
   co_await DatabaseService::instance().database();
   const QString idm = _idm;
   const QString idSuc = _idSuc;
-  bool mouvement = false;
   try {
     DatabaseService::instance().transaction([&](Executor& ex) {
       ex.update(
@@ -325,14 +314,11 @@ QCoro::Task<> HotelService::supprimerConsommation(QString iu) {
       StockService::ensureReportInitial(ex, barcode, branche, idm);
       ex.rawUpdate(hotelServiceSejours::kSqlAnnulerMouvements, {num, idm});
       StockService::recomputeProduit(ex, barcode, branche, idm);
-      mouvement = true;
     });
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("hotel annulation consommation stock: ") + texteErreur(e);
     throw;
   }
-  AvisEcriture::signalerTables(mouvement ? QStringList{tablesHotel::kConsos, tablesHotel::kMouvements}
-                                         : QStringList{tablesHotel::kConsos});
 }
 
 bool HotelService::consoReglee(const Row& conso) {
@@ -423,7 +409,6 @@ QCoro::Task<ReglementConsoHotel> HotelService::payerConsommations(QString modePa
                        {QStringLiteral("etat"), QStringLiteral("no")}},
                       QStringLiteral("iu = ? AND idm = ?"), {c.value(QStringLiteral("iu")), idm});
         });
-        AvisEcriture::signalerTables({tablesHotel::kVentes, tablesHotel::kConsos});
       }
     } catch (const std::exception& e) {
       qInfo().noquote() << QStringLiteral("Encaissement conso (") + devise + QStringLiteral(") échoué : ") +
@@ -801,13 +786,5 @@ QCoro::Task<Row> HotelService::cloturerSejour(Row sejour, QString iuChambre, dou
       ex.update(tablesHotel::kFactures, f, QStringLiteral("iu = ? AND idm = ?"), {iuFacture, idm});
     }
   });
-  QStringList tables{tablesHotel::kSejours};
-  if (!reglement.paiements.isEmpty()) tables << tablesHotel::kPaiements;
-  if (!reglement.factures.isEmpty()) tables << tablesHotel::kFactures;
-  if (!reglees.isEmpty()) tables << tablesHotel::kConsos;
-  if (!iuChambre.isEmpty()) tables << tablesHotel::kChambres;
-  if (!ventes.isEmpty()) tables << tablesHotel::kVentes;
-  if (!depense.isEmpty()) tables << tablesHotel::kDepenses;
-  AvisEcriture::signalerTables(tables);
   co_return r;
 }

@@ -1,0 +1,6 @@
+#include "sync/avis_reception.h"
+
+AvisReception& AvisReception::instance() {
+  static AvisReception avis;
+  return avis;
+}
