@@ -573,8 +573,9 @@ class SuiviRequeteHttp {
     doute |= std::string_view(t.data(), fin).find('\0') != std::string_view::npos;
     if (doute) {
       _etape = Etape::Prete;
-    } else if (aTransfert && memeMot(transfert, "chunked") && !_longueurSeule) {
-      _etape = Etape::Morceaux;
+    } else if (aTransfert) {
+      // Any other coding (or chunks on a DELETE) is refused at once, whatever length comes with it.
+      _etape = memeMot(transfert, "chunked") && !_longueurSeule ? Etape::Morceaux : Etape::Prete;
     } else if (aLongueur) {
       const std::string texte(longueur);
       const unsigned long long n = std::strtoull(texte.c_str(), nullptr, 10);
@@ -586,7 +587,6 @@ class SuiviRequeteHttp {
       _longueur = size_t(n);
       _etape = Etape::Longueur;
     } else {
-      // No length and a coding other than chunked: the server refuses it without reading on.
       _etape = Etape::Prete;
     }
   }
