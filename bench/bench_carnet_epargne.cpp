@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include "mesure_bench.h"
+#include "core/montants.h"
 #include "outils_bench.h"
 
 #include <QApplication>
@@ -99,7 +100,7 @@ QStringList textesCarnetBCE(const Rows& ops) {
              .arg(l.numero)
              .arg(l.operation.value(QStringLiteral("date_operation")).toString(),
                   l.operation.value(QStringLiteral("operation")).toString(),
-                  carnetEpargne::montant(l.montant, "FC"), carnetEpargne::montant(l.solde, "FC"));
+                  montants::formatMontant(l.montant, "FC"), montants::formatMontant(l.solde, "FC"));
   return t;
 }
 

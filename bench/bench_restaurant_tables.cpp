@@ -19,6 +19,7 @@
 
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
@@ -117,10 +118,10 @@ double pdfNuRT(const rapportVentesServeur::Resultat& r, const QString& chemin) {
     const Row& l = r.lignes[i];
     p.drawText(20, y, QString::number(i + 1));
     p.drawText(50, y, l.value(QStringLiteral("produit")).toString());
-    p.drawText(220, y, rapportVentesServeur::fmt(l.value(QStringLiteral("qte")).toDouble()));
-    p.drawText(280, y, rapportVentesServeur::fmt(l.value(QStringLiteral("pv")).toDouble()));
-    p.drawText(350, y, rapportVentesServeur::fmt(l.value(QStringLiteral("remise")).toDouble()));
-    p.drawText(410, y, rapportVentesServeur::fmt(l.value(QStringLiteral("total_pv")).toDouble()));
+    p.drawText(220, y, montants::formatFr(l.value(QStringLiteral("qte")).toDouble()));
+    p.drawText(280, y, montants::formatFr(l.value(QStringLiteral("pv")).toDouble()));
+    p.drawText(350, y, montants::formatFr(l.value(QStringLiteral("remise")).toDouble()));
+    p.drawText(410, y, montants::formatFr(l.value(QStringLiteral("total_pv")).toDouble()));
     p.drawText(480, y, l.value(QStringLiteral("devise")).toString());
     p.drawText(520, y, l.value(QStringLiteral("date_operation")).toString());
     p.drawLine(20, y + 4, 575, y + 4);

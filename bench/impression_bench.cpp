@@ -18,7 +18,7 @@ QByteArray recuBench() {
   for (int i = 0; i < 40; ++i)
     doc.ajouterBloc(LignePdf::libelleValeur(
         QStringLiteral("Article n° %1 × 2").arg(i + 1),
-        montants::formatMontant(1234.5 + i, QStringLiteral("FC"), QStringLiteral(" ")), StylePdf{9}));
+        montants::formatMontant(1234.5 + i, QStringLiteral("FC")), StylePdf{9}));
   doc.ajouter<FiletPdf>();
   doc.ajouter<CodeBarresPdf>(SymboleCode::qr, QStringLiteral("FAC-2024-000123"), 90);
   return doc.produire();

@@ -89,7 +89,7 @@ class RequetesStats {
 };
 
 QString multiDevise(const Rows& rows, const QString& devise) {
-  if (rows.isEmpty()) return montants::formatFr(0) + devise;
+  if (rows.isEmpty()) return montants::formatMontant(0, devise);
   QString s;
   for (const Row& r : rows) {
     const QString d = r.value(QStringLiteral("devise")).toString();
@@ -107,7 +107,7 @@ void cumuler(MontantsParDevise& totaux, const Rows& rows, const QString& devise)
 }
 
 QString listeFr(const MontantsParDevise& totaux, const QString& devise) {
-  if (totaux.isEmpty()) return montants::formatFr(0) + devise;
+  if (totaux.isEmpty()) return montants::formatMontant(0, devise);
   QStringList l;
   for (const auto& [d, m] : totaux) l << d.toUpper() + QStringLiteral(": ") + montants::formatFr(m);
   return l.join(QLatin1Char('\n'));
@@ -233,10 +233,10 @@ DashboardStats DashboardStatsService::calculerLocal(Executor& db, const QString&
             q.parDevise(QStringLiteral("SUM(montant)"), QStringLiteral("journaliers"), duJour, {aujourdhui}),
             devise);
     if (v.isEmpty()) {
-      s.total_ventes = montants::formatFr(0) + devise;
+      s.total_ventes = montants::formatMontant(0, devise);
     } else {
       QStringList l;
-      for (const auto& [d, m] : v) l << montants::formatFr(m) + d;
+      for (const auto& [d, m] : v) l << montants::formatMontant(m, d);
       s.total_ventes = l.join(QLatin1Char('\n'));
     }
   }

@@ -294,8 +294,7 @@ void AppercuVentes::afficher() {
     auto* g = disposition::colonne(carte, {14, 10, 14, 10}, 4);
     const QString devise = l.value(QStringLiteral("devise")).toString();
     const auto montant = [&](const char* c) {
-      return ::montants::formatMontant(lecteurNombre::valeur(l.value(c)).value_or(0), devise,
-                                       QStringLiteral(" "));
+      return ::montants::formatMontant(lecteurNombre::valeur(l.value(c)).value_or(0), devise);
     };
     auto* r1 = new QHBoxLayout;
     const QString nom = l.value(QStringLiteral("produit")).toString();
@@ -316,10 +315,9 @@ void AppercuVentes::afficher() {
     auto* r3 = new QHBoxLayout;
     r3->addWidget(libelle::simple(QStringLiteral("TVA: ") + montant("tva"), carte, "discret"));
     r3->addStretch();
-    auto* total =
-        libelle::gras(QStringLiteral("Total: ") +
-                          ::montants::formatMontant(panierCaisse::totalLigne(l), devise, QStringLiteral(" ")),
-                      carte, "succes");
+    auto* total = libelle::gras(
+        QStringLiteral("Total: ") + ::montants::formatMontant(panierCaisse::totalLigne(l), devise), carte,
+        "succes");
     total->setObjectName(QStringLiteral("totalLigne"));
     r3->addWidget(total);
     g->addLayout(r3);
@@ -332,7 +330,7 @@ void AppercuVentes::afficher() {
     auto* r = new QHBoxLayout;
     r->addWidget(libelle::gras(QStringLiteral("Total ") + devise + QLatin1Char(':'), bloc));
     r->addStretch();
-    auto* v = libelle::gras(::montants::formatFr(total) + QLatin1Char(' ') + devise, bloc, "accent");
+    auto* v = libelle::gras(::montants::formatMontant(total, devise), bloc, "accent");
     v->setObjectName(QStringLiteral("totalDevise"));
     r->addWidget(v);
     _blocTotaux->addLayout(r);
@@ -341,7 +339,7 @@ void AppercuVentes::afficher() {
     auto* r = new QHBoxLayout;
     r->addWidget(libelle::gras(c->libelle + QStringLiteral(" :"), bloc));
     r->addStretch();
-    auto* v = libelle::gras(::montants::formatFr(c->valeur) + QLatin1Char(' ') + c->devise, bloc, "succes");
+    auto* v = libelle::gras(::montants::formatMontant(c->valeur, c->devise), bloc, "succes");
     v->setObjectName(QStringLiteral("totalConverti"));
     r->addWidget(v);
     _blocTotaux->addLayout(r);

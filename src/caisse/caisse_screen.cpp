@@ -508,9 +508,7 @@ void CaisseScreen::afficherPanier() {
   _ligneTVA->setVisible(_totaux.totalTVA > 0);
   _ligneRemise->setVisible(_totaux.totalRemise > 0);
   // Each figure says its currency: the lines of the other currency are converted into it.
-  const auto montant = [this](double x) {
-    return ::montants::formatMontant(x, _r.deviseTotaux(), QStringLiteral(" "));
-  };
+  const auto montant = [this](double x) { return ::montants::formatMontant(x, _r.deviseTotaux()); };
   _valeurHT->setText(montant(_totaux.totalHT));
   _valeurTVA->setText(montant(_totaux.totalTVA));
   _valeurRemise->setText(QStringLiteral("- ") + montant(_totaux.totalRemise));
@@ -867,14 +865,12 @@ QCoro::Task<> CaisseScreen::_saveModifiedProduct(EditionCaisse e) {
 void CaisseScreen::_calculerRendu() {
   _rendu = caissePanier::rendu(_totalAPayer, _montantController->text(), _montantFcController->text(),
                                _remiseController->text(), _payerEnUSD, _r);
-  _valeurDifference->setText(
-      ::montants::formatMontant(_rendu.difference, _r.deviseTotaux(), QStringLiteral(" ")));
+  _valeurDifference->setText(::montants::formatMontant(_rendu.difference, _r.deviseTotaux()));
   theme::marquer(_valeurDifference, "role",
                  ::montants::centimes(_rendu.difference) < 0 ? "erreur" : "succes");
-  _valeurRenduUsd->setText(::montants::formatFr(_rendu.renduUSD) + QStringLiteral("$"));
-  _texteTotalApresRemise->setText(
-      QStringLiteral("Total après remise : ") +
-      ::montants::formatMontant(_rendu.totalApresRemise, _r.deviseTotaux(), QStringLiteral(" ")));
+  _valeurRenduUsd->setText(::montants::formatMontant(_rendu.renduUSD, QStringLiteral("$")));
+  _texteTotalApresRemise->setText(QStringLiteral("Total après remise : ") +
+                                  ::montants::formatMontant(_rendu.totalApresRemise, _r.deviseTotaux()));
 }
 
 namespace caisseCaisseScreen {

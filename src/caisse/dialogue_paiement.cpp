@@ -448,8 +448,8 @@ void DialoguePaiement::rafraichir() {
   const QString secteur = _ecran->contexte().secteur;
   const bool medical = secteurMedical(secteur);
   const QString etoile = getIsMontantInferieur() ? QStringLiteral(" *") : QString();
-  _montantAPayer->setText(::montants::formatFr(_ecran->montantAPayer()) + QLatin1Char(' ') +
-                          _ecran->_deviseAffichageTotal());
+  _montantAPayer->setText(
+      ::montants::formatMontant(_ecran->montantAPayer(), _ecran->_deviseAffichageTotal()));
   _libelleClient->setText((medical ? QStringLiteral("Nom du Patient") : QStringLiteral("Nom du client")) +
                           etoile);
   _libelleTelephone->setText(QStringLiteral("Téléphone") + etoile);
@@ -507,9 +507,9 @@ void DialoguePaiement::recalculerRemise() {
   }
   const double c = _convertirRemisePourAffichage(_ecran->saisie.deviseRemise, r);
   _totalApresRemise = std::max(_ecran->montantAPayer() - c, 0.0);
-  _texteTotalApresRemise->setText(QStringLiteral("Total après remise : ") +
-                                  ::montants::formatFr(_totalApresRemise) + QLatin1Char(' ') +
-                                  _ecran->_deviseAffichageTotal());
+  _texteTotalApresRemise->setText(
+      QStringLiteral("Total après remise : ") +
+      ::montants::formatMontant(_totalApresRemise, _ecran->_deviseAffichageTotal()));
 }
 
 void DialoguePaiement::majDifference() {
@@ -521,13 +521,11 @@ void DialoguePaiement::majDifference() {
   double difference = recu - total;
   if (fc && _ecran->saisie.deviseMontant == QLatin1String("USD")) difference = recu * t - total;
   // The difference is in the invoice's currency, as the amount due.
-  _difference->setText(
-      QStringLiteral("Différence : ") +
-      ::montants::formatMontant(difference, _ecran->_deviseAffichageTotal(), QStringLiteral(" ")));
+  _difference->setText(QStringLiteral("Différence : ") +
+                       ::montants::formatMontant(difference, _ecran->_deviseAffichageTotal()));
   _equivalent->setVisible(fc);
-  _equivalent->setText(
-      QStringLiteral("Équivalent en USD : ") +
-      ::montants::formatMontant(t > 0 ? difference / t : 0, QStringLiteral("USD"), QStringLiteral(" ")));
+  _equivalent->setText(QStringLiteral("Équivalent en USD : ") +
+                       ::montants::formatMontant(t > 0 ? difference / t : 0, QStringLiteral("USD")));
   _monnaieRendue = difference;
   _choixMonnaieEnPoints(difference);
 }
@@ -716,10 +714,9 @@ QDialog* DialoguePaiement::_ouvrirModalRemise() {
     }
     valeurs->first = base * *p / 100;
     valeurs->second = base - base * *p / 100;
-    remise->setText(QStringLiteral("Remise: ") +
-                    ::montants::formatMontant(valeurs->first, devise, QStringLiteral(" ")));
+    remise->setText(QStringLiteral("Remise: ") + ::montants::formatMontant(valeurs->first, devise));
     total->setText(QStringLiteral("Total après remise: ") +
-                   ::montants::formatMontant(valeurs->second, devise, QStringLiteral(" ")));
+                   ::montants::formatMontant(valeurs->second, devise));
   };
   maj();
   connect(champ, &QLineEdit::textChanged, d, maj);

@@ -177,7 +177,7 @@ void DialoguePaiement::rafraichirFidelite() {
       _lignesFidelite->addWidget(trait);
       _lignesFidelite->addWidget(
           _ligneFid(QStringLiteral("Récompense disponible"),
-                    ::montants::formatFr(f.valeurArgent) + ' ' + dialoguePaiementFidelite::devise()));
+                    ::montants::formatMontant(f.valeurArgent, dialoguePaiementFidelite::devise())));
       if (f.paiementPointsReseau && f.plafondActif)
         _lignesFidelite->addWidget(
             _ligneFid(QStringLiteral("Payable en points au plus"),
@@ -228,7 +228,7 @@ void DialoguePaiement::_bandeRecompense() {
     auto* t = libelle::enveloppe(QStringLiteral("🏆  C'est son ") + QString::number(r.rangAtteint) +
                                      QStringLiteral("e achat : ") + ::montants::formatQuantiteFr(r.pourcent) +
                                      QStringLiteral(" % de réduction, soit ") +
-                                     ::montants::formatFr(r.remise) + ' ' + r.devise + '.',
+                                     ::montants::formatMontant(r.remise, r.devise) + '.',
                                  boite, "succes");
     t->setObjectName(QStringLiteral("texteRecompense"));
     police::gras(t);
@@ -274,7 +274,7 @@ void DialoguePaiement::_choixMonnaieEnPoints(double difference) {
   }
   _monnaieLigne->setVisible(points > 0 && f.monnaieEnPoints);
   _monnaieLigne->setText(
-      ::montants::formatMontant(difference, _ecran->_deviseAffichageTotal(), QStringLiteral(" ")) +
+      ::montants::formatMontant(difference, _ecran->_deviseAffichageTotal()) +
       QStringLiteral(" deviennent ") + ::montants::formatQuantiteFr(points) +
       QStringLiteral(" point(s), sans limite de temps, et sans partage avec les parrains."));
 }

@@ -10,9 +10,7 @@
 #include "impression/document_pdf.h"
 
 namespace bordereauClient {
-namespace {
-QString montant(double v, const QString& devise) { return montants::formatFr(v) + devise; }
-}  // namespace
+namespace {}  // namespace
 }  // namespace bordereauClient
 
 BordereauClientDoc BordereauClientDoc::lire(const QString& client, double total, double paye, double reste) {
@@ -64,10 +62,10 @@ QByteArray pdfBordereauClient(const BordereauClientDoc& d, const FormatPdf& form
   }
   doc.ajouter<TextePdf>(QStringLiteral("Client(e): ") + d.client, grand);
   doc.ajouter<TextePdf>(QStringLiteral("Date: ") + d.date, corps);
-  doc.ajouter<TextePdf>(QStringLiteral("Montant total: ") + bordereauClient::montant(d.total, d.devise),
+  doc.ajouter<TextePdf>(QStringLiteral("Montant total: ") + montants::formatMontant(d.total, d.devise),
                         corps);
-  doc.ajouter<TextePdf>(QStringLiteral("Total payé: ") + bordereauClient::montant(d.paye, d.devise), corps);
-  doc.ajouter<TextePdf>(QStringLiteral("Total restant: ") + bordereauClient::montant(d.reste, d.devise),
+  doc.ajouter<TextePdf>(QStringLiteral("Total payé: ") + montants::formatMontant(d.paye, d.devise), corps);
+  doc.ajouter<TextePdf>(QStringLiteral("Total restant: ") + montants::formatMontant(d.reste, d.devise),
                         grand);
   // The voucher ends with this space: nothing is printed after it.
   doc.ajouter<EspacePdf>(20);

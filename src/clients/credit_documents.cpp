@@ -268,8 +268,7 @@ void articlesRouleau(DocumentPdf& doc, const FactureCreditDoc& f, const QString&
         montants::formatQuantiteFr(lecteurNombre::valeur(a.value(QStringLiteral("qte"))).value_or(0)) +
             QStringLiteral(" x ") +
             montants::formatFr(lecteurNombre::valeur(a.value(QStringLiteral("pv"))).value_or(0), 2),
-        montants::formatFr(lecteurNombre::valeur(a.value(QStringLiteral("tot_pv"))).value_or(0), 2) +
-            QLatin1Char(' ') + da,
+        montants::formatMontant(lecteurNombre::valeur(a.value(QStringLiteral("tot_pv"))).value_or(0), da),
         styleCD(7.5));
     const double remise = lecteurNombre::valeur(a.value(QStringLiteral("remise"))).value_or(0);
     if (remise > 0)
@@ -294,8 +293,8 @@ QByteArray pdfFactureCredit(const FactureCreditDoc& f, bool thermique, QSizeF* t
     return creditDocuments::deviseLigne(l, f.pivot).toUpper() != f.pivot.toUpper();
   };
   auto montantLigne = [&](const Row& l) {
-    return montants::formatFr(lecteurNombre::valeur(l.value(QStringLiteral("montant"))).value_or(0), 2) +
-           QLatin1Char(' ') + creditDocuments::deviseLigne(l, f.pivot);
+    return montants::formatMontant(lecteurNombre::valeur(l.value(QStringLiteral("montant"))).value_or(0),
+                                   creditDocuments::deviseLigne(l, f.pivot));
   };
   auto pivotLigne = [&](const Row& l) {
     return montants::formatFr(lecteurNombre::valeur(l.value(QStringLiteral("montant_pivot"))).value_or(0),
@@ -324,14 +323,11 @@ QByteArray pdfFactureCredit(const FactureCreditDoc& f, bool thermique, QSizeF* t
     doc.ajouter<TextePdf>(QStringLiteral("ARTICLES"), creditDocuments::styleCD(8, true));
     creditDocuments::articlesRouleau(doc, f, devise);
     doc.ajouter<FiletPdf>(0.5);
-    doc.ajouter<creditDocuments::Paire>(QStringLiteral("TOTAL"),
-                                        montants::formatFr(total, 2) + QLatin1Char(' ') + devise,
+    doc.ajouter<creditDocuments::Paire>(QStringLiteral("TOTAL"), montants::formatMontant(total, devise),
                                         creditDocuments::styleCD(9, true));
-    doc.ajouter<creditDocuments::Paire>(QStringLiteral("Payé"),
-                                        montants::formatFr(paye, 2) + QLatin1Char(' ') + devise,
+    doc.ajouter<creditDocuments::Paire>(QStringLiteral("Payé"), montants::formatMontant(paye, devise),
                                         creditDocuments::styleCD(8));
-    doc.ajouter<creditDocuments::Paire>(QStringLiteral("RESTE"),
-                                        montants::formatFr(reste, 2) + QLatin1Char(' ') + devise,
+    doc.ajouter<creditDocuments::Paire>(QStringLiteral("RESTE"), montants::formatMontant(reste, devise),
                                         creditDocuments::styleCD(9, true));
     doc.ajouter<FiletPdf>(0.5);
     doc.ajouter<TextePdf>(QStringLiteral("PAIEMENTS EFFECTUÉS"), creditDocuments::styleCD(8, true));
@@ -407,14 +403,13 @@ QByteArray pdfFactureCredit(const FactureCreditDoc& f, bool thermique, QSizeF* t
   doc.ajouter<EspacePdf>(10);
   auto bloc = std::make_unique<creditDocuments::Pile>();
   bloc->ajouter<creditDocuments::Paire>(QStringLiteral("Total facture"),
-                                        montants::formatFr(total, 2) + QLatin1Char(' ') + devise,
-                                        creditDocuments::styleCD(10), 1);
-  bloc->ajouter<creditDocuments::Paire>(QStringLiteral("Déjà payé"),
-                                        montants::formatFr(paye, 2) + QLatin1Char(' ') + devise,
+                                        montants::formatMontant(total, devise), creditDocuments::styleCD(10),
+                                        1);
+  bloc->ajouter<creditDocuments::Paire>(QStringLiteral("Déjà payé"), montants::formatMontant(paye, devise),
                                         creditDocuments::styleCD(10), 1);
   bloc->ajouter<FiletPdf>(0.5, QColor(0x9E, 0x9E, 0x9E), false, 2.75);
   bloc->ajouter<creditDocuments::Paire>(QStringLiteral("Reste à payer"),
-                                        montants::formatFr(reste, 2) + QLatin1Char(' ') + devise,
+                                        montants::formatMontant(reste, devise),
                                         creditDocuments::styleCD(11, true), 1);
   doc.ajouter<creditDocuments::ADroite>(std::move(bloc), 240);
   doc.ajouter<EspacePdf>(16);
@@ -477,7 +472,7 @@ QByteArray pdfRecuDette(const RecuDetteDoc& r, QSizeF* taille) {
   doc.ajouter<TextePdf>(QStringLiteral("Agent : ") + r.agent, creditDocuments::styleCD(8));
   doc.ajouter<FiletPdf>(0.5);
   doc.ajouter<creditDocuments::Paire>(QStringLiteral("Paye aujourd'hui :"),
-                                      montants::formatFr(r.montant, 2) + QLatin1Char(' ') + r.devise,
+                                      montants::formatMontant(r.montant, r.devise),
                                       creditDocuments::styleCD(9, true));
   doc.ajouter<TextePdf>(QStringLiteral("Mode : ") + r.mode, creditDocuments::styleCD(8));
   doc.ajouter<FiletPdf>(0.5);
@@ -514,8 +509,8 @@ QByteArray pdfRecuDette(const RecuDetteDoc& r, QSizeF* taille) {
             QStringLiteral("  P ") +
             montants::formatFr(lecteurNombre::valeur(l.value(QStringLiteral("paye"))).value_or(0), 2) +
             QStringLiteral("  R ") +
-            montants::formatFr(lecteurNombre::valeur(l.value(QStringLiteral("reste"))).value_or(0), 2) +
-            QLatin1Char(' ') + l.value(QStringLiteral("devise")).toString(),
+            montants::formatMontant(lecteurNombre::valeur(l.value(QStringLiteral("reste"))).value_or(0),
+                                    l.value(QStringLiteral("devise")).toString()),
         creditDocuments::styleCD(7));
   }
   doc.ajouter<EspacePdf>(6);

@@ -168,7 +168,7 @@ void CreditFactureDetailScreen::montrer() {
   }
   ligneNom->addStretch(1);
   le->addLayout(ligneNom);
-  auto montant = [&](double v) { return montants::formatFr(v, 2) + QLatin1Char(' ') + devise; };
+  auto montant = [&](double v) { return montants::formatMontant(v, devise); };
   auto* totaux = new QHBoxLayout;
   auto* lt = libelle::simple(QStringLiteral("Total : ") + montant(total), entete);
   lt->setObjectName(QStringLiteral("totalFacture"));
@@ -208,12 +208,11 @@ QWidget* CreditFactureDetailScreen::carteArticle(const Row& a) {
   auto* l = disposition::ligne(c, {12, 8, 8, 8});
   auto* textes = disposition::colonne(2);
   textes->addWidget(libelle::simple(enTexte::champ(a, "produit"), c));
-  auto* sous =
-      libelle::simple(montants::formatQuantiteFr(lecteurNombre::champ(a, "qte")) + QStringLiteral(" × ") +
-                          montants::formatFr(lecteurNombre::champ(a, "pv"), 2) + QStringLiteral(" = ") +
-                          montants::formatFr(lecteurNombre::champ(a, "tot_pv"), 2) + QLatin1Char(' ') +
-                          enTexte::champ(a, "devise"),
-                      c, "discret");
+  auto* sous = libelle::simple(
+      montants::formatQuantiteFr(lecteurNombre::champ(a, "qte")) + QStringLiteral(" × ") +
+          montants::formatFr(lecteurNombre::champ(a, "pv"), 2) + QStringLiteral(" = ") +
+          montants::formatMontant(lecteurNombre::champ(a, "tot_pv"), enTexte::champ(a, "devise")),
+      c, "discret");
   sous->setObjectName(QStringLiteral("detailArticle"));
   textes->addWidget(sous);
   l->addLayout(textes, 1);
@@ -262,9 +261,8 @@ void CreditFactureDetailScreen::sectionPaiements(QVBoxLayout* l, QWidget* parent
         libelle::simple(annule ? QStringLiteral("⊘") : QStringLiteral("💵"), c, annule ? "discret" : "succes");
     lc->addWidget(icone);
     auto* textes = disposition::colonne(2);
-    auto* montant =
-        libelle::simple(montants::formatFr(lecteurNombre::champ(p, "montant"), 2) + QLatin1Char(' ') + devise,
-                        c, annule ? "discret" : nullptr);
+    auto* montant = libelle::simple(montants::formatMontant(lecteurNombre::champ(p, "montant"), devise), c,
+                                    annule ? "discret" : nullptr);
     montant->setObjectName(QStringLiteral("montantPaiement"));
     QFont f = montant->font();
     f.setWeight(QFont::DemiBold);

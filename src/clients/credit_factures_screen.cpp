@@ -120,7 +120,7 @@ QHBoxLayout* ligneMontant(QWidget* parent, const QString& libelle, const QString
   auto* l = new QHBoxLayout;
   l->addWidget(libelle::simple(libelle, parent));
   l->addStretch(1);
-  auto* v = libelle::simple(montants::formatFr(montant, 2) + QLatin1Char(' ') + devise, parent, role);
+  auto* v = libelle::simple(montants::formatMontant(montant, devise), parent, role);
   v->setObjectName(QStringLiteral("montant") + QString(libelle).remove(QLatin1Char(' ')) + devise);
   l->addWidget(v);
   return l;
@@ -326,7 +326,7 @@ void CreditFacturesScreen::montrer() {
         date + QLatin1Char('\n') + QStringLiteral("Total ") +
             montants::formatFr(lecteurNombre::champ(r, "total"), 2) + QStringLiteral(" · Payé ") +
             montants::formatFr(lecteurNombre::champ(r, "paye"), 2) + QStringLiteral(" · Reste ") +
-            montants::formatFr(lecteurNombre::champ(r, "reste"), 2) + QLatin1Char(' ') + d,
+            montants::formatMontant(lecteurNombre::champ(r, "reste"), d),
         c, "discret"));
     lc->addLayout(textes, 1);
     lc->addWidget(libelle::simple(anterieure ? QStringLiteral("🕘") : QStringLiteral("›"), c, "accent"));
@@ -491,8 +491,8 @@ QCoro::Task<bool> CreditFacturesScreen::_appliquerPaiement(QString mode, QString
     if (!self) co_return false;
     const PaiementEnAttente p = *_enAttente;
     montrerErreur(QStringLiteral("Paiement non enregistré : ") + texteErreur(e) + QStringLiteral(" (") +
-                      montants::formatFr(p.montant, 2) + QLatin1Char(' ') + p.devise + QStringLiteral(", ") +
-                      p.mode + QStringLiteral(", réf. ") + p.reference + QLatin1Char(')'),
+                      montants::formatMontant(p.montant, p.devise) + QStringLiteral(", ") + p.mode +
+                      QStringLiteral(", réf. ") + p.reference + QLatin1Char(')'),
                   [this, p] {
                     lancerTache(creditFacturesScreen::reessayerPaiement(this, p),
                                 QStringLiteral("Encaissement de dette"));
@@ -508,10 +508,9 @@ QCoro::Task<bool> CreditFacturesScreen::_appliquerPaiement(QString mode, QString
       lecteurNombre::valeur(resultat.value(QStringLiteral("reste_non_alloue"))).value_or(0);
   co_await _load();
   if (!self) co_return true;
-  QString texte = QStringLiteral("Affecté : ") + montants::formatFr(alloue, 2) + QLatin1Char(' ') + devise;
+  QString texte = QStringLiteral("Affecté : ") + montants::formatMontant(alloue, devise);
   if (montants::centimes(nonAlloue) > 0)
-    texte += QStringLiteral("\nNon affecté (dette soldée) : ") + montants::formatFr(nonAlloue, 2) +
-             QLatin1Char(' ') + devise;
+    texte += QStringLiteral("\nNon affecté (dette soldée) : ") + montants::formatMontant(nonAlloue, devise);
   auto* boite = new QMessageBox(QMessageBox::Information, QStringLiteral("Paiement enregistré"), texte,
                                 QMessageBox::NoButton, this);
   boite->setObjectName(QStringLiteral("paiementEnregistre"));

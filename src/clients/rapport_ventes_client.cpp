@@ -110,8 +110,6 @@ QMap<QString, double> totaux(const Rows& rows, const QString& deviseAppareil) {
   return t;
 }
 
-QString montant(double v) { return montants::formatFr(v); }
-
 QByteArray pdf(const EntetePdf& e, const Rows& rows, const QMap<QString, double>& totaux) {
   rapportsClients::Cadre c{e.entreprise, e.nomSuccursale, QStringLiteral("Rapport des ventes par client")};
   c.infos = {
@@ -130,17 +128,17 @@ QByteArray pdf(const EntetePdf& e, const Rows& rows, const QMap<QString, double>
   for (int i = 0; i < rows.size(); ++i) {
     const Row& r = rows[i];
     const QString dv = enTexte::champ(r, "devise");
-    c.lignes.append({QString::number(i + 1), enTexte::champ(r, "produit"),
-                     montant(lecteurNombre::valeur(r.value(QStringLiteral("qte"))).value_or(0)),
-                     montant(lecteurNombre::valeur(r.value(QStringLiteral("pv"))).value_or(0)),
-                     montant(lecteurNombre::valeur(r.value(QStringLiteral("remise"))).value_or(0)),
-                     montant(lecteurNombre::valeur(r.value(QStringLiteral("total_pv"))).value_or(0)),
-                     dv.trimmed().isEmpty() ? e.deviseAppareil : dv,
-                     jourRVC(enTexte::champ(r, "date_operation"))});
+    c.lignes.append(
+        {QString::number(i + 1), enTexte::champ(r, "produit"),
+         montants::formatFr(lecteurNombre::valeur(r.value(QStringLiteral("qte"))).value_or(0)),
+         montants::formatFr(lecteurNombre::valeur(r.value(QStringLiteral("pv"))).value_or(0)),
+         montants::formatFr(lecteurNombre::valeur(r.value(QStringLiteral("remise"))).value_or(0)),
+         montants::formatFr(lecteurNombre::valeur(r.value(QStringLiteral("total_pv"))).value_or(0)),
+         dv.trimmed().isEmpty() ? e.deviseAppareil : dv, jourRVC(enTexte::champ(r, "date_operation"))});
   }
   if (totaux.isEmpty()) c.totaux = {{QStringLiteral("Total"), QStringLiteral("0.00")}};
   for (auto it = totaux.begin(); it != totaux.end(); ++it)
-    c.totaux.append({it.key(), montant(it.value()) + QLatin1Char(' ') + it.key()});
+    c.totaux.append({it.key(), montants::formatMontant(it.value(), it.key())});
   return rapportsClients::produire(c);
 }
 }  // namespace rapportVentesClient
@@ -363,7 +361,7 @@ void RapportVentesClient::afficher() {
       ligne->setObjectName(QStringLiteral("total_") + it.key());
       auto* h = disposition::ligne(ligne, {});
       h->addWidget(new QLabel(QStringLiteral("Total ") + it.key(), ligne), 1);
-      auto* v = new QLabel(rvc::montant(it.value()) + QLatin1Char(' ') + it.key(), ligne);
+      auto* v = new QLabel(montants::formatMontant(it.value(), it.key()), ligne);
       v->setProperty("role", "gras");
       h->addWidget(v);
       _pied->addWidget(ligne);

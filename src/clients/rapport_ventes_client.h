@@ -28,7 +28,6 @@ Rows lignes(Executor& db, const QString& idm, const QString& idSuc, const QStrin
 Rows normaliser(const Rows& rows);
 // Per currency code in ascending order; a line without currency counts in `deviseAppareil`.
 QMap<QString, double> totaux(const Rows& rows, const QString& deviseAppareil);
-QString montant(double v);  // "#,##0.00" in fr_FR
 
 struct EntetePdf {
   QString entreprise, nomSuccursale, adresse, telephone, agent, client, deviseAppareil;

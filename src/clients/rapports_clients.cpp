@@ -19,10 +19,6 @@ namespace {
 
 QString maintenantTexte(const QDateTime& t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm")); }
 
-QString totalDevise(double v, const QString& devise) {
-  return montants::formatFr(v) + QLatin1Char(' ') + devise;
-}
-
 }  // namespace
 
 // ---- the frame ----
@@ -124,7 +120,8 @@ Liste listeClients(const EnteteListe& e, Rows clients, const QHash<QString, doub
     c.lignes.append(l);
   }
   c.totaux = {{QStringLiteral("Nombre de clients"), QString::number(clients.size())}};
-  if (e.avecCA) c.totaux.append({QStringLiteral("C.A. total (année)"), totalDevise(total, e.devise)});
+  if (e.avecCA)
+    c.totaux.append({QStringLiteral("C.A. total (année)"), montants::formatMontant(total, e.devise)});
   return finirListe(std::move(c), QStringLiteral("listeClients"));
 }
 
@@ -160,10 +157,10 @@ Liste clientsAvecDette(const EnteteListe& e, Rows clients, const QHash<QString, 
     }
     c.lignes.append(l);
   }
-  c.totaux = {{QStringLiteral("Montant total"), totalDevise(tm, e.devise)},
-              {QStringLiteral("Total payé"), totalDevise(tp, e.devise)},
-              {QStringLiteral("Solde dû"), totalDevise(ts, e.devise)}};
-  if (e.avecCA) c.totaux.append({QStringLiteral("C.A. année"), totalDevise(tca, e.devise)});
+  c.totaux = {{QStringLiteral("Montant total"), montants::formatMontant(tm, e.devise)},
+              {QStringLiteral("Total payé"), montants::formatMontant(tp, e.devise)},
+              {QStringLiteral("Solde dû"), montants::formatMontant(ts, e.devise)}};
+  if (e.avecCA) c.totaux.append({QStringLiteral("C.A. année"), montants::formatMontant(tca, e.devise)});
   return finirListe(std::move(c), QStringLiteral("dettesClients"));
 }
 
@@ -200,9 +197,9 @@ Liste clientsALivrer(const EnteteListe& e, Rows clients, const QDate& debut, con
                      enTexte::champ(r, "date_retrait"), montants::formatFr(m), montants::formatFr(p),
                      montants::formatFr(m - p)});
   }
-  c.totaux = {{QStringLiteral("Montant total"), totalDevise(tm, e.devise)},
-              {QStringLiteral("Total payé"), totalDevise(tp, e.devise)},
-              {QStringLiteral("Solde dû"), totalDevise(tm - tp, e.devise)}};
+  c.totaux = {{QStringLiteral("Montant total"), montants::formatMontant(tm, e.devise)},
+              {QStringLiteral("Total payé"), montants::formatMontant(tp, e.devise)},
+              {QStringLiteral("Solde dû"), montants::formatMontant(tm - tp, e.devise)}};
   return finirListe(std::move(c), QStringLiteral("clientsLivraison"));
 }
 
@@ -527,12 +524,12 @@ Cadre cadreFideliteGlobal(const QString& entreprise, const QString& nomSuccursal
     te += l.equivalent;
     c.lignes.append({QString::number(i + 1), l.client, montants::formatFr(l.cumul),
                      montants::formatFr(l.utilise), montants::formatFr(l.restant),
-                     montants::formatFr(l.equivalent) + QLatin1Char(' ') + devise});
+                     montants::formatMontant(l.equivalent, devise)});
   }
   c.totaux = {{QStringLiteral("Total cumulés"), montants::formatFr(tc)},
               {QStringLiteral("Total utilisés"), montants::formatFr(tu)},
               {QStringLiteral("Total restants"), montants::formatFr(tr)},
-              {QStringLiteral("Équivalent total"), montants::formatFr(te) + QLatin1Char(' ') + devise}};
+              {QStringLiteral("Équivalent total"), montants::formatMontant(te, devise)}};
   return c;
 }
 

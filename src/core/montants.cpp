@@ -47,17 +47,19 @@ QString sansZerosInutiles(QString t) {
   if (t.endsWith(QLatin1Char(','))) t.chop(1);
   return t;
 }
+
+QString avecDevise(const QString& nombre, const QString& devise) {
+  return devise.isEmpty() ? nombre : nombre + QChar(0x00A0) + devise;
+}
 }  // namespace
-QString formatCourt(double valeur) { return sansZerosInutiles(formatFr(valeur, 2)); }
 QString formatQuantiteFr(double valeur) { return sansZerosInutiles(formatFr(valeur, 3)); }
 
-QString formatSouple(double valeur) {
-  return std::fmod(valeur, 1.0) == 0 ? formatFr(valeur, 0) : formatFr(valeur, 2);
+QString formatMontant(double valeur, const QString& devise) {
+  return avecDevise(formatFr(valeur, 2), devise);
 }
 
-QString formatMontant(double valeur, const QString& suffixe, const QString& separateur) {
-  const QString n = formatFr(valeur, 2);
-  return suffixe.isEmpty() ? n : n + separateur + suffixe;
+QString formatMontantDocument(double valeur, const QString& devise) {
+  return avecDevise(formatFr(valeur, std::fmod(valeur, 1.0) == 0 ? 0 : 2), devise);
 }
 
 QString parDevise(const QList<QPair<QString, double>>& sommes, const QString& separateur,
@@ -65,7 +67,7 @@ QString parDevise(const QList<QPair<QString, double>>& sommes, const QString& se
   if (sommes.isEmpty()) return vide;
   QStringList parts;
   parts.reserve(sommes.size());
-  for (const auto& [devise, somme] : sommes) parts << formatMontant(somme, devise, QStringLiteral(" "));
+  for (const auto& [devise, somme] : sommes) parts << formatMontant(somme, devise);
   return parts.join(separateur);
 }
 
@@ -73,10 +75,10 @@ QString suffixeDevise(const QString& devise) {
   return devise.trimmed().toUpper() == QLatin1String("USD") ? QStringLiteral("$") : QStringLiteral("FC");
 }
 
-QString formatTableau(double valeur) {
+QString formatTableau(double valeur, const QString& devise) {
   QString t = formatFr(valeur, std::fmod(valeur, 1.0) == 0 ? 0 : 2);
   t.remove(QChar(0x202F));
-  return t;
+  return avecDevise(t, devise);
 }
 
 QString formatQuantite(double valeur) {
@@ -95,19 +97,10 @@ QString formatSimple(double valeur) {
   return t;
 }
 
-QString formatPlain(double montant) { return formatSimple(arrondi(montant)); }
-
 QString formatFixe(double valeur, int decimales) {
   const double unites = unitesMontants(valeur, decimales);
   const QString texte = QString::number(unites / std::pow(10.0, decimales), 'f', decimales);
   return valeur < 0 && unites > 0 ? QLatin1Char('-') + texte : texte;
 }
 
-QString formatEspaces(double valeur) {
-  QString t = formatFixe(valeur, 2);
-  const bool negatif = t.startsWith(QLatin1Char('-'));
-  if (negatif) t.remove(0, 1);
-  for (qsizetype i = t.indexOf(QLatin1Char('.')) - 3; i > 0; i -= 3) t.insert(i, QLatin1Char(' '));
-  return negatif ? QLatin1Char('-') + t : t;
-}
 }  // namespace montants

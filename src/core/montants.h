@@ -13,37 +13,42 @@ namespace montants {
 qint64 centimes(double montant);
 // The amount rounded to the cent, as it is stored.
 double arrondi(double montant);
-// `decimales` digits after the comma, halves rounded away from zero.
+// What a user reads. An amount is written with its currency by formatMontant or
+// formatMontantDocument, never joined to it by hand: the no-break space U+00A0 between them keeps a
+// narrow cell from breaking "15 000" away from "FC".
+
+// The French number, `decimales` digits after the comma, halves away from zero: for a figure that is
+// not an amount with its currency (a rate, a percentage, a column whose heading names the currency).
 QString formatFr(double valeur, int decimales = 2);
-// "#,##0.##": at most two decimals, no trailing zero ("1 500,5", "100").
-QString formatCourt(double valeur);
-// "#,##0" when the value is whole, else "#,##0.00".
-QString formatSouple(double valeur);
-// The amount in "#,##0.00" then the suffix, joined by `separateur`: "1 234,50$", "1 234,50 FC".
-QString formatMontant(double valeur, const QString& suffixe, const QString& separateur = {});
-// Sums kept per currency, each "1 234,50 FC" (`formatMontant` after a space), in the order given and
-// joined by `separateur`; `vide` when there is none. Two currencies are never added.
+// An amount on a screen, to the cent, then its currency: "1 234,50 FC", "7,50 $"; the bare number
+// when there is no currency.
+QString formatMontant(double valeur, const QString& devise = {});
+// An amount on a printed document (receipt, invoice, statement) or a badge: no decimals when whole,
+// else two: "15 000 FC", "2 500,50 $"; the bare number when there is no currency.
+QString formatMontantDocument(double valeur, const QString& devise = {});
+// Sums kept per currency, each by formatMontant, in the order given and joined by `separateur`;
+// `vide` when there is none. Two currencies are never added.
 QString parDevise(const QList<QPair<QString, double>>& sommes, const QString& separateur,
                   const QString& vide = {});
 // Between the sums of two currencies on one line: each keeps its own, none is added to another.
 inline const QString kEntreDevises = QStringLiteral(" · ");
 // "$" for dollars, "FC" for anything else.
 QString suffixeDevise(const QString& devise);
-// Amount of a lines table: "0" when whole, else "0.00", decimal comma, no grouping.
-QString formatTableau(double valeur);
-// Quantity: digits when whole, else a decimal point with three decimals when the shortest writing
-// needs more than two, else two (1.50, 0.125, 0.333).
+// A cell of a ticket's lines table, narrow: "0" when whole, else "0,00", no grouping, then the
+// currency when there is one ("1500 FC").
+QString formatTableau(double valeur, const QString& devise = {});
+// The quantity cell of a ticket's lines table: digits when whole, else a decimal point with three
+// decimals when the shortest writing needs more than two, else two (1.50, 0.125, 0.333).
 QString formatQuantite(double valeur);
 // A quantity or a rate as a screen shows it: the French writing, at most three decimals, no useless
 // zero ("2,5", "2,125", "1 500", "3").
 QString formatQuantiteFr(double valeur);
-// A stored plain number (a salary) in its shortest writing with a decimal point and at least one
-// digit after it: 1500.0, 1500.5, 0.125.
+
+// Machine-written numbers, stored or sent, that no one reads as an amount.
+
+// The shortest writing with a decimal point and at least one digit after it: 1500.0, 1500.5, 0.125.
+// An amount is rounded to the cent first (montants::arrondi).
 QString formatSimple(double valeur);
-// An amount in that plain writing, from its value rounded to the cent: 15000.0, 0.3, 40.25.
-QString formatPlain(double montant);
 // Exactly `decimales` digits after a decimal point, no grouping: 1.50, 1500.00.
 QString formatFixe(double valeur, int decimales = 2);
-// Two decimals, a point, a plain space between groups of three: 1 234 567.89, -1 500.00.
-QString formatEspaces(double valeur);
 }  // namespace montants

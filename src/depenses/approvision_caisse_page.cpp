@@ -77,8 +77,7 @@ class DelegueEntree : public QStyledItemDelegate {
     gras.setBold(true);
     gras.setPointSizeF(o.font.pointSizeF() + 1);
     const QRectF haut = cadre.adjusted(14, 10, -14, 0);
-    const QString montant =
-        montants::formatFr(lecteurNombre::valeur(r.montant).value_or(0), 2) + QLatin1Char(' ') + r.devise;
+    const QString montant = montants::formatMontant(lecteurNombre::valeur(r.montant).value_or(0), r.devise);
     p->setFont(gras);
     const QFontMetricsF fg(gras);
     const double wMontant = fg.horizontalAdvance(montant);

@@ -168,8 +168,7 @@ BonCaisse avecEntete() {
 }
 
 QString montantDevise(const QVariant& montant, const QVariant& devise) {
-  return montants::formatFr(lecteurNombre::valeur(montant).value_or(0), 2) + QLatin1Char(' ') +
-         enTexte::valeur(devise);
+  return montants::formatMontant(lecteurNombre::valeur(montant).value_or(0), enTexte::valeur(devise));
 }
 
 BonCaisse _buildBonDeSortieContent(const Row& d) {

@@ -132,8 +132,6 @@ Budget agreger(const Rows& lignes) {
   return b;
 }
 
-QString formatMontant(double v) { return montants::formatFr(v); }
-
 QByteArray pdf(const Budget& b, const EnteteBudget& e, int* pages) {
   DocumentPdf doc(FormatPdf::a4().avecMarge(20));
   doc.setTitre(QStringLiteral("Budget des dépenses"));
@@ -159,12 +157,12 @@ QByteArray pdf(const Budget& b, const EnteteBudget& e, int* pages) {
     QStringList l{c};
     for (const QString& d : b.devises) {
       const double v = b.montant(c, d);
-      l << (v == 0 ? QStringLiteral("-") : formatMontant(v));
+      l << (v == 0 ? QStringLiteral("-") : montants::formatFr(v));
     }
     t.ajouterLigne(l);
   }
   QStringList total{QStringLiteral("TOTAL")};
-  for (const QString& d : b.devises) total << formatMontant(b.totaux.value(d));
+  for (const QString& d : b.devises) total << montants::formatFr(b.totaux.value(d));
   t.ajouterLigne(total);
   QByteArray octets = doc.produire();
   if (pages) *pages = doc.nombrePages();

@@ -18,6 +18,7 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -241,7 +242,7 @@ void BudgetDepensesScreen::_tableau() {
     _table->setItem(i, 0, new QTableWidgetItem(b.categories[i]));
     for (int j = 0; j < b.devises.size(); ++j) {
       const double v = b.montant(b.categories[i], b.devises[j]);
-      auto* it = new QTableWidgetItem(v == 0 ? QStringLiteral("—") : budgetDepenses::formatMontant(v));
+      auto* it = new QTableWidgetItem(v == 0 ? QStringLiteral("—") : montants::formatFr(v));
       it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
       _table->setItem(i, j + 1, it);
     }
@@ -252,7 +253,7 @@ void BudgetDepensesScreen::_tableau() {
   total->setBackground(ombre);
   _table->setItem(n, 0, total);
   for (int j = 0; j < b.devises.size(); ++j) {
-    auto* it = new QTableWidgetItem(budgetDepenses::formatMontant(b.totaux.value(b.devises[j])));
+    auto* it = new QTableWidgetItem(montants::formatFr(b.totaux.value(b.devises[j])));
     it->setFont(gras);
     it->setBackground(ombre);
     it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -260,9 +260,9 @@ QDialog* GererCommandesPage::_showDepensesList(const QString& iuCommande) {
     auto* titre = libelle::simple(enTexte::champ(r, "motif"), ligne);
     titre->setObjectName(QStringLiteral("motif"));
     textes->addWidget(titre);
-    auto* sous = libelle::simple(montants::formatFr(lecteurNombre::champ(r, "montant")) + QLatin1Char(' ') +
-                                     enTexte::champ(r, "devise"),
-                                 ligne, "discret");
+    auto* sous = libelle::simple(
+        montants::formatMontant(lecteurNombre::champ(r, "montant"), enTexte::champ(r, "devise")), ligne,
+        "discret");
     sous->setObjectName(QStringLiteral("montant"));
     textes->addWidget(sous);
     h->addLayout(textes, 1);

@@ -317,8 +317,7 @@ QVariant DepensesScreen::donneesCarte(const Row& r, int role) {
     case RetraitsModele::ReseauRole:
       return enTexte::champ(r, "categorie");
     case RetraitsModele::MontantRole:
-      return montants::formatFr(lecteurNombre::champ(r, "montant"), 2) + QLatin1Char(' ') +
-             enTexte::champ(r, "devise");
+      return montants::formatMontant(lecteurNombre::champ(r, "montant"), enTexte::champ(r, "devise"));
     case RetraitsModele::DateIuRole:
       return enTexte::champ(r, "date_operation") + QLatin1Char('\n') + enTexte::champ(r, "iu");
     case RetraitsModele::BeneficiaireRole:

@@ -15,6 +15,7 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
+#include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -149,19 +150,15 @@ QByteArray pdfRapport(const EnteteRapportEntrees& e, const Rows& lignes, int* pa
                   enTexte::champ(l, "date_operation"),
                   enTexte::champ(l, "nom_caissier"),
                   enTexte::champ(l, "libelle"),
-                  rapportDepenses::formatMontant(rapportDepenses::montant(l)) + QLatin1Char(' ') +
-                      enTexte::champ(l, "devise"),
+                  montants::formatMontant(rapportDepenses::montant(l), enTexte::champ(l, "devise")),
                   enTexte::champ(l, "client")};
     t.append(std::move(r));
   }
   for (const auto& [devise, somme] : rapportDepenses::totaux(lignes)) {
     LigneTableauRapidePdf r;
-    r.cellules = {QString(),
-                  QString(),
-                  QString(),
-                  QStringLiteral("Total ") + devise,
-                  rapportDepenses::formatMontant(somme),
-                  QString()};
+    r.cellules = {
+        QString(), QString(), QString(), QStringLiteral("Total ") + devise, montants::formatFr(somme),
+        QString()};
     r.police = 1;
     t.append(std::move(r));
   }

@@ -170,7 +170,7 @@ std::unique_ptr<BlocPdf> tableau(const Rows& lignes, const QList<QPair<QString, 
                                                                                  : type,
         depensesRapportDepenses::absent(l.value(QStringLiteral("mode_paiement"))) ? QStringLiteral("Cash")
                                                                                   : mode,
-        formatMontant(montant(l)) + QLatin1Char(' ') + devise(l),
+        montants::formatMontant(montant(l), devise(l)),
         enTexte::champ(l, "beneficiaire")};
     if (toutes) {
       const QString nom = enTexte::champ(l, "succursale");
@@ -183,7 +183,7 @@ std::unique_ptr<BlocPdf> tableau(const Rows& lignes, const QList<QPair<QString, 
     QStringList c;
     for (int i = 0; i < titres.size(); ++i) c << QString();
     c[5] = QStringLiteral("Total ") + dv;
-    c[6] = formatMontant(somme);
+    c[6] = montants::formatFr(somme);
     r.cellules = c;
     r.police = 2;
     t.append(std::move(r));
@@ -297,8 +297,6 @@ QList<QPair<QString, double>> totaux(const Rows& lignes) {
   return t;
 }
 
-QString formatMontant(double v) { return montants::formatFr(v); }
-
 QByteArray pdf(const EnteteRapport& entete, const Rows& lignes, bool toutesSuccursales, int* pages) {
   FormatPdf format;
   format.largeur = 841.89;
@@ -314,7 +312,7 @@ QByteArray pdf(const EnteteRapport& entete, const Rows& lignes, bool toutesSuccu
     doc.ajouterBloc(std::make_unique<EspacePdf>(20));
     QStringList boites;
     for (const auto& [dv, somme] : sommes)
-      boites << QStringLiteral("TOTAL ") + dv + QStringLiteral(": ") + formatMontant(somme);
+      boites << QStringLiteral("TOTAL ") + dv + QStringLiteral(": ") + montants::formatFr(somme);
     doc.ajouterBloc(std::make_unique<depensesRapportDepenses::BoitesTotaux>(boites));
   }
   QByteArray octets = doc.produire();

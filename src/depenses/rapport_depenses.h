@@ -37,8 +37,6 @@ QString devise(const Row& ligne);
 double montant(const Row& ligne);
 // Sums per currency, in the order of the first row of each.
 QList<QPair<QString, double>> totaux(const Rows& lignes);
-// "#,##0.00" in French.
-QString formatMontant(double v);
 
 // The PDF; a ninth column names the branch when the report covers all of them. Throws ErreurMeruva
 // when a row's date cannot be read or the document cannot be written. Safe off the UI thread.

@@ -101,7 +101,7 @@ QString SourcesFonds::_soldeSourceTexte(const QString& source, const QString& de
   if (d.isEmpty()) d = QStringLiteral("FC");
   const QMap<QString, double> s = _soldes.value(source);
   if (!s.contains(d)) return {};
-  return QStringLiteral("Disponible : ") + montants::formatCourt(s.value(d)) + QLatin1Char(' ') + d;
+  return QStringLiteral("Disponible : ") + montants::formatMontantDocument(s.value(d), d);
 }
 
 QCoro::Task<std::optional<SourcesFonds::Refus>> SourcesFonds::verifier(QString compteIu, QString mode,
@@ -117,8 +117,9 @@ QCoro::Task<std::optional<SourcesFonds::Refus>> SourcesFonds::verifier(QString c
   }
   const double dispo = co_await TresorerieService::disponible(compteIu, devise);
   if (montants::centimes(montant) <= montants::centimes(dispo)) co_return std::nullopt;
-  co_return Refus{mode + QStringLiteral(" ne dispose que de ") + montants::formatCourt(dispo) +
-                      QLatin1Char(' ') + devise + QStringLiteral(". Dépense non enregistrée."),
+  co_return Refus{mode + QStringLiteral(" ne dispose que de ") +
+                      montants::formatMontantDocument(dispo, devise) +
+                      QStringLiteral(". Dépense non enregistrée."),
                   6000};
 }
 

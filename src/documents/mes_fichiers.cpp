@@ -72,7 +72,6 @@ QList<FichierPdf> filtrer(const QList<FichierPdf>& tous, const QString& texte) {
   return r;
 }
 
-QString taille(qint64 octets) { return montants::formatQuantiteFr(octets / 1024.0) + QStringLiteral(" KB"); }
 }  // namespace fichiersPdf
 
 class ModeleFichiersPdf : public QAbstractListModel {
@@ -164,7 +163,7 @@ class DelegueFichierPdf : public QStyledItemDelegate {
     y += mg.descent() + 4 + mp.ascent();
     p->drawText(xTexte, y, f.modifie.toString(QStringLiteral("dd/MM/yyyy HH:mm")));
     y += mp.height();
-    p->drawText(xTexte, y, fichiersPdf::taille(f.taille));
+    p->drawText(xTexte, y, montants::formatQuantiteFr(f.taille / 1024.0) + QStringLiteral(" KB"));
     for (const auto& [r, icone, couleur] :
          {std::tuple{boutonPartager(o.rect), IconeDocument::partager, theme::accent()},
           std::tuple{boutonSupprimer(o.rect), IconeDocument::poubelle, c.erreur}}) {

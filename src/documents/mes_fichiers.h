@@ -29,8 +29,6 @@ QString dossier();
 QList<FichierPdf> lister(const QString& dossier);
 // Those whose name contains the text, in any case, in the same order.
 QList<FichierPdf> filtrer(const QList<FichierPdf>& tous, const QString& texte);
-// Bytes / 1024 in the French writing and " KB": 1,5 KB.
-QString taille(qint64 octets);
 }  // namespace fichiersPdf
 
 // The PDFs the report screens saved, newest first, with a search by name: open, share, delete.

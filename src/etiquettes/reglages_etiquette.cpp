@@ -179,7 +179,7 @@ QString prixAffiche(const QString& pv, const QString& devise, const QString& dev
   QString d = devise.trimmed();
   if (d.isEmpty()) d = deviseFirme.trimmed();
   if (d.isEmpty()) d = QStringLiteral("FC");
-  return montants::formatCourt(prix) + QLatin1Char(' ') + d;
+  return montants::formatMontantDocument(prix, d);
 }
 
 double borner(double v, double a, double b) { return std::clamp(v, std::min(a, b), std::max(a, b)); }

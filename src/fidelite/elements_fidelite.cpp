@@ -33,8 +33,6 @@
 
 namespace formatPoints {
 
-QString groupe(double valeur) { return montants::formatCourt(valeur); }
-
 QString dateLisible(const QVariant& valeur) {
   const QString t = valeur.isNull() ? QString() : valeur.toString().trimmed();
   if (t.isEmpty()) return {};

@@ -318,13 +318,13 @@ void FeuilleHistorique::montrer(const QVariantMap& historique) {
   for (const QVariant& a : achats) {
     const QVariantMap r = a.toMap();
     const QVariant devise = r.value(QStringLiteral("devise"));
-    _contenu->addWidget(
-        ligne(tete(r),
-              formatPoints::groupe(lecteurNombre::valeur(r.value(QStringLiteral("total"))).value_or(0)) +
-                  QLatin1Char(' ') + (devise.isNull() ? QString() : devise.toString()),
-              formatPoints::groupe(lecteurNombre::valeur(r.value(QStringLiteral("articles"))).value_or(0)) +
-                  QStringLiteral(" article(s)"),
-              false));
+    _contenu->addWidget(ligne(
+        tete(r),
+        montants::formatQuantiteFr(lecteurNombre::valeur(r.value(QStringLiteral("total"))).value_or(0)) +
+            QLatin1Char(' ') + (devise.isNull() ? QString() : devise.toString()),
+        montants::formatQuantiteFr(lecteurNombre::valeur(r.value(QStringLiteral("articles"))).value_or(0)) +
+            QStringLiteral(" article(s)"),
+        false));
   }
   _contenu->addSpacing(14);
   sousTitre(QStringLiteral("Mouvements de points"), points.size(), QStringLiteral("comptePoints"));
@@ -336,14 +336,14 @@ void FeuilleHistorique::montrer(const QVariantMap& historique) {
   for (const QVariant& p : points) {
     const QVariantMap r = p.toMap();
     const bool sortie = r.value(QStringLiteral("type")).toString() == QStringLiteral("Sortie");
-    _contenu->addWidget(
-        ligne(tete(r),
-              (sortie ? QStringLiteral("- ") : QStringLiteral("+ ")) +
-                  formatPoints::groupe(lecteurNombre::valeur(r.value(QStringLiteral("point"))).value_or(0)) +
-                  QStringLiteral(" pt"),
-              libelleRole(r.value(QStringLiteral("role")).toString(),
-                          r.value(QStringLiteral("source_nom")).toString()),
-              sortie));
+    _contenu->addWidget(ligne(
+        tete(r),
+        (sortie ? QStringLiteral("- ") : QStringLiteral("+ ")) +
+            montants::formatQuantiteFr(lecteurNombre::valeur(r.value(QStringLiteral("point"))).value_or(0)) +
+            QStringLiteral(" pt"),
+        libelleRole(r.value(QStringLiteral("role")).toString(),
+                    r.value(QStringLiteral("source_nom")).toString()),
+        sortie));
   }
   _contenu->addStretch();
   _chargement = false;
@@ -614,9 +614,8 @@ FeuilleAchatPoints::FeuilleAchatPoints(QWidget* parent, CompteFidelite compte, d
   setWindowTitle(titre);
   QVBoxLayout* col = colonneDefilanteFeuille(this);
   col->addWidget(libelle::enveloppe(titre, nullptr, "titre"));
-  auto* taux = libelle::enveloppe(
-      QStringLiteral("1 point = ") + montants::formatFr(_valeur) + QLatin1Char(' ') + _devise, nullptr,
-      "discret");
+  auto* taux = libelle::enveloppe(QStringLiteral("1 point = ") + montants::formatMontant(_valeur, _devise),
+                                  nullptr, "discret");
   taux->setObjectName(QStringLiteral("tauxPoint"));
   col->addWidget(taux);
   _montant = champTexteFeuille(col, QStringLiteral("Montant versé (") + _devise + QLatin1Char(')'),

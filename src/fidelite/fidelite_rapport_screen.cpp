@@ -25,6 +25,7 @@
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "fidelite/elements_fidelite.h"
@@ -197,15 +198,18 @@ QVariant ModeleRapportPoints::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
       return r.value(QStringLiteral("client")).toString();
     case RestantRole:
-      return formatPoints::groupe(lecteurNombre::valeur(r.value(QStringLiteral("restant"))).value_or(0)) +
+      return montants::formatQuantiteFr(
+                 lecteurNombre::valeur(r.value(QStringLiteral("restant"))).value_or(0)) +
              QStringLiteral(" pts");
     case PositifRole:
       return lecteurNombre::valeur(r.value(QStringLiteral("restant"))).value_or(0) > 0;
     case DetailRole:
       return QStringLiteral("gagnés ") +
-             formatPoints::groupe(lecteurNombre::valeur(r.value(QStringLiteral("accumule"))).value_or(0)) +
+             montants::formatQuantiteFr(
+                 lecteurNombre::valeur(r.value(QStringLiteral("accumule"))).value_or(0)) +
              QStringLiteral("  ·  dépensés ") +
-             formatPoints::groupe(lecteurNombre::valeur(r.value(QStringLiteral("utilise"))).value_or(0)) +
+             montants::formatQuantiteFr(
+                 lecteurNombre::valeur(r.value(QStringLiteral("utilise"))).value_or(0)) +
              (r.value(QStringLiteral("compte_iu")).toString().isEmpty() ? QStringLiteral("  ·  sans compte")
                                                                         : QString());
     case Qt::AccessibleTextRole:
@@ -452,7 +456,7 @@ void FideliteRapportScreen::afficher() {
     auto* col = disposition::colonne(bloc, {}, 2);
     auto* r = new QHBoxLayout;
     auto* t = libelle::enveloppe(QString::fromUtf8(n.titre));
-    auto* val = libelle::enveloppe(formatPoints::groupe(v) + QStringLiteral(" pts"));
+    auto* val = libelle::enveloppe(montants::formatQuantiteFr(v) + QStringLiteral(" pts"));
     val->setObjectName(QStringLiteral("valeurNature"));
     val->setWordWrap(false);
     for (QLabel* l : {t, val}) {
@@ -479,9 +483,9 @@ void FideliteRapportScreen::afficher() {
   }
   _zone->setCurrentIndex(2);
   _nbClients->setText(QString::number(_lignes.size()) + QStringLiteral(" client(s)"));
-  _totalGagnes->setText(formatPoints::groupe(_totaux.gagnes));
-  _totalDepenses->setText(formatPoints::groupe(_totaux.depenses));
-  _totalRestants->setText(formatPoints::groupe(_totaux.restants));
+  _totalGagnes->setText(montants::formatQuantiteFr(_totaux.gagnes));
+  _totalDepenses->setText(montants::formatQuantiteFr(_totaux.depenses));
+  _totalRestants->setText(montants::formatQuantiteFr(_totaux.restants));
   _pied->show();
 }
 

@@ -76,8 +76,7 @@ QString FideliteRecompense::libelle() {
   QString t = nombreTexteRecomp(pct, 1) + QStringLiteral(" % de réduction au ") +
               (r == 1 ? QStringLiteral("1er") : QString::number(r) + QLatin1Char('e')) +
               QStringLiteral(" achat");
-  if (min > 0)
-    t += QStringLiteral(" à partir de ") + montants::formatSouple(min) + QLatin1Char(' ') + devise();
+  if (min > 0) t += QStringLiteral(" à partir de ") + montants::formatMontantDocument(min, devise());
   return t;
 }
 

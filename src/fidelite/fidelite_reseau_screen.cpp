@@ -226,10 +226,10 @@ void FideliteReseauScreen::construire() {
     QFrame* m = carteReseau(_colonne, QStringLiteral("tirelire"), QStringLiteral("Monnaie gardée en points"),
                             QStringLiteral("carteMonnaie"));
     valeurReseau(m, QStringLiteral("Aujourd'hui"),
-                 formatPoints::groupe(_monnaieJour) + QStringLiteral(" point(s)"),
+                 montants::formatQuantiteFr(_monnaieJour) + QStringLiteral(" point(s)"),
                  QStringLiteral("monnaieJour"));
     valeurReseau(m, QStringLiteral("Depuis le début du mois"),
-                 formatPoints::groupe(_monnaieMois) + QStringLiteral(" point(s)"),
+                 montants::formatQuantiteFr(_monnaieMois) + QStringLiteral(" point(s)"),
                  QStringLiteral("monnaieMois"));
     noteReseau(
         m,
@@ -253,10 +253,11 @@ void FideliteReseauScreen::construire() {
             "Chaque fiche produit porte ses trois valeurs : acheteur, parrain 1, parrain 2. Un café peut "
             "donner 80 points à l'acheteur et 15 à son parrain, un autre article tout autrement."),
         "petit");
-    valeurReseau(regles, QStringLiteral("Valeur d'un point"),
-                 QStringLiteral("1 pt = ") + montants::formatCourt(_valeurPoint) + QLatin1Char(' ') +
-                     (_devisePoint.isEmpty() ? _devise : _devisePoint),
-                 QStringLiteral("regleValeurPoint"));
+    valeurReseau(
+        regles, QStringLiteral("Valeur d'un point"),
+        QStringLiteral("1 pt = ") +
+            montants::formatMontantDocument(_valeurPoint, _devisePoint.isEmpty() ? _devise : _devisePoint),
+        QStringLiteral("regleValeurPoint"));
     valeurReseau(regles, QStringLiteral("Plafond du paiement"),
                  _plafondActif ? QStringLiteral("au plus ") + montants::formatQuantiteFr(_plafond) +
                                      QStringLiteral(" % du total")

@@ -5,6 +5,7 @@
 #include <QPainterPath>
 
 #include "core/lecteur_nombre.h"
+#include "core/montants.h"
 #include "fidelite/elements_fidelite.h"
 #include "impression/blocs_pdf.h"
 #include "impression/document_pdf.h"
@@ -142,14 +143,14 @@ QByteArray produireRapportPointsPdf(const RapportPointsPdf& r, int* pages) {
   for (const Row& l : r.lignes)
     table.lignes.push_back(
         {{l.value(QStringLiteral("client")).toString(),
-          formatPoints::groupe(lecteurNombre::valeur(l.value(QStringLiteral("accumule"))).value_or(0)),
-          formatPoints::groupe(lecteurNombre::valeur(l.value(QStringLiteral("utilise"))).value_or(0)),
-          formatPoints::groupe(lecteurNombre::valeur(l.value(QStringLiteral("restant"))).value_or(0))},
+          montants::formatQuantiteFr(lecteurNombre::valeur(l.value(QStringLiteral("accumule"))).value_or(0)),
+          montants::formatQuantiteFr(lecteurNombre::valeur(l.value(QStringLiteral("utilise"))).value_or(0)),
+          montants::formatQuantiteFr(lecteurNombre::valeur(l.value(QStringLiteral("restant"))).value_or(0))},
          TablePointsPdf::Ligne::corps});
   table.lignes.push_back({{QString::number(r.lignes.size()) + QStringLiteral(" client(s)"),
-                           formatPoints::groupe(sommePdfPoints(r.lignes, QStringLiteral("accumule"))),
-                           formatPoints::groupe(sommePdfPoints(r.lignes, QStringLiteral("utilise"))),
-                           formatPoints::groupe(sommePdfPoints(r.lignes, QStringLiteral("restant")))},
+                           montants::formatQuantiteFr(sommePdfPoints(r.lignes, QStringLiteral("accumule"))),
+                           montants::formatQuantiteFr(sommePdfPoints(r.lignes, QStringLiteral("utilise"))),
+                           montants::formatQuantiteFr(sommePdfPoints(r.lignes, QStringLiteral("restant")))},
                           TablePointsPdf::Ligne::total});
   doc.ajouter<EspacePdf>(10);
   const StylePdf note{8.5, false, false, kNotePdfPoints};

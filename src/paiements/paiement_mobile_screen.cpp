@@ -238,8 +238,7 @@ PaiementMobileScreen::PaiementMobileScreen(const QVariantMap& args, QWidget* par
       libelle::simple(args.value(QStringLiteral("libelleMontant"), QStringLiteral("Montant:")).toString(),
                       details),
       r, 0);
-  auto* montant =
-      libelle::simple(montants::formatFr(_montant) + QLatin1Char(' ') + _devise, details, "accent");
+  auto* montant = libelle::simple(montants::formatMontant(_montant, _devise), details, "accent");
   montant->setObjectName(QStringLiteral("montantDetail"));
   QFont fm = montant->font();
   fm.setBold(true);
@@ -311,8 +310,8 @@ double PaiementMobileScreen::_montantTotalDansDeviseSelectionnee() const {
 void PaiementMobileScreen::_calculerResteAPayer() {
   const double saisi = lecteurNombre::lire(_montantChamp->text()).value_or(0);
   const double reste = _montantTotalDansDeviseSelectionnee() - saisi;
-  _reste->setText(QStringLiteral("Reste à payer: ") + montants::formatFixe(reste) + QLatin1Char(' ') +
-                  _deviseChoix->currentText());
+  _reste->setText(QStringLiteral("Reste à payer: ") +
+                  montants::formatMontant(reste, _deviseChoix->currentText()));
   const qint64 centimes = montants::centimes(reste);
   const char* role = centimes < 0 ? "erreur" : centimes == 0 ? "succes" : "attention";
   theme::marquer(_reste, "role", QString::fromLatin1(role));

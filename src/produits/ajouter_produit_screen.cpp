@@ -536,7 +536,7 @@ QString AjouterProduitScreen::_equivalencePoints() const {
   for (int i = 0; i < 3; ++i) {
     if (valeurs[i] <= 0) continue;
     const double argent = valeurs[i] * _valeurPoint;
-    parts << noms[i] + montants::formatSouple(argent) + QLatin1Char(' ') + _devisePoint;
+    parts << noms[i] + montants::formatMontantDocument(argent, _devisePoint);
   }
   if (parts.isEmpty()) return {};
   return QStringLiteral("Une quantité vendue vaut ") + parts.join(QStringLiteral(" · ")) + QLatin1Char('.');

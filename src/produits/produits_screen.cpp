@@ -68,7 +68,7 @@ void journal(const QString& prefixe, const std::exception& e) {
 
 namespace {
 // A stock is a quantity, not money: shown as numbers are, without a currency's two decimals.
-QString quantiteCatalogue(const Row& r) { return montants::formatCourt(lecteurNombre::champ(r, "qte")); }
+QString quantiteCatalogue(const Row& r) { return montants::formatQuantiteFr(lecteurNombre::champ(r, "qte")); }
 }  // namespace
 
 namespace produitsProduitsScreen {
@@ -91,8 +91,7 @@ QString nom(const Row& r) {
 }
 
 QString prix(const Row& r) {
-  return montants::formatMontant(lecteurNombre::champ(r, "pv"), enTexte::champ(r, "devise"),
-                                 QStringLiteral(" "));
+  return montants::formatMontant(lecteurNombre::champ(r, "pv"), enTexte::champ(r, "devise"));
 }
 
 // A product card: a tap opens it, a drag from right to left swipes it away.

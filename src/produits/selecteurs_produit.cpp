@@ -110,7 +110,7 @@ QDialog* _showPercentageDialog(QWidget* parent, Formulaire f, QLineEdit* coutRev
     const double pa = lecteurNombre::lire(coutRevient->text()).value_or(0);
     *prix = pa + *pourcentage * pa / 100;
     resultat->setText(QStringLiteral("Prix de vente généré: ") +
-                      montants::formatMontant(*prix, deviseMontree, QStringLiteral(" ")));
+                      montants::formatMontant(*prix, deviseMontree));
     resultat->show();
   });
   QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);

@@ -5,6 +5,7 @@
 #include "core/conversion_fc_service.h"
 #include "core/devise_defaut_service.h"
 #include "core/devises_entreprise.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/sector_terms.h"
 
@@ -145,9 +146,7 @@ QString libelleDeviseDefaut(const QString& devise, const QString& taux) {
   double v = t.toDouble(&ok);
   if (!ok) v = 0;
   if (v <= 1 || (d != QStringLiteral("USD") && d != QStringLiteral("FC"))) return d;
-  const bool entier = v == static_cast<double>(static_cast<qint64>(v));
-  return d + QStringLiteral("  ·  1 USD = ") + QString::number(v, 'f', entier ? 0 : 2) +
-         QStringLiteral(" FC");
+  return d + QStringLiteral("  ·  1 USD = ") + montants::formatMontantDocument(v, QStringLiteral("FC"));
 }
 
 QString cleSectionProfil(const QString& titre) {

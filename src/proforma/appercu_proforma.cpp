@@ -43,7 +43,7 @@ QWidget* carteLigne(const Row& l, QWidget* parent) {
   };
   const QString devise =
       totauxProforma::deviseLigne(enTexte::champ(l, "devise"), devisesEntreprise::deFirme());
-  const auto montant = [&](double v) { return montants::formatMontant(v, devise, QStringLiteral(" ")); };
+  const auto montant = [&](double v) { return montants::formatMontant(v, devise); };
   c.grille->addWidget(
       libelle::simple(QStringLiteral("Quantité: ") + montants::formatQuantiteFr(n("qte")), c.carte), 0, 1,
       Qt::AlignRight);

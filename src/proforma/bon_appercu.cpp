@@ -43,10 +43,10 @@ QWidget* carteLigneAB(const Row& l, QWidget* parent) {
                                                                                 enTexte::champ(l, "devise")),
                       c.carte, "discret"),
       1, 0);
-  auto* total = libelle::simple(
-      QStringLiteral("Total : ") + montants::formatMontant(bonsCommandes::totalLigne(l),
-                                                           enTexte::champ(l, "devise"), QStringLiteral(" ")),
-      c.carte);
+  auto* total =
+      libelle::simple(QStringLiteral("Total : ") +
+                          montants::formatMontant(bonsCommandes::totalLigne(l), enTexte::champ(l, "devise")),
+                      c.carte);
   total->setObjectName(QStringLiteral("totalLigneBon"));
   total->setFont(c.gras);
   c.grille->addWidget(total, 1, 1, Qt::AlignRight);

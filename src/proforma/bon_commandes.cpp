@@ -78,7 +78,7 @@ void checkAndCreabons(Executor& db) {
 }
 
 QString montantAffiche(const QVariant& v, const QString& devise) {
-  return montants::formatMontant(lecteurNombre::nombreNatif(v).value_or(0), devise, QStringLiteral(" "));
+  return montants::formatMontant(lecteurNombre::nombreNatif(v).value_or(0), devise);
 }
 
 QString commeStocke(const QVariant& v, const QString& siVide) {

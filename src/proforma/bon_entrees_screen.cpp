@@ -342,7 +342,7 @@ void BonEntreesScreen::dessiner() {
   const QList<QPair<QString, double>> totaux =
       _figures.parDevise.isEmpty() ? QList<QPair<QString, double>>{{_devise, 0.0}} : _figures.parDevise;
   QStringList sommes;
-  for (const auto& [devise, somme] : totaux) sommes << montants::formatFr(somme) + devise;
+  for (const auto& [devise, somme] : totaux) sommes << montants::formatMontant(somme, devise);
   _sousTitre->setText(sommes.join(montants::kEntreDevises) + QStringLiteral(" (") +
                       QString::number(_figures.nbLignes) + QLatin1Char(')'));
   _valider->setText(QStringLiteral("Valider Total : ") +

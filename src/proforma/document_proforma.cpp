@@ -143,8 +143,6 @@ EnteteProforma EnteteProforma::depuisPreferences() {
 
 namespace documentProforma {
 
-QString montant(double valeur, const QString& devise) { return montants::formatFr(valeur, 2) + devise; }
-
 QString dateImpression() { return horloge::maintenant().toString(QStringLiteral("dd/MM/yyyy HH:mm")); }
 QString datePartage() { return horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
@@ -228,7 +226,8 @@ QByteArray construire(const EnteteProforma& e, const FactureProforma& f, FormatP
     const QString devise = totauxProforma::deviseLigne(l.devise, e.deviseFirme);
     const double k = t.facteur(devise);
     const auto ecrire = [&](double v) {
-      return t.devise.isEmpty() && t.parDevise.size() > 1 ? montant(v, devise) : montants::formatFr(v * k);
+      return t.devise.isEmpty() && t.parDevise.size() > 1 ? montants::formatMontant(v, devise)
+                                                          : montants::formatFr(v * k);
     };
     if (e.qteDansProforma)
       table.ajouterLigne({l.produit, documentProforma::quantite(l.qte), ecrire(l.pv), ecrire(l.total)});
@@ -239,19 +238,22 @@ QByteArray construire(const EnteteProforma& e, const FactureProforma& f, FormatP
   // 5. The totals, in the client's currency or one block per currency.
   const auto bloc = [&doc](const SommesProforma& s, const QString& devise, const QString& taux) {
     doc.ajouter<EspacePdf>(20);
-    QList<Totaux::Rang> rangs{{QStringLiteral("Total HT: "), montant(s.ht, devise), 0}};
+    QList<Totaux::Rang> rangs{{QStringLiteral("Total HT: "), montants::formatMontant(s.ht, devise), 0}};
     if (s.remise > 0) {
-      rangs << Totaux::Rang{QStringLiteral("Remise: "), montant(s.remise, devise), 5}
-            << Totaux::Rang{QStringLiteral("Total après remise: "), montant(s.apresRemise(), devise), 5};
+      rangs << Totaux::Rang{QStringLiteral("Remise: "), montants::formatMontant(s.remise, devise), 5}
+            << Totaux::Rang{QStringLiteral("Total après remise: "),
+                            montants::formatMontant(s.apresRemise(), devise), 5};
     }
-    if (s.tva > 0) rangs << Totaux::Rang{QStringLiteral("TVA: "), montant(s.tva, devise), 5};
+    if (s.tva > 0) rangs << Totaux::Rang{QStringLiteral("TVA: "), montants::formatMontant(s.tva, devise), 5};
     if (!taux.isEmpty()) rangs << Totaux::Rang{QStringLiteral("Taux: "), taux, 5};
-    doc.ajouter<Totaux>(rangs, Totaux::Rang{QStringLiteral("Total TTC: "), montant(s.ttc(), devise), 10});
+    doc.ajouter<Totaux>(
+        rangs, Totaux::Rang{QStringLiteral("Total TTC: "), montants::formatMontant(s.ttc(), devise), 10});
   };
   if (!t.devise.isEmpty())
     bloc(t.sommes, t.devise,
-         t.taux > 0 ? QStringLiteral("1 USD = ") + montants::formatSouple(t.taux) + QStringLiteral(" FC")
-                    : QString());
+         t.taux > 0
+             ? QStringLiteral("1 USD = ") + montants::formatMontantDocument(t.taux, QStringLiteral("FC"))
+             : QString());
   else
     for (const auto& [devise, s] : t.parDevise) bloc(s, devise, {});
 

@@ -50,8 +50,6 @@ TotauxProforma totaux(const EnteteProforma& e, const FactureProforma& f);
 // the client's currency when every line converts into it, else totalled per currency.
 QByteArray construire(const EnteteProforma& e, const FactureProforma& f, FormatPdf format,
                       const QString& date);
-// "#,##0.00" in French, then the currency code without a space.
-QString montant(double valeur, const QString& devise);
 // The two date forms: on paper, and in the shared file.
 QString dateImpression();
 QString datePartage();

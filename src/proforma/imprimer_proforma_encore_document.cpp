@@ -60,26 +60,26 @@ void totauxParDevise(DocumentPdf& doc, const TotauxFacture& t) {
     const QString s = TotauxFacture::suffixeDe(code);
     doc.ajouter<TextePdf>(QStringLiteral("Devise: ") + code, imprimerProformaEncoreDocument::style(14, true));
     const double ht = t.totaux.value(code), remise = t.remises.value(code);
-    doc.ajouter<TextePdf>(QStringLiteral("Total Hors Taxe: ") + formatMontantFacture(ht, s),
+    doc.ajouter<TextePdf>(QStringLiteral("Total Hors Taxe: ") + montants::formatMontant(ht, s),
                           imprimerProformaEncoreDocument::style(14));
-    doc.ajouter<TextePdf>(QStringLiteral("Remise: ") + formatMontantFacture(remise, s),
+    doc.ajouter<TextePdf>(QStringLiteral("Remise: ") + montants::formatMontant(remise, s),
                           imprimerProformaEncoreDocument::style(14));
-    doc.ajouter<TextePdf>(QStringLiteral("Total Après Remise: ") + formatMontantFacture(ht - remise, s),
+    doc.ajouter<TextePdf>(QStringLiteral("Total Après Remise: ") + montants::formatMontant(ht - remise, s),
                           imprimerProformaEncoreDocument::style(14));
-    doc.ajouter<TextePdf>(QStringLiteral("TVA: ") + formatMontantFacture(t.tvas.value(code), s),
+    doc.ajouter<TextePdf>(QStringLiteral("TVA: ") + montants::formatMontant(t.tvas.value(code), s),
                           imprimerProformaEncoreDocument::style(14));
-    doc.ajouter<TextePdf>(QStringLiteral("Total TTC: ") + formatMontantFacture(t.ttcs.value(code), s),
+    doc.ajouter<TextePdf>(QStringLiteral("Total TTC: ") + montants::formatMontant(t.ttcs.value(code), s),
                           imprimerProformaEncoreDocument::style(15, true));
     doc.ajouter<EspacePdf>(8);
   }
   if (const auto recap = t.recap()) {
+    doc.ajouter<TextePdf>(QStringLiteral("TOTAL GENERAL (taux ") +
+                              montants::formatMontantDocument(recap->taux) + QLatin1Char(')'),
+                          imprimerProformaEncoreDocument::style(14, true));
     doc.ajouter<TextePdf>(
-        QStringLiteral("TOTAL GENERAL (taux ") + formatMontantSouple(recap->taux) + QLatin1Char(')'),
-        imprimerProformaEncoreDocument::style(14, true));
-    doc.ajouter<TextePdf>(
-        QStringLiteral("Equiv. USD : ") + formatMontantFacture(recap->totalUsd, QStringLiteral("$")),
+        QStringLiteral("Equiv. USD : ") + montants::formatMontant(recap->totalUsd, QStringLiteral("$")),
         imprimerProformaEncoreDocument::style(15, true));
-    doc.ajouter<TextePdf>(QStringLiteral("Equiv. FC : ") + formatMontantFacture(recap->totalFc, kFc),
+    doc.ajouter<TextePdf>(QStringLiteral("Equiv. FC : ") + montants::formatMontant(recap->totalFc, kFc),
                           imprimerProformaEncoreDocument::style(15, true));
   }
 }
@@ -96,23 +96,23 @@ void totauxUniques(DocumentPdf& doc, const TotauxFacture& t, const FactureDuplic
   remise *= facteur;
   tva *= facteur;
   const QString s = t.suffixeAffichage();
-  doc.ajouter<TextePdf>(QStringLiteral("Total Hors Taxe: ") + formatMontantFacture(ht, s),
+  doc.ajouter<TextePdf>(QStringLiteral("Total Hors Taxe: ") + montants::formatMontant(ht, s),
                         imprimerProformaEncoreDocument::style(15));
-  doc.ajouter<TextePdf>(QStringLiteral("Remise: ") + formatMontantFacture(remise, s),
+  doc.ajouter<TextePdf>(QStringLiteral("Remise: ") + montants::formatMontant(remise, s),
                         imprimerProformaEncoreDocument::style(15));
-  doc.ajouter<TextePdf>(QStringLiteral("Total Après Remise: ") + formatMontantFacture(ht - remise, s),
+  doc.ajouter<TextePdf>(QStringLiteral("Total Après Remise: ") + montants::formatMontant(ht - remise, s),
                         imprimerProformaEncoreDocument::style(15));
-  doc.ajouter<TextePdf>(QStringLiteral("TVA: ") + formatMontantFacture(tva, s),
+  doc.ajouter<TextePdf>(QStringLiteral("TVA: ") + montants::formatMontant(tva, s),
                         imprimerProformaEncoreDocument::style(15));
-  doc.ajouter<TextePdf>(QStringLiteral("Total TTC: ") + formatMontantFacture(ht - remise + tva, s),
+  doc.ajouter<TextePdf>(QStringLiteral("Total TTC: ") + montants::formatMontant(ht - remise + tva, s),
                         imprimerProformaEncoreDocument::style(16, true));
   QString equivalence;
   if (code == kUsd && t.dollarsEnFc)
-    equivalence = QStringLiteral("Soit USD : ") + formatMontantFacture(t.ttcs.value(kUsd));
+    equivalence = QStringLiteral("Soit USD : ") + montants::formatMontant(t.ttcs.value(kUsd));
   else if (code == kUsd)
-    equivalence = QStringLiteral("Equiv. FC : ") + formatMontantFacture(t.ttcs.value(kUsd) * t.taux);
+    equivalence = QStringLiteral("Equiv. FC : ") + montants::formatMontant(t.ttcs.value(kUsd) * t.taux);
   else if (code == kFc)
-    equivalence = QStringLiteral("Equiv. USD : ") + formatMontantFacture(t.ttcs.value(kFc) / t.taux);
+    equivalence = QStringLiteral("Equiv. USD : ") + montants::formatMontant(t.ttcs.value(kFc) / t.taux);
   if (!equivalence.isEmpty())
     doc.ajouter<TextePdf>(equivalence, imprimerProformaEncoreDocument::style(13, true));
 }

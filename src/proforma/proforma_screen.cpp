@@ -58,7 +58,6 @@ QRect boutonModifier(const QRect& cellule) {
 
 namespace {
 // A quantity as every screen writes it: "3", "2,5".
-QString _fmtQte(double q) { return montants::formatQuantiteFr(q); }
 
 class DelegueProforma : public QStyledItemDelegate {
  public:
@@ -125,17 +124,15 @@ class DelegueProforma : public QStyledItemDelegate {
       y += mf.height() + 2;
     };
     if (choisi) {
-      ligne(QStringLiteral("Qté : ") + _fmtQte(f.totalCount), theme::accent());
-      ligne(QStringLiteral("Total : ") +
-                montants::formatMontant(f.totalMontant, prod->devise, QStringLiteral(" ")),
-            c.texte);
+      ligne(QStringLiteral("Qté : ") + montants::formatQuantiteFr(f.totalCount), theme::accent());
+      ligne(QStringLiteral("Total : ") + montants::formatMontant(f.totalMontant, prod->devise), c.texte);
     } else if (!f.nature.isEmpty() && f.nature != QLatin1String("null")) {
       ligne(f.nature, c.discret);
     }
     p->setPen(c.texte);
-    p->drawText(
-        QRect(droite.left(), droite.top(), droite.width(), mf.height()), Qt::AlignRight | Qt::AlignVCenter,
-        QStringLiteral("Prix : ") + montants::formatMontant(prod->pv, prod->devise, QStringLiteral(" ")));
+    p->drawText(QRect(droite.left(), droite.top(), droite.width(), mf.height()),
+                Qt::AlignRight | Qt::AlignVCenter,
+                QStringLiteral("Prix : ") + montants::formatMontant(prod->pv, prod->devise));
     p->setPen(c.discret);
     p->drawText(QRect(droite.left(), droite.top() + mf.height() + 2, droite.width(), mf.height()),
                 Qt::AlignRight | Qt::AlignVCenter,

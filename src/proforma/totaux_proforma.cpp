@@ -74,7 +74,7 @@ TotauxProforma calculer(const QList<MontantsLigneProforma>& lignes, const QStrin
 
 QString ttcTexte(const TotauxProforma& t) {
   const auto ecrire = [](double v, const QString& devise) {
-    return devise.isEmpty() ? montants::formatFr(v) : montants::formatMontant(v, devise, QStringLiteral(" "));
+    return devise.isEmpty() ? montants::formatFr(v) : montants::formatMontant(v, devise);
   };
   if (!t.devise.isEmpty()) return ecrire(t.sommes.ttc(), t.devise);
   QStringList textes;

@@ -150,13 +150,14 @@ class CarteResumeBenefices : public QWidget {
       p.setPen(QColor(0xB0, 0xC4, 0xDE));
       p.drawText(QRect(zone.left(), y, zone.width(), hl), Qt::AlignLeft | Qt::AlignVCenter, dev);
       y += hl;
-      ligne(p, zone, y, hl, QStringLiteral("Bénéfice brut"), ProfitChart::_fmt(brut, dev), Qt::white, false);
-      ligne(p, zone, y, hl, QStringLiteral("Charges"), ProfitChart::_fmt(-charges, dev),
+      ligne(p, zone, y, hl, QStringLiteral("Bénéfice brut"), montants::formatMontant(brut, dev), Qt::white,
+            false);
+      ligne(p, zone, y, hl, QStringLiteral("Charges"), montants::formatMontant(-charges, dev),
             QColor(0xFF, 0xB7, 0x4D), false);
       p.setPen(QPen(QColor(255, 255, 255, 60), 1));
       p.drawLine(zone.left(), y + 2, zone.right(), y + 2);
       y += 6;
-      ligne(p, zone, y, hl + 4, QStringLiteral("Bénéfice net"), ProfitChart::_fmt(net, dev),
+      ligne(p, zone, y, hl + 4, QStringLiteral("Bénéfice net"), montants::formatMontant(net, dev),
             net >= 0 ? QColor(0x81, 0xE6, 0x8A) : QColor(0xFF, 0x8A, 0x80), true);
       y += 6;
     }
@@ -198,10 +199,6 @@ ProfitChart::ProfitChart(QWidget* parent) : QWidget(parent) {
 ProfitChart::~ProfitChart() = default;
 
 void ProfitChart::setChoixDate(ChoixDate choix) { choixDateProfit() = std::move(choix); }
-
-QString ProfitChart::_fmt(double montant, const QString& devise) {
-  return montants::formatFr(montant) + QLatin1Char(' ') + devise;
-}
 
 void ProfitChart::_construire() {
   auto* racine = disposition::colonne(this, {}, 0);
@@ -348,8 +345,8 @@ void ProfitChart::_majJours() {
     for (auto it = j.totals.cbegin(); it != j.totals.cend(); ++it) {
       auto* ligne = new QHBoxLayout;
       ligne->addWidget(libelle::simple(QStringLiteral("Bénéfice (") + it.key() + QLatin1Char(')'), carte), 1);
-      auto* montant =
-          libelle::simple(_fmt(it.value(), it.key()), carte, it.value() >= 0 ? "succes" : "erreur");
+      auto* montant = libelle::simple(montants::formatMontant(it.value(), it.key()), carte,
+                                      it.value() >= 0 ? "succes" : "erreur");
       montant->setObjectName(QStringLiteral("montant_") + it.key());
       montant->setFont(f);
       ligne->addWidget(montant);

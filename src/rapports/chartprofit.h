@@ -43,8 +43,6 @@ class ProfitChart : public QWidget {
   bool enChargement() const { return _isLoading; }
   const ChiffresBenefices& chiffres() const { return _chiffres; }
 
-  // "#,##0.00" with the default number symbols, a blank and the code.
-  static QString _fmt(double montant, const QString& devise);
 
  private:
   QCoro::Task<> _init();

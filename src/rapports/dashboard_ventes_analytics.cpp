@@ -342,8 +342,6 @@ DashboardVentesAnalytics::DashboardVentesAnalytics(QWidget* parent) : QWidget(pa
 
 DashboardVentesAnalytics::~DashboardVentesAnalytics() = default;
 
-QString DashboardVentesAnalytics::format(double v) { return montants::formatCourt(v); }
-
 QStringList DashboardVentesAnalytics::moisLongs() {
   return {QStringLiteral("Janvier"), QStringLiteral("Février"),  QStringLiteral("Mars"),
           QStringLiteral("Avril"),   QStringLiteral("Mai"),      QStringLiteral("Juin"),
@@ -408,7 +406,7 @@ void DashboardVentesAnalytics::_construire() {
   _graphique = new GraphiqueSeries(_carteTendance);
   _graphique->setObjectName(QStringLiteral("graphiqueTendance"));
   _graphique->setFixedHeight(260);
-  _graphique->setFormat(&DashboardVentesAnalytics::format);
+  _graphique->setFormat([](double v) { return montants::formatMontantDocument(v); });
   _graphique->hide();
   _champTop = new QLineEdit(QStringLiteral("5"));
   _champTop->setObjectName(QStringLiteral("topNombre"));
@@ -791,8 +789,8 @@ void DashboardVentesAnalytics::_redessinerTendance() {
   tuiles->setObjectName(QStringLiteral("tuilesTendance"));
   for (const QString& d : ordre)
     tuiles->ajouter(
-        new TuileAnalytics(QStringLiteral("CA ") + d, format(ca.value(d)), couleurVertAnalytics, tuiles));
-  tuiles->ajouter(new TuileAnalytics(QStringLiteral("Quantité"), format(qte), couleurTitreAnalytics, tuiles));
+        new TuileAnalytics(QStringLiteral("CA ") + d, montants::formatMontantDocument(ca.value(d)), couleurVertAnalytics, tuiles));
+  tuiles->ajouter(new TuileAnalytics(QStringLiteral("Quantité"), montants::formatQuantiteFr(qte), couleurTitreAnalytics, tuiles));
   l->addWidget(tuiles);
 
   // Series: the chosen currency, else the rows' currencies in text order, else one without code.
@@ -880,7 +878,7 @@ void DashboardVentesAnalytics::_redessinerCategories() {
                      [](const auto& a, const auto& b) { return a.second > b.second; });
     double total = 0;
     for (const auto& t : std::as_const(totaux)) total += t.second;
-    const QString suffixe = plusieurs && !it.key().isEmpty() ? QLatin1Char(' ') + it.key() : QString();
+    const QString devise = plusieurs ? it.key() : QString();
     if (plusieurs) {
       auto* devise = libelle::simple(it.key().isEmpty() ? QString(QChar(0x2014)) : it.key(), _corpsCategories,
                                      "sous-titre");
@@ -905,7 +903,7 @@ void DashboardVentesAnalytics::_redessinerCategories() {
       nom->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
       nom->setToolTip(totaux[i].first);
       ligne->addWidget(nom, 1);
-      auto* v = libelle::simple(format(totaux[i].second) + suffixe + QStringLiteral("  (") +
+      auto* v = libelle::simple(montants::formatMontantDocument(totaux[i].second, devise) + QStringLiteral("  (") +
                                     partAnalytics(totaux[i].second, total) + QLatin1Char(')'),
                                 legende);
       v->setObjectName(QStringLiteral("valeurCategorie"));
@@ -945,12 +943,12 @@ void DashboardVentesAnalytics::_redessinerTop() {
       tuiles->ajouter(new TuileAnalytics(it.key().isEmpty()
                                              ? QStringLiteral("Quantité vendue")
                                              : QStringLiteral("Quantité vendue (%1)").arg(it.key()),
-                                         format(it.value()), couleurTitreAnalytics, tuiles));
+                                         montants::formatMontantDocument(it.value()), couleurTitreAnalytics, tuiles));
     for (auto it = caParDevise.cbegin(); it != caParDevise.cend(); ++it)
       tuiles->ajouter(new TuileAnalytics(it.key().isEmpty()
                                              ? QStringLiteral("Chiffre d'affaires")
                                              : QStringLiteral("Chiffre d'affaires ") + it.key(),
-                                         format(it.value()), couleurVertAnalytics, tuiles));
+                                         montants::formatMontantDocument(it.value()), couleurVertAnalytics, tuiles));
     l->addWidget(tuiles);
   }
   double total = 0;
@@ -988,15 +986,14 @@ void DashboardVentesAnalytics::_redessinerTop() {
     QStringList montants;
     const auto parDevise = caProduit.value(produits[i].first);
     for (auto it = parDevise.cbegin(); it != parDevise.cend(); ++it)
-      montants << (it.key().isEmpty() ? format(it.value())
-                                      : format(it.value()) + QLatin1Char(' ') + it.key());
+      montants << ::montants::formatMontantDocument(it.value(), it.key());
     auto* ca =
         libelle::simple(QStringLiteral("CA : ") + montants.join(QStringLiteral("  -  ")), legende, "discret");
     ca->setObjectName(QStringLiteral("caTop"));
     ca->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     textes->addWidget(ca);
     ligne->addLayout(textes, 1);
-    auto* q = libelle::simple(format(produits[i].second) + QStringLiteral("  (") +
+    auto* q = libelle::simple(montants::formatMontantDocument(produits[i].second) + QStringLiteral("  (") +
                                   partAnalytics(produits[i].second, total) + QLatin1Char(')'),
                               legende);
     q->setObjectName(QStringLiteral("qteTop"));

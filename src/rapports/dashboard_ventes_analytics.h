@@ -35,8 +35,6 @@ class DashboardVentesAnalytics : public QWidget {
   QCoro::Task<> _chooseTopSuc();
   QCoro::Task<> _showProductPicker();
 
-  // "#,##0.##" in fr_FR.
-  static QString format(double v);
   static QStringList moisLongs();
   static QStringList moisCourts();
 

@@ -82,12 +82,12 @@ QList<QStringList> lignesCat(const DonneesCategorie& d) {
   QList<QStringList> lignes;
   for (const QString& c : d.categories) {
     QStringList l{c};
-    for (const QString& dv : d.devises) l << ReportService::montant(d.montant(c, dv));
+    for (const QString& dv : d.devises) l << montants::formatFr(d.montant(c, dv));
     lignes << l;
   }
   QStringList total{QStringLiteral("TOTAL")};
   const QMap<QString, double> t = d.totaux();
-  for (const QString& dv : d.devises) total << ReportService::montant(t.value(dv));
+  for (const QString& dv : d.devises) total << montants::formatFr(t.value(dv));
   lignes << total;
   return lignes;
 }
@@ -150,8 +150,6 @@ QDate ReportService::debutRapide(const QString& cle, QDate aujourdhui) {
   if (cle == QLatin1String("year")) return QDate(aujourdhui.year(), 1, 1);
   return QDate(aujourdhui.year(), aujourdhui.month(), 1);
 }
-
-QString ReportService::montant(double v) { return montants::formatFr(v); }
 
 Rows ReportService::lireLocal(QDate debut, QDate fin, const QString& idm, const QString& idsuc) {
   // One name per online id: two local rows sharing an id would count every line twice.
@@ -217,7 +215,7 @@ QByteArray ReportService::_exportPdf(const DonneesCategorie& d, QDate debut, QDa
   for (const QString& dv : d.devises) colonnes.append({dv, true, 1});
   rapportPdf::Paires totaux;
   const QMap<QString, double> t = d.totaux();
-  for (const QString& dv : d.devises) totaux.append({dv, montant(t.value(dv)) + QLatin1Char(' ') + dv});
+  for (const QString& dv : d.devises) totaux.append({dv, montants::formatMontant(t.value(dv), dv)});
 
   // The footer names the page count, known once the flow is laid out: a first pass counts.
   int total = 0;

@@ -45,8 +45,6 @@ class ReportService {
   static QCoro::Task<DonneesCategorie> fetchData(QDate debut, QDate fin, QString idm, QString idsuc,
                                                  bool enLigne);
   static Rows lireLocal(QDate debut, QDate fin, const QString& idm, const QString& idsuc);
-  // "#,##0.00" with a comma between thousands and a point before the decimals.
-  static QString montant(double v);
   static QByteArray _exportPdf(const DonneesCategorie& d, QDate debut, QDate fin,
                                const QString& nomSuccursale, int* pages = nullptr);
 };

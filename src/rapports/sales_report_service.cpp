@@ -316,8 +316,6 @@ double SalesReportService::nombre(const QVariant& v) {
   return ok ? d : 0;
 }
 
-QString SalesReportService::montant(double v) { return montants::formatFr(v, 2); }
-
 QString SalesReportService::tauxTexte(double taux) {
   QString t = QString::number(taux, 'g', QLocale::FloatingPointShortest);
   if (!t.contains(QLatin1Char('.')) && !t.contains(QLatin1Char('e')) && !t.contains(QLatin1Char('n')))
@@ -410,8 +408,7 @@ class Montants {
  public:
   const QString& operator()(double v) {
     auto it = _textes.find(std::bit_cast<quint64>(v));
-    if (it == _textes.end())
-      it = _textes.emplace(std::bit_cast<quint64>(v), SalesReportService::montant(v)).first;
+    if (it == _textes.end()) it = _textes.emplace(std::bit_cast<quint64>(v), montants::formatFr(v, 2)).first;
     return it->second;
   }
 
@@ -426,7 +423,7 @@ QStringList cellulesFrais(const Row& l, int n, double m, Montants& montant) {
           texteOuNa(l.value(QStringLiteral("facture"))),
           texteOuNa(l.value(QStringLiteral("client"))),
           texteOuNa(l.value(QStringLiteral("frais"))),
-          montant(m)};
+          montants::formatFr(m, 2)};
 }
 
 QStringList cellulesProduit(const DonneesRapportVentes& d, const Row& l, int n, const ValeursLigneVente& v,
@@ -436,29 +433,28 @@ QStringList cellulesProduit(const DonneesRapportVentes& d, const Row& l, int n, 
   c << QString::number(n);
   if (!d.synthese) c << texteOuNa(l.value(QStringLiteral("date_operation")));
   c << texteOuNa(l.value(QStringLiteral("produit"))) << texteOuNa(l.value(QStringLiteral("client")))
-    << texteOuNa(l.value(QStringLiteral("facture"))) << montant(v.q);
-  if (d.gros) c << (v.gros ? montant(*v.gros) : QString());
-  if (d.admin) c << montant(v.pa);
-  c << montant(v.pv);
-  if (d.admin) c << montant(v.totPa);
-  c << montant(v.remise);
-  if (d.admin) c << montant(v.profit);
-  c << montant(v.tva) << montant(v.totPv);
+    << texteOuNa(l.value(QStringLiteral("facture"))) << montants::formatFr(v.q, 2);
+  if (d.gros) c << (v.gros ? montants::formatFr(*v.gros, 2) : QString());
+  if (d.admin) c << montants::formatFr(v.pa, 2);
+  c << montants::formatFr(v.pv, 2);
+  if (d.admin) c << montants::formatFr(v.totPa, 2);
+  c << montants::formatFr(v.remise, 2);
+  if (d.admin) c << montants::formatFr(v.profit, 2);
+  c << montants::formatFr(v.tva, 2) << montants::formatFr(v.totPv, 2);
   return c;
 }
 
 QStringList totalProduit(const DonneesRapportVentes& d, const QString& devise, const TotauxDevise& t) {
-  using S = SalesReportService;
   QStringList c{QString()};
   if (!d.synthese) c << QString();
-  c << QStringLiteral("TOTAL ") + devise << QString() << QString() << S::montant(t.qte);
+  c << QStringLiteral("TOTAL ") + devise << QString() << QString() << montants::formatFr(t.qte);
   if (d.gros) c << QString();
   if (d.admin) c << QString();
   c << QString();
-  if (d.admin) c << S::montant(t.totPa);
-  c << S::montant(t.remise);
-  if (d.admin) c << S::montant(t.profit);
-  c << S::montant(t.tva) << S::montant(t.totPv);
+  if (d.admin) c << montants::formatFr(t.totPa);
+  c << montants::formatFr(t.remise);
+  if (d.admin) c << montants::formatFr(t.profit);
+  c << montants::formatFr(t.tva) << montants::formatFr(t.totPv);
   return c;
 }
 
@@ -495,7 +491,7 @@ QList<LigneTableauVentes> SalesReportService::generateTableRows(DonneesRapportVe
   if (d.formeFrais) {
     rows.append({LigneTableauVentes::Total,
                  {QString(), QString(), QString(), QStringLiteral("TOTAL ") + devise, QString(),
-                  montant(t.montant)}});
+                  montants::formatFr(t.montant, 2)}});
   } else {
     t.montant = t.totPv;
     rows.append({LigneTableauVentes::Total, salesReportService::totalProduit(d, devise, t)});
@@ -530,7 +526,7 @@ QList<LigneTableauVentes> SalesReportService::generateDeletedTableRows(const Don
   if (d.formeFrais)
     rows.append({LigneTableauVentes::Total,
                  {QString(), QString(), QString(), QStringLiteral("TOTAL ") + devise, QString(),
-                  montant(t.montant), QString(), QString()}});
+                  montants::formatFr(t.montant, 2), QString(), QString()}});
   else
     rows.append({LigneTableauVentes::Total, salesReportService::totalProduit(d, devise, t)
                                                 << QString() << QString()});
@@ -549,14 +545,15 @@ void SalesReportService::construirePaiements(DonneesRapportVentes& d) {
       const QVariant client = l.value(QStringLiteral("client"));
       const double m = nombre(l.value(QStringLiteral("montant")));
       somme += m;
-      d.lignesPaiements.append(
-          {LigneTableauVentes::Corps,
-           {client.isNull() ? QStringLiteral("Inconnu") : client.toString(),
-            salesReportService::texteOuNa(l.value(QStringLiteral("facture"))),
-            salesReportService::texteOuNa(l.value(QStringLiteral("date_operation"))), montant(m)}});
+      d.lignesPaiements.append({LigneTableauVentes::Corps,
+                                {client.isNull() ? QStringLiteral("Inconnu") : client.toString(),
+                                 salesReportService::texteOuNa(l.value(QStringLiteral("facture"))),
+                                 salesReportService::texteOuNa(l.value(QStringLiteral("date_operation"))),
+                                 montants::formatFr(m, 2)}});
     }
-    d.lignesPaiements.append({LigneTableauVentes::Total,
-                              {QString(), QString(), QStringLiteral("TOTAL ") + devise, montant(somme)}});
+    d.lignesPaiements.append(
+        {LigneTableauVentes::Total,
+         {QString(), QString(), QStringLiteral("TOTAL ") + devise, montants::formatFr(somme, 2)}});
     d.lignesPaiements.append({LigneTableauVentes::Espace, {QString(), QString(), QString(), QString()}});
     d.totauxPaiements.append({devise, somme});
   }
@@ -632,7 +629,7 @@ QStringList SalesReportService::colonnesSynthese(const DonneesRapportVentes& d) 
 QList<LigneTableauVentes> SalesReportService::tableauSynthese(const DonneesRapportVentes& d) {
   QList<LigneTableauVentes> rows;
   const QString libelle = QStringLiteral("≈ USD (taux ") + tauxTexte(d.taux) + QLatin1Char(')');
-  const auto usdEq = [&d](double x) { return montant(x / d.taux); };
+  const auto usdEq = [&d](double x) { return montants::formatFr(x / d.taux, 2); };
   for (const SyntheseDevise& s : synthese(d)) {
     QList<double> montants;
     if (d.formeFrais) {
@@ -645,7 +642,7 @@ QList<LigneTableauVentes> SalesReportService::tableauSynthese(const DonneesRappo
     }
     QStringList c{s.devise}, eq{libelle};
     for (double m : montants) {
-      c << montant(m);
+      c << montants::formatFr(m, 2);
       eq << usdEq(m);
     }
     rows.append({LigneTableauVentes::Total, c});

@@ -54,11 +54,11 @@ QString suffixeLigne(const EntreesDuplicata& e, const Row& l) {
 }
 
 // A price or total of a line, in francs when dollars are shown in francs.
-QString montantLigne(const EntreesDuplicata& e, const Row& l, const char* cle, const QString& ecart) {
+QString montantLigne(const EntreesDuplicata& e, const Row& l, const char* cle) {
   double v = lecteurNombre::souple(l.value(QString::fromLatin1(cle)));
   if (e.totaux.dollarsEnFc) v *= e.taux;
   const QString suffixe = suffixeLigne(e, l);
-  return formatMontantSouple(v) + (suffixe.isEmpty() ? QString() : ecart + suffixe);
+  return montants::formatMontantDocument(v, suffixe);
 }
 
 QString suffixeCode(const QString& code) {
@@ -100,23 +100,22 @@ std::unique_ptr<TableauPdf> tableArticles(const EntreesDuplicata& e, bool ecole,
     t->couleurBordure = kBleuClairDuplicata;
     t->remplissage = 8;
   }
-  const QString ecart = roulee ? QString() : QStringLiteral(" ");
   for (const Row& l : e.lignes) {
     const QString produit = l.value(QStringLiteral("produit")).toString();
     const QString libelle = roulee ? DuplicataPdf::libelleCourt(produit) : produit;
     if (ecole)
-      t->ajouterLigne({libelle, montantLigne(e, l, "total", ecart)});
+      t->ajouterLigne({libelle, montantLigne(e, l, "total")});
     else
       t->ajouterLigne({libelle,
-                       DuplicataPdf::texteQuantite(lecteurNombre::souple(l.value(QStringLiteral("qte")))),
-                       montantLigne(e, l, "pv", ecart), montantLigne(e, l, "total", ecart)});
+                       montants::formatQuantiteFr(lecteurNombre::souple(l.value(QStringLiteral("qte")))),
+                       montantLigne(e, l, "pv"), montantLigne(e, l, "total")});
   }
   return t;
 }
 
 std::unique_ptr<BlocPdf> ligneTotalA4(const QString& libelle, double montant, const QString& suffixe,
                                       bool gras) {
-  return rangeeRecu(libelle, DuplicataPdf::formatNombre(montant, suffixe),
+  return rangeeRecu(libelle, montants::formatMontantDocument(montant, suffixe),
                     styleDup(13, gras, gras ? kBleuDuplicata : QColor(Qt::black)), false);
 }
 
@@ -154,26 +153,26 @@ void totauxA4(GroupePdf& boite, const EntreesDuplicata& e) {
   table->remplissage = 5;
   for (const QString& code : t.devises) {
     const QString s = suffixeCode(code);
-    table->ajouterLigne({code, DuplicataPdf::formatNombre(t.totaux.value(code), s),
-                         DuplicataPdf::formatNombre(t.remises.value(code), s),
-                         DuplicataPdf::formatNombre(t.nets.value(code), s),
-                         DuplicataPdf::formatNombre(t.tvas.value(code), s),
-                         DuplicataPdf::formatNombre(t.ttcs.value(code), s)});
+    table->ajouterLigne({code, montants::formatMontantDocument(t.totaux.value(code), s),
+                         montants::formatMontantDocument(t.remises.value(code), s),
+                         montants::formatMontantDocument(t.nets.value(code), s),
+                         montants::formatMontantDocument(t.tvas.value(code), s),
+                         montants::formatMontantDocument(t.ttcs.value(code), s)});
   }
   boite.ajouterBloc(std::move(table));
   if (const auto recap = t.recap()) {
     boite.ajouter<EspacePdf>(10);
     auto& general = boite.ajouter<GroupePdf>();
     general.carte(QColor(0xE8, 0xF5, 0xE9), QColor(0x81, 0xC7, 0x84), 1, 8);
-    general.ajouter<TextePdf>(
-        QStringLiteral("TOTAL GENERAL (taux ") + formatMontantSouple(recap->taux) + QLatin1Char(')'),
-        styleDup(11, true, QColor(0x1B, 0x5E, 0x20)));
+    general.ajouter<TextePdf>(QStringLiteral("TOTAL GENERAL (taux ") +
+                                  montants::formatMontantDocument(recap->taux) + QLatin1Char(')'),
+                              styleDup(11, true, QColor(0x1B, 0x5E, 0x20)));
     general.ajouter<EspacePdf>(3);
     general.ajouter<TextePdf>(
-        QStringLiteral("Equiv. USD : ") + formatMontantFacture(recap->totalUsd, QStringLiteral("$")),
+        QStringLiteral("Equiv. USD : ") + montants::formatMontant(recap->totalUsd, QStringLiteral("$")),
         styleDup(11, true));
     general.ajouter<TextePdf>(
-        QStringLiteral("Equiv. FC : ") + formatMontantFacture(recap->totalFc, QStringLiteral("FC")),
+        QStringLiteral("Equiv. FC : ") + montants::formatMontant(recap->totalFc, QStringLiteral("FC")),
         styleDup(11, true));
   }
 }
@@ -186,52 +185,59 @@ void totauxRoule(DocumentPdf& doc, const EntreesDuplicata& e) {
       const QString s = suffixeCode(code);
       doc.ajouter<TextePdf>(QStringLiteral("Devise: ") + code, styleDup(11, true));
       doc.ajouter<TextePdf>(
-          QStringLiteral("Total HT: ") + DuplicataPdf::formatNombre(t.totaux.value(code), s), styleDup(11));
-      doc.ajouter<TextePdf>(QStringLiteral("Remise: ") + DuplicataPdf::formatNombre(t.remises.value(code), s),
+          QStringLiteral("Total HT: ") + montants::formatMontantDocument(t.totaux.value(code), s),
+          styleDup(11));
+      doc.ajouter<TextePdf>(
+          QStringLiteral("Remise: ") + montants::formatMontantDocument(t.remises.value(code), s),
+          styleDup(11));
+      doc.ajouter<TextePdf>(
+          QStringLiteral("Après remise: ") + montants::formatMontantDocument(t.nets.value(code), s),
+          styleDup(11));
+      doc.ajouter<TextePdf>(QStringLiteral("TVA: ") + montants::formatMontantDocument(t.tvas.value(code), s),
                             styleDup(11));
       doc.ajouter<TextePdf>(
-          QStringLiteral("Après remise: ") + DuplicataPdf::formatNombre(t.nets.value(code), s), styleDup(11));
-      doc.ajouter<TextePdf>(QStringLiteral("TVA: ") + DuplicataPdf::formatNombre(t.tvas.value(code), s),
-                            styleDup(11));
-      doc.ajouter<TextePdf>(QStringLiteral("Total TTC: ") + DuplicataPdf::formatNombre(t.ttcs.value(code), s),
-                            styleDup(11, true));
+          QStringLiteral("Total TTC: ") + montants::formatMontantDocument(t.ttcs.value(code), s),
+          styleDup(11, true));
       doc.ajouter<EspacePdf>(8);
     }
     if (const auto recap = t.recap()) {
       doc.ajouter<TextePdf>(QStringLiteral("TOTAL GENERAL"), styleDup(11, true));
       doc.ajouter<TextePdf>(
-          QStringLiteral("Equiv. USD : ") + formatMontantFacture(recap->totalUsd, QStringLiteral("$")),
+          QStringLiteral("Equiv. USD : ") + montants::formatMontant(recap->totalUsd, QStringLiteral("$")),
           styleDup(11, true));
       doc.ajouter<TextePdf>(
-          QStringLiteral("Equiv. FC : ") + formatMontantFacture(recap->totalFc, QStringLiteral("FC")),
+          QStringLiteral("Equiv. FC : ") + montants::formatMontant(recap->totalFc, QStringLiteral("FC")),
           styleDup(11, true));
-      doc.ajouter<TextePdf>(QStringLiteral("Taux : ") + formatMontantSouple(recap->taux), styleDup(10));
+      doc.ajouter<TextePdf>(QStringLiteral("Taux : ") + montants::formatMontantDocument(recap->taux),
+                            styleDup(10));
       doc.ajouter<EspacePdf>(6);
     }
     return;
   }
   const QString s = t.suffixeAffichage();
   doc.ajouter<TextePdf>(
-      QStringLiteral("Total HT: ") + DuplicataPdf::formatNombre(montantUnique(e, t.totaux), s), styleDup(13));
-  doc.ajouter<TextePdf>(
-      QStringLiteral("Remise: ") + DuplicataPdf::formatNombre(montantUnique(e, t.remises), s), styleDup(13));
-  doc.ajouter<TextePdf>(
-      QStringLiteral("Après remise: ") + DuplicataPdf::formatNombre(montantUnique(e, t.nets), s),
+      QStringLiteral("Total HT: ") + montants::formatMontantDocument(montantUnique(e, t.totaux), s),
       styleDup(13));
-  doc.ajouter<TextePdf>(QStringLiteral("TVA: ") + DuplicataPdf::formatNombre(montantUnique(e, t.tvas), s),
-                        styleDup(13));
   doc.ajouter<TextePdf>(
-      QStringLiteral("Total TTC: ") + DuplicataPdf::formatNombre(montantUnique(e, t.ttcs), s),
+      QStringLiteral("Remise: ") + montants::formatMontantDocument(montantUnique(e, t.remises), s),
+      styleDup(13));
+  doc.ajouter<TextePdf>(
+      QStringLiteral("Après remise: ") + montants::formatMontantDocument(montantUnique(e, t.nets), s),
+      styleDup(13));
+  doc.ajouter<TextePdf>(
+      QStringLiteral("TVA: ") + montants::formatMontantDocument(montantUnique(e, t.tvas), s), styleDup(13));
+  doc.ajouter<TextePdf>(
+      QStringLiteral("Total TTC: ") + montants::formatMontantDocument(montantUnique(e, t.ttcs), s),
       styleDup(12, true));
   const QString code = t.devises.value(0);
   const double ttc = t.ttcs.value(code);
   QString derniere;
   if (code == QLatin1String("USD") && t.dollarsEnFc)
-    derniere = QStringLiteral("Soit USD : ") + formatMontantSouple(ttc);
+    derniere = QStringLiteral("Soit USD : ") + montants::formatMontantDocument(ttc);
   else if (code == QLatin1String("USD"))
-    derniere = QStringLiteral("Equiv. FC : ") + formatMontantSouple(ttc * e.taux);
+    derniere = QStringLiteral("Equiv. FC : ") + montants::formatMontantDocument(ttc * e.taux);
   else if (code == QLatin1String("FC"))
-    derniere = QStringLiteral("Equiv. USD : ") + formatMontantSouple(ttc / e.taux);
+    derniere = QStringLiteral("Equiv. USD : ") + montants::formatMontantDocument(ttc / e.taux);
   if (!derniere.isEmpty()) doc.ajouter<TextePdf>(derniere, styleDup(11, true));
 }
 
@@ -263,9 +269,6 @@ void EntreesDuplicata::lireEntreprise() {
 }
 
 namespace DuplicataPdf {
-QString formatNombre(double montant, const QString& suffixe) { return formatMontantSouple(montant, suffixe); }
-
-QString texteQuantite(double qte) { return montants::formatQuantiteFr(qte); }
 
 QString libelleCourt(const QString& libelle) {
   return libelle.size() > 20 ? libelle.left(17) + QStringLiteral("...") : libelle;

@@ -41,10 +41,6 @@ QByteArray a4(const EntreesDuplicata& e);
 // when the height is 0 (read on screen).
 QByteArray thermique(const EntreesDuplicata& e, double hauteurPage = kHauteurPage);
 
-// The amount as the totals write it, the suffix glued to it: 12,50$ or 250FC.
-QString formatNombre(double montant, const QString& suffixe);
-// A quantity in its French writing: 3, 2,5.
-QString texteQuantite(double qte);
 // A roll label: 20 characters at most, else the first 17 and "...".
 QString libelleCourt(const QString& libelle);
 }  // namespace DuplicataPdf

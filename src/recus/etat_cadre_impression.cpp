@@ -77,8 +77,6 @@ QString montantSimple(const QVariant& v) {
   return montants::formatSimple(lecteurNombre::valeur(v).value_or(0));
 }
 
-QString montantFormate(double montant) { return montants::formatFr(montant); }
-
 FormatPdf formatRouleau() {
   FormatPdf f;
   f.largeur = LargeurTicket::largeurPdfOu(kLargeurDefautMm * kPointsParMm);

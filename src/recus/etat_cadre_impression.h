@@ -42,8 +42,6 @@ bool mentionVisible(const QString& mention);
 // A stored amount (a number, or a text with its comma or point; 0 when it holds none) in its
 // shortest writing with at least one decimal: 5000.0, 1500.5.
 QString montantSimple(const QVariant& v);
-// "#,##0.00" in fr_FR: 17 000,00.
-QString montantFormate(double montant);
 
 // Pages of the roll's printable width (58 mm when none is known), 80 mm high, 2 pt margins.
 FormatPdf formatRouleau();

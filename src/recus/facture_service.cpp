@@ -105,13 +105,13 @@ QByteArray FactureService::miseEnPage(const QString& adresseEntreprise, const QS
   table.couleurBordure = Qt::black;
   table.remplissage = 5;
   for (const LigneFactureA4& l : normales)
-    table.ajouterLigne({l.date + QLatin1Char(' ') + l.heure, l.produit,
-                        montants::formatFr(l.totPv) + QLatin1Char(' ') + l.devise});
+    table.ajouterLigne(
+        {l.date + QLatin1Char(' ') + l.heure, l.produit, montants::formatMontant(l.totPv, l.devise)});
   doc.ajouter<EspacePdf>(12);
   for (const QString& d : devises)
-    doc.ajouter<TextePdf>(QStringLiteral("Total ") + d + QStringLiteral(" : ") +
-                              montants::formatFr(totaux.value(d)) + QLatin1Char(' ') + d,
-                          styleFacture(11, true, AlignementPdf::droite));
+    doc.ajouter<TextePdf>(
+        QStringLiteral("Total ") + d + QStringLiteral(" : ") + montants::formatMontant(totaux.value(d), d),
+        styleFacture(11, true, AlignementPdf::droite));
   doc.ajouter<EspacePdf>(16);
   StylePdf merci = styleFacture(10);
   merci.italique = true;

@@ -269,7 +269,7 @@ QWidget* HistoriqueFactureScreen::carte(const EntreeFacture& e, int rang) {
   textes->addWidget(libelle::simple(QStringLiteral("Date: ") + dateCarte(e.dateOperation), c, "discret"));
   QStringList totaux;
   for (auto it = e.totaux.cbegin(); it != e.totaux.cend(); ++it)
-    totaux << QStringLiteral("Total: ") + montants::formatFr(it.value()) + QLatin1Char(' ') + it.key();
+    totaux << QStringLiteral("Total: ") + montants::formatMontant(it.value(), it.key());
   if (totaux.isEmpty()) totaux << QStringLiteral("Total: ") + montants::formatFr(0);
   auto* total = libelle::simple(totaux.join(QLatin1Char('\n')), c, "accent");
   total->setObjectName(QStringLiteral("totaux"));

@@ -638,8 +638,7 @@ void HistoriqueVentes::_showVenteDetails(const Row& ligne) {
           ? l.value(QStringLiteral("devise")).toString()
           : QStringLiteral("FC");
   auto* total = libelle::simple(
-      QStringLiteral("Total Vente: ") + montants::formatFr(hv::total(l)) + QLatin1Char(' ') + devise, d,
-      "titre");
+      QStringLiteral("Total Vente: ") + montants::formatMontant(hv::total(l), devise), d, "titre");
   total->setObjectName(QStringLiteral("totalVente"));
   lay->addWidget(total);
   clavier::retour(d);

@@ -35,7 +35,7 @@ void _infoRowCompact(GroupePdf& g, const QString& libelle, const QString& valeur
 QString montantTotalA4(double montant, const QString& devise, bool convertir, double taux) {
   const double v = convertir ? montant * taux : montant;
   const bool dollars = devise.trimmed().toUpper() == QLatin1String("USD") && !convertir;
-  return formatMontantFacture(v, dollars ? QStringLiteral("$") : QStringLiteral("FC"));
+  return montants::formatMontant(v, dollars ? QStringLiteral("$") : QStringLiteral("FC"));
 }
 
 void _totalRowCompact(GroupePdf& g, const QString& libelle, const QString& devise, bool convertir,
@@ -54,11 +54,11 @@ void _totalRowCompactConversion(GroupePdf& g, const QString& libelle, const QStr
 
 QString formatTableauA4(const EntreesTicket& e, double v, const QString& deviseSpecifique = {}) {
   const QString s = deviseSpecifique.isEmpty() ? e.totaux.suffixeAffichage() : deviseSpecifique;
-  return montants::formatTableau(v) + s;
+  return montants::formatTableau(v, s);
 }
 
 QString formatDetteA4(const EntreesTicket& e, double v) {
-  return montants::formatSouple(v) + e.totaux.suffixeDette();
+  return montants::formatMontantDocument(v, e.totaux.suffixeDette());
 }
 
 void bloc1Entete(DocumentPdf& doc, const EntreesTicket& e) {
@@ -140,11 +140,11 @@ void bloc2Informations(DocumentPdf& doc, const EntreesTicket& e) {
     // What the care costs and what is still owed, not only what this receipt paid.
     const QString suffixe = e.totaux.suffixeAffichage();
     _infoRowCompact(g, QStringLiteral("Montant a payer:"),
-                    montants::formatSouple(e.montantpatient) + suffixe);
+                    montants::formatMontantDocument(e.montantpatient, suffixe));
     _infoRowCompact(g, QStringLiteral("Montant paye:"),
-                    montants::formatSouple(e.montanpayepatient) + suffixe);
+                    montants::formatMontantDocument(e.montanpayepatient, suffixe));
     _infoRowCompact(g, QStringLiteral("Reste a payer:"),
-                    montants::formatSouple(e.restepayerpatient) + suffixe, true);
+                    montants::formatMontantDocument(e.restepayerpatient, suffixe), true);
   }
   if (FactureContext::estSecteurLocation(e.secteur)) {
     if (r.frequence == QLatin1String("Heure") || r.frequence == QLatin1String("Jour")) {
@@ -176,11 +176,11 @@ void bloc3Credit(DocumentPdf& doc, const EntreesTicket& e) {
   g.ajouter<EspacePdf>(4);
   for (const CreditParDevise& c : e.creditParDevise) {
     _infoRowCompact(g, QStringLiteral("Total du (") + c.devise + QStringLiteral(") :"),
-                    montants::formatSouple(c.total));
+                    montants::formatMontantDocument(c.total));
     _infoRowCompact(g, QStringLiteral("Total paye (") + c.devise + QStringLiteral(") :"),
-                    montants::formatSouple(c.paye));
+                    montants::formatMontantDocument(c.paye));
     _infoRowCompact(g, QStringLiteral("Reste a payer (") + c.devise + QStringLiteral(") :"),
-                    montants::formatSouple(c.reste), true);
+                    montants::formatMontantDocument(c.reste), true);
   }
   g.ajouter<TextePdf>(QStringLiteral("Factures non soldees :"), styleA4(n, true));
   g.ajouter<EspacePdf>(3);
@@ -191,11 +191,12 @@ void bloc3Credit(DocumentPdf& doc, const EntreesTicket& e) {
     carte->ajouter<TextePdf>(QStringLiteral("Facture N° ") + f.value(QStringLiteral("facture")).toString(),
                              styleA4(n - 1, true));
     _infoRowCompact(*carte, QStringLiteral("A payer :"),
-                    montants::formatSouple(f.value(QStringLiteral("total")).toDouble()) + devise);
+                    montants::formatMontantDocument(f.value(QStringLiteral("total")).toDouble(), devise));
     _infoRowCompact(*carte, QStringLiteral("Paye :"),
-                    montants::formatSouple(f.value(QStringLiteral("paye")).toDouble()) + devise);
+                    montants::formatMontantDocument(f.value(QStringLiteral("paye")).toDouble(), devise));
     _infoRowCompact(*carte, QStringLiteral("Reste :"),
-                    montants::formatSouple(f.value(QStringLiteral("reste")).toDouble()) + devise, true);
+                    montants::formatMontantDocument(f.value(QStringLiteral("reste")).toDouble(), devise),
+                    true);
     g.ajouterBloc(std::move(carte));
     g.ajouter<EspacePdf>(3);
   }
@@ -264,9 +265,9 @@ void bloc5Totaux(DocumentPdf& doc, const EntreesTicket& e) {
     if (const auto recap = t.recap()) {
       auto boite = std::make_unique<GroupePdf>();
       boite->carte(QColor(0xE8, 0xF5, 0xE9), QColor(0x81, 0xC7, 0x84), 1, 6);
-      boite->ajouter<TextePdf>(
-          QStringLiteral("TOTAL GENERAL (taux ") + formatMontantSouple(recap->taux) + QLatin1Char(')'),
-          styleA4(n, true, QColor(0x1B, 0x5E, 0x20)));
+      boite->ajouter<TextePdf>(QStringLiteral("TOTAL GENERAL (taux ") +
+                                   montants::formatMontantDocument(recap->taux) + QLatin1Char(')'),
+                               styleA4(n, true, QColor(0x1B, 0x5E, 0x20)));
       _totalRowCompactConversion(*boite, QStringLiteral("Equiv. USD :"), QStringLiteral("USD"),
                                  recap->totalUsd);
       _totalRowCompactConversion(*boite, QStringLiteral("Equiv. FC :"), QStringLiteral("FC"), recap->totalFc);

@@ -50,11 +50,11 @@ bool estMedicalTicket(const QString& s) {
 
 QString formatNombre(const EntreesTicket& e, double montant, bool avecDevise = true) {
   const QString suffixe = e.totaux.suffixeAffichage();
-  return montants::formatSouple(montant) + (avecDevise ? suffixe : QString());
+  return montants::formatMontantDocument(montant, avecDevise ? suffixe : QString());
 }
 
 QString formatDette(const EntreesTicket& e, double montant) {
-  return montants::formatSouple(montant) + e.totaux.suffixeDette();
+  return montants::formatMontantDocument(montant, e.totaux.suffixeDette());
 }
 
 QString titreRecu(const EntreesTicket& e) {
@@ -178,7 +178,7 @@ void tableauProduits(FluxTicket& f, const EntreesTicket& e) {
     }
     t.ajouterLigne({l.value(QStringLiteral("produit")).toString(),
                     montants::formatQuantite(lecteurNombre::champSouple(l, "qte")),
-                    montants::formatTableau(pv), montants::formatTableau(total) + suffixe});
+                    montants::formatTableau(pv), montants::formatTableau(total, suffixe)});
   }
 }
 
@@ -203,11 +203,11 @@ void situationCredit(FluxTicket& f, const EntreesTicket& e) {
   f.espace(2);
   for (const CreditParDevise& c : e.creditParDevise) {
     f.rangeeEcartee(QStringLiteral("Total du (") + c.devise + QLatin1Char(')'),
-                    montants::formatSouple(c.total), f.normal());
+                    montants::formatMontantDocument(c.total), f.normal());
     f.rangeeEcartee(QStringLiteral("Total paye (") + c.devise + QLatin1Char(')'),
-                    montants::formatSouple(c.paye), f.normal());
+                    montants::formatMontantDocument(c.paye), f.normal());
     f.rangeeEcartee(QStringLiteral("Reste a payer (") + c.devise + QLatin1Char(')'),
-                    montants::formatSouple(c.reste), f.normal(true));
+                    montants::formatMontantDocument(c.reste), f.normal(true));
   }
   f.espace(2);
   f.texte(QStringLiteral("Factures non soldees :"), f.normal(true));
@@ -219,13 +219,14 @@ void situationCredit(FluxTicket& f, const EntreesTicket& e) {
                         f.taille(8, true));
     g.ajouterBloc(LignePdf::libelleValeur(
         QStringLiteral("A payer :"),
-        montants::formatSouple(fa.value(QStringLiteral("total")).toDouble()) + devise, f.taille(8)));
+        montants::formatMontantDocument(fa.value(QStringLiteral("total")).toDouble(), devise), f.taille(8)));
     g.ajouterBloc(LignePdf::libelleValeur(
         QStringLiteral("Paye :"),
-        montants::formatSouple(fa.value(QStringLiteral("paye")).toDouble()) + devise, f.taille(8)));
+        montants::formatMontantDocument(fa.value(QStringLiteral("paye")).toDouble(), devise), f.taille(8)));
     g.ajouterBloc(LignePdf::libelleValeur(
         QStringLiteral("Reste :"),
-        montants::formatSouple(fa.value(QStringLiteral("reste")).toDouble()) + devise, f.taille(8, true)));
+        montants::formatMontantDocument(fa.value(QStringLiteral("reste")).toDouble(), devise),
+        f.taille(8, true)));
     g.ajouter<EspacePdf>(2);
     g.ajouter<FiletPdf>(0.3, QColor(0x9E, 0x9E, 0x9E), false, 0);
     g.ajouter<EspacePdf>(2);
@@ -270,11 +271,12 @@ void corpsCommerce(FluxTicket& f, const EntreesTicket& e) {
     }
     if (const auto recap = t.recap()) {
       f.texte(QStringLiteral("TOTAL GENERAL"), f.normal(true));
-      f.rangee(QStringLiteral("Equiv. USD :"), formatMontantFacture(recap->totalUsd, QStringLiteral("$")),
+      f.rangee(QStringLiteral("Equiv. USD :"), montants::formatMontant(recap->totalUsd, QStringLiteral("$")),
                true);
-      f.rangee(QStringLiteral("Equiv. FC :"), formatMontantFacture(recap->totalFc, QStringLiteral("FC")),
+      f.rangee(QStringLiteral("Equiv. FC :"), montants::formatMontant(recap->totalFc, QStringLiteral("FC")),
                true);
-      f.texte(QStringLiteral("Taux : ") + formatMontantSouple(recap->taux), f.taille(e.tailleNormal - 1));
+      f.texte(QStringLiteral("Taux : ") + montants::formatMontantDocument(recap->taux),
+              f.taille(e.tailleNormal - 1));
       f.espace(6);
     }
   } else if (!t.devises.isEmpty()) {
@@ -306,7 +308,8 @@ void corpsCommerce(FluxTicket& f, const EntreesTicket& e) {
   if (e.totCa == kOui && !e.remise.client.isEmpty() && e.totalMois) {
     f.espace(8);
     f.rangee(QStringLiteral("Total Mensuel:"),
-             formatMontantSouple(*e.totalMois, TotauxFacture::suffixeDe(e.deviseMois)), f.taille(12, true));
+             montants::formatMontantDocument(*e.totalMois, TotauxFacture::suffixeDe(e.deviseMois)),
+             f.taille(12, true));
   }
   f.espace(4);
   const bool fidelite = e.fideliteClient == kOui;
@@ -356,7 +359,7 @@ void corpsEcole(FluxTicket& f, const EntreesTicket& e) {
       l.colonne(std::make_unique<TextePdf>(libelle, f.normal()), 1);
       StylePdf droite = montant;
       droite.alignement = AlignementPdf::droite;
-      l.colonne(std::make_unique<TextePdf>(formatMontantSouple(v, e.suffixeFrais), droite), 1);
+      l.colonne(std::make_unique<TextePdf>(montants::formatMontantDocument(v, e.suffixeFrais), droite), 1);
     }
   }
   f.espace(8);

@@ -10,14 +10,6 @@ const QString kUsdTotaux = QStringLiteral("USD");
 const QString kFcTotaux = QStringLiteral("FC");
 }  // namespace
 
-QString formatMontantFacture(double montant, const QString& suffixe) {
-  return montants::formatFr(montant, 2) + suffixe;
-}
-
-QString formatMontantSouple(double montant, const QString& suffixe) {
-  return montants::formatSouple(montant) + suffixe;
-}
-
 std::optional<double> consoliderVers(const QMap<QString, double>& montants, const QString& cible,
                                      double taux) {
   const QString c = codeDeviseTotaux(cible);

@@ -44,10 +44,6 @@ struct TotauxFacture {
   QString deviseReferenceDette() const;
 };
 
-// "#,##0.00" in fr_FR (U+202F groups) and the suffix, no blank.
-QString formatMontantFacture(double montant, const QString& suffixe = {});
-// The same, without decimals for a whole amount.
-QString formatMontantSouple(double montant, const QString& suffixe = {});
 // Dollars and francs summed into one of the two; nothing when another currency is involved.
 std::optional<double> consoliderVers(const QMap<QString, double>& montants, const QString& cible,
                                      double taux);

@@ -638,7 +638,7 @@ QVariant EntreesScreen::donnees(const Row& p, int colonne, int role) const {
         case 2:
           return bc.isEmpty() ? QStringLiteral("—") : bc;
         case 3:
-          return (montants::formatFr(prix) + QLatin1Char(' ') + devise).trimmed();
+          return (montants::formatMontant(prix, devise)).trimmed();
         case 4:
           return montants::formatQuantiteFr(stock);
         case 5:
@@ -661,8 +661,8 @@ QVariant EntreesScreen::donnees(const Row& p, int colonne, int role) const {
     case EntreRole:
       return entre;
     case PrixRole:
-      return (admin ? QStringLiteral("P.A: ") : QStringLiteral("P.V: ")) + montants::formatFr(prix) +
-             QLatin1Char(' ') + devise;
+      return (admin ? QStringLiteral("P.A: ") : QStringLiteral("P.V: ")) +
+             montants::formatMontant(prix, devise);
     case StockRole:
       return QStringLiteral("En stock: ") + montants::formatQuantiteFr(stock);
     case CodeRole:

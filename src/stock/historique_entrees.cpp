@@ -586,13 +586,13 @@ QVariant HistoriqueEntrees::donneesCarte(const Row& l, int role) const {
       return enTexte::champ(l, "operation");
     case PrixRole:
       return QStringLiteral("Prix: ") +
-             montants::formatFr(historiqueEntrees::nombre(l.value(QStringLiteral("pa")))) + QLatin1Char(' ') +
-             historiqueEntrees::rowDevise(l);
+             montants::formatMontant(historiqueEntrees::nombre(l.value(QStringLiteral("pa"))),
+                                     historiqueEntrees::rowDevise(l));
     case TotalRole:
       return QStringLiteral("Total: ") +
-             montants::formatFr(historiqueEntrees::nombre(l.value(QStringLiteral("pa"))) *
-                                historiqueEntrees::nombre(l.value(QStringLiteral("qte")))) +
-             QLatin1Char(' ') + historiqueEntrees::rowDevise(l);
+             montants::formatMontant(historiqueEntrees::nombre(l.value(QStringLiteral("pa"))) *
+                                         historiqueEntrees::nombre(l.value(QStringLiteral("qte"))),
+                                     historiqueEntrees::rowDevise(l));
     case Qt::AccessibleTextRole:
       return enTexte::champ(l, "produit") + QStringLiteral(", ") + enTexte::champ(l, "operation");
     default:

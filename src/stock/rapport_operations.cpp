@@ -59,8 +59,6 @@ QString affichageDate(const QString& iso) {
 }  // namespace
 }  // namespace stockRapportOperations
 
-QString montant(double x) { return montants::formatFr(x); }
-
 QStringList colonnes(bool admin, const QString& type, bool toutesSuccursales) {
   QStringList c{QStringLiteral("#"), QStringLiteral("Produit"), QStringLiteral("Qté")};
   if (admin) c << QStringLiteral("PA") << QStringLiteral("Total PA");
@@ -76,7 +74,7 @@ QStringList colonnes(bool admin, const QString& type, bool toutesSuccursales) {
 
 QStringList cellules(const Row& l, int rang, bool admin, const QString& type, bool toutesSuccursales) {
   auto nombre = [&l](const char* cle) {
-    return montant(lecteurNombre::valeur(l.value(QLatin1String(cle))).value_or(0));
+    return montants::formatFr(lecteurNombre::valeur(l.value(QLatin1String(cle))).value_or(0));
   };
   QStringList c{QString::number(rang), enTexte::champ(l, "produit"), nombre("qte")};
   if (admin) c << nombre("pa") << nombre("tot_pa");
@@ -230,7 +228,7 @@ QByteArray pdf(const Donnees& d) {
   doc->ajouterBloc(rapportPdf::tableau(cols, std::move(lignes)));
   QList<QStringList> lignesTotaux;
   for (const TotalDevise& t : totaux(d.lignes, d.deviseDefaut))
-    lignesTotaux.append({t.devise, montant(t.quantite), montant(t.montant)});
+    lignesTotaux.append({t.devise, montants::formatFr(t.quantite), montants::formatFr(t.montant)});
   doc->ajouterBloc(rapportPdf::tableau({{QStringLiteral("Devise"), false, 1},
                                         {QStringLiteral("Quantité"), true, 1},
                                         {QStringLiteral("Montant Total"), true, 1}},

@@ -46,8 +46,6 @@ QStringList colonnes(bool admin, const QString& type, bool toutesSuccursales);
 QStringList cellules(const Row& ligne, int rang, bool admin, const QString& type, bool toutesSuccursales);
 // Per currency in the order of first appearance; a row without currency counts under `deviseDefaut`.
 QList<TotalDevise> totaux(const Rows& lignes, const QString& deviseDefaut);
-// "#,##0.00" in French.
-QString montant(double x);
 
 // The local rows (kLimite + 1 at most, newest first), each with devise, succursale, destination_nom
 // and tot_pa. An empty branch means every branch.

@@ -192,7 +192,7 @@ QByteArray inventaire(const RapportInventaire& r) {
     t.ajouterLigne({l.value(QStringLiteral("produit")).toString(), montants::formatQuantiteFr(theo),
                     montants::formatQuantiteFr(compte),
                     (ecart > 0 ? QStringLiteral("+") : QString()) + montants::formatQuantiteFr(ecart),
-                    montants::formatSouple(v)});
+                    montants::formatMontantDocument(v)});
   }
   doc.ajouter<EspacePdf>(12);
   doc.ajouter<BandePdf>(
@@ -202,8 +202,7 @@ QByteArray inventaire(const RapportInventaire& r) {
             stylePdf(10, true, Qt::black, AlignementPdf::centre)},
            {QStringLiteral("Valorisation ecarts: ") +
                 montants::parDevise(QList<QPair<QString, double>>(valeurs.cbegin(), valeurs.cend()),
-                                    montants::kEntreDevises,
-                                    montants::formatMontant(0, r.devise, QStringLiteral(" "))),
+                                    montants::kEntreDevises, montants::formatMontant(0, r.devise)),
             stylePdf(11, true, kBleuRapport, AlignementPdf::droite)}}},
       QColor(), kBleuRapport, 4, 10);
   return doc.produire();

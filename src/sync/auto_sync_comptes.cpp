@@ -106,7 +106,7 @@ QPair<QString, QString> alertesAdmin(Executor& db, const QString& idm, const QSt
   }
   QStringList recettes;
   for (const auto& [devise, total] : totaux)
-    if (total > 0) recettes << montants::formatFr(total) + QLatin1Char(' ') + devise;
+    if (total > 0) recettes << montants::formatMontant(total, devise);
   a.second = recettes.isEmpty()
                  ? QString()
                  : QStringLiteral("Recette totale d'aujourd'hui : ") + recettes.join(QStringLiteral(" + ")) +

@@ -12,6 +12,7 @@
 #include "core/chemins.h"
 #include "core/copie_travail.h"
 #include "core/entete_entreprise.h"
+#include "core/montants.h"
 #include "core/erreur.h"
 #include "core/taches.h"
 #include "tresorerie/dialogues_caisse.h"
@@ -207,6 +208,6 @@ void EcranRapportCaisse::totauxDevises(const QStringList& devises, const TotauxR
                                        QStringList& ligne) {
   for (const QString& c : devises) {
     const TotauxCaisseDevise t = totaux.value(c);
-    ligne << pdfCaisse::montant(t.entree) << pdfCaisse::montant(t.sortie) << pdfCaisse::montant(t.solde);
+    ligne << montants::formatFr(t.entree) << montants::formatFr(t.sortie) << montants::formatFr(t.solde);
   }
 }

@@ -17,6 +17,7 @@
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/lecteur_nombre.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "tresorerie/rapport_caisse_pdf.h"
@@ -456,9 +457,9 @@ QByteArray RapportCaisseScreenFinances::pdf(const Rapport& r, int* pages) const 
                       l.value(QStringLiteral("client")).toString()};
     for (int k = 0; k < r.devises.size(); ++k) {
       const QString& c = r.devises[k];
-      cells << pdfCaisse::montant(l.value(QStringLiteral("entree_") + c).toDouble())
-            << pdfCaisse::montant(l.value(QStringLiteral("sortie_") + c).toDouble())
-            << pdfCaisse::montant(initial ? l.value(QStringLiteral("solde_initial_") + c).toDouble()
+      cells << montants::formatFr(l.value(QStringLiteral("entree_") + c).toDouble())
+            << montants::formatFr(l.value(QStringLiteral("sortie_") + c).toDouble())
+            << montants::formatFr(initial ? l.value(QStringLiteral("solde_initial_") + c).toDouble()
                                           : soldes[k][i]);
     }
     lignes << cells;

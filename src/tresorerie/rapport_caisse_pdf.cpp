@@ -73,8 +73,6 @@ std::unique_ptr<BlocPdf> tableau(QList<Colonne> colonnes, QList<QStringList> lig
   return tableauRapidePdf(std::move(l), std::move(s));
 }
 
-QString montant(double v) { return montants::formatFr(v); }
-
 QByteArray produire(const Entete& e, QList<Colonne> colonnes, QList<QStringList> lignes, int* pages) {
   DocumentPdf doc(a4Paysage());
   doc.setTitre(QStringLiteral("Rapport de Trésorerie"));

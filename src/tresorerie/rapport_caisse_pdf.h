@@ -31,8 +31,6 @@ FormatPdf a4Paysage();
 std::unique_ptr<BlocPdf> entete(const Entete& e);
 // The headings, then the rows; the last row (the totals) in bold.
 std::unique_ptr<BlocPdf> tableau(QList<Colonne> colonnes, QList<QStringList> lignes);
-// "#,##0.00" in French usage.
-QString montant(double v);
 // A document with the header on every page, then the table.
 QByteArray produire(const Entete& e, QList<Colonne> colonnes, QList<QStringList> lignes,
                     int* pages = nullptr);

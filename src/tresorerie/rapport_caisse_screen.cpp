@@ -172,7 +172,7 @@ QByteArray RapportCaisseScreen::pdf(const Rapport& r, int* pages) const {
                       QStringLiteral("Client/Bénéficiaire")};
   colonnesDevises(r.donnees.devises, colonnes, entetes);
   QList<QStringList> lignes{entetes};
-  lignes << lignesOperations(r.donnees, pdfCaisse::montant);
+  lignes << lignesOperations(r.donnees, [](double v) { return montants::formatFr(v); });
   QStringList totaux{QStringLiteral("TOTAUX"), {}, {}, {}};
   totauxDevises(r.donnees.devises, r.totaux, totaux);
   lignes << totaux;

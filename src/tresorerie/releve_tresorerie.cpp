@@ -145,7 +145,7 @@ namespace releveTreso {
 QString ligneDevises(const QMap<QString, double>& montants, const QStringList& devises) {
   if (devises.isEmpty()) return QStringLiteral("0");
   QStringList parts;
-  for (const QString& d : devises) parts << montants::formatCourt(montants.value(d)) + QLatin1Char(' ') + d;
+  for (const QString& d : devises) parts << montants::formatMontantDocument(montants.value(d), d);
   return parts.join(QStringLiteral("   |   "));
 }
 
@@ -163,9 +163,9 @@ QList<QStringList> lignesTableau(const RapportTresorerie& rapport) {
                           m.libelle,
                           m.contrepartieNom,
                           m.devise,
-                          entree ? montants::formatCourt(m.montant) : QString(),
-                          entree ? QString() : montants::formatCourt(m.montant),
-                          montants::formatCourt(solde.value(m.devise))};
+                          entree ? montants::formatMontantDocument(m.montant) : QString(),
+                          entree ? QString() : montants::formatMontantDocument(m.montant),
+                          montants::formatMontantDocument(solde.value(m.devise))};
   }
   return lignes;
 }

@@ -340,8 +340,7 @@ QWidget* TresorerieComptesPage::carteTotal() {
   }
   auto* ligne = new QHBoxLayout;
   for (const auto& [devise, total] : totaux) {
-    auto* b = new et::BadgeMontant(montants::formatCourt(total) + QLatin1Char(' ') + devise, total < 0, true,
-                                   carte);
+    auto* b = new et::BadgeMontant(montants::formatMontantDocument(total, devise), total < 0, true, carte);
     b->setObjectName(QStringLiteral("total_") + devise);
     ligne->addWidget(b);
   }
@@ -403,8 +402,8 @@ QWidget* TresorerieComptesPage::carteCompte(const Row& compte) {
   for (auto it = s.cbegin(); it != s.cend(); ++it) {
     if (montants::centimes(it.value()) == 0) continue;
     aucun = false;
-    auto* b = new et::BadgeMontant(montants::formatCourt(it.value()) + QLatin1Char(' ') + it.key(),
-                                   it.value() < 0, false, carte);
+    auto* b = new et::BadgeMontant(montants::formatMontantDocument(it.value(), it.key()), it.value() < 0,
+                                   false, carte);
     b->setObjectName(QStringLiteral("solde_") + it.key());
     soldes->addWidget(b);
   }
@@ -549,8 +548,8 @@ QCoro::Task<> TresorerieComptesPage::lancerFeuille(QPointer<QDialog> feuille, Ac
   try {
     ok = co_await action();
   } catch (const FondsInsuffisants& e) {
-    erreur = QStringLiteral("Fonds insuffisants : disponible ") + montants::formatCourt(e.disponible()) +
-             QLatin1Char(' ') + e.devise();
+    erreur = QStringLiteral("Fonds insuffisants : disponible ") +
+             montants::formatMontantDocument(e.disponible(), e.devise());
   } catch (const std::exception& e) {
     erreur = et::sansException(texteErreur(e));
   }
@@ -681,8 +680,8 @@ std::function<void()> TresorerieComptesPage::_champsMouvement(QVBoxLayout* z, QD
   f->motif = et::champ(z, feuille, QStringLiteral("Motif (facultatif)"), QStringLiteral("📝"), QString());
   const auto majAide = [this, f, aide] {
     aide->setText(QStringLiteral("Solde actuel : ") +
-                  montants::formatCourt(_soldes.value(enTexte::champ(f->compte, "iu")).value(f->devise)) +
-                  QLatin1Char(' ') + f->devise);
+                  montants::formatMontantDocument(
+                      _soldes.value(enTexte::champ(f->compte, "iu")).value(f->devise), f->devise));
     f->montant->setProperty("suffixe", f->devise);
     if (auto* s = f->montant->parentWidget()->findChild<QLabel*>(QStringLiteral("suffixeMontant")))
       s->setText(f->devise);

@@ -143,8 +143,8 @@ QWidget* TresorerieComptesPage::_tuileMouvement(const Row& m, QDialog* feuille) 
   ligne->addLayout(col, 1);
   auto* montant = libelle::enveloppe(
       (entree ? QStringLiteral("+") : QStringLiteral("−")) +
-          montants::formatCourt(TresorerieService::enDouble(m.value(QStringLiteral("montant")))) +
-          QLatin1Char(' ') + enTexte::champ(m, "devise"),
+          montants::formatMontantDocument(TresorerieService::enDouble(m.value(QStringLiteral("montant"))),
+                                          enTexte::champ(m, "devise")),
       tuile, entree ? "succes" : "attention");
   montant->setObjectName(QStringLiteral("montantMouvement"));
   montant->setWordWrap(false);

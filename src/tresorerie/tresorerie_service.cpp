@@ -275,8 +275,7 @@ QString premierCodeLibreTreso(const Rows& comptes) {
 void refuserSiSoldeTreso(const QMap<QString, double>& soldes) {
   QStringList restes;
   for (auto it = soldes.cbegin(); it != soldes.cend(); ++it)
-    if (montants::centimes(it.value()) != 0)
-      restes << montants::formatFr(it.value()) + QLatin1Char(' ') + it.key();
+    if (montants::centimes(it.value()) != 0) restes << montants::formatMontant(it.value(), it.key());
   if (!restes.isEmpty())
     throw ErreurMeruva(QStringLiteral("Ce compte porte encore un solde (") +
                        restes.join(QStringLiteral(", ")) +
@@ -485,8 +484,8 @@ QMap<QString, double> RapportTresorerie::cloture() const {
 }
 
 FondsInsuffisants::FondsInsuffisants(double disponible, const QString& devise)
-    : ErreurMeruva(QStringLiteral("Fonds insuffisants : disponible ") + montants::formatFr(disponible) +
-                   QLatin1Char(' ') + devise),
+    : ErreurMeruva(QStringLiteral("Fonds insuffisants : disponible ") +
+                   montants::formatMontant(disponible, devise)),
       _disponible(disponible),
       _devise(devise) {}
 

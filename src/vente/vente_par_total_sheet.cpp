@@ -47,8 +47,7 @@ VenteParTotalSheet::VenteParTotalSheet(Produit produit, QWidget* parent)
   nom->setMaximumHeight(QFontMetrics(fn).lineSpacing() * 2 + 4);
   l->addWidget(nom);
 
-  QString detail =
-      QStringLiteral("PU : ") + montants::formatFr(_p.prixUnitaire) + QLatin1Char(' ') + _p.devise;
+  QString detail = QStringLiteral("PU : ") + montants::formatMontant(_p.prixUnitaire, _p.devise);
   if (_p.tva > 0)
     detail += QStringLiteral("  •  TVA ") + montants::formatQuantiteFr(_p.tva) + QStringLiteral(" %");
   if (_p.remiseUnitaire > 0) detail += QStringLiteral("  •  Remise ") + montants::formatFr(_p.remiseUnitaire);

@@ -76,7 +76,6 @@ qint64 idClient(const Row& r) { return r.value(QStringLiteral("id")).toLongLong(
 namespace ventesClientScreen {
 namespace {
 // Quantities are shown as numbers are, not with a currency's two decimals.
-QString quantite(double x) { return montants::formatCourt(x); }
 }  // namespace
 }  // namespace ventesClientScreen
 
@@ -475,11 +474,10 @@ QWidget* VentesClientScreen::_buildProductItem(int index) {
   milieu->addWidget(
       elementsVentes::nomProduitEtroit(produit.value(QStringLiteral("produit")).toString(), t.cadre));
   const elementsVentes::Figures figures = elementsVentes::ligneFigures(milieu, t.cadre, id);
-  figures.quantite->setText(QStringLiteral("Quantité : ") + ventesClientScreen::quantite(f.totalCount));
-  figures.total->setText(QStringLiteral("Total: ") +
-                         montants::formatMontant(f.montantDu(),
-                                                 produit.value(QStringLiteral("devise")).toString(),
-                                                 QStringLiteral(" ")));
+  figures.quantite->setText(QStringLiteral("Quantité : ") + montants::formatQuantiteFr(f.totalCount));
+  figures.total->setText(
+      QStringLiteral("Total: ") +
+      montants::formatMontant(f.montantDu(), produit.value(QStringLiteral("devise")).toString()));
   if (_reglages.colonneEmplacement == QLatin1String("oui"))
     milieu->addWidget(libelle::simple(QStringLiteral("Empl : ") +
                                           produit.value(QStringLiteral("emplacement")).toString() +
@@ -491,12 +489,11 @@ QWidget* VentesClientScreen::_buildProductItem(int index) {
   // The currency right after the price, as the serving terminal sent it.
   droite->addWidget(elementsVentes::etiquettePrix(
       QStringLiteral("Prix: ") + montants::formatMontant(toDouble(produit.value(QStringLiteral("pv"))),
-                                                         produit.value(QStringLiteral("devise")).toString(),
-                                                         QStringLiteral(" ")),
+                                                         produit.value(QStringLiteral("devise")).toString()),
       t.cadre, id));
   droite->addWidget(elementsVentes::etiquetteStock(
       QStringLiteral("En stock : ") +
-          ventesClientScreen::quantite(toDouble(produit.value(QStringLiteral("qte")))),
+          montants::formatQuantiteFr(toDouble(produit.value(QStringLiteral("qte")))),
       t.cadre, id));
   auto* modifier =
       new QPushButton(dansPanier ? QStringLiteral("Modifier") : QStringLiteral("Vendre"), t.cadre);

@@ -273,7 +273,7 @@ void VentesScreen::dessinerFigures() {
   QStringList lignes{QStringLiteral("Valider le total")};
   const auto& totaux = _panier->totauxParDevise();
   for (auto it = totaux.cbegin(); it != totaux.cend(); ++it)
-    lignes << montants::formatFr(it.value()) + it.key();
+    lignes << montants::formatMontant(it.value(), it.key());
   _valider->setText(lignes.join(QLatin1Char('\n')));
   placerBoutonTotal();
 }
@@ -348,7 +348,7 @@ QWidget* VentesScreen::_buildProductItem(const Row& produit) {
   }
   if (produit.value(QStringLiteral("nature")).toString() != QLatin1String("Service")) {
     const double stock = toDouble(produit.value(QStringLiteral("qte")));
-    auto* s = libelle::simple(QStringLiteral("Stock: ") + montants::formatCourt(stock), tuile,
+    auto* s = libelle::simple(QStringLiteral("Stock: ") + montants::formatQuantiteFr(stock), tuile,
                               stock > 0 ? "accent" : "erreur");
     s->setObjectName(QStringLiteral("stock_%1").arg(id));
     if (stock <= 0) {
@@ -358,7 +358,7 @@ QWidget* VentesScreen::_buildProductItem(const Row& produit) {
   }
   if (dansPanier) {
     auto* vendu =
-        libelle::simple(QStringLiteral("Vendu: ") + montants::formatCourt(f.totalCount), tuile, "badge");
+        libelle::simple(QStringLiteral("Vendu: ") + montants::formatQuantiteFr(f.totalCount), tuile, "badge");
     vendu->setObjectName(QStringLiteral("vendu_%1").arg(id));
     vendu->setProperty("teinte", "stock");
     milieu->addWidget(vendu, 0, Qt::AlignLeft);
@@ -366,10 +366,9 @@ QWidget* VentesScreen::_buildProductItem(const Row& produit) {
   l->addLayout(milieu, 1);
 
   auto* droite = new QVBoxLayout;
-  auto* prix = libelle::simple(
-      montants::formatMontant(toDouble(produit.value(QStringLiteral("pv"))),
-                              produit.value(QStringLiteral("devise")).toString(), QStringLiteral(" ")),
-      tuile, "encadre");
+  auto* prix = libelle::simple(montants::formatMontant(toDouble(produit.value(QStringLiteral("pv"))),
+                                                       produit.value(QStringLiteral("devise")).toString()),
+                               tuile, "encadre");
   prix->setAlignment(Qt::AlignCenter);
   droite->addWidget(prix);
   auto* modifier = bouton::simple(dansPanier ? QStringLiteral("Modifier") : QStringLiteral("Vendre"), tuile,

@@ -479,7 +479,7 @@ void VentesServeurScreen::dessinerFigures() {
   elementsVentes::afficherNombre(_barre.badge, _nombreLignes);
   QStringList lignes{QStringLiteral("Valider")};
   for (auto it = _totaux.cbegin(); it != _totaux.cend(); ++it)
-    lignes << montants::formatFr(it.value()) + it.key();
+    lignes << montants::formatMontant(it.value(), it.key());
   _valider->setText(lignes.join(QLatin1Char('\n')));
   placerBoutonValider();
   for (const Tuile& t : _tuilesListe)
@@ -529,12 +529,11 @@ QWidget* VentesServeurScreen::_buildProductItem(const Row& produit) {
   auto* droite = disposition::colonne(2);
   const QVariant pv = produit.value(QStringLiteral("pv"));
   droite->addWidget(elementsVentes::etiquettePrix(
-      montants::formatMontant(toDouble(pv), produit.value(QStringLiteral("devise")).toString(),
-                              QStringLiteral(" ")),
-      t.cadre, id));
+      montants::formatMontant(toDouble(pv), produit.value(QStringLiteral("devise")).toString()), t.cadre,
+      id));
   const QVariant qte = produit.value(QStringLiteral("qte"));
   droite->addWidget(elementsVentes::etiquetteStock(
-      QStringLiteral("Stock: ") + montants::formatCourt(qte.isNull() ? 0 : toDouble(qte)), t.cadre, id));
+      QStringLiteral("Stock: ") + montants::formatQuantiteFr(qte.isNull() ? 0 : toDouble(qte)), t.cadre, id));
   t.modifier = new QPushButton(t.cadre);
   t.modifier->setObjectName(QStringLiteral("modifier_%1").arg(id));
   connect(t.modifier, &QPushButton::clicked, this, [this, id] {
@@ -562,10 +561,10 @@ void VentesServeurScreen::majTuile(const Tuile& t, const Row& produit) {
   }
   if (auto* pile = qobject_cast<QStackedWidget*>(t.ajouter->parentWidget()))
     pile->setCurrentWidget(enCours ? t.anneau : static_cast<QWidget*>(t.ajouter));
-  t.quantite->setText(QStringLiteral("Qté: ") + montants::formatCourt(f.totalCount));
-  t.total->setText(QStringLiteral("Total: ") +
-                   montants::formatMontant(f.montantDu(), produit.value(QStringLiteral("devise")).toString(),
-                                           QStringLiteral(" ")));
+  t.quantite->setText(QStringLiteral("Qté: ") + montants::formatQuantiteFr(f.totalCount));
+  t.total->setText(
+      QStringLiteral("Total: ") +
+      montants::formatMontant(f.montantDu(), produit.value(QStringLiteral("devise")).toString()));
   const QString texte = dansPanier ? QStringLiteral("Modifier") : QStringLiteral("Vendre");
   if (t.modifier->text() != texte) {
     t.modifier->setText(texte);

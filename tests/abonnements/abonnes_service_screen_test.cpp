@@ -223,8 +223,8 @@ TEST_F(AbonnesServiceScreenTest, ZonesRechercheEtFormulaire) {
   // The card's figures.
   QWidget* carte = e->findChild<QWidget*>("abonne_A2");
   ASSERT_TRUE(carte);
-  EXPECT_EQ(carte->findChild<QLabel*>("totalMensuel")->text(), QStringLiteral("3\u202F001,00 USD"));
-  EXPECT_EQ(carte->findChild<QLabel*>("totalFacture")->text(), "10,00 USD");
+  EXPECT_EQ(carte->findChild<QLabel*>("totalMensuel")->text(), QStringLiteral("3\u202F001,00\u00a0USD"));
+  EXPECT_EQ(carte->findChild<QLabel*>("totalFacture")->text(), "10,00\u00a0USD");
   e->findChild<QLineEdit*>("rechercheAbonnes")->clear();
   capturerAST(e, "liste");
 
@@ -285,14 +285,14 @@ TEST_F(AbonnesServiceScreenTest, ZonesRechercheEtFormulaire) {
   EXPECT_EQ(e->findChild<QWidget*>("abonne_" + l.value("iu").toString())
                 ->findChild<QLabel*>("totalMensuel")
                 ->text(),
-            "10,00 FC");
+            "10,00\u00a0\u00a0FC");
 
   // The detail shows "-" for what is empty; deleting leaves the services.
   QDialog* detail = e->_showDetail(ligne("awa"));
   QStringList textes;
   for (QLabel* x : detail->findChildren<QLabel*>()) textes << x->text();
   EXPECT_GE(textes.count("-"), 3) << textes.join('|').toStdString();
-  EXPECT_TRUE(textes.contains("10,00 USD"));
+  EXPECT_TRUE(textes.contains("10,00\u00a0USD"));
   capturerAST(detail, "detail");
   detail->accept();
   bool fini = false;
@@ -377,7 +377,7 @@ TEST_F(AbonnesServiceScreenTest, PaiementEspecesPuisMobileMoney) {
   EXPECT_TRUE(mobiles.isEmpty());
   nav->back();
   ASSERT_TRUE(attendreQue([&] { return !e->chargement(); }));
-  EXPECT_EQ(e->findChild<QWidget*>("abonne_A1")->findChild<QLabel*>("totalFacture")->text(), "35,00 USD");
+  EXPECT_EQ(e->findChild<QWidget*>("abonne_A1")->findChild<QLabel*>("totalFacture")->text(), "35,00\u00a0USD");
 
   // Mobile money: nothing recorded before the gateway confirms; its amount then recorded.
   e->_onCardMenu(ligne("Zoé"), "Payer");
@@ -452,7 +452,7 @@ TEST_F(AbonnesServiceScreenTest, HistoriqueDesPrestationsAnnulationEtReimpressio
   EXPECT_EQ(h->findChild<QLabel*>("resumeHistorique")->text(), "3 prestation·s · 2 en attente");
   QWidget* p2 = h->findChild<QWidget*>("prestation_P2");
   ASSERT_TRUE(p2);
-  EXPECT_EQ(textesAST(p2), (QStringList{"20,00 USD", "◷ En attente", "2026-12-02 09:30 · Awa", "Vidange"}));
+  EXPECT_EQ(textesAST(p2), (QStringList{"20,00\u00a0USD", "◷ En attente", "2026-12-02 09:30 · Awa", "Vidange"}));
   EXPECT_EQ(h->findChild<QWidget*>("prestation_P1")->findChild<QLabel*>("etatPrestation")->text(), "✓ Payée");
   capturerAST(h, "historique");
 
@@ -469,7 +469,7 @@ TEST_F(AbonnesServiceScreenTest, HistoriqueDesPrestationsAnnulationEtReimpressio
   ASSERT_TRUE(
       attendreQue([&] { return (q = dialogueNomme("confirmationSuppressionPrestation")) != nullptr; }));
   EXPECT_TRUE(
-      textesAST(q).contains(QStringLiteral("Supprimer la prestation de 5\u202F000,00 FC du 2026-12-03 ?")))
+      textesAST(q).contains(QStringLiteral("Supprimer la prestation de 5\u202F000,00\u00a0\u00a0FC du 2026-12-03 ?")))
       << textesAST(q).join('|').toStdString();
   capturerAST(q, "annuler_prestation");
   q->findChild<QPushButton*>("oui")->click();
@@ -483,7 +483,7 @@ TEST_F(AbonnesServiceScreenTest, HistoriqueDesPrestationsAnnulationEtReimpressio
   }));
   EXPECT_EQ(h->findChild<QLabel*>("resumeHistorique")->text(), "2 prestation·s · 1 en attente");
   ASSERT_TRUE(attendreQue([e] {
-    return e->findChild<QWidget*>("abonne_A1")->findChild<QLabel*>("totalFacture")->text() == "20,00 USD";
+    return e->findChild<QWidget*>("abonne_A1")->findChild<QLabel*>("totalFacture")->text() == "20,00\u00a0USD";
   }));
 
   // The reprint closes the sheet and lists what is still pending.
@@ -522,7 +522,7 @@ TEST_F(AbonnesServiceScreenTest, EnLigneUnServeurMuetDonneDesListesVides) {
   attendre(AbonnesService::instance().addPrestation(
       {"M1", "S1"}, {{"iu", "P1"}, {"iu_client", "A1"}, {"montant", 10.0}, {"devise", "USD"}}));
   EXPECT_EQ(paiementsAbonnes::texteTotal(attendre(paiementsAbonnes::totauxEnAttente(e->contexte())), "A1"),
-            "10,00 USD");
+            "10,00\u00a0USD");
   serveurEssai().arreter();
   const Row zoe{{"iu", "A1"}, {"nom", "Zoé"}};
   // Totals that cannot be read are a failure, never "nothing due".
@@ -631,7 +631,7 @@ TEST_F(AbonnesServiceScreenTest, ListeDesPaiementsReimpressionEtSuppression) {
   };
   EXPECT_TRUE(
       supprimer(iuCash, true)
-          .contains(QStringLiteral("L'encaissement de 25,00 USD sera annulé et les prestations qu'il a "
+          .contains(QStringLiteral("L'encaissement de 25,00\u00a0USD sera annulé et les prestations qu'il a "
                                    "soldées repasseront « en attente ». Continuer ?")));
   EXPECT_EQ(Avis::dernier(),
             "Erreur suppression du paiement: Supprimez d'abord le paiement le plus récent de cet abonné.");
@@ -649,7 +649,7 @@ TEST_F(AbonnesServiceScreenTest, ListeDesPaiementsReimpressionEtSuppression) {
   EXPECT_DOUBLE_EQ(apres.at(1).value("montant_reduit").toDouble(), 0);
   ASSERT_TRUE(attendreQue([e] {
     return e->findChild<QWidget*>("abonne_A1")->findChild<QLabel*>("totalFacture")->text() ==
-           QStringLiteral("2\u202F000,00 FC • 30,00 USD");
+           QStringLiteral("2\u202F000,00\u00a0\u00a0FC • 30,00\u00a0USD");
   })) << e->findChild<QWidget*>("abonne_A1")->findChild<QLabel*>("totalFacture")->text().toStdString();
   // Answered "Annuler", or without a number: nothing goes.
   supprimer("V9", false);
@@ -806,7 +806,7 @@ TEST_F(AbonnesServiceScreenTest, PrestationVisibleDansLeTotalAuRetour) {
   ASSERT_TRUE(attendreQue([&] { return nav->courant() != e; })) << Avis::dernier().toStdString();
   nav->back();
   ASSERT_TRUE(attendreQue([&] { return nav->courant() == e && !e->chargement(); }));
-  EXPECT_EQ(total(), "2\u202F500,00 FC");
+  EXPECT_EQ(total(), "2\u202F500,00\u00a0\u00a0FC");
 }
 
 // Online: a service recorded from the card shows in its total at once; totals that cannot be read
@@ -828,10 +828,10 @@ TEST_F(AbonnesServiceScreenTest, EnLigneLeTotalDeLaCarteSuitLaPrestation) {
   f->findChild<QLineEdit*>("montantPrestation")->setText("12,5");
   f->findChild<QPushButton*>("enregistrerPrestation")->click();
   ASSERT_TRUE(attendreQue([&] { return nav->courant() != e; })) << Avis::dernier().toStdString();
-  ASSERT_TRUE(attendreQue([&] { return !e->chargement() && total() == "12,50 USD"; }))
+  ASSERT_TRUE(attendreQue([&] { return !e->chargement() && total() == "12,50\u00a0USD"; }))
       << total().toStdString();
   nav->back();
-  EXPECT_EQ(total(), "12,50 USD");
+  EXPECT_EQ(total(), "12,50\u00a0USD");
   capturerAST(e, "en_ligne_total");
 
   serveurEssai().setIntercepteur([](const RequeteHttp& r) -> std::optional<ReponseHttp> {

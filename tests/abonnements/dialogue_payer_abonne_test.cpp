@@ -56,7 +56,7 @@ TEST_F(DialoguePayerAbonneTest, DusBornesEtRefus) {
   // A line without currency is due in the firm's; currencies in the order met; dues in plain form.
   EXPECT_EQ(champ("FC")->text(), "5000");
   EXPECT_EQ(champ("USD")->text(), "30.50");
-  EXPECT_EQ(d->findChild<QLabel*>("du_USD")->text(), "30,50 USD");
+  EXPECT_EQ(d->findChild<QLabel*>("du_USD")->text(), "30,50\u00a0USD");
   EXPECT_EQ(d->findChild<QPushButton*>("payer")->text(), "Enregistrer le paiement");
   capturer("cash");
   champ("USD")->setText("45");

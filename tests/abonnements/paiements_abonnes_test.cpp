@@ -86,7 +86,7 @@ TEST(PaiementsAbonnesCalculs, RepartitionAuCentime) {
 TEST_F(PaiementsAbonnesTest, PaiementLocalEnDeuxDevisesPuisSuppression) {
   lignes({{10, "USD"}, {20, "USD"}, {30, "USD"}, {5000, "FC"}});
   EXPECT_EQ(paiementsAbonnes::texteTotal(attendre(paiementsAbonnes::totauxEnAttente(c)), "A1"),
-            QStringLiteral("5\u202f000,00 FC • 60,00 USD"));
+            QStringLiteral("5\u202f000,00\u00a0\u00a0FC • 60,00\u00a0USD"));
   EXPECT_EQ(paiementsAbonnes::texteTotal({}, "A1"), "0.00");
   // Newest first, as the register gives them: the FC line comes first, so FC is paid first.
   const Rows recu = attendre(paiementsAbonnes::payer(c, abonne, enAttente(), {{"USD", 25}, {"FC", 2000}}));
@@ -151,7 +151,7 @@ TEST_F(PaiementsAbonnesTest, SuppressionsSuccessivesRendentChaquePart) {
   EXPECT_EQ(ligne("L2").value("status_paie").toString(), "pending");
   EXPECT_DOUBLE_EQ(ligne("L2").value("montant").toDouble(), 20);
   EXPECT_EQ(ligne("L2").value("iu_vente").toString(), "");
-  EXPECT_EQ(paiementsAbonnes::texteTotal(attendre(paiementsAbonnes::totauxEnAttente(c)), "A1"), "30,00 USD");
+  EXPECT_EQ(paiementsAbonnes::texteTotal(attendre(paiementsAbonnes::totauxEnAttente(c)), "A1"), "30,00\u00a0USD");
 
   // The same with a line B settled in full: B gives the status back, A the amount it took.
   attendre(paiementsAbonnes::payer(c, abonne, enAttente(), {{"USD", 25}}));
@@ -160,7 +160,7 @@ TEST_F(PaiementsAbonnesTest, SuppressionsSuccessivesRendentChaquePart) {
   const Rows v2 = ventes();
   attendre(paiementsAbonnes::supprimer(c, v2.at(3)));
   attendre(paiementsAbonnes::supprimer(c, v2.at(2)));
-  EXPECT_EQ(paiementsAbonnes::texteTotal(attendre(paiementsAbonnes::totauxEnAttente(c)), "A1"), "30,00 USD");
+  EXPECT_EQ(paiementsAbonnes::texteTotal(attendre(paiementsAbonnes::totauxEnAttente(c)), "A1"), "30,00\u00a0USD");
   EXPECT_TRUE(DatabaseService::instance().rawQuery("SELECT * FROM parts_paiements_abonnes").isEmpty());
 }
 

@@ -122,7 +122,7 @@ TEST(RecuPrestationValeurs, TotauxParDeviseDansLOrdreDApparition) {
   EXPECT_EQ(montants::centimes(t[0].second), 1150);
   EXPECT_EQ(montants::centimes(t[1].second), 1500);
   EXPECT_TRUE(recuPrestation::_totauxParDevise({}).isEmpty());
-  EXPECT_EQ(recuPrestation::_fmt(1234.5), "1\u202F234,50");
+  EXPECT_EQ(montants::formatFr(1234.5), "1\u202F234,50");
 }
 
 // One row per kind of caller: what the screen shows and what both layouts print.
@@ -147,7 +147,7 @@ TEST_F(RecuPrestation, ChaqueAppelantSurLEcranEtLesDeuxPages) {
       {"BON DE SÉJOUR",
        {ligneRP(90, "USD")},
        "",
-       "Sejour estime: 90,00 USD (3 x nuitee)\nRESTE ESTIME: 40,00 USD",
+       "Sejour estime: 90,00\u00a0USD (3 x nuitee)\nRESTE ESTIME: 40,00\u00a0USD",
        {"Total USD : 90,00"}},
       {"REÇU D'ACOMPTE", {ligneRP(50, "USD")}, "Cash", "", {"Total USD : 50,00"}},
   };
@@ -269,7 +269,7 @@ TEST_F(RecuPrestation, A4OptionsSauvegardeEtPartage) {
                     {"iu", "../x"},
                     {"titre", "REÇU D'ACOMPTE"},
                     {"modePaiement", "Cash"},
-                    {"note", "Acompte verse: 40,00 USD\nRESTE A PAYER: 50,00 USD"}});
+                    {"note", "Acompte verse: 40,00\u00a0USD\nRESTE A PAYER: 50,00\u00a0USD"}});
   ASSERT_TRUE(attendreQue([] { return fenetreOuverte("dialogueActions") != nullptr; }));
   cliquerRP(fenetreOuverte("dialogueActions"), "actionA4");
   ASSERT_TRUE(attendreQue([] { return fenetreOuverte("dialogueDocument") != nullptr; }));

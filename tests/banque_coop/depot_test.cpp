@@ -331,7 +331,8 @@ TEST_F(DepotCoopec, TotalDeCentMilleOperationsContreUneReferenceExacte) {
     }
   });
   Executor* db = attendre(DatabaseService::instance().database());
-  const QString texte = operationsCoopec::texteTotal(operationsCoopec::totalDepots(*db, "345", "USD"));
+  const QString texte =
+      montants::formatSimple(montants::arrondi(operationsCoopec::totalDepots(*db, "345", "USD")));
   QString attendu = QString::number(centimesExacts / 100) + "." +
                     QString("%1").arg(centimesExacts % 100, 2, 10, QChar('0'));
   while (attendu.endsWith('0') && !attendu.endsWith(".0")) attendu.chop(1);

@@ -274,7 +274,7 @@ TEST_F(EcranTill, FrancsDansUneFirmeEnDollars) {
   produit("61234567", 10, 600);
   auto* c = ouvrir();
   scanner(c, "61234567");
-  EXPECT_EQ(w<QLabel>(c, "totalTTC")->text(), "0,21 USD");
+  EXPECT_EQ(w<QLabel>(c, "totalTTC")->text(), "0,21\u00a0USD");
   w<QCheckBox>(c, "usdCaisse")->setChecked(true);
   w<QLineEdit>(c, "montantCaisse")->setText("0");
   c->valider();
@@ -282,7 +282,7 @@ TEST_F(EcranTill, FrancsDansUneFirmeEnDollars) {
   EXPECT_FALSE(c->confirmation());
   EXPECT_EQ(BarreMessage::dernier(), "Le nom du client est obligatoire.");
   w<QLineEdit>(c, "montantFcCaisse")->setText("600");
-  EXPECT_EQ(w<QLabel>(c, "differenceCaisse")->text(), "0,00 USD");
+  EXPECT_EQ(w<QLabel>(c, "differenceCaisse")->text(), "0,00\u00a0USD");
   c->valider();
   ASSERT_TRUE(attendreQue([c] { return c->confirmation() != nullptr; }));
 }

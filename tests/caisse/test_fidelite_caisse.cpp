@@ -163,7 +163,7 @@ TEST_F(FidCaisse, ReseauBlocPaiementEnPointsEtGrandLivre) {
   EXPECT_EQ(valeurFid(d, "Ancien solde"), "500 pts");
   EXPECT_EQ(valeurFid(d, "Points de cet achat"), "+ 40 pts");
   EXPECT_EQ(valeurFid(d, "Nouveau solde estimé"), "540 pts");
-  EXPECT_EQ(valeurFid(d, "Récompense disponible"), "50,00 USD");
+  EXPECT_EQ(valeurFid(d, "Récompense disponible"), "50,00\u00a0USD");
   EXPECT_EQ(valeurFid(d, "Payable en points au plus"), "50 % du total");
   capturerFid(nav, "bloc_reseau");
   // 500 points at 0.1 are worth 50; the cap lets 40 of the 80 be paid.
@@ -173,7 +173,7 @@ TEST_F(FidCaisse, ReseauBlocPaiementEnPointsEtGrandLivre) {
   payer->click();
   ASSERT_TRUE(attendreQue([&] { return e->fid.remiseParPoints; }));
   EXPECT_EQ(d->findChild<QLineEdit*>("champRemise")->text(), "40,00");
-  EXPECT_EQ(d->findChild<QLabel*>("totalApresRemise")->text(), "Total après remise : 40,00 USD");
+  EXPECT_EQ(d->findChild<QLabel*>("totalApresRemise")->text(), "Total après remise : 40,00\u00a0USD");
 
   ASSERT_TRUE(enregistrer(e, "Mado", "0811"));
   // Paid with points: the exit and the remainder, nothing earned.
@@ -339,7 +339,7 @@ TEST_F(FidCaisse, BandeDeRecompense) {
   nommer(d, "Jo ");
   texte = d->findChild<QLabel*>("texteRecompense");
   ASSERT_TRUE(texte);
-  EXPECT_EQ(texte->text(), "🏆  C'est son 5e achat : 10 % de réduction, soit 3,00 USD.");
+  EXPECT_EQ(texte->text(), "🏆  C'est son 5e achat : 10 % de réduction, soit 3,00\u00a0USD.");
   capturerFid(nav, "recompense");
   d->findChild<QPushButton*>("appliquerRecompense")->click();
   EXPECT_EQ(d->findChild<QLineEdit*>("champRemise")->text(), "3,00");
@@ -357,7 +357,7 @@ TEST_F(FidCaisse, MonnaieGardeeEnPoints) {
   ASSERT_TRUE(inter->isVisibleTo(d));
   inter->setChecked(true);
   EXPECT_EQ(d->findChild<QLabel*>("ligneMonnaie")->text(),
-            "5,00 USD deviennent 0,5 point(s), sans limite de temps, et sans partage avec les parrains.");
+            "5,00\u00a0USD deviennent 0,5 point(s), sans limite de temps, et sans partage avec les parrains.");
   if (!d->suggestions().isEmpty()) d->selectClient(d->suggestions().first());
   epuiserEvenements();
   for (QScrollArea* a : d->findChildren<QScrollArea*>()) a->ensureWidgetVisible(inter, 20, 160);
@@ -459,7 +459,7 @@ TEST_F(FidTill, PaiementEnPointsFrancsContreDollars) {
   ASSERT_TRUE(bloc->isVisibleTo(t));
   QString soldeTexte = t->findChild<QLabel*>("pointsSoldeCaisse")->text();
   soldeTexte.replace(QChar(0x202f), ' ').replace(QChar(0xa0), ' ');
-  EXPECT_EQ(soldeTexte, "🎁  400 point(s), soit 10 000,00 FC");
+  EXPECT_EQ(soldeTexte, "🎁  400 point(s), soit 10 000,00\u00a0\u00a0FC");
   EXPECT_EQ(t->findChild<QLabel*>("pointsConditionsCaisse")->text(), "au plus 100 % du total");
   t->findChild<QPushButton*>("payerPointsCaisse")->click();
   ASSERT_TRUE(attendreQue([&] { return t->fid.remiseParPoints; }));

@@ -107,7 +107,7 @@ TEST_F(PointsPanier, RegleDuMontantParCopie) {
   };
   const auto A = CopiePoints::Appercu, C = CopiePoints::Caisse;
   const QList<Cas> cas = {
-      {"100 USD a 1 pour 10", A, {{100, "USD"}}, "USD", "", "10", "", "", 0, 0, 10},
+      {"100\u00a0USD a 1 pour 10", A, {{100, "USD"}}, "USD", "", "10", "", "", 0, 0, 10},
       {"idem a la caisse", C, {{100, "USD"}}, "USD", "", "10", "", "", 0, 0, 10},
       {"entreprise en francs a 2500", A, {{100, "USD"}}, "FC", "2500", "10", "", "", 0, 0, 25000},
       {"la caisse en francs convertit a 2300", C, {{100, "USD"}}, "FC", "2500", "10", "", "", 0, 0, 23000},

@@ -63,15 +63,15 @@ TEST_P(CaisseChangeTest, FundsRuleComparesInWholeCentsAndNamesTheBalance) {
   EXPECT_DOUBLE_EQ(solde(), 100);
   EXPECT_EQ(refus(100), QString());
   EXPECT_EQ(refus(100.004), QString());
-  EXPECT_EQ(refus(100.01), QStringLiteral("Fonds insuffisants : disponible 100 USD"));
+  EXPECT_EQ(refus(100.01), QStringLiteral("Fonds insuffisants : disponible 100\u00a0USD"));
   mouvement(QStringLiteral("entree"), 50.5);
-  EXPECT_EQ(refus(1000), QStringLiteral("Fonds insuffisants : disponible 150,5 USD"));
+  EXPECT_EQ(refus(1000), QStringLiteral("Fonds insuffisants : disponible 150,5\u00a0USD"));
   // 0.7 + 0.1 is a hair below 0.8 in binary: the same cents all the same.
   mouvement(QStringLiteral("entree"), 0.7, QStringLiteral("R2"), QStringLiteral("EUR"));
   mouvement(QStringLiteral("entree"), 0.1, QStringLiteral("R2"), QStringLiteral("EUR"));
   EXPECT_EQ(refus(0.8, QStringLiteral("EUR")), QString());
   // A currency without a row has nothing to give.
-  EXPECT_EQ(refus(0.01, QStringLiteral("FC")), QStringLiteral("Fonds insuffisants : disponible 0 FC"));
+  EXPECT_EQ(refus(0.01, QStringLiteral("FC")), QStringLiteral("Fonds insuffisants : disponible 0\u00a0\u00a0FC"));
   pref("solde_conditionne_sortie", QStringLiteral("non"));
   EXPECT_EQ(refus(1e9), QString());
 }
@@ -136,7 +136,7 @@ TEST_P(CaisseChangeTest, BalancesAreKeptPerBranch) {
   EXPECT_DOUBLE_EQ(solde(QStringLiteral("USD"), QStringLiteral("S2")), 7);
   EXPECT_EQ(attendre(CaisseChangeService::bloquerSiFondsInsuffisants(QStringLiteral("USD"),
                                                                      QStringLiteral("S2"), 8)),
-            QStringLiteral("Fonds insuffisants : disponible 7 USD"));
+            QStringLiteral("Fonds insuffisants : disponible 7\u00a0USD"));
 }
 
 TEST_P(CaisseChangeTest, IdsStayDistinctWithinOneFrozenMillisecond) {
@@ -173,7 +173,7 @@ TEST_P(CaisseChangeServeurTest, AnyServerFaultReadsAsBalanceZeroAndRefusesExits)
   for (const auto& p : pannes) {
     serveurEssai().setComportement(CaisseChangeService::kChemin, p.comportement);
     EXPECT_DOUBLE_EQ(solde(), 0) << p.nom;
-    EXPECT_EQ(refus(1), QStringLiteral("Fonds insuffisants : disponible 0 USD")) << p.nom;
+    EXPECT_EQ(refus(1), QStringLiteral("Fonds insuffisants : disponible 0\u00a0USD")) << p.nom;
     serveurEssai().effacerComportements();
   }
   horloge::setFacteurDelais(1);

@@ -57,7 +57,7 @@ TEST(SoldeCaisseChangeTextes, TypeLabelsAmountsAndNumbers) {
   EXPECT_EQ(SoldeCaisseChange::montants({}), QStringLiteral("—"));
   EXPECT_EQ(SoldeCaisseChange::montants({{QStringLiteral("USD"), 1500}, {QStringLiteral("FC"), 2500000.5}}),
             QStringLiteral("2") + kEspaceTSC + QStringLiteral("500") + kEspaceTSC +
-                QStringLiteral("000,5 FC   1") + kEspaceTSC + QStringLiteral("500 USD"));
+                QStringLiteral("000,5\u00a0\u00a0FC   1") + kEspaceTSC + QStringLiteral("500\u00a0USD"));
   EXPECT_EQ(SoldeCaisseChange::toDouble(QVariant()), 0.0);
   EXPECT_EQ(SoldeCaisseChange::toDouble(QStringLiteral(" 12.5 ")), 12.5);
   EXPECT_EQ(SoldeCaisseChange::toDouble(QStringLiteral("abc")), 0.0);
@@ -152,11 +152,11 @@ TEST(SoldeCaisseChangeTextes, ReportFiguresAndAmountLines) {
   const auto c = rapportSoldeCaisse::chiffres(d);
   EXPECT_EQ(c.devises, (QStringList{"USD", "FC", "EUR"}));
   EXPECT_EQ(rapportSoldeCaisse::soldesLigne(c.entrees, c.devises),
-            QStringLiteral("75 USD   |   0 FC   |   5 EUR"));
+            QStringLiteral("75\u00a0USD   |   0\u00a0\u00a0FC   |   5\u00a0EUR"));
   EXPECT_EQ(rapportSoldeCaisse::soldesLigne(c.sorties, c.devises),
-            QStringLiteral("30 USD   |   0 FC   |   0 EUR"));
+            QStringLiteral("30\u00a0USD   |   0\u00a0\u00a0FC   |   0\u00a0EUR"));
   EXPECT_EQ(rapportSoldeCaisse::soldesLigne(c.cloture, c.devises),
-            QStringLiteral("145 USD   |   10 FC   |   5 EUR"));
+            QStringLiteral("145\u00a0USD   |   10\u00a0\u00a0FC   |   5\u00a0EUR"));
   EXPECT_EQ(rapportSoldeCaisse::soldesLigne({}, {}), QStringLiteral("0"));
 }
 
@@ -439,7 +439,7 @@ TEST_F(SoldeCaisseLocalTest, ReportOpeningAndMovementsOverTheBaseCondition) {
   ASSERT_EQ(awa.mouvements.size(), 3);
   EXPECT_EQ(
       rapportSoldeCaisse::soldesLigne(rapportSoldeCaisse::chiffres(awa).cloture, {QStringLiteral("USD")}),
-      QStringLiteral("145 USD"));
+      QStringLiteral("145\u00a0USD"));
   // Neither branch nor cashier: the bank's rows count too.
   const DonneesRapportCaisse tout = attendre(SoldeCaisseChange::chargerRapport(
       ctx(), {}, QStringLiteral("2024-03-01"), QStringLiteral("2024-03-20"), {}));
@@ -462,8 +462,8 @@ TEST_F(SoldeCaisseLocalTest, ReportOpeningAndMovementsOverTheBaseCondition) {
   if (!pdftotextDisponible()) GTEST_SKIP() << "pdftotext absent";
   const QString texte = texteDuPdf(pdf).simplified();
   for (const char* attendu : {"RAPPORT DE SOLDE DE CAISSE", "Portee : Gombe", "Caissier : Awa",
-                              "Periode : du 2024-03-01 au 2024-03-20", "Entrees : 75 USD", "Sorties : 30 USD",
-                              "Soldes de cloture 145 USD"})
+                              "Periode : du 2024-03-01 au 2024-03-20", "Entrees : 75\u00a0USD", "Sorties : 30\u00a0USD",
+                              "Soldes de cloture 145\u00a0USD"})
     EXPECT_TRUE(texte.contains(QString::fromLatin1(attendu))) << attendu;
 }
 

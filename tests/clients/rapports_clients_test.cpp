@@ -13,6 +13,7 @@
 #include "clients/rapports_clients.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "core/taux_change.h"
@@ -218,7 +219,7 @@ TEST_F(RapportsClientsBase, ListesEtCadre) {
   const QString t = pdfTexteRCT(liste.pdf, "pdf_liste_clients");
   EXPECT_LT(t.indexOf("Alice"), t.indexOf("bob"));
   EXPECT_TRUE(t.contains("C.A. total (année)"));
-  EXPECT_TRUE(t.contains("12,50 FC"));
+  EXPECT_TRUE(t.contains("12,50\u00a0\u00a0FC"));
   EXPECT_TRUE(t.contains("LISTE DES CLIENTS"));
   EXPECT_TRUE(t.contains("Page 1/1"));
   EXPECT_FALSE(rc::listeClients(entete(false), clients, ca).pdf.isEmpty());
@@ -405,7 +406,7 @@ TEST_F(RapportsClientsBase, VentesDUnClient) {
   const auto t = rapportVentesClient::totaux(l, "FC");
   EXPECT_EQ(t.keys(), QStringList({"FC", "USD"}));
   EXPECT_DOUBLE_EQ(t.value("USD"), 10);
-  EXPECT_EQ(rapportVentesClient::montant(2), "2,00");
+  EXPECT_EQ(montants::formatFr(2), "2,00");
   const Rows texte =
       rapportVentesClient::normaliser({{{"qte", "2"}, {"pv", "1.5"}, {"remise", "x"}, {"total_pv", "3"}}});
   EXPECT_DOUBLE_EQ(texte[0]["pv"].toDouble(), 1.5);

@@ -94,7 +94,7 @@ TEST_F(AccueilCooperative, ChiffresDuJourCartesEtGrille) {
   EXPECT_EQ(p->findChild<QLabel*>("totalMembres")->text(), "2");
   auto* solde = p->findChild<QWidget*>("carteSoldeLignes");
   ASSERT_NE(solde, nullptr);
-  EXPECT_EQ(solde->findChild<QLabel*>("ligne_EURO")->text(), "-30,00 EURO");
+  EXPECT_EQ(solde->findChild<QLabel*>("ligne_EURO")->text(), "-30,00\u00a0EURO");
   EXPECT_EQ(p->findChild<QLabel*>("nomEntreprise")->text(), "Coopec Umoja");
 
   for (auto [largeur, colonnes] : {std::pair{599 + 32, 2}, {600 + 32, 3}, {999 + 32, 3}, {1000 + 32, 4}}) {

@@ -110,7 +110,7 @@ TEST_P(EcranOperations, SaisieEnregistrementEtRecuAuDessusDeLaFeuille) {
   f->reject();
   ASSERT_TRUE(attendreQue([&] {
     auto* m = ecran->findChild<QLabel*>("montant");
-    return m && m->text() == "150.50 USD";
+    return m && m->text() == "150.50\u00a0USD";
   }));
   capturerOE(_nav, "ecran_chiffres");
 }
@@ -149,7 +149,7 @@ TEST_P(EcranOperations, CreditOngEtOuvertureDeCompte) {
       [&] { return dansOE(f, "champCompte") && dansOE(f, "champCompte")->text().contains("  ▾"); }));
   dansOE(f, "champCompte")->click();
   ASSERT_TRUE(attendreQue([] { return fenetreOuverte("choixCompte") != nullptr; }));
-  EXPECT_TRUE(dansOE(fenetreOuverte("choixCompte"), "choix_0")->text().contains("Solde: 0.0 USD"));
+  EXPECT_TRUE(dansOE(fenetreOuverte("choixCompte"), "choix_0")->text().contains("Solde: 0.0\u00a0USD"));
   capturerOE(fenetreOuverte("choixCompte"), "choix_compte_credit");
 }
 

@@ -147,13 +147,13 @@ TEST_F(OperationsCoop, RetraitsEtSolde) {
        "PE2",
        "100",
        true,
-       "Frais de retrait appliqués: 2,00 USD"},
+       "Frais de retrait appliqués: 2,00\u00a0USD"},
       {"un centime de trop",
        {"101.99"},
        "PE2",
        "100",
        false,
-       "Solde insuffisant ! Solde actuel: 101.99 USD, Total requis: 102.0 USD (Montant: 100.0 + Frais: 2.0)"},
+       "Solde insuffisant ! Solde actuel: 101.99\u00a0USD, Total requis: 102.0\u00a0USD (Montant: 100.0 + Frais: 2.0)"},
       {"0.7 + 0.1 permet 0.8", {"0.7", "0.1"}, "PE0", "0.8", true, "Opération enregistrée avec succès !"},
       {"virgule décimale", {"10"}, "PE0", "2,5", true, "Opération enregistrée avec succès !"},
   };
@@ -190,7 +190,7 @@ TEST_F(OperationsCoop, FraisEtInteretsNonArrondis) {
   EXPECT_EQ(g[1].value("operation").toString(), "Taux interet");
   EXPECT_DOUBLE_EQ(g[1].value("montant").toDouble(), 100.0);
   EXPECT_TRUE(g[1].value("iu").toString().startsWith("I"));
-  EXPECT_TRUE(messages.contains("Intérêts appliqués: 100,00 USD"));
+  EXPECT_TRUE(messages.contains("Intérêts appliqués: 100,00\u00a0USD"));
   const Rows cc = comptes("comptes_credit");
   ASSERT_EQ(cc.size(), 1);
   EXPECT_DOUBLE_EQ(cc[0].value("octroi").toDouble(), 1000);
@@ -256,9 +256,9 @@ TEST_F(OperationsCoop, StatistiquesEtResommes) {
       "UPDATE produit_epargne SET pourcentage_retrait = 6.6666666666666667 WHERE iu='PE2'");
   ASSERT_TRUE(saisir(*e, "Epargne", "PE2", "retrait", "30"));
   ASSERT_EQ(e->_statsEpargne.size(), 1);
-  EXPECT_EQ(montants::formatEspaces(e->_statsEpargne[0].total_depot), "100.00");
-  EXPECT_EQ(montants::formatEspaces(e->_statsEpargne[0].total_retrait), "32.00");
-  EXPECT_EQ(montants::formatEspaces(e->_statsEpargne[0].solde), "68.00");
+  EXPECT_EQ(montants::formatFr(e->_statsEpargne[0].total_depot), QStringLiteral("100,00"));
+  EXPECT_EQ(montants::formatFr(e->_statsEpargne[0].total_retrait), QStringLiteral("32,00"));
+  EXPECT_EQ(montants::formatFr(e->_statsEpargne[0].solde), QStringLiteral("68,00"));
   ASSERT_EQ(e->_statsCredit.size(), 1);  // a zero credit block for the same currency
   EXPECT_EQ(e->_statsCredit[0].solde, 0);
   EXPECT_EQ(e->_statsCredit[0].total_octroi, 0);
@@ -267,10 +267,10 @@ TEST_F(OperationsCoop, StatistiquesEtResommes) {
   ASSERT_TRUE(saisir(*e, "Credit", "PC10", "rembours", "300", "FC"));
   ASSERT_EQ(e->_statsCredit.size(), 2);
   EXPECT_EQ(e->_statsCredit[0].devise, "FC");
-  EXPECT_EQ(montants::formatEspaces(e->_statsCredit[0].total_octroi), "1 000.00");
-  EXPECT_EQ(montants::formatEspaces(e->_statsCredit[0].total_interet), "100.00");
-  EXPECT_EQ(montants::formatEspaces(e->_statsCredit[0].total_rembours), "300.00");
-  EXPECT_EQ(montants::formatEspaces(e->_statsCredit[0].solde), "800.00");
+  EXPECT_EQ(montants::formatFr(e->_statsCredit[0].total_octroi), QStringLiteral("1\u202F000,00"));
+  EXPECT_EQ(montants::formatFr(e->_statsCredit[0].total_interet), QStringLiteral("100,00"));
+  EXPECT_EQ(montants::formatFr(e->_statsCredit[0].total_rembours), QStringLiteral("300,00"));
+  EXPECT_EQ(montants::formatFr(e->_statsCredit[0].solde), QStringLiteral("800,00"));
 
   // Wrong stored totals and a deleted row: the next load puts them right.
   auto& db = DatabaseService::instance();
@@ -282,7 +282,7 @@ TEST_F(OperationsCoop, StatistiquesEtResommes) {
   EXPECT_DOUBLE_EQ(cc[0].value("taux").toDouble(), 100);
   EXPECT_DOUBLE_EQ(cc[0].value("rembours").toDouble(), 0);
   EXPECT_EQ(cc[0].value("id_suc").toString(), "S1");
-  EXPECT_EQ(montants::formatEspaces(e->_statsCredit[0].solde), "1 100.00");
+  EXPECT_EQ(montants::formatFr(e->_statsCredit[0].solde), QStringLiteral("1\u202F100,00"));
 }
 
 // A recording adds its rows to the figures it keeps: after each one they must equal a fresh read of
@@ -330,17 +330,7 @@ TEST_F(OperationsCoop, ChiffresTenusEgauxAUneRelecture) {
   }
   ASSERT_EQ(e->_statsEpargne.size(), 3);  // EURO, FC, USD in that order
   EXPECT_EQ(e->_statsEpargne[0].devise, "EURO");
-  EXPECT_EQ(montants::formatEspaces(e->_statsCredit[1].solde), "733.41");  // 1000.07 + 33.34 - 300
-}
-TEST(FormatMontantCoop, Table) {
-  for (auto [v, t] : {std::pair{1234567.891, "1 234 567.89"},
-                      {999.0, "999.00"},
-                      {-1500.0, "-1 500.00"},
-                      {0.0, "0.00"},
-                      {100000.0, "100 000.00"},
-                      {0.005, "0.01"},
-                      {-0.4, "-0.40"}})
-    EXPECT_EQ(montants::formatEspaces(v), t) << v;
+  EXPECT_EQ(montants::formatFr(e->_statsCredit[1].solde), QStringLiteral("733,41"));  // 1000.07 + 33.34 - 300
 }
 
 TEST_F(OperationsCoop, TotauxSurCentMilleOperationsContreUneReferenceExacte) {
@@ -443,12 +433,12 @@ TEST_F(OperationsCoopEnLigne, EnregistrementEtLectures) {
   ASSERT_EQ(s.size(), 3);
   EXPECT_EQ(s[2].value("operation").toString(), "frais");
   EXPECT_DOUBLE_EQ(s[2].value("montant").toDouble(), 2.0);
-  EXPECT_TRUE(messages.contains("Frais de retrait appliqués: 2,00 USD"));
+  EXPECT_TRUE(messages.contains("Frais de retrait appliqués: 2,00\u00a0USD"));
 
   messages.clear();
   EXPECT_FALSE(saisir(*e, "Epargne", "PE2", "retrait", "47.5"));  // 47.5 + 0.95 > 48
   EXPECT_EQ(messages,
-            QStringList{"Solde insuffisant ! Solde actuel: 48.0 USD, Total requis: 48.45 USD (Montant: "
+            QStringList{"Solde insuffisant ! Solde actuel: 48.0\u00a0USD, Total requis: 48.45\u00a0USD (Montant: "
                         "47.5 + Frais: 0.95)"});
   EXPECT_EQ(serveur(serveurEssai()).size(), 3);
 }
@@ -487,7 +477,7 @@ TEST_F(OperationsCoopEnLigne, LeServeurDecideLuiMemeDuControleDeSolde) {
   messages.clear();
   EXPECT_FALSE(saisir(*e, "Epargne", "PE2", "retrait", "100"));
   EXPECT_EQ(messages,
-            QStringList{"Solde insuffisant ! Solde actuel: 80.0 USD, Total requis: 102.0 USD (Montant: "
+            QStringList{"Solde insuffisant ! Solde actuel: 80.0\u00a0USD, Total requis: 102.0\u00a0USD (Montant: "
                         "100.0 + Frais: 2.0)"});
 }
 
@@ -571,9 +561,9 @@ TEST_F(OperationsCoop, LesChiffresDuPretSAdditionnentPartout) {
   EXPECT_EQ(montants::centimes(fiche.reste), 41200);
   QStringList lignes;
   for (const auto& [l, v] : oc::lignesPret(fiche, "USD")) lignes << l + "=" + v;
-  EXPECT_EQ(lignes, QStringList({"Octroi=500,00 USD", QString::fromUtf8("Intérêts=12,50 USD"),
-                                 QString::fromUtf8("Remboursé=100,50 USD"),
-                                 QString::fromUtf8("Reste à payer=412,00 USD")}));
+  EXPECT_EQ(lignes, QStringList({"Octroi=500,00\u00a0USD", QString::fromUtf8("Intérêts=12,50\u00a0USD"),
+                                 QString::fromUtf8("Remboursé=100,50\u00a0USD"),
+                                 QString::fromUtf8("Reste à payer=412,00\u00a0USD")}));
   // A savings receipt carries no loan.
   ASSERT_TRUE(saisir(*e, "Epargne", "PE0", "depot", "10"));
   EXPECT_FALSE(recus.last().contains("pret"));

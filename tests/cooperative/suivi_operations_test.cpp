@@ -14,6 +14,7 @@
 
 #include "cooperative_support.h"
 #include "core/erreur.h"
+#include "core/montants.h"
 #include "core/taches.h"
 #include "secteurs/cooperative/feuilles_operations.h"
 #include "secteurs/cooperative/operations_cooperative.h"
@@ -313,9 +314,9 @@ TEST_F(SuiviOperations, SituationDuMembre) {
   EXPECT_EQ(tableCredit->horizontalHeaderItem(4)->text(), QString::fromUtf8("Intérêts"));
   EXPECT_EQ(tableCredit->item(0, 4)->text(), "12.50");
   EXPECT_EQ(tableCredit->item(0, 6)->text(), "662.50");
-  EXPECT_EQ(d->findChild<QLabel*>("totalEpargne_USD")->text(), "380.00 USD");
-  EXPECT_EQ(d->findChild<QLabel*>("totalEpargne_FC")->text(), "1 000.00 FC");
-  EXPECT_EQ(d->findChild<QLabel*>("totalCredit_USD")->text(), "662.50 USD");
+  EXPECT_EQ(d->findChild<QLabel*>("totalEpargne_USD")->text(), "380.00\u00a0USD");
+  EXPECT_EQ(d->findChild<QLabel*>("totalEpargne_FC")->text(), "1 000.00\u00a0\u00a0FC");
+  EXPECT_EQ(d->findChild<QLabel*>("totalCredit_USD")->text(), "662.50\u00a0USD");
   EXPECT_EQ(d->findChild<QLabel*>("totalCredit_FC"), nullptr);
   const auto totaux =
       so::totauxParDevise(db.rawQuery("SELECT * FROM comptes_epargne ORDER BY id"), &so::soldeEpargne);
@@ -331,5 +332,5 @@ TEST_F(SuiviOperations, SituationDuMembre) {
   e = ouvrir();
   const auto [epargne, credit] = attendre(so::chargerSituationComptes(e->etat()));
   ASSERT_FALSE(epargne.isEmpty());
-  EXPECT_EQ(OperationsScreen::_formatMontant(so::soldeEpargne(epargne.first())), "250.50");
+  EXPECT_EQ(montants::formatFr(so::soldeEpargne(epargne.first())), "250.50");
 }

@@ -38,9 +38,11 @@ TEST(Montants, AffichageArrondiCommeLesComparaisons) {
 }
 
 // The forms every screen, receipt and report shows amounts in: a decimal comma, groups of three
-// joined by the narrow no-break space, the sign before the first digit.
+// joined by the narrow no-break space, the sign before the first digit, the currency after a no-break
+// space so that a narrow cell never puts it on a line of its own.
 TEST(Montants, FormesAffichees) {
   const QString f = QString(QChar(0x202F));
+  const QString n = QString(QChar(0x00A0));
   struct Cas {
     const char* quoi;
     QString obtenu;
@@ -54,13 +56,16 @@ TEST(Montants, FormesAffichees) {
       {"no decimals", montants::formatFr(1500.4, 0), "1" + f + "500"},
       {"three decimals", montants::formatFr(0.05, 3), "0,050"},
       {"not a number", montants::formatFr(std::nan("")), "0,00"},
-      {"short: trailing zeros go", montants::formatCourt(1500.5), "1" + f + "500,5"},
-      {"short: whole", montants::formatCourt(100), "100"},
-      {"flexible: whole", montants::formatSouple(3000), "3" + f + "000"},
-      {"flexible: cents", montants::formatSouple(2500.5), "2" + f + "500,50"},
-      {"amount and suffix", montants::formatMontant(8700, "FC", " "), "8" + f + "700,00 FC"},
+      {"screen amount", montants::formatMontant(8700, "FC"), "8" + f + "700,00" + n + "FC"},
+      {"screen amount in dollars", montants::formatMontant(7.5, "$"), "7,50" + n + "$"},
+      {"screen amount, no currency", montants::formatMontant(0.005), "0,01"},
+      {"document amount, whole", montants::formatMontantDocument(15000, "FC"), "15" + f + "000" + n + "FC"},
+      {"document amount, cents", montants::formatMontantDocument(2500.5, "USD"), "2" + f + "500,50" + n + "USD"},
+      {"document amount, bare", montants::formatMontantDocument(-3000), "-3" + f + "000"},
+      {"table cell, no group", montants::formatTableau(15000, "FC"), "15000" + n + "FC"},
+      {"table cell, cents", montants::formatTableau(12.5), "12,50"},
       {"sums per currency, in their order", montants::parDevise({{"USD", 30}, {"FC", 46000}}, " · "),
-       "30,00 USD · 46" + f + "000,00 FC"},
+       "30,00" + n + "USD · 46" + f + "000,00" + n + "FC"},
       {"a sum without currency stands bare", montants::parDevise({{"", 2.5}}, " · "), "2,50"},
       {"no sum", montants::parDevise({}, " · ", "—"), "—"},
   };

@@ -308,7 +308,7 @@ TEST_F(EcransEntreesTest, TheVoucherLooksFinished) {
               {QStringLiteral("montant"), 1250.5},
               {QStringLiteral("devise"), QStringLiteral("USD")}};
   const QByteArray pdf = bonCaisse::produire(ecd::_buildBonEntreeContent(r));
-  EXPECT_TRUE(textePdf(pdf).contains(QStringLiteral("1 250,50 USD")));
+  EXPECT_TRUE(textePdf(pdf).contains(QStringLiteral("1 250,50\u00a0USD")));
   capturerPdf(pdf, QStringLiteral("bon_entree"));
 }
 
@@ -326,7 +326,7 @@ TEST_F(EcransEntreesTest, OpeningBalancesShowLiveRowsNewestFirstAndDeletionMarks
   epuiserEvenements();
   ASSERT_EQ(s->soldes().size(), 2);
   EXPECT_EQ(s->soldes()[0].value(QStringLiteral("iu")).toString(), QStringLiteral("B2"));
-  EXPECT_EQ(s->findChild<QLabel*>(QStringLiteral("montant"))->text(), QStringLiteral("1500.0 USD"));
+  EXPECT_EQ(s->findChild<QLabel*>(QStringLiteral("montant"))->text(), QStringLiteral("1500.0\u00a0USD"));
   capturer(s, QStringLiteral("soldes"));
 
   const qint64 id = valeur(QStringLiteral("SELECT id FROM solde_caisse WHERE iu = 'B2'")).toLongLong();

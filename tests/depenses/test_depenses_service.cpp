@@ -182,7 +182,7 @@ TEST_F(DepensesServiceTest, LocalSaveWritesTheRowAndTheVoucherReachesTheSpool) {
   const QString t = textePdf(spool->dialogues.front().pdf);
   for (const char* attendu :
        {"Goma centre", "BON DE SORTIE", "N°: B9", "Date: 2024-03-20", "Carburant groupe", "Station Kivu",
-        "Caissier(ère):", "1 234,50 USD", "Signature Bénéficiaire", "Signature Caissier"})
+        "Caissier(ère):", "1 234,50\u00a0USD", "Signature Bénéficiaire", "Signature Caissier"})
     EXPECT_TRUE(t.contains(QString::fromUtf8(attendu))) << attendu << "\n" << t.toStdString();
   // Without a currency the amount is followed by a space only; a long reason stops after two lines.
   Row sans = *lue;
@@ -286,10 +286,10 @@ TEST_F(SourcesFondsTest, SourcesShowTheirBalancesAndARepeatedNameStaysDistinct) 
             autre);
   EXPECT_NE(s.compteDe(s.modes().at(1)), s.compteDe(s.modes().at(2)));
   EXPECT_EQ(s._soldeSourceTexte(SourcesFonds::kEspeces, QStringLiteral("usd")),
-            QStringLiteral("Disponible : 100 USD"));
+            QStringLiteral("Disponible : 100\u00a0USD"));
   EXPECT_EQ(s._soldeSourceTexte(SourcesFonds::kEspeces, QStringLiteral("EURO")), QString());
   const QString libelleBanque = s.compteDe(s.modes().at(1)) == compte ? s.modes().at(1) : s.modes().at(2);
-  EXPECT_EQ(s._soldeSourceTexte(libelleBanque, QStringLiteral("USD")), QStringLiteral("Disponible : 50 USD"));
+  EXPECT_EQ(s._soldeSourceTexte(libelleBanque, QStringLiteral("USD")), QStringLiteral("Disponible : 50\u00a0USD"));
   pref("secteur", QStringLiteral("COMMERCE"));
   EXPECT_FALSE(attendre(s.charger()));
   EXPECT_EQ(s._soldeSourceTexte(SourcesFonds::kEspeces, QStringLiteral("USD")), QString());
@@ -300,14 +300,14 @@ TEST_F(SourcesFondsTest, BothRefusalsRecordNothing) {
   r.insert(QStringLiteral("mode_paiement"), SourcesFonds::kEspeces);
   const IssueDepense caisseRefus = sauver(r);
   EXPECT_EQ(caisseRefus.nature, IssueDepense::Nature::Refusee);
-  EXPECT_EQ(caisseRefus.message, QStringLiteral("Fonds insuffisants : disponible 100 USD"));
+  EXPECT_EQ(caisseRefus.message, QStringLiteral("Fonds insuffisants : disponible 100\u00a0USD"));
   // Compared in whole cents: a cent above the balance is refused, less than half a cent is not.
   r.insert(QStringLiteral("montant"), 50.01);
   r.insert(QStringLiteral("mode_paiement"), QStringLiteral("Banque (Coffre)"));
   const IssueDepense banqueRefus = sauver(r, compte);
   EXPECT_EQ(banqueRefus.nature, IssueDepense::Nature::Refusee);
   EXPECT_EQ(banqueRefus.message,
-            QStringLiteral("Banque (Coffre) ne dispose que de 50 USD. Dépense non enregistrée."));
+            QStringLiteral("Banque (Coffre) ne dispose que de 50\u00a0USD. Dépense non enregistrée."));
   EXPECT_EQ(banqueRefus.dureeMs, 6000);
   EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM depenses")), 0);
   r.insert(QStringLiteral("montant"), 50.004);

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "core/chemins.h"
+#include "core/montants.h"
 #include "documents/mes_fichiers.h"
 #include "documents/pages_documents.h"
 #include "outils_documents.h"
@@ -75,8 +76,8 @@ TEST_F(MesFichiersTest, ListeLesPdfDuDossierDuPlusRecentAuPlusAncien) {
   EXPECT_EQ(noms(tous),
             (QStringList{QStringLiteral("Ventes_du_jour.pdf"), QStringLiteral("rapportcategorie_fevrier.pdf"),
                          QStringLiteral("rapportCategorie_janvier.pdf")}));
-  EXPECT_EQ(fichiersPdf::taille(1536), QStringLiteral("1,5 KB"));
-  EXPECT_EQ(fichiersPdf::taille(0), QStringLiteral("0 KB"));
+  EXPECT_EQ(montants::formatQuantiteFr(1536 / 1024.0) + QStringLiteral(" KB"), QStringLiteral("1,5 KB"));
+  EXPECT_EQ(montants::formatQuantiteFr(0 / 1024.0) + QStringLiteral(" KB"), QStringLiteral("0 KB"));
   EXPECT_EQ(noms(fichiersPdf::filtrer(tous, QStringLiteral("CATEGORIE"))),
             (QStringList{QStringLiteral("rapportcategorie_fevrier.pdf"),
                          QStringLiteral("rapportCategorie_janvier.pdf")}));

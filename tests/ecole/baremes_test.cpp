@@ -38,7 +38,7 @@ TEST(BaremeRemises, Libelles) {
   const QList<std::pair<Row, QString>> cas{
       {{{"remise_type", "pct"}, {"remise_val", 10}}, "Bourse 10 %"},
       {{{"remise_type", "pct"}, {"remise_val", 12.5}}, "Bourse 12.5 %"},
-      {{{"remise_type", "montant"}, {"remise_val", 5}, {"devise", "USD"}}, "Réduction 5,00USD"},
+      {{{"remise_type", "montant"}, {"remise_val", 5}, {"devise", "USD"}}, "Réduction 5,00\u00a0USD"},
       {{{"remise_type", "gratuit"}, {"remise_val", 0}}, "Gratuité"},
       {{{"remise_type", ""}}, ""},
       {{{"remise_type", "inconnu"}}, ""},

@@ -103,18 +103,18 @@ TEST_F(ChercherImport, FinderTrouveSupprimeOuServeurEnPanne) {
   EXPECT_EQ(texteCI(e, "option"), "");
   EXPECT_EQ(texteCI(e, "naissance"), "");
   EXPECT_EQ(texteCI(e, "tuteur"), "Papa Kasongo");
-  EXPECT_EQ(texteCI(e, "totalFrais"), "100,00 USD");
-  EXPECT_EQ(texteCI(e, "payeFrais"), "40,50 USD");
-  EXPECT_EQ(texteCI(e, "soldeFrais"), "59,50 USD");
+  EXPECT_EQ(texteCI(e, "totalFrais"), "100,00\u00a0USD");
+  EXPECT_EQ(texteCI(e, "payeFrais"), "40,50\u00a0USD");
+  EXPECT_EQ(texteCI(e, "soldeFrais"), "59,50\u00a0USD");
   EXPECT_EQ(e->findChild<QLabel*>("soldeFrais")->property("role").toString(), "erreur");
-  EXPECT_EQ(texteCI(e, "soldeRestant"), "⚠ Solde restant : 59,50 USD");
+  EXPECT_EQ(texteCI(e, "soldeRestant"), "⚠ Solde restant : 59,50\u00a0USD");
   EXPECT_EQ(texteCI(e, "badgeCode"), "Code : E1");
   EXPECT_EQ(e->findChild<QPushButton*>("scanner")->text(), "📷  Nouveau scan");
   capturerCI(e, "chercher_trouve");
 
   attendre(e->rechercher("E2"));
   EXPECT_EQ(texteCI(e, "sexeApprenant"), "♂ Masculin");
-  EXPECT_EQ(texteCI(e, "soldeFrais"), "-30,00 USD");  // more paid than due: green, no warning
+  EXPECT_EQ(texteCI(e, "soldeFrais"), "-30,00\u00a0USD");  // more paid than due: green, no warning
   EXPECT_EQ(e->findChild<QLabel*>("soldeFrais")->property("role").toString(), "succes");
   EXPECT_EQ(texteCI(e, "soldeRestant"), "");
   EXPECT_EQ(e->findChild<QWidget*>("carteTuteur"), nullptr);

@@ -158,8 +158,8 @@ TEST_F(GuichetFrais, ChoixDesFraisDusEtTousLesFrais) {
   EXPECT_EQ(textes(liste, 0),
             (QStringList{"FRSC - Frais scolaire", "Dû 300.00USD   •   Payé 0.00   •   Reste 300.00"}));
   EXPECT_EQ(textes(liste, 2),
-            (QStringList{"BUS - Bus", "Plein 20000.00FC  •  Bourse 50 % (Enfant du personnel)",
-                         "Dû 10000.00FC   •   Payé 4000.00   •   Reste 6000.00"}));
+            (QStringList{"BUS - Bus", "Plein 20000.00\u00a0FC  •  Bourse 50 % (Enfant du personnel)",
+                         "Dû 10000.00\u00a0FC   •   Payé 4000.00   •   Reste 6000.00"}));
   EXPECT_TRUE(barre(liste, 1));  // the uniform is paid
   EXPECT_FALSE(barre(liste, 2));
   EXPECT_TRUE(enfant<QAbstractButton>(c, "remise_BUS"));
@@ -183,7 +183,7 @@ TEST_F(GuichetFrais, ChoixDesFraisDusEtTousLesFrais) {
   EXPECT_EQ(textes(liste, 0).first(), "Frais Scolaire : 300USD");
   const int tenue = rangDe(liste, "TEN - ");
   ASSERT_GT(tenue, 0);
-  EXPECT_EQ(textes(liste, tenue).first(), "TEN - Tenue - Montant: 50,00 USD");
+  EXPECT_EQ(textes(liste, tenue).first(), "TEN - Tenue - Montant: 50,00\u00a0USD");
   EXPECT_TRUE(barre(liste, tenue));
   EXPECT_FALSE(barre(liste, rangDe(liste, "BUS - ")));
   capturer("choix_tous");
@@ -450,7 +450,7 @@ TEST_F(GuichetFrais, UnFraisNeCompteQueSaDevise) {
   ASSERT_TRUE(c);
   auto* liste = enfant<QListWidget>(c, "listeFrais");
   ASSERT_EQ(liste->count(), 3);
-  EXPECT_EQ(textes(liste, 2).last(), "Dû 10000.00FC   •   Payé 4000.00   •   Reste 6000.00");
+  EXPECT_EQ(textes(liste, 2).last(), "Dû 10000.00\u00a0FC   •   Payé 4000.00   •   Reste 6000.00");
   fermerDialogues();
 
   nav->push("_showDetailBottomSheet", {{"apprenant", eleve}});

@@ -275,14 +275,14 @@ TEST_F(NoticeParentTest, PushEtSmsEnModeLocal) {
   EXPECT_EQ(p.value("action"), "push_tel");
   EXPECT_EQ(p.value("tel"), "243812345678");  // last nine of the digits typed
   EXPECT_EQ(p.value("message").toString(),
-            "Paiement enregistre pour Ilunga Kabeya Marie. Montant paye: 12.50 USD, le 07/12/2026 a 09:05. "
-            "Total a payer: 50.00 USD | Total paye: 32.50 USD | Solde: 17.50 USD.");
+            "Paiement enregistre pour Ilunga Kabeya Marie. Montant paye: 12.50\u00a0USD, le 07/12/2026 a 09:05. "
+            "Total a payer: 50.00\u00a0USD | Total paye: 32.50\u00a0USD | Solde: 17.50\u00a0USD.");
   EXPECT_EQ(serveurEssai().requetesRecues(cheminsEssai::kPush).first().champ("route"), "notifications");
   ASSERT_EQ(sms().size(), 1);
   EXPECT_EQ(sms().first().value("telephone"), "2430812345678");  // every digit, as typed
   EXPECT_EQ(
       sms().first().value("message").toString(),
-      "ILUNGA KABEYA MARIE: paiement de 12.50 USD recu. Tenue: total 50, deja paye 32.50, reste 17.50 USD.");
+      "ILUNGA KABEYA MARIE: paiement de 12.50\u00a0USD recu. Tenue: total 50, deja paye 32.50, reste 17.50\u00a0USD.");
   EXPECT_TRUE(journal.contient(
       "PAIEMENT ▶ notif parent (avant impression) facture=FS20261217100000 enLigne=false tuteur=+243 (0)81 "
       "234-5678"));
@@ -301,8 +301,8 @@ TEST_F(NoticeParentTest, NumeroDuTuteurEnRepliEtAbandon) {
   ASSERT_EQ(pushs().size(), 1);
   EXPECT_EQ(pushs().first().value("tel"), "243812345678");
   EXPECT_EQ(sms().first().value("message").toString(),
-            "ILUNGA KABEYA MARIE: paiement de 50 USD recu. Frais Scolaire: total 300, deja paye 50, reste "
-            "250 USD.");
+            "ILUNGA KABEYA MARIE: paiement de 50\u00a0USD recu. Frais Scolaire: total 300, deja paye 50, reste "
+            "250\u00a0USD.");
 
   CaptureJournal journal;
   a.matricule = "EL2";
@@ -328,16 +328,16 @@ TEST_F(NoticeParentTest, SansSmsLePushPartQuandMeme) {
   attendre(notifierPaiementParentEcole(a));
   ASSERT_EQ(pushs().size(), 1);
   EXPECT_TRUE(pushs().first().value("message").toString().endsWith(
-      "Total a payer: 0.00 FC | Total paye: 0.00 FC | Solde: 0.00 FC."));
+      "Total a payer: 0.00\u00a0\u00a0FC | Total paye: 0.00\u00a0\u00a0FC | Solde: 0.00\u00a0\u00a0FC."));
   EXPECT_TRUE(sms().isEmpty());
 
   PreferencesStore::instance().setString("envoyer_sms", "oui");
   payer("XYZ", 5, "FC");
   a.libelleFrais = "";
   attendre(notifierPaiementParentEcole(a));
-  EXPECT_TRUE(pushs().last().value("message").toString().endsWith("Solde: -5.00 FC."));
+  EXPECT_TRUE(pushs().last().value("message").toString().endsWith("Solde: -5.00\u00a0\u00a0FC."));
   EXPECT_EQ(sms().first().value("message").toString(),
-            "ILUNGA KABEYA MARIE: paiement de 5 FC recu. XYZ: total 0, deja paye 5, reste 0 FC.");
+            "ILUNGA KABEYA MARIE: paiement de 5\u00a0\u00a0FC recu. XYZ: total 0, deja paye 5, reste 0\u00a0\u00a0FC.");
 }
 
 TEST_F(NoticeParentTest, PushSansReponsePasDeSms) {

@@ -79,7 +79,7 @@ TEST_F(PaiementRegistreReseau, LesChoixProposentLeFraisScolaireLeCatalogueEtLesA
   QDialog* f = d->choisirFrais();
   auto* liste = f->findChild<QListWidget*>("listeFraisReseau");
   EXPECT_EQ(liste->item(0)->text(), "Frais Scolaire : 100.0USD");
-  EXPECT_EQ(liste->item(2)->text(), "UNI - Uniforme - Montant: 150,00 USD");
+  EXPECT_EQ(liste->item(2)->text(), "UNI - Uniforme - Montant: 150,00\u00a0USD");
   capturer(f, "paiement_frais");
   choisir(f, "listeFraisReseau", 0);
   EXPECT_EQ(d->champ("fraisPaiementReseau")->text(), "Frais Scolaire");

@@ -130,7 +130,7 @@ TEST_F(RapportsRegistreReseau, LeRecouvrementSeFiltreSImprimeEtSAffiche) {
   QDialog* frais = d->choisir("frais");
   auto* lf = frais->findChild<QListWidget*>("feuille_frais_liste");
   EXPECT_EQ(lf->item(0)->text(), "Frais Scolaire :");
-  EXPECT_EQ(lf->item(2)->text(), "UNI - Uniforme - Montant: 100,00 USD");
+  EXPECT_EQ(lf->item(2)->text(), "UNI - Uniforme - Montant: 100,00\u00a0USD");
   capturer(frais, "recouvrement_frais");
   lf->itemClicked(lf->item(2));
   auto* annees = d->choisir("annee")->findChild<QListWidget*>("feuille_annee_liste");

@@ -7,6 +7,7 @@
 #include "core/autorisations.h"
 #include "core/chemins.h"
 #include "core/lecteur_nombre.h"
+#include "core/montants.h"
 #include "ecrans_fixture.h"
 #include "secteurs/epargne_cartes/feuille_nouvelle_carte.h"
 #include "secteurs/epargne_cartes/feuille_operation_carte.h"
@@ -150,11 +151,12 @@ TEST_F(CartesEcrans, VenteDeCartePrixDeviseEtRefus) {
   EXPECT_EQ(e->_showNouvelleCarte(ligneMembre(m)), nullptr);
   EXPECT_EQ(BarreMessage::dernier(),
             "Vous n'êtes pas autorisé à vendre une carte. Demandez l'accès à votre administrateur.");
-  EXPECT_EQ(FeuilleNouvelleCarte::montantPropose(-3), "");
-  EXPECT_EQ(FeuilleNouvelleCarte::montantPropose(0), "");
+  EXPECT_EQ(montants::centimes(-3) > 0 ? montants::formatFr(-3) : QString(), "");
+  EXPECT_EQ(montants::centimes(0) > 0 ? montants::formatFr(0) : QString(), "");
   // Proposed as typed, and read back as the same amount.
-  EXPECT_EQ(FeuilleNouvelleCarte::montantPropose(18000), "18\u202F000,00");
-  EXPECT_EQ(lecteurNombre::lire(FeuilleNouvelleCarte::montantPropose(18000)), 18000.0);
+  EXPECT_EQ(montants::centimes(18000) > 0 ? montants::formatFr(18000) : QString(), "18\u202F000,00");
+  EXPECT_EQ(lecteurNombre::lire(montants::centimes(18000) > 0 ? montants::formatFr(18000) : QString()),
+            18000.0);
 }
 
 TEST_F(CartesEcrans, CartesActivesPuisDepotsAuPlafondDe31) {
@@ -171,7 +173,7 @@ TEST_F(CartesEcrans, CartesActivesPuisDepotsAuPlafondDe31) {
   QDialog* cartes = attendreDialogue(QStringLiteral("feuilleCartes"));
   ASSERT_TRUE(cartes);
   EXPECT_EQ(cartes->windowTitle(), "Cartes actives — Mukendi Jean");
-  EXPECT_EQ(platCE(enfant<QLabel>(cartes, "miseCarte")->text()), "Mise : 1 000,00 FC");
+  EXPECT_EQ(platCE(enfant<QLabel>(cartes, "miseCarte")->text()), "Mise : 1 000,00\u00a0\u00a0FC");
   capturer(QStringLiteral("cartes_actives"), cartes);
   QWidget* tuile = enfant<QWidget>(cartes, "tuileCarte");
   QTest::mouseClick(tuile, Qt::LeftButton, {}, QPoint(20, 20));
@@ -181,7 +183,7 @@ TEST_F(CartesEcrans, CartesActivesPuisDepotsAuPlafondDe31) {
 
   // The first deposit keeps one stake as fee.
   saisir(f, "champCases", "2");
-  EXPECT_EQ(platCE(enfant<QLabel>(f, "montantTotal")->text()), "2 000,00 FC");
+  EXPECT_EQ(platCE(enfant<QLabel>(f, "montantTotal")->text()), "2 000,00\u00a0\u00a0FC");
   capturer(QStringLiteral("operation_depot"), f);
   cliquer(f, "boutonOperation");
   ImprimerCarteEpargne* r = recu();
@@ -217,10 +219,10 @@ TEST_F(CartesEcrans, CartesActivesPuisDepotsAuPlafondDe31) {
     EXPECT_TRUE(f->isVisible());
   }
   saisir(f, "champCases", "2.5");
-  EXPECT_EQ(platCE(enfant<QLabel>(f, "montantTotal")->text()), "0,00 FC");
+  EXPECT_EQ(platCE(enfant<QLabel>(f, "montantTotal")->text()), "0,00\u00a0\u00a0FC");
   // A whole number written with a zero decimal part is that number.
   saisir(f, "champCases", "3,0");
-  EXPECT_EQ(platCE(enfant<QLabel>(f, "montantTotal")->text()), "3 000,00 FC");
+  EXPECT_EQ(platCE(enfant<QLabel>(f, "montantTotal")->text()), "3 000,00\u00a0\u00a0FC");
   cliquer(f, "boutonOperation");
   r = recu();
   ASSERT_TRUE(r);
@@ -248,7 +250,7 @@ TEST_F(CartesEcrans, RetraitDroitsEtSoldeNul) {
   EXPECT_EQ(enfant<QWidget>(f, "choixDepot"), nullptr);
   ASSERT_TRUE(enfant<QWidget>(f, "choixRetrait"));
   EXPECT_FALSE(f->modeDepot());
-  EXPECT_EQ(platCE(enfant<QLabel>(enfant<QWidget>(f, "soldeARetirer"), "valeurSolde")->text()), "0,00 FC");
+  EXPECT_EQ(platCE(enfant<QLabel>(enfant<QWidget>(f, "soldeARetirer"), "valeurSolde")->text()), "0,00\u00a0\u00a0FC");
   cliquer(f, "boutonOperation");
   epuiserEvenements();
   EXPECT_EQ(BarreMessage::dernier(), "Aucun solde à retirer.");
@@ -273,7 +275,7 @@ TEST_F(CartesEcrans, RetraitDroitsEtSoldeNul) {
   cliquer(f, "boutonOperation");
   ASSERT_TRUE(attendreQue([&] { return dialogue(QStringLiteral("confirmationRetrait")) != nullptr; }));
   QDialog* q = dialogue(QStringLiteral("confirmationRetrait"));
-  EXPECT_TRUE(platCE(q->findChildren<QLabel*>().last()->text()).contains("2 000,00 FC"));
+  EXPECT_TRUE(platCE(q->findChildren<QLabel*>().last()->text()).contains("2 000,00\u00a0\u00a0FC"));
   cliquer(q, "non");
   laisserPasserTempsReel(20);  // a withdrawal, were one made, would be written meanwhile
   EXPECT_EQ(compte(false, "SELECT COUNT(*) FROM operations_epargne_carte WHERE operation = 'retrait'"), 0);

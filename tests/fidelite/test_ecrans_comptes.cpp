@@ -290,7 +290,7 @@ TEST_F(FidEcranComptes, AchatDePoints) {
   lancerTache(e->acheterPoints(a), QStringLiteral("test"));
   auto* f = static_cast<FeuilleAchatPoints*>(attendreDialogue(QStringLiteral("feuilleAchatPoints")));
   ASSERT_TRUE(f);
-  EXPECT_EQ(texte(f, QStringLiteral("tauxPoint")), QStringLiteral("1 point = 2,50 USD"));
+  EXPECT_EQ(texte(f, QStringLiteral("tauxPoint")), QStringLiteral("1 point = 2,50\u00a0USD"));
   auto* crediter = enfant<QPushButton>(f, QStringLiteral("crediter"));
   // A typed sum that is refused says why; an empty field only invites.
   for (const auto& [refuse, raison] : QList<QPair<QString, QString>>{

@@ -10,6 +10,7 @@
 #include "auth/preferences_protegees.h"
 #include "core/chemins.h"
 #include "core/lecteur_nombre.h"
+#include "core/montants.h"
 #include "core/taches.h"
 #include "ecrans_fixture.h"
 #include "fidelite/elements_fidelite.h"
@@ -29,11 +30,11 @@ const QChar kEspaceFine(0x202F);
 
 TEST(FidFormats, ChiffresEtDates) {
   namespace fp = formatPoints;
-  EXPECT_EQ(fp::groupe(1234.5), QStringLiteral("1") + kEspaceFine + QStringLiteral("234,5"));
-  EXPECT_EQ(fp::groupe(15000), QStringLiteral("15") + kEspaceFine + QStringLiteral("000"));
-  EXPECT_EQ(fp::groupe(10), QStringLiteral("10"));
-  EXPECT_EQ(fp::groupe(2.456), QStringLiteral("2,46"));
-  EXPECT_EQ(fp::groupe(-0.001), QStringLiteral("0"));
+  EXPECT_EQ(montants::formatQuantiteFr(1234.5), QStringLiteral("1") + kEspaceFine + QStringLiteral("234,5"));
+  EXPECT_EQ(montants::formatQuantiteFr(15000), QStringLiteral("15") + kEspaceFine + QStringLiteral("000"));
+  EXPECT_EQ(montants::formatQuantiteFr(10), QStringLiteral("10"));
+  EXPECT_EQ(montants::formatQuantiteFr(2.456), QStringLiteral("2,456"));
+  EXPECT_EQ(montants::formatQuantiteFr(-0.001), QStringLiteral("0"));
   EXPECT_DOUBLE_EQ(lecteurNombre::valeur(QStringLiteral("7,25")).value_or(0), 7.25);
   EXPECT_DOUBLE_EQ(lecteurNombre::valeur(QStringLiteral("abc")).value_or(0), 0);
   EXPECT_DOUBLE_EQ(lecteurNombre::valeur(QVariant()).value_or(0), 0);
@@ -133,7 +134,7 @@ TEST_F(FidEcransDivers, HistoriqueLignesEtVide) {
   }
   const QString mille = QStringLiteral("1") + kEspaceFine + QStringLiteral("234");
   EXPECT_EQ(montants,
-            (QStringList{QStringLiteral("15") + kEspaceFine + QStringLiteral("000 FC"),
+            (QStringList{QStringLiteral("15") + kEspaceFine + QStringLiteral("000\u00a0\u00a0\u00a0\u00a0FC"),
                          QStringLiteral("- 12,5 pt"), QStringLiteral("+ ") + mille + QStringLiteral(" pt")}));
   EXPECT_EQ(rouges, QStringList{QStringLiteral("- 12,5 pt")});
   EXPECT_EQ(premieres, (QStringList{QStringLiteral("05/03/2024  ·  F-1"),
@@ -161,7 +162,7 @@ TEST_F(FidEcransDivers, HubCartesParRoleEtRegles) {
     ASSERT_TRUE(attendreQue([h] { return h->charge(); }));
     EXPECT_EQ(enfant<QWidget>(h, QStringLiteral("cartePostes")) != nullptr, c.carte) << c.role;
     EXPECT_FALSE(enfant<QWidget>(h, QStringLiteral("carteMonnaie")));
-    EXPECT_EQ(texte(h, QStringLiteral("regleValeurPoint")), QStringLiteral("1 pt = 1 USD"));
+    EXPECT_EQ(texte(h, QStringLiteral("regleValeurPoint")), QStringLiteral("1 pt = 1\u00a0USD"));
     EXPECT_EQ(texte(h, QStringLiteral("reglePlafond")),
               QStringLiteral("aucun : le client peut tout régler en points"));
     EXPECT_TRUE(texte(h, QStringLiteral("noticeAnciensTaux"))
@@ -192,7 +193,7 @@ TEST_F(FidEcransDivers, HubCartesParRoleEtRegles) {
   ASSERT_TRUE(attendreQue([h] { return h->charge(); }));
   EXPECT_EQ(texte(h, QStringLiteral("banniereEteinte")),
             QStringLiteral("La fidélité parrainée est éteinte. Vous pouvez la rallumer dans le Profil."));
-  EXPECT_EQ(texte(h, QStringLiteral("reglePointsGagnes")), QStringLiteral("1 pt pour 1000 USD"));
+  EXPECT_EQ(texte(h, QStringLiteral("reglePointsGagnes")), QStringLiteral("1 pt pour 1000\u00a0USD"));
   EXPECT_EQ(texte(h, QStringLiteral("regleValidite")), QStringLiteral("sans limite de temps"));
   EXPECT_FALSE(enfant<QLabel>(h, QStringLiteral("noticeAnciensTaux")));
   capturer(h->window(), QStringLiteral("hub_eteint"));

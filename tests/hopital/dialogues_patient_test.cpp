@@ -245,9 +245,9 @@ TEST_F(DialoguesPatient, PaiementPreRempliDuResteJusquAuRecu) {
   auto t = payerDPT(ecran(), consultation, &fini);
   ASSERT_TRUE(attendreQue([] { return dialogueNomme("dialoguePaiement") != nullptr; }));
   QDialog* d = dialogueNomme("dialoguePaiement");
-  EXPECT_EQ(d->findChild<QLabel*>("totalAPayer")->text(), "Total à payer : 100,00 USD");
-  EXPECT_EQ(d->findChild<QLabel*>("totalPaye")->text(), "Total Payé : 40,00 USD");
-  EXPECT_EQ(d->findChild<QLabel*>("reste")->text(), "Reste : 60,00 USD");
+  EXPECT_EQ(d->findChild<QLabel*>("totalAPayer")->text(), "Total à payer : 100,00\u00a0USD");
+  EXPECT_EQ(d->findChild<QLabel*>("totalPaye")->text(), "Total Payé : 40,00\u00a0USD");
+  EXPECT_EQ(d->findChild<QLabel*>("reste")->text(), "Reste : 60,00\u00a0USD");
   EXPECT_EQ(d->findChild<QLineEdit*>("montant")->text(), "60.0");
   d->findChild<QComboBox*>("modePaiement")->setCurrentText("Orange Money");
   essaiHopital::capturer(d, "paiement");

@@ -85,9 +85,9 @@ TEST_F(FicheConsultationTest, LesVingtDeuxLignesEtLEnTete) {
       {"Observations", "RAS"},
       {"Date de Prochaine Consultation", "2025-03-09"},
       {"Heure de Prochain RDV", "08:30"},
-      {"Coût de consultation ", "10,00 USD"},
-      {"Total payé ", "4,00 USD"},
-      {"Reste à payer ", "6,00 USD"},
+      {"Coût de consultation ", "10,00\u00a0USD"},
+      {"Total payé ", "4,00\u00a0USD"},
+      {"Reste à payer ", "6,00\u00a0USD"},
       {"Statut de Paiement", "Incomplet"},
       {"Mode de Paiement", "Cash"},
   };
@@ -126,8 +126,8 @@ TEST_F(FicheConsultationTest, ConversionEnFrancsAuTauxUtilisable) {
   PreferencesStore::instance().setString("taux", "2500");
   const std::optional<FicheConsultation> f = ficheConsultation::lire(horloge::maintenant());
   ASSERT_TRUE(f);
-  EXPECT_EQ(f->lignes.at(17).second, "25\u202F000,00 FC");
-  EXPECT_EQ(f->lignes.at(19).second, "15\u202F000,00 FC");
+  EXPECT_EQ(f->lignes.at(17).second, "25\u202F000,00\u00a0\u00a0FC");
+  EXPECT_EQ(f->lignes.at(19).second, "15\u202F000,00\u00a0\u00a0FC");
 }
 
 // The branch line only when its name differs from the firm's (an empty one too); the footer only for "oui".

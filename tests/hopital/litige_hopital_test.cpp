@@ -129,12 +129,12 @@ TEST_F(LitigeHopitalTest, DuLitAuSoldeEncaisse) {
 
   // The balance shown in the menu and the dialog counts that payment.
   QMenu* m = dossier->construireMenu();
-  EXPECT_EQ(m->findChild<QLabel*>("soldeMenu")->text(), "Solde : 135,00 USD");
+  EXPECT_EQ(m->findChild<QLabel*>("soldeMenu")->text(), "Solde : 135,00\u00a0USD");
   m->findChild<QWidgetAction*>("marquerSortie")->trigger();
   d = dialogueLHT("dialogueSortie");
   ASSERT_TRUE(d);
-  EXPECT_EQ(d->findChild<QLabel*>("totalAPayer")->text(), "Total à payer : 165,00 USD");
-  EXPECT_EQ(d->findChild<QLabel*>("solde")->text(), "Solde : 135,00 USD");
+  EXPECT_EQ(d->findChild<QLabel*>("totalAPayer")->text(), "Total à payer : 165,00\u00a0USD");
+  EXPECT_EQ(d->findChild<QLabel*>("solde")->text(), "Solde : 135,00\u00a0USD");
   EXPECT_EQ(d->findChild<QLabel*>("dateDebut")->text(), "Date debut : 2025-03-07");
   essaiHopital::capturer(d, "sortie_patient");
   cliquerLHT(d, "valider");
@@ -190,7 +190,7 @@ TEST_F(LitigeHopitalTest, DuLitAuSoldeEncaisse) {
   auto* e = qobject_cast<LitigeHopitalScreen*>(_nav->push("LitigeHopitalScreen"));
   ASSERT_TRUE(e);
   ASSERT_EQ(e->affiches().size(), 1);
-  EXPECT_EQ(e->findChild<QLabel*>("totalLitiges")->text(), "115,00 USD");
+  EXPECT_EQ(e->findChild<QLabel*>("totalLitiges")->text(), "115,00\u00a0USD");
   e->findChild<QLineEdit*>("recherche")->setText("zzz");
   EXPECT_TRUE(e->findChild<QLabel*>("aucunLitige")->isVisible());
   e->findChild<QLineEdit*>("recherche")->setText("BS");
@@ -206,7 +206,7 @@ TEST_F(LitigeHopitalTest, DuLitAuSoldeEncaisse) {
   ASSERT_TRUE(attendreQue([this] { return _spool->dialogues.size() == 3; }));
   const QString reimpression = essaiHopital::textePdf(_spool->dialogues.back().pdf);
   EXPECT_FALSE(reimpression.contains("Durée"));
-  EXPECT_TRUE(reimpression.contains("Solde : 135,00 USD"));
+  EXPECT_TRUE(reimpression.contains("Solde : 135,00\u00a0USD"));
 
   d = e->_openPayer(e->affiches().value(0));
   ASSERT_TRUE(dialogueLHT("dialoguePayerLitige"));
@@ -230,7 +230,7 @@ TEST_F(LitigeHopitalTest, DuLitAuSoldeEncaisse) {
   EXPECT_EQ(ligne[0].value("produit").toString(), "Paiement Litige hospitalisation");
   EXPECT_EQ(_sons->sons().last(), "livechat");
   EXPECT_TRUE(e->affiches().isEmpty());
-  EXPECT_EQ(e->findChild<QLabel*>("totalLitiges")->text(), "-20,00 USD");
+  EXPECT_EQ(e->findChild<QLabel*>("totalLitiges")->text(), "-20,00\u00a0USD");
 }
 
 // Only an Admin deletes, the others are told why and the question stays; the detail shows NULL as null.
@@ -263,12 +263,12 @@ TEST_F(LitigeHopitalTest, SuppressionEtDetail) {
   cliquerLHT(d, "supprimer");
   EXPECT_TRUE(attendreQue([e] { return e->affiches().size() == 1; }));
   EXPECT_EQ(essaiHopital::lignes("litigeHopital").value(0).value("status").toString(), "1");
-  EXPECT_EQ(e->findChild<QLabel*>("totalLitiges")->text(), "250,00 USD");
+  EXPECT_EQ(e->findChild<QLabel*>("totalLitiges")->text(), "250,00\u00a0USD");
   d = e->_confirmDelete(e->affiches().value(0).value("id").toLongLong());
   ASSERT_TRUE(dialogueLHT("dialogueSupprimerLitige"));
   cliquerLHT(d, "supprimer");
   EXPECT_TRUE(attendreQue([e] { return e->affiches().isEmpty(); }));
-  EXPECT_EQ(e->findChild<QLabel*>("totalLitiges")->text(), "0,00 USD");
+  EXPECT_EQ(e->findChild<QLabel*>("totalLitiges")->text(), "0,00\u00a0USD");
   EXPECT_TRUE(e->findChild<QLabel*>("aucunLitige")->isVisible());
 }
 

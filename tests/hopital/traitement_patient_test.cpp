@@ -135,12 +135,12 @@ TEST_F(TraitementPatientTest, OuvertureDepuisLeLitEtMenu) {
   for (QAction* a : m->actions()) entrees << a->text();
   EXPECT_EQ(entrees, QStringList({"Exporter les Soins", "Importer les Soins", "Générer Ordonnance",
                                   "Détail Traitement", "Imprimer Facture", "Payer",
-                                  "Marquer la Sortie\nSolde : 150,00 USD"}));
+                                  "Marquer la Sortie\nSolde : 150,00\u00a0USD"}));
   // Conversion never changes what the file shows.
   PreferencesStore::instance().setString("convertir_enfc", "oui");
   PreferencesStore::instance().setString("taux", "2000");
   m = _ecran->construireMenu();
-  EXPECT_EQ(m->findChild<QLabel*>("soldeMenu")->text(), "Solde : 150,00 USD");
+  EXPECT_EQ(m->findChild<QLabel*>("soldeMenu")->text(), "Solde : 150,00\u00a0USD");
   // A consultation still owed leaves with the patient: the menu says what the discharge collects.
   DatabaseService::instance().insert("consultations", {{"id_patient", "P1"},
                                                        {"cout_consultation", 7.5},
@@ -149,9 +149,9 @@ TEST_F(TraitementPatientTest, OuvertureDepuisLeLitEtMenu) {
                                                        {"id_suc", "S1"},
                                                        {"status", "0"}});
   m = _ecran->construireMenu();
-  EXPECT_EQ(m->findChild<QLabel*>("soldeMenu")->text(), "Solde : 155,00 USD");
+  EXPECT_EQ(m->findChild<QLabel*>("soldeMenu")->text(), "Solde : 155,00\u00a0USD");
   QDialog* sortie = _ecran->_openSortie();
-  EXPECT_EQ(sortie->findChild<QLabel*>("resteSortie")->text(), "Reste à payer : 155,00 USD");
+  EXPECT_EQ(sortie->findChild<QLabel*>("resteSortie")->text(), "Reste à payer : 155,00\u00a0USD");
   sortie->close();
   m->actions().at(1)->trigger();
   EXPECT_EQ(_nav->courant()->objectName(), "SyncStatsScreen");
@@ -335,7 +335,7 @@ TEST_F(TraitementPatientTest, PaiementEtFactureImprimee) {
   QDialog* d = _ecran->_openPayer();
   ASSERT_TRUE(attendreDialogueTPT("dialoguePayer"));
   EXPECT_EQ(d->findChild<QLabel*>("jours")->text(), "Nombre de Jours : 3");
-  EXPECT_EQ(d->findChild<QLabel*>("solde")->text(), "Solde : 150,00 USD");
+  EXPECT_EQ(d->findChild<QLabel*>("solde")->text(), "Solde : 150,00\u00a0USD");
   EXPECT_EQ(champTPT(d, "montant"), "150,00");
   essaiHopital::capturer(d, "payer_frais");
   for (const auto& [texte, message] : {std::pair{"", "Montant : montant requis."},
@@ -356,7 +356,7 @@ TEST_F(TraitementPatientTest, PaiementEtFactureImprimee) {
   ASSERT_TRUE(attendreQue([this] { return _spool->dialogues.size() == 1; }));
   const QString facture = essaiHopital::textePdf(_spool->dialogues.front().pdf);
   EXPECT_TRUE(facture.contains("50.5"));
-  EXPECT_TRUE(facture.contains("Solde restant : 99.50 USD"));
+  EXPECT_TRUE(facture.contains("Solde restant : 99.50\u00a0USD"));
   EXPECT_EQ(_sons->sons(), QStringList({"livechat"}));
   const Rows v = essaiHopital::lignes("ventes");
   ASSERT_EQ(v.size(), 1);

@@ -108,20 +108,20 @@ TEST_F(HotelArgentLocataires, EncaissementRecapSolderEtRefus) {
   EXPECT_EQ(enfant<QLineEdit>(f, "champPeriode")->text(), "2025-03");
   EXPECT_EQ(enfant<QLineEdit>(f, "champDu")->text(), "450,00");
   EXPECT_EQ(enfant<QLineEdit>(f, "champVersement")->text(), "450,00");
-  EXPECT_EQ(texteAL(f, "recapDejaPaye"), "300,00 USD");
-  EXPECT_EQ(texteAL(f, "recapResteAvant"), "150,00 USD");
-  EXPECT_EQ(texteAL(f, "recapResteApres"), "0,00 USD");
+  EXPECT_EQ(texteAL(f, "recapDejaPaye"), "300,00\u00a0USD");
+  EXPECT_EQ(texteAL(f, "recapResteAvant"), "150,00\u00a0USD");
+  EXPECT_EQ(texteAL(f, "recapResteApres"), "0,00\u00a0USD");
   EXPECT_EQ(texteAL(f, "titreTranches"), "Tranches déjà versées (1)");
   auto* solder = enfant<QPushButton>(f, "boutonSolderReste");
   EXPECT_EQ(solder->text(), "Solder le reste (150,00)");
   solder->click();
   EXPECT_EQ(enfant<QLineEdit>(f, "champVersement")->text(), "150,00");
-  EXPECT_EQ(texteAL(f, "recapResteApres"), "0,00 USD");
+  EXPECT_EQ(texteAL(f, "recapResteApres"), "0,00\u00a0USD");
   capturer("locataire_encaissement", f);
 
   // A month without a row: nothing paid, no instalments; a due of 0 leaves nothing to settle.
   saisir(f, "champPeriode", "2025-02");
-  EXPECT_EQ(texteAL(f, "recapDejaPaye"), "0,00 USD");
+  EXPECT_EQ(texteAL(f, "recapDejaPaye"), "0,00\u00a0USD");
   EXPECT_FALSE(enfant<QWidget>(f, "titreTranches"));
   EXPECT_TRUE(solder->isEnabled());
   saisir(f, "champDu", "0");
@@ -162,8 +162,8 @@ TEST_F(HotelArgentLocataires, EncaissementRecapSolderEtRefus) {
   bordereau->champ()->setText("  VIR   2025 ");
   cliquer(f, "boutonEnregistrerVersement");
   const QString recu = recuA4("recu_loyer");
-  for (const char* attendu : {"Versement de ce jour", "150,00 USD", "Total payé (cumul)", "450,00 USD",
-                              "payé", "Reste à payer", "0,00 USD"})
+  for (const char* attendu : {"Versement de ce jour", "150,00\u00a0USD", "Total payé (cumul)", "450,00\u00a0USD",
+                              "payé", "Reste à payer", "0,00\u00a0USD"})
     EXPECT_TRUE(recu.contains(QString::fromUtf8(attendu))) << attendu << "\n" << recu.toStdString();
   const Row m = mois(iu, "2025-03");
   EXPECT_EQ(m.value("statut"), "paye");
@@ -185,10 +185,10 @@ TEST_F(HotelArgentLocataires, EncaissementExcedentStatutsEtEchecEnLigne) {
   cliquer(f, "boutonEnregistrerVersement");
   const QString recu = recuA4("recu_loyer");
   EXPECT_TRUE(recu.contains("Total payé (cumul)")) << recu.toStdString();
-  EXPECT_TRUE(recu.contains(QString::fromUtf8("600,00 USD")));
+  EXPECT_TRUE(recu.contains(QString::fromUtf8("600,00\u00a0USD")));
   EXPECT_TRUE(recu.contains(QString::fromUtf8("Déduit de la garantie")));
   EXPECT_TRUE(recu.contains(QString::fromUtf8("Solde de garantie après")));
-  EXPECT_TRUE(recu.contains(QString::fromUtf8("30,00 USD")));  // 80 less 50, as reloaded
+  EXPECT_TRUE(recu.contains(QString::fromUtf8("30,00\u00a0USD")));  // 80 less 50, as reloaded
   const Row fev = mois(iu, "2025-02");
   EXPECT_EQ(cAL(fev.value("montant_paye")), 60000);
   EXPECT_EQ(fev.value("statut"), "paye");
@@ -223,8 +223,8 @@ TEST_F(HotelArgentLocataires, EncaissementExcedentStatutsEtEchecEnLigne) {
   cliquer(f, "boutonEnregistrerVersement");
   const QString partiel = recuA4("recu_loyer");
   EXPECT_TRUE(partiel.contains("partiel")) << partiel.toStdString();
-  EXPECT_TRUE(partiel.contains(QString::fromUtf8("40,00 USD")));
-  EXPECT_TRUE(partiel.contains(QString::fromUtf8("60,00 USD")));
+  EXPECT_TRUE(partiel.contains(QString::fromUtf8("40,00\u00a0USD")));
+  EXPECT_TRUE(partiel.contains(QString::fromUtf8("60,00\u00a0USD")));
 
   f = ouvrir(e, "boutonLoyer", "feuilleEncaisserLoyer");
   ASSERT_TRUE(f);
@@ -263,7 +263,7 @@ TEST_F(HotelArgentLocataires, RegularisationConditionsCasesEtEnregistrement) {
   QDialog* f = ouvrir(e, "boutonRegulariser", "feuilleRegulariser");
   ASSERT_TRUE(f);
   EXPECT_EQ(texteAL(f, "aideRegulariser"),
-            "Cochez les mois déjà payés (loyer 100,00 USD). Les mois non cochés restent dus.");
+            "Cochez les mois déjà payés (loyer 100,00\u00a0USD). Les mois non cochés restent dus.");
   const QList<QCheckBox*> cases = f->findChildren<QCheckBox*>("caseMois");
   ASSERT_EQ(cases.size(), 3);
   const auto etat = [&] {
@@ -364,7 +364,7 @@ TEST_F(HotelArgentLocataires, MouvementsDeGarantie) {
   restituer("70");
   ASSERT_TRUE(attendreQue([] {
     return QString(Avis::dernier()).remove(QChar(0x202F)) ==
-           "Erreur : Le montant (70,00 USD) dépasse le solde de la garantie (60,00 USD).";
+           "Erreur : Le montant (70,00\u00a0USD) dépasse le solde de la garantie (60,00\u00a0USD).";
   })) << Avis::dernier().toStdString();
   ASSERT_TRUE(attendreQue([&] { return !e->enChargement(); }));
   EXPECT_EQ(valeur("SELECT COUNT(*) FROM depenses").toInt(), 0);
@@ -376,7 +376,7 @@ TEST_F(HotelArgentLocataires, MouvementsDeGarantie) {
   EXPECT_EQ(valeur("SELECT num_bordereau FROM depenses"), "RB 9");
   EXPECT_EQ(cAL(valeur("SELECT montant FROM depenses")), 6000);
   EXPECT_EQ(montants::centimes(e->solde()), 0);
-  EXPECT_EQ(texteAL(e, "texteSolde"), "Solde garantie : 0,00 USD");
+  EXPECT_EQ(texteAL(e, "texteSolde"), "Solde garantie : 0,00\u00a0USD");
 
   // Online, a refused movement: the error, the file reloaded, no receipt.
   enLigne(true);
@@ -408,13 +408,13 @@ TEST_F(HotelArgentLocataires, VersementsDuMoisEtRecuCumule) {
   QDialog* f = attendreDialogue("feuilleVersements");
   ASSERT_TRUE(f);
   EXPECT_EQ(texteAL(f, "titreFeuille"), "Versements — 2025-03");
-  EXPECT_EQ(texteAL(f, "resumeVersements"), "Dû 300,00 · Payé 150,00 · Reste 150,00 USD");
+  EXPECT_EQ(texteAL(f, "resumeVersements"), "Dû 300,00 · Payé 150,00 · Reste 150,00\u00a0USD");
   const QList<QLabel*> montantsV = f->findChildren<QLabel*>("montantVersement");
   const QList<QLabel*> sous = f->findChildren<QLabel*>("sousTitreVersement");
   ASSERT_EQ(montantsV.size(), 2);
   ASSERT_EQ(sous.size(), 2);
   // The last recorded first, the deposit drawn with it in its line.
-  EXPECT_EQ(montantsV[0]->text(), "50,00 USD");
+  EXPECT_EQ(montantsV[0]->text(), "50,00\u00a0USD");
   EXPECT_EQ(sous[0]->text(), "07/03/2025 11:00 · Orange Money · dont garantie 40,00");
   EXPECT_EQ(sous[1]->text(), "07/03/2025 11:00 · Cash");
   capturer("locataire_versements", f);
@@ -427,7 +427,7 @@ TEST_F(HotelArgentLocataires, VersementsDuMoisEtRecuCumule) {
 
   // An unreadable list shows none; an entry that is no object is 0 without a subtitle.
   for (const auto& [json, attendu] :
-       QList<QPair<QString, QString>>{{"pas du json", "Aucun versement enregistré."}, {"[7]", "0,00 USD"}}) {
+       QList<QPair<QString, QString>>{{"pas du json", "Aucun versement enregistré."}, {"[7]", "0,00\u00a0USD"}}) {
     Row m = e->loyers().first();
     m.insert("paiements_json", json);
     lancerTache(relevesLocataire::_detailTranches(e, m), "test");
@@ -469,11 +469,11 @@ TEST_F(HotelArgentLocataires, HistoriqueDesLoyersEntreDeuxMois) {
                QStringLiteral("\n"));
   EXPECT_TRUE(vide.contains("Dont garantie")) << vide.toStdString();
   EXPECT_TRUE(vide.contains("Date paiement"));
-  EXPECT_EQ(vide.count(QString::fromUtf8("0,00 USD")), 3);
+  EXPECT_EQ(vide.count(QString::fromUtf8("0,00\u00a0USD")), 3);
   const QByteArray pdf = relevesLocataire::documentHistorique(loc, loyers, "2025-04", "2025-03")->produire();
   const QString t = textePdf(pdf, QStringLiteral("\n"));
   for (const char* attendu : {"HISTORIQUE DES LOYERS", "2025-03 → 2025-04", "2025-03-05", "partiel",
-                              "Total dû", "200,00 USD", "140,00 USD", "Reste", "60,00 USD"})
+                              "Total dû", "200,00\u00a0USD", "140,00\u00a0USD", "Reste", "60,00\u00a0USD"})
     EXPECT_TRUE(t.contains(QString::fromUtf8(attendu))) << attendu << "\n" << t.toStdString();
   EXPECT_FALSE(t.contains("999"));
   capturePdfAL(pdf, "historique_loyers");
@@ -487,7 +487,7 @@ TEST_F(HotelArgentLocataires, HistoriqueDesLoyersEntreDeuxMois) {
   const QString releve =
       textePdf(relevesLocataire::documentHistorique(loc, deuxDevises, "2025-02", "2025-04")->produire(),
                QStringLiteral("\n"));
-  for (const char* attendu : {"200,00 USD · 500,00 FC", "140,00 USD · 200,00 FC", "60,00 USD · 300,00 FC"})
+  for (const char* attendu : {"200,00\u00a0USD · 500,00\u00a0\u00a0FC", "140,00\u00a0USD · 200,00\u00a0\u00a0FC", "60,00\u00a0USD · 300,00\u00a0\u00a0FC"})
     EXPECT_TRUE(releve.contains(QString::fromUtf8(attendu))) << attendu << "\n" << releve.toStdString();
 
   // From the file: the range starts on 1 January and today; a date picked shows its month at once.
@@ -538,9 +538,9 @@ TEST_F(HotelArgentLocataires, SituationDuLocataireImprimee) {
   const QByteArray pdf = octetsFichier(temporaireAL("situation_locataire"));
   const QString t = textePdf(pdf, QStringLiteral("\n"));
   for (const char* attendu :
-       {"SITUATION DU LOCATAIRE", "Loyer mensuel", "100,00 USD", "Début de paiement", "2025-01",
-        "Jour d'échéance", "Solde de garantie", "250,00 USD", "Équivalent garantie", "≈ 2.5 mois",
-        "Mois impayés", "Arriérés de loyer", "160,00 USD", "Détail des mois impayés", "Historique des loyers",
+       {"SITUATION DU LOCATAIRE", "Loyer mensuel", "100,00\u00a0USD", "Début de paiement", "2025-01",
+        "Jour d'échéance", "Solde de garantie", "250,00\u00a0USD", "Équivalent garantie", "≈ 2.5 mois",
+        "Mois impayés", "Arriérés de loyer", "160,00\u00a0USD", "Détail des mois impayés", "Historique des loyers",
         "partiel", "Mouvements de garantie", "depot", "Garantie initiale"})
     EXPECT_TRUE(t.contains(QString::fromUtf8(attendu))) << attendu << "\n" << t.toStdString();
   // Stored codes, not their words.
@@ -556,7 +556,7 @@ TEST_F(HotelArgentLocataires, SituationDuLocataireImprimee) {
                                      {{"nom", "X"}, {"loyer_mensuel", 0}, {"devise", "FC"}}, {}, {}, 0, {})
                                      ->produire(),
                                  QStringLiteral("\n"));
-  EXPECT_TRUE(aJour.contains(QString::fromUtf8("0,00 FC"))) << aJour.toStdString();
+  EXPECT_TRUE(aJour.contains(QString::fromUtf8("0,00\u00a0\u00a0FC"))) << aJour.toStdString();
   EXPECT_FALSE(aJour.contains(QString::fromUtf8("Détail des mois impayés")));
   EXPECT_FALSE(aJour.contains(QString::fromUtf8("Début de paiement")));
 }

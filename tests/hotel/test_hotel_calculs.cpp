@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "secteurs/hotel/hotel_calculs.h"
+#include "core/montants.h"
 #include "secteurs/hotel/hotel_service.h"
 
 namespace {
@@ -44,7 +45,7 @@ TEST(HotelCalculs, Quantites) {
   } cas[] = {{2, "2"},   {1.5, "1,5"},           {0.33, "0,33"}, {2.125, "2,125"},
              {-3, "-3"}, {12000, "12\u202f000"}, {0, "0"}};
   // Read by the user: the French writing, as every quantity of the screens.
-  for (const auto& c : cas) EXPECT_EQ(HotelService::_fmtQte(c.x), QString::fromUtf8(c.texte)) << c.x;
+  for (const auto& c : cas) EXPECT_EQ(montants::formatQuantiteFr(c.x), QString::fromUtf8(c.texte)) << c.x;
 }
 
 TEST(HotelCalculs, UnitesParMode) {

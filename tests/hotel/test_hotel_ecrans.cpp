@@ -239,7 +239,7 @@ TEST_F(HotelEcrans, FeuilleDeTarif) {
   EXPECT_EQ(valeur("SELECT group_concat(devise) FROM hotel_tarifs ORDER BY id").toString(), "USD,FC");
   EXPECT_EQ(enfant<QLabel>(e, "nombreTarifs")->text(), "2 tarif(s)");
   EXPECT_EQ(e->findChildren<QLabel*>("sousTitreTarif").first()->text(),
-            QString::fromUtf8("nuitee · 12,50 USD"));
+            QString::fromUtf8("nuitee · 12,50\u00a0USD"));
   capturer("config_tarifs");
   // Editing shows the price as it is typed here, which the reader reads back.
   cliquer(e->findChildren<QWidget*>("carteTarif").first(), "boutonModifier");

@@ -278,9 +278,9 @@ TEST_F(HotelFacturesEcrans, DetailEncaissementsEtAnnulation) {
   ASSERT_TRUE(d);
   EXPECT_EQ(texte(d, "titreEcran"), "Facture FH00000001");
   EXPECT_EQ(textes(d, "texteTotal"),
-            QStringList({"Total FC : " + fmt(100) + " FC", "Total USD : 20,00 USD"}));
+            QStringList({"Total FC : " + fmt(100) + " FC", "Total USD : 20,00\u00a0USD"}));
   EXPECT_EQ(textes(d, "texteSolde"),
-            QStringList({"Solde FC : " + fmt(100) + " FC", "Solde USD : 20,00 USD"}));
+            QStringList({"Solde FC : " + fmt(100) + " FC", "Solde USD : 20,00\u00a0USD"}));
   EXPECT_TRUE(textes(d, "textePaye").isEmpty());
   EXPECT_EQ(texte(d, "texteAucunEncaissement"), "Aucun encaissement.");
   capturer("facture_detail");
@@ -295,7 +295,7 @@ TEST_F(HotelFacturesEcrans, DetailEncaissementsEtAnnulation) {
   EXPECT_EQ(texte(f, "texteSoldeRestant"), "Solde restant (FC) : " + fmt(100) + " FC");
   devises->setCurrentIndex(1);
   EXPECT_EQ(enfant<QLineEdit>(f, "champMontant")->text(), "20,00");
-  EXPECT_EQ(texte(f, "texteSoldeRestant"), "Solde restant (USD) : 20,00 USD");
+  EXPECT_EQ(texte(f, "texteSoldeRestant"), "Solde restant (USD) : 20,00\u00a0USD");
   devises->setCurrentIndex(0);
   capturer("facture_encaisser", f);
   for (const char* refuse : {"0", "-5", "abc", ""}) {
@@ -310,8 +310,8 @@ TEST_F(HotelFacturesEcrans, DetailEncaissementsEtAnnulation) {
   cliquer(f, "boutonEncaisserTranche");
   ASSERT_TRUE(attendreQue([&] { return !d->enChargement() && d->paiements().size() == 1; }));
   EXPECT_EQ(d->facture().value("statut"), "partiel");
-  EXPECT_EQ(textes(d, "textePaye"), QStringList{"Payé FC : 40,50 FC"});
-  EXPECT_EQ(textes(d, "titreEncaissement"), QStringList{"40,50 FC · Cash"});
+  EXPECT_EQ(textes(d, "textePaye"), QStringList{"Payé FC : 40,50\u00a0\u00a0FC"});
+  EXPECT_EQ(textes(d, "titreEncaissement"), QStringList{"40,50\u00a0\u00a0FC · Cash"});
   EXPECT_EQ(textes(d, "sousTitreEncaissement"), QStringList{"2025-03-07 · avance"});
 
   // More than the balance is refused under the field; the francs settled, the sheet collects the
@@ -321,7 +321,7 @@ TEST_F(HotelFacturesEcrans, DetailEncaissementsEtAnnulation) {
   saisir(f, "champMontant", "70");
   cliquer(f, "boutonEncaisserTranche");
   EXPECT_TRUE(f->isVisible());
-  EXPECT_EQ(texte(f, "erreurSaisie"), "Montant reçu : il dépasse le solde de la facture (59,50 FC).");
+  EXPECT_EQ(texte(f, "erreurSaisie"), "Montant reçu : il dépasse le solde de la facture (59,50\u00a0\u00a0FC).");
   saisir(f, "champMontant", "59,50");
   cliquer(f, "boutonEncaisserTranche");
   ASSERT_TRUE(attendreQue([&] { return !d->enChargement() && d->paiements().size() == 2; }));
@@ -336,8 +336,8 @@ TEST_F(HotelFacturesEcrans, DetailEncaissementsEtAnnulation) {
   EXPECT_EQ(d->facture().value("statut"), "payee");
   EXPECT_TRUE(d->_toutPaye());
   EXPECT_FALSE(enfant<QPushButton>(d, "boutonEncaisser")->isVisible());
-  EXPECT_EQ(textes(d, "texteSolde"), QStringList({"Solde FC : 0,00 FC", "Solde USD : 0,00 USD"}));
-  EXPECT_EQ(textes(d, "textePaye").value(1), "Payé FC : 100,00 FC");
+  EXPECT_EQ(textes(d, "texteSolde"), QStringList({"Solde FC : 0,00\u00a0\u00a0FC", "Solde USD : 0,00\u00a0USD"}));
+  EXPECT_EQ(textes(d, "textePaye").value(1), "Payé FC : 100,00\u00a0\u00a0FC");
 
   // Cancelled: no collection, no second cancellation, the instalments stay.
   declencher(d, "actionAnnulerFacture");
@@ -391,7 +391,7 @@ TEST_F(HotelFacturesEcrans, PdfRouleauEtA4) {
   const QString texteA4 = textePdf(pdfA4, BlancsPdf::Otes);
   for (const char* attendu :
        {"FACTURE", "FH00000009", "Client : ACME", "Période : 2025-02-05 - 2025-03-07", "Désignation",
-        "Montant", "Total FC : ", "Payé USD : 20,00 USD", "Solde USD : 0,00 USD"})
+        "Montant", "Total FC : ", "Payé USD : 20,00\u00a0USD", "Solde USD : 0,00\u00a0USD"})
     EXPECT_TRUE(texteA4.contains(sansBlancs(QString::fromUtf8(attendu)))) << attendu << "\n"
                                                                           << texteA4.toStdString();
   EXPECT_FALSE(texteA4.contains(sansBlancs("Payé FC")));

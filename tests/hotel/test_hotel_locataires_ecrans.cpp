@@ -91,8 +91,8 @@ TEST_F(HotelLocatairesEcrans, ListeCartesTableEtMenu) {
   EXPECT_FALSE(e->enTable());
   const QList<QLabel*> sous = e->findChildren<QLabel*>("sousTitreCarte");
   ASSERT_EQ(sous.size(), 2);
-  EXPECT_EQ(sous[0]->text(), "Studio 3 · Loyer 100,00 USD\nGarantie : 50,00 USD  ·  ⚠ 3 mois impayé(s)");
-  EXPECT_EQ(sous[1]->text(), "- · Loyer 80,00 USD\nGarantie : 0,00 USD");
+  EXPECT_EQ(sous[0]->text(), "Studio 3 · Loyer 100,00\u00a0USD\nGarantie : 50,00\u00a0USD  ·  ⚠ 3 mois impayé(s)");
+  EXPECT_EQ(sous[1]->text(), "- · Loyer 80,00\u00a0USD\nGarantie : 0,00\u00a0USD");
   capturer("locataires_cartes");
   nav->resize(820, 700);
   epuiserEvenements();
@@ -134,7 +134,7 @@ TEST_F(HotelLocatairesEcrans, EditeurTarifDeLaChambreEtEquivalence) {
   EXPECT_EQ(enfant<QLineEdit>(f, "champBien")->text(), "12 (chambre)");
   saisir(f, "champNom", "Mado");
   saisir(f, "champGarantie", "150");
-  EXPECT_EQ(texteLE(f, "boiteEquivalence"), "Garantie ≈ 3 nuit(s) (50,00 USD / nuit(s))");
+  EXPECT_EQ(texteLE(f, "boiteEquivalence"), "Garantie ≈ 3 nuit(s) (50,00\u00a0USD / nuit(s))");
   capturer("locataire_editeur", f);
   // An empty name keeps the sheet open.
   saisir(f, "champNom", "  ");
@@ -154,7 +154,7 @@ TEST_F(HotelLocatairesEcrans, EditeurTarifDeLaChambreEtEquivalence) {
   f = editeur(e);
   saisir(f, "champLoyer", "100");
   saisir(f, "champGarantie", "250");
-  EXPECT_EQ(texteLE(f, "boiteEquivalence"), "Garantie ≈ 2.5 mois (100,00 FC / mois)");
+  EXPECT_EQ(texteLE(f, "boiteEquivalence"), "Garantie ≈ 2.5 mois (100,00\u00a0\u00a0FC / mois)");
   saisir(f, "champGarantie", "abc");
   EXPECT_FALSE(enfant<QLabel>(f, "boiteEquivalence")->isVisible());
   f->reject();
@@ -262,7 +262,7 @@ TEST_F(HotelLocatairesEcrans, FicheEquivalentsSoldeEtAnnulation) {
   EXPECT_EQ(e->findChildren<QToolButton*>("boutonAnnulerGarantie").size(), 2);
   const QList<QWidget*> lignes = e->findChildren<QWidget*>("ligneLoyer");
   ASSERT_EQ(lignes.size(), 2);
-  EXPECT_EQ(texteLE(lignes[0], "detailLoyer").endsWith("Reste 150,00 USD · 2 versements"), true)
+  EXPECT_EQ(texteLE(lignes[0], "detailLoyer").endsWith("Reste 150,00\u00a0USD · 2 versements"), true)
       << texteLE(lignes[0], "detailLoyer").toStdString();
   EXPECT_TRUE(lignes[1]->property("tappable").toBool());
   capturer("locataire_fiche");
@@ -295,28 +295,28 @@ TEST_F(HotelLocatairesEcrans, RecusLignesFormatsEtActions) {
       {"tranche 0",
        recusLocataires::lignesLoyer(usd, 70, "2025-03-07T10:00:00.000", "2025-03", "partiel", 0, 300, 100,
                                     200, 0),
-       {"Période=2025-03", "Montant dû=300,00 USD", "Versement de ce jour=0,00 USD*",
-        "Total payé (cumul)=100,00 USD*", "Reste à payer=200,00 USD*", "Date de paiement=07/03/2025 10:00",
-        "Statut=partiel", "Solde de garantie après=70,00 USD"}},
+       {"Période=2025-03", "Montant dû=300,00\u00a0USD", "Versement de ce jour=0,00\u00a0USD*",
+        "Total payé (cumul)=100,00\u00a0USD*", "Reste à payer=200,00\u00a0USD*", "Date de paiement=07/03/2025 10:00",
+        "Statut=partiel", "Solde de garantie après=70,00\u00a0USD"}},
       {"sans tranche, rien payé, déduction",
        recusLocataires::lignesLoyer(sansDevise, 0, "2025-03-07T10:00:00.000", "2025-03", "impaye", 40, 300, 0,
                                     300),
-       {"Période=2025-03", "Montant dû=300,00 FC", "Montant payé=0,00 FC*", "Reste à payer=300,00 FC*",
-        "Déduit de la garantie=40,00 FC", "Statut=impaye", "Solde de garantie après=0,00 FC"}},
+       {"Période=2025-03", "Montant dû=300,00\u00a0\u00a0FC", "Montant payé=0,00\u00a0\u00a0FC*", "Reste à payer=300,00\u00a0\u00a0FC*",
+        "Déduit de la garantie=40,00\u00a0\u00a0FC", "Statut=impaye", "Solde de garantie après=0,00\u00a0\u00a0FC"}},
       {"date illisible",
        recusLocataires::lignesLoyer(usd, 0, "hier", "2025-03", "paye", 0, 10, 10, 0),
-       {"Période=2025-03", "Montant dû=10,00 USD", "Montant payé=10,00 USD*", "Reste à payer=0,00 USD*",
-        "Date de paiement=hier", "Statut=paye", "Solde de garantie après=0,00 USD"}},
+       {"Période=2025-03", "Montant dû=10,00\u00a0USD", "Montant payé=10,00\u00a0USD*", "Reste à payer=0,00\u00a0USD*",
+        "Date de paiement=hier", "Statut=paye", "Solde de garantie après=0,00\u00a0USD"}},
       {"dépôt",
        recusLocataires::lignesGarantie(usd, 150, "Caution", "depot", 150),
-       {"Type de mouvement=Dépôt", "Montant=150,00 USD*", "Motif=Caution",
-        "Nouveau solde de garantie=150,00 USD*"}},
+       {"Type de mouvement=Dépôt", "Montant=150,00\u00a0USD*", "Motif=Caution",
+        "Nouveau solde de garantie=150,00\u00a0USD*"}},
       {"restitution sans motif",
        recusLocataires::lignesGarantie(usd, 0, "", "restitution", 5),
-       {"Type de mouvement=Restitution", "Montant=5,00 USD*", "Nouveau solde de garantie=0,00 USD*"}},
+       {"Type de mouvement=Restitution", "Montant=5,00\u00a0USD*", "Nouveau solde de garantie=0,00\u00a0USD*"}},
       {"autre type",
        recusLocataires::lignesGarantie(usd, 0, "", "bizarre", 5),
-       {"Type de mouvement=Déduction", "Montant=5,00 USD*", "Nouveau solde de garantie=0,00 USD*"}},
+       {"Type de mouvement=Déduction", "Montant=5,00\u00a0USD*", "Nouveau solde de garantie=0,00\u00a0USD*"}},
   };
   for (const auto& c : cas) EXPECT_EQ(textes(c.lignes), c.attendu) << c.nom;
 

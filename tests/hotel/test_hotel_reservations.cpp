@@ -107,7 +107,7 @@ TEST_F(HotelBureau, ListeRechercheEtMenuDeLAcompteSelonLeRole) {
   EXPECT_EQ(titres(e), (QStringList{"Kabila · Ch. 12", "Mado · Ch. 112", "Kasa · Ch. 5"}));
   const QList<QLabel*> sous = e->findChildren<QLabel*>("sousTitreCarte");
   ASSERT_EQ(sous.size(), 3);
-  EXPECT_EQ(sous[0]->text(), "Du 2025-03-09 au 2025-03-10\nAcompte : 50,00 USD");
+  EXPECT_EQ(sous[0]->text(), "Du 2025-03-09 au 2025-03-10\nAcompte : 50,00\u00a0USD");
   EXPECT_EQ(sous[1]->text(), "Du 2025-03-08 au 2025-03-09");
   QList<QFrame*> cartes = e->findChildren<QFrame*>("carteReservation");
   EXPECT_EQ(entreesMenu(cartes[0]), (QStringList{"Reçu d'acompte", "Annuler l'acompte"}));
@@ -141,9 +141,9 @@ TEST_F(HotelBureau, ListeRechercheEtMenuDeLAcompteSelonLeRole) {
   EXPECT_EQ(recus[0].value("iu"), "HRE1");
   EXPECT_EQ(recus[0].value("abonne").toMap().value("categorie"), "Réservation Ch. 12");
   EXPECT_EQ(recus[0].value("note").toString(),
-            "Arrivee prevue: 09/03/2025 00:00\nDepart prevu: 10/03/2025 00:00\nSejour estime: 30,00 USD (1 x "
+            "Arrivee prevue: 09/03/2025 00:00\nDepart prevu: 10/03/2025 00:00\nSejour estime: 30,00\u00a0USD (1 x "
             "nuitee)"
-            "\nAcompte verse: 50,00 USD\nRESTE A PAYER: 0,00 USD");
+            "\nAcompte verse: 50,00\u00a0USD\nRESTE A PAYER: 0,00\u00a0USD");
   const QVariantList lignes = recus[0].value("lignes").toList();
   ASSERT_EQ(lignes.size(), 1);
   EXPECT_EQ(lignes[0].toMap().value("date_operation"), "2025-03-07");
@@ -180,7 +180,7 @@ TEST_F(HotelBureau, FeuilleUneNuitPuisDesHeuresAvecAcompte) {
   EXPECT_EQ(texte(f, "texteDisponibilite"), "Chambre disponible sur cette période.");
   EXPECT_FALSE(enfant<QPushButton>(f, "boutonMoins")->isEnabled());
   EXPECT_EQ(enfant<QComboBox>(f, "choixDevise")->currentText(), "USD");
-  EXPECT_EQ(texte(f, "texteTotal"), "30,00 USD");
+  EXPECT_EQ(texte(f, "texteTotal"), "30,00\u00a0USD");
   // A telephone fragment finds its client; the choice fills the name alone and the telephone.
   auto* nom = enfant<HotelClientAutocomplete>(f, "HotelClientAutocomplete");
   QTest::keyClicks(nom->champ(), "0123");
@@ -217,7 +217,7 @@ TEST_F(HotelBureau, FeuilleUneNuitPuisDesHeuresAvecAcompte) {
   EXPECT_EQ(texte(f, "texteFin"), "Fin prévue : 07/03/2025 16:30");
   EXPECT_EQ(enfant<QComboBox>(f, "choixDevise")->currentText(), "FC");
   saisir(f, "champAcompte", "1,5");
-  EXPECT_EQ(texte(f, "texteReste"), "18,50 FC");
+  EXPECT_EQ(texte(f, "texteReste"), "18,50\u00a0\u00a0FC");
   saisir(f, "champNomClient", "  Dupont ");
   capturer("reservation_feuille", f);
   cliquer(f, "boutonConfirmerReservation");
@@ -232,7 +232,7 @@ TEST_F(HotelBureau, FeuilleUneNuitPuisDesHeuresAvecAcompte) {
   EXPECT_EQ(v.value("facture"), h.value("iu"));
   EXPECT_EQ(recus[0].value("iu"), v.value("iu"));
   EXPECT_EQ(recus[0].value("titre"), "REÇU D'ACOMPTE");
-  EXPECT_TRUE(recus[0].value("note").toString().endsWith("RESTE A PAYER: 18,50 FC"));
+  EXPECT_TRUE(recus[0].value("note").toString().endsWith("RESTE A PAYER: 18,50\u00a0\u00a0FC"));
 }
 
 TEST_F(HotelBureau, BordereauSurLeRecuEtEchecEnLigneAffiche) {
@@ -402,8 +402,8 @@ TEST_F(HotelBureau, ProlongationEtAnnulationDUnSejour) {
   EXPECT_FALSE(enfant<QPushButton>(d, "boutonMoins")->isEnabled());
   QLineEdit* q = enfant<QLineEdit>(d, "champQuantite");
   for (const auto& [tape, sortie, supplement] :
-       {std::tuple{"3", "11/03/2025 12:00", "90,00 USD"}, std::tuple{"abc", "09/03/2025 12:00", "30,00 USD"},
-        std::tuple{"0", "09/03/2025 12:00", "30,00 USD"}, std::tuple{"2", "10/03/2025 12:00", "60,00 USD"}}) {
+       {std::tuple{"3", "11/03/2025 12:00", "90,00\u00a0USD"}, std::tuple{"abc", "09/03/2025 12:00", "30,00\u00a0USD"},
+        std::tuple{"0", "09/03/2025 12:00", "30,00\u00a0USD"}, std::tuple{"2", "10/03/2025 12:00", "60,00\u00a0USD"}}) {
     q->clear();
     QTest::keyClicks(q, tape);
     EXPECT_EQ(texte(d, "texteNouvelleSortie"), sortie) << tape;
@@ -422,7 +422,7 @@ TEST_F(HotelBureau, ProlongationEtAnnulationDUnSejour) {
   EXPECT_EQ(
       recus[0].value("note").toString(),
       "Prolongation de 2 nuit(s).\nAncienne sortie prevue: 08/03/2025 12:00\nNOUVELLE SORTIE PREVUE: "
-      "10/03/2025 12:00\nSupplement chambre: 60,00 USD\nNon encaisse ici : s'ajoute a la note du sejour, "
+      "10/03/2025 12:00\nSupplement chambre: 60,00\u00a0USD\nNon encaisse ici : s'ajoute a la note du sejour, "
       "reglable avant le depart.");
   EXPECT_EQ(valeur("SELECT COUNT(*) FROM ventes").toInt(), 0);
 
@@ -495,15 +495,15 @@ TEST_F(HotelBureau, BonDeSejourEtRecuDePaiement) {
   EXPECT_EQ(recus[0].value("modePaiement"), "");
   EXPECT_EQ(
       recus[0].value("note").toString(),
-      "Entree: 07/03/2025 14:00\nSortie prevue: 10/03/2025 14:00\nSejour estime: 90,00 USD (3 x nuitee)\n"
-      "Acompte verse: 50,00 USD\nRESTE ESTIME: 40,00 USD\nEstimation. Montant definitif au check-out (+ "
+      "Entree: 07/03/2025 14:00\nSortie prevue: 10/03/2025 14:00\nSejour estime: 90,00\u00a0USD (3 x nuitee)\n"
+      "Acompte verse: 50,00\u00a0USD\nRESTE ESTIME: 40,00\u00a0USD\nEstimation. Montant definitif au check-out (+ "
       "consommations).");
   EXPECT_EQ(recus[0].value("abonne").toMap().value("categorie"), "Chambre 12");
   EXPECT_TRUE(recus[1].value("note").toString().contains(
-      "Sortie prevue: 08/03/2025 14:00\nSejour estime: 20,00 FC (1 x nuitee)\nRESTE ESTIME: 20,00 FC"))
+      "Sortie prevue: 08/03/2025 14:00\nSejour estime: 20,00\u00a0\u00a0FC (1 x nuitee)\nRESTE ESTIME: 20,00\u00a0\u00a0FC"))
       << recus[1].value("note").toString().toStdString();
 
-  recusHotel::_recuPaiement(ecran, "12", "Kabila", "0811", "USD", "Encaisse: 40,00 USD", 40, "HAC1");
+  recusHotel::_recuPaiement(ecran, "12", "Kabila", "0811", "USD", "Encaisse: 40,00\u00a0USD", 40, "HAC1");
   ASSERT_EQ(recus.size(), 3);
   EXPECT_EQ(recus[2].value("titre"), "REÇU DE PAIEMENT");
   EXPECT_EQ(recus[2].value("modePaiement"), "Cash");
@@ -562,9 +562,9 @@ TEST_F(HotelBureau, AcompteEnFrancsSurUnTarifEnDollars) {
   cliquer(f, "boutonPlus");
   enfant<QComboBox>(f, "choixDevise")->setCurrentText("FC");
   saisir(f, "champAcompte", "56000");
-  EXPECT_EQ(texte(f, "texteTotal"), "120,00 USD");
-  EXPECT_EQ(texte(f, "texteAcompteRecap"), QString("56\u202f000,00 FC (20,00 USD)"));
-  EXPECT_EQ(texte(f, "texteReste"), "100,00 USD");
+  EXPECT_EQ(texte(f, "texteTotal"), "120,00\u00a0USD");
+  EXPECT_EQ(texte(f, "texteAcompteRecap"), QString("56\u202f000,00\u00a0\u00a0FC (20,00\u00a0USD)"));
+  EXPECT_EQ(texte(f, "texteReste"), "100,00\u00a0USD");
   saisir(f, "champNomClient", "Kabila");
   if (auto* zone = f->findChild<QScrollArea*>())
     zone->verticalScrollBar()->setValue(zone->verticalScrollBar()->maximum());
@@ -581,8 +581,8 @@ TEST_F(HotelBureau, AcompteEnFrancsSurUnTarifEnDollars) {
   const QVariantList lignes = recus[0].value("lignes").toList();
   ASSERT_EQ(lignes.size(), 1);
   EXPECT_EQ(lignes[0].toMap().value("devise"), "FC");
-  EXPECT_TRUE(recus[0].value("note").toString().contains("Acompte verse: 20,00 USD"));
-  EXPECT_TRUE(recus[0].value("note").toString().contains("RESTE A PAYER: 100,00 USD"));
+  EXPECT_TRUE(recus[0].value("note").toString().contains("Acompte verse: 20,00\u00a0USD"));
+  EXPECT_TRUE(recus[0].value("note").toString().contains("RESTE A PAYER: 100,00\u00a0USD"));
 
   // No rate links francs to CFA francs: the booking is refused, nothing is written.
   f = feuille(e);
@@ -591,7 +591,7 @@ TEST_F(HotelBureau, AcompteEnFrancsSurUnTarifEnDollars) {
   enfant<QComboBox>(f, "choixTarif")->setCurrentIndex(1);
   enfant<QComboBox>(f, "choixDevise")->setCurrentText("FC");
   saisir(f, "champAcompte", "1000");
-  EXPECT_EQ(texte(f, "texteAcompteRecap"), QString("1\u202f000,00 FC (sans taux vers FCFA)"));
+  EXPECT_EQ(texte(f, "texteAcompteRecap"), QString("1\u202f000,00\u00a0\u00a0FC (sans taux vers FCFA)"));
   saisir(f, "champNomClient", "Tshala");
   cliquer(f, "boutonConfirmerReservation");
   epuiserEvenements();

@@ -150,7 +150,7 @@ TEST_F(HotelSejoursEcran, ListesRechercheCompteursEtCartes) {
   EXPECT_EQ(enfant<QPushButton>(e, "ongletClotures")->text(), "Clôturés (1)");
   EXPECT_EQ(cartes(e).size(), 4);
   EXPECT_EQ(textes(e, "texteSociete"), QStringList{"Société : Sodeico"});
-  EXPECT_EQ(textes(e, "texteDepassement"), QStringList{"⚠ Dépassé de +2 nuitee (+60,00 FC)"});
+  EXPECT_EQ(textes(e, "texteDepassement"), QStringList{"⚠ Dépassé de +2 nuitee (+60,00\u00a0\u00a0FC)"});
   capturer("sejours_en_cours");
 
   struct Cas {
@@ -169,7 +169,7 @@ TEST_F(HotelSejoursEcran, ListesRechercheCompteursEtCartes) {
   EXPECT_FALSE(enfant<QPushButton>(e, "boutonCheckin")->isVisibleTo(e));
   const QList<QWidget*> closes = cartes(e, "carteSejourCloture");
   ASSERT_EQ(closes.size(), 1);
-  EXPECT_EQ(texte(closes.first(), "texteMontantCloture"), "0,00 FC\nReste : 0,00 FC");
+  EXPECT_EQ(texte(closes.first(), "texteMontantCloture"), "0,00\u00a0\u00a0FC\nReste : 0,00\u00a0\u00a0FC");
   EXPECT_EQ(closes.first()->findChildren<QPushButton*>().size(), 0);
   capturer("sejours_clotures");
   saisir(e, "champRecherche", "Kabila");
@@ -228,8 +228,8 @@ TEST_F(HotelSejoursEcran, CheckinDUneReservationPayeeALArriveeUneSeuleFois) {
   EXPECT_EQ(enfant<HotelClientAutocomplete>(f, "HotelClientAutocomplete")->texte(), "Dupont");
   // Its own reservation does not hold the room against it.
   EXPECT_EQ(texte(f, "texteDisponibilite"), "Chambre disponible sur cette période.");
-  EXPECT_EQ(texte(f, "texteTotal"), "90,00 USD");
-  EXPECT_EQ(texte(f, "texteReste"), "40,00 USD");
+  EXPECT_EQ(texte(f, "texteTotal"), "90,00\u00a0USD");
+  EXPECT_EQ(texte(f, "texteReste"), "40,00\u00a0USD");
   // Paid at departure, the sheet says where an instalment is taken meanwhile.
   EXPECT_TRUE(enfant<QLabel>(f, "aidePaiementSortie")->isVisibleTo(f));
   enfant<QComboBox>(f, "choixPaiement")->setCurrentIndex(1);
@@ -246,8 +246,8 @@ TEST_F(HotelSejoursEcran, CheckinDUneReservationPayeeALArriveeUneSeuleFois) {
   EXPECT_EQ(s.value("paiement_timing"), "checkin");
   EXPECT_EQ(valeur("SELECT statut FROM hotel_reservations WHERE iu = 'HRE1'"), "honoree");
   const QString note = recus[0].value("note").toString();
-  EXPECT_TRUE(note.contains("Acompte deja verse: 50,00 USD")) << note.toStdString();
-  EXPECT_TRUE(note.contains("Encaisse: 40,00 USD")) << note.toStdString();
+  EXPECT_TRUE(note.contains("Acompte deja verse: 50,00\u00a0USD")) << note.toStdString();
+  EXPECT_TRUE(note.contains("Encaisse: 40,00\u00a0USD")) << note.toStdString();
   EXPECT_EQ(recus[0].value("iu"), valeur("SELECT iu FROM ventes"));
   // The reload opens no second check-in.
   laisserPasserTempsReel(100);  // a second sheet, were the reload to open one, would show meanwhile
@@ -330,8 +330,8 @@ TEST_F(HotelSejoursEcran, DepartBoutonsSelonLeRoleEtRemiseAuDelaDuDu) {
     QDialog* d = attendreDialogue("dialogueCheckout");
     ASSERT_TRUE(d);
     EXPECT_EQ(boutons(d), c.boutons) << c.role;
-    EXPECT_EQ(texte(d, "texteReste_FC"), "60,00 FC");
-    EXPECT_EQ(texte(d, "texteReste_USD"), "10,00 USD");
+    EXPECT_EQ(texte(d, "texteReste_FC"), "60,00\u00a0\u00a0FC");
+    EXPECT_EQ(texte(d, "texteReste_USD"), "10,00\u00a0USD");
     if (QLatin1String(c.role) == QLatin1String("admin")) capturer("checkout_dialogue", d);
     d->reject();
     nav->back();
@@ -348,7 +348,7 @@ TEST_F(HotelSejoursEcran, DepartBoutonsSelonLeRoleEtRemiseAuDelaDuDu) {
   saisir(d, "champRemise", "100,5");
   epuiserEvenements();
   EXPECT_EQ(boutons(d), QStringList({"Fermer", "Libérer"}));
-  EXPECT_EQ(texte(d, "texteRemise"), "- 100,50 FC");
+  EXPECT_EQ(texte(d, "texteRemise"), "- 100,50\u00a0\u00a0FC");
   cliquer(d, "boutonLiberer");
   ASSERT_TRUE(attendreQue([&] { return e->clotures().size() == 1; }));
   EXPECT_EQ(montants::centimes(valeur("SELECT remise FROM hotel_sejours").toDouble()), 10050);
@@ -369,7 +369,7 @@ TEST_F(HotelSejoursEcran, DepartRemiseSelonLeDroit) {
     QDialog* d = attendreDialogue("dialogueCheckout");
     ASSERT_TRUE(d);
     EXPECT_EQ(enfant<QLineEdit>(d, "champRemise") != nullptr, c.accorde);
-    EXPECT_EQ(texte(d, "texteReste_FC"), "60,00 FC");
+    EXPECT_EQ(texte(d, "texteReste_FC"), "60,00\u00a0\u00a0FC");
     d->reject();
     nav->back();
     epuiserEvenements();
@@ -389,18 +389,18 @@ TEST_F(HotelSejoursEcran, DepartDeuxDevisesUnRecuEtRemboursement) {
   EXPECT_EQ(valeur("SELECT COUNT(*) FROM ventes WHERE facture = 'HSE1'").toInt(), 2);
   EXPECT_EQ(recus[0].value("lignes").toList().size(), 2);
   EXPECT_EQ(recus[0].value("titre"), "REÇU DE PAIEMENT");
-  EXPECT_TRUE(recus[0].value("note").toString().contains("Encaisse: 60,00 FC\nEncaisse: 10,00 USD"));
+  EXPECT_TRUE(recus[0].value("note").toString().contains("Encaisse: 60,00\u00a0\u00a0FC\nEncaisse: 10,00\u00a0USD"));
   // The receipt says what was billed: the nights charged, the room and the consumptions.
   const QString note = recus[0].value("note").toString();
   const QString nuits =
-      DialogueCheckout::u(valeur("SELECT nb_unites FROM hotel_sejours WHERE iu = 'HSE1'").toDouble());
+      montants::formatQuantiteFr(valeur("SELECT nb_unites FROM hotel_sejours WHERE iu = 'HSE1'").toDouble());
   EXPECT_TRUE(note.contains("Duree facturee: " + nuits + " nuitee")) << note.toStdString();
-  EXPECT_TRUE(note.contains("Chambre: 60,00 FC\nConsommations: 10,00 USD")) << note.toStdString();
+  EXPECT_TRUE(note.contains("Chambre: 60,00\u00a0\u00a0FC\nConsommations: 10,00\u00a0USD")) << note.toStdString();
   // The closed stay owes nothing in either currency.
   cliquer(e, "ongletClotures");
   epuiserEvenements();
   EXPECT_EQ(texte(cartes(e, "carteSejourCloture").value(0), "texteMontantCloture"),
-            "60,00 FC\nReste : 0,00 FC");
+            "60,00\u00a0\u00a0FC\nReste : 0,00\u00a0\u00a0FC");
   capturer("sejours_clotures_paye");
   cliquer(e, "ongletEnCours");
 
@@ -412,7 +412,7 @@ TEST_F(HotelSejoursEcran, DepartDeuxDevisesUnRecuEtRemboursement) {
   d = attendreDialogue("dialogueCheckout");
   ASSERT_TRUE(d);
   EXPECT_EQ(boutons(d), QStringList({"Fermer", "Ne rien rembourser", "Rembourser & libérer"}));
-  EXPECT_EQ(texte(d, "texteTropPercu"), "40,00 FC");
+  EXPECT_EQ(texte(d, "texteTropPercu"), "40,00\u00a0\u00a0FC");
   cliquer(d, "boutonRembourser");
   ASSERT_TRUE(attendreQue([&] { return recus.size() == 1; }));
   EXPECT_EQ(recus[0].value("titre"), "REÇU DE REMBOURSEMENT");
@@ -451,7 +451,7 @@ TEST_F(HotelSejoursEcran, EcranDesConsommations) {
   sejour("HSE1", "12", "Kabila", "en_cours", {{"devise", "USD"}});
   auto* c = montrer(new HotelConsommationsScreen(base().rawQuery("SELECT * FROM hotel_sejours").first()));
   ASSERT_TRUE(attendreQue([&] { return !c->enChargement(); }));
-  EXPECT_EQ(textes(c, "texteTotalDevise"), QStringList{"0.00 USD"});
+  EXPECT_EQ(textes(c, "texteTotalDevise"), QStringList{"0.00\u00a0USD"});
   EXPECT_EQ(texte(c, "texteVide"), "Aucune consommation.");
   cliquer(c, "boutonAjouter");
   auto* f = qobject_cast<FeuilleConsommation*>(attendreDialogue("feuilleConsommation"));
@@ -469,7 +469,7 @@ TEST_F(HotelSejoursEcran, EcranDesConsommations) {
   const Row r = c->consommations().first();
   EXPECT_EQ(montants::centimes(r.value("montant").toDouble()), 1100);
   EXPECT_EQ(r.value("devise"), "USD");
-  EXPECT_EQ(textes(c, "texteTotalDevise"), QStringList{"11,00 USD"});
+  EXPECT_EQ(textes(c, "texteTotalDevise"), QStringList{"11,00\u00a0USD"});
   capturer("consommations");
   cliquer(c, "boutonFacturer");
   EXPECT_EQ(ouvertes, QStringList{"HotelFacturesScreen"});
@@ -547,9 +547,9 @@ TEST_F(HotelSejoursEcran, DepartDUnSejourPayeParSaFacture) {
   cliquer(cartes(e).value(0), "boutonDepart");
   QDialog* d = attendreDialogue("dialogueCheckout");
   ASSERT_TRUE(d);
-  EXPECT_EQ(texte(d, "texteReste"), "0,00 USD");
-  EXPECT_EQ(texte(d, "texteRemiseFactures"), "- 13,00 USD");
-  EXPECT_EQ(texte(d, "textePayeFactures_USD"), "- 200,00 USD");
+  EXPECT_EQ(texte(d, "texteReste"), "0,00\u00a0USD");
+  EXPECT_EQ(texte(d, "texteRemiseFactures"), "- 13,00\u00a0USD");
+  EXPECT_EQ(texte(d, "textePayeFactures_USD"), "- 200,00\u00a0USD");
   EXPECT_EQ(boutons(d), QStringList({"Fermer", "Libérer"}));
   capturer("checkout_paye_par_facture", d);
   cliquer(d, "boutonLiberer");
@@ -558,7 +558,7 @@ TEST_F(HotelSejoursEcran, DepartDUnSejourPayeParSaFacture) {
   cliquer(e, "ongletClotures");
   epuiserEvenements();
   EXPECT_EQ(texte(cartes(e, "carteSejourCloture").value(0), "texteMontantCloture"),
-            "180,00 USD\nReste : 0,00 USD");
+            "180,00\u00a0USD\nReste : 0,00\u00a0USD");
 }
 
 // A whole stay: booked with a deposit in francs on a dollar rate, checked in, consumptions in both
@@ -590,9 +590,9 @@ TEST_F(HotelSejoursEcran, UnSejourEntierDeLaReservationAuDepart) {
   auto* e = montrer(new HotelSejoursScreen(res));
   auto* f = qobject_cast<FeuilleCheckin*>(attendreDialogue("feuilleCheckin"));
   ASSERT_TRUE(f);
-  EXPECT_EQ(texte(f, "texteTotal"), "120,00 USD");
-  EXPECT_EQ(texte(f, "texteAcompteRecap"), "20,00 USD");
-  EXPECT_EQ(texte(f, "texteReste"), "100,00 USD");
+  EXPECT_EQ(texte(f, "texteTotal"), "120,00\u00a0USD");
+  EXPECT_EQ(texte(f, "texteAcompteRecap"), "20,00\u00a0USD");
+  EXPECT_EQ(texte(f, "texteReste"), "100,00\u00a0USD");
   cliquer(f, "boutonConfirmerCheckin");
   ASSERT_TRUE(attendreQue([&] { return recus.size() == 1 && e->enCours().size() == 1; }));
   const Row s = e->enCours().first();
@@ -617,24 +617,24 @@ TEST_F(HotelSejoursEcran, UnSejourEntierDeLaReservationAuDepart) {
   EXPECT_EQ(texte(d, "texteTropPercu"), "<absent>");
   EXPECT_FALSE(enfant<QPushButton>(d, "boutonRembourser"));
   saisir(d, "champRemise", "5");
-  EXPECT_EQ(texte(d, "texteReste_USD"), "55,00 USD");
-  EXPECT_EQ(texte(d, "texteReste_FC"), QString("14\u202f000,00 FC"));
+  EXPECT_EQ(texte(d, "texteReste_USD"), "55,00\u00a0USD");
+  EXPECT_EQ(texte(d, "texteReste_FC"), QString("14\u202f000,00\u00a0\u00a0FC"));
   cliquer(d, "boutonEncaisser");
   ASSERT_TRUE(attendreQue([&] { return recus.size() == 2 && e->clotures().size() == 1; }));
 
   // The receipt: 120 + 10 - 5 - (20 + 50) = 55 USD, and the francs of the consumption.
   const QString note = recus[1].value("note").toString();
-  for (const QString& ligne : {QString("Chambre: 120,00 USD"), QString("Consommations: 10,00 USD"),
-                               QString("Consommations: 14\u202f000,00 FC"),
-                               QString("Remise accordee: 5,00 USD"), QString("Deja paye: 70,00 USD"),
-                               QString("Encaisse: 55,00 USD"), QString("Encaisse: 14\u202f000,00 FC")})
+  for (const QString& ligne : {QString("Chambre: 120,00\u00a0USD"), QString("Consommations: 10,00\u00a0USD"),
+                               QString("Consommations: 14\u202f000,00\u00a0\u00a0FC"),
+                               QString("Remise accordee: 5,00\u00a0USD"), QString("Deja paye: 70,00\u00a0USD"),
+                               QString("Encaisse: 55,00\u00a0USD"), QString("Encaisse: 14\u202f000,00\u00a0\u00a0FC")})
     EXPECT_TRUE(note.contains(ligne)) << ligne.toStdString() << "\n" << note.toStdString();
   // The invoice is settled in both currencies; the stay owes nothing and nothing went back.
   EXPECT_EQ(facture().value("statut"), "payee");
   QStringList soldes;
   for (const auto& [dv, v] : attendre(h.soldesFacture(facture())).soldes)
     soldes << dv + "=" + QString::number(montants::centimes(v));
-  EXPECT_EQ(soldes.join(' '), "USD=0 FC=0");
+  EXPECT_EQ(soldes.join(' '), "USD=0\u00a0\u00a0FC=0");
   const Row clos = base().rawQuery("SELECT * FROM hotel_sejours WHERE iu = ?", {iu}).first();
   const DuSejourHotel du = attendre(h.dusSejours({clos})).du(clos);
   EXPECT_TRUE(du.resteParDevise.isEmpty());
@@ -650,7 +650,7 @@ TEST_F(HotelSejoursEcran, UnSejourEntierDeLaReservationAuDepart) {
   cliquer(e, "ongletClotures");
   epuiserEvenements();
   EXPECT_EQ(texte(cartes(e, "carteSejourCloture").value(0), "texteMontantCloture"),
-            "120,00 USD\nReste : 0,00 USD");
+            "120,00\u00a0USD\nReste : 0,00\u00a0USD");
   EXPECT_EQ(attendre(h.statistiques()).impayesN, 0);
 }
 
@@ -735,15 +735,15 @@ TEST_F(HotelSejoursEcran, EnLigneLeDepartRegleLaFactureDansSesDeuxDevises) {
   QDialog* d = attendreDialogue("dialogueCheckout");
   ASSERT_TRUE(d);
   saisir(d, "champRemise", "5,50");
-  EXPECT_EQ(texte(d, "texteReste_USD"), "44,50 USD");
-  EXPECT_EQ(texte(d, "texteReste_FC"), QString("14\u202f000,00 FC"));
+  EXPECT_EQ(texte(d, "texteReste_USD"), "44,50\u00a0USD");
+  EXPECT_EQ(texte(d, "texteReste_FC"), QString("14\u202f000,00\u00a0\u00a0FC"));
   cliquer(d, "boutonEncaisser");
   ASSERT_TRUE(attendreQue([&] { return recus.size() == 1 && e->clotures().size() == 1; }));
 
   const QString note = recus[0].value("note").toString();
-  for (const QString& ligne : {QString("Chambre: 120,00 USD"), QString("Consommations: 14\u202f000,00 FC"),
-                               QString("Remise accordee: 5,50 USD"), QString("Deja paye: 70,00 USD"),
-                               QString("Encaisse: 44,50 USD"), QString("Encaisse: 14\u202f000,00 FC")})
+  for (const QString& ligne : {QString("Chambre: 120,00\u00a0USD"), QString("Consommations: 14\u202f000,00\u00a0\u00a0FC"),
+                               QString("Remise accordee: 5,50\u00a0USD"), QString("Deja paye: 70,00\u00a0USD"),
+                               QString("Encaisse: 44,50\u00a0USD"), QString("Encaisse: 14\u202f000,00\u00a0\u00a0FC")})
     EXPECT_TRUE(note.contains(ligne)) << ligne.toStdString() << "\n" << note.toStdString();
   // The server's invoice: settled, its discount a line of its own, the check-out's money on it.
   const Row f = facture();
@@ -753,7 +753,7 @@ TEST_F(HotelSejoursEcran, EnLigneLeDepartRegleLaFactureDansSesDeuxDevises) {
   QStringList soldes;
   for (const auto& [dv, v] : attendre(h.soldesFacture(f)).soldes)
     soldes << dv + "=" + QString::number(montants::centimes(v));
-  EXPECT_EQ(soldes.join(' '), "USD=0 FC=0");
+  EXPECT_EQ(soldes.join(' '), "USD=0\u00a0\u00a0FC=0");
   QStringList paiements;
   for (const Row& p : attendre(h.getPaiements(iuFacture)))
     paiements << p.value("devise").toString() + " " +
@@ -771,5 +771,5 @@ TEST_F(HotelSejoursEcran, EnLigneLeDepartRegleLaFactureDansSesDeuxDevises) {
   cliquer(e, "ongletClotures");
   epuiserEvenements();
   EXPECT_EQ(texte(cartes(e, "carteSejourCloture").value(0), "texteMontantCloture"),
-            "120,00 USD\nReste : 0,00 USD");
+            "120,00\u00a0USD\nReste : 0,00\u00a0USD");
 }

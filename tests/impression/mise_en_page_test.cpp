@@ -38,7 +38,7 @@ QByteArray recuExemple(double largeurPt) {
   for (int i = 1; i <= 6; ++i)
     doc.ajouterBloc(LignePdf::libelleValeur(
         QStringLiteral("Opération %1 × 3").arg(i),
-        montants::formatMontant(1234.5 * i, QStringLiteral("FC"), QStringLiteral(" ")), StylePdf{corps}));
+        montants::formatMontant(1234.5 * i, QStringLiteral("FC")), StylePdf{corps}));
   doc.ajouter<FiletPdf>();
   doc.ajouterBloc(LignePdf::libelleValeur(QStringLiteral("TOTAL"),
                                           montants::formatMontant(25926.0, QStringLiteral("$")),
@@ -97,10 +97,10 @@ TEST(MontantsFr, FormatsDuFrancais) {
       {123456, avecEspaceFine("123_456,00")},
   };
   for (const auto& c : cas) EXPECT_EQ(montants::formatFr(c.valeur), c.attendu) << c.valeur;
-  EXPECT_EQ(montants::formatSouple(2300), avecEspaceFine("2_300"));
-  EXPECT_EQ(montants::formatSouple(2300.5), avecEspaceFine("2_300,50"));
-  EXPECT_EQ(montants::formatMontant(1234.5, "FC"), avecEspaceFine("1_234,50FC"));
-  EXPECT_EQ(montants::formatMontant(3, "$", " "), "3,00 $");
+  EXPECT_EQ(montants::formatMontantDocument(2300), avecEspaceFine("2_300"));
+  EXPECT_EQ(montants::formatMontantDocument(2300.5), avecEspaceFine("2_300,50"));
+  EXPECT_EQ(montants::formatMontant(1234.5, "FC"), avecEspaceFine("1_234,50") + QChar(0x00A0) + "FC");
+  EXPECT_EQ(montants::formatMontant(3, "$"), QStringLiteral("3,00\u00a0$"));
   EXPECT_EQ(montants::suffixeDevise(" usd"), "$");
   EXPECT_EQ(montants::suffixeDevise("CDF"), "FC");
 }
@@ -298,7 +298,7 @@ TEST(RecuThermique, CodesLusEtTextesFrancaisTrouves) {
     const QString texte = texteDuPdf(pdf);
     for (const QString& attendu :
          {QStringLiteral("ÉTABLISSEMENTS"), QStringLiteral("Libération"), QStringLiteral("Łukasz"),
-          QStringLiteral("fidélité"), QStringLiteral("25 926,00$"), QStringLiteral("7 407,00 FC")})
+          QStringLiteral("fidélité"), QStringLiteral("25 926,00 $"), QStringLiteral("7 407,00 FC")})
       EXPECT_TRUE(texte.contains(attendu)) << attendu.toStdString() << "\n" << texte.toStdString();
   }
 }

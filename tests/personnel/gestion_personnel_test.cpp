@@ -150,7 +150,7 @@ TEST_F(GestionPersonnelTest, TableauDesHuitCentVingtEtCartesEnDessous) {
   EXPECT_EQ(pile->currentWidget()->objectName(), "tableTravailleurs");
   auto* t = e->findChild<QTableView*>("tableTravailleurs");
   ASSERT_EQ(t->model()->rowCount(), 2);
-  EXPECT_EQ(t->model()->index(0, 4).data().toString(), QString("1") + QChar(0x202F) + "200,00 USD");
+  EXPECT_EQ(t->model()->index(0, 4).data().toString(), QString("1") + QChar(0x202F) + "200,00\u00a0USD");
   EXPECT_EQ(t->model()->index(0, 5).data().toString(), "—");
   capturerGPT(e, "tableau");
   _nav->resize(_nav->width() - 1, 700);
@@ -338,7 +338,7 @@ TEST_F(GestionPersonnelTest, EnLigneChaqueActionAuServeurLaTableLocaleIntacte) {
   auto* e = ouvrir();
   auto* t = e->findChild<QTableView*>("tableTravailleurs");
   ASSERT_EQ(e->affiches().size(), 1);
-  EXPECT_EQ(t->model()->index(0, 4).data().toString(), QString("1") + QChar(0x202F) + "200,50 USD");
+  EXPECT_EQ(t->model()->index(0, 4).data().toString(), QString("1") + QChar(0x202F) + "200,50\u00a0USD");
   // The server's photo is fetched once, then drawn from memory.
   ASSERT_TRUE(attendreQue([t] { return rougeGPT(centreAvatarGPT(t, 0)); }));
   t->viewport()->repaint();

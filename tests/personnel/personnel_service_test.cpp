@@ -378,11 +378,11 @@ TEST_F(PersonnelService, EtatDePaieParDevise) {
   EXPECT_DOUBLE_EQ(l[1].value("reste").toDouble(), 445000);
 
   const QString page = textesPagesPdf(personnel::pdfEtat(l, QDate(2025, 3, 1)), BlancsPdf::Otes).value(0);
-  EXPECT_TRUE(page.contains("TOTALSALAIRES:500000,00FC·300,00USD")) << page.toStdString();
-  EXPECT_TRUE(page.contains("NETÀPAYER:445000,00FC·200,00USD")) << page.toStdString();
+  EXPECT_TRUE(page.contains("TOTALSALAIRES:500000,00\u00a0FC·300,00\u00a0USD")) << page.toStdString();
+  EXPECT_TRUE(page.contains("NETÀPAYER:445000,00\u00a0FC·200,00\u00a0USD")) << page.toStdString();
 
   const Rows h = attendre(personnel::historiquePaie(local, QDate(2025, 3, 1), QDate(2025, 3, 31)));
   const QString hist =
       textesPagesPdf(personnel::pdfHistorique(h, QDate(2025, 3, 1)), BlancsPdf::Otes).value(0);
-  EXPECT_TRUE(hist.contains("TOTAL:5000,00·120000,00FC·100,00USD")) << hist.toStdString();
+  EXPECT_TRUE(hist.contains("TOTAL:5000,00·120000,00\u00a0FC·100,00\u00a0USD")) << hist.toStdString();
 }

@@ -298,7 +298,7 @@ TEST_F(AjoutProduit, OptionsDuMenuEtCaptures) {
   champ(*e, "champPointsAcheteur")->setText(QStringLiteral("4"));
   champ(*e, "champPointsParrain2")->setText(QStringLiteral("1,5"));
   EXPECT_EQ(e->_equivalencePoints(),
-            QStringLiteral("Une quantité vendue vaut acheteur : 10 FC · deuxième parrain : 3,75 FC."));
+            QStringLiteral("Une quantité vendue vaut acheteur : 10\u00a0\u00a0FC · deuxième parrain : 3,75\u00a0\u00a0FC."));
   for (bool sombre : {false, true}) {
     theme::appliquer(sombre);
     auto* barre = e->findChild<QScrollArea*>()->verticalScrollBar();
@@ -436,7 +436,7 @@ TEST_F(AjoutProduit, UnitesCoutEtMarge) {
   EXPECT_EQ(erreurChamp::etiquette(pourcentage)->text(), QStringLiteral("Veuillez entrer un nombre valide"));
   pourcentage->setText(QStringLiteral("10"));
   EXPECT_EQ(marge->findChild<QLabel*>(QStringLiteral("prixGenere"))->text(),
-            QStringLiteral("Prix de vente généré: 1\u202F650,00 USD"));
+            QStringLiteral("Prix de vente généré: 1\u202F650,00\u00a0USD"));
   EXPECT_TRUE(champ(*e, "champPrixGros")->text().isEmpty());
   marge->findChild<QPushButton*>(QStringLiteral("confirmerPourcentage"))->click();
   EXPECT_EQ(champ(*e, "champPrixVente")->text(), QStringLiteral("1\u202F650,00"));
@@ -462,7 +462,7 @@ TEST_F(AjoutProduit, UnitesCoutEtMarge) {
   for (QLineEdit* l : libelles)
     if (l->isVisible() && l->text().isEmpty()) l->setText(QStringLiteral("Transport"));
   EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("totalCoutRevient"))->text(),
-            QStringLiteral("Total : 1512.5 FC"));
+            QStringLiteral("Total : 1512.5\u00a0\u00a0FC"));
   for (bool sombre : {false, true}) {
     theme::appliquer(sombre);
     capturerProduits(sheet, QStringLiteral("ajout_cout_revient"));

@@ -150,7 +150,7 @@ TEST_F(ModifierProduitEcran, PrixParMargeDansLaDeviseDuFormulaire) {
   const struct {
     const char* champ;
     QString attendu;
-  } cas[] = {{"usd", "Prix de vente généré: 88,00 USD"}, {"", "Prix de vente généré: 88,00 EURO"}};
+  } cas[] = {{"usd", "Prix de vente généré: 88,00\u00a0USD"}, {"", "Prix de vente généré: 88,00\u00a0EURO"}};
   PreferencesStore::instance().setString(QStringLiteral("devise"), QStringLiteral("EURO"));
   auto* e = ouvrir();
   for (const auto& c : cas) {

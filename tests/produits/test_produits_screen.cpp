@@ -225,7 +225,7 @@ TEST_F(Catalogue, LargeurDuTableau) {
     if (largeur == 819) {
       // A card: the stock as a number, the price with its currency.
       EXPECT_EQ(enfant<QLabel>(e, "stock")->text(), "Stock: 1\u202F250,5");
-      EXPECT_EQ(enfant<QLabel>(e, "prix")->text(), "12,50 USD");
+      EXPECT_EQ(enfant<QLabel>(e, "prix")->text(), "12,50\u00a0USD");
     }
   }
   ProduitsScreen* e = ouvrir(1100);
@@ -236,7 +236,7 @@ TEST_F(Catalogue, LargeurDuTableau) {
   QStringList stock;
   for (int i = 0; i < t->model()->rowCount(); ++i)
     stock << texteCellule(t, i, 3) + "|" + texteCellule(t, i, 2) + "|" + texteCellule(t, i, 4);
-  EXPECT_EQ(stock, (QStringList{"1\u202F250,5|R1|12,50 USD", "—|—|12,50 USD"}));
+  EXPECT_EQ(stock, (QStringList{"1\u202F250,5|R1|12,50\u00a0USD", "—|—|12,50\u00a0USD"}));
   // The rows are painted: no widget per row.
   EXPECT_TRUE(t->findChildren<QToolButton*>().isEmpty());
   EXPECT_TRUE(t->findChildren<QPushButton*>().isEmpty());

@@ -79,11 +79,11 @@ TEST_F(PanierBons, AjoutsChiffresEtFiltre) {
   Navigateur nav;
   BonEntreesScreen* e = ouvrir(nav);
   ASSERT_EQ(e->modele().rowCount(), 2);
-  EXPECT_EQ(e->sousTitre()->text(), "0,00USD (0)");
-  EXPECT_EQ(e->boutonValider()->text(), "Valider Total : 0,00 USD");
+  EXPECT_EQ(e->sousTitre()->text(), "0,00\u00a0USD (0)");
+  EXPECT_EQ(e->boutonValider()->text(), "Valider Total : 0,00\u00a0USD");
   // The list's prices carry the product's currency; its stock reads as every quantity does.
   const QString liste = texteDessine(e->liste()->viewport());
-  EXPECT_TRUE(liste.contains("Prix:10,00USD")) << liste.toStdString();
+  EXPECT_TRUE(liste.contains("Prix:10,00\u00a0USD")) << liste.toStdString();
   EXPECT_TRUE(liste.contains("Qté:7") && !liste.contains("Qté:7.0")) << liste.toStdString();
 
   taper(e, 0);
@@ -116,12 +116,12 @@ TEST_F(PanierBons, AjoutsChiffresEtFiltre) {
   taper(e, 0);
   ASSERT_TRUE(remplir(e, "45", "2"));
   ASSERT_TRUE(attendreQue([&] { return e->figures().nbLignes == 2; }));
-  EXPECT_EQ(e->sousTitre()->text(), "150,00USD (2)");
-  EXPECT_EQ(e->boutonValider()->text(), "Valider Total : 150,00 USD");
+  EXPECT_EQ(e->sousTitre()->text(), "150,00\u00a0USD (2)");
+  EXPECT_EQ(e->boutonValider()->text(), "Valider Total : 150,00\u00a0USD");
   taper(e, 1);
   ASSERT_TRUE(remplir(e, "-5", "1"));
   ASSERT_TRUE(attendreQue([&] { return e->figures().nbLignes == 3; }));
-  EXPECT_EQ(e->sousTitre()->text(), "145,00USD (3)");
+  EXPECT_EQ(e->sousTitre()->text(), "145,00\u00a0USD (3)");
 
   const Rows l = bons("num = '42' AND idm = 'M1' AND id_suc = 'S1'");
   ASSERT_EQ(l.size(), 3);
@@ -179,8 +179,8 @@ TEST_F(PanierBons, PanierVideDansLaDeviseDeLaFirme) {
     PreferencesStore::instance().setString("devise", devise);
     Navigateur nav;
     BonEntreesScreen* e = ouvrir(nav);
-    EXPECT_EQ(e->sousTitre()->text(), "0,00FC (0)") << devise;
-    EXPECT_EQ(e->boutonValider()->text(), "Valider Total : 0,00 FC") << devise;
+    EXPECT_EQ(e->sousTitre()->text(), "0,00\u00a0FC (0)") << devise;
+    EXPECT_EQ(e->boutonValider()->text(), "Valider Total : 0,00\u00a0\u00a0FC") << devise;
   }
 }
 
@@ -195,8 +195,8 @@ TEST_F(PanierBons, TotauxParDevise) {
   db->rawUpdate("UPDATE bons_commandes SET id_produit = '99' WHERE id = ?", {ligneBon("Perdu", 1, 5)});
   Navigateur nav;
   BonEntreesScreen* e = ouvrir(nav);
-  EXPECT_EQ(e->sousTitre()->text(), "30,00FC · 105,00USD (3)");
-  EXPECT_EQ(e->boutonValider()->text(), "Valider Total : 30,00 FC · 105,00 USD");
+  EXPECT_EQ(e->sousTitre()->text(), "30,00\u00a0FC · 105,00\u00a0USD (3)");
+  EXPECT_EQ(e->boutonValider()->text(), "Valider Total : 30,00\u00a0\u00a0FC · 105,00\u00a0USD");
 }
 
 TEST_F(PanierBons, ValiderRetireLesLignesNullesDeCePanierSeulement) {

@@ -102,7 +102,7 @@ TEST_F(EcransProforma, PanierTapeGlisseEtFiltre) {
   QTest::mouseClick(e->liste()->viewport(), Qt::LeftButton, {}, centre(e, 0));
   ASSERT_TRUE(attendreQue([&] { return e->panier().nbLignes() == 1 && !e->enregistrement(); }));
   EXPECT_EQ(titre->text(), "1 article·s");
-  EXPECT_EQ(valider->text(), "Valider Total : 10,00 USD");
+  EXPECT_EQ(valider->text(), "Valider Total : 10,00\u00a0USD");
   EXPECT_EQ(sons.sons(), QStringList{sons::kClic});
 
   // A refused sound shows its message and the tap still counts.
@@ -136,7 +136,7 @@ TEST_F(EcransProforma, PanierTapeGlisseEtFiltre) {
   ASSERT_TRUE(attendreQue([&] { return e->findChild<ModifierProformaDialog*>() == nullptr; }));
   EXPECT_DOUBLE_EQ(e->panier()._statsFor(a).totalCount, 1.5);
   EXPECT_DOUBLE_EQ(e->panier()._statsFor(a).Remise, 1.5);
-  EXPECT_EQ(valider->text(), "Valider Total : 15,00 USD");
+  EXPECT_EQ(valider->text(), "Valider Total : 15,00\u00a0USD");
   EXPECT_TRUE(texteDessine(e->liste()->viewport()).contains("Qté:1,5"));
 
   // The dialog shows the discount per unit, so an unchanged save keeps it.
@@ -180,19 +180,19 @@ TEST_F(EcransProforma, DeuxDevisesJamaisAdditionnees) {
   Navigateur nav;
   ProformaScreen* e = ouvrir(nav);
   auto* valider = e->findChild<QPushButton*>("validerProforma");
-  EXPECT_EQ(valider->text(), "Valider Total : 0,00 FC");
+  EXPECT_EQ(valider->text(), "Valider Total : 0,00\u00a0\u00a0FC");
   attendre(e->_enregistrerVente(a));
-  EXPECT_EQ(valider->text(), "Valider Total : 10,00 USD");
+  EXPECT_EQ(valider->text(), "Valider Total : 10,00\u00a0USD");
   attendre(e->_enregistrerVente(b));
-  EXPECT_EQ(valider->text(), QString::fromUtf8("Valider Total : 2\u202f000,00 FC · 10,00 USD"));
+  EXPECT_EQ(valider->text(), QString::fromUtf8("Valider Total : 2\u202f000,00\u00a0\u00a0FC · 10,00\u00a0USD"));
   QTest::mouseClick(valider, Qt::LeftButton);
   auto* ap = courant<AppercuProformaVentes>(nav);
   ASSERT_NE(ap, nullptr);
   ASSERT_TRUE(attendreQue([&] { return !ap->chargement(); }));
   EXPECT_EQ(textesCartes(ap, "Total:"),
-            (QStringList{"Total: 10,00 USD", QString::fromUtf8("Total: 2\u202f000,00 FC")}));
+            (QStringList{"Total: 10,00\u00a0USD", QString::fromUtf8("Total: 2\u202f000,00\u00a0\u00a0FC")}));
   EXPECT_EQ(ap->findChild<QLabel*>("totalGeneralProforma")->text(),
-            QString::fromUtf8("2\u202f000,00 FC · 10,00 USD"));
+            QString::fromUtf8("2\u202f000,00\u00a0\u00a0FC · 10,00\u00a0USD"));
 
   // The client's currency converts every line at the firm's rate, on the sheet as on paper.
   PreferencesStore::instance().setString("taux", "2800");
@@ -203,9 +203,9 @@ TEST_F(EcransProforma, DeuxDevisesJamaisAdditionnees) {
   QStringList offertes;
   for (int i = 0; i < f->devise()->count(); ++i) offertes << f->devise()->itemData(i).toString();
   EXPECT_EQ(offertes, (QStringList{"FC", "USD"}));
-  EXPECT_EQ(f->total()->text(), QString::fromUtf8("Total: 30\u202f000,00 FC"));
+  EXPECT_EQ(f->total()->text(), QString::fromUtf8("Total: 30\u202f000,00\u00a0\u00a0FC"));
   f->devise()->setCurrentIndex(1);
-  EXPECT_EQ(f->total()->text(), "Total: 10,71 USD");
+  EXPECT_EQ(f->total()->text(), "Total: 10,71\u00a0USD");
   f->numero()->setText("P-9");
   QTest::mouseClick(f->enregistrer(), Qt::LeftButton);
   auto* imp = courant<ImprimerProformaScreen>(nav);
@@ -215,7 +215,7 @@ TEST_F(EcransProforma, DeuxDevisesJamaisAdditionnees) {
   QFile imprime(QDir(spool->dossier()).filePath("1.pdf"));
   ASSERT_TRUE(imprime.open(QIODevice::ReadOnly));
   const QString t = texteDuPdf(imprime.readAll()).replace(QChar(0x202F), ' ').simplified();
-  for (const char* attendu : {"Total HT: 10,71USD", "Total TTC: 10,71USD", "Taux: 1 USD = 2 800 FC", "0,71"})
+  for (const char* attendu : {"Total HT: 10,71\u00a0USD", "Total TTC: 10,71\u00a0USD", "Taux: 1\u00a0USD = 2 800\u00a0\u00a0FC", "0,71"})
     EXPECT_TRUE(t.contains(QString::fromUtf8(attendu))) << attendu << " / " << t.toStdString();
   EXPECT_FALSE(t.contains("2 000,00")) << t.toStdString();
 }
@@ -242,17 +242,17 @@ TEST_F(EcransProforma, DuPanierAuDocument) {
   attendre(e->_enregistrerVente(a));
   // Prices carry the product's currency, on the list's cards as on the preview's.
   const QString carte = texteDessine(e->liste()->viewport());
-  EXPECT_TRUE(carte.contains("Prix:10,00USD") && carte.contains("Total:11,60USD")) << carte.toStdString();
+  EXPECT_TRUE(carte.contains("Prix:10,00\u00a0USD") && carte.contains("Total:11,60\u00a0USD")) << carte.toStdString();
   QTest::mouseClick(e->findChild<QPushButton*>("validerProforma"), Qt::LeftButton);
   auto* ap = courant<AppercuProformaVentes>(nav);
   ASSERT_NE(ap, nullptr);
   EXPECT_EQ(lignes("qte = 0").size(), 1);
   ASSERT_TRUE(attendreQue([&] { return !ap->chargement(); }));
   ASSERT_EQ(ap->lignes().size(), 1);
-  EXPECT_EQ(textesCartes(ap, "Prix"), QStringList{"Prix: 10,00 USD"});
+  EXPECT_EQ(textesCartes(ap, "Prix"), QStringList{"Prix: 10,00\u00a0USD"});
   for (const char* debut : {"Remise:", "TVA:", "Total:"})
     EXPECT_TRUE(textesCartes(ap, debut).value(0).endsWith(" USD")) << debut;
-  EXPECT_EQ(ap->findChild<QLabel*>("totalGeneralProforma")->text(), "11,60 USD");
+  EXPECT_EQ(ap->findChild<QLabel*>("totalGeneralProforma")->text(), "11,60\u00a0USD");
   capturerEcran(&nav, "appercu");
 
   QTest::mouseClick(ap->findChild<QPushButton*>("terminerProforma"), Qt::LeftButton);
@@ -294,7 +294,7 @@ TEST_F(EcransProforma, DuPanierAuDocument) {
   if (pdftotextDisponible()) {
     const QString t = texteDuPdf(pdf).simplified();
     EXPECT_TRUE(t.contains("N°: P-8")) << t.toStdString();
-    EXPECT_TRUE(t.contains("11,60USD")) << t.toStdString();
+    EXPECT_TRUE(t.contains("11,60\u00a0USD")) << t.toStdString();
     EXPECT_TRUE(t.contains("Kalala"));
   }
   // The upload marked the validated line sent.

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/serveur_client_suivi.h"
+#include "core/montants.h"
 #include "rapports/rapport_categorie.h"
 #include "rapports_fixture.h"
 #include "support/ecran_essai.h"
@@ -72,9 +73,9 @@ TEST_F(RapportCategorieTest, QuickPeriodsStartOnTheirDay) {
   for (const Cas& c : cas)
     EXPECT_EQ(ReportService::debutRapide(c.cle, c.aujourdhui), c.debut)
         << c.cle << c.aujourdhui.toString().toStdString();
-  EXPECT_EQ(ReportService::montant(1234.5), QStringLiteral("1\u202f234,50"));
-  EXPECT_EQ(ReportService::montant(-1234567.125), QStringLiteral("-1\u202f234\u202f567,13"));
-  EXPECT_EQ(ReportService::montant(0), "0,00");
+  EXPECT_EQ(montants::formatFr(1234.5), QStringLiteral("1\u202f234,50"));
+  EXPECT_EQ(montants::formatFr(-1234567.125), QStringLiteral("-1\u202f234\u202f567,13"));
+  EXPECT_EQ(montants::formatFr(0), "0,00");
 }
 
 TEST_F(RapportCategorieTest, LocalTotalsPerCategoryAndCurrency) {
@@ -281,7 +282,7 @@ TEST_F(RapportCategorieTest, PdfTitleNumbersAndPageFooters) {
   EXPECT_TRUE(textes[0].contains("Période:01/03/2024-31/03/2024"));
   EXPECT_TRUE(textes[0].contains("Catégories:90"));
   EXPECT_TRUE(textes[0].contains("234,50"));
-  EXPECT_TRUE(textes[2].contains("105,00USD")) << textes[2].right(300).toStdString();
+  EXPECT_TRUE(textes[2].contains("105,00\u00a0USD")) << textes[2].right(300).toStdString();
   EXPECT_TRUE(textes[1].contains("CatégorieUSD"));  // the header on every page
 
   // A branch named like the firm is not repeated; no branch reads all branches.

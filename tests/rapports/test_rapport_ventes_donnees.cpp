@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include "core/journee_commerciale.h"
+#include "core/montants.h"
 #include "core/sector_terms.h"
 #include "core/travailleur_base.h"
 #include "rapport_ventes_fixture.h"
@@ -206,7 +207,7 @@ TEST(RapportVentesValeurs, EquivalentsEnDollars) {
     EXPECT_EQ(S::equivalentsUsd(c.convertir, c.taux, devises(c.devises)), c.attendu)
         << c.devises.join(',').toStdString() << " " << c.taux;
   EXPECT_EQ(S::tauxTexte(2850), "2850.0");
-  EXPECT_EQ(S::montant(1234.5), QString::fromUtf8("1\u202F234,50"));
+  EXPECT_EQ(montants::formatFr(1234.5), QString::fromUtf8("1\u202F234,50"));
   EXPECT_EQ(S::tauxTexte(2850.5), "2850.5");
 }
 

@@ -10,6 +10,7 @@
 #include "core/chemins.h"
 #include "core/database_service.h"
 #include "core/horloge.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "impression/aide_pdf.h"
@@ -205,8 +206,8 @@ TEST_F(DuplicataTest, PagesDuDuplicata) {
     EXPECT_TRUE(a4.contains("Ce document est un duplicata"));
     // The quantity in its French writing, no longer 2.50.
     EXPECT_FALSE(roule.contains("2.50"));
-    EXPECT_EQ(DuplicataPdf::texteQuantite(2.5), QStringLiteral("2,5"));
-    EXPECT_EQ(DuplicataPdf::texteQuantite(3), QStringLiteral("3"));
+    EXPECT_EQ(montants::formatQuantiteFr(2.5), QStringLiteral("2,5"));
+    EXPECT_EQ(montants::formatQuantiteFr(3), QStringLiteral("3"));
     EXPECT_TRUE(a4.contains("Soit USD"));
     EXPECT_TRUE(roule.contains("Soit USD : 62,50"));
     EXPECT_FALSE(a4.contains("Succursale"));
@@ -216,13 +217,13 @@ TEST_F(DuplicataTest, PagesDuDuplicata) {
     SCOPED_TRACE("francs seuls");
     const EntreesDuplicata e = entrees({ligne("Sucre", 1, 23000, "FC")});
     EXPECT_TRUE(texteDuPdf(DuplicataPdf::thermique(e)).contains("Equiv. USD : 10"));
-    EXPECT_TRUE(texteDuPdf(DuplicataPdf::a4(e)).contains("10$"));
+    EXPECT_TRUE(texteDuPdf(DuplicataPdf::a4(e)).contains("10\u00a0$"));
   }
   {
     SCOPED_TRACE("dollars et francs, puis une troisième devise");
     const Rows deux{ligne("Sucre", 1, 12.5, "USD"), ligne("Sel", 1, 2300, "FC")};
     const QString roule = texteDuPdf(DuplicataPdf::thermique(entrees(deux)));
-    EXPECT_TRUE(roule.contains("12,50$"));
+    EXPECT_TRUE(roule.contains("12,50\u00a0$"));
     EXPECT_TRUE(roule.contains("TOTAL GENERAL"));
     EXPECT_TRUE(texteDuPdf(DuplicataPdf::a4(entrees(deux))).contains("TOTAL GENERAL"));
     const Rows trois = deux + Rows{ligne("Thé", 1, 5, "EUR")};

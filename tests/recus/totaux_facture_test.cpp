@@ -15,6 +15,7 @@ Row ligneTotaux(const QVariant& devise, const QVariant& total, const QVariant& r
   return r;
 }
 const QString nnbsp(QChar(0x202F));
+const QString nbsp(QChar(0x00A0));
 }  // namespace
 
 TEST(TotauxFacture, SansLignes) {
@@ -111,7 +112,7 @@ TEST(TotauxFacture, LecturesEtTaux) {
                                                          {QStringLiteral("abc"), 0},
                                                          {7, 7},
                                                          {2.5, 2.5},
-                                                         {QStringLiteral(" -3,5 $"), -3.5}};
+                                                         {QStringLiteral(" -3,5\u00a0\u00a0$"), -3.5}};
   for (const auto& [v, attendu] : nombres)
     EXPECT_DOUBLE_EQ(lecteurNombre::souple(v), attendu) << v.toString().toStdString();
 
@@ -140,14 +141,14 @@ TEST(Montants, FormatsDesRecus) {
     QString obtenu, attendu;
   };
   const std::vector<Cas> cas{
-      {formatMontantFacture(1234.5, "FC"), "1" + nnbsp + "234,50FC"},
-      {formatMontantFacture(-5, "$"), "-5,00$"},
-      {formatMontantFacture(0.005), "0,01"},
-      {formatMontantSouple(0), "0"},
-      {formatMontantSouple(2300), "2" + nnbsp + "300"},
-      {formatMontantSouple(2300.5), "2" + nnbsp + "300,50"},
-      {formatMontantSouple(12.004), "12,00"},
-      {formatMontantSouple(1234567, "$"), "1" + nnbsp + "234" + nnbsp + "567$"},
+      {montants::formatMontant(1234.5, "FC"), "1" + nnbsp + "234,50" + nbsp + "FC"},
+      {montants::formatMontant(-5, "$"), "-5,00" + nbsp + "$"},
+      {montants::formatMontant(0.005), "0,01"},
+      {montants::formatMontantDocument(0), "0"},
+      {montants::formatMontantDocument(2300), "2" + nnbsp + "300"},
+      {montants::formatMontantDocument(2300.5), "2" + nnbsp + "300,50"},
+      {montants::formatMontantDocument(12.004), "12,00"},
+      {montants::formatMontantDocument(1234567, "$"), "1" + nnbsp + "234" + nnbsp + "567" + nbsp + "$"},
       {montants::formatTableau(1500), "1500"},
       {montants::formatTableau(12.5), "12,50"},
       {montants::formatTableau(1234567.125), "1234567,13"},

@@ -911,9 +911,9 @@ TEST_F(TicketsTable, CuisinePuisUnTapSeulementLeNouveau) {
   QString t = sansBlancsTR(textePdf(dernierPdf(), QStringLiteral("\n")));
   capturerPdfTR(dernierPdf(), "ticket_cuisine");
   EXPECT_TRUE(t.contains("COMMANDESCUISINE")) << t.toStdString();
-  EXPECT_TRUE(t.contains("Poulet25000,00FC10000,00FC")) << t.toStdString();
+  EXPECT_TRUE(t.contains("Poulet25000,00FC10000,00\u00a0FC")) << t.toStdString();
   EXPECT_FALSE(t.contains("Bière"));
-  EXPECT_TRUE(t.contains("TotalTTC:10000,00FC"));
+  EXPECT_TRUE(t.contains("TotalTTC:10000,00\u00a0FC"));
   EXPECT_TRUE(t.contains("Application:MERUVA"));
   EXPECT_TRUE(t.contains("parQuovane"));
   EXPECT_TRUE(t.contains("Table:Terrasse"));
@@ -925,12 +925,12 @@ TEST_F(TicketsTable, CuisinePuisUnTapSeulementLeNouveau) {
   CommandesRestaurant::ajouterLocal(plat, contexte(), "D");
   attendre(ticketsRestaurant::imprimerTicket(SorteTicket::cuisine, table()));
   t = sansBlancsTR(textePdf(dernierPdf(), QStringLiteral("\n")));
-  EXPECT_TRUE(t.contains("Poulet15000,00FC5000,00FC")) << t.toStdString();
+  EXPECT_TRUE(t.contains("Poulet15000,00FC5000,00\u00a0FC")) << t.toStdString();
 
   attendre(ticketsRestaurant::imprimerTicket(SorteTicket::boisson, table()));
   capturerPdfTR(dernierPdf(), "ticket_boisson");
   EXPECT_TRUE(
-      sansBlancsTR(textePdf(dernierPdf(), QStringLiteral("\n"))).contains("Bière11500,00FC1500,00FC"));
+      sansBlancsTR(textePdf(dernierPdf(), QStringLiteral("\n"))).contains("Bière11500,00FC1500,00\u00a0FC"));
   l = lignes();
   EXPECT_EQ(n(l[1], "qte_par_gros"), 0);
   EXPECT_EQ(l[1].value("print_rired").toString(), "no");  // the bar ticket leaves it
@@ -1010,13 +1010,13 @@ TEST_F(TicketsTable, RangeesQuantitesConversionEtDivers) {
       *db, SorteTicket::cuisine, EnteteTicket::depuisPreferences(table()), "M1", "S1", "T1");
   ASSERT_EQ(c.rangees.size(), 3);
   const QString t = sansBlancsTR(textePdf(ticketsRestaurant::pdfTicket(c), QStringLiteral("\n")));
-  EXPECT_TRUE(t.contains("Poulet15000,00FC5000,00FC")) << t.toStdString();
-  EXPECT_TRUE(t.contains("Vin23750,00FC7500,00FC")) << t.toStdString();
-  EXPECT_TRUE(t.contains("Riz2,51000,00FC2500,00FC")) << t.toStdString();
+  EXPECT_TRUE(t.contains("Poulet15000,00FC5000,00\u00a0FC")) << t.toStdString();
+  EXPECT_TRUE(t.contains("Vin23750,00FC7500,00\u00a0FC")) << t.toStdString();
+  EXPECT_TRUE(t.contains("Riz2,51000,00FC2500,00\u00a0FC")) << t.toStdString();
   EXPECT_FALSE(t.contains("Soupe"));  // "Cuisine" is not "CUISINE"
-  EXPECT_TRUE(t.contains("Remise:2500,00FC")) << t.toStdString();
-  EXPECT_EQ(ticketsRestaurant::quantite(3), "3");
-  EXPECT_EQ(ticketsRestaurant::quantite(1.5), "1,5");
+  EXPECT_TRUE(t.contains("Remise:2500,00\u00a0FC")) << t.toStdString();
+  EXPECT_EQ(montants::formatQuantiteFr(3), "3");
+  EXPECT_EQ(montants::formatQuantiteFr(1.5), "1,5");
 
   // The miscellaneous ticket reads the line's own category name and marks it to send.
   db->insert("ventes", Row{{"produit", "Cigare"},
@@ -1037,7 +1037,7 @@ TEST_F(TicketsTable, RangeesQuantitesConversionEtDivers) {
   capturerPdfTR(dernierPdf(), "ticket_divers");
   EXPECT_TRUE(d.contains("COMMANDESDIVERSES"));
   EXPECT_TRUE(d.contains("àemporter"));
-  EXPECT_TRUE(d.contains("Cigare1900,00FC900,00FC")) << d.toStdString();  // franc line: not multiplied
+  EXPECT_TRUE(d.contains("Cigare1900,00FC900,00\u00a0FC")) << d.toStdString();  // franc line: not multiplied
   const Row cigare = db->rawQuery("SELECT * FROM ventes WHERE produit = 'Cigare'").first();
   EXPECT_EQ(cigare.value("print_rired").toString(), "ok");
   EXPECT_EQ(cigare.value("etat").toString(), "no");
@@ -1063,39 +1063,39 @@ TEST_F(TicketsTable, AdditionSelonLesDevisesEtLeTaux) {
        "oui",
        "FC",
        {ligne("USD", 2, 10)},
-       {"P225000,00FC50000,00FC", "TotalTTC:50000,00FC", "soit:20,00$"},
+       {"P225000,00FC50000,00\u00a0FC", "TotalTTC:50000,00\u00a0FC", "soit:20,00\u00a0$"},
        {}},
       {"dollars non convertis",
        "2500",
        "non",
        "FC",
        {ligne("USD", 2, 10)},
-       {"P210,00$20,00$", "TotalTTC:20,00$", "soit:50000,00FC"},
+       {"P210,00$20,00\u00a0$", "TotalTTC:20,00\u00a0$", "soit:50000,00\u00a0FC"},
        {}},
-      {"francs seuls", "2500", "non", "FC", {ligne("FC", 1, 5000)}, {"TotalTTC:5000,00FC", "soit:2,00$"}, {}},
+      {"francs seuls", "2500", "non", "FC", {ligne("FC", 1, 5000)}, {"TotalTTC:5000,00\u00a0FC", "soit:2,00\u00a0$"}, {}},
       {"deux devises",
        "2500",
        "non",
        "FC",
        {ligne("FC", 1, 5000), ligne("usd", 1, 10), ligne("USD", 1, 2)},
-       {"Devise:FC", "Devise:USD", "TOTALGÉNÉRAL:35000,00FC", "soit:14,00$"},
+       {"Devise:FC", "Devise:USD", "TOTALGÉNÉRAL:35000,00\u00a0FC", "soit:14,00\u00a0$"},
        {}},
       {"taux 0 : pas d'équivalent",
        "0",
        "non",
        "FC",
        {ligne("FC", 1, 5000), ligne("USD", 1, 10)},
-       {"TOTALGÉNÉRAL:5010,00FC"},
+       {"TOTALGÉNÉRAL:5010,00\u00a0FC"},
        {"soit"}},
       {"bureau en dollars, ligne sans devise",
        "2500",
        "non",
        "USD",
        {ligne("", 1, 10)},
-       {"P110,00$10,00$", "TotalTTC:10,00$"},
+       {"P110,00$10,00\u00a0$", "TotalTTC:10,00\u00a0$"},
        {}},
-      {"taux illisible : 1", "abc", "non", "FC", {ligne("USD", 2, 10)}, {"soit:20,00FC"}, {}},
-      {"aucune ligne", "2500", "non", "FC", {}, {"TotalTTC:0,00FC"}, {"soit"}},
+      {"taux illisible : 1", "abc", "non", "FC", {ligne("USD", 2, 10)}, {"soit:20,00\u00a0FC"}, {}},
+      {"aucune ligne", "2500", "non", "FC", {}, {"TotalTTC:0,00\u00a0FC"}, {"soit"}},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.nom);
@@ -1129,7 +1129,7 @@ TEST_F(TicketsTable, AdditionSelonLesDevisesEtLeTaux) {
   ASSERT_TRUE(attendre(ticketsRestaurant::imprimerAddition(table())));
   capturerPdfTR(dernierPdf(), "addition");
   EXPECT_TRUE(
-      sansBlancsTR(textePdf(dernierPdf(), QStringLiteral("\n"))).contains("Poulet25000,00FC10000,00FC"));
+      sansBlancsTR(textePdf(dernierPdf(), QStringLiteral("\n"))).contains("Poulet25000,00FC10000,00\u00a0FC"));
   EXPECT_EQ(n(lignes()[0], "qte_par_gros"), 0);
 }
 
@@ -1164,7 +1164,7 @@ TEST_F(TicketsTable, EnLigneMarqueSeulementApresUneImpression) {
   attendre(ticketsRestaurant::imprimerTicket(SorteTicket::cuisine, c));
   EXPECT_EQ(actions().last(), "marquer_impression");
   EXPECT_TRUE(
-      sansBlancsTR(textePdf(dernierPdf(), QStringLiteral("\n"))).contains("Poulet25000,00FC10000,00FC"));
+      sansBlancsTR(textePdf(dernierPdf(), QStringLiteral("\n"))).contains("Poulet25000,00FC10000,00\u00a0FC"));
   EXPECT_EQ(n(restaurant_essai::lignes(serveurEssai(), "restaurant_ventes", "M1")[0], "qte_par_gros"), 0);
 }
 

@@ -528,7 +528,7 @@ TEST_F(EcranRestaurant, BureauAvecUneTableOuverte) {
       const QString titre = w<QLabel>(e, nom)->parentWidget()->findChildren<QLabel*>().first()->text();
       EXPECT_TRUE(titre.startsWith("Total ") && titre.endsWith(" (Équivalent FC)")) << titre.toStdString();
     }
-    EXPECT_EQ(w<QLabel>(e, "totalTTC")->text(), "61\u202F100,00 FC");
+    EXPECT_EQ(w<QLabel>(e, "totalTTC")->text(), "61\u202F100,00\u00a0\u00a0FC");
     // Each line in its own currency, its quantity as people write it.
     auto* t = w<QTableWidget>(e, "lignesTable");
     QStringList vin, poulet;
@@ -536,8 +536,8 @@ TEST_F(EcranRestaurant, BureauAvecUneTableOuverte) {
       poulet << t->item(0, c)->text();
       vin << t->item(2, c)->text();
     }
-    EXPECT_EQ(poulet, (QStringList{"Poulet braisé", "2", "12\u202F000,00 FC", "24\u202F000,00 FC"}));
-    EXPECT_EQ(vin, (QStringList{"Vin rouge", "1", "12,00 USD", "12,00 USD"}));
+    EXPECT_EQ(poulet, (QStringList{"Poulet braisé", "2", "12\u202F000,00\u00a0\u00a0FC", "24\u202F000,00\u00a0\u00a0FC"}));
+    EXPECT_EQ(vin, (QStringList{"Vin rouge", "1", "12,00\u00a0USD", "12,00\u00a0USD"}));
     w<QLineEdit>(e, "clientBureau")->setText("Mama Nzinga");
     capturerBureau(nav, "bureau_table_ouverte");
   }

@@ -207,12 +207,12 @@ TEST_F(TerminalRired, ServeurTapsFigentCeQueLeTicketAImprime) {
   EXPECT_EQ(lignes(riz).first().value("categorie_rired").toString(), "CUISINE");
   EXPECT_EQ(stock(riz), 7);  // the journal counts the three units sold
   const QString premier = ticket();
-  EXPECT_TRUE(premier.contains("Riz31000,00FC3000,00FC")) << premier.toStdString();
+  EXPECT_TRUE(premier.contains("Riz31000,00FC3000,00\u00a0FC")) << premier.toStdString();
   taper(riz, 2);
   ASSERT_EQ(lignes(riz).size(), 2);
   EXPECT_EQ(parts(riz), (QPair<double, double>{3, 2}));
   const QString second = ticket();
-  EXPECT_TRUE(second.contains("Riz21000,00FC2000,00FC")) << second.toStdString();
+  EXPECT_TRUE(second.contains("Riz21000,00FC2000,00\u00a0FC")) << second.toStdString();
   EXPECT_FALSE(second.contains("Riz31000"));
   EXPECT_EQ(commandesTerminal::statsProduit(*db, "T1", riz.value("id").toLongLong()).totalCount, 5);
   EXPECT_EQ(stock(riz), 5);
@@ -298,13 +298,13 @@ TEST(TicketsRestaurantDevises, TotauxParDeviseSaufConversion) {
     c.entete.convertir = false;
     const QString t = textePdf(pdf(), BlancsPdf::Otes);
     EXPECT_TRUE(t.contains("Devise:FC")) << t.toStdString();
-    EXPECT_TRUE(t.contains("TotalTTC:8000,00FC")) << t.toStdString();
-    EXPECT_TRUE(t.contains("TotalTTC:33,00USD")) << t.toStdString();
+    EXPECT_TRUE(t.contains("TotalTTC:8000,00\u00a0FC")) << t.toStdString();
+    EXPECT_TRUE(t.contains("TotalTTC:33,00\u00a0USD")) << t.toStdString();
     EXPECT_FALSE(t.contains("9030")) << t.toStdString();
     c.entete.convertir = true;
     const QString enFC = textePdf(pdf(), BlancsPdf::Otes);
     EXPECT_FALSE(enFC.contains("Devise:")) << enFC.toStdString();
-    EXPECT_TRUE(enFC.contains("TotalTTC:100400,00FC")) << enFC.toStdString();
+    EXPECT_TRUE(enFC.contains("TotalTTC:100400,00\u00a0FC")) << enFC.toStdString();
   }
 }
 
@@ -371,16 +371,16 @@ TEST_F(TerminalRired, TicketsDuClientSelonLeurSorte) {
                            {"categorie_rired", "CUISINE"},
                            {"print_rired", "x"}});
   const QString bar = ticket("BOISSON", true);
-  EXPECT_TRUE(bar.contains("Cola21500,00FC3000,00FC")) << bar.toStdString();
+  EXPECT_TRUE(bar.contains("Cola21500,00FC3000,00\u00a0FC")) << bar.toStdString();
   EXPECT_FALSE(bar.contains("Vin"));
-  EXPECT_TRUE(bar.contains("TVA:300,00FC")) << bar.toStdString();
+  EXPECT_TRUE(bar.contains("TVA:300,00\u00a0FC")) << bar.toStdString();
   const QString cuisine = ticket("CUISINE");
-  EXPECT_TRUE(cuisine.contains("Pain1300,00FC") && cuisine.contains("Soupe110,00FC"))
+  EXPECT_TRUE(cuisine.contains("Pain1300,00\u00a0FC") && cuisine.contains("Soupe110,00\u00a0FC"))
       << cuisine.toStdString();
   // Printed once: the bar's second ticket lists nothing.
   const QString encore = ticket("BOISSON", true);
   EXPECT_FALSE(encore.contains("Cola"));
-  EXPECT_TRUE(encore.contains("TotalTTC:0,00FC"));
+  EXPECT_TRUE(encore.contains("TotalTTC:0,00\u00a0FC"));
 }
 
 TEST_F(TerminalRired, AdditionUnBlocParDeviseEtTotalConverti) {
@@ -407,7 +407,7 @@ TEST_F(TerminalRired, AdditionUnBlocParDeviseEtTotalConverti) {
         FormatPdf::a4());
     const QString t = textePdf(pdf, BlancsPdf::Otes).remove(QChar(0x202F));
     EXPECT_TRUE(t.contains("USD:") && t.contains("FC:")) << t.toStdString();
-    EXPECT_TRUE(t.contains("TotalTTC2,00USD") && t.contains("TotalTTC2000,00FC")) << t.toStdString();
+    EXPECT_TRUE(t.contains("TotalTTC2,00\u00a0USD") && t.contains("TotalTTC2000,00\u00a0FC")) << t.toStdString();
     if (c.attendu.isEmpty()) {
       EXPECT_FALSE(t.contains("Converti")) << t.toStdString();
     } else {
@@ -423,7 +423,7 @@ TEST_F(TerminalRired, AdditionUnBlocParDeviseEtTotalConverti) {
                    {ligne("usd", 1, 2), ligne("USD", 1, 2)}, FormatPdf::a4()),
                BlancsPdf::Otes);
   EXPECT_TRUE(casse.contains("usd:") && casse.contains("USD:")) << casse.toStdString();
-  EXPECT_TRUE(casse.contains("PUSD15000,00FC5000,00FC")) << casse.toStdString();
+  EXPECT_TRUE(casse.contains("PUSD15000,00FC5000,00\u00a0FC")) << casse.toStdString();
   const QString seule =
       textePdf(ticketsRestaurant::pdfAdditionTerminal(
                    ticketsRestaurant::enteteAdditionTerminal({"T1", "Terrasse", "Marc", false, false}),
@@ -466,7 +466,7 @@ TEST_F(TerminalRired, EcranServeurTapeCompteEtImprime) {
   }
   EXPECT_EQ(lignes(riz).size(), 1);
   EXPECT_EQ(e->salesCount(), 1);
-  EXPECT_EQ(e->boutonValider()->text(), QStringLiteral("Valider Total : 3\u202F300,00 FC"));
+  EXPECT_EQ(e->boutonValider()->text(), QStringLiteral("Valider Total : 3\u202F300,00\u00a0\u00a0FC"));
   cliquerTuile(e->liste(), "Cola", false);
   ASSERT_TRUE(attendreQue([&] { return e->nombreDevises() == 2; }));
   EXPECT_EQ(e->boutonValider()->text(), "Valider Total");

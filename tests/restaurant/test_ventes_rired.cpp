@@ -596,14 +596,14 @@ TEST_F(TableRired, PanneauUnTotalParDevise) {
   QObject::connect(e, &VentesRiredScreen::panneauOuvert, e, [&](QDialog* d) { panneau = d; });
   attendre(e->afficherArticlesVentes());
   ASSERT_TRUE(panneau);
-  EXPECT_EQ(panneau->findChild<QLabel*>("totalGeneralRired")->text(), "5\u202F800,00 FC\n1\u202F740,00 USD");
+  EXPECT_EQ(panneau->findChild<QLabel*>("totalGeneralRired")->text(), "5\u202F800,00\u00a0\u00a0FC\n1\u202F740,00\u00a0USD");
   // Each line in its own currency; a quantity as people write it, no trailing zero.
   auto* table = panneau->findChild<QTableWidget*>("tableArticlesRired");
   ASSERT_EQ(table->rowCount(), 2);
   const int qte = table->columnCount() - 3;
   EXPECT_EQ(table->item(1, qte)->text(), "2,5");
-  EXPECT_EQ(table->item(1, qte + 1)->text(), "1\u202F500,00 USD");
-  EXPECT_EQ(table->item(0, qte + 1)->text(), "5\u202F000,00 FC");
+  EXPECT_EQ(table->item(1, qte + 1)->text(), "1\u202F500,00\u00a0USD");
+  EXPECT_EQ(table->item(0, qte + 1)->text(), "5\u202F000,00\u00a0\u00a0FC");
   capturerVR(nav.get(), "panneau_deux_devises");
 }
 
@@ -623,8 +623,8 @@ TEST_F(TableRired, PanneauEditeurEtRetrait) {
   auto* table = panneau->findChild<QTableWidget*>("tableArticlesRired");
   ASSERT_EQ(table->rowCount(), 2);
   EXPECT_EQ(table->horizontalHeaderItem(0)->text(), " ");
-  EXPECT_EQ(table->item(0, 4)->text(), "5\u202F800,00 FC");
-  EXPECT_EQ(panneau->findChild<QLabel*>("totalGeneralRired")->text(), "7\u202F540,00 FC");
+  EXPECT_EQ(table->item(0, 4)->text(), "5\u202F800,00\u00a0\u00a0FC");
+  EXPECT_EQ(panneau->findChild<QLabel*>("totalGeneralRired")->text(), "7\u202F540,00\u00a0\u00a0FC");
   capturerVR(nav.get(), "panneau");
 
   // The name fills the search with the barcode and closes the panel.
@@ -922,8 +922,8 @@ TEST_F(TableRired, EnLigneEnregistreEditeEtImprime) {
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QString t = sansBlancsVR(textePdf(f.readAll(), QStringLiteral("\n")));
   EXPECT_TRUE(t.contains("COMMANDESCUISINE")) << t.toStdString();
-  EXPECT_TRUE(t.contains("Pondu22000,00FC4000,00FC")) << t.toStdString();
-  EXPECT_TRUE(t.contains("Poulet+35000,00FC15000,00FC")) << t.toStdString();  // sent with a total of 0
+  EXPECT_TRUE(t.contains("Pondu22000,00FC4000,00\u00a0FC")) << t.toStdString();
+  EXPECT_TRUE(t.contains("Poulet+35000,00FC15000,00\u00a0FC")) << t.toStdString();  // sent with a total of 0
   EXPECT_EQ(s.requetesRecues(cheminsEssai::kVentesRired).last().valeur("action"), "update_print_rired");
   attendre(e->_printCommande("CUISINE", "CUISINE"));
   EXPECT_EQ(BarreMessage::dernier(), "Aucune commande CUISINE");
@@ -965,25 +965,25 @@ TEST_F(TableRired, AdditionSelonDevisesEtConversion) {
       {"usd converti",
        entete(true, 2800),
        {ligne("Vin", 2, 10, "USD")},
-       {"Vin228000,00FC56000,00FC", "TotalTTC:56000,00FC", "soit:20,00$"},
+       {"Vin228000,00FC56000,00\u00a0FC", "TotalTTC:56000,00\u00a0FC", "soit:20,00\u00a0$"},
        {"TOTALGÉNÉRAL"}},
       {"usd seul",
        entete(false, 2800),
        {ligne("Vin", 2, 10, "USD")},
-       {"Vin210,00$20,00$", "TotalTTC:20,00$", "soit:56000,00FC"},
+       {"Vin210,00$20,00\u00a0$", "TotalTTC:20,00\u00a0$", "soit:56000,00\u00a0FC"},
        {}},
       {"deux devises",
        entete(false, 2800),
        {ligne("Vin", 1, 10, "USD"), ligne("Pondu", 1, 2000, "FC")},
-       {"Devise:USD", "Devise:FC", "TOTALGÉNÉRAL:30000,00FC", "soit:10,71$"},
+       {"Devise:USD", "Devise:FC", "TOTALGÉNÉRAL:30000,00\u00a0FC", "soit:10,71\u00a0$"},
        {}},
       {"devise vide",
        entete(false, 0),
        {ligne("Pain", 1.5, 1000, "")},
-       {"Pain1,51000,00FC1500,00FC", "TotalTTC:1500,00FC"},
+       {"Pain1,51000,00FC1500,00\u00a0FC", "TotalTTC:1500,00\u00a0FC"},
        {"soit"}},
-      {"euro", entete(false, 2000), {ligne("Thé", 1, 4000, "EUR")}, {"4000,00FC", "soit:2,00$"}, {}},
-      {"même nom", entete(false, 0, "Chez Mama"), {}, {"ADDITION", "TotalTTC:0,00FC"}, {"Succursale"}},
+      {"euro", entete(false, 2000), {ligne("Thé", 1, 4000, "EUR")}, {"4000,00\u00a0FC", "soit:2,00\u00a0$"}, {}},
+      {"même nom", entete(false, 0, "Chez Mama"), {}, {"ADDITION", "TotalTTC:0,00\u00a0FC"}, {"Succursale"}},
   };
   for (const auto& c : cas) {
     const QByteArray pdf = ticketsRestaurant::pdfAdditionTable(c.e, c.lignes, FormatPdf::a4(), false);
@@ -1028,9 +1028,9 @@ TEST_F(TableRired, TicketsRegroupentEtMarquentCeQuIlsOntImprime) {
   QString t = sansBlancsVR(textePdf(pdf, QStringLiteral("\n")));
   capturerPdfVR(pdf, "ticket_cuisine");
   EXPECT_TRUE(t.contains("COMMANDESCUISINE"));
-  EXPECT_TRUE(t.contains("Poulet35000,00FC15000,00FC")) << t.toStdString();  // francs unconverted
-  EXPECT_TRUE(t.contains("Poulet14000,00FC4000,00FC")) << t.toStdString();
-  EXPECT_TRUE(t.contains("Whisky156000,00FC56000,00FC")) << t.toStdString();
+  EXPECT_TRUE(t.contains("Poulet35000,00FC15000,00\u00a0FC")) << t.toStdString();  // francs unconverted
+  EXPECT_TRUE(t.contains("Poulet14000,00FC4000,00\u00a0FC")) << t.toStdString();
+  EXPECT_TRUE(t.contains("Whisky156000,00FC56000,00\u00a0FC")) << t.toStdString();
   EXPECT_FALSE(t.contains("$"));
   EXPECT_EQ(compte("SELECT COUNT(*) AS n FROM ventes WHERE qte_par_gros > 0"), 0);
   EXPECT_EQ(compte("SELECT COUNT(*) AS n FROM ventes WHERE print_rired = 'ok'"), 3);
@@ -1039,7 +1039,7 @@ TEST_F(TableRired, TicketsRegroupentEtMarquentCeQuIlsOntImprime) {
   attendre(e->_printCommande("CUISINE", "CUISINE"));
   t = sansBlancsVR(textePdf(dernier(), QStringLiteral("\n")));
   EXPECT_FALSE(t.contains("Poulet"));
-  EXPECT_TRUE(t.contains("TotalTTC:0,00FC"));
+  EXPECT_TRUE(t.contains("TotalTTC:0,00\u00a0FC"));
 
   // 2 more: the next ticket prints 2; a cancelled print marks nothing.
   for (int i = 0; i < 2; ++i) attendre(e->_enregistrerVente(e->produits()[0]));
@@ -1050,7 +1050,7 @@ TEST_F(TableRired, TicketsRegroupentEtMarquentCeQuIlsOntImprime) {
   spool->refusent.clear();
   attendre(e->_printCommande("CUISINE", "CUISINE"));
   t = sansBlancsVR(textePdf(dernier(), QStringLiteral("\n")));
-  EXPECT_TRUE(t.contains("Poulet25000,00FC10000,00FC")) << t.toStdString();
+  EXPECT_TRUE(t.contains("Poulet25000,00FC10000,00\u00a0FC")) << t.toStdString();
   EXPECT_EQ(compte("SELECT COALESCE(SUM(qte_par_gros), 0) AS n FROM ventes"), 0);
   EXPECT_EQ(stock(poulet), 4);  // the second line's unit counts too
 
@@ -1058,9 +1058,9 @@ TEST_F(TableRired, TicketsRegroupentEtMarquentCeQuIlsOntImprime) {
   attendre(e->_openPrintDialogAddition());
   t = sansBlancsVR(textePdf(dernier(), QStringLiteral("\n")));
   EXPECT_TRUE(t.contains("ADDITION"));
-  EXPECT_TRUE(t.contains("Poulet65000,00FC30000,00FC"))
+  EXPECT_TRUE(t.contains("Poulet65000,00FC30000,00\u00a0FC"))
       << t.toStdString();  // the two lines merged by the taps
-  EXPECT_TRUE(t.contains("Whisky120,00$20,00$")) << t.toStdString();
+  EXPECT_TRUE(t.contains("Whisky120,00$20,00\u00a0$")) << t.toStdString();
   EXPECT_TRUE(t.contains("Serveur(euse):Marc"));
   ImprimantesChoisies::choisirRecu({});
 }

@@ -90,7 +90,7 @@ TEST_F(DashboardSalle, ChiffresLocauxAuxLimites) {
   e->setPeriode(QDate(2025, 2, 1), j);
   attendre(e->_loadAll());
   EXPECT_EQ(e->findChild<QFrame*>("carteRenouvellements")->findChild<QLabel*>("valeur")->text(), "1");
-  EXPECT_EQ(e->findChild<QWidget*>("devise_USD")->findChild<QLabel*>("total")->text(), "150,00 USD");
+  EXPECT_EQ(e->findChild<QWidget*>("devise_USD")->findChild<QLabel*>("total")->text(), "150,00\u00a0USD");
   const auto barres = e->findChildren<QProgressBar*>("barreHeure");
   ASSERT_EQ(barres.size(), 2);
   EXPECT_EQ(barres[0]->value(), 1000);

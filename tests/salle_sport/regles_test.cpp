@@ -2,6 +2,7 @@
 
 #include <QVariant>
 
+#include "core/montants.h"
 #include "secteurs/salle_sport/regles_salle.h"
 
 using namespace salleSport;
@@ -78,7 +79,7 @@ TEST(ReglesSalle, PucesSelonLesJoursRestants) {
 
 TEST(ReglesSalle, MontantsSaisisEtStockes) {
   // What the form shows is read back: grouping by narrow or no-break spaces, a decimal comma.
-  EXPECT_EQ(lireMontant(montantTexte(15000)), 15000);
+  EXPECT_EQ(lireMontant(montants::formatFr(15000)), 15000);
   EXPECT_EQ(lireMontant(QString::fromUtf8("15\u00a0000,50")), 15000.5);
   EXPECT_EQ(lireMontant("12.5"), 12.5);
   EXPECT_EQ(lireMontant("abc"), 0);
@@ -87,7 +88,7 @@ TEST(ReglesSalle, MontantsSaisisEtStockes) {
   EXPECT_EQ(montantValeur(QVariant(QStringLiteral("2500.75"))), 2500.75);
   EXPECT_EQ(montantValeur(QVariant()), 0);
   EXPECT_EQ(montantValeur(QVariant(QStringLiteral("n/a"))), 0);
-  EXPECT_EQ(montantTexte(montantValeur(QVariant(QStringLiteral("n/a")))), "0,00");
+  EXPECT_EQ(montants::formatFr(montantValeur(QVariant(QStringLiteral("n/a")))), "0,00");
 }
 
 TEST(ReglesSalle, IdentifiantsUniquesEtVente) {

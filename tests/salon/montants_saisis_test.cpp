@@ -51,7 +51,7 @@ TEST_F(MontantsSaisisSalon, RemiseDeLaVente) {
   }
   EXPECT_EQ(nombre("ventes"), 0);
   remise->setText("1 500,50");
-  EXPECT_EQ(total->text(), "499,50 USD");
+  EXPECT_EQ(total->text(), "499,50\u00a0USD");
   cliquer(f, "enregistrer");
   ASSERT_TRUE(attendreQue([&] { return _nav->courant()->objectName() == "ImpressionVenteSalon"; }));
   const Row v = DatabaseService::instance().rawQuery("SELECT remise, tot_pv FROM ventes").value(0);

@@ -80,7 +80,7 @@ TEST_F(RecuSalon, OuvertureImprimeUneFoisEnA4) {
   ASSERT_FALSE(taillesPagesPdf(pdf).empty());
   EXPECT_NEAR(taillesPagesPdf(pdf)[0].width(), 595, 1);
   EXPECT_NEAR(taillesPagesPdf(pdf)[0].height(), 842, 1);
-  EXPECT_EQ(e->findChild<QLabel*>("total")->text(), "1\u202F234,50 USD");
+  EXPECT_EQ(e->findChild<QLabel*>("total")->text(), "1\u202F234,50\u00a0USD");
   // No discount: no "Remise" line on the screen.
   bool remise = false;
   for (QLabel* l : e->findChildren<QLabel*>()) remise |= l->text() == "Remise :";
@@ -89,8 +89,8 @@ TEST_F(RecuSalon, OuvertureImprimeUneFoisEnA4) {
   if (pdftotextDisponible()) {
     const QString texte = texteDuPdf(pdf);
     EXPECT_TRUE(texte.contains("FACTURE DE SERVICE"));
-    EXPECT_TRUE(texte.contains("0,00 USD"));  // the table's discount column
-    EXPECT_TRUE(texte.contains("234,50 USD"));
+    EXPECT_TRUE(texte.contains("0,00\u00a0USD"));  // the table's discount column
+    EXPECT_TRUE(texte.contains("234,50\u00a0USD"));
     EXPECT_FALSE(texte.contains("1234.5"));
     EXPECT_FALSE(texte.contains("null"));
   }
@@ -136,7 +136,7 @@ TEST_F(RecuSalon, TicketThermiqueLargeurRemiseMentionEtCredits) {
   if (!pdftotextDisponible()) GTEST_SKIP() << "pdftotext absent";
   const QString tSans = texteDuPdf(sans), tAvec = texteDuPdf(avec), tAutre = texteDuPdf(autre);
   EXPECT_FALSE(tSans.contains("Remise"));
-  EXPECT_TRUE(tAvec.contains("-10,00 USD"));
+  EXPECT_TRUE(tAvec.contains("-10,00\u00a0USD"));
   EXPECT_FALSE(tSans.contains("null"));
   EXPECT_TRUE(tAvec.contains("Merci !"));
   EXPECT_FALSE(tSans.contains("Quantit"));
@@ -158,9 +158,9 @@ TEST_F(RecuSalon, TexteParatageEnQuatorzeLignes) {
   EXPECT_EQ(l[0], "TICKET DE SERVICE");
   EXPECT_EQ(l[1], QString(19, '-'));
   EXPECT_EQ(l[5], "Quantité : 1");
-  EXPECT_EQ(l[6], "Prix unitaire : 1\u202F234,50 USD");
-  EXPECT_EQ(l[7], "Remise : 0,00 USD");
-  EXPECT_EQ(l[9], "MONTANT TOTAL : 1\u202F234,50 USD");
+  EXPECT_EQ(l[6], "Prix unitaire : 1\u202F234,50\u00a0USD");
+  EXPECT_EQ(l[7], "Remise : 0,00\u00a0USD");
+  EXPECT_EQ(l[9], "MONTANT TOTAL : 1\u202F234,50\u00a0USD");
   EXPECT_EQ(l[11], "Date : 18/12/2026 10:20");
   EXPECT_EQ(l[13], "Merci de votre visite !");
   EXPECT_EQ(partages[0].fichier, QDir::temp().filePath("ticket_service.txt"));
@@ -181,7 +181,7 @@ TEST_F(RecuSalon, EchecDImpressionSignaleEtReessayable) {
   EXPECT_TRUE(Avis::dernier().startsWith("Erreur impression : "));
   EXPECT_TRUE(e->findChild<QPushButton*>("imprimer")->isEnabled());
   bool remise = false;
-  for (QLabel* l : e->findChildren<QLabel*>()) remise |= l->text() == "-5,00 USD";
+  for (QLabel* l : e->findChildren<QLabel*>()) remise |= l->text() == "-5,00\u00a0USD";
   EXPECT_TRUE(remise);
 }
 

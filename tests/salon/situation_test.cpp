@@ -124,7 +124,7 @@ TEST_F(SituationSalon, RevenueMaps) {
   for (const ss::ParDevise* p : {&vide.recettes, &vide.partProprietaire, &vide.partCoiffeurs, &vide.depenses,
                                  &vide.du, &vide.paye, &vide.reste})
     EXPECT_TRUE(p->vide());
-  EXPECT_EQ(ss::_formatCurrency(1234.5, "USD"), QString("1\u202f234,50 USD"));
+  EXPECT_EQ(montants::formatMontant(1234.5, "USD"), QString("1\u202f234,50\u00a0USD"));
 }
 
 // Every takings line is split, per currency, and the two parts make the takings: a visit without a
@@ -299,7 +299,7 @@ TEST_F(SituationSalon, CancelKeepsPaymentsOfOneSecondApart) {
 
   const Rows h = ss::paiements("HA", ss::Periode::moisCourant());
   ASSERT_EQ(h.size(), 1);
-  EXPECT_EQ(ss::montantHistorique(h[0]), "20,00 USD");
+  EXPECT_EQ(ss::montantHistorique(h[0]), "20,00\u00a0USD");
   EXPECT_TRUE(ss::paiements("HA", {"2026-12-19", "2026-12-01"}).isEmpty());
 }
 
@@ -345,19 +345,19 @@ TEST_F(SituationSalon, RevenueScreenShowsTheMaps) {
   venteST("HA", "SV1", 100, 10, "USD");
   ss::_enregistrerPaiement({{"iu", "HA"}, {"nom", "Amani"}}, "USD", 10);
   auto* e = ouvrir<RevenuSalonScreen>();
-  attendreQue([&] { return textesST(e->findChild<QWidget*>("recettes")).contains(QString("90,00 USD")); });
+  attendreQue([&] { return textesST(e->findChild<QWidget*>("recettes")).contains(QString("90,00\u00a0USD")); });
   EXPECT_EQ(e->findChild<QLabel*>("periode")->text(), "01/12/2026 - 19/12/2026");
   const QStringList t = textesST(e->findChild<QWidget*>("recettes"));
-  EXPECT_TRUE(t.contains(QString("90,00 USD"))) << t.join("|").toStdString();
-  EXPECT_TRUE(textesST(e->findChild<QWidget*>("partProprietaire")).contains("54,00 USD"));
-  EXPECT_TRUE(textesST(e->findChild<QWidget*>("situationGlobale")).contains("26,00 USD"));
+  EXPECT_TRUE(t.contains(QString("90,00\u00a0USD"))) << t.join("|").toStdString();
+  EXPECT_TRUE(textesST(e->findChild<QWidget*>("partProprietaire")).contains("54,00\u00a0USD"));
+  EXPECT_TRUE(textesST(e->findChild<QWidget*>("situationGlobale")).contains("26,00\u00a0USD"));
   capturerSalon(e, "revenus");
 
   e->setPeriode(QDate(2025, 1, 1), QDate(2025, 1, 31));
   EXPECT_TRUE(e->findChild<QWidget*>("recettes")->findChild<QLabel*>("aucuneDonnee"));
   EXPECT_TRUE(e->findChild<QWidget*>("depenses")->findChild<QLabel*>("aucuneDonnee"));
-  EXPECT_EQ(textesST(e->findChild<QWidget*>("situationGlobale")).count("0,00 USD"), 3);
-  EXPECT_TRUE(textesST(e->findChild<QWidget*>("partCoiffeurs")).contains("0,00 USD"));
+  EXPECT_EQ(textesST(e->findChild<QWidget*>("situationGlobale")).count("0,00\u00a0USD"), 3);
+  EXPECT_TRUE(textesST(e->findChild<QWidget*>("partCoiffeurs")).contains("0,00\u00a0USD"));
   capturerSalon(e, "revenus_vide");
 
   // A read that fails says so in French; the database's words stay in the log.
@@ -382,8 +382,8 @@ TEST_F(SituationSalon, DuesScreenPaysListsAndCancels) {
   ASSERT_TRUE(e);
   auto* carte = e->findChild<QWidget*>("coiffeur" + QString::number(a));
   ASSERT_TRUE(carte);
-  EXPECT_TRUE(textesST(carte->findChild<QWidget*>("aPayer")).contains("36,00 USD"));
-  EXPECT_TRUE(textesST(carte->findChild<QWidget*>("paye")).contains("0,00 USD"));
+  EXPECT_TRUE(textesST(carte->findChild<QWidget*>("aPayer")).contains("36,00\u00a0USD"));
+  EXPECT_TRUE(textesST(carte->findChild<QWidget*>("paye")).contains("0,00\u00a0USD"));
   capturerSalon(e, "situation");
 
   cliquer(carte, "payer");
@@ -403,16 +403,16 @@ TEST_F(SituationSalon, DuesScreenPaysListsAndCancels) {
   attendreQue([&] {
     auto* c = e->findChild<QWidget*>("coiffeur" + QString::number(a));
     return !fenetreOuverte("dialoguePaiement") && c &&
-           textesST(c->findChild<QWidget*>("reste")).contains("23,50 USD");
+           textesST(c->findChild<QWidget*>("reste")).contains("23,50\u00a0USD");
   });
   EXPECT_FALSE(fenetreOuverte("dialoguePaiement"));
   carte = e->findChild<QWidget*>("coiffeur" + QString::number(a));
-  EXPECT_TRUE(textesST(carte->findChild<QWidget*>("reste")).contains("23,50 USD"));
+  EXPECT_TRUE(textesST(carte->findChild<QWidget*>("reste")).contains("23,50\u00a0USD"));
 
   carte->findChild<QToolButton*>("historique")->click();
   QDialog* h = fenetreOuverte("historiquePaiements");
   ASSERT_TRUE(h);
-  EXPECT_TRUE(textesST(h).contains("12,50 USD"));
+  EXPECT_TRUE(textesST(h).contains("12,50\u00a0USD"));
   capturerSalon(h, "historique");
   cliquer(h, "supprimer");
   QDialog* q = fenetreOuverte("confirmerSuppression");

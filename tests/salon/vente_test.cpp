@@ -65,16 +65,16 @@ TEST_F(VenteSalon, DeuxFoisQuinzeMoinsCinqEtLesTrenteColonnes) {
   // The price as stored, and USD for a service without currency.
   QStringList cartes;
   for (QLabel* l : e->findChildren<QLabel*>()) cartes << l->text();
-  EXPECT_TRUE(cartes.contains("Coupe • 15,00 USD"));
-  EXPECT_TRUE(cartes.contains("Coiffure • 8,00 USD"));
+  EXPECT_TRUE(cartes.contains("Coupe • 15,00\u00a0USD"));
+  EXPECT_TRUE(cartes.contains("Coiffure • 8,00\u00a0USD"));
   capturerSalon(e, "vente_services");
   QDialog* f = e->_openBottomSheet(e->services()[0]);
   auto* total = f->findChild<QLabel*>("total");
-  EXPECT_EQ(total->text(), "15,00 USD");
+  EXPECT_EQ(total->text(), "15,00\u00a0USD");
   EXPECT_EQ(f->findChild<QComboBox*>("coiffeur")->currentText(), "Mado");
   f->findChild<QLineEdit*>("quantite")->setText("2");
   f->findChild<QLineEdit*>("remise")->setText("5");
-  EXPECT_EQ(total->text(), "25,00 USD");
+  EXPECT_EQ(total->text(), "25,00\u00a0USD");
   f->findChild<QComboBox*>("coiffeur")->setCurrentIndex(1);
   f->findChild<QComboBox*>("modePaiement")->setCurrentIndex(2);
   f->findChild<QLineEdit*>("client")->setText("  Kabeya ");
@@ -155,8 +155,8 @@ TEST_F(VenteSalon, CasLimitesDeLaFeuille) {
   auto* e = ouvrir<VenteServiceSalonScreen>();
   QDialog* f = e->_openBottomSheet(e->services()[0]);
   // A discount the save would refuse (negative) shows no total.
-  for (const Cas& c : {Cas{"", "0", "15,00 USD"}, Cas{"1", "20", "0,00 USD"}, Cas{"1", "-5", ""},
-                       Cas{"1", "2,5", "12,50 USD"}, Cas{"0", "0", "0,00 USD"}}) {
+  for (const Cas& c : {Cas{"", "0", "15,00\u00a0USD"}, Cas{"1", "20", "0,00\u00a0USD"}, Cas{"1", "-5", ""},
+                       Cas{"1", "2,5", "12,50\u00a0USD"}, Cas{"0", "0", "0,00\u00a0USD"}}) {
     f->findChild<QLineEdit*>("quantite")->setText(c.qte);
     f->findChild<QLineEdit*>("remise")->setText(c.remise);
     EXPECT_EQ(f->findChild<QLabel*>("total")->text(), c.total)
@@ -226,7 +226,7 @@ TEST_F(VenteSalon, RemiseSelonLeDroit) {
   QDialog* f = e->_openBottomSheet(service);
   EXPECT_FALSE(f->findChild<QLineEdit*>("remise")->isVisibleTo(f));
   f->findChild<QLineEdit*>("quantite")->setText("2");
-  EXPECT_EQ(f->findChild<QLabel*>("total")->text(), "30,00 USD");
+  EXPECT_EQ(f->findChild<QLabel*>("total")->text(), "30,00\u00a0USD");
   cliquer(f, "enregistrer");
   ASSERT_TRUE(attendreQue([&] { return _nav->courant()->objectName() == "ImpressionVenteSalon"; }));
   EXPECT_EQ(derniereVente().value("remise").toDouble(), 0.0);

@@ -213,7 +213,7 @@ TEST_F(EntreesEcran, TableOuCartesSelonLaLargeur) {
     EXPECT_TRUE(enfant<QListView>(e, "cartesEntrees")->isVisible());
     const QModelIndex carte = e->modele()->index(1, 0);
     EXPECT_DOUBLE_EQ(carte.data(EntreesScreen::EntreRole).toDouble(), 2.5);
-    EXPECT_EQ(carte.data(EntreesScreen::PrixRole).toString(), "P.A: 2,00 USD");
+    EXPECT_EQ(carte.data(EntreesScreen::PrixRole).toString(), "P.A: 2,00\u00a0USD");
     EXPECT_EQ(carte.data(EntreesScreen::CodeRole).toString(), "C2");
     nav->resize(700, 640);
     essaiStock::capturer(nav.get(), "entrees_cartes");

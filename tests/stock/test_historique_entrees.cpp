@@ -156,8 +156,8 @@ TEST_F(HistoriqueEcran, ListeRechercheDevisesEtSuccursales) {
     EXPECT_EQ(h->devises(), (QStringList{"FC", "USD"}));
     const QModelIndex premiere = carte(h, h->affichees().first().value("id"));
     ASSERT_TRUE(premiere.isValid());
-    EXPECT_EQ(premiere.data(HistoriqueEntrees::TotalRole).toString(), "Total: 6,00 USD");
-    EXPECT_EQ(premiere.data(HistoriqueEntrees::PrixRole).toString(), "Prix: 3,00 USD");
+    EXPECT_EQ(premiere.data(HistoriqueEntrees::TotalRole).toString(), "Total: 6,00\u00a0USD");
+    EXPECT_EQ(premiere.data(HistoriqueEntrees::PrixRole).toString(), "Prix: 3,00\u00a0USD");
     EXPECT_EQ(premiere.data(HistoriqueEntrees::SuccursaleRole).toString(), "");
     EXPECT_EQ(h->findChild<QLabel*>("sousTitre")->text(), "Gombe");
     essaiStock::capturer(nav.get(), "historique_entrees");

@@ -10,6 +10,7 @@
 
 #include "core/database_service.h"
 #include "core/executor.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "ecrans_stock_fixture.h"
@@ -120,7 +121,7 @@ TEST_F(RapportOperations, CellulesEtTotauxParDevise) {
                                                          {"destination_nom", QVariant()}},
                                                         3, true, "Transferts Stock", false);
   EXPECT_EQ(cells.at(0), "3");
-  EXPECT_EQ(cells.at(2), rapportOperations::montant(1234.5));
+  EXPECT_EQ(cells.at(2), montants::formatFr(1234.5));
   EXPECT_TRUE(cells.at(2).endsWith(",50")) << cells.at(2).toStdString();
   EXPECT_EQ(cells.at(8), "hier") << "an unreadable date prints as stored, never as today";
   EXPECT_EQ(cells.at(9), "S9") << "the branch id stands in for an unknown branch";

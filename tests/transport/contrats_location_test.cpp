@@ -170,7 +170,7 @@ TEST_P(ContratsLocation, TableauDesArticles) {
   EXPECT_EQ(BarreMessage::dernier(), "Tente est en MAINTENANCE : il ne peut pas être loué.");
   EXPECT_EQ(
       e->findChild<QWidget*>("item_" + item("I1").value("id").toString())->findChild<QLabel*>("prix")->text(),
-      "20.0 USD");
+      "20.0\u00a0USD");
   capturer(e, "operations_" + mode());
 }
 
@@ -185,8 +185,8 @@ TEST_P(ContratsLocation, NouveauContratSansPaiement) {
   f->setDebut(QDateTime(QDate(2025, 3, 10), QTime(8, 0)));
   f->findChild<QLineEdit*>("payeMaintenant")->setText("25,5");
   EXPECT_EQ(f->findChild<QLabel*>("dateFinPrevue")->text(), "13/03/2025 08:00");
-  EXPECT_EQ(f->findChild<QLabel*>("totalPrevu")->text(), "Total prévu: 60,00 USD");
-  EXPECT_EQ(f->findChild<QLabel*>("reste")->text(), "Reste: 34,50 USD");
+  EXPECT_EQ(f->findChild<QLabel*>("totalPrevu")->text(), "Total prévu: 60,00\u00a0USD");
+  EXPECT_EQ(f->findChild<QLabel*>("reste")->text(), "Reste: 34,50\u00a0USD");
   capturer(f, "contrat_nouveau_" + mode());
   f->findChild<QLineEdit*>("payeMaintenant")->setText("abc");
   f->findChild<QPushButton*>("enregistrerContrat")->click();
@@ -227,7 +227,7 @@ TEST_P(ContratsLocation, PaiementRecuEtCloture) {
   EXPECT_TRUE(f->findChild<QLineEdit*>("nomClient")->isReadOnly());
   EXPECT_EQ(f->findChild<QLineEdit*>("nomClient")->text(), "Kabeya");
   f->findChild<QLineEdit*>("payeMaintenant")->setText("50");
-  EXPECT_EQ(f->findChild<QLabel*>("totalApres")->text(), "Total payé après ce paiement: 150,00 USD");
+  EXPECT_EQ(f->findChild<QLabel*>("totalApres")->text(), "Total payé après ce paiement: 150,00\u00a0USD");
   capturer(f, "contrat_existant_" + mode());
   f->findChild<QPushButton*>("enregistrerContrat")->click();
   ASSERT_TRUE(attendreQue([this] {

@@ -49,7 +49,7 @@ TEST_F(TresoMouvements, FormeDesLignesDeChaqueEcrivain) {
       {"TRANSFERT_IN", "^" + ref + "I$", ref, "entree", b, a, "Coffre", "", "Transfert depuis Coffre", "S1",
        20},
       {"DEPENSE", mt + "$", "DEP1", "sortie", a, "", "", "caisse@exemple.cd", "Depense", "", 5},
-      {"DOTATION_CAISSE", "^MTCTILL1$", "TILL1", "sortie", a, "k@exemple.cd", "Kiese", "k@exemple.cd",
+      {"DOTATION_CAISSE", "^MTCTILL1\u00a0\u00a0\u00a0$", "TILL1", "sortie", a, "k@exemple.cd", "Kiese", "k@exemple.cd",
        "Dotation de la caisse de Kiese", "S7", 15},
       {"APPORT", mt + "$", "", "entree", b, "", "", "", "Capital", "S1", 2500},
   };
@@ -116,7 +116,7 @@ TEST_F(TresoMouvements, ControleDesFonds) {
         } catch (const FondsInsuffisants& f) {
           EXPECT_EQ(f.disponible(), 100.0);
           EXPECT_EQ(f.devise(), kUsd);
-          EXPECT_EQ(f.message(), QStringLiteral("Fonds insuffisants : disponible 100,00 USD"));
+          EXPECT_EQ(f.message(), QStringLiteral("Fonds insuffisants : disponible 100,00\u00a0USD"));
         }
         EXPECT_EQ(nombre(), avant) << "nothing written";
       } else {
@@ -260,7 +260,7 @@ TEST_F(TresoEnLigne, EcrivainsEnLigne) {
 
   // The client checks the funds from the server's balances before any write.
   EXPECT_EQ(refus(TS::retrait(a, true, kJour, kUsd, {}, 61)),
-            QStringLiteral("Fonds insuffisants : disponible 60,50 USD"));
+            QStringLiteral("Fonds insuffisants : disponible 60,50\u00a0USD"));
   attendre(TS::depense(a, kJour, kUsd, QStringLiteral("S1"), QStringLiteral("Dépense Loyer"),
                        QStringLiteral("DEP9"), 0.5));
   attendre(TS::sortiePourCaisse(QStringLiteral("k@exemple.cd"), QStringLiteral("Kiese"), a, true, kJour, kUsd,

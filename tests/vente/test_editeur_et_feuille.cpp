@@ -276,9 +276,9 @@ TEST(VenteParTotal, BannieresEtStock) {
   }
   VenteParTotalSheet service(produitTotal(10, 16, 1, 0, "Service"));
   const QString detail = service.findChild<QLabel*>("detailProduitTotal")->text();
-  EXPECT_EQ(detail, "PU : 10,00 USD  •  TVA 16 %  •  Remise 1,00");
+  EXPECT_EQ(detail, "PU : 10,00\u00a0USD  •  TVA 16 %  •  Remise 1,00");
   VenteParTotalSheet produit(produitTotal(10, 0, 0, 3.5));
-  EXPECT_EQ(produit.findChild<QLabel*>("detailProduitTotal")->text(), "PU : 10,00 USD  •  Stock 3,5");
+  EXPECT_EQ(produit.findChild<QLabel*>("detailProduitTotal")->text(), "PU : 10,00\u00a0USD  •  Stock 3,5");
 }
 
 TEST(VenteParTotal, Clavier) {

@@ -336,7 +336,7 @@ TEST_F(PosteClient, LaTapeEcritLaLigneEtLaNommeAuServeur) {
   EXPECT_EQ(e->nombreLignes(), 1);  // every user's open lines of the branch
   EXPECT_EQ(texte(e, QStringLiteral("qteTuile_%1").arg(_savon)), QStringLiteral("Quantité : 0"));
   // The price in the French form, whatever form the serving terminal sent it in.
-  EXPECT_EQ(texte(e, QStringLiteral("prix_%1").arg(_pagne)), QStringLiteral("Prix: 2\u202F000,00 FC"));
+  EXPECT_EQ(texte(e, QStringLiteral("prix_%1").arg(_pagne)), QStringLiteral("Prix: 2\u202F000,00\u00a0\u00a0\u00a0\u00a0FC"));
 
   taper(e, _savon);
   taper(e, _savon);
@@ -358,7 +358,7 @@ TEST_F(PosteClient, LaTapeEcritLaLigneEtLaNommeAuServeur) {
   ASSERT_TRUE(
       attendreQue([&] { return texte(e, QStringLiteral("qteTuile_%1").arg(_savon)) == "Quantité : 0,5"; }));
   // 50 + 8 of tax, less the line's discount of 1.
-  EXPECT_EQ(texte(e, QStringLiteral("totalTuile_%1").arg(_savon)), QStringLiteral("Total: 57,00 USD"));
+  EXPECT_EQ(texte(e, QStringLiteral("totalTuile_%1").arg(_savon)), QStringLiteral("Total: 57,00\u00a0USD"));
   EXPECT_EQ(e->findChild<QPushButton*>(QStringLiteral("modifier_%1").arg(_savon))->text(), "Modifier");
   // The total covers every user's lines before discount: 300 + 50 + 8.
   auto* valider = e->findChild<QPushButton*>("validerVentesClient");

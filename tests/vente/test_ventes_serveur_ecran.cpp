@@ -80,7 +80,7 @@ TEST_F(EcranServeur, ListeTuilesEtFigures) {
   Navigateur nav;
   VentesServeurScreen* e = ouvrir(nav);
   ASSERT_EQ(e->produits().size(), 1);
-  EXPECT_EQ(texte(e, QStringLiteral("prix_%1").arg(a)), "12,50 USD");
+  EXPECT_EQ(texte(e, QStringLiteral("prix_%1").arg(a)), "12,50\u00a0USD");
   EXPECT_EQ(texte(e, QStringLiteral("stock_%1").arg(a)), "Stock: 1");
   EXPECT_EQ(texte(e, QStringLiteral("qteTuile_%1").arg(a)), "Qté: 0");
   EXPECT_EQ(e->findChild<QPushButton*>(QStringLiteral("modifier_%1").arg(a))->text(), "Vendre");
@@ -103,13 +103,13 @@ TEST_F(EcranServeur, ListeTuilesEtFigures) {
   ASSERT_TRUE(attendreQue([&] { return !VentesServeurCaches::instance()._loadingProductIds.contains(a); }));
   EXPECT_EQ(texte(e, QStringLiteral("qteTuile_%1").arg(a)), "Qté: 1");
   // The tile says what its line is due, discount taken off, as the basket's total counts it.
-  EXPECT_EQ(texte(e, QStringLiteral("totalTuile_%1").arg(a)), "Total: 12,50 USD");
+  EXPECT_EQ(texte(e, QStringLiteral("totalTuile_%1").arg(a)), "Total: 12,50\u00a0USD");
   EXPECT_EQ(e->findChild<QPushButton*>(QStringLiteral("modifier_%1").arg(a))->text(), "Modifier");
   EXPECT_EQ(texte(e, "badgePanierServeur"), "2");
   EXPECT_EQ(e->nombreLignes(), 2);
   // 12.50 + 2.00 tax - 2.00 discount, then the other user's 25.00.
   EXPECT_DOUBLE_EQ(e->totaux().value("USD"), 37.5);
-  EXPECT_TRUE(e->findChild<QPushButton*>("validerVentesServeur")->text().contains("37,50USD"));
+  EXPECT_TRUE(e->findChild<QPushButton*>("validerVentesServeur")->text().contains("37,50\u00a0USD"));
   // The shown stock follows the write.
   EXPECT_EQ(texte(e, QStringLiteral("stock_%1").arg(a)), "Stock: 0");
   EXPECT_EQ(_sons.sons(), QStringList({sons::kClic}));
@@ -362,8 +362,8 @@ TEST_F(EcranServeur, FeuilleParDeviseEtRetrait) {
     auto* l = feuille->findChild<QWidget*>(QStringLiteral("totalArticles_") + devise);
     return l ? l->findChild<QLabel*>("montantTotal")->text() : QString();
   };
-  EXPECT_EQ(montant("USD"), "10,00 USD");
-  EXPECT_EQ(montant("CDF"), QStringLiteral("5\u202F000,00 CDF"));
+  EXPECT_EQ(montant("USD"), "10,00\u00a0USD");
+  EXPECT_EQ(montant("CDF"), QStringLiteral("5\u202F000,00\u00a0CDF"));
   for (const bool sombre : {false, true}) {
     theme::appliquer(sombre);
     capturerServeur(feuille, "panier");

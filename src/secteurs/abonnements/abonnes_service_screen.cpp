@@ -382,7 +382,7 @@ QString AbonnesServiceScreen::totalMensuel(const Row& a) const {
   if (devise.isEmpty()) devise = _c.devise;
   const double total =
       lecteurNombre::champ(a, "nombre_prestation") * lecteurNombre::champ(a, "cout_unit_prestation");
-  return montants::formatFr(total) + QLatin1Char(' ') + devise;
+  return montants::formatMontant(total, devise);
 }
 
 QWidget* AbonnesServiceScreen::carte(const Row& a) {
@@ -692,8 +692,8 @@ QDialog* AbonnesServiceScreen::_showDetail(const Row& a) {
       {QStringLiteral("Email"), enTexte::champ(a, "email")},
       {QStringLiteral("Nombre de prestations"), enTexte::champ(a, "nombre_prestation")},
       {QStringLiteral("Coût unitaire"),
-       montants::formatFr(lecteurNombre::champ(a, "cout_unit_prestation")) + QLatin1Char(' ') + devise},
-      {QStringLiteral("Total mensuel"), montants::formatFr(total) + QLatin1Char(' ') + devise},
+       montants::formatMontant(lecteurNombre::champ(a, "cout_unit_prestation"), devise)},
+      {QStringLiteral("Total mensuel"), montants::formatMontant(total, devise)},
       {QStringLiteral("Total facture (pending)"), _texteTotal(enTexte::champ(a, "iu"))},
       {QStringLiteral("Date création"), enTexte::champ(a, "date_creation")}};
   int n = 0;

@@ -89,7 +89,7 @@ ApercuImportAbonnes::ApercuImportAbonnes(QVariantList rows, QString nomSuccursal
                      abonnementsApercuImportAbonnes::champ(r, "devise");
     } else {
       if (!abonnementsApercuImportAbonnes::champ(r, "cout_unit_prestation").trimmed().isEmpty())
-        parts << montants::formatMontant(lu.cout, lu.devise, QStringLiteral(" ")).trimmed();
+        parts << montants::formatMontant(lu.cout, lu.devise).trimmed();
       parts << QStringLiteral("Nb prest: ") + QString::number(lu.lignes);
     }
     textes->addWidget(libelle::enveloppe(parts.join(QStringLiteral(" • ")), ligne, "discret"));

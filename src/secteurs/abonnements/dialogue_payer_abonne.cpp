@@ -68,7 +68,7 @@ DialoguePayerAbonne::DialoguePayerAbonne(Row abonne, Rows services, paiementsAbo
   for (const QString& d : _devises) {
     grille->addWidget(libelle::enveloppe(QStringLiteral("Total à payer (") + d + QLatin1Char(')'), this), r,
                       0);
-    auto* du = libelle::enveloppe(montants::formatFr(_dus.value(d)) + QLatin1Char(' ') + d, this, "accent");
+    auto* du = libelle::enveloppe(montants::formatMontant(_dus.value(d), d), this, "accent");
     du->setObjectName(QStringLiteral("du_") + d);
     grille->addWidget(du, r++, 1, Qt::AlignRight);
     grille->addWidget(libelle::enveloppe(QStringLiteral("Montant payé (") + d + QLatin1Char(')'), this), r,

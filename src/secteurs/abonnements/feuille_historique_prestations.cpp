@@ -32,8 +32,7 @@ namespace {
 bool payee(const Row& l) { return enTexte::champ(l, "status_paie") == QLatin1String("paid"); }
 
 QString montant(const Row& l) {
-  return montants::formatFr(lecteurNombre::champ(l, "montant")) + QLatin1Char(' ') +
-         enTexte::champ(l, "devise");
+  return montants::formatMontant(lecteurNombre::champ(l, "montant"), enTexte::champ(l, "devise"));
 }
 
 // A small boxed state in the colour of its kind.

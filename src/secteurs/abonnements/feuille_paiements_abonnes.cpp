@@ -166,9 +166,9 @@ QWidget* FeuillePaiementsAbonnes::carte(const Row& v) {
   client->setText(client->fontMetrics().elidedText(enTexte::champ(v, "client"), Qt::ElideRight, 300));
   client->setToolTip(enTexte::champ(v, "client"));
   textes->addWidget(client);
-  auto* montant = libelle::simple(montants::formatFr(feuillePaiementsAbonnes::total(v)) + QLatin1Char(' ') +
-                                      feuillePaiementsAbonnes::devise(v, _c),
-                                  c, "accent");
+  auto* montant = libelle::simple(
+      montants::formatMontant(feuillePaiementsAbonnes::total(v), feuillePaiementsAbonnes::devise(v, _c)), c,
+      "accent");
   montant->setObjectName(QStringLiteral("montantPaiement"));
   montant->setFont(f);
   textes->addWidget(montant);
@@ -202,8 +202,9 @@ QCoro::Task<bool> FeuillePaiementsAbonnes::supprimer(Row vente) {
   QPointer<FeuillePaiementsAbonnes> self(this);
   const bool oui = co_await questionConfirmation::demander(
       this, QStringLiteral("confirmationSuppressionPaiement"), QStringLiteral("Supprimer ce paiement"),
-      QStringLiteral("L'encaissement de ") + montants::formatFr(feuillePaiementsAbonnes::total(vente)) +
-          QLatin1Char(' ') + feuillePaiementsAbonnes::devise(vente, _c) +
+      QStringLiteral("L'encaissement de ") +
+          montants::formatMontant(feuillePaiementsAbonnes::total(vente),
+                                  feuillePaiementsAbonnes::devise(vente, _c)) +
           QStringLiteral(
               " sera annulé et les prestations qu'il a soldées repasseront « en attente ». Continuer ?"),
       QStringLiteral("Annuler"), QStringLiteral("Supprimer"));

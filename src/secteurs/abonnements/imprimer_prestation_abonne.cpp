@@ -19,6 +19,7 @@
 #include "core/copie_travail.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/montants.h"
 #include "core/taches.h"
 #include "impression/format_pdf.h"
 #include "impression/impression_routee.h"
@@ -91,9 +92,9 @@ ImprimerPrestationAbonne::ImprimerPrestationAbonne(Row abonne, Rows lignes, QStr
   lc->addWidget(libelle::enveloppe(QString::number(_e.lignes.size()) + QStringLiteral(" prestation(s)"),
                                    carte, {}, QStringLiteral("nombreLignes")));
   for (const auto& [dev, total] : recuPrestation::_totauxParDevise(_e.lignes)) {
-    auto* t = libelle::enveloppe(
-        QStringLiteral("Total ") + dev + QStringLiteral(" : ") + recuPrestation::_fmt(total), carte, {},
-        QStringLiteral("totalDevise"));
+    auto* t =
+        libelle::enveloppe(QStringLiteral("Total ") + dev + QStringLiteral(" : ") + montants::formatFr(total),
+                           carte, {}, QStringLiteral("totalDevise"));
     police::gras(t);
     lc->addWidget(t);
   }

@@ -396,8 +396,7 @@ QCoro::Task<QList<Total>> totauxEnAttente(Contexte c) {
 QString texteTotal(const QList<Total>& totaux, const QString& iuClient) {
   QStringList parts;
   for (const Total& t : totaux)
-    if (t.iuClient == iuClient)
-      parts << montants::formatFr(double(t.centimes) / 100) + QLatin1Char(' ') + t.devise;
+    if (t.iuClient == iuClient) parts << montants::formatMontant(double(t.centimes) / 100, t.devise);
   return parts.isEmpty() ? QStringLiteral("0.00") : parts.join(QStringLiteral(" • "));
 }
 

@@ -67,8 +67,6 @@ double _d(const QVariant& v) {
   return lecteurNombre::lire(_s(v)).value_or(0);
 }
 
-QString _fmt(double montant) { return montants::formatFr(montant); }
-
 QString deviseLigne(const Row& ligne) {
   const QString d = _s(ligne.value(QStringLiteral("devise")));
   return d.isEmpty() ? QStringLiteral("FC") : d;
@@ -134,10 +132,10 @@ QByteArray _generateThermique(const EntreesRecuPrestation& e, double largeurPt) 
   doc.ajouter<FiletPdf>(0.5, Qt::black, false, 2);
   for (const Row& l : e.lignes)
     rangee(_s(l.value(QStringLiteral("date_operation"))),
-           _fmt(_d(l.value(QStringLiteral("montant")))) + QLatin1Char(' ') + deviseLigne(l));
+           montants::formatMontant(_d(l.value(QStringLiteral("montant"))), deviseLigne(l)));
   doc.ajouter<FiletPdf>(0.5, Qt::black, false, 2);
   for (const auto& [dev, total] : totaux)
-    rangee(QStringLiteral("TOTAL ") + dev + QLatin1Char(':'), _fmt(total) + QLatin1Char(' ') + dev);
+    rangee(QStringLiteral("TOTAL ") + dev + QLatin1Char(':'), montants::formatMontant(total, dev));
   if (!e.modePaiement.isEmpty()) rangee(QStringLiteral("Mode:"), e.modePaiement);
   if (!e.note.isEmpty()) {
     doc.ajouter<FiletPdf>(0.5, Qt::black, false, 2);
@@ -223,7 +221,7 @@ QByteArray _generatePdf(const EntreesRecuPrestation& e) {
   for (const Row& l : e.lignes)
     t.ajouterLigne({QString::number(++n), _s(l.value(QStringLiteral("date_operation"))),
                     _s(l.value(QStringLiteral("heure_operation"))),
-                    _fmt(_d(l.value(QStringLiteral("montant")))) + QLatin1Char(' ') + deviseLigne(l),
+                    montants::formatMontant(_d(l.value(QStringLiteral("montant"))), deviseLigne(l)),
                     _s(l.value(QStringLiteral("nom_user")))});
 
   doc.ajouter<EspacePdf>(10);
@@ -237,7 +235,7 @@ QByteArray _generatePdf(const EntreesRecuPrestation& e) {
             QStringLiteral("TOTAL ") + dev + QLatin1Char(':'),
             recuPrestationPdf::style(10, true, AlignementPdf::gauche, recuPrestationPdf::kBleuFonce)))
         .colonne(
-            std::make_unique<TextePdf>(_fmt(total) + QLatin1Char(' ') + dev,
+            std::make_unique<TextePdf>(montants::formatMontant(total, dev),
                                        recuPrestationPdf::style(10, true, d, recuPrestationPdf::kBleuFonce)));
     boite.ajouterBloc(std::move(bande));
     boite.ajouter<EspacePdf>(3);

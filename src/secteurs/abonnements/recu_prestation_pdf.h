@@ -45,8 +45,6 @@ using Totaux = QList<QPair<QString, double>>;
 QString _s(const QVariant& v);
 // A number as is, text read as a decimal number, anything else 0.
 double _d(const QVariant& v);
-// "#,##0.00" in French.
-QString _fmt(double montant);
 // A line's currency, "FC" when it has none.
 QString deviseLigne(const Row& ligne);
 // Totals per currency in the order the currencies first appear.

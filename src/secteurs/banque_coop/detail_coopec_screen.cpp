@@ -10,6 +10,7 @@
 
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "secteurs/banque_coop/operation_form_sheet.h"
@@ -98,7 +99,8 @@ void DetailCoopecScreen::redessiner() {
     ligne(QStringLiteral("Compte: ") + c.value(QStringLiteral("compta")).toString(), QStringLiteral("compta"),
           true);
     ligne(QStringLiteral("Devise: ") + devise, QStringLiteral("devise"));
-    ligne(QStringLiteral("Dépôts: ") + operationsCoopec::texteTotal(_depotsParDevise.value(devise, 0.0)),
+    ligne(QStringLiteral("Dépôts: ") +
+              montants::formatSimple(montants::arrondi(_depotsParDevise.value(devise, 0.0))),
           QStringLiteral("depots"));
     _cartes->insertWidget(i++, carte);
   }

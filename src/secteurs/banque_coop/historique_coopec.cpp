@@ -71,8 +71,7 @@ QWidget* carteOperation(const Row& o, int i, QWidget* parent, const AccueilBanqu
   auto* bas = new QHBoxLayout;
   auto* montant = historiqueCoopec::label(
       QStringLiteral("Montant: ") + montants::formatMontant(lecteurNombre::champ(o, "montant"),
-                                                            o.value(QStringLiteral("devise")).toString(),
-                                                            QStringLiteral(" ")),
+                                                            o.value(QStringLiteral("devise")).toString()),
       carte);
   montant->setObjectName(QStringLiteral("montant"));
   montant->setStyleSheet(QStringLiteral("font-weight: bold;"));

@@ -25,8 +25,6 @@ QVariantList argumentsPeriode(QDate debut, QDate fin) {
   return {debut.toString(Qt::ISODate), fin.addDays(1).toString(Qt::ISODate)};
 }
 
-QString texteTotal(double total) { return montants::formatSimple(montants::arrondi(total)); }
-
 Rows operationsPeriode(Executor& db, QDate debut, QDate fin, const QString& idm, const QString& idsuc) {
   // Only what the cards and a reprint read: a week holds thousands of rows.
   return db.rawQuery(

@@ -15,8 +15,6 @@ namespace operationsCoopec {
 Rows comptesMembre(Executor& db, const QString& idm, const QString& tmp);
 // Every live deposit of the member in that currency, whatever the firm, branch or product.
 double totalDepots(Executor& db, const QString& tmp, const QString& devise);
-// A total as the detail's cards write it: rounded to the cent, shortest text, "150.0".
-QString texteTotal(double total);
 // The days from `debut` to `fin`, both whole: a date stored with its time on the last day is in,
 // which a text BETWEEN on the two days would leave out.
 QString conditionPeriode();

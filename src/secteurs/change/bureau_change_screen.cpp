@@ -169,7 +169,7 @@ BureauChangeScreen::BureauChangeScreen(QWidget* parent) : QWidget(parent) {
 
   _tauxVente = bureauChangeScreen::tauxPref("taux_vente");
   _tauxAchat = bureauChangeScreen::tauxPref("taux_achat");
-  _taux->setText(montants::formatCourt(_tauxVente));
+  _taux->setText(montants::formatQuantiteFr(_tauxVente));
   afficher();
   lancerTache(charger(), QStringLiteral("Bureau de Change"));
 }
@@ -216,7 +216,7 @@ double BureauChangeScreen::tauxEffectif() const {
 }
 
 void BureauChangeScreen::proposerTaux() {
-  _taux->setText(montants::formatCourt(ChangeReglages::tauxPropose(
+  _taux->setText(montants::formatQuantiteFr(ChangeReglages::tauxPropose(
       _deviseLocale, _provenance->currentText(), _restitution->currentText(), _tauxAchat, _tauxVente)));
   calculer();
 }

@@ -120,8 +120,8 @@ QCoro::Task<QString> CaisseChangeService::bloquerSiFondsInsuffisants(QString dev
     co_return QString();
   const double solde = co_await soldeDisponible(devise, idSuc);
   if (montants::centimes(montant) <= montants::centimes(solde)) co_return QString();
-  co_return QStringLiteral("Fonds insuffisants : disponible ") + montants::formatCourt(solde) +
-      QLatin1Char(' ') + devise;
+  co_return QStringLiteral("Fonds insuffisants : disponible ") +
+      montants::formatMontantDocument(solde, devise);
 }
 
 bool CaisseChangeService::enregistrerMouvement(Executor& executor, const QString& date, const QString& devise,

@@ -726,9 +726,9 @@ void ChangeServicesPage::_calculer(QDialog* feuille) {
   const double gain = calcul ? ServicesChange::profit(_paireChoisie, x) : 0.0;
   const QString devise = QLatin1Char(' ') + _paireChoisie.value(QStringLiteral("restituer")).toString();
   feuille->findChild<QLabel*>(QStringLiteral("montantARemettre"))
-      ->setText(montants::formatFr(remis) + devise);
+      ->setText(montants::formatMontant(remis, devise));
   if (auto* b = feuille->findChild<QLabel*>(QStringLiteral("benefice")))
-    b->setText(montants::formatFr(gain) + devise);
+    b->setText(montants::formatMontant(gain, devise));
 }
 
 void ChangeServicesPage::_ouvrirClient(QPointer<QDialog> feuille, double montant) {

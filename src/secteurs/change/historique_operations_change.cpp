@@ -161,8 +161,8 @@ void HistoriqueOperationsChange::_dessiner() {
                                                 historiqueOperationsChange::valeur(o, "type_taux"));
     if (_admin)
       detail(QStringLiteral("Profit"),
-             montants::formatFr(o.value("profit").toDouble()) + QLatin1Char(' ') +
-                 historiqueOperationsChange::valeur(o, "devise_profit"),
+             montants::formatMontant(o.value("profit").toDouble(),
+                                     historiqueOperationsChange::valeur(o, "devise_profit")),
              true);
     const QString client = historiqueOperationsChange::valeur(o, "client"),
                   tel = historiqueOperationsChange::valeur(o, "tel_client");

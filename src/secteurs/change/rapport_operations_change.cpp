@@ -111,8 +111,8 @@ QByteArray pdf(const QList<QVariantMap>& operations, const Entete& e, QDate debu
         o.value(QStringLiteral("tel_client")).toString()};
     // Gains of several currencies share the column: each carries its unit.
     if (e.admin)
-      cellules << montants::formatFr(lecteurNombre::valeur(o.value(QStringLiteral("profit"))).value_or(0)) +
-                      QLatin1Char(' ') + deviseProfit(o);
+      cellules << montants::formatMontant(
+          lecteurNombre::valeur(o.value(QStringLiteral("profit"))).value_or(0), deviseProfit(o));
     table.ajouterLigne(cellules);
   }
   doc.ajouter<EspacePdf>(20);

@@ -51,8 +51,7 @@ Chiffres chiffres(const DonneesRapportCaisse& d) {
 QString soldesLigne(const QMap<QString, double>& m, const QStringList& devises) {
   if (devises.isEmpty()) return QStringLiteral("0");
   QStringList parts;
-  for (const QString& devise : devises)
-    parts << montants::formatCourt(m.value(devise)) + QLatin1Char(' ') + devise;
+  for (const QString& devise : devises) parts << montants::formatMontantDocument(m.value(devise), devise);
   return parts.join(QStringLiteral("   |   "));
 }
 
@@ -91,7 +90,7 @@ QByteArray pdf(const DonneesRapportCaisse& d, const Entete& e) {
     const bool entree = enTexte::champ(m, "sens") == QLatin1String("entree");
     const bool sortie = enTexte::champ(m, "sens") == QLatin1String("sortie");
     const QString montant =
-        montants::formatCourt(SoldeCaisseChange::toDouble(m.value(QStringLiteral("montant"))));
+        montants::formatMontantDocument(SoldeCaisseChange::toDouble(m.value(QStringLiteral("montant"))));
     const QString type = enTexte::champ(m, "type");
     corps.ajouterLigne({QString::number(++n), enTexte::champ(m, "date_operation"), enTexte::champ(m, "heure"),
                         enTexte::champ(m, "caissier_nom"),

@@ -159,8 +159,8 @@ ContexteSoldeCaisse ContexteSoldeCaisse::lire() {
 }
 
 FondsInsuffisantsCaisse::FondsInsuffisantsCaisse(double disponible)
-    : ErreurMeruva(QStringLiteral("Fonds insuffisants (disponible : ") + montants::formatCourt(disponible) +
-                   QLatin1Char(')')),
+    : ErreurMeruva(QStringLiteral("Fonds insuffisants (disponible : ") +
+                   montants::formatMontantDocument(disponible) + QLatin1Char(')')),
       _disponible(disponible) {}
 
 void SoldeCaisseChange::setPanneInitial(bool oui) { soldeCaisseChange::panneInitial = oui; }
@@ -195,7 +195,7 @@ QString SoldeCaisseChange::montants(const QMap<QString, double>& m) {
   QStringList parts;
   // QMap keeps its keys in plain character-code order.
   for (auto it = m.cbegin(); it != m.cend(); ++it)
-    parts << ::montants::formatCourt(it.value()) + QLatin1Char(' ') + it.key();
+    parts << ::montants::formatMontantDocument(it.value(), it.key());
   return parts.join(QStringLiteral("   "));
 }
 

@@ -67,10 +67,6 @@ QLabel* gras(const QString& texte, QWidget* parent, int taille = 0) {
   return l;
 }
 
-QString puce(double montant, const QString& devise) {
-  return montants::formatCourt(montant) + QLatin1Char(' ') + devise;
-}
-
 // A framed line that reacts to a tap anywhere on it.
 class Tap : public QFrame {
  public:
@@ -155,7 +151,8 @@ QWidget* ligneMouvement(QWidget* parent, const Row& r) {
   l->addLayout(col, 1);
   auto* montant = libelle::simple(
       (entree ? QStringLiteral("+") : QStringLiteral("-")) +
-          puce(SoldeCaisseChange::toDouble(r.value(QStringLiteral("montant"))), enTexte::champ(r, "devise")),
+          montants::formatMontantDocument(SoldeCaisseChange::toDouble(r.value(QStringLiteral("montant"))),
+                                          enTexte::champ(r, "devise")),
       w);
   montant->setObjectName(QStringLiteral("montantMouvement"));
   montant->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;")
@@ -481,8 +478,8 @@ QWidget* SoldeCaisseChangePage::_mesSoldesCard(QWidget* parent) {
   QStringList puces;
   for (const Row& r : _soldes)
     if (enTexte::champ(r, "caissier_iu") == _ctx.email)
-      puces << soldeCaisseChangePage::puce(SoldeCaisseChange::toDouble(r.value(QStringLiteral("solde"))),
-                                           enTexte::champ(r, "devise"));
+      puces << montants::formatMontantDocument(SoldeCaisseChange::toDouble(r.value(QStringLiteral("solde"))),
+                                               enTexte::champ(r, "devise"));
   if (puces.isEmpty()) {
     auto* vide = libelle::simple(QStringLiteral("Aucun solde pour le moment"), carte, "discret");
     vide->setObjectName(QStringLiteral("videSoldes"));
@@ -514,8 +511,8 @@ QWidget* SoldeCaisseChangePage::_soldesAdmin(QWidget* parent) {
     col->addWidget(titre);
     QStringList puces;
     for (const Row& r : lignes)
-      puces << soldeCaisseChangePage::puce(SoldeCaisseChange::toDouble(r.value(QStringLiteral("solde"))),
-                                           enTexte::champ(r, "devise"));
+      puces << montants::formatMontantDocument(SoldeCaisseChange::toDouble(r.value(QStringLiteral("solde"))),
+                                               enTexte::champ(r, "devise"));
     col->addWidget(soldeCaisseChangePage::puces(carte, puces));
     lc->addLayout(col, 1);
     l->addWidget(carte);
@@ -979,8 +976,9 @@ QCoro::Task<> SoldeCaisseChangePage::_ouvrirFormulaire(QString quoi) {
       for (const Row& r : comptes) {
         const QString iu = enTexte::champ(r, "iu");
         compte->addItem(enTexte::champ(r, "nom") + QStringLiteral(" - ") +
-                            soldeCaisseChangePage::puce(soldesComptes.value(iu).value(devise->currentText()),
-                                                        devise->currentText()),
+                            montants::formatMontantDocument(
+                                soldesComptes.value(iu).value(devise->currentText()),
+                                devise->currentText()),
                         iu);
       }
       compte->setCurrentIndex(choisi);
@@ -1205,7 +1203,7 @@ QWidget* SoldeCaisseChangePage::_tuileHistorique(QWidget* parent, const Row& r,
   lt->addLayout(c, 1);
   auto* droite = new QVBoxLayout;
   const double montant = SoldeCaisseChange::toDouble(r.value(QStringLiteral("montant")));
-  auto* m = libelle::simple(soldeCaisseChangePage::puce(montant, enTexte::champ(r, "devise")), tuile);
+  auto* m = libelle::simple(montants::formatMontantDocument(montant, enTexte::champ(r, "devise")), tuile);
   // The type's colour is too dark on the dark theme's cards.
   const QColor texte = theme::estSombre() ? couleur.lighter(170) : couleur;
   m->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;").arg(texte.name()));
@@ -1226,7 +1224,7 @@ QWidget* SoldeCaisseChangePage::_tuileHistorique(QWidget* parent, const Row& r,
                 const QString texte = QStringLiteral("« ") +
                                       SoldeCaisseChange::typeFr(enTexte::champ(ligne, "type")) +
                                       QStringLiteral(" » de ") +
-                                      soldeCaisseChangePage::puce(
+                                      montants::formatMontantDocument(
                                           SoldeCaisseChange::toDouble(ligne.value(QStringLiteral("montant"))),
                                           enTexte::champ(ligne, "devise")) +
                                       QStringLiteral(

@@ -472,7 +472,7 @@ void DashboardPage::redessiner() {
     }
     const QColor couleur = porteur->property("couleur").value<QColor>();
     for (const auto& [devise, montant] : *listes[i]) {
-      auto* ligne = libelle::simple(montants::formatFr(montant) + QLatin1Char(' ') + devise, porteur);
+      auto* ligne = libelle::simple(montants::formatMontant(montant, devise), porteur);
       ligne->setObjectName(QStringLiteral("ligne_") + devise);
       ligne->setAlignment(Qt::AlignCenter);
       ligne->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(couleur.name()));

@@ -56,8 +56,8 @@ QString iconeOperation(const QString& op) {
 }
 
 QString montant(const Row& r) {
-  return montants::formatEspaces(operationsCooperative::nombre(r.value(QStringLiteral("montant")))) +
-         QLatin1Char(' ') + enTexte::champ(r, "devise");
+  return montants::formatMontant(operationsCooperative::nombre(r.value(QStringLiteral("montant"))),
+                                 enTexte::champ(r, "devise"));
 }
 
 constexpr int kHauteurCarte = 150;
@@ -254,8 +254,8 @@ FeuilleHistoriqueOperations::FeuilleHistoriqueOperations(QWidget* ecran, Operati
                                montant = c.indexOf(QStringLiteral("montant")),
                                devise = c.indexOf(QStringLiteral("devise"));
         return operationsCooperative::libelleOperation(enTexte::valeur(v.value(op))) + QStringLiteral(", ") +
-               montants::formatEspaces(operationsCooperative::nombre(v.value(montant))) + QLatin1Char(' ') +
-               enTexte::valeur(v.value(devise));
+               montants::formatMontant(operationsCooperative::nombre(v.value(montant)),
+                                       enTexte::valeur(v.value(devise)));
       },
       this);
   _liste = new QListView(_pile);
@@ -458,12 +458,12 @@ QTableWidget* tableauSituation(QWidget* parent, const Rows& lignes, const QStrin
   for (int i = 0; i < lignes.size(); ++i) {
     const Row& r = lignes[i];
     const auto montant = [&](const char* c) {
-      return montants::formatEspaces(operationsCooperative::nombre(r.value(QString::fromLatin1(c))));
+      return montants::formatFr(operationsCooperative::nombre(r.value(QString::fromLatin1(c))));
     };
     QStringList cellules{enTexte::champ(r, "numero_compte"), enTexte::champ(r, "nom_produit"),
                          enTexte::champ(r, "devise")};
     for (const char* c : colonnes) cellules << montant(c);
-    cellules << montants::formatEspaces(solde(r));
+    cellules << montants::formatFr(solde(r));
     for (int c = 0; c < cellules.size(); ++c) {
       auto* item = new QTableWidgetItem(cellules[c]);
       if (c >= 3) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -533,7 +533,7 @@ void FeuilleSituationMembre::afficher(const Rows& epargne, const Rows& credit) {
       ligne->addWidget(feuillesOperations::titre(titre, p, 1.0), 1, Qt::AlignTop);
       auto* totaux = new QVBoxLayout;
       for (const auto& [devise, total] : l) {
-        auto* t = libelle::simple(montants::formatEspaces(total) + QLatin1Char(' ') + devise, p, "accent",
+        auto* t = libelle::simple(montants::formatMontant(total, devise), p, "accent",
                                   QLatin1String(prefixe) + devise);
         t->setAlignment(Qt::AlignRight);
         police::gras(t);

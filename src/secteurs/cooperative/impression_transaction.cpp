@@ -191,10 +191,10 @@ QByteArray pdfA4(const RecuTransaction& r) {
   tableau.ajouterLigne({QStringLiteral("Référence"), numero});
   if (impressionTransaction::retraitAvecFrais(t)) {
     const QString devise = QLatin1Char(' ') + impressionTransaction::valeur(t, "devise");
-    tableau.ajouterLigne(
-        {QStringLiteral("Frais de retrait"), montants::formatFixe(impressionTransaction::frais(t)) + devise});
+    tableau.ajouterLigne({QStringLiteral("Frais de retrait"),
+                          montants::formatMontant(impressionTransaction::frais(t), devise)});
     tableau.ajouterLigne({QStringLiteral("Total débité du compte"),
-                          montants::formatFixe(impressionTransaction::totalDebite(t)) + devise});
+                          montants::formatMontant(impressionTransaction::totalDebite(t), devise)});
   }
   doc.ajouter<EspacePdf>(14);
 

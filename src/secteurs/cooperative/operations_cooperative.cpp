@@ -207,7 +207,7 @@ ChiffresPret chiffresPret(const StatCredit& s) {
 }
 
 QList<std::pair<QString, QString>> lignesPret(const ChiffresPret& c, const QString& devise) {
-  const auto m = [&devise](double v) { return montants::formatFr(v) + QLatin1Char(' ') + devise; };
+  const auto m = [&devise](double v) { return montants::formatMontant(v, devise); };
   QList<std::pair<QString, QString>> l{{QStringLiteral("Octroi"), m(c.octroi)},
                                        {QStringLiteral("Intérêts"), m(c.interet)},
                                        {QStringLiteral("Remboursé"), m(c.rembours)}};
@@ -263,8 +263,8 @@ void mettreAJourCompteEpargneTout(Executor& ex, const QString& membre) {
                              {QStringLiteral("interet"), somme(s, "interet")}},
                          QStringLiteral("Compte %1 (%2, %3): entrée %4, sortie %5, solde %6")
                              .arg(enTexte::champ(c, "numero_compte"), enTexte::champ(c, "iu_produit"),
-                                  enTexte::champ(c, "devise"), montants::formatEspaces(entree),
-                                  montants::formatEspaces(sortie), montants::formatEspaces(entree - sortie))};
+                                  enTexte::champ(c, "devise"), montants::formatFr(entree),
+                                  montants::formatFr(sortie), montants::formatFr(entree - sortie))};
       });
 }
 
@@ -283,7 +283,7 @@ void mettreAJourCompteCreditTout(Executor& ex, const QString& membre) {
                          QStringLiteral("Compte %1 (%2, %3): solde %4, compte lié %5")
                              .arg(enTexte::champ(c, "numero_compte"), enTexte::champ(c, "iu_produit"),
                                   enTexte::champ(c, "devise"),
-                                  montants::formatEspaces(soldePret(octroi, taux, rembours, penalite)),
+                                  montants::formatFr(soldePret(octroi, taux, rembours, penalite)),
                                   epargne.isEmpty() ? QStringLiteral("Aucun") : epargne)};
       });
 }
@@ -765,7 +765,7 @@ bool OperationsScreenState::enregistrerLocal(double montant, QVariantMap& transa
         lignes.append({second.value(QStringLiteral("operation")).toString(), frais});
         toasts << (retraitEpargne ? QStringLiteral("Frais de retrait appliqués: ")
                                   : QStringLiteral("Intérêts appliqués: ")) +
-                      montants::formatFr(frais) + QLatin1Char(' ') + devise;
+                      montants::formatMontant(frais, devise);
       }
       if (epargne) oc::mettreAJourCompteEpargne(ex, membreIu, numero, iuProduit, devise, membreIdSuc);
       if (credit) oc::mettreAJourCompteCredit(ex, membreIu, numero, iuProduit, devise, type, membreIdSuc);
@@ -938,7 +938,7 @@ QCoro::Task<bool> OperationsScreenState::_enregistrerOperationEnLigne(double mon
   if (frais > 0)
     avis((fraisOperation == QLatin1String("frais") ? QStringLiteral("Frais de retrait appliqués: ")
                                                    : QStringLiteral("Intérêts appliqués: ")) +
-             montants::formatFr(frais) + QLatin1Char(' ') + devise,
+             montants::formatMontant(frais, devise),
          Genre::Info);
   co_await _chargerStatistiques();
   if (!self) co_return true;

@@ -124,8 +124,6 @@ void choix(QWidget* parent, const QString& nom, const QString& titre, const QStr
 
 namespace oc = operationsCooperative;
 
-QString OperationsScreen::_formatMontant(double v) { return montants::formatEspaces(v); }
-
 OperationsScreen::OperationsScreen(const QVariantMap& args, QWidget* parent)
     : QWidget(parent), _etat(new OperationsScreenState(args, this)) {
   setObjectName(QStringLiteral("OperationsScreen"));
@@ -284,7 +282,7 @@ QWidget* OperationsScreen::_buildStatCard(const QString& devise, const QColor& c
   c->setMinimumWidth(170);
   auto* l = new QVBoxLayout(c);
   l->addWidget(new QLabel(icone + QStringLiteral("  ") + titre, c));
-  auto* m = new QLabel(_formatMontant(montant) + QLatin1Char(' ') + devise, c);
+  auto* m = new QLabel(montants::formatMontant(montant, devise), c);
   m->setObjectName(QStringLiteral("montant"));
   QFont f = m->font();
   f.setBold(true);
@@ -448,8 +446,8 @@ void OperationsScreen::remplirFeuille() {
                       enTexte::champ(c, "nom_produit") + QStringLiteral(" - ") + enTexte::champ(c, "devise");
           if (credit)
             t += QStringLiteral("\nSolde: ") +
-                 montants::formatSimple(oc::nombre(c.value("octroi")) - oc::nombre(c.value("rembours"))) +
-                 QLatin1Char(' ') + enTexte::champ(c, "devise");
+                 montants::formatMontant(oc::nombre(c.value("octroi")) - oc::nombre(c.value("rembours")),
+                                         enTexte::champ(c, "devise"));
           if (enTexte::champ(c, "numero_compte") == courant) ici = int(entrees.size());
           entrees << t;
         }

@@ -21,7 +21,6 @@ class OperationsScreen : public QWidget {
 
   void _showOperationBottomSheet();
   void _showAjouterCompteBottomSheet(const QString& kind);
-  static QString _formatMontant(double v);
   // The receipt over the screen; a sheet open over it waits under the receipt.
   void ouvrirRecu(const QVariantMap& transaction, QDialog* feuille = nullptr);
   void _showSituationMembreBottomSheet();

@@ -58,10 +58,6 @@ void ligne(QVBoxLayout* corps, const QString& libelle, const QString& valeur, co
 }
 
 // The pupil's fees count in the firm's currency.
-QString montant(double v) {
-  return montants::formatMontant(v, PreferencesStore::instance().texte(QStringLiteral("devise")).trimmed(),
-                                 QStringLiteral(" "));
-}
 }  // namespace
 }  // namespace chercherApprenantScreen
 
@@ -256,7 +252,9 @@ QWidget* ChercherApprenantScreen::carteResultat(const Row& r) {
     auto* lib = chercherApprenantScreen::label(libelle, frais, "petit");
     lib->setAlignment(Qt::AlignCenter);
     c->addWidget(lib);
-    auto* val = chercherApprenantScreen::label(chercherApprenantScreen::montant(v), frais);
+    auto* val = chercherApprenantScreen::label(
+        montants::formatMontant(v, PreferencesStore::instance().texte(QStringLiteral("devise")).trimmed()),
+        frais);
     val->setObjectName(nomObjet);
     val->setAlignment(Qt::AlignCenter);
     val->setProperty("couleur", QString::fromLatin1(couleur));
@@ -274,7 +272,10 @@ QWidget* ChercherApprenantScreen::carteResultat(const Row& r) {
   corps->addLayout(chiffres);
   if (reste) {
     auto* alerte = chercherApprenantScreen::label(
-        QStringLiteral("⚠ Solde restant : ") + chercherApprenantScreen::montant(solde), frais, "erreur");
+        QStringLiteral("⚠ Solde restant : ") +
+            montants::formatMontant(solde,
+                                    PreferencesStore::instance().texte(QStringLiteral("devise")).trimmed()),
+        frais, "erreur");
     alerte->setObjectName(QStringLiteral("soldeRestant"));
     corps->addWidget(alerte);
   }

@@ -167,7 +167,7 @@ void ChoixFraisDialog::activer(int rang) {
       fraisEleve::ligneDue(_donnees.dus.at(rang), _donnees.payesDevise, _donnees.deviseFirme);
   if (d.solde) {
     BarreMessage::montrer(this, QStringLiteral("« ") + d.nom + QStringLiteral(" » est déjà soldé (reste ") +
-                                    fraisEleve::deux(d.reste) + d.devise +
+                                    montants::formatMontant(d.reste, d.devise) +
                                     QStringLiteral("). Aucun paiement à effectuer."));
     return;
   }

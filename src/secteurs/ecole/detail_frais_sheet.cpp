@@ -214,10 +214,11 @@ void DetailFraisSheet::afficher() {
     const double du = fraisEleve::nombre(l.value(QStringLiteral("totalAPayer")));
     const double paye = fraisEleve::nombre(l.value(QStringLiteral("totalPaye")));
     _table->setItem(r, 0, detailFraisSheet::cellule(l.value(QStringLiteral("libelle")).toString()));
-    _table->setItem(r, 1, detailFraisSheet::cellule(avecDu ? fraisEleve::deux(du) : QStringLiteral("—")));
-    _table->setItem(r, 2, detailFraisSheet::cellule(fraisEleve::deux(paye)));
+    _table->setItem(r, 1,
+                    detailFraisSheet::cellule(avecDu ? montants::formatFixe(du, 2) : QStringLiteral("—")));
+    _table->setItem(r, 2, detailFraisSheet::cellule(montants::formatFixe(paye, 2)));
     _table->setItem(r, 3,
-                    avecDu ? detailFraisSheet::cellule(fraisEleve::deux(du - paye), false,
+                    avecDu ? detailFraisSheet::cellule(montants::formatFixe(du - paye, 2), false,
                                                        montants::centimes(du - paye) > 0 ? rouge : vert)
                            : detailFraisSheet::cellule(QStringLiteral("—"), false, gris));
     _table->setItem(r, 4, detailFraisSheet::cellule(l.value(QStringLiteral("devise")).toString()));
@@ -228,10 +229,10 @@ void DetailFraisSheet::afficher() {
         r, 0,
         detailFraisSheet::cellule(
             t.devise.isEmpty() ? QStringLiteral("TOTAL") : QStringLiteral("TOTAL ") + t.devise, true));
-    _table->setItem(r, 1, detailFraisSheet::cellule(fraisEleve::deux(t.du), true));
-    _table->setItem(r, 2, detailFraisSheet::cellule(fraisEleve::deux(t.paye), true));
+    _table->setItem(r, 1, detailFraisSheet::cellule(montants::formatFixe(t.du, 2), true));
+    _table->setItem(r, 2, detailFraisSheet::cellule(montants::formatFixe(t.paye, 2), true));
     _table->setItem(r, 3,
-                    detailFraisSheet::cellule(fraisEleve::deux(t.du - t.paye), true,
+                    detailFraisSheet::cellule(montants::formatFixe(t.du - t.paye, 2), true,
                                               montants::centimes(t.du - t.paye) > 0 ? rouge : vert));
     _table->setItem(r, 4, detailFraisSheet::cellule(t.devise, true));
     ++r;

@@ -15,7 +15,6 @@
 
 namespace documentsRegistreReseau {
 namespace {
-QString deuxDecimales(double v) { return montants::formatFixe(v, 2); }
 
 // The heading both class reports print once: the firm, the branch and the title, a rule, the context.
 void enteteClasse(DocumentPdf& doc, const QString& titre, const QStringList& lignes) {
@@ -128,9 +127,11 @@ QByteArray fraisDetailsPdf(const Rows& lignes, const Row& apprenant, const QDate
                               {QStringLiteral("Solde"), 0, 2, AlignementPdf::droite}});
   for (const Row& l : lignes) {
     const double a = lecteurNombre::champ(l, "totalAPayer"), p = lecteurNombre::champ(l, "totalPaye");
-    t.ajouterLigne({enTexte::champ(l, "libelle"), deuxDecimales(a), deuxDecimales(p), deuxDecimales(a - p)});
+    t.ajouterLigne({enTexte::champ(l, "libelle"), montants::formatFixe(a, 2), montants::formatFixe(p, 2),
+                    montants::formatFixe(a - p, 2)});
   }
-  t.ajouterLigne({QStringLiteral("TOTAL"), deuxDecimales(du), deuxDecimales(paye), deuxDecimales(du - paye)});
+  t.ajouterLigne({QStringLiteral("TOTAL"), montants::formatFixe(du, 2), montants::formatFixe(paye, 2),
+                  montants::formatFixe(du - paye, 2)});
   doc.ajouter<EspacePdf>(20);
   doc.ajouter<TextePdf>(
       QStringLiteral("Date d'impression: ") + maintenant.toString(QStringLiteral("dd/MM/yyyy HH:mm")),
@@ -179,12 +180,13 @@ QByteArray listeApprenantsPdf(const Rows& eleves, const EnteteClasse& e, bool av
       du += a;
       paye += p;
       solde += a - p;
-      l << deuxDecimales(a) << deuxDecimales(p) << deuxDecimales(a - p);
+      l << montants::formatFixe(a, 2) << montants::formatFixe(p, 2) << montants::formatFixe(a - p, 2);
     }
     t.ajouterLigne(l);
   }
   QStringList fin{QStringLiteral("Tot"), {}, {}, {}, {}, {}, {}};
-  if (avecFrais) fin << deuxDecimales(du) << deuxDecimales(paye) << deuxDecimales(solde);
+  if (avecFrais)
+    fin << montants::formatFixe(du, 2) << montants::formatFixe(paye, 2) << montants::formatFixe(solde, 2);
   t.ajouterLigne(fin);
   QByteArray octets = doc.produire();
   if (pages) *pages = doc.nombrePages();
@@ -209,8 +211,8 @@ QByteArray recouvrementPdf(const Rows& eleves, const EnteteClasse& e, const QDat
     solde += a - p;
     lignesT.append({QString::number(i + 1), enTexte::champ(r, "code"), enTexte::champ(r, "nom"),
                     enTexte::champ(r, "postnom"), enTexte::champ(r, "prenom"), enTexte::champ(r, "sexe"),
-                    enTexte::champ(r, "tel_tutaire"), deuxDecimales(a), deuxDecimales(p),
-                    deuxDecimales(a - p)});
+                    enTexte::champ(r, "tel_tutaire"), montants::formatFixe(a, 2), montants::formatFixe(p, 2),
+                    montants::formatFixe(a - p, 2)});
   }
   lignesT.append({QStringLiteral("Totaux"),
                   {},
@@ -219,9 +221,9 @@ QByteArray recouvrementPdf(const Rows& eleves, const EnteteClasse& e, const QDat
                   {},
                   {},
                   {},
-                  deuxDecimales(du),
-                  deuxDecimales(paye),
-                  deuxDecimales(solde)});
+                  montants::formatFixe(du, 2),
+                  montants::formatFixe(paye, 2),
+                  montants::formatFixe(solde, 2)});
   const TableauPdf gabarit({});
   const FormatPdf a4 = FormatPdf::a4(10);
   auto& t =

@@ -27,7 +27,7 @@ QString libelleChoix(const Row& frais, const QString& deviseFirme) {
   if (devise.isEmpty()) devise = QStringLiteral("FC");
   return frais.value(QStringLiteral("code")).toString() + QStringLiteral(" - ") +
          frais.value(QStringLiteral("nom")).toString() + QStringLiteral(" - Montant: ") +
-         montants::formatMontant(lecteurNombre::champ(frais, "montant"), devise, QStringLiteral(" "));
+         montants::formatMontant(lecteurNombre::champ(frais, "montant"), devise);
 }
 
 namespace {
@@ -38,8 +38,6 @@ QString sansNo(QString c) {
 }
 
 }  // namespace
-
-QString deux(double v) { return montants::formatFixe(v, 2); }
 
 PayesDevise payesParDevise(const Rows& paiements, const QString& annee, const QString& deviseFirme) {
   PayesDevise p;
@@ -91,13 +89,14 @@ QString LigneDue::detailRemise() const {
   const QVariant plein = ligne.contains(QStringLiteral("plein")) ? ligne.value(QStringLiteral("plein"))
                                                                  : ligne.value(QStringLiteral("montant"));
   const QString motif = ligne.value(QStringLiteral("motif")).toString();
-  return QStringLiteral("Plein ") + deux(nombre(plein)) + devise + QStringLiteral("  •  ") + remise +
-         (motif.isEmpty() ? QString() : QStringLiteral(" (") + motif + QLatin1Char(')'));
+  return QStringLiteral("Plein ") + montants::formatMontant(nombre(plein), devise) + QStringLiteral("  •  ") +
+         remise + (motif.isEmpty() ? QString() : QStringLiteral(" (") + motif + QLatin1Char(')'));
 }
 
 QString LigneDue::detailMontants() const {
-  return QStringLiteral("Dû ") + deux(du) + devise + QStringLiteral("   •   Payé ") + deux(paye) +
-         QStringLiteral("   •   Reste ") + deux(reste);
+  return QStringLiteral("Dû ") + montants::formatMontant(du, devise) + QStringLiteral("   •   Payé ") +
+         montants::formatMontant(paye, devise) + QStringLiteral("   •   Reste ") +
+         montants::formatMontant(reste, devise);
 }
 
 QCoro::Task<Choix> charger(InscriptionEcoleService& inscriptions, Row apprenant, QString annee) {
@@ -151,9 +150,10 @@ QByteArray historiquePdf(const Rows& historique, const Row& apprenant, int* page
   QList<QStringList> lignes;
   lignes.reserve(historique.size());
   for (const Row& r : historique)
-    lignes.append(
-        {r.value(QStringLiteral("date_operation")).toString(), r.value(QStringLiteral("produit")).toString(),
-         deux(nombre(r.value(QStringLiteral("tot_pv")))), r.value(QStringLiteral("devise")).toString()});
+    lignes.append({r.value(QStringLiteral("date_operation")).toString(),
+                   r.value(QStringLiteral("produit")).toString(),
+                   montants::formatFixe(nombre(r.value(QStringLiteral("tot_pv"))), 2),
+                   r.value(QStringLiteral("devise")).toString()});
   const QString titre = QStringLiteral("Historique de paiement");
   auto doc = blocsPdfEcole::document(titre);
   doc->ajouterBloc(
@@ -177,7 +177,7 @@ QByteArray historiquePdf(const Rows& historique, const Row& apprenant, int* page
   blocsPdfEcole::Paires totaux;
   for (const auto& [devise, somme] : totauxParDevise(historique))
     totaux.append({devise.isEmpty() ? QStringLiteral("Total payé") : QStringLiteral("Total payé ") + devise,
-                   deux(somme)});
+                   montants::formatFixe(somme, 2)});
   if (!totaux.isEmpty()) doc->ajouterBloc(blocsPdfEcole::_pdfTotals(totaux));
   QByteArray octets = doc->produire();
   if (pages) *pages = doc->nombrePages();
@@ -292,8 +292,9 @@ QByteArray detailFraisPdf(const Rows& lignes, const Row& apprenant, const Entete
     const bool avecDu = l.contains(QStringLiteral("totalAPayer"));
     const double du = nombre(l.value(QStringLiteral("totalAPayer")));
     const double paye = nombre(l.value(QStringLiteral("totalPaye")));
-    rangs.append({l.value(QStringLiteral("libelle")).toString(), avecDu ? deux(du) : QStringLiteral("-"),
-                  deux(paye), avecDu ? deux(du - paye) : QStringLiteral("-"),
+    rangs.append({l.value(QStringLiteral("libelle")).toString(),
+                  avecDu ? montants::formatFixe(du, 2) : QStringLiteral("-"), montants::formatFixe(paye, 2),
+                  avecDu ? montants::formatFixe(du - paye, 2) : QStringLiteral("-"),
                   l.value(QStringLiteral("devise")).toString()});
   }
   const QHash<int, blocsPdfEcole::Alignement> droite{{1, blocsPdfEcole::Alignement::droite},
@@ -312,8 +313,8 @@ QByteArray detailFraisPdf(const Rows& lignes, const Row& apprenant, const Entete
   doc->ajouter<EspacePdf>(4);
   QList<QStringList> totaux;
   for (const TotalDevise& td : totauxDetails(lignes))
-    totaux.append({td.devise.isEmpty() ? QStringLiteral("-") : td.devise, deux(td.du), deux(td.paye),
-                   deux(td.du - td.paye)});
+    totaux.append({td.devise.isEmpty() ? QStringLiteral("-") : td.devise, montants::formatFixe(td.du, 2),
+                   montants::formatFixe(td.paye, 2), montants::formatFixe(td.du - td.paye, 2)});
   const QHash<int, blocsPdfEcole::Alignement> droiteTotaux{{1, blocsPdfEcole::Alignement::droite},
                                                            {2, blocsPdfEcole::Alignement::droite},
                                                            {3, blocsPdfEcole::Alignement::droite}};

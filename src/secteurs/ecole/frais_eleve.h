@@ -56,7 +56,6 @@ double nombre(const QVariant& v);
 // A catalogue fee as the choosers list it, its amount in its own currency (the firm's when it names
 // none): "LAB - Laboratoire - Montant: 45,50 USD".
 QString libelleChoix(const Row& frais, const QString& deviseFirme);
-QString deux(double v);  // two decimals, a point, no grouping
 
 QByteArray historiquePdf(const Rows& historique, const Row& apprenant, int* pages = nullptr);
 

@@ -31,8 +31,8 @@ namespace {
 const QString kTache = QStringLiteral("Frais");
 
 QString montant(const Row& l) {
-  return montants::formatSimple(EcoleDataService::_d(l.value(QStringLiteral("montant")))) +
-         enTexte::champ(l, "devise");
+  return montants::formatMontant(EcoleDataService::_d(l.value(QStringLiteral("montant"))),
+                                 enTexte::champ(l, "devise"));
 }
 
 bool colonneDevise() {

@@ -709,7 +709,7 @@ QString InscriptionEcoleService::libelleRemise(const Row& ligne) {
     return QStringLiteral("Bourse ") + QString::number(v, 'f', v == std::floor(v) ? 0 : 1) +
            QStringLiteral(" %");
   if (type == QLatin1String("montant"))
-    return QStringLiteral("Réduction ") + montants::formatFr(v) + enTexte::champ(ligne, "devise");
+    return QStringLiteral("Réduction ") + montants::formatMontant(v, enTexte::champ(ligne, "devise"));
   return {};
 }
 

@@ -224,7 +224,7 @@ QWidget* DialoguePaiementFrais::construireHistorique(QWidget* parent) {
     const Row& r = _historique.at(i);
     const QStringList cellules{r.value(QStringLiteral("date_operation")).toString(),
                                r.value(QStringLiteral("produit")).toString(),
-                               fraisEleve::deux(fraisEleve::nombre(r.value(QStringLiteral("tot_pv")))),
+                               montants::formatFixe(fraisEleve::nombre(r.value(QStringLiteral("tot_pv"))), 2),
                                r.value(QStringLiteral("devise")).toString()};
     for (int c = 0; c < 4; ++c) {
       auto* item = new QTableWidgetItem(cellules.at(c));
@@ -238,7 +238,8 @@ QWidget* DialoguePaiementFrais::construireHistorique(QWidget* parent) {
   puces->addStretch();
   for (const auto& [devise, total] : fraisEleve::totauxParDevise(_historique)) {
     auto* p = libelle::enveloppe(
-        QStringLiteral("Total payé ") + devise + QStringLiteral(": ") + fraisEleve::deux(total), w, "badge");
+        QStringLiteral("Total payé ") + devise + QStringLiteral(": ") + montants::formatFixe(total, 2), w,
+        "badge");
     p->setObjectName(QStringLiteral("totalHistorique"));
     puces->addWidget(p);
   }
@@ -268,7 +269,7 @@ void DialoguePaiementFrais::choisir(const QString& code, const QString& libelle,
   _code->setText(code);
   _devise->setText(devise.isEmpty() ? preference::texte(QStringLiteral("devise")) : devise);
   _montant->setText(montantPropose && montants::centimes(*montantPropose) > 0
-                        ? fraisEleve::deux(*montantPropose)
+                        ? montants::formatFixe(*montantPropose, 2)
                         : QString());
 }
 

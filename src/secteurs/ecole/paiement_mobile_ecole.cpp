@@ -23,8 +23,7 @@ QVariantMap PaiementMobileEcoleScreen::argumentsEcole(QVariantMap args) {
       QStringList{QStringLiteral("Mode de paiement:"), enTexte::champ(args, "modePaiement")},
       QStringList{QStringLiteral("Frais:"), enTexte::champ(args, "codeFrais")},
       QStringList{Terms::anneeScolaire() + QLatin1Char(':'), enTexte::champ(args, "anneeScolaire")},
-      QStringList{QStringLiteral("Montant initial:"),
-                  montants::formatFixe(montant, 2) + QLatin1Char(' ') + devise}};
+      QStringList{QStringLiteral("Montant initial:"), montants::formatMontant(montant, devise)}};
   if (!libelle.isEmpty()) lignes.append(QStringList{QStringLiteral("Détails:"), libelle});
   lignes << QStringList{QStringLiteral("Date:"), enTexte::champ(args, "dateOperation")}
          << QStringList{Terms::classe() + QLatin1Char(':'),

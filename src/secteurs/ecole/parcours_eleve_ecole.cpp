@@ -44,7 +44,6 @@ using parcoursEleve::_LigneFrais;
 
 namespace parcoursEleveEcole {
 namespace {
-QString deuxDecimales(double v) { return montants::formatFixe(v, 2); }
 
 QFrame* cartePES(QWidget* parent) {
   auto* c = carte::cadre(parent);
@@ -74,7 +73,8 @@ QLabel* badge(const QString& texte, const QColor& couleur, QWidget* parent) {
 // A balance in cents: red when something is owed, green otherwise.
 QLabel* solde(double aPayer, double paye, QWidget* parent) {
   const qint64 reste = montants::centimes(aPayer) - montants::centimes(paye);
-  auto* l = libelle::enveloppe(deuxDecimales(double(reste) / 100), parent, reste > 0 ? "erreur" : "succes");
+  auto* l = libelle::enveloppe(montants::formatFixe(double(reste) / 100, 2), parent,
+                               reste > 0 ? "erreur" : "succes");
   l->setAlignment(Qt::AlignCenter);
   return l;
 }
@@ -316,9 +316,8 @@ QWidget* ParcoursEleveSheet::_tableauFrais(const QList<_LigneFrais>& lignes, boo
   int r = 1;
   for (const _LigneFrais& f : lignes) {
     g->addWidget(cellule(f.libelle), r, 0);
-    g->addWidget(cellule(f.aPayer ? parcoursEleveEcole::deuxDecimales(*f.aPayer) : QStringLiteral("—")), r,
-                 1);
-    g->addWidget(cellule(parcoursEleveEcole::deuxDecimales(f.paye)), r, 2);
+    g->addWidget(cellule(f.aPayer ? montants::formatFixe(*f.aPayer, 2) : QStringLiteral("—")), r, 1);
+    g->addWidget(cellule(montants::formatFixe(f.paye, 2)), r, 2);
     QLabel* s = f.aPayer ? parcoursEleveEcole::solde(*f.aPayer, f.paye, cadre)
                          : cellule(QStringLiteral("—"), "discret");
     s->setObjectName(QStringLiteral("soldeLigne"));
@@ -330,8 +329,8 @@ QWidget* ParcoursEleveSheet::_tableauFrais(const QList<_LigneFrais>& lignes, boo
   for (const parcoursEleve::TotalDevise& t : parcoursEleve::totauxParDevise(lignes)) {
     const QString libelle =
         t.devise.isEmpty() ? QStringLiteral("TOTAL") : QStringLiteral("TOTAL ") + t.devise;
-    QList<QLabel*> ligne{cellule(libelle), cellule(parcoursEleveEcole::deuxDecimales(t.aPayer)),
-                         cellule(parcoursEleveEcole::deuxDecimales(t.paye)),
+    QList<QLabel*> ligne{cellule(libelle), cellule(montants::formatFixe(t.aPayer, 2)),
+                         cellule(montants::formatFixe(t.paye, 2)),
                          parcoursEleveEcole::solde(t.aPayer, t.paye, cadre), cellule(t.devise)};
     ligne.at(0)->setObjectName(QStringLiteral("totalFrais"));
     for (int c = 0; c < ligne.size(); ++c) {

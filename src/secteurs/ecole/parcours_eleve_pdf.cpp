@@ -20,7 +20,6 @@ namespace parcoursEleve {
 namespace parcoursElevePdf {
 namespace {
 QString champ(const Row& r, const char* cle) { return r.value(QString::fromLatin1(cle)).toString(); }
-QString deuxDecimales(double v) { return montants::formatFixe(v, 2); }
 const QString kNoteBareme =
     QStringLiteral("Bareme non enregistre pour cette annee : seuls les montants payes sont certains.");
 
@@ -28,19 +27,21 @@ const QString kNoteBareme =
 QList<QStringList> lignesFrais(const QList<_LigneFrais>& lignes, const QString& sans, bool avecAnnees) {
   QList<QStringList> r;
   for (const _LigneFrais& l : lignes) {
-    QStringList c{
-        l.libelle, l.aPayer ? deuxDecimales(*l.aPayer) : sans, deuxDecimales(l.paye),
-        l.aPayer ? deuxDecimales(double(montants::centimes(*l.aPayer) - montants::centimes(l.paye)) / 100)
-                 : sans,
-        l.devise};
+    QStringList c{l.libelle, l.aPayer ? montants::formatFixe(*l.aPayer, 2) : sans,
+                  montants::formatFixe(l.paye, 2),
+                  l.aPayer ? montants::formatFixe(
+                                 double(montants::centimes(*l.aPayer) - montants::centimes(l.paye)) / 100, 2)
+                           : sans,
+                  l.devise};
     if (avecAnnees) c << QString::number(l.annees);
     r << c;
   }
   for (const TotalDevise& t : totauxParDevise(lignes)) {
-    QStringList c{t.devise.isEmpty() ? QStringLiteral("TOTAL") : QStringLiteral("TOTAL ") + t.devise,
-                  deuxDecimales(t.aPayer), deuxDecimales(t.paye),
-                  deuxDecimales(double(montants::centimes(t.aPayer) - montants::centimes(t.paye)) / 100),
-                  t.devise};
+    QStringList c{
+        t.devise.isEmpty() ? QStringLiteral("TOTAL") : QStringLiteral("TOTAL ") + t.devise,
+        montants::formatFixe(t.aPayer, 2), montants::formatFixe(t.paye, 2),
+        montants::formatFixe(double(montants::centimes(t.aPayer) - montants::centimes(t.paye)) / 100, 2),
+        t.devise};
     if (avecAnnees) c << QString();
     r << c;
   }

@@ -635,9 +635,9 @@ QString PassageClasseScreen::_resume(int n) const {
   if (!lignes.isEmpty()) {
     const Row& l = lignes.first();
     t += QStringLiteral("\n\nFrais de réinscription : ") + enTexte::champ(l, "libelle") + QLatin1Char(' ') +
-         montants::formatSimple(l.value(QStringLiteral("montant")).toDouble()) + QLatin1Char(' ') +
-         enTexte::champ(l, "devise") + QStringLiteral(" — porté au barème de ") + _anneeArrivee +
-         QStringLiteral(" pour ces ") + QString::number(n) + QLatin1Char(' ') + e + QLatin1Char('.');
+         montants::formatMontant(l.value(QStringLiteral("montant")).toDouble(), enTexte::champ(l, "devise")) +
+         QStringLiteral(" — porté au barème de ") + _anneeArrivee + QStringLiteral(" pour ces ") +
+         QString::number(n) + QLatin1Char(' ') + e + QLatin1Char('.');
   }
   return t;
 }

@@ -250,9 +250,8 @@ QWidget* RapportReinscriptionsScreen::_carte(const Row& r) {
   l->addLayout(gauche, 1);
   auto* droite = new QVBoxLayout;
   const double solde = r.value(QStringLiteral("solde")).toDouble();
-  auto* s =
-      libelle::enveloppe(montants::formatFixe(solde, 2) + QLatin1Char(' ') + enTexte::champ(r, "devise"), c,
-                         montants::centimes(solde) > 0 ? "erreur" : "succes");
+  auto* s = libelle::enveloppe(montants::formatMontant(solde, enTexte::champ(r, "devise")), c,
+                               montants::centimes(solde) > 0 ? "erreur" : "succes");
   s->setObjectName(QStringLiteral("soldeImpaye"));
   s->setAlignment(Qt::AlignRight);
   droite->addWidget(s);

@@ -16,7 +16,6 @@
 
 namespace rapportsFraisEcole {
 namespace {
-QString deuxDecimales(double v) { return montants::formatFixe(v, 2); }
 
 QHash<int, blocsPdfEcole::Alignement> droite(std::initializer_list<int> colonnes) {
   QHash<int, blocsPdfEcole::Alignement> a;
@@ -36,8 +35,8 @@ void totaux(DocumentPdf& doc, const QList<TotalDevise>& totaux, bool titre,
   }
   QList<QStringList> lignes;
   for (const TotalDevise& t : totaux)
-    lignes.append({t.devise.isEmpty() ? QStringLiteral("-") : t.devise, deuxDecimales(t.du),
-                   deuxDecimales(t.paye), deuxDecimales(t.solde)});
+    lignes.append({t.devise.isEmpty() ? QStringLiteral("-") : t.devise, montants::formatFixe(t.du, 2),
+                   montants::formatFixe(t.paye, 2), montants::formatFixe(t.solde, 2)});
   doc.ajouterBloc(
       blocsPdfEcole::_pdfTable(lignes,
                                titre ? QStringList{QStringLiteral("Devise"), QStringLiteral("Tot à payer"),
@@ -127,9 +126,9 @@ QByteArray fraisNonPayesPdf(const Rows& lignes, const EnteteImpayes& e, int* pag
   int n = 0;
   for (const Row& r : lignes)
     rangs.append({QString::number(++n), enTexte::champ(r, "matricule"), enTexte::champ(r, "nom_complet"),
-                  enTexte::champ(r, "classe"), deuxDecimales(lecteurNombre::champ(r, "du")),
-                  deuxDecimales(lecteurNombre::champ(r, "paye")),
-                  deuxDecimales(lecteurNombre::champ(r, "solde")), enTexte::champ(r, "devise")});
+                  enTexte::champ(r, "classe"), montants::formatFixe(lecteurNombre::champ(r, "du"), 2),
+                  montants::formatFixe(lecteurNombre::champ(r, "paye"), 2),
+                  montants::formatFixe(lecteurNombre::champ(r, "solde"), 2), enTexte::champ(r, "devise")});
   doc->ajouterBloc(blocsPdfEcole::_pdfTable(
       rangs,
       {QStringLiteral("#"), QStringLiteral("Matricule"), QStringLiteral("Nom complet"),
@@ -198,8 +197,8 @@ QByteArray recouvrementPdf(const Rows& gardees, const EnteteRecouvrement& e, int
     const QString devise = deviseRecouvrement(r, e);
     rangs.append({QString::number(++n), enTexte::champ(r, "code"), enTexte::champ(r, "nom"),
                   enTexte::champ(r, "postnom"), enTexte::champ(r, "prenom"), enTexte::champ(r, "sexe"),
-                  enTexte::champ(r, "tel_tutaire"), deuxDecimales(du), deuxDecimales(paye),
-                  deuxDecimales(solde), devise});
+                  enTexte::champ(r, "tel_tutaire"), montants::formatFixe(du, 2),
+                  montants::formatFixe(paye, 2), montants::formatFixe(solde, 2), devise});
     montantsParDevise.append({{QStringLiteral("devise"), devise},
                               {QStringLiteral("du"), du},
                               {QStringLiteral("paye"), paye},

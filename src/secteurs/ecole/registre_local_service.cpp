@@ -310,7 +310,7 @@ QString ecartPaiement(Executor& ex, const Row& ligne) {
   if (!differe) return {};
   const auto montant = [](const Row& r) {
     return montants::formatMontant(lecteurNombre::champ(r, "tot_pv"),
-                                   montants::suffixeDevise(enTexte::champ(r, "devise")), QStringLiteral(" "));
+                                   montants::suffixeDevise(enTexte::champ(r, "devise")));
   };
   return QStringLiteral(
              "Vente déjà enregistrée avec un autre montant : les montants diffèrent (%1 enregistré, %2 reçu)")

@@ -11,6 +11,7 @@
 
 #include "core/erreur.h"
 #include "core/lecteur_nombre.h"
+#include "core/montants.h"
 #include "secteurs/ecole/frais_eleve.h"
 #include "secteurs/ecole/inscription_ecole_service.h"
 #include "ui/barre_message.h"
@@ -57,7 +58,7 @@ DialogueRemise::DialogueRemise(const Row& ligne, QWidget* parent) : QDialog(pare
   auto* l = disposition::colonne(this, {20, 16, 20, 16});
   l->addWidget(libelle::enveloppe(QStringLiteral("Bourse / réduction — ") + libelle, this, "titre"));
   l->addWidget(libelle::enveloppe(
-      QStringLiteral("Prix plein (payé par les autres) : ") + fraisEleve::deux(_plein) + _devise, this,
+      QStringLiteral("Prix plein (payé par les autres) : ") + montants::formatMontant(_plein, _devise), this,
       "discret"));
   _types = new QButtonGroup(this);
   const QStringList libelles{QStringLiteral("Aucune (plein tarif)"), QStringLiteral("Pourcentage (%)"),
@@ -160,7 +161,7 @@ void DialogueRemise::appliquer() {
 void DialogueRemise::majAffichage() {
   _blocPct->setVisible(_type == QLatin1String("pct"));
   _blocMontant->setVisible(_type == QLatin1String("montant"));
-  _net->setText(QStringLiteral("Net à payer : ") + fraisEleve::deux(apercu()) + _devise);
+  _net->setText(QStringLiteral("Net à payer : ") + montants::formatMontant(apercu(), _devise));
 }
 
 QCoro::Task<std::optional<Rows>> _dialogRemise(QWidget* parent, QString matricule, QString annee, Row ligne,

@@ -19,10 +19,6 @@ QString libelleOperation(const QString& code) {
   return code;
 }
 
-QString montant(double valeur, const QString& devise) {
-  return montants::formatFr(valeur) + QLatin1Char(' ') + devise;
-}
-
 Carnet calculer(const Rows& operations) {
   Carnet c;
   double solde = 0;
@@ -47,10 +43,10 @@ Carnet calculer(const Rows& operations) {
 }
 
 rapportPdf::Paires totaux(const Carnet& carnet, const QString& devise) {
-  return {{QStringLiteral("Total dépôts"), montant(carnet.depots, devise)},
-          {QStringLiteral("Total retraits"), montant(carnet.retraits, devise)},
-          {QStringLiteral("Frais"), montant(carnet.frais, devise)},
-          {QStringLiteral("Solde"), montant(carnet.solde(), devise)}};
+  return {{QStringLiteral("Total dépôts"), montants::formatMontant(carnet.depots, devise)},
+          {QStringLiteral("Total retraits"), montants::formatMontant(carnet.retraits, devise)},
+          {QStringLiteral("Frais"), montants::formatMontant(carnet.frais, devise)},
+          {QStringLiteral("Solde"), montants::formatMontant(carnet.solde(), devise)}};
 }
 
 std::unique_ptr<DocumentPdf> document() {
@@ -85,8 +81,8 @@ std::unique_ptr<DocumentPdf> documentCarnet(const ContextePdf& c, const Row& mem
   QList<QStringList> lignes;
   for (const LigneCarnet& l : carnet.lignes)
     lignes.append({QString::number(l.numero), texte(l.operation, "date_operation"), numero,
-                   libelleOperation(texte(l.operation, "operation")), montant(l.montant, devise),
-                   montant(l.solde, devise)});
+                   libelleOperation(texte(l.operation, "operation")),
+                   montants::formatMontant(l.montant, devise), montants::formatMontant(l.solde, devise)});
 
   auto doc = document();
   doc->ajouterBloc(barreTitre(c, QStringLiteral("Carnet d'épargne")));
@@ -100,7 +96,8 @@ std::unique_ptr<DocumentPdf> documentCarnet(const ContextePdf& c, const Row& mem
       rapportPdf::miniBloc(
           QStringLiteral("Carte"),
           {{QStringLiteral("Numéro"), numero},
-           {QStringLiteral("Mise"), montant(nombre(carte.value(QStringLiteral("mise"))), devise)},
+           {QStringLiteral("Mise"),
+            montants::formatMontant(nombre(carte.value(QStringLiteral("mise"))), devise)},
            {QStringLiteral("Période"), texte(carte, "mois") + QLatin1Char(' ') + texte(carte, "annee")},
            {QStringLiteral("Agent"), c.user}})));
   doc->ajouter<EspacePdf>(10);

@@ -27,8 +27,6 @@ double nombre(const QVariant& v);
 QString texte(const Row& r, const char* cle);
 // What an operation code says to a user: "depot" is "Dépôt", "carte" "Carte"...; an unknown code as it is.
 QString libelleOperation(const QString& code);
-// "#,##0.00" in fr_FR, a blank, the currency.
-QString montant(double valeur, const QString& devise);
 
 struct LigneCarnet {
   int numero = 0;

@@ -102,7 +102,7 @@ QString DashboardEpargneCarteScreen::libelleDevise(const QString& devise) {
 QString DashboardEpargneCarteScreen::montantDevise(double solde, const QString& devise) {
   // No "-0,00" for a balance that is nil to the cent.
   const double affiche = montants::centimes(solde) == 0 ? 0.0 : solde;
-  return montants::formatFr(affiche) + QLatin1Char(' ') + devise;
+  return montants::formatMontant(affiche, devise);
 }
 
 DashboardEpargneCarteScreen::DashboardEpargneCarteScreen(QWidget* parent) : QWidget(parent) {

@@ -33,7 +33,6 @@
 #include "ui/surface.h"
 
 namespace {
-using carnetEpargne::montant;
 using carnetEpargne::nombre;
 using carnetEpargne::texte;
 }  // namespace
@@ -87,7 +86,7 @@ QLabel* tag(const QString& t, QWidget* parent, const char* nom) {
 }
 
 QString mise(const Row& carte) {
-  return montant(nombre(carte.value(QStringLiteral("mise"))), texte(carte, "devise"));
+  return montants::formatMontant(nombre(carte.value(QStringLiteral("mise"))), texte(carte, "devise"));
 }
 
 const QString kFormat = QStringLiteral("yyyy-MM-dd");
@@ -124,7 +123,7 @@ std::unique_ptr<DocumentPdf> documentCarnetArchive(const carnetEpargne::Contexte
   for (const carnetEpargne::LigneCarnet& l : carnet.lignes)
     lignes.append({QString::number(l.numero), texte(l.operation, "date_operation"),
                    carnetEpargne::libelleOperation(texte(l.operation, "operation")),
-                   texte(l.operation, "nom_user"), montant(l.montant, devise), montant(l.solde, devise)});
+                   texte(l.operation, "nom_user"), montants::formatMontant(l.montant, devise), montants::formatMontant(l.solde, devise)});
   auto doc = carnetEpargne::document();
   doc->ajouterBloc(carnetEpargne::barreTitre(c, QStringLiteral("Carte archivée")));
   const QString retrait = texte(carte, "date_retrait");
@@ -405,8 +404,7 @@ QCoro::Task<> FeuilleTransactionsArchivee::charger() {
 QWidget* FeuilleTransactionsArchivee::_miniTotal(const QString& label, const QString& devise,
                                                  const QColor& couleur, double valeur) {
   auto* l = epargneCartesFeuilleCartesArchivees::inerte(
-      label + QStringLiteral(" : ") + montants::formatFr(valeur) + QLatin1Char(' ') + devise,
-      _col->parentWidget());
+      label + QStringLiteral(" : ") + montants::formatMontant(valeur, devise), _col->parentWidget());
   l->setObjectName(QStringLiteral("miniTotal"));
   l->setStyleSheet(QStringLiteral("color: %1; background: rgba(%2, %3, %4, 20); border-radius: 10px; "
                                   "padding: 6px 10px; font-size: 12px; font-weight: 700;")
@@ -453,8 +451,8 @@ void FeuilleTransactionsArchivee::_afficher(const Rows& operations) {
     h->addWidget(fleche);
     auto* v = disposition::colonne(1);
     auto* titre = epargneCartesFeuilleCartesArchivees::inerte(
-        montants::formatFr(nombre(op.value(QStringLiteral("montant")))) + QLatin1Char(' ') + devise +
-            QStringLiteral(" · ") + code,
+        montants::formatMontant(nombre(op.value(QStringLiteral("montant"))), devise) + QStringLiteral(" · ") +
+            code,
         ligne, "titreOperationArchivee");
     titre->setStyleSheet(QStringLiteral("font-weight: 600;"));
     QString sous = texte(op, "date_operation");

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <functional>
 
+#include "core/montants.h"
 #include "depenses/feuille_saisie.h"
 #include "secteurs/epargne_cartes/carnet_epargne.h"
 #include "ui/bouton.h"
@@ -78,7 +79,7 @@ QWidget* FeuilleCartesMembre::_carteTile(QWidget* parent, const Row& carte) {
   const QString devise = carnetEpargne::texte(carte, "devise");
   auto* mise = feuilleCartesMembre::inerte(
       QStringLiteral("Mise : ") +
-          carnetEpargne::montant(carnetEpargne::nombre(carte.value(QStringLiteral("mise"))), devise),
+          montants::formatMontant(carnetEpargne::nombre(carte.value(QStringLiteral("mise"))), devise),
       t);
   mise->setObjectName(QStringLiteral("miseCarte"));
   l->addWidget(mise);

@@ -11,6 +11,7 @@
 
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/montants.h"
 #include "core/taches.h"
 #include "depenses/feuille_saisie.h"
 #include "secteurs/epargne_cartes/carnet_epargne.h"
@@ -221,8 +222,8 @@ QWidget* FeuilleHistoriqueEpargne::_ligne(const Row& op) {
   textes->addWidget(sous);
   l->addLayout(textes, 1);
   auto* montant =
-      new QLabel(carnetEpargne::montant(carnetEpargne::nombre(op.value(QStringLiteral("montant"))),
-                                        carnetEpargne::texte(op, "devise")),
+      new QLabel(montants::formatMontant(carnetEpargne::nombre(op.value(QStringLiteral("montant"))),
+                                         carnetEpargne::texte(op, "devise")),
                  carte);
   montant->setObjectName(QStringLiteral("montantOperation"));
   montant->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(c.name()));

@@ -51,10 +51,6 @@ QStringList FeuilleNouvelleCarte::annees(const QDate& aujourdhui) {
   return a;
 }
 
-QString FeuilleNouvelleCarte::montantPropose(double prix) {
-  return montants::centimes(prix) > 0 ? montants::formatFr(prix) : QString();
-}
-
 FeuilleNouvelleCarte::FeuilleNouvelleCarte(QWidget* parent, Row membre, double prixCarte,
                                            const QString& deviseCarte, const QString& numero,
                                            const QDate& aujourdhui)
@@ -69,7 +65,7 @@ FeuilleNouvelleCarte::FeuilleNouvelleCarte(QWidget* parent, Row membre, double p
   _montant = feuilleSaisie::champ(col, QStringLiteral("champMontantCarte"),
                                   QStringLiteral("Montant de la carte à payer"), false);
   _montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  _montant->setText(montantPropose(prixCarte));
+  _montant->setText(montants::centimes(prixCarte) > 0 ? montants::formatFr(prixCarte) : QString());
   _numero = feuilleSaisie::champ(col, QStringLiteral("champNumeroCarte"),
                                  QStringLiteral("Numéro de la carte (5 chiffres)"), false);
   _numero->setInputMethodHints(Qt::ImhDigitsOnly);

@@ -19,8 +19,6 @@ class FeuilleNouvelleCarte : public QDialog {
   static const QStringList& mois();
   // "2020" up to the year of `aujourdhui`.
   static QStringList annees(const QDate& aujourdhui);
-  // The price with exactly two decimals when above 0, else empty.
-  static QString montantPropose(double prix);
 
   FeuilleNouvelleCarte(QWidget* parent, Row membre, double prixCarte, const QString& deviseCarte,
                        const QString& numero, const QDate& aujourdhui);

@@ -37,8 +37,7 @@ QWidget* FeuilleOperationCarte::_soldeLine(QWidget* parent, const QString& label
   auto* w = new QWidget(parent);
   auto* l = disposition::ligne(w, {0, 2, 0, 2});
   auto* g = libelle::simple(label, w);
-  auto* d =
-      libelle::simple(montants::formatFr(montant) + QLatin1Char(' ') + devise, w, bold ? "accent" : nullptr);
+  auto* d = libelle::simple(montants::formatMontant(montant, devise), w, bold ? "accent" : nullptr);
   d->setObjectName(QStringLiteral("valeurSolde"));
   QFont fg = g->font(), fd = d->font();
   fg.setBold(bold);
@@ -71,7 +70,7 @@ FeuilleOperationCarte::FeuilleOperationCarte(QWidget* parent, Row membre, Row ca
   const QString nom =
       (carnetEpargne::texte(_membre, "nom") + QLatin1Char(' ') + carnetEpargne::texte(_membre, "prenom"))
           .trimmed();
-  auto* sous = libelle::simple(nom + QStringLiteral("  •  Mise : ") + carnetEpargne::montant(_mise, _devise),
+  auto* sous = libelle::simple(nom + QStringLiteral("  •  Mise : ") + montants::formatMontant(_mise, _devise),
                                contenu, "discret");
   sous->setObjectName(QStringLiteral("sousTitreOperation"));
   col->addWidget(sous);
@@ -180,7 +179,7 @@ void FeuilleOperationCarte::majAffichage() {
   _libelleCases->setText(QStringLiteral("Nombre de cases (max ") + QString::number(restant()) +
                          QLatin1Char(')'));
   _cases->setEnabled(!_occupe);
-  _total->setText(carnetEpargne::montant(casesSaisies().value_or(0) * _mise, _devise));
+  _total->setText(montants::formatMontant(casesSaisies().value_or(0) * _mise, _devise));
   _bouton->setEnabled(!_occupe);
   _bouton->setProperty("role", depot ? "succes" : "attention");
   _bouton->setText(_occupe ? QStringLiteral("Veuillez patienter...")

@@ -60,7 +60,7 @@ QString enteteRecu(const QVariantMap& d) {
   return QStringLiteral("REÇU - ") + QLocale(QLocale::French).toUpper(imprimerCarteEpargne::titre(d));
 }
 QString argent(const QVariantMap& d, const char* cle) {
-  return montants::formatFr(lecteurNombre::champ(d, cle)) + QLatin1Char(' ') + enTexte::champ(d, "devise");
+  return montants::formatMontant(lecteurNombre::champ(d, cle), enTexte::champ(d, "devise"));
 }
 QString cases(const QVariantMap& d) {
   return QString::number(qint64(lecteurNombre::champ(d, "nombre_case")));

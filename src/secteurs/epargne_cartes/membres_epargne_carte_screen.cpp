@@ -855,7 +855,7 @@ QCoro::Task<> MembresEpargneCarteScreen::_enregistrerOperation(QPointer<FeuilleO
   // Paying out closes the card: nothing leaves the till on a single tap.
   const bool oui = co_await questionConfirmation::demander(
       feuille, QStringLiteral("confirmationRetrait"), QStringLiteral("Retrait"),
-      QStringLiteral("Payer ") + carnetEpargne::montant(solde, devise) + QStringLiteral(" à ") + nom +
+      QStringLiteral("Payer ") + montants::formatMontant(solde, devise) + QStringLiteral(" à ") + nom +
           QStringLiteral(" et clôturer la carte n° ") + enTexte::champ(carte, "numero") +
           QStringLiteral(" ?"),
       QStringLiteral("Annuler"), QStringLiteral("Retirer et clôturer"));

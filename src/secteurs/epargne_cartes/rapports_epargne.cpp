@@ -8,7 +8,6 @@
 
 namespace rapportsEpargne {
 namespace {
-using carnetEpargne::montant;
 using carnetEpargne::nombre;
 using carnetEpargne::texte;
 
@@ -99,11 +98,11 @@ rapportPdf::Paires statistiquesAgent(const Rows& operations) {
   rapportPdf::Paires lignes;
   for (const ParDevise& d : devises) {
     const QString suffixe = QStringLiteral(" (") + d.devise + QLatin1Char(')');
-    for (const auto& [code, somme] : d.codes) lignes.append({code + suffixe, montant(somme, d.devise)});
+    for (const auto& [code, somme] : d.codes) lignes.append({code + suffixe, montants::formatMontant(somme, d.devise)});
     lignes.append({QStringLiteral("Total épargne") + suffixe,
-                   montant(d.code("depot") - d.code("retrait") - d.code("frais"), d.devise)});
-    lignes.append({QStringLiteral("Valeur cartes") + suffixe, montant(d.cartes, d.devise)});
-    lignes.append({QStringLiteral("Somme des mises") + suffixe, montant(d.mises, d.devise)});
+                   montants::formatMontant(d.code("depot") - d.code("retrait") - d.code("frais"), d.devise)});
+    lignes.append({QStringLiteral("Valeur cartes") + suffixe, montants::formatMontant(d.cartes, d.devise)});
+    lignes.append({QStringLiteral("Somme des mises") + suffixe, montants::formatMontant(d.mises, d.devise)});
   }
   lignes.append({QStringLiteral("Cartes vendues"), QString::number(vendues)});
   return lignes;
@@ -118,7 +117,7 @@ std::unique_ptr<DocumentPdf> documentOperations(const carnetEpargne::ContextePdf
   int n = 1;
   for (const Row& r : operations)
     lignes.append({QString::number(n++), texte(r, "date_operation"), texte(r, "membre"), texte(r, "numero"),
-                   montant(valeurRE(r, "montant"), texte(r, "devise"))});
+                   montants::formatMontant(valeurRE(r, "montant"), texte(r, "devise"))});
   auto doc = carnetEpargne::document();
   doc->ajouterBloc(carnetEpargne::barreTitre(c, titre));
   doc->ajouterBloc(carnetEpargne::blocInfos(
@@ -156,10 +155,10 @@ std::unique_ptr<DocumentPdf> documentSituation(const carnetEpargne::ContextePdf&
                             {QStringLiteral("Solde")}};
   for (const Situation& e : s) {
     colonnes.append({e.devise, true, 1});
-    lignes[0] << montant(e.depots, e.devise);
-    lignes[1] << montant(e.retraits, e.devise);
-    lignes[2] << montant(e.frais, e.devise);
-    lignes[3] << montant(e.solde(), e.devise);
+    lignes[0] << montants::formatMontant(e.depots, e.devise);
+    lignes[1] << montants::formatMontant(e.retraits, e.devise);
+    lignes[2] << montants::formatMontant(e.frais, e.devise);
+    lignes[3] << montants::formatMontant(e.solde(), e.devise);
   }
   doc->ajouterBloc(rapportPdf::tableau(colonnes, lignes, 9, 9));
   return doc;
@@ -187,9 +186,9 @@ std::unique_ptr<DocumentPdf> documentProfit(const carnetEpargne::ContextePdf& c,
       {QStringLiteral("Entrées")}, {QStringLiteral("Sorties")}, {QStringLiteral("Bénéfice")}};
   for (const Profit& e : p) {
     colonnes.append({e.devise, true, 1});
-    lignes[0] << montant(e.entrees, e.devise);
-    lignes[1] << montant(e.sorties, e.devise);
-    lignes[2] << montant(e.benefice(), e.devise);
+    lignes[0] << montants::formatMontant(e.entrees, e.devise);
+    lignes[1] << montants::formatMontant(e.sorties, e.devise);
+    lignes[2] << montants::formatMontant(e.benefice(), e.devise);
   }
   doc->ajouterBloc(rapportPdf::tableau(colonnes, lignes, 9, 9));
   return doc;
@@ -203,8 +202,8 @@ std::unique_ptr<DocumentPdf> documentAgent(const carnetEpargne::ContextePdf& c, 
   for (const Row& r : operations) {
     const QString devise = texte(r, "devise");
     lignes.append({QString::number(n++), texte(r, "date_operation"), texte(r, "membre"), texte(r, "numero"),
-                   montant(valeurRE(r, "mise"), devise), texte(r, "operation"),
-                   montant(valeurRE(r, "montant"), devise)});
+                   montants::formatMontant(valeurRE(r, "mise"), devise), texte(r, "operation"),
+                   montants::formatMontant(valeurRE(r, "montant"), devise)});
   }
   auto doc = carnetEpargne::document();
   doc->ajouterBloc(carnetEpargne::barreTitre(c, QStringLiteral("Rapport des opérations par agent")));

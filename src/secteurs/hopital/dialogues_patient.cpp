@@ -115,7 +115,8 @@ void choisirChambre(QWidget* sur, QPointer<QLineEdit> chambre, QPointer<QLineEdi
       [tarif](const Row& l) {
         QString t = enTexte::champ(l, "code") + QStringLiteral(" - ") + enTexte::champ(l, "description");
         if (tarif)
-          t += QStringLiteral(" (") + montants::formatPlain(l.value(QStringLiteral("tarif")).toDouble()) +
+          t += QStringLiteral(" (") +
+               montants::formatMontantDocument(l.value(QStringLiteral("tarif")).toDouble()) +
                QStringLiteral("/jr)");
         return t;
       },
@@ -437,9 +438,9 @@ QCoro::Task<> paiement(QWidget* ecran, QString nom, QString prenom, QString cons
   // The currency the payment's sale line is written in.
   const QString devise = QLatin1Char(' ') + preference::texte("devise", QStringLiteral("FC"));
   for (const auto& [texte, nomL] :
-       {std::pair{QStringLiteral("Total à payer : ") + montants::formatFr(cout) + devise, "totalAPayer"},
-        std::pair{QStringLiteral("Total Payé : ") + montants::formatFr(paye) + devise, "totalPaye"},
-        std::pair{QStringLiteral("Reste : ") + montants::formatFr(reste) + devise, "reste"}}) {
+       {std::pair{QStringLiteral("Total à payer : ") + montants::formatMontant(cout, devise), "totalAPayer"},
+        std::pair{QStringLiteral("Total Payé : ") + montants::formatMontant(paye, devise), "totalPaye"},
+        std::pair{QStringLiteral("Reste : ") + montants::formatMontant(reste, devise), "reste"}}) {
     auto* l = libelle::simple(texte, p, "discret");
     l->setObjectName(QString::fromLatin1(nomL));
     l->setAlignment(Qt::AlignCenter);
@@ -447,7 +448,7 @@ QCoro::Task<> paiement(QWidget* ecran, QString nom, QString prenom, QString cons
   }
   QLineEdit* montant = dialogueHopital::champ(p, corps, QStringLiteral("Montant"), QStringLiteral("montant"));
   montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  montant->setText(montants::formatPlain(reste));
+  montant->setText(montants::formatSimple(montants::arrondi(reste)));
   QComboBox* mode =
       dialoguesPatient::liste(p, corps, QStringLiteral("Mode de paiement"), QStringLiteral("modePaiement"),
                               dialoguesPatient::modes(), QStringLiteral("Cash"));

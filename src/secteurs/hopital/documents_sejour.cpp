@@ -56,7 +56,6 @@ struct Devise {
   bool convertir = false;
   QString unite;
   double en(double v) const { return convertir ? v * taux : v; }
-  QString fixe(double v) const { return montants::formatFixe(v, 2) + QLatin1Char(' ') + unite; }
 };
 
 Devise devise() {
@@ -148,26 +147,26 @@ std::optional<FactureSejour> lireFacture(const LitSejour& lit, const QDateTime& 
     const double prix = d.en(l.value(QStringLiteral("prix")).toDouble());
     soins += prix;
     f.soins << QStringList{QString::number(++n), enTexte::champ(l, "date_operation"),
-                           enTexte::champ(l, "designation"), d.fixe(prix)};
+                           enTexte::champ(l, "designation"), montants::formatMontant(prix, d.unite)};
   }
   const double hebergement = d.en(*jours * lit.tarifJournalier);
   f.soins << QStringList{
       {},
       moment.date().toString(QStringLiteral("yyyy-MM-dd")),
       QStringLiteral("Frais d'hébergement ") + QString::number(*jours) + QStringLiteral(" jours"),
-      d.fixe(hebergement)};
+      montants::formatMontant(hebergement, d.unite)};
   const double aPayer = soins + hebergement;
-  f.soins << QStringList{{}, {}, QStringLiteral("Total à payer"), d.fixe(aPayer)};
+  f.soins << QStringList{{}, {}, QStringLiteral("Total à payer"), montants::formatMontant(aPayer, d.unite)};
   double paye = 0;
   n = 0;
   for (const Row& l : paiements) {
     const double pv = d.en(l.value(QStringLiteral("pv")).toDouble());
     paye += pv;
     f.paiements << QStringList{QString::number(++n), enTexte::champ(l, "date_operation"),
-                               enTexte::champ(l, "produit"), montants::formatPlain(pv)};
+                               enTexte::champ(l, "produit"), montants::formatMontantDocument(pv)};
   }
-  f.paiements << QStringList{{}, {}, QStringLiteral("Total payé"), d.fixe(paye)};
-  f.solde = d.fixe(aPayer - paye);
+  f.paiements << QStringList{{}, {}, QStringLiteral("Total payé"), montants::formatMontant(paye, d.unite)};
+  f.solde = montants::formatMontant(aPayer - paye, d.unite);
   return f;
 }
 

@@ -100,7 +100,7 @@ std::optional<FicheConsultation> lire(const QDateTime& moment) {
   const Montants m = montants(lecteurNombre::champ(k, "total"), lecteurNombre::champ(k, "montant_paye"),
                               preference::texte(QStringLiteral("devise")),
                               preference::texte(QStringLiteral("convertir_enfc")), tauxChange::texte());
-  const auto somme = [&m](double v) { return montants::formatFr(v) + QLatin1Char(' ') + m.devise; };
+  const auto somme = [&m](double v) { return montants::formatMontant(v, m.devise); };
   f.lignes = {
       {QStringLiteral("Patient(e) : "),
        enTexte::champ(pa, "nom") + QLatin1Char(' ') + enTexte::champ(pa, "prenom")},

@@ -136,8 +136,8 @@ class DelegueLitigesLH : public QStyledItemDelegate {
     const double montant = l.value(QStringLiteral("montant")).toDouble();
     const double paye = l.value(QStringLiteral("paye")).toDouble();
     p->setPen(th.texte);
-    for (const QString& t : {QStringLiteral("Total Facture : ") + montants::formatFr(montant) + devise,
-                             QStringLiteral("Payé : ") + montants::formatFr(paye) + devise}) {
+    for (const QString& t : {QStringLiteral("Total Facture : ") + montants::formatMontant(montant, devise),
+                             QStringLiteral("Payé : ") + montants::formatMontant(paye, devise)}) {
       p->drawText(QRect(x, y, large, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                   fm.elidedText(t, Qt::ElideRight, large));
       y += fm.height() + 2;
@@ -148,7 +148,7 @@ class DelegueLitigesLH : public QStyledItemDelegate {
     p->setFont(gras);
     p->setPen(doit ? th.erreur : th.succes);
     p->drawText(QRect(x, y, large, fm.height() + 2), Qt::AlignLeft | Qt::AlignVCenter,
-                QStringLiteral("Solde : ") + montants::formatFr(montant - paye) + devise);
+                QStringLiteral("Solde : ") + montants::formatMontant(montant - paye, devise));
     p->restore();
   }
 
@@ -248,9 +248,7 @@ void LitigeHopitalScreen::_getSalesCount() {
   _modele->redessiner();
 }
 
-void LitigeHopitalScreen::afficherTotal() {
-  _totalL->setText(montants::formatFr(_total) + QLatin1Char(' ') + _devise);
-}
+void LitigeHopitalScreen::afficherTotal() { _totalL->setText(montants::formatMontant(_total, _devise)); }
 
 void LitigeHopitalScreen::_filterLitiges() {
   const Rows r = sortieHopital::filtrerLitiges(_tous, _recherche->text());

@@ -155,7 +155,7 @@ QString entreeHistorique(const QDate& jour, const SaisieConsultation& s, double 
          s.diagnostic + QStringLiteral(" ● Traitement : ") + s.traitement +
          QStringLiteral(" ● Examens complémentaires : ") + s.examensComplementaires +
          QStringLiteral(" ● Observation: ") + s.observations + QStringLiteral(" ● Coût : ") +
-         montants::formatPlain(cout);
+         montants::formatSimple(montants::arrondi(cout));
 }
 
 double lireMontant(const QString& texte, const QString& champ, bool requis) {

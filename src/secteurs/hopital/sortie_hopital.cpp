@@ -129,12 +129,12 @@ std::optional<BonSortie> lireBon(const QString& idPatient, const QString& iuHosp
   b.dateDebut = enTexte::champ(li, "date_debut");
   b.dateSortie = enTexte::champ(li, "date_sortie");
   if (avecDuree) b.duree = li.value(QStringLiteral("nbrejours")).toInt();
-  b.totalFacture = montants::formatFr(montant) + devise;
-  b.totalPaye = montants::formatFr(paye) + devise;
-  b.solde = montants::formatFr(montant - paye) + devise;
+  b.totalFacture = montants::formatMontant(montant, devise);
+  b.totalPaye = montants::formatMontant(paye, devise);
+  b.solde = montants::formatMontant(montant - paye, devise);
   const double consultations = db.transaction([&](Executor& t) { return soldeConsultations(t, idPatient); });
-  if (montants::centimes(consultations) > 0) b.consultations = montants::formatFr(consultations) + devise;
-  b.reste = montants::formatFr(montants::arrondi(montant - paye + consultations)) + devise;
+  if (montants::centimes(consultations) > 0) b.consultations = montants::formatMontant(consultations, devise);
+  b.reste = montants::formatMontant(montants::arrondi(montant - paye + consultations), devise);
   return b;
 }
 

@@ -50,14 +50,15 @@ const QColor kBleu(0x15, 0x65, 0xC0);
 
 // The card's lines under its bold title, as shown.
 QStringList lignesCarte(const Row& s) {
-  return {QStringLiteral("Posologie: ") + enTexte::champ(s, "frequence"),
-          QStringLiteral("Heures : ") +
-              enTexte::champ(s, "heures").split(QLatin1Char('\n')).join(QStringLiteral(" - ")),
-          QStringLiteral("Dosage: ") + enTexte::champ(s, "dosage"),
-          QStringLiteral("Date début: ") + enTexte::champ(s, "date_debut"),
-          QStringLiteral("Date fin: ") + enTexte::champ(s, "date_fin"),
-          QStringLiteral("Coût: ") + montants::formatPlain(s.value(QStringLiteral("cout")).toDouble()),
-          enTexte::champ(s, "medecin")};
+  return {
+      QStringLiteral("Posologie: ") + enTexte::champ(s, "frequence"),
+      QStringLiteral("Heures : ") +
+          enTexte::champ(s, "heures").split(QLatin1Char('\n')).join(QStringLiteral(" - ")),
+      QStringLiteral("Dosage: ") + enTexte::champ(s, "dosage"),
+      QStringLiteral("Date début: ") + enTexte::champ(s, "date_debut"),
+      QStringLiteral("Date fin: ") + enTexte::champ(s, "date_fin"),
+      QStringLiteral("Coût: ") + montants::formatMontantDocument(s.value(QStringLiteral("cout")).toDouble()),
+      enTexte::champ(s, "medecin")};
 }
 
 void glyphePoubelle(QPainter& p, const QRectF& r) {
@@ -353,8 +354,7 @@ QMenu* Traitementpatient::construireMenu() {
   auto* l = disposition::colonne(cadre, {12, 6, 12, 6}, 2);
   auto* titre = new QLabel(QStringLiteral("Marquer la Sortie"), cadre);
   auto* solde = new QLabel(
-      QStringLiteral("Solde : ") + montants::formatFr(_du.total) + QLatin1Char(' ') + _chiffres.deviseFirme,
-      cadre);
+      QStringLiteral("Solde : ") + montants::formatMontant(_du.total, _chiffres.deviseFirme), cadre);
   solde->setObjectName(QStringLiteral("soldeMenu"));
   solde->setTextFormat(Qt::PlainText);
   solde->setProperty("role", "discret");

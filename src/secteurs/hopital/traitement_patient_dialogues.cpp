@@ -47,7 +47,7 @@ class ModeleSuggestionsTP : public QAbstractListModel {
   QVariant data(const QModelIndex& i, int role) const override {
     if (!i.isValid() || i.row() >= _l.size()) return {};
     if (role == Qt::DisplayRole)
-      return _l[i.row()].produit + QLatin1Char('\n') + montants::formatPlain(_l[i.row()].pv);
+      return _l[i.row()].produit + QLatin1Char('\n') + montants::formatMontantDocument(_l[i.row()].pv);
     if (role == Qt::AccessibleTextRole) return _l[i.row()].produit;
     return {};
   }
@@ -244,9 +244,10 @@ void chiffres(QWidget* p, QVBoxLayout* corps, const QString& patient, const Chif
   ligne(QStringLiteral("Patient(e): ") + patient, "patient", "sous-titre");
   if (avecDebut) ligne(QStringLiteral("Date debut : ") + c.dateDebut, "dateDebut", role);
   ligne(QStringLiteral("Nombre de Jours : ") + QString::number(c.nbreJours), "jours", role);
-  ligne(QStringLiteral("Total à payer : ") + montants::formatFr(c.totalAPayer) + devise, "totalAPayer", role);
-  ligne(QStringLiteral("Total payé : ") + montants::formatFr(c.totalPaye) + devise, "totalPaye", role);
-  ligne(QStringLiteral("Solde : ") + montants::formatFr(c.solde) + devise, "solde", "erreur");
+  ligne(QStringLiteral("Total à payer : ") + montants::formatMontant(c.totalAPayer, devise), "totalAPayer",
+        role);
+  ligne(QStringLiteral("Total payé : ") + montants::formatMontant(c.totalPaye, devise), "totalPaye", role);
+  ligne(QStringLiteral("Solde : ") + montants::formatMontant(c.solde, devise), "solde", "erreur");
 }
 }  // namespace
 }  // namespace traitementPatientDialogues
@@ -496,7 +497,7 @@ QDialog* Traitementpatient::pointer(const Row& soin) {
   titre->setObjectName(QStringLiteral("description"));
   corps->addWidget(titre);
   corps->addWidget(libelle::enveloppe(QStringLiteral("Patient(e): ") + s.patient, p));
-  auto* fraisL = libelle::enveloppe(QStringLiteral("Frais : ") + montants::formatPlain(frais), p);
+  auto* fraisL = libelle::enveloppe(QStringLiteral("Frais : ") + montants::formatMontantDocument(frais), p);
   fraisL->setObjectName(QStringLiteral("frais"));
   corps->addWidget(fraisL);
   QLineEdit* montant = dialogueHopital::champLibelleLong(
@@ -655,10 +656,10 @@ QDialog* Traitementpatient::_openSortie() {
   if (const DuSortie du = _du; montants::centimes(du.consultations) > 0) {
     const QString devise = QLatin1Char(' ') + c.deviseFirme;
     for (const auto& [texte, nom] :
-         {std::pair{
-              QStringLiteral("Consultations non soldées : ") + montants::formatFr(du.consultations) + devise,
-              "consultationsDues"},
-          std::pair{QStringLiteral("Reste à payer : ") + montants::formatFr(du.total) + devise,
+         {std::pair{QStringLiteral("Consultations non soldées : ") +
+                        montants::formatMontant(du.consultations, devise),
+                    "consultationsDues"},
+          std::pair{QStringLiteral("Reste à payer : ") + montants::formatMontant(du.total, devise),
                     "resteSortie"}}) {
       auto* e = libelle::enveloppe(texte, p, "erreur");
       e->setObjectName(QString::fromLatin1(nom));

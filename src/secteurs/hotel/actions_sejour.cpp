@@ -9,6 +9,7 @@
 
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/montants.h"
 #include "secteurs/hotel/elements_hotel.h"
 #include "secteurs/hotel/hotel_calculs.h"
 #include "secteurs/hotel/hotel_reservations_screen.h"
@@ -140,9 +141,9 @@ void DialogueProlongation::maj() {
   _moins->setEnabled(_quantite >= 2);
   _nouvelle->setText(
       HotelService::apercuProlongation(_sejour, _quantite).toString(QStringLiteral("dd/MM/yyyy HH:mm")));
-  _supplement->setText(
-      recusHotel::fmt(_quantite * hotelCalculs::nombre(_sejour.value(QStringLiteral("prix_unitaire")))) +
-      QLatin1Char(' ') + actionsSejour::devise(_sejour));
+  _supplement->setText(montants::formatMontant(
+      _quantite * hotelCalculs::nombre(_sejour.value(QStringLiteral("prix_unitaire"))),
+      actionsSejour::devise(_sejour)));
 }
 
 namespace actionsSejour {
@@ -191,7 +192,7 @@ QCoro::Task<bool> _prolonger(QPointer<QWidget> ecran, Row sejour) {
       HotelService::lignesPeriode(ancienne, sejour.value(QStringLiteral("date_sortie_prevue")),
                                   QStringLiteral("Ancienne sortie prevue"),
                                   QStringLiteral("NOUVELLE SORTIE PREVUE")) +
-      QStringLiteral("Supplement chambre: ") + recusHotel::fmt(montant) + QLatin1Char(' ') + devise +
+      QStringLiteral("Supplement chambre: ") + montants::formatMontant(montant, devise) +
       QStringLiteral("\nNon encaisse ici : s'ajoute a la note du sejour, reglable avant le depart.");
   recusHotel::_recuPaiement(ecran, enTexte::champ(sejour, "chambre_numero"),
                             enTexte::champ(sejour, "client_nom"), enTexte::champ(sejour, "client_tel"),

@@ -90,8 +90,6 @@ DialogueCheckout::Montants DialogueCheckout::resteAff(const Montants& reste, con
   return r;
 }
 
-QString DialogueCheckout::u(double unites) { return montants::formatQuantiteFr(unites); }
-
 DialogueCheckout::DialogueCheckout(QWidget* ecran, Row sejour, Row info, QStringList modes, bool admin)
     : QDialog(ecran->window()), _sejour(std::move(sejour)), _info(std::move(info)), _admin(admin) {
   setObjectName(QStringLiteral("dialogueCheckout"));
@@ -100,7 +98,7 @@ DialogueCheckout::DialogueCheckout(QWidget* ecran, Row sejour, Row info, QString
   _devise = _info.value(QStringLiteral("devise")).toString();
   const QString mode = _info.value(QStringLiteral("mode")).toString();
   const auto n = [this](const char* cle) { return _info.value(QLatin1String(cle)).toDouble(); };
-  const auto montant = [](double v, const QString& d) { return recusHotel::fmt(v) + QLatin1Char(' ') + d; };
+  const auto montant = [](double v, const QString& d) { return montants::formatMontant(v, d); };
   auto* l = new QVBoxLayout(this);
   l->setSpacing(6);
   auto* titre =
@@ -112,17 +110,19 @@ DialogueCheckout::DialogueCheckout(QWidget* ecran, Row sejour, Row info, QString
   police::gras(client);
   l->addWidget(client);
   hotelDialogueCheckout::recap(l, this, QStringLiteral("Durée réservée : "),
-                               u(n("unites_prevu")) + QLatin1Char(' ') + mode,
+                               montants::formatQuantiteFr(n("unites_prevu")) + QLatin1Char(' ') + mode,
                                QStringLiteral("texteDureeReservee"));
   hotelDialogueCheckout::recap(l, this, QStringLiteral("Durée écoulée : "),
-                               u(n("unites_reel")) + QLatin1Char(' ') + mode,
+                               montants::formatQuantiteFr(n("unites_reel")) + QLatin1Char(' ') + mode,
                                QStringLiteral("texteDureeEcoulee"));
   hotelDialogueCheckout::recap(l, this, QStringLiteral("Durée facturée : "),
-                               u(n("unites_facturees")) + QLatin1Char(' ') + mode,
+                               montants::formatQuantiteFr(n("unites_facturees")) + QLatin1Char(' ') + mode,
                                QStringLiteral("texteDureeFacturee"), true);
   if (n("depassement") > 0)
     hotelDialogueCheckout::recap(
-        l, this, QStringLiteral("⚠ Dépassement : +") + u(n("depassement")) + QLatin1Char(' ') + mode,
+        l, this,
+        QStringLiteral("⚠ Dépassement : +") + montants::formatQuantiteFr(n("depassement")) +
+            QLatin1Char(' ') + mode,
         QStringLiteral("  (+") + montant(n("supplement"), _devise) + QLatin1Char(')'),
         QStringLiteral("texteDepassement"), true, hotelDialogueCheckout::rouge());
   l->addWidget(hotelDialogueCheckout::filet(this));
@@ -219,7 +219,7 @@ void DialogueCheckout::_repondre(const QString& reponse) {
 void DialogueCheckout::maj() {
   QWidget* parent = _variable->parentWidget();
   elementsHotel::vider(_variable);
-  const auto montant = [](double v, const QString& d) { return recusHotel::fmt(v) + QLatin1Char(' ') + d; };
+  const auto montant = [](double v, const QString& d) { return montants::formatMontant(v, d); };
   if (!_refusRemise.isEmpty()) {
     auto* e = libelle::enveloppe(_refusRemise, parent, "erreur", QStringLiteral("erreurRemise"));
     _variable->addWidget(e);

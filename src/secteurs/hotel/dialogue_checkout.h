@@ -28,8 +28,6 @@ class DialogueCheckout : public QDialog {
   static Montants _mapDev(const QVariant& valeur);
   // What remains after the discount: only the stay's currency is reduced, and it goes at 0.
   static Montants resteAff(const Montants& reste, const QString& deviseSejour, double remise);
-  // Units with one decimal when fractional, else none.
-  static QString u(double unites);
 
   QString reponse() const { return _reponse; }
   double remise() const { return _remise; }

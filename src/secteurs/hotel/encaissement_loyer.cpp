@@ -39,8 +39,6 @@ namespace encaissementLoyer {
 namespace {
 const QString kTache = QStringLiteral("Encaissement loyer");
 
-QString montantFr(double m) { return montants::formatFr(m); }
-
 // The month's instalments as stored; anything unreadable is none.
 QVariantList tranches(const Row& mois) {
   const QVariant v = mois.value(QStringLiteral("paiements_json"));
@@ -93,10 +91,10 @@ void Feuille::maj() {
   const double v = saisieLocataires::montantAffiche(versement->text());
   reste = std::max(0.0, dd - p);
   const QString suffixe = QLatin1Char(' ') + devise;
-  dejaPaye->setText(montantFr(p) + suffixe);
-  resteAvant->setText(montantFr(reste) + suffixe);
-  resteApres->setText(montantFr(std::max(0.0, dd - p - v)) + suffixe);
-  solder->setText(QStringLiteral("Solder le reste (") + montantFr(reste) + QLatin1Char(')'));
+  dejaPaye->setText(montants::formatMontant(p, suffixe));
+  resteAvant->setText(montants::formatMontant(reste, suffixe));
+  resteApres->setText(montants::formatMontant(std::max(0.0, dd - p - v), suffixe));
+  solder->setText(QStringLiteral("Solder le reste (") + montants::formatFr(reste) + QLatin1Char(')'));
   solder->setEnabled(montants::centimes(reste) > 0);
 
   // Gone at once: the list is redrawn at each keystroke.
@@ -120,7 +118,8 @@ void Feuille::maj() {
       h->addWidget(
           elementsHotel::texte(
               QStringLiteral("• ") +
-                  montantFr(objet ? hotelCalculs::nombre(t.value(QStringLiteral("montant"))) : 0.0) + suffixe,
+                  montants::formatMontant(
+                      objet ? hotelCalculs::nombre(t.value(QStringLiteral("montant"))) : 0.0, suffixe),
               "montantTranche", ligne),
           1);
       auto* date = elementsHotel::texte(
@@ -195,7 +194,7 @@ std::shared_ptr<Feuille> feuille(HotelLocataireDetailScreen* ecran) {
   l->addWidget(
       elementsHotel::avecLibelle(QStringLiteral("Déduire de la garantie (retard)"), f->deduction, d));
   l->addWidget(elementsHotel::texte(
-      QStringLiteral("Solde garantie actuel : ") + montantFr(ecran->solde()) + QLatin1Char(' ') + f->devise,
+      QStringLiteral("Solde garantie actuel : ") + montants::formatMontant(ecran->solde(), f->devise),
       "soldeGarantieActuel", d, "discret"));
 
   const QStringList modes = ecran->modesPaiement();
@@ -258,7 +257,7 @@ QDialog* feuilleRegularisation(HotelLocataireDetailScreen* ecran, double loyer,
   QDialog* d = elementsHotel::feuille(ecran, QStringLiteral("feuilleRegulariser"),
                                       QStringLiteral("Régulariser les mois payés"), &bas);
   bas->addWidget(elementsHotel::texte(QStringLiteral("Cochez les mois déjà payés (loyer ") +
-                                          montantFr(loyer) + QLatin1Char(' ') + ecran->_devise() +
+                                          montants::formatMontant(loyer, ecran->_devise()) +
                                           QStringLiteral("). Les mois non cochés restent dus."),
                                       "aideRegulariser", d, "discret"));
   auto* boutons = new QHBoxLayout;

@@ -81,7 +81,6 @@ QString devise(const Row& f) {
   const QString d = enTexte::champ(f, "devise");
   return d.isEmpty() ? QStringLiteral("FC") : d;
 }
-QString montant(double v, const QString& devise) { return montants::formatFr(v) + QLatin1Char(' ') + devise; }
 QString partieDate(const QString& t) { return t.section(QLatin1Char('T'), 0, 0); }
 
 struct Rangee {
@@ -95,7 +94,7 @@ QList<Rangee> rangees(const factureHotelPdf::Donnees& d) {
     QString dl = enTexte::champ(l, "devise");
     if (dl.isEmpty()) dl = devise;
     r.append({enTexte::champ(l, "libelle"),
-              factureHotelPdf::montant(hotelCalculs::nombre(l.value(QStringLiteral("montant"))), dl)});
+              montants::formatMontant(hotelCalculs::nombre(l.value(QStringLiteral("montant"))), dl)});
   }
   return r;
 }
@@ -119,15 +118,14 @@ std::unique_ptr<DocumentPdf> ticket(const factureHotelPdf::Donnees& d, const QLi
   for (const Rangee& r : rangees) cleValeur(*doc, r.libelle, r.montant, cadreImpression::style(8));
   doc->ajouter<FiletPdf>();
   for (const auto& [dv, v] : d.figures.totaux)
-    cleValeur(*doc, QStringLiteral("TOTAL ") + dv, factureHotelPdf::montant(v, dv),
+    cleValeur(*doc, QStringLiteral("TOTAL ") + dv, montants::formatMontant(v, dv),
               cadreImpression::style(9, true));
   for (const auto& [dv, v] : d.figures.payes)
     if (montants::centimes(v) > 0)
-      cleValeur(*doc, QStringLiteral("Payé ") + dv, factureHotelPdf::montant(v, dv),
+      cleValeur(*doc, QStringLiteral("Payé ") + dv, montants::formatMontant(v, dv),
                 cadreImpression::style(8));
   for (const auto& [dv, v] : d.figures.soldes)
-    cleValeur(*doc, QStringLiteral("Solde ") + dv, factureHotelPdf::montant(v, dv),
-              cadreImpression::style(8));
+    cleValeur(*doc, QStringLiteral("Solde ") + dv, montants::formatMontant(v, dv), cadreImpression::style(8));
   doc->ajouter<EspacePdf>(6);
   doc->ajouter<TextePdf>(QStringLiteral("Merci de votre visite"),
                          cadreImpression::style(8, false, AlignementPdf::centre));
@@ -155,7 +153,7 @@ std::unique_ptr<DocumentPdf> documentA4(const factureHotelPdf::Donnees& d, const
   for (const Rangee& r : rangees) table.ajouterLigne({r.libelle, r.montant});
   doc->ajouter<EspacePdf>(10);
   const auto droite = [&doc](const QString& mot, const QString& dv, double v, double taille, bool gras) {
-    doc->ajouter<TextePdf>(mot + dv + QStringLiteral(" : ") + factureHotelPdf::montant(v, dv),
+    doc->ajouter<TextePdf>(mot + dv + QStringLiteral(" : ") + montants::formatMontant(v, dv),
                            cadreImpression::style(taille, gras, AlignementPdf::droite));
   };
   for (const auto& [dv, v] : d.figures.totaux) droite(QStringLiteral("Total "), dv, v, 13, true);

@@ -70,8 +70,8 @@ void FeuilleChambre::_ajouterTarifs(const QString& libelle, int rang) {
   for (const Row& t : _tarifs)
     _tarif->addItem(enTexte::champ(t, "libelle") + QStringLiteral(" · ") + enTexte::champ(t, "mode") +
                     QStringLiteral(" · ") +
-                    recusHotel::fmt(hotelCalculs::nombre(t.value(QStringLiteral("prix")))) +
-                    QLatin1Char(' ') + enTexte::champ(t, "devise"));
+                    montants::formatMontant(hotelCalculs::nombre(t.value(QStringLiteral("prix"))),
+                                            enTexte::champ(t, "devise")));
   _tarif->setCurrentIndex(_tarifs.isEmpty() ? -1 : rang);
   _colonne->addWidget(elementsHotel::avecLibelle(libelle, _tarif, _corps));
 }
@@ -184,13 +184,14 @@ void FeuilleChambre::_majRecap(double acompte, const QString& deviseAcompte) {
   const std::optional<double> converti =
       hotelCalculs::convertir(acompte, deviseAcompte, devise, tauxChange::preference());
   _recap.boite->setVisible(montants::centimes(prix) > 0);
-  _recap.total->setText(recusHotel::fmt(base) + dev);
+  _recap.total->setText(montants::formatMontant(base, dev));
   _recap.ligneAcompte->setVisible(montants::centimes(acompte) > 0);
   _recap.ligneReste->setVisible(montants::centimes(acompte) > 0);
-  QString texteAcompte = recusHotel::fmt(acompte) + QLatin1Char(' ') + deviseAcompte;
+  QString texteAcompte = montants::formatMontant(acompte, deviseAcompte);
   if (deviseAcompte != devise)
-    texteAcompte += converti ? QStringLiteral(" (") + recusHotel::fmt(*converti) + dev + QLatin1Char(')')
-                             : QStringLiteral(" (sans taux vers ") + devise + QLatin1Char(')');
+    texteAcompte += converti
+                        ? QStringLiteral(" (") + montants::formatMontant(*converti, dev) + QLatin1Char(')')
+                        : QStringLiteral(" (sans taux vers ") + devise + QLatin1Char(')');
   _recap.acompte->setText(texteAcompte);
-  _recap.reste->setText(recusHotel::fmt(std::max(0.0, base - converti.value_or(0))) + dev);
+  _recap.reste->setText(montants::formatMontant(std::max(0.0, base - converti.value_or(0)), dev));
 }

@@ -195,8 +195,8 @@ void HotelConfigScreen::_afficherTarifs() {
     titre->setObjectName(QStringLiteral("titreTarif"));
     police::gras(titre);
     QString sous = enTexte::champ(t, "mode") + QStringLiteral(" · ") +
-                   montants::formatFr(hotelCalculs::nombre(t.value(QStringLiteral("prix")))) +
-                   QLatin1Char(' ') + enTexte::champ(t, "devise");
+                   montants::formatMontant(hotelCalculs::nombre(t.value(QStringLiteral("prix"))),
+                                           enTexte::champ(t, "devise"));
     if (const QString type = enTexte::champ(t, "type_chambre"); !type.isEmpty())
       sous += QStringLiteral(" · ") + type;
     auto* s = libelle::enveloppe(sous, carte, "discret");

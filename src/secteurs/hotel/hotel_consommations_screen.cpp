@@ -34,11 +34,10 @@ namespace hotelConsommationsScreen {
 namespace {
 const QString kTache = QStringLiteral("Consommations");
 
-QString montant(double v, const QString& d) { return recusHotel::fmt(v) + QLatin1Char(' ') + d; }
 QString libelleProduit(const Row& p) {
   return QStringLiteral("PU ") +
-         hotelConsommationsScreen::montant(hotelCalculs::nombre(p.value(QStringLiteral("pv"))),
-                                           enTexte::champ(p, "devise")) +
+         montants::formatMontant(hotelCalculs::nombre(p.value(QStringLiteral("pv"))),
+                                 enTexte::champ(p, "devise")) +
          QStringLiteral(" · stock ") +
          montants::formatQuantiteFr(hotelCalculs::nombre(p.value(QStringLiteral("qte"))));
 }
@@ -311,7 +310,7 @@ void HotelConsommationsScreen::_afficher() {
     _totaux->addWidget(l);
   };
   if (totaux.isEmpty()) ligne(QStringLiteral("0.00 ") + _devise());
-  for (const auto& [d, v] : totaux) ligne(hotelConsommationsScreen::montant(v, d));
+  for (const auto& [d, v] : totaux) ligne(montants::formatMontant(v, d));
 }
 
 QWidget* HotelConsommationsScreen::_carte(const Row& c) {
@@ -332,10 +331,10 @@ QWidget* HotelConsommationsScreen::_carte(const Row& c) {
   const QVariant qv = c.value(QStringLiteral("qte"));
   const double qte = qv.isNull() || !qv.isValid() ? 1 : hotelCalculs::nombre(qv);
   const QString devise = enTexte::champ(c, "devise");
-  QString detail =
-      enTexte::decimal(qte) + QStringLiteral(" × ") +
-      recusHotel::fmt(hotelCalculs::nombre(c.value(QStringLiteral("pu")))) + QStringLiteral(" = ") +
-      hotelConsommationsScreen::montant(hotelCalculs::nombre(c.value(QStringLiteral("montant"))), devise);
+  QString detail = enTexte::decimal(qte) + QStringLiteral(" × ") +
+                   montants::formatFr(hotelCalculs::nombre(c.value(QStringLiteral("pu")))) +
+                   QStringLiteral(" = ") +
+                   montants::formatMontant(hotelCalculs::nombre(c.value(QStringLiteral("montant"))), devise);
   if (const QString quand = HotelService::fmtDateConso(c.value(QStringLiteral("date_conso")));
       !quand.isEmpty())
     detail += QLatin1Char('\n') + quand;

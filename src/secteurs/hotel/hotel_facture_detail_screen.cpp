@@ -39,7 +39,6 @@ namespace hotelFactureDetailScreen {
 namespace {
 const QString kTache = QStringLiteral("Facture");
 
-QString montant(double v, const QString& d) { return montants::formatFr(v) + QLatin1Char(' ') + d; }
 bool ouvert(double solde) { return montants::centimes(solde) > 0; }
 
 // A row: the text on the left, the amount on the right.
@@ -177,17 +176,17 @@ void HotelFactureDetailScreen::_afficher() {
   c->addWidget(elementsHotel::texte(QStringLiteral("Statut : ") + statut, "texteStatut", resume, "discret"));
   for (const auto& [d, v] : _figures.totaux)
     c->addWidget(elementsHotel::texte(
-        QStringLiteral("Total ") + d + QStringLiteral(" : ") + hotelFactureDetailScreen::montant(v, d),
-        "texteTotal", resume));
+        QStringLiteral("Total ") + d + QStringLiteral(" : ") + montants::formatMontant(v, d), "texteTotal",
+        resume));
   for (const auto& [d, v] : _figures.payes)
     if (montants::centimes(v) > 0)
       c->addWidget(elementsHotel::texte(
-          QStringLiteral("Payé ") + d + QStringLiteral(" : ") + hotelFactureDetailScreen::montant(v, d),
-          "textePaye", resume));
+          QStringLiteral("Payé ") + d + QStringLiteral(" : ") + montants::formatMontant(v, d), "textePaye",
+          resume));
   for (const auto& [d, v] : _figures.soldes) {
     QLabel* l = elementsHotel::texte(
-        QStringLiteral("Solde ") + d + QStringLiteral(" : ") + hotelFactureDetailScreen::montant(v, d),
-        "texteSolde", resume, nullptr, true);
+        QStringLiteral("Solde ") + d + QStringLiteral(" : ") + montants::formatMontant(v, d), "texteSolde",
+        resume, nullptr, true);
     l->setProperty("teinte", hotelFactureDetailScreen::ouvert(v) ? "ouvert" : "regle");
     c->addWidget(l);
   }
@@ -200,8 +199,8 @@ void HotelFactureDetailScreen::_afficher() {
     if (d.isEmpty()) d = _devise();
     c->addWidget(hotelFactureDetailScreen::rangee(
         enTexte::champ(l, "libelle"),
-        hotelFactureDetailScreen::montant(hotelCalculs::nombre(l.value(QStringLiteral("montant"))), d),
-        "ligneFacture", detail));
+        montants::formatMontant(hotelCalculs::nombre(l.value(QStringLiteral("montant"))), d), "ligneFacture",
+        detail));
   }
   auto* filet = surface::cadre(detail, "separateur");
   filet->setFrameShape(QFrame::HLine);
@@ -220,7 +219,7 @@ void HotelFactureDetailScreen::_afficher() {
     auto* textes = disposition::colonne(1);
     QString devise = enTexte::champ(p, "devise");
     textes->addWidget(elementsHotel::texte(
-        hotelFactureDetailScreen::montant(hotelCalculs::nombre(p.value(QStringLiteral("montant"))), devise) +
+        montants::formatMontant(hotelCalculs::nombre(p.value(QStringLiteral("montant"))), devise) +
             QStringLiteral(" · ") + enTexte::champ(p, "mode_paiement"),
         "titreEncaissement", w, nullptr, true));
     QString sous = enTexte::champ(p, "date_paiement").section(QLatin1Char('T'), 0, 0);
@@ -326,7 +325,7 @@ QCoro::Task<> HotelFactureDetailScreen::_encaisser() {
     for (const auto& [dv, s] : ouvertes)
       if (dv == *devise) v = s;
     reste->setText(QStringLiteral("Solde restant (") + *devise + QStringLiteral(") : ") +
-                   hotelFactureDetailScreen::montant(v, *devise));
+                   montants::formatMontant(v, *devise));
     montant->setText(montants::formatFr(v));
     if (libelleMontant)
       libelleMontant->setText(QStringLiteral("Montant reçu (") + *devise + QStringLiteral(") *"));
@@ -349,7 +348,7 @@ QCoro::Task<> HotelFactureDetailScreen::_encaisser() {
     const QString refus = !v ? v.refus
                           : montants::centimes(*v) > montants::centimes(solde)
                               ? QStringLiteral("Montant reçu : il dépasse le solde de la facture (") +
-                                    hotelFactureDetailScreen::montant(solde, *devise) + QStringLiteral(").")
+                                    montants::formatMontant(solde, *devise) + QStringLiteral(").")
                               : QString();
     if (!refus.isEmpty()) {
       erreur->setText(refus);

@@ -209,8 +209,9 @@ QWidget* HotelFacturesScreen::_carte(const Row& f) {
       QStringLiteral("Total ") +
           montants::formatFr(hotelCalculs::nombre(f.value(QStringLiteral("montant_total")))) +
           QStringLiteral(" · Solde ") +
-          montants::formatFr(hotelCalculs::nombre(f.value(QStringLiteral("solde")))) + QLatin1Char(' ') +
-          enTexte::champ(f, "devise") + QStringLiteral(" · ") + enTexte::champ(f, "statut"),
+          montants::formatMontant(hotelCalculs::nombre(f.value(QStringLiteral("solde"))),
+                                  enTexte::champ(f, "devise")) +
+          QStringLiteral(" · ") + enTexte::champ(f, "statut"),
       "sousTitreCarte", carte, "discret"));
   l->addLayout(textes, 1);
   elementsHotel::chevron(l, carte);

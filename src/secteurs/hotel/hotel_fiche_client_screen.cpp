@@ -72,9 +72,7 @@ QString partieDate(const QString& t) { return t.section(QLatin1Char('T'), 0, 0);
 }  // namespace
 }  // namespace hotelFicheClientScreen
 
-namespace {
-QString montantFC(double v, const QString& d) { return montants::formatFr(v) + QLatin1Char(' ') + d; }
-}  // namespace
+namespace {}  // namespace
 
 namespace hotelFicheClientScreen {
 namespace {
@@ -92,12 +90,12 @@ QList<LigneTotal> totaux(const ActiviteSejourHotel& a, const QString& devise) {
   const bool uneTotal = a.totalParDevise.size() < 2;
   for (const auto& [d, v] : a.totalParDevise)
     l.append({uneTotal ? QStringLiteral("TOTAL GÉNÉRAL") : QStringLiteral("Total (") + d + QLatin1Char(')'),
-              montantFC(v, d)});
+              montants::formatMontant(v, d)});
   // Every deduction the balance makes, so that the lines add up to it.
   bool ecart = true;
   const auto deduction = [&](const QString& libelle, double v, const QString& d) {
     if (montants::centimes(v) <= 0) return;
-    l.append({libelle, QStringLiteral("- ") + montantFC(v, d), true, false, ecart});
+    l.append({libelle, QStringLiteral("- ") + montants::formatMontant(v, d), true, false, ecart});
     ecart = false;
   };
   deduction(QStringLiteral("Déjà payé"), a.dejaPaye, devise);
@@ -107,11 +105,12 @@ QList<LigneTotal> totaux(const ActiviteSejourHotel& a, const QString& devise) {
   for (const auto& [d, v] : a.du.payeFacturesParDevise)
     deduction(QStringLiteral("Payé sur facture (") + d + QLatin1Char(')'), v, d);
   l.append({{}, {}, false, true});
-  if (a.resteParDevise.isEmpty()) l.append({QStringLiteral("RESTE À PAYER"), montantFC(0, devise)});
+  if (a.resteParDevise.isEmpty())
+    l.append({QStringLiteral("RESTE À PAYER"), montants::formatMontant(0, devise)});
   const bool unReste = a.resteParDevise.size() < 2;
   for (const auto& [d, v] : a.resteParDevise)
     l.append({unReste ? QStringLiteral("RESTE À PAYER") : QStringLiteral("Reste (") + d + QLatin1Char(')'),
-              montantFC(v, d)});
+              montants::formatMontant(v, d)});
   return l;
 }
 }  // namespace
@@ -420,7 +419,8 @@ void HotelFicheClientScreen::_afficher() {
   c->addWidget(hotelFicheClientScreen::kvFCE(
       QStringLiteral("Mode / tarif"),
       enTexte::champ(_sejour, "mode_tarif") + QStringLiteral(" · ") +
-          montantFC(hotelCalculs::nombre(_sejour.value(QStringLiteral("prix_unitaire"))), devise),
+          montants::formatMontant(hotelCalculs::nombre(_sejour.value(QStringLiteral("prix_unitaire"))),
+                                  devise),
       sejour));
   c->addWidget(hotelFicheClientScreen::kvFCE(QStringLiteral("Statut"),
                                              enTexte::champ(_sejour, "statut") == QLatin1String("cloture")
@@ -432,7 +432,8 @@ void HotelFicheClientScreen::_afficher() {
   QFrame* activite = hotelFicheClientScreen::carteFCE(QStringLiteral("Activités & consommations"),
                                                       QStringLiteral("🍽"), "carteActivite", &c);
   c->addWidget(hotelFicheClientScreen::kvFCE(QStringLiteral("Montant chambre"),
-                                             montantFC(_activite.montantChambre, devise), activite));
+                                             montants::formatMontant(_activite.montantChambre, devise),
+                                             activite));
   if (_activite.consommations.isEmpty())
     c->addWidget(elementsHotel::texte(QStringLiteral("Aucune consommation."), "texteAucuneConso", activite,
                                       "discret"));
@@ -450,8 +451,9 @@ void HotelFicheClientScreen::_afficher() {
       g->addWidget(elementsHotel::texte(quand, "dateConso", w, "petit"));
     l->addLayout(g, 1);
     const QString dk = enTexte::champ(k, "devise").isEmpty() ? devise : enTexte::champ(k, "devise");
-    auto* m = elementsHotel::texte(montantFC(hotelCalculs::nombre(k.value(QStringLiteral("montant"))), dk),
-                                   "montantConso", w);
+    auto* m = elementsHotel::texte(
+        montants::formatMontant(hotelCalculs::nombre(k.value(QStringLiteral("montant"))), dk), "montantConso",
+        w);
     m->setWordWrap(false);
     l->addWidget(m, 0, Qt::AlignTop);
     c->addWidget(w);
@@ -464,7 +466,7 @@ void HotelFicheClientScreen::_afficher() {
                                                QStringLiteral("0.00 ") + devise, activite));
   for (const auto& [d, v] : _activite.consoParDevise)
     c->addWidget(hotelFicheClientScreen::kvFCE(QStringLiteral("Total consommations (") + d + QLatin1Char(')'),
-                                               montantFC(v, d), activite));
+                                               montants::formatMontant(v, d), activite));
   _contenu->addWidget(activite);
 
   auto* totaux = new QFrame;
@@ -548,7 +550,8 @@ QByteArray HotelFicheClientScreen::_genererPdf() const {
   l.push_back(hotelFicheClientScreen::kvFCP(
       QStringLiteral("Mode / tarif"),
       enTexte::champ(_sejour, "mode_tarif") + QStringLiteral(" · ") +
-          montantFC(hotelCalculs::nombre(_sejour.value(QStringLiteral("prix_unitaire"))), devise)));
+          montants::formatMontant(hotelCalculs::nombre(_sejour.value(QStringLiteral("prix_unitaire"))),
+                                  devise)));
   l.push_back(hotelFicheClientScreen::kvFCP(QStringLiteral("Statut"),
                                             enTexte::champ(_sejour, "statut") == QLatin1String("cloture")
                                                 ? QStringLiteral("Clôturé")
@@ -557,7 +560,7 @@ QByteArray HotelFicheClientScreen::_genererPdf() const {
 
   l.clear();
   l.push_back(hotelFicheClientScreen::kvFCP(QStringLiteral("Montant chambre"),
-                                            montantFC(_activite.montantChambre, devise)));
+                                            montants::formatMontant(_activite.montantChambre, devise)));
   if (_activite.consommations.isEmpty())
     l.push_back(hotelFicheClientScreen::paragraphe(QStringLiteral("Aucune consommation."),
                                                    pdfHotel::style(9, false, hotelFicheClientScreen::kGris)));
@@ -570,13 +573,13 @@ QByteArray HotelFicheClientScreen::_genererPdf() const {
       gauche += QStringLiteral("  (") + quand + QLatin1Char(')');
     const QString dk = enTexte::champ(k, "devise").isEmpty() ? devise : enTexte::champ(k, "devise");
     l.push_back(hotelFicheClientScreen::rangee(
-        gauche, montantFC(hotelCalculs::nombre(k.value(QStringLiteral("montant"))), dk), pdfHotel::style(9),
-        1));
+        gauche, montants::formatMontant(hotelCalculs::nombre(k.value(QStringLiteral("montant"))), dk),
+        pdfHotel::style(9), 1));
   }
   l.push_back(hotelFicheClientScreen::filet(hotelFicheClientScreen::kGrisBord, 6));
   for (const auto& [d, v] : _activite.consoParDevise)
     l.push_back(hotelFicheClientScreen::kvFCP(QStringLiteral("Total consommations (") + d + QLatin1Char(')'),
-                                              montantFC(v, d)));
+                                              montants::formatMontant(v, d)));
   bloc(QStringLiteral("ACTIVITÉS & CONSOMMATIONS"), std::move(l));
 
   std::vector<PieceFCP> t;

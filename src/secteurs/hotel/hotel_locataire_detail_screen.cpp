@@ -40,8 +40,6 @@ HotelLocataireDetailScreen::Entrees& entrees() {
   return e;
 }
 
-QString montantFr(double m) { return montants::formatFr(m); }
-
 // Colours go by a property that the screen's one style sheet reads: a sheet per label is parsed
 // again for each of them, which a long history pays for on every load.
 QString teinte(const QColor& c) {
@@ -249,11 +247,9 @@ QWidget* HotelLocataireDetailScreen::_ligneLoyer(const Row& m) {
   const double deduit = hotelCalculs::nombre(m.value(QStringLiteral("deduit_garantie")));
   textes->addWidget(elementsHotel::texte(enTexte::champ(m, "periode") + QStringLiteral("  ·  ") + statut,
                                          "titreLoyer", ligne, nullptr, true));
-  QString l1 = QStringLiteral("Dû ") + hotelLocataireDetailScreen::montantFr(du) +
-               QStringLiteral(" · Payé ") + hotelLocataireDetailScreen::montantFr(paye) + QLatin1Char(' ') +
-               devise;
-  if (montants::centimes(deduit) > 0)
-    l1 += QStringLiteral(" · dont garantie ") + hotelLocataireDetailScreen::montantFr(deduit);
+  QString l1 = QStringLiteral("Dû ") + montants::formatFr(du) + QStringLiteral(" · Payé ") +
+               montants::formatMontant(paye, devise);
+  if (montants::centimes(deduit) > 0) l1 += QStringLiteral(" · dont garantie ") + montants::formatFr(deduit);
   QLabel* sous = elementsHotel::texte(l1, "sousTitreLoyer", ligne);
   sous->setProperty("role", "discret");
   textes->addWidget(sous);
@@ -261,8 +257,7 @@ QWidget* HotelLocataireDetailScreen::_ligneLoyer(const Row& m) {
   const QString date = HotelService::fmtDateConso(m.value(QStringLiteral("date_paiement")));
   if (montants::centimes(paye) > 0 && !date.isEmpty()) l2 << QStringLiteral("Dernier versement ") + date;
   const double reste = std::max(0.0, du - paye);
-  if (montants::centimes(reste) > 0)
-    l2 << QStringLiteral("Reste ") + hotelLocataireDetailScreen::montantFr(reste) + QLatin1Char(' ') + devise;
+  if (montants::centimes(reste) > 0) l2 << QStringLiteral("Reste ") + montants::formatMontant(reste, devise);
   if (n > 1) l2 << QString::number(n) + QStringLiteral(" versements");
   if (!l2.isEmpty()) {
     QLabel* l = elementsHotel::texte(l2.join(QStringLiteral(" · ")), "detailLoyer", ligne);
@@ -303,8 +298,8 @@ QWidget* HotelLocataireDetailScreen::_ligneGarantie(const Row& g) {
   auto* textes = disposition::colonne(2);
   textes->addWidget(elementsHotel::texte(
       type + QStringLiteral("  ·  ") +
-          hotelLocataireDetailScreen::montantFr(hotelCalculs::nombre(g.value(QStringLiteral("montant")))) +
-          QLatin1Char(' ') + enTexte::champ(g, "devise"),
+          montants::formatMontant(hotelCalculs::nombre(g.value(QStringLiteral("montant"))),
+                                  enTexte::champ(g, "devise")),
       "titreGarantie", ligne, nullptr, true));
   QLabel* motif = elementsHotel::texte(enTexte::champ(g, "motif"), "motifGarantie", ligne);
   motif->setProperty("role", "discret");
@@ -339,16 +334,14 @@ void HotelLocataireDetailScreen::_afficher() {
   const QString tel = _clientTel();
   c->addWidget(elementsHotel::texte(QStringLiteral("Tél : ") + (tel.isEmpty() ? QStringLiteral("-") : tel),
                                     "texteTel", fiche));
-  c->addWidget(elementsHotel::texte(QStringLiteral("Loyer mensuel : ") +
-                                        hotelLocataireDetailScreen::montantFr(_loyerMensuel()) +
-                                        QLatin1Char(' ') + devise,
-                                    "texteLoyer", fiche));
+  c->addWidget(elementsHotel::texte(
+      QStringLiteral("Loyer mensuel : ") + montants::formatMontant(_loyerMensuel(), devise), "texteLoyer",
+      fiche));
   c->addWidget(
       elementsHotel::texte(QStringLiteral("Jour d'échéance : ") + enTexte::champ(_locataire, "jour_echeance"),
                            "texteEcheance", fiche));
   QLabel* solde =
-      elementsHotel::texte(QStringLiteral("Solde garantie : ") +
-                               hotelLocataireDetailScreen::montantFr(_solde) + QLatin1Char(' ') + devise,
+      elementsHotel::texte(QStringLiteral("Solde garantie : ") + montants::formatMontant(_solde, devise),
                            "texteSolde", fiche, nullptr, true);
   const QColor couleurSolde =
       montants::centimes(_solde) > 0 ? hotelLocataireDetailScreen::kVert : QColor(theme::kRougeErreur);
@@ -393,13 +386,12 @@ void HotelLocataireDetailScreen::_afficher() {
       h->addWidget(elementsHotel::texte(enTexte::champ(m, "periode"), "moisImpaye", ligne), 1);
       QString d = enTexte::champ(m, "devise");
       if (d.isEmpty()) d = devise;
-      QLabel* reste =
-          elementsHotel::texte(QStringLiteral("Reste ") +
-                                   hotelLocataireDetailScreen::montantFr(
-                                       hotelCalculs::nombre(m.value(QStringLiteral("montant_du"))) -
-                                       hotelCalculs::nombre(m.value(QStringLiteral("montant_paye")))) +
-                                   QLatin1Char(' ') + d,
-                               "resteImpaye", ligne);
+      QLabel* reste = elementsHotel::texte(
+          QStringLiteral("Reste ") +
+              montants::formatMontant(hotelCalculs::nombre(m.value(QStringLiteral("montant_du"))) -
+                                          hotelCalculs::nombre(m.value(QStringLiteral("montant_paye"))),
+                                      d),
+          "resteImpaye", ligne);
       hotelLocataireDetailScreen::colorer(reste, QColor(theme::kRougeErreur));
       h->addWidget(reste);
       _liste->addWidget(ligne);

@@ -56,9 +56,6 @@ bool actif(const Row& l) {
   const QVariant s = l.value(QStringLiteral("statut"));
   return s.isNull() || !s.isValid() || s.toString() == QLatin1String("actif");
 }
-QString montant(double m, const Row& l) {
-  return montants::formatFr(m) + QLatin1Char(' ') + hotelLocatairesScreen::devise(l);
-}
 
 QCoro::Task<> sansResultat(QCoro::Task<QString> t) { co_await std::move(t); }
 
@@ -183,10 +180,11 @@ QWidget* HotelLocatairesScreen::_carte(const Row& l) {
   QLabel* titre = elementsHotel::texte(enTexte::champ(l, "nom"), "titreCarte", carte);
   police::gras(titre);
   const int n = _impayes.value(iu);
-  QString sous =
-      hotelLocatairesScreen::bien(l) + QStringLiteral(" · Loyer ") +
-      hotelLocatairesScreen::montant(hotelCalculs::nombre(l.value(QStringLiteral("loyer_mensuel"))), l) +
-      QStringLiteral("\nGarantie : ") + hotelLocatairesScreen::montant(_soldes.value(iu), l);
+  QString sous = hotelLocatairesScreen::bien(l) + QStringLiteral(" · Loyer ") +
+                 montants::formatMontant(hotelCalculs::nombre(l.value(QStringLiteral("loyer_mensuel"))),
+                                         hotelLocatairesScreen::devise(l)) +
+                 QStringLiteral("\nGarantie : ") +
+                 montants::formatMontant(_soldes.value(iu), hotelLocatairesScreen::devise(l));
   if (n > 0) sous += QStringLiteral("  ·  ⚠ ") + QString::number(n) + QStringLiteral(" mois impayé(s)");
   QLabel* detail = elementsHotel::texte(sous, "sousTitreCarte", carte);
   detail->setProperty("role", "discret");
@@ -217,8 +215,9 @@ void HotelLocatairesScreen::_afficher() {
     const QStringList cellules{
         enTexte::champ(l, "nom"),
         hotelLocatairesScreen::bien(l),
-        hotelLocatairesScreen::montant(hotelCalculs::nombre(l.value(QStringLiteral("loyer_mensuel"))), l),
-        hotelLocatairesScreen::montant(_soldes.value(iu), l),
+        montants::formatMontant(hotelCalculs::nombre(l.value(QStringLiteral("loyer_mensuel"))),
+                                hotelLocatairesScreen::devise(l)),
+        montants::formatMontant(_soldes.value(iu), hotelLocatairesScreen::devise(l)),
         QString::number(n),
         enTexte::champ(l, "statut")};
     for (int j = 0; j < cellules.size(); ++j) {
@@ -520,8 +519,9 @@ QDialog* HotelLocatairesScreen::_feuilleEditeur(const Row& loc, const Rows& cham
     }
     const QString unite = loyersMois::motUnite(mode);
     equivalence->setText(QStringLiteral("Garantie ≈ ") + loyersMois::ratioTexte(depot / reference) +
-                         QLatin1Char(' ') + unite + QStringLiteral(" (") + montants::formatFr(reference) +
-                         QLatin1Char(' ') + etat->devise + QStringLiteral(" / ") + unite + QLatin1Char(')'));
+                         QLatin1Char(' ') + unite + QStringLiteral(" (") +
+                         montants::formatMontant(reference, etat->devise) + QStringLiteral(" / ") + unite +
+                         QLatin1Char(')'));
     equivalence->show();
     saisieLocataires::ajuster(equivalence->window());
   };

@@ -77,7 +77,7 @@ QString client(const Row& e) {
 QString tarif(const Row& e) {
   const double p = hotelCalculs::nombre(e.value(QStringLiteral("prix_unitaire")));
   if (montants::centimes(p) <= 0) return QStringLiteral("-");
-  return montants::formatCourt(p) + QLatin1Char(' ') + enTexte::champ(e, "devise") + QStringLiteral(" / ") +
+  return montants::formatMontantDocument(p, enTexte::champ(e, "devise")) + QStringLiteral(" / ") +
          enTexte::champ(e, "mode_tarif");
 }
 QString ouTiret(const QString& t) { return t.isEmpty() ? QStringLiteral("-") : t; }

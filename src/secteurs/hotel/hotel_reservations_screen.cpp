@@ -179,8 +179,7 @@ QWidget* HotelReservationsScreen::_carte(const Row& r, int) {
                  hotelReservationsScreen::partieDate(enTexte::champ(r, "date_debut")) +
                  QStringLiteral(" au ") + hotelReservationsScreen::partieDate(enTexte::champ(r, "date_fin"));
   if (montants::centimes(acompte) > 0)
-    sous += QStringLiteral("\nAcompte : ") + recusHotel::fmt(acompte) + QLatin1Char(' ') +
-            enTexte::champ(r, "devise");
+    sous += QStringLiteral("\nAcompte : ") + montants::formatMontant(acompte, enTexte::champ(r, "devise"));
   textes->addWidget(elementsHotel::texte(sous, "sousTitreCarte", carte, "discret"));
 
   if (montants::centimes(acompte) > 0) {

@@ -52,7 +52,6 @@ const QString kTache = QStringLiteral("Séjours");
 
 QString partieDate(const QString& t) { return t.section(QLatin1Char('T'), 0, 0); }
 bool positif(double x) { return montants::centimes(x) > 0; }
-QString montant(double v, const QString& d) { return recusHotel::fmt(v) + QLatin1Char(' ') + d; }
 
 QLabel* pastille(const QString& glyphe, const QColor& fond, QWidget* parent) {
   auto* l = new QLabel(glyphe, parent);
@@ -67,7 +66,7 @@ QLabel* pastille(const QString& glyphe, const QColor& fond, QWidget* parent) {
 // The money lines a receipt note lists: "Encaisse: <amount> <currency>" one per currency.
 QString encaisse(const QList<QPair<QString, double>>& m, const QString& prefixe, const QString& joint) {
   QStringList l;
-  for (const auto& [d, v] : m) l << prefixe + hotelSejoursScreen::montant(v, d);
+  for (const auto& [d, v] : m) l << prefixe + montants::formatMontant(v, d);
   return l.join(joint);
 }
 }  // namespace
@@ -221,7 +220,7 @@ QString HotelSejoursScreen::ligneDepassement(const Row& s) const {
   if (!(dep > 0)) return QString();
   return QStringLiteral("⚠ Dépassé de +") + montants::formatQuantiteFr(dep) + QLatin1Char(' ') +
          enTexte::champ(s, "mode_tarif") + QStringLiteral(" (+") +
-         hotelSejoursScreen::montant(lecteurNombre::champ(info, "supplement"), enTexte::champ(s, "devise")) +
+         montants::formatMontant(lecteurNombre::champ(info, "supplement"), enTexte::champ(s, "devise")) +
          QLatin1Char(')');
 }
 
@@ -232,8 +231,8 @@ QWidget* HotelSejoursScreen::_carteEnCours(const Row& s) {
   textes->addWidget(elementsHotel::texte(
       QStringLiteral("Depuis ") + hotelSejoursScreen::partieDate(enTexte::champ(s, "date_entree")) +
           QStringLiteral(" · ") + enTexte::champ(s, "mode_tarif") + QStringLiteral(" · ") +
-          hotelSejoursScreen::montant(hotelCalculs::nombre(s.value(QStringLiteral("prix_unitaire"))),
-                                      enTexte::champ(s, "devise")),
+          montants::formatMontant(hotelCalculs::nombre(s.value(QStringLiteral("prix_unitaire"))),
+                                  enTexte::champ(s, "devise")),
       "sousTitreCarte", carte, "discret"));
   if (const QString soc = enTexte::champ(s, "societe"); !soc.isEmpty())
     textes->addWidget(
@@ -291,12 +290,12 @@ QWidget* HotelSejoursScreen::_carteCloture(const Row& s) {
       "sousTitreCarte", carte, "discret"));
   // The room billed, then what the stay still owes, read where every screen reads it.
   const QString devise = enTexte::champ(s, "devise");
-  QString texteMontant = hotelSejoursScreen::montant(_montantCloture(s), devise);
+  QString texteMontant = montants::formatMontant(_montantCloture(s), devise);
   const DuSejourHotel du = _dus.du(s);
   if (du.resteParDevise.isEmpty())
-    texteMontant += QStringLiteral("\nReste : ") + hotelSejoursScreen::montant(0, devise);
+    texteMontant += QStringLiteral("\nReste : ") + montants::formatMontant(0, devise);
   for (const auto& [d, v] : du.resteParDevise)
-    texteMontant += QStringLiteral("\nReste : ") + hotelSejoursScreen::montant(v, d);
+    texteMontant += QStringLiteral("\nReste : ") + montants::formatMontant(v, d);
   auto* montant = elementsHotel::texte(texteMontant, "texteMontantCloture", carte);
   montant->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   police::gras(montant);
@@ -442,10 +441,10 @@ QCoro::Task<> HotelSejoursScreen::_checkin(Row reservation) {
     QString note =
         QStringLiteral("Paiement a l'arrivee (base sejour).\n") +
         HotelService::lignesPeriode(hotelCalculs::ecrireDate(arrivee), hotelCalculs::ecrireDate(depart)) +
-        QStringLiteral("Total base: ") + hotelSejoursScreen::montant(base, devise);
+        QStringLiteral("Total base: ") + montants::formatMontant(base, devise);
     if (hotelSejoursScreen::positif(acompte))
-      note += QStringLiteral("\nAcompte deja verse: ") + hotelSejoursScreen::montant(acompte, devise);
-    note += QStringLiteral("\nEncaisse: ") + hotelSejoursScreen::montant(due, devise);
+      note += QStringLiteral("\nAcompte deja verse: ") + montants::formatMontant(acompte, devise);
+    note += QStringLiteral("\nEncaisse: ") + montants::formatMontant(due, devise);
     if (!numBordereau.isEmpty()) note += QLatin1Char('\n') + Bordereau::ligneRecu(numBordereau);
     note += QStringLiteral("\nEventuel depassement facture a la sortie.");
     recusHotel::_recuPaiement(this, numero, nom, tel, devise, note, due,
@@ -520,13 +519,13 @@ QCoro::Task<> HotelSejoursScreen::_checkout(Row s) {
   const double depassement = lecteurNombre::champ(info, "depassement");
   const double dejaPaye = lecteurNombre::champ(info, "deja_paye");
   if (rembourser) {
-    Avis::attention(QStringLiteral("Remboursé ") + hotelSejoursScreen::montant(trop, devise) +
+    Avis::attention(QStringLiteral("Remboursé ") + montants::formatMontant(trop, devise) +
                         QStringLiteral(" (sortie caisse) · chambre libérée."),
                     4000, window());
     const QString note = QStringLiteral("Remboursement pour depart anticipe.\nDuree reelle facturee: ") +
-                         DialogueCheckout::u(reel) + QLatin1Char(' ') + modeTarif +
-                         QStringLiteral("\nDeja paye: ") + hotelSejoursScreen::montant(dejaPaye, devise) +
-                         QStringLiteral("\nRembourse: ") + hotelSejoursScreen::montant(trop, devise);
+                         montants::formatQuantiteFr(reel) + QLatin1Char(' ') + modeTarif +
+                         QStringLiteral("\nDeja paye: ") + montants::formatMontant(dejaPaye, devise) +
+                         QStringLiteral("\nRembourse: ") + montants::formatMontant(trop, devise);
     recusHotel::_recuPaiement(this, numero, nom, tel, devise, note, trop, iu, QStringLiteral("Cash"),
                               QStringLiteral("REÇU DE REMBOURSEMENT"));
   } else if (encaisser) {
@@ -535,37 +534,37 @@ QCoro::Task<> HotelSejoursScreen::_checkout(Row s) {
                                                hotelCalculs::ecrireDate(horloge::maintenant()),
                                                QStringLiteral("Entree"), QStringLiteral("Sortie")) +
                    QStringLiteral("Duree facturee: ") +
-                   DialogueCheckout::u(lecteurNombre::champ(fait, "nb_unites")) + QLatin1Char(' ') +
+                   montants::formatQuantiteFr(lecteurNombre::champ(fait, "nb_unites")) + QLatin1Char(' ') +
                    modeTarif;
     if (depassement > 0)
-      note += QStringLiteral(" (dont depassement +") + DialogueCheckout::u(depassement) + QLatin1Char(')');
+      note +=
+          QStringLiteral(" (dont depassement +") + montants::formatQuantiteFr(depassement) + QLatin1Char(')');
     // What the guest pays for: the room's nights and the consumptions, per currency.
     note += QStringLiteral("\nChambre: ") +
-            hotelSejoursScreen::montant(lecteurNombre::champ(info, "montant_chambre"), devise);
+            montants::formatMontant(lecteurNombre::champ(info, "montant_chambre"), devise);
     for (const QVariant& c : info.value(QStringLiteral("conso_par_devise")).toList()) {
       const QVariantList dv = c.toList();
       const double conso = dv.size() == 2 ? lecteurNombre::valeur(dv.at(1)).value_or(0) : 0.0;
       if (hotelSejoursScreen::positif(conso))
-        note += QStringLiteral("\nConsommations: ") + hotelSejoursScreen::montant(conso, dv.at(0).toString());
+        note += QStringLiteral("\nConsommations: ") + montants::formatMontant(conso, dv.at(0).toString());
     }
     note += QLatin1Char('\n');
     // The receipt's lines add up: every discount granted and everything paid before come off.
     const double remises = remise + lecteurNombre::champ(info, "remise_factures");
     if (hotelSejoursScreen::positif(remises))
-      note += QStringLiteral("Remise accordee: ") + hotelSejoursScreen::montant(remises, devise) +
-              QLatin1Char('\n');
+      note +=
+          QStringLiteral("Remise accordee: ") + montants::formatMontant(remises, devise) + QLatin1Char('\n');
     for (const QVariant& p : info.value(QStringLiteral("deja_paye_par_devise")).toList()) {
       const QVariantList dv = p.toList();
       if (dv.size() == 2)
-        note +=
-            QStringLiteral("Deja paye: ") +
-            hotelSejoursScreen::montant(lecteurNombre::valeur(dv.at(1)).value_or(0), dv.at(0).toString()) +
-            QLatin1Char('\n');
+        note += QStringLiteral("Deja paye: ") +
+                montants::formatMontant(lecteurNombre::valeur(dv.at(1)).value_or(0), dv.at(0).toString()) +
+                QLatin1Char('\n');
     }
     if (!numBordereau.isEmpty()) note += Bordereau::ligneRecu(numBordereau) + QLatin1Char('\n');
     note += hotelSejoursScreen::encaisse(reste, QStringLiteral("Encaisse: "), QStringLiteral("\n"));
     if (hotelSejoursScreen::positif(trop))
-      note += QStringLiteral("\nTrop-percu rembourse: ") + hotelSejoursScreen::montant(trop, devise);
+      note += QStringLiteral("\nTrop-percu rembourse: ") + montants::formatMontant(trop, devise);
     _recuPaiementMulti(this, numero, nom, tel, mode, reste, note,
                        fait.value(QStringLiteral("reference")).toString());
   } else {
@@ -642,7 +641,7 @@ QCoro::Task<> HotelSejoursScreen::_payerConso(Row s) {
         elementsHotel::texte(dues.size() == 1 ? QStringLiteral("À ENCAISSER")
                                               : QStringLiteral("À encaisser (") + dev + QLatin1Char(')'),
                              "libelleAEncaisser", d, "succes");
-    auto* val = elementsHotel::texte(hotelSejoursScreen::montant(v, dev), "texteAEncaisser", d, "succes");
+    auto* val = elementsHotel::texte(montants::formatMontant(v, dev), "texteAEncaisser", d, "succes");
     val->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     for (QLabel* x : {g, val}) {
       QFont fx = x->font();

@@ -148,7 +148,6 @@ qint64 HotelService::_idLocal(const QString& table, const QString& iu) const {
 }
 
 QString HotelService::fmtDateConso(const QVariant& valeur) { return hotelCalculs::fmtDateConso(valeur); }
-QString HotelService::_fmtQte(double x) { return montants::formatQuantiteFr(x); }
 
 // ---- reads -------------------------------------------------------------------------------------
 

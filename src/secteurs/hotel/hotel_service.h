@@ -197,7 +197,6 @@ class HotelService {
 
   // ---- display (synchronous)
   static QString fmtDateConso(const QVariant& valeur);
-  static QString _fmtQte(double x);
 
   // ---- reads
   QCoro::Task<Row> getConfig();

@@ -447,7 +447,7 @@ QCoro::Task<> HotelService::encaisser(QString devise, Row f, QString mode, QStri
     throw ErreurMeruva(QStringLiteral("Montant reçu : un paiement doit être supérieur à 0."));
   if (montants::centimes(montant) > montants::centimes(du))
     throw ErreurMeruva(QStringLiteral("Montant reçu : il dépasse le solde de la facture (") +
-                       montants::formatMontant(du, QLatin1Char(' ') + devise) + QStringLiteral(")."));
+                       montants::formatMontant(du, devise) + QStringLiteral(")."));
   hotelServiceFactures::ajouter(payes, devise, montant);
   bool toutPaye = true;
   for (const auto& [d, t] : totaux)

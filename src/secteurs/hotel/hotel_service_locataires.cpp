@@ -415,10 +415,9 @@ Row HotelService::_ligneRestitution(const QString& nom, const QString& devise, d
 QCoro::Task<> HotelService::verifierRetraitGarantie(QString iuLocataire, double montant, QString devise) {
   const double solde = co_await soldeGarantie(iuLocataire);
   if (montants::centimes(montant) > montants::centimes(solde))
-    throw ErreurMeruva(QStringLiteral("Le montant (") + montants::formatFr(montant) + QLatin1Char(' ') +
-                       devise + QStringLiteral(") dépasse le solde de la garantie (") +
-                       montants::formatFr(std::max(0.0, solde)) + QLatin1Char(' ') + devise +
-                       QStringLiteral(")."));
+    throw ErreurMeruva(QStringLiteral("Le montant (") + montants::formatMontant(montant, devise) +
+                       QStringLiteral(") dépasse le solde de la garantie (") +
+                       montants::formatMontant(std::max(0.0, solde), devise) + QStringLiteral(")."));
 }
 
 QCoro::Task<> HotelService::addGarantie(QString iuLocataire, QString type, QString devise, QString motif,

@@ -700,7 +700,7 @@ QCoro::Task<Row> HotelService::cloturerSejour(Row sejour, QString iuChambre, dou
       if (d == dev && hotelServiceSejours::positif(v)) recu += v;
     if (montants::centimes(argent.remboursement) > montants::centimes(recu))
       throw ErreurMeruva(QStringLiteral("Remboursement refusé : il dépasse ce qui a été reçu (") +
-                         montants::formatMontant(recu, QLatin1Char(' ') + dev) + QStringLiteral(")."));
+                         montants::formatMontant(recu, dev) + QStringLiteral(")."));
     OptionsRemboursement o;
     o.chambreNumero = chambre;
     depense = _ligneRemboursement(client, dev, argent.remboursement, o);

@@ -118,7 +118,7 @@ HotelTableauBordScreen::HotelTableauBordScreen(QWidget* parent) : QWidget(parent
 QString HotelTableauBordScreen::_fmtMap(const QList<QPair<QString, double>>& m) {
   if (m.isEmpty()) return QStringLiteral("0");
   QStringList parts;
-  for (const auto& [devise, montant] : m) parts << montants::formatFr(montant, 0) + QLatin1Char(' ') + devise;
+  for (const auto& [devise, montant] : m) parts << montants::formatMontantDocument(montant, devise);
   return parts.join(QStringLiteral(" · "));
 }
 
@@ -270,7 +270,7 @@ void HotelTableauBordScreen::_afficher() {
                                  100.0;
             return qMakePair(
                 enTexte::champ(r, "locataire") + QStringLiteral(" · ") + enTexte::champ(r, "periode"),
-                QStringLiteral("Reste ") + montants::formatFr(reste, 0) + QLatin1Char(' ') +
-                    enTexte::champ(r, "devise"));
+                QStringLiteral("Reste ") +
+                    montants::formatMontantDocument(reste, enTexte::champ(r, "devise")));
           });
 }

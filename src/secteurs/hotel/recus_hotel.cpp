@@ -9,8 +9,6 @@
 
 namespace recusHotel {
 
-QString fmt(double montant) { return montants::formatFr(montant); }
-
 QVariantMap arguments(const Row& payeur, double montant, const QString& devise, const QString& reference,
                       const QString& titre, const QString& modePaiement, const QString& note) {
   const QDateTime maintenant = horloge::maintenant();
@@ -77,11 +75,11 @@ QCoro::Task<> _bonSejour(QPointer<QWidget> ecran, Row s) {
   const double reste = std::max(0.0, total - acompte);
   QString note =
       HotelService::lignesPeriode(hotelCalculs::ecrireDate(arrivee), hotelCalculs::ecrireDate(depart)) +
-      QStringLiteral("Sejour estime: ") + fmt(total) + QLatin1Char(' ') + devise + QStringLiteral(" (") +
+      QStringLiteral("Sejour estime: ") + montants::formatMontant(total, devise) + QStringLiteral(" (") +
       montants::formatQuantiteFr(unites) + QStringLiteral(" x ") + mode + QStringLiteral(")\n");
   if (montants::centimes(acompte) > 0)
-    note += QStringLiteral("Acompte verse: ") + fmt(acompte) + QLatin1Char(' ') + devise + QLatin1Char('\n');
-  note += QStringLiteral("RESTE ESTIME: ") + fmt(reste) + QLatin1Char(' ') + devise +
+    note += QStringLiteral("Acompte verse: ") + montants::formatMontant(acompte, devise) + QLatin1Char('\n');
+  note += QStringLiteral("RESTE ESTIME: ") + montants::formatMontant(reste, devise) +
           QStringLiteral("\nEstimation. Montant definitif au check-out (+ consommations).");
   const QString iu = enTexte::champ(s, "iu");
   ouvrir(ecran, arguments(payeurRH(enTexte::champ(s, "client_nom"), iu,
@@ -97,10 +95,10 @@ QCoro::Task<QString> noteEstimation(QDateTime debut, QDateTime fin, QString mode
   const double total = e.value(QStringLiteral("total")).toDouble();
   co_return HotelService::lignesPeriode(hotelCalculs::ecrireDate(debut), hotelCalculs::ecrireDate(fin),
                                         QStringLiteral("Arrivee prevue"), QStringLiteral("Depart prevu")) +
-      QStringLiteral("Sejour estime: ") + fmt(total) + QLatin1Char(' ') + devise + QStringLiteral(" (") +
+      QStringLiteral("Sejour estime: ") + montants::formatMontant(total, devise) + QStringLiteral(" (") +
       montants::formatQuantiteFr(e.value(QStringLiteral("unites")).toDouble()) + QStringLiteral(" x ") +
-      mode + QStringLiteral(")\nAcompte verse: ") + fmt(acompte) + QLatin1Char(' ') + devise +
-      QStringLiteral("\nRESTE A PAYER: ") + fmt(std::max(0.0, total - acompte)) + QLatin1Char(' ') + devise;
+      mode + QStringLiteral(")\nAcompte verse: ") + montants::formatMontant(acompte, devise) +
+      QStringLiteral("\nRESTE A PAYER: ") + montants::formatMontant(std::max(0.0, total - acompte), devise);
 }
 
 }  // namespace recusHotel

@@ -15,8 +15,6 @@ class QWidget;
 namespace recusHotel {
 inline const QString kEcranRecu = QStringLiteral("ImprimerPrestationAbonne");
 
-// An amount as every hotel document writes it: "#,##0.00" in French.
-QString fmt(double montant);
 // The receipt screen's arguments: one line dated now for `montant` in `devise`, the reference as the
 // line's and the document's number.
 QVariantMap arguments(const Row& payeur, double montant, const QString& devise, const QString& reference,

@@ -104,7 +104,7 @@ namespace recusLocataires {
 QString montantTexte(double montant, const Row& locataire) {
   QString devise = enTexte::champ(locataire, "devise");
   if (devise.isEmpty()) devise = QStringLiteral("FC");
-  return montants::formatFr(montant) + QLatin1Char(' ') + devise;
+  return montants::formatMontant(montant, devise);
 }
 
 LignesRecu lignesLoyer(const Row& loc, double solde, const QString& datePaiement, const QString& periode,

@@ -39,8 +39,6 @@ namespace {
 const QString kTache = QStringLiteral("Relevé locataire");
 constexpr double kMarge = 22;
 
-QString montantFr(double m) { return montants::formatFr(m); }
-
 std::unique_ptr<TableauPdf> tableau(const QStringList& titres, int colonnesTexte) {
   std::vector<ColonnePdf> c;
   for (int i = 0; i < titres.size(); ++i) {
@@ -100,7 +98,8 @@ QString sousTitreTranche(const QVariant& tranche) {
   const QString mode = enTexte::valeur(t.value(QStringLiteral("mode")));
   if (!mode.isEmpty()) parties << mode;
   const double deduit = hotelCalculs::nombre(t.value(QStringLiteral("deduit_garantie")));
-  if (montants::centimes(deduit) > 0) parties << QStringLiteral("dont garantie ") + montantFr(deduit);
+  if (montants::centimes(deduit) > 0)
+    parties << QStringLiteral("dont garantie ") + montants::formatFr(deduit);
   const QString note = enTexte::valeur(t.value(QStringLiteral("note")));
   if (!note.isEmpty()) parties << note;
   return parties.join(QStringLiteral(" · "));
@@ -142,11 +141,11 @@ std::unique_ptr<DocumentPdf> documentHistorique(const Row& loc, const Rows& loye
     if (c == cumuls.end()) c = cumuls.insert(cumuls.end(), Cumul{devise});
     c->du += montants::centimes(lecteurNombre::champ(m, "montant_du"));
     c->paye += montants::centimes(lecteurNombre::champ(m, "montant_paye"));
-    table->ajouterLigne({enTexte::champ(m, "periode"), montantFr(lecteurNombre::champ(m, "montant_du")),
-                         montantFr(lecteurNombre::champ(m, "montant_paye")),
-                         montantFr(lecteurNombre::champ(m, "deduit_garantie")),
-                         enTexte::champ(m, "date_paiement").section(QLatin1Char('T'), 0, 0),
-                         enTexte::champ(m, "statut")});
+    table->ajouterLigne(
+        {enTexte::champ(m, "periode"), montants::formatFr(lecteurNombre::champ(m, "montant_du")),
+         montants::formatFr(lecteurNombre::champ(m, "montant_paye")),
+         montants::formatFr(lecteurNombre::champ(m, "deduit_garantie")),
+         enTexte::champ(m, "date_paiement").section(QLatin1Char('T'), 0, 0), enTexte::champ(m, "statut")});
   }
   auto doc = std::make_unique<DocumentPdf>(FormatPdf::a4(kMarge));
   doc->ajouterBloc(recusLocataires::_enteteRecu(QStringLiteral("HISTORIQUE DES LOYERS"), loc));
@@ -159,7 +158,7 @@ std::unique_ptr<DocumentPdf> documentHistorique(const Row& loc, const Rows& loye
     QStringList t;
     for (const Cumul& c : cumuls)
       if (&c == &cumuls.first() || c.du != 0 || c.paye != 0)
-        t << montants::formatMontant(figure(c) / 100.0, c.devise, QStringLiteral(" "));
+        t << montants::formatMontant(figure(c) / 100.0, c.devise);
     return t.join(QStringLiteral(" · "));
   };
   doc->ajouterBloc(recusLocataires::_kvRecu(QStringLiteral("Total dû"),
@@ -201,7 +200,8 @@ std::unique_ptr<DocumentPdf> documentSituation(const Row& loc, const Rows& loyer
     for (const Row& m : impayes) {
       const double du = lecteurNombre::champ(m, "montant_du");
       const double paye = lecteurNombre::champ(m, "montant_paye");
-      t->ajouterLigne({enTexte::champ(m, "periode"), montantFr(du), montantFr(paye), montantFr(du - paye)});
+      t->ajouterLigne({enTexte::champ(m, "periode"), montants::formatFr(du), montants::formatFr(paye),
+                       montants::formatFr(du - paye)});
     }
     doc->ajouterBloc(std::move(t));
   }
@@ -212,15 +212,16 @@ std::unique_ptr<DocumentPdf> documentSituation(const Row& loc, const Rows& loyer
                    1);
   // The stored codes, as the ledger holds them.
   for (const Row& m : loyers)
-    h->ajouterLigne({enTexte::champ(m, "periode"), montantFr(lecteurNombre::champ(m, "montant_du")),
-                     montantFr(lecteurNombre::champ(m, "montant_paye")),
-                     montantFr(lecteurNombre::champ(m, "deduit_garantie")), enTexte::champ(m, "statut")});
+    h->ajouterLigne({enTexte::champ(m, "periode"), montants::formatFr(lecteurNombre::champ(m, "montant_du")),
+                     montants::formatFr(lecteurNombre::champ(m, "montant_paye")),
+                     montants::formatFr(lecteurNombre::champ(m, "deduit_garantie")),
+                     enTexte::champ(m, "statut")});
   doc->ajouterBloc(std::move(h));
 
   rubrique(*doc, 14, QStringLiteral("Mouvements de garantie"));
   auto g = tableau({QStringLiteral("Type"), QStringLiteral("Montant"), QStringLiteral("Motif")}, 1);
   for (const Row& m : garanties)
-    g->ajouterLigne({enTexte::champ(m, "type"), montantFr(lecteurNombre::champ(m, "montant")),
+    g->ajouterLigne({enTexte::champ(m, "type"), montants::formatFr(lecteurNombre::champ(m, "montant")),
                      enTexte::champ(m, "motif")});
   doc->ajouterBloc(std::move(g));
   doc->setTitre(QStringLiteral("SITUATION DU LOCATAIRE"));
@@ -254,10 +255,10 @@ QCoro::Task<> detailTranches(QPointer<HotelLocataireDetailScreen> ecran, Row moi
     f.setPixelSize(17);
     titre->setFont(f);
   }
-  QLabel* resume = elementsHotel::texte(QStringLiteral("Dû ") + montantFr(du) + QStringLiteral(" · Payé ") +
-                                            montantFr(paye) + QStringLiteral(" · Reste ") + montantFr(reste) +
-                                            QLatin1Char(' ') + devise,
-                                        "resumeVersements", d, "discret");
+  QLabel* resume = elementsHotel::texte(
+      QStringLiteral("Dû ") + montants::formatFr(du) + QStringLiteral(" · Payé ") + montants::formatFr(paye) +
+          QStringLiteral(" · Reste ") + montants::formatMontant(reste, devise),
+      "resumeVersements", d, "discret");
   QFont fr = resume->font();
   fr.setPointSizeF(fr.pointSizeF() * 12.5 / 13);
   resume->setFont(fr);
@@ -283,8 +284,7 @@ QCoro::Task<> detailTranches(QPointer<HotelLocataireDetailScreen> ecran, Row moi
     const double montant = it->typeId() == QMetaType::QVariantMap
                                ? hotelCalculs::nombre(it->toMap().value(QStringLiteral("montant")))
                                : 0.0;
-    auto* titre =
-        elementsHotel::texte(montantFr(montant) + QLatin1Char(' ') + devise, "montantVersement", ligne);
+    auto* titre = elementsHotel::texte(montants::formatMontant(montant, devise), "montantVersement", ligne);
     police::gras(titre);
     textes->addWidget(titre);
     const QString sous = relevesLocataire::sousTitreTranche(*it);

@@ -114,8 +114,7 @@ QIcon scanner() {
 }
 
 QString prix(const Row& b) {
-  return montants::formatMontant(lecteurNombre::champ(b, "prix"), enTexte::champ(b, "devise"),
-                                 QStringLiteral(" ")) +
+  return montants::formatMontant(lecteurNombre::champ(b, "prix"), enTexte::champ(b, "devise")) +
          QStringLiteral(" / ") + enTexte::champ(b, "frequence");
 }
 
@@ -490,7 +489,7 @@ void BiensLocationScreen::_showEditDialog(const Row& bien) {
   auto* prix = biensLocationScreen::champ(QStringLiteral("Prix"), "prixBien", d, l);
   prix->setText(montants::formatFr(lecteurNombre::champ(bien, "prix")));
   auto* tva = biensLocationScreen::champ(QStringLiteral("TVA"), "tvaBien", d, l);
-  tva->setText(montants::formatCourt(lecteurNombre::champ(bien, "tva")));
+  tva->setText(montants::formatQuantiteFr(lecteurNombre::champ(bien, "tva")));
   auto* categorie = biensLocationScreen::liste(
       QStringLiteral("Catégorie"), "categorieBien",
       categoriesProduits::avecLaSienne(_categories, enTexte::champ(bien, "categorie")), d, l);
@@ -602,8 +601,8 @@ void BiensLocationScreen::_showDetailDialog(const Row& bien) {
   connect(nombre, &QLineEdit::textChanged, d, [=](const QString& t) {
     const ApercuLocation a = BiensService::apercu(bien, lecteurNombre::lire(t).value_or(0));
     totaux->setVisible(montants::centimes(a.total) > 0);
-    totaux->setText(QStringLiteral("Total : ") + montants::formatFr(a.total) + QLatin1Char(' ') + devise +
-                    QStringLiteral("\nTVA: ") + montants::formatFr(a.tva) + QLatin1Char(' ') + devise);
+    totaux->setText(QStringLiteral("Total : ") + montants::formatMontant(a.total, devise) +
+                    QStringLiteral("\nTVA: ") + montants::formatMontant(a.tva, devise));
     montant->setText(montants::formatFr(a.total));
     if (frequence == QLatin1String("Mois") || frequence == QStringLiteral("Année")) {
       // A monthly or yearly rental is guaranteed by one total.

@@ -160,9 +160,7 @@ LettreFinanciere LettreFinanciere::depuisPreferences() {
 
 namespace lettreFinanciere {
 
-QString montantEnChiffres(const LettreFinanciere& l) {
-  return montants::formatFr(l.montant) + QLatin1Char(' ') + l.devise;
-}
+QString montantEnChiffres(const LettreFinanciere& l) { return montants::formatMontant(l.montant, l.devise); }
 
 QString montantEnToutesLettres(const LettreFinanciere& l) {
   QString t = montantEnLettres::ecrire(montants::centimes(l.montant), l.devise);

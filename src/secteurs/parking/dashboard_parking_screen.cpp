@@ -475,7 +475,7 @@ void DashboardParkingScreen::_afficher() {
   }
   _choixDevise->setVisible(devises.size() > 1);
   const QString devise = _devise;
-  _barres->setFormat([devise](double v) { return montants::formatMontant(v, devise, QStringLiteral(" ")); });
+  _barres->setFormat([devise](double v) { return montants::formatMontant(v, devise); });
   QStringList etiquettes;
   const QList<double> sommes = _barChart(&etiquettes);
   _pileBarres->setCurrentIndex(sommes.isEmpty() ? 0 : 1);

@@ -405,10 +405,10 @@ QDialog* ParkingLiveScreen::_feuilleEntree() {
     tarif->clear();
     tarif->addItem(QStringLiteral("Aucun (gratuit)"), QVariant());
     for (const Row& t : _tarifsPourEntree(type))
-      tarif->addItem(enTexte::lisible(t, "libelle") + QStringLiteral(" — ") +
-                         montants::formatMontant(lecteurNombre::champ(t, "prix"),
-                                                 enTexte::lisible(t, "devise"), QStringLiteral(" ")),
-                     QVariant(t));
+      tarif->addItem(
+          enTexte::lisible(t, "libelle") + QStringLiteral(" — ") +
+              montants::formatMontant(lecteurNombre::champ(t, "prix"), enTexte::lisible(t, "devise")),
+          QVariant(t));
     tarif->setCurrentIndex(tarif->count() > 1 ? 1 : 0);
   };
   remplirTarifs(vehicule->currentText());
@@ -620,8 +620,8 @@ QDialog* ParkingLiveScreen::_dialogueSortie(const Row& ticket, int minutes, cons
   if (abonne || forfaitPaye) {
     auto* info = elementsParking::texte(abonne ? QStringLiteral("Abonné — sortie gratuite")
                                                : QStringLiteral("Forfait déjà payé à l'entrée (") +
-                                                     montants::formatFixe(paye) + QStringLiteral(" ") +
-                                                     devise + QStringLiteral(") — sortie libre"),
+                                                     montants::formatMontant(paye, devise) +
+                                                     QStringLiteral(") — sortie libre"),
                                         d, 0, true);
     info->setObjectName(QStringLiteral("sortieLibre"));
     info->setProperty("role", "succes");

@@ -166,7 +166,7 @@ QByteArray ParkingPdf::genererRecu(const QString& devise, const QString& objet, 
   doc.ajouter<FiletPdf>();
   auto total = std::make_unique<LignePdf>(4);
   total->colonne(std::make_unique<TextePdf>(QStringLiteral("TOTAL"), parkingPdf::style(11, true)), 1);
-  total->colonne(std::make_unique<TextePdf>(montants::formatMontant(montant, devise, QStringLiteral(" ")),
+  total->colonne(std::make_unique<TextePdf>(montants::formatMontant(montant, devise),
                                             parkingPdf::style(11, true, AlignementPdf::droite)),
                  2.5);
   doc.ajouterBloc(std::move(total));

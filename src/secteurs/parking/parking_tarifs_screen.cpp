@@ -51,8 +51,7 @@ QString mode(const Row& r) {
 }
 
 QString prix(const Row& r) {
-  return montants::formatMontant(lecteurNombre::champ(r, "prix"), enTexte::champ(r, "devise"),
-                                 QStringLiteral(" "));
+  return montants::formatMontant(lecteurNombre::champ(r, "prix"), enTexte::champ(r, "devise"));
 }
 
 QString minutes(const Row& r, const char* cle) {

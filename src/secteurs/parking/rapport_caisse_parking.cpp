@@ -38,8 +38,6 @@ Ligne ligne(const Row& r, bool depense, const QString& deviseService) {
   return l;
 }
 
-QString montant(qint64 centimes) { return montants::formatFr(double(centimes) / 100.0); }
-
 std::unique_ptr<BlocPdf> entetePdf(const Entete& e) {
   auto pile = std::make_unique<PilePdf>(false);
   pile->ajouterBloc(std::make_unique<TextePdf>(e.entreprise, StylePdf{18, true}));
@@ -129,9 +127,9 @@ std::unique_ptr<BlocPdf> tableau(const Rapport& r) {
     soldes[l.devise] += l.depense ? -l.centimes : l.centimes;
     for (const QString& d : r.devises) {
       const bool ici = d == l.devise && l.centimes != 0;
-      x.cellules << (ici && !l.depense ? rapportCaisseParking::montant(l.centimes) : QString())
-                 << (ici && l.depense ? rapportCaisseParking::montant(l.centimes) : QString())
-                 << rapportCaisseParking::montant(soldes.value(d));
+      x.cellules << (ici && !l.depense ? montants::formatFr(double(l.centimes) / 100.0) : QString())
+                 << (ici && l.depense ? montants::formatFr(double(l.centimes) / 100.0) : QString())
+                 << montants::formatFr(double(soldes.value(d)) / 100.0);
     }
     lignes.append(std::move(x));
   }
@@ -139,8 +137,9 @@ std::unique_ptr<BlocPdf> tableau(const Rapport& r) {
   totaux.cellules = QStringList{QString(), QString(), QStringLiteral("TOTAUX"), QString()};
   for (const QString& d : r.devises) {
     const Totaux t = r.totaux.value(d);
-    totaux.cellules << rapportCaisseParking::montant(t.entree) << rapportCaisseParking::montant(t.sortie)
-                    << rapportCaisseParking::montant(t.entree - t.sortie);
+    totaux.cellules << montants::formatFr(double(t.entree) / 100.0)
+                    << montants::formatFr(double(t.sortie) / 100.0)
+                    << montants::formatFr(double(t.entree - t.sortie) / 100.0);
   }
   totaux.police = 1;
   totaux.fond = QColor(0xF2, 0xF2, 0xF2);

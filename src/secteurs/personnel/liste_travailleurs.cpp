@@ -50,7 +50,7 @@ QString nomComplet(const Row& l) {
 QString paye(const Row& l) {
   const double t = personnel::montant(l.value(QStringLiteral("salaire"))) +
                    personnel::montant(l.value(QStringLiteral("prime")));
-  return montants::formatMontant(t, enTexte::champ(l, "devise"), QStringLiteral(" "));
+  return montants::formatMontant(t, enTexte::champ(l, "devise"));
 }
 
 const char* const kNomsBoutons[3] = {"carte", "modifier", "desactiver"};

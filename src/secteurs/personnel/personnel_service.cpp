@@ -228,7 +228,7 @@ ChampsFormulaire champs3(const char* c1, const QString& v1, const char* c2, cons
 QString deviseLigne(const Row& r) { return r.value(QStringLiteral("devise")).toString().trimmed().toUpper(); }
 
 QString enDevise(double v, const QString& d) {
-  return d.isEmpty() ? montants::formatFr(v) : montants::formatFr(v) + QLatin1Char(' ') + d;
+  return d.isEmpty() ? montants::formatFr(v) : montants::formatMontant(v, d);
 }
 
 QString parDevise(const QMap<QString, double>& totaux) {

@@ -64,7 +64,7 @@ TotauxRestaurant calculerTotaux(const Rows& lignes, const QString& bureau, doubl
 QString montantProduit(const Row& produit, double montant, const QString& bureau) {
   QString devise = produit.value(QStringLiteral("devise")).toString();
   if (devise.isEmpty()) devise = deviseBureau(bureau);
-  return montants::formatMontant(montant, devise, QStringLiteral(" "));
+  return montants::formatMontant(montant, devise);
 }
 
 QStringList detailsProduit(const Row& produit, const StatsProduit& commande, const QString& bureau) {
@@ -152,7 +152,7 @@ QString texteSommes(const SommesDevises& sommes, const QString& separateur, cons
   SommesDevises nommees = sommes;
   for (auto& [devise, v] : nommees)
     if (devise.isEmpty()) devise = enBureau;
-  return montants::parDevise(nommees, separateur, montants::formatMontant(0, enBureau, QStringLiteral(" ")));
+  return montants::parDevise(nommees, separateur, montants::formatMontant(0, enBureau));
 }
 
 bool sommesPositives(const SommesDevises& sommes) {

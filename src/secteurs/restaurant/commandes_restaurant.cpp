@@ -130,7 +130,7 @@ ChampsFormulaire champsModifier(const Row& prod, const EditionLigneTable& e, con
   const Row l = CommandesRestaurant::ligneEditeur(prod, e);
   const auto texte = [&](const char* cle) { return produit->value(QLatin1String(cle)).toString(); };
   const auto reel = [&](const char* cle) {
-    return commandesRestaurant::decimal(l.value(QLatin1String(cle)).toDouble());
+    return montants::formatSimple(l.value(QLatin1String(cle)).toDouble());
   };
   const auto nonSiVide = [](const QString& v) { return v.isEmpty() ? QStringLiteral("non") : v; };
   return ChampsFormulaire{{QStringLiteral("action"), QStringLiteral("modifier_vente")},
@@ -138,9 +138,9 @@ ChampsFormulaire champsModifier(const Row& prod, const EditionLigneTable& e, con
                           {QStringLiteral("tableid"), c.table},
                           {QStringLiteral("facture"), c.userId},
                           {QStringLiteral("produit"), texte("produit")},
-                          {QStringLiteral("pv_gros"), commandesRestaurant::decimal(e.prix)},
+                          {QStringLiteral("pv_gros"), montants::formatSimple(e.prix)},
                           {QStringLiteral("qte_converti"), reel("qte")},
-                          {QStringLiteral("qte_controller"), commandesRestaurant::decimal(e.quantite)},
+                          {QStringLiteral("qte_controller"), montants::formatSimple(e.quantite)},
                           {QStringLiteral("pv"), reel("pv")},
                           {QStringLiteral("pa"), reel("pa")},
                           {QStringLiteral("remise"), reel("remise")},
@@ -179,7 +179,6 @@ const QString& kVentes() {
 
 namespace commandesRestaurant {
 double nombre(const QVariant& v) { return chiffresRestaurant::nombre(v); }
-QString decimal(double v) { return montants::formatSimple(v); }
 }  // namespace commandesRestaurant
 
 ContexteCommande ContexteCommande::depuisPreferences(const QString& table, const QString& serveur) {

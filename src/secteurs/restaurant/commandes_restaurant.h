@@ -122,6 +122,4 @@ class CommandesRestaurant {
 namespace commandesRestaurant {
 // A number of a row: numbers and numeric texts read, anything else 0.
 double nombre(const QVariant& v);
-// The real numbers of "modifier_vente": at least one decimal (2 travels as 2.0).
-QString decimal(double v);
 }  // namespace commandesRestaurant

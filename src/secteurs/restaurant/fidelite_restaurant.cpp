@@ -160,8 +160,8 @@ PropositionPoints proposer(const EtatFideliteTable& e, double totalTTC, const QS
 }
 
 QString texteRegle(double montant, const QString& deviseBureau) {
-  return QStringLiteral("Reglee en points : ") + montants::formatFr(montant) + QLatin1Char(' ') +
-         chiffresRestaurant::deviseBureau(deviseBureau) +
+  return QStringLiteral("Reglee en points : ") +
+         montants::formatMontant(montant, chiffresRestaurant::deviseBureau(deviseBureau)) +
          QStringLiteral(" de remise. Cette table ne rapporte aucun point.");
 }
 

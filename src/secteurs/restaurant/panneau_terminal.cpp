@@ -69,8 +69,7 @@ QDialog* ouvrir(QWidget* ecran, const Rows& lignes, const Options& o) {
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table->setSelectionMode(QAbstractItemView::NoSelection);
   const auto montant = [&](const QString& devise, double v) {
-    return montants::formatMontant(v, devise.isEmpty() ? chiffresRestaurant::deviseBureau(o.bureau) : devise,
-                                   QStringLiteral(" "));
+    return montants::formatMontant(v, devise.isEmpty() ? chiffresRestaurant::deviseBureau(o.bureau) : devise);
   };
   QPointer<QDialog> p(panneau);
   for (int i = 0; i < int(lignes.size()); ++i) {

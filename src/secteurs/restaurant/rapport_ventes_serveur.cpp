@@ -137,8 +137,6 @@ QStringList noms(const Rows& rows) {
   return r;
 }
 
-QString fmt(double v) { return montants::formatFr(v); }
-
 QByteArray pdf(const EntetePdf& e, const Resultat& r, int* pages) {
   const QString titre = QStringLiteral("Rapport des ventes par serveur");
   auto doc = rapportPdf::document(titre, QStringLiteral("Page %1/%2"));
@@ -159,7 +157,7 @@ QByteArray pdf(const EntetePdf& e, const Resultat& r, int* pages) {
     for (auto s = r.synthese.begin(); s != r.synthese.end(); ++s)
       for (auto d = s->begin(); d != s->end(); ++d)
         lignes.append({s.key(), d.key(), montants::formatQuantiteFr(d->nb),
-                       fmt(d->total) + QLatin1Char(' ') + d.key()});
+                       montants::formatMontant(d->total, d.key())});
     doc->ajouterBloc(rapportPdf::tableau({{QStringLiteral("Serveur"), false, 2},
                                           {QStringLiteral("Devise"), false, 1},
                                           {QStringLiteral("Nb ventes"), true, 1},
@@ -171,10 +169,10 @@ QByteArray pdf(const EntetePdf& e, const Resultat& r, int* pages) {
       const Row& l = r.lignes[i];
       lignes.append({QString::number(i + 1), enTexte::champ(l, "produit"),
                      montants::formatQuantiteFr(lecteurNombre::champ(l, QStringLiteral("qte"))),
-                     fmt(lecteurNombre::champ(l, QStringLiteral("pv"))),
-                     fmt(lecteurNombre::champ(l, QStringLiteral("remise"))),
-                     fmt(lecteurNombre::champ(l, QStringLiteral("total_pv"))), devise(l, e.deviseDefaut),
-                     jourRVS(enTexte::champ(l, "date_operation"))});
+                     montants::formatFr(lecteurNombre::champ(l, QStringLiteral("pv"))),
+                     montants::formatFr(lecteurNombre::champ(l, QStringLiteral("remise"))),
+                     montants::formatFr(lecteurNombre::champ(l, QStringLiteral("total_pv"))),
+                     devise(l, e.deviseDefaut), jourRVS(enTexte::champ(l, "date_operation"))});
     }
     doc->ajouterBloc(rapportPdf::tableau({{QStringLiteral("#"), false, 0.4},
                                           {QStringLiteral("Produit"), false, 2.2},
@@ -188,7 +186,7 @@ QByteArray pdf(const EntetePdf& e, const Resultat& r, int* pages) {
   }
   rapportPdf::Paires totaux;
   for (auto it = r.totaux.begin(); it != r.totaux.end(); ++it)
-    totaux.append({QStringLiteral("Total ") + it.key(), fmt(it.value()) + QLatin1Char(' ') + it.key()});
+    totaux.append({QStringLiteral("Total ") + it.key(), montants::formatMontant(it.value(), it.key())});
   doc->ajouterBloc(rapportPdf::totaux(totaux));
   QByteArray octets = doc->produire();
   if (pages) *pages = doc->nombrePages();
@@ -464,7 +462,7 @@ void RapportVentesServeur::_buildSyntheseCards() {
       h->addWidget(libelle::simple(
                        montants::formatQuantiteFr(d->nb) + QStringLiteral(" vente(s) — ") + d.key(), carte),
                    1);
-      auto* total = libelle::simple(rvs::fmt(d->total) + QLatin1Char(' ') + d.key(), carte, "succes");
+      auto* total = libelle::simple(montants::formatMontant(d->total, d.key()), carte, "succes");
       total->setFont(f);
       h->addWidget(total);
       l->addLayout(h);
@@ -483,7 +481,7 @@ void RapportVentesServeur::_buildFooter() {
     ligne->setObjectName(QStringLiteral("total_") + it.key());
     auto* h = disposition::ligne(ligne, {});
     h->addWidget(libelle::simple(QStringLiteral("Total ") + it.key(), ligne), 1);
-    auto* v = libelle::simple(rvs::fmt(it.value()) + QLatin1Char(' ') + it.key(), ligne);
+    auto* v = libelle::simple(montants::formatMontant(it.value(), it.key()), ligne);
     police::gras(v);
     h->addWidget(v);
     _totaux->addWidget(ligne);

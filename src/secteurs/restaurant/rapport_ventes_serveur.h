@@ -59,7 +59,6 @@ Synthese fusionner(const Rows& rows, const QString& deviseDefaut, QMap<QString, 
 QMap<QString, double> totauxDetail(const Rows& rows, const QString& deviseDefaut);
 // Names offered: trimmed, without empty ones and "no", each once, in ascending character codes.
 QStringList noms(const Rows& rows);
-QString fmt(double v);  // "#,##0.00" in fr_FR
 
 struct EntetePdf {
   QString entreprise, nomSuccursale, adresse, telephone, agent, deviseDefaut;

@@ -419,8 +419,8 @@ QWidget* RestaurantManagementScreen::_construireProduits() {
         if (role != Qt::DisplayRole) return {};
         const double pv = chiffresRestaurant::nombre(p.value(QStringLiteral("pv")));
         QString t = p.value(QStringLiteral("produit")).toString() + QStringLiteral("\n") +
-                    montants::formatFr(pv) + QLatin1Char(' ') +
-                    chiffresRestaurant::deviseBureau(p.value(QStringLiteral("devise")).toString()) +
+                    montants::formatMontant(
+                        pv, chiffresRestaurant::deviseBureau(p.value(QStringLiteral("devise")).toString())) +
                     QStringLiteral("  •  Stock : ") +
                     montants::formatQuantiteFr(chiffresRestaurant::nombre(p.value(QStringLiteral("qte"))));
         const auto s = _statsPanier.constFind(chiffresRestaurant::cleProduit(p));
@@ -684,7 +684,7 @@ void RestaurantManagementScreen::_afficherPanier() {
   for (const auto& [libelle, texte] : _libellesTotaux)
     libelle->setText(equivalent ? texte + QStringLiteral(" (Équivalent ") + bureau + QLatin1Char(')')
                                 : texte);
-  const auto montant = [&](double v) { return montants::formatMontant(v, bureau, QStringLiteral(" ")); };
+  const auto montant = [&](double v) { return montants::formatMontant(v, bureau); };
   _valeurHT->setText(montant(_totaux.ht));
   _valeurTVA->setText(montant(_totaux.tva));
   _valeurRemise->setText(montant(_totaux.remise));
@@ -693,7 +693,7 @@ void RestaurantManagementScreen::_afficherPanier() {
   QStringList valeurs;
   for (const auto& [devise, m] : _totaux.parDevise) {
     libelles << QStringLiteral("TTC ") + devise;
-    valeurs << montants::formatFr(m.ttc) + QLatin1Char(' ') + devise;
+    valeurs << montants::formatMontant(m.ttc, devise);
   }
   _libellesDevises->setText(libelles.join(QLatin1Char('\n')));
   _valeursDevises->setText(valeurs.join(QLatin1Char('\n')));
@@ -727,7 +727,7 @@ void RestaurantManagementScreen::_calculerRendu() {
   _renduLabel->setProperty("role", montants::centimes(_rendu) >= 0 ? "succes" : "erreur");
   _renduLabel->style()->unpolish(_renduLabel);
   _renduLabel->style()->polish(_renduLabel);
-  _renduUsdLabel->setText(QStringLiteral("soit ") + montants::formatFr(_renduUsd) + QStringLiteral("$"));
+  _renduUsdLabel->setText(QStringLiteral("soit ") + montants::formatMontant(_renduUsd, QStringLiteral("$")));
 }
 
 void RestaurantManagementScreen::_barre(const QString& texte, bool rouge) {

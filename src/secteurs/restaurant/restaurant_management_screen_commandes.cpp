@@ -563,8 +563,7 @@ void RestaurantManagementScreen::_afficherFidelite() {
                 QStringLiteral(" pt(s)");
     if (_fidelite.valeurSolde > 0)
       t += QStringLiteral(" (≈ ") +
-           montants::formatMontant(_fidelite.valeurSolde, chiffresRestaurant::deviseBureau(_devise),
-                                   QStringLiteral(" ")) +
+           montants::formatMontant(_fidelite.valeurSolde, chiffresRestaurant::deviseBureau(_devise)) +
            QLatin1Char(')');
     _ligneFidelite->setText(t);
   }

@@ -78,21 +78,16 @@ void totauxTicket(DocumentPdf& doc, const ContenuTicket& c, double taille, doubl
   for (const auto& [devise, b] : blocs) {
     const QString m = deviseImprimee(c.entete, devise);
     if (plusieurs) doc.ajouter<TextePdf>(QStringLiteral("Devise : ") + devise, styleTR(taille, true));
-    doc.ajouter<TextePdf>(
-        QStringLiteral("Total Hors Taxe: ") + montants::formatMontant(b.ht, m, QStringLiteral(" ")),
-        styleTR(taille));
-    doc.ajouter<TextePdf>(
-        QStringLiteral("Remise: ") + montants::formatMontant(b.remise, m, QStringLiteral(" ")),
-        styleTR(taille));
-    doc.ajouter<TextePdf>(QStringLiteral("Total Après Remise: ") +
-                              montants::formatMontant(b.ht - b.remise, m, QStringLiteral(" ")),
+    doc.ajouter<TextePdf>(QStringLiteral("Total Hors Taxe: ") + montants::formatMontant(b.ht, m),
                           styleTR(taille));
-    doc.ajouter<TextePdf>(QStringLiteral("TVA: ") + montants::formatMontant(b.tva, m, QStringLiteral(" ")),
-                          styleTR(taille));
-    doc.ajouter<TextePdf>(QStringLiteral("Total TTC: ") +
-                              montants::formatMontant(b.ht - b.remise + b.tva, m, QStringLiteral(" ")) +
-                              finTtc,
-                          styleTR(tailleTtc, true));
+    doc.ajouter<TextePdf>(QStringLiteral("Remise: ") + montants::formatMontant(b.remise, m), styleTR(taille));
+    doc.ajouter<TextePdf>(
+        QStringLiteral("Total Après Remise: ") + montants::formatMontant(b.ht - b.remise, m),
+        styleTR(taille));
+    doc.ajouter<TextePdf>(QStringLiteral("TVA: ") + montants::formatMontant(b.tva, m), styleTR(taille));
+    doc.ajouter<TextePdf>(
+        QStringLiteral("Total TTC: ") + montants::formatMontant(b.ht - b.remise + b.tva, m) + finTtc,
+        styleTR(tailleTtc, true));
   }
 }
 
@@ -357,8 +352,6 @@ QString categorie(SorteTicket s) {
   return QStringLiteral("DIVERS");
 }
 
-QString quantite(double q) { return montants::formatQuantiteFr(q); }
-
 ContenuTicket lireLocal(Executor& db, SorteTicket s, const EnteteTicket& entete, const QString& idm,
                         const QString& idSuc, const QString& table) {
   ContenuTicket c;
@@ -384,8 +377,8 @@ QByteArray pdfTicket(const ContenuTicket& c) {
   for (const RangeeTicket& r : c.rangees) {
     const double f = facteur(e, r.devise);
     const QString m = deviseImprimee(e, r.devise);
-    t.ajouterLigne({r.produit, quantite(r.qte), montants::formatMontant(r.pv * f, m, QStringLiteral(" ")),
-                    montants::formatMontant(r.total * f, m, QStringLiteral(" "))});
+    t.ajouterLigne({r.produit, montants::formatQuantiteFr(r.qte), montants::formatMontant(r.pv * f, m),
+                    montants::formatMontant(r.total * f, m)});
   }
   doc.ajouter<EspacePdf>(10);
   totauxTicket(doc, c, 11, 11, QStringLiteral("\n"));
@@ -452,9 +445,8 @@ QByteArray pdfAddition(const EnteteTicket& e, const QList<LigneAddition>& lignes
                            : (estUsd(l.devise.isEmpty() ? e.devise : l.devise) ? QStringLiteral("$")
                                                                                : QStringLiteral("FC"));
     const double montant = l.aTotal ? l.total : l.qte * l.pv;
-    t.ajouterLigne({l.produit, quantite(l.qte),
-                    montants::formatMontant(l.pv * facteur, m, QStringLiteral(" ")),
-                    montants::formatMontant(montant * facteur, m, QStringLiteral(" "))});
+    t.ajouterLigne({l.produit, montants::formatQuantiteFr(l.qte), montants::formatMontant(l.pv * facteur, m),
+                    montants::formatMontant(montant * facteur, m)});
   }
   doc.ajouter<EspacePdf>(10);
   totauxAdditionPdf(doc, e, totaux, 11);
@@ -562,9 +554,8 @@ QByteArray pdfAdditionTable(const EnteteTicket& e, const QList<LigneAddition>& l
   if (enLigne) t.styleEntete = styleTR(10, true);
   for (const LigneAddition& l : lignes) {
     const QString m = enFC ? QStringLiteral("FC") : marque(l.devise.trimmed().toUpper());
-    t.ajouterLigne({l.produit, quantite(l.qte),
-                    montants::formatMontant(l.pv * facteur, m, QStringLiteral(" ")),
-                    montants::formatMontant(l.qte * l.pv * facteur, m, QStringLiteral(" "))});
+    t.ajouterLigne({l.produit, montants::formatQuantiteFr(l.qte), montants::formatMontant(l.pv * facteur, m),
+                    montants::formatMontant(l.qte * l.pv * facteur, m)});
   }
   doc.ajouter<EspacePdf>(10);
   totauxAdditionPdf(doc, e, totaux, 13);
@@ -615,8 +606,8 @@ QByteArray pdfTicketTable(const ContenuTicket& c, const QString& titre, const Fo
   for (const RangeeTicket& r : c.rangees) {
     const double f = facteur(e, r.devise);
     const QString m = deviseImprimee(e, r.devise);
-    t.ajouterLigne({r.produit, quantite(r.qte), montants::formatMontant(r.pv * f, m, QStringLiteral(" ")),
-                    montants::formatMontant(r.total * f, m, QStringLiteral(" "))});
+    t.ajouterLigne({r.produit, montants::formatQuantiteFr(r.qte), montants::formatMontant(r.pv * f, m),
+                    montants::formatMontant(r.total * f, m)});
   }
   doc.ajouter<EspacePdf>(10);
   totauxTicket(doc, c, tailles.totaux, tailles.ttc, enLigne ? QString() : QStringLiteral("\n\n"));
@@ -810,8 +801,8 @@ QByteArray pdfAdditionTerminal(const EnteteTicket& e, const QList<LigneAddition>
     // Dollar lines in francs when the firm prints them so, at a real rate only.
     const double f = e.convertir && e.taux > 0 && l.devise == QLatin1String("USD") ? e.taux : 1;
     const QString m = f != 1 || l.devise.isEmpty() ? QStringLiteral("FC") : l.devise;
-    t.ajouterLigne({l.produit, quantite(l.qte), montants::formatMontant(l.pv * f, m, QStringLiteral(" ")),
-                    montants::formatMontant(l.qte * l.pv * f, m, QStringLiteral(" "))});
+    t.ajouterLigne({l.produit, montants::formatQuantiteFr(l.qte), montants::formatMontant(l.pv * f, m),
+                    montants::formatMontant(l.qte * l.pv * f, m)});
   }
   doc.ajouter<EspacePdf>(10);
   double converti = 0;

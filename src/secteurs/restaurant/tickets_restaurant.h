@@ -89,8 +89,6 @@ QString titre(SorteTicket s);
 QString categorie(SorteTicket s);
 // Which lines feed the ticket, as the desk tells it.
 QString origine(SorteTicket s);
-// A printed quantity, as screens write it: "3", "1,5", "0,125".
-QString quantite(double q);
 
 ContenuTicket lireLocal(Executor& db, SorteTicket s, const EnteteTicket& entete, const QString& idm,
                         const QString& idSuc, const QString& table);

@@ -429,8 +429,7 @@ void VentesRiredScreen::dessinerTotaux() {
   QStringList lignes{QStringLiteral("Valider le total")};
   const QString bureau = chiffresRestaurant::deviseBureau(preference::texte(QStringLiteral("devise")));
   for (auto it = _totalVentesParDevise.cbegin(); it != _totalVentesParDevise.cend(); ++it)
-    lignes << montants::formatMontant(it.value(), it.key().isEmpty() ? bureau : it.key(),
-                                      QStringLiteral(" "));
+    lignes << montants::formatMontant(it.value(), it.key().isEmpty() ? bureau : it.key());
   _valider->setText(lignes.join(QLatin1Char('\n')));
   elementsVentes::placerEnBas(_valider, this);
 }

@@ -141,15 +141,14 @@ void VentesRiredServeurScreen::boutonModifier(const Row& produit) {
 
 void VentesRiredServeurScreen::dessinerFigures() {
   elementsVentes::afficherNombre(_barre.badge, _salesCount);
-  _valider->setText(_nombreDevises == 1
-                        ? QStringLiteral("Valider Total : ") +
-                              montants::formatMontant(_totalVentes,
-                                                      _deviseVentes.isEmpty()
+  _valider->setText(
+      _nombreDevises == 1
+          ? QStringLiteral("Valider Total : ") +
+                montants::formatMontant(_totalVentes, _deviseVentes.isEmpty()
                                                           ? chiffresRestaurant::deviseBureau(
                                                                 preference::texte(QStringLiteral("devise")))
-                                                          : _deviseVentes,
-                                                      QStringLiteral(" "))
-                        : QStringLiteral("Valider Total"));
+                                                          : _deviseVentes)
+          : QStringLiteral("Valider Total"));
   elementsVentes::placerEnBas(_valider, this);
   redessinerTuiles();
 }

@@ -23,6 +23,7 @@
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/montants.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
 #include "impression/rapport_genere.h"
@@ -451,9 +452,10 @@ FeuilleSalle* CoachsSalleScreen::_showCoachForm(const Row& edit) {
   f->rangee(QStringLiteral("Adresse"), adresse);
   auto* ligneSalaire = new QHBoxLayout;
   auto* colSalaire = new QVBoxLayout;
-  QLineEdit* salaire = f->champ("salaire", nouveau ? QString()
-                                                   : salleSport::montantTexte(salleSport::montantValeur(
-                                                         edit.value(QStringLiteral("montant_salaire")))));
+  QLineEdit* salaire = f->champ(
+      "salaire",
+      nouveau ? QString()
+              : montants::formatFr(salleSport::montantValeur(edit.value(QStringLiteral("montant_salaire")))));
   salaire->setAccessibleName(QStringLiteral("Salaire mensuel"));
   salaire->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   colSalaire->addWidget(libelle::enveloppe(QStringLiteral("Salaire mensuel"), p));

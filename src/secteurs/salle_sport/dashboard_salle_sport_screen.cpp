@@ -96,7 +96,6 @@ void vider(QVBoxLayout* l) {
 // Built outside the coroutines: GCC 12 mishandles brace lists in a coroutine body.
 QVariantMap argumentsCoaching() { return {{QStringLiteral("coachingOnly"), true}}; }
 
-QString montant(double v, const QString& devise) { return montants::formatFr(v) + QLatin1Char(' ') + devise; }
 }  // namespace
 }  // namespace dashboardSalleSportScreen
 
@@ -454,7 +453,7 @@ void DashboardSalleSportScreen::dessiner() {
     const auto ligne = [&](const QString& libelle, double v, bool gras, const char* nom) {
       auto* h = new QHBoxLayout;
       auto* a = libelle::enveloppe(libelle, bloc);
-      auto* b = libelle::enveloppe(dashboardSalleSportScreen::montant(v, d.devise), bloc);
+      auto* b = libelle::enveloppe(montants::formatMontant(v, d.devise), bloc);
       b->setObjectName(QString::fromLatin1(nom));
       b->setAlignment(Qt::AlignRight);
       if (gras) {

@@ -11,6 +11,7 @@
 
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/montants.h"
 #include "core/taches.h"
 #include "secteurs/salle_sport/abonnes_salle_screen.h"
 #include "secteurs/salle_sport/feuille_salle.h"
@@ -73,9 +74,8 @@ FeuilleSalle* AbonnesSalleScreen::_showAbonneForm(const Row& abonne) {
       QStringLiteral("Profession"), enTexte::champ(abonne, "profession"), "autreProfession",
       QStringLiteral("Préciser la profession"));
   const auto montantAffiche = [&abonne, nouveau](const char* cle) {
-    return nouveau
-               ? QString()
-               : salleSport::montantTexte(salleSport::montantValeur(abonne.value(QString::fromLatin1(cle))));
+    return nouveau ? QString()
+                   : montants::formatFr(salleSport::montantValeur(abonne.value(QString::fromLatin1(cle))));
   };
   QLineEdit* acces = f->champ("montantAcces", montantAffiche("montant_acces"));
   acces->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -226,8 +226,8 @@ void AbonnesSalleScreen::remplirHistorique(FeuilleSalle* f, const Row& abonne, c
     titre->setFont(ft);
     haut->addWidget(titre, 1);
     auto* montant = libelle::enveloppe(
-        salleSport::montantTexte(salleSport::montantValeur(pa.value(QStringLiteral("montant")))) +
-            QLatin1Char(' ') + enTexte::champ(pa, "devise"),
+        montants::formatMontant(salleSport::montantValeur(pa.value(QStringLiteral("montant"))),
+                                enTexte::champ(pa, "devise")),
         carte, "accent");
     montant->setObjectName(QStringLiteral("montantPaiement"));
     montant->setFont(ft);

@@ -198,7 +198,7 @@ void FeuillePaiementSalle::setMoment(const QDateTime& moment) {
 void FeuillePaiementSalle::syncMontant() {
   if (_categorie == QLatin1String("JOUR")) return;
   const double fee = salleSport::montantValeur(_abonne.value(feeCle(_categorie)));
-  _montant->setText(salleSport::montantTexte(fee * _mois));
+  _montant->setText(montants::formatFr(fee * _mois));
 }
 
 QDate FeuillePaiementSalle::echeancePrevue() const {

@@ -3,6 +3,7 @@
 #include <QDebug>
 
 #include "core/horloge.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "impression/blocs_pdf.h"
 #include "impression/blocs_recu_pdf.h"
@@ -55,7 +56,7 @@ QString valeur(const QVariantMap& m, const QString& cle, const QString& defaut) 
 double montant(const QVariantMap& m) { return salleSport::montantValeur(m.value(QStringLiteral("montant"))); }
 
 QString montantTexte(const QVariantMap& m) {
-  return salleSport::montantTexte(montant(m)) + QLatin1Char(' ') + valeur(m, QStringLiteral("devise"));
+  return montants::formatMontant(montant(m), valeur(m, QStringLiteral("devise")));
 }
 
 QString categorieLabel(const QVariantMap& m) {

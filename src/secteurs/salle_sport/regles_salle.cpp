@@ -22,8 +22,6 @@ double montantValeur(const QVariant& v) {
   return 0;
 }
 
-QString montantTexte(double montant) { return montants::formatFr(montant); }
-
 std::optional<int> joursRestants(const QString& echeance, const QDate& aujourdhui) {
   if (echeance.size() < 10) return std::nullopt;
   const QDate d = QDate::fromString(echeance.left(10), QStringLiteral("yyyy-MM-dd"));

@@ -34,8 +34,6 @@ QString texte(const QVariant& v);
 double lireMontant(const QString& saisie);
 // A stored or received amount: a number as it is, a text read as typed, anything else 0.
 double montantValeur(const QVariant& v);
-// "#,##0.00" fr_FR.
-QString montantTexte(double montant);
 
 // Whole days from `aujourdhui` to the due date (negative when past); nothing for a missing text, one
 // shorter than 10 characters or whose first 10 characters are no date.

@@ -115,7 +115,7 @@ ChampsFormulaire champsFiche(const ContexteSalle& c, const ValeursFicheSD& valeu
   ChampsFormulaire champs = salleDonnees::champs({{"idm", c.idm}, {"id_suc", c.idSuc}});
   for (const auto& [cle, v] : valeurs)
     champs.append({QString::fromLatin1(cle),
-                   v.typeId() == QMetaType::Double ? clientSalle::nombre(v.toDouble()) : v.toString()});
+                   v.typeId() == QMetaType::Double ? montants::formatSimple(v.toDouble()) : v.toString()});
   return champs;
 }
 
@@ -247,7 +247,7 @@ clientSalle::Appel appelAjoutTest(const Row& t) {
   for (const char* k : {"idm", "id_suc", "iu_abonne", "nom_abonne", "date_test", "moyenne", "observation",
                         "coach", "iu_coach", "iu"}) {
     const QString cle = QString::fromLatin1(k);
-    champs.append({cle, cle == QLatin1String("moyenne") ? clientSalle::nombre(t.value(cle).toDouble())
+    champs.append({cle, cle == QLatin1String("moyenne") ? montants::formatSimple(t.value(cle).toDouble())
                                                         : texte(t.value(cle))});
   }
   return appelSD("add_test", champs);
@@ -290,8 +290,6 @@ QCoro::Task<Reponse> appeler(Appel a) {
   if (!echec.isEmpty()) throw ErreurMeruva(echec);
   co_return r;
 }
-
-QString nombre(double valeur) { return montants::formatSimple(valeur); }
 
 namespace {
 struct ActionSalle {
@@ -748,7 +746,7 @@ ChampsFormulaire PaiementSalle::champsEnLigne(const ContexteSalle& c) const {
                                {"iu_abonne", texte(abonne.value(QStringLiteral("iu")))},
                                {"nom_abonne", texte(abonne.value(QStringLiteral("nom")))},
                                {"categorie", categorie},
-                               {"montant", clientSalle::nombre(montant)},
+                               {"montant", montants::formatSimple(montant)},
                                {"devise", devise},
                                {"date_debut", date},
                                {"date_echeance", echeance},

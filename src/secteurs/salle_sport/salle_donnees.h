@@ -54,8 +54,6 @@ QCoro::Task<Reponse> appeler(Appel appel);
 Appel appel(const QString& action, ChampsFormulaire champs, bool dataExigee = false, int delaiMs = 0);
 // The 21 actions, in the order the gym screens list them.
 QStringList actions();
-// Numbers travel with a point and at least one decimal: 15000.0.
-QString nombre(double valeur);
 }  // namespace clientSalle
 
 // What the member form gathers.

@@ -54,10 +54,12 @@ QString devise(const Row& ligne) {
 }
 
 QString montantLigne(const Row& ligne, const char* colonne) {
-  return montants::formatMontant(lecteurNombre::champ(ligne, colonne), devise(ligne), QStringLiteral(" "));
+  return montants::formatMontant(lecteurNombre::champ(ligne, colonne), devise(ligne));
 }
 
-QString quantite(const Row& ligne) { return montants::formatCourt(lecteurNombre::champ(ligne, lv::kQte)); }
+QString quantite(const Row& ligne) {
+  return montants::formatQuantiteFr(lecteurNombre::champ(ligne, lv::kQte));
+}
 
 double net(const Row& ligne) {
   const double n =
@@ -65,9 +67,7 @@ double net(const Row& ligne) {
   return montants::centimes(n) < 0 ? 0.0 : n;
 }
 
-QString montantNet(const Row& ligne) {
-  return montants::formatMontant(net(ligne), devise(ligne), QStringLiteral(" "));
-}
+QString montantNet(const Row& ligne) { return montants::formatMontant(net(ligne), devise(ligne)); }
 
 bool aRemise(const Row& ligne) {
   return montants::centimes(ligne.value(QLatin1String(lv::kRemise)).toDouble()) > 0;

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/erreur.h"
+#include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -91,7 +92,7 @@ QFrame* carte(QWidget* parent, const char* role = "carte") {
 QStringList lignes(const ssRS::ParDevise& m) {
   if (m.vide()) return {ssRS::videFormate()};
   QStringList l;
-  for (const QString& d : m.devises) l << ssRS::_formatCurrency(m.valeur(d), d);
+  for (const QString& d : m.devises) l << montants::formatMontant(m.valeur(d), d);
   return l;
 }
 }  // namespace
@@ -149,7 +150,7 @@ QWidget* RevenuSalonScreen::_buildCardList(const ssRS::ParDevise& m) {
     c->setStyleSheet(QStringLiteral("QFrame{background:#1e66c8;border-radius:10px;} QLabel{color:white;}"));
     auto* l = disposition::colonne(c, {14, 10, 14, 10});
     l->addWidget(revenuSalonScreen::gras(d, c, 1.25));
-    auto* v = revenuSalonScreen::gras(ssRS::_formatCurrency(m.valeur(d), d), c);
+    auto* v = revenuSalonScreen::gras(montants::formatMontant(m.valeur(d), d), c);
     v->setObjectName(QStringLiteral("montant"));
     l->addWidget(v);
     flux->addWidget(c);

@@ -29,7 +29,7 @@ QString prix(const Row& l) {
 // A stored percentage as it is typed: "40", "33,5".
 QString pourcentage(const Row& l, const char* c) {
   const std::optional<double> v = lecteurNombre::valeur(l.value(QString::fromLatin1(c)));
-  return v ? montants::formatCourt(*v) : QString();
+  return v ? montants::formatQuantiteFr(*v) : QString();
 }
 
 QComboBox* choix(QVBoxLayout* l, QWidget* parent, const QString& libelle, const char* nom,
@@ -97,10 +97,9 @@ void ServicesSalonScreen::dessiner() {
     lc->addLayout(haut);
     const QString devise =
         salonDonnees::texte(l, "devise").isEmpty() ? QStringLiteral("USD") : salonDonnees::texte(l, "devise");
-    auto* prix =
-        cadreSalon::libelle(QStringLiteral("💲 ") + montants::formatMontant(lecteurNombre::champ(l, "prix"),
-                                                                           devise, QStringLiteral(" ")),
-                            "discret", c);
+    auto* prix = cadreSalon::libelle(
+        QStringLiteral("💲 ") + montants::formatMontant(lecteurNombre::champ(l, "prix"), devise), "discret",
+        c);
     prix->setObjectName(QStringLiteral("prix"));
     lc->addWidget(prix);
     connect(c, &QPushButton::clicked, this, [this, l] { _showEditDialog(l); });

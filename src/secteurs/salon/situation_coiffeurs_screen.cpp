@@ -15,6 +15,7 @@
 #include "core/devises_entreprise.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -73,7 +74,7 @@ QWidget* SituationCoiffeursScreen::_buildDeviseRows(const ssSC::ParDevise& m, co
   auto* w = new QWidget;
   auto* l = disposition::colonne(w, {}, 2);
   QStringList lignes;
-  for (const QString& d : m.devises) lignes << ssSC::_formatCurrency(m.valeur(d), d);
+  for (const QString& d : m.devises) lignes << montants::formatMontant(m.valeur(d), d);
   if (lignes.isEmpty()) lignes << ssSC::videFormate();
   for (const QString& t : lignes) {
     auto* v = situationCoiffeursScreen::gras(t, w);

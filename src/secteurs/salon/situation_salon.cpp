@@ -66,11 +66,7 @@ ParDevise _aggregateByDevise(const Rows& lignes, const QString& colonne) {
   return p;
 }
 
-QString _formatCurrency(double montant, const QString& devise) {
-  return montants::formatFr(montant) + QLatin1Char(' ') + devise;
-}
-
-QString videFormate() { return _formatCurrency(0, QStringLiteral("USD")); }
+QString videFormate() { return montants::formatMontant(0, QStringLiteral("USD")); }
 
 Parts parts(double base, const std::pair<double, double>* pourcentages, bool avecCoiffeur) {
   // No live service, no hairdresser to pay or no share named: the whole line is the salon's.
@@ -246,8 +242,8 @@ Rows paiements(const QString& coiffeurIu, const Periode& p) {
 }
 
 QString montantHistorique(const Row& paiement) {
-  return _formatCurrency(lecteurNombre::champ(paiement, "montant"),
-                         paiement.value(QStringLiteral("devise")).toString());
+  return montants::formatMontant(lecteurNombre::champ(paiement, "montant"),
+                                 paiement.value(QStringLiteral("devise")).toString());
 }
 
 }  // namespace situationSalon

@@ -42,8 +42,6 @@ Parts parts(double base, const std::pair<double, double>* pourcentages, bool ave
 // For each currency of the due, due − paid; then each currency only paid, 0 − paid.
 ParDevise reste(const ParDevise& du, const ParDevise& paye);
 ParDevise _aggregateByDevise(const Rows& lignes, const QString& colonne);
-// "#,##0.00" in the French writing, a space and the code.
-QString _formatCurrency(double montant, const QString& devise);
 // The line shown for an empty map.
 QString videFormate();
 

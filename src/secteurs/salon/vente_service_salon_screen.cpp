@@ -137,8 +137,7 @@ void VenteServiceSalonScreen::dessiner() {
     textes->addWidget(nom);
     textes->addWidget(cadreSalon::libelle(
         salonDonnees::texte(s, "categorie") + QStringLiteral(" • ") +
-            montants::formatMontant(lecteurNombre::champ(s, "prix"), venteServiceSalonScreen::devise(s),
-                                    QStringLiteral(" ")),
+            montants::formatMontant(lecteurNombre::champ(s, "prix"), venteServiceSalonScreen::devise(s)),
         "discret", c));
     lc->addLayout(textes, 1);
     connect(c, &QPushButton::clicked, this, [this, s] { _openBottomSheet(s); });
@@ -194,7 +193,7 @@ QDialog* VenteServiceSalonScreen::_openBottomSheet(const Row& service) {
   const double prix = service.value(QStringLiteral("prix")).toDouble();
   const QString devise = venteServiceSalonScreen::devise(service);
   venteServiceSalonScreen::ligneInfo(l, porteur, QStringLiteral("Prix unitaire"),
-                                     montants::formatMontant(prix, devise, QStringLiteral(" ")), false);
+                                     montants::formatMontant(prix, devise), false);
 
   auto* rangee = new QHBoxLayout;
   auto* colQ = new QVBoxLayout;
@@ -260,10 +259,10 @@ QDialog* VenteServiceSalonScreen::_openBottomSheet(const Row& service) {
     lecteurNombre::ReglesMontant regles;
     regles.videVautZero = true;
     const lecteurNombre::MontantSaisi r = lecteurNombre::montant(remise->text(), QString(), regles);
-    total->setText(r ? montants::formatMontant(
-                           ligneVenteSalon::total(prix, ligneVenteSalon::quantiteSaisie(qte->text()), *r),
-                           devise, QStringLiteral(" "))
-                     : QString());
+    total->setText(
+        r ? montants::formatMontant(
+                ligneVenteSalon::total(prix, ligneVenteSalon::quantiteSaisie(qte->text()), *r), devise)
+          : QString());
   };
   recalculer();
   connect(qte, &QLineEdit::textChanged, d, recalculer);

@@ -767,10 +767,9 @@ QWidget* DashboardTaxesScreen::_buildPieChart(QWidget* parent) {
       carre->setFixedSize(10, 10);
       carre->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(c.name()));
       ligne->addWidget(carre, 0, Qt::AlignTop);
-      auto* texte =
-          libelle::simple(r.services[i].first + QLatin1Char('\n') +
-                              montants::formatSouple(r.services[i].second) + QLatin1Char(' ') + r.devise,
-                          w, {}, QStringLiteral("legendeService"));
+      auto* texte = libelle::simple(r.services[i].first + QLatin1Char('\n') +
+                                        montants::formatMontantDocument(r.services[i].second, r.devise),
+                                    w, {}, QStringLiteral("legendeService"));
       texte->setStyleSheet(QStringLiteral("font-size: 10px;"));
       ligne->addWidget(texte, 1);
       legende->addLayout(ligne);

@@ -123,7 +123,7 @@ QString deviseDe(const QVariant& v) {
 }
 
 QString montantAffiche(const QVariant& montant, const QVariant& devise) {
-  return montants::formatMontant(montantDe(montant), deviseDe(devise), QStringLiteral(" "));
+  return montants::formatMontant(montantDe(montant), deviseDe(devise));
 }
 
 QCoro::Task<> enregistrer(ContexteTaxes c, std::optional<QString> iu, FicheLibelle f) {

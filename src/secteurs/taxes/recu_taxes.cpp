@@ -70,8 +70,7 @@ QString agent(const Row& op) {
 QString devise(const Row& op) { return libellesTaxes::deviseDe(op.value(QStringLiteral("devise"))); }
 
 QString montantFormate(const Row& op) {
-  return montants::formatFr(libellesTaxes::montantDe(op.value(QStringLiteral("montant")))) +
-         QLatin1Char(' ') + devise(op);
+  return montants::formatMontant(libellesTaxes::montantDe(op.value(QStringLiteral("montant"))), devise(op));
 }
 
 QString dateImprimee(const Row& op, const QDateTime& impression, const QString& format) {

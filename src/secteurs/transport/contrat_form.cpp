@@ -89,9 +89,9 @@ void ContratForm::construireUi() {
   infos->addWidget(libelle::simple(enTexte::champ(_item, "categorie"), boite, "discret"));
   infos->addWidget(libelle::simple(
       QStringLiteral("Prix: ") +
-          montants::formatSimple(TransportApi::nombre(_item.value(QStringLiteral("prix_unitaire")))) +
-          QLatin1Char(' ') + enTexte::champ(_item, "devise") + QStringLiteral(" /  ") +
-          enTexte::champ(_item, "type_tarification"),
+          montants::formatMontant(TransportApi::nombre(_item.value(QStringLiteral("prix_unitaire"))),
+                                  enTexte::champ(_item, "devise")) +
+          QStringLiteral(" /  ") + enTexte::champ(_item, "type_tarification"),
       boite));
   lb->addLayout(infos, 1);
   if (_contrat) {
@@ -286,15 +286,16 @@ void ContratForm::_calculateTotal() {
   _montants = cl::calculer(_item, cl::quantite(_quantite->text()), deja,
                            cl::montantSaisi(_paye->text()).valeur.value_or(0));
   const QString devise = QLatin1Char(' ') + enTexte::champ(_item, "devise");
-  _totalPrevu->setText(QStringLiteral("Total prévu: ") + montants::formatFr(_montants.totalPrevu) + devise);
-  _reste->setText(QStringLiteral("Reste: ") + montants::formatFr(_montants.reste) + devise);
+  _totalPrevu->setText(QStringLiteral("Total prévu: ") +
+                       montants::formatMontant(_montants.totalPrevu, devise));
+  _reste->setText(QStringLiteral("Reste: ") + montants::formatMontant(_montants.reste, devise));
   _reste->setProperty("role", montants::centimes(_montants.reste) > 0 ? "erreur" : "succes");
   _reste->style()->unpolish(_reste);
   _reste->style()->polish(_reste);
   if (_deja) _deja->setText(montants::formatFixe(_montants.dejaPaye));
   if (_apres)
     _apres->setText(QStringLiteral("Total payé après ce paiement: ") +
-                    montants::formatFr(_montants.totalApres) + devise);
+                    montants::formatMontant(_montants.totalApres, devise));
 }
 
 cl::Saisie ContratForm::saisie() const {

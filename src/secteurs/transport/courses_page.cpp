@@ -256,8 +256,7 @@ void CoursesPage::majTotal() {
   if (!_formulaire || !_total) return;
   const auto* m = _formulaire->findChild<QLineEdit*>(QStringLiteral("montantPassager"));
   const double billet = lecteurNombre::lire(m->text().trimmed()).value_or(0);
-  _total->setText(
-      montants::formatMontant(billet + montantServices(), coursesPage::deviseCourse(), QStringLiteral(" ")));
+  _total->setText(montants::formatMontant(billet + montantServices(), coursesPage::deviseCourse()));
 }
 
 QCoro::Task<> CoursesPage::_showPassengerForm(Row siege) {
@@ -323,8 +322,7 @@ QCoro::Task<> CoursesPage::_showPassengerForm(Row siege) {
       if (!coche->isEnabled())
         coche->setToolTip(QStringLiteral("Service en ") + deviseS + QStringLiteral(", course en ") + devise);
       ligne->addWidget(coche, 1);
-      auto* prix = new QLabel(
-          montants::formatMontant(lecteurNombre::champ(s, "montant"), deviseS, QStringLiteral(" ")));
+      auto* prix = new QLabel(montants::formatMontant(lecteurNombre::champ(s, "montant"), deviseS));
       police::gras(prix);
       ligne->addWidget(prix);
       corps->addLayout(ligne);

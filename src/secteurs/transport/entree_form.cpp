@@ -240,8 +240,8 @@ QCoro::Task<> EntreeForm::choisirService() {
   for (const Row& p : produits) {
     const QString nom = enTexte::champ(p, "produit");
     cartes.append({nom.isEmpty() ? QStringLiteral("Sans nom") : nom,
-                   montants::formatSimple(TransportApi::nombre(p.value(QStringLiteral("pv")))) +
-                       QLatin1Char(' ') + enTexte::champ(p, "devise")});
+                   montants::formatMontant(TransportApi::nombre(p.value(QStringLiteral("pv"))),
+                                           enTexte::champ(p, "devise"))});
   }
   auto choix = feuille(QStringLiteral("selecteurService"),
                        QStringLiteral("Sélectionner une course ou un service"), cartes);

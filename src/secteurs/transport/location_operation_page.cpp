@@ -236,8 +236,8 @@ QWidget* LocationOperationPage::carte(const Row& item) {
   tags->addStretch();
   l->addLayout(tags);
   auto* prix = elementsTransport::libelleNomme(
-      montants::formatSimple(TransportApi::nombre(item.value(QStringLiteral("prix_unitaire")))) +
-          QLatin1Char(' ') + enTexte::champ(item, "devise"),
+      montants::formatMontant(TransportApi::nombre(item.value(QStringLiteral("prix_unitaire"))),
+                              enTexte::champ(item, "devise")),
       c, "prix");
   QFont fp = prix->font();
   fp.setWeight(QFont::DemiBold);

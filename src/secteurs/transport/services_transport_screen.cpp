@@ -333,7 +333,7 @@ ServicesTransportScreen::ServicesTransportScreen(QWidget* parent) : QWidget(pare
 ServicesTransportScreen::~ServicesTransportScreen() = default;
 
 QString ServicesTransportScreen::montantAffiche(const QVariant& montant) {
-  return montants::formatCourt(TransportApi::nombre(montant));
+  return montants::formatMontantDocument(TransportApi::nombre(montant));
 }
 
 bool ServicesTransportScreen::enTableau() const { return width() >= kLargeurTableau; }

@@ -4,6 +4,7 @@
 
 #include "core/en_texte.h"
 #include "core/lecteur_nombre.h"
+#include "core/montants.h"
 #include "impression/blocs_pdf.h"
 #include "impression/document_pdf.h"
 #include "recus/blocs_recu.h"
@@ -70,7 +71,7 @@ QList<std::pair<QString, QString>> rangees(const QVariantMap& t) {
           {QStringLiteral("Destination"), enTexte::champ(t, "destination")},
           {QStringLiteral("Siège"), enTexte::champ(t, "siege")},
           {QStringLiteral("Montant"),
-           deviseTotal(t) + QLatin1Char(' ') + ci::montantFormate(lecteurNombre::champ(t, "montant"))}};
+           deviseTotal(t) + QLatin1Char(' ') + montants::formatFr(lecteurNombre::champ(t, "montant"))}};
 }
 
 QByteArray _createPdfA4(const QVariantMap& t, const EtatCadreImpression& e, const QDateTime& moment) {
@@ -90,7 +91,7 @@ QByteArray _createPdfA4(const QVariantMap& t, const EtatCadreImpression& e, cons
   doc.ajouter<EspacePdf>(20);
 
   prt::totalEtSignaturesA4(doc, QStringLiteral("MONTANT TOTAL"),
-                           ci::montantFormate(lecteurNombre::champ(t, "montant")), deviseTotal(t), kBleu,
+                           montants::formatFr(lecteurNombre::champ(t, "montant")), deviseTotal(t), kBleu,
                            kVert, e.operateur, enTexte::champ(t, "client"));
   doc.ajouter<EspacePdf>(20);
   doc.ajouter<FiletPdf>(1, kGris, false, 0);
@@ -124,7 +125,7 @@ QByteArray _createPdfThermique(const QVariantMap& t, const EtatCadreImpression& 
     ci::rangeesRouleau(doc, lignes);
   }
   doc.ajouter<FiletPdf>(0.5, Qt::black, false, 2);
-  prt::finRouleau(doc, e, QStringLiteral("MONTANT"), ci::montantFormate(lecteurNombre::champ(t, "montant")),
+  prt::finRouleau(doc, e, QStringLiteral("MONTANT"), montants::formatFr(lecteurNombre::champ(t, "montant")),
                   deviseTotal(t), contenuQr(t, moment));
   return doc.produire();
 }
@@ -140,7 +141,7 @@ QString messagePartage(const QVariantMap& t, const QDateTime& moment) {
                            QStringLiteral("Date: ") + moment.toString(QStringLiteral("dd/MM/yyyy HH:mm")),
                            tirets,
                            QStringLiteral("MONTANT: ") + deviseTotal(t) + QLatin1Char(' ') +
-                               ci::montantFormate(lecteurNombre::champ(t, "montant")),
+                               montants::formatFr(lecteurNombre::champ(t, "montant")),
                            tirets,
                            QStringLiteral("Merci de votre confiance")};
   return lignes.join(QLatin1Char('\n')) + QLatin1Char('\n');

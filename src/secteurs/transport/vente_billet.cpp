@@ -325,8 +325,8 @@ std::optional<QString> refusKmRetour(const QString& kilometrage, const QString& 
     return QStringLiteral("Kilométrage retour : ") + lecteurNombre::messageInvalide();
   const auto debut = lecteurNombre::lire(depart);
   if (debut && *retour < *debut)
-    return QStringLiteral("Le kilométrage retour (") + montants::formatCourt(*retour) +
-           QStringLiteral(") est inférieur au kilométrage de départ (") + montants::formatCourt(*debut) +
+    return QStringLiteral("Le kilométrage retour (") + montants::formatQuantiteFr(*retour) +
+           QStringLiteral(") est inférieur au kilométrage de départ (") + montants::formatQuantiteFr(*debut) +
            QStringLiteral(").");
   return std::nullopt;
 }

@@ -56,8 +56,6 @@ void retirerVueEnfant(QWidget* vue) {
   vue->deleteLater();
 }
 
-QString deuxDecimalesEnfant(double v) { return montants::formatFixe(v, 2); }
-
 QWidget* centreEnfant(QWidget* w) {
   auto* v = new QWidget;
   auto* l = new QVBoxLayout(v);
@@ -405,9 +403,9 @@ QWidget* ParentEnfantScreen::_situationTab() {
       auto* boite = carte::cadre(nullptr, QStringLiteral("totalDevise"));
       auto* bl = disposition::colonne(boite, {14, 10, 14, 10});
       bl->addWidget(grasEnfant(QStringLiteral("Total ") + d + QStringLiteral(" — Dû ") +
-                                   deuxDecimalesEnfant(du) + QStringLiteral(" · Payé ") +
-                                   deuxDecimalesEnfant(paye) + QStringLiteral(" · Reste ") +
-                                   deuxDecimalesEnfant(du - paye),
+                                   montants::formatFixe(du, 2) + QStringLiteral(" · Payé ") +
+                                   montants::formatFixe(paye, 2) + QStringLiteral(" · Reste ") +
+                                   montants::formatFixe(du - paye, 2),
                                "texteTotal"));
       col->addWidget(boite);
     }

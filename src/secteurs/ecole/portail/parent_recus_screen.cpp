@@ -135,8 +135,7 @@ QWidget* ParentRecusScreen::_recuCard(const RecuParent& r) {
   numero->setFont(gras);
   tete->addWidget(numero, 1);
   QStringList totaux;
-  for (const auto& [devise, total] : r.totaux())
-    totaux << montants::formatFixe(total, 2) + QLatin1Char(' ') + devise;
+  for (const auto& [devise, total] : r.totaux()) totaux << montants::formatMontant(total, devise);
   auto* somme = portailVues::texte(totaux.join(QStringLiteral(" + ")), "totauxRecu");
   somme->setWordWrap(false);
   somme->setFont(gras);

@@ -22,8 +22,6 @@ QString texteRecuParent(const QJsonValue& v) {
   return {};
 }
 
-QString deuxRecuParent(double v) { return montants::formatFixe(v, 2); }
-
 // Blocks inside a box: an inner margin, a fill, a border and rounded corners; never cut.
 class CadreRecuParent : public BlocPdf {
  public:
@@ -221,13 +219,12 @@ QByteArray produire(const Document& d) {
   tableauRecuParent(detail, QColor(0x1F, 0x4F, 0xB0));
   for (const QJsonObject& l : r.lignes)
     detail.ajouterLigne({noEmoji(l.value(QStringLiteral("produit"))),
-                         deuxRecuParent(num(l.value(QStringLiteral("pv")))),
+                         montants::formatFixe(num(l.value(QStringLiteral("pv"))), 2),
                          texteRecuParent(l.value(QStringLiteral("devise")))});
   doc.ajouter<EspacePdf>(6);
   for (const auto& [devise, total] : r.totaux())
-    doc.ajouter<TextePdf>(
-        QStringLiteral("Total payé (ce reçu) : ") + deuxRecuParent(total) + QLatin1Char(' ') + devise,
-        StylePdf{12, true, false, Qt::black, AlignementPdf::droite});
+    doc.ajouter<TextePdf>(QStringLiteral("Total payé (ce reçu) : ") + montants::formatMontant(total, devise),
+                          StylePdf{12, true, false, Qt::black, AlignementPdf::droite});
   doc.ajouter<EspacePdf>(16);
 
   QList<QJsonObject> gardees;
@@ -252,8 +249,9 @@ QByteArray produire(const Document& d) {
     for (const QJsonObject& s : gardees) {
       const QString devise = texteRecuParent(s.value(QStringLiteral("devise")));
       const double du = num(s.value(QStringLiteral("du"))), paye = num(s.value(QStringLiteral("paye")));
-      sit.ajouterLigne({noEmoji(s.value(QStringLiteral("libelle"))), deuxRecuParent(du), deuxRecuParent(paye),
-                        deuxRecuParent(num(s.value(QStringLiteral("solde")))), devise});
+      sit.ajouterLigne({noEmoji(s.value(QStringLiteral("libelle"))), montants::formatFixe(du, 2),
+                        montants::formatFixe(paye, 2),
+                        montants::formatFixe(num(s.value(QStringLiteral("solde"))), 2), devise});
       ajouterParDevise(dus, devise, du);
       ajouterParDevise(payes, devise, paye);
     }
@@ -261,8 +259,9 @@ QByteArray produire(const Document& d) {
     for (int i = 0; i < dus.size(); ++i) {
       const double du = dus[i].second, paye = payes[i].second;
       doc.ajouter<TextePdf>(QStringLiteral("Total ") + dus[i].first + QStringLiteral(" :  Dû ") +
-                                deuxRecuParent(du) + QStringLiteral("  -  Payé ") + deuxRecuParent(paye) +
-                                QStringLiteral("  -  Solde ") + deuxRecuParent(du - paye),
+                                montants::formatFixe(du, 2) + QStringLiteral("  -  Payé ") +
+                                montants::formatFixe(paye, 2) + QStringLiteral("  -  Solde ") +
+                                montants::formatFixe(du - paye, 2),
                             StylePdf{11, true, false, Qt::black, AlignementPdf::droite});
     }
     doc.ajouter<EspacePdf>(16);

@@ -20,8 +20,6 @@ const QColor kRougeSuiviFrais(0xF4, 0x43, 0x36);
 const QColor kVertSuiviFrais(0x4C, 0xAF, 0x50);
 const QColor kGrisBleuSuiviFrais(0x60, 0x7D, 0x8B);
 
-QString deuxDecimalesSuiviFrais(double v) { return montants::formatFixe(v, 2); }
-
 }  // namespace
 
 SuiviPaiementFrais::SuiviPaiementFrais(FraisAPayer frais, QObject* parent)
@@ -31,7 +29,7 @@ SuiviPaiementFrais::SuiviPaiementFrais(FraisAPayer frais, QObject* parent)
   _reste = _frais.montant;
   _du = _frais.montant;
   _payeur = _frais.telephone;
-  if (montants::centimes(_frais.montant) > 0) _montantTexte = deuxDecimalesSuiviFrais(_frais.montant);
+  if (montants::centimes(_frais.montant) > 0) _montantTexte = montants::formatFixe(_frais.montant, 2);
 }
 
 SuiviPaiementFrais::~SuiviPaiementFrais() { stopTimers(); }
@@ -115,7 +113,7 @@ QCoro::Task<> SuiviPaiementFrais::chargerSolde(quint64 demande) {
     _plein = plein ? *plein : _du;
     _remise = portail::texte(o, QStringLiteral("remise"));
     _soldeCharge = true;
-    _montantTexte = montants::centimes(_reste) > 0 ? deuxDecimalesSuiviFrais(_reste) : QString();
+    _montantTexte = montants::centimes(_reste) > 0 ? montants::formatFixe(_reste, 2) : QString();
   }
   Q_EMIT change();
 }
@@ -141,8 +139,9 @@ void SuiviPaiementFrais::payer() {
       !m)
     return setStatut(m.refus, kOrangeSuiviFrais);
   if (montants::centimes(_reste) > 0 && montants::centimes(montant) > montants::centimes(_reste) + 1)
-    return setStatut(QStringLiteral("Le montant dépasse le reste dû (") + deuxDecimalesSuiviFrais(_reste) +
-                         QLatin1Char(' ') + codePasserelle(_frais.devise) + QStringLiteral(")."),
+    return setStatut(QStringLiteral("Le montant dépasse le reste dû (") +
+                         montants::formatMontant(_reste, codePasserelle(_frais.devise)) +
+                         QStringLiteral(")."),
                      kOrangeSuiviFrais);
   // A new transaction: an earlier one's timers stop, its status request in flight still counts.
   stopTimers();
@@ -298,7 +297,7 @@ QCoro::Task<bool> SuiviPaiementFrais::enregistrer(Transaction t) {
   c << qMakePair(QStringLiteral("idm"), f.idm) << qMakePair(QStringLiteral("id_suc"), f.idSuc)
     << qMakePair(QStringLiteral("matricule"), f.matricule) << qMakePair(QStringLiteral("facture"), t.facture)
     << qMakePair(QStringLiteral("frais_code"), f.code) << qMakePair(QStringLiteral("frais_label"), f.libelle)
-    << qMakePair(QStringLiteral("montant"), deuxDecimalesSuiviFrais(t.montant))
+    << qMakePair(QStringLiteral("montant"), montants::formatFixe(t.montant, 2))
     << qMakePair(QStringLiteral("devise"), t.devise) << qMakePair(QStringLiteral("mode"), t.reseau)
     << qMakePair(QStringLiteral("annee"), t.annee);
   const ReponsePortail r = co_await PortailParentClient::connecte(
