@@ -978,11 +978,10 @@ void CaisseScreen::_blocPointsCaisse() {
       fid.fideliteClient && fid.fideliteReseau && fid.soldePoints > 0 && fid.valeurArgent > 0;
   _blocPoints->setVisible(visible);
   if (!visible) return;
-  QString ligne =
+  const QString ligne =
       QStringLiteral("🎁  ") + ::montants::formatQuantiteFr(fid.soldePoints) +
       QStringLiteral(" point(s), soit ") +
-      ::montants::formatFr(fideliteVente::pointVersTotal(fid, _r.devise, _r.taux, fid.valeurArgent));
-  if (!_r.devise.isEmpty()) ligne += QLatin1Char(' ') + _r.devise;
+      ::montants::formatMontant(fideliteVente::pointVersTotal(fid, _r.devise, _r.taux, fid.valeurArgent), _r.devise);
   _pointsSolde->setText(ligne);
   QStringList conditions;
   if (fid.plafondActif)

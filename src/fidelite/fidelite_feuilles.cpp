@@ -320,8 +320,8 @@ void FeuilleHistorique::montrer(const QVariantMap& historique) {
     const QVariant devise = r.value(QStringLiteral("devise"));
     _contenu->addWidget(ligne(
         tete(r),
-        montants::formatQuantiteFr(lecteurNombre::valeur(r.value(QStringLiteral("total"))).value_or(0)) +
-            QLatin1Char(' ') + (devise.isNull() ? QString() : devise.toString()),
+        montants::formatMontantDocument(lecteurNombre::valeur(r.value(QStringLiteral("total"))).value_or(0),
+                                        devise.isNull() ? QString() : devise.toString()),
         montants::formatQuantiteFr(lecteurNombre::valeur(r.value(QStringLiteral("articles"))).value_or(0)) +
             QStringLiteral(" article(s)"),
         false));

@@ -185,7 +185,7 @@ void bloc3Credit(DocumentPdf& doc, const EntreesTicket& e) {
   g.ajouter<TextePdf>(QStringLiteral("Factures non soldees :"), styleA4(n, true));
   g.ajouter<EspacePdf>(3);
   for (const Row& f : e.facturesNonSoldees) {
-    const QString devise = QLatin1Char(' ') + f.value(QStringLiteral("devise")).toString();
+    const QString devise = f.value(QStringLiteral("devise")).toString();
     auto carte = std::make_unique<GroupePdf>();
     carte->carte(Qt::white, QColor(0xEF, 0x9A, 0x9A), 1, 5);
     carte->ajouter<TextePdf>(QStringLiteral("Facture N° ") + f.value(QStringLiteral("facture")).toString(),

@@ -212,7 +212,7 @@ void situationCredit(FluxTicket& f, const EntreesTicket& e) {
   f.espace(2);
   f.texte(QStringLiteral("Factures non soldees :"), f.normal(true));
   for (const Row& fa : e.facturesNonSoldees) {
-    const QString devise = QLatin1Char(' ') + fa.value(QStringLiteral("devise")).toString();
+    const QString devise = fa.value(QStringLiteral("devise")).toString();
     auto& g = f.doc().ajouter<GroupePdf>();
     g.ajouter<EspacePdf>(2);
     g.ajouter<TextePdf>(QStringLiteral("Facture N° ") + fa.value(QStringLiteral("facture")).toString(),

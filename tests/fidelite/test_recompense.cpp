@@ -27,17 +27,17 @@ TEST(FidRecompenseCalcul, Verdicts) {
     const char* attendu;
   };
   const Cas cas[] = {
-      {"dixieme achat", 9, true, 20000, true, "oui atteint=10 rang=10 pct=10 remise=2000\u00a0\u00a0\u00a0\u00a0FC restants=0"},
-      {"vingtieme, repete", 19, true, 20000, true, "oui atteint=20 rang=10 pct=10 remise=2000\u00a0\u00a0\u00a0\u00a0FC restants=0"},
+      {"dixieme achat", 9, true, 20000, true, "oui atteint=10 rang=10 pct=10 remise=2000 FC restants=0"},
+      {"vingtieme, repete", 19, true, 20000, true, "oui atteint=20 rang=10 pct=10 remise=2000 FC restants=0"},
       {"vingtieme, une fois", 19, true, 20000, false,
-       "non atteint=20 rang=10 pct=10 remise=0\u00a0\u00a0\u00a0\u00a0FC restants=-1"},
-      {"sous le minimum", 3, false, 100, true, "non atteint=0 rang=10 pct=10 remise=0\u00a0\u00a0\u00a0\u00a0FC restants=7"},
-      {"neuvieme", 8, true, 20000, true, "non atteint=9 rang=10 pct=10 remise=0\u00a0\u00a0\u00a0\u00a0FC restants=2"},
+       "non atteint=20 rang=10 pct=10 remise=0 FC restants=-1"},
+      {"sous le minimum", 3, false, 100, true, "non atteint=0 rang=10 pct=10 remise=0 FC restants=7"},
+      {"neuvieme", 8, true, 20000, true, "non atteint=9 rang=10 pct=10 remise=0 FC restants=2"},
       {"sous le minimum au neuvieme", 8, false, 10, true,
-       "non atteint=0 rang=10 pct=10 remise=0\u00a0\u00a0\u00a0\u00a0FC restants=2"},
-      {"remise arrondie a zero", 9, true, 0.04, true, "non atteint=10 rang=10 pct=10 remise=0\u00a0\u00a0\u00a0\u00a0FC restants=0"},
+       "non atteint=0 rang=10 pct=10 remise=0 FC restants=2"},
+      {"remise arrondie a zero", 9, true, 0.04, true, "non atteint=10 rang=10 pct=10 remise=0 FC restants=0"},
       {"remise au centime", 9, true, 12345.67, true,
-       "oui atteint=10 rang=10 pct=10 remise=1234.57\u00a0\u00a0\u00a0\u00a0FC restants=0"},
+       "oui atteint=10 rang=10 pct=10 remise=1234.57 FC restants=0"},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.nom);
@@ -108,7 +108,7 @@ TEST_F(FidRecompense, ReglesEtLibelle) {
   EXPECT_EQ(FRe::libelle(), QStringLiteral("10 % de réduction au 1er achat"));
   reglerPreferences(
       {"fid_recomp_pct=7.5", "fid_recomp_rang=5", "fid_recomp_min=2500.5", "fid_recomp_devise=FC"});
-  EXPECT_EQ(FRe::libelle(), QStringLiteral("7.5 % de réduction au 5e achat à partir de 2\u202F500,50\u00a0\u00a0\u00a0\u00a0FC"));
+  EXPECT_EQ(FRe::libelle(), QStringLiteral("7.5 % de réduction au 5e achat à partir de 2\u202F500,50 FC"));
   pref(QStringLiteral("fid_recomp_pct"), QStringLiteral("0"));
   EXPECT_EQ(FRe::libelle(), QString());
 }
@@ -126,7 +126,7 @@ TEST_F(FidRecompense, AchatsComptesSurLAppareilEtLeServeur) {
     // The third qualifying purchase is rewarded; the verdict's rank counts from those.
     const ResultatRecompense v =
         attendre(FRe::pour(QStringLiteral(" Ana "), QStringLiteral("FC"), QStringLiteral("0810"), 20000));
-    EXPECT_EQ(verdictTexte(v), QStringLiteral("non atteint=4 rang=3 pct=10 remise=0\u00a0\u00a0\u00a0\u00a0FC restants=3"));
+    EXPECT_EQ(verdictTexte(v), QStringLiteral("non atteint=4 rang=3 pct=10 remise=0 FC restants=3"));
   }
   const auto recue = serveurEssai().requetesRecues(kCheminFidEssai).last();
   EXPECT_EQ(recue.valeur(QStringLiteral("action")), QStringLiteral("recompense_achats"));
@@ -166,7 +166,7 @@ TEST_F(FidRecompense, VerdictsNeutres) {
   pref(QStringLiteral("fid_recomp_rang"), QStringLiteral("5"));
   // Four earlier qualifying purchases without telephone: the fifth is rewarded.
   EXPECT_EQ(verdictTexte(attendre(FRe::pour(QStringLiteral("Ana"), QStringLiteral("FC"), {}, 20000))),
-            QStringLiteral("oui atteint=5 rang=5 pct=10 remise=2000\u00a0\u00a0\u00a0\u00a0FC restants=0"));
+            QStringLiteral("oui atteint=5 rang=5 pct=10 remise=2000 FC restants=0"));
 }
 
 }  // namespace

@@ -724,7 +724,7 @@ void ChangeServicesPage::_calculer(QDialog* feuille) {
   const bool calcul = x > 0 && !_paireChoisie.isEmpty();
   const double remis = calcul ? ServicesChange::montantRemis(_paireChoisie, x) : 0.0;
   const double gain = calcul ? ServicesChange::profit(_paireChoisie, x) : 0.0;
-  const QString devise = QLatin1Char(' ') + _paireChoisie.value(QStringLiteral("restituer")).toString();
+  const QString devise = _paireChoisie.value(QStringLiteral("restituer")).toString();
   feuille->findChild<QLabel*>(QStringLiteral("montantARemettre"))
       ->setText(montants::formatMontant(remis, devise));
   if (auto* b = feuille->findChild<QLabel*>(QStringLiteral("benefice")))

@@ -190,7 +190,7 @@ QByteArray pdfA4(const RecuTransaction& r) {
                                                          impressionTransaction::valeur(t, "operation"))});
   tableau.ajouterLigne({QStringLiteral("Référence"), numero});
   if (impressionTransaction::retraitAvecFrais(t)) {
-    const QString devise = QLatin1Char(' ') + impressionTransaction::valeur(t, "devise");
+    const QString devise = impressionTransaction::valeur(t, "devise");
     tableau.ajouterLigne({QStringLiteral("Frais de retrait"),
                           montants::formatMontant(impressionTransaction::frais(t), devise)});
     tableau.ajouterLigne({QStringLiteral("Total débité du compte"),

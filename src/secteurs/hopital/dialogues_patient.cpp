@@ -436,7 +436,7 @@ QCoro::Task<> paiement(QWidget* ecran, QString nom, QString prenom, QString cons
   corps->addWidget(titre);
   const double reste = double(montants::centimes(cout) - montants::centimes(paye)) / 100.0;
   // The currency the payment's sale line is written in.
-  const QString devise = QLatin1Char(' ') + preference::texte("devise", QStringLiteral("FC"));
+  const QString devise = preference::texte("devise", QStringLiteral("FC"));
   for (const auto& [texte, nomL] :
        {std::pair{QStringLiteral("Total à payer : ") + montants::formatMontant(cout, devise), "totalAPayer"},
         std::pair{QStringLiteral("Total Payé : ") + montants::formatMontant(paye, devise), "totalPaye"},

@@ -132,7 +132,7 @@ class DelegueLitigesLH : public QStyledItemDelegate {
     p->drawText(QRect(x, y, large, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                 fm.elidedText(enTexte::champ(l, "telephone"), Qt::ElideRight, large));
     y += fm.height() + 2;
-    const QString devise = QLatin1Char(' ') + _e->_devise;
+    const QString devise = _e->_devise;
     const double montant = l.value(QStringLiteral("montant")).toDouble();
     const double paye = l.value(QStringLiteral("paye")).toDouble();
     p->setPen(th.texte);

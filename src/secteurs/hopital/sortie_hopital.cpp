@@ -117,7 +117,7 @@ std::optional<BonSortie> lireBon(const QString& idPatient, const QString& iuHosp
   if (p.isEmpty() || l.isEmpty()) return std::nullopt;
   const Row& pa = p.first();
   const Row& li = l.first();
-  const QString devise = QLatin1Char(' ') + preference::texte(QStringLiteral("devise"));
+  const QString devise = preference::texte(QStringLiteral("devise"));
   const double montant = li.value(QStringLiteral("montant")).toDouble();
   const double paye = li.value(QStringLiteral("paye")).toDouble();
   BonSortie b;

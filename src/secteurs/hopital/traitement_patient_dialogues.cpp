@@ -235,7 +235,7 @@ bool ecrireSoin(QWidget* fenetre, const std::function<void()>& ecrire, QLineEdit
 // totals in `role` (after the start date when `avecDebut`), the balance in red.
 void chiffres(QWidget* p, QVBoxLayout* corps, const QString& patient, const ChiffresSejour& c,
               const char* role, bool avecDebut) {
-  const QString devise = QLatin1Char(' ') + c.deviseFirme;
+  const QString devise = c.deviseFirme;
   const auto ligne = [&](const QString& texte, const char* nom, const char* r) {
     auto* e = libelle::enveloppe(texte, p, r);
     e->setObjectName(QString::fromLatin1(nom));
@@ -654,7 +654,7 @@ QDialog* Traitementpatient::_openSortie() {
   traitementPatientDialogues::chiffres(p, corps, _lit.nomPatient, c, "discret", true);
   // The consultations still owed leave with the patient: the figure to collect is the whole of it.
   if (const DuSortie du = _du; montants::centimes(du.consultations) > 0) {
-    const QString devise = QLatin1Char(' ') + c.deviseFirme;
+    const QString devise = c.deviseFirme;
     for (const auto& [texte, nom] :
          {std::pair{QStringLiteral("Consultations non soldées : ") +
                         montants::formatMontant(du.consultations, devise),

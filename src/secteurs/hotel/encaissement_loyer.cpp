@@ -90,7 +90,7 @@ void Feuille::maj() {
   const double dd = saisieLocataires::montantAffiche(du->text());
   const double v = saisieLocataires::montantAffiche(versement->text());
   reste = std::max(0.0, dd - p);
-  const QString suffixe = QLatin1Char(' ') + devise;
+  const QString suffixe = devise;
   dejaPaye->setText(montants::formatMontant(p, suffixe));
   resteAvant->setText(montants::formatMontant(reste, suffixe));
   resteApres->setText(montants::formatMontant(std::max(0.0, dd - p - v), suffixe));

@@ -179,7 +179,7 @@ QString FeuilleChambre::_deviseTarif(const QString& defaut) const {
 void FeuilleChambre::_majRecap(double acompte, const QString& deviseAcompte) {
   const double prix = hotelCalculs::nombre(tarif().value(QStringLiteral("prix")));
   const QString devise = _deviseTarif(deviseAcompte);
-  const QString dev = QLatin1Char(' ') + devise;
+  const QString dev = devise;
   const double base = _quantite * prix;
   const std::optional<double> converti =
       hotelCalculs::convertir(acompte, deviseAcompte, devise, tauxChange::preference());

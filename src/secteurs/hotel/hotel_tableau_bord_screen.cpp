@@ -118,7 +118,7 @@ HotelTableauBordScreen::HotelTableauBordScreen(QWidget* parent) : QWidget(parent
 QString HotelTableauBordScreen::_fmtMap(const QList<QPair<QString, double>>& m) {
   if (m.isEmpty()) return QStringLiteral("0");
   QStringList parts;
-  for (const auto& [devise, montant] : m) parts << montants::formatMontantDocument(montant, devise);
+  for (const auto& [devise, montant] : m) parts << montants::formatMontantDocument(std::round(montant), devise);
   return parts.join(QStringLiteral(" · "));
 }
 
@@ -271,6 +271,6 @@ void HotelTableauBordScreen::_afficher() {
             return qMakePair(
                 enTexte::champ(r, "locataire") + QStringLiteral(" · ") + enTexte::champ(r, "periode"),
                 QStringLiteral("Reste ") +
-                    montants::formatMontantDocument(reste, enTexte::champ(r, "devise")));
+                    montants::formatMontantDocument(std::round(reste), enTexte::champ(r, "devise")));
           });
 }

@@ -807,7 +807,6 @@ QByteArray pdfAdditionTerminal(const EnteteTicket& e, const QList<LigneAddition>
   doc.ajouter<EspacePdf>(10);
   double converti = 0;
   for (const auto& [devise, b] : blocs) {
-    const QString code = QLatin1Char(' ') + devise;
     const double ttc = b.ht - b.remise + b.tva;
     doc.ajouter<TextePdf>(devise + QLatin1Char(':'), styleTR(12, true));
     const QList<QPair<QString, double>> rangees{{QStringLiteral("Total Hors Taxe"), b.ht},
@@ -815,8 +814,8 @@ QByteArray pdfAdditionTerminal(const EnteteTicket& e, const QList<LigneAddition>
                                                 {QStringLiteral("Total Après Remise"), b.ht - b.remise},
                                                 {QStringLiteral("TVA"), b.tva}};
     for (const auto& [libelle, v] : rangees)
-      doc.ajouterBloc(LignePdf::libelleValeur(libelle, montants::formatFr(v) + code, styleTR(11)));
-    doc.ajouterBloc(LignePdf::libelleValeur(QStringLiteral("Total TTC"), montants::formatFr(ttc) + code,
+      doc.ajouterBloc(LignePdf::libelleValeur(libelle, montants::formatMontant(v, devise), styleTR(11)));
+    doc.ajouterBloc(LignePdf::libelleValeur(QStringLiteral("Total TTC"), montants::formatMontant(ttc, devise),
                                             styleTR(11, true)));
     doc.ajouter<EspacePdf>(10);
     if (e.devise == QLatin1String("FC"))

@@ -285,7 +285,7 @@ void ContratForm::_calculateTotal() {
   const double deja = _contrat ? TransportApi::nombre(_contrat->value(QStringLiteral("montant_paye"))) : 0;
   _montants = cl::calculer(_item, cl::quantite(_quantite->text()), deja,
                            cl::montantSaisi(_paye->text()).valeur.value_or(0));
-  const QString devise = QLatin1Char(' ') + enTexte::champ(_item, "devise");
+  const QString devise = enTexte::champ(_item, "devise");
   _totalPrevu->setText(QStringLiteral("Total prévu: ") +
                        montants::formatMontant(_montants.totalPrevu, devise));
   _reste->setText(QStringLiteral("Reste: ") + montants::formatMontant(_montants.reste, devise));
