@@ -131,7 +131,7 @@ if(EXISTS "${JOINTS}")
   string(REGEX REPLACE "^plafond " "" rnm_plafond "${rnm_ligne_plafond}")
 endif()
 # A number written for money, its call open: what follows it is read up to the matching parenthesis.
-set(rnm_ecrit "(montants::format(Fr|Court|Souple|MontantDocument|Fixe|Simple|Plain|Espaces|Tableau)|QString::number)\\(")
+set(rnm_ecrit "(montants::format(Fr|Court|Souple|MontantDocument|Fixe|Simple|Plain|Espaces|Tableau|QuantiteFr|Quantite)|QString::number)\\(")
 # Once inner parentheses are <...>: a space, a no-break space or nothing, then a currency.
 set(rnm_separateur "(QLatin1Char<' '>|QChar<(' '|0x00A0|0xA0|0x202F)>|u?' '|(QStringLiteral|QLatin1String|QString)<\"( |\\\\u00A0|\\\\u202F)*\">|\"( |\\\\u00A0|\\\\u202F)*\")")
 set(rnm_devise_texte "((QStringLiteral|QLatin1String|QString)<)?\"[^\"A-Za-z0-9]*(USD|FC|CDF|F C|\\$)\"|QLatin1Char<'\\$'>")
