@@ -285,7 +285,7 @@ TEST_F(AbonnesServiceScreenTest, ZonesRechercheEtFormulaire) {
   EXPECT_EQ(e->findChild<QWidget*>("abonne_" + l.value("iu").toString())
                 ->findChild<QLabel*>("totalMensuel")
                 ->text(),
-            "10,00\u00a0\u00a0FC");
+            "10,00\u00a0FC");
 
   // The detail shows "-" for what is empty; deleting leaves the services.
   QDialog* detail = e->_showDetail(ligne("awa"));
@@ -469,7 +469,7 @@ TEST_F(AbonnesServiceScreenTest, HistoriqueDesPrestationsAnnulationEtReimpressio
   ASSERT_TRUE(
       attendreQue([&] { return (q = dialogueNomme("confirmationSuppressionPrestation")) != nullptr; }));
   EXPECT_TRUE(
-      textesAST(q).contains(QStringLiteral("Supprimer la prestation de 5\u202F000,00\u00a0\u00a0FC du 2026-12-03 ?")))
+      textesAST(q).contains(QStringLiteral("Supprimer la prestation de 5\u202F000,00\u00a0FC du 2026-12-03 ?")))
       << textesAST(q).join('|').toStdString();
   capturerAST(q, "annuler_prestation");
   q->findChild<QPushButton*>("oui")->click();
@@ -649,7 +649,7 @@ TEST_F(AbonnesServiceScreenTest, ListeDesPaiementsReimpressionEtSuppression) {
   EXPECT_DOUBLE_EQ(apres.at(1).value("montant_reduit").toDouble(), 0);
   ASSERT_TRUE(attendreQue([e] {
     return e->findChild<QWidget*>("abonne_A1")->findChild<QLabel*>("totalFacture")->text() ==
-           QStringLiteral("2\u202F000,00\u00a0\u00a0FC • 30,00\u00a0USD");
+           QStringLiteral("2\u202F000,00\u00a0FC • 30,00\u00a0USD");
   })) << e->findChild<QWidget*>("abonne_A1")->findChild<QLabel*>("totalFacture")->text().toStdString();
   // Answered "Annuler", or without a number: nothing goes.
   supprimer("V9", false);
@@ -806,7 +806,7 @@ TEST_F(AbonnesServiceScreenTest, PrestationVisibleDansLeTotalAuRetour) {
   ASSERT_TRUE(attendreQue([&] { return nav->courant() != e; })) << Avis::dernier().toStdString();
   nav->back();
   ASSERT_TRUE(attendreQue([&] { return nav->courant() == e && !e->chargement(); }));
-  EXPECT_EQ(total(), "2\u202F500,00\u00a0\u00a0FC");
+  EXPECT_EQ(total(), "2\u202F500,00\u00a0FC");
 }
 
 // Online: a service recorded from the card shows in its total at once; totals that cannot be read

@@ -111,19 +111,19 @@ TEST_F(PaiementMobileAbonneTest, MontantCompletDeviseEtReste) {
   EXPECT_EQ(e->message(), "");
   auto* devises = e->findChild<QComboBox*>("deviseMobile");
   EXPECT_EQ(devises->currentText(), "USD");
-  EXPECT_EQ(reste(e)->text(), "Reste à payer: 0.00\u00a0USD");
+  EXPECT_EQ(reste(e)->text(), "Reste à payer: 0,00\u00a0USD");
   devises->setCurrentText("FC");
   EXPECT_EQ(champ(e, "montantMobile")->text(), QString("28") + QChar(0x202F) + "000,00");
-  EXPECT_EQ(reste(e)->text(), "Reste à payer: 0.00\u00a0\u00a0FC");
+  EXPECT_EQ(reste(e)->text(), "Reste à payer: 0,00\u00a0FC");
   EXPECT_EQ(reste(e)->property("role").toString(), "succes");
   struct Cas {
     const char* saisi;
     const char* texte;
     const char* role;
   };
-  for (const Cas& c : {Cas{"27000", "Reste à payer: 1000.00\u00a0\u00a0FC", "attention"},
-                       Cas{"28000,5", "Reste à payer: -0.50\u00a0\u00a0FC", "erreur"},
-                       Cas{"28000", "Reste à payer: 0.00\u00a0\u00a0FC", "succes"}}) {
+  for (const Cas& c : {Cas{"27000", "Reste à payer: 1000.00\u00a0FC", "attention"},
+                       Cas{"28000,5", "Reste à payer: -0.50\u00a0FC", "erreur"},
+                       Cas{"28000", "Reste à payer: 0,00\u00a0FC", "succes"}}) {
     champ(e, "montantMobile")->setText(c.saisi);
     EXPECT_EQ(reste(e)->text(), c.texte);
     EXPECT_EQ(reste(e)->property("role").toString(), c.role);
@@ -134,7 +134,7 @@ TEST_F(PaiementMobileAbonneTest, MontantCompletDeviseEtReste) {
   nav->back();
 
   // Remainders under half a cent, either way, are decided in cents.
-  for (const auto& [montant, texte, role] : {std::tuple{10.004, "Reste à payer: 0.00\u00a0USD", "succes"},
+  for (const auto& [montant, texte, role] : {std::tuple{10.004, "Reste à payer: 0,00\u00a0USD", "succes"},
                                              std::tuple{9.994, "Reste à payer: -0.01\u00a0USD", "erreur"}}) {
     e = ouvrir(montant);
     champ(e, "montantMobile")->setText("10.00");

@@ -86,7 +86,7 @@ TEST(PaiementsAbonnesCalculs, RepartitionAuCentime) {
 TEST_F(PaiementsAbonnesTest, PaiementLocalEnDeuxDevisesPuisSuppression) {
   lignes({{10, "USD"}, {20, "USD"}, {30, "USD"}, {5000, "FC"}});
   EXPECT_EQ(paiementsAbonnes::texteTotal(attendre(paiementsAbonnes::totauxEnAttente(c)), "A1"),
-            QStringLiteral("5\u202f000,00\u00a0\u00a0FC • 60,00\u00a0USD"));
+            QStringLiteral("5\u202f000,00\u00a0FC • 60,00\u00a0USD"));
   EXPECT_EQ(paiementsAbonnes::texteTotal({}, "A1"), "0.00");
   // Newest first, as the register gives them: the FC line comes first, so FC is paid first.
   const Rows recu = attendre(paiementsAbonnes::payer(c, abonne, enAttente(), {{"USD", 25}, {"FC", 2000}}));

@@ -147,7 +147,7 @@ TEST_F(RecuPrestation, ChaqueAppelantSurLEcranEtLesDeuxPages) {
       {"BON DE SÉJOUR",
        {ligneRP(90, "USD")},
        "",
-       "Sejour estime: 90,00\u00a0USD (3 x nuitee)\nRESTE ESTIME: 40,00\u00a0USD",
+       "Sejour estime: 90,00 USD (3 x nuitee)\nRESTE ESTIME: 40,00 USD",
        {"Total USD : 90,00"}},
       {"REÇU D'ACOMPTE", {ligneRP(50, "USD")}, "Cash", "", {"Total USD : 50,00"}},
   };
@@ -269,7 +269,7 @@ TEST_F(RecuPrestation, A4OptionsSauvegardeEtPartage) {
                     {"iu", "../x"},
                     {"titre", "REÇU D'ACOMPTE"},
                     {"modePaiement", "Cash"},
-                    {"note", "Acompte verse: 40,00\u00a0USD\nRESTE A PAYER: 50,00\u00a0USD"}});
+                    {"note", "Acompte verse: 40,00 USD\nRESTE A PAYER: 50,00 USD"}});
   ASSERT_TRUE(attendreQue([] { return fenetreOuverte("dialogueActions") != nullptr; }));
   cliquerRP(fenetreOuverte("dialogueActions"), "actionA4");
   ASSERT_TRUE(attendreQue([] { return fenetreOuverte("dialogueDocument") != nullptr; }));

@@ -69,12 +69,12 @@ TEST_F(PremierImportAccueil, LesChiffresSuiventLImportQuiArriveEtL_InviteSeRetir
   nav.show();
   auto* d = qobject_cast<Dashboard*>(nav.push(QStringLiteral("Dashboard")));
   ASSERT_TRUE(attendreQue([&] { return !d->chiffresEnAttente() && inviteOuverte(&nav); }));
-  EXPECT_EQ(chiffre(d, QStringLiteral("Produits")), QStringLiteral("0,00\u00a0\u00a0\u00a0FC"));
+  EXPECT_EQ(chiffre(d, QStringLiteral("Produits")), QStringLiteral("0,00\u00a0FC"));
   EXPECT_EQ(chiffre(d, QStringLiteral("Catégories")), QStringLiteral("0"));
 
   ASSERT_TRUE(attendre(AutoSyncService::instance().lancerImportInitial()));
   ASSERT_TRUE(attendreQue([&] { return chiffre(d, QStringLiteral("Catégories")) == QStringLiteral("2"); }));
-  EXPECT_EQ(chiffre(d, QStringLiteral("Produits")), QStringLiteral("2\u202F000,00\u00a0\u00a0\u00a0FC"));  // 10 x 100 + 5 x 200
+  EXPECT_EQ(chiffre(d, QStringLiteral("Produits")), QStringLiteral("2\u202F000,00FC"));  // 10 x 100 + 5 x 200
   EXPECT_TRUE(attendreQue([&] { return !inviteOuverte(&nav); }));
   EXPECT_EQ(nav.courant(), d);
 
@@ -84,12 +84,12 @@ TEST_F(PremierImportAccueil, LesChiffresSuiventLImportQuiArriveEtL_InviteSeRetir
                      "etat) VALUES ('333', 'Sucre', 4, 250, 'FC', 'Produit', 'M1', 'S1', '0', 'ok')"));
   SignalStock::instance().lever();
   EXPECT_TRUE(attendreQue(
-      [&] { return chiffre(d, QStringLiteral("Produits")) == QStringLiteral("3\u202F000,00\u00a0\u00a0\u00a0FC"); }));
+      [&] { return chiffre(d, QStringLiteral("Produits")) == QStringLiteral("3\u202F000,00\u00a0FC"); }));
 
   // Another device moved the firm to dollars, brought in by the pull: the empty figures follow.
   QString titreVide;
   for (auto* c : d->findChildren<CarteChiffre*>())
-    if (c->carte().chiffre == QStringLiteral("0,00\u00a0\u00a0\u00a0FC")) titreVide = c->carte().titre;
+    if (c->carte().chiffre == QStringLiteral("0,00\u00a0FC")) titreVide = c->carte().titre;
   ASSERT_FALSE(titreVide.isEmpty());
   ReglagesEntreprise::appliquer(PreferencesStore::instance(),
                                 {{QStringLiteral("devise"), QStringLiteral("usd")}});
@@ -109,7 +109,7 @@ TEST_F(PremierImportAccueil, UneSecondeSuccursaleChoisieEstImporteeEtMontreeSeul
   nav.show();
   auto* d = qobject_cast<Dashboard*>(nav.push(QStringLiteral("Dashboard")));
   ASSERT_TRUE(attendreQue([&] { return !d->chiffresEnAttente(); }));
-  EXPECT_EQ(chiffre(d, QStringLiteral("Produits")), QStringLiteral("2\u202F000,00\u00a0\u00a0\u00a0FC"));
+  EXPECT_EQ(chiffre(d, QStringLiteral("Produits")), QStringLiteral("2\u202F000,00FC"));
 
   attendre(d->_applySuccursaleView(QStringLiteral("S2"), QStringLiteral("Bukavu"),
                                    QStringLiteral("VENTE EN GROS ET DETAIL")));
@@ -121,11 +121,11 @@ TEST_F(PremierImportAccueil, UneSecondeSuccursaleChoisieEstImporteeEtMontreeSeul
     s2 = qobject_cast<Dashboard*>(nav.courant());
     return s2 && s2 != d && !s2->chiffresEnAttente();
   }));
-  EXPECT_EQ(chiffre(s2, QStringLiteral("Produits")), QStringLiteral("0,00\u00a0\u00a0\u00a0FC"));
+  EXPECT_EQ(chiffre(s2, QStringLiteral("Produits")), QStringLiteral("0,00\u00a0FC"));
 
   ASSERT_TRUE(attendre(moteur.lancerImportInitial()));
   ASSERT_TRUE(attendreQue(
-      [&] { return chiffre(s2, QStringLiteral("Produits")) == QStringLiteral("3\u202F000,00\u00a0\u00a0\u00a0FC"); }));
+      [&] { return chiffre(s2, QStringLiteral("Produits")) == QStringLiteral("3\u202F000,00\u00a0FC"); }));
   EXPECT_TRUE(PreferencesStore::instance().valeur(QStringLiteral("import_suc_M1|S2")).toBool());
   const Rows parBranche = DatabaseService::instance().rawQuery(QStringLiteral(
       "SELECT id_suc, COUNT(*) AS n FROM produits WHERE idm = 'M1' GROUP BY id_suc ORDER BY id_suc"));

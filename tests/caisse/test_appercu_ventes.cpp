@@ -124,7 +124,7 @@ TEST_F(EcranCaisse, PanierTotauxEtPanierVide) {
     ASSERT_FALSE(e->findChild<QLabel*>("aucuneVente")->isVisible());
     QStringList totaux;
     for (auto* l : e->findChildren<QLabel*>("totalLigne")) totaux << l->text();
-    EXPECT_EQ(totaux, QStringList({"Total: 12,50\u00a0USD", QStringLiteral("Total: 5\u202f000,00\u00a0\u00a0FC")}));
+    EXPECT_EQ(totaux, QStringList({"Total: 12,50\u00a0USD", QStringLiteral("Total: 5\u202f000,00\u00a0FC")}));
     QStringList quantites;
     for (auto* l : e->findChildren<QLabel*>())
       if (l->text().startsWith("Quantité")) quantites << l->text();
@@ -133,7 +133,7 @@ TEST_F(EcranCaisse, PanierTotauxEtPanierVide) {
       if (l->text().startsWith("Prix")) prix << l->text();
     // Amounts in the French form with the line's currency; quantities as people write them.
     EXPECT_EQ(quantites, QStringList({"Quantité: 2,5", "Quantité: 1"}));
-    EXPECT_EQ(prix, QStringList({"Prix: 10,00\u00a0USD", QStringLiteral("Prix: 5\u202f000,00\u00a0\u00a0FC")}));
+    EXPECT_EQ(prix, QStringList({"Prix: 10,00\u00a0USD", QStringLiteral("Prix: 5\u202f000,00\u00a0FC")}));
     EXPECT_TRUE(e->findChild<QLabel*>("totalConverti")->text().endsWith("14,50\u00a0USD"));
     EXPECT_DOUBLE_EQ(e->montantAPayer(), 5000 + 12.5 * 2500);
     EXPECT_EQ(e->_deviseAffichageTotal(), "FC");
@@ -230,7 +230,7 @@ TEST_F(EcranCaisse, MontantCouvertEnCentimesEtConverti) {
   d->findChild<QComboBox*>("deviseMontant")->setCurrentText("USD");
   champ(d, "champMontant")->setText("25");
   EXPECT_FALSE(d->getIsMontantInferieur());
-  EXPECT_EQ(d->findChild<QLabel*>("difference")->text(), QStringLiteral("Différence : 12\u202f500,00\u00a0\u00a0FC"));
+  EXPECT_EQ(d->findChild<QLabel*>("difference")->text(), QStringLiteral("Différence : 12\u202f500,00\u00a0FC"));
   EXPECT_EQ(d->findChild<QLabel*>("equivalentUsd")->text(), "Équivalent en USD : 5,00\u00a0USD");
   capturerAvecFeuilles(nav, "dialogue_difference");
 }
@@ -248,12 +248,12 @@ TEST_F(EcranCaisse, RenduQuandLeMontantDepasse) {
     const char* montant;
     const char* remise;
     const char* texte;  // empty: hidden
-  } cas[] = {{"30000", "", "Rendu : 1 700,00\u00a0\u00a0FC"},
-             {"30 000,50", "", "Rendu : 1 700,50\u00a0\u00a0FC"},
+  } cas[] = {{"30000", "", "Rendu : 1 700,00 FC"},
+             {"30 000,50", "", "Rendu : 1 700,50 FC"},
              {"28300", "", ""},
              {"20000", "", ""},
              {"28000", "300", ""},
-             {"29000", "300", "Rendu : 1 000,00\u00a0\u00a0FC"},
+             {"29000", "300", "Rendu : 1 000,00 FC"},
              // Refused at validation (more than two decimals): no change is promised for it.
              {"28 300,009500", "", ""}};
   for (const auto& c : cas) {
@@ -325,15 +325,15 @@ TEST_F(EcranCaisse, RemiseEnPourcent) {
     EXPECT_EQ(p->findChild<QLabel*>("totalCalcule")->text(), QString()) << refuse;
   }
   p->findChild<QLineEdit*>("champPourcentage")->setText("10");
-  EXPECT_EQ(p->findChild<QLabel*>("remiseCalculee")->text(), "Remise: 2\u202F500,00\u00a0\u00a0FC");
-  EXPECT_TRUE(p->findChild<QLabel*>("totalCalcule")->text().endsWith("500,00\u00a0\u00a0FC"));
+  EXPECT_EQ(p->findChild<QLabel*>("remiseCalculee")->text(), "Remise: 2\u202F500,00\u00a0FC");
+  EXPECT_TRUE(p->findChild<QLabel*>("totalCalcule")->text().endsWith("500,00\u00a0FC"));
   capturerAvecFeuilles(nav, "remise_pourcent");
   p->findChild<QPushButton*>("appliquerRemise")->click();
   EXPECT_EQ(champ(d, "champRemise")->text(), "2\u202F500,00");
   EXPECT_EQ(e->saisie.deviseRemise, "FC");
   EXPECT_DOUBLE_EQ(d->totalApresRemise(), 22500);
   const QString t = d->findChild<QLabel*>("totalApresRemise")->text();
-  EXPECT_TRUE(t.startsWith("Total après remise : 22") && t.endsWith("500,00\u00a0\u00a0FC")) << t.toStdString();
+  EXPECT_TRUE(t.startsWith("Total après remise : 22") && t.endsWith("500,00\u00a0FC")) << t.toStdString();
 
   // Above 100 %: negative in the small panel, nothing below 0 once applied.
   p = d->_ouvrirModalRemise();

@@ -459,7 +459,7 @@ TEST_F(FidTill, PaiementEnPointsFrancsContreDollars) {
   ASSERT_TRUE(bloc->isVisibleTo(t));
   QString soldeTexte = t->findChild<QLabel*>("pointsSoldeCaisse")->text();
   soldeTexte.replace(QChar(0x202f), ' ').replace(QChar(0xa0), ' ');
-  EXPECT_EQ(soldeTexte, "🎁  400 point(s), soit 10 000,00\u00a0\u00a0FC");
+  EXPECT_EQ(soldeTexte, "🎁  400 point(s), soit 10 000,00 FC");
   EXPECT_EQ(t->findChild<QLabel*>("pointsConditionsCaisse")->text(), "au plus 100 % du total");
   t->findChild<QPushButton*>("payerPointsCaisse")->click();
   ASSERT_TRUE(attendreQue([&] { return t->fid.remiseParPoints; }));

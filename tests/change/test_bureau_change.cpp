@@ -154,16 +154,16 @@ TEST_F(BureauChangeTest, TheAmountToHandBackFollowsTheCurrenciesTheRateAndTheAmo
     const char* tauxAffiche;
     const char* attendu;
   } cas[] = {
-      {"USD", "FC", nullptr, "100", "2 800", "280 000,00\u00a0\u00a0FC"},
+      {"USD", "FC", nullptr, "100", "2 800", "280 000,00 FC"},
       // The customer hands over the country's currency: the buying rate.
-      {"FC", "USD", nullptr, "275000", "2 750", "100,00\u00a0USD"},
-      {"USD", "USD", nullptr, "42", "2 800", "42,00\u00a0USD"},
-      {"USD", "FC", "2 810,5", "10,5", "2 810,5", "29 510,25\u00a0\u00a0FC"},
+      {"FC", "USD", nullptr, "275000", "2 750", "100,00 USD"},
+      {"USD", "USD", nullptr, "42", "2 800", "42,00 USD"},
+      {"USD", "FC", "2 810,5", "10,5", "2 810,5", "29 510,25 FC"},
       // An emptied rate field: the selling rate.
-      {"USD", "FC", "", "1", "", "2 800,00\u00a0\u00a0FC"},
-      {"USD", "FC", "0", "100", "0", "0,00\u00a0\u00a0FC"},
-      {"USD", "FC", "-3", "100", "-3", "0,00\u00a0\u00a0FC"},
-      {"USD", "FC", "2800", "", "2800", "0,00\u00a0\u00a0FC"},
+      {"USD", "FC", "", "1", "", "2 800,00 FC"},
+      {"USD", "FC", "0", "100", "0", "0,00 FC"},
+      {"USD", "FC", "-3", "100", "-3", "0,00 FC"},
+      {"USD", "FC", "2800", "", "2800", "0,00 FC"},
   };
   for (const auto& c : cas) {
     SCOPED_TRACE(std::string(c.provenance) + "->" + c.restitution + " " + c.montant);
@@ -339,8 +339,8 @@ TEST_F(BureauChangeTest, TheVoucherIsOneA5LandscapePageHandedToTheShare) {
        {QStringLiteral("Change Goma centre"), QStringLiteral("Av. du Lac 12, Goma"),
         QStringLiteral("Tel: 000000000"), QStringLiteral("BON DE CHANGE"),
         QStringLiteral("Date: 20/03/2024 11:00"), QStringLiteral("N°: change_") + ms,
-        QStringLiteral("Mme Bahati"), QStringLiteral("100,00\u00a0USD"), QStringLiteral("2 800,00"),
-        QStringLiteral("À remettre"), QStringLiteral("280 000,00\u00a0\u00a0FC"), QStringLiteral("Signature"),
+        QStringLiteral("Mme Bahati"), QStringLiteral("100,00 USD"), QStringLiteral("2 800,00"),
+        QStringLiteral("À remettre"), QStringLiteral("280 000,00 FC"), QStringLiteral("Signature"),
         QStringLiteral("Le Caissier"), QStringLiteral("Awa")})
     EXPECT_TRUE(t.contains(attendu)) << attendu.toStdString() << "\n" << t.toStdString();
   capturerPagePdf(pdf, QStringLiteral("bureau_change_bon"), 1.5);

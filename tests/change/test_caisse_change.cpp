@@ -71,7 +71,7 @@ TEST_P(CaisseChangeTest, FundsRuleComparesInWholeCentsAndNamesTheBalance) {
   mouvement(QStringLiteral("entree"), 0.1, QStringLiteral("R2"), QStringLiteral("EUR"));
   EXPECT_EQ(refus(0.8, QStringLiteral("EUR")), QString());
   // A currency without a row has nothing to give.
-  EXPECT_EQ(refus(0.01, QStringLiteral("FC")), QStringLiteral("Fonds insuffisants : disponible 0\u00a0\u00a0FC"));
+  EXPECT_EQ(refus(0.01, QStringLiteral("FC")), QStringLiteral("Fonds insuffisants : disponible 0\u00a0FC"));
   pref("solde_conditionne_sortie", QStringLiteral("non"));
   EXPECT_EQ(refus(1e9), QString());
 }

@@ -383,15 +383,15 @@ TEST_F(OperationChangeTest, TheSheetShowsTheProfitToAnAdminOnly) {
     ASSERT_NE(f, nullptr);
     f->findChild<QLineEdit*>(QStringLiteral("montantRecu"))->setText(QStringLiteral("100"));
     EXPECT_EQ(f->findChild<QLabel*>(QStringLiteral("montantARemettre"))->text().replace(QChar(0x202F), ' '),
-              QStringLiteral("280 000,00\u00a0\u00a0FC"));
+              QStringLiteral("280 000,00\u00a0FC"));
     auto* benefice = f->findChild<QLabel*>(QStringLiteral("benefice"));
     EXPECT_EQ(benefice != nullptr, role == std::string("Admin"));
     if (benefice) {
-      EXPECT_EQ(benefice->text().replace(QChar(0x202F), ' '), QStringLiteral("5 000,00\u00a0\u00a0FC"));
+      EXPECT_EQ(benefice->text().replace(QChar(0x202F), ' '), QStringLiteral("5 000,00\u00a0FC"));
       capturer(QStringLiteral("operation"));
     }
     f->findChild<QLineEdit*>(QStringLiteral("montantRecu"))->setText(QStringLiteral("1.2.3"));
-    EXPECT_EQ(f->findChild<QLabel*>(QStringLiteral("montantARemettre"))->text(), QStringLiteral("0,00\u00a0\u00a0FC"));
+    EXPECT_EQ(f->findChild<QLabel*>(QStringLiteral("montantARemettre"))->text(), QStringLiteral("0,00\u00a0FC"));
     for (const auto& [texte, raison] : {std::pair{"1.2.3", "Montant reçu : « 1.2.3 » n'est pas un nombre."},
                                         std::pair{"0", "Montant reçu : le montant doit dépasser zéro."}}) {
       f->findChild<QLineEdit*>(QStringLiteral("montantRecu"))->setText(QString::fromUtf8(texte));
@@ -637,7 +637,7 @@ TEST_F(OperationChangeTest, TheReportTotalsEachCurrencyInTheOrderMetAndAnEmptyPe
     EXPECT_TRUE(texte.contains(QStringLiteral("Période: 01/03/2024 - 31/03/2024"))) << texte.toStdString();
     EXPECT_TRUE(texte.contains(QStringLiteral("280 000,00")));
     EXPECT_EQ(texte.contains(QStringLiteral("Profit par devise")), admin);
-    EXPECT_EQ(texte.contains(QStringLiteral("5 000,00\u00a0\u00a0FC")), admin) << texte.toStdString();
+    EXPECT_EQ(texte.contains(QStringLiteral("5 000,00\u00a0FC")), admin) << texte.toStdString();
     EXPECT_EQ(texte.contains(QStringLiteral("3,50\u00a0USD")), admin);
   }
 

@@ -101,14 +101,14 @@ TEST_F(ImpressionTransactionChangeTest, OpeningPrintsOneA4PageWhoseCodeReadsAsTh
   const QString texte = plat(texteDuPdf(doc));
   for (const char* attendu : {"Change Express", "Adresse non définie", "Tel: Non disponible",
                               "OPÉRATION DE CHANGE", "Date: 20/03/2024 11:00:05", "Opérateur: Awa",
-                              "N° Opération: 20240320110000AB12", "Client: Mme Bahati", "100,00\u00a0USD",
-                              "280 000,00\u00a0\u00a0FC", "2800.0", "RÉCAPITULATIF", "Awa K.", "Scannez pour vérifier"})
+                              "N° Opération: 20240320110000AB12", "Client: Mme Bahati", "100,00 USD",
+                              "280 000,00 FC", "2800.0", "RÉCAPITULATIF", "Awa K.", "Scannez pour vérifier"})
     EXPECT_TRUE(texte.contains(QString::fromUtf8(attendu))) << attendu << "\n" << texte.toStdString();
   EXPECT_FALSE(texte.contains(QStringLiteral("5 000")));
   const auto pages = rendrePagesPdf(doc);
   EXPECT_EQ(lireCodes(pages.front()), QStringList{QStringLiteral("20240320110000AB12")});
   capturer(rendrePagesPdf(doc, 100).front(), QStringLiteral("change_recu_a4"));
-  EXPECT_EQ(plat(e->findChild<QLabel*>(QStringLiteral("detail_5"))->text()), QStringLiteral("280 000,00\u00a0\u00a0FC"));
+  EXPECT_EQ(plat(e->findChild<QLabel*>(QStringLiteral("detail_5"))->text()), QStringLiteral("280 000,00 FC"));
   // The operator is named the same on screen as on the paper, never by an e-mail beside a name.
   QStringList textes;
   for (QLabel* l : e->findChildren<QLabel*>()) textes << l->text();
@@ -158,7 +158,7 @@ TEST_F(ImpressionTransactionChangeTest, AnEmptyClientAndCashierAndTheSharedText)
   partage::setAction({});
   const QString tirets(19, QLatin1Char('-'));
   EXPECT_EQ(plat(partage.texte).split(QLatin1Char('\n')),
-            (QStringList{"OPÉRATION DE CHANGE", tirets, "Donné : 100,00\u00a0USD", "Reçu : 280 000,00\u00a0\u00a0FC",
+            (QStringList{"OPÉRATION DE CHANGE", tirets, "Donné : 100,00 USD", "Reçu : 280 000,00 FC",
                          "Taux : 2800.0", "N° Opération : 20240320110000AB12", "Date : 20/03/2024 11:00",
                          "Opérateur : Awa K.", tirets, "Merci de votre confiance", ""}));
   EXPECT_EQ(partage.fichier, QDir::temp().filePath("change_20240320110000AB12.txt"));

@@ -57,7 +57,7 @@ TEST(SoldeCaisseChangeTextes, TypeLabelsAmountsAndNumbers) {
   EXPECT_EQ(SoldeCaisseChange::montants({}), QStringLiteral("—"));
   EXPECT_EQ(SoldeCaisseChange::montants({{QStringLiteral("USD"), 1500}, {QStringLiteral("FC"), 2500000.5}}),
             QStringLiteral("2") + kEspaceTSC + QStringLiteral("500") + kEspaceTSC +
-                QStringLiteral("000,5\u00a0\u00a0FC   1") + kEspaceTSC + QStringLiteral("500\u00a0USD"));
+                QStringLiteral("000,50\u00a0FC   1") + kEspaceTSC + QStringLiteral("500\u00a0USD"));
   EXPECT_EQ(SoldeCaisseChange::toDouble(QVariant()), 0.0);
   EXPECT_EQ(SoldeCaisseChange::toDouble(QStringLiteral(" 12.5 ")), 12.5);
   EXPECT_EQ(SoldeCaisseChange::toDouble(QStringLiteral("abc")), 0.0);
@@ -152,11 +152,11 @@ TEST(SoldeCaisseChangeTextes, ReportFiguresAndAmountLines) {
   const auto c = rapportSoldeCaisse::chiffres(d);
   EXPECT_EQ(c.devises, (QStringList{"USD", "FC", "EUR"}));
   EXPECT_EQ(rapportSoldeCaisse::soldesLigne(c.entrees, c.devises),
-            QStringLiteral("75\u00a0USD   |   0\u00a0\u00a0FC   |   5\u00a0EUR"));
+            QStringLiteral("75\u00a0USD   |   0\u00a0FC   |   5\u00a0EUR"));
   EXPECT_EQ(rapportSoldeCaisse::soldesLigne(c.sorties, c.devises),
-            QStringLiteral("30\u00a0USD   |   0\u00a0\u00a0FC   |   0\u00a0EUR"));
+            QStringLiteral("30\u00a0USD   |   0\u00a0FC   |   0\u00a0EUR"));
   EXPECT_EQ(rapportSoldeCaisse::soldesLigne(c.cloture, c.devises),
-            QStringLiteral("145\u00a0USD   |   10\u00a0\u00a0FC   |   5\u00a0EUR"));
+            QStringLiteral("145\u00a0USD   |   10\u00a0FC   |   5\u00a0EUR"));
   EXPECT_EQ(rapportSoldeCaisse::soldesLigne({}, {}), QStringLiteral("0"));
 }
 

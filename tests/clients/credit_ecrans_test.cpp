@@ -294,7 +294,7 @@ TEST_F(EcransCredit, CashEnregistreAussitotEtRecu) {
   encaisser(e, "10", "USD", "Cash");
   ASSERT_TRUE(attendreQue([] { return dialogueCE("paiementEnregistre") != nullptr; }));
   auto* boite = static_cast<QMessageBox*>(dialogueCE("paiementEnregistre"));
-  EXPECT_EQ(boite->text(), QString("Affecté : ") + montants::formatFr(23000, 2) + " FC");
+  EXPECT_EQ(boite->text(), QString("Affecté : ") + montants::formatMontant(23000, "FC"));
   EXPECT_DOUBLE_EQ(payeCE(), 23000);
   EXPECT_EQ(DatabaseService::instance().rawQuery("SELECT facture FROM journaliers").first()["facture"], "F2");
   ASSERT_EQ(e->lignes().size(), 2);  // reloaded
@@ -312,7 +312,7 @@ TEST_F(EcransCredit, CashEnregistreAussitotEtRecu) {
   EXPECT_TRUE(recu.contains("RECUDEPAIEMENTDEDETTE"));
   EXPECT_TRUE(recu.contains(sansBlancsCE("Aucune (dette soldee).")));
   EXPECT_TRUE(recu.contains(sansBlancsCE("Mode : Banque")));
-  EXPECT_TRUE(recu.contains(sansBlancsCE(montants::formatFr(27000, 2) + " FC")));
+  EXPECT_TRUE(recu.contains(sansBlancsCE(montants::formatMontant(27000, "FC"))));
   capturerPdfCE(e->dernierRecu(), "credit_recu_dette");
   ASSERT_TRUE(cliquerCE("dialogueRecuGenere", "optionImprimer"));
   ASSERT_TRUE(attendreQue([this] { return spool->dialogues.size() == 1; }));
@@ -429,7 +429,7 @@ TEST_F(EcransCredit, DetailSoldeeAnnuleesEtHorsFacture) {
   EXPECT_TRUE(
       e->findChild<QWidget*>("paiementAnnule")->findChild<QLabel*>("montantPaiement")->font().strikeOut());
   EXPECT_EQ(e->findChildren<QLabel*>("conversionPaiement").size(), 1);  // not the lower-case "fc" line
-  EXPECT_EQ(e->findChild<QLabel*>("totalEncaisse")->text(), montants::formatFr(230, 2) + " FC");
+  EXPECT_EQ(e->findChild<QLabel*>("totalEncaisse")->text(), montants::formatMontant(230, "FC"));
   EXPECT_EQ(e->findChild<QLabel*>("noteHorsFacture"), nullptr);
   EXPECT_TRUE(texteLabels(e).contains("05/12/2026 à 14:30 · Cash · par Awa"));
   EXPECT_TRUE(texteLabels(e).contains(QString("2,5 × ") + montants::formatFr(400, 2)));
@@ -438,7 +438,7 @@ TEST_F(EcransCredit, DetailSoldeeAnnuleesEtHorsFacture) {
   const QString roule = texteCE(pdfFactureCredit(e->document(), true));
   const QString a4 = texteCE(pdfFactureCredit(e->document(), false));
   EXPECT_TRUE(roule.contains(sansBlancsCE("1 paiement(s) annulé(s), non comptés.")));
-  EXPECT_TRUE(roule.contains(sansBlancsCE("soit " + montants::formatFr(230, 2) + " FC")));
+  EXPECT_TRUE(roule.contains(sansBlancsCE("soit " + montants::formatMontant(230, "FC"))));
   EXPECT_FALSE(roule.contains(sansBlancsCE(montants::formatFr(500, 2))));
   EXPECT_TRUE(a4.contains(sansBlancsCE(montants::formatFr(500, 2) + " fc")));
   EXPECT_TRUE(a4.contains("Annulé"));
@@ -462,14 +462,14 @@ TEST_F(EcransCredit, DetailSoldeeAnnuleesEtHorsFacture) {
   e = detail("F1", false);
   EXPECT_TRUE(e->soldee());
   EXPECT_NE(e->findChild<QWidget*>("badgeSoldee"), nullptr);
-  EXPECT_EQ(e->findChild<QLabel*>("resteFacture")->text(), "Reste : " + montants::formatFr(0, 2) + " FC");
+  EXPECT_EQ(e->findChild<QLabel*>("resteFacture")->text(), "Reste : " + montants::formatMontant(0, "FC"));
   EXPECT_EQ(e->findChild<QLabel*>("resteFacture")->property("role").toString(), "succes");
-  EXPECT_EQ(e->findChild<QLabel*>("totalFacture")->text(), "Total : " + montants::formatFr(1300, 2) + " FC");
+  EXPECT_EQ(e->findChild<QLabel*>("totalFacture")->text(), "Total : " + montants::formatMontant(1300, "FC"));
   EXPECT_NE(e->findChild<QLabel*>("noteHorsFacture"), nullptr);
   EXPECT_NE(e->findChild<QLabel*>("noteAdministrateur"), nullptr);
   EXPECT_TRUE(e->findChildren<QToolButton*>("retirerArticle").isEmpty());
   const QString roule2 = texteCE(pdfFactureCredit(e->document(), true));
-  EXPECT_TRUE(roule2.contains(sansBlancsCE("Dette antérieure : " + montants::formatFr(0.01, 2) + " FC")));
+  EXPECT_TRUE(roule2.contains(sansBlancsCE("Dette antérieure : " + montants::formatMontant(0.01, "FC"))));
   EXPECT_FALSE(roule2.contains("Datefacture"));
   EXPECT_TRUE(texteCE(pdfFactureCredit(e->document(), false)).contains("Cemontantnefigurepasdansletableau"));
   capturerCE(e, "credit_facture_soldee");

@@ -436,7 +436,7 @@ TEST_F(RegistreClients, AjusterLaDetteAnterieure) {
   EXPECT_TRUE(e->findChildren<QWidget*>("carteClient")[0]->findChildren<QPushButton*>().isEmpty());
   // No printer chosen: each voucher went to the print dialog.
   ASSERT_TRUE(attendreQue([&] { return spool->dialogues.size() == 4; }));
-  EXPECT_TRUE(pdfTexteGC(spool->dialogues[0].pdf).contains("Total restant: 25,00\u00a0FC"));
+  EXPECT_TRUE(pdfTexteGC(spool->dialogues[0].pdf).contains("Total restant: 25,00 FC"));
 
   // The sheet: the new total is an amount, never below zero; a refusal names the field and asks
   // nothing.
@@ -546,7 +546,7 @@ TEST_F(RegistreClients, BordereauSelonLeSecteur) {
       EXPECT_TRUE(t.contains(QString::fromUtf8(c.etudiant))) << t.toStdString();
       EXPECT_TRUE(t.contains(QString::fromUtf8(c.annee))) << t.toStdString();
     }
-    for (const char* l : {"Montant total: 150,00\u00a0FC", "Total payé: 100,00\u00a0FC", "Total restant: 50,00\u00a0FC",
+    for (const char* l : {"Montant total: 150,00 FC", "Total payé: 100,00 FC", "Total restant: 50,00 FC",
                           "Succursale: Gombe", "Client(e): Amani"})
       EXPECT_TRUE(t.contains(QString::fromUtf8(l))) << l;
   }

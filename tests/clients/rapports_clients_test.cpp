@@ -219,7 +219,7 @@ TEST_F(RapportsClientsBase, ListesEtCadre) {
   const QString t = pdfTexteRCT(liste.pdf, "pdf_liste_clients");
   EXPECT_LT(t.indexOf("Alice"), t.indexOf("bob"));
   EXPECT_TRUE(t.contains("C.A. total (année)"));
-  EXPECT_TRUE(t.contains("12,50\u00a0\u00a0FC"));
+  EXPECT_TRUE(t.contains("12,50 FC"));
   EXPECT_TRUE(t.contains("LISTE DES CLIENTS"));
   EXPECT_TRUE(t.contains("Page 1/1"));
   EXPECT_FALSE(rc::listeClients(entete(false), clients, ca).pdf.isEmpty());

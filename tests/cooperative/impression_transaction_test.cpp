@@ -89,8 +89,8 @@ TEST_F(RecuTransactionTest, ImpressionA4AutomatiqueEtRouleau) {
   EXPECT_TRUE(texte.contains("Taux de retrait:"));
   // The fee left the account with the amount: both are on the receipt, and their sum.
   EXPECT_TRUE(texte.contains("Frais de retrait")) << texte.toStdString();
-  EXPECT_TRUE(texte.contains("24691.35\u00a0USD")) << texte.toStdString();
-  EXPECT_TRUE(texte.contains("1259258.85\u00a0USD")) << texte.toStdString();
+  EXPECT_TRUE(texte.contains("24691.35 USD")) << texte.toStdString();
+  EXPECT_TRUE(texte.contains("1259258.85 USD")) << texte.toStdString();
   EXPECT_TRUE(texte.contains("Caissière Amani"));
   const QStringList codesA4 = lireCodes(rendrePagesPdf(a4).front());
   ASSERT_FALSE(codesA4.isEmpty());
@@ -180,8 +180,8 @@ TEST_F(RecuTransactionTest, LeRecuDUnRemboursementDitCeQuiReste) {
   const RecuTransaction r = RecuTransaction::depuisPreferences(t);
   for (const QString& texte :
        {texteDuPdf(recuTransaction::pdfA4(r)), texteDuPdf(recuTransaction::pdfThermique(r))})
-    for (const char* attendu : {"Octroi", "500,00\u00a0USD", "Intérêts", "12,50\u00a0USD", "Remboursé", "100,50\u00a0USD",
-                                "Reste à payer", "412,00\u00a0USD"})
+    for (const char* attendu : {"Octroi", "500,00 USD", "Intérêts", "12,50 USD", "Remboursé", "100,50 USD",
+                                "Reste à payer", "412,00 USD"})
       EXPECT_TRUE(texte.contains(QString::fromUtf8(attendu))) << attendu;
   EXPECT_FALSE(texteDuPdf(recuTransaction::pdfThermique(RecuTransaction::depuisPreferences(retraitIT())))
                    .contains(QString::fromUtf8("Reste à payer")));

@@ -242,7 +242,7 @@ TEST_F(ProduitsCoop, SousTitresEtCouleurs) {
             (QStringList{"📈 DAT: 2.5%", "💰 Retrait: 0.0%", "🔄 Fréquence: Annuel"}));
   EXPECT_EQ(pc::buildProductSubtitle(
                 {{"categorie", "COTISATION FERMEE"}, {"montant_cotisation", 25000.0}, {"devise", "FC"}}),
-            QStringList{"💰 25000.0\u00a0\u00a0FC"});
+            QStringList{"💰 25000.0\u00a0FC"});
   EXPECT_TRUE(pc::buildProductSubtitle({{"categorie", "COTISATION OUVERTE"}}).isEmpty());
   EXPECT_TRUE(pc::buildProductSubtitle({{"categorie", "AUTRE"}, {"pourcentage_retrait", 3}}).isEmpty());
   EXPECT_EQ(pc::getCategoryColor("AUTRE"), pc::getCategoryColor(""));

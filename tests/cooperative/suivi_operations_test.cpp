@@ -307,16 +307,16 @@ TEST_F(SuiviOperations, SituationDuMembre) {
   ASSERT_TRUE(attendreQue([&] { return f->chargee(); }));
   epuiserEvenements();
   EXPECT_EQ(d->findChild<QLabel*>("titreEpargne")->text(), "COMPTE COTISATION");
-  EXPECT_EQ(d->findChild<QTableWidget*>("tableEpargne")->item(0, 5)->text(), "380.00");
+  EXPECT_EQ(d->findChild<QTableWidget*>("tableEpargne")->item(0, 5)->text(), "380,00");
   // The loan's balance carries its booked interest, as on the operations screen; savings and debt
   // are totalled apart.
   auto* tableCredit = d->findChild<QTableWidget*>("tableCredit");
   EXPECT_EQ(tableCredit->horizontalHeaderItem(4)->text(), QString::fromUtf8("Intérêts"));
-  EXPECT_EQ(tableCredit->item(0, 4)->text(), "12.50");
-  EXPECT_EQ(tableCredit->item(0, 6)->text(), "662.50");
-  EXPECT_EQ(d->findChild<QLabel*>("totalEpargne_USD")->text(), "380.00\u00a0USD");
-  EXPECT_EQ(d->findChild<QLabel*>("totalEpargne_FC")->text(), "1 000.00\u00a0\u00a0FC");
-  EXPECT_EQ(d->findChild<QLabel*>("totalCredit_USD")->text(), "662.50\u00a0USD");
+  EXPECT_EQ(tableCredit->item(0, 4)->text(), "12,50");
+  EXPECT_EQ(tableCredit->item(0, 6)->text(), "662,50");
+  EXPECT_EQ(d->findChild<QLabel*>("totalEpargne_USD")->text(), "380,00\u00a0USD");
+  EXPECT_EQ(d->findChild<QLabel*>("totalEpargne_FC")->text(), "1\u202F000,00\u00a0FC");
+  EXPECT_EQ(d->findChild<QLabel*>("totalCredit_USD")->text(), "662,50\u00a0USD");
   EXPECT_EQ(d->findChild<QLabel*>("totalCredit_FC"), nullptr);
   const auto totaux =
       so::totauxParDevise(db.rawQuery("SELECT * FROM comptes_epargne ORDER BY id"), &so::soldeEpargne);
@@ -332,5 +332,5 @@ TEST_F(SuiviOperations, SituationDuMembre) {
   e = ouvrir();
   const auto [epargne, credit] = attendre(so::chargerSituationComptes(e->etat()));
   ASSERT_FALSE(epargne.isEmpty());
-  EXPECT_EQ(montants::formatFr(so::soldeEpargne(epargne.first())), "250.50");
+  EXPECT_EQ(montants::formatFr(so::soldeEpargne(epargne.first())), "250,50");
 }

@@ -326,7 +326,7 @@ TEST_F(EcransEntreesTest, OpeningBalancesShowLiveRowsNewestFirstAndDeletionMarks
   epuiserEvenements();
   ASSERT_EQ(s->soldes().size(), 2);
   EXPECT_EQ(s->soldes()[0].value(QStringLiteral("iu")).toString(), QStringLiteral("B2"));
-  EXPECT_EQ(s->findChild<QLabel*>(QStringLiteral("montant"))->text(), QStringLiteral("1500.0\u00a0USD"));
+  EXPECT_EQ(s->findChild<QLabel*>(QStringLiteral("montant"))->text(), QStringLiteral("1500.0 USD"));
   capturer(s, QStringLiteral("soldes"));
 
   const qint64 id = valeur(QStringLiteral("SELECT id FROM solde_caisse WHERE iu = 'B2'")).toLongLong();

@@ -143,7 +143,7 @@ TEST_F(RetraitsTest, TheListHoldsEveryLiveRowOfTheBranchAndSearchesTheMotifThenT
   const auto role = [&](int rang, int r) { return e->modele()->index(rang).data(r).toString(); };
   EXPECT_EQ(role(0, RetraitsModele::DateIuRole), QStringLiteral("2024-03-20"));
   EXPECT_EQ(role(2, RetraitsModele::MontantRole), QStringLiteral("20,00 "));
-  EXPECT_EQ(role(3, RetraitsModele::MontantRole), QStringLiteral("1\u202F234,50\u00a0USD"));
+  EXPECT_EQ(role(3, RetraitsModele::MontantRole), QStringLiteral("1\u202F234,50 USD"));
   EXPECT_EQ(role(3, RetraitsModele::DateIuRole), QStringLiteral("2021-01-05\nR1"));
   EXPECT_EQ(e->entreesMenu(),
             (QStringList{QStringLiteral("Dépenses"), QStringLiteral("Importer les Sorties"),

@@ -158,7 +158,7 @@ TEST_F(FraisEcole, MontantNomEtDerniereDevise) {
   _nav->resize(900, 700);
   ASSERT_TRUE(attendreQue([e] { return e->page() == "table"; }));
   auto* table = e->findChild<QTableWidget*>("tableListe");
-  EXPECT_EQ(table->item(0, 1)->text(), "1500.0");
+  EXPECT_EQ(table->item(0, 1)->text(), "1\u202F500,00");
 }
 
 TEST_F(FraisEcole, ChoixDeLaDeviseEtColonneAjoutee) {

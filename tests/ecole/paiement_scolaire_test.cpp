@@ -282,7 +282,7 @@ TEST_F(NoticeParentTest, PushEtSmsEnModeLocal) {
   EXPECT_EQ(sms().first().value("telephone"), "2430812345678");  // every digit, as typed
   EXPECT_EQ(
       sms().first().value("message").toString(),
-      "ILUNGA KABEYA MARIE: paiement de 12.50\u00a0USD recu. Tenue: total 50, deja paye 32.50, reste 17.50\u00a0USD.");
+      "ILUNGA KABEYA MARIE: paiement de 12.50 USD recu. Tenue: total 50, deja paye 32.50, reste 17.50 USD.");
   EXPECT_TRUE(journal.contient(
       "PAIEMENT ▶ notif parent (avant impression) facture=FS20261217100000 enLigne=false tuteur=+243 (0)81 "
       "234-5678"));
@@ -328,16 +328,16 @@ TEST_F(NoticeParentTest, SansSmsLePushPartQuandMeme) {
   attendre(notifierPaiementParentEcole(a));
   ASSERT_EQ(pushs().size(), 1);
   EXPECT_TRUE(pushs().first().value("message").toString().endsWith(
-      "Total a payer: 0.00\u00a0\u00a0FC | Total paye: 0.00\u00a0\u00a0FC | Solde: 0.00\u00a0\u00a0FC."));
+      "Total a payer: 0.00\u00a0FC | Total paye: 0.00\u00a0FC | Solde: 0.00\u00a0FC."));
   EXPECT_TRUE(sms().isEmpty());
 
   PreferencesStore::instance().setString("envoyer_sms", "oui");
   payer("XYZ", 5, "FC");
   a.libelleFrais = "";
   attendre(notifierPaiementParentEcole(a));
-  EXPECT_TRUE(pushs().last().value("message").toString().endsWith("Solde: -5.00\u00a0\u00a0FC."));
+  EXPECT_TRUE(pushs().last().value("message").toString().endsWith("Solde: -5.00\u00a0FC."));
   EXPECT_EQ(sms().first().value("message").toString(),
-            "ILUNGA KABEYA MARIE: paiement de 5\u00a0\u00a0FC recu. XYZ: total 0, deja paye 5, reste 0\u00a0\u00a0FC.");
+            "ILUNGA KABEYA MARIE: paiement de 5\u00a0FC recu. XYZ: total 0, deja paye 5, reste 0\u00a0FC.");
 }
 
 TEST_F(NoticeParentTest, PushSansReponsePasDeSms) {

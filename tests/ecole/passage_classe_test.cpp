@@ -362,7 +362,7 @@ TEST_F(PassageClasse, PortesEtRefus) {
   EXPECT_EQ(
       e->_resume(3),
       "3 apprenants seront marqués promu(e)s pour 2026-2027.\n\nNouvelle inscription en 2027-2028 (classe "
-      "d'arrivée choisie).\n\nFrais de réinscription : Réinscription 25000.0\u00a0\u00a0FC — porté au barème de "
+      "d'arrivée choisie).\n\nFrais de réinscription : Réinscription 25000.0\u00a0FC — porté au barème de "
       "2027-2028 pour ces 3 apprenants.");
   e->choisirDecision("diplome");
   EXPECT_TRUE(e->_lignesReinscription().isEmpty());

@@ -118,10 +118,10 @@ TEST_F(RapportReinscriptions, CasDuPayeEtDuSolde) {
   // A balance at or below zero in green, above it in red, both with two decimals.
   const QList<QLabel*> soldes = e->findChildren<QLabel*>("soldeImpaye");
   ASSERT_EQ(soldes.size(), 10);
-  EXPECT_EQ(soldes.at(0)->text(), "0.00\u00a0USD");
+  EXPECT_EQ(soldes.at(0)->text(), "0,00\u00a0USD");
   EXPECT_EQ(soldes.at(0)->property("role").toString(), "succes");
-  EXPECT_EQ(soldes.at(1)->text(), "-50.00\u00a0USD");
-  EXPECT_EQ(soldes.at(3)->text(), "60.00\u00a0\u00a0FC");
+  EXPECT_EQ(soldes.at(1)->text(), "-50,00\u00a0USD");
+  EXPECT_EQ(soldes.at(3)->text(), "60,00\u00a0FC");
   EXPECT_EQ(soldes.at(3)->property("role").toString(), "erreur");
 
   // Totals per currency in order of first appearance, the empty one as its own.

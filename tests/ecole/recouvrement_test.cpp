@@ -247,7 +247,7 @@ TEST_F(Recouvrement, DialogueDesCriteres) {
   liste = f->findChild<QListWidget*>("listeFrais");
   ASSERT_EQ(liste->count(), 3);
   EXPECT_EQ(liste->item(0)->text(), "Frais Scolaire :");
-  EXPECT_EQ(liste->item(2)->text(), "LAB - Laboratoire - Montant: 50,00\u00a0\u00a0FC");
+  EXPECT_EQ(liste->item(2)->text(), "LAB - Laboratoire - Montant: 50,00\u00a0FC");
   Q_EMIT liste->itemClicked(liste->item(0));
   ASSERT_TRUE(attendreQue([] { return dialogue("feuilleFrais") == nullptr; }));
   EXPECT_EQ(d->champFrais()->text(), "FRSC");

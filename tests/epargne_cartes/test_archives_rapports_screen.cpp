@@ -46,7 +46,7 @@ TEST_F(ArchivesEcrans, TitreRechercheSurEntreeEtPeriode) {
   EXPECT_EQ(f->rows().first().value("date_retrait").toString(), "2025-03-05");  // latest first
   auto* tuile = enfant<QWidget>(f, "tuileArchivee");
   EXPECT_EQ(plat(enfant<QLabel>(tuile, "sousTitreArchive")->text()),
-            "Carte n° C-01 · Mise 100,00\u00a0\u00a0FC\nMars 2025 · Retirée le 2025-03-05");
+            "Carte n° C-01 · Mise 100,00\u00a0FC\nMars 2025 · Retirée le 2025-03-05");
   EXPECT_EQ(enfant<QPushButton>(f, "boutonPeriodeRetrait")->text(), "🗓  Période du retrait : toutes");
   EXPECT_TRUE(enfant<QWidget>(f, "effacerPeriode")->isHidden());
   capturer(QStringLiteral("cartes_archivees"), f);
@@ -87,7 +87,7 @@ TEST_F(ArchivesEcrans, TransactionsSommesEtCarnet) {
   attendreQue([t] { return !t->loading(); });
   QStringList puces;
   for (QLabel* l : t->findChildren<QLabel*>("miniTotal")) puces << plat(l->text());
-  EXPECT_EQ(puces, (QStringList{"Dépôts : 500,00\u00a0\u00a0FC", "Retraits : 400,00\u00a0\u00a0FC", "Frais : 150,00\u00a0\u00a0FC"}));
+  EXPECT_EQ(puces, (QStringList{"Dépôts : 500,00\u00a0FC", "Retraits : 400,00\u00a0FC", "Frais : 150,00\u00a0FC"}));
   QStringList sous;
   for (QLabel* l : t->findChildren<QLabel*>("sousTitreOperationArchivee")) sous << l->text();
   ASSERT_EQ(sous.size(), 4);

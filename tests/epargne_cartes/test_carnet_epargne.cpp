@@ -44,7 +44,7 @@ TEST(CarnetEpargne, LignesSoldeCourantEtTotauxDeLExemple) {
   const rapportPdf::Paires t = carnetEpargne::totaux(c, "FC");
   QStringList valeurs;
   for (const auto& [l, v] : t) valeurs << platTCE(v);
-  EXPECT_EQ(valeurs, (QStringList{"500,00\u00a0\u00a0FC", "0,00\u00a0\u00a0FC", "100,00\u00a0\u00a0FC", "400,00\u00a0\u00a0FC"}));
+  EXPECT_EQ(valeurs, (QStringList{"500,00 FC", "0,00 FC", "100,00 FC", "400,00 FC"}));
   EXPECT_EQ(carnetEpargne::calculer({}).solde(), 0);
   // A stored amount is read as it was written; one that is no number stops the passbook.
   EXPECT_EQ(carnetEpargne::calculer({{{"operation", "depot"}, {"montant", "1000,5"}}}).solde(), 1000.5);
@@ -57,8 +57,8 @@ TEST(CarnetEpargne, LignesSoldeCourantEtTotauxDeLExemple) {
   const QString texte = platTCE(texteDuPdf(pdf));
   for (const char* attendu :
        {"Likelemba", "CARNET D'ÉPARGNE", "MEMBRE", "Nom: Mukendi Jean", "Téléphone: 0990001122",
-        "Numéro: 48213", "Mise: 100,00\u00a0\u00a0FC", "Période: Mars 2025", "Agent: Agent Kabila", "Total dépôts",
-        "Total retraits", "Carte", "Dépôt", "Frais", "400,00\u00a0\u00a0FC", "MERUVA par Quovane", "Page 1/1"})
+        "Numéro: 48213", "Mise: 100,00 FC", "Période: Mars 2025", "Agent: Agent Kabila", "Total dépôts",
+        "Total retraits", "Carte", "Dépôt", "Frais", "400,00 FC", "MERUVA par Quovane", "Page 1/1"})
     EXPECT_TRUE(texte.contains(QString::fromUtf8(attendu))) << attendu << "\n" << texte.toStdString();
   // The branch equal to the firm is not repeated; no profession, no address line.
   EXPECT_EQ(texte.count("Likelemba"), 1);
@@ -85,7 +85,7 @@ TEST(CarnetEpargne, TroisPagesEnteteRepeteEtPieds) {
   }
   EXPECT_TRUE(pages[0].contains("MERUVA"));  // an empty firm name
   EXPECT_FALSE(pages[0].contains("Période"));
-  EXPECT_TRUE(pages[2].contains("95 000,00\u00a0\u00a0FC"));
+  EXPECT_TRUE(pages[2].contains("95 000,00 FC"));
   // The fr_FR group separator prints as itself.
   EXPECT_TRUE(caracteresCopiables(pdf).contains(QChar(0x202F)));
 }

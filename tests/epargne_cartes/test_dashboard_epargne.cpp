@@ -31,7 +31,7 @@ TEST_F(EpargneEcrans, AccueilChiffresEtLargeurs) {
   EXPECT_EQ(valeurTuile(e, "tuileCartes"), "2");
   EXPECT_EQ(valeurTuile(e, "tuileActives"), "2");
   EXPECT_EQ(valeurTuile(e, "tuileDevises"), "1");
-  EXPECT_EQ(lignesEpargne(e), QStringList({QStringLiteral("FC|1\u202F000,00\u00a0\u00a0FC")}));
+  EXPECT_EQ(lignesEpargne(e), QStringList({QStringLiteral("FC|1\u202F000,00\u00a0FC")}));
   EXPECT_TRUE(enfant<QWidget>(e, "aucuneEpargne")->isHidden());
   capturer(QStringLiteral("accueil"));
 
@@ -72,7 +72,7 @@ TEST_F(EpargneEcrans, AccueilEnLigneLectureSouple) {
   EXPECT_EQ(valeurTuile(e, "tuileActives"), "0");
   EXPECT_EQ(valeurTuile(e, "tuileDevises"), "3");
   EXPECT_EQ(lignesEpargne(e), QStringList({QStringLiteral("—|1\u202F500,50 "), QStringLiteral("USD|0,00\u00a0USD"),
-                                           QStringLiteral("FC|0,00\u00a0\u00a0FC")}));
+                                           QStringLiteral("FC|0,00\u00a0FC")}));
   EXPECT_FALSE(enfant<QWidget>(e, "noticePortee")->isHidden());
   EXPECT_EQ(enfant<QLabel>(e, "texteNoticePortee")->text(), "Vue limitée à vos membres et à vos opérations.");
   const RequeteHttp r = requetes().last();

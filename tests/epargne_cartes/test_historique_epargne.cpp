@@ -92,7 +92,7 @@ TEST_F(HistoriqueEcrans, PeriodesChipsDatesEtListe) {
   auto* ligne = enfant<QWidget>(f, "ligneOperation");
   ASSERT_TRUE(ligne);
   EXPECT_EQ(enfant<QLabel>(ligne, "sousTitreOperation")->text(), "N° C-01  •  2025-03-07");
-  EXPECT_EQ(enfant<QLabel>(ligne, "montantOperation")->text().replace(QChar(0x202F), ' '), "50,00\u00a0\u00a0FC");
+  EXPECT_EQ(enfant<QLabel>(ligne, "montantOperation")->text().replace(QChar(0x202F), ' '), "50,00\u00a0FC");
   capturer(QStringLiteral("historique"), f);
 
   // A later `du` than `au`: empty, no message.

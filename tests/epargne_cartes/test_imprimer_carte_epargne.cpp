@@ -132,13 +132,13 @@ TEST_F(ImprimerCarteEpargneTest, LignesSelonLOperationEtLesCles) {
   const auto l = ImprimerCarteEpargne::_lignes(carte, "A");
   EXPECT_FALSE(libellesTICE(l).contains("Période"));
   EXPECT_FALSE(libellesTICE(l).contains("Nombre de cases"));
-  EXPECT_EQ(platTICE(l.at(5).second), "1 500,50\u00a0\u00a0FC");
+  EXPECT_EQ(platTICE(l.at(5).second), "1 500,50 FC");
   // Missing keys fall back: a deposit titled "Opération", numbers at 0.
   const auto vide = ImprimerCarteEpargne::_lignes({}, QString());
   EXPECT_EQ(libellesTICE(vide).size(), 10);
   EXPECT_EQ(vide.at(1).second, "Opération");
   EXPECT_EQ(vide.at(4).second, "0");
-  EXPECT_EQ(platTICE(vide.at(5).second), "0,00 ");
+  EXPECT_EQ(platTICE(vide.at(5).second), "0,00");
 }
 
 TEST_F(ImprimerCarteEpargneTest, UneImpressionA4AutomatiqueSurLeSpoolEtReimprimerBloqueEntreTemps) {
@@ -172,8 +172,8 @@ TEST_F(ImprimerCarteEpargneTest, UneImpressionA4AutomatiqueSurLeSpoolEtReimprime
   const QString texte = platTICE(texteDuPdf(a4));
   for (const char* attendu :
        {"Likelemba Plus", "Av. du Lac 12, Goma", "Tel: +243 990 000 111", "REÇU - DÉPÔT",
-        "Date d'édition : 07/03/2025 11:00", "Agent : Agent Kabila", "Nombre de cases", "2 000,00\u00a0\u00a0FC",
-        "1 000,00\u00a0\u00a0FC", "20250307110005", "Scannez pour vérifier"})
+        "Date d'édition : 07/03/2025 11:00", "Agent : Agent Kabila", "Nombre de cases", "2 000,00 FC",
+        "1 000,00 FC", "20250307110005", "Scannez pour vérifier"})
     EXPECT_TRUE(texte.contains(QString::fromUtf8(attendu))) << attendu << "\n" << texte.toStdString();
   EXPECT_TRUE(caracteresCopiables(a4).contains(QChar(0x202F)));
   // Both codes of the page, the header's and the foot's, read as the receipt number.
@@ -256,8 +256,8 @@ TEST_F(ImprimerCarteEpargneTest, FormatChoisiGardeMemeAnnuleEtTexteDuPartage) {
   const QString tirets(19, QLatin1Char('-'));
   EXPECT_EQ(platTICE(partage.texte).split(QLatin1Char('\n')),
             (QStringList{"REÇU - DÉPÔT — Likelemba Plus", tirets, "Membre : Mukendi Jean", "N° Carte : 48213",
-                         "Mise : 1 000,00\u00a0\u00a0FC", "Nombre de cases : 2", "Montant : 2 000,00\u00a0\u00a0FC",
-                         "Solde : 1 000,00\u00a0\u00a0FC", "Date : 2025-03-07", "Agent : Agent Kabila",
+                         "Mise : 1 000,00 FC", "Nombre de cases : 2", "Montant : 2 000,00 FC",
+                         "Solde : 1 000,00 FC", "Date : 2025-03-07", "Agent : Agent Kabila",
                          "N° Reçu : 20250307110005", tirets, "Merci de votre confiance", ""}));
   EXPECT_EQ(partage.fichier, QDir::temp().filePath("recu_epargne_20250307110005.txt"));
   QFile f(partage.fichier);

@@ -43,8 +43,8 @@ TEST(RapportsEpargne, TotauxParDeviseDansLOrdreRencontre) {
                                                  "2025-03-07", ops, kMaintenantTRE);
   const QString texte = textePdfTRE(*doc, "epargne_rapport_depots");
   contientTRE(texte, {"RAPPORT DE DÉPÔTS", "Période: 2025-03-01 au 2025-03-07", "Agent: Agent Kabila",
-                      "Adresse: Av. du Lac", "N° carte", "Total USD", "Total FC", "520,00", "500,00\u00a0USD"});
-  EXPECT_FALSE(texte.contains("520,00\u00a0USD"));  // the band's totals carry no currency
+                      "Adresse: Av. du Lac", "N° carte", "Total USD", "Total FC", "520,00", "500,00 USD"});
+  EXPECT_FALSE(texte.contains("520,00 USD"));  // the band's totals carry no currency
   EXPECT_LT(texte.indexOf("Total USD"), texte.indexOf("Total FC"));
 
   auto vide = rapportsEpargne::documentOperations(kContexteTRE, "Rapport de retraits", "2025-03-01",
@@ -77,14 +77,14 @@ TEST(RapportsEpargne, SituationEtProfit) {
   const QString situation = textePdfTRE(
       *rapportsEpargne::documentSituation(kContexteTRE, "2025-03-01", "2025-03-07", ops, kMaintenantTRE),
       "epargne_rapport_situation");
-  contientTRE(situation, {"SITUATION GLOBALE", "Rubrique", "Dépôt", "Solde", "400,00\u00a0\u00a0FC", "0,00\u00a0EUR"});
-  EXPECT_EQ(situation.count("0,00\u00a0EUR"), 4);
+  contientTRE(situation, {"SITUATION GLOBALE", "Rubrique", "Dépôt", "Solde", "400,00 FC", "0,00 EUR"});
+  EXPECT_EQ(situation.count("0,00 EUR"), 4);
   const QString profit =
       textePdfTRE(*rapportsEpargne::documentProfit(kContexteTRE, "2025-03-01", "2025-03-07", ops, depenses,
                                                    kMaintenantTRE),
                   "epargne_rapport_profit");
   contientTRE(profit, {"RAPPORT DE PROFIT", "Entrées: Frais + achats de cartes", "Sorties: Dépenses",
-                       "Bénéfice", "150,00\u00a0\u00a0FC", "120,00\u00a0\u00a0FC", "-30,00\u00a0USD"});
+                       "Bénéfice", "150,00 FC", "120,00 FC", "-30,00 USD"});
 
   EXPECT_TRUE(
       platTRE(texteDuPdf(
@@ -101,17 +101,17 @@ TEST(RapportsEpargne, StatistiquesDeLAgent) {
   const Rows ops{opTRE("carte", 50, "FC", 100), opTRE("depot", 500, "FC", 100),
                  opTRE("frais", 100, "FC", 100), opTRE("retrait", 300, "FC", 100),
                  opTRE("carte", 5, "USD", 2)};
-  const rapportPdf::Paires attendu{{"carte (FC)", "50,00\u00a0\u00a0FC"},
-                                   {"depot (FC)", "500,00\u00a0\u00a0FC"},
-                                   {"frais (FC)", "100,00\u00a0\u00a0FC"},
-                                   {"retrait (FC)", "300,00\u00a0\u00a0FC"},
-                                   {"Total épargne (FC)", "100,00\u00a0\u00a0FC"},
-                                   {"Valeur cartes (FC)", "50,00\u00a0\u00a0FC"},
-                                   {"Somme des mises (FC)", "400,00\u00a0\u00a0FC"},
-                                   {"carte (USD)", "5,00\u00a0USD"},
-                                   {"Total épargne (USD)", "0,00\u00a0USD"},
-                                   {"Valeur cartes (USD)", "5,00\u00a0USD"},
-                                   {"Somme des mises (USD)", "2,00\u00a0USD"},
+  const rapportPdf::Paires attendu{{"carte (FC)", "50,00 FC"},
+                                   {"depot (FC)", "500,00 FC"},
+                                   {"frais (FC)", "100,00 FC"},
+                                   {"retrait (FC)", "300,00 FC"},
+                                   {"Total épargne (FC)", "100,00 FC"},
+                                   {"Valeur cartes (FC)", "50,00 FC"},
+                                   {"Somme des mises (FC)", "400,00 FC"},
+                                   {"carte (USD)", "5,00 USD"},
+                                   {"Total épargne (USD)", "0,00 USD"},
+                                   {"Valeur cartes (USD)", "5,00 USD"},
+                                   {"Somme des mises (USD)", "2,00 USD"},
                                    {"Cartes vendues", "2"}};
   rapportPdf::Paires stats = rapportsEpargne::statistiquesAgent(ops);
   for (auto& [l, v] : stats) v = platTRE(v);
@@ -151,7 +151,7 @@ TEST(CartesArchivees, CarnetDeQuatreLignesEtSommes) {
   const QString texte = textePdfTRE(*doc, "epargne_carnet_archive");
   contientTRE(texte, {"CARTE ARCHIVÉE", "CARTE ARCHIVÉE — retirée le 2025-03-20", "Nom: Mukendi Jean",
                       "Ouverte le: 2025-03-01", "Retirée le: 2025-03-20", "Édité par: Agent Kabila", "Agent",
-                      "Kabila", "Total dépôts", "500,00\u00a0\u00a0FC", "400,00\u00a0\u00a0FC", "100,00\u00a0\u00a0FC"});
+                      "Kabila", "Total dépôts", "500,00 FC", "400,00 FC", "100,00 FC"});
   const carnetEpargne::Carnet c = carnetEpargne::calculer(ops);
   ASSERT_EQ(c.lignes.size(), 4);
   EXPECT_EQ(c.lignes.last().solde, 0);

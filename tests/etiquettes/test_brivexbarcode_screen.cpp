@@ -153,7 +153,7 @@ TEST_F(EcranBrivex, FormAddsCardsAndOffersTheLabel) {
     if (r.value(QStringLiteral("nom")) == QStringLiteral("Sucre")) {
       EXPECT_EQ(r.value(QStringLiteral("prix")).toString(), QStringLiteral("1500"));
       EXPECT_EQ(BrivexBareCodeScreen::textePrix(r.value(QStringLiteral("prix")).toString(), "FC"),
-                "1 500\u00a0\u00a0\u00a0\u00a0FC");
+                "1 500 FC");
     }
 
   ajouter(QStringLiteral("Riz"), QStringLiteral("1234.5"), {});

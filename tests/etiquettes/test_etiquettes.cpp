@@ -115,11 +115,11 @@ TEST_F(Etiquettes, ReglagesLusEtBornes) {
     r.copies = texte;
     EXPECT_EQ(r.nombreCopies(), n) << texte.toStdString();
   }
-  EXPECT_EQ(etiquette::prixAffiche("12500", "", "FC"), QStringLiteral("12\u202f500\u00a0\u00a0\u00a0\u00a0FC"));
-  EXPECT_EQ(etiquette::prixAffiche("1234,5", "USD", "FC"), QStringLiteral("1\u202f234,5\u00a0USD"));
+  EXPECT_EQ(etiquette::prixAffiche("12500", "", "FC"), QStringLiteral("12\u202f500\u00a0FC"));
+  EXPECT_EQ(etiquette::prixAffiche("1234,5", "USD", "FC"), QStringLiteral("1\u202F234,50\u00a0USD"));
   EXPECT_EQ(etiquette::prixAffiche("0", "USD", "FC"), QString());
   EXPECT_EQ(etiquette::prixAffiche("x", "USD", "FC"), QString());
-  EXPECT_EQ(etiquette::prixAffiche("3", " ", ""), QStringLiteral("3\u00a0\u00a0\u00a0\u00a0FC"));
+  EXPECT_EQ(etiquette::prixAffiche("3", " ", ""), QStringLiteral("3\u00a0FC"));
   EXPECT_EQ(etiquette::prefixeFichier(QStringLiteral("A/B\\..:C")), QStringLiteral("etiquette_A_B_._C"));
 }
 
@@ -131,7 +131,7 @@ TEST_F(Etiquettes, PdfTailleCopiesEtCodeRelu) {
   m.utile = 50;
   m.copies = 3;
   m.lignes = TexteEtiquette::tous(PreferencesStore::instance(), m.barcode, {}, QStringLiteral("Savon"),
-                                  QStringLiteral("2\u00a0\u00a0\u00a0\u00a0FC"));
+                                  QStringLiteral("2\u00a0FC"));
   int pages = 0;
   const QByteArray pdf = etiquette::_buildEtiquettePdf(m, &pages);
   EXPECT_EQ(pages, 3);

@@ -34,7 +34,7 @@ TEST(FidFormats, ChiffresEtDates) {
   EXPECT_EQ(montants::formatQuantiteFr(15000), QStringLiteral("15") + kEspaceFine + QStringLiteral("000"));
   EXPECT_EQ(montants::formatQuantiteFr(10), QStringLiteral("10"));
   EXPECT_EQ(montants::formatQuantiteFr(2.456), QStringLiteral("2,456"));
-  EXPECT_EQ(montants::formatQuantiteFr(-0.001), QStringLiteral("0"));
+  EXPECT_EQ(montants::formatQuantiteFr(-0.0001), QStringLiteral("0"));
   EXPECT_DOUBLE_EQ(lecteurNombre::valeur(QStringLiteral("7,25")).value_or(0), 7.25);
   EXPECT_DOUBLE_EQ(lecteurNombre::valeur(QStringLiteral("abc")).value_or(0), 0);
   EXPECT_DOUBLE_EQ(lecteurNombre::valeur(QVariant()).value_or(0), 0);
@@ -134,7 +134,7 @@ TEST_F(FidEcransDivers, HistoriqueLignesEtVide) {
   }
   const QString mille = QStringLiteral("1") + kEspaceFine + QStringLiteral("234");
   EXPECT_EQ(montants,
-            (QStringList{QStringLiteral("15") + kEspaceFine + QStringLiteral("000\u00a0\u00a0\u00a0\u00a0FC"),
+            (QStringList{QStringLiteral("15") + kEspaceFine + QStringLiteral("000\u00a0FC"),
                          QStringLiteral("- 12,5 pt"), QStringLiteral("+ ") + mille + QStringLiteral(" pt")}));
   EXPECT_EQ(rouges, QStringList{QStringLiteral("- 12,5 pt")});
   EXPECT_EQ(premieres, (QStringList{QStringLiteral("05/03/2024  ·  F-1"),
@@ -193,7 +193,7 @@ TEST_F(FidEcransDivers, HubCartesParRoleEtRegles) {
   ASSERT_TRUE(attendreQue([h] { return h->charge(); }));
   EXPECT_EQ(texte(h, QStringLiteral("banniereEteinte")),
             QStringLiteral("La fidélité parrainée est éteinte. Vous pouvez la rallumer dans le Profil."));
-  EXPECT_EQ(texte(h, QStringLiteral("reglePointsGagnes")), QStringLiteral("1 pt pour 1000\u00a0USD"));
+  EXPECT_EQ(texte(h, QStringLiteral("reglePointsGagnes")), QStringLiteral("1 pt pour 1000 USD"));
   EXPECT_EQ(texte(h, QStringLiteral("regleValidite")), QStringLiteral("sans limite de temps"));
   EXPECT_FALSE(enfant<QLabel>(h, QStringLiteral("noticeAnciensTaux")));
   capturer(h->window(), QStringLiteral("hub_eteint"));

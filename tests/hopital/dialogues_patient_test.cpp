@@ -278,7 +278,7 @@ TEST_F(DialoguesPatient, AdmissionParLesPickersEtLesDeuxEnvois) {
   QTest::mouseClick(d->findChild<QLineEdit*>("chambre"), Qt::LeftButton);
   ASSERT_TRUE(attendreQue([] { return dialogueNomme("feuilleChambres") != nullptr; }));
   EXPECT_EQ(lignesFeuille("feuilleChambres"),
-            (QStringList{"C1 - Salle C1 (25.0/jr)", "C2 - Salle C2 (25.0/jr)"}));
+            (QStringList{"C1 - Salle C1 (25/jr)", "C2 - Salle C2 (25/jr)"}));
   essaiHopital::capturer(dialogueNomme("feuilleChambres"), "feuille_chambres");
   cliquer(dialogueNomme("feuilleChambres"), "choix0");
   choisir(d, "lit", "feuilleLits", 0);

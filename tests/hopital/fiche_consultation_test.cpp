@@ -126,8 +126,8 @@ TEST_F(FicheConsultationTest, ConversionEnFrancsAuTauxUtilisable) {
   PreferencesStore::instance().setString("taux", "2500");
   const std::optional<FicheConsultation> f = ficheConsultation::lire(horloge::maintenant());
   ASSERT_TRUE(f);
-  EXPECT_EQ(f->lignes.at(17).second, "25\u202F000,00\u00a0\u00a0FC");
-  EXPECT_EQ(f->lignes.at(19).second, "15\u202F000,00\u00a0\u00a0FC");
+  EXPECT_EQ(f->lignes.at(17).second, "25\u202F000,00\u00a0FC");
+  EXPECT_EQ(f->lignes.at(19).second, "15\u202F000,00\u00a0FC");
 }
 
 // The branch line only when its name differs from the firm's (an empty one too); the footer only for "oui".

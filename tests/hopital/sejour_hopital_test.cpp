@@ -372,27 +372,27 @@ TEST_F(SejourHopitalTest, CellulesDeLaFacture) {
   ASSERT_TRUE(f);
   EXPECT_EQ(f->patient, "Mme Kabila Marie");
   ASSERT_EQ(f->soins.size(), 3);
-  EXPECT_EQ(f->soins[0], QStringList({"1", "2025-03-08", "Perfusion", "15.00\u00a0USD"}));
-  EXPECT_EQ(f->soins[1], QStringList({"", "2025-03-10", "Frais d'hébergement 3 jours", "150.00\u00a0USD"}));
+  EXPECT_EQ(f->soins[0], QStringList({"1", "2025-03-08", "Perfusion", "15,00\u00a0USD"}));
+  EXPECT_EQ(f->soins[1], QStringList({"", "2025-03-10", "Frais d'hébergement 3 jours", "150,00\u00a0USD"}));
   EXPECT_EQ(f->soins[2], QStringList({"", "", "Total à payer", "165.00\u00a0USD"}));
   EXPECT_EQ(f->paiements[0], QStringList({"1", "2025-03-09", "Paiement frais hospitalisation", "150.0"}));
-  EXPECT_EQ(f->paiements[1], QStringList({"", "", "Total payé", "150.00\u00a0USD"}));
-  EXPECT_EQ(f->solde, "15.00\u00a0USD");
+  EXPECT_EQ(f->paiements[1], QStringList({"", "", "Total payé", "150,00\u00a0USD"}));
+  EXPECT_EQ(f->solde, "15,00\u00a0USD");
 
   auto& p = PreferencesStore::instance();
   p.setString("convertir_enfc", "OUI");
   p.setString("taux", "2000");
   f = documentsSejour::lireFacture(lit(), horloge::maintenant());
-  EXPECT_EQ(f->soins[0].last(), "30000.00\u00a0\u00a0FC");
-  EXPECT_EQ(f->soins[1].last(), "300000.00\u00a0\u00a0FC");
-  EXPECT_EQ(f->paiements[0].last(), "300000.0");
-  EXPECT_EQ(f->solde, "30000.00\u00a0\u00a0FC");
+  EXPECT_EQ(f->soins[0].last(), "30\u202F000,00\u00a0FC");
+  EXPECT_EQ(f->soins[1].last(), "300\u202F000,00\u00a0FC");
+  EXPECT_EQ(f->paiements[0].last(), "300\u202F000");
+  EXPECT_EQ(f->solde, "30\u202F000,00\u00a0FC");
 
   // A rate that is no number counts 1; a rate of 0 turns the conversion off.
   p.setString("taux", "beaucoup");
-  EXPECT_EQ(documentsSejour::lireFacture(lit(), horloge::maintenant())->soins[0].last(), "15.00\u00a0\u00a0FC");
+  EXPECT_EQ(documentsSejour::lireFacture(lit(), horloge::maintenant())->soins[0].last(), "15,00\u00a0FC");
   p.setString("taux", "0");
-  EXPECT_EQ(documentsSejour::lireFacture(lit(), horloge::maintenant())->soins[0].last(), "15.00\u00a0USD");
+  EXPECT_EQ(documentsSejour::lireFacture(lit(), horloge::maintenant())->soins[0].last(), "15,00\u00a0USD");
 
   // Admitted today, nothing billed or paid: the lodging row reads 0 days and the balance is 0.
   DatabaseService::instance().execute("DELETE FROM facturepatient");
@@ -401,9 +401,9 @@ TEST_F(SejourHopitalTest, CellulesDeLaFacture) {
   p.setString("convertir_enfc", "non");
   f = documentsSejour::lireFacture(lit(), horloge::maintenant());
   EXPECT_EQ(f->soins.size(), 2);
-  EXPECT_EQ(f->soins[0], QStringList({"", "2025-03-10", "Frais d'hébergement 0 jours", "0.00\u00a0USD"}));
-  EXPECT_EQ(f->paiements, QList<QStringList>({{"", "", "Total payé", "0.00\u00a0USD"}}));
-  EXPECT_EQ(f->solde, "0.00\u00a0USD");
+  EXPECT_EQ(f->soins[0], QStringList({"", "2025-03-10", "Frais d'hébergement 0 jours", "0,00\u00a0USD"}));
+  EXPECT_EQ(f->paiements, QList<QStringList>({{"", "", "Total payé", "0,00\u00a0USD"}}));
+  EXPECT_EQ(f->solde, "0,00\u00a0USD");
 
   LitSejour absent = lit();
   absent.idPatient = "P404";
@@ -450,7 +450,7 @@ TEST_F(SejourHopitalTest, LesTroisDocumentsEnPdf) {
     EXPECT_TRUE(tf.contains("Facture"));
     EXPECT_TRUE(tf.contains("Paiements Effectués"));
     EXPECT_TRUE(tf.contains("150.0"));
-    EXPECT_TRUE(tf.contains("Solde restant : 0.00\u00a0USD"));
+    EXPECT_TRUE(tf.contains("Solde restant : 0,00\u00a0USD"));
     EXPECT_TRUE(td.contains("Détail de traitement et prise en charge"));
     EXPECT_TRUE(td.contains("au2024-03-05"));
     EXPECT_TRUE(td.contains("5 jour(s)"));

@@ -187,7 +187,7 @@ TEST_F(TraitementPatientTest, AjoutDUnTraitement) {
   saisirTPT(d, "description", "para");
   ASSERT_TRUE(suggestions->isVisible());
   ASSERT_EQ(suggestions->model()->rowCount(), 1);
-  EXPECT_EQ(suggestions->model()->index(0, 0).data().toString(), "Paracétamol\n1500.0");
+  EXPECT_EQ(suggestions->model()->index(0, 0).data().toString(), "Paracétamol\n1\u202F500");
   saisirTPT(d, "description", "");  // an empty text lists every product
   EXPECT_EQ(_ecran->suggestions().size(), 1);
   suggestions->clicked(suggestions->model()->index(0, 0));
@@ -297,7 +297,7 @@ TEST_F(TraitementPatientTest, AdministrationDepuisLaCarte) {
   QTest::mouseClick(_ecran->liste()->viewport(), Qt::LeftButton, {}, _ecran->rectBouton(0, 2).center());
   QDialog* d = attendreDialogueTPT("dialogueAdministration");
   ASSERT_TRUE(d);
-  EXPECT_EQ(d->findChild<QLabel*>("frais")->text(), "Frais : 15.0");
+  EXPECT_EQ(d->findChild<QLabel*>("frais")->text(), "Frais : 15");
   EXPECT_EQ(champTPT(d, "montant"), "15,00");
   cliquerTPT(d, "enregistrer");
   EXPECT_EQ(Avis::dernier(), "Tous les champs sont requis!");

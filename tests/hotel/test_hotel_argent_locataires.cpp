@@ -487,7 +487,7 @@ TEST_F(HotelArgentLocataires, HistoriqueDesLoyersEntreDeuxMois) {
   const QString releve =
       textePdf(relevesLocataire::documentHistorique(loc, deuxDevises, "2025-02", "2025-04")->produire(),
                QStringLiteral("\n"));
-  for (const char* attendu : {"200,00\u00a0USD · 500,00\u00a0\u00a0FC", "140,00\u00a0USD · 200,00\u00a0\u00a0FC", "60,00\u00a0USD · 300,00\u00a0\u00a0FC"})
+  for (const char* attendu : {"200,00\u00a0USD · 500,00\u00a0FC", "140,00\u00a0USD · 200,00\u00a0FC", "60,00\u00a0USD · 300,00\u00a0FC"})
     EXPECT_TRUE(releve.contains(QString::fromUtf8(attendu))) << attendu << "\n" << releve.toStdString();
 
   // From the file: the range starts on 1 January and today; a date picked shows its month at once.
@@ -556,7 +556,7 @@ TEST_F(HotelArgentLocataires, SituationDuLocataireImprimee) {
                                      {{"nom", "X"}, {"loyer_mensuel", 0}, {"devise", "FC"}}, {}, {}, 0, {})
                                      ->produire(),
                                  QStringLiteral("\n"));
-  EXPECT_TRUE(aJour.contains(QString::fromUtf8("0,00\u00a0\u00a0FC"))) << aJour.toStdString();
+  EXPECT_TRUE(aJour.contains(QString::fromUtf8("0,00\u00a0FC"))) << aJour.toStdString();
   EXPECT_FALSE(aJour.contains(QString::fromUtf8("Détail des mois impayés")));
   EXPECT_FALSE(aJour.contains(QString::fromUtf8("Début de paiement")));
 }

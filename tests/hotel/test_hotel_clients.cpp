@@ -45,8 +45,8 @@ TEST(HotelActivite, ChiffresDuSejour) {
   a = HotelService::activiteDepuis(autre, kConfig24hHC, {consoHC(5, "USD"), consoHC(25, "FC")},
                                    kMaintenantHC);
   EXPECT_EQ(a.dejaPaye, 100);
-  EXPECT_EQ(parDeviseHC(a.totalParDevise), "FC=12500\u00a0USD=500");
-  EXPECT_EQ(parDeviseHC(a.resteParDevise), "FC=2500\u00a0USD=500");
+  EXPECT_EQ(parDeviseHC(a.totalParDevise), "FC=12500 USD=500");
+  EXPECT_EQ(parDeviseHC(a.resteParDevise), "FC=2500 USD=500");
   // The single figures stay in francs: 5 dollars are never 5 francs more.
   EXPECT_EQ(montants::centimes(a.totalConso), 2500);
   EXPECT_EQ(montants::centimes(a.totalGeneral), 12500);

@@ -219,7 +219,7 @@ TEST_F(HotelFactures, FactureSocieteRassembleParNomEtPeriode) {
   EXPECT_EQ(f.value("sejour_iu"), "");
   EXPECT_EQ(f.value("periode_debut"), "2025-03-01T00:00:00.000000");
   EXPECT_EQ(f.value("periode_fin"), "2025-03-06T00:00:00.000000");
-  EXPECT_EQ(parDevise(HotelService::totauxFactureParDevise(f)), "FC=5900\u00a0USD=1000");
+  EXPECT_EQ(parDevise(HotelService::totauxFactureParDevise(f)), "FC=5900 USD=1000");
 
   EXPECT_FALSE(attendre(s.genererFactureSociete(debut, fin, "Personne", 0)));
   EXPECT_EQ(valeur("SELECT COUNT(*) FROM hotel_factures").toInt(), 1);
@@ -277,8 +277,8 @@ TEST_F(HotelFactures, EncaissementsParDeviseJusquAPayee) {
         R"J([{"libelle":"Chambre","montant":100},{"libelle":"Repas","montant":20,"devise":"USD"},"x"])J"}});
   const auto lire = [] { return facture("HFA1"); };
   SoldesFactureHotel f = attendre(s.soldesFacture(lire()));
-  EXPECT_EQ(parDevise(f.totaux), "FC=10000\u00a0USD=2000");
-  EXPECT_EQ(parDevise(f.soldes), "FC=10000\u00a0USD=2000");
+  EXPECT_EQ(parDevise(f.totaux), "FC=10000 USD=2000");
+  EXPECT_EQ(parDevise(f.soldes), "FC=10000 USD=2000");
   EXPECT_TRUE(f.payes.isEmpty());
 
   // Thirds that only add up in cents.
@@ -295,8 +295,8 @@ TEST_F(HotelFactures, EncaissementsParDeviseJusquAPayee) {
   r = lire();
   EXPECT_EQ(r.value("statut"), "payee");
   f = attendre(s.soldesFacture(r));
-  EXPECT_EQ(parDevise(f.payes), "USD=2000\u00a0\u00a0FC=10000");
-  EXPECT_EQ(parDevise(f.soldes), "FC=0\u00a0USD=0");
+  EXPECT_EQ(parDevise(f.payes), "USD=2000 FC=10000");
+  EXPECT_EQ(parDevise(f.soldes), "FC=0 USD=0");
   const Row p = base().rawQuery("SELECT * FROM hotel_paiements WHERE devise = 'USD'").first();
   EXPECT_EQ(p.value("id_facture").toLongLong(), r.value("id").toLongLong());
   EXPECT_EQ(p.value("num_bordereau"), "BRD 7");

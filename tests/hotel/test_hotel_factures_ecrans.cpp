@@ -310,8 +310,8 @@ TEST_F(HotelFacturesEcrans, DetailEncaissementsEtAnnulation) {
   cliquer(f, "boutonEncaisserTranche");
   ASSERT_TRUE(attendreQue([&] { return !d->enChargement() && d->paiements().size() == 1; }));
   EXPECT_EQ(d->facture().value("statut"), "partiel");
-  EXPECT_EQ(textes(d, "textePaye"), QStringList{"Payé FC : 40,50\u00a0\u00a0FC"});
-  EXPECT_EQ(textes(d, "titreEncaissement"), QStringList{"40,50\u00a0\u00a0FC · Cash"});
+  EXPECT_EQ(textes(d, "textePaye"), QStringList{"Payé FC : 40,50\u00a0FC"});
+  EXPECT_EQ(textes(d, "titreEncaissement"), QStringList{"40,50\u00a0FC · Cash"});
   EXPECT_EQ(textes(d, "sousTitreEncaissement"), QStringList{"2025-03-07 · avance"});
 
   // More than the balance is refused under the field; the francs settled, the sheet collects the
@@ -321,7 +321,7 @@ TEST_F(HotelFacturesEcrans, DetailEncaissementsEtAnnulation) {
   saisir(f, "champMontant", "70");
   cliquer(f, "boutonEncaisserTranche");
   EXPECT_TRUE(f->isVisible());
-  EXPECT_EQ(texte(f, "erreurSaisie"), "Montant reçu : il dépasse le solde de la facture (59,50\u00a0\u00a0FC).");
+  EXPECT_EQ(texte(f, "erreurSaisie"), "Montant reçu : il dépasse le solde de la facture (59,50\u00a0FC).");
   saisir(f, "champMontant", "59,50");
   cliquer(f, "boutonEncaisserTranche");
   ASSERT_TRUE(attendreQue([&] { return !d->enChargement() && d->paiements().size() == 2; }));
@@ -336,8 +336,8 @@ TEST_F(HotelFacturesEcrans, DetailEncaissementsEtAnnulation) {
   EXPECT_EQ(d->facture().value("statut"), "payee");
   EXPECT_TRUE(d->_toutPaye());
   EXPECT_FALSE(enfant<QPushButton>(d, "boutonEncaisser")->isVisible());
-  EXPECT_EQ(textes(d, "texteSolde"), QStringList({"Solde FC : 0,00\u00a0\u00a0FC", "Solde USD : 0,00\u00a0USD"}));
-  EXPECT_EQ(textes(d, "textePaye").value(1), "Payé FC : 100,00\u00a0\u00a0FC");
+  EXPECT_EQ(textes(d, "texteSolde"), QStringList({"Solde FC : 0,00\u00a0FC", "Solde USD : 0,00\u00a0USD"}));
+  EXPECT_EQ(textes(d, "textePaye").value(1), "Payé FC : 100,00\u00a0FC");
 
   // Cancelled: no collection, no second cancellation, the instalments stay.
   declencher(d, "actionAnnulerFacture");

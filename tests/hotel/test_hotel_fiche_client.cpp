@@ -106,10 +106,10 @@ TEST_F(HotelFicheClient, SocieteIdentiteEtTotaux) {
   const QStringList act = lignes(f, "carteActivite");
   EXPECT_TRUE(act.contains(QString::fromUtf8("Repas ×2=05/03/2025 20:30=20,00\u00a0USD")))
       << act.join("|").toStdString();
-  EXPECT_TRUE(act.contains(QString::fromUtf8("Eau ×1,5=05/03/2025 20:30=3,00\u00a0\u00a0FC")));
+  EXPECT_TRUE(act.contains(QString::fromUtf8("Eau ×1,5=05/03/2025 20:30=3,00\u00a0FC")));
   // Two currencies: every line names its own; nothing paid, no "Déjà payé".
-  EXPECT_EQ(lignes(f, "carteTotaux"), QStringList({"Total (FC)=103,00\u00a0\u00a0FC", "Total (USD)=20,00\u00a0USD",
-                                                   "Reste (FC)=103,00\u00a0\u00a0FC", "Reste (USD)=20,00\u00a0USD"}));
+  EXPECT_EQ(lignes(f, "carteTotaux"), QStringList({"Total (FC)=103,00\u00a0FC", "Total (USD)=20,00\u00a0USD",
+                                                   "Reste (FC)=103,00\u00a0FC", "Reste (USD)=20,00\u00a0USD"}));
   capturer("fiche_client");
 }
 
@@ -119,11 +119,11 @@ TEST_F(HotelFicheClient, UneDeviseDejaPayeEtRienARegler) {
     QStringList totaux;
   } cas[] = {
       {30,
-       {QString::fromUtf8("TOTAL GÉNÉRAL=100,00\u00a0\u00a0FC"), QString::fromUtf8("Déjà payé=- 30,00\u00a0\u00a0FC"),
-        QString::fromUtf8("RESTE À PAYER=70,00\u00a0\u00a0FC")}},
+       {QString::fromUtf8("TOTAL GÉNÉRAL=100,00\u00a0FC"), QString::fromUtf8("Déjà payé=- 30,00\u00a0FC"),
+        QString::fromUtf8("RESTE À PAYER=70,00\u00a0FC")}},
       {150,
-       {QString::fromUtf8("TOTAL GÉNÉRAL=100,00\u00a0\u00a0FC"), QString::fromUtf8("Déjà payé=- 150,00\u00a0\u00a0FC"),
-        QString::fromUtf8("RESTE À PAYER=0,00\u00a0\u00a0FC")}},
+       {QString::fromUtf8("TOTAL GÉNÉRAL=100,00\u00a0FC"), QString::fromUtf8("Déjà payé=- 150,00\u00a0FC"),
+        QString::fromUtf8("RESTE À PAYER=0,00\u00a0FC")}},
   };
   int n = 0;
   for (const auto& c : cas) {
@@ -133,7 +133,7 @@ TEST_F(HotelFicheClient, UneDeviseDejaPayeEtRienARegler) {
     EXPECT_EQ(lignes(f, "carteTotaux"), c.totaux);
     EXPECT_TRUE(f->_identiteLignes().isEmpty());
     EXPECT_EQ(lignes(f, "carteClient").value(1), "Type=Particulier");
-    EXPECT_TRUE(lignes(f, "carteActivite").contains("Total consommations=0.00\u00a0\u00a0FC"));
+    EXPECT_TRUE(lignes(f, "carteActivite").contains("Total consommations=0.00\u00a0FC"));
     nav->back();
     epuiserEvenements();
   }
@@ -152,7 +152,7 @@ TEST_F(HotelFicheClient, PdfBlocsCouleursEtLogo) {
   const QString t = textePdf(sansLogo, BlancsPdf::Otes);
   for (const char* attendu :
        {"HÔTEL DU LAC", "Av. du Port 3", "FICHE CLIENT", "Édité le 07/03/2025 11:00", "IDENTITÉ (SOCIÉTÉ)",
-        "Société", "Bralima", "N° de pièce", "OP-77", "SÉJOUR", "Mode / tarif", "nuitee · 40,00\u00a0\u00a0FC",
+        "Société", "Bralima", "N° de pièce", "OP-77", "SÉJOUR", "Mode / tarif", "nuitee · 40,00\u00a0FC",
         "ACTIVITÉS & CONSOMMATIONS", "Eau x1  (05/03/2025 20:30)", "Total consommations (FC)",
         "TOTAL GÉNÉRAL", "Déjà payé", "RESTE À PAYER"})
     EXPECT_TRUE(t.contains(sansBlancs(QString::fromUtf8(attendu)))) << attendu;

@@ -109,7 +109,7 @@ TEST_F(HotelGrandLivre, UnSejourFactureNeLEstPasDeuxFois) {
   EXPECT_EQ(aFacturer(), QStringList{"HSEG"});
   const QString a = attendre(s.genererFactureSejour(sej, 13));
   EXPECT_EQ(cGL(facture(a).value("montant_total")), 10700);
-  EXPECT_EQ(parDeviseGL(HotelService::totauxFactureParDevise(facture(a))), "USD=10700\u00a0\u00a0FC=0");
+  EXPECT_EQ(parDeviseGL(HotelService::totauxFactureParDevise(facture(a))), "USD=10700 FC=0");
   // Unpaid or paid, it bills the whole stay: nothing is offered or billed again.
   for (double tranche : {0.0, 107.0}) {
     if (tranche > 0) attendre(s.encaisser("USD", facture(a), "Cash", {}, {}, tranche));
@@ -130,5 +130,5 @@ TEST_F(HotelGrandLivre, UnSejourFactureNeLEstPasDeuxFois) {
   const DuSejourHotel du = attendre(s.dusSejours({sej})).du(sej);
   EXPECT_EQ(cGL(du.remiseFactures), 1300);
   EXPECT_EQ(parDeviseGL(du.resteParDevise), "USD=3000");
-  EXPECT_EQ(parDeviseGL(attendre(s.soldesFacture(fb)).soldes), "USD=3000\u00a0\u00a0FC=0");
+  EXPECT_EQ(parDeviseGL(attendre(s.soldesFacture(fb)).soldes), "USD=3000 FC=0");
 }

@@ -154,7 +154,7 @@ TEST_F(HotelLocatairesEcrans, EditeurTarifDeLaChambreEtEquivalence) {
   f = editeur(e);
   saisir(f, "champLoyer", "100");
   saisir(f, "champGarantie", "250");
-  EXPECT_EQ(texteLE(f, "boiteEquivalence"), "Garantie ≈ 2.5 mois (100,00\u00a0\u00a0FC / mois)");
+  EXPECT_EQ(texteLE(f, "boiteEquivalence"), "Garantie ≈ 2.5 mois (100,00\u00a0FC / mois)");
   saisir(f, "champGarantie", "abc");
   EXPECT_FALSE(enfant<QLabel>(f, "boiteEquivalence")->isVisible());
   f->reject();
@@ -301,8 +301,8 @@ TEST_F(HotelLocatairesEcrans, RecusLignesFormatsEtActions) {
       {"sans tranche, rien payé, déduction",
        recusLocataires::lignesLoyer(sansDevise, 0, "2025-03-07T10:00:00.000", "2025-03", "impaye", 40, 300, 0,
                                     300),
-       {"Période=2025-03", "Montant dû=300,00\u00a0\u00a0FC", "Montant payé=0,00\u00a0\u00a0FC*", "Reste à payer=300,00\u00a0\u00a0FC*",
-        "Déduit de la garantie=40,00\u00a0\u00a0FC", "Statut=impaye", "Solde de garantie après=0,00\u00a0\u00a0FC"}},
+       {"Période=2025-03", "Montant dû=300,00\u00a0FC", "Montant payé=0,00\u00a0FC*", "Reste à payer=300,00\u00a0FC*",
+        "Déduit de la garantie=40,00\u00a0FC", "Statut=impaye", "Solde de garantie après=0,00\u00a0FC"}},
       {"date illisible",
        recusLocataires::lignesLoyer(usd, 0, "hier", "2025-03", "paye", 0, 10, 10, 0),
        {"Période=2025-03", "Montant dû=10,00\u00a0USD", "Montant payé=10,00\u00a0USD*", "Reste à payer=0,00\u00a0USD*",

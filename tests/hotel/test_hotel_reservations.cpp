@@ -217,7 +217,7 @@ TEST_F(HotelBureau, FeuilleUneNuitPuisDesHeuresAvecAcompte) {
   EXPECT_EQ(texte(f, "texteFin"), "Fin prévue : 07/03/2025 16:30");
   EXPECT_EQ(enfant<QComboBox>(f, "choixDevise")->currentText(), "FC");
   saisir(f, "champAcompte", "1,5");
-  EXPECT_EQ(texte(f, "texteReste"), "18,50\u00a0\u00a0FC");
+  EXPECT_EQ(texte(f, "texteReste"), "18,50\u00a0FC");
   saisir(f, "champNomClient", "  Dupont ");
   capturer("reservation_feuille", f);
   cliquer(f, "boutonConfirmerReservation");
@@ -232,7 +232,7 @@ TEST_F(HotelBureau, FeuilleUneNuitPuisDesHeuresAvecAcompte) {
   EXPECT_EQ(v.value("facture"), h.value("iu"));
   EXPECT_EQ(recus[0].value("iu"), v.value("iu"));
   EXPECT_EQ(recus[0].value("titre"), "REÇU D'ACOMPTE");
-  EXPECT_TRUE(recus[0].value("note").toString().endsWith("RESTE A PAYER: 18,50\u00a0\u00a0FC"));
+  EXPECT_TRUE(recus[0].value("note").toString().endsWith("RESTE A PAYER: 18,50\u00a0FC"));
 }
 
 TEST_F(HotelBureau, BordereauSurLeRecuEtEchecEnLigneAffiche) {
@@ -500,7 +500,7 @@ TEST_F(HotelBureau, BonDeSejourEtRecuDePaiement) {
       "consommations).");
   EXPECT_EQ(recus[0].value("abonne").toMap().value("categorie"), "Chambre 12");
   EXPECT_TRUE(recus[1].value("note").toString().contains(
-      "Sortie prevue: 08/03/2025 14:00\nSejour estime: 20,00\u00a0\u00a0FC (1 x nuitee)\nRESTE ESTIME: 20,00\u00a0\u00a0FC"))
+      "Sortie prevue: 08/03/2025 14:00\nSejour estime: 20,00\u00a0FC (1 x nuitee)\nRESTE ESTIME: 20,00\u00a0FC"))
       << recus[1].value("note").toString().toStdString();
 
   recusHotel::_recuPaiement(ecran, "12", "Kabila", "0811", "USD", "Encaisse: 40,00\u00a0USD", 40, "HAC1");
@@ -563,7 +563,7 @@ TEST_F(HotelBureau, AcompteEnFrancsSurUnTarifEnDollars) {
   enfant<QComboBox>(f, "choixDevise")->setCurrentText("FC");
   saisir(f, "champAcompte", "56000");
   EXPECT_EQ(texte(f, "texteTotal"), "120,00\u00a0USD");
-  EXPECT_EQ(texte(f, "texteAcompteRecap"), QString("56\u202f000,00\u00a0\u00a0FC (20,00\u00a0USD)"));
+  EXPECT_EQ(texte(f, "texteAcompteRecap"), QString("56\u202f000,00\u00a0FC (20,00\u00a0USD)"));
   EXPECT_EQ(texte(f, "texteReste"), "100,00\u00a0USD");
   saisir(f, "champNomClient", "Kabila");
   if (auto* zone = f->findChild<QScrollArea*>())
@@ -591,7 +591,7 @@ TEST_F(HotelBureau, AcompteEnFrancsSurUnTarifEnDollars) {
   enfant<QComboBox>(f, "choixTarif")->setCurrentIndex(1);
   enfant<QComboBox>(f, "choixDevise")->setCurrentText("FC");
   saisir(f, "champAcompte", "1000");
-  EXPECT_EQ(texte(f, "texteAcompteRecap"), QString("1\u202f000,00\u00a0\u00a0FC (sans taux vers FCFA)"));
+  EXPECT_EQ(texte(f, "texteAcompteRecap"), QString("1\u202f000,00\u00a0FC (sans taux vers FCFA)"));
   saisir(f, "champNomClient", "Tshala");
   cliquer(f, "boutonConfirmerReservation");
   epuiserEvenements();

@@ -150,7 +150,7 @@ TEST_F(HotelSejoursEcran, ListesRechercheCompteursEtCartes) {
   EXPECT_EQ(enfant<QPushButton>(e, "ongletClotures")->text(), "Clôturés (1)");
   EXPECT_EQ(cartes(e).size(), 4);
   EXPECT_EQ(textes(e, "texteSociete"), QStringList{"Société : Sodeico"});
-  EXPECT_EQ(textes(e, "texteDepassement"), QStringList{"⚠ Dépassé de +2 nuitee (+60,00\u00a0\u00a0FC)"});
+  EXPECT_EQ(textes(e, "texteDepassement"), QStringList{"⚠ Dépassé de +2 nuitee (+60,00\u00a0FC)"});
   capturer("sejours_en_cours");
 
   struct Cas {
@@ -169,7 +169,7 @@ TEST_F(HotelSejoursEcran, ListesRechercheCompteursEtCartes) {
   EXPECT_FALSE(enfant<QPushButton>(e, "boutonCheckin")->isVisibleTo(e));
   const QList<QWidget*> closes = cartes(e, "carteSejourCloture");
   ASSERT_EQ(closes.size(), 1);
-  EXPECT_EQ(texte(closes.first(), "texteMontantCloture"), "0,00\u00a0\u00a0FC\nReste : 0,00\u00a0\u00a0FC");
+  EXPECT_EQ(texte(closes.first(), "texteMontantCloture"), "0,00\u00a0FC\nReste : 0,00\u00a0FC");
   EXPECT_EQ(closes.first()->findChildren<QPushButton*>().size(), 0);
   capturer("sejours_clotures");
   saisir(e, "champRecherche", "Kabila");
@@ -330,7 +330,7 @@ TEST_F(HotelSejoursEcran, DepartBoutonsSelonLeRoleEtRemiseAuDelaDuDu) {
     QDialog* d = attendreDialogue("dialogueCheckout");
     ASSERT_TRUE(d);
     EXPECT_EQ(boutons(d), c.boutons) << c.role;
-    EXPECT_EQ(texte(d, "texteReste_FC"), "60,00\u00a0\u00a0FC");
+    EXPECT_EQ(texte(d, "texteReste_FC"), "60,00\u00a0FC");
     EXPECT_EQ(texte(d, "texteReste_USD"), "10,00\u00a0USD");
     if (QLatin1String(c.role) == QLatin1String("admin")) capturer("checkout_dialogue", d);
     d->reject();
@@ -348,7 +348,7 @@ TEST_F(HotelSejoursEcran, DepartBoutonsSelonLeRoleEtRemiseAuDelaDuDu) {
   saisir(d, "champRemise", "100,5");
   epuiserEvenements();
   EXPECT_EQ(boutons(d), QStringList({"Fermer", "Libérer"}));
-  EXPECT_EQ(texte(d, "texteRemise"), "- 100,50\u00a0\u00a0FC");
+  EXPECT_EQ(texte(d, "texteRemise"), "- 100,50\u00a0FC");
   cliquer(d, "boutonLiberer");
   ASSERT_TRUE(attendreQue([&] { return e->clotures().size() == 1; }));
   EXPECT_EQ(montants::centimes(valeur("SELECT remise FROM hotel_sejours").toDouble()), 10050);
@@ -369,7 +369,7 @@ TEST_F(HotelSejoursEcran, DepartRemiseSelonLeDroit) {
     QDialog* d = attendreDialogue("dialogueCheckout");
     ASSERT_TRUE(d);
     EXPECT_EQ(enfant<QLineEdit>(d, "champRemise") != nullptr, c.accorde);
-    EXPECT_EQ(texte(d, "texteReste_FC"), "60,00\u00a0\u00a0FC");
+    EXPECT_EQ(texte(d, "texteReste_FC"), "60,00\u00a0FC");
     d->reject();
     nav->back();
     epuiserEvenements();
@@ -389,18 +389,18 @@ TEST_F(HotelSejoursEcran, DepartDeuxDevisesUnRecuEtRemboursement) {
   EXPECT_EQ(valeur("SELECT COUNT(*) FROM ventes WHERE facture = 'HSE1'").toInt(), 2);
   EXPECT_EQ(recus[0].value("lignes").toList().size(), 2);
   EXPECT_EQ(recus[0].value("titre"), "REÇU DE PAIEMENT");
-  EXPECT_TRUE(recus[0].value("note").toString().contains("Encaisse: 60,00\u00a0\u00a0FC\nEncaisse: 10,00\u00a0USD"));
+  EXPECT_TRUE(recus[0].value("note").toString().contains("Encaisse: 60,00\u00a0FC\nEncaisse: 10,00\u00a0USD"));
   // The receipt says what was billed: the nights charged, the room and the consumptions.
   const QString note = recus[0].value("note").toString();
   const QString nuits =
       montants::formatQuantiteFr(valeur("SELECT nb_unites FROM hotel_sejours WHERE iu = 'HSE1'").toDouble());
   EXPECT_TRUE(note.contains("Duree facturee: " + nuits + " nuitee")) << note.toStdString();
-  EXPECT_TRUE(note.contains("Chambre: 60,00\u00a0\u00a0FC\nConsommations: 10,00\u00a0USD")) << note.toStdString();
+  EXPECT_TRUE(note.contains("Chambre: 60,00\u00a0FC\nConsommations: 10,00\u00a0USD")) << note.toStdString();
   // The closed stay owes nothing in either currency.
   cliquer(e, "ongletClotures");
   epuiserEvenements();
   EXPECT_EQ(texte(cartes(e, "carteSejourCloture").value(0), "texteMontantCloture"),
-            "60,00\u00a0\u00a0FC\nReste : 0,00\u00a0\u00a0FC");
+            "60,00\u00a0FC\nReste : 0,00\u00a0FC");
   capturer("sejours_clotures_paye");
   cliquer(e, "ongletEnCours");
 
@@ -412,7 +412,7 @@ TEST_F(HotelSejoursEcran, DepartDeuxDevisesUnRecuEtRemboursement) {
   d = attendreDialogue("dialogueCheckout");
   ASSERT_TRUE(d);
   EXPECT_EQ(boutons(d), QStringList({"Fermer", "Ne rien rembourser", "Rembourser & libérer"}));
-  EXPECT_EQ(texte(d, "texteTropPercu"), "40,00\u00a0\u00a0FC");
+  EXPECT_EQ(texte(d, "texteTropPercu"), "40,00\u00a0FC");
   cliquer(d, "boutonRembourser");
   ASSERT_TRUE(attendreQue([&] { return recus.size() == 1; }));
   EXPECT_EQ(recus[0].value("titre"), "REÇU DE REMBOURSEMENT");
@@ -451,7 +451,7 @@ TEST_F(HotelSejoursEcran, EcranDesConsommations) {
   sejour("HSE1", "12", "Kabila", "en_cours", {{"devise", "USD"}});
   auto* c = montrer(new HotelConsommationsScreen(base().rawQuery("SELECT * FROM hotel_sejours").first()));
   ASSERT_TRUE(attendreQue([&] { return !c->enChargement(); }));
-  EXPECT_EQ(textes(c, "texteTotalDevise"), QStringList{"0.00\u00a0USD"});
+  EXPECT_EQ(textes(c, "texteTotalDevise"), QStringList{"0.00 USD"});
   EXPECT_EQ(texte(c, "texteVide"), "Aucune consommation.");
   cliquer(c, "boutonAjouter");
   auto* f = qobject_cast<FeuilleConsommation*>(attendreDialogue("feuilleConsommation"));
@@ -618,23 +618,23 @@ TEST_F(HotelSejoursEcran, UnSejourEntierDeLaReservationAuDepart) {
   EXPECT_FALSE(enfant<QPushButton>(d, "boutonRembourser"));
   saisir(d, "champRemise", "5");
   EXPECT_EQ(texte(d, "texteReste_USD"), "55,00\u00a0USD");
-  EXPECT_EQ(texte(d, "texteReste_FC"), QString("14\u202f000,00\u00a0\u00a0FC"));
+  EXPECT_EQ(texte(d, "texteReste_FC"), QString("14\u202f000,00\u00a0FC"));
   cliquer(d, "boutonEncaisser");
   ASSERT_TRUE(attendreQue([&] { return recus.size() == 2 && e->clotures().size() == 1; }));
 
   // The receipt: 120 + 10 - 5 - (20 + 50) = 55 USD, and the francs of the consumption.
   const QString note = recus[1].value("note").toString();
   for (const QString& ligne : {QString("Chambre: 120,00\u00a0USD"), QString("Consommations: 10,00\u00a0USD"),
-                               QString("Consommations: 14\u202f000,00\u00a0\u00a0FC"),
+                               QString("Consommations: 14\u202f000,00\u00a0FC"),
                                QString("Remise accordee: 5,00\u00a0USD"), QString("Deja paye: 70,00\u00a0USD"),
-                               QString("Encaisse: 55,00\u00a0USD"), QString("Encaisse: 14\u202f000,00\u00a0\u00a0FC")})
+                               QString("Encaisse: 55,00\u00a0USD"), QString("Encaisse: 14\u202f000,00\u00a0FC")})
     EXPECT_TRUE(note.contains(ligne)) << ligne.toStdString() << "\n" << note.toStdString();
   // The invoice is settled in both currencies; the stay owes nothing and nothing went back.
   EXPECT_EQ(facture().value("statut"), "payee");
   QStringList soldes;
   for (const auto& [dv, v] : attendre(h.soldesFacture(facture())).soldes)
     soldes << dv + "=" + QString::number(montants::centimes(v));
-  EXPECT_EQ(soldes.join(' '), "USD=0\u00a0\u00a0FC=0");
+  EXPECT_EQ(soldes.join(' '), "USD=0 FC=0");
   const Row clos = base().rawQuery("SELECT * FROM hotel_sejours WHERE iu = ?", {iu}).first();
   const DuSejourHotel du = attendre(h.dusSejours({clos})).du(clos);
   EXPECT_TRUE(du.resteParDevise.isEmpty());
@@ -736,14 +736,14 @@ TEST_F(HotelSejoursEcran, EnLigneLeDepartRegleLaFactureDansSesDeuxDevises) {
   ASSERT_TRUE(d);
   saisir(d, "champRemise", "5,50");
   EXPECT_EQ(texte(d, "texteReste_USD"), "44,50\u00a0USD");
-  EXPECT_EQ(texte(d, "texteReste_FC"), QString("14\u202f000,00\u00a0\u00a0FC"));
+  EXPECT_EQ(texte(d, "texteReste_FC"), QString("14\u202f000,00\u00a0FC"));
   cliquer(d, "boutonEncaisser");
   ASSERT_TRUE(attendreQue([&] { return recus.size() == 1 && e->clotures().size() == 1; }));
 
   const QString note = recus[0].value("note").toString();
-  for (const QString& ligne : {QString("Chambre: 120,00\u00a0USD"), QString("Consommations: 14\u202f000,00\u00a0\u00a0FC"),
+  for (const QString& ligne : {QString("Chambre: 120,00\u00a0USD"), QString("Consommations: 14\u202f000,00\u00a0FC"),
                                QString("Remise accordee: 5,50\u00a0USD"), QString("Deja paye: 70,00\u00a0USD"),
-                               QString("Encaisse: 44,50\u00a0USD"), QString("Encaisse: 14\u202f000,00\u00a0\u00a0FC")})
+                               QString("Encaisse: 44,50\u00a0USD"), QString("Encaisse: 14\u202f000,00\u00a0FC")})
     EXPECT_TRUE(note.contains(ligne)) << ligne.toStdString() << "\n" << note.toStdString();
   // The server's invoice: settled, its discount a line of its own, the check-out's money on it.
   const Row f = facture();
@@ -753,7 +753,7 @@ TEST_F(HotelSejoursEcran, EnLigneLeDepartRegleLaFactureDansSesDeuxDevises) {
   QStringList soldes;
   for (const auto& [dv, v] : attendre(h.soldesFacture(f)).soldes)
     soldes << dv + "=" + QString::number(montants::centimes(v));
-  EXPECT_EQ(soldes.join(' '), "USD=0\u00a0\u00a0FC=0");
+  EXPECT_EQ(soldes.join(' '), "USD=0 FC=0");
   QStringList paiements;
   for (const Row& p : attendre(h.getPaiements(iuFacture)))
     paiements << p.value("devise").toString() + " " +

@@ -75,7 +75,7 @@ TEST(HotelTableauBord, FacturesImpayeesParDevise) {
   EXPECT_EQ(s.retardN, 3);
   ASSERT_EQ(s.arrieres.size(), 2);
   EXPECT_EQ(montants::centimes(s.arrieres.at(0).second), 7010);
-  EXPECT_EQ(HotelTableauBordScreen::_fmtMap(s.impayes), QString::fromUtf8("50\u00a0USD · 1\u202F500\u00a0\u00a0FC"));
+  EXPECT_EQ(HotelTableauBordScreen::_fmtMap(s.impayes), QString::fromUtf8("50\u00a0USD · 1\u202F500\u00a0FC"));
   EXPECT_EQ(HotelTableauBordScreen::_fmtMap({}), "0");
 }
 
@@ -202,7 +202,7 @@ TEST_F(HotelTableauBordEcran, ChiffresEtAlertesDepuisLaBase) {
   EXPECT_EQ(texteDe(e, "ligneChambres"), QString::fromUtf8("2 occupée(s) · 1 libre(s) · 4 au total"));
   EXPECT_EQ(texteDe(e, "valeurKpi_sejours"), "2");
   EXPECT_EQ(texteDe(e, "valeurKpi_reservations"), "2");
-  EXPECT_EQ(texteDe(e, "valeurKpi_impayes"), QString::fromUtf8("2\n120\u00a0USD · 25\u202F000\u00a0\u00a0FC"));
+  EXPECT_EQ(texteDe(e, "valeurKpi_impayes"), QString::fromUtf8("2\n120\u00a0USD · 25\u202F000\u00a0FC"));
   EXPECT_EQ(texteDe(e, "valeurKpi_retard"), "1\n200\u00a0USD");
   EXPECT_EQ(texteDe(e, "titreSection_noshow"), QString::fromUtf8("Réservations non honorées (no-show) (1)"));
   EXPECT_EQ(lignes(e), QStringList({QString::fromUtf8("Amani · Ch. 101 | Sortie prévue aujourd'hui"),

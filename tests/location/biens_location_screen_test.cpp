@@ -163,7 +163,7 @@ TEST_F(BiensLocationEcran, EtatsColonnesRechercheEtCompte) {
   const QAbstractItemModel* m = e->grille()->model();
   const QModelIndexList villa = m->match(m->index(0, 0), Qt::DisplayRole, "Villa", 1, Qt::MatchExactly);
   ASSERT_EQ(villa.size(), 1);
-  EXPECT_EQ(villa[0].data(Qt::UserRole + 2).toString(), "300,00\u00a0\u00a0FC / Mois");
+  EXPECT_EQ(villa[0].data(Qt::UserRole + 2).toString(), "300,00\u00a0FC / Mois");
   capturerBL("tableau");
   // The studio turns red once the clock passes midnight of its end day.
   horloge::fixer(QDateTime(QDate(2026, 3, 12), QTime(0, 0, 1)));
@@ -276,7 +276,7 @@ TEST_F(BiensLocationEcran, LocationDUnBienLibreJusquAuRecu) {
   EXPECT_EQ(dans<QPushButton>(d, "dateDebutLocation")->text(), "2026-03-10");
   EXPECT_EQ(d->findChild<QPushButton*>("heureDebutLocation"), nullptr);
   dans<QLineEdit>(d, "nombreLocation")->setText("3");
-  EXPECT_EQ(dans<QLabel>(d, "totauxLocation")->text(), QStringLiteral("Total : 174,00\u00a0\u00a0FC\nTVA: 24,00\u00a0\u00a0FC"));
+  EXPECT_EQ(dans<QLabel>(d, "totauxLocation")->text(), QStringLiteral("Total : 174,00\u00a0FC\nTVA: 24,00\u00a0FC"));
   EXPECT_EQ(dans<QLineEdit>(d, "montantLocation")->text(), "174,00");
   dans<QLineEdit>(d, "clientLocation")->setText("Kasongo");
   capturerBL("location");
@@ -328,7 +328,7 @@ TEST_F(BiensLocationEcran, BienLoueClotureSansFrais) {
   EXPECT_EQ(
       dans<QLabel>(d, "detailsBienLoue")->text(),
       QStringLiteral(
-          "Nom : Studio\nPrix : 30,00\u00a0\u00a0FC / Jour\nClient : Kabila\nDébut : 2026-03-09 \nfin : 2026-03-12 "));
+          "Nom : Studio\nPrix : 30,00\u00a0FC / Jour\nClient : Kabila\nDébut : 2026-03-09 \nfin : 2026-03-12 "));
   capturerBL("bien_loue");
   dans<QPushButton>(d, "cloturerBienLoue")->click();
   EXPECT_EQ(BarreMessage::dernier(), "Clôturé avec succès !");

@@ -493,7 +493,7 @@ TEST_F(BiensServiceTest, LesRecusDUneLocationNeDisentPasInconnu) {
   EXPECT_FALSE(thermique.contains("inconnu")) << thermique.toStdString();
   // Not paid in full, it writes no sale: its line is the rental's own, and the lines add up to it.
   EXPECT_TRUE(thermique.contains("Studio")) << thermique.toStdString();
-  EXPECT_TRUE(thermique.contains(QRegularExpression("Total TTC:\\s*174\u00a0FC"))) << thermique.toStdString();
+  EXPECT_TRUE(thermique.contains(QRegularExpression("Total TTC:\\s*174 FC"))) << thermique.toStdString();
   const std::optional<Row> l =
       BiensService::ligneRecu(partielle.facture, c.value("idm").toString(), c.value("id_suc").toString());
   ASSERT_TRUE(l);

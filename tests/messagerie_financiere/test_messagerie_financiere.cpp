@@ -120,7 +120,7 @@ TEST_F(LettreFinanciereTest, LePdfPorteEnTeteMontantsEtSignataire) {
   const QString t = textePdf(pdf, QStringLiteral("\n"), BlancsPdf::Ordinaires);
   for (const char* attendu :
        {"Kivu Change", "12, avenue du Lac, Goma", "Tél : +243 970 000 111", "Goma, le 16 décembre 2026",
-        "Banque du Lac", "Objet : Attestation de dépôt", "Montant : 2 500 000,50\u00a0\u00a0FC",
+        "Banque du Lac", "Objet : Attestation de dépôt", "Montant : 2 500 000,50\u00a0FC",
         "Soit : Deux millions cinq cent mille francs congolais et cinquante centimes", "Directeur général",
         "Amani Kasongo"})
     EXPECT_TRUE(t.contains(QString::fromUtf8(attendu))) << attendu << "\n" << t.toStdString();

@@ -103,15 +103,15 @@ TEST_F(PaiementMobile, MontantDeviseEtReste) {
   auto* e = ouvrir();
   EXPECT_EQ(e->phase(), "idle");
   EXPECT_EQ(e->compteARebours(), 60);
-  EXPECT_EQ(e->findChild<QLabel*>("resteAPayer")->text(), "Reste à payer: 0.00\u00a0USD");
+  EXPECT_EQ(e->findChild<QLabel*>("resteAPayer")->text(), "Reste à payer: 0,00\u00a0USD");
   e->findChild<QComboBox*>("deviseMobile")->setCurrentText("FC");
   EXPECT_EQ(champ(e, "montantMobile")->text(), montants::formatFr(28000));
-  EXPECT_EQ(e->findChild<QLabel*>("resteAPayer")->text(), "Reste à payer: 0.00\u00a0\u00a0\u00a0\u00a0FC");
+  EXPECT_EQ(e->findChild<QLabel*>("resteAPayer")->text(), "Reste à payer: 0,00\u00a0FC");
   EXPECT_EQ(e->findChild<QLabel*>("resteAPayer")->property("role").toString(), "succes");
   champ(e, "montantMobile")->setText("27000");
   EXPECT_EQ(e->findChild<QLabel*>("resteAPayer")->property("role").toString(), "attention");
   champ(e, "montantMobile")->setText("29000,5");  // a decimal comma is read
-  EXPECT_EQ(e->findChild<QLabel*>("resteAPayer")->text(), QStringLiteral("Reste à payer: -1000.50\u00a0\u00a0\u00a0\u00a0FC"));
+  EXPECT_EQ(e->findChild<QLabel*>("resteAPayer")->text(), QStringLiteral("Reste à payer: -1\u202F000,50\u00a0FC"));
   EXPECT_EQ(e->findChild<QLabel*>("resteAPayer")->property("role").toString(), "erreur");
   e->findChild<QComboBox*>("deviseMobile")->setCurrentText("FCFA");
   EXPECT_EQ(champ(e, "montantMobile")->text(), "29000,5");

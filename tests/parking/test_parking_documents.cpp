@@ -33,7 +33,7 @@ TEST_F(ParkingTest, TicketEntreeEnteteQrEtBlocPrepaye) {
   const QString texte = t.texte();
   for (const char* attendu :
        {"PARKING", "Tel: +243 81 000 0000", "TICKET DE STATIONNEMENT", "N° Ticket", "Plaque", "Place", "A-01",
-        "Agent", "Kahindo", "PAYE (forfait)", "5000.0\u00a0\u00a0FC - Cash", "Sortie libre - ne paie plus a la sortie.",
+        "Agent", "Kahindo", "PAYE (forfait)", "5000.0\u00a0FC - Cash", "Sortie libre - ne paie plus a la sortie.",
         "Conservez ce ticket. Présentez-le à la sortie."})
     EXPECT_TRUE(texte.contains(QString::fromUtf8(attendu))) << attendu << "\n" << texte.toStdString();
   EXPECT_EQ(lireCode(t.pages[0]), "PK25030711000042");
@@ -54,7 +54,7 @@ TEST_F(ParkingTest, TicketEntreeEnteteQrEtBlocPrepaye) {
   // A text amount prints as stored.
   EXPECT_TRUE(lirePdfParking(ParkingPdf::genererTicketEntree(ticketDP(QStringLiteral("2500"))), 100)
                   .texte()
-                  .contains("2500\u00a0\u00a0FC - Cash"));
+                  .contains("2500\u00a0FC - Cash"));
 }
 
 TEST_F(ParkingTest, RecuDePaiementLignesEtMontant) {
@@ -72,7 +72,7 @@ TEST_F(ParkingTest, RecuDePaiementLignesEtMontant) {
   // Qt Pdf reads the narrow no-break space of "25 000,00" back as a plain one.
   const QString texte = r.texte().replace(QChar(0x202f), u' ');
   for (const char* attendu : {"Parking Tshatshi", "Av. du Port 12", "REÇU DE PAIEMENT", "2025-03-07 11:00:00",
-                              "Stationnement", "PK25030711000042", "AB123", "2h 05", "TOTAL", "25 000,00\u00a0\u00a0FC",
+                              "Stationnement", "PK25030711000042", "AB123", "2h 05", "TOTAL", "25 000,00\u00a0FC",
                               "Caissier: Kahindo", "Merci de votre visite"})
     EXPECT_TRUE(texte.contains(QString::fromUtf8(attendu))) << attendu << "\n" << texte.toStdString();
 

@@ -67,7 +67,7 @@ TEST_F(ParkingEcrans, TarifsTableauOuCartesSelonLaLargeur) {
   EXPECT_EQ(table->item(0, 2)->text(), "Horaire");
   EXPECT_EQ(table->item(1, 5)->text(), "—");
   EXPECT_EQ(table->item(1, 7)->text(), "—");
-  EXPECT_EQ(table->item(1, 3)->text(), "25\u202f000,00\u00a0\u00a0FC");
+  EXPECT_EQ(table->item(1, 3)->text(), "25\u202f000,00\u00a0FC");
   EXPECT_EQ(table->item(2, 5)->text(), "60 min");
   EXPECT_EQ(table->item(2, 7)->text(), "12,50");
   capturer("tarifs_tableau");

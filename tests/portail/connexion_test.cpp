@@ -121,7 +121,7 @@ TEST_F(Connexion, ParcoursParTelephone) {
     for (const char* nom : {"Amani", "Chance", "Kabila", "Lumière", "Horizon", "Classe"})
       EXPECT_FALSE(l->text().contains(nom)) << l->text().toStdString();
   EXPECT_EQ(e->credit(), 0);
-  EXPECT_EQ(boutonCode()->text(), "🛒 Acheter des SMS par Mobile Money (1\u00a0\u00a0$ = 20 SMS)");
+  EXPECT_EQ(boutonCode()->text(), "🛒 Acheter des SMS par Mobile Money (1 $ = 20 SMS)");
   capturer(QStringLiteral("enfants_sans_credit"));
 
   boutonCode()->click();

@@ -72,7 +72,7 @@ TEST_F(Enfant, FraisCartesEtTotauxParDevise) {
   EXPECT_EQ(textes(e, "libelleFrais"), (QStringList{"Minerval", "Transport", "Uniforme"}));
   // 0.00009 left counts as settled.
   EXPECT_EQ(textes(e, "puceFrais"), (QStringList{"Reste", "Réglé", "Reste"}));
-  EXPECT_EQ(textes(e, "remiseFrais"), (QStringList{"🎁 Plein 200.00\u00a0USD  •  10 %", "🎁 Bourse"}));
+  EXPECT_EQ(textes(e, "remiseFrais"), (QStringList{"🎁 Plein 200.00 USD  •  10 %", "🎁 Bourse"}));
   EXPECT_EQ(e->findChildren<QPushButton*>("payerFrais").size(), 2);
   // The rest of a currency comes from the sums, not from the rows' balances.
   EXPECT_EQ(textes(e, "texteTotal"), (QStringList{"Total USD — Dû 230.00 · Payé 100.00 · Reste 130.00",
@@ -184,8 +184,8 @@ TEST_F(Enfant, PayerDepuisUneCarteOuLaListeDesFraisPayables) {
   epuiserEvenements();
   EXPECT_EQ(f->suivi()->frais().code, "MIN");
   EXPECT_EQ(f->suivi()->frais().idSuc, "1");
-  EXPECT_EQ(textes(f, "resteFeuille"), (QStringList{"Reste à payer : 130.00\u00a0USD"}));
-  EXPECT_EQ(textes(f, "pleinFeuille"), (QStringList{"Plein 200.00\u00a0USD  •  10 %"}));
+  EXPECT_EQ(textes(f, "resteFeuille"), (QStringList{"Reste à payer : 130.00 USD"}));
+  EXPECT_EQ(textes(f, "pleinFeuille"), (QStringList{"Plein 200.00 USD  •  10 %"}));
   EXPECT_EQ(enfant<QLineEdit>(f, "montant")->text(), "130.00");
   EXPECT_EQ(enfant<QComboBox>(f, "anneeFeuille")->currentText(), "2025-2026");
   capturer("feuille_paiement_pret", f);
@@ -204,7 +204,7 @@ TEST_F(Enfant, PayerDepuisUneCarteOuLaListeDesFraisPayables) {
   epuiserEvenements();
   const auto lignes = choix->findChildren<QPushButton*>("ligneChoixFrais");
   ASSERT_EQ(lignes.size(), 2);
-  EXPECT_EQ(lignes[1]->text(), "🧾  Uniforme\n      Montant : 15000.00\u00a0\u00a0FC");
+  EXPECT_EQ(lignes[1]->text(), "🧾  Uniforme\n      Montant : 15\u202F000,00\u00a0FC");
   capturer("choix_frais", choix);
   lignes[1]->click();
   ASSERT_TRUE(attendreQue([&] { return (d = dialogue("feuillePaiementFrais")) != nullptr; }));

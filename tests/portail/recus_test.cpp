@@ -111,7 +111,7 @@ TEST(RecuParentDonnees, DocumentDuRecu) {
   EXPECT_TRUE(p.texte.contains("Payé par M-Pesa (en ligne, par le parent)"));
   EXPECT_TRUE(p.texte.contains("Classe : 6e - Latin-Philo"));
   const int usd = p.texte.indexOf("Total payé (ce reçu) : 30.00\u00a0USD");
-  const int fc = p.texte.indexOf("Total payé (ce reçu) : 20000.00\u00a0\u00a0FC");
+  const int fc = p.texte.indexOf("Total payé (ce reçu) : 20000.00\u00a0FC");
   EXPECT_GE(usd, 0);
   EXPECT_GT(fc, usd);
   EXPECT_TRUE(p.texte.contains("SITUATION DES FRAIS - ANNÉE 2024-2025"));
@@ -208,7 +208,7 @@ TEST_F(Recus, CartesParNumeroEtReimpression) {
   ASSERT_TRUE(e);
   EXPECT_EQ(textes(e, "numeroRecu"), (QStringList{"🧾 Reçu N° F1", "🧾 Reçu N° F2",
                                                   "🧾 Reçu N° F3", "🧾 Reçu N° F4"}));
-  EXPECT_EQ(textes(e, "totauxRecu").first(), "30.00\u00a0USD + 20000.00\u00a0\u00a0FC");
+  EXPECT_EQ(textes(e, "totauxRecu").first(), "30,00\u00a0USD + 20\u202F000,00\u00a0FC");
   EXPECT_EQ(textes(e, "detailRecu").first(), "05/03/2025 09:04   •   M-Pesa   •   2 frais");
   capturer("recus_liste");
 

@@ -298,7 +298,7 @@ TEST_F(AjoutProduit, OptionsDuMenuEtCaptures) {
   champ(*e, "champPointsAcheteur")->setText(QStringLiteral("4"));
   champ(*e, "champPointsParrain2")->setText(QStringLiteral("1,5"));
   EXPECT_EQ(e->_equivalencePoints(),
-            QStringLiteral("Une quantité vendue vaut acheteur : 10\u00a0\u00a0FC · deuxième parrain : 3,75\u00a0\u00a0FC."));
+            QStringLiteral("Une quantité vendue vaut acheteur : 10\u00a0FC · deuxième parrain : 3,75\u00a0FC."));
   for (bool sombre : {false, true}) {
     theme::appliquer(sombre);
     auto* barre = e->findChild<QScrollArea*>()->verticalScrollBar();
@@ -462,7 +462,7 @@ TEST_F(AjoutProduit, UnitesCoutEtMarge) {
   for (QLineEdit* l : libelles)
     if (l->isVisible() && l->text().isEmpty()) l->setText(QStringLiteral("Transport"));
   EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("totalCoutRevient"))->text(),
-            QStringLiteral("Total : 1512.5\u00a0\u00a0FC"));
+            QStringLiteral("Total : 1512.5 FC"));
   for (bool sombre : {false, true}) {
     theme::appliquer(sombre);
     capturerProduits(sheet, QStringLiteral("ajout_cout_revient"));

@@ -125,7 +125,7 @@ TEST_F(EcranProfil, LeRoleAdminOuvreSesSectionsEtLesAutresNon) {
     EXPECT_EQ(ecran->findChild<QLabel*>(QStringLiteral("puceRole"))->text(),
               QStringLiteral("🛡 ") + QLatin1String(role));
     EXPECT_EQ(ecran->findChild<QLabel*>(QStringLiteral("puceDevise"))->text(),
-              QStringLiteral("💵 USD  ·  1\u00a0USD = 2800\u00a0\u00a0FC"));
+              QStringLiteral("💵 USD  ·  1 USD = 2\u202F800\u00a0FC"));
 
     // Only the name, the civility, the password and the font sizes are open to another role.
     for (const char* cle : {"taux", "entreprise", "nomsuccursale", "info"})

@@ -22,8 +22,8 @@ TEST(ReglagesProfil, PuceDeLaDevise) {
     const char* devise;
     const char* taux;
     const char* libelle;
-  } cas[] = {{"usd", "2850", "USD  ·  1\u00a0USD = 2850\u00a0\u00a0FC"},
-             {"usd", "2850,5", "USD  ·  1\u00a0USD = 2850.50\u00a0\u00a0FC"},
+  } cas[] = {{"usd", "2850", "USD  ·  1 USD = 2\u202F850\u00a0FC"},
+             {"usd", "2850,5", "USD  ·  1 USD = 2\u202F850,50\u00a0FC"},
              {"USD", "1", "USD"},
              {"USD", "", "USD"},
              {"EURO", "2850", "EURO"},

@@ -66,7 +66,7 @@ TEST_F(DocumentBons, Contenu) {
        {"Quincaillerie Amani", "Succursale : Dépôt Limete", "Bon des Commandes", "Matériaux de construction",
         "Adresse : Av. du Port 3", "Téléphone : 0810000000", "Agent : Amani", "Fournisseur : Kalala",
         "Date : 2024-03-05 09:07:03", "Numéro : B1", "Article Qté P.U Total", "Ciment gris 2.5 4,00 10,00",
-        "Tôle 3 1 200,00 3 600,00", "Total: 3 610,00\u00a0\u00a0FC", "Application: MERUVA", "par Quovane"})
+        "Tôle 3 1 200,00 3 600,00", "Total: 3 610,00 FC", "Application: MERUVA", "par Quovane"})
     EXPECT_TRUE(t.contains(QString::fromUtf8(attendu))) << attendu << " / " << t.toStdString();
   for (const char* absent : {"Ailleurs", "USD"}) EXPECT_FALSE(t.contains(absent)) << absent;
 
@@ -76,7 +76,7 @@ TEST_F(DocumentBons, Contenu) {
   db->execute("UPDATE bons_commandes SET id_produit = '77' WHERE produit = 'Tôle'");
   const QString deux = texteBD(
       documentBon::construire(e, bonsCommandes::lignesDocument(*db, "B1", "M1", "S1"), FormatPdf::a4(), "x"));
-  for (const char* attendu : {"Total: 10,00\u00a0\u00a0FC · 3 600,00\u00a0USD", "3 600,00\u00a0USD", "4,00\u00a0\u00a0FC"})
+  for (const char* attendu : {"Total: 10,00 FC · 3 600,00 USD", "3 600,00 USD", "4,00 FC"})
     EXPECT_TRUE(deux.contains(QString::fromUtf8(attendu))) << attendu << " / " << deux.toStdString();
   EXPECT_FALSE(deux.contains("3 610")) << deux.toStdString();
 
@@ -84,7 +84,7 @@ TEST_F(DocumentBons, Contenu) {
   e.nomSuccursale = e.entreprise;
   const QString vide = texteBD(documentBon::construire(e, {}, FormatPdf::a4(), "x"));
   EXPECT_FALSE(vide.contains("Succursale")) << vide.toStdString();
-  EXPECT_TRUE(vide.contains("Total: 0,00\u00a0\u00a0FC"));
+  EXPECT_TRUE(vide.contains("Total: 0,00 FC"));
   for (const char* entete : {"Article", "Qté", "P.U"}) EXPECT_TRUE(vide.contains(QString::fromUtf8(entete)));
 }
 

@@ -180,7 +180,7 @@ TEST_F(PanierBons, PanierVideDansLaDeviseDeLaFirme) {
     Navigateur nav;
     BonEntreesScreen* e = ouvrir(nav);
     EXPECT_EQ(e->sousTitre()->text(), "0,00\u00a0FC (0)") << devise;
-    EXPECT_EQ(e->boutonValider()->text(), "Valider Total : 0,00\u00a0\u00a0FC") << devise;
+    EXPECT_EQ(e->boutonValider()->text(), "Valider Total : 0,00\u00a0FC") << devise;
   }
 }
 
@@ -196,7 +196,7 @@ TEST_F(PanierBons, TotauxParDevise) {
   Navigateur nav;
   BonEntreesScreen* e = ouvrir(nav);
   EXPECT_EQ(e->sousTitre()->text(), "30,00\u00a0FC · 105,00\u00a0USD (3)");
-  EXPECT_EQ(e->boutonValider()->text(), "Valider Total : 30,00\u00a0\u00a0FC · 105,00\u00a0USD");
+  EXPECT_EQ(e->boutonValider()->text(), "Valider Total : 30,00\u00a0FC · 105,00\u00a0USD");
 }
 
 TEST_F(PanierBons, ValiderRetireLesLignesNullesDeCePanierSeulement) {

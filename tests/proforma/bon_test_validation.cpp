@@ -145,14 +145,14 @@ TEST_F(ValidationBons, Ecran) {
   ASSERT_TRUE(attendreQue([&] { return !ap->chargement(); }));
   ASSERT_EQ(ap->lignes().size(), 2);
   // Francs and dollars: each line and each currency's total in its own.
-  EXPECT_EQ(ap->findChild<QLabel*>("totalGeneralBon")->text(), "Total général: 100,00\u00a0\u00a0FC · 50,00\u00a0USD");
+  EXPECT_EQ(ap->findChild<QLabel*>("totalGeneralBon")->text(), "Total général: 100,00\u00a0FC · 50,00\u00a0USD");
   QStringList totaux;
   for (QLabel* t : ap->findChildren<QLabel*>("totalLigneBon")) totaux << t->text();
-  EXPECT_EQ(totaux, (QStringList{"Total : 100,00\u00a0\u00a0FC", "Total : 50,00\u00a0USD"}));
+  EXPECT_EQ(totaux, (QStringList{"Total : 100,00\u00a0FC", "Total : 50,00\u00a0USD"}));
   QStringList prix;
   for (QLabel* t : ap->findChildren<QLabel*>())
     if (t->text().startsWith("Prix")) prix << t->text();
-  EXPECT_EQ(prix, (QStringList{"Prix : 50,00\u00a0\u00a0FC", "Prix : 50,00\u00a0USD"}));
+  EXPECT_EQ(prix, (QStringList{"Prix : 50,00\u00a0FC", "Prix : 50,00\u00a0USD"}));
 
   FeuilleValidationBon* f = ap->_showModal();
   // Suggestions: this firm and branch only, whatever the case of the text.

@@ -63,7 +63,7 @@ TEST_F(DocumentProformaTest, Contenu) {
   for (const char* attendu :
        {"DÉPÔT KINSHASA", "FACTURE PROFORMA", "N°: P-7", "Date: 17/12/2026 09:05", "Agent: Amani",
         "Tél: 0810000000", "CLIENT", "Mbuyi", "Désignation", "Qté", "P.U", "Ciment", "2.0", "6,25", "12,50",
-        "Total HT: 12,50\u00a0USD", "Total TTC: 12,50\u00a0USD"})
+        "Total HT: 12,50 USD", "Total TTC: 12,50 USD"})
     EXPECT_TRUE(t.contains(QString::fromUtf8(attendu))) << attendu << " / " << t.toStdString();
   for (const char* absent : {"Remise:", "TVA:", "Email:", "Observation"})
     EXPECT_FALSE(t.contains(QString::fromUtf8(absent))) << absent;
@@ -84,8 +84,8 @@ TEST_F(DocumentProformaTest, Contenu) {
 
   // An empty pro-forma: the header row and zero totals.
   t = texte(entete(), FactureProforma{});
-  EXPECT_TRUE(t.contains("Total HT: 0,00\u00a0USD"));
-  EXPECT_TRUE(t.contains("Total TTC: 0,00\u00a0USD"));
+  EXPECT_TRUE(t.contains("Total HT: 0,00 USD"));
+  EXPECT_TRUE(t.contains("Total TTC: 0,00 USD"));
   EnteteProforma complet = entete();
   complet.phoneClient = "0991";
   complet.emailClient = "m@x.cd";
@@ -110,21 +110,21 @@ TEST_F(DocumentProformaTest, DevisesDesLignes) {
   const QList<Cas> cas{
       {"FC",
        {l("Sable", 5, 600, "FC"), l("Tôle", 1, 2500, "USD")},
-       {"Total HT: 7 003 000,00\u00a0FC", "Total TTC: 7 003 000,00\u00a0FC", "Taux: 1\u00a0USD = 2 800\u00a0\u00a0FC", "7 000 000,00"},
+       {"Total HT: 7 003 000,00 FC", "Total TTC: 7 003 000,00 FC", "Taux: 1 USD = 2 800 FC", "7 000 000,00"},
        {"5 500", "2 500,00"}},
       {"USD",
        {l("Sable", 5, 2200, "")},
-       {"Total HT: 3,93\u00a0USD", "Total TTC: 3,93\u00a0USD", "Taux: 1\u00a0USD = 2 800\u00a0\u00a0FC"},
+       {"Total HT: 3,93 USD", "Total TTC: 3,93 USD", "Taux: 1 USD = 2 800 FC"},
        {"11 000"}},
       {"USD",
        {l("Ciment", 2, 6.25, "usd", 0.5)},
-       {"Total HT: 12,50\u00a0USD", "Remise: 0,50\u00a0USD", "Total TTC: 12,00\u00a0USD"},
+       {"Total HT: 12,50 USD", "Remise: 0,50 USD", "Total TTC: 12,00 USD"},
        {"Taux"}},
       {"FC",
        {l("Sable", 5, 600, "FC"), l("Vis", 2, 50, "EURO")},
-       {"Total HT: 3 000,00\u00a0FC", "Total TTC: 100,00EURO", "50,00EURO", "600,00\u00a0FC"},
+       {"Total HT: 3 000,00 FC", "Total TTC: 100,00EURO", "50,00EURO", "600,00 FC"},
        {"3 100", "Taux"}},
-      {"", {l("Sable", 5, 600, "FC")}, {"Total TTC: 3 000,00\u00a0FC"}, {}},
+      {"", {l("Sable", 5, 600, "FC")}, {"Total TTC: 3 000,00 FC"}, {}},
   };
   EnteteProforma e = entete();
   e.deviseFirme = "FC";
@@ -173,7 +173,7 @@ TEST_F(DocumentProformaTest, ReglagesLusEtDates) {
   EXPECT_EQ(documentProforma::dateImpression(), "04/03/2026 07:05");
   EXPECT_EQ(documentProforma::datePartage(), "2026-03-04 07:05:09");
   horloge::reinitialiser();
-  EXPECT_EQ(montants::formatMontant(1234.5, "USD"), QString("1") + QChar(0x202F) + "234,50\u00a0USD");
+  EXPECT_EQ(montants::formatMontant(1234.5, "USD"), QString("1") + QChar(0x202F) + "234,50 USD");
 }
 
 TEST_F(DocumentProformaTest, LectureLocaleEtEnLigne) {

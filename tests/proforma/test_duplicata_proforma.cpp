@@ -90,20 +90,20 @@ TEST_F(DuplicataProformaTest, TotauxParDevise) {
             "Qté",
             "P.U",
             "Total",
-            "Ciment 2 25 000,00\u00a0FC 50 000,00\u00a0FC",
-            "Tôle 2.5 10 000,00\u00a0FC 25 000,00\u00a0FC",
-            "Total Hors Taxe: 75 000,00\u00a0FC",
-            "Remise: 2 500,00\u00a0FC",
-            "Total Après Remise: 72 500,00\u00a0FC",
-            "TVA: 1 250,00\u00a0FC",
-            "Total TTC: 73 750,00\u00a0FC",
+            "Ciment 2 25 000,00 FC 50 000,00 FC",
+            "Tôle 2.5 10 000,00 FC 25 000,00 FC",
+            "Total Hors Taxe: 75 000,00 FC",
+            "Remise: 2 500,00 FC",
+            "Total Après Remise: 72 500,00 FC",
+            "TVA: 1 250,00 FC",
+            "Total TTC: 73 750,00 FC",
             "Soit USD : 29,50"},
            {"Devise:", "TOTAL GENERAL", "Equiv."});
   capturer(rendrePagesPdf(pdf(e, usd), 110).at(0), "proforma_duplicata_une_devise");
 
   // The same lines without conversion: dollars without suffix in the rows, the franc equivalent.
   e.convertirEnFc = false;
-  verifier(texte(e, usd), {"Ciment 2 10,00 20,00", "Total TTC: 29,50\u00a0$", "Equiv. FC : 73 750,00"},
+  verifier(texte(e, usd), {"Ciment 2 10,00 20,00", "Total TTC: 29,50 $", "Equiv. FC : 73 750,00"},
            {"Soit USD"});
 
   // Dollars and francs: a block per currency, then the recap at the rate.
@@ -112,24 +112,24 @@ TEST_F(DuplicataProformaTest, TotauxParDevise) {
                << ligneDPE("Gravier", 1, 2500, "");
   t = texte(e, mixte);
   verifier(t,
-           {"Ciment 2 10,00\u00a0$ 20,00\u00a0$", "Sable 1 5 000,00\u00a0FC 5 000,00\u00a0FC", "Gravier 1 2 500,00\u00a0FC 2 500,00\u00a0FC",
-            "Devise: USD", "Total Hors Taxe: 20,00\u00a0$", "Remise: 2,00\u00a0$", "Total Après Remise: 18,00\u00a0$",
-            "TVA: 0,00\u00a0$", "Total TTC: 18,00\u00a0$", "Devise: FC", "Total Hors Taxe: 7 500,00\u00a0FC", "TVA: 500,00\u00a0FC",
-            "Total TTC: 8 000,00\u00a0FC", "TOTAL GENERAL (taux 2 500)", "Equiv. USD : 21,20\u00a0$",
-            "Equiv. FC : 53 000,00\u00a0FC"},
+           {"Ciment 2 10,00 $ 20,00 $", "Sable 1 5 000,00 FC 5 000,00 FC", "Gravier 1 2 500,00 FC 2 500,00 FC",
+            "Devise: USD", "Total Hors Taxe: 20,00 $", "Remise: 2,00 $", "Total Après Remise: 18,00 $",
+            "TVA: 0,00 $", "Total TTC: 18,00 $", "Devise: FC", "Total Hors Taxe: 7 500,00 FC", "TVA: 500,00 FC",
+            "Total TTC: 8 000,00 FC", "TOTAL GENERAL (taux 2 500)", "Equiv. USD : 21,20 $",
+            "Equiv. FC : 53 000,00 FC"},
            {"Soit USD"});
   capturer(rendrePagesPdf(pdf(e, mixte), 110).at(0), "proforma_duplicata_deux_devises");
 
   // A third currency: its block, no recap.
   FactureDuplicataProforma euro;
   euro.lignes << ligneDPE("Ciment", 1, 10, "USD") << ligneDPE("Vis", 3, 2, "EURO");
-  verifier(texte(e, euro), {"Devise: USD", "Devise: EURO", "Total TTC: 6,00\u00a0FC", "Vis 3 2,00\u00a0FC 6,00\u00a0FC"},
+  verifier(texte(e, euro), {"Devise: USD", "Devise: EURO", "Total TTC: 6,00 FC", "Vis 3 2,00 FC 6,00 FC"},
            {"TOTAL GENERAL", "Equiv."});
 
   // Francs only: the dollar equivalent at the rate.
   FactureDuplicataProforma fc;
   fc.lignes << ligneDPE("Sable", 1, 5000, "FC");
-  verifier(texte(e, fc), {"Total TTC: 5 000,00\u00a0FC", "Equiv. USD : 2,00"});
+  verifier(texte(e, fc), {"Total TTC: 5 000,00 FC", "Equiv. USD : 2,00"});
 }
 
 TEST_F(DuplicataProformaTest, SansLigneEtObservation) {
@@ -147,8 +147,8 @@ TEST_F(DuplicataProformaTest, SansLigneEtObservation) {
   f.totalTva = 8;
   e.qteDansProforma = false;
   verifier(texte(e, f),
-           {"Désignation Total Observation", "Pose 100,00 Main d'œuvre", "Conseil 50,00", "Remise: 15,00\u00a0$",
-            "TVA: 8,00\u00a0$", "Total TTC: 143,00\u00a0$"},
+           {"Désignation Total Observation", "Pose 100,00 Main d'œuvre", "Conseil 50,00", "Remise: 15,00 $",
+            "TVA: 8,00 $", "Total TTC: 143,00 $"},
            {"P.U", "Qté"});
 }
 

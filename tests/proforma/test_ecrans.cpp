@@ -180,19 +180,19 @@ TEST_F(EcransProforma, DeuxDevisesJamaisAdditionnees) {
   Navigateur nav;
   ProformaScreen* e = ouvrir(nav);
   auto* valider = e->findChild<QPushButton*>("validerProforma");
-  EXPECT_EQ(valider->text(), "Valider Total : 0,00\u00a0\u00a0FC");
+  EXPECT_EQ(valider->text(), "Valider Total : 0,00\u00a0FC");
   attendre(e->_enregistrerVente(a));
   EXPECT_EQ(valider->text(), "Valider Total : 10,00\u00a0USD");
   attendre(e->_enregistrerVente(b));
-  EXPECT_EQ(valider->text(), QString::fromUtf8("Valider Total : 2\u202f000,00\u00a0\u00a0FC · 10,00\u00a0USD"));
+  EXPECT_EQ(valider->text(), QString::fromUtf8("Valider Total : 2\u202f000,00\u00a0FC · 10,00\u00a0USD"));
   QTest::mouseClick(valider, Qt::LeftButton);
   auto* ap = courant<AppercuProformaVentes>(nav);
   ASSERT_NE(ap, nullptr);
   ASSERT_TRUE(attendreQue([&] { return !ap->chargement(); }));
   EXPECT_EQ(textesCartes(ap, "Total:"),
-            (QStringList{"Total: 10,00\u00a0USD", QString::fromUtf8("Total: 2\u202f000,00\u00a0\u00a0FC")}));
+            (QStringList{"Total: 10,00\u00a0USD", QString::fromUtf8("Total: 2\u202f000,00\u00a0FC")}));
   EXPECT_EQ(ap->findChild<QLabel*>("totalGeneralProforma")->text(),
-            QString::fromUtf8("2\u202f000,00\u00a0\u00a0FC · 10,00\u00a0USD"));
+            QString::fromUtf8("2\u202f000,00\u00a0FC · 10,00\u00a0USD"));
 
   // The client's currency converts every line at the firm's rate, on the sheet as on paper.
   PreferencesStore::instance().setString("taux", "2800");
@@ -203,7 +203,7 @@ TEST_F(EcransProforma, DeuxDevisesJamaisAdditionnees) {
   QStringList offertes;
   for (int i = 0; i < f->devise()->count(); ++i) offertes << f->devise()->itemData(i).toString();
   EXPECT_EQ(offertes, (QStringList{"FC", "USD"}));
-  EXPECT_EQ(f->total()->text(), QString::fromUtf8("Total: 30\u202f000,00\u00a0\u00a0FC"));
+  EXPECT_EQ(f->total()->text(), QString::fromUtf8("Total: 30\u202f000,00\u00a0FC"));
   f->devise()->setCurrentIndex(1);
   EXPECT_EQ(f->total()->text(), "Total: 10,71\u00a0USD");
   f->numero()->setText("P-9");
@@ -215,7 +215,7 @@ TEST_F(EcransProforma, DeuxDevisesJamaisAdditionnees) {
   QFile imprime(QDir(spool->dossier()).filePath("1.pdf"));
   ASSERT_TRUE(imprime.open(QIODevice::ReadOnly));
   const QString t = texteDuPdf(imprime.readAll()).replace(QChar(0x202F), ' ').simplified();
-  for (const char* attendu : {"Total HT: 10,71\u00a0USD", "Total TTC: 10,71\u00a0USD", "Taux: 1\u00a0USD = 2 800\u00a0\u00a0FC", "0,71"})
+  for (const char* attendu : {"Total HT: 10,71\u00a0USD", "Total TTC: 10,71\u00a0USD", "Taux: 1 USD = 2 800\u00a0FC", "0,71"})
     EXPECT_TRUE(t.contains(QString::fromUtf8(attendu))) << attendu << " / " << t.toStdString();
   EXPECT_FALSE(t.contains("2 000,00")) << t.toStdString();
 }

@@ -99,9 +99,9 @@ TEST_F(HistoriqueProformaTest, ListeLocaleEtRecherche) {
   const auto entrees = historiqueProforma::lireLocal(*db, "M1", "S1");
   EXPECT_EQ(numerosHP(entrees), QStringList({"P-1|2026-11-03", "P-1|2026-11-04", "P-2|2026-12-01"}));
   // Both days of P-1 carry its whole total: 20 + 4 - 1 + 0.5.
-  EXPECT_EQ(entrees[0].totalTexte(), "23,50\u00a0\u00a0FC");
-  EXPECT_EQ(entrees[1].totalTexte(), "23,50\u00a0\u00a0FC");
-  EXPECT_EQ(entrees[2].totalTexte(), "15,00\u00a0\u00a0FC");
+  EXPECT_EQ(entrees[0].totalTexte(), "23,50\u00a0FC");
+  EXPECT_EQ(entrees[1].totalTexte(), "23,50\u00a0FC");
+  EXPECT_EQ(entrees[2].totalTexte(), "15,00\u00a0FC");
   EXPECT_EQ(entrees[2].client, "Kalala");
 
   // Dollars and francs in one pro-forma: in the client's currency at the firm's rate, as its document
@@ -110,7 +110,7 @@ TEST_F(HistoriqueProformaTest, ListeLocaleEtRecherche) {
   for (const auto& [facture, operation, attendu] :
        {std::tuple<const char*, const char*, QString>{"P-5", "USD", "11,00\u00a0USD"},
         std::tuple<const char*, const char*, QString>{"P-6", "",
-                                                      QString::fromUtf8("2\u202f800,00\u00a0\u00a0FC · 10,00\u00a0USD")}}) {
+                                                      QString::fromUtf8("2\u202f800,00\u00a0FC · 10,00\u00a0USD")}}) {
     valide(facture, "Ilunga", "2026-12-05", 1, 2800);
     valide(facture, "Ilunga", "2026-12-05", 1, 10);
     db->execute(

@@ -378,14 +378,14 @@ TEST_F(PanneauAnalytics, DispositionEtGraphiques) {
   for (auto* l : categories->findChildren<QLabel*>(QStringLiteral("valeurCategorie"))) valeurs << l->text();
   ASSERT_GE(valeurs.size(), 2) << valeurs.join(QLatin1Char('|')).toStdString();
   // Francs and dollars of "Boissons" on their own rings: never 3 190.
-  EXPECT_EQ(valeurs.first(), QStringLiteral("3\u202F000\u00a0\u00a0\u00a0\u00a0FC  (100%)"));
+  EXPECT_EQ(valeurs.first(), QStringLiteral("3\u202F000\u00a0FC  (100%)"));
   EXPECT_EQ(valeurs.at(1), QStringLiteral("190\u00a0USD  (78%)"));
   QStringList produits;
   for (auto* l : p->findChildren<QLabel*>(QStringLiteral("produitTop"))) produits << l->text();
   EXPECT_EQ(produits, (QStringList{QStringLiteral("1. Alpha"), QStringLiteral("2. Sans code"),
                                    QStringLiteral("3. Inconnu")}));
   EXPECT_EQ(p->findChildren<QLabel*>(QStringLiteral("caTop")).first()->text(),
-            QStringLiteral("CA : 3\u202F000\u00a0\u00a0\u00a0\u00a0FC  -  190\u00a0USD"));
+            QStringLiteral("CA : 3\u202F000\u00a0FC  -  190\u00a0USD"));
   capturer(p, QStringLiteral("analytics_anneaux"));
 }
 
@@ -423,7 +423,7 @@ TEST_F(PanneauAnalytics, CategoriesToutesDevisesUnAnneauParDevise) {
   };
   EXPECT_EQ(textes("deviseCategories"), (QStringList{QStringLiteral("FC"), QStringLiteral("USD")}));
   EXPECT_EQ(textes("valeurCategorie"),
-            (QStringList{QStringLiteral("2\u202F400\u00a0\u00a0\u00a0\u00a0FC  (100%)"), QStringLiteral("7\u00a0USD  (70%)"),
+            (QStringList{QStringLiteral("2\u202F400\u00a0FC  (100%)"), QStringLiteral("7\u00a0USD  (70%)"),
                          QStringLiteral("3\u00a0USD  (30%)")}));
   EXPECT_EQ(p->findChildren<QWidget*>(QStringLiteral("anneauCategories")).size(), 2);
   capturer(p, QStringLiteral("analytics_categories_deux_devises"));

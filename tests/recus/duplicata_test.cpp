@@ -217,13 +217,13 @@ TEST_F(DuplicataTest, PagesDuDuplicata) {
     SCOPED_TRACE("francs seuls");
     const EntreesDuplicata e = entrees({ligne("Sucre", 1, 23000, "FC")});
     EXPECT_TRUE(texteDuPdf(DuplicataPdf::thermique(e)).contains("Equiv. USD : 10"));
-    EXPECT_TRUE(texteDuPdf(DuplicataPdf::a4(e)).contains("10\u00a0$"));
+    EXPECT_TRUE(texteDuPdf(DuplicataPdf::a4(e)).contains("10 $"));
   }
   {
     SCOPED_TRACE("dollars et francs, puis une troisième devise");
     const Rows deux{ligne("Sucre", 1, 12.5, "USD"), ligne("Sel", 1, 2300, "FC")};
     const QString roule = texteDuPdf(DuplicataPdf::thermique(entrees(deux)));
-    EXPECT_TRUE(roule.contains("12,50\u00a0$"));
+    EXPECT_TRUE(roule.contains("12,50 $"));
     EXPECT_TRUE(roule.contains("TOTAL GENERAL"));
     EXPECT_TRUE(texteDuPdf(DuplicataPdf::a4(entrees(deux))).contains("TOTAL GENERAL"));
     const Rows trois = deux + Rows{ligne("Thé", 1, 5, "EUR")};

@@ -67,11 +67,11 @@ TEST_F(FactureServiceTest, TotauxParDeviseEtPages) {
       texteDuPdf(facture({venteBus(100, "USD"), venteBus(" 12,5 ", "FC"), venteBus("abc", "USD"),
                           venteBus(50, "USD"), venteBus(7, QVariant())}));
   EXPECT_TRUE(journal.contient("Nombre ventes PDF : 5"));
-  const qsizetype usd = texte.indexOf("Total USD : 150,00\u00a0USD");
-  const qsizetype fc = texte.indexOf("Total FC : 12,50\u00a0\u00a0FC");
+  const qsizetype usd = texte.indexOf("Total USD : 150,00 USD");
+  const qsizetype fc = texte.indexOf("Total FC : 12,50 FC");
   EXPECT_GE(usd, 0);
   EXPECT_GT(fc, usd);
-  EXPECT_TRUE(texte.contains("12,50\u00a0\u00a0FC"));
+  EXPECT_TRUE(texte.contains("12,50 FC"));
   // The line without currency: "Total " then " : " (the extracted text may merge the blanks).
   EXPECT_TRUE(texte.contains(QRegularExpression("Total\\s+: 7,00")));
   EXPECT_TRUE(texte.contains("Nom : Kabila"));

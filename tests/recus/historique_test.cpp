@@ -422,7 +422,7 @@ TEST_F(HistoriqueTest, EcranHistoriqueLocal) {
   h->_showVenteDetails(ligne);
   ASSERT_TRUE(attendreQue([] { return fenetreOuverte("detailsVente") != nullptr; }));
   QDialog* details = fenetreOuverte("detailsVente");
-  EXPECT_EQ(details->findChild<QLabel*>("totalVente")->text(), "Total Vente: 20,00\u00a0\u00a0FC");
+  EXPECT_EQ(details->findChild<QLabel*>("totalVente")->text(), "Total Vente: 20,00\u00a0FC");
   auto* table = details->findChild<QTableWidget*>("tableDetails");
   QMap<QString, QString> valeurs;
   for (int r = 0; r < table->rowCount(); ++r)

@@ -112,7 +112,7 @@ TEST(TotauxFacture, LecturesEtTaux) {
                                                          {QStringLiteral("abc"), 0},
                                                          {7, 7},
                                                          {2.5, 2.5},
-                                                         {QStringLiteral(" -3,5\u00a0\u00a0$"), -3.5}};
+                                                         {QStringLiteral(" -3,5\u00a0$"), -3.5}};
   for (const auto& [v, attendu] : nombres)
     EXPECT_DOUBLE_EQ(lecteurNombre::souple(v), attendu) << v.toString().toStdString();
 

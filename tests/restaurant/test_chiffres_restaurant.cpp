@@ -73,7 +73,7 @@ TEST(ChiffresRestaurant, DetailsDUnProduitAvecSaDevise) {
                 Row{{"pv", 2.5}, {"devise", "USD"}, {"qte", 200}, {"nature", "Produit"}}, commande, "FC"),
             (QStringList{"Quantité : 2,5", "Total: 6,00\u00a0USD", "Prix: 2,50\u00a0USD", "En stock : 200"}));
   EXPECT_EQ(chiffresRestaurant::detailsProduit(Row{{"pv", 1500}, {"nature", "Service"}}, {}, ""),
-            (QStringList{"Quantité : 0", "Total: 0,00\u00a0\u00a0FC", "Prix: 1\u202F500,00\u00a0\u00a0FC"}));
+            (QStringList{"Quantité : 0", "Total: 0,00\u00a0FC", "Prix: 1\u202F500,00\u00a0FC"}));
 }
 
 TEST(ChiffresRestaurant, ClesDesProduits) {
@@ -159,11 +159,11 @@ TEST_F(ChiffresLocaux, UneTableEnDeuxDevisesGardeDeuxTotaux) {
   EXPECT_EQ(t[1].first, "USD");
   EXPECT_EQ(montants::centimes(t[1].second), 3500);
   const QString texte = chiffresRestaurant::texteSommes(t, " · ", "FC");
-  EXPECT_EQ(QString(texte).remove(QChar(0x202F)), "46000,00\u00a0\u00a0FC · 35,00\u00a0USD");
+  EXPECT_EQ(QString(texte).remove(QChar(0x202F)), "46000,00\u00a0FC · 35,00\u00a0USD");
   EXPECT_TRUE(chiffresRestaurant::sommesPositives(t));
   EXPECT_FALSE(chiffresRestaurant::sommesPositives({{"FC", 0.004}, {"USD", -3}}));
   // Nothing open still reads as money of the desk's currency.
-  EXPECT_EQ(chiffresRestaurant::texteSommes({}, " · ", ""), "0,00\u00a0\u00a0FC");
+  EXPECT_EQ(chiffresRestaurant::texteSommes({}, " · ", ""), "0,00\u00a0FC");
   EXPECT_EQ(chiffresRestaurant::texteSommes({}, " · ", "USD"), "0,00\u00a0USD");
 }
 

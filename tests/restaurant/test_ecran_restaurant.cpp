@@ -196,7 +196,7 @@ TEST_F(EcranRestaurant, MontantRecuEnDollarsEtEnFrancs) {
   w<QLineEdit>(e, "montantFcBureau")->setText("500");
   EXPECT_TRUE(w<QLineEdit>(e, "montantFcBureau")->isVisible());
   EXPECT_EQ(montants::centimes(e->renduClient()), 2850000);
-  EXPECT_EQ(w<QLabel>(e, "renduBureau")->text(), montants::formatFr(28500) + " FC");
+  EXPECT_EQ(w<QLabel>(e, "renduBureau")->text(), montants::formatMontant(28500, "FC"));
 
   pref("taux", "abc");
   auto* sans = ouvrir();
@@ -522,13 +522,13 @@ TEST_F(EcranRestaurant, BureauAvecUneTableOuverte) {
     // The rate is in place before the first totals: 27 500 FC + 12 $ at 2 800.
     EXPECT_EQ(montants::centimes(e->totaux().ttc), 6110000);
     EXPECT_EQ(w<QLabel>(e, "ttcDevises")->text(),
-              montants::formatFr(27500) + " FC\n" + montants::formatFr(12) + " USD");
+              montants::formatFr(27500) + " FC\n" + montants::formatMontant(12, "USD"));
     // The dollars are counted at the rate: each total says it is the equivalent in francs.
     for (const char* nom : {"totalHT", "totalTVA", "totalRemise", "totalTTC"}) {
       const QString titre = w<QLabel>(e, nom)->parentWidget()->findChildren<QLabel*>().first()->text();
       EXPECT_TRUE(titre.startsWith("Total ") && titre.endsWith(" (Équivalent FC)")) << titre.toStdString();
     }
-    EXPECT_EQ(w<QLabel>(e, "totalTTC")->text(), "61\u202F100,00\u00a0\u00a0FC");
+    EXPECT_EQ(w<QLabel>(e, "totalTTC")->text(), "61\u202F100,00\u00a0FC");
     // Each line in its own currency, its quantity as people write it.
     auto* t = w<QTableWidget>(e, "lignesTable");
     QStringList vin, poulet;
@@ -536,7 +536,7 @@ TEST_F(EcranRestaurant, BureauAvecUneTableOuverte) {
       poulet << t->item(0, c)->text();
       vin << t->item(2, c)->text();
     }
-    EXPECT_EQ(poulet, (QStringList{"Poulet braisé", "2", "12\u202F000,00\u00a0\u00a0FC", "24\u202F000,00\u00a0\u00a0FC"}));
+    EXPECT_EQ(poulet, (QStringList{"Poulet braisé", "2", "12\u202F000,00\u00a0FC", "24\u202F000,00\u00a0FC"}));
     EXPECT_EQ(vin, (QStringList{"Vin rouge", "1", "12,00\u00a0USD", "12,00\u00a0USD"}));
     w<QLineEdit>(e, "clientBureau")->setText("Mama Nzinga");
     capturerBureau(nav, "bureau_table_ouverte");

@@ -287,7 +287,7 @@ TEST_F(RapportServeur, SyntheseEtDetailLocaux) {
   EXPECT_EQ(montants::centimes(d->resultat().lignes[1].value("total_pv").toDouble()), 4900);
   EXPECT_EQ(d->findChild<QLabel*>("compte")->text(), "2 vente(s)");
   EXPECT_EQ(d->findChild<QWidget*>("total_USD")->findChildren<QLabel*>().value(1)->text(),
-            montants::formatFr(58) + " USD");
+            montants::formatMontant(58, "USD"));
   capturerSR(nav, "rapport_serveur_detail");
 
   // Empty results say so and show no footer.

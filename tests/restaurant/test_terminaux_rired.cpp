@@ -466,7 +466,7 @@ TEST_F(TerminalRired, EcranServeurTapeCompteEtImprime) {
   }
   EXPECT_EQ(lignes(riz).size(), 1);
   EXPECT_EQ(e->salesCount(), 1);
-  EXPECT_EQ(e->boutonValider()->text(), QStringLiteral("Valider Total : 3\u202F300,00\u00a0\u00a0FC"));
+  EXPECT_EQ(e->boutonValider()->text(), QStringLiteral("Valider Total : 3\u202F300,00\u00a0FC"));
   cliquerTuile(e->liste(), "Cola", false);
   ASSERT_TRUE(attendreQue([&] { return e->nombreDevises() == 2; }));
   EXPECT_EQ(e->boutonValider()->text(), "Valider Total");

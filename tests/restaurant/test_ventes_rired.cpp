@@ -537,7 +537,7 @@ TEST_F(TableRired, TapBadgeTotauxEtRegleDuStock) {
   EXPECT_EQ(e->salesCount(), 1);
   EXPECT_EQ(e->_statsFor(id).totalCount, 2);
   EXPECT_TRUE(
-      e->findChild<QPushButton*>("validerTotalRired")->text().contains(montants::formatFr(11600) + " FC"))
+      e->findChild<QPushButton*>("validerTotalRired")->text().contains(montants::formatMontant(11600, "FC")))
       << e->findChild<QPushButton*>("validerTotalRired")->text().toStdString();
   capturerVR(nav.get(), "grille_commandee");
 
@@ -596,14 +596,14 @@ TEST_F(TableRired, PanneauUnTotalParDevise) {
   QObject::connect(e, &VentesRiredScreen::panneauOuvert, e, [&](QDialog* d) { panneau = d; });
   attendre(e->afficherArticlesVentes());
   ASSERT_TRUE(panneau);
-  EXPECT_EQ(panneau->findChild<QLabel*>("totalGeneralRired")->text(), "5\u202F800,00\u00a0\u00a0FC\n1\u202F740,00\u00a0USD");
+  EXPECT_EQ(panneau->findChild<QLabel*>("totalGeneralRired")->text(), "5\u202F800,00\u00a0FC\n1\u202F740,00\u00a0USD");
   // Each line in its own currency; a quantity as people write it, no trailing zero.
   auto* table = panneau->findChild<QTableWidget*>("tableArticlesRired");
   ASSERT_EQ(table->rowCount(), 2);
   const int qte = table->columnCount() - 3;
   EXPECT_EQ(table->item(1, qte)->text(), "2,5");
   EXPECT_EQ(table->item(1, qte + 1)->text(), "1\u202F500,00\u00a0USD");
-  EXPECT_EQ(table->item(0, qte + 1)->text(), "5\u202F000,00\u00a0\u00a0FC");
+  EXPECT_EQ(table->item(0, qte + 1)->text(), "5\u202F000,00\u00a0FC");
   capturerVR(nav.get(), "panneau_deux_devises");
 }
 
@@ -623,8 +623,8 @@ TEST_F(TableRired, PanneauEditeurEtRetrait) {
   auto* table = panneau->findChild<QTableWidget*>("tableArticlesRired");
   ASSERT_EQ(table->rowCount(), 2);
   EXPECT_EQ(table->horizontalHeaderItem(0)->text(), " ");
-  EXPECT_EQ(table->item(0, 4)->text(), "5\u202F800,00\u00a0\u00a0FC");
-  EXPECT_EQ(panneau->findChild<QLabel*>("totalGeneralRired")->text(), "7\u202F540,00\u00a0\u00a0FC");
+  EXPECT_EQ(table->item(0, 4)->text(), "5\u202F800,00\u00a0FC");
+  EXPECT_EQ(panneau->findChild<QLabel*>("totalGeneralRired")->text(), "7\u202F540,00\u00a0FC");
   capturerVR(nav.get(), "panneau");
 
   // The name fills the search with the barcode and closes the panel.

@@ -75,13 +75,13 @@ TEST_F(RecuSalle, OuvertureImprimeUneFoisEnA4PuisLeFormatResteChoisi) {
   if (pdftotextDisponible()) {
     const QString texte = texteDuPdf(pdf);
     for (const char* attendu : {"REÇU D'ABONNEMENT", "Gym Olympe", "Tel: 0990001122", "Opérateur : Josée",
-                                "Date d'édition : 01/03/2025 10:20", "Abonnement accès salle", "15 000,00\u00a0\u00a0FC",
+                                "Date d'édition : 01/03/2025 10:20", "Abonnement accès salle", "15 000,00 FC",
                                 "Scannez pour vérifier"})
       EXPECT_TRUE(texte.contains(QString::fromUtf8(attendu))) << attendu;
   }
   for (const QImage& p : pages) capturer(p, "salle_recu_a4");
   capturerSalle(e, "recu_ecran");
-  EXPECT_EQ(e->findChild<QLabel*>("valeur_Montant payé")->text(), "15\u202F000,00\u00a0\u00a0FC");
+  EXPECT_EQ(e->findChild<QLabel*>("valeur_Montant payé")->text(), "15\u202F000,00\u00a0FC");
 
   QDialog* d = e->_showFormatDialog();
   EXPECT_TRUE(d->findChild<QRadioButton*>("format_a4")->isChecked());
@@ -106,14 +106,14 @@ TEST_F(RecuSalle, LignesSelonLesClesPresentesOuAbsentes) {
   m.remove("mode_paiement");
   m["montant"] = "pas un nombre";
   EXPECT_EQ(valeursRT(m).join('|'),
-            "Abonné=Ali Kasongo|Type=Abonnement accès salle|Montant payé=0,00\u00a0\u00a0FC|Mode de paiement=Cash|"
+            "Abonné=Ali Kasongo|Type=Abonnement accès salle|Montant payé=0,00 FC|Mode de paiement=Cash|"
             "Date de paiement=01/03/2025|Date de fin=—|N° Reçu=V1234567890120ABC");
   m["categorie"] = "COACHING";
   m["date_echeance"] = "";
   m["mode_paiement"] = "";
   m["montant"] = "2500.5";
   EXPECT_EQ(valeursRT(m).join('|'),
-            "Abonné=Ali Kasongo|Type=Coaching personnalisé|Montant payé=2\u202F500,50\u00a0\u00a0FC|Mode de paiement=|"
+            "Abonné=Ali Kasongo|Type=Coaching personnalisé|Montant payé=2\u202F500,50 FC|Mode de paiement=|"
             "Date de paiement=01/03/2025|Date de fin=|N° Reçu=V1234567890120ABC");
 
   // The operator: the payment's user, else the user signed in, even when the payment's is empty.
@@ -155,7 +155,7 @@ TEST_F(RecuSalle, TicketLargeurMentionEtTextePartage) {
   EXPECT_TRUE(partages[0].fichier.isEmpty());
   EXPECT_EQ(partages[0].texte,
             "REÇU D'ABONNEMENT — Gym Olympe\n-------------------\nAbonné : Ali Kasongo\n"
-            "Type : Abonnement accès salle\nMontant : 15\u202F000,00\u00a0\u00a0FC\nMode : MPESA\nPayé le : 01/03/2025\n"
+            "Type : Abonnement accès salle\nMontant : 15\u202F000,00\u00a0FC\nMode : MPESA\nPayé le : 01/03/2025\n"
             "Valable jusqu'au : 01/04/2025\nN° Reçu : V1234567890120ABC\n-------------------\n"
             "Merci de votre confiance\n");
 }

@@ -89,8 +89,8 @@ TEST_F(RecuSalon, OuvertureImprimeUneFoisEnA4) {
   if (pdftotextDisponible()) {
     const QString texte = texteDuPdf(pdf);
     EXPECT_TRUE(texte.contains("FACTURE DE SERVICE"));
-    EXPECT_TRUE(texte.contains("0,00\u00a0USD"));  // the table's discount column
-    EXPECT_TRUE(texte.contains("234,50\u00a0USD"));
+    EXPECT_TRUE(texte.contains("0,00 USD"));  // the table's discount column
+    EXPECT_TRUE(texte.contains("234,50 USD"));
     EXPECT_FALSE(texte.contains("1234.5"));
     EXPECT_FALSE(texte.contains("null"));
   }
@@ -136,7 +136,7 @@ TEST_F(RecuSalon, TicketThermiqueLargeurRemiseMentionEtCredits) {
   if (!pdftotextDisponible()) GTEST_SKIP() << "pdftotext absent";
   const QString tSans = texteDuPdf(sans), tAvec = texteDuPdf(avec), tAutre = texteDuPdf(autre);
   EXPECT_FALSE(tSans.contains("Remise"));
-  EXPECT_TRUE(tAvec.contains("-10,00\u00a0USD"));
+  EXPECT_TRUE(tAvec.contains("-10,00 USD"));
   EXPECT_FALSE(tSans.contains("null"));
   EXPECT_TRUE(tAvec.contains("Merci !"));
   EXPECT_FALSE(tSans.contains("Quantit"));
@@ -181,7 +181,7 @@ TEST_F(RecuSalon, EchecDImpressionSignaleEtReessayable) {
   EXPECT_TRUE(Avis::dernier().startsWith("Erreur impression : "));
   EXPECT_TRUE(e->findChild<QPushButton*>("imprimer")->isEnabled());
   bool remise = false;
-  for (QLabel* l : e->findChildren<QLabel*>()) remise |= l->text() == "-5,00\u00a0USD";
+  for (QLabel* l : e->findChildren<QLabel*>()) remise |= l->text() == "-5,00 USD";
   EXPECT_TRUE(remise);
 }
 

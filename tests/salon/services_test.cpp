@@ -153,7 +153,7 @@ TEST_F(Services, AjoutPourcentagesPrixEtModification) {
   EXPECT_EQ(e->findChild<QPushButton*>("service" + e->services()[1].value("id").toString())
                 ->findChild<QLabel*>("prix")
                 ->text(),
-            "💲 25,00\u00a0\u00a0FC");
+            "💲 25,00\u00a0FC");
   capturerSalon(e, "services_liste");
 
   // An unknown stored currency shows no choice and stays unless one is picked.

@@ -329,7 +329,7 @@ TEST_F(ServeurLocal, LaVenteDUnPosteClientArriveChezLeServeurEtCompteUneFois) {
   const double avant = ligneProduit(_stocke).value("qte").toDouble();  // the post's journal: 12
   EXPECT_EQ(appel("GET", "/produits/updateStock/" + id + "/1.0/1.0/1.0?iu=C7-x&ligne=3").statut, 200);
   EXPECT_DOUBLE_EQ(ligneProduit(_stocke).value("qte").toDouble(), avant - 3);
-  EXPECT_EQ(chiffres().total_ventes, QStringLiteral("0,00\u00a0\u00a0\u00a0FC"));  // held, not yet sold
+  EXPECT_EQ(chiffres().total_ventes, QStringLiteral("0,00\u00a0FC"));  // held, not yet sold
 
   pulls_essai::deposer(serveurEssai(), QStringLiteral("ventes"),
                        {{{"iu", "C7-x"},
@@ -357,8 +357,8 @@ TEST_F(ServeurLocal, LaVenteDUnPosteClientArriveChezLeServeurEtCompteUneFois) {
   EXPECT_EQ(lignes.first().value("etat").toString(), "ok");
   EXPECT_DOUBLE_EQ(ligneProduit(_stocke).value("qte").toDouble(), avant - 3);
   const DashboardStats s = chiffres();
-  EXPECT_EQ(s.total_ventes, QStringLiteral("9,00\u00a0\u00a0\u00a0FC"));
-  EXPECT_EQ(s.total_benefices, QStringLiteral("3,00\u00a0\u00a0\u00a0FC"));
+  EXPECT_EQ(s.total_ventes, QStringLiteral("9,00\u00a0FC"));
+  EXPECT_EQ(s.total_benefices, QStringLiteral("3,00FC"));
 }
 
 TEST_F(ServeurLocal, VingtActualisationsSimultaneesReussissent) {

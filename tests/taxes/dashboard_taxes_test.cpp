@@ -263,7 +263,7 @@ TEST_F(DashboardTaxes, RafraichissementGardeLeDefilementEtSuitLesTotaux) {
   ASSERT_EQ(e->parService().size(), 1);
   QStringList legendes;
   for (QLabel* l : e->findChildren<QLabel*>("legendeService")) legendes << l->text();
-  EXPECT_TRUE(legendes.join("|").contains("2,50\u00a0USD")) << legendes.join("|").toStdString();
+  EXPECT_TRUE(legendes.join("|").contains("2,50 USD")) << legendes.join("|").toStdString();
   auto* barre = e->findChild<QScrollArea*>("defileTaxes")->verticalScrollBar();
   ASSERT_GT(barre->maximum(), 200);
   barre->setValue(200);

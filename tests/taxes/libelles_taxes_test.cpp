@@ -181,8 +181,8 @@ TEST_F(LibellesTaxes, GrilleRechercheRolesEtSuppression) {
   EXPECT_EQ(e->colonnes(), 2);
   const auto montants = e->findChildren<QLabel*>("montantLibelle");
   ASSERT_EQ(montants.size(), 2);
-  EXPECT_EQ(montants[0]->text(), "0,00\u00a0\u00a0FC");
-  EXPECT_EQ(montants[1]->text(), QString("5") + QChar(0x202F) + "000,00\u00a0\u00a0FC");
+  EXPECT_EQ(montants[0]->text(), "0,00\u00a0FC");
+  EXPECT_EQ(montants[1]->text(), QString("5") + QChar(0x202F) + "000,00\u00a0FC");
   capturer(e, "libelles");
   _nav->resize(1024, 700);
   ASSERT_TRUE(attendreQue([e] { return e->colonnes() == 3; }));
@@ -262,7 +262,7 @@ TEST_F(LibellesTaxes, PaiementDirectLocal) {
   auto* e = ouvrir();
   EXPECT_EQ(e->modes().first(), "Cash");
   QDialog* d = feuillePaiement(e);
-  EXPECT_EQ(d->findChild<QLabel*>("montantPaiement")->text(), QString("5") + QChar(0x202F) + "000,00\u00a0\u00a0FC");
+  EXPECT_EQ(d->findChild<QLabel*>("montantPaiement")->text(), QString("5") + QChar(0x202F) + "000,00\u00a0FC");
   EXPECT_EQ(d->findChild<QLabel*>("puceService")->text(), "Voirie");
   auto* champ = d->findChild<QLineEdit*>("contribuable");
   auto* liste = d->findChild<QListWidget*>("suggestionsContribuables");

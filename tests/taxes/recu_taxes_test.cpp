@@ -75,7 +75,7 @@ TEST_F(RecuTaxes, OuvertureA4PuisTicketAuFormatChoisi) {
   for (const QImage& moitie : {page.copy(0, 0, page.width(), page.height() / 2),
                                page.copy(0, page.height() / 2, page.width(), page.height() / 2)})
     EXPECT_EQ(lireCodes(moitie), QStringList{"20260201143000AB12"});
-  EXPECT_EQ(e->findChild<QLabel*>("total")->text(), "17\u202F000,00\u00a0\u00a0FC");
+  EXPECT_EQ(e->findChild<QLabel*>("total")->text(), "17\u202F000,00\u00a0FC");
   EXPECT_EQ(e->findChild<QLabel*>("valeur_1")->text(), "2026-02-01 14:30");
   EXPECT_EQ(e->findChild<QPushButton*>("reimprimer")->text(), "🖨  Reimprimer");
   capturer(e, "recu_ecran");
@@ -148,7 +148,7 @@ TEST_F(RecuTaxes, ContenuDesDocuments) {
   for (const QString& t : {a4, ticket}) {
     EXPECT_FALSE(t.contains("Succursale")) << t.toStdString();
     EXPECT_FALSE(t.contains("Dilala"));
-    EXPECT_TRUE(t.contains("17 000,00\u00a0\u00a0FC")) << t.toStdString();
+    EXPECT_TRUE(t.contains("17 000,00\u00a0FC")) << t.toStdString();
     EXPECT_TRUE(t.contains("agent@taxes.cd"));
     EXPECT_TRUE(t.contains("Application : MERUVA") && t.contains("par Quovane"));
     EXPECT_FALSE(t.contains("Service"));
@@ -169,7 +169,7 @@ TEST_F(RecuTaxes, CarteEtTexteDuPartage) {
   op["devise"] = QVariant();
   auto* e = ouvrir(op, 1);
   EXPECT_EQ(e->findChild<QLabel*>("valeur_2")->text(), "—");
-  EXPECT_EQ(e->findChild<QLabel*>("total")->text(), "17\u202F000,00\u00a0\u00a0FC");
+  EXPECT_EQ(e->findChild<QLabel*>("total")->text(), "17\u202F000,00\u00a0FC");
   e->_partagerTicket();
   ASSERT_EQ(partages.size(), 1);
   const QStringList lignes = partages[0].texte.split('\n');
@@ -177,7 +177,7 @@ TEST_F(RecuTaxes, CarteEtTexteDuPartage) {
   const QString regle(25, '-');
   EXPECT_EQ(lignes, QStringList({"RECU DE PAIEMENT DE TAXE", regle, "N° Operation: 20260201143000AB12",
                                  "Date: 2026-02-01 14:30", "Service: ", "Libelle: Taxe de marché",
-                                 "Contribuable: Mukendi", regle, "MONTANT PAYE: 17\u202F000,00\u00a0\u00a0FC",
+                                 "Contribuable: Mukendi", regle, "MONTANT PAYE: 17\u202F000,00\u00a0FC",
                                  "Mode: Cash", "Agent: Kasongo", regle, "Merci.", ""}));
 }
 
@@ -229,7 +229,7 @@ class ChercherRecuTaxes : public FixtureTaxes {
   }
 };
 
-// A found payment: its sheet with the services register's name and "1 500,00\u00a0\u00a0FC", then the reprint
+// A found payment: its sheet with the services register's name and "1 500,00\u00a0FC", then the reprint
 // in A4; deleted and other firms' payments are not found.
 TEST_F(ChercherRecuTaxes, RechercheLocale) {
   auto* e = ouvrir();
@@ -240,7 +240,7 @@ TEST_F(ChercherRecuTaxes, RechercheLocale) {
   EXPECT_EQ(*e->dernierScan(), "R1");
   EXPECT_EQ(e->findChild<QLabel*>("dernierScan")->text(), "Dernier scan : R1");
   QDialog* d = dialogue("recuTrouve");
-  EXPECT_EQ(d->findChild<QLabel*>("montantRecu")->text(), QString("1") + QChar(0x202F) + "500,00\u00a0\u00a0FC");
+  EXPECT_EQ(d->findChild<QLabel*>("montantRecu")->text(), QString("1") + QChar(0x202F) + "500,00\u00a0FC");
   EXPECT_EQ(d->findChild<QLabel*>("serviceRecu")->text(), "Voirie renommée");
   EXPECT_EQ(d->findChild<QLabel*>("numeroRecu")->text(), "N° R1");
   EXPECT_TRUE(d->findChild<QLabel*>("contribuableRecu"));
@@ -283,7 +283,7 @@ TEST_F(ChercherRecuTaxes, RechercheEnLigne) {
   attendre(e->_searchRecu("R1"));
   QDialog* d = dialogue("recuTrouve");
   ASSERT_TRUE(d);
-  EXPECT_EQ(d->findChild<QLabel*>("montantRecu")->text(), "0,00\u00a0\u00a0FC");
+  EXPECT_EQ(d->findChild<QLabel*>("montantRecu")->text(), "0,00\u00a0FC");
   EXPECT_EQ(d->findChild<QLabel*>("serviceRecu")->text(), "Voirie");
   EXPECT_FALSE(d->findChild<QLabel*>("contribuableRecu"));
   d->close();

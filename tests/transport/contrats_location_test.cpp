@@ -170,7 +170,7 @@ TEST_P(ContratsLocation, TableauDesArticles) {
   EXPECT_EQ(BarreMessage::dernier(), "Tente est en MAINTENANCE : il ne peut pas être loué.");
   EXPECT_EQ(
       e->findChild<QWidget*>("item_" + item("I1").value("id").toString())->findChild<QLabel*>("prix")->text(),
-      "20.0\u00a0USD");
+      "20,00\u00a0USD");
   capturer(e, "operations_" + mode());
 }
 
@@ -227,7 +227,7 @@ TEST_P(ContratsLocation, PaiementRecuEtCloture) {
   EXPECT_TRUE(f->findChild<QLineEdit*>("nomClient")->isReadOnly());
   EXPECT_EQ(f->findChild<QLineEdit*>("nomClient")->text(), "Kabeya");
   f->findChild<QLineEdit*>("payeMaintenant")->setText("50");
-  EXPECT_EQ(f->findChild<QLabel*>("totalApres")->text(), "Total payé après ce paiement: 150,00\u00a0USD");
+  EXPECT_EQ(f->findChild<QLabel*>("totalApres")->text(), "Total payé après ce paiement: 150,00 USD");
   capturer(f, "contrat_existant_" + mode());
   f->findChild<QPushButton*>("enregistrerContrat")->click();
   ASSERT_TRUE(attendreQue([this] {

@@ -125,7 +125,7 @@ TEST_P(EntreeFormTest, ChoixSuggestionsEtEnregistrement) {
   EXPECT_EQ(champ("heure")->text(), "09:05");
   capturerEFT(_form, "formulaire");
 
-  choisir(_form->choisirService(), "selecteurService", 0, "services", "Navette aéroport\n150.0\u00a0USD");
+  choisir(_form->choisirService(), "selecteurService", 0, "services", "Navette aéroport\n150,00\u00a0USD");
   EXPECT_EQ(champ("service")->text(), "Navette aéroport");
   EXPECT_EQ(champ("devise")->text(), "USD");
   EXPECT_EQ(champ("montant")->text(), "150.0");

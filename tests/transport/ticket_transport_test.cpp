@@ -113,7 +113,7 @@ TEST_F(TicketTransport, OuvertureImprimeUnA4PuisLeRouleau) {
   if (pdftotextDisponible()) {
     const QString texte = texteDuPdf(a4);
     for (const char* attendu : {"TICKET DE TRANSPORT", "Trans Kasaï", "Adresse non définie",
-                                "Tel: Non disponible", "Transport", "10000.0\u00a0\u00a0FC", "5000.0\u00a0\u00a0FC", "2000.0\u00a0\u00a0FC",
+                                "Tel: Non disponible", "Transport", "10000.0 FC", "5000.0 FC", "2000.0 FC",
                                 "Opérateur: Mbuyi", "Signature du client", "Scannez pour vérifier"})
       EXPECT_TRUE(texte.contains(QString::fromUtf8(attendu))) << attendu;
   }
@@ -165,7 +165,7 @@ TEST_F(TicketTransport, ContenuDuRouleau) {
   EXPECT_TRUE(avec.contains("Bon voyage"));
   EXPECT_TRUE(avec.contains("Application : MERUVA") && avec.contains("par Quovane"));
   EXPECT_TRUE(avec.contains("USD"));
-  EXPECT_FALSE(avec.contains("5000.0\u00a0USD"));
+  EXPECT_FALSE(avec.contains("5000.0 USD"));
   EXPECT_TRUE(avec.contains("5000.0"));
   const QString a4 = texteDuPdf(tt::_createPdfA4(ticketTT(false), etatTT("Bon voyage", "oui"), m));
   EXPECT_FALSE(a4.contains("Transport"));

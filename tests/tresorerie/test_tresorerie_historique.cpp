@@ -222,11 +222,11 @@ TEST_F(TresoHistorique, ReleveLongFideleALaBase) {
 
 TEST_F(TresoHistorique, LigneDesDevisesEtMontants) {
   EXPECT_EQ(releveTreso::ligneDevises({{"USD", 5}, {"FC", 1234.5}}, {"FC", "USD"}),
-            QStringLiteral("1\u202f234,50\u00a0\u00a0\u00a0\u00a0FC   |   5\u00a0USD"));
+            QStringLiteral("1\u202f234,50\u00a0FC   |   5\u00a0USD"));
   EXPECT_EQ(releveTreso::ligneDevises({}, {}), QStringLiteral("0"));
-  EXPECT_EQ(releveTreso::ligneDevises({}, {"FC"}), QStringLiteral("0\u00a0\u00a0\u00a0\u00a0FC"));
+  EXPECT_EQ(releveTreso::ligneDevises({}, {"FC"}), QStringLiteral("0\u00a0FC"));
   EXPECT_EQ(montants::formatMontantDocument(-12.5), QStringLiteral("-12,50"));
-  EXPECT_EQ(montants::formatMontantDocument(0.004), QStringLiteral("0"));
+  EXPECT_EQ(montants::formatMontantDocument(0.004), QStringLiteral("0,00"));  // whole is decided on the value, as stored
 }
 
 TEST_F(TresoHistorique, ReleveEnLigne) {

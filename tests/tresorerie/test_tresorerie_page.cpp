@@ -91,7 +91,7 @@ TEST_F(TresoPage, CartesSoldesEtTotaux) {
             QStringLiteral("Mes comptes (3)"));
   EXPECT_FALSE(carte(page, ancien));
   EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("total_USD"))->text(), QStringLiteral("1\u202f485\u00a0USD"));
-  EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("total_FC"))->text(), QStringLiteral("200\u202f000\u00a0\u00a0\u00a0\u00a0FC"));
+  EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("total_FC"))->text(), QStringLiteral("200\u202f000\u00a0FC"));
   auto* negatif =
       static_cast<elementsTreso::BadgeMontant*>(carte(page, mobile)->findChild<QLabel*>("solde_USD"));
   EXPECT_EQ(negatif->text(), QStringLiteral("-40\u00a0USD"));
@@ -132,7 +132,7 @@ TEST_F(TresoPage, ApportLuAvecUneVirguleEtMontantsRefuses) {
   ASSERT_TRUE(f);
   EXPECT_EQ(f->findChild<QLabel*>(QStringLiteral("titreFeuille"))->text(), QStringLiteral("Apport de fonds"));
   EXPECT_EQ(f->findChild<QLabel*>(QStringLiteral("aideSolde"))->text(),
-            QStringLiteral("Solde actuel : 0\u00a0\u00a0\u00a0\u00a0FC"));
+            QStringLiteral("Solde actuel : 0\u00a0FC"));
   capturer(f, QStringLiteral("formulaire_apport"));
   for (const auto& [refuse, raison] : {std::pair{"", "Montant : montant requis."},
                                        std::pair{"abc", "Montant : « abc » n'est pas un nombre."},
@@ -171,11 +171,11 @@ TEST_F(TresoPage, FondsInsuffisantsGardentLaFeuille) {
   QDialog* f = feuille();
   ASSERT_TRUE(f);
   EXPECT_EQ(f->findChild<QLabel*>(QStringLiteral("aideSolde"))->text(),
-            QStringLiteral("Solde actuel : 1\u202f250,5\u00a0\u00a0\u00a0\u00a0FC"));
+            QStringLiteral("Solde actuel : 1\u202F250,50\u00a0FC"));
   saisir(f, QStringLiteral("Montant"), QStringLiteral("2000"));
   cliquer(f, QStringLiteral("enregistrer"));
   EXPECT_TRUE(attendreQue(
-      [] { return message() == QStringLiteral("Fonds insuffisants : disponible 1\u202f250,5\u00a0\u00a0\u00a0\u00a0FC"); }));
+      [] { return message() == QStringLiteral("Fonds insuffisants : disponible 1\u202f250,5\u00a0FC"); }));
   EXPECT_TRUE(f->isVisible());
   EXPECT_TRUE(f->findChild<QPushButton*>(QStringLiteral("enregistrer"))->isEnabled());
   EXPECT_EQ(mouvements().size(), 1);

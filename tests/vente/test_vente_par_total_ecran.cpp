@@ -237,8 +237,8 @@ TEST_F(EcranParTotal, FeuilleEtRetraitGarde) {
     auto* l = feuille->findChild<QWidget*>(QStringLiteral("totalArticles_") + devise);
     return l ? l->findChild<QLabel*>("montantTotal")->text() : QString();
   };
-  EXPECT_EQ(montant("USD"), "20,00\u00a0USD");
-  EXPECT_EQ(montant("CDF"), "5\u202F000,00\u00a0CDF");
+  EXPECT_EQ(montant("USD"), "20,00 USD");
+  EXPECT_EQ(montant("CDF"), "5\u202F000,00 CDF");
 
   // The admin password is asked first; refused, the line stays.
   feuille->findChild<QToolButton*>("supprimerLigne_" + lignes(a).first()["id"].toString())->click();

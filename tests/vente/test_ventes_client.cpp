@@ -336,7 +336,7 @@ TEST_F(PosteClient, LaTapeEcritLaLigneEtLaNommeAuServeur) {
   EXPECT_EQ(e->nombreLignes(), 1);  // every user's open lines of the branch
   EXPECT_EQ(texte(e, QStringLiteral("qteTuile_%1").arg(_savon)), QStringLiteral("Quantité : 0"));
   // The price in the French form, whatever form the serving terminal sent it in.
-  EXPECT_EQ(texte(e, QStringLiteral("prix_%1").arg(_pagne)), QStringLiteral("Prix: 2\u202F000,00\u00a0\u00a0\u00a0\u00a0FC"));
+  EXPECT_EQ(texte(e, QStringLiteral("prix_%1").arg(_pagne)), QStringLiteral("Prix: 2\u202F000,00\u00a0FC"));
 
   taper(e, _savon);
   taper(e, _savon);

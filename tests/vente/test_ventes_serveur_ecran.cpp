@@ -362,8 +362,8 @@ TEST_F(EcranServeur, FeuilleParDeviseEtRetrait) {
     auto* l = feuille->findChild<QWidget*>(QStringLiteral("totalArticles_") + devise);
     return l ? l->findChild<QLabel*>("montantTotal")->text() : QString();
   };
-  EXPECT_EQ(montant("USD"), "10,00\u00a0USD");
-  EXPECT_EQ(montant("CDF"), QStringLiteral("5\u202F000,00\u00a0CDF"));
+  EXPECT_EQ(montant("USD"), "10,00 USD");
+  EXPECT_EQ(montant("CDF"), QStringLiteral("5\u202F000,00 CDF"));
   for (const bool sombre : {false, true}) {
     theme::appliquer(sombre);
     capturerServeur(feuille, "panier");
