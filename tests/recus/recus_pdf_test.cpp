@@ -112,8 +112,8 @@ TEST_F(RecusPdf, BoutiqueDeuxDevisesAvecCredit) {
     // On the narrow roll the rows wrap at the firm's sizes; the wide one holds each on a line.
     EXPECT_TRUE(t.contains("SITUATIONCREDITDUCLIENT"));
     EXPECT_TRUE(t.contains("Totaldu(FC)25000"));
-    EXPECT_TRUE(t.contains("Equiv.USD:20,00 $"));
-    EXPECT_TRUE(t.contains("Equiv.FC:46000,00 FC"));
+    EXPECT_TRUE(t.contains("Equiv.USD:20,00$"));
+    EXPECT_TRUE(t.contains("Equiv.FC:46000,00FC"));
     EXPECT_TRUE(t.contains("Date:2026-12-1709:05:03"));
     EXPECT_TRUE(t.contains("Succursale:Gombe"));
   }
@@ -125,8 +125,8 @@ TEST_F(RecusPdf, DollarsEnFrancs) {
   remettre("D1", "");
   const QByteArray pdf = thermique();
   const QString t = texteSansEspaces(pdf);
-  EXPECT_TRUE(t.contains("25000 FC")) << t.toStdString();  // line total in francs, no sign in the table
-  EXPECT_TRUE(t.contains("TotalTTC:25000 FC"));
+  EXPECT_TRUE(t.contains("25000FC")) << t.toStdString();  // line total in francs, no sign in the table
+  EXPECT_TRUE(t.contains("TotalTTC:25000FC"));
   EXPECT_TRUE(t.contains("SoitUSD:10"));
   EXPECT_FALSE(t.contains("SITUATIONCREDIT"));
   capturerPdf(pdf, "recu_dollars_en_francs");
@@ -143,9 +143,9 @@ TEST_F(RecusPdf, EcoleHopitalRestaurant) {
   QString t = texteSansEspaces(thermique());
   EXPECT_TRUE(t.contains("BORDEREAUDEPAIEMENT")) << t.toStdString();
   EXPECT_TRUE(t.contains("Apprenant(e):MwambaGrace"));
-  EXPECT_TRUE(t.contains("Totalapayer:300 FC"));
-  EXPECT_TRUE(t.contains("Totalpaye:100 FC"));
-  EXPECT_TRUE(t.contains("Resteapayer:200 FC"));
+  EXPECT_TRUE(t.contains("Totalapayer:300FC"));
+  EXPECT_TRUE(t.contains("Totalpaye:100FC"));
+  EXPECT_TRUE(t.contains("Resteapayer:200FC"));
   EXPECT_FALSE(t.contains("N°Ord"));
 
   p.setString("secteur", "HOPITAL");
@@ -159,14 +159,14 @@ TEST_F(RecusPdf, EcoleHopitalRestaurant) {
   remettre("H1", "Mbuyi", [](ReceiptHandover& h) { h.iup = "P1"; });
   t = texteSansEspaces(thermique());
   EXPECT_TRUE(t.contains("Patient(e):Mbuyi"));
-  EXPECT_TRUE(t.contains("Resteapayer:30 $"));
+  EXPECT_TRUE(t.contains("Resteapayer:30$"));
   EXPECT_FALSE(t.contains("Client(e)"));
   // The A4 invoice says the cost and what is still owed too, in the line's currency.
   t = texteSansEspaces(a4());
-  EXPECT_TRUE(t.contains("Montantapayer:50 $")) << t.toStdString();
-  EXPECT_TRUE(t.contains("Montantpaye:20 $"));
-  EXPECT_TRUE(t.contains("Resteapayer:30 $"));
-  EXPECT_FALSE(t.contains("20 FC"));
+  EXPECT_TRUE(t.contains("Montantapayer:50$")) << t.toStdString();
+  EXPECT_TRUE(t.contains("Montantpaye:20$"));
+  EXPECT_TRUE(t.contains("Resteapayer:30$"));
+  EXPECT_FALSE(t.contains("20FC"));
 
   p.setString("secteur", "RESTAURANT");
   venteRecu("R1", "Poulet mayo", 1, 12.5, "USD");
@@ -178,7 +178,7 @@ TEST_F(RecusPdf, EcoleHopitalRestaurant) {
   t = texteSansEspaces(pdf);
   EXPECT_TRUE(t.contains("Table:T4"));
   EXPECT_TRUE(t.contains("Serveur:Josué"));
-  EXPECT_TRUE(t.contains("12,50 $"));
+  EXPECT_TRUE(t.contains("12,50$"));
   EXPECT_TRUE(t.contains("Equiv.enFC:28750"));
   capturerPdf(pdf, "recu_restaurant");
 }
@@ -238,7 +238,7 @@ TEST_F(RecusPdf, A4) {
   EXPECT_TRUE(t.contains("SITUATIONCREDITDUCLIENT"));
   EXPECT_TRUE(t.contains("FactureN°C2"));
   EXPECT_TRUE(t.contains("TOTALGENERAL(taux2300)"));
-  EXPECT_TRUE(t.contains("Equiv.USD:55,00 $"));
+  EXPECT_TRUE(t.contains("Equiv.USD:55,00$"));
   EXPECT_TRUE(t.contains("N°Ord:"));
   EXPECT_TRUE(t.contains("Articlen°45"));
   QStringList codes;
@@ -257,8 +257,8 @@ TEST_F(RecusPdf, A4) {
   t = texteSansEspaces(pdf);
   EXPECT_TRUE(t.contains("BORDEREAUDE"));  // wraps in the 150 pt title box
   EXPECT_TRUE(t.contains("INFORMATIONSAPPRENANT"));
-  EXPECT_TRUE(t.contains("Totalapayer:276000,00 FC")) << t.toStdString();
-  EXPECT_TRUE(t.contains("Resteapayer:230000,00 FC"));
-  EXPECT_TRUE(t.contains("SoitUSD:20,00 $"));
+  EXPECT_TRUE(t.contains("Totalapayer:276000,00FC")) << t.toStdString();
+  EXPECT_TRUE(t.contains("Resteapayer:230000,00FC"));
+  EXPECT_TRUE(t.contains("SoitUSD:20,00$"));
   capturerPdf(pdf, "recu_a4_ecole");
 }
