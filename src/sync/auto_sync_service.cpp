@@ -175,6 +175,9 @@ void AutoSyncService::_echec() {
 
 QCoro::Task<> AutoSyncService::syncNow(OptionsSync options) {
   ++_passes;
+  // An asked-for pass runs after the one under way: that one may have read its rows before the caller wrote
+  // its own, and the caller takes the end of this call for "sent".
+  if (options.force && pausesEnvoi == 0) co_await attendreFinDePasse();
   if (_passeEnCours || pausesEnvoi > 0) {
     _relanceDemandee = true;
     co_return;
@@ -288,17 +291,20 @@ QCoro::Task<> AutoSyncService::fermerPasse() {
   }
 }
 
-QCoro::Task<> AutoSyncService::pauserEnvoi() {
-  ++pausesEnvoi;
-  AutoSyncService& s = instance();
-  if (!s._passeEnCours) co_return;
+QCoro::Task<> AutoSyncService::attendreFinDePasse() {
+  if (!_passeEnCours) co_return;
   // Woken as soon as the pass ends, or after a minute whatever it does.
   Minuterie reveil;
-  connect(&s, &AutoSyncService::statusChange, &reveil, [&s, &reveil] {
-    if (!s._passeEnCours) reveil.demarrer(0);
+  connect(this, &AutoSyncService::statusChange, &reveil, [this, &reveil] {
+    if (!_passeEnCours) reveil.demarrer(0);
   });
   reveil.demarrer(horloge::delaiMs(kPauseAttenteMaxMs));
   co_await qCoro(&reveil, &Minuterie::ecoulee);
+}
+
+QCoro::Task<> AutoSyncService::pauserEnvoi() {
+  ++pausesEnvoi;
+  co_await instance().attendreFinDePasse();
 }
 
 void AutoSyncService::reprendreEnvoi() {
