@@ -53,6 +53,7 @@ class CreationProduit {
   // A category the forms offer or name: not deleted (a row kept from before statuses counts as live).
   static inline const QString kCategorieVivante = QStringLiteral("COALESCE(status, '0') = '0'");
   static constexpr int kDelaiApiMs = 15000;
+  static inline const QString kTableProduits = QStringLiteral("produits");
 
   static int _calculateEAN13Checksum(const QString& texte);
   // "5" and yyMMddHHmmss cut to 12 digits, then its check digit; advanced past any code a product of

@@ -22,6 +22,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
+#include "produits/creation_produit.h"
 #include "tableur/cellule_classeur.h"
 
 namespace produitsExcelService {
@@ -106,38 +107,6 @@ QString referenceCategorie(Executor& t) {
   }
 }
 
-const QStringList& colonnesProduit() {
-  static const QStringList c{QStringLiteral("produit"),
-                             QStringLiteral("pa"),
-                             QStringLiteral("pv"),
-                             QStringLiteral("qte"),
-                             QStringLiteral("prix_gros"),
-                             QStringLiteral("remise"),
-                             QStringLiteral("tva"),
-                             QStringLiteral("id_categorie"),
-                             QStringLiteral("idm"),
-                             QStringLiteral("id_suc"),
-                             QStringLiteral("barcode"),
-                             QStringLiteral("tot_pa"),
-                             QStringLiteral("tot_pv"),
-                             QStringLiteral("stoc_risque"),
-                             QStringLiteral("nature"),
-                             QStringLiteral("emplacement"),
-                             QStringLiteral("fournisseur"),
-                             QStringLiteral("dateexp"),
-                             QStringLiteral("point"),
-                             QStringLiteral("point_acheteur"),
-                             QStringLiteral("point_parrain1"),
-                             QStringLiteral("point_parrain2"),
-                             QStringLiteral("devise"),
-                             QStringLiteral("unite_base"),
-                             QStringLiteral("unite_gros"),
-                             QStringLiteral("status"),
-                             QStringLiteral("etat"),
-                             QStringLiteral("qte_par_gros")};
-  return c;
-}
-
 const QStringList& colonnesEntree() {
   static const QStringList c{QStringLiteral("produit"),      QStringLiteral("id_produit"),
                              QStringLiteral("operation"),    QStringLiteral("qte"),
@@ -157,7 +126,8 @@ const QStringList& colonnesEntree() {
 // Writes one batch; throws with the batch rolled back.
 void ecrireLot(Executor& t, const QList<ProduitClasseur>& produits, int debut, int fin,
                const ContexteImportPE& c, ExistantPE& e, ResultatImportProduits& r, bool& categorieCreee) {
-  auto produitsIns = t.insertionEnBloc(QStringLiteral("produits"), colonnesProduit(), Conflit::Replace);
+  auto produitsIns = t.insertionEnBloc(CreationProduit::kTableProduits, CreationProduit::colonnesCreation(),
+                                       Conflit::Replace);
   auto entreesIns = t.insertionEnBloc(QStringLiteral("entre_sorties"), colonnesEntree(), Conflit::Replace);
   int importes = 0, ignores = 0;
   for (int i = debut; i < fin; ++i) {
@@ -217,11 +187,11 @@ void ecrireLot(Executor& t, const QList<ProduitClasseur>& produits, int debut, i
     const qint64 id = produitsIns->ajouter({nom,
                                             pa,
                                             pv,
-                                            qte,
                                             0.0,
                                             0.0,
                                             0.0,
                                             idCategorie,
+                                            qte,
                                             c.idm,
                                             c.idsuc,
                                             barcode,
@@ -239,9 +209,9 @@ void ecrireLot(Executor& t, const QList<ProduitClasseur>& produits, int debut, i
                                             devise,
                                             QString(),
                                             QString(),
+                                            0.0,
                                             QStringLiteral("0"),
-                                            QStringLiteral("no"),
-                                            0.0});
+                                            QStringLiteral("no")});
     if (qte > 0 && nature.toLower() != QLatin1String("service")) {
       const QString st = QString::number(tampon);
       // The stamp alone can meet another device's on the server: the merge key gets a random tail.
