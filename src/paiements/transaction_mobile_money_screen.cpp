@@ -32,9 +32,9 @@
 using transactionsMobileMoney::Transaction;
 
 // The rows that pass the search, as indexes into the loaded list: a keystroke rebuilds only them.
-class ModeleTransactionsMM : public QAbstractTableModel {
+class ModeleTransactions : public QAbstractTableModel {
  public:
-  ModeleTransactionsMM(const QList<Transaction>* toutes, QObject* parent)
+  ModeleTransactions(const QList<Transaction>* toutes, QObject* parent)
       : QAbstractTableModel(parent), _toutes(toutes) {}
 
   void remplacer(QList<int> rangs) {
@@ -158,7 +158,7 @@ TransactionMobileMoneyScreen::TransactionMobileMoneyScreen(QWidget* parent) : QW
   vide->setObjectName(QStringLiteral("aucuneTransaction"));
   vide->setAlignment(Qt::AlignCenter);
   _pile->addWidget(vide);
-  _modele = new ModeleTransactionsMM(&_toutes, this);
+  _modele = new ModeleTransactions(&_toutes, this);
   _table = new QTableView(_pile);
   _table->setObjectName(QStringLiteral("tableTransactions"));
   _table->setModel(_modele);

@@ -41,13 +41,13 @@ QString cellule(const QStringList& ligne, int i) {
 namespace produits_excel_detail {
 
 // The firm's names and barcodes as the import finds them, read once.
-struct ExistantPE {
+struct Existant {
   QHash<QString, QString> categories;  // lower-case name -> id_enligne text
   QSet<QString> noms;                  // upper-case live names of the branch
   QSet<QString> barcodes;
 };
 
-struct ContexteImportPE {
+struct ContexteImport {
   QString idm, idsuc, devise, nom, email, jour;
   qint64 debutUs = 0;
 };
@@ -55,14 +55,14 @@ struct ContexteImportPE {
 }  // namespace produits_excel_detail
 
 namespace {
-using produits_excel_detail::ContexteImportPE;
-using produits_excel_detail::ExistantPE;
+using produits_excel_detail::ContexteImport;
+using produits_excel_detail::Existant;
 }  // namespace
 
 namespace produitsExcelService {
 namespace {
-ExistantPE lireExistant(Executor& db, const QString& idm, const QString& idsuc) {
-  ExistantPE e;
+produits_excel_detail::Existant lireExistant(Executor& db, const QString& idm, const QString& idsuc) {
+  produits_excel_detail::Existant e;
   try {
     const LignesBrutes cats = db.rawQueryListes(
         QStringLiteral("SELECT categorie, id_enligne FROM categories WHERE idm = ?"), {idm});
@@ -125,7 +125,8 @@ const QStringList& colonnesEntree() {
 
 // Writes one batch; throws with the batch rolled back.
 void ecrireLot(Executor& t, const QList<ProduitClasseur>& produits, int debut, int fin,
-               const ContexteImportPE& c, ExistantPE& e, ResultatImportProduits& r, bool& categorieCreee) {
+               const produits_excel_detail::ContexteImport& c, produits_excel_detail::Existant& e,
+               ResultatImportProduits& r, bool& categorieCreee) {
   auto produitsIns = t.insertionEnBloc(CreationProduit::kTableProduits, CreationProduit::colonnesCreation(),
                                        Conflit::Replace);
   auto entreesIns = t.insertionEnBloc(QStringLiteral("entre_sorties"), colonnesEntree(), Conflit::Replace);
@@ -492,15 +493,15 @@ QCoro::Task<ResultatImportProduits> ProduitsExcelService::importer(QList<Produit
     co_return r;
   }
 
-  produits_excel_detail::ContexteImportPE c{idm,
-                                            idsuc,
-                                            deviseDefaut,
-                                            prefs.texte(QStringLiteral("nom")),
-                                            prefs.texte(QStringLiteral("email")),
-                                            horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd")),
-                                            horloge::maintenant().toMSecsSinceEpoch() * 1000};
+  produits_excel_detail::ContexteImport c{idm,
+                                          idsuc,
+                                          deviseDefaut,
+                                          prefs.texte(QStringLiteral("nom")),
+                                          prefs.texte(QStringLiteral("email")),
+                                          horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd")),
+                                          horloge::maintenant().toMSecsSinceEpoch() * 1000};
   auto& db = DatabaseService::instance();
-  produits_excel_detail::ExistantPE existant =
+  produits_excel_detail::Existant existant =
       produitsExcelService::lireExistant(*co_await db.database(), idm, idsuc);
   for (int debut = 0; debut < total; debut += kLotLocal) {
     const int fin = std::min(debut + kLotLocal, total);

@@ -35,7 +35,7 @@
 
 namespace importAbonnes {
 // Named: coroutine frames hold them.
-namespace detailIA {
+namespace detail {
 // One import's fixed values: the clock read once, the identifiers drawn from one sequence.
 struct ContexteIA {
   QString idm, idSuc, nom, email;
@@ -50,14 +50,14 @@ struct ContexteIA {
 };
 
 // What the worker wrote, in creation order.
-struct EcritIA {
+struct Ecrit {
   Resultat resultat;
   QStringList abonnes;
   QStringList prestations;
 };
-}  // namespace detailIA
-using detailIA::ContexteIA;
-using detailIA::EcritIA;
+}  // namespace detail
+using detail::ContexteIA;
+using detail::Ecrit;
 
 namespace {
 // Each hash holds 64 MiB while it runs.
@@ -118,8 +118,8 @@ QFuture<QString> haches(const QVariantList& rows, QThreadPool* pool) {
 
 // Local: on a worker thread with its own connection; the database service's WAL lets the screen
 // read meanwhile. Each row in its own guard, each insert by itself.
-EcritIA ecrireLocal(QVariantList rows, ContexteIA c, QString chemin) {
-  EcritIA e;
+Ecrit ecrireLocal(QVariantList rows, ContexteIA c, QString chemin) {
+  Ecrit e;
   QThreadPool pool;
   QFuture<QString> haches = importAbonnes::haches(rows, &pool);
   ConnexionSqlite db;
@@ -359,7 +359,7 @@ QCoro::Task<Resultat> insertAbonnesBulk(QVariantList rows, QString idSuc) {
   c.depart = t.toMSecsSinceEpoch() * 1000;
   if (p.texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui"))
     co_return co_await envoyerEnLigne(rows, c);
-  const EcritIA e = co_await QtConcurrent::run(&ecrireLocal, rows, c, chemins::cheminBase());
+  const Ecrit e = co_await QtConcurrent::run(&ecrireLocal, rows, c, chemins::cheminBase());
   lancerTache(pousser(e.abonnes, e.prestations, c.idSuc, c.idm),
               QStringLiteral("Envoi des abonnés importés"));
   co_return e.resultat;

@@ -23,9 +23,7 @@ const EnvoiCoopec kLivre{"livre_compta", "id_compta", "sync_livre_compta.php", "
     "debut syncro livre compta", "fin syncro livre compta", "******** erreur livre compta : ",
     "Synchronisation des données comptables en cours ...", "Données comptables envoyées avec succès ..."};
 // clang-format on
-}  // namespace envoiCoopec
 
-namespace envoiCoopec {
 namespace {
 QString depuisUtf8(const char* t) { return QString::fromUtf8(t); }
 
@@ -49,7 +47,7 @@ struct EchecEC {
   bool rien = false;
 };
 
-QCoro::Task<EchecEC> posterEC(const EnvoiCoopec& e, QString idtrans) {
+QCoro::Task<EchecEC> poster(const EnvoiCoopec& e, QString idtrans) {
   auto& p = PreferencesStore::instance();
   const QString idm = p.texte(QStringLiteral("idm"));
   const QString idsuc = p.texte(QStringLiteral("idsuc"));
@@ -96,7 +94,7 @@ QCoro::Task<Issue> envoyer(const EnvoiCoopec& envoi, QPointer<QWidget> ecran, QS
   if (statut) statut(depuisUtf8(envoi.statutDebut));
   detail::EchecEC issue;
   try {
-    issue = co_await detail::posterEC(envoi, idtrans);
+    issue = co_await detail::poster(envoi, idtrans);
   } catch (const std::exception& ex) {
     issue.texte = texteErreur(ex);
   }

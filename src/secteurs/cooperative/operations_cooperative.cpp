@@ -111,10 +111,10 @@ void pourChaqueCompte(Executor& ex, const QString& membre, const char* table, co
   }
 }
 // An account row with nothing on it yet; a credit account is tied to the member's first savings account.
-struct CompteOC {
+struct Compte {
   QString membre, iuProduit, nomProduit, numero, devise, sys, idm, idSuc;
 };
-Row compteVide(Executor& ex, bool credit, const CompteOC& c) {
+Row compteVide(Executor& ex, bool credit, const Compte& c) {
   Row r{{QStringLiteral("iu_membre"), c.membre},
         {QStringLiteral("iu_produit"), c.iuProduit},
         {QStringLiteral("nom_produit"), c.nomProduit},
@@ -162,9 +162,7 @@ QList<QPair<QString, QString>> champsOC(const T&... t) {
   return r;
 }
 }  // namespace
-}  // namespace operationsCooperative
 
-namespace operationsCooperative {
 QString libelleOperation(const QString& code) {
   if (code == QLatin1String("depot")) return QStringLiteral("Dépôt");
   if (code == QLatin1String("retrait")) return QStringLiteral("Retrait");

@@ -347,10 +347,10 @@ void OperationsScreen::_buildCreditCards() {
 }
 
 void OperationsScreen::_rangeeStats(const QString& devise, const QString& titre,
-                                    std::initializer_list<ChiffreOS> chiffres) {
+                                    std::initializer_list<Chiffre> chiffres) {
   _corps->addWidget(operationsScreen::entete(_contenu, devise, titre));
   auto* ligne = new QHBoxLayout;
-  for (const ChiffreOS& c : chiffres)
+  for (const Chiffre& c : chiffres)
     ligne->addWidget(_buildStatCard(devise, c.couleur, c.icone, c.libelle, c.valeur));
   ligne->addStretch();
   _corps->addLayout(ligne);

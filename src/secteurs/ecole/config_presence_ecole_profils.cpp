@@ -34,7 +34,7 @@
 
 namespace cpe {
 // What the sheet holds while it is open.
-struct EtatProfilCPP {
+struct EtatProfil {
   std::optional<Row> profil;
   QString portee, vacation;
   QStringList classes;
@@ -44,7 +44,7 @@ struct EtatProfilCPP {
 }  // namespace cpe
 
 namespace {
-using cpe::EtatProfilCPP;
+using cpe::EtatProfil;
 }  // namespace
 
 namespace configPresenceEcoleProfils {
@@ -171,7 +171,7 @@ QCoro::Task<> ConfigPresenceEcoleScreen::_formProfil(std::optional<Row> profil) 
 }
 
 QDialog* ConfigPresenceEcoleScreen::feuilleProfil(const std::optional<Row>& profil) {
-  auto etat = std::make_shared<EtatProfilCPP>();
+  auto etat = std::make_shared<cpe::EtatProfil>();
   etat->profil = profil;
   const Row r = profil.value_or(Row());
   const auto aValeur = [&r](const char* c) {
@@ -297,7 +297,7 @@ QDialog* ConfigPresenceEcoleScreen::feuilleProfil(const std::optional<Row>& prof
                 configPresenceEcoleProfils::heure(*configPresenceEcoleProfils::jourGrille(etat->grille, jour),
                                                   q == QLatin1String("debut") ? "debut" : "fin");
             lancerTache(
-                [](QPointer<QDialog> d, std::shared_ptr<cpe::EtatProfilCPP> etat, QString jour, QString q,
+                [](QPointer<QDialog> d, std::shared_ptr<cpe::EtatProfil> etat, QString jour, QString q,
                    QTime t, std::function<void()> refaire) -> QCoro::Task<> {
                   const auto choisie = co_await dialogueHeure::choisir(d, QStringLiteral("Heure"), t);
                   if (!d || !choisie) co_return;
@@ -330,7 +330,7 @@ QDialog* ConfigPresenceEcoleScreen::feuilleProfil(const std::optional<Row>& prof
   connect(enregistrer, &QPushButton::clicked, d, [this, d, etat, nom, enregistrer] {
     lancerTache(
         [](QPointer<ConfigPresenceEcoleScreen> ecran, QPointer<QDialog> d,
-           std::shared_ptr<cpe::EtatProfilCPP> etat, QString nom,
+           std::shared_ptr<cpe::EtatProfil> etat, QString nom,
            QPointer<QPushButton> bouton) -> QCoro::Task<> {
           if (!ecran) co_return;
           nom = nom.trimmed();

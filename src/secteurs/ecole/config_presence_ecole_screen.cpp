@@ -369,7 +369,7 @@ QDialog* ConfigPresenceEcoleScreen::dialogueFerie() {
   l->addWidget(annuel);
   l->addWidget(libelle::enveloppe(
       QStringLiteral("Même jour/mois cette année et les suivantes (ex. 1er janvier)."), d, "petit"));
-  QPushButton* ajouter = cpe::boutonsFormCPE(d, "ferie");
+  QPushButton* ajouter = cpe::boutonsForm(d, "ferie");
   connect(ajouter, &QPushButton::clicked, d, [this, d, ajouter, date, libelle, annuel] {
     const Row row{
         {QStringLiteral("date_ferie"), configPresenceEcoleScreen::jour(*date)},
@@ -508,7 +508,7 @@ QDialog* ConfigPresenceEcoleScreen::dialogueVacance() {
     ligne->addWidget(b, 1);
   }
   l->addLayout(ligne);
-  QPushButton* ajouter = cpe::boutonsFormCPE(d, "vacance");
+  QPushButton* ajouter = cpe::boutonsForm(d, "vacance");
   const QString annee = _annee.value_or(QString());
   connect(ajouter, &QPushButton::clicked, d, [this, d, ajouter, debut, fin, libelle, annee] {
     if (*fin < *debut) {

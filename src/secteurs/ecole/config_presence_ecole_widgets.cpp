@@ -71,7 +71,7 @@ QDialog* dialogueCPE(QWidget* ecran, const char* nom, const QString& titre) {
   return d;
 }
 
-QPushButton* boutonsFormCPE(QDialog* d, const char* suffixe) {
+QPushButton* boutonsForm(QDialog* d, const char* suffixe) {
   auto* ligne = new QHBoxLayout;
   ligne->addStretch(1);
   auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret",

@@ -26,7 +26,7 @@ QPushButton* flottantCPE(const QString& texte, const char* nom, QWidget* parent,
 // A titled dialog over the screen's window with a vertical layout.
 QDialog* dialogueCPE(QWidget* ecran, const char* nom, const QString& titre);
 // "Annuler" and "Ajouter" at the foot of a form; gives "Ajouter".
-QPushButton* boutonsFormCPE(QDialog* d, const char* suffixe);
+QPushButton* boutonsForm(QDialog* d, const char* suffixe);
 // The date picker (from `min` to 1 January 2100) on the value, or on today when it is unreadable;
 // the chosen day reaches `action` as "yyyy-MM-dd".
 QCoro::Task<> choisirDateCPE(QPointer<QWidget> parent, QString titre, QString valeur, QDate min,

@@ -68,7 +68,7 @@ struct CarteCL {
   bool occupee = false;
 };
 
-class ModeleCartesCL : public QAbstractListModel {
+class ModeleCartes : public QAbstractListModel {
  public:
   using QAbstractListModel::QAbstractListModel;
   int rowCount(const QModelIndex& p) const override { return p.isValid() ? 0 : int(_lignes.size()); }
@@ -112,7 +112,7 @@ namespace {
 // the right; a dragged card slides over a blue (edit) or red (delete) band.
 class Delegate : public QStyledItemDelegate {
  public:
-  Delegate(ModeleCartesCL* m, QObject* parent) : QStyledItemDelegate(parent), _m(m) {}
+  Delegate(ModeleCartes* m, QObject* parent) : QStyledItemDelegate(parent), _m(m) {}
   QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
     return {300, chambresLitsScreen::kHauteur};
   }
@@ -181,7 +181,7 @@ class Delegate : public QStyledItemDelegate {
   }
 
  private:
-  ModeleCartesCL* _m;
+  ModeleCartes* _m;
 };
 }  // namespace
 }  // namespace chambresLitsScreen
@@ -206,7 +206,7 @@ ListeCartesHopital::ListeCartesHopital(const QString& nom, const QString& indica
     _recherche = t;
     refreshClasses();
   });
-  _modele = new ModeleCartesCL(this);
+  _modele = new ModeleCartes(this);
   _vue = new QListView(this);
   _vue->setObjectName(QStringLiteral("liste") + pluriel);
   _vue->setModel(_modele);

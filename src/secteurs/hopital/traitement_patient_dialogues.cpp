@@ -40,7 +40,7 @@
 #include "ui/theme.h"
 
 // The catalogue rows offered under the medicine field: the name, its price under it.
-class ModeleSuggestionsTP : public QAbstractListModel {
+class ModeleSuggestions : public QAbstractListModel {
  public:
   using QAbstractListModel::QAbstractListModel;
   int rowCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : int(_l.size()); }
@@ -257,7 +257,7 @@ const QList<ProduitSoin>& Traitementpatient::suggestions() const {
 }
 
 void Traitementpatient::searchClients(const QString& texte) {
-  if (!_suggestions) _suggestions = new ModeleSuggestionsTP(this);
+  if (!_suggestions) _suggestions = new ModeleSuggestions(this);
   try {
     _suggestions->remplacer(sejourHopital::rechercherProduits(texte));
   } catch (const std::exception& e) {
@@ -324,7 +324,7 @@ QDialog* Traitementpatient::_showModal() {
       dialogueHopital::cadre(this, QStringLiteral("dialogueAjoutSoin"), QStringLiteral("Ajouter Traitement"),
                              &corps, &pied, {.hauteurMin = 280});
   QWidget* p = corps->parentWidget();
-  if (!_suggestions) _suggestions = new ModeleSuggestionsTP(this);
+  if (!_suggestions) _suggestions = new ModeleSuggestions(this);
   auto* liste = new QListView(p);
   liste->setObjectName(QStringLiteral("suggestions"));
   liste->setModel(_suggestions);

@@ -70,11 +70,9 @@ const QString& infobulle(int b, bool table) {
 
 // The worker's picture as first read or downloaded, shared by the table and the cards. A picture
 // that arrives later redraws the views.
-class PhotosLT : public QObject {
+class Photos : public QObject {
  public:
-  explicit PhotosLT(QObject* parent) : QObject(parent) {
-    setObjectName(QStringLiteral("photosTravailleurs"));
-  }
+  explicit Photos(QObject* parent) : QObject(parent) { setObjectName(QStringLiteral("photosTravailleurs")); }
 
   QImage image(const Row& l) {
     const QString url = enTexte::champ(l, "photo_url").trimmed();
@@ -113,7 +111,7 @@ class PhotosLT : public QObject {
   }
 
   QCoro::Task<> telecharger(QString adresse, int tour) {
-    QPointer<PhotosLT> self(this);
+    QPointer<Photos> self(this);
     ReponseServeur r =
         co_await ServeurClient::instance().get(adresse, ChampsFormulaire(), horloge::delaiMs(20000));
     if (!self || tour != self->_tour || r.statutHttp != 200) co_return;
@@ -131,7 +129,7 @@ class PhotosLT : public QObject {
   int _tour = 0;
 };
 
-PhotosLT* photos(const QAbstractItemModel* m) { return m ? m->findChild<PhotosLT*>() : nullptr; }
+Photos* photos(const QAbstractItemModel* m) { return m ? m->findChild<Photos*>() : nullptr; }
 
 Row ligne(const QModelIndex& i) {
   const auto* m = qobject_cast<const ModeleLignes*>(i.model());
@@ -140,7 +138,7 @@ Row ligne(const QModelIndex& i) {
 
 void avatarLT(QPainter* p, const QRectF& r, const QModelIndex& i) {
   const Row l = listeTravailleurs::ligne(i);
-  PhotosLT* photos = listeTravailleurs::photos(i.model());
+  Photos* photos = listeTravailleurs::photos(i.model());
   listeTravailleurs::peindreAvatar(*p, r, listeTravailleurs::initiales(enTexte::champ(l, "nom")),
                                    photos ? photos->image(l) : QImage());
 }
@@ -415,8 +413,8 @@ class Survol : public QObject {
 
 class DelegueChoix : public QStyledItemDelegate {
  public:
-  explicit DelegueChoix(QObject* parent) : QStyledItemDelegate(parent), _photos(new PhotosLT(this)) {}
-  PhotosLT* photos() const { return _photos; }
+  explicit DelegueChoix(QObject* parent) : QStyledItemDelegate(parent), _photos(new Photos(this)) {}
+  Photos* photos() const { return _photos; }
 
   QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex&) const override {
     return {o.rect.width(), 60};
@@ -461,7 +459,7 @@ class DelegueChoix : public QStyledItemDelegate {
   }
 
  private:
-  PhotosLT* _photos;
+  Photos* _photos;
 };
 
 void brancher(QAbstractItemView* vue, ModeleLignes* modele, const listeTravailleurs::Clic& clic, bool table) {
@@ -471,7 +469,7 @@ void brancher(QAbstractItemView* vue, ModeleLignes* modele, const listeTravaille
   vue->setSelectionMode(QAbstractItemView::NoSelection);
   vue->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   new Survol(vue);
-  if (PhotosLT* photos = listeTravailleurs::photos(modele)) photos->suivre(vue->viewport());
+  if (Photos* photos = listeTravailleurs::photos(modele)) photos->suivre(vue->viewport());
   for (int b = 0; b < 3; ++b) {
     auto* a = new QAction(infobulle(b, table), vue);
     a->setObjectName(QLatin1String(kNomsBoutons[b]));
@@ -488,9 +486,6 @@ void brancher(QAbstractItemView* vue, ModeleLignes* modele, const listeTravaille
   });
 }
 }  // namespace
-}  // namespace listeTravailleurs
-
-namespace listeTravailleurs {
 
 ModeleLignes* modele(QObject* parent) {
   auto* m = new ModeleLignes(
@@ -515,7 +510,7 @@ ModeleLignes* modele(QObject* parent) {
       parent,
       {QString(), QStringLiteral("Nom / Fonction"), QStringLiteral("Téléphone"), QStringLiteral("Matricule"),
        QStringLiteral("Salaire"), QStringLiteral("Entrée"), QStringLiteral("Actions")});
-  new PhotosLT(m);
+  new Photos(m);
   return m;
 }
 
@@ -559,7 +554,7 @@ QAbstractItemDelegate* delegueChoix(QAbstractItemView* vue) {
 }
 
 void oublierPhotos(ModeleLignes* modele) {
-  if (PhotosLT* p = photos(modele)) p->oublier();
+  if (Photos* p = photos(modele)) p->oublier();
 }
 
 QString initiales(const QString& nom) {

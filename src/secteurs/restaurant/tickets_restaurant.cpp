@@ -50,17 +50,17 @@ StylePdf styleTR(double taille, bool gras = false, AlignementPdf a = AlignementP
 }
 
 // A ticket's figures per currency as printed: dollar lines count in francs where they convert.
-struct BlocTicketTR {
+struct BlocTicket {
   double ht = 0, remise = 0, tva = 0;
 };
-QList<QPair<QString, BlocTicketTR>> blocsTicket(const ContenuTicket& c) {
+QList<QPair<QString, BlocTicket>> blocsTicket(const ContenuTicket& c) {
   const EnteteTicket& e = c.entete;
-  QList<QPair<QString, BlocTicketTR>> blocs;
-  const auto bloc = [&](const QString& devise) -> BlocTicketTR& {
+  QList<QPair<QString, BlocTicket>> blocs;
+  const auto bloc = [&](const QString& devise) -> BlocTicket& {
     const QString d = facteur(e, devise) != 1 ? QStringLiteral("FC") : devise;
     for (auto& [cle, b] : blocs)
       if (cle == d) return b;
-    blocs.append({d, BlocTicketTR{}});
+    blocs.append({d, BlocTicket{}});
     return blocs.last().second;
   };
   for (const RangeeTicket& r : c.rangees) bloc(r.devise).ht += r.total * facteur(e, r.devise);
@@ -73,7 +73,7 @@ QList<QPair<QString, BlocTicketTR>> blocsTicket(const ContenuTicket& c) {
 void totauxTicket(DocumentPdf& doc, const ContenuTicket& c, double taille, double tailleTtc,
                   const QString& finTtc) {
   auto blocs = blocsTicket(c);
-  if (blocs.isEmpty()) blocs.append({QString(), BlocTicketTR{}});
+  if (blocs.isEmpty()) blocs.append({QString(), BlocTicket{}});
   const bool plusieurs = blocs.size() > 1;
   for (const auto& [devise, b] : blocs) {
     const QString m = deviseImprimee(c.entete, devise);
@@ -532,9 +532,6 @@ FormatPdf formatTable(const FormatPdf& f) {
 }
 
 }  // namespace
-}  // namespace ticketsRestaurant
-
-namespace ticketsRestaurant {
 
 Rows lireAdditionTable(Executor& db, const QString& idm, const QString& idSuc, const QString& table) {
   return db.rawQuery(
@@ -632,10 +629,6 @@ void marquerTicketTable(Executor& db, const ContenuTicket& c) {
   for (const RangeeTicket& r : c.rangees)
     for (qsizetype i = 0; i < r.ids.size(); ++i) db.rawUpdate(sql, {r.unites[i], r.ids[i]});
 }
-
-}  // namespace ticketsRestaurant
-
-namespace ticketsRestaurant {
 
 QCoro::Task<IssueTicket> imprimerTicket(SorteTicket s, ContexteTicket c) {
   IssueTicket issue;

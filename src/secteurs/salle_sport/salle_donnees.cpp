@@ -82,11 +82,11 @@ clientSalle::Appel appelSD(const char* action, ChampsFormulaire champs) {
 }
 
 // A form's values in the order the gym's route reads them; the local row holds the same ones.
-using ValeursFicheSD = QList<std::pair<const char*, QVariant>>;
+using ValeursFiche = QList<std::pair<const char*, QVariant>>;
 
 QString ouiNon(bool oui) { return oui ? QStringLiteral("oui") : QStringLiteral("non"); }
 
-ValeursFicheSD valeurs(const FicheAbonneSalle& f) {
+ValeursFiche valeurs(const FicheAbonneSalle& f) {
   return {{"nom", f.nom},
           {"telephone", f.telephone},
           {"sexe", f.sexe},
@@ -98,7 +98,7 @@ ValeursFicheSD valeurs(const FicheAbonneSalle& f) {
           {"devise", f.devise}};
 }
 
-ValeursFicheSD valeurs(const FicheCoachSalle& f) {
+ValeursFiche valeurs(const FicheCoachSalle& f) {
   return {{"nom", f.nom},
           {"telephone", f.telephone},
           {"sexe", f.sexe},
@@ -111,7 +111,7 @@ ValeursFicheSD valeurs(const FicheCoachSalle& f) {
 }
 
 // Amounts go written as the route reads numbers.
-ChampsFormulaire champsFiche(const ContexteSalle& c, const ValeursFicheSD& valeurs) {
+ChampsFormulaire champsFiche(const ContexteSalle& c, const ValeursFiche& valeurs) {
   ChampsFormulaire champs = salleDonnees::champs({{"idm", c.idm}, {"id_suc", c.idSuc}});
   for (const auto& [cle, v] : valeurs)
     champs.append({QString::fromLatin1(cle),
@@ -119,7 +119,7 @@ ChampsFormulaire champsFiche(const ContexteSalle& c, const ValeursFicheSD& valeu
   return champs;
 }
 
-Row ligneFiche(const ValeursFicheSD& valeurs) {
+Row ligneFiche(const ValeursFiche& valeurs) {
   Row r;
   for (const auto& [cle, v] : valeurs) r.insert(QString::fromLatin1(cle), v);
   return r;
@@ -127,7 +127,7 @@ Row ligneFiche(const ValeursFicheSD& valeurs) {
 
 // A new member (`inscrit`, with the day of the sign-up) or coach: its values, its code, and the marks
 // of a live row not yet sent.
-Row nouvelleFiche(const ContexteSalle& c, const ValeursFicheSD& valeurs, bool inscrit) {
+Row nouvelleFiche(const ContexteSalle& c, const ValeursFiche& valeurs, bool inscrit) {
   Row r = ligneFiche(valeurs);
   const QString iu = salleSport::nouvelIu();
   const QDateTime now = horloge::maintenant();
@@ -142,7 +142,7 @@ Row nouvelleFiche(const ContexteSalle& c, const ValeursFicheSD& valeurs, bool in
   return r;
 }
 
-ChampsFormulaire champsAjout(const ContexteSalle& c, const ValeursFicheSD& valeurs, const Row& r) {
+ChampsFormulaire champsAjout(const ContexteSalle& c, const ValeursFiche& valeurs, const Row& r) {
   ChampsFormulaire champs = champsFiche(c, valeurs);
   for (const char* k : {"iu", "qr_token", "date_inscription", "date_creation", "status", "etat"})
     if (r.contains(QString::fromLatin1(k)))
