@@ -476,7 +476,7 @@ QCoro::Task<int> attendrePanneau(QPointer<QDialog> d) {
 }  // namespace
 
 namespace {
-std::function<QString(const QByteArray&)> copieEP(const QString& barcode) {
+std::function<QString(const QByteArray&)> copieEnTexte(const QString& barcode) {
   return
       [barcode](const QByteArray& octets) { return copieTravail::ecrire(octets, prefixeFichier(barcode)); };
 }
@@ -500,7 +500,7 @@ QCoro::Task<> _genererEtiquette(QPointer<QWidget> ecran, Row produit) {
       ReglagesEtiquette::lire(prefs, ImprimantesChoisies::formatDe(ImprimantesChoisies::etiquette()));
   r.lignes = TexteEtiquette::tous(
       prefs, barcode, prefs.getString(QStringLiteral("entreprise")).value_or(QString()), nom, prix);
-  const std::function<QString(const QByteArray&)> copie = copieEP(barcode);
+  const std::function<QString(const QByteArray&)> copie = copieEnTexte(barcode);
   co_await _concevoir(ecran, r, barcode, copie);
 }
 

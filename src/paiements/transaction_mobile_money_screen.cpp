@@ -100,7 +100,7 @@ class ModeleTransactions : public QAbstractTableModel {
 
 // Cells drawn as plain text in the model's colour and alignment: the list of thousands of rows is
 // redrawn on every keystroke, and the style's full item drawing made that redraw the slow part.
-class DelegueTransactionsMM : public QStyledItemDelegate {
+class DelegueTransactions : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -162,7 +162,7 @@ TransactionMobileMoneyScreen::TransactionMobileMoneyScreen(QWidget* parent) : QW
   _table = new QTableView(_pile);
   _table->setObjectName(QStringLiteral("tableTransactions"));
   _table->setModel(_modele);
-  _table->setItemDelegate(new DelegueTransactionsMM(_table));
+  _table->setItemDelegate(new DelegueTransactions(_table));
   _table->setSelectionBehavior(QAbstractItemView::SelectRows);
   _table->setSelectionMode(QAbstractItemView::SingleSelection);
   _table->setEditTriggers(QAbstractItemView::NoEditTriggers);

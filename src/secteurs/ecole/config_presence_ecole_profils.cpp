@@ -120,13 +120,14 @@ QWidget* ConfigPresenceEcoleScreen::_tabHoraires() {
   auto* l = disposition::colonne(page, {14, 12, 14, 12}, 8);
   if (_horaires.isEmpty()) {
     l->addStretch(1);
-    l->addWidget(cpe::videCPE(QStringLiteral("Aucun profil d'horaire.\nAppuyez sur +."), page));
+    l->addWidget(cpe::texteVide(QStringLiteral("Aucun profil d'horaire.\nAppuyez sur +."), page));
   }
   for (const Row& p : _horaires) l->addWidget(_carteProfil(p, page));
   l->addStretch(1);
-  l->addWidget(cpe::flottantCPE(QStringLiteral("+  Profil"), "ajouterProfil", page,
-                                [this] { lancerTache(_formProfil(std::nullopt), QStringLiteral("Profil")); }),
-               0, Qt::AlignRight);
+  l->addWidget(
+      cpe::boutonFlottant(QStringLiteral("+  Profil"), "ajouterProfil", page,
+                          [this] { lancerTache(_formProfil(std::nullopt), QStringLiteral("Profil")); }),
+      0, Qt::AlignRight);
   return page;
 }
 
@@ -151,12 +152,12 @@ QWidget* ConfigPresenceEcoleScreen::_carteProfil(const Row& profil, QWidget* par
                         (actifs.isEmpty() ? QStringLiteral("—") : actifs.join(QStringLiteral(", ")));
   const QString iu = enTexte::champ(profil, "iu");
   QWidget* carte =
-      cpe::carteCPE(QStringLiteral("🕗"), aNom ? enTexte::champ(profil, "nom") : QStringLiteral("Profil"),
-                    ligne, "carteProfil", "supprimerProfil", parent, [this, iu] {
-                      lancerTache(_confirmDelete(QStringLiteral("Supprimer ce profil d'horaire ?"),
-                                                 QStringLiteral("horaires_classe"), iu),
-                                  QStringLiteral("Profil"));
-                    });
+      cpe::carteLigne(QStringLiteral("🕗"), aNom ? enTexte::champ(profil, "nom") : QStringLiteral("Profil"),
+                      ligne, "carteProfil", "supprimerProfil", parent, [this, iu] {
+                        lancerTache(_confirmDelete(QStringLiteral("Supprimer ce profil d'horaire ?"),
+                                                   QStringLiteral("horaires_classe"), iu),
+                                    QStringLiteral("Profil"));
+                      });
   auto* modifier = bouton::simple(QStringLiteral("✎"), carte, {}, QStringLiteral("modifierProfil"));
   modifier->setToolTip(QStringLiteral("Modifier"));
   modifier->setAccessibleName(QStringLiteral("Modifier"));

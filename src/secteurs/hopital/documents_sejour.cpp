@@ -70,7 +70,7 @@ Devise devise() {
   return d;
 }
 
-SoinsSejour soinsDS(const QString& titre, const Row& p, const QDateTime& moment) {
+SoinsSejour soinsDuSejour(const QString& titre, const Row& p, const QDateTime& moment) {
   SoinsSejour s;
   s.entete = documentsSejour::enTete(titre, moment);
   s.patient = enTexte::champ(p, "nom") + QLatin1Char(' ') + enTexte::champ(p, "prenom");
@@ -172,7 +172,7 @@ std::optional<FactureSejour> lireFacture(const LitSejour& lit, const QDateTime& 
 std::optional<SoinsSejour> lireDetail(const LitSejour& lit, const QDateTime& moment) {
   const std::optional<Row> p = patient(lit.idPatient);
   if (!p) return std::nullopt;
-  SoinsSejour s = soinsDS(kTitreDetail, *p, moment);
+  SoinsSejour s = soinsDuSejour(kTitreDetail, *p, moment);
   int n = 0;
   for (const Row& l : sejourHopital::soinsDuLit(lit.codeChambre, lit.codeLit))
     s.lignes << QStringList{QString::number(++n),
@@ -198,7 +198,7 @@ std::optional<SoinsSejour> lireOrdonnance(const LitSejour& lit, const QString& i
   if (medecinTrouve) *medecinTrouve = true;
   const std::optional<Row> p = patient(lit.idPatient);
   if (!p) return std::nullopt;
-  SoinsSejour s = soinsDS(kTitreOrdonnance, *p, moment);
+  SoinsSejour s = soinsDuSejour(kTitreOrdonnance, *p, moment);
   const Row& d = m.first();
   s.medecin = enTexte::champ(d, "nom") + QLatin1Char(' ') + enTexte::champ(d, "prenom");
   s.specialisation = enTexte::champ(d, "specialisation");

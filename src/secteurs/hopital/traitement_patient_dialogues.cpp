@@ -67,7 +67,7 @@ namespace {
 constexpr int kDuree = 4000;
 
 // Line glyphs of the pickers' buttons, in a 24 box.
-void horlogeTPD(QPainter& p, const QSizeF& t, const QColor& c) {
+void dessinerHorloge(QPainter& p, const QSizeF& t, const QColor& c) {
   p.scale(t.width() / 24, t.height() / 24);
   p.setPen(QPen(c, 1.8, Qt::SolidLine, Qt::RoundCap));
   p.drawEllipse(QPointF(12, 12), 8.5, 8.5);
@@ -191,7 +191,7 @@ ChampsSoin champsSoin(QWidget* p, QVBoxLayout* corps, const SaisieSoin& s, bool 
   c.heures->setTabChangesFocus(true);
   c.heures->setFixedHeight(QFontMetrics(c.heures->font()).lineSpacing() * 3 + 14);
   ligne->addWidget(c.heures, 1);
-  c.horloge = traitementPatientDialogues::boutonIcone(p, horlogeTPD, QStringLiteral("Ajouter une heure"),
+  c.horloge = traitementPatientDialogues::boutonIcone(p, dessinerHorloge, QStringLiteral("Ajouter une heure"),
                                                       QStringLiteral("ajouterHeure"));
   ligne->addWidget(c.horloge, 0, Qt::AlignTop);
   corps->addLayout(ligne);

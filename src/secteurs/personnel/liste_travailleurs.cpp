@@ -136,7 +136,7 @@ Row ligne(const QModelIndex& i) {
   return m ? m->ligne(i.row()) : Row();
 }
 
-void avatarLT(QPainter* p, const QRectF& r, const QModelIndex& i) {
+void dessinerAvatar(QPainter* p, const QRectF& r, const QModelIndex& i) {
   const Row l = listeTravailleurs::ligne(i);
   Photos* photos = listeTravailleurs::photos(i.model());
   listeTravailleurs::peindreAvatar(*p, r, listeTravailleurs::initiales(enTexte::champ(l, "nom")),
@@ -163,8 +163,8 @@ QPixmap icone(const QString& texte, const QColor& couleur, const QFont& f, const
 }
 
 // A flat button as the style sheet draws tool buttons: the hover fill only.
-void boutonLT(QPainter* p, const QRect& r, const QString& texte, bool survole, bool rouge, const QFont& f,
-              bool icone) {
+void dessinerBouton(QPainter* p, const QRect& r, const QString& texte, bool survole, bool rouge,
+                    const QFont& f, bool icone) {
   const auto& c = theme::couleurs();
   p->save();
   p->setRenderHint(QPainter::Antialiasing);
@@ -258,13 +258,13 @@ class Delegue : public QStyledItemDelegate {
     (w ? w->style() : QApplication::style())->drawPrimitive(QStyle::PE_PanelItemViewItem, &fond, p, w);
     if (i.column() == 0) {
       const QRect r = o.rect;
-      avatarLT(p, QRectF(r.center().x() - 17.5, r.center().y() - 17.5, 36, 36), i);
+      dessinerAvatar(p, QRectF(r.center().x() - 17.5, r.center().y() - 17.5, 36, 36), i);
     } else if (i.column() == 1) {
       peindreNomFonction(p, o, listeTravailleurs::ligne(i));
     } else {
       for (int b = 0; b < 3; ++b)
-        boutonLT(p, boutonTable(o.rect, b), iconeBouton(b), survole(o, i, b),
-                 b == listeTravailleurs::Desactiver, o.font, true);
+        dessinerBouton(p, boutonTable(o.rect, b), iconeBouton(b), survole(o, i, b),
+                       b == listeTravailleurs::Desactiver, o.font, true);
     }
   }
 
@@ -324,7 +324,7 @@ class Delegue : public QStyledItemDelegate {
     p->setPen(QPen(focus ? c.anneau : c.separateur, focus ? 2 : 1));
     p->drawPath(bord);
     p->restore();
-    avatarLT(p, QRectF(cadre.avatar), i);
+    dessinerAvatar(p, QRectF(cadre.avatar), i);
 
     p->save();
     const int droite = cadre.carte.right() - 12;
@@ -370,8 +370,8 @@ class Delegue : public QStyledItemDelegate {
     }
     p->restore();
     for (int b = 0; b < 3; ++b)
-      boutonLT(p, cadre.boutons[b], listeTravailleurs::texteBouton(b), survole(o, i, b),
-               b == listeTravailleurs::Desactiver, o.font, false);
+      dessinerBouton(p, cadre.boutons[b], listeTravailleurs::texteBouton(b), survole(o, i, b),
+                     b == listeTravailleurs::Desactiver, o.font, false);
   }
 
   bool _table;

@@ -18,7 +18,7 @@
 namespace registrePresence {
 namespace {
 
-TravailleurBase& travailleurRGP() {
+TravailleurBase& filTravailleur() {
   static TravailleurBase fil;
   return fil;
 }
@@ -236,7 +236,7 @@ QCoro::Task<CompteImport> fusionner(QString idm, QJsonArray recus) {
   co_await DatabaseService::instance().database();
   // Named first: a temporary aggregate in the awaited call is destroyed twice by the compiler.
   const registre_presence_detail::Fusion fusion{std::move(idm), std::move(recus)};
-  co_return co_await travailleurRGP().executer(fusion);
+  co_return co_await filTravailleur().executer(fusion);
 }
 
 QCoro::Task<CompteImport> importer(Contexte c, QDate debut, QDate fin) {

@@ -18,7 +18,7 @@
 
 namespace fideliteRestaurant {
 namespace {
-bool reseauFR() { return OptionsTenant::active(QStringLiteral("fidelite_reseau")); }
+bool fideliteReseau() { return OptionsTenant::active(QStringLiteral("fidelite_reseau")); }
 void journal(const QString& t) { qInfo().noquote() << t; }
 QString points(double v) { return QString::number(v, 'g', 15); }
 double taux(const QString& texte) { return chiffresRestaurant::nombre(texte); }
@@ -89,7 +89,7 @@ QCoro::Task<SoldeTable> calculerSoldeClient(QString nom, QString telephone) {
     s.valeur = f.valeurArgent;
     s.compteIu = f.compteIu;
     s.devise = f.devise;
-    s.reseau = reseauFR();
+    s.reseau = fideliteReseau();
     if (s.reseau) {
       s.valeurPoint = FideliteReglagesService::valeurDuPoint();
       s.plafondActif = FideliteReglagesService::plafondActif();
@@ -171,7 +171,7 @@ QCoro::Task<CreditFidelite> insertionfidelite(EtatFideliteTable e, QString clien
   CreditFidelite c;
   const QString iu = QStringLiteral("FID_") + base + QStringLiteral("_ENT");
   try {
-    if (reseauFR()) {
+    if (fideliteReseau()) {
       const DetailAcheteur d = co_await FideliteService::compteDeLAcheteurDetail(client, telephone);
       if (!d.compte) {
         journal(QStringLiteral("[FIDELITE] aucun compte : aucun point") +

@@ -62,7 +62,7 @@ QCoro::Task<ReponseServeur> poster(ChampsFormulaire champs) {
 }
 
 // The row's fields in the order the endpoint takes them, each as text (15 travels as 15.0).
-ChampsFormulaire champsPD(const Row& l) {
+ChampsFormulaire champsPassager(const Row& l) {
   ChampsFormulaire f;
   for (const char* c : {"nom", "telephone", "adresse", "destination", "idm", "id_suc", "iu", "status",
                         "siege", "montant", "heure", "mode_paiement", "date_operation"}) {
@@ -158,7 +158,7 @@ QString iuPour(const Rows& chargees, std::optional<qint64> id) {
 QCoro::Task<> enregistrer(bool enLigne, Saisie s, std::optional<qint64> id, Rows chargees) {
   const Row l = ligne(s, iuPour(chargees, id));
   if (enLigne) {
-    ChampsFormulaire champs = champsPD(l);
+    ChampsFormulaire champs = champsPassager(l);
     if (id) champs.prepend({QStringLiteral("id"), QString::number(*id)});
     champs.prepend(
         {QStringLiteral("action"), id ? QStringLiteral("update_passager") : QStringLiteral("add_passager")});

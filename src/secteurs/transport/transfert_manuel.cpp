@@ -214,7 +214,8 @@ namespace transfertManuel {
 using transfertManuelDetail::issue;
 using G = IssueTransfert::Genre;
 
-QCoro::Task<IssueTransfert> envoyerTM(const MembreTransfert* pm, bool avecPeriode, PeriodeTransfert p) {
+QCoro::Task<IssueTransfert> envoyerTransfert(const MembreTransfert* pm, bool avecPeriode,
+                                             PeriodeTransfert p) {
   const MembreTransfert& m = *pm;
   const QString table = QString::fromLatin1(m.table);
   const QString champ = QString::fromLatin1(m.champ);
@@ -240,7 +241,8 @@ QCoro::Task<IssueTransfert> envoyerTM(const MembreTransfert* pm, bool avecPeriod
   }
 }
 
-QCoro::Task<IssueTransfert> recevoirTM(const MembreTransfert* pm, bool avecPeriode, PeriodeTransfert p) {
+QCoro::Task<IssueTransfert> recevoirTransfert(const MembreTransfert* pm, bool avecPeriode,
+                                              PeriodeTransfert p) {
   const MembreTransfert& m = *pm;
   const QString table = QString::fromLatin1(m.table);
   const QStringList colonnes = QString::fromLatin1(m.colonnes).split(u',');
@@ -288,11 +290,11 @@ QCoro::Task<IssueTransfert> recevoirTM(const MembreTransfert* pm, bool avecPerio
 }
 
 QCoro::Task<IssueTransfert> envoyer(const MembreTransfert& m, std::optional<PeriodeTransfert> periode) {
-  return envoyerTM(&m, periode.has_value(), periode.value_or(PeriodeTransfert{}));
+  return envoyerTransfert(&m, periode.has_value(), periode.value_or(PeriodeTransfert{}));
 }
 
 QCoro::Task<IssueTransfert> recevoir(const MembreTransfert& m, std::optional<PeriodeTransfert> periode) {
-  return recevoirTM(&m, periode.has_value(), periode.value_or(PeriodeTransfert{}));
+  return recevoirTransfert(&m, periode.has_value(), periode.value_or(PeriodeTransfert{}));
 }
 
 int enCours() { return transfertManuelDetail::gEnCours; }
