@@ -32,12 +32,14 @@
 #include "ui/partage.h"
 #include "ui/theme.h"
 
+namespace paiementAbonneScreenTest {
+
 namespace {
-void capturerPT(QWidget* w, const QString& nom) {
+void capturer(QWidget* w, const QString& nom) {
   capturerDeuxThemes(w, QStringLiteral("abonnements_articles_") + nom);
 }
 
-Rows articlesPT() {
+Rows articles() {
   return DatabaseService::instance().rawQuery("SELECT * FROM prestations_abonnes ORDER BY id");
 }
 
@@ -74,7 +76,7 @@ TEST(ArticlesAbonnes, QuantiteEtTotaux) {
 TEST_F(PaiementAbonneScreenTest, ArticleEtFicheClientEnsemble) {
   auto* e = ouvrir();
   EXPECT_TRUE(e->findChild<QWidget*>("aucunePrestation")->isVisibleTo(e));
-  capturerPT(e, "vide");
+  capturer(e, "vide");
 
   // The form refuses missing fields and stays open.
   e->_showAddPrestationModal();
@@ -86,11 +88,11 @@ TEST_F(PaiementAbonneScreenTest, ArticleEtFicheClientEnsemble) {
   EXPECT_EQ(Avis::dernier(), "Veuillez remplir tous les champs");
   EXPECT_TRUE(d->isVisible());
   d->findChild<QLineEdit*>("dateRetrait")->setText("2027-01-05");
-  capturerPT(d, "formulaire");
+  capturer(d, "formulaire");
   d->findChild<QPushButton*>("enregistrerPrestation")->click();
   ASSERT_TRUE(attendreQue([e] { return e->groupes().size() == 1; }));
   EXPECT_TRUE(attendreQue([] { return dialogueNomme("formulairePrestation") == nullptr; }));
-  Rows a = articlesPT();
+  Rows a = articles();
   ASSERT_EQ(a.size(), 1);
   EXPECT_DOUBLE_EQ(a[0].value("qte").toDouble(), 12.5);
   EXPECT_EQ(a[0].value("mode").toString(), "en cours");
@@ -109,7 +111,7 @@ TEST_F(PaiementAbonneScreenTest, ArticleEtFicheClientEnsemble) {
       "CREATE TRIGGER refus BEFORE UPDATE ON clients BEGIN SELECT RAISE(ABORT, 'refus client'); END");
   EXPECT_FALSE(attendre(e->_addPrestation("2027-01-06", "Pantalon", 2)));
   EXPECT_TRUE(Avis::dernier().startsWith("Erreur lors de l'ajout: ")) << Avis::dernier().toStdString();
-  EXPECT_EQ(articlesPT().size(), 1);
+  EXPECT_EQ(articles().size(), 1);
 }
 
 TEST_F(PaiementAbonneScreenTest, DeuxUtilisateursEtDesactivation) {
@@ -122,7 +124,7 @@ TEST_F(PaiementAbonneScreenTest, DeuxUtilisateursEtDesactivation) {
   e->setCategorie("Vestes");
   ASSERT_TRUE(attendre(e->_addPrestation("2027-01-05", "Veste", 1)));
   ASSERT_EQ(e->groupes().size(), 2);  // same day, two users
-  capturerPT(e, "liste");
+  capturer(e, "liste");
 
   // Each card's details list the whole day: three categories give six columns with the action.
   e->_showDetailsBottomSheet(e->groupes()[0].value("date_operation").toString(), "Awa", 2);
@@ -139,7 +141,7 @@ TEST_F(PaiementAbonneScreenTest, DeuxUtilisateursEtDesactivation) {
   EXPECT_EQ(t->item(3, 3)->text(), "2.50");
   EXPECT_EQ(dialogueNomme("detailsPrestations")->findChild<QLabel*>("enteteDetails")->text(),
             "Utilisateur: Awa | Total: 2 opérations");
-  capturerPT(dialogueNomme("detailsPrestations"), "details");
+  capturer(dialogueNomme("detailsPrestations"), "details");
 
   // "User" is refused; the sheet comes back with the same count.
   PreferencesStore::instance().setString("role", "User");
@@ -151,7 +153,7 @@ TEST_F(PaiementAbonneScreenTest, DeuxUtilisateursEtDesactivation) {
     auto* l = d ? d->findChild<QLabel*>("enteteDetails") : nullptr;
     return l && (t = d->findChild<QTableWidget*>("tableDetails")) != nullptr;
   }));
-  EXPECT_EQ(articlesPT()[2].value("status").toString(), "0");
+  EXPECT_EQ(articles()[2].value("status").toString(), "0");
   EXPECT_EQ(t->rowCount(), 4);
 
   // Another role deactivates: the row goes, the count drops, the groups reload.
@@ -163,8 +165,8 @@ TEST_F(PaiementAbonneScreenTest, DeuxUtilisateursEtDesactivation) {
     auto* l = d ? d->findChild<QLabel*>("enteteDetails") : nullptr;
     return l && l->text().endsWith("Total: 1 opérations");
   }));
-  EXPECT_EQ(articlesPT()[2].value("status").toString(), "1");
-  EXPECT_EQ(articlesPT()[2].value("etat").toString(), "no");
+  EXPECT_EQ(articles()[2].value("status").toString(), "1");
+  EXPECT_EQ(articles()[2].value("etat").toString(), "no");
   ASSERT_TRUE(attendreQue([e] { return e->groupes().size() == 1; }));
 }
 // The sheet's logo and mention are read as the screen opens; the logo's name in any case.
@@ -222,7 +224,7 @@ TEST_F(PaiementAbonneScreenTest, ImprimerLaFicheEtLaSauvegarder) {
   partage::setAction({});
 }
 
-bool avisAfficheOuPT(QWidget* fenetre, const QString& texte) {
+bool avisAfficheOu(QWidget* fenetre, const QString& texte) {
   for (QLabel* l : fenetre->findChildren<QLabel*>())
     if (l->isVisible() && l->text() == texte) return true;
   return false;
@@ -288,7 +290,7 @@ TEST_F(PaiementAbonneScreenTest, AfficherPuisPermissionRefusee) {
   bouchon.close();
   chemins::setDossierDocuments(bouchon.fileName());
   imprimerEt("ficheSauvegarder", "Permission de stockage refusée");
-  EXPECT_TRUE(avisAfficheOuPT(nav->window(), "Permission de stockage refusée"));
+  EXPECT_TRUE(avisAfficheOu(nav->window(), "Permission de stockage refusée"));
   laisserPasserTempsReel(100);  // a success, were one told after it, would show meanwhile
   EXPECT_EQ(Avis::dernier(), "Permission de stockage refusée");  // no success after it
   EXPECT_EQ(vus.size(), 1);
@@ -296,7 +298,7 @@ TEST_F(PaiementAbonneScreenTest, AfficherPuisPermissionRefusee) {
   Pages::retirer("LirePDF");
 }
 
-QCoro::Task<> finirPT(QCoro::Task<> t, bool* fini) {
+QCoro::Task<> finir(QCoro::Task<> t, bool* fini) {
   co_await std::move(t);
   *fini = true;
 }
@@ -316,7 +318,7 @@ TEST_F(PaiementAbonneScreenTest, ServeurSansReponse) {
     SCOPED_TRACE(c.chemin);
     serveurEssai().setComportement(c.chemin, {.delaiMs = 120000, .fois = 1});
     bool fini = false;
-    auto t = finirPT(c.import ? e->synchroniserPrestationsAbonnes() : e->envoiPrestationsAbonnes(), &fini);
+    auto t = finir(c.import ? e->synchroniserPrestationsAbonnes() : e->envoiPrestationsAbonnes(), &fini);
     ASSERT_TRUE(expirerRequetes(c.avant));
     epuiserEvenements();
     EXPECT_FALSE(fini);
@@ -330,7 +332,7 @@ TEST_F(PaiementAbonneScreenTest, ServeurSansReponse) {
     EXPECT_FALSE(e->chargement());
   }
   horloge::simulerDelais(false);
-  EXPECT_EQ(articlesPT().size(), 1);
+  EXPECT_EQ(articles().size(), 1);
 }
 
 TEST_F(PaiementAbonneScreenTest, EchangesAvecLeServeur) {
@@ -358,7 +360,7 @@ TEST_F(PaiementAbonneScreenTest, EchangesAvecLeServeur) {
   DatabaseService::instance().rawQuery("UPDATE prestations_abonnes SET description = 'local', status = '1'");
   attendre(e->synchroniserPrestationsAbonnes());
   EXPECT_EQ(Avis::dernier(), "Synchronisation des prestations terminée !");
-  Rows a = articlesPT();
+  Rows a = articles();
   ASSERT_EQ(a.size(), 2);
   EXPECT_EQ(a[0].value("description").toString(), "Chemise");
   EXPECT_EQ(a[0].value("status").toString(), "0");
@@ -378,7 +380,7 @@ TEST_F(PaiementAbonneScreenTest, EchangesAvecLeServeur) {
       recup, {.statut = 200, .corps = casse, .typeContenu = "application/json", .fois = 1});
   attendre(e->synchroniserPrestationsAbonnes());
   EXPECT_TRUE(Avis::dernier().startsWith("Erreur: ")) << Avis::dernier().toStdString();
-  EXPECT_EQ(articlesPT().size(), 2);
+  EXPECT_EQ(articles().size(), 2);
 
   const struct {
     QByteArray corps;
@@ -397,6 +399,8 @@ TEST_F(PaiementAbonneScreenTest, EchangesAvecLeServeur) {
   serveurEssai().setComportement(recup, {.statut = 200, .corps = "pas du json", .fois = 1});
   attendre(e->synchroniserPrestationsAbonnes());
   EXPECT_TRUE(Avis::dernier().startsWith("Erreur: ")) << Avis::dernier().toStdString();
-  EXPECT_EQ(articlesPT().size(), 2);
+  EXPECT_EQ(articles().size(), 2);
 }
 }  // namespace
+
+}  // namespace paiementAbonneScreenTest
