@@ -21,9 +21,6 @@ namespace {
 
 using MontantsParDevise = QList<QPair<QString, double>>;
 
-const QStringList secteursSanteStats = {QStringLiteral("HOPITAL"), QStringLiteral("CLINIQUE"),
-                                        QStringLiteral("CENTRE DE SANTE"), QStringLiteral("CABINET MEDICAL")};
-
 void ajouterMontant(MontantsParDevise& totaux, const QString& devise, double montant) {
   for (auto& [d, m] : totaux)
     if (d == devise) {
@@ -203,7 +200,7 @@ DashboardStats DashboardStatsService::calculerLocal(Executor& db, const QString&
   RequetesStats q(db, idm, idSuc);
   DashboardStats s;
   const bool ecole = isEcoleSector(secteur);
-  const bool sante = secteursSanteStats.contains(secteur);
+  const bool sante = secteurMedical(secteur);
   const QString duJour = QStringLiteral(" AND date_operation = ?");
 
   if (voirRapportVente != QStringLiteral("oui"))

@@ -27,6 +27,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
+#include "core/sector_terms.h"
 #include "core/taches.h"
 #include "paiements/action_paiement_mobile.h"
 #include "ui/avis.h"
@@ -104,34 +105,12 @@ bool DialoguePaiement::modeMobileMoney(const QString& mode) {
   return QStringList{"MPESA", "Orange Money", "Airtel Money", "AfriMoney"}.contains(mode);
 }
 
-bool DialoguePaiement::secteurMedical(const QString& s) {
-  return QStringList{"HOPITAL", "CLINIQUE", "CABINET MEDICAL", "CENTRE DE SANTE"}.contains(s);
-}
+bool DialoguePaiement::secteurMedical(const QString& s) { return ::secteurMedical(s); }
 
 bool DialoguePaiement::secteurAvecMontant(const QString& s) {
-  static const QStringList l = {"PRESSING",
-                                "IMPRIMERIE",
-                                "CYBERCAFE ET BUREAUTIQUE",
-                                "VENTE EN GROS ET DETAIL",
-                                "PHARMACIE",
-                                "BAR ET TERASSE",
-                                "HOTEL",
-                                "APPARTEMENTS",
-                                "LOCATION DES BIENS",
-                                "PHOTOGRAPHIE",
-                                "CENTRE DE FORMATION",
-                                "SALON DE BEAUTE",
-                                "AGENCE DE VOYAGE",
-                                "AGENCE DE FRET",
-                                "CENTRE DE SANTE",
-                                "HOPITAL",
-                                "CLINIQUE",
-                                "CABINET MEDICAL",
-                                "PME",
-                                "BOULANGERIE / PATISSERIE",
-                                "BUREAU DE TRANSFERT ET CHANGE",
-                                "EPARGNE ET CREDIT",
-                                "COLLECTE DES TAXES / PAIEMENTS"};
+  static const QStringList l = secteursClientele() + secteursMedicaux() +
+                               QStringList{"PME", "BOULANGERIE / PATISSERIE", "BUREAU DE TRANSFERT ET CHANGE",
+                                           "EPARGNE ET CREDIT", "COLLECTE DES TAXES / PAIEMENTS"};
   return l.contains(s);
 }
 

@@ -22,10 +22,10 @@
 namespace fideliteVente {
 namespace {
 
-bool reseauFV() { return OptionsTenant::active(QStringLiteral("fidelite_reseau")); }
+bool fideliteReseau() { return OptionsTenant::active(QStringLiteral("fidelite_reseau")); }
 // The balance the receipt reads back as a number, and the journal's: machine writing.
 QString deuxDecimales(double v) { return QString::number(v, 'f', 2); }
-QString texteFV(double v) { return QString::number(v, 'g', 15); }
+QString texteNombre(double v) { return QString::number(v, 'g', 15); }
 
 void journal(const QString& t) { qInfo().noquote() << t; }
 
@@ -35,15 +35,15 @@ QCoro::Task<> insertionfidelite(CopiePoints copie, IssueFidelite& i, VenteFideli
   const bool caisse = copie == CopiePoints::Caisse;
   try {
     const QString jours = preference::texte("nombre_jour_point");
-    e.pointFacture = texteFV(e.totalPoint);
+    e.pointFacture = texteNombre(e.totalPoint);
     i.pointFacture = e.pointFacture;
-    if (reseauFV()) {
+    if (fideliteReseau()) {
       const DetailAcheteur d = co_await FideliteService::compteDeLAcheteurDetail(v.client, v.telephone);
       if (!d.compte) {
         e.pointFacture = QStringLiteral("0");
         i.pointFacture = e.pointFacture;
         i.validitePoints.clear();
-        if (caisse) i.soldePointsRestant = texteFV(e.soldePoints);
+        if (caisse) i.soldePointsRestant = texteNombre(e.soldePoints);
         if (d.ambigu)
           i.avis << AvisFidelite{
               QStringLiteral("Aucun point attribué : plusieurs clients portent le nom « ") + v.client +
@@ -56,10 +56,10 @@ QCoro::Task<> insertionfidelite(CopiePoints copie, IssueFidelite& i, VenteFideli
       if (!pointsPanier::aucunRole(e.pointsParRole)) roles = e.pointsParRole;
       const double acheteur = co_await FideliteService::crediterAchat(*d.compte, v.jour, v.facture,
                                                                       v.cleVente, roles, e.totalPoint);
-      e.pointFacture = texteFV(acheteur);
+      e.pointFacture = texteNombre(acheteur);
       i.pointFacture = e.pointFacture;
       i.validitePoints.clear();
-      if (caisse) i.soldePointsRestant = texteFV(e.soldePoints + acheteur);
+      if (caisse) i.soldePointsRestant = texteNombre(e.soldePoints + acheteur);
       co_return;
     }
     const QString validite = fideliteVente::validite(v.jour, jours);
@@ -99,7 +99,7 @@ QCoro::Task<> insertionfidelite(CopiePoints copie, IssueFidelite& i, VenteFideli
     i.pointFacture = e.pointFacture;
     i.validitePoints = validite;
     i.soldePointsRestant =
-        caisse ? texteFV(e.soldePoints + e.totalPoint) : deuxDecimales(e.soldePoints + e.totalPoint);
+        caisse ? texteNombre(e.soldePoints + e.totalPoint) : deuxDecimales(e.soldePoints + e.totalPoint);
   } catch (const std::exception& ex) {
     journal(QStringLiteral("Erreur insertionfidelite: ") + texteErreur(ex));
   }
@@ -121,7 +121,7 @@ QCoro::Task<> crediterMonnaie(IssueFidelite& i, VenteFidelite v) {
     const double credites =
         co_await FideliteService::crediterMonnaie(*compte, v.jour, v.facture, v.cleVente, points);
     if (credites > 0) {
-      e.pointFacture = texteFV(lecteurNombre::valeur(i.pointFacture).value_or(0) + credites);
+      e.pointFacture = texteNombre(lecteurNombre::valeur(i.pointFacture).value_or(0) + credites);
       i.pointFacture = e.pointFacture;
       i.soldePointsRestant =
           deuxDecimales(lecteurNombre::valeur(i.soldePointsRestant).value_or(0) + credites);
@@ -147,8 +147,8 @@ QCoro::Task<bool> payer(CopiePoints copie, IssueFidelite& i, VenteFidelite v) {
                                                   v.telephone, argent, e.soldePoints, total, e.valeurArgent);
     if (depenses <= 0) throw ErreurMeruva(QStringLiteral("aucun point débité"));
     if (!caisse)
-      journal(QStringLiteral("[FIDELITE] payé avec les points : ") + texteFV(depenses) +
-              QStringLiteral(" pt(s) sur ") + texteFV(e.soldePoints) + QStringLiteral(", compte=\"") +
+      journal(QStringLiteral("[FIDELITE] payé avec les points : ") + texteNombre(depenses) +
+              QStringLiteral(" pt(s) sur ") + texteNombre(e.soldePoints) + QStringLiteral(", compte=\"") +
               e.compteFidelite + QLatin1Char('"'));
     co_return true;
   } catch (const std::exception& ex) {
@@ -160,9 +160,6 @@ QCoro::Task<bool> payer(CopiePoints copie, IssueFidelite& i, VenteFidelite v) {
 }
 
 }  // namespace
-}  // namespace fideliteVente
-
-namespace fideliteVente {
 
 QCoro::Task<SoldeCharge> calculerSoldeClient(DemandeSolde d) {
   SoldeCharge s;
@@ -176,7 +173,7 @@ QCoro::Task<SoldeCharge> calculerSoldeClient(DemandeSolde d) {
     s.valeurArgent = f.valeurArgent;
     s.compteIu = f.compteIu;
     s.devise = f.devise;
-    if (appercu && d.fideliteClient && reseauFV())
+    if (appercu && d.fideliteClient && fideliteReseau())
       s.ambigu = (co_await FideliteService::compteDeLAcheteurDetail(d.client, tel)).ambigu;
     if (appercu) {
       try {
@@ -186,7 +183,7 @@ QCoro::Task<SoldeCharge> calculerSoldeClient(DemandeSolde d) {
         s.recompense = ResultatRecompense{};
       }
     }
-    s.reseau = reseauFV();
+    s.reseau = fideliteReseau();
     if (s.reseau) {
       s.valeurDuPoint = FideliteReglagesService::valeurDuPoint();
       s.plafondActif = FideliteReglagesService::plafondActif();
@@ -194,9 +191,9 @@ QCoro::Task<SoldeCharge> calculerSoldeClient(DemandeSolde d) {
       s.seuilMinimum = FideliteReglagesService::seuilMinimum();
     }
     journal(QStringLiteral("[FIDELITE] solde client=") + d.client + QStringLiteral(" compte=") + s.compteIu +
-            QStringLiteral(" entree=") + texteFV(s.entree) + QStringLiteral(" sortie=") + texteFV(s.sortie) +
-            QStringLiteral(" solde=") + texteFV(s.soldePoints) + QStringLiteral(" valeur=") +
-            deuxDecimales(s.valeurArgent) + QLatin1Char(' ') + s.devise);
+            QStringLiteral(" entree=") + texteNombre(s.entree) + QStringLiteral(" sortie=") +
+            texteNombre(s.sortie) + QStringLiteral(" solde=") + texteNombre(s.soldePoints) +
+            QStringLiteral(" valeur=") + deuxDecimales(s.valeurArgent) + QLatin1Char(' ') + s.devise);
   } catch (const std::exception& ex) {
     journal(QStringLiteral("Erreur calculerSoldeClient: ") + texteErreur(ex));
     const bool reseau = s.reseau;
@@ -228,7 +225,7 @@ void appliquer(EtatFidelite& e, const SoldeCharge& s, CopiePoints copie) {
 }
 
 double pointsDeLAchat(const EtatFidelite& e) {
-  if (reseauFV() && !pointsPanier::aucunRole(e.pointsParRole)) return e.pointsParRole.acheteur;
+  if (fideliteReseau() && !pointsPanier::aucunRole(e.pointsParRole)) return e.pointsParRole.acheteur;
   return e.totalPoint;
 }
 
@@ -395,7 +392,7 @@ QList<QVariantMap> fusionner(const QList<QVariantMap>& comptes, const QList<QVar
 
 QCoro::Task<QList<QVariantMap>> _comptesFidelite(QString texte, bool fideliteClient) {
   QList<QVariantMap> r;
-  if (!fideliteClient || !reseauFV()) co_return r;
+  if (!fideliteClient || !fideliteReseau()) co_return r;
   try {
     const QList<CompteFidelite> comptes = co_await FideliteService::chercher(texte, 12);
     for (const CompteFidelite& c : comptes) r << suggestionDeCompte(c);

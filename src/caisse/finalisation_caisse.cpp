@@ -273,8 +273,8 @@ void cloreVente(VenteCaisse& v) {
 
 namespace secteursTill {
 bool listeT(const QString& s) { return clientele(s) || medical(s); }
-bool medical(const QString& s) { return finalisations::secteursMedicaux().contains(s); }
-bool clientele(const QString& s) { return finalisations::secteursClientele().contains(s); }
+bool medical(const QString& s) { return secteursMedicaux().contains(s); }
+bool clientele(const QString& s) { return secteursClientele().contains(s); }
 }  // namespace secteursTill
 
 PreferencesCaisse PreferencesCaisse::depuisStore() {

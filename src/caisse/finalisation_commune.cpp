@@ -5,32 +5,6 @@
 
 namespace finalisations {
 
-const QStringList& secteursClientele() {
-  static const QStringList l = {
-      QStringLiteral("PRESSING"),
-      QStringLiteral("IMPRIMERIE"),
-      QStringLiteral("CYBERCAFE ET BUREAUTIQUE"),
-      QStringLiteral("VENTE EN GROS ET DETAIL"),
-      QStringLiteral("PHARMACIE"),
-      QStringLiteral("BAR ET TERASSE"),
-      QStringLiteral("HOTEL"),
-      QStringLiteral("APPARTEMENTS"),
-      QStringLiteral("LOCATION DES BIENS"),
-      QStringLiteral("PHOTOGRAPHIE"),
-      QStringLiteral("CENTRE DE FORMATION"),
-      QStringLiteral("SALON DE BEAUTE"),
-      QStringLiteral("AGENCE DE VOYAGE"),
-      QStringLiteral("AGENCE DE FRET"),
-  };
-  return l;
-}
-
-const QStringList& secteursMedicaux() {
-  static const QStringList l = {QStringLiteral("CENTRE DE SANTE"), QStringLiteral("HOPITAL"),
-                                QStringLiteral("CLINIQUE"), QStringLiteral("CABINET MEDICAL")};
-  return l;
-}
-
 double montantSaisi(const QString& texte, const QString& champ) {
   lecteurNombre::ReglesMontant regles;
   regles.videVautZero = true;

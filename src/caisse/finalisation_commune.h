@@ -1,14 +1,9 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 // What the till's finalisation and the checkout's share.
 namespace finalisations {
-// The sectors that keep a client record in both.
-const QStringList& secteursClientele();
-// The sectors whose sale becomes a consultation.
-const QStringList& secteursMedicaux();
 // A typed amount of the field named `champ`: empty is 0, anything else must be an amount
 // (ErreurMeruva naming the field and the reason).
 double montantSaisi(const QString& texte, const QString& champ);

@@ -16,6 +16,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
+#include "core/sector_terms.h"
 #include "core/taches.h"
 #include "core/taux_change.h"
 #include "stock/stock_service.h"
@@ -25,12 +26,12 @@ namespace {
 
 const QStringList& secteursListeB() {
   static const QStringList l =
-      finalisations::secteursClientele() + QStringList{QStringLiteral("RESTAURANT"),
-                                                       QStringLiteral("SALON DE COIFFURE MIXTE"),
-                                                       QStringLiteral("COLLECTE DES TAXES / PAIEMENTS"),
-                                                       QStringLiteral("EPARGNE ET CREDIT"),
-                                                       QStringLiteral("BUREAU DE TRANSFERT ET CHANGE"),
-                                                       QStringLiteral("BOULANGERIE / PATISSERIE")};
+      secteursClientele() + QStringList{QStringLiteral("RESTAURANT"),
+                                        QStringLiteral("SALON DE COIFFURE MIXTE"),
+                                        QStringLiteral("COLLECTE DES TAXES / PAIEMENTS"),
+                                        QStringLiteral("EPARGNE ET CREDIT"),
+                                        QStringLiteral("BUREAU DE TRANSFERT ET CHANGE"),
+                                        QStringLiteral("BOULANGERIE / PATISSERIE")};
   return l;
 }
 
@@ -78,7 +79,7 @@ QString numeroDeLaTentative(Executor& t, EtatFinalisation& etat, const Preferenc
 
 namespace secteursCaisse {
 bool listeB(const QString& s) { return secteursListeB().contains(s); }
-bool medical(const QString& s) { return finalisations::secteursMedicaux().contains(s); }
+bool medical(const QString& s) { return secteursMedicaux().contains(s); }
 bool listeA(const QString& s) { return listeB(s) || medical(s); }
 bool listeC(const QString& s) { return listeB(s) || s == QLatin1String("SUPERMARCHE"); }
 }  // namespace secteursCaisse

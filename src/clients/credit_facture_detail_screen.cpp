@@ -36,7 +36,7 @@ namespace ec = elementsCredit;
 namespace creditFactureDetailScreen {
 namespace {
 
-QFrame* carteCFD(QWidget* parent, const char* nom = nullptr) {
+QFrame* nouvelleCarte(QWidget* parent, const char* nom = nullptr) {
   auto* c = carte::cadre(parent);
   if (nom) c->setObjectName(QString::fromLatin1(nom));
   return c;
@@ -204,7 +204,7 @@ void CreditFactureDetailScreen::montrer() {
 }
 
 QWidget* CreditFactureDetailScreen::carteArticle(const Row& a) {
-  auto* c = creditFactureDetailScreen::carteCFD(_contenu, "carteArticle");
+  auto* c = creditFactureDetailScreen::nouvelleCarte(_contenu, "carteArticle");
   auto* l = disposition::ligne(c, {12, 8, 8, 8});
   auto* textes = disposition::colonne(2);
   textes->addWidget(libelle::simple(enTexte::champ(a, "produit"), c));
@@ -241,7 +241,7 @@ void CreditFactureDetailScreen::sectionPaiements(QVBoxLayout* l, QWidget* parent
   titre->addWidget(nombre);
   l->addLayout(titre);
   if (_paiements.isEmpty()) {
-    auto* c = creditFactureDetailScreen::carteCFD(parent, "aucunPaiement");
+    auto* c = creditFactureDetailScreen::nouvelleCarte(parent, "aucunPaiement");
     auto* lc = disposition::ligne(c, {12, 10, 12, 10});
     lc->addWidget(libelle::simple(QStringLiteral("ⓘ"), c, "accent"));
     auto* textes = new QVBoxLayout;
@@ -256,7 +256,7 @@ void CreditFactureDetailScreen::sectionPaiements(QVBoxLayout* l, QWidget* parent
     const bool annule = p.value(QStringLiteral("annule")).toBool();
     QString devise = enTexte::champ(p, "devise");
     if (devise.isEmpty()) devise = _pivot;
-    auto* c = creditFactureDetailScreen::carteCFD(parent, annule ? "paiementAnnule" : "paiement");
+    auto* c = creditFactureDetailScreen::nouvelleCarte(parent, annule ? "paiementAnnule" : "paiement");
     auto* lc = disposition::ligne(c, {12, 8, 12, 8});
     auto* icone =
         libelle::simple(annule ? QStringLiteral("⊘") : QStringLiteral("💵"), c, annule ? "discret" : "succes");

@@ -105,13 +105,13 @@ Rows CreditService::facturesLocales(Executor& db, const ContexteCredit& ctx, con
         ctx.conv(enTexte::valeur(p.value(QStringLiteral("devise"))),
                  lecteurNombre::valeur(p.value(QStringLiteral("montant"))).value_or(0));
 
-  struct FactureCS {
+  struct FactureCredit {
     QString facture, date;
     double total = 0;
     bool credit = false;
     qint64 premier = 0;
   };
-  QList<FactureCS> factures;
+  QList<FactureCredit> factures;
   QHash<QString, qsizetype> rang;
   for (const Row& g : groupes) {
     const QString facture = g.value(QStringLiteral("facture")).toString();
@@ -120,7 +120,7 @@ Rows CreditService::facturesLocales(Executor& db, const ContexteCredit& ctx, con
       it = rang.insert(facture, factures.size());
       factures.append({facture, {}, 0, false, g.value(QStringLiteral("premier")).toLongLong()});
     }
-    FactureCS& f = factures[*it];
+    FactureCredit& f = factures[*it];
     f.total += ctx.conv(enTexte::valeur(g.value(QStringLiteral("devise"))),
                         lecteurNombre::valeur(g.value(QStringLiteral("total"))).value_or(0));
     f.credit = f.credit || g.value(QStringLiteral("credit")).toInt() > 0;
@@ -129,7 +129,7 @@ Rows CreditService::facturesLocales(Executor& db, const ContexteCredit& ctx, con
   }
   // Groups came by their first line; a later currency group of an earlier invoice kept its place.
   Rows resultat;
-  for (const FactureCS& f : std::as_const(factures)) {
+  for (const FactureCredit& f : std::as_const(factures)) {
     if (!f.credit) continue;
     const double paye = payes.value(f.facture);
     if (montants::centimes(f.total) <= montants::centimes(paye)) continue;

@@ -47,7 +47,7 @@
 namespace rapportVentesClient {
 namespace {
 
-QString jourRVC(const QString& iso) {
+QString jourLisible(const QString& iso) {
   const QDate d = QDate::fromString(iso.left(10), Qt::ISODate);
   return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : iso;
 }
@@ -136,7 +136,7 @@ QByteArray pdf(const EntetePdf& e, const Rows& rows, const QMap<QString, double>
                      montant(lecteurNombre::valeur(r.value(QStringLiteral("remise"))).value_or(0)),
                      montant(lecteurNombre::valeur(r.value(QStringLiteral("total_pv"))).value_or(0)),
                      dv.trimmed().isEmpty() ? e.deviseAppareil : dv,
-                     jourRVC(enTexte::champ(r, "date_operation"))});
+                     jourLisible(enTexte::champ(r, "date_operation"))});
   }
   if (totaux.isEmpty()) c.totaux = {{QStringLiteral("Total"), QStringLiteral("0.00")}};
   for (auto it = totaux.begin(); it != totaux.end(); ++it)

@@ -8,16 +8,16 @@
 
 namespace filtrePeriode {
 namespace {
-const QString& isoFP() {
+const QString& formatIso() {
   static const QString f = QStringLiteral("yyyy-MM-dd");
   return f;
 }
 
-QString jour(const QDate& d) { return d.toString(isoFP()); }
+QString jour(const QDate& d) { return d.toString(formatIso()); }
 
 // A day for people, or the text unchanged when it is no date.
 QString jourLisible(const QString& iso) {
-  const QDate d = QDate::fromString(iso, isoFP());
+  const QDate d = QDate::fromString(iso, formatIso());
   return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : iso;
 }
 

@@ -27,7 +27,7 @@ ChampsFormulaire champs(QDate debut, QDate fin, const QString& idm, const QStrin
           {QStringLiteral("date_fin"), fin.toString(QStringLiteral("yyyy-MM-dd"))}};
 }
 
-double totalBD(const QVariant& v) {
+double valeurMontant(const QVariant& v) {
   if (const auto n = lecteurNombre::nombreNatif(v)) return *n;
   return lecteurNombre::lire(v.toString()).value_or(0.0);
 }
@@ -121,7 +121,7 @@ Budget agreger(const Rows& lignes) {
   for (const Row& l : lignes) {
     const QString c = cleCategorie(l.value(QStringLiteral("categorie")));
     const QString d = cleDevise(l.value(QStringLiteral("devise")));
-    const double v = totalBD(l.value(QStringLiteral("total")));
+    const double v = valeurMontant(l.value(QStringLiteral("total")));
     b.figures[c][d] += v;
     b.totaux[d] += v;
   }

@@ -39,15 +39,17 @@
 namespace ed = elementsDepenses;
 namespace edc = ecranDepenses;
 
+namespace depensesScreen {
 namespace {
-struct EntreeMenuDSc {
+struct EntreeMenu {
   const char* texte;
   bool adminSeul;
 };
-constexpr EntreeMenuDSc kMenuDSc[] = {{"Importer les dépenses", false}, {"Exporter les dépenses", false},
-                                      {"Choisir une succursale", true}, {"Budget des dépenses", true},
-                                      {"Catégories de dépenses", true}, {"Rapport des Dépenses", false}};
+constexpr EntreeMenu kMenu[] = {{"Importer les dépenses", false}, {"Exporter les dépenses", false},
+                                {"Choisir une succursale", true}, {"Budget des dépenses", true},
+                                {"Catégories de dépenses", true}, {"Rapport des Dépenses", false}};
 }  // namespace
+}  // namespace depensesScreen
 
 DepensesScreen::DepensesScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("DepensesScreen"));
@@ -120,7 +122,7 @@ void DepensesScreen::resizeEvent(QResizeEvent* e) {
 
 QStringList DepensesScreen::entreesMenu() const {
   QStringList l;
-  for (const auto& e : kMenuDSc)
+  for (const auto& e : depensesScreen::kMenu)
     if (!e.adminSeul || _ctx.admin()) l << QString::fromUtf8(e.texte);
   return l;
 }

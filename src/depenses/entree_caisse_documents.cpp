@@ -61,7 +61,7 @@ Rows lignesRapport(const QJsonObject& o) {
   return lignes;
 }
 
-QList<rapportDepenses::ActionFichier> actionsECD() {
+QList<rapportDepenses::ActionFichier> actions() {
   using rapportDepenses::ActionFichier;
   return {ActionFichier::Partager, ActionFichier::Afficher, ActionFichier::Sauvegarder,
           ActionFichier::Fermer};
@@ -268,7 +268,7 @@ QCoro::Task<QString> _openApprovisionnementReport(QPointer<QWidget> ecran, QDate
   }
   const rapportDepenses::ActionFichier a = co_await rapportDepenses::choisirAction(
       ecran, QStringLiteral("RapportEntreesGenere"), QStringLiteral("Rapport généré"),
-      QStringLiteral("Choisissez une action"), actionsECD());
+      QStringLiteral("Choisissez une action"), actions());
   if (ecran) agir(ecran, a, fichier);
   co_return fichier;
 }

@@ -42,7 +42,7 @@ namespace rapportDepenses {
 
 // What the worker thread hands back; named outside the file's anonymous namespace, since a
 // coroutine frame of this namespace holds one.
-struct ResultatPdfRD {
+struct ResultatPdf {
   QByteArray octets;
   QString erreur;
 };
@@ -50,8 +50,8 @@ struct ResultatPdfRD {
 namespace rapportDepensesDialogue {
 namespace {
 
-QFuture<ResultatPdfRD> produire(EnteteRapport e, Rows lignes, bool toutes) {
-  return QtConcurrent::run([e = std::move(e), lignes = std::move(lignes), toutes]() -> ResultatPdfRD {
+QFuture<ResultatPdf> produire(EnteteRapport e, Rows lignes, bool toutes) {
+  return QtConcurrent::run([e = std::move(e), lignes = std::move(lignes), toutes]() -> ResultatPdf {
     try {
       return {pdf(e, lignes, toutes), {}};
     } catch (const std::exception& ex) {
@@ -246,7 +246,7 @@ QCoro::Task<QString> _openDepensesReport(QPointer<QWidget> ecran, QDate debut, Q
     // Thousands of rows take seconds to lay out: the screen stays in use meanwhile. The font is
     // registered here first, on the UI thread.
     polices_pdf::famille();
-    const ResultatPdfRD r =
+    const ResultatPdf r =
         co_await rapportDepensesDialogue::produire(entete, std::move(lignes), idSuc.isEmpty());
     if (!r.erreur.isEmpty()) throw ErreurMeruva(r.erreur);
     copie = ecrireTemporaire(r.octets, QStringLiteral("depenses"));

@@ -32,10 +32,10 @@ struct CompteEnvoi {
 
 namespace {
 
-QCoro::Task<QByteArray> octetsRS(QByteArray pdf) { co_return pdf; }
+QCoro::Task<QByteArray> pdfTelQuel(QByteArray pdf) { co_return pdf; }
 // Whatever format the receipt printer asks for, the voucher stays the A4 page.
 ConstructeurPdf constructeur(const QByteArray& pdf) {
-  return [pdf](FormatPdf) { return octetsRS(pdf); };
+  return [pdf](FormatPdf) { return pdfTelQuel(pdf); };
 }
 
 QString deviseTotal(const Row& l) {

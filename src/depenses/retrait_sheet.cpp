@@ -31,11 +31,13 @@
 namespace ed = elementsDepenses;
 namespace rs = retraitService;
 
+namespace retraitSheet {
 namespace {
-QCoro::Task<QStringList> suggestionsRSh(QString colonne, QString texte, QString idm, QString idSuc) {
+QCoro::Task<QStringList> suggestions(QString colonne, QString texte, QString idm, QString idSuc) {
   co_return rs::rechercher(colonne, texte, idm, idSuc);
 }
 }  // namespace
+}  // namespace retraitSheet
 
 RetraitSheet::RetraitSheet(QWidget* ecran, ContexteRetrait contexte, const QString& reseauDepart)
     : QDialog(ecran, Qt::FramelessWindowHint | Qt::Dialog), _ecran(ecran), _contexte(std::move(contexte)) {
@@ -67,7 +69,7 @@ RetraitSheet::RetraitSheet(QWidget* ecran, ContexteRetrait contexte, const QStri
 
   const QString idm = _contexte.idm, idSuc = _contexte.idsuc;
   _motif = new ChampSuggestions(
-      [idm, idSuc](QString t) { return suggestionsRSh(QStringLiteral("motif"), t, idm, idSuc); },
+      [idm, idSuc](QString t) { return retraitSheet::suggestions(QStringLiteral("motif"), t, idm, idSuc); },
       {QStringLiteral("Motif"), QStringLiteral("Rechercher un Motif")}, contenu);
   _motif->setObjectName(QStringLiteral("motif"));
   _col->addWidget(_motif);
@@ -92,7 +94,9 @@ RetraitSheet::RetraitSheet(QWidget* ecran, ContexteRetrait contexte, const QStri
   _col->addWidget(blocDevise);
 
   _beneficiaire = new ChampSuggestions(
-      [idm, idSuc](QString t) { return suggestionsRSh(QStringLiteral("beneficiaire"), t, idm, idSuc); },
+      [idm, idSuc](QString t) {
+        return retraitSheet::suggestions(QStringLiteral("beneficiaire"), t, idm, idSuc);
+      },
       {QStringLiteral("Bénéficiaire"), QStringLiteral("Rechercher un bénéficiaire")}, contenu);
   _beneficiaire->setObjectName(QStringLiteral("beneficiaire"));
   _col->addWidget(_beneficiaire);

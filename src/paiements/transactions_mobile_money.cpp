@@ -15,7 +15,7 @@
 namespace transactionsMobileMoney {
 namespace {
 
-double montantTMM(const QJsonValue& v) {
+double montantLu(const QJsonValue& v) {
   if (v.isDouble()) return v.toDouble();
   return lecteurNombre::lire(serveur::texte(v)).value_or(0);
 }
@@ -68,7 +68,7 @@ Chargement lire(const QJsonObject& reponse) {
     t.client = serveur::texte(o.value(QStringLiteral("nomClient")));
     t.telephone = serveur::texte(o.value(QStringLiteral("Telephone")));
     t.reseau = serveur::texte(o.value(QStringLiteral("modePaiement")));
-    t.montant = montantTMM(o.value(QStringLiteral("Amount")));
+    t.montant = montantLu(o.value(QStringLiteral("Amount")));
     t.devise = serveur::texte(o.value(QStringLiteral("CurrencyCode")));
     t.reference = serveur::texte(o.value(QStringLiteral("produit")));
     t.code = serveur::texte(o.value(QStringLiteral("code")));

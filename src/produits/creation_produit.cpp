@@ -17,7 +17,6 @@
 
 namespace {
 
-const QString kTableProduits = QStringLiteral("produits");
 const QString kTableJournal = QStringLiteral("entre_sorties");
 }  // namespace
 
@@ -354,7 +353,7 @@ qint64 CreationProduit::creerLocal(const Row& ligne, const ContexteCreation& c, 
            .isEmpty())
     throw creationProduit::refus(QStringLiteral("Code-barres déjà utilisé"));
   const qint64 id = db.transaction([&](Executor& t) {
-    const qint64 nouveau = t.insert(kTableProduits, ligne, Conflit::Replace);
+    const qint64 nouveau = t.insert(CreationProduit::kTableProduits, ligne, Conflit::Replace);
     if (ligne.value(QStringLiteral("qte")).toDouble() > 0)
       t.insert(kTableJournal,
                DatabaseService::filtrerColonnes(t, kTableJournal, entreeStock(ligne, nouveau, c, ids)),

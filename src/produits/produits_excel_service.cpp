@@ -22,6 +22,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
+#include "produits/creation_produit.h"
 #include "tableur/cellule_classeur.h"
 
 namespace produitsExcelService {
@@ -40,13 +41,13 @@ QString cellule(const QStringList& ligne, int i) {
 namespace produits_excel_detail {
 
 // The firm's names and barcodes as the import finds them, read once.
-struct ExistantPE {
+struct Existant {
   QHash<QString, QString> categories;  // lower-case name -> id_enligne text
   QSet<QString> noms;                  // upper-case live names of the branch
   QSet<QString> barcodes;
 };
 
-struct ContexteImportPE {
+struct ContexteImport {
   QString idm, idsuc, devise, nom, email, jour;
   qint64 debutUs = 0;
 };
@@ -54,14 +55,14 @@ struct ContexteImportPE {
 }  // namespace produits_excel_detail
 
 namespace {
-using produits_excel_detail::ContexteImportPE;
-using produits_excel_detail::ExistantPE;
+using produits_excel_detail::ContexteImport;
+using produits_excel_detail::Existant;
 }  // namespace
 
 namespace produitsExcelService {
 namespace {
-ExistantPE lireExistant(Executor& db, const QString& idm, const QString& idsuc) {
-  ExistantPE e;
+produits_excel_detail::Existant lireExistant(Executor& db, const QString& idm, const QString& idsuc) {
+  produits_excel_detail::Existant e;
   try {
     const LignesBrutes cats = db.rawQueryListes(
         QStringLiteral("SELECT categorie, id_enligne FROM categories WHERE idm = ?"), {idm});
@@ -106,38 +107,6 @@ QString referenceCategorie(Executor& t) {
   }
 }
 
-const QStringList& colonnesProduit() {
-  static const QStringList c{QStringLiteral("produit"),
-                             QStringLiteral("pa"),
-                             QStringLiteral("pv"),
-                             QStringLiteral("qte"),
-                             QStringLiteral("prix_gros"),
-                             QStringLiteral("remise"),
-                             QStringLiteral("tva"),
-                             QStringLiteral("id_categorie"),
-                             QStringLiteral("idm"),
-                             QStringLiteral("id_suc"),
-                             QStringLiteral("barcode"),
-                             QStringLiteral("tot_pa"),
-                             QStringLiteral("tot_pv"),
-                             QStringLiteral("stoc_risque"),
-                             QStringLiteral("nature"),
-                             QStringLiteral("emplacement"),
-                             QStringLiteral("fournisseur"),
-                             QStringLiteral("dateexp"),
-                             QStringLiteral("point"),
-                             QStringLiteral("point_acheteur"),
-                             QStringLiteral("point_parrain1"),
-                             QStringLiteral("point_parrain2"),
-                             QStringLiteral("devise"),
-                             QStringLiteral("unite_base"),
-                             QStringLiteral("unite_gros"),
-                             QStringLiteral("status"),
-                             QStringLiteral("etat"),
-                             QStringLiteral("qte_par_gros")};
-  return c;
-}
-
 const QStringList& colonnesEntree() {
   static const QStringList c{QStringLiteral("produit"),      QStringLiteral("id_produit"),
                              QStringLiteral("operation"),    QStringLiteral("qte"),
@@ -156,8 +125,10 @@ const QStringList& colonnesEntree() {
 
 // Writes one batch; throws with the batch rolled back.
 void ecrireLot(Executor& t, const QList<ProduitClasseur>& produits, int debut, int fin,
-               const ContexteImportPE& c, ExistantPE& e, ResultatImportProduits& r, bool& categorieCreee) {
-  auto produitsIns = t.insertionEnBloc(QStringLiteral("produits"), colonnesProduit(), Conflit::Replace);
+               const produits_excel_detail::ContexteImport& c, produits_excel_detail::Existant& e,
+               ResultatImportProduits& r, bool& categorieCreee) {
+  auto produitsIns = t.insertionEnBloc(CreationProduit::kTableProduits, CreationProduit::colonnesCreation(),
+                                       Conflit::Replace);
   auto entreesIns = t.insertionEnBloc(QStringLiteral("entre_sorties"), colonnesEntree(), Conflit::Replace);
   int importes = 0, ignores = 0;
   for (int i = debut; i < fin; ++i) {
@@ -217,11 +188,11 @@ void ecrireLot(Executor& t, const QList<ProduitClasseur>& produits, int debut, i
     const qint64 id = produitsIns->ajouter({nom,
                                             pa,
                                             pv,
-                                            qte,
                                             0.0,
                                             0.0,
                                             0.0,
                                             idCategorie,
+                                            qte,
                                             c.idm,
                                             c.idsuc,
                                             barcode,
@@ -239,9 +210,9 @@ void ecrireLot(Executor& t, const QList<ProduitClasseur>& produits, int debut, i
                                             devise,
                                             QString(),
                                             QString(),
+                                            0.0,
                                             QStringLiteral("0"),
-                                            QStringLiteral("no"),
-                                            0.0});
+                                            QStringLiteral("no")});
     if (qte > 0 && nature.toLower() != QLatin1String("service")) {
       const QString st = QString::number(tampon);
       // The stamp alone can meet another device's on the server: the merge key gets a random tail.
@@ -522,15 +493,15 @@ QCoro::Task<ResultatImportProduits> ProduitsExcelService::importer(QList<Produit
     co_return r;
   }
 
-  produits_excel_detail::ContexteImportPE c{idm,
-                                            idsuc,
-                                            deviseDefaut,
-                                            prefs.texte(QStringLiteral("nom")),
-                                            prefs.texte(QStringLiteral("email")),
-                                            horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd")),
-                                            horloge::maintenant().toMSecsSinceEpoch() * 1000};
+  produits_excel_detail::ContexteImport c{idm,
+                                          idsuc,
+                                          deviseDefaut,
+                                          prefs.texte(QStringLiteral("nom")),
+                                          prefs.texte(QStringLiteral("email")),
+                                          horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd")),
+                                          horloge::maintenant().toMSecsSinceEpoch() * 1000};
   auto& db = DatabaseService::instance();
-  produits_excel_detail::ExistantPE existant =
+  produits_excel_detail::Existant existant =
       produitsExcelService::lireExistant(*co_await db.database(), idm, idsuc);
   for (int debut = 0; debut < total; debut += kLotLocal) {
     const int fin = std::min(debut + kLotLocal, total);

@@ -35,9 +35,9 @@ namespace {
 constexpr int kHauteurCarte = 104;
 constexpr int kIcone = 34;
 
-QRect carteHB(const QRect& cellule) { return cellule.adjusted(10, 5, -10, -5); }
+QRect rectCarte(const QRect& cellule) { return cellule.adjusted(10, 5, -10, -5); }
 QRect icone(const QRect& cellule, int rang) {
-  const QRect c = carteHB(cellule);
+  const QRect c = rectCarte(cellule);
   const int y = c.center().y() - kIcone - 2 + rang * (kIcone + 4);
   return {c.right() - 12 - kIcone, y, kIcone, kIcone};
 }
@@ -87,7 +87,7 @@ class Delegue : public QStyledItemDelegate {
     const auto& c = theme::couleurs();
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
-    const QRect carte = carteHB(o.rect);
+    const QRect carte = rectCarte(o.rect);
     elementsBon::peindreCarte(p, carte, o.state & QStyle::State_MouseOver, QPen(c.separateur, 1));
 
     const QRect texte(carte.left() + 14, carte.top() + 8, carte.width() - bonHistoriqueScreen::kIcone - 40,

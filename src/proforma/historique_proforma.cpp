@@ -39,7 +39,7 @@ namespace {
 constexpr int kHauteurCarte = 104;
 constexpr int kIcone = 34;
 
-QRect carteHP(const QRect& cellule) { return cellule.adjusted(10, 5, -10, -5); }
+QRect rectCarte(const QRect& cellule) { return cellule.adjusted(10, 5, -10, -5); }
 
 // "yyyy-MM-dd" when the stored date reads as one; otherwise the stored text, so the entry still shows.
 QString date(const QString& stockee) {
@@ -75,7 +75,7 @@ class DelegueHistoriqueProforma : public QStyledItemDelegate {
     const auto& c = theme::couleurs();
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
-    const QRect carte = proformaHistoriqueProforma::carteHP(o.rect);
+    const QRect carte = proformaHistoriqueProforma::rectCarte(o.rect);
     const bool courant = (o.state & QStyle::State_HasFocus) && _modele->rowCount() > 0;
     elementsBon::peindreCarte(p, carte, o.state & QStyle::State_MouseOver,
                               QPen(courant ? c.anneau : c.separateur, courant ? 2 : 1));
@@ -180,14 +180,14 @@ HistoriqueProformaScreen::HistoriqueProformaScreen(QWidget* parent) : QWidget(pa
 HistoriqueProformaScreen::~HistoriqueProformaScreen() = default;
 
 QRect HistoriqueProformaScreen::zoneSuppression(const QRect& cellule) {
-  const QRect c = proformaHistoriqueProforma::carteHP(cellule);
+  const QRect c = proformaHistoriqueProforma::rectCarte(cellule);
   return {c.right() - 12 - proformaHistoriqueProforma::kIcone,
           c.top() + c.height() / 2 - proformaHistoriqueProforma::kIcone - 2,
           proformaHistoriqueProforma::kIcone, proformaHistoriqueProforma::kIcone};
 }
 
 QRect HistoriqueProformaScreen::zoneImpression(const QRect& cellule) {
-  const QRect c = proformaHistoriqueProforma::carteHP(cellule);
+  const QRect c = proformaHistoriqueProforma::rectCarte(cellule);
   return {c.right() - 12 - proformaHistoriqueProforma::kIcone, c.top() + c.height() / 2 + 2,
           proformaHistoriqueProforma::kIcone, proformaHistoriqueProforma::kIcone};
 }

@@ -67,7 +67,7 @@ struct MomentProforma {
 
 // What a new basket line takes from its product, the moment and the signed-in user, whichever way
 // it was added.
-Row ligneNouvellePF(const ProduitProforma& p, const MomentProforma& m, const QString& iu) {
+Row ligneNouvelleProforma(const ProduitProforma& p, const MomentProforma& m, const QString& iu) {
   return {{"id_produit", QString::number(p.id)},
           {"pa", p.pa},
           {"mois", m.mois},
@@ -487,7 +487,7 @@ QCoro::Task<> PanierProforma::_enregistrerVente(qint64 idProduit) {
                                       conditionPanier() + QStringLiteral(" AND id_produit = ? LIMIT 1"),
                                   argsPanier() << QString::number(p.id));
   if (existe.isEmpty()) {
-    Row ligne = ligneNouvellePF(p, m, iu);
+    Row ligne = ligneNouvelleProforma(p, m, iu);
     ligne.insert(Row{{"produit", p.produit},
                      {"qte", 1.0},
                      {"pv", p.pv},
@@ -542,7 +542,7 @@ QCoro::Task<> PanierProforma::enregistrerVente2(SaisieProforma s) {
                                       QStringLiteral(" AND id_produit = ? LIMIT 1"),
                                   argsPanier() << QString::number(s.idProduit));
   if (existe.isEmpty()) {
-    Row ligne = ligneNouvellePF(p, m, iu);
+    Row ligne = ligneNouvelleProforma(p, m, iu);
     ligne.insert(Row{{"produit", s.produit},
                      {"qte", s.quantite},
                      {"pv", s.prix},

@@ -50,14 +50,9 @@ namespace {
 QString ecranDuSecteur(const QString& s) {
   if (s == QLatin1String("RESTAURANT") || s == QLatin1String("SALON DE COIFFURE MIXTE"))
     return QStringLiteral("RestaurantManagementScreen");
-  static const QStringList biens{QStringLiteral("HOTEL"), QStringLiteral("APPARTEMENTS"),
-                                 QStringLiteral("LOCATION DES BIENS"), QStringLiteral("SALLE DE JEUX"),
-                                 QStringLiteral("CYBERCAFE ET BUREAUTIQUE")};
-  if (biens.contains(s)) return QStringLiteral("BiensLocationScreen");
+  if (secteursLocation().contains(s)) return QStringLiteral("BiensLocationScreen");
   if (isEcoleSector(s)) return QStringLiteral("ApprenantsScreen");
-  static const QStringList sante{QStringLiteral("CABINET MEDICAL"), QStringLiteral("HOPITAL"),
-                                 QStringLiteral("CLINIQUE"), QStringLiteral("CENTRE DE SANTE")};
-  if (sante.contains(s)) return QStringLiteral("PatientsScreen");
+  if (secteurMedical(s)) return QStringLiteral("PatientsScreen");
   return QStringLiteral("VentesScreen");
 }
 }  // namespace

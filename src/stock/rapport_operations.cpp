@@ -163,7 +163,7 @@ class Entete : public BlocPdf {
       _droite.append({QStringLiteral("Rapport limité aux 5000 premières lignes"), 10, false, true});
   }
   DecoupePdf decouper(double) const override {
-    auto hauteur = [](const QList<LigneRO>& ls) {
+    auto hauteur = [](const QList<Ligne>& ls) {
       double h = 0;
       for (const auto& l : ls)
         h += QFontMetricsF(polices_pdf::police(l.taille, l.gras), appareilMesurePdf()).height();
@@ -179,13 +179,13 @@ class Entete : public BlocPdf {
   }
 
  private:
-  struct LigneRO {
+  struct Ligne {
     QString texte;
     double taille;
     bool gras;
     bool rouge;
   };
-  static void colonne(QPainter& p, const QList<LigneRO>& ls, double x, double y, double l, Qt::Alignment a) {
+  static void colonne(QPainter& p, const QList<Ligne>& ls, double x, double y, double l, Qt::Alignment a) {
     for (const auto& li : ls) {
       const QFont f = polices_pdf::police(li.taille, li.gras);
       const QFontMetricsF m(f, appareilMesurePdf());
@@ -196,7 +196,7 @@ class Entete : public BlocPdf {
       y += m.height();
     }
   }
-  QList<LigneRO> _gauche, _droite;
+  QList<Ligne> _gauche, _droite;
 };
 
 double poids(const QString& colonne) {

@@ -92,9 +92,9 @@ QCoro::Task<std::variant<Donnees, Refus>> rassembler(ReglagesMouvement r, Portee
 }
 
 // A spinner and its line; tapping outside or Escape does not close it.
-class ProgresRO : public QDialog {
+class Progres : public QDialog {
  public:
-  ProgresRO(QWidget* parent, const QString& texte) : QDialog(parent) {
+  Progres(QWidget* parent, const QString& texte) : QDialog(parent) {
     setObjectName(QStringLiteral("progresRapport"));
     setModal(true);
     auto* l = disposition::ligne(this, {24, 20, 24, 20}, 16);
@@ -119,7 +119,7 @@ QFuture<QString> ecrire(Donnees d) {
   });
 }
 
-void fermerProgres(QPointer<ProgresRO>& progres) {
+void fermerProgres(QPointer<Progres>& progres) {
   if (progres) progres->fermer();
 }
 }  // namespace
@@ -136,8 +136,8 @@ QCoro::Task<> _openEntreesReport(QPointer<QWidget> ecran, ReglagesMouvement r, s
   } else {
     portee->id = r.idsuc;
   }
-  QPointer<ProgresRO> progres =
-      new ProgresRO(ecran->window(), QStringLiteral("Génération du rapport ") + type + QStringLiteral("..."));
+  QPointer<Progres> progres =
+      new Progres(ecran->window(), QStringLiteral("Génération du rapport ") + type + QStringLiteral("..."));
   QString chemin;
   try {
     auto resultat = co_await rassembler(r, *portee, debut, fin, type);

@@ -16,6 +16,7 @@
 
 #include "core/horloge.h"
 #include "core/preference.h"
+#include "core/sector_terms.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/bouton.h"
@@ -157,10 +158,8 @@ Barre construireBarre(QWidget* ecran, const OptionsBarre& o) {
 }
 
 void afficherTitres(const Barre& barre, const Reglages& reglages) {
-  static const QStringList kSante{QStringLiteral("HOPITAL"), QStringLiteral("CENTRE DE SANTE"),
-                                  QStringLiteral("CLINIQUE"), QStringLiteral("CABINET MEDICAL")};
-  barre.titre->setText(kSante.contains(reglages.secteur) ? QStringLiteral("Réception")
-                                                         : QStringLiteral("Ventes"));
+  barre.titre->setText(secteurMedical(reglages.secteur) ? QStringLiteral("Réception")
+                                                        : QStringLiteral("Ventes"));
   barre.sousTitre->setText(reglages.date);
 }
 

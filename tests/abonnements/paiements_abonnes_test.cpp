@@ -17,10 +17,12 @@
 #include "support/fixtures.h"
 #include "support/serveur_essai_fixture.h"
 
+namespace paiementsAbonnesTest {
+
 namespace {
 using paiementsAbonnes::Contexte;
 
-Row serviceTPA(qint64 id, double montant, const QString& devise = "USD") {
+Row service(qint64 id, double montant, const QString& devise = "USD") {
   return {{"id", id}, {"iu", QStringLiteral("L%1").arg(id)}, {"montant", montant}, {"devise", devise}};
 }
 
@@ -63,13 +65,13 @@ TEST(PaiementsAbonnesCalculs, RepartitionAuCentime) {
   };
   const QList<Cas> cas{
       {"10 20 30 payés 25",
-       {serviceTPA(1, 10), serviceTPA(2, 20), serviceTPA(3, 30)},
+       {service(1, 10), service(2, 20), service(3, 30)},
        25,
        {{10, true, 0}, {15, false, 5}}},
-      {"29.995 solde 30", {serviceTPA(1, 30)}, 29.995, {{30, true, 0}}},
-      {"29.99 laisse 0.01", {serviceTPA(1, 30)}, 29.99, {{29.99, false, 0.01}}},
-      {"excédent non réparti", {serviceTPA(1, 10), serviceTPA(2, 5)}, 100, {{10, true, 0}, {5, true, 0}}},
-      {"rien", {serviceTPA(1, 10)}, 0, {}},
+      {"29.995 solde 30", {service(1, 30)}, 29.995, {{30, true, 0}}},
+      {"29.99 laisse 0.01", {service(1, 30)}, 29.99, {{29.99, false, 0.01}}},
+      {"excédent non réparti", {service(1, 10), service(2, 5)}, 100, {{10, true, 0}, {5, true, 0}}},
+      {"rien", {service(1, 10)}, 0, {}},
       {"montant en texte", {Row{{"id", 1}, {"montant", "7.5"}}}, 10, {{7.5, true, 0}}}};
   for (const Cas& k : cas) {
     SCOPED_TRACE(k.nom);
@@ -238,3 +240,5 @@ TEST_F(PaiementsAbonnesTest, PrestationEnregistreeEnvoyeePuisAnnulee) {
   EXPECT_EQ(ligne(payee).value("status").toString(), "0");
 }
 }  // namespace
+
+}  // namespace paiementsAbonnesTest

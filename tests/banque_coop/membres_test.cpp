@@ -14,9 +14,11 @@
 #include "secteurs/banque_coop/raccordement_banque_coop.h"
 #include "ui/avis.h"
 
+namespace membresTest {
+
 namespace {
-qint64 membreMT(const QString& nom, const QString& prenom, const QString& tel, QVariant statut = 0,
-                const QString& idm = "M1", const QString& idsuc = "S1", const QString& postnom = {}) {
+qint64 ajouterMembre(const QString& nom, const QString& prenom, const QString& tel, QVariant statut = 0,
+              const QString& idm = "M1", const QString& idsuc = "S1", const QString& postnom = {}) {
   return DatabaseService::instance().insert("membres", Row{{"nom", nom},
                                                            {"postnom", postnom},
                                                            {"prenom", prenom},
@@ -28,7 +30,7 @@ qint64 membreMT(const QString& nom, const QString& prenom, const QString& tel, Q
                                                            {"delete_status", statut}});
 }
 
-QStringList nomsMT(const Rows& rows) {
+QStringList noms(const Rows& rows) {
   QStringList n;
   for (const Row& r : rows) n << r.value("nom").toString();
   return n;
@@ -40,12 +42,12 @@ class MembresCoopec : public TestBanqueCoop {
   void SetUp() override {
     TestBanqueCoop::SetUp();
     raccorderBanqueCoop();
-    membreMT("Kabongo", "Jean", "0811111101");
-    membreMT("Ilunga", "Marie", "0822222202", 0, "M1", "S1", "Wa Ngoy");
-    membreMT("Kasongo", "Luc", "0833333303", 1);          // deleted
-    membreMT("Kalala", "Eve", "0844444404", QVariant());  // no status
-    membreMT("Kazadi", "Ali", "0855555505", 0, "M2");     // another firm
-    membreMT("Kapinga", "Rose", "0866666606", 0, "M1", "S2");
+    ajouterMembre("Kabongo", "Jean", "0811111101");
+    ajouterMembre("Ilunga", "Marie", "0822222202", 0, "M1", "S1", "Wa Ngoy");
+    ajouterMembre("Kasongo", "Luc", "0833333303", 1);          // deleted
+    ajouterMembre("Kalala", "Eve", "0844444404", QVariant());  // no status
+    ajouterMembre("Kazadi", "Ali", "0855555505", 0, "M2");     // another firm
+    ajouterMembre("Kapinga", "Rose", "0866666606", 0, "M1", "S2");
   }
   MembresCoopecScreen* ouvrir() {
     auto* e = new MembresCoopecScreen;
@@ -73,15 +75,15 @@ TEST_F(MembresCoopec, ListeEtRecherche) {
       {"Kap", {}},        // other branch
   };
   for (const Cas& c : cas)
-    EXPECT_EQ(nomsMT(MembresCoopecScreen::getMembres("M1", "S1", c.recherche)), c.attendus)
+    EXPECT_EQ(noms(MembresCoopecScreen::getMembres("M1", "S1", c.recherche)), c.attendus)
         << c.recherche.toStdString();
 
   MembresCoopecScreen* e = ouvrir();
-  EXPECT_EQ(nomsMT(e->membres()), (QStringList{"Ilunga", "Kabongo"}));
+  EXPECT_EQ(noms(e->membres()), (QStringList{"Ilunga", "Kabongo"}));
   capturerDeuxThemes(nav(), "registre");
   // Every keystroke reloads at once.
   QTest::keyClicks(e->champRecherche(), "ka");
-  EXPECT_EQ(nomsMT(e->membres()), QStringList{"Kabongo"});
+  EXPECT_EQ(noms(e->membres()), QStringList{"Kabongo"});
   QTest::keyClicks(e->champRecherche(), "x");
   EXPECT_TRUE(e->membres().isEmpty());
   EXPECT_TRUE(e->findChild<QLabel*>("aucunMembre")->isVisible());
@@ -161,7 +163,7 @@ TEST_F(MembresCoopec, CarteOuvreLeDetailEtRetourSurUnAccueilNeuf) {
 // A large branch shows its first cards at once and the next ones as the list nears its end.
 TEST_F(MembresCoopec, LesCartesViennentParPages) {
   for (int i = 0; i < 150; ++i)
-    membreMT(QString("Membre %1").arg(i), "P", QString("09%1").arg(i, 8, 10, QChar('0')));
+    ajouterMembre(QString("Membre %1").arg(i), "P", QString("09%1").arg(i, 8, 10, QChar('0')));
   MembresCoopecScreen* e = ouvrir();
   const auto cartes = [e] {
     int n = 0;
@@ -182,3 +184,5 @@ TEST_F(MembresCoopec, LesCartesViennentParPages) {
   EXPECT_EQ(cartes(), 152);
   EXPECT_EQ(e->findChild<QWidget*>("membre_151")->findChild<QLabel*>("nomComplet")->text(), "Kabongo  Jean");
 }
+
+}  // namespace membresTest

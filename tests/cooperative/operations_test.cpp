@@ -9,10 +9,12 @@
 #include "serveur_essai/endpoints.h"
 #include "support/fixtures.h"
 
+namespace operationsTest {
+
 namespace oc = operationsCooperative;
 
 namespace {
-QVariantMap argumentsOT(const QString& secteur = {}) {
+QVariantMap arguments(const QString& secteur = {}) {
   return {{"iu", "IU-Bora"},    {"telephone", "0990"}, {"nom", "Bora P Jean"},   {"type_membre", "Effectif"},
           {"secteur", secteur}, {"id_suc", "S1"},      {"nom_succursal", "Goma"}};
 }
@@ -36,7 +38,7 @@ class OperationsCoop : public TestCooperative {
               {{"iu", "PC0"}, {"produit", "Credit nu"}, {"taux", 0}, {"idm", "M1"}, {"status", "0"}});
   }
   std::unique_ptr<OperationsScreenState> ouvrir(const QString& secteur = {}) {
-    auto e = std::make_unique<OperationsScreenState>(argumentsOT(secteur));
+    auto e = std::make_unique<OperationsScreenState>(arguments(secteur));
     QObject::connect(e.get(), &OperationsScreenState::message, e.get(),
                      [this](const QString& t, OperationsScreenState::Genre) { messages << t; });
     QObject::connect(e.get(), &OperationsScreenState::ouvrirRecu, e.get(),
@@ -578,3 +580,5 @@ TEST_F(OperationsCoop, LesChiffresDuPretSAdditionnentPartout) {
   ASSERT_TRUE(saisir(*e, "Epargne", "PE0", "depot", "10"));
   EXPECT_FALSE(recus.last().contains("pret"));
 }
+
+}  // namespace operationsTest

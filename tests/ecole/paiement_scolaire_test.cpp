@@ -10,8 +10,10 @@
 #include "support/chemins_essai.h"
 #include "support/fixtures.h"
 
+namespace paiementScolaireTest {
+
 namespace {
-const QString kSmsPS = QStringLiteral("/meruva/mob/sms.php");
+const QString kSms = QStringLiteral("/meruva/mob/sms.php");
 }  // namespace
 
 class PaiementScolaireTest : public TestPaiementEcole {
@@ -356,7 +358,7 @@ TEST_F(NoticeParentTest, PushSansReponsePasDeSms) {
   ASSERT_TRUE(attendreQue([&] { return fini; }));
   horloge::simulerDelais(false);
   EXPECT_TRUE(journal.contient("PAIEMENT ▶ notif parent echec (ignoré): "));
-  EXPECT_TRUE(serveurEssai().requetesRecues(kSmsPS).isEmpty());
+  EXPECT_TRUE(serveurEssai().requetesRecues(kSms).isEmpty());
 }
 
 TEST(NoticeFormats, MontantsDuSms) {
@@ -368,3 +370,5 @@ TEST(NoticeFormats, MontantsDuSms) {
   for (const auto& c : cas) EXPECT_EQ(notifPaiementEcole::f(c.v), c.texte) << c.v;
   EXPECT_EQ(notifPaiementEcole::chiffres("+243 81-234.5678"), "243812345678");
 }
+
+}  // namespace paiementScolaireTest

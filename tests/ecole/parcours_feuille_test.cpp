@@ -20,8 +20,10 @@
 #include "structure_support.h"
 #include "ui/barre_message.h"
 
+namespace parcoursFeuilleTest {
+
 namespace {
-QByteArray pngPFT() {
+QByteArray photoPng() {
   QImage i(40, 50, QImage::Format_RGB32);
   i.fill(Qt::darkCyan);
   QByteArray o;
@@ -148,7 +150,7 @@ TEST_F(ParcoursFeuille, OngletsTableauxEtDocuments) {
 TEST_F(ParcoursFeuille, PhotoDeLaFiche) {
   QFile png(QDir(dossierPhotosEcoleEssai(serveurEssai())).filePath("ph_a.png"));
   ASSERT_TRUE(png.open(QIODevice::WriteOnly));
-  png.write(pngPFT());
+  png.write(photoPng());
   png.close();
   const QString base = serveurEssai().adresse() + "/meruva/images_apprenants/";
   Row e = _eleve;
@@ -223,3 +225,5 @@ TEST_F(ParcoursFeuille, Captures) {
   epuiserEvenements();
   capturer(_nav, "parcours_total");
 }
+
+}  // namespace parcoursFeuilleTest

@@ -23,8 +23,10 @@
 #include "ui/erreur_champ.h"
 #include "ui/partage.h"
 
+namespace testHotelLocatairesEcrans {
+
 namespace {
-QString texteLE(QWidget* w, const QString& nom) {
+QString texte(QWidget* w, const QString& nom) {
   auto* l = w ? w->findChild<QLabel*>(nom) : nullptr;
   return l ? l->text() : QStringLiteral("<absent>");
 }
@@ -72,7 +74,7 @@ class HotelLocatairesEcrans : public EcransLocataires {
 TEST_F(HotelLocatairesEcrans, ListeCartesTableEtMenu) {
   HotelLocatairesScreen* vide = liste();
   EXPECT_FALSE(enfant<QToolButton>(vide, "boutonRapportSituation")->isEnabled());
-  EXPECT_EQ(texteLE(vide, "texteVide"), "Aucun locataire. Touchez « Ajouter ».");
+  EXPECT_EQ(texte(vide, "texteVide"), "Aucun locataire. Touchez « Ajouter ».");
   nav->back();
 
   // Three months owed from January; the other paid up to March.
@@ -134,7 +136,7 @@ TEST_F(HotelLocatairesEcrans, EditeurTarifDeLaChambreEtEquivalence) {
   EXPECT_EQ(enfant<QLineEdit>(f, "champBien")->text(), "12 (chambre)");
   saisir(f, "champNom", "Mado");
   saisir(f, "champGarantie", "150");
-  EXPECT_EQ(texteLE(f, "boiteEquivalence"), "Garantie ≈ 3 nuit(s) (50,00 USD / nuit(s))");
+  EXPECT_EQ(texte(f, "boiteEquivalence"), "Garantie ≈ 3 nuit(s) (50,00 USD / nuit(s))");
   capturer("locataire_editeur", f);
   // An empty name keeps the sheet open.
   saisir(f, "champNom", "  ");
@@ -154,7 +156,7 @@ TEST_F(HotelLocatairesEcrans, EditeurTarifDeLaChambreEtEquivalence) {
   f = editeur(e);
   saisir(f, "champLoyer", "100");
   saisir(f, "champGarantie", "250");
-  EXPECT_EQ(texteLE(f, "boiteEquivalence"), "Garantie ≈ 2.5 mois (100,00 FC / mois)");
+  EXPECT_EQ(texte(f, "boiteEquivalence"), "Garantie ≈ 2.5 mois (100,00 FC / mois)");
   saisir(f, "champGarantie", "abc");
   EXPECT_FALSE(enfant<QLabel>(f, "boiteEquivalence")->isVisible());
   f->reject();
@@ -203,7 +205,7 @@ TEST_F(HotelLocatairesEcrans, SuppressionLibereLaChambreTrouvee) {
     lancerTache(e->_supprimerLocataire(l), "test");
     QDialog* d = attendreDialogue("dialogueSupprimerLocataire");
     ASSERT_TRUE(d);
-    EXPECT_EQ(texteLE(d, "texte").left(12), "Supprimer « ");
+    EXPECT_EQ(texte(d, "texte").left(12), "Supprimer « ");
     cliquer(d, "boutonOui");
     ASSERT_TRUE(attendreQue([&] {
       for (const Row& r : e->locataires())
@@ -230,19 +232,19 @@ TEST_F(HotelLocatairesEcrans, FicheEquivalentsSoldeEtAnnulation) {
   const QString rien = locataire("Rien", 0, "", 0, "", 0);
   HotelLocataireDetailScreen* e = fiche(nuit);
   EXPECT_EQ(e->_garantieEquiv(), "≈ 2.5 nuit(s)");
-  EXPECT_EQ(texteLE(e, "texteEquivalent"), "Équivalent garantie : ≈ 2.5 nuit(s)");
-  EXPECT_EQ(texteLE(e, "texteAlerteImpayes"), "⚠ 3 mois impayé(s)");
-  EXPECT_EQ(texteLE(e, "texteAucuneEcheance"), "Aucune échéance enregistrée.");
+  EXPECT_EQ(texte(e, "texteEquivalent"), "Équivalent garantie : ≈ 2.5 nuit(s)");
+  EXPECT_EQ(texte(e, "texteAlerteImpayes"), "⚠ 3 mois impayé(s)");
+  EXPECT_EQ(texte(e, "texteAucuneEcheance"), "Aucune échéance enregistrée.");
   HotelService s;
   attendre(s.addGarantie(nuit, "deduction", "USD", "Casse", 25));
   attendre(e->_load());
   EXPECT_EQ(e->_garantieEquiv(), "≈ 2 nuit(s)");
   nav->back();
   e = fiche(mois);
-  EXPECT_EQ(texteLE(e, "texteEquivalent"), "Équivalent garantie : ≈ 2 mois");
+  EXPECT_EQ(texte(e, "texteEquivalent"), "Équivalent garantie : ≈ 2 mois");
   nav->back();
   e = fiche(rien);
-  EXPECT_EQ(texteLE(e, "texteEquivalent"), "<absent>");
+  EXPECT_EQ(texte(e, "texteEquivalent"), "<absent>");
   EXPECT_EQ(e->findChild<QLabel*>("texteSolde")->property("couleur").toString(),
             QColor(theme::kRougeErreur).name());
   nav->back();
@@ -262,14 +264,14 @@ TEST_F(HotelLocatairesEcrans, FicheEquivalentsSoldeEtAnnulation) {
   EXPECT_EQ(e->findChildren<QToolButton*>("boutonAnnulerGarantie").size(), 2);
   const QList<QWidget*> lignes = e->findChildren<QWidget*>("ligneLoyer");
   ASSERT_EQ(lignes.size(), 2);
-  EXPECT_EQ(texteLE(lignes[0], "detailLoyer").endsWith("Reste 150,00 USD · 2 versements"), true)
-      << texteLE(lignes[0], "detailLoyer").toStdString();
+  EXPECT_EQ(texte(lignes[0], "detailLoyer").endsWith("Reste 150,00 USD · 2 versements"), true)
+      << texte(lignes[0], "detailLoyer").toStdString();
   EXPECT_TRUE(lignes[1]->property("tappable").toBool());
   capturer("locataire_fiche");
   lignes[1]->findChild<QToolButton*>("boutonAnnulerLoyer")->click();
   QDialog* d = attendreDialogue("dialogueAnnulerOperation");
   ASSERT_TRUE(d);
-  EXPECT_EQ(texteLE(d, "texte"), "Annuler le loyer 2025-02 ? (Action réservée à l'Admin.)");
+  EXPECT_EQ(texte(d, "texte"), "Annuler le loyer 2025-02 ? (Action réservée à l'Admin.)");
   cliquer(d, "boutonOui");
   ASSERT_TRUE(attendreQue([&] { return Avis::dernier() == "Opération annulée."; }));
   ASSERT_TRUE(attendreQue([&] { return !e->enChargement(); }));
@@ -453,3 +455,5 @@ TEST_F(HotelLocatairesEcrans, RetourDeLaFicheRechargeUneFoisEtFenetreFermeeSansS
   ASSERT_TRUE(ouvrirFiche());
   fermerAvec(e);
 }
+
+}  // namespace testHotelLocatairesEcrans

@@ -27,6 +27,8 @@
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
+namespace testMessagerieFinanciere {
+
 namespace {
 
 QByteArray pngUni(QColor couleur, QSize taille = QSize(200, 100)) {
@@ -52,7 +54,7 @@ int pixelsProches(const QImage& page, QColor c) {
   return n;
 }
 
-void capturerMF(QWidget* w, const QString& nom) {
+void capturer(QWidget* w, const QString& nom) {
   if (w) capturerWidget(w->window(), QStringLiteral("messagerie_") + nom);
 }
 
@@ -235,7 +237,7 @@ TEST_F(EcranMessagerie, OuvertDepuisLesReglagesApercuEtExports) {
   EXPECT_GT(pixelsProches(e->apercu(), QColor(20, 40, 230)), 100);
   for (bool sombre : {false, true}) {
     theme::appliquer(sombre);
-    capturerMF(e, "composition");
+    capturer(e, "composition");
   }
   theme::appliquer(false);
 
@@ -276,3 +278,5 @@ TEST_F(EcranMessagerie, OuvertDepuisLesReglagesApercuEtExports) {
 }
 
 }  // namespace
+
+}  // namespace testMessagerieFinanciere

@@ -8,9 +8,11 @@
 #include "secteurs/parking/parking_pdf.h"
 #include "ui/avis.h"
 
+namespace testParkingDocuments {
+
 namespace {
 
-Row ticketDP(const QVariant& paye, const QString& place = {}, const QString& agent = {}) {
+Row ticket(const QVariant& paye, const QString& place = {}, const QString& agent = {}) {
   Row t{{"code_ticket", "PK25030711000042"},
         {"heure_entree", "2025-03-07 11:00:00"},
         {"type_vehicule", "Voiture"},
@@ -26,7 +28,7 @@ Row ticketDP(const QVariant& paye, const QString& place = {}, const QString& age
 
 TEST_F(ParkingTest, TicketEntreeEnteteQrEtBlocPrepaye) {
   pref("telephone", "+243 81 000 0000");
-  const PdfParking t = lirePdfParking(ParkingPdf::genererTicketEntree(ticketDP(5000.0, "A-01", "Kahindo")));
+  const PdfParking t = lirePdfParking(ParkingPdf::genererTicketEntree(ticket(5000.0, "A-01", "Kahindo")));
   enregistrerPng(t, "ticket_entree");
   ASSERT_EQ(t.pages.size(), 1u);
   EXPECT_NEAR(t.tailles[0].width(), 204, 1);
@@ -42,7 +44,7 @@ TEST_F(ParkingTest, TicketEntreeEnteteQrEtBlocPrepaye) {
   double hauteurSansBloc = 0;
   for (const QVariant& paye :
        {QVariant(0.0), QVariant(QString()), QVariant(), QVariant(QStringLiteral("abc"))}) {
-    const PdfParking s = lirePdfParking(ParkingPdf::genererTicketEntree(ticketDP(paye)), 150);
+    const PdfParking s = lirePdfParking(ParkingPdf::genererTicketEntree(ticket(paye)), 150);
     EXPECT_FALSE(s.texte().contains("PAYE")) << paye.toString().toStdString();
     EXPECT_FALSE(s.texte().contains("Place"));
     EXPECT_FALSE(s.texte().contains("Agent"));
@@ -52,7 +54,7 @@ TEST_F(ParkingTest, TicketEntreeEnteteQrEtBlocPrepaye) {
   // The page is as tall as its content.
   EXPECT_GT(t.tailles[0].height(), hauteurSansBloc + 30);
   // A text amount prints as stored.
-  EXPECT_TRUE(lirePdfParking(ParkingPdf::genererTicketEntree(ticketDP(QStringLiteral("2500"))), 100)
+  EXPECT_TRUE(lirePdfParking(ParkingPdf::genererTicketEntree(ticket(QStringLiteral("2500"))), 100)
                   .texte()
                   .contains("2500 FC - Cash"));
 }
@@ -126,3 +128,5 @@ TEST_F(ParkingTest, SauvegardeDansQuovaneEtDossierImpossible) {
   EXPECT_TRUE(Avis::dernier().startsWith("Erreur de sauvegarde : "));
   chemins::setDossierDocuments({});
 }
+
+}  // namespace testParkingDocuments

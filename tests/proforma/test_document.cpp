@@ -16,9 +16,11 @@
 #include "serveur_essai/serveur_essai.h"
 #include "sync/auto_sync_service.h"
 
+namespace testDocument {
+
 namespace {
 
-QCoro::Task<> envoyerDP(ResultatEnvoiManuel* r, bool* fini) {
+QCoro::Task<> envoyer(ResultatEnvoiManuel* r, bool* fini) {
   *r = co_await envoiProformas::envoiProformas();
   *fini = true;
 }
@@ -255,7 +257,7 @@ TEST_F(DocumentProformaTest, EnvoiDesLignes) {
   serveurEssai().setComportement("/meruva/mob/sync_proformas.php", lent);
   bool fini = false;
   ResultatEnvoiManuel r;
-  auto t = envoyerDP(&r, &fini);
+  auto t = envoyer(&r, &fini);
   ASSERT_TRUE(attendreQue(
       [&] { return !serveurEssai().requetesRecues("/meruva/mob/sync_proformas.php").isEmpty(); }));
   db->execute("UPDATE proforma SET qte = 5 WHERE facture = 'P-1'");
@@ -271,3 +273,5 @@ TEST_F(DocumentProformaTest, EnvoiDesLignes) {
 }
 
 }  // namespace
+
+}  // namespace testDocument

@@ -36,10 +36,12 @@
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
+namespace testEcranRestaurant {
+
 namespace {
 
 // The cents of a tile holding one currency (0 when it holds none).
-qint64 centimesTuileER(const SommesDevises& s) {
+qint64 centimesTuile(const SommesDevises& s) {
   EXPECT_LE(s.size(), 1);
   return s.isEmpty() ? 0 : montants::centimes(s.first().second);
 }
@@ -277,8 +279,8 @@ TEST_F(EcranRestaurant, RechercheDesTablesEtTuilesOccupees) {
   ligne("A2", "Poulet", 1, 46000);
   ligne("A2", "Vin", 1, 30, 0, "USD");
   auto* e = ouvrir();
-  attendreQue([e] { return centimesTuileER(e->montantTable("A3")) == 1; });
-  EXPECT_EQ(centimesTuileER(e->montantTable("A4")), -500);
+  attendreQue([e] { return centimesTuile(e->montantTable("A3")) == 1; });
+  EXPECT_EQ(centimesTuile(e->montantTable("A4")), -500);
   // 46,000 FC and 30 USD: one line each on the tile, never "46 030,00".
   EXPECT_EQ(e->montantTable("A2"), (SommesDevises{{"FC", 46000}, {"USD", 30}}));
   // Four tiles on the first row at 1200.
@@ -353,7 +355,7 @@ TEST_F(EcranRestaurant, GlisserUneTuileRenommeOuSupprime) {
   Row vide;
   for (const Row& t : e->tables())
     if (t.value("iu") == "A2") vide = t;
-  EXPECT_EQ(centimesTuileER(e->montantTable("A2")), 0);
+  EXPECT_EQ(centimesTuile(e->montantTable("A2")), 0);
   attendre(e->_glisserTable(vide, false));
   EXPECT_EQ(BarreMessage::dernier(), "Vous ne pouvez pas supprimer cette table.");
   EXPECT_EQ(dialogues.size(), 1);
@@ -544,3 +546,5 @@ TEST_F(EcranRestaurant, BureauAvecUneTableOuverte) {
 }
 
 }  // namespace
+
+}  // namespace testEcranRestaurant

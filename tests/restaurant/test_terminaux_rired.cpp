@@ -53,6 +53,8 @@
 #include "vente/schema_ventes.h"
 #include "vente/ventes_client_service.h"
 
+namespace testTerminauxRired {
+
 namespace {
 
 constexpr char kVariablePosteRired[] = "MERUVA_POSTE_SERVEUR_RIRED";
@@ -62,7 +64,7 @@ void capturerPdfRired(const QByteArray& pdf, const QString& nom) {
 }
 
 // The window with its open dialogs, in both themes.
-void capturerTR(QWidget* fenetre, const QString& nom) {
+void capturer(QWidget* fenetre, const QString& nom) {
   if (qEnvironmentVariable("MERUVA_CAPTURES").isEmpty()) return;
   capturerImageDeuxThemes([fenetre] { return imageAvec(fenetre, dialoguesOuverts(fenetre)); },
                           QStringLiteral("terminal_rired_") + nom, 150);
@@ -470,7 +472,7 @@ TEST_F(TerminalRired, EcranServeurTapeCompteEtImprime) {
   cliquerTuile(e->liste(), "Cola", false);
   ASSERT_TRUE(attendreQue([&] { return e->nombreDevises() == 2; }));
   EXPECT_EQ(e->boutonValider()->text(), "Valider Total");
-  capturerTR(nav.get(), "serveur");
+  capturer(nav.get(), "serveur");
   // Refreshes asked for while a read runs wait for it: never two reads at once.
   int finis = 0;
   auto suivie = [](QCoro::Task<> t, int& n) -> QCoro::Task<> {
@@ -618,7 +620,7 @@ TEST_F(TerminalRired, EcranServeurGardeEtRetrait) {
   auto* x = p->findChild<QPushButton*>(QStringLiteral("supprimerLigneRiredServeur_") +
                                        lignes(riz).first().value("id").toString());
   ASSERT_NE(x, nullptr);
-  capturerTR(nav.get(), "serveur_commande");
+  capturer(nav.get(), "serveur_commande");
   x->click();
   QDialog* confirmer = nullptr;
   ASSERT_TRUE(
@@ -773,7 +775,7 @@ TEST_F(ClientRired, AdresseDemandeeEtVerifiee) {
   VentesRiredClientScreen* e = ouvrirClient(false);
   ASSERT_TRUE(attendreQue([&] { return e->dialogueAdresse() != nullptr; }));
   QDialog* d = e->dialogueAdresse();
-  capturerTR(nav.get(), "client_adresse");
+  capturer(nav.get(), "client_adresse");
   // An empty address is refused and the dialog stays.
   d->findChild<QPushButton*>("enregistrerServeurRiredClient")->click();
   EXPECT_EQ(Avis::dernier(), "Veuillez entrer une URL valide");
@@ -797,7 +799,7 @@ TEST_F(ClientRired, AdresseDemandeeEtVerifiee) {
 TEST_F(ClientRired, ListeSuitLePosteEtSesPannes) {
   VentesRiredClientScreen* e = ouvrirClient();
   ASSERT_EQ(e->produits().size(), 4);
-  capturerTR(nav.get(), "client");
+  capturer(nav.get(), "client");
   // A product added on the serving terminal is listed within a tick.
   QFile(_dossierPoste() + "/produit").open(QIODevice::WriteOnly);
   ASSERT_TRUE(attendreQue([&] { return e->produits().size() == 5; }));
@@ -853,7 +855,7 @@ TEST_F(ClientRired, LignesDuClientEtAvisDeStock) {
   EXPECT_DOUBLE_EQ(produitPoste(_riz).value("qte").toDouble(), 8);
   // Both windows side by side: the client's order and the serving terminal's own screen.
   if (!qEnvironmentVariableIsEmpty("MERUVA_CAPTURES")) {
-    capturerTR(nav.get(), "client_commande");
+    capturer(nav.get(), "client_commande");
     QFile(_dossierPoste() + "/capturer").open(QIODevice::WriteOnly);
     EXPECT_TRUE(attendreQue([&] { return _journal.contains("CAPTURE"); }));
   }
@@ -974,7 +976,7 @@ TEST_F(ClientRired, MotDePasseAvantLEditeur) {
   d->findChild<QPushButton*>("validerMotDePasseRiredClient")->click();
   EXPECT_EQ(BarreMessage::dernier(), "Mot de passe incorrect");
   EXPECT_TRUE(d->isVisible());
-  capturerTR(nav.get(), "client_mot_de_passe");
+  capturer(nav.get(), "client_mot_de_passe");
   d->findChild<QLineEdit*>("motDePasseRiredClient")->setText("1234");
   d->findChild<QPushButton*>("validerMotDePasseRiredClient")->click();
   ASSERT_TRUE(attendreQue([&] { return !editeur.isEmpty(); }));
@@ -988,3 +990,5 @@ TEST_F(ClientRired, MotDePasseAvantLEditeur) {
   EXPECT_EQ(editeur.size(), 1);
   EXPECT_TRUE(lignesClient(_biere).isEmpty());
 }
+
+}  // namespace testTerminauxRired

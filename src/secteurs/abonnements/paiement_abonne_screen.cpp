@@ -108,7 +108,7 @@ Row article(const QString& description, double qte, const QDateTime& t, const QS
           {QStringLiteral("etat"), QStringLiteral("no")}};
 }
 
-Row clientPA(const QString& dateRetrait, const QString& ticket) {
+Row ligneClient(const QString& dateRetrait, const QString& ticket) {
   return {{QStringLiteral("date_retrait"), dateRetrait},
           {QStringLiteral("status_commande"), QStringLiteral("encours")},
           {QStringLiteral("numero_ticket"), ticket}};
@@ -358,7 +358,7 @@ QCoro::Task<bool> PaiementAbonneScreen::_addPrestation(QString dateRetrait, QStr
   const Row article = paiementAbonneScreen::article(description, qte, t, _iuClient, _formule, _client,
                                                     dateRetrait, _idm, _idSuc, _categorie);
   const Row client =
-      paiementAbonneScreen::clientPA(dateRetrait, article.value(QStringLiteral("iu_formule")).toString());
+      paiementAbonneScreen::ligneClient(dateRetrait, article.value(QStringLiteral("iu_formule")).toString());
   try {
     co_await DatabaseService::instance().database();
     // The article and the client's order state together, or neither.

@@ -71,8 +71,8 @@ Rows lignesRecu(const QList<Part>& parts, const Contexte& c, const QString& jour
   return lignes;
 }
 
-Row ventePA(const Contexte& c, const Row& abonne, const Part& p, const QString& mode, const QString& jour,
-            const QString& heure) {
+Row ligneVente(const Contexte& c, const Row& abonne, const Part& p, const QString& mode, const QString& jour,
+               const QString& heure) {
   const double total = double(p.centimesPayes) / 100;
   const QString nom = enTexte::champ(abonne, "nom");
   return {{QStringLiteral("produit"), QStringLiteral("Prestation abonnement - ") + nom},
@@ -128,7 +128,8 @@ QStringList ecrirePaiement(QList<Part>& parts, const Contexte& c, const Row& abo
                    {QStringLiteral("solde"), a.full ? 1 : 0}});
         touchees << enTexte::champ(a.p, "iu");
       }
-      if (p.centimesPayes > 0) ex.insert(QStringLiteral("ventes"), ventePA(c, abonne, p, mode, jour, heure));
+      if (p.centimesPayes > 0)
+        ex.insert(QStringLiteral("ventes"), ligneVente(c, abonne, p, mode, jour, heure));
     }
   });
   return touchees;

@@ -173,8 +173,8 @@ void MembresCoopecScreen::redessiner() {
 }
 
 void MembresCoopecScreen::ajouterCartes() {
-  constexpr int kPageMC = 60;
-  const int fin = std::min<int>(_affiches + kPageMC, int(_membres.size()));
+  constexpr int kPageMembres = 60;
+  const int fin = std::min<int>(_affiches + kPageMembres, int(_membres.size()));
   for (; _affiches < fin; ++_affiches)
     _cartes->insertWidget(_affiches, carte(_membres.at(_affiches), _affiches));
 }

@@ -31,7 +31,7 @@ std::unique_ptr<BlocPdf> qr(const QString& payload, double cote, AlignementPdf a
   return std::make_unique<CodeBarresPdf>(SymboleCode::qr, payload, cote, cote, a);
 }
 
-std::unique_ptr<BlocPdf> logoRC(const QByteArray& logo, double cote, AlignementPdf a) {
+std::unique_ptr<BlocPdf> blocLogo(const QByteArray& logo, double cote, AlignementPdf a) {
   if (logo.isEmpty()) return nullptr;
   return ImagePdf::depuisOctets(logo, cote, a);
 }
@@ -112,7 +112,7 @@ QByteArray pdfA4(const RecuCoopec& r) {
   doc.setTitre(QStringLiteral("REÇU DE DÉPÔT"));
 
   auto gauche = std::make_unique<PilePdf>();
-  if (auto logo = logoRC(r.logo, 60, AlignementPdf::gauche)) {
+  if (auto logo = blocLogo(r.logo, 60, AlignementPdf::gauche)) {
     gauche->ajouterBloc(std::move(logo));
     gauche->ajouter<EspacePdf>(5);
   }
@@ -196,7 +196,7 @@ QByteArray pdfThermique(const RecuCoopec& r) {
   const auto centre = [](double taille, bool gras = false, QColor c = Qt::black, bool italique = false) {
     return cadreImpression::style(taille, gras, AlignementPdf::centre, c, italique);
   };
-  if (auto logo = logoRC(r.logo, 40, AlignementPdf::centre)) {
+  if (auto logo = blocLogo(r.logo, 40, AlignementPdf::centre)) {
     doc.ajouterBloc(std::move(logo));
     doc.ajouter<EspacePdf>(5);
   }

@@ -44,14 +44,14 @@ double tauxPref(const char* cle) {
   return t.value_or(1);
 }
 
-QLabel* libelleBCS(const QString& texte, QWidget* parent) {
+QLabel* nouveauLibelle(const QString& texte, QWidget* parent) {
   auto* l = edc::etiquette(texte, parent);
   l->setStyleSheet(QStringLiteral("font-weight: 600;"));
   return l;
 }
 
 QLineEdit* champ(QVBoxLayout* col, QWidget* parent, const QString& libelle, const char* nom) {
-  col->addWidget(libelleBCS(libelle, parent));
+  col->addWidget(nouveauLibelle(libelle, parent));
   auto* c = new QLineEdit(parent);
   c->setObjectName(QString::fromLatin1(nom));
   c->setAccessibleName(libelle);
@@ -61,7 +61,7 @@ QLineEdit* champ(QVBoxLayout* col, QWidget* parent, const QString& libelle, cons
 
 QComboBox* choix(QHBoxLayout* ligne, QWidget* parent, const QString& libelle, const char* nom) {
   auto* col = disposition::colonne(4);
-  col->addWidget(libelleBCS(libelle, parent));
+  col->addWidget(nouveauLibelle(libelle, parent));
   auto* c = new QComboBox(parent);
   c->setObjectName(QString::fromLatin1(nom));
   c->setAccessibleName(libelle);
@@ -99,7 +99,7 @@ BureauChangeScreen::BureauChangeScreen(QWidget* parent) : QWidget(parent) {
   centre->addWidget(page);
   auto* col = disposition::colonne(page, {}, 8);
 
-  col->addWidget(bureauChangeScreen::libelleBCS(QStringLiteral("Date de l'opération"), page));
+  col->addWidget(bureauChangeScreen::nouveauLibelle(QStringLiteral("Date de l'opération"), page));
   auto* ligneDate = new QHBoxLayout;
   _date = new QLineEdit(horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")), page);
   _date->setObjectName(QStringLiteral("date"));

@@ -672,7 +672,7 @@ void SoldeCaisseChangePage::_ouvrirHistoriqueDetenteur(const QString& iu, const 
        }});
 }
 
-void SoldeCaisseChangePage::_ouvrirFeuilleHistorique(FeuilleHistoriqueSCP h) {
+void SoldeCaisseChangePage::_ouvrirFeuilleHistorique(FeuilleHistoriqueCaisse h) {
   auto* d = new QDialog(this);
   d->setAttribute(Qt::WA_DeleteOnClose);
   QVBoxLayout* col = feuilleSaisie::charpente(d, h.nom, h.titre);
@@ -682,7 +682,7 @@ void SoldeCaisseChangePage::_ouvrirFeuilleHistorique(FeuilleHistoriqueSCP h) {
   struct Etat {
     FiltrePeriode filtre{Periode::tout};
     int demande = 0;
-    FeuilleHistoriqueSCP h;
+    FeuilleHistoriqueCaisse h;
   };
   auto etat = std::make_shared<Etat>(Etat{FiltrePeriode{Periode::tout}, 0, std::move(h)});
   QPointer<QDialog> feuille(d);

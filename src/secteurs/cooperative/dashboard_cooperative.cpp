@@ -136,7 +136,7 @@ QList<EntreeMenuAccueil> menu(bool ong) {
 }
 
 // The firm's logo into the documents' img folder, with this home's messages.
-QCoro::Task<> telechargerLogoDP(QPointer<QWidget> ecran) {
+QCoro::Task<> telechargerLogoEcran(QPointer<QWidget> ecran) {
   const QString adresse = PreferencesStore::instance().texte(QStringLiteral("logo")).trimmed();
   if (adresse.isEmpty()) co_return;
   const TelechargementLogo t = co_await telechargerLogo(adresse);
@@ -534,5 +534,5 @@ void DashboardPage::onMenu(const QString& v) {
   else if (v == u"Fichiers Sauvegardés")
     ouvrir("MesFichiers");
   else if (v == u"Télécharger")
-    lancerTache(dashboardCooperative::telechargerLogoDP(this), QStringLiteral("Logo de l'entreprise"));
+    lancerTache(dashboardCooperative::telechargerLogoEcran(this), QStringLiteral("Logo de l'entreprise"));
 }

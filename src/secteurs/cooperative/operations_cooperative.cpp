@@ -111,10 +111,10 @@ void pourChaqueCompte(Executor& ex, const QString& membre, const char* table, co
   }
 }
 // An account row with nothing on it yet; a credit account is tied to the member's first savings account.
-struct CompteOC {
+struct Compte {
   QString membre, iuProduit, nomProduit, numero, devise, sys, idm, idSuc;
 };
-Row compteVide(Executor& ex, bool credit, const CompteOC& c) {
+Row compteVide(Executor& ex, bool credit, const Compte& c) {
   Row r{{QStringLiteral("iu_membre"), c.membre},
         {QStringLiteral("iu_produit"), c.iuProduit},
         {QStringLiteral("nom_produit"), c.nomProduit},
@@ -155,16 +155,14 @@ void placer(QList<S>& liste, const S& item) {
 
 // Form fields from alternating names and values; a braced list cannot cross a co_await here.
 template <class... T>
-QList<QPair<QString, QString>> champsOC(const T&... t) {
+QList<QPair<QString, QString>> paires(const T&... t) {
   const QStringList l{QString(t)...};
   QList<QPair<QString, QString>> r;
   for (qsizetype i = 0; i + 1 < l.size(); i += 2) r.append({l[i], l[i + 1]});
   return r;
 }
 }  // namespace
-}  // namespace operationsCooperative
 
-namespace operationsCooperative {
 QString libelleOperation(const QString& code) {
   if (code == QLatin1String("depot")) return QStringLiteral("Dépôt");
   if (code == QLatin1String("retrait")) return QStringLiteral("Retrait");
@@ -411,12 +409,12 @@ QCoro::Task<> OperationsScreenState::_loadProduits() {
     _idmFirme = preference::texte(QStringLiteral("idm"));
     if (_modeEnLigne) {
       const QString suc = preference::texte(QStringLiteral("idsuc"));
-      const QJsonObject e = co_await _apiEpargnePost(operationsCooperative::champsOC(
+      const QJsonObject e = co_await _apiEpargnePost(operationsCooperative::paires(
           QStringLiteral("action"), QStringLiteral("get_produits"), QStringLiteral("idm"), _idmFirme,
           QStringLiteral("id_suc"), suc, QStringLiteral("type"), QStringLiteral("epargne")));
       if (!self) co_return;
       _produitsEpargne = _apiListe(e.value(QStringLiteral("data")));
-      const QJsonObject c = co_await _apiEpargnePost(operationsCooperative::champsOC(
+      const QJsonObject c = co_await _apiEpargnePost(operationsCooperative::paires(
           QStringLiteral("action"), QStringLiteral("get_produits"), QStringLiteral("idm"), _idmFirme,
           QStringLiteral("id_suc"), suc, QStringLiteral("type"), QStringLiteral("credit")));
       if (!self) co_return;
@@ -456,7 +454,7 @@ QCoro::Task<> OperationsScreenState::_chargerComptesMembre() {
   try {
     Rows epargne, credit;
     if (_modeEnLigne) {
-      const QJsonObject r = co_await _apiEpargnePost(operationsCooperative::champsOC(
+      const QJsonObject r = co_await _apiEpargnePost(operationsCooperative::paires(
           QStringLiteral("action"), QStringLiteral("get_situation_membre"), QStringLiteral("idm"), _idmFirme,
           QStringLiteral("iu_membre"), membreIu));
       if (!self) co_return;
@@ -502,7 +500,7 @@ QCoro::Task<> OperationsScreenState::_chargerStatistiques() {
   try {
     if (_modeEnLigne) {
       _sommesLocales.reset();
-      const QJsonObject r = co_await _apiEpargnePost(operationsCooperative::champsOC(
+      const QJsonObject r = co_await _apiEpargnePost(operationsCooperative::paires(
           QStringLiteral("action"), QStringLiteral("get_stats_membre"), QStringLiteral("idm"), _idmFirme,
           QStringLiteral("iu_membre"), membreIu));
       if (!self) co_return;

@@ -105,7 +105,7 @@ QString matriculeLibre(const QString& idm, const QString& propose) {
 }
 
 // "Total frais (USD)": the pupil's own fee counts in the firm's currency.
-QString libelleFA(const Champ& c) {
+QString libelleChamp(const Champ& c) {
   const QString libelle = QString::fromUtf8(c.libelle);
   const QString devise = PreferencesStore::instance().texte(QStringLiteral("devise")).trimmed();
   if (qstrcmp(c.colonne, "tot_frais") != 0 || devise.isEmpty()) return libelle;
@@ -157,7 +157,7 @@ FormulaireApprenant::FormulaireApprenant(ApprenantsScreen* registre, const std::
 
   for (const apprenantsFormulaire::Champ& c : apprenantsFormulaire::kChamps) {
     const QString colonne = QString::fromLatin1(c.colonne);
-    QString libelle = apprenantsFormulaire::libelleFA(c);
+    QString libelle = apprenantsFormulaire::libelleChamp(c);
     if (colonne == QLatin1String("annee_entree")) libelle = Terms::annee() + QStringLiteral(" d'entrée");
     QLineEdit* e = ajouterChamp(colonne, libelle, c.lectureSeule);
     auto* etiquette = new QLabel(libelle + (c.requis ? QStringLiteral(" *") : QString()), corps);

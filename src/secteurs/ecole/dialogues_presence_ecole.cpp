@@ -26,7 +26,7 @@
 
 namespace dialoguesPresenceEcole {
 namespace {
-QPushButton* boutonDPE(const QString& texte, const char* nom, const char* role, QWidget* parent) {
+QPushButton* boutonAction(const QString& texte, const char* nom, const char* role, QWidget* parent) {
   auto* b = bouton::simple(texte, parent, role, QString::fromLatin1(nom));
   return b;
 }
@@ -74,8 +74,8 @@ QCoro::Task<std::optional<QString>> choisirHeure(QWidget* ecran, QTime depart) {
   auto* boutons = new QHBoxLayout;
   boutons->addStretch();
   auto* annuler =
-      dialoguesPresenceEcole::boutonDPE(QStringLiteral("Annuler"), "annulerHeurePresence", "lien", d);
-  auto* ok = dialoguesPresenceEcole::boutonDPE(QStringLiteral("OK"), "okHeurePresence", "primaire", d);
+      dialoguesPresenceEcole::boutonAction(QStringLiteral("Annuler"), "annulerHeurePresence", "lien", d);
+  auto* ok = dialoguesPresenceEcole::boutonAction(QStringLiteral("OK"), "okHeurePresence", "primaire", d);
   QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
   QObject::connect(ok, &QPushButton::clicked, d, &QDialog::accept);
   boutons->addWidget(annuler);
@@ -111,8 +111,8 @@ QCoro::Task<std::optional<Sortie>> feuilleSortie(QWidget* ecran, QString nomComp
   titre->setObjectName(QStringLiteral("titreSortiePresence"));
   col->addWidget(titre);
   auto heure = std::make_shared<QString>(maintenant.toString(QStringLiteral("HH:mm")));
-  auto* boutonHeure = dialoguesPresenceEcole::boutonDPE(QStringLiteral("Heure de sortie : ") + *heure,
-                                                        "heureSortiePresence", "secondaire", contenu);
+  auto* boutonHeure = dialoguesPresenceEcole::boutonAction(QStringLiteral("Heure de sortie : ") + *heure,
+                                                           "heureSortiePresence", "secondaire", contenu);
   col->addWidget(boutonHeure);
   auto* precoce = new QCheckBox(QStringLiteral("Retour prématuré"), contenu);
   precoce->setObjectName(QStringLiteral("retourPremature"));
@@ -134,8 +134,8 @@ QCoro::Task<std::optional<Sortie>> feuilleSortie(QWidget* ecran, QString nomComp
   lm->addWidget(autre);
   col->addWidget(blocMotif);
   col->addStretch();
-  auto* enregistrer = dialoguesPresenceEcole::boutonDPE(QStringLiteral("Enregistrer la sortie"),
-                                                        "enregistrerSortie", "primaire", contenu);
+  auto* enregistrer = dialoguesPresenceEcole::boutonAction(QStringLiteral("Enregistrer la sortie"),
+                                                           "enregistrerSortie", "primaire", contenu);
   enregistrer->setMinimumHeight(44);
   col->addWidget(enregistrer);
 
@@ -212,9 +212,9 @@ QDialog* resultatScan(QWidget* ecran, const QString& nom, const QString& classe,
   l->addWidget(p);
   auto* boutons = new QHBoxLayout;
   boutons->addStretch();
-  auto* fermer = dialoguesPresenceEcole::boutonDPE(QStringLiteral("Fermer"), "fermerScan", "discret", d);
-  auto* encore = dialoguesPresenceEcole::boutonDPE(QStringLiteral("⌗  Scanner suivant"), "scannerSuivant",
-                                                   "primaire", d);
+  auto* fermer = dialoguesPresenceEcole::boutonAction(QStringLiteral("Fermer"), "fermerScan", "discret", d);
+  auto* encore = dialoguesPresenceEcole::boutonAction(QStringLiteral("⌗  Scanner suivant"), "scannerSuivant",
+                                                      "primaire", d);
   boutons->addWidget(fermer);
   boutons->addWidget(encore);
   l->addLayout(boutons);

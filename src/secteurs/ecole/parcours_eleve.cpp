@@ -109,7 +109,7 @@ QHash<QString, int> joursPresence(const QString& idm, const QString& matricule) 
   return jours;
 }
 
-std::optional<QDate> datePE(const QString& texte) {
+std::optional<QDate> dateLue(const QString& texte) {
   const QDate d = QDate::fromString(texte, QStringLiteral("yyyy-MM-dd"));
   if (!d.isValid()) return std::nullopt;
   return d;
@@ -134,8 +134,8 @@ _StatsPresence statsAnnee(const PresenceConfig& calendrier, const QString& idm, 
                                          "annee_scolaire=? AND status='0'"),
                           {idm, idSuc, a.classe, a.annee})
                   .value(0);
-  std::optional<QDate> debut = debutAnnee ? debutAnnee : datePE(enTexte::champ(etendue, "d1"));
-  std::optional<QDate> fin = datePE(enTexte::champ(etendue, "d2"));
+  std::optional<QDate> debut = debutAnnee ? debutAnnee : dateLue(enTexte::champ(etendue, "d1"));
+  std::optional<QDate> fin = dateLue(enTexte::champ(etendue, "d2"));
   if (!estCourante && finAnnee) fin = finAnnee;
   if (!debut || !fin) return {};
   if (estCourante) {
@@ -156,7 +156,7 @@ _StatsPresence statsAnnee(const PresenceConfig& calendrier, const QString& idm, 
     presents.insert(date);
     const std::optional<int> m = _minutes(arrivee);
     if (!m) continue;
-    const std::optional<QDate> d = datePE(date);
+    const std::optional<QDate> d = dateLue(date);
     const int debutJour =
         PresenceConfig::startMinJour(profil, d ? std::optional<int>(d->dayOfWeek()) : std::nullopt);
     const int retard = *m - debutJour;

@@ -119,19 +119,18 @@ void occuperFeuille(QDialog* d, bool oui) {
   bouton->setText(oui ? QStringLiteral("Veuillez patienter...") : QStringLiteral("💾  Enregistrer"));
 }
 }  // namespace
-}  // namespace membresEpargneCarteScreen
 
 namespace {
-using PeriodeMEC = std::shared_ptr<std::pair<QDate, QDate>>;
+using Periode = std::shared_ptr<std::pair<QDate, QDate>>;
 }  // namespace
 
-namespace membresEpargneCarteScreen {
 namespace {
 void montrerDate(QPushButton* b, const QDate& d) {
   b->setText(d.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("   📅"));
 }
 
-QCoro::Task<> choisirDate(QPointer<QPushButton> bouton, PeriodeMEC dates, bool premier, QString titre) {
+QCoro::Task<> choisirDate(QPointer<QPushButton> bouton, membresEpargneCarteScreen::Periode dates,
+                          bool premier, QString titre) {
   QDate& date = premier ? dates->first : dates->second;
   const auto choisie = co_await dialogueDate::choisir(bouton ? bouton->window() : nullptr, titre, date,
                                                       QDate(2020, 1, 1), QDate(2100, 1, 1));
@@ -141,7 +140,7 @@ QCoro::Task<> choisirDate(QPointer<QPushButton> bouton, PeriodeMEC dates, bool p
 }
 
 // The period dialog: "Du" and "Au" rows over the shared dates, "Annuler" and "Valider".
-QDialog* dialoguePeriode(QWidget* parent, const PeriodeMEC& dates) {
+QDialog* dialoguePeriode(QWidget* parent, const membresEpargneCarteScreen::Periode& dates) {
   QVBoxLayout* l = nullptr;
   QDialog* d =
       dialogueEpargne::creer(parent, QStringLiteral("dialoguePeriode"), QStringLiteral("Période"), &l);
@@ -615,7 +614,7 @@ QDialog* MembresEpargneCarteScreen::_showSyncMenu() {
 QCoro::Task<std::optional<std::pair<QDate, QDate>>> MembresEpargneCarteScreen::_pickPeriode() {
   QPointer<MembresEpargneCarteScreen> self(this);
   const QDateTime maintenant = horloge::maintenant();
-  const PeriodeMEC dates =
+  const membresEpargneCarteScreen::Periode dates =
       std::make_shared<std::pair<QDate, QDate>>(maintenant.addSecs(-2592000).date(), maintenant.date());
   const int r = co_await dialogueDate::attendre(membresEpargneCarteScreen::dialoguePeriode(this, dates));
   if (!self || r != QDialog::Accepted) co_return std::nullopt;

@@ -12,7 +12,7 @@ using carnetEpargne::montant;
 using carnetEpargne::nombre;
 using carnetEpargne::texte;
 
-double valeurRE(const Row& r, const char* cle) { return nombre(r.value(QLatin1String(cle))); }
+double valeur(const Row& r, const char* cle) { return nombre(r.value(QLatin1String(cle))); }
 
 // The index of `devise` in `liste`, appended when first met.
 template <typename T>
@@ -36,7 +36,7 @@ QList<QPair<QString, double>> totauxParDevise(const Rows& operations) {
       t.append({devise, 0});
       it = t.end() - 1;
     }
-    it->second += valeurRE(r, "montant");
+    it->second += valeur(r, "montant");
   }
   return t;
 }
@@ -46,7 +46,7 @@ QList<Situation> situation(const Rows& operations) {
   for (const Row& r : operations) {
     Situation& e = entree(s, texte(r, "devise"));
     const QString op = texte(r, "operation");
-    const double m = valeurRE(r, "montant");
+    const double m = valeur(r, "montant");
     if (op == QLatin1String("depot"))
       e.depots += m;
     else if (op == QLatin1String("retrait"))
@@ -62,9 +62,9 @@ QList<Profit> profit(const Rows& operations, const Rows& depenses) {
   for (const Row& r : operations) {
     const QString op = texte(r, "operation");
     if (op == QLatin1String("frais") || op == QLatin1String("carte"))
-      entree(p, texte(r, "devise")).entrees += valeurRE(r, "montant");
+      entree(p, texte(r, "devise")).entrees += valeur(r, "montant");
   }
-  for (const Row& d : depenses) entree(p, texte(d, "devise")).sorties += valeurRE(d, "total");
+  for (const Row& d : depenses) entree(p, texte(d, "devise")).sorties += valeur(d, "total");
   return p;
 }
 
@@ -84,7 +84,7 @@ rapportPdf::Paires statistiquesAgent(const Rows& operations) {
   for (const Row& r : operations) {
     ParDevise& d = entree(devises, texte(r, "devise"));
     const QString op = texte(r, "operation");
-    const double m = valeurRE(r, "montant");
+    const double m = valeur(r, "montant");
     auto it = std::find_if(d.codes.begin(), d.codes.end(), [&](const auto& p) { return p.first == op; });
     if (it == d.codes.end())
       d.codes.append({op, m});
@@ -94,7 +94,7 @@ rapportPdf::Paires statistiquesAgent(const Rows& operations) {
       d.cartes += m;
       ++vendues;
     }
-    d.mises += valeurRE(r, "mise");
+    d.mises += valeur(r, "mise");
   }
   rapportPdf::Paires lignes;
   for (const ParDevise& d : devises) {
@@ -118,7 +118,7 @@ std::unique_ptr<DocumentPdf> documentOperations(const carnetEpargne::ContextePdf
   int n = 1;
   for (const Row& r : operations)
     lignes.append({QString::number(n++), texte(r, "date_operation"), texte(r, "membre"), texte(r, "numero"),
-                   montant(valeurRE(r, "montant"), texte(r, "devise"))});
+                   montant(valeur(r, "montant"), texte(r, "devise"))});
   auto doc = carnetEpargne::document();
   doc->ajouterBloc(carnetEpargne::barreTitre(c, titre));
   doc->ajouterBloc(carnetEpargne::blocInfos(
@@ -203,8 +203,8 @@ std::unique_ptr<DocumentPdf> documentAgent(const carnetEpargne::ContextePdf& c, 
   for (const Row& r : operations) {
     const QString devise = texte(r, "devise");
     lignes.append({QString::number(n++), texte(r, "date_operation"), texte(r, "membre"), texte(r, "numero"),
-                   montant(valeurRE(r, "mise"), devise), texte(r, "operation"),
-                   montant(valeurRE(r, "montant"), devise)});
+                   montant(valeur(r, "mise"), devise), texte(r, "operation"),
+                   montant(valeur(r, "montant"), devise)});
   }
   auto doc = carnetEpargne::document();
   doc->ajouterBloc(carnetEpargne::barreTitre(c, QStringLiteral("Rapport des opérations par agent")));

@@ -98,7 +98,7 @@ std::optional<Rows> lire(QWidget* sur, const std::function<Rows()>& lecture, con
   return std::nullopt;
 }
 
-void choisirMedecinDP(QWidget* sur, QPointer<QLineEdit> medecin, QPointer<QLineEdit> id) {
+void choisirMedecinDans(QWidget* sur, QPointer<QLineEdit> medecin, QPointer<QLineEdit> id) {
   patientsHopital::choisirMedecin(sur, QStringLiteral("Choisissez un médécin"), QStringLiteral(" - "),
                                   [medecin, id](const QString& nom, const QString& iu) {
                                     if (medecin) medecin->setText(nom);
@@ -251,7 +251,7 @@ void FormulaireConsultation::construire(QVBoxLayout* corps, QHBoxLayout* pied) {
   new ChampChoixHopital(
       _lit, [d, chambre, lit] { choisirLit(d, chambre, lit); }, true);
   new ChampChoixHopital(
-      _medecin, [d, medecin, id] { choisirMedecinDP(d, medecin, id); }, true);
+      _medecin, [d, medecin, id] { choisirMedecinDans(d, medecin, id); }, true);
   new ChampChoixHopital(
       _date,
       [d, date] {
@@ -592,7 +592,7 @@ QCoro::Task<> rendezvous(QWidget* ecran, QString telephone, QString nom, QString
       },
       true);
   new ChampChoixHopital(
-      medecin, [d, medecin, id] { dialoguesPatient::choisirMedecinDP(d, medecin, id); }, true);
+      medecin, [d, medecin, id] { dialoguesPatient::choisirMedecinDans(d, medecin, id); }, true);
   BoutonOccupe* confirmer =
       dialogueHopital::annulerEtOccupe(d, pied, QStringLiteral("Confirmer"), QStringLiteral("confirmer"));
   QPointer<QDialog> pd(d);

@@ -60,9 +60,9 @@ namespace {
 constexpr int kDuree = 4000;
 constexpr int kSeuilGlisse = CarteGlissable::kSeuil;  // as on the registers' cards
 
-QRect carteHC(const QRect& cellule) { return cellule.adjusted(12, 5, -12, -5); }
+QRect rectCarte(const QRect& cellule) { return cellule.adjusted(12, 5, -12, -5); }
 QRect boutonImprimer(const QRect& cellule) {
-  const QRect c = carteHC(cellule);
+  const QRect c = rectCarte(cellule);
   return {c.right() - 12 - 30, c.top() + 8, 30, 30};
 }
 
@@ -118,7 +118,7 @@ class DelegueConsultations : public QStyledItemDelegate {
     const auto& c = theme::couleurs();
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
-    const QRect carte = historiqueConsulationsScreen::carteHC(o.rect);
+    const QRect carte = historiqueConsulationsScreen::rectCarte(o.rect);
     const int dx = _decalage(i.row());
     if (dx != 0) {
       // Under the card being swiped: what letting it go does.

@@ -42,7 +42,7 @@ class LitigeHopitalScreen : public QWidget {
   bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
-  friend class DelegueLitigesLH;
+  friend class DelegueLitiges;
   void afficherTotal();
 
   Rows _tous;

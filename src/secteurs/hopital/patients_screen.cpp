@@ -51,7 +51,7 @@ const QColor kBleu(0x00, 0x20, 0x60);
 }  // namespace patientsScreen
 
 // The shown rows; the dragged one carries its offset for the painter.
-class ModelePatientsPS : public QAbstractListModel {
+class ModelePatients : public QAbstractListModel {
  public:
   using QAbstractListModel::QAbstractListModel;
   int rowCount(const QModelIndex& p) const override { return p.isValid() ? 0 : int(_l.lignes.size()); }
@@ -110,7 +110,7 @@ namespace {
 // dragged card slides over a green (edit) or red (delete) band.
 class DelegatePatients : public QStyledItemDelegate {
  public:
-  explicit DelegatePatients(ModelePatientsPS* m, QObject* parent) : QStyledItemDelegate(parent), _m(m) {}
+  explicit DelegatePatients(ModelePatients* m, QObject* parent) : QStyledItemDelegate(parent), _m(m) {}
   QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
     return {300, patientsScreen::kHauteur};
   }
@@ -157,7 +157,7 @@ class DelegatePatients : public QStyledItemDelegate {
   }
 
  private:
-  ModelePatientsPS* _m;
+  ModelePatients* _m;
 };
 
 // A dialog of labelled fields in a scrolled column, "Annuler" and a green "Enregistrer" under them;
@@ -226,7 +226,7 @@ PatientsScreen::PatientsScreen(QWidget* parent) : QWidget(parent) {
     refreshPatients();
   });
 
-  _modele = new ModelePatientsPS(this);
+  _modele = new ModelePatients(this);
   _vue = new QListView(this);
   _vue->setObjectName(QStringLiteral("listePatients"));
   _vue->setModel(_modele);

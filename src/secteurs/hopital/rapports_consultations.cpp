@@ -20,7 +20,7 @@ constexpr double kMarge = 10;
 
 QString jour(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
-void enteteRC(DocumentPdf& doc, const EnteteRapportConsultations& e, const QString& titre) {
+void ecrireEntete(DocumentPdf& doc, const EnteteRapportConsultations& e, const QString& titre) {
   doc.ajouter<TextePdf>(e.entreprise, StylePdf{18, true, false, Qt::black, AlignementPdf::centre});
   // Each line of the title on its own: a line break inside a paragraph is not drawn as one.
   for (const QString& l : titre.split(QLatin1Char('\n')))
@@ -114,8 +114,8 @@ QByteArray pdfConsultations(const EnteteRapportConsultations& e, const Rows& lig
                             int* pages) {
   DocumentPdf doc(format.avecMarge(kMarge));
   doc.setTitre(QStringLiteral("Rapport des Consultations"));
-  enteteRC(doc, e,
-           QStringLiteral("Succursale : ") + e.succursale + QStringLiteral("\nRapport des Consultations"));
+  ecrireEntete(
+      doc, e, QStringLiteral("Succursale : ") + e.succursale + QStringLiteral("\nRapport des Consultations"));
   QList<LigneTableauRapidePdf> corps;
   corps.reserve(lignes.size() + 1);
   double couts = 0, payes = 0, restes = 0;
@@ -161,9 +161,9 @@ QByteArray pdfRendezVous(const EnteteRapportConsultations& e, const Rows& lignes
                          int* pages) {
   DocumentPdf doc(format.avecMarge(kMarge));
   doc.setTitre(QStringLiteral("Rendez-vous"));
-  enteteRC(doc, e,
-           QStringLiteral("Succursale : ") + e.succursale + QStringLiteral("\nRendez-vous\nMédecin : ") +
-               e.medecin);
+  ecrireEntete(doc, e,
+               QStringLiteral("Succursale : ") + e.succursale + QStringLiteral("\nRendez-vous\nMédecin : ") +
+                   e.medecin);
   QList<LigneTableauRapidePdf> corps;
   corps.reserve(lignes.size());
   int rang = 0;

@@ -18,7 +18,7 @@
 
 namespace sortieHopital {
 namespace {
-QString jourSO(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+QString jourIso(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
 double sommePayee(Executor& t, const QString& iuHospital) {
   const Rows r = t.rawQuery(
@@ -29,9 +29,7 @@ double sommePayee(Executor& t, const QString& iuHospital) {
 }
 
 }  // namespace
-}  // namespace sortieHopital
 
-namespace sortieHopital {
 SortieEnregistree sortir(const LitSejour& lit, const QDateTime& moment) {
   SortieEnregistree r;
   r.iu = identifiantHopital(QStringLiteral("BS"));
@@ -46,7 +44,7 @@ SortieEnregistree sortir(const LitSejour& lit, const QDateTime& moment) {
               {QStringLiteral("montant"), c.totalAPayer},
               {QStringLiteral("paye"), c.totalPaye},
               {QStringLiteral("patient"), lit.nomPatient},
-              {QStringLiteral("date_sortie"), jourSO(moment.date())},
+              {QStringLiteral("date_sortie"), jourIso(moment.date())},
               {QStringLiteral("telephone"), c.telephonePatient},
               {QStringLiteral("idpatient"), lit.idPatient},
               {QStringLiteral("nbrejours"), c.nbreJours},
@@ -278,7 +276,7 @@ Rows soinsAAdministrer(const QDate& jour) {
       QStringLiteral(
           "SELECT * FROM soins WHERE idm=? AND id_suc=? AND date_fin>=? AND IFNULL(status, '') <> '1' "
           "AND IFNULL(etat, '') <> 'archive' ORDER BY codechambre ASC"),
-      {preference::texte(QStringLiteral("idm")), preference::texte(QStringLiteral("idsuc")), jourSO(jour)});
+      {preference::texte(QStringLiteral("idm")), preference::texte(QStringLiteral("idsuc")), jourIso(jour)});
 }
 
 QByteArray pdfListeSoins(const Rows& soins, const QDateTime& moment) {

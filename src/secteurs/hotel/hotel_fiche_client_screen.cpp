@@ -69,15 +69,7 @@ const QList<QPair<const char*, const char*>>& identite() {
 }
 
 QString partieDate(const QString& t) { return t.section(QLatin1Char('T'), 0, 0); }
-}  // namespace
-}  // namespace hotelFicheClientScreen
-
-namespace {
-QString montantFC(double v, const QString& d) { return montants::formatFr(v) + QLatin1Char(' ') + d; }
-}  // namespace
-
-namespace hotelFicheClientScreen {
-namespace {
+QString montantAvecDevise(double v, const QString& d) { return montants::formatFr(v) + QLatin1Char(' ') + d; }
 struct LigneTotal {
   QString libelle;
   QString valeur;
@@ -92,12 +84,12 @@ QList<LigneTotal> totaux(const ActiviteSejourHotel& a, const QString& devise) {
   const bool uneTotal = a.totalParDevise.size() < 2;
   for (const auto& [d, v] : a.totalParDevise)
     l.append({uneTotal ? QStringLiteral("TOTAL GÉNÉRAL") : QStringLiteral("Total (") + d + QLatin1Char(')'),
-              montantFC(v, d)});
+              montantAvecDevise(v, d)});
   // Every deduction the balance makes, so that the lines add up to it.
   bool ecart = true;
   const auto deduction = [&](const QString& libelle, double v, const QString& d) {
     if (montants::centimes(v) <= 0) return;
-    l.append({libelle, QStringLiteral("- ") + montantFC(v, d), true, false, ecart});
+    l.append({libelle, QStringLiteral("- ") + montantAvecDevise(v, d), true, false, ecart});
     ecart = false;
   };
   deduction(QStringLiteral("Déjà payé"), a.dejaPaye, devise);
@@ -107,26 +99,19 @@ QList<LigneTotal> totaux(const ActiviteSejourHotel& a, const QString& devise) {
   for (const auto& [d, v] : a.du.payeFacturesParDevise)
     deduction(QStringLiteral("Payé sur facture (") + d + QLatin1Char(')'), v, d);
   l.append({{}, {}, false, true});
-  if (a.resteParDevise.isEmpty()) l.append({QStringLiteral("RESTE À PAYER"), montantFC(0, devise)});
+  if (a.resteParDevise.isEmpty()) l.append({QStringLiteral("RESTE À PAYER"), montantAvecDevise(0, devise)});
   const bool unReste = a.resteParDevise.size() < 2;
   for (const auto& [d, v] : a.resteParDevise)
     l.append({unReste ? QStringLiteral("RESTE À PAYER") : QStringLiteral("Reste (") + d + QLatin1Char(')'),
-              montantFC(v, d)});
+              montantAvecDevise(v, d)});
   return l;
 }
-}  // namespace
-}  // namespace hotelFicheClientScreen
 
-namespace {
 // ---- PDF blocks ---------------------------------------------------------------------------------
 
 // A piece of a block's content, measured at the block's inner width.
-using PieceFCP = std::function<TranchePdf(double largeur)>;
-}  // namespace
-
-namespace hotelFicheClientScreen {
-namespace {
-PieceFCP paragraphe(QString t, StylePdf s, double apres = 0) {
+using PiecePdf = std::function<TranchePdf(double largeur)>;
+PiecePdf paragraphe(QString t, StylePdf s, double apres = 0) {
   return [t, s, apres](double largeur) {
     const TexteMesurePdf m = mesurerTextePdf(t, s, largeur);
     TranchePdf tr;
@@ -135,7 +120,7 @@ PieceFCP paragraphe(QString t, StylePdf s, double apres = 0) {
     return tr;
   };
 }
-PieceFCP kvFCP(QString libelle, QString valeur) {
+PiecePdf pieceLibelleValeur(QString libelle, QString valeur) {
   return [libelle, valeur](double largeur) {
     const TexteMesurePdf l = mesurerTextePdf(libelle, pdfHotel::style(9, false, kGrisLibelle), 146);
     const TexteMesurePdf v = mesurerTextePdf(valeur, pdfHotel::style(9), std::max(10.0, largeur - 150));
@@ -149,12 +134,12 @@ PieceFCP kvFCP(QString libelle, QString valeur) {
   };
 }
 // Label on the left, value on the right.
-PieceFCP rangee(QString gauche, QString droite, StylePdf s, double marge) {
+PiecePdf rangee(QString gauche, QString droite, StylePdf s, double marge) {
   return [gauche, droite, s, marge](double largeur) {
     return pdfHotel::rangee(gauche, s, droite, s, largeur, 0.5, 6, marge);
   };
 }
-PieceFCP filet(QColor c, double hauteur) {
+PiecePdf filet(QColor c, double hauteur) {
   return [c, hauteur](double) {
     TranchePdf tr;
     tr.hauteur = hauteur;
@@ -172,7 +157,7 @@ PieceFCP filet(QColor c, double hauteur) {
 // over pages with its frame broken only at the page's edge. `fond` fills it (the totals box).
 class Bloc : public BlocPdf {
  public:
-  Bloc(std::vector<PieceFCP> pieces, double marge, std::optional<QColor> fond, double apres)
+  Bloc(std::vector<PiecePdf> pieces, double marge, std::optional<QColor> fond, double apres)
       : _pieces(std::move(pieces)), _marge(marge), _fond(fond), _apres(apres) {}
   DecoupePdf decouper(double largeur) const override {
     DecoupePdf d;
@@ -216,7 +201,7 @@ class Bloc : public BlocPdf {
   }
 
  private:
-  std::vector<PieceFCP> _pieces;
+  std::vector<PiecePdf> _pieces;
   double _marge;
   std::optional<QColor> _fond;
   double _apres;
@@ -286,7 +271,7 @@ class Entete : public BlocPdf {
 
 // ---- screen pieces ------------------------------------------------------------------------------
 
-QWidget* kvFCE(const QString& libelle, const QString& valeur, QWidget* parent) {
+QWidget* ligneLibelleValeur(const QString& libelle, const QString& valeur, QWidget* parent) {
   auto* w = surface::fond(parent, "transparent", QStringLiteral("ligneKv"));
   auto* l = disposition::ligne(w, {0, 2, 0, 2});
   auto* g = elementsHotel::texte(libelle, "libelleKv", w, "discret");
@@ -304,7 +289,7 @@ QWidget* kvFCE(const QString& libelle, const QString& valeur, QWidget* parent) {
   return w;
 }
 
-QFrame* carteFCE(const QString& titre, const QString& icone, const char* nom, QVBoxLayout** colonne) {
+QFrame* carteTitree(const QString& titre, const QString& icone, const char* nom, QVBoxLayout** colonne) {
   auto* c = carte::cadre(nullptr, QString::fromLatin1(nom));
   auto* l = disposition::colonne(c, {14, 10, 14, 12}, 2);
   auto* t = elementsHotel::texte(icone + QStringLiteral("  ") + titre, "titreCarte", c, "sous-titre");
@@ -385,54 +370,57 @@ void HotelFicheClientScreen::_afficher() {
   const QString devise = _devise();
   QVBoxLayout* c = nullptr;
   QFrame* client =
-      hotelFicheClientScreen::carteFCE(QStringLiteral("Client"), QStringLiteral("👤"), "carteClient", &c);
-  c->addWidget(
-      hotelFicheClientScreen::kvFCE(QStringLiteral("Nom"), enTexte::champ(_sejour, "client_nom"), client));
-  c->addWidget(hotelFicheClientScreen::kvFCE(
+      hotelFicheClientScreen::carteTitree(QStringLiteral("Client"), QStringLiteral("👤"), "carteClient", &c);
+  c->addWidget(hotelFicheClientScreen::ligneLibelleValeur(QStringLiteral("Nom"),
+                                                          enTexte::champ(_sejour, "client_nom"), client));
+  c->addWidget(hotelFicheClientScreen::ligneLibelleValeur(
       QStringLiteral("Type"), _estSociete() ? QStringLiteral("Société") : QStringLiteral("Particulier"),
       client));
   if (const QString t = enTexte::champ(_sejour, "client_tel"); !t.isEmpty())
-    c->addWidget(hotelFicheClientScreen::kvFCE(QStringLiteral("Téléphone"), t, client));
+    c->addWidget(hotelFicheClientScreen::ligneLibelleValeur(QStringLiteral("Téléphone"), t, client));
   if (const QString so = enTexte::champ(_sejour, "societe"); _estSociete() && !so.isEmpty())
-    c->addWidget(hotelFicheClientScreen::kvFCE(QStringLiteral("Société"), so, client));
-  for (const auto& [l, v] : _identiteLignes()) c->addWidget(hotelFicheClientScreen::kvFCE(l, v, client));
+    c->addWidget(hotelFicheClientScreen::ligneLibelleValeur(QStringLiteral("Société"), so, client));
+  for (const auto& [l, v] : _identiteLignes())
+    c->addWidget(hotelFicheClientScreen::ligneLibelleValeur(l, v, client));
   _contenu->addWidget(client);
 
-  QFrame* sejour =
-      hotelFicheClientScreen::carteFCE(QStringLiteral("Séjour"), QStringLiteral("🛏"), "carteSejour", &c);
+  QFrame* sejour = hotelFicheClientScreen::carteTitree(QStringLiteral("Séjour"), QStringLiteral("🛏"),
+                                                       "carteSejour", &c);
   const QString sortie = enTexte::champ(_sejour, "date_sortie_reelle").isEmpty()
                              ? enTexte::champ(_sejour, "date_sortie_prevue")
                              : enTexte::champ(_sejour, "date_sortie_reelle");
-  c->addWidget(hotelFicheClientScreen::kvFCE(QStringLiteral("Chambre"),
-                                             enTexte::champ(_sejour, "chambre_numero"), sejour));
-  c->addWidget(hotelFicheClientScreen::kvFCE(
+  c->addWidget(hotelFicheClientScreen::ligneLibelleValeur(QStringLiteral("Chambre"),
+                                                          enTexte::champ(_sejour, "chambre_numero"), sejour));
+  c->addWidget(hotelFicheClientScreen::ligneLibelleValeur(
       QStringLiteral("Entrée"), hotelFicheClientScreen::partieDate(enTexte::champ(_sejour, "date_entree")),
       sejour));
-  c->addWidget(hotelFicheClientScreen::kvFCE(QStringLiteral("Sortie"),
-                                             hotelFicheClientScreen::partieDate(sortie), sejour));
-  c->addWidget(hotelFicheClientScreen::kvFCE(QStringLiteral("Nombre de jours"),
-                                             QString::number(_activite.nbJours), sejour));
-  c->addWidget(hotelFicheClientScreen::kvFCE(
+  c->addWidget(hotelFicheClientScreen::ligneLibelleValeur(
+      QStringLiteral("Sortie"), hotelFicheClientScreen::partieDate(sortie), sejour));
+  c->addWidget(hotelFicheClientScreen::ligneLibelleValeur(QStringLiteral("Nombre de jours"),
+                                                          QString::number(_activite.nbJours), sejour));
+  c->addWidget(hotelFicheClientScreen::ligneLibelleValeur(
       QStringLiteral("Durée facturée"),
       montants::formatQuantiteFr(_activite.unitesFacturees) + QLatin1Char(' ') +
           (_activite.mode.isEmpty() ? enTexte::champ(_sejour, "mode_tarif") : _activite.mode),
       sejour));
-  c->addWidget(hotelFicheClientScreen::kvFCE(
+  c->addWidget(hotelFicheClientScreen::ligneLibelleValeur(
       QStringLiteral("Mode / tarif"),
       enTexte::champ(_sejour, "mode_tarif") + QStringLiteral(" · ") +
-          montantFC(hotelCalculs::nombre(_sejour.value(QStringLiteral("prix_unitaire"))), devise),
+          hotelFicheClientScreen::montantAvecDevise(
+              hotelCalculs::nombre(_sejour.value(QStringLiteral("prix_unitaire"))), devise),
       sejour));
-  c->addWidget(hotelFicheClientScreen::kvFCE(QStringLiteral("Statut"),
-                                             enTexte::champ(_sejour, "statut") == QLatin1String("cloture")
-                                                 ? QStringLiteral("Clôturé")
-                                                 : QStringLiteral("En cours"),
-                                             sejour));
+  c->addWidget(hotelFicheClientScreen::ligneLibelleValeur(
+      QStringLiteral("Statut"),
+      enTexte::champ(_sejour, "statut") == QLatin1String("cloture") ? QStringLiteral("Clôturé")
+                                                                    : QStringLiteral("En cours"),
+      sejour));
   _contenu->addWidget(sejour);
 
-  QFrame* activite = hotelFicheClientScreen::carteFCE(QStringLiteral("Activités & consommations"),
-                                                      QStringLiteral("🍽"), "carteActivite", &c);
-  c->addWidget(hotelFicheClientScreen::kvFCE(QStringLiteral("Montant chambre"),
-                                             montantFC(_activite.montantChambre, devise), activite));
+  QFrame* activite = hotelFicheClientScreen::carteTitree(QStringLiteral("Activités & consommations"),
+                                                         QStringLiteral("🍽"), "carteActivite", &c);
+  c->addWidget(hotelFicheClientScreen::ligneLibelleValeur(
+      QStringLiteral("Montant chambre"),
+      hotelFicheClientScreen::montantAvecDevise(_activite.montantChambre, devise), activite));
   if (_activite.consommations.isEmpty())
     c->addWidget(elementsHotel::texte(QStringLiteral("Aucune consommation."), "texteAucuneConso", activite,
                                       "discret"));
@@ -450,7 +438,8 @@ void HotelFicheClientScreen::_afficher() {
       g->addWidget(elementsHotel::texte(quand, "dateConso", w, "petit"));
     l->addLayout(g, 1);
     const QString dk = enTexte::champ(k, "devise").isEmpty() ? devise : enTexte::champ(k, "devise");
-    auto* m = elementsHotel::texte(montantFC(hotelCalculs::nombre(k.value(QStringLiteral("montant"))), dk),
+    auto* m = elementsHotel::texte(hotelFicheClientScreen::montantAvecDevise(
+                                       hotelCalculs::nombre(k.value(QStringLiteral("montant"))), dk),
                                    "montantConso", w);
     m->setWordWrap(false);
     l->addWidget(m, 0, Qt::AlignTop);
@@ -460,11 +449,12 @@ void HotelFicheClientScreen::_afficher() {
   filet->setFrameShape(QFrame::HLine);
   c->addWidget(filet);
   if (_activite.consoParDevise.isEmpty())
-    c->addWidget(hotelFicheClientScreen::kvFCE(QStringLiteral("Total consommations"),
-                                               QStringLiteral("0.00 ") + devise, activite));
+    c->addWidget(hotelFicheClientScreen::ligneLibelleValeur(QStringLiteral("Total consommations"),
+                                                            QStringLiteral("0.00 ") + devise, activite));
   for (const auto& [d, v] : _activite.consoParDevise)
-    c->addWidget(hotelFicheClientScreen::kvFCE(QStringLiteral("Total consommations (") + d + QLatin1Char(')'),
-                                               montantFC(v, d), activite));
+    c->addWidget(hotelFicheClientScreen::ligneLibelleValeur(
+        QStringLiteral("Total consommations (") + d + QLatin1Char(')'),
+        hotelFicheClientScreen::montantAvecDevise(v, d), activite));
   _contenu->addWidget(activite);
 
   auto* totaux = new QFrame;
@@ -515,21 +505,23 @@ QByteArray HotelFicheClientScreen::_genererPdf() const {
   doc.ajouter<hotelFicheClientScreen::Entete>(_firme.logo, _firme.entreprise, _firme.adresse,
                                               _firme.telephone);
   doc.ajouter<EspacePdf>(12);
-  const auto bloc = [&doc](const QString& titre, std::vector<PieceFCP> lignes) {
+  const auto bloc = [&doc](const QString& titre, std::vector<hotelFicheClientScreen::PiecePdf> lignes) {
     lignes.insert(lignes.begin(),
                   hotelFicheClientScreen::paragraphe(
                       titre, pdfHotel::style(11, true, hotelFicheClientScreen::kBleuFonce), 4));
     doc.ajouter<hotelFicheClientScreen::Bloc>(std::move(lignes), 8, std::nullopt, 8);
   };
-  std::vector<PieceFCP> l;
-  l.push_back(hotelFicheClientScreen::kvFCP(QStringLiteral("Nom"), enTexte::champ(_sejour, "client_nom")));
-  l.push_back(hotelFicheClientScreen::kvFCP(
+  std::vector<hotelFicheClientScreen::PiecePdf> l;
+  l.push_back(hotelFicheClientScreen::pieceLibelleValeur(QStringLiteral("Nom"),
+                                                         enTexte::champ(_sejour, "client_nom")));
+  l.push_back(hotelFicheClientScreen::pieceLibelleValeur(
       QStringLiteral("Type"), _estSociete() ? QStringLiteral("Société") : QStringLiteral("Particulier")));
   if (const QString t = enTexte::champ(_sejour, "client_tel"); !t.isEmpty())
-    l.push_back(hotelFicheClientScreen::kvFCP(QStringLiteral("Téléphone"), t));
+    l.push_back(hotelFicheClientScreen::pieceLibelleValeur(QStringLiteral("Téléphone"), t));
   if (const QString so = enTexte::champ(_sejour, "societe"); _estSociete() && !so.isEmpty())
-    l.push_back(hotelFicheClientScreen::kvFCP(QStringLiteral("Société"), so));
-  for (const auto& [lib, v] : _identiteLignes()) l.push_back(hotelFicheClientScreen::kvFCP(lib, v));
+    l.push_back(hotelFicheClientScreen::pieceLibelleValeur(QStringLiteral("Société"), so));
+  for (const auto& [lib, v] : _identiteLignes())
+    l.push_back(hotelFicheClientScreen::pieceLibelleValeur(lib, v));
   bloc(_estSociete() ? QStringLiteral("IDENTITÉ (SOCIÉTÉ)") : QStringLiteral("IDENTITÉ (PARTICULIER)"),
        std::move(l));
 
@@ -537,27 +529,29 @@ QByteArray HotelFicheClientScreen::_genererPdf() const {
   const QString sortie = enTexte::champ(_sejour, "date_sortie_reelle").isEmpty()
                              ? enTexte::champ(_sejour, "date_sortie_prevue")
                              : enTexte::champ(_sejour, "date_sortie_reelle");
-  l.push_back(
-      hotelFicheClientScreen::kvFCP(QStringLiteral("Chambre"), enTexte::champ(_sejour, "chambre_numero")));
-  l.push_back(hotelFicheClientScreen::kvFCP(
+  l.push_back(hotelFicheClientScreen::pieceLibelleValeur(QStringLiteral("Chambre"),
+                                                         enTexte::champ(_sejour, "chambre_numero")));
+  l.push_back(hotelFicheClientScreen::pieceLibelleValeur(
       QStringLiteral("Entrée"), hotelFicheClientScreen::partieDate(enTexte::champ(_sejour, "date_entree"))));
-  l.push_back(
-      hotelFicheClientScreen::kvFCP(QStringLiteral("Sortie"), hotelFicheClientScreen::partieDate(sortie)));
-  l.push_back(
-      hotelFicheClientScreen::kvFCP(QStringLiteral("Nombre de jours"), QString::number(_activite.nbJours)));
-  l.push_back(hotelFicheClientScreen::kvFCP(
+  l.push_back(hotelFicheClientScreen::pieceLibelleValeur(QStringLiteral("Sortie"),
+                                                         hotelFicheClientScreen::partieDate(sortie)));
+  l.push_back(hotelFicheClientScreen::pieceLibelleValeur(QStringLiteral("Nombre de jours"),
+                                                         QString::number(_activite.nbJours)));
+  l.push_back(hotelFicheClientScreen::pieceLibelleValeur(
       QStringLiteral("Mode / tarif"),
       enTexte::champ(_sejour, "mode_tarif") + QStringLiteral(" · ") +
-          montantFC(hotelCalculs::nombre(_sejour.value(QStringLiteral("prix_unitaire"))), devise)));
-  l.push_back(hotelFicheClientScreen::kvFCP(QStringLiteral("Statut"),
-                                            enTexte::champ(_sejour, "statut") == QLatin1String("cloture")
-                                                ? QStringLiteral("Clôturé")
-                                                : QStringLiteral("En cours")));
+          hotelFicheClientScreen::montantAvecDevise(
+              hotelCalculs::nombre(_sejour.value(QStringLiteral("prix_unitaire"))), devise)));
+  l.push_back(hotelFicheClientScreen::pieceLibelleValeur(
+      QStringLiteral("Statut"), enTexte::champ(_sejour, "statut") == QLatin1String("cloture")
+                                    ? QStringLiteral("Clôturé")
+                                    : QStringLiteral("En cours")));
   bloc(QStringLiteral("SÉJOUR"), std::move(l));
 
   l.clear();
-  l.push_back(hotelFicheClientScreen::kvFCP(QStringLiteral("Montant chambre"),
-                                            montantFC(_activite.montantChambre, devise)));
+  l.push_back(hotelFicheClientScreen::pieceLibelleValeur(
+      QStringLiteral("Montant chambre"),
+      hotelFicheClientScreen::montantAvecDevise(_activite.montantChambre, devise)));
   if (_activite.consommations.isEmpty())
     l.push_back(hotelFicheClientScreen::paragraphe(QStringLiteral("Aucune consommation."),
                                                    pdfHotel::style(9, false, hotelFicheClientScreen::kGris)));
@@ -569,17 +563,20 @@ QByteArray HotelFicheClientScreen::_genererPdf() const {
         !quand.isEmpty())
       gauche += QStringLiteral("  (") + quand + QLatin1Char(')');
     const QString dk = enTexte::champ(k, "devise").isEmpty() ? devise : enTexte::champ(k, "devise");
-    l.push_back(hotelFicheClientScreen::rangee(
-        gauche, montantFC(hotelCalculs::nombre(k.value(QStringLiteral("montant"))), dk), pdfHotel::style(9),
-        1));
+    l.push_back(
+        hotelFicheClientScreen::rangee(gauche,
+                                       hotelFicheClientScreen::montantAvecDevise(
+                                           hotelCalculs::nombre(k.value(QStringLiteral("montant"))), dk),
+                                       pdfHotel::style(9), 1));
   }
   l.push_back(hotelFicheClientScreen::filet(hotelFicheClientScreen::kGrisBord, 6));
   for (const auto& [d, v] : _activite.consoParDevise)
-    l.push_back(hotelFicheClientScreen::kvFCP(QStringLiteral("Total consommations (") + d + QLatin1Char(')'),
-                                              montantFC(v, d)));
+    l.push_back(hotelFicheClientScreen::pieceLibelleValeur(
+        QStringLiteral("Total consommations (") + d + QLatin1Char(')'),
+        hotelFicheClientScreen::montantAvecDevise(v, d)));
   bloc(QStringLiteral("ACTIVITÉS & CONSOMMATIONS"), std::move(l));
 
-  std::vector<PieceFCP> t;
+  std::vector<hotelFicheClientScreen::PiecePdf> t;
   for (const hotelFicheClientScreen::LigneTotal& x : hotelFicheClientScreen::totaux(_activite, devise)) {
     if (x.separateur) {
       t.push_back(hotelFicheClientScreen::filet(Qt::white, 10));

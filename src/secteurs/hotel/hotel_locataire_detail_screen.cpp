@@ -64,7 +64,7 @@ QString feuilleStyle() {
       .arg(kVert.name(), kOrange.name(), rouge);
 }
 
-QFrame* carteLD(const char* nom, QVBoxLayout** colonne) {
+QFrame* nouvelleCarte(const char* nom, QVBoxLayout** colonne) {
   auto* c = carte::cadre(nullptr, QString::fromLatin1(nom));
   auto* l = disposition::colonne(c, {14, 10, 14, 10}, 4);
   *colonne = l;
@@ -77,7 +77,7 @@ int tranches(const Row& mois) {
 }
 
 // A button of the file whose action comes from another module; without one it stays disabled.
-QPushButton* actionLD(const QString& texte, const char* nom, const char* role, QWidget* parent,
+QPushButton* boutonAction(const QString& texte, const char* nom, const char* role, QWidget* parent,
                       const HotelLocataireDetailScreen::Action& action, HotelLocataireDetailScreen* ecran) {
   auto* b = bouton::simple(texte, parent, role, QString::fromLatin1(nom));
   b->setMinimumHeight(44);
@@ -332,7 +332,7 @@ void HotelLocataireDetailScreen::_afficher() {
   const QString devise = _devise();
 
   QVBoxLayout* c = nullptr;
-  QFrame* fiche = hotelLocataireDetailScreen::carteLD("carteLocataire", &c);
+  QFrame* fiche = hotelLocataireDetailScreen::nouvelleCarte("carteLocataire", &c);
   const QString bien = enTexte::champ(_locataire, "bien");
   c->addWidget(elementsHotel::texte(bien.isEmpty() ? QStringLiteral("Bien non précisé") : bien, "texteBien",
                                     fiche, nullptr, true));
@@ -371,13 +371,13 @@ void HotelLocataireDetailScreen::_afficher() {
 
   auto* boutons = new QHBoxLayout;
   boutons->addWidget(
-      hotelLocataireDetailScreen::actionLD(QStringLiteral("Loyer"), "boutonLoyer", "primaire", contenu,
+      hotelLocataireDetailScreen::boutonAction(QStringLiteral("Loyer"), "boutonLoyer", "primaire", contenu,
                                            hotelLocataireDetailScreen::entrees().encaisserLoyer, this));
-  boutons->addWidget(hotelLocataireDetailScreen::actionLD(
+  boutons->addWidget(hotelLocataireDetailScreen::boutonAction(
       QStringLiteral("Garantie"), "boutonGarantie", "secondaire", contenu,
       hotelLocataireDetailScreen::entrees().mouvementGarantie, this));
   _liste->addLayout(boutons);
-  _liste->addWidget(hotelLocataireDetailScreen::actionLD(
+  _liste->addWidget(hotelLocataireDetailScreen::boutonAction(
       QStringLiteral("Régulariser (cocher les mois payés)"), "boutonRegulariser", "secondaire", contenu,
       hotelLocataireDetailScreen::entrees().regulariserMois, this));
 
@@ -410,7 +410,7 @@ void HotelLocataireDetailScreen::_afficher() {
   entete->addWidget(elementsHotel::texte(QStringLiteral("Historique des loyers"), "titreHistorique", contenu,
                                          nullptr, true),
                     1);
-  auto* filtrer = hotelLocataireDetailScreen::actionLD(
+  auto* filtrer = hotelLocataireDetailScreen::boutonAction(
       QStringLiteral("Filtrer / PDF"), "boutonFiltrerPdf", "discret", contenu,
       hotelLocataireDetailScreen::entrees().historiqueLoyersDates, this);
   filtrer->setMinimumHeight(32);

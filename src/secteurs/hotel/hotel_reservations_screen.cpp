@@ -41,7 +41,7 @@ const QString kTache = QStringLiteral("Réservations");
 
 QString partieDate(const QString& t) { return t.section(QLatin1Char('T'), 0, 0); }
 
-QToolButton* boutonHR(const QString& glyphe, const QString& aide, const char* nom, QWidget* parent) {
+QToolButton* boutonOutil(const QString& glyphe, const QString& aide, const char* nom, QWidget* parent) {
   auto* b = bouton::outil(glyphe, aide, parent, QString::fromLatin1(nom));
   b->setAccessibleName(aide);
   b->setAutoRaise(true);
@@ -184,7 +184,7 @@ QWidget* HotelReservationsScreen::_carte(const Row& r, int) {
   textes->addWidget(elementsHotel::texte(sous, "sousTitreCarte", carte, "discret"));
 
   if (montants::centimes(acompte) > 0) {
-    auto* menu = hotelReservationsScreen::boutonHR(QStringLiteral("💵"), QStringLiteral("Acompte"),
+    auto* menu = hotelReservationsScreen::boutonOutil(QStringLiteral("💵"), QStringLiteral("Acompte"),
                                                    "menuAcompte", carte);
     menu->setPopupMode(QToolButton::InstantPopup);
     auto* m = new QMenu(menu);
@@ -199,12 +199,12 @@ QWidget* HotelReservationsScreen::_carte(const Row& r, int) {
     menu->setMenu(m);
     l->addWidget(menu);
   }
-  auto* arrivee = hotelReservationsScreen::boutonHR(QStringLiteral("🔑"), QStringLiteral("Arrivée (check-in)"),
+  auto* arrivee = hotelReservationsScreen::boutonOutil(QStringLiteral("🔑"), QStringLiteral("Arrivée (check-in)"),
                                                     "boutonArrivee", carte);
   connect(arrivee, &QToolButton::clicked, this,
           [this, r] { lancerTache(_arrivee(r), hotelReservationsScreen::kTache); });
   l->addWidget(arrivee);
-  auto* annuler = hotelReservationsScreen::boutonHR(QStringLiteral("❌"), QStringLiteral("Annuler"),
+  auto* annuler = hotelReservationsScreen::boutonOutil(QStringLiteral("❌"), QStringLiteral("Annuler"),
                                                     "boutonAnnulerReservation", carte);
   connect(annuler, &QToolButton::clicked, this,
           [this, r] { lancerTache(_annuler(r), hotelReservationsScreen::kTache); });

@@ -8,10 +8,10 @@
 
 namespace hotelServiceTableauBord {
 namespace {
-using SommesHTB = QList<QPair<QString, double>>;
+using SommesParDevise = QList<QPair<QString, double>>;
 
 // Adds in cents, so that many rows of one currency do not drift.
-void ajouter(SommesHTB& sommes, const QString& devise, double montant) {
+void ajouter(SommesParDevise& sommes, const QString& devise, double montant) {
   for (auto& [d, v] : sommes)
     if (d == devise) {
       v = double(montants::centimes(v) + montants::centimes(montant)) / 100.0;

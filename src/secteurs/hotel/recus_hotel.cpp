@@ -35,7 +35,7 @@ void ouvrir(QWidget* ecran, const QVariantMap& args) {
 }
 
 namespace {
-Row payeurRH(const QString& nom, const QString& iu, const QString& categorie, const QString& telephone) {
+Row lignePayeur(const QString& nom, const QString& iu, const QString& categorie, const QString& telephone) {
   return {{QStringLiteral("nom"), nom},
           {QStringLiteral("iu"), iu},
           {QStringLiteral("categorie"), categorie},
@@ -46,7 +46,7 @@ Row payeurRH(const QString& nom, const QString& iu, const QString& categorie, co
 void _recuPaiement(QWidget* ecran, const QString& chambreNumero, const QString& nom, const QString& telephone,
                    const QString& devise, const QString& note, double montant, const QString& reference,
                    const QString& modePaiement, const QString& titre) {
-  ouvrir(ecran, arguments(payeurRH(nom, reference, QStringLiteral("Chambre ") + chambreNumero, telephone),
+  ouvrir(ecran, arguments(lignePayeur(nom, reference, QStringLiteral("Chambre ") + chambreNumero, telephone),
                           montant, devise, reference, titre, modePaiement, note));
 }
 
@@ -54,7 +54,7 @@ void _ouvrirRecuAcompte(QWidget* ecran, const QString& chambreNumero, const QStr
                         const QString& telephone, const QString& devise, const QString& note, double montant,
                         const QString& reference, const QString& modePaiement) {
   ouvrir(ecran,
-         arguments(payeurRH(nom, reference, QStringLiteral("Réservation Ch. ") + chambreNumero, telephone),
+         arguments(lignePayeur(nom, reference, QStringLiteral("Réservation Ch. ") + chambreNumero, telephone),
                    montant, devise, reference, QStringLiteral("REÇU D'ACOMPTE"), modePaiement, note));
 }
 
@@ -84,7 +84,7 @@ QCoro::Task<> _bonSejour(QPointer<QWidget> ecran, Row s) {
   note += QStringLiteral("RESTE ESTIME: ") + fmt(reste) + QLatin1Char(' ') + devise +
           QStringLiteral("\nEstimation. Montant definitif au check-out (+ consommations).");
   const QString iu = enTexte::champ(s, "iu");
-  ouvrir(ecran, arguments(payeurRH(enTexte::champ(s, "client_nom"), iu,
+  ouvrir(ecran, arguments(lignePayeur(enTexte::champ(s, "client_nom"), iu,
                                    QStringLiteral("Chambre ") + enTexte::champ(s, "chambre_numero"),
                                    enTexte::champ(s, "client_tel")),
                           total, devise, iu, QStringLiteral("BON DE SÉJOUR"), QString(), note));

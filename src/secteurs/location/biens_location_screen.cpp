@@ -84,7 +84,7 @@ QComboBox* liste(const QString& libelle, const char* nom, const QStringList& val
   return c;
 }
 
-QPushButton* boutonBL(const QString& texte, const char* nom, const char* role, QWidget* parent) {
+QPushButton* boutonAction(const QString& texte, const char* nom, const char* role, QWidget* parent) {
   auto* b = bouton::simple(texte, parent, role, QLatin1String(nom));
   b->setMinimumHeight(36);
   return b;
@@ -95,8 +95,8 @@ QPushButton* rangee(QDialog* d, QVBoxLayout* l, const char* nomAnnuler, const QS
                     const char* role) {
   auto* boutons = new QHBoxLayout;
   boutons->addStretch();
-  auto* annuler = boutonBL(QStringLiteral("Annuler"), nomAnnuler, "discret", d);
-  auto* action = boutonBL(texte, nom, role, d);
+  auto* annuler = boutonAction(QStringLiteral("Annuler"), nomAnnuler, "discret", d);
+  auto* action = boutonAction(texte, nom, role, d);
   boutons->addWidget(annuler);
   boutons->addWidget(action);
   l->addLayout(boutons);
@@ -422,7 +422,7 @@ void BiensLocationScreen::showMyModal(const QString& message) {
   auto* texte = libelle::enveloppe(message, d);
   texte->setObjectName(QStringLiteral("texteInformation"));
   l->addWidget(texte);
-  auto* ok = biensLocationScreen::boutonBL(QStringLiteral("OK"), "okInformation", "primaire", d);
+  auto* ok = biensLocationScreen::boutonAction(QStringLiteral("OK"), "okInformation", "primaire", d);
   connect(ok, &QPushButton::clicked, d, &QDialog::accept);
   l->addWidget(ok, 0, Qt::AlignRight);
   clavier::actionPrincipale(d, ok);
@@ -565,15 +565,15 @@ void BiensLocationScreen::_showDetailDialog(const Row& bien) {
   auto* nombre = biensLocationScreen::champ(BiensService::libelleNombre(frequence), "nombreLocation", d, l);
   l->addWidget(libelle::enveloppe(QStringLiteral("Date de début"), d, "petit"));
   const QDateTime maintenant = horloge::maintenant();
-  auto* date = biensLocationScreen::boutonBL(maintenant.date().toString(QStringLiteral("yyyy-MM-dd")),
-                                             "dateDebutLocation", "secondaire", d);
+  auto* date = biensLocationScreen::boutonAction(maintenant.date().toString(QStringLiteral("yyyy-MM-dd")),
+                                                 "dateDebutLocation", "secondaire", d);
   date->setAccessibleName(QStringLiteral("Date de début"));
   l->addWidget(date);
   QPushButton* heure = nullptr;
   if (horaire) {
     l->addWidget(libelle::enveloppe(QStringLiteral("Heure de début"), d, "petit"));
-    heure = biensLocationScreen::boutonBL(maintenant.time().toString(QStringLiteral("HH:mm")),
-                                          "heureDebutLocation", "secondaire", d);
+    heure = biensLocationScreen::boutonAction(maintenant.time().toString(QStringLiteral("HH:mm")),
+                                              "heureDebutLocation", "secondaire", d);
     heure->setAccessibleName(QStringLiteral("Heure de début"));
     l->addWidget(heure);
   }
@@ -635,9 +635,10 @@ void BiensLocationScreen::_showDetailDialog(const Row& bien) {
     });
   auto* boutons = new QHBoxLayout;
   boutons->addStretch();
-  auto* annuler = biensLocationScreen::boutonBL(QStringLiteral("Annuler"), "annulerLocation", "discret", d);
+  auto* annuler =
+      biensLocationScreen::boutonAction(QStringLiteral("Annuler"), "annulerLocation", "discret", d);
   auto* enregistrer =
-      biensLocationScreen::boutonBL(QStringLiteral("Enregistrer"), "enregistrerLocation", "primaire", d);
+      biensLocationScreen::boutonAction(QStringLiteral("Enregistrer"), "enregistrerLocation", "primaire", d);
   boutons->addWidget(annuler);
   boutons->addWidget(enregistrer);
   zone->setWidget(corps);
@@ -722,9 +723,10 @@ void BiensLocationScreen::_showDetailPaieDialog(const Row& bien) {
   connect(mois, &QComboBox::currentTextChanged, this, [this](const QString& t) { _moisChoisi = t; });
   connect(annee, &QComboBox::currentTextChanged, this, [this](const QString& t) { _anneeChoisie = t; });
   auto* boutons = new QHBoxLayout;
-  auto* liberer = biensLocationScreen::boutonBL(QStringLiteral("Libérer"), "libererLoyer", "secondaire", d);
+  auto* liberer =
+      biensLocationScreen::boutonAction(QStringLiteral("Libérer"), "libererLoyer", "secondaire", d);
   auto* enregistrer =
-      biensLocationScreen::boutonBL(QStringLiteral("Enregistrer"), "enregistrerLoyer", "primaire", d);
+      biensLocationScreen::boutonAction(QStringLiteral("Enregistrer"), "enregistrerLoyer", "primaire", d);
   boutons->addWidget(liberer);
   boutons->addStretch();
   boutons->addWidget(enregistrer);

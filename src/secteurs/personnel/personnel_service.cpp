@@ -286,7 +286,7 @@ Rows travailleursPaieLocaux(const ContextePersonnel& c, const QDate& debut, cons
   return travailleurs;
 }
 
-Rows lignesPaiePS(const Rows& travailleurs) {
+Rows lignesDePaie(const Rows& travailleurs) {
   Rows lignes;
   for (const Row& t : travailleurs) {
     const double s = personnel::montant(t.value(QStringLiteral("salaire")));
@@ -618,8 +618,8 @@ QString textePeriode(const QDate& d) {
 
 QCoro::Task<Rows> lignesPaie(ContextePersonnel c, QDate debut, QDate fin) {
   if (!c.enLigne)
-    co_return personnelService::lignesPaiePS(personnelService::travailleursPaieLocaux(c, debut, fin));
-  co_return personnelService::lignesPaiePS(personnelService::donnees(
+    co_return personnelService::lignesDePaie(personnelService::travailleursPaieLocaux(c, debut, fin));
+  co_return personnelService::lignesDePaie(personnelService::donnees(
       co_await appelerApi(c, QStringLiteral("get_payroll_data"), personnelService::periode(c, debut, fin))));
 }
 

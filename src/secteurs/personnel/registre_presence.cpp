@@ -17,9 +17,8 @@
 
 namespace registrePresence {
 namespace {
-const QString kTable = QStringLiteral("presences_travailleur");
 
-TravailleurBase& travailleurRGP() {
+TravailleurBase& filTravailleur() {
   static TravailleurBase fil;
   return fil;
 }
@@ -148,7 +147,7 @@ QCoro::Task<> supprimer(Contexte c, QString iu) {
     co_return;
   }
   DatabaseService::instance().update(
-      kTable,
+      ReglePresence::kTable,
       Row{{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}},
       QStringLiteral("iu=? AND idm=?"), {iu, c.idm});
 }
@@ -219,7 +218,7 @@ registrePresence::CompteImport registre_presence_detail::Fusion::operator()(Conn
         ++n.majs;
         continue;
       }
-      x.insert(registrePresence::kTable, DatabaseService::filtrerColonnes(x, registrePresence::kTable, r),
+      x.insert(ReglePresence::kTable, DatabaseService::filtrerColonnes(x, ReglePresence::kTable, r),
                Conflit::Replace);
       connus.insert(iu);
       ++n.ajouts;
@@ -237,11 +236,11 @@ QCoro::Task<CompteImport> fusionner(QString idm, QJsonArray recus) {
   co_await DatabaseService::instance().database();
   // Named first: a temporary aggregate in the awaited call is destroyed twice by the compiler.
   const registre_presence_detail::Fusion fusion{std::move(idm), std::move(recus)};
-  co_return co_await travailleurRGP().executer(fusion);
+  co_return co_await filTravailleur().executer(fusion);
 }
 
 QCoro::Task<CompteImport> importer(Contexte c, QDate debut, QDate fin) {
-  ChampsFormulaire f{{QStringLiteral("table"), kTable}};
+  ChampsFormulaire f{{QStringLiteral("table"), ReglePresence::kTable}};
   f << registrePresence::periode(c, debut, fin);
   const QJsonObject o = co_await apiPresence::poster(QStringLiteral("sync_import"), f, kDelaiEchange);
   const QJsonValue d = o.value(QStringLiteral("data"));
@@ -262,7 +261,7 @@ QCoro::Task<int> exporter(Contexte c, QDate debut, QDate fin) {
     QJsonArray tranche;
     for (qsizetype j = i; j < std::min(lignes.size(), i + kTranche); ++j)
       tranche.append(QJsonObject::fromVariantMap(lignes.at(j)));
-    ChampsFormulaire f{{QStringLiteral("table"), kTable}};
+    ChampsFormulaire f{{QStringLiteral("table"), ReglePresence::kTable}};
     f << qMakePair(QStringLiteral("idm"), c.idm)
       << qMakePair(QStringLiteral("rows"),
                    QString::fromUtf8(QJsonDocument(tranche).toJson(QJsonDocument::Compact)));

@@ -8,7 +8,6 @@
 
 namespace reglePresence {
 namespace {
-const QString kTable = QStringLiteral("presences_travailleur");
 
 QString maintenantIso() {
   // Microseconds as the other devices write them; the clock has milliseconds.
@@ -116,10 +115,10 @@ ResultatPointage ReglePresence::enregistrer(const Pointage& p) {
                                 : QStringLiteral("supplementaire");
     }
     if (!ligne) {
-      r.idLigne = db.insert(reglePresence::kTable, newRow(p, jour, h, p.heure, {}, {}, r.statut, 0, r.ecart),
+      r.idLigne = db.insert(ReglePresence::kTable, newRow(p, jour, h, p.heure, {}, {}, r.statut, 0, r.ecart),
                             Conflit::Replace);
     } else {
-      db.update(reglePresence::kTable,
+      db.update(ReglePresence::kTable,
                 Row{{QStringLiteral("heure_retour"), p.heure},
                     {QStringLiteral("statut_depart"), r.statut},
                     {QStringLiteral("minutes_ecart_depart"), r.ecart},
@@ -148,10 +147,10 @@ ResultatPointage ReglePresence::enregistrer(const Pointage& p) {
                               : QStringLiteral("avance");
   }
   if (!ligne) {
-    r.idLigne = db.insert(reglePresence::kTable,
+    r.idLigne = db.insert(ReglePresence::kTable,
                           newRow(p, jour, h, r.heure, p.heure, r.statut, {}, r.ecart, 0), Conflit::Replace);
   } else {
-    db.update(reglePresence::kTable,
+    db.update(ReglePresence::kTable,
               Row{{QStringLiteral("heure_arrivee"), r.heure},
                   {QStringLiteral("heure_arrivee_reelle"), p.heure},
                   {QStringLiteral("statut_arrivee"), r.statut},

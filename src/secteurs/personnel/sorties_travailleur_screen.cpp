@@ -46,14 +46,12 @@ namespace {
 const QString kContexte = QStringLiteral("Sorties & déplacements");
 constexpr int kLargeurTable = 820;
 }  // namespace
-}  // namespace sortiesTravailleurScreen
 
 namespace {
-enum PageSTS { kVideSTS, kTableSTS, kCartesSTS };
-enum ColonneSTS { kNumSTS, kDateSTS, kNomSTS, kMotifSTS, kSortieSTS, kRetourSTS, kStatutSTS, kActionSTS };
+enum Page { kVide, kTable, kCartes };
+enum Colonne { kNum, kDate, kNom, kMotif, kSortie, kRetour, kStatut, kAction };
 }  // namespace
 
-namespace sortiesTravailleurScreen {
 namespace {
 const QColor kOrange{0xEF, 0x6C, 0x00};
 const QColor kVert{0x2E, 0x7D, 0x32};
@@ -218,21 +216,21 @@ SortiesTravailleurScreen::SortiesTravailleurScreen(const QString& idSuc, const Q
         const bool dehors = sortiesTravailleur::enCours(l);
         if (role == Qt::DisplayRole) {
           switch (colonne) {
-            case kNumSTS:
+            case sortiesTravailleurScreen::kNum:
               return QString::number(_modele->lignes().indexOf(l) + 1);
-            case kDateSTS:
+            case sortiesTravailleurScreen::kDate:
               return enTexte::champ(l, "date_sortie");
-            case kNomSTS:
+            case sortiesTravailleurScreen::kNom:
               return sortiesTravailleurScreen::nom(l);
-            case kMotifSTS:
+            case sortiesTravailleurScreen::kMotif:
               return sortiesTravailleurScreen::tiret(enTexte::champ(l, "motif"));
-            case kSortieSTS:
+            case sortiesTravailleurScreen::kSortie:
               return sortiesTravailleurScreen::tiret(enTexte::champ(l, "heure_sortie"));
-            case kRetourSTS:
+            case sortiesTravailleurScreen::kRetour:
               return sortiesTravailleurScreen::tiret(enTexte::champ(l, "heure_retour"));
-            case kStatutSTS:
+            case sortiesTravailleurScreen::kStatut:
               return dehors ? QStringLiteral("En cours") : QStringLiteral("Revenu");
-            case kActionSTS: {
+            case sortiesTravailleurScreen::kAction: {
               QStringList a;
               if (dehors) a << QStringLiteral("↩ Retour");
               if (admin) a << QStringLiteral("🗑");
@@ -240,14 +238,14 @@ SortiesTravailleurScreen::SortiesTravailleurScreen(const QString& idSuc, const Q
             }
           }
         }
-        if (role == Qt::ForegroundRole && colonne == kStatutSTS)
+        if (role == Qt::ForegroundRole && colonne == sortiesTravailleurScreen::kStatut)
           return dehors ? sortiesTravailleurScreen::kOrange : sortiesTravailleurScreen::kVert;
-        if (role == Qt::ToolTipRole && colonne == kActionSTS)
+        if (role == Qt::ToolTipRole && colonne == sortiesTravailleurScreen::kAction)
           return dehors  ? QStringLiteral("Enregistrer le retour")
                  : admin ? QStringLiteral("Supprimer")
                          : QVariant();
-        if (role == Qt::TextAlignmentRole && colonne != kNomSTS && colonne != kMotifSTS &&
-            colonne != kDateSTS)
+        if (role == Qt::TextAlignmentRole && colonne != sortiesTravailleurScreen::kNom &&
+            colonne != sortiesTravailleurScreen::kMotif && colonne != sortiesTravailleurScreen::kDate)
           return int(Qt::AlignCenter);
         return {};
       },
@@ -266,15 +264,16 @@ SortiesTravailleurScreen::SortiesTravailleurScreen(const QString& idSuc, const Q
   _table->verticalHeader()->hide();
   _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   _table->setSelectionBehavior(QAbstractItemView::SelectRows);
-  _table->horizontalHeader()->setSectionResizeMode(kMotifSTS, QHeaderView::Stretch);
-  _table->setColumnWidth(kNumSTS, 44);
-  _table->setColumnWidth(kDateSTS, 100);
-  _table->setColumnWidth(kNomSTS, 180);
-  for (int c : {kSortieSTS, kRetourSTS}) _table->setColumnWidth(c, 70);
-  _table->setColumnWidth(kStatutSTS, 90);
-  _table->setColumnWidth(kActionSTS, 120);
+  _table->horizontalHeader()->setSectionResizeMode(sortiesTravailleurScreen::kMotif, QHeaderView::Stretch);
+  _table->setColumnWidth(sortiesTravailleurScreen::kNum, 44);
+  _table->setColumnWidth(sortiesTravailleurScreen::kDate, 100);
+  _table->setColumnWidth(sortiesTravailleurScreen::kNom, 180);
+  for (int c : {sortiesTravailleurScreen::kSortie, sortiesTravailleurScreen::kRetour})
+    _table->setColumnWidth(c, 70);
+  _table->setColumnWidth(sortiesTravailleurScreen::kStatut, 90);
+  _table->setColumnWidth(sortiesTravailleurScreen::kAction, 120);
   connect(_table, &QTableView::clicked, this, [this, admin](const QModelIndex& i) {
-    if (i.column() != kActionSTS) return;
+    if (i.column() != sortiesTravailleurScreen::kAction) return;
     const Row l = _modele->ligne(i.row());
     const bool dehors = sortiesTravailleur::enCours(l);
     // Both buttons share the cell: the return at its left, the deletion at its right.
@@ -325,9 +324,11 @@ void SortiesTravailleurScreen::afficher() {
   _barre->setVisible(_chargement);
   _nouvelle->setEnabled(!_travailleurs.isEmpty());
   if (_modele->lignes().isEmpty())
-    _pile->setCurrentIndex(kVideSTS);
+    _pile->setCurrentIndex(sortiesTravailleurScreen::kVide);
   else
-    _pile->setCurrentIndex(width() >= sortiesTravailleurScreen::kLargeurTable ? kTableSTS : kCartesSTS);
+    _pile->setCurrentIndex(width() >= sortiesTravailleurScreen::kLargeurTable
+                               ? sortiesTravailleurScreen::kTable
+                               : sortiesTravailleurScreen::kCartes);
 }
 
 void SortiesTravailleurScreen::resizeEvent(QResizeEvent* e) {

@@ -17,11 +17,8 @@
 namespace clotureRestaurant {
 namespace {
 QString devise() { return preference::texte(QStringLiteral("devise"), QStringLiteral("FC")); }
-bool dollarsCR(double taux, const QString& devise) { return devise == QLatin1String("USD") && taux > 0; }
+bool dollars(double taux, const QString& devise) { return devise == QLatin1String("USD") && taux > 0; }
 }  // namespace
-}  // namespace clotureRestaurant
-
-namespace clotureRestaurant {
 
 MontantsCloture calculer(double recu, double totalTTC, double pointsPayes) {
   MontantsCloture m;
@@ -36,15 +33,15 @@ MontantsCloture calculer(double recu, double totalTTC, double pointsPayes) {
 double recuEnFrancs(double montant, double montantFc, bool payerEnUSD, double taux,
                     const QString& deviseBureau) {
   if (payerEnUSD && taux > 0) return montant * taux + montantFc;
-  return dollarsCR(taux, deviseBureau) ? montant * taux : montant;
+  return dollars(taux, deviseBureau) ? montant * taux : montant;
 }
 
 double versBureau(double francs, double taux, const QString& deviseBureau) {
-  return dollarsCR(taux, deviseBureau) ? francs / taux : francs;
+  return dollars(taux, deviseBureau) ? francs / taux : francs;
 }
 
 double totalEnFrancs(const TotauxRestaurant& t, const QString& deviseBureau, double taux) {
-  if (t.parDevise.isEmpty()) return dollarsCR(taux, deviseBureau) ? t.ttc * taux : t.ttc;
+  if (t.parDevise.isEmpty()) return dollars(taux, deviseBureau) ? t.ttc * taux : t.ttc;
   double total = 0;
   for (const auto& [devise, m] : t.parDevise)
     total += devise == QLatin1String("USD") && taux > 0 ? m.ttc * taux : m.ttc;

@@ -25,8 +25,9 @@
 #include "vente/elements_ventes.h"
 #include "vente/feuille_articles.h"
 
+namespace PanneauTerminal {
 namespace {
-double totalPT(const Row& l) {
+double totalLigne(const Row& l) {
   const QVariant totPv = l.value(QStringLiteral("tot_pv"));
   const double base = totPv.isValid() && !totPv.isNull()
                           ? lecteurNombre::champ(l, "tot_pv")
@@ -34,8 +35,6 @@ double totalPT(const Row& l) {
   return base + lecteurNombre::champ(l, "tva") - lecteurNombre::champ(l, "remise");
 }
 }  // namespace
-
-namespace PanneauTerminal {
 
 QDialog* ouvrir(QWidget* ecran, const Rows& lignes, const Options& o) {
   auto* panneau = new QDialog(ecran);
@@ -95,7 +94,7 @@ QDialog* ouvrir(QWidget* ecran, const Rows& lignes, const Options& o) {
                        if (p) p->close();
                      });
     table->setCellWidget(i, d, article);
-    const double total = totalPT(ligne);
+    const double total = totalLigne(ligne);
     const QString devise = ligne.value(QStringLiteral("devise")).toString();
     const QStringList cellules{montants::formatQuantiteFr(lecteurNombre::champ(ligne, "qte")),
                                montant(devise, lecteurNombre::champ(ligne, "pv")), montant(devise, total)};
@@ -114,7 +113,7 @@ QDialog* ouvrir(QWidget* ecran, const Rows& lignes, const Options& o) {
   libelle->setFont(fg);
   lp->addWidget(libelle, 1);
   // One total per currency: amounts of two currencies are never added.
-  const auto totaux = feuilleArticles::totauxParDevise(lignes, totalPT);
+  const auto totaux = feuilleArticles::totauxParDevise(lignes, totalLigne);
   auto* valeur = elementsVentes::etiquette(
       chiffresRestaurant::texteSommes(totaux, QStringLiteral("\n"), o.bureau), pied);
   valeur->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -146,9 +145,6 @@ QCoro::Task<bool> confirmerSuppression(QPointer<QDialog> panneau, Row ligne, QSt
   co_return confirme;
 }
 
-}  // namespace PanneauTerminal
-
-namespace PanneauTerminal {
 void remplirMenu(QMenu* menu, const QString& secteur) {
   menu->clear();
   if (secteur == QLatin1String("RESTAURANT")) {

@@ -59,7 +59,7 @@ namespace {
 const QString kQte = QStringLiteral(
     "(CASE WHEN qte_vente IS NOT NULL AND qte_vente <> 0 THEN qte_vente ELSE COALESCE(qte, 0) END)");
 
-QString jourRVS(const QString& iso) {
+QString jourLisible(const QString& iso) {
   const QDate d = QDate::fromString(iso.left(10), Qt::ISODate);
   return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : iso;
 }
@@ -174,7 +174,7 @@ QByteArray pdf(const EntetePdf& e, const Resultat& r, int* pages) {
                      fmt(lecteurNombre::champ(l, QStringLiteral("pv"))),
                      fmt(lecteurNombre::champ(l, QStringLiteral("remise"))),
                      fmt(lecteurNombre::champ(l, QStringLiteral("total_pv"))), devise(l, e.deviseDefaut),
-                     jourRVS(enTexte::champ(l, "date_operation"))});
+                     jourLisible(enTexte::champ(l, "date_operation"))});
     }
     doc->ajouterBloc(rapportPdf::tableau({{QStringLiteral("#"), false, 0.4},
                                           {QStringLiteral("Produit"), false, 2.2},

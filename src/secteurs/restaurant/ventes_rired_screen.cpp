@@ -58,7 +58,7 @@ constexpr int kBouton = 92;
 constexpr int kGlissement = 40;
 const QString kFin = QStringLiteral("__fin");
 
-QRect boutonVR(const QRect& r) { return QRect(r.right() - kBouton - 10, r.bottom() - 40, kBouton, 30); }
+QRect rectBouton(const QRect& r) { return QRect(r.right() - kBouton - 10, r.bottom() - 40, kBouton, 30); }
 
 // One product tile: the cart box, the name, barcode, stock and what the table ordered, the price and
 // "Ajouter" or "Modifier"; orange while the table holds some. The last row may be the list's footer.
@@ -142,7 +142,7 @@ class Tuile : public QStyledItemDelegate {
     // The texts in the middle.
     const QColor encre = commande && !sombre ? QColor(0x21, 0x21, 0x21) : c.texte;
     const QColor discret = commande && !sombre ? QColor(0x55, 0x55, 0x55) : c.discret;
-    const QRect bouton = boutonVR(r);
+    const QRect bouton = rectBouton(r);
     const int gauche = boite.right() + 12;
     const int largeur = bouton.left() - gauche - 10;
     QFont nomF = option.font;
@@ -1017,7 +1017,7 @@ bool VentesRiredScreen::eventFilter(QObject* o, QEvent* e) {
     return true;
   }
   if (d.manhattanLength() >= ventesRiredScreen::kGlissement) return false;
-  if (ventesRiredScreen::boutonVR(r).contains(fin)) {
+  if (ventesRiredScreen::rectBouton(r).contains(fin)) {
     ouvrirEditeurProduit(produit);
     return true;
   }

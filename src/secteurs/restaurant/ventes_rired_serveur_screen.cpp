@@ -48,23 +48,21 @@ TravailleurBase& filProduits() {
   return fil;
 }
 }  // namespace
-}  // namespace ventesRiredServeurScreen
 
 // A read of the list: unchanged since the last one, or the new rows. An unchanged list is dropped on
 // the worker, so that neither its comparison nor its freeing costs the screen anything.
-struct LectureProduitsVRS {
+struct LectureProduits {
   bool inchangee = false;
   Rows produits;
   QByteArray empreinte;
 };
 
-namespace ventesRiredServeurScreen {
 namespace {
 // Not a coroutine: no frame holds the job's lambda.
-QCoro::Task<LectureProduitsVRS> lireProduits(QString idm, QString idSuc, QByteArray precedente,
-                                             Rows precedentes) {
+QCoro::Task<LectureProduits> lireProduits(QString idm, QString idSuc, QByteArray precedente,
+                                          Rows precedentes) {
   return filProduits().executer([idm, idSuc, precedente, precedentes](ConnexionSqlite& c) {
-    LectureProduitsVRS l;
+    LectureProduits l;
     l.produits = commandesTerminal::produitsServeur(c, idm, idSuc);
     l.empreinte = commandesTerminal::empreinte(l.produits);
     if (l.empreinte == precedente) {
@@ -200,7 +198,7 @@ QCoro::Task<> VentesRiredServeurScreen::fetchProduits() {
       // Out of the awaited expression: GCC 12 frees a conditional's temporary there too early.
       QByteArray precedente;
       if (_listeRecue) precedente = _empreinte;
-      LectureProduitsVRS lue = co_await ventesRiredServeurScreen::lireProduits(
+      ventesRiredServeurScreen::LectureProduits lue = co_await ventesRiredServeurScreen::lireProduits(
           preference::texte(QStringLiteral("idm")), preference::texte(QStringLiteral("idsuc")), precedente,
           _produits);
       if (!self) co_return;

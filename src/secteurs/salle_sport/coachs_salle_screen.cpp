@@ -60,7 +60,7 @@ const QString kTache = QStringLiteral("Coachs salle");
 
 bool actif(const Row& r) { return enTexte::champ(r, "actif") != QLatin1String("non"); }
 
-QToolButton* boutonCS(QWidget* parent, const char* nom, const QString& texte, const QString& aide) {
+QToolButton* boutonOutil(QWidget* parent, const char* nom, const QString& texte, const QString& aide) {
   auto* b = bouton::outil(texte, aide, parent, QString::fromLatin1(nom));
   b->setAccessibleName(aide);
   b->setAutoRaise(true);
@@ -85,12 +85,12 @@ CoachsSalleScreen::CoachsSalleScreen(QWidget* parent)
   auto* racine = disposition::colonne(this, {}, 0);
   QHBoxLayout* droite = nullptr;
   racine->addWidget(barreTitre(this, QStringLiteral("Coachs"), &droite));
-  auto* qrWeb = coachsSalleScreen::boutonCS(this, "qrPointageCoach", QStringLiteral("▦"),
-                                            QStringLiteral("QR de pointage (smartphone)"));
+  auto* qrWeb = coachsSalleScreen::boutonOutil(this, "qrPointageCoach", QStringLiteral("▦"),
+                                               QStringLiteral("QR de pointage (smartphone)"));
   connect(qrWeb, &QToolButton::clicked, this, [this] { _showCoachWebQr(); });
   droite->insertWidget(0, qrWeb);
-  auto* rapports =
-      coachsSalleScreen::boutonCS(this, "rapportsCoachs", QStringLiteral("PDF"), QStringLiteral("Rapports"));
+  auto* rapports = coachsSalleScreen::boutonOutil(this, "rapportsCoachs", QStringLiteral("PDF"),
+                                                  QStringLiteral("Rapports"));
   auto* menu = new QMenu(rapports);
   menu->addAction(QStringLiteral("Liste des coachs"), this,
                   [this] { lancerTache(_reportCoachs(), coachsSalleScreen::kTache); })
@@ -159,8 +159,8 @@ CoachsSalleScreen::CoachsSalleScreen(QWidget* parent)
   lp->addWidget(banniere);
   auto* barreJour = _liste.barreJour(this, presences, coachsSalleScreen::kNoms, {}, coachsSalleScreen::kTache,
                                      [this](QDate d) { setJour(d); });
-  auto* actualiser = coachsSalleScreen::boutonCS(presences, "actualiserPresences", QStringLiteral("⟳"),
-                                                 QStringLiteral("Actualiser"));
+  auto* actualiser = coachsSalleScreen::boutonOutil(presences, "actualiserPresences", QStringLiteral("⟳"),
+                                                    QStringLiteral("Actualiser"));
   connect(actualiser, &QToolButton::clicked, this,
           [this] { lancerTache(_loadPresences(), coachsSalleScreen::kTache); });
   barreJour->addWidget(actualiser);
@@ -335,8 +335,8 @@ void CoachsSalleScreen::dessinerCoachs() {
                    {"modifier", "✎", "Modifier"},
                    {"supprimer", "🗑", "Supprimer"}};
     for (const auto& b : boutons) {
-      auto* t =
-          coachsSalleScreen::boutonCS(actions, b.nom, QString::fromUtf8(b.signe), QString::fromUtf8(b.aide));
+      auto* t = coachsSalleScreen::boutonOutil(actions, b.nom, QString::fromUtf8(b.signe),
+                                               QString::fromUtf8(b.aide));
       const QString quoi = QString::fromLatin1(b.nom);
       if (quoi == QLatin1String("supprimer"))
         t->setStyleSheet(QStringLiteral("color: %1;").arg(theme::couleurs().erreur.name()));

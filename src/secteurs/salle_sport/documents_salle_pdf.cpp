@@ -68,7 +68,7 @@ QString payloadQr(const Row& abonne) {
 }
 
 namespace {
-std::unique_ptr<BlocPdf> contactDSP(const QString& adresse, const QString& telephone) {
+std::unique_ptr<BlocPdf> blocContact(const QString& adresse, const QString& telephone) {
   QStringList contact;
   for (const QString& t : {adresse, telephone})
     if (!t.trimmed().isEmpty()) contact << t.trimmed();
@@ -118,7 +118,7 @@ QByteArray pdfPageQr(const PageQrSalle& q) {
   std::vector<std::unique_ptr<BlocPdf>> haut, milieu;
   haut.push_back(rapportPdf::barreTitre(q.entreprise, q.succursale, q.titreBande));
   haut.push_back(std::make_unique<EspacePdf>(6));
-  if (auto c = contactDSP(q.adresse, q.telephone)) haut.push_back(std::move(c));
+  if (auto c = blocContact(q.adresse, q.telephone)) haut.push_back(std::move(c));
   milieu.push_back(std::make_unique<TextePdf>(
       q.accroche, StylePdf{q.tailleAccroche, true, false, Qt::black, AlignementPdf::centre}));
   milieu.push_back(std::make_unique<EspacePdf>(18));
@@ -139,7 +139,7 @@ QByteArray pdfCarteQr(const EnteteSalle& e, const QString& payload, const QStrin
   haut.push_back(rapportPdf::barreTitre(e.entreprise, e.libelleSuccursale(),
                                         QStringLiteral("QR personnel de l'abonné")));
   haut.push_back(std::make_unique<EspacePdf>(6));
-  if (auto c = contactDSP(e.adresse, e.telephone)) haut.push_back(std::move(c));
+  if (auto c = blocContact(e.adresse, e.telephone)) haut.push_back(std::move(c));
   milieu.push_back(
       std::make_unique<TextePdf>(nom, StylePdf{24, true, false, Qt::black, AlignementPdf::centre}));
   milieu.push_back(std::make_unique<EspacePdf>(18));
@@ -158,7 +158,7 @@ QByteArray pdfAfficheQr(const QString& entreprise, const QString& adresse, const
   std::vector<std::unique_ptr<BlocPdf>> haut, milieu;
   haut.push_back(rapportPdf::barreTitre(entreprise, QString(), titreBande));
   haut.push_back(std::make_unique<EspacePdf>(6));
-  if (auto c = contactDSP(adresse, telephone)) haut.push_back(std::move(c));
+  if (auto c = blocContact(adresse, telephone)) haut.push_back(std::move(c));
   milieu.push_back(
       std::make_unique<TextePdf>(accroche, StylePdf{18, true, false, Qt::black, AlignementPdf::centre}));
   milieu.push_back(std::make_unique<EspacePdf>(18));

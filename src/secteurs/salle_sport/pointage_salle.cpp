@@ -49,7 +49,7 @@ QCoro::Task<> demanderJour(QWidget* ecran, QDate jour, std::function<void(QDate)
   if (garde && d) choisi(*d);
 }
 
-QWidget* cartePS(QWidget* parent, const ListePresencesSalle::Ligne& l) {
+QWidget* cartePresence(QWidget* parent, const ListePresencesSalle::Ligne& l) {
   auto* carte = carte::cadre(parent, l.nomCarte);
   auto* lc = disposition::ligne(carte, {14, 10, 14, 10});
   auto* badge = libelle::enveloppe(QStringLiteral("✓"), carte);
@@ -122,7 +122,7 @@ void ListePresencesSalle::dessiner(const QDate& jour, const QList<Ligne>& lignes
     const Ligne& l = lignes.at(i);
     const QString cellules[] = {l.nom, l.heure, l.jour, l.source};
     for (int c = 0; c < 4; ++c) _tableau->setItem(i, c, new QTableWidgetItem(cellules[c]));
-    _cartes->addWidget(pointageSalle::cartePS(_porteur, l));
+    _cartes->addWidget(pointageSalle::cartePresence(_porteur, l));
   }
   _cartes->addStretch(1);
   basculer(modeTableau);

@@ -77,16 +77,16 @@ ChampsFormulaire champs(std::initializer_list<std::pair<const char*, QString>> l
   return c;
 }
 
-clientSalle::Appel appelSD(const char* action, ChampsFormulaire champs) {
+clientSalle::Appel appelSalle(const char* action, ChampsFormulaire champs) {
   return clientSalle::appel(QString::fromLatin1(action), std::move(champs));
 }
 
 // A form's values in the order the gym's route reads them; the local row holds the same ones.
-using ValeursFicheSD = QList<std::pair<const char*, QVariant>>;
+using ValeursFiche = QList<std::pair<const char*, QVariant>>;
 
 QString ouiNon(bool oui) { return oui ? QStringLiteral("oui") : QStringLiteral("non"); }
 
-ValeursFicheSD valeurs(const FicheAbonneSalle& f) {
+ValeursFiche valeurs(const FicheAbonneSalle& f) {
   return {{"nom", f.nom},
           {"telephone", f.telephone},
           {"sexe", f.sexe},
@@ -98,7 +98,7 @@ ValeursFicheSD valeurs(const FicheAbonneSalle& f) {
           {"devise", f.devise}};
 }
 
-ValeursFicheSD valeurs(const FicheCoachSalle& f) {
+ValeursFiche valeurs(const FicheCoachSalle& f) {
   return {{"nom", f.nom},
           {"telephone", f.telephone},
           {"sexe", f.sexe},
@@ -111,7 +111,7 @@ ValeursFicheSD valeurs(const FicheCoachSalle& f) {
 }
 
 // Amounts go written as the route reads numbers.
-ChampsFormulaire champsFiche(const ContexteSalle& c, const ValeursFicheSD& valeurs) {
+ChampsFormulaire champsFiche(const ContexteSalle& c, const ValeursFiche& valeurs) {
   ChampsFormulaire champs = salleDonnees::champs({{"idm", c.idm}, {"id_suc", c.idSuc}});
   for (const auto& [cle, v] : valeurs)
     champs.append({QString::fromLatin1(cle),
@@ -119,7 +119,7 @@ ChampsFormulaire champsFiche(const ContexteSalle& c, const ValeursFicheSD& valeu
   return champs;
 }
 
-Row ligneFiche(const ValeursFicheSD& valeurs) {
+Row ligneFiche(const ValeursFiche& valeurs) {
   Row r;
   for (const auto& [cle, v] : valeurs) r.insert(QString::fromLatin1(cle), v);
   return r;
@@ -127,7 +127,7 @@ Row ligneFiche(const ValeursFicheSD& valeurs) {
 
 // A new member (`inscrit`, with the day of the sign-up) or coach: its values, its code, and the marks
 // of a live row not yet sent.
-Row nouvelleFiche(const ContexteSalle& c, const ValeursFicheSD& valeurs, bool inscrit) {
+Row nouvelleFiche(const ContexteSalle& c, const ValeursFiche& valeurs, bool inscrit) {
   Row r = ligneFiche(valeurs);
   const QString iu = salleSport::nouvelIu();
   const QDateTime now = horloge::maintenant();
@@ -142,7 +142,7 @@ Row nouvelleFiche(const ContexteSalle& c, const ValeursFicheSD& valeurs, bool in
   return r;
 }
 
-ChampsFormulaire champsAjout(const ContexteSalle& c, const ValeursFicheSD& valeurs, const Row& r) {
+ChampsFormulaire champsAjout(const ContexteSalle& c, const ValeursFiche& valeurs, const Row& r) {
   ChampsFormulaire champs = champsFiche(c, valeurs);
   for (const char* k : {"iu", "qr_token", "date_inscription", "date_creation", "status", "etat"})
     if (r.contains(QString::fromLatin1(k)))
@@ -182,18 +182,19 @@ QCoro::Task<> maj(bool enLigne, QString idm, clientSalle::Appel appel, QString t
 
 // The calls, built outside the coroutines: GCC 12 mishandles brace lists in a coroutine body.
 clientSalle::Appel appelAbonnes(const ContexteSalle& c) {
-  clientSalle::Appel a = appelSD("get_abonnes", salleDonnees::champs({{"idm", c.idm}, {"id_suc", c.idSuc}}));
+  clientSalle::Appel a =
+      appelSalle("get_abonnes", salleDonnees::champs({{"idm", c.idm}, {"id_suc", c.idSuc}}));
   a.dataExigee = true;
   return a;
 }
 // The branch's rows whose `data` is taken as it comes.
 clientSalle::Appel appelSimple(const char* action, const ContexteSalle& c) {
-  clientSalle::Appel a = appelSD(action, salleDonnees::champs({{"idm", c.idm}, {"id_suc", c.idSuc}}));
+  clientSalle::Appel a = appelSalle(action, salleDonnees::champs({{"idm", c.idm}, {"id_suc", c.idSuc}}));
   a.lecture = clientSalle::Lecture::simple;
   return a;
 }
 clientSalle::Appel appelPresences(const ContexteSalle& c, const QString& jour) {
-  return appelSD(
+  return appelSalle(
       "get_presences",
       salleDonnees::champs({{"idm", c.idm}, {"id_suc", c.idSuc}, {"date_debut", jour}, {"date_fin", jour}}));
 }
@@ -205,7 +206,7 @@ clientSalle::Appel appelAjoutPresence(const char* action, const QString& qui, co
         QStringLiteral("nom_") + qui, QStringLiteral("date_presence"), QStringLiteral("heure"),
         QStringLiteral("jour_semaine"), QStringLiteral("source"), QStringLiteral("iu")})
     champs.append({k, texte(p.value(k))});
-  return appelSD(action, champs);
+  return appelSalle(action, champs);
 }
 
 clientSalle::Appel appelPresencesCoach(const ContexteSalle& c, const QString& debut, const QString& fin,
@@ -216,16 +217,16 @@ clientSalle::Appel appelPresencesCoach(const ContexteSalle& c, const QString& de
       false, delaiMs);
 }
 clientSalle::Appel appelCoachs(const ContexteSalle& c) {
-  return appelSD("get_coachs", salleDonnees::champs({{"idm", c.idm}, {"id_suc", c.idSuc}}));
+  return appelSalle("get_coachs", salleDonnees::champs({{"idm", c.idm}, {"id_suc", c.idSuc}}));
 }
 clientSalle::Appel appelSuppressionCoach(const ContexteSalle& c, const QString& iu) {
-  return appelSD("delete_coach", salleDonnees::champs({{"iu", iu}, {"idm", c.idm}}));
+  return appelSalle("delete_coach", salleDonnees::champs({{"iu", iu}, {"idm", c.idm}}));
 }
 QVariantList argsPeriode(const QString& idm, const QString& suc, const QString& a, const QString& b) {
   return {idm, suc, a, b};
 }
 clientSalle::Appel appelTests(const ContexteSalle& c, const QString& iu) {
-  return appelSD("get_tests", salleDonnees::champs({{"idm", c.idm}, {"iu_abonne", iu}}));
+  return appelSalle("get_tests", salleDonnees::champs({{"idm", c.idm}, {"iu_abonne", iu}}));
 }
 Row ligneTest(const ContexteSalle& c, const Row& abonne, const QString& coach, const QString& date,
               const QString& iuCoach, const QString& observation, double moyenne) {
@@ -250,7 +251,7 @@ clientSalle::Appel appelAjoutTest(const Row& t) {
     champs.append({cle, cle == QLatin1String("moyenne") ? clientSalle::nombre(t.value(cle).toDouble())
                                                         : texte(t.value(cle))});
   }
-  return appelSD("add_test", champs);
+  return appelSalle("add_test", champs);
 }
 
 QVariantList argsPresence(const QString& idm, const QString& iu, const QString& jour) {
@@ -261,19 +262,19 @@ QVariantList argsJour(const QString& idm, const QString& suc, const QString& jou
 }
 
 clientSalle::Appel appelEcheances(const ContexteSalle& c) {
-  return appelSD("get_echeances_resume", salleDonnees::champs({{"idm", c.idm}, {"id_suc", c.idSuc}}));
+  return appelSalle("get_echeances_resume", salleDonnees::champs({{"idm", c.idm}, {"id_suc", c.idSuc}}));
 }
 clientSalle::Appel appelSuppressionAbonne(const ContexteSalle& c, const QString& iu) {
-  return appelSD("delete_abonne", salleDonnees::champs({{"iu", iu}, {"idm", c.idm}}));
+  return appelSalle("delete_abonne", salleDonnees::champs({{"iu", iu}, {"idm", c.idm}}));
 }
 clientSalle::Appel appelPaiements(const ContexteSalle& c, const QString& iuAbonne) {
-  return appelSD("get_abonnements",
-                 salleDonnees::champs({{"idm", c.idm}, {"id_suc", c.idSuc}, {"iu_abonne", iuAbonne}}));
+  return appelSalle("get_abonnements",
+                    salleDonnees::champs({{"idm", c.idm}, {"id_suc", c.idSuc}, {"iu_abonne", iuAbonne}}));
 }
 clientSalle::Appel appelSuppressionPaiement(const ContexteSalle& c, const QString& iu,
                                             const QString& iuVente) {
-  return appelSD("delete_abonnement",
-                 salleDonnees::champs({{"idm", c.idm}, {"iu", iu}, {"iu_vente", iuVente}}));
+  return appelSalle("delete_abonnement",
+                    salleDonnees::champs({{"idm", c.idm}, {"iu", iu}, {"iu_vente", iuVente}}));
 }
 QVariantList args(const QString& a, const QString& b) { return {a, b}; }
 }  // namespace
@@ -467,7 +468,7 @@ QCoro::Task<Row> SalleDonnees::ajouterAbonne(FicheAbonneSalle f) const {
   const Row r = salleDonnees::nouvelleFiche(_c, salleDonnees::valeurs(f), true);
   co_await salleDonnees::inserer(
       _c.enLigne,
-      salleDonnees::appelSD("add_abonne", salleDonnees::champsAjout(_c, salleDonnees::valeurs(f), r)),
+      salleDonnees::appelSalle("add_abonne", salleDonnees::champsAjout(_c, salleDonnees::valeurs(f), r)),
       QStringLiteral("abonnes_salle"), r);
   co_return r;
 }
@@ -476,7 +477,7 @@ QCoro::Task<> SalleDonnees::modifierAbonne(QString iu, FicheAbonneSalle f) const
   co_await salleDonnees::refuserAbonneEnDouble(*this, f, iu);
   co_await salleDonnees::maj(
       _c.enLigne, _c.idm,
-      salleDonnees::appelSD(
+      salleDonnees::appelSalle(
           "update_abonne", salleDonnees::avecIu(salleDonnees::champsFiche(_c, salleDonnees::valeurs(f)), iu)),
       QStringLiteral("abonnes_salle"), salleDonnees::ligneFiche(salleDonnees::valeurs(f)), iu);
 }
@@ -557,7 +558,7 @@ QCoro::Task<Row> SalleDonnees::ajouterCoach(FicheCoachSalle f) const {
   const Row r = salleDonnees::nouvelleFiche(_c, salleDonnees::valeurs(f), false);
   co_await salleDonnees::inserer(
       _c.enLigne,
-      salleDonnees::appelSD("add_coach", salleDonnees::champsAjout(_c, salleDonnees::valeurs(f), r)),
+      salleDonnees::appelSalle("add_coach", salleDonnees::champsAjout(_c, salleDonnees::valeurs(f), r)),
       QStringLiteral("coachs_salle"), r);
   co_return r;
 }
@@ -565,7 +566,7 @@ QCoro::Task<Row> SalleDonnees::ajouterCoach(FicheCoachSalle f) const {
 QCoro::Task<> SalleDonnees::modifierCoach(QString iu, FicheCoachSalle f) const {
   return salleDonnees::maj(
       _c.enLigne, _c.idm,
-      salleDonnees::appelSD(
+      salleDonnees::appelSalle(
           "update_coach", salleDonnees::avecIu(salleDonnees::champsFiche(_c, salleDonnees::valeurs(f)), iu)),
       QStringLiteral("coachs_salle"), salleDonnees::ligneFiche(salleDonnees::valeurs(f)), iu);
 }

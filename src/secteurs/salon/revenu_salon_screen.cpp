@@ -17,11 +17,11 @@
 #include "ui/disposition.h"
 #include "ui/navigateur.h"
 
+namespace revenuSalonScreen {
 namespace {
-namespace ssRS = situationSalon;
+namespace ss = situationSalon;
 }  // namespace
 
-namespace revenuSalonScreen {
 namespace {
 const QString kTache = QStringLiteral("Revenus");
 
@@ -88,10 +88,10 @@ QFrame* carte(QWidget* parent, const char* role = "carte") {
   return c;
 }
 
-QStringList lignes(const ssRS::ParDevise& m) {
-  if (m.vide()) return {ssRS::videFormate()};
+QStringList lignes(const revenuSalonScreen::ss::ParDevise& m) {
+  if (m.vide()) return {revenuSalonScreen::ss::videFormate()};
   QStringList l;
-  for (const QString& d : m.devises) l << ssRS::_formatCurrency(m.valeur(d), d);
+  for (const QString& d : m.devises) l << revenuSalonScreen::ss::_formatCurrency(m.valeur(d), d);
   return l;
 }
 }  // namespace
@@ -121,8 +121,9 @@ void RevenuSalonScreen::hideEvent(QHideEvent* e) {
 void RevenuSalonScreen::_loadData() {
   const PreferencesStore& p = PreferencesStore::instance();
   try {
-    _revenus = ssRS::revenus(p.texte(QStringLiteral("idm")), p.texte(QStringLiteral("idsuc")),
-                             ssRS::Periode::de(_debut, _fin));
+    _revenus =
+        revenuSalonScreen::ss::revenus(p.texte(QStringLiteral("idm")), p.texte(QStringLiteral("idsuc")),
+                                       revenuSalonScreen::ss::Periode::de(_debut, _fin));
   } catch (const std::exception& e) {
     // The database's own words stay in the log; the figures already shown stay too.
     qWarning().noquote() << QStringLiteral("Revenus du salon : ") + texteErreur(e);
@@ -131,7 +132,7 @@ void RevenuSalonScreen::_loadData() {
   dessiner();
 }
 
-QWidget* RevenuSalonScreen::_buildCardList(const ssRS::ParDevise& m) {
+QWidget* RevenuSalonScreen::_buildCardList(const revenuSalonScreen::ss::ParDevise& m) {
   auto* porteur = new QWidget;
   auto* flux = new revenuSalonScreen::RangeeFluide(porteur, 12);
   if (m.vide()) {
@@ -149,7 +150,7 @@ QWidget* RevenuSalonScreen::_buildCardList(const ssRS::ParDevise& m) {
     c->setStyleSheet(QStringLiteral("QFrame{background:#1e66c8;border-radius:10px;} QLabel{color:white;}"));
     auto* l = disposition::colonne(c, {14, 10, 14, 10});
     l->addWidget(revenuSalonScreen::gras(d, c, 1.25));
-    auto* v = revenuSalonScreen::gras(ssRS::_formatCurrency(m.valeur(d), d), c);
+    auto* v = revenuSalonScreen::gras(revenuSalonScreen::ss::_formatCurrency(m.valeur(d), d), c);
     v->setObjectName(QStringLiteral("montant"));
     l->addWidget(v);
     flux->addWidget(c);
@@ -157,7 +158,7 @@ QWidget* RevenuSalonScreen::_buildCardList(const ssRS::ParDevise& m) {
   return porteur;
 }
 
-QWidget* RevenuSalonScreen::_buildStatRow(const QString& libelle, const ssRS::ParDevise& m,
+QWidget* RevenuSalonScreen::_buildStatRow(const QString& libelle, const revenuSalonScreen::ss::ParDevise& m,
                                           const char* couleur) {
   auto* r = new QWidget;
   auto* l = disposition::ligne(r, {0, 4, 0, 4}, 12);
@@ -199,7 +200,8 @@ void RevenuSalonScreen::dessiner() {
   titre(QStringLiteral("Répartition"), QStringLiteral("◔"));
   auto* rep = new QWidget(page);
   auto* lr = disposition::ligne(rep, {});
-  const auto part = [&](const QString& t, const ssRS::ParDevise& m, const char* nom, const char* fond) {
+  const auto part = [&](const QString& t, const revenuSalonScreen::ss::ParDevise& m, const char* nom,
+                        const char* fond) {
     auto* c = revenuSalonScreen::carte(rep);
     c->setObjectName(QLatin1String(nom));
     c->setStyleSheet(QStringLiteral("QFrame#%1{background:%2;border-radius:10px;} QLabel{color:#1b1b1b;}")

@@ -13,12 +13,13 @@
 #include "core/sync_registry.h"
 #include "depenses/depense_ligne.h"
 
+namespace situationSalon {
 namespace {
-QString deviseSS(const QVariant& v) { return v.isNull() ? QStringLiteral("USD") : v.toString(); }
+QString deviseOuUsd(const QVariant& v) { return v.isNull() ? QStringLiteral("USD") : v.toString(); }
 
 // Live services of the branch: iu → (hairdresser %, owner %).
-QHash<QString, std::pair<double, double>> pourcentagesSS(Executor& t, const QString& idm,
-                                                         const QString& idSuc) {
+QHash<QString, std::pair<double, double>> pourcentagesLus(Executor& t, const QString& idm,
+                                                          const QString& idSuc) {
   QHash<QString, std::pair<double, double>> s;
   const LignesBrutes l = t.rawQueryListes(
       QStringLiteral("SELECT iu, pourcentage_coiffeur, pourcentage_proprietaire FROM services_salon "
@@ -29,8 +30,6 @@ QHash<QString, std::pair<double, double>> pourcentagesSS(Executor& t, const QStr
   return s;
 }
 }  // namespace
-
-namespace situationSalon {
 
 void ParDevise::ajouter(const QString& devise, double montant) {
   if (!montants.contains(devise)) devises << devise;
@@ -62,7 +61,7 @@ ParDevise reste(const ParDevise& du, const ParDevise& paye) {
 ParDevise _aggregateByDevise(const Rows& lignes, const QString& colonne) {
   ParDevise p;
   for (const Row& l : lignes)
-    p.ajouter(deviseSS(l.value(QStringLiteral("devise"))), l.value(colonne).toDouble());
+    p.ajouter(situationSalon::deviseOuUsd(l.value(QStringLiteral("devise"))), l.value(colonne).toDouble());
   return p;
 }
 
@@ -85,7 +84,7 @@ Dues dues(const QString& idm, const QString& idSuc, const Periode& p) {
     r.coiffeurs =
         t.rawQuery(QStringLiteral("SELECT * FROM coiffeurs WHERE idm = ? AND id_suc = ? AND status = '0'"),
                    {idm, idSuc});
-    const auto services = pourcentagesSS(t, idm, idSuc);
+    const auto services = pourcentagesLus(t, idm, idSuc);
     for (const Row& c : r.coiffeurs) {
       const QString h = c.value(QStringLiteral("iu")).toString();
       Situation s;
@@ -97,14 +96,15 @@ Dues dues(const QString& idm, const QString& idSuc, const Periode& p) {
       for (const QVariantList& v : ventes.lignes) {
         const auto it = services.constFind(v.value(0).toString());
         if (it == services.cend()) continue;
-        s.aPayer.ajouter(deviseSS(v.value(3)),
+        s.aPayer.ajouter(situationSalon::deviseOuUsd(v.value(3)),
                          parts(base(v.value(1).toDouble(), v.value(2).toDouble()), &*it, true).coiffeurs);
       }
       const LignesBrutes pay = t.rawQueryListes(
           QStringLiteral("SELECT montant, devise FROM paiementcoiffeurs WHERE id_coiffeur = ? AND idm = ? "
                          "AND id_suc = ? AND date_paiement BETWEEN ? AND ? AND status = '0'"),
           {h, idm, idSuc, p.debut, p.fin});
-      for (const QVariantList& v : pay.lignes) s.paye.ajouter(deviseSS(v.value(1)), v.value(0).toDouble());
+      for (const QVariantList& v : pay.lignes)
+        s.paye.ajouter(situationSalon::deviseOuUsd(v.value(1)), v.value(0).toDouble());
       s.reste = reste(s.aPayer, s.paye);
       r.parId.insert(c.value(QStringLiteral("id")).toLongLong(), s);
     }
@@ -115,14 +115,14 @@ Dues dues(const QString& idm, const QString& idSuc, const Periode& p) {
 Revenus revenus(const QString& idm, const QString& idSuc, const Periode& p) {
   Revenus r;
   DatabaseService::instance().transaction([&](Executor& t) {
-    const auto services = pourcentagesSS(t, idm, idSuc);
+    const auto services = pourcentagesLus(t, idm, idSuc);
     const LignesBrutes ventes = t.rawQueryListes(
         QStringLiteral("SELECT id_produit, tot_pv, remise, devise, tableid FROM ventes WHERE idm = ? AND "
                        "id_suc = ? AND status = '0' AND date_operation BETWEEN ? AND ?"),
         {idm, idSuc, p.debut, p.fin});
     // Every takings line is split, so that the two parts add up to the takings in each currency.
     for (const QVariantList& v : ventes.lignes) {
-      const QString devise = deviseSS(v.value(3));
+      const QString devise = situationSalon::deviseOuUsd(v.value(3));
       const double b = base(v.value(1).toDouble(), v.value(2).toDouble());
       r.recettes.ajouter(devise, b);
       const auto it = services.constFind(v.value(0).toString());

@@ -26,13 +26,13 @@ QString devise(const Row& destination) {
 
 // Named: the coroutine frames of the class hold them.
 namespace courseEnCoursDetail {
-struct ListeCEC {
+struct Liste {
   const char* table;
   const char* ordre;
   const char* erreur;
 };
 
-QCoro::Task<Rows> lireListe(bool enLigne, ListeCEC l, QString idm, QString idSuc) {
+QCoro::Task<Rows> lireListe(bool enLigne, Liste l, QString idm, QString idSuc) {
   const QString table = QString::fromLatin1(l.table);
   const QString ordre = QString::fromLatin1(l.ordre);
   if (enLigne) {
@@ -68,8 +68,8 @@ QString CourseEnCours::numero(const QDateTime& moment) {
 }
 
 QCoro::Task<CourseEnCours::Listes> CourseEnCours::chargerListes(bool enLigne, QString idm, QString idSuc) {
-  using courseEnCoursDetail::ListeCEC;
-  static const ListeCEC listes[] = {
+  using courseEnCoursDetail::Liste;
+  static const courseEnCoursDetail::Liste listes[] = {
       {"destination_libelle", "libelle", "Erreur chargement destinations: "},
       {"chauffeurs", "nom", "Erreur chargement chauffeurs: "},
       {"bus", "immatriculation", "Erreur chargement bus: "},

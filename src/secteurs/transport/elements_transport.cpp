@@ -68,9 +68,9 @@ QIcon iconeCalendrier() {
 // Named: a coroutine frame of this file's public functions holds it.
 namespace elementsTransportDetail {
 // The period dialog's state while it is open.
-class PeriodeDialogueET : public QDialog {
+class PeriodeDialogue : public QDialog {
  public:
-  PeriodeDialogueET(QWidget* parent, bool iso) : QDialog(parent), _format(iso ? "yyyy-MM-dd" : "dd/MM/yyyy") {
+  PeriodeDialogue(QWidget* parent, bool iso) : QDialog(parent), _format(iso ? "yyyy-MM-dd" : "dd/MM/yyyy") {
     setObjectName(QStringLiteral("selectionPeriode"));
     setWindowTitle(QStringLiteral("Sélectionner la période"));
     setModal(true);
@@ -128,7 +128,7 @@ class PeriodeDialogueET : public QDialog {
     _valider->setEnabled(periode().has_value());
   }
   QCoro::Task<> choisir(bool debut) {
-    QPointer<PeriodeDialogueET> self(this);
+    QPointer<PeriodeDialogue> self(this);
     const QDate aujourdhui = horloge::maintenant().date();
     // Nothing ties the end to lie after the start beyond where its picker begins.
     const QDate min = debut || !_jourDebut.isValid() ? QDate(2020, 1, 1) : _jourDebut;
@@ -152,7 +152,7 @@ class PeriodeDialogueET : public QDialog {
 }  // namespace elementsTransportDetail
 
 namespace {
-using elementsTransportDetail::PeriodeDialogueET;
+using elementsTransportDetail::PeriodeDialogue;
 }  // namespace
 
 namespace elementsTransport {
@@ -197,9 +197,7 @@ QCoro::Task<IssueTransfert> transferer(QWidget* ecran, const MembreTransfert* me
   co_return issue;
 }
 }  // namespace
-}  // namespace elementsTransport
 
-namespace elementsTransport {
 QColor couleur(Ton ton) {
   switch (ton) {
     case Ton::Ajout:
@@ -399,8 +397,8 @@ void AttenteTransfert::fermer() {
 QDialog* AttenteTransfert::dialogue() const { return _dialogue; }
 
 QCoro::Task<std::optional<PeriodeTransfert>> choisirPeriode(QWidget* ecran, bool iso) {
-  QPointer<elementsTransportDetail::PeriodeDialogueET> d =
-      new elementsTransportDetail::PeriodeDialogueET(ecran ? ecran->window() : nullptr, iso);
+  QPointer<elementsTransportDetail::PeriodeDialogue> d =
+      new elementsTransportDetail::PeriodeDialogue(ecran ? ecran->window() : nullptr, iso);
   const int code = co_await attendreDialogueSync(d);
   if (code != QDialog::Accepted || !d) co_return std::nullopt;
   co_return d->periode();

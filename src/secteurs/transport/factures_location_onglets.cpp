@@ -36,7 +36,7 @@
 namespace facturesLocationOnglets {
 namespace {
 
-QFrame* carteFLO(QWidget* parent, const QString& nom) {
+QFrame* nouvelleCarte(QWidget* parent, const QString& nom) {
   auto* c = carte::cadre(parent, nom);
   return c;
 }
@@ -251,7 +251,7 @@ void UnpaidFacturesTab::afficher() {
   listerParLots(int(_lignes.size()), [this](int i) -> QWidget* {
     const Row& r = _lignes[i];
     const qint64 id = r.value(QStringLiteral("id")).toLongLong();
-    QFrame* c = facturesLocationOnglets::carteFLO(_liste, QStringLiteral("carteNonPayee"));
+    QFrame* c = facturesLocationOnglets::nouvelleCarte(_liste, QStringLiteral("carteNonPayee"));
     auto* h = disposition::ligne(c, {12, 10, 12, 10});
     h->addWidget(libelle::enveloppe(QStringLiteral("🧾"), c), 0, Qt::AlignTop);
     auto* v = disposition::colonne(2);
@@ -315,7 +315,7 @@ void ClientFacturesTab::afficher() {
     const Row& r = _groupes[i];
     const QString iu = r.value(QStringLiteral("id_produit")).toString();
     const QString nom = r.value(QStringLiteral("client")).toString();
-    QFrame* c = facturesLocationOnglets::carteFLO(_liste, QStringLiteral("carteClient"));
+    QFrame* c = facturesLocationOnglets::nouvelleCarte(_liste, QStringLiteral("carteClient"));
     auto* v = disposition::colonne(c, {12, 10, 12, 10}, 4);
     QLabel* t = libelle::enveloppe(nom, c);
     t->setObjectName(QStringLiteral("nomClient"));
@@ -495,7 +495,7 @@ void PaidFacturesTab::afficher() {
     const Row& r = _entrees[i];
     const QString facture = r.value(QStringLiteral("facture")).toString();
     const QString iu = r.value(QStringLiteral("client_iu")).toString();
-    QFrame* c = facturesLocationOnglets::carteFLO(_liste, QStringLiteral("cartePayee"));
+    QFrame* c = facturesLocationOnglets::nouvelleCarte(_liste, QStringLiteral("cartePayee"));
     auto* v = disposition::colonne(c, {12, 10, 12, 10}, 4);
     QLabel* t = libelle::enveloppe(QStringLiteral("Facture N° : ") + facture, c);
     t->setObjectName(QStringLiteral("numeroFacture"));
