@@ -455,27 +455,27 @@ TEST_F(BiensLocationEcran, UneCategorieSupprimeeNEstPlusProposee) {
   };
   BiensLocationScreen* e = ouvrir();
   e->_ouvrirAjout();
-  QDialog* d = attendreDialogueBL("ajouterBien");
+  QDialog* d = attendreFenetre("ajouterBien");
   ASSERT_TRUE(d);
   EXPECT_EQ(offertes(d), (QStringList{"Salles", "Bureaux"}));
   d->reject();
 
   e->_glisser(affiche(e, "Salle A"), true);
-  d = attendreDialogueBL("modifierBien");
+  d = attendreFenetre("modifierBien");
   ASSERT_TRUE(d);
   EXPECT_EQ(offertes(d), (QStringList{"Salles", "Bureaux"}));
   d->reject();
   epuiserEvenements();
 
   e->_glisser(affiche(e, "Studio"), true);
-  d = attendreDialogueBL("modifierBien");
+  d = attendreFenetre("modifierBien");
   ASSERT_TRUE(d);
   EXPECT_EQ(offertes(d), (QStringList{"Salles", "Bureaux", "Entrepôts"}));
   EXPECT_EQ(dans<QComboBox>(d, "categorieBien")->currentText(), "Entrepôts");
   dans<QLineEdit>(d, "prixBien")->setText("35");
   dans<QPushButton>(d, "enregistrerBien")->click();
-  ASSERT_TRUE(attendreQue([&] { return bienBLT("Studio").value("prix").toDouble() == 35; }));
-  EXPECT_EQ(bienBLT("Studio").value("categorie").toString(), "Entrepôts");
+  ASSERT_TRUE(attendreQue([&] { return bienEnBase("Studio").value("prix").toDouble() == 35; }));
+  EXPECT_EQ(bienEnBase("Studio").value("categorie").toString(), "Entrepôts");
   ASSERT_TRUE(attendreQue([&] { return envois() == 1 && !e->occupe(); }));
 
   QTest::keyClicks(e->findChild<QLineEdit*>("rechercheBiens"), "ENTREP");
