@@ -4,12 +4,13 @@
 #include <QLocale>
 #include <algorithm>
 
+#include "core/formats_date.h"
 #include "core/horloge.h"
 
 namespace filtrePeriode {
 namespace {
 const QString& isoFP() {
-  static const QString f = QStringLiteral("yyyy-MM-dd");
+  static const QString f = formatsDate::kJourStocke;
   return f;
 }
 
@@ -18,7 +19,7 @@ QString jour(const QDate& d) { return d.toString(isoFP()); }
 // A day for people, or the text unchanged when it is no date.
 QString jourLisible(const QString& iso) {
   const QDate d = QDate::fromString(iso, isoFP());
-  return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : iso;
+  return d.isValid() ? d.toString(formatsDate::kJour) : iso;
 }
 
 // A row value as text: a whole real keeps ".0", as the values were written where this rule began.
