@@ -17,6 +17,7 @@
 #include "auth/admin_guard.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/preference.h"
@@ -44,7 +45,7 @@ namespace {
 
 QString dateCarte(const QString& stockee) {
   const QDate d = hf::lireDate(stockee);
-  return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : stockee;
+  return d.isValid() ? d.toString(formatsDate::kJourStocke) : stockee;
 }
 }  // namespace
 
@@ -318,7 +319,7 @@ QCoro::Task<> HistoriqueFactureScreen::_modifierDateFacture(EntreeFacture e) {
   const bool autorise =
       co_await AdminGuard::autoriser(this, QStringLiteral("changer la date de la facture ") + e.facture);
   if (!self || !autorise) co_return;
-  const QString format = QStringLiteral("dd/MM/yyyy");
+  const QString format = formatsDate::kJour;
   const bool oui = co_await eh::confirmer(
       this, QStringLiteral("confirmerDate"), QStringLiteral("Modifier la date"),
       QStringLiteral("Facture ") + e.facture + QStringLiteral(" : ") + actuelle.toString(format) +

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/taches.h"
 #include "sync/periode_dialogs.h"
@@ -28,7 +29,7 @@
 #include "ui/theme.h"
 
 namespace {
-const QString kFormatJourEchange = QStringLiteral("yyyy-MM-dd");
+const QString kFormatJourEchange = formatsDate::kJourStocke;
 
 // Black at 54 % over the whole screen, a white turning ring in its middle.
 class CoucheChargementEchange : public QWidget {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <tuple>
 
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/taches.h"
 #include "ui/bouton.h"
@@ -21,7 +22,7 @@
 #include "ui/theme.h"
 
 namespace {
-const QString kFormatPeriode = QStringLiteral("dd/MM/yyyy");
+const QString kFormatPeriode = formatsDate::kJour;
 
 QIcon iconeCalendrierPeriode() {
   return iconeTheme([](QPainter& g, const QSizeF& t, const QColor& c) {
