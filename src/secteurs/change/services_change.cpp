@@ -9,6 +9,7 @@
 
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
@@ -76,7 +77,7 @@ QCoro::Task<QJsonObject> ServicesChange::poster(QString chemin, ChampsFormulaire
 }
 
 QString ServicesChange::nouvelIu() {
-  const QString seconde = horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss"));
+  const QString seconde = horloge::maintenant().toString(formatsDate::kHorodatage);
   if (seconde != servicesChange::secondeDerniere) {
     servicesChange::secondeDerniere = seconde;
     servicesChange::queues.clear();
@@ -283,7 +284,7 @@ QCoro::Task<ServicesChange::Operation> ServicesChange::enregistrerOperation(QVar
     co_return Operation{refus, {}};
   const QString iu = nouvelIu();
   const QDateTime t = horloge::maintenant();
-  const QString date = t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  const QString date = t.toString(formatsDate::kMomentStocke);
   const QList<std::pair<QString, QVariant>> valeurs{{QStringLiteral("date_operation"), date},
                                                     {QStringLiteral("provenance"), provenance},
                                                     {QStringLiteral("restituer"), restituer},
@@ -367,7 +368,7 @@ QCoro::Task<QList<QVariantMap>> ServicesChange::chargerOperations(QDate debut, Q
   QList<QVariantMap> ops;
   try {
     const QString idm = preference::texte(QStringLiteral("idm"));
-    const QString jour = QStringLiteral("yyyy-MM-dd");
+    const QString jour = formatsDate::kJourStocke;
     if (enLigne) {
       const ChampsFormulaire champs{
           {QStringLiteral("action"), QStringLiteral("list")},
@@ -422,7 +423,7 @@ QCoro::Task<> ServicesChange::supprimerOperation(qint64 id, QString iu, bool enL
 
 QCoro::Task<ServicesChange::Transfert> ServicesChange::importerOperations(QDate debut, QDate fin) {
   const QString idm = preference::texte(QStringLiteral("idm"));
-  const QString jour = QStringLiteral("yyyy-MM-dd");
+  const QString jour = formatsDate::kJourStocke;
   const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("sync_import")},
                                 {QStringLiteral("idm"), idm},
                                 {QStringLiteral("id_suc"), scopeIdSuc()},
@@ -480,7 +481,7 @@ QCoro::Task<ServicesChange::Transfert> ServicesChange::importerOperations(QDate 
 
 QCoro::Task<ServicesChange::Transfert> ServicesChange::exporterOperations(QDate debut, QDate fin) {
   const QString idm = preference::texte(QStringLiteral("idm"));
-  const QString jour = QStringLiteral("yyyy-MM-dd");
+  const QString jour = formatsDate::kJourStocke;
   Executor* db = co_await DatabaseService::instance().database();
   const QVariantList args{idm, debut.toString(jour), fin.addDays(1).toString(jour)};
   const Rows lignes = db->rawQuery(QStringLiteral("SELECT * FROM operations_changes WHERE idm = ? AND "

@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/taches.h"
@@ -90,7 +91,7 @@ QString mise(const Row& carte) {
   return montant(nombre(carte.value(QStringLiteral("mise"))), texte(carte, "devise"));
 }
 
-const QString kFormat = QStringLiteral("yyyy-MM-dd");
+const QString kFormat = formatsDate::kJourStocke;
 }  // namespace
 }  // namespace epargneCartesFeuilleCartesArchivees
 

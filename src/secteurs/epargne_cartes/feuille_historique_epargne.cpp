@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/taches.h"
 #include "depenses/feuille_saisie.h"
@@ -56,7 +57,7 @@ QColor couleur(const QString& operation) {
 
 namespace feuilleHistoriqueEpargne {
 namespace {
-const QString kFormat = QStringLiteral("yyyy-MM-dd");
+const QString kFormat = formatsDate::kJourStocke;
 
 }  // namespace
 }  // namespace feuilleHistoriqueEpargne

@@ -13,6 +13,7 @@
 
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/taches.h"
 #include "documents/icones_documents.h"
@@ -29,7 +30,7 @@
 
 namespace parkingRapportCaisseScreen {
 namespace {
-const QString kFormatJour = QStringLiteral("yyyy-MM-dd");
+const QString kFormatJour = formatsDate::kJourStocke;
 const QString kContexte = QStringLiteral("Rapport de caisse parking");
 }  // namespace
 }  // namespace parkingRapportCaisseScreen

@@ -9,6 +9,7 @@
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
 #include "core/migration_service.h"
@@ -19,7 +20,7 @@
 
 namespace contratLocation {
 namespace {
-const QString kFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+const QString kFormat = formatsDate::kMomentStocke;
 
 QString json(const Row& r) {
   return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(r)).toJson(QJsonDocument::Compact));
@@ -136,8 +137,8 @@ Enregistrement construire(const Row& item, const std::optional<Row>& existant, c
                           const QString& idm, const QString& idSuc, const QDateTime& moment) {
   const QString idUser = PreferencesStore::instance().texte(QStringLiteral("id_user"));
   // Numbers made from the clock get a tail so two saves in one second stay apart.
-  const QString stamp = moment.toString(QStringLiteral("yyyyMMddHHmmss")) + queueIu();
-  const QString jour = moment.toString(QStringLiteral("yyyy-MM-dd"));
+  const QString stamp = moment.toString(formatsDate::kHorodatage) + queueIu();
+  const QString jour = moment.toString(formatsDate::kJourStocke);
   const double deja = existant ? lecteurNombre::champ(*existant, "montant_paye") : 0;
   const Montants m = calculer(item, s.quantite, deja, s.payeMaintenant);
   // An existing contract keeps its renter and start: its end follows from the stored start.
@@ -192,8 +193,8 @@ Enregistrement construire(const Row& item, const std::optional<Row>& existant, c
                   {QStringLiteral("pv"), s.payeMaintenant},
                   {QStringLiteral("tot_pa"), s.payeMaintenant},
                   {QStringLiteral("tot_pv"), s.payeMaintenant},
-                  {QStringLiteral("mois"), moment.toString(QStringLiteral("MM"))},
-                  {QStringLiteral("annee"), moment.toString(QStringLiteral("yyyy"))},
+                  {QStringLiteral("mois"), moment.toString(formatsDate::kMois)},
+                  {QStringLiteral("annee"), moment.toString(formatsDate::kAnnee)},
                   {QStringLiteral("date_operation"), jour},
                   {QStringLiteral("user"), idUser},
                   {QStringLiteral("id_user"), idUser},
@@ -217,8 +218,8 @@ Enregistrement construire(const Row& item, const std::optional<Row>& existant, c
             {QStringLiteral("categorie"), enTexte::champ(item, "categorie")},
             {QStringLiteral("type_tarif"), enTexte::champ(item, "type_tarification")},
             {QStringLiteral("quantite"), s.quantite},
-            {QStringLiteral("date_debut"), debutValide.toString(QStringLiteral("dd/MM/yyyy HH:mm"))},
-            {QStringLiteral("date_fin_prevue"), fin.toString(QStringLiteral("dd/MM/yyyy HH:mm"))},
+            {QStringLiteral("date_debut"), debutValide.toString(formatsDate::kMoment)},
+            {QStringLiteral("date_fin_prevue"), fin.toString(formatsDate::kMoment)},
             {QStringLiteral("total_prevu"), m.totalPrevu},
             {QStringLiteral("total_paye"), m.totalApres},
             {QStringLiteral("montant_paye_maintenant"), m.payeMaintenant},

@@ -10,6 +10,7 @@
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
@@ -75,7 +76,7 @@ double montantServices(const Rows& services, const QSet<QString>& coches) {
 }
 
 Vente construire(const Saisie& s, const QDateTime& horodatage, const QDateTime& horodatageFacture) {
-  const QString format = QStringLiteral("yyyyMMddHHmmsszzz");
+  const QString format = formatsDate::kHorodatageMs;
   // The stamp alone repeats when two sales fall in one millisecond: the tail keeps the key unique.
   const QString iu = QStringLiteral("ZEV") + horodatage.toString(format) + queueIu();
   const QString facture = QStringLiteral("F") + horodatageFacture.toString(format);
@@ -86,7 +87,7 @@ Vente construire(const Saisie& s, const QDateTime& horodatage, const QDateTime& 
       PreferencesStore::instance().texte(QStringLiteral("destination_devise"), QStringLiteral("USD"));
   const QString idm = lireVB("idm");
   const QString idSuc = lireVB("idsuc");
-  const QString date = horodatage.toString(QStringLiteral("yyyy-MM-dd"));
+  const QString date = horodatage.toString(formatsDate::kJourStocke);
   Vente v;
   v.passager = Row{{QStringLiteral("nom"), s.nom},
                    {QStringLiteral("telephone"), s.telephone},
@@ -98,7 +99,7 @@ Vente construire(const Saisie& s, const QDateTime& horodatage, const QDateTime& 
                    {QStringLiteral("status"), QStringLiteral("0")},
                    {QStringLiteral("siege"), enTexte::champ(s.siege, "nom")},
                    {QStringLiteral("montant"), s.montant},
-                   {QStringLiteral("heure"), horodatage.toString(QStringLiteral("HH:mm:ss"))},
+                   {QStringLiteral("heure"), horodatage.toString(formatsDate::kHeureSecondes)},
                    {QStringLiteral("date_operation"), date},
                    {QStringLiteral("mode_paiement"), QStringLiteral("Cash")}};
   v.ligneBillet = Row{{QStringLiteral("produit"), destination},
@@ -106,8 +107,8 @@ Vente construire(const Saisie& s, const QDateTime& horodatage, const QDateTime& 
                       {QStringLiteral("qte"), 1},
                       {QStringLiteral("pa"), s.montant},
                       {QStringLiteral("pv"), s.montant},
-                      {QStringLiteral("mois"), horodatage.toString(QStringLiteral("MM"))},
-                      {QStringLiteral("annee"), horodatage.toString(QStringLiteral("yyyy"))},
+                      {QStringLiteral("mois"), horodatage.toString(formatsDate::kMois)},
+                      {QStringLiteral("annee"), horodatage.toString(formatsDate::kAnnee)},
                       {QStringLiteral("date_operation"), date},
                       {QStringLiteral("client"), s.nom},
                       {QStringLiteral("tel_client"), s.telephone},
@@ -349,7 +350,7 @@ QCoro::Task<> cloturer(bool enLigne, QString kilometrage) {
   const QString courseIu = lireVB("course_iu");
   const Row champs{
       {QStringLiteral("km_retour"), lecteurNombre::lire(kilometrage).value_or(0)},
-      {QStringLiteral("date_retour"), horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
+      {QStringLiteral("date_retour"), horloge::maintenant().toString(formatsDate::kMomentStocke)},
       {QStringLiteral("statut"), QStringLiteral("cloturee")}};
   bool ligneEcrite = courseIu.isEmpty();
   if (!enLigne) {

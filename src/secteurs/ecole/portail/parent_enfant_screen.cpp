@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/taches.h"
@@ -215,7 +216,7 @@ QCoro::Task<> ParentEnfantScreen::_loadPresences() {
   _presenceLoading = true;
   _presenceMessage.clear();
   redessinerPresences();
-  const QString iso = QStringLiteral("yyyy-MM-dd");
+  const QString iso = formatsDate::kJourStocke;
   const ReponsePortail r = co_await PortailParentClient::connecte(
       QStringLiteral("get_presences_enfant"), _telephone,
       portail::champs(QStringLiteral("idm"), _idm, QStringLiteral("matricule"), _matricule()) +
@@ -505,7 +506,7 @@ void ParentEnfantScreen::redessinerPresences() {
 QWidget* ParentEnfantScreen::_presenceTab() {
   auto* v = new QWidget;
   auto* l = disposition::colonne(v, {12, 12, 12, 0});
-  const QString f = QStringLiteral("dd/MM/yyyy");
+  const QString f = formatsDate::kJour;
   auto* bande = new QPushButton(QStringLiteral("🗓  Du ") + _debut.toString(f) + QStringLiteral(" au ") +
                                 _fin.toString(f) + QStringLiteral("          Modifier"));
   bande->setObjectName(QStringLiteral("bandePeriode"));
