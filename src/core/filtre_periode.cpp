@@ -10,8 +10,7 @@
 namespace filtrePeriode {
 namespace {
 const QString& isoFP() {
-  static const QString f = formatsDate::kJourStocke;
-  return f;
+  return formatsDate::kJourStocke;
 }
 
 QString jour(const QDate& d) { return d.toString(isoFP()); }

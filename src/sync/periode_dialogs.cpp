@@ -22,7 +22,6 @@
 #include "ui/theme.h"
 
 namespace {
-const QString kFormatPeriode = formatsDate::kJour;
 
 QIcon iconeCalendrierPeriode() {
   return iconeTheme([](QPainter& g, const QSizeF& t, const QColor& c) {
@@ -137,8 +136,8 @@ QVariantMap ExportDateRangePicker::reponse() const {
 }
 
 void ExportDateRangePicker::afficher() {
-  _boutonDebut->setText(QStringLiteral("Date de début      ") + _debut.toString(kFormatPeriode));
-  _boutonFin->setText(QStringLiteral("Date de fin      ") + _fin.toString(kFormatPeriode));
+  _boutonDebut->setText(QStringLiteral("Date de début      ") + _debut.toString(formatsDate::kJour));
+  _boutonFin->setText(QStringLiteral("Date de fin      ") + _fin.toString(formatsDate::kJour));
 }
 
 QCoro::Task<> ExportDateRangePicker::choisirDebut() {
@@ -189,8 +188,8 @@ QVariantMap ImportDateRangePicker::reponse() const {
 }
 
 void ImportDateRangePicker::afficher() {
-  _boutonDebut->setText(QStringLiteral("Date de début      ") + _debut.toString(kFormatPeriode));
-  _boutonFin->setText(QStringLiteral("Date de fin      ") + _fin.toString(kFormatPeriode));
+  _boutonDebut->setText(QStringLiteral("Date de début      ") + _debut.toString(formatsDate::kJour));
+  _boutonFin->setText(QStringLiteral("Date de fin      ") + _fin.toString(formatsDate::kJour));
 }
 
 QCoro::Task<> ImportDateRangePicker::choisirDebut() {

@@ -471,14 +471,13 @@ QCoro::Task<> SyncStatsScreen::_lancerEnvoiForce() {
   d->setMinimumWidth(420);
   auto* l = disposition::colonne(d, {22, 20, 22, 16}, 14);
   l->addWidget(libelle::enveloppe(QStringLiteral("Envoi forcé"), d, "titre"));
-  const QString format = formatsDate::kJour;
   l->addWidget(libelle::enveloppe(
       QStringLiteral(
           "Renvoyer au serveur TOUTES les données du secteur pour la période du %1 au %2 (référentiel "
           "inclus), sans tenir compte de l'état de synchronisation ?\n\nAucune donnée n'est supprimée : le "
           "serveur met simplement à jour (idempotent). Utile pour réconcilier un solde/paiement qui "
           "n'apparaît pas en ligne.")
-          .arg(debut->toString(format), fin->toString(format)),
+          .arg(debut->toString(formatsDate::kJour), fin->toString(formatsDate::kJour)),
       d, {}, QStringLiteral("texteConfirmation")));
   auto* rangee = new QHBoxLayout;
   rangee->addStretch();

@@ -65,7 +65,6 @@ QByteArray pdf(const QList<QVariantMap>& operations, const Entete& e, QDate debu
   format.hauteur = 595.28;
   DocumentPdf doc(format.avecMarge(20));
   doc.setTitre(QStringLiteral("Rapport des opérations de change"));
-  const QString jj = formatsDate::kJour;
   auto gauche = std::make_unique<PilePdf>();
   gauche->ajouterBloc(rapportOperationsChange::texte(e.entreprise, 16, true));
   gauche->ajouterBloc(std::make_unique<EspacePdf>(5));
@@ -78,7 +77,7 @@ QByteArray pdf(const QList<QVariantMap>& operations, const Entete& e, QDate debu
       rapportOperationsChange::texte(QStringLiteral("Rapport des opérations de change"), 14, true, d));
   droite->ajouterBloc(std::make_unique<EspacePdf>(5));
   droite->ajouterBloc(rapportOperationsChange::texte(
-      QStringLiteral("Période: ") + debut.toString(jj) + QStringLiteral(" - ") + fin.toString(jj), 10, false,
+      QStringLiteral("Période: ") + debut.toString(formatsDate::kJour) + QStringLiteral(" - ") + fin.toString(formatsDate::kJour), 10, false,
       d));
   droite->ajouterBloc(rapportOperationsChange::texte(QStringLiteral("Généré par: ") + e.nom, 10, false, d));
   droite->ajouterBloc(rapportOperationsChange::texte(
@@ -102,7 +101,7 @@ QByteArray pdf(const QList<QVariantMap>& operations, const Entete& e, QDate debu
     const QString brute = o.value(QStringLiteral("date_operation")).toString();
     const QDateTime d = QDateTime::fromString(brute, formatsDate::kMomentStocke);
     QStringList cellules{
-        d.isValid() ? d.toString(jj) : brute,
+        d.isValid() ? d.toString(formatsDate::kJour) : brute,
         o.value(QStringLiteral("provenance")).toString(),
         o.value(QStringLiteral("restituer")).toString(),
         montants::formatFr(lecteurNombre::valeur(o.value(QStringLiteral("montant_recu"))).value_or(0)),

@@ -25,8 +25,7 @@ std::optional<QJsonObject> grille(const std::optional<Row>& profil) {
 }
 
 const QString& formatJour() {
-  static const QString f = formatsDate::kJourStocke;
-  return f;
+  return formatsDate::kJourStocke;
 }
 
 std::optional<QDate> date(const QString& texte) {

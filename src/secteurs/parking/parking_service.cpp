@@ -699,9 +699,8 @@ double ParkingService::computeMontant(const Row& tarif, int minutes) {
 }
 
 int ParkingService::dureeMinutes(const QString& entree, const QString& sortie) {
-  const QString format = formatsDate::kMomentStocke;
-  const QDateTime e = QDateTime::fromString(entree, format);
-  const QDateTime s = QDateTime::fromString(sortie, format);
+  const QDateTime e = QDateTime::fromString(entree, formatsDate::kMomentStocke);
+  const QDateTime s = QDateTime::fromString(sortie, formatsDate::kMomentStocke);
   if (!e.isValid() || !s.isValid()) return 0;
   const qint64 secondes = e.secsTo(s);
   return secondes <= 0 ? 0 : int(secondes / 60);

@@ -1149,9 +1149,8 @@ void DashboardTaxesScreen::_showRapportDialog() {
     }
     const QString c = qui->text().trimmed();
     d->accept();
-    const QString jour = formatsDate::kJourStocke;
     if (self)
-      lancerTache(self->_generateRapportPdf(a->toString(jour), b->toString(jour), c),
+      lancerTache(self->_generateRapportPdf(a->toString(formatsDate::kJourStocke), b->toString(formatsDate::kJourStocke), c),
                   dashboardTaxesScreen::kTache);
   });
   poserVoile(d);

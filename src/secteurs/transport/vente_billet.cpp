@@ -76,10 +76,9 @@ double montantServices(const Rows& services, const QSet<QString>& coches) {
 }
 
 Vente construire(const Saisie& s, const QDateTime& horodatage, const QDateTime& horodatageFacture) {
-  const QString format = formatsDate::kHorodatageMs;
   // The stamp alone repeats when two sales fall in one millisecond: the tail keeps the key unique.
-  const QString iu = QStringLiteral("ZEV") + horodatage.toString(format) + queueIu();
-  const QString facture = QStringLiteral("F") + horodatageFacture.toString(format);
+  const QString iu = QStringLiteral("ZEV") + horodatage.toString(formatsDate::kHorodatageMs) + queueIu();
+  const QString facture = QStringLiteral("F") + horodatageFacture.toString(formatsDate::kHorodatageMs);
   const QString numero = lireVB("numero_course");
   const QString destination = lireVB("destination_libelle");
   const QString destinationIu = lireVB("destination_iu");
