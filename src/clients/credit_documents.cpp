@@ -327,7 +327,8 @@ QByteArray pdfFactureCredit(const FactureCreditDoc& f, bool thermique, QSizeF* t
     if (valides.isEmpty())
       doc.ajouter<TextePdf>(QStringLiteral("Aucun paiement enregistré."), creditDocuments::styleCD(8));
     for (const Row& l : std::as_const(valides)) {
-      QString gauche = formatsDate::momentLisible(l.value(QStringLiteral("date_operation")), formatsDate::kMomentA);
+      QString gauche =
+          formatsDate::momentLisible(l.value(QStringLiteral("date_operation")), formatsDate::kMomentA);
       const QString mode = l.value(QStringLiteral("mode_paiement")).toString().trimmed();
       if (!mode.isEmpty()) gauche += QStringLiteral(" · ") + mode;
       doc.ajouter<creditDocuments::Paire>(gauche, montantLigne(l), creditDocuments::styleCD(7.5));

@@ -272,7 +272,8 @@ void CreditFactureDetailScreen::sectionPaiements(QVBoxLayout* l, QWidget* parent
     f.setStrikeOut(annule);
     montant->setFont(f);
     textes->addWidget(montant);
-    QStringList sous{formatsDate::momentLisible(p.value(QStringLiteral("date_operation")), formatsDate::kMomentA)};
+    QStringList sous{
+        formatsDate::momentLisible(p.value(QStringLiteral("date_operation")), formatsDate::kMomentA)};
     if (const QString m = enTexte::champ(p, "mode_paiement").trimmed(); !m.isEmpty()) sous << m;
     if (const QString u = enTexte::champ(p, "user").trimmed(); !u.isEmpty())
       sous << QStringLiteral("par ") + u;

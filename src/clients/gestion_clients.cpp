@@ -402,8 +402,9 @@ void GestionClients::majBadges() {
 std::optional<QDateTime> GestionClients::dateRetrait(const QVariant& valeur) {
   const QString t = valeur.isNull() ? QString() : valeur.toString().trimmed();
   if (t.isEmpty() || t == QLatin1String("inconnu")) return std::nullopt;
-  for (const QString& f : {formatsDate::kMomentStocke, formatsDate::kMomentIso, formatsDate::kMomentStockeMinute,
-                           formatsDate::kMomentIsoMinute, formatsDate::kMomentIsoMs}) {
+  for (const QString& f :
+       {formatsDate::kMomentStocke, formatsDate::kMomentIso, formatsDate::kMomentStockeMinute,
+        formatsDate::kMomentIsoMinute, formatsDate::kMomentIsoMs}) {
     const QDateTime d = QDateTime::fromString(t, f);
     if (d.isValid()) return d;
   }

@@ -11,7 +11,9 @@ QString heure(const QTime& t) { return t.toString(kHeure); }
 
 QString moment(const QDateTime& m) { return m.toString(kMoment); }
 
-QString jourNomme(const QDate& d) { return QLocale(QLocale::French, QLocale::France).toString(d, kJourNomme); }
+QString jourNomme(const QDate& d) {
+  return QLocale(QLocale::French, QLocale::France).toString(d, kJourNomme);
+}
 
 QDateTime lireStocke(const QString& texte) {
   const QString t = texte.trimmed();

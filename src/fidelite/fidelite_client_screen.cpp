@@ -245,7 +245,8 @@ QWidget* FideliteClientScreen::carte(const Row& l) {
                            enTexte::champOu(l, "telephone", QStringLiteral("Non renseigné")),
                            QStringLiteral("telephoneLigne")));
   col->addWidget(infoLigne(QStringLiteral("calendrier"), QStringLiteral("Date"),
-                           l.value(QStringLiteral("date_operation")).isNull() ? QStringLiteral("Date inconnue")
+                           l.value(QStringLiteral("date_operation")).isNull()
+                               ? QStringLiteral("Date inconnue")
                                : formatsDate::momentLisible(l.value(QStringLiteral("date_operation"))),
                            QStringLiteral("dateLigne")));
   col->addWidget(infoLigne(QStringLiteral("recu"), QStringLiteral("Facture"),

@@ -270,11 +270,12 @@ QWidget* SyncStatsScreen::_carteTotal(QWidget* parent) {
                                      .arg(plurielStats(n, "enregistrement"), plurielStats(n, "non envoyé"));
   haut->addWidget(etatStats(texte, c, genre, "texteTotal"), 1);
   l->addLayout(haut);
-  l->addWidget(libelle::enveloppe(QStringLiteral("Dernier envoi réussi : ") +
-                                      (s.lastOkMs.value_or(0) == 0
-                                           ? QStringLiteral("Jamais")
-                                           : formatsDate::moment(QDateTime::fromMSecsSinceEpoch(*s.lastOkMs).toLocalTime())), c, {},
-                                  QStringLiteral("dernierEnvoi")));
+  l->addWidget(libelle::enveloppe(
+      QStringLiteral("Dernier envoi réussi : ") +
+          (s.lastOkMs.value_or(0) == 0
+               ? QStringLiteral("Jamais")
+               : formatsDate::moment(QDateTime::fromMSecsSinceEpoch(*s.lastOkMs).toLocalTime())),
+      c, {}, QStringLiteral("dernierEnvoi")));
   if (s.running) {
     auto* enCours = new QHBoxLayout;
     enCours->addWidget(new Anneau(16, c));

@@ -76,9 +76,10 @@ QByteArray pdf(const QList<QVariantMap>& operations, const Entete& e, QDate debu
   droite->ajouterBloc(
       rapportOperationsChange::texte(QStringLiteral("Rapport des opérations de change"), 14, true, d));
   droite->ajouterBloc(std::make_unique<EspacePdf>(5));
-  droite->ajouterBloc(rapportOperationsChange::texte(
-      QStringLiteral("Période: ") + debut.toString(formatsDate::kJour) + QStringLiteral(" - ") + fin.toString(formatsDate::kJour), 10, false,
-      d));
+  droite->ajouterBloc(
+      rapportOperationsChange::texte(QStringLiteral("Période: ") + debut.toString(formatsDate::kJour) +
+                                         QStringLiteral(" - ") + fin.toString(formatsDate::kJour),
+                                     10, false, d));
   droite->ajouterBloc(rapportOperationsChange::texte(QStringLiteral("Généré par: ") + e.nom, 10, false, d));
   droite->ajouterBloc(rapportOperationsChange::texte(
       QStringLiteral("Date: ") + moment.toString(formatsDate::kMomentStocke), 10, false, d));

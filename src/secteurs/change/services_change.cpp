@@ -373,7 +373,8 @@ QCoro::Task<QList<QVariantMap>> ServicesChange::chargerOperations(QDate debut, Q
           {QStringLiteral("action"), QStringLiteral("list")},
           {QStringLiteral("idm"), idm},
           {QStringLiteral("id_suc"), scopeIdSuc()},
-          {QStringLiteral("date_debut"), debut.isValid() ? debut.toString(formatsDate::kJourStocke) : QString()},
+          {QStringLiteral("date_debut"),
+           debut.isValid() ? debut.toString(formatsDate::kJourStocke) : QString()},
           {QStringLiteral("date_fin"), fin.isValid() ? fin.toString(formatsDate::kJourStocke) : QString()}};
       const QJsonObject r = co_await poster(kCheminOperations, champs);
       for (const QJsonValue& v : serveur::data(r).toArray())
@@ -480,7 +481,8 @@ QCoro::Task<ServicesChange::Transfert> ServicesChange::importerOperations(QDate 
 QCoro::Task<ServicesChange::Transfert> ServicesChange::exporterOperations(QDate debut, QDate fin) {
   const QString idm = preference::texte(QStringLiteral("idm"));
   Executor* db = co_await DatabaseService::instance().database();
-  const QVariantList args{idm, debut.toString(formatsDate::kJourStocke), fin.addDays(1).toString(formatsDate::kJourStocke)};
+  const QVariantList args{idm, debut.toString(formatsDate::kJourStocke),
+                          fin.addDays(1).toString(formatsDate::kJourStocke)};
   const Rows lignes = db->rawQuery(QStringLiteral("SELECT * FROM operations_changes WHERE idm = ? AND "
                                                   "date_operation >= ? AND date_operation < ? ORDER BY "
                                                   "date_operation, id"),

@@ -239,9 +239,10 @@ void AbonnesSalleScreen::remplirHistorique(FeuilleSalle* f, const Row& abonne, c
                                          QStringLiteral(" · ") + enTexte::champ(pa, "mode_paiement"),
                                      carte, "discret"));
     const QString ech = enTexte::champ(pa, "date_echeance");
-    auto* echeance = libelle::enveloppe(
-        QStringLiteral("Échéance : ") + (ech.isEmpty() ? QStringLiteral("—") : formatsDate::momentLisible(ech)),
-        carte);
+    auto* echeance =
+        libelle::enveloppe(QStringLiteral("Échéance : ") +
+                               (ech.isEmpty() ? QStringLiteral("—") : formatsDate::momentLisible(ech)),
+                           carte);
     echeance->setObjectName(QStringLiteral("echeancePaiement"));
     lc->addWidget(echeance);
     auto* boutons = new QHBoxLayout;

@@ -66,8 +66,8 @@ QString couleurPuce(TonPuce ton, bool sombre) {
 std::optional<QDateTime> lireDateHeure(const QString& t) {
   const QString s = t.trimmed();
   if (s.isEmpty()) return std::nullopt;
-  for (const QString& f : {formatsDate::kMomentStocke, formatsDate::kMomentStockeMinute, formatsDate::kMomentIso,
-                           formatsDate::kMomentIsoMinute}) {
+  for (const QString& f : {formatsDate::kMomentStocke, formatsDate::kMomentStockeMinute,
+                           formatsDate::kMomentIso, formatsDate::kMomentIsoMinute}) {
     const QDateTime dt = QDateTime::fromString(s, f);
     if (dt.isValid()) return dt;
   }

@@ -1150,7 +1150,8 @@ void DashboardTaxesScreen::_showRapportDialog() {
     const QString c = qui->text().trimmed();
     d->accept();
     if (self)
-      lancerTache(self->_generateRapportPdf(a->toString(formatsDate::kJourStocke), b->toString(formatsDate::kJourStocke), c),
+      lancerTache(self->_generateRapportPdf(a->toString(formatsDate::kJourStocke),
+                                            b->toString(formatsDate::kJourStocke), c),
                   dashboardTaxesScreen::kTache);
   });
   poserVoile(d);

@@ -71,7 +71,8 @@ namespace elementsTransportDetail {
 // The period dialog's state while it is open.
 class PeriodeDialogueET : public QDialog {
  public:
-  PeriodeDialogueET(QWidget* parent, bool iso) : QDialog(parent), _format(iso ? formatsDate::kJourStocke : formatsDate::kJour) {
+  PeriodeDialogueET(QWidget* parent, bool iso)
+      : QDialog(parent), _format(iso ? formatsDate::kJourStocke : formatsDate::kJour) {
     setObjectName(QStringLiteral("selectionPeriode"));
     setWindowTitle(QStringLiteral("Sélectionner la période"));
     setModal(true);

@@ -219,8 +219,8 @@ QCoro::Task<> ParentEnfantScreen::_loadPresences() {
   const ReponsePortail r = co_await PortailParentClient::connecte(
       QStringLiteral("get_presences_enfant"), _telephone,
       portail::champs(QStringLiteral("idm"), _idm, QStringLiteral("matricule"), _matricule()) +
-          portail::champs(QStringLiteral("date_debut"), _debut.toString(formatsDate::kJourStocke), QStringLiteral("date_fin"),
-                          _fin.toString(formatsDate::kJourStocke)));
+          portail::champs(QStringLiteral("date_debut"), _debut.toString(formatsDate::kJourStocke),
+                          QStringLiteral("date_fin"), _fin.toString(formatsDate::kJourStocke)));
   if (!self || demande != _demandePresences) co_return;
   const auto data = r.succes() ? portail::objets(r.objet, QStringLiteral("data")) : std::nullopt;
   if (data) {
@@ -505,8 +505,9 @@ void ParentEnfantScreen::redessinerPresences() {
 QWidget* ParentEnfantScreen::_presenceTab() {
   auto* v = new QWidget;
   auto* l = disposition::colonne(v, {12, 12, 12, 0});
-  auto* bande = new QPushButton(QStringLiteral("🗓  Du ") + _debut.toString(formatsDate::kJour) + QStringLiteral(" au ") +
-                                _fin.toString(formatsDate::kJour) + QStringLiteral("          Modifier"));
+  auto* bande = new QPushButton(QStringLiteral("🗓  Du ") + _debut.toString(formatsDate::kJour) +
+                                QStringLiteral(" au ") + _fin.toString(formatsDate::kJour) +
+                                QStringLiteral("          Modifier"));
   bande->setObjectName(QStringLiteral("bandePeriode"));
   bande->setProperty("role", "secondaire");
   bande->setAutoDefault(false);
