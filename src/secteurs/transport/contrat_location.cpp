@@ -20,7 +20,6 @@
 
 namespace contratLocation {
 namespace {
-const QString kFormat = formatsDate::kMomentStocke;
 
 QString json(const Row& r) {
   return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(r)).toJson(QJsonDocument::Compact));
@@ -62,7 +61,7 @@ void assurerColonnes(Executor& db) {
 QDateTime lireDate(const QVariant& v) {
   const QString t = v.isNull() || !v.isValid() ? QString() : v.toString().trimmed();
   if (t.isEmpty()) return {};
-  QDateTime d = QDateTime::fromString(t, kFormat);
+  QDateTime d = QDateTime::fromString(t, formatsDate::kMomentStocke);
   if (!d.isValid())
     d = QDateTime::fromString(QString(t).replace(QLatin1Char(' '), QLatin1Char('T')), Qt::ISODate);
   return d;
@@ -148,7 +147,7 @@ Enregistrement construire(const Row& item, const std::optional<Row>& existant, c
   Enregistrement e;
   if (existant) {
     e.contrat = {{QStringLiteral("iu"), enTexte::champ(*existant, "iu")},
-                 {QStringLiteral("date_fin_prevue"), fin.toString(kFormat)},
+                 {QStringLiteral("date_fin_prevue"), fin.toString(formatsDate::kMomentStocke)},
                  {QStringLiteral("total_prevu"), m.totalPrevu},
                  {QStringLiteral("montant_paye"), m.totalApres},
                  {QStringLiteral("caution"), s.caution},
@@ -165,8 +164,8 @@ Enregistrement construire(const Row& item, const std::optional<Row>& existant, c
                  {QStringLiteral("civilite"), s.civilite},
                  {QStringLiteral("type"), s.type},
                  {QStringLiteral("id_item"), item.value(QStringLiteral("id"))},
-                 {QStringLiteral("date_debut"), debutValide.toString(kFormat)},
-                 {QStringLiteral("date_fin_prevue"), fin.toString(kFormat)},
+                 {QStringLiteral("date_debut"), debutValide.toString(formatsDate::kMomentStocke)},
+                 {QStringLiteral("date_fin_prevue"), fin.toString(formatsDate::kMomentStocke)},
                  {QStringLiteral("date_operation"), jour},
                  {QStringLiteral("prix_unitaire"), item.value(QStringLiteral("prix_unitaire"))},
                  {QStringLiteral("quantite"), s.quantite},
@@ -275,7 +274,7 @@ QCoro::Task<> enregistrer(bool enLigne, Enregistrement e, Row item, std::optiona
 
 QCoro::Task<> cloturer(bool enLigne, Row contrat, Row item, QDateTime maintenant) {
   const double p = penalite(contrat, maintenant);
-  const Row champs{{QStringLiteral("date_retour_reelle"), maintenant.toString(kFormat)},
+  const Row champs{{QStringLiteral("date_retour_reelle"), maintenant.toString(formatsDate::kMomentStocke)},
                    {QStringLiteral("penalite"), p},
                    {QStringLiteral("total_final"), lecteurNombre::champ(contrat, "total_prevu") + p},
                    {QStringLiteral("statut"), QStringLiteral("termine")},
