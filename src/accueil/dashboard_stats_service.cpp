@@ -8,6 +8,7 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/preference.h"
@@ -360,7 +361,7 @@ QCoro::Task<DashboardStats> DashboardStatsService::loadAll(std::optional<QString
   const QString devise = preference::texte("devise", QStringLiteral("FC"));
   co_await DatabaseService::instance().database();
   co_return co_await chiffresSurFilStats(idm, idSuc, secteur, voirRapport, voirJour, devise,
-                                         horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")));
+                                         horloge::maintenant().date().toString(formatsDate::kJourStocke));
 }
 
 QCoro::Task<DashboardStats> DashboardStatsService::_loadOnline(QString idm, QString idSuc, QString secteur,

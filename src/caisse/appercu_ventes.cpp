@@ -14,6 +14,7 @@
 #include "caisse/finalisation_en_ligne.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -401,7 +402,7 @@ QCoro::Task<bool> AppercuVentes::_handleSave(QString client, QString telephone) 
     VenteFidelite v;
     v.client = client;
     v.telephone = telephone;
-    v.jour = quand.date().toString(QStringLiteral("yyyy-MM-dd"));
+    v.jour = quand.date().toString(formatsDate::kJourStocke);
     v.facture = r.facture;
     v.cleVente = r.cleVente;
     v.nomUtilisateur = p.nom;

@@ -9,6 +9,7 @@
 #include "core/ecrivain_json.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
 #include "core/preference.h"
@@ -58,9 +59,9 @@ Row nouvelleLigne(const ReglagesCaisse& r, const Row& produit, double q, double 
           {"tot_pv", pv * q},
           {"remise", remise},
           {"tva", taxe > 0 ? q * pv * taxe / 100 : 0.0},
-          {"mois", quand.toString(QStringLiteral("MM"))},
-          {"annee", quand.toString(QStringLiteral("yyyy"))},
-          {"date_operation", quand.date().toString(QStringLiteral("yyyy-MM-dd"))},
+          {"mois", quand.toString(formatsDate::kMois)},
+          {"annee", quand.toString(formatsDate::kAnnee)},
+          {"date_operation", quand.date().toString(formatsDate::kJourStocke)},
           {"id_categorie", produit.value(QStringLiteral("id_categorie"))},
           {"facture", r.idUser},
           {"user", r.nomUtilisateur},
@@ -296,7 +297,7 @@ EcritureCaisse ajouterProduit(DatabaseService& db, const ReglagesCaisse& r, cons
                 {"tot_pv", n * pv},
                 {"tva", n * pv * taxe / 100},
                 {"nature", produit.value(QStringLiteral("nature"))},
-                {"date_operation", quand.date().toString(QStringLiteral("yyyy-MM-dd"))},
+                {"date_operation", quand.date().toString(formatsDate::kJourStocke)},
                 {"etat", QStringLiteral("no")}},
                QStringLiteral("id = ?"), {ligne->value(QStringLiteral("id"))});
     } else {
@@ -348,7 +349,7 @@ EcritureCaisse modifierLigne(DatabaseService& db, const ReglagesCaisse& r, const
                 {"nature", produit->value(QStringLiteral("nature"))},
                 {"tva", taxe > 0 ? q * e.prix * taxe / 100 : 0.0},
                 {"remise", remise},
-                {"date_operation", quand.date().toString(QStringLiteral("yyyy-MM-dd"))},
+                {"date_operation", quand.date().toString(formatsDate::kJourStocke)},
                 {"unite_vente", QStringLiteral("detail")},
                 {"qte_vente", q},
                 {"pv_gros", e.prix},

@@ -33,6 +33,7 @@
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/minuterie.h"
@@ -1162,7 +1163,7 @@ QCoro::Task<> CaisseScreen::_handleSave(QString client, QString telephone) {
     VenteFidelite v;
     v.client = client;
     v.telephone = telephone;
-    v.jour = quand.date().toString(QStringLiteral("yyyy-MM-dd"));
+    v.jour = quand.date().toString(formatsDate::kJourStocke);
     v.facture = r.facture;
     v.cleVente = r.cleVente;
     v.nomUtilisateur = p.nom;
@@ -1193,7 +1194,7 @@ QCoro::Task<ResultatCaisse> CaisseScreen::finaliserEnLigne(PreferencesCaisse p, 
   QPointer<CaisseScreen> self(this);
   ResultatCaisse res;
   const QDateTime quand = horloge::maintenant();
-  const QString facture = QStringLiteral("FS") + quand.toString(QStringLiteral("yyyyMMddHHmmss"));
+  const QString facture = QStringLiteral("FS") + quand.toString(formatsDate::kHorodatage);
   const QString cle = finalisationCaisse::cleVente(p.id, quand);
   qInfo().noquote() << QStringLiteral("[CAISSE] _handleSave MySQL → POST valider_vente facture=") + facture;
   const ReponseCaisse r = co_await apiCaisse::poster(

@@ -23,6 +23,7 @@
 #include "core/database_service.h"
 #include "core/devises_entreprise.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -652,7 +653,7 @@ void DialoguePaiement::redirectToMobilePayment() {
                          {"telephone", telephone},
                          {"montant", montant},
                          {"libelle", s.detail.trimmed()},
-                         {"dateOperation", date.toString(QStringLiteral("yyyy-MM-dd"))},
+                         {"dateOperation", date.toString(formatsDate::kJourStocke)},
                          {"remise", s.remise.trimmed()},
                          {"devise", _ecran->_deviseAffichageTotal()},
                          {"ouvrirRecu", true},
@@ -770,7 +771,7 @@ QDialog* DialoguePaiement::ouvrirCalendrier() {
   l->addWidget(c);
   connect(c, &QCalendarWidget::activated, this, [this, d](QDate date) {
     _dateChoisie = date;
-    _date->setText(date.toString(QStringLiteral("yyyy-MM-dd")));
+    _date->setText(date.toString(formatsDate::kJourStocke));
     _ecran->saisie.dateRetrait = _date->text();
     d->accept();
   });

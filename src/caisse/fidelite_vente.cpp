@@ -9,6 +9,7 @@
 #include "core/conversion_devise.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/options_tenant.h"
@@ -303,9 +304,9 @@ PaiementPoints payerCaisse(const EtatFidelite& e, double totalAPayer, const QStr
 QString validite(const QString& jour, const QString& jours) {
   bool ok = false;
   const int n = jours.trimmed().toInt(&ok);
-  const QDate d = QDate::fromString(jour, QStringLiteral("yyyy-MM-dd"));
+  const QDate d = QDate::fromString(jour, formatsDate::kJourStocke);
   if (!ok || n < 1 || !d.isValid()) return {};
-  return d.addDays(n).toString(QStringLiteral("yyyy-MM-dd"));
+  return d.addDays(n).toString(formatsDate::kJourStocke);
 }
 
 QCoro::Task<IssueFidelite> apresVente(CopiePoints copie, EtatFidelite e, VenteFidelite v,

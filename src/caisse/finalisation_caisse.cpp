@@ -9,6 +9,7 @@
 #include "caisse/finalisation_commune.h"
 #include "caisse/panier_caisse.h"
 #include "core/database_service.h"
+#include "core/formats_date.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -38,8 +39,8 @@ struct VenteCaisse {
   const QDateTime& quand;
   const QString& facture;
   const QString& cle;
-  QString jour = quand.date().toString(QStringLiteral("yyyy-MM-dd"));
-  QString heure = quand.toString(QStringLiteral("HH:mm"));
+  QString jour = quand.date().toString(formatsDate::kJourStocke);
+  QString heure = quand.toString(formatsDate::kHeure);
 
   void inserer(const QString& table, const Row& valeurs) {
     t.insert(table, DatabaseService::filtrerColonnes(t, table, valeurs));
@@ -52,8 +53,8 @@ void ecrireRemise(VenteCaisse& v) {
                                        {"qte", 0},
                                        {"pa", 0},
                                        {"pv", 0},
-                                       {"mois", v.quand.toString(QStringLiteral("MM"))},
-                                       {"annee", v.quand.toString(QStringLiteral("yyyy"))},
+                                       {"mois", v.quand.toString(formatsDate::kMois)},
+                                       {"annee", v.quand.toString(formatsDate::kAnnee)},
                                        {"id_categorie", QStringLiteral("IDC9040")},
                                        {"facture", v.facture},
                                        {"client", v.s.client},
@@ -156,7 +157,7 @@ void ecrirePatient(VenteCaisse& v, const QString& idConsultation, const QString&
 // A medical sector's basket becomes one consultation line, and the client a patient record.
 void ecrireConsultation(VenteCaisse& v, const QString& idConsultation, const QString& idPatient) {
   const QStringList produits = consommerPanier(v);
-  const QString cleConsultation = v.quand.toString(QStringLiteral("yyyyMMddHHmmss")) + queueIu();
+  const QString cleConsultation = v.quand.toString(formatsDate::kHorodatage) + queueIu();
   v.inserer(QStringLiteral("ventes"), {{"produit", produits.join(QLatin1Char(','))},
                                        {"id_produit", idConsultation},
                                        {"qte", 1},
@@ -166,8 +167,8 @@ void ecrireConsultation(VenteCaisse& v, const QString& idConsultation, const QSt
                                        {"tot_pa", 0},
                                        {"pv", v.m.saisi},
                                        {"tot_pv", v.m.saisi},
-                                       {"mois", v.quand.toString(QStringLiteral("MM"))},
-                                       {"annee", v.quand.toString(QStringLiteral("yyyy"))},
+                                       {"mois", v.quand.toString(formatsDate::kMois)},
+                                       {"annee", v.quand.toString(formatsDate::kAnnee)},
                                        {"id_categorie", "CONSULTATION"},
                                        {"nature", "CONSULTATION"},
                                        {"date_operation", v.jour},
@@ -321,7 +322,7 @@ QString refusCredit(const MontantsCaisse& m, const SaisieCaisse& s) {
 
 QString numeroFacture(Executor& db, const QString& idm, const QString& idSuc, const QDateTime& quand) {
   static QString dernier;
-  const QString base = QStringLiteral("FS") + quand.toString(QStringLiteral("yyyyMMddHHmmss"));
+  const QString base = QStringLiteral("FS") + quand.toString(formatsDate::kHorodatage);
   QString n = base;
   for (int i = 2;; ++i) {
     const Rows pris = db.rawQuery(
@@ -335,7 +336,7 @@ QString numeroFacture(Executor& db, const QString& idm, const QString& idSuc, co
 }
 
 QString cleVente(const QString& id, const QDateTime& quand) {
-  return QStringLiteral("C") + id + quand.toString(QStringLiteral("yyyyMMddHHmmss")) + queueIu();
+  return QStringLiteral("C") + id + quand.toString(formatsDate::kHorodatage) + queueIu();
 }
 
 ChampsFormulaire champsValiderVente(const PreferencesCaisse& p, const SaisieCaisse& s, const QString& facture,
@@ -360,7 +361,7 @@ ChampsFormulaire champsValiderVente(const PreferencesCaisse& p, const SaisieCais
 ResultatCaisse enregistrerLocal(DatabaseService& db, const ReglagesCaisse& r, const PreferencesCaisse& p,
                                 double totalTTC, const SaisieCaisse& s, const QDateTime& quand) {
   const MontantsCaisse m = montants(totalTTC, s, r, p.secteur);
-  const QString horodatage = quand.toString(QStringLiteral("yyyyMMddHHmmss"));
+  const QString horodatage = quand.toString(formatsDate::kHorodatage);
   const QString cle = cleVente(p.id, quand);
   const QString idPatient = QStringLiteral("PMRV") + p.id + horodatage + queueIu();
   const QString idConsultation = QStringLiteral("IUhOP") + p.id + horodatage;

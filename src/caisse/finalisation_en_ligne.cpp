@@ -9,6 +9,7 @@
 #include "core/bordereau.h"
 #include "core/ecrivain_json.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
@@ -188,10 +189,10 @@ QCoro::Task<ResultatFinalisation> FinalisationEnLigne::ignorer(PreferencesFinali
                                                                SaisieFinalisation s,
                                                                std::shared_ptr<EtatFinalisation> etat) {
   const QDateTime maintenant = horloge::maintenant();
-  const QString heure = maintenant.toString(QStringLiteral("HH:mm"));
-  const QString jour = maintenant.date().toString(QStringLiteral("yyyy-MM-dd"));
+  const QString heure = maintenant.toString(formatsDate::kHeure);
+  const QString jour = maintenant.date().toString(formatsDate::kJourStocke);
   const QString cleVente =
-      QStringLiteral("C") + p.id + maintenant.toString(QStringLiteral("yyyyMMddHHmmss")) + queueIu();
+      QStringLiteral("C") + p.id + maintenant.toString(formatsDate::kHorodatage) + queueIu();
   const QString facture = etat->numeroFacture;
   etat->factureCourante = facture;
   const bool parTable = panierCaisse::secteurParTable(p.secteur);

@@ -11,6 +11,7 @@
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
@@ -109,12 +110,12 @@ ColonnesFinalisation ligneRemiseFinalisation(const MontantsFinalisation& m, cons
                               c("qte", 0),
                               c("pa", 0.0),
                               c("pv", 0.0),
-                              c("mois", quand.toString(QStringLiteral("MM"))),
-                              c("annee", quand.toString(QStringLiteral("yyyy"))),
+                              c("mois", quand.toString(formatsDate::kMois)),
+                              c("annee", quand.toString(formatsDate::kAnnee)),
                               c("id_categorie", QStringLiteral("IDC9040")),
                               c("facture", facture),
                               c("client", s.client),
-                              c("date_operation", quand.date().toString(QStringLiteral("yyyy-MM-dd"))),
+                              c("date_operation", quand.date().toString(formatsDate::kJourStocke)),
                               c("remise", m.remise),
                               c("tva", 0),
                               c("tot_pa", 0),
@@ -124,7 +125,7 @@ ColonnesFinalisation ligneRemiseFinalisation(const MontantsFinalisation& m, cons
                               c("operation", QStringLiteral("Sortie")),
                               c("devise", m.deviseAffichage),
                               c("iu", cleVente),
-                              c("heure", quand.toString(QStringLiteral("HH:mm"))),
+                              c("heure", quand.toString(formatsDate::kHeure)),
                               c("barcode", QStringLiteral("BC9030SQ")),
                               c("nature", QStringLiteral("Remise"))};
 }
@@ -178,11 +179,11 @@ ColonnesFinalisation ligneConsultationFinalisation(const MontantsFinalisation& m
                               c("tot_pa", 0),
                               c("pv", m.recu),
                               c("tot_pv", m.recu),
-                              c("mois", quand.toString(QStringLiteral("MM"))),
-                              c("annee", quand.toString(QStringLiteral("yyyy"))),
+                              c("mois", quand.toString(formatsDate::kMois)),
+                              c("annee", quand.toString(formatsDate::kAnnee)),
                               c("id_categorie", QStringLiteral("CONSULTATION")),
                               c("nature", QStringLiteral("CONSULTATION")),
-                              c("date_operation", quand.date().toString(QStringLiteral("yyyy-MM-dd")))} +
+                              c("date_operation", quand.date().toString(formatsDate::kJourStocke))} +
          vendeurFinalisation(p, s) +
          ColonnesFinalisation{c("client", s.client),
                               c("tel_client", s.telephone),
@@ -299,7 +300,7 @@ QStringList consommerPanierFinalisation(EcritureFinalisation& e) {
 void ecrireConsultationFinalisation(EcritureFinalisation& e) {
   const QStringList produits = consommerPanierFinalisation(e);
   // Stamped with the clock as it is written, not as the finalisation began.
-  const QString heureConsultation = horloge::maintenant().toString(QStringLiteral("HH:mm"));
+  const QString heureConsultation = horloge::maintenant().toString(formatsDate::kHeure);
   e.inserer(QStringLiteral("ventes"),
             ligneConsultationFinalisation(e.m, e.s, e.p, produits, e.facture, e.f.maintenant,
                                           heureConsultation, e.f.idPatient, e.f.idConsultation));
@@ -398,9 +399,9 @@ CadreFinalisation CadreFinalisation::pour(const PreferencesFinalisation& p, cons
                                           const SaisieFinalisation& s) {
   CadreFinalisation f;
   f.maintenant = horloge::maintenant();
-  const QString horodatage = f.maintenant.toString(QStringLiteral("yyyyMMddHHmmss"));
-  f.heure = f.maintenant.toString(QStringLiteral("HH:mm"));
-  f.jour = f.maintenant.date().toString(QStringLiteral("yyyy-MM-dd"));
+  const QString horodatage = f.maintenant.toString(formatsDate::kHorodatage);
+  f.heure = f.maintenant.toString(formatsDate::kHeure);
+  f.jour = f.maintenant.date().toString(formatsDate::kJourStocke);
   f.cleVente = cleHorodatee(QStringLiteral("C"), p.id, horodatage);
   f.idPatient = cleHorodatee(QStringLiteral("PMRV"), p.id, horodatage);
   f.idConsultation = QStringLiteral("IUhOP") + p.id + horodatage;
@@ -500,10 +501,10 @@ ResultatFinalisation FinalisationVente::enregistrer(const PreferencesFinalisatio
 ResultatFinalisation FinalisationVente::ignorer(const PreferencesFinalisation& p, const SaisieFinalisation& s,
                                                 EtatFinalisation& etat, const QString& prefixeFacture) {
   const QDateTime maintenant = horloge::maintenant();
-  const QString heure = maintenant.toString(QStringLiteral("HH:mm"));
-  const QString jour = maintenant.date().toString(QStringLiteral("yyyy-MM-dd"));
+  const QString heure = maintenant.toString(formatsDate::kHeure);
+  const QString jour = maintenant.date().toString(formatsDate::kJourStocke);
   const QString cleVente =
-      cleHorodatee(QStringLiteral("C"), p.id, maintenant.toString(QStringLiteral("yyyyMMddHHmmss")));
+      cleHorodatee(QStringLiteral("C"), p.id, maintenant.toString(formatsDate::kHorodatage));
   const QString client = s.client.trimmed();
   const bool parTable = panierCaisse::secteurParTable(p.secteur);
 

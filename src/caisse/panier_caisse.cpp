@@ -7,6 +7,7 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 #include "core/taux_change.h"
@@ -159,7 +160,7 @@ std::optional<LigneTotalConverti> ligneTotalConverti(const TotauxPanier& t, doub
 }
 
 QString numeroFacture(const QString& prefixe, int dejaUtilisees, const QDateTime& moment) {
-  if (prefixe.isEmpty()) return QStringLiteral("F") + moment.toString(QStringLiteral("yyyyMMddHHmmss"));
+  if (prefixe.isEmpty()) return QStringLiteral("F") + moment.toString(formatsDate::kHorodatage);
   return prefixe + QStringLiteral("%1").arg(qint64(dejaUtilisees) + 1, 6, 10, QLatin1Char('0'));
 }
 
@@ -210,7 +211,7 @@ QString numeroSuivant(const QString& numero, const QString& prefixe) {
   }
   const auto m = formeDate.match(numero);
   if (m.hasMatch()) {
-    const auto t = QDateTime::fromString(m.captured(1), QStringLiteral("yyyyMMddHHmmss"));
+    const auto t = QDateTime::fromString(m.captured(1), formatsDate::kHorodatage);
     if (t.isValid()) return numeroFacture({}, 0, t.addSecs(1));
   }
   return {};

@@ -19,6 +19,7 @@
 #include "core/autorisations.h"
 #include "core/chemins.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/taches.h"
 #include "documents/fichiers_temporaires.h"
@@ -198,7 +199,7 @@ QString sauvegarderCarte(const QString& temporaire, const QString& base) {
   const QString dossier = chemins::dossierDocuments(QStringLiteral("Quovane"));
   if (dossier.isEmpty()) return {};
   const QString nom = chemins::nomFichierSur(base + QLatin1Char('_') +
-                                             horloge::maintenant().toString(QStringLiteral("yyMMdd_HHmmss")) +
+                                             horloge::maintenant().toString(formatsDate::kFichier) +
                                              QStringLiteral(".pdf"));
   const QString cible = QDir(dossier).filePath(nom);
   QFile::remove(cible);

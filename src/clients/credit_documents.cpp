@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "clients/credit_service.h"
+#include "core/formats_date.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "impression/blocs_pdf.h"
@@ -15,18 +16,6 @@
 #include "impression/largeur_ticket.h"
 #include "impression/police_recu.h"
 #include "impression/polices_pdf.h"
-
-QString dateLisiblePaiement(const QVariant& valeur) {
-  const QString t = valeur.toString().trimmed();
-  if (t.size() < 10) return t;
-  const QStringList parties = t.left(10).split(QLatin1Char('-'));
-  if (parties.size() != 3) return t;
-  const QString date = parties[2] + QLatin1Char('/') + parties[1] + QLatin1Char('/') + parties[0];
-  if (t.size() < 16) return date;
-  const QChar c = t.at(10);
-  if (c == QLatin1Char('T') || c == QLatin1Char(' ')) return date + QStringLiteral(" à ") + t.mid(11, 5);
-  return date;
-}
 
 namespace creditDocuments {
 namespace {
@@ -338,7 +327,8 @@ QByteArray pdfFactureCredit(const FactureCreditDoc& f, bool thermique, QSizeF* t
     if (valides.isEmpty())
       doc.ajouter<TextePdf>(QStringLiteral("Aucun paiement enregistré."), creditDocuments::styleTexte(8));
     for (const Row& l : std::as_const(valides)) {
-      QString gauche = dateLisiblePaiement(l.value(QStringLiteral("date_operation")));
+      QString gauche =
+          formatsDate::momentLisible(l.value(QStringLiteral("date_operation")), formatsDate::kMomentA);
       const QString mode = l.value(QStringLiteral("mode_paiement")).toString().trimmed();
       if (!mode.isEmpty()) gauche += QStringLiteral(" · ") + mode;
       doc.ajouter<creditDocuments::Paire>(gauche, montantLigne(l), creditDocuments::styleTexte(7.5));
@@ -430,7 +420,7 @@ QByteArray pdfFactureCredit(const FactureCreditDoc& f, bool thermique, QSizeF* t
     for (const QVariant& v : f.paiements) {
       const Row l = v.toMap();
       table.ligne(
-          {dateLisiblePaiement(l.value(QStringLiteral("date_operation"))),
+          {formatsDate::momentLisible(l.value(QStringLiteral("date_operation")), formatsDate::kMomentA),
            l.value(QStringLiteral("mode_paiement")).toString(), l.value(QStringLiteral("user")).toString(),
            montantLigne(l), autreDevise(l) ? pivotLigne(l) : QStringLiteral("-"),
            l.value(QStringLiteral("annule")).toBool() ? QStringLiteral("Annulé") : QStringLiteral("Validé")});

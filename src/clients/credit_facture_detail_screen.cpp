@@ -17,6 +17,7 @@
 #include "clients/elements_credit.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/taches.h"
@@ -271,7 +272,8 @@ void CreditFactureDetailScreen::sectionPaiements(QVBoxLayout* l, QWidget* parent
     f.setStrikeOut(annule);
     montant->setFont(f);
     textes->addWidget(montant);
-    QStringList sous{dateLisiblePaiement(p.value(QStringLiteral("date_operation")))};
+    QStringList sous{
+        formatsDate::momentLisible(p.value(QStringLiteral("date_operation")), formatsDate::kMomentA)};
     if (const QString m = enTexte::champ(p, "mode_paiement").trimmed(); !m.isEmpty()) sous << m;
     if (const QString u = enTexte::champ(p, "user").trimmed(); !u.isEmpty())
       sous << QStringLiteral("par ") + u;

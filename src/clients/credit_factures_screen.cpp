@@ -25,6 +25,7 @@
 #include "clients/feuilles_clients.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -464,7 +465,7 @@ QCoro::Task<> CreditFacturesScreen::_encaisser() {
                            {QStringLiteral("montant"), montant},
                            {QStringLiteral("libelle"), QStringLiteral("Paiement dette")},
                            {QStringLiteral("dateOperation"),
-                            horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"))},
+                            horloge::maintenant().date().toString(formatsDate::kJourStocke)},
                            {QStringLiteral("remise"), QStringLiteral("0")},
                            {QStringLiteral("devise"), s->devise},
                            {QStringLiteral("ouvrirRecu"), false},

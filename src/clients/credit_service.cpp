@@ -15,6 +15,7 @@
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
@@ -213,7 +214,7 @@ Row CreditService::payerLocal(Executor& db, const ContexteCredit& ctx, const QSt
       if (ca != cb) return ca;
       return a.value(QStringLiteral("date")).toString() < b.value(QStringLiteral("date")).toString();
     });
-  const QString jour = horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"));
+  const QString jour = horloge::maintenant().date().toString(formatsDate::kJourStocke);
   auto ecrire = [&](const QString& facture, double applique, const QString& deviseLigne) {
     db.rawInsert(QStringLiteral("INSERT INTO journaliers (client, facture, mode_paiement, iduser, user, idm, "
                                 "id_suc, montant, etat, status, iu, devise, date_operation) "
@@ -566,7 +567,7 @@ QCoro::Task<> CreditService::retirerArticle(Row ligne) {
   const QString succursale = idSucLigne.isEmpty() ? _ctx.idSuc : idSucLigne;
   const bool stock = qte > 0 && !barcode.isEmpty();
   const ContexteCredit ctx = _ctx;
-  const QString maintenant = horloge::maintenant().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+  const QString maintenant = horloge::maintenant().toString(formatsDate::kMomentIsoMs);
   const double montant =
       ctx.conv(enTexte::valeur(ligne.value(QStringLiteral("devise"))),
                lecteurNombre::valeur(ligne.value(QStringLiteral("tot_pv"))).value_or(0) +

@@ -21,6 +21,7 @@
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -47,7 +48,7 @@ const QString JournaliersPage::kCheminEnvoi = QStringLiteral("/meruva/mob/sync_j
 
 namespace journaliersPage {
 namespace {
-QString jour(QDate d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+QString jour(QDate d) { return d.toString(formatsDate::kJourStocke); }
 
 // One row of the order grid in the shares 3 : 1 : 2 : 2 : 1.
 void colonnes(QGridLayout* g) {

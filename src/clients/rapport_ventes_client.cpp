@@ -24,6 +24,7 @@
 #include "core/entete_entreprise.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -49,7 +50,7 @@ namespace {
 
 QString jourLisible(const QString& iso) {
   const QDate d = QDate::fromString(iso.left(10), Qt::ISODate);
-  return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : iso;
+  return d.isValid() ? d.toString(formatsDate::kJour) : iso;
 }
 
 void assurerIndex(Executor& db) {
@@ -118,10 +119,10 @@ QByteArray pdf(const EntetePdf& e, const Rows& rows, const QMap<QString, double>
       {QStringLiteral("Adresse"), e.adresse},
       {QStringLiteral("Tél"), e.telephone},
       {QStringLiteral("Agent"), e.agent},
-      {QStringLiteral("Date"), e.maintenant.toString(QStringLiteral("yyyy-MM-dd HH:mm"))},
+      {QStringLiteral("Date"), e.maintenant.toString(formatsDate::kMomentStockeMinute)},
       {QStringLiteral("Client"), e.client.trimmed()},
-      {QStringLiteral("Période"), e.debut.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("  →  ") +
-                                      e.fin.toString(QStringLiteral("dd/MM/yyyy"))},
+      {QStringLiteral("Période"), e.debut.toString(formatsDate::kJour) + QStringLiteral("  →  ") +
+                                      e.fin.toString(formatsDate::kJour)},
       {QStringLiteral("Ventes"), QString::number(rows.size())}};
   c.colonnes = {{QStringLiteral("#"), false, 0.4},      {QStringLiteral("Produit"), false, 2.2},
                 {QStringLiteral("Qté"), true, 0.9},     {QStringLiteral("PV"), true, 1.1},
@@ -341,8 +342,8 @@ QCoro::Task<> RapportVentesClient::_generate() {
 }
 
 void RapportVentesClient::afficher() {
-  _du->setText(QStringLiteral("Du\n") + _startDate.toString(QStringLiteral("dd/MM/yyyy")));
-  _au->setText(QStringLiteral("Au\n") + _endDate.toString(QStringLiteral("dd/MM/yyyy")));
+  _du->setText(QStringLiteral("Du\n") + _startDate.toString(formatsDate::kJour));
+  _au->setText(QStringLiteral("Au\n") + _endDate.toString(formatsDate::kJour));
   _generer->setEnabled(!_generating);
   _generer->setText(_generating ? QStringLiteral("Génération...") : QStringLiteral("🔍  Générer"));
   _anneau->setVisible(_generating);

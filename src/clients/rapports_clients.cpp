@@ -8,6 +8,7 @@
 #include "core/conversion_devise.h"
 #include "core/en_texte.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
@@ -17,7 +18,7 @@
 namespace rapportsClients {
 namespace {
 
-QString maintenantTexte(const QDateTime& t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm")); }
+QString maintenantTexte(const QDateTime& t) { return t.toString(formatsDate::kMomentStockeMinute); }
 
 QString totalDevise(double v, const QString& devise) {
   return montants::formatFr(v) + QLatin1Char(' ') + devise;
@@ -350,8 +351,8 @@ Cadre cadreCA(const EnteteCA& e, const RapportCA& r) {
       {QStringLiteral("Tél"), e.telephone},
       {QStringLiteral("Agent"), e.agent},
       {QStringLiteral("Date"), maintenantTexte(e.maintenant)},
-      {QStringLiteral("Période"), e.debut.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("  -  ") +
-                                      e.fin.toString(QStringLiteral("dd/MM/yyyy"))},
+      {QStringLiteral("Période"), e.debut.toString(formatsDate::kJour) + QStringLiteral("  -  ") +
+                                      e.fin.toString(formatsDate::kJour)},
       {QStringLiteral("Succursale"), e.succursale},
       {QStringLiteral("Clients"), QString::number(r.lignes.size())},
       {QStringLiteral("Remise appliquée"),
@@ -483,9 +484,9 @@ Cadre cadreFideliteClient(const QString& entreprise, const QString& nomSuccursal
              {QStringLiteral("Agent"), agent},
              {QStringLiteral("Date"), maintenantTexte(maintenant)}};
   if (debut && fin)
-    c.infos.append({QStringLiteral("Période"), debut->toString(QStringLiteral("dd/MM/yyyy")) +
+    c.infos.append({QStringLiteral("Période"), debut->toString(formatsDate::kJour) +
                                                    QStringLiteral("  -  ") +
-                                                   fin->toString(QStringLiteral("dd/MM/yyyy"))});
+                                                   fin->toString(formatsDate::kJour)});
   c.infos.append({QStringLiteral("Total points"), montants::formatFr(total)});
   c.colonnes = {{QStringLiteral("#"), false, 0.4},
                 {QStringLiteral("Date"), false, 1.2},
@@ -512,8 +513,8 @@ Cadre cadreFideliteGlobal(const QString& entreprise, const QString& nomSuccursal
   c.infos = {
       {QStringLiteral("Agent"), agent},
       {QStringLiteral("Date"), maintenantTexte(maintenant)},
-      {QStringLiteral("Période"), debut.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("  -  ") +
-                                      fin.toString(QStringLiteral("dd/MM/yyyy"))},
+      {QStringLiteral("Période"), debut.toString(formatsDate::kJour) + QStringLiteral("  -  ") +
+                                      fin.toString(formatsDate::kJour)},
       {QStringLiteral("Clients"), QString::number(lignes.size())}};
   c.colonnes = {{QStringLiteral("#"), false, 0.4},         {QStringLiteral("Client"), false, 2},
                 {QStringLiteral("Pts Cumulés"), true, 1},  {QStringLiteral("Pts Utilisés"), true, 1},

@@ -15,6 +15,7 @@
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -300,8 +301,8 @@ void DepensesScreen::setRecherche(const QString& texte) {
 }
 
 void DepensesScreen::majPeriode() {
-  _periode->setText(_debut.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - ") +
-                    _fin.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("  ▾"));
+  _periode->setText(_debut.toString(formatsDate::kJour) + QStringLiteral(" - ") +
+                    _fin.toString(formatsDate::kJour) + QStringLiteral("  ▾"));
   for (QPushButton* b : _puces) b->setChecked(b->objectName() == QStringLiteral("puce_") + _cleRapide);
   if (_ctx.admin()) {
     _sousTitre->setText(_sucId.isEmpty() ? QStringLiteral("Toutes les succursales") : _sucNom);

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "core/database_service.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/preference.h"
@@ -254,12 +255,12 @@ QDialog* ImmobilisationPage::_showImmobilisationForm() {
   QPointer<QLineEdit> dateP(date);
   connect(calendrier, &QAction::triggered, date, [d, dateP] {
     const QDate aujourdhui = horloge::maintenant().date();
-    const QDate lue = QDate::fromString(dateP->text().trimmed(), QStringLiteral("yyyy-MM-dd"));
+    const QDate lue = QDate::fromString(dateP->text().trimmed(), formatsDate::kJourStocke);
     lancerTache(
         [](QWidget* parent, QPointer<QLineEdit> cible, QDate initiale, QDate max) -> QCoro::Task<> {
           const auto choisie = co_await dialogueDate::choisir(parent, QStringLiteral("Date Acquisition"),
                                                               initiale, QDate(1900, 1, 1), max);
-          if (choisie && cible) cible->setText(choisie->toString(QStringLiteral("yyyy-MM-dd")));
+          if (choisie && cible) cible->setText(choisie->toString(formatsDate::kJourStocke));
         }(d, dateP, lue.isValid() ? lue : aujourdhui, aujourdhui),
         QStringLiteral("Immobilisations"));
   });

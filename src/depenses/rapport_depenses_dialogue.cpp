@@ -19,6 +19,7 @@
 #include "core/copie_travail.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -217,8 +218,8 @@ void DialoguePeriode::setPeriode(QDate debut, QDate fin) {
 }
 
 void DialoguePeriode::afficher() {
-  _periode->setText(_debut.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("  →  ") +
-                    _fin.toString(QStringLiteral("dd/MM/yyyy")));
+  _periode->setText(_debut.toString(formatsDate::kJour) + QStringLiteral("  →  ") +
+                    _fin.toString(formatsDate::kJour));
 }
 
 QCoro::Task<std::optional<std::pair<QDate, QDate>>> _selectDateRange(QPointer<QWidget> ecran) {
@@ -275,7 +276,7 @@ QString sauvegarderCopie(const QString& fichier, const QString& prefixe) {
   const QString dossier = chemins::dossierDocuments(QStringLiteral("Quovane"));
   if (dossier.isEmpty()) return {};
   const QString cible = QDir(dossier).filePath(
-      prefixe + QLatin1Char('_') + horloge::maintenant().toString(QStringLiteral("yyMMdd_HHmmss")) +
+      prefixe + QLatin1Char('_') + horloge::maintenant().toString(formatsDate::kFichier) +
       QStringLiteral(".pdf"));
   QFile::remove(cible);
   return QFile::copy(fichier, cible) ? cible : QString();

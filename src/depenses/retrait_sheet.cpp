@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/taches.h"
 #include "depenses/depense_ligne.h"
@@ -45,7 +46,7 @@ RetraitSheet::RetraitSheet(QWidget* ecran, ContexteRetrait contexte, const QStri
   QWidget* contenu = _col->parentWidget();
 
   QLineEdit* date = ajouterChamp(QStringLiteral("date"), QStringLiteral("Date de l'opération"), true);
-  date->setText(horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd")));
+  date->setText(horloge::maintenant().toString(formatsDate::kJourStocke));
   date->addAction(retraitIcones::calendrier(), QLineEdit::LeadingPosition);
   ecranDepenses::ouvrirAuClic(date, [this] {
     lancerTache(
@@ -54,7 +55,7 @@ RetraitSheet::RetraitSheet(QWidget* ecran, ContexteRetrait contexte, const QStri
                                                         horloge::maintenant().date(), QDate(2000, 1, 1),
                                                         QDate(2101, 1, 1));
           if (self && c)
-            self->champ(QStringLiteral("date"))->setText(c->toString(QStringLiteral("yyyy-MM-dd")));
+            self->champ(QStringLiteral("date"))->setText(c->toString(formatsDate::kJourStocke));
         }(this),
         QStringLiteral("Date"));
   });

@@ -22,6 +22,7 @@
 #include "core/chemins.h"
 #include "core/copie_travail.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "etiquettes/etiquette_pdf.h"
@@ -599,7 +600,7 @@ QCoro::Task<> _showEtiquetteOptions(QPointer<QWidget> ecran, QString fichier, QB
       const QString cible = QDir(dossier).filePath(
           sortie.nomDuFichier ? QFileInfo(fichier).fileName()
                               : QStringLiteral("etiquette_") +
-                                    QDateTime::currentDateTime().toString(QStringLiteral("yyMMdd_HHmmss")) +
+                                    QDateTime::currentDateTime().toString(formatsDate::kFichier) +
                                     QStringLiteral(".pdf"));
       QSaveFile f(cible);
       if (!f.open(QIODevice::WriteOnly) || f.write(octets) != octets.size() || !f.commit())

@@ -35,18 +35,6 @@ namespace formatPoints {
 
 QString groupe(double valeur) { return montants::formatCourt(valeur); }
 
-QString dateLisible(const QVariant& valeur) {
-  const QString t = valeur.isNull() ? QString() : valeur.toString().trimmed();
-  if (t.isEmpty()) return {};
-  QString iso = t;
-  const int espace = iso.indexOf(QLatin1Char(' '));
-  if (espace >= 0) iso[espace] = QLatin1Char('T');
-  QDate d = QDateTime::fromString(iso, Qt::ISODate).date();
-  if (!d.isValid()) d = QDate::fromString(iso, Qt::ISODate);
-  if (d.isValid()) return d.toString(QStringLiteral("dd/MM/yyyy"));
-  return t.left(10);
-}
-
 }  // namespace formatPoints
 
 namespace elementsFidelite {

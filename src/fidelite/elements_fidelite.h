@@ -21,8 +21,6 @@ class QWidget;
 namespace formatPoints {
 // "#,##0.##" in French: the locale's group separator, a decimal comma, two decimals at most.
 QString groupe(double valeur);
-// "dd/MM/yyyy" of a stored date or date and time; a text that is no date gives its first 10 characters.
-QString dateLisible(const QVariant& valeur);
 }  // namespace formatPoints
 
 namespace elementsFidelite {

@@ -23,6 +23,7 @@
 #include "core/chemins.h"
 #include "core/copie_travail.h"
 #include "core/database_service.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
@@ -139,7 +140,7 @@ QString sauvegarderRapport(const QString& temporaire, QString* erreur) {
     return {};
   }
   const QString cible = QDir(dossier).filePath(
-      QStringLiteral("points_fidelite_") + horloge::maintenant().toString(QStringLiteral("yyMMdd_HHmmss")) +
+      QStringLiteral("points_fidelite_") + horloge::maintenant().toString(formatsDate::kFichier) +
       QStringLiteral(".pdf"));
   QFile::remove(cible);  // a second save in the same second replaces the first
   QFile source(temporaire);
@@ -219,8 +220,8 @@ QVariant ModeleRapportPoints::data(const QModelIndex& index, int role) const {
 
 QString FideliteRapportScreen::libellePeriode(const QDate& debut, const QDate& fin) {
   if (!debut.isValid() || !fin.isValid()) return QStringLiteral("depuis toujours");
-  return QStringLiteral("du ") + debut.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" au ") +
-         fin.toString(QStringLiteral("dd/MM/yyyy"));
+  return QStringLiteral("du ") + debut.toString(formatsDate::kJour) + QStringLiteral(" au ") +
+         fin.toString(formatsDate::kJour);
 }
 
 FideliteRapportScreen::FideliteRapportScreen(QWidget* parent) : QWidget(parent) {
@@ -309,8 +310,8 @@ FideliteRapportScreen::FideliteRapportScreen(QWidget* parent) : QWidget(parent) 
   _lectureDifferee->setInterval(0);
   connect(_lectureDifferee, &QTimer::timeout, this, [this] {
     const bool periode = _debut.isValid() && _fin.isValid();
-    const QString debut = periode ? _debut.toString(QStringLiteral("yyyy-MM-dd")) : QString();
-    const QString fin = periode ? _fin.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+    const QString debut = periode ? _debut.toString(formatsDate::kJourStocke) : QString();
+    const QString fin = periode ? _fin.toString(formatsDate::kJourStocke) : QString();
     lancerTache(lecture(debut, fin, _suc, _demandes), QStringLiteral("Lecture du rapport des points"));
   });
   lancerTache(charger(), QStringLiteral("Rapport des points"));

@@ -20,6 +20,7 @@
 #include <stdexcept>
 
 #include "core/chemins.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "ui/navigateur.h"
 
@@ -121,7 +122,7 @@ QCoro::Task<bool> ServiceImpression::montrer(QByteArray pdf, QString nomTache) {
   const QString dossier = chemins::dossierDocumentsEcran();
   if (dossier.isEmpty()) co_return false;
   const QString nom = chemins::nomFichierSur(
-      nomTache + QLatin1Char('_') + horloge::maintenant().toString(QStringLiteral("yyyyMMdd_HHmmsszzz")) +
+      nomTache + QLatin1Char('_') + horloge::maintenant().toString(formatsDate::kFichierLongMs) +
       QStringLiteral(".pdf"));
   const QString chemin = QDir(dossier).filePath(nom);
   QFile::remove(chemin);

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -390,7 +391,7 @@ QCoro::Task<> PaiementMobileScreen::envoyer(QString telephone, double montant, Q
   d.codeDevise = devise == QLatin1String("FC") ? QStringLiteral("CDF") : devise;
   d.nom = _nomClient;
   d.modePaiement = _modePaiement;
-  d.reference = QStringLiteral("FS") + horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss"));
+  d.reference = QStringLiteral("FS") + horloge::maintenant().toString(formatsDate::kHorodatage);
   d.montantTotal = _montant;
   _montantEnvoye = montant;
   _deviseEnvoyee = devise;

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -21,8 +22,8 @@ double montantLu(const QJsonValue& v) {
 }
 
 QString jour(const QString& date) {
-  const QDateTime d = QDateTime::fromString(date, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-  return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy HH:mm")) : date;
+  const QDateTime d = QDateTime::fromString(date, formatsDate::kMomentStocke);
+  return d.isValid() ? d.toString(formatsDate::kMoment) : date;
 }
 
 }  // namespace
@@ -108,7 +109,7 @@ QByteArray pdf(const QList<Transaction>& lignes, const EntetePdf& e) {
   doc->ajouterBloc(rapportPdf::infos(
       {{QStringLiteral("Période"), e.periode},
        {QStringLiteral("Transactions"), QString::number(lignes.size())},
-       {QStringLiteral("Édité le"), e.moment.toString(QStringLiteral("dd/MM/yyyy HH:mm"))}}));
+       {QStringLiteral("Édité le"), e.moment.toString(formatsDate::kMoment)}}));
   doc->ajouter<EspacePdf>(8);
 
   QList<LigneTableauRapidePdf> t;

@@ -25,6 +25,7 @@
 
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/preferences_store.h"
@@ -422,7 +423,7 @@ QString CategoriesScreen::idm() const { return PreferencesStore::instance().text
 QString CategoriesScreen::nouvelleReference() {
   auto& db = DatabaseService::instance();
   const QString base = QStringLiteral("A") +
-                       horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral("L");
+                       horloge::maintenant().toString(formatsDate::kHorodatage) + QStringLiteral("L");
   for (;;) {
     const QString ref = base + queueIu();
     if (db.rawQuery(QStringLiteral("SELECT 1 FROM categories WHERE id_enligne = ? OR iu = ? LIMIT 1"),

@@ -17,6 +17,7 @@
 #include "core/ecrivain_json.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
@@ -96,8 +97,8 @@ QString code13(qint64 n) {
 
 // The reference a category gets, unique on the device, as the categories screen makes it.
 QString referenceCategorie(Executor& t) {
-  const QString base = QStringLiteral("A") +
-                       horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral("L");
+  const QString base =
+      QStringLiteral("A") + horloge::maintenant().toString(formatsDate::kHorodatage) + QStringLiteral("L");
   for (;;) {
     const QString ref = base + queueIu();
     if (t.rawQuery(QStringLiteral("SELECT 1 FROM categories WHERE id_enligne = ? OR iu = ? LIMIT 1"),
@@ -376,7 +377,7 @@ QString ProduitsExcelService::dateIso(const QVariant& valeur) {
     d = QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
   else
     d = QDateTime::fromString(t, Qt::ISODate).date();
-  return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+  return d.isValid() ? d.toString(formatsDate::kJourStocke) : QString();
 }
 
 LignesTableur ProduitsExcelService::modeleRows() {
@@ -498,7 +499,7 @@ QCoro::Task<ResultatImportProduits> ProduitsExcelService::importer(QList<Produit
                                           deviseDefaut,
                                           prefs.texte(QStringLiteral("nom")),
                                           prefs.texte(QStringLiteral("email")),
-                                          horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd")),
+                                          horloge::maintenant().toString(formatsDate::kJourStocke),
                                           horloge::maintenant().toMSecsSinceEpoch() * 1000};
   auto& db = DatabaseService::instance();
   produits_excel_detail::Existant existant =

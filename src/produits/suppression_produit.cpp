@@ -7,6 +7,7 @@
 #include "core/ecrivain_json.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/montants.h"
@@ -128,7 +129,7 @@ Row SuppressionProduit::mouvementSortie(Executor& t, qint64 id, const QString& b
       {QStringLiteral("pv"), 0},
       {QStringLiteral("user"), preference::texte(QStringLiteral("nom"))},
       {QStringLiteral("id_user"), preference::texte(QStringLiteral("email"))},
-      {QStringLiteral("date_operation"), horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"))},
+      {QStringLiteral("date_operation"), horloge::maintenant().date().toString(formatsDate::kJourStocke)},
       {QStringLiteral("provenance"), vide},
       {QStringLiteral("destination"), vide},
       {QStringLiteral("barcode"), barcode},

@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "ui/anneau.h"
 #include "ui/barre_retour.h"
@@ -153,7 +154,7 @@ void choisirDateExpiration(QWidget* ecran, QLineEdit* champ, const QString& nomO
   l->addWidget(ok, 0, Qt::AlignRight);
   QPointer<QLineEdit> cible(champ);
   const auto choisir = [d, cal, cible] {
-    if (cible) cible->setText(cal->selectedDate().toString(QStringLiteral("yyyy-MM-dd")));
+    if (cible) cible->setText(cal->selectedDate().toString(formatsDate::kJourStocke));
     d->accept();
   };
   QObject::connect(ok, &QPushButton::clicked, d, choisir);

@@ -17,6 +17,7 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -44,8 +45,8 @@ QRect icone(const QRect& cellule, int rang) {
 
 // The stored date as "yyyy-MM-dd"; a text that is no date is shown as it is.
 QString date(const QString& stockee) {
-  const QDate d = QDate::fromString(stockee.left(10), QStringLiteral("yyyy-MM-dd"));
-  return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : stockee;
+  const QDate d = QDate::fromString(stockee.left(10), formatsDate::kJourStocke);
+  return d.isValid() ? d.toString(formatsDate::kJourStocke) : stockee;
 }
 
 void dessinerCorbeille(QPainter& p, const QRectF& r, const QColor& c) {

@@ -17,6 +17,7 @@
 
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/taches.h"
@@ -45,7 +46,7 @@ QRect rectCarte(const QRect& cellule) { return cellule.adjusted(10, 5, -10, -5);
 QString date(const QString& stockee) {
   QDate d = QDate::fromString(stockee.left(10), Qt::ISODate);
   if (!d.isValid()) d = QDateTime::fromString(stockee, Qt::ISODate).date();
-  return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : stockee;
+  return d.isValid() ? d.toString(formatsDate::kJourStocke) : stockee;
 }
 
 void imprimante(QPainter& p, const QRectF& r, const QColor& c) {

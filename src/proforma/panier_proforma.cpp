@@ -13,6 +13,7 @@
 #include "core/ecrivain_json.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
@@ -60,8 +61,8 @@ struct MomentProforma {
   QString date, mois, annee;
   static MomentProforma maintenant() {
     const QDateTime t = horloge::maintenant();
-    return {t.toString(QStringLiteral("yyyy-MM-dd")), t.toString(QStringLiteral("MM")),
-            t.toString(QStringLiteral("yyyy"))};
+    return {t.toString(formatsDate::kJourStocke), t.toString(formatsDate::kMois),
+            t.toString(formatsDate::kAnnee)};
   }
 };
 

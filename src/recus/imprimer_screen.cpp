@@ -16,6 +16,7 @@
 #include "core/chemins.h"
 #include "core/copie_travail.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
@@ -239,7 +240,7 @@ QCoro::Task<> ImprimerScreen::_showPrintDialog() {
 std::optional<TicketAProteger> ImprimerScreen::_ticketAProteger() {
   try {
     TicketAProteger t{preference::texte("idm"), preference::texte("facture"), preference::texte("client"),
-                      horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm"))};
+                      horloge::maintenant().toString(formatsDate::kMomentStockeMinute)};
     if (t.idm.isEmpty() || t.numero.isEmpty()) return std::nullopt;
     return t;
   } catch (...) {

@@ -6,6 +6,7 @@
 
 #include "core/en_texte.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "impression/blocs_pdf.h"
@@ -49,12 +50,12 @@ QString nomSuccursale(const Row& l) {
 QString date(const Row& l) {
   const QString brut = enTexte::champ(l, "date_operation");
   const QDate d = QDate::fromString(brut.left(10), Qt::ISODate);
-  return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : brut;
+  return d.isValid() ? d.toString(formatsDate::kJour) : brut;
 }
 
 QString affichageDate(const QString& iso) {
   const QDate d = QDate::fromString(iso, Qt::ISODate);
-  return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : iso;
+  return d.isValid() ? d.toString(formatsDate::kJour) : iso;
 }
 }  // namespace
 }  // namespace stockRapportOperations

@@ -16,6 +16,7 @@
 #include "core/entete_entreprise.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/preference.h"
@@ -55,7 +56,7 @@ QCoro::Task<std::variant<Donnees, Refus>> rassembler(ReglagesMouvement r, Portee
   d.succursale = portee.id.isEmpty()     ? QStringLiteral("Toutes les succursales")
                  : !portee.nom.isEmpty() ? portee.nom
                                          : preference::nomSuccursale();
-  d.genereLe = horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  d.genereLe = horloge::maintenant().toString(formatsDate::kMomentStocke);
   if (r.enLigne()) {
     const ChampsFormulaire champs{{QStringLiteral("idm"), r.idm},
                                   {QStringLiteral("id_suc"), portee.id},
@@ -236,7 +237,7 @@ void RapportOperationsDialog::choisirDate(QLineEdit* champ, const QString& titre
         const auto j =
             co_await dialogueDate::choisir(self, titre, deja.isValid() ? deja : horloge::maintenant().date(),
                                            QDate(2020, 1, 1), QDate(3100, 1, 1));
-        if (j && c) c->setText(j->toString(QStringLiteral("yyyy-MM-dd")));
+        if (j && c) c->setText(j->toString(formatsDate::kJourStocke));
       }(c, titre, this),
       QStringLiteral("date du rapport"));
 }

@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/minuterie.h"
 #include "core/preferences_store.h"
@@ -197,7 +198,7 @@ QString dateAv(const QJsonObject& device) {
   if (!v.isDouble()) v = device.value(QStringLiteral("derniereTraceLe"));
   const qint64 ms = v.isDouble() ? qint64(v.toDouble()) : 0;
   if (ms < 1) return {};
-  return QDateTime::fromMSecsSinceEpoch(ms).toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+  return QDateTime::fromMSecsSinceEpoch(ms).toLocalTime().toString(formatsDate::kMoment);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/formats_date.h"
 #include "core/taches.h"
 #include "succursales/mise_a_jour_pictos.h"
 #include "ui/anneau.h"
@@ -68,7 +69,7 @@ void MiseAJourSection::forcerMagasin(std::optional<std::pair<bool, bool>> repons
 }
 
 QString MiseAJourSection::_fmt(const QDateTime& moment) {
-  return moment.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+  return moment.toString(formatsDate::kMoment);
 }
 
 MiseAJourSection::MiseAJourSection(QWidget* parent) : QFrame(parent) {

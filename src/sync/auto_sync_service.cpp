@@ -8,6 +8,7 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/fin_processus.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/minuterie.h"
 #include "core/preferences_store.h"
@@ -110,7 +111,7 @@ void AutoSyncService::reinitialiser() {
 
 void AutoSyncService::log(const QString& message) {
   qInfo().noquote() << QStringLiteral("[AutoSync ") +
-                           horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
+                           horloge::maintenant().toString(formatsDate::kMomentStocke) +
                            QStringLiteral("] ") + message;
 }
 
@@ -204,7 +205,7 @@ QCoro::Task<> AutoSyncService::syncNow(OptionsSync options) {
   }
   if (!options.force && _finBackoff.isValid() && horloge::maintenant() < _finBackoff) {
     log(QStringLiteral("syncNow: backoff actif jusqu'à %1 (échecs=%2) → report")
-            .arg(_finBackoff.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+            .arg(_finBackoff.toString(formatsDate::kMomentStocke))
             .arg(_echecs));
     _passeEnCours = false;
     co_return;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <tuple>
 
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/taches.h"
 #include "ui/bouton.h"
@@ -21,7 +22,6 @@
 #include "ui/theme.h"
 
 namespace {
-const QString kFormatPeriode = QStringLiteral("dd/MM/yyyy");
 
 QIcon iconeCalendrierPeriode() {
   return iconeTheme([](QPainter& g, const QSizeF& t, const QColor& c) {
@@ -136,8 +136,8 @@ QVariantMap ExportDateRangePicker::reponse() const {
 }
 
 void ExportDateRangePicker::afficher() {
-  _boutonDebut->setText(QStringLiteral("Date de début      ") + _debut.toString(kFormatPeriode));
-  _boutonFin->setText(QStringLiteral("Date de fin      ") + _fin.toString(kFormatPeriode));
+  _boutonDebut->setText(QStringLiteral("Date de début      ") + _debut.toString(formatsDate::kJour));
+  _boutonFin->setText(QStringLiteral("Date de fin      ") + _fin.toString(formatsDate::kJour));
 }
 
 QCoro::Task<> ExportDateRangePicker::choisirDebut() {
@@ -188,8 +188,8 @@ QVariantMap ImportDateRangePicker::reponse() const {
 }
 
 void ImportDateRangePicker::afficher() {
-  _boutonDebut->setText(QStringLiteral("Date de début      ") + _debut.toString(kFormatPeriode));
-  _boutonFin->setText(QStringLiteral("Date de fin      ") + _fin.toString(kFormatPeriode));
+  _boutonDebut->setText(QStringLiteral("Date de début      ") + _debut.toString(formatsDate::kJour));
+  _boutonFin->setText(QStringLiteral("Date de fin      ") + _fin.toString(formatsDate::kJour));
 }
 
 QCoro::Task<> ImportDateRangePicker::choisirDebut() {

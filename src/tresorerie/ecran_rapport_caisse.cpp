@@ -13,6 +13,7 @@
 #include "core/copie_travail.h"
 #include "core/entete_entreprise.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/taches.h"
 #include "tresorerie/dialogues_caisse.h"
 #include "tresorerie/elements_tresorerie.h"
@@ -69,7 +70,7 @@ void EcranRapportCaisse::fermerCorps(const Corps& c) {
 
 void EcranRapportCaisse::choisirDebut(QDate jour) {
   _debut = jour;
-  _champDebut->setText(jour.toString(QStringLiteral("yyyy-MM-dd")));
+  _champDebut->setText(jour.toString(formatsDate::kJourStocke));
   if (_fin && *_fin < jour) {
     Avis::erreur(QString::fromUtf8(kFinAvantDebutEcran), 4000, window());
     _fin.reset();
@@ -83,7 +84,7 @@ bool EcranRapportCaisse::choisirFin(QDate jour) {
     return false;
   }
   _fin = jour;
-  _champFin->setText(jour.toString(QStringLiteral("yyyy-MM-dd")));
+  _champFin->setText(jour.toString(formatsDate::kJourStocke));
   return true;
 }
 
@@ -171,7 +172,7 @@ QString EcranRapportCaisse::copierDansDocuments(const QString& fichier) {
   if (dossier.isEmpty()) throw ErreurMeruva(QStringLiteral("dossier Quovane inaccessible"));
   const QString copie = QDir(dossier).filePath(
       QStringLiteral("rapport_caisse_") +
-      QDateTime::currentDateTime().toString(QStringLiteral("yyMMdd_HHmmss")) + QStringLiteral(".pdf"));
+      QDateTime::currentDateTime().toString(formatsDate::kFichier) + QStringLiteral(".pdf"));
   QFile::remove(copie);
   if (!QFile::copy(fichier, copie)) throw ErreurMeruva(QStringLiteral("copie impossible"));
   return copie;

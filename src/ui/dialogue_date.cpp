@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/taches.h"
 #include "ui/bouton.h"
@@ -243,8 +244,8 @@ QCoro::Task<std::optional<std::pair<QDate, QDate>>> choisirPeriode(QWidget* pare
   const std::function<void()> afficher = [=] {
     const QString vide = QStringLiteral("—");
     bornes->setText(
-        QStringLiteral("Du ") + (debut->isValid() ? debut->toString(QStringLiteral("dd/MM/yyyy")) : vide) +
-        QStringLiteral(" au ") + (fin->isValid() ? fin->toString(QStringLiteral("dd/MM/yyyy")) : vide));
+        QStringLiteral("Du ") + (debut->isValid() ? debut->toString(formatsDate::kJour) : vide) +
+        QStringLiteral(" au ") + (fin->isValid() ? fin->toString(formatsDate::kJour) : vide));
     cal->setDateTextFormat(QDate(), QTextCharFormat());
     if (debut->isValid()) {
       QTextCharFormat f;
@@ -275,8 +276,8 @@ QCoro::Task<std::optional<std::pair<QDate, QDate>>> choisirPeriode(QWidget* pare
 
 std::optional<QDate> lireSaisie(const QString& texte) {
   const QString t = texte.trimmed();
-  for (const char* forme : {"yyyy-MM-dd", "dd/MM/yyyy", "d/M/yyyy"}) {
-    const QDate d = QDate::fromString(t, QString::fromLatin1(forme));
+  for (const QString& forme : {formatsDate::kJourStocke, formatsDate::kJour, formatsDate::kJourSaisiCourt}) {
+    const QDate d = QDate::fromString(t, forme);
     if (d.isValid()) return d;
   }
   return std::nullopt;

@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/preference.h"
 #include "core/sector_terms.h"
@@ -104,7 +105,7 @@ Reglages lireReglages(const QString& secteurParDefaut) {
   r.voirRapportVente = preference::texte("voir_rapport_vente");
   r.scillageBois = preference::texte("scillage_bois");
   r.colonneEmplacement = preference::texte("colonne_emplacement_produit");
-  r.date = horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"));
+  r.date = horloge::maintenant().date().toString(formatsDate::kJourStocke);
   return r;
 }
 

@@ -13,6 +13,7 @@
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
@@ -618,11 +619,11 @@ std::optional<double> PanierVentes::editerLocal(const EditionLigne& e, double& m
           {QStringLiteral("qte_vente"), e.quantite},
           {QStringLiteral("pa"), coutUnitaire},
           {QStringLiteral("pv"), e.prix},
-          {QStringLiteral("mois"), jour.toString(QStringLiteral("MM"))},
-          {QStringLiteral("annee"), jour.toString(QStringLiteral("yyyy"))},
+          {QStringLiteral("mois"), jour.toString(formatsDate::kMois)},
+          {QStringLiteral("annee"), jour.toString(formatsDate::kAnnee)},
           {QStringLiteral("id_categorie"), enTexte::champ(p, "id_categorie")},
           {QStringLiteral("facture"), idUser},
-          {QStringLiteral("date_operation"), jour.toString(QStringLiteral("yyyy-MM-dd"))},
+          {QStringLiteral("date_operation"), jour.toString(formatsDate::kJourStocke)},
           {QStringLiteral("remise"), remise},
           {QStringLiteral("tva"), tva},
           {QStringLiteral("user"), preference::texte("nom")},

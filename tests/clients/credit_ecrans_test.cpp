@@ -547,19 +547,4 @@ TEST_F(EcransCredit, DocumentsLargeurHauteurEtImpression) {
   EXPECT_EQ(QDir(documents.path() + "/Quovane").entryList({"facture_credit_a4_*.pdf"}).size(), 1);
 }
 
-TEST(DateLisiblePaiement, Formes) {
-  const QPair<QVariant, QString> cas[] = {
-      {"2026-03-05", "05/03/2026"},
-      {"2026-03-05T14:30:00", "05/03/2026 à 14:30"},
-      {"2026-03-05 14:30", "05/03/2026 à 14:30"},
-      {"2026-03-05X14:30", "05/03/2026"},
-      {"05/03/2026", "05/03/2026"},
-      {"2026-3-5", "2026-3-5"},
-      {"  2026-03-05  ", "05/03/2026"},
-      {QVariant(), ""},
-  };
-  for (const auto& [entree, attendu] : cas)
-    EXPECT_EQ(dateLisiblePaiement(entree), attendu) << entree.toString().toStdString();
-}
-
 }  // namespace creditEcransTest

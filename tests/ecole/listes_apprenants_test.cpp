@@ -140,7 +140,7 @@ TEST_F(ListesApprenants, NomsDeCodeEtTitre) {
   p.setString("nomsuccursale", "Collège Lumière");
   const PdfListe pdf = lirePdf(blocsPdfEcole::listeApprenantsPdf({}, {}));
   EXPECT_EQ(pdf.pages[0].count("Collège Lumière"), 1);  // a branch named like the firm is not repeated
-  EXPECT_EQ(blocsPdfEcole::dateImpression(), "2026-12-17 10:0:0");
+  EXPECT_EQ(blocsPdfEcole::dateImpression(), "2026-12-17 10:00:00");
 }
 
 TEST_F(ListesApprenants, NouveauxInscritsParInscriptionOuAnneeDEntree) {

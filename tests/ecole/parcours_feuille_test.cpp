@@ -124,12 +124,13 @@ TEST_F(ParcoursFeuille, OngletsTableauxEtDocuments) {
                   ->text()
                   .startsWith("Aucune présence enregistrée pour cette classe"));
 
-  // The year statement: safe name, "9:5:7", "MERUVA", no note for a stored scale; the all-years one.
+  // The year statement: safe name, "09:05:07", "MERUVA", no note for a stored scale; the all-years one.
   const auto& annees = f->parcours().annees();
   const QByteArray an = document([&] { return f->_exporterFrais(&annees.at(1)); });
   QString t = lirePdfRapportFrais(an).pages.value(0).simplified();
-  for (const char* attendu : {"MERUVA", "FRAIS - 2025/2026", "Date: 2026-12-17 9:5:7", "Jours de présence: 0",
-                              "Statut: Non clôturée", "TOTAL FC 0.00 20.00 -20.00", "Bareme non enregistre"})
+  for (const char* attendu :
+       {"MERUVA", "FRAIS - 2025/2026", "Date: 2026-12-17 09:05:07", "Jours de présence: 0",
+        "Statut: Non clôturée", "TOTAL FC 0.00 20.00 -20.00", "Bareme non enregistre"})
     EXPECT_TRUE(t.contains(QString::fromUtf8(attendu))) << attendu << "\n" << t.toStdString();
   EXPECT_EQ(parcoursEleve::nomFrais(&annees.at(1)), "frais_2025_2026");
   capturerPdfRapportFrais(lirePdfRapportFrais(an), "parcours_frais");

@@ -405,7 +405,7 @@ TEST_F(HistoriqueConsultations, RapportDesConsultations) {
   const QString t = essaiHopital::pagesPdf(_spool->dialogues.front().pdf).join('\n');
   for (const char* attendu :
        {"Clinique Espoir", "Succursale : Goma", "Rapport des Consultations", "Adresse: Av. du Lac 3",
-        "Agent: Agent", "Date: 2025-03-02 9:5:3", "Période: 2025-03-02 - 2025-03-02", "Total"})
+        "Agent: Agent", "Date: 2025-03-02 09:05:03", "Période: 2025-03-02 - 2025-03-02", "Total"})
     EXPECT_TRUE(t.contains(attendu)) << attendu;
 
   // The period's two ends, their sums and the empty period's zeros, in the document itself.

@@ -445,7 +445,7 @@ TEST_F(SejourHopitalTest, LesTroisDocumentsEnPdf) {
     for (const QString& t : {tf, td, to}) {
       EXPECT_TRUE(t.contains("Clinique Espoir"));
       EXPECT_TRUE(t.contains("Adresse : Av. du Fleuve 12"));
-      EXPECT_TRUE(t.contains("Date : 2025-03-10 10:0:0"));
+      EXPECT_TRUE(t.contains("Date : 2025-03-10 10:00:00"));
     }
     EXPECT_TRUE(tf.contains("Facture"));
     EXPECT_TRUE(tf.contains("Paiements Effectués"));

@@ -277,7 +277,7 @@ TEST_F(SortieHopitalTest, ListeDesSoinsAAdministrer) {
   const QByteArray pdf = attendre(sortieHopital::construireListeSoins(FormatPdf::a4()));
   const QString t = essaiHopital::textePdf(pdf);
   EXPECT_TRUE(t.contains("Établissement: Clinique Espoir"));
-  EXPECT_TRUE(t.contains("Date: 2025-03-10 10:0:0"));
+  EXPECT_TRUE(t.contains("Date: 2025-03-10 10:00:00"));
   EXPECT_FALSE(t.contains("Hier"));
   essaiHopital::capturerPdf(pdf, "liste_soins");
 }

@@ -46,17 +46,6 @@ TEST(ReglesSalle, EcheanceSelonLaDateCouranteEtLesMois) {
   EXPECT_FALSE(prolonge("", moment(2025, 3, 1)));
 }
 
-TEST(ReglesSalle, DatesStockeesLuesCommeSurLesRecus) {
-  const QList<QPair<QString, QString>> cas{{"2025-03-01", "01/03/2025"},
-                                           {" 2025-03-01 ", "01/03/2025"},
-                                           {"2025-03-01 14:05:09", "01/03/2025 14:05"},
-                                           {"2025-03-01T14:05", "01/03/2025 14:05"},
-                                           {"2025-02-30", "2025-02-30"},
-                                           {"—", "—"},
-                                           {"", ""}};
-  for (const auto& [stockee, lue] : cas) EXPECT_EQ(dateLisible(stockee), lue) << stockee.toStdString();
-}
-
 TEST(ReglesSalle, PucesSelonLesJoursRestants) {
   const QDate aujourdhui(2025, 3, 5);
   struct Cas {

@@ -22,6 +22,7 @@
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
@@ -353,9 +354,9 @@ QCoro::Task<Resultat> insertAbonnesBulk(QVariantList rows, QString idSuc) {
   c.nom = p.texte(QStringLiteral("nom"));
   c.email = p.texte(QStringLiteral("email"));
   const QDateTime t = horloge::maintenant();
-  c.creation = t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-  c.jour = t.toString(QStringLiteral("yyyy-MM-dd"));
-  c.heure = t.toString(QStringLiteral("HH:mm"));
+  c.creation = t.toString(formatsDate::kMomentStocke);
+  c.jour = t.toString(formatsDate::kJourStocke);
+  c.heure = t.toString(formatsDate::kHeure);
   c.depart = t.toMSecsSinceEpoch() * 1000;
   if (p.texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui"))
     co_return co_await envoyerEnLigne(rows, c);

@@ -10,6 +10,7 @@
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_aleatoire.h"
 #include "core/lecteur_nombre.h"
@@ -25,7 +26,7 @@ const QString kInvalide = QStringLiteral("Valeur numérique invalide.");
 const QString kErreurSync = QStringLiteral("Erreur lors de la synchronisation : ");
 
 QString nomTable(const DescripteurProduitCoopec& d) { return QString::fromLatin1(d.table); }
-QString horodatageSys() { return horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+QString horodatageSys() { return horloge::maintenant().toString(formatsDate::kMomentStocke); }
 
 QStringList colonnes(const DescripteurProduitCoopec& d) {
   QStringList c;

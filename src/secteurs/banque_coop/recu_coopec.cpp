@@ -8,6 +8,7 @@
 
 #include "core/chemins.h"
 #include "core/entete_entreprise.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
@@ -36,7 +37,7 @@ std::unique_ptr<BlocPdf> blocLogo(const QByteArray& logo, double cote, Alignemen
   return ImagePdf::depuisOctets(logo, cote, a);
 }
 
-QString dateRecu(const RecuCoopec& r) { return r.moment.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")); }
+QString dateRecu(const RecuCoopec& r) { return r.moment.toString(formatsDate::kMomentSecondes); }
 
 const QString kSoulignes = QString(27, QLatin1Char('_'));
 }  // namespace
@@ -90,7 +91,7 @@ QString RecuCoopec::textePartage() const {
       (duplicata ? QStringLiteral("DUPLICATA - ") : QString()) + QStringLiteral("REÇU DE DÉPÔT"),
       tirets,
       QStringLiteral("N° opération : ") + recuCoopec::valeur(transaction, "idtrans"),
-      QStringLiteral("Date : ") + moment.toString(QStringLiteral("dd/MM/yyyy HH:mm")),
+      QStringLiteral("Date : ") + moment.toString(formatsDate::kMoment),
       QStringLiteral("Membre : ") + recuCoopec::valeur(transaction, "nomMembre"),
       QStringLiteral("Tél : ") + recuCoopec::valeur(transaction, "telephoneMembre"),
       QStringLiteral("Compte : ") + recuCoopec::valeur(transaction, "compte"),

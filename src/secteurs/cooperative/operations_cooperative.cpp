@@ -11,6 +11,7 @@
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
@@ -22,7 +23,7 @@
 
 namespace operationsCooperative {
 namespace {
-QString maintenant() { return horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+QString maintenant() { return horloge::maintenant().toString(formatsDate::kMomentStocke); }
 double somme(const Rows& l, const char* cle) {
   return l.isEmpty() ? 0 : operationsCooperative::nombre(l.first().value(QString::fromLatin1(cle)));
 }
@@ -175,12 +176,12 @@ QString genererNumeroCompte(const QString& devise) {
   const QString chiffre = devise == QLatin1String("USD")  ? QStringLiteral("2")
                           : devise == QLatin1String("FC") ? QStringLiteral("1")
                                                           : QStringLiteral("3");
-  return chiffre + horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss")) +
+  return chiffre + horloge::maintenant().toString(formatsDate::kHorodatage) +
          QStringLiteral("%1").arg(QRandomGenerator::global()->bounded(99), 2, 10, QLatin1Char('0'));
 }
 
 QString referenceOperation() {
-  return QStringLiteral("C") + horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss")) + queueIu();
+  return QStringLiteral("C") + horloge::maintenant().toString(formatsDate::kHorodatage) + queueIu();
 }
 
 QString referenceCompagnon(QChar lettre, const QString& referenceC) {
@@ -666,8 +667,8 @@ bool OperationsScreenState::enregistrerLocal(double montant, QVariantMap& transa
   const QString idm = preference::renseigne(QStringLiteral("idm"), QStringLiteral("no")),
                 email = preference::renseigne(QStringLiteral("email"), QStringLiteral("no"));
   const QDateTime t = horloge::maintenant();
-  const QString sys = t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-                jour = t.toString(QStringLiteral("yyyy-MM-dd"));
+  const QString sys = t.toString(formatsDate::kMomentStocke),
+                jour = t.toString(formatsDate::kJourStocke);
   const QString reference = oc::referenceOperation();
   const QString type = _typeOperation, devise = *_deviseChoisie, operation = *_operationChoisie;
   const QString iuProduit = enTexte::champ(*_produitChoisi, "iu");
@@ -871,7 +872,7 @@ QCoro::Task<bool> OperationsScreenState::_enregistrerOperationEnLigne(double mon
     sys = _essaiPerdu->sys;
   } else {
     reference = oc::referenceOperation();
-    sys = horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    sys = horloge::maintenant().toString(formatsDate::kMomentStocke);
   }
   const QString fraisIu = fraisOperation.isEmpty()
                               ? QString()

@@ -10,6 +10,7 @@
 #include "core/ecrivain_json.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_aleatoire.h"
 #include "core/lecteur_nombre.h"
@@ -32,7 +33,7 @@ const QString kFrequence = QStringLiteral("frequence_interet");
 
 QString table(const DescripteurProduits& d) { return QString::fromLatin1(d.table); }
 
-QString horodatageSys() { return horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+QString horodatageSys() { return horloge::maintenant().toString(formatsDate::kMomentStocke); }
 
 // A field that holds text but no amount or rate (letters, a negative, too many decimals): the refusal
 // says so, rather than "fill in every field". Empty is left to the caller.

@@ -19,6 +19,7 @@
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
@@ -97,7 +98,7 @@ QString matriculeLibre(const QString& idm, const QString& propose) {
   if (!propose.trimmed().isEmpty() && libre(propose)) return propose;
   QDateTime t = horloge::maintenant();
   for (int i = 0; i < 100000; ++i) {
-    const QString m = t.toString(QStringLiteral("yyMMddHHmmss"));
+    const QString m = t.toString(formatsDate::kHorodatageCourt);
     if (libre(m)) return m;
     t = t.addSecs(1);
   }
@@ -315,7 +316,7 @@ QCoro::Task<> FormulaireApprenant::choisirDate(QString colonne) {
       this, naissance ? QStringLiteral("Date de naissance") : QStringLiteral("Date d'entrée"), aujourdhui,
       QDate(1900, 1, 1), naissance ? aujourdhui : QDate(2101, 1, 1));
   if (!self || !d) co_return;
-  _champs.value(colonne)->setText(d->toString(QStringLiteral("yyyy-MM-dd")));
+  _champs.value(colonne)->setText(d->toString(formatsDate::kJourStocke));
 }
 
 QCoro::Task<> FormulaireApprenant::choisirAnneeEntree() {
@@ -496,7 +497,7 @@ FormulaireApprenant* ApprenantsScreen::showApprenantDialog(std::optional<Row> ap
 }
 
 QString ApprenantsScreen::_genMatricule() {
-  return horloge::maintenant().toString(QStringLiteral("yyMMddHHmmss"));
+  return horloge::maintenant().toString(formatsDate::kHorodatageCourt);
 }
 
 QStringList ApprenantsScreen::suggestionsProvenance() const {

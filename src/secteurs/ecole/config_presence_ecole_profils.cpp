@@ -17,6 +17,7 @@
 #include "core/ecrivain_json.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/json_brut.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
@@ -303,7 +304,7 @@ QDialog* ConfigPresenceEcoleScreen::feuilleProfil(const std::optional<Row>& prof
                   const auto choisie = co_await dialogueHeure::choisir(d, QStringLiteral("Heure"), t);
                   if (!d || !choisie) co_return;
                   configPresenceEcoleProfils::jourGrille(etat->grille, jour)
-                      ->insert(q, choisie->toString(QStringLiteral("HH:mm")));
+                      ->insert(q, choisie->toString(formatsDate::kHeure));
                   refaire();
                 }(dWeak, etat, jour, q, ConfigPresenceEcoleScreen::heureDepart(valeur), refaire),
                 QStringLiteral("Heure"));

@@ -21,6 +21,7 @@
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/preferences_store.h"
@@ -43,7 +44,7 @@
 
 namespace configPresenceEcoleScreen {
 namespace {
-QString jour(QDate d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+QString jour(QDate d) { return d.toString(formatsDate::kJourStocke); }
 
 // Kept out of the coroutines: GCC 12 destroys a conditional's temporaries twice in them.
 std::optional<QDate> dateOuRien(const QString& texte) {

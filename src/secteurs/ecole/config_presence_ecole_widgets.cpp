@@ -10,6 +10,7 @@
 
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/serveur_client.h"
 #include "ui/bouton.h"
@@ -91,6 +92,6 @@ QCoro::Task<> choisirDate(QPointer<QWidget> parent, QString titre, QString valeu
   QDate depart = QDate::fromString(valeur, Qt::ISODate);
   if (!depart.isValid()) depart = horloge::maintenant().date();
   const auto d = co_await dialogueDate::choisir(parent, titre, depart, min, QDate(2100, 1, 1));
-  if (parent && d) action(d->toString(QStringLiteral("yyyy-MM-dd")));
+  if (parent && d) action(d->toString(formatsDate::kJourStocke));
 }
 }  // namespace cpe

@@ -14,6 +14,7 @@
 
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/preference.h"
@@ -260,7 +261,7 @@ QCoro::Task<> DialogueApprenantReseau::choisirDate(QString colonne) {
                                                  : QStringLiteral("Date d'entrée"),
       horloge::maintenant().date(), QDate(1900, 1, 1), QDate(2101, 1, 1));
   if (!self || !d) co_return;
-  _champs.value(colonne)->setText(d->toString(QStringLiteral("yyyy-MM-dd")));
+  _champs.value(colonne)->setText(d->toString(formatsDate::kJourStocke));
 }
 
 std::optional<Row> DialogueApprenantReseau::valeurs() {

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "core/formats_date.h"
 #include "core/sector_terms.h"
 #include "core/taches.h"
 #include "ui/bouton.h"
@@ -63,7 +64,7 @@ QCoro::Task<std::optional<QString>> choisirHeure(QWidget* ecran, QTime depart) {
   l->addWidget(t);
   auto* champ = new QTimeEdit(depart, d);
   champ->setObjectName(QStringLiteral("champHeurePresence"));
-  champ->setDisplayFormat(QStringLiteral("HH:mm"));
+  champ->setDisplayFormat(formatsDate::kHeure);
   QFont f = champ->font();
   f.setPointSizeF(f.pointSizeF() * 1.6);
   champ->setFont(f);
@@ -86,7 +87,7 @@ QCoro::Task<std::optional<QString>> choisirHeure(QWidget* ecran, QTime depart) {
   clavier::retour(d);
   const int reponse = co_await dialogueDate::attendre(d);
   if (!d || reponse != QDialog::Accepted) co_return std::nullopt;
-  co_return champ->time().toString(QStringLiteral("HH:mm"));
+  co_return champ->time().toString(formatsDate::kHeure);
 }
 
 QCoro::Task<std::optional<Sortie>> feuilleSortie(QWidget* ecran, QString nomComplet, QTime maintenant) {
@@ -110,7 +111,7 @@ QCoro::Task<std::optional<Sortie>> feuilleSortie(QWidget* ecran, QString nomComp
   auto* titre = libelle::enveloppe(d->windowTitle(), contenu, "titre");
   titre->setObjectName(QStringLiteral("titreSortiePresence"));
   col->addWidget(titre);
-  auto heure = std::make_shared<QString>(maintenant.toString(QStringLiteral("HH:mm")));
+  auto heure = std::make_shared<QString>(maintenant.toString(formatsDate::kHeure));
   auto* boutonHeure = dialoguesPresenceEcole::boutonAction(QStringLiteral("Heure de sortie : ") + *heure,
                                                            "heureSortiePresence", "secondaire", contenu);
   col->addWidget(boutonHeure);
@@ -151,7 +152,7 @@ QCoro::Task<std::optional<Sortie>> feuilleSortie(QWidget* ecran, QString nomComp
   QObject::connect(boutonHeure, &QPushButton::clicked, d, [d, boutonHeure, heure] {
     auto choisir = [](QPointer<QDialog> dlg, QPointer<QPushButton> b,
                       std::shared_ptr<QString> h) -> QCoro::Task<> {
-      const auto t = co_await choisirHeure(dlg, QTime::fromString(*h, QStringLiteral("HH:mm")));
+      const auto t = co_await choisirHeure(dlg, QTime::fromString(*h, formatsDate::kHeure));
       if (!t || !b) co_return;
       *h = *t;
       b->setText(QStringLiteral("Heure de sortie : ") + *h);

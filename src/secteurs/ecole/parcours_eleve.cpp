@@ -8,6 +8,7 @@
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -110,7 +111,7 @@ QHash<QString, int> joursPresence(const QString& idm, const QString& matricule) 
 }
 
 std::optional<QDate> dateLue(const QString& texte) {
-  const QDate d = QDate::fromString(texte, QStringLiteral("yyyy-MM-dd"));
+  const QDate d = QDate::fromString(texte, formatsDate::kJourStocke);
   if (!d.isValid()) return std::nullopt;
   return d;
 }

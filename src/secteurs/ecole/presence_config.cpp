@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "core/en_texte.h"
+#include "core/formats_date.h"
 #include "core/serveur_client.h"
 
 namespace {
@@ -24,8 +25,7 @@ std::optional<QJsonObject> grille(const std::optional<Row>& profil) {
 }
 
 const QString& formatJour() {
-  static const QString f = QStringLiteral("yyyy-MM-dd");
-  return f;
+  return formatsDate::kJourStocke;
 }
 
 std::optional<QDate> date(const QString& texte) {

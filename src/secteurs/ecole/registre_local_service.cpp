@@ -8,6 +8,7 @@
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/motif_like.h"
@@ -111,7 +112,7 @@ QStringList clesApprenant() { return corpsRegistre::clesApprenant(); }
 
 QStringList clesVente() { return corpsRegistre::clesVente(); }
 
-QString codeDe(const QDateTime& moment) { return moment.toString(QStringLiteral("yyMMddHHmmss")); }
+QString codeDe(const QDateTime& moment) { return moment.toString(formatsDate::kHorodatageCourt); }
 
 void checkAndCreateProduitsTable() {
   try {
@@ -207,7 +208,7 @@ QString inserer(Executor& ex, const Row& apprenant) {
   QString c = enTexte::champ(r, "code");
   const QString idm = enTexte::champ(r, "idm");
   // A code made of the clock repeats within a second, on one post or on two.
-  QDateTime t = QDateTime::fromString(QStringLiteral("20") + c, QStringLiteral("yyyyMMddHHmmss"));
+  QDateTime t = QDateTime::fromString(QStringLiteral("20") + c, formatsDate::kHorodatage);
   while (t.isValid() && registreLocalService::codePris(ex, c, idm)) {
     t = t.addSecs(1);
     c = codeDe(t);

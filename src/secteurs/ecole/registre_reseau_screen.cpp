@@ -32,6 +32,7 @@
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
@@ -930,7 +931,7 @@ QCoro::Task<> RegistreReseauScreen::offrirRapport(QString titre, QString questio
   }
   const QString copie = registreReseauScreen::copierDansDocuments(
       chemin,
-      prefixe + horloge::maintenant().toString(QStringLiteral("yyyyMMdd_HHmmss")) + QStringLiteral(".pdf"));
+      prefixe + horloge::maintenant().toString(formatsDate::kFichierLong) + QStringLiteral(".pdf"));
   if (copie.isEmpty()) co_return;
   _derniereCopie = copie;
   message(QStringLiteral("Fichier sauvegardé dans ") + copie);

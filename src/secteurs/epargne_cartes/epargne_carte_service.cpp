@@ -9,6 +9,7 @@
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
@@ -176,7 +177,7 @@ QString EpargneCarteService::genIu() {
 }
 
 QString EpargneCarteService::nowSys() {
-  return horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  return horloge::maintenant().toString(formatsDate::kMomentStocke);
 }
 
 ContexteEpargne EpargneCarteService::contexte() const {

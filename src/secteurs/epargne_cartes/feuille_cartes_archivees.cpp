@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/taches.h"
@@ -90,7 +91,6 @@ QString mise(const Row& carte) {
   return montant(nombre(carte.value(QStringLiteral("mise"))), texte(carte, "devise"));
 }
 
-const QString kFormat = QStringLiteral("yyyy-MM-dd");
 }  // namespace
 }  // namespace epargneCartesFeuilleCartesArchivees
 
@@ -236,8 +236,8 @@ void FeuilleCartesArchivees::_majEntete() {
                                  QLatin1Char(')'));
   const bool periode = _du.isValid() && _au.isValid();
   const QString t = periode
-                        ? _du.toString(epargneCartesFeuilleCartesArchivees::kFormat) + QStringLiteral(" → ") +
-                              _au.toString(epargneCartesFeuilleCartesArchivees::kFormat)
+                        ? _du.toString(formatsDate::kJourStocke) + QStringLiteral(" → ") +
+                              _au.toString(formatsDate::kJourStocke)
                         : QStringLiteral("Période du retrait : toutes");
   _boutonPeriode->setText(QStringLiteral("🗓  ") + t);
   _effacer->setVisible(periode);
@@ -251,8 +251,8 @@ QCoro::Task<> FeuilleCartesArchivees::reload() {
   _majEntete();
   const bool periode = _du.isValid() && _au.isValid();
   // Named first: temporaries of a conditional inside a co_await argument are not safe here.
-  const QString du = periode ? _du.toString(epargneCartesFeuilleCartesArchivees::kFormat) : QString();
-  const QString au = periode ? _au.toString(epargneCartesFeuilleCartesArchivees::kFormat) : QString();
+  const QString du = periode ? _du.toString(formatsDate::kJourStocke) : QString();
+  const QString au = periode ? _au.toString(formatsDate::kJourStocke) : QString();
   const QString recherche = _recherche->text().trimmed();
   try {
     Rows lignes = co_await EpargneCarteService::instance().getCartesArchivees(du, au, recherche);

@@ -17,6 +17,7 @@
 #include "clients/feuilles_clients.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -149,7 +150,7 @@ QCoro::Task<> choisirHeure(QPointer<QWidget> sur, QPointer<QLineEdit> champ) {
   l->addWidget(libelle::simple(d->windowTitle(), d, "titre"));
   auto* heure = new QTimeEdit(horloge::maintenant().time(), d);
   heure->setObjectName(QStringLiteral("champHeure"));
-  heure->setDisplayFormat(QStringLiteral("HH:mm"));
+  heure->setDisplayFormat(formatsDate::kHeure);
   heure->setMinimumHeight(44);
   l->addWidget(heure);
   auto* pied = new QHBoxLayout;
@@ -164,7 +165,7 @@ QCoro::Task<> choisirHeure(QPointer<QWidget> sur, QPointer<QLineEdit> champ) {
   QObject::connect(ok, &QPushButton::clicked, d, &QDialog::accept);
   QPointer<QTimeEdit> ph(heure);
   QObject::connect(d, &QDialog::accepted, d, [ph, champ] {
-    if (ph && champ) champ->setText(ph->time().toString(QStringLiteral("HH:mm")));
+    if (ph && champ) champ->setText(ph->time().toString(formatsDate::kHeure));
   });
   co_await dialogueDate::attendre(d);
 }
@@ -586,7 +587,7 @@ QCoro::Task<> rendezvous(QWidget* ecran, QString telephone, QString nom, QString
             [](QPointer<QDialog> sur, QPointer<QLineEdit> champ) -> QCoro::Task<> {
               const std::optional<QTime> t = co_await dialogueHeure::choisir(
                   sur, QStringLiteral("Heure de rendez-vous prochain"), horloge::maintenant().time());
-              if (t && champ) champ->setText(t->toString(QStringLiteral("HH:mm")));
+              if (t && champ) champ->setText(t->toString(formatsDate::kHeure));
             }(d, heure),
             QStringLiteral("Rendez-vous"));
       },

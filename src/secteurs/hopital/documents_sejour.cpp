@@ -4,6 +4,7 @@
 
 #include "core/database_service.h"
 #include "core/en_texte.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -112,7 +113,7 @@ void fermer(DocumentPdf& doc, const EnTeteSejour& e) {
 EnTeteSejour enTete(const QString& titre, const QDateTime& moment) {
   return {preference::texte(QStringLiteral("entreprise")),     titre,
           preference::texte(QStringLiteral("adresse")),        preference::texte(QStringLiteral("telephone")),
-          moment.toString(QStringLiteral("yyyy-MM-dd H:m:s")), preference::estOui(QStringLiteral("meruva"))};
+          moment.toString(formatsDate::kMomentDocument), preference::estOui(QStringLiteral("meruva"))};
 }
 
 std::optional<FactureSejour> lireFacture(const LitSejour& lit, const QDateTime& moment) {
@@ -151,7 +152,7 @@ std::optional<FactureSejour> lireFacture(const LitSejour& lit, const QDateTime& 
   const double hebergement = d.en(*jours * lit.tarifJournalier);
   f.soins << QStringList{
       {},
-      moment.date().toString(QStringLiteral("yyyy-MM-dd")),
+      moment.date().toString(formatsDate::kJourStocke),
       QStringLiteral("Frais d'hébergement ") + QString::number(*jours) + QStringLiteral(" jours"),
       d.fixe(hebergement)};
   const double aPayer = soins + hebergement;

@@ -26,6 +26,7 @@
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -184,13 +185,13 @@ QCoro::Task<> choisirDate(QPointer<QWidget> sur, QPointer<QLineEdit> champ, QStr
   const std::optional<QDate> d =
       co_await dialogueDate::choisir(sur, titre, horloge::maintenant().date(), min, max);
   if (!d || !champ) co_return;
-  champ->setText(d->toString(QStringLiteral("yyyy-MM-dd")));
+  champ->setText(d->toString(formatsDate::kJourStocke));
   if (choix) choix(*d);
 }
 
 QCoro::Task<> choisirHeure(QPointer<QWidget> sur, QPointer<QLineEdit> champ, QString titre) {
   const std::optional<QTime> t = co_await dialogueHeure::choisir(sur, titre, horloge::maintenant().time());
-  if (t && champ) champ->setText(t->toString(QStringLiteral("HH:mm")));
+  if (t && champ) champ->setText(t->toString(formatsDate::kHeure));
 }
 
 // A picked date field of the report dialogs: read-only, a calendar icon, a picker from 2020 to 3100.

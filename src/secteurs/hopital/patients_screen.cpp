@@ -18,6 +18,7 @@
 #include "clients/feuilles_clients.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -200,7 +201,7 @@ QCoro::Task<> choisirDate(QPointer<QWidget> ecran, QPointer<QLineEdit> champ) {
   const QDate aujourdhui = horloge::maintenant().date();
   const std::optional<QDate> d = co_await dialogueDate::choisir(
       ecran, QStringLiteral("Date de naissance"), aujourdhui, QDate(1900, 1, 1), QDate(2101, 1, 1));
-  if (d && champ) champ->setText(d->toString(QStringLiteral("yyyy-MM-dd")));
+  if (d && champ) champ->setText(d->toString(formatsDate::kJourStocke));
 }
 
 QCoro::Task<> envoyer(QPointer<QWidget> ecran, std::function<void(bool)> occupe) {

@@ -3,6 +3,7 @@
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/entete_entreprise.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -18,7 +19,7 @@ namespace rapportsConsultations {
 namespace {
 constexpr double kMarge = 10;
 
-QString jour(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+QString jour(const QDate& d) { return d.toString(formatsDate::kJourStocke); }
 
 void ecrireEntete(DocumentPdf& doc, const EnteteRapportConsultations& e, const QString& titre) {
   doc.ajouter<TextePdf>(e.entreprise, StylePdf{18, true, false, Qt::black, AlignementPdf::centre});
@@ -63,7 +64,7 @@ QByteArray produire(DocumentPdf& doc, int* pages) {
 }  // namespace
 
 QString heureImpression(const QDateTime& moment) {
-  return moment.toString(QStringLiteral("yyyy-MM-dd H:m:s"));
+  return moment.toString(formatsDate::kMomentDocument);
 }
 
 EnteteRapportConsultations entete(const QDate& debut, const QDate& fin, const QDateTime& moment) {

@@ -5,6 +5,7 @@
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -16,7 +17,7 @@
 
 namespace sejourHopital {
 namespace {
-QString jour(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+QString jour(const QDate& d) { return d.toString(formatsDate::kJourStocke); }
 
 double somme(Executor& t, const QString& sql, const QVariantList& args) {
   const Rows r = t.rawQuery(sql, args);
@@ -225,7 +226,7 @@ int lireEntier(const QString& texte) {
 }
 
 QString dateFin(const QString& dateDebut, int duree, const QDate& aujourdhui) {
-  const QDate debut = QDate::fromString(dateDebut.trimmed(), QStringLiteral("yyyy-MM-dd"));
+  const QDate debut = QDate::fromString(dateDebut.trimmed(), formatsDate::kJourStocke);
   return jour((debut.isValid() ? debut : aujourdhui).addDays(duree));
 }
 
@@ -336,8 +337,8 @@ Row ligneVenteHospitalisation(const QString& produit, const QString& iuHospital,
           {QStringLiteral("qte"), 1},
           {QStringLiteral("pa"), 0},
           {QStringLiteral("pv"), montant},
-          {QStringLiteral("mois"), moment.toString(QStringLiteral("MM"))},
-          {QStringLiteral("annee"), moment.toString(QStringLiteral("yyyy"))},
+          {QStringLiteral("mois"), moment.toString(formatsDate::kMois)},
+          {QStringLiteral("annee"), moment.toString(formatsDate::kAnnee)},
           {QStringLiteral("id_categorie"), QStringLiteral(" HOSPITALISATION")},
           {QStringLiteral("facture"), QStringLiteral("FS") + iu},
           {QStringLiteral("client"), client},

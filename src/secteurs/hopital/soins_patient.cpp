@@ -2,6 +2,7 @@
 
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -13,7 +14,7 @@
 
 namespace soinsPatient {
 namespace {
-QString jourIso(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+QString jourIso(const QDate& d) { return d.toString(formatsDate::kJourStocke); }
 
 // The shared sale line of a consultation payment.
 Row vente(const QString& consultation, const QString& iu, const QString& facture, double montant,
@@ -23,8 +24,8 @@ Row vente(const QString& consultation, const QString& iu, const QString& facture
           {QStringLiteral("qte"), 1},
           {QStringLiteral("pa"), 0},
           {QStringLiteral("pv"), montant},
-          {QStringLiteral("mois"), moment.toString(QStringLiteral("MM"))},
-          {QStringLiteral("annee"), moment.toString(QStringLiteral("yyyy"))},
+          {QStringLiteral("mois"), moment.toString(formatsDate::kMois)},
+          {QStringLiteral("annee"), moment.toString(formatsDate::kAnnee)},
           {QStringLiteral("id_categorie"), QStringLiteral("CONSULTATION")},
           {QStringLiteral("facture"), facture},
           {QStringLiteral("client"), client},
@@ -350,7 +351,7 @@ void admettre(const SaisieAdmission& s) {
   const int jours = lireJours(s.jours);
   if (s.chambre.isEmpty() || s.dateDebut.isEmpty() || s.lit.isEmpty())
     throw RefusHopital(QStringLiteral("Tous les champs sont requis!"));
-  const QDate debut = QDate::fromString(s.dateDebut, QStringLiteral("yyyy-MM-dd"));
+  const QDate debut = QDate::fromString(s.dateDebut, formatsDate::kJourStocke);
   if (!debut.isValid()) throw RefusHopital(QStringLiteral("Tous les champs sont requis!"));
   const QString sortie = jourIso(debut.addDays(jours));
   const QString sejour = identifiantHopital(QStringLiteral("UH"));

@@ -5,6 +5,7 @@
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -18,7 +19,7 @@
 
 namespace sortieHopital {
 namespace {
-QString jourIso(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+QString jourIso(const QDate& d) { return d.toString(formatsDate::kJourStocke); }
 
 double sommePayee(Executor& t, const QString& iuHospital) {
   const Rows r = t.rawQuery(
@@ -285,7 +286,7 @@ QByteArray pdfListeSoins(const Rows& soins, const QDateTime& moment) {
   doc.ajouter<TextePdf>(QStringLiteral("Liste des soins à administrer"),
                         StylePdf{16, true, false, Qt::black, AlignementPdf::centre});
   doc.ajouter<FiletPdf>();
-  doc.ajouter<TextePdf>(QStringLiteral("Date: ") + moment.toString(QStringLiteral("yyyy-MM-dd H:m:s")));
+  doc.ajouter<TextePdf>(QStringLiteral("Date: ") + moment.toString(formatsDate::kMomentDocument));
   doc.ajouter<TextePdf>(QStringLiteral("Établissement: ") + preference::texte(QStringLiteral("entreprise")));
   doc.ajouter<TextePdf>(QStringLiteral("Adresse: ") + preference::texte(QStringLiteral("adresse")));
   doc.ajouter<TextePdf>(QStringLiteral("Tél: ") + preference::texte(QStringLiteral("telephone")));

@@ -17,6 +17,7 @@
 
 #include "clients/feuilles_clients.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -148,7 +149,7 @@ QCoro::Task<> ajouterHeure(QPointer<QWidget> sur, QPointer<QPlainTextEdit> champ
   const std::optional<QTime> t =
       co_await dialogueHeure::choisir(sur, QStringLiteral("Heures"), horloge::maintenant().time());
   if (!t || !champ) co_return;
-  const QString h = t->toString(QStringLiteral("HH:mm"));
+  const QString h = t->toString(formatsDate::kHeure);
   const QString avant = champ->toPlainText();
   champ->setPlainText(avant.isEmpty() ? h : avant + QLatin1Char('\n') + h);
 }

@@ -17,6 +17,7 @@
 #include "core/bordereau.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -168,7 +169,7 @@ std::shared_ptr<Feuille> feuille(HotelLocataireDetailScreen* ecran) {
           "passée + versement déjà reçu, 0 si impayé.)"),
       "aideEncaissement", d, "petit");
   l->addWidget(aide);
-  f->periode = encaissementLoyer::champ(horloge::maintenant().toString(QStringLiteral("yyyy-MM")),
+  f->periode = encaissementLoyer::champ(horloge::maintenant().toString(formatsDate::kMoisCle),
                                         "champPeriode", d, false);
   l->addWidget(elementsHotel::avecLibelle(QStringLiteral("Période (AAAA-MM) *"), f->periode, d));
   const QString du = montants::formatFr(ecran->_loyerMensuel());

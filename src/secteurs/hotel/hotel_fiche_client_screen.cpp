@@ -14,6 +14,7 @@
 
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/taches.h"
@@ -216,7 +217,7 @@ class Entete : public BlocPdf {
     const StylePdf sTitre = pdfHotel::style(12, true, Qt::black, AlignementPdf::droite);
     const StylePdf sEdite = pdfHotel::style(8, false, Qt::black, AlignementPdf::droite);
     const QString edite =
-        QStringLiteral("Édité le ") + horloge::maintenant().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+        QStringLiteral("Édité le ") + horloge::maintenant().toString(formatsDate::kMoment);
     const double interieur = std::max(pdfHotel::largeurNaturelle(QStringLiteral("FICHE CLIENT"), sTitre),
                                       pdfHotel::largeurNaturelle(edite, sEdite));
     const double boite = interieur + 16;

@@ -18,6 +18,7 @@
 #include "core/bordereau.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
@@ -158,7 +159,7 @@ QString HotelReservationsScreen::_periodeCourte(const QVariant& debut, const QVa
     const auto d = hotelCalculs::lireDate(v);
     if (!d) return QStringLiteral("?");
     const bool minuit = d->time().hour() == 0 && d->time().minute() == 0;
-    return d->toString(minuit ? QStringLiteral("dd/MM") : QStringLiteral("dd/MM HH:mm"));
+    return d->toString(minuit ? formatsDate::kJourMois : formatsDate::kJourMoisHeure);
   };
   return court(debut) + QStringLiteral(" → ") + court(fin);
 }

@@ -1,6 +1,7 @@
 // The occupancy board: room counts and rate, open stays and reservations, what invoices and rents
 // still owe, and the day's departures, arrivals, no-shows and late rents.
 #include "core/en_texte.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "secteurs/hotel/hotel_calculs.h"
@@ -29,7 +30,7 @@ QString jour(const Row& r, const char* cle) { return enTexte::champ(r, cle).sect
 
 Rows HotelService::loyersEnRetardDepuis(const QList<QPair<Row, Rows>>& locatairesEtLoyers,
                                         const QDateTime& maintenant) {
-  const QString mois = maintenant.date().toString(QStringLiteral("yyyy-MM"));
+  const QString mois = maintenant.date().toString(formatsDate::kMoisCle);
   Rows r;
   for (const auto& [locataire, loyers] : locatairesEtLoyers)
     for (const Row& l : loyers) {

@@ -1,6 +1,7 @@
 #include "secteurs/hotel/recus_hotel.h"
 
 #include "core/en_texte.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "secteurs/hotel/hotel_calculs.h"
@@ -15,8 +16,8 @@ QVariantMap arguments(const Row& payeur, double montant, const QString& devise, 
                       const QString& titre, const QString& modePaiement, const QString& note) {
   const QDateTime maintenant = horloge::maintenant();
   const Row ligne{
-      {QStringLiteral("date_operation"), maintenant.date().toString(QStringLiteral("yyyy-MM-dd"))},
-      {QStringLiteral("heure_operation"), maintenant.time().toString(QStringLiteral("HH:mm"))},
+      {QStringLiteral("date_operation"), maintenant.date().toString(formatsDate::kJourStocke)},
+      {QStringLiteral("heure_operation"), maintenant.time().toString(formatsDate::kHeure)},
       {QStringLiteral("montant"), montant},
       {QStringLiteral("devise"), devise},
       {QStringLiteral("nom_user"), QString()},

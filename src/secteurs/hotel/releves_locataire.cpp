@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "core/en_texte.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -64,7 +65,7 @@ void rubrique(DocumentPdf& doc, double avant, const QString& titre, QColor coule
   doc.ajouter<EspacePdf>(4);
 }
 
-QString moisIso(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM")); }
+QString moisIso(const QDate& d) { return d.toString(formatsDate::kMoisCle); }
 
 using Bornes = std::shared_ptr<std::pair<QDate, QDate>>;
 
@@ -340,7 +341,7 @@ QCoro::Task<> historique(QPointer<HotelLocataireDetailScreen> ecran) {
   const auto montrer = [du, au, bornes] {
     for (auto [b, date] : {std::pair{du, bornes->first}, std::pair{au, bornes->second}})
       b->setText(b->property("signe").toString() + QStringLiteral("  ") + b->property("libelle").toString() +
-                 QStringLiteral("  ") + date.toString(QStringLiteral("MM/yyyy")));
+                 QStringLiteral("  ") + date.toString(formatsDate::kMoisAnnee));
   };
   montrer();
   for (QPushButton* b : {du, au}) {

@@ -24,6 +24,7 @@
 #include "core/database_service.h"
 #include "core/devises_entreprise.h"
 #include "core/en_texte.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -565,14 +566,14 @@ void BiensLocationScreen::_showDetailDialog(const Row& bien) {
   auto* nombre = biensLocationScreen::champ(BiensService::libelleNombre(frequence), "nombreLocation", d, l);
   l->addWidget(libelle::enveloppe(QStringLiteral("Date de début"), d, "petit"));
   const QDateTime maintenant = horloge::maintenant();
-  auto* date = biensLocationScreen::boutonAction(maintenant.date().toString(QStringLiteral("yyyy-MM-dd")),
+  auto* date = biensLocationScreen::boutonAction(maintenant.date().toString(formatsDate::kJourStocke),
                                                  "dateDebutLocation", "secondaire", d);
   date->setAccessibleName(QStringLiteral("Date de début"));
   l->addWidget(date);
   QPushButton* heure = nullptr;
   if (horaire) {
     l->addWidget(libelle::enveloppe(QStringLiteral("Heure de début"), d, "petit"));
-    heure = biensLocationScreen::boutonAction(maintenant.time().toString(QStringLiteral("HH:mm")),
+    heure = biensLocationScreen::boutonAction(maintenant.time().toString(formatsDate::kHeure),
                                               "heureDebutLocation", "secondaire", d);
     heure->setAccessibleName(QStringLiteral("Heure de début"));
     l->addWidget(heure);
@@ -615,10 +616,10 @@ void BiensLocationScreen::_showDetailDialog(const Row& bien) {
   connect(date, &QPushButton::clicked, d, [this, garde, date] {
     auto choix = [](QPointer<BiensLocationScreen> self, QPointer<QDialog> d,
                     QPushButton* b) -> QCoro::Task<> {
-      const QDate initiale = QDate::fromString(b->text(), QStringLiteral("yyyy-MM-dd"));
+      const QDate initiale = QDate::fromString(b->text(), formatsDate::kJourStocke);
       const auto j = co_await dialogueDate::choisir(d, QStringLiteral("Date de début"), initiale,
                                                     QDate(2000, 1, 1), QDate(2101, 12, 31));
-      if (self && d && j) b->setText(j->toString(QStringLiteral("yyyy-MM-dd")));
+      if (self && d && j) b->setText(j->toString(formatsDate::kJourStocke));
     };
     lancerTache(choix(this, garde, date), QStringLiteral("Date de début d'une location"));
   });
@@ -629,7 +630,7 @@ void BiensLocationScreen::_showDetailDialog(const Row& bien) {
         const auto h =
             co_await dialogueHeure::choisir(d, QStringLiteral("Heure de début"), horloge::maintenant().time(),
                                             QStringLiteral("selecteurHeureLocation"));
-        if (self && d && h) b->setText(h->toString(QStringLiteral("HH:mm")));
+        if (self && d && h) b->setText(h->toString(formatsDate::kHeure));
       };
       lancerTache(choix(this, garde, heure), QStringLiteral("Heure de début d'une location"));
     });
@@ -653,7 +654,7 @@ void BiensLocationScreen::_showDetailDialog(const Row& bien) {
     s.client = client->text();
     s.tel = tel->text();
     s.nombre = nombre->text();
-    s.dateDebut = QDate::fromString(date->text(), QStringLiteral("yyyy-MM-dd"));
+    s.dateDebut = QDate::fromString(date->text(), formatsDate::kJourStocke);
     s.heureDebut = heure ? heure->text() : QString();
     s.montant = montant->text();
     s.garantie = garantie->isChecked();

@@ -8,6 +8,7 @@
 #include <QPdfDocument>
 
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "impression/blocs_pdf.h"
@@ -176,7 +177,7 @@ QByteArray pdf(const LettreFinanciere& l) {
   doc.ajouter<Entete>(l);
   doc.ajouter<EspacePdf>(18);
   const QString jour =
-      l.date.isValid() ? QLocale(QLocale::French).toString(l.date, QStringLiteral("d MMMM yyyy")) : QString();
+      l.date.isValid() ? QLocale(QLocale::French).toString(l.date, formatsDate::kJourEnLettres) : QString();
   QString ligneDate = l.lieu.trimmed();
   if (!jour.isEmpty())
     ligneDate += (ligneDate.isEmpty() ? QStringLiteral("Le ") : QStringLiteral(", le ")) + jour;

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/taches.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
@@ -277,7 +278,7 @@ QCoro::Task<> HorairesServiceScreen::_pickHeure(int jour, QString champ) {
       this, (debut ? QStringLiteral("Début — ") : QStringLiteral("Fin — ")) + _h.jours[size_t(jour)].jour,
       heureDepart(actuelle));
   if (!self || !choisie) co_return;
-  const QString texte = choisie->toString(QStringLiteral("HH:mm"));
+  const QString texte = choisie->toString(formatsDate::kHeure);
   (debut ? _h.jours[size_t(jour)].debut : _h.jours[size_t(jour)].fin) = texte;
   afficher();
 }

@@ -24,6 +24,7 @@
 #include "clients/feuilles_clients.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/taches.h"
 #include "impression/polices_pdf.h"
@@ -314,8 +315,8 @@ PresencesTravailleurScreen::PresencesTravailleurScreen(const QVariant& idSuc, co
 const Rows& PresencesTravailleurScreen::lignes() const { return _modele->lignes(); }
 
 void PresencesTravailleurScreen::majPeriode() {
-  _textePeriode->setText(QStringLiteral("📅  Du ") + _debut.toString(QStringLiteral("dd/MM/yyyy")) +
-                         QStringLiteral(" au ") + _fin.toString(QStringLiteral("dd/MM/yyyy")));
+  _textePeriode->setText(QStringLiteral("📅  Du ") + _debut.toString(formatsDate::kJour) +
+                         QStringLiteral(" au ") + _fin.toString(formatsDate::kJour));
 }
 
 void PresencesTravailleurScreen::afficher() {
@@ -456,8 +457,8 @@ QCoro::Task<> PresencesTravailleurScreen::_manualPointer() {
   auto* heure = new QPushButton(f);
   heure->setObjectName(QStringLiteral("heurePointage"));
   const std::function<void()> maj = [date, heure, state] {
-    date->setText(QStringLiteral("📅  ") + std::get<1>(*state).toString(QStringLiteral("dd/MM/yyyy")));
-    heure->setText(QStringLiteral("🕑  ") + std::get<2>(*state).toString(QStringLiteral("HH:mm")));
+    date->setText(QStringLiteral("📅  ") + std::get<1>(*state).toString(formatsDate::kJour));
+    heure->setText(QStringLiteral("🕑  ") + std::get<2>(*state).toString(formatsDate::kHeure));
   };
   maj();
   connect(date, &QPushButton::clicked, f, [f, state, maj] {
@@ -504,7 +505,7 @@ QCoro::Task<> PresencesTravailleurScreen::_manualPointer() {
   const Row travailleur = _travailleurs.value(choix->currentIndex());
   const auto [type, jour, temps] = *state;
   f->deleteLater();
-  co_await _doPointer(travailleur, type, jour, temps.toString(QStringLiteral("HH:mm")));
+  co_await _doPointer(travailleur, type, jour, temps.toString(formatsDate::kHeure));
 }
 
 QCoro::Task<> PresencesTravailleurScreen::_doPointer(Row travailleur, QString type, QDate date,

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "core/en_texte.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "impression/blocs_pdf.h"
 #include "impression/polices_pdf.h"
@@ -116,8 +117,8 @@ QList<Synthese> synthese(const Rows& lignes) {
 
 QByteArray pdf(const Rows& lignes, const Entete& e) {
   auto doc = rapportPdf::document(QStringLiteral("Rapport de présence des travailleurs"));
-  const QString periode = e.debut.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" au ") +
-                          e.fin.toString(QStringLiteral("dd/MM/yyyy"));
+  const QString periode = e.debut.toString(formatsDate::kJour) + QStringLiteral(" au ") +
+                          e.fin.toString(formatsDate::kJour);
   doc->ajouterBloc(std::make_unique<rapportPresenceTravailleur::Boite>(
       QList<std::pair<QString, StylePdf>>{
           {e.entreprise.isEmpty() ? QStringLiteral("MERUVA") : e.entreprise,
@@ -167,7 +168,7 @@ QByteArray pdf(const Rows& lignes, const Entete& e) {
   doc->ajouter<EspacePdf>(14);
   doc->ajouter<TextePdf>(QStringLiteral("Édité le ") +
                              (e.moment.isValid() ? e.moment : horloge::maintenant())
-                                 .toString(QStringLiteral("dd/MM/yyyy 'à' HH:mm")) +
+                                 .toString(formatsDate::kMomentA) +
                              QStringLiteral(" par ") + e.nom,
                          rapportPresenceTravailleur::styleTexte(8, false, QColor(0x75, 0x75, 0x75)));
   return doc->produire();

@@ -9,6 +9,7 @@
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/lecteur_nombre.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
@@ -40,8 +41,8 @@ ChampsFormulaire champs(const registrePresence::Contexte& c) {
 }
 ChampsFormulaire periode(const registrePresence::Contexte& c, const QDate& debut, const QDate& fin) {
   ChampsFormulaire f = registrePresence::champs(c);
-  f << qMakePair(QStringLiteral("date_debut"), debut.toString(QStringLiteral("yyyy-MM-dd")))
-    << qMakePair(QStringLiteral("date_fin"), fin.toString(QStringLiteral("yyyy-MM-dd")));
+  f << qMakePair(QStringLiteral("date_debut"), debut.toString(formatsDate::kJourStocke))
+    << qMakePair(QStringLiteral("date_fin"), fin.toString(formatsDate::kJourStocke));
   return f;
 }
 
@@ -129,7 +130,7 @@ QCoro::Task<Rows> chargerPresences(Contexte c, QDate debut, QDate fin) {
   sql += QStringLiteral(
       " AND status='0' AND date_presence BETWEEN ? AND ? ORDER BY date_presence DESC, "
       "heure_arrivee DESC");
-  args << debut.toString(QStringLiteral("yyyy-MM-dd")) << fin.toString(QStringLiteral("yyyy-MM-dd"));
+  args << debut.toString(formatsDate::kJourStocke) << fin.toString(formatsDate::kJourStocke);
   co_return DatabaseService::instance().rawQuery(sql, args);
 }
 
@@ -173,7 +174,7 @@ QString messageManuel(const ResultatPointage& r) {
 
 QCoro::Task<QString> pointer(Contexte c, Row travailleur, QString type, QDate date, QString heure) {
   const QString suc = succursalePointage(c, travailleur);
-  const QString jour = date.toString(QStringLiteral("yyyy-MM-dd"));
+  const QString jour = date.toString(formatsDate::kJourStocke);
   if (c.enLigne) {
     ChampsFormulaire f{{QStringLiteral("idm"), c.idm}};
     f << qMakePair(QStringLiteral("id_suc"), suc)
@@ -254,7 +255,7 @@ QCoro::Task<int> exporter(Contexte c, QDate debut, QDate fin) {
   QVariantList args{c.idm};
   filtreSuc(c, sql, args);
   sql += QStringLiteral(" AND date_presence BETWEEN ? AND ?");
-  args << debut.toString(QStringLiteral("yyyy-MM-dd")) << fin.toString(QStringLiteral("yyyy-MM-dd"));
+  args << debut.toString(formatsDate::kJourStocke) << fin.toString(formatsDate::kJourStocke);
   const Rows lignes = DatabaseService::instance().rawQuery(sql, args);
   int total = 0;
   for (qsizetype i = 0; i < lignes.size(); i += kTranche) {

@@ -2,6 +2,7 @@
 
 #include "core/database_service.h"
 #include "core/en_texte.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
@@ -11,7 +12,7 @@ namespace {
 
 QString maintenantIso() {
   // Microseconds as the other devices write them; the clock has milliseconds.
-  return horloge::maintenant().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QStringLiteral("000");
+  return horloge::maintenant().toString(formatsDate::kMomentIsoMs) + QStringLiteral("000");
 }
 }  // namespace
 }  // namespace reglePresence
@@ -85,7 +86,7 @@ Row ReglePresence::newRow(const Pointage& p, const QString& jour, const HoraireJ
 
 ResultatPointage ReglePresence::enregistrer(const Pointage& p) {
   DatabaseService& db = DatabaseService::instance();
-  const QDate date = QDate::fromString(p.date, QStringLiteral("yyyy-MM-dd"));
+  const QDate date = QDate::fromString(p.date, formatsDate::kJourStocke);
   const QString jour = jourSemaine(date);
   const HoraireJour h = horaireDuJour(p.idm, p.idSuc, jour);
   const Rows trouvees =

@@ -22,6 +22,7 @@
 #include "clients/feuilles_clients.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -62,7 +63,7 @@ QString nom(const Row& l) {
              : QStringLiteral("Travailleur");
 }
 QString tiret(const QString& t) { return t.isEmpty() ? QStringLiteral("—") : t; }
-QString heureMinute(const QTime& t) { return t.toString(QStringLiteral("HH:mm")); }
+QString heureMinute(const QTime& t) { return t.toString(formatsDate::kHeure); }
 
 // One exit as a card: initial, name, state, motive, times, and its buttons.
 class Carte : public QStyledItemDelegate {
@@ -316,8 +317,8 @@ SortiesTravailleurScreen::SortiesTravailleurScreen(const QString& idSuc, const Q
 const Rows& SortiesTravailleurScreen::sorties() const { return _modele->lignes(); }
 
 void SortiesTravailleurScreen::majPeriode() {
-  _du->setText(QStringLiteral("Du\n") + _start.toString(QStringLiteral("dd/MM/yyyy")));
-  _au->setText(QStringLiteral("Au\n") + _end.toString(QStringLiteral("dd/MM/yyyy")));
+  _du->setText(QStringLiteral("Du\n") + _start.toString(formatsDate::kJour));
+  _au->setText(QStringLiteral("Au\n") + _end.toString(formatsDate::kJour));
 }
 
 void SortiesTravailleurScreen::afficher() {
@@ -450,7 +451,7 @@ QDialog* SortiesTravailleurScreen::feuilleSortie() {
   retour->setObjectName(QStringLiteral("heureRetour"));
   corps->addWidget(retour);
   const std::function<void()> maj = [date, sortie, retour, s] {
-    date->setText(QStringLiteral("Date\n") + s->date.toString(QStringLiteral("dd/MM/yyyy")));
+    date->setText(QStringLiteral("Date\n") + s->date.toString(formatsDate::kJour));
     sortie->setText(QStringLiteral("Heure sortie\n") + sortiesTravailleurScreen::heureMinute(s->sortie));
     retour->setText(QStringLiteral("Heure retour (optionnel)\n") +
                     (s->retour ? sortiesTravailleurScreen::heureMinute(*s->retour) : QStringLiteral("—")));

@@ -6,6 +6,7 @@
 #include "caisse/points_panier.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/iu_util.h"
 #include "core/montants.h"
 #include "core/preference.h"
@@ -62,16 +63,16 @@ NumerosCloture numeros(Executor& db, const QString& userId, const QDateTime& qua
   QDateTime s = quand;
   // Two closings in one second would share an invoice: the next free second is taken.
   for (int i = 0; i < 3600; ++i) {
-    n.facture = QStringLiteral("FS") + s.toString(QStringLiteral("yyyyMMddHHmmss"));
+    n.facture = QStringLiteral("FS") + s.toString(formatsDate::kHorodatage);
     if (db.rawQuery(QStringLiteral("SELECT 1 FROM ventes WHERE facture = ? LIMIT 1"), {n.facture}).isEmpty())
       break;
     s = s.addSecs(1);
   }
-  n.base = QStringLiteral("C") + userId + s.toString(QStringLiteral("yyyyMMddHHmmss")) + queueIu();
-  n.heure = quand.toString(QStringLiteral("HH:mm"));
-  n.mois = quand.toString(QStringLiteral("MM"));
-  n.annee = quand.toString(QStringLiteral("yyyy"));
-  n.jour = quand.toString(QStringLiteral("yyyy-MM-dd"));
+  n.base = QStringLiteral("C") + userId + s.toString(formatsDate::kHorodatage) + queueIu();
+  n.heure = quand.toString(formatsDate::kHeure);
+  n.mois = quand.toString(formatsDate::kMois);
+  n.annee = quand.toString(formatsDate::kAnnee);
+  n.jour = quand.toString(formatsDate::kJourStocke);
   return n;
 }
 

@@ -9,6 +9,7 @@
 #include "core/database_service.h"
 #include "core/entete_entreprise.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -316,7 +317,7 @@ EnteteTicket EnteteTicket::depuisPreferences(const ContexteTicket& c) {
   e.telephone = f.telephone;
   e.agent = f.nom;
   e.mention = preference::texte(QStringLiteral("mention_facture"));
-  e.date = horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd H:m:s"));
+  e.date = horloge::maintenant().toString(formatsDate::kMomentDocument);
   e.table = c.nomTable;
   e.serveur = c.serveur;
   e.emporter = c.emporter;

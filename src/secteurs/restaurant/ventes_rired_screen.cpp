@@ -22,6 +22,7 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
@@ -469,7 +470,7 @@ void VentesRiredScreen::_loadBusinessName() {
   _secteur = preference::texte(QStringLiteral("secteur"), QStringLiteral("secteur"));
   _idSuc = preference::texte(QStringLiteral("idsuc"));
   _conditionnerSuppression = preference::texte(QStringLiteral("conditionner_suppression_commande"));
-  _dateDuJour = horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"));
+  _dateDuJour = horloge::maintenant().date().toString(formatsDate::kJourStocke);
   _barre.sousTitre->setText(_dateDuJour);
 }
 

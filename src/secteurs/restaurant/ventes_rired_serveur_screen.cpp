@@ -17,6 +17,7 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
@@ -160,7 +161,7 @@ void VentesRiredServeurScreen::_loadBusinessName() {
   _secteur = preference::texte(QStringLiteral("secteur"), QStringLiteral("secteur"));
   _idSuc = preference::texte(QStringLiteral("idsuc"));
   _conditionnerSuppression = preference::texte(QStringLiteral("conditionner_suppression_commande"));
-  _dateDuJour = horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"));
+  _dateDuJour = horloge::maintenant().date().toString(formatsDate::kJourStocke);
   _barre.sousTitre->setText(_dateDuJour);
 }
 

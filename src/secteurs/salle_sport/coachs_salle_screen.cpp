@@ -22,6 +22,7 @@
 
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
@@ -423,10 +424,10 @@ FeuilleSalle* CoachsSalleScreen::_showCoachForm(const Row& edit) {
   colSexe->addWidget(sexe);
   ligne->addLayout(colSexe, 1);
   auto* colDate = new QVBoxLayout;
-  const QDate lue = QDate::fromString(enTexte::champ(edit, "date_embauche"), QStringLiteral("yyyy-MM-dd"));
+  const QDate lue = QDate::fromString(enTexte::champ(edit, "date_embauche"), formatsDate::kJourStocke);
   auto date = std::make_shared<QDate>(lue.isValid() ? lue : horloge::maintenant().date());
   auto* boutonDate =
-      bouton::simple(date->toString(salleSport::kFormatJour), p, {}, QStringLiteral("dateEmbauche"));
+      bouton::simple(date->toString(formatsDate::kJour), p, {}, QStringLiteral("dateEmbauche"));
   boutonDate->setAccessibleName(QStringLiteral("Embauché le"));
   QPointer<FeuilleSalle> feuille(f);
   connect(boutonDate, &QPushButton::clicked, f, [feuille, boutonDate, date] {
@@ -436,7 +437,7 @@ FeuilleSalle* CoachsSalleScreen::_showCoachForm(const Row& edit) {
               fe, QStringLiteral("Embauché le"), *d, QDate(2010, 1, 1), QDate(2100, 1, 1));
           if (!fe || !choisie) co_return;
           *d = *choisie;
-          b->setText(d->toString(salleSport::kFormatJour));
+          b->setText(d->toString(formatsDate::kJour));
         }(feuille, boutonDate, date),
         coachsSalleScreen::kTache);
   });
@@ -490,7 +491,7 @@ FeuilleSalle* CoachsSalleScreen::_showCoachForm(const Row& edit) {
     fiche.adresse = adresse->text().trimmed();
     fiche.sexe = sexe->currentData().toString();
     fiche.specialite = specialite.valeur();
-    fiche.dateEmbauche = date->toString(QStringLiteral("yyyy-MM-dd"));
+    fiche.dateEmbauche = date->toString(formatsDate::kJourStocke);
     fiche.actif = actif->isChecked();
     QString refus;
     const std::optional<double> montantSalaire =
@@ -563,7 +564,7 @@ QCoro::Task<> CoachsSalleScreen::_reportCoachs() {
   doc->ajouterBloc(rapportPdf::infos(
       {{QStringLiteral("Adresse"), _c.adresse},
        {QStringLiteral("Téléphone"), _c.telephone},
-       {QStringLiteral("Édité le"), horloge::maintenant().date().toString(salleSport::kFormatJour)},
+       {QStringLiteral("Édité le"), horloge::maintenant().date().toString(formatsDate::kJour)},
        {QStringLiteral("Total"), QString::number(lignes.size()) + QStringLiteral(" coach(s)")}}));
   doc->ajouterBloc(rapportPdf::tableau({{QStringLiteral("#"), false, 0.4},
                                         {QStringLiteral("Nom"), false, 2},
@@ -784,8 +785,8 @@ QCoro::Task<> CoachsSalleScreen::_rapportPeriode(QDate debut, QDate fin) {
   doc->ajouterBloc(
       rapportPdf::barreTitre(_c.entreprise, libelleSuccursale(), QStringLiteral("Présences des coachs")));
   doc->ajouterBloc(rapportPdf::infos(
-      {{QStringLiteral("Période"), debut.toString(salleSport::kFormatJour) + QStringLiteral("  →  ") +
-                                       fin.toString(salleSport::kFormatJour)},
+      {{QStringLiteral("Période"), debut.toString(formatsDate::kJour) + QStringLiteral("  →  ") +
+                                       fin.toString(formatsDate::kJour)},
        {QStringLiteral("Adresse"), _c.adresse},
        {QStringLiteral("Téléphone"), _c.telephone},
        {QStringLiteral("Total présences"), QString::number(total)},

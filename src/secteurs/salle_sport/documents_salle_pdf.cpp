@@ -4,6 +4,7 @@
 #include <QPainterPath>
 
 #include "core/en_texte.h"
+#include "core/formats_date.h"
 #include "impression/blocs_pdf.h"
 #include "impression/codes_barres_pdf.h"
 #include "impression/rapport_pdf.h"
@@ -189,7 +190,7 @@ Rapport construireRapport(const QString& cle, const Rows& abonnes, const salleSp
       const std::optional<int> j = salleSport::joursRestants(d, aujourdhui);
       if (j && *j >= 0)
         r.lignes.append({QString::number(++n), nom, tel, enTexte::champ(a, "profession"),
-                         salleSport::dateLisible(d), QStringLiteral("J-") + QString::number(*j)});
+                         formatsDate::momentLisible(d), QStringLiteral("J-") + QString::number(*j)});
       continue;
     }
     for (const QString& c : salleSport::kCategories) {
@@ -199,10 +200,10 @@ Rapport construireRapport(const QString& cle, const Rows& abonnes, const salleSp
       if (!j) continue;
       if (expires && *j < 0)
         r.lignes.append({QString::number(++n), nom, tel, documentsSallePdf::libelleCategorie(c),
-                         salleSport::dateLisible(d), QString::number(-*j) + QStringLiteral(" j")});
+                         formatsDate::momentLisible(d), QString::number(-*j) + QStringLiteral(" j")});
       if (!expires && *j >= 0 && *j <= 3)
         r.lignes.append({QString::number(++n), nom, tel, documentsSallePdf::libelleCategorie(c),
-                         salleSport::dateLisible(d),
+                         formatsDate::momentLisible(d),
                          *j == 0 ? QStringLiteral("Ce jour") : QStringLiteral("J-") + QString::number(*j)});
     }
   }
@@ -215,7 +216,7 @@ QByteArray pdfRapport(const EnteteSalle& e, const Rapport& r, const QDate& aujou
   doc->ajouterBloc(rapportPdf::infos(
       {{QStringLiteral("Adresse"), e.adresse},
        {QStringLiteral("Téléphone"), e.telephone},
-       {QStringLiteral("Édité le"), aujourdhui.toString(salleSport::kFormatJour)},
+       {QStringLiteral("Édité le"), aujourdhui.toString(formatsDate::kJour)},
        {QStringLiteral("Total"), QString::number(r.lignes.size()) + QStringLiteral(" abonné(s)/ligne(s)")}}));
   QList<rapportPdf::ColonneRapport> colonnes;
   for (int i = 0; i < r.entetes.size(); ++i)

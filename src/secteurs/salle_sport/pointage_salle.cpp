@@ -14,6 +14,7 @@
 
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/taches.h"
 #include "impression/rapport_genere.h"
 #include "secteurs/salle_sport/feuille_salle.h"
@@ -114,7 +115,7 @@ QStackedWidget* ListePresencesSalle::pile(QWidget* parent, const Noms& noms, con
 void ListePresencesSalle::dessiner(const QDate& jour, const QList<Ligne>& lignes, bool modeTableau) {
   _jourAffiche = jour;
   _nombre = lignes.size();
-  _jour->setText(QStringLiteral("📅  ") + jour.toString(salleSport::kFormatJour));
+  _jour->setText(QStringLiteral("📅  ") + jour.toString(formatsDate::kJour));
   _compte->setText(QString::number(_nombre) + QStringLiteral(" présence(s)"));
   _tableau->setRowCount(int(_nombre));
   cadreRegistre::vider(_cartes);

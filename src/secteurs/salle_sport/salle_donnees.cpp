@@ -7,6 +7,7 @@
 #include "core/entete_entreprise.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/preference.h"
@@ -133,8 +134,8 @@ Row nouvelleFiche(const ContexteSalle& c, const ValeursFiche& valeurs, bool insc
   const QDateTime now = horloge::maintenant();
   r.insert(QStringLiteral("iu"), iu);
   r.insert(QStringLiteral("qr_token"), iu);
-  if (inscrit) r.insert(QStringLiteral("date_inscription"), now.toString(QStringLiteral("yyyy-MM-dd")));
-  r.insert(QStringLiteral("date_creation"), now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+  if (inscrit) r.insert(QStringLiteral("date_inscription"), now.toString(formatsDate::kJourStocke));
+  r.insert(QStringLiteral("date_creation"), now.toString(formatsDate::kMomentStocke));
   r.insert(QStringLiteral("idm"), c.idm);
   r.insert(QStringLiteral("id_suc"), c.idSuc);
   r.insert(QStringLiteral("status"), QStringLiteral("0"));
@@ -488,7 +489,7 @@ QCoro::Task<> SalleDonnees::supprimerAbonne(QString iu) const {
 }
 
 QCoro::Task<Rows> SalleDonnees::presences(QDate jour) const {
-  const QString j = jour.toString(QStringLiteral("yyyy-MM-dd"));
+  const QString j = jour.toString(formatsDate::kJourStocke);
   if (_c.enLigne) co_return (co_await clientSalle::appeler(salleDonnees::appelPresences(_c, j))).lignes;
   Executor* db = co_await DatabaseService::instance().database();
   co_return db->rawQuery(
@@ -503,8 +504,8 @@ Row SalleDonnees::lignePresence(const ContexteSalle& c, const Row& abonne, const
           {QStringLiteral("id_suc"), c.idSuc},
           {QStringLiteral("iu_abonne"), texte(abonne.value(QStringLiteral("iu")))},
           {QStringLiteral("nom_abonne"), texte(abonne.value(QStringLiteral("nom")))},
-          {QStringLiteral("date_presence"), moment.date().toString(QStringLiteral("yyyy-MM-dd"))},
-          {QStringLiteral("heure"), moment.toString(QStringLiteral("HH:mm"))},
+          {QStringLiteral("date_presence"), moment.date().toString(formatsDate::kJourStocke)},
+          {QStringLiteral("heure"), moment.toString(formatsDate::kHeure)},
           {QStringLiteral("jour_semaine"), salleSport::jourSemaine(moment.date())},
           {QStringLiteral("source"), source},
           {QStringLiteral("iu"), salleSport::nouvelIu()},
@@ -577,8 +578,8 @@ QCoro::Task<> SalleDonnees::supprimerCoach(QString iu) const {
 }
 
 QCoro::Task<Rows> SalleDonnees::presencesCoach(QDate debut, QDate fin, int delaiMs) const {
-  const QString a = debut.toString(QStringLiteral("yyyy-MM-dd")),
-                b = fin.toString(QStringLiteral("yyyy-MM-dd"));
+  const QString a = debut.toString(formatsDate::kJourStocke),
+                b = fin.toString(formatsDate::kJourStocke);
   if (_c.enLigne)
     co_return (co_await clientSalle::appeler(salleDonnees::appelPresencesCoach(_c, a, b, delaiMs))).lignes;
   Executor* db = co_await DatabaseService::instance().database();
@@ -679,12 +680,12 @@ PaiementSalle PaiementSalle::preparer(Row abonne, QString categorie, QDateTime m
   const QDateTime now = horloge::maintenant();
   p.iu = salleSport::nouvelIu();
   p.iuVente = QStringLiteral("V") + p.iu;
-  p.date = p.moment.date().toString(QStringLiteral("yyyy-MM-dd"));
-  p.heure = now.toString(QStringLiteral("HH:mm"));
-  p.moisTexte = p.moment.date().toString(QStringLiteral("MM"));
-  p.annee = p.moment.date().toString(QStringLiteral("yyyy"));
+  p.date = p.moment.date().toString(formatsDate::kJourStocke);
+  p.heure = now.toString(formatsDate::kHeure);
+  p.moisTexte = p.moment.date().toString(formatsDate::kMois);
+  p.annee = p.moment.date().toString(formatsDate::kAnnee);
   p.echeance = salleSport::calculerEcheance(p.echeanceActuelle, p.categorie, p.moment, p.mois)
-                   .toString(QStringLiteral("yyyy-MM-dd"));
+                   .toString(formatsDate::kJourStocke);
   return p;
 }
 

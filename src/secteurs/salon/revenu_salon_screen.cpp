@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -185,8 +186,8 @@ void RevenuSalonScreen::dessiner() {
   auto* periode = revenuSalonScreen::carte(page);
   auto* lp = new QVBoxLayout(periode);
   lp->addWidget(revenuSalonScreen::gras(QStringLiteral("Période sélectionnée"), periode));
-  auto* bornes = cadreSalon::libelle(_debut.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - ") +
-                                         _fin.toString(QStringLiteral("dd/MM/yyyy")),
+  auto* bornes = cadreSalon::libelle(_debut.toString(formatsDate::kJour) + QStringLiteral(" - ") +
+                                         _fin.toString(formatsDate::kJour),
                                      nullptr, periode);
   bornes->setObjectName(QStringLiteral("periode"));
   lp->addWidget(bornes);

@@ -14,6 +14,7 @@
 
 #include "core/devises_entreprise.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
@@ -39,7 +40,7 @@ QLabel* gras(const QString& t, QWidget* parent) {
   police::gras(l);
   return l;
 }
-QString jour(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
+QString jour(const QDate& d) { return d.toString(formatsDate::kJour); }
 }  // namespace
 }  // namespace situationCoiffeursScreen
 

@@ -5,6 +5,7 @@
 
 #include "core/database_service.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
@@ -37,7 +38,7 @@ void ParDevise::ajouter(const QString& devise, double montant) {
 }
 
 Periode Periode::de(const QDate& debut, const QDate& fin) {
-  return {debut.toString(QStringLiteral("yyyy-MM-dd")), fin.toString(QStringLiteral("yyyy-MM-dd"))};
+  return {debut.toString(formatsDate::kJourStocke), fin.toString(formatsDate::kJourStocke)};
 }
 
 Periode Periode::moisCourant() {
@@ -170,7 +171,7 @@ std::optional<double> montantPaiement(const QString& texte) {
 
 QString iuPaiement(const QString& idm, const QDateTime& moment) {
   // Seconds alone give two payments of one second the same key, and a cancel would take both.
-  return QStringLiteral("PAY") + idm + moment.toString(QStringLiteral("yyyyMMddHHmmss")) + newIu().right(4);
+  return QStringLiteral("PAY") + idm + moment.toString(formatsDate::kHorodatage) + newIu().right(4);
 }
 
 QString _enregistrerPaiement(const Row& coiffeur, const QString& devise, double montant) {
@@ -178,7 +179,7 @@ QString _enregistrerPaiement(const Row& coiffeur, const QString& devise, double 
   const QString idm = pr.texte(QStringLiteral("idm")), idSuc = pr.texte(QStringLiteral("idsuc")),
                 nomUser = pr.texte(QStringLiteral("nom")), email = pr.texte(QStringLiteral("email"));
   const QDateTime moment = horloge::maintenant();
-  const QString iu = iuPaiement(idm, moment), jour = moment.toString(QStringLiteral("yyyy-MM-dd"));
+  const QString iu = iuPaiement(idm, moment), jour = moment.toString(formatsDate::kJourStocke);
   const QString nom = coiffeur.value(QStringLiteral("nom")).toString();
   const Row paiement{{QStringLiteral("id_coiffeur"), coiffeur.value(QStringLiteral("iu")).toString()},
                      {QStringLiteral("coiffeur"), nom},
@@ -193,8 +194,8 @@ QString _enregistrerPaiement(const Row& coiffeur, const QString& devise, double 
   const Row depense{{QStringLiteral("motif"), QStringLiteral("Paiement coiffeur - ") + nom},
                     {QStringLiteral("categorie"), QStringLiteral("Salaire coiffeur")},
                     {QStringLiteral("montant"), montant},
-                    {QStringLiteral("mois"), moment.toString(QStringLiteral("MM"))},
-                    {QStringLiteral("annee"), moment.toString(QStringLiteral("yyyy"))},
+                    {QStringLiteral("mois"), moment.toString(formatsDate::kMois)},
+                    {QStringLiteral("annee"), moment.toString(formatsDate::kAnnee)},
                     {QStringLiteral("date_operation"), jour},
                     {QStringLiteral("beneficiaire"), nom},
                     {QStringLiteral("user"), nomUser},
@@ -225,7 +226,7 @@ void _supprimerPaiement(const QString& iu) {
   Row annulation{
       {QStringLiteral("status"), QStringLiteral("1")},
       {QStringLiteral("delete_user"), pr.texte(QStringLiteral("email"))},
-      {QStringLiteral("delete_time"), horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}};
+      {QStringLiteral("delete_time"), horloge::maintenant().toString(formatsDate::kMomentStocke)}};
   // Marked to send, as the database service does for its own updates.
   if (const auto col = SyncRegistry::etatColDe(depenseLigne::kTable))
     annulation.insert(*col, QStringLiteral("no"));

@@ -30,6 +30,7 @@
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/preference.h"
@@ -316,7 +317,7 @@ QCoro::Task<> DashboardTaxesScreen::_loadTotauxUser() {
   QPointer<DashboardTaxesScreen> self(this);
   const int g = ++_genTotaux;
   FiltreTableauTaxes f = filtre(false);
-  f.du = horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"));
+  f.du = horloge::maintenant().date().toString(formatsDate::kJourStocke);
   try {
     const auto t = co_await TaxesTableauService::totauxCollecteur(f, _email, _nom);
     if (!self || g != _genTotaux || !t) co_return;
@@ -517,7 +518,7 @@ QWidget* DashboardTaxesScreen::corpsCollecteur(bool estLarge) {
   auto* col = disposition::colonne(corps, {estLarge ? 24 : 16, 16, estLarge ? 24 : 16, 24}, 14);
   const QString bonjour = _nom.isEmpty() ? QStringLiteral("Bonjour") : QStringLiteral("Bonjour, ") + _nom;
   const QString date = QLocale(QLocale::French, QLocale::France)
-                           .toString(horloge::maintenant().date(), QStringLiteral("dddd d MMMM yyyy"));
+                           .toString(horloge::maintenant().date(), formatsDate::kJourNomme);
   auto* enregistrer = bouton::simple(QStringLiteral("⊕  Enregistrer un paiement"), corps, "primaire",
                                      QStringLiteral("enregistrerPaiementAccueil"), 50);
   enregistrer->setEnabled(!_busy);
@@ -1148,9 +1149,9 @@ void DashboardTaxesScreen::_showRapportDialog() {
     }
     const QString c = qui->text().trimmed();
     d->accept();
-    const QString jour = QStringLiteral("yyyy-MM-dd");
     if (self)
-      lancerTache(self->_generateRapportPdf(a->toString(jour), b->toString(jour), c),
+      lancerTache(self->_generateRapportPdf(a->toString(formatsDate::kJourStocke),
+                                            b->toString(formatsDate::kJourStocke), c),
                   dashboardTaxesScreen::kTache);
   });
   poserVoile(d);

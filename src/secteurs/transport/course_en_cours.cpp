@@ -5,6 +5,7 @@
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
@@ -64,7 +65,7 @@ const QStringList& CourseEnCours::cles() {
 bool CourseEnCours::enCours() { return !preferencesTransport::lire("numero_course").isEmpty(); }
 
 QString CourseEnCours::numero(const QDateTime& moment) {
-  return moment.toString(QStringLiteral("yyyyMMddHHmmss"));
+  return moment.toString(formatsDate::kHorodatage);
 }
 
 QCoro::Task<CourseEnCours::Listes> CourseEnCours::chargerListes(bool enLigne, QString idm, QString idSuc) {
@@ -126,9 +127,9 @@ QCoro::Task<Row> CourseEnCours::ouvrir(bool enLigne, Row destination, Row chauff
       {QStringLiteral("bus"), bus ? enTexte::champ(*bus, "immatriculation") : QString()},
       {QStringLiteral("km_depart"), lecteurNombre::lire(kilometrage.trimmed()).value_or(0)},
       {QStringLiteral("km_retour"), 0},
-      {QStringLiteral("date_depart"), maintenant.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
+      {QStringLiteral("date_depart"), maintenant.toString(formatsDate::kMomentStocke)},
       {QStringLiteral("date_retour"), QString()},
-      {QStringLiteral("date_operation"), maintenant.date().toString(QStringLiteral("yyyy-MM-dd"))},
+      {QStringLiteral("date_operation"), maintenant.date().toString(formatsDate::kJourStocke)},
       {QStringLiteral("statut"), QStringLiteral("en_cours")},
       {QStringLiteral("user"), preferencesTransport::lire("nom")},
       {QStringLiteral("idm"), idm},

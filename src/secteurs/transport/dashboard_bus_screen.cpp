@@ -26,6 +26,7 @@
 #include "accueil/dashboard_entry_hook.h"
 #include "accueil/menu_accueil.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
@@ -157,7 +158,7 @@ QString DashboardBusScreen::formatCarte(const TotauxDevises& m) {
 QPair<QString, QString> DashboardBusScreen::bornesMois(const QDate& jour) {
   const QDate debut(jour.year(), jour.month(), 1);
   const QDate fin = debut.addMonths(1).addDays(-1);
-  return {debut.toString(QStringLiteral("yyyy-MM-dd")), fin.toString(QStringLiteral("yyyy-MM-dd"))};
+  return {debut.toString(formatsDate::kJourStocke), fin.toString(formatsDate::kJourStocke)};
 }
 
 TotauxDevises DashboardBusScreen::solde(const TotauxDevises& entrees, const TotauxDevises& sorties) {

@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include "accueil/barre_accueil.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/taches.h"
@@ -70,7 +71,8 @@ namespace elementsTransportDetail {
 // The period dialog's state while it is open.
 class PeriodeDialogue : public QDialog {
  public:
-  PeriodeDialogue(QWidget* parent, bool iso) : QDialog(parent), _format(iso ? "yyyy-MM-dd" : "dd/MM/yyyy") {
+  PeriodeDialogue(QWidget* parent, bool iso)
+      : QDialog(parent), _format(iso ? formatsDate::kJourStocke : formatsDate::kJour) {
     setObjectName(QStringLiteral("selectionPeriode"));
     setWindowTitle(QStringLiteral("Sélectionner la période"));
     setModal(true);
@@ -332,22 +334,6 @@ CadreAccueil cadreAccueil(QWidget* ecran, const QString& suffixe, std::function<
   c.defile->viewport()->installEventFilter(ecran);
   racine->addWidget(c.defile, 1);
   return c;
-}
-
-QString formatDate(const QVariant& valeur) {
-  if (!valeur.isValid() || valeur.isNull()) return {};
-  const QString t = valeur.toString();
-  if (t.isEmpty()) return {};
-  QDateTime d = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-  if (!d.isValid()) d = QDateTime::fromString(t, Qt::ISODate);
-  if (!d.isValid()) d = QDateTime::fromString(t, Qt::ISODateWithMs);
-  if (!d.isValid()) {
-    const QDate j = QDate::fromString(t, Qt::ISODate);
-    if (j.isValid()) d = QDateTime(j, QTime(0, 0));
-  }
-  return d.isValid()
-             ? QLocale(QLocale::French, QLocale::France).toString(d, QStringLiteral("dd/MM/yyyy HH:mm"))
-             : t;
 }
 
 QString formatDevise(const QString& devise, double montant) {

@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -42,7 +43,7 @@ QFrame* nouvelleCarte(QWidget* parent, const QString& nom) {
 }
 
 QString jour(const std::optional<QDate>& d) {
-  return d ? d->toString(QStringLiteral("yyyy-MM-dd")) : QString();
+  return d ? d->toString(formatsDate::kJourStocke) : QString();
 }
 // The reads of the tabs: each holds the data path until it ends, the tab may go meanwhile.
 QCoro::Task<Rows> impayees(std::shared_ptr<LocationBusDonnees> d) {
@@ -370,7 +371,7 @@ QCoro::Task<> ClientFacturesTab::_payerClient(QString iu, QString nom) {
   const QDateTime moment = momentUnique(horloge::maintenant());
   const QString numero = locationBus::numeroEncaissement(moment);
   try {
-    co_await d->encaisserClient(iu, numero, moment.date().toString(QStringLiteral("yyyy-MM-dd")), nom);
+    co_await d->encaisserClient(iu, numero, moment.date().toString(formatsDate::kJourStocke), nom);
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Erreur encaissement: ") + texteErreur(e);
     co_return;

@@ -9,6 +9,7 @@
 #include "core/ecrivain_json.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/json_brut.h"
@@ -274,7 +275,7 @@ class LocationBusEnLigne final : public LocationBusDonnees {
 }  // namespace
 
 namespace locationBus {
-QString horodatage(const QDateTime& moment) { return moment.toString(QStringLiteral("yyyyMMddHHmmss")); }
+QString horodatage(const QDateTime& moment) { return moment.toString(formatsDate::kHorodatage); }
 
 QString iuLigne(const QDateTime& moment) {
   // Seconds alone give two hires of one second the same key; newIu's tail is unique on the device.
@@ -312,8 +313,8 @@ Row ligne(const SaisieLocation& s, const QDateTime& moment, const QString& idm, 
           {QStringLiteral("barcode"), enTexte::champ(s.serviceChoisi, "barcode").trimmed()},
           {QStringLiteral("heure"), s.heure},
           {QStringLiteral("id_categorie"), enTexte::champ(s.serviceChoisi, "id_categorie").trimmed()},
-          {QStringLiteral("mois"), moment.toString(QStringLiteral("MM"))},
-          {QStringLiteral("annee"), moment.toString(QStringLiteral("yyyy"))},
+          {QStringLiteral("mois"), moment.toString(formatsDate::kMois)},
+          {QStringLiteral("annee"), moment.toString(formatsDate::kAnnee)},
           {QStringLiteral("facture"), iu.mid(2)},
           {QStringLiteral("operation"), QStringLiteral("Sortie")},
           {QStringLiteral("id_user"), email},

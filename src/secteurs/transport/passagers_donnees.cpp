@@ -6,6 +6,7 @@
 
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -88,8 +89,8 @@ const QStringList& modesPaiement() {
 QCoro::Task<Rows> charger(bool enLigne, QDate debut, QDate fin) {
   const QString idm = preferencesTransport::lire("idm");
   const QString idSuc = preferencesTransport::lire("idsuc");
-  const QString d = debut.toString(QStringLiteral("yyyy-MM-dd"));
-  const QString f = fin.toString(QStringLiteral("yyyy-MM-dd"));
+  const QString d = debut.toString(formatsDate::kJourStocke);
+  const QString f = fin.toString(formatsDate::kJourStocke);
   if (enLigne) {
     const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("get_passagers")},
                                   {QStringLiteral("idm"), idm},
@@ -138,9 +139,9 @@ Row ligne(const Saisie& s, const QString& iu) {
           {QStringLiteral("status"), QStringLiteral("0")},
           {QStringLiteral("siege"), s.siege},
           {QStringLiteral("montant"), lecteurNombre::lire(s.montant).value_or(0)},
-          {QStringLiteral("heure"), maintenant.toString(QStringLiteral("HH:mm:ss"))},
+          {QStringLiteral("heure"), maintenant.toString(formatsDate::kHeureSecondes)},
           {QStringLiteral("mode_paiement"), s.modePaiement},
-          {QStringLiteral("date_operation"), maintenant.date().toString(QStringLiteral("yyyy-MM-dd"))}};
+          {QStringLiteral("date_operation"), maintenant.date().toString(formatsDate::kJourStocke)}};
 }
 
 QString iuPour(const Rows& chargees, std::optional<qint64> id) {

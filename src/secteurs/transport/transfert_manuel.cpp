@@ -13,6 +13,7 @@
 #include "core/database_service.h"
 #include "core/envoi_manuel.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/sync_registry.h"
 #include "core/travailleur_base.h"
@@ -77,7 +78,7 @@ QString chemin(const char* debut, const QString& table) {
   return QStringLiteral("/meruva/mob/") + QString::fromLatin1(debut) + table + QStringLiteral(".php");
 }
 
-QString jour(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+QString jour(const QDate& d) { return d.toString(formatsDate::kJourStocke); }
 
 IssueTransfert issue(IssueTransfert::Genre g, const QString& texte, int lignes = 0) {
   return IssueTransfert{g, texte, lignes};
@@ -277,7 +278,7 @@ QCoro::Task<IssueTransfert> recevoirTransfert(const MembreTransfert* pm, bool av
     }
     if (!data.isArray()) throw ErreurMeruva(QStringLiteral("type de 'data' invalide : liste attendue"));
     const QJsonArray lignes = data.toArray();
-    const QString aujourdhui = horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString aujourdhui = horloge::maintenant().date().toString(formatsDate::kJourStocke);
     co_await DatabaseService::instance().database();
     // Named, not a temporary of the co_await expression, which GCC destroys twice.
     QCoro::Task<int> fusion = transfertManuelDetail::travailleur().executer(

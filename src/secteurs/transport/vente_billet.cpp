@@ -10,6 +10,7 @@
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
@@ -72,10 +73,9 @@ double montantServices(const Rows& services, const QSet<QString>& coches) {
 }
 
 Vente construire(const Saisie& s, const QDateTime& horodatage, const QDateTime& horodatageFacture) {
-  const QString format = QStringLiteral("yyyyMMddHHmmsszzz");
   // The stamp alone repeats when two sales fall in one millisecond: the tail keeps the key unique.
-  const QString iu = QStringLiteral("ZEV") + horodatage.toString(format) + queueIu();
-  const QString facture = QStringLiteral("F") + horodatageFacture.toString(format);
+  const QString iu = QStringLiteral("ZEV") + horodatage.toString(formatsDate::kHorodatageMs) + queueIu();
+  const QString facture = QStringLiteral("F") + horodatageFacture.toString(formatsDate::kHorodatageMs);
   const QString numero = lirePreference("numero_course");
   const QString destination = lirePreference("destination_libelle");
   const QString destinationIu = lirePreference("destination_iu");
@@ -83,7 +83,7 @@ Vente construire(const Saisie& s, const QDateTime& horodatage, const QDateTime& 
       PreferencesStore::instance().texte(QStringLiteral("destination_devise"), QStringLiteral("USD"));
   const QString idm = lirePreference("idm");
   const QString idSuc = lirePreference("idsuc");
-  const QString date = horodatage.toString(QStringLiteral("yyyy-MM-dd"));
+  const QString date = horodatage.toString(formatsDate::kJourStocke);
   Vente v;
   v.passager = Row{{QStringLiteral("nom"), s.nom},
                    {QStringLiteral("telephone"), s.telephone},
@@ -95,7 +95,7 @@ Vente construire(const Saisie& s, const QDateTime& horodatage, const QDateTime& 
                    {QStringLiteral("status"), QStringLiteral("0")},
                    {QStringLiteral("siege"), enTexte::champ(s.siege, "nom")},
                    {QStringLiteral("montant"), s.montant},
-                   {QStringLiteral("heure"), horodatage.toString(QStringLiteral("HH:mm:ss"))},
+                   {QStringLiteral("heure"), horodatage.toString(formatsDate::kHeureSecondes)},
                    {QStringLiteral("date_operation"), date},
                    {QStringLiteral("mode_paiement"), QStringLiteral("Cash")}};
   v.ligneBillet = Row{{QStringLiteral("produit"), destination},
@@ -103,8 +103,8 @@ Vente construire(const Saisie& s, const QDateTime& horodatage, const QDateTime& 
                       {QStringLiteral("qte"), 1},
                       {QStringLiteral("pa"), s.montant},
                       {QStringLiteral("pv"), s.montant},
-                      {QStringLiteral("mois"), horodatage.toString(QStringLiteral("MM"))},
-                      {QStringLiteral("annee"), horodatage.toString(QStringLiteral("yyyy"))},
+                      {QStringLiteral("mois"), horodatage.toString(formatsDate::kMois)},
+                      {QStringLiteral("annee"), horodatage.toString(formatsDate::kAnnee)},
                       {QStringLiteral("date_operation"), date},
                       {QStringLiteral("client"), s.nom},
                       {QStringLiteral("tel_client"), s.telephone},
@@ -347,7 +347,7 @@ QCoro::Task<> cloturer(bool enLigne, QString kilometrage) {
   const QString courseIu = lirePreference("course_iu");
   const Row champs{
       {QStringLiteral("km_retour"), lecteurNombre::lire(kilometrage).value_or(0)},
-      {QStringLiteral("date_retour"), horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
+      {QStringLiteral("date_retour"), horloge::maintenant().toString(formatsDate::kMomentStocke)},
       {QStringLiteral("statut"), QStringLiteral("cloturee")}};
   bool ligneEcrite = courseIu.isEmpty();
   if (!enLigne) {

@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/taches.h"
@@ -215,12 +216,11 @@ QCoro::Task<> ParentEnfantScreen::_loadPresences() {
   _presenceLoading = true;
   _presenceMessage.clear();
   redessinerPresences();
-  const QString iso = QStringLiteral("yyyy-MM-dd");
   const ReponsePortail r = co_await PortailParentClient::connecte(
       QStringLiteral("get_presences_enfant"), _telephone,
       portail::champs(QStringLiteral("idm"), _idm, QStringLiteral("matricule"), _matricule()) +
-          portail::champs(QStringLiteral("date_debut"), _debut.toString(iso), QStringLiteral("date_fin"),
-                          _fin.toString(iso)));
+          portail::champs(QStringLiteral("date_debut"), _debut.toString(formatsDate::kJourStocke),
+                          QStringLiteral("date_fin"), _fin.toString(formatsDate::kJourStocke)));
   if (!self || demande != _demandePresences) co_return;
   const auto data = r.succes() ? portail::objets(r.objet, QStringLiteral("data")) : std::nullopt;
   if (data) {
@@ -505,9 +505,9 @@ void ParentEnfantScreen::redessinerPresences() {
 QWidget* ParentEnfantScreen::_presenceTab() {
   auto* v = new QWidget;
   auto* l = disposition::colonne(v, {12, 12, 12, 0});
-  const QString f = QStringLiteral("dd/MM/yyyy");
-  auto* bande = new QPushButton(QStringLiteral("🗓  Du ") + _debut.toString(f) + QStringLiteral(" au ") +
-                                _fin.toString(f) + QStringLiteral("          Modifier"));
+  auto* bande = new QPushButton(QStringLiteral("🗓  Du ") + _debut.toString(formatsDate::kJour) +
+                                QStringLiteral(" au ") + _fin.toString(formatsDate::kJour) +
+                                QStringLiteral("          Modifier"));
   bande->setObjectName(QStringLiteral("bandePeriode"));
   bande->setProperty("role", "secondaire");
   bande->setAutoDefault(false);
