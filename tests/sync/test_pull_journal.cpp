@@ -112,6 +112,23 @@ TEST_F(JournalPull, SentinelleEtReculs) {
   }
 }
 
+// The reception timer has the back-off's period and may end a little early: a round 30 s after an
+// empty one, or up to 2 s before, asks the server again; one well before does not.
+TEST_F(JournalPull, LaReceptionSuivanteNeSautePasLeReculDUnTourVide) {
+  const struct {
+    int apres;
+    bool demande;
+  } cas[] = {{30, true}, {29, true}, {28, true}, {20, false}};
+  for (const auto& c : cas) {
+    JournalPullService::instance().reinitialiser();
+    pull(true);  // nothing new: the back-off
+    serveurEssai().oublierRequetes();
+    avancer(c.apres);
+    pull();
+    EXPECT_EQ(!actionsRecues().isEmpty(), c.demande) << c.apres << " s";
+  }
+}
+
 TEST_F(JournalPull, HuitPagesAuPlusPuisReprise) {
   pulls_essai::setTaillePage(serveurEssai(), 10);
   QList<QJsonObject> ventes;
