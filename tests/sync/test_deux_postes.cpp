@@ -480,6 +480,8 @@ TEST_F(DeuxPostes, UnPosteEnLigneVoitLesProduitsPoussesEtTransfereVersUneAutreSu
                                              {QStringLiteral("page"), "0"},
                                              {QStringLiteral("pageSize"), "20"}}));
     QStringList s;
+    EXPECT_EQ(page.value(QStringLiteral("total")).toInt(),
+              page.value(QStringLiteral("data")).toArray().size());
     for (const Row& p : CatalogueService::lignesJson(page.value(QStringLiteral("data"))))
       s << p.value(QStringLiteral("barcode")).toString() + QLatin1Char('=') +
                QString::number(p.value(QStringLiteral("qte")).toDouble());
