@@ -252,7 +252,7 @@ QCoro::Task<QStringList> JournalPullService::pullDelta(bool force, bool signaler
   if (force) {
     _vides = 0;
     _prochaineSonde = {};
-  } else if (!co_await _doitInterroger(curseur, idm, idsuc)) {
+  } else if (!co_await _doitInterroger(curseur, idm, idsuc, signalerStock)) {
     co_return {};
   }
   _dernierPullReel = horloge::maintenant();
@@ -357,10 +357,14 @@ QCoro::Task<QStringList> JournalPullService::executerPull(bool force, bool signa
   co_return {};
 }
 
-QCoro::Task<bool> JournalPullService::_doitInterroger(QString curseur, QString idm, QString idsuc) {
+QCoro::Task<bool> JournalPullService::_doitInterroger(QString curseur, QString idm, QString idsuc,
+                                                      bool aSaPeriode) {
   const QDateTime maintenant = horloge::maintenant();
   if (_dernierPullReel.isValid() && _dernierPullReel.msecsTo(maintenant) < 600000) {
-    if (_prochaineSonde.isValid() && maintenant.msecsTo(_prochaineSonde) > kMargeSondeMs) co_return false;
+    // The back-off spaces the pulls screens ask for; the engine's own come at a period it never exceeds,
+    // and one of another phase (the tick's) would otherwise make the next reception skip.
+    if (!aSaPeriode && _prochaineSonde.isValid() && maintenant.msecsTo(_prochaineSonde) > kMargeSondeMs)
+      co_return false;
     bool rienDeNeuf = false;
     if (curseur.startsWith(QLatin1Char('{'))) rienDeNeuf = co_await _sentinelleDitRien(curseur, idm, idsuc);
     if (rienDeNeuf) {
