@@ -96,8 +96,14 @@ QJsonObject donneesEE(const RequeteHttp& r) {
   return QJsonDocument::fromJson(r.valeur(QStringLiteral("data")).toUtf8()).object();
 }
 
+}  // namespace
+
+// The transfer and the lists of an all-online device, on the firm's pushed rows.
+namespace endpointEntrees {
+namespace {
+
 // The stand-in's own products, then those the devices pushed (their stock figured from their rows).
-QString produitsEE() {
+QString produitsListes() {
   static const QString colonnes =
       QStringLiteral("id, produit, barcode, pa, pv, qte, qte_par_gros, devise, nature, status, idm, id_suc");
   return QStringLiteral(
@@ -108,7 +114,7 @@ QString produitsEE() {
 }
 
 // A number of the transfer: finite, within the ceiling, above zero where `positif`, never below.
-std::optional<double> nombreEE(const QJsonValue& v, bool positif) {
+std::optional<double> nombreTransfert(const QJsonValue& v, bool positif) {
   const std::optional<double> d = lecteurNombre::valeur(v);
   if (!d || !std::isfinite(*d) || std::fabs(*d) > controleEnvoisEssai::kPlafond) return std::nullopt;
   if (*d < 0 || (positif && !(StockService::_r4(*d) > 0))) return std::nullopt;
@@ -116,7 +122,7 @@ std::optional<double> nombreEE(const QJsonValue& v, bool positif) {
 }
 
 // The journal columns of a transfer's side, as a device's own row holds them.
-QJsonObject ligneJournalEE(const QJsonObject& o) {
+QJsonObject ligneJournal(const QJsonObject& o) {
   QJsonObject l;
   for (const QString& c : colonnesJournalEE())
     if (o.contains(c)) l.insert(c, o.value(c));
@@ -126,8 +132,8 @@ QJsonObject ligneJournalEE(const QJsonObject& o) {
 // A transfer of a product the devices pushed: its two journal rows (and the product in the
 // destination when that branch has none) join the firm's rows, so that the online screens and the
 // pulls of both branches' devices take them. Empty when written, else why nothing was.
-QString transfererPousseEE(ConnexionSqlite& b, const QJsonObject& sortie, const QJsonObject& entree,
-                           const QString& idm) {
+QString transfererPousse(ConnexionSqlite& b, const QJsonObject& sortie, const QJsonObject& entree,
+                         const QString& idm) {
   const QString iu = serveur::texte(sortie.value(QLatin1String("iu")));
   if (iu.isEmpty()) return QStringLiteral("Transfert sans identifiant");
   const QString iuEntree = serveur::texte(entree.value(QLatin1String("iu")));
@@ -174,7 +180,7 @@ QString transfererPousseEE(ConnexionSqlite& b, const QJsonObject& sortie, const 
 }
 
 // Every check comes before the first write, and the rows of one transfer are written together.
-ReponseHttp transfererEE(ConnexionSqlite& b, const QJsonObject& o) {
+ReponseHttp transferer(ConnexionSqlite& b, const QJsonObject& o) {
   const QString idm = serveur::texte(o.value(QLatin1String("idm")));
   if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Compte introuvable"));
   const QString bc = serveur::texte(o.value(QLatin1String("barcode")));
@@ -186,10 +192,10 @@ ReponseHttp transfererEE(ConnexionSqlite& b, const QJsonObject& o) {
         QStringLiteral("La succursale de destination doit être différente de la provenance."));
   if (const QString refus = envois_recu_essai::refusSuccursale(b, idm, {prov, dest}); !refus.isEmpty())
     return reponseEssai::refus(refus);
-  const std::optional<double> qte = nombreEE(o.value(QLatin1String("qte")), true);
+  const std::optional<double> qte = nombreTransfert(o.value(QLatin1String("qte")), true);
   if (!qte) return reponseEssai::refus(QStringLiteral("Quantité invalide"));
   for (const char* prix : {"pa", "pv"})
-    if (o.contains(QLatin1String(prix)) && !nombreEE(o.value(QLatin1String(prix)), false))
+    if (o.contains(QLatin1String(prix)) && !nombreTransfert(o.value(QLatin1String(prix)), false))
       return reponseEssai::refus(QStringLiteral("Prix invalide"));
   // Received again (an answer lost on the way): moved once.
   const QString iu = serveur::texte(o.value(QLatin1String("iu")));
@@ -212,7 +218,7 @@ ReponseHttp transfererEE(ConnexionSqlite& b, const QJsonObject& o) {
     return reponseEssai::refus(QStringLiteral("Quantité insuffisante dans la succursale de provenance"));
   const double reste = StockService::_r4(*stock - *qte);
 
-  QJsonObject sortie = ligneJournalEE(o);
+  QJsonObject sortie = ligneJournal(o);
   sortie.insert(QStringLiteral("qte"), *qte);
   sortie.insert(QStringLiteral("operation"), QStringLiteral("Transfert"));
   sortie.insert(QStringLiteral("id_suc"), prov);
@@ -229,7 +235,7 @@ ReponseHttp transfererEE(ConnexionSqlite& b, const QJsonObject& o) {
   entree.insert(QStringLiteral("iu"), iu + QLatin1Char('D'));
 
   if (essai.isEmpty()) {
-    if (const QString refus = transfererPousseEE(b, sortie, entree, idm); !refus.isEmpty())
+    if (const QString refus = transfererPousse(b, sortie, entree, idm); !refus.isEmpty())
       return reponseEssai::refus(refus);
     return reponseEssai::succes({{QStringLiteral("new_qte_prov"), reste}});
   }
@@ -254,6 +260,11 @@ ReponseHttp transfererEE(ConnexionSqlite& b, const QJsonObject& o) {
   return reponseEssai::succes({{QStringLiteral("new_qte_prov"), reste}});
 }
 
+}  // namespace
+}  // namespace endpointEntrees
+
+namespace {
+
 QString filtreRapportEE(const QString& type) {
   if (type == QLatin1String("Entrées Stock")) return QStringLiteral("Entree");
   if (type == QLatin1String("Sorties Stock")) return QStringLiteral("Sortie");
@@ -277,7 +288,7 @@ ReponseHttp entreesEssai(ConnexionSqlite& b, const RequeteHttp& r) {
     insererEE(b, o);
     return reponseEssai::succes({{QStringLiteral("new_qte"), *q}});
   }
-  if (action == QLatin1String("insert_transfert")) return transfererEE(b, donneesEE(r));
+  if (action == QLatin1String("insert_transfert")) return endpointEntrees::transferer(b, donneesEE(r));
   const QString idm = r.valeur(QStringLiteral("idm"));
   const QString suc = r.valeur(QStringLiteral("id_suc"));
   if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Compte introuvable"));
@@ -298,7 +309,7 @@ ReponseHttp entreesEssai(ConnexionSqlite& b, const RequeteHttp& r) {
                   "SELECT id, produit, barcode, pa, pv, qte, qte_par_gros, devise FROM (%1) WHERE "
                   "idm = ? AND id_suc = ? AND status = '0' AND nature <> 'Service' AND "
                   "(lower(produit) LIKE ? OR barcode LIKE ?) ORDER BY produit, id LIMIT ? OFFSET ?")
-                  .arg(produitsEE()),
+                  .arg(endpointEntrees::produitsListes()),
               {idm, suc, q, q, r.valeur(QStringLiteral("limit"), QStringLiteral("30")).toInt(),
                r.valeur(QStringLiteral("offset")).toInt()}))}});
   }
