@@ -85,7 +85,7 @@ double mediane(QList<double> v) {
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-QCoro::Task<> mesurer(ServeurEssai& serveur, const QString& dossier2, int& code) {
+QCoro::Task<> mesurer(ServeurEssai& serveur, QString dossier2, int& code) {
   co_await DatabaseService::instance().init();
   AutoSyncService::instance().brancherTick();
   AutoSyncService::instance().start();
