@@ -3,10 +3,20 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cmath>
+#include <tuple>
 
+#include "core/erreur.h"
+#include "core/lecteur_nombre.h"
+#include "core/serveur_client.h"
+#include "serveur_essai/controle_envois_essai.h"
+#include "serveur_essai/endpoint_auto_sync.h"
+#include "serveur_essai/endpoint_envois_recu.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
+#include "stock/stock_service.h"
 
 namespace {
 const QStringList& colonnesJournalEE() {
@@ -86,6 +96,175 @@ QJsonObject donneesEE(const RequeteHttp& r) {
   return QJsonDocument::fromJson(r.valeur(QStringLiteral("data")).toUtf8()).object();
 }
 
+}  // namespace
+
+// The transfer and the lists of an all-online device, on the firm's pushed rows.
+namespace endpointEntrees {
+namespace {
+
+// The stand-in's own products, then those the devices pushed (their stock figured from their rows).
+QString produitsListes() {
+  static const QString colonnes =
+      QStringLiteral("id, produit, barcode, pa, pv, qte, qte_par_gros, devise, nature, status, idm, id_suc");
+  return QStringLiteral(
+             "SELECT %1 FROM entrees_produits_essai UNION ALL SELECT %1 FROM %2 AS p WHERE NOT "
+             "EXISTS (SELECT 1 FROM entrees_produits_essai e WHERE e.idm = p.idm AND e.id_suc = "
+             "p.id_suc AND e.barcode = p.barcode)")
+      .arg(colonnes, lignes_poussees_essai::sqlProduits());
+}
+
+// A number of the transfer: finite, within the ceiling, above zero where `positif`, never below.
+std::optional<double> nombreTransfert(const QJsonValue& v, bool positif) {
+  const std::optional<double> d = lecteurNombre::valeur(v);
+  if (!d || !std::isfinite(*d) || std::fabs(*d) > controleEnvoisEssai::kPlafond) return std::nullopt;
+  if (*d < 0 || (positif && !(StockService::_r4(*d) > 0))) return std::nullopt;
+  return d;
+}
+
+// The journal columns of a transfer's side, as a device's own row holds them.
+QJsonObject ligneJournal(const QJsonObject& o) {
+  QJsonObject l;
+  for (const QString& c : colonnesJournalEE())
+    if (o.contains(c)) l.insert(c, o.value(c));
+  return l;
+}
+
+// A transfer of a product the devices pushed: its two journal rows (and the product in the
+// destination when that branch has none) join the firm's rows, so that the online screens and the
+// pulls of both branches' devices take them. Empty when written, else why nothing was.
+QString transfererPousse(ConnexionSqlite& b, const QJsonObject& sortie, const QJsonObject& entree,
+                         const QString& idm) {
+  const QString iu = serveur::texte(sortie.value(QLatin1String("iu")));
+  if (iu.isEmpty()) return QStringLiteral("Transfert sans identifiant");
+  const QString iuEntree = serveur::texte(entree.value(QLatin1String("iu")));
+  const QString bc = serveur::texte(sortie.value(QLatin1String("barcode")));
+  const QString prov = serveur::texte(sortie.value(QLatin1String("id_suc")));
+  const QString dest = serveur::texte(entree.value(QLatin1String("id_suc")));
+  QList<std::tuple<QString, QString, QString, QJsonObject>> lignes{
+      {QStringLiteral("entre_sorties"), iu, prov, sortie},
+      {QStringLiteral("entre_sorties"), iuEntree, dest, entree}};
+  if (!lignes_poussees_essai::stock(b, idm, dest, bc)) {
+    // The destination meets the product: its devices take it with the stock the entry gives.
+    const Rows source = b.rawQuery(
+        QStringLiteral("SELECT l.donnees FROM auto_sync_lignes l JOIN ") +
+            lignes_poussees_essai::sqlProduits() +
+            QStringLiteral(" p ON p.id = -l.rowid WHERE p.idm = ? AND p.id_suc = ? AND p.barcode = ?"),
+        {idm, prov, bc});
+    QJsonObject produit =
+        QJsonDocument::fromJson(source.value(0).value(QStringLiteral("donnees")).toString().toUtf8())
+            .object();
+    for (const char* c : {"id", "_lid", "etat"}) produit.remove(QLatin1String(c));
+    const QString iuProduit = iu + QStringLiteral("P");
+    produit.insert(QStringLiteral("iu"), iuProduit);
+    produit.insert(QStringLiteral("id_suc"), dest);
+    produit.insert(QStringLiteral("qte"), 0);
+    produit.insert(QStringLiteral("_base"), 0);
+    lignes.append({QStringLiteral("produits"), iuProduit, dest, produit});
+  }
+  for (const auto& [table, cle, branche, ligne] : lignes)
+    if (const QString motif = controleEnvoisEssai::refus(table, ligne, QStringLiteral("_lid"));
+        !motif.isEmpty())
+      return motif;
+  b.commencer();
+  try {
+    for (const auto& [table, cle, branche, ligne] : lignes)
+      if (!auto_sync_essai::garder(b, table, cle, idm, branche, {},
+                                   QString::fromUtf8(QJsonDocument(ligne).toJson(QJsonDocument::Compact))))
+        throw ErreurMeruva(auto_sync_essai::kAutreEntreprise);
+    b.valider();
+  } catch (...) {
+    b.annuler();
+    throw;
+  }
+  return {};
+}
+
+// Every check comes before the first write, and the rows of one transfer are written together.
+ReponseHttp transferer(ConnexionSqlite& b, const QJsonObject& o) {
+  const QString idm = serveur::texte(o.value(QLatin1String("idm")));
+  if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Compte introuvable"));
+  const QString bc = serveur::texte(o.value(QLatin1String("barcode")));
+  const QString prov = serveur::texte(o.value(QLatin1String("id_suc_prov")));
+  const QString dest = serveur::texte(o.value(QLatin1String("id_suc_dest")));
+  if (prov.isEmpty() || dest.isEmpty()) return reponseEssai::refus(QStringLiteral("Succursale manquante"));
+  if (prov == dest)
+    return reponseEssai::refus(
+        QStringLiteral("La succursale de destination doit être différente de la provenance."));
+  if (const QString refus = envois_recu_essai::refusSuccursale(b, idm, {prov, dest}); !refus.isEmpty())
+    return reponseEssai::refus(refus);
+  const std::optional<double> qte = nombreTransfert(o.value(QLatin1String("qte")), true);
+  if (!qte) return reponseEssai::refus(QStringLiteral("Quantité invalide"));
+  for (const char* prix : {"pa", "pv"})
+    if (o.contains(QLatin1String(prix)) && !nombreTransfert(o.value(QLatin1String(prix)), false))
+      return reponseEssai::refus(QStringLiteral("Prix invalide"));
+  // Received again (an answer lost on the way): moved once.
+  const QString iu = serveur::texte(o.value(QLatin1String("iu")));
+  if (!iu.isEmpty() &&
+      !b.rawQuery(
+            QStringLiteral("SELECT 1 FROM auto_sync_lignes WHERE tbl = 'entre_sorties' AND iu IN (?, ?)"),
+            {iu, iu + QLatin1Char('D')})
+           .isEmpty())
+    return reponseEssai::refus(QStringLiteral("Transfert déjà enregistré"));
+  const Rows essai = b.rawQuery(
+      QStringLiteral("SELECT * FROM entrees_produits_essai WHERE idm = ? AND id_suc = ? AND barcode = ?"),
+      {idm, prov, bc});
+  const std::optional<double> stock =
+      bc.isEmpty()      ? std::nullopt
+      : essai.isEmpty() ? lignes_poussees_essai::stock(b, idm, prov, bc)
+                        : std::optional(essai.first().value(QStringLiteral("qte")).toDouble());
+  if (!stock)
+    return reponseEssai::refus(QStringLiteral("Produit introuvable dans la succursale de provenance"));
+  if (StockService::_r4(*stock) < StockService::_r4(*qte))
+    return reponseEssai::refus(QStringLiteral("Quantité insuffisante dans la succursale de provenance"));
+  const double reste = StockService::_r4(*stock - *qte);
+
+  QJsonObject sortie = ligneJournal(o);
+  sortie.insert(QStringLiteral("qte"), *qte);
+  sortie.insert(QStringLiteral("operation"), QStringLiteral("Transfert"));
+  sortie.insert(QStringLiteral("id_suc"), prov);
+  sortie.insert(QStringLiteral("destination"), dest);
+  sortie.insert(QStringLiteral("status"), QStringLiteral("0"));
+  sortie.insert(QStringLiteral("id_produit"), o.value(QStringLiteral("id_produit_prov")));
+  sortie.insert(QStringLiteral("new_qte"), reste);
+  QJsonObject entree = sortie;
+  entree.insert(QStringLiteral("operation"), QStringLiteral("Entree"));
+  entree.insert(QStringLiteral("id_suc"), dest);
+  entree.remove(QStringLiteral("id_produit"));
+  entree.remove(QStringLiteral("new_qte"));
+  entree.insert(QStringLiteral("num"), serveur::texte(o.value(QLatin1String("num"))) + QLatin1Char('D'));
+  entree.insert(QStringLiteral("iu"), iu + QLatin1Char('D'));
+
+  if (essai.isEmpty()) {
+    if (const QString refus = transfererPousse(b, sortie, entree, idm); !refus.isEmpty())
+      return reponseEssai::refus(refus);
+    return reponseEssai::succes({{QStringLiteral("new_qte_prov"), reste}});
+  }
+  b.commencer();
+  try {
+    bougerEE(b, idm, prov, bc, -*qte);
+    if (!bougerEE(b, idm, dest, bc, *qte)) {
+      const Row src = essai.first();
+      b.rawUpdate(
+          QStringLiteral("INSERT INTO entrees_produits_essai (produit, barcode, pa, pv, qte, qte_par_gros, "
+                         "devise, idm, id_suc) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+          {src.value("produit"), bc, src.value("pa"), src.value("pv"), *qte, src.value("qte_par_gros"),
+           src.value("devise"), idm, dest});
+    }
+    insererEE(b, sortie);
+    insererEE(b, entree);
+    b.valider();
+  } catch (...) {
+    b.annuler();
+    throw;
+  }
+  return reponseEssai::succes({{QStringLiteral("new_qte_prov"), reste}});
+}
+
+}  // namespace
+}  // namespace endpointEntrees
+
+namespace {
+
 QString filtreRapportEE(const QString& type) {
   if (type == QLatin1String("Entrées Stock")) return QStringLiteral("Entree");
   if (type == QLatin1String("Sorties Stock")) return QStringLiteral("Sortie");
@@ -109,43 +288,7 @@ ReponseHttp entreesEssai(ConnexionSqlite& b, const RequeteHttp& r) {
     insererEE(b, o);
     return reponseEssai::succes({{QStringLiteral("new_qte"), *q}});
   }
-  if (action == QLatin1String("insert_transfert")) {
-    const QJsonObject o = donneesEE(r);
-    const QString idm = o.value(QStringLiteral("idm")).toString();
-    if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Compte introuvable"));
-    const QString bc = o.value(QStringLiteral("barcode")).toString();
-    const QString prov = o.value(QStringLiteral("id_suc_prov")).toString();
-    const QString dest = o.value(QStringLiteral("id_suc_dest")).toString();
-    const double qte = o.value(QStringLiteral("qte")).toDouble();
-    const auto q = bougerEE(b, idm, prov, bc, -qte);
-    if (!q)
-      return reponseEssai::refus(QStringLiteral("Produit introuvable dans la succursale de provenance"));
-    if (!bougerEE(b, idm, dest, bc, qte)) {
-      const Rows p =
-          b.rawQuery(QStringLiteral("SELECT * FROM entrees_produits_essai WHERE idm = ? AND id_suc = ? "
-                                    "AND barcode = ?"),
-                     {idm, prov, bc});
-      const Row src = p.value(0);
-      b.rawUpdate(
-          QStringLiteral("INSERT INTO entrees_produits_essai (produit, barcode, pa, pv, qte, qte_par_gros, "
-                         "devise, idm, id_suc) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-          {src.value("produit"), bc, src.value("pa"), src.value("pv"), qte, src.value("qte_par_gros"),
-           src.value("devise"), idm, dest});
-    }
-    QJsonObject sortie = o;
-    sortie.insert(QStringLiteral("operation"), QStringLiteral("Transfert"));
-    sortie.insert(QStringLiteral("id_suc"), prov);
-    sortie.insert(QStringLiteral("destination"), dest);
-    sortie.insert(QStringLiteral("id_produit"), o.value(QStringLiteral("id_produit_prov")));
-    insererEE(b, sortie);
-    QJsonObject entree = sortie;
-    entree.insert(QStringLiteral("operation"), QStringLiteral("Entree"));
-    entree.insert(QStringLiteral("id_suc"), dest);
-    entree.insert(QStringLiteral("num"), o.value(QStringLiteral("num")).toString() + QLatin1Char('D'));
-    entree.insert(QStringLiteral("iu"), o.value(QStringLiteral("iu")).toString() + QLatin1Char('D'));
-    insererEE(b, entree);
-    return reponseEssai::succes({{QStringLiteral("new_qte_prov"), *q}});
-  }
+  if (action == QLatin1String("insert_transfert")) return endpointEntrees::transferer(b, donneesEE(r));
   const QString idm = r.valeur(QStringLiteral("idm"));
   const QString suc = r.valeur(QStringLiteral("id_suc"));
   if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Compte introuvable"));
@@ -162,10 +305,11 @@ ReponseHttp entreesEssai(ConnexionSqlite& b, const RequeteHttp& r) {
     return reponseEssai::succes(
         {{QStringLiteral("data"),
           tableauEE(b.rawQuery(
-              QStringLiteral("SELECT id, produit, barcode, pa, pv, qte, qte_par_gros, devise FROM "
-                             "entrees_produits_essai WHERE idm = ? AND id_suc = ? AND status = '0' "
-                             "AND nature <> 'Service' AND (lower(produit) LIKE ? OR barcode LIKE ?) "
-                             "ORDER BY produit, id LIMIT ? OFFSET ?"),
+              QStringLiteral(
+                  "SELECT id, produit, barcode, pa, pv, qte, qte_par_gros, devise FROM (%1) WHERE "
+                  "idm = ? AND id_suc = ? AND status = '0' AND nature <> 'Service' AND "
+                  "(lower(produit) LIKE ? OR barcode LIKE ?) ORDER BY produit, id LIMIT ? OFFSET ?")
+                  .arg(endpointEntrees::produitsListes()),
               {idm, suc, q, q, r.valeur(QStringLiteral("limit"), QStringLiteral("30")).toInt(),
                r.valeur(QStringLiteral("offset")).toInt()}))}});
   }

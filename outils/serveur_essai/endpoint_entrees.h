@@ -10,8 +10,13 @@ class ServeurEssai;
 // (api_historique_entree.php), on the stand-in's own products and journal:
 //   api_entrees.php  insert_operation (data: a journal row; its product's stock follows; new_qte),
 //                    insert_transfert (data: writes "Transfert" N in the source branch and "Entree"
-//                    N + "D" in the destination; new_qte_prov), get_product_count, get_produits
-//                    (limit, offset, search on name or barcode), get_entrees_jour (id_produit,
+//                    N + "D" in the destination, together; new_qte_prov). Refused, nothing written,
+//                    unless both branches are the firm's and differ, the quantity is positive and the
+//                    source holds it, the prices are finite and not negative. A product the devices
+//                    pushed is moved among the firm's pushed rows (the destination gets the product
+//                    when it has none), so that the pulls of both branches take the transfer.
+//                    get_product_count, get_produits (the stand-in's products, then the pushed ones;
+//                    limit, offset, search on name or barcode), get_entrees_jour (id_produit,
 //                    totalQte), get_fournisseurs, rapport_operations (type: the report's label)
 //   api_historique_entree.php  get_list (empty id_suc: every branch), get_details, delete (the
 //                    movement and its stock; a transfer's partner too)

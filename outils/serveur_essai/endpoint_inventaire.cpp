@@ -3,6 +3,7 @@
 #include <QJsonObject>
 
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
@@ -17,25 +18,15 @@
 // idm is refused with a message.
 namespace {
 
-// The products the online screens read: a test's rows of produits_stock_essai, then the rows the
-// devices pushed (with the stock they last pushed), one per branch and barcode.
-QString produitsEnLigne(ConnexionSqlite& b) {
-  const QString essai = QStringLiteral(
-      "SELECT id, idm, id_suc, produit, barcode, qte, pa, pv, nature, status, stoc_risque FROM "
-      "produits_stock_essai");
-  if (b.rawQuery(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'auto_sync_lignes'")).isEmpty())
-    return QLatin1Char('(') + essai + QLatin1Char(')');
-  return QLatin1Char('(') + essai +
-         QStringLiteral(
-             " UNION ALL SELECT -l.rowid, l.idm, l.id_suc, json_extract(l.donnees, '$.produit'), "
-             "CAST(json_extract(l.donnees, '$.barcode') AS TEXT), COALESCE(json_extract(l.donnees, '$.qte'), "
-             "0), "
-             "COALESCE(json_extract(l.donnees, '$.pa'), 0), COALESCE(json_extract(l.donnees, '$.pv'), 0), "
-             "COALESCE(json_extract(l.donnees, '$.nature'), 'Produit'), "
-             "CAST(COALESCE(json_extract(l.donnees, '$.status'), '0') AS TEXT), "
-             "COALESCE(json_extract(l.donnees, '$.stoc_risque'), 0) FROM auto_sync_lignes l WHERE l.tbl = "
-             "'produits' AND NOT EXISTS (SELECT 1 FROM produits_stock_essai e WHERE e.idm = l.idm AND "
-             "e.id_suc = l.id_suc AND e.barcode = CAST(json_extract(l.donnees, '$.barcode') AS TEXT)))");
+// The products the online screens read: a test's rows of produits_stock_essai, then the products the
+// devices pushed with the stock their rows figure, one per branch and barcode.
+QString produitsEnLigne() {
+  return QStringLiteral(
+             "(SELECT id, idm, id_suc, produit, barcode, qte, pa, pv, nature, status, stoc_risque FROM "
+             "produits_stock_essai UNION ALL SELECT id, idm, id_suc, produit, barcode, qte, pa, pv, nature, "
+             "status, stoc_risque FROM %1 AS l WHERE NOT EXISTS (SELECT 1 FROM produits_stock_essai e WHERE "
+             "e.idm = l.idm AND e.id_suc = l.id_suc AND e.barcode = l.barcode))")
+      .arg(lignes_poussees_essai::sqlProduits());
 }
 
 QJsonArray tableauInv(const Rows& rows) {
@@ -72,7 +63,7 @@ ReponseHttp inventaireEssai(ConnexionSqlite& b, const RequeteHttp& r) {
     return reponseEssai::succes(
         {{QStringLiteral("data"),
           tableauInv(b.rawQuery(
-              QStringLiteral("SELECT id, produit, barcode, qte, pa FROM ") + produitsEnLigne(b) +
+              QStringLiteral("SELECT id, produit, barcode, qte, pa FROM ") + produitsEnLigne() +
                   QStringLiteral(
                       " AS p WHERE idm = ? AND id_suc = ? AND status = '0' AND nature <> 'Service' AND "
                       "barcode "
@@ -148,7 +139,7 @@ std::optional<ReponseHttp> produitsStockEssai(ServeurEssai& serveur, const Reque
             {QStringLiteral("nom_succursal"), s.value(QStringLiteral("nomsuccursale")).toString()}});
       return reponseEssai::succes({{QStringLiteral("data"), a}});
     }
-    const QString base = QStringLiteral("FROM ") + produitsEnLigne(b) +
+    const QString base = QStringLiteral("FROM ") + produitsEnLigne() +
                          QStringLiteral(" AS p WHERE idm = ? AND id_suc = ? AND status = '0'");
     if (action == QLatin1String("get_produits")) {
       const int taille = std::max(1, r.valeur(QStringLiteral("pageSize")).toInt());
@@ -184,7 +175,7 @@ std::optional<ReponseHttp> produitsStockEssai(ServeurEssai& serveur, const Reque
           tableauInv(b.rawQuery(
               QStringLiteral("SELECT l.barcode, COALESCE(p.produit, l.barcode) AS produit, l.numero_lot, "
                              "l.date_expiration, l.restant FROM lots_vente_essai l LEFT JOIN ") +
-                  produitsEnLigne(b) +
+                  produitsEnLigne() +
                   QStringLiteral(
                       " p ON p.idm = l.idm AND p.id_suc = l.id_suc AND p.barcode = l.barcode WHERE l.idm = ? "
                       "AND l.id_suc = ? AND l.restant > 0.0001 AND DATE(l.date_expiration) <= DATE('now', ?) "

@@ -1,13 +1,14 @@
 #include <QDir>
-#include <algorithm>
-#include <memory>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <memory>
 #include <optional>
 #include <tuple>
 
+#include "accueil/dashboard_stats_service.h"
 #include "auth/contexte_connexion.h"
 #include "caisse/finalisation_vente.h"
 #include "caisse/panier_caisse.h"
@@ -23,15 +24,18 @@
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/reglages_entreprise.h"
+#include "produits/catalogue_service.h"
 #include "pull_fixture.h"
 #include "recus/envois_ouverture.h"
 #include "secteurs/abonnements/paiements_abonnes_service.h"
 #include "secteurs/epargne_cartes/epargne_carte_service.h"
 #include "serveur_essai/endpoint_auto_sync.h"
+#include "serveur_essai/endpoint_succursales.h"
 #include "serveur_essai/endpoint_utilisateurs_base.h"
 #include "serveur_essai/serveur_essai.h"
 #include "stock/inventaire_service.h"
 #include "stock/mouvement_stock.h"
+#include "stock/stock_service.h"
 #include "succursales/succursal_page.h"
 #include "succursales/succursale_switcher.h"
 #include "support/serveur_essai_fixture.h"
@@ -158,6 +162,9 @@ class DeuxPostes : public TestServeurEssai {
                                                  {"iu", QStringLiteral("R") + bc}});
     }
   }
+
+  // The catalogue was made on this device: its products are yet to be sent.
+  static void nouveauCatalogue() { db().rawUpdate(QStringLiteral("UPDATE produits SET etat = 'no'")); }
 
   static Row produit(const QString& barcode) {
     return db().rawQuery(QStringLiteral("SELECT * FROM produits WHERE barcode = ?"), {barcode}).value(0);
@@ -449,6 +456,168 @@ TEST_F(DeuxPostes, LesReglagesDeLEntrepriseArriventParLaReceptionEtLaDetteGardeL
   EXPECT_EQ(montants::centimes(figures().restant), montants::centimes(restantB));
 }
 
+// Device 1 works offline-first and pushes its catalogue and a sale; device 2 depends on the internet.
+// Device 2 sees the products with the stock the sale left, on its lists and its home, and walks a
+// transfer to another branch of the firm; both branches' stock follows, online at once, and on the
+// devices of each branch after their next pull.
+TEST_F(DeuxPostes, UnPosteEnLigneVoitLesProduitsPoussesEtTransfereVersUneAutreSuccursale) {
+  const QString agence =
+      QString::number(succursalesEssai::ajouter(serveurEssai(), _idm, QStringLiteral("Agence Gombe")));
+  posteA();
+  nouveauCatalogue();
+  vendre({{"111", 3}});
+  synchroniser();
+
+  posteB();
+  auto& prefs = PreferencesStore::instance();
+  prefs.setString(QStringLiteral("internet_only"), QStringLiteral("oui"));
+  prefs.setString(QStringLiteral("voir_rapport_vente"), QStringLiteral("oui"));
+  const auto stocksEnLigne = [&](const QString& suc) {
+    const QJsonObject page =
+        attendre(CatalogueService::_callApi(QStringLiteral("oui"), QStringLiteral("get_produits"),
+                                            {{QStringLiteral("idm"), _idm},
+                                             {QStringLiteral("id_suc"), suc},
+                                             {QStringLiteral("page"), "0"},
+                                             {QStringLiteral("pageSize"), "20"}}));
+    QStringList s;
+    EXPECT_EQ(page.value(QStringLiteral("total")).toInt(),
+              page.value(QStringLiteral("data")).toArray().size());
+    for (const Row& p : CatalogueService::lignesJson(page.value(QStringLiteral("data"))))
+      s << p.value(QStringLiteral("barcode")).toString() + QLatin1Char('=') +
+               QString::number(p.value(QStringLiteral("qte")).toDouble());
+    s.sort();
+    return s;
+  };
+  EXPECT_EQ(stocksEnLigne(_idSuc), (QStringList{"111=197", "222=40", "333=10"}));
+  EXPECT_EQ(attendre(DashboardStatsService().loadAll(QString())).total_produits,
+            montants::formatFr((197 + 40 + 10) * 1000.0) + QStringLiteral("FC"));
+
+  // The stock entry screen's list, then its transfer.
+  const auto liste =
+      attendre(mouvementStock::apiCall(QStringLiteral("get_produits"), {{QStringLiteral("idm"), _idm},
+                                                                        {QStringLiteral("id_suc"), _idSuc},
+                                                                        {QStringLiteral("limit"), "30"},
+                                                                        {QStringLiteral("offset"), "0"},
+                                                                        {QStringLiteral("search"), "111"}}));
+  ASSERT_TRUE(liste);
+  const Row enLigne = liste->value(QStringLiteral("data")).toList().value(0).toMap();
+  ASSERT_EQ(StockService::bcStr(enLigne.value(QStringLiteral("barcode"))), QStringLiteral("111"));
+  SaisieMouvement t;
+  t.operation = QStringLiteral("Transfert");
+  t.quantite = QStringLiteral("5");
+  t.pa = QStringLiteral("600");
+  t.pv = QStringLiteral("1000");
+  t.succursaleProvenance = _idSuc;
+  t.succursaleDestination = agence;
+  const ResultatMouvement r = attendre(mouvementStock::enregistrer(ReglagesMouvement::lire(), enLigne, t));
+  EXPECT_TRUE(r.transfert);
+  EXPECT_DOUBLE_EQ(r.nouveauStock, 192);
+  EXPECT_EQ(stocksEnLigne(_idSuc), (QStringList{"111=192", "222=40", "333=10"}));
+  EXPECT_EQ(stocksEnLigne(agence), QStringList{"111=5"});
+
+  // Device 1 takes the transfer at its next pull.
+  posteA();
+  synchroniser();
+  EXPECT_DOUBLE_EQ(produit("111").value(QStringLiteral("qte")).toDouble(), 192);
+  EXPECT_EQ(
+      db().rawQuery(QStringLiteral("SELECT destination FROM entre_sorties WHERE operation = 'Transfert'"))
+          .value(0)
+          .value(QStringLiteral("destination")),
+      agence);
+
+  // A device of the other branch, offline-first, meets the product with the stock it received.
+  posteB();
+  prefs.setString(QStringLiteral("internet_only"), QStringLiteral("non"));
+  prefs.setString(QStringLiteral("idsuc"), agence);
+  synchroniser();
+  const Rows recu = db().rawQuery(
+      QStringLiteral("SELECT qte FROM produits WHERE id_suc = ? AND barcode = '111'"), {agence});
+  ASSERT_EQ(recu.size(), 1);
+  EXPECT_DOUBLE_EQ(recu.first().value(QStringLiteral("qte")).toDouble(), 5);
+}
+
+// Every check of a transfer comes before its first write: a refused transfer leaves the firm's rows
+// as they were.
+TEST_F(DeuxPostes, UnTransfertRefuseNeLaisseRien) {
+  const QString agence =
+      QString::number(succursalesEssai::ajouter(serveurEssai(), _idm, QStringLiteral("Agence Gombe")));
+  const Row autreFirme = serveurEssai().avecBase([](ConnexionSqlite& b) {
+    UtilisateurEssai u;
+    u.email = QStringLiteral("autre@exemple.cd");
+    u.motDePasse = QStringLiteral("secret2");
+    u.entreprise = QStringLiteral("Autre Boutique");
+    utilisateurs_essai::creerUtilisateur(b, u);
+    return utilisateurs_essai::parEmail(b, u.email).value();
+  });
+  const QString brancheEtrangere = autreFirme.value(QStringLiteral("idsuc")).toString();
+  posteA();
+  nouveauCatalogue();
+  synchroniser();
+  const auto poster = [&](const QJsonObject& transfert) {
+    ReponseServeur rep = attendre(
+        ApiHttp::post(QStringLiteral("/meruva/mob/api_entrees.php"),
+                      {{QStringLiteral("action"), QStringLiteral("insert_transfert")},
+                       {QStringLiteral("data"), QString::fromUtf8(QJsonDocument(transfert).toJson())}},
+                      10000));
+    rep.lireJson();
+    return rep.json;
+  };
+  const QJsonObject bon{{"idm", _idm},
+                        {"barcode", "333"},
+                        {"qte", 4},
+                        {"pa", 600},
+                        {"pv", 1000},
+                        {"id_suc_prov", _idSuc},
+                        {"id_suc_dest", agence},
+                        {"iu", "T1"},
+                        {"num", "EL1"},
+                        {"produit", "Article 333"},
+                        {"date_operation", "2025-06-02"}};
+  const auto avec = [&](const char* cle, const QJsonValue& v) {
+    QJsonObject o = bon;
+    o.insert(QLatin1String(cle), v);
+    return o;
+  };
+  const QString insuffisant = QStringLiteral("Quantité insuffisante dans la succursale de provenance");
+  const QString quantite = QStringLiteral("Quantité invalide");
+  const QString inconnue = QStringLiteral("Succursale inconnue");
+  const struct {
+    const char* cas;
+    QJsonObject transfert;
+    QString motif;
+  } refus[] = {
+      {"plus que le stock", avec("qte", 11), insuffisant},
+      {"quantité nulle", avec("qte", 0), quantite},
+      {"quantité négative", avec("qte", -4), quantite},
+      {"quantité illisible", avec("qte", "beaucoup"), quantite},
+      {"prix négatif", avec("pa", -1), QStringLiteral("Prix invalide")},
+      {"produit inconnu", avec("barcode", "999"),
+       QStringLiteral("Produit introuvable dans la succursale de provenance")},
+      {"même succursale", avec("id_suc_dest", _idSuc),
+       QStringLiteral("La succursale de destination doit être différente de la provenance.")},
+      {"succursale d'une autre entreprise", avec("id_suc_dest", brancheEtrangere), inconnue},
+      {"autre entreprise", avec("idm", autreFirme.value(QStringLiteral("idm")).toString()), inconnue},
+      {"sans entreprise", avec("idm", ""), QStringLiteral("Compte introuvable")},
+  };
+  const auto lignesServeur = [&] {
+    return auto_sync_essai::lignes(serveurEssai(), QStringLiteral("entre_sorties")) * 100 +
+           auto_sync_essai::lignes(serveurEssai(), QStringLiteral("produits"));
+  };
+  const int avant = lignesServeur();
+  for (const auto& c : refus) {
+    SCOPED_TRACE(c.cas);
+    const QJsonObject r = poster(c.transfert);
+    EXPECT_EQ(r.value(QStringLiteral("status")), QStringLiteral("error"));
+    EXPECT_EQ(r.value(QStringLiteral("message")).toString(), c.motif);
+    EXPECT_EQ(lignesServeur(), avant);
+  }
+  // The whole stock may go; the same transfer received twice moves it once.
+  EXPECT_EQ(poster(avec("qte", 10)).value(QStringLiteral("status")), QStringLiteral("success"));
+  EXPECT_EQ(poster(avec("qte", 10)).value(QStringLiteral("message")),
+            QStringLiteral("Transfert déjà enregistré"));
+  EXPECT_EQ(lignesServeur(), avant + 201);  // its two journal rows, the product in the destination
+}
+
 // A branch made on device 1 (on the server, which numbers it) is listed on device 2 after one pull
 // there: in the branch switcher and on the Succursales page, both open meanwhile.
 TEST_F(DeuxPostes, UneSuccursaleCreeeSurUnPosteParaitSurLAutreApresUnTirage) {
@@ -469,7 +638,8 @@ TEST_F(DeuxPostes, UneSuccursaleCreeeSurUnPosteParaitSurLAutreApresUnTirage) {
   {
     SuccursalPage ajout;
     ASSERT_TRUE(ouvrir(ajout));
-    ASSERT_TRUE(attendre(ajout._addSuccursal(QStringLiteral("Agence Kintambo"), QStringLiteral("PHARMACIE"))));
+    ASSERT_TRUE(
+        attendre(ajout._addSuccursal(QStringLiteral("Agence Kintambo"), QStringLiteral("PHARMACIE"))));
   }
 
   posteB();
@@ -490,8 +660,9 @@ TEST_F(DeuxPostes, UneSuccursaleCreeeSurUnPosteParaitSurLAutreApresUnTirage) {
   // Known by the server's id, as the branch import keeps it: the next pull or import replaces it.
   const Rows locales = db().rawQuery(QStringLiteral("SELECT id_suc FROM succursal WHERE idm = ?"), {_idm});
   EXPECT_EQ(locales.size(), 2);
-  EXPECT_TRUE(std::any_of(locales.cbegin(), locales.cend(),
-                          [&](const Row& r) { return r.value(QStringLiteral("id_suc")).toString() == _idSuc; }));
+  EXPECT_TRUE(std::any_of(locales.cbegin(), locales.cend(), [&](const Row& r) {
+    return r.value(QStringLiteral("id_suc")).toString() == _idSuc;
+  }));
 }
 
 // The uploads by hand and the engine's push fill one store of the firm's rows, the one the pulls
