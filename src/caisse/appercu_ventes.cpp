@@ -122,8 +122,8 @@ QString AppercuVentes::_deviseAffichageTotal() const {
   return panierCaisse::deviseAffichage(_totaux, _ctx.devise);
 }
 
-PreferencesFinalisation AppercuVentes::preferences() const {
-  PreferencesFinalisation p = PreferencesFinalisation::depuisStore();
+PreferencesVente AppercuVentes::preferences() const {
+  PreferencesVente p = PreferencesVente::depuisStore();
   p.taux = _ctx.taux;
   return p;
 }
@@ -374,13 +374,13 @@ QCoro::Task<bool> AppercuVentes::_handleSave(QString client, QString telephone) 
       qInfo().noquote() << QStringLiteral("[FIDELITE] _handleSave: totalpoint (gain vente) = ") +
                                QString::number(fid.totalPoint);
     }
-    const PreferencesFinalisation p = preferences();
-    SaisieFinalisation s = saisie;
+    const PreferencesVente p = preferences();
+    SaisieVente s = saisie;
     s.client = client;
     s.telephone = telephone;
     const QDateTime quand = horloge::maintenant();
     const double totalAvantRemise = ::montants::arrondi(montantAPayer());
-    ResultatFinalisation r;
+    ResultatVente r;
     if (enLigne()) {
       const bool enLigneAppel = true;
       FinalisationEnLigne f([enLigneAppel](QString action, ChampsAppercu champs) {
@@ -433,7 +433,7 @@ QCoro::Task<> AppercuVentes::_handleIgnore() {
   _setProcessing(true);
   QPointer<AppercuVentes> self(this);
   try {
-    const PreferencesFinalisation p = preferences();
+    const PreferencesVente p = preferences();
     if (enLigne()) {
       FinalisationEnLigne f([](QString action, ChampsAppercu champs) {
         return apiAppercu::appeler(true, std::move(action), std::move(champs));
