@@ -6,6 +6,8 @@
 #     MontantsFinalisation, ResultatTill...),
 #   - a function of the writer's names: ecrireConsultation*, ecrirePatient*, consommerPanier*,
 #     tenirCompteClient*, fichePatient*, ligneConsultation*.
+# And the count a sale screen shows, `_getSalesCount`, is one function (src/core/comptage_ventes.*)
+# that each screen gives what it counts: no file defines or declares another.
 #   cmake -DRACINE=<source folder> -P RegleEcrivainVente.cmake
 # Fails listing file:line of each.
 cmake_minimum_required(VERSION 3.25)
@@ -17,16 +19,22 @@ set(rev_types "(struct|class|using)[ \t]+((Saisie|Preferences|Montants|Resultat)
 set(rev_noms "ecrireConsultation|ecrirePatient|consommerPanier|tenirCompteClient|fichePatient|ligneConsultation")
 # A declaration or a definition: a type, then the name (not reached through a namespace or an object).
 set(rev_fonction "^[ \t]*[A-Za-z_][A-Za-z0-9_:<>, \t*&]*[ \t*&]((${rev_noms})[A-Za-z0-9_]*)[ \t]*\\(")
+set(rev_compte "^[ \t]*[A-Za-z_][A-Za-z0-9_:<>, \t*&]*[ \t*&:](_getSalesCount)[ \t]*\\(")
 set(rev_pas_un_type "^[ \t]*(return|co_return|co_await|co_yield|else|throw|case|delete|new)[ \t]")
 
 regle_fichiers("${rev_src}" rev_fichiers EXTENSIONS cpp h)
 set(rev_fautes "")
 foreach(fichier IN LISTS rev_fichiers)
   file(RELATIVE_PATH rel "${rev_src}" "${fichier}")
+  set(ecrivain FALSE)
+  set(compteur FALSE)
   if(rel MATCHES "^caisse/finalisation_commune\\.(h|cpp)$")
-    continue()
+    set(ecrivain TRUE)
+  elseif(rel MATCHES "^core/comptage_ventes\\.(h|cpp)$")
+    set(compteur TRUE)
   endif()
-  file(STRINGS "${fichier}" touche REGEX "(${rev_noms}|Saisie|Preferences|Montants|Resultat)" LIMIT_COUNT 1)
+  file(STRINGS "${fichier}" touche REGEX "(${rev_noms}|Saisie|Preferences|Montants|Resultat|_getSalesCount)"
+       LIMIT_COUNT 1)
   if(NOT touche)
     continue()
   endif()
@@ -37,7 +45,11 @@ foreach(fichier IN LISTS rev_fichiers)
     if(ligne MATCHES "^[ \t]*//" OR ligne MATCHES "${rev_pas_un_type}")
       continue()
     endif()
-    if(ligne MATCHES "${rev_types}")
+    if(NOT compteur AND ligne MATCHES "${rev_compte}")
+      list(APPEND rev_fautes "src/${rel}:${numero}: « _getSalesCount » hors de ComptageVentes")
+    elseif(ecrivain)
+      continue()
+    elseif(ligne MATCHES "${rev_types}")
       list(APPEND rev_fautes "src/${rel}:${numero}: type de vente « ${CMAKE_MATCH_2} » propre à un chemin")
     elseif(ligne MATCHES "${rev_fonction}")
       list(APPEND rev_fautes "src/${rel}:${numero}: « ${CMAKE_MATCH_1} » hors de l'écrivain de vente")

@@ -1,6 +1,6 @@
-# Shows that RegleEcrivainVente.cmake holds: the writer's own files and the calls of other files
-# pass, and each twin type or writer function, added alone to a small tree, fails naming its file,
-# line and name.
+# Shows that RegleEcrivainVente.cmake holds: the writer's and the count's own files and the calls of
+# other files pass, and each twin type, writer function or count, added alone to a small tree, fails
+# naming its file, line and name.
 #   cmake -DDOSSIER=<scratch folder> -P RegleEcrivainVenteEssai.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/RegleCommune.cmake)
@@ -30,6 +30,13 @@ ResultatVente enregistrer(const PreferencesVente& p, const SaisieVente& s) {
 }
 struct PreferencesSession {};
 struct MontantsFinalisationHotel {};
+ComptageVentes _getSalesCount;
+void Ecran::ouvrir() {
+  lancerTache(_getSalesCount(), QStringLiteral("Comptage"));
+  if (self) co_await _getSalesCount();
+  _getSalesCount();
+  e->_getSalesCount();
+}
 ]=])
 
 function(essai_rev_verifier attendu_ok motif)
@@ -42,6 +49,7 @@ function(essai_rev_arbre_sain)
   file(WRITE "${racine}/src/caisse/finalisation_commune.cpp" "${essai_ecrivain}")
   file(WRITE "${racine}/src/caisse/finalisation_commune.h" "struct MontantsVente {}\;\n")
   file(WRITE "${racine}/src/caisse/finalisation_caisse.cpp" "${essai_appelant}")
+  file(WRITE "${racine}/src/core/comptage_ventes.cpp" "QCoro::Task<> ComptageVentes::_getSalesCount() const {}\n")
 endfunction()
 
 essai_rev_arbre_sain()
@@ -53,6 +61,9 @@ set(cas
     "src/secteurs/hopital/c.cpp#\\n\\nQStringList consommerPanierHopital(Vente& v) {#src/secteurs/hopital/c.cpp:3: « consommerPanierHopital »"
     "src/caisse/d.cpp#static void ecrireConsultation(VenteCaisse& v, const QString& id) {#src/caisse/d.cpp:1: « ecrireConsultation »"
     "src/caisse/e.cpp#  ColonnesFinalisation ligneConsultationFinalisation(const MontantsVente& m,#src/caisse/e.cpp:1: « ligneConsultationFinalisation »"
-    "src/f.h#void tenirCompteClient(Vente& v, int parNom, int parTel)~#src/f.h:1: « tenirCompteClient »")
+    "src/f.h#void tenirCompteClient(Vente& v, int parNom, int parTel)~#src/f.h:1: « tenirCompteClient »"
+    "src/secteurs/hotel/g.cpp#\nQCoro::Task<> EcranHotel::_getSalesCount() {#src/secteurs/hotel/g.cpp:2: « _getSalesCount »"
+    "src/vente/h.h#  QCoro::Task<> _getSalesCount()~#src/vente/h.h:1: « _getSalesCount »"
+    "src/caisse/finalisation_commune.cpp#void _getSalesCount() {}#src/caisse/finalisation_commune.cpp:1: « _getSalesCount »")
 regle_essai_cas(RACINE "${racine}" PREPARER essai_rev_arbre_sain VERIFIER essai_rev_verifier SEPARATEUR "#" CAS ${cas})
 message(STATUS "Écrivain de vente : le code sain passe, chaque double est nommé")
