@@ -18,6 +18,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/options_tenant.h"
+#include "core/preferences_session.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "tresorerie/payment_mode_service.h"
@@ -481,9 +482,9 @@ EntreePoints AppercuVentes::entreePoints() const {
 QCoro::Task<> AppercuVentes::calculerSommePointsVentesOptimise() {
   QPointer<AppercuVentes> self(this);
   const quint64 n = ++_demandePoints;
-  const auto& prefs = PreferencesStore::instance();
-  _ctx.idm = prefs.texte(QStringLiteral("idm"));
-  _ctx.idSuc = prefs.texte(QStringLiteral("idsuc"));
+  const PreferencesSession session = PreferencesSession::lire();
+  _ctx.idm = session.idm;
+  _ctx.idSuc = session.idSuc;
   const ResultatPoints r = co_await pointsPanier::calculer(entreePoints(), apiAppercu::appel(enLigne()));
   if (!self || n != _demandePoints) co_return;
   fid.totalPoint = r.totalPoint;

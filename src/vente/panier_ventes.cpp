@@ -17,6 +17,7 @@
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
 #include "core/preference.h"
+#include "core/preferences_session.h"
 #include "core/preferences_store.h"
 #include "core/recherche_trigrammes.h"
 #include "core/serveur_client.h"
@@ -79,9 +80,10 @@ class PanierVentes::Occupation {
 ReglagesVentes ReglagesVentes::depuisPreferences() {
   ReglagesVentes r;
   r.enLigne = preference::texte("internet_only", QStringLiteral("non")) == QLatin1String("oui");
-  r.idm = preference::texte("idm");
-  r.idSuc = preference::texte("idsuc");
-  r.idUser = preference::texte("id");
+  const PreferencesSession session = PreferencesSession::lire();
+  r.idm = session.idm;
+  r.idSuc = session.idSuc;
+  r.idUser = session.id;
   return r;
 }
 
