@@ -13,6 +13,7 @@
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
 #include "core/preference.h"
+#include "core/preferences_session.h"
 #include "core/preferences_store.h"
 #include "core/taux_change.h"
 #include "stock/stock_service.h"
@@ -92,16 +93,17 @@ ReglagesCaisse ReglagesCaisse::depuisPreferences() {
   ReglagesCaisse r;
   r.internetOnly = preference::texte("internet_only", QStringLiteral("non"));
   r.fideliteClient = preference::estOui("fidelite_client");
-  r.idm = preference::texte("idm", QStringLiteral("Entreprise"));
-  r.idSuc = preference::texte("idsuc");
-  r.idUser = preference::texte("id");
+  const PreferencesSession session = PreferencesSession::lire(QStringLiteral("Entreprise"));
+  r.idm = session.idm;
+  r.idSuc = session.idSuc;
+  r.idUser = session.id;
   r.nomSuccursale = preference::texte("nomsuccursale");
   r.entreprise = preference::texte("entreprise");
-  r.nomUtilisateur = preference::texte("nom");
+  r.nomUtilisateur = session.nom;
   r.email = preference::texte("email");
   r.voirRapportVente = preference::texte("voir_rapport_vente");
   r.conditionnerSuppression = preference::texte("conditionner_suppression_commande");
-  r.devise = preference::texte("devise");
+  r.devise = session.devise;
   r.deviseTaux = r.devise;
   r.taux = tauxChange::texte(QStringLiteral("0"));
   r.convertirEnFc = preference::texte("convertir_enfc", QStringLiteral("0"));

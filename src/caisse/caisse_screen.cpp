@@ -1066,14 +1066,14 @@ void CaisseScreen::valider() {
     return;
   }
   // A debt belongs to a client: refused here, before the confirmation, on both flavours.
-  SaisieCaisse saisie;
+  SaisieVente saisie;
   saisie.client = _clientController->text();
   saisie.montant = _montantController->text();
   saisie.montantFc = _montantFcController->text();
   saisie.remise = _remiseController->text();
   saisie.payerEnUSD = _payerEnUSD;
-  const MontantsCaisse m =
-      finalisationCaisse::montants(_totaux.totalTTC, saisie, _r, PreferencesCaisse::depuisStore().secteur);
+  const MontantsVente m = finalisationCaisse::montants(_totaux.totalTTC, saisie, _r,
+                                                       PreferencesVente::depuisStore().secteurMajuscules());
   if (const QString credit = finalisationCaisse::refusCredit(m, saisie); !credit.isEmpty()) {
     erreurChamp::montrer(_clientController, credit);
     BarreMessage::montrer(this, credit, 4000);
@@ -1128,8 +1128,8 @@ QCoro::Task<> CaisseScreen::_handleSave(QString client, QString telephone) {
                              QStringLiteral(" remiseParPoints=") +
                              (fid.remiseParPoints ? QStringLiteral("true") : QStringLiteral("false"));
   }
-  const PreferencesCaisse p = PreferencesCaisse::depuisStore();
-  SaisieCaisse s;
+  const PreferencesVente p = PreferencesVente::depuisStore();
+  SaisieVente s;
   s.client = client;
   s.telephone = telephone;
   s.montant = _montantController->text();
@@ -1138,7 +1138,7 @@ QCoro::Task<> CaisseScreen::_handleSave(QString client, QString telephone) {
   s.modePaiement = _modePaiement;
   s.payerEnUSD = _payerEnUSD;
   const QDateTime quand = horloge::maintenant();
-  ResultatCaisse r;
+  ResultatVente r;
   if (_r.enLigne()) {
     r = co_await finaliserEnLigne(p, s);
     if (!self) co_return;
@@ -1190,9 +1190,9 @@ QCoro::Task<> CaisseScreen::_handleSave(QString client, QString telephone) {
   Q_EMIT finalisationTerminee(enregistre);
 }
 
-QCoro::Task<ResultatCaisse> CaisseScreen::finaliserEnLigne(PreferencesCaisse p, SaisieCaisse s) {
+QCoro::Task<ResultatVente> CaisseScreen::finaliserEnLigne(PreferencesVente p, SaisieVente s) {
   QPointer<CaisseScreen> self(this);
-  ResultatCaisse res;
+  ResultatVente res;
   const QDateTime quand = horloge::maintenant();
   const QString facture = QStringLiteral("FS") + quand.toString(formatsDate::kHorodatage);
   const QString cle = finalisationCaisse::cleVente(p.id, quand);

@@ -396,7 +396,7 @@ void DialoguePaiement::ouvrir() {
           if (d && d->isVisible()) d->rafraichir();
         }(this, _ecran->saisie.client.trimmed()),
         QStringLiteral("Solde de fidélité"));
-  const SaisieFinalisation s = _ecran->saisie;
+  const SaisieVente s = _ecran->saisie;
   _client->setText(s.client);
   _telephone->setText(s.telephone);
   _montant->setText(s.montant);
@@ -638,7 +638,7 @@ QCoro::Task<> DialoguePaiement::validateAndSubmit() {
 }
 
 void DialoguePaiement::redirectToMobilePayment() {
-  const SaisieFinalisation& s = _ecran->saisie;
+  const SaisieVente& s = _ecran->saisie;
   const QString nom = s.client.trimmed();
   const QString telephone = s.telephone.trimmed();
   const double montant = _ecran->montantAPayer();

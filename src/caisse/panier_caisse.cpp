@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QRegularExpression>
 
+#include "caisse/finalisation_commune.h"
 #include "core/conversion_devise.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
@@ -30,15 +31,15 @@ bool TotauxPanier::contient(const QString& devise) const {
 }
 
 ContextePanier ContextePanier::depuisPreferences() {
-  const auto& p = PreferencesStore::instance();
+  const PreferencesVente p = PreferencesVente::depuisStore();
   ContextePanier c;
-  c.idm = p.texte(QStringLiteral("idm"));
-  c.idSuc = p.texte(QStringLiteral("idsuc"));
-  c.secteur = p.texte(QStringLiteral("secteur"));
-  c.idUtilisateur = p.texte(QStringLiteral("id"));
-  c.tableIu = p.texte(QStringLiteral("iu"));
-  c.devise = p.texte(QStringLiteral("devise"));
-  c.taux = tauxChange::preference();
+  c.idm = p.idm;
+  c.idSuc = p.idSuc;
+  c.secteur = p.secteur;
+  c.idUtilisateur = p.id;
+  c.tableIu = p.tableIu;
+  c.devise = p.devise;
+  c.taux = p.taux;
   return c;
 }
 

@@ -287,25 +287,27 @@ void PanierProforma::indexPanier(Executor& db) {
 // ---------------------------------------------------------------------------------------------
 // Loads
 
-QCoro::Task<> PanierProforma::_getSalesCount() {
-  auto garde = shared_from_this();
-  try {
-    if (_r.enLigne) {
-      const QJsonValue v = co_await proformaApi::_callApi(QStringLiteral("get_proforma_count"), champsBase());
-      _nbLignes = int(lecteurNombre::valeur(v.toObject().value(QStringLiteral("count"))).value_or(0));
-      co_return;
-    }
-    if (_r.idUser.isEmpty()) {
-      qInfo().noquote() << QStringLiteral("Identifiant de facture absent des préférences (id)");
-      co_return;
-    }
-    Executor* db = co_await DatabaseService::instance().database();
-    const Rows n = db->rawQuery(
-        QStringLiteral("SELECT COUNT(*) AS n FROM proforma WHERE ") + conditionPanier(), argsPanier());
-    _nbLignes = n.isEmpty() ? 0 : n.first().value(QStringLiteral("n")).toInt();
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur lors du comptage des ventes : ") + texteErreur(e);
-  }
+ComptageVentes PanierProforma::comptage() {
+  return {[this] {
+            return ComptageVentes::Garde{{}, shared_from_this()};
+          },
+          [this]() -> QCoro::Task<std::optional<double>> {
+            if (_r.enLigne) {
+              const QJsonValue v =
+                  co_await proformaApi::_callApi(QStringLiteral("get_proforma_count"), champsBase());
+              co_return int(lecteurNombre::valeur(v.toObject().value(QStringLiteral("count"))).value_or(0));
+            }
+            if (_r.idUser.isEmpty()) {
+              qInfo().noquote() << QStringLiteral("Identifiant de facture absent des préférences (id)");
+              co_return std::nullopt;
+            }
+            Executor* db = co_await DatabaseService::instance().database();
+            const Rows n =
+                db->rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM proforma WHERE ") + conditionPanier(),
+                             argsPanier());
+            co_return n.isEmpty() ? 0 : n.first().value(QStringLiteral("n")).toInt();
+          },
+          [this](double n) { _nbLignes = int(n); }, QStringLiteral("Erreur lors du comptage des ventes : ")};
 }
 
 QCoro::Task<> PanierProforma::fetchProduits() {

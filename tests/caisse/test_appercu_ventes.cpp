@@ -474,7 +474,7 @@ TEST_F(EcranCaisse, ControlesAvantEnregistrement) {
 
   // "MPESA" with nothing typed goes straight to the payment screen with the amount to pay.
   e = ouvrir();
-  e->saisie = SaisieFinalisation{};
+  e->saisie = SaisieVente{};
   e->saisie.modePaiement = "MPESA";
   d = dialogue(e);
   attendre(d->validateAndSubmit());

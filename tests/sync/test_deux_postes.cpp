@@ -178,16 +178,16 @@ class DeuxPostes : public TestServeurEssai {
       const EcritureVente e = attendre(panier->ajouter(produit(bc), qte));
       EXPECT_TRUE(e.fait) << bc.toStdString();
     }
-    const PreferencesFinalisation p = PreferencesFinalisation::depuisStore();
+    const PreferencesVente p = PreferencesVente::depuisStore();
     const ContextePanier c = ContextePanier::depuisPreferences();
     const Rows ouvertes = panierCaisse::chargerLignes(db(), c);
     const TotauxPanier totaux = panierCaisse::chargerTotaux(db(), c, p.devise);
-    SaisieFinalisation s;
+    SaisieVente s;
     s.client = client;
     s.deviseMontant = QStringLiteral("FC");
     s.montant = client.isEmpty() ? QStringLiteral("1000000") : QStringLiteral("0");
     EtatFinalisation etat;
-    const ResultatFinalisation r =
+    const ResultatVente r =
         FinalisationVente(DatabaseService::instance()).enregistrer(p, ouvertes, totaux, s, etat, "FAC");
     EXPECT_TRUE(r.enregistre);
     attendre(EnvoisOuverture::toutEnvoyer(p.secteur, r.facture, false, {}));

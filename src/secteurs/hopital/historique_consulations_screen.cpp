@@ -261,6 +261,7 @@ QVariant ModeleConsultations::data(const QModelIndex& index, int role) const {
 // ---- screen ----
 
 HistoriqueConsulationsScreen::HistoriqueConsulationsScreen(QWidget* parent) : QWidget(parent) {
+  _getSalesCount = comptage();
   setObjectName(QStringLiteral("HistoriqueConsulationsScreen"));
   auto* racine = disposition::colonne(this, {}, 0);
 
@@ -390,21 +391,23 @@ QCoro::Task<> HistoriqueConsulationsScreen::fetchDepenses() {
   _pile->setCurrentIndex(1);
 }
 
-QCoro::Task<> HistoriqueConsulationsScreen::_getSalesCount() {
-  QPointer<HistoriqueConsulationsScreen> self(this);
-  const int generation = ++_generationTotal;
-  double total = 0;
-  try {
-    co_await DatabaseService::instance().database();
-    if (!self) co_return;
-    total = historiqueConsultations::totalDuJour(horloge::maintenant().date());
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur lors du comptage des ventes : ") + texteErreur(e);
-    co_return;
-  }
-  if (!self || generation != _generationTotal) co_return;
-  _totalJour = total;
-  _total->setText(QStringLiteral("Total : ") + montants::formatFixe(total));
+ComptageVentes HistoriqueConsulationsScreen::comptage() {
+  return {this,
+          [this]() -> QCoro::Task<std::optional<double>> {
+            QPointer<HistoriqueConsulationsScreen> self(this);
+            const int generation = ++_generationTotal;
+            co_await DatabaseService::instance().database();
+            if (!self) co_return std::nullopt;
+            const double total = historiqueConsultations::totalDuJour(horloge::maintenant().date());
+            // A later count is under way: its total is the one to show.
+            if (!self || generation != _generationTotal) co_return std::nullopt;
+            co_return total;
+          },
+          [this](double total) {
+            _totalJour = total;
+            _total->setText(QStringLiteral("Total : ") + montants::formatFixe(total));
+          },
+          QStringLiteral("Erreur lors du comptage des ventes : ")};
 }
 
 void HistoriqueConsulationsScreen::filtrer() {

@@ -172,6 +172,7 @@ class DelegueLitiges : public QStyledItemDelegate {
 };
 
 LitigeHopitalScreen::LitigeHopitalScreen(QWidget* parent) : QWidget(parent) {
+  _getSalesCount = comptage();
   setObjectName(QStringLiteral("LitigeHopitalScreen"));
   auto* racine = disposition::colonne(this, {}, 0);
   racine->addWidget(barreTitre(this, QStringLiteral("Litiges")));
@@ -235,17 +236,25 @@ void LitigeHopitalScreen::_fetchLitiges() {
   _pile->setCurrentWidget(_tous.isEmpty() ? static_cast<QWidget*>(_vide) : _liste);
 }
 
-void LitigeHopitalScreen::_getSalesCount() {
-  auto& p = PreferencesStore::instance();
-  _devise = p.texte(QStringLiteral("devise"));
-  _role = p.texte(QStringLiteral("role"));
-  try {
-    _total = sortieHopital::totalLitiges();
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur lors du comptage des ventes : ") + texteErreur(e);
-  }
-  afficherTotal();
-  _modele->redessiner();
+ComptageVentes LitigeHopitalScreen::comptage() {
+  // Read at once, without waiting: the role it reads decides what the next click may do.
+  return {this,
+          [this]() -> QCoro::Task<std::optional<double>> {
+            auto& p = PreferencesStore::instance();
+            _devise = p.texte(QStringLiteral("devise"));
+            _role = p.texte(QStringLiteral("role"));
+            try {
+              _total = sortieHopital::totalLitiges();
+            } catch (const std::exception& e) {
+              qInfo().noquote() << QStringLiteral("Erreur lors du comptage des ventes : ") + texteErreur(e);
+            }
+            co_return _total;
+          },
+          [this](double) {
+            afficherTotal();
+            _modele->redessiner();
+          },
+          QStringLiteral("Erreur lors du comptage des ventes : ")};
 }
 
 void LitigeHopitalScreen::afficherTotal() {

@@ -164,6 +164,7 @@ class Carte : public DelegueTuile {
 }  // namespace biensLocationScreen
 
 BiensLocationScreen::BiensLocationScreen(QWidget* parent) : QWidget(parent), _service(ContexteBiens::lire()) {
+  _getSalesCount = comptage();
   setObjectName(QStringLiteral("BiensLocationScreen"));
   setAutoFillBackground(true);
   const QDateTime t = horloge::maintenant();
@@ -347,18 +348,22 @@ QCoro::Task<> BiensLocationScreen::_fetchTables() {
   Q_EMIT biensCharges();
 }
 
-QCoro::Task<> BiensLocationScreen::_getSalesCount() {
-  QPointer<BiensLocationScreen> self(this);
-  try {
-    co_await DatabaseService::instance().database();
-    if (!self) co_return;
-    const int n = _service.compter();
-    if (n < 0) co_return;
-    _nombre = n;
-    _sousTitre->setText(QString::number(n) + QStringLiteral(" bien·s"));
-  } catch (const std::exception& e) {
-    qDebug().noquote() << QStringLiteral("Erreur lors du comptage des ventes : ") + texteErreur(e);
-  }
+ComptageVentes BiensLocationScreen::comptage() {
+  return {this,
+          [this]() -> QCoro::Task<std::optional<double>> {
+            QPointer<BiensLocationScreen> self(this);
+            co_await DatabaseService::instance().database();
+            if (!self) co_return std::nullopt;
+            const int n = _service.compter();
+            if (n < 0) co_return std::nullopt;
+            co_return n;
+          },
+          [this](double n) {
+            _nombre = int(n);
+            _sousTitre->setText(QString::number(_nombre) + QStringLiteral(" bien·s"));
+          },
+          QStringLiteral("Erreur lors du comptage des ventes : "),
+          [](const QString& ligne) { qDebug().noquote() << ligne; }};
 }
 
 void BiensLocationScreen::_filterTables() {

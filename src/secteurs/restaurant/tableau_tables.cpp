@@ -115,6 +115,7 @@ void TableauTables::setGraineHasard(std::optional<quint32> graine) { tableauTabl
 
 TableauTables::TableauTables(OptionsTableau options, QWidget* parent)
     : QWidget(parent), _options(std::move(options)) {
+  _getSalesCount = comptage();
   setObjectName(_options.nomEcran);
   setAutoFillBackground(true);
   if (tableauTables::graine())
@@ -358,30 +359,29 @@ QCoro::Task<> TableauTables::_fetchTables(bool silent) {
   Q_EMIT tablesChargees();
 }
 
-QCoro::Task<> TableauTables::_getSalesCount() {
-  QPointer<TableauTables> self(this);
-  if (_enLigne) {
-    _nombre = int(_tables.size());
-    _sousTitre->setText(QString::number(_nombre) + _options.unite);
-    co_return;
-  }
-  const QString idm = preference::texte(QStringLiteral("idm"));
-  const QString idSuc = preference::texte(QStringLiteral("idsuc"));
-  if (idm.isEmpty() || idSuc.isEmpty()) {
-    qInfo().noquote() << QStringLiteral("idm ou idsuc est vide, requête non exécutée.");
-    co_return;
-  }
-  try {
-    Executor* db = co_await DatabaseService::instance().database();
-    const Rows r = db->rawQuery(
-        QStringLiteral("SELECT COUNT(*) AS n FROM tbl WHERE idm = ? AND id_suc = ? AND status = '0'"),
-        {idm, idSuc});
-    if (!self) co_return;
-    _nombre = r.isEmpty() ? 0 : r.first().value(QStringLiteral("n")).toInt();
-    _sousTitre->setText(QString::number(_nombre) + _options.unite);
-  } catch (const std::exception& e) {
-    qInfo().noquote() << _options.erreurComptage + texteErreur(e);
-  }
+ComptageVentes TableauTables::comptage() {
+  return {this,
+          [this]() -> QCoro::Task<std::optional<double>> {
+            QPointer<TableauTables> self(this);
+            if (_enLigne) co_return double(_tables.size());
+            const QString idm = preference::texte(QStringLiteral("idm"));
+            const QString idSuc = preference::texte(QStringLiteral("idsuc"));
+            if (idm.isEmpty() || idSuc.isEmpty()) {
+              qInfo().noquote() << QStringLiteral("idm ou idsuc est vide, requête non exécutée.");
+              co_return std::nullopt;
+            }
+            Executor* db = co_await DatabaseService::instance().database();
+            const Rows r = db->rawQuery(
+                QStringLiteral("SELECT COUNT(*) AS n FROM tbl WHERE idm = ? AND id_suc = ? AND status = '0'"),
+                {idm, idSuc});
+            if (!self) co_return std::nullopt;
+            co_return r.isEmpty() ? 0 : r.first().value(QStringLiteral("n")).toInt();
+          },
+          [this](double n) {
+            _nombre = int(n);
+            _sousTitre->setText(QString::number(_nombre) + _options.unite);
+          },
+          _options.erreurComptage};
 }
 
 void TableauTables::_filterTables() {

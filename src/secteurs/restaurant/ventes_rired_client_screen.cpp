@@ -216,6 +216,7 @@ VentesRiredClientScreen::VentesRiredClientScreen(QString idTable, QString nomTab
                           .erreurMarquageRouge = false,
                           .boissonsNonMarquees = true},
                          parent) {
+  _getSalesCount = comptage();
   setObjectName(QStringLiteral("VentesRiredClientScreen"));
   construire();
   QTimer::singleShot(0, this,
@@ -419,24 +420,27 @@ QCoro::Task<> VentesRiredClientScreen::fetchProduits() {
 // ---------------------------------------------------------------------------------------------
 // Figures
 
-QCoro::Task<> VentesRiredClientScreen::_getSalesCount() {
-  QPointer<VentesRiredClientScreen> self(this);
-  const QString id = preference::texte(QStringLiteral("id")), idm = preference::texte(QStringLiteral("idm")),
-                idSuc = preference::texte(QStringLiteral("idsuc"));
-  if (id.isEmpty() || idm.isEmpty() || idSuc.isEmpty()) {
-    ventesRiredClientScreen::journal(
-        QStringLiteral("Certains paramètres sont manquants dans les préférences."));
-    co_return;
-  }
-  try {
-    Executor* db = co_await DatabaseService::instance().database();
-    if (!self) co_return;
-    _salesCount = commandesTerminal::nombreLignesClient(*db, idm, idSuc, _idTable);
-    dessinerFigures();
-  } catch (const std::exception& e) {
-    ventesRiredClientScreen::journal(QStringLiteral("Erreur lors du comptage des ventes : ") +
-                                     texteErreur(e));
-  }
+ComptageVentes VentesRiredClientScreen::comptage() {
+  return {this,
+          [this]() -> QCoro::Task<std::optional<double>> {
+            QPointer<VentesRiredClientScreen> self(this);
+            const QString id = preference::texte(QStringLiteral("id")),
+                          idm = preference::texte(QStringLiteral("idm")),
+                          idSuc = preference::texte(QStringLiteral("idsuc"));
+            if (id.isEmpty() || idm.isEmpty() || idSuc.isEmpty()) {
+              ventesRiredClientScreen::journal(
+                  QStringLiteral("Certains paramètres sont manquants dans les préférences."));
+              co_return std::nullopt;
+            }
+            Executor* db = co_await DatabaseService::instance().database();
+            if (!self) co_return std::nullopt;
+            co_return commandesTerminal::nombreLignesClient(*db, idm, idSuc, _idTable);
+          },
+          [this](double n) {
+            _salesCount = int(n);
+            dessinerFigures();
+          },
+          QStringLiteral("Erreur lors du comptage des ventes : "), &ventesRiredClientScreen::journal};
 }
 
 QCoro::Task<> VentesRiredClientScreen::_loadTotalVentes() {

@@ -223,6 +223,7 @@ VentesRiredScreen::VentesRiredScreen(QString idTable, QString nomTable, QString 
       _idTable(std::move(idTable)),
       _nomTable(std::move(nomTable)),
       _serveur(std::move(serveur)) {
+  _getSalesCount = comptage();
   setObjectName(QStringLiteral("VentesRiredScreen"));
   setAutoFillBackground(true);
   construire();
@@ -746,34 +747,38 @@ QCoro::Task<> VentesRiredScreen::_loadVentesStatsForIds(QList<qint64> ids) {
   }
 }
 
-QCoro::Task<> VentesRiredScreen::_getSalesCount() {
-  QPointer<VentesRiredScreen> self(this);
-  const QString id = preference::texte(QStringLiteral("id")), idm = preference::texte(QStringLiteral("idm")),
-                idSuc = preference::texte(QStringLiteral("idsuc"));
-  if (id.isEmpty() || idm.isEmpty() || idSuc.isEmpty()) {
-    qInfo().noquote() << QStringLiteral("Paramètres manquants dans les préférences (id, idm ou idsuc).");
-    co_return;
-  }
-  try {
-    if (_internetOnly == QLatin1String("oui")) {
-      const tableRired::Champs champs5{{QStringLiteral("idm"), idm},
-                                       {QStringLiteral("id_suc"), idSuc},
-                                       {QStringLiteral("table_iu"), _idTable}};
-      const QJsonObject r = co_await tableRired::appeler(QStringLiteral("get_ventes_count"), champs5);
-      if (!self) co_return;
-      _salesCount = int(lecteurNombre::entierTronque(r.value(QStringLiteral("count"))).value_or(0));
-    } else {
-      Executor* db = co_await DatabaseService::instance().database();
-      if (!self) co_return;
-      _salesCount = tableRired::compte(*db, id, idm, idSuc, _idTable);
-      co_await deleteZeroOrNegativeQte();
-      if (!self) co_return;
-    }
-    dessinerTotaux();
-  } catch (const std::exception& e) {
-    if (!self) co_return;
-    qInfo().noquote() << QStringLiteral("Erreur lors du comptage des ventes : ") + texteErreur(e);
-  }
+ComptageVentes VentesRiredScreen::comptage() {
+  return {this,
+          [this]() -> QCoro::Task<std::optional<double>> {
+            QPointer<VentesRiredScreen> self(this);
+            const QString id = preference::texte(QStringLiteral("id")),
+                          idm = preference::texte(QStringLiteral("idm")),
+                          idSuc = preference::texte(QStringLiteral("idsuc"));
+            if (id.isEmpty() || idm.isEmpty() || idSuc.isEmpty()) {
+              qInfo().noquote() << QStringLiteral(
+                  "Paramètres manquants dans les préférences (id, idm ou idsuc).");
+              co_return std::nullopt;
+            }
+            if (_internetOnly == QLatin1String("oui")) {
+              const tableRired::Champs champs5{{QStringLiteral("idm"), idm},
+                                               {QStringLiteral("id_suc"), idSuc},
+                                               {QStringLiteral("table_iu"), _idTable}};
+              const QJsonObject r = co_await tableRired::appeler(QStringLiteral("get_ventes_count"), champs5);
+              if (!self) co_return std::nullopt;
+              co_return double(lecteurNombre::entierTronque(r.value(QStringLiteral("count"))).value_or(0));
+            }
+            Executor* db = co_await DatabaseService::instance().database();
+            if (!self) co_return std::nullopt;
+            const int n = tableRired::compte(*db, id, idm, idSuc, _idTable);
+            co_await deleteZeroOrNegativeQte();
+            if (!self) co_return std::nullopt;
+            co_return n;
+          },
+          [this](double n) {
+            _salesCount = int(n);
+            dessinerTotaux();
+          },
+          QStringLiteral("Erreur lors du comptage des ventes : ")};
 }
 
 QCoro::Task<> VentesRiredScreen::_loadTotalVentes() {

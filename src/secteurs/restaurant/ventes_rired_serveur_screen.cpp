@@ -84,6 +84,7 @@ VentesRiredServeurScreen::VentesRiredServeurScreen(QString idTable, QString nomT
                          {.suffixe = QStringLiteral("RiredServeur"),
                           .tacheModification = QStringLiteral("Modification de la table")},
                          parent) {
+  _getSalesCount = comptage();
   setObjectName(QStringLiteral("VentesRiredServeurScreen"));
   construire();
   QTimer::singleShot(0, this, [this] {
@@ -232,23 +233,27 @@ QCoro::Task<> VentesRiredServeurScreen::deleteZeroOrNegativeQte() {
   }
 }
 
-QCoro::Task<> VentesRiredServeurScreen::_getSalesCount() {
-  QPointer<VentesRiredServeurScreen> self(this);
-  const QString id = preference::texte(QStringLiteral("id")), idm = preference::texte(QStringLiteral("idm")),
-                idSuc = preference::texte(QStringLiteral("idsuc"));
-  if (id.isEmpty() || idm.isEmpty() || idSuc.isEmpty()) {
-    qInfo().noquote() << QStringLiteral("Certains paramètres sont manquants dans les préférences.");
-    co_return;
-  }
-  try {
-    Executor* db = co_await DatabaseService::instance().database();
-    if (!self) co_return;
-    _salesCount = tableRired::compte(*db, id, idm, idSuc, _idTable);
-    dessinerFigures();
-    lancerTache(deleteZeroOrNegativeQte(), QStringLiteral("Lignes à 0 de la table"));
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur lors du comptage des ventes : ") + texteErreur(e);
-  }
+ComptageVentes VentesRiredServeurScreen::comptage() {
+  return {this,
+          [this]() -> QCoro::Task<std::optional<double>> {
+            QPointer<VentesRiredServeurScreen> self(this);
+            const QString id = preference::texte(QStringLiteral("id")),
+                          idm = preference::texte(QStringLiteral("idm")),
+                          idSuc = preference::texte(QStringLiteral("idsuc"));
+            if (id.isEmpty() || idm.isEmpty() || idSuc.isEmpty()) {
+              qInfo().noquote() << QStringLiteral("Certains paramètres sont manquants dans les préférences.");
+              co_return std::nullopt;
+            }
+            Executor* db = co_await DatabaseService::instance().database();
+            if (!self) co_return std::nullopt;
+            co_return tableRired::compte(*db, id, idm, idSuc, _idTable);
+          },
+          [this](double n) {
+            _salesCount = int(n);
+            dessinerFigures();
+            lancerTache(deleteZeroOrNegativeQte(), QStringLiteral("Lignes à 0 de la table"));
+          },
+          QStringLiteral("Erreur lors du comptage des ventes : ")};
 }
 
 QCoro::Task<> VentesRiredServeurScreen::_loadTotalVentes() {
