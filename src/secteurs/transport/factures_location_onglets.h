@@ -40,6 +40,10 @@ class OngletFacturesLocation : public QWidget {
   // The cards of a list, built a batch at a time as it is scrolled near its end: a branch's
   // thousands of invoices would otherwise take seconds to lay out on each keystroke.
   void listerParLots(int total, std::function<QWidget*(int)> carte);
+  // More entries after those listed: their cards follow as the list is scrolled.
+  void prolongerListe(int total);
+  // Every card listed built and the list scrolled to its end.
+  virtual void listeEpuisee() {}
   // The A4 invoice of `lignes` offered over `ecran`; false when there was no line.
   QCoro::Task<bool> offrirFacture(QPointer<QWidget> ecran, Rows lignes, QString iuClient, QDateTime moment,
                                   QString numero);
@@ -121,15 +125,21 @@ class PaidFacturesTab : public OngletFacturesLocation {
   void setFin(std::optional<QDate> d);
   void setRecherche(const QString& texte);
   void effacer();
+  // Its first page; the next ones are read as the list is scrolled to their end.
   QCoro::Task<> _loadData();
   QCoro::Task<> _rePrint(QString facture, QString iuClient);
+  static constexpr int kPage = 200;
   QCoro::Task<> _deleteFacture(QString facture);
 
  private:
   void afficher() override;
+  void listeEpuisee() override;
+  QCoro::Task<> pageSuivante();
   QCoro::Task<> choisirDate(bool debut);
   QString _role;
   Rows _entrees;
+  int _lecture = 0;  // the list being read: a page of an older one is dropped
+  bool _suite = false, _pageEnCours = false;
   std::optional<QDate> _debut, _fin;
   QString _recherche;
   QPushButton* _boutonDebut;
