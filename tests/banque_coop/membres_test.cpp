@@ -50,6 +50,7 @@ class MembresCoopec : public TestBanqueCoop {
   MembresCoopecScreen* ouvrir() {
     auto* e = new MembresCoopecScreen;
     nav()->push(e);
+    attendreQue([e] { return !e->enChargement(); });
     return e;
   }
 };
@@ -79,10 +80,12 @@ TEST_F(MembresCoopec, ListeEtRecherche) {
   MembresCoopecScreen* e = ouvrir();
   EXPECT_EQ(nomsMT(e->membres()), (QStringList{"Ilunga", "Kabongo"}));
   capturerDeuxThemes(nav(), "registre");
-  // Every keystroke reloads at once.
+  // Every keystroke reloads; the answer to the last one shows.
   QTest::keyClicks(e->champRecherche(), "ka");
+  ASSERT_TRUE(attendreQue([e] { return !e->enChargement(); }));
   EXPECT_EQ(nomsMT(e->membres()), QStringList{"Kabongo"});
   QTest::keyClicks(e->champRecherche(), "x");
+  ASSERT_TRUE(attendreQue([e] { return !e->enChargement(); }));
   EXPECT_TRUE(e->membres().isEmpty());
   EXPECT_TRUE(e->findChild<QLabel*>("aucunMembre")->isVisible());
   capturerDeuxThemes(nav(), "registre_vide");
@@ -169,7 +172,11 @@ TEST_F(MembresCoopec, LesCartesViennentParPages) {
     return n;
   };
   ASSERT_EQ(e->membres().size(), 152);
-  EXPECT_EQ(cartes(), 60);
+  // The first screen, then as laid out a margin beyond it: far from the whole branch.
+  EXPECT_GE(cartes(), MembresCoopecScreen::kPremieresCartes);
+  epuiserEvenements();
+  const int premieres = cartes();
+  EXPECT_LE(premieres, MembresCoopecScreen::kPremieresCartes + MembresCoopecScreen::kCartesParPage);
   auto* barre = e->findChild<QScrollArea*>("defilement")->verticalScrollBar();
   const auto auBout = [barre] {
     // The cards just added lengthen the list once laid out.
@@ -177,8 +184,8 @@ TEST_F(MembresCoopec, LesCartesViennentParPages) {
     barre->setValue(barre->maximum());
   };
   auBout();
-  EXPECT_EQ(cartes(), 120);
-  auBout();
+  EXPECT_EQ(cartes(), std::min(152, premieres + MembresCoopecScreen::kCartesParPage));
+  for (int essai = 0; essai < 5 && cartes() < 152; ++essai) auBout();
   EXPECT_EQ(cartes(), 152);
   EXPECT_EQ(e->findChild<QWidget*>("membre_151")->findChild<QLabel*>("nomComplet")->text(), "Kabongo  Jean");
 }
