@@ -171,7 +171,8 @@ TEST_F(MembresCoopec, LesCartesViennentParPages) {
     while (e->findChild<QWidget*>(QString("membre_%1").arg(n))) ++n;
     return n;
   };
-  ASSERT_EQ(e->membres().size(), 152);
+  // The rows of the first cards are read, not the branch's every member.
+  ASSERT_EQ(e->membres().size(), MembresCoopecScreen::kLignesParLecture);
   // The first screen, then as laid out a margin beyond it: far from the whole branch.
   EXPECT_GE(cartes(), MembresCoopecScreen::kPremieresCartes);
   epuiserEvenements();
@@ -185,7 +186,8 @@ TEST_F(MembresCoopec, LesCartesViennentParPages) {
   };
   auBout();
   EXPECT_EQ(cartes(), std::min(152, premieres + MembresCoopecScreen::kCartesParPage));
-  for (int essai = 0; essai < 5 && cartes() < 152; ++essai) auBout();
+  for (int essai = 0; essai < 10 && cartes() < 152; ++essai) auBout();
   EXPECT_EQ(cartes(), 152);
+  EXPECT_EQ(e->membres().size(), 152);
   EXPECT_EQ(e->findChild<QWidget*>("membre_151")->findChild<QLabel*>("nomComplet")->text(), "Kabongo  Jean");
 }

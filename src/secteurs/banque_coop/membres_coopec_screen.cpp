@@ -155,8 +155,10 @@ Rows MembresCoopecScreen::getMembres(const QString& idm, const QString& idsuc, c
 }
 
 Rows MembresCoopecScreen::getMembres(Executor& db, const QString& idm, const QString& idsuc,
-                                     const QString& recherche) {
-  const auto [sql, args] = requeteMembres(idm, idsuc, recherche);
+                                     const QString& recherche, int decalage, int limite) {
+  auto [sql, args] = requeteMembres(idm, idsuc, recherche);
+  sql += QStringLiteral(" LIMIT ? OFFSET ?");
+  args << limite << decalage;
   return db.rawQuery(sql, args);
 }
 
@@ -174,10 +176,13 @@ void MembresCoopecScreen::softDeleteMember(qint64 id) {
 namespace {
 // Each keystroke searches a branch's every member: off the UI thread. Not a coroutine: no frame holds
 // the job's lambda.
-QCoro::Task<Rows> membresSurFil(QString idm, QString idsuc, QString recherche) {
+QCoro::Task<Rows> membresSurFil(QString idm, QString idsuc, QString recherche, int decalage) {
   static TravailleurBase lecteur;
-  return lecteur.executer(
-      [=](ConnexionSqlite& c) { return MembresCoopecScreen::getMembres(c, idm, idsuc, recherche); });
+  // One row more than the page tells whether another follows.
+  return lecteur.executer([=](ConnexionSqlite& c) {
+    return MembresCoopecScreen::getMembres(c, idm, idsuc, recherche, decalage,
+                                           MembresCoopecScreen::kLignesParLecture + 1);
+  });
 }
 }  // namespace
 
@@ -185,30 +190,43 @@ void MembresCoopecScreen::loadMembres() {
   _chargement = true;
   // The cards shown stay until the answer: a ring at each keystroke would only flicker.
   if (_corps->currentIndex() == 1) _corps->setCurrentIndex(0);
-  lancerTache(lire(_recherche->text()), QStringLiteral("Membres"));
+  lancerTache(lire(_recherche->text(), 0), QStringLiteral("Membres"));
 }
 
-QCoro::Task<> MembresCoopecScreen::lire(QString recherche) {
+QCoro::Task<> MembresCoopecScreen::lire(QString recherche, int decalage) {
   QPointer<MembresCoopecScreen> self(this);
-  const int demande = ++_demande;
+  const int demande = decalage == 0 ? ++_demande : _demande;
   std::optional<Rows> lus;
   QString echec;
   try {
     co_await DatabaseService::instance().database();
-    lus = co_await membresSurFil(_idm, _idsuc, recherche);
+    lus = co_await membresSurFil(_idm, _idsuc, recherche, decalage);
   } catch (const std::exception& e) {
     echec = texteErreur(e);
   }
-  // Only the latest keystroke's answer shows.
+  // Only the latest keystroke's answer shows; a next page of an older list is dropped.
   if (!self || demande != _demande) co_return;
+  _pageEnCours = false;
+  if (decalage > 0) {
+    _suite = lus && lus->size() > kLignesParLecture;
+    if (!lus) co_return;
+    if (_suite) lus->removeLast();
+    _membres.append(std::move(*lus));
+    ajouterCartes();
+    co_return;
+  }
   _chargement = false;
   if (!lus) {
     _membres.clear();
+    _suite = false;
     _erreur->setText(QStringLiteral("Erreur: ") + echec);
     _corps->setCurrentIndex(1);
     co_return;
   }
+  _suite = lus->size() > kLignesParLecture;
+  if (_suite) lus->removeLast();
   _membres = std::move(*lus);
+  _rechercheLue = recherche;
   redessiner();
 }
 
@@ -229,6 +247,11 @@ void MembresCoopecScreen::ajouterCartes() {
   const int fin = std::min<int>(_affiches + lot, int(_membres.size()));
   for (; _affiches < fin; ++_affiches)
     _cartes->insertWidget(_affiches, carte(_membres.at(_affiches), _affiches));
+  // Every member read has its card: the next rows of the same search.
+  if (_affiches == _membres.size() && _suite && !_pageEnCours && !_chargement) {
+    _pageEnCours = true;
+    lancerTache(lire(_rechercheLue, int(_membres.size())), QStringLiteral("Membres"));
+  }
 }
 
 QWidget* MembresCoopecScreen::carte(const Row& m, int i) {
