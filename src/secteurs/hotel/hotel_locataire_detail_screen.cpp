@@ -76,10 +76,10 @@ int tranches(const Row& mois) {
   return d.isArray() ? int(d.array().size()) : 0;
 }
 
-// A button of the file whose action comes from another module; without one it stays disabled.
 using ActionLD = HotelLocataireDetailScreen::Action HotelLocataireDetailScreen::Entrees::*;
 
-// The action is looked up when clicked: a sheet kept over several loads calls the current one.
+// A button of the file whose action comes from another module; without one it stays disabled. The
+// action is looked up when clicked: a sheet kept over several loads calls the current one.
 QPushButton* actionLD(const QString& texte, const char* nom, const char* role, QWidget* parent,
                       ActionLD action, HotelLocataireDetailScreen* ecran) {
   auto* b = bouton::simple(texte, parent, role, QString::fromLatin1(nom));

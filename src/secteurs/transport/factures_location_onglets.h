@@ -120,6 +120,9 @@ class PaidFacturesTab : public OngletFacturesLocation {
  public:
   PaidFacturesTab(QString role, std::function<void()> recharger, QString mode, QString chemin, QString idm,
                   QString idSuc, QWidget* parent = nullptr);
+  // Invoices read at a time.
+  static constexpr int kPage = 200;
+  // Those read so far, newest first.
   const Rows& entrees() const { return _entrees; }
   void setDebut(std::optional<QDate> d);
   void setFin(std::optional<QDate> d);
@@ -128,7 +131,6 @@ class PaidFacturesTab : public OngletFacturesLocation {
   // Its first page; the next ones are read as the list is scrolled to their end.
   QCoro::Task<> _loadData();
   QCoro::Task<> _rePrint(QString facture, QString iuClient);
-  static constexpr int kPage = 200;
   QCoro::Task<> _deleteFacture(QString facture);
 
  private:
