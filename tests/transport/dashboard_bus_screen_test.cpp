@@ -643,7 +643,10 @@ TEST_P(DashboardBusPannesTest, ListeLongueConstruiteEnDefilant) {
   tab.resize(430, 500);
   tab.show();
   ASSERT_TRUE(attendreQue([&] { return !tab.enChargement() && tab.entrees().size() == 95; }));
-  EXPECT_EQ(tab.cartes(), 40);
+  EXPECT_EQ(tab.cartes(), OngletFacturesLocation::kPremierLot);
+  // Laid out, a batch more fills a page beyond the view; far from all of them.
+  epuiserEvenements();
+  EXPECT_LE(tab.cartes(), OngletFacturesLocation::kPremierLot + OngletFacturesLocation::kLot);
   auto* barre = tab.findChild<QScrollArea*>()->verticalScrollBar();
   for (int essai = 0; essai < 10 && tab.cartes() < 95; ++essai) {
     barre->setValue(barre->maximum());

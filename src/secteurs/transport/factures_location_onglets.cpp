@@ -148,9 +148,10 @@ void OngletFacturesLocation::prolongerListe(int total) {
 }
 
 void OngletFacturesLocation::ajouterLot() {
-  constexpr int kLot = 40;
+  // A screenful answers a keystroke; the rest follows once it is laid out and as it is scrolled.
+  const int lot = _faites == 0 ? kPremierLot : kLot;
   auto* l = static_cast<QVBoxLayout*>(_liste->layout());
-  const int fin = std::min(_total, _faites + kLot);
+  const int fin = std::min(_total, _faites + lot);
   for (; _faites < fin; ++_faites) l->insertWidget(l->count() - 1, _carte(_faites));
 }
 

@@ -25,6 +25,9 @@ class OngletFacturesLocation : public QWidget {
                          QString idSuc, QWidget* parent = nullptr);
   bool enChargement() const { return _chargement; }
   int cartes() const;
+  // Cards built at first, then at each step of the scroll.
+  static constexpr int kPremierLot = 10;
+  static constexpr int kLot = 40;
 
   // `client`, `adresse`, `tel` of the client of that key, each empty when unknown.
   QCoro::Task<Row> _getClientInfo(QString iu);
