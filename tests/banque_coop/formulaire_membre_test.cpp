@@ -60,6 +60,7 @@ class FormulaireMembre : public TestBanqueCoop {
     _id = ajouterMembre({});
     _registre = new MembresCoopecScreen;
     nav()->push(_registre);
+    attendreQue([this] { return !_registre->enChargement(); });
   }
   MemberFormSheet* ouvrir() {
     QTest::mouseClick(_registre->findChild<QWidget*>("membre_0")->findChild<QToolButton*>("modifier"),
@@ -125,6 +126,7 @@ TEST_F(FormulaireMembre, EnregistrementEcritLesColonnesDuFormulaire) {
   EXPECT_EQ(r.value("mdp").toString(), "secret-serveur");
   EXPECT_EQ(r.value("date_entree").toString(), "2020-01-01");
   EXPECT_EQ(Avis::dernier(), "Membre modifié");
+  ASSERT_TRUE(attendreQue([this] { return !_registre->enChargement(); }));
   EXPECT_EQ(_registre->findChild<QLabel*>("telephone")->text(), "Tél: 0822");
 }
 
@@ -155,6 +157,7 @@ TEST_F(FormulaireMembre, NombreDeParts) {
 TEST_F(FormulaireMembre, DateNonIsoEnregistreeNulle) {
   DatabaseService::instance().update("membres", Row{{"date_naissance", "04/05/1990"}}, "id = ?", {_id});
   _registre->loadMembres();
+  ASSERT_TRUE(attendreQue([this] { return !_registre->enChargement(); }));
   MemberFormSheet* f = ouvrir();
   ASSERT_NE(f, nullptr);
   EXPECT_FALSE(f->dateNaissance().has_value());

@@ -52,6 +52,7 @@ class MembresCoopec : public TestBanqueCoop {
   MembresCoopecScreen* ouvrir() {
     auto* e = new MembresCoopecScreen;
     nav()->push(e);
+    attendreQue([e] { return !e->enChargement(); });
     return e;
   }
 };
@@ -81,10 +82,12 @@ TEST_F(MembresCoopec, ListeEtRecherche) {
   MembresCoopecScreen* e = ouvrir();
   EXPECT_EQ(noms(e->membres()), (QStringList{"Ilunga", "Kabongo"}));
   capturerDeuxThemes(nav(), "registre");
-  // Every keystroke reloads at once.
+  // Every keystroke reloads; the answer to the last one shows.
   QTest::keyClicks(e->champRecherche(), "ka");
+  ASSERT_TRUE(attendreQue([e] { return !e->enChargement(); }));
   EXPECT_EQ(noms(e->membres()), QStringList{"Kabongo"});
   QTest::keyClicks(e->champRecherche(), "x");
+  ASSERT_TRUE(attendreQue([e] { return !e->enChargement(); }));
   EXPECT_TRUE(e->membres().isEmpty());
   EXPECT_TRUE(e->findChild<QLabel*>("aucunMembre")->isVisible());
   capturerDeuxThemes(nav(), "registre_vide");
@@ -170,8 +173,13 @@ TEST_F(MembresCoopec, LesCartesViennentParPages) {
     while (e->findChild<QWidget*>(QString("membre_%1").arg(n))) ++n;
     return n;
   };
-  ASSERT_EQ(e->membres().size(), 152);
-  EXPECT_EQ(cartes(), 60);
+  // The rows of the first cards are read, not the branch's every member.
+  ASSERT_EQ(e->membres().size(), MembresCoopecScreen::kLignesParLecture);
+  // The first screen, then as laid out a margin beyond it: far from the whole branch.
+  EXPECT_GE(cartes(), MembresCoopecScreen::kPremieresCartes);
+  epuiserEvenements();
+  const int premieres = cartes();
+  EXPECT_LE(premieres, MembresCoopecScreen::kPremieresCartes + MembresCoopecScreen::kCartesParPage);
   auto* barre = e->findChild<QScrollArea*>("defilement")->verticalScrollBar();
   const auto auBout = [barre] {
     // The cards just added lengthen the list once laid out.
@@ -179,9 +187,10 @@ TEST_F(MembresCoopec, LesCartesViennentParPages) {
     barre->setValue(barre->maximum());
   };
   auBout();
-  EXPECT_EQ(cartes(), 120);
-  auBout();
+  EXPECT_EQ(cartes(), std::min(152, premieres + MembresCoopecScreen::kCartesParPage));
+  for (int essai = 0; essai < 10 && cartes() < 152; ++essai) auBout();
   EXPECT_EQ(cartes(), 152);
+  EXPECT_EQ(e->membres().size(), 152);
   EXPECT_EQ(e->findChild<QWidget*>("membre_151")->findChild<QLabel*>("nomComplet")->text(), "Kabongo  Jean");
 }
 

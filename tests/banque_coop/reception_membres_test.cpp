@@ -26,6 +26,7 @@ class ReceptionCoopec : public TestBanqueCoop {
     DatabaseService::instance().execute("DELETE FROM membres");
     _ecran = new MembresCoopecScreen;
     nav()->push(_ecran);
+    attendreQue([this] { return !_ecran->enChargement(); });
   }
   void membreServeur(const QString& json) {
     banque_coop_essai::servir(serveurEssai(), "membres", "M1", json);
@@ -67,6 +68,7 @@ TEST_F(ReceptionCoopec, NouveauxModifiesInchangesEtLignesIgnorees) {
   EXPECT_EQ(lignes("SELECT id FROM membres").size(), 3);
   // Only one live member shows: the undeletable-status one stays hidden.
   _ecran->loadMembres();
+  ASSERT_TRUE(attendreQue([this] { return !_ecran->enChargement(); }));
   EXPECT_EQ(_ecran->membres().size(), 2);
 }
 
@@ -158,6 +160,7 @@ TEST_F(ReceptionCoopec, ActualiserDepuisLeRegistre) {
   EXPECT_EQ(dialogue("attenteSynchronisation"), nullptr);
   EXPECT_TRUE(_ecran->membres().isEmpty());
   _ecran->loadMembres();
+  ASSERT_TRUE(attendreQue([this] { return !_ecran->enChargement(); }));
   EXPECT_EQ(_ecran->membres().size(), 1);
 }
 

@@ -1,4 +1,6 @@
 #include <QComboBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -454,6 +456,46 @@ TEST_F(HotelLocatairesEcrans, RetourDeLaFicheRechargeUneFoisEtFenetreFermeeSansS
 
   ASSERT_TRUE(ouvrirFiche());
   fermerAvec(e);
+}
+
+// A reload that reads what the file shows keeps its cards; a changed figure or a new action rebuilds them,
+// and a button calls the action of the moment it is pressed.
+TEST_F(HotelLocatairesEcrans, FicheRechargeeGardeSesCartesTantQueRienNeChange) {
+  const HotelLocataireDetailScreen::Entrees avant = HotelLocataireDetailScreen::entrees();
+  HotelLocataireDetailScreen::setEntrees({});
+  const QString iu = locataire("Amani", 100, "2025-03-01", 0, "", 20);
+  HotelLocataireDetailScreen* e = fiche(iu);
+  // The replaced cards go at the next turn of the loop.
+  const auto relire = [e] {
+    attendre(e->_load());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  };
+  QPointer<QLabel> solde = enfant<QLabel>(e, "texteSolde");
+  ASSERT_TRUE(solde);
+  EXPECT_FALSE(enfant<QPushButton>(e, "boutonLoyer")->isEnabled());
+  const QString avantDepot = solde->text();
+  relire();
+  EXPECT_EQ(enfant<QLabel>(e, "texteSolde"), solde.data());
+
+  attendre(e->service().addGarantie(iu, "depot", "USD", "Complément", 5));
+  relire();
+  EXPECT_FALSE(solde);
+  EXPECT_NE(texte(e, "texteSolde"), avantDepot);
+  EXPECT_TRUE(texte(e, "texteSolde").startsWith("Solde garantie : 25"))
+      << texte(e, "texteSolde").toStdString();
+
+  int appels = 0;
+  HotelLocataireDetailScreen::Entrees entrees;
+  entrees.encaisserLoyer = [&](HotelLocataireDetailScreen*) { ++appels; };
+  HotelLocataireDetailScreen::setEntrees(entrees);
+  relire();
+  auto* loyer = enfant<QPushButton>(e, "boutonLoyer");
+  ASSERT_TRUE(loyer->isEnabled());
+  entrees.encaisserLoyer = [&](HotelLocataireDetailScreen*) { appels += 10; };
+  HotelLocataireDetailScreen::setEntrees(entrees);
+  loyer->click();
+  EXPECT_EQ(appels, 10);
+  HotelLocataireDetailScreen::setEntrees(avant);
 }
 
 }  // namespace testHotelLocatairesEcrans

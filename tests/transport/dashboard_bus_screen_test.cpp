@@ -348,6 +348,44 @@ TEST_P(DashboardBusTest, EncaissementParClientPuisPayees) {
   EXPECT_EQ(lignes("facture = '" + numero + "' AND status = '1'").size(), 3);
 }
 
+// More invoices than a page: the device reads the next page as the list reaches its end, the endpoint
+// gives them all at once; either way every invoice shows once, newest first.
+TEST_P(DashboardBusTest, PayeesLuesPageParPage) {
+  const int n = PaidFacturesTab::kPage + 30;
+  for (int i = 0; i < n; ++i) {
+    const QString jour = QDate(2024, 1, 1).addDays(i).toString("yyyy-MM-dd");
+    semer("ventes", {{"produit", "Navette"},
+                     {"client", "Alpha"},
+                     {"id_produit", "CA"},
+                     {"devise", "USD"},
+                     {"tot_pv", 10.0},
+                     {"date_operation", jour},
+                     {"status", "0"},
+                     {"facture", QString("FACT%1").arg(i, 4, 10, QChar('0'))},
+                     {"date_expiration", jour}});
+  }
+  PaidFacturesTab tab("admin", {}, enLigne() ? "oui" : "non", QString::fromLatin1(locationBus::kChemin), "M1",
+                      "S1");
+  tab.resize(430, 500);
+  tab.show();
+  ASSERT_TRUE(attendreQue([&] { return !tab.enChargement(); }));
+  EXPECT_EQ(tab.entrees().size(), enLigne() ? n : PaidFacturesTab::kPage);
+  auto* barre = tab.findChild<QScrollArea*>()->verticalScrollBar();
+  for (int essai = 0; essai < 40 && tab.cartes() < n; ++essai) {
+    barre->setValue(barre->maximum());
+    epuiserEvenements();
+  }
+  ASSERT_EQ(tab.cartes(), n);
+  ASSERT_EQ(tab.entrees().size(), n);
+  for (int i = 0; i < n; ++i)
+    ASSERT_EQ(tab.entrees()[i].value("facture").toString(),
+              QString("FACT%1").arg(n - 1 - i, 4, 10, QChar('0')));
+  // A search starts again from its own first page.
+  tab.setRecherche("FACT00");
+  ASSERT_TRUE(attendreQue([&] { return !tab.enChargement() && tab.entrees().size() == 100; }));
+  EXPECT_EQ(tab.entrees().first().value("facture").toString(), "FACT0099");
+}
+
 class DashboardBusPannesTest : public DashboardBusTest {
  protected:
   // `action` answered with `statut` and `corps` in place of the endpoint; the other actions as usual.
@@ -607,7 +645,10 @@ TEST_P(DashboardBusPannesTest, ListeLongueConstruiteEnDefilant) {
   tab.resize(430, 500);
   tab.show();
   ASSERT_TRUE(attendreQue([&] { return !tab.enChargement() && tab.entrees().size() == 95; }));
-  EXPECT_EQ(tab.cartes(), 40);
+  EXPECT_EQ(tab.cartes(), OngletFacturesLocation::kPremierLot);
+  // Laid out, a batch more fills a page beyond the view; far from all of them.
+  epuiserEvenements();
+  EXPECT_LE(tab.cartes(), OngletFacturesLocation::kPremierLot + OngletFacturesLocation::kLot);
   auto* barre = tab.findChild<QScrollArea*>()->verticalScrollBar();
   for (int essai = 0; essai < 10 && tab.cartes() < 95; ++essai) {
     barre->setValue(barre->maximum());

@@ -232,6 +232,56 @@ TEST_P(LocationBusDonneesTest, LesDixHuitOperations) {
   EXPECT_EQ(f.totaux, (TotauxDevises{{"USD", 1500.5}}));
 }
 
+// Pages of the collected invoices follow each other without a gap or a repeat, newest first, one card
+// per number and currency; the endpoint gives its whole list as one page.
+TEST_P(LocationBusDonneesTest, FacturesPayeesParPages) {
+  struct Ligne {
+    const char* facture;
+    const char* devise;
+    double montant;
+    const char* paye;
+  };
+  const Ligne lignesSemees[] = {{"FACT1", "USD", 10, "2024-03-01"}, {"FACT1", "USD", 5, "2024-03-01"},
+                                {"FACT2", "USD", 20, "2024-03-03"}, {"FACT2", "FC", 700, "2024-03-03"},
+                                {"FACT3", "USD", 30, "2024-03-02"}, {"FACT4", "USD", 40, "2024-03-05"}};
+  for (const Ligne& l : lignesSemees)
+    semer("ventes", {{"produit", "Navette"},
+                     {"client", "Acme"},
+                     {"id_produit", "C1"},
+                     {"devise", l.devise},
+                     {"tot_pv", l.montant},
+                     {"status", "0"},
+                     {"facture", l.facture},
+                     {"date_expiration", l.paye}});
+  const Rows tout = attendre(_donnees->facturesPayees("", "", ""));
+  QStringList attendu;
+  for (const Row& r : tout)
+    attendu << r.value("facture").toString() + "/" + r.value("devise").toString() + "/" +
+                   QString::number(r.value("total").toDouble());
+  EXPECT_EQ(attendu,
+            (QStringList{"FACT4/USD/40", "FACT2/USD/20", "FACT2/FC/700", "FACT3/USD/30", "FACT1/USD/15"}));
+  QStringList lues;
+  bool suite = true;
+  int pages = 0;
+  for (int decalage = 0; suite; ++pages) {
+    const PageFacturesPayees page = attendre(_donnees->pageFacturesPayees("", "", "", decalage, 2));
+    for (const Row& r : page.lignes)
+      lues << r.value("facture").toString() + "/" + r.value("devise").toString() + "/" +
+                  QString::number(r.value("total").toDouble());
+    decalage += int(page.lignes.size());
+    suite = page.suite;
+    ASSERT_LT(pages, 5);
+  }
+  EXPECT_EQ(lues, attendu);
+  EXPECT_EQ(pages, enLigne() ? 1 : 3);
+  // The filters apply to every page.
+  const PageFacturesPayees filtree =
+      attendre(_donnees->pageFacturesPayees("2024-03-02", "2024-03-05", "T2", 0, 1));
+  ASSERT_EQ(filtree.lignes.size(), enLigne() ? 2 : 1);
+  EXPECT_EQ(filtree.lignes[0].value("facture").toString(), "FACT2");
+  EXPECT_EQ(filtree.suite, !enLigne());
+}
+
 // Every row read or written for the firm is the firm's own; "%" and "_" typed are letters.
 TEST_P(LocationBusDonneesTest, AutreEntrepriseEtJokersTapes) {
   semer("clients", {{"client", "Acme"}, {"iu", "C1"}, {"status", "0"}});

@@ -83,6 +83,7 @@ void PileChargement::erreur(const QString& texte) {
 void PileChargement::_echouer(const std::exception& e) { erreur(::texteErreur(e)); }
 void PileChargement::contenu() { setCurrentWidget(_contenu); }
 bool PileChargement::enChargement() const { return currentWidget() == _anneau; }
+bool PileChargement::montreContenu() const { return currentWidget() == _contenu; }
 QString PileChargement::texteErreur() const {
   return currentWidget() == _echec ? _texteEchec->text() : QString();
 }

@@ -76,16 +76,26 @@ int tranches(const Row& mois) {
   return d.isArray() ? int(d.array().size()) : 0;
 }
 
-// A button of the file whose action comes from another module; without one it stays disabled.
+using ChampAction = HotelLocataireDetailScreen::Action HotelLocataireDetailScreen::Entrees::*;
+
+// A button of the file whose action comes from another module; without one it stays disabled. The
+// action is looked up when clicked: a sheet kept over several loads calls the current one.
 QPushButton* boutonAction(const QString& texte, const char* nom, const char* role, QWidget* parent,
-                      const HotelLocataireDetailScreen::Action& action, HotelLocataireDetailScreen* ecran) {
+                          ChampAction action, HotelLocataireDetailScreen* ecran) {
   auto* b = bouton::simple(texte, parent, role, QString::fromLatin1(nom));
   b->setMinimumHeight(44);
-  b->setEnabled(bool(action));
+  b->setEnabled(bool(entrees().*action));
   QObject::connect(b, &QPushButton::clicked, ecran, [action, ecran] {
-    if (action) action(ecran);
+    if (const HotelLocataireDetailScreen::Action& a = entrees().*action) a(ecran);
   });
   return b;
+}
+
+// Which buttons of the sheet can be pressed: part of what it shows.
+QList<bool> actionsPresentes() {
+  const HotelLocataireDetailScreen::Entrees& e = entrees();
+  return {bool(e.encaisserLoyer), bool(e.mouvementGarantie), bool(e.regulariserMois),
+          bool(e.historiqueLoyersDates)};
 }
 
 }  // namespace
@@ -154,7 +164,8 @@ QCoro::Task<> HotelLocataireDetailScreen::_load() {
   const int demande = ++_demande;
   _loading = true;
   _situation->setEnabled(false);
-  _pile->chargement();
+  // A reload keeps the sheet shown until its answer comes: the ring only while there is none.
+  if (!_pile->montreContenu()) _pile->chargement();
   const QString iu = _iu();
   try {
     const double solde = co_await _service.soldeGarantie(iu);
@@ -202,15 +213,23 @@ QCoro::Task<> HotelLocataireDetailScreen::_load() {
     } catch (const std::exception&) {
     }
     if (!self || demande != _demande) co_return;
-    _role = PreferencesStore::instance().texte(QStringLiteral("role"));
+    const QString role = PreferencesStore::instance().texte(QStringLiteral("role"));
+    const QList<bool> actions = hotelLocataireDetailScreen::actionsPresentes();
+    // The same figures as those shown: the cards stay, rebuilding them is most of a reload's time.
+    const bool memes =
+        _pile->montreContenu() && role == _role && montants::centimes(solde) == montants::centimes(_solde) &&
+        garanties == _garanties && loyers == _loyers && unite == _uniteTarif &&
+        montants::centimes(prix) == montants::centimes(_prixTarif) && actions == _actionsAffichees;
+    _role = role;
     _modes = modes.isEmpty() ? QStringList{QStringLiteral("Cash")} : modes;
     _solde = solde;
     _garanties = std::move(garanties);
     _loyers = std::move(loyers);
     _uniteTarif = unite;
     _prixTarif = prix;
+    _actionsAffichees = actions;
     _loading = false;
-    _afficher();
+    if (!memes) _afficher();
     _situation->setEnabled(bool(hotelLocataireDetailScreen::entrees().situationClientPdf));
     _pile->contenu();
   } catch (const std::exception& e) {
@@ -372,14 +391,14 @@ void HotelLocataireDetailScreen::_afficher() {
   auto* boutons = new QHBoxLayout;
   boutons->addWidget(
       hotelLocataireDetailScreen::boutonAction(QStringLiteral("Loyer"), "boutonLoyer", "primaire", contenu,
-                                           hotelLocataireDetailScreen::entrees().encaisserLoyer, this));
+                                               &HotelLocataireDetailScreen::Entrees::encaisserLoyer, this));
   boutons->addWidget(hotelLocataireDetailScreen::boutonAction(
       QStringLiteral("Garantie"), "boutonGarantie", "secondaire", contenu,
-      hotelLocataireDetailScreen::entrees().mouvementGarantie, this));
+      &HotelLocataireDetailScreen::Entrees::mouvementGarantie, this));
   _liste->addLayout(boutons);
   _liste->addWidget(hotelLocataireDetailScreen::boutonAction(
       QStringLiteral("Régulariser (cocher les mois payés)"), "boutonRegulariser", "secondaire", contenu,
-      hotelLocataireDetailScreen::entrees().regulariserMois, this));
+      &HotelLocataireDetailScreen::Entrees::regulariserMois, this));
 
   if (!impayes.isEmpty()) {
     QLabel* titre = elementsHotel::texte(
@@ -412,7 +431,7 @@ void HotelLocataireDetailScreen::_afficher() {
                     1);
   auto* filtrer = hotelLocataireDetailScreen::boutonAction(
       QStringLiteral("Filtrer / PDF"), "boutonFiltrerPdf", "discret", contenu,
-      hotelLocataireDetailScreen::entrees().historiqueLoyersDates, this);
+      &HotelLocataireDetailScreen::Entrees::historiqueLoyersDates, this);
   filtrer->setMinimumHeight(32);
   entete->addWidget(filtrer);
   _liste->addLayout(entete);

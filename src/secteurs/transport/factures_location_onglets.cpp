@@ -50,9 +50,11 @@ QCoro::Task<Rows> impayees(std::shared_ptr<LocationBusDonnees> d) {
   co_return (co_await d->factures()).lignes;
 }
 
-QCoro::Task<Rows> payees(std::shared_ptr<LocationBusDonnees> d, QString debut, QString fin,
-                         QString recherche) {
-  co_return co_await d->facturesPayees(debut, fin, recherche);
+QCoro::Task<Rows> payees(std::shared_ptr<LocationBusDonnees> d, QString debut, QString fin, QString recherche,
+                         std::shared_ptr<bool> suite) {
+  PageFacturesPayees page = co_await d->pageFacturesPayees(debut, fin, recherche, 0, PaidFacturesTab::kPage);
+  *suite = page.suite;
+  co_return std::move(page.lignes);
 }
 
 QCoro::Task<Rows> groupes(std::shared_ptr<LocationBusDonnees> d) {
@@ -141,17 +143,26 @@ void OngletFacturesLocation::listerParLots(int total, std::function<QWidget*(int
   ajouterLot();
 }
 
+void OngletFacturesLocation::prolongerListe(int total) {
+  _total = total;
+  suiteSiBesoin();
+}
+
 void OngletFacturesLocation::ajouterLot() {
-  constexpr int kLot = 40;
+  // A screenful answers a keystroke; the rest follows once it is laid out and as it is scrolled.
+  const int lot = _faites == 0 ? kPremierLot : kLot;
   auto* l = static_cast<QVBoxLayout*>(_liste->layout());
-  const int fin = std::min(_total, _faites + kLot);
+  const int fin = std::min(_total, _faites + lot);
   for (; _faites < fin; ++_faites) l->insertWidget(l->count() - 1, _carte(_faites));
 }
 
 void OngletFacturesLocation::suiteSiBesoin() {
   const QScrollBar* b = _defile->verticalScrollBar();
-  if (_pile->currentIndex() == 2 && _faites < _total && b->value() >= b->maximum() - b->pageStep())
+  if (_pile->currentIndex() != 2 || b->value() < b->maximum() - b->pageStep()) return;
+  if (_faites < _total)
     ajouterLot();
+  else
+    listeEpuisee();
 }
 
 QVBoxLayout* OngletFacturesLocation::viderListe() {
@@ -481,11 +492,48 @@ QCoro::Task<> PaidFacturesTab::choisirDate(bool debut) {
 }
 
 QCoro::Task<> PaidFacturesTab::_loadData() {
+  QPointer<PaidFacturesTab> self(this);
+  const int lecture = ++_lecture;
+  _suite = _pageEnCours = false;
+  auto suite = std::make_shared<bool>(false);
+  // Out of the awaited expression: no frame holds the lambda.
+  std::function<QCoro::Task<Rows>()> lire = [d = _donnees, debut = facturesLocationOnglets::jour(_debut),
+                                             fin = facturesLocationOnglets::jour(_fin),
+                                             recherche = _recherche, suite] {
+    return facturesLocationOnglets::payees(d, debut, fin, recherche, suite);
+  };
   // A filter changed meanwhile: the later load's list is the one to show.
-  return chargerLignes(
-      [d = _donnees, debut = facturesLocationOnglets::jour(_debut), fin = facturesLocationOnglets::jour(_fin),
-       recherche = _recherche] { return facturesLocationOnglets::payees(d, debut, fin, recherche); },
-      QStringLiteral("Erreur chargement factures payées: "), &_entrees, true);
+  co_await chargerLignes(std::move(lire), QStringLiteral("Erreur chargement factures payées: "), &_entrees,
+                         true);
+  if (self && lecture == _lecture) _suite = *suite;
+}
+
+void PaidFacturesTab::listeEpuisee() {
+  if (_suite && !_pageEnCours) lancerTache(pageSuivante(), QStringLiteral("Factures payées"));
+}
+
+QCoro::Task<> PaidFacturesTab::pageSuivante() {
+  QPointer<PaidFacturesTab> self(this);
+  const int lecture = _lecture;
+  _pageEnCours = true;
+  std::shared_ptr<LocationBusDonnees> d = _donnees;
+  std::optional<PageFacturesPayees> page;
+  try {
+    page = co_await d->pageFacturesPayees(facturesLocationOnglets::jour(_debut),
+                                          facturesLocationOnglets::jour(_fin), _recherche,
+                                          int(_entrees.size()), kPage);
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur chargement factures payées: ") + texteErreur(e);
+  }
+  if (!self || lecture != _lecture) co_return;
+  _pageEnCours = false;
+  if (!page) {
+    _suite = false;  // tried again on the next load, not at every scroll
+    co_return;
+  }
+  _entrees.append(std::move(page->lignes));
+  _suite = page->suite;
+  prolongerListe(int(_entrees.size()));
 }
 
 void PaidFacturesTab::afficher() {

@@ -5,6 +5,7 @@
 #include <QJsonParseError>
 #include <cmath>
 
+#include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
 #include "core/en_texte.h"
@@ -14,6 +15,7 @@
 #include "core/iu_util.h"
 #include "core/json_brut.h"
 #include "core/serveur_client.h"
+#include "core/travailleur_base.h"
 #include "secteurs/transport/transport_api.h"
 
 namespace locationBusDonnees {
@@ -35,6 +37,21 @@ Rows listeTexte(const QJsonValue& v, std::initializer_list<const char*> textes) 
         throw ErreurMeruva(QStringLiteral("Format de '%1' invalide").arg(QString::fromLatin1(c)));
     }
   return lignes;
+}
+
+// A number that matches few invoices walks the branch's whole history before the page is full. Not a
+// coroutine: no frame holds the job's lambda.
+QCoro::Task<PageFacturesPayees> pagePayeesSurFil(TablesLocationBus t, PorteeLocationBus p, QString debut,
+                                                 QString fin, QString recherche, int decalage, int taille) {
+  static TravailleurBase lecteur;
+  return lecteur.executer([=](ConnexionSqlite& c) {
+    // One row more than the page tells whether another follows.
+    PageFacturesPayees r{
+        locationBusSql::facturesPayees(c, t, p, debut, fin, recherche, decalage, taille + 1)};
+    r.suite = r.lignes.size() > taille;
+    if (r.suite) r.lignes.removeLast();
+    return r;
+  });
 }
 }  // namespace
 }  // namespace locationBusDonnees
@@ -98,6 +115,12 @@ class LocationBusLocale final : public LocationBusDonnees {
   QCoro::Task<Rows> facturesPayees(QString debut, QString fin, QString recherche) override {
     Executor* db = co_await base();
     co_return locationBusSql::facturesPayees(*db, _t, _portee, debut, fin, recherche);
+  }
+  QCoro::Task<PageFacturesPayees> pageFacturesPayees(QString debut, QString fin, QString recherche,
+                                                     int decalage, int taille) override {
+    co_await base();
+    co_return co_await locationBusDonnees::pagePayeesSurFil(_t, _portee, debut, fin, recherche, decalage,
+                                                            taille);
   }
   QCoro::Task<> supprimerFacturePayee(QString facture) override {
     Executor* db = co_await base();
@@ -213,6 +236,12 @@ class LocationBusEnLigne final : public LocationBusDonnees {
     auto tache = appel("get_paid_factures", c);
     const QJsonObject o = co_await std::move(tache);
     co_return locationBusDonnees::listeTexte(o.value(QStringLiteral("data")), {"facture", "client_iu"});
+  }
+  QCoro::Task<PageFacturesPayees> pageFacturesPayees(QString debut, QString fin, QString recherche, int,
+                                                     int) override {
+    PageFacturesPayees page;
+    page.lignes = co_await facturesPayees(debut, fin, recherche);
+    co_return page;
   }
   QCoro::Task<> supprimerFacturePayee(QString facture) override {
     auto tache = appel("delete_paid_facture", avant("facture", facture));

@@ -136,7 +136,8 @@ Rows ventesFacture(Executor& ex, const TablesLocationBus& t, const PorteeLocatio
 }
 
 Rows facturesPayees(Executor& ex, const TablesLocationBus& t, const PorteeLocationBus& p,
-                    const QString& debut, const QString& fin, const QString& recherche) {
+                    const QString& debut, const QString& fin, const QString& recherche, int decalage,
+                    int limite) {
   QString where =
       QStringLiteral("idm = ? AND id_suc = ? AND status = '0' AND facture IS NOT NULL AND facture != ''");
   QVariantList args{p.idm, p.idSuc};
@@ -148,10 +149,15 @@ Rows facturesPayees(Executor& ex, const TablesLocationBus& t, const PorteeLocati
     where += QStringLiteral(" AND facture LIKE ?") + QLatin1String(motifLike::kEchappement);
     args << motifLike::contient(recherche);
   }
+  args << limite << decalage;
+  // The lines of one collection share its date: grouped by it too, a page walks idx_ventes_payees
+  // backwards and stops once full, instead of grouping and sorting the branch's every invoice.
   return ex.rawQuery(QStringLiteral("SELECT facture, client, SUM(tot_pv) as total, devise, date_expiration, "
                                     "id_produit AS client_iu FROM ") +
                          verifierIdentifiant(t.ventes) + QStringLiteral(" WHERE ") + where +
-                         QStringLiteral(" GROUP BY facture, client, devise ORDER BY date_expiration DESC"),
+                         QStringLiteral(" GROUP BY date_expiration, facture, client, devise ORDER BY "
+                                        "date_expiration DESC, facture DESC, client DESC, devise DESC "
+                                        "LIMIT ? OFFSET ?"),
                      args);
 }
 
