@@ -13,6 +13,7 @@
 
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "secteurs/restaurant/chiffres_restaurant.h"
 #include "secteurs/restaurant/commandes_restaurant.h"
 #include "sync/echange_ventes.h"
@@ -36,6 +37,17 @@ double totalPT(const Row& l) {
 }  // namespace
 
 namespace PanneauTerminal {
+
+Options optionsTable(QString nom, const QString& conditionnerSuppression, QLineEdit* recherche,
+                     std::function<void(QPointer<QDialog> panneau, const Row& ligne)> supprimer) {
+  Options o;
+  o.nom = std::move(nom);
+  o.suppression = conditionnerSuppression == QLatin1String("non");
+  o.supprimer = std::move(supprimer);
+  o.recherche = recherche;
+  o.bureau = preference::texte(QStringLiteral("devise"));
+  return o;
+}
 
 QDialog* ouvrir(QWidget* ecran, const Rows& lignes, const Options& o) {
   auto* panneau = new QDialog(ecran);
