@@ -258,10 +258,7 @@ void EditeurModele::ajouterCasse() {
                               QStringLiteral("minuscules"), QStringLiteral("Première Lettre")};
   for (int i = 0; i < 4; ++i) {
     QPushButton* b = puceModele(libelles[i], QStringLiteral("casse_%1").arg(i));
-    connect(b, &QPushButton::clicked, this, [this, i] {
-      _copie.nameCase = i;
-      rafraichir();
-    });
+    choixAuClic(b, &CustomTemplate::nameCase, i);
     l->addWidget(b);
     _casse << b;
   }
@@ -352,10 +349,7 @@ void EditeurModele::ajouterCouleurs() {
     b->setObjectName(QStringLiteral("palette_%1").arg(i));
     b->setAccessibleName(QString::fromUtf8(cartes::palette(i).name));
     b->setToolTip(QString::fromUtf8(cartes::palette(i).name));
-    connect(b, &QAbstractButton::clicked, this, [this, i] {
-      _copie.paletteIndex = i;
-      rafraichir();
-    });
+    choixAuClic(b, &CustomTemplate::paletteIndex, i);
     n->addWidget(b);
     _nuanciers << b;
   }
@@ -375,6 +369,13 @@ void EditeurModele::rafraichirFond(bool recto) {
   }
   // Offered for any path, also one whose file is gone.
   _retirer[i]->setVisible(!chemin.isEmpty());
+}
+
+void EditeurModele::choixAuClic(QAbstractButton* b, int CustomTemplate::*champ, int valeur) {
+  connect(b, &QAbstractButton::clicked, this, [this, champ, valeur] {
+    _copie.*champ = valeur;
+    rafraichir();
+  });
 }
 
 void EditeurModele::rafraichir() {

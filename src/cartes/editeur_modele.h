@@ -48,6 +48,8 @@ class EditeurModele : public CadreEditeurCarte {
   void ajouterMarges();
   void ajouterCouleurs();
   void rafraichir();
+  // A click on `b` sets the template's `champ` to `valeur` and redraws.
+  void choixAuClic(QAbstractButton* b, int CustomTemplate::*champ, int valeur);
   void rafraichirFond(bool recto);
   QCoro::Task<> pick(bool recto);
 
