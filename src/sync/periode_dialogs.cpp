@@ -85,12 +85,7 @@ QCoro::Task<std::optional<QDate>> choisirDateSync(QWidget* parent, QString titre
   cal->setSelectedDate(std::clamp(initiale, min, max));
   cal->setGridVisible(false);
   l->addWidget(cal);
-  auto* rangee = new QHBoxLayout;
-  rangee->addStretch();
-  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("annulerDate"));
-  auto* ok = bouton::simple(QStringLiteral("OK"), d, "primaire", QStringLiteral("okDate"));
-  rangee->addWidget(annuler);
-  rangee->addWidget(ok);
+  const auto [rangee, annuler, ok] = dialogueDate::boutons(d);
   l->addLayout(rangee);
   QDate choisie;
   QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
