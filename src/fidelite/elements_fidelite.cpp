@@ -60,19 +60,6 @@ void resultat(QWidget* ecran, const QString& texte, bool succes) {
   BarreMessage::montrer(ecran, texte, 4000, succes ? kVert700 : kRouge700);
 }
 
-void vider(QLayout* disposition) {
-  while (QLayoutItem* it = disposition->takeAt(0)) {
-    if (QWidget* w = it->widget()) {
-      w->hide();
-      w->setParent(nullptr);
-      w->deleteLater();
-    } else if (QLayout* sous = it->layout()) {
-      vider(sous);
-    }
-    delete it;
-  }
-}
-
 void placerEnBas(QDialog* feuille, QWidget* contexte, double fraction) {
   QWidget* fenetre = contexte ? contexte->window() : nullptr;
   if (!fenetre) return;
