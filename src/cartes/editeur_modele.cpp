@@ -239,15 +239,7 @@ void EditeurModele::ajouterCurseursDetailles(GenreCarte genre) {
       {QStringLiteral("Texte scan (verso)"), "versoScanScale", &CustomTemplate::versoScanScale},
   };
   for (const Rangee& r : rangees) {
-    auto* c =
-        new CurseurCompact(r.libelle, {0.6, 1.8, 24}, pourcentCollModele, [this, champ = r.champ](double v) {
-          _copie.*champ = v;
-          rafraichir();
-        });
-    c->setObjectName(QStringLiteral("reglage_") + QLatin1String(r.nom));
-    c->curseur()->setObjectName(QStringLiteral("curseur_") + QLatin1String(r.nom));
-    corps()->addWidget(c);
-    _compacts.append({c, r.champ});
+    ajouterCompact(r.libelle, r.nom, r.champ, {0.6, 1.8, 24}, pourcentCollModele);
   }
 }
 
@@ -302,15 +294,7 @@ void EditeurModele::ajouterMarges() {
                             {"Marge gauche", "vLeft", &CustomTemplate::vLeft},
                             {"Marge droite", "vRight", &CustomTemplate::vRight}};
   for (const Rangee& r : rangees) {
-    auto* c = new CurseurCompact(QString::fromUtf8(r.libelle), {0, 40, 40}, entierModele,
-                                 [this, champ = r.champ](double v) {
-                                   _copie.*champ = v;
-                                   rafraichir();
-                                 });
-    c->setObjectName(QStringLiteral("reglage_") + QLatin1String(r.nom));
-    c->curseur()->setObjectName(QStringLiteral("curseur_") + QLatin1String(r.nom));
-    corps()->addWidget(c);
-    _compacts.append({c, r.champ});
+    ajouterCompact(QString::fromUtf8(r.libelle), r.nom, r.champ, {0, 40, 40}, entierModele);
   }
   _reinitialiserMarges =
       new QPushButton(cartes::iconeReinitialiser(), QStringLiteral("Réinitialiser les marges"));
@@ -369,6 +353,18 @@ void EditeurModele::rafraichirFond(bool recto) {
   }
   // Offered for any path, also one whose file is gone.
   _retirer[i]->setVisible(!chemin.isEmpty());
+}
+
+void EditeurModele::ajouterCompact(const QString& libelle, const char* nom, double CustomTemplate::*champ,
+                                   cartes::PasCurseur pas, CurseurCompact::Texte texte) {
+  auto* c = new CurseurCompact(libelle, pas, std::move(texte), [this, champ](double v) {
+    _copie.*champ = v;
+    rafraichir();
+  });
+  c->setObjectName(QStringLiteral("reglage_") + QLatin1String(nom));
+  c->curseur()->setObjectName(QStringLiteral("curseur_") + QLatin1String(nom));
+  corps()->addWidget(c);
+  _compacts.append({c, champ});
 }
 
 void EditeurModele::choixAuClic(QAbstractButton* b, int CustomTemplate::*champ, int valeur) {
