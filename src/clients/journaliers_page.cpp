@@ -32,6 +32,7 @@
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
 #include "ui/bouton.h"
+#include "ui/cadre_registre.h"
 #include "ui/carte.h"
 #include "ui/clavier.h"
 #include "ui/defilement.h"
@@ -140,14 +141,7 @@ QCoro::Task<> JournaliersPage::_selectDates() {
 }
 
 void JournaliersPage::montrer() {
-  while (QLayoutItem* it = _liste->takeAt(0)) {
-    if (QWidget* w = it->widget()) {
-      w->hide();
-      w->setParent(nullptr);
-      w->deleteLater();
-    }
-    delete it;
-  }
+  cadreRegistre::vider(_liste);
   for (const Row& r : std::as_const(_lignes)) {
     auto* c = carte::cadre(nullptr, QStringLiteral("carteJournalier"));
     auto* l = disposition::ligne(c, {16, 10, 8, 10});

@@ -28,6 +28,7 @@
 #include "depenses/elements_depenses.h"
 #include "ui/bouton.h"
 #include "ui/bouton_ajouter.h"
+#include "ui/cadre_planche.h"
 #include "ui/carte.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
@@ -42,18 +43,6 @@ namespace ed = elementsDepenses;
 namespace edc = ecranDepenses;
 
 namespace {
-QIcon iconeLoupeImmoP() {
-  QPixmap loupe(20, 20);
-  loupe.fill(Qt::transparent);
-  QPainter p(&loupe);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(theme::texteDiscret(), 2));
-  p.drawEllipse(QRectF(3, 3, 10, 10));
-  p.drawLine(QPointF(11.5, 11.5), QPointF(17, 17));
-  p.end();
-  return QIcon(loupe);
-}
-
 QIcon iconeCalendrierImmoP() {
   QPixmap image(20, 20);
   image.fill(Qt::transparent);
@@ -128,7 +117,7 @@ ImmobilisationPage::ImmobilisationPage(QWidget* parent) : QWidget(parent) {
   QVBoxLayout* col = edc::corps(racine, 12);
   QWidget* corps = col->parentWidget();
   _recherche = edc::champRecherche(corps);
-  _recherche->addAction(iconeLoupeImmoP(), QLineEdit::LeadingPosition);
+  _recherche->addAction(planche::loupeDiscrete(), QLineEdit::LeadingPosition);
   connect(_recherche, &QLineEdit::textChanged, this, &ImmobilisationPage::_filterImmobilisations);
   col->addWidget(_recherche);
 

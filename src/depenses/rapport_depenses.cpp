@@ -258,16 +258,7 @@ QCoro::Task<Rows> lireEnLigne(QDate debut, QDate fin, QString idm, QString idSuc
       QString::fromLatin1(kChemin), depensesRapportDepenses::champs(debut, fin, idm, idSuc),
       horloge::delaiMs(kDelaiMs));
   r.leverSiEchec();
-  QJsonParseError erreur;
-  const QJsonDocument doc = QJsonDocument::fromJson(r.corps, &erreur);
-  if (erreur.error != QJsonParseError::NoError || !doc.isObject())
-    throw ErreurMeruva(QStringLiteral("Réponse illisible (HTTP ") + QString::number(r.statutHttp) +
-                       QLatin1Char(')'));
-  const QJsonObject o = doc.object();
-  if (!serveur::status(o)) {
-    const QString message = serveur::message(o);
-    throw ErreurMeruva(message.isEmpty() ? QStringLiteral("Erreur rapport") : message);
-  }
+  const QJsonObject o = serveur::objetReussi(r, QStringLiteral("Erreur rapport"));
   Rows lignes;
   for (const QJsonValue& v : o.value(QStringLiteral("data")).toArray())
     lignes.append(v.toObject().toVariantMap());

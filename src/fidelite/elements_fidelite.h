@@ -32,8 +32,6 @@ inline constexpr QColor kVert700{0x38, 0x8E, 0x3C};
 QFrame* barre(QWidget* ecran, const QString& titre, QHBoxLayout** droite = nullptr);
 // The result of a form, red or green, at the bottom of the screen for 4 seconds.
 void resultat(QWidget* ecran, const QString& texte, bool succes);
-// Empties a layout; its widgets leave the widget tree at once and are deleted later.
-void vider(QLayout* disposition);
 // Anchors the sheet to the bottom of the window of `contexte`, `fraction` of its height.
 void placerEnBas(QDialog* feuille, QWidget* contexte, double fraction);
 // A sheet's panel: frameless, modal, drawn as a bottom sheet.

@@ -203,7 +203,7 @@ void FideliteClientScreen::filtrer() {
 }
 
 void FideliteClientScreen::afficher() {
-  ef::vider(_colonne);
+  disposition::vider(_colonne);
   if (_affichees.isEmpty()) {
     _zone->setCurrentIndex(1);
     return;

@@ -280,7 +280,7 @@ QWidget* FeuilleHistorique::ligne(const QString& premiere, const QString& montan
 }
 
 void FeuilleHistorique::montrer(const QVariantMap& historique) {
-  ef::vider(_contenu);
+  disposition::vider(_contenu);
   const QVariantList achats = historique.value(QStringLiteral("achats")).toList();
   const QVariantList points = historique.value(QStringLiteral("points")).toList();
   auto sousTitre = [this](const QString& titre, qsizetype n, const QString& nom) {

@@ -442,7 +442,7 @@ QCoro::Task<> FideliteRapportScreen::lecture(QString debut, QString fin, QString
 
 void FideliteRapportScreen::afficher() {
   _exporter->setEnabled(!_lignes.isEmpty());
-  ef::vider(_natureCol);
+  disposition::vider(_natureCol);
   bool uneNature = false;
   for (const NatureRapport& n : kNaturesRapport) {
     const double v = lecteurNombre::valeur(_natures.value(QString::fromLatin1(n.cle))).value_or(0);

@@ -30,6 +30,7 @@
 #include "ui/clavier.h"
 #include "ui/defilement.h"
 #include "ui/disposition.h"
+#include "ui/feuille_bas.h"
 #include "ui/images.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -678,8 +679,7 @@ QDialog* showAideSheet(QWidget* page) {
   if (QWidget* fenetre = page ? page->window() : nullptr) {
     const int h = fenetre->height() * 86 / 100;
     const int w = std::min(fenetre->width(), 760);
-    const QPoint origine = fenetre->mapToGlobal(QPoint((fenetre->width() - w) / 2, fenetre->height() - h));
-    feuille->setGeometry(QRect(origine, QSize(w, h)));
+    poserEnBas(feuille, fenetre, QSize(w, h));
   }
   poserVoile(feuille);
   feuille->open();

@@ -37,6 +37,7 @@
 #include "ui/barre_message.h"
 #include "ui/barre_retour.h"
 #include "ui/bouton.h"
+#include "ui/cadre_planche.h"
 #include "ui/clavier.h"
 #include "ui/disposition.h"
 #include "ui/images.h"
@@ -316,17 +317,7 @@ CategoriesScreen::CategoriesScreen(QWidget* parent) : QWidget(parent), _modele(t
   _recherche->setObjectName(QStringLiteral("rechercheCategories"));
   _recherche->setPlaceholderText(QStringLiteral("Rechercher une catégorie..."));
   _recherche->setClearButtonEnabled(true);
-  {
-    QPixmap loupe(20, 20);
-    loupe.fill(Qt::transparent);
-    QPainter p(&loupe);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(theme::texteDiscret(), 2));
-    p.drawEllipse(QRectF(3, 3, 10, 10));
-    p.drawLine(QPointF(11.5, 11.5), QPointF(17, 17));
-    p.end();
-    _recherche->addAction(QIcon(loupe), QLineEdit::LeadingPosition);
-  }
+  _recherche->addAction(planche::loupeDiscrete(), QLineEdit::LeadingPosition);
   corps->addWidget(_recherche);
 
   _pile = new QStackedWidget(_corps);

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -25,6 +26,12 @@
 #include "ui/voile.h"
 
 namespace vueProduits {
+
+bool pageAttenteOuVide(QStackedWidget* pile, bool chargement, bool vide) {
+  if (!chargement && !vide) return false;
+  pile->setCurrentIndex(chargement ? 0 : 1);
+  return true;
+}
 
 namespace {
 

@@ -187,16 +187,7 @@ QCoro::Task<DonneesCategorie> ReportService::fetchData(QDate debut, QDate fin, Q
   const ReponseServeur r = co_await ServeurClient::instance().postFormulaire(
       QString::fromLatin1(kChemin), champsCat(debut, fin, idm, idsuc), kDelaiMs);
   if (r.statutHttp == 0) r.leverSiEchec();
-  QJsonParseError erreur;
-  const QJsonDocument doc = QJsonDocument::fromJson(r.corps, &erreur);
-  if (erreur.error != QJsonParseError::NoError || !doc.isObject())
-    throw ErreurMeruva(QStringLiteral("Réponse illisible (HTTP ") + QString::number(r.statutHttp) +
-                       QLatin1Char(')'));
-  const QJsonObject o = doc.object();
-  if (!serveur::status(o)) {
-    const QString message = serveur::message(o);
-    throw ErreurMeruva(message.isEmpty() ? QStringLiteral("Erreur API catégorie") : message);
-  }
+  const QJsonObject o = serveur::objetReussi(r, QStringLiteral("Erreur API catégorie"));
   co_return DonneesCategorie::depuisLignes(lignesServeurCat(o));
 }
 

@@ -34,20 +34,6 @@ QLabel* grasMs(const QString& texte, QWidget* parent) {
   return l;
 }
 
-void viderMs(QLayout* l) {
-  while (QLayoutItem* it = l->takeAt(0)) {
-    if (QWidget* w = it->widget()) {
-      // Out of the tree at once: nothing finds the old rows while they wait for deletion.
-      w->hide();
-      w->setParent(nullptr);
-      w->deleteLater();
-    } else if (QLayout* sous = it->layout()) {
-      viderMs(sous);
-    }
-    delete it;
-  }
-}
-
 QString versionBuildMs(const VersionDistante& v) {
   return v.version + QStringLiteral(" (build ") + QString::number(v.build) + QLatin1Char(')');
 }
@@ -89,7 +75,7 @@ MiseAJourSection::MiseAJourSection(QWidget* parent) : QFrame(parent) {
 }
 
 void MiseAJourSection::build() {
-  viderMs(_corps);
+  disposition::vider(_corps);
   _corps->setSpacing(8);
   auto* entete = disposition::ligne(10);
   entete->addWidget(new PictoMaj(PictoMaj::Sorte::MiseAJour, this));

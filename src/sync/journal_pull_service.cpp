@@ -102,18 +102,12 @@ double effetStockCompletion(const QJsonObject& ligne, bool ventes) {
                                     QStringLiteral("Inventaire")};
   static const QSet<QString> retraits{QStringLiteral("Sortie"), QStringLiteral("Perdu"),
                                       QStringLiteral("Avarie"), QStringLiteral("Transfert")};
-  static const QSet<QString> naturesSansStock{QStringLiteral("remise"),
-                                              QStringLiteral("paiement frais"),
-                                              QStringLiteral("consultation"),
-                                              QStringLiteral("hospitalisation"),
-                                              QStringLiteral("abonnement"),
-                                              QStringLiteral("bien"),
-                                              QStringLiteral("location"),
-                                              QStringLiteral("acompte hotel"),
-                                              QStringLiteral("paiement sejour hotel"),
-                                              QStringLiteral("paiement loyer"),
-                                              QStringLiteral("garantie locataire"),
-                                              QStringLiteral("service")};
+  // Money lines, and services, never move stock.
+  static const QSet<QString> naturesSansStock = [] {
+    QSet<QString> n(StockService::naturesArgent().cbegin(), StockService::naturesArgent().cend());
+    n.insert(QStringLiteral("service"));
+    return n;
+  }();
   const double qte = lecteurNombre::valeur(ligne.value(QLatin1String("qte")).toVariant()).value_or(0);
   QString status = serveur::texte(ligne.value(QLatin1String("status")));
   if (!ventes) {

@@ -174,6 +174,16 @@ QCoro::Task<std::optional<int>> finDialogueDate(QPointer<QDialog> d) {
 
 namespace dialogueDate {
 
+Boutons boutons(QDialog* d) {
+  Boutons b{new QHBoxLayout, nullptr, nullptr};
+  b.rangee->addStretch();
+  b.annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("annulerDate"));
+  b.ok = bouton::simple(QStringLiteral("OK"), d, "primaire", QStringLiteral("okDate"));
+  b.rangee->addWidget(b.annuler);
+  b.rangee->addWidget(b.ok);
+  return b;
+}
+
 QCoro::Task<int> attendreOuvert(QPointer<QDialog> d) {
   const std::optional<int> code = co_await finDialogueDate(d);
   co_return code.value_or(QDialog::Rejected);

@@ -21,6 +21,7 @@
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/bouton.h"
+#include "ui/cadre_planche.h"
 #include "ui/clavier.h"
 #include "ui/defilement.h"
 #include "ui/disposition.h"
@@ -35,17 +36,6 @@
 namespace elementsVentes {
 
 namespace {
-
-QIcon iconeLoupeElements() {
-  QPixmap loupe(20, 20);
-  loupe.fill(Qt::transparent);
-  QPainter p(&loupe);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(theme::texteDiscret(), 2));
-  p.drawEllipse(QRectF(3, 3, 10, 10));
-  p.drawLine(QPointF(11.5, 11.5), QPointF(17, 17));
-  return QIcon(loupe);
-}
 
 void retourTableauDeBord(QWidget* ecran) { Navigateur::de(ecran)->replace(QStringLiteral("Dashboard")); }
 
@@ -182,7 +172,7 @@ Corps construireCorps(QWidget* ecran, QWidget* barre, int margeBas) {
 
 QLineEdit* champRecherche(QWidget* parent, const QString& nom) {
   auto* champ = saisie::champ(parent, nom, QStringLiteral("Rechercher un produit..."));
-  champ->addAction(iconeLoupeElements(), QLineEdit::LeadingPosition);
+  champ->addAction(planche::loupeDiscrete(), QLineEdit::LeadingPosition);
   return champ;
 }
 

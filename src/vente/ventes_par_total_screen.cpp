@@ -358,10 +358,7 @@ QCoro::Task<> VentesParTotalScreen::afficherArticlesVentes() {
 
 QCoro::Task<> VentesParTotalScreen::_supprimerArticle(Row ligne) {
   QPointer<VentesParTotalScreen> self(this);
-  const bool autorise = co_await AdminGuard::autoriser(this, QStringLiteral("retirer un article du panier"));
-  if (!self || !autorise) co_return;
-  const bool oui =
-      co_await feuilleArticles::confirmerSuppression(this, ligne.value(QStringLiteral("produit")).toString());
+  const bool oui = co_await feuilleArticles::accordSuppression(this, ligne);
   if (!self || !oui) co_return;
   try {
     VentesServeurService::supprimerLigne(ligne, surTerminalClient());

@@ -749,10 +749,7 @@ QCoro::Task<> VentesServeurScreen::afficherArticlesVentes() {
 
 QCoro::Task<> VentesServeurScreen::_supprimerArticle(Row ligne) {
   QPointer<VentesServeurScreen> self(this);
-  const bool autorise = co_await AdminGuard::autoriser(this, QStringLiteral("retirer un article du panier"));
-  if (!self || !autorise) co_return;
-  const bool oui =
-      co_await feuilleArticles::confirmerSuppression(this, ligne.value(QStringLiteral("produit")).toString());
+  const bool oui = co_await feuilleArticles::accordSuppression(this, ligne);
   if (!self || !oui) co_return;
   try {
     const std::optional<double> stock = VentesServeurService::supprimerLigne(ligne);

@@ -21,6 +21,7 @@
 #include "ui/defilement.h"
 #include "ui/dialogue_date.h"
 #include "ui/disposition.h"
+#include "ui/feuille_bas.h"
 #include "ui/libelle.h"
 #include "ui/saisie.h"
 #include "ui/theme.h"
@@ -40,8 +41,7 @@ void placerFeuille(QDialog* d, QWidget* contenu) {
   // The scrolling column hides its height from the sheet: the content's own decides.
   contenu->adjustSize();
   const int h = std::min(contenu->sizeHint().height() + 24, fenetre->height() - 40);
-  d->setGeometry(
-      QRect(fenetre->mapToGlobal(QPoint((fenetre->width() - w) / 2, fenetre->height() - h)), QSize(w, h)));
+  poserEnBas(d, fenetre, QSize(w, h));
 }
 
 const QStringList& motifs() {

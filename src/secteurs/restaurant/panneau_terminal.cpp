@@ -13,6 +13,7 @@
 
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "secteurs/restaurant/chiffres_restaurant.h"
 #include "secteurs/restaurant/commandes_restaurant.h"
 #include "sync/echange_ventes.h"
@@ -35,6 +36,17 @@ double totalLigne(const Row& l) {
   return base + lecteurNombre::champ(l, "tva") - lecteurNombre::champ(l, "remise");
 }
 }  // namespace
+
+Options optionsTable(QString nom, const QString& conditionnerSuppression, QLineEdit* recherche,
+                     std::function<void(QPointer<QDialog> panneau, const Row& ligne)> supprimer) {
+  Options o;
+  o.nom = std::move(nom);
+  o.suppression = conditionnerSuppression == QLatin1String("non");
+  o.supprimer = std::move(supprimer);
+  o.recherche = recherche;
+  o.bureau = preference::texte(QStringLiteral("devise"));
+  return o;
+}
 
 QDialog* ouvrir(QWidget* ecran, const Rows& lignes, const Options& o) {
   auto* panneau = new QDialog(ecran);

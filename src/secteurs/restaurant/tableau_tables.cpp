@@ -38,6 +38,7 @@
 #include "secteurs/restaurant/feuille_serveurs.h"
 #include "secteurs/restaurant/rapport_ventes_serveur.h"
 #include "secteurs/restaurant/tables_restaurant.h"
+#include "secteurs/restaurant/tuile_terminal.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
@@ -64,11 +65,6 @@ std::optional<quint32>& graine() {
   return g;
 }
 
-// The waiter shown on a tile: whole up to 17 characters, else cut with "..".
-QString serveurTuile(const QString& serveur) {
-  return serveur.size() <= 17 ? serveur : serveur.left(17) + QStringLiteral("..");
-}
-
 bool avecServeur(const QString& serveur) { return !serveur.isEmpty() && serveur != QLatin1String("no"); }
 
 // A tile: orange while the row holds an open total; dragged, it uncovers the band of its swipe.
@@ -76,26 +72,19 @@ class Tuile : public DelegueTuile {
  public:
   using DelegueTuile::DelegueTuile;
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    const bool sombre = theme::estSombre();
-    const auto sommes = index.data(kRoleMontant).value<SommesDevises>();
-    const bool occupee = chiffresRestaurant::sommesPositives(sommes);
+    const SommesTuileTable sommes(index, kRoleMontant);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     // A dragged tile slides inside its own cell, over the band it uncovers.
     p->setClipRect(option.rect);
     const QRectF r = bande(p, option, index, QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5),
                            QStringLiteral("✎\nModifier"), QStringLiteral("Sup.\n🗑"));
-    carte(p, option, r,
-          occupee ? theme::kOrangeAvertissement : (sombre ? QColor(0x42, 0x42, 0x42) : Qt::white));
-    p->setPen(occupee ? Qt::white : (sombre ? QColor(0xBD, 0xBD, 0xBD) : Qt::black));
+    carte(p, option, r, sommes.fond());
+    p->setPen(sommes.occupee ? Qt::white : (theme::estSombre() ? QColor(0xBD, 0xBD, 0xBD) : Qt::black));
     const QString serveur = index.data(kRoleServeur).toString();
-    // One line per currency: amounts of two currencies are never added.
     QList<Ligne> textes{{index.data(Qt::DisplayRole).toString(), 16}};
-    const QString bureau = sommes.isEmpty() ? preference::texte(QStringLiteral("devise")) : QString();
-    for (const QString& t :
-         chiffresRestaurant::texteSommes(sommes, QStringLiteral("\n"), bureau).split(QLatin1Char('\n')))
-      textes.append({t, 12});
-    if (serveur != QLatin1String("no")) textes.append({serveurTuile(serveur), 11});
+    for (const QString& t : sommes.lignes()) textes.append({t, 12});
+    if (serveur != QLatin1String("no")) textes.append({serveurTuileTable(serveur), 11});
     lignes(p, option, r, textes);
     p->restore();
   }

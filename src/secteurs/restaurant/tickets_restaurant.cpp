@@ -360,6 +360,17 @@ QString categorie(SorteTicket s) {
 
 QString quantite(double q) { return montants::formatQuantiteFr(q); }
 
+// A ticket's articles, each in the currency it prints in.
+void tableauRangees(DocumentPdf& doc, const ContenuTicket& c, double corps) {
+  auto& t = tableau(doc, corps);
+  for (const RangeeTicket& r : c.rangees) {
+    const double f = facteur(c.entete, r.devise);
+    const QString m = deviseImprimee(c.entete, r.devise);
+    t.ajouterLigne({r.produit, quantite(r.qte), montants::formatMontant(r.pv * f, m, QStringLiteral(" ")),
+                    montants::formatMontant(r.total * f, m, QStringLiteral(" "))});
+  }
+}
+
 ContenuTicket lireLocal(Executor& db, SorteTicket s, const EnteteTicket& entete, const QString& idm,
                         const QString& idSuc, const QString& table) {
   ContenuTicket c;
@@ -381,13 +392,7 @@ QByteArray pdfTicket(const ContenuTicket& c) {
   DocumentPdf doc(format());
   doc.setTitre(titre(c.sorte));
   ecrireEntete(doc, e, titre(c.sorte), 11, true);
-  auto& t = tableau(doc, 9);
-  for (const RangeeTicket& r : c.rangees) {
-    const double f = facteur(e, r.devise);
-    const QString m = deviseImprimee(e, r.devise);
-    t.ajouterLigne({r.produit, quantite(r.qte), montants::formatMontant(r.pv * f, m, QStringLiteral(" ")),
-                    montants::formatMontant(r.total * f, m, QStringLiteral(" "))});
-  }
+  tableauRangees(doc, c, 9);
   doc.ajouter<EspacePdf>(10);
   totauxTicket(doc, c, 11, 11, QStringLiteral("\n"));
   ticketsRestaurant::pied(doc, e);
@@ -610,13 +615,7 @@ QByteArray pdfTicketTable(const ContenuTicket& c, const QString& titre, const Fo
   doc.setTitre(QStringLiteral("COMMANDES ") + titre);
   titresTable(doc, e, QStringLiteral("COMMANDES ") + titre);
   lignesEntete(doc, e, tailles.entete, 12);
-  auto& t = tableau(doc, tailles.tableau);
-  for (const RangeeTicket& r : c.rangees) {
-    const double f = facteur(e, r.devise);
-    const QString m = deviseImprimee(e, r.devise);
-    t.ajouterLigne({r.produit, quantite(r.qte), montants::formatMontant(r.pv * f, m, QStringLiteral(" ")),
-                    montants::formatMontant(r.total * f, m, QStringLiteral(" "))});
-  }
+  tableauRangees(doc, c, tailles.tableau);
   doc.ajouter<EspacePdf>(10);
   totauxTicket(doc, c, tailles.totaux, tailles.ttc, enLigne ? QString() : QStringLiteral("\n\n"));
   piedTable(doc, e, tailles.mention, tailles.credit);

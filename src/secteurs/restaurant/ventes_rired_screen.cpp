@@ -467,11 +467,7 @@ QCoro::Task<> VentesRiredScreen::_loadSettings() {
 }
 
 void VentesRiredScreen::_loadBusinessName() {
-  _idm = preference::texte(QStringLiteral("idm"), QStringLiteral("Entreprise"));
-  _secteur = preference::texte(QStringLiteral("secteur"), QStringLiteral("secteur"));
-  _idSuc = preference::texte(QStringLiteral("idsuc"));
-  _conditionnerSuppression = preference::texte(QStringLiteral("conditionner_suppression_commande"));
-  _dateDuJour = horloge::maintenant().date().toString(formatsDate::kJourStocke);
+  std::tie(_idm, _secteur, _idSuc, _conditionnerSuppression, _dateDuJour) = tableRired::preferencesEcran();
   _barre.sousTitre->setText(_dateDuJour);
 }
 

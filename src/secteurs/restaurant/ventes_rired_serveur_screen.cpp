@@ -17,8 +17,6 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
-#include "core/formats_date.h"
-#include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -158,11 +156,7 @@ void VentesRiredServeurScreen::dessinerFigures() {
 // Start-up, refresh and figures
 
 void VentesRiredServeurScreen::_loadBusinessName() {
-  _idm = preference::texte(QStringLiteral("idm"), QStringLiteral("Entreprise"));
-  _secteur = preference::texte(QStringLiteral("secteur"), QStringLiteral("secteur"));
-  _idSuc = preference::texte(QStringLiteral("idsuc"));
-  _conditionnerSuppression = preference::texte(QStringLiteral("conditionner_suppression_commande"));
-  _dateDuJour = horloge::maintenant().date().toString(formatsDate::kJourStocke);
+  std::tie(_idm, _secteur, _idSuc, _conditionnerSuppression, _dateDuJour) = tableRired::preferencesEcran();
   _barre.sousTitre->setText(_dateDuJour);
 }
 
@@ -403,14 +397,11 @@ QCoro::Task<> VentesRiredServeurScreen::afficherArticlesVentes() {
     co_return;
   }
   if (!self) co_return;
-  PanneauTerminal::Options o;
-  o.nom = QStringLiteral("RiredServeur");
-  o.suppression = _conditionnerSuppression == QLatin1String("non");
-  o.supprimer = [this](QPointer<QDialog> p, const Row& l) {
-    lancerTache(_supprimerArticle(p, l), QStringLiteral("Retrait d'une ligne"));
-  };
-  o.recherche = _searchController;
-  o.bureau = preference::texte(QStringLiteral("devise"));
+  const PanneauTerminal::Options o = PanneauTerminal::optionsTable(
+      QStringLiteral("RiredServeur"), _conditionnerSuppression, _searchController,
+      [this](QPointer<QDialog> p, const Row& l) {
+        lancerTache(_supprimerArticle(p, l), QStringLiteral("Retrait d'une ligne"));
+      });
   QDialog* p = PanneauTerminal::ouvrir(this, lignes, o);
   Q_EMIT panneauOuvert(p);
 }

@@ -26,6 +26,7 @@
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
 #include "ui/bouton.h"
+#include "ui/cadre_registre.h"
 #include "ui/carte.h"
 #include "ui/clavier.h"
 #include "ui/clic_relache.h"
@@ -159,14 +160,7 @@ QCoro::Task<> TestsNiveauSalleScreen::_loadTests() {
 
 void TestsNiveauSalleScreen::dessiner() {
   _pile->setCurrentIndex(_loading ? 0 : 1);
-  while (QLayoutItem* it = _contenu->takeAt(0)) {
-    if (QWidget* w = it->widget()) {
-      w->hide();
-      w->setParent(nullptr);
-      w->deleteLater();
-    }
-    delete it;
-  }
+  cadreRegistre::vider(_contenu);
   QWidget* p = _contenu->parentWidget();
   if (!detail()) {
     if (_abonnes.isEmpty()) {

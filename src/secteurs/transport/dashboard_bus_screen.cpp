@@ -42,6 +42,7 @@
 #include "ui/bouton.h"
 #include "ui/defilement.h"
 #include "ui/disposition.h"
+#include "ui/feuille_bas.h"
 #include "ui/navigateur.h"
 #include "ui/police.h"
 #include "ui/surface.h"
@@ -114,8 +115,7 @@ void FeuilleLocationBus::placer(double fraction) {
   if (!fenetre) return;
   const int h = int(fenetre->height() * _fraction);
   const int w = std::min(fenetre->width(), 720);
-  setGeometry(
-      QRect(fenetre->mapToGlobal(QPoint((fenetre->width() - w) / 2, fenetre->height() - h)), QSize(w, h)));
+  poserEnBas(this, fenetre, QSize(w, h));
 }
 
 bool FeuilleLocationBus::eventFilter(QObject* o, QEvent* e) {

@@ -41,6 +41,7 @@
 #include "ui/dialogue_date.h"
 #include "ui/disposition.h"
 #include "ui/feuille_bas.h"
+#include "ui/icone_calendrier.h"
 #include "ui/icone_theme.h"
 #include "ui/libelle.h"
 #include "ui/modele_lignes.h"
@@ -48,23 +49,6 @@
 #include "ui/question_confirmation.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
-
-namespace elementsTransport {
-namespace {
-
-QIcon iconeCalendrier() {
-  return iconeTheme([](QPainter& g, const QSizeF& t, const QColor& c) {
-    g.scale(t.width() / 20, t.height() / 20);
-    g.setPen(QPen(c, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    g.drawRoundedRect(QRectF(3, 4.5, 14, 12.5), 2, 2);
-    g.drawLine(QPointF(3, 8.5), QPointF(17, 8.5));
-    g.drawLine(QPointF(7, 2.5), QPointF(7, 6));
-    g.drawLine(QPointF(13, 2.5), QPointF(13, 6));
-  });
-}
-
-}  // namespace
-}  // namespace elementsTransport
 
 // Named: a coroutine frame of this file's public functions holds it.
 namespace elementsTransportDetail {
@@ -118,7 +102,7 @@ class PeriodeDialogue : public QDialog {
     auto* b = new QPushButton(parent);
     b->setObjectName(nom);
     b->setProperty("role", "secondaire");
-    b->setIcon(elementsTransport::iconeCalendrier());
+    b->setIcon(iconeCalendrier::filaire());
     b->setMinimumHeight(40);
     return b;
   }

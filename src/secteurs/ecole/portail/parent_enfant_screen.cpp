@@ -27,6 +27,7 @@
 #include "ui/defilement.h"
 #include "ui/dialogue_date.h"
 #include "ui/disposition.h"
+#include "ui/feuille_bas.h"
 #include "ui/navigateur.h"
 #include "ui/police.h"
 #include "ui/surface.h"
@@ -333,8 +334,7 @@ QCoro::Task<> ParentEnfantScreen::_choisirEtPayerFrais() {
   QWidget* fenetre = window();
   const int w = std::min(fenetre->width(), 720);
   const int h = std::min(fond->sizeHint().height() + 90, int(fenetre->height() * 0.7));
-  choix->setGeometry(
-      QRect(fenetre->mapToGlobal(QPoint((fenetre->width() - w) / 2, fenetre->height() - h)), QSize(w, h)));
+  poserEnBas(choix, fenetre, QSize(w, h));
   co_await dialogueDate::attendre(choix);
   if (!self || *chosen < 0) co_return;
   const QJsonObject f = liste->at(*chosen);
