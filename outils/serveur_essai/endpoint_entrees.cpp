@@ -260,6 +260,75 @@ ReponseHttp transferer(ConnexionSqlite& b, const QJsonObject& o) {
   return reponseEssai::succes({{QStringLiteral("new_qte_prov"), reste}});
 }
 
+// An entry or exit in a branch. Every check comes before the first write; a product the devices pushed
+// takes the movement as one more row of the firm's journal, which the branch's devices pull.
+ReponseHttp operer(ConnexionSqlite& b, const QJsonObject& o) {
+  const QString idm = serveur::texte(o.value(QLatin1String("idm")));
+  if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Compte introuvable"));
+  const QString suc = serveur::texte(o.value(QLatin1String("id_suc")));
+  if (suc.isEmpty()) return reponseEssai::refus(QStringLiteral("Succursale manquante"));
+  if (const QString refus = envois_recu_essai::refusSuccursale(b, idm, {suc}); !refus.isEmpty())
+    return reponseEssai::refus(refus);
+  const QString op = serveur::texte(o.value(QLatin1String("operation")));
+  static const QStringList operations{"Entree", "Retour", "Inventaire", "Sortie", "Perdu", "Avarie"};
+  if (!operations.contains(op)) return reponseEssai::refus(QStringLiteral("Opération inconnue"));
+  const std::optional<double> qte = nombreTransfert(o.value(QLatin1String("qte")), true);
+  if (!qte) return reponseEssai::refus(QStringLiteral("Quantité invalide"));
+  for (const char* prix : {"pa", "pv"})
+    if (o.contains(QLatin1String(prix)) && !nombreTransfert(o.value(QLatin1String(prix)), false))
+      return reponseEssai::refus(QStringLiteral("Prix invalide"));
+  const QString iu = serveur::texte(o.value(QLatin1String("iu")));
+  if (!iu.isEmpty() &&
+      !b.rawQuery(QStringLiteral("SELECT 1 FROM auto_sync_lignes WHERE tbl = 'entre_sorties' AND iu = ?"),
+                  {iu})
+           .isEmpty())
+    return reponseEssai::refus(QStringLiteral("Opération déjà enregistrée"));
+  const QString bc = serveur::texte(o.value(QLatin1String("barcode")));
+  const Rows essai = b.rawQuery(
+      QStringLiteral("SELECT qte FROM entrees_produits_essai WHERE idm = ? AND id_suc = ? AND barcode = ?"),
+      {idm, suc, bc});
+  const std::optional<double> stock =
+      bc.isEmpty()      ? std::nullopt
+      : essai.isEmpty() ? lignes_poussees_essai::stock(b, idm, suc, bc)
+                        : std::optional(essai.first().value(QStringLiteral("qte")).toDouble());
+  if (!stock) return reponseEssai::refus(QStringLiteral("Produit introuvable dans cette succursale"));
+  const double delta = signeEE(op) * *qte;
+  const double reste = StockService::_r4(*stock + delta);
+  if (reste < 0) return reponseEssai::refus(QStringLiteral("Quantité insuffisante dans cette succursale"));
+  if (!essai.isEmpty()) {
+    b.commencer();
+    try {
+      bougerEE(b, idm, suc, bc, delta);
+      insererEE(b, o);
+      b.valider();
+    } catch (...) {
+      b.annuler();
+      throw;
+    }
+    return reponseEssai::succes({{QStringLiteral("new_qte"), reste}});
+  }
+  if (iu.isEmpty()) return reponseEssai::refus(QStringLiteral("Opération sans identifiant"));
+  QJsonObject ligne = ligneJournal(o);
+  ligne.insert(QStringLiteral("qte"), *qte);
+  ligne.insert(QStringLiteral("status"), QStringLiteral("0"));
+  ligne.insert(QStringLiteral("new_qte"), reste);
+  if (const QString motif =
+          controleEnvoisEssai::refus(QStringLiteral("entre_sorties"), ligne, QStringLiteral("_lid"));
+      !motif.isEmpty())
+    return reponseEssai::refus(motif);
+  b.commencer();
+  try {
+    if (!auto_sync_essai::garder(b, QStringLiteral("entre_sorties"), iu, idm, suc, {},
+                                 QString::fromUtf8(QJsonDocument(ligne).toJson(QJsonDocument::Compact))))
+      throw ErreurMeruva(auto_sync_essai::kAutreEntreprise);
+    b.valider();
+  } catch (...) {
+    b.annuler();
+    throw;
+  }
+  return reponseEssai::succes({{QStringLiteral("new_qte"), reste}});
+}
+
 }  // namespace
 }  // namespace endpointEntrees
 
@@ -276,18 +345,7 @@ QString filtreRapportEE(const QString& type) {
 
 ReponseHttp entreesEssai(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString action = r.valeur(QStringLiteral("action"));
-  if (action == QLatin1String("insert_operation")) {
-    const QJsonObject o = donneesEE(r);
-    const QString idm = o.value(QStringLiteral("idm")).toString();
-    if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Compte introuvable"));
-    const QString op = o.value(QStringLiteral("operation")).toString();
-    const auto q = bougerEE(b, idm, o.value(QStringLiteral("id_suc")).toString(),
-                            o.value(QStringLiteral("barcode")).toString(),
-                            signeEE(op) * o.value(QStringLiteral("qte")).toDouble());
-    if (!q) return reponseEssai::refus(QStringLiteral("Produit introuvable dans cette succursale"));
-    insererEE(b, o);
-    return reponseEssai::succes({{QStringLiteral("new_qte"), *q}});
-  }
+  if (action == QLatin1String("insert_operation")) return endpointEntrees::operer(b, donneesEE(r));
   if (action == QLatin1String("insert_transfert")) return endpointEntrees::transferer(b, donneesEE(r));
   const QString idm = r.valeur(QStringLiteral("idm"));
   const QString suc = r.valeur(QStringLiteral("id_suc"));

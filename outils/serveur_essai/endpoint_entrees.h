@@ -8,7 +8,11 @@ class ServeurEssai;
 
 // The stock entry screen's server (api_entrees.php) and the movement history's
 // (api_historique_entree.php), on the stand-in's own products and journal:
-//   api_entrees.php  insert_operation (data: a journal row; its product's stock follows; new_qte),
+//   api_entrees.php  insert_operation (data: a journal row; its product's stock follows; new_qte).
+//                    Refused, nothing written, unless the branch is the firm's, the operation known,
+//                    the quantity positive (and held, for an exit), the prices finite and not
+//                    negative, the row not received before. On a pushed product the row joins the
+//                    firm's pushed journal, so that the branch's devices take it at their next pull.
 //                    insert_transfert (data: writes "Transfert" N in the source branch and "Entree"
 //                    N + "D" in the destination, together; new_qte_prov). Refused, nothing written,
 //                    unless both branches are the firm's and differ, the quantity is positive and the

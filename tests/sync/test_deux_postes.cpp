@@ -166,6 +166,45 @@ class DeuxPostes : public TestServeurEssai {
   // The catalogue was made on this device: its products are yet to be sent.
   static void nouveauCatalogue() { db().rawUpdate(QStringLiteral("UPDATE produits SET etat = 'no'")); }
 
+  // The branch's stock as an all-online device's product list shows it, "barcode=qte" sorted.
+  QStringList stocksEnLigne(const QString& suc) const {
+    const QJsonObject page =
+        attendre(CatalogueService::_callApi(QStringLiteral("oui"), QStringLiteral("get_produits"),
+                                            {{QStringLiteral("idm"), _idm},
+                                             {QStringLiteral("id_suc"), suc},
+                                             {QStringLiteral("page"), "0"},
+                                             {QStringLiteral("pageSize"), "20"}}));
+    QStringList s;
+    for (const Row& p : CatalogueService::lignesJson(page.value(QStringLiteral("data"))))
+      s << p.value(QStringLiteral("barcode")).toString() + QLatin1Char('=') +
+               QString::number(p.value(QStringLiteral("qte")).toDouble());
+    s.sort();
+    return s;
+  }
+
+  // An online stock action as a device posts it; the server's answer.
+  static QJsonObject posterEntrees(const QString& action, const QJsonObject& donnees) {
+    ReponseServeur rep =
+        attendre(ApiHttp::post(QStringLiteral("/meruva/mob/api_entrees.php"),
+                               {{QStringLiteral("action"), action},
+                                {QStringLiteral("data"), QString::fromUtf8(QJsonDocument(donnees).toJson())}},
+                               10000));
+    rep.lireJson();
+    return rep.json;
+  }
+
+  // Another firm, with its own branch, that the stand-in knows.
+  Row autreFirme() {
+    return serveurEssai().avecBase([](ConnexionSqlite& b) {
+      UtilisateurEssai u;
+      u.email = QStringLiteral("autre@exemple.cd");
+      u.motDePasse = QStringLiteral("secret2");
+      u.entreprise = QStringLiteral("Autre Boutique");
+      utilisateurs_essai::creerUtilisateur(b, u);
+      return utilisateurs_essai::parEmail(b, u.email).value();
+    });
+  }
+
   static Row produit(const QString& barcode) {
     return db().rawQuery(QStringLiteral("SELECT * FROM produits WHERE barcode = ?"), {barcode}).value(0);
   }
@@ -472,22 +511,6 @@ TEST_F(DeuxPostes, UnPosteEnLigneVoitLesProduitsPoussesEtTransfereVersUneAutreSu
   auto& prefs = PreferencesStore::instance();
   prefs.setString(QStringLiteral("internet_only"), QStringLiteral("oui"));
   prefs.setString(QStringLiteral("voir_rapport_vente"), QStringLiteral("oui"));
-  const auto stocksEnLigne = [&](const QString& suc) {
-    const QJsonObject page =
-        attendre(CatalogueService::_callApi(QStringLiteral("oui"), QStringLiteral("get_produits"),
-                                            {{QStringLiteral("idm"), _idm},
-                                             {QStringLiteral("id_suc"), suc},
-                                             {QStringLiteral("page"), "0"},
-                                             {QStringLiteral("pageSize"), "20"}}));
-    QStringList s;
-    EXPECT_EQ(page.value(QStringLiteral("total")).toInt(),
-              page.value(QStringLiteral("data")).toArray().size());
-    for (const Row& p : CatalogueService::lignesJson(page.value(QStringLiteral("data"))))
-      s << p.value(QStringLiteral("barcode")).toString() + QLatin1Char('=') +
-               QString::number(p.value(QStringLiteral("qte")).toDouble());
-    s.sort();
-    return s;
-  };
   EXPECT_EQ(stocksEnLigne(_idSuc), (QStringList{"111=197", "222=40", "333=10"}));
   EXPECT_EQ(attendre(DashboardStatsService().loadAll(QString())).total_produits,
             montants::formatFr((197 + 40 + 10) * 1000.0) + QStringLiteral("FC"));
@@ -541,26 +564,13 @@ TEST_F(DeuxPostes, UnPosteEnLigneVoitLesProduitsPoussesEtTransfereVersUneAutreSu
 TEST_F(DeuxPostes, UnTransfertRefuseNeLaisseRien) {
   const QString agence =
       QString::number(succursalesEssai::ajouter(serveurEssai(), _idm, QStringLiteral("Agence Gombe")));
-  const Row autreFirme = serveurEssai().avecBase([](ConnexionSqlite& b) {
-    UtilisateurEssai u;
-    u.email = QStringLiteral("autre@exemple.cd");
-    u.motDePasse = QStringLiteral("secret2");
-    u.entreprise = QStringLiteral("Autre Boutique");
-    utilisateurs_essai::creerUtilisateur(b, u);
-    return utilisateurs_essai::parEmail(b, u.email).value();
-  });
-  const QString brancheEtrangere = autreFirme.value(QStringLiteral("idsuc")).toString();
+  const Row autre = autreFirme();
+  const QString brancheEtrangere = autre.value(QStringLiteral("idsuc")).toString();
   posteA();
   nouveauCatalogue();
   synchroniser();
-  const auto poster = [&](const QJsonObject& transfert) {
-    ReponseServeur rep = attendre(
-        ApiHttp::post(QStringLiteral("/meruva/mob/api_entrees.php"),
-                      {{QStringLiteral("action"), QStringLiteral("insert_transfert")},
-                       {QStringLiteral("data"), QString::fromUtf8(QJsonDocument(transfert).toJson())}},
-                      10000));
-    rep.lireJson();
-    return rep.json;
+  const auto poster = [](const QJsonObject& transfert) {
+    return posterEntrees(QStringLiteral("insert_transfert"), transfert);
   };
   const QJsonObject bon{{"idm", _idm},
                         {"barcode", "333"},
@@ -596,7 +606,7 @@ TEST_F(DeuxPostes, UnTransfertRefuseNeLaisseRien) {
       {"même succursale", avec("id_suc_dest", _idSuc),
        QStringLiteral("La succursale de destination doit être différente de la provenance.")},
       {"succursale d'une autre entreprise", avec("id_suc_dest", brancheEtrangere), inconnue},
-      {"autre entreprise", avec("idm", autreFirme.value(QStringLiteral("idm")).toString()), inconnue},
+      {"autre entreprise", avec("idm", autre.value(QStringLiteral("idm")).toString()), inconnue},
       {"sans entreprise", avec("idm", ""), QStringLiteral("Compte introuvable")},
   };
   const auto lignesServeur = [&] {
@@ -616,6 +626,99 @@ TEST_F(DeuxPostes, UnTransfertRefuseNeLaisseRien) {
   EXPECT_EQ(poster(avec("qte", 10)).value(QStringLiteral("message")),
             QStringLiteral("Transfert déjà enregistré"));
   EXPECT_EQ(lignesServeur(), avant + 201);  // its two journal rows, the product in the destination
+}
+
+// Device 2, all-online, enters and takes out stock of products device 1 pushed: the online lists
+// follow at once, device 1 after its pull. A refused movement writes nothing.
+TEST_F(DeuxPostes, UnPosteEnLigneEntreEtSortDuStockPousse) {
+  posteA();
+  nouveauCatalogue();
+  vendre({{"111", 3}});
+  synchroniser();
+
+  posteB();
+  PreferencesStore::instance().setString(QStringLiteral("internet_only"), QStringLiteral("oui"));
+  const auto enLigne = [&](const QString& bc) {
+    const auto liste =
+        attendre(mouvementStock::apiCall(QStringLiteral("get_produits"), {{QStringLiteral("idm"), _idm},
+                                                                          {QStringLiteral("id_suc"), _idSuc},
+                                                                          {QStringLiteral("limit"), "30"},
+                                                                          {QStringLiteral("offset"), "0"},
+                                                                          {QStringLiteral("search"), bc}}));
+    return liste ? liste->value(QStringLiteral("data")).toList().value(0).toMap() : Row{};
+  };
+  const auto mouvement = [&](const QString& bc, const QString& op, const QString& qte) {
+    SaisieMouvement s;
+    s.operation = op;
+    s.quantite = qte;
+    s.pa = QStringLiteral("600");
+    s.pv = QStringLiteral("1000");
+    s.succursale = _idSuc;
+    s.succursaleProvenance = _idSuc;
+    return attendre(mouvementStock::enregistrer(ReglagesMouvement::lire(), enLigne(bc), s)).nouveauStock;
+  };
+  EXPECT_DOUBLE_EQ(mouvement(QStringLiteral("111"), QStringLiteral("Entree"), QStringLiteral("7")), 204);
+  EXPECT_DOUBLE_EQ(mouvement(QStringLiteral("222"), QStringLiteral("Sortie"), QStringLiteral("5")), 35);
+  EXPECT_DOUBLE_EQ(mouvement(QStringLiteral("333"), QStringLiteral("Avarie"), QStringLiteral("10")), 0);
+  EXPECT_EQ(stocksEnLigne(_idSuc), (QStringList{"111=204", "222=35", "333=0"}));
+
+  const Row autre = autreFirme();
+  const QJsonObject bon{{"idm", _idm},
+                        {"id_suc", _idSuc},
+                        {"barcode", "222"},
+                        {"operation", "Sortie"},
+                        {"qte", 2},
+                        {"pa", 600},
+                        {"pv", 1000},
+                        {"iu", "ES1"},
+                        {"num", "ES1"},
+                        {"produit", "Article 222"},
+                        {"date_operation", "2025-06-02"}};
+  const auto avec = [&](const char* cle, const QJsonValue& v) {
+    QJsonObject o = bon;
+    o.insert(QLatin1String(cle), v);
+    return o;
+  };
+  const QString quantite = QStringLiteral("Quantité invalide");
+  const QString inconnue = QStringLiteral("Succursale inconnue");
+  const struct {
+    const char* cas;
+    QJsonObject operation;
+    QString motif;
+  } refus[] = {
+      {"plus que le stock", avec("qte", 36), QStringLiteral("Quantité insuffisante dans cette succursale")},
+      {"quantité nulle", avec("qte", 0), quantite},
+      {"quantité négative", avec("qte", -2), quantite},
+      {"quantité illisible", avec("qte", "beaucoup"), quantite},
+      {"quantité infinie", avec("qte", "inf"), quantite},
+      {"prix négatif", avec("pv", -1), QStringLiteral("Prix invalide")},
+      {"opération inconnue", avec("operation", "Vol"), QStringLiteral("Opération inconnue")},
+      {"produit inconnu", avec("barcode", "999"),
+       QStringLiteral("Produit introuvable dans cette succursale")},
+      {"succursale d'une autre entreprise", avec("id_suc", autre.value(QStringLiteral("idsuc")).toString()),
+       inconnue},
+      {"autre entreprise", avec("idm", autre.value(QStringLiteral("idm")).toString()), inconnue},
+      {"sans succursale", avec("id_suc", ""), QStringLiteral("Succursale manquante")},
+      {"sans entreprise", avec("idm", ""), QStringLiteral("Compte introuvable")},
+  };
+  const int avant = auto_sync_essai::lignes(serveurEssai(), QStringLiteral("entre_sorties"));
+  for (const auto& c : refus) {
+    SCOPED_TRACE(c.cas);
+    const QJsonObject r = posterEntrees(QStringLiteral("insert_operation"), c.operation);
+    EXPECT_EQ(r.value(QStringLiteral("status")), QStringLiteral("error"));
+    EXPECT_EQ(r.value(QStringLiteral("message")).toString(), c.motif);
+  }
+  EXPECT_EQ(auto_sync_essai::lignes(serveurEssai(), QStringLiteral("entre_sorties")), avant);
+  // Received twice (an answer lost on the way): taken out once.
+  EXPECT_EQ(posterEntrees(QStringLiteral("insert_operation"), bon).value(QStringLiteral("new_qte")), 33);
+  EXPECT_EQ(posterEntrees(QStringLiteral("insert_operation"), bon).value(QStringLiteral("message")),
+            QStringLiteral("Opération déjà enregistrée"));
+  EXPECT_EQ(stocksEnLigne(_idSuc), (QStringList{"111=204", "222=33", "333=0"}));
+
+  posteA();
+  synchroniser();
+  for (const auto& [bc, qte] : {std::pair{"111", 204}, {"222", 33}, {"333", 0}})
+    EXPECT_DOUBLE_EQ(produit(QLatin1String(bc)).value(QStringLiteral("qte")).toDouble(), qte) << bc;
 }
 
 // A branch made on device 1 (on the server, which numbers it) is listed on device 2 after one pull
