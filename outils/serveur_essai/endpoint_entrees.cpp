@@ -113,6 +113,13 @@ QString produitsListes() {
       .arg(colonnes, lignes_poussees_essai::sqlProduits());
 }
 
+// The stand-in's own journal, then the movements the devices pushed or the online screens wrote.
+QString journalListes() {
+  const QString colonnes = QStringLiteral("id, ") + colonnesJournalEE().join(QStringLiteral(", "));
+  return QStringLiteral("SELECT %1 FROM entrees_journal_essai UNION ALL SELECT %1 FROM %2")
+      .arg(colonnes, lignes_poussees_essai::sqlJournal(colonnesJournalEE()));
+}
+
 // A number of the transfer: finite, within the ceiling, above zero where `positif`, never below.
 std::optional<double> nombreTransfert(const QJsonValue& v, bool positif) {
   const std::optional<double> d = lecteurNombre::valeur(v);
@@ -352,8 +359,9 @@ ReponseHttp entreesEssai(ConnexionSqlite& b, const RequeteHttp& r) {
   if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Compte introuvable"));
   if (action == QLatin1String("get_product_count")) {
     const Rows n = b.rawQuery(
-        QStringLiteral("SELECT COUNT(*) AS n FROM entrees_journal_essai WHERE idm = ? AND id_suc = ? AND "
-                       "date_operation = ? AND operation IN ('Entree', 'Retour') AND status = '0'"),
+        QStringLiteral("SELECT COUNT(*) AS n FROM (%1) WHERE idm = ? AND id_suc = ? AND date_operation = ? "
+                       "AND operation IN ('Entree', 'Retour') AND status = '0'")
+            .arg(endpointEntrees::journalListes()),
         {idm, suc, r.valeur(QStringLiteral("date"))});
     return reponseEssai::succes({{QStringLiteral("count"), n.value(0).value(QStringLiteral("n")).toInt()}});
   }
@@ -375,9 +383,10 @@ ReponseHttp entreesEssai(ConnexionSqlite& b, const RequeteHttp& r) {
     return reponseEssai::succes(
         {{QStringLiteral("data"),
           tableauEE(b.rawQuery(
-              QStringLiteral("SELECT id_produit, SUM(qte) AS totalQte FROM entrees_journal_essai "
-                             "WHERE idm = ? AND id_suc = ? AND date_operation = ? AND operation IN "
-                             "('Entree', 'Retour') AND status = '0' GROUP BY id_produit"),
+              QStringLiteral("SELECT id_produit, SUM(qte) AS totalQte FROM (%1) WHERE idm = ? AND id_suc = ? "
+                             "AND date_operation = ? AND operation IN ('Entree', 'Retour') AND status = '0' "
+                             "GROUP BY id_produit")
+                  .arg(endpointEntrees::journalListes()),
               {idm, suc, r.valeur(QStringLiteral("date"))}))}});
   if (action == QLatin1String("get_fournisseurs"))
     return reponseEssai::succes(

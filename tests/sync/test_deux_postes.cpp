@@ -631,23 +631,7 @@ TEST_F(DeuxPostes, UnTransfertRefuseNeLaisseRien) {
 // Device 2, all-online, enters and takes out stock of products device 1 pushed: the online lists
 // follow at once, device 1 after its pull. A refused movement writes nothing.
 TEST_F(DeuxPostes, UnPosteEnLigneEntreEtSortDuStockPousse) {
-  posteA();
-  nouveauCatalogue();
-  vendre({{"111", 3}});
-  synchroniser();
-
-  posteB();
-  PreferencesStore::instance().setString(QStringLiteral("internet_only"), QStringLiteral("oui"));
-  const auto enLigne = [&](const QString& bc) {
-    const auto liste =
-        attendre(mouvementStock::apiCall(QStringLiteral("get_produits"), {{QStringLiteral("idm"), _idm},
-                                                                          {QStringLiteral("id_suc"), _idSuc},
-                                                                          {QStringLiteral("limit"), "30"},
-                                                                          {QStringLiteral("offset"), "0"},
-                                                                          {QStringLiteral("search"), bc}}));
-    return liste ? liste->value(QStringLiteral("data")).toList().value(0).toMap() : Row{};
-  };
-  const auto mouvement = [&](const QString& bc, const QString& op, const QString& qte) {
+  const auto mouvement = [&](const Row& produit, const QString& op, const QString& qte) {
     SaisieMouvement s;
     s.operation = op;
     s.quantite = qte;
@@ -655,12 +639,52 @@ TEST_F(DeuxPostes, UnPosteEnLigneEntreEtSortDuStockPousse) {
     s.pv = QStringLiteral("1000");
     s.succursale = _idSuc;
     s.succursaleProvenance = _idSuc;
-    return attendre(mouvementStock::enregistrer(ReglagesMouvement::lire(), enLigne(bc), s)).nouveauStock;
+    return attendre(mouvementStock::enregistrer(ReglagesMouvement::lire(), produit, s)).nouveauStock;
   };
-  EXPECT_DOUBLE_EQ(mouvement(QStringLiteral("111"), QStringLiteral("Entree"), QStringLiteral("7")), 204);
-  EXPECT_DOUBLE_EQ(mouvement(QStringLiteral("222"), QStringLiteral("Sortie"), QStringLiteral("5")), 35);
-  EXPECT_DOUBLE_EQ(mouvement(QStringLiteral("333"), QStringLiteral("Avarie"), QStringLiteral("10")), 0);
-  EXPECT_EQ(stocksEnLigne(_idSuc), (QStringList{"111=204", "222=35", "333=0"}));
+  posteA();
+  nouveauCatalogue();
+  vendre({{"111", 3}});
+  EXPECT_DOUBLE_EQ(mouvement(produit(QStringLiteral("222")), QStringLiteral("Entree"), QStringLiteral("2")),
+                   42);
+  synchroniser();
+
+  posteB();
+  PreferencesStore::instance().setString(QStringLiteral("internet_only"), QStringLiteral("oui"));
+  const auto enLigne = [&](const QString& action, const QString& bc = {}) {
+    const auto a =
+        attendre(mouvementStock::apiCall(action, {{QStringLiteral("idm"), _idm},
+                                                  {QStringLiteral("id_suc"), _idSuc},
+                                                  {QStringLiteral("date"), QStringLiteral("2025-06-02")},
+                                                  {QStringLiteral("limit"), "30"},
+                                                  {QStringLiteral("offset"), "0"},
+                                                  {QStringLiteral("search"), bc}}));
+    return a.value_or(QVariantMap{});
+  };
+  const auto produitEnLigne = [&](const QString& bc) {
+    return enLigne(QStringLiteral("get_produits"), bc)
+        .value(QStringLiteral("data"))
+        .toList()
+        .value(0)
+        .toMap();
+  };
+  EXPECT_DOUBLE_EQ(
+      mouvement(produitEnLigne(QStringLiteral("111")), QStringLiteral("Entree"), QStringLiteral("7")), 204);
+  EXPECT_DOUBLE_EQ(
+      mouvement(produitEnLigne(QStringLiteral("222")), QStringLiteral("Sortie"), QStringLiteral("5")), 37);
+  EXPECT_DOUBLE_EQ(
+      mouvement(produitEnLigne(QStringLiteral("333")), QStringLiteral("Avarie"), QStringLiteral("10")), 0);
+  EXPECT_EQ(stocksEnLigne(_idSuc), (QStringList{"111=204", "222=37", "333=0"}));
+
+  // The day's entries, both devices', by the ids the online list gives.
+  EXPECT_EQ(enLigne(QStringLiteral("get_product_count")).value(QStringLiteral("count")), 2);
+  QStringList entrees;
+  for (const QVariant& l : enLigne(QStringLiteral("get_entrees_jour")).value(QStringLiteral("data")).toList())
+    for (const QString& bc : {QStringLiteral("111"), QStringLiteral("222")})
+      if (l.toMap().value(QStringLiteral("id_produit")) == produitEnLigne(bc).value(QStringLiteral("id")))
+        entrees << bc + QLatin1Char('=') +
+                       QString::number(l.toMap().value(QStringLiteral("totalQte")).toDouble());
+  entrees.sort();
+  EXPECT_EQ(entrees, (QStringList{"111=7", "222=2"}));
 
   const Row autre = autreFirme();
   const QJsonObject bon{{"idm", _idm},
@@ -686,7 +710,7 @@ TEST_F(DeuxPostes, UnPosteEnLigneEntreEtSortDuStockPousse) {
     QJsonObject operation;
     QString motif;
   } refus[] = {
-      {"plus que le stock", avec("qte", 36), QStringLiteral("Quantité insuffisante dans cette succursale")},
+      {"plus que le stock", avec("qte", 38), QStringLiteral("Quantité insuffisante dans cette succursale")},
       {"quantité nulle", avec("qte", 0), quantite},
       {"quantité négative", avec("qte", -2), quantite},
       {"quantité illisible", avec("qte", "beaucoup"), quantite},
@@ -710,14 +734,14 @@ TEST_F(DeuxPostes, UnPosteEnLigneEntreEtSortDuStockPousse) {
   }
   EXPECT_EQ(auto_sync_essai::lignes(serveurEssai(), QStringLiteral("entre_sorties")), avant);
   // Received twice (an answer lost on the way): taken out once.
-  EXPECT_EQ(posterEntrees(QStringLiteral("insert_operation"), bon).value(QStringLiteral("new_qte")), 33);
+  EXPECT_EQ(posterEntrees(QStringLiteral("insert_operation"), bon).value(QStringLiteral("new_qte")), 35);
   EXPECT_EQ(posterEntrees(QStringLiteral("insert_operation"), bon).value(QStringLiteral("message")),
             QStringLiteral("Opération déjà enregistrée"));
-  EXPECT_EQ(stocksEnLigne(_idSuc), (QStringList{"111=204", "222=33", "333=0"}));
+  EXPECT_EQ(stocksEnLigne(_idSuc), (QStringList{"111=204", "222=35", "333=0"}));
 
   posteA();
   synchroniser();
-  for (const auto& [bc, qte] : {std::pair{"111", 204}, {"222", 33}, {"333", 0}})
+  for (const auto& [bc, qte] : {std::pair{"111", 204}, {"222", 35}, {"333", 0}})
     EXPECT_DOUBLE_EQ(produit(QLatin1String(bc)).value(QStringLiteral("qte")).toDouble(), qte) << bc;
 }
 
