@@ -342,7 +342,7 @@ ReponseHttp operer(ConnexionSqlite& b, const QJsonObject& o) {
 namespace {
 
 QString filtreRapportEE(const QString& type) {
-  if (type == QLatin1String("Entrées Stock")) return QStringLiteral("Entree");
+  if (type == QStringLiteral("Entrées Stock")) return QStringLiteral("Entree");
   if (type == QLatin1String("Sorties Stock")) return QStringLiteral("Sortie");
   if (type == QLatin1String("Transferts Stock")) return QStringLiteral("Transfert");
   if (type == QLatin1String("Stock Perdu")) return QStringLiteral("Perdu");
@@ -402,10 +402,11 @@ ReponseHttp entreesEssai(ConnexionSqlite& b, const RequeteHttp& r) {
               QStringLiteral(
                   "SELECT j.produit, j.qte, j.pa, j.qte * j.pa AS tot_pa, j.operation, j.qte_gros, j.motif, "
                   "j.user, j.date_operation, p.devise, j.id_suc, j.id_suc AS succursale, j.destination "
-                  "AS destination_nom FROM entrees_journal_essai j LEFT JOIN entrees_produits_essai p ON "
-                  "p.idm = j.idm AND p.id_suc = j.id_suc AND p.barcode = j.barcode WHERE j.idm = ? AND "
-                  "j.status = '0' AND (? = '' OR j.id_suc = ?) AND j.date_operation BETWEEN ? AND ? AND "
-                  "(? = '' OR j.operation = ?) ORDER BY j.date_operation DESC LIMIT 5001"),
+                  "AS destination_nom FROM (%1) j LEFT JOIN (%2) p ON p.idm = j.idm AND p.id_suc = j.id_suc "
+                  "AND p.barcode = j.barcode WHERE j.idm = ? AND j.status = '0' AND (? = '' OR j.id_suc = ?) "
+                  "AND j.date_operation BETWEEN ? AND ? AND (? = '' OR j.operation = ?) ORDER BY "
+                  "j.date_operation DESC LIMIT 5001")
+                  .arg(endpointEntrees::journalListes(), endpointEntrees::produitsListes()),
               {idm, suc, suc, r.valeur(QStringLiteral("start_date")), r.valeur(QStringLiteral("end_date")),
                op, op}))}});
   }

@@ -739,6 +739,31 @@ TEST_F(DeuxPostes, UnPosteEnLigneEntreEtSortDuStockPousse) {
             QStringLiteral("Opération déjà enregistrée"));
   EXPECT_EQ(stocksEnLigne(_idSuc), (QStringList{"111=204", "222=35", "333=0"}));
 
+  // The operations report, every branch: both devices' movements, in the pushed products' currency.
+  const auto rapport = [&](const QString& type) {
+    const auto a = attendre(mouvementStock::apiCall(
+        QStringLiteral("rapport_operations"), {{QStringLiteral("idm"), _idm},
+                                               {QStringLiteral("id_suc"), QString()},
+                                               {QStringLiteral("start_date"), QStringLiteral("2025-06-01")},
+                                               {QStringLiteral("end_date"), QStringLiteral("2025-06-02")},
+                                               {QStringLiteral("type"), type}}));
+    QStringList l;
+    for (const QVariant& v : a.value_or(QVariantMap{}).value(QStringLiteral("data")).toList()) {
+      const QVariantMap m = v.toMap();
+      l << QStringLiteral("%1 %2 %3 %4")
+               .arg(m.value(QStringLiteral("operation")).toString(),
+                    m.value(QStringLiteral("produit")).toString(),
+                    QString::number(m.value(QStringLiteral("qte")).toDouble()),
+                    m.value(QStringLiteral("devise")).toString());
+    }
+    l.sort();
+    return l;
+  };
+  EXPECT_EQ(rapport(QStringLiteral("Entrées Stock")),
+            (QStringList{"Entree Article 111 7 FC", "Entree Article 222 2 FC"}));
+  EXPECT_EQ(rapport(QStringLiteral("Sorties Stock")),
+            (QStringList{"Sortie Article 222 2 FC", "Sortie Article 222 5 FC"}));
+
   posteA();
   synchroniser();
   for (const auto& [bc, qte] : {std::pair{"111", 204}, {"222", 35}, {"333", 0}})
