@@ -336,6 +336,65 @@ ReponseHttp operer(ConnexionSqlite& b, const QJsonObject& o) {
   return reponseEssai::succes({{QStringLiteral("new_qte"), reste}});
 }
 
+// The delete of a pushed movement (and of a transfer's other side): each is rewritten as deleted, in one
+// transaction, so that the pulls take it back from the devices' stock. Refused, nothing written, when
+// the movement is not the firm's or undoing an entry takes more than its branch holds.
+ReponseHttp supprimerPousse(ConnexionSqlite& b, const RequeteHttp& r) {
+  const QString idm = r.valeur(QStringLiteral("idm"));
+  if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Compte introuvable"));
+  const QString colonnes = QStringLiteral(
+      "rowid AS id, iu, lid, COALESCE(id_suc, '') AS id_suc, donnees FROM auto_sync_lignes WHERE tbl = "
+      "'entre_sorties' AND idm = ? AND CAST(COALESCE(json_extract(donnees, '$.status'), '0') AS TEXT) = '0'");
+  const Rows l = b.rawQuery(QStringLiteral("SELECT ") + colonnes + QStringLiteral(" AND rowid = ?"),
+                            {idm, -r.valeur(QStringLiteral("id")).toLongLong()});
+  if (l.isEmpty()) return reponseEssai::refus(QStringLiteral("Mouvement introuvable"));
+  const auto objet = [](const Row& ligne) {
+    return QJsonDocument::fromJson(ligne.value(QStringLiteral("donnees")).toString().toUtf8()).object();
+  };
+  QList<Row> touches{l.first()};
+  const QJsonObject premier = objet(l.first());
+  const QString num = serveur::texte(premier.value(QLatin1String("num")));
+  const QString op = serveur::texte(premier.value(QLatin1String("operation")));
+  QString partenaire;
+  if (op == QLatin1String("Transfert") && !num.isEmpty()) partenaire = num + QLatin1Char('D');
+  if (op == QLatin1String("Entree") && num.endsWith(QLatin1Char('D'))) partenaire = num.chopped(1);
+  if (!partenaire.isEmpty())
+    touches += b.rawQuery(QStringLiteral("SELECT ") + colonnes +
+                              QStringLiteral(" AND CAST(json_extract(donnees, '$.num') AS TEXT) = ? AND "
+                                             "CAST(json_extract(donnees, '$.barcode') AS TEXT) = ? LIMIT 1"),
+                          {idm, partenaire, serveur::texte(premier.value(QLatin1String("barcode")))});
+  QList<std::tuple<Row, QJsonObject>> ecrits;
+  for (const Row& t : touches) {
+    QJsonObject o = objet(t);
+    const QString bc = serveur::texte(o.value(QLatin1String("barcode")));
+    const double qte = lecteurNombre::valeur(o.value(QLatin1String("qte"))).value_or(0);
+    if (signeEE(serveur::texte(o.value(QLatin1String("operation")))) > 0) {
+      const std::optional<double> stock =
+          lignes_poussees_essai::stock(b, idm, t.value(QStringLiteral("id_suc")).toString(), bc);
+      if (stock && StockService::_r4(*stock) < StockService::_r4(qte))
+        return reponseEssai::refus(QStringLiteral("Stock insuffisant pour annuler ce mouvement"));
+    }
+    o.insert(QStringLiteral("status"), QStringLiteral("1"));
+    o.insert(QStringLiteral("delete_user"), r.valeur(QStringLiteral("nomuser")));
+    o.insert(QStringLiteral("delete_time"), r.valeur(QStringLiteral("delete_time")));
+    ecrits.append({t, o});
+  }
+  b.commencer();
+  try {
+    for (const auto& [t, o] : ecrits)
+      if (!auto_sync_essai::garder(
+              b, QStringLiteral("entre_sorties"), t.value(QStringLiteral("iu")).toString(), idm,
+              t.value(QStringLiteral("id_suc")).toString(), t.value(QStringLiteral("lid")),
+              QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact))))
+        throw ErreurMeruva(auto_sync_essai::kAutreEntreprise);
+    b.valider();
+  } catch (...) {
+    b.annuler();
+    throw;
+  }
+  return reponseEssai::succes();
+}
+
 }  // namespace
 }  // namespace endpointEntrees
 
@@ -422,19 +481,27 @@ ReponseHttp historiqueEntreeEssai(ConnexionSqlite& b, const RequeteHttp& r) {
     return reponseEssai::succes(
         {{QStringLiteral("data"),
           tableauEE(
-              b.rawQuery(QStringLiteral("SELECT j.*, j.id_suc AS succursale FROM entrees_journal_essai j "
-                                        "WHERE j.idm = ? AND j.status = '0' AND j.operation <> 'Report "
-                                        "initial' AND (? = '' OR j.id_suc = ?) AND j.date_operation BETWEEN "
-                                        "? AND ? ORDER BY j.date_operation DESC, j.id DESC"),
+              b.rawQuery(QStringLiteral("SELECT j.*, j.id_suc AS succursale FROM (%1) j WHERE j.idm = ? AND "
+                                        "j.status = '0' AND j.operation <> 'Report initial' AND (? = '' OR "
+                                        "j.id_suc = ?) AND j.date_operation BETWEEN ? AND ? ORDER BY "
+                                        "j.date_operation DESC, j.id DESC")
+                             .arg(endpointEntrees::journalListes()),
                          {idm, suc, suc, r.valeur(QStringLiteral("startDate")),
                           r.valeur(QStringLiteral("endDate"))}))}});
   }
   if (action == QLatin1String("get_details")) {
-    const Rows l = b.rawQuery(QStringLiteral("SELECT * FROM entrees_journal_essai WHERE id = ?"),
-                              {r.valeur(QStringLiteral("id"))});
+    // A pushed movement is shown to its own firm only.
+    const qint64 id = r.valeur(QStringLiteral("id")).toLongLong();
+    const Rows l = id < 0
+                       ? b.rawQuery(QStringLiteral("SELECT * FROM (%1) WHERE id = ? AND idm = ?")
+                                        .arg(endpointEntrees::journalListes()),
+                                    {id, r.valeur(QStringLiteral("idm"))})
+                       : b.rawQuery(QStringLiteral("SELECT * FROM entrees_journal_essai WHERE id = ?"), {id});
     if (l.isEmpty()) return reponseEssai::refus(QStringLiteral("Introuvable"));
     return reponseEssai::succes({{QStringLiteral("data"), QJsonObject::fromVariantMap(l.first())}});
   }
+  if (action == QLatin1String("delete") && r.valeur(QStringLiteral("id")).toLongLong() < 0)
+    return endpointEntrees::supprimerPousse(b, r);
   if (action == QLatin1String("delete")) {
     const QString idm = r.valeur(QStringLiteral("idm"));
     const Rows l =

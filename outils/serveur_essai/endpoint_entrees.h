@@ -22,8 +22,11 @@ class ServeurEssai;
 //                    get_product_count, get_produits (the stand-in's products, then the pushed ones;
 //                    limit, offset, search on name or barcode), get_entrees_jour (id_produit,
 //                    totalQte), get_fournisseurs, rapport_operations (type: the report's label)
-//   api_historique_entree.php  get_list (empty id_suc: every branch), get_details, delete (the
-//                    movement and its stock; a transfer's partner too)
+//   api_historique_entree.php  get_list (empty id_suc: every branch), get_details (a pushed movement
+//                    to its firm only), delete (the movement and its stock; a transfer's partner too; a
+//                    pushed movement is rewritten as deleted, refused when undoing an entry takes more
+//                    than its branch holds). The day's figures, the report and the history read the
+//                    stand-in's journal and the firm's pushed one.
 // Barcodes are text ("0012345" stays as written). A request without idm is refused.
 namespace entrees_essai {
 // A product of the stand-in; gives its id.

@@ -33,6 +33,7 @@
 #include "serveur_essai/endpoint_succursales.h"
 #include "serveur_essai/endpoint_utilisateurs_base.h"
 #include "serveur_essai/serveur_essai.h"
+#include "stock/historique_entrees_service.h"
 #include "stock/inventaire_service.h"
 #include "stock/mouvement_stock.h"
 #include "stock/stock_service.h"
@@ -628,8 +629,9 @@ TEST_F(DeuxPostes, UnTransfertRefuseNeLaisseRien) {
   EXPECT_EQ(lignesServeur(), avant + 201);  // its two journal rows, the product in the destination
 }
 
-// Device 2, all-online, enters and takes out stock of products device 1 pushed: the online lists
-// follow at once, device 1 after its pull. A refused movement writes nothing.
+// Device 2, all-online, enters and takes out stock of products device 1 pushed, reads the day's
+// entries, the operations report and the history of both devices' movements, and deletes some: the
+// online lists follow at once, device 1 after its pull. A refused movement or delete writes nothing.
 TEST_F(DeuxPostes, UnPosteEnLigneEntreEtSortDuStockPousse) {
   const auto mouvement = [&](const Row& produit, const QString& op, const QString& qte) {
     SaisieMouvement s;
@@ -764,9 +766,79 @@ TEST_F(DeuxPostes, UnPosteEnLigneEntreEtSortDuStockPousse) {
   EXPECT_EQ(rapport(QStringLiteral("Sorties Stock")),
             (QStringList{"Sortie Article 222 2 FC", "Sortie Article 222 5 FC"}));
 
+  // The movement history holds both devices' movements, by "operation barcode qte".
+  const auto historique = [&] {
+    const auto a = attendre(historiqueEntrees::apiCall(
+        QStringLiteral("get_list"), {{QStringLiteral("idm"), _idm},
+                                     {QStringLiteral("id_suc"), _idSuc},
+                                     {QStringLiteral("startDate"), QStringLiteral("2025-06-01")},
+                                     {QStringLiteral("endDate"), QStringLiteral("2025-06-02")}}));
+    QMap<QString, Row> l;
+    for (const QVariant& v : a.value_or(QVariantMap{}).value(QStringLiteral("data")).toList()) {
+      const Row m = v.toMap();
+      l.insert(QStringLiteral("%1 %2 %3")
+                   .arg(m.value(QStringLiteral("operation")).toString(),
+                        StockService::bcStr(m.value(QStringLiteral("barcode"))),
+                        QString::number(m.value(QStringLiteral("qte")).toDouble())),
+               m);
+    }
+    return l;
+  };
+  EXPECT_EQ(historique().keys(),
+            (QStringList{"Avarie 333 10", "Entree 111 7", "Entree 222 2", "Sortie 222 2", "Sortie 222 5"}));
+
+  // Its delete: refused, nothing written, unless the movement is the firm's and its undoing is held.
+  EXPECT_DOUBLE_EQ(
+      mouvement(produitEnLigne(QStringLiteral("333")), QStringLiteral("Entree"), QStringLiteral("4")), 4);
+  EXPECT_DOUBLE_EQ(
+      mouvement(produitEnLigne(QStringLiteral("333")), QStringLiteral("Sortie"), QStringLiteral("3")), 1);
+  const QMap<QString, Row> h = historique();
+  const auto supprimer = [&](const QString& cle, const QString& idm) {
+    ReponseServeur rep =
+        attendre(ApiHttp::post(QStringLiteral("/meruva/mob/api_historique_entree.php"),
+                               {{QStringLiteral("action"), QStringLiteral("delete")},
+                                {QStringLiteral("id"), h.value(cle).value(QStringLiteral("id")).toString()},
+                                {QStringLiteral("idm"), idm},
+                                {QStringLiteral("nomuser"), QStringLiteral("Caissier 2")},
+                                {QStringLiteral("delete_time"), QStringLiteral("2025-06-02 10:00:00")}},
+                               10000));
+    rep.lireJson();
+    return rep.json.value(QStringLiteral("message")).toString();
+  };
+  // A pushed movement's details, to its firm only.
+  const auto details = [&](const QString& idm) {
+    return attendre(historiqueEntrees::apiCall(
+        QStringLiteral("get_details"),
+        {{QStringLiteral("id"),
+          h.value(QStringLiteral("Entree 222 2")).value(QStringLiteral("id")).toString()},
+         {QStringLiteral("idm"), idm}}));
+  };
+  EXPECT_EQ(details(_idm)
+                .value_or(QVariantMap{})
+                .value(QStringLiteral("data"))
+                .toMap()
+                .value(QStringLiteral("user")),
+            QStringLiteral("Caissier 1"));
+  EXPECT_FALSE(details(autre.value(QStringLiteral("idm")).toString()));
+  const int recues = auto_sync_essai::receptions(serveurEssai(), QStringLiteral("entre_sorties"));
+  EXPECT_EQ(supprimer(QStringLiteral("Entree 333 4"), _idm),
+            QStringLiteral("Stock insuffisant pour annuler ce mouvement"));
+  EXPECT_EQ(supprimer(QStringLiteral("Sortie 222 5"), autre.value(QStringLiteral("idm")).toString()),
+            QStringLiteral("Mouvement introuvable"));
+  EXPECT_EQ(supprimer(QStringLiteral("Sortie 222 5"), QString()), QStringLiteral("Compte introuvable"));
+  EXPECT_EQ(auto_sync_essai::receptions(serveurEssai(), QStringLiteral("entre_sorties")), recues);
+  // Device 2's exit and device 1's entry, as the history screen deletes them; once each.
+  for (const char* cle : {"Sortie 222 5", "Entree 222 2"})
+    attendre(historiqueEntrees::supprimerEnLigne(h.value(QLatin1String(cle)), _idm,
+                                                 QStringLiteral("Caissier 2"),
+                                                 QStringLiteral("2025-06-02 10:00:00")));
+  EXPECT_EQ(supprimer(QStringLiteral("Sortie 222 5"), _idm), QStringLiteral("Mouvement introuvable"));
+  EXPECT_EQ(stocksEnLigne(_idSuc), (QStringList{"111=204", "222=38", "333=1"}));
+  EXPECT_FALSE(historique().contains(QStringLiteral("Sortie 222 5")));
+
   posteA();
   synchroniser();
-  for (const auto& [bc, qte] : {std::pair{"111", 204}, {"222", 35}, {"333", 0}})
+  for (const auto& [bc, qte] : {std::pair{"111", 204}, {"222", 38}, {"333", 1}})
     EXPECT_DOUBLE_EQ(produit(QLatin1String(bc)).value(QStringLiteral("qte")).toDouble(), qte) << bc;
 }
 
