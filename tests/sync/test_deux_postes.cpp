@@ -842,6 +842,87 @@ TEST_F(DeuxPostes, UnPosteEnLigneEntreEtSortDuStockPousse) {
     EXPECT_DOUBLE_EQ(produit(QLatin1String(bc)).value(QStringLiteral("qte")).toDouble(), qte) << bc;
 }
 
+// Device 2, all-online, counts products device 1 pushed and closes the inventory: the gap reaches the
+// online stock at once, device 1 after its pull. A refused count writes nothing.
+TEST_F(DeuxPostes, UnPosteEnLigneFaitLInventaireDesProduitsPousses) {
+  posteA();
+  nouveauCatalogue();
+  vendre({{"111", 3}});
+  synchroniser();
+
+  posteB();
+  PreferencesStore::instance().setString(QStringLiteral("internet_only"), QStringLiteral("oui"));
+  InventaireService inventaire;
+  const QString code = attendre(inventaire.creer(QStringLiteral("2025-06-02"), _idSuc, QString()));
+  attendre(inventaire.sauverLigne(code, QStringLiteral("111"), _idSuc, QStringLiteral("Article 111"), 190,
+                                  600, 197));
+  attendre(inventaire.sauverLigne(code, QStringLiteral("222"), _idSuc, QStringLiteral("Article 222"), 40, 600,
+                                  40));
+
+  const auto compter = [&](const QString& idm, const QString& suc, const QString& session,
+                           const QJsonObject& ligne) {
+    ReponseServeur rep = attendre(ApiHttp::post(
+        QStringLiteral("/meruva/mob/api_inventaire.php"),
+        {{QStringLiteral("action"), QStringLiteral("save_counts")},
+         {QStringLiteral("idm"), idm},
+         {QStringLiteral("id_suc"), suc},
+         {QStringLiteral("code"), session},
+         {QStringLiteral("data"), QString::fromUtf8(QJsonDocument(QJsonArray{ligne}).toJson())}},
+        10000));
+    rep.lireJson();
+    return rep.json.value(QStringLiteral("message")).toString();
+  };
+  const QJsonObject bon{{"barcode", "333"},
+                        {"produit", "Article 333"},
+                        {"stock_theorique", 10},
+                        {"stock_compte", 8},
+                        {"pa", 600}};
+  const auto avec = [&](const char* cle, const QJsonValue& v) {
+    QJsonObject o = bon;
+    o.insert(QLatin1String(cle), v);
+    return o;
+  };
+  const Row autre = autreFirme();
+  const QString autreIdm = autre.value(QStringLiteral("idm")).toString();
+  const QString inconnue = QStringLiteral("Succursale inconnue");
+  const struct {
+    const char* cas;
+    QString idm, suc, code;
+    QJsonObject ligne;
+    QString motif;
+  } refus[] = {
+      {"compte négatif", _idm, _idSuc, code, avec("stock_compte", -1), QStringLiteral("Quantité invalide")},
+      {"compte illisible", _idm, _idSuc, code, avec("stock_compte", "beaucoup"),
+       QStringLiteral("Quantité invalide")},
+      {"prix négatif", _idm, _idSuc, code, avec("pa", -1), QStringLiteral("Prix invalide")},
+      {"produit inconnu", _idm, _idSuc, code, avec("barcode", "999"),
+       QStringLiteral("Produit introuvable dans cette succursale")},
+      {"inventaire inconnu", _idm, _idSuc, QStringLiteral("INCONNU"), bon,
+       QStringLiteral("Inventaire introuvable")},
+      {"succursale d'une autre entreprise", _idm, autre.value(QStringLiteral("idsuc")).toString(), code, bon,
+       inconnue},
+      {"autre entreprise", autreIdm, _idSuc, code, bon, inconnue},
+  };
+  for (const auto& c : refus) {
+    SCOPED_TRACE(c.cas);
+    EXPECT_EQ(compter(c.idm, c.suc, c.code, c.ligne), c.motif);
+  }
+  EXPECT_EQ(attendre(inventaire.lignes(code, _idSuc)).keys(), (QStringList{"111", "222"}));
+
+  // The close, then the same close again: one gap, written once.
+  for (int fois = 0; fois < 2; ++fois) {
+    const QVariantMap r = attendre(inventaire.valider(code, _idSuc));
+    EXPECT_EQ(r.value(QStringLiteral("nb_ecarts")).toInt(), 1);
+    EXPECT_EQ(montants::centimes(r.value(QStringLiteral("valeur_ecart")).toDouble()), -420000);
+  }
+  EXPECT_EQ(stocksEnLigne(_idSuc), (QStringList{"111=190", "222=40", "333=10"}));
+  EXPECT_EQ(compter(_idm, _idSuc, code, bon), QStringLiteral("Inventaire déjà clôturé"));
+
+  posteA();
+  synchroniser();
+  EXPECT_DOUBLE_EQ(produit(QStringLiteral("111")).value(QStringLiteral("qte")).toDouble(), 190);
+}
+
 // A branch made on device 1 (on the server, which numbers it) is listed on device 2 after one pull
 // there: in the branch switcher and on the Succursales page, both open meanwhile.
 TEST_F(DeuxPostes, UneSuccursaleCreeeSurUnPosteParaitSurLAutreApresUnTirage) {
