@@ -191,6 +191,12 @@ ReponseHttp inventaireEssai(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString suc = r.valeur(QStringLiteral("id_suc"));
   const QString code = r.valeur(QStringLiteral("code"));
   if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Identifiant de l'entreprise manquant"));
+  if (action == QLatin1String("create") || action == QLatin1String("save_counts") ||
+      action == QLatin1String("close")) {
+    if (suc.isEmpty()) return reponseEssai::refus(QStringLiteral("Succursale manquante"));
+    if (const QString refus = envois_recu_essai::refusSuccursale(b, idm, {suc}); !refus.isEmpty())
+      return reponseEssai::refus(refus);
+  }
   if (action == QLatin1String("create")) {
     if (code.isEmpty()) return reponseEssai::refus(QStringLiteral("Code manquant"));
     if (!b.rawQuery(QStringLiteral("SELECT 1 FROM inventaires_essai WHERE idm = ? AND code = ?"), {idm, code})
@@ -219,11 +225,6 @@ ReponseHttp inventaireEssai(ConnexionSqlite& b, const RequeteHttp& r) {
                       "barcode "
                       "<> '' AND (produit LIKE ? OR barcode LIKE ?) ORDER BY produit LIMIT 50 OFFSET ?"),
               {idm, suc, q, q, r.valeur(QStringLiteral("page")).toInt() * 50}))}});
-  }
-  if (action == QLatin1String("save_counts") || action == QLatin1String("close")) {
-    if (suc.isEmpty()) return reponseEssai::refus(QStringLiteral("Succursale manquante"));
-    if (const QString refus = envois_recu_essai::refusSuccursale(b, idm, {suc}); !refus.isEmpty())
-      return reponseEssai::refus(refus);
   }
   if (action == QLatin1String("save_counts"))
     return sauverComptes(b, idm, suc, code, r.valeur(QStringLiteral("data")));

@@ -908,6 +908,13 @@ TEST_F(DeuxPostes, UnPosteEnLigneFaitLInventaireDesProduitsPousses) {
     EXPECT_EQ(compter(c.idm, c.suc, c.code, c.ligne), c.motif);
   }
   EXPECT_EQ(attendre(inventaire.lignes(code, _idSuc)).keys(), (QStringList{"111", "222"}));
+  try {
+    attendre(
+        inventaire.creer(QStringLiteral("2025-06-02"), autre.value(QStringLiteral("idsuc")).toString(), {}));
+    ADD_FAILURE() << "an inventory opened in another firm's branch";
+  } catch (const ErreurMeruva& e) {
+    EXPECT_EQ(e.message(), inconnue);
+  }
 
   // The close, then the same close again: one gap, written once.
   for (int fois = 0; fois < 2; ++fois) {
