@@ -113,6 +113,13 @@ QString produitsListes() {
       .arg(colonnes, lignes_poussees_essai::sqlProduits());
 }
 
+// The stand-in's own journal, then the movements the devices pushed or the online screens wrote.
+QString journalListes() {
+  const QString colonnes = QStringLiteral("id, ") + colonnesJournalEE().join(QStringLiteral(", "));
+  return QStringLiteral("SELECT %1 FROM entrees_journal_essai UNION ALL SELECT %1 FROM %2")
+      .arg(colonnes, lignes_poussees_essai::sqlJournal(colonnesJournalEE()));
+}
+
 // A number of the transfer: finite, within the ceiling, above zero where `positif`, never below.
 std::optional<double> nombreTransfert(const QJsonValue& v, bool positif) {
   const std::optional<double> d = lecteurNombre::valeur(v);
@@ -260,13 +267,141 @@ ReponseHttp transferer(ConnexionSqlite& b, const QJsonObject& o) {
   return reponseEssai::succes({{QStringLiteral("new_qte_prov"), reste}});
 }
 
+// An entry or exit in a branch. Every check comes before the first write; a product the devices pushed
+// takes the movement as one more row of the firm's journal, which the branch's devices pull.
+ReponseHttp operer(ConnexionSqlite& b, const QJsonObject& o) {
+  const QString idm = serveur::texte(o.value(QLatin1String("idm")));
+  if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Compte introuvable"));
+  const QString suc = serveur::texte(o.value(QLatin1String("id_suc")));
+  if (suc.isEmpty()) return reponseEssai::refus(QStringLiteral("Succursale manquante"));
+  if (const QString refus = envois_recu_essai::refusSuccursale(b, idm, {suc}); !refus.isEmpty())
+    return reponseEssai::refus(refus);
+  const QString op = serveur::texte(o.value(QLatin1String("operation")));
+  static const QStringList operations{"Entree", "Retour", "Inventaire", "Sortie", "Perdu", "Avarie"};
+  if (!operations.contains(op)) return reponseEssai::refus(QStringLiteral("Opération inconnue"));
+  const std::optional<double> qte = nombreTransfert(o.value(QLatin1String("qte")), true);
+  if (!qte) return reponseEssai::refus(QStringLiteral("Quantité invalide"));
+  for (const char* prix : {"pa", "pv"})
+    if (o.contains(QLatin1String(prix)) && !nombreTransfert(o.value(QLatin1String(prix)), false))
+      return reponseEssai::refus(QStringLiteral("Prix invalide"));
+  const QString iu = serveur::texte(o.value(QLatin1String("iu")));
+  if (!iu.isEmpty() &&
+      !b.rawQuery(QStringLiteral("SELECT 1 FROM auto_sync_lignes WHERE tbl = 'entre_sorties' AND iu = ?"),
+                  {iu})
+           .isEmpty())
+    return reponseEssai::refus(QStringLiteral("Opération déjà enregistrée"));
+  const QString bc = serveur::texte(o.value(QLatin1String("barcode")));
+  const Rows essai = b.rawQuery(
+      QStringLiteral("SELECT qte FROM entrees_produits_essai WHERE idm = ? AND id_suc = ? AND barcode = ?"),
+      {idm, suc, bc});
+  const std::optional<double> stock =
+      bc.isEmpty()      ? std::nullopt
+      : essai.isEmpty() ? lignes_poussees_essai::stock(b, idm, suc, bc)
+                        : std::optional(essai.first().value(QStringLiteral("qte")).toDouble());
+  if (!stock) return reponseEssai::refus(QStringLiteral("Produit introuvable dans cette succursale"));
+  const double delta = signeEE(op) * *qte;
+  const double reste = StockService::_r4(*stock + delta);
+  if (reste < 0) return reponseEssai::refus(QStringLiteral("Quantité insuffisante dans cette succursale"));
+  if (!essai.isEmpty()) {
+    b.commencer();
+    try {
+      bougerEE(b, idm, suc, bc, delta);
+      insererEE(b, o);
+      b.valider();
+    } catch (...) {
+      b.annuler();
+      throw;
+    }
+    return reponseEssai::succes({{QStringLiteral("new_qte"), reste}});
+  }
+  if (iu.isEmpty()) return reponseEssai::refus(QStringLiteral("Opération sans identifiant"));
+  QJsonObject ligne = ligneJournal(o);
+  ligne.insert(QStringLiteral("qte"), *qte);
+  ligne.insert(QStringLiteral("status"), QStringLiteral("0"));
+  ligne.insert(QStringLiteral("new_qte"), reste);
+  if (const QString motif =
+          controleEnvoisEssai::refus(QStringLiteral("entre_sorties"), ligne, QStringLiteral("_lid"));
+      !motif.isEmpty())
+    return reponseEssai::refus(motif);
+  b.commencer();
+  try {
+    if (!auto_sync_essai::garder(b, QStringLiteral("entre_sorties"), iu, idm, suc, {},
+                                 QString::fromUtf8(QJsonDocument(ligne).toJson(QJsonDocument::Compact))))
+      throw ErreurMeruva(auto_sync_essai::kAutreEntreprise);
+    b.valider();
+  } catch (...) {
+    b.annuler();
+    throw;
+  }
+  return reponseEssai::succes({{QStringLiteral("new_qte"), reste}});
+}
+
+// The delete of a pushed movement (and of a transfer's other side): each is rewritten as deleted, in one
+// transaction, so that the pulls take it back from the devices' stock. Refused, nothing written, when
+// the movement is not the firm's or undoing an entry takes more than its branch holds.
+ReponseHttp supprimerPousse(ConnexionSqlite& b, const RequeteHttp& r) {
+  const QString idm = r.valeur(QStringLiteral("idm"));
+  if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Compte introuvable"));
+  const QString colonnes = QStringLiteral(
+      "rowid AS id, iu, lid, COALESCE(id_suc, '') AS id_suc, donnees FROM auto_sync_lignes WHERE tbl = "
+      "'entre_sorties' AND idm = ? AND CAST(COALESCE(json_extract(donnees, '$.status'), '0') AS TEXT) = '0'");
+  const Rows l = b.rawQuery(QStringLiteral("SELECT ") + colonnes + QStringLiteral(" AND rowid = ?"),
+                            {idm, -r.valeur(QStringLiteral("id")).toLongLong()});
+  if (l.isEmpty()) return reponseEssai::refus(QStringLiteral("Mouvement introuvable"));
+  const auto objet = [](const Row& ligne) {
+    return QJsonDocument::fromJson(ligne.value(QStringLiteral("donnees")).toString().toUtf8()).object();
+  };
+  QList<Row> touches{l.first()};
+  const QJsonObject premier = objet(l.first());
+  const QString num = serveur::texte(premier.value(QLatin1String("num")));
+  const QString op = serveur::texte(premier.value(QLatin1String("operation")));
+  QString partenaire;
+  if (op == QLatin1String("Transfert") && !num.isEmpty()) partenaire = num + QLatin1Char('D');
+  if (op == QLatin1String("Entree") && num.endsWith(QLatin1Char('D'))) partenaire = num.chopped(1);
+  if (!partenaire.isEmpty())
+    touches += b.rawQuery(QStringLiteral("SELECT ") + colonnes +
+                              QStringLiteral(" AND CAST(json_extract(donnees, '$.num') AS TEXT) = ? AND "
+                                             "CAST(json_extract(donnees, '$.barcode') AS TEXT) = ? LIMIT 1"),
+                          {idm, partenaire, serveur::texte(premier.value(QLatin1String("barcode")))});
+  QList<std::tuple<Row, QJsonObject>> ecrits;
+  for (const Row& t : touches) {
+    QJsonObject o = objet(t);
+    const QString bc = serveur::texte(o.value(QLatin1String("barcode")));
+    const double qte = lecteurNombre::valeur(o.value(QLatin1String("qte"))).value_or(0);
+    if (signeEE(serveur::texte(o.value(QLatin1String("operation")))) > 0) {
+      const std::optional<double> stock =
+          lignes_poussees_essai::stock(b, idm, t.value(QStringLiteral("id_suc")).toString(), bc);
+      if (stock && StockService::_r4(*stock) < StockService::_r4(qte))
+        return reponseEssai::refus(QStringLiteral("Stock insuffisant pour annuler ce mouvement"));
+    }
+    o.insert(QStringLiteral("status"), QStringLiteral("1"));
+    o.insert(QStringLiteral("delete_user"), r.valeur(QStringLiteral("nomuser")));
+    o.insert(QStringLiteral("delete_time"), r.valeur(QStringLiteral("delete_time")));
+    ecrits.append({t, o});
+  }
+  b.commencer();
+  try {
+    for (const auto& [t, o] : ecrits)
+      if (!auto_sync_essai::garder(
+              b, QStringLiteral("entre_sorties"), t.value(QStringLiteral("iu")).toString(), idm,
+              t.value(QStringLiteral("id_suc")).toString(), t.value(QStringLiteral("lid")),
+              QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact))))
+        throw ErreurMeruva(auto_sync_essai::kAutreEntreprise);
+    b.valider();
+  } catch (...) {
+    b.annuler();
+    throw;
+  }
+  return reponseEssai::succes();
+}
+
 }  // namespace
 }  // namespace endpointEntrees
 
 namespace {
 
 QString filtreRapportEE(const QString& type) {
-  if (type == QLatin1String("Entrées Stock")) return QStringLiteral("Entree");
+  if (type == QStringLiteral("Entrées Stock")) return QStringLiteral("Entree");
   if (type == QLatin1String("Sorties Stock")) return QStringLiteral("Sortie");
   if (type == QLatin1String("Transferts Stock")) return QStringLiteral("Transfert");
   if (type == QLatin1String("Stock Perdu")) return QStringLiteral("Perdu");
@@ -276,26 +411,16 @@ QString filtreRapportEE(const QString& type) {
 
 ReponseHttp entreesEssai(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString action = r.valeur(QStringLiteral("action"));
-  if (action == QLatin1String("insert_operation")) {
-    const QJsonObject o = donneesEE(r);
-    const QString idm = o.value(QStringLiteral("idm")).toString();
-    if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Compte introuvable"));
-    const QString op = o.value(QStringLiteral("operation")).toString();
-    const auto q = bougerEE(b, idm, o.value(QStringLiteral("id_suc")).toString(),
-                            o.value(QStringLiteral("barcode")).toString(),
-                            signeEE(op) * o.value(QStringLiteral("qte")).toDouble());
-    if (!q) return reponseEssai::refus(QStringLiteral("Produit introuvable dans cette succursale"));
-    insererEE(b, o);
-    return reponseEssai::succes({{QStringLiteral("new_qte"), *q}});
-  }
+  if (action == QLatin1String("insert_operation")) return endpointEntrees::operer(b, donneesEE(r));
   if (action == QLatin1String("insert_transfert")) return endpointEntrees::transferer(b, donneesEE(r));
   const QString idm = r.valeur(QStringLiteral("idm"));
   const QString suc = r.valeur(QStringLiteral("id_suc"));
   if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Compte introuvable"));
   if (action == QLatin1String("get_product_count")) {
     const Rows n = b.rawQuery(
-        QStringLiteral("SELECT COUNT(*) AS n FROM entrees_journal_essai WHERE idm = ? AND id_suc = ? AND "
-                       "date_operation = ? AND operation IN ('Entree', 'Retour') AND status = '0'"),
+        QStringLiteral("SELECT COUNT(*) AS n FROM (%1) WHERE idm = ? AND id_suc = ? AND date_operation = ? "
+                       "AND operation IN ('Entree', 'Retour') AND status = '0'")
+            .arg(endpointEntrees::journalListes()),
         {idm, suc, r.valeur(QStringLiteral("date"))});
     return reponseEssai::succes({{QStringLiteral("count"), n.value(0).value(QStringLiteral("n")).toInt()}});
   }
@@ -317,9 +442,10 @@ ReponseHttp entreesEssai(ConnexionSqlite& b, const RequeteHttp& r) {
     return reponseEssai::succes(
         {{QStringLiteral("data"),
           tableauEE(b.rawQuery(
-              QStringLiteral("SELECT id_produit, SUM(qte) AS totalQte FROM entrees_journal_essai "
-                             "WHERE idm = ? AND id_suc = ? AND date_operation = ? AND operation IN "
-                             "('Entree', 'Retour') AND status = '0' GROUP BY id_produit"),
+              QStringLiteral("SELECT id_produit, SUM(qte) AS totalQte FROM (%1) WHERE idm = ? AND id_suc = ? "
+                             "AND date_operation = ? AND operation IN ('Entree', 'Retour') AND status = '0' "
+                             "GROUP BY id_produit")
+                  .arg(endpointEntrees::journalListes()),
               {idm, suc, r.valeur(QStringLiteral("date"))}))}});
   if (action == QLatin1String("get_fournisseurs"))
     return reponseEssai::succes(
@@ -335,10 +461,11 @@ ReponseHttp entreesEssai(ConnexionSqlite& b, const RequeteHttp& r) {
               QStringLiteral(
                   "SELECT j.produit, j.qte, j.pa, j.qte * j.pa AS tot_pa, j.operation, j.qte_gros, j.motif, "
                   "j.user, j.date_operation, p.devise, j.id_suc, j.id_suc AS succursale, j.destination "
-                  "AS destination_nom FROM entrees_journal_essai j LEFT JOIN entrees_produits_essai p ON "
-                  "p.idm = j.idm AND p.id_suc = j.id_suc AND p.barcode = j.barcode WHERE j.idm = ? AND "
-                  "j.status = '0' AND (? = '' OR j.id_suc = ?) AND j.date_operation BETWEEN ? AND ? AND "
-                  "(? = '' OR j.operation = ?) ORDER BY j.date_operation DESC LIMIT 5001"),
+                  "AS destination_nom FROM (%1) j LEFT JOIN (%2) p ON p.idm = j.idm AND p.id_suc = j.id_suc "
+                  "AND p.barcode = j.barcode WHERE j.idm = ? AND j.status = '0' AND (? = '' OR j.id_suc = ?) "
+                  "AND j.date_operation BETWEEN ? AND ? AND (? = '' OR j.operation = ?) ORDER BY "
+                  "j.date_operation DESC LIMIT 5001")
+                  .arg(endpointEntrees::journalListes(), endpointEntrees::produitsListes()),
               {idm, suc, suc, r.valeur(QStringLiteral("start_date")), r.valeur(QStringLiteral("end_date")),
                op, op}))}});
   }
@@ -354,19 +481,27 @@ ReponseHttp historiqueEntreeEssai(ConnexionSqlite& b, const RequeteHttp& r) {
     return reponseEssai::succes(
         {{QStringLiteral("data"),
           tableauEE(
-              b.rawQuery(QStringLiteral("SELECT j.*, j.id_suc AS succursale FROM entrees_journal_essai j "
-                                        "WHERE j.idm = ? AND j.status = '0' AND j.operation <> 'Report "
-                                        "initial' AND (? = '' OR j.id_suc = ?) AND j.date_operation BETWEEN "
-                                        "? AND ? ORDER BY j.date_operation DESC, j.id DESC"),
+              b.rawQuery(QStringLiteral("SELECT j.*, j.id_suc AS succursale FROM (%1) j WHERE j.idm = ? AND "
+                                        "j.status = '0' AND j.operation <> 'Report initial' AND (? = '' OR "
+                                        "j.id_suc = ?) AND j.date_operation BETWEEN ? AND ? ORDER BY "
+                                        "j.date_operation DESC, j.id DESC")
+                             .arg(endpointEntrees::journalListes()),
                          {idm, suc, suc, r.valeur(QStringLiteral("startDate")),
                           r.valeur(QStringLiteral("endDate"))}))}});
   }
   if (action == QLatin1String("get_details")) {
-    const Rows l = b.rawQuery(QStringLiteral("SELECT * FROM entrees_journal_essai WHERE id = ?"),
-                              {r.valeur(QStringLiteral("id"))});
+    // A pushed movement is shown to its own firm only.
+    const qint64 id = r.valeur(QStringLiteral("id")).toLongLong();
+    const Rows l = id < 0
+                       ? b.rawQuery(QStringLiteral("SELECT * FROM (%1) WHERE id = ? AND idm = ?")
+                                        .arg(endpointEntrees::journalListes()),
+                                    {id, r.valeur(QStringLiteral("idm"))})
+                       : b.rawQuery(QStringLiteral("SELECT * FROM entrees_journal_essai WHERE id = ?"), {id});
     if (l.isEmpty()) return reponseEssai::refus(QStringLiteral("Introuvable"));
     return reponseEssai::succes({{QStringLiteral("data"), QJsonObject::fromVariantMap(l.first())}});
   }
+  if (action == QLatin1String("delete") && r.valeur(QStringLiteral("id")).toLongLong() < 0)
+    return endpointEntrees::supprimerPousse(b, r);
   if (action == QLatin1String("delete")) {
     const QString idm = r.valeur(QStringLiteral("idm"));
     const Rows l =

@@ -64,6 +64,27 @@ QString sqlProduits() {
       .arg(code.arg(QLatin1Char('l')), code.arg(QLatin1Char('n')), sqlMouvements());
 }
 
+QString sqlJournal(const QStringList& colonnes) {
+  QStringList lues{QStringLiteral("-l.rowid AS id"), QStringLiteral("l.idm AS idm"),
+                   QStringLiteral("COALESCE(l.id_suc, '') AS id_suc")};
+  for (const QString& c : colonnes) {
+    if (c == QLatin1String("idm") || c == QLatin1String("id_suc") || !identifiantPousse(c)) continue;
+    if (c == QLatin1String("status"))
+      lues << QStringLiteral("CAST(COALESCE(json_extract(l.donnees, '$.status'), '0') AS TEXT) AS status");
+    else if (c == QLatin1String("id_produit"))
+      lues << QStringLiteral("COALESCE(p.id, json_extract(l.donnees, '$.id_produit')) AS id_produit");
+    else if (c == QLatin1String("barcode"))
+      lues << QStringLiteral("CAST(json_extract(l.donnees, '$.barcode') AS TEXT) AS barcode");
+    else
+      lues << QStringLiteral("json_extract(l.donnees, '$.%1') AS \"%1\"").arg(c);
+  }
+  return QStringLiteral(
+             "(SELECT %1 FROM auto_sync_lignes l LEFT JOIN %2 p ON p.idm = l.idm AND p.id_suc = "
+             "COALESCE(l.id_suc, '') AND p.barcode = CAST(json_extract(l.donnees, '$.barcode') AS TEXT) "
+             "AND p.barcode <> '' WHERE l.tbl = 'entre_sorties')")
+      .arg(lues.join(QStringLiteral(", ")), sqlProduits());
+}
+
 std::optional<double> stock(ConnexionSqlite& b, const QString& idm, const QString& idSuc,
                             const QString& barcode) {
   const Rows r = b.rawQuery(QStringLiteral("SELECT qte FROM ") + sqlProduits() +

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class ConnexionSqlite;
@@ -18,6 +19,11 @@ QString sqlMouvements(const QString& filtre = {});
 // pv, nature, status, stoc_risque, devise, qte_par_gros, iu. A product that carries its opening balance
 // (_base) has the stock that balance and the branch's rows make, as the pulls figure it.
 QString sqlProduits();
+
+// The pushed stock movements (entre_sorties) as a relation: id (the negated row number), idm, id_suc,
+// then `colonnes` as the devices sent them, but status ('0' when absent) and id_produit (the id the
+// online lists give the branch's product, when it is one the devices pushed).
+QString sqlJournal(const QStringList& colonnes);
 
 // The live product's figured stock in that branch; none when the branch has no such pushed product.
 std::optional<double> stock(ConnexionSqlite& b, const QString& idm, const QString& idSuc,

@@ -614,7 +614,8 @@ QCoro::Task<> HistoriqueEntrees::_showDetailsModal(Row ligne) {
   QPointer<HistoriqueEntrees> self(this);
   Row montree = ligne;
   if (_internetOnly == QLatin1String("oui")) {
-    const ChampsFormulaire champs{{QStringLiteral("id"), ligne.value(QStringLiteral("id")).toString()}};
+    const ChampsFormulaire champs{{QStringLiteral("id"), ligne.value(QStringLiteral("id")).toString()},
+                                  {QStringLiteral("idm"), _idm}};
     const auto a = co_await historiqueEntrees::apiCall(QStringLiteral("get_details"), champs);
     if (!self) co_return;
     if (a && a->value(QStringLiteral("data")).typeId() == QMetaType::QVariantMap)
