@@ -371,10 +371,11 @@ TEST_P(DashboardBusTest, PayeesLuesPageParPage) {
   ASSERT_TRUE(attendreQue([&] { return !tab.enChargement(); }));
   EXPECT_EQ(tab.entrees().size(), enLigne() ? n : PaidFacturesTab::kPage);
   auto* barre = tab.findChild<QScrollArea*>()->verticalScrollBar();
-  for (int essai = 0; essai < 40 && tab.cartes() < n; ++essai) {
+  // The next page is read off the interface's thread: scrolled again until it has come and is laid out.
+  ASSERT_TRUE(attendreQue([&] {
     barre->setValue(barre->maximum());
-    epuiserEvenements();
-  }
+    return tab.cartes() >= n;
+  }));
   ASSERT_EQ(tab.cartes(), n);
   ASSERT_EQ(tab.entrees().size(), n);
   for (int i = 0; i < n; ++i)
