@@ -196,9 +196,9 @@ QCoro::Task<> mesurerLB(int& code, QString chemin) {
       static_cast<long long>(detail.loyers().size()), static_cast<long long>(detail.garanties().size()), mf,
       medianeBench(plancherFiche), kObjectifFicheLB);
   code = 0;
-  horsObjectifBench(
-      ml >= kObjectifListeLB || ml >= kRapportListeLB * pl || ecran.locataires().size() != kLocatairesLB,
-      "liste", kObjectifListeLB, code);
+  horsObjectifBench(ml >= kObjectifListeLB || ecran.locataires().size() != kLocatairesLB, "liste",
+                    kObjectifListeLB, code);
+  horsObjectifBench(ml >= kRapportListeLB * pl, "liste (rapport à son plancher)", code);
   horsObjectifBench(mf >= kObjectifFicheLB || detail.loyers().size() != kMoisLB, "fiche", kObjectifFicheLB,
                     code);
 }
