@@ -8,6 +8,7 @@
 #include "caisse/panier_caisse.h"
 #include "core/conversion_devise.h"
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/formats_date.h"
 #include "core/lecteur_nombre.h"
@@ -26,7 +27,6 @@ namespace {
 bool fideliteReseau() { return OptionsTenant::active(QStringLiteral("fidelite_reseau")); }
 // The balance the receipt reads back as a number, and the journal's: machine writing.
 QString deuxDecimales(double v) { return QString::number(v, 'f', 2); }
-QString texteNombre(double v) { return QString::number(v, 'g', 15); }
 
 void journal(const QString& t) { qInfo().noquote() << t; }
 
@@ -36,7 +36,7 @@ QCoro::Task<> insertionfidelite(CopiePoints copie, IssueFidelite& i, VenteFideli
   const bool caisse = copie == CopiePoints::Caisse;
   try {
     const QString jours = preference::texte("nombre_jour_point");
-    e.pointFacture = texteNombre(e.totalPoint);
+    e.pointFacture = enTexte::lisible(QVariant(e.totalPoint));
     i.pointFacture = e.pointFacture;
     if (fideliteReseau()) {
       const DetailAcheteur d = co_await FideliteService::compteDeLAcheteurDetail(v.client, v.telephone);
@@ -44,7 +44,7 @@ QCoro::Task<> insertionfidelite(CopiePoints copie, IssueFidelite& i, VenteFideli
         e.pointFacture = QStringLiteral("0");
         i.pointFacture = e.pointFacture;
         i.validitePoints.clear();
-        if (caisse) i.soldePointsRestant = texteNombre(e.soldePoints);
+        if (caisse) i.soldePointsRestant = enTexte::lisible(QVariant(e.soldePoints));
         if (d.ambigu)
           i.avis << AvisFidelite{
               QStringLiteral("Aucun point attribué : plusieurs clients portent le nom « ") + v.client +
@@ -57,10 +57,10 @@ QCoro::Task<> insertionfidelite(CopiePoints copie, IssueFidelite& i, VenteFideli
       if (!pointsPanier::aucunRole(e.pointsParRole)) roles = e.pointsParRole;
       const double acheteur = co_await FideliteService::crediterAchat(*d.compte, v.jour, v.facture,
                                                                       v.cleVente, roles, e.totalPoint);
-      e.pointFacture = texteNombre(acheteur);
+      e.pointFacture = enTexte::lisible(QVariant(acheteur));
       i.pointFacture = e.pointFacture;
       i.validitePoints.clear();
-      if (caisse) i.soldePointsRestant = texteNombre(e.soldePoints + acheteur);
+      if (caisse) i.soldePointsRestant = enTexte::lisible(QVariant(e.soldePoints + acheteur));
       co_return;
     }
     const QString validite = fideliteVente::validite(v.jour, jours);
@@ -99,8 +99,8 @@ QCoro::Task<> insertionfidelite(CopiePoints copie, IssueFidelite& i, VenteFideli
     }
     i.pointFacture = e.pointFacture;
     i.validitePoints = validite;
-    i.soldePointsRestant =
-        caisse ? texteNombre(e.soldePoints + e.totalPoint) : deuxDecimales(e.soldePoints + e.totalPoint);
+    i.soldePointsRestant = caisse ? enTexte::lisible(QVariant(e.soldePoints + e.totalPoint))
+                                  : deuxDecimales(e.soldePoints + e.totalPoint);
   } catch (const std::exception& ex) {
     journal(QStringLiteral("Erreur insertionfidelite: ") + texteErreur(ex));
   }
@@ -122,7 +122,8 @@ QCoro::Task<> crediterMonnaie(IssueFidelite& i, VenteFidelite v) {
     const double credites =
         co_await FideliteService::crediterMonnaie(*compte, v.jour, v.facture, v.cleVente, points);
     if (credites > 0) {
-      e.pointFacture = texteNombre(lecteurNombre::valeur(i.pointFacture).value_or(0) + credites);
+      e.pointFacture =
+          enTexte::lisible(QVariant(lecteurNombre::valeur(i.pointFacture).value_or(0) + credites));
       i.pointFacture = e.pointFacture;
       i.soldePointsRestant =
           deuxDecimales(lecteurNombre::valeur(i.soldePointsRestant).value_or(0) + credites);
@@ -148,9 +149,9 @@ QCoro::Task<bool> payer(CopiePoints copie, IssueFidelite& i, VenteFidelite v) {
                                                   v.telephone, argent, e.soldePoints, total, e.valeurArgent);
     if (depenses <= 0) throw ErreurMeruva(QStringLiteral("aucun point débité"));
     if (!caisse)
-      journal(QStringLiteral("[FIDELITE] payé avec les points : ") + texteNombre(depenses) +
-              QStringLiteral(" pt(s) sur ") + texteNombre(e.soldePoints) + QStringLiteral(", compte=\"") +
-              e.compteFidelite + QLatin1Char('"'));
+      journal(QStringLiteral("[FIDELITE] payé avec les points : ") + enTexte::lisible(QVariant(depenses)) +
+              QStringLiteral(" pt(s) sur ") + enTexte::lisible(QVariant(e.soldePoints)) +
+              QStringLiteral(", compte=\"") + e.compteFidelite + QLatin1Char('"'));
     co_return true;
   } catch (const std::exception& ex) {
     journal((caisse ? QStringLiteral("[FIDELITE] caisse : paiement en points non ecrit (")
@@ -192,9 +193,10 @@ QCoro::Task<SoldeCharge> calculerSoldeClient(DemandeSolde d) {
       s.seuilMinimum = FideliteReglagesService::seuilMinimum();
     }
     journal(QStringLiteral("[FIDELITE] solde client=") + d.client + QStringLiteral(" compte=") + s.compteIu +
-            QStringLiteral(" entree=") + texteNombre(s.entree) + QStringLiteral(" sortie=") +
-            texteNombre(s.sortie) + QStringLiteral(" solde=") + texteNombre(s.soldePoints) +
-            QStringLiteral(" valeur=") + deuxDecimales(s.valeurArgent) + QLatin1Char(' ') + s.devise);
+            QStringLiteral(" entree=") + enTexte::lisible(QVariant(s.entree)) + QStringLiteral(" sortie=") +
+            enTexte::lisible(QVariant(s.sortie)) + QStringLiteral(" solde=") +
+            enTexte::lisible(QVariant(s.soldePoints)) + QStringLiteral(" valeur=") +
+            deuxDecimales(s.valeurArgent) + QLatin1Char(' ') + s.devise);
   } catch (const std::exception& ex) {
     journal(QStringLiteral("Erreur calculerSoldeClient: ") + texteErreur(ex));
     const bool reseau = s.reseau;

@@ -198,9 +198,9 @@ QString ecrireTemporaire(const QByteArray& pdf, const QString& base) {
 QString sauvegarderCarte(const QString& temporaire, const QString& base) {
   const QString dossier = chemins::dossierDocuments(QStringLiteral("Quovane"));
   if (dossier.isEmpty()) return {};
-  const QString nom = chemins::nomFichierSur(base + QLatin1Char('_') +
-                                             horloge::maintenant().toString(formatsDate::kFichier) +
-                                             QStringLiteral(".pdf"));
+  const QString nom =
+      chemins::nomFichierSur(base + QLatin1Char('_') + horloge::maintenant().toString(formatsDate::kFichier) +
+                             QStringLiteral(".pdf"));
   const QString cible = QDir(dossier).filePath(nom);
   QFile::remove(cible);
   return QFile::copy(temporaire, cible) ? cible : QString();

@@ -115,15 +115,14 @@ QString montant(double v) { return montants::formatFr(v); }
 
 QByteArray pdf(const EntetePdf& e, const Rows& rows, const QMap<QString, double>& totaux) {
   rapportsClients::Cadre c{e.entreprise, e.nomSuccursale, QStringLiteral("Rapport des ventes par client")};
-  c.infos = {
-      {QStringLiteral("Adresse"), e.adresse},
-      {QStringLiteral("Tél"), e.telephone},
-      {QStringLiteral("Agent"), e.agent},
-      {QStringLiteral("Date"), e.maintenant.toString(formatsDate::kMomentStockeMinute)},
-      {QStringLiteral("Client"), e.client.trimmed()},
-      {QStringLiteral("Période"), e.debut.toString(formatsDate::kJour) + QStringLiteral("  →  ") +
-                                      e.fin.toString(formatsDate::kJour)},
-      {QStringLiteral("Ventes"), QString::number(rows.size())}};
+  c.infos = {{QStringLiteral("Adresse"), e.adresse},
+             {QStringLiteral("Tél"), e.telephone},
+             {QStringLiteral("Agent"), e.agent},
+             {QStringLiteral("Date"), e.maintenant.toString(formatsDate::kMomentStockeMinute)},
+             {QStringLiteral("Client"), e.client.trimmed()},
+             {QStringLiteral("Période"), e.debut.toString(formatsDate::kJour) + QStringLiteral("  →  ") +
+                                             e.fin.toString(formatsDate::kJour)},
+             {QStringLiteral("Ventes"), QString::number(rows.size())}};
   c.colonnes = {{QStringLiteral("#"), false, 0.4},      {QStringLiteral("Produit"), false, 2.2},
                 {QStringLiteral("Qté"), true, 0.9},     {QStringLiteral("PV"), true, 1.1},
                 {QStringLiteral("Remise"), true, 1},    {QStringLiteral("Total"), true, 1.2},

@@ -138,8 +138,7 @@ AjoutDepenseSheet::AjoutDepenseSheet(QWidget* ecran, Lien lien)
           const QDate j = horloge::maintenant().date();
           const auto c = co_await dialogueDate::choisir(self, QStringLiteral("Date de l'opération"), j,
                                                         QDate(2000, 1, 1), QDate(2101, 1, 1));
-          if (self && c)
-            self->champ(QStringLiteral("date"))->setText(c->toString(formatsDate::kJourStocke));
+          if (self && c) self->champ(QStringLiteral("date"))->setText(c->toString(formatsDate::kJourStocke));
         }(this),
         QStringLiteral("Date"));
   });

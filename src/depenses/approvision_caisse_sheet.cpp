@@ -77,8 +77,7 @@ ApprovisionCaisseSheet::ApprovisionCaisseSheet(QWidget* ecran, Lien lien)
           const auto j =
               co_await dialogueDate::choisir(self, QStringLiteral("Date"), horloge::maintenant().date(),
                                              QDate(2000, 1, 1), QDate(2100, 1, 1));
-          if (self && j)
-            self->champ(QStringLiteral("date"))->setText(j->toString(formatsDate::kJourStocke));
+          if (self && j) self->champ(QStringLiteral("date"))->setText(j->toString(formatsDate::kJourStocke));
         }(this),
         QStringLiteral("Date"));
   });

@@ -90,8 +90,7 @@ Rows lireLocal(QDate debut, QDate fin, const QString& idm, const QString& idSuc)
   sql += QStringLiteral(
       " AND CAST(status AS TEXT) = '0' AND date_operation >= ? AND date_operation < ? "
       "GROUP BY categorie, COALESCE(devise, '')");
-  args << debut.toString(formatsDate::kJourStocke)
-       << fin.addDays(1).toString(formatsDate::kJourStocke);
+  args << debut.toString(formatsDate::kJourStocke) << fin.addDays(1).toString(formatsDate::kJourStocke);
   return DatabaseService::instance().rawQuery(sql, args);
 }
 
@@ -142,8 +141,7 @@ QByteArray pdf(const Budget& b, const EnteteBudget& e, int* pages) {
   doc.ajouterBloc(std::make_unique<EspacePdf>(8));
   doc.ajouterBloc(std::make_unique<TextePdf>(
       QStringLiteral("Succursale : ") + e.succursale + QStringLiteral("    Période : ") +
-          e.debut.toString(formatsDate::kJour) + QStringLiteral(" → ") +
-          e.fin.toString(formatsDate::kJour),
+          e.debut.toString(formatsDate::kJour) + QStringLiteral(" → ") + e.fin.toString(formatsDate::kJour),
       StylePdf{10}));
   doc.ajouterBloc(std::make_unique<TextePdf>(
       QStringLiteral("Édité le ") + e.edition.toString(formatsDate::kMomentStockeMinute), StylePdf{9}));

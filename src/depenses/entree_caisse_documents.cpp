@@ -235,10 +235,10 @@ QCoro::Task<std::optional<std::pair<QDate, QDate>>> _selectDateRange(QPointer<QW
   QPointer<QDialog> d = dialoguePeriode(ecran->window());
   const int code = co_await dialogueDate::attendre(d);
   if (!d) co_return std::nullopt;
-  const QDate a = QDate::fromString(d->findChild<QLineEdit*>(QStringLiteral("debut"))->text(),
-                                    formatsDate::kJourStocke);
-  const QDate b = QDate::fromString(d->findChild<QLineEdit*>(QStringLiteral("fin"))->text(),
-                                    formatsDate::kJourStocke);
+  const QDate a =
+      QDate::fromString(d->findChild<QLineEdit*>(QStringLiteral("debut"))->text(), formatsDate::kJourStocke);
+  const QDate b =
+      QDate::fromString(d->findChild<QLineEdit*>(QStringLiteral("fin"))->text(), formatsDate::kJourStocke);
   d->deleteLater();
   if (code != QDialog::Accepted || !a.isValid() || !b.isValid()) co_return std::nullopt;
   co_return std::pair{a, b};

@@ -223,8 +223,7 @@ ChampsFormulaire champs(QDate debut, QDate fin, const QString& idm, const QStrin
 }  // namespace depensesRapportDepenses
 
 QString textePeriode(QDate debut, QDate fin) {
-  return debut.toString(formatsDate::kJour) + QStringLiteral(" - ") +
-         fin.toString(formatsDate::kJour);
+  return debut.toString(formatsDate::kJour) + QStringLiteral(" - ") + fin.toString(formatsDate::kJour);
 }
 
 EnteteRapport enteteCourante(const QString& idSuc, const QString& nomSuc, QDate debut, QDate fin) {

@@ -275,9 +275,9 @@ QString ecrireTemporaire(const QByteArray& octets, const QString& prefixe) {
 QString sauvegarderCopie(const QString& fichier, const QString& prefixe) {
   const QString dossier = chemins::dossierDocuments(QStringLiteral("Quovane"));
   if (dossier.isEmpty()) return {};
-  const QString cible = QDir(dossier).filePath(
-      prefixe + QLatin1Char('_') + horloge::maintenant().toString(formatsDate::kFichier) +
-      QStringLiteral(".pdf"));
+  const QString cible =
+      QDir(dossier).filePath(prefixe + QLatin1Char('_') +
+                             horloge::maintenant().toString(formatsDate::kFichier) + QStringLiteral(".pdf"));
   QFile::remove(cible);
   return QFile::copy(fichier, cible) ? cible : QString();
 }

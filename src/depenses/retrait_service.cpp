@@ -78,8 +78,7 @@ bool changeDepenseStatus(qint64 id, const QString& nom) {
                {{QStringLiteral("status"), QStringLiteral("1")},
                 {QStringLiteral("etat"), QStringLiteral("no")},
                 {QStringLiteral("delete_user"), nom},
-                {QStringLiteral("delete_time"), t.toString(formatsDate::kJourStocke) +
-                                                    QStringLiteral(" à ") +
+                {QStringLiteral("delete_time"), t.toString(formatsDate::kJourStocke) + QStringLiteral(" à ") +
                                                     t.toString(formatsDate::kHeure)}},
                QStringLiteral("id = ?"), {id}) > 0;
   } catch (const std::exception& e) {

@@ -54,8 +54,7 @@ RetraitSheet::RetraitSheet(QWidget* ecran, ContexteRetrait contexte, const QStri
           const auto c = co_await dialogueDate::choisir(self, QStringLiteral("Date de l'opération"),
                                                         horloge::maintenant().date(), QDate(2000, 1, 1),
                                                         QDate(2101, 1, 1));
-          if (self && c)
-            self->champ(QStringLiteral("date"))->setText(c->toString(formatsDate::kJourStocke));
+          if (self && c) self->champ(QStringLiteral("date"))->setText(c->toString(formatsDate::kJourStocke));
         }(this),
         QStringLiteral("Date"));
   });

@@ -688,9 +688,8 @@ QCoro::Task<> BrivexBareCodeScreen::_exporterPdf() {
         brx_echange::listePdf(cartes, enTexte::champ(svc.profil(), "entreprise"), maintenant);
     const QString dossier = chemins::dossierDocuments(QStringLiteral("BrivexBareCode"));
     if (dossier.isEmpty()) throw ErreurMeruva(QStringLiteral("Dossier BrivexBareCode inaccessible"));
-    chemin =
-        QDir(dossier).filePath(QStringLiteral("produits_") +
-                               maintenant.toString(formatsDate::kFichier) + QStringLiteral(".pdf"));
+    chemin = QDir(dossier).filePath(QStringLiteral("produits_") + maintenant.toString(formatsDate::kFichier) +
+                                    QStringLiteral(".pdf"));
     QSaveFile f(chemin);
     if (!f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size() || !f.commit())
       throw ErreurMeruva(f.errorString());

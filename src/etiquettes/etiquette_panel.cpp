@@ -598,10 +598,10 @@ QCoro::Task<> _showEtiquetteOptions(QPointer<QWidget> ecran, QString fichier, QB
       if (dossier.isEmpty())
         throw ErreurMeruva(QStringLiteral("Dossier ") + sortie.dossier + QStringLiteral(" inaccessible"));
       const QString cible = QDir(dossier).filePath(
-          sortie.nomDuFichier ? QFileInfo(fichier).fileName()
-                              : QStringLiteral("etiquette_") +
-                                    QDateTime::currentDateTime().toString(formatsDate::kFichier) +
-                                    QStringLiteral(".pdf"));
+          sortie.nomDuFichier
+              ? QFileInfo(fichier).fileName()
+              : QStringLiteral("etiquette_") + QDateTime::currentDateTime().toString(formatsDate::kFichier) +
+                    QStringLiteral(".pdf"));
       QSaveFile f(cible);
       if (!f.open(QIODevice::WriteOnly) || f.write(octets) != octets.size() || !f.commit())
         throw ErreurMeruva(f.errorString());

@@ -139,9 +139,9 @@ QString sauvegarderRapport(const QString& temporaire, QString* erreur) {
     *erreur = QStringLiteral("dossier Quovane inaccessible");
     return {};
   }
-  const QString cible = QDir(dossier).filePath(
-      QStringLiteral("points_fidelite_") + horloge::maintenant().toString(formatsDate::kFichier) +
-      QStringLiteral(".pdf"));
+  const QString cible =
+      QDir(dossier).filePath(QStringLiteral("points_fidelite_") +
+                             horloge::maintenant().toString(formatsDate::kFichier) + QStringLiteral(".pdf"));
   QFile::remove(cible);  // a second save in the same second replaces the first
   QFile source(temporaire);
   if (!source.copy(cible)) {

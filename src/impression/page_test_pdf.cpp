@@ -233,8 +233,8 @@ QByteArray PageTestPdf::construire(const FormatPage& format, const QString& impr
 
   std::vector<std::unique_ptr<BlocPdf>> pied;
   pied.push_back(std::make_unique<FiletPdf>(0.5, Qt::black, false, 2 * s));
-  const QString droite = QStringLiteral("Imprimante prête - ") +
-                         QDateTime::currentDateTime().toString(formatsDate::kMoment);
+  const QString droite =
+      QStringLiteral("Imprimante prête - ") + QDateTime::currentDateTime().toString(formatsDate::kMoment);
   const StylePdf styleDroite{9 * s, true, false, Qt::black, AlignementPdf::droite};
   const double largeurDroite = [&] {
     const auto m = mesurerTextePdf(droite, styleDroite, 10000);

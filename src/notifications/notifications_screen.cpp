@@ -279,8 +279,7 @@ QString NotificationsScreen::_quand(const QVariantMap& entree) {
   }
   if (!d.isValid()) return {};
   d = d.toLocalTime();
-  return d.toString(formatsDate::kJour) + QStringLiteral(" à ") +
-         d.toString(formatsDate::kHeure);
+  return d.toString(formatsDate::kJour) + QStringLiteral(" à ") + d.toString(formatsDate::kHeure);
 }
 
 void NotificationsScreen::_ouvrirLien(const QString& lien) {

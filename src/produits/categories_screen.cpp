@@ -413,8 +413,8 @@ QString CategoriesScreen::idm() const { return PreferencesStore::instance().text
 
 QString CategoriesScreen::nouvelleReference() {
   auto& db = DatabaseService::instance();
-  const QString base = QStringLiteral("A") +
-                       horloge::maintenant().toString(formatsDate::kHorodatage) + QStringLiteral("L");
+  const QString base =
+      QStringLiteral("A") + horloge::maintenant().toString(formatsDate::kHorodatage) + QStringLiteral("L");
   for (;;) {
     const QString ref = base + queueIu();
     if (db.rawQuery(QStringLiteral("SELECT 1 FROM categories WHERE id_enligne = ? OR iu = ? LIMIT 1"),

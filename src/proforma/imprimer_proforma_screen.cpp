@@ -132,8 +132,8 @@ QCoro::Task<QByteArray> ImprimerProformaScreen::_generatePdf() {
 QString ImprimerProformaScreen::_savePdfToFile(const QByteArray& pdf) {
   // The day names the file the customer receives: a second share that day replaces the first.
   const QString chemin = copieTravail::ecrireSous(
-      pdf, QStringLiteral("facture_proforma_") +
-               horloge::maintenant().toString(formatsDate::kFichierJour) + QStringLiteral(".pdf"));
+      pdf, QStringLiteral("facture_proforma_") + horloge::maintenant().toString(formatsDate::kFichierJour) +
+               QStringLiteral(".pdf"));
   if (chemin.isEmpty()) throw ErreurMeruva(QStringLiteral("Écriture impossible : ") + QDir::tempPath());
   return chemin;
 }

@@ -313,8 +313,7 @@ void ProfitChart::_redessiner() {
   _resume->setVisible(!_chiffres.profits.isEmpty());
   if (!_chiffres.profits.isEmpty())
     _resume->afficher(QStringLiteral("Bénéfices (") + _debutCharge.toString(formatsDate::kJourMois) +
-                          QStringLiteral(" - ") + _finCharge.toString(formatsDate::kJour) +
-                          QLatin1Char(')'),
+                          QStringLiteral(" - ") + _finCharge.toString(formatsDate::kJour) + QLatin1Char(')'),
                       _chiffres);
   _progression->setVisible(_isLoading);
   const bool vide = !_isLoading && _chiffres.jours.isEmpty();

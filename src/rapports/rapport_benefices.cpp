@@ -46,8 +46,8 @@ QByteArray generer(const DonneesRapportBenefices& d) {
       {QStringLiteral("Tél"), d.telephone},
       {QStringLiteral("Agent"), d.agent},
       {QStringLiteral("Date"), d.genereLe},
-      {QStringLiteral("Période"), d.debut.toString(formatsDate::kJour) + QStringLiteral("  →  ") +
-                                      d.fin.toString(formatsDate::kJour)},
+      {QStringLiteral("Période"),
+       d.debut.toString(formatsDate::kJour) + QStringLiteral("  →  ") + d.fin.toString(formatsDate::kJour)},
       {QStringLiteral("Succursale"), d.succursale},
       {QStringLiteral("Jours"), QString::number(c.jours.size())},
   }));

@@ -200,8 +200,8 @@ QByteArray ReportService::_exportPdf(const DonneesCategorie& d, QDate debut, QDa
       {QStringLiteral("Tél"), p.texte(QStringLiteral("telephone"))},
       {QStringLiteral("Agent"), p.texte(QStringLiteral("nom"))},
       {QStringLiteral("Date"), QDateTime::currentDateTime().toString(formatsDate::kMomentStockeMinute)},
-      {QStringLiteral("Période"), debut.toString(formatsDate::kJour) + QStringLiteral(" - ") +
-                                      fin.toString(formatsDate::kJour)},
+      {QStringLiteral("Période"),
+       debut.toString(formatsDate::kJour) + QStringLiteral(" - ") + fin.toString(formatsDate::kJour)},
       {QStringLiteral("Succursale"),
        nomSuccursale.isEmpty() ? QString::fromUtf8(succursales::kToutes) : nomSuccursale},
       {QStringLiteral("Catégories"), QString::number(d.categories.size())}};

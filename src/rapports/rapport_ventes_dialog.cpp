@@ -425,9 +425,9 @@ namespace rapportVentes {
 QString sauvegarderCopie(const QString& fichier) {
   const QString dossier = chemins::dossierDocuments(QStringLiteral("Quovane"));
   if (dossier.isEmpty()) return {};
-  const QString cible = QDir(dossier).filePath(
-      QStringLiteral("rapport_ventes_") +
-      QDateTime::currentDateTime().toString(formatsDate::kFichier) + QStringLiteral(".pdf"));
+  const QString cible = QDir(dossier).filePath(QStringLiteral("rapport_ventes_") +
+                                               QDateTime::currentDateTime().toString(formatsDate::kFichier) +
+                                               QStringLiteral(".pdf"));
   QFile::remove(cible);  // a second save in the same second replaces the first
   return QFile::copy(fichier, cible) ? cible : QString();
 }

@@ -60,9 +60,7 @@ void sommerCredit(EntreesTicket& e) {
 }
 }  // namespace
 
-QString EntreesTicket::heureImpression() const {
-  return moment.toString(formatsDate::kMomentStocke);
-}
+QString EntreesTicket::heureImpression() const { return moment.toString(formatsDate::kMomentStocke); }
 
 bool EntreesTicket::ecole() const { return isEcoleSector(secteur); }
 

@@ -32,8 +32,7 @@ void ajouterParDevise(QMap<QString, double>& cumul, const Rows& lignes) {
 void chargerTotalMois(FactureContext& c, const QString& client, const QString& idm, const QString& idSuc) {
   const QDate jour = horloge::maintenant().date();
   const QString debut = QDate(jour.year(), jour.month(), 1).toString(formatsDate::kJourStocke);
-  const QString fin =
-      QDate(jour.year(), jour.month(), jour.daysInMonth()).toString(formatsDate::kJourStocke);
+  const QString fin = QDate(jour.year(), jour.month(), jour.daysInMonth()).toString(formatsDate::kJourStocke);
   const QVariantList args{client, idm, idSuc, debut, fin};
   auto& db = DatabaseService::instance();
   // "+id_suc" and "+status" keep SQLite on the customer index: the branch's indexes, and the one of

@@ -141,8 +141,7 @@ QCoro::Task<std::optional<QString>> FactureService::sauvegarderCopie(QString tem
   const QString dossier = co_await _getAppStorageDirectory();
   if (!QDir().mkpath(dossier + QStringLiteral("/Quovane"))) co_return std::nullopt;
   const QString copie = dossier + QStringLiteral("/Quovane/facture_") +
-                        horloge::maintenant().toString(formatsDate::kFichier) +
-                        QStringLiteral(".pdf");
+                        horloge::maintenant().toString(formatsDate::kFichier) + QStringLiteral(".pdf");
   // Two saves in one second keep the later one.
   QFile::remove(copie);
   if (!QFile::copy(temporaire, copie)) co_return std::nullopt;

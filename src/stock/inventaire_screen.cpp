@@ -106,8 +106,7 @@ QCoro::Task<QStringList> dialogueNouvelInventaire(QPointer<QWidget> ecran, Rows 
   clavier::premierFocus(d, combo);
   // Its fields are read before the dialog goes, later.
   if (co_await dialogueDate::attendre(d) != QDialog::Accepted) co_return QStringList();
-  co_return QStringList{*choisie, date->date().toString(formatsDate::kJourStocke),
-                        note->text().trimmed()};
+  co_return QStringList{*choisie, date->date().toString(formatsDate::kJourStocke), note->text().trimmed()};
 }
 
 }  // namespace

@@ -54,9 +54,7 @@ void MiseAJourSection::forcerMagasin(std::optional<std::pair<bool, bool>> repons
   magasinForceMs() = reponses;
 }
 
-QString MiseAJourSection::_fmt(const QDateTime& moment) {
-  return moment.toString(formatsDate::kMoment);
-}
+QString MiseAJourSection::_fmt(const QDateTime& moment) { return moment.toString(formatsDate::kMoment); }
 
 MiseAJourSection::MiseAJourSection(QWidget* parent) : QFrame(parent) {
   setObjectName(QStringLiteral("MiseAJourSection"));

@@ -111,8 +111,8 @@ void AutoSyncService::reinitialiser() {
 
 void AutoSyncService::log(const QString& message) {
   qInfo().noquote() << QStringLiteral("[AutoSync ") +
-                           horloge::maintenant().toString(formatsDate::kMomentStocke) +
-                           QStringLiteral("] ") + message;
+                           horloge::maintenant().toString(formatsDate::kMomentStocke) + QStringLiteral("] ") +
+                           message;
 }
 
 void AutoSyncService::publier(const SyncStatus::Changements& c) {

@@ -668,9 +668,9 @@ std::optional<DashboardImportService::RunManuel> DashboardImportService::prepare
   const PreferencesStore& p = PreferencesStore::instance();
   auto moteur = creer();
   moteur->garderVerrou(verrou);
-  QList<ImportStep> etapes = moteur->_buildSteps(
-      fin.toString(formatsDate::kJourStocke), p.texte(QStringLiteral("idsuc")),
-      p.texte(QStringLiteral("idm")), secteur, debut.toString(formatsDate::kJourStocke));
+  QList<ImportStep> etapes =
+      moteur->_buildSteps(fin.toString(formatsDate::kJourStocke), p.texte(QStringLiteral("idsuc")),
+                          p.texte(QStringLiteral("idm")), secteur, debut.toString(formatsDate::kJourStocke));
   if (etapes.isEmpty()) return std::nullopt;
   return RunManuel{std::move(moteur), std::move(verrou), std::move(etapes)};
 }

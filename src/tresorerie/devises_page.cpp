@@ -88,9 +88,7 @@ class CarteDevise : public QFrame {
 };
 
 // The local time as 14 digits, with the random tail that keeps two devices' keys apart.
-QString nouvelIuDevise() {
-  return horloge::maintenant().toString(formatsDate::kHorodatage) + queueIu();
-}
+QString nouvelIuDevise() { return horloge::maintenant().toString(formatsDate::kHorodatage) + queueIu(); }
 
 ChampsFormulaire champsDevise(std::initializer_list<std::pair<const char*, QString>> champs) {
   ChampsFormulaire r;

@@ -170,9 +170,9 @@ QString EcranRapportCaisse::ecrirePdf(const QByteArray& octets) {
 QString EcranRapportCaisse::copierDansDocuments(const QString& fichier) {
   const QString dossier = chemins::dossierDocuments(QStringLiteral("Quovane"));
   if (dossier.isEmpty()) throw ErreurMeruva(QStringLiteral("dossier Quovane inaccessible"));
-  const QString copie = QDir(dossier).filePath(
-      QStringLiteral("rapport_caisse_") +
-      QDateTime::currentDateTime().toString(formatsDate::kFichier) + QStringLiteral(".pdf"));
+  const QString copie = QDir(dossier).filePath(QStringLiteral("rapport_caisse_") +
+                                               QDateTime::currentDateTime().toString(formatsDate::kFichier) +
+                                               QStringLiteral(".pdf"));
   QFile::remove(copie);
   if (!QFile::copy(fichier, copie)) throw ErreurMeruva(QStringLiteral("copie impossible"));
   return copie;

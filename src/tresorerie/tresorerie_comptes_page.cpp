@@ -499,8 +499,7 @@ QWidget* TresorerieComptesPage::_dateSelecteur(QDialog* feuille, std::shared_ptr
   b->setProperty("role", "secondaire");
   b->setMinimumHeight(44);
   const auto afficherDate = [b, date, label] {
-    b->setText(QStringLiteral("📅  ") + label + QStringLiteral(" : ") +
-               date->toString(formatsDate::kJour));
+    b->setText(QStringLiteral("📅  ") + label + QStringLiteral(" : ") + date->toString(formatsDate::kJour));
   };
   afficherDate();
   QPointer<QDialog> f(feuille);

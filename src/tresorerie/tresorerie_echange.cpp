@@ -116,9 +116,8 @@ QCoro::Task<> TresorerieComptesPage::_importer() {
   int comptes = 0, mouvements = 0;
   QString erreur;
   try {
-    const ChampsFormulaire champs =
-        champsImportTreso(_idm, choix->first.toString(formatsDate::kJourStocke),
-                          choix->second.toString(formatsDate::kJourStocke));
+    const ChampsFormulaire champs = champsImportTreso(_idm, choix->first.toString(formatsDate::kJourStocke),
+                                                      choix->second.toString(formatsDate::kJourStocke));
     const QString chemin = QString::fromLatin1(TresorerieService::kChemin);
     const int delai = horloge::delaiMs(kDelaiImportTreso);
     const ReponseServeur r = co_await ServeurClient::instance().postFormulaire(chemin, champs, delai);

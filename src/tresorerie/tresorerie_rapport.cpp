@@ -230,9 +230,9 @@ QCoro::Task<QString> TresorerieComptesPage::_enregistrerPdf(QByteArray pdf) {
   if (dossier.isEmpty()) {
     erreur = QStringLiteral("dossier des documents inaccessible");
   } else {
-    const QString chemin = QDir(dossier).filePath(
-        QStringLiteral("rapport_tresorerie_") +
-        horloge::maintenant().toString(formatsDate::kFichier) + QStringLiteral(".pdf"));
+    const QString chemin = QDir(dossier).filePath(QStringLiteral("rapport_tresorerie_") +
+                                                  horloge::maintenant().toString(formatsDate::kFichier) +
+                                                  QStringLiteral(".pdf"));
     if (ecrireFichierTreso(chemin, pdf, &erreur)) {
       messageSucces(QStringLiteral("Enregistré : ") + chemin);
       co_return chemin;

@@ -253,9 +253,8 @@ QCoro::Task<std::optional<std::pair<QDate, QDate>>> choisirPeriode(QWidget* pare
   cal->setSelectedDate(fin->isValid() ? *fin : std::clamp(horloge::maintenant().date(), min, max));
   const std::function<void()> afficher = [=] {
     const QString vide = QStringLiteral("—");
-    bornes->setText(
-        QStringLiteral("Du ") + (debut->isValid() ? debut->toString(formatsDate::kJour) : vide) +
-        QStringLiteral(" au ") + (fin->isValid() ? fin->toString(formatsDate::kJour) : vide));
+    bornes->setText(QStringLiteral("Du ") + (debut->isValid() ? debut->toString(formatsDate::kJour) : vide) +
+                    QStringLiteral(" au ") + (fin->isValid() ? fin->toString(formatsDate::kJour) : vide));
     cal->setDateTextFormat(QDate(), QTextCharFormat());
     if (debut->isValid()) {
       QTextCharFormat f;

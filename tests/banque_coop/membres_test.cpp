@@ -18,7 +18,7 @@ namespace membresTest {
 
 namespace {
 qint64 ajouterMembre(const QString& nom, const QString& prenom, const QString& tel, QVariant statut = 0,
-              const QString& idm = "M1", const QString& idsuc = "S1", const QString& postnom = {}) {
+                     const QString& idm = "M1", const QString& idsuc = "S1", const QString& postnom = {}) {
   return DatabaseService::instance().insert("membres", Row{{"nom", nom},
                                                            {"postnom", postnom},
                                                            {"prenom", prenom},

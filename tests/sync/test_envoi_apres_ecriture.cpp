@@ -178,7 +178,8 @@ QString tableDesTables() {
   // The tables only the server writes, which the devices take back without sending them.
   for (const PullSpec& p : PullRegistry::_references())
     if (!SyncRegistry::contient(p.table))
-      t += QStringLiteral("| `%1` | %2 | tous | aucun (le serveur l'écrit) | références (`api_refs_sync.php`) |\n")
+      t += QStringLiteral(
+               "| `%1` | %2 | tous | aucun (le serveur l'écrit) | références (`api_refs_sync.php`) |\n")
                .arg(p.table, p.label);
   return t;
 }

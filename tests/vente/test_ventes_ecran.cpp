@@ -222,7 +222,8 @@ TEST_F(EcranVentes, VenduSuitLePanierEnregistreAuRetour) {
   e->ouvrirApercu();
   ASSERT_NE(nav.courant(), e);
   // What the checkout does to the basket: the rice's line becomes the invoice's; the salt stays.
-  db->rawUpdate("UPDATE ventes SET status = 0, facture = 'FAC-1' WHERE status = '3' AND id_produit = ?", {riz});
+  db->rawUpdate("UPDATE ventes SET status = 0, facture = 'FAC-1' WHERE status = '3' AND id_produit = ?",
+                {riz});
   ASSERT_TRUE(nav.back());
   ASSERT_TRUE(attendreQue([&] { return e->panier()._statsFor(riz).totalCount == 0; }));
   epuiserEvenements();

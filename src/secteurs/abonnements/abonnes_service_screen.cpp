@@ -128,15 +128,14 @@ Row suppression() {
 
 QVariantMap argumentsMobile(const Row& abonne, const QString& mode, double montant, const QString& devise,
                             const ActionPaiementMobile& action) {
-  return {
-      {QStringLiteral("modePaiement"), mode},
-      {QStringLiteral("nomClient"), abonne.value(QStringLiteral("nom")).toString()},
-      {QStringLiteral("telephone"), abonne.value(QStringLiteral("telephone")).toString()},
-      {QStringLiteral("montant"), montant},
-      {QStringLiteral("devise"), devise},
-      {QStringLiteral("libelle"), QStringLiteral("Paiement abonnement")},
-      {QStringLiteral("dateOperation"), horloge::maintenant().date().toString(formatsDate::kJourStocke)},
-      {QStringLiteral("onFinalize"), QVariant::fromValue(action)}};
+  return {{QStringLiteral("modePaiement"), mode},
+          {QStringLiteral("nomClient"), abonne.value(QStringLiteral("nom")).toString()},
+          {QStringLiteral("telephone"), abonne.value(QStringLiteral("telephone")).toString()},
+          {QStringLiteral("montant"), montant},
+          {QStringLiteral("devise"), devise},
+          {QStringLiteral("libelle"), QStringLiteral("Paiement abonnement")},
+          {QStringLiteral("dateOperation"), horloge::maintenant().date().toString(formatsDate::kJourStocke)},
+          {QStringLiteral("onFinalize"), QVariant::fromValue(action)}};
 }
 }  // namespace
 }  // namespace abonnesServiceScreen

@@ -265,9 +265,9 @@ void ImprimerPrestationAbonne::_sauvegarder(const QString& chemin) {
   try {
     const QString dossier = chemins::dossierDocuments(QStringLiteral("Quovane"));
     if (dossier.isEmpty()) throw ErreurMeruva(QStringLiteral("dossier Quovane inaccessible"));
-    const QString copie = QDir(dossier).filePath(
-        QStringLiteral("recu_") + horloge::maintenant().toString(formatsDate::kFichier) +
-        QStringLiteral(".pdf"));
+    const QString copie = QDir(dossier).filePath(QStringLiteral("recu_") +
+                                                 horloge::maintenant().toString(formatsDate::kFichier) +
+                                                 QStringLiteral(".pdf"));
     if (QFile::exists(copie)) QFile::remove(copie);
     QFile source(chemin);
     if (!source.copy(copie)) throw ErreurMeruva(source.errorString());

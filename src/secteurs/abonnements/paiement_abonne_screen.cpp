@@ -630,12 +630,11 @@ QCoro::Task<bool> PaiementAbonneScreen::_generatePdf(QString date, QString user,
   } else if (action == QLatin1String("Sauvegarder")) {
     // A desktop asks for no storage permission: the folder being out of reach stands for a refusal.
     const QString dossier = chemins::dossierDocuments(QStringLiteral("Quovane"));
-    const QString copie =
-        dossier.isEmpty()
-            ? QString()
-            : QDir(dossier).filePath(QStringLiteral("fiche_prestation_") +
-                                     horloge::maintenant().toString(formatsDate::kFichier) +
-                                     QStringLiteral(".pdf"));
+    const QString copie = dossier.isEmpty()
+                              ? QString()
+                              : QDir(dossier).filePath(QStringLiteral("fiche_prestation_") +
+                                                       horloge::maintenant().toString(formatsDate::kFichier) +
+                                                       QStringLiteral(".pdf"));
     if (copie.isEmpty()) {
       Avis::erreur(QStringLiteral("Permission de stockage refusée"), paiementAbonneScreen::kDuree, window());
       co_return false;

@@ -231,8 +231,7 @@ Row lignePrestation(const Contexte& c, const Row& abonne, const QString& iu, con
           {QStringLiteral("status_paie"), QStringLiteral("pending")},
           {QStringLiteral("status_sync"), QStringLiteral("no")},
           {QStringLiteral("etat"), QStringLiteral("no")},
-          {QStringLiteral("date_creation"),
-           horloge::maintenant().toString(formatsDate::kMomentStocke)}};
+          {QStringLiteral("date_creation"), horloge::maintenant().toString(formatsDate::kMomentStocke)}};
 }
 
 Row annulation() {

@@ -230,8 +230,7 @@ QCoro::Task<> ZonesAbonnesScreen::_enregistrer(Row zone, QString nom) {
   try {
     if (zone.isEmpty()) {
       const QString iu = AbonnesService::nouvelIuZone(_idm);
-      const QString date =
-          horloge::maintenant().toString(formatsDate::kMomentIsoMs) + QStringLiteral("000");
+      const QString date = horloge::maintenant().toString(formatsDate::kMomentIsoMs) + QStringLiteral("000");
       if (_enLigne) {
         co_await service.addZone(_idm, _idSuc, nom, iu, date);
       } else {

@@ -127,10 +127,10 @@ QByteArray RapportTresorerieCoopec::pdf() const {
   droite->ajouter<EspacePdf>(5);
   droite->ajouterBloc(rapportTresorerieCoopec::texte(QStringLiteral("Date: ") + stamp, 10, false, d));
   droite->ajouter<EspacePdf>(5);
-  droite->ajouterBloc(rapportTresorerieCoopec::texte(
-      QStringLiteral("Période: ") + debut.toString(formatsDate::kJour) + QStringLiteral(" - ") +
-          fin.toString(formatsDate::kJour),
-      10, false, d));
+  droite->ajouterBloc(
+      rapportTresorerieCoopec::texte(QStringLiteral("Période: ") + debut.toString(formatsDate::kJour) +
+                                         QStringLiteral(" - ") + fin.toString(formatsDate::kJour),
+                                     10, false, d));
   doc.ajouter<LignePdf>().colonne(std::move(gauche)).colonne(std::move(droite));
   doc.ajouter<FiletPdf>(1.5, Qt::black, false, 3);
   doc.ajouter<EspacePdf>(15);

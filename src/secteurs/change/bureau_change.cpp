@@ -216,8 +216,8 @@ QByteArray bonDeChange(const ChangeComptoir& c, const QDateTime& instant) {
   doc.ajouter<FiletPdf>();
   doc.ajouter<EspacePdf>(10);
   auto& ligne = doc.ajouter<LignePdf>();
-  ligne.colonne(std::make_unique<TextePdf>(QStringLiteral("Date: ") +
-                                           instant.toString(formatsDate::kMoment)));
+  ligne.colonne(
+      std::make_unique<TextePdf>(QStringLiteral("Date: ") + instant.toString(formatsDate::kMoment)));
   ligne.colonne(
       std::make_unique<TextePdf>(QStringLiteral("N°: change_") + QString::number(instant.toMSecsSinceEpoch()),
                                  StylePdf{10, false, false, Qt::black, AlignementPdf::droite}));

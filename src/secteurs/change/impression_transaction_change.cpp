@@ -84,8 +84,7 @@ QByteArray ImpressionTransactionChange::pdfA4(const QVariantMap& op, const Entet
 
   auto infos = std::make_unique<PilePdf>();
   infos->ajouterBloc(impressionTransactionChange::texte(
-      QStringLiteral("Date: ") + moment.toString(formatsDate::kMomentSecondes),
-      cadreImpression::style(11)));
+      QStringLiteral("Date: ") + moment.toString(formatsDate::kMomentSecondes), cadreImpression::style(11)));
   infos->ajouterBloc(impressionTransactionChange::texte(
       QStringLiteral("Opérateur: ") + impressionTransactionChange::operateur(op, e),
       cadreImpression::style(11)));

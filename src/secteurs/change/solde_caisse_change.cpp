@@ -370,8 +370,7 @@ QString SoldeCaisseChange::nouvelIu() {
   QString iu;
   // Two saves in one millisecond still get two ids: the tail differs.
   do {
-    iu = QStringLiteral("CC") + horloge::maintenant().toString(formatsDate::kHorodatageMs) +
-         queueIu();
+    iu = QStringLiteral("CC") + horloge::maintenant().toString(formatsDate::kHorodatageMs) + queueIu();
   } while (iu == soldeCaisseChange::dernierIu);
   soldeCaisseChange::dernierIu = iu;
   return iu;

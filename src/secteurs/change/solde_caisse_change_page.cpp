@@ -1134,8 +1134,7 @@ void SoldeCaisseChangePage::_openReportConfig() {
 QString SoldeCaisseChangePage::_savePdf(const QByteArray& pdf) {
   const QString dossier = chemins::dossierDocuments(QStringLiteral("Quovane"));
   const QString chemin = dossier + QStringLiteral("/rapport_solde_caisse_") +
-                         horloge::maintenant().toString(formatsDate::kFichier) +
-                         QStringLiteral(".pdf");
+                         horloge::maintenant().toString(formatsDate::kFichier) + QStringLiteral(".pdf");
   QFile f(chemin);
   if (dossier.isEmpty() || !f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
       f.write(pdf) != pdf.size()) {

@@ -667,8 +667,7 @@ bool OperationsScreenState::enregistrerLocal(double montant, QVariantMap& transa
   const QString idm = preference::renseigne(QStringLiteral("idm"), QStringLiteral("no")),
                 email = preference::renseigne(QStringLiteral("email"), QStringLiteral("no"));
   const QDateTime t = horloge::maintenant();
-  const QString sys = t.toString(formatsDate::kMomentStocke),
-                jour = t.toString(formatsDate::kJourStocke);
+  const QString sys = t.toString(formatsDate::kMomentStocke), jour = t.toString(formatsDate::kJourStocke);
   const QString reference = oc::referenceOperation();
   const QString type = _typeOperation, devise = *_deviseChoisie, operation = *_operationChoisie;
   const QString iuProduit = enTexte::champ(*_produitChoisi, "iu");

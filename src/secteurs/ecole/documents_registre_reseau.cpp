@@ -107,8 +107,8 @@ QByteArray fraisDetailsPdf(const Rows& lignes, const Row& apprenant, const QDate
                             StylePdf{10});
   gauche->ajouter<TextePdf>(QStringLiteral("Agent: ") + preference::texte(QStringLiteral("nom")),
                             StylePdf{10});
-  gauche->ajouter<TextePdf>(
-      QStringLiteral("Date: ") + maintenant.toString(formatsDate::kMomentDocument), StylePdf{10});
+  gauche->ajouter<TextePdf>(QStringLiteral("Date: ") + maintenant.toString(formatsDate::kMomentDocument),
+                            StylePdf{10});
   const StylePdf droite14{14, true, false, Qt::black, AlignementPdf::droite};
   const StylePdf droite10{10, false, false, Qt::black, AlignementPdf::droite};
   auto droite = std::make_unique<GroupePdf>();
@@ -133,9 +133,8 @@ QByteArray fraisDetailsPdf(const Rows& lignes, const Row& apprenant, const QDate
   }
   t.ajouterLigne({QStringLiteral("TOTAL"), deuxDecimales(du), deuxDecimales(paye), deuxDecimales(du - paye)});
   doc.ajouter<EspacePdf>(20);
-  doc.ajouter<TextePdf>(
-      QStringLiteral("Date d'impression: ") + maintenant.toString(formatsDate::kMoment),
-      StylePdf{10});
+  doc.ajouter<TextePdf>(QStringLiteral("Date d'impression: ") + maintenant.toString(formatsDate::kMoment),
+                        StylePdf{10});
   QByteArray octets = doc.produire();
   if (pages) *pages = doc.nombrePages();
   return octets;
@@ -148,8 +147,7 @@ QString nomTemporaireFrais(const Row& apprenant, const QDateTime& maintenant) {
 
 QString nomCopieFrais(const Row& apprenant, const QDateTime& maintenant) {
   return chemins::nomFichierSur(nomsEleve(apprenant) + QLatin1Char('_') +
-                                maintenant.toString(formatsDate::kFichier) +
-                                QStringLiteral(".pdf"));
+                                maintenant.toString(formatsDate::kFichier) + QStringLiteral(".pdf"));
 }
 
 QByteArray listeApprenantsPdf(const Rows& eleves, const EnteteClasse& e, bool avecFrais,

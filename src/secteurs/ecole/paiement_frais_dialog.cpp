@@ -123,8 +123,8 @@ DialoguePaiementFrais::DialoguePaiementFrais(const QVariantMap& args, QWidget* p
   _devise = paiementFraisDialog::champ(QStringLiteral("champDevise"), QString(), true, corps);
   form->addRow(QStringLiteral("Devise"), _devise);
   _date = paiementFraisDialog::champ(QStringLiteral("champDate"),
-                                     horloge::maintenant().date().toString(formatsDate::kJourStocke),
-                                     true, corps);
+                                     horloge::maintenant().date().toString(formatsDate::kJourStocke), true,
+                                     corps);
   auto* ligneDate = new QWidget(corps);
   auto* hd = disposition::ligne(ligneDate, {});
   hd->addWidget(_date, 1);

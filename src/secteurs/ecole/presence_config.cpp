@@ -24,9 +24,7 @@ std::optional<QJsonObject> grille(const std::optional<Row>& profil) {
   return d.object();
 }
 
-const QString& formatJour() {
-  return formatsDate::kJourStocke;
-}
+const QString& formatJour() { return formatsDate::kJourStocke; }
 
 std::optional<QDate> date(const QString& texte) {
   if (texte.isEmpty()) return std::nullopt;

@@ -930,8 +930,7 @@ QCoro::Task<> RegistreReseauScreen::offrirRapport(QString titre, QString questio
     co_return;
   }
   const QString copie = registreReseauScreen::copierDansDocuments(
-      chemin,
-      prefixe + horloge::maintenant().toString(formatsDate::kFichierLong) + QStringLiteral(".pdf"));
+      chemin, prefixe + horloge::maintenant().toString(formatsDate::kFichierLong) + QStringLiteral(".pdf"));
   if (copie.isEmpty()) co_return;
   _derniereCopie = copie;
   message(QStringLiteral("Fichier sauvegardé dans ") + copie);

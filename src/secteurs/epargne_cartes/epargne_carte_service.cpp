@@ -176,9 +176,7 @@ QString EpargneCarteService::genIu() {
   return QString::number(micro) + queueIu();
 }
 
-QString EpargneCarteService::nowSys() {
-  return horloge::maintenant().toString(formatsDate::kMomentStocke);
-}
+QString EpargneCarteService::nowSys() { return horloge::maintenant().toString(formatsDate::kMomentStocke); }
 
 ContexteEpargne EpargneCarteService::contexte() const {
   return ContexteEpargne{_idm, _idSuc, EpargnePermissions::filtreMembres().value_or(QString()),

@@ -235,10 +235,9 @@ void FeuilleCartesArchivees::_majEntete() {
                            : QStringLiteral("Cartes archivées (") + QString::number(_rows.size()) +
                                  QLatin1Char(')'));
   const bool periode = _du.isValid() && _au.isValid();
-  const QString t = periode
-                        ? _du.toString(formatsDate::kJourStocke) + QStringLiteral(" → ") +
-                              _au.toString(formatsDate::kJourStocke)
-                        : QStringLiteral("Période du retrait : toutes");
+  const QString t = periode ? _du.toString(formatsDate::kJourStocke) + QStringLiteral(" → ") +
+                                  _au.toString(formatsDate::kJourStocke)
+                            : QStringLiteral("Période du retrait : toutes");
   _boutonPeriode->setText(QStringLiteral("🗓  ") + t);
   _effacer->setVisible(periode);
   _progression->setVisible(_loading);

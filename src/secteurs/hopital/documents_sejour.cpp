@@ -111,9 +111,9 @@ void fermer(DocumentPdf& doc, const EnTeteSejour& e) {
 }
 
 EnTeteSejour enTete(const QString& titre, const QDateTime& moment) {
-  return {preference::texte(QStringLiteral("entreprise")),     titre,
-          preference::texte(QStringLiteral("adresse")),        preference::texte(QStringLiteral("telephone")),
-          moment.toString(formatsDate::kMomentDocument), preference::estOui(QStringLiteral("meruva"))};
+  return {preference::texte(QStringLiteral("entreprise")), titre,
+          preference::texte(QStringLiteral("adresse")),    preference::texte(QStringLiteral("telephone")),
+          moment.toString(formatsDate::kMomentDocument),   preference::estOui(QStringLiteral("meruva"))};
 }
 
 std::optional<FactureSejour> lireFacture(const LitSejour& lit, const QDateTime& moment) {

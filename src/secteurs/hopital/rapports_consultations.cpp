@@ -63,9 +63,7 @@ QByteArray produire(DocumentPdf& doc, int* pages) {
 }
 }  // namespace
 
-QString heureImpression(const QDateTime& moment) {
-  return moment.toString(formatsDate::kMomentDocument);
-}
+QString heureImpression(const QDateTime& moment) { return moment.toString(formatsDate::kMomentDocument); }
 
 EnteteRapportConsultations entete(const QDate& debut, const QDate& fin, const QDateTime& moment) {
   EnteteRapportConsultations e;

@@ -139,8 +139,7 @@ DialogueProlongation::DialogueProlongation(QWidget* ecran, Row sejour)
 
 void DialogueProlongation::maj() {
   _moins->setEnabled(_quantite >= 2);
-  _nouvelle->setText(
-      HotelService::apercuProlongation(_sejour, _quantite).toString(formatsDate::kMoment));
+  _nouvelle->setText(HotelService::apercuProlongation(_sejour, _quantite).toString(formatsDate::kMoment));
   _supplement->setText(
       recusHotel::fmt(_quantite * hotelCalculs::nombre(_sejour.value(QStringLiteral("prix_unitaire")))) +
       QLatin1Char(' ') + actionsSejour::devise(_sejour));

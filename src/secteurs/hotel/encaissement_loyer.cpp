@@ -169,8 +169,8 @@ std::shared_ptr<Feuille> feuille(HotelLocataireDetailScreen* ecran) {
           "passée + versement déjà reçu, 0 si impayé.)"),
       "aideEncaissement", d, "petit");
   l->addWidget(aide);
-  f->periode = encaissementLoyer::champ(horloge::maintenant().toString(formatsDate::kMoisCle),
-                                        "champPeriode", d, false);
+  f->periode = encaissementLoyer::champ(horloge::maintenant().toString(formatsDate::kMoisCle), "champPeriode",
+                                        d, false);
   l->addWidget(elementsHotel::avecLibelle(QStringLiteral("Période (AAAA-MM) *"), f->periode, d));
   const QString du = montants::formatFr(ecran->_loyerMensuel());
   f->du = encaissementLoyer::champ(du, "champDu", d);

@@ -161,8 +161,7 @@ std::optional<QString> FeuilleChambre::_majDuree(const QString& prefixeFin) {
   _duree->setText(QStringLiteral("Durée : ") + HotelReservationsScreen::motUnite(u));
   _quantiteTexte->setText(QString::number(_quantite));
   _moins->setEnabled(_quantite >= 2);
-  _fin->setText(prefixeFin +
-                fin.toString(horaire ? formatsDate::kMoment : formatsDate::kJour));
+  _fin->setText(prefixeFin + fin.toString(horaire ? formatsDate::kMoment : formatsDate::kJour));
   const std::optional<QString> pris = collision();
   _dispo->setText(pris ? QStringLiteral("Occupée : ") + *pris
                        : QStringLiteral("Chambre disponible sur cette période."));

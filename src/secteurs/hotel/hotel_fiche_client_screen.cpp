@@ -216,8 +216,7 @@ class Entete : public BlocPdf {
   DecoupePdf decouper(double largeur) const override {
     const StylePdf sTitre = pdfHotel::style(12, true, Qt::black, AlignementPdf::droite);
     const StylePdf sEdite = pdfHotel::style(8, false, Qt::black, AlignementPdf::droite);
-    const QString edite =
-        QStringLiteral("Édité le ") + horloge::maintenant().toString(formatsDate::kMoment);
+    const QString edite = QStringLiteral("Édité le ") + horloge::maintenant().toString(formatsDate::kMoment);
     const double interieur = std::max(pdfHotel::largeurNaturelle(QStringLiteral("FICHE CLIENT"), sTitre),
                                       pdfHotel::largeurNaturelle(edite, sEdite));
     const double boite = interieur + 16;

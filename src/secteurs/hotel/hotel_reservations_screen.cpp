@@ -186,7 +186,7 @@ QWidget* HotelReservationsScreen::_carte(const Row& r, int) {
 
   if (montants::centimes(acompte) > 0) {
     auto* menu = hotelReservationsScreen::boutonOutil(QStringLiteral("💵"), QStringLiteral("Acompte"),
-                                                   "menuAcompte", carte);
+                                                      "menuAcompte", carte);
     menu->setPopupMode(QToolButton::InstantPopup);
     auto* m = new QMenu(menu);
     m->setObjectName(QStringLiteral("menuAcompteEntrees"));
@@ -200,13 +200,13 @@ QWidget* HotelReservationsScreen::_carte(const Row& r, int) {
     menu->setMenu(m);
     l->addWidget(menu);
   }
-  auto* arrivee = hotelReservationsScreen::boutonOutil(QStringLiteral("🔑"), QStringLiteral("Arrivée (check-in)"),
-                                                    "boutonArrivee", carte);
+  auto* arrivee = hotelReservationsScreen::boutonOutil(
+      QStringLiteral("🔑"), QStringLiteral("Arrivée (check-in)"), "boutonArrivee", carte);
   connect(arrivee, &QToolButton::clicked, this,
           [this, r] { lancerTache(_arrivee(r), hotelReservationsScreen::kTache); });
   l->addWidget(arrivee);
   auto* annuler = hotelReservationsScreen::boutonOutil(QStringLiteral("❌"), QStringLiteral("Annuler"),
-                                                    "boutonAnnulerReservation", carte);
+                                                       "boutonAnnulerReservation", carte);
   connect(annuler, &QToolButton::clicked, this,
           [this, r] { lancerTache(_annuler(r), hotelReservationsScreen::kTache); });
   l->addWidget(annuler);

@@ -105,9 +105,8 @@ QCoro::Task<Rows> HotelService::historiqueClients(QDateTime debut, QDateTime fin
     // its days and those that read as no date; the exact rule then applies to them.
     co_await DatabaseService::instance().database();
     tous = DatabaseService::instance().rawQuery(
-        hotelServiceClients::kSqlHistorique,
-        {_idm, _idSuc, debut.date().toString(formatsDate::kJourStocke),
-         fin.date().toString(formatsDate::kJourStocke)});
+        hotelServiceClients::kSqlHistorique, {_idm, _idSuc, debut.date().toString(formatsDate::kJourStocke),
+                                              fin.date().toString(formatsDate::kJourStocke)});
   }
   co_return filtrerHistorique(std::move(tous), debut, fin, recherche);
 }

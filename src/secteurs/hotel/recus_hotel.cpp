@@ -15,13 +15,12 @@ QString fmt(double montant) { return montants::formatFr(montant); }
 QVariantMap arguments(const Row& payeur, double montant, const QString& devise, const QString& reference,
                       const QString& titre, const QString& modePaiement, const QString& note) {
   const QDateTime maintenant = horloge::maintenant();
-  const Row ligne{
-      {QStringLiteral("date_operation"), maintenant.date().toString(formatsDate::kJourStocke)},
-      {QStringLiteral("heure_operation"), maintenant.time().toString(formatsDate::kHeure)},
-      {QStringLiteral("montant"), montant},
-      {QStringLiteral("devise"), devise},
-      {QStringLiteral("nom_user"), QString()},
-      {QStringLiteral("iu"), reference}};
+  const Row ligne{{QStringLiteral("date_operation"), maintenant.date().toString(formatsDate::kJourStocke)},
+                  {QStringLiteral("heure_operation"), maintenant.time().toString(formatsDate::kHeure)},
+                  {QStringLiteral("montant"), montant},
+                  {QStringLiteral("devise"), devise},
+                  {QStringLiteral("nom_user"), QString()},
+                  {QStringLiteral("iu"), reference}};
   return {{QStringLiteral("abonne"), payeur},
           {QStringLiteral("lignes"), QVariantList{ligne}},
           {QStringLiteral("iu"), reference},
@@ -86,8 +85,8 @@ QCoro::Task<> _bonSejour(QPointer<QWidget> ecran, Row s) {
           QStringLiteral("\nEstimation. Montant definitif au check-out (+ consommations).");
   const QString iu = enTexte::champ(s, "iu");
   ouvrir(ecran, arguments(lignePayeur(enTexte::champ(s, "client_nom"), iu,
-                                   QStringLiteral("Chambre ") + enTexte::champ(s, "chambre_numero"),
-                                   enTexte::champ(s, "client_tel")),
+                                      QStringLiteral("Chambre ") + enTexte::champ(s, "chambre_numero"),
+                                      enTexte::champ(s, "client_tel")),
                           total, devise, iu, QStringLiteral("BON DE SÉJOUR"), QString(), note));
 }
 

@@ -271,9 +271,9 @@ QCoro::Task<std::optional<QString>> choisirFormat(QPointer<QWidget> ecran) {
 QString sauvegarder(const QByteArray& pdf, const QString& base) {
   const QString dossier = chemins::dossierDocuments(QStringLiteral("Quovane"));
   if (dossier.isEmpty() || !QDir().mkpath(dossier)) return {};
-  const QString chemin = QDir(dossier).filePath(
-      base + QLatin1Char('_') + horloge::maintenant().toString(formatsDate::kFichier) +
-      QStringLiteral(".pdf"));
+  const QString chemin =
+      QDir(dossier).filePath(base + QLatin1Char('_') + horloge::maintenant().toString(formatsDate::kFichier) +
+                             QStringLiteral(".pdf"));
   QFile f(chemin);
   if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(pdf) != pdf.size()) return {};
   return chemin;

@@ -281,9 +281,8 @@ QDialog* ParkingAbonnesScreen::_formulaire(std::optional<Row> abonne) {
   auto* dates = surface::fond(d, "transparent");
   auto* ld = disposition::ligne(dates, {});
   const auto boutonDate = [&](const QString& nomB, const QString& prefixe, const char* cle) {
-    auto* b = bouton::simple(
-        prefixe + d->property(cle).toDate().toString(formatsDate::kJourStocke), dates,
-        "secondaire", nomB);
+    auto* b = bouton::simple(prefixe + d->property(cle).toDate().toString(formatsDate::kJourStocke), dates,
+                             "secondaire", nomB);
     const QString propriete = QLatin1String(cle);
     connect(b, &QPushButton::clicked, d, [d, b, prefixe, propriete] {
       QPointer<QDialog> feuille(d);
@@ -363,18 +362,17 @@ QDialog* ParkingAbonnesScreen::_formulaire(std::optional<Row> abonne) {
       elementsParking::message(this, refus, true);
       return;
     }
-    Row row{
-        {"nom", n},
-        {"telephone", telephone->text().trimmed()},
-        {"plaque", plaque->text().trimmed().toUpper()},
-        {"type_vehicule", vehicule->currentText()},
-        {"tarif_id", enTexte::lisible(tarif->currentData().toMap(), "id")},
-        {"date_debut", d->property("debut").toDate().toString(formatsDate::kJourStocke)},
-        {"date_fin", d->property("fin").toDate().toString(formatsDate::kJourStocke)},
-        {"montant", *m},
-        {"devise", devise->currentText()},
-        {"statut", statut->currentData()},
-        {"photo", enTexte::lisible(a, "photo", QStringLiteral("no"))}};
+    Row row{{"nom", n},
+            {"telephone", telephone->text().trimmed()},
+            {"plaque", plaque->text().trimmed().toUpper()},
+            {"type_vehicule", vehicule->currentText()},
+            {"tarif_id", enTexte::lisible(tarif->currentData().toMap(), "id")},
+            {"date_debut", d->property("debut").toDate().toString(formatsDate::kJourStocke)},
+            {"date_fin", d->property("fin").toDate().toString(formatsDate::kJourStocke)},
+            {"montant", *m},
+            {"devise", devise->currentText()},
+            {"statut", statut->currentData()},
+            {"photo", enTexte::lisible(a, "photo", QStringLiteral("no"))}};
     if (abonne) {
       row.insert(QStringLiteral("badge"), enTexte::lisible(a, "badge"));
       // An edited subscriber stays filed under its own branch, whichever branch the list shows.

@@ -189,9 +189,9 @@ QString ParkingPdf::_formatDuree(int minutes) {
 QString ParkingPdf::_save(const QByteArray& octets, const QString& nom) {
   const QString dossier = chemins::dossierDocuments(QStringLiteral("Quovane"));
   if (dossier.isEmpty()) throw ErreurMeruva(QStringLiteral("dossier des documents inaccessible"));
-  const QString chemin = QDir(dossier).filePath(
-      chemins::nomFichierSur(nom) + QLatin1Char('_') +
-      horloge::maintenant().toString(formatsDate::kFichier) + QStringLiteral(".pdf"));
+  const QString chemin =
+      QDir(dossier).filePath(chemins::nomFichierSur(nom) + QLatin1Char('_') +
+                             horloge::maintenant().toString(formatsDate::kFichier) + QStringLiteral(".pdf"));
   QFile f(chemin);
   if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(octets) != octets.size())
     throw ErreurMeruva(f.errorString());

@@ -563,15 +563,15 @@ QCoro::Task<Row> ParkingService::creerEntree(QString devise, QString modePaiemen
 
 Row ParkingService::_sortie(int minutes, const QString& modePaiement, double montant,
                             const QString& heureSortie) const {
-  return Row{{QStringLiteral("heure_sortie"),
-              heureSortie.isEmpty() ? horloge::maintenant().toString(formatsDate::kMomentStocke)
-                                    : heureSortie},
-             {QStringLiteral("duree_minutes"), minutes},
-             {QStringLiteral("montant_du"), montant},
-             {QStringLiteral("montant_paye"), montant},
-             {QStringLiteral("mode_paiement"), modePaiement},
-             {QStringLiteral("etat"), QStringLiteral("paye")},
-             {QStringLiteral("agent_sortie"), _nom}};
+  return Row{
+      {QStringLiteral("heure_sortie"),
+       heureSortie.isEmpty() ? horloge::maintenant().toString(formatsDate::kMomentStocke) : heureSortie},
+      {QStringLiteral("duree_minutes"), minutes},
+      {QStringLiteral("montant_du"), montant},
+      {QStringLiteral("montant_paye"), montant},
+      {QStringLiteral("mode_paiement"), modePaiement},
+      {QStringLiteral("etat"), QStringLiteral("paye")},
+      {QStringLiteral("agent_sortie"), _nom}};
 }
 
 void ParkingService::cloturerSortie(Executor& tx, int minutes, const QString& modePaiement, qint64 ticketId,

@@ -105,8 +105,7 @@ std::unique_ptr<BlocPdf> entete(const QString& titre) {
   StylePdf petit{11};
   petit.alignement = AlignementPdf::droite;
   d->blocs.push_back(std::make_unique<TextePdf>(
-      QStringLiteral("Généré le ") + horloge::maintenant().toString(formatsDate::kMoment),
-      petit));
+      QStringLiteral("Généré le ") + horloge::maintenant().toString(formatsDate::kMoment), petit));
   QString nom = p.texte(QStringLiteral("nom"));
   if (nom.isEmpty()) nom = QStringLiteral("Utilisateur");
   d->blocs.push_back(std::make_unique<TextePdf>(QStringLiteral("Par: ") + nom, petit));
@@ -613,9 +612,7 @@ QCoro::Task<Compte> importerPhotos() {
   co_return c;
 }
 
-QString textePeriode(const QDate& d) {
-  return d.startOfDay().toString(formatsDate::kMomentIsoMs);
-}
+QString textePeriode(const QDate& d) { return d.startOfDay().toString(formatsDate::kMomentIsoMs); }
 
 QCoro::Task<Rows> lignesPaie(ContextePersonnel c, QDate debut, QDate fin) {
   if (!c.enLigne)

@@ -117,8 +117,8 @@ QList<Synthese> synthese(const Rows& lignes) {
 
 QByteArray pdf(const Rows& lignes, const Entete& e) {
   auto doc = rapportPdf::document(QStringLiteral("Rapport de présence des travailleurs"));
-  const QString periode = e.debut.toString(formatsDate::kJour) + QStringLiteral(" au ") +
-                          e.fin.toString(formatsDate::kJour);
+  const QString periode =
+      e.debut.toString(formatsDate::kJour) + QStringLiteral(" au ") + e.fin.toString(formatsDate::kJour);
   doc->ajouterBloc(std::make_unique<rapportPresenceTravailleur::Boite>(
       QList<std::pair<QString, StylePdf>>{
           {e.entreprise.isEmpty() ? QStringLiteral("MERUVA") : e.entreprise,
@@ -166,11 +166,11 @@ QByteArray pdf(const Rows& lignes, const Entete& e) {
        QStringLiteral("Retour"), QStringLiteral("Statut arrivée")},
       d, 8.5));
   doc->ajouter<EspacePdf>(14);
-  doc->ajouter<TextePdf>(QStringLiteral("Édité le ") +
-                             (e.moment.isValid() ? e.moment : horloge::maintenant())
-                                 .toString(formatsDate::kMomentA) +
-                             QStringLiteral(" par ") + e.nom,
-                         rapportPresenceTravailleur::styleTexte(8, false, QColor(0x75, 0x75, 0x75)));
+  doc->ajouter<TextePdf>(
+      QStringLiteral("Édité le ") +
+          (e.moment.isValid() ? e.moment : horloge::maintenant()).toString(formatsDate::kMomentA) +
+          QStringLiteral(" par ") + e.nom,
+      rapportPresenceTravailleur::styleTexte(8, false, QColor(0x75, 0x75, 0x75)));
   return doc->produire();
 }
 }  // namespace rapportPresence

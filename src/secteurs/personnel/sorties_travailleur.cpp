@@ -185,25 +185,25 @@ QCoro::Task<> enregistrer(Contexte c, Row t, QString motif, QDate date, QString 
         QStringLiteral(" doit d'abord enregistrer sa présence d'arrivée du jour avant de pouvoir "
                        "enregistrer une sortie ou un retour."));
   }
-  db.insert(QStringLiteral("sorties_travailleur"),
-            Row{{QStringLiteral("iu_travailleur"), enTexte::champ(t, "iu")},
-                {QStringLiteral("nom_travailleur"), enTexte::champ(t, "nom")},
-                {QStringLiteral("telephone"), enTexte::champ(t, "telephone")},
-                {QStringLiteral("date_sortie"), jour(date)},
-                {QStringLiteral("motif"), motif},
-                {QStringLiteral("heure_sortie"), heureSortie},
-                {QStringLiteral("heure_retour"), heureRetour},
-                {QStringLiteral("source"), QStringLiteral("manuel")},
-                {QStringLiteral("statut"),
-                 heureRetour.isEmpty() ? QStringLiteral("sortie") : QStringLiteral("complet")},
-                {QStringLiteral("idm"), c.idm},
-                {QStringLiteral("id_suc"), suc},
-                {QStringLiteral("status"), QStringLiteral("0")},
-                {QStringLiteral("iu"), nouvelIu(c.idm)},
-                {QStringLiteral("etat"), QStringLiteral("no")},
-                {QStringLiteral("date_creation"),
-                 horloge::maintenant().toString(formatsDate::kMomentStocke)}},
-            Conflit::Replace);
+  db.insert(
+      QStringLiteral("sorties_travailleur"),
+      Row{{QStringLiteral("iu_travailleur"), enTexte::champ(t, "iu")},
+          {QStringLiteral("nom_travailleur"), enTexte::champ(t, "nom")},
+          {QStringLiteral("telephone"), enTexte::champ(t, "telephone")},
+          {QStringLiteral("date_sortie"), jour(date)},
+          {QStringLiteral("motif"), motif},
+          {QStringLiteral("heure_sortie"), heureSortie},
+          {QStringLiteral("heure_retour"), heureRetour},
+          {QStringLiteral("source"), QStringLiteral("manuel")},
+          {QStringLiteral("statut"),
+           heureRetour.isEmpty() ? QStringLiteral("sortie") : QStringLiteral("complet")},
+          {QStringLiteral("idm"), c.idm},
+          {QStringLiteral("id_suc"), suc},
+          {QStringLiteral("status"), QStringLiteral("0")},
+          {QStringLiteral("iu"), nouvelIu(c.idm)},
+          {QStringLiteral("etat"), QStringLiteral("no")},
+          {QStringLiteral("date_creation"), horloge::maintenant().toString(formatsDate::kMomentStocke)}},
+      Conflit::Replace);
 }
 
 QCoro::Task<> cloturer(Contexte c, QString iu, QString heureRetour) {
@@ -244,13 +244,12 @@ QByteArray pdf(const Rows& sorties, const EnteteRapport& e) {
       std::make_unique<Bandeau>(e.entreprise.isEmpty() ? QStringLiteral("MERUVA") : e.entreprise));
   doc->ajouter<EspacePdf>(8);
   const QString espace = QStringLiteral("     ");
-  doc->ajouter<TextePdf>(QStringLiteral("Période : du ") + e.debut.toString(formatsDate::kJour) +
-                             QStringLiteral(" au ") + e.fin.toString(formatsDate::kJour) + espace +
-                             QStringLiteral("Succursale : ") +
-                             (e.succursale.isEmpty() ? QStringLiteral("Toutes") : e.succursale) + espace +
-                             QStringLiteral("Agent : ") + e.agent + espace +
-                             e.moment.toString(formatsDate::kMomentStockeMinute),
-                         StylePdf{9});
+  doc->ajouter<TextePdf>(
+      QStringLiteral("Période : du ") + e.debut.toString(formatsDate::kJour) + QStringLiteral(" au ") +
+          e.fin.toString(formatsDate::kJour) + espace + QStringLiteral("Succursale : ") +
+          (e.succursale.isEmpty() ? QStringLiteral("Toutes") : e.succursale) + espace +
+          QStringLiteral("Agent : ") + e.agent + espace + e.moment.toString(formatsDate::kMomentStockeMinute),
+      StylePdf{9});
   doc->ajouter<EspacePdf>(8);
   QList<LigneTableauRapidePdf> t;
   t.reserve(sorties.size() + 1);

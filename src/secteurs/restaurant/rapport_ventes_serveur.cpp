@@ -151,8 +151,8 @@ QByteArray pdf(const EntetePdf& e, const Resultat& r, int* pages) {
       {QStringLiteral("Agent"), e.agent},
       {QStringLiteral("Date"), e.maintenant.toString(formatsDate::kMoment)},
       {QStringLiteral("Serveur"), r.serveur},
-      {QStringLiteral("Période"), r.debut.toString(formatsDate::kJour) + QStringLiteral("  →  ") +
-                                      r.fin.toString(formatsDate::kJour)}};
+      {QStringLiteral("Période"),
+       r.debut.toString(formatsDate::kJour) + QStringLiteral("  →  ") + r.fin.toString(formatsDate::kJour)}};
   if (!tous) infos.append({QStringLiteral("Ventes"), QString::number(r.lignes.size())});
   doc->ajouterBloc(rapportPdf::infos(infos));
   QList<QStringList> lignes;

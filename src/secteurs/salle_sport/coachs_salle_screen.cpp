@@ -785,8 +785,8 @@ QCoro::Task<> CoachsSalleScreen::_rapportPeriode(QDate debut, QDate fin) {
   doc->ajouterBloc(
       rapportPdf::barreTitre(_c.entreprise, libelleSuccursale(), QStringLiteral("Présences des coachs")));
   doc->ajouterBloc(rapportPdf::infos(
-      {{QStringLiteral("Période"), debut.toString(formatsDate::kJour) + QStringLiteral("  →  ") +
-                                       fin.toString(formatsDate::kJour)},
+      {{QStringLiteral("Période"),
+        debut.toString(formatsDate::kJour) + QStringLiteral("  →  ") + fin.toString(formatsDate::kJour)},
        {QStringLiteral("Adresse"), _c.adresse},
        {QStringLiteral("Téléphone"), _c.telephone},
        {QStringLiteral("Total présences"), QString::number(total)},

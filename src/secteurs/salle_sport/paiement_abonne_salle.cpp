@@ -223,11 +223,10 @@ void FeuillePaiementSalle::redessiner() {
     _apercu->setText(QStringLiteral("Nouvelle échéance : ") + echeance);
     const QString actuelle = _echeance(_categorie);
     const bool prolonge = salleSport::prolonge(actuelle, _moment);
-    _note->setText(prolonge
-                       ? QStringLiteral("Jours restants conservés (prolongé depuis le ") +
-                             salleSport::lireDateHeure(actuelle)->date().toString(formatsDate::kJour) +
-                             QStringLiteral(").")
-                       : QString());
+    _note->setText(prolonge ? QStringLiteral("Jours restants conservés (prolongé depuis le ") +
+                                  salleSport::lireDateHeure(actuelle)->date().toString(formatsDate::kJour) +
+                                  QStringLiteral(").")
+                            : QString());
     _note->setProperty("role", "succes");
     _note->setVisible(prolonge);
   }

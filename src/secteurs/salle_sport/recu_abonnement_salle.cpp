@@ -116,8 +116,7 @@ QByteArray pdfA4(const EntreesRecuSalle& e) {
   doc.ajouter<LignePdf>().colonne(std::move(gauche)).colonne(std::move(droite));
   doc.ajouter<FiletPdf>(2, recuAbonnementSalle::kBleu, false, 0);
   doc.ajouter<EspacePdf>(8);
-  doc.ajouter<TextePdf>(QStringLiteral("Date d'édition : ") +
-                            e.moment.toString(formatsDate::kMoment),
+  doc.ajouter<TextePdf>(QStringLiteral("Date d'édition : ") + e.moment.toString(formatsDate::kMoment),
                         recuAbonnementSalle::style(11));
   doc.ajouter<TextePdf>(QStringLiteral("Opérateur : ") + e.operateur, recuAbonnementSalle::style(11));
   doc.ajouter<EspacePdf>(16);

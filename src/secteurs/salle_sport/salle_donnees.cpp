@@ -578,8 +578,7 @@ QCoro::Task<> SalleDonnees::supprimerCoach(QString iu) const {
 }
 
 QCoro::Task<Rows> SalleDonnees::presencesCoach(QDate debut, QDate fin, int delaiMs) const {
-  const QString a = debut.toString(formatsDate::kJourStocke),
-                b = fin.toString(formatsDate::kJourStocke);
+  const QString a = debut.toString(formatsDate::kJourStocke), b = fin.toString(formatsDate::kJourStocke);
   if (_c.enLigne)
     co_return (co_await clientSalle::appeler(salleDonnees::appelPresencesCoach(_c, a, b, delaiMs))).lignes;
   Executor* db = co_await DatabaseService::instance().database();

@@ -302,8 +302,7 @@ FeuilleSalle* TestsNiveauSalleScreen::_addTest() {
   auto* ligneDate = new QHBoxLayout;
   ligneDate->addWidget(libelle::enveloppe(QStringLiteral("Date du test"), p), 1);
   auto date = std::make_shared<QDate>(horloge::maintenant().date());
-  auto* boutonDate =
-      bouton::simple(date->toString(formatsDate::kJour), p, {}, QStringLiteral("dateTest"));
+  auto* boutonDate = bouton::simple(date->toString(formatsDate::kJour), p, {}, QStringLiteral("dateTest"));
   boutonDate->setAccessibleName(QStringLiteral("Date du test"));
   QPointer<FeuilleSalle> feuille(f);
   connect(boutonDate, &QPushButton::clicked, f, [feuille, boutonDate, date] {

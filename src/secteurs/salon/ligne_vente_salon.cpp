@@ -47,8 +47,7 @@ QString numeroFacture(const QDateTime& moment) {
 }
 
 QString iuClient(const QString& idm, const QDateTime& moment) {
-  return QStringLiteral("C") + idm + moment.toString(formatsDate::kHorodatage) +
-         ligneVenteSalon::queue();
+  return QStringLiteral("C") + idm + moment.toString(formatsDate::kHorodatage) + ligneVenteSalon::queue();
 }
 
 Row ligne(const Vente& v, const QString& facture, const QDateTime& moment) {

@@ -186,9 +186,9 @@ void RevenuSalonScreen::dessiner() {
   auto* periode = revenuSalonScreen::carte(page);
   auto* lp = new QVBoxLayout(periode);
   lp->addWidget(revenuSalonScreen::gras(QStringLiteral("Période sélectionnée"), periode));
-  auto* bornes = cadreSalon::libelle(_debut.toString(formatsDate::kJour) + QStringLiteral(" - ") +
-                                         _fin.toString(formatsDate::kJour),
-                                     nullptr, periode);
+  auto* bornes = cadreSalon::libelle(
+      _debut.toString(formatsDate::kJour) + QStringLiteral(" - ") + _fin.toString(formatsDate::kJour),
+      nullptr, periode);
   bornes->setObjectName(QStringLiteral("periode"));
   lp->addWidget(bornes);
   _corps->addWidget(periode);

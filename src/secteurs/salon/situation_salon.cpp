@@ -62,7 +62,8 @@ ParDevise reste(const ParDevise& du, const ParDevise& paye) {
 ParDevise _aggregateByDevise(const Rows& lignes, const QString& colonne) {
   ParDevise p;
   for (const Row& l : lignes)
-    p.ajouter(situationSalon::deviseOuUsd(l.value(QStringLiteral("devise"))), l.value(colonne).toDouble());
+    p.ajouter(situationSalon::deviseOuUsd(l.value(QStringLiteral("devise"))),
+              lecteurNombre::valeur(l.value(colonne)).value_or(0));
   return p;
 }
 
@@ -105,7 +106,8 @@ Dues dues(const QString& idm, const QString& idSuc, const Periode& p) {
                          "AND id_suc = ? AND date_paiement BETWEEN ? AND ? AND status = '0'"),
           {h, idm, idSuc, p.debut, p.fin});
       for (const QVariantList& v : pay.lignes)
-        s.paye.ajouter(situationSalon::deviseOuUsd(v.value(1)), v.value(0).toDouble());
+        s.paye.ajouter(situationSalon::deviseOuUsd(v.value(1)),
+                       lecteurNombre::valeur(v.value(0)).value_or(0));
       s.reste = reste(s.aPayer, s.paye);
       r.parId.insert(c.value(QStringLiteral("id")).toLongLong(), s);
     }
@@ -223,10 +225,9 @@ QString _enregistrerPaiement(const Row& coiffeur, const QString& devise, double 
 void _supprimerPaiement(const QString& iu) {
   const PreferencesStore& pr = PreferencesStore::instance();
   const QString idm = pr.texte(QStringLiteral("idm")), idSuc = pr.texte(QStringLiteral("idsuc"));
-  Row annulation{
-      {QStringLiteral("status"), QStringLiteral("1")},
-      {QStringLiteral("delete_user"), pr.texte(QStringLiteral("email"))},
-      {QStringLiteral("delete_time"), horloge::maintenant().toString(formatsDate::kMomentStocke)}};
+  Row annulation{{QStringLiteral("status"), QStringLiteral("1")},
+                 {QStringLiteral("delete_user"), pr.texte(QStringLiteral("email"))},
+                 {QStringLiteral("delete_time"), horloge::maintenant().toString(formatsDate::kMomentStocke)}};
   // Marked to send, as the database service does for its own updates.
   if (const auto col = SyncRegistry::etatColDe(depenseLigne::kTable))
     annulation.insert(*col, QStringLiteral("no"));

@@ -81,8 +81,7 @@ QString dateImprimee(const Row& op, const QDateTime& impression, const QString& 
   if (date.isEmpty() && heure.isEmpty()) return impression.toString(format);
   const QDate jour = QDate::fromString(date, formatsDate::kJourStocke);
   const QTime temps = QTime::fromString(heure, formatsDate::kHeure);
-  if (jour.isValid() && temps.isValid())
-    return QDateTime(jour, temps).toString(formatsDate::kMoment);
+  if (jour.isValid() && temps.isValid()) return QDateTime(jour, temps).toString(formatsDate::kMoment);
   // A date written another way is printed as it stands rather than lost.
   return (date + QLatin1Char(' ') + heure).trimmed();
 }
@@ -133,11 +132,11 @@ QByteArray pdfA4(const Row& op, const EnteteRecuTaxes& e, const QDateTime& impre
     qui << std::pair{QStringLiteral("Code: ") + enTexte::champ(op, "code_contribuable"),
                      ci::style(11, false, d)};
   doc.ajouter<LignePdf>()
-      .colonne(ci::pile(
-          {{QStringLiteral("Date: ") + dateImprimee(op, impression, formatsDate::kMomentSecondes),
-            ci::style(11)},
-           {QStringLiteral("N° Operation: ") + iu, ci::style(11)},
-           {QStringLiteral("Agent: ") + agent(op), ci::style(11)}}))
+      .colonne(
+          ci::pile({{QStringLiteral("Date: ") + dateImprimee(op, impression, formatsDate::kMomentSecondes),
+                     ci::style(11)},
+                    {QStringLiteral("N° Operation: ") + iu, ci::style(11)},
+                    {QStringLiteral("Agent: ") + agent(op), ci::style(11)}}))
       .colonne(ci::pile(qui));
   doc.ajouter<EspacePdf>(16);
 
@@ -197,8 +196,7 @@ QByteArray pdfThermique(const Row& op, const EnteteRecuTaxes& e, const QDateTime
   doc.ajouter<FiletPdf>(1, Qt::black, false, 2);
   doc.ajouter<TextePdf>(QStringLiteral("PREUVE DE PAIEMENT"), ci::style(11, true, c));
   doc.ajouter<FiletPdf>(0.5, Qt::black, false, 2);
-  recuTaxes::rangee(doc, QStringLiteral("Date:"),
-                    dateImprimee(op, impression, formatsDate::kMoment));
+  recuTaxes::rangee(doc, QStringLiteral("Date:"), dateImprimee(op, impression, formatsDate::kMoment));
   recuTaxes::rangee(doc, QStringLiteral("N° Operation:"), iu);
   if (!enTexte::champ(op, "nom_service").isEmpty())
     recuTaxes::rangee(doc, QStringLiteral("Service:"), enTexte::champ(op, "nom_service"));

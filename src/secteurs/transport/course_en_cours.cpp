@@ -64,9 +64,7 @@ const QStringList& CourseEnCours::cles() {
 
 bool CourseEnCours::enCours() { return !preferencesTransport::lire("numero_course").isEmpty(); }
 
-QString CourseEnCours::numero(const QDateTime& moment) {
-  return moment.toString(formatsDate::kHorodatage);
-}
+QString CourseEnCours::numero(const QDateTime& moment) { return moment.toString(formatsDate::kHorodatage); }
 
 QCoro::Task<CourseEnCours::Listes> CourseEnCours::chargerListes(bool enLigne, QString idm, QString idSuc) {
   using courseEnCoursDetail::Liste;

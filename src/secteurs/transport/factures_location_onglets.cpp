@@ -42,9 +42,7 @@ QFrame* nouvelleCarte(QWidget* parent, const QString& nom) {
   return c;
 }
 
-QString jour(const std::optional<QDate>& d) {
-  return d ? d->toString(formatsDate::kJourStocke) : QString();
-}
+QString jour(const std::optional<QDate>& d) { return d ? d->toString(formatsDate::kJourStocke) : QString(); }
 // The reads of the tabs: each holds the data path until it ends, the tab may go meanwhile.
 QCoro::Task<Rows> impayees(std::shared_ptr<LocationBusDonnees> d) {
   co_return (co_await d->factures()).lignes;

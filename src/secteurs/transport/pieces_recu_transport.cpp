@@ -28,9 +28,9 @@ void teteA4(DocumentPdf& doc, const EtatCadreImpression& e, const QString& titre
   doc.ajouter<FiletPdf>(2, couleur, false, 0);
   doc.ajouter<EspacePdf>(20);
   doc.ajouter<LignePdf>()
-      .colonne(ci::pile(
-          {{QStringLiteral("Date: ") + moment.toString(formatsDate::kMomentSecondes), ci::style(11)},
-           {QStringLiteral("Opérateur: ") + e.operateur, ci::style(11)}}))
+      .colonne(
+          ci::pile({{QStringLiteral("Date: ") + moment.toString(formatsDate::kMomentSecondes), ci::style(11)},
+                    {QStringLiteral("Opérateur: ") + e.operateur, ci::style(11)}}))
       .colonne(
           ci::pile({{QStringLiteral("Client: ") + enTexte::champ(r, "client"), ci::style(11, false, d)},
                     {QStringLiteral("Tél: ") + enTexte::champ(r, "telephone"), ci::style(11, false, d)}}));
