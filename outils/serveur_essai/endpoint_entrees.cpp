@@ -6,6 +6,7 @@
 #include <cmath>
 #include <tuple>
 
+#include "core/connexion_sqlite.h"
 #include "core/erreur.h"
 #include "core/lecteur_nombre.h"
 #include "core/serveur_client.h"
@@ -172,17 +173,10 @@ QString transfererPousse(ConnexionSqlite& b, const QJsonObject& sortie, const QJ
     if (const QString motif = controleEnvoisEssai::refus(table, ligne, QStringLiteral("_lid"));
         !motif.isEmpty())
       return motif;
-  b.commencer();
-  try {
+  dansTransaction(b, [&] {
     for (const auto& [table, cle, branche, ligne] : lignes)
-      if (!auto_sync_essai::garder(b, table, cle, idm, branche, {},
-                                   QString::fromUtf8(QJsonDocument(ligne).toJson(QJsonDocument::Compact))))
-        throw ErreurMeruva(auto_sync_essai::kAutreEntreprise);
-    b.valider();
-  } catch (...) {
-    b.annuler();
-    throw;
-  }
+      auto_sync_essai::garderOuRefuser(b, table, cle, idm, branche, {}, ligne);
+  });
   return {};
 }
 
@@ -246,8 +240,7 @@ ReponseHttp transferer(ConnexionSqlite& b, const QJsonObject& o) {
       return reponseEssai::refus(refus);
     return reponseEssai::succes({{QStringLiteral("new_qte_prov"), reste}});
   }
-  b.commencer();
-  try {
+  dansTransaction(b, [&] {
     bougerEE(b, idm, prov, bc, -*qte);
     if (!bougerEE(b, idm, dest, bc, *qte)) {
       const Row src = essai.first();
@@ -259,11 +252,7 @@ ReponseHttp transferer(ConnexionSqlite& b, const QJsonObject& o) {
     }
     insererEE(b, sortie);
     insererEE(b, entree);
-    b.valider();
-  } catch (...) {
-    b.annuler();
-    throw;
-  }
+  });
   return reponseEssai::succes({{QStringLiteral("new_qte_prov"), reste}});
 }
 
@@ -303,15 +292,10 @@ ReponseHttp operer(ConnexionSqlite& b, const QJsonObject& o) {
   const double reste = StockService::_r4(*stock + delta);
   if (reste < 0) return reponseEssai::refus(QStringLiteral("Quantité insuffisante dans cette succursale"));
   if (!essai.isEmpty()) {
-    b.commencer();
-    try {
+    dansTransaction(b, [&] {
       bougerEE(b, idm, suc, bc, delta);
       insererEE(b, o);
-      b.valider();
-    } catch (...) {
-      b.annuler();
-      throw;
-    }
+    });
     return reponseEssai::succes({{QStringLiteral("new_qte"), reste}});
   }
   if (iu.isEmpty()) return reponseEssai::refus(QStringLiteral("Opération sans identifiant"));
@@ -323,16 +307,9 @@ ReponseHttp operer(ConnexionSqlite& b, const QJsonObject& o) {
           controleEnvoisEssai::refus(QStringLiteral("entre_sorties"), ligne, QStringLiteral("_lid"));
       !motif.isEmpty())
     return reponseEssai::refus(motif);
-  b.commencer();
-  try {
-    if (!auto_sync_essai::garder(b, QStringLiteral("entre_sorties"), iu, idm, suc, {},
-                                 QString::fromUtf8(QJsonDocument(ligne).toJson(QJsonDocument::Compact))))
-      throw ErreurMeruva(auto_sync_essai::kAutreEntreprise);
-    b.valider();
-  } catch (...) {
-    b.annuler();
-    throw;
-  }
+  dansTransaction(b, [&] {
+    auto_sync_essai::garderOuRefuser(b, QStringLiteral("entre_sorties"), iu, idm, suc, {}, ligne);
+  });
   return reponseEssai::succes({{QStringLiteral("new_qte"), reste}});
 }
 
@@ -379,19 +356,12 @@ ReponseHttp supprimerPousse(ConnexionSqlite& b, const RequeteHttp& r) {
     o.insert(QStringLiteral("delete_time"), r.valeur(QStringLiteral("delete_time")));
     ecrits.append({t, o});
   }
-  b.commencer();
-  try {
+  dansTransaction(b, [&] {
     for (const auto& [t, o] : ecrits)
-      if (!auto_sync_essai::garder(
-              b, QStringLiteral("entre_sorties"), t.value(QStringLiteral("iu")).toString(), idm,
-              t.value(QStringLiteral("id_suc")).toString(), t.value(QStringLiteral("lid")),
-              QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact))))
-        throw ErreurMeruva(auto_sync_essai::kAutreEntreprise);
-    b.valider();
-  } catch (...) {
-    b.annuler();
-    throw;
-  }
+      auto_sync_essai::garderOuRefuser(
+          b, QStringLiteral("entre_sorties"), t.value(QStringLiteral("iu")).toString(), idm,
+          t.value(QStringLiteral("id_suc")).toString(), t.value(QStringLiteral("lid")), o);
+  });
   return reponseEssai::succes();
 }
 

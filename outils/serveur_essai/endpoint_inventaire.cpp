@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "core/connexion_sqlite.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
@@ -84,8 +85,7 @@ ReponseHttp sauverComptes(ConnexionSqlite& b, const QString& idm, const QString&
     lignes.append(
         QVariantList{bc, serveur::texte(o.value(QLatin1String("produit"))), *theorique, *compte, *pa});
   }
-  b.commencer();
-  try {
+  dansTransaction(b, [&] {
     for (const QVariantList& l : lignes) {
       b.execute(
           QStringLiteral("DELETE FROM inventaire_lignes_essai WHERE idm = ? AND id_suc = ? AND code = ? "
@@ -95,11 +95,7 @@ ReponseHttp sauverComptes(ConnexionSqlite& b, const QString& idm, const QString&
                                "stock_theorique, stock_compte, pa) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                 QVariantList{idm, suc, code} + l);
     }
-    b.valider();
-  } catch (...) {
-    b.annuler();
-    throw;
-  }
+  });
   return reponseEssai::succes();
 }
 
@@ -158,22 +154,15 @@ ReponseHttp cloturer(ConnexionSqlite& b, const QString& idm, const QString& suc,
             controleEnvoisEssai::refus(QStringLiteral("entre_sorties"), m, QStringLiteral("_lid"));
         !motif.isEmpty())
       return reponseEssai::refus(motif);
-  b.commencer();
-  try {
+  dansTransaction(b, [&] {
     for (const QJsonObject& m : mouvements)
-      if (!auto_sync_essai::garder(b, QStringLiteral("entre_sorties"),
-                                   m.value(QLatin1String("iu")).toString(), idm, suc, {},
-                                   QString::fromUtf8(QJsonDocument(m).toJson(QJsonDocument::Compact))))
-        throw ErreurMeruva(auto_sync_essai::kAutreEntreprise);
+      auto_sync_essai::garderOuRefuser(b, QStringLiteral("entre_sorties"),
+                                       m.value(QLatin1String("iu")).toString(), idm, suc, {}, m);
     b.execute(
         QStringLiteral("UPDATE inventaires_essai SET statut = 'valide', nb_produits = ?, nb_ecarts = ?, "
                        "valeur_ecart = ? WHERE idm = ? AND id_suc = ? AND code = ?"),
         {static_cast<int>(lignes.size()), ecarts, valeur, idm, suc, code});
-    b.valider();
-  } catch (...) {
-    b.annuler();
-    throw;
-  }
+  });
   return reponseEssai::succes({{QStringLiteral("nb_produits"), static_cast<int>(lignes.size())},
                                {QStringLiteral("nb_ecarts"), ecarts},
                                {QStringLiteral("valeur_ecart"), valeur}});
