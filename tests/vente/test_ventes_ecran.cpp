@@ -13,6 +13,7 @@
 #include "auth/admin_guard_dialog.h"
 #include "auth/preferences_protegees.h"
 #include "base_panier.h"
+#include "clavier_ventes.h"
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
@@ -270,16 +271,9 @@ TEST_F(EcranVentes, VenteAuClavier) {
 
   champ->clear();
   QTest::keyClicks(champ, "6001");
-  QTest::keyClick(champ, Qt::Key_Return, Qt::ShiftModifier);
-  ModifyProductDialog* d = nullptr;
-  ASSERT_TRUE(attendreQue([&] { return (d = e->findChild<ModifyProductDialog*>()) && d->isVisible(); }));
-  EXPECT_EQ(d->focusWidget(), d->findChild<QLineEdit*>("champQuantite"));
-  d->reject();
-  epuiserEvenements();
+  ASSERT_NO_FATAL_FAILURE(editeurAuClavierFerme(e, champ));
 
-  champ->setFocus();
-  QTest::keyClick(champ, Qt::Key_Return, Qt::ControlModifier);
-  ASSERT_TRUE(attendreQue([&] { return nav.courant() != e; }));
+  ASSERT_NO_FATAL_FAILURE(apercuAuClavier(e, champ, nav));
   Pages::retirer("AppercuVentes");
 }
 
