@@ -1,7 +1,8 @@
 // The bank's members on a large branch: 20,000 members and 40,000 savings balances pulled from the
 // stand-in server over the loopback, beside 1,000,000 operations. Goals: each pull step (members,
 // then balances), first into empty tables and again with a tenth of the rows changed, under 5 s with
-// one batch each; a keystroke in the register (query and the cards shown) under 100 ms; the home's
+// one batch each; a keystroke in the register (query and the cards shown) within 1.5 times the bare
+// query of the same members; the home's
 // figures under 100 ms. Each beside the bare SQL of the same writes or reads.
 //   ./build-bench/bench/bench_banque_coop_membres
 #include <sqlite3.h>
@@ -231,6 +232,7 @@ QCoro::Task<> mesurerBM(int& code, QString chemin, ServeurEssai* serveur) {
   auto* registre = new MembresCoopecScreen(ecran.get());
   registre->resize(430, 820);
   registre->show();
+  while (registre->enChargement()) QApplication::processEvents();
   QApplication::processEvents();
   double pire = 0;
   QString texte;
@@ -238,7 +240,9 @@ QCoro::Task<> mesurerBM(int& code, QString chemin, ServeurEssai* serveur) {
     texte += c;
     const auto t0 = std::chrono::steady_clock::now();
     registre->champRecherche()->setText(texte);
+    while (registre->enChargement()) QApplication::processEvents();
     QApplication::processEvents();
+    registre->repaint();
     pire = std::max(pire, msDepuisBench(t0));
   }
   const qint64 trouves = registre->membres().size();
@@ -249,7 +253,10 @@ QCoro::Task<> mesurerBM(int& code, QString chemin, ServeurEssai* serveur) {
                      "idm = 'M1' AND idsuc = 'S1' AND "
                      "(nom LIKE '%ka%' OR postnom LIKE '%ka%' OR prenom LIKE '%ka%' OR telephone LIKE "
                      "'%ka%') ORDER BY id DESC"));
-  ok = ligneBM("frappe dans le registre (pire de 2)", pire, 100, rechercheNue) && ok;
+  const bool okFrappe =
+      ligneBM("frappe dans le registre (pire de 2)", pire, 1.5 * rechercheNue, rechercheNue);
+  if (!okFrappe) std::printf("ÉCHEC : frappe dans le registre au-delà de 1,5 fois son plancher\n");
+  ok = okFrappe && ok;
   delete registre;
 
   // The home's figures of the day.
@@ -266,7 +273,7 @@ QCoro::Task<> mesurerBM(int& code, QString chemin, ServeurEssai* serveur) {
                           .arg(kJourBM.toString(Qt::ISODate)));
   ok = ligneBM("chiffres de l'accueil", accueil, 100, accueilNu) && ok;
   std::printf(
-      "(%lld membres, %lld soldes, %lld modifiés relus ; %lld trouvés par « ka » ; %lld hommes, %d "
+      "(%lld membres, %lld soldes, %lld modifiés relus ; %lld lus pour « ka » ; %lld hommes, %d "
       "devises du jour)\n",
       compteBM("membres"), compteBM("solde_epargne"), modifies, trouves, ch.hommes,
       int(ch.sommesParDevise.size()));

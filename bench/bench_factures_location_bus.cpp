@@ -1,8 +1,8 @@
 // The bus-hire home and its "Payées" tab on a large branch: 200,000 sale lines (2,000 unpaid,
 // the rest collected under about 20,000 invoice numbers) and 20,000 expenses over two years.
 // Goals: one full local refresh of the home, figures shown, under 200 ms; the "Payées" list
-// reloaded and drawn after each keystroke of a number search under 150 ms. Floors: the same
-// statements stepped by bare sqlite3.
+// reloaded and drawn after each keystroke of a number search under 50 ms, the list reading its first
+// page of invoices. Floors: the same statements stepped by bare sqlite3 (for the list, the same page).
 //   ./build-bench/bench/bench_factures_location_bus
 #include <sqlite3.h>
 
@@ -133,8 +133,8 @@ double payeesNuBFL(sqlite3* db, const std::string& recherche, int* groupes = nul
       db,
       "SELECT facture, client, SUM(tot_pv) as total, devise, date_expiration, id_produit AS "
       "client_iu FROM ventes WHERE idm = ? AND id_suc = ? AND status = '0' AND facture IS NOT "
-      "NULL AND facture != '' AND facture LIKE ? GROUP BY facture, client, devise ORDER BY "
-      "date_expiration DESC",
+      "NULL AND facture != '' AND facture LIKE ? GROUP BY date_expiration, facture, client, devise "
+      "ORDER BY date_expiration DESC, facture DESC, client DESC, devise DESC LIMIT 201 OFFSET 0",
       {"M1", "S1", "%" + recherche + "%"});
   if (groupes) *groupes = n;
   return msDepuisBench(t0);
@@ -164,13 +164,14 @@ QCoro::Task<> mesurerBFL(int& code, QString chemin) {
   while (payees->enChargement()) QCoreApplication::processEvents();
   const QStringList frappes = {"0", "03", "030", "0307", "030", "03", "0", ""};
   double pire = 0;
-  QString pireFrappe;
+  QString pireFrappe, parFrappe;
   for (const QString& f : frappes) {
     const auto t0 = std::chrono::steady_clock::now();
     payees->setRecherche(f);
     while (payees->enChargement()) QCoreApplication::processEvents();
     payees->repaint();
     const double ms = msDepuisBench(t0);
+    parFrappe += QStringLiteral(" « %1 » %2").arg(f).arg(ms, 0, 'f', 1);
     if (ms > pire) {
       pire = ms;
       pireFrappe = f;
@@ -183,7 +184,7 @@ QCoro::Task<> mesurerBFL(int& code, QString chemin) {
         LocationBusDonnees::creer(QStringLiteral("non"), {QStringLiteral("M1"), QStringLiteral("S1")});
     for (const QString& f : frappes) {
       const auto t0 = std::chrono::steady_clock::now();
-      co_await donnees->facturesPayees({}, {}, f);
+      co_await donnees->pageFacturesPayees({}, {}, f, 0, PaidFacturesTab::kPage);
       lecture = std::max(lecture, msDepuisBench(t0));
     }
   }
@@ -201,7 +202,7 @@ QCoro::Task<> mesurerBFL(int& code, QString chemin) {
   sqlite3_close(db);
 
   const double r = medianeBench(refresh);
-  const bool okR = r < 200, okP = pire < 150;
+  const bool okR = r < 200, okP = pire < 50;
   std::printf("Location de bus : %d lignes de vente (%d impayées), %d dépenses sur %d jours\n", kVentesBFL,
               kImpayesBFL, kDepensesBFL, kJoursBFL);
   lignePlancherBench(46, "actualisation locale de l'accueil (médiane de 5)", r, medianeBench(refreshNu), 200,
@@ -209,13 +210,23 @@ QCoro::Task<> mesurerBFL(int& code, QString chemin) {
   std::printf("   impayés : %lld devises ; entrées du mois : %lld devises\n",
               static_cast<long long>(accueil->impayes().size()),
               static_cast<long long>(accueil->entrees().size()));
-  lignePlancherBench(46, "« Payées » rechargée par frappe (pire)", pire, pireNu, 150, okP);
+  lignePlancherBench(46, "« Payées » rechargée par frappe (pire)", pire, pireNu, 50, okP);
   std::printf(
-      "   pire frappe « %s » : %d factures ; liste complète : %d factures ; lecture seule (pire) %.2f ms\n",
+      "   pire frappe « %s » : %d factures lues ; première page sans filtre : %d factures ; lecture seule "
+      "(pire) %.2f ms\n",
       qPrintable(pireFrappe), groupes, cartes, lecture);
+  std::printf("   par frappe (ms) :%s\n", qPrintable(parFrappe));
   delete payees;
   delete accueil;
-  code = okR && okP ? 0 : 1;
+  code = 0;
+  horsObjectifBench(!okR, "actualisation de l'accueil", 200, code);
+  horsObjectifBench(!okP, "« Payées » par frappe", 50, code);
+  // The page read, not the whole list.
+  if (cartes != PaidFacturesTab::kPage) {
+    std::printf("ÉCHEC : « Payées » a lu %d factures au lieu d'une page de %d\n", cartes,
+                PaidFacturesTab::kPage);
+    code = 1;
+  }
 }
 }  // namespace
 

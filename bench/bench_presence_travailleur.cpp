@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/database_service.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
@@ -154,7 +155,7 @@ QCoro::Task<> mesurerBPT(int& code, int lignes) {
     auto t0 = std::chrono::steady_clock::now();
     const QDateTime m = horloge::maintenant();
     labels[0]->setText(m.toString(QStringLiteral("HH:mm:ss")));
-    labels[1]->setText(presenceQr::dateFrancaise(m.date()));
+    labels[1]->setText(formatsDate::jourNomme(m.date()));
     labels[2]->setText(m.date().toString(QStringLiteral("dd/MM/yyyy")));
     QCoreApplication::processEvents();
     ticsNus.push_back(msDepuisBench(t0));

@@ -102,7 +102,7 @@ QCoro::Task<> mesurerCaisse(int& code) {
   Executor* db = co_await DatabaseService::instance().database();
   auto& service = DatabaseService::instance();
   const ContextePanier c = ContextePanier::depuisPreferences();
-  const PreferencesFinalisation p = PreferencesFinalisation::depuisStore();
+  const PreferencesVente p = PreferencesVente::depuisStore();
   std::vector<double> ouverture, finalisation;
   double controle = 0;
   for (int i = 0; i < kPassesCaisse; ++i) {
@@ -116,7 +116,7 @@ QCoro::Task<> mesurerCaisse(int& code) {
     EtatFinalisation etat;
     etat.numeroFacture = o.numeroFacture;
     const auto t1 = std::chrono::steady_clock::now();
-    SaisieFinalisation s;
+    SaisieVente s;
     s.client = QStringLiteral("Client %1").arg(i);
     s.montant = QStringLiteral("100");
     s.remise = QStringLiteral("1");

@@ -20,6 +20,7 @@
 #include "core/chemins.h"
 #include "documents/calliva_polices.h"
 #include "documents/fichiers_temporaires.h"
+#include "outils_bench.h"
 #include "pause_bench.h"
 
 namespace {
@@ -190,8 +191,12 @@ int main(int argc, char** argv) {
   std::printf(
       "   pause la plus longue %.0f ms (but < %.0f), memoire de pointe %.0f Mo (but < %.0f), PDF %.1f Mo\n",
       b.pauseMs, kButPauseMs, memB, kButElevesMo, b.octets / 1e6);
-  const bool ok = a.secondes < kButPhotosS && memA < kButPhotosMo && b.secondes < kButElevesS &&
-                  memB < kButElevesMo && a.pauseMs < kButPauseMs && b.pauseMs < kButPauseMs && a.octets > 0 &&
-                  b.octets > 0;
-  return ok ? 0 : 1;
+  int code = 0;
+  horsObjectifBench(a.secondes >= kButPhotosS || a.octets <= 0, "1 000 cartes avec photos", code);
+  horsObjectifBench(memA >= kButPhotosMo, "mémoire des 1 000 cartes", code);
+  horsObjectifBench(a.pauseMs >= kButPauseMs, "pause des 1 000 cartes", kButPauseMs, code);
+  horsObjectifBench(b.secondes >= kButElevesS || b.octets <= 0, "20 000 cartes d'élèves", code);
+  horsObjectifBench(memB >= kButElevesMo, "mémoire des 20 000 cartes", code);
+  horsObjectifBench(b.pauseMs >= kButPauseMs, "pause des 20 000 cartes", kButPauseMs, code);
+  return code;
 }

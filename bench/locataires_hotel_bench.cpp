@@ -2,7 +2,7 @@
 // movements. Times the tenants list's load (every tenant's balance and unpaid months, read one
 // tenant after the other in the floor, for the whole list at once by the service) and one tenant's
 // file, each beside the bare SQL read of the same rows. Exits non-zero when the list takes 1 s or more
-// or 1.5 times its floor, or the file 100 ms or more (medians).
+// or 1.5 times its floor, or the file reloaded and drawn 10 ms or more (medians).
 #include <sqlite3.h>
 
 #include "hotel_commun_bench.h"
@@ -28,7 +28,7 @@ constexpr int kMoisLB = 24;
 constexpr int kPassesListeLB = 7;
 constexpr int kPassesFicheLB = 21;
 constexpr double kObjectifListeLB = 1000;
-constexpr double kObjectifFicheLB = 100;
+constexpr double kObjectifFicheLB = 10;
 constexpr double kRapportListeLB = 1.5;  // the list beside its floor read tenant by tenant
 
 void remplirLB(const QString& chemin) {
@@ -173,6 +173,9 @@ QCoro::Task<> mesurerLB(int& code, QString chemin) {
   for (int i = 0; i < kPassesFicheLB; ++i) {
     const auto t0 = std::chrono::steady_clock::now();
     co_await detail._load();
+    // What the reload left for the loop (cards shown, laid out) and the drawing count too.
+    QCoreApplication::processEvents();
+    detail.repaint();
     fiche.push_back(msDepuisBench(t0));
     plancherFiche.push_back(plancherFicheLB(nu, kLocatairesLB / 2, octets));
   }
@@ -188,13 +191,14 @@ QCoro::Task<> mesurerLB(int& code, QString chemin) {
       static_cast<long long>(ecran.locataires().size()), kMoisLB, impayes, ml, pl, ml / pl, kRapportListeLB,
       medianeBench(plancherGroupe));
   std::printf(
-      "fiche d'un locataire (%lld loyers, %lld mouvements) : médiane %.2f ms (plancher SQL nu %.2f ms)\n",
+      "fiche d'un locataire rechargée et dessinée (%lld loyers, %lld mouvements) : médiane %.2f ms "
+      "(plancher SQL nu %.2f ms), objectif < %.0f ms\n",
       static_cast<long long>(detail.loyers().size()), static_cast<long long>(detail.garanties().size()), mf,
-      medianeBench(plancherFiche));
+      medianeBench(plancherFiche), kObjectifFicheLB);
   code = 0;
-  horsObjectifBench(
-      ml >= kObjectifListeLB || ml >= kRapportListeLB * pl || ecran.locataires().size() != kLocatairesLB,
-      "liste", kObjectifListeLB, code);
+  horsObjectifBench(ml >= kObjectifListeLB || ecran.locataires().size() != kLocatairesLB, "liste",
+                    kObjectifListeLB, code);
+  horsObjectifBench(ml >= kRapportListeLB * pl, "liste (rapport à son plancher)", code);
   horsObjectifBench(mf >= kObjectifFicheLB || detail.loyers().size() != kMoisLB, "fiche", kObjectifFicheLB,
                     code);
 }

@@ -190,7 +190,10 @@ int main(int argc, char** argv) {
             "objectif < 1 ms\n",
             kLignesClient, mq, *std::max_element(tuile.begin(), tuile.end()));
         delete e.data();
-        code = ml < 300 && mt < 16 && mq < 1 ? 0 : 1;
+        code = 0;
+        horsObjectifBench(ml >= 300, "lecture des produits du poste serveur", 300, code);
+        horsObjectifBench(mt >= 16, "frappe dans la recherche", 16, code);
+        horsObjectifBench(mq >= 1, "figures d'une tuile", 1, code);
       },
       QStringLiteral("bench_ventes_client"));
   serveur.kill();

@@ -4,12 +4,14 @@
 #include <QJsonObject>
 
 #include "accueil/dashboard_stats_service.h"
+#include "core/connexion_sqlite.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
-// The home figures, by the device's own queries over the stand-in's tables (a table it does not
-// hold gives that figure's empty value).
+// The home figures, by the device's own queries over the firm's rows its devices pushed (a table none
+// of them pushed gives that figure's empty value).
 void enregistrerAccueil(ServeurEssai& serveur) {
   serveur.endpoint(QStringLiteral("/meruva/mob/api_dashboard_stats.php"), [&serveur](const RequeteHttp& r) {
     if (r.valeur(QStringLiteral("action")) != QLatin1String("get_all_stats"))
@@ -18,12 +20,13 @@ void enregistrerAccueil(ServeurEssai& serveur) {
     if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Identifiant de l'entreprise manquant."));
     QString devise = r.valeur(QStringLiteral("devise")).trimmed();
     if (devise.isEmpty()) devise = QStringLiteral("FC");
-    const DashboardStats s = serveur.avecBase([&](ConnexionSqlite& base) {
-      return DashboardStatsService::calculerLocal(
-          base, idm, r.valeur(QStringLiteral("id_suc")), r.valeur(QStringLiteral("secteur")),
-          r.valeur(QStringLiteral("voir_rapport_vente")), r.valeur(QStringLiteral("voir_vente_jour")), devise,
-          QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
-    });
+    ConnexionSqlite copie;
+    copie.ouvrir(QStringLiteral(":memory:"));
+    serveur.avecBase([&](ConnexionSqlite& base) { lignes_poussees_essai::copier(base, idm, copie); });
+    const DashboardStats s = DashboardStatsService::calculerLocal(
+        copie, idm, r.valeur(QStringLiteral("id_suc")), r.valeur(QStringLiteral("secteur")),
+        r.valeur(QStringLiteral("voir_rapport_vente")), r.valeur(QStringLiteral("voir_vente_jour")), devise,
+        QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
     QJsonObject data;
     for (const QString& cle : DashboardStats::cles()) data.insert(cle, s.valeur(cle));
     return ReponseHttp::json(

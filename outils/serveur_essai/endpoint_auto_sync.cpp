@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <optional>
 
+#include "core/erreur.h"
 #include "core/serveur_client.h"
 #include "core/sync_registry.h"
 #include "serveur_essai/controle_envois_essai.h"
@@ -124,6 +125,13 @@ bool garder(ConnexionSqlite& b, const QString& table, const QString& iu, const Q
                                     "donnees = excluded.donnees, receptions = receptions + 1 "
                                     "WHERE auto_sync_lignes.idm IS excluded.idm"),
                      {table, iu, idm, idSuc, lid, donnees}) > 0;
+}
+
+void garderOuRefuser(ConnexionSqlite& b, const QString& table, const QString& iu, const QString& idm,
+                     const QString& idSuc, const QVariant& lid, const QJsonObject& ligne) {
+  if (!garder(b, table, iu, idm, idSuc, lid,
+              QString::fromUtf8(QJsonDocument(ligne).toJson(QJsonDocument::Compact))))
+    throw ErreurMeruva(kAutreEntreprise);
 }
 
 void refuser(ServeurEssai& serveur, const QString& table, qint64 lid, const QString& raison) {

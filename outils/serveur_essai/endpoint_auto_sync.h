@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QJsonObject>
 #include <QString>
 #include <optional>
 
 class ConnexionSqlite;
+class QJsonObject;
 class QVariant;
 class ServeurEssai;
 
@@ -21,6 +21,10 @@ namespace auto_sync_essai {
 inline const QString kAutreEntreprise = QStringLiteral("Ligne d'une autre entreprise");
 bool garder(ConnexionSqlite& b, const QString& table, const QString& iu, const QString& idm,
             const QString& idSuc, const QVariant& lid, const QString& donnees);
+// The same for a row the stand-in writes itself (an online action), taken as a JSON object: the
+// other firm's line is refused by a throw, so that the caller's transaction leaves nothing.
+void garderOuRefuser(ConnexionSqlite& b, const QString& table, const QString& iu, const QString& idm,
+                     const QString& idSuc, const QVariant& lid, const QJsonObject& ligne);
 // The key of a row that has no iu: the device's own id in its branch, the same whichever route
 // brings it, so that a row pushed and uploaded by hand is held once.
 QString cleSansIu(const QString& idm, const QString& idSuc, const QString& lid);

@@ -40,22 +40,6 @@ QString brancheEnvoiEssai(const QJsonObject& ligne, const QString& idSuc) {
   return b.isEmpty() ? idSuc : b;
 }
 
-// Why a firm the stand-in knows may not file rows under these branches (one it does not have);
-// empty when it may, and for a firm it does not know (tests name theirs freely).
-QString refusSuccursaleEssai(ConnexionSqlite& b, const QString& idm, const QStringList& succursales) {
-  utilisateurs_essai::creerTables(b);
-  if (b.rawQuery(QStringLiteral("SELECT 1 FROM entreprises WHERE CAST(idm AS TEXT) = ?"), {idm}).isEmpty())
-    return {};
-  QSet<QString> connues;
-  for (const Row& s : b.rawQuery(
-           QStringLiteral("SELECT CAST(idsuc AS TEXT) AS s FROM succursales WHERE CAST(idm AS TEXT) = ?"),
-           {idm}))
-    connues.insert(s.value(QStringLiteral("s")).toString());
-  for (const QString& s : succursales)
-    if (!connues.contains(s)) return QStringLiteral("Succursale inconnue");
-  return {};
-}
-
 // Why the sender may not file these rows: each row must be of the firm that sends it and of the
 // branch it names, and a firm the stand-in knows must own that branch. Empty when they may.
 QString refusExpediteurEssai(ConnexionSqlite& b, const QString& idm, const QString& idSuc,
@@ -69,7 +53,7 @@ QString refusExpediteurEssai(ConnexionSqlite& b, const QString& idm, const QStri
     if (!idSuc.isEmpty() && branche != idSuc) return QStringLiteral("Ligne d'une autre succursale");
     if (!branches.contains(branche)) branches << branche;
   }
-  return refusSuccursaleEssai(b, idm, branches);
+  return envois_recu_essai::refusSuccursale(b, idm, branches);
 }
 
 ReponseHttp recevoirEnvoiRecu(ServeurEssai& serveur, const EnvoiRecuEssai& e, const RequeteHttp& r) {
@@ -156,6 +140,20 @@ void enregistrerEnvoisRecu(ServeurEssai& serveur) {
 }
 
 namespace envois_recu_essai {
+QString refusSuccursale(ConnexionSqlite& b, const QString& idm, const QStringList& succursales) {
+  utilisateurs_essai::creerTables(b);
+  if (b.rawQuery(QStringLiteral("SELECT 1 FROM entreprises WHERE CAST(idm AS TEXT) = ?"), {idm}).isEmpty())
+    return {};
+  QSet<QString> connues;
+  for (const Row& s : b.rawQuery(
+           QStringLiteral("SELECT CAST(idsuc AS TEXT) AS s FROM succursales WHERE CAST(idm AS TEXT) = ?"),
+           {idm}))
+    connues.insert(s.value(QStringLiteral("s")).toString());
+  for (const QString& s : succursales)
+    if (!connues.contains(s)) return QStringLiteral("Succursale inconnue");
+  return {};
+}
+
 int lignes(ServeurEssai& serveur, const QString& table) { return auto_sync_essai::lignes(serveur, table); }
 
 std::optional<QJsonObject> ligne(ServeurEssai& serveur, const QString& table, const QString& iu) {

@@ -2,8 +2,10 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
+class ConnexionSqlite;
 class ServeurEssai;
 
 // The receipt screen's sends (sync_produits1ok.php, sync_ventes.php, sync_entrees.php,
@@ -17,6 +19,9 @@ class ServeurEssai;
 // api_imprimer_encore.php answers "get_produits_facture" from the sale lines of api_imprimer.php
 // (ventes_essai), paid or on credit. Failures are scripted with setComportement.
 namespace envois_recu_essai {
+// Why a firm the stand-in knows may not file rows under these branches (one it does not have); empty
+// when it may, and for a firm it does not know (tests name theirs freely).
+QString refusSuccursale(ConnexionSqlite& b, const QString& idm, const QStringList& succursales);
 int lignes(ServeurEssai& serveur, const QString& table);
 std::optional<QJsonObject> ligne(ServeurEssai& serveur, const QString& table, const QString& iu);
 }  // namespace envois_recu_essai

@@ -2,14 +2,27 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cmath>
+
+#include "core/connexion_sqlite.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/lecteur_nombre.h"
+#include "core/serveur_client.h"
+#include "serveur_essai/controle_envois_essai.h"
+#include "serveur_essai/endpoint_auto_sync.h"
+#include "serveur_essai/endpoint_envois_recu.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 // Physical inventories and the stock lists of an online-only device, on the stand-in's own tables:
 //   api_inventaire.php  create, list (empty id_suc: every branch), produits (50 a page, search on
 //                       name or barcode), save_counts (data: JSON list of lines, a line per
-//                       barcode), detail, close (the gaps of the lines; nb_ecarts in the answer)
+//                       barcode; refused unless the inventory is open and every line counts a
+//                       product of that branch), detail, close (the gaps of the lines; nb_ecarts in
+//                       the answer; a pushed product's gap joins the firm's pushed journal)
 //   api_produits.php    get_produits (page, pageSize, total), search_produits, get_ruptures,
 //                       get_lots_expirants (lots of lots_vente_essai), get_succursales (rows keyed
 //                       `id`, as the older server sends them)
@@ -17,25 +30,142 @@
 // idm is refused with a message.
 namespace {
 
-// The products the online screens read: a test's rows of produits_stock_essai, then the rows the
-// devices pushed (with the stock they last pushed), one per branch and barcode.
-QString produitsEnLigne(ConnexionSqlite& b) {
-  const QString essai = QStringLiteral(
-      "SELECT id, idm, id_suc, produit, barcode, qte, pa, pv, nature, status, stoc_risque FROM "
-      "produits_stock_essai");
-  if (b.rawQuery(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'auto_sync_lignes'")).isEmpty())
-    return QLatin1Char('(') + essai + QLatin1Char(')');
-  return QLatin1Char('(') + essai +
-         QStringLiteral(
-             " UNION ALL SELECT -l.rowid, l.idm, l.id_suc, json_extract(l.donnees, '$.produit'), "
-             "CAST(json_extract(l.donnees, '$.barcode') AS TEXT), COALESCE(json_extract(l.donnees, '$.qte'), "
-             "0), "
-             "COALESCE(json_extract(l.donnees, '$.pa'), 0), COALESCE(json_extract(l.donnees, '$.pv'), 0), "
-             "COALESCE(json_extract(l.donnees, '$.nature'), 'Produit'), "
-             "CAST(COALESCE(json_extract(l.donnees, '$.status'), '0') AS TEXT), "
-             "COALESCE(json_extract(l.donnees, '$.stoc_risque'), 0) FROM auto_sync_lignes l WHERE l.tbl = "
-             "'produits' AND NOT EXISTS (SELECT 1 FROM produits_stock_essai e WHERE e.idm = l.idm AND "
-             "e.id_suc = l.id_suc AND e.barcode = CAST(json_extract(l.donnees, '$.barcode') AS TEXT)))");
+// The products the online screens read: a test's rows of produits_stock_essai, then the products the
+// devices pushed with the stock their rows figure, one per branch and barcode.
+QString produitsEnLigne() {
+  return QStringLiteral(
+             "(SELECT id, idm, id_suc, produit, barcode, qte, pa, pv, nature, status, stoc_risque FROM "
+             "produits_stock_essai UNION ALL SELECT id, idm, id_suc, produit, barcode, qte, pa, pv, nature, "
+             "status, stoc_risque FROM %1 AS l WHERE NOT EXISTS (SELECT 1 FROM produits_stock_essai e WHERE "
+             "e.idm = l.idm AND e.id_suc = l.id_suc AND e.barcode = l.barcode))")
+      .arg(lignes_poussees_essai::sqlProduits());
+}
+
+// A count or a price: finite, within the ceiling, never below zero.
+std::optional<double> nombreInv(const QJsonValue& v) {
+  const std::optional<double> d = lecteurNombre::valeur(v);
+  if (!d || !std::isfinite(*d) || std::fabs(*d) > controleEnvoisEssai::kPlafond || *d < 0)
+    return std::nullopt;
+  return d;
+}
+
+// The firm's inventory of that branch and code; empty when there is none.
+Row sessionInv(ConnexionSqlite& b, const QString& idm, const QString& suc, const QString& code) {
+  return b
+      .rawQuery(QStringLiteral("SELECT * FROM inventaires_essai WHERE idm = ? AND id_suc = ? AND code = ?"),
+                {idm, suc, code})
+      .value(0);
+}
+
+// Saved counts: refused, nothing written, unless the inventory is the branch's and open and every line
+// counts a product of that branch, by finite figures not below zero. The lines are written together.
+ReponseHttp sauverComptes(ConnexionSqlite& b, const QString& idm, const QString& suc, const QString& code,
+                          const QString& data) {
+  const QJsonDocument doc = QJsonDocument::fromJson(data.toUtf8());
+  if (!doc.isArray()) return reponseEssai::refus(QStringLiteral("Données invalides"));
+  const Row session = sessionInv(b, idm, suc, code);
+  if (session.isEmpty()) return reponseEssai::refus(QStringLiteral("Inventaire introuvable"));
+  if (session.value(QStringLiteral("statut")).toString() == QLatin1String("valide"))
+    return reponseEssai::refus(QStringLiteral("Inventaire déjà clôturé"));
+  QList<QVariantList> lignes;
+  for (const QJsonValue& v : doc.array()) {
+    const QJsonObject o = v.toObject();
+    const QString bc = serveur::texte(o.value(QLatin1String("barcode")));
+    const std::optional<double> compte = nombreInv(o.value(QLatin1String("stock_compte")));
+    const std::optional<double> theorique = lecteurNombre::valeur(o.value(QLatin1String("stock_theorique")));
+    if (!compte || !theorique || !std::isfinite(*theorique))
+      return reponseEssai::refus(QStringLiteral("Quantité invalide"));
+    const std::optional<double> pa = nombreInv(o.value(QLatin1String("pa")));
+    if (!pa) return reponseEssai::refus(QStringLiteral("Prix invalide"));
+    if (bc.isEmpty() || b.rawQuery(QStringLiteral("SELECT 1 FROM ") + produitsEnLigne() +
+                                       QStringLiteral(" AS p WHERE idm = ? AND id_suc = ? AND barcode = ?"),
+                                   {idm, suc, bc})
+                            .isEmpty())
+      return reponseEssai::refus(QStringLiteral("Produit introuvable dans cette succursale"));
+    lignes.append(
+        QVariantList{bc, serveur::texte(o.value(QLatin1String("produit"))), *theorique, *compte, *pa});
+  }
+  dansTransaction(b, [&] {
+    for (const QVariantList& l : lignes) {
+      b.execute(
+          QStringLiteral("DELETE FROM inventaire_lignes_essai WHERE idm = ? AND id_suc = ? AND code = ? "
+                         "AND barcode = ?"),
+          {idm, suc, code, l.at(0)});
+      b.execute(QStringLiteral("INSERT INTO inventaire_lignes_essai (idm, id_suc, code, barcode, produit, "
+                               "stock_theorique, stock_compte, pa) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                QVariantList{idm, suc, code} + l);
+    }
+  });
+  return reponseEssai::succes();
+}
+
+// The gap of each counted pushed product becomes an "Inventaire" row of the firm's pushed journal, as a
+// device's own close writes it, so that the branch's devices take the counted stock at their next pull.
+// The rows and the inventory's figures are written together; a closed inventory answers its figures.
+ReponseHttp cloturer(ConnexionSqlite& b, const QString& idm, const QString& suc, const QString& code,
+                     const QString& user, const Rows& lignes) {
+  const Row session = sessionInv(b, idm, suc, code);
+  if (session.isEmpty()) return reponseEssai::refus(QStringLiteral("Inventaire introuvable"));
+  if (session.value(QStringLiteral("statut")).toString() == QLatin1String("valide"))
+    return reponseEssai::succes(
+        {{QStringLiteral("nb_produits"), session.value(QStringLiteral("nb_produits")).toInt()},
+         {QStringLiteral("nb_ecarts"), session.value(QStringLiteral("nb_ecarts")).toInt()},
+         {QStringLiteral("valeur_ecart"), session.value(QStringLiteral("valeur_ecart")).toDouble()}});
+  int ecarts = 0;
+  double valeur = 0;
+  QList<QJsonObject> mouvements;
+  const QString jour = horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"));
+  for (const Row& x : lignes) {
+    const double compte = x.value(QStringLiteral("stock_compte")).toDouble();
+    const double e = compte - x.value(QStringLiteral("stock_theorique")).toDouble();
+    if (e > -0.0001 && e < 0.0001) continue;
+    ++ecarts;
+    valeur += e * x.value(QStringLiteral("pa")).toDouble();
+    const QString bc = x.value(QStringLiteral("barcode")).toString();
+    const QString num = code + QLatin1Char('_') + bc;
+    if (!lignes_poussees_essai::stock(b, idm, suc, bc) ||
+        !b.rawQuery(QStringLiteral("SELECT 1 FROM produits_stock_essai WHERE idm = ? AND id_suc = ? AND "
+                                   "barcode = ?"),
+                    {idm, suc, bc})
+             .isEmpty() ||
+        !b.rawQuery(QStringLiteral("SELECT 1 FROM auto_sync_lignes WHERE tbl = 'entre_sorties' AND iu = ?"),
+                    {num})
+             .isEmpty())
+      continue;
+    mouvements << QJsonObject{{"operation", "Inventaire"},
+                              {"qte", e},
+                              {"new_qte", compte},
+                              {"barcode", bc},
+                              {"produit", x.value(QStringLiteral("produit")).toString()},
+                              {"pa", x.value(QStringLiteral("pa")).toDouble()},
+                              {"pv", 0},
+                              {"num", num},
+                              {"iu", num},
+                              {"motif", QStringLiteral("Inventaire ") + code},
+                              {"date_operation", jour},
+                              {"user", user},
+                              {"id_user", user},
+                              {"idm", idm},
+                              {"id_suc", suc},
+                              {"status", "0"}};
+  }
+  for (const QJsonObject& m : mouvements)
+    if (const QString motif =
+            controleEnvoisEssai::refus(QStringLiteral("entre_sorties"), m, QStringLiteral("_lid"));
+        !motif.isEmpty())
+      return reponseEssai::refus(motif);
+  dansTransaction(b, [&] {
+    for (const QJsonObject& m : mouvements)
+      auto_sync_essai::garderOuRefuser(b, QStringLiteral("entre_sorties"),
+                                       m.value(QLatin1String("iu")).toString(), idm, suc, {}, m);
+    b.execute(
+        QStringLiteral("UPDATE inventaires_essai SET statut = 'valide', nb_produits = ?, nb_ecarts = ?, "
+                       "valeur_ecart = ? WHERE idm = ? AND id_suc = ? AND code = ?"),
+        {static_cast<int>(lignes.size()), ecarts, valeur, idm, suc, code});
+  });
+  return reponseEssai::succes({{QStringLiteral("nb_produits"), static_cast<int>(lignes.size())},
+                               {QStringLiteral("nb_ecarts"), ecarts},
+                               {QStringLiteral("valeur_ecart"), valeur}});
 }
 
 QJsonArray tableauInv(const Rows& rows) {
@@ -50,6 +180,12 @@ ReponseHttp inventaireEssai(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString suc = r.valeur(QStringLiteral("id_suc"));
   const QString code = r.valeur(QStringLiteral("code"));
   if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Identifiant de l'entreprise manquant"));
+  if (action == QLatin1String("create") || action == QLatin1String("save_counts") ||
+      action == QLatin1String("close")) {
+    if (suc.isEmpty()) return reponseEssai::refus(QStringLiteral("Succursale manquante"));
+    if (const QString refus = envois_recu_essai::refusSuccursale(b, idm, {suc}); !refus.isEmpty())
+      return reponseEssai::refus(refus);
+  }
   if (action == QLatin1String("create")) {
     if (code.isEmpty()) return reponseEssai::refus(QStringLiteral("Code manquant"));
     if (!b.rawQuery(QStringLiteral("SELECT 1 FROM inventaires_essai WHERE idm = ? AND code = ?"), {idm, code})
@@ -72,32 +208,15 @@ ReponseHttp inventaireEssai(ConnexionSqlite& b, const RequeteHttp& r) {
     return reponseEssai::succes(
         {{QStringLiteral("data"),
           tableauInv(b.rawQuery(
-              QStringLiteral("SELECT id, produit, barcode, qte, pa FROM ") + produitsEnLigne(b) +
+              QStringLiteral("SELECT id, produit, barcode, qte, pa FROM ") + produitsEnLigne() +
                   QStringLiteral(
                       " AS p WHERE idm = ? AND id_suc = ? AND status = '0' AND nature <> 'Service' AND "
                       "barcode "
                       "<> '' AND (produit LIKE ? OR barcode LIKE ?) ORDER BY produit LIMIT 50 OFFSET ?"),
               {idm, suc, q, q, r.valeur(QStringLiteral("page")).toInt() * 50}))}});
   }
-  if (action == QLatin1String("save_counts")) {
-    const QJsonDocument doc = QJsonDocument::fromJson(r.valeur(QStringLiteral("data")).toUtf8());
-    if (!doc.isArray()) return reponseEssai::refus(QStringLiteral("Données invalides"));
-    for (const QJsonValue& v : doc.array()) {
-      const QJsonObject o = v.toObject();
-      const QString bc = o.value(QStringLiteral("barcode")).toString();
-      b.execute(
-          QStringLiteral("DELETE FROM inventaire_lignes_essai WHERE idm = ? AND id_suc = ? AND code = ? "
-                         "AND barcode = ?"),
-          {idm, suc, code, bc});
-      b.execute(
-          QStringLiteral("INSERT INTO inventaire_lignes_essai (idm, id_suc, code, barcode, produit, "
-                         "stock_theorique, stock_compte, pa) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-          {idm, suc, code, bc, o.value(QStringLiteral("produit")).toString(),
-           o.value(QStringLiteral("stock_theorique")).toDouble(),
-           o.value(QStringLiteral("stock_compte")).toDouble(), o.value(QStringLiteral("pa")).toDouble()});
-    }
-    return reponseEssai::succes();
-  }
+  if (action == QLatin1String("save_counts"))
+    return sauverComptes(b, idm, suc, code, r.valeur(QStringLiteral("data")));
   const QString lignes = QStringLiteral(
       "SELECT barcode, produit, stock_theorique, stock_compte, pa FROM inventaire_lignes_essai WHERE idm = ? "
       "AND "
@@ -107,22 +226,7 @@ ReponseHttp inventaireEssai(ConnexionSqlite& b, const RequeteHttp& r) {
   if (action == QLatin1String("close")) {
     const Rows l = b.rawQuery(lignes, {idm, suc, code});
     if (l.isEmpty()) return reponseEssai::refus(QStringLiteral("Aucune ligne comptée"));
-    int ecarts = 0;
-    double valeur = 0;
-    for (const Row& x : l) {
-      const double e = x.value(QStringLiteral("stock_compte")).toDouble() -
-                       x.value(QStringLiteral("stock_theorique")).toDouble();
-      if (e > -0.0001 && e < 0.0001) continue;
-      ++ecarts;
-      valeur += e * x.value(QStringLiteral("pa")).toDouble();
-    }
-    b.execute(
-        QStringLiteral("UPDATE inventaires_essai SET statut = 'valide', nb_produits = ?, nb_ecarts = ?, "
-                       "valeur_ecart = ? WHERE idm = ? AND id_suc = ? AND code = ?"),
-        {static_cast<int>(l.size()), ecarts, valeur, idm, suc, code});
-    return reponseEssai::succes({{QStringLiteral("nb_produits"), static_cast<int>(l.size())},
-                                 {QStringLiteral("nb_ecarts"), ecarts},
-                                 {QStringLiteral("valeur_ecart"), valeur}});
+    return cloturer(b, idm, suc, code, r.valeur(QStringLiteral("user")), l);
   }
   return reponseEssai::refus(QStringLiteral("Action inconnue"));
 }
@@ -148,7 +252,7 @@ std::optional<ReponseHttp> produitsStockEssai(ServeurEssai& serveur, const Reque
             {QStringLiteral("nom_succursal"), s.value(QStringLiteral("nomsuccursale")).toString()}});
       return reponseEssai::succes({{QStringLiteral("data"), a}});
     }
-    const QString base = QStringLiteral("FROM ") + produitsEnLigne(b) +
+    const QString base = QStringLiteral("FROM ") + produitsEnLigne() +
                          QStringLiteral(" AS p WHERE idm = ? AND id_suc = ? AND status = '0'");
     if (action == QLatin1String("get_produits")) {
       const int taille = std::max(1, r.valeur(QStringLiteral("pageSize")).toInt());
@@ -184,7 +288,7 @@ std::optional<ReponseHttp> produitsStockEssai(ServeurEssai& serveur, const Reque
           tableauInv(b.rawQuery(
               QStringLiteral("SELECT l.barcode, COALESCE(p.produit, l.barcode) AS produit, l.numero_lot, "
                              "l.date_expiration, l.restant FROM lots_vente_essai l LEFT JOIN ") +
-                  produitsEnLigne(b) +
+                  produitsEnLigne() +
                   QStringLiteral(
                       " p ON p.idm = l.idm AND p.id_suc = l.id_suc AND p.barcode = l.barcode WHERE l.idm = ? "
                       "AND l.id_suc = ? AND l.restant > 0.0001 AND DATE(l.date_expiration) <= DATE('now', ?) "

@@ -10,6 +10,7 @@
 #include "core/serveur_client.h"
 #include "serveur_essai/endpoint_import_branche.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 #include "stock/stock_service.h"
@@ -73,17 +74,9 @@ void figurerProduits(ConnexionSqlite& b, const QString& idm, const QString& idSu
   }
   if (aFigurer.isEmpty()) return;
   static const QString sql =
-      QStringLiteral(
-          "WITH j AS (SELECT tbl, CAST(json_extract(donnees, '$.barcode') AS TEXT) AS barcode, "
-          "json_extract(donnees, '$.operation') AS operation, json_extract(donnees, '$.qte') AS qte, "
-          "COALESCE(json_extract(donnees, '$.status'), '0') AS status, json_extract(donnees, '$.nature') AS "
-          "nature, json_extract(donnees, '$.vendre_sans_stock') AS vendre_sans_stock FROM auto_sync_lignes "
-          "WHERE idm = ? AND COALESCE(id_suc, '') = ? AND tbl IN ('ventes', 'entre_sorties')) "
-          "SELECT barcode, SUM(CASE WHEN tbl = 'entre_sorties' THEN CASE WHEN CAST(j.status AS TEXT) = '0' "
-          "AND j.operation <> 'Report initial' THEN %1 ELSE 0 END WHEN CAST(j.status AS TEXT) <> '3' AND %2 "
-          "THEN -j.qte ELSE 0 END) AS mouvement FROM j GROUP BY barcode")
-          .arg(StockService::sqlSigneMouvement(QStringLiteral("j")),
-               StockService::sqlLigneVenteComptee(QStringLiteral("j")));
+      QStringLiteral("SELECT barcode, mouvement FROM (") +
+      lignes_poussees_essai::sqlMouvements(QStringLiteral("AND idm = ? AND COALESCE(id_suc, '') = ?")) +
+      QLatin1Char(')');
   QHash<QString, double> mouvements;
   for (const QVariantList& l : b.rawQueryListes(sql, {idm, idSuc}).lignes)
     mouvements.insert(l.value(0).toString(), l.value(1).toDouble());

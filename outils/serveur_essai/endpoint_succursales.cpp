@@ -43,18 +43,21 @@ void copieSuccEssai(ConnexionSqlite& b) {
       "json_object('id_suc', CAST(%1.idsuc AS TEXT), 'nom_succursal', COALESCE(%1.nomsuccursale, ''), "
       "'secteur', COALESCE(NULLIF(%1.secteur, ''), (SELECT e.secteur FROM entreprises e WHERE e.idm = "
       "%1.idm), ''), 'idm', CAST(%1.idm AS TEXT))");
-  const QString colonnes = QStringLiteral("INSERT INTO auto_sync_lignes (tbl, iu, idm, id_suc, lid, donnees) ");
+  const QString colonnes =
+      QStringLiteral("INSERT INTO auto_sync_lignes (tbl, iu, idm, id_suc, lid, donnees) ");
   for (const char* quand : {"INSERT", "UPDATE"})
-    b.execute(QStringLiteral("CREATE TRIGGER IF NOT EXISTS succursale_copie_%1 AFTER %1 ON succursales BEGIN ")
-                  .arg(QLatin1String(quand)) +
-              colonnes + QStringLiteral("VALUES (") + ligne.arg(QStringLiteral("NEW")) +
-              QStringLiteral(") ON CONFLICT (tbl, iu) DO UPDATE SET donnees = excluded.donnees, "
-                             "receptions = receptions + 1; END"));
+    b.execute(
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS succursale_copie_%1 AFTER %1 ON succursales BEGIN ")
+            .arg(QLatin1String(quand)) +
+        colonnes + QStringLiteral("VALUES (") + ligne.arg(QStringLiteral("NEW")) +
+        QStringLiteral(") ON CONFLICT (tbl, iu) DO UPDATE SET donnees = excluded.donnees, "
+                       "receptions = receptions + 1; END"));
   // The branches a former run of the stand-in made.
   b.execute(colonnes + QStringLiteral("SELECT ") + ligne.arg(QStringLiteral("s")) +
             QStringLiteral(" FROM succursales s WHERE true ON CONFLICT (tbl, iu) DO NOTHING"));
-  b.execute(QStringLiteral("INSERT OR REPLACE INTO pull_identites (tbl, colonnes) VALUES ('succursal', "
-                           "'[\"id_suc\",\"idm\"]')"));
+  b.execute(
+      QStringLiteral("INSERT OR REPLACE INTO pull_identites (tbl, colonnes) VALUES ('succursal', "
+                     "'[\"id_suc\",\"idm\"]')"));
 }
 
 Rows lireSuccEssai(ServeurEssai& serveur, const QString& idm) {

@@ -11,11 +11,6 @@ const QColor kBleuCarte{0x15, 0x65, 0xC0}, kRougeCarte{0xC6, 0x28, 0x28}, kVertC
     kBrunCarte{0x5D, 0x40, 0x37}, kRoseCarte{0xAD, 0x14, 0x57}, kCyanCarte{0x00, 0x6C, 0x7A},
     kTurquoiseCarte{0x00, 0x69, 0x5C}, kVertFonce{0x01, 0x5C, 0x10};
 
-const QStringList secteursMedicaux = {QStringLiteral("CENTRE DE SANTE"), QStringLiteral("HOPITAL"),
-                                      QStringLiteral("CLINIQUE"), QStringLiteral("CABINET MEDICAL")};
-const QStringList secteursLocation = {QStringLiteral("SALLE DE JEUX"), QStringLiteral("HOTEL"),
-                                      QStringLiteral("APPARTEMENTS"), QStringLiteral("LOCATION DES BIENS"),
-                                      QStringLiteral("CYBERCAFE ET BUREAUTIQUE")};
 const QString kSalon = QStringLiteral("SALON DE COIFFURE MIXTE");
 // The takings card counts money received (paid lines, repayments), not goods sold on credit.
 const QString kEncaisse = QStringLiteral("encaissé aujourd'hui");
@@ -31,8 +26,8 @@ QList<CarteDashboard> construire(const ReglagesDashboard& r, const DashboardStat
   QList<CarteDashboard> c;
   const QString& sec = r.secteur;
   const bool admin = r.role == QStringLiteral("Admin");
-  const bool ecole = isEcoleSector(sec), medical = secteursMedicaux.contains(sec), salon = sec == kSalon,
-             location = secteursLocation.contains(sec);
+  const bool ecole = isEcoleSector(sec), medical = secteurMedical(sec), salon = sec == kSalon,
+             location = secteursLocation().contains(sec);
   const bool oui = true;
 
   if (r.fideliteReseau)

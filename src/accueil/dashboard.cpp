@@ -438,14 +438,16 @@ QCoro::Task<> Dashboard::checkAndAccessStorage() {
   if (!accorde) Avis::info(QStringLiteral("Permission refusée"), 2000, self->window());
 }
 
+namespace dashboard {
 namespace {
 // Columns a fresh file lacks: some thirty schema rewrites, a third of a second on a large file, done
 // on a connection of their own. Not a coroutine: no frame holds the job's lambda.
-QCoro::Task<> colonnesSurFilDB(QString email, QString nom) {
+QCoro::Task<> colonnesSurFil(QString email, QString nom) {
   static TravailleurBase ouvrier;
   return ouvrier.executer([=](ConnexionSqlite& c) { dashboardDemarrage::ajouterColonnes(c, email, nom); });
 }
 }  // namespace
+}  // namespace dashboard
 
 QCoro::Task<> Dashboard::inittt() {
   QPointer<Dashboard> self(this);
@@ -473,7 +475,7 @@ void Dashboard::_ajouterColonnesSiDues() {
   // Once per database opened: a column once added stays, and the rows written since carry their
   // payment lines.
   if (!premiereFoisParBase(QStringLiteral("colonnes de l'accueil"))) return;
-  lancerTache(colonnesSurFilDB(preference::texte("email"), preference::texte("nom")),
+  lancerTache(dashboard::colonnesSurFil(preference::texte("email"), preference::texte("nom")),
               QStringLiteral("Colonnes de l'accueil"));
 }
 

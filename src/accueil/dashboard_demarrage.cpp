@@ -37,9 +37,7 @@ QString cibleSecteur(const QString& role, const QString& secteur, const QString&
 }
 
 bool inviteCategoriesPour(const QString& role, const QString& secteur, const QString& hotelAncienneConfig) {
-  static const QStringList sante = {QStringLiteral("CENTRE DE SANTE"), QStringLiteral("HOPITAL"),
-                                    QStringLiteral("CLINIQUE"), QStringLiteral("CABINET MEDICAL")};
-  return !isEcoleSector(secteur) && !sante.contains(secteur) &&
+  return !isEcoleSector(secteur) && !secteurMedical(secteur) &&
          cibleSecteur(role, secteur, hotelAncienneConfig).isEmpty();
 }
 

@@ -8,6 +8,7 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/preference.h"
@@ -20,9 +21,6 @@ const QString DashboardStatsService::kChemin = QStringLiteral("/meruva/mob/api_d
 namespace {
 
 using MontantsParDevise = QList<QPair<QString, double>>;
-
-const QStringList secteursSanteStats = {QStringLiteral("HOPITAL"), QStringLiteral("CLINIQUE"),
-                                        QStringLiteral("CENTRE DE SANTE"), QStringLiteral("CABINET MEDICAL")};
 
 void ajouterMontant(MontantsParDevise& totaux, const QString& devise, double montant) {
   for (auto& [d, m] : totaux)
@@ -93,7 +91,7 @@ QString multiDevise(const Rows& rows, const QString& devise) {
   QString s;
   for (const Row& r : rows) {
     const QString d = r.value(QStringLiteral("devise")).toString();
-    s += montants::formatFr(r.value(QStringLiteral("total")).toDouble()) + (d.isEmpty() ? devise : d) +
+    s += montants::formatMontant(r.value(QStringLiteral("total")).toDouble(), d.isEmpty() ? devise : d) +
          QLatin1Char('\n');
   }
   return s.trimmed();
@@ -203,7 +201,7 @@ DashboardStats DashboardStatsService::calculerLocal(Executor& db, const QString&
   RequetesStats q(db, idm, idSuc);
   DashboardStats s;
   const bool ecole = isEcoleSector(secteur);
-  const bool sante = secteursSanteStats.contains(secteur);
+  const bool sante = secteurMedical(secteur);
   const QString duJour = QStringLiteral(" AND date_operation = ?");
 
   if (voirRapportVente != QStringLiteral("oui"))
@@ -363,7 +361,7 @@ QCoro::Task<DashboardStats> DashboardStatsService::loadAll(std::optional<QString
   const QString devise = preference::texte("devise", QStringLiteral("FC"));
   co_await DatabaseService::instance().database();
   co_return co_await chiffresSurFilStats(idm, idSuc, secteur, voirRapport, voirJour, devise,
-                                         horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")));
+                                         horloge::maintenant().date().toString(formatsDate::kJourStocke));
 }
 
 QCoro::Task<DashboardStats> DashboardStatsService::_loadOnline(QString idm, QString idSuc, QString secteur,

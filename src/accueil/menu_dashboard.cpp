@@ -95,8 +95,7 @@ QList<EntreeMenuDashboard> entrees(const ReglagesDashboard& r) {
   ajouter(true, "Fournisseurs", "Fournisseurs", "Carnet des fournisseurs, achats et soldes dus.", "⚑");
 
   // F
-  if (s == QStringLiteral("HOPITAL") || s == QStringLiteral("CLINIQUE") ||
-      s == QStringLiteral("CENTRE DE SANTE") || s == QStringLiteral("CABINET MEDICAL")) {
+  if (secteurMedical(s)) {
     ajouter(true, "Historique des Consultations", "Consulations",
             "Consultations passées, par patient et par médecin.", "✚");
     ajouter(true, "Catégories", "Chambres", "Catégories de chambres et tarifs appliqués.", "☷");

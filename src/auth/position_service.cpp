@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QJsonObject>
 
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
@@ -127,7 +128,7 @@ QCoro::Task<bool> LocationService::pushLocationToServer(bool capture) {
   }
   if (lat.isEmpty() || lon.isEmpty()) co_return false;
 
-  const QString dateMaj = horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  const QString dateMaj = horloge::maintenant().toString(formatsDate::kMomentStocke);
   ReponseServeur r = co_await ServeurClient::instance().postFormulaire(
       kChemin, champsPosition(idm, email, lat, lon, dateMaj), horloge::delaiMs(kDelaiRequeteMs));
   if (r.statutHttp != 200 || !r.lireJson() || !serveur::status(r.json)) co_return false;

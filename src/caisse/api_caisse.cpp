@@ -6,6 +6,7 @@
 #include "core/api_http.h"
 #include "core/ecrivain_json.h"
 #include "core/en_texte.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
@@ -44,11 +45,11 @@ QByteArray donneesVente(const Row& p, double quantite, const ReglagesCaisse& r, 
       .reel(lecteurNombre::champ(p, "pa"))
       .cle(u"pv")
       .reel(lecteurNombre::champ(p, "pv"))
-      .membre(u"mois", quand.toString(QStringLiteral("MM")))
-      .membre(u"annee", quand.toString(QStringLiteral("yyyy")))
+      .membre(u"mois", quand.toString(formatsDate::kMois))
+      .membre(u"annee", quand.toString(formatsDate::kAnnee))
       .membre(u"id_categorie", enTexte::champ(p, "id_categorie"))
       .membre(u"facture", r.idUser)
-      .membre(u"date_operation", quand.date().toString(QStringLiteral("yyyy-MM-dd")))
+      .membre(u"date_operation", quand.date().toString(formatsDate::kJourStocke))
       .cle(u"tva")
       .reel(lecteurNombre::champ(p, "tva"))
       .membre(u"user", r.nomUtilisateur)
@@ -103,7 +104,7 @@ ChampsFormulaire champsModifierVente(const ReglagesCaisse& r, const EditionCaiss
     << qMakePair(QStringLiteral("qte_precedente"), enTexte::decimal(e.quantitePrecedente))
     << qMakePair(QStringLiteral("stock_qte"), enTexte::decimal(e.stock))
     << qMakePair(QStringLiteral("apply_gros"), e.gros ? QStringLiteral("1") : QStringLiteral("0"))
-    << qMakePair(QStringLiteral("date_operation"), quand.date().toString(QStringLiteral("yyyy-MM-dd")))
+    << qMakePair(QStringLiteral("date_operation"), quand.date().toString(formatsDate::kJourStocke))
     << qMakePair(QStringLiteral("iu"), newIu(r.idUser));
   return c;
 }

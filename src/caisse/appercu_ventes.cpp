@@ -14,10 +14,12 @@
 #include "caisse/finalisation_en_ligne.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/options_tenant.h"
+#include "core/preferences_session.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "tresorerie/payment_mode_service.h"
@@ -122,8 +124,8 @@ QString AppercuVentes::_deviseAffichageTotal() const {
   return panierCaisse::deviseAffichage(_totaux, _ctx.devise);
 }
 
-PreferencesFinalisation AppercuVentes::preferences() const {
-  PreferencesFinalisation p = PreferencesFinalisation::depuisStore();
+PreferencesVente AppercuVentes::preferences() const {
+  PreferencesVente p = PreferencesVente::depuisStore();
   p.taux = _ctx.taux;
   return p;
 }
@@ -372,13 +374,13 @@ QCoro::Task<bool> AppercuVentes::_handleSave(QString client, QString telephone) 
       qInfo().noquote() << QStringLiteral("[FIDELITE] _handleSave: totalpoint (gain vente) = ") +
                                QString::number(fid.totalPoint);
     }
-    const PreferencesFinalisation p = preferences();
-    SaisieFinalisation s = saisie;
+    const PreferencesVente p = preferences();
+    SaisieVente s = saisie;
     s.client = client;
     s.telephone = telephone;
     const QDateTime quand = horloge::maintenant();
     const double totalAvantRemise = ::montants::arrondi(montantAPayer());
-    ResultatFinalisation r;
+    ResultatVente r;
     if (enLigne()) {
       const bool enLigneAppel = true;
       FinalisationEnLigne f([enLigneAppel](QString action, ChampsAppercu champs) {
@@ -399,7 +401,7 @@ QCoro::Task<bool> AppercuVentes::_handleSave(QString client, QString telephone) 
     VenteFidelite v;
     v.client = client;
     v.telephone = telephone;
-    v.jour = quand.date().toString(QStringLiteral("yyyy-MM-dd"));
+    v.jour = quand.date().toString(formatsDate::kJourStocke);
     v.facture = r.facture;
     v.cleVente = r.cleVente;
     v.nomUtilisateur = p.nom;
@@ -431,7 +433,7 @@ QCoro::Task<> AppercuVentes::_handleIgnore() {
   _setProcessing(true);
   QPointer<AppercuVentes> self(this);
   try {
-    const PreferencesFinalisation p = preferences();
+    const PreferencesVente p = preferences();
     if (enLigne()) {
       FinalisationEnLigne f([](QString action, ChampsAppercu champs) {
         return apiAppercu::appeler(true, std::move(action), std::move(champs));
@@ -479,9 +481,9 @@ EntreePoints AppercuVentes::entreePoints() const {
 QCoro::Task<> AppercuVentes::calculerSommePointsVentesOptimise() {
   QPointer<AppercuVentes> self(this);
   const quint64 n = ++_demandePoints;
-  const auto& prefs = PreferencesStore::instance();
-  _ctx.idm = prefs.texte(QStringLiteral("idm"));
-  _ctx.idSuc = prefs.texte(QStringLiteral("idsuc"));
+  const PreferencesSession session = PreferencesSession::lire();
+  _ctx.idm = session.idm;
+  _ctx.idSuc = session.idSuc;
   const ResultatPoints r = co_await pointsPanier::calculer(entreePoints(), apiAppercu::appel(enLigne()));
   if (!self || n != _demandePoints) co_return;
   fid.totalPoint = r.totalPoint;

@@ -73,7 +73,7 @@ class AppercuVentes : public QWidget, public PanierPaiement {
   void afficher();
   void montrerErreur(const QString& texte);
   void montrerAvisFidelite(const QList<AvisFidelite>& avis);
-  PreferencesFinalisation preferences() const;
+  PreferencesVente preferences() const;
 
   ContextePanier _ctx;
   QString _internetOnly = QStringLiteral("non");

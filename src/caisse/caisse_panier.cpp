@@ -9,9 +9,11 @@
 #include "core/ecrivain_json.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
 #include "core/preference.h"
+#include "core/preferences_session.h"
 #include "core/preferences_store.h"
 #include "core/taux_change.h"
 #include "stock/stock_service.h"
@@ -58,9 +60,9 @@ Row nouvelleLigne(const ReglagesCaisse& r, const Row& produit, double q, double 
           {"tot_pv", pv * q},
           {"remise", remise},
           {"tva", taxe > 0 ? q * pv * taxe / 100 : 0.0},
-          {"mois", quand.toString(QStringLiteral("MM"))},
-          {"annee", quand.toString(QStringLiteral("yyyy"))},
-          {"date_operation", quand.date().toString(QStringLiteral("yyyy-MM-dd"))},
+          {"mois", quand.toString(formatsDate::kMois)},
+          {"annee", quand.toString(formatsDate::kAnnee)},
+          {"date_operation", quand.date().toString(formatsDate::kJourStocke)},
           {"id_categorie", produit.value(QStringLiteral("id_categorie"))},
           {"facture", r.idUser},
           {"user", r.nomUtilisateur},
@@ -91,16 +93,17 @@ ReglagesCaisse ReglagesCaisse::depuisPreferences() {
   ReglagesCaisse r;
   r.internetOnly = preference::texte("internet_only", QStringLiteral("non"));
   r.fideliteClient = preference::estOui("fidelite_client");
-  r.idm = preference::texte("idm", QStringLiteral("Entreprise"));
-  r.idSuc = preference::texte("idsuc");
-  r.idUser = preference::texte("id");
+  const PreferencesSession session = PreferencesSession::lire(QStringLiteral("Entreprise"));
+  r.idm = session.idm;
+  r.idSuc = session.idSuc;
+  r.idUser = session.id;
   r.nomSuccursale = preference::texte("nomsuccursale");
   r.entreprise = preference::texte("entreprise");
-  r.nomUtilisateur = preference::texte("nom");
+  r.nomUtilisateur = session.nom;
   r.email = preference::texte("email");
   r.voirRapportVente = preference::texte("voir_rapport_vente");
   r.conditionnerSuppression = preference::texte("conditionner_suppression_commande");
-  r.devise = preference::texte("devise");
+  r.devise = session.devise;
   r.deviseTaux = r.devise;
   r.taux = tauxChange::texte(QStringLiteral("0"));
   r.convertirEnFc = preference::texte("convertir_enfc", QStringLiteral("0"));
@@ -296,7 +299,7 @@ EcritureCaisse ajouterProduit(DatabaseService& db, const ReglagesCaisse& r, cons
                 {"tot_pv", n * pv},
                 {"tva", n * pv * taxe / 100},
                 {"nature", produit.value(QStringLiteral("nature"))},
-                {"date_operation", quand.date().toString(QStringLiteral("yyyy-MM-dd"))},
+                {"date_operation", quand.date().toString(formatsDate::kJourStocke)},
                 {"etat", QStringLiteral("no")}},
                QStringLiteral("id = ?"), {ligne->value(QStringLiteral("id"))});
     } else {
@@ -348,7 +351,7 @@ EcritureCaisse modifierLigne(DatabaseService& db, const ReglagesCaisse& r, const
                 {"nature", produit->value(QStringLiteral("nature"))},
                 {"tva", taxe > 0 ? q * e.prix * taxe / 100 : 0.0},
                 {"remise", remise},
-                {"date_operation", quand.date().toString(QStringLiteral("yyyy-MM-dd"))},
+                {"date_operation", quand.date().toString(formatsDate::kJourStocke)},
                 {"unite_vente", QStringLiteral("detail")},
                 {"qte_vente", q},
                 {"pv_gros", e.prix},

@@ -33,6 +33,7 @@
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/minuterie.h"
@@ -981,7 +982,8 @@ void CaisseScreen::_blocPointsCaisse() {
   const QString ligne =
       QStringLiteral("🎁  ") + ::montants::formatQuantiteFr(fid.soldePoints) +
       QStringLiteral(" point(s), soit ") +
-      ::montants::formatMontant(fideliteVente::pointVersTotal(fid, _r.devise, _r.taux, fid.valeurArgent), _r.devise);
+      ::montants::formatMontant(fideliteVente::pointVersTotal(fid, _r.devise, _r.taux, fid.valeurArgent),
+                                _r.devise);
   _pointsSolde->setText(ligne);
   QStringList conditions;
   if (fid.plafondActif)
@@ -1060,14 +1062,14 @@ void CaisseScreen::valider() {
     return;
   }
   // A debt belongs to a client: refused here, before the confirmation, on both flavours.
-  SaisieCaisse saisie;
+  SaisieVente saisie;
   saisie.client = _clientController->text();
   saisie.montant = _montantController->text();
   saisie.montantFc = _montantFcController->text();
   saisie.remise = _remiseController->text();
   saisie.payerEnUSD = _payerEnUSD;
-  const MontantsCaisse m =
-      finalisationCaisse::montants(_totaux.totalTTC, saisie, _r, PreferencesCaisse::depuisStore().secteur);
+  const MontantsVente m = finalisationCaisse::montants(_totaux.totalTTC, saisie, _r,
+                                                       PreferencesVente::depuisStore().secteurMajuscules());
   if (const QString credit = finalisationCaisse::refusCredit(m, saisie); !credit.isEmpty()) {
     erreurChamp::montrer(_clientController, credit);
     BarreMessage::montrer(this, credit, 4000);
@@ -1122,8 +1124,8 @@ QCoro::Task<> CaisseScreen::_handleSave(QString client, QString telephone) {
                              QStringLiteral(" remiseParPoints=") +
                              (fid.remiseParPoints ? QStringLiteral("true") : QStringLiteral("false"));
   }
-  const PreferencesCaisse p = PreferencesCaisse::depuisStore();
-  SaisieCaisse s;
+  const PreferencesVente p = PreferencesVente::depuisStore();
+  SaisieVente s;
   s.client = client;
   s.telephone = telephone;
   s.montant = _montantController->text();
@@ -1132,7 +1134,7 @@ QCoro::Task<> CaisseScreen::_handleSave(QString client, QString telephone) {
   s.modePaiement = _modePaiement;
   s.payerEnUSD = _payerEnUSD;
   const QDateTime quand = horloge::maintenant();
-  ResultatCaisse r;
+  ResultatVente r;
   if (_r.enLigne()) {
     r = co_await finaliserEnLigne(p, s);
     if (!self) co_return;
@@ -1157,7 +1159,7 @@ QCoro::Task<> CaisseScreen::_handleSave(QString client, QString telephone) {
     VenteFidelite v;
     v.client = client;
     v.telephone = telephone;
-    v.jour = quand.date().toString(QStringLiteral("yyyy-MM-dd"));
+    v.jour = quand.date().toString(formatsDate::kJourStocke);
     v.facture = r.facture;
     v.cleVente = r.cleVente;
     v.nomUtilisateur = p.nom;
@@ -1184,11 +1186,11 @@ QCoro::Task<> CaisseScreen::_handleSave(QString client, QString telephone) {
   Q_EMIT finalisationTerminee(enregistre);
 }
 
-QCoro::Task<ResultatCaisse> CaisseScreen::finaliserEnLigne(PreferencesCaisse p, SaisieCaisse s) {
+QCoro::Task<ResultatVente> CaisseScreen::finaliserEnLigne(PreferencesVente p, SaisieVente s) {
   QPointer<CaisseScreen> self(this);
-  ResultatCaisse res;
+  ResultatVente res;
   const QDateTime quand = horloge::maintenant();
-  const QString facture = QStringLiteral("FS") + quand.toString(QStringLiteral("yyyyMMddHHmmss"));
+  const QString facture = QStringLiteral("FS") + quand.toString(formatsDate::kHorodatage);
   const QString cle = finalisationCaisse::cleVente(p.id, quand);
   qInfo().noquote() << QStringLiteral("[CAISSE] _handleSave MySQL → POST valider_vente facture=") + facture;
   const ReponseCaisse r = co_await apiCaisse::poster(

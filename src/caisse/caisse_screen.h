@@ -106,7 +106,7 @@ class CaisseScreen : public QWidget {
   void _playClickSound10();
   void erreurRouge(const QString& texte);
   void ouvrirReceipt();
-  QCoro::Task<ResultatCaisse> finaliserEnLigne(PreferencesCaisse p, SaisieCaisse s);
+  QCoro::Task<ResultatVente> finaliserEnLigne(PreferencesVente p, SaisieVente s);
   void montrerAvisFidelite(const QList<AvisFidelite>& avis);
   void colonnes();
 

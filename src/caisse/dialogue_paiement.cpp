@@ -23,10 +23,12 @@
 #include "core/database_service.h"
 #include "core/devises_entreprise.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
+#include "core/sector_terms.h"
 #include "core/taches.h"
 #include "paiements/action_paiement_mobile.h"
 #include "ui/avis.h"
@@ -104,34 +106,12 @@ bool DialoguePaiement::modeMobileMoney(const QString& mode) {
   return QStringList{"MPESA", "Orange Money", "Airtel Money", "AfriMoney"}.contains(mode);
 }
 
-bool DialoguePaiement::secteurMedical(const QString& s) {
-  return QStringList{"HOPITAL", "CLINIQUE", "CABINET MEDICAL", "CENTRE DE SANTE"}.contains(s);
-}
+bool DialoguePaiement::secteurMedical(const QString& s) { return ::secteurMedical(s); }
 
 bool DialoguePaiement::secteurAvecMontant(const QString& s) {
-  static const QStringList l = {"PRESSING",
-                                "IMPRIMERIE",
-                                "CYBERCAFE ET BUREAUTIQUE",
-                                "VENTE EN GROS ET DETAIL",
-                                "PHARMACIE",
-                                "BAR ET TERASSE",
-                                "HOTEL",
-                                "APPARTEMENTS",
-                                "LOCATION DES BIENS",
-                                "PHOTOGRAPHIE",
-                                "CENTRE DE FORMATION",
-                                "SALON DE BEAUTE",
-                                "AGENCE DE VOYAGE",
-                                "AGENCE DE FRET",
-                                "CENTRE DE SANTE",
-                                "HOPITAL",
-                                "CLINIQUE",
-                                "CABINET MEDICAL",
-                                "PME",
-                                "BOULANGERIE / PATISSERIE",
-                                "BUREAU DE TRANSFERT ET CHANGE",
-                                "EPARGNE ET CREDIT",
-                                "COLLECTE DES TAXES / PAIEMENTS"};
+  static const QStringList l = secteursClientele() + secteursMedicaux() +
+                               QStringList{"PME", "BOULANGERIE / PATISSERIE", "BUREAU DE TRANSFERT ET CHANGE",
+                                           "EPARGNE ET CREDIT", "COLLECTE DES TAXES / PAIEMENTS"};
   return l.contains(s);
 }
 
@@ -416,7 +396,7 @@ void DialoguePaiement::ouvrir() {
           if (d && d->isVisible()) d->rafraichir();
         }(this, _ecran->saisie.client.trimmed()),
         QStringLiteral("Solde de fidélité"));
-  const SaisieFinalisation s = _ecran->saisie;
+  const SaisieVente s = _ecran->saisie;
   _client->setText(s.client);
   _telephone->setText(s.telephone);
   _montant->setText(s.montant);
@@ -656,7 +636,7 @@ QCoro::Task<> DialoguePaiement::validateAndSubmit() {
 }
 
 void DialoguePaiement::redirectToMobilePayment() {
-  const SaisieFinalisation& s = _ecran->saisie;
+  const SaisieVente& s = _ecran->saisie;
   const QString nom = s.client.trimmed();
   const QString telephone = s.telephone.trimmed();
   const double montant = _ecran->montantAPayer();
@@ -671,7 +651,7 @@ void DialoguePaiement::redirectToMobilePayment() {
                          {"telephone", telephone},
                          {"montant", montant},
                          {"libelle", s.detail.trimmed()},
-                         {"dateOperation", date.toString(QStringLiteral("yyyy-MM-dd"))},
+                         {"dateOperation", date.toString(formatsDate::kJourStocke)},
                          {"remise", s.remise.trimmed()},
                          {"devise", _ecran->_deviseAffichageTotal()},
                          {"ouvrirRecu", true},
@@ -788,7 +768,7 @@ QDialog* DialoguePaiement::ouvrirCalendrier() {
   l->addWidget(c);
   connect(c, &QCalendarWidget::activated, this, [this, d](QDate date) {
     _dateChoisie = date;
-    _date->setText(date.toString(QStringLiteral("yyyy-MM-dd")));
+    _date->setText(date.toString(formatsDate::kJourStocke));
     _ecran->saisie.dateRetrait = _date->text();
     d->accept();
   });

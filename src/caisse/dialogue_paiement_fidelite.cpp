@@ -51,8 +51,8 @@ void vider(QLayout* l) {
 }
 
 // The sponsor sheet over the account dialog; the choice is kept in `p` and shown by `maj`.
-QCoro::Task<> choisirParrainDPF(QPointer<QDialog> dd, std::shared_ptr<std::optional<CompteFidelite>> p,
-                                std::function<void()> maj) {
+QCoro::Task<> chercherParrain(QPointer<QDialog> dd, std::shared_ptr<std::optional<CompteFidelite>> p,
+                              std::function<void()> maj) {
   const ChoixParrain c = co_await choisirParrain(dd);
   if (!dd) co_return;
   if (c.refus) {
@@ -429,7 +429,7 @@ QDialog* DialoguePaiement::_ouvrirCompteDepuisVente(QString nom) {
     parrain2->show();
   };
   connect(parrainB, &QPushButton::clicked, d, [d, parrain, redessiner] {
-    lancerTache(dialoguePaiementFidelite::choisirParrainDPF(d, parrain, redessiner),
+    lancerTache(dialoguePaiementFidelite::chercherParrain(d, parrain, redessiner),
                 QStringLiteral("Choix du parrain"));
   });
   connect(annuler, &QPushButton::clicked, d, &QDialog::reject);

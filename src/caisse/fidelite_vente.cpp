@@ -8,7 +8,9 @@
 #include "caisse/panier_caisse.h"
 #include "core/conversion_devise.h"
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/options_tenant.h"
@@ -22,10 +24,9 @@
 namespace fideliteVente {
 namespace {
 
-bool reseauFV() { return OptionsTenant::active(QStringLiteral("fidelite_reseau")); }
+bool fideliteReseau() { return OptionsTenant::active(QStringLiteral("fidelite_reseau")); }
 // The balance the receipt reads back as a number, and the journal's: machine writing.
 QString deuxDecimales(double v) { return QString::number(v, 'f', 2); }
-QString texteFV(double v) { return QString::number(v, 'g', 15); }
 
 void journal(const QString& t) { qInfo().noquote() << t; }
 
@@ -35,15 +36,15 @@ QCoro::Task<> insertionfidelite(CopiePoints copie, IssueFidelite& i, VenteFideli
   const bool caisse = copie == CopiePoints::Caisse;
   try {
     const QString jours = preference::texte("nombre_jour_point");
-    e.pointFacture = texteFV(e.totalPoint);
+    e.pointFacture = enTexte::lisible(QVariant(e.totalPoint));
     i.pointFacture = e.pointFacture;
-    if (reseauFV()) {
+    if (fideliteReseau()) {
       const DetailAcheteur d = co_await FideliteService::compteDeLAcheteurDetail(v.client, v.telephone);
       if (!d.compte) {
         e.pointFacture = QStringLiteral("0");
         i.pointFacture = e.pointFacture;
         i.validitePoints.clear();
-        if (caisse) i.soldePointsRestant = texteFV(e.soldePoints);
+        if (caisse) i.soldePointsRestant = enTexte::lisible(QVariant(e.soldePoints));
         if (d.ambigu)
           i.avis << AvisFidelite{
               QStringLiteral("Aucun point attribué : plusieurs clients portent le nom « ") + v.client +
@@ -56,10 +57,10 @@ QCoro::Task<> insertionfidelite(CopiePoints copie, IssueFidelite& i, VenteFideli
       if (!pointsPanier::aucunRole(e.pointsParRole)) roles = e.pointsParRole;
       const double acheteur = co_await FideliteService::crediterAchat(*d.compte, v.jour, v.facture,
                                                                       v.cleVente, roles, e.totalPoint);
-      e.pointFacture = texteFV(acheteur);
+      e.pointFacture = enTexte::lisible(QVariant(acheteur));
       i.pointFacture = e.pointFacture;
       i.validitePoints.clear();
-      if (caisse) i.soldePointsRestant = texteFV(e.soldePoints + acheteur);
+      if (caisse) i.soldePointsRestant = enTexte::lisible(QVariant(e.soldePoints + acheteur));
       co_return;
     }
     const QString validite = fideliteVente::validite(v.jour, jours);
@@ -98,8 +99,8 @@ QCoro::Task<> insertionfidelite(CopiePoints copie, IssueFidelite& i, VenteFideli
     }
     i.pointFacture = e.pointFacture;
     i.validitePoints = validite;
-    i.soldePointsRestant =
-        caisse ? texteFV(e.soldePoints + e.totalPoint) : deuxDecimales(e.soldePoints + e.totalPoint);
+    i.soldePointsRestant = caisse ? enTexte::lisible(QVariant(e.soldePoints + e.totalPoint))
+                                  : deuxDecimales(e.soldePoints + e.totalPoint);
   } catch (const std::exception& ex) {
     journal(QStringLiteral("Erreur insertionfidelite: ") + texteErreur(ex));
   }
@@ -121,7 +122,8 @@ QCoro::Task<> crediterMonnaie(IssueFidelite& i, VenteFidelite v) {
     const double credites =
         co_await FideliteService::crediterMonnaie(*compte, v.jour, v.facture, v.cleVente, points);
     if (credites > 0) {
-      e.pointFacture = texteFV(lecteurNombre::valeur(i.pointFacture).value_or(0) + credites);
+      e.pointFacture =
+          enTexte::lisible(QVariant(lecteurNombre::valeur(i.pointFacture).value_or(0) + credites));
       i.pointFacture = e.pointFacture;
       i.soldePointsRestant =
           deuxDecimales(lecteurNombre::valeur(i.soldePointsRestant).value_or(0) + credites);
@@ -147,9 +149,9 @@ QCoro::Task<bool> payer(CopiePoints copie, IssueFidelite& i, VenteFidelite v) {
                                                   v.telephone, argent, e.soldePoints, total, e.valeurArgent);
     if (depenses <= 0) throw ErreurMeruva(QStringLiteral("aucun point débité"));
     if (!caisse)
-      journal(QStringLiteral("[FIDELITE] payé avec les points : ") + texteFV(depenses) +
-              QStringLiteral(" pt(s) sur ") + texteFV(e.soldePoints) + QStringLiteral(", compte=\"") +
-              e.compteFidelite + QLatin1Char('"'));
+      journal(QStringLiteral("[FIDELITE] payé avec les points : ") + enTexte::lisible(QVariant(depenses)) +
+              QStringLiteral(" pt(s) sur ") + enTexte::lisible(QVariant(e.soldePoints)) +
+              QStringLiteral(", compte=\"") + e.compteFidelite + QLatin1Char('"'));
     co_return true;
   } catch (const std::exception& ex) {
     journal((caisse ? QStringLiteral("[FIDELITE] caisse : paiement en points non ecrit (")
@@ -160,9 +162,6 @@ QCoro::Task<bool> payer(CopiePoints copie, IssueFidelite& i, VenteFidelite v) {
 }
 
 }  // namespace
-}  // namespace fideliteVente
-
-namespace fideliteVente {
 
 QCoro::Task<SoldeCharge> calculerSoldeClient(DemandeSolde d) {
   SoldeCharge s;
@@ -176,7 +175,7 @@ QCoro::Task<SoldeCharge> calculerSoldeClient(DemandeSolde d) {
     s.valeurArgent = f.valeurArgent;
     s.compteIu = f.compteIu;
     s.devise = f.devise;
-    if (appercu && d.fideliteClient && reseauFV())
+    if (appercu && d.fideliteClient && fideliteReseau())
       s.ambigu = (co_await FideliteService::compteDeLAcheteurDetail(d.client, tel)).ambigu;
     if (appercu) {
       try {
@@ -186,7 +185,7 @@ QCoro::Task<SoldeCharge> calculerSoldeClient(DemandeSolde d) {
         s.recompense = ResultatRecompense{};
       }
     }
-    s.reseau = reseauFV();
+    s.reseau = fideliteReseau();
     if (s.reseau) {
       s.valeurDuPoint = FideliteReglagesService::valeurDuPoint();
       s.plafondActif = FideliteReglagesService::plafondActif();
@@ -194,8 +193,9 @@ QCoro::Task<SoldeCharge> calculerSoldeClient(DemandeSolde d) {
       s.seuilMinimum = FideliteReglagesService::seuilMinimum();
     }
     journal(QStringLiteral("[FIDELITE] solde client=") + d.client + QStringLiteral(" compte=") + s.compteIu +
-            QStringLiteral(" entree=") + texteFV(s.entree) + QStringLiteral(" sortie=") + texteFV(s.sortie) +
-            QStringLiteral(" solde=") + texteFV(s.soldePoints) + QStringLiteral(" valeur=") +
+            QStringLiteral(" entree=") + enTexte::lisible(QVariant(s.entree)) + QStringLiteral(" sortie=") +
+            enTexte::lisible(QVariant(s.sortie)) + QStringLiteral(" solde=") +
+            enTexte::lisible(QVariant(s.soldePoints)) + QStringLiteral(" valeur=") +
             deuxDecimales(s.valeurArgent) + QLatin1Char(' ') + s.devise);
   } catch (const std::exception& ex) {
     journal(QStringLiteral("Erreur calculerSoldeClient: ") + texteErreur(ex));
@@ -228,7 +228,7 @@ void appliquer(EtatFidelite& e, const SoldeCharge& s, CopiePoints copie) {
 }
 
 double pointsDeLAchat(const EtatFidelite& e) {
-  if (reseauFV() && !pointsPanier::aucunRole(e.pointsParRole)) return e.pointsParRole.acheteur;
+  if (fideliteReseau() && !pointsPanier::aucunRole(e.pointsParRole)) return e.pointsParRole.acheteur;
   return e.totalPoint;
 }
 
@@ -306,9 +306,9 @@ PaiementPoints payerCaisse(const EtatFidelite& e, double totalAPayer, const QStr
 QString validite(const QString& jour, const QString& jours) {
   bool ok = false;
   const int n = jours.trimmed().toInt(&ok);
-  const QDate d = QDate::fromString(jour, QStringLiteral("yyyy-MM-dd"));
+  const QDate d = QDate::fromString(jour, formatsDate::kJourStocke);
   if (!ok || n < 1 || !d.isValid()) return {};
-  return d.addDays(n).toString(QStringLiteral("yyyy-MM-dd"));
+  return d.addDays(n).toString(formatsDate::kJourStocke);
 }
 
 QCoro::Task<IssueFidelite> apresVente(CopiePoints copie, EtatFidelite e, VenteFidelite v,
@@ -395,7 +395,7 @@ QList<QVariantMap> fusionner(const QList<QVariantMap>& comptes, const QList<QVar
 
 QCoro::Task<QList<QVariantMap>> _comptesFidelite(QString texte, bool fideliteClient) {
   QList<QVariantMap> r;
-  if (!fideliteClient || !reseauFV()) co_return r;
+  if (!fideliteClient || !fideliteReseau()) co_return r;
   try {
     const QList<CompteFidelite> comptes = co_await FideliteService::chercher(texte, 12);
     for (const CompteFidelite& c : comptes) r << suggestionDeCompte(c);

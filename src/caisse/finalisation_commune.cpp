@@ -1,35 +1,18 @@
 #include "caisse/finalisation_commune.h"
 
+#include "core/conversion_devise.h"
+#include "core/database_service.h"
+#include "core/en_texte.h"
+#include "core/formats_date.h"
+#include "core/horloge.h"
+#include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
 #include "core/receipt_handover.h"
+#include "stock/stock_service.h"
 
 namespace finalisations {
-
-const QStringList& secteursClientele() {
-  static const QStringList l = {
-      QStringLiteral("PRESSING"),
-      QStringLiteral("IMPRIMERIE"),
-      QStringLiteral("CYBERCAFE ET BUREAUTIQUE"),
-      QStringLiteral("VENTE EN GROS ET DETAIL"),
-      QStringLiteral("PHARMACIE"),
-      QStringLiteral("BAR ET TERASSE"),
-      QStringLiteral("HOTEL"),
-      QStringLiteral("APPARTEMENTS"),
-      QStringLiteral("LOCATION DES BIENS"),
-      QStringLiteral("PHOTOGRAPHIE"),
-      QStringLiteral("CENTRE DE FORMATION"),
-      QStringLiteral("SALON DE BEAUTE"),
-      QStringLiteral("AGENCE DE VOYAGE"),
-      QStringLiteral("AGENCE DE FRET"),
-  };
-  return l;
-}
-
-const QStringList& secteursMedicaux() {
-  static const QStringList l = {QStringLiteral("CENTRE DE SANTE"), QStringLiteral("HOPITAL"),
-                                QStringLiteral("CLINIQUE"), QStringLiteral("CABINET MEDICAL")};
-  return l;
-}
 
 double montantSaisi(const QString& texte, const QString& champ) {
   lecteurNombre::ReglesMontant regles;
@@ -56,3 +39,282 @@ void remettreRecu(const QString& facture, const QString& client, const QString& 
 }
 
 }  // namespace finalisations
+
+PreferencesVente PreferencesVente::depuisStore() {
+  const auto& s = PreferencesStore::instance();
+  PreferencesVente p;
+  static_cast<PreferencesSession&>(p) = PreferencesSession::lire();
+  p.email = s.texte(QStringLiteral("email"));
+  p.secteur = s.texte(QStringLiteral("secteur"));
+  p.clientsPre = s.texte(QStringLiteral("clients_pre"));
+  p.tableIu = s.texte(QStringLiteral("iu"));
+  p.taux = tauxChange::preference();
+  return p;
+}
+
+namespace ecritureVente {
+namespace {
+
+QString ouNo(const QString& v) { return v.isEmpty() ? QStringLiteral("no") : v; }
+
+QPair<QString, QVariant> colonne(const char* nom, const QVariant& v) {
+  return qMakePair(QString::fromLatin1(nom), v);
+}
+
+int compterVivants(Executor& t, const char* colonne, const QString& valeur) {
+  const QString sql = QStringLiteral("SELECT COUNT(*) AS n FROM clients WHERE status=0 AND ") +
+                      QLatin1String(colonne) + QStringLiteral(" = ?");
+  const Rows r = t.rawQuery(sql, {valeur});
+  return r.isEmpty() ? 0
+                     : int(lecteurNombre::entierTronque(r.first().value(QStringLiteral("n"))).value_or(0));
+}
+
+}  // namespace
+
+Regles Regles::caisse() {
+  Regles r;
+  r.clientParTelephone = true;
+  r.soldeArrondi = false;
+  r.inconnu = QStringLiteral("inconnu");
+  r.consommerProduitsSeulement = true;
+  r.consommationParFacture = false;
+  r.vendeurOuNo = true;
+  r.consultationCleePatient = false;
+  r.heureAuMoment = false;
+  r.patientSejourBlanc = false;
+  r.remplacer = false;
+  return r;
+}
+
+Regles Regles::finalisation() { return Regles{}; }
+
+void Vente::inserer(const QString& table, const Row& valeurs) const {
+  t.insert(table, DatabaseService::filtrerColonnes(t, table, valeurs),
+           regles.remplacer ? Conflit::Replace : Conflit::Aucun);
+}
+
+double Vente::dette(double x) const {
+  const double y = deviseClient ? convertirVersDeviseTotal(m.devise, *deviseClient, x, p.taux) : x;
+  return regles.soldeArrondi ? ::montants::arrondi(y) : y;
+}
+
+Row rangee(const ColonnesFinalisation& champs) {
+  Row r;
+  for (const auto& [nom, valeur] : champs) r.insert(nom, valeur);
+  r.insert(QStringLiteral("etat"), QStringLiteral("no"));
+  return r;
+}
+
+ColonnesFinalisation ligneConsultation(const Regles& regles, const MontantsVente& m, const SaisieVente& s,
+                                       const PreferencesVente& p, const QStringList& produits,
+                                       const QString& facture, const QDateTime& quand, const QString& heure,
+                                       const QString& cle, const QString& idConsultation) {
+  const auto c = colonne;
+  const auto vendeur = [&](const QString& v) { return regles.vendeurOuNo ? ouNo(v) : v; };
+  return {c("produit", produits.join(QLatin1Char(','))),
+          c("id_produit", idConsultation),
+          c("qte", 1),
+          c("pa", 0),
+          c("remise", 0),
+          c("tva", 0),
+          c("tot_pa", 0),
+          c("pv", m.recu),
+          c("tot_pv", m.recu),
+          c("mois", quand.toString(formatsDate::kMois)),
+          c("annee", quand.toString(formatsDate::kAnnee)),
+          c("id_categorie", QStringLiteral("CONSULTATION")),
+          c("nature", QStringLiteral("CONSULTATION")),
+          c("date_operation", quand.date().toString(formatsDate::kJourStocke)),
+          c("user", vendeur(p.nom)),
+          c("id_user", vendeur(p.email)),
+          c("status", 0),
+          c("idm", p.idm),
+          c("id_suc", p.idSuc),
+          c("mode_paiement", s.modePaiement),
+          c("client", s.client),
+          c("tel_client", s.telephone),
+          c("facture", facture),
+          c("heure", heure),
+          c("operation", QStringLiteral("Sortie")),
+          c("iu", cle),
+          c("barcode", cle),
+          c("devise", p.devise)};
+}
+
+ColonnesFinalisation fichePatient(const Regles& regles, const MontantsVente& m, const SaisieVente& s,
+                                  const PreferencesVente& p, const QString& idPatient,
+                                  const QString& idConsultation) {
+  const auto c = colonne;
+  const QString vide = QStringLiteral(" ");
+  ColonnesFinalisation f{c("nom", s.client),
+                         c("prenom", vide),
+                         c("date_naissance", s.dateRetrait),
+                         c("genre", vide),
+                         c("idm", p.idm),
+                         c("id_suc", p.idSuc),
+                         c("adresse", s.adresse),
+                         c("telephone", s.telephone),
+                         c("email", vide),
+                         c("groupe_sanguin", vide),
+                         c("historique", s.detail),
+                         c("total_facture", m.total),
+                         c("total_paye", m.recu),
+                         c("total_paye_hospit", 0),
+                         c("total_hospit", 0),
+                         c("code_chambre", QStringLiteral("no")),
+                         c("code_lit", QStringLiteral("no")),
+                         c("nbre_jours", QStringLiteral("0")),
+                         c("type", QStringLiteral("Ambulatoire"))};
+  if (regles.patientSejourBlanc)
+    f << c("date_debut", vide) << c("date_sortie", vide) << c("tutaire", vide) << c("tel_tutaire", vide);
+  f << c("derniere_consultation", idConsultation) << c("iu_hospital", QStringLiteral("no"))
+    << c("iu", idPatient) << c("status", 0);
+  return f;
+}
+
+Client chercherClient(Executor& t, const Regles& regles, const QString& client, const QString& telephone) {
+  if (compterVivants(t, "client", client) > 0) return Client::ParNom;
+  if (regles.clientParTelephone && compterVivants(t, "tel", telephone) > 0) return Client::ParTelephone;
+  return Client::Nouveau;
+}
+
+QStringList consommerPanier(const Vente& v) {
+  const QString ventesT = QStringLiteral("ventes");
+  const auto& p = v.p;
+  const bool parFacture = v.regles.consommationParFacture;
+  const QString ou = QStringLiteral("idm = ? AND id_suc = ? AND status = ? AND facture = ?");
+  const Rows panier = v.t.query(ventesT, {.where = ou, .whereArgs = {p.idm, p.idSuc, 3, p.id}});
+  QStringList produits;
+  QStringList barcodes;
+  // The till files the movement under the moment, the checkout under its invoice.
+  const QString cleBase = QStringLiteral("CONS_") +
+                          (parFacture ? v.facture : QString::number(v.quand.toMSecsSinceEpoch())) +
+                          QLatin1Char('_');
+  const QString vendeur = v.regles.vendeurOuNo ? ouNo(p.nom) : p.nom;
+  for (const Row& l : panier) {
+    produits << l.value(QStringLiteral("produit")).toString();
+    const QString bc = StockService::bcStr(l.value(QStringLiteral("barcode")));
+    const double qte = lecteurNombre::champ(l, "qte");
+    const QString nature = l.value(QStringLiteral("nature")).toString();
+    const bool stocke = v.regles.consommerProduitsSeulement ? nature == QLatin1String("Produit")
+                                                            : nature != QLatin1String("Service");
+    if (!stocke || bc.isEmpty() || qte <= 0) continue;
+    StockService::ensureReportInitial(v.t, bc, p.idSuc, p.idm);
+    const QString cle = cleBase + bc;
+    // A missing text reads empty where the movement is filed by invoice; the till copies it as it is.
+    const auto texte = [&](const char* c) {
+      return parFacture ? QVariant(enTexte::champ(l, c)) : l.value(QLatin1String(c));
+    };
+    Row mouvement{{"produit", texte("produit")},
+                  {"pa", lecteurNombre::champ(l, "pa")},
+                  {"pv", lecteurNombre::champ(l, "pv")},
+                  {"qte", qte},
+                  {"status", "0"},
+                  {"barcode", bc},
+                  {"date_operation", v.jour()},
+                  {"num", cle},
+                  {"iu", cle},
+                  {"user", vendeur},
+                  {"id_user", vendeur},
+                  {"operation", "Sortie"},
+                  {"idm", p.idm},
+                  {"id_suc", p.idSuc},
+                  {"devise", texte("devise")},
+                  {"etat", "no"}};
+    if (parFacture) {
+      const QVariant idProduit = l.value(QStringLiteral("id_produit"));
+      mouvement.insert(Row{{"id_produit", idProduit.isNull() ? QVariant(0) : idProduit},
+                           {"provenance", QString()},
+                           {"destination", QString()},
+                           {"type_entree", QString()},
+                           {"fournisseur", QString()},
+                           {"new_qte", 0},
+                           {"motif", QStringLiteral("Consommation consultation ") + v.facture},
+                           {"numero_facture", v.facture},
+                           {"numero_lot", texte("numero_lot")},
+                           {"date_expiration", texte("date_expiration")},
+                           {"qte_gros", 0},
+                           {"qte_detail", 0},
+                           {"qte_par_gros", 0}});
+    } else {
+      mouvement.insert(Row{{"id_produit", l.value(QStringLiteral("id_produit"))},
+                           {"motif", QStringLiteral("Consommation consultation (caisse)")},
+                           {"numero_facture", QString()}});
+    }
+    v.inserer(QStringLiteral("entre_sorties"), mouvement);
+    if (!barcodes.contains(bc)) barcodes << bc;
+  }
+  v.t.deleteRows(ventesT, ou, {p.idm, p.idSuc, 3, p.id});
+  for (const QString& bc : barcodes) StockService::recomputeProduit(v.t, bc, p.idSuc, p.idm);
+  return produits;
+}
+
+void ecrireConsultation(const Vente& v) {
+  const QStringList produits = consommerPanier(v);
+  const QString heure =
+      v.regles.heureAuMoment ? horloge::maintenant().toString(formatsDate::kHeure) : v.heure();
+  const QString cle =
+      v.regles.consultationCleePatient ? v.idPatient : v.quand.toString(formatsDate::kHorodatage) + queueIu();
+  v.inserer(QStringLiteral("ventes"), rangee(ligneConsultation(v.regles, v.m, v.s, v.p, produits, v.facture,
+                                                               v.quand, heure, cle, v.idConsultation)));
+  v.inserer(QStringLiteral("patients"),
+            rangee(fichePatient(v.regles, v.m, v.s, v.p, v.idPatient, v.idConsultation)));
+}
+
+void tenirCompteClient(const Vente& v, Client trouve) {
+  Executor& t = v.t;
+  const auto& p = v.p;
+  const auto& s = v.s;
+  const auto& m = v.m;
+  const auto& regles = v.regles;
+  const QString clients = QStringLiteral("clients");
+  // A new client's row and a returning one's carry this order alike.
+  Row commande{{"date_depot", v.jour()},
+               {"status_commande", v.commandeSuivie ? QStringLiteral("encours") : QStringLiteral("clos")},
+               {"numero_ticket", v.facture},
+               {"date_retrait", v.commandeSuivie ? s.dateRetrait : v.jour()},
+               {"description", s.detail},
+               {"status", 0},
+               {"idm", p.idm},
+               {"id_suc", p.idSuc},
+               {"etat", "no"}};
+  if (v.deviseClient) commande.insert(QStringLiteral("devise"), *v.deviseClient);
+  if (trouve == Client::Nouveau) {
+    const bool solde = ::montants::centimes(m.saisi) == ::montants::centimes(m.total);
+    Row nouveau{{"client", s.client},
+                {"tel", s.telephone},
+                {"email", regles.inconnu},
+                {"adresse", regles.inconnu},
+                {"montant", v.dette(solde ? 0 : m.total)},
+                {"montant_paye", v.dette(solde ? 0 : std::min(m.saisi, m.net))},
+                {"montant_restant", v.dette(m.reste)},
+                {"iu", v.cleVente}};
+    nouveau.insert(commande);
+    v.inserer(clients, nouveau);
+    return;
+  }
+  const bool parNom = trouve == Client::ParNom;
+  // Only live records: a deleted client of the same name keeps its figures.
+  const QString ou =
+      (parNom ? QStringLiteral("client") : QStringLiteral("tel")) + QStringLiteral(" = ? AND status = 0");
+  const QString valeur = parNom ? s.client : s.telephone;
+  const Rows r = t.query(clients, {.where = ou, .whereArgs = {valeur}, .limit = 1});
+  if (r.isEmpty()) return;
+  // What the record held is taken into the debt's currency before the sale is added to it.
+  const QString deviseAvant = enTexte::champ(r.first(), "devise");
+  const auto tenu = [&](const char* colonne) {
+    const double x = lecteurNombre::champ(r.first(), colonne);
+    return !v.deviseClient || deviseAvant.isEmpty() || deviseAvant == *v.deviseClient
+               ? x
+               : convertirVersDeviseTotal(deviseAvant, *v.deviseClient, x, p.taux);
+  };
+  const auto garder = [&](double x) { return regles.soldeArrondi ? ::montants::arrondi(x) : x; };
+  // The sale's net total and what was received: a discounted sale paid in full adds no debt.
+  const double montant = garder(v.dette(m.net) + tenu("montant"));
+  const double paye = garder(v.dette(m.encaisse()) + tenu("montant_paye"));
+  Row cumul{{"montant", montant}, {"montant_paye", paye}, {"montant_restant", garder(montant - paye)}};
+  cumul.insert(commande);
+  t.update(clients, DatabaseService::filtrerColonnes(t, clients, cumul), ou, {valeur});
+}
+
+}  // namespace ecritureVente

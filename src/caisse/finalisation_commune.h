@@ -1,14 +1,79 @@
 #pragma once
 
+#include <QDateTime>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <algorithm>
+#include <optional>
 
-// What the till's finalisation and the checkout's share.
+#include "core/executor.h"
+#include "core/formats_date.h"
+#include "core/preferences_session.h"
+#include "core/taux_change.h"
+
+// What the till's finalisation and the checkout's share: what they read, what they work out and the
+// one writer of the rows a closed sale leaves in `ventes`, `clients` and `patients`.
+
+// The payment fields as typed when the sale was confirmed. The till fills the francs field of a dollar
+// payment; the checkout the currencies and the order's details.
+struct SaisieVente {
+  QString client{};
+  QString telephone{};
+  QString montant{};
+  QString montantFc{};
+  QString deviseMontant = QStringLiteral("USD");
+  QString remise{};
+  QString deviseRemise = QStringLiteral("USD");
+  QString modePaiement = QStringLiteral("Cash");
+  bool payerEnUSD = false;
+  QString dateRetrait{};  // also the patient's birth date in the medical sectors
+  QString adresse{};
+  QString detail{};
+  QString bordereau{};
+};
+
+// The preferences a finalisation reads when it starts.
+struct PreferencesVente : PreferencesSession {
+  QString email;
+  QString secteur;  // as stored
+  QString clientsPre;
+  QString tableIu;
+  double taux = tauxChange::kDefaut;
+
+  static PreferencesVente depuisStore();
+  // The till compares sectors trimmed and in upper case.
+  QString secteurMajuscules() const { return secteur.trimmed().toUpper(); }
+};
+
+// The sale's amounts, all in the currency of the basket's totals.
+struct MontantsVente {
+  QString devise;
+  double total = 0;
+  double remise = 0;
+  double net = 0;
+  double saisi = 0;  // the amount field alone: what a new client's record is told was paid
+  double recu = 0;   // everything received, the till's francs of a dollar payment included
+  bool credit = false;
+  double reste = 0;  // the debt the client's record keeps
+  // What the sale keeps of it: the change handed back is no payment towards any account.
+  double encaisse() const { return std::min(recu, net); }
+};
+
+// Columns in the order they are sent: written locally as a row, posted online as ordered JSON.
+using ColonnesFinalisation = QList<QPair<QString, QVariant>>;
+
+struct ResultatVente {
+  bool enregistre = false;
+  QString refus;  // why the client was refused; nothing was written
+  QString facture;
+  QString cleVente;
+  QString iup;
+};
+
 namespace finalisations {
-// The sectors that keep a client record in both.
-const QStringList& secteursClientele();
-// The sectors whose sale becomes a consultation.
-const QStringList& secteursMedicaux();
 // A typed amount of the field named `champ`: empty is 0, anything else must be an amount
 // (ErreurMeruva naming the field and the reason).
 double montantSaisi(const QString& texte, const QString& champ);
@@ -17,3 +82,85 @@ double montantSaisi(const QString& texte, const QString& champ);
 void remettreRecu(const QString& facture, const QString& client, const QString& telephone,
                   const QString& modePaiement, const QString& iup);
 }  // namespace finalisations
+
+// The one writer of a closed sale's consultation, consumption and client rows. The till and the
+// checkout write them alike but for the rules below, which each names.
+namespace ecritureVente {
+
+struct Regles {
+  // The client's record is found by name, else by phone; otherwise by name alone.
+  bool clientParTelephone = false;
+  // What a client's record adds up is kept to the cent.
+  bool soldeArrondi = true;
+  // A new client's unknown e-mail and address.
+  QString inconnu{};
+  // Only goods leave the stock; otherwise everything but services.
+  bool consommerProduitsSeulement = false;
+  // The consumption movement is keyed and explained by the invoice; otherwise by the moment.
+  bool consommationParFacture = true;
+  // The seller's name and e-mail read "no" when missing.
+  bool vendeurOuNo = false;
+  // The consultation line is keyed by the patient; otherwise by its own time stamp.
+  bool consultationCleePatient = true;
+  // The consultation line is stamped with the clock as it is written, not as the sale began.
+  bool heureAuMoment = true;
+  // The patient record also blanks its stay fields.
+  bool patientSejourBlanc = true;
+  // A row written again replaces the one of the same key.
+  bool remplacer = true;
+
+  static Regles caisse();
+  static Regles finalisation();
+};
+
+// One sale as the writer needs it, inside the sale's one transaction.
+struct Vente {
+  Executor& t;
+  const PreferencesVente& p;
+  const SaisieVente& s;
+  const MontantsVente& m;
+  const Regles& regles;
+  QDateTime quand;
+  QString facture;
+  QString cleVente;
+  QString idPatient;
+  QString idConsultation;
+  // The client's order: still open (pickup to come) or closed at the sale.
+  bool commandeSuivie = false;
+  // The currency the client's record keeps its debt in; none keeps the sale's amounts unconverted.
+  std::optional<QString> deviseClient{};
+
+  QString jour() const { return quand.date().toString(formatsDate::kJourStocke); }
+  QString heure() const { return quand.toString(formatsDate::kHeure); }
+  void inserer(const QString& table, const Row& valeurs) const;
+  // An amount of the sale as the client's record holds it.
+  double dette(double x) const;
+};
+
+// The consultation line that replaces a medical basket, keyed by `cle`.
+ColonnesFinalisation ligneConsultation(const Regles& regles, const MontantsVente& m, const SaisieVente& s,
+                                       const PreferencesVente& p, const QStringList& produits,
+                                       const QString& facture, const QDateTime& quand, const QString& heure,
+                                       const QString& cle, const QString& idConsultation);
+// The consultation's patient record.
+ColonnesFinalisation fichePatient(const Regles& regles, const MontantsVente& m, const SaisieVente& s,
+                                  const PreferencesVente& p, const QString& idPatient,
+                                  const QString& idConsultation);
+// Written locally, a row of sent fields is marked as not yet sent.
+Row rangee(const ColonnesFinalisation& champs);
+
+// How the client's record was found.
+enum class Client { Nouveau, ParNom, ParTelephone };
+// Which record the sale goes to, before anything is written.
+Client chercherClient(Executor& t, const Regles& regles, const QString& client, const QString& telephone);
+
+// The basket's goods leave the stock as the consultation's consumption and the basket is dropped;
+// gives the names of what it held.
+QStringList consommerPanier(const Vente& v);
+// A medical sector's basket becomes one consultation line at the amount received, and the client a
+// patient record.
+void ecrireConsultation(const Vente& v);
+// The client's record learns the sale: a new record for a new client, the sale added to a live one.
+void tenirCompteClient(const Vente& v, Client trouve);
+
+}  // namespace ecritureVente

@@ -9,6 +9,7 @@
 #include "core/bordereau.h"
 #include "core/ecrivain_json.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
@@ -49,15 +50,15 @@ void FinalisationEnLigne::leverErreurEnsemble() {
   if (std::exception_ptr e = std::exchange(_erreurEnsemble, nullptr)) std::rethrow_exception(e);
 }
 
-QCoro::Task<ResultatFinalisation> FinalisationEnLigne::enregistrer(PreferencesFinalisation p, Rows ventes,
-                                                                   TotauxPanier totaux, SaisieFinalisation s,
-                                                                   std::shared_ptr<EtatFinalisation> etat) {
-  const MontantsFinalisation m = FinalisationVente::montants(ventes, totaux, p, s);
+QCoro::Task<ResultatVente> FinalisationEnLigne::enregistrer(PreferencesVente p, Rows ventes,
+                                                            TotauxPanier totaux, SaisieVente s,
+                                                            std::shared_ptr<EtatFinalisation> etat) {
+  const MontantsVente m = FinalisationVente::montants(ventes, totaux, p, s);
   const CadreFinalisation f = CadreFinalisation::pour(p, m, s);
   const QString facture = etat->numeroFacture;
   etat->factureCourante = facture;
 
-  ResultatFinalisation res;
+  ResultatVente res;
   res.facture = facture;
   res.cleVente = f.cleVente;
 
@@ -84,12 +85,13 @@ QCoro::Task<ResultatFinalisation> FinalisationEnLigne::enregistrer(PreferencesFi
     co_await std::move(tache3);
     auto tache4 =
         _api(QStringLiteral("add_vente"),
-             {{QStringLiteral("data"),
-               ligneJsonEnLigne(ligneConsultationFinalisation(m, s, p, produits, facture, f.maintenant,
-                                                              f.heure, f.idPatient, f.idConsultation))}});
+             {{QStringLiteral("data"), ligneJsonEnLigne(ecritureVente::ligneConsultation(
+                                           ecritureVente::Regles::finalisation(), m, s, p, produits, facture,
+                                           f.maintenant, f.heure, f.idPatient, f.idConsultation))}});
     co_await std::move(tache4);
     auto tache5 = _api(QStringLiteral("insert_patient"),
-                       fichePatientFinalisation(m, s, p, f.idPatient, f.idConsultation));
+                       ecritureVente::fichePatient(ecritureVente::Regles::finalisation(), m, s, p,
+                                                   f.idPatient, f.idConsultation));
     co_await std::move(tache5);
     res.iup = f.idPatient;
   } else if (secteursCaisse::listeB(p.secteur)) {
@@ -102,7 +104,7 @@ QCoro::Task<ResultatFinalisation> FinalisationEnLigne::enregistrer(PreferencesFi
          {"regle_en_totalite", ::montants::centimes(m.encaisse()) == ::montants::centimes(m.net) ? "1" : "0"},
          {"montant_facture", f.enDeviseClient(m, m.net, p.taux)},
          {"montant_paye_facture", f.enDeviseClient(m, m.encaisse(), p.taux)},
-         {"montant_restant", f.enDeviseClient(m, f.resteDette, p.taux)},
+         {"montant_restant", f.enDeviseClient(m, m.reste, p.taux)},
          {"date_depot", f.jour},
          {"status_commande", f.etatCommande},
          {"numero_ticket", facture},
@@ -121,7 +123,7 @@ QCoro::Task<ResultatFinalisation> FinalisationEnLigne::enregistrer(PreferencesFi
   const ChampsAppercu liberer{{"serveur", "no"}, {"idm", p.idm}, {"idsuc", p.idSuc}, {"iu", p.tableIu}};
   const QPair<QString, QVariant> proprietaire = f.parTable ? QPair<QString, QVariant>{"tableid", p.tableIu}
                                                            : QPair<QString, QVariant>{"facture_owner", p.id};
-  if (f.listeC && f.credit) {
+  if (f.listeC && m.credit) {
     QList<QPair<QString, ChampsAppercu>> requetes{{QStringLiteral("update_vente_status"),
                                                    {{"status", 5},
                                                     {"mode_paiement", s.modePaiement},
@@ -184,14 +186,13 @@ QCoro::Task<ResultatFinalisation> FinalisationEnLigne::enregistrer(PreferencesFi
   co_return res;
 }
 
-QCoro::Task<ResultatFinalisation> FinalisationEnLigne::ignorer(PreferencesFinalisation p,
-                                                               SaisieFinalisation s,
-                                                               std::shared_ptr<EtatFinalisation> etat) {
+QCoro::Task<ResultatVente> FinalisationEnLigne::ignorer(PreferencesVente p, SaisieVente s,
+                                                        std::shared_ptr<EtatFinalisation> etat) {
   const QDateTime maintenant = horloge::maintenant();
-  const QString heure = maintenant.toString(QStringLiteral("HH:mm"));
-  const QString jour = maintenant.date().toString(QStringLiteral("yyyy-MM-dd"));
+  const QString heure = maintenant.toString(formatsDate::kHeure);
+  const QString jour = maintenant.date().toString(formatsDate::kJourStocke);
   const QString cleVente =
-      QStringLiteral("C") + p.id + maintenant.toString(QStringLiteral("yyyyMMddHHmmss")) + queueIu();
+      QStringLiteral("C") + p.id + maintenant.toString(formatsDate::kHorodatage) + queueIu();
   const QString facture = etat->numeroFacture;
   etat->factureCourante = facture;
   const bool parTable = panierCaisse::secteurParTable(p.secteur);
@@ -234,7 +235,7 @@ QCoro::Task<ResultatFinalisation> FinalisationEnLigne::ignorer(PreferencesFinali
                       {"iu", cleVente}}});
   co_await ensemble(requetes);
   leverErreurEnsemble();
-  ResultatFinalisation res;
+  ResultatVente res;
   res.enregistre = true;
   res.facture = facture;
   res.cleVente = cleVente;

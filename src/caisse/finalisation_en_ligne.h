@@ -16,10 +16,10 @@ class FinalisationEnLigne {
 
   // `enregistre` false with `refus` set when the server does not know the client and
   // `clients_pre` is "oui". Errors reach the caller.
-  QCoro::Task<ResultatFinalisation> enregistrer(PreferencesFinalisation p, Rows ventes, TotauxPanier totaux,
-                                                SaisieFinalisation s, std::shared_ptr<EtatFinalisation> etat);
-  QCoro::Task<ResultatFinalisation> ignorer(PreferencesFinalisation p, SaisieFinalisation s,
-                                            std::shared_ptr<EtatFinalisation> etat);
+  QCoro::Task<ResultatVente> enregistrer(PreferencesVente p, Rows ventes, TotauxPanier totaux, SaisieVente s,
+                                         std::shared_ptr<EtatFinalisation> etat);
+  QCoro::Task<ResultatVente> ignorer(PreferencesVente p, SaisieVente s,
+                                     std::shared_ptr<EtatFinalisation> etat);
 
  private:
   // Posts every request at once and waits for all; which succeeded. The first error waits in

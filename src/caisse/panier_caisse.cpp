@@ -3,10 +3,12 @@
 #include <QDebug>
 #include <QRegularExpression>
 
+#include "caisse/finalisation_commune.h"
 #include "core/conversion_devise.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 #include "core/taux_change.h"
@@ -29,15 +31,15 @@ bool TotauxPanier::contient(const QString& devise) const {
 }
 
 ContextePanier ContextePanier::depuisPreferences() {
-  const auto& p = PreferencesStore::instance();
+  const PreferencesVente p = PreferencesVente::depuisStore();
   ContextePanier c;
-  c.idm = p.texte(QStringLiteral("idm"));
-  c.idSuc = p.texte(QStringLiteral("idsuc"));
-  c.secteur = p.texte(QStringLiteral("secteur"));
-  c.idUtilisateur = p.texte(QStringLiteral("id"));
-  c.tableIu = p.texte(QStringLiteral("iu"));
-  c.devise = p.texte(QStringLiteral("devise"));
-  c.taux = tauxChange::preference();
+  c.idm = p.idm;
+  c.idSuc = p.idSuc;
+  c.secteur = p.secteur;
+  c.idUtilisateur = p.id;
+  c.tableIu = p.tableIu;
+  c.devise = p.devise;
+  c.taux = p.taux;
   return c;
 }
 
@@ -159,7 +161,7 @@ std::optional<LigneTotalConverti> ligneTotalConverti(const TotauxPanier& t, doub
 }
 
 QString numeroFacture(const QString& prefixe, int dejaUtilisees, const QDateTime& moment) {
-  if (prefixe.isEmpty()) return QStringLiteral("F") + moment.toString(QStringLiteral("yyyyMMddHHmmss"));
+  if (prefixe.isEmpty()) return QStringLiteral("F") + moment.toString(formatsDate::kHorodatage);
   return prefixe + QStringLiteral("%1").arg(qint64(dejaUtilisees) + 1, 6, 10, QLatin1Char('0'));
 }
 
@@ -210,7 +212,7 @@ QString numeroSuivant(const QString& numero, const QString& prefixe) {
   }
   const auto m = formeDate.match(numero);
   if (m.hasMatch()) {
-    const auto t = QDateTime::fromString(m.captured(1), QStringLiteral("yyyyMMddHHmmss"));
+    const auto t = QDateTime::fromString(m.captured(1), formatsDate::kHorodatage);
     if (t.isValid()) return numeroFacture({}, 0, t.addSecs(1));
   }
   return {};

@@ -16,7 +16,7 @@ class QWidget;
 class PanierPaiement {
  public:
   // The values typed in the payment dialog; they outlive the dialog.
-  SaisieFinalisation saisie;
+  SaisieVente saisie;
   // The client's loyalty and this basket's points.
   EtatFidelite fid;
 

@@ -239,15 +239,7 @@ void EditeurModele::ajouterCurseursDetailles(GenreCarte genre) {
       {QStringLiteral("Texte scan (verso)"), "versoScanScale", &CustomTemplate::versoScanScale},
   };
   for (const Rangee& r : rangees) {
-    auto* c =
-        new CurseurCompact(r.libelle, {0.6, 1.8, 24}, pourcentCollModele, [this, champ = r.champ](double v) {
-          _copie.*champ = v;
-          rafraichir();
-        });
-    c->setObjectName(QStringLiteral("reglage_") + QLatin1String(r.nom));
-    c->curseur()->setObjectName(QStringLiteral("curseur_") + QLatin1String(r.nom));
-    corps()->addWidget(c);
-    _compacts.append({c, r.champ});
+    ajouterCompact(r.libelle, r.nom, r.champ, {0.6, 1.8, 24}, pourcentCollModele);
   }
 }
 
@@ -258,10 +250,7 @@ void EditeurModele::ajouterCasse() {
                               QStringLiteral("minuscules"), QStringLiteral("Première Lettre")};
   for (int i = 0; i < 4; ++i) {
     QPushButton* b = puceModele(libelles[i], QStringLiteral("casse_%1").arg(i));
-    connect(b, &QPushButton::clicked, this, [this, i] {
-      _copie.nameCase = i;
-      rafraichir();
-    });
+    choixAuClic(b, &CustomTemplate::nameCase, i);
     l->addWidget(b);
     _casse << b;
   }
@@ -305,15 +294,7 @@ void EditeurModele::ajouterMarges() {
                             {"Marge gauche", "vLeft", &CustomTemplate::vLeft},
                             {"Marge droite", "vRight", &CustomTemplate::vRight}};
   for (const Rangee& r : rangees) {
-    auto* c = new CurseurCompact(QString::fromUtf8(r.libelle), {0, 40, 40}, entierModele,
-                                 [this, champ = r.champ](double v) {
-                                   _copie.*champ = v;
-                                   rafraichir();
-                                 });
-    c->setObjectName(QStringLiteral("reglage_") + QLatin1String(r.nom));
-    c->curseur()->setObjectName(QStringLiteral("curseur_") + QLatin1String(r.nom));
-    corps()->addWidget(c);
-    _compacts.append({c, r.champ});
+    ajouterCompact(QString::fromUtf8(r.libelle), r.nom, r.champ, {0, 40, 40}, entierModele);
   }
   _reinitialiserMarges =
       new QPushButton(cartes::iconeReinitialiser(), QStringLiteral("Réinitialiser les marges"));
@@ -352,10 +333,7 @@ void EditeurModele::ajouterCouleurs() {
     b->setObjectName(QStringLiteral("palette_%1").arg(i));
     b->setAccessibleName(QString::fromUtf8(cartes::palette(i).name));
     b->setToolTip(QString::fromUtf8(cartes::palette(i).name));
-    connect(b, &QAbstractButton::clicked, this, [this, i] {
-      _copie.paletteIndex = i;
-      rafraichir();
-    });
+    choixAuClic(b, &CustomTemplate::paletteIndex, i);
     n->addWidget(b);
     _nuanciers << b;
   }
@@ -375,6 +353,25 @@ void EditeurModele::rafraichirFond(bool recto) {
   }
   // Offered for any path, also one whose file is gone.
   _retirer[i]->setVisible(!chemin.isEmpty());
+}
+
+void EditeurModele::ajouterCompact(const QString& libelle, const char* nom, double CustomTemplate::*champ,
+                                   cartes::PasCurseur pas, CurseurCompact::Texte texte) {
+  auto* c = new CurseurCompact(libelle, pas, std::move(texte), [this, champ](double v) {
+    _copie.*champ = v;
+    rafraichir();
+  });
+  c->setObjectName(QStringLiteral("reglage_") + QLatin1String(nom));
+  c->curseur()->setObjectName(QStringLiteral("curseur_") + QLatin1String(nom));
+  corps()->addWidget(c);
+  _compacts.append({c, champ});
+}
+
+void EditeurModele::choixAuClic(QAbstractButton* b, int CustomTemplate::*champ, int valeur) {
+  connect(b, &QAbstractButton::clicked, this, [this, champ, valeur] {
+    _copie.*champ = valeur;
+    rafraichir();
+  });
 }
 
 void EditeurModele::rafraichir() {

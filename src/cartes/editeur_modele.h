@@ -48,6 +48,11 @@ class EditeurModele : public CadreEditeurCarte {
   void ajouterMarges();
   void ajouterCouleurs();
   void rafraichir();
+  // A compact slider named after `nom` that writes the template's `champ` and redraws.
+  void ajouterCompact(const QString& libelle, const char* nom, double CustomTemplate::*champ,
+                      cartes::PasCurseur pas, CurseurCompact::Texte texte);
+  // A click on `b` sets the template's `champ` to `valeur` and redraws.
+  void choixAuClic(QAbstractButton* b, int CustomTemplate::*champ, int valeur);
   void rafraichirFond(bool recto);
   QCoro::Task<> pick(bool recto);
 

@@ -19,6 +19,7 @@
 #include "core/autorisations.h"
 #include "core/chemins.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/taches.h"
 #include "documents/fichiers_temporaires.h"
@@ -197,9 +198,9 @@ QString ecrireTemporaire(const QByteArray& pdf, const QString& base) {
 QString sauvegarderCarte(const QString& temporaire, const QString& base) {
   const QString dossier = chemins::dossierDocuments(QStringLiteral("Quovane"));
   if (dossier.isEmpty()) return {};
-  const QString nom = chemins::nomFichierSur(base + QLatin1Char('_') +
-                                             horloge::maintenant().toString(QStringLiteral("yyMMdd_HHmmss")) +
-                                             QStringLiteral(".pdf"));
+  const QString nom =
+      chemins::nomFichierSur(base + QLatin1Char('_') + horloge::maintenant().toString(formatsDate::kFichier) +
+                             QStringLiteral(".pdf"));
   const QString cible = QDir(dossier).filePath(nom);
   QFile::remove(cible);
   return QFile::copy(temporaire, cible) ? cible : QString();
@@ -299,16 +300,21 @@ QByteArray pdfPreset(const DonneesCarte& d, int model, int palette, const Preset
   return pdfCartes(pagesImpression(recto, verso, face, copies), QStringLiteral("Carte"));
 }
 
+QCoro::Task<DonneesCarte> donneesDemande(DemandePdfCarte demande) {
+  DonneesCarte d = ProfilCarte::de(demande.genre).donnees(demande.titulaire, demande.contexte);
+  // A switched-off photo is not even read.
+  if (d.avecPhoto) {
+    const QByteArray photo = co_await octetsPhoto(demande.titulaire, demande.photoChoisie);
+    d.photo = QImage::fromData(photo);
+  }
+  d.logo = QImage::fromData(octetsFichier(fileOrNull(demande.logo)));
+  co_return d;
+}
+
 QCoro::Task<> genererPdf(QPointer<QWidget> ecran, DemandePdfCarte demande, DireCarte dire) {
   try {
     const ProfilCarte& profil = ProfilCarte::de(demande.genre);
-    DonneesCarte d = profil.donnees(demande.titulaire, demande.contexte);
-    // A switched-off photo is not even read.
-    if (d.avecPhoto) {
-      const QByteArray photo = co_await octetsPhoto(demande.titulaire, demande.photoChoisie);
-      d.photo = QImage::fromData(photo);
-    }
-    d.logo = QImage::fromData(octetsFichier(fileOrNull(demande.logo)));
+    const DonneesCarte d = co_await donneesDemande(demande);
     const QByteArray pdf = pdfPreset(d, demande.model, demande.palette, demande.tweak);
     if (!ecran) co_return;
     const QString base = QStringLiteral("carte_") + profil.numero(demande.titulaire);

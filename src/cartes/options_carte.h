@@ -59,6 +59,8 @@ struct DemandePdfCarte {
   QString photoChoisie;  // the picked file, for the screen's own holder only
   QString logo;          // the firm's logo file, or empty
 };
+// What a requested card shows of its holder, with the logo and, only when the card shows one, the photo.
+QCoro::Task<DonneesCarte> donneesDemande(DemandePdfCarte demande);
 // The card of one holder in a preset style: recto and verso pages, then the options under the base name
 // "carte_" and the holder's number. Failures show "Erreur génération : " and the error, on red.
 QCoro::Task<> genererPdf(QPointer<QWidget> ecran, DemandePdfCarte demande, DireCarte dire);

@@ -17,6 +17,7 @@
 #include "core/chemins.h"
 #include "core/ecrivain_json.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/json_brut.h"
 #include "ui/theme.h"
@@ -238,7 +239,7 @@ void setDialoguesPaquet(DialogueEnregistrerPaquet enregistrer, DialogueOuvrirPaq
 }
 
 QString nomPaquetPropose() {
-  return QStringLiteral("modeles_cartes_") + horloge::maintenant().toString(QStringLiteral("yyMMdd_HHmm")) +
+  return QStringLiteral("modeles_cartes_") + horloge::maintenant().toString(formatsDate::kFichierMinute) +
          QStringLiteral(".meruva");
 }
 

@@ -101,12 +101,7 @@ QCoro::Task<> genererPdfCustom(QPointer<QWidget> ecran, DemandePdfCarte demande,
                                DireCarte dire) {
   try {
     const ProfilCarte& profil = ProfilCarte::de(demande.genre);
-    DonneesCarte d = profil.donnees(demande.titulaire, demande.contexte);
-    if (d.avecPhoto) {
-      const QByteArray photo = co_await octetsPhoto(demande.titulaire, demande.photoChoisie);
-      d.photo = QImage::fromData(photo);
-    }
-    d.logo = QImage::fromData(octetsFichier(fileOrNull(demande.logo)));
+    const DonneesCarte d = co_await donneesDemande(demande);
     const RessourcesModele r = RessourcesModele::charger(modele);
     const QByteArray pdf = pdfModele(d, modele, r);
     if (!ecran) co_return;

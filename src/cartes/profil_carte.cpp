@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <algorithm>
 
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/sector_terms.h"
 
@@ -121,7 +122,7 @@ DonneesCarte ProfilCarte::donnees(const Row& t, const ContexteCarte& c) const {
   d.code = numero(t);
   d.mention = c.mention;
   const QDate jour = c.delivrance.isValid() ? c.delivrance : horloge::maintenant().date();
-  const QString delivre = jour.toString(QStringLiteral("dd/MM/yyyy"));
+  const QString delivre = jour.toString(formatsDate::kJour);
   const QString naissance = cartes::champ(t, "date_naissance");
   if (eleve) {
     d.prefixeBande = QStringLiteral("MATRICULE ");

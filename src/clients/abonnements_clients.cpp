@@ -4,6 +4,7 @@
 #include "core/envoi_manuel.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/iu_util.h"
 #include "core/preferences_store.h"
 
@@ -90,7 +91,7 @@ ResultatPaiement payer(DatabaseService& db, const Paiement& p, const Preferences
   if (!base.isValid())
     throw ErreurMeruva(QStringLiteral("date d'échéance invalide (") + texteBase + QLatin1Char(')'));
   r.nouvelleEcheance = calculateDateFin(base, r.n, p.frequence).toString(Qt::ISODate);
-  const QString tampon = quand.toString(QStringLiteral("yyyyMMddHHmmss"));
+  const QString tampon = quand.toString(formatsDate::kHorodatage);
   db.transaction([&](Executor& e) {
     r.facture = factureUnique(e, prefs.idm, prefs.idsuc, tampon);
     r.iu = QStringLiteral("C") + prefs.id + tampon + queueIu();
@@ -106,9 +107,9 @@ ResultatPaiement payer(DatabaseService& db, const Paiement& p, const Preferences
                     {QStringLiteral("tot_pv"), p.prix * r.n},
                     {QStringLiteral("remise"), 0.0},
                     {QStringLiteral("tva"), 0.0},
-                    {QStringLiteral("mois"), quand.toString(QStringLiteral("MM"))},
-                    {QStringLiteral("annee"), quand.toString(QStringLiteral("yyyy"))},
-                    {QStringLiteral("date_operation"), quand.toString(QStringLiteral("yyyy-MM-dd"))},
+                    {QStringLiteral("mois"), quand.toString(formatsDate::kMois)},
+                    {QStringLiteral("annee"), quand.toString(formatsDate::kAnnee)},
+                    {QStringLiteral("date_operation"), quand.toString(formatsDate::kJourStocke)},
                     {QStringLiteral("facture"), r.facture},
                     {QStringLiteral("iu"), r.iu},
                     {QStringLiteral("client"), p.client},

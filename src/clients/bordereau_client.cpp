@@ -1,6 +1,7 @@
 #include "clients/bordereau_client.h"
 
 #include "core/entete_entreprise.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/preference.h"
@@ -33,7 +34,7 @@ BordereauClientDoc BordereauClientDoc::lire(const QString& client, double total,
     d.ligneAnnee = Terms::annee() + QStringLiteral(": ") + p.texte(QStringLiteral("ann"));
   }
   d.client = client;
-  d.date = horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  d.date = horloge::maintenant().toString(formatsDate::kMomentStocke);
   d.total = total;
   d.paye = paye;
   d.reste = reste;

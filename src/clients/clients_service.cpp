@@ -12,6 +12,7 @@
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
@@ -118,7 +119,7 @@ void ClientsService::assurerTable(Executor& db) {
 }
 
 QString ClientsService::nouvelIu() {
-  return QStringLiteral("C") + horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss")) + queueIu();
+  return QStringLiteral("C") + horloge::maintenant().toString(formatsDate::kHorodatage) + queueIu();
 }
 
 // The server's writing of an amount.

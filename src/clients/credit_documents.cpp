@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "clients/credit_service.h"
+#include "core/formats_date.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "impression/blocs_pdf.h"
@@ -15,18 +16,6 @@
 #include "impression/largeur_ticket.h"
 #include "impression/police_recu.h"
 #include "impression/polices_pdf.h"
-
-QString dateLisiblePaiement(const QVariant& valeur) {
-  const QString t = valeur.toString().trimmed();
-  if (t.size() < 10) return t;
-  const QStringList parties = t.left(10).split(QLatin1Char('-'));
-  if (parties.size() != 3) return t;
-  const QString date = parties[2] + QLatin1Char('/') + parties[1] + QLatin1Char('/') + parties[0];
-  if (t.size() < 16) return date;
-  const QChar c = t.at(10);
-  if (c == QLatin1Char('T') || c == QLatin1Char(' ')) return date + QStringLiteral(" à ") + t.mid(11, 5);
-  return date;
-}
 
 namespace creditDocuments {
 namespace {
@@ -61,7 +50,7 @@ namespace creditDocuments {
 namespace {
 double taille(double t) { return PoliceRecu::auto_(t); }
 
-StylePdf styleCD(double taille, bool gras = false, AlignementPdf a = AlignementPdf::gauche) {
+StylePdf styleTexte(double taille, bool gras = false, AlignementPdf a = AlignementPdf::gauche) {
   StylePdf s;
   s.taille = creditDocuments::taille(taille);
   s.gras = gras;
@@ -193,8 +182,8 @@ class Table : public BlocPdf {
       : _entetes(std::move(entetes)), _alignements(std::move(alignements)) {}
   void ligne(QStringList cellules) { _lignes << cellules; }
   DecoupePdf decouper(double largeur) const override {
-    const StylePdf corps = styleCD(9);
-    StylePdf entete = styleCD(9, true);
+    const StylePdf corps = styleTexte(9);
+    StylePdf entete = styleTexte(9, true);
     entete.couleur = Qt::white;
     const qsizetype n = _entetes.size();
     std::vector<double> naturelle(n, 0);
@@ -263,18 +252,18 @@ void articlesRouleau(DocumentPdf& doc, const FactureCreditDoc& f, const QString&
     const QString da = a.value(QStringLiteral("devise")).toString().isEmpty()
                            ? devise
                            : a.value(QStringLiteral("devise")).toString();
-    doc.ajouter<TextePdf>(a.value(QStringLiteral("produit")).toString(), styleCD(8));
+    doc.ajouter<TextePdf>(a.value(QStringLiteral("produit")).toString(), styleTexte(8));
     doc.ajouter<Paire>(
         montants::formatQuantiteFr(lecteurNombre::valeur(a.value(QStringLiteral("qte"))).value_or(0)) +
             QStringLiteral(" x ") +
             montants::formatFr(lecteurNombre::valeur(a.value(QStringLiteral("pv"))).value_or(0), 2),
         montants::formatMontant(lecteurNombre::valeur(a.value(QStringLiteral("tot_pv"))).value_or(0), da),
-        styleCD(7.5));
+        styleTexte(7.5));
     const double remise = lecteurNombre::valeur(a.value(QStringLiteral("remise"))).value_or(0);
     if (remise > 0)
       doc.ajouter<Paire>(QStringLiteral("  remise"),
                          QLatin1Char('-') + montants::formatFr(remise, 2) + QLatin1Char(' ') + da,
-                         styleCD(7.5));
+                         styleTexte(7.5));
   }
 }
 }  // namespace
@@ -305,82 +294,83 @@ QByteArray pdfFactureCredit(const FactureCreditDoc& f, bool thermique, QSizeF* t
   if (thermique) {
     DocumentPdf doc(FormatPdf::rouleau(largeurRouleauCredit(), 6));
     doc.setTitre(QStringLiteral("Facture à crédit ") + f.facture);
-    doc.ajouter<TextePdf>(f.entreprise, creditDocuments::styleCD(11, true, AlignementPdf::centre));
+    doc.ajouter<TextePdf>(f.entreprise, creditDocuments::styleTexte(11, true, AlignementPdf::centre));
     if (!f.succursale.isEmpty())
-      doc.ajouter<TextePdf>(f.succursale, creditDocuments::styleCD(8, false, AlignementPdf::centre));
+      doc.ajouter<TextePdf>(f.succursale, creditDocuments::styleTexte(8, false, AlignementPdf::centre));
     doc.ajouter<EspacePdf>(3);
     doc.ajouter<TextePdf>(QStringLiteral("FACTURE À CRÉDIT"),
-                          creditDocuments::styleCD(9, true, AlignementPdf::centre));
+                          creditDocuments::styleTexte(9, true, AlignementPdf::centre));
     doc.ajouter<EspacePdf>(3);
-    doc.ajouter<TextePdf>(QStringLiteral("N° ") + f.facture, creditDocuments::styleCD(8, true));
-    doc.ajouter<TextePdf>(QStringLiteral("Client : ") + f.client, creditDocuments::styleCD(8));
+    doc.ajouter<TextePdf>(QStringLiteral("N° ") + f.facture, creditDocuments::styleTexte(8, true));
+    doc.ajouter<TextePdf>(QStringLiteral("Client : ") + f.client, creditDocuments::styleTexte(8));
     if (!date.isEmpty())
-      doc.ajouter<TextePdf>(QStringLiteral("Date facture : ") + date, creditDocuments::styleCD(8));
-    doc.ajouter<TextePdf>(QStringLiteral("Édité le : ") + f.edition, creditDocuments::styleCD(8));
+      doc.ajouter<TextePdf>(QStringLiteral("Date facture : ") + date, creditDocuments::styleTexte(8));
+    doc.ajouter<TextePdf>(QStringLiteral("Édité le : ") + f.edition, creditDocuments::styleTexte(8));
     if (!f.agent.isEmpty())
-      doc.ajouter<TextePdf>(QStringLiteral("Agent : ") + f.agent, creditDocuments::styleCD(8));
+      doc.ajouter<TextePdf>(QStringLiteral("Agent : ") + f.agent, creditDocuments::styleTexte(8));
     doc.ajouter<FiletPdf>(0.5);
-    doc.ajouter<TextePdf>(QStringLiteral("ARTICLES"), creditDocuments::styleCD(8, true));
+    doc.ajouter<TextePdf>(QStringLiteral("ARTICLES"), creditDocuments::styleTexte(8, true));
     creditDocuments::articlesRouleau(doc, f, devise);
     doc.ajouter<FiletPdf>(0.5);
     doc.ajouter<creditDocuments::Paire>(QStringLiteral("TOTAL"), montants::formatMontant(total, devise),
-                                        creditDocuments::styleCD(9, true));
+                                        creditDocuments::styleTexte(9, true));
     doc.ajouter<creditDocuments::Paire>(QStringLiteral("Payé"), montants::formatMontant(paye, devise),
-                                        creditDocuments::styleCD(8));
+                                        creditDocuments::styleTexte(8));
     doc.ajouter<creditDocuments::Paire>(QStringLiteral("RESTE"), montants::formatMontant(reste, devise),
-                                        creditDocuments::styleCD(9, true));
+                                        creditDocuments::styleTexte(9, true));
     doc.ajouter<FiletPdf>(0.5);
-    doc.ajouter<TextePdf>(QStringLiteral("PAIEMENTS EFFECTUÉS"), creditDocuments::styleCD(8, true));
+    doc.ajouter<TextePdf>(QStringLiteral("PAIEMENTS EFFECTUÉS"), creditDocuments::styleTexte(8, true));
     if (valides.isEmpty())
-      doc.ajouter<TextePdf>(QStringLiteral("Aucun paiement enregistré."), creditDocuments::styleCD(8));
+      doc.ajouter<TextePdf>(QStringLiteral("Aucun paiement enregistré."), creditDocuments::styleTexte(8));
     for (const Row& l : std::as_const(valides)) {
-      QString gauche = dateLisiblePaiement(l.value(QStringLiteral("date_operation")));
+      QString gauche =
+          formatsDate::momentLisible(l.value(QStringLiteral("date_operation")), formatsDate::kMomentA);
       const QString mode = l.value(QStringLiteral("mode_paiement")).toString().trimmed();
       if (!mode.isEmpty()) gauche += QStringLiteral(" · ") + mode;
-      doc.ajouter<creditDocuments::Paire>(gauche, montantLigne(l), creditDocuments::styleCD(7.5));
+      doc.ajouter<creditDocuments::Paire>(gauche, montantLigne(l), creditDocuments::styleTexte(7.5));
       if (autreDevise(l))
-        doc.ajouter<TextePdf>(QStringLiteral("    soit ") + pivotLigne(l), creditDocuments::styleCD(7));
+        doc.ajouter<TextePdf>(QStringLiteral("    soit ") + pivotLigne(l), creditDocuments::styleTexte(7));
     }
     if (!valides.isEmpty())
       doc.ajouter<creditDocuments::Paire>(QStringLiteral("Total encaissé"),
                                           montants::formatFr(f.totalEncaisse, 2) + QLatin1Char(' ') + f.pivot,
-                                          creditDocuments::styleCD(8, true));
+                                          creditDocuments::styleTexte(8, true));
     if (!annulees.isEmpty())
       doc.ajouter<TextePdf>(
           QString::number(annulees.size()) + QStringLiteral(" paiement(s) annulé(s), non comptés."),
-          creditDocuments::styleCD(7));
+          creditDocuments::styleTexte(7));
     if (montants::centimes(f.horsFacture) > 0)
       doc.ajouter<TextePdf>(QStringLiteral("Dette antérieure : ") + montants::formatFr(f.horsFacture, 2) +
                                 QLatin1Char(' ') + f.pivot + QStringLiteral(" versés hors facture."),
-                            creditDocuments::styleCD(7));
+                            creditDocuments::styleTexte(7));
     doc.ajouter<EspacePdf>(6);
     doc.ajouter<TextePdf>(QStringLiteral("Merci de votre confiance"),
-                          creditDocuments::styleCD(8, false, AlignementPdf::centre));
+                          creditDocuments::styleTexte(8, false, AlignementPdf::centre));
     return creditDocuments::produire(doc, taille);
   }
 
   DocumentPdf doc(FormatPdf::a4(24));
   doc.setTitre(QStringLiteral("Facture à crédit ") + f.facture);
   auto gauche = std::make_unique<creditDocuments::Pile>();
-  gauche->ajouter<TextePdf>(f.entreprise, creditDocuments::styleCD(16, true));
-  if (!f.succursale.isEmpty()) gauche->ajouter<TextePdf>(f.succursale, creditDocuments::styleCD(10));
+  gauche->ajouter<TextePdf>(f.entreprise, creditDocuments::styleTexte(16, true));
+  if (!f.succursale.isEmpty()) gauche->ajouter<TextePdf>(f.succursale, creditDocuments::styleTexte(10));
   auto droite = std::make_unique<creditDocuments::Pile>();
   droite->ajouter<TextePdf>(QStringLiteral("FACTURE À CRÉDIT"),
-                            creditDocuments::styleCD(16, true, AlignementPdf::droite));
+                            creditDocuments::styleTexte(16, true, AlignementPdf::droite));
   droite->ajouter<TextePdf>(QStringLiteral("N° ") + f.facture,
-                            creditDocuments::styleCD(11, false, AlignementPdf::droite));
+                            creditDocuments::styleTexte(11, false, AlignementPdf::droite));
   if (!date.isEmpty())
     droite->ajouter<TextePdf>(QStringLiteral("Date : ") + date,
-                              creditDocuments::styleCD(10, false, AlignementPdf::droite));
+                              creditDocuments::styleTexte(10, false, AlignementPdf::droite));
   droite->ajouter<TextePdf>(QStringLiteral("Édité le ") + f.edition,
-                            creditDocuments::styleCD(9, false, AlignementPdf::droite));
+                            creditDocuments::styleTexte(9, false, AlignementPdf::droite));
   doc.ajouter<creditDocuments::Entete>(std::move(gauche), std::move(droite));
   doc.ajouter<EspacePdf>(12);
-  doc.ajouter<TextePdf>(QStringLiteral("Client : ") + f.client, creditDocuments::styleCD(12, true));
+  doc.ajouter<TextePdf>(QStringLiteral("Client : ") + f.client, creditDocuments::styleTexte(12, true));
   if (!f.agent.isEmpty())
-    doc.ajouter<TextePdf>(QStringLiteral("Agent : ") + f.agent, creditDocuments::styleCD(10));
+    doc.ajouter<TextePdf>(QStringLiteral("Agent : ") + f.agent, creditDocuments::styleTexte(10));
   doc.ajouter<EspacePdf>(12);
-  doc.ajouter<TextePdf>(QStringLiteral("Articles"), creditDocuments::styleCD(12, true));
+  doc.ajouter<TextePdf>(QStringLiteral("Articles"), creditDocuments::styleTexte(12, true));
   doc.ajouter<EspacePdf>(4);
   using A = AlignementPdf;
   auto& articles =
@@ -403,21 +393,21 @@ QByteArray pdfFactureCredit(const FactureCreditDoc& f, bool thermique, QSizeF* t
   doc.ajouter<EspacePdf>(10);
   auto bloc = std::make_unique<creditDocuments::Pile>();
   bloc->ajouter<creditDocuments::Paire>(QStringLiteral("Total facture"),
-                                        montants::formatMontant(total, devise), creditDocuments::styleCD(10),
-                                        1);
+                                        montants::formatMontant(total, devise),
+                                        creditDocuments::styleTexte(10), 1);
   bloc->ajouter<creditDocuments::Paire>(QStringLiteral("Déjà payé"), montants::formatMontant(paye, devise),
-                                        creditDocuments::styleCD(10), 1);
+                                        creditDocuments::styleTexte(10), 1);
   bloc->ajouter<FiletPdf>(0.5, QColor(0x9E, 0x9E, 0x9E), false, 2.75);
   bloc->ajouter<creditDocuments::Paire>(QStringLiteral("Reste à payer"),
                                         montants::formatMontant(reste, devise),
-                                        creditDocuments::styleCD(11, true), 1);
+                                        creditDocuments::styleTexte(11, true), 1);
   doc.ajouter<creditDocuments::ADroite>(std::move(bloc), 240);
   doc.ajouter<EspacePdf>(16);
-  doc.ajouter<TextePdf>(QStringLiteral("Paiements effectués"), creditDocuments::styleCD(12, true));
+  doc.ajouter<TextePdf>(QStringLiteral("Paiements effectués"), creditDocuments::styleTexte(12, true));
   doc.ajouter<EspacePdf>(4);
   if (f.paiements.isEmpty()) {
     doc.ajouter<TextePdf>(QStringLiteral("Aucun paiement enregistré pour cette facture."),
-                          creditDocuments::styleCD(10));
+                          creditDocuments::styleTexte(10));
   } else {
     auto& table = doc.ajouter<creditDocuments::Table>(
         QStringList{"Date", "Mode", "Encaissé par", "Montant", "Converti", "État"},
@@ -425,7 +415,7 @@ QByteArray pdfFactureCredit(const FactureCreditDoc& f, bool thermique, QSizeF* t
     for (const QVariant& v : f.paiements) {
       const Row l = v.toMap();
       table.ligne(
-          {dateLisiblePaiement(l.value(QStringLiteral("date_operation"))),
+          {formatsDate::momentLisible(l.value(QStringLiteral("date_operation")), formatsDate::kMomentA),
            l.value(QStringLiteral("mode_paiement")).toString(), l.value(QStringLiteral("user")).toString(),
            montantLigne(l), autreDevise(l) ? pivotLigne(l) : QStringLiteral("-"),
            l.value(QStringLiteral("annule")).toBool() ? QStringLiteral("Annulé") : QStringLiteral("Validé")});
@@ -434,7 +424,7 @@ QByteArray pdfFactureCredit(const FactureCreditDoc& f, bool thermique, QSizeF* t
     auto encaisse = std::make_unique<creditDocuments::Pile>();
     encaisse->ajouter<creditDocuments::Paire>(
         QStringLiteral("Total encaissé"), montants::formatFr(f.totalEncaisse, 2) + QLatin1Char(' ') + f.pivot,
-        creditDocuments::styleCD(11, true), 1);
+        creditDocuments::styleTexte(11, true), 1);
     doc.ajouter<creditDocuments::ADroite>(std::move(encaisse), 240);
   }
   if (!annulees.isEmpty()) {
@@ -443,7 +433,7 @@ QByteArray pdfFactureCredit(const FactureCreditDoc& f, bool thermique, QSizeF* t
         QString::number(annulees.size()) +
             QStringLiteral(" paiement(s) annulé(s) : affiché(s) pour mémoire, non comptés dans le "
                            "total."),
-        creditDocuments::styleCD(9));
+        creditDocuments::styleTexte(9));
   }
   if (montants::centimes(f.horsFacture) > 0) {
     doc.ajouter<EspacePdf>(6);
@@ -452,7 +442,7 @@ QByteArray pdfFactureCredit(const FactureCreditDoc& f, bool thermique, QSizeF* t
             QLatin1Char(' ') + f.pivot +
             QStringLiteral(" versés sur sa dette antérieure, non rattachée à une facture. Ce "
                            "montant ne figure pas dans le tableau ci-dessus."),
-        creditDocuments::styleCD(9));
+        creditDocuments::styleTexte(9));
   }
   return creditDocuments::produire(doc, taille);
 }
@@ -460,23 +450,23 @@ QByteArray pdfFactureCredit(const FactureCreditDoc& f, bool thermique, QSizeF* t
 QByteArray pdfRecuDette(const RecuDetteDoc& r, QSizeF* taille) {
   DocumentPdf doc(FormatPdf::rouleau(largeurRouleauCredit(), 6));
   doc.setTitre(QStringLiteral("Reçu de paiement de dette"));
-  doc.ajouter<TextePdf>(r.entreprise, creditDocuments::styleCD(11, true, AlignementPdf::centre));
+  doc.ajouter<TextePdf>(r.entreprise, creditDocuments::styleTexte(11, true, AlignementPdf::centre));
   if (!r.succursale.isEmpty())
-    doc.ajouter<TextePdf>(r.succursale, creditDocuments::styleCD(8, false, AlignementPdf::centre));
+    doc.ajouter<TextePdf>(r.succursale, creditDocuments::styleTexte(8, false, AlignementPdf::centre));
   doc.ajouter<EspacePdf>(3);
   doc.ajouter<TextePdf>(QStringLiteral("RECU DE PAIEMENT DE DETTE"),
-                        creditDocuments::styleCD(9, true, AlignementPdf::centre));
+                        creditDocuments::styleTexte(9, true, AlignementPdf::centre));
   doc.ajouter<EspacePdf>(3);
-  doc.ajouter<TextePdf>(QStringLiteral("Client : ") + r.client, creditDocuments::styleCD(8));
-  doc.ajouter<TextePdf>(QStringLiteral("Date : ") + r.date, creditDocuments::styleCD(8));
-  doc.ajouter<TextePdf>(QStringLiteral("Agent : ") + r.agent, creditDocuments::styleCD(8));
+  doc.ajouter<TextePdf>(QStringLiteral("Client : ") + r.client, creditDocuments::styleTexte(8));
+  doc.ajouter<TextePdf>(QStringLiteral("Date : ") + r.date, creditDocuments::styleTexte(8));
+  doc.ajouter<TextePdf>(QStringLiteral("Agent : ") + r.agent, creditDocuments::styleTexte(8));
   doc.ajouter<FiletPdf>(0.5);
   doc.ajouter<creditDocuments::Paire>(QStringLiteral("Paye aujourd'hui :"),
                                       montants::formatMontant(r.montant, r.devise),
-                                      creditDocuments::styleCD(9, true));
-  doc.ajouter<TextePdf>(QStringLiteral("Mode : ") + r.mode, creditDocuments::styleCD(8));
+                                      creditDocuments::styleTexte(9, true));
+  doc.ajouter<TextePdf>(QStringLiteral("Mode : ") + r.mode, creditDocuments::styleTexte(8));
   doc.ajouter<FiletPdf>(0.5);
-  doc.ajouter<TextePdf>(QStringLiteral("Situation par devise"), creditDocuments::styleCD(8));
+  doc.ajouter<TextePdf>(QStringLiteral("Situation par devise"), creditDocuments::styleTexte(8));
   QStringList devises;
   QHash<QString, std::array<double, 3>> sommes;
   for (const Row& l : r.lignes) {
@@ -490,19 +480,19 @@ QByteArray pdfRecuDette(const RecuDetteDoc& r, QSizeF* taille) {
   for (const QString& d : std::as_const(devises)) {
     const auto& s = sommes[d];
     doc.ajouter<creditDocuments::Paire>(QStringLiteral("Total du (") + d + QLatin1Char(')'),
-                                        montants::formatFr(s[0], 2), creditDocuments::styleCD(8));
+                                        montants::formatFr(s[0], 2), creditDocuments::styleTexte(8));
     doc.ajouter<creditDocuments::Paire>(QStringLiteral("Total paye (") + d + QLatin1Char(')'),
-                                        montants::formatFr(s[1], 2), creditDocuments::styleCD(8));
+                                        montants::formatFr(s[1], 2), creditDocuments::styleTexte(8));
     doc.ajouter<creditDocuments::Paire>(QStringLiteral("Reste (") + d + QLatin1Char(')'),
-                                        montants::formatFr(s[2], 2), creditDocuments::styleCD(8, true));
+                                        montants::formatFr(s[2], 2), creditDocuments::styleTexte(8, true));
   }
   doc.ajouter<FiletPdf>(0.5);
-  doc.ajouter<TextePdf>(QStringLiteral("Factures non soldees"), creditDocuments::styleCD(8));
+  doc.ajouter<TextePdf>(QStringLiteral("Factures non soldees"), creditDocuments::styleTexte(8));
   if (r.lignes.isEmpty())
-    doc.ajouter<TextePdf>(QStringLiteral("Aucune (dette soldee)."), creditDocuments::styleCD(8));
+    doc.ajouter<TextePdf>(QStringLiteral("Aucune (dette soldee)."), creditDocuments::styleTexte(8));
   for (const Row& l : r.lignes) {
     doc.ajouter<TextePdf>(QStringLiteral("No ") + l.value(QStringLiteral("facture")).toString(),
-                          creditDocuments::styleCD(8, true));
+                          creditDocuments::styleTexte(8, true));
     doc.ajouter<TextePdf>(
         QStringLiteral("T ") +
             montants::formatFr(lecteurNombre::valeur(l.value(QStringLiteral("total"))).value_or(0), 2) +
@@ -511,9 +501,10 @@ QByteArray pdfRecuDette(const RecuDetteDoc& r, QSizeF* taille) {
             QStringLiteral("  R ") +
             montants::formatMontant(lecteurNombre::valeur(l.value(QStringLiteral("reste"))).value_or(0),
                                     l.value(QStringLiteral("devise")).toString()),
-        creditDocuments::styleCD(7));
+        creditDocuments::styleTexte(7));
   }
   doc.ajouter<EspacePdf>(6);
-  doc.ajouter<TextePdf>(QStringLiteral("Merci"), creditDocuments::styleCD(8, false, AlignementPdf::centre));
+  doc.ajouter<TextePdf>(QStringLiteral("Merci"),
+                        creditDocuments::styleTexte(8, false, AlignementPdf::centre));
   return creditDocuments::produire(doc, taille);
 }

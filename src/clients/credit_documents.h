@@ -13,10 +13,6 @@
 
 // The credit documents: the debt receipt on a roll, and one credit invoice on a roll or on A4.
 
-// "2026-03-05" gives "05/03/2026", "2026-03-05T14:30:00" and "2026-03-05 14:30" give
-// "05/03/2026 à 14:30"; anything else comes back trimmed.
-QString dateLisiblePaiement(const QVariant& valeur);
-
 // 58 mm in points: the roll when no receipt width is known.
 inline constexpr double kRouleauDefautCredit = 58 * 72 / 25.4;
 

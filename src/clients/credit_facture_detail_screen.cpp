@@ -17,6 +17,7 @@
 #include "clients/elements_credit.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/taches.h"
@@ -36,7 +37,7 @@ namespace ec = elementsCredit;
 namespace creditFactureDetailScreen {
 namespace {
 
-QFrame* carteCFD(QWidget* parent, const char* nom = nullptr) {
+QFrame* nouvelleCarte(QWidget* parent, const char* nom = nullptr) {
   auto* c = carte::cadre(parent);
   if (nom) c->setObjectName(QString::fromLatin1(nom));
   return c;
@@ -204,7 +205,7 @@ void CreditFactureDetailScreen::montrer() {
 }
 
 QWidget* CreditFactureDetailScreen::carteArticle(const Row& a) {
-  auto* c = creditFactureDetailScreen::carteCFD(_contenu, "carteArticle");
+  auto* c = creditFactureDetailScreen::nouvelleCarte(_contenu, "carteArticle");
   auto* l = disposition::ligne(c, {12, 8, 8, 8});
   auto* textes = disposition::colonne(2);
   textes->addWidget(libelle::simple(enTexte::champ(a, "produit"), c));
@@ -240,7 +241,7 @@ void CreditFactureDetailScreen::sectionPaiements(QVBoxLayout* l, QWidget* parent
   titre->addWidget(nombre);
   l->addLayout(titre);
   if (_paiements.isEmpty()) {
-    auto* c = creditFactureDetailScreen::carteCFD(parent, "aucunPaiement");
+    auto* c = creditFactureDetailScreen::nouvelleCarte(parent, "aucunPaiement");
     auto* lc = disposition::ligne(c, {12, 10, 12, 10});
     lc->addWidget(libelle::simple(QStringLiteral("ⓘ"), c, "accent"));
     auto* textes = new QVBoxLayout;
@@ -255,7 +256,7 @@ void CreditFactureDetailScreen::sectionPaiements(QVBoxLayout* l, QWidget* parent
     const bool annule = p.value(QStringLiteral("annule")).toBool();
     QString devise = enTexte::champ(p, "devise");
     if (devise.isEmpty()) devise = _pivot;
-    auto* c = creditFactureDetailScreen::carteCFD(parent, annule ? "paiementAnnule" : "paiement");
+    auto* c = creditFactureDetailScreen::nouvelleCarte(parent, annule ? "paiementAnnule" : "paiement");
     auto* lc = disposition::ligne(c, {12, 8, 12, 8});
     auto* icone =
         libelle::simple(annule ? QStringLiteral("⊘") : QStringLiteral("💵"), c, annule ? "discret" : "succes");
@@ -269,7 +270,8 @@ void CreditFactureDetailScreen::sectionPaiements(QVBoxLayout* l, QWidget* parent
     f.setStrikeOut(annule);
     montant->setFont(f);
     textes->addWidget(montant);
-    QStringList sous{dateLisiblePaiement(p.value(QStringLiteral("date_operation")))};
+    QStringList sous{
+        formatsDate::momentLisible(p.value(QStringLiteral("date_operation")), formatsDate::kMomentA)};
     if (const QString m = enTexte::champ(p, "mode_paiement").trimmed(); !m.isEmpty()) sous << m;
     if (const QString u = enTexte::champ(p, "user").trimmed(); !u.isEmpty())
       sous << QStringLiteral("par ") + u;

@@ -25,6 +25,7 @@
 #include "clients/feuilles_clients.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -458,18 +459,18 @@ QCoro::Task<> CreditFacturesScreen::_encaisser() {
     const ActionPaiementMobile action = [self, mode, pivot, cible, converti](double, QString) {
       return creditFacturesScreen::apresPaiementMobile(self, mode, pivot, cible, converti);
     };
-    const QVariantMap args{{QStringLiteral("modePaiement"), mode},
-                           {QStringLiteral("nomClient"), _client},
-                           {QStringLiteral("telephone"), _telephone},
-                           {QStringLiteral("montant"), montant},
-                           {QStringLiteral("libelle"), QStringLiteral("Paiement dette")},
-                           {QStringLiteral("dateOperation"),
-                            horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"))},
-                           {QStringLiteral("remise"), QStringLiteral("0")},
-                           {QStringLiteral("devise"), s->devise},
-                           {QStringLiteral("ouvrirRecu"), false},
-                           {QStringLiteral("parking"), false},
-                           {QStringLiteral("onFinalize"), QVariant::fromValue(action)}};
+    const QVariantMap args{
+        {QStringLiteral("modePaiement"), mode},
+        {QStringLiteral("nomClient"), _client},
+        {QStringLiteral("telephone"), _telephone},
+        {QStringLiteral("montant"), montant},
+        {QStringLiteral("libelle"), QStringLiteral("Paiement dette")},
+        {QStringLiteral("dateOperation"), horloge::maintenant().date().toString(formatsDate::kJourStocke)},
+        {QStringLiteral("remise"), QStringLiteral("0")},
+        {QStringLiteral("devise"), s->devise},
+        {QStringLiteral("ouvrirRecu"), false},
+        {QStringLiteral("parking"), false},
+        {QStringLiteral("onFinalize"), QVariant::fromValue(action)}};
     if (auto* nav = Navigateur::de(this)) nav->push(QStringLiteral("PaiementMobileScreen"), args);
     co_return;
   }

@@ -15,6 +15,7 @@
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
@@ -105,13 +106,13 @@ Rows CreditService::facturesLocales(Executor& db, const ContexteCredit& ctx, con
         ctx.conv(enTexte::valeur(p.value(QStringLiteral("devise"))),
                  lecteurNombre::valeur(p.value(QStringLiteral("montant"))).value_or(0));
 
-  struct FactureCS {
+  struct FactureCredit {
     QString facture, date;
     double total = 0;
     bool credit = false;
     qint64 premier = 0;
   };
-  QList<FactureCS> factures;
+  QList<FactureCredit> factures;
   QHash<QString, qsizetype> rang;
   for (const Row& g : groupes) {
     const QString facture = g.value(QStringLiteral("facture")).toString();
@@ -120,7 +121,7 @@ Rows CreditService::facturesLocales(Executor& db, const ContexteCredit& ctx, con
       it = rang.insert(facture, factures.size());
       factures.append({facture, {}, 0, false, g.value(QStringLiteral("premier")).toLongLong()});
     }
-    FactureCS& f = factures[*it];
+    FactureCredit& f = factures[*it];
     f.total += ctx.conv(enTexte::valeur(g.value(QStringLiteral("devise"))),
                         lecteurNombre::valeur(g.value(QStringLiteral("total"))).value_or(0));
     f.credit = f.credit || g.value(QStringLiteral("credit")).toInt() > 0;
@@ -129,7 +130,7 @@ Rows CreditService::facturesLocales(Executor& db, const ContexteCredit& ctx, con
   }
   // Groups came by their first line; a later currency group of an earlier invoice kept its place.
   Rows resultat;
-  for (const FactureCS& f : std::as_const(factures)) {
+  for (const FactureCredit& f : std::as_const(factures)) {
     if (!f.credit) continue;
     const double paye = payes.value(f.facture);
     if (montants::centimes(f.total) <= montants::centimes(paye)) continue;
@@ -213,7 +214,7 @@ Row CreditService::payerLocal(Executor& db, const ContexteCredit& ctx, const QSt
       if (ca != cb) return ca;
       return a.value(QStringLiteral("date")).toString() < b.value(QStringLiteral("date")).toString();
     });
-  const QString jour = horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"));
+  const QString jour = horloge::maintenant().date().toString(formatsDate::kJourStocke);
   auto ecrire = [&](const QString& facture, double applique, const QString& deviseLigne) {
     db.rawInsert(QStringLiteral("INSERT INTO journaliers (client, facture, mode_paiement, iduser, user, idm, "
                                 "id_suc, montant, etat, status, iu, devise, date_operation) "
@@ -566,7 +567,7 @@ QCoro::Task<> CreditService::retirerArticle(Row ligne) {
   const QString succursale = idSucLigne.isEmpty() ? _ctx.idSuc : idSucLigne;
   const bool stock = qte > 0 && !barcode.isEmpty();
   const ContexteCredit ctx = _ctx;
-  const QString maintenant = horloge::maintenant().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+  const QString maintenant = horloge::maintenant().toString(formatsDate::kMomentIsoMs);
   const double montant =
       ctx.conv(enTexte::valeur(ligne.value(QStringLiteral("devise"))),
                lecteurNombre::valeur(ligne.value(QStringLiteral("tot_pv"))).value_or(0) +

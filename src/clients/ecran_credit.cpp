@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "core/entete_entreprise.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
@@ -30,7 +31,7 @@ void enteteDocument(QString& entreprise, QString& succursale, QString& agent, QS
   entreprise = firme.entreprise;
   succursale = firme.succursale;
   agent = firme.nom;
-  moment = horloge::maintenant().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+  moment = horloge::maintenant().toString(formatsDate::kMoment);
 }
 
 }  // namespace ecranCredit

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "core/chemins.h"
+#include "core/formats_date.h"
 #include "core/taches.h"
 #include "ui/anneau.h"
 #include "ui/barre_titre.h"
@@ -69,9 +70,9 @@ QStackedWidget* pileChargement(QWidget* ecran, QVBoxLayout** conteneur, int marg
 QString sauvegarder(const QByteArray& pdf, const QString& prefixe) {
   const QString dossier = chemins::dossierDocuments(QStringLiteral("Quovane"));
   if (dossier.isEmpty() || pdf.isEmpty()) return {};
-  const QString nom = chemins::nomFichierSur(
-      prefixe + QLatin1Char('_') + QDateTime::currentDateTime().toString(QStringLiteral("yyMMdd_HHmmss")) +
-      QStringLiteral(".pdf"));
+  const QString nom = chemins::nomFichierSur(prefixe + QLatin1Char('_') +
+                                             QDateTime::currentDateTime().toString(formatsDate::kFichier) +
+                                             QStringLiteral(".pdf"));
   QSaveFile f(QDir(dossier).filePath(nom));
   if (!f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size() || !f.commit()) return {};
   return f.fileName();

@@ -15,6 +15,7 @@
 #include "clients/carte_vente.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/montants.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
@@ -123,7 +124,7 @@ QVariant carte(const Row& r, int role, const QString& deviseDefaut, double (*nom
              QStringLiteral("   •   Remise: ") + n("remise");
     case CarteVente::DateRole: {
       const QDate jour = QDate::fromString(enTexte::champ(r, "date_operation").left(10), Qt::ISODate);
-      return jour.isValid() ? jour.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+      return jour.isValid() ? jour.toString(formatsDate::kJour) : QString();
     }
     default:
       return {};

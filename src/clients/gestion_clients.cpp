@@ -30,6 +30,7 @@
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -401,12 +402,13 @@ void GestionClients::majBadges() {
 std::optional<QDateTime> GestionClients::dateRetrait(const QVariant& valeur) {
   const QString t = valeur.isNull() ? QString() : valeur.toString().trimmed();
   if (t.isEmpty() || t == QLatin1String("inconnu")) return std::nullopt;
-  for (const char* f : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-ddTHH:mm",
-                        "yyyy-MM-ddTHH:mm:ss.zzz"}) {
-    const QDateTime d = QDateTime::fromString(t, QString::fromLatin1(f));
+  for (const QString& f :
+       {formatsDate::kMomentStocke, formatsDate::kMomentIso, formatsDate::kMomentStockeMinute,
+        formatsDate::kMomentIsoMinute, formatsDate::kMomentIsoMs}) {
+    const QDateTime d = QDateTime::fromString(t, f);
     if (d.isValid()) return d;
   }
-  const QDate jour = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
+  const QDate jour = QDate::fromString(t, formatsDate::kJourStocke);
   if (jour.isValid()) return jour.startOfDay();
   return std::nullopt;
 }

@@ -21,6 +21,7 @@
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -31,6 +32,7 @@
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
 #include "ui/bouton.h"
+#include "ui/cadre_registre.h"
 #include "ui/carte.h"
 #include "ui/clavier.h"
 #include "ui/defilement.h"
@@ -47,7 +49,7 @@ const QString JournaliersPage::kCheminEnvoi = QStringLiteral("/meruva/mob/sync_j
 
 namespace journaliersPage {
 namespace {
-QString jour(QDate d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+QString jour(QDate d) { return d.toString(formatsDate::kJourStocke); }
 
 // One row of the order grid in the shares 3 : 1 : 2 : 2 : 1.
 void colonnes(QGridLayout* g) {
@@ -139,14 +141,7 @@ QCoro::Task<> JournaliersPage::_selectDates() {
 }
 
 void JournaliersPage::montrer() {
-  while (QLayoutItem* it = _liste->takeAt(0)) {
-    if (QWidget* w = it->widget()) {
-      w->hide();
-      w->setParent(nullptr);
-      w->deleteLater();
-    }
-    delete it;
-  }
+  cadreRegistre::vider(_liste);
   for (const Row& r : std::as_const(_lignes)) {
     auto* c = carte::cadre(nullptr, QStringLiteral("carteJournalier"));
     auto* l = disposition::ligne(c, {16, 10, 8, 10});

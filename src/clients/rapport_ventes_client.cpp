@@ -24,6 +24,7 @@
 #include "core/entete_entreprise.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -47,9 +48,9 @@
 namespace rapportVentesClient {
 namespace {
 
-QString jourRVC(const QString& iso) {
+QString jourLisible(const QString& iso) {
   const QDate d = QDate::fromString(iso.left(10), Qt::ISODate);
-  return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : iso;
+  return d.isValid() ? d.toString(formatsDate::kJour) : iso;
 }
 
 void assurerIndex(Executor& db) {
@@ -112,15 +113,14 @@ QMap<QString, double> totaux(const Rows& rows, const QString& deviseAppareil) {
 
 QByteArray pdf(const EntetePdf& e, const Rows& rows, const QMap<QString, double>& totaux) {
   rapportsClients::Cadre c{e.entreprise, e.nomSuccursale, QStringLiteral("Rapport des ventes par client")};
-  c.infos = {
-      {QStringLiteral("Adresse"), e.adresse},
-      {QStringLiteral("Tél"), e.telephone},
-      {QStringLiteral("Agent"), e.agent},
-      {QStringLiteral("Date"), e.maintenant.toString(QStringLiteral("yyyy-MM-dd HH:mm"))},
-      {QStringLiteral("Client"), e.client.trimmed()},
-      {QStringLiteral("Période"), e.debut.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("  →  ") +
-                                      e.fin.toString(QStringLiteral("dd/MM/yyyy"))},
-      {QStringLiteral("Ventes"), QString::number(rows.size())}};
+  c.infos = {{QStringLiteral("Adresse"), e.adresse},
+             {QStringLiteral("Tél"), e.telephone},
+             {QStringLiteral("Agent"), e.agent},
+             {QStringLiteral("Date"), e.maintenant.toString(formatsDate::kMomentStockeMinute)},
+             {QStringLiteral("Client"), e.client.trimmed()},
+             {QStringLiteral("Période"), e.debut.toString(formatsDate::kJour) + QStringLiteral("  →  ") +
+                                             e.fin.toString(formatsDate::kJour)},
+             {QStringLiteral("Ventes"), QString::number(rows.size())}};
   c.colonnes = {{QStringLiteral("#"), false, 0.4},      {QStringLiteral("Produit"), false, 2.2},
                 {QStringLiteral("Qté"), true, 0.9},     {QStringLiteral("PV"), true, 1.1},
                 {QStringLiteral("Remise"), true, 1},    {QStringLiteral("Total"), true, 1.2},
@@ -134,7 +134,7 @@ QByteArray pdf(const EntetePdf& e, const Rows& rows, const QMap<QString, double>
          montants::formatFr(lecteurNombre::valeur(r.value(QStringLiteral("pv"))).value_or(0)),
          montants::formatFr(lecteurNombre::valeur(r.value(QStringLiteral("remise"))).value_or(0)),
          montants::formatFr(lecteurNombre::valeur(r.value(QStringLiteral("total_pv"))).value_or(0)),
-         dv.trimmed().isEmpty() ? e.deviseAppareil : dv, jourRVC(enTexte::champ(r, "date_operation"))});
+         dv.trimmed().isEmpty() ? e.deviseAppareil : dv, jourLisible(enTexte::champ(r, "date_operation"))});
   }
   if (totaux.isEmpty()) c.totaux = {{QStringLiteral("Total"), QStringLiteral("0.00")}};
   for (auto it = totaux.begin(); it != totaux.end(); ++it)
@@ -339,8 +339,8 @@ QCoro::Task<> RapportVentesClient::_generate() {
 }
 
 void RapportVentesClient::afficher() {
-  _du->setText(QStringLiteral("Du\n") + _startDate.toString(QStringLiteral("dd/MM/yyyy")));
-  _au->setText(QStringLiteral("Au\n") + _endDate.toString(QStringLiteral("dd/MM/yyyy")));
+  _du->setText(QStringLiteral("Du\n") + _startDate.toString(formatsDate::kJour));
+  _au->setText(QStringLiteral("Au\n") + _endDate.toString(formatsDate::kJour));
   _generer->setEnabled(!_generating);
   _generer->setText(_generating ? QStringLiteral("Génération...") : QStringLiteral("🔍  Générer"));
   _anneau->setVisible(_generating);

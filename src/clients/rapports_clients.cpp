@@ -8,6 +8,7 @@
 #include "core/conversion_devise.h"
 #include "core/en_texte.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
@@ -17,7 +18,7 @@
 namespace rapportsClients {
 namespace {
 
-QString maintenantTexte(const QDateTime& t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm")); }
+QString maintenantTexte(const QDateTime& t) { return t.toString(formatsDate::kMomentStockeMinute); }
 
 }  // namespace
 
@@ -342,17 +343,16 @@ void appliquerRemise(RapportCA& r, double pourcentage, const QString& devise, do
 Cadre cadreCA(const EnteteCA& e, const RapportCA& r) {
   const QString pct = montants::formatQuantiteFr(e.pourcentage);
   Cadre c{e.entreprise, e.nomSuccursale, QStringLiteral("Chiffre d'affaire par client")};
-  c.infos = {
-      {QStringLiteral("Adresse"), e.adresse},
-      {QStringLiteral("Tél"), e.telephone},
-      {QStringLiteral("Agent"), e.agent},
-      {QStringLiteral("Date"), maintenantTexte(e.maintenant)},
-      {QStringLiteral("Période"), e.debut.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("  -  ") +
-                                      e.fin.toString(QStringLiteral("dd/MM/yyyy"))},
-      {QStringLiteral("Succursale"), e.succursale},
-      {QStringLiteral("Clients"), QString::number(r.lignes.size())},
-      {QStringLiteral("Remise appliquée"),
-       pct + QStringLiteral(" %  (taux ") + montants::formatQuantiteFr(e.taux) + QLatin1Char(')')}};
+  c.infos = {{QStringLiteral("Adresse"), e.adresse},
+             {QStringLiteral("Tél"), e.telephone},
+             {QStringLiteral("Agent"), e.agent},
+             {QStringLiteral("Date"), maintenantTexte(e.maintenant)},
+             {QStringLiteral("Période"), e.debut.toString(formatsDate::kJour) + QStringLiteral("  -  ") +
+                                             e.fin.toString(formatsDate::kJour)},
+             {QStringLiteral("Succursale"), e.succursale},
+             {QStringLiteral("Clients"), QString::number(r.lignes.size())},
+             {QStringLiteral("Remise appliquée"),
+              pct + QStringLiteral(" %  (taux ") + montants::formatQuantiteFr(e.taux) + QLatin1Char(')')}};
   c.colonnes = {{QStringLiteral("#"), false, 0.4}, {QStringLiteral("Client"), false, 2}};
   for (const QString& dv : r.devises) c.colonnes.append({dv, true, 1.2});
   c.colonnes.append({QStringLiteral("Total ") + e.devise, true, 1.4});
@@ -480,9 +480,8 @@ Cadre cadreFideliteClient(const QString& entreprise, const QString& nomSuccursal
              {QStringLiteral("Agent"), agent},
              {QStringLiteral("Date"), maintenantTexte(maintenant)}};
   if (debut && fin)
-    c.infos.append({QStringLiteral("Période"), debut->toString(QStringLiteral("dd/MM/yyyy")) +
-                                                   QStringLiteral("  -  ") +
-                                                   fin->toString(QStringLiteral("dd/MM/yyyy"))});
+    c.infos.append({QStringLiteral("Période"), debut->toString(formatsDate::kJour) + QStringLiteral("  -  ") +
+                                                   fin->toString(formatsDate::kJour)});
   c.infos.append({QStringLiteral("Total points"), montants::formatFr(total)});
   c.colonnes = {{QStringLiteral("#"), false, 0.4},
                 {QStringLiteral("Date"), false, 1.2},
@@ -506,12 +505,11 @@ Cadre cadreFideliteGlobal(const QString& entreprise, const QString& nomSuccursal
                           const QList<LigneFidelite>& lignes, const QDate& debut, const QDate& fin,
                           const QString& devise, const QDateTime& maintenant) {
   Cadre c{entreprise, nomSuccursale, QStringLiteral("Rapport Fidélité Clients")};
-  c.infos = {
-      {QStringLiteral("Agent"), agent},
-      {QStringLiteral("Date"), maintenantTexte(maintenant)},
-      {QStringLiteral("Période"), debut.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("  -  ") +
-                                      fin.toString(QStringLiteral("dd/MM/yyyy"))},
-      {QStringLiteral("Clients"), QString::number(lignes.size())}};
+  c.infos = {{QStringLiteral("Agent"), agent},
+             {QStringLiteral("Date"), maintenantTexte(maintenant)},
+             {QStringLiteral("Période"), debut.toString(formatsDate::kJour) + QStringLiteral("  -  ") +
+                                             fin.toString(formatsDate::kJour)},
+             {QStringLiteral("Clients"), QString::number(lignes.size())}};
   c.colonnes = {{QStringLiteral("#"), false, 0.4},         {QStringLiteral("Client"), false, 2},
                 {QStringLiteral("Pts Cumulés"), true, 1},  {QStringLiteral("Pts Utilisés"), true, 1},
                 {QStringLiteral("Pts Restants"), true, 1}, {QStringLiteral("Équivalent"), true, 1.4}};

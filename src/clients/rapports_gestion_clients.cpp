@@ -102,7 +102,7 @@ QPushButton* champDate(QWidget* parent, const QString& nom, const QString& libel
   return b;
 }
 
-QJsonArray dataRGC(const ReponseServeur& rep) { return serveur::data(rep.json).toArray(); }
+QJsonArray lignesDonnees(const ReponseServeur& rep) { return serveur::data(rep.json).toArray(); }
 
 // A report sheet's period, "Date début" and "Date fin" side by side, and its "Générer le rapport" button
 // under them; `apresDebut` and `apresFin` run when their date is chosen.
@@ -251,7 +251,7 @@ QCoro::Task<std::optional<QString>> RapportsGestionClients::_selectSuccursale() 
       ReponseServeur rep = co_await std::move(envoi);
       if (!rep.lireJson()) throw ErreurMeruva(rep.texteEchec());
       if (serveur::status(rep.json))
-        for (const QJsonValue& v : rapportsGestionClients::dataRGC(rep)) {
+        for (const QJsonValue& v : rapportsGestionClients::lignesDonnees(rep)) {
           const QJsonObject o = v.toObject();
           QString id = serveur::texte(o.contains(QStringLiteral("id_suc")) ? o.value(QStringLiteral("id_suc"))
                                                                            : o.value(QStringLiteral("id")));
@@ -498,7 +498,7 @@ QCoro::Task<> RapportsGestionClients::_generateCaReport() {
       ReponseServeur rep = co_await std::move(envoi);
       if (!rep.lireJson()) throw ErreurMeruva(rep.texteEchec());
       if (!serveur::status(rep.json)) throw ErreurMeruva(serveur::message(rep.json));
-      sources = rc::sourcesEnLigne(rapportsGestionClients::dataRGC(rep), defaut);
+      sources = rc::sourcesEnLigne(rapportsGestionClients::lignesDonnees(rep), defaut);
     } else {
       Executor* db = co_await DatabaseService::instance().database();
       if (!self) co_return;
@@ -558,7 +558,7 @@ QCoro::Task<Rows> RapportsGestionClients::_fetchFideliteRecords(QString client, 
     ReponseServeur rep = co_await std::move(envoi);
     Rows rows;
     if (rep.lireJson() && serveur::status(rep.json))
-      for (const QJsonValue& v : rapportsGestionClients::dataRGC(rep))
+      for (const QJsonValue& v : rapportsGestionClients::lignesDonnees(rep))
         rows.append(v.toObject().toVariantMap());
     co_return rows;
   }
@@ -871,7 +871,7 @@ QCoro::Task<> RapportsGestionClients::_generateRapportFideliteGlobal(QDate debut
       ReponseServeur rep = co_await std::move(envoi);
       if (!rep.lireJson()) throw ErreurMeruva(rep.texteEchec());
       if (!serveur::status(rep.json)) throw ErreurMeruva(serveur::message(rep.json));
-      for (const QJsonValue& v : rapportsGestionClients::dataRGC(rep))
+      for (const QJsonValue& v : rapportsGestionClients::lignesDonnees(rep))
         rows.append(v.toObject().toVariantMap());
     } else {
       Executor* db = co_await DatabaseService::instance().database();

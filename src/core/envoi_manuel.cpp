@@ -22,13 +22,11 @@ QString conditionRegistre(const QString& table) {
   return {};
 }
 
-QString etatEM(const QString& table) {
+QString etatDeTable(const QString& table) {
   return SyncRegistry::etatColDe(table).value_or(QStringLiteral("etat"));
 }
 }  // namespace
-}  // namespace envoiManuel
 
-namespace envoiManuel {
 QByteArray tableauJson(const QStringList& colonnes, const QList<QVariantList>& lignes, qsizetype debut,
                        qsizetype fin) {
   EcrivainJson e;
@@ -100,7 +98,7 @@ QCoro::Task<ResultatEnvoiManuel> envoyer(EnvoiManuel envoi) {
 
   Rows lues;
   lues.reserve(brutes.lignes.size());
-  const QString etat = etatEM(envoi.table);
+  const QString etat = etatDeTable(envoi.table);
   for (const QVariantList& l : brutes.lignes) {
     Row r;
     for (qsizetype c = 0; c < brutes.colonnes.size(); ++c)

@@ -4,21 +4,19 @@
 #include <QLocale>
 #include <algorithm>
 
+#include "core/formats_date.h"
 #include "core/horloge.h"
 
 namespace filtrePeriode {
 namespace {
-const QString& isoFP() {
-  static const QString f = QStringLiteral("yyyy-MM-dd");
-  return f;
-}
+const QString& formatIso() { return formatsDate::kJourStocke; }
 
-QString jour(const QDate& d) { return d.toString(isoFP()); }
+QString jour(const QDate& d) { return d.toString(formatIso()); }
 
 // A day for people, or the text unchanged when it is no date.
 QString jourLisible(const QString& iso) {
-  const QDate d = QDate::fromString(iso, isoFP());
-  return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : iso;
+  const QDate d = QDate::fromString(iso, formatIso());
+  return d.isValid() ? d.toString(formatsDate::kJour) : iso;
 }
 
 // A row value as text: a whole real keeps ".0", as the values were written where this rule began.

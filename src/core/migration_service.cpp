@@ -109,6 +109,12 @@ QHash<QString, QStringList> objetsParTable(Executor& db) {
   return objets;
 }
 
+// Steps in version order; two of one version keep the order they were given in.
+void trierEtapes(MigrationService::ListeEtapes& etapes) {
+  std::stable_sort(etapes.begin(), etapes.end(),
+                   [](const auto& a, const auto& b) { return a->version() < b->version(); });
+}
+
 // The tables of the full schema and, for each, the steps that create or change it: found by running
 // the steps on an empty database in memory, with preferences of their own and without console lines.
 struct CarteEtapes {
@@ -117,8 +123,7 @@ struct CarteEtapes {
 };
 
 CarteEtapes cartographierEtapes(MigrationService::ListeEtapes etapes) {
-  std::stable_sort(etapes.begin(), etapes.end(),
-                   [](const auto& a, const auto& b) { return a->version() < b->version(); });
+  trierEtapes(etapes);
   journal::Silence silence;
   ConnexionSqlite vide;
   vide.ouvrir(QStringLiteral(":memory:"));
@@ -423,6 +428,19 @@ const IndexSchema kIndexesLecture[] = {
     {"idx_clients_a_envoyer", "clients", "idm, id, id_suc, \"etat\"", kAEnvoyerLecture},
     {"idx_produits_a_envoyer", "produits", "idm, id, id_suc, \"etat\"", kAEnvoyerLecture},
 };
+
+// A failed step is logged, not thrown: the file stays usable at the last step reached.
+bool lancerEtape(Migration& etape, Executor& db, PreferencesStore& prefs) {
+  try {
+    etape.upgrade(db, prefs);
+    return true;
+  } catch (const std::exception& e) {
+    qWarning().noquote() << QStringLiteral("⚠️ Migration v%1 échouée (non bloquant) : %2")
+                                .arg(etape.version())
+                                .arg(texteErreur(e));
+    return false;
+  }
+}
 }  // namespace
 
 QStringList MigrationService::nomsIndexesLecture() {
@@ -473,17 +491,8 @@ void MigrationService::retablirTablesManquantes(Executor& db, PreferencesStore& 
   ListeEtapes aRefaire;
   for (const auto& etape : _etapes)
     if (versions.contains(etape->version())) aRefaire << etape;
-  std::stable_sort(aRefaire.begin(), aRefaire.end(),
-                   [](const auto& a, const auto& b) { return a->version() < b->version(); });
-  for (const auto& etape : aRefaire) {
-    try {
-      etape->upgrade(db, prefs);
-    } catch (const std::exception& e) {
-      qWarning().noquote() << QStringLiteral("⚠️ Migration v%1 échouée (non bloquant) : %2")
-                                  .arg(etape->version())
-                                  .arg(texteErreur(e));
-    }
-  }
+  trierEtapes(aRefaire);
+  for (const auto& etape : aRefaire) lancerEtape(*etape, db, prefs);
   ColonnesTables::viderCacheColonnes();
 }
 
@@ -524,8 +533,7 @@ void MigrationService::migrate(Executor& db) {
   ListeEtapes aFaire;
   for (const auto& e : _etapes)
     if (e->version() > atteinte && e->version() <= kVersionCible) aFaire.append(e);
-  std::stable_sort(aFaire.begin(), aFaire.end(),
-                   [](const auto& a, const auto& b) { return a->version() < b->version(); });
+  trierEtapes(aFaire);
   const int n = int(aFaire.size());
   progres().publier(MigrationProgres{0, n, QStringLiteral("Préparation…")});
 
@@ -534,14 +542,7 @@ void MigrationService::migrate(Executor& db) {
     const QString description = etape->description();
     logInfo(QStringLiteral("📋 Migration v%1: %2").arg(etape->version()).arg(description));
     progres().publier(MigrationProgres{k, n, description});
-    try {
-      etape->upgrade(db, prefs);
-    } catch (const std::exception& e) {
-      qWarning().noquote() << QStringLiteral("⚠️ Migration v%1 échouée (non bloquant) : %2")
-                                  .arg(etape->version())
-                                  .arg(texteErreur(e));
-      break;
-    }
+    if (!lancerEtape(*etape, db, prefs)) break;
     _writeDbVersion(db, etape->version());
     prefs.setInt(QStringLiteral("database_version"), etape->version());
     atteinte = etape->version();

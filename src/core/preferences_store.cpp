@@ -15,6 +15,7 @@
 
 #include "core/chemins.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 
 namespace {
 const QString kType = QStringLiteral("t");
@@ -128,7 +129,7 @@ void PreferencesStore::ouvrir(const QString& chemin) {
     } else if (QFileInfo(_chemin).size() > 0) {
       // Each unreadable file is kept: it may hold the only copy of a setting.
       const QString base = _chemin + QStringLiteral(".illisible-") +
-                           QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+                           QDateTime::currentDateTime().toString(formatsDate::kFichierCopie);
       QString aCote = base;
       for (int n = 2; QFileInfo::exists(aCote); ++n) aCote = base + QStringLiteral("-%1").arg(n);
       QFile::rename(_chemin, aCote);

@@ -56,3 +56,38 @@ bool secteurVendACredit(const QString& secteur) {
 bool secteurSansCatalogue(const QString& secteur) {
   return secteur.toUpper().trimmed() == QLatin1String("COLLECTE DES TAXES / PAIEMENTS");
 }
+
+const QStringList& secteursClientele() {
+  static const QStringList l = {
+      QStringLiteral("PRESSING"),
+      QStringLiteral("IMPRIMERIE"),
+      QStringLiteral("CYBERCAFE ET BUREAUTIQUE"),
+      QStringLiteral("VENTE EN GROS ET DETAIL"),
+      QStringLiteral("PHARMACIE"),
+      QStringLiteral("BAR ET TERASSE"),
+      QStringLiteral("HOTEL"),
+      QStringLiteral("APPARTEMENTS"),
+      QStringLiteral("LOCATION DES BIENS"),
+      QStringLiteral("PHOTOGRAPHIE"),
+      QStringLiteral("CENTRE DE FORMATION"),
+      QStringLiteral("SALON DE BEAUTE"),
+      QStringLiteral("AGENCE DE VOYAGE"),
+      QStringLiteral("AGENCE DE FRET"),
+  };
+  return l;
+}
+
+const QStringList& secteursMedicaux() {
+  static const QStringList l = {QStringLiteral("CENTRE DE SANTE"), QStringLiteral("HOPITAL"),
+                                QStringLiteral("CLINIQUE"), QStringLiteral("CABINET MEDICAL")};
+  return l;
+}
+
+bool secteurMedical(const QString& secteur) { return secteursMedicaux().contains(secteur); }
+
+const QStringList& secteursLocation() {
+  static const QStringList l = {QStringLiteral("LOCATION DES BIENS"), QStringLiteral("APPARTEMENTS"),
+                                QStringLiteral("HOTEL"), QStringLiteral("SALLE DE JEUX"),
+                                QStringLiteral("CYBERCAFE ET BUREAUTIQUE")};
+  return l;
+}

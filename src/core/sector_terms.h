@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The sector vocabulary of the school screens, process-wide. A university speaks of students,
 // promotions and academic years; every other sector (and no sector at all) gets the school words.
@@ -40,3 +41,12 @@ bool isHotelSector(const QString& secteur);
 bool secteurVendACredit(const QString& secteur);
 // Upper case then trimmed: a sector that keeps no product catalogue (tax collection).
 bool secteurSansCatalogue(const QString& secteur);
+
+// The lists below compare as stored (no normalisation).
+// The sectors whose sales keep a client record and an amount received.
+const QStringList& secteursClientele();
+// The health sectors: a sale there is a consultation of a patient.
+const QStringList& secteursMedicaux();
+bool secteurMedical(const QString& secteur);
+// The sectors that rent out rooms, goods or stations.
+const QStringList& secteursLocation();

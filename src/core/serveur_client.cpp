@@ -240,6 +240,20 @@ QJsonValue data(const QJsonObject& reponse) { return reponse.value(QLatin1String
 
 QString message(const QJsonObject& reponse) { return texte(reponse.value(QLatin1String("message"))); }
 
+QJsonObject objetReussi(const ReponseServeur& r, const QString& sansMessage) {
+  QJsonParseError erreur;
+  const QJsonDocument doc = QJsonDocument::fromJson(r.corps, &erreur);
+  if (erreur.error != QJsonParseError::NoError || !doc.isObject())
+    throw ErreurMeruva(QStringLiteral("Réponse illisible (HTTP ") + QString::number(r.statutHttp) +
+                       QLatin1Char(')'));
+  QJsonObject o = doc.object();
+  if (!status(o)) {
+    const QString m = message(o);
+    throw ErreurMeruva(m.isEmpty() ? sansMessage : m);
+  }
+  return o;
+}
+
 QString texte(const QJsonValue& valeur) {
   switch (valeur.type()) {
     case QJsonValue::String:

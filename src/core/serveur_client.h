@@ -94,6 +94,9 @@ namespace serveur {
 bool status(const QJsonObject& reponse);  // `status` is the text "success"
 QJsonValue data(const QJsonObject& reponse);
 QString message(const QJsonObject& reponse);  // text form of `message`
+// The body of an answer that went through as a JSON object whose status is "success". Otherwise throws
+// ErreurMeruva: "Réponse illisible (HTTP n)", or the server's message (`sansMessage` when it gives none).
+QJsonObject objetReussi(const ReponseServeur& r, const QString& sansMessage);
 // Text form of any JSON value: text as is, whole numbers without ".0", other numbers in their
 // shortest form, true/false, null and absent as "", lists and objects as compact JSON.
 QString texte(const QJsonValue& valeur);

@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
@@ -130,15 +131,14 @@ AjoutDepenseSheet::AjoutDepenseSheet(QWidget* ecran, Lien lien)
   QWidget* contenu = _col->parentWidget();
 
   QLineEdit* date = ajouterChamp(QStringLiteral("date"), QStringLiteral("Date de l'opération"), true);
-  date->setText(horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd")));
+  date->setText(horloge::maintenant().toString(formatsDate::kJourStocke));
   edc::ouvrirAuClic(date, [this] {
     lancerTache(
         [](QPointer<AjoutDepenseSheet> self) -> QCoro::Task<> {
           const QDate j = horloge::maintenant().date();
           const auto c = co_await dialogueDate::choisir(self, QStringLiteral("Date de l'opération"), j,
                                                         QDate(2000, 1, 1), QDate(2101, 1, 1));
-          if (self && c)
-            self->champ(QStringLiteral("date"))->setText(c->toString(QStringLiteral("yyyy-MM-dd")));
+          if (self && c) self->champ(QStringLiteral("date"))->setText(c->toString(formatsDate::kJourStocke));
         }(this),
         QStringLiteral("Date"));
   });

@@ -113,7 +113,7 @@ const char* const kColonnes =
 
 // A branch may hold tens of thousands of entries: each is read in place into its card, without a map.
 // Those of one day, the last recorded first: the list index's own order, no sort.
-QList<EntreeCaisse> lireLocalAC(const ContexteApprovision& ctx) {
+QList<EntreeCaisse> lireLocal(const ContexteApprovision& ctx) {
   QList<EntreeCaisse> entrees;
   TextesRecents textes(7);
   DatabaseService::instance().parcourir(
@@ -169,7 +169,7 @@ bool enregistrerLocal(const ContexteApprovision& ctx, Row ligne) {
   return clientAjoute;
 }
 
-QCoro::Task<QStringList> suggestionsAC(QString action, QString sql, QString texte, QString erreur) {
+QCoro::Task<QStringList> suggestions(QString action, QString sql, QString texte, QString erreur) {
   if (texte.isEmpty()) co_return QStringList{};
   const ContexteApprovision ctx = ContexteApprovision::lire();
   try {
@@ -273,7 +273,7 @@ QCoro::Task<QList<EntreeCaisse>> _fetchApprovisionnements(ContexteApprovision ct
     co_return entrees;
   }
   co_await DatabaseService::instance().database();
-  co_return lireLocalAC(ctx);
+  co_return lireLocal(ctx);
 }
 
 QString montantBrut(const QVariant& montant) {
@@ -350,7 +350,7 @@ QCoro::Task<> supprimer(ContexteApprovision ctx, qint64 id) {
 }
 
 QCoro::Task<QStringList> _searchClients(QString texte) {
-  return suggestionsAC(
+  return suggestions(
       QStringLiteral("search_clients"),
       QStringLiteral("SELECT client AS v FROM clients WHERE client LIKE ? AND idm = ? AND id_suc = ? "
                      "LIMIT 5"),
@@ -358,10 +358,10 @@ QCoro::Task<QStringList> _searchClients(QString texte) {
 }
 
 QCoro::Task<QStringList> _searchProvenances(QString texte) {
-  return suggestionsAC(QStringLiteral("search_provenances"),
-                       QStringLiteral("SELECT DISTINCT nom_provenance AS v FROM approvisionner_caisse WHERE "
-                                      "nom_provenance LIKE ? AND idm = ? AND id_suc = ? LIMIT 5"),
-                       texte, QStringLiteral("Erreur recherche provenances: "));
+  return suggestions(QStringLiteral("search_provenances"),
+                     QStringLiteral("SELECT DISTINCT nom_provenance AS v FROM approvisionner_caisse WHERE "
+                                    "nom_provenance LIKE ? AND idm = ? AND id_suc = ? LIMIT 5"),
+                     texte, QStringLiteral("Erreur recherche provenances: "));
 }
 
 bool numeroExiste(const QString& iu) {

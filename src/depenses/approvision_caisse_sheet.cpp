@@ -7,6 +7,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/taches.h"
@@ -65,7 +66,7 @@ ApprovisionCaisseSheet::ApprovisionCaisseSheet(QWidget* ecran, Lien lien)
   edc::boutonRenouveler(numero, depenseLigne::numeroBon);
 
   QLineEdit* date = ajouterChamp(QStringLiteral("date"), QStringLiteral("Date"), false);
-  date->setText(horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd")));
+  date->setText(horloge::maintenant().toString(formatsDate::kJourStocke));
   auto* calendrier = bouton::outil(QStringLiteral("📅"), QStringLiteral("Choisir la date"),
                                    date->parentWidget(), QStringLiteral("calendrier"));
   calendrier->setAccessibleName(QStringLiteral("Choisir la date"));
@@ -76,8 +77,7 @@ ApprovisionCaisseSheet::ApprovisionCaisseSheet(QWidget* ecran, Lien lien)
           const auto j =
               co_await dialogueDate::choisir(self, QStringLiteral("Date"), horloge::maintenant().date(),
                                              QDate(2000, 1, 1), QDate(2100, 1, 1));
-          if (self && j)
-            self->champ(QStringLiteral("date"))->setText(j->toString(QStringLiteral("yyyy-MM-dd")));
+          if (self && j) self->champ(QStringLiteral("date"))->setText(j->toString(formatsDate::kJourStocke));
         }(this),
         QStringLiteral("Date"));
   });

@@ -8,6 +8,7 @@
 
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -23,11 +24,11 @@ ChampsFormulaire champs(QDate debut, QDate fin, const QString& idm, const QStrin
   return {{QStringLiteral("action"), QStringLiteral("get_budget")},
           {QStringLiteral("idm"), idm},
           {QStringLiteral("id_suc"), idSuc},
-          {QStringLiteral("date_debut"), debut.toString(QStringLiteral("yyyy-MM-dd"))},
-          {QStringLiteral("date_fin"), fin.toString(QStringLiteral("yyyy-MM-dd"))}};
+          {QStringLiteral("date_debut"), debut.toString(formatsDate::kJourStocke)},
+          {QStringLiteral("date_fin"), fin.toString(formatsDate::kJourStocke)}};
 }
 
-double totalBD(const QVariant& v) {
+double valeurMontant(const QVariant& v) {
   if (const auto n = lecteurNombre::nombreNatif(v)) return *n;
   return lecteurNombre::lire(v.toString()).value_or(0.0);
 }
@@ -89,8 +90,7 @@ Rows lireLocal(QDate debut, QDate fin, const QString& idm, const QString& idSuc)
   sql += QStringLiteral(
       " AND CAST(status AS TEXT) = '0' AND date_operation >= ? AND date_operation < ? "
       "GROUP BY categorie, COALESCE(devise, '')");
-  args << debut.toString(QStringLiteral("yyyy-MM-dd"))
-       << fin.addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
+  args << debut.toString(formatsDate::kJourStocke) << fin.addDays(1).toString(formatsDate::kJourStocke);
   return DatabaseService::instance().rawQuery(sql, args);
 }
 
@@ -121,7 +121,7 @@ Budget agreger(const Rows& lignes) {
   for (const Row& l : lignes) {
     const QString c = cleCategorie(l.value(QStringLiteral("categorie")));
     const QString d = cleDevise(l.value(QStringLiteral("devise")));
-    const double v = totalBD(l.value(QStringLiteral("total")));
+    const double v = valeurMontant(l.value(QStringLiteral("total")));
     b.figures[c][d] += v;
     b.totaux[d] += v;
   }
@@ -139,11 +139,10 @@ QByteArray pdf(const Budget& b, const EnteteBudget& e, int* pages) {
   doc.ajouterBloc(std::make_unique<EspacePdf>(8));
   doc.ajouterBloc(std::make_unique<TextePdf>(
       QStringLiteral("Succursale : ") + e.succursale + QStringLiteral("    Période : ") +
-          e.debut.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" → ") +
-          e.fin.toString(QStringLiteral("dd/MM/yyyy")),
+          e.debut.toString(formatsDate::kJour) + QStringLiteral(" → ") + e.fin.toString(formatsDate::kJour),
       StylePdf{10}));
   doc.ajouterBloc(std::make_unique<TextePdf>(
-      QStringLiteral("Édité le ") + e.edition.toString(QStringLiteral("yyyy-MM-dd HH:mm")), StylePdf{9}));
+      QStringLiteral("Édité le ") + e.edition.toString(formatsDate::kMomentStockeMinute), StylePdf{9}));
   doc.ajouterBloc(std::make_unique<EspacePdf>(8));
   std::vector<ColonnePdf> colonnes{{QStringLiteral("Catégorie"), 0, 2, AlignementPdf::gauche}};
   for (const QString& d : b.devises) colonnes.push_back({d, 0, 1, AlignementPdf::droite});

@@ -46,7 +46,6 @@ QCoro::Task<Rows> lireEnLigne(QDate debut, QDate fin, QString idm, QString idSuc
 // Rows of `categorie`, `devise` and `total` (a number, or text holding one; else 0).
 Budget agreger(const Rows& lignes);
 
-
 struct EnteteBudget {
   QString entreprise;
   QString succursale;  // "Toutes" for every branch

@@ -17,6 +17,7 @@
 #include "core/chemins.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/preference.h"
@@ -49,7 +50,7 @@ void ouvrirLecteur(QWidget* ecran, const QString& chemin) {
     n->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), chemin}});
 }
 
-QString jour(QDate d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
+QString jour(QDate d) { return d.toString(formatsDate::kJour); }
 
 }  // namespace
 }  // namespace budgetDepensesScreen

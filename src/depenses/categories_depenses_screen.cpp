@@ -16,6 +16,7 @@
 #include "depenses/ecran_depenses_commun.h"
 #include "depenses/elements_depenses.h"
 #include "ui/bouton.h"
+#include "ui/cadre_registre.h"
 #include "ui/clavier.h"
 #include "ui/disposition.h"
 #include "ui/libelle.h"
@@ -149,14 +150,7 @@ void CategoriesDepensesScreen::montrer() {
   _ligneAjout->setVisible(_admin);
   _reserve->setVisible(!_admin);
   _compte->setText(QString::number(_categories.size()) + QStringLiteral(" catégorie(s)"));
-  while (QLayoutItem* it = _liste->takeAt(0)) {
-    if (QWidget* w = it->widget()) {
-      w->hide();
-      w->setParent(nullptr);
-      w->deleteLater();
-    }
-    delete it;
-  }
+  cadreRegistre::vider(_liste);
   if (_categories.isEmpty()) {
     auto* vide =
         libelle::simple(QStringLiteral("Aucune catégorie."), nullptr, "discret", QStringLiteral("vide"));

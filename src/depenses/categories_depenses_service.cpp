@@ -7,6 +7,7 @@
 
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/options_tenant.h"
@@ -19,7 +20,7 @@ namespace {
 const QString kTable = QStringLiteral("categories_depenses");
 
 QString maintenantIso() {
-  return horloge::maintenant().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QStringLiteral("000");
+  return horloge::maintenant().toString(formatsDate::kMomentIsoMs) + QStringLiteral("000");
 }
 
 Row ligne(const QString& iu, const QString& libelle, const QString& idm, const QString& date) {

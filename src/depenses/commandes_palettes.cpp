@@ -4,6 +4,7 @@
 
 #include "core/database_service.h"
 #include "core/en_texte.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
@@ -120,7 +121,7 @@ std::optional<Row> depense(const QString& iuCommande, const QString& motif, doub
              {QStringLiteral("montant"), montant},
              {QStringLiteral("mois"), QString::number(t.date().month())},
              {QStringLiteral("annee"), QString::number(t.date().year())},
-             {QStringLiteral("date_operation"), t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))},
+             {QStringLiteral("date_operation"), t.toString(formatsDate::kMomentStockeMs)},
              {QStringLiteral("beneficiaire"), beneficiaire},
              {QStringLiteral("user"), user},
              {QStringLiteral("id_user"), user},

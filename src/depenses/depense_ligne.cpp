@@ -5,12 +5,13 @@
 
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 
 namespace depenseLigne {
 
-QString numeroBon() { return horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss")) + queueIu(); }
+QString numeroBon() { return horloge::maintenant().toString(formatsDate::kHorodatage) + queueIu(); }
 
 Rows valeursPrecedentes(const QString& colonne, const QString& texte, const QString& idm,
                         const QString& idSuc) {

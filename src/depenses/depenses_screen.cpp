@@ -15,6 +15,7 @@
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -39,15 +40,17 @@
 namespace ed = elementsDepenses;
 namespace edc = ecranDepenses;
 
+namespace depensesScreen {
 namespace {
-struct EntreeMenuDSc {
+struct EntreeMenu {
   const char* texte;
   bool adminSeul;
 };
-constexpr EntreeMenuDSc kMenuDSc[] = {{"Importer les dépenses", false}, {"Exporter les dépenses", false},
-                                      {"Choisir une succursale", true}, {"Budget des dépenses", true},
-                                      {"Catégories de dépenses", true}, {"Rapport des Dépenses", false}};
+constexpr EntreeMenu kMenu[] = {{"Importer les dépenses", false}, {"Exporter les dépenses", false},
+                                {"Choisir une succursale", true}, {"Budget des dépenses", true},
+                                {"Catégories de dépenses", true}, {"Rapport des Dépenses", false}};
 }  // namespace
+}  // namespace depensesScreen
 
 DepensesScreen::DepensesScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("DepensesScreen"));
@@ -120,7 +123,7 @@ void DepensesScreen::resizeEvent(QResizeEvent* e) {
 
 QStringList DepensesScreen::entreesMenu() const {
   QStringList l;
-  for (const auto& e : kMenuDSc)
+  for (const auto& e : depensesScreen::kMenu)
     if (!e.adminSeul || _ctx.admin()) l << QString::fromUtf8(e.texte);
   return l;
 }
@@ -298,8 +301,8 @@ void DepensesScreen::setRecherche(const QString& texte) {
 }
 
 void DepensesScreen::majPeriode() {
-  _periode->setText(_debut.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - ") +
-                    _fin.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("  ▾"));
+  _periode->setText(_debut.toString(formatsDate::kJour) + QStringLiteral(" - ") +
+                    _fin.toString(formatsDate::kJour) + QStringLiteral("  ▾"));
   for (QPushButton* b : _puces) b->setChecked(b->objectName() == QStringLiteral("puce_") + _cleRapide);
   if (_ctx.admin()) {
     _sousTitre->setText(_sucId.isEmpty() ? QStringLiteral("Toutes les succursales") : _sucNom);

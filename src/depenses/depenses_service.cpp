@@ -11,6 +11,7 @@
 #include "core/devises_entreprise.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/journee_commerciale.h"
 #include "core/lecteur_nombre.h"
@@ -98,8 +99,8 @@ QCoro::Task<Rows> lireSurFil(QString sql, QVariantList args) {
 
 QCoro::Task<Rows> fetchDepenses(QString idSuc, QDate debut, QDate fin) {
   const ContexteDepenses ctx = ContexteDepenses::lire();
-  const QString d = debut.toString(QStringLiteral("yyyy-MM-dd"));
-  const QString f = fin.toString(QStringLiteral("yyyy-MM-dd"));
+  const QString d = debut.toString(formatsDate::kJourStocke);
+  const QString f = fin.toString(formatsDate::kJourStocke);
   if (ctx.online) {
     const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("get_depenses")},
                                   {QStringLiteral("idm"), ctx.idm},
@@ -183,7 +184,7 @@ QCoro::Task<> changeDepenseStatus(qint64 id, Rows charges) {
   const ContexteDepenses ctx = ContexteDepenses::lire();
   const QDateTime t = horloge::maintenant();
   const QString moment =
-      t.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" à ") + t.toString(QStringLiteral("HH:mm"));
+      t.toString(formatsDate::kJourStocke) + QStringLiteral(" à ") + t.toString(formatsDate::kHeure);
   const QString reference = co_await _referenceDepense(id, charges);
   co_await _updateDepenseStatus(id, ctx.nom, moment);
   if (reference.isEmpty() || !SourcesFonds::secteurChange()) co_return;

@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include "core/entete_entreprise.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 
 namespace enteteRapport {
@@ -14,14 +15,14 @@ EnteteRapport lire(const QString& succursale, const QString& periode) {
   e.adresse = firme.adresse;
   e.telephone = firme.telephone;
   e.agent = firme.nom;
-  e.dateImpression = horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  e.dateImpression = horloge::maintenant().toString(formatsDate::kMomentStocke);
   e.periode = periode;
   return e;
 }
 
 EnteteRapport branche(QDate debut, QDate fin) {
-  return lire(EnteteEntreprise::lire().succursale, debut.toString(QStringLiteral("yyyy-MM-dd")) +
+  return lire(EnteteEntreprise::lire().succursale, debut.toString(formatsDate::kJourStocke) +
                                                        QStringLiteral(" - ") +
-                                                       fin.toString(QStringLiteral("yyyy-MM-dd")));
+                                                       fin.toString(formatsDate::kJourStocke));
 }
 }  // namespace enteteRapport

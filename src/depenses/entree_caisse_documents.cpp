@@ -13,6 +13,7 @@
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -48,8 +49,8 @@ ConstructeurPdf constructeur(const QByteArray& pdf) {
 ChampsFormulaire champsRapport(QDate debut, QDate fin, const QString& idm, const QString& idSuc) {
   return {{QStringLiteral("idm"), idm},
           {QStringLiteral("id_suc"), idSuc},
-          {QStringLiteral("startDate"), debut.toString(QStringLiteral("yyyy-MM-dd"))},
-          {QStringLiteral("endDate"), fin.toString(QStringLiteral("yyyy-MM-dd"))}};
+          {QStringLiteral("startDate"), debut.toString(formatsDate::kJourStocke)},
+          {QStringLiteral("endDate"), fin.toString(formatsDate::kJourStocke)}};
 }
 
 Rows lignesRapport(const QJsonObject& o) {
@@ -62,7 +63,7 @@ Rows lignesRapport(const QJsonObject& o) {
   return lignes;
 }
 
-QList<rapportDepenses::ActionFichier> actionsECD() {
+QList<rapportDepenses::ActionFichier> actions() {
   using rapportDepenses::ActionFichier;
   return {ActionFichier::Partager, ActionFichier::Afficher, ActionFichier::Sauvegarder,
           ActionFichier::Fermer};
@@ -112,7 +113,7 @@ Rows lireLocal(QDate debut, QDate fin, const QString& idm, const QString& idSuc)
   return DatabaseService::instance().rawQuery(
       QStringLiteral("SELECT * FROM approvisionner_caisse WHERE idm = ? AND id_suc = ? AND status = '0' AND "
                      "date_operation BETWEEN ? AND ? ORDER BY devise, date_operation"),
-      {idm, idSuc, debut.toString(QStringLiteral("yyyy-MM-dd")), fin.toString(QStringLiteral("yyyy-MM-dd"))});
+      {idm, idSuc, debut.toString(formatsDate::kJourStocke), fin.toString(formatsDate::kJourStocke)});
 }
 
 QCoro::Task<Rows> lireEnLigne(QDate debut, QDate fin, QString idm, QString idSuc) {
@@ -198,11 +199,11 @@ QDialog* dialoguePeriode(QWidget* parent) {
     ecranDepenses::ouvrirAuClic(champ, [pc, libelle] {
       lancerTache(
           [](QPointer<QLineEdit> c, QString t) -> QCoro::Task<> {
-            const QDate actuelle = QDate::fromString(c->text(), QStringLiteral("yyyy-MM-dd"));
+            const QDate actuelle = QDate::fromString(c->text(), formatsDate::kJourStocke);
             const auto j = co_await dialogueDate::choisir(
                 c, t, actuelle.isValid() ? actuelle : horloge::maintenant().date(), QDate(2020, 1, 1),
                 QDate(3100, 1, 1));
-            if (c && j) c->setText(j->toString(QStringLiteral("yyyy-MM-dd")));
+            if (c && j) c->setText(j->toString(formatsDate::kJourStocke));
           }(pc, libelle),
           QStringLiteral("Date"));
     });
@@ -231,10 +232,10 @@ QCoro::Task<std::optional<std::pair<QDate, QDate>>> _selectDateRange(QPointer<QW
   QPointer<QDialog> d = dialoguePeriode(ecran->window());
   const int code = co_await dialogueDate::attendre(d);
   if (!d) co_return std::nullopt;
-  const QDate a = QDate::fromString(d->findChild<QLineEdit*>(QStringLiteral("debut"))->text(),
-                                    QStringLiteral("yyyy-MM-dd"));
-  const QDate b = QDate::fromString(d->findChild<QLineEdit*>(QStringLiteral("fin"))->text(),
-                                    QStringLiteral("yyyy-MM-dd"));
+  const QDate a =
+      QDate::fromString(d->findChild<QLineEdit*>(QStringLiteral("debut"))->text(), formatsDate::kJourStocke);
+  const QDate b =
+      QDate::fromString(d->findChild<QLineEdit*>(QStringLiteral("fin"))->text(), formatsDate::kJourStocke);
   d->deleteLater();
   if (code != QDialog::Accepted || !a.isValid() || !b.isValid()) co_return std::nullopt;
   co_return std::pair{a, b};
@@ -265,7 +266,7 @@ QCoro::Task<QString> _openApprovisionnementReport(QPointer<QWidget> ecran, QDate
   }
   const rapportDepenses::ActionFichier a = co_await rapportDepenses::choisirAction(
       ecran, QStringLiteral("RapportEntreesGenere"), QStringLiteral("Rapport généré"),
-      QStringLiteral("Choisissez une action"), actionsECD());
+      QStringLiteral("Choisissez une action"), actions());
   if (ecran) agir(ecran, a, fichier);
   co_return fichier;
 }

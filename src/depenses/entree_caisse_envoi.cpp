@@ -2,6 +2,7 @@
 
 #include <QDebug>
 
+#include "core/formats_date.h"
 #include "core/preferences_store.h"
 
 namespace entreeCaisseEnvoi {
@@ -24,8 +25,8 @@ EnvoiManuel envoi(const QString& table, const QString& condition, QDate debut, Q
   e.table = table;
   e.selection = QStringLiteral("idm = ? AND id_suc = ?") + condition +
                 QStringLiteral(" AND date_operation BETWEEN ? AND ?");
-  e.arguments = {idm, idsuc, debut.toString(QStringLiteral("yyyy-MM-dd")),
-                 fin.toString(QStringLiteral("yyyy-MM-dd"))};
+  e.arguments = {idm, idsuc, debut.toString(formatsDate::kJourStocke),
+                 fin.toString(formatsDate::kJourStocke)};
   e.chemin = chemin;
   e.champ = champ;
   e.autresChamps = {{QStringLiteral("idm"), idm}, {QStringLiteral("idsuc"), idsuc}};

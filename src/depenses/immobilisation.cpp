@@ -5,6 +5,7 @@
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
@@ -13,7 +14,7 @@ namespace {
 
 QDate aujourdhuiImmo() { return horloge::maintenant().date(); }
 
-QDate dateImmo(const QString& texte) { return QDate::fromString(texte, QStringLiteral("yyyy-MM-dd")); }
+QDate dateImmo(const QString& texte) { return QDate::fromString(texte, formatsDate::kJourStocke); }
 }  // namespace
 
 Immobilisation Immobilisation::fromMap(const Row& r) {
@@ -124,7 +125,7 @@ Saisie lireSaisie(const QString& nom, const QString& categorie, const QString& d
 }
 
 qint64 enregistrer(const Saisie& s) {
-  const QString iu = horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss"));
+  const QString iu = horloge::maintenant().toString(formatsDate::kHorodatage);
   const auto& p = PreferencesStore::instance();
   return DatabaseService::instance().insert(
       kTable,

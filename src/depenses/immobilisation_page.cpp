@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "core/database_service.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/preference.h"
@@ -27,6 +28,7 @@
 #include "depenses/elements_depenses.h"
 #include "ui/bouton.h"
 #include "ui/bouton_ajouter.h"
+#include "ui/cadre_planche.h"
 #include "ui/carte.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
@@ -41,18 +43,6 @@ namespace ed = elementsDepenses;
 namespace edc = ecranDepenses;
 
 namespace {
-QIcon iconeLoupeImmoP() {
-  QPixmap loupe(20, 20);
-  loupe.fill(Qt::transparent);
-  QPainter p(&loupe);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(theme::texteDiscret(), 2));
-  p.drawEllipse(QRectF(3, 3, 10, 10));
-  p.drawLine(QPointF(11.5, 11.5), QPointF(17, 17));
-  p.end();
-  return QIcon(loupe);
-}
-
 QIcon iconeCalendrierImmoP() {
   QPixmap image(20, 20);
   image.fill(Qt::transparent);
@@ -127,7 +117,7 @@ ImmobilisationPage::ImmobilisationPage(QWidget* parent) : QWidget(parent) {
   QVBoxLayout* col = edc::corps(racine, 12);
   QWidget* corps = col->parentWidget();
   _recherche = edc::champRecherche(corps);
-  _recherche->addAction(iconeLoupeImmoP(), QLineEdit::LeadingPosition);
+  _recherche->addAction(planche::loupeDiscrete(), QLineEdit::LeadingPosition);
   connect(_recherche, &QLineEdit::textChanged, this, &ImmobilisationPage::_filterImmobilisations);
   col->addWidget(_recherche);
 
@@ -254,12 +244,12 @@ QDialog* ImmobilisationPage::_showImmobilisationForm() {
   QPointer<QLineEdit> dateP(date);
   connect(calendrier, &QAction::triggered, date, [d, dateP] {
     const QDate aujourdhui = horloge::maintenant().date();
-    const QDate lue = QDate::fromString(dateP->text().trimmed(), QStringLiteral("yyyy-MM-dd"));
+    const QDate lue = QDate::fromString(dateP->text().trimmed(), formatsDate::kJourStocke);
     lancerTache(
         [](QWidget* parent, QPointer<QLineEdit> cible, QDate initiale, QDate max) -> QCoro::Task<> {
           const auto choisie = co_await dialogueDate::choisir(parent, QStringLiteral("Date Acquisition"),
                                                               initiale, QDate(1900, 1, 1), max);
-          if (choisie && cible) cible->setText(choisie->toString(QStringLiteral("yyyy-MM-dd")));
+          if (choisie && cible) cible->setText(choisie->toString(formatsDate::kJourStocke));
         }(d, dateP, lue.isValid() ? lue : aujourdhui, aujourdhui),
         QStringLiteral("Immobilisations"));
   });

@@ -13,6 +13,7 @@
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/journee_commerciale.h"
 #include "core/lecteur_nombre.h"
@@ -136,9 +137,9 @@ class BoitesTotaux : public BlocPdf {
 // "yyyy-MM-dd" from the first ten characters: some writers store a time after the date.
 QString dateCellule(const Row& l) {
   const QString brut = enTexte::champ(l, "date_operation");
-  const QDate d = QDate::fromString(brut.left(10), QStringLiteral("yyyy-MM-dd"));
+  const QDate d = QDate::fromString(brut.left(10), formatsDate::kJourStocke);
   if (!d.isValid()) throw ErreurMeruva(QStringLiteral("Date illisible : ") + brut);
-  return d.toString(QStringLiteral("dd/MM/yyyy"));
+  return d.toString(formatsDate::kJour);
 }
 
 std::unique_ptr<BlocPdf> tableau(const Rows& lignes, const QList<QPair<QString, double>>& sommes,
@@ -214,16 +215,15 @@ ChampsFormulaire champs(QDate debut, QDate fin, const QString& idm, const QStrin
   return {{QStringLiteral("action"), QStringLiteral("get_report")},
           {QStringLiteral("idm"), idm},
           {QStringLiteral("id_suc"), idSuc},
-          {QStringLiteral("date_debut"), debut.toString(QStringLiteral("yyyy-MM-dd"))},
-          {QStringLiteral("date_fin"), fin.toString(QStringLiteral("yyyy-MM-dd"))}};
+          {QStringLiteral("date_debut"), debut.toString(formatsDate::kJourStocke)},
+          {QStringLiteral("date_fin"), fin.toString(formatsDate::kJourStocke)}};
 }
 
 }  // namespace
 }  // namespace depensesRapportDepenses
 
 QString textePeriode(QDate debut, QDate fin) {
-  return debut.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - ") +
-         fin.toString(QStringLiteral("dd/MM/yyyy"));
+  return debut.toString(formatsDate::kJour) + QStringLiteral(" - ") + fin.toString(formatsDate::kJour);
 }
 
 EnteteRapport enteteCourante(const QString& idSuc, const QString& nomSuc, QDate debut, QDate fin) {
@@ -248,7 +248,7 @@ Rows lireLocal(QDate debut, QDate fin, const QString& idm, const QString& idSuc)
   }
   sql += QStringLiteral(" AND substr(") + JourneeCommerciale::axeActuel(QStringLiteral("d")) +
          QStringLiteral(", 1, 10) BETWEEN ? AND ? ORDER BY d.devise, d.id");
-  args << debut.toString(QStringLiteral("yyyy-MM-dd")) << fin.toString(QStringLiteral("yyyy-MM-dd"));
+  args << debut.toString(formatsDate::kJourStocke) << fin.toString(formatsDate::kJourStocke);
   return DatabaseService::instance().rawQuery(sql, args);
 }
 
@@ -257,16 +257,7 @@ QCoro::Task<Rows> lireEnLigne(QDate debut, QDate fin, QString idm, QString idSuc
       QString::fromLatin1(kChemin), depensesRapportDepenses::champs(debut, fin, idm, idSuc),
       horloge::delaiMs(kDelaiMs));
   r.leverSiEchec();
-  QJsonParseError erreur;
-  const QJsonDocument doc = QJsonDocument::fromJson(r.corps, &erreur);
-  if (erreur.error != QJsonParseError::NoError || !doc.isObject())
-    throw ErreurMeruva(QStringLiteral("Réponse illisible (HTTP ") + QString::number(r.statutHttp) +
-                       QLatin1Char(')'));
-  const QJsonObject o = doc.object();
-  if (!serveur::status(o)) {
-    const QString message = serveur::message(o);
-    throw ErreurMeruva(message.isEmpty() ? QStringLiteral("Erreur rapport") : message);
-  }
+  const QJsonObject o = serveur::objetReussi(r, QStringLiteral("Erreur rapport"));
   Rows lignes;
   for (const QJsonValue& v : o.value(QStringLiteral("data")).toArray())
     lignes.append(v.toObject().toVariantMap());

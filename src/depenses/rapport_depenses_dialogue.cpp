@@ -19,6 +19,7 @@
 #include "core/copie_travail.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -42,7 +43,7 @@ namespace rapportDepenses {
 
 // What the worker thread hands back; named outside the file's anonymous namespace, since a
 // coroutine frame of this namespace holds one.
-struct ResultatPdfRD {
+struct ResultatPdf {
   QByteArray octets;
   QString erreur;
 };
@@ -50,8 +51,8 @@ struct ResultatPdfRD {
 namespace rapportDepensesDialogue {
 namespace {
 
-QFuture<ResultatPdfRD> produire(EnteteRapport e, Rows lignes, bool toutes) {
-  return QtConcurrent::run([e = std::move(e), lignes = std::move(lignes), toutes]() -> ResultatPdfRD {
+QFuture<ResultatPdf> produire(EnteteRapport e, Rows lignes, bool toutes) {
+  return QtConcurrent::run([e = std::move(e), lignes = std::move(lignes), toutes]() -> ResultatPdf {
     try {
       return {pdf(e, lignes, toutes), {}};
     } catch (const std::exception& ex) {
@@ -217,8 +218,8 @@ void DialoguePeriode::setPeriode(QDate debut, QDate fin) {
 }
 
 void DialoguePeriode::afficher() {
-  _periode->setText(_debut.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("  →  ") +
-                    _fin.toString(QStringLiteral("dd/MM/yyyy")));
+  _periode->setText(_debut.toString(formatsDate::kJour) + QStringLiteral("  →  ") +
+                    _fin.toString(formatsDate::kJour));
 }
 
 QCoro::Task<std::optional<std::pair<QDate, QDate>>> _selectDateRange(QPointer<QWidget> ecran) {
@@ -246,7 +247,7 @@ QCoro::Task<QString> _openDepensesReport(QPointer<QWidget> ecran, QDate debut, Q
     // Thousands of rows take seconds to lay out: the screen stays in use meanwhile. The font is
     // registered here first, on the UI thread.
     polices_pdf::famille();
-    const ResultatPdfRD r =
+    const ResultatPdf r =
         co_await rapportDepensesDialogue::produire(entete, std::move(lignes), idSuc.isEmpty());
     if (!r.erreur.isEmpty()) throw ErreurMeruva(r.erreur);
     copie = ecrireTemporaire(r.octets, QStringLiteral("depenses"));
@@ -274,9 +275,9 @@ QString ecrireTemporaire(const QByteArray& octets, const QString& prefixe) {
 QString sauvegarderCopie(const QString& fichier, const QString& prefixe) {
   const QString dossier = chemins::dossierDocuments(QStringLiteral("Quovane"));
   if (dossier.isEmpty()) return {};
-  const QString cible = QDir(dossier).filePath(
-      prefixe + QLatin1Char('_') + horloge::maintenant().toString(QStringLiteral("yyMMdd_HHmmss")) +
-      QStringLiteral(".pdf"));
+  const QString cible =
+      QDir(dossier).filePath(prefixe + QLatin1Char('_') +
+                             horloge::maintenant().toString(formatsDate::kFichier) + QStringLiteral(".pdf"));
   QFile::remove(cible);
   return QFile::copy(fichier, cible) ? cible : QString();
 }

@@ -22,6 +22,7 @@
 #include "core/autorisations.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -535,7 +536,7 @@ QCoro::Task<std::optional<std::pair<QDate, QDate>>> RetraitScreen::_selectDateRa
     auto* c = new QLineEdit(d);
     c->setObjectName(QString::fromLatin1(nom));
     c->setReadOnly(true);
-    c->setPlaceholderText(QStringLiteral("yyyy-MM-dd"));
+    c->setPlaceholderText(formatsDate::kJourStocke);
     c->setCursor(Qt::PointingHandCursor);
     c->addAction(retraitIcones::calendrier(), QLineEdit::TrailingPosition);
     e->setBuddy(c);
@@ -545,7 +546,7 @@ QCoro::Task<std::optional<std::pair<QDate, QDate>>> RetraitScreen::_selectDateRa
           [](QPointer<QLineEdit> champ, QString titreDate) -> QCoro::Task<> {
             const auto j = co_await dialogueDate::choisir(champ, titreDate, horloge::maintenant().date(),
                                                           QDate(2020, 1, 1), QDate(3100, 1, 1));
-            if (champ && j) champ->setText(j->toString(QStringLiteral("yyyy-MM-dd")));
+            if (champ && j) champ->setText(j->toString(formatsDate::kJourStocke));
           }(c, titre),
           QStringLiteral("Date"));
     });
@@ -566,8 +567,8 @@ QCoro::Task<std::optional<std::pair<QDate, QDate>>> RetraitScreen::_selectDateRa
   clavier::retour(d);
   const int code = co_await dialogueDate::attendre(d);
   if (!d) co_return std::nullopt;
-  const QDate debut = QDate::fromString(champs.at(0)->text(), QStringLiteral("yyyy-MM-dd"));
-  const QDate fin = QDate::fromString(champs.at(1)->text(), QStringLiteral("yyyy-MM-dd"));
+  const QDate debut = QDate::fromString(champs.at(0)->text(), formatsDate::kJourStocke);
+  const QDate fin = QDate::fromString(champs.at(1)->text(), formatsDate::kJourStocke);
   d->deleteLater();
   if (code != QDialog::Accepted || !debut.isValid() || !fin.isValid()) co_return std::nullopt;
   co_return std::make_pair(debut, fin);

@@ -7,6 +7,7 @@
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -32,10 +33,10 @@ struct CompteEnvoi {
 
 namespace {
 
-QCoro::Task<QByteArray> octetsRS(QByteArray pdf) { co_return pdf; }
+QCoro::Task<QByteArray> pdfTelQuel(QByteArray pdf) { co_return pdf; }
 // Whatever format the receipt printer asks for, the voucher stays the A4 page.
 ConstructeurPdf constructeur(const QByteArray& pdf) {
-  return [pdf](FormatPdf) { return octetsRS(pdf); };
+  return [pdf](FormatPdf) { return pdfTelQuel(pdf); };
 }
 
 QString deviseTotal(const Row& l) {
@@ -77,9 +78,8 @@ bool changeDepenseStatus(qint64 id, const QString& nom) {
                {{QStringLiteral("status"), QStringLiteral("1")},
                 {QStringLiteral("etat"), QStringLiteral("no")},
                 {QStringLiteral("delete_user"), nom},
-                {QStringLiteral("delete_time"), t.toString(QStringLiteral("yyyy-MM-dd")) +
-                                                    QStringLiteral(" à ") +
-                                                    t.toString(QStringLiteral("HH:mm"))}},
+                {QStringLiteral("delete_time"), t.toString(formatsDate::kJourStocke) + QStringLiteral(" à ") +
+                                                    t.toString(formatsDate::kHeure)}},
                QStringLiteral("id = ?"), {id}) > 0;
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Erreur suppression retrait : ") + texteErreur(e);
@@ -204,7 +204,7 @@ Rows lireRapport(QDate debut, QDate fin, const QString& idm, const QString& idSu
       QStringLiteral("SELECT date_operation, categorie, motif, montant, beneficiaire, devise FROM depenses "
                      "WHERE status = '0' AND idm = ? AND id_suc = ? AND substr(date_operation, 1, 10) "
                      "BETWEEN ? AND ? ORDER BY devise, id"),
-      {idm, idSuc, debut.toString(QStringLiteral("yyyy-MM-dd")), fin.toString(QStringLiteral("yyyy-MM-dd"))});
+      {idm, idSuc, debut.toString(formatsDate::kJourStocke), fin.toString(formatsDate::kJourStocke)});
 }
 
 QList<QPair<QString, double>> totaux(const Rows& lignes) {

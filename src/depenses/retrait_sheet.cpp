@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/taches.h"
 #include "depenses/depense_ligne.h"
@@ -31,11 +32,13 @@
 namespace ed = elementsDepenses;
 namespace rs = retraitService;
 
+namespace retraitSheet {
 namespace {
-QCoro::Task<QStringList> suggestionsRSh(QString colonne, QString texte, QString idm, QString idSuc) {
+QCoro::Task<QStringList> suggestions(QString colonne, QString texte, QString idm, QString idSuc) {
   co_return rs::rechercher(colonne, texte, idm, idSuc);
 }
 }  // namespace
+}  // namespace retraitSheet
 
 RetraitSheet::RetraitSheet(QWidget* ecran, ContexteRetrait contexte, const QString& reseauDepart)
     : QDialog(ecran, Qt::FramelessWindowHint | Qt::Dialog), _ecran(ecran), _contexte(std::move(contexte)) {
@@ -43,7 +46,7 @@ RetraitSheet::RetraitSheet(QWidget* ecran, ContexteRetrait contexte, const QStri
   QWidget* contenu = _col->parentWidget();
 
   QLineEdit* date = ajouterChamp(QStringLiteral("date"), QStringLiteral("Date de l'opération"), true);
-  date->setText(horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd")));
+  date->setText(horloge::maintenant().toString(formatsDate::kJourStocke));
   date->addAction(retraitIcones::calendrier(), QLineEdit::LeadingPosition);
   ecranDepenses::ouvrirAuClic(date, [this] {
     lancerTache(
@@ -51,8 +54,7 @@ RetraitSheet::RetraitSheet(QWidget* ecran, ContexteRetrait contexte, const QStri
           const auto c = co_await dialogueDate::choisir(self, QStringLiteral("Date de l'opération"),
                                                         horloge::maintenant().date(), QDate(2000, 1, 1),
                                                         QDate(2101, 1, 1));
-          if (self && c)
-            self->champ(QStringLiteral("date"))->setText(c->toString(QStringLiteral("yyyy-MM-dd")));
+          if (self && c) self->champ(QStringLiteral("date"))->setText(c->toString(formatsDate::kJourStocke));
         }(this),
         QStringLiteral("Date"));
   });
@@ -67,7 +69,7 @@ RetraitSheet::RetraitSheet(QWidget* ecran, ContexteRetrait contexte, const QStri
 
   const QString idm = _contexte.idm, idSuc = _contexte.idsuc;
   _motif = new ChampSuggestions(
-      [idm, idSuc](QString t) { return suggestionsRSh(QStringLiteral("motif"), t, idm, idSuc); },
+      [idm, idSuc](QString t) { return retraitSheet::suggestions(QStringLiteral("motif"), t, idm, idSuc); },
       {QStringLiteral("Motif"), QStringLiteral("Rechercher un Motif")}, contenu);
   _motif->setObjectName(QStringLiteral("motif"));
   _col->addWidget(_motif);
@@ -92,7 +94,9 @@ RetraitSheet::RetraitSheet(QWidget* ecran, ContexteRetrait contexte, const QStri
   _col->addWidget(blocDevise);
 
   _beneficiaire = new ChampSuggestions(
-      [idm, idSuc](QString t) { return suggestionsRSh(QStringLiteral("beneficiaire"), t, idm, idSuc); },
+      [idm, idSuc](QString t) {
+        return retraitSheet::suggestions(QStringLiteral("beneficiaire"), t, idm, idSuc);
+      },
       {QStringLiteral("Bénéficiaire"), QStringLiteral("Rechercher un bénéficiaire")}, contenu);
   _beneficiaire->setObjectName(QStringLiteral("beneficiaire"));
   _col->addWidget(_beneficiaire);

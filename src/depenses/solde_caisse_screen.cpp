@@ -18,6 +18,7 @@
 #include "depenses/ecran_depenses_commun.h"
 #include "depenses/elements_depenses.h"
 #include "ui/bouton.h"
+#include "ui/cadre_registre.h"
 #include "ui/carte.h"
 #include "ui/clavier.h"
 #include "ui/disposition.h"
@@ -145,14 +146,7 @@ QWidget* SoldeCaisseScreen::carte(const Row& r) {
 
 void SoldeCaisseScreen::montrer() {
   _pile->setCurrentIndex(_occupe ? 1 : _soldes.isEmpty() ? 2 : 0);
-  while (QLayoutItem* it = _liste->takeAt(0)) {
-    if (QWidget* w = it->widget()) {
-      w->hide();
-      w->setParent(nullptr);
-      w->deleteLater();
-    }
-    delete it;
-  }
+  cadreRegistre::vider(_liste);
   if (_occupe) return;
   for (const Row& r : _soldes) _liste->addWidget(carte(r));
   _liste->addStretch();

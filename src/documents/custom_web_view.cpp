@@ -31,6 +31,18 @@ void EcranWeb::creerMoteur(bool cache) {
   _barreProgression->raise();
 }
 
+void EcranWeb::suivreChargement(const std::function<void()>& maj) {
+  connect(_moteur, &MoteurWeb::chargementDebute, this, [this, maj] {
+    _progression = 0;
+    _erreur = false;
+    maj();
+  });
+  connect(_moteur, &MoteurWeb::progression, this, [this, maj](int p) {
+    _progression = p / 100.0;
+    maj();
+  });
+}
+
 void EcranWeb::placerBarreProgression() {
   if (_barreProgression) _barreProgression->setGeometry(0, 0, _zoneMoteur->width(), 3);
 }
@@ -137,15 +149,7 @@ CustomWebView::CustomWebView(const QString& url, QWidget* parent) : EcranWeb(url
 
   _page = {IconeDocument::erreur, pagesWeb::kTitreErreurDefaut, pagesWeb::kMessageErreurDefaut};
   creerMoteur(true);
-  connect(_moteur, &MoteurWeb::chargementDebute, this, [this] {
-    _progression = 0;
-    _erreur = false;
-    majVue();
-  });
-  connect(_moteur, &MoteurWeb::progression, this, [this](int p) {
-    _progression = p / 100.0;
-    majVue();
-  });
+  suivreChargement([this] { majVue(); });
   connect(_moteur, &MoteurWeb::titreChange, this, [this](const QString& t) {
     _titrePage = titreSansAdresse(t);
     majVue();

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QUrl>
 #include <QWidget>
+#include <functional>
 
 #include "documents/erreurs_web.h"
 
@@ -35,6 +36,8 @@ class EcranWeb : public QWidget {
   EcranWeb(const QString& adresse, QWidget* parent);
   // Builds (again) the engine in the body and loads the first address.
   void creerMoteur(bool cache);
+  // A load starting clears the error and the progress, each step moves the bar; `maj` redraws.
+  void suivreChargement(const std::function<void()>& maj);
   void placerBarreProgression();
   // The body: the engine's area under its progress bar, then the page named "erreurWeb", whose column
   // (stretched at its top) the screen fills.

@@ -24,6 +24,7 @@
 #include <algorithm>
 
 #include "core/chemins.h"
+#include "core/formats_date.h"
 #include "core/montants.h"
 #include "core/taches.h"
 #include "documents/elements_documents.h"
@@ -161,7 +162,7 @@ class DelegueFichierPdf : public QStyledItemDelegate {
     p->setPen(c.discret);
     const QFontMetrics mp(petit);
     y += mg.descent() + 4 + mp.ascent();
-    p->drawText(xTexte, y, f.modifie.toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+    p->drawText(xTexte, y, f.modifie.toString(formatsDate::kMoment));
     y += mp.height();
     p->drawText(xTexte, y, montants::formatQuantiteFr(f.taille / 1024.0) + QStringLiteral(" KB"));
     for (const auto& [r, icone, couleur] :

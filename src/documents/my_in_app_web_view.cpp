@@ -63,15 +63,7 @@ MyInAppWebView::MyInAppWebView(const QString& url, QWidget* parent) : EcranWeb(u
 void MyInAppWebView::brancher() {
   creerMoteur(false);
   clavier::premierFocus(this, _moteur);
-  connect(_moteur, &MoteurWeb::chargementDebute, this, [this] {
-    _progression = 0;
-    _erreur = false;
-    majVue();
-  });
-  connect(_moteur, &MoteurWeb::progression, this, [this](int p) {
-    _progression = p / 100.0;
-    majVue();
-  });
+  suivreChargement([this] { majVue(); });
   // A failed load also ends: only a successful one takes the error page away.
   connect(_moteur, &MoteurWeb::chargementTermine, this, [this](bool ok) {
     _progression = 1;

@@ -4,6 +4,7 @@
 
 #include "core/connexion_sqlite.h"
 #include "core/en_texte.h"
+#include "core/formats_date.h"
 #include "core/lecteur_nombre.h"
 #include "etiquettes/brivexbarcode_service.h"
 #include "impression/blocs_pdf.h"
@@ -61,7 +62,7 @@ QByteArray listePdf(const Rows& cartes, const QString& entreprise, const QDateTi
   doc.ajouter<TextePdf>(entreprise.isEmpty() ? QStringLiteral("Mes produits") : entreprise,
                         StylePdf{15, true});
   doc.ajouter<TextePdf>(QStringLiteral("Liste des produits et de leurs codes"), StylePdf{11});
-  doc.ajouter<TextePdf>(QStringLiteral("Édité le ") + moment.toString(QStringLiteral("dd/MM/yyyy à HH:mm")) +
+  doc.ajouter<TextePdf>(QStringLiteral("Édité le ") + moment.toString(formatsDate::kMomentA) +
                             QStringLiteral(" · ") + QString::number(cartes.size()) +
                             QStringLiteral(" produit(s)"),
                         StylePdf{9});
@@ -96,13 +97,6 @@ QString message(const BilanImport& b) {
   return m + QLatin1Char('.');
 }
 
-QString _dateLisible(const QString& texte) {
-  const QDateTime d = QDateTime::fromString(texte.trimmed(), Qt::ISODateWithMs);
-  if (d.isValid()) return d.toString(QStringLiteral("dd/MM/yyyy"));
-  const QDate jour = QDate::fromString(texte.trimmed().left(10), Qt::ISODate);
-  return jour.isValid() && texte.trimmed().size() <= 10 ? jour.toString(QStringLiteral("dd/MM/yyyy")) : texte;
-}
-
 LignesTableur lignesExcel(const Rows& cartes) {
   LignesTableur t{{QStringLiteral("N"), QStringLiteral("Nom"), QStringLiteral("Code"),
                    QStringLiteral("Type de code"), QStringLiteral("Prix"), QStringLiteral("Devise"),
@@ -116,7 +110,7 @@ LignesTableur lignesExcel(const Rows& cartes) {
                                                                     : QStringLiteral("Code-barres"),
               prix ? ExportExcelService::nombre(*prix, 2) : QString(), enTexte::champ(c, "devise"),
               enTexte::champ(c, "categorie"), enTexte::champ(c, "unite"), enTexte::champ(c, "reference"),
-              enTexte::champ(c, "description"), _dateLisible(enTexte::champ(c, "cree_le"))});
+              enTexte::champ(c, "description"), formatsDate::jourLisible(enTexte::champ(c, "cree_le"))});
   }
   return t;
 }

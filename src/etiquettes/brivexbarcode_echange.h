@@ -25,6 +25,4 @@ LignesTableur lignesExcel(const Rows& cartes);
 // The A4 list of the cards, codes as text, "BrivexBareCode · page n/N" at the foot of each page.
 QByteArray listePdf(const Rows& cartes, const QString& entreprise, const QDateTime& moment,
                     int* pages = nullptr);
-// "dd/MM/yyyy" of an ISO date-time, else the text unchanged.
-QString _dateLisible(const QString& texte);
 }  // namespace brx_echange

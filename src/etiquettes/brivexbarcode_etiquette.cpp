@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 
 #include "core/copie_travail.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "etiquettes/etiquette_panel.h"
@@ -45,7 +46,7 @@ QByteArray _construirePdf(const ReglagesEtiquette& r, const QString& code) {
 QString nomFichier(const QString& code, const QDateTime& moment) {
   static const QRegularExpression autres(QStringLiteral("[^A-Za-z0-9]"));
   return QStringLiteral("etiquette_") + QString(code).remove(autres) + QLatin1Char('_') +
-         moment.toString(QStringLiteral("yyMMdd_HHmmss")) + QStringLiteral(".pdf");
+         moment.toString(formatsDate::kFichier) + QStringLiteral(".pdf");
 }
 
 QCoro::Task<> ouvrir(QPointer<QWidget> ecran, QString code, QString entreprise, QString nom, QString prix,

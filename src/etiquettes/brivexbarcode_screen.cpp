@@ -32,6 +32,7 @@
 #include "core/chemins.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/lecteur_nombre.h"
 #include "core/taches.h"
 #include "etiquettes/brivexbarcode_echange.h"
@@ -669,7 +670,7 @@ QCoro::Task<> BrivexBareCodeScreen::_exporterExcel() {
   const QString entreprise = enTexte::champ(svc.profil(), "entreprise");
   const QString nom = QStringLiteral("brivexbarcode_") +
                       (entreprise.isEmpty() ? QStringLiteral("produits") : entreprise) + QLatin1Char('_') +
-                      QDateTime::currentDateTime().toString(QStringLiteral("yyMMdd_HHmm"));
+                      QDateTime::currentDateTime().toString(formatsDate::kFichierMinute);
   co_await ExportExcelEcran::exporter(this, brx_echange::lignesExcel(cartes), nom,
                                       QStringLiteral("Produits"));
 }
@@ -687,9 +688,8 @@ QCoro::Task<> BrivexBareCodeScreen::_exporterPdf() {
         brx_echange::listePdf(cartes, enTexte::champ(svc.profil(), "entreprise"), maintenant);
     const QString dossier = chemins::dossierDocuments(QStringLiteral("BrivexBareCode"));
     if (dossier.isEmpty()) throw ErreurMeruva(QStringLiteral("Dossier BrivexBareCode inaccessible"));
-    chemin =
-        QDir(dossier).filePath(QStringLiteral("produits_") +
-                               maintenant.toString(QStringLiteral("yyMMdd_HHmmss")) + QStringLiteral(".pdf"));
+    chemin = QDir(dossier).filePath(QStringLiteral("produits_") + maintenant.toString(formatsDate::kFichier) +
+                                    QStringLiteral(".pdf"));
     QSaveFile f(chemin);
     if (!f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size() || !f.commit())
       throw ErreurMeruva(f.errorString());

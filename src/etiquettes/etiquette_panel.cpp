@@ -22,6 +22,7 @@
 #include "core/chemins.h"
 #include "core/copie_travail.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "etiquettes/etiquette_pdf.h"
@@ -476,7 +477,7 @@ QCoro::Task<int> attendrePanneau(QPointer<QDialog> d) {
 }  // namespace
 
 namespace {
-std::function<QString(const QByteArray&)> copieEP(const QString& barcode) {
+std::function<QString(const QByteArray&)> copieEnTexte(const QString& barcode) {
   return
       [barcode](const QByteArray& octets) { return copieTravail::ecrire(octets, prefixeFichier(barcode)); };
 }
@@ -500,7 +501,7 @@ QCoro::Task<> _genererEtiquette(QPointer<QWidget> ecran, Row produit) {
       ReglagesEtiquette::lire(prefs, ImprimantesChoisies::formatDe(ImprimantesChoisies::etiquette()));
   r.lignes = TexteEtiquette::tous(
       prefs, barcode, prefs.getString(QStringLiteral("entreprise")).value_or(QString()), nom, prix);
-  const std::function<QString(const QByteArray&)> copie = copieEP(barcode);
+  const std::function<QString(const QByteArray&)> copie = copieEnTexte(barcode);
   co_await _concevoir(ecran, r, barcode, copie);
 }
 
@@ -533,13 +534,13 @@ QCoro::Task<> _concevoir(QPointer<QWidget> ecran, ReglagesEtiquette r, QString b
 }
 
 namespace {
-struct BoutonEP {
+struct Bouton {
   const char* nom;
   const char* libelle;
   int code;
 };
 
-QDialog* construireOptionsEP(QWidget* ecran) {
+QDialog* construireOptions(QWidget* ecran) {
   auto* d = new QDialog(ecran->window());
   d->setObjectName(QStringLiteral("etiquetteGeneree"));
   d->setWindowTitle(QStringLiteral("Étiquette générée"));
@@ -547,11 +548,11 @@ QDialog* construireOptionsEP(QWidget* ecran) {
   auto* l = disposition::colonne(d, {24, 20, 24, 20}, 10);
   l->addWidget(libelle::simple(QStringLiteral("Étiquette générée"), d, "titre"));
   l->addWidget(libelle::simple(QStringLiteral("Choisissez une action"), d));
-  static const BoutonEP boutons[] = {{"imprimer", "🖨  Imprimer", 10},
-                                     {"afficher", "👁  Afficher", 11},
-                                     {"partager", "📤  Partager", 12},
-                                     {"sauvegarder", "💾  Sauvegarder", 13},
-                                     {"fermer", "Fermer", QDialog::Rejected}};
+  static const Bouton boutons[] = {{"imprimer", "🖨  Imprimer", 10},
+                                   {"afficher", "👁  Afficher", 11},
+                                   {"partager", "📤  Partager", 12},
+                                   {"sauvegarder", "💾  Sauvegarder", 13},
+                                   {"fermer", "Fermer", QDialog::Rejected}};
   for (const auto& b : boutons) {
     auto* bouton =
         bouton::simple(QString::fromUtf8(b.libelle), d,
@@ -564,7 +565,7 @@ QDialog* construireOptionsEP(QWidget* ecran) {
   return d;
 }
 
-ConstructeurPdf constructeurEP(QByteArray octets) {
+ConstructeurPdf constructeur(QByteArray octets) {
   // The label is already made: whatever format the printer offers, the same bytes go.
   return [octets](FormatPdf) -> QCoro::Task<QByteArray> { co_return octets; };
 }
@@ -574,7 +575,7 @@ ConstructeurPdf constructeurEP(QByteArray octets) {
 QCoro::Task<> _showEtiquetteOptions(QPointer<QWidget> ecran, QString fichier, QByteArray octets,
                                     double largeurMm, double hauteurMm, SortieEtiquette sortie) {
   if (!ecran) co_return;
-  QPointer<QDialog> d = construireOptionsEP(ecran);
+  QPointer<QDialog> d = construireOptions(ecran);
   const int choix = co_await attendrePanneau(d);
   if (d) d->deleteLater();
   if (!ecran) co_return;
@@ -583,7 +584,7 @@ QCoro::Task<> _showEtiquetteOptions(QPointer<QWidget> ecran, QString fichier, QB
       OptionsImpression o;
       o.format = FormatPdf::etiquette(largeurMm, hauteurMm);
       o.nom = sortie.nomImpression;
-      co_await ImpressionRoutee::layoutPdf(constructeurEP(octets), UsageImpression::etiquette, o);
+      co_await ImpressionRoutee::layoutPdf(constructeur(octets), UsageImpression::etiquette, o);
     } catch (const std::exception& e) {
       if (ecran) Avis::erreur(QStringLiteral("Erreur impression : ") + texteErreur(e), 4000, ecran->window());
     }
@@ -597,10 +598,10 @@ QCoro::Task<> _showEtiquetteOptions(QPointer<QWidget> ecran, QString fichier, QB
       if (dossier.isEmpty())
         throw ErreurMeruva(QStringLiteral("Dossier ") + sortie.dossier + QStringLiteral(" inaccessible"));
       const QString cible = QDir(dossier).filePath(
-          sortie.nomDuFichier ? QFileInfo(fichier).fileName()
-                              : QStringLiteral("etiquette_") +
-                                    QDateTime::currentDateTime().toString(QStringLiteral("yyMMdd_HHmmss")) +
-                                    QStringLiteral(".pdf"));
+          sortie.nomDuFichier
+              ? QFileInfo(fichier).fileName()
+              : QStringLiteral("etiquette_") + QDateTime::currentDateTime().toString(formatsDate::kFichier) +
+                    QStringLiteral(".pdf"));
       QSaveFile f(cible);
       if (!f.open(QIODevice::WriteOnly) || f.write(octets) != octets.size() || !f.commit())
         throw ErreurMeruva(f.errorString());

@@ -22,6 +22,7 @@
 #include "ui/barre_titre.h"
 #include "ui/defilement.h"
 #include "ui/disposition.h"
+#include "ui/feuille_bas.h"
 #include "ui/icone_theme.h"
 #include "ui/icones_action.h"
 #include "ui/images.h"
@@ -31,21 +32,7 @@
 #include "ui/surface.h"
 #include "ui/theme.h"
 
-namespace formatPoints {
-
-QString dateLisible(const QVariant& valeur) {
-  const QString t = valeur.isNull() ? QString() : valeur.toString().trimmed();
-  if (t.isEmpty()) return {};
-  QString iso = t;
-  const int espace = iso.indexOf(QLatin1Char(' '));
-  if (espace >= 0) iso[espace] = QLatin1Char('T');
-  QDate d = QDateTime::fromString(iso, Qt::ISODate).date();
-  if (!d.isValid()) d = QDate::fromString(iso, Qt::ISODate);
-  if (d.isValid()) return d.toString(QStringLiteral("dd/MM/yyyy"));
-  return t.left(10);
-}
-
-}  // namespace formatPoints
+namespace formatPoints {}  // namespace formatPoints
 
 namespace elementsFidelite {
 
@@ -58,26 +45,12 @@ void resultat(QWidget* ecran, const QString& texte, bool succes) {
   BarreMessage::montrer(ecran, texte, 4000, succes ? kVert700 : kRouge700);
 }
 
-void vider(QLayout* disposition) {
-  while (QLayoutItem* it = disposition->takeAt(0)) {
-    if (QWidget* w = it->widget()) {
-      w->hide();
-      w->setParent(nullptr);
-      w->deleteLater();
-    } else if (QLayout* sous = it->layout()) {
-      vider(sous);
-    }
-    delete it;
-  }
-}
-
 void placerEnBas(QDialog* feuille, QWidget* contexte, double fraction) {
   QWidget* fenetre = contexte ? contexte->window() : nullptr;
   if (!fenetre) return;
   const int h = std::max(200, int(fenetre->height() * fraction));
   const int w = std::min(fenetre->width(), 680);
-  feuille->setGeometry(
-      QRect(fenetre->mapToGlobal(QPoint((fenetre->width() - w) / 2, fenetre->height() - h)), QSize(w, h)));
+  poserEnBas(feuille, fenetre, QSize(w, h));
 }
 
 void preparerFeuille(QDialog* feuille, const QString& nom) {

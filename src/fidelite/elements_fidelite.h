@@ -18,10 +18,7 @@ class QVBoxLayout;
 class QWidget;
 
 // Point figures in the forms the loyalty screens show them.
-namespace formatPoints {
-// "dd/MM/yyyy" of a stored date or date and time; a text that is no date gives its first 10 characters.
-QString dateLisible(const QVariant& valeur);
-}  // namespace formatPoints
+namespace formatPoints {}  // namespace formatPoints
 
 namespace elementsFidelite {
 inline constexpr QColor kRouge700{0xD3, 0x2F, 0x2F};
@@ -32,8 +29,6 @@ inline constexpr QColor kVert700{0x38, 0x8E, 0x3C};
 QFrame* barre(QWidget* ecran, const QString& titre, QHBoxLayout** droite = nullptr);
 // The result of a form, red or green, at the bottom of the screen for 4 seconds.
 void resultat(QWidget* ecran, const QString& texte, bool succes);
-// Empties a layout; its widgets leave the widget tree at once and are deleted later.
-void vider(QLayout* disposition);
 // Anchors the sheet to the bottom of the window of `contexte`, `fraction` of its height.
 void placerEnBas(QDialog* feuille, QWidget* contexte, double fraction);
 // A sheet's panel: frameless, modal, drawn as a bottom sheet.

@@ -15,6 +15,7 @@
 
 #include "core/database_service.h"
 #include "core/en_texte.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -47,20 +48,6 @@ QWidget* infoLigne(const QString& icone, const QString& libelle, const QString& 
   return w;
 }
 }  // namespace
-
-QString FideliteClientScreen::formatDate(const QVariant& valeur) {
-  if (valeur.isNull() || !valeur.isValid()) return QStringLiteral("Date inconnue");
-  const QString t = valeur.toString();
-  QString iso = t.trimmed();
-  const int espace = iso.indexOf(QLatin1Char(' '));
-  if (espace >= 0) iso[espace] = QLatin1Char('T');
-  QDateTime d = QDateTime::fromString(iso, Qt::ISODate);
-  if (!d.isValid()) {
-    const QDate j = QDate::fromString(iso, Qt::ISODate);
-    if (j.isValid()) d = QDateTime(j, QTime(0, 0));
-  }
-  return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy HH:mm")) : t;
-}
 
 std::pair<QDate, QDate> FideliteClientScreen::bornesDuMois(const QDate& jour) {
   const QDate debut(jour.year(), jour.month(), 1);
@@ -173,8 +160,8 @@ void FideliteClientScreen::charger(const QDate& debut, const QDate& fin) {
                    QStringLiteral("5"),
                    _idm,
                    _idsuc,
-                   debut.toString(QStringLiteral("yyyy-MM-dd")),
-                   fin.toString(QStringLiteral("yyyy-MM-dd"))};
+                   debut.toString(formatsDate::kJourStocke),
+                   fin.toString(formatsDate::kJourStocke)};
     const Rows lignes = DatabaseService::instance().query(QStringLiteral("gestion_fidelite"), r);
     _toutes = lignes;
     _affichees = lignes;
@@ -216,7 +203,7 @@ void FideliteClientScreen::filtrer() {
 }
 
 void FideliteClientScreen::afficher() {
-  ef::vider(_colonne);
+  disposition::vider(_colonne);
   if (_affichees.isEmpty()) {
     _zone->setCurrentIndex(1);
     return;
@@ -258,7 +245,9 @@ QWidget* FideliteClientScreen::carte(const Row& l) {
                            enTexte::champOu(l, "telephone", QStringLiteral("Non renseigné")),
                            QStringLiteral("telephoneLigne")));
   col->addWidget(infoLigne(QStringLiteral("calendrier"), QStringLiteral("Date"),
-                           formatDate(l.value(QStringLiteral("date_operation"))),
+                           l.value(QStringLiteral("date_operation")).isNull()
+                               ? QStringLiteral("Date inconnue")
+                               : formatsDate::momentLisible(l.value(QStringLiteral("date_operation"))),
                            QStringLiteral("dateLigne")));
   col->addWidget(infoLigne(QStringLiteral("recu"), QStringLiteral("Facture"),
                            enTexte::champOu(l, "facture", QStringLiteral("Non renseigné")),

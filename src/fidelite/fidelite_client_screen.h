@@ -18,7 +18,6 @@ class FideliteClientScreen : public QWidget {
  public:
   explicit FideliteClientScreen(QWidget* parent = nullptr);
 
-  static QString formatDate(const QVariant& valeur);
   // The first and last day of the month of `jour`.
   static std::pair<QDate, QDate> bornesDuMois(const QDate& jour);
 

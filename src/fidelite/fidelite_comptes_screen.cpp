@@ -117,7 +117,7 @@ QCoro::Task<> FideliteComptesScreen::chercher(QString texte, int numero) {
 }
 
 void FideliteComptesScreen::afficher() {
-  ef::vider(_colonne);
+  disposition::vider(_colonne);
   if (_comptes.isEmpty()) {
     _vide->setText(
         _recherche->text().trimmed().isEmpty()

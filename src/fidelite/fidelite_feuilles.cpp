@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "core/formats_date.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/taches.h"
@@ -279,7 +280,7 @@ QWidget* FeuilleHistorique::ligne(const QString& premiere, const QString& montan
 }
 
 void FeuilleHistorique::montrer(const QVariantMap& historique) {
-  ef::vider(_contenu);
+  disposition::vider(_contenu);
   const QVariantList achats = historique.value(QStringLiteral("achats")).toList();
   const QVariantList points = historique.value(QStringLiteral("points")).toList();
   auto sousTitre = [this](const QString& titre, qsizetype n, const QString& nom) {
@@ -307,7 +308,7 @@ void FeuilleHistorique::montrer(const QVariantMap& historique) {
       nullptr, "petit"));
   auto tete = [](const QVariantMap& r) {
     const QVariant f = r.value(QStringLiteral("facture"));
-    return formatPoints::dateLisible(r.value(QStringLiteral("date_operation"))) + QStringLiteral("  ·  ") +
+    return formatsDate::jourLisible(r.value(QStringLiteral("date_operation"))) + QStringLiteral("  ·  ") +
            (f.isNull() ? QString() : f.toString());
   };
   if (achats.isEmpty()) {

@@ -16,6 +16,7 @@
 #include "ui/bouton.h"
 #include "ui/clavier.h"
 #include "ui/disposition.h"
+#include "ui/feuille_bas.h"
 #include "ui/police.h"
 #include "ui/voile.h"
 
@@ -143,8 +144,7 @@ QCoro::Task<ChoixParrain> choisirParrain(QWidget* contexte, QString filleulIu, Q
   if (QWidget* fenetre = contexte ? contexte->window() : nullptr) {
     const int h = fenetre->height() * 7 / 10 + 32;
     const int w = std::min(fenetre->width(), 640);
-    f->setGeometry(
-        QRect(fenetre->mapToGlobal(QPoint((fenetre->width() - w) / 2, fenetre->height() - h)), QSize(w, h)));
+    poserEnBas(f, fenetre, QSize(w, h));
   }
   poserVoile(f);
   f->open();

@@ -23,6 +23,7 @@
 #include "core/chemins.h"
 #include "core/copie_travail.h"
 #include "core/database_service.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -139,9 +140,9 @@ QString sauvegarderRapport(const QString& temporaire, QString* erreur) {
     *erreur = QStringLiteral("dossier Quovane inaccessible");
     return {};
   }
-  const QString cible = QDir(dossier).filePath(
-      QStringLiteral("points_fidelite_") + horloge::maintenant().toString(QStringLiteral("yyMMdd_HHmmss")) +
-      QStringLiteral(".pdf"));
+  const QString cible =
+      QDir(dossier).filePath(QStringLiteral("points_fidelite_") +
+                             horloge::maintenant().toString(formatsDate::kFichier) + QStringLiteral(".pdf"));
   QFile::remove(cible);  // a second save in the same second replaces the first
   QFile source(temporaire);
   if (!source.copy(cible)) {
@@ -223,8 +224,8 @@ QVariant ModeleRapportPoints::data(const QModelIndex& index, int role) const {
 
 QString FideliteRapportScreen::libellePeriode(const QDate& debut, const QDate& fin) {
   if (!debut.isValid() || !fin.isValid()) return QStringLiteral("depuis toujours");
-  return QStringLiteral("du ") + debut.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" au ") +
-         fin.toString(QStringLiteral("dd/MM/yyyy"));
+  return QStringLiteral("du ") + debut.toString(formatsDate::kJour) + QStringLiteral(" au ") +
+         fin.toString(formatsDate::kJour);
 }
 
 FideliteRapportScreen::FideliteRapportScreen(QWidget* parent) : QWidget(parent) {
@@ -313,8 +314,8 @@ FideliteRapportScreen::FideliteRapportScreen(QWidget* parent) : QWidget(parent) 
   _lectureDifferee->setInterval(0);
   connect(_lectureDifferee, &QTimer::timeout, this, [this] {
     const bool periode = _debut.isValid() && _fin.isValid();
-    const QString debut = periode ? _debut.toString(QStringLiteral("yyyy-MM-dd")) : QString();
-    const QString fin = periode ? _fin.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+    const QString debut = periode ? _debut.toString(formatsDate::kJourStocke) : QString();
+    const QString fin = periode ? _fin.toString(formatsDate::kJourStocke) : QString();
     lancerTache(lecture(debut, fin, _suc, _demandes), QStringLiteral("Lecture du rapport des points"));
   });
   lancerTache(charger(), QStringLiteral("Rapport des points"));
@@ -445,7 +446,7 @@ QCoro::Task<> FideliteRapportScreen::lecture(QString debut, QString fin, QString
 
 void FideliteRapportScreen::afficher() {
   _exporter->setEnabled(!_lignes.isEmpty());
-  ef::vider(_natureCol);
+  disposition::vider(_natureCol);
   bool uneNature = false;
   for (const NatureRapport& n : kNaturesRapport) {
     const double v = lecteurNombre::valeur(_natures.value(QString::fromLatin1(n.cle))).value_or(0);

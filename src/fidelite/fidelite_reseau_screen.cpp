@@ -12,6 +12,7 @@
 #include <QUrlQuery>
 #include <QVBoxLayout>
 
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/options_tenant.h"
@@ -160,8 +161,8 @@ QCoro::Task<> FideliteReseauScreen::charger() {
   _seuil = FideliteReglagesService::seuilMinimum();
   _codeExige = FideliteReglagesService::codeExige();
   const QDate jour = horloge::maintenant().date();
-  const QString aujourdhui = jour.toString(QStringLiteral("yyyy-MM-dd"));
-  const QString debutMois = QDate(jour.year(), jour.month(), 1).toString(QStringLiteral("yyyy-MM-dd"));
+  const QString aujourdhui = jour.toString(formatsDate::kJourStocke);
+  const QString debutMois = QDate(jour.year(), jour.month(), 1).toString(formatsDate::kJourStocke);
   double jourPts = 0, moisPts = 0;
   try {
     jourPts = co_await FideliteService::monnaieGardeeEntre(aujourdhui, aujourdhui);

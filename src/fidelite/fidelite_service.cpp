@@ -6,6 +6,7 @@
 
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
@@ -37,7 +38,7 @@ const QString kMsgCodeCourt = QStringLiteral("Le code secret doit faire au moins
 const QString kMsgCodesDifferents = QStringLiteral("Les deux saisies du code secret ne sont pas identiques.");
 
 QString idmFid() { return preference::texte(QStringLiteral("idm")); }
-QString aujourdhuiFid() { return horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")); }
+QString aujourdhuiFid() { return horloge::maintenant().date().toString(formatsDate::kJourStocke); }
 bool reseauFid() { return OptionsTenant::active(QStringLiteral("fidelite_reseau")); }
 
 QVariantList listeJson(const QJsonValue& v) {
@@ -147,7 +148,7 @@ QString FideliteService::_fenetreValidite() {
   int n = brut ? brut->trimmed().toInt(&ok) : 15;
   if (brut && !ok) n = 15;
   if (n <= 0) return {};
-  return horloge::maintenant().addDays(-n).date().toString(QStringLiteral("yyyy-MM-dd"));
+  return horloge::maintenant().addDays(-n).date().toString(formatsDate::kJourStocke);
 }
 
 std::pair<double, QString> FideliteService::_valeurEnArgent(double points) {

@@ -4,6 +4,7 @@
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
@@ -193,8 +194,8 @@ QCoro::Task<ResultatAchatPoints> FideliteService::acheterPoints(CompteFidelite c
   Row l = fideliteChamps::rangee(
       "iu", newIu(preference::texte(QStringLiteral("id"))), "client", compte.client, "compte_iu", compte.iu,
       "role", QStringLiteral("ACHAT"), "source_compte_iu", QString(), "source_nom", QString(),
-      "date_operation", horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")), "facture",
-      QString(), "telephone", compte.telephone, "type", QStringLiteral("Entree"), "user",
+      "date_operation", horloge::maintenant().date().toString(formatsDate::kJourStocke), "facture", QString(),
+      "telephone", compte.telephone, "type", QStringLiteral("Entree"), "user",
       preference::texte(QStringLiteral("nom")), "point", points, "montant", montant, "mode_paiement",
       modePaiement.trimmed(), "status", QStringLiteral("0"), "etat", QStringLiteral("no"), "idm", idm,
       "id_suc", preference::texte(QStringLiteral("idsuc")));

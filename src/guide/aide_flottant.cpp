@@ -30,6 +30,7 @@
 #include "ui/clavier.h"
 #include "ui/defilement.h"
 #include "ui/disposition.h"
+#include "ui/feuille_bas.h"
 #include "ui/images.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -177,7 +178,6 @@ void chevron(Tuile* t, QHBoxLayout* l, std::function<QColor()> couleur) {
   for (QLabel* lab : t->findChildren<QLabel*>()) lab->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 }  // namespace
-}  // namespace aideFlottant
 
 namespace {
 aideFlottant::Tuile* _action(QWidget* parent, const QString& nom, const QString& libelle,
@@ -247,7 +247,7 @@ QWidget* _sectorsWrap(QWidget* parent) {
   return w;
 }
 
-QScrollArea* defilementAF(QWidget* contenu, const QString& nom) {
+QScrollArea* zoneDefilante(QWidget* contenu, const QString& nom) {
   auto* d = defilement::zone(nullptr, nom);
   contenu->setProperty("role", QStringLiteral("transparent"));
   d->setWidget(contenu);
@@ -348,7 +348,7 @@ QWidget* ongletAProposAide(QDialog* feuille) {
   l->addWidget(_sectorsWrap(w));
   l->addSpacing(18);
   l->addStretch(1);
-  return defilementAF(w, QStringLiteral("ongletAPropos"));
+  return zoneDefilante(w, QStringLiteral("ongletAPropos"));
 }
 
 // One tool: the sheet closes, then the tool opens over the sign-in page.
@@ -407,11 +407,10 @@ QWidget* ongletOutilsAide(QDialog* feuille, QWidget* page) {
     l->addSpacing(12);
   }
   l->addStretch(1);
-  return defilementAF(w, QStringLiteral("_OutilsTabView"));
+  return zoneDefilante(w, QStringLiteral("_OutilsTabView"));
 }
 }  // namespace
 
-namespace aideFlottant {
 namespace {
 // A shop front, drawn in the button's colour.
 QIcon iconeBoutique(const QColor& c) {
@@ -680,8 +679,7 @@ QDialog* showAideSheet(QWidget* page) {
   if (QWidget* fenetre = page ? page->window() : nullptr) {
     const int h = fenetre->height() * 86 / 100;
     const int w = std::min(fenetre->width(), 760);
-    const QPoint origine = fenetre->mapToGlobal(QPoint((fenetre->width() - w) / 2, fenetre->height() - h));
-    feuille->setGeometry(QRect(origine, QSize(w, h)));
+    poserEnBas(feuille, fenetre, QSize(w, h));
   }
   poserVoile(feuille);
   feuille->open();

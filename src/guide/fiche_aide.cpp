@@ -21,6 +21,7 @@
 #include "ui/clavier.h"
 #include "ui/defilement.h"
 #include "ui/disposition.h"
+#include "ui/feuille_bas.h"
 #include "ui/libelle.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
@@ -284,8 +285,7 @@ QDialog* afficherCommentCaMarche(QWidget* parent, const FicheAide& fiche) {
   if (QWidget* fenetre = parent ? parent->window() : nullptr) {
     const int h = fenetre->height() * 3 / 4;
     const int w = std::min(fenetre->width(), 760);
-    const QPoint origine = fenetre->mapToGlobal(QPoint((fenetre->width() - w) / 2, fenetre->height() - h));
-    feuille->setGeometry(QRect(origine, QSize(w, h)));
+    poserEnBas(feuille, fenetre, QSize(w, h));
   }
   poserVoile(feuille);
   feuille->open();

@@ -29,6 +29,18 @@ QString FormatPage::nom() const {
 double FormatPage::largeurMm() const { return valeur == a5 ? 148 : valeur == a3 ? 297 : 210; }
 double FormatPage::hauteurMm() const { return valeur == a5 ? 210 : valeur == a3 ? 420 : 297; }
 
+FormatPdf FormatPage::pdf() const {
+  switch (valeur) {
+    case a5:
+      return FormatPdf::a5();
+    case a3:
+      return FormatPdf::a3();
+    case a4:
+      break;
+  }
+  return FormatPdf::a4();
+}
+
 FormatPage FormatPage::de(const QString& imprimante) {
   if (imprimante.contains(QStringLiteral("D-A5"))) return {a5};
   if (imprimante.contains(QStringLiteral("A3"))) return {a3};
@@ -51,15 +63,7 @@ FormatPdf ImpressionRoutee::formatDirect(UsageImpression usage, const QString& i
                                          const FormatPdf& format) {
   switch (usage) {
     case UsageImpression::document:
-      switch (FormatPage::de(imprimante).valeur) {
-        case FormatPage::a5:
-          return FormatPdf::a5();
-        case FormatPage::a3:
-          return FormatPdf::a3();
-        case FormatPage::a4:
-          break;
-      }
-      return FormatPdf::a4();
+      return FormatPage::de(imprimante).pdf();
     case UsageImpression::etiquette:
       if (const auto taille = ImprimantesChoisies::formatDe(imprimante))
         return FormatPdf::etiquette(taille->first, taille->second);

@@ -18,6 +18,7 @@ struct FormatPage {
   QString nom() const;
   double largeurMm() const;
   double hauteurMm() const;
+  FormatPdf pdf() const;
   // Read from the printer's name: "D-A5" gives A5, then "A3" gives A3, anything else A4.
   static FormatPage de(const QString& imprimante);
 };

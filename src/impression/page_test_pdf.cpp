@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "core/formats_date.h"
 #include "impression/blocs_pdf.h"
 #include "impression/codes_barres_pdf.h"
 #include "impression/document_pdf.h"
@@ -232,8 +233,8 @@ QByteArray PageTestPdf::construire(const FormatPage& format, const QString& impr
 
   std::vector<std::unique_ptr<BlocPdf>> pied;
   pied.push_back(std::make_unique<FiletPdf>(0.5, Qt::black, false, 2 * s));
-  const QString droite = QStringLiteral("Imprimante prête - ") +
-                         QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+  const QString droite =
+      QStringLiteral("Imprimante prête - ") + QDateTime::currentDateTime().toString(formatsDate::kMoment);
   const StylePdf styleDroite{9 * s, true, false, Qt::black, AlignementPdf::droite};
   const double largeurDroite = [&] {
     const auto m = mesurerTextePdf(droite, styleDroite, 10000);

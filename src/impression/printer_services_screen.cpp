@@ -51,20 +51,6 @@ QPushButton* boutonIconeImp(const QString& texte, IconeImprimante icone, const c
   return b;
 }
 
-void viderDisposition(QLayout* l) {
-  while (QLayoutItem* item = l->takeAt(0)) {
-    if (QWidget* w = item->widget()) {
-      // Out of the tree at once (a redraw may come from one of its own buttons), deleted later.
-      w->hide();
-      w->setParent(nullptr);
-      w->deleteLater();
-    } else if (QLayout* sous = item->layout()) {
-      viderDisposition(sous);
-    }
-    delete item;
-  }
-}
-
 bool contientUnknown(const PortUsb& p) {
   return p.description.contains(QStringLiteral("unknown"), Qt::CaseInsensitive);
 }
@@ -136,7 +122,7 @@ QString DialogueInstallation::libellePort(const PortUsb& p) {
 }
 
 void DialogueInstallation::redessiner() {
-  viderDisposition(_colonne);
+  disposition::vider(_colonne);
   if (usageDe(_modele) != _usage)
     for (const auto& m : ModeleBrivex::modeles())
       if (usageDe(m) == _usage) {
@@ -480,7 +466,7 @@ QCoro::Task<> PrinterServicesScreen::_demarrer() {
 }
 
 void PrinterServicesScreen::redessinerChoisies() {
-  viderDisposition(_colonneChoisies);
+  disposition::vider(_colonneChoisies);
   struct Ligne {
     const char* cle;
     const char* titre;
@@ -542,7 +528,7 @@ void PrinterServicesScreen::redessinerLargeur() {
 }
 
 void PrinterServicesScreen::redessiner() {
-  viderDisposition(_colonneSection);
+  disposition::vider(_colonneSection);
   _boutonRechercher->setEnabled(!_recherche && _occupe.isEmpty());
   const bool complet = !_recherche && _etat && _etat->erreur.isEmpty();
   _bloc->setVisible(complet);

@@ -11,6 +11,7 @@
 #include "core/chemins.h"
 #include "core/copie_travail.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/taches.h"
 #include "ui/barre_message.h"
@@ -31,9 +32,9 @@ QString ecrireCopieTravail(const QByteArray& pdf, const QString& prefixe) {
 QString sauvegarder(const QString& copieTravail, const QString& prefixe) {
   const QString dossier = chemins::dossierDocuments(QStringLiteral("Quovane"));
   if (dossier.isEmpty()) return {};
-  const QString nom = chemins::nomFichierSur(prefixe + QLatin1Char('_') +
-                                             horloge::maintenant().toString(QStringLiteral("yyMMdd_HHmmss")) +
-                                             QStringLiteral(".pdf"));
+  const QString nom =
+      chemins::nomFichierSur(prefixe + QLatin1Char('_') +
+                             horloge::maintenant().toString(formatsDate::kFichier) + QStringLiteral(".pdf"));
   const QString cible = QDir(dossier).filePath(nom);
   QFile::remove(cible);  // a second save in the same second replaces the first
   return QFile::copy(copieTravail, cible) ? cible : QString();

@@ -20,6 +20,7 @@
 #include <stdexcept>
 
 #include "core/chemins.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "ui/navigateur.h"
 
@@ -120,9 +121,9 @@ QCoro::Task<bool> ServiceImpression::montrer(QByteArray pdf, QString nomTache) {
   // The customer's receipt stays readable by this user only.
   const QString dossier = chemins::dossierDocumentsEcran();
   if (dossier.isEmpty()) co_return false;
-  const QString nom = chemins::nomFichierSur(
-      nomTache + QLatin1Char('_') + horloge::maintenant().toString(QStringLiteral("yyyyMMdd_HHmmsszzz")) +
-      QStringLiteral(".pdf"));
+  const QString nom = chemins::nomFichierSur(nomTache + QLatin1Char('_') +
+                                             horloge::maintenant().toString(formatsDate::kFichierLongMs) +
+                                             QStringLiteral(".pdf"));
   const QString chemin = QDir(dossier).filePath(nom);
   QFile::remove(chemin);
   QFile f(chemin);

@@ -28,17 +28,7 @@ std::vector<FormatPage> TestDocument::formatsProposes(const QStringList& propose
   return r.empty() ? tous : r;
 }
 
-FormatPdf TestDocument::formatTache(const FormatPage& format) {
-  switch (format.valeur) {
-    case FormatPage::a5:
-      return FormatPdf::a5();
-    case FormatPage::a3:
-      return FormatPdf::a3();
-    case FormatPage::a4:
-      break;
-  }
-  return FormatPdf::a4();
-}
+FormatPdf TestDocument::formatTache(const FormatPage& format) { return format.pdf(); }
 
 QCoro::Task<std::optional<FormatPage>> TestDocument::choisirFormat(QWidget* contexte, QStringList proposes) {
   const auto formats = formatsProposes(proposes);

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <exception>
 
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 
@@ -116,7 +117,7 @@ void LocalAlertsService::_tick() {
   auto& e = etatAlertes();
   try {
     const QDateTime maintenant = horloge::maintenant().toLocalTime();
-    const QString jour = maintenant.date().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString jour = maintenant.date().toString(formatsDate::kJourStocke);
     const QString pending = textePending(e.pending);
     auto& p = PreferencesStore::instance();
     for (const CreneauAlerte& c : creneaux) {

@@ -18,6 +18,7 @@
 #include <QUrl>
 
 #include "auth/email_verification_dialog.h"
+#include "core/formats_date.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "notifications/elements_notifications.h"
@@ -272,14 +273,13 @@ QString NotificationsScreen::_quand(const QVariantMap& entree) {
   const QString texte = entree.value(QStringLiteral("date")).toString().trimmed();
   if (texte.isEmpty()) return {};
   QDateTime d = QDateTime::fromString(texte, Qt::ISODateWithMs);
-  for (const QString& forme : {QStringLiteral("yyyy-MM-dd HH:mm:ss"), QStringLiteral("yyyy-MM-dd HH:mm")}) {
+  for (const QString& forme : {formatsDate::kMomentStocke, formatsDate::kMomentStockeMinute}) {
     if (d.isValid()) break;
     d = QDateTime::fromString(texte, forme);
   }
   if (!d.isValid()) return {};
   d = d.toLocalTime();
-  return d.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" à ") +
-         d.toString(QStringLiteral("HH:mm"));
+  return d.toString(formatsDate::kJour) + QStringLiteral(" à ") + d.toString(formatsDate::kHeure);
 }
 
 void NotificationsScreen::_ouvrirLien(const QString& lien) {

@@ -26,6 +26,7 @@
 #include "ui/defilement.h"
 #include "ui/dialogue_date.h"
 #include "ui/disposition.h"
+#include "ui/feuille_bas.h"
 #include "ui/libelle.h"
 #include "ui/police.h"
 #include "ui/surface.h"
@@ -261,8 +262,7 @@ void FeuilleSaas::placer() {
   // As tall as the content, the header and the handle; it scrolls beyond the window's height.
   const int h =
       qMin(fenetre->height(), _page->sizeHint().height() + qMax(_titre->sizeHint().height(), 32) + 40);
-  setGeometry(
-      QRect(fenetre->mapToGlobal(QPoint((fenetre->width() - w) / 2, fenetre->height() - h)), QSize(w, h)));
+  poserEnBas(this, fenetre, QSize(w, h));
 }
 
 void FeuilleSaas::ouvrir() {

@@ -16,6 +16,7 @@
 #include <QToolButton>
 
 #include "core/en_texte.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/minuterie.h"
 #include "core/taches.h"
@@ -382,7 +383,7 @@ void SaasNotificationsScreen::_appliquerPresetSys(const QString& preset) {
 QCoro::Task<> SaasNotificationsScreen::_pickSysDate(bool isDebut) {
   QPointer<SaasNotificationsScreen> self(this);
   const QDate aujourdhui = horloge::maintenant().date();
-  const QDate lue = QDate::fromString(isDebut ? _sysDebut : _sysFin, QStringLiteral("yyyy-MM-dd"));
+  const QDate lue = QDate::fromString(isDebut ? _sysDebut : _sysFin, formatsDate::kJourStocke);
   const std::optional<QDate> choisie = co_await dialogueDate::choisir(
       this, isDebut ? QStringLiteral("Du") : QStringLiteral("Au"), lue.isValid() ? lue : aujourdhui,
       QDate(2018, 1, 1), QDate(aujourdhui.year() + 1, 12, 31));

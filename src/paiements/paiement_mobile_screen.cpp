@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -93,7 +94,7 @@ class BandeauMobileMoney : public QWidget {
 
 namespace {
 
-QColor couleurPhaseMM(const QString& phase, bool occupe) {
+QColor couleurPhase(const QString& phase, bool occupe) {
   const QColor gris(0x54, 0x6E, 0x7A), bleu(0x15, 0x65, 0xC0), orange(0xEF, 0x6C, 0x00),
       rouge(0xC6, 0x28, 0x28), vert(0x2E, 0x7D, 0x32);
   if (phase == QLatin1String("envoi")) return occupe ? bleu : rouge;
@@ -103,7 +104,7 @@ QColor couleurPhaseMM(const QString& phase, bool occupe) {
   return gris;
 }
 
-QString iconePhaseMM(const QString& phase) {
+QString iconePhase(const QString& phase) {
   if (phase == QLatin1String("succes")) return QStringLiteral("✔");
   if (phase == QLatin1String("delai")) return QStringLiteral("⏱");
   if (phase == QLatin1String("idle")) return QString();
@@ -337,7 +338,7 @@ void PaiementMobileScreen::poser(const QString& phase, const QString& message, b
 }
 
 void PaiementMobileScreen::majAffichage() {
-  _statut->poser(couleurPhaseMM(_phase, _occupe), _message, iconePhaseMM(_phase),
+  _statut->poser(couleurPhase(_phase, _occupe), _message, iconePhase(_phase),
                  _compteARebours >= 1 ? QString::number(_compteARebours) + QStringLiteral(" s") : QString(),
                  _occupe);
   _confirmer->setOccupe(_occupe);
@@ -389,7 +390,7 @@ QCoro::Task<> PaiementMobileScreen::envoyer(QString telephone, double montant, Q
   d.codeDevise = devise == QLatin1String("FC") ? QStringLiteral("CDF") : devise;
   d.nom = _nomClient;
   d.modePaiement = _modePaiement;
-  d.reference = QStringLiteral("FS") + horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss"));
+  d.reference = QStringLiteral("FS") + horloge::maintenant().toString(formatsDate::kHorodatage);
   d.montantTotal = _montant;
   _montantEnvoye = montant;
   _deviseEnvoyee = devise;

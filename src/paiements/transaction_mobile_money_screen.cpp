@@ -32,9 +32,9 @@
 using transactionsMobileMoney::Transaction;
 
 // The rows that pass the search, as indexes into the loaded list: a keystroke rebuilds only them.
-class ModeleTransactionsMM : public QAbstractTableModel {
+class ModeleTransactions : public QAbstractTableModel {
  public:
-  ModeleTransactionsMM(const QList<Transaction>* toutes, QObject* parent)
+  ModeleTransactions(const QList<Transaction>* toutes, QObject* parent)
       : QAbstractTableModel(parent), _toutes(toutes) {}
 
   void remplacer(QList<int> rangs) {
@@ -100,7 +100,7 @@ class ModeleTransactionsMM : public QAbstractTableModel {
 
 // Cells drawn as plain text in the model's colour and alignment: the list of thousands of rows is
 // redrawn on every keystroke, and the style's full item drawing made that redraw the slow part.
-class DelegueTransactionsMM : public QStyledItemDelegate {
+class DelegueTransactions : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -158,11 +158,11 @@ TransactionMobileMoneyScreen::TransactionMobileMoneyScreen(QWidget* parent) : QW
   vide->setObjectName(QStringLiteral("aucuneTransaction"));
   vide->setAlignment(Qt::AlignCenter);
   _pile->addWidget(vide);
-  _modele = new ModeleTransactionsMM(&_toutes, this);
+  _modele = new ModeleTransactions(&_toutes, this);
   _table = new QTableView(_pile);
   _table->setObjectName(QStringLiteral("tableTransactions"));
   _table->setModel(_modele);
-  _table->setItemDelegate(new DelegueTransactionsMM(_table));
+  _table->setItemDelegate(new DelegueTransactions(_table));
   _table->setSelectionBehavior(QAbstractItemView::SelectRows);
   _table->setSelectionMode(QAbstractItemView::SingleSelection);
   _table->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -9,7 +9,7 @@
 
 class BarreFiltrePeriode;
 class BoutonOccupe;
-class ModeleTransactionsMM;
+class ModeleTransactions;
 class QLabel;
 class QStackedWidget;
 class QTableView;
@@ -45,7 +45,7 @@ class TransactionMobileMoneyScreen : public QWidget {
   int _chargements = 0;
   QString _erreur;
   QList<transactionsMobileMoney::Transaction> _toutes;
-  ModeleTransactionsMM* _modele;
+  ModeleTransactions* _modele;
   BarreFiltrePeriode* _barre;
   QLabel* _message;
   QStackedWidget* _pile;

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -15,14 +16,9 @@
 namespace transactionsMobileMoney {
 namespace {
 
-double montantTMM(const QJsonValue& v) {
-  if (v.isDouble()) return v.toDouble();
-  return lecteurNombre::lire(serveur::texte(v)).value_or(0);
-}
-
 QString jour(const QString& date) {
-  const QDateTime d = QDateTime::fromString(date, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-  return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy HH:mm")) : date;
+  const QDateTime d = QDateTime::fromString(date, formatsDate::kMomentStocke);
+  return d.isValid() ? d.toString(formatsDate::kMoment) : date;
 }
 
 }  // namespace
@@ -68,7 +64,7 @@ Chargement lire(const QJsonObject& reponse) {
     t.client = serveur::texte(o.value(QStringLiteral("nomClient")));
     t.telephone = serveur::texte(o.value(QStringLiteral("Telephone")));
     t.reseau = serveur::texte(o.value(QStringLiteral("modePaiement")));
-    t.montant = montantTMM(o.value(QStringLiteral("Amount")));
+    t.montant = lecteurNombre::valeur(o.value(QStringLiteral("Amount"))).value_or(0);
     t.devise = serveur::texte(o.value(QStringLiteral("CurrencyCode")));
     t.reference = serveur::texte(o.value(QStringLiteral("produit")));
     t.code = serveur::texte(o.value(QStringLiteral("code")));
@@ -105,10 +101,10 @@ QByteArray pdf(const QList<Transaction>& lignes, const EntetePdf& e) {
   const QString titre = QStringLiteral("Transactions Mobile Money");
   auto doc = rapportPdf::document(titre, QStringLiteral("Page %1 / %2"), true);
   doc->ajouterBloc(rapportPdf::barreTitre(e.entreprise, e.succursale, titre));
-  doc->ajouterBloc(rapportPdf::infos(
-      {{QStringLiteral("Période"), e.periode},
-       {QStringLiteral("Transactions"), QString::number(lignes.size())},
-       {QStringLiteral("Édité le"), e.moment.toString(QStringLiteral("dd/MM/yyyy HH:mm"))}}));
+  doc->ajouterBloc(
+      rapportPdf::infos({{QStringLiteral("Période"), e.periode},
+                         {QStringLiteral("Transactions"), QString::number(lignes.size())},
+                         {QStringLiteral("Édité le"), e.moment.toString(formatsDate::kMoment)}}));
   doc->ajouter<EspacePdf>(8);
 
   QList<LigneTableauRapidePdf> t;

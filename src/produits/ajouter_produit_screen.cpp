@@ -22,6 +22,7 @@
 #include "core/database_service.h"
 #include "core/devises_entreprise.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
@@ -799,7 +800,7 @@ void AjouterProduitScreen::_composerCoutRevient() {
 }
 
 QString AjouterProduitScreen::_nouvelIu() const {
-  return horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral("L") + queueIu();
+  return horloge::maintenant().toString(formatsDate::kHorodatage) + QStringLiteral("L") + queueIu();
 }
 
 void AjouterProduitScreen::_direResultat(const QString& message, bool erreur) {

@@ -10,6 +10,7 @@
 #include "core/preference.h"
 #include "core/recherche_trigrammes.h"
 #include "core/reponse_api.h"
+#include "core/sector_terms.h"
 #include "vente/schema_ventes.h"
 
 const QString CatalogueService::kChemin = QStringLiteral("/meruva/mob/api_produits.php");
@@ -43,11 +44,7 @@ ContexteCatalogue ContexteCatalogue::lire() {
   return c;
 }
 
-bool ContexteCatalogue::secteurSante() const {
-  static const QStringList sante{QStringLiteral("HOPITAL"), QStringLiteral("CENTRE DE SANTE"),
-                                 QStringLiteral("CLINIQUE"), QStringLiteral("CABINET MEDICAL")};
-  return sante.contains(secteur);
-}
+bool ContexteCatalogue::secteurSante() const { return secteurMedical(secteur); }
 
 QCoro::Task<QJsonObject> CatalogueService::_callApi(QString internetOnly, QString action,
                                                     ChampsFormulaire champs) {

@@ -25,6 +25,7 @@
 
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/preferences_store.h"
@@ -36,6 +37,7 @@
 #include "ui/barre_message.h"
 #include "ui/barre_retour.h"
 #include "ui/bouton.h"
+#include "ui/cadre_planche.h"
 #include "ui/clavier.h"
 #include "ui/disposition.h"
 #include "ui/images.h"
@@ -315,17 +317,7 @@ CategoriesScreen::CategoriesScreen(QWidget* parent) : QWidget(parent), _modele(t
   _recherche->setObjectName(QStringLiteral("rechercheCategories"));
   _recherche->setPlaceholderText(QStringLiteral("Rechercher une catégorie..."));
   _recherche->setClearButtonEnabled(true);
-  {
-    QPixmap loupe(20, 20);
-    loupe.fill(Qt::transparent);
-    QPainter p(&loupe);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(theme::texteDiscret(), 2));
-    p.drawEllipse(QRectF(3, 3, 10, 10));
-    p.drawLine(QPointF(11.5, 11.5), QPointF(17, 17));
-    p.end();
-    _recherche->addAction(QIcon(loupe), QLineEdit::LeadingPosition);
-  }
+  _recherche->addAction(planche::loupeDiscrete(), QLineEdit::LeadingPosition);
   corps->addWidget(_recherche);
 
   _pile = new QStackedWidget(_corps);
@@ -421,8 +413,8 @@ QString CategoriesScreen::idm() const { return PreferencesStore::instance().text
 
 QString CategoriesScreen::nouvelleReference() {
   auto& db = DatabaseService::instance();
-  const QString base = QStringLiteral("A") +
-                       horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral("L");
+  const QString base =
+      QStringLiteral("A") + horloge::maintenant().toString(formatsDate::kHorodatage) + QStringLiteral("L");
   for (;;) {
     const QString ref = base + queueIu();
     if (db.rawQuery(QStringLiteral("SELECT 1 FROM categories WHERE id_enligne = ? OR iu = ? LIMIT 1"),

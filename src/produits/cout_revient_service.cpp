@@ -8,6 +8,7 @@
 
 #include "core/database_service.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/preference.h"
@@ -93,7 +94,7 @@ QCoro::Task<QList<ChargeRevient>> CoutRevientService::lire(QVariant barcode) {
 Rows CoutRevientService::enregistrements(const QString& barcode, const QList<ChargeRevient>& lignes) {
   Rows r;
   const QString prefixe = preference::texte("id");
-  const QString jour = horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"));
+  const QString jour = horloge::maintenant().date().toString(formatsDate::kJourStocke);
   for (const ChargeRevient& l : lignes) {
     if (l.libelle.trimmed().isEmpty() && l.montant == 0) continue;
     r.append({{QStringLiteral("iu"), l.iu.isEmpty() ? newIu(prefixe) : l.iu},

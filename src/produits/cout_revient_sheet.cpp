@@ -20,6 +20,7 @@
 #include "ui/defilement.h"
 #include "ui/disposition.h"
 #include "ui/erreur_champ.h"
+#include "ui/feuille_bas.h"
 #include "ui/libelle.h"
 #include "ui/police.h"
 #include "ui/surface.h"
@@ -252,8 +253,7 @@ _CoutRevientSheet* ouvrirCoutRevient(QWidget* parent, const QString& barcode, co
   if (QWidget* fenetre = parent ? parent->window() : nullptr) {
     const int w = std::min(fenetre->width(), 640);
     const int h = std::min(fenetre->height() * 88 / 100, 460);
-    const QPoint origine = fenetre->mapToGlobal(QPoint((fenetre->width() - w) / 2, fenetre->height() - h));
-    f->setGeometry(QRect(origine, QSize(w, h)));
+    poserEnBas(f, fenetre, QSize(w, h));
   }
   poserVoile(f);
   f->open();

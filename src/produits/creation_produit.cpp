@@ -9,6 +9,7 @@
 #include "core/ecrivain_json.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/preferences_store.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-const QString kTableProduits = QStringLiteral("produits");
 const QString kTableJournal = QStringLiteral("entre_sorties");
 }  // namespace
 
@@ -102,7 +102,7 @@ IdentifiantsEntree IdentifiantsEntree::nouveaux(const ContexteCreation& c, const
   ids.numeroFacture = newIu(c.idUtilisateur);
   ids.iu = newIu(c.idUtilisateur);
   ids.num = QStringLiteral("EL") + c.idUtilisateur + QString::number(maintenant.toMSecsSinceEpoch());
-  ids.date = maintenant.date().toString(QStringLiteral("yyyy-MM-dd"));
+  ids.date = maintenant.date().toString(formatsDate::kJourStocke);
   return ids;
 }
 
@@ -113,7 +113,7 @@ int CreationProduit::_calculateEAN13Checksum(const QString& texte) {
 }
 
 QString CreationProduit::_generateValidEAN13(const QString& idm) {
-  qint64 douze = (QStringLiteral("5") + horloge::maintenant().toString(QStringLiteral("yyMMddHHmmss")))
+  qint64 douze = (QStringLiteral("5") + horloge::maintenant().toString(formatsDate::kHorodatageCourt))
                      .left(12)
                      .toLongLong();
   const auto code = [](qint64 d) {
@@ -354,7 +354,7 @@ qint64 CreationProduit::creerLocal(const Row& ligne, const ContexteCreation& c, 
            .isEmpty())
     throw creationProduit::refus(QStringLiteral("Code-barres déjà utilisé"));
   const qint64 id = db.transaction([&](Executor& t) {
-    const qint64 nouveau = t.insert(kTableProduits, ligne, Conflit::Replace);
+    const qint64 nouveau = t.insert(CreationProduit::kTableProduits, ligne, Conflit::Replace);
     if (ligne.value(QStringLiteral("qte")).toDouble() > 0)
       t.insert(kTableJournal,
                DatabaseService::filtrerColonnes(t, kTableJournal, entreeStock(ligne, nouveau, c, ids)),

@@ -51,6 +51,7 @@ struct ProduitSupprime {
 class CreationProduit {
  public:
   static constexpr int kDelaiApiMs = 15000;
+  static inline const QString kTableProduits = QStringLiteral("produits");
 
   static int _calculateEAN13Checksum(const QString& texte);
   // "5" and yyMMddHHmmss cut to 12 digits, then its check digit; advanced past any code a product of

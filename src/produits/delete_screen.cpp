@@ -14,6 +14,7 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -101,7 +102,7 @@ DeleteScreen::DeleteScreen(QWidget* parent) : QWidget(parent) {
 }
 
 void DeleteScreen::_loadCurrentDate() {
-  _aujourdhui = horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"));
+  _aujourdhui = horloge::maintenant().date().toString(formatsDate::kJourStocke);
   const auto& prefs = PreferencesStore::instance();
   _idm = prefs.getString(QStringLiteral("idm")).value_or(QString());
   _idSuc = prefs.getString(QStringLiteral("idsuc")).value_or(QString());

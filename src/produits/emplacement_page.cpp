@@ -31,6 +31,7 @@
 #include "ui/clavier.h"
 #include "ui/defilement.h"
 #include "ui/disposition.h"
+#include "ui/feuille_bas.h"
 #include "ui/icone_theme.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
@@ -265,14 +266,7 @@ QCoro::Task<> EmplacementPage::_refreshEmplacements() {
 }
 
 void EmplacementPage::afficher() {
-  if (_loading) {
-    _pile->setCurrentIndex(0);
-    return;
-  }
-  if (_rows.isEmpty()) {
-    _pile->setCurrentIndex(1);
-    return;
-  }
+  if (vueProduits::pageAttenteOuVide(_pile, _loading, _rows.isEmpty())) return;
   while (QLayoutItem* it = _grilleLayout->takeAt(0)) {
     if (QWidget* w = it->widget()) {
       w->hide();
@@ -352,8 +346,7 @@ void EmplacementPage::_showAddEmplacementBottomSheet() {
   if (QWidget* fenetre = window()) {
     const int w = std::min(fenetre->width(), 640);
     const int h = feuille->sizeHint().height();
-    const QPoint origine = fenetre->mapToGlobal(QPoint((fenetre->width() - w) / 2, fenetre->height() - h));
-    feuille->setGeometry(QRect(origine, QSize(w, h)));
+    poserEnBas(feuille, fenetre, QSize(w, h));
   }
   poserVoile(feuille);
   feuille->open();

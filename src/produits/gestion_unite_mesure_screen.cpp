@@ -263,14 +263,7 @@ QCoro::Task<> GestionUniteMesureScreen::_getUniteCount() {
 }
 
 void GestionUniteMesureScreen::afficher() {
-  if (_loading) {
-    _pile->setCurrentIndex(0);
-    return;
-  }
-  if (_rows.isEmpty()) {
-    _pile->setCurrentIndex(1);
-    return;
-  }
+  if (vueProduits::pageAttenteOuVide(_pile, _loading, _rows.isEmpty())) return;
   while (QLayoutItem* it = _listeLayout->takeAt(0)) {
     if (it->widget()) it->widget()->deleteLater();
     delete it;

@@ -17,6 +17,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "tableur/modele_classeur.h"
@@ -102,7 +103,7 @@ QWidget* ligneApercu(const ProduitClasseur& p, int rang, QWidget* parent) {
     detail += QStringLiteral(" • ") + p.value(QStringLiteral("devise"));
   const QDate expiration = QDate::fromString(p.value(QStringLiteral("dateexp")), Qt::ISODate);
   if (expiration.isValid())
-    detail += QStringLiteral(" • expire le ") + expiration.toString(QStringLiteral("dd/MM/yyyy"));
+    detail += QStringLiteral(" • expire le ") + expiration.toString(formatsDate::kJour);
   textes->addWidget(libelle::enveloppe(detail, w, "discret"));
   l->addLayout(textes, 1);
   return w;

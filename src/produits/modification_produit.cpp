@@ -19,7 +19,6 @@ namespace modificationProduit {
 namespace {
 
 const QString kChemin = QStringLiteral("/meruva/mob/api_produit_update.php");
-const QString kTableProduits = QStringLiteral("produits");
 
 void journal(const QString& ligne) { qInfo().noquote() << ligne; }
 
@@ -126,12 +125,12 @@ void ModificationProduit::ecrireLocal(const DemandeModification& d, const Row& v
   // The cascade, the row and the other branches' copies: one change, whole or not at all.
   DatabaseService::instance().transaction([&](Executor& t) {
     if (d.barcodeChange()) _cascadeBarcodeLocal(t, d.idm, d.ancienBarcode, d.nouveauBarcode, d.id);
-    t.update(modificationProduit::kTableProduits,
-             DatabaseService::filtrerColonnes(t, modificationProduit::kTableProduits, valeurs),
+    t.update(CreationProduit::kTableProduits,
+             DatabaseService::filtrerColonnes(t, CreationProduit::kTableProduits, valeurs),
              QStringLiteral("id = ?"), {d.id});
     if (!toutes.isEmpty())
-      t.update(modificationProduit::kTableProduits,
-               DatabaseService::filtrerColonnes(t, modificationProduit::kTableProduits, toutes),
+      t.update(CreationProduit::kTableProduits,
+               DatabaseService::filtrerColonnes(t, CreationProduit::kTableProduits, toutes),
                QStringLiteral("barcode = ? AND idm = ? AND id_suc != ? AND CAST(status AS TEXT) = '0'"),
                {d.nouveauBarcode, d.idm, d.idsuc});
   });

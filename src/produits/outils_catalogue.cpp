@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/taches.h"
 #include "ui/clavier.h"
@@ -36,7 +37,7 @@ class OuvreurDate : public QObject {
         [](QPointer<QLineEdit> c, std::function<void()> a) -> QCoro::Task<> {
           const auto jour = co_await choisirDate(QPointer<QWidget>(c.data()));
           if (!c || !jour) co_return;
-          c->setText(jour->toString(QStringLiteral("yyyy-MM-dd")));
+          c->setText(jour->toString(formatsDate::kJourStocke));
           if (a) a();
         }(champ, apres),
         QStringLiteral("choix de date"));

@@ -17,11 +17,13 @@
 #include "core/ecrivain_json.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
+#include "produits/creation_produit.h"
 #include "tableur/cellule_classeur.h"
 
 namespace produitsExcelService {
@@ -40,13 +42,13 @@ QString cellule(const QStringList& ligne, int i) {
 namespace produits_excel_detail {
 
 // The firm's names and barcodes as the import finds them, read once.
-struct ExistantPE {
+struct Existant {
   QHash<QString, QString> categories;  // lower-case name -> id_enligne text
   QSet<QString> noms;                  // upper-case live names of the branch
   QSet<QString> barcodes;
 };
 
-struct ContexteImportPE {
+struct ContexteImport {
   QString idm, idsuc, devise, nom, email, jour;
   qint64 debutUs = 0;
 };
@@ -54,14 +56,14 @@ struct ContexteImportPE {
 }  // namespace produits_excel_detail
 
 namespace {
-using produits_excel_detail::ContexteImportPE;
-using produits_excel_detail::ExistantPE;
+using produits_excel_detail::ContexteImport;
+using produits_excel_detail::Existant;
 }  // namespace
 
 namespace produitsExcelService {
 namespace {
-ExistantPE lireExistant(Executor& db, const QString& idm, const QString& idsuc) {
-  ExistantPE e;
+produits_excel_detail::Existant lireExistant(Executor& db, const QString& idm, const QString& idsuc) {
+  produits_excel_detail::Existant e;
   try {
     const LignesBrutes cats = db.rawQueryListes(
         QStringLiteral("SELECT categorie, id_enligne FROM categories WHERE idm = ?"), {idm});
@@ -95,8 +97,8 @@ QString code13(qint64 n) {
 
 // The reference a category gets, unique on the device, as the categories screen makes it.
 QString referenceCategorie(Executor& t) {
-  const QString base = QStringLiteral("A") +
-                       horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral("L");
+  const QString base =
+      QStringLiteral("A") + horloge::maintenant().toString(formatsDate::kHorodatage) + QStringLiteral("L");
   for (;;) {
     const QString ref = base + queueIu();
     if (t.rawQuery(QStringLiteral("SELECT 1 FROM categories WHERE id_enligne = ? OR iu = ? LIMIT 1"),
@@ -104,38 +106,6 @@ QString referenceCategorie(Executor& t) {
             .isEmpty())
       return ref;
   }
-}
-
-const QStringList& colonnesProduit() {
-  static const QStringList c{QStringLiteral("produit"),
-                             QStringLiteral("pa"),
-                             QStringLiteral("pv"),
-                             QStringLiteral("qte"),
-                             QStringLiteral("prix_gros"),
-                             QStringLiteral("remise"),
-                             QStringLiteral("tva"),
-                             QStringLiteral("id_categorie"),
-                             QStringLiteral("idm"),
-                             QStringLiteral("id_suc"),
-                             QStringLiteral("barcode"),
-                             QStringLiteral("tot_pa"),
-                             QStringLiteral("tot_pv"),
-                             QStringLiteral("stoc_risque"),
-                             QStringLiteral("nature"),
-                             QStringLiteral("emplacement"),
-                             QStringLiteral("fournisseur"),
-                             QStringLiteral("dateexp"),
-                             QStringLiteral("point"),
-                             QStringLiteral("point_acheteur"),
-                             QStringLiteral("point_parrain1"),
-                             QStringLiteral("point_parrain2"),
-                             QStringLiteral("devise"),
-                             QStringLiteral("unite_base"),
-                             QStringLiteral("unite_gros"),
-                             QStringLiteral("status"),
-                             QStringLiteral("etat"),
-                             QStringLiteral("qte_par_gros")};
-  return c;
 }
 
 const QStringList& colonnesEntree() {
@@ -156,8 +126,10 @@ const QStringList& colonnesEntree() {
 
 // Writes one batch; throws with the batch rolled back.
 void ecrireLot(Executor& t, const QList<ProduitClasseur>& produits, int debut, int fin,
-               const ContexteImportPE& c, ExistantPE& e, ResultatImportProduits& r, bool& categorieCreee) {
-  auto produitsIns = t.insertionEnBloc(QStringLiteral("produits"), colonnesProduit(), Conflit::Replace);
+               const produits_excel_detail::ContexteImport& c, produits_excel_detail::Existant& e,
+               ResultatImportProduits& r, bool& categorieCreee) {
+  auto produitsIns = t.insertionEnBloc(CreationProduit::kTableProduits, CreationProduit::colonnesCreation(),
+                                       Conflit::Replace);
   auto entreesIns = t.insertionEnBloc(QStringLiteral("entre_sorties"), colonnesEntree(), Conflit::Replace);
   int importes = 0, ignores = 0;
   for (int i = debut; i < fin; ++i) {
@@ -217,11 +189,11 @@ void ecrireLot(Executor& t, const QList<ProduitClasseur>& produits, int debut, i
     const qint64 id = produitsIns->ajouter({nom,
                                             pa,
                                             pv,
-                                            qte,
                                             0.0,
                                             0.0,
                                             0.0,
                                             idCategorie,
+                                            qte,
                                             c.idm,
                                             c.idsuc,
                                             barcode,
@@ -239,9 +211,9 @@ void ecrireLot(Executor& t, const QList<ProduitClasseur>& produits, int debut, i
                                             devise,
                                             QString(),
                                             QString(),
+                                            0.0,
                                             QStringLiteral("0"),
-                                            QStringLiteral("no"),
-                                            0.0});
+                                            QStringLiteral("no")});
     if (qte > 0 && nature.toLower() != QLatin1String("service")) {
       const QString st = QString::number(tampon);
       // The stamp alone can meet another device's on the server: the merge key gets a random tail.
@@ -405,7 +377,7 @@ QString ProduitsExcelService::dateIso(const QVariant& valeur) {
     d = QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
   else
     d = QDateTime::fromString(t, Qt::ISODate).date();
-  return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+  return d.isValid() ? d.toString(formatsDate::kJourStocke) : QString();
 }
 
 LignesTableur ProduitsExcelService::modeleRows() {
@@ -522,15 +494,15 @@ QCoro::Task<ResultatImportProduits> ProduitsExcelService::importer(QList<Produit
     co_return r;
   }
 
-  produits_excel_detail::ContexteImportPE c{idm,
-                                            idsuc,
-                                            deviseDefaut,
-                                            prefs.texte(QStringLiteral("nom")),
-                                            prefs.texte(QStringLiteral("email")),
-                                            horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd")),
-                                            horloge::maintenant().toMSecsSinceEpoch() * 1000};
+  produits_excel_detail::ContexteImport c{idm,
+                                          idsuc,
+                                          deviseDefaut,
+                                          prefs.texte(QStringLiteral("nom")),
+                                          prefs.texte(QStringLiteral("email")),
+                                          horloge::maintenant().toString(formatsDate::kJourStocke),
+                                          horloge::maintenant().toMSecsSinceEpoch() * 1000};
   auto& db = DatabaseService::instance();
-  produits_excel_detail::ExistantPE existant =
+  produits_excel_detail::Existant existant =
       produitsExcelService::lireExistant(*co_await db.database(), idm, idsuc);
   for (int debut = 0; debut < total; debut += kLotLocal) {
     const int fin = std::min(debut + kLotLocal, total);

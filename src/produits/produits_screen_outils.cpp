@@ -10,6 +10,7 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/preference.h"
 #include "core/taches.h"
@@ -137,7 +138,7 @@ QCoro::Task<QString> ProduitsScreen::_generateProduitsPdf(Rows rows, QString nom
   d.telephone = preference::texte(QStringLiteral("telephone"));
   d.user = preference::texte(QStringLiteral("nom"));
   d.nomSuccursale = nomSuccursale;
-  d.dateGen = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  d.dateGen = QDateTime::currentDateTime().toString(formatsDate::kMomentStocke);
   produitsScreenOutils::journal(QStringLiteral("🟦 PDF: préparation ") + n +
                                 QStringLiteral(" lignes en ") + QString::number(chrono.elapsed()) +
                                 QStringLiteral(" ms"));
@@ -274,7 +275,7 @@ QCoro::Task<> ProduitsScreen::_generateReport() {
         const QString nom =
             (import ? QStringLiteral("produits_a_importer_") : QStringLiteral("rapport_stock_")) +
             (nomSuc.isEmpty() ? QStringLiteral("succursale") : nomSuc) + QLatin1Char('_') +
-            QDateTime::currentDateTime().toString(QStringLiteral("yyMMdd_HHmm"));
+            QDateTime::currentDateTime().toString(formatsDate::kFichierMinute);
         co_await ExportExcelEcran::exporter(this, lignes, nom,
                                             import ? QStringLiteral("Produits") : QStringLiteral("Stock"));
       }

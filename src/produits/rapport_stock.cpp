@@ -166,7 +166,7 @@ QByteArray RapportStock::renderProduitsPdf(const DonneesRapportStock& d, int* pa
   doc.setPagination(true);
 
   // The header's lines stack in one column block.
-  struct PileRS : BlocPdf {
+  struct PileRapportStock : BlocPdf {
     std::vector<std::unique_ptr<BlocPdf>> blocs;
     DecoupePdf decouper(double largeur) const override {
       DecoupePdf r;
@@ -175,7 +175,7 @@ QByteArray RapportStock::renderProduitsPdf(const DonneesRapportStock& d, int* pa
       return r;
     }
   };
-  auto pile = std::make_unique<PileRS>();
+  auto pile = std::make_unique<PileRapportStock>();
   pile->blocs.push_back(std::make_unique<TextePdf>(d.entreprise, StylePdf{18, true}));
   pile->blocs.push_back(
       std::make_unique<TextePdf>(QStringLiteral("Succursale : ") + d.nomSuccursale, StylePdf{14}));

@@ -6,6 +6,7 @@
 
 #include "core/database_service.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/lecteur_nombre.h"
 #include "core/serveur_client.h"
 #include "produits/catalogue_service.h"
@@ -180,9 +181,9 @@ QCoro::Task<QList<LigneReleve>> ReleveStock::charger(ContexteCatalogue c, QStrin
 
 QString ReleveStock::normaliserDate(const QString& texte) {
   const QString t = texte.trimmed();
-  for (const char* format : {"yyyy-MM-dd", "yyyy-M-d"}) {
-    const QDate d = QDate::fromString(t, QString::fromLatin1(format));
-    if (d.isValid()) return d.toString(QStringLiteral("yyyy-MM-dd"));
+  for (const QString& format : {formatsDate::kJourStocke, formatsDate::kJourStockeCourt}) {
+    const QDate d = QDate::fromString(t, format);
+    if (d.isValid()) return d.toString(formatsDate::kJourStocke);
   }
   return t;
 }

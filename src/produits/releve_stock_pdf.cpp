@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <cmath>
 
+#include "core/formats_date.h"
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
@@ -76,7 +77,7 @@ QByteArray construire(const ExportReleve& x, const EnteteReleve& e, int* pages) 
        {QStringLiteral("Code"), x.barcode},
        {QStringLiteral("Periode"), QStringLiteral("du ") + x.debut + QStringLiteral(" au ") + x.fin},
        {QStringLiteral("Agent"), e.agent},
-       {QStringLiteral("Genere le"), e.genereLe.toString(QStringLiteral("dd/MM/yyyy HH:mm"))}}));
+       {QStringLiteral("Genere le"), e.genereLe.toString(formatsDate::kMoment)}}));
   doc.ajouterBloc(rapportPdf::tableau({{QStringLiteral("Date"), false, 1.3},
                                        {QStringLiteral("Libelle"), false, 2.6},
                                        {QStringLiteral("Entree"), true, 1},

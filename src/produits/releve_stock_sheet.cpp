@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/taches.h"
@@ -97,7 +98,7 @@ ReleveStockSheet::ReleveStockSheet(const ContexteCatalogue& ctx, const Row& prod
   _debut = outilsCatalogue::champDate(QStringLiteral("dateDebut"), QStringLiteral("Date début"), this);
   _fin = outilsCatalogue::champDate(QStringLiteral("dateFin"), QStringLiteral("Date fin"), this);
   _debut->setText(QStringLiteral("2020-01-01"));
-  _fin->setText(horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")));
+  _fin->setText(horloge::maintenant().date().toString(formatsDate::kJourStocke));
   auto* actualiser = bouton::outil(QStringLiteral("⟳"), QStringLiteral("Actualiser"), this,
                                    QStringLiteral("actualiser"), "icone-accent");
   connect(actualiser, &QToolButton::clicked, this, &ReleveStockSheet::lancerTacheReleve);

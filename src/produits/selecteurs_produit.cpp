@@ -25,6 +25,7 @@
 #include "ui/defilement.h"
 #include "ui/disposition.h"
 #include "ui/erreur_champ.h"
+#include "ui/feuille_bas.h"
 #include "ui/libelle.h"
 #include "ui/police.h"
 #include "ui/saisie.h"
@@ -227,8 +228,7 @@ QDialog* feuilleUnites(QWidget* parent, const Rows& unites, QLineEdit* cible, QL
   if (QWidget* fenetre = parent ? parent->window() : nullptr) {
     const int w = std::min(fenetre->width(), 640);
     const int h = fenetre->height() * 8 / 10;
-    d->setGeometry(
-        QRect(fenetre->mapToGlobal(QPoint((fenetre->width() - w) / 2, fenetre->height() - h)), QSize(w, h)));
+    poserEnBas(d, fenetre, QSize(w, h));
   }
   poserVoile(d);
   d->open();
@@ -292,8 +292,7 @@ QDialog* _showCategoryModal(QWidget* parent, QLineEdit* cible, const QStringList
   if (QWidget* fenetre = parent ? parent->window() : nullptr) {
     const int w = std::min(fenetre->width(), 640);
     const int h = fenetre->height() * 9 / 10;
-    d->setGeometry(
-        QRect(fenetre->mapToGlobal(QPoint((fenetre->width() - w) / 2, fenetre->height() - h)), QSize(w, h)));
+    poserEnBas(d, fenetre, QSize(w, h));
   }
   poserVoile(d);
   d->open();

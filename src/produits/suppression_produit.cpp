@@ -7,6 +7,7 @@
 #include "core/ecrivain_json.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/montants.h"
@@ -119,37 +120,36 @@ Row SuppressionProduit::mouvementSortie(Executor& t, qint64 id, const QString& b
                                         const InfosSuppression& i, const QString& idm, const QString& idSuc) {
   const QString num = suppressionProduit::numeroSuppression(t, barcode);
   const QString vide;
-  return {
-      {QStringLiteral("produit"), i.produit},
-      {QStringLiteral("id_produit"), QString::number(id)},
-      {QStringLiteral("operation"), i.qte > 0 ? QStringLiteral("Sortie") : QStringLiteral("Entree")},
-      {QStringLiteral("qte"), std::abs(i.qte)},
-      {QStringLiteral("pa"), 0},
-      {QStringLiteral("pv"), 0},
-      {QStringLiteral("user"), preference::texte(QStringLiteral("nom"))},
-      {QStringLiteral("id_user"), preference::texte(QStringLiteral("email"))},
-      {QStringLiteral("date_operation"), horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"))},
-      {QStringLiteral("provenance"), vide},
-      {QStringLiteral("destination"), vide},
-      {QStringLiteral("barcode"), barcode},
-      {QStringLiteral("status"), QStringLiteral("0")},
-      {QStringLiteral("idm"), idm},
-      {QStringLiteral("id_suc"), idSuc},
-      {QStringLiteral("num"), num},
-      // A merge key built from the clock also carries a random tail.
-      {QStringLiteral("iu"), num + queueIu()},
-      {QStringLiteral("etat"), QStringLiteral("no")},
-      {QStringLiteral("motif"), kMotif},
-      {QStringLiteral("type_entree"), vide},
-      {QStringLiteral("numero_facture"), vide},
-      {QStringLiteral("fournisseur"), vide},
-      {QStringLiteral("devise"), vide},
-      {QStringLiteral("numero_lot"), vide},
-      {QStringLiteral("date_expiration"), vide},
-      {QStringLiteral("qte_gros"), 0},
-      {QStringLiteral("qte_detail"), 0},
-      {QStringLiteral("qte_par_gros"), 0},
-      {QStringLiteral("new_qte"), 0}};
+  return {{QStringLiteral("produit"), i.produit},
+          {QStringLiteral("id_produit"), QString::number(id)},
+          {QStringLiteral("operation"), i.qte > 0 ? QStringLiteral("Sortie") : QStringLiteral("Entree")},
+          {QStringLiteral("qte"), std::abs(i.qte)},
+          {QStringLiteral("pa"), 0},
+          {QStringLiteral("pv"), 0},
+          {QStringLiteral("user"), preference::texte(QStringLiteral("nom"))},
+          {QStringLiteral("id_user"), preference::texte(QStringLiteral("email"))},
+          {QStringLiteral("date_operation"), horloge::maintenant().date().toString(formatsDate::kJourStocke)},
+          {QStringLiteral("provenance"), vide},
+          {QStringLiteral("destination"), vide},
+          {QStringLiteral("barcode"), barcode},
+          {QStringLiteral("status"), QStringLiteral("0")},
+          {QStringLiteral("idm"), idm},
+          {QStringLiteral("id_suc"), idSuc},
+          {QStringLiteral("num"), num},
+          // A merge key built from the clock also carries a random tail.
+          {QStringLiteral("iu"), num + queueIu()},
+          {QStringLiteral("etat"), QStringLiteral("no")},
+          {QStringLiteral("motif"), kMotif},
+          {QStringLiteral("type_entree"), vide},
+          {QStringLiteral("numero_facture"), vide},
+          {QStringLiteral("fournisseur"), vide},
+          {QStringLiteral("devise"), vide},
+          {QStringLiteral("numero_lot"), vide},
+          {QStringLiteral("date_expiration"), vide},
+          {QStringLiteral("qte_gros"), 0},
+          {QStringLiteral("qte_detail"), 0},
+          {QStringLiteral("qte_par_gros"), 0},
+          {QStringLiteral("new_qte"), 0}};
 }
 
 void SuppressionProduit::supprimerLocal(DatabaseService& db, qint64 id, const QString& barcode,

@@ -26,13 +26,13 @@ struct Action {
   bool accent;
 };
 
-constexpr Action kActionsTP[] = {{"modifier", "✎", "Modifier", true},
-                                 {"inventorier", "🔍", "Inventorier", true},
-                                 {"etiquette", "🏷", "Étiquette code-barres", true},
-                                 {"supprimer", "🗑", "Supprimer", false}};
+constexpr Action kActionsLigne[] = {{"modifier", "✎", "Modifier", true},
+                                    {"inventorier", "🔍", "Inventorier", true},
+                                    {"etiquette", "🏷", "Étiquette code-barres", true},
+                                    {"supprimer", "🗑", "Supprimer", false}};
 
-const Action* actionTP(const QString& nom) {
-  for (const Action& a : kActionsTP)
+const Action* actionNommee(const QString& nom) {
+  for (const Action& a : kActionsLigne)
     if (nom == QLatin1String(a.nom)) return &a;
   return nullptr;
 }
@@ -98,7 +98,7 @@ void Delegue::paint(QPainter* p, const QStyleOptionViewItem& option, const QMode
   p->setFont(f);
   const QStringList actions = index.data(kActionsRole).toStringList();
   for (int i = 0; i < actions.size(); ++i) {
-    const Action* a = actionTP(actions.at(i));
+    const Action* a = actionNommee(actions.at(i));
     if (!a) continue;
     const QRect zone = zoneAction(option.rect, i);
     if (zone.contains(souris)) {
@@ -133,7 +133,7 @@ bool Delegue::editorEvent(QEvent* e, QAbstractItemModel* m, const QStyleOptionVi
 bool Delegue::helpEvent(QHelpEvent* e, QAbstractItemView* vue, const QStyleOptionViewItem& option,
                         const QModelIndex& index) {
   if (e->type() == QEvent::ToolTip && index.column() == kActions) {
-    if (const Action* a = actionTP(actionSous(option, index, e->pos()))) {
+    if (const Action* a = actionNommee(actionSous(option, index, e->pos()))) {
       QToolTip::showText(e->globalPos(), QString::fromUtf8(a->infobulle), vue);
       return true;
     }
@@ -167,7 +167,7 @@ class Touches : public QObject {
 }  // namespace
 
 void ajouterRaccourcis(QAbstractItemView* vue, const Declencheur& declencher) {
-  for (const Action& def : kActionsTP) {
+  for (const Action& def : kActionsLigne) {
     auto* a = new QAction(QString::fromUtf8(def.infobulle), vue);
     a->setObjectName(QLatin1String(def.nom));
     const QString action = QLatin1String(def.nom);

@@ -9,9 +9,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "ui/anneau.h"
 #include "ui/barre_retour.h"
@@ -24,6 +26,12 @@
 #include "ui/voile.h"
 
 namespace vueProduits {
+
+bool pageAttenteOuVide(QStackedWidget* pile, bool chargement, bool vide) {
+  if (!chargement && !vide) return false;
+  pile->setCurrentIndex(chargement ? 0 : 1);
+  return true;
+}
 
 namespace {
 
@@ -153,7 +161,7 @@ void choisirDateExpiration(QWidget* ecran, QLineEdit* champ, const QString& nomO
   l->addWidget(ok, 0, Qt::AlignRight);
   QPointer<QLineEdit> cible(champ);
   const auto choisir = [d, cal, cible] {
-    if (cible) cible->setText(cal->selectedDate().toString(QStringLiteral("yyyy-MM-dd")));
+    if (cible) cible->setText(cal->selectedDate().toString(formatsDate::kJourStocke));
     d->accept();
   };
   QObject::connect(ok, &QPushButton::clicked, d, choisir);

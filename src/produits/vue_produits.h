@@ -10,6 +10,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QScrollArea;
+class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 class QWidget;
@@ -19,6 +20,10 @@ namespace vueProduits {
 
 // A field under its label, with an optional button at its right.
 QWidget* bloc(const QString& libelle, QWidget* champ, QWidget* parent, QWidget* bouton = nullptr);
+
+// A list screen's pile on its loading page (0) or its empty page (1); false when neither applies and
+// the caller draws the rows (page 2).
+bool pageAttenteOuVide(QStackedWidget* pile, bool chargement, bool vide);
 
 // A small accent button beside a field.
 QToolButton* boutonChamp(const char* nom, const QString& texte, const QString& info, QWidget* parent);

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QWidget>
 
+#include "core/preferences_store.h"
 #include "profil/profile_screen.h"
 #include "ui/barre_message.h"
 #include "ui/theme.h"
@@ -39,6 +40,20 @@ void montrer(QWidget* depuis, const QString& texte, Ton ton, int dureeMs) {
 }
 
 Notice derniere() { return derniereNoticeProfil; }
+
+std::optional<QString> firmeTableLocale(QWidget* depuis, const QString& internetSeul) {
+  auto& prefs = PreferencesStore::instance();
+  const QString idm = prefs.texte(QStringLiteral("idm"));
+  if (idm.isEmpty()) {
+    montrer(depuis, QStringLiteral("Erreur: IDM non trouvé"));
+    return std::nullopt;
+  }
+  if (prefs.texte(QStringLiteral("internet_only")) == QLatin1String("oui")) {
+    montrer(depuis, internetSeul);
+    return std::nullopt;
+  }
+  return idm;
+}
 
 void avertirRefusOption(QWidget* depuis, const QString& message) {
   const QString m = message.trimmed();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 class QWidget;
 
@@ -19,6 +20,9 @@ struct Notice {
 // Shows nothing when `depuis` is no longer on screen.
 void montrer(QWidget* depuis, const QString& texte, Ton ton = Ton::Defaut, int dureeMs = kDureeDefautMs);
 Notice derniere();
+// The firm's id when a run over the local products may go. Otherwise says why on `depuis` and gives
+// none: no firm, or an online-only device (`internetSeul`), whose local table is never sent.
+std::optional<QString> firmeTableLocale(QWidget* depuis, const QString& internetSeul);
 // A firm option the server refused: its message and that the switch went back, on dark red.
 void avertirRefusOption(QWidget* depuis, const QString& message);
 void oublier();  // tests

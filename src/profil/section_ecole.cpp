@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/formats_date.h"
 #include "core/preferences_store.h"
 #include "core/sector_terms.h"
 #include "core/taches.h"
@@ -103,7 +104,7 @@ QCoro::Task<> SectionEcole::choisirHeure(QString cle) {
       QStringLiteral("dialogueHeureEcole"));
   if (!self) co_return;
   if (choisie) {
-    const QString texte = choisie->toString(QStringLiteral("HH:mm"));
+    const QString texte = choisie->toString(formatsDate::kHeure);
     try {
       PreferencesStore::instance().setString(cle, texte);
       _r.textes.insert(cle, texte);

@@ -559,19 +559,11 @@ void SectionFidelite::sauverPointsProduit() {
     noticeProfil::montrer(this, QStringLiteral("Le nombre de points doit être supérieur à 0"));
     return;
   }
-  auto& prefs = PreferencesStore::instance();
-  const QString idm = prefs.texte(QStringLiteral("idm"));
-  if (idm.isEmpty()) {
-    noticeProfil::montrer(this, QStringLiteral("Erreur: IDM non trouvé"));
-    return;
-  }
-  // In that mode the local table is never sent: the products would only look updated.
-  if (prefs.texte(QStringLiteral("internet_only")) == QLatin1String("oui")) {
-    noticeProfil::montrer(this, kMessageInternetSeul);
-    return;
-  }
+  // Online only, the products would only look updated.
+  const std::optional<QString> idm = noticeProfil::firmeTableLocale(this, kMessageInternetSeul);
+  if (!idm) return;
   try {
-    const int n = pointsProduits::appliquer(points, idm);
+    const int n = pointsProduits::appliquer(points, *idm);
     noticeProfil::montrer(this, QString::number(n) + QStringLiteral(" produits mis à jour avec ") +
                                     QString::number(points) + QStringLiteral(" points"));
     e->clear();

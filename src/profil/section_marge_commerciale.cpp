@@ -99,18 +99,11 @@ void SectionMargeCommerciale::appliquer() {
     noticeProfil::montrer(this, erreur);
     return;
   }
-  auto& prefs = PreferencesStore::instance();
-  const QString idm = prefs.texte(QStringLiteral("idm"));
-  if (idm.isEmpty()) {
-    noticeProfil::montrer(this, QStringLiteral("Erreur: IDM non trouvé"));
-    return;
-  }
-  // In that mode the local table is never sent: a run would report prices nobody gets.
-  if (prefs.texte(QStringLiteral("internet_only")) == QLatin1String("oui")) {
-    noticeProfil::montrer(this, kMessageInternetSeul);
-    return;
-  }
-  lancerTache(confirmer(*m, idm, prefs.texte(QStringLiteral("idsuc"))), QStringLiteral("Marge commerciale"));
+  // Online only, a run would report prices nobody gets.
+  const std::optional<QString> idm = noticeProfil::firmeTableLocale(this, kMessageInternetSeul);
+  if (!idm) return;
+  lancerTache(confirmer(*m, *idm, PreferencesStore::instance().texte(QStringLiteral("idsuc"))),
+              QStringLiteral("Marge commerciale"));
 }
 
 QDialog* SectionMargeCommerciale::construireConfirmation(double marge, const QString& idm,

@@ -17,6 +17,7 @@
 #include "core/devises_entreprise.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/taches.h"
@@ -31,7 +32,7 @@
 
 namespace appercuProforma {
 namespace {
-QString numero() { return horloge::maintenant().toString(QStringLiteral("yyMMddHHmmss")); }
+QString numero() { return horloge::maintenant().toString(formatsDate::kHorodatageCourt); }
 
 QWidget* carteLigne(const Row& l, QWidget* parent) {
   const QString nomProduit = enTexte::champ(l, "produit");

@@ -29,7 +29,7 @@
 
 namespace {
 
-QWidget* carteLigneAB(const Row& l, QWidget* parent) {
+QWidget* carteLigneBon(const Row& l, QWidget* parent) {
   const appercuPanier::CarteLigne c =
       appercuPanier::carteLigne(parent, QStringLiteral("ligneBon"), enTexte::champ(l, "produit"));
   c.grille->addWidget(
@@ -146,7 +146,7 @@ void AppercuBonVentes::dessiner() {
                                QStringLiteral("videAppercuBon"));
     return;
   }
-  _corps->addWidget(appercuPanier::listeCartes(_contenu, _lignes, carteLigneAB), 1);
+  _corps->addWidget(appercuPanier::listeCartes(_contenu, _lignes, carteLigneBon), 1);
 
   auto* pied = carte::cadre(_contenu);
   auto* lp = disposition::ligne(pied, {14, 10, 14, 10});

@@ -8,6 +8,7 @@
 #include "core/devises_entreprise.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/iu_util.h"
 #include "core/montants.h"
 #include "core/preference.h"
@@ -148,7 +149,7 @@ qint64 ajouterLigne(const ReglagesBon& r, const ProduitBon& produit, const Saisi
        {QStringLiteral("operation"), QStringLiteral("Entree")},
        {QStringLiteral("qte"), s.qte},
        {QStringLiteral("user"), r.nom},
-       {QStringLiteral("date_operation"), moment.toString(QStringLiteral("yyyy-MM-dd"))},
+       {QStringLiteral("date_operation"), moment.toString(formatsDate::kJourStocke)},
        {QStringLiteral("destination"), r.idSuc},
        {QStringLiteral("barcode"), produit.p.barcode},
        {QStringLiteral("pa"), s.pa},
@@ -157,7 +158,7 @@ qint64 ajouterLigne(const ReglagesBon& r, const ProduitBon& produit, const Saisi
        {QStringLiteral("id_user"), r.email},
        {QStringLiteral("idm"), r.idm},
        {QStringLiteral("id_suc"), r.idSuc},
-       {QStringLiteral("iu"), moment.toString(QStringLiteral("yyyyMMddHHmmss")) + queueIu()},
+       {QStringLiteral("iu"), moment.toString(formatsDate::kHorodatage) + queueIu()},
        {QStringLiteral("num"), r.idUser}},
       Conflit::Replace);
 }
@@ -192,7 +193,7 @@ Rows searchClients(Executor& db, const ReglagesBon& r, const QString& texte) {
 
 QString numeroLibre(Executor& db, const ReglagesBon& r, QDateTime moment) {
   for (;;) {
-    const QString n = moment.toString(QStringLiteral("yyyyMMddHHmmss"));
+    const QString n = moment.toString(formatsDate::kHorodatage);
     if (db.rawQuery(QStringLiteral("SELECT 1 FROM bons_commandes WHERE idm = ? AND id_suc = ? AND num = ? "
                                    "LIMIT 1"),
                     {r.idm, r.idSuc, n})

@@ -6,6 +6,7 @@
 #include "core/devises_entreprise.h"
 #include "core/entete_entreprise.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/preference.h"
@@ -40,7 +41,7 @@ EnteteBon EnteteBon::depuisPreferences() {
 
 namespace documentBon {
 
-QString dateImpression() { return horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+QString dateImpression() { return horloge::maintenant().toString(formatsDate::kMomentStocke); }
 
 QByteArray construire(const EnteteBon& e, const QList<LigneDocumentBon>& lignes, FormatPdf format,
                       const QString& date) {

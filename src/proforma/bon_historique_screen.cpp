@@ -17,6 +17,7 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -35,17 +36,17 @@ namespace {
 constexpr int kHauteurCarte = 104;
 constexpr int kIcone = 34;
 
-QRect carteHB(const QRect& cellule) { return cellule.adjusted(10, 5, -10, -5); }
+QRect rectCarte(const QRect& cellule) { return cellule.adjusted(10, 5, -10, -5); }
 QRect icone(const QRect& cellule, int rang) {
-  const QRect c = carteHB(cellule);
+  const QRect c = rectCarte(cellule);
   const int y = c.center().y() - kIcone - 2 + rang * (kIcone + 4);
   return {c.right() - 12 - kIcone, y, kIcone, kIcone};
 }
 
 // The stored date as "yyyy-MM-dd"; a text that is no date is shown as it is.
 QString date(const QString& stockee) {
-  const QDate d = QDate::fromString(stockee.left(10), QStringLiteral("yyyy-MM-dd"));
-  return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : stockee;
+  const QDate d = QDate::fromString(stockee.left(10), formatsDate::kJourStocke);
+  return d.isValid() ? d.toString(formatsDate::kJourStocke) : stockee;
 }
 
 void dessinerCorbeille(QPainter& p, const QRectF& r, const QColor& c) {
@@ -87,7 +88,7 @@ class Delegue : public QStyledItemDelegate {
     const auto& c = theme::couleurs();
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
-    const QRect carte = carteHB(o.rect);
+    const QRect carte = rectCarte(o.rect);
     elementsBon::peindreCarte(p, carte, o.state & QStyle::State_MouseOver, QPen(c.separateur, 1));
 
     const QRect texte(carte.left() + 14, carte.top() + 8, carte.width() - bonHistoriqueScreen::kIcone - 40,

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "core/devises_entreprise.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/preference.h"
@@ -143,8 +144,8 @@ EnteteProforma EnteteProforma::depuisPreferences() {
 
 namespace documentProforma {
 
-QString dateImpression() { return horloge::maintenant().toString(QStringLiteral("dd/MM/yyyy HH:mm")); }
-QString datePartage() { return horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+QString dateImpression() { return horloge::maintenant().toString(formatsDate::kMoment); }
+QString datePartage() { return horloge::maintenant().toString(formatsDate::kMomentStocke); }
 
 QCoro::Task<FactureProforma> _loadProformaFacture(QString numero, QString idm, QString idSuc, bool enLigne) {
   // The duplicate reads the same lines with their currency: one reading for both documents.

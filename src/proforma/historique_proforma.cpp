@@ -17,6 +17,7 @@
 
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/taches.h"
@@ -39,13 +40,13 @@ namespace {
 constexpr int kHauteurCarte = 104;
 constexpr int kIcone = 34;
 
-QRect carteHP(const QRect& cellule) { return cellule.adjusted(10, 5, -10, -5); }
+QRect rectCarte(const QRect& cellule) { return cellule.adjusted(10, 5, -10, -5); }
 
 // "yyyy-MM-dd" when the stored date reads as one; otherwise the stored text, so the entry still shows.
 QString date(const QString& stockee) {
   QDate d = QDate::fromString(stockee.left(10), Qt::ISODate);
   if (!d.isValid()) d = QDateTime::fromString(stockee, Qt::ISODate).date();
-  return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : stockee;
+  return d.isValid() ? d.toString(formatsDate::kJourStocke) : stockee;
 }
 
 void imprimante(QPainter& p, const QRectF& r, const QColor& c) {
@@ -75,7 +76,7 @@ class DelegueHistoriqueProforma : public QStyledItemDelegate {
     const auto& c = theme::couleurs();
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
-    const QRect carte = proformaHistoriqueProforma::carteHP(o.rect);
+    const QRect carte = proformaHistoriqueProforma::rectCarte(o.rect);
     const bool courant = (o.state & QStyle::State_HasFocus) && _modele->rowCount() > 0;
     elementsBon::peindreCarte(p, carte, o.state & QStyle::State_MouseOver,
                               QPen(courant ? c.anneau : c.separateur, courant ? 2 : 1));
@@ -180,14 +181,14 @@ HistoriqueProformaScreen::HistoriqueProformaScreen(QWidget* parent) : QWidget(pa
 HistoriqueProformaScreen::~HistoriqueProformaScreen() = default;
 
 QRect HistoriqueProformaScreen::zoneSuppression(const QRect& cellule) {
-  const QRect c = proformaHistoriqueProforma::carteHP(cellule);
+  const QRect c = proformaHistoriqueProforma::rectCarte(cellule);
   return {c.right() - 12 - proformaHistoriqueProforma::kIcone,
           c.top() + c.height() / 2 - proformaHistoriqueProforma::kIcone - 2,
           proformaHistoriqueProforma::kIcone, proformaHistoriqueProforma::kIcone};
 }
 
 QRect HistoriqueProformaScreen::zoneImpression(const QRect& cellule) {
-  const QRect c = proformaHistoriqueProforma::carteHP(cellule);
+  const QRect c = proformaHistoriqueProforma::rectCarte(cellule);
   return {c.right() - 12 - proformaHistoriqueProforma::kIcone, c.top() + c.height() / 2 + 2,
           proformaHistoriqueProforma::kIcone, proformaHistoriqueProforma::kIcone};
 }

@@ -6,6 +6,7 @@
 
 #include "core/database_service.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -138,7 +139,7 @@ EnteteDuplicataProforma EnteteDuplicataProforma::depuisPreferences(const QString
 
 namespace duplicataProforma {
 
-QString dateImpression() { return horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+QString dateImpression() { return horloge::maintenant().toString(formatsDate::kMomentStocke); }
 
 QCoro::Task<FactureDuplicataProforma> _loadProformaFacture(QString numero, QString idm, QString idSuc,
                                                            bool enLigne) {

@@ -10,6 +10,7 @@
 
 #include "core/copie_travail.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/preference.h"
 #include "core/taches.h"
@@ -131,8 +132,8 @@ QCoro::Task<QByteArray> ImprimerProformaScreen::_generatePdf() {
 QString ImprimerProformaScreen::_savePdfToFile(const QByteArray& pdf) {
   // The day names the file the customer receives: a second share that day replaces the first.
   const QString chemin = copieTravail::ecrireSous(
-      pdf, QStringLiteral("facture_proforma_") +
-               horloge::maintenant().toString(QStringLiteral("dd-MM-yyyy")) + QStringLiteral(".pdf"));
+      pdf, QStringLiteral("facture_proforma_") + horloge::maintenant().toString(formatsDate::kFichierJour) +
+               QStringLiteral(".pdf"));
   if (chemin.isEmpty()) throw ErreurMeruva(QStringLiteral("Écriture impossible : ") + QDir::tempPath());
   return chemin;
 }
@@ -164,7 +165,7 @@ QCoro::Task<> ImprimerProformaScreen::_sharePdf() {
   if (construit) {
     try {
       const QString fichier = _savePdfToFile(pdf);
-      const QString jour = horloge::maintenant().toString(QStringLiteral("dd-MM-yyyy"));
+      const QString jour = horloge::maintenant().toString(formatsDate::kFichierJour);
       const QString texte = QStringLiteral("Mr, Mme ") + preference::texte("client", QStringLiteral("non")) +
                             QStringLiteral(", voici votre facture proforma du ") + jour + QLatin1Char('\n') +
                             preference::nomSuccursale() + QLatin1Char('\n') +

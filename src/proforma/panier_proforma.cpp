@@ -13,6 +13,7 @@
 #include "core/ecrivain_json.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
@@ -60,14 +61,14 @@ struct MomentProforma {
   QString date, mois, annee;
   static MomentProforma maintenant() {
     const QDateTime t = horloge::maintenant();
-    return {t.toString(QStringLiteral("yyyy-MM-dd")), t.toString(QStringLiteral("MM")),
-            t.toString(QStringLiteral("yyyy"))};
+    return {t.toString(formatsDate::kJourStocke), t.toString(formatsDate::kMois),
+            t.toString(formatsDate::kAnnee)};
   }
 };
 
 // What a new basket line takes from its product, the moment and the signed-in user, whichever way
 // it was added.
-Row ligneNouvellePF(const ProduitProforma& p, const MomentProforma& m, const QString& iu) {
+Row ligneNouvelleProforma(const ProduitProforma& p, const MomentProforma& m, const QString& iu) {
   return {{"id_produit", QString::number(p.id)},
           {"pa", p.pa},
           {"mois", m.mois},
@@ -286,25 +287,27 @@ void PanierProforma::indexPanier(Executor& db) {
 // ---------------------------------------------------------------------------------------------
 // Loads
 
-QCoro::Task<> PanierProforma::_getSalesCount() {
-  auto garde = shared_from_this();
-  try {
-    if (_r.enLigne) {
-      const QJsonValue v = co_await proformaApi::_callApi(QStringLiteral("get_proforma_count"), champsBase());
-      _nbLignes = int(lecteurNombre::valeur(v.toObject().value(QStringLiteral("count"))).value_or(0));
-      co_return;
-    }
-    if (_r.idUser.isEmpty()) {
-      qInfo().noquote() << QStringLiteral("Identifiant de facture absent des préférences (id)");
-      co_return;
-    }
-    Executor* db = co_await DatabaseService::instance().database();
-    const Rows n = db->rawQuery(
-        QStringLiteral("SELECT COUNT(*) AS n FROM proforma WHERE ") + conditionPanier(), argsPanier());
-    _nbLignes = n.isEmpty() ? 0 : n.first().value(QStringLiteral("n")).toInt();
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur lors du comptage des ventes : ") + texteErreur(e);
-  }
+ComptageVentes PanierProforma::comptage() {
+  return {[this] {
+            return ComptageVentes::Garde{{}, shared_from_this()};
+          },
+          [this]() -> QCoro::Task<std::optional<double>> {
+            if (_r.enLigne) {
+              const QJsonValue v =
+                  co_await proformaApi::_callApi(QStringLiteral("get_proforma_count"), champsBase());
+              co_return int(lecteurNombre::valeur(v.toObject().value(QStringLiteral("count"))).value_or(0));
+            }
+            if (_r.idUser.isEmpty()) {
+              qInfo().noquote() << QStringLiteral("Identifiant de facture absent des préférences (id)");
+              co_return std::nullopt;
+            }
+            Executor* db = co_await DatabaseService::instance().database();
+            const Rows n =
+                db->rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM proforma WHERE ") + conditionPanier(),
+                             argsPanier());
+            co_return n.isEmpty() ? 0 : n.first().value(QStringLiteral("n")).toInt();
+          },
+          [this](double n) { _nbLignes = int(n); }, QStringLiteral("Erreur lors du comptage des ventes : ")};
 }
 
 QCoro::Task<> PanierProforma::fetchProduits() {
@@ -487,7 +490,7 @@ QCoro::Task<> PanierProforma::_enregistrerVente(qint64 idProduit) {
                                       conditionPanier() + QStringLiteral(" AND id_produit = ? LIMIT 1"),
                                   argsPanier() << QString::number(p.id));
   if (existe.isEmpty()) {
-    Row ligne = ligneNouvellePF(p, m, iu);
+    Row ligne = ligneNouvelleProforma(p, m, iu);
     ligne.insert(Row{{"produit", p.produit},
                      {"qte", 1.0},
                      {"pv", p.pv},
@@ -542,7 +545,7 @@ QCoro::Task<> PanierProforma::enregistrerVente2(SaisieProforma s) {
                                       QStringLiteral(" AND id_produit = ? LIMIT 1"),
                                   argsPanier() << QString::number(s.idProduit));
   if (existe.isEmpty()) {
-    Row ligne = ligneNouvellePF(p, m, iu);
+    Row ligne = ligneNouvelleProforma(p, m, iu);
     ligne.insert(Row{{"produit", s.produit},
                      {"qte", s.quantite},
                      {"pv", s.prix},

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/comptage_ventes.h"
 #include "core/serveur_client.h"
 #include "core/types.h"
 
@@ -103,7 +104,11 @@ class PanierProforma : public std::enable_shared_from_this<PanierProforma> {
   QList<QPair<QString, double>> totauxParDevise() const;
   const ProduitProforma* produit(qint64 id) const;
 
-  QCoro::Task<> _getSalesCount();
+  // What the basket shows the count of.
+
+  ComptageVentes comptage();
+
+  ComptageVentes _getSalesCount = comptage();
   QCoro::Task<> fetchProduits();
   QCoro::Task<> _loadProformaStatsForIds(QList<qint64> ids);
   QCoro::Task<> _loadTotalVentes();

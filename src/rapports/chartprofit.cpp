@@ -25,6 +25,7 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
@@ -304,13 +305,12 @@ void ProfitChart::_construire() {
 
 void ProfitChart::_redessiner() {
   _sousTitre->setText(_libelleSuc.isEmpty() ? QString::fromUtf8(succursales::kToutes) : _libelleSuc);
-  _du->findChild<QLabel*>(QStringLiteral("date"))->setText(_startDate.toString(QStringLiteral("dd/MM/yyyy")));
-  _au->findChild<QLabel*>(QStringLiteral("date"))->setText(_endDate.toString(QStringLiteral("dd/MM/yyyy")));
+  _du->findChild<QLabel*>(QStringLiteral("date"))->setText(_startDate.toString(formatsDate::kJour));
+  _au->findChild<QLabel*>(QStringLiteral("date"))->setText(_endDate.toString(formatsDate::kJour));
   _resume->setVisible(!_chiffres.profits.isEmpty());
   if (!_chiffres.profits.isEmpty())
-    _resume->afficher(QStringLiteral("Bénéfices (") + _debutCharge.toString(QStringLiteral("dd/MM")) +
-                          QStringLiteral(" - ") + _finCharge.toString(QStringLiteral("dd/MM/yyyy")) +
-                          QLatin1Char(')'),
+    _resume->afficher(QStringLiteral("Bénéfices (") + _debutCharge.toString(formatsDate::kJourMois) +
+                          QStringLiteral(" - ") + _finCharge.toString(formatsDate::kJour) + QLatin1Char(')'),
                       _chiffres);
   _progression->setVisible(_isLoading);
   const bool vide = !_isLoading && _chiffres.jours.isEmpty();
@@ -332,7 +332,7 @@ void ProfitChart::_majJours() {
     auto* l = disposition::colonne(carte, {14, 10, 14, 10});
     auto* tete = new QHBoxLayout;
     tete->addWidget(libelle::simple(QString(QChar(0x25A6)), carte, "accent"));
-    auto* date = libelle::simple(fr.toString(jour, QStringLiteral("dddd dd/MM/yyyy")), carte);
+    auto* date = libelle::simple(fr.toString(jour, formatsDate::kJourSemaine), carte);
     date->setObjectName(QStringLiteral("date"));
     QFont f = date->font();
     f.setBold(true);
@@ -508,7 +508,7 @@ QCoro::Task<> ProfitChart::_openProfitReport() {
   d.adresse = p.getString(QStringLiteral("adresse")).value_or(QString());
   d.telephone = p.getString(QStringLiteral("telephone")).value_or(QString());
   d.agent = p.getString(QStringLiteral("nom")).value_or(QString());
-  d.genereLe = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+  d.genereLe = QDateTime::currentDateTime().toString(formatsDate::kMomentStockeMinute);
   d.debut = _debutCharge;
   d.fin = _finCharge;
   d.succursale = _idSucCharge.isEmpty() ? QStringLiteral("Toutes") : _libelleSucCharge;

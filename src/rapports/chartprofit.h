@@ -43,7 +43,6 @@ class ProfitChart : public QWidget {
   bool enChargement() const { return _isLoading; }
   const ChiffresBenefices& chiffres() const { return _chiffres; }
 
-
  private:
   QCoro::Task<> _init();
   void _construire();

@@ -788,9 +788,11 @@ void DashboardVentesAnalytics::_redessinerTendance() {
   auto* tuiles = new RangeeFiltres(8, false, _corpsTendance);
   tuiles->setObjectName(QStringLiteral("tuilesTendance"));
   for (const QString& d : ordre)
-    tuiles->ajouter(
-        new TuileAnalytics(QStringLiteral("CA ") + d, montants::formatMontantDocument(ca.value(d)), couleurVertAnalytics, tuiles));
-  tuiles->ajouter(new TuileAnalytics(QStringLiteral("Quantité"), montants::formatQuantiteFr(qte), couleurTitreAnalytics, tuiles));
+    tuiles->ajouter(new TuileAnalytics(QStringLiteral("CA ") + d,
+                                       montants::formatMontantDocument(ca.value(d)), couleurVertAnalytics,
+                                       tuiles));
+  tuiles->ajouter(new TuileAnalytics(QStringLiteral("Quantité"), montants::formatQuantiteFr(qte),
+                                     couleurTitreAnalytics, tuiles));
   l->addWidget(tuiles);
 
   // Series: the chosen currency, else the rows' currencies in text order, else one without code.
@@ -903,9 +905,10 @@ void DashboardVentesAnalytics::_redessinerCategories() {
       nom->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
       nom->setToolTip(totaux[i].first);
       ligne->addWidget(nom, 1);
-      auto* v = libelle::simple(montants::formatMontantDocument(totaux[i].second, devise) + QStringLiteral("  (") +
-                                    partAnalytics(totaux[i].second, total) + QLatin1Char(')'),
-                                legende);
+      auto* v =
+          libelle::simple(montants::formatMontantDocument(totaux[i].second, devise) + QStringLiteral("  (") +
+                              partAnalytics(totaux[i].second, total) + QLatin1Char(')'),
+                          legende);
       v->setObjectName(QStringLiteral("valeurCategorie"));
       ligne->addWidget(v);
       ll->addLayout(ligne);
@@ -940,15 +943,15 @@ void DashboardVentesAnalytics::_redessinerTop() {
     auto* tuiles = new RangeeFiltres(8, false, _corpsTop);
     tuiles->setObjectName(QStringLiteral("tuilesTop"));
     for (auto it = qteParDevise.cbegin(); it != qteParDevise.cend(); ++it)
-      tuiles->ajouter(new TuileAnalytics(it.key().isEmpty()
-                                             ? QStringLiteral("Quantité vendue")
-                                             : QStringLiteral("Quantité vendue (%1)").arg(it.key()),
-                                         montants::formatMontantDocument(it.value()), couleurTitreAnalytics, tuiles));
+      tuiles->ajouter(
+          new TuileAnalytics(it.key().isEmpty() ? QStringLiteral("Quantité vendue")
+                                                : QStringLiteral("Quantité vendue (%1)").arg(it.key()),
+                             montants::formatMontantDocument(it.value()), couleurTitreAnalytics, tuiles));
     for (auto it = caParDevise.cbegin(); it != caParDevise.cend(); ++it)
-      tuiles->ajouter(new TuileAnalytics(it.key().isEmpty()
-                                             ? QStringLiteral("Chiffre d'affaires")
-                                             : QStringLiteral("Chiffre d'affaires ") + it.key(),
-                                         montants::formatMontantDocument(it.value()), couleurVertAnalytics, tuiles));
+      tuiles->ajouter(
+          new TuileAnalytics(it.key().isEmpty() ? QStringLiteral("Chiffre d'affaires")
+                                                : QStringLiteral("Chiffre d'affaires ") + it.key(),
+                             montants::formatMontantDocument(it.value()), couleurVertAnalytics, tuiles));
     l->addWidget(tuiles);
   }
   double total = 0;

@@ -2,6 +2,7 @@
 
 #include <QSet>
 
+#include "core/formats_date.h"
 #include "core/montants.h"
 #include "impression/rapport_pdf.h"
 
@@ -19,7 +20,7 @@ QByteArray generer(const DonneesRapportBenefices& d) {
   for (const JourBenefice& j : c.jours) {
     QDate jour = QDate::fromString(j.date, Qt::ISODate);
     if (!jour.isValid()) jour = QDate::currentDate();
-    QStringList l{jour.toString(QStringLiteral("dd/MM/yyyy"))};
+    QStringList l{jour.toString(formatsDate::kJour)};
     for (const QString& dev : colonnesDevises) {
       const double v = j.totals.value(dev);
       l << (v == 0 ? QStringLiteral("-") : montants::formatFr(v));
@@ -45,8 +46,8 @@ QByteArray generer(const DonneesRapportBenefices& d) {
       {QStringLiteral("Tél"), d.telephone},
       {QStringLiteral("Agent"), d.agent},
       {QStringLiteral("Date"), d.genereLe},
-      {QStringLiteral("Période"), d.debut.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("  →  ") +
-                                      d.fin.toString(QStringLiteral("dd/MM/yyyy"))},
+      {QStringLiteral("Période"),
+       d.debut.toString(formatsDate::kJour) + QStringLiteral("  →  ") + d.fin.toString(formatsDate::kJour)},
       {QStringLiteral("Succursale"), d.succursale},
       {QStringLiteral("Jours"), QString::number(c.jours.size())},
   }));

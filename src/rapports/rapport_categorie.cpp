@@ -24,6 +24,7 @@
 
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/journee_commerciale.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -97,8 +98,8 @@ ChampsFormulaire champsCat(QDate debut, QDate fin, const QString& idm, const QSt
   return {{QStringLiteral("action"), QStringLiteral("get_categorie")},
           {QStringLiteral("idm"), idm},
           {QStringLiteral("id_suc"), idsuc},
-          {QStringLiteral("date_debut"), debut.toString(QStringLiteral("yyyy-MM-dd"))},
-          {QStringLiteral("date_fin"), fin.toString(QStringLiteral("yyyy-MM-dd"))}};
+          {QStringLiteral("date_debut"), debut.toString(formatsDate::kJourStocke)},
+          {QStringLiteral("date_fin"), fin.toString(formatsDate::kJourStocke)}};
 }
 
 Rows lignesServeurCat(const QJsonObject& o) {
@@ -172,9 +173,9 @@ Rows ReportService::lireLocal(QDate debut, QDate fin, const QString& idm, const 
          QStringLiteral(" < ? AND date(") + axe +
          QStringLiteral(
              ") BETWEEN date(?) AND date(?) GROUP BY categorie_nom, devise ORDER BY categorie_nom, devise");
-  const QString premier = debut.toString(QStringLiteral("yyyy-MM-dd"));
-  const QString dernier = fin.toString(QStringLiteral("yyyy-MM-dd"));
-  args << premier << fin.addDays(1).toString(QStringLiteral("yyyy-MM-dd")) << premier << dernier;
+  const QString premier = debut.toString(formatsDate::kJourStocke);
+  const QString dernier = fin.toString(formatsDate::kJourStocke);
+  args << premier << fin.addDays(1).toString(formatsDate::kJourStocke) << premier << dernier;
   return DatabaseService::instance().rawQuery(sql, args);
 }
 
@@ -184,16 +185,7 @@ QCoro::Task<DonneesCategorie> ReportService::fetchData(QDate debut, QDate fin, Q
   const ReponseServeur r = co_await ServeurClient::instance().postFormulaire(
       QString::fromLatin1(kChemin), champsCat(debut, fin, idm, idsuc), kDelaiMs);
   if (r.statutHttp == 0) r.leverSiEchec();
-  QJsonParseError erreur;
-  const QJsonDocument doc = QJsonDocument::fromJson(r.corps, &erreur);
-  if (erreur.error != QJsonParseError::NoError || !doc.isObject())
-    throw ErreurMeruva(QStringLiteral("Réponse illisible (HTTP ") + QString::number(r.statutHttp) +
-                       QLatin1Char(')'));
-  const QJsonObject o = doc.object();
-  if (!serveur::status(o)) {
-    const QString message = serveur::message(o);
-    throw ErreurMeruva(message.isEmpty() ? QStringLiteral("Erreur API catégorie") : message);
-  }
+  const QJsonObject o = serveur::objetReussi(r, QStringLiteral("Erreur API catégorie"));
   co_return DonneesCategorie::depuisLignes(lignesServeurCat(o));
 }
 
@@ -205,9 +197,9 @@ QByteArray ReportService::_exportPdf(const DonneesCategorie& d, QDate debut, QDa
       {QStringLiteral("Adresse"), p.texte(QStringLiteral("adresse"))},
       {QStringLiteral("Tél"), p.texte(QStringLiteral("telephone"))},
       {QStringLiteral("Agent"), p.texte(QStringLiteral("nom"))},
-      {QStringLiteral("Date"), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))},
-      {QStringLiteral("Période"), debut.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - ") +
-                                      fin.toString(QStringLiteral("dd/MM/yyyy"))},
+      {QStringLiteral("Date"), QDateTime::currentDateTime().toString(formatsDate::kMomentStockeMinute)},
+      {QStringLiteral("Période"),
+       debut.toString(formatsDate::kJour) + QStringLiteral(" - ") + fin.toString(formatsDate::kJour)},
       {QStringLiteral("Succursale"),
        nomSuccursale.isEmpty() ? QString::fromUtf8(succursales::kToutes) : nomSuccursale},
       {QStringLiteral("Catégories"), QString::number(d.categories.size())}};
@@ -393,8 +385,8 @@ void FeuilleRapportCategorie::showEvent(QShowEvent* e) {
 }
 
 void FeuilleRapportCategorie::afficher() {
-  _boutonDebut->setText(_debut.toString(QStringLiteral("dd/MM/yyyy")));
-  _boutonFin->setText(_fin.toString(QStringLiteral("dd/MM/yyyy")));
+  _boutonDebut->setText(_debut.toString(formatsDate::kJour));
+  _boutonFin->setText(_fin.toString(formatsDate::kJour));
   for (QPushButton* b : _puces) b->setChecked(b->property("cle").toString() == _rapide);
   if (_succursale)
     _succursale->setText((_idsuc.isEmpty() ? QString::fromUtf8(succursales::kToutes) : _nomSuccursale) +

@@ -27,6 +27,7 @@
 #include "core/chemins.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/sector_terms.h"
@@ -272,7 +273,7 @@ QCoro::Task<> RapportVentesDialog::choisirDate(bool debut) {
   if (!self || !r || *r != QDialog::Accepted) co_return;
   const QDate choisie = calendrier->selectedDate();
   (debut ? _debut : _fin) = choisie;
-  (debut ? _champDebut : _champFin)->setText(choisie.toString(QStringLiteral("yyyy-MM-dd")));
+  (debut ? _champDebut : _champFin)->setText(choisie.toString(formatsDate::kJourStocke));
 }
 
 QCoro::Task<> RapportVentesDialog::choisirSynthese() {
@@ -391,8 +392,8 @@ QCoro::Task<> RapportVentesDialog::generer(bool excel) {
   }
   QPointer<RapportVentesDialog> self(this);
   setOccupe(true);
-  const EntreesRapportVentes e{_debut->toString(QStringLiteral("yyyy-MM-dd")),
-                               _fin->toString(QStringLiteral("yyyy-MM-dd")),
+  const EntreesRapportVentes e{_debut->toString(formatsDate::kJourStocke),
+                               _fin->toString(formatsDate::kJourStocke),
                                _synthese,
                                _caissier,
                                _idSuc,
@@ -424,9 +425,9 @@ namespace rapportVentes {
 QString sauvegarderCopie(const QString& fichier) {
   const QString dossier = chemins::dossierDocuments(QStringLiteral("Quovane"));
   if (dossier.isEmpty()) return {};
-  const QString cible = QDir(dossier).filePath(
-      QStringLiteral("rapport_ventes_") +
-      QDateTime::currentDateTime().toString(QStringLiteral("yyMMdd_HHmmss")) + QStringLiteral(".pdf"));
+  const QString cible = QDir(dossier).filePath(QStringLiteral("rapport_ventes_") +
+                                               QDateTime::currentDateTime().toString(formatsDate::kFichier) +
+                                               QStringLiteral(".pdf"));
   QFile::remove(cible);  // a second save in the same second replaces the first
   return QFile::copy(fichier, cible) ? cible : QString();
 }

@@ -3,8 +3,8 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "impression/blocs_pdf.h"
 #include "core/montants.h"
+#include "impression/blocs_pdf.h"
 #include "impression/blocs_recu_pdf.h"
 #include "impression/document_pdf.h"
 #include "impression/format_pdf.h"
@@ -196,14 +196,14 @@ std::vector<std::unique_ptr<BlocPdf>> SalesReportService::_tableauMoyensPdf(cons
     int factures = 0;
     double somme = 0;
     for (const EntreeMoyen& e : entrees) {
-      lignes.append(
-          {LigneTableauVentes::Corps, {devise, e.moyen, QString::number(e.factures), montants::formatFr(e.montant)}});
+      lignes.append({LigneTableauVentes::Corps,
+                     {devise, e.moyen, QString::number(e.factures), montants::formatFr(e.montant)}});
       factures += e.factures;
       somme += e.montant;
     }
-    lignes.append(
-        {LigneTableauVentes::Total,
-         {QString(), QStringLiteral("TOTAL ") + devise, QString::number(factures), montants::formatFr(somme)}});
+    lignes.append({LigneTableauVentes::Total,
+                   {QString(), QStringLiteral("TOTAL ") + devise, QString::number(factures),
+                    montants::formatFr(somme)}});
   }
   rapportVentesPdf::StyleTableau s;
   s.fondEntete = QColor(0x37, 0x47, 0x4F);

@@ -20,6 +20,7 @@
 #include "core/database_service.h"
 #include "core/entete_entreprise.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/journee_commerciale.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -695,7 +696,7 @@ QCoro::Task<DonneesRapportVentes> SalesReportService::rassembler(EntreesRapportV
   const QString deviseDefaut = preference::texte("devise", QStringLiteral("USD"));
   const QString secteur = preference::texte("secteur", QStringLiteral("COMMERCE"));
   Terms::setSecteur(secteur);
-  d.dateStamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  d.dateStamp = QDateTime::currentDateTime().toString(formatsDate::kMomentStocke);
 
   d.synthese = e.synthese == QLatin1String("oui");
   d.admin = d.role == QLatin1String("Admin");

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 
+#include "core/formats_date.h"
 #include "ui/bouton.h"
 #include "ui/clavier.h"
 #include "ui/disposition.h"
@@ -42,7 +43,7 @@ QDateEdit* champDateHist(QDialog* d, const QString& nom, QDate valeur, QDate min
   auto* e = new QDateEdit(d);
   e->setObjectName(nom);
   e->setCalendarPopup(true);
-  e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+  e->setDisplayFormat(formatsDate::kJour);
   e->setDateRange(min, max);
   e->setDate(valeur);
   return e;

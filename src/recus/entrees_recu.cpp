@@ -6,6 +6,7 @@
 #include "clients/credit_service.h"
 #include "core/entete_entreprise.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -59,9 +60,7 @@ void sommerCredit(EntreesTicket& e) {
 }
 }  // namespace
 
-QString EntreesTicket::heureImpression() const {
-  return moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
+QString EntreesTicket::heureImpression() const { return moment.toString(formatsDate::kMomentStocke); }
 
 bool EntreesTicket::ecole() const { return isEcoleSector(secteur); }
 

@@ -9,6 +9,7 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/preference.h"
 #include "core/serveur_client.h"
@@ -34,7 +35,7 @@ QString cheminEnvoi(const char* fichier) {
 }
 
 QString jourEnvoi(int decalage = 0) {
-  return horloge::maintenant().date().addDays(decalage).toString(QStringLiteral("yyyy-MM-dd"));
+  return horloge::maintenant().date().addDays(decalage).toString(formatsDate::kJourStocke);
 }
 
 // The registry's own condition on the rows that may leave the device (an open basket may not).

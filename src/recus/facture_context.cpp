@@ -8,9 +8,11 @@
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
+#include "core/sector_terms.h"
 #include "core/serveur_client.h"
 #include "recus/contexte_secteurs.h"
 #include "recus/totaux_facture.h"
@@ -29,9 +31,8 @@ void ajouterParDevise(QMap<QString, double>& cumul, const Rows& lignes) {
 
 void chargerTotalMois(FactureContext& c, const QString& client, const QString& idm, const QString& idSuc) {
   const QDate jour = horloge::maintenant().date();
-  const QString debut = QDate(jour.year(), jour.month(), 1).toString(QStringLiteral("yyyy-MM-dd"));
-  const QString fin =
-      QDate(jour.year(), jour.month(), jour.daysInMonth()).toString(QStringLiteral("yyyy-MM-dd"));
+  const QString debut = QDate(jour.year(), jour.month(), 1).toString(formatsDate::kJourStocke);
+  const QString fin = QDate(jour.year(), jour.month(), jour.daysInMonth()).toString(formatsDate::kJourStocke);
   const QVariantList args{client, idm, idSuc, debut, fin};
   auto& db = DatabaseService::instance();
   // "+id_suc" and "+status" keep SQLite on the customer index: the branch's indexes, and the one of
@@ -76,38 +77,16 @@ Row ligneClientTicket(const QString& facture, const QString& idm, const QString&
 
 }  // namespace
 
-bool FactureContext::estSecteurMedical(const QString& s) {
-  static const QStringList k{"CENTRE DE SANTE", "HOPITAL", "CLINIQUE", "CABINET MEDICAL"};
-  return k.contains(s);
-}
+bool FactureContext::estSecteurMedical(const QString& s) { return secteurMedical(s); }
 
-bool FactureContext::estSecteurLocation(const QString& s) {
-  static const QStringList k{"LOCATION DES BIENS", "APPARTEMENTS", "HOTEL", "SALLE DE JEUX",
-                             "CYBERCAFE ET BUREAUTIQUE"};
-  return k.contains(s);
-}
+bool FactureContext::estSecteurLocation(const QString& s) { return secteursLocation().contains(s); }
 
 bool FactureContext::estFrequenceAnnuelle(const QString& frequence) {
   return frequence == QStringLiteral("Annee") || frequence == QStringLiteral("Année");
 }
 
 bool FactureContext::estSecteurCommande(const QString& s) {
-  static const QStringList k{"PRESSING",
-                             "IMPRIMERIE",
-                             "CYBERCAFE ET BUREAUTIQUE",
-                             "VENTE EN GROS ET DETAIL",
-                             "PHARMACIE",
-                             "BAR ET TERASSE",
-                             "HOTEL",
-                             "APPARTEMENTS",
-                             "LOCATION DES BIENS",
-                             "PHOTOGRAPHIE",
-                             "CENTRE DE FORMATION",
-                             "SALON DE BEAUTE",
-                             "AGENCE DE VOYAGE",
-                             "AGENCE DE FRET",
-                             "RESTAURANT"};
-  return k.contains(s);
+  return secteursClientele().contains(s) || s == QLatin1String("RESTAURANT");
 }
 
 FactureContext FactureContext::fromJson(const QJsonObject& o) {

@@ -8,6 +8,7 @@
 #include "core/chemins.h"
 #include "core/copie_travail.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -78,7 +79,7 @@ QByteArray FactureService::miseEnPage(const QString& adresseEntreprise, const QS
   droite->carte(QColor(0xEE, 0xEE, 0xEE), QColor(), 0, 8);
   droite->ajouter<TextePdf>(QStringLiteral("FACTURE"), styleFacture(14, true, AlignementPdf::droite));
   droite->ajouter<TextePdf>(QStringLiteral("N° ") + numero, styleFacture(10, false, AlignementPdf::droite));
-  droite->ajouter<TextePdf>(date.toString(QStringLiteral("dd/MM/yyyy HH:mm")),
+  droite->ajouter<TextePdf>(date.toString(formatsDate::kMoment),
                             styleFacture(10, false, AlignementPdf::droite));
   rangee.colonne(std::move(gauche), 2);
   rangee.colonne(std::move(droite), 1);
@@ -140,8 +141,7 @@ QCoro::Task<std::optional<QString>> FactureService::sauvegarderCopie(QString tem
   const QString dossier = co_await _getAppStorageDirectory();
   if (!QDir().mkpath(dossier + QStringLiteral("/Quovane"))) co_return std::nullopt;
   const QString copie = dossier + QStringLiteral("/Quovane/facture_") +
-                        horloge::maintenant().toString(QStringLiteral("yyMMdd_HHmmss")) +
-                        QStringLiteral(".pdf");
+                        horloge::maintenant().toString(formatsDate::kFichier) + QStringLiteral(".pdf");
   // Two saves in one second keep the later one.
   QFile::remove(copie);
   if (!QFile::copy(temporaire, copie)) co_return std::nullopt;

@@ -17,6 +17,7 @@
 #include "auth/admin_guard.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/preference.h"
@@ -44,7 +45,7 @@ namespace {
 
 QString dateCarte(const QString& stockee) {
   const QDate d = hf::lireDate(stockee);
-  return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : stockee;
+  return d.isValid() ? d.toString(formatsDate::kJourStocke) : stockee;
 }
 }  // namespace
 
@@ -318,11 +319,10 @@ QCoro::Task<> HistoriqueFactureScreen::_modifierDateFacture(EntreeFacture e) {
   const bool autorise =
       co_await AdminGuard::autoriser(this, QStringLiteral("changer la date de la facture ") + e.facture);
   if (!self || !autorise) co_return;
-  const QString format = QStringLiteral("dd/MM/yyyy");
   const bool oui = co_await eh::confirmer(
       this, QStringLiteral("confirmerDate"), QStringLiteral("Modifier la date"),
-      QStringLiteral("Facture ") + e.facture + QStringLiteral(" : ") + actuelle.toString(format) +
-          QStringLiteral(" → ") + nouvelle.toString(format) +
+      QStringLiteral("Facture ") + e.facture + QStringLiteral(" : ") + actuelle.toString(formatsDate::kJour) +
+          QStringLiteral(" → ") + nouvelle.toString(formatsDate::kJour) +
           QStringLiteral(
               ".\n\nToutes les lignes de cette facture prendront cette date dans les rapports. Le stock "
               "ne change pas."),
@@ -337,7 +337,7 @@ QCoro::Task<> HistoriqueFactureScreen::_modifierDateFacture(EntreeFacture e) {
       hf::redaterLocal(idmCourant(), e.facture, e.idSuc, nouvelle);
     if (!self) co_return;
     message(QStringLiteral("Date de la facture ") + e.facture + QStringLiteral(" modifiée : ") +
-                nouvelle.toString(format),
+                nouvelle.toString(formatsDate::kJour),
             false);
     co_await _reload();
   } catch (const std::exception& ex) {

@@ -9,13 +9,14 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/serveur_client.h"
 #include "recus/historique_ventes_service.h"
 
 namespace {
-QString jourFactures(QDate d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+QString jourFactures(QDate d) { return d.toString(formatsDate::kJourStocke); }
 
 QCoro::Task<QJsonObject> posterFactures(ChampsFormulaire champs) {
   const ReponseServeur r = co_await ApiHttp::post(QStringLiteral("/meruva/mob/api_factures.php"), champs,
@@ -107,14 +108,14 @@ QList<EntreeFacture> filtrer(const QList<EntreeFacture>& entrees, const QString&
 QString textePeriode(const QDate& debut, const QDate& fin) {
   if (!debut.isValid() && !fin.isValid()) return QStringLiteral("Aujourd'hui");
   if (!debut.isValid() || !fin.isValid()) return QStringLiteral("Sélectionner période");
-  const QString a = debut.toString(QStringLiteral("dd/MM/yyyy"));
-  const QString b = fin.toString(QStringLiteral("dd/MM/yyyy"));
+  const QString a = debut.toString(formatsDate::kJour);
+  const QString b = fin.toString(formatsDate::kJour);
   return a == b ? a : a + QStringLiteral(" - ") + b;
 }
 
 QDate lireDate(const QString& texte) {
   const QString t = texte.trimmed();
-  QDate d = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
+  QDate d = QDate::fromString(t.left(10), formatsDate::kJourStocke);
   if (!d.isValid()) d = QDateTime::fromString(t, Qt::ISODate).date();
   return d;
 }

@@ -24,6 +24,7 @@
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/minuterie.h"
@@ -133,17 +134,17 @@ QLabel* celluleVente(const QString& cle, const QVariant& valeur, QWidget* parent
 }
 
 QCoro::Task<> choisirJourPeriode(QPointer<QDialog> dlg, QPointer<QLineEdit> champ, QString titre) {
-  const QDate initiale = QDate::fromString(champ->text(), QStringLiteral("yyyy-MM-dd"));
+  const QDate initiale = QDate::fromString(champ->text(), formatsDate::kJourStocke);
   const auto choix = co_await eh::choisirDate(dlg, QStringLiteral("calendrierPeriode"), titre,
                                               initiale.isValid() ? initiale : horloge::maintenant().date(),
                                               QDate(2000, 1, 1), QDate(2100, 12, 31));
-  if (choix && champ) champ->setText(choix->toString(QStringLiteral("yyyy-MM-dd")));
+  if (choix && champ) champ->setText(choix->toString(formatsDate::kJourStocke));
 }
 
 // A read-only day field of the period dialog with its calendar button.
 QLineEdit* champPeriodeVentes(QDialog* d, QFormLayout* form, const QString& nom, const QDate& valeur,
                               const QString& libelle) {
-  auto* e = new QLineEdit(valeur.toString(QStringLiteral("yyyy-MM-dd")), d);
+  auto* e = new QLineEdit(valeur.toString(formatsDate::kJourStocke), d);
   e->setObjectName(nom);
   e->setReadOnly(true);
   e->setPlaceholderText(QStringLiteral("aaaa-mm-jj"));
@@ -418,8 +419,8 @@ QCoro::Task<> HistoriqueVentes::_showSearchDialog() {
   clavier::premierFocus(d, rechercher);
   const int r = co_await dialogueDate::attendre(d);
   if (!d) co_return;
-  const QDate a = QDate::fromString(du->text(), QStringLiteral("yyyy-MM-dd"));
-  const QDate b = QDate::fromString(au->text(), QStringLiteral("yyyy-MM-dd"));
+  const QDate a = QDate::fromString(du->text(), formatsDate::kJourStocke);
+  const QDate b = QDate::fromString(au->text(), formatsDate::kJourStocke);
   if (!self || r != QDialog::Accepted) co_return;
   _debut = a;
   _fin = b;
@@ -444,8 +445,8 @@ void HistoriqueVentes::majEntete() {
   if (admin)
     _sousTitre->setText(_idSucChoisie.isEmpty() ? QString::fromLatin1(succursales::kToutes) : _nomSucChoisie);
   else
-    _sousTitre->setText(_debut.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - ") +
-                        _fin.toString(QStringLiteral("dd/MM/yyyy")));
+    _sousTitre->setText(_debut.toString(formatsDate::kJour) + QStringLiteral(" - ") +
+                        _fin.toString(formatsDate::kJour));
   for (QPushButton* p : _puces) p->setChecked(p->property("cle").toString() == _rapide);
 }
 

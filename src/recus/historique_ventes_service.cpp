@@ -10,6 +10,7 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/preference.h"
@@ -23,7 +24,7 @@ QString cheminHistorique(const char* fichier) {
   return QStringLiteral("/meruva/mob/") + QString::fromLatin1(fichier);
 }
 
-QString jourHistorique(QDate d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+QString jourHistorique(QDate d) { return d.toString(formatsDate::kJourStocke); }
 
 // The answer of a post as a JSON object: HTTP status other than 200, or a body that is no object,
 // are failures with the history's texts.
@@ -274,8 +275,8 @@ QString message(IssueSuppression issue) {
 ResultatSuppression supprimerLocal(const QVariant& id, const QString& utilisateur, const QDateTime& moment) {
   const QString idm = preference::texte("idm");
   const QString idSucCourant = preference::texte("idsuc");
-  const QString quand = moment.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" à ") +
-                        moment.toString(QStringLiteral("HH:mm"));
+  const QString quand = moment.toString(formatsDate::kJourStocke) + QStringLiteral(" à ") +
+                        moment.toString(formatsDate::kHeure);
   return DatabaseService::instance().transaction([&](Executor& t) {
     ResultatSuppression res;
     const Rows trouvees = t.rawQuery(QStringLiteral("SELECT * FROM ventes WHERE id = ?"), {id});
@@ -340,8 +341,8 @@ QCoro::Task<> supprimerEnLigne(Row ligne, QString utilisateur, QDateTime moment)
       {QStringLiteral("idm"), preference::texte("idm")},
       {QStringLiteral("id_suc"), idSuc},
       {QStringLiteral("delete_user"), utilisateur},
-      {QStringLiteral("delete_time"), moment.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" à ") +
-                                          moment.toString(QStringLiteral("HH:mm"))}};
+      {QStringLiteral("delete_time"), moment.toString(formatsDate::kJourStocke) + QStringLiteral(" à ") +
+                                          moment.toString(formatsDate::kHeure)}};
   const ReponseServeur r = co_await ApiHttp::post(cheminHistorique("api_historique.php"), champs,
                                                   horloge::delaiMs(kDelaiSuppressionMs));
   const QJsonObject o = objetHistorique(r, false);

@@ -16,6 +16,7 @@
 #include "core/chemins.h"
 #include "core/copie_travail.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
@@ -50,14 +51,9 @@ namespace {
 QString ecranDuSecteur(const QString& s) {
   if (s == QLatin1String("RESTAURANT") || s == QLatin1String("SALON DE COIFFURE MIXTE"))
     return QStringLiteral("RestaurantManagementScreen");
-  static const QStringList biens{QStringLiteral("HOTEL"), QStringLiteral("APPARTEMENTS"),
-                                 QStringLiteral("LOCATION DES BIENS"), QStringLiteral("SALLE DE JEUX"),
-                                 QStringLiteral("CYBERCAFE ET BUREAUTIQUE")};
-  if (biens.contains(s)) return QStringLiteral("BiensLocationScreen");
+  if (secteursLocation().contains(s)) return QStringLiteral("BiensLocationScreen");
   if (isEcoleSector(s)) return QStringLiteral("ApprenantsScreen");
-  static const QStringList sante{QStringLiteral("CABINET MEDICAL"), QStringLiteral("HOPITAL"),
-                                 QStringLiteral("CLINIQUE"), QStringLiteral("CENTRE DE SANTE")};
-  if (sante.contains(s)) return QStringLiteral("PatientsScreen");
+  if (secteurMedical(s)) return QStringLiteral("PatientsScreen");
   return QStringLiteral("VentesScreen");
 }
 }  // namespace
@@ -244,7 +240,7 @@ QCoro::Task<> ImprimerScreen::_showPrintDialog() {
 std::optional<TicketAProteger> ImprimerScreen::_ticketAProteger() {
   try {
     TicketAProteger t{preference::texte("idm"), preference::texte("facture"), preference::texte("client"),
-                      horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm"))};
+                      horloge::maintenant().toString(formatsDate::kMomentStockeMinute)};
     if (t.idm.isEmpty() || t.numero.isEmpty()) return std::nullopt;
     return t;
   } catch (...) {

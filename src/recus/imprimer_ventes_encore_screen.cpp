@@ -18,6 +18,7 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
@@ -353,7 +354,7 @@ QCoro::Task<> ImprimerVentesEncoreScreen::_savePdf() {
     if (dossier.isEmpty()) throw ErreurMeruva(QStringLiteral("dossier Quovane introuvable"));
     const QString nom = chemins::nomFichierSur(
         QStringLiteral("Facture_") + _entrees.facture + QLatin1Char('_') +
-        horloge::maintenant().toString(QStringLiteral("yyyyMMdd_HHmmss")) + QStringLiteral(".pdf"));
+        horloge::maintenant().toString(formatsDate::kFichierLong) + QStringLiteral(".pdf"));
     const QString chemin = dossier + QLatin1Char('/') + nom;
     ei::ecrireFichier(chemin, pdf);
     if (auto* nav = Navigateur::de(this))

@@ -14,11 +14,6 @@ const QColor kBleu(0x15, 0x65, 0xC0);
 const QColor kGris(0x61, 0x61, 0x61);
 const QColor kGrisFonce(0x42, 0x42, 0x42);
 
-bool estMedicalA4(const QString& s) {
-  return s == QLatin1String("HOPITAL") || s == QLatin1String("CLINIQUE") ||
-         s == QLatin1String("CENTRE DE SANTE") || s == QLatin1String("CABINET MEDICAL");
-}
-
 StylePdf styleA4(double taille, bool gras = false, QColor couleur = Qt::black,
                  AlignementPdf a = AlignementPdf::gauche, bool italique = false) {
   return {taille, gras, italique, couleur, a};
@@ -118,7 +113,7 @@ void bloc2Informations(DocumentPdf& doc, const EntreesTicket& e) {
   const ReceiptHandover& r = e.remise;
   auto& g = doc.ajouter<GroupePdf>();
   g.carte(QColor(0xFA, 0xFA, 0xFA), QColor(0xE0, 0xE0, 0xE0), 1, 8);
-  const bool medical = estMedicalA4(e.secteur);
+  const bool medical = secteurMedical(e.secteur);
   g.ajouter<TextePdf>(e.ecole() ? QStringLiteral("INFORMATIONS APPRENANT")
                       : medical ? QStringLiteral("INFORMATIONS PATIENT")
                                 : QStringLiteral("INFORMATIONS CLIENT"),

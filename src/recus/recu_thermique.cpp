@@ -43,11 +43,6 @@ class FluxTicket {
   const EntreesTicket& _e;
 };
 
-bool estMedicalTicket(const QString& s) {
-  return s == QLatin1String("HOPITAL") || s == QLatin1String("CLINIQUE") ||
-         s == QLatin1String("CENTRE DE SANTE") || s == QLatin1String("CABINET MEDICAL");
-}
-
 QString formatNombre(const EntreesTicket& e, double montant, bool avecDevise = true) {
   const QString suffixe = e.totaux.suffixeAffichage();
   return montants::formatMontantDocument(montant, avecDevise ? suffixe : QString());
@@ -94,7 +89,7 @@ void entete(FluxTicket& f, const EntreesTicket& e) {
     f.rangee(QStringLiteral("Section:"), c.sectionApprenant);
     if (c.optionApprenant != c.sectionApprenant) f.rangee(QStringLiteral("Option:"), c.optionApprenant);
     f.rangee(Terms::classe() + QStringLiteral(":"), c.classeApprenant);
-  } else if (estMedicalTicket(s)) {
+  } else if (secteurMedical(s)) {
     f.rangee(QStringLiteral("Patient(e):"), c.nomPatient);
     f.rangee(QStringLiteral("Date de naissance:"), c.datenaisance);
     f.rangee(QStringLiteral("Adresse:"), c.adressePatient);

@@ -18,6 +18,7 @@
 #include "core/autorisations.h"
 #include "core/chemins.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/taches.h"
 #include "ui/anneau.h"
@@ -95,8 +96,7 @@ QCoro::Task<int> choisirActionPdf(QPointer<QWidget> ecran) {
 }
 
 QString copieDatee(const QString& dossier, const QString& prefixe) {
-  const QString base =
-      prefixe + QLatin1Char('_') + horloge::maintenant().toString(QStringLiteral("yyMMdd_HHmmss"));
+  const QString base = prefixe + QLatin1Char('_') + horloge::maintenant().toString(formatsDate::kFichier);
   QString nom = chemins::nomFichierSur(base + QStringLiteral(".pdf"));
   for (int n = 2; QFile::exists(QDir(dossier).filePath(nom)); ++n)
     nom = chemins::nomFichierSur(base + QLatin1Char('_') + QString::number(n) + QStringLiteral(".pdf"));

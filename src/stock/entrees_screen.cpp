@@ -25,6 +25,7 @@
 #include "core/envoi_manuel.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -58,7 +59,7 @@ EntreesScreen::ChargeurSuccursales& chargeur() {
   return c;
 }
 
-QString aujourdhui() { return horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")); }
+QString aujourdhui() { return horloge::maintenant().date().toString(formatsDate::kJourStocke); }
 
 QString identifiant(const Row& p) { return p.value(QStringLiteral("id")).toString(); }
 

@@ -8,6 +8,7 @@
 
 #include "core/envoi_manuel.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -77,7 +78,7 @@ QDialog* dialoguePeriode(QWidget* ecran, std::shared_ptr<std::pair<QDate, QDate>
                                                         QDate(2019, 1, 1), QDate(2100, 1, 1));
           if (!j || !bb) co_return;
           (premier ? dates->first : dates->second) = *j;
-          bb->setText(libelle + QStringLiteral(" : ") + j->toString(QStringLiteral("d/M/yyyy")) +
+          bb->setText(libelle + QStringLiteral(" : ") + j->toString(formatsDate::kJourSaisiCourt) +
                       QStringLiteral("   📅"));
         }(dd, bb, libelle, premier, dates),
         QStringLiteral("date de période"));
@@ -120,8 +121,8 @@ QCoro::Task<> envoiVentesPeriode(QPointer<QWidget> ecran, std::function<void(boo
   if (occupe) occupe(true);
   QString message;
   try {
-    message = co_await envoyer(periode->first.toString(QStringLiteral("yyyy-MM-dd")),
-                               periode->second.toString(QStringLiteral("yyyy-MM-dd")));
+    message = co_await envoyer(periode->first.toString(formatsDate::kJourStocke),
+                               periode->second.toString(formatsDate::kJourStocke));
   } catch (const std::exception& e) {
     message = texteErreur(e);
   }

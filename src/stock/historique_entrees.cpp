@@ -29,6 +29,7 @@
 #include "core/envoi_manuel.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/preference.h"
@@ -399,8 +400,8 @@ void HistoriqueEntrees::majEntete() {
   if (_role == QLatin1String("Admin"))
     _sousTitre->setText(_idSuc.isEmpty() ? QStringLiteral("Toutes les succursales") : _nomSuccursale);
   else
-    _sousTitre->setText(_debut.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - ") +
-                        _fin.toString(QStringLiteral("dd/MM/yyyy")));
+    _sousTitre->setText(_debut.toString(formatsDate::kJour) + QStringLiteral(" - ") +
+                        _fin.toString(formatsDate::kJour));
 }
 
 void HistoriqueEntrees::majPuces() {
@@ -480,8 +481,8 @@ QCoro::Task<> HistoriqueEntrees::_loadEntreesForSelectedPeriod() {
   _chargement = true;
   _erreur.clear();
   afficher();
-  const QString debut = _debut.toString(QStringLiteral("yyyy-MM-dd"));
-  const QString fin = _fin.toString(QStringLiteral("yyyy-MM-dd"));
+  const QString debut = _debut.toString(formatsDate::kJourStocke);
+  const QString fin = _fin.toString(formatsDate::kJourStocke);
   Rows lignes;
   std::optional<QStringList> devises;
   QString erreur;
@@ -613,7 +614,8 @@ QCoro::Task<> HistoriqueEntrees::_showDetailsModal(Row ligne) {
   QPointer<HistoriqueEntrees> self(this);
   Row montree = ligne;
   if (_internetOnly == QLatin1String("oui")) {
-    const ChampsFormulaire champs{{QStringLiteral("id"), ligne.value(QStringLiteral("id")).toString()}};
+    const ChampsFormulaire champs{{QStringLiteral("id"), ligne.value(QStringLiteral("id")).toString()},
+                                  {QStringLiteral("idm"), _idm}};
     const auto a = co_await historiqueEntrees::apiCall(QStringLiteral("get_details"), champs);
     if (!self) co_return;
     if (a && a->value(QStringLiteral("data")).typeId() == QMetaType::QVariantMap)
@@ -689,7 +691,7 @@ QCoro::Task<> HistoriqueEntrees::_supprimerEnregistrement(Row ligne) {
   setOccupe(true);
   auto& p = PreferencesStore::instance();
   const QString utilisateur = p.texte(QStringLiteral("nom"));
-  const QString moment = horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd à HH:mm"));
+  const QString moment = horloge::maintenant().toString(formatsDate::kMomentStockeA);
   try {
     if (_internetOnly == QLatin1String("oui")) {
       co_await historiqueEntrees::supprimerEnLigne(ligne, p.texte(QStringLiteral("idm")), utilisateur,

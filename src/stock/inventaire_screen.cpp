@@ -16,6 +16,7 @@
 #include "core/copie_travail.h"
 #include "core/devises_entreprise.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
@@ -70,7 +71,7 @@ QCoro::Task<QStringList> dialogueNouvelInventaire(QPointer<QWidget> ecran, Rows 
   auto* date = new QDateEdit(horloge::maintenant().date(), contenu);
   date->setObjectName(QStringLiteral("date"));
   date->setCalendarPopup(true);
-  date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+  date->setDisplayFormat(formatsDate::kJourStocke);
   date->setDateRange(QDate(2020, 1, 1), horloge::maintenant().date());
   l->addWidget(date);
   l->addWidget(libelle::simple(QStringLiteral("Note interne (facultatif)"), contenu));
@@ -105,8 +106,7 @@ QCoro::Task<QStringList> dialogueNouvelInventaire(QPointer<QWidget> ecran, Rows 
   clavier::premierFocus(d, combo);
   // Its fields are read before the dialog goes, later.
   if (co_await dialogueDate::attendre(d) != QDialog::Accepted) co_return QStringList();
-  co_return QStringList{*choisie, date->date().toString(QStringLiteral("yyyy-MM-dd")),
-                        note->text().trimmed()};
+  co_return QStringList{*choisie, date->date().toString(formatsDate::kJourStocke), note->text().trimmed()};
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
@@ -23,7 +24,7 @@ const QString kCheminProduitsInv = QStringLiteral("/meruva/mob/api_produits.php"
 constexpr int kDelaiInventaireMs = 60000;
 constexpr int kDelaiSuccursalesMs = 30000;
 
-QString aujourdhuiInv() { return horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")); }
+QString aujourdhuiInv() { return horloge::maintenant().date().toString(formatsDate::kJourStocke); }
 
 Rows listeInv(const QJsonObject& reponse) {
   Rows r;

@@ -9,6 +9,7 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 #include "stock/inventaire_service.h"
@@ -246,7 +247,7 @@ QCoro::Task<Rows> ListesStockService::lots(Row produit) {
 int ListesStockService::joursAvant(const QString& texte, const QDateTime& maintenant) {
   const QString t = texte.trimmed();
   QDateTime moment = QDateTime::fromString(t, Qt::ISODate);
-  if (!moment.isValid()) moment = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  if (!moment.isValid()) moment = QDateTime::fromString(t, formatsDate::kMomentStocke);
   if (!moment.isValid()) {
     const QDate d = QDate::fromString(t, Qt::ISODate);
     if (!d.isValid()) return 9999;

@@ -16,6 +16,7 @@
 #include "core/envoi_manuel.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
@@ -27,7 +28,7 @@
 namespace mouvementStock {
 namespace {
 
-QString aujourdhui() { return horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")); }
+QString aujourdhui() { return horloge::maintenant().date().toString(formatsDate::kJourStocke); }
 
 const QString kCheminEntrees = QStringLiteral("/meruva/mob/api_entrees.php");
 

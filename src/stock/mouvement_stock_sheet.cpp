@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/taches.h"
 #include "stock/refus_mouvement.h"
@@ -294,7 +295,7 @@ void MouvementStockSheet::choisirDate() {
         const QDate aujourdhui = horloge::maintenant().date();
         const auto d = co_await dialogueDate::choisir(s, QStringLiteral("Date d'expiration"), aujourdhui,
                                                       QDate(2000, 1, 1), QDate(2100, 1, 1));
-        if (s && d) s->_dateExpiration->setText(d->toString(QStringLiteral("yyyy-MM-dd")));
+        if (s && d) s->_dateExpiration->setText(d->toString(formatsDate::kJourStocke));
       }(self),
       QStringLiteral("date d'expiration"));
 }

@@ -6,6 +6,7 @@
 
 #include "core/en_texte.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "impression/blocs_pdf.h"
@@ -49,12 +50,12 @@ QString nomSuccursale(const Row& l) {
 QString date(const Row& l) {
   const QString brut = enTexte::champ(l, "date_operation");
   const QDate d = QDate::fromString(brut.left(10), Qt::ISODate);
-  return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : brut;
+  return d.isValid() ? d.toString(formatsDate::kJour) : brut;
 }
 
 QString affichageDate(const QString& iso) {
   const QDate d = QDate::fromString(iso, Qt::ISODate);
-  return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : iso;
+  return d.isValid() ? d.toString(formatsDate::kJour) : iso;
 }
 }  // namespace
 }  // namespace stockRapportOperations
@@ -161,7 +162,7 @@ class Entete : public BlocPdf {
       _droite.append({QStringLiteral("Rapport limité aux 5000 premières lignes"), 10, false, true});
   }
   DecoupePdf decouper(double) const override {
-    auto hauteur = [](const QList<LigneRO>& ls) {
+    auto hauteur = [](const QList<Ligne>& ls) {
       double h = 0;
       for (const auto& l : ls)
         h += QFontMetricsF(polices_pdf::police(l.taille, l.gras), appareilMesurePdf()).height();
@@ -177,13 +178,13 @@ class Entete : public BlocPdf {
   }
 
  private:
-  struct LigneRO {
+  struct Ligne {
     QString texte;
     double taille;
     bool gras;
     bool rouge;
   };
-  static void colonne(QPainter& p, const QList<LigneRO>& ls, double x, double y, double l, Qt::Alignment a) {
+  static void colonne(QPainter& p, const QList<Ligne>& ls, double x, double y, double l, Qt::Alignment a) {
     for (const auto& li : ls) {
       const QFont f = polices_pdf::police(li.taille, li.gras);
       const QFontMetricsF m(f, appareilMesurePdf());
@@ -194,7 +195,7 @@ class Entete : public BlocPdf {
       y += m.height();
     }
   }
-  QList<LigneRO> _gauche, _droite;
+  QList<Ligne> _gauche, _droite;
 };
 
 double poids(const QString& colonne) {

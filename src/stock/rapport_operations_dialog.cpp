@@ -16,6 +16,7 @@
 #include "core/entete_entreprise.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/preference.h"
@@ -55,7 +56,7 @@ QCoro::Task<std::variant<Donnees, Refus>> rassembler(ReglagesMouvement r, Portee
   d.succursale = portee.id.isEmpty()     ? QStringLiteral("Toutes les succursales")
                  : !portee.nom.isEmpty() ? portee.nom
                                          : preference::nomSuccursale();
-  d.genereLe = horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  d.genereLe = horloge::maintenant().toString(formatsDate::kMomentStocke);
   if (r.enLigne()) {
     const ChampsFormulaire champs{{QStringLiteral("idm"), r.idm},
                                   {QStringLiteral("id_suc"), portee.id},
@@ -92,9 +93,9 @@ QCoro::Task<std::variant<Donnees, Refus>> rassembler(ReglagesMouvement r, Portee
 }
 
 // A spinner and its line; tapping outside or Escape does not close it.
-class ProgresRO : public QDialog {
+class Progres : public QDialog {
  public:
-  ProgresRO(QWidget* parent, const QString& texte) : QDialog(parent) {
+  Progres(QWidget* parent, const QString& texte) : QDialog(parent) {
     setObjectName(QStringLiteral("progresRapport"));
     setModal(true);
     auto* l = disposition::ligne(this, {24, 20, 24, 20}, 16);
@@ -119,7 +120,7 @@ QFuture<QString> ecrire(Donnees d) {
   });
 }
 
-void fermerProgres(QPointer<ProgresRO>& progres) {
+void fermerProgres(QPointer<Progres>& progres) {
   if (progres) progres->fermer();
 }
 }  // namespace
@@ -136,8 +137,8 @@ QCoro::Task<> _openEntreesReport(QPointer<QWidget> ecran, ReglagesMouvement r, s
   } else {
     portee->id = r.idsuc;
   }
-  QPointer<ProgresRO> progres =
-      new ProgresRO(ecran->window(), QStringLiteral("Génération du rapport ") + type + QStringLiteral("..."));
+  QPointer<Progres> progres =
+      new Progres(ecran->window(), QStringLiteral("Génération du rapport ") + type + QStringLiteral("..."));
   QString chemin;
   try {
     auto resultat = co_await rassembler(r, *portee, debut, fin, type);
@@ -236,7 +237,7 @@ void RapportOperationsDialog::choisirDate(QLineEdit* champ, const QString& titre
         const auto j =
             co_await dialogueDate::choisir(self, titre, deja.isValid() ? deja : horloge::maintenant().date(),
                                            QDate(2020, 1, 1), QDate(3100, 1, 1));
-        if (j && c) c->setText(j->toString(QStringLiteral("yyyy-MM-dd")));
+        if (j && c) c->setText(j->toString(formatsDate::kJourStocke));
       }(c, titre, this),
       QStringLiteral("date du rapport"));
 }

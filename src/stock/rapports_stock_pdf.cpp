@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "core/devises_entreprise.h"
+#include "core/formats_date.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "impression/blocs_pdf.h"
@@ -155,7 +156,7 @@ QByteArray inventaire(const RapportInventaire& r) {
       {QStringLiteral("Date"), champ("date_operation")},
       {QStringLiteral("Agent"), champ("user")},
       {QStringLiteral("Note"), champ("note")},
-      {QStringLiteral("Genere le"), r.genereLe.toString(QStringLiteral("dd/MM/yyyy HH:mm"))}};
+      {QStringLiteral("Genere le"), r.genereLe.toString(formatsDate::kMoment)}};
   ElementBande info{QString(), stylePdf(9, false)};
   for (const auto& [libelle, valeur] : paires) {
     if (valeur.isEmpty()) continue;
@@ -214,7 +215,7 @@ std::optional<int> joursRestants(const QString& texte, const QDate& aujourdhui) 
   QDate d = QDate::fromString(t.left(10), Qt::ISODate);
   if (t.size() > 10) {
     const QDateTime dt = QDateTime::fromString(t, Qt::ISODate);
-    d = dt.isValid() ? dt.date() : QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss")).date();
+    d = dt.isValid() ? dt.date() : QDateTime::fromString(t, formatsDate::kMomentStocke).date();
   }
   if (!d.isValid()) return std::nullopt;
   return static_cast<int>(aujourdhui.daysTo(d));
@@ -237,7 +238,7 @@ QByteArray stockLots(const RapportLots& r) {
   doc.ajouter<BandePdf>(
       QList<LigneBande>{{{QStringLiteral("STOCK PAR LOTS"), stylePdf(14, true, Qt::white)}},
                         {{QStringLiteral("Succursale : ") + r.succursale + QStringLiteral("   —   ") +
-                              r.genereLe.toString(QStringLiteral("dd/MM/yyyy HH:mm")),
+                              r.genereLe.toString(formatsDate::kMoment),
                           stylePdf(9, false, Qt::white)}}},
       kBleuRapport, QColor(), 0, 10, 2);
   doc.ajouter<EspacePdf>(10);

@@ -7,6 +7,7 @@
 #include "core/database_service.h"
 #include "core/devises_entreprise.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/schema/etapes_48_a_51.h"
@@ -23,7 +24,7 @@ namespace {
 
 QString stkPrefixe(const QString& alias) { return alias.isEmpty() ? QString() : alias + QLatin1Char('.'); }
 
-QString stkJourLocal(const QDateTime& moment) { return moment.date().toString(QStringLiteral("yyyy-MM-dd")); }
+QString stkJourLocal(const QDateTime& moment) { return moment.date().toString(formatsDate::kJourStocke); }
 
 // Journal sum and sold sum of the product row named `produit` (a table name or alias), for the
 // correlated statements of the branch-wide operations; seulementOk keeps the rows the server knows.

@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/minuterie.h"
 #include "core/preferences_store.h"
@@ -144,20 +145,6 @@ QFrame* carteAv(QWidget* parent, const QString& nom) {
   return c;
 }
 
-void viderAv(QLayout* l) {
-  while (QLayoutItem* it = l->takeAt(0)) {
-    if (QWidget* w = it->widget()) {
-      // Out of the tree at once: nothing finds the old rows while they wait for deletion.
-      w->hide();
-      w->setParent(nullptr);
-      w->deleteLater();
-    } else if (QLayout* sous = it->layout()) {
-      viderAv(sous);
-    }
-    delete it;
-  }
-}
-
 QDialog* dialogueAv(QWidget* contexte, const QString& nom, const QString& titre, QVBoxLayout** corps) {
   auto* d = new QDialog(contexte ? contexte->window() : nullptr);
   d->setObjectName(nom);
@@ -197,7 +184,7 @@ QString dateAv(const QJsonObject& device) {
   if (!v.isDouble()) v = device.value(QStringLiteral("derniereTraceLe"));
   const qint64 ms = v.isDouble() ? qint64(v.toDouble()) : 0;
   if (ms < 1) return {};
-  return QDateTime::fromMSecsSinceEpoch(ms).toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+  return QDateTime::fromMSecsSinceEpoch(ms).toLocalTime().toString(formatsDate::kMoment);
 }
 
 }  // namespace
@@ -301,7 +288,7 @@ void TerminalAntivolScreen::activer() {
 }
 
 void TerminalAntivolScreen::build() {
-  viderAv(_haut);
+  disposition::vider(_haut);
   QWidget* parent = _haut->parentWidget();
   if (!_serie.isEmpty()) {
     auto* carte = carteAv(parent, QStringLiteral("carteTerminalEnregistre"));
@@ -488,7 +475,7 @@ void AntivolAppareilsScreen::build() {
   _erreur->setVisible(erreur);
   _erreur->setText(_texteErreur);
   _zone->setVisible(!anneau && !erreur);
-  viderAv(_liste);
+  disposition::vider(_liste);
   if (anneau || erreur) return;
   QWidget* parent = _liste->parentWidget();
   if (_appareils.isEmpty()) {

@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/formats_date.h"
 #include "core/taches.h"
 #include "succursales/mise_a_jour_pictos.h"
 #include "ui/anneau.h"
@@ -33,20 +34,6 @@ QLabel* grasMs(const QString& texte, QWidget* parent) {
   return l;
 }
 
-void viderMs(QLayout* l) {
-  while (QLayoutItem* it = l->takeAt(0)) {
-    if (QWidget* w = it->widget()) {
-      // Out of the tree at once: nothing finds the old rows while they wait for deletion.
-      w->hide();
-      w->setParent(nullptr);
-      w->deleteLater();
-    } else if (QLayout* sous = it->layout()) {
-      viderMs(sous);
-    }
-    delete it;
-  }
-}
-
 QString versionBuildMs(const VersionDistante& v) {
   return v.version + QStringLiteral(" (build ") + QString::number(v.build) + QLatin1Char(')');
 }
@@ -67,9 +54,7 @@ void MiseAJourSection::forcerMagasin(std::optional<std::pair<bool, bool>> repons
   magasinForceMs() = reponses;
 }
 
-QString MiseAJourSection::_fmt(const QDateTime& moment) {
-  return moment.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
-}
+QString MiseAJourSection::_fmt(const QDateTime& moment) { return moment.toString(formatsDate::kMoment); }
 
 MiseAJourSection::MiseAJourSection(QWidget* parent) : QFrame(parent) {
   setObjectName(QStringLiteral("MiseAJourSection"));
@@ -88,7 +73,7 @@ MiseAJourSection::MiseAJourSection(QWidget* parent) : QFrame(parent) {
 }
 
 void MiseAJourSection::build() {
-  viderMs(_corps);
+  disposition::vider(_corps);
   _corps->setSpacing(8);
   auto* entete = disposition::ligne(10);
   entete->addWidget(new PictoMaj(PictoMaj::Sorte::MiseAJour, this));

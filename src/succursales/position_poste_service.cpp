@@ -7,6 +7,7 @@
 
 #include "auth/preferences_protegees.h"
 #include "core/database_service.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
@@ -97,8 +98,8 @@ QCoro::Task<> PositionPosteService::_relever() {
       if (ligne) {
         const auto& prefs = PreferencesStore::instance();
         const QDateTime t = horloge::maintenant();
-        ligne->insert(QStringLiteral("date_operation"), t.toString(QStringLiteral("yyyy-MM-dd")));
-        ligne->insert(QStringLiteral("heure"), t.toString(QStringLiteral("HH:mm")));
+        ligne->insert(QStringLiteral("date_operation"), t.toString(formatsDate::kJourStocke));
+        ligne->insert(QStringLiteral("heure"), t.toString(formatsDate::kHeure));
         ligne->insert(QStringLiteral("user"), prefs.texte(QStringLiteral("nom")));
         ligne->insert(QStringLiteral("idm"), prefs.texte(QStringLiteral("idm")));
         ligne->insert(QStringLiteral("id_suc"), prefs.texte(QStringLiteral("idsuc")));

@@ -14,6 +14,7 @@
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/guichet.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
@@ -423,8 +424,8 @@ void tenirLigneTerminalReseauLocal(Executor& t, const Row& p, const QString& bar
               {QStringLiteral("operation"), QStringLiteral("Sortie")},
               {QStringLiteral("status"), serverApi::kStatutLigneTerminal},
               {QStringLiteral("etat"), QStringLiteral("ok")},
-              {QStringLiteral("date_operation"), jour.toString(QStringLiteral("yyyy-MM-dd"))},
-              {QStringLiteral("mois"), jour.toString(QStringLiteral("MM"))},
+              {QStringLiteral("date_operation"), jour.toString(formatsDate::kJourStocke)},
+              {QStringLiteral("mois"), jour.toString(formatsDate::kMois)},
               {QStringLiteral("annee"), QString::number(jour.year())}};
   t.insert(QStringLiteral("ventes"), DatabaseService::filtrerColonnes(t, QStringLiteral("ventes"), v));
 }

@@ -88,7 +88,8 @@ SuccursaleSwitcher::SuccursaleSwitcher(OnChanged onChanged, QWidget* parent)
   lancerTache(_charger(), QStringLiteral("SuccursaleSwitcher"));
   // A branch made on another device arrives with the pulls.
   connect(&AvisReception::instance(), &AvisReception::recues, this, [this](const QStringList& tables) {
-    if (tables.contains(QStringLiteral("succursal"))) lancerTache(_charger(), QStringLiteral("SuccursaleSwitcher"));
+    if (tables.contains(QStringLiteral("succursal")))
+      lancerTache(_charger(), QStringLiteral("SuccursaleSwitcher"));
   });
 }
 

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
@@ -188,7 +189,7 @@ QString computeLabel(const std::optional<QString>& lastSys, const QDateTime& mai
   const qint64 jours = s / kSecondesJourSt;
   if (jours < 30) return QStringLiteral("il y a %1 j").arg(jours);
   if (jours < 365) return QStringLiteral("il y a %1 mois").arg(std::lround(double(jours) / 30.0));
-  return QStringLiteral("depuis le ") + d->toString(QStringLiteral("dd/MM/yyyy"));
+  return QStringLiteral("depuis le ") + d->toString(formatsDate::kJour);
 }
 
 ResultatStatuts lireStatuts(int statutHttp, const QByteArray& corps, const QString& echec,
@@ -427,7 +428,7 @@ void SuccursalesStatusModal::_buildBody() {
   _anneauPied->setVisible(_chargement && !_statuts.isEmpty());
   if (_dernier)
     _pied->setText(QStringLiteral("Mise à jour auto · dernière à ") +
-                   _dernier->toString(QStringLiteral("HH:mm:ss")));
+                   _dernier->toString(formatsDate::kHeureSecondes));
   if (_statuts.isEmpty()) {
     if (_chargement)
       _etats->setCurrentIndex(0);

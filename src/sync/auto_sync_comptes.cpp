@@ -6,6 +6,7 @@
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -205,7 +206,7 @@ QCoro::Task<> AutoSyncService::refreshCounts() {
     if (prefs.texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("non") &&
         prefs.texte(QStringLiteral("role")) == QLatin1String("Admin")) {
       // The expiring batches walk the branch's whole journal: on the worker, not the UI thread.
-      const QString aujourdhui = horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"));
+      const QString aujourdhui = horloge::maintenant().date().toString(formatsDate::kJourStocke);
       try {
         const QPair<QString, QString> a =
             co_await autoSyncComptes::alertesSurFil(*_travailleur, idm, idsuc, aujourdhui);
@@ -246,8 +247,8 @@ QCoro::Task<> AutoSyncService::exportForce(QDate debut, QDate fin) {
   const QString idm = prefs.texte(QStringLiteral("idm"));
   const QString idsuc = prefs.texte(QStringLiteral("idsuc"));
   if (idm.isEmpty()) co_return;
-  const QString de = debut.toString(QStringLiteral("yyyy-MM-dd"));
-  const QString a = fin.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59");
+  const QString de = debut.toString(formatsDate::kJourStocke);
+  const QString a = fin.toString(formatsDate::kJourStocke) + QStringLiteral(" 23:59:59");
   Executor* db = co_await DatabaseService::instance().database();
   for (const SyncSpec& entree : SyncRegistry::pourSecteur(prefs.texte(QStringLiteral("secteur")))) {
     _ensureSyncReady(*db, entree.table, entree.etatCol);

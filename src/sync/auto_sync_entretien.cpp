@@ -7,6 +7,7 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "sync/auto_sync_service.h"
@@ -229,7 +230,7 @@ QCoro::Task<> AutoSyncService::_verifierReportsServeurQuotidien(QString idm, QSt
   try {
     PreferencesStore& p = PreferencesStore::instance();
     const QString build = _lireBuild();
-    const QString aujourdhui = horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString aujourdhui = horloge::maintenant().date().toString(formatsDate::kJourStocke);
     for (const QString& suc : branches) {
       if (suc.isEmpty()) continue;
       const QString cle = QStringLiteral("entretien_serveur_") + build + QLatin1Char('_') +

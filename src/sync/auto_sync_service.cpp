@@ -8,6 +8,7 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/fin_processus.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/minuterie.h"
 #include "core/preferences_store.h"
@@ -110,8 +111,8 @@ void AutoSyncService::reinitialiser() {
 
 void AutoSyncService::log(const QString& message) {
   qInfo().noquote() << QStringLiteral("[AutoSync ") +
-                           horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
-                           QStringLiteral("] ") + message;
+                           horloge::maintenant().toString(formatsDate::kMomentStocke) + QStringLiteral("] ") +
+                           message;
 }
 
 void AutoSyncService::publier(const SyncStatus::Changements& c) {
@@ -175,6 +176,9 @@ void AutoSyncService::_echec() {
 
 QCoro::Task<> AutoSyncService::syncNow(OptionsSync options) {
   ++_passes;
+  // An asked-for pass runs after the one under way: that one may have read its rows before the caller wrote
+  // its own, and the caller takes the end of this call for "sent".
+  if (options.force && pausesEnvoi == 0) co_await attendreFinDePasse();
   if (_passeEnCours || pausesEnvoi > 0) {
     _relanceDemandee = true;
     co_return;
@@ -201,7 +205,7 @@ QCoro::Task<> AutoSyncService::syncNow(OptionsSync options) {
   }
   if (!options.force && _finBackoff.isValid() && horloge::maintenant() < _finBackoff) {
     log(QStringLiteral("syncNow: backoff actif jusqu'à %1 (échecs=%2) → report")
-            .arg(_finBackoff.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+            .arg(_finBackoff.toString(formatsDate::kMomentStocke))
             .arg(_echecs));
     _passeEnCours = false;
     co_return;
@@ -288,17 +292,20 @@ QCoro::Task<> AutoSyncService::fermerPasse() {
   }
 }
 
-QCoro::Task<> AutoSyncService::pauserEnvoi() {
-  ++pausesEnvoi;
-  AutoSyncService& s = instance();
-  if (!s._passeEnCours) co_return;
+QCoro::Task<> AutoSyncService::attendreFinDePasse() {
+  if (!_passeEnCours) co_return;
   // Woken as soon as the pass ends, or after a minute whatever it does.
   Minuterie reveil;
-  connect(&s, &AutoSyncService::statusChange, &reveil, [&s, &reveil] {
-    if (!s._passeEnCours) reveil.demarrer(0);
+  connect(this, &AutoSyncService::statusChange, &reveil, [this, &reveil] {
+    if (!_passeEnCours) reveil.demarrer(0);
   });
   reveil.demarrer(horloge::delaiMs(kPauseAttenteMaxMs));
   co_await qCoro(&reveil, &Minuterie::ecoulee);
+}
+
+QCoro::Task<> AutoSyncService::pauserEnvoi() {
+  ++pausesEnvoi;
+  co_await instance().attendreFinDePasse();
 }
 
 void AutoSyncService::reprendreEnvoi() {

@@ -195,6 +195,7 @@ class AutoSyncService : public QObject {
   QString _lireBuild();
   QCoro::Task<> passe(QString idm, QString idsuc, QString secteur);
   QCoro::Task<> fermerPasse();
+  QCoro::Task<> attendreFinDePasse();
   int recompterQuarantaine(Executor& db);
   bool aBrancheCol(const QString& table) const { return _brancheCol.value(table, true); }
   // The state column as SQL text, and the rows to send: the selections, the counts and the partial

@@ -11,6 +11,7 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/minuterie.h"
 #include "core/preferences_store.h"
@@ -631,8 +632,8 @@ QCoro::Task<bool> DashboardImportService::importAllSilencieux(
     co_return false;
   }
   const QString idSuc = p.texte(QStringLiteral("idsuc"));
-  const QString d = debut.toString(QStringLiteral("yyyy-MM-dd"));
-  const QString f = fin.toString(QStringLiteral("yyyy-MM-dd"));
+  const QString d = debut.toString(formatsDate::kJourStocke);
+  const QString f = fin.toString(formatsDate::kJourStocke);
   const QList<ImportStep> etapes = _buildSteps(f, idSuc, idm, secteur, d);
   const QString cle = QStringLiteral("import_step2_") + idm + QLatin1Char('_') + idSuc + QLatin1Char('_') +
                       d + QLatin1Char('_') + f;
@@ -667,9 +668,9 @@ std::optional<DashboardImportService::RunManuel> DashboardImportService::prepare
   const PreferencesStore& p = PreferencesStore::instance();
   auto moteur = creer();
   moteur->garderVerrou(verrou);
-  QList<ImportStep> etapes = moteur->_buildSteps(
-      fin.toString(QStringLiteral("yyyy-MM-dd")), p.texte(QStringLiteral("idsuc")),
-      p.texte(QStringLiteral("idm")), secteur, debut.toString(QStringLiteral("yyyy-MM-dd")));
+  QList<ImportStep> etapes =
+      moteur->_buildSteps(fin.toString(formatsDate::kJourStocke), p.texte(QStringLiteral("idsuc")),
+                          p.texte(QStringLiteral("idm")), secteur, debut.toString(formatsDate::kJourStocke));
   if (etapes.isEmpty()) return std::nullopt;
   return RunManuel{std::move(moteur), std::move(verrou), std::move(etapes)};
 }

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/taches.h"
 #include "sync/periode_dialogs.h"
@@ -28,7 +29,6 @@
 #include "ui/theme.h"
 
 namespace {
-const QString kFormatJourEchange = QStringLiteral("yyyy-MM-dd");
 
 // Black at 54 % over the whole screen, a white turning ring in its middle.
 class CoucheChargementEchange : public QWidget {
@@ -76,7 +76,7 @@ QDateEdit* champJourEchange(QWidget* parent, const QString& nom) {
   auto* e = new QDateEdit(horloge::maintenant().date(), parent);
   e->setObjectName(nom);
   e->setCalendarPopup(true);
-  e->setDisplayFormat(kFormatJourEchange);
+  e->setDisplayFormat(formatsDate::kJourStocke);
   e->setDateRange(QDate(2020, 1, 1), QDate(3100, 1, 1));
   e->setMinimumHeight(36);
   return e;
@@ -158,8 +158,8 @@ QCoro::Task<std::optional<std::pair<QString, QString>>> EchangeVentes::_showDate
   QPointer<QDateEdit> champDebut(debut), champFin(fin);
   const int code = co_await attendreDialogueSync(d);
   if (code != QDialog::Accepted || !champDebut || !champFin) co_return std::nullopt;
-  co_return std::make_pair(champDebut->date().toString(kFormatJourEchange),
-                           champFin->date().toString(kFormatJourEchange));
+  co_return std::make_pair(champDebut->date().toString(formatsDate::kJourStocke),
+                           champFin->date().toString(formatsDate::kJourStocke));
 }
 
 QCoro::Task<> EchangeVentes::envoyer(QWidget* contexte) {

@@ -16,6 +16,7 @@
 #include "ui/clavier.h"
 #include "ui/defilement.h"
 #include "ui/disposition.h"
+#include "ui/feuille_bas.h"
 #include "ui/icone_theme.h"
 #include "ui/libelle.h"
 #include "ui/police.h"
@@ -189,8 +190,7 @@ FeuilleImportInitial::FeuilleImportInitial(const QString& nomSuccursale, QWidget
   if (fenetre) {
     const int w = std::min(fenetre->width(), 640);
     const int h = std::min(std::max(sizeHint().height(), 380), fenetre->height());
-    setGeometry(
-        QRect(fenetre->mapToGlobal(QPoint((fenetre->width() - w) / 2, fenetre->height() - h)), QSize(w, h)));
+    poserEnBas(this, fenetre, QSize(w, h));
   }
 }
 

@@ -32,6 +32,10 @@ const QString kCheminImport = QStringLiteral("/meruva/mob/api_dashboard_import.p
 constexpr int kPagesDelta = 8;
 constexpr int kPagesCompletion = 400;
 constexpr int kTrancheBaselines = 400;
+// The wait after a round with nothing new runs from the round's start, and a probe due this close is
+// due: the reception timer, of the same period, may end that much early (coarse timers) and would
+// otherwise find it not quite due every other time, doubling the delay.
+constexpr qint64 kMargeSondeMs = 2000;
 
 bool vraiJournal(const QJsonValue& v) {
   if (v.isBool()) return v.toBool();
@@ -98,18 +102,12 @@ double effetStockCompletion(const QJsonObject& ligne, bool ventes) {
                                     QStringLiteral("Inventaire")};
   static const QSet<QString> retraits{QStringLiteral("Sortie"), QStringLiteral("Perdu"),
                                       QStringLiteral("Avarie"), QStringLiteral("Transfert")};
-  static const QSet<QString> naturesSansStock{QStringLiteral("remise"),
-                                              QStringLiteral("paiement frais"),
-                                              QStringLiteral("consultation"),
-                                              QStringLiteral("hospitalisation"),
-                                              QStringLiteral("abonnement"),
-                                              QStringLiteral("bien"),
-                                              QStringLiteral("location"),
-                                              QStringLiteral("acompte hotel"),
-                                              QStringLiteral("paiement sejour hotel"),
-                                              QStringLiteral("paiement loyer"),
-                                              QStringLiteral("garantie locataire"),
-                                              QStringLiteral("service")};
+  // Money lines, and services, never move stock.
+  static const QSet<QString> naturesSansStock = [] {
+    QSet<QString> n(StockService::naturesArgent().cbegin(), StockService::naturesArgent().cend());
+    n.insert(QStringLiteral("service"));
+    return n;
+  }();
   const double qte = lecteurNombre::valeur(ligne.value(QLatin1String("qte")).toVariant()).value_or(0);
   QString status = serveur::texte(ligne.value(QLatin1String("status")));
   if (!ventes) {
@@ -248,7 +246,7 @@ QCoro::Task<QStringList> JournalPullService::pullDelta(bool force, bool signaler
   if (force) {
     _vides = 0;
     _prochaineSonde = {};
-  } else if (!co_await _doitInterroger(curseur, idm, idsuc)) {
+  } else if (!co_await _doitInterroger(curseur, idm, idsuc, signalerStock)) {
     co_return {};
   }
   _dernierPullReel = horloge::maintenant();
@@ -327,7 +325,7 @@ QCoro::Task<QStringList> JournalPullService::executerPull(bool force, bool signa
     }
     if (nV + nE + nP < 1) {
       ++_vides;
-      _prochaineSonde = horloge::maintenant().addSecs(_recul());
+      _prochaineSonde = _derniereTentative.addSecs(_recul());
     } else {
       _vides = 0;
       _prochaineSonde = {};
@@ -353,15 +351,19 @@ QCoro::Task<QStringList> JournalPullService::executerPull(bool force, bool signa
   co_return {};
 }
 
-QCoro::Task<bool> JournalPullService::_doitInterroger(QString curseur, QString idm, QString idsuc) {
+QCoro::Task<bool> JournalPullService::_doitInterroger(QString curseur, QString idm, QString idsuc,
+                                                      bool aSaPeriode) {
   const QDateTime maintenant = horloge::maintenant();
   if (_dernierPullReel.isValid() && _dernierPullReel.msecsTo(maintenant) < 600000) {
-    if (_prochaineSonde.isValid() && maintenant < _prochaineSonde) co_return false;
+    // The back-off spaces the pulls screens ask for; the engine's own come at a period it never exceeds,
+    // and one of another phase (the tick's) would otherwise make the next reception skip.
+    if (!aSaPeriode && _prochaineSonde.isValid() && maintenant.msecsTo(_prochaineSonde) > kMargeSondeMs)
+      co_return false;
     bool rienDeNeuf = false;
     if (curseur.startsWith(QLatin1Char('{'))) rienDeNeuf = co_await _sentinelleDitRien(curseur, idm, idsuc);
     if (rienDeNeuf) {
       ++_vides;
-      _prochaineSonde = horloge::maintenant().addSecs(_recul());
+      _prochaineSonde = _derniereTentative.addSecs(_recul());
       co_return false;
     }
   }

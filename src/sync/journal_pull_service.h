@@ -22,7 +22,8 @@ class JournalPullService {
   static JournalPullService& instance();
 
   // The distinct barcodes of the sale and movement rows applied, in first-applied order. Never
-  // fails. signalerStock: the tick's own pull, which raises the stock signal when it applied rows.
+  // fails. signalerStock: the engine's own pull (tick, reception), which raises the stock signal when it
+  // applied rows and, coming at its period, asks the sentinel whatever the back-off says.
   QCoro::Task<QStringList> pullDelta(bool force = false, bool signalerStock = false);
 
   // Rows added (journal and products), or nothing when the walk did not end.
@@ -55,7 +56,7 @@ class JournalPullService {
 
  private:
   JournalPullService() = default;
-  QCoro::Task<bool> _doitInterroger(QString curseur, QString idm, QString idsuc);
+  QCoro::Task<bool> _doitInterroger(QString curseur, QString idm, QString idsuc, bool aSaPeriode);
   QCoro::Task<bool> _sentinelleDitRien(QString curseur, QString idm, QString idsuc);
   QCoro::Task<QStringList> executerPull(bool force, bool signalerStock, QString idm, QString idsuc);
 

@@ -9,6 +9,7 @@
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/signal_stock.h"
@@ -507,8 +508,8 @@ QCoro::Task<> MirrorService::importSilencieux() {
   const qint64 debut = horloge::epochMs();
   if (debut - p.getInt(QStringLiteral("mirror_last_ms")).value_or(0) < kIntervalleCopieMs) co_return;
   const QDate aujourdhui = horloge::maintenant().date();
-  ctx.debut = aujourdhui.addDays(-7).toString(QStringLiteral("yyyy-MM-dd"));
-  ctx.fin = aujourdhui.toString(QStringLiteral("yyyy-MM-dd"));
+  ctx.debut = aujourdhui.addDays(-7).toString(formatsDate::kJourStocke);
+  ctx.fin = aujourdhui.toString(formatsDate::kJourStocke);
   try {
     co_await DatabaseService::instance().database();
     // One balance pass, once the week's journal is in: the stock is told after it.

@@ -10,29 +10,19 @@
 #include <functional>
 #include <tuple>
 
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/taches.h"
 #include "ui/bouton.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/disposition.h"
+#include "ui/icone_calendrier.h"
 #include "ui/icone_theme.h"
 #include "ui/libelle.h"
 #include "ui/theme.h"
 
 namespace {
-const QString kFormatPeriode = QStringLiteral("dd/MM/yyyy");
-
-QIcon iconeCalendrierPeriode() {
-  return iconeTheme([](QPainter& g, const QSizeF& t, const QColor& c) {
-    g.scale(t.width() / 20, t.height() / 20);
-    g.setPen(QPen(c, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    g.drawRoundedRect(QRectF(3, 4.5, 14, 12.5), 2, 2);
-    g.drawLine(QPointF(3, 8.5), QPointF(17, 8.5));
-    g.drawLine(QPointF(7, 2.5), QPointF(7, 6));
-    g.drawLine(QPointF(13, 2.5), QPointF(13, 6));
-  });
-}
 
 // A line "Date de début" / "Date de fin" with its date and a calendar icon; the whole line is the button.
 // The start and end rows, one under the other; a click runs its own choice.
@@ -43,7 +33,7 @@ std::pair<QPushButton*, QPushButton*> lignesPeriode(QDialog* d, QVBoxLayout* l,
     auto* b = new QPushButton(d);
     b->setObjectName(nom);
     b->setProperty("role", "secondaire");
-    b->setIcon(iconeCalendrierPeriode());
+    b->setIcon(iconeCalendrier::filaire());
     b->setMinimumHeight(40);
     l->addWidget(b);
     QObject::connect(b, &QPushButton::clicked, d,
@@ -85,12 +75,7 @@ QCoro::Task<std::optional<QDate>> choisirDateSync(QWidget* parent, QString titre
   cal->setSelectedDate(std::clamp(initiale, min, max));
   cal->setGridVisible(false);
   l->addWidget(cal);
-  auto* rangee = new QHBoxLayout;
-  rangee->addStretch();
-  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("annulerDate"));
-  auto* ok = bouton::simple(QStringLiteral("OK"), d, "primaire", QStringLiteral("okDate"));
-  rangee->addWidget(annuler);
-  rangee->addWidget(ok);
+  const auto [rangee, annuler, ok] = dialogueDate::boutons(d);
   l->addLayout(rangee);
   QDate choisie;
   QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
@@ -136,8 +121,8 @@ QVariantMap ExportDateRangePicker::reponse() const {
 }
 
 void ExportDateRangePicker::afficher() {
-  _boutonDebut->setText(QStringLiteral("Date de début      ") + _debut.toString(kFormatPeriode));
-  _boutonFin->setText(QStringLiteral("Date de fin      ") + _fin.toString(kFormatPeriode));
+  _boutonDebut->setText(QStringLiteral("Date de début      ") + _debut.toString(formatsDate::kJour));
+  _boutonFin->setText(QStringLiteral("Date de fin      ") + _fin.toString(formatsDate::kJour));
 }
 
 QCoro::Task<> ExportDateRangePicker::choisirDebut() {
@@ -188,8 +173,8 @@ QVariantMap ImportDateRangePicker::reponse() const {
 }
 
 void ImportDateRangePicker::afficher() {
-  _boutonDebut->setText(QStringLiteral("Date de début      ") + _debut.toString(kFormatPeriode));
-  _boutonFin->setText(QStringLiteral("Date de fin      ") + _fin.toString(kFormatPeriode));
+  _boutonDebut->setText(QStringLiteral("Date de début      ") + _debut.toString(formatsDate::kJour));
+  _boutonFin->setText(QStringLiteral("Date de fin      ") + _fin.toString(formatsDate::kJour));
 }
 
 QCoro::Task<> ImportDateRangePicker::choisirDebut() {

@@ -31,8 +31,12 @@ const QList<PullSpec>& _references() {
       l << PullSpec{s.table, s.table, s.label, s.secteur, s.etatCol, true};
     }
     // Made on the server, which numbers them: no device sends them, every device takes them back.
-    l << PullSpec{QStringLiteral("succursal"), QStringLiteral("succursal"), QStringLiteral("Succursales"),
-                  nullptr, QString(), false};
+    l << PullSpec{QStringLiteral("succursal"),
+                  QStringLiteral("succursal"),
+                  QStringLiteral("Succursales"),
+                  nullptr,
+                  QString(),
+                  false};
     return l;
   }();
   return refs;

@@ -8,6 +8,7 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
@@ -30,7 +31,7 @@ void logReconciliation(const QString& texte) {
   qInfo().noquote() << QStringLiteral("[Reconciliation] ") + texte;
 }
 
-QString jourRec() { return horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")); }
+QString jourRec() { return horloge::maintenant().date().toString(formatsDate::kJourStocke); }
 
 // Shortest decimal form that still shows it is a decimal: 12.0, 3.5.
 QString nombreMotifRec(double x) {

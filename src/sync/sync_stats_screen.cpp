@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/minuterie.h"
 #include "core/preference.h"
@@ -183,11 +184,6 @@ SyncStatsScreen::SyncStatsScreen(int ongletInitial, QWidget* parent) : QWidget(p
 
 int SyncStatsScreen::onglet() const { return _onglets->currentIndex(); }
 
-QString SyncStatsScreen::_formatDate(std::optional<qint64> ms) {
-  if (!ms || *ms == 0) return QStringLiteral("Jamais");
-  return QDateTime::fromMSecsSinceEpoch(*ms).toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
-}
-
 void SyncStatsScreen::_load() {
   const PreferencesStore& p = PreferencesStore::instance();
   _secteur = p.texte(QStringLiteral("secteur"));
@@ -274,8 +270,12 @@ QWidget* SyncStatsScreen::_carteTotal(QWidget* parent) {
                                      .arg(plurielStats(n, "enregistrement"), plurielStats(n, "non envoyé"));
   haut->addWidget(etatStats(texte, c, genre, "texteTotal"), 1);
   l->addLayout(haut);
-  l->addWidget(libelle::enveloppe(QStringLiteral("Dernier envoi réussi : ") + _formatDate(s.lastOkMs), c, {},
-                                  QStringLiteral("dernierEnvoi")));
+  l->addWidget(libelle::enveloppe(
+      QStringLiteral("Dernier envoi réussi : ") +
+          (s.lastOkMs.value_or(0) == 0
+               ? QStringLiteral("Jamais")
+               : formatsDate::moment(QDateTime::fromMSecsSinceEpoch(*s.lastOkMs).toLocalTime())),
+      c, {}, QStringLiteral("dernierEnvoi")));
   if (s.running) {
     auto* enCours = new QHBoxLayout;
     enCours->addWidget(new Anneau(16, c));
@@ -472,14 +472,13 @@ QCoro::Task<> SyncStatsScreen::_lancerEnvoiForce() {
   d->setMinimumWidth(420);
   auto* l = disposition::colonne(d, {22, 20, 22, 16}, 14);
   l->addWidget(libelle::enveloppe(QStringLiteral("Envoi forcé"), d, "titre"));
-  const QString format = QStringLiteral("dd/MM/yyyy");
   l->addWidget(libelle::enveloppe(
       QStringLiteral(
           "Renvoyer au serveur TOUTES les données du secteur pour la période du %1 au %2 (référentiel "
           "inclus), sans tenir compte de l'état de synchronisation ?\n\nAucune donnée n'est supprimée : le "
           "serveur met simplement à jour (idempotent). Utile pour réconcilier un solde/paiement qui "
           "n'apparaît pas en ligne.")
-          .arg(debut->toString(format), fin->toString(format)),
+          .arg(debut->toString(formatsDate::kJour), fin->toString(formatsDate::kJour)),
       d, {}, QStringLiteral("texteConfirmation")));
   auto* rangee = new QHBoxLayout;
   rangee->addStretch();

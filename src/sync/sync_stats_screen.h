@@ -23,7 +23,6 @@ class SyncStatsScreen : public QWidget {
 
   int onglet() const;
   bool importEnCours() const { return _importEnCours; }
-  static QString _formatDate(std::optional<qint64> ms);
 
  private:
   void _load();

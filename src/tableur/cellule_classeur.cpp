@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <cmath>
 
+#include "core/formats_date.h"
 #include "core/lecteur_nombre.h"
 
 namespace celluleClasseur {
@@ -68,7 +69,7 @@ DateLue date(const QString& texte, int ligne, const QString& colonne) {
   if (t.size() != 8 || t.contains(QLatin1Char('.')))
     if (const std::optional<double> n = lecteurNombre::lireCellule(t)) d = jourDuTableur(*n);
   if (!d) d = dateEcrite(t);
-  if (d) return {d->toString(QStringLiteral("yyyy-MM-dd")), {}};
+  if (d) return {d->toString(formatsDate::kJourStocke), {}};
   return {std::nullopt,
           QStringLiteral("Ligne %1 : « %2 » doit être une date, 31/12/2026 ou 2026-12-31 (« %3 »).")
               .arg(ligne)

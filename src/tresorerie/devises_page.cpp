@@ -23,6 +23,7 @@
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
@@ -87,9 +88,7 @@ class CarteDevise : public QFrame {
 };
 
 // The local time as 14 digits, with the random tail that keeps two devices' keys apart.
-QString nouvelIuDevise() {
-  return horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss")) + queueIu();
-}
+QString nouvelIuDevise() { return horloge::maintenant().toString(formatsDate::kHorodatage) + queueIu(); }
 
 ChampsFormulaire champsDevise(std::initializer_list<std::pair<const char*, QString>> champs) {
   ChampsFormulaire r;
@@ -130,8 +129,8 @@ QString idmDevise() { return PreferencesStore::instance().texte(QStringLiteral("
 QString dateCreationDevise(const QString& sys) {
   if (sys.isEmpty()) return {};
   QDateTime d = QDateTime::fromString(sys, Qt::ISODate);
-  if (!d.isValid()) d = QDateTime::fromString(sys, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-  return d.isValid() ? QLocale(QLocale::French).toString(d, QStringLiteral("dd/MM/yyyy HH:mm")) : sys;
+  if (!d.isValid()) d = QDateTime::fromString(sys, formatsDate::kMomentStocke);
+  return d.isValid() ? QLocale(QLocale::French).toString(d, formatsDate::kMoment) : sys;
 }
 Rows lignesLocalesDevises(const QString& idm) {
   return DatabaseService::instance().rawQuery(

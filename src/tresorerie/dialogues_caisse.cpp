@@ -45,12 +45,7 @@ QCoro::Task<std::optional<QDate>> choisirDate(QWidget* ecran, QString titre, QDa
   cal->setDateRange(min, max);
   cal->setSelectedDate(std::clamp(initiale, min, max));
   l->addWidget(cal);
-  auto* rangee = new QHBoxLayout;
-  rangee->addStretch();
-  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("annulerDate"));
-  auto* ok = bouton::simple(QStringLiteral("OK"), d, "primaire", QStringLiteral("okDate"));
-  rangee->addWidget(annuler);
-  rangee->addWidget(ok);
+  const auto [rangee, annuler, ok] = dialogueDate::boutons(d);
   l->addLayout(rangee);
   auto choisie = std::make_shared<QDate>();
   QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);

@@ -12,8 +12,9 @@
 #include "core/chemins.h"
 #include "core/copie_travail.h"
 #include "core/entete_entreprise.h"
-#include "core/montants.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
+#include "core/montants.h"
 #include "core/taches.h"
 #include "tresorerie/dialogues_caisse.h"
 #include "tresorerie/elements_tresorerie.h"
@@ -70,7 +71,7 @@ void EcranRapportCaisse::fermerCorps(const Corps& c) {
 
 void EcranRapportCaisse::choisirDebut(QDate jour) {
   _debut = jour;
-  _champDebut->setText(jour.toString(QStringLiteral("yyyy-MM-dd")));
+  _champDebut->setText(jour.toString(formatsDate::kJourStocke));
   if (_fin && *_fin < jour) {
     Avis::erreur(QString::fromUtf8(kFinAvantDebutEcran), 4000, window());
     _fin.reset();
@@ -84,7 +85,7 @@ bool EcranRapportCaisse::choisirFin(QDate jour) {
     return false;
   }
   _fin = jour;
-  _champFin->setText(jour.toString(QStringLiteral("yyyy-MM-dd")));
+  _champFin->setText(jour.toString(formatsDate::kJourStocke));
   return true;
 }
 
@@ -170,9 +171,9 @@ QString EcranRapportCaisse::ecrirePdf(const QByteArray& octets) {
 QString EcranRapportCaisse::copierDansDocuments(const QString& fichier) {
   const QString dossier = chemins::dossierDocuments(QStringLiteral("Quovane"));
   if (dossier.isEmpty()) throw ErreurMeruva(QStringLiteral("dossier Quovane inaccessible"));
-  const QString copie = QDir(dossier).filePath(
-      QStringLiteral("rapport_caisse_") +
-      QDateTime::currentDateTime().toString(QStringLiteral("yyMMdd_HHmmss")) + QStringLiteral(".pdf"));
+  const QString copie = QDir(dossier).filePath(QStringLiteral("rapport_caisse_") +
+                                               QDateTime::currentDateTime().toString(formatsDate::kFichier) +
+                                               QStringLiteral(".pdf"));
   QFile::remove(copie);
   if (!QFile::copy(fichier, copie)) throw ErreurMeruva(QStringLiteral("copie impossible"));
   return copie;

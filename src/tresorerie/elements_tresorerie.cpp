@@ -145,8 +145,7 @@ QDialog* feuille(QWidget* ecran, const QString& nom, const QString& titre, int p
   if (QWidget* fenetre = ecran->window()) {
     const int h = std::min(fenetre->height() * pourcentHauteur / 100, fenetre->height());
     const int w = std::min(fenetre->width(), 680);
-    f.dialogue->setGeometry(
-        QRect(fenetre->mapToGlobal(QPoint((fenetre->width() - w) / 2, fenetre->height() - h)), QSize(w, h)));
+    poserEnBas(f.dialogue, fenetre, QSize(w, h));
   }
   return f.dialogue;
 }

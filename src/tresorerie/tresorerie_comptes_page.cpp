@@ -24,6 +24,7 @@
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/entete_entreprise.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -497,8 +498,7 @@ QWidget* TresorerieComptesPage::_dateSelecteur(QDialog* feuille, std::shared_ptr
   b->setProperty("role", "secondaire");
   b->setMinimumHeight(44);
   const auto afficherDate = [b, date, label] {
-    b->setText(QStringLiteral("📅  ") + label + QStringLiteral(" : ") +
-               date->toString(QStringLiteral("dd/MM/yyyy")));
+    b->setText(QStringLiteral("📅  ") + label + QStringLiteral(" : ") + date->toString(formatsDate::kJour));
   };
   afficherDate();
   QPointer<QDialog> f(feuille);
@@ -732,7 +732,7 @@ QCoro::Task<bool> TresorerieComptesPage::_actionMouvement(std::shared_ptr<FormMo
     co_return false;
   }
   const QString iu = enTexte::champ(f->compte, "iu");
-  const QString date = f->date->toString(QStringLiteral("yyyy-MM-dd"));
+  const QString date = f->date->toString(formatsDate::kJourStocke);
   const QString motif = f->motif->text().trimmed();
   if (f->apport)
     co_await TresorerieService::apport(iu, date, f->devise, motif, *montant);
@@ -810,7 +810,7 @@ QCoro::Task<bool> TresorerieComptesPage::_actionTransfert(std::shared_ptr<FormMo
     co_return false;
   }
   co_await TresorerieService::transfert(enTexte::champ(f->destination, "iu"), enTexte::champ(f->compte, "iu"),
-                                        _controleFonds, f->date->toString(QStringLiteral("yyyy-MM-dd")),
+                                        _controleFonds, f->date->toString(formatsDate::kJourStocke),
                                         f->devise, f->motif->text().trimmed(), *montant);
   co_return true;
 }

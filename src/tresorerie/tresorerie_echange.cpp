@@ -7,6 +7,7 @@
 
 #include "core/database_service.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/serveur_client.h"
@@ -50,7 +51,7 @@ Rows comptesAExporterTreso(const QString& idm) {
 Rows mouvementsAExporterTreso(const QString& idm, QDate debut, QDate fin) {
   return DatabaseService::instance().rawQuery(
       QStringLiteral("SELECT * FROM mouvements_tresorerie WHERE idm = ? AND date_operation BETWEEN ? AND ?"),
-      {idm, debut.toString(QStringLiteral("yyyy-MM-dd")), fin.toString(QStringLiteral("yyyy-MM-dd"))});
+      {idm, debut.toString(formatsDate::kJourStocke), fin.toString(formatsDate::kJourStocke)});
 }
 
 std::optional<QJsonArray> listeRecueTreso(const QJsonObject& reponse, const QString& cle) {
@@ -115,9 +116,8 @@ QCoro::Task<> TresorerieComptesPage::_importer() {
   int comptes = 0, mouvements = 0;
   QString erreur;
   try {
-    const ChampsFormulaire champs =
-        champsImportTreso(_idm, choix->first.toString(QStringLiteral("yyyy-MM-dd")),
-                          choix->second.toString(QStringLiteral("yyyy-MM-dd")));
+    const ChampsFormulaire champs = champsImportTreso(_idm, choix->first.toString(formatsDate::kJourStocke),
+                                                      choix->second.toString(formatsDate::kJourStocke));
     const QString chemin = QString::fromLatin1(TresorerieService::kChemin);
     const int delai = horloge::delaiMs(kDelaiImportTreso);
     const ReponseServeur r = co_await ServeurClient::instance().postFormulaire(chemin, champs, delai);

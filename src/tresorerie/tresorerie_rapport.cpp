@@ -14,6 +14,7 @@
 #include "core/chemins.h"
 #include "core/copie_travail.h"
 #include "core/database_service.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/taches.h"
 #include "tresorerie/elements_tresorerie.h"
@@ -156,8 +157,8 @@ QCoro::Task<bool> TresorerieComptesPage::_actionRapport(std::shared_ptr<FormRapp
     messageAttention(QStringLiteral("La date de fin précède la date de début"));
     co_return false;
   }
-  const QString debut = f->debut->toString(QStringLiteral("yyyy-MM-dd"));
-  const QString fin = f->fin->toString(QStringLiteral("yyyy-MM-dd"));
+  const QString debut = f->debut->toString(formatsDate::kJourStocke);
+  const QString fin = f->fin->toString(formatsDate::kJourStocke);
   QStringList comptes;
   if (!f->compteIu.isEmpty())
     comptes << f->compteIu;
@@ -185,8 +186,8 @@ QCoro::Task<bool> TresorerieComptesPage::_actionRapport(std::shared_ptr<FormRapp
   entete.entreprise = _entreprise;
   entete.adresse = _adresse;
   entete.telephone = _telephone;
-  entete.debut = f->debut->toString(QStringLiteral("dd/MM/yyyy"));
-  entete.fin = f->fin->toString(QStringLiteral("dd/MM/yyyy"));
+  entete.debut = f->debut->toString(formatsDate::kJour);
+  entete.fin = f->fin->toString(formatsDate::kJour);
   entete.portee = isAdmin() ? f->nomSuc : (preference::nomSuccursale(_nomSuccursale));
   entete.editePar = _nom;
   QByteArray pdf = co_await releveTreso::construireHorsFil(entete, sections);
@@ -229,9 +230,9 @@ QCoro::Task<QString> TresorerieComptesPage::_enregistrerPdf(QByteArray pdf) {
   if (dossier.isEmpty()) {
     erreur = QStringLiteral("dossier des documents inaccessible");
   } else {
-    const QString chemin = QDir(dossier).filePath(
-        QStringLiteral("rapport_tresorerie_") +
-        horloge::maintenant().toString(QStringLiteral("yyMMdd_HHmmss")) + QStringLiteral(".pdf"));
+    const QString chemin = QDir(dossier).filePath(QStringLiteral("rapport_tresorerie_") +
+                                                  horloge::maintenant().toString(formatsDate::kFichier) +
+                                                  QStringLiteral(".pdf"));
     if (ecrireFichierTreso(chemin, pdf, &erreur)) {
       messageSucces(QStringLiteral("Enregistré : ") + chemin);
       co_return chemin;

@@ -14,6 +14,7 @@
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -52,7 +53,7 @@ ChampsFormulaire champsDeLigneTreso(const Row& ligne) {
   return champs;
 }
 
-QString aujourdhuiTreso() { return horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")); }
+QString aujourdhuiTreso() { return horloge::maintenant().date().toString(formatsDate::kJourStocke); }
 
 QCoro::Task<Executor*> baseTreso() { co_return co_await DatabaseService::instance().database(); }
 
@@ -269,7 +270,7 @@ QString premierCodeLibreTreso(const Rows& comptes) {
     const QString code = QStringLiteral("CPT%1").arg(n, 3, 10, QLatin1Char('0'));
     if (!pris.contains(code)) return code;
   }
-  return QStringLiteral("CPT") + horloge::maintenant().toString(QStringLiteral("HHmmss"));
+  return QStringLiteral("CPT") + horloge::maintenant().toString(formatsDate::kHeureCompacte);
 }
 
 void refuserSiSoldeTreso(const QMap<QString, double>& soldes) {
@@ -503,7 +504,7 @@ void TresorerieService::setTirage(std::function<quint32(quint32)> tirage) {
 
 QString TresorerieService::_nouvelIu(const QString& prefix) {
   static const char kAlphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
-  QString iu = prefix + horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
+  QString iu = prefix + horloge::maintenant().toString(formatsDate::kHorodatageMs);
   for (int i = 0; i < 4; ++i) {
     const quint32 n = tirageTreso() ? tirageTreso()(32) : QRandomGenerator::system()->bounded(32u);
     iu += QLatin1Char(kAlphabet[n % 32]);
@@ -702,7 +703,7 @@ Row TresorerieService::_ligneBase(const TresorerieCtx& ctx, const QString& compt
           {QStringLiteral("caissier_iu"), autres.caissierIu},
           {QStringLiteral("libelle"), libelle},
           {QStringLiteral("date_operation"), date},
-          {QStringLiteral("heure"), horloge::maintenant().toString(QStringLiteral("HH:mm:ss"))},
+          {QStringLiteral("heure"), horloge::maintenant().toString(formatsDate::kHeureSecondes)},
           {QStringLiteral("user"), ctx.nom},
           {QStringLiteral("idm"), ctx.idm},
           {QStringLiteral("id_suc"), idSuc ? *idSuc : ctx.idsuc},

@@ -18,6 +18,7 @@
 #include "ui/navigateur.h"
 #include "ui/saisie.h"
 #include "ui/surface.h"
+#include "ui/theme.h"
 #include "ui/voile.h"
 
 namespace planche {
@@ -124,6 +125,18 @@ QIcon loupe() {
     p.drawEllipse(QRectF(2.5 * u, 2.5 * u, 10 * u, 10 * u));
     p.drawLine(QPointF(11 * u, 11 * u), QPointF(15.5 * u, 15.5 * u));
   });
+}
+
+QIcon loupeDiscrete() {
+  QPixmap loupe(20, 20);
+  loupe.fill(Qt::transparent);
+  QPainter p(&loupe);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(theme::texteDiscret(), 2));
+  p.drawEllipse(QRectF(3, 3, 10, 10));
+  p.drawLine(QPointF(11.5, 11.5), QPointF(17, 17));
+  p.end();
+  return QIcon(loupe);
 }
 
 QLineEdit* champ(const QString& indication, const char* nom, QWidget* parent, int hauteur) {

@@ -62,6 +62,8 @@ Barre barrePoste(QWidget* ecran, const QString& nom, QMenu* menu, int tailleTitr
 
 // The magnifier at the start of a search field.
 QIcon loupe();
+// A 20 px magnifier in the muted text colour of the theme it is made under.
+QIcon loupeDiscrete();
 // A field whose hint is also its tooltip.
 QLineEdit* champ(const QString& indication, const char* nom, QWidget* parent, int hauteur);
 

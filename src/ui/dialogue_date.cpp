@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/taches.h"
 #include "ui/bouton.h"
@@ -173,6 +174,16 @@ QCoro::Task<std::optional<int>> finDialogueDate(QPointer<QDialog> d) {
 
 namespace dialogueDate {
 
+Boutons boutons(QDialog* d) {
+  Boutons b{new QHBoxLayout, nullptr, nullptr};
+  b.rangee->addStretch();
+  b.annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("annulerDate"));
+  b.ok = bouton::simple(QStringLiteral("OK"), d, "primaire", QStringLiteral("okDate"));
+  b.rangee->addWidget(b.annuler);
+  b.rangee->addWidget(b.ok);
+  return b;
+}
+
 QCoro::Task<int> attendreOuvert(QPointer<QDialog> d) {
   const std::optional<int> code = co_await finDialogueDate(d);
   co_return code.value_or(QDialog::Rejected);
@@ -242,9 +253,8 @@ QCoro::Task<std::optional<std::pair<QDate, QDate>>> choisirPeriode(QWidget* pare
   cal->setSelectedDate(fin->isValid() ? *fin : std::clamp(horloge::maintenant().date(), min, max));
   const std::function<void()> afficher = [=] {
     const QString vide = QStringLiteral("—");
-    bornes->setText(
-        QStringLiteral("Du ") + (debut->isValid() ? debut->toString(QStringLiteral("dd/MM/yyyy")) : vide) +
-        QStringLiteral(" au ") + (fin->isValid() ? fin->toString(QStringLiteral("dd/MM/yyyy")) : vide));
+    bornes->setText(QStringLiteral("Du ") + (debut->isValid() ? debut->toString(formatsDate::kJour) : vide) +
+                    QStringLiteral(" au ") + (fin->isValid() ? fin->toString(formatsDate::kJour) : vide));
     cal->setDateTextFormat(QDate(), QTextCharFormat());
     if (debut->isValid()) {
       QTextCharFormat f;
@@ -275,8 +285,8 @@ QCoro::Task<std::optional<std::pair<QDate, QDate>>> choisirPeriode(QWidget* pare
 
 std::optional<QDate> lireSaisie(const QString& texte) {
   const QString t = texte.trimmed();
-  for (const char* forme : {"yyyy-MM-dd", "dd/MM/yyyy", "d/M/yyyy"}) {
-    const QDate d = QDate::fromString(t, QString::fromLatin1(forme));
+  for (const QString& forme : {formatsDate::kJourStocke, formatsDate::kJour, formatsDate::kJourSaisiCourt}) {
+    const QDate d = QDate::fromString(t, forme);
     if (d.isValid()) return d;
   }
   return std::nullopt;

@@ -8,6 +8,8 @@
 #include <utility>
 
 class QDialog;
+class QHBoxLayout;
+class QPushButton;
 class QWidget;
 
 // The date picker and the period picker of the screens: modal dialogs over the screen's window,
@@ -27,6 +29,14 @@ enum class Ouverture { Jours, Annees };
 
 QCoro::Task<std::optional<QDate>> choisir(QWidget* parent, QString titre, QDate initiale, QDate min,
                                           QDate max, Ouverture ouverture = Ouverture::Jours);
+
+// "Annuler" then "OK" at the right of a row, named annulerDate and okDate; the caller connects them.
+struct Boutons {
+  QHBoxLayout* rangee;
+  QPushButton* annuler;
+  QPushButton* ok;
+};
+Boutons boutons(QDialog* d);
 
 // A date typed in a field beside a picker: "2026-12-21", "21/12/2026" or "1/2/2026"; nothing for
 // anything else.

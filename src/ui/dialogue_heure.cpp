@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "core/formats_date.h"
 #include "ui/bouton.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
@@ -42,7 +43,7 @@ QDialog* construire(QWidget* parent, const QString& titre, const QTime& initiale
   champ->setObjectName(nom + QStringLiteral("_champ"));
   champ->setAccessibleName(titre);
   // Hours 00 to 23 whatever the system's habit.
-  champ->setDisplayFormat(QStringLiteral("HH:mm"));
+  champ->setDisplayFormat(formatsDate::kHeure);
   champ->setWrapping(true);
   champ->setAlignment(Qt::AlignCenter);
   champ->setMinimumHeight(56);

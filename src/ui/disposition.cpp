@@ -1,6 +1,7 @@
 #include "ui/disposition.h"
 
 #include <QBoxLayout>
+#include <QWidget>
 
 namespace {
 template <class Boite>
@@ -28,4 +29,17 @@ QHBoxLayout* ligne(QWidget* parent, const QMargins& marges, int espacement) {
 QVBoxLayout* colonne(int espacement) { return espacer(new QVBoxLayout, espacement); }
 
 QHBoxLayout* ligne(int espacement) { return espacer(new QHBoxLayout, espacement); }
+void vider(QLayout* l) {
+  while (QLayoutItem* it = l->takeAt(0)) {
+    if (QWidget* w = it->widget()) {
+      w->hide();
+      w->setParent(nullptr);
+      w->deleteLater();
+    } else if (QLayout* sous = it->layout()) {
+      vider(sous);
+    }
+    delete it;
+  }
+}
+
 }  // namespace disposition

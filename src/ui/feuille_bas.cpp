@@ -33,3 +33,8 @@ FeuilleBas feuilleBas(QWidget* ecran, const QString& nom, const QString& titre, 
   clavier::retour(d);
   return {d, t, corps};
 }
+
+void poserEnBas(QWidget* feuille, const QWidget* fenetre, const QSize& taille) {
+  const QPoint coin((fenetre->width() - taille.width()) / 2, fenetre->height() - taille.height());
+  feuille->setGeometry(QRect(fenetre->mapToGlobal(coin), taille));
+}

@@ -2,6 +2,7 @@
 
 class QDialog;
 class QLabel;
+class QSize;
 class QString;
 class QVBoxLayout;
 class QWidget;
@@ -14,3 +15,5 @@ struct FeuilleBas {
   QVBoxLayout* corps;
 };
 FeuilleBas feuilleBas(QWidget* ecran, const QString& nom, const QString& titre, int espacement = 8);
+// A sheet of `taille` against the bottom of `fenetre`, centred across it.
+void poserEnBas(QWidget* feuille, const QWidget* fenetre, const QSize& taille);

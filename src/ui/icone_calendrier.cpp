@@ -34,4 +34,15 @@ QIcon plage() {
     p.drawLine(QPointF(w * 0.3, h * 0.6), QPointF(w * 0.7, h * 0.6));
   });
 }
+
+QIcon filaire() {
+  return iconeTheme([](QPainter& g, const QSizeF& t, const QColor& c) {
+    g.scale(t.width() / 20, t.height() / 20);
+    g.setPen(QPen(c, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    g.drawRoundedRect(QRectF(3, 4.5, 14, 12.5), 2, 2);
+    g.drawLine(QPointF(3, 8.5), QPointF(17, 8.5));
+    g.drawLine(QPointF(7, 2.5), QPointF(7, 6));
+    g.drawLine(QPointF(13, 2.5), QPointF(13, 6));
+  });
+}
 }  // namespace iconeCalendrier

@@ -8,4 +8,6 @@ namespace iconeCalendrier {
 QIcon jours(double gauche = 0.35, double droite = 0.65);
 // The same frame with a bar across it: a range of dates.
 QIcon plage();
+// A lighter one in round-capped strokes: frame, band line and two rings.
+QIcon filaire();
 }  // namespace iconeCalendrier

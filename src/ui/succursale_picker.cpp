@@ -1,4 +1,5 @@
 #include "ui/succursale_picker.h"
+#include "ui/feuille_bas.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -89,8 +90,7 @@ void placerFeuilleSuccursales(QDialog* d, QWidget* fenetre, int hauteurVoulue) {
   if (!fenetre) return;
   const int h = std::min(hauteurVoulue, fenetre->height() * 9 / 10);
   const int w = std::min(fenetre->width(), 640);
-  d->setGeometry(
-      QRect(fenetre->mapToGlobal(QPoint((fenetre->width() - w) / 2, fenetre->height() - h)), QSize(w, h)));
+  poserEnBas(d, fenetre, QSize(w, h));
 }
 
 }  // namespace

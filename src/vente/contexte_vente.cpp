@@ -2,6 +2,7 @@
 
 #include <QDate>
 
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/preference.h"
@@ -18,8 +19,8 @@ ContexteVente ContexteVente::depuisPreferences() {
   c.venteStockInsuffisant = preference::estOui("vente_stock_insuffisant");
   c.manquePermis = c.vendreSansStock || c.venteStockInsuffisant;
   const QDate jour = horloge::maintenant().date();
-  c.date = jour.toString(QStringLiteral("yyyy-MM-dd"));
-  c.mois = jour.toString(QStringLiteral("MM"));
+  c.date = jour.toString(formatsDate::kJourStocke);
+  c.mois = jour.toString(formatsDate::kMois);
   c.annee = QString::number(jour.year());
   return c;
 }

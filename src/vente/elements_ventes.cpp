@@ -14,11 +14,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/preference.h"
+#include "core/sector_terms.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/bouton.h"
+#include "ui/cadre_planche.h"
 #include "ui/clavier.h"
 #include "ui/defilement.h"
 #include "ui/disposition.h"
@@ -33,17 +36,6 @@
 namespace elementsVentes {
 
 namespace {
-
-QIcon iconeLoupeElements() {
-  QPixmap loupe(20, 20);
-  loupe.fill(Qt::transparent);
-  QPainter p(&loupe);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(theme::texteDiscret(), 2));
-  p.drawEllipse(QRectF(3, 3, 10, 10));
-  p.drawLine(QPointF(11.5, 11.5), QPointF(17, 17));
-  return QIcon(loupe);
-}
 
 void retourTableauDeBord(QWidget* ecran) { Navigateur::de(ecran)->replace(QStringLiteral("Dashboard")); }
 
@@ -103,7 +95,7 @@ Reglages lireReglages(const QString& secteurParDefaut) {
   r.voirRapportVente = preference::texte("voir_rapport_vente");
   r.scillageBois = preference::texte("scillage_bois");
   r.colonneEmplacement = preference::texte("colonne_emplacement_produit");
-  r.date = horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"));
+  r.date = horloge::maintenant().date().toString(formatsDate::kJourStocke);
   return r;
 }
 
@@ -157,10 +149,8 @@ Barre construireBarre(QWidget* ecran, const OptionsBarre& o) {
 }
 
 void afficherTitres(const Barre& barre, const Reglages& reglages) {
-  static const QStringList kSante{QStringLiteral("HOPITAL"), QStringLiteral("CENTRE DE SANTE"),
-                                  QStringLiteral("CLINIQUE"), QStringLiteral("CABINET MEDICAL")};
-  barre.titre->setText(kSante.contains(reglages.secteur) ? QStringLiteral("Réception")
-                                                         : QStringLiteral("Ventes"));
+  barre.titre->setText(secteurMedical(reglages.secteur) ? QStringLiteral("Réception")
+                                                        : QStringLiteral("Ventes"));
   barre.sousTitre->setText(reglages.date);
 }
 
@@ -182,7 +172,7 @@ Corps construireCorps(QWidget* ecran, QWidget* barre, int margeBas) {
 
 QLineEdit* champRecherche(QWidget* parent, const QString& nom) {
   auto* champ = saisie::champ(parent, nom, QStringLiteral("Rechercher un produit..."));
-  champ->addAction(iconeLoupeElements(), QLineEdit::LeadingPosition);
+  champ->addAction(planche::loupeDiscrete(), QLineEdit::LeadingPosition);
   return champ;
 }
 

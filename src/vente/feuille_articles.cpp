@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "auth/admin_guard.h"
 #include "core/montants.h"
 #include "ui/bouton.h"
 #include "ui/clavier.h"
@@ -160,4 +161,12 @@ QCoro::Task<bool> confirmerSuppression(QWidget* parent, QString produit, NomsSup
   co_return reponse == QDialog::Accepted;
 }
 
+QCoro::Task<bool> accordSuppression(QWidget* ecran, Row ligne, NomsSuppression noms, bool aere) {
+  QPointer<QWidget> garde(ecran);
+  const bool autorise = co_await AdminGuard::autoriser(ecran, QStringLiteral("retirer un article du panier"));
+  if (!garde || !autorise) co_return false;
+  const bool oui = co_await confirmerSuppression(ecran, ligne.value(QStringLiteral("produit")).toString(),
+                                                 std::move(noms), aere);
+  co_return garde&& oui;
+}
 }  // namespace feuilleArticles

@@ -46,4 +46,7 @@ struct NomsSuppression {
 // "Confirmer suppression": true only when "Supprimer" was pressed; `aere` gives it the sheets' margins.
 QCoro::Task<bool> confirmerSuppression(QWidget* parent, QString produit, NomsSuppression noms = {},
                                        bool aere = true);
+// An administrator's approval, then the confirmation of removing the line's product (options as
+// above); true only when both said yes and `ecran` is still there.
+QCoro::Task<bool> accordSuppression(QWidget* ecran, Row ligne, NomsSuppression noms = {}, bool aere = true);
 }  // namespace feuilleArticles

@@ -1,6 +1,7 @@
 #include "vente/ligne_vente.h"
 
 #include "core/en_texte.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
@@ -55,12 +56,12 @@ Row LigneVente::nouvelleLignePanier(const Row& produit, double qte, const Contex
   l.insert(QStringLiteral("id_produit"), idProduit);
   l.insert(QStringLiteral("pa"), lecteurNombre::champ(produit, "pa"));
   l.insert(QStringLiteral("pv"), pv);
-  l.insert(QStringLiteral("mois"), maintenant.date().toString(QStringLiteral("MM")));
-  l.insert(QStringLiteral("annee"), maintenant.date().toString(QStringLiteral("yyyy")));
+  l.insert(QStringLiteral("mois"), maintenant.date().toString(formatsDate::kMois));
+  l.insert(QStringLiteral("annee"), maintenant.date().toString(formatsDate::kAnnee));
   l.insert(QStringLiteral("id_categorie"), enTexte::champ(produit, "id_categorie"));
   l.insert(QStringLiteral("facture"), c.idUser);
   l.insert(QStringLiteral("client"), QString());
-  l.insert(QStringLiteral("date_operation"), maintenant.date().toString(QStringLiteral("yyyy-MM-dd")));
+  l.insert(QStringLiteral("date_operation"), maintenant.date().toString(formatsDate::kJourStocke));
   l.insert(QStringLiteral("user"), c.nom);
   l.insert(QStringLiteral("status"), kPanier);
   l.insert(QStringLiteral("idm"), c.idm);

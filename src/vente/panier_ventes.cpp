@@ -13,10 +13,12 @@
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
 #include "core/preference.h"
+#include "core/preferences_session.h"
 #include "core/preferences_store.h"
 #include "core/recherche_trigrammes.h"
 #include "core/serveur_client.h"
@@ -79,9 +81,10 @@ class PanierVentes::Occupation {
 ReglagesVentes ReglagesVentes::depuisPreferences() {
   ReglagesVentes r;
   r.enLigne = preference::texte("internet_only", QStringLiteral("non")) == QLatin1String("oui");
-  r.idm = preference::texte("idm");
-  r.idSuc = preference::texte("idsuc");
-  r.idUser = preference::texte("id");
+  const PreferencesSession session = PreferencesSession::lire();
+  r.idm = session.idm;
+  r.idSuc = session.idSuc;
+  r.idUser = session.id;
   return r;
 }
 
@@ -259,30 +262,27 @@ QCoro::Task<> PanierVentes::_loadTotalVentes() {
   }
 }
 
-QCoro::Task<> PanierVentes::_getSalesCount() {
-  auto garde = shared_from_this();
-  try {
-    if (_r.enLigne) {
-      const QJsonValue v = co_await _callApi(QStringLiteral("get_ventes_count"), champsBasket());
-      const QJsonValue c = v.toObject().value(QStringLiteral("count"));
-      if (c.isUndefined() || c.isNull()) {
-        _nbLignes = 0;
-      } else {
-        const double d = c.toDouble(-1.5);
-        if (!c.isDouble() || d != std::floor(d))
-          throw ErreurMeruva(QStringLiteral("count n'est pas un entier : ") + serveur::texte(c));
-        _nbLignes = int(d);
-      }
-    } else {
-      Executor* db = co_await DatabaseService::instance().database();
-      const Rows r = db->rawQuery(QStringLiteral("SELECT COUNT(*) as count FROM ventes WHERE ") +
-                                      conditionPanier() + QStringLiteral(" AND qte>0"),
-                                  {_r.idm, _r.idSuc, _r.idUser});
-      _nbLignes = r.isEmpty() ? 0 : r.first().value(QStringLiteral("count")).toInt();
-    }
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur getSalesCount: ") + texteErreur(e);
-  }
+ComptageVentes PanierVentes::comptage() {
+  return {[this] {
+            return ComptageVentes::Garde{{}, shared_from_this()};
+          },
+          [this]() -> QCoro::Task<std::optional<double>> {
+            if (_r.enLigne) {
+              const QJsonValue v = co_await _callApi(QStringLiteral("get_ventes_count"), champsBasket());
+              const QJsonValue c = v.toObject().value(QStringLiteral("count"));
+              if (c.isUndefined() || c.isNull()) co_return 0;
+              const double d = c.toDouble(-1.5);
+              if (!c.isDouble() || d != std::floor(d))
+                throw ErreurMeruva(QStringLiteral("count n'est pas un entier : ") + serveur::texte(c));
+              co_return d;
+            }
+            Executor* db = co_await DatabaseService::instance().database();
+            const Rows r = db->rawQuery(QStringLiteral("SELECT COUNT(*) as count FROM ventes WHERE ") +
+                                            conditionPanier() + QStringLiteral(" AND qte>0"),
+                                        {_r.idm, _r.idSuc, _r.idUser});
+            co_return r.isEmpty() ? 0 : r.first().value(QStringLiteral("count")).toInt();
+          },
+          [this](double n) { _nbLignes = int(n); }, QStringLiteral("Erreur getSalesCount: ")};
 }
 
 QCoro::Task<> PanierVentes::_loadVentesStatsForIds(QList<qint64> ids) {
@@ -618,11 +618,11 @@ std::optional<double> PanierVentes::editerLocal(const EditionLigne& e, double& m
           {QStringLiteral("qte_vente"), e.quantite},
           {QStringLiteral("pa"), coutUnitaire},
           {QStringLiteral("pv"), e.prix},
-          {QStringLiteral("mois"), jour.toString(QStringLiteral("MM"))},
-          {QStringLiteral("annee"), jour.toString(QStringLiteral("yyyy"))},
+          {QStringLiteral("mois"), jour.toString(formatsDate::kMois)},
+          {QStringLiteral("annee"), jour.toString(formatsDate::kAnnee)},
           {QStringLiteral("id_categorie"), enTexte::champ(p, "id_categorie")},
           {QStringLiteral("facture"), idUser},
-          {QStringLiteral("date_operation"), jour.toString(QStringLiteral("yyyy-MM-dd"))},
+          {QStringLiteral("date_operation"), jour.toString(formatsDate::kJourStocke)},
           {QStringLiteral("remise"), remise},
           {QStringLiteral("tva"), tva},
           {QStringLiteral("user"), preference::texte("nom")},

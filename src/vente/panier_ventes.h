@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/comptage_ventes.h"
 #include "core/serveur_client.h"
 #include "core/types.h"
 #include "stock/lot_service.h"
@@ -99,7 +100,9 @@ class PanierVentes : public std::enable_shared_from_this<PanierVentes> {
   void _applyLocalTotalsDelta(std::optional<bool> ligneEnPlus, const QString& devise, double montant,
                               double remise);
   QCoro::Task<> _loadTotalVentes();
-  QCoro::Task<> _getSalesCount();
+  // What the basket shows the count of.
+  ComptageVentes comptage();
+  ComptageVentes _getSalesCount = comptage();
   QCoro::Task<> _loadVentesStatsForIds(QList<qint64> ids);
   // The three loaders of a first page, one after the other.
   QCoro::Task<> chargerFigures(QList<qint64> ids);

@@ -4,6 +4,7 @@
 
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 
@@ -19,7 +20,7 @@ QCoro::Task<bool> ServiceProduitEnAttente::fonctionVerification(QString cle) {
     const auto idm = prefs.getString(QStringLiteral("idm"));
     if (!idSuc || !idm) throw ErreurMeruva(QStringLiteral("id_suc ou idm absent des préférences"));
     co_await _db.database();
-    const QString jour = horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString jour = horloge::maintenant().date().toString(formatsDate::kJourStocke);
     // The look-up and the insert run with no wait between them, on the one UI thread: no other
     // call can slip in and record the same key twice.
     Requete r;

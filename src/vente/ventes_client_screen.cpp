@@ -84,6 +84,7 @@ void journalClient(const QString& ligne) { qInfo().noquote() << ligne; }
 }  // namespace
 
 VentesClientScreen::VentesClientScreen(QWidget* parent) : QWidget(parent) {
+  _getSalesCount = comptage();
   setObjectName(QStringLiteral("VentesClientScreen"));
   setAutoFillBackground(true);
   construire();
@@ -555,17 +556,16 @@ FiguresVente VentesClientScreen::_getMontantEtNombreVentes(qint64 idProduit) {
   }
 }
 
-QCoro::Task<> VentesClientScreen::_getSalesCount() {
-  QPointer<VentesClientScreen> self(this);
-  if (preference::texte("id").isEmpty()) co_return;
-  try {
-    Executor* db = co_await DatabaseService::instance().database();
-    if (!self) co_return;
-    _nombreLignes = VentesClientService::nombreLignes(*db);
-    dessinerFigures();
-  } catch (const std::exception& e) {
-    journalClient(QStringLiteral("Erreur comptage ventes: ") + texteErreur(e));
-  }
+ComptageVentes VentesClientScreen::comptage() {
+  return {this,
+          ComptageVentes::local(
+              this, [](Executor& db) { return double(VentesClientService::nombreLignes(db)); },
+              [] { return !preference::texte("id").isEmpty(); }),
+          [this](double n) {
+            _nombreLignes = int(n);
+            dessinerFigures();
+          },
+          QStringLiteral("Erreur comptage ventes: ")};
 }
 
 QCoro::Task<> VentesClientScreen::_loadTotalVentes() {

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "core/comptage_ventes.h"
 #include "core/types.h"
 #include "vente/elements_ventes.h"
 #include "vente/panier_ventes.h"
@@ -54,7 +55,9 @@ class VentesClientScreen : public QWidget {
   QCoro::Task<> checkServer(QString adresse);
   QCoro::Task<> fetchProduitsFromServer();
   void _filterProduits();
-  QCoro::Task<> _getSalesCount();
+  // What the title shows the count of.
+  ComptageVentes comptage();
+  ComptageVentes _getSalesCount;
   QCoro::Task<> _loadTotalVentes();
   FiguresVente _getMontantEtNombreVentes(qint64 idProduit);
 

@@ -85,6 +85,7 @@ double lireMontant(const QString& texte) { return ventesParTotalScreen::montant(
 }  // namespace
 
 VentesParTotalScreen::VentesParTotalScreen(const QVariantMap& a, QWidget* parent) : QWidget(parent) {
+  _getSalesCount = comptage();
   setObjectName(QStringLiteral("VentesParTotalScreen"));
   setAutoFillBackground(true);
   _p.barcode = a.value(QStringLiteral("barcode")).toString();
@@ -270,20 +271,21 @@ void VentesParTotalScreen::dimensionner() {
   _affichage->setFont(fm);
 }
 
-QCoro::Task<> VentesParTotalScreen::_getSalesCount() {
-  QPointer<VentesParTotalScreen> self(this);
-  if (preference::texte("id").isEmpty()) {
-    qInfo().noquote() << QStringLiteral("Identifiant de facture absent des préférences : panier non compté");
-    co_return;
-  }
-  try {
-    Executor* db = co_await DatabaseService::instance().database();
-    if (!self) co_return;
-    _nombreLignes = VentesServeurService::nombreLignesUtilisateur(*db);
-    redessiner();
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur lors du comptage des ventes : ") + texteErreur(e);
-  }
+ComptageVentes VentesParTotalScreen::comptage() {
+  return {this,
+          ComptageVentes::local(
+              this, [](Executor& db) { return double(VentesServeurService::nombreLignesUtilisateur(db)); },
+              [] {
+                if (!preference::texte("id").isEmpty()) return true;
+                qInfo().noquote() << QStringLiteral(
+                    "Identifiant de facture absent des préférences : panier non compté");
+                return false;
+              }),
+          [this](double n) {
+            _nombreLignes = int(n);
+            redessiner();
+          },
+          QStringLiteral("Erreur lors du comptage des ventes : ")};
 }
 
 QCoro::Task<> VentesParTotalScreen::_onAddPressed() {
@@ -356,10 +358,7 @@ QCoro::Task<> VentesParTotalScreen::afficherArticlesVentes() {
 
 QCoro::Task<> VentesParTotalScreen::_supprimerArticle(Row ligne) {
   QPointer<VentesParTotalScreen> self(this);
-  const bool autorise = co_await AdminGuard::autoriser(this, QStringLiteral("retirer un article du panier"));
-  if (!self || !autorise) co_return;
-  const bool oui =
-      co_await feuilleArticles::confirmerSuppression(this, ligne.value(QStringLiteral("produit")).toString());
+  const bool oui = co_await feuilleArticles::accordSuppression(this, ligne);
   if (!self || !oui) co_return;
   try {
     VentesServeurService::supprimerLigne(ligne, surTerminalClient());

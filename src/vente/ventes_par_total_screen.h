@@ -5,6 +5,7 @@
 #include <QVariantMap>
 #include <QWidget>
 
+#include "core/comptage_ventes.h"
 #include "core/types.h"
 #include "vente/ventes_serveur_service.h"
 
@@ -34,7 +35,9 @@ class VentesParTotalScreen : public QWidget {
   void _onDeletePressed();
   void _calculateQuantity();
   QCoro::Task<> _onAddPressed();
-  QCoro::Task<> _getSalesCount();
+  // What the title shows the count of.
+  ComptageVentes comptage();
+  ComptageVentes _getSalesCount;
   QCoro::Task<> afficherArticlesVentes();
   QCoro::Task<> _supprimerArticle(Row ligne);
 

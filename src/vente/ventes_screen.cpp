@@ -970,10 +970,7 @@ QCoro::Task<> VentesScreen::afficherArticlesVentes() {
 
 QCoro::Task<bool> VentesScreen::_supprimerArticle(Row ligne) {
   QPointer<VentesScreen> self(this);
-  const bool autorise = co_await AdminGuard::autoriser(this, QStringLiteral("retirer un article du panier"));
-  if (!self || !autorise) co_return false;
-  const bool confirme = co_await feuilleArticles::confirmerSuppression(
-      this, ligne.value(QStringLiteral("produit")).toString(), {}, false);
+  const bool confirme = co_await feuilleArticles::accordSuppression(this, ligne, {}, false);
   if (!self || !confirme || _panier->occupe()) co_return false;
 
   std::shared_ptr<PanierVentes> panier = _panier;

@@ -73,6 +73,7 @@ void VentesServeurScreen::setImportExport(Action recevoir, Action envoyer) {
 }
 
 VentesServeurScreen::VentesServeurScreen(QWidget* parent) : QWidget(parent) {
+  _getSalesCount = comptage();
   setObjectName(QStringLiteral("VentesServeurScreen"));
   setAutoFillBackground(true);
   construire();
@@ -397,17 +398,12 @@ FiguresVente VentesServeurScreen::_getMontantEtNombreVentes(qint64 idProduit) {
   return VentesServeurCaches::_getMontantEtNombreVentes(*_db, idProduit);
 }
 
-QCoro::Task<> VentesServeurScreen::_getSalesCount() {
-  QPointer<VentesServeurScreen> self(this);
-  if (preference::texte("id").isEmpty()) co_return;
-  try {
-    Executor* db = co_await DatabaseService::instance().database();
-    if (!self) co_return;
-    const int n = VentesServeurService::nombreLignesOuvertes(*db);
-    _nombreLignes = n;
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur comptage ventes: ") + texteErreur(e);
-  }
+ComptageVentes VentesServeurScreen::comptage() {
+  return {this,
+          ComptageVentes::local(
+              this, [](Executor& db) { return double(VentesServeurService::nombreLignesOuvertes(db)); },
+              [] { return !preference::texte("id").isEmpty(); }),
+          [this](double n) { _nombreLignes = int(n); }, QStringLiteral("Erreur comptage ventes: ")};
 }
 
 QCoro::Task<> VentesServeurScreen::_loadTotalVentes() {
@@ -752,10 +748,7 @@ QCoro::Task<> VentesServeurScreen::afficherArticlesVentes() {
 
 QCoro::Task<> VentesServeurScreen::_supprimerArticle(Row ligne) {
   QPointer<VentesServeurScreen> self(this);
-  const bool autorise = co_await AdminGuard::autoriser(this, QStringLiteral("retirer un article du panier"));
-  if (!self || !autorise) co_return;
-  const bool oui =
-      co_await feuilleArticles::confirmerSuppression(this, ligne.value(QStringLiteral("produit")).toString());
+  const bool oui = co_await feuilleArticles::accordSuppression(this, ligne);
   if (!self || !oui) co_return;
   try {
     const std::optional<double> stock = VentesServeurService::supprimerLigne(ligne);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/comptage_ventes.h"
 #include "core/types.h"
 #include "vente/elements_ventes.h"
 #include "vente/panier_ventes.h"
@@ -66,7 +67,9 @@ class VentesServeurScreen : public QWidget {
   QCoro::Task<> ouvrirApercu();
   QCoro::Task<> _silentRefresh();
   QCoro::Task<> _refreshStatsSilently();
-  QCoro::Task<> _getSalesCount();
+  // What the title shows the count of.
+  ComptageVentes comptage();
+  ComptageVentes _getSalesCount;
   QCoro::Task<> _loadTotalVentes();
 
   void _handleProductTap(const Row& produit, double quantitePanier);

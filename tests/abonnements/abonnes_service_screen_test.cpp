@@ -37,13 +37,15 @@
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
+namespace abonnesServiceScreenTest {
+
 namespace {
-void capturerAST(QWidget* w, const QString& nom) {
+void capturer(QWidget* w, const QString& nom) {
   capturerDeuxThemes(w, QStringLiteral("abonnements_registre_") + nom);
 }
 
-void abonneAST(const QString& iu, const QString& nom, const QString& categorie, const QString& zone,
-               const QString& devise = QStringLiteral("USD"), const QString& status = QStringLiteral("0")) {
+void abonne(const QString& iu, const QString& nom, const QString& categorie, const QString& zone,
+            const QString& devise = QStringLiteral("USD"), const QString& status = QStringLiteral("0")) {
   DatabaseService::instance().insert("abonnes_service", {{"nom", nom},
                                                          {"categorie", categorie},
                                                          {"idm", "M1"},
@@ -120,7 +122,7 @@ TEST_F(AbonnesServiceScreenTest, FormesParDefautDuFormulaire) {
 
 namespace {
 // Sees the zone chooser come up and notes what the register held at that moment.
-class GuetteurChoixAST : public QObject {
+class GuetteurChoix : public QObject {
  public:
   std::function<void()> surChoix;
   bool eventFilter(QObject* o, QEvent* ev) override {
@@ -132,8 +134,8 @@ class GuetteurChoixAST : public QObject {
 
 // The chooser opens by itself only with zones managed and loaded, and only after the subscribers.
 TEST_F(AbonnesServiceScreenTest, ChoixDeZoneALOuverture) {
-  abonneAST("A1", "Awa", "Mme", "ZN");
-  abonneAST("A2", "Bob", "Mme", "");
+  abonne("A1", "Awa", "Mme", "ZN");
+  abonne("A2", "Bob", "Mme", "");
   const struct {
     const char* gerer;
     bool zone;
@@ -146,7 +148,7 @@ TEST_F(AbonnesServiceScreenTest, ChoixDeZoneALOuverture) {
     if (c.zone)
       DatabaseService::instance().insert(
           "zones_abonnes", {{"nom", "Nord"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"iu", "ZN"}});
-    GuetteurChoixAST guetteur;
+    GuetteurChoix guetteur;
     int vus = 0;
     qsizetype abonnesAlors = -1;
     bool chargeAlors = true;
@@ -182,10 +184,10 @@ TEST_F(AbonnesServiceScreenTest, ZonesRechercheEtFormulaire) {
   PreferencesStore::instance().setString("gerer_par_zone", "oui");
   DatabaseService::instance().insert(
       "zones_abonnes", {{"nom", "Nord"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"iu", "ZN"}});
-  abonneAST("A1", "Zoé Mmeka", "Client", "ZN", "CDF");
-  abonneAST("A2", "awa", "Mme", "ZN");
-  abonneAST("A3", "Bob", "Mme", "ZDEL");  // his zone was deleted
-  abonneAST("A4", "Mort", "Mme", "ZN", "USD", "1");
+  abonne("A1", "Zoé Mmeka", "Client", "ZN", "CDF");
+  abonne("A2", "awa", "Mme", "ZN");
+  abonne("A3", "Bob", "Mme", "ZDEL");  // his zone was deleted
+  abonne("A4", "Mort", "Mme", "ZN", "USD", "1");
   essaiAbonnements::prestation("L1", "A2", 10, "USD");
   auto* e = ouvrir();
   EXPECT_EQ(noms(e->tous()), (QStringList{"awa", "Bob", "Zoé Mmeka"}));  // by name, any case
@@ -193,7 +195,7 @@ TEST_F(AbonnesServiceScreenTest, ZonesRechercheEtFormulaire) {
   // Zones managed and one loaded: the chooser opens by itself.
   QDialog* choix = nullptr;
   ASSERT_TRUE(attendreQue([&] { return (choix = dialogueNomme("choixZone")) != nullptr; }));
-  capturerAST(choix, "choix_zone");
+  capturer(choix, "choix_zone");
   choix->findChild<QPushButton*>("zone_ZN")->click();
   EXPECT_EQ(noms(e->affiches()), (QStringList{"awa", "Zoé Mmeka"}));
   EXPECT_EQ(e->findChild<QLabel*>("zoneChoisie")->text(), "Zone : Nord");
@@ -226,7 +228,7 @@ TEST_F(AbonnesServiceScreenTest, ZonesRechercheEtFormulaire) {
   EXPECT_EQ(carte->findChild<QLabel*>("totalMensuel")->text(), QStringLiteral("3\u202F001,00\u00a0USD"));
   EXPECT_EQ(carte->findChild<QLabel*>("totalFacture")->text(), "10,00\u00a0USD");
   e->findChild<QLineEdit*>("rechercheAbonnes")->clear();
-  capturerAST(e, "liste");
+  capturer(e, "liste");
 
   // Nobody matches: no cards to generate; otherwise the shown list goes to the card designer.
   e->findChild<QLineEdit*>("rechercheAbonnes")->setText("personne");
@@ -267,7 +269,7 @@ TEST_F(AbonnesServiceScreenTest, ZonesRechercheEtFormulaire) {
   e->setZoneChoisie("ZN");
   d = e->_showAbonneForm();
   EXPECT_EQ(d->findChild<QComboBox*>("zoneAbonne")->currentText(), "Nord");
-  capturerAST(d, "formulaire");
+  capturer(d, "formulaire");
   remplir(d, {{"nomAbonne", "   "}});
   EXPECT_EQ(Avis::dernier(), "Le nom est obligatoire.");
   EXPECT_TRUE(d->isVisible());
@@ -293,7 +295,7 @@ TEST_F(AbonnesServiceScreenTest, ZonesRechercheEtFormulaire) {
   for (QLabel* x : detail->findChildren<QLabel*>()) textes << x->text();
   EXPECT_GE(textes.count("-"), 3) << textes.join('|').toStdString();
   EXPECT_TRUE(textes.contains("10,00\u00a0USD"));
-  capturerAST(detail, "detail");
+  capturer(detail, "detail");
   detail->accept();
   bool fini = false;
   auto t = [](AbonnesServiceScreen* s, Row a, bool* f) -> QCoro::Task<> {
@@ -345,7 +347,7 @@ TEST_F(AbonnesServiceScreenTest, PaiementEspecesPuisMobileMoney) {
     mobiles << a;
     return new QWidget;
   });
-  abonneAST("A1", "Zoé", "Mme", "");
+  abonne("A1", "Zoé", "Mme", "");
   int n = 0;
   for (const double m : {10.0, 20.0, 30.0})
     essaiAbonnements::prestation(QStringLiteral("L%1").arg(++n), "A1", m, "USD",
@@ -363,7 +365,7 @@ TEST_F(AbonnesServiceScreenTest, PaiementEspecesPuisMobileMoney) {
   e->_onCardMenu(ligne("Zoé"), "Payer");
   QDialog* d = nullptr;
   ASSERT_TRUE(attendreQue([&] { return (d = dialogueNomme("dialoguePayerAbonne")) != nullptr; }));
-  capturerAST(d, "payer");
+  capturer(d, "payer");
   d->findChild<QLineEdit*>("montant_USD")->setText("25");
   d->findChild<QPushButton*>("payer")->click();
   ASSERT_TRUE(attendreQue([&] { return recus.size() == 1; })) << Avis::dernier().toStdString();
@@ -377,7 +379,8 @@ TEST_F(AbonnesServiceScreenTest, PaiementEspecesPuisMobileMoney) {
   EXPECT_TRUE(mobiles.isEmpty());
   nav->back();
   ASSERT_TRUE(attendreQue([&] { return !e->chargement(); }));
-  EXPECT_EQ(e->findChild<QWidget*>("abonne_A1")->findChild<QLabel*>("totalFacture")->text(), "35,00\u00a0USD");
+  EXPECT_EQ(e->findChild<QWidget*>("abonne_A1")->findChild<QLabel*>("totalFacture")->text(),
+            "35,00\u00a0USD");
 
   // Mobile money: nothing recorded before the gateway confirms; its amount then recorded.
   e->_onCardMenu(ligne("Zoé"), "Payer");
@@ -412,8 +415,8 @@ TEST_F(AbonnesServiceScreenTest, PaiementEspecesPuisMobileMoney) {
 }
 
 namespace {
-void prestationAST(const QString& iu, const QString& client, double montant, const QString& devise,
-                   const QString& paie, const QString& date, const QString& observation = {}) {
+void prestation(const QString& iu, const QString& client, double montant, const QString& devise,
+                const QString& paie, const QString& date, const QString& observation = {}) {
   essaiAbonnements::prestation(iu, client, montant, devise,
                                {{"nom_client", "Zoé"},
                                 {"status_paie", paie},
@@ -424,7 +427,7 @@ void prestationAST(const QString& iu, const QString& client, double montant, con
                                 {"etat", "ok"}});
 }
 
-QStringList textesAST(QWidget* w) {
+QStringList textesVisibles(QWidget* w) {
   QStringList t;
   for (QLabel* l : w->findChildren<QLabel*>())
     if (l->isVisibleTo(w)) t << l->text();
@@ -439,10 +442,10 @@ TEST_F(AbonnesServiceScreenTest, HistoriqueDesPrestationsAnnulationEtReimpressio
     return new QWidget;
   });
   PreferencesStore::instance().setString("role", "ADMIN");
-  abonneAST("A1", "Zoé", "Mme", "");
-  prestationAST("P1", "A1", 10, "USD", "paid", "2026-12-01");
-  prestationAST("P2", "A1", 20, "USD", "pending", "2026-12-02", "Vidange");
-  prestationAST("P3", "A1", 5000, "FC", "pending", "2026-12-03");
+  abonne("A1", "Zoé", "Mme", "");
+  prestation("P1", "A1", 10, "USD", "paid", "2026-12-01");
+  prestation("P2", "A1", 20, "USD", "pending", "2026-12-02", "Vidange");
+  prestation("P3", "A1", 5000, "FC", "pending", "2026-12-03");
   auto* e = ouvrir();
   e->_onCardMenu(ligne("Zoé"), "Historique");
   auto* h = qobject_cast<FeuilleHistoriquePrestations*>(dialogueNomme("historiquePrestations"));
@@ -452,9 +455,10 @@ TEST_F(AbonnesServiceScreenTest, HistoriqueDesPrestationsAnnulationEtReimpressio
   EXPECT_EQ(h->findChild<QLabel*>("resumeHistorique")->text(), "3 prestation·s · 2 en attente");
   QWidget* p2 = h->findChild<QWidget*>("prestation_P2");
   ASSERT_TRUE(p2);
-  EXPECT_EQ(textesAST(p2), (QStringList{"20,00\u00a0USD", "◷ En attente", "2026-12-02 09:30 · Awa", "Vidange"}));
+  EXPECT_EQ(textesVisibles(p2),
+            (QStringList{"20,00\u00a0USD", "◷ En attente", "2026-12-02 09:30 · Awa", "Vidange"}));
   EXPECT_EQ(h->findChild<QWidget*>("prestation_P1")->findChild<QLabel*>("etatPrestation")->text(), "✓ Payée");
-  capturerAST(h, "historique");
+  capturer(h, "historique");
 
   // A paid line stays; a pending one is cancelled once confirmed, then sent.
   attendre(h->supprimer(h->lignes().at(2)));
@@ -468,10 +472,10 @@ TEST_F(AbonnesServiceScreenTest, HistoriqueDesPrestationsAnnulationEtReimpressio
   QDialog* q = nullptr;
   ASSERT_TRUE(
       attendreQue([&] { return (q = dialogueNomme("confirmationSuppressionPrestation")) != nullptr; }));
-  EXPECT_TRUE(
-      textesAST(q).contains(QStringLiteral("Supprimer la prestation de 5\u202F000,00\u00a0FC du 2026-12-03 ?")))
-      << textesAST(q).join('|').toStdString();
-  capturerAST(q, "annuler_prestation");
+  EXPECT_TRUE(textesVisibles(q).contains(
+      QStringLiteral("Supprimer la prestation de 5\u202F000,00\u00a0FC du 2026-12-03 ?")))
+      << textesVisibles(q).join('|').toStdString();
+  capturer(q, "annuler_prestation");
   q->findChild<QPushButton*>("oui")->click();
   ASSERT_TRUE(attendreQue([&] { return fini; }));
   EXPECT_EQ(Avis::dernier(), "Prestation annulée.");
@@ -483,7 +487,8 @@ TEST_F(AbonnesServiceScreenTest, HistoriqueDesPrestationsAnnulationEtReimpressio
   }));
   EXPECT_EQ(h->findChild<QLabel*>("resumeHistorique")->text(), "2 prestation·s · 1 en attente");
   ASSERT_TRUE(attendreQue([e] {
-    return e->findChild<QWidget*>("abonne_A1")->findChild<QLabel*>("totalFacture")->text() == "20,00\u00a0USD";
+    return e->findChild<QWidget*>("abonne_A1")->findChild<QLabel*>("totalFacture")->text() ==
+           "20,00\u00a0USD";
   }));
 
   // The reprint closes the sheet and lists what is still pending.
@@ -496,7 +501,7 @@ TEST_F(AbonnesServiceScreenTest, HistoriqueDesPrestationsAnnulationEtReimpressio
   nav->back();
 
   // The unpaid invoice: what is pending, newest first, under a fresh number.
-  prestationAST("P4", "A1", 7, "USD", "pending", "2026-12-04");
+  prestation("P4", "A1", 7, "USD", "pending", "2026-12-04");
   e->_onCardMenu(ligne("Zoé"), "Facture");
   ASSERT_TRUE(attendreQue([&] { return recus.size() == 2; }));
   EXPECT_EQ(recus[1].value("titre"), "FACTURE");
@@ -546,10 +551,10 @@ TEST_F(AbonnesServiceScreenTest, ListeDesPaiementsReimpressionEtSuppression) {
   });
   PreferencesStore::instance().setString("role", "admin");
   horloge::fixer(QDateTime(QDate(2026, 12, 18), QTime(10, 20)));
-  abonneAST("A1", "Zoé", "Mme", "");
-  prestationAST("P1", "A1", 10, "USD", "pending", "2026-12-01");
-  prestationAST("P2", "A1", 20, "USD", "pending", "2026-12-02");
-  prestationAST("P3", "A1", 3000, "", "pending", "2026-12-03");  // in the firm's currency
+  abonne("A1", "Zoé", "Mme", "");
+  prestation("P1", "A1", 10, "USD", "pending", "2026-12-01");
+  prestation("P2", "A1", 20, "USD", "pending", "2026-12-02");
+  prestation("P3", "A1", 3000, "", "pending", "2026-12-03");  // in the firm's currency
   paiementsAbonnes::Contexte c = paiementsAbonnes::Contexte::lire();
   const Row zoe = ligne("Zoé");
   auto dues = [&] { return attendre(paiementsAbonnes::prestations(c, "A1", true)); };
@@ -583,11 +588,12 @@ TEST_F(AbonnesServiceScreenTest, ListeDesPaiementsReimpressionEtSuppression) {
   const QString iuMobile = f->lignes().at(0).value("iu").toString();
   QWidget* carte = f->findChild<QWidget*>("paiement_" + iuMobile);
   ASSERT_TRUE(carte);
-  EXPECT_TRUE(textesAST(carte).contains("Payé le 2026-12-18 10:20 · MPESA"))
-      << textesAST(carte).join('|').toStdString();
-  EXPECT_TRUE(textesAST(carte).contains("N° " + iuMobile + " · Awa"));
-  EXPECT_TRUE(textesAST(f->findChild<QWidget*>("paiement_V9")).contains("Payé le 2026-12-10 08:00 · Cash"));
-  capturerAST(f, "paiements");
+  EXPECT_TRUE(textesVisibles(carte).contains("Payé le 2026-12-18 10:20 · MPESA"))
+      << textesVisibles(carte).join('|').toStdString();
+  EXPECT_TRUE(textesVisibles(carte).contains("N° " + iuMobile + " · Awa"));
+  EXPECT_TRUE(
+      textesVisibles(f->findChild<QWidget*>("paiement_V9")).contains("Payé le 2026-12-10 08:00 · Cash"));
+  capturer(f, "paiements");
 
   // Reprint of an unknown subscriber's sale: its own name; the list comes back with the register.
   f->findChild<QWidget*>("paiement_V9")->findChild<QToolButton*>("reimprimerPaiement")->click();
@@ -623,8 +629,8 @@ TEST_F(AbonnesServiceScreenTest, ListeDesPaiementsReimpressionEtSuppression) {
     EXPECT_TRUE(
         attendreQue([&] { return (q = dialogueNomme("confirmationSuppressionPaiement")) != nullptr; }));
     if (!q) return QStringList();
-    const QStringList textes = textesAST(q);
-    if (confirmer && iu == iuCash) capturerAST(q, "supprimer_paiement");
+    const QStringList textes = textesVisibles(q);
+    if (confirmer && iu == iuCash) capturer(q, "supprimer_paiement");
     q->findChild<QPushButton*>(confirmer ? "oui" : "non")->click();
     EXPECT_TRUE(attendreQue([&] { return fini && !f->chargement(); }));
     return textes;
@@ -675,8 +681,8 @@ TEST_F(AbonnesServiceScreenTest, ListeDesPaiementsReimpressionEtSuppression) {
 
 TEST_F(AbonnesServiceScreenTest, LesCartesSontFaitesAuFilDuDefilement) {
   for (int i = 0; i < 100; ++i)
-    abonneAST(QStringLiteral("B%1").arg(i, 3, 10, QLatin1Char('0')),
-              QStringLiteral("Nom %1").arg(i, 3, 10, QLatin1Char('0')), "Mr", "");
+    abonne(QStringLiteral("B%1").arg(i, 3, 10, QLatin1Char('0')),
+           QStringLiteral("Nom %1").arg(i, 3, 10, QLatin1Char('0')), "Mr", "");
   auto* e = ouvrir();
   auto cartes = [e] { return e->findChildren<QFrame*>(QRegularExpression("^abonne_")).size(); };
   auto* barre = e->findChild<QScrollArea*>("listeAbonnes")->verticalScrollBar();
@@ -714,7 +720,7 @@ TEST_F(AbonnesServiceScreenTest, SansTarifLaCarteOuvreLaFeuilleEtSonRecu) {
                                       {"devise", "USD"},
                                       {"status", "0"},
                                       {"password", AbonnesService::hacherMotDePasse("1234")}});
-  prestationAST("P1", "A1", 10, "USD", "pending", "2026-12-01");
+  prestation("P1", "A1", 10, "USD", "pending", "2026-12-01");
   // Zones exist but are not managed: no chooser comes up by itself.
   DatabaseService::instance().insert(
       "zones_abonnes", {{"nom", "Nord"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"iu", "ZN"}});
@@ -746,7 +752,7 @@ TEST_F(AbonnesServiceScreenTest, PaiementSaisiAuClavierEnregistre) {
     ++recus;
     return new QWidget;
   });
-  abonneAST("A1", "Zoé", "Mme", "", "FC");
+  abonne("A1", "Zoé", "Mme", "", "FC");
   essaiAbonnements::prestation("L1", "A1", 40000, "FC", {{"date_operation", "2026-12-01"}, {"etat", "ok"}});
   auto* e = ouvrir();
   const auto payer = [&](const char* texte) {
@@ -792,7 +798,7 @@ TEST_F(AbonnesServiceScreenTest, PaiementSaisiAuClavierEnregistre) {
 // A service recorded from the card shows in its « Total facture » on the way back, without reopening.
 TEST_F(AbonnesServiceScreenTest, PrestationVisibleDansLeTotalAuRetour) {
   Pages::enregistrer("ImprimerPrestationAbonne", [](const QVariantMap&) -> QWidget* { return new QWidget; });
-  abonneAST("A1", "Zoé", "Mme", "", "FC");
+  abonne("A1", "Zoé", "Mme", "", "FC");
   auto* e = ouvrir();
   auto total = [e] {
     return e->findChild<QWidget*>("abonne_A1")->findChild<QLabel*>("totalFacture")->text();
@@ -832,7 +838,7 @@ TEST_F(AbonnesServiceScreenTest, EnLigneLeTotalDeLaCarteSuitLaPrestation) {
       << total().toStdString();
   nav->back();
   EXPECT_EQ(total(), "12,50\u00a0USD");
-  capturerAST(e, "en_ligne_total");
+  capturer(e, "en_ligne_total");
 
   serveurEssai().setIntercepteur([](const RequeteHttp& r) -> std::optional<ReponseHttp> {
     if (r.valeur("action") != "get_pending_totals") return std::nullopt;
@@ -844,3 +850,5 @@ TEST_F(AbonnesServiceScreenTest, EnLigneLeTotalDeLaCarteSuitLaPrestation) {
   EXPECT_EQ(total(), "Indisponible");
   serveurEssai().setIntercepteur(nullptr);
 }
+
+}  // namespace abonnesServiceScreenTest

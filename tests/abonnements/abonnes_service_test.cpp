@@ -19,16 +19,18 @@
 #include "support/fixtures.h"
 #include "support/serveur_essai_fixture.h"
 
-namespace {
-const QString kSyncAS = QStringLiteral("/meruva/mob/sync_abonnes_service.php");
-const QString kApiAST = QStringLiteral("/meruva/mob/api_abonnes.php");
+namespace abonnesServiceTest {
 
-QCoro::Task<> pousserAST(bool* fini) {
+namespace {
+const QString kSync = QStringLiteral("/meruva/mob/sync_abonnes_service.php");
+const QString kApi = QStringLiteral("/meruva/mob/api_abonnes.php");
+
+QCoro::Task<> pousser(bool* fini) {
   co_await AbonnesService::instance().syncAbonneBackground("S1", "M1", "A1");
   *fini = true;
 }
 
-QCoro::Task<> supprimerAST(bool* parDelai) {
+QCoro::Task<> supprimer(bool* parDelai) {
   try {
     abonnes::Contexte c;
     c.idm = QStringLiteral("M1");
@@ -93,7 +95,7 @@ TEST_F(AbonnesServiceTest, EnvoiDUnAbonneSelonLaReponse) {
   // Nothing to send: no request at all.
   attendre(s.syncAbonneBackground("S1", "M1", ""));
   attendre(s.syncAbonneBackground("S1", "M1", "ABSENT"));
-  EXPECT_TRUE(serveurEssai().requetesRecues(kSyncAS).isEmpty());
+  EXPECT_TRUE(serveurEssai().requetesRecues(kSync).isEmpty());
 
   struct Cas {
     const char* nom;
@@ -105,7 +107,7 @@ TEST_F(AbonnesServiceTest, EnvoiDUnAbonneSelonLaReponse) {
       {"refus", {.statut = 200, .corps = R"({"status":"error","message":"non"})", .fois = 1}}};
   for (const Cas& c : echecs) {
     SCOPED_TRACE(c.nom);
-    serveurEssai().setComportement(kSyncAS, c.c);
+    serveurEssai().setComportement(kSync, c.c);
     attendre(s.syncAbonneBackground("S1", "M1", "A1"));
     EXPECT_EQ(etat("A1"), "no");
   }
@@ -114,7 +116,7 @@ TEST_F(AbonnesServiceTest, EnvoiDUnAbonneSelonLaReponse) {
   EXPECT_EQ(etat("A1", "S2"), "no");
 
   // One row with every column, the hash as stored, then the firm and the branch.
-  const RequeteHttp r = serveurEssai().requetesRecues(kSyncAS).last();
+  const RequeteHttp r = serveurEssai().requetesRecues(kSync).last();
   QStringList champs;
   for (const auto& c : r.champs) champs << c.first;
   EXPECT_EQ(champs, (QStringList{"abonnes_service", "idm", "id_suc"}));
@@ -129,10 +131,10 @@ TEST_F(AbonnesServiceTest, EnvoiDUnAbonneSelonLaReponse) {
 
 TEST_F(AbonnesServiceTest, UnAbonneModifiePendantLEnvoiResteAEnvoyer) {
   abonne("A1");
-  serveurEssai().setComportement(kSyncAS, {.delaiMs = 400, .fois = 1});
+  serveurEssai().setComportement(kSync, {.delaiMs = 400, .fois = 1});
   bool fini = false;
-  auto t = pousserAST(&fini);
-  ASSERT_TRUE(attendreQue([&] { return !serveurEssai().requetesRecues(kSyncAS).isEmpty(); }));
+  auto t = pousser(&fini);
+  ASSERT_TRUE(attendreQue([&] { return !serveurEssai().requetesRecues(kSync).isEmpty(); }));
   DatabaseService::instance().update("abonnes_service", {{"nom", "Kabila Awa Marie"}, {"etat", "no"}},
                                      "iu = ?", {"A1"});
   ASSERT_TRUE(attendreQue([&] { return fini; }));
@@ -231,7 +233,7 @@ TEST_F(AbonnesServiceTest, LesQuatreFaconsDeLire) {
       {"500 en HTML", {.statut = 500, .corps = "<b>panne</b>", .fois = 1}, ""}};
   for (const Cas& k : cas) {
     SCOPED_TRACE(k.nom);
-    serveurEssai().setComportement(kApiAST, k.c);
+    serveurEssai().setComportement(kApi, k.c);
     try {
       attendre(s.deleteAbonne(c, "1"));
       ADD_FAILURE() << "pas d'échec";
@@ -240,20 +242,20 @@ TEST_F(AbonnesServiceTest, LesQuatreFaconsDeLire) {
         EXPECT_EQ(e.message(), k.message);
       }
     }
-    serveurEssai().setComportement(kApiAST, k.c);
+    serveurEssai().setComportement(kApi, k.c);
     EXPECT_TRUE(attendre(s.getPrestations(c, "A1", true)).isEmpty());
   }
   // A get_abonnes whose data is no list fails the register's load; the home count takes 0.
-  serveurEssai().setComportement(kApiAST,
+  serveurEssai().setComportement(kApi,
                                  {.statut = 200, .corps = R"({"status":"success","data":{}})", .fois = 2});
   EXPECT_THROW(attendre(s.getAbonnes(c)), ErreurMeruva);
   EXPECT_EQ(attendre(s.compterAbonnes(c)), 0);
 
   // A server that never answers gives up at the time limit, on the fake clock.
   horloge::simulerDelais(true);
-  serveurEssai().setComportement(kApiAST, {.delaiMs = 60000, .fois = 1});
+  serveurEssai().setComportement(kApi, {.delaiMs = 60000, .fois = 1});
   bool echec = false;
-  auto t = supprimerAST(&echec);
+  auto t = supprimer(&echec);
   ASSERT_TRUE(expirerRequetes(15000));
   ASSERT_TRUE(attendreQue([&] { return echec; }));
 }
@@ -269,7 +271,7 @@ TEST_F(AbonnesServiceTest, AbonnesEtPaiementsEnLigneSurLeServeurDEssai) {
         {"devise", "USD"},
         {"password", AbonnesService::hacherMotDePasse("1234")}};
   attendre(s.addAbonne(c, a));
-  const RequeteHttp r = serveurEssai().requetesRecues(kApiAST).last();
+  const RequeteHttp r = serveurEssai().requetesRecues(kApi).last();
   QStringList ordre;
   for (const auto& ch : r.champs) ordre << ch.first;
   EXPECT_EQ(ordre, (QStringList{"action", "idm", "id_suc", "iu", "date_creation", "nom", "categorie",
@@ -293,7 +295,7 @@ TEST_F(AbonnesServiceTest, AbonnesEtPaiementsEnLigneSurLeServeurDEssai) {
   abonnes::PaiementAbonne p{"A1",  "Zoé",    "0812", "2026-12-18",   "10:00",
                             "Awa", "a@x.cd", "Cash", {{"USD", 25.0}}};
   const QJsonObject rep = attendre(s.payAbonne(c, p));
-  EXPECT_EQ(serveurEssai().requetesRecues(kApiAST).last().valeur("montants"), R"({"USD":25.0})");
+  EXPECT_EQ(serveurEssai().requetesRecues(kApi).last().valeur("montants"), R"({"USD":25.0})");
   const QString iuVente = rep.value("data").toArray().first().toObject().value("iu").toString();
   auto montantDe = [&](const QString& jour) {
     for (const QJsonValue& v : attendre(s.getPrestations(c, "A1", false)))
@@ -333,3 +335,5 @@ TEST_F(AbonnesServiceTest, IdentifiantsEtMotDePasse) {
   EXPECT_FALSE(AbonnesService::verifierMotDePasse("", ""));
 }
 }  // namespace
+
+}  // namespace abonnesServiceTest

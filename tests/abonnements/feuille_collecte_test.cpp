@@ -6,8 +6,10 @@
 #include "impression/aide_pdf.h"
 #include "secteurs/abonnements/feuille_collecte_pdf.h"
 
+namespace feuilleCollecteTest {
+
 namespace {
-EntreesFeuilleCollecte entreesFCT(int lignes) {
+EntreesFeuilleCollecte entrees(int lignes) {
   EntreesFeuilleCollecte e;
   e.date = "2027-01-05";
   e.user = "Awa";
@@ -22,7 +24,7 @@ EntreesFeuilleCollecte entreesFCT(int lignes) {
 }
 
 TEST(FeuilleCollecte, FormatEtPagesSuivantes) {
-  const QByteArray court = feuilleCollecte::produire(entreesFCT(3));
+  const QByteArray court = feuilleCollecte::produire(entrees(3));
   const auto tailles = taillesPagesPdf(court);
   ASSERT_FALSE(tailles.empty());
   for (const QSizeF& s : tailles) {
@@ -38,7 +40,7 @@ TEST(FeuilleCollecte, FormatEtPagesSuivantes) {
                                 "FICHE DE COLLECTE", "3.0", "2.50", "0.00", "Livreur :"})
       EXPECT_TRUE(t.contains(QString::fromUtf8(attendu))) << attendu;
   }
-  const auto longues = taillesPagesPdf(feuilleCollecte::produire(entreesFCT(60)));
+  const auto longues = taillesPagesPdf(feuilleCollecte::produire(entrees(60)));
   EXPECT_GT(longues.size(), tailles.size() + 1);
   for (const QSizeF& s : longues) EXPECT_NEAR(s.height(), 323.1496, 1);
 }
@@ -62,7 +64,7 @@ TEST(FeuilleCollecte, LogoEnTete) {
       }
     return n;
   };
-  EntreesFeuilleCollecte e = entreesFCT(2);
+  EntreesFeuilleCollecte e = entrees(2);
   const QByteArray sans = feuilleCollecte::produire(e);
   e.logo = png;
   const QByteArray avec = feuilleCollecte::produire(e);
@@ -75,3 +77,5 @@ TEST(FeuilleCollecte, LogoEnTete) {
   }
 }
 }  // namespace
+
+}  // namespace feuilleCollecteTest

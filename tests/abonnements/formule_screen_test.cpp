@@ -26,15 +26,17 @@
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
-namespace {
-const QString kSyncFT = QStringLiteral("/meruva/mob/sync_formules.php");
-const QString kRecupFT = QStringLiteral("/meruva/mob/recuperer_formules.php");
+namespace formuleScreenTest {
 
-void capturerFT(QWidget* w, const QString& nom) {
+namespace {
+const QString kSync = QStringLiteral("/meruva/mob/sync_formules.php");
+const QString kRecup = QStringLiteral("/meruva/mob/recuperer_formules.php");
+
+void capturer(QWidget* w, const QString& nom) {
   capturerDeuxThemes(w, QStringLiteral("abonnements_formules_") + nom);
 }
 
-Rows formulesFT() { return DatabaseService::instance().rawQuery("SELECT * FROM formules ORDER BY id"); }
+Rows formules() { return DatabaseService::instance().rawQuery("SELECT * FROM formules ORDER BY id"); }
 
 class FormuleScreenTest : public EcranAbonnementsTest {
  protected:
@@ -147,7 +149,7 @@ TEST_F(FormuleScreenTest, AjoutModificationSuppressionEtEnvois) {
   auto* e = ouvrir();
   EXPECT_EQ(e->nombre(), 0);
   EXPECT_EQ(e->findChild<QLabel*>("messageListe")->text(), "Aucune formule enregistrée");
-  capturerFT(e, "vide");
+  capturer(e, "vide");
 
   // The form through its sheet: cleared defaults, then an addition.
   e->_showAddFormuleBottomSheet();
@@ -158,12 +160,12 @@ TEST_F(FormuleScreenTest, AjoutModificationSuppressionEtEnvois) {
   d->findChild<QLineEdit*>("description")->setText("Lavage mensuel");
   d->findChild<QLineEdit*>("prix")->setText("1 500,5");
   d->findChild<QComboBox*>("devise")->setCurrentText("FC");
-  capturerFT(d, "formulaire");
+  capturer(d, "formulaire");
   d->findChild<QPushButton*>("validerFormule")->click();
   ASSERT_TRUE(attendreQue([e] { return e->formules().size() == 1; }));
   EXPECT_EQ(Avis::dernier(), "Formule ajoutée avec succès");
   envoisFinis(e);
-  Rows r = formulesFT();
+  Rows r = formules();
   ASSERT_EQ(r.size(), 1);
   EXPECT_DOUBLE_EQ(r[0].value("prix").toDouble(), 1500.5);
   EXPECT_EQ(r[0].value("frequence").toString(), "Mois");
@@ -171,23 +173,23 @@ TEST_F(FormuleScreenTest, AjoutModificationSuppressionEtEnvois) {
   EXPECT_EQ(r[0].value("id_suc").toString(), "S1");
   EXPECT_EQ(r[0].value("status").toString(), "0");
   EXPECT_GE(r[0].value("iu").toString().size(), 17);  // ms + random tail
-  ASSERT_EQ(serveurEssai().requetesRecues(kSyncFT).size(), 1);
-  EXPECT_EQ(serveurEssai().requetesRecues(kSyncFT).first().valeur("idsuc"), "S1");
+  ASSERT_EQ(serveurEssai().requetesRecues(kSync).size(), 1);
+  EXPECT_EQ(serveurEssai().requetesRecues(kSync).first().valeur("idsuc"), "S1");
   EXPECT_EQ(Avis::dernier(), "1 formule(s) synchronisée(s)");
-  capturerFT(e, "liste");
+  capturer(e, "liste");
 
   // Empty or unreadable fields write nothing.
   EXPECT_FALSE(attendre(e->_addFormule("", "5", "Jour", "USD")));
   EXPECT_EQ(Avis::dernier(), "Veuillez remplir tous les champs");
   EXPECT_FALSE(attendre(e->_addFormule("X", "abc", "Jour", "USD")));
-  EXPECT_EQ(formulesFT().size(), 1);
+  EXPECT_EQ(formules().size(), 1);
   EXPECT_TRUE(attendre(e->_addFormule("   ", "7", "Jour", "USD")));
   envoisFinis(e);
-  EXPECT_EQ(formulesFT().size(), 2);
-  EXPECT_EQ(formulesFT()[1].value("description").toString(), "   ");
+  EXPECT_EQ(formules().size(), 2);
+  EXPECT_EQ(formules()[1].value("description").toString(), "   ");
 
   // Edit through the dialog: filled from the row; the currency and the price change.
-  const Row premiere = formulesFT()[0];
+  const Row premiere = formules()[0];
   e->_showEditFormuleDialog(premiere);
   d = dialogueNomme("dialogueModifierFormule");
   ASSERT_TRUE(d);
@@ -195,7 +197,7 @@ TEST_F(FormuleScreenTest, AjoutModificationSuppressionEtEnvois) {
   EXPECT_EQ(d->findChild<QComboBox*>("devise")->currentText(), "FC");
   d->findChild<QLineEdit*>("prix")->setText("20");
   d->findChild<QPushButton*>("enregistrerFormule")->click();
-  ASSERT_TRUE(attendreQue([] { return formulesFT()[0].value("prix").toDouble() == 20; }));
+  ASSERT_TRUE(attendreQue([] { return formules()[0].value("prix").toDouble() == 20; }));
   envoisFinis(e);
   EXPECT_FALSE(e->enEdition());
 
@@ -205,16 +207,16 @@ TEST_F(FormuleScreenTest, AjoutModificationSuppressionEtEnvois) {
   EXPECT_EQ(e->formules().size(), 1);
   EXPECT_EQ(e->nombre(), 0);
   const QJsonArray envoyees =
-      QJsonDocument::fromJson(serveurEssai().requetesRecues(kSyncFT).last().valeur("formules").toUtf8())
+      QJsonDocument::fromJson(serveurEssai().requetesRecues(kSync).last().valeur("formules").toUtf8())
           .array();
   ASSERT_EQ(envoyees.size(), 2);
   EXPECT_EQ(envoyees[0].toObject().value("status").toString(), "1");
 
   // The server down: the send says so, the local row stays.
-  serveurEssai().setComportement(kSyncFT, {.statut = 500, .corps = "panne"});
+  serveurEssai().setComportement(kSync, {.statut = 500, .corps = "panne"});
   attendre(e->envoiFormules());
   EXPECT_EQ(Avis::dernier(), "Erreur: Exception: Erreur serveur");
-  serveurEssai().setComportement(kSyncFT, {.statut = 200, .corps = "pas du json"});
+  serveurEssai().setComportement(kSync, {.statut = 200, .corps = "pas du json"});
   attendre(e->envoiFormules());
   EXPECT_TRUE(Avis::dernier().startsWith("Erreur: ")) << Avis::dernier().toStdString();
   EXPECT_FALSE(e->occupe());
@@ -224,7 +226,7 @@ TEST_F(FormuleScreenTest, EnvoiSansFormule) {
   auto* e = ouvrir();
   attendre(e->envoiFormules());
   EXPECT_EQ(Avis::dernier(), "Erreur: Exception: Aucune formule à synchroniser !");
-  EXPECT_TRUE(serveurEssai().requetesRecues(kSyncFT).isEmpty());
+  EXPECT_TRUE(serveurEssai().requetesRecues(kSync).isEmpty());
 }
 
 TEST_F(FormuleScreenTest, ImportFusionneEtServeurGagne) {
@@ -250,11 +252,10 @@ TEST_F(FormuleScreenTest, ImportFusionneEtServeurGagne) {
                                                                     {"devise", "USD"},
                                                                     {"status", "0"}}}}})
           .toJson();
-  serveurEssai().setComportement(kRecupFT,
-                                 {.statut = 200, .corps = corps, .typeContenu = "application/json"});
+  serveurEssai().setComportement(kRecup, {.statut = 200, .corps = corps, .typeContenu = "application/json"});
   attendre(e->synchroniserFormules());
   EXPECT_EQ(Avis::dernier(), "Synchronisation des formules terminée !");
-  Rows r = formulesFT();
+  Rows r = formules();
   ASSERT_EQ(r.size(), 2);
   EXPECT_EQ(r[0].value("id").toInt(), 1);  // updated in place
   EXPECT_EQ(r[0].value("description").toString(), "Revenue");
@@ -275,18 +276,17 @@ TEST_F(FormuleScreenTest, ImportFusionneEtServeurGagne) {
   DatabaseService::instance().rawQuery(
       "CREATE TRIGGER refus BEFORE INSERT ON formules WHEN NEW.iu = 'IU4' BEGIN SELECT RAISE(ABORT, "
       "'refus'); END");
-  serveurEssai().setComportement(kRecupFT,
-                                 {.statut = 200, .corps = casse, .typeContenu = "application/json"});
+  serveurEssai().setComportement(kRecup, {.statut = 200, .corps = casse, .typeContenu = "application/json"});
   attendre(e->synchroniserFormules());
   EXPECT_TRUE(Avis::dernier().startsWith("Erreur: ")) << Avis::dernier().toStdString();
-  EXPECT_EQ(formulesFT().size(), 2);
+  EXPECT_EQ(formules().size(), 2);
 
   // Refusals and failures.
-  serveurEssai().setComportement(kRecupFT, {.statut = 500, .corps = "panne"});
+  serveurEssai().setComportement(kRecup, {.statut = 500, .corps = "panne"});
   attendre(e->synchroniserFormules());
   EXPECT_EQ(Avis::dernier(), "Erreur serveur");
   serveurEssai().setComportement(
-      kRecupFT, {.statut = 200, .corps = R"({"status":"error"})", .typeContenu = "application/json"});
+      kRecup, {.statut = 200, .corps = R"({"status":"error"})", .typeContenu = "application/json"});
   attendre(e->synchroniserFormules());
   EXPECT_EQ(Avis::dernier(), "Aucune formule à synchroniser");
   EXPECT_FALSE(e->occupe());
@@ -305,7 +305,7 @@ TEST_F(FormuleScreenTest, AllerRetourAvecLeServeurEssai) {
   ASSERT_EQ(e->formules().size(), 1);
   EXPECT_EQ(e->formules()[0].value("devise").toString(), "EURO");
 }
-QCoro::Task<> finirFT(QCoro::Task<> t, bool* fini) {
+QCoro::Task<> finir(QCoro::Task<> t, bool* fini) {
   co_await std::move(t);
   *fini = true;
 }
@@ -316,9 +316,9 @@ TEST_F(FormuleScreenTest, ServeurSansReponse) {
   EXPECT_TRUE(attendre(e->_addFormule("F", "1", "Jour", "USD")));
   envoisFinis(e);
   horloge::simulerDelais(true);
-  serveurEssai().setComportement(kRecupFT, {.delaiMs = 120000, .fois = 1});
+  serveurEssai().setComportement(kRecup, {.delaiMs = 120000, .fois = 1});
   bool fini = false;
-  auto t = finirFT(e->synchroniserFormules(), &fini);
+  auto t = finir(e->synchroniserFormules(), &fini);
   ASSERT_TRUE(expirerRequetes(9000));
   epuiserEvenements();
   EXPECT_FALSE(fini);
@@ -326,9 +326,9 @@ TEST_F(FormuleScreenTest, ServeurSansReponse) {
   ASSERT_TRUE(attendreQue([&] { return fini; }));
   EXPECT_EQ(Avis::dernier(), "Erreur: Exception: Délai d'attente dépassé");
 
-  serveurEssai().setComportement(kSyncFT, {.delaiMs = 120000, .fois = 1});
+  serveurEssai().setComportement(kSync, {.delaiMs = 120000, .fois = 1});
   fini = false;
-  auto t2 = finirFT(e->envoiFormules(), &fini);
+  auto t2 = finir(e->envoiFormules(), &fini);
   EXPECT_TRUE(e->occupe());
   ASSERT_TRUE(expirerRequetes(61000));
   ASSERT_TRUE(attendreQue([&] { return fini; }));
@@ -336,3 +336,5 @@ TEST_F(FormuleScreenTest, ServeurSansReponse) {
   EXPECT_FALSE(e->occupe());
 }
 }  // namespace
+
+}  // namespace formuleScreenTest

@@ -32,9 +32,11 @@
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
+namespace importAbonnesTest {
+
 namespace {
-QVariantMap ligneTIA(const QString& nom, const QString& nombre, const QString& cout,
-                     const QString& mdp = {}) {
+QVariantMap ligneImport(const QString& nom, const QString& nombre, const QString& cout,
+                        const QString& mdp = {}) {
   return {{"nom", nom},     {"categorie", "Société"},      {"telephone", "0810"},          {"adresse", ""},
           {"email", ""},    {"nombre_prestation", nombre}, {"cout_unit_prestation", cout}, {"devise", "USD"},
           {"password", mdp}};
@@ -96,7 +98,7 @@ TEST(ImportAbonnesRegles, CellulesLuesOuRefusees) {
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(std::string(c.champ) + " = " + c.texte.toStdString());
-    QVariantMap l = ligneTIA("a", "1", "1");
+    QVariantMap l = ligneImport("a", "1", "1");
     l.insert(c.champ, c.texte);
     l.insert(SpreadsheetReader::kLigneClasseur, 4);
     l.insert(SpreadsheetReader::kTitresClasseur, QVariantMap{{"cout_unit_prestation", "Coût"}});
@@ -113,11 +115,11 @@ TEST(ImportAbonnesRegles, CellulesLuesOuRefusees) {
     }
   }
   // Without its sheet row a row is named by its place; the count is rounded halves away from zero.
-  EXPECT_EQ(importAbonnes::lire(ligneTIA("a", "x", "1"), 2).refus,
+  EXPECT_EQ(importAbonnes::lire(ligneImport("a", "x", "1"), 2).refus,
             "Ligne 3 : « nombre_prestation » doit être un nombre positif ou nul (« x »).");
-  EXPECT_EQ(importAbonnes::lire(ligneTIA("a", "2,5", "1"), 0).lignes, 3);
-  EXPECT_EQ(importAbonnes::lire(ligneTIA("a", "2.4", "1"), 0).lignes, 2);
-  EXPECT_EQ(importAbonnes::lire(ligneTIA("a", "1000", "1"), 0).lignes, 1000);
+  EXPECT_EQ(importAbonnes::lire(ligneImport("a", "2,5", "1"), 0).lignes, 3);
+  EXPECT_EQ(importAbonnes::lire(ligneImport("a", "2.4", "1"), 0).lignes, 2);
+  EXPECT_EQ(importAbonnes::lire(ligneImport("a", "1000", "1"), 0).lignes, 1000);
 }
 
 // Hashed on several threads at once: each hash stays with its own row, and rows sharing a
@@ -125,10 +127,10 @@ TEST(ImportAbonnesRegles, CellulesLuesOuRefusees) {
 TEST_F(ImportAbonnesTest, HachesParLigneSousPlusieursFils) {
   QVariantList rows;
   for (int i = 0; i < 12; ++i)
-    rows << ligneTIA(QString("Abonné %1").arg(i), "1", "5",
-                     i % 3 == 2 ? QString()
-                     : i % 2    ? QString("commun")
-                                : QString("mdp%1").arg(i));
+    rows << ligneImport(QString("Abonné %1").arg(i), "1", "5",
+                        i % 3 == 2 ? QString()
+                        : i % 2    ? QString("commun")
+                                   : QString("mdp%1").arg(i));
   ASSERT_EQ(attendre(importAbonnes::insertAbonnesBulk(rows, "S1")).abonnes, 12);
   const Rows a = lignes("abonnes_service");
   ASSERT_EQ(a.size(), 12);
@@ -149,9 +151,9 @@ TEST_F(ImportAbonnesTest, HachesParLigneSousPlusieursFils) {
 }
 
 TEST_F(ImportAbonnesTest, LocalLignesNumerosEtDoublement) {
-  const QVariantList rows{ligneTIA("  Zoé  ", "2,5", "1 500,75", "1234"), ligneTIA("Bob", "2.4", "10"),
-                          ligneTIA("Vide", "", ""), ligneTIA("Trop", "2000", "1"),
-                          ligneTIA("Mot", "abc", "1")};
+  const QVariantList rows{ligneImport("  Zoé  ", "2,5", "1 500,75", "1234"), ligneImport("Bob", "2.4", "10"),
+                          ligneImport("Vide", "", ""), ligneImport("Trop", "2000", "1"),
+                          ligneImport("Mot", "abc", "1")};
   const importAbonnes::Resultat r = attendre(importAbonnes::insertAbonnesBulk(rows, "S7"));
   EXPECT_EQ(r.abonnes, 3);
   EXPECT_EQ(r.prestations, 5);
@@ -187,10 +189,10 @@ TEST_F(ImportAbonnesTest, LocalLignesNumerosEtDoublement) {
   }));
   // Twice: the subscribers already there (by name and telephone) are not imported again, nor a
   // row repeated within the workbook; another telephone is another subscriber.
-  QVariantMap autreTel = ligneTIA("Bob", "1", "10");
+  QVariantMap autreTel = ligneImport("Bob", "1", "10");
   autreTel.insert("telephone", "0999");
   const importAbonnes::Resultat r2 = attendre(importAbonnes::insertAbonnesBulk(
-      QVariantList(rows) << ligneTIA(" zoé ", "1", "1") << autreTel << autreTel, "S7"));
+      QVariantList(rows) << ligneImport(" zoé ", "1", "1") << autreTel << autreTel, "S7"));
   EXPECT_EQ(r2.abonnes, 1);
   EXPECT_EQ(r2.prestations, 1);
   EXPECT_EQ(r2.doublons, 5);
@@ -207,10 +209,10 @@ TEST_F(ImportAbonnesTest, LApercuCompteCeQuiEstEcrit) {
                                                          {"id_suc", "S1"},
                                                          {"status", "0"},
                                                          {"iu", "A0"}});
-  QVariantMap usd = ligneTIA("Zoé", "2", "7");
+  QVariantMap usd = ligneImport("Zoé", "2", "7");
   usd.insert("devise", "usd");
-  const QVariantList rows{ligneTIA("Ali", "3", "5"), usd, ligneTIA(" zoé ", "4", "7"),
-                          ligneTIA("Bob", "1", "1,000.50")};
+  const QVariantList rows{ligneImport("Ali", "3", "5"), usd, ligneImport(" zoé ", "4", "7"),
+                          ligneImport("Bob", "1", "1,000.50")};
   ApercuImportAbonnes a(rows, "Gombe", "S1", true);
   EXPECT_EQ(a.findChild<QLabel*>("resumeImport")->text(),
             "Succursale : Gombe\n1 abonné(s) • 2 prestation(s) à générer\nEn-tête reconnu");
@@ -234,7 +236,7 @@ TEST_F(ImportAbonnesTest, LocalUneLigneEnEchecNEmporteQuElle) {
       "CREATE TRIGGER refus_bob BEFORE INSERT ON prestation_abonnes WHEN NEW.nom_client = 'Bob' BEGIN "
       "SELECT RAISE(ABORT, 'disque plein'); END");
   const importAbonnes::Resultat r = attendre(importAbonnes::insertAbonnesBulk(
-      {ligneTIA("Zoé", "1", "5"), ligneTIA("Bob", "2", "5"), ligneTIA("Awa", "1", "5")}, "S7"));
+      {ligneImport("Zoé", "1", "5"), ligneImport("Bob", "2", "5"), ligneImport("Awa", "1", "5")}, "S7"));
   EXPECT_EQ(r.abonnes, 2);
   EXPECT_EQ(r.prestations, 2);
   QStringList noms;
@@ -254,7 +256,7 @@ TEST_F(ImportAbonnesTest, EnLigneRefusComptesCommeLeServeurRepond) {
     return ReponseHttp::json(QJsonObject{{"status", "error"}, {"message", "Refusé"}});
   });
   const importAbonnes::Resultat r = attendre(importAbonnes::insertAbonnesBulk(
-      {ligneTIA("Zoé", "3", "5"), ligneTIA("Bob", "2", "5"), ligneTIA("Ali", "1", "5")}, "S1"));
+      {ligneImport("Zoé", "3", "5"), ligneImport("Bob", "2", "5"), ligneImport("Ali", "1", "5")}, "S1"));
   EXPECT_EQ(r.abonnes, 2);      // Bob refused with his lines
   EXPECT_EQ(r.prestations, 3);  // one of Zoé's three refused
   EXPECT_TRUE(lignes("abonnes_service").isEmpty());
@@ -364,7 +366,7 @@ TEST_F(ImportAbonnesTest, DuMenuALApercuPuisLImport) {
   e->_onAppBarMenu("ExcelImport");
   choisirToutes();
   ASSERT_TRUE(attendreQue([] { return Avis::dernier() == "Aucune ligne exploitable dans le fichier."; }));
-  ApercuImportAbonnes sansEntete({ligneTIA("Awa", "1", "")}, "Gombe", "S1", false);
+  ApercuImportAbonnes sansEntete({ligneImport("Awa", "1", "")}, "Gombe", "S1", false);
   EXPECT_EQ(sansEntete.findChild<QLabel*>("resumeImport")->text(),
             "Succursale : Gombe\n1 abonné(s) • 1 prestation(s) à générer\nOrdre des colonnes par défaut");
 
@@ -386,3 +388,5 @@ TEST_F(ImportAbonnesTest, DuMenuALApercuPuisLImport) {
   EXPECT_EQ(Avis::dernier(), "avant");
 }
 }  // namespace
+
+}  // namespace importAbonnesTest

@@ -33,12 +33,14 @@
 #include "ui/partage.h"
 #include "ui/theme.h"
 
+namespace paiementAbonneScreenTest {
+
 namespace {
-void capturerPT(QWidget* w, const QString& nom) {
+void capturer(QWidget* w, const QString& nom) {
   capturerDeuxThemes(w, QStringLiteral("abonnements_articles_") + nom);
 }
 
-Rows articlesPT() {
+Rows articles() {
   return DatabaseService::instance().rawQuery("SELECT * FROM prestations_abonnes ORDER BY id");
 }
 
@@ -75,7 +77,7 @@ TEST(ArticlesAbonnes, QuantiteEtTotaux) {
 TEST_F(PaiementAbonneScreenTest, ArticleEtFicheClientEnsemble) {
   auto* e = ouvrir();
   EXPECT_TRUE(e->findChild<QWidget*>("aucunePrestation")->isVisibleTo(e));
-  capturerPT(e, "vide");
+  capturer(e, "vide");
 
   // The form refuses missing fields and stays open.
   e->_showAddPrestationModal();
@@ -87,11 +89,11 @@ TEST_F(PaiementAbonneScreenTest, ArticleEtFicheClientEnsemble) {
   EXPECT_EQ(Avis::dernier(), "Veuillez remplir tous les champs");
   EXPECT_TRUE(d->isVisible());
   d->findChild<QLineEdit*>("dateRetrait")->setText("2027-01-05");
-  capturerPT(d, "formulaire");
+  capturer(d, "formulaire");
   d->findChild<QPushButton*>("enregistrerPrestation")->click();
   ASSERT_TRUE(attendreQue([e] { return e->groupes().size() == 1; }));
   EXPECT_TRUE(attendreQue([] { return dialogueNomme("formulairePrestation") == nullptr; }));
-  Rows a = articlesPT();
+  Rows a = articles();
   ASSERT_EQ(a.size(), 1);
   EXPECT_DOUBLE_EQ(a[0].value("qte").toDouble(), 12.5);
   EXPECT_EQ(a[0].value("mode").toString(), "en cours");
@@ -110,7 +112,7 @@ TEST_F(PaiementAbonneScreenTest, ArticleEtFicheClientEnsemble) {
       "CREATE TRIGGER refus BEFORE UPDATE ON clients BEGIN SELECT RAISE(ABORT, 'refus client'); END");
   EXPECT_FALSE(attendre(e->_addPrestation("2027-01-06", "Pantalon", 2)));
   EXPECT_TRUE(Avis::dernier().startsWith("Erreur lors de l'ajout: ")) << Avis::dernier().toStdString();
-  EXPECT_EQ(articlesPT().size(), 1);
+  EXPECT_EQ(articles().size(), 1);
 }
 
 TEST_F(PaiementAbonneScreenTest, DeuxUtilisateursEtDesactivation) {
@@ -123,7 +125,7 @@ TEST_F(PaiementAbonneScreenTest, DeuxUtilisateursEtDesactivation) {
   e->setCategorie("Vestes");
   ASSERT_TRUE(attendre(e->_addPrestation("2027-01-05", "Veste", 1)));
   ASSERT_EQ(e->groupes().size(), 2);  // same day, two users
-  capturerPT(e, "liste");
+  capturer(e, "liste");
 
   // Each card's details list the whole day: three categories give six columns with the action.
   e->_showDetailsBottomSheet(e->groupes()[0].value("date_operation").toString(), "Awa", 2);
@@ -140,7 +142,7 @@ TEST_F(PaiementAbonneScreenTest, DeuxUtilisateursEtDesactivation) {
   EXPECT_EQ(t->item(3, 3)->text(), "2.50");
   EXPECT_EQ(dialogueNomme("detailsPrestations")->findChild<QLabel*>("enteteDetails")->text(),
             "Utilisateur: Awa | Total: 2 opérations");
-  capturerPT(dialogueNomme("detailsPrestations"), "details");
+  capturer(dialogueNomme("detailsPrestations"), "details");
 
   // "User" is refused; the sheet comes back with the same count.
   PreferencesStore::instance().setString("role", "User");
@@ -152,7 +154,7 @@ TEST_F(PaiementAbonneScreenTest, DeuxUtilisateursEtDesactivation) {
     auto* l = d ? d->findChild<QLabel*>("enteteDetails") : nullptr;
     return l && (t = d->findChild<QTableWidget*>("tableDetails")) != nullptr;
   }));
-  EXPECT_EQ(articlesPT()[2].value("status").toString(), "0");
+  EXPECT_EQ(articles()[2].value("status").toString(), "0");
   EXPECT_EQ(t->rowCount(), 4);
 
   // Another role deactivates: the row goes, the count drops, the groups reload.
@@ -164,8 +166,8 @@ TEST_F(PaiementAbonneScreenTest, DeuxUtilisateursEtDesactivation) {
     auto* l = d ? d->findChild<QLabel*>("enteteDetails") : nullptr;
     return l && l->text().endsWith("Total: 1 opérations");
   }));
-  EXPECT_EQ(articlesPT()[2].value("status").toString(), "1");
-  EXPECT_EQ(articlesPT()[2].value("etat").toString(), "no");
+  EXPECT_EQ(articles()[2].value("status").toString(), "1");
+  EXPECT_EQ(articles()[2].value("etat").toString(), "no");
   ASSERT_TRUE(attendreQue([e] { return e->groupes().size() == 1; }));
 }
 // A deleted category is not offered for a new article; an article already in it keeps its name on the
@@ -256,7 +258,7 @@ TEST_F(PaiementAbonneScreenTest, ImprimerLaFicheEtLaSauvegarder) {
   partage::setAction({});
 }
 
-bool avisAfficheOuPT(QWidget* fenetre, const QString& texte) {
+bool avisAfficheOu(QWidget* fenetre, const QString& texte) {
   for (QLabel* l : fenetre->findChildren<QLabel*>())
     if (l->isVisible() && l->text() == texte) return true;
   return false;
@@ -322,7 +324,7 @@ TEST_F(PaiementAbonneScreenTest, AfficherPuisPermissionRefusee) {
   bouchon.close();
   chemins::setDossierDocuments(bouchon.fileName());
   imprimerEt("ficheSauvegarder", "Permission de stockage refusée");
-  EXPECT_TRUE(avisAfficheOuPT(nav->window(), "Permission de stockage refusée"));
+  EXPECT_TRUE(avisAfficheOu(nav->window(), "Permission de stockage refusée"));
   laisserPasserTempsReel(100);  // a success, were one told after it, would show meanwhile
   EXPECT_EQ(Avis::dernier(), "Permission de stockage refusée");  // no success after it
   EXPECT_EQ(vus.size(), 1);
@@ -330,7 +332,7 @@ TEST_F(PaiementAbonneScreenTest, AfficherPuisPermissionRefusee) {
   Pages::retirer("LirePDF");
 }
 
-QCoro::Task<> finirPT(QCoro::Task<> t, bool* fini) {
+QCoro::Task<> finir(QCoro::Task<> t, bool* fini) {
   co_await std::move(t);
   *fini = true;
 }
@@ -350,7 +352,7 @@ TEST_F(PaiementAbonneScreenTest, ServeurSansReponse) {
     SCOPED_TRACE(c.chemin);
     serveurEssai().setComportement(c.chemin, {.delaiMs = 120000, .fois = 1});
     bool fini = false;
-    auto t = finirPT(c.import ? e->synchroniserPrestationsAbonnes() : e->envoiPrestationsAbonnes(), &fini);
+    auto t = finir(c.import ? e->synchroniserPrestationsAbonnes() : e->envoiPrestationsAbonnes(), &fini);
     ASSERT_TRUE(expirerRequetes(c.avant));
     epuiserEvenements();
     EXPECT_FALSE(fini);
@@ -364,7 +366,7 @@ TEST_F(PaiementAbonneScreenTest, ServeurSansReponse) {
     EXPECT_FALSE(e->chargement());
   }
   horloge::simulerDelais(false);
-  EXPECT_EQ(articlesPT().size(), 1);
+  EXPECT_EQ(articles().size(), 1);
 }
 
 TEST_F(PaiementAbonneScreenTest, EchangesAvecLeServeur) {
@@ -392,7 +394,7 @@ TEST_F(PaiementAbonneScreenTest, EchangesAvecLeServeur) {
   DatabaseService::instance().rawQuery("UPDATE prestations_abonnes SET description = 'local', status = '1'");
   attendre(e->synchroniserPrestationsAbonnes());
   EXPECT_EQ(Avis::dernier(), "Synchronisation des prestations terminée !");
-  Rows a = articlesPT();
+  Rows a = articles();
   ASSERT_EQ(a.size(), 2);
   EXPECT_EQ(a[0].value("description").toString(), "Chemise");
   EXPECT_EQ(a[0].value("status").toString(), "0");
@@ -412,7 +414,7 @@ TEST_F(PaiementAbonneScreenTest, EchangesAvecLeServeur) {
       recup, {.statut = 200, .corps = casse, .typeContenu = "application/json", .fois = 1});
   attendre(e->synchroniserPrestationsAbonnes());
   EXPECT_TRUE(Avis::dernier().startsWith("Erreur: ")) << Avis::dernier().toStdString();
-  EXPECT_EQ(articlesPT().size(), 2);
+  EXPECT_EQ(articles().size(), 2);
 
   const struct {
     QByteArray corps;
@@ -431,6 +433,8 @@ TEST_F(PaiementAbonneScreenTest, EchangesAvecLeServeur) {
   serveurEssai().setComportement(recup, {.statut = 200, .corps = "pas du json", .fois = 1});
   attendre(e->synchroniserPrestationsAbonnes());
   EXPECT_TRUE(Avis::dernier().startsWith("Erreur: ")) << Avis::dernier().toStdString();
-  EXPECT_EQ(articlesPT().size(), 2);
+  EXPECT_EQ(articles().size(), 2);
 }
 }  // namespace
+
+}  // namespace paiementAbonneScreenTest

@@ -27,9 +27,11 @@
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
+namespace paiementMobileAbonneTest {
+
 namespace {
 
-void capturerPMA(QWidget* w, const QString& nom) {
+void capturer(QWidget* w, const QString& nom) {
   const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
   if (dossier.isEmpty() || !w) return;
   QDir().mkpath(dossier);
@@ -43,7 +45,7 @@ void capturerPMA(QWidget* w, const QString& nom) {
 }
 
 // Lets the request under way come back and its answer be applied.
-void reponsesPMA() {
+void reponses() {
   attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; });
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
 }
@@ -91,12 +93,12 @@ class PaiementMobileAbonneTest : public TestServeurEssai {
   // Confirms, then lets the gateway's answer to the request arrive.
   void confirmer(PaiementMobileAbonne* e) {
     e->_confirmerPaiement();
-    reponsesPMA();
+    reponses();
   }
   // One poll period: the status request and its answer.
   void sonder() {
     avancerHorloge(5000);
-    reponsesPMA();
+    reponses();
   }
 
   std::unique_ptr<Navigateur> nav;
@@ -121,8 +123,8 @@ TEST_F(PaiementMobileAbonneTest, MontantCompletDeviseEtReste) {
     const char* texte;
     const char* role;
   };
-  for (const Cas& c : {Cas{"27000", "Reste à payer: 1000.00\u00a0FC", "attention"},
-                       Cas{"28000,5", "Reste à payer: -0.50\u00a0FC", "erreur"},
+  for (const Cas& c : {Cas{"27000", "Reste à payer: 1\u202F000,00\u00a0FC", "attention"},
+                       Cas{"28000,5", "Reste à payer: -0,50\u00a0FC", "erreur"},
                        Cas{"28000", "Reste à payer: 0,00\u00a0FC", "succes"}}) {
     champ(e, "montantMobile")->setText(c.saisi);
     EXPECT_EQ(reste(e)->text(), c.texte);
@@ -130,12 +132,12 @@ TEST_F(PaiementMobileAbonneTest, MontantCompletDeviseEtReste) {
   }
   devises->setCurrentText("FCFA");
   EXPECT_EQ(champ(e, "montantMobile")->text(), "28000");
-  capturerPMA(e, "idle");
+  capturer(e, "idle");
   nav->back();
 
   // Remainders under half a cent, either way, are decided in cents.
   for (const auto& [montant, texte, role] : {std::tuple{10.004, "Reste à payer: 0,00\u00a0USD", "succes"},
-                                             std::tuple{9.994, "Reste à payer: -0.01\u00a0USD", "erreur"}}) {
+                                             std::tuple{9.994, "Reste à payer: -0,01\u00a0USD", "erreur"}}) {
     e = ouvrir(montant);
     champ(e, "montantMobile")->setText("10.00");
     EXPECT_EQ(reste(e)->text(), texte);
@@ -195,7 +197,7 @@ TEST_F(PaiementMobileAbonneTest, TelephonesMontantEtCorpsDeLaDemande) {
   champ(e, "montantMobile")->setText("10");
   e->_confirmerPaiement();
   ASSERT_TRUE(expirerRequetes(20000));
-  reponsesPMA();
+  reponses();
   EXPECT_EQ(e->message(), "Erreur! Veuillez vérifier votre connexion internet, puis réessayez.");
   EXPECT_FALSE(e->occupe());
 }
@@ -226,7 +228,7 @@ TEST_F(PaiementMobileAbonneTest, ChaqueReponseDeLaPasserelle) {
   EXPECT_EQ(e->phase(), "pin");
   EXPECT_EQ(e->message(), "En attente du PIN — le client doit valider sur son téléphone.");
   EXPECT_TRUE(e->occupe());
-  capturerPMA(e, "pin");
+  capturer(e, "pin");
   const QString id = e->transactionId();
   sonder();
   EXPECT_EQ(e->phase(), "reseau");
@@ -243,7 +245,7 @@ TEST_F(PaiementMobileAbonneTest, ChaqueReponseDeLaPasserelle) {
   EXPECT_EQ(e2->message(), "Paiement refusé : solde insuffisant.");
   EXPECT_FALSE(e2->occupe());
   EXPECT_TRUE(e2->findChild<QPushButton*>("confirmerPaiement")->isEnabled());
-  capturerPMA(e2, "echec");
+  capturer(e2, "echec");
   const qsizetype statuts = serveurEssai().requetesRecues(cheminsEssai::kStatutPaiement).size();
   avancerHorloge(20000);
   EXPECT_EQ(serveurEssai().requetesRecues(cheminsEssai::kStatutPaiement).size(), statuts);  // polling over
@@ -257,7 +259,7 @@ TEST_F(PaiementMobileAbonneTest, DelaiA61SecondesPuisNouvelleVerificationDuMemeI
   const QString id = e->transactionId();
   for (int s = 1; s <= 60; ++s) {
     avancerHorloge(1000);
-    if (s % 5 == 0) reponsesPMA();
+    if (s % 5 == 0) reponses();
   }
   EXPECT_EQ(e->compteARebours(), 0);
   EXPECT_EQ(e->phase(), "reseau");
@@ -266,7 +268,7 @@ TEST_F(PaiementMobileAbonneTest, DelaiA61SecondesPuisNouvelleVerificationDuMemeI
   EXPECT_EQ(e->message(), "Délai dépassé. Le paiement a peut-être abouti — vérifiez à nouveau.");
   EXPECT_FALSE(e->occupe());
   EXPECT_TRUE(e->findChild<QPushButton*>("verifierANouveau")->isVisible());
-  capturerPMA(e, "delai");
+  capturer(e, "delai");
   const qsizetype demandes = serveurEssai().requetesRecues(cheminsEssai::kPaiementMobile).size();
   const qsizetype statuts = serveurEssai().requetesRecues(cheminsEssai::kStatutPaiement).size();
   avancerHorloge(10000);
@@ -287,7 +289,7 @@ TEST_F(PaiementMobileAbonneTest, DelaiA61SecondesPuisNouvelleVerificationDuMemeI
   nav->back();
   const int compte = e->compteARebours();
   avancerHorloge(30000);
-  reponsesPMA();
+  reponses();
   EXPECT_EQ(serveurEssai().requetesRecues(cheminsEssai::kStatutPaiement).size(), statuts + 1);
   EXPECT_EQ(e->compteARebours(), compte);
 }
@@ -343,7 +345,7 @@ TEST_F(PaiementMobileAbonneTest, EnregistrementEchoueFinaliseUneSeuleFois) {
       attendreQue([&] { return (boite = e->findChild<QMessageBox*>("paiementNonEnregistre")) != nullptr; }));
   EXPECT_EQ(boite->windowTitle(), "Paiement non enregistré");
   EXPECT_TRUE(boite->text().contains("mais il n'a pas été enregistré. Le montant reste dû."));
-  capturerPMA(boite, "non_enregistre");
+  capturer(boite, "non_enregistre");
   const qsizetype demandes = serveurEssai().requetesRecues(cheminsEssai::kPaiementMobile).size();
   const qsizetype statuts = serveurEssai().requetesRecues(cheminsEssai::kStatutPaiement).size();
   e->_confirmerPaiement();  // the payer is charged: no second request
@@ -354,3 +356,5 @@ TEST_F(PaiementMobileAbonneTest, EnregistrementEchoueFinaliseUneSeuleFois) {
   EXPECT_EQ(serveurEssai().requetesRecues(cheminsEssai::kStatutPaiement).size(), statuts);
 }
 }  // namespace
+
+}  // namespace paiementMobileAbonneTest

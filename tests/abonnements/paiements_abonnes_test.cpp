@@ -17,10 +17,12 @@
 #include "support/fixtures.h"
 #include "support/serveur_essai_fixture.h"
 
+namespace paiementsAbonnesTest {
+
 namespace {
 using paiementsAbonnes::Contexte;
 
-Row serviceTPA(qint64 id, double montant, const QString& devise = "USD") {
+Row service(qint64 id, double montant, const QString& devise = "USD") {
   return {{"id", id}, {"iu", QStringLiteral("L%1").arg(id)}, {"montant", montant}, {"devise", devise}};
 }
 
@@ -63,13 +65,13 @@ TEST(PaiementsAbonnesCalculs, RepartitionAuCentime) {
   };
   const QList<Cas> cas{
       {"10 20 30 payés 25",
-       {serviceTPA(1, 10), serviceTPA(2, 20), serviceTPA(3, 30)},
+       {service(1, 10), service(2, 20), service(3, 30)},
        25,
        {{10, true, 0}, {15, false, 5}}},
-      {"29.995 solde 30", {serviceTPA(1, 30)}, 29.995, {{30, true, 0}}},
-      {"29.99 laisse 0.01", {serviceTPA(1, 30)}, 29.99, {{29.99, false, 0.01}}},
-      {"excédent non réparti", {serviceTPA(1, 10), serviceTPA(2, 5)}, 100, {{10, true, 0}, {5, true, 0}}},
-      {"rien", {serviceTPA(1, 10)}, 0, {}},
+      {"29.995 solde 30", {service(1, 30)}, 29.995, {{30, true, 0}}},
+      {"29.99 laisse 0.01", {service(1, 30)}, 29.99, {{29.99, false, 0.01}}},
+      {"excédent non réparti", {service(1, 10), service(2, 5)}, 100, {{10, true, 0}, {5, true, 0}}},
+      {"rien", {service(1, 10)}, 0, {}},
       {"montant en texte", {Row{{"id", 1}, {"montant", "7.5"}}}, 10, {{7.5, true, 0}}}};
   for (const Cas& k : cas) {
     SCOPED_TRACE(k.nom);
@@ -86,7 +88,7 @@ TEST(PaiementsAbonnesCalculs, RepartitionAuCentime) {
 TEST_F(PaiementsAbonnesTest, PaiementLocalEnDeuxDevisesPuisSuppression) {
   lignes({{10, "USD"}, {20, "USD"}, {30, "USD"}, {5000, "FC"}});
   EXPECT_EQ(paiementsAbonnes::texteTotal(attendre(paiementsAbonnes::totauxEnAttente(c)), "A1"),
-            QStringLiteral("5\u202f000,00\u00a0FC • 60,00\u00a0USD"));
+            QStringLiteral("5\u202F000,00\u00a0FC • 60,00\u00a0USD"));
   EXPECT_EQ(paiementsAbonnes::texteTotal({}, "A1"), "0.00");
   // Newest first, as the register gives them: the FC line comes first, so FC is paid first.
   const Rows recu = attendre(paiementsAbonnes::payer(c, abonne, enAttente(), {{"USD", 25}, {"FC", 2000}}));
@@ -151,7 +153,8 @@ TEST_F(PaiementsAbonnesTest, SuppressionsSuccessivesRendentChaquePart) {
   EXPECT_EQ(ligne("L2").value("status_paie").toString(), "pending");
   EXPECT_DOUBLE_EQ(ligne("L2").value("montant").toDouble(), 20);
   EXPECT_EQ(ligne("L2").value("iu_vente").toString(), "");
-  EXPECT_EQ(paiementsAbonnes::texteTotal(attendre(paiementsAbonnes::totauxEnAttente(c)), "A1"), "30,00\u00a0USD");
+  EXPECT_EQ(paiementsAbonnes::texteTotal(attendre(paiementsAbonnes::totauxEnAttente(c)), "A1"),
+            "30,00\u00a0USD");
 
   // The same with a line B settled in full: B gives the status back, A the amount it took.
   attendre(paiementsAbonnes::payer(c, abonne, enAttente(), {{"USD", 25}}));
@@ -160,7 +163,8 @@ TEST_F(PaiementsAbonnesTest, SuppressionsSuccessivesRendentChaquePart) {
   const Rows v2 = ventes();
   attendre(paiementsAbonnes::supprimer(c, v2.at(3)));
   attendre(paiementsAbonnes::supprimer(c, v2.at(2)));
-  EXPECT_EQ(paiementsAbonnes::texteTotal(attendre(paiementsAbonnes::totauxEnAttente(c)), "A1"), "30,00\u00a0USD");
+  EXPECT_EQ(paiementsAbonnes::texteTotal(attendre(paiementsAbonnes::totauxEnAttente(c)), "A1"),
+            "30,00\u00a0USD");
   EXPECT_TRUE(DatabaseService::instance().rawQuery("SELECT * FROM parts_paiements_abonnes").isEmpty());
 }
 
@@ -238,3 +242,5 @@ TEST_F(PaiementsAbonnesTest, PrestationEnregistreeEnvoyeePuisAnnulee) {
   EXPECT_EQ(ligne(payee).value("status").toString(), "0");
 }
 }  // namespace
+
+}  // namespace paiementsAbonnesTest

@@ -31,24 +31,26 @@
 #include "ui/partage.h"
 #include "ui/theme.h"
 
+namespace recuPrestationTest {
+
 namespace {
-Row ligneRP(const QVariant& montant, const QString& devise, const QString& date = "2026-12-18",
-            const QString& user = {}) {
+Row ligne(const QVariant& montant, const QString& devise, const QString& date = "2026-12-18",
+          const QString& user = {}) {
   return {{"date_operation", date}, {"heure_operation", "10:20"}, {"montant", montant},
           {"devise", devise},       {"nom_user", user},           {"iu", "L1"}};
 }
 
-void cliquerRP(QWidget* w, const char* nom) {
+void cliquer(QWidget* w, const char* nom) {
   auto* b = w ? w->findChild<QPushButton*>(QString::fromLatin1(nom)) : nullptr;
   ASSERT_TRUE(b) << nom;
   b->click();
 }
 
-void capturerRP(QWidget* w, const QString& nom) {
+void capturerAbonnement(QWidget* w, const QString& nom) {
   capturerDeuxThemes(w, QStringLiteral("abonnements_") + nom);
 }
 
-QStringList textesRP(QWidget* e, const char* nom) {
+QStringList textes(QWidget* e, const char* nom) {
   QStringList t;
   for (QLabel* l : e->findChildren<QLabel*>(QString::fromLatin1(nom))) t << l->text();
   return t;
@@ -113,8 +115,8 @@ class RecuPrestation : public TestDonnees {
 };
 
 TEST(RecuPrestationValeurs, TotauxParDeviseDansLOrdreDApparition) {
-  const Rows lignes{ligneRP(10, "$"), ligneRP("12.5", "FC"), ligneRP(2.5, ""), ligneRP("abc", "$"),
-                    ligneRP("1,5", "$")};
+  const Rows lignes{ligne(10, "$"), ligne("12.5", "FC"), ligne(2.5, ""), ligne("abc", "$"),
+                    ligne("1,5", "$")};
   const recuPrestation::Totaux t = recuPrestation::_totauxParDevise(lignes);
   ASSERT_EQ(t.size(), 2);
   EXPECT_EQ(t[0].first, "$");
@@ -136,20 +138,20 @@ TEST_F(RecuPrestation, ChaqueAppelantSurLEcranEtLesDeuxPages) {
   };
   const QString nuit = "Arrivee prevue: 18/12/2026 00:00\nDepart prevu: 19/12/2026 00:00";
   const std::vector<Cas> cas{
-      {"REÇU DE PRESTATIONS", {ligneRP(5, "USD"), ligneRP(3, "USD")}, "", "", {"Total USD : 8,00"}},
+      {"REÇU DE PRESTATIONS", {ligne(5, "USD"), ligne(3, "USD")}, "", "", {"Total USD : 8,00"}},
       {"FACTURE DE PAIEMENT",
-       {ligneRP(5, "USD", "2026-12-17", "Aline"), ligneRP(7000, "FC")},
+       {ligne(5, "USD", "2026-12-17", "Aline"), ligne(7000, "FC")},
        "MPESA",
        "",
        {"Total USD : 5,00", "Total FC : 7\u202F000,00"}},
       {"FACTURE", {}, "", "", {}},
-      {"REÇU DE PAIEMENT", {ligneRP("12.5", "")}, "Cash", "", {"Total FC : 12,50"}},
+      {"REÇU DE PAIEMENT", {ligne("12.5", "")}, "Cash", "", {"Total FC : 12,50"}},
       {"BON DE SÉJOUR",
-       {ligneRP(90, "USD")},
+       {ligne(90, "USD")},
        "",
        "Sejour estime: 90,00 USD (3 x nuitee)\nRESTE ESTIME: 40,00 USD",
        {"Total USD : 90,00"}},
-      {"REÇU D'ACOMPTE", {ligneRP(50, "USD")}, "Cash", "", {"Total USD : 50,00"}},
+      {"REÇU D'ACOMPTE", {ligne(50, "USD")}, "Cash", "", {"Total USD : 50,00"}},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.titre);
@@ -166,9 +168,9 @@ TEST_F(RecuPrestation, ChaqueAppelantSurLEcranEtLesDeuxPages) {
          {"modePaiement", QString::fromUtf8(c.mode)},
          {"note", note}});
     ASSERT_TRUE(e);
-    EXPECT_EQ(textesRP(e, "nombreLignes"), QStringList{QString::number(c.lignes.size()) + " prestation(s)"});
-    EXPECT_EQ(textesRP(e, "iuAbonne"), QStringList{"IU: HSE1"});
-    EXPECT_EQ(textesRP(e, "totalDevise"), c.totaux);
+    EXPECT_EQ(textes(e, "nombreLignes"), QStringList{QString::number(c.lignes.size()) + " prestation(s)"});
+    EXPECT_EQ(textes(e, "iuAbonne"), QStringList{"IU: HSE1"});
+    EXPECT_EQ(textes(e, "totalDevise"), c.totaux);
     // Its actions open once, after it is first shown.
     ASSERT_TRUE(attendreQue([] { return fenetreOuverte("dialogueActions") != nullptr; }));
     fenetreOuverte("dialogueActions")->reject();
@@ -213,7 +215,7 @@ TEST_F(RecuPrestation, ChaqueAppelantSurLEcranEtLesDeuxPages) {
 TEST_F(RecuPrestation, MentionSuccursaleEtCreditsDeLApplication) {
   auto& p = PreferencesStore::instance();
   reglerPreferences({"nomsuccursale=Hôtel du Lac", "mention_facture=Merci de revenir", "meruva=Oui"});
-  EntreesRecuPrestation e = entrees({ligneRP(1, "USD")});
+  EntreesRecuPrestation e = entrees({ligne(1, "USD")});
   if (!pdftotextDisponible()) GTEST_SKIP() << "pdftotext absent";
   QString a4 = texteDuPdf(recuPrestation::_generatePdf(e));
   QString rouleau = texteDuPdf(recuPrestation::_generateThermique(e, 58 * kPointsParMm));
@@ -222,7 +224,7 @@ TEST_F(RecuPrestation, MentionSuccursaleEtCreditsDeLApplication) {
   EXPECT_FALSE(a4.contains("Merci de revenir"));
   EXPECT_FALSE(a4.contains("MERUVA") || rouleau.contains("MERUVA"));
   p.setString("meruva", "oui");
-  e = entrees({ligneRP(1, "USD")});
+  e = entrees({ligne(1, "USD")});
   a4 = texteDuPdf(recuPrestation::_generatePdf(e));
   rouleau = texteDuPdf(recuPrestation::_generateThermique(e, 58 * kPointsParMm));
   for (const QString& t : {a4, rouleau})
@@ -232,14 +234,14 @@ TEST_F(RecuPrestation, MentionSuccursaleEtCreditsDeLApplication) {
 TEST_F(RecuPrestation, RouleauImprimeAvecSonQrEtSonEchec) {
   ImprimantesChoisies::choisirRecu("Ticket 58");
   auto* e = ouvrir({{"abonne", Row{{"nom", "Kabila"}, {"iu", "HSE1"}}},
-                    {"lignes", QVariantList{ligneRP(40, "USD")}},
+                    {"lignes", QVariantList{ligne(40, "USD")}},
                     {"iu", "HAC000000000001XY12"},
                     {"titre", "REÇU DE PAIEMENT"},
                     {"modePaiement", "Cash"}});
   ASSERT_TRUE(attendreQue([] { return fenetreOuverte("dialogueActions") != nullptr; }));
-  capturerRP(e, "recu_ecran");
-  capturerRP(fenetreOuverte("dialogueActions"), "recu_actions");
-  cliquerRP(fenetreOuverte("dialogueActions"), "actionThermique");
+  capturerAbonnement(e, "recu_ecran");
+  capturerAbonnement(fenetreOuverte("dialogueActions"), "recu_actions");
+  cliquer(fenetreOuverte("dialogueActions"), "actionThermique");
   ASSERT_TRUE(attendreQue([&] { return spool->travaux().size() == 1 && !e->occupe(); }));
   QFile f(QDir(spool->dossier()).filePath("1.pdf"));
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -258,23 +260,23 @@ TEST_F(RecuPrestation, RouleauImprimeAvecSonQrEtSonEchec) {
   ImprimantesChoisies::choisirRecu({});
   LargeurTicket::choisir(LargeurTicket::de(80));
   e->_showPrintDialog();
-  cliquerRP(fenetreOuverte("dialogueActions"), "actionThermique");
+  cliquer(fenetreOuverte("dialogueActions"), "actionThermique");
   ASSERT_TRUE(attendreQue([&] { return Avis::dernier().startsWith("Erreur impression thermique: "); }));
   EXPECT_FALSE(e->occupe());
 }
 
 TEST_F(RecuPrestation, A4OptionsSauvegardeEtPartage) {
   auto* e = ouvrir({{"abonne", Row{{"nom", "Kabila"}, {"iu", "HSE1"}}},
-                    {"lignes", QVariantList{ligneRP(40, "USD"), ligneRP(5000, "FC")}},
+                    {"lignes", QVariantList{ligne(40, "USD"), ligne(5000, "FC")}},
                     {"iu", "../x"},
                     {"titre", "REÇU D'ACOMPTE"},
                     {"modePaiement", "Cash"},
                     {"note", "Acompte verse: 40,00 USD\nRESTE A PAYER: 50,00 USD"}});
   ASSERT_TRUE(attendreQue([] { return fenetreOuverte("dialogueActions") != nullptr; }));
-  cliquerRP(fenetreOuverte("dialogueActions"), "actionA4");
+  cliquer(fenetreOuverte("dialogueActions"), "actionA4");
   ASSERT_TRUE(attendreQue([] { return fenetreOuverte("dialogueDocument") != nullptr; }));
-  capturerRP(fenetreOuverte("dialogueDocument"), "recu_document");
-  cliquerRP(fenetreOuverte("dialogueDocument"), "documentAfficher");
+  capturerAbonnement(fenetreOuverte("dialogueDocument"), "recu_document");
+  cliquer(fenetreOuverte("dialogueDocument"), "documentAfficher");
   ASSERT_EQ(vus.size(), 1);
   // An operation number from a server row cannot lead the file out of the temporary folder.
   const QFileInfo premier(vus[0]);
@@ -298,9 +300,9 @@ TEST_F(RecuPrestation, A4OptionsSauvegardeEtPartage) {
   // A second document of the same operation gets another name.
   const auto a4 = [&](const char* choix) {
     e->_showPrintDialog();
-    cliquerRP(fenetreOuverte("dialogueActions"), "actionA4");
+    cliquer(fenetreOuverte("dialogueActions"), "actionA4");
     ASSERT_TRUE(attendreQue([] { return fenetreOuverte("dialogueDocument") != nullptr; }));
-    cliquerRP(fenetreOuverte("dialogueDocument"), choix);
+    cliquer(fenetreOuverte("dialogueDocument"), choix);
     nav->back();
     epuiserEvenements();
   };
@@ -319,7 +321,7 @@ TEST_F(RecuPrestation, A4OptionsSauvegardeEtPartage) {
   // Shares of one operation write one stable file.
   for (int i = 0; i < 2; ++i) {
     e->_showPrintDialog();
-    cliquerRP(fenetreOuverte("dialogueActions"), "actionPartager");
+    cliquer(fenetreOuverte("dialogueActions"), "actionPartager");
     ASSERT_TRUE(attendreQue([&] { return partages.size() == i + 1 && !e->occupe(); }));
   }
   EXPECT_EQ(partages[0].fichier, partages[1].fichier);
@@ -330,7 +332,7 @@ TEST_F(RecuPrestation, A4OptionsSauvegardeEtPartage) {
 }
 
 namespace {
-void ecrireRP(const QString& chemin, const QByteArray& octets) {
+void ecrireFichier(const QString& chemin, const QByteArray& octets) {
   QFile f(chemin);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << chemin.toStdString();
   f.write(octets);
@@ -352,7 +354,7 @@ TEST_F(RecuPrestation, LogoCherchePngPuisJpgPuisJpeg) {
     SCOPED_TRACE(c.fichiers.join(',').toStdString());
     QDir(img).removeRecursively();
     if (!c.fichiers.isEmpty()) QDir().mkpath(img);
-    for (const QString& f : c.fichiers) ecrireRP(QDir(img).filePath(f), f.toUtf8());
+    for (const QString& f : c.fichiers) ecrireFichier(QDir(img).filePath(f), f.toUtf8());
     EXPECT_EQ(recuPrestation::lireLogo(), c.attendu);
     EntreesRecuPrestation e;
     recuPrestation::lireEntreprise(e);
@@ -392,7 +394,7 @@ TEST_F(RecuPrestation, DialogueAvantLEnTete) {
     ~Deblocage() { ecrire({}); }
   } deblocage{QFile::encodeName(tube)};
   auto* e = ouvrir({{"abonne", Row{{"nom", "Kabila"}, {"iu", "HSE1"}}},
-                    {"lignes", QVariantList{ligneRP(5, "USD")}},
+                    {"lignes", QVariantList{ligne(5, "USD")}},
                     {"iu", "OP1"},
                     {"titre", "REÇU DE PRESTATIONS"}});
   ASSERT_TRUE(e);
@@ -400,7 +402,7 @@ TEST_F(RecuPrestation, DialogueAvantLEnTete) {
   EXPECT_FALSE(e->entetePrete());
   EXPECT_EQ(e->entrees().entreprise, "Entreprise");
   EXPECT_TRUE(e->entrees().logo.isEmpty());
-  cliquerRP(fenetreOuverte("dialogueActions"), "actionA4");
+  cliquer(fenetreOuverte("dialogueActions"), "actionA4");
   epuiserEvenements();
   EXPECT_TRUE(e->occupe());
   EXPECT_FALSE(fenetreOuverte("dialogueDocument"));
@@ -416,3 +418,5 @@ TEST_F(RecuPrestation, DialogueAvantLEnTete) {
   fenetreOuverte("dialogueDocument")->reject();
 }
 #endif
+
+}  // namespace recuPrestationTest

@@ -26,21 +26,23 @@
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
+namespace zonesAbonnesScreenTest {
+
 namespace {
 
-void capturerZT(QWidget* w, const QString& nom) {
+void capturer(QWidget* w, const QString& nom) {
   capturerDeuxThemes(w, QStringLiteral("abonnements_zones_") + nom);
 }
 
-QCoro::Task<> finirZT(QCoro::Task<> t, bool* fini) {
+QCoro::Task<> finir(QCoro::Task<> t, bool* fini) {
   co_await std::move(t);
   *fini = true;
 }
 
 // Deletes through the question, answered "Supprimer".
-void supprimerZT(ZonesAbonnesScreen* e, const Row& zone) {
+void supprimer(ZonesAbonnesScreen* e, const Row& zone) {
   bool fini = false;
-  auto t = finirZT(e->_supprimer(zone), &fini);
+  auto t = finir(e->_supprimer(zone), &fini);
   QDialog* q = nullptr;
   ASSERT_TRUE(attendreQue([&] { return (q = dialogueNomme("confirmationSuppressionZone")) != nullptr; }));
   q->findChild<QPushButton*>("oui")->click();
@@ -93,7 +95,7 @@ TEST_F(ZonesAbonnesScreenTest, LocalAjoutRenommageSuppression) {
   auto* e = ouvrir();
   EXPECT_TRUE(e->zones().isEmpty());
   EXPECT_TRUE(e->findChild<QWidget*>("aucuneZone")->isVisibleTo(e));
-  capturerZT(e, "vide");
+  capturer(e, "vide");
   pousseesFinies();
   EXPECT_EQ(serveurEssai().requetesRecues(cheminsEssai::kZones).first().valeur("action"), "sync_zones");
   attendre(e->_charger());
@@ -134,9 +136,9 @@ TEST_F(ZonesAbonnesScreenTest, LocalAjoutRenommageSuppression) {
   EXPECT_EQ(ligne("Nord").value("etat").toString(), "no");
   EXPECT_EQ(ligne("Nord").value("status_sync").toString(), "no");
   EXPECT_EQ(ligne("Nord").value("iu"), nord.value("iu"));
-  capturerZT(e, "liste");
+  capturer(e, "liste");
   e->_ouvrirDialogue(ligne("Nord"));
-  capturerZT(dialogueNomme("dialogueZone"), "dialogue");
+  capturer(dialogueNomme("dialogueZone"), "dialogue");
   dialogueNomme("dialogueZone")->findChild<QPushButton*>("annuler")->click();
 
   // A subscriber of the zone keeps it once the zone is deleted.
@@ -154,7 +156,7 @@ TEST_F(ZonesAbonnesScreenTest, LocalAjoutRenommageSuppression) {
   for (QLabel* l : q->findChildren<QLabel*>()) textes << l->text();
   EXPECT_TRUE(textes.contains("Supprimer « Nord » ? Les abonnés ne sont pas supprimés."))
       << textes.join('|').toStdString();
-  capturerZT(q, "suppression");
+  capturer(q, "suppression");
   q->findChild<QPushButton*>("oui")->click();
   ASSERT_TRUE(attendreQue([&] { return !noms(e).contains("Nord"); }));
   pousseesFinies();
@@ -217,7 +219,7 @@ TEST_F(ZonesAbonnesScreenTest, EnLigneToutPasseParLeServeur) {
   EXPECT_EQ(r.valeur("action"), "add_zone");
   saisir(e, e->zones().first(), "Centre-ville");
   ASSERT_TRUE(attendreQue([&] { return noms(e).contains("Centre-ville"); }));
-  supprimerZT(e, e->zones().first());
+  supprimer(e, e->zones().first());
   QStringList actions;
   for (const RequeteHttp& q : serveurEssai().requetesRecues(cheminsEssai::kZones))
     actions << q.valeur("action");
@@ -233,3 +235,5 @@ TEST_F(ZonesAbonnesScreenTest, EnLigneToutPasseParLeServeur) {
   EXPECT_FALSE(noms(e).isEmpty());
 }
 }  // namespace
+
+}  // namespace zonesAbonnesScreenTest

@@ -74,7 +74,8 @@ TEST_F(PremierImportAccueil, LesChiffresSuiventLImportQuiArriveEtL_InviteSeRetir
 
   ASSERT_TRUE(attendre(AutoSyncService::instance().lancerImportInitial()));
   ASSERT_TRUE(attendreQue([&] { return chiffre(d, QStringLiteral("Catégories")) == QStringLiteral("2"); }));
-  EXPECT_EQ(chiffre(d, QStringLiteral("Produits")), QStringLiteral("2\u202F000,00FC"));  // 10 x 100 + 5 x 200
+  EXPECT_EQ(chiffre(d, QStringLiteral("Produits")),
+            QStringLiteral("2\u202F000,00\u00a0FC"));  // 10 x 100 + 5 x 200
   EXPECT_TRUE(attendreQue([&] { return !inviteOuverte(&nav); }));
   EXPECT_EQ(nav.courant(), d);
 
@@ -109,7 +110,7 @@ TEST_F(PremierImportAccueil, UneSecondeSuccursaleChoisieEstImporteeEtMontreeSeul
   nav.show();
   auto* d = qobject_cast<Dashboard*>(nav.push(QStringLiteral("Dashboard")));
   ASSERT_TRUE(attendreQue([&] { return !d->chiffresEnAttente(); }));
-  EXPECT_EQ(chiffre(d, QStringLiteral("Produits")), QStringLiteral("2\u202F000,00FC"));
+  EXPECT_EQ(chiffre(d, QStringLiteral("Produits")), QStringLiteral("2\u202F000,00\u00a0FC"));
 
   attendre(d->_applySuccursaleView(QStringLiteral("S2"), QStringLiteral("Bukavu"),
                                    QStringLiteral("VENTE EN GROS ET DETAIL")));

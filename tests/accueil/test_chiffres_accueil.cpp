@@ -51,9 +51,9 @@ TEST_F(ChiffresAccueil, FiguresDeToutesLesSuccursales) {
   semer();
   const DashboardStats s = calculer({});
   // One entry of 10 at 2 for a product held in three branches counts once.
-  EXPECT_EQ(s.total_entrees, QStringLiteral("20,00USD"));
+  EXPECT_EQ(s.total_entrees, QStringLiteral("20,00\u00a0USD"));
   EXPECT_EQ(s.total_ventes, QStringLiteral("100,00\u00a0FC\n59,00\u00a0USD"));
-  EXPECT_EQ(s.total_benefices, QStringLiteral("30,00FC\n3,00USD"));
+  EXPECT_EQ(s.total_benefices, QStringLiteral("30,00\u00a0FC\n3,00\u00a0USD"));
   EXPECT_EQ(s.total_depenses, QStringLiteral("FC: 30,00\nEUR: 5,00"));
   const QStringList solde = s.solde_tresorerie.split(QLatin1Char('\n'));
   ASSERT_EQ(solde.size(), 3);
@@ -65,7 +65,7 @@ TEST_F(ChiffresAccueil, FiguresDeToutesLesSuccursales) {
 TEST_F(ChiffresAccueil, FiltreDeBrancheEtDroits) {
   semer();
   const DashboardStats s1 = calculer(QStringLiteral("S1"));
-  EXPECT_EQ(s1.total_produits, QStringLiteral("100,00FC\n20,00USD"));
+  EXPECT_EQ(s1.total_produits, QStringLiteral("100,00\u00a0FC\n20,00\u00a0USD"));
   EXPECT_EQ(s1.total_ventes, QStringLiteral("59,00\u00a0USD"));
   EXPECT_EQ(s1.total_depenses, QStringLiteral("FC: 30,00"));
 
@@ -89,7 +89,7 @@ TEST_F(ChiffresAccueil, RequeteEnEchecRetombeSeule) {
   CaptureJournal journal;
   const DashboardStats s = calculer({});
   EXPECT_EQ(s.total_depenses, QStringLiteral("0,00"));
-  EXPECT_EQ(s.total_entrees, QStringLiteral("20,00USD"));
+  EXPECT_EQ(s.total_entrees, QStringLiteral("20,00\u00a0USD"));
   EXPECT_EQ(s.total_ventes, QStringLiteral("100,00\u00a0FC\n59,00\u00a0USD"));
   EXPECT_TRUE(journal.contient(QStringLiteral("Dashboard offline — stat ignorée: ")));
 }
@@ -155,7 +155,7 @@ TEST_F(ChiffresAccueil, ChaqueTuileCompteCeQu_elleDitAuFilDeLaJournee) {
              "('C', 'Entree', 50, 5, '2026-03-10', 'M1', 'S1', '0')");
          stock();
        },
-       "1\u202F050,00FC", "670,00FC", "0,00\u00a0FC", "0,00\u00a0FC"},
+       "1\u202F050,00\u00a0FC", "670,00\u00a0FC", "0,00\u00a0FC", "0,00\u00a0FC"},
       // Deleting a product takes its stock out with a movement of its own.
       {"produit supprimé",
        [&] {
@@ -164,15 +164,17 @@ TEST_F(ChiffresAccueil, ChaqueTuileCompteCeQu_elleDitAuFilDeLaJournee) {
          sql("UPDATE produits SET status = '1' WHERE barcode = 'C'");
          stock();
        },
-       "650,00FC", "420,00FC", "0,00\u00a0FC", "0,00\u00a0FC"},
-      {"vente payée de 6", [&] { vendre(6, "0"); }, "590,00FC", "420,00FC", "60,00\u00a0FC", "24,00FC"},
-      {"vente à crédit de 2", [&] { vendre(2, "5"); }, "570,00FC", "420,00FC", "60,00\u00a0FC", "32,00FC"},
+       "650,00\u00a0FC", "420,00\u00a0FC", "0,00\u00a0FC", "0,00\u00a0FC"},
+      {"vente payée de 6", [&] { vendre(6, "0"); }, "590,00\u00a0FC", "420,00\u00a0FC", "60,00\u00a0FC",
+       "24,00\u00a0FC"},
+      {"vente à crédit de 2", [&] { vendre(2, "5"); }, "570,00\u00a0FC", "420,00\u00a0FC", "60,00\u00a0FC",
+       "32,00\u00a0FC"},
       {"crédit remboursé",
        [&] {
          sql("INSERT INTO journaliers (montant, devise, date_operation, idm, id_suc, status) VALUES "
              "(20, 'FC', '2026-03-10', 'M1', 'S1', '0')");
        },
-       "570,00FC", "420,00FC", "80,00\u00a0FC", "32,00FC"},
+       "570,00\u00a0FC", "420,00\u00a0FC", "80,00\u00a0FC", "32,00\u00a0FC"},
   };
   for (const auto& e : journee) {
     SCOPED_TRACE(e.evenement);

@@ -6,14 +6,16 @@
 
 #include "accueil/menu_accueil.h"
 
+namespace testMenuSecteur {
+
 namespace {
-const QList<EntreeMenuAccueil> kEntreesMS{
+const QList<EntreeMenuAccueil> kEntrees{
     {"profil", "Profil", "Réglages.", "👤", "ProfileScreen"},
     {"succursales", "Succursales", "Points de vente.", "🏬", "SuccursalPage", true, true},
     {"logo", "Logo", "Télécharge le logo.", "⬇"},
 };
 
-QStringList clesOuvertesMS(QMenu* m) {
+QStringList clesOuvertes(QMenu* m) {
   QStringList c;
   for (QAction* a : m->actions())
     if (!a->data().toString().isEmpty()) c << a->data().toString();
@@ -32,18 +34,18 @@ TEST(MenuSecteur, PageSeulementPourUneEntreeVueQuiOuvreUnePage) {
              {"logo", true, ""},          // an action of the home's own
              {"inconnue", true, ""}};
   for (const auto& c : cas)
-    EXPECT_EQ(menuAccueil::page(kEntreesMS, c.cle, c.admin), c.page) << c.cle << " admin=" << c.admin;
+    EXPECT_EQ(menuAccueil::page(kEntrees, c.cle, c.admin), c.page) << c.cle << " admin=" << c.admin;
 }
 
 TEST(MenuSecteur, LeMenuOuvertMontreLesClesQueDonneCles) {
   QWidget ecran;
   auto* bouton = new QToolButton(&ecran);
   for (bool admin : {false, true}) {
-    QMenu* m = menuAccueil::ouvrir(
-        &ecran, bouton, {.nom = "menuEssai", .tete = "Tête", .entrees = kEntreesMS, .admin = admin},
-        [](const QString&) {});
+    QMenu* m = menuAccueil::ouvrir(&ecran, bouton,
+                                   {.nom = "menuEssai", .tete = "Tête", .entrees = kEntrees, .admin = admin},
+                                   [](const QString&) {});
     EXPECT_EQ(m->objectName(), "menuEssai");
-    EXPECT_EQ(clesOuvertesMS(m), menuAccueil::cles(kEntreesMS, admin)) << admin;
+    EXPECT_EQ(clesOuvertes(m), menuAccueil::cles(kEntrees, admin)) << admin;
     // The heading comes first, greyed; the administrator's entry brings its rule with it.
     ASSERT_FALSE(m->actions().isEmpty());
     EXPECT_EQ(m->actions().first()->text(), "Tête");
@@ -60,12 +62,12 @@ TEST(MenuSecteur, UneCleChoisieVaAuGestionnaireEtLesCommunesSontReconnues) {
   auto* bouton = new QToolButton(&ecran);
   QStringList choisies;
   QMenu* m = menuAccueil::ouvrir(&ecran, bouton,
-                                 {.nom = "menuEssai", .entrees = kEntreesMS, .cleDeconnexion = "Sortir"},
+                                 {.nom = "menuEssai", .entrees = kEntrees, .cleDeconnexion = "Sortir"},
                                  [&](const QString& c) { choisies << c; });
   for (QAction* a : m->actions())
     if (a->data().toString() == "profil") a->trigger();
   EXPECT_EQ(choisies, QStringList{"profil"});
-  EXPECT_EQ(clesOuvertesMS(m).last(), "Sortir");
+  EXPECT_EQ(clesOuvertes(m).last(), "Sortir");
   m->close();
   // A key of the home's own is left to the home.
   EXPECT_FALSE(menuAccueil::commune(&ecran, "profil"));
@@ -77,3 +79,5 @@ TEST(MenuSecteur, OngletDeSynchronisation) {
   EXPECT_EQ(menuAccueil::ongletSynchro("Importer"), 1);
   EXPECT_EQ(menuAccueil::ongletSynchro("Profil"), -1);
 }
+
+}  // namespace testMenuSecteur

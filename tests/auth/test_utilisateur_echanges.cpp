@@ -11,10 +11,12 @@
 #include "serveur_essai/serveur_essai.h"
 #include "support/serveur_essai_fixture.h"
 
+namespace testUtilisateurEchanges {
+
 namespace {
 
-const QString kIdmUE = QStringLiteral("7");
-const QString kCheminUE = QStringLiteral("/meruva/mob/api_utilisateurs_mobile.php");
+const QString kIdm = QStringLiteral("7");
+const QString kChemin = QStringLiteral("/meruva/mob/api_utilisateurs_mobile.php");
 
 class UtilisateurEchanges : public TestServeurEssai {
  protected:
@@ -24,7 +26,7 @@ class UtilisateurEchanges : public TestServeurEssai {
     ouvrirBasePrete();
     permissions::ensurePermColumns(*attendre(DatabaseService::instance().database()));
     PreferencesStore& p = PreferencesStore::instance();
-    p.setString(QStringLiteral("idm"), kIdmUE);
+    p.setString(QStringLiteral("idm"), kIdm);
     p.setString(QStringLiteral("idsuc"), QStringLiteral("3"));
     p.setString(QStringLiteral("role"), QStringLiteral("Admin"));
   }
@@ -71,7 +73,7 @@ TEST_F(UtilisateurEchanges, AjoutLocalHacheLeMotDePassePousseLaLigneEtPermetLaCo
   EXPECT_EQ(l.value(QStringLiteral("faire_vente")), QStringLiteral("oui"));
 
   // The push carries the typed password once, and no stored hash.
-  const auto lots = serveurEssai().requetesRecues(kCheminUE);
+  const auto lots = serveurEssai().requetesRecues(kChemin);
   ASSERT_FALSE(lots.isEmpty());
   EXPECT_EQ(lots.last().champ(QStringLiteral("action")), QStringLiteral("sync_batch"));
   const QJsonObject envoye =
@@ -80,7 +82,7 @@ TEST_F(UtilisateurEchanges, AjoutLocalHacheLeMotDePassePousseLaLigneEtPermetLaCo
   EXPECT_FALSE(envoye.contains(QStringLiteral("mdp")));
   EXPECT_TRUE(envoye.value(QStringLiteral("id")).isDouble());
   ASSERT_TRUE(
-      utilisateurs_mobile_essai::utilisateur(serveurEssai(), kIdmUE, QStringLiteral("amani@exemple.cd")));
+      utilisateurs_mobile_essai::utilisateur(serveurEssai(), kIdm, QStringLiteral("amani@exemple.cd")));
 
   // The same device then signs him in without a network.
   couperReseau();
@@ -150,7 +152,7 @@ TEST_F(UtilisateurEchanges, ModificationLocaleGardeUsernameEtMotDePasse) {
   EXPECT_EQ(apres.value(QStringLiteral("faire_vente")), QStringLiteral("non"));
   EXPECT_EQ(apres.value(QStringLiteral("modifier_vente")), QStringLiteral("non"));
   EXPECT_EQ(serveurEssai()
-                .requetesRecues(kCheminUE)
+                .requetesRecues(kChemin)
                 .last()
                 .champ(QStringLiteral("users"))
                 .contains(QStringLiteral("kaz@exemple.cd")),
@@ -161,14 +163,13 @@ TEST_F(UtilisateurEchanges, SuppressionEnvoyeeAuServeurOuMiseEnAttente) {
   UtilisateursService s = service();
   ASSERT_TRUE(attendre(s.addUser(saisie(QStringLiteral("a@exemple.cd")))).ok);
   ASSERT_TRUE(attendre(s.addUser(saisie(QStringLiteral("b@exemple.cd")))).ok);
-  ASSERT_EQ(utilisateurs_mobile_essai::nombre(serveurEssai(), kIdmUE), 2);
+  ASSERT_EQ(utilisateurs_mobile_essai::nombre(serveurEssai(), kIdm), 2);
 
   // Server reached: gone on both sides.
   const IssueUtilisateurs a = attendre(s.deleteUser(ligneLocale(QStringLiteral("a@exemple.cd"))));
   EXPECT_EQ(a.message, QStringLiteral("Utilisateur supprimé avec succès"));
   EXPECT_TRUE(ligneLocale(QStringLiteral("a@exemple.cd")).isEmpty());
-  EXPECT_FALSE(
-      utilisateurs_mobile_essai::utilisateur(serveurEssai(), kIdmUE, QStringLiteral("a@exemple.cd")));
+  EXPECT_FALSE(utilisateurs_mobile_essai::utilisateur(serveurEssai(), kIdm, QStringLiteral("a@exemple.cd")));
 
   // Unreachable: deleted here, said so, and queued.
   couperReseau();
@@ -177,14 +178,13 @@ TEST_F(UtilisateurEchanges, SuppressionEnvoyeeAuServeurOuMiseEnAttente) {
   EXPECT_NE(b.message, QStringLiteral("Utilisateur supprimé avec succès"));
   EXPECT_TRUE(b.message.contains(QStringLiteral("n'a pas pu être joint")));
   EXPECT_EQ(s.suppressionsEnAttente(), QStringList{QStringLiteral("b@exemple.cd")});
-  EXPECT_TRUE(utilisateurs_mobile_essai::utilisateur(serveurEssai(), kIdmUE, QStringLiteral("b@exemple.cd")));
+  EXPECT_TRUE(utilisateurs_mobile_essai::utilisateur(serveurEssai(), kIdm, QStringLiteral("b@exemple.cd")));
 
   // The next exchange that reaches the server sends it, and an import does not bring him back.
   retablirReseau();
   attendre(s.enrichWithServerCoords(s.fetchOffline()));
   EXPECT_TRUE(s.suppressionsEnAttente().isEmpty());
-  EXPECT_FALSE(
-      utilisateurs_mobile_essai::utilisateur(serveurEssai(), kIdmUE, QStringLiteral("b@exemple.cd")));
+  EXPECT_FALSE(utilisateurs_mobile_essai::utilisateur(serveurEssai(), kIdm, QStringLiteral("b@exemple.cd")));
 }
 
 TEST_F(UtilisateurEchanges, SuppressionRefuseeParLeServeurEnLigne) {
@@ -197,7 +197,7 @@ TEST_F(UtilisateurEchanges, SuppressionRefuseeParLeServeurEnLigne) {
 TEST_F(UtilisateurEchanges, ExportPuisImportSurUnAutreAppareil) {
   UtilisateursService s = service();
   EXPECT_EQ(attendre(s.exportToServer()).message, QStringLiteral("Aucun utilisateur local à exporter"));
-  EXPECT_TRUE(serveurEssai().requetesRecues(kCheminUE).isEmpty());
+  EXPECT_TRUE(serveurEssai().requetesRecues(kChemin).isEmpty());
   ASSERT_TRUE(attendre(s.addUser(saisie(QStringLiteral("c@exemple.cd"), QStringLiteral("0811111111")))).ok);
   DatabaseService::instance().execute(
       QStringLiteral("UPDATE login SET tva = 'oui', sms_sendername = 'BOUTIQ' WHERE email = ?"),
@@ -207,7 +207,7 @@ TEST_F(UtilisateurEchanges, ExportPuisImportSurUnAutreAppareil) {
 
   // Another device of the firm: an empty table, then the import.
   DatabaseService::instance().execute(QStringLiteral("DELETE FROM login"));
-  utilisateurs_mobile_essai::ajouter(serveurEssai(), kIdmUE, {{QStringLiteral("username"), QString()}});
+  utilisateurs_mobile_essai::ajouter(serveurEssai(), kIdm, {{QStringLiteral("username"), QString()}});
   const IssueUtilisateurs imp = attendre(s.importFromServer());
   EXPECT_EQ(imp.message, QStringLiteral("1 utilisateur(s) importé(s)"));
   const Row l = ligneLocale(QStringLiteral("c@exemple.cd"));
@@ -229,13 +229,13 @@ TEST_F(UtilisateurEchanges, ExportPuisImportSurLeMemeAppareilGardeLesMotsDePasse
                                      {{QStringLiteral("email"), QStringLiteral("patron@exemple.cd")},
                                       {QStringLiteral("nom"), QStringLiteral("Patrick")},
                                       {QStringLiteral("role"), QStringLiteral("Admin")},
-                                      {QStringLiteral("idm"), kIdmUE},
+                                      {QStringLiteral("idm"), kIdm},
                                       {QStringLiteral("mdp"), hache},
                                       {QStringLiteral("password"), hache}});
   UtilisateursService s = service();
   ASSERT_TRUE(attendre(s.exportToServer()).ok);
   const auto surServeur =
-      utilisateurs_mobile_essai::utilisateur(serveurEssai(), kIdmUE, QStringLiteral("patron@exemple.cd"));
+      utilisateurs_mobile_essai::utilisateur(serveurEssai(), kIdm, QStringLiteral("patron@exemple.cd"));
   ASSERT_TRUE(surServeur);
   EXPECT_FALSE(surServeur->contains(QStringLiteral("password")));
   EXPECT_FALSE(surServeur->contains(QStringLiteral("mdp")));
@@ -252,7 +252,7 @@ TEST_F(UtilisateurEchanges, ExportPuisImportSurLeMemeAppareilGardeLesMotsDePasse
 TEST_F(UtilisateurEchanges, ImportToutOuRien) {
   UtilisateursService s = service();
   for (const char* u : {"un@exemple.cd", "deux@exemple.cd", "trois@exemple.cd"})
-    utilisateurs_mobile_essai::ajouter(serveurEssai(), kIdmUE,
+    utilisateurs_mobile_essai::ajouter(serveurEssai(), kIdm,
                                        {{QStringLiteral("username"), QString::fromLatin1(u)}});
   DatabaseService::instance().execute(
       QStringLiteral("CREATE TRIGGER refus_essai BEFORE INSERT ON login WHEN NEW.email = 'trois@exemple.cd' "
@@ -267,10 +267,10 @@ TEST_F(UtilisateurEchanges, ImportToutOuRien) {
   c.statut = 200;
   c.corps = R"({"status":"error","message":"Compte suspendu"})";
   c.fois = 1;
-  serveurEssai().setComportement(kCheminUE, c);
+  serveurEssai().setComportement(kChemin, c);
   EXPECT_EQ(attendre(s.importFromServer()).message, QStringLiteral("Compte suspendu"));
   c.corps = R"({"status":"success","data":[]})";
-  serveurEssai().setComportement(kCheminUE, c);
+  serveurEssai().setComportement(kChemin, c);
   const IssueUtilisateurs vide = attendre(s.importFromServer());
   EXPECT_EQ(vide.message, QStringLiteral("Aucun utilisateur trouvé sur le serveur"));
   EXPECT_FALSE(vide.erreur);
@@ -280,7 +280,7 @@ TEST_F(UtilisateurEchanges, LigneDUnAutreUtilisateurNonEcraseeParUnIdentifiantSe
   DatabaseService& db = DatabaseService::instance();
   const qint64 local = db.insert(
       QStringLiteral("login"),
-      {{QStringLiteral("email"), QStringLiteral("local@exemple.cd")}, {QStringLiteral("idm"), kIdmUE}});
+      {{QStringLiteral("email"), QStringLiteral("local@exemple.cd")}, {QStringLiteral("idm"), kIdm}});
   UtilisateursService::libererIdentifiant(*attendre(db.database()), local,
                                           QStringLiteral("connecte@exemple.cd"));
   db.insert(QStringLiteral("login"),
@@ -292,3 +292,5 @@ TEST_F(UtilisateurEchanges, LigneDUnAutreUtilisateurNonEcraseeParUnIdentifiantSe
 }
 
 }  // namespace
+
+}  // namespace testUtilisateurEchanges

@@ -22,9 +22,11 @@
 #include "ui/barre_message.h"
 #include "ui/theme.h"
 
+namespace testUtilisateurEcran {
+
 namespace {
 
-void capturerUE(QWidget* w, const QString& nom) {
+void capturer(QWidget* w, const QString& nom) {
   const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
   if (dossier.isEmpty() || !w) return;
   QDir().mkpath(dossier);
@@ -33,7 +35,7 @@ void capturerUE(QWidget* w, const QString& nom) {
 }
 
 template <typename T>
-T* dialogueUE(const QString& nom) {
+T* dialogue(const QString& nom) {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->objectName() == nom && w->isVisible()) return qobject_cast<T*>(w);
   return nullptr;
@@ -104,7 +106,7 @@ TEST_F(UtilisateurEcran, AdminVoitToutEtCherche) {
     EXPECT_NE(e->findChild<QToolButton*>(QStringLiteral("menuUtilisateurs")), nullptr);
     EXPECT_NE(e->findChild<QPushButton*>(QStringLiteral("boutonAjouter")), nullptr);
     EXPECT_EQ(menusCartes(e).size(), 3);
-    capturerUE(_fenetre.get(), sombre ? QStringLiteral("liste_sombre") : QStringLiteral("liste_clair"));
+    capturer(_fenetre.get(), sombre ? QStringLiteral("liste_sombre") : QStringLiteral("liste_clair"));
   }
   GestionUtilisateursScreen* e = _fenetre->findChild<GestionUtilisateursScreen*>();
   // The Admin's card offers no deletion.
@@ -133,16 +135,16 @@ TEST_F(UtilisateurEcran, NonAdminNeVoitQueLaListe) {
   EXPECT_FALSE(e->findChildren<QToolButton*>(QStringLiteral("boutonLocaliser")).isEmpty());
   e->showAddModal();
   EXPECT_EQ(BarreMessage::dernier(), QStringLiteral("Seul un Admin peut ajouter des utilisateurs"));
-  EXPECT_EQ(dialogueUE<QDialog>(QStringLiteral("formulaireUtilisateur")), nullptr);
+  EXPECT_EQ(dialogue<QDialog>(QStringLiteral("formulaireUtilisateur")), nullptr);
 }
 
 TEST_F(UtilisateurEcran, AjoutParLeFormulaire) {
   GestionUtilisateursScreen* e = ouvrir(QStringLiteral("Admin"));
   e->showAddModal();
-  auto* f = dialogueUE<QDialog>(QStringLiteral("formulaireUtilisateur"));
+  auto* f = dialogue<QDialog>(QStringLiteral("formulaireUtilisateur"));
   ASSERT_NE(f, nullptr);
   EXPECT_TRUE(f->findChildren<QCheckBox*>().isEmpty());  // a new user gets the column defaults
-  capturerUE(f, QStringLiteral("ajout_clair"));
+  capturer(f, QStringLiteral("ajout_clair"));
   auto* enregistrer = f->findChild<QPushButton*>(QStringLiteral("boutonEnregistrer"));
   QTest::mouseClick(enregistrer, Qt::LeftButton);
   EXPECT_EQ(BarreMessage::dernier(), QStringLiteral("Nom et email sont obligatoires"));
@@ -156,7 +158,7 @@ TEST_F(UtilisateurEcran, AjoutParLeFormulaire) {
   EXPECT_EQ(sms->text(), QStringLiteral("ABCDEFGHIJK"));  // no space, 11 at most
   QTest::mouseClick(enregistrer, Qt::LeftButton);
   ASSERT_TRUE(attendreQue([&] { return e->utilisateursFiltres().size() == 4; }));
-  EXPECT_EQ(dialogueUE<QDialog>(QStringLiteral("formulaireUtilisateur")), nullptr);
+  EXPECT_EQ(dialogue<QDialog>(QStringLiteral("formulaireUtilisateur")), nullptr);
   EXPECT_EQ(BarreMessage::dernier(), QStringLiteral("Utilisateur ajouté avec succès"));
 }
 
@@ -165,13 +167,13 @@ TEST_F(UtilisateurEcran, ModificationEtSuppression) {
   const Row admin = e->utilisateursFiltres().at(2);  // ordered by name
   ASSERT_EQ(admin.value(QStringLiteral("role")), QStringLiteral("Admin"));
   e->showEditModal(admin);
-  auto* f = dialogueUE<QDialog>(QStringLiteral("formulaireUtilisateur"));
+  auto* f = dialogue<QDialog>(QStringLiteral("formulaireUtilisateur"));
   ASSERT_NE(f, nullptr);
   EXPECT_TRUE(f->findChild<QLineEdit*>(QStringLiteral("champUsername"))->isReadOnly());
   EXPECT_EQ(f->findChildren<QCheckBox*>().size(), 20);
   EXPECT_TRUE(f->findChild<QCheckBox*>(QStringLiteral("switch_faire_vente"))->isChecked());
   EXPECT_FALSE(f->findChild<QCheckBox*>(QStringLiteral("switch_modifier_vente"))->isChecked());
-  capturerUE(f, QStringLiteral("modification_sombre"));
+  capturer(f, QStringLiteral("modification_sombre"));
   f->reject();
   epuiserEvenements();
 
@@ -179,12 +181,12 @@ TEST_F(UtilisateurEcran, ModificationEtSuppression) {
   e->deleteUser(admin);
   EXPECT_EQ(BarreMessage::dernier(), QStringLiteral("Impossible de supprimer un administrateur"));
   e->deleteUser(amani);
-  auto* confirmation = dialogueUE<QDialog>(QStringLiteral("confirmationSuppression"));
+  auto* confirmation = dialogue<QDialog>(QStringLiteral("confirmationSuppression"));
   if (!confirmation) confirmation = e->findChild<QDialog*>(QStringLiteral("confirmationSuppression"));
   ASSERT_NE(confirmation, nullptr);
   EXPECT_EQ(confirmation->findChild<QLabel*>(QStringLiteral("texteConfirmation"))->text(),
             QStringLiteral("Supprimer Amani Kasongo ?"));
-  capturerUE(confirmation, QStringLiteral("suppression_sombre"));
+  capturer(confirmation, QStringLiteral("suppression_sombre"));
   confirmation->findChild<QPushButton*>(QStringLiteral("boutonConfirmerSuppression"))->click();
   ASSERT_TRUE(attendreQue([&] { return e->utilisateursFiltres().size() == 2; }));
   EXPECT_EQ(BarreMessage::dernier(), QStringLiteral("Utilisateur supprimé avec succès"));
@@ -201,23 +203,22 @@ class UtilisateurSuccursale : public UtilisateurEcran {
     GestionUtilisateursScreen* e = _fenetre->findChild<GestionUtilisateursScreen*>();
     for (const Row& u : e->utilisateursFiltres())
       if (u.value(QStringLiteral("username")).toString() == username) e->showEditModal(u);
-    _fiche = dialogueUE<QDialog>(QStringLiteral("formulaireUtilisateur"));
+    _fiche = dialogue<QDialog>(QStringLiteral("formulaireUtilisateur"));
     EXPECT_NE(_fiche, nullptr);
     return _fiche ? _fiche->findChild<QComboBox*>(QStringLiteral("choixSuccursale")) : nullptr;
   }
   QString enregistrerEnLigne() {
-    const int avant = serveurEssai().requetesRecues(kCheminUtilisateursUE).size();
+    const int avant = serveurEssai().requetesRecues(kCheminUtilisateurs).size();
     QTest::mouseClick(_fiche->findChild<QPushButton*>(QStringLiteral("boutonEnregistrer")), Qt::LeftButton);
     EXPECT_TRUE(attendreQue([&] {
-      return dialogueUE<QDialog>(QStringLiteral("formulaireUtilisateur")) == nullptr;
+      return dialogue<QDialog>(QStringLiteral("formulaireUtilisateur")) == nullptr;
     })) << BarreMessage::dernier().toStdString();
-    for (const RequeteHttp& r : serveurEssai().requetesRecues(kCheminUtilisateursUE).mid(avant))
+    for (const RequeteHttp& r : serveurEssai().requetesRecues(kCheminUtilisateurs).mid(avant))
       if (r.champ(QStringLiteral("action")) == QStringLiteral("update"))
         return r.champ(QStringLiteral("id_suc"));
     return QStringLiteral("<aucune>");
   }
-  static inline const QString kCheminUtilisateursUE =
-      QStringLiteral("/meruva/mob/api_utilisateurs_mobile.php");
+  static inline const QString kCheminUtilisateurs = QStringLiteral("/meruva/mob/api_utilisateurs_mobile.php");
   QDialog* _fiche = nullptr;
 };
 
@@ -266,7 +267,7 @@ TEST_F(UtilisateurSuccursale, UnUtilisateurGardeSaSuccursaleSaufSiOnEnChoisitUne
   ASSERT_NE(choix, nullptr);
   EXPECT_EQ(choix->count(), 3);
   EXPECT_EQ(choix->currentText(), QStringLiteral("Limete"));
-  capturerUE(_fiche, QStringLiteral("succursale_propre_clair"));
+  capturer(_fiche, QStringLiteral("succursale_propre_clair"));
   EXPECT_EQ(enregistrerEnLigne(), QStringLiteral("5"));
   // Picking another one moves him.
   choix = ouvrirFiche(QStringLiteral("kin@exemple.cd"));
@@ -279,3 +280,5 @@ TEST_F(UtilisateurSuccursale, UnUtilisateurGardeSaSuccursaleSaufSiOnEnChoisitUne
             QStringLiteral("4"));
 }
 }  // namespace
+
+}  // namespace testUtilisateurEcran

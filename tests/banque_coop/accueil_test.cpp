@@ -22,10 +22,12 @@
 #include "succursales/succursale_switcher.h"
 #include "ui/barre_message.h"
 
-namespace {
-const QDateTime kMomentAC(QDate(2026, 9, 14), QTime(11, 0));
+namespace accueilTest {
 
-void membreAC(const QVariant& civilite, const QString& idsuc = "S1", int supprime = 0) {
+namespace {
+const QDateTime kMoment(QDate(2026, 9, 14), QTime(11, 0));
+
+void ajouterMembre(const QVariant& civilite, const QString& idsuc = "S1", int supprime = 0) {
   DatabaseService::instance().insert("membres", Row{{"nom", "N"},
                                                     {"civilite", civilite},
                                                     {"idm", "M1"},
@@ -33,8 +35,8 @@ void membreAC(const QVariant& civilite, const QString& idsuc = "S1", int supprim
                                                     {"delete_status", supprime}});
 }
 
-void operationAC(const QString& devise, const QString& operation, double montant,
-                 const QString& date = "2026-09-14", const QString& idsuc = "S1", int supprime = 0) {
+void ajouterOperation(const QString& devise, const QString& operation, double montant,
+                      const QString& date = "2026-09-14", const QString& idsuc = "S1", int supprime = 0) {
   DatabaseService::instance().insert("operationsCoopec", Row{{"devise", devise},
                                                              {"operation", operation},
                                                              {"montant", montant},
@@ -44,7 +46,7 @@ void operationAC(const QString& devise, const QString& operation, double montant
                                                              {"delete_status", supprime}});
 }
 
-QStringList lignesDevisesAC(QWidget* accueil) {
+QStringList lignesDevises(QWidget* accueil) {
   QStringList l;
   for (QWidget* w : accueil->findChildren<QWidget*>("ligneDevise"))
     l << w->findChild<QLabel*>("devise")->text() + "=" + w->findChild<QLabel*>("somme")->text();
@@ -57,7 +59,7 @@ class AccueilCoopec : public TestBanqueCoop {
   void SetUp() override {
     TestBanqueCoop::SetUp();
     raccorderBanqueCoop();
-    horloge::fixer(kMomentAC);
+    horloge::fixer(kMoment);
     PreferencesStore::instance().setString("email", "caisse@banque.cd");
     PreferencesStore::instance().setString("entreprise", "Banque du Kasaï");
     DatabaseService::instance().execute("DELETE FROM membres");
@@ -81,16 +83,16 @@ class AccueilCoopec : public TestBanqueCoop {
 TEST_F(AccueilCoopec, ChiffresDuJour) {
   for (const QVariant& c : {QVariant("M"), QVariant("Mr."), QVariant(" mr "), QVariant("m"), QVariant("Mme"),
                             QVariant("Mlle"), QVariant()})
-    membreAC(c);
-  membreAC("M", "S1", 1);
-  membreAC("M", "S2");
-  operationAC("USD", "depot", 100);
-  operationAC("USD", "retrait", 30);
-  operationAC("FC", "depot", 2500.005);
-  operationAC("USD", "depot", 999, "2026-09-14", "S1", 1);
-  operationAC("USD", "depot", 999, "2026-09-14", "S2");
-  operationAC("USD", "depot", 999, "2026-09-13");
-  operationAC("USD", "frais", 999);
+    ajouterMembre(c);
+  ajouterMembre("M", "S1", 1);
+  ajouterMembre("M", "S2");
+  ajouterOperation("USD", "depot", 100);
+  ajouterOperation("USD", "retrait", 30);
+  ajouterOperation("FC", "depot", 2500.005);
+  ajouterOperation("USD", "depot", 999, "2026-09-14", "S1", 1);
+  ajouterOperation("USD", "depot", 999, "2026-09-14", "S2");
+  ajouterOperation("USD", "depot", 999, "2026-09-13");
+  ajouterOperation("USD", "frais", 999);
   const auto c = DashboardCoopecScreen::loadDashboardData("2026-09-14");
   EXPECT_EQ(c.totalMembres, 7);
   EXPECT_EQ(c.hommes, 4);
@@ -102,18 +104,18 @@ TEST_F(AccueilCoopec, ChiffresDuJour) {
   EXPECT_EQ(a->findChild<QLabel*>("hommes")->text(), "Hommes: 4");
   EXPECT_EQ(a->findChild<QLabel*>("femmes")->text(), "Femmes: 3");
   EXPECT_EQ(a->findChild<QLabel*>("titreOperations")->text(), "Opérations du 2026-09-14");
-  QStringList l = lignesDevisesAC(a);
+  QStringList l = lignesDevises(a);
   l.sort();
   EXPECT_EQ(l, (QStringList{"FC=2500.01", "USD=130.00"}));
   EXPECT_FALSE(a->findChild<QLabel*>("aucuneOperation")->isVisible());
   capturerDeuxThemes(a, "accueil");
 
   // The day stays the one of the opening.
-  horloge::fixer(kMomentAC.addDays(1));
+  horloge::fixer(kMoment.addDays(1));
   a->refresh();
   ASSERT_TRUE(attendreQue([a] { return a->chargements() == 2; }));
   EXPECT_EQ(a->dateJour(), "2026-09-14");
-  EXPECT_EQ(lignesDevisesAC(a).size(), 2);
+  EXPECT_EQ(lignesDevises(a).size(), 2);
   // The members card opens the register over the home.
   QTest::mouseClick(a->findChild<QWidget*>("carteMembres"), Qt::LeftButton);
   EXPECT_NE(qobject_cast<MembresCoopecScreen*>(nav()->courant()), nullptr);
@@ -190,9 +192,9 @@ TEST_F(AccueilCoopec, MenuSelonLeRole) {
 }
 
 TEST_F(AccueilCoopec, RechargeApresUnChangementDeSuccursale) {
-  membreAC("M");
-  membreAC("Mme", "S2");
-  membreAC("Mr.", "S2");
+  ajouterMembre("M");
+  ajouterMembre("Mme", "S2");
+  ajouterMembre("Mr.", "S2");
   // Not shown: the switcher would rebuild the whole home.
   auto a = std::make_unique<DashboardCoopecScreen>();
   ASSERT_TRUE(attendreQue([&] { return a->chargements() == 1; }));
@@ -242,3 +244,5 @@ TEST_F(AccueilCoopec, TelechargementDuLogo) {
   EXPECT_EQ(BarreMessage::dernier(), "Logo mis à jour avec succès");
   EXPECT_EQ(QDir(dossier).entryList(QDir::Files), QStringList{"logo.jpeg"});
 }
+
+}  // namespace accueilTest

@@ -23,10 +23,12 @@
 #include "ui/barre_message.h"
 #include "ui/erreur_champ.h"
 
-namespace {
-const QDateTime kMomentDT(QDate(2026, 12, 15), QTime(14, 5, 9));
+namespace depotTest {
 
-depotCoopec::Issue deposer(const QString& iu, double montant, const QDateTime& moment = kMomentDT) {
+namespace {
+const QDateTime kMoment(QDate(2026, 12, 15), QTime(14, 5, 9));
+
+depotCoopec::Issue deposer(const QString& iu, double montant, const QDateTime& moment = kMoment) {
   return depotCoopec::enregistrer(TestBanqueCoop::membre(), TestBanqueCoop::compteDe(iu), montant, moment);
 }
 }  // namespace
@@ -169,7 +171,7 @@ TEST_F(DepotCoopec, ChampMontant) {
 TEST_F(DepotCoopec, CompteDisparuNEcritRien) {
   Row compte = compteDe("1001");
   compte["iu"] = "9999";
-  const auto issue = depotCoopec::enregistrer(membre(), compte, 10, kMomentDT);
+  const auto issue = depotCoopec::enregistrer(membre(), compte, 10, kMoment);
   EXPECT_EQ(issue.etat, depotCoopec::Issue::Etat::CompteIntrouvable);
   EXPECT_TRUE(lignes("SELECT id FROM operationsCoopec").isEmpty());
   EXPECT_TRUE(lignes("SELECT id FROM livre_compta").isEmpty());
@@ -207,7 +209,7 @@ class FormulaireCoopec : public TestBanqueCoop {
   void SetUp() override {
     TestBanqueCoop::SetUp();
     raccorderBanqueCoop();
-    horloge::fixer(kMomentDT);
+    horloge::fixer(kMoment);
     _detail = new DetailCoopecScreen(membre());
     nav()->push(_detail);
     ASSERT_TRUE(attendreQue([this] { return _detail->comptes().size() == 2; }));
@@ -264,7 +266,7 @@ TEST_F(FormulaireCoopec, RefusAvantToutEnregistrement) {
 // A decimal comma is read; a double press saves once; the receipt opens and the detail reloads.
 TEST_F(FormulaireCoopec, UnDepotSaisiALaVirguleEnregistreUneFoisEtOuvreLeRecu) {
   // A deposit whose sends failed earlier waits in the list; it goes after this one.
-  const QString ancien = deposer("1001", 7, kMomentDT.addSecs(-3600)).idtrans;
+  const QString ancien = deposer("1001", 7, kMoment.addSecs(-3600)).idtrans;
   PreferencesStore::instance().setStringList(envoiCoopec::kCleEnAttente, {ancien});
   OperationFormSheet* f = ouvrirFormulaire();
   ASSERT_NE(f, nullptr);
@@ -292,7 +294,7 @@ TEST_F(FormulaireCoopec, LesComptesEnDollarsMontrentLeMemeTotal) {
   DatabaseService::instance().execute("UPDATE solde_epargne SET delete_status = 1 WHERE iu = '1003'");
   deposer("1001", 0.1);
   deposer("1002", 150);
-  deposer("1001", 0.2, kMomentDT.addSecs(60));
+  deposer("1001", 0.2, kMoment.addSecs(60));
   attendre(_detail->chargerComptes());
   capturerDeuxThemes(_detail->window(), "detail");
   // The deleted account is listed; the other member's is not.
@@ -338,3 +340,5 @@ TEST_F(DepotCoopec, TotalDeCentMilleOperationsContreUneReferenceExacte) {
   while (attendu.endsWith('0') && !attendu.endsWith(".0")) attendu.chop(1);
   EXPECT_EQ(texte, attendu);
 }
+
+}  // namespace depotTest

@@ -21,9 +21,11 @@
 #include "serveur_essai/serveur_essai.h"
 #include "ui/barre_message.h"
 
+namespace envoisTest {
+
 namespace {
-const QString kOpsEV = "/meruva/mob/sync_operations_coopec.php";
-const QString kLivreEV = "/meruva/mob/sync_livre_compta.php";
+const QString kOps = "/meruva/mob/sync_operations_coopec.php";
+const QString kLivre = "/meruva/mob/sync_livre_compta.php";
 
 QStringList clesDansLOrdre(const QString& objet) {
   QStringList cles;
@@ -67,8 +69,8 @@ class EnvoisCoopec : public TestBanqueCoop {
 TEST_F(EnvoisCoopec, UnePaireEnvoyeeColonnesDansLOrdre) {
   CaptureJournal journal;
   attendre(envoiCoopec::envoyerTransaction(_accueil, _id, accueil().messageEnvoi));
-  const RequeteHttp ops = serveurEssai().requetesRecues(kOpsEV).value(0);
-  const RequeteHttp livre = serveurEssai().requetesRecues(kLivreEV).value(0);
+  const RequeteHttp ops = serveurEssai().requetesRecues(kOps).value(0);
+  const RequeteHttp livre = serveurEssai().requetesRecues(kLivre).value(0);
   for (const RequeteHttp* r : {&ops, &livre}) {
     EXPECT_EQ(r->champ("idm"), "M1");
     EXPECT_EQ(r->champ("idsuc"), "S1");
@@ -122,7 +124,7 @@ TEST_F(EnvoisCoopec, ChaqueEchecASonTexte) {
   };
   for (const EchecCoop& c : cas) {
     SCOPED_TRACE(c.nom);
-    preparer(c, kOpsEV);
+    preparer(c, kOps);
     _statuts.clear();
     CaptureJournal journal;
     const auto issue =
@@ -156,13 +158,13 @@ TEST_F(EnvoisCoopec, SeulUnAdminSupprime) {
   attendre(banqueCoop::supprimerOperation(accueil(), lignes("SELECT * FROM operationsCoopec").value(0)));
   EXPECT_EQ(BarreMessage::dernier(), "Vous n'êtes pas autorisés à supprimer.");
   EXPECT_EQ(lignes("SELECT id FROM operationsCoopec WHERE delete_status = 0").size(), 1);
-  EXPECT_TRUE(serveurEssai().requetesRecues(kOpsEV).isEmpty());
+  EXPECT_TRUE(serveurEssai().requetesRecues(kOps).isEmpty());
 }
 
 // Offline, the operation and both lines are marked together and the id waits; once the home opens
 // again with the server back, the deleted rows reach it and the id leaves the list.
 TEST_F(EnvoisCoopec, UneSuppressionHorsLigneEstEnvoyeeQuandLAccueilRouvre) {
-  for (const QString& c : {kOpsEV, kLivreEV}) serveurEssai().setComportement(c, {.statut = 503});
+  for (const QString& c : {kOps, kLivre}) serveurEssai().setComportement(c, {.statut = 503});
   attendre(banqueCoop::supprimerOperation(accueil(), lignes("SELECT * FROM operationsCoopec").value(0)));
   EXPECT_EQ(BarreMessage::dernier(), "Opération supprimée avec succès");
   EXPECT_EQ(_rafraichis, 1);
@@ -182,7 +184,7 @@ TEST_F(EnvoisCoopec, UneSuppressionHorsLigneEstEnvoyeeQuandLAccueilRouvre) {
   // Nothing pending: a further opening sends nothing.
   serveurEssai().oublierRequetes();
   attendre(banqueCoop::alOuvertureAccueil());
-  EXPECT_TRUE(serveurEssai().requetesRecues(kOpsEV).isEmpty());
+  EXPECT_TRUE(serveurEssai().requetesRecues(kOps).isEmpty());
 }
 
 // The list opens on the last eight days, both ends included; deleted rows and other branches stay out.
@@ -264,3 +266,5 @@ TEST_F(EnvoisCoopec, LeDuplicataRetrouveLeMembreEtLeCompte) {
   EXPECT_NE(recu->findChild<QLabel*>("duplicataBarre"), nullptr);
   EXPECT_TRUE(recu->textePartage().startsWith("DUPLICATA - REÇU DE DÉPÔT\n"));
 }
+
+}  // namespace envoisTest

@@ -15,10 +15,12 @@
 #include "ui/avis.h"
 #include "ui/erreur_champ.h"
 
-namespace {
-const QDateTime kMomentFM(QDate(2026, 3, 10), QTime(9, 30));
+namespace formulaireMembreTest {
 
-qint64 membreFM(Row extra) {
+namespace {
+const QDateTime kMoment(QDate(2026, 3, 10), QTime(9, 30));
+
+qint64 ajouterMembre(Row extra) {
   Row r{{"nom", "Mukendi"},
         {"prenom", "Paul"},
         {"telephone", "0990000001"},
@@ -53,11 +55,12 @@ class FormulaireMembre : public TestBanqueCoop {
   void SetUp() override {
     TestBanqueCoop::SetUp();
     raccorderBanqueCoop();
-    horloge::fixer(kMomentFM);
+    horloge::fixer(kMoment);
     DatabaseService::instance().execute("DELETE FROM membres");
-    _id = membreFM({});
+    _id = ajouterMembre({});
     _registre = new MembresCoopecScreen;
     nav()->push(_registre);
+    attendreQue([this] { return !_registre->enChargement(); });
   }
   MemberFormSheet* ouvrir() {
     QTest::mouseClick(_registre->findChild<QWidget*>("membre_0")->findChild<QToolButton*>("modifier"),
@@ -106,7 +109,7 @@ TEST_F(FormulaireMembre, EnregistrementEcritLesColonnesDuFormulaire) {
   const Row r = ligne();
   EXPECT_EQ(r.value("telephone").toString(), "0822");
   EXPECT_EQ(r.value("civilite").toString(), "Mme");
-  EXPECT_EQ(r.value("compte").toString(), "COMP" + QString::number(kMomentFM.toMSecsSinceEpoch()));
+  EXPECT_EQ(r.value("compte").toString(), "COMP" + QString::number(kMoment.toMSecsSinceEpoch()));
   EXPECT_TRUE(QRegularExpression("^COMP\\d{13}$").match(r.value("compte").toString()).hasMatch());
   EXPECT_EQ(r.value("nbre_parts").toInt(), 4);
   EXPECT_EQ(r.value("id_agent").toString(), "12");
@@ -123,6 +126,7 @@ TEST_F(FormulaireMembre, EnregistrementEcritLesColonnesDuFormulaire) {
   EXPECT_EQ(r.value("mdp").toString(), "secret-serveur");
   EXPECT_EQ(r.value("date_entree").toString(), "2020-01-01");
   EXPECT_EQ(Avis::dernier(), "Membre modifié");
+  ASSERT_TRUE(attendreQue([this] { return !_registre->enChargement(); }));
   EXPECT_EQ(_registre->findChild<QLabel*>("telephone")->text(), "Tél: 0822");
 }
 
@@ -153,6 +157,7 @@ TEST_F(FormulaireMembre, NombreDeParts) {
 TEST_F(FormulaireMembre, DateNonIsoEnregistreeNulle) {
   DatabaseService::instance().update("membres", Row{{"date_naissance", "04/05/1990"}}, "id = ?", {_id});
   _registre->loadMembres();
+  ASSERT_TRUE(attendreQue([this] { return !_registre->enChargement(); }));
   MemberFormSheet* f = ouvrir();
   ASSERT_NE(f, nullptr);
   EXPECT_FALSE(f->dateNaissance().has_value());
@@ -163,14 +168,16 @@ TEST_F(FormulaireMembre, DateNonIsoEnregistreeNulle) {
 
 // Distinct live values of the same firm and branch, in order, ten at most.
 TEST_F(FormulaireMembre, SuggestionsDeVilles) {
-  membreFM({{"ville", "Kikwit"}});
-  membreFM({{"ville", "Kikwit"}});
-  membreFM({{"ville", "Kisangani"}, {"delete_status", 1}});
-  membreFM({{"ville", "Kindu"}, {"idsuc", "S2"}});
-  membreFM({{"ville", "Makiso"}});
+  ajouterMembre({{"ville", "Kikwit"}});
+  ajouterMembre({{"ville", "Kikwit"}});
+  ajouterMembre({{"ville", "Kisangani"}, {"delete_status", 1}});
+  ajouterMembre({{"ville", "Kindu"}, {"idsuc", "S2"}});
+  ajouterMembre({{"ville", "Makiso"}});
   EXPECT_EQ(MemberFormSheet::rechercherColonne("ville", "ki", "M1", "S1"),
             (QStringList{"Kikwit", "Kinshasa", "Makiso"}));
-  for (int i = 0; i < 12; ++i) membreFM({{"zone", QString("Zone %1").arg(i, 2, 10, QChar('0'))}});
+  for (int i = 0; i < 12; ++i) ajouterMembre({{"zone", QString("Zone %1").arg(i, 2, 10, QChar('0'))}});
   EXPECT_EQ(MemberFormSheet::rechercherColonne("zone", "one", "M1", "S1").size(), 10);
   EXPECT_TRUE(MemberFormSheet::rechercherColonne("nom", "Mu", "M1", "S1").isEmpty());
 }
+
+}  // namespace formulaireMembreTest

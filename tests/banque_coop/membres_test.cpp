@@ -14,9 +14,11 @@
 #include "secteurs/banque_coop/raccordement_banque_coop.h"
 #include "ui/avis.h"
 
+namespace membresTest {
+
 namespace {
-qint64 membreMT(const QString& nom, const QString& prenom, const QString& tel, QVariant statut = 0,
-                const QString& idm = "M1", const QString& idsuc = "S1", const QString& postnom = {}) {
+qint64 ajouterMembre(const QString& nom, const QString& prenom, const QString& tel, QVariant statut = 0,
+                     const QString& idm = "M1", const QString& idsuc = "S1", const QString& postnom = {}) {
   return DatabaseService::instance().insert("membres", Row{{"nom", nom},
                                                            {"postnom", postnom},
                                                            {"prenom", prenom},
@@ -28,7 +30,7 @@ qint64 membreMT(const QString& nom, const QString& prenom, const QString& tel, Q
                                                            {"delete_status", statut}});
 }
 
-QStringList nomsMT(const Rows& rows) {
+QStringList noms(const Rows& rows) {
   QStringList n;
   for (const Row& r : rows) n << r.value("nom").toString();
   return n;
@@ -40,16 +42,17 @@ class MembresCoopec : public TestBanqueCoop {
   void SetUp() override {
     TestBanqueCoop::SetUp();
     raccorderBanqueCoop();
-    membreMT("Kabongo", "Jean", "0811111101");
-    membreMT("Ilunga", "Marie", "0822222202", 0, "M1", "S1", "Wa Ngoy");
-    membreMT("Kasongo", "Luc", "0833333303", 1);          // deleted
-    membreMT("Kalala", "Eve", "0844444404", QVariant());  // no status
-    membreMT("Kazadi", "Ali", "0855555505", 0, "M2");     // another firm
-    membreMT("Kapinga", "Rose", "0866666606", 0, "M1", "S2");
+    ajouterMembre("Kabongo", "Jean", "0811111101");
+    ajouterMembre("Ilunga", "Marie", "0822222202", 0, "M1", "S1", "Wa Ngoy");
+    ajouterMembre("Kasongo", "Luc", "0833333303", 1);          // deleted
+    ajouterMembre("Kalala", "Eve", "0844444404", QVariant());  // no status
+    ajouterMembre("Kazadi", "Ali", "0855555505", 0, "M2");     // another firm
+    ajouterMembre("Kapinga", "Rose", "0866666606", 0, "M1", "S2");
   }
   MembresCoopecScreen* ouvrir() {
     auto* e = new MembresCoopecScreen;
     nav()->push(e);
+    attendreQue([e] { return !e->enChargement(); });
     return e;
   }
 };
@@ -73,16 +76,18 @@ TEST_F(MembresCoopec, ListeEtRecherche) {
       {"Kap", {}},        // other branch
   };
   for (const Cas& c : cas)
-    EXPECT_EQ(nomsMT(MembresCoopecScreen::getMembres("M1", "S1", c.recherche)), c.attendus)
+    EXPECT_EQ(noms(MembresCoopecScreen::getMembres("M1", "S1", c.recherche)), c.attendus)
         << c.recherche.toStdString();
 
   MembresCoopecScreen* e = ouvrir();
-  EXPECT_EQ(nomsMT(e->membres()), (QStringList{"Ilunga", "Kabongo"}));
+  EXPECT_EQ(noms(e->membres()), (QStringList{"Ilunga", "Kabongo"}));
   capturerDeuxThemes(nav(), "registre");
-  // Every keystroke reloads at once.
+  // Every keystroke reloads; the answer to the last one shows.
   QTest::keyClicks(e->champRecherche(), "ka");
-  EXPECT_EQ(nomsMT(e->membres()), QStringList{"Kabongo"});
+  ASSERT_TRUE(attendreQue([e] { return !e->enChargement(); }));
+  EXPECT_EQ(noms(e->membres()), QStringList{"Kabongo"});
   QTest::keyClicks(e->champRecherche(), "x");
+  ASSERT_TRUE(attendreQue([e] { return !e->enChargement(); }));
   EXPECT_TRUE(e->membres().isEmpty());
   EXPECT_TRUE(e->findChild<QLabel*>("aucunMembre")->isVisible());
   capturerDeuxThemes(nav(), "registre_vide");
@@ -161,15 +166,20 @@ TEST_F(MembresCoopec, CarteOuvreLeDetailEtRetourSurUnAccueilNeuf) {
 // A large branch shows its first cards at once and the next ones as the list nears its end.
 TEST_F(MembresCoopec, LesCartesViennentParPages) {
   for (int i = 0; i < 150; ++i)
-    membreMT(QString("Membre %1").arg(i), "P", QString("09%1").arg(i, 8, 10, QChar('0')));
+    ajouterMembre(QString("Membre %1").arg(i), "P", QString("09%1").arg(i, 8, 10, QChar('0')));
   MembresCoopecScreen* e = ouvrir();
   const auto cartes = [e] {
     int n = 0;
     while (e->findChild<QWidget*>(QString("membre_%1").arg(n))) ++n;
     return n;
   };
-  ASSERT_EQ(e->membres().size(), 152);
-  EXPECT_EQ(cartes(), 60);
+  // The rows of the first cards are read, not the branch's every member.
+  ASSERT_EQ(e->membres().size(), MembresCoopecScreen::kLignesParLecture);
+  // The first screen, then as laid out a margin beyond it: far from the whole branch.
+  EXPECT_GE(cartes(), MembresCoopecScreen::kPremieresCartes);
+  epuiserEvenements();
+  const int premieres = cartes();
+  EXPECT_LE(premieres, MembresCoopecScreen::kPremieresCartes + MembresCoopecScreen::kCartesParPage);
   auto* barre = e->findChild<QScrollArea*>("defilement")->verticalScrollBar();
   const auto auBout = [barre] {
     // The cards just added lengthen the list once laid out.
@@ -177,8 +187,11 @@ TEST_F(MembresCoopec, LesCartesViennentParPages) {
     barre->setValue(barre->maximum());
   };
   auBout();
-  EXPECT_EQ(cartes(), 120);
-  auBout();
+  EXPECT_EQ(cartes(), std::min(152, premieres + MembresCoopecScreen::kCartesParPage));
+  for (int essai = 0; essai < 10 && cartes() < 152; ++essai) auBout();
   EXPECT_EQ(cartes(), 152);
+  EXPECT_EQ(e->membres().size(), 152);
   EXPECT_EQ(e->findChild<QWidget*>("membre_151")->findChild<QLabel*>("nomComplet")->text(), "Kabongo  Jean");
 }
+
+}  // namespace membresTest

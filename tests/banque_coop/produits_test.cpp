@@ -24,25 +24,27 @@
 #include "ui/barre_message.h"
 #include "ui/erreur_champ.h"
 
-namespace {
-const QDateTime kMomentPT(QDate(2026, 6, 2), QTime(14, 5, 9));
-const QString kEnvoiCreditPT = "/meruva/mob/sync_produits_credit.php";
-const QString kRecuCreditPT = "/meruva/mob/recuperer_produits_credit.php";
-const QString kEnvoiEpargnePT = "/meruva/mob/sync_produits_epargne.php";
-const QString kRecuEpargnePT = "/meruva/mob/recuperer_produits_epargneCoopec.php";
+namespace produitsTest {
 
-void saisirPT(ProduitFormCoopecSheet* f, const QString& colonne, const QString& texte) {
+namespace {
+const QDateTime kMoment(QDate(2026, 6, 2), QTime(14, 5, 9));
+const QString kEnvoiCredit = "/meruva/mob/sync_produits_credit.php";
+const QString kRecuCredit = "/meruva/mob/recuperer_produits_credit.php";
+const QString kEnvoiEpargne = "/meruva/mob/sync_produits_epargne.php";
+const QString kRecuEpargne = "/meruva/mob/recuperer_produits_epargneCoopec.php";
+
+void saisir(ProduitFormCoopecSheet* f, const QString& colonne, const QString& texte) {
   qobject_cast<QLineEdit*>(f->champ(colonne))->setText(texte);
 }
 
-void choisirPT(ProduitFormCoopecSheet* f, const QString& colonne, const QString& texte) {
+void choisir(ProduitFormCoopecSheet* f, const QString& colonne, const QString& texte) {
   QComboBox* c = f->choix(colonne);
   const int i = c->findText(texte);
   c->setCurrentIndex(i);
   Q_EMIT c->activated(i);
 }
 
-qint64 produitPT(const char* table, Row r) {
+qint64 produit(const char* table, Row r) {
   r.insert("idm", r.value("idm", "M1"));
   r.insert("delete_status", r.value("delete_status", 0));
   return DatabaseService::instance().insert(table, r);
@@ -54,7 +56,7 @@ class ProduitsCoopecTest : public TestBanqueCoop {
   void SetUp() override {
     TestBanqueCoop::SetUp();
     raccorderBanqueCoop();
-    horloge::fixer(kMomentPT);
+    horloge::fixer(kMoment);
     DatabaseService::instance().execute("DELETE FROM credit_produit");
     DatabaseService::instance().execute("DELETE FROM epargne_produit");
   }
@@ -68,10 +70,10 @@ class ProduitsCoopecTest : public TestBanqueCoop {
   ProduitFormCoopecSheet* creerCredit(ProduitCoopecScreen* e, const QString& nom, const QString& taux = "4",
                                       const QString& duree = "12") {
     ProduitFormCoopecSheet* f = e->showForm();
-    saisirPT(f, "nom", nom);
-    saisirPT(f, "taux_interet", taux);
-    saisirPT(f, "duree", duree);
-    choisirPT(f, "categorie", "CREDIT COURT TERME");
+    saisir(f, "nom", nom);
+    saisir(f, "taux_interet", taux);
+    saisir(f, "duree", duree);
+    choisir(f, "categorie", "CREDIT COURT TERME");
     f->bouton()->click();
     epuiserEvenements();
     return f;
@@ -181,19 +183,19 @@ TEST_F(ProduitsCoopecTest, FormulaireEpargne) {
   auto* e = ouvrir<ProduitEpargneCoopecScreen>();
   ProduitFormCoopecSheet* f = e->showForm();
   capturerDeuxThemes(f, "formulaire_produit_epargne");
-  saisirPT(f, "nom", "Épargne scolaire");
-  saisirPT(f, "taux_interet", "1,5");
+  saisir(f, "nom", "Épargne scolaire");
+  saisir(f, "taux_interet", "1,5");
   f->bouton()->click();
   EXPECT_EQ(Avis::dernier(), "Veuillez remplir les champs obligatoires.");
-  choisirPT(f, "categorie", "EPARGNE");
-  saisirPT(f, "duree_interet", "douze");
+  choisir(f, "categorie", "EPARGNE");
+  saisir(f, "duree_interet", "douze");
   f->bouton()->click();
   EXPECT_EQ(Avis::dernier(), "Valeur numérique invalide.");
   EXPECT_EQ(erreurChamp::etiquette(f->champ("duree_interet"))->text(), "Valeur numérique invalide.");
   EXPECT_TRUE(lignes("SELECT id FROM epargne_produit").isEmpty());
-  saisirPT(f, "duree_interet", "");
-  choisirPT(f, "type_epargne", "BLOQUEE");
-  choisirPT(f, "role", "Principal");
+  saisir(f, "duree_interet", "");
+  choisir(f, "type_epargne", "BLOQUEE");
+  choisir(f, "role", "Principal");
   f->bouton()->click();
   epuiserEvenements();
   const Row r = lignes("SELECT * FROM epargne_produit").value(0);
@@ -214,15 +216,15 @@ TEST_F(ProduitsCoopecTest, FormulaireEpargne) {
 // The same name passes; another live product's name is refused, a deleted one's is free; the form
 // writes back a stored value outside its lists, and keeps the sub-accounts, iu and firm.
 TEST_F(ProduitsCoopecTest, EditionEtRenommage) {
-  const qint64 a = produitPT("credit_produit", {{"nom", "Alpha"},
-                                                {"taux_interet", 3.0},
-                                                {"duree", 6},
-                                                {"categorie", "SPECIAL"},
-                                                {"iu", "IUA"},
-                                                {"sous_compte_credit_frais_etude", "7011"},
-                                                {"sys", "x"}});
-  produitPT("credit_produit", {{"nom", "Beta"}, {"categorie", "CREDIT LONG TERME"}, {"iu", "IUB"}});
-  produitPT("credit_produit", {{"nom", "Gamma"}, {"delete_status", 1}, {"iu", "IUG"}});
+  const qint64 a = produit("credit_produit", {{"nom", "Alpha"},
+                                              {"taux_interet", 3.0},
+                                              {"duree", 6},
+                                              {"categorie", "SPECIAL"},
+                                              {"iu", "IUA"},
+                                              {"sous_compte_credit_frais_etude", "7011"},
+                                              {"sys", "x"}});
+  produit("credit_produit", {{"nom", "Beta"}, {"categorie", "CREDIT LONG TERME"}, {"iu", "IUB"}});
+  produit("credit_produit", {{"nom", "Gamma"}, {"delete_status", 1}, {"iu", "IUG"}});
   auto* e = ouvrir<ProduitCreditCoopecScreen>();
   ASSERT_EQ(e->produits().size(), 2);
   const Row alpha = e->produits().last();
@@ -231,12 +233,12 @@ TEST_F(ProduitsCoopecTest, EditionEtRenommage) {
   EXPECT_EQ(qobject_cast<QLineEdit*>(f->champ("taux_interet"))->text(), "3.0");
   EXPECT_EQ(qobject_cast<QLineEdit*>(f->champ("penalite_credit"))->text(), "0");
   EXPECT_EQ(f->choix("categorie")->currentIndex(), -1);
-  saisirPT(f, "nom", "Beta");
+  saisir(f, "nom", "Beta");
   f->bouton()->click();
   EXPECT_EQ(Avis::dernier(), "Un autre produit porte déjà ce nom !");
   ASSERT_TRUE(f->isVisible());
-  saisirPT(f, "nom", "Alpha");
-  saisirPT(f, "duree", "9");
+  saisir(f, "nom", "Alpha");
+  saisir(f, "duree", "9");
   f->bouton()->click();
   epuiserEvenements();
   EXPECT_EQ(Avis::dernier(), "Produit modifié avec succès");
@@ -247,7 +249,7 @@ TEST_F(ProduitsCoopecTest, EditionEtRenommage) {
   EXPECT_EQ(r.value("sous_compte_credit_frais_etude").toString(), "7011");
   EXPECT_EQ(r.value("sys").toString(), "2026-06-02 14:05:09");
   f = e->showForm(lignes("SELECT * FROM credit_produit WHERE id = ?", {a}).value(0));
-  saisirPT(f, "nom", "Gamma");
+  saisir(f, "nom", "Gamma");
   f->bouton()->click();
   epuiserEvenements();
   EXPECT_EQ(lignes("SELECT nom FROM credit_produit WHERE id = ?", {a}).value(0).value("nom").toString(),
@@ -256,7 +258,7 @@ TEST_F(ProduitsCoopecTest, EditionEtRenommage) {
 
 // A card dragged to the left deletes, for the role "Admin" alone and after the confirmation.
 TEST_F(ProduitsCoopecTest, SuppressionReserveeALAdmin) {
-  const qint64 id = produitPT("epargne_produit", {{"nom", "Dépôt"}, {"categorie", "EPARGNE"}, {"iu", "IU1"}});
+  const qint64 id = produit("epargne_produit", {{"nom", "Dépôt"}, {"categorie", "EPARGNE"}, {"iu", "IU1"}});
   auto* e = ouvrir<ProduitEpargneCoopecScreen>();
   const auto glisser = [&] {
     QWidget* carte = e->findChild<QWidget*>("produit_" + QString::number(id));
@@ -290,13 +292,13 @@ TEST_F(ProduitsCoopecTest, SuppressionReserveeALAdmin) {
 
 // The firm's whole table goes, deleted rows included, every column in the table's order.
 TEST_F(ProduitsCoopecTest, EnvoiDeLaTableDeLaFirme) {
-  produitPT("credit_produit", {{"nom", "A"}, {"taux_interet", 2.5}, {"duree", 6}, {"iu", "IUA"}});
-  produitPT("credit_produit", {{"nom", "B"}, {"delete_status", 1}, {"iu", "IUB"}});
-  produitPT("credit_produit", {{"nom", "Autre"}, {"idm", "M2"}, {"iu", "IUC"}});
+  produit("credit_produit", {{"nom", "A"}, {"taux_interet", 2.5}, {"duree", 6}, {"iu", "IUA"}});
+  produit("credit_produit", {{"nom", "B"}, {"delete_status", 1}, {"iu", "IUB"}});
+  produit("credit_produit", {{"nom", "Autre"}, {"idm", "M2"}, {"iu", "IUC"}});
   auto* e = ouvrir<ProduitCreditCoopecScreen>();
   attendre(e->envoi());
   EXPECT_EQ(BarreMessage::dernier(), "Produits de crédit synchronisés en ligne avec succès !");
-  const QList<RequeteHttp> req = serveurEssai().requetesRecues(kEnvoiCreditPT);
+  const QList<RequeteHttp> req = serveurEssai().requetesRecues(kEnvoiCredit);
   ASSERT_EQ(req.size(), 1);
   EXPECT_EQ(req[0].champ("idm"), "M1");
   EXPECT_EQ(req[0].champ("idsuc"), "S1");
@@ -316,7 +318,7 @@ TEST_F(ProduitsCoopecTest, EnvoiDeLaTableDeLaFirme) {
     pos = p;
   }
   // The savings push goes to its own field; the co-operative's products on the shared path stay apart.
-  produitPT("epargne_produit", {{"nom", "E"}, {"iu", "IUE"}});
+  produit("epargne_produit", {{"nom", "E"}, {"iu", "IUE"}});
   attendre(ouvrir<ProduitEpargneCoopecScreen>()->envoi());
   EXPECT_EQ(BarreMessage::dernier(), "Produits d'épargne synchronisés en ligne avec succès !");
   EXPECT_EQ(banque_coop_essai::produits(serveurEssai(), "produits_epargne", "M1").size(), 1);
@@ -326,8 +328,8 @@ TEST_F(ProduitsCoopecTest, EchecsDeLEnvoi) {
   auto* e = ouvrir<ProduitCreditCoopecScreen>();
   attendre(e->envoi());
   EXPECT_EQ(BarreMessage::dernier(), "Erreur : Exception: Aucune donnée à synchroniser !");
-  EXPECT_TRUE(serveurEssai().requetesRecues(kEnvoiCreditPT).isEmpty());
-  produitPT("credit_produit", {{"nom", "A"}, {"iu", "IUA"}});
+  EXPECT_TRUE(serveurEssai().requetesRecues(kEnvoiCredit).isEmpty());
+  produit("credit_produit", {{"nom", "A"}, {"iu", "IUA"}});
   const QList<EchecCoop> cas{
       {"HTTP 500", {.statut = 500, .corps = "{}"}, 1, "Erreur : Exception: Erreur serveur : 500"},
       {"refus",
@@ -341,7 +343,7 @@ TEST_F(ProduitsCoopecTest, EchecsDeLEnvoi) {
   };
   for (const EchecCoop& c : cas) {
     SCOPED_TRACE(c.nom);
-    preparer(c, kEnvoiCreditPT);
+    preparer(c, kEnvoiCredit);
     attendre(e->envoi());
     EXPECT_EQ(BarreMessage::dernier(), c.texte);
     EXPECT_FALSE(e->occupe());
@@ -352,11 +354,11 @@ TEST_F(ProduitsCoopecTest, EchecsDeLEnvoi) {
 // Pulled rows merge on (iu, idm): in place keeping the local id and sub-accounts, a missing field
 // becoming NULL; a new one takes the server's sub-accounts; "1" deletes; a second pull adds nothing.
 TEST_F(ProduitsCoopecTest, ReceptionFusionneParIuEtFirme) {
-  const qint64 local = produitPT("credit_produit", {{"nom", "Ancien"},
-                                                    {"iu", "IUA"},
-                                                    {"commentaire", "note"},
-                                                    {"sous_compte_credit_produit_credit", "LOCAL"}});
-  const qint64 vivant = produitPT("credit_produit", {{"nom", "Vivant"}, {"iu", "IUD"}});
+  const qint64 local = produit("credit_produit", {{"nom", "Ancien"},
+                                                  {"iu", "IUA"},
+                                                  {"commentaire", "note"},
+                                                  {"sous_compte_credit_produit_credit", "LOCAL"}});
+  const qint64 vivant = produit("credit_produit", {{"nom", "Vivant"}, {"iu", "IUD"}});
   const auto servir = [&](const QString& json) {
     banque_coop_essai::servirProduit(serveurEssai(), "produits_credit", "M1", json);
   };
@@ -398,7 +400,7 @@ TEST_F(ProduitsCoopecTest, ReceptionFusionneParIuEtFirme) {
 TEST_F(ProduitsCoopecTest, DeuxReceptionsALaFoisInserentUneFois) {
   banque_coop_essai::servirProduit(serveurEssai(), "produits_epargne", "M1",
                                    R"({"iu":"IUX","idm":"M1","nom":"Part sociale","categorie":"EPARGNE"})");
-  serveurEssai().setComportement(kRecuEpargnePT, {.delaiMs = 300, .fois = 1});
+  serveurEssai().setComportement(kRecuEpargne, {.delaiMs = 300, .fois = 1});
   auto* e = ouvrir<ProduitEpargneCoopecScreen>();
   e->findChild<QAction*>("importer")->trigger();
   ASSERT_TRUE(e->occupe());
@@ -406,7 +408,7 @@ TEST_F(ProduitsCoopecTest, DeuxReceptionsALaFoisInserentUneFois) {
   attendre(produitsCoopec::recevoirProduits(produitsCoopec::epargne()));
   attendre(e->recevoir());
   ASSERT_TRUE(attendreQue([&] { return !e->occupe(); }));
-  EXPECT_EQ(serveurEssai().requetesRecues(kRecuEpargnePT).size(), 1);
+  EXPECT_EQ(serveurEssai().requetesRecues(kRecuEpargne).size(), 1);
   EXPECT_EQ(lignes("SELECT id FROM epargne_produit WHERE iu = 'IUX'").size(), 1);
   EXPECT_EQ(BarreMessage::dernier(), "Produits d'épargne importés avec succès !");
   // Pulled with no delete_status: live, with its NULL columns and empty texts as for a new row.
@@ -448,7 +450,7 @@ TEST_F(ProduitsCoopecTest, EchecsDeLaReception) {
   auto* e = ouvrir<ProduitEpargneCoopecScreen>();
   for (const EchecCoop& c : cas) {
     SCOPED_TRACE(c.nom);
-    preparer(c, kRecuEpargnePT);
+    preparer(c, kRecuEpargne);
     attendre(e->recevoir());
     EXPECT_EQ(BarreMessage::dernier(), c.texte);
   }
@@ -461,13 +463,13 @@ TEST_F(ProduitsCoopecTest, EchecsDeLaReception) {
   PreferencesStore::instance().setString("idsuc", "");
   attendre(e->recevoir());
   EXPECT_EQ(Avis::dernier(), "Erreur : ID utilisateur ou succursale manquant !");
-  EXPECT_TRUE(serveurEssai().requetesRecues(kRecuEpargnePT).isEmpty());
+  EXPECT_TRUE(serveurEssai().requetesRecues(kRecuEpargne).isEmpty());
 }
 
 // Without a firm nothing is listed, and a product created then is stored under an empty firm.
 TEST_F(ProduitsCoopecTest, SansEntreprise) {
   PreferencesStore::instance().setString("idm", "");
-  produitPT("credit_produit", {{"nom", "A"}, {"idm", ""}, {"iu", "IUA"}});
+  produit("credit_produit", {{"nom", "A"}, {"idm", ""}, {"iu", "IUA"}});
   auto* e = ouvrir<ProduitCreditCoopecScreen>();
   EXPECT_TRUE(e->produits().isEmpty());
   creerCredit(e, "B");
@@ -479,7 +481,7 @@ TEST_F(ProduitsCoopecTest, SansEntreprise) {
 TEST_F(ProduitsCoopecTest, EcranFermePendantLaReception) {
   banque_coop_essai::servirProduit(serveurEssai(), "produits_credit", "M1",
                                    R"({"iu":"IUF","idm":"M1","nom":"Crédit fermé","taux_interet":2})");
-  serveurEssai().setComportement(kRecuCreditPT, {.delaiMs = 300, .fois = 1});
+  serveurEssai().setComportement(kRecuCredit, {.delaiMs = 300, .fois = 1});
   auto* e = ouvrir<ProduitCreditCoopecScreen>();
   const QString avant = BarreMessage::dernier();
   e->findChild<QAction*>("importer")->trigger();
@@ -491,3 +493,5 @@ TEST_F(ProduitsCoopecTest, EcranFermePendantLaReception) {
             "Crédit fermé");
   EXPECT_EQ(BarreMessage::dernier(), avant);
 }
+
+}  // namespace produitsTest

@@ -63,7 +63,7 @@ TEST_F(RapportCoopec, LignesEtTotauxParDevise) {
   EXPECT_EQ(r.totaux.at(0).first, "FC");
   EXPECT_EQ(r.totaux.at(1).first, "USD");
   EXPECT_EQ(r.totaux.at(1).second, 140.0);
-  EXPECT_EQ(r.stamp, "2026-12-15 8:5:3");
+  EXPECT_EQ(r.stamp, "2026-12-15 08:05:03");
   // One day; the currency preference for a row without one.
   PreferencesStore::instance().setString("devise", "CDF");
   const auto jour = lire(QDate(2026, 12, 15), QDate(2026, 12, 15));
@@ -77,7 +77,7 @@ TEST_F(RapportCoopec, LeDocumentSeLitEtSePartage) {
   const QByteArray pdf = lire(QDate(2026, 12, 14), QDate(2026, 12, 15)).pdf();
   const QString texte = texteDuPdf(pdf);
   for (const char* t : {"Rapport de Trésorerie", "Succursale: Gombe", "Période: 14/12/2026 - 15/12/2026",
-                        "140,00", "N/A", "Montant Total", "Signature", "Date: 2026-12-15 8:5:3"})
+                        "140,00", "N/A", "Montant Total", "Signature", "Date: 2026-12-15 08:05:03"})
     EXPECT_TRUE(texte.contains(QString::fromUtf8(t))) << t;
   capturer(rendrePagesPdf(pdf, 100).front(), "banque_coop_rapport_page");
 

@@ -11,9 +11,11 @@
 #include "serveur_essai/serveur_essai.h"
 #include "ui/avis.h"
 
+namespace receptionMembresTest {
+
 namespace {
-const QString kMembresRM = "/meruva/mob/recuperer_membresCoopec.php";
-const QString kSoldesRM = "/meruva/mob/recuperer_soldes_epargneCoopec.php";
+const QString kMembres = "/meruva/mob/recuperer_membresCoopec.php";
+const QString kSoldes = "/meruva/mob/recuperer_soldes_epargneCoopec.php";
 }  // namespace
 
 class ReceptionCoopec : public TestBanqueCoop {
@@ -24,6 +26,7 @@ class ReceptionCoopec : public TestBanqueCoop {
     DatabaseService::instance().execute("DELETE FROM membres");
     _ecran = new MembresCoopecScreen;
     nav()->push(_ecran);
+    attendreQue([this] { return !_ecran->enChargement(); });
   }
   void membreServeur(const QString& json) {
     banque_coop_essai::servir(serveurEssai(), "membres", "M1", json);
@@ -65,6 +68,7 @@ TEST_F(ReceptionCoopec, NouveauxModifiesInchangesEtLignesIgnorees) {
   EXPECT_EQ(lignes("SELECT id FROM membres").size(), 3);
   // Only one live member shows: the undeletable-status one stays hidden.
   _ecran->loadMembres();
+  ASSERT_TRUE(attendreQue([this] { return !_ecran->enChargement(); }));
   EXPECT_EQ(_ecran->membres().size(), 2);
 }
 
@@ -75,7 +79,7 @@ TEST_F(ReceptionCoopec, UnPayeVideArreteToutAvantEcriture) {
   EXPECT_TRUE(Avis::dernier().startsWith("Erreur lors de la synchronisation : "))
       << Avis::dernier().toStdString();
   EXPECT_TRUE(lignes("SELECT id FROM membres").isEmpty());
-  EXPECT_TRUE(serveurEssai().requetesRecues(kSoldesRM).isEmpty());
+  EXPECT_TRUE(serveurEssai().requetesRecues(kSoldes).isEmpty());
 }
 
 TEST_F(ReceptionCoopec, SoldesCleIuFirmeSuccursale) {
@@ -97,7 +101,7 @@ TEST_F(ReceptionCoopec, SoldesCleIuFirmeSuccursale) {
 
 TEST_F(ReceptionCoopec, UneListeVideLanceQuandMemeLesSoldes) {
   ASSERT_TRUE(pull());
-  EXPECT_EQ(serveurEssai().requetesRecues(kSoldesRM).size(), 1);
+  EXPECT_EQ(serveurEssai().requetesRecues(kSoldes).size(), 1);
   EXPECT_EQ(Avis::dernier(), "Membres synchronisés : 0 nouveaux, 0 modifiés, 0 inchangés");
 }
 
@@ -126,12 +130,12 @@ TEST_F(ReceptionCoopec, EchecsDuServeur) {
   membreServeur(R"({"id":"1","idm":"M1","idsuc":"S1","nom":"A"})");
   for (const EchecCoop& c : cas) {
     SCOPED_TRACE(c.nom);
-    preparer(c, kMembresRM);
+    preparer(c, kMembres);
     serveurEssai().oublierRequetes();
     EXPECT_FALSE(pull());
     EXPECT_EQ(Avis::dernier(), c.texte);
     EXPECT_TRUE(lignes("SELECT id FROM membres").isEmpty());
-    EXPECT_TRUE(serveurEssai().requetesRecues(kSoldesRM).isEmpty());
+    EXPECT_TRUE(serveurEssai().requetesRecues(kSoldes).isEmpty());
     EXPECT_EQ(dialogue("attenteSynchronisation"), nullptr);
   }
 }
@@ -140,13 +144,13 @@ TEST_F(ReceptionCoopec, SansSuccursaleRienNEstDemande) {
   PreferencesStore::instance().setString("idsuc", "");
   EXPECT_FALSE(pull());
   EXPECT_EQ(Avis::dernier(), "Erreur : ID utilisateur ou succursale manquant !");
-  EXPECT_TRUE(serveurEssai().requetesRecues(kMembresRM).isEmpty());
+  EXPECT_TRUE(serveurEssai().requetesRecues(kMembres).isEmpty());
 }
 
 // The menu's entry runs the pull behind a wait; the list shows the new members only at its next reload.
 TEST_F(ReceptionCoopec, ActualiserDepuisLeRegistre) {
   membreServeur(R"({"id":"1","idm":"M1","idsuc":"S1","nom":"Mbuyi","prenom":"Anne","civilite":"Mme"})");
-  serveurEssai().setComportement(kMembresRM, {.delaiMs = 300, .fois = 1});
+  serveurEssai().setComportement(kMembres, {.delaiMs = 300, .fois = 1});
   _ecran->findChild<QAction*>("actualiser")->trigger();
   ASSERT_TRUE(attendreQue([] { return dialogue("attenteSynchronisation") != nullptr; }));
   capturerDeuxThemes(dialogue("attenteSynchronisation"), "synchronisation_membres");
@@ -156,5 +160,8 @@ TEST_F(ReceptionCoopec, ActualiserDepuisLeRegistre) {
   EXPECT_EQ(dialogue("attenteSynchronisation"), nullptr);
   EXPECT_TRUE(_ecran->membres().isEmpty());
   _ecran->loadMembres();
+  ASSERT_TRUE(attendreQue([this] { return !_ecran->enChargement(); }));
   EXPECT_EQ(_ecran->membres().size(), 1);
 }
+
+}  // namespace receptionMembresTest

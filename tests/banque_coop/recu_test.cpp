@@ -17,8 +17,10 @@
 #include "ui/barre_message.h"
 #include "ui/partage.h"
 
+namespace recuTest {
+
 namespace {
-QVariantMap transactionRT(const QVariant& devise = "USD") {
+QVariantMap transaction(const QVariant& devise = "USD") {
   return {{"idtrans", "090514151226E12D345"},
           {"nomMembre", "Mukendi Paul"},
           {"telephoneMembre", "0990000001"},
@@ -31,7 +33,7 @@ QVariantMap transactionRT(const QVariant& devise = "USD") {
           {"meruva", "oui"},
           {"userAgent", "Agent Kabila"}};
 }
-const QString kNbspRT = QString(QChar(0x202F));
+const QString kNbsp = QString(QChar(0x202F));
 }  // namespace
 
 class RecuCoopecTest : public TestBanqueCoop {
@@ -41,7 +43,7 @@ class RecuCoopecTest : public TestBanqueCoop {
     horloge::fixer(QDateTime(QDate(2026, 12, 16), QTime(9, 30, 15)));
     chemins::setDossierDocuments(dossier() + "/documents");
   }
-  ImpressionCoopecScreen* ouvrir(bool duplicata, const QVariantMap& t = transactionRT()) {
+  ImpressionCoopecScreen* ouvrir(bool duplicata, const QVariantMap& t = transaction()) {
     auto* e = new ImpressionCoopecScreen(t, duplicata);
     nav()->push(e);
     EXPECT_TRUE(attendreQue([this] { return _spool->travaux().size() + _spool->dialogues.size() >= 1; }));
@@ -61,7 +63,7 @@ TEST_F(RecuCoopecTest, UneImpressionA4AutomatiqueEtUnQrLisible) {
   const QByteArray doc = _spool->dialogues.front().pdf;
   ASSERT_EQ(taillesPagesPdf(doc).size(), 1u);
   EXPECT_NEAR(taillesPagesPdf(doc).front().width(), 595, 1);
-  EXPECT_TRUE(caracteresCopiables(doc).contains(kNbspRT));
+  EXPECT_TRUE(caracteresCopiables(doc).contains(kNbsp));
   const QString texte = texteDuPdf(doc);
   EXPECT_TRUE(texte.contains("1 234,50")) << texte.toStdString();
   EXPECT_TRUE(texte.contains("Ve Dizavi"));
@@ -71,7 +73,7 @@ TEST_F(RecuCoopecTest, UneImpressionA4AutomatiqueEtUnQrLisible) {
   EXPECT_EQ(codes.first(), "090514151226E12D345|Mukendi Paul|1234.5|USD|16/12/2026 09:30:15");
   capturer(rendrePagesPdf(doc, 100).front(), "banque_coop_recu_a4");
   capturerDeuxThemes(e->window(), "recu");
-  EXPECT_EQ(e->findChild<QLabel*>("recap_4")->text(), "USD 1" + kNbspRT + "234,50");
+  EXPECT_EQ(e->findChild<QLabel*>("recap_4")->text(), "USD 1" + kNbsp + "234,50");
 }
 
 TEST_F(RecuCoopecTest, LeDuplicataPorteSaMarqueAuxQuatrePlaces) {
@@ -79,9 +81,9 @@ TEST_F(RecuCoopecTest, LeDuplicataPorteSaMarqueAuxQuatrePlaces) {
   ImpressionCoopecScreen* e = ouvrir(true);
   EXPECT_NE(e->findChild<QLabel*>("duplicataBarre"), nullptr);
   EXPECT_NE(e->findChild<QLabel*>("duplicataCarte"), nullptr);
-  EXPECT_TRUE(texteDuPdf(recuCoopec::pdfA4(RecuCoopec::depuisPreferences(transactionRT(), true)))
+  EXPECT_TRUE(texteDuPdf(recuCoopec::pdfA4(RecuCoopec::depuisPreferences(transaction(), true)))
                   .contains("DUPLICATA"));
-  const QByteArray ticket = recuCoopec::pdfThermique(RecuCoopec::depuisPreferences(transactionRT(), true));
+  const QByteArray ticket = recuCoopec::pdfThermique(RecuCoopec::depuisPreferences(transaction(), true));
   EXPECT_TRUE(texteDuPdf(ticket).contains("*** DUPLICATA ***"));
   capturer(rendrePagesPdf(ticket, 200).front(), "banque_coop_recu_ticket");
   // The shared text, line by line.
@@ -97,7 +99,7 @@ TEST_F(RecuCoopecTest, LeDuplicataPorteSaMarqueAuxQuatrePlaces) {
             (QStringList{"DUPLICATA - REÇU DE DÉPÔT", tirets, "N° opération : 090514151226E12D345",
                          "Date : 16/12/2026 09:30", "Membre : Mukendi Paul", "Tél : 0990000001",
                          "Compte : 7001", "Opérateur : Agent Kabila", tirets,
-                         "MONTANT : USD 1" + kNbspRT + "234,50", tirets, "Merci pour votre confiance", ""}));
+                         "MONTANT : USD 1" + kNbsp + "234,50", tirets, "Merci pour votre confiance", ""}));
   // The shares of one operation write one file, named for it.
   EXPECT_EQ(partage.fichier, QDir::temp().filePath("recu_090514151226E12D345.txt"));
   QFile f(partage.fichier);
@@ -113,7 +115,7 @@ TEST_F(RecuCoopecTest, LeDuplicataPorteSaMarqueAuxQuatrePlaces) {
 // Without currency the receipt shows USD while the QR keeps "null"; the ticket shows the caller's firm.
 TEST_F(RecuCoopecTest, SansDeviseEtTicketDuFormatChoisi) {
   PreferencesStore::instance().setString("meruva", "oui");
-  const RecuCoopec r = RecuCoopec::depuisPreferences(transactionRT(QVariant()), false);
+  const RecuCoopec r = RecuCoopec::depuisPreferences(transaction(QVariant()), false);
   EXPECT_EQ(r.devise(), "USD");
   EXPECT_EQ(r.payloadQr(), "090514151226E12D345|Mukendi Paul|1234.5|null|16/12/2026 09:30:15");
   const QByteArray ticket = recuCoopec::pdfThermique(r);
@@ -148,7 +150,7 @@ TEST_F(RecuCoopecTest, UnEchecDImpressionSeDitEtLaisseReimprimer) {
 
 // A long roll continues on a second page of the same size.
 TEST_F(RecuCoopecTest, UnTicketLongContinueSurUneDeuxiemePage) {
-  QVariantMap t = transactionRT();
+  QVariantMap t = transaction();
   t["adresse"] = QString("Avenue de la Libération, quartier Matonge, commune de Kalamu, ").repeated(8);
   const QByteArray ticket = recuCoopec::pdfThermique(RecuCoopec::depuisPreferences(t, false));
   const auto tailles = taillesPagesPdf(ticket);
@@ -166,3 +168,5 @@ TEST_F(RecuCoopecTest, LeLogoDuDossierImg) {
   image.save(img + "/LOGO.JPG", "JPG");
   EXPECT_FALSE(recuCoopec::chargerLogo().isEmpty());
 }
+
+}  // namespace recuTest

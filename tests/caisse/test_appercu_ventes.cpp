@@ -124,7 +124,7 @@ TEST_F(EcranCaisse, PanierTotauxEtPanierVide) {
     ASSERT_FALSE(e->findChild<QLabel*>("aucuneVente")->isVisible());
     QStringList totaux;
     for (auto* l : e->findChildren<QLabel*>("totalLigne")) totaux << l->text();
-    EXPECT_EQ(totaux, QStringList({"Total: 12,50\u00a0USD", QStringLiteral("Total: 5\u202f000,00\u00a0FC")}));
+    EXPECT_EQ(totaux, QStringList({"Total: 12,50\u00a0USD", QStringLiteral("Total: 5\u202F000,00\u00a0FC")}));
     QStringList quantites;
     for (auto* l : e->findChildren<QLabel*>())
       if (l->text().startsWith("Quantité")) quantites << l->text();
@@ -133,7 +133,7 @@ TEST_F(EcranCaisse, PanierTotauxEtPanierVide) {
       if (l->text().startsWith("Prix")) prix << l->text();
     // Amounts in the French form with the line's currency; quantities as people write them.
     EXPECT_EQ(quantites, QStringList({"Quantité: 2,5", "Quantité: 1"}));
-    EXPECT_EQ(prix, QStringList({"Prix: 10,00\u00a0USD", QStringLiteral("Prix: 5\u202f000,00\u00a0FC")}));
+    EXPECT_EQ(prix, QStringList({"Prix: 10,00\u00a0USD", QStringLiteral("Prix: 5\u202F000,00\u00a0FC")}));
     EXPECT_TRUE(e->findChild<QLabel*>("totalConverti")->text().endsWith("14,50\u00a0USD"));
     EXPECT_DOUBLE_EQ(e->montantAPayer(), 5000 + 12.5 * 2500);
     EXPECT_EQ(e->_deviseAffichageTotal(), "FC");
@@ -230,7 +230,8 @@ TEST_F(EcranCaisse, MontantCouvertEnCentimesEtConverti) {
   d->findChild<QComboBox*>("deviseMontant")->setCurrentText("USD");
   champ(d, "champMontant")->setText("25");
   EXPECT_FALSE(d->getIsMontantInferieur());
-  EXPECT_EQ(d->findChild<QLabel*>("difference")->text(), QStringLiteral("Différence : 12\u202f500,00\u00a0FC"));
+  EXPECT_EQ(d->findChild<QLabel*>("difference")->text(),
+            QStringLiteral("Différence : 12\u202F500,00\u00a0FC"));
   EXPECT_EQ(d->findChild<QLabel*>("equivalentUsd")->text(), "Équivalent en USD : 5,00\u00a0USD");
   capturerAvecFeuilles(nav, "dialogue_difference");
 }
@@ -474,7 +475,7 @@ TEST_F(EcranCaisse, ControlesAvantEnregistrement) {
 
   // "MPESA" with nothing typed goes straight to the payment screen with the amount to pay.
   e = ouvrir();
-  e->saisie = SaisieFinalisation{};
+  e->saisie = SaisieVente{};
   e->saisie.modePaiement = "MPESA";
   d = dialogue(e);
   attendre(d->validateAndSubmit());

@@ -316,14 +316,14 @@ TEST_F(Till, DeviseDonneeALOuverture) {
 
 class TillFinalisation : public Till {
  protected:
-  ResultatCaisse finaliser(const SaisieCaisse& s) {
+  ResultatVente finaliser(const SaisieVente& s) {
     const ReglagesCaisse r = reglages();
     const double total = caissePanier::totaux(caissePanier::chargerVentes(*db, r), r).totalTTC;
     return finalisationCaisse::enregistrerLocal(
-        DatabaseService::instance(), r, PreferencesCaisse::depuisStore(), total, s, horloge::maintenant());
+        DatabaseService::instance(), r, PreferencesVente::depuisStore(), total, s, horloge::maintenant());
   }
-  SaisieCaisse saisie(const QString& montant, const QString& client = "Ali", const QString& remise = {}) {
-    SaisieCaisse s;
+  SaisieVente saisie(const QString& montant, const QString& client = "Ali", const QString& remise = {}) {
+    SaisieVente s;
     s.client = client;
     s.telephone = "0990000000";
     s.montant = montant;
@@ -366,7 +366,7 @@ TEST_F(TillFinalisation, SecteursEtStatuts) {
     for (const QString t : {"journaliers", "clients", "patients"}) db->rawUpdate("DELETE FROM " + t);
     pref("secteur", c.secteur);
     ligne(100);
-    const ResultatCaisse r = finaliser(saisie(c.montant));
+    const ResultatVente r = finaliser(saisie(c.montant));
     ASSERT_TRUE(r.enregistre) << c.secteur.toStdString();
     EXPECT_TRUE(r.facture.startsWith("FS20250314093005")) << c.secteur.toStdString();
     if (c.status >= 0) {
@@ -406,7 +406,7 @@ TEST_F(TillFinalisation, FicheClientParNomPuisTelephone) {
 
   // Unknown name, known telephone: the telephone's record takes the sale.
   ligne(100);
-  SaisieCaisse s = saisie("60", "Inconnu du registre");
+  SaisieVente s = saisie("60", "Inconnu du registre");
   s.telephone = "0811111111";
   ASSERT_TRUE(finaliser(s).enregistre);
   Row bea = db->rawQuery("SELECT * FROM clients WHERE tel = '0811111111'").first();
@@ -417,7 +417,7 @@ TEST_F(TillFinalisation, FicheClientParNomPuisTelephone) {
   for (const auto& [montant, attendu] :
        QList<QPair<QString, double>>{{"100", 0}, {"99.99", 100}, {"130", 100}}) {
     ligne(100);
-    SaisieCaisse n1 = saisie(montant, "Nouveau " + montant);
+    SaisieVente n1 = saisie(montant, "Nouveau " + montant);
     n1.telephone = montant;
     ASSERT_TRUE(finaliser(n1).enregistre);
     const Row c = db->rawQuery("SELECT * FROM clients WHERE client = ?", {n1.client}).first();
@@ -435,7 +435,7 @@ TEST_F(TillFinalisation, RefusOuPanneNeLaissentRien) {
   avantH.ecrire();
   pref("clients_pre", "oui");
   const QString avant = instantane();
-  const ResultatCaisse r = finaliser(saisie("50", "Personne", "10"));
+  const ResultatVente r = finaliser(saisie("50", "Personne", "10"));
   EXPECT_FALSE(r.enregistre);
   EXPECT_EQ(r.refus, "Le client n'existe pas");
   EXPECT_EQ(instantane(), avant);
@@ -461,17 +461,17 @@ TEST_F(TillFinalisation, FrancsRecusParUneFirmeEnDollars) {
   ligne(600, "FC");
   EXPECT_NEAR(caissePanier::rendu(600.0 / 2800, "0", "600", "", true, reglages()).difference, 0, 1e-9);
   const QString avant = instantane();
-  SaisieCaisse sans = saisie("0", "");
+  SaisieVente sans = saisie("0", "");
   sans.payerEnUSD = true;
-  const ResultatCaisse refus = finaliser(sans);
+  const ResultatVente refus = finaliser(sans);
   EXPECT_FALSE(refus.enregistre);
   EXPECT_EQ(refus.refus, "Le nom du client est obligatoire.");
   EXPECT_EQ(instantane(), avant);
 
-  SaisieCaisse s = saisie("0", "");
+  SaisieVente s = saisie("0", "");
   s.montantFc = "600";
   s.payerEnUSD = true;
-  const ResultatCaisse r = finaliser(s);
+  const ResultatVente r = finaliser(s);
   ASSERT_TRUE(r.enregistre) << r.refus.toStdString();
   EXPECT_EQ(n("SELECT COUNT(*) FROM ventes WHERE status = 0 AND facture = ?", {r.facture}), 1);
   EXPECT_EQ(n("SELECT COUNT(*) FROM journaliers"), 0);
@@ -483,7 +483,7 @@ TEST_F(TillFinalisation, LesLignesPrennentLaDeviseDesTotaux) {
   reglerPreferences({"devise=USD", "taux=2500", "convertir_enfc=non"});
   ligne(10, "USD");
   ligne(5000, "FC", {{"produit", "Sucre"}});
-  const ResultatCaisse r = finaliser(saisie("12"));
+  const ResultatVente r = finaliser(saisie("12"));
   ASSERT_TRUE(r.enregistre);
   const Rows parDevise = db->rawQuery(
       "SELECT devise, SUM(tot_pv + tva - remise) AS total FROM ventes WHERE status = 0 GROUP BY devise");
@@ -494,13 +494,59 @@ TEST_F(TillFinalisation, LesLignesPrennentLaDeviseDesTotaux) {
                    2);
 }
 
+// A consultation paid partly in dollars and partly in francs records all that was received, in the
+// totals' currency as the till converts it, not the dollar field alone.
+TEST_F(TillFinalisation, ConsultationPayeeEnDollarsEtEnFrancs) {
+  struct Cas {
+    QString convertirEnFc;
+    double recu;  // 3 USD and 7 FC at 10 francs the dollar
+    QString devise;
+  };
+  for (const Cas& c : QList<Cas>{{"oui", 37, "FC"}, {"non", 3.7, "USD"}}) {
+    for (const QString t : {"ventes", "journaliers", "patients"}) db->rawUpdate("DELETE FROM " + t);
+    reglerPreferences(
+        {"devise=USD", "taux=10", "convertir_enfc=" + c.convertirEnFc, "secteur=CENTRE DE SANTE"});
+    ligne(10, "USD");
+    SaisieVente s = saisie("3", "Patient");
+    s.montantFc = "7";
+    s.payerEnUSD = true;
+    const ResultatVente r = finaliser(s);
+    ASSERT_TRUE(r.enregistre) << r.refus.toStdString();
+    const Rows consultation = db->rawQuery(
+        "SELECT pv, tot_pv, status FROM ventes WHERE nature = 'CONSULTATION' AND facture = ?", {r.facture});
+    ASSERT_EQ(consultation.size(), 1) << c.convertirEnFc.toStdString();
+    EXPECT_DOUBLE_EQ(consultation[0]["pv"].toDouble(), c.recu) << c.convertirEnFc.toStdString();
+    EXPECT_DOUBLE_EQ(consultation[0]["tot_pv"].toDouble(), c.recu) << c.convertirEnFc.toStdString();
+    EXPECT_EQ(consultation[0]["status"].toInt(), 0);
+    EXPECT_DOUBLE_EQ(
+        db->rawQuery("SELECT total_paye FROM patients WHERE iu = ?", {r.iup}).first().first().toDouble(),
+        c.recu);
+    // Underpaid, the payment line takes the same amount.
+    EXPECT_DOUBLE_EQ(db->rawQuery("SELECT montant FROM journaliers").first().first().toDouble(), c.recu);
+    EXPECT_EQ(db->rawQuery("SELECT devise FROM journaliers").first().first().toString(), c.devise);
+  }
+}
+
+// Paid in full is decided in cents: a total that sums to 0.30000000000000004 is paid by 0.3.
+TEST_F(TillFinalisation, NouveauClientSoldeAuCentime) {
+  ligne(0.1);
+  ligne(0.2);
+  const ReglagesCaisse r = reglages();
+  ASSERT_NE(caissePanier::totaux(caissePanier::chargerVentes(*db, r), r).totalTTC, 0.3);
+  ASSERT_TRUE(finaliser(saisie("0.3", "Nouvelle")).enregistre);
+  const Row c = db->rawQuery("SELECT * FROM clients WHERE client = 'Nouvelle'").first();
+  EXPECT_DOUBLE_EQ(c.value("montant").toDouble(), 0);
+  EXPECT_DOUBLE_EQ(c.value("montant_paye").toDouble(), 0);
+  EXPECT_EQ(n("SELECT COUNT(*) FROM journaliers"), 0);
+}
+
 TEST_F(TillFinalisation, PaiementEnDollarsEtNumerosUniques) {
   reglerPreferences({"devise=USD", "taux=10", "convertir_enfc=oui"});
   ligne(10, "USD");  // 100 francs to pay
-  SaisieCaisse s = saisie("3", "Neuf");
+  SaisieVente s = saisie("3", "Neuf");
   s.montantFc = "7";
   s.payerEnUSD = true;
-  const ResultatCaisse r = finaliser(s);
+  const ResultatVente r = finaliser(s);
   ASSERT_TRUE(r.enregistre);
   EXPECT_DOUBLE_EQ(db->rawQuery("SELECT montant FROM journaliers").first().first().toDouble(), 37);
   // The francs received are stored as francs, the totals' currency, not the firm's dollars.
@@ -514,7 +560,7 @@ TEST_F(TillFinalisation, PaiementEnDollarsEtNumerosUniques) {
 
   // The same second twice still gives two invoices.
   ligne(10, "USD");
-  const ResultatCaisse r2 = finaliser(saisie("10"));
+  const ResultatVente r2 = finaliser(saisie("10"));
   ASSERT_TRUE(r2.enregistre);
   EXPECT_NE(r2.facture, r.facture);
   EXPECT_NE(r2.cleVente, r.cleVente);

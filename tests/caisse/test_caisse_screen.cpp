@@ -263,7 +263,7 @@ TEST_F(EcranTill, FonctionsDollarSeulementPourUneFirmeEnDollarsAvecUnTaux) {
     EXPECT_EQ(w<QLabel>(c, "renduUsdCaisse")->isVisible(), k.dollars) << k.devise << k.taux;
     // A dollar firm's totals are shown in francs.
     EXPECT_EQ(w<QLabel>(c, "totalApresRemiseCaisse")->text(),
-              QStringLiteral("Total après remise : 0,00 ") + (k.dollars ? "FC" : k.devise));
+              QStringLiteral("Total après remise : 0,00\u00a0") + (k.dollars ? "FC" : k.devise));
   }
 }
 

@@ -356,8 +356,9 @@ TEST_F(FidCaisse, MonnaieGardeeEnPoints) {
   auto* inter = d->findChild<QCheckBox*>("switchMonnaie");
   ASSERT_TRUE(inter->isVisibleTo(d));
   inter->setChecked(true);
-  EXPECT_EQ(d->findChild<QLabel*>("ligneMonnaie")->text(),
-            "5,00\u00a0USD deviennent 0,5 point(s), sans limite de temps, et sans partage avec les parrains.");
+  EXPECT_EQ(
+      d->findChild<QLabel*>("ligneMonnaie")->text(),
+      "5,00\u00a0USD deviennent 0,5 point(s), sans limite de temps, et sans partage avec les parrains.");
   if (!d->suggestions().isEmpty()) d->selectClient(d->suggestions().first());
   epuiserEvenements();
   for (QScrollArea* a : d->findChildren<QScrollArea*>()) a->ensureWidgetVisible(inter, 20, 160);

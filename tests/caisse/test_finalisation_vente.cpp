@@ -52,7 +52,7 @@ class Caisse : public TestDonnees {
     c.taux = p.taux;
     return c;
   }
-  ResultatFinalisation finaliser(const SaisieFinalisation& s) {
+  ResultatVente finaliser(const SaisieVente& s) {
     const auto c = contexte();
     const Rows lignes = panierCaisse::chargerLignes(*db, c);
     const auto totaux = panierCaisse::chargerTotaux(*db, c, p.devise);
@@ -75,7 +75,7 @@ class Caisse : public TestDonnees {
   }
 
   Executor* db = nullptr;
-  PreferencesFinalisation p;
+  PreferencesVente p;
   EtatFinalisation etat;
 };
 

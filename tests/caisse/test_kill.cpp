@@ -22,8 +22,8 @@ constexpr char kEnfantCaisse[] = "MERUVA_CAISSE_ENFANT";
 constexpr int kPaniersParTour = 60;
 constexpr int kLignesParPanier = 5;
 
-PreferencesFinalisation prefsKill(int utilisateur) {
-  PreferencesFinalisation p;
+PreferencesVente prefsKill(int utilisateur) {
+  PreferencesVente p;
   p.idm = "M1";
   p.idSuc = "S1";
   p.secteur = "PHARMACIE";
@@ -54,7 +54,7 @@ TEST(CaisseEnfant, FinaliseLesPaniersDuTour) {
     const Rows lignes = panierCaisse::chargerLignes(*db, c);
     EtatFinalisation etat;
     etat.numeroFacture = QStringLiteral("F%1").arg(u);
-    SaisieFinalisation s;
+    SaisieVente s;
     s.client = QStringLiteral("Client %1").arg(u);
     s.montant = "5";
     s.remise = "1";

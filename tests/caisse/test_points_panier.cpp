@@ -16,9 +16,11 @@
 #include "support/fixtures.h"
 #include "support/serveur_essai_fixture.h"
 
+namespace testPointsPanier {
+
 namespace {
 
-const QString kCheminPP = QStringLiteral("/meruva/mob/api_appercu_ventes.php");
+const QString kChemin = QStringLiteral("/meruva/mob/api_appercu_ventes.php");
 
 // Firm M1, branch S1, user U1; products and open lines written straight into the database.
 class PointsPanier : public TestServeurEssai {
@@ -107,7 +109,7 @@ TEST_F(PointsPanier, RegleDuMontantParCopie) {
   };
   const auto A = CopiePoints::Appercu, C = CopiePoints::Caisse;
   const QList<Cas> cas = {
-      {"100\u00a0USD a 1 pour 10", A, {{100, "USD"}}, "USD", "", "10", "", "", 0, 0, 10},
+      {"100 USD a 1 pour 10", A, {{100, "USD"}}, "USD", "", "10", "", "", 0, 0, 10},
       {"idem a la caisse", C, {{100, "USD"}}, "USD", "", "10", "", "", 0, 0, 10},
       {"entreprise en francs a 2500", A, {{100, "USD"}}, "FC", "2500", "10", "", "", 0, 0, 25000},
       {"la caisse en francs convertit a 2300", C, {{100, "USD"}}, "FC", "2500", "10", "", "", 0, 0, 23000},
@@ -222,8 +224,8 @@ TEST_F(PointsEnLigne, QuatreActionsAvecEtSansAcheteur) {
     ResultatPoints r = calculer(enLigne(c));
     EXPECT_DOUBLE_EQ(r.totalPoint, 6);
     EXPECT_DOUBLE_EQ(r.roles.parrain1, 1.5);
-    EXPECT_EQ(serveurEssai().requetesRecues(kCheminPP).size(), 1);  // roles came with the total
-    const RequeteHttp q = serveurEssai().requetesRecues(kCheminPP).first();
+    EXPECT_EQ(serveurEssai().requetesRecues(kChemin).size(), 1);  // roles came with the total
+    const RequeteHttp q = serveurEssai().requetesRecues(kChemin).first();
     EXPECT_EQ(q.valeur("facture"), "U1");
     EXPECT_EQ(q.valeur("points_fidelite"), "1");
 
@@ -232,7 +234,7 @@ TEST_F(PointsEnLigne, QuatreActionsAvecEtSansAcheteur) {
     r = calculer(enLigne(c));
     EXPECT_DOUBLE_EQ(r.totalPoint, 6);
     EXPECT_DOUBLE_EQ(r.roles.acheteur, 3);
-    EXPECT_EQ(serveurEssai().requetesRecues(kCheminPP).last().valeur("action"), "get_points_roles_panier");
+    EXPECT_EQ(serveurEssai().requetesRecues(kChemin).last().valeur("action"), "get_points_roles_panier");
   }
   // Amount rule online: totals per currency; the checkout's roles asked after.
   pref("ne_pas_considerer_point_par_produit", "oui");
@@ -241,7 +243,7 @@ TEST_F(PointsEnLigne, QuatreActionsAvecEtSansAcheteur) {
   EXPECT_DOUBLE_EQ(m.totalPoint, 4);
   EXPECT_DOUBLE_EQ(m.roles.acheteur, 3);
   QStringList actions;
-  for (const RequeteHttp& q : serveurEssai().requetesRecues(kCheminPP)) actions << q.valeur("action");
+  for (const RequeteHttp& q : serveurEssai().requetesRecues(kChemin)) actions << q.valeur("action");
   EXPECT_EQ(actions, QStringList({"get_totals_by_devise", "get_points_roles_panier"}));
 
   // A table sector's checkout names no invoice.
@@ -249,7 +251,7 @@ TEST_F(PointsEnLigne, QuatreActionsAvecEtSansAcheteur) {
   EntreePoints t = enLigne(CopiePoints::Appercu);
   t.panier.parTable = true;
   calculer(t);
-  EXPECT_FALSE(serveurEssai().requetesRecues(kCheminPP).first().aChamp("facture"));
+  EXPECT_FALSE(serveurEssai().requetesRecues(kChemin).first().aChamp("facture"));
 }
 
 TEST_F(PointsEnLigne, TotalpointEnTexteEtPannes) {
@@ -270,7 +272,7 @@ TEST_F(PointsEnLigne, TotalpointEnTexteEtPannes) {
                                {"attente", {.delaiMs = 3000}}};
   for (const Panne& p : pannes) {
     SCOPED_TRACE(p.nom);
-    serveurEssai().setComportement(kCheminPP, p.c);
+    serveurEssai().setComportement(kChemin, p.c);
     for (const CopiePoints c : {CopiePoints::Appercu, CopiePoints::Caisse}) {
       const ResultatPoints r = calculer(
           enLigne(c), c == CopiePoints::Caisse ? AppelApiAppercu(pointsPanier::_callApiFidelite) : nullptr);
@@ -299,7 +301,7 @@ TEST_F(PointsEnLigne, AppelDeLaCaisse) {
       {{.statut = 200, .corps = R"({"status":"error","message":"Refus"})"}, "Refus"},
   };
   for (const Cas& c : cas) {
-    serveurEssai().setComportement(kCheminPP, c.c);
+    serveurEssai().setComportement(kChemin, c.c);
     QString erreur;
     try {
       attendre(pointsPanier::_callApiFidelite("get_points_panier", {}));
@@ -324,7 +326,7 @@ TEST_F(PointsEnLigne, LigneSimpleEnvoyeeAuServeur) {
   serveurEssai().oublierRequetes();
   const IssueFidelite caisse =
       attendre(fideliteVente::apresVente(CopiePoints::Caisse, e, v, pointsPanier::_callApiFidelite));
-  const QList<RequeteHttp> q = serveurEssai().requetesRecues(kCheminPP);
+  const QList<RequeteHttp> q = serveurEssai().requetesRecues(kChemin);
   ASSERT_EQ(q.size(), 1);
   EXPECT_EQ(q.first().valeur("action"), "insert_gestion_fidelite");
   EXPECT_EQ(q.first().valeur("iu"), "FID_CU1x_ENT");
@@ -362,3 +364,5 @@ TEST_F(PointsPanier, LigneDePointsReecriteSansDoublon) {
 }
 
 }  // namespace
+
+}  // namespace testPointsPanier

@@ -65,7 +65,7 @@ TEST_P(CaisseChangeTest, FundsRuleComparesInWholeCentsAndNamesTheBalance) {
   EXPECT_EQ(refus(100.004), QString());
   EXPECT_EQ(refus(100.01), QStringLiteral("Fonds insuffisants : disponible 100\u00a0USD"));
   mouvement(QStringLiteral("entree"), 50.5);
-  EXPECT_EQ(refus(1000), QStringLiteral("Fonds insuffisants : disponible 150,5\u00a0USD"));
+  EXPECT_EQ(refus(1000), QStringLiteral("Fonds insuffisants : disponible 150,50\u00a0USD"));
   // 0.7 + 0.1 is a hair below 0.8 in binary: the same cents all the same.
   mouvement(QStringLiteral("entree"), 0.7, QStringLiteral("R2"), QStringLiteral("EUR"));
   mouvement(QStringLiteral("entree"), 0.1, QStringLiteral("R2"), QStringLiteral("EUR"));

@@ -15,11 +15,11 @@
 #include "serveur_essai/serveur_essai.h"
 #include "support/serveur_essai_fixture.h"
 
+namespace testChangeReglages {
+
 namespace {
 
-void prefRC(const QString& cle, const QString& valeur) {
-  PreferencesStore::instance().setString(cle, valeur);
-}
+void pref(const QString& cle, const QString& valeur) { PreferencesStore::instance().setString(cle, valeur); }
 
 TEST(ChangeReglagesCalculs, ConversionAndRateProposal) {
   const QString fc = QStringLiteral("FC"), usd = QStringLiteral("USD"), eur = QStringLiteral("EUR");
@@ -78,14 +78,14 @@ TEST_F(ChangeReglagesTest, RulesReadTheirDefaults) {
   EXPECT_TRUE(ChangeReglages::gainJournalisable(QStringLiteral("FC")));
   const struct { const char *locale, *attendue; } locales[] = {{"  ", "FC"}, {" USD ", "USD"}, {"", "FC"}};
   for (const auto& l : locales) {
-    prefRC(QStringLiteral("chg_devise_locale"), QString::fromUtf8(l.locale));
+    pref(QStringLiteral("chg_devise_locale"), QString::fromUtf8(l.locale));
     EXPECT_EQ(ChangeReglages::deviseLocale(), QString::fromUtf8(l.attendue)) << l.locale;
   }
   // Anything but "oui" is off, an empty value too.
-  prefRC(QStringLiteral("chg_bloquer_solde"), QString());
+  pref(QStringLiteral("chg_bloquer_solde"), QString());
   EXPECT_FALSE(ChangeReglages::bloquerSiSoldeInsuffisant());
-  prefRC(QStringLiteral("chg_gain_hors_journal"), QStringLiteral("oui"));
-  prefRC(QStringLiteral("chg_devise_locale"), QStringLiteral("USD"));
+  pref(QStringLiteral("chg_gain_hors_journal"), QStringLiteral("oui"));
+  pref(QStringLiteral("chg_devise_locale"), QStringLiteral("USD"));
   EXPECT_TRUE(ChangeReglages::gainJournalisable(QStringLiteral("EUR")));
   EXPECT_FALSE(ChangeReglages::gainJournalisable(QStringLiteral(" USD ")));
 }
@@ -95,7 +95,7 @@ TEST_F(ChangeReglagesTest, CapitalRuleCountsOnlyLiveCapitalRows) {
       "Aucun capital de départ n'est enregistré. L'administrateur doit le saisir dans Solde de caisse avant "
       "toute opération.");
   EXPECT_EQ(attendre(ChangeReglages::motifSiCapitalManquant(db, QStringLiteral("M1"))), QString());
-  prefRC(QStringLiteral("chg_capital_exige"), QStringLiteral("oui"));
+  pref(QStringLiteral("chg_capital_exige"), QStringLiteral("oui"));
   EXPECT_EQ(attendre(ChangeReglages::motifSiCapitalManquant(db, QStringLiteral("M1"))), refus);
   ligne(QStringLiteral("__BANQUE__"), QStringLiteral("Banque"), QStringLiteral("__BANQUE__"),
         QStringLiteral("USD"), QStringLiteral("entree"), 500, QStringLiteral("CAPITAL"), QStringLiteral("1"));
@@ -194,9 +194,9 @@ TEST_F(ChangeReglagesTest, SumsOverAHundredThousandRowsMatchAnExactCentReference
       if (holder == QLatin1String("caisse@x.cd")) caissier[devise] += signe;
     }
   });
-  prefRC(QStringLiteral("idm"), QStringLiteral("M1"));
-  prefRC(QStringLiteral("idsuc"), QStringLiteral("S1"));
-  prefRC(QStringLiteral("email"), QStringLiteral("caisse@x.cd"));
+  pref(QStringLiteral("idm"), QStringLiteral("M1"));
+  pref(QStringLiteral("idsuc"), QStringLiteral("S1"));
+  pref(QStringLiteral("email"), QStringLiteral("caisse@x.cd"));
   const auto niveauBanque = attendre(NiveauxTresorerieChange::enBanque(db, QStringLiteral("M1")));
   const auto niveauAgence =
       attendre(NiveauxTresorerieChange::dansAgence(db, QStringLiteral("S1"), QStringLiteral("M1")));
@@ -221,15 +221,15 @@ TEST_F(ChangeReglagesTest, SavingTellsHowFarTheRuleWent) {
       ChangeReglages::message(false, libelle),
       QStringLiteral("Blocage sur solde insuffisant enregistré. Session incomplète : reconnectez-vous."));
   EXPECT_FALSE(ChangeReglages::bloquerSiSoldeInsuffisant());
-  prefRC(QStringLiteral("idm"), QStringLiteral("M1"));
-  prefRC(QStringLiteral("id"), QStringLiteral("7"));
-  prefRC(QStringLiteral("role"), QStringLiteral("Caissier"));
+  pref(QStringLiteral("idm"), QStringLiteral("M1"));
+  pref(QStringLiteral("id"), QStringLiteral("7"));
+  pref(QStringLiteral("role"), QStringLiteral("Caissier"));
   EXPECT_FALSE(attendre(ChangeReglages::enregistrer(regle)));
   EXPECT_EQ(
       ChangeReglages::message(false, libelle),
       QStringLiteral("Blocage sur solde insuffisant enregistré. Enregistré sur ce poste seulement : seul "
                      "l'administrateur applique ces règles à tous les postes."));
-  prefRC(QStringLiteral("role"), QStringLiteral("ADMIN"));
+  pref(QStringLiteral("role"), QStringLiteral("ADMIN"));
   serveurEssai().setComportement(ChangeReglages::kChemin, {0, 503, QByteArrayLiteral("{}")});
   EXPECT_FALSE(attendre(ChangeReglages::enregistrer(regle)));
   EXPECT_EQ(ChangeReglages::message(false, libelle),
@@ -281,7 +281,7 @@ TEST_F(ChangeReglagesTest, SignInBringsTheAdministratorsRulesToAnotherDevice) {
       base.rawUpdate(QStringLiteral("INSERT INTO change_reglages_essai (idm, cle, valeur) VALUES (?, ?, ?)"),
                      {QString::number(idm), QString::fromUtf8(r.cle), QString::fromUtf8(r.valeur)});
   });
-  prefRC(QStringLiteral("chg_capital_exige"), QStringLiteral("oui"));
+  pref(QStringLiteral("chg_capital_exige"), QStringLiteral("oui"));
   RetoursConnexion retours;
   int reussites = 0;
   retours.chargement = [](bool) {};
@@ -300,3 +300,5 @@ TEST_F(ChangeReglagesTest, SignInBringsTheAdministratorsRulesToAnotherDevice) {
 }
 
 }  // namespace
+
+}  // namespace testChangeReglages

@@ -39,10 +39,12 @@
 #include "ui/partage.h"
 #include "ui/theme.h"
 
+namespace testChangeServices {
+
 namespace {
 
-QVariantMap paireTCS(const char* prov, const char* rest, double achat, double vente, const char* operation,
-                     const char* type) {
+QVariantMap paireDevises(const char* prov, const char* rest, double achat, double vente,
+                         const char* operation, const char* type) {
   QVariantMap p{{QStringLiteral("provenance"), QString::fromLatin1(prov)},
                 {QStringLiteral("restituer"), QString::fromLatin1(rest)},
                 {QStringLiteral("taux_achat"), achat},
@@ -57,15 +59,15 @@ TEST(ServicesChangeCalculs, AmountHandedBackAndProfitOfEveryKindOfPair) {
     QVariantMap paire;
     double recu, remis, profit;
   } cas[] = {
-      {paireTCS("USD", "FC", 2800, 2850, "multiplier", "achat"), 100, 280000, 5000},
-      {paireTCS("FC", "USD", 2800, 2850, "diviser", "vente"), 285000, 100, 285000.0 / 2800 - 100},
+      {paireDevises("USD", "FC", 2800, 2850, "multiplier", "achat"), 100, 280000, 5000},
+      {paireDevises("FC", "USD", 2800, 2850, "diviser", "vente"), 285000, 100, 285000.0 / 2800 - 100},
       // Missing operation and rate type: multiplying at the purchase rate.
-      {paireTCS("USD", "FC", 2500, 2500, nullptr, nullptr), 10, 25000, 0},
-      {paireTCS("USD", "FC", 2500, 2500, "diviser", "achat"), 10, 0.004, 0},
+      {paireDevises("USD", "FC", 2500, 2500, nullptr, nullptr), 10, 25000, 0},
+      {paireDevises("USD", "FC", 2500, 2500, "diviser", "achat"), 10, 0.004, 0},
       // A dividing rate of 0 hands back nothing; the margin keeps only the other quotient.
-      {paireTCS("FC", "USD", 0, 2000, "diviser", "achat"), 4000, 0, 2},
+      {paireDevises("FC", "USD", 0, 2000, "diviser", "achat"), 4000, 0, 2},
       // A sale rate under the purchase rate still gives a positive margin.
-      {paireTCS("USD", "FC", 2850, 2800, "multiplier", "vente"), 2, 5600, 100},
+      {paireDevises("USD", "FC", 2850, 2800, "multiplier", "vente"), 2, 5600, 100},
   };
   for (const auto& c : cas) {
     SCOPED_TRACE(c.paire.value(QStringLiteral("provenance")).toString().toStdString() + " " +
@@ -73,8 +75,8 @@ TEST(ServicesChangeCalculs, AmountHandedBackAndProfitOfEveryKindOfPair) {
     EXPECT_DOUBLE_EQ(ServicesChange::montantRemis(c.paire, c.recu), c.remis);
     EXPECT_DOUBLE_EQ(ServicesChange::profit(c.paire, c.recu), c.profit);
   }
-  EXPECT_NEAR(ServicesChange::profit(paireTCS("FC", "USD", 2800, 2850, "diviser", "vente"), 285000), 1.785714,
-              1e-6);
+  EXPECT_NEAR(ServicesChange::profit(paireDevises("FC", "USD", 2800, 2850, "diviser", "vente"), 285000),
+              1.785714, 1e-6);
   EXPECT_DOUBLE_EQ(*ServicesChange::lireMontant(QStringLiteral(" 1,5 ")), 1.5);
   EXPECT_DOUBLE_EQ(*ServicesChange::lireMontant(QStringLiteral("5 000 000")), 5000000);
   EXPECT_EQ(ServicesChange::lireMontant(QStringLiteral("1.2.3")).refus,
@@ -391,7 +393,8 @@ TEST_F(OperationChangeTest, TheSheetShowsTheProfitToAnAdminOnly) {
       capturer(QStringLiteral("operation"));
     }
     f->findChild<QLineEdit*>(QStringLiteral("montantRecu"))->setText(QStringLiteral("1.2.3"));
-    EXPECT_EQ(f->findChild<QLabel*>(QStringLiteral("montantARemettre"))->text(), QStringLiteral("0,00\u00a0FC"));
+    EXPECT_EQ(f->findChild<QLabel*>(QStringLiteral("montantARemettre"))->text(),
+              QStringLiteral("0,00\u00a0FC"));
     for (const auto& [texte, raison] : {std::pair{"1.2.3", "Montant reçu : « 1.2.3 » n'est pas un nombre."},
                                         std::pair{"0", "Montant reçu : le montant doit dépasser zéro."}}) {
       f->findChild<QLineEdit*>(QStringLiteral("montantRecu"))->setText(QString::fromUtf8(texte));
@@ -637,8 +640,8 @@ TEST_F(OperationChangeTest, TheReportTotalsEachCurrencyInTheOrderMetAndAnEmptyPe
     EXPECT_TRUE(texte.contains(QStringLiteral("Période: 01/03/2024 - 31/03/2024"))) << texte.toStdString();
     EXPECT_TRUE(texte.contains(QStringLiteral("280 000,00")));
     EXPECT_EQ(texte.contains(QStringLiteral("Profit par devise")), admin);
-    EXPECT_EQ(texte.contains(QStringLiteral("5 000,00\u00a0FC")), admin) << texte.toStdString();
-    EXPECT_EQ(texte.contains(QStringLiteral("3,50\u00a0USD")), admin);
+    EXPECT_EQ(texte.contains(QStringLiteral("5 000,00 FC")), admin) << texte.toStdString();
+    EXPECT_EQ(texte.contains(QStringLiteral("3,50 USD")), admin);
   }
 
   auto* e = ouvrir();
@@ -744,3 +747,5 @@ TEST_F(ChangeServicesEnLigneTest, AnOnlineOperationReachesTheServerWithItsValues
 }
 
 }  // namespace
+
+}  // namespace testChangeServices

@@ -17,9 +17,11 @@
 #include "ui/partage.h"
 #include "ui/theme.h"
 
+namespace testImpressionTransactionChange {
+
 namespace {
-QVariantMap operationITT(const QString& client = QStringLiteral("Mme Bahati"),
-                         const QString& caissier = "Awa K.") {
+QVariantMap operation(const QString& client = QStringLiteral("Mme Bahati"),
+                      const QString& caissier = "Awa K.") {
   return {{"iu", "20240320110000AB12"},
           {"date_operation", "2024-03-20 11:00:00"},
           {"provenance", "USD"},
@@ -91,7 +93,7 @@ class ImpressionTransactionChangeTest : public TestDonnees {
 };
 
 TEST_F(ImpressionTransactionChangeTest, OpeningPrintsOneA4PageWhoseCodeReadsAsTheOperation) {
-  auto* e = ouvrir(operationITT());
+  auto* e = ouvrir(operation());
   ASSERT_TRUE(attendreQue([&] { return !_spool->dialogues.empty(); }));
   ASSERT_EQ(_spool->dialogues.size(), 1u);
   EXPECT_TRUE(_spool->dialogues.front().nomTache.startsWith(QStringLiteral("Operation_Change_")));
@@ -141,14 +143,14 @@ TEST_F(ImpressionTransactionChangeTest, OpeningPrintsOneA4PageWhoseCodeReadsAsTh
 TEST_F(ImpressionTransactionChangeTest, AnEmptyClientAndCashierAndTheSharedText) {
   PreferencesStore::instance().setString(QStringLiteral("mention_facture"),
                                          QStringLiteral("Merci, à bientôt"));
-  const QVariantMap op = operationITT(QString(), QStringLiteral("  "));
+  const QVariantMap op = operation(QString(), QStringLiteral("  "));
   const QByteArray a4 =
       ImpressionTransactionChange::pdfA4(op, {"F", "A", "T", "", "", "Awa", {}}, horloge::maintenant());
   const QString texte = plat(texteDuPdf(a4));
   EXPECT_TRUE(texte.contains(QStringLiteral("Client:"))) << texte.toStdString();
   // The signed-in user signs for a row without cashier name.
   EXPECT_EQ(texte.count(QStringLiteral("Awa")), 2) << texte.toStdString();
-  auto* e = ouvrir(operationITT());
+  auto* e = ouvrir(operation());
   Partage partage;
   partage::setAction([&](const Partage& p) {
     partage = p;
@@ -165,3 +167,5 @@ TEST_F(ImpressionTransactionChangeTest, AnEmptyClientAndCashierAndTheSharedText)
   EXPECT_TRUE(plat(texteDuPdf(e->document(horloge::maintenant()))).contains(QStringLiteral("Scannez")));
 }
 }  // namespace
+
+}  // namespace testImpressionTransactionChange

@@ -39,11 +39,13 @@
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
+namespace testSoldeCaisseChange {
+
 namespace {
 
-const QString kEspaceTSC = QString(QChar(0x202F));
+const QString kEspace = QString(QChar(0x202F));
 
-ReponseServeur reponseTSC(int statut, const QByteArray& corps) {
+ReponseServeur reponse(int statut, const QByteArray& corps) {
   ReponseServeur r;
   r.statutHttp = statut;
   r.corps = corps;
@@ -56,8 +58,8 @@ TEST(SoldeCaisseChangeTextes, TypeLabelsAmountsAndNumbers) {
   EXPECT_EQ(SoldeCaisseChange::typeFr(QStringLiteral("Bonus")), QStringLiteral("Bonus"));
   EXPECT_EQ(SoldeCaisseChange::montants({}), QStringLiteral("—"));
   EXPECT_EQ(SoldeCaisseChange::montants({{QStringLiteral("USD"), 1500}, {QStringLiteral("FC"), 2500000.5}}),
-            QStringLiteral("2") + kEspaceTSC + QStringLiteral("500") + kEspaceTSC +
-                QStringLiteral("000,50\u00a0FC   1") + kEspaceTSC + QStringLiteral("500\u00a0USD"));
+            QStringLiteral("2") + kEspace + QStringLiteral("500") + kEspace +
+                QStringLiteral("000,50\u00a0FC   1") + kEspace + QStringLiteral("500\u00a0USD"));
   EXPECT_EQ(SoldeCaisseChange::toDouble(QVariant()), 0.0);
   EXPECT_EQ(SoldeCaisseChange::toDouble(QStringLiteral(" 12.5 ")), 12.5);
   EXPECT_EQ(SoldeCaisseChange::toDouble(QStringLiteral("abc")), 0.0);
@@ -119,7 +121,7 @@ TEST(SoldeCaisseChangeTextes, AnswerCheckTexts) {
                   "Serveur indisponible (HTTP 500). Vérifiez que api_caisse_change.php est bien déployé."));
   }
   const QByteArray page = "  <html>" + QByteArray(300, 'x') + "</html>";
-  r = reponseTSC(200, page);
+  r = reponse(200, page);
   try {
     SoldeCaisseChange::decode(r);
     ADD_FAILURE();
@@ -129,7 +131,7 @@ TEST(SoldeCaisseChangeTextes, AnswerCheckTexts) {
                              "Début de la réponse : ") +
                   QString::fromLatin1(page.mid(2, 200)));
   }
-  r = reponseTSC(200, "\n {\"status\":\"error\"}");
+  r = reponse(200, "\n {\"status\":\"error\"}");
   try {
     SoldeCaisseChange::objetSucces(r);
     ADD_FAILURE();
@@ -462,8 +464,8 @@ TEST_F(SoldeCaisseLocalTest, ReportOpeningAndMovementsOverTheBaseCondition) {
   if (!pdftotextDisponible()) GTEST_SKIP() << "pdftotext absent";
   const QString texte = texteDuPdf(pdf).simplified();
   for (const char* attendu : {"RAPPORT DE SOLDE DE CAISSE", "Portee : Gombe", "Caissier : Awa",
-                              "Periode : du 2024-03-01 au 2024-03-20", "Entrees : 75\u00a0USD", "Sorties : 30\u00a0USD",
-                              "Soldes de cloture 145\u00a0USD"})
+                              "Periode : du 2024-03-01 au 2024-03-20", "Entrees : 75 USD", "Sorties : 30 USD",
+                              "Soldes de cloture 145 USD"})
     EXPECT_TRUE(texte.contains(QString::fromLatin1(attendu))) << attendu;
 }
 
@@ -884,7 +886,7 @@ TEST_F(SoldeCaisseEnLigneTest, FormAnswersInsufficientRefusedAndUnreadable) {
     attendre(dotation());
     ADD_FAILURE();
   } catch (const FondsInsuffisantsCaisse& e) {
-    EXPECT_EQ(e.message(), QStringLiteral("Fonds insuffisants (disponible : 250,5)"));
+    EXPECT_EQ(e.message(), QStringLiteral("Fonds insuffisants (disponible : 250,50)"));
   }
   const struct {
     QByteArray corps;
@@ -1030,3 +1032,5 @@ TEST_F(SoldeCaisseEnLigneTest, AFailedBalanceReadOffersToCopyTheError) {
 }
 
 }  // namespace
+
+}  // namespace testSoldeCaisseChange

@@ -43,24 +43,26 @@
 #include "ui/partage.h"
 #include "ui/theme.h"
 
-namespace {
-QString capturesCE() { return qEnvironmentVariable("MERUVA_CAPTURES"); }
+namespace creditEcransTest {
 
-void capturerCE(QWidget* w, const QString& nom) {
-  if (capturesCE().isEmpty()) return;
-  QDir().mkpath(capturesCE());
+namespace {
+QString captures() { return qEnvironmentVariable("MERUVA_CAPTURES"); }
+
+void capturer(QWidget* w, const QString& nom) {
+  if (captures().isEmpty()) return;
+  QDir().mkpath(captures());
   for (bool sombre : {false, true}) {
     theme::appliquer(sombre);
     epuiserEvenements();
-    w->grab().save(capturesCE() + QLatin1Char('/') + nom + (sombre ? "_sombre.png" : "_clair.png"));
+    w->grab().save(captures() + QLatin1Char('/') + nom + (sombre ? "_sombre.png" : "_clair.png"));
   }
   theme::appliquer(false);
 }
 
 // The first page on white, for review.
-void capturerPdfCE(const QByteArray& pdf, const QString& nom) { capturerPagePdf(pdf, nom, 2.0); }
+void capturerPdf(const QByteArray& pdf, const QString& nom) { capturerPagePdf(pdf, nom, 2.0); }
 
-QString texteCE(const QByteArray& pdf) {
+QString texte(const QByteArray& pdf) {
   QTemporaryFile f(QDir::temp().filePath(QStringLiteral("credit_XXXXXX.pdf")));
   if (!f.open()) return {};
   f.write(pdf);
@@ -70,23 +72,23 @@ QString texteCE(const QByteArray& pdf) {
   p.waitForFinished(30000);
   return QString::fromUtf8(p.readAllStandardOutput()).remove(QRegularExpression("[\\s\\x{202F}\\x{00A0}]"));
 }
-QString sansBlancsCE(QString t) { return t.remove(QRegularExpression("[\\s\\x{202F}\\x{00A0}]")); }
+QString sansBlancs(QString t) { return t.remove(QRegularExpression("[\\s\\x{202F}\\x{00A0}]")); }
 
-QWidget* dialogueCE(const QString& nom) {
+QWidget* fenetreVisible(const QString& nom) {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->objectName() == nom && w->isVisible()) return w;
   return nullptr;
 }
 
-bool cliquerCE(const QString& dialogue, const QString& bouton) {
-  if (!attendreQue([&] { return dialogueCE(dialogue) != nullptr; })) return false;
-  auto* b = dialogueCE(dialogue)->findChild<QAbstractButton*>(bouton);
+bool cliquer(const QString& dialogue, const QString& bouton) {
+  if (!attendreQue([&] { return fenetreVisible(dialogue) != nullptr; })) return false;
+  auto* b = fenetreVisible(dialogue)->findChild<QAbstractButton*>(bouton);
   if (!b) return false;
   b->click();
   return true;
 }
 
-void venteCE(const QString& facture, double tot, const QVariantMap& champs = {}) {
+void vente(const QString& facture, double tot, const QVariantMap& champs = {}) {
   Row r{{"facture", facture},  {"idm", "M1"},    {"id_suc", "S1"},      {"status", "5"},
         {"client", "Kabila"},  {"tot_pv", tot},  {"pv", tot},           {"qte", 1},
         {"produit", "Ciment"}, {"devise", "FC"}, {"nature", "Produit"}, {"date_operation", "2026-12-01"}};
@@ -94,7 +96,7 @@ void venteCE(const QString& facture, double tot, const QVariantMap& champs = {})
   DatabaseService::instance().insert("ventes", r);
 }
 
-void paiementCE(const QString& facture, double montant, const QVariantMap& champs = {}) {
+void paiement(const QString& facture, double montant, const QVariantMap& champs = {}) {
   Row r{{"facture", facture},
         {"montant", montant},
         {"devise", "FC"},
@@ -108,7 +110,7 @@ void paiementCE(const QString& facture, double montant, const QVariantMap& champ
   DatabaseService::instance().insert("journaliers", r);
 }
 
-void ficheCE(double restant) {
+void fiche(double restant) {
   DatabaseService::instance().insert("clients", {{"client", "Kabila"},
                                                  {"idm", "M1"},
                                                  {"montant", restant},
@@ -116,7 +118,7 @@ void ficheCE(double restant) {
                                                  {"devise", "FC"}});
 }
 
-double payeCE() {
+double paye() {
   return DatabaseService::instance()
       .rawQuery("SELECT COALESCE(SUM(montant), 0) AS s FROM journaliers WHERE iu LIKE 'JCR%'")
       .first()["s"]
@@ -187,9 +189,9 @@ class EcransCredit : public TestServeurEssai {
   }
   // Opens the intake sheet from the screen and fills it.
   QDialog* feuille(CreditFacturesScreen* e) {
-    if (!dialogueCE("feuilleEncaissement")) e->findChild<QPushButton*>("encaisser")->click();
-    EXPECT_TRUE(attendreQue([] { return dialogueCE("feuilleEncaissement") != nullptr; }));
-    return static_cast<QDialog*>(dialogueCE("feuilleEncaissement"));
+    if (!fenetreVisible("feuilleEncaissement")) e->findChild<QPushButton*>("encaisser")->click();
+    EXPECT_TRUE(attendreQue([] { return fenetreVisible("feuilleEncaissement") != nullptr; }));
+    return static_cast<QDialog*>(fenetreVisible("feuilleEncaissement"));
   }
   void encaisser(CreditFacturesScreen* e, const QString& montant, const QString& devise,
                  const QString& mode) {
@@ -214,8 +216,8 @@ TEST_F(EcransCredit, DetteAnterieureAuSeuil) {
   for (const Cas& c : {Cas{100.5, 1}, Cas{100.51, 2}}) {
     DatabaseService::instance().execute("DELETE FROM clients");
     DatabaseService::instance().execute("DELETE FROM ventes");
-    venteCE("F1", 100);
-    ficheCE(c.restant);
+    vente("F1", 100);
+    fiche(c.restant);
     auto* e = ouvrir();
     ASSERT_EQ(e->lignes().size(), c.lignes) << c.restant;
     EXPECT_EQ(e->findChildren<QWidget*>("carteDetteAnterieure").size(), c.lignes - 1);
@@ -223,7 +225,7 @@ TEST_F(EcransCredit, DetteAnterieureAuSeuil) {
       EXPECT_NEAR(e->lignes().last()["reste"].toDouble(), 0.51, 1e-9);
       EXPECT_NEAR(e->totalDette(), 100.51, 1e-9);
       EXPECT_TRUE(texteLabels(e).contains("2 facture(s) non soldée(s)"));
-      capturerCE(e, "credit_factures");
+      capturer(e, "credit_factures");
       EXPECT_EQ(feuille(e)->findChild<QLineEdit*>("montantRecu")->text(), montants::formatFr(100.51, 2));
     }
     nav->back();
@@ -231,9 +233,9 @@ TEST_F(EcransCredit, DetteAnterieureAuSeuil) {
 }
 
 TEST_F(EcransCredit, SaisieFiltreEtConversion) {
-  venteCE("F1", 5000, {{"date_operation", "2026-11-02"}});
-  venteCE("F2", 2500, {{"date_operation", "2026-12-02"}});
-  ficheCE(7500);
+  vente("F1", 5000, {{"date_operation", "2026-11-02"}});
+  vente("F2", 2500, {{"date_operation", "2026-12-02"}});
+  fiche(7500);
   auto* e = ouvrir(true);  // opens by itself once loaded
   QDialog* d = feuille(e);
   auto* montant = d->findChild<QLineEdit*>("montantRecu");
@@ -257,7 +259,7 @@ TEST_F(EcransCredit, SaisieFiltreEtConversion) {
     ASSERT_NE(erreurChamp::etiquette(montant), nullptr) << frappe;
     EXPECT_EQ(erreurChamp::etiquette(montant)->text(), QString::fromStdString(refus));
   }
-  EXPECT_DOUBLE_EQ(payeCE(), 0);
+  EXPECT_DOUBLE_EQ(paye(), 0);
   auto* note = d->findChild<QLabel*>("noteConversion");
   auto* devise = d->findChild<QComboBox*>("deviseRecue");
   QStringList devises;
@@ -268,7 +270,7 @@ TEST_F(EcransCredit, SaisieFiltreEtConversion) {
   EXPECT_EQ(note->text(), "Sera converti au taux courant vers FC avant imputation.");
   d->findChild<QCheckBox*>("plusAncienne")->setChecked(false);
   EXPECT_TRUE(d->findChild<QComboBox*>("factureARegler")->isVisible());
-  capturerCE(d, "credit_encaissement");
+  capturer(d, "credit_encaissement");
   devise->setCurrentText("FC");
   EXPECT_FALSE(note->isVisible());
   // Nothing to take: the sheet stays.
@@ -278,13 +280,13 @@ TEST_F(EcransCredit, SaisieFiltreEtConversion) {
   EXPECT_TRUE(d->isVisible());
   d->reject();
   epuiserEvenements();
-  EXPECT_DOUBLE_EQ(payeCE(), 0);
+  EXPECT_DOUBLE_EQ(paye(), 0);
 }
 
 TEST_F(EcransCredit, CashEnregistreAussitotEtRecu) {
-  venteCE("F1", 20000, {{"date_operation", "2026-11-02"}});
-  venteCE("F2", 30000, {{"date_operation", "2026-12-02"}});
-  ficheCE(50000);
+  vente("F1", 20000, {{"date_operation", "2026-11-02"}});
+  vente("F2", 30000, {{"date_operation", "2026-12-02"}});
+  fiche(50000);
   auto* e = ouvrir();
   // The newer invoice chosen first; 10 USD at 2300 gives 23000 FC.
   QDialog* d = feuille(e);
@@ -292,29 +294,29 @@ TEST_F(EcransCredit, CashEnregistreAussitotEtRecu) {
   auto* cible = d->findChild<QComboBox*>("factureARegler");
   cible->setCurrentIndex(cible->findData("F2"));
   encaisser(e, "10", "USD", "Cash");
-  ASSERT_TRUE(attendreQue([] { return dialogueCE("paiementEnregistre") != nullptr; }));
-  auto* boite = static_cast<QMessageBox*>(dialogueCE("paiementEnregistre"));
-  EXPECT_EQ(boite->text(), QString("Affecté : ") + montants::formatMontant(23000, "FC"));
-  EXPECT_DOUBLE_EQ(payeCE(), 23000);
+  ASSERT_TRUE(attendreQue([] { return fenetreVisible("paiementEnregistre") != nullptr; }));
+  auto* boite = static_cast<QMessageBox*>(fenetreVisible("paiementEnregistre"));
+  EXPECT_EQ(boite->text(), QString("Affecté : ") + montants::formatFr(23000, 2) + "\u00a0FC");
+  EXPECT_DOUBLE_EQ(paye(), 23000);
   EXPECT_EQ(DatabaseService::instance().rawQuery("SELECT facture FROM journaliers").first()["facture"], "F2");
   ASSERT_EQ(e->lignes().size(), 2);  // reloaded
 
   // More than owed: the surplus is shown, and the receipt says all is settled.
   boite->findChild<QPushButton*>("fermer")->click();
   encaisser(e, "50000", "FC", "Banque");
-  ASSERT_TRUE(attendreQue([] { return dialogueCE("paiementEnregistre") != nullptr; }));
-  boite = static_cast<QMessageBox*>(dialogueCE("paiementEnregistre"));
-  EXPECT_TRUE(boite->text().endsWith(QString("Non affecté (dette soldée) : ") + montants::formatFr(23000, 2) +
-                                     " FC"));
-  ASSERT_TRUE(cliquerCE("paiementEnregistre", "recu"));
-  ASSERT_TRUE(attendreQue([] { return dialogueCE("dialogueRecuGenere") != nullptr; }));
-  const QString recu = texteCE(e->dernierRecu());
+  ASSERT_TRUE(attendreQue([] { return fenetreVisible("paiementEnregistre") != nullptr; }));
+  boite = static_cast<QMessageBox*>(fenetreVisible("paiementEnregistre"));
+  EXPECT_TRUE(boite->text().endsWith(QString("Non affecté (dette soldée) : ") +
+                                     montants::formatMontant(23000, "FC")));
+  ASSERT_TRUE(cliquer("paiementEnregistre", "recu"));
+  ASSERT_TRUE(attendreQue([] { return fenetreVisible("dialogueRecuGenere") != nullptr; }));
+  const QString recu = texte(e->dernierRecu());
   EXPECT_TRUE(recu.contains("RECUDEPAIEMENTDEDETTE"));
-  EXPECT_TRUE(recu.contains(sansBlancsCE("Aucune (dette soldee).")));
-  EXPECT_TRUE(recu.contains(sansBlancsCE("Mode : Banque")));
-  EXPECT_TRUE(recu.contains(sansBlancsCE(montants::formatMontant(27000, "FC"))));
-  capturerPdfCE(e->dernierRecu(), "credit_recu_dette");
-  ASSERT_TRUE(cliquerCE("dialogueRecuGenere", "optionImprimer"));
+  EXPECT_TRUE(recu.contains(sansBlancs("Aucune (dette soldee).")));
+  EXPECT_TRUE(recu.contains(sansBlancs("Mode : Banque")));
+  EXPECT_TRUE(recu.contains(sansBlancs(montants::formatFr(27000, 2) + " FC")));
+  capturerPdf(e->dernierRecu(), "credit_recu_dette");
+  ASSERT_TRUE(cliquer("dialogueRecuGenere", "optionImprimer"));
   ASSERT_TRUE(attendreQue([this] { return spool->dialogues.size() == 1; }));
   EXPECT_EQ(spool->dialogues[0].nomTache, "recu_dette");
   EXPECT_NEAR(spool->dialogues[0].format.largeur, kRouleauDefautCredit, 1e-6);
@@ -323,8 +325,8 @@ TEST_F(EcransCredit, CashEnregistreAussitotEtRecu) {
 }
 
 TEST_F(EcransCredit, PaiementMobileConfirmeOuNon) {
-  venteCE("F1", 50000);
-  ficheCE(50000);
+  vente("F1", 50000);
+  fiche(50000);
   auto* e = ouvrir();
   for (const char* issue : {"refuse", "accepte"}) {
     encaisser(e, "10", "USD", "MPESA");
@@ -334,12 +336,12 @@ TEST_F(EcransCredit, PaiementMobileConfirmeOuNon) {
     mobile->_confirmerPaiement();
     if (QString(issue) == "refuse") {
       ASSERT_TRUE(attendreQue([mobile] { return mobile->phase() == "echec"; }));
-      EXPECT_DOUBLE_EQ(payeCE(), 0);
+      EXPECT_DOUBLE_EQ(paye(), 0);
       nav->back();
       continue;
     }
     ASSERT_TRUE(attendreQue([this, e] { return nav->courant() == e; }));
-    ASSERT_TRUE(attendreQue([] { return dialogueCE("paiementEnregistre") != nullptr; }));
+    ASSERT_TRUE(attendreQue([] { return fenetreVisible("paiementEnregistre") != nullptr; }));
   }
   // The gateway took 10 USD; the debt fell by 23000 FC.
   const QJsonObject demande =
@@ -348,7 +350,7 @@ TEST_F(EcransCredit, PaiementMobileConfirmeOuNon) {
           .object();
   EXPECT_DOUBLE_EQ(demande.value("Amount").toDouble(), 10);
   EXPECT_EQ(demande.value("CurrencyCode").toString(), "USD");
-  EXPECT_DOUBLE_EQ(payeCE(), 23000);
+  EXPECT_DOUBLE_EQ(paye(), 23000);
   EXPECT_EQ(
       DatabaseService::instance().rawQuery("SELECT mode_paiement FROM journaliers").first()["mode_paiement"],
       "MPESA");
@@ -369,7 +371,7 @@ TEST_F(EcransCredit, EchecsGardesEtReessayes) {
   auto* e = ouvrir();
   EXPECT_TRUE(e->findChild<QFrame*>("bandeauErreur")->isVisible());
   EXPECT_NE(e->findChild<QStackedWidget*>()->currentIndex(), 0);  // no endless spinner
-  capturerCE(e, "credit_factures_erreur");
+  capturer(e, "credit_factures_erreur");
   serveurEssai().effacerComportements();
   e->findChild<QPushButton*>("reessayer")->click();
   ASSERT_TRUE(attendreQue([e] { return !e->chargement() && e->lignes().size() == 1; }));
@@ -380,10 +382,10 @@ TEST_F(EcransCredit, EchecsGardesEtReessayes) {
   encaisser(e, "400", "FC", "Cash");
   ASSERT_TRUE(attendreQue([e] { return e->enAttente().has_value() && !e->erreur().isEmpty(); }));
   EXPECT_TRUE(e->findChild<QLabel*>("texteErreur")->text().contains("Paiement non enregistré"));
-  EXPECT_EQ(dialogueCE("paiementEnregistre"), nullptr);
+  EXPECT_EQ(fenetreVisible("paiementEnregistre"), nullptr);
   const QString reference = e->enAttente()->reference;
   e->findChild<QPushButton*>("reessayer")->click();
-  ASSERT_TRUE(attendreQue([] { return dialogueCE("paiementEnregistre") != nullptr; }));
+  ASSERT_TRUE(attendreQue([] { return fenetreVisible("paiementEnregistre") != nullptr; }));
   EXPECT_FALSE(e->enAttente().has_value());
   QStringList refs;
   for (const auto& r : serveurEssai().requetesRecues(CreditService::kCheminCredit))
@@ -398,8 +400,8 @@ TEST_F(EcransCredit, EchecsGardesEtReessayes) {
 
   // Local: a cash payment the database refuses shows its error too.
   PreferencesStore::instance().setString("internet_only", "non");
-  venteCE("F9", 100);
-  ficheCE(100);
+  vente("F9", 100);
+  fiche(100);
   auto* local = ouvrir();
   DatabaseService::instance().execute(
       "CREATE TRIGGER panne BEFORE INSERT ON journaliers BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
@@ -408,18 +410,18 @@ TEST_F(EcransCredit, EchecsGardesEtReessayes) {
   EXPECT_TRUE(local->erreur().contains("disque plein"));
   DatabaseService::instance().execute("DROP TRIGGER panne");
   local->findChild<QPushButton*>("reessayer")->click();
-  ASSERT_TRUE(attendreQue([] { return dialogueCE("paiementEnregistre") != nullptr; }));
-  EXPECT_DOUBLE_EQ(payeCE(), 50);
+  ASSERT_TRUE(attendreQue([] { return fenetreVisible("paiementEnregistre") != nullptr; }));
+  EXPECT_DOUBLE_EQ(paye(), 50);
 }
 
 TEST_F(EcransCredit, DetailSoldeeAnnuleesEtHorsFacture) {
-  venteCE("F1", 1000, {{"produit", "Ciment gris"}, {"qte", 2.5}, {"pv", 400}, {"remise", 0}});
-  venteCE("F1", 300, {{"produit", "Clous"}, {"qte", 3}, {"pv", 100}});
-  venteCE("F1", 99, {{"produit", "Annulée"}, {"status", "1"}});
-  paiementCE("F1", 0.1, {{"devise", "USD"}, {"date_operation", "2026-12-05T14:30:00"}});  // 230 FC
-  paiementCE("F1", 500, {{"status", "1"}, {"devise", "fc"}});
-  paiementCE("", 0.004);  // rounded to 0 by the service
-  ficheCE(1070);
+  vente("F1", 1000, {{"produit", "Ciment gris"}, {"qte", 2.5}, {"pv", 400}, {"remise", 0}});
+  vente("F1", 300, {{"produit", "Clous"}, {"qte", 3}, {"pv", 100}});
+  vente("F1", 99, {{"produit", "Annulée"}, {"status", "1"}});
+  paiement("F1", 0.1, {{"devise", "USD"}, {"date_operation", "2026-12-05T14:30:00"}});  // 230 FC
+  paiement("F1", 500, {{"status", "1"}, {"devise", "fc"}});
+  paiement("", 0.004);  // rounded to 0 by the service
+  fiche(1070);
   auto* e = detail("F1");
   EXPECT_FALSE(e->soldee());
   EXPECT_EQ(e->findChildren<QWidget*>("carteArticle").size(), 2);
@@ -429,63 +431,65 @@ TEST_F(EcransCredit, DetailSoldeeAnnuleesEtHorsFacture) {
   EXPECT_TRUE(
       e->findChild<QWidget*>("paiementAnnule")->findChild<QLabel*>("montantPaiement")->font().strikeOut());
   EXPECT_EQ(e->findChildren<QLabel*>("conversionPaiement").size(), 1);  // not the lower-case "fc" line
-  EXPECT_EQ(e->findChild<QLabel*>("totalEncaisse")->text(), montants::formatMontant(230, "FC"));
+  EXPECT_EQ(e->findChild<QLabel*>("totalEncaisse")->text(), montants::formatFr(230, 2) + " FC");
   EXPECT_EQ(e->findChild<QLabel*>("noteHorsFacture"), nullptr);
   EXPECT_TRUE(texteLabels(e).contains("05/12/2026 à 14:30 · Cash · par Awa"));
   EXPECT_TRUE(texteLabels(e).contains(QString("2,5 × ") + montants::formatFr(400, 2)));
-  capturerCE(e, "credit_facture_detail");
+  capturer(e, "credit_facture_detail");
 
-  const QString roule = texteCE(pdfFactureCredit(e->document(), true));
-  const QString a4 = texteCE(pdfFactureCredit(e->document(), false));
-  EXPECT_TRUE(roule.contains(sansBlancsCE("1 paiement(s) annulé(s), non comptés.")));
-  EXPECT_TRUE(roule.contains(sansBlancsCE("soit " + montants::formatMontant(230, "FC"))));
-  EXPECT_FALSE(roule.contains(sansBlancsCE(montants::formatFr(500, 2))));
-  EXPECT_TRUE(a4.contains(sansBlancsCE(montants::formatFr(500, 2) + " fc")));
+  const QString roule = texte(pdfFactureCredit(e->document(), true));
+  const QString a4 = texte(pdfFactureCredit(e->document(), false));
+  EXPECT_TRUE(roule.contains(sansBlancs("1 paiement(s) annulé(s), non comptés.")));
+  EXPECT_TRUE(roule.contains(sansBlancs("soit " + montants::formatFr(230, 2) + " FC")));
+  EXPECT_FALSE(roule.contains(sansBlancs(montants::formatFr(500, 2))));
+  EXPECT_TRUE(a4.contains(sansBlancs(montants::formatFr(500, 2) + " fc")));
   EXPECT_TRUE(a4.contains("Annulé"));
-  EXPECT_TRUE(a4.contains(sansBlancsCE("1 paiement(s) annulé(s) : affiché(s) pour mémoire")));
+  EXPECT_TRUE(a4.contains(sansBlancs("1 paiement(s) annulé(s) : affiché(s) pour mémoire")));
   EXPECT_FALSE(roule.contains("Detteantérieure"));
   // The threshold itself, on both layouts: a whole cent, halves rounded up.
   for (const auto& [hors, note] : {std::pair{0.004, false}, std::pair{0.005, true}, std::pair{0.01, true}}) {
     FactureCreditDoc d = e->document();
     d.horsFacture = hors;
-    EXPECT_EQ(texteCE(pdfFactureCredit(d, true)).contains("Detteantérieure"), note) << hors;
-    EXPECT_EQ(texteCE(pdfFactureCredit(d, false)).contains("Ceclientaparailleurs"), note) << hors;
+    EXPECT_EQ(texte(pdfFactureCredit(d, true)).contains("Detteantérieure"), note) << hors;
+    EXPECT_EQ(texte(pdfFactureCredit(d, false)).contains("Ceclientaparailleurs"), note) << hors;
   }
-  capturerPdfCE(pdfFactureCredit(e->document(), true), "credit_facture_rouleau");
-  capturerPdfCE(pdfFactureCredit(e->document(), false), "credit_facture_a4");
+  capturerPdf(pdfFactureCredit(e->document(), true), "credit_facture_rouleau");
+  capturerPdf(pdfFactureCredit(e->document(), false), "credit_facture_a4");
 
   // 0.01 off-invoice shows the note; settled, the badge and a green zero; no date line.
-  paiementCE("", 0.006);
-  paiementCE("F1", 1070);
+  paiement("", 0.006);
+  paiement("F1", 1070);
   DatabaseService::instance().execute("UPDATE clients SET montant_restant = 0");
   nav->back();
   e = detail("F1", false);
   EXPECT_TRUE(e->soldee());
   EXPECT_NE(e->findChild<QWidget*>("badgeSoldee"), nullptr);
-  EXPECT_EQ(e->findChild<QLabel*>("resteFacture")->text(), "Reste : " + montants::formatMontant(0, "FC"));
+  EXPECT_EQ(e->findChild<QLabel*>("resteFacture")->text(),
+            "Reste : " + montants::formatFr(0, 2) + "\u00a0FC");
   EXPECT_EQ(e->findChild<QLabel*>("resteFacture")->property("role").toString(), "succes");
-  EXPECT_EQ(e->findChild<QLabel*>("totalFacture")->text(), "Total : " + montants::formatMontant(1300, "FC"));
+  EXPECT_EQ(e->findChild<QLabel*>("totalFacture")->text(),
+            "Total : " + montants::formatFr(1300, 2) + "\u00a0FC");
   EXPECT_NE(e->findChild<QLabel*>("noteHorsFacture"), nullptr);
   EXPECT_NE(e->findChild<QLabel*>("noteAdministrateur"), nullptr);
   EXPECT_TRUE(e->findChildren<QToolButton*>("retirerArticle").isEmpty());
-  const QString roule2 = texteCE(pdfFactureCredit(e->document(), true));
-  EXPECT_TRUE(roule2.contains(sansBlancsCE("Dette antérieure : " + montants::formatMontant(0.01, "FC"))));
+  const QString roule2 = texte(pdfFactureCredit(e->document(), true));
+  EXPECT_TRUE(roule2.contains(sansBlancs("Dette antérieure : " + montants::formatFr(0.01, 2) + " FC")));
   EXPECT_FALSE(roule2.contains("Datefacture"));
-  EXPECT_TRUE(texteCE(pdfFactureCredit(e->document(), false)).contains("Cemontantnefigurepasdansletableau"));
-  capturerCE(e, "credit_facture_soldee");
+  EXPECT_TRUE(texte(pdfFactureCredit(e->document(), false)).contains("Cemontantnefigurepasdansletableau"));
+  capturer(e, "credit_facture_soldee");
 }
 
 TEST_F(EcransCredit, RetourArticleDepuisLeDetail) {
-  venteCE("F1", 1000, {{"produit", "Ciment"}, {"qte", 2}});
-  venteCE("F1", 500, {{"produit", "Sable"}, {"qte", 1}});
-  ficheCE(1500);
+  vente("F1", 1000, {{"produit", "Ciment"}, {"qte", 2}});
+  vente("F1", 500, {{"produit", "Sable"}, {"qte", 1}});
+  fiche(1500);
   auto* e = detail("F1");
   e->findChildren<QToolButton*>("retirerArticle").first()->click();
-  ASSERT_TRUE(attendreQue([] { return dialogueCE("confirmerRetrait") != nullptr; }));
-  EXPECT_TRUE(static_cast<QMessageBox*>(dialogueCE("confirmerRetrait"))
+  ASSERT_TRUE(attendreQue([] { return fenetreVisible("confirmerRetrait") != nullptr; }));
+  EXPECT_TRUE(static_cast<QMessageBox*>(fenetreVisible("confirmerRetrait"))
                   ->text()
                   .startsWith("Retirer « Ciment » (qté 2.0)"));
-  ASSERT_TRUE(cliquerCE("confirmerRetrait", "confirmer"));
+  ASSERT_TRUE(cliquer("confirmerRetrait", "confirmer"));
   ASSERT_TRUE(
       attendreQue([e] { return !e->chargement() && e->findChildren<QWidget*>("carteArticle").size() == 1; }));
   EXPECT_EQ(
@@ -516,23 +520,23 @@ TEST_F(EcransCredit, DocumentsLargeurHauteurEtImpression) {
   EXPECT_NEAR(a4.width(), 595, 1);
   // An invoice with no article, on A4.
   doc.articles.clear();
-  EXPECT_TRUE(texteCE(pdfFactureCredit(doc, false)).contains("Aucunarticle"));
-  EXPECT_TRUE(texteCE(pdfFactureCredit(doc, false))
-                  .contains(sansBlancsCE("Aucun paiement enregistré pour cette facture.")));
-  EXPECT_TRUE(texteCE(pdfFactureCredit(doc, true)).contains(sansBlancsCE("Aucun paiement enregistré.")));
+  EXPECT_TRUE(texte(pdfFactureCredit(doc, false)).contains("Aucunarticle"));
+  EXPECT_TRUE(texte(pdfFactureCredit(doc, false))
+                  .contains(sansBlancs("Aucun paiement enregistré pour cette facture.")));
+  EXPECT_TRUE(texte(pdfFactureCredit(doc, true)).contains(sansBlancs("Aucun paiement enregistré.")));
 
   // "Imprimer" reaches the printer of its usage.
   ImprimantesChoisies::choisirRecu("R-58mm");
   ImprimantesChoisies::choisirDocument("Bureau");
-  venteCE("F1", 1000);
-  ficheCE(1000);
+  vente("F1", 1000);
+  fiche(1000);
   auto* e = detail("F1");
   for (bool thermique : {true, false}) {
     e->findChild<QToolButton*>("menuImprimer")
         ->menu()
         ->findChild<QAction*>(thermique ? "exporterThermique" : "exporterA4")
         ->trigger();
-    ASSERT_TRUE(cliquerCE("dialogueExportFacture", "optionImprimer"));
+    ASSERT_TRUE(cliquer("dialogueExportFacture", "optionImprimer"));
   }
   ASSERT_TRUE(attendreQue([this] { return spool->travaux().size() == 2; }));
   EXPECT_EQ(spool->travaux()[0].value("imprimante").toString(), "R-58mm");
@@ -540,22 +544,9 @@ TEST_F(EcransCredit, DocumentsLargeurHauteurEtImpression) {
   EXPECT_TRUE(QFileInfo(e->dernierExport()).fileName().startsWith("facture_credit_a4_"));
   // Saved in the documents' folder, then shown.
   e->findChild<QToolButton*>("menuImprimer")->menu()->findChild<QAction*>("exporterA4")->trigger();
-  ASSERT_TRUE(cliquerCE("dialogueExportFacture", "optionSauvegarder"));
+  ASSERT_TRUE(cliquer("dialogueExportFacture", "optionSauvegarder"));
   ASSERT_TRUE(attendreQue([this] { return nav->courant()->objectName() == "LirePDF"; }));
   EXPECT_EQ(QDir(documents.path() + "/Quovane").entryList({"facture_credit_a4_*.pdf"}).size(), 1);
 }
 
-TEST(DateLisiblePaiement, Formes) {
-  const QPair<QVariant, QString> cas[] = {
-      {"2026-03-05", "05/03/2026"},
-      {"2026-03-05T14:30:00", "05/03/2026 à 14:30"},
-      {"2026-03-05 14:30", "05/03/2026 à 14:30"},
-      {"2026-03-05X14:30", "05/03/2026"},
-      {"05/03/2026", "05/03/2026"},
-      {"2026-3-5", "2026-3-5"},
-      {"  2026-03-05  ", "05/03/2026"},
-      {QVariant(), ""},
-  };
-  for (const auto& [entree, attendu] : cas)
-    EXPECT_EQ(dateLisiblePaiement(entree), attendu) << entree.toString().toStdString();
-}
+}  // namespace creditEcransTest

@@ -11,6 +11,8 @@
 #include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 
+namespace creditServiceTest {
+
 namespace {
 void ligneCredit(const QString& facture, double totPv, const QVariantMap& champs = {}) {
   Row r{{"facture", facture}, {"idm", "M1"},     {"id_suc", "S1"}, {"status", "5"},
@@ -40,7 +42,7 @@ Row ficheLue(const QString& client = "Kabila") {
       .rawQuery("SELECT * FROM clients WHERE client = ? ORDER BY id LIMIT 1", {client})
       .value(0);
 }
-int lignesJCR() {
+int nombreJournaliers() {
   return DatabaseService::instance()
       .rawQuery("SELECT COUNT(*) AS n FROM journaliers WHERE iu LIKE 'JCR%'")
       .first()["n"]
@@ -194,7 +196,7 @@ TEST_F(Credit, AllocationOrdreCibleEtSurplus) {
     EXPECT_EQ(enTexte(r), c.allocations) << c.nom;
     EXPECT_NEAR(r["alloue"].toDouble(), c.alloue, 1e-9) << c.nom;
     EXPECT_NEAR(r["reste_non_alloue"].toDouble(), c.nonAlloue, 1e-9) << c.nom;
-    EXPECT_EQ(lignesJCR(), c.allocations.size()) << c.nom;
+    EXPECT_EQ(nombreJournaliers(), c.allocations.size()) << c.nom;
     EXPECT_NEAR(ficheLue()["montant_restant"].toDouble(), c.restantApres, 1e-9) << c.nom;
     EXPECT_EQ(ficheLue()["status_commande"].toString(), c.statut) << c.nom;
   }
@@ -230,7 +232,7 @@ TEST_F(Credit, PayerToutOuRienEtIuDistincts) {
       "CREATE TRIGGER panne BEFORE INSERT ON journaliers WHEN (SELECT COUNT(*) FROM journaliers) >= 1 "
       "BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
   EXPECT_THROW(payer(300), std::exception);
-  EXPECT_EQ(lignesJCR(), 0);
+  EXPECT_EQ(nombreJournaliers(), 0);
   EXPECT_DOUBLE_EQ(ficheLue()["montant_restant"].toDouble(), 300);
   EXPECT_DOUBLE_EQ(ficheLue()["montant_paye"].toDouble(), 0);
 
@@ -289,7 +291,7 @@ TEST_F(Credit, AnnulerToutesLesDettes) {
   EXPECT_DOUBLE_EQ(ficheLue()["montant"].toDouble(), 30);
   EXPECT_DOUBLE_EQ(ficheLue()["montant_restant"].toDouble(), 0);
   EXPECT_EQ(ficheLue()["status_commande"].toString(), "clos");
-  EXPECT_EQ(lignesJCR(), 0);
+  EXPECT_EQ(nombreJournaliers(), 0);
 }
 
 TEST_F(Credit, PaiementsEtArticlesDeFacture) {
@@ -483,7 +485,8 @@ TEST_F(CreditEnLigne, MemesAllocationsQueLocalement) {
     // Same reference: answered again, written once.
     EXPECT_EQ(enTexte(payer(c.montant, c.cible, "JCR1")), enTexte(distant));
     serveurEssai().avecBase([&](ConnexionSqlite& b) {
-      EXPECT_EQ(b.rawQuery("SELECT COUNT(*) AS n FROM journaliers_essai").first()["n"].toInt(), lignesJCR());
+      EXPECT_EQ(b.rawQuery("SELECT COUNT(*) AS n FROM journaliers_essai").first()["n"].toInt(),
+                nombreJournaliers());
       b.execute("DELETE FROM paiements_ref_essai");
     });
     enLigne(false);
@@ -530,7 +533,7 @@ TEST_F(CreditEnLigne, ServeurPourChaqueOperation) {
   attendre(s.backfillSiNecessaire());
   EXPECT_EQ(PreferencesStore::instance().texte("credit_backfill_v1"), "M1");
   // Nothing of it was written on the device.
-  EXPECT_EQ(lignesJCR(), 0);
+  EXPECT_EQ(nombreJournaliers(), 0);
   EXPECT_EQ(DatabaseService::instance().rawQuery("SELECT status FROM ventes").first()["status"], "5");
 }
 
@@ -573,3 +576,5 @@ TEST_F(CreditEnLigne, EchecsJusquAuxAppelants) {
     EXPECT_EQ(b.rawQuery("SELECT COUNT(*) AS n FROM journaliers_essai").first()["n"].toInt(), 0);
   });
 }
+
+}  // namespace creditServiceTest

@@ -17,7 +17,6 @@
 #include "clients/clients_service.h"
 #include "clients/feuilles_clients.h"
 #include "clients/gestion_clients.h"
-#include "clients/impression_qstring_test.h"
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
@@ -33,29 +32,31 @@
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
+namespace gestionClientsTest {
+
 namespace {
-QDialog* dialogueGC(const QString& nom) {
+QDialog* fenetreVisible(const QString& nom) {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->objectName() == nom && w->isVisible()) return static_cast<QDialog*>(w);
   return nullptr;
 }
 
-void cliquerGC(const QString& dialogue, const QString& bouton) {
-  ASSERT_TRUE(attendreQue([&] { return dialogueGC(dialogue) != nullptr; })) << dialogue.toStdString();
-  dialogueGC(dialogue)->findChild<QPushButton*>(bouton)->click();
+void cliquer(const QString& dialogue, const QString& bouton) {
+  ASSERT_TRUE(attendreQue([&] { return fenetreVisible(dialogue) != nullptr; })) << dialogue.toStdString();
+  fenetreVisible(dialogue)->findChild<QPushButton*>(bouton)->click();
 }
 
-qint64 clientGC(const QString& nom, const QVariantMap& champs = {}) {
+qint64 client(const QString& nom, const QVariantMap& champs = {}) {
   Row r{{"client", nom}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"iu", "C" + nom}};
   for (auto it = champs.begin(); it != champs.end(); ++it) r[it.key()] = it.value();
   return DatabaseService::instance().insert("clients", r);
 }
 
-Row ligneGC(qint64 id) {
+Row ligne(qint64 id) {
   return DatabaseService::instance().rawQuery("SELECT * FROM clients WHERE id = ?", {id}).value(0);
 }
 
-QString pdfTexteGC(const QByteArray& pdf) {
+QString pdfTexte(const QByteArray& pdf) {
   QTemporaryFile f(QDir::temp().filePath(QStringLiteral("bordereau_XXXXXX.pdf")));
   if (!f.open()) return {};
   f.write(pdf);
@@ -110,7 +111,7 @@ class RegistreClients : public TestServeurEssai {
   }
   void creer(GestionClients* e, const QString& nom, const QString& tel = {}) {
     e->_showAddClientModal();
-    QDialog* d = dialogueGC("feuilleAjoutClient");
+    QDialog* d = fenetreVisible("feuilleAjoutClient");
     ASSERT_TRUE(d);
     d->findChild<QLineEdit*>("nomClient")->setText(nom);
     d->findChild<QLineEdit*>("telClient")->setText(tel);
@@ -123,10 +124,10 @@ class RegistreClients : public TestServeurEssai {
 };
 
 TEST_F(RegistreClients, ChargementParBrancheEtRecherche) {
-  clientGC("Amani", {{"tel", "0811"}});
-  clientGC("Bora", {{"id_suc", "S2"}, {"email", "BORA@x.cd"}});
-  clientGC("Chance", {{"status", "1"}});
-  clientGC("Dieudonné", {{"idm", "M2"}});
+  client("Amani", {{"tel", "0811"}});
+  client("Bora", {{"id_suc", "S2"}, {"email", "BORA@x.cd"}});
+  client("Chance", {{"status", "1"}});
+  client("Dieudonné", {{"idm", "M2"}});
   auto* e = ouvrir();
   EXPECT_EQ(noms(e), (QStringList{"Amani", "Bora"}));
   capturerDeuxThemes(e, "clients_registre");
@@ -143,7 +144,7 @@ TEST_F(RegistreClients, ChargementParBrancheEtRecherche) {
 
 TEST_F(RegistreClients, PremierePageAvantLaListeEntiere) {
   const int n = GestionClients::kCartesParPage + 5;
-  for (int i = 0; i < n; ++i) clientGC(QStringLiteral("Client %1").arg(i, 3, 10, QLatin1Char('0')));
+  for (int i = 0; i < n; ++i) client(QStringLiteral("Client %1").arg(i, 3, 10, QLatin1Char('0')));
 
   // The service hands the first rows over before it answers the whole list, which starts with them.
   ClientsService service;
@@ -163,14 +164,14 @@ TEST_F(RegistreClients, PremierePageAvantLaListeEntiere) {
 
 TEST_F(RegistreClients, UnRapportChoisiPendantLaLectureCouvreToutLeRegistre) {
   PreferencesStore::instance().setString("role", "Caissier");
-  for (int i = 0; i < GestionClients::kCartesParPage + 5; ++i) clientGC(QStringLiteral("Client %1").arg(i));
+  for (int i = 0; i < GestionClients::kCartesParPage + 5; ++i) client(QStringLiteral("Client %1").arg(i));
   // Only the last customer, beyond the first page, owes something.
-  clientGC("Zola", {{"montant", 500}, {"montant_restant", 500}, {"status_commande", "encours"}});
+  client("Zola", {{"montant", 500}, {"montant_restant", 500}, {"status_commande", "encours"}});
   auto* e = new GestionClients;
   nav->push(e);
   ASSERT_TRUE(e->chargement());
   e->choisirMenuEcran("Liste des Impayés");
-  EXPECT_TRUE(attendreQue([] { return dialogueGC("RapportGenere") != nullptr; }));
+  EXPECT_TRUE(attendreQue([] { return fenetreVisible("RapportGenere") != nullptr; }));
   EXPECT_NE(BarreMessage::dernier(), "Aucun client avec un solde impayé.");
 }
 
@@ -194,9 +195,9 @@ TEST_F(RegistreClients, EnLigneUnAdminDemandeToutesLesBranches) {
 }
 
 TEST_F(RegistreClients, ReglesDeCreation) {
-  clientGC("Fanta", {{"status", "1"}});
-  clientGC("Kito", {{"idm", "M2"}});
-  clientGC("Amani", {{"tel", "0811"}});
+  client("Fanta", {{"status", "1"}});
+  client("Kito", {{"idm", "M2"}});
+  client("Amani", {{"tel", "0811"}});
   auto* e = ouvrir();
   struct Cas {
     QString nom;
@@ -210,8 +211,8 @@ TEST_F(RegistreClients, ReglesDeCreation) {
     EXPECT_EQ(BarreMessage::dernier(),
               c.accepte ? "Client ajouté avec succès." : "Un client avec ce nom existe déjà.")
         << c.nom.toStdString();
-    EXPECT_EQ(dialogueGC("feuilleAjoutClient") != nullptr, !c.accepte);
-    if (!c.accepte) dialogueGC("feuilleAjoutClient")->close();
+    EXPECT_EQ(fenetreVisible("feuilleAjoutClient") != nullptr, !c.accepte);
+    if (!c.accepte) fenetreVisible("feuilleAjoutClient")->close();
   }
   EXPECT_EQ(e->tousClients().size(), 4);
   const Row cree =
@@ -234,10 +235,10 @@ TEST_F(RegistreClients, ReglesDeCreation) {
 }
 
 TEST_F(RegistreClients, ReglesDeModification) {
-  clientGC("Zawadi", {{"status", "1"}, {"tel", "0990"}});
-  clientGC("Mwamba", {{"idm", "M2"}, {"tel", "0777"}});
-  const qint64 amani = clientGC("Amani", {{"tel", "0811"}, {"email", "Marché"}});
-  const qint64 bora = clientGC("Bora", {{"tel", "0822"}, {"iu", "inconnu"}});
+  client("Zawadi", {{"status", "1"}, {"tel", "0990"}});
+  client("Mwamba", {{"idm", "M2"}, {"tel", "0777"}});
+  const qint64 amani = client("Amani", {{"tel", "0811"}, {"email", "Marché"}});
+  const qint64 bora = client("Bora", {{"tel", "0822"}, {"iu", "inconnu"}});
   auto* e = ouvrir();
   struct Cas {
     ClientsService::Saisie saisie;
@@ -255,23 +256,23 @@ TEST_F(RegistreClients, ReglesDeModification) {
   for (const Cas& c : cas) {
     attendre(e->_updateClient(bora, c.saisie));
     EXPECT_EQ(BarreMessage::dernier(), c.message) << c.saisie.nom.toStdString();
-    const Row r = ligneGC(bora);
+    const Row r = ligne(bora);
     EXPECT_EQ(r["client"].toString(), c.nom);
     EXPECT_EQ(r["tel"].toString(), c.tel);
   }
-  const Row fin = ligneGC(bora);
+  const Row fin = ligne(bora);
   EXPECT_EQ(fin["adresse"].toString(), "Av. 3");
   EXPECT_EQ(fin["email"].toString(), "vip");
   EXPECT_TRUE(fin["iu"].toString().startsWith("C"));
   EXPECT_EQ(fin["etat"].toString(), "no");
-  EXPECT_EQ(ligneGC(amani)["client"].toString(), "Amani");
+  EXPECT_EQ(ligne(amani)["client"].toString(), "Amani");
   attendre(e->_updateClient(bora, {"  ", "1", "", ""}));
   EXPECT_EQ(BarreMessage::dernier(), "Veuillez remplir le nom.");
 }
 
 TEST_F(RegistreClients, FormulairesEtSuppression) {
-  const qint64 id = clientGC("Amani", {{"tel", "0811"}, {"email", "Marché central"}});
-  clientGC("Bora", {{"montant_restant", 15}, {"montant", 15}, {"status_commande", "encours"}});
+  const qint64 id = client("Amani", {{"tel", "0811"}, {"email", "Marché central"}});
+  client("Bora", {{"montant_restant", 15}, {"montant", 15}, {"status_commande", "encours"}});
   auto* e = ouvrir();
   EXPECT_EQ(e->entreesMenuCarte(e->tousClients()[1]),
             (QStringList{"Voir détail", "Appeler", "WhatsApp"}));  // owes: neither edited nor deleted
@@ -279,15 +280,15 @@ TEST_F(RegistreClients, FormulairesEtSuppression) {
             (QStringList{"Voir détail", "Appeler", "WhatsApp", "Modifier", "Supprimer"}));
 
   e->_showAddClientModal();
-  ASSERT_TRUE(dialogueGC("feuilleAjoutClient"));
+  ASSERT_TRUE(fenetreVisible("feuilleAjoutClient"));
   epuiserEvenements();
-  capturerDeuxThemes(dialogueGC("feuilleAjoutClient"), "clients_ajout");
+  capturerDeuxThemes(fenetreVisible("feuilleAjoutClient"), "clients_ajout");
   attendre(e->_addClient());
   EXPECT_EQ(BarreMessage::dernier(), "Veuillez remplir le nom.");
-  dialogueGC("feuilleAjoutClient")->close();
+  fenetreVisible("feuilleAjoutClient")->close();
 
   e->_handlePopupMenu("Modifier", e->tousClients()[0]);
-  QDialog* d = dialogueGC("feuilleModifierClient");
+  QDialog* d = fenetreVisible("feuilleModifierClient");
   ASSERT_TRUE(d);
   EXPECT_EQ(d->findChild<QPlainTextEdit*>("detailClient")->toPlainText(), "Marché central");
   epuiserEvenements();
@@ -307,11 +308,11 @@ TEST_F(RegistreClients, FormulairesEtSuppression) {
       << liens[2].toString().toStdString();
 
   auto t = e->_confirmDelete(id);
-  cliquerGC("confirmationSuppression", "oui");
+  cliquer("confirmationSuppression", "oui");
   attendre(std::move(t));
   EXPECT_EQ(BarreMessage::dernier(), "Client supprimé.");
   EXPECT_EQ(e->tousClients().size(), 1);
-  EXPECT_EQ(ligneGC(id)["status"].toString(), "1");
+  EXPECT_EQ(ligne(id)["status"].toString(), "1");
 }
 
 TEST_F(RegistreClients, EnLigneAvertissementsEtRefus) {
@@ -358,10 +359,10 @@ TEST(BadgeRetrait, TexteSelonLeTempsRestant) {
 
 TEST_F(RegistreClients, BadgeSuitLHorloge) {
   horloge::fixer(QDateTime(QDate(2026, 12, 17), QTime(10, 0)));
-  clientGC("Amani", {{"montant", 50},
-                     {"montant_restant", 50},
-                     {"status_commande", "encours"},
-                     {"date_retrait", "2026-12-19 15:00"}});
+  client("Amani", {{"montant", 50},
+                   {"montant_restant", 50},
+                   {"status_commande", "encours"},
+                   {"date_retrait", "2026-12-19 15:00"}});
   auto* e = ouvrir();
   auto* badge = e->findChild<QLabel*>("badgeRetrait");
   ASSERT_TRUE(badge);
@@ -374,11 +375,11 @@ TEST_F(RegistreClients, BadgeSuitLHorloge) {
 // ---- debt actions ----
 
 TEST_F(RegistreClients, ChiffresEtBoutonsDeDette) {
-  clientGC("Amani",
-           {{"montant", 100}, {"montant_paye", 40}, {"montant_restant", 60}, {"status_commande", "encours"}});
-  clientGC("Bora",
-           {{"montant", 100}, {"montant_paye", 100}, {"montant_restant", 30}, {"status_commande", "clos"}});
-  clientGC("Chance", {{"montant", 80}, {"montant_restant", 80}, {"status_commande", "encours"}});
+  client("Amani",
+         {{"montant", 100}, {"montant_paye", 40}, {"montant_restant", 60}, {"status_commande", "encours"}});
+  client("Bora",
+         {{"montant", 100}, {"montant_paye", 100}, {"montant_restant", 30}, {"status_commande", "clos"}});
+  client("Chance", {{"montant", 80}, {"montant_restant", 80}, {"status_commande", "encours"}});
   DatabaseService::instance().insert("ventes", {{"client", "Chance"},
                                                 {"idm", "M1"},
                                                 {"id_suc", "S1"},
@@ -413,7 +414,7 @@ TEST_F(RegistreClients, ChiffresEtBoutonsDeDette) {
 }
 
 TEST_F(RegistreClients, AjusterLaDetteAnterieure) {
-  const qint64 id = clientGC(
+  const qint64 id = client(
       "Amani",
       {{"montant", 100}, {"montant_paye", 40}, {"montant_restant", 60}, {"status_commande", "encours"}});
   auto* e = ouvrir();
@@ -424,9 +425,9 @@ TEST_F(RegistreClients, AjusterLaDetteAnterieure) {
   };
   for (const Cas& c : {Cas{25, 65, 25, "encours"}, Cas{0.005, 40.005, 0.005, "encours"},
                        Cas{0.004, 40.004, 0.004, "clos"}, Cas{0, 40, 0, "clos"}}) {
-    attendre(e->_adjustClient(ligneGC(id), c.dette));
+    attendre(e->_adjustClient(ligne(id), c.dette));
     EXPECT_EQ(BarreMessage::dernier(), "Dette ajustée.");
-    const Row r = ligneGC(id);
+    const Row r = ligne(id);
     EXPECT_NEAR(r["montant"].toDouble(), c.montant, 1e-9);
     EXPECT_NEAR(r["montant_paye"].toDouble(), 40, 1e-9);
     EXPECT_NEAR(r["montant_restant"].toDouble(), c.restant, 1e-9);
@@ -436,12 +437,12 @@ TEST_F(RegistreClients, AjusterLaDetteAnterieure) {
   EXPECT_TRUE(e->findChildren<QWidget*>("carteClient")[0]->findChildren<QPushButton*>().isEmpty());
   // No printer chosen: each voucher went to the print dialog.
   ASSERT_TRUE(attendreQue([&] { return spool->dialogues.size() == 4; }));
-  EXPECT_TRUE(pdfTexteGC(spool->dialogues[0].pdf).contains("Total restant: 25,00 FC"));
+  EXPECT_TRUE(pdfTexte(spool->dialogues[0].pdf).contains("Total restant: 25,00 FC"));
 
   // The sheet: the new total is an amount, never below zero; a refusal names the field and asks
   // nothing.
-  e->_showPaymentModal10(ligneGC(id), 13000);
-  QDialog* d = dialogueGC("feuilleAjuster");
+  e->_showPaymentModal10(ligne(id), 13000);
+  QDialog* d = fenetreVisible("feuilleAjuster");
   ASSERT_TRUE(d);
   auto* champ = d->findChild<QLineEdit*>("nouvelleDette");
   EXPECT_EQ(lecteurNombre::lire(champ->text()), 13000.0);
@@ -460,23 +461,23 @@ TEST_F(RegistreClients, AjusterLaDetteAnterieure) {
               QString::fromUtf8("Montant invalide. — Nouvelle dette totale : ") + raison)
         << saisi.toStdString();
     EXPECT_TRUE(erreurChamp::etiquette(champ)) << saisi.toStdString();
-    EXPECT_FALSE(dialogueGC("confirmerAjustement")) << saisi.toStdString();
+    EXPECT_FALSE(fenetreVisible("confirmerAjustement")) << saisi.toStdString();
   }
-  EXPECT_EQ(ligneGC(id)["montant_restant"].toDouble(), 0);
+  EXPECT_EQ(ligne(id)["montant_restant"].toDouble(), 0);
   champ->setText("1 500,50");
   d->findChild<QPushButton*>("enregistrerAjustement")->click();
-  ASSERT_TRUE(attendreQue([] { return dialogueGC("confirmerAjustement") != nullptr; }));
-  EXPECT_EQ(dialogueGC("confirmerAjustement")->findChild<QLabel*>("texte")->text(),
+  ASSERT_TRUE(attendreQue([] { return fenetreVisible("confirmerAjustement") != nullptr; }));
+  EXPECT_EQ(fenetreVisible("confirmerAjustement")->findChild<QLabel*>("texte")->text(),
             "Ramener la dette de " + montants::formatFr(13000) + " à " + montants::formatFr(1500.5) +
                 " pour Amani ?");
-  cliquerGC("confirmerAjustement", "oui");
-  ASSERT_TRUE(attendreQue([&] { return ligneGC(id)["montant_restant"].toDouble() == 1500.5; }));
-  EXPECT_FALSE(dialogueGC("feuilleAjuster"));
+  cliquer("confirmerAjustement", "oui");
+  ASSERT_TRUE(attendreQue([&] { return ligne(id)["montant_restant"].toDouble() == 1500.5; }));
+  EXPECT_FALSE(fenetreVisible("feuilleAjuster"));
 }
 
 TEST_F(RegistreClients, AjusterIndisponibleAvecDesFacturesACredit) {
   const qint64 id =
-      clientGC("Amani", {{"montant", 80}, {"montant_restant", 80}, {"status_commande", "encours"}});
+      client("Amani", {{"montant", 80}, {"montant_restant", 80}, {"status_commande", "encours"}});
   DatabaseService::instance().insert("ventes", {{"client", "Amani"},
                                                 {"idm", "M1"},
                                                 {"id_suc", "S1"},
@@ -488,15 +489,15 @@ TEST_F(RegistreClients, AjusterIndisponibleAvecDesFacturesACredit) {
                                                 {"delete_time", "no"},
                                                 {"devise", "FC"}});
   auto* e = ouvrir();
-  auto t = e->_ouvrirAjuster(ligneGC(id), 80);
-  ASSERT_TRUE(attendreQue([] { return dialogueGC("ajusterIndisponible") != nullptr; }));
-  cliquerGC("ajusterIndisponible", "fermer");
+  auto t = e->_ouvrirAjuster(ligne(id), 80);
+  ASSERT_TRUE(attendreQue([] { return fenetreVisible("ajusterIndisponible") != nullptr; }));
+  cliquer("ajusterIndisponible", "fermer");
   attendre(std::move(t));
-  EXPECT_FALSE(dialogueGC("feuilleAjuster"));
+  EXPECT_FALSE(fenetreVisible("feuilleAjuster"));
 }
 
 TEST_F(RegistreClients, CloturerSoldeToutesLesDettes) {
-  const qint64 id = clientGC(
+  const qint64 id = client(
       "Amani",
       {{"montant", 150}, {"montant_paye", 0}, {"montant_restant", 150}, {"status_commande", "encours"}});
   DatabaseService::instance().insert("ventes", {{"client", "Amani"},
@@ -507,17 +508,17 @@ TEST_F(RegistreClients, CloturerSoldeToutesLesDettes) {
                                                 {"tot_pv", 150},
                                                 {"delete_time", "no"}});
   auto* e = ouvrir();
-  auto t = e->_confirmerCloture(ligneGC(id));
-  ASSERT_TRUE(attendreQue([] { return dialogueGC("annulerDette") != nullptr; }));
-  EXPECT_TRUE(dialogueGC("annulerDette")
+  auto t = e->_confirmerCloture(ligne(id));
+  ASSERT_TRUE(attendreQue([] { return fenetreVisible("annulerDette") != nullptr; }));
+  EXPECT_TRUE(fenetreVisible("annulerDette")
                   ->findChild<QLabel*>("texte")
                   ->text()
                   .contains("Solde actuel : 150.0. Cette"));
-  cliquerGC("annulerDette", "oui");
+  cliquer("annulerDette", "oui");
   attendre(std::move(t));
   EXPECT_EQ(BarreMessage::dernier(), "Toutes les dettes du client ont été annulées.");
   EXPECT_EQ(DatabaseService::instance().rawQuery("SELECT status FROM ventes")[0]["status"].toString(), "0");
-  const Row r = ligneGC(id);
+  const Row r = ligne(id);
   EXPECT_EQ(r["status_commande"].toString(), "clos");
   EXPECT_EQ(r["montant_restant"].toDouble(), 0);
   EXPECT_TRUE(e->findChildren<QWidget*>("carteClient")[0]->findChildren<QPushButton*>().isEmpty());
@@ -539,7 +540,7 @@ TEST_F(RegistreClients, BordereauSelonLeSecteur) {
     p.setString("secteur", c.secteur);
     p.setString("ann", "2026");
     const QString t =
-        pdfTexteGC(pdfBordereauClient(BordereauClientDoc::lire("Amani", 150, 100, 50), FormatPdf::a4()));
+        pdfTexte(pdfBordereauClient(BordereauClientDoc::lire("Amani", 150, 100, 50), FormatPdf::a4()));
     EXPECT_TRUE(t.contains(c.titre)) << c.secteur;
     EXPECT_EQ(t.contains("Étudiant(e)") || t.contains("Apprenant(e)"), c.etudiant != nullptr) << c.secteur;
     if (c.etudiant) {
@@ -551,6 +552,8 @@ TEST_F(RegistreClients, BordereauSelonLeSecteur) {
       EXPECT_TRUE(t.contains(QString::fromUtf8(l))) << l;
   }
   p.setString("nomsuccursale", "Boutique Kivu");
-  EXPECT_FALSE(pdfTexteGC(pdfBordereauClient(BordereauClientDoc::lire("Amani", 1, 1, 0), FormatPdf::a4()))
+  EXPECT_FALSE(pdfTexte(pdfBordereauClient(BordereauClientDoc::lire("Amani", 1, 1, 0), FormatPdf::a4()))
                    .contains("Succursale:"));
 }
+
+}  // namespace gestionClientsTest

@@ -14,7 +14,6 @@
 #include "clients/feuilles_clients.h"
 #include "clients/fournisseurs_service.h"
 #include "clients/gestion_fournisseurs.h"
-#include "clients/impression_qstring_test.h"
 #include "clients/journaliers_page.h"
 #include "core/database_service.h"
 #include "core/horloge.h"
@@ -28,14 +27,16 @@
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
+namespace journaliersFournisseursTest {
+
 namespace {
-QDialog* dialogueJF(const QString& nom) {
+QDialog* dialogue(const QString& nom) {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->objectName() == nom && w->isVisible()) return static_cast<QDialog*>(w);
   return nullptr;
 }
 
-void paiementJF(const QString& facture, double montant, const QString& date, const QString& suc = "S1") {
+void paiement(const QString& facture, double montant, const QString& date, const QString& suc = "S1") {
   DatabaseService::instance().insert("journaliers", {{"facture", facture},
                                                      {"montant", montant},
                                                      {"client", "Amani"},
@@ -46,8 +47,8 @@ void paiementJF(const QString& facture, double montant, const QString& date, con
                                                      {"date_operation", date}});
 }
 
-void venteJF(const QString& facture, const QString& produit, const QString& barcode, double tot,
-             const QString& status = "5", const QString& nature = "Produit") {
+void vente(const QString& facture, const QString& produit, const QString& barcode, double tot,
+           const QString& status = "5", const QString& nature = "Produit") {
   DatabaseService::instance().insert("ventes", {{"facture", facture},
                                                 {"produit", produit},
                                                 {"barcode", barcode},
@@ -93,8 +94,8 @@ class PagesJournalFournisseurs : public TestServeurEssai {
   void supprimer(JournaliersPage* p, QDialog* d, int ligne) {
     auto boutons = d->findChildren<QToolButton*>("supprimerLigne");
     boutons[ligne]->click();
-    ASSERT_TRUE(attendreQue([] { return dialogueJF("confirmation") != nullptr; }));
-    dialogueJF("confirmation")->findChild<QPushButton*>("oui")->click();
+    ASSERT_TRUE(attendreQue([] { return dialogue("confirmation") != nullptr; }));
+    dialogue("confirmation")->findChild<QPushButton*>("oui")->click();
     Q_UNUSED(p);
     epuiserEvenements();
   }
@@ -102,12 +103,12 @@ class PagesJournalFournisseurs : public TestServeurEssai {
 };
 
 TEST_F(PagesJournalFournisseurs, JournalDuJourEtPeriode) {
-  paiementJF("F1", 10, "2026-12-17");
-  paiementJF("F2", 20, "2026-12-16");
-  paiementJF("F3", 30, "2026-12-14");
-  paiementJF("F4", 40, "2026-12-17", "S2");
+  paiement("F1", 10, "2026-12-17");
+  paiement("F2", 20, "2026-12-16");
+  paiement("F3", 30, "2026-12-14");
+  paiement("F4", 40, "2026-12-17", "S2");
   DatabaseService::instance().execute("UPDATE journaliers SET status = '1' WHERE facture = 'F2'");
-  paiementJF("F5", 50, "2026-12-13");
+  paiement("F5", 50, "2026-12-13");
   auto* p = new JournaliersPage;
   nav->push(p);
   EXPECT_EQ(factures(p), QStringList{"F1"});
@@ -124,8 +125,8 @@ TEST_F(PagesJournalFournisseurs, SuppressionDUneLigneACredit) {
                                                  {"montant_paye", 30},
                                                  {"montant_restant", 70},
                                                  {"status_commande", "encours"}});
-  venteJF("F1", "Ciment", "111", 60);
-  venteJF("F1", "Main d'oeuvre", "222", 40, "5", "Service");
+  vente("F1", "Ciment", "111", 60);
+  vente("F1", "Main d'oeuvre", "222", 40, "5", "Service");
   for (const char* bc : {"111", "222"})
     DatabaseService::instance().insert("produits", {{"barcode", bc},
                                                     {"produit", bc},
@@ -133,9 +134,9 @@ TEST_F(PagesJournalFournisseurs, SuppressionDUneLigneACredit) {
                                                     {"idm", "M1"},
                                                     {"id_suc", "S1"},
                                                     {"nature", "Produit"}});
-  venteJF("F1", "Sac", "333", 5, "0");
-  paiementJF("F1", 30, "2026-12-17");
-  paiementJF("F1", 0, "2026-12-10");  // outside the send's four days
+  vente("F1", "Sac", "333", 5, "0");
+  paiement("F1", 30, "2026-12-17");
+  paiement("F1", 0, "2026-12-10");  // outside the send's four days
   auto* p = new JournaliersPage;
   nav->push(p);
 
@@ -173,7 +174,7 @@ TEST_F(PagesJournalFournisseurs, SuppressionDUneLigneACredit) {
   serveurEssai().oublierRequetes();
   supprimer(p, d, 0);
   ASSERT_TRUE(attendreQue([] { return BarreMessage::dernier().startsWith("Données journalières"); }));
-  EXPECT_FALSE(dialogueJF("detailsCommande"));
+  EXPECT_FALSE(dialogue("detailsCommande"));
   EXPECT_TRUE(p->lignes().isEmpty());
   EXPECT_EQ(db.rawQuery("SELECT COUNT(*) AS n FROM journaliers WHERE status = '0'")[0]["n"].toInt(), 0);
   const auto envois = serveurEssai().requetesRecues("/meruva/mob/sync_journaliers.php");
@@ -222,7 +223,7 @@ TEST_F(PagesJournalFournisseurs, FournisseursDoublonsParEntreprise) {
   attendre(e->_updateClient(id, {"Socimex", "0811", "", "Av. Kasa-Vubu"}));
   EXPECT_EQ(Avis::dernier(), "Fournisseur mis à jour.");
   e->_showAddClientModal();
-  QDialog* d = dialogueJF("feuilleAjoutFournisseur");
+  QDialog* d = dialogue("feuilleAjoutFournisseur");
   ASSERT_TRUE(d);
   d->findChild<QLineEdit*>("nomFournisseur")->setText("   ");
   d->findChild<QLineEdit*>("telFournisseur")->setText("0777");
@@ -242,7 +243,7 @@ TEST_F(PagesJournalFournisseurs, FournisseursDoublonsParEntreprise) {
   capturerDeuxThemes(e, "fournisseurs");
   e->_showEditClientModal(e->tous()[0]);
   epuiserEvenements();
-  capturerDeuxThemes(dialogueJF("feuilleModifierFournisseur"), "fournisseurs_modifier");
+  capturerDeuxThemes(dialogue("feuilleModifierFournisseur"), "fournisseurs_modifier");
 }
 
 TEST_F(PagesJournalFournisseurs, FournisseursEnLigne) {
@@ -253,19 +254,19 @@ TEST_F(PagesJournalFournisseurs, FournisseursEnLigne) {
   ASSERT_TRUE(attendreQue([e] { return !e->chargement(); }));
   attendre(e->_fetchClients());
   e->_showAddClientModal();
-  QDialog* d = dialogueJF("feuilleAjoutFournisseur");
+  QDialog* d = dialogue("feuilleAjoutFournisseur");
   d->findChild<QLineEdit*>("nomFournisseur")->setText("Socimex");
   d->findChild<QLineEdit*>("telFournisseur")->setText("0811");
   attendre(e->_addClient());
   ASSERT_EQ(e->tous().size(), 1);
   EXPECT_EQ(e->tous()[0]["nom"].toString(), "Socimex");
   e->_showAddClientModal();
-  d = dialogueJF("feuilleAjoutFournisseur");
+  d = dialogue("feuilleAjoutFournisseur");
   d->findChild<QLineEdit*>("nomFournisseur")->setText("Socimex");
   d->findChild<QLineEdit*>("telFournisseur")->setText("0822");
   attendre(e->_addClient());
   EXPECT_EQ(Avis::dernier(), "Erreur: Ce fournisseur existe déjà");
-  EXPECT_TRUE(dialogueJF("feuilleAjoutFournisseur"));
+  EXPECT_TRUE(dialogue("feuilleAjoutFournisseur"));
   serveurEssai().setComportement("/meruva/mob/api_fournisseurs.php", {0, 500, "panne"});
   attendre(e->_updateClient(e->tous()[0]["id"], {"Socimex", "0811", "", ""}));
   EXPECT_EQ(Avis::dernier(), "Erreur: HTTP 500");
@@ -286,3 +287,5 @@ TEST_F(PagesJournalFournisseurs, FournisseursSansEntrepriseNeLisentRien) {
   EXPECT_TRUE(e->tous().isEmpty());
   EXPECT_TRUE(e->findChild<QLabel*>("aucunFournisseur")->isVisible());
 }
+
+}  // namespace journaliersFournisseursTest

@@ -29,17 +29,13 @@
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
-namespace {
-QDialog* attendreDialogueRCE(const QString& nom) {
-  QDialog* d = nullptr;
-  attendreQue([&] { return (d = fenetreOuverte(nom)) != nullptr; });
-  return d;
-}
+namespace rapportsClientsEcransTest {
 
+namespace {
 // Picks a day in the date picker the field opens.
-void choisirJourRCE(QPushButton* champ, const QDate& jour) {
+void choisirJour(QPushButton* champ, const QDate& jour) {
   champ->click();
-  QDialog* d = attendreDialogueRCE("selecteurDate");
+  QDialog* d = attendreFenetre("selecteurDate");
   ASSERT_NE(d, nullptr);
   d->findChild<QCalendarWidget*>("calendrier")->setSelectedDate(jour);
   d->findChild<QPushButton*>("okDate")->click();
@@ -106,19 +102,19 @@ TEST_F(EcransRapportsClients, MenusEtChoixDeSuccursale) {
 
   // Entries with accents are recognised.
   e->_handlePopupMenu("Voir détail", e->tousClients().value(0));
-  QDialog* detail = attendreDialogueRCE("detailsClient");
+  QDialog* detail = attendreFenetre("detailsClient");
   ASSERT_NE(detail, nullptr);
   detail->reject();
   epuiserEvenements();
 
   // An administrator chooses the branch; the sheet names the branches it read.
   e->choisirMenuEcran("Liste des Clients");
-  QDialog* feuille = attendreDialogueRCE("choixSuccursale");
+  QDialog* feuille = attendreFenetre("choixSuccursale");
   ASSERT_NE(feuille, nullptr);
   capturerDeuxThemes(feuille, "feuille_choix_succursale");
   EXPECT_TRUE(feuille->findChild<QPushButton*>("succursale_0")->text().contains("Limete"));
   feuille->findChild<QPushButton*>("toutesSuccursales")->click();
-  QDialog* genere = attendreDialogueRCE("RapportGenere");
+  QDialog* genere = attendreFenetre("RapportGenere");
   ASSERT_NE(genere, nullptr);
   capturerDeuxThemes(genere, "dialogue_rapport_genere");
   genere->findChild<QPushButton*>("fermer") ? genere->findChild<QPushButton*>("fermer")->click()
@@ -135,9 +131,9 @@ TEST_F(EcransRapportsClients, MenusEtChoixDeSuccursale) {
 
   // The pickup list asks for a period; one date alone opens nothing.
   e->choisirMenuEcran("Clients à Livrer");
-  QDialog* periode = attendreDialogueRCE("selectionPeriode");
+  QDialog* periode = attendreFenetre("selectionPeriode");
   ASSERT_NE(periode, nullptr);
-  choisirJourRCE(periode->findChild<QPushButton*>("dateDebut"), QDate(2025, 4, 1));
+  choisirJour(periode->findChild<QPushButton*>("dateDebut"), QDate(2025, 4, 1));
   capturerDeuxThemes(periode, "dialogue_selection_periode");
   const QString avant = BarreMessage::dernier();
   periode->findChild<QPushButton*>("valider")->click();
@@ -159,16 +155,16 @@ TEST_F(EcransRapportsClients, ChiffreAffaireEnLigne) {
   GestionClients* e = ouvrir();
   RapportsGestionClients* r = e->rapports();
   r->_openCaReportDialog("");
-  QDialog* feuille = attendreDialogueRCE("rapportCA");
+  QDialog* feuille = attendreFenetre("rapportCA");
   ASSERT_NE(feuille, nullptr);
   EXPECT_TRUE(feuille->findChild<QLabel*>("succursaleCA")->text().endsWith("Toutes"));
-  choisirJourRCE(feuille->findChild<QPushButton*>("dateDebut"), QDate(2025, 3, 1));
-  choisirJourRCE(feuille->findChild<QPushButton*>("dateFin"), QDate(2025, 3, 31));
+  choisirJour(feuille->findChild<QPushButton*>("dateDebut"), QDate(2025, 3, 1));
+  choisirJour(feuille->findChild<QPushButton*>("dateFin"), QDate(2025, 3, 31));
   capturerDeuxThemes(feuille, "feuille_rapport_ca");
   EXPECT_EQ(r->debutCA, QDate(2025, 3, 1));
   feuille->findChild<QPushButton*>("genererRapport")->click();
 
-  QDialog* prompt = attendreDialogueRCE("remisePct");
+  QDialog* prompt = attendreFenetre("remisePct");
   ASSERT_NE(prompt, nullptr);
   EXPECT_TRUE(
       prompt->findChild<QLabel*>("texteRemise")
@@ -182,7 +178,7 @@ TEST_F(EcransRapportsClients, ChiffreAffaireEnLigne) {
   champ->setText("2,75");
   capturerDeuxThemes(prompt, "dialogue_remise_pourcentage");
   prompt->findChild<QPushButton*>("generer")->click();
-  ASSERT_NE(attendreDialogueRCE("RapportGenere"), nullptr);
+  ASSERT_NE(attendreFenetre("RapportGenere"), nullptr);
   EXPECT_DOUBLE_EQ(r->pourcentageCA, 2.75);
   const auto envoi = serveurEssai().requetesRecues("/meruva/mob/api_ca_clients.php").value(0);
   EXPECT_EQ(envoi.valeur("id_suc"), "");
@@ -220,7 +216,7 @@ TEST_F(EcransRapportsClients, HistoriqueFideliteLocal) {
                                                        {"status", "0"}});
   GestionClients* e = ouvrir();
   e->_handlePopupMenu("Historique Fidélité", e->tousClients().value(0));
-  QDialog* f = attendreDialogueRCE("historiqueFidelite");
+  QDialog* f = attendreFenetre("historiqueFidelite");
   ASSERT_NE(f, nullptr);
   auto* onglets = f->findChild<QTabWidget*>("onglets");
   ASSERT_TRUE(attendreQue([&] { return onglets->tabText(1) == "Utilisation (1)"; }));
@@ -253,7 +249,7 @@ TEST_F(EcransRapportsClients, AnnulationEnLigneRefuseeGardeLaLigne) {
   });
   GestionClients* e = ouvrir();
   e->_handlePopupMenu("Historique Fidélité", Row{{"client", "Marie"}});
-  QDialog* f = attendreDialogueRCE("historiqueFidelite");
+  QDialog* f = attendreFenetre("historiqueFidelite");
   ASSERT_NE(f, nullptr);
   auto* onglets = f->findChild<QTabWidget*>("onglets");
   QPushButton* supprimer = nullptr;
@@ -277,20 +273,20 @@ TEST_F(EcransRapportsClients, SouscriptionEtPaiement) {
                                                   {"id_suc", "S1"}});
   GestionClients* e = ouvrir();
   e->_handlePopupMenu("Souscrire à un Abonnement", e->tousClients().value(0));
-  QDialog* f = attendreDialogueRCE("souscrireClient");
+  QDialog* f = attendreFenetre("souscrireClient");
   ASSERT_NE(f, nullptr);
   f->findChild<QPushButton*>("enregistrer")->click();
   ASSERT_TRUE(
       attendreQue([] { return Avis::dernier() == "Veuillez sélectionner une formule et une date."; }));
   EXPECT_EQ(Avis::dernier(), "Veuillez sélectionner une formule et une date.");
   f->findChild<QPushButton*>("choisirFormule")->click();
-  QDialog* choix = attendreDialogueRCE("choixFormule");
+  QDialog* choix = attendreFenetre("choixFormule");
   ASSERT_NE(choix, nullptr);
   capturerDeuxThemes(choix, "feuille_choix_formule");
   choix->findChild<QPushButton*>("formule_0")->click();
   ASSERT_TRUE(attendreQue([&] { return f->findChild<QLineEdit*>("devise")->text() == "USD"; }));
   EXPECT_EQ(f->findChild<QLineEdit*>("devise")->text(), "USD");
-  choisirJourRCE(f->findChild<QPushButton*>("datePremier"), QDate(2025, 1, 31));
+  choisirJour(f->findChild<QPushButton*>("datePremier"), QDate(2025, 1, 31));
   f->findChild<QLineEdit*>("nombreFois")->setText("12");
   capturerDeuxThemes(f, "feuille_souscription");
   f->findChild<QPushButton*>("enregistrer")->click();
@@ -303,9 +299,9 @@ TEST_F(EcransRapportsClients, SouscriptionEtPaiement) {
   horloge::fixer(QDateTime(QDate(2025, 2, 3), QTime(9, 15, 0)));
   // From the card's row: the price and frequency come from the whole row read again.
   e->_handlePopupMenu("Payer un Abonnement", e->tousClients().value(0));
-  QDialog* paie = attendreDialogueRCE("paiementAbonnement");
+  QDialog* paie = attendreFenetre("paiementAbonnement");
   ASSERT_NE(paie, nullptr);
-  choisirJourRCE(paie->findChild<QPushButton*>("datePaiement"), QDate(2025, 1, 31));
+  choisirJour(paie->findChild<QPushButton*>("datePaiement"), QDate(2025, 1, 31));
   paie->findChild<QLineEdit*>("nombre")->setText("3");
   capturerDeuxThemes(paie, "feuille_paiement_abonnement");
   paie->findChild<QPushButton*>("enregistrer")->click();
@@ -348,7 +344,7 @@ TEST_F(EcransRapportsClients, RapportVentesClientEnLigne) {
   nav->push(ecran);
   horloge::fixer(QDateTime(QDate(2025, 4, 30), QTime(9, 0)));
   lancerTache(RapportVentesClient::show(ecran), "essai");
-  auto* f = qobject_cast<RapportVentesClient*>(attendreDialogueRCE("RapportVentesClient"));
+  auto* f = qobject_cast<RapportVentesClient*>(attendreFenetre("RapportVentesClient"));
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->_startDate, QDate(2025, 4, 1));
   ASSERT_TRUE(attendreQue([&] { return f->nomsClients().size() == 3; }));
@@ -383,7 +379,7 @@ TEST_F(EcransRapportsClients, RapportVentesClientEnLigne) {
   EXPECT_EQ(f->records().size(), 2);
   EXPECT_FALSE(f->generating());
   f->findChild<QPushButton*>("exporterPdf")->click();
-  ASSERT_NE(attendreDialogueRCE("RapportGenere"), nullptr);
+  ASSERT_NE(attendreFenetre("RapportGenere"), nullptr);
 }
 
 // The lines are a model: generating the report again keeps the chosen line selected and in view.
@@ -401,7 +397,7 @@ TEST_F(EcransRapportsClients, RapportVentesClientRegenereGardeDefilementEtSelect
   nav->push(ecran);
   horloge::fixer(QDateTime(QDate(2025, 4, 30), QTime(9, 0)));
   lancerTache(RapportVentesClient::show(ecran), "essai");
-  auto* f = qobject_cast<RapportVentesClient*>(attendreDialogueRCE("RapportVentesClient"));
+  auto* f = qobject_cast<RapportVentesClient*>(attendreFenetre("RapportVentesClient"));
   ASSERT_NE(f, nullptr);
   ASSERT_TRUE(attendreQue([&] { return f->nomsClients().size() == 1; }));
   f->champClient()->choisir("Bruno");
@@ -424,3 +420,5 @@ TEST_F(EcransRapportsClients, RapportVentesClientRegenereGardeDefilementEtSelect
   EXPECT_EQ(v->currentIndex().data().toString(), choisie);
   EXPECT_TRUE(v->selectionModel()->isSelected(v->currentIndex()));
 }
+
+}  // namespace rapportsClientsEcransTest

@@ -20,11 +20,13 @@
 #include "serveur_essai/serveur_essai.h"
 #include "support/serveur_essai_fixture.h"
 
+namespace rapportsClientsTest {
+
 namespace rc = rapportsClients;
 namespace ab = abonnementsClients;
 
 namespace {
-QString pdfTexteRCT(const QByteArray& pdf, const QString& capture = {}) {
+QString pdfTexte(const QByteArray& pdf, const QString& capture = {}) {
   QTemporaryFile f(QDir::temp().filePath(QStringLiteral("rapport_client_XXXXXX.pdf")));
   if (!f.open()) return {};
   f.write(pdf);
@@ -43,14 +45,14 @@ QString pdfTexteRCT(const QByteArray& pdf, const QString& capture = {}) {
   return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-QCoro::Task<> suivreRCT(QCoro::Task<> t, bool* fini) {
+QCoro::Task<> suivre(QCoro::Task<> t, bool* fini) {
   co_await std::move(t);
   *fini = true;
 }
-void lancerTacheRCT(QCoro::Task<> t, bool* fini) { lancerTache(suivreRCT(std::move(t), fini), "essai"); }
+void lancerTacheSuivie(QCoro::Task<> t, bool* fini) { lancerTache(suivre(std::move(t), fini), "essai"); }
 
-Row venteRCT(const QString& client, double totPv, const QString& date, const QString& status = "0",
-             const QVariantMap& autres = {}) {
+Row vente(const QString& client, double totPv, const QString& date, const QString& status = "0",
+          const QVariantMap& autres = {}) {
   Row r{{"client", client},  {"tot_pv", totPv}, {"remise", 0.0},  {"tva", 0.0}, {"date_operation", date},
         {"status", status},  {"idm", "M1"},     {"id_suc", "S1"}, {"qte", 1},   {"pv", totPv},
         {"produit", "Savon"}};
@@ -216,19 +218,19 @@ TEST_F(RapportsClientsBase, ListesEtCadre) {
                      {{"client", "Chantal"}, {"montant", "300"}, {"montant_paye", "x"}, {"id_suc", "S1"}}};
   const QHash<QString, double> ca{{"bob", 12.5}};
   const rc::Liste liste = rc::listeClients(entete(), clients, ca);
-  const QString t = pdfTexteRCT(liste.pdf, "pdf_liste_clients");
+  const QString t = pdfTexte(liste.pdf, "pdf_liste_clients");
   EXPECT_LT(t.indexOf("Alice"), t.indexOf("bob"));
   EXPECT_TRUE(t.contains("C.A. total (année)"));
   EXPECT_TRUE(t.contains("12,50 FC"));
   EXPECT_TRUE(t.contains("LISTE DES CLIENTS"));
   EXPECT_TRUE(t.contains("Page 1/1"));
   EXPECT_FALSE(rc::listeClients(entete(false), clients, ca).pdf.isEmpty());
-  EXPECT_FALSE(pdfTexteRCT(rc::listeClients(entete(false), clients, ca).pdf).contains("C.A."));
+  EXPECT_FALSE(pdfTexte(rc::listeClients(entete(false), clients, ca).pdf).contains("C.A."));
 
   const rc::Liste dettes = rc::clientsAvecDette(entete(), clients, ca);
   EXPECT_EQ(dettes.lignes, 2);
   EXPECT_EQ(dettes.nomFichier, "dettesClients");
-  const QString td = pdfTexteRCT(dettes.pdf, "pdf_clients_dette");
+  const QString td = pdfTexte(dettes.pdf, "pdf_clients_dette");
   EXPECT_TRUE(td.contains("0,50"));
   EXPECT_LT(td.indexOf("Chantal"), td.indexOf("bob"));
   EXPECT_FALSE(td.contains("Alice"));
@@ -246,7 +248,7 @@ TEST_F(RapportsClientsBase, ClientsALivrerEtPagination) {
   };
   const rc::Liste l = rc::clientsALivrer(entete(), commandes, QDate(2025, 4, 1), QDate(2025, 4, 30));
   EXPECT_EQ(l.lignes, 2);
-  const QString t = pdfTexteRCT(l.pdf, "pdf_clients_livrer");
+  const QString t = pdfTexte(l.pdf, "pdf_clients_livrer");
   EXPECT_LT(t.indexOf("Debut"), t.indexOf("Fin"));
   EXPECT_TRUE(t.contains(QRegularExpression("2025-04-01\\s+-\\s+2025-04-30")));
   EXPECT_EQ(rc::clientsALivrer(entete(), commandes, QDate(2025, 4, 30), QDate(2025, 4, 1)).message,
@@ -258,7 +260,7 @@ TEST_F(RapportsClientsBase, ClientsALivrerEtPagination) {
   c.colonnes = {{"#"}, {"Nom"}};
   for (int i = 0; i < 100; ++i) c.lignes.append({QString::number(i + 1), "Nom " + QString::number(i)});
   int pages = 0;
-  const QString tc = pdfTexteRCT(rc::produire(c, &pages), "pdf_cadre_trois_pages");
+  const QString tc = pdfTexte(rc::produire(c, &pages), "pdf_cadre_trois_pages");
   EXPECT_EQ(pages, 3);
   EXPECT_TRUE(tc.contains("MERUVA"));
   EXPECT_FALSE(tc.contains("Adresse"));
@@ -270,18 +272,18 @@ TEST_F(RapportsClientsBase, ChiffreAffaireAnneeEtSourcesLocales) {
   const int annee = db().transaction([](Executor& e) { return rc::anneeUtcBase(e); });
   const QString cette = QString::number(annee), avant = QString::number(annee - 1);
   for (const Row& r :
-       {venteRCT("Ana", 100, cette + "-01-01"), venteRCT("Ana", 50, cette + "-06-01", "5"),
-        venteRCT("Ana", 70, cette + "-06-01", "3"), venteRCT("Ana", 900, avant + "-12-31"),
-        venteRCT("Ana", 20, cette + "-02-02", "0", {{"remise", 5}, {"tva", 1}, {"id_suc", "S9"}})})
+       {vente("Ana", 100, cette + "-01-01"), vente("Ana", 50, cette + "-06-01", "5"),
+        vente("Ana", 70, cette + "-06-01", "3"), vente("Ana", 900, avant + "-12-31"),
+        vente("Ana", 20, cette + "-02-02", "0", {{"remise", 5}, {"tva", 1}, {"id_suc", "S9"}})})
     db().insert("ventes", r);
   const auto ca = db().transaction([&](Executor& e) { return rc::caAnnee(e, "M1", annee); });
   EXPECT_DOUBLE_EQ(ca.value("Ana"), 100 + 50 + 16);
 
   // Turnover sources: paid sales net of discounts and payments, period ends included, per currency.
-  db().insert("ventes", venteRCT("Bea", 100, "2025-03-01", "0", {{"devise", "USD"}}));
-  db().insert("ventes", venteRCT("Bea", 40, "2025-03-31", "0", {{"remise", 10}}));
-  db().insert("ventes", venteRCT("Bea", 500, "2025-04-01"));
-  db().insert("ventes", venteRCT("Bea", 500, "2025-03-15", "5"));
+  db().insert("ventes", vente("Bea", 100, "2025-03-01", "0", {{"devise", "USD"}}));
+  db().insert("ventes", vente("Bea", 40, "2025-03-31", "0", {{"remise", 10}}));
+  db().insert("ventes", vente("Bea", 500, "2025-04-01"));
+  db().insert("ventes", vente("Bea", 500, "2025-03-15", "5"));
   db().insert("journaliers", {{"client", "Bea"},
                               {"montant", 46000},
                               {"devise", "FC"},
@@ -311,7 +313,7 @@ TEST_F(RapportsClientsBase, ChiffreAffaireAnneeEtSourcesLocales) {
                  QDateTime(QDate(2025, 4, 2), QTime(9, 0)),
                  2.75,
                  2300};
-  const QString t = pdfTexteRCT(rc::produire(rc::cadreCA(e, r)), "pdf_chiffre_affaire");
+  const QString t = pdfTexte(rc::produire(rc::cadreCA(e, r)), "pdf_chiffre_affaire");
   // The rate grouped as a screen writes it, whatever blank the PDF text gives back.
   EXPECT_TRUE(t.contains(QRegularExpression("2,75 %\\s+\\(taux 2\\D?300\\)")));
   EXPECT_FALSE(t.contains("(taux 2300)"));
@@ -370,11 +372,11 @@ TEST_F(RapportsClientsBase, PaiementAbonnement) {
 }
 
 TEST_F(RapportsClientsBase, EnvoiDesVentesLaisseLesLignesACredit) {
-  db().insert("ventes", venteRCT("A", 10, "2025-04-02", "0", {{"iu", "V1"}}));
-  db().insert("ventes", venteRCT("A", 10, "2025-04-02", "5", {{"iu", "V2"}}));
-  db().insert("ventes", venteRCT("A", 10, "2025-04-02", "0", {{"iu", "V3"}, {"id_suc", "S2"}}));
+  db().insert("ventes", vente("A", 10, "2025-04-02", "0", {{"iu", "V1"}}));
+  db().insert("ventes", vente("A", 10, "2025-04-02", "5", {{"iu", "V2"}}));
+  db().insert("ventes", vente("A", 10, "2025-04-02", "0", {{"iu", "V3"}, {"id_suc", "S2"}}));
   bool fini = false;
-  lancerTacheRCT(ab::syncVentesBackground("M1", "S1"), &fini);
+  lancerTacheSuivie(ab::syncVentesBackground("M1", "S1"), &fini);
   ASSERT_TRUE(attendreQue([&] { return fini; }));
   const auto recues = serveurEssai().requetesRecues("/meruva/mob/sync_ventes.php");
   ASSERT_EQ(recues.size(), 1);
@@ -389,13 +391,12 @@ TEST_F(RapportsClientsBase, EnvoiDesVentesLaisseLesLignesACredit) {
 }
 
 TEST_F(RapportsClientsBase, VentesDUnClient) {
-  db().insert("ventes", venteRCT("Ana", 10, "2025-04-30", "0", {{"qte", 2}, {"pv", 5}, {"devise", "USD"}}));
-  db().insert("ventes", venteRCT("Ana", 10, "2025-05-01"));
-  db().insert("ventes", venteRCT("Ana", 10, "2025-04-15", "5"));
-  db().insert("ventes", venteRCT("ana", 10, "2025-04-15"));
-  db().insert("ventes",
-              venteRCT("Ana", 0, "2025-04-01", "0",
-                       {{"qte", 12}, {"qte_vente", 3}, {"pv", 100}, {"remise", 20}, {"devise", ""}}));
+  db().insert("ventes", vente("Ana", 10, "2025-04-30", "0", {{"qte", 2}, {"pv", 5}, {"devise", "USD"}}));
+  db().insert("ventes", vente("Ana", 10, "2025-05-01"));
+  db().insert("ventes", vente("Ana", 10, "2025-04-15", "5"));
+  db().insert("ventes", vente("ana", 10, "2025-04-15"));
+  db().insert("ventes", vente("Ana", 0, "2025-04-01", "0",
+                              {{"qte", 12}, {"qte_vente", 3}, {"pv", 100}, {"remise", 20}, {"devise", ""}}));
   const Rows l = db().transaction([](Executor& e) {
     return rapportVentesClient::lignes(e, "M1", "S1", "Ana", QDate(2025, 4, 1), QDate(2025, 4, 30));
   });
@@ -421,7 +422,9 @@ TEST_F(RapportsClientsBase, VentesDUnClient) {
                                    QDate(2025, 4, 1),
                                    QDate(2025, 4, 30),
                                    QDateTime(QDate(2025, 4, 30), QTime(9, 0))};
-  const QString p = pdfTexteRCT(rapportVentesClient::pdf(e, l, t), "pdf_ventes_client");
+  const QString p = pdfTexte(rapportVentesClient::pdf(e, l, t), "pdf_ventes_client");
   EXPECT_TRUE(p.contains(QRegularExpression(QString::fromUtf8("01/04/2025\\s+→\\s+30/04/2025"))));
   EXPECT_TRUE(p.contains("MERUVA"));
 }
+
+}  // namespace rapportsClientsTest

@@ -16,9 +16,11 @@
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
+namespace dashboardCooperativeTest {
+
 namespace {
-void operationDC(const char* iu, const char* op, double montant, const char* devise,
-                 const char* user = "caisse@c.cd", const char* jour = "2027-03-05") {
+void operation(const char* iu, const char* op, double montant, const char* devise,
+               const char* user = "caisse@c.cd", const char* jour = "2027-03-05") {
   DatabaseService::instance().insert("operations", {{"iu", iu},
                                                     {"operation", op},
                                                     {"montant", montant},
@@ -63,13 +65,13 @@ TEST_F(AccueilCooperative, ChiffresDuJourCartesEtGrille) {
   semerLocal(membre("Bora"));
   semerLocal(membre("Amani"));
   semerLocal(membre("Autre", {{"id_suc", "S2"}}));
-  operationDC("C1", "depot", 500, "USD");
-  operationDC("C2", "rembours", 100, "USD");
-  operationDC("C3", "retrait", 120, "USD");
-  operationDC("C4", "octroi", 1000, "FC");
-  operationDC("F3", "frais", 2.4, "USD");
-  operationDC("C5", "retrait", 999, "USD", "autre@c.cd");               // another cashier's withdrawal
-  operationDC("C6", "depot", 999, "USD", "caisse@c.cd", "2027-03-04");  // yesterday
+  operation("C1", "depot", 500, "USD");
+  operation("C2", "rembours", 100, "USD");
+  operation("C3", "retrait", 120, "USD");
+  operation("C4", "octroi", 1000, "FC");
+  operation("F3", "frais", 2.4, "USD");
+  operation("C5", "retrait", 999, "USD", "autre@c.cd");               // another cashier's withdrawal
+  operation("C6", "depot", 999, "USD", "caisse@c.cd", "2027-03-04");  // yesterday
   DatabaseService::instance().insert("depenses", {{"montant", 30.0},
                                                   {"devise", "EURO"},
                                                   {"date_operation", "2027-03-05"},
@@ -120,7 +122,7 @@ TEST_F(AccueilCooperative, ChiffresDuJourCartesEtGrille) {
   DashboardController::instance().onClose();
   DashboardController::instance().onInit();
   ASSERT_TRUE(attendreQue([&] { return !c.enCours(); }));
-  operationDC("C7", "depot", 50, "FC");
+  operation("C7", "depot", 50, "FC");
   avancerHorloge(3000);
   ASSERT_TRUE(attendreQue([&] { return !c.enCours(); }));
   EXPECT_EQ(c.entrees.size(), 2);
@@ -183,3 +185,5 @@ TEST_F(AccueilCooperative, StatistiquesEnLigneEspacees) {
   EXPECT_EQ(c.soldes[1], std::make_pair(QString("FC"), -10.0));
   serveurEssai().effacerComportements();
 }
+
+}  // namespace dashboardCooperativeTest

@@ -18,8 +18,10 @@
 #include "support/spool_impression.h"
 #include "ui/navigateur.h"
 
+namespace impressionTransactionTest {
+
 namespace {
-QVariantMap retraitIT() {
+QVariantMap retrait() {
   return {
       {"iu", "C270305090407AB"},
       {"numero_compte", "2270305"},
@@ -37,7 +39,7 @@ QVariantMap retraitIT() {
        QVariantMap{{"pourcentage_dat", 5}, {"pourcentage_retrait", 2}, {"frequence_interet", "Mensuelle"}}},
       {"date", "2027-03-05"}};
 }
-const QString kFineIT = QString(QChar(0x202F));
+const QString kFine = QString(QChar(0x202F));
 }  // namespace
 
 class RecuTransactionTest : public TestCooperative {
@@ -76,7 +78,7 @@ TEST_F(RecuTransactionTest, ImpressionA4AutomatiqueEtRouleau) {
                                                     {"id_suc", "S1"},
                                                     {"status", "0"}});
   DatabaseService::instance().insert("operations", {{"iu", "C-AUTRE"}, {"idm", "M1"}, {"id_suc", "S1"}});
-  ImpressionTransaction* e = ouvrir(retraitIT());
+  ImpressionTransaction* e = ouvrir(retrait());
   ASSERT_TRUE(attendreQue([&] { return !_spool->dialogues.empty(); }));
   ASSERT_EQ(_spool->dialogues.size(), 1u);
   EXPECT_EQ(_spool->dialogues.front().nomTache, "Reçu_Transaction_C270305090407AB");
@@ -89,8 +91,8 @@ TEST_F(RecuTransactionTest, ImpressionA4AutomatiqueEtRouleau) {
   EXPECT_TRUE(texte.contains("Taux de retrait:"));
   // The fee left the account with the amount: both are on the receipt, and their sum.
   EXPECT_TRUE(texte.contains("Frais de retrait")) << texte.toStdString();
-  EXPECT_TRUE(texte.contains("24691.35 USD")) << texte.toStdString();
-  EXPECT_TRUE(texte.contains("1259258.85 USD")) << texte.toStdString();
+  EXPECT_TRUE(texte.contains("24 691,35 USD")) << texte.toStdString();
+  EXPECT_TRUE(texte.contains("1 259 258,85 USD")) << texte.toStdString();
   EXPECT_TRUE(texte.contains("Caissière Amani"));
   const QStringList codesA4 = lireCodes(rendrePagesPdf(a4).front());
   ASSERT_FALSE(codesA4.isEmpty());
@@ -126,7 +128,7 @@ TEST_F(RecuTransactionTest, ImpressionA4AutomatiqueEtRouleau) {
   ASSERT_FALSE(rouleau.isEmpty());
   EXPECT_NEAR(taillesPagesPdf(rouleau).front().width(), LargeurTicket::largeurPdfOu(58 * kPointsParMm), 1);
   // fr_FR groups with a narrow no-break space (pdftotext shows it as a plain one).
-  EXPECT_TRUE(caracteresCopiables(rouleau).contains(kFineIT));
+  EXPECT_TRUE(caracteresCopiables(rouleau).contains(kFine));
   const QString t2 = texteDuPdf(rouleau);
   EXPECT_TRUE(t2.contains("1 234 567,50")) << t2.toStdString();
   EXPECT_TRUE(t2.contains("Frais:"));
@@ -157,7 +159,7 @@ TEST_F(RecuTransactionTest, LignesSelonLOperationEtEnvoiSansLigne) {
              {"Credit", "octroi", "Taux intérêt:", "Frais:"},
              {"Credit", "penalite", "penalite", "Taux intérêt:"}};
   for (const Cas& c : cas) {
-    RecuTransaction r = RecuTransaction::depuisPreferences(retraitIT());
+    RecuTransaction r = RecuTransaction::depuisPreferences(retrait());
     r.transaction["type"] = c.type;
     r.transaction["operation"] = c.operation;
     const QString t = texteDuPdf(recuTransaction::pdfThermique(r));
@@ -165,14 +167,14 @@ TEST_F(RecuTransactionTest, LignesSelonLOperationEtEnvoiSansLigne) {
     EXPECT_FALSE(t.contains(QString::fromUtf8(c.absent))) << c.operation;
   }
   EXPECT_EQ(attendre(suiviOperations::envoiOperations({}, "INCONNU")), "Aucune donnée à synchroniser !");
-  QVariantMap sansIu = retraitIT();
+  QVariantMap sansIu = retrait();
   sansIu.remove("iu");
   EXPECT_EQ(RecuTransaction::depuisPreferences(sansIu).numero(), "2270305");
 }
 
 // A repayment receipt shows the loan after it, the remaining balance included, on both formats.
 TEST_F(RecuTransactionTest, LeRecuDUnRemboursementDitCeQuiReste) {
-  QVariantMap t = retraitIT();
+  QVariantMap t = retrait();
   t["type"] = "Credit";
   t["operation"] = "rembours";
   t["montant"] = 100.5;
@@ -183,6 +185,8 @@ TEST_F(RecuTransactionTest, LeRecuDUnRemboursementDitCeQuiReste) {
     for (const char* attendu : {"Octroi", "500,00 USD", "Intérêts", "12,50 USD", "Remboursé", "100,50 USD",
                                 "Reste à payer", "412,00 USD"})
       EXPECT_TRUE(texte.contains(QString::fromUtf8(attendu))) << attendu;
-  EXPECT_FALSE(texteDuPdf(recuTransaction::pdfThermique(RecuTransaction::depuisPreferences(retraitIT())))
+  EXPECT_FALSE(texteDuPdf(recuTransaction::pdfThermique(RecuTransaction::depuisPreferences(retrait())))
                    .contains(QString::fromUtf8("Reste à payer")));
 }
+
+}  // namespace impressionTransactionTest

@@ -17,18 +17,18 @@
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
+namespace operationsScreenTest {
+
 namespace {
-void capturerOE(QWidget* w, const QString& nom) {
-  capturerWidget(w, QStringLiteral("operations_") + nom, 150);
-}
+void capturer(QWidget* w, const QString& nom) { capturerWidget(w, QStringLiteral("operations_") + nom, 150); }
 template <class T = QPushButton>
-T* dansOE(QWidget* w, const char* nom) {
+T* dans(QWidget* w, const char* nom) {
   return w ? w->findChild<T*>(QString::fromLatin1(nom)) : nullptr;
 }
 // Clicks the entry `i` of the open picker `nom`.
-bool choisirOE(const char* nom, int i) {
+bool choisir(const char* nom, int i) {
   if (!attendreQue([&] { return fenetreOuverte(nom) != nullptr; })) return false;
-  auto* b = dansOE(fenetreOuverte(nom), QString("choix_%1").arg(i).toLatin1().constData());
+  auto* b = dans(fenetreOuverte(nom), QString("choix_%1").arg(i).toLatin1().constData());
   if (!b) return false;
   b->click();
   epuiserEvenements();
@@ -81,27 +81,27 @@ class EcranOperations : public TestCooperative, public ::testing::WithParamInter
 
 TEST_P(EcranOperations, SaisieEnregistrementEtRecuAuDessusDeLaFeuille) {
   OperationsScreen* ecran = ouvrir();
-  capturerOE(_nav, "ecran_vide");
-  EXPECT_NE(dansOE<QLabel>(ecran, "aucuneOperation"), nullptr);
-  dansOE(ecran, "nouvelleOperation")->click();
+  capturer(_nav, "ecran_vide");
+  EXPECT_NE(dans<QLabel>(ecran, "aucuneOperation"), nullptr);
+  dans(ecran, "nouvelleOperation")->click();
   QDialog* f = ecran->feuille();
   ASSERT_NE(f, nullptr);
   epuiserEvenements();
-  EXPECT_EQ(dansOE(f, "champOperation"), nullptr);  // no product yet
-  dansOE(f, "champProduit")->click();
+  EXPECT_EQ(dans(f, "champOperation"), nullptr);  // no product yet
+  dans(f, "champProduit")->click();
   ASSERT_TRUE(attendreQue([] { return fenetreOuverte("choixProduit") != nullptr; }));
-  capturerOE(fenetreOuverte("choixProduit"), "choix_produit");
-  ASSERT_TRUE(choisirOE("choixProduit", 0));
-  ASSERT_NE(dansOE(f, "champOperation"), nullptr);
-  EXPECT_TRUE(dansOE(f, "champOperation")->text().startsWith("Dépôt"));
-  ASSERT_NE(dansOE<QFrame>(f, "detailsProduit"), nullptr);
-  dansOE(f, "champDevise")->click();
-  ASSERT_TRUE(choisirOE("choixDevise", 1));  // USD
-  auto* montant = dansOE<QLineEdit>(f, "montant");
+  capturer(fenetreOuverte("choixProduit"), "choix_produit");
+  ASSERT_TRUE(choisir("choixProduit", 0));
+  ASSERT_NE(dans(f, "champOperation"), nullptr);
+  EXPECT_TRUE(dans(f, "champOperation")->text().startsWith("Dépôt"));
+  ASSERT_NE(dans<QFrame>(f, "detailsProduit"), nullptr);
+  dans(f, "champDevise")->click();
+  ASSERT_TRUE(choisir("choixDevise", 1));  // USD
+  auto* montant = dans<QLineEdit>(f, "montant");
   montant->setText("150,5");
   Q_EMIT montant->textEdited("150,5");
-  capturerOE(f, "feuille_epargne");
-  dansOE(f, "enregistrerOperation")->click();
+  capturer(f, "feuille_epargne");
+  dans(f, "enregistrerOperation")->click();
   ASSERT_TRUE(attendreQue([&] { return _nav->courant() != ecran; }));
   EXPECT_FALSE(f->isVisible());  // the receipt covers the sheet
   _nav->back();
@@ -110,49 +110,51 @@ TEST_P(EcranOperations, SaisieEnregistrementEtRecuAuDessusDeLaFeuille) {
   f->reject();
   ASSERT_TRUE(attendreQue([&] {
     auto* m = ecran->findChild<QLabel*>("montant");
-    return m && m->text() == "150.50\u00a0USD";
+    return m && m->text() == "150,50\u00a0USD";
   }));
-  capturerOE(_nav, "ecran_chiffres");
+  capturer(_nav, "ecran_chiffres");
 }
 
 TEST_P(EcranOperations, CreditOngEtOuvertureDeCompte) {
   OperationsScreen* ecran = ouvrir("ONG");
-  dansOE(ecran, "nouvelleOperation")->click();
+  dans(ecran, "nouvelleOperation")->click();
   QDialog* f = ecran->feuille();
   epuiserEvenements();
-  EXPECT_TRUE(dansOE(f, "champType")->text().startsWith("Cotisation"));
-  dansOE(f, "champType")->click();
+  EXPECT_TRUE(dans(f, "champType")->text().startsWith("Cotisation"));
+  dans(f, "champType")->click();
   ASSERT_TRUE(attendreQue([] { return fenetreOuverte("choixType") != nullptr; }));
-  capturerOE(fenetreOuverte("choixType"), "choix_type");
-  ASSERT_TRUE(choisirOE("choixType", 2));  // Credit
+  capturer(fenetreOuverte("choixType"), "choix_type");
+  ASSERT_TRUE(choisir("choixType", 2));  // Credit
   EXPECT_EQ(ecran->etat()->_typeOperation, "Credit");
   bool provisoire = false;
   for (QLabel* l : f->findChildren<QLabel*>())
     provisoire |= l->text() == "Numéro de compte crédit (provisoire)";
   EXPECT_TRUE(provisoire);
-  dansOE(f, "champProduit")->click();
-  ASSERT_TRUE(choisirOE("choixProduit", 0));
-  EXPECT_EQ(dansOE<QFrame>(f, "detailsProduit"), nullptr);  // ONG: no terms card
-  capturerOE(f, "feuille_credit");
-  dansOE<QToolButton>(f, "ajouterCompte")->click();
+  dans(f, "champProduit")->click();
+  ASSERT_TRUE(choisir("choixProduit", 0));
+  EXPECT_EQ(dans<QFrame>(f, "detailsProduit"), nullptr);  // ONG: no terms card
+  capturer(f, "feuille_credit");
+  dans<QToolButton>(f, "ajouterCompte")->click();
   ASSERT_TRUE(attendreQue([] { return fenetreOuverte("feuilleOuvertureCompte") != nullptr; }));
   QDialog* o = fenetreOuverte("feuilleOuvertureCompte");
-  EXPECT_TRUE(dansOE<QLineEdit>(o, "numeroCompte")->text().startsWith("3"));  // no currency in the form yet
-  dansOE(o, "champDeviseCompte")->click();
-  ASSERT_TRUE(choisirOE("choixDeviseCompte", 1));
-  capturerOE(o, "ouverture_compte");
-  dansOE(o, "creerCompte")->click();
+  EXPECT_TRUE(dans<QLineEdit>(o, "numeroCompte")->text().startsWith("3"));  // no currency in the form yet
+  dans(o, "champDeviseCompte")->click();
+  ASSERT_TRUE(choisir("choixDeviseCompte", 1));
+  capturer(o, "ouverture_compte");
+  dans(o, "creerCompte")->click();
   ASSERT_TRUE(attendreQue([&] { return !fenetreOuverte("feuilleOuvertureCompte"); }))
       << Avis::dernier().toStdString();
   EXPECT_EQ(DatabaseService::instance().rawQuery("SELECT * FROM comptes_credit").size(), 1);
-  ASSERT_TRUE(attendreQue(
-      [&] { return dansOE(f, "champCompte") && dansOE(f, "champCompte")->text().contains("  ▾"); }));
-  dansOE(f, "champCompte")->click();
+  ASSERT_TRUE(
+      attendreQue([&] { return dans(f, "champCompte") && dans(f, "champCompte")->text().contains("  ▾"); }));
+  dans(f, "champCompte")->click();
   ASSERT_TRUE(attendreQue([] { return fenetreOuverte("choixCompte") != nullptr; }));
-  EXPECT_TRUE(dansOE(fenetreOuverte("choixCompte"), "choix_0")->text().contains("Solde: 0.0\u00a0USD"));
-  capturerOE(fenetreOuverte("choixCompte"), "choix_compte_credit");
+  EXPECT_TRUE(dans(fenetreOuverte("choixCompte"), "choix_0")->text().contains("Solde: 0,00\u00a0USD"));
+  capturer(fenetreOuverte("choixCompte"), "choix_compte_credit");
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, EcranOperations, ::testing::Values(false, true), [](const auto& i) {
   return i.param ? std::string("Sombre") : std::string("Clair");
 });
+
+}  // namespace operationsScreenTest

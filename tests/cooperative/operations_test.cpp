@@ -9,10 +9,12 @@
 #include "serveur_essai/endpoints.h"
 #include "support/fixtures.h"
 
+namespace operationsTest {
+
 namespace oc = operationsCooperative;
 
 namespace {
-QVariantMap argumentsOT(const QString& secteur = {}) {
+QVariantMap arguments(const QString& secteur = {}) {
   return {{"iu", "IU-Bora"},    {"telephone", "0990"}, {"nom", "Bora P Jean"},   {"type_membre", "Effectif"},
           {"secteur", secteur}, {"id_suc", "S1"},      {"nom_succursal", "Goma"}};
 }
@@ -36,7 +38,7 @@ class OperationsCoop : public TestCooperative {
               {{"iu", "PC0"}, {"produit", "Credit nu"}, {"taux", 0}, {"idm", "M1"}, {"status", "0"}});
   }
   std::unique_ptr<OperationsScreenState> ouvrir(const QString& secteur = {}) {
-    auto e = std::make_unique<OperationsScreenState>(argumentsOT(secteur));
+    auto e = std::make_unique<OperationsScreenState>(arguments(secteur));
     QObject::connect(e.get(), &OperationsScreenState::message, e.get(),
                      [this](const QString& t, OperationsScreenState::Genre) { messages << t; });
     QObject::connect(e.get(), &OperationsScreenState::ouvrirRecu, e.get(),
@@ -153,7 +155,7 @@ TEST_F(OperationsCoop, RetraitsEtSolde) {
        "PE2",
        "100",
        false,
-       "Solde insuffisant ! Solde actuel: 101.99\u00a0USD, Total requis: 102.0\u00a0USD (Montant: 100.0 + Frais: 2.0)"},
+       "Solde insuffisant ! Solde actuel: 101.99 USD, Total requis: 102.0 USD (Montant: 100.0 + Frais: 2.0)"},
       {"0.7 + 0.1 permet 0.8", {"0.7", "0.1"}, "PE0", "0.8", true, "Opération enregistrée avec succès !"},
       {"virgule décimale", {"10"}, "PE0", "2,5", true, "Opération enregistrée avec succès !"},
   };
@@ -438,7 +440,7 @@ TEST_F(OperationsCoopEnLigne, EnregistrementEtLectures) {
   messages.clear();
   EXPECT_FALSE(saisir(*e, "Epargne", "PE2", "retrait", "47.5"));  // 47.5 + 0.95 > 48
   EXPECT_EQ(messages,
-            QStringList{"Solde insuffisant ! Solde actuel: 48.0\u00a0USD, Total requis: 48.45\u00a0USD (Montant: "
+            QStringList{"Solde insuffisant ! Solde actuel: 48.0 USD, Total requis: 48.45 USD (Montant: "
                         "47.5 + Frais: 0.95)"});
   EXPECT_EQ(serveur(serveurEssai()).size(), 3);
 }
@@ -477,7 +479,7 @@ TEST_F(OperationsCoopEnLigne, LeServeurDecideLuiMemeDuControleDeSolde) {
   messages.clear();
   EXPECT_FALSE(saisir(*e, "Epargne", "PE2", "retrait", "100"));
   EXPECT_EQ(messages,
-            QStringList{"Solde insuffisant ! Solde actuel: 80.0\u00a0USD, Total requis: 102.0\u00a0USD (Montant: "
+            QStringList{"Solde insuffisant ! Solde actuel: 80.0 USD, Total requis: 102.0 USD (Montant: "
                         "100.0 + Frais: 2.0)"});
 }
 
@@ -568,3 +570,5 @@ TEST_F(OperationsCoop, LesChiffresDuPretSAdditionnentPartout) {
   ASSERT_TRUE(saisir(*e, "Epargne", "PE0", "depot", "10"));
   EXPECT_FALSE(recus.last().contains("pret"));
 }
+
+}  // namespace operationsTest

@@ -28,20 +28,22 @@
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
+namespace produitsTest {
+
 namespace pc = produitsCooperative;
 
 namespace {
-Row saisiePT(std::initializer_list<std::pair<QString, QString>> champs) {
+Row saisieDe(std::initializer_list<std::pair<QString, QString>> champs) {
   Row r;
   for (const auto& [k, v] : champs) r.insert(k, v);
   return r;
 }
 
-QString refusPT(const std::variant<Row, QString>& v) {
+QString refusDe(const std::variant<Row, QString>& v) {
   return std::holds_alternative<QString>(v) ? std::get<QString>(v) : QString();
 }
 
-void capturerPT(QWidget* w, const QString& nom) {
+void capturer(QWidget* w, const QString& nom) {
   capturerWidget(w, QStringLiteral("cooperative_") + nom, 150);
 }
 }  // namespace
@@ -68,47 +70,47 @@ TEST_F(ProduitsCoop, ValidationEpargneParCategorie) {
     QString refus;
   };
   const Cas cas[] = {
-      {saisiePT({{"produit", ""}, {"categorie", "DAT"}}),
+      {saisieDe({{"produit", ""}, {"categorie", "DAT"}}),
        "Veuillez remplir le nom du produit et la catégorie !"},
-      {saisiePT({{"produit", "A"}, {"categorie", ""}}),
+      {saisieDe({{"produit", "A"}, {"categorie", ""}}),
        "Veuillez remplir le nom du produit et la catégorie !"},
-      {saisiePT({{"produit", "A"}, {"categorie", "COTISATION FERMEE"}, {"montant_cotisation", ""}}),
+      {saisieDe({{"produit", "A"}, {"categorie", "COTISATION FERMEE"}, {"montant_cotisation", ""}}),
        "Veuillez saisir le montant de cotisation !"},
-      {saisiePT({{"produit", "A"}, {"categorie", "COTISATION FERMEE"}, {"montant_cotisation", "abc"}}),
+      {saisieDe({{"produit", "A"}, {"categorie", "COTISATION FERMEE"}, {"montant_cotisation", "abc"}}),
        "Montant de cotisation : « abc » n'est pas un nombre."},
       // A number not read is said as such, not as an empty field.
-      {saisiePT({{"produit", "A"},
+      {saisieDe({{"produit", "A"},
                  {"categorie", "DAT"},
                  {"pourcentage_dat", "dix"},
                  {"pourcentage_retrait", "1"},
                  {"frequence_interet", "Mensuel"}}),
        "Pourcentage DAT : « dix » n'est pas un nombre."},
-      {saisiePT({{"produit", "A"},
+      {saisieDe({{"produit", "A"},
                  {"categorie", "DAT"},
                  {"pourcentage_dat", "2"},
                  {"pourcentage_retrait", "1"},
                  {"frequence_interet", ""}}),
        "Veuillez remplir tous les champs !"},
-      {saisiePT({{"produit", "A"}, {"categorie", "TOTTINE"}, {"pourcentage_retrait", "x"}}),
+      {saisieDe({{"produit", "A"}, {"categorie", "TOTTINE"}, {"pourcentage_retrait", "x"}}),
        "Pourcentage de retrait : « x » n'est pas un nombre."},
       // A fee above what is withdrawn.
-      {saisiePT({{"produit", "A"}, {"categorie", "COURANT"}, {"pourcentage_retrait", "150"}}),
+      {saisieDe({{"produit", "A"}, {"categorie", "COURANT"}, {"pourcentage_retrait", "150"}}),
        "Pourcentage de retrait : 100 % au plus."},
-      {saisiePT({{"produit", "A"},
+      {saisieDe({{"produit", "A"},
                  {"categorie", "DAT"},
                  {"pourcentage_dat", "2"},
                  {"pourcentage_retrait", "100,5"},
                  {"frequence_interet", "Mensuelle"}}),
        "Pourcentage de retrait : 100 % au plus."},
-      {saisiePT({{"produit", "A"}, {"categorie", "COURANT"}, {"pourcentage_retrait", ""}}),
+      {saisieDe({{"produit", "A"}, {"categorie", "COURANT"}, {"pourcentage_retrait", ""}}),
        "Veuillez saisir le pourcentage de retrait !"},
   };
   for (const Cas& c : cas)
-    EXPECT_EQ(refusPT(pc::valider(e, c.saisie)), c.refus)
+    EXPECT_EQ(refusDe(pc::valider(e, c.saisie)), c.refus)
         << c.saisie.value("categorie").toString().toStdString();
 
   // Hidden fields still holding values are stored as 0 or empty; a comma reads as a decimal point.
-  const Row fermee = valide(e, saisiePT({{"produit", "A"},
+  const Row fermee = valide(e, saisieDe({{"produit", "A"},
                                          {"categorie", "COTISATION FERMEE"},
                                          {"montant_cotisation", "2,5"},
                                          {"devise", ""},
@@ -118,7 +120,7 @@ TEST_F(ProduitsCoop, ValidationEpargneParCategorie) {
   EXPECT_EQ(fermee.value("devise").toString(), "");
   EXPECT_EQ(fermee.value("pourcentage_dat").toDouble(), 0.0);
   EXPECT_EQ(fermee.value("frequence_interet").toString(), "");
-  const Row dat = valide(e, saisiePT({{"produit", "A"},
+  const Row dat = valide(e, saisieDe({{"produit", "A"},
                                       {"categorie", "DAT"},
                                       {"pourcentage_dat", "2.5"},
                                       {"pourcentage_retrait", "1,25"},
@@ -129,14 +131,14 @@ TEST_F(ProduitsCoop, ValidationEpargneParCategorie) {
   EXPECT_EQ(dat.value("montant_cotisation").toDouble(), 0.0);
   // A category the lists do not know (from the server) is written back as it is, with no fields.
   const Row autre =
-      valide(e, saisiePT({{"produit", "A"}, {"categorie", "ANCIEN"}, {"pourcentage_retrait", "4"}}));
+      valide(e, saisieDe({{"produit", "A"}, {"categorie", "ANCIEN"}, {"pourcentage_retrait", "4"}}));
   EXPECT_EQ(autre.value("categorie").toString(), "ANCIEN");
   EXPECT_EQ(autre.value("pourcentage_retrait").toDouble(), 0.0);
 }
 
 TEST_F(ProduitsCoop, ValidationCredit) {
   const auto& c = pc::credit();
-  const Row base = saisiePT({{"produit", "P"},
+  const Row base = saisieDe({{"produit", "P"},
                              {"categorie", "CREDIT LONG TERME"},
                              {"taux", "2,5"},
                              {"pourcentage_penalite", "0"},
@@ -147,17 +149,17 @@ TEST_F(ProduitsCoop, ValidationCredit) {
   for (const char* cle : {"produit", "categorie", "taux", "pourcentage_penalite", "mode_remboursement"}) {
     Row s = base;
     s.insert(cle, "");
-    EXPECT_EQ(refusPT(pc::valider(c, s)), "Veuillez remplir tous les champs !") << cle;
+    EXPECT_EQ(refusDe(pc::valider(c, s)), "Veuillez remplir tous les champs !") << cle;
   }
   Row abc = base;
   abc.insert("taux", "abc");
-  EXPECT_EQ(refusPT(pc::valider(c, abc)), "Taux d'intérêt : « abc » n'est pas un nombre.");
+  EXPECT_EQ(refusDe(pc::valider(c, abc)), "Taux d'intérêt : « abc » n'est pas un nombre.");
 }
 
 TEST_F(ProduitsCoop, AjoutDoublonModificationSuppression) {
   const auto& e = pc::epargne();
   const Row v =
-      valide(e, saisiePT({{"produit", "Tontine"}, {"categorie", "TOTTINE"}, {"pourcentage_retrait", "3"}}));
+      valide(e, saisieDe({{"produit", "Tontine"}, {"categorie", "TOTTINE"}, {"pourcentage_retrait", "3"}}));
   const QString iu = pc::addProduit(e, v, pc::refreshProduits(e, {}));
   EXPECT_TRUE(QRegularExpression("^[A-Za-z0-9]{10}$").match(iu).hasMatch()) << iu.toStdString();
   // Only the shown rows count: exact name refused, another case accepted, a hidden one not seen.
@@ -174,7 +176,7 @@ TEST_F(ProduitsCoop, AjoutDoublonModificationSuppression) {
   horloge::fixer(QDateTime(QDate(2027, 3, 6), QTime(10, 0, 0)));
   pc::updateProduit(
       e, id,
-      valide(e, saisiePT({{"produit", "Courant"}, {"categorie", "COURANT"}, {"pourcentage_retrait", "1"}})));
+      valide(e, saisieDe({{"produit", "Courant"}, {"categorie", "COURANT"}, {"pourcentage_retrait", "1"}})));
   const Row apres = lignesLocales("SELECT * FROM produit_epargne WHERE id=?", {id}).first();
   EXPECT_EQ(apres.value("iu").toString(), iu);
   EXPECT_EQ(apres.value("idm").toString(), "M1");
@@ -194,7 +196,7 @@ TEST_F(ProduitsCoop, AjoutDoublonModificationSuppression) {
 
 TEST_F(ProduitsCoop, PreferencesManquantesEtIdentifiants) {
   PreferencesStore::instance().setString("idsuc", "");
-  const Row vc = valide(pc::credit(), saisiePT({{"produit", "C"},
+  const Row vc = valide(pc::credit(), saisieDe({{"produit", "C"},
                                                 {"categorie", "CREDIT COURT TERME"},
                                                 {"taux", "1"},
                                                 {"pourcentage_penalite", "1"},
@@ -202,7 +204,7 @@ TEST_F(ProduitsCoop, PreferencesManquantesEtIdentifiants) {
   pc::addProduit(pc::credit(), vc, {});
   EXPECT_EQ(pc::refreshProduits(pc::credit(), {}).size(), 1);  // stored and listed under "no"
   pc::addProduit(pc::epargne(),
-                 valide(pc::epargne(), saisiePT({{"produit", "E"}, {"categorie", "COTISATION OUVERTE"}})),
+                 valide(pc::epargne(), saisieDe({{"produit", "E"}, {"categorie", "COTISATION OUVERTE"}})),
                  {});
   EXPECT_EQ(pc::refreshProduits(pc::epargne(), {}).size(), 0);  // stored empty, listed under "no"
   EXPECT_EQ(lignesLocales("SELECT id_suc FROM produit_epargne").first().value("id_suc").toString(), "");
@@ -242,7 +244,7 @@ TEST_F(ProduitsCoop, SousTitresEtCouleurs) {
             (QStringList{"📈 DAT: 2.5%", "💰 Retrait: 0.0%", "🔄 Fréquence: Annuel"}));
   EXPECT_EQ(pc::buildProductSubtitle(
                 {{"categorie", "COTISATION FERMEE"}, {"montant_cotisation", 25000.0}, {"devise", "FC"}}),
-            QStringList{"💰 25000.0\u00a0FC"});
+            QStringList{"💰 25000.0 FC"});
   EXPECT_TRUE(pc::buildProductSubtitle({{"categorie", "COTISATION OUVERTE"}}).isEmpty());
   EXPECT_TRUE(pc::buildProductSubtitle({{"categorie", "AUTRE"}, {"pourcentage_retrait", 3}}).isEmpty());
   EXPECT_EQ(pc::getCategoryColor("AUTRE"), pc::getCategoryColor(""));
@@ -254,8 +256,8 @@ TEST_F(ProduitsCoop, EnvoiLignesCommeStockees) {
   EXPECT_THROW(attendre(pc::envoiProduits(e)), ErreurMeruva);
   EXPECT_TRUE(serveurEssai().requetesRecues("/meruva/mob/sync_produits_epargne.php").isEmpty());
   const QString iu =
-      pc::addProduit(e, valide(e, saisiePT({{"produit", "A"}, {"categorie", "COTISATION OUVERTE"}})), {});
-  pc::addProduit(e, valide(e, saisiePT({{"produit", "B"}, {"categorie", "COTISATION OUVERTE"}})), {});
+      pc::addProduit(e, valide(e, saisieDe({{"produit", "A"}, {"categorie", "COTISATION OUVERTE"}})), {});
+  pc::addProduit(e, valide(e, saisieDe({{"produit", "B"}, {"categorie", "COTISATION OUVERTE"}})), {});
   DatabaseService::instance().execute("UPDATE produit_epargne SET status='1' WHERE produit='B'");
   attendre(pc::envoiProduits(e, iu));
   EXPECT_EQ(serveur("cooperative_produits_epargne").size(), 1);
@@ -365,7 +367,7 @@ TEST_F(EcransProduits, EpargneAjoutParDialogueEtCaptures) {
   EXPECT_EQ(Avis::dernier(), "Veuillez remplir tous les champs !");
   auto* freq = d->findChild<QComboBox*>("frequence_interet");
   freq->setCurrentIndex(freq->findText("Mensuel"));
-  capturerPT(d, "produit_epargne_dialogue");
+  capturer(d, "produit_epargne_dialogue");
   // The dialog stays open while its send runs.
   serveurEssai().setComportement("/meruva/mob/sync_produits_epargne.php",
                                  {1000, 200, R"({"status":"success"})"});
@@ -378,13 +380,13 @@ TEST_F(EcransProduits, EpargneAjoutParDialogueEtCaptures) {
   ASSERT_EQ(ecran->lignes().size(), 1);
   EXPECT_EQ(ecran->lignes().first().value("pourcentage_dat").toDouble(), 2.5);
   pc::addProduit(pc::epargne(),
-                 valide(pc::epargne(), saisiePT({{"produit", "Cotisation mensuelle"},
+                 valide(pc::epargne(), saisieDe({{"produit", "Cotisation mensuelle"},
                                                  {"categorie", "COTISATION FERMEE"},
                                                  {"montant_cotisation", "5000"},
                                                  {"devise", "FC"}})),
                  {});
   pc::addProduit(pc::epargne(),
-                 valide(pc::epargne(), saisiePT({{"produit", "Tontine du marché"},
+                 valide(pc::epargne(), saisieDe({{"produit", "Tontine du marché"},
                                                  {"categorie", "TOTTINE"},
                                                  {"pourcentage_retrait", "2"}})),
                  {});
@@ -395,19 +397,19 @@ TEST_F(EcransProduits, EpargneAjoutParDialogueEtCaptures) {
   EXPECT_EQ(ecran->findChildren<CarteGlissante*>().size(), 4);
   for (bool sombre : {false, true}) {
     theme::appliquer(sombre);
-    capturerPT(_nav, "produits_epargne");
+    capturer(_nav, "produits_epargne");
   }
   theme::appliquer(true);
   ecran->showEditDialog(ecran->lignes().last());
   QDialog* m = fenetreOuverte("dialogueModif");
   ASSERT_TRUE(m);
   EXPECT_EQ(m->findChild<QComboBox*>("categorie")->currentText(), "HORS LISTE");
-  capturerPT(m, "produit_epargne_modif");
+  capturer(m, "produit_epargne_modif");
 }
 
 TEST_F(EcransProduits, CreditCartesEtSuppressionRefusee) {
   pc::addProduit(pc::credit(),
-                 valide(pc::credit(), saisiePT({{"produit", "Credit scolaire"},
+                 valide(pc::credit(), saisieDe({{"produit", "Credit scolaire"},
                                                 {"categorie", "CREDIT COURT TERME"},
                                                 {"taux", "5"},
                                                 {"pourcentage_penalite", "2.5"},
@@ -423,10 +425,10 @@ TEST_F(EcransProduits, CreditCartesEtSuppressionRefusee) {
   EXPECT_EQ(carte->findChild<QLabel*>("penalite")->text(), "Pénalité: 2.5%\nDEGRESSIF");
   for (bool sombre : {false, true}) {
     theme::appliquer(sombre);
-    capturerPT(_nav, "produits_credit");
+    capturer(_nav, "produits_credit");
   }
   ecran->showAddDialog();
-  capturerPT(fenetreOuverte("dialogueAjout"), "produit_credit_dialogue");
+  capturer(fenetreOuverte("dialogueAjout"), "produit_credit_dialogue");
   fenetreOuverte("dialogueAjout")->close();
   PreferencesStore::instance().setString("role", "Caissier");
   lancerTache(ecran->showDeleteDialog(ecran->lignes().first().value("id").toLongLong(), "Credit scolaire"),
@@ -623,3 +625,5 @@ TEST_F(RapportRecouvrement, ServeurDonneLesMemesLignesEtTotaux) {
   }
   EXPECT_THROW(rr::_apiListe(QVariant("x")), ErreurMeruva);
 }
+
+}  // namespace produitsTest

@@ -20,23 +20,25 @@
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
+namespace recouvrementTest {
+
 namespace rr = rapportRecouvrement;
 
 namespace {
 template <class F>
-bool attendreQueRC(F condition) {
+bool attendreCondition(F condition) {
   return attendreQue([&] { return bool(condition()); });
 }
 
-void capturerRC(QWidget* w, const QString& nom) {
+void capturer(QWidget* w, const QString& nom) {
   capturerWidget(w, QStringLiteral("cooperative_") + nom, 150);
 }
 
-bool contientRC(const QString& texte, const char* attendu) {
+bool contientTexte(const QString& texte, const char* attendu) {
   return texte.contains(QString::fromUtf8(attendu).remove(QRegularExpression(QStringLiteral("\\s"))));
 }
 
-Row ligneRC(const QString& nom, std::initializer_list<std::pair<const char*, QVariant>> valeurs) {
+Row ligne(const QString& nom, std::initializer_list<std::pair<const char*, QVariant>> valeurs) {
   Row r{{"nom", nom}, {"postnom", "P"}, {"prenom", "Jean"}, {"telephone", "0990"}, {"civilite", "Mr."}};
   for (const auto& [k, v] : valeurs) r.insert(k, v);
   return r;
@@ -55,43 +57,43 @@ class RapportRecouvrementPdf : public TestCooperative {
 };
 
 TEST_F(RapportRecouvrementPdf, LesQuatreVariantesEtLeursCellules) {
-  const Rows epargne{ligneRC("Bora", {{"total_depot", 1234.6},
-                                      {"total_retrait", 20.0},
-                                      {"solde", 1214.6},
-                                      {"montant_cotisation", 100.0},
-                                      {"reste_apres_retrait", 80.0},
-                                      {"reste_total", -1134.6}}),
-                     ligneRC("Amani", {{"postnom", QVariant()}})};
+  const Rows epargne{ligne("Bora", {{"total_depot", 1234.6},
+                                    {"total_retrait", 20.0},
+                                    {"solde", 1214.6},
+                                    {"montant_cotisation", 100.0},
+                                    {"reste_apres_retrait", 80.0},
+                                    {"reste_total", -1134.6}}),
+                     ligne("Amani", {{"postnom", QVariant()}})};
   rr::Donnees d = rr::calculer(epargne, rr::kEpargne, {}, false, 0);
   QString t = texte(d, rr::kEpargne, {}, "ONG");
   for (const char* attendu : {"Coop Kivu", "Av. 12", "Tél: 0812", "SITUATION - Cotisation", "Devise: FC",
                               "Tous les produits / Catégories", "Date: 05/03/2027 09:04", "Total Dépôt",
                               "Total Retrait", "Solde", "1 234,60", "Amani  Jean", "TOTAUX"})
-    EXPECT_TRUE(contientRC(t, attendu)) << attendu << "\n" << t.toStdString();
+    EXPECT_TRUE(contientTexte(t, attendu)) << attendu << "\n" << t.toStdString();
   EXPECT_FALSE(t.contains("ResteTotal"));
 
   d = rr::calculer(epargne, rr::kEpargne, "P1", true, 100);
   t = texte(d, rr::kEpargne, "Cotisation annuelle");
   for (const char* attendu : {"Montant Cotisation", "Reste après Retrait", "Reste Total", "-1 134,60",
                               "Cotisation annuelle", "SITUATION - Épargne"})
-    EXPECT_TRUE(contientRC(t, attendu)) << attendu;
+    EXPECT_TRUE(contientTexte(t, attendu)) << attendu;
 
-  const Rows credit{ligneRC("Bora", {{"total_octroi", 1000.0},
-                                     {"total_rembours", 300.0},
-                                     {"taux", 10.0},
-                                     {"interet", 100.5},
-                                     {"solde", 700.0}}),
-                    ligneRC("Chance", {{"taux", 2.5}}), ligneRC("Dodo", {})};
+  const Rows credit{ligne("Bora", {{"total_octroi", 1000.0},
+                                   {"total_rembours", 300.0},
+                                   {"taux", 10.0},
+                                   {"interet", 100.5},
+                                   {"solde", 700.0}}),
+                    ligne("Chance", {{"taux", 2.5}}), ligne("Dodo", {})};
   t = texte(rr::calculer(credit, rr::kCredit, {}, false, 0), rr::kCredit, {});
   // The balance carries the booked interest, printed beside it to the cent (100,50 is not 101), so
   // that granted + interest - repaid is the balance for a reader.
   for (const char* attendu : {"Taux %", "10.0%", "2.5%", "0.0%", "1 000,00", "Intérêts", "100,50", "800,50"})
-    EXPECT_TRUE(contientRC(t, attendu)) << attendu;
+    EXPECT_TRUE(contientTexte(t, attendu)) << attendu;
 
   // One product: the same balance under "Solde", every figure from the unrounded values.
   t = texte(rr::calculer(credit, rr::kCredit, "PC", false, 0), rr::kCredit, "Credit scolaire");
   for (const char* attendu : {"Valeur Taux", "Total Crédit", "100,50", "1 100,50", "800,50"})
-    EXPECT_TRUE(contientRC(t, attendu)) << attendu;
+    EXPECT_TRUE(contientTexte(t, attendu)) << attendu;
   EXPECT_FALSE(t.contains("Taux%"));
   EXPECT_FALSE(t.contains("700"));
 
@@ -104,7 +106,7 @@ TEST_F(RapportRecouvrementPdf, LesQuatreVariantesEtLeursCellules) {
 TEST_F(RapportRecouvrementPdf, EnteteSurChaquePageTitresUneFois) {
   Rows lignes;
   for (int i = 0; i < 120; ++i)
-    lignes << ligneRC(QString("M%1").arg(i, 3, 10, QChar('0')), {{"total_depot", 1.0}});
+    lignes << ligne(QString("M%1").arg(i, 3, 10, QChar('0')), {{"total_depot", 1.0}});
   const QStringList pages =
       textesPagesPdf(rr::document(rr::calculer(lignes, rr::kEpargne, {}, false, 0), rr::kEpargne, {}, "FC",
                                   {}, {}, QDateTime(QDate(2027, 3, 5), QTime(9, 4))),
@@ -186,7 +188,7 @@ class EcranRecouvrement : public TestCooperative {
   RecouvrementMembresScreen* ouvrir() {
     _nav->push("RecouvrementMembresScreen");
     auto* e = _nav->findChild<RecouvrementMembresScreen*>();
-    EXPECT_TRUE(attendreQueRC([e] { return !e->devises().isEmpty() && !e->produitsCredit().isEmpty(); }));
+    EXPECT_TRUE(attendreCondition([e] { return !e->devises().isEmpty() && !e->produitsCredit().isEmpty(); }));
     return e;
   }
   // Credit, the first currency, the first product: the dialog offered once the file is written.
@@ -195,13 +197,13 @@ class EcranRecouvrement : public TestCooperative {
     QDialog* d = fenetreOuverte("dialogueDevises");
     EXPECT_TRUE(d);
     if (!d) return nullptr;
-    if (captures) capturerRC(d, "recouvrement_devises");
+    if (captures) capturer(d, "recouvrement_devises");
     d->findChild<QPushButton*>("devise_0")->click();
-    EXPECT_TRUE(attendreQueRC([] { return fenetreOuverte("dialogueProduits"); }));
+    EXPECT_TRUE(attendreCondition([] { return fenetreOuverte("dialogueProduits"); }));
     QDialog* p = fenetreOuverte("dialogueProduits");
-    if (captures) capturerRC(p, "recouvrement_produits");
+    if (captures) capturer(p, "recouvrement_produits");
     p->findChild<QPushButton*>("produit_0")->click();
-    attendreQueRC([] { return fenetreOuverte("RapportGenere") || !BarreMessage::dernier().isEmpty(); });
+    attendreCondition([] { return fenetreOuverte("RapportGenere") || !BarreMessage::dernier().isEmpty(); });
     return fenetreOuverte("RapportGenere");
   }
   Navigateur* _nav = nullptr;
@@ -222,16 +224,16 @@ TEST_F(EcranRecouvrement, LocalChoixRapportEtCaptures) {
     QStringList ordre;
     for (auto* b : d->findChildren<QPushButton*>()) ordre << b->text();
     EXPECT_EQ(ordre, (QStringList{"Sauvegarder", "Afficher", "Partager", "Annuler"}));
-    capturerRC(d, "recouvrement_options");
+    capturer(d, "recouvrement_options");
     const QString f = QDir::temp().filePath("recouvrement_crédit_FC_Credit_scolaire.pdf");
     const PdfLu lu(f);
     ASSERT_TRUE(lu.ouvert());
     const QString t = lu.textes(BlancsPdf::Otes).join('\n');
     for (const char* attendu : {"Bora P Jean", "1 000", "1 100", "800", "Credit scolaire"})
-      EXPECT_TRUE(contientRC(t, attendu)) << attendu;
+      EXPECT_TRUE(contientTexte(t, attendu)) << attendu;
     if (!sombre) capturerPagePdf(octetsFichier(f), "cooperative_recouvrement_page", QSize(1190, 842));
     d->findChild<QPushButton*>("fermer")->click();
-    ASSERT_TRUE(attendreQueRC([e] { return !e->occupe(); }));
+    ASSERT_TRUE(attendreCondition([e] { return !e->occupe(); }));
     EXPECT_TRUE(e->findChild<QPushButton*>("credit")->isEnabled());
     EXPECT_EQ(e->findChild<QLabel*>("libelleProduit")->isVisible(), true);
     // Deferred deletions wait for an event loop, which the test does not run.
@@ -239,7 +241,7 @@ TEST_F(EcranRecouvrement, LocalChoixRapportEtCaptures) {
     for (QWidget* w : _nav->window()->findChildren<QWidget*>())
       if (w->objectName().startsWith("voile") && w->isVisible())
         ADD_FAILURE() << "voile restant: " << w->objectName().toStdString();
-    capturerRC(_nav, "recouvrement");
+    capturer(_nav, "recouvrement");
     delete _nav;
     _nav = ouvrirNavigateur(480, 760);
   }
@@ -261,12 +263,14 @@ TEST_F(EcranRecouvrement, EnLigneOngEtRefus) {
   QDialog* options = rapportCredit(e);
   ASSERT_TRUE(options) << BarreMessage::dernier().toStdString();
   options->findChild<QPushButton*>("fermer")->click();
-  ASSERT_TRUE(attendreQueRC([e] { return !e->occupe(); }));
+  ASSERT_TRUE(attendreCondition([e] { return !e->occupe(); }));
 
   horloge::setFacteurDelais(0.01);
   serveurEssai().setComportement("/meruva/mob/api_epargne_credit_mobile.php",
                                  {0, 200, R"({"status":"error","message":"Refusé"})"});
   EXPECT_FALSE(rapportCredit(e));
   EXPECT_EQ(BarreMessage::dernier(), "Erreur: Exception: Refusé");
-  EXPECT_TRUE(attendreQueRC([e] { return !e->occupe(); }));
+  EXPECT_TRUE(attendreCondition([e] { return !e->occupe(); }));
 }
+
+}  // namespace recouvrementTest

@@ -25,8 +25,10 @@
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
+namespace registreMembresTest {
+
 namespace {
-void capturerRM(QWidget* w, const QString& nom) {
+void capturer(QWidget* w, const QString& nom) {
   capturerWidget(w, QStringLiteral("cooperative_") + nom, 150);
 }
 
@@ -220,7 +222,7 @@ TEST_F(RegistreMembres, ChaqueChampObligatoireManquantEstSignale) {
       if (QString(manque) == "civilite")
         for (bool sombre : {false, true}) {
           theme::appliquer(sombre);
-          capturerRM(f, "ajout_refus");
+          capturer(f, "ajout_refus");
         }
       theme::appliquer(false);
       f->close();
@@ -365,7 +367,7 @@ TEST_F(RegistreMembres, Captures) {
     DatabaseService::instance().execute("DELETE FROM membres_epargne");
     auto* vide = ouvrir();
     EXPECT_TRUE(vide->findChild<QWidget*>("aucunMembre")->isVisible());
-    capturerRM(_nav, "vide");
+    capturer(_nav, "vide");
     _nav->back();
 
     const QString photo = photos_membres::dossierPhotos() + "/photo.png";
@@ -382,13 +384,13 @@ TEST_F(RegistreMembres, Captures) {
       semerLocal(membre(QStringLiteral("Membre%1").arg(i),
                         {{"type_membre", i % 2 ? "Effectif" : "Auxiliaire"}, {"telephone", "0990000000"}}));
     auto* e = ouvrir();
-    capturerRM(_nav, "registre");
+    capturer(_nav, "registre");
 
     e->showAddBottomSheet();
     QDialog* ajout = fenetreOuverte("feuilleAjoutMembre");
     ASSERT_NE(ajout, nullptr);
     EXPECT_EQ(ajout->findChild<QLineEdit*>("succursale")->text(), "Gombe");
-    capturerRM(ajout, "ajout");
+    capturer(ajout, "ajout");
     ajout->close();
 
     const Row m = lignesLocales("SELECT * FROM membres_epargne WHERE id=?", {avecPhoto}).first();
@@ -397,14 +399,14 @@ TEST_F(RegistreMembres, Captures) {
     ASSERT_NE(modif, nullptr);
     EXPECT_EQ(modif->findChild<QLabel*>("titreFeuille")->text(), "Modifier: Kabila Mwamba");
     EXPECT_EQ(modif->findChild<QComboBox*>("civilite")->currentText(), "Mme");
-    capturerRM(modif, "modification");
+    capturer(modif, "modification");
     modif->close();
 
     e->_showPhotoModal(m);
     QDialog* v = fenetreOuverte("visionneusePhoto");
     ASSERT_NE(v, nullptr);
     EXPECT_FALSE(v->findChild<QLabel*>("photoVisionneuse")->pixmap().isNull());
-    capturerRM(v, "visionneuse");
+    capturer(v, "visionneuse");
     v->close();
     // Without a photo: the person drawn and only "Modifier".
     e->_showPhotoModal(membre("Sans"));
@@ -415,3 +417,5 @@ TEST_F(RegistreMembres, Captures) {
     _nav->back();
   }
 }
+
+}  // namespace registreMembresTest

@@ -29,11 +29,13 @@
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
+namespace suiviOperationsTest {
+
 namespace so = suiviOperations;
 
 namespace {
-Row operationSO(const QString& iu, const QString& type, const QString& op, double montant,
-                const QString& devise, Row r = {}) {
+Row operation(const QString& iu, const QString& type, const QString& op, double montant,
+              const QString& devise, Row r = {}) {
   for (auto [cle, valeur] :
        std::initializer_list<std::pair<const char*, QVariant>>{{"iu", iu},
                                                                {"type", type},
@@ -54,7 +56,7 @@ Row operationSO(const QString& iu, const QString& type, const QString& op, doubl
   return r;
 }
 
-void capturerSO(QWidget* w, const QString& nom) {
+void capturer(QWidget* w, const QString& nom) {
   capturerDeuxThemes(w, QStringLiteral("cooperative_") + nom, 120);
 }
 }  // namespace
@@ -106,9 +108,9 @@ TEST_F(SuiviOperations, EnvoiEtFusionDesOperations) {
   EXPECT_EQ(attendre(so::envoiOperations("IU-Bora")), "Aucune donnée à synchroniser !");
   EXPECT_TRUE(serveurEssai().requetesRecues(so::kEnvoi).isEmpty());
 
-  semerOp(operationSO("C1", "Epargne", "depot", 500, "USD"));
-  semerOp(operationSO("C2", "Epargne", "retrait", 100, "USD", {{"status", "1"}}));
-  semerOp(operationSO("C9", "Epargne", "depot", 5, "USD", {{"id_suc", "S2"}}));
+  semerOp(operation("C1", "Epargne", "depot", 500, "USD"));
+  semerOp(operation("C2", "Epargne", "retrait", 100, "USD", {{"status", "1"}}));
+  semerOp(operation("C9", "Epargne", "depot", 5, "USD", {{"id_suc", "S2"}}));
   EXPECT_EQ(attendre(so::envoiOperations("IU-Bora")), "");
   const auto envoi = serveurEssai().requetesRecues(so::kEnvoi).last();
   const QJsonArray envoyees = QJsonDocument::fromJson(envoi.champ("operations").toUtf8()).array();
@@ -124,7 +126,7 @@ TEST_F(SuiviOperations, EnvoiEtFusionDesOperations) {
   serveurEssai().effacerComportements();
 
   // Fetching: a new row (currency and status by default), a status changed back, the others unchanged.
-  Row sansDevise = operationSO("C3", "Epargne", "depot", 40, "");
+  Row sansDevise = operation("C3", "Epargne", "depot", 40, "");
   sansDevise.remove("devise");
   sansDevise.remove("status");
   semerOpServeur(sansDevise);
@@ -143,7 +145,7 @@ TEST_F(SuiviOperations, EnvoiEtFusionDesOperations) {
   EXPECT_EQ(r.message, "Opérations synchronisées : 0 nouvelles, 0 status modifiés, 3 inchangées");
 
   // Two fetches at once: each row inserted once.
-  semerOpServeur(operationSO("C4", "Epargne", "depot", 7, "FC"));
+  semerOpServeur(operation("C4", "Epargne", "depot", 7, "FC"));
   bool fini1 = false, fini2 = false;
   lancerTache(
       [](bool* f) -> QCoro::Task<> {
@@ -167,11 +169,11 @@ TEST_F(SuiviOperations, EnvoiEtFusionDesOperations) {
 }
 
 TEST_F(SuiviOperations, HistoriqueRechercheSuppressionEtReimpression) {
-  semerOp(operationSO("C1", "Epargne", "depot", 1234567.891, "USD", {{"date_operation", "2024-04-30"}}));
-  semerOp(operationSO("C2", "Epargne", "retrait", 200, "FC", {{"numero_compte", "1987"}}));
-  semerOp(operationSO("F2", "Epargne", "frais", 4, "FC", {{"numero_compte", "1987"}}));
-  semerOp(operationSO("C3", "Credit", "octroi", 1000, "USD", {{"iu_produit", ""}}));
-  semerOp(operationSO("I3", "Credit", "Taux interet", 100, "USD"));
+  semerOp(operation("C1", "Epargne", "depot", 1234567.891, "USD", {{"date_operation", "2024-04-30"}}));
+  semerOp(operation("C2", "Epargne", "retrait", 200, "FC", {{"numero_compte", "1987"}}));
+  semerOp(operation("F2", "Epargne", "frais", 4, "FC", {{"numero_compte", "1987"}}));
+  semerOp(operation("C3", "Credit", "octroi", 1000, "USD", {{"iu_produit", ""}}));
+  semerOp(operation("I3", "Credit", "Taux interet", 100, "USD"));
   const struct {
     const char* recherche;
     QStringList cartes;
@@ -206,7 +208,7 @@ TEST_F(SuiviOperations, HistoriqueRechercheSuppressionEtReimpression) {
   EXPECT_EQ(f->findChild<QLabel*>("historiqueVide")->text(), "🔍\nAucun résultat pour \"zzz\"");
   f->findChild<QPushButton*>("effacerRecherche")->click();
   EXPECT_EQ(f->modele()->rowCount(), 5);
-  capturerSO(f, "historique");
+  capturer(f, "historique");
 
   // Reprint of a withdrawal: its fee by today's rate; a vanished member prints the depositor or "Client".
   QVariantMap t = so::transactionReimpression(toutes[3], "Goma");
@@ -239,7 +241,7 @@ TEST_F(SuiviOperations, HistoriqueRechercheSuppressionEtReimpression) {
 // A history the server could not give is said so, not shown as a member without operations.
 TEST_F(SuiviOperations, HistoriqueEnLigneIllisibleLeDit) {
   enLigne(true);
-  semerOpServeur(operationSO("C2", "Epargne", "retrait", 200, "FC"));
+  semerOpServeur(operation("C2", "Epargne", "retrait", 200, "FC"));
   OperationsScreen* e = ouvrir();
   ComportementEssai panne;
   panne.statut = 500;
@@ -261,8 +263,8 @@ TEST_F(SuiviOperations, HistoriqueEnLigneIllisibleLeDit) {
 
 TEST_F(SuiviOperations, SuppressionEnLigneAvecSonCompagnon) {
   enLigne(true);
-  semerOpServeur(operationSO("C2", "Epargne", "retrait", 200, "FC"));
-  semerOpServeur(operationSO("F2", "Epargne", "frais", 4, "FC"));
+  semerOpServeur(operation("C2", "Epargne", "retrait", 200, "FC"));
+  semerOpServeur(operation("F2", "Epargne", "frais", 4, "FC"));
   OperationsScreen* e = ouvrir();
   ModeleLignesBrutes l({});
   l.remplacer(attendre(so::getAllOperations(e->etat())));
@@ -322,15 +324,17 @@ TEST_F(SuiviOperations, SituationDuMembre) {
       so::totauxParDevise(db.rawQuery("SELECT * FROM comptes_epargne ORDER BY id"), &so::soldeEpargne);
   ASSERT_EQ(totaux.size(), 2);
   EXPECT_EQ(totaux[0].first, "USD");
-  capturerSO(d, "situation");
+  capturer(d, "situation");
   d->close();
 
   // Online: the server's amounts read as numbers, "250.5" as 250.50.
   enLigne(true);
-  Row serveur = operationSO("C7", "Epargne", "depot", 250.5, "USD", {{"numero_compte", "2207"}});
+  Row serveur = operation("C7", "Epargne", "depot", 250.5, "USD", {{"numero_compte", "2207"}});
   semerOpServeur(serveur);
   e = ouvrir();
   const auto [epargne, credit] = attendre(so::chargerSituationComptes(e->etat()));
   ASSERT_FALSE(epargne.isEmpty());
   EXPECT_EQ(montants::formatFr(so::soldeEpargne(epargne.first())), "250,50");
 }
+
+}  // namespace suiviOperationsTest

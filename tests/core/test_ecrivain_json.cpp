@@ -79,7 +79,7 @@ TEST(EcrivainJson, ChainesEchappeesEtRelues) {
       QStringLiteral("guillemet \" et barre \\ et /"),
       QStringLiteral("ligne\nretour\rtab\tsaut\fretour\b"),
       QString(QChar(0)) + QChar(0x1f) + QChar(0x7f),
-      QStringLiteral("Désiré Kabasele — 5 000\u00a0FC ✓ 𝄞"),
+      QStringLiteral("Désiré Kabasele — 5 000 FC ✓ 𝄞"),
       QString(),
   };
   for (const QString& t : textes) {

@@ -133,7 +133,7 @@ TEST(LecteurNombre, MontantTapeLuOuRefuseAvecSaRaison) {
       {"abc", optionnel, std::nullopt, "Prix de vente : « abc » n'est pas un nombre."},
       {"1 5OO", {}, std::nullopt, "Prix de vente : « 1 5OO » n'est pas un nombre."},
       {"13000.00abc", {}, std::nullopt, "Prix de vente : « 13000.00abc » n'est pas un nombre."},
-      {"25\u00a0$", {}, std::nullopt, "Prix de vente : « 25\u00a0$ » n'est pas un nombre."},
+      {"25 $", {}, std::nullopt, "Prix de vente : « 25 $ » n'est pas un nombre."},
   };
   for (const auto& c : cas) {
     SCOPED_TRACE(c.texte);

@@ -9,10 +9,12 @@
 #include "core/schema/schema_base.h"
 #include "support/fixtures.h"
 
+namespace testMigrationService {
+
 namespace {
 
 // The fake steps run up to the real target, so the checks follow it.
-constexpr int kCibleMT = MigrationService::kVersionCible;
+constexpr int kCible = MigrationService::kVersionCible;
 
 class EtapeEssai : public Migration {
  public:
@@ -43,7 +45,7 @@ class MigrationTest : public TestDonnees {
     auto e = echec;
     MigrationService::setFabriqueEtapes([r, e] {
       MigrationService::ListeEtapes l;
-      for (int v = kCibleMT; v >= 1; --v)
+      for (int v = kCible; v >= 1; --v)
         l.append(std::make_shared<EtapeEssai>(v, r, e));  // unsorted on purpose
       return l;
     });
@@ -66,19 +68,19 @@ TEST_F(MigrationTest, BaseNeuveVaJusquALaCibleAvecProgres) {
   CaptureJournal j;
   MigrationService().migrate(conn);
   QObject::disconnect(c);
-  EXPECT_EQ(runs->size(), kCibleMT);
+  EXPECT_EQ(runs->size(), kCible);
   EXPECT_EQ(runs->first(), 1);
-  EXPECT_EQ(runs->last(), kCibleMT);
-  EXPECT_EQ(versionMeta(), kCibleMT);
-  EXPECT_EQ(versionPref(), kCibleMT);
+  EXPECT_EQ(runs->last(), kCible);
+  EXPECT_EQ(versionMeta(), kCible);
+  EXPECT_EQ(versionPref(), kCible);
   ASSERT_FALSE(vus.isEmpty());
-  EXPECT_EQ(vus.first(), (MigrationProgres{0, kCibleMT, QStringLiteral("Préparation…")}));
-  EXPECT_EQ(vus.last().fait, kCibleMT);
+  EXPECT_EQ(vus.first(), (MigrationProgres{0, kCible, QStringLiteral("Préparation…")}));
+  EXPECT_EQ(vus.last().fait, kCible);
   EXPECT_DOUBLE_EQ(vus.last().ratio(), 1.0);
   EXPECT_FALSE(MigrationService::progres().valeur().has_value());
-  EXPECT_TRUE(j.contient(QStringLiteral("🚀 Migration de v0 vers v%1").arg(kCibleMT)));
+  EXPECT_TRUE(j.contient(QStringLiteral("🚀 Migration de v0 vers v%1").arg(kCible)));
   EXPECT_TRUE(j.contient(QStringLiteral("📋 Migration v1: Étape d'essai 1")));
-  EXPECT_TRUE(j.contient(QStringLiteral("✅ Migration terminée avec succès (v%1) !").arg(kCibleMT)));
+  EXPECT_TRUE(j.contient(QStringLiteral("✅ Migration terminée avec succès (v%1) !").arg(kCible)));
   // On-demand tables are there, first.
   for (const char* t : {"travailleurs", "presences_travailleur", "sorties_travailleur", "horaires_service",
                         "abonnes_service", "prestation_abonnes", "zones_abonnes"})
@@ -100,8 +102,8 @@ TEST_F(MigrationTest, SourcesDeVersion) {
   PreferencesStore& prefs = PreferencesStore::instance();
   MigrationV1().upgrade(conn, prefs);
   const QList<Cas> cas = {
-      {0, kCibleMT, -1, kCibleMT},  // meta missing, preference at the target: nothing runs, meta written
-      {40, 50, 41, kCibleMT},       // meta wins
+      {0, kCible, -1, kCible},  // meta missing, preference at the target: nothing runs, meta written
+      {40, 50, 41, kCible},     // meta wins
   };
   for (const auto& c : cas) {
     conn.execute(QStringLiteral("DROP TABLE IF EXISTS _meruva_meta"));
@@ -127,14 +129,14 @@ TEST_F(MigrationTest, SourcesDeVersion) {
 // produits.db deleted or emptied under preferences that survived: the preference's version is
 // no longer this file's.
 TEST_F(MigrationTest, BaseSansSesTablesRepartDeZeroMalgreLaPreference) {
-  PreferencesStore::instance().setInt(QStringLiteral("database_version"), kCibleMT);
+  PreferencesStore::instance().setInt(QStringLiteral("database_version"), kCible);
   CaptureJournal j;
   MigrationService().migrate(conn);
-  ASSERT_EQ(runs->size(), kCibleMT);
+  ASSERT_EQ(runs->size(), kCible);
   EXPECT_EQ(runs->first(), 1);
-  EXPECT_EQ(versionMeta(), kCibleMT);
-  EXPECT_EQ(versionPref(), kCibleMT);
-  EXPECT_TRUE(j.contient(QStringLiteral("🚀 Migration de v0 vers v%1").arg(kCibleMT)));
+  EXPECT_EQ(versionMeta(), kCible);
+  EXPECT_EQ(versionPref(), kCible);
+  EXPECT_TRUE(j.contient(QStringLiteral("🚀 Migration de v0 vers v%1").arg(kCible)));
   // Its own meta table is trusted from then on.
   runs->clear();
   MigrationService().migrate(conn);
@@ -146,12 +148,12 @@ TEST_F(MigrationTest, BasePlusRecenteRefuseeSansRienEcrire) {
     int meta;
     int pref;
   };
-  for (const Cas& c : {Cas{99, kCibleMT}, Cas{kCibleMT + 1, -1}, Cas{0, kCibleMT + 4}}) {
+  for (const Cas& c : {Cas{99, kCible}, Cas{kCible + 1, -1}, Cas{0, kCible + 4}}) {
     SCOPED_TRACE(testing::Message() << "meta " << c.meta << " pref " << c.pref);
     conn.fermer();
     for (const char* ext : {"", "-wal", "-shm"}) QFile::remove(dossier() + "/essai.db" + ext);
     conn.ouvrir(dossier() + QStringLiteral("/essai.db"));
-    if (c.pref == kCibleMT + 4) MigrationV1().upgrade(conn, PreferencesStore::instance());
+    if (c.pref == kCible + 4) MigrationV1().upgrade(conn, PreferencesStore::instance());
     if (c.meta > 0) MigrationService::_writeDbVersion(conn, c.meta);
     if (c.pref >= 0)
       PreferencesStore::instance().setInt(QStringLiteral("database_version"), c.pref);
@@ -189,7 +191,7 @@ TEST_F(MigrationTest, EtapeEnEchecArreteEtReprendAuProchainLancement) {
   runs->clear();
   MigrationService().migrate(conn);
   EXPECT_EQ(runs->first(), 32);
-  EXPECT_EQ(versionMeta(), kCibleMT);
+  EXPECT_EQ(versionMeta(), kCible);
 }
 
 TEST_F(MigrationTest, AjoutDeColonneEtCreationDeTable) {
@@ -220,3 +222,5 @@ TEST_F(MigrationTest, AjoutDeColonneEtCreationDeTable) {
 }
 
 }  // namespace
+
+}  // namespace testMigrationService

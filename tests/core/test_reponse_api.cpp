@@ -5,8 +5,10 @@
 #include "core/reponse_api.h"
 #include "core/serveur_client.h"
 
+namespace testReponseApi {
+
 namespace {
-ReponseServeur reponseRA(int statut, const QByteArray& corps, EchecServeur echec = EchecServeur::Aucun) {
+ReponseServeur reponse(int statut, const QByteArray& corps, EchecServeur echec = EchecServeur::Aucun) {
   ReponseServeur r;
   r.statutHttp = statut;
   r.corps = corps;
@@ -14,7 +16,7 @@ ReponseServeur reponseRA(int statut, const QByteArray& corps, EchecServeur echec
   return r;
 }
 
-QString refusRA(ReponseServeur r, const QString& prefixe) {
+QString refus(ReponseServeur r, const QString& prefixe) {
   try {
     reponseApi::exiger(r, prefixe);
   } catch (const std::exception& e) {
@@ -31,24 +33,24 @@ TEST(ReponseApi, ChaqueEchecDitSaCause) {
     QString prefixe, attendu;
   } cas[] = {
       // A refused status wins over the body, even a successful one.
-      {reponseRA(500, R"({"status":"success"})", EchecServeur::ErreurHttp), {}, QStringLiteral("HTTP 500")},
-      {reponseRA(404, {}, EchecServeur::ErreurHttp), QStringLiteral("Exception: "),
+      {reponse(500, R"({"status":"success"})", EchecServeur::ErreurHttp), {}, QStringLiteral("HTTP 500")},
+      {reponse(404, {}, EchecServeur::ErreurHttp), QStringLiteral("Exception: "),
        QStringLiteral("Exception: HTTP 404")},
-      {reponseRA(0, {}, EchecServeur::DelaiDepasse), QStringLiteral("Exception: "),
+      {reponse(0, {}, EchecServeur::DelaiDepasse), QStringLiteral("Exception: "),
        texteEchecServeur(EchecServeur::DelaiDepasse)},
-      {reponseRA(200, "<html>"), {}, illisible},
-      {reponseRA(200, "[1, 2]"), QStringLiteral("Exception: "), illisible},
-      {reponseRA(200, R"({"status":"error","message":"Code déjà pris"})"), QStringLiteral("Exception: "),
+      {reponse(200, "<html>"), {}, illisible},
+      {reponse(200, "[1, 2]"), QStringLiteral("Exception: "), illisible},
+      {reponse(200, R"({"status":"error","message":"Code déjà pris"})"), QStringLiteral("Exception: "),
        QStringLiteral("Exception: Code déjà pris")},
-      {reponseRA(200, R"({"status":"error"})"), {}, QStringLiteral("Erreur API")},
-      {reponseRA(200, R"({"message":"sans statut"})"), {}, QStringLiteral("sans statut")},
+      {reponse(200, R"({"status":"error"})"), {}, QStringLiteral("Erreur API")},
+      {reponse(200, R"({"message":"sans statut"})"), {}, QStringLiteral("sans statut")},
   };
   for (auto& c : cas)
-    EXPECT_EQ(refusRA(c.r, c.prefixe), c.attendu) << c.r.corps.toStdString() << " " << c.r.statutHttp;
+    EXPECT_EQ(refus(c.r, c.prefixe), c.attendu) << c.r.corps.toStdString() << " " << c.r.statutHttp;
 }
 
 TEST(ReponseApi, LEchecDuTransportGardeSaNature) {
-  ReponseServeur r = reponseRA(0, {}, EchecServeur::PasDeConnexion);
+  ReponseServeur r = reponse(0, {}, EchecServeur::PasDeConnexion);
   try {
     reponseApi::exiger(r);
     FAIL() << "accepté";
@@ -58,8 +60,10 @@ TEST(ReponseApi, LEchecDuTransportGardeSaNature) {
 }
 
 TEST(ReponseApi, UnSuccesRendLObjetEntier) {
-  ReponseServeur r = reponseRA(200, R"({"status":"success","data":[1],"id":7})");
+  ReponseServeur r = reponse(200, R"({"status":"success","data":[1],"id":7})");
   const QJsonObject o = reponseApi::exiger(r);
   EXPECT_EQ(QJsonDocument(o).toJson(QJsonDocument::Compact),
             QByteArray(R"({"data":[1],"id":7,"status":"success"})"));
 }
+
+}  // namespace testReponseApi

@@ -786,10 +786,10 @@ TEST_F(ServeurHttpTest, SuiviDuCorpsSelonSonCadrage) {
       {"longueur trop grande", tete + "Content-Length: 1001\r\n\r\nabc", false, " 413 "},
       // A request's body cannot end at the close: any coding but chunked is refused, unread.
       {"codage inconnu", tete + "Transfer-Encoding: gzip\r\n\r\nabc", false, " 400 "},
-      {"codage inconnu avec une longueur", tete + "Transfer-Encoding: gzip\r\nContent-Length: 9\r\n\r\nabc", false,
-       " 400 "},
-      {"morceaux d'un DELETE", "DELETE /corps HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\n4f\r\nab",
+      {"codage inconnu avec une longueur", tete + "Transfer-Encoding: gzip\r\nContent-Length: 9\r\n\r\nabc",
        false, " 400 "},
+      {"morceaux d'un DELETE",
+       "DELETE /corps HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\n4f\r\nab", false, " 400 "},
       {"codage illisible", tete + "Transfer-Encoding: \xff\xff chunked\r\n\r\n3\r\nabc\r\n", false, ""},
       {"sans corps", tete + "\r\n", false, " 200 "},
       {"longueur illisible", tete + "Content-Length: x\r\n\r\n", false, " 200 "},

@@ -312,7 +312,7 @@ TEST_F(ApprovisionCaisseTest, TheReportTotalsPerCurrencyFcFirstLocallyAndAnEntry
   ASSERT_GE(fc, 0);
   EXPECT_GT(usd, fc);
   EXPECT_TRUE(t.contains(QStringLiteral("3 000,50"))) << t.toStdString();
-  EXPECT_TRUE(t.contains(QStringLiteral("1 000,00\u00a0USD")));
+  EXPECT_TRUE(t.contains(QStringLiteral("1 000,00 USD")));
 }
 
 TEST_F(ApprovisionCaisseTest, TheReportRepeatsItsHeaderRowOnEveryPage) {
@@ -336,7 +336,7 @@ TEST_F(ApprovisionCaisseTest, TheEntryVoucherGoesToTheDocumentPrinterWithItsLabe
   r.insert(QStringLiteral("num_facture"), QStringLiteral("F-77"));
   const QString t = textePdf(bonCaisse::produire(ecd::_buildBonEntreeContent(r)));
   for (const char* attendu : {"GOMA CENTRE", "BON D'ENTRÉE CAISSE", "N°: 20240320110000AbCd",
-                              "Date: 2024-03-20", "Apport du gérant", "Mme Bahati", "Awa", "1 234,50\u00a0USD",
+                              "Date: 2024-03-20", "Apport du gérant", "Mme Bahati", "Awa", "1 234,50 USD",
                               "Signature Caissier", "Signature Client", "Tél: +243 990 000 111"})
     EXPECT_TRUE(t.contains(QString::fromUtf8(attendu))) << attendu << "\n" << t.toStdString();
   EXPECT_FALSE(t.contains(QStringLiteral("F-77")));

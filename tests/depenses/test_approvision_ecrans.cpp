@@ -308,7 +308,7 @@ TEST_F(EcransEntreesTest, TheVoucherLooksFinished) {
               {QStringLiteral("montant"), 1250.5},
               {QStringLiteral("devise"), QStringLiteral("USD")}};
   const QByteArray pdf = bonCaisse::produire(ecd::_buildBonEntreeContent(r));
-  EXPECT_TRUE(textePdf(pdf).contains(QStringLiteral("1 250,50\u00a0USD")));
+  EXPECT_TRUE(textePdf(pdf).contains(QStringLiteral("1 250,50 USD")));
   capturerPdf(pdf, QStringLiteral("bon_entree"));
 }
 

@@ -172,9 +172,9 @@ TEST_F(CommandesPalettesTest, BookedExpensesAddUpOnTheCardAndInTheList) {
   for (QLabel* m : liste->findChildren<QLabel*>(QStringLiteral("montant")))
     lignes << m->text() + QLatin1Char('|') +
                   m->parentWidget()->findChild<QLabel*>(QStringLiteral("date"))->text();
-  EXPECT_EQ(lignes,
-            QStringList({QStringLiteral("150,00\u00a0USD|2024-03-20"), QStringLiteral("50,50\u00a0USD|2024-03-20"),
-                         QStringLiteral("12,50\u00a0USD|2024-03-20")}));
+  EXPECT_EQ(lignes, QStringList({QStringLiteral("150,00\u00a0USD|2024-03-20"),
+                                 QStringLiteral("50,50\u00a0USD|2024-03-20"),
+                                 QStringLiteral("12,50\u00a0USD|2024-03-20")}));
   capturer(page, QStringLiteral("depenses"), liste);
   cliquer(liste, "fermer");
   EXPECT_TRUE(!liste || !liste->isVisible());

@@ -214,7 +214,7 @@ TEST_F(EcransDepensesTest, TheSheetSavesAWorkerExpensePrintsItsVoucherAndRefuses
   EXPECT_EQ(r.value(QStringLiteral("num_bordereau")), QStringLiteral("VB 778"));
   EXPECT_EQ(r.value(QStringLiteral("mode_paiement")), QStringLiteral("Virement bancaire"));
   EXPECT_EQ(r.value(QStringLiteral("mois")), QStringLiteral("03"));
-  EXPECT_TRUE(textePdf(spool->dialogues.front().pdf).contains(QStringLiteral("1 234,50\u00a0EURO")));
+  EXPECT_TRUE(textePdf(spool->dialogues.front().pdf).contains(QStringLiteral("1 234,50 EURO")));
   EXPECT_EQ(e->categorie(), QStringLiteral("Frais Generaux"));
 
   // The next opening keeps the category, hides the worker, and a cash mode writes no deposit number.

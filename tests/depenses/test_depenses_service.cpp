@@ -182,15 +182,15 @@ TEST_F(DepensesServiceTest, LocalSaveWritesTheRowAndTheVoucherReachesTheSpool) {
   const QString t = textePdf(spool->dialogues.front().pdf);
   for (const char* attendu :
        {"Goma centre", "BON DE SORTIE", "N°: B9", "Date: 2024-03-20", "Carburant groupe", "Station Kivu",
-        "Caissier(ère):", "1 234,50\u00a0USD", "Signature Bénéficiaire", "Signature Caissier"})
+        "Caissier(ère):", "1 234,50 USD", "Signature Bénéficiaire", "Signature Caissier"})
     EXPECT_TRUE(t.contains(QString::fromUtf8(attendu))) << attendu << "\n" << t.toStdString();
-  // Without a currency the amount is followed by a space only; a long reason stops after two lines.
+  // Without a currency the amount stands alone; a long reason stops after two lines.
   Row sans = *lue;
   sans.remove(QStringLiteral("devise"));
   sans.insert(QStringLiteral("motif"),
               QString(QStringLiteral("Réparation du groupe électrogène ")).repeated(12));
   const BonCaisse b = bonCaisse::_buildBonDeSortieContent(sans);
-  EXPECT_TRUE(b.montant.endsWith(QLatin1Char(' ')));
+  EXPECT_FALSE(b.montant.endsWith(QLatin1Char(' ')));
   const QString court = textePdf(bonCaisse::produire(b));
   EXPECT_LT(court.count(QStringLiteral("groupe électrogène")), 12);
 }
@@ -289,7 +289,8 @@ TEST_F(SourcesFondsTest, SourcesShowTheirBalancesAndARepeatedNameStaysDistinct) 
             QStringLiteral("Disponible : 100\u00a0USD"));
   EXPECT_EQ(s._soldeSourceTexte(SourcesFonds::kEspeces, QStringLiteral("EURO")), QString());
   const QString libelleBanque = s.compteDe(s.modes().at(1)) == compte ? s.modes().at(1) : s.modes().at(2);
-  EXPECT_EQ(s._soldeSourceTexte(libelleBanque, QStringLiteral("USD")), QStringLiteral("Disponible : 50\u00a0USD"));
+  EXPECT_EQ(s._soldeSourceTexte(libelleBanque, QStringLiteral("USD")),
+            QStringLiteral("Disponible : 50\u00a0USD"));
   pref("secteur", QStringLiteral("COMMERCE"));
   EXPECT_FALSE(attendre(s.charger()));
   EXPECT_EQ(s._soldeSourceTexte(SourcesFonds::kEspeces, QStringLiteral("USD")), QString());

@@ -353,7 +353,7 @@ TEST_F(RetraitsTest, TheFormSavesAWithdrawalPrintsItOnTheReceiptPrinterAndFillsM
   EXPECT_TRUE(texte.startsWith(QStringLiteral("Goma centre"))) << texte.toStdString();
   for (const QString& attendu :
        {QStringLiteral("BON DE SORTIE"), QStringLiteral("N°: ") + numero, QStringLiteral("Catégorie:"),
-        QStringLiteral("MPESA"), QStringLiteral("1 234,50\u00a0EURO"), QStringLiteral("Signature Bénéficiaire")})
+        QStringLiteral("MPESA"), QStringLiteral("1 234,50 EURO"), QStringLiteral("Signature Bénéficiaire")})
     EXPECT_TRUE(texte.contains(attendu)) << attendu.toStdString();
   capturerPdf(bon, QStringLiteral("bon_de_sortie"));
 

@@ -25,8 +25,10 @@
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
+namespace chercherImportApprenantsTest {
+
 namespace {
-void capturerCI(QWidget* w, const QString& nom) {
+void capturer(QWidget* w, const QString& nom) {
   const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
   if (dossier.isEmpty()) return;
   QDir().mkpath(dossier);
@@ -37,12 +39,12 @@ void capturerCI(QWidget* w, const QString& nom) {
     if (qobject_cast<QDialog*>(haut) && haut->isVisible()) cible = haut;
   cible->grab().save(dossier + "/ecole_" + nom + (theme::estSombre() ? "_sombre" : "_clair") + ".png");
 }
-QString texteCI(QWidget* w, const char* nom) {
+QString texte(QWidget* w, const char* nom) {
   auto* l = w->findChild<QLabel*>(nom);
   return l && !l->isHidden() ? l->text() : QString();
 }
-QStringList ligneCI(const QString& nom, const QString& postnom, const QString& prenom,
-                    const QString& naissance = {}) {
+QStringList ligne(const QString& nom, const QString& postnom, const QString& prenom,
+                  const QString& naissance = {}) {
   QStringList l{nom, postnom, prenom, "M", "Kin", naissance};
   while (l.size() < 17) l << "";
   return l;
@@ -63,7 +65,7 @@ class ChercherImport : public EcranEcole {
   }
   Rows lignes(int n, int debut = 0) {
     QList<QStringList> l;
-    for (int i = debut; i < debut + n; ++i) l << ligneCI(QString("Nom%1").arg(i), "P", "Pr");
+    for (int i = debut; i < debut + n; ++i) l << ligne(QString("Nom%1").arg(i), "P", "Pr");
     return ApprenantsExcelService::parser(l);
   }
 };
@@ -94,37 +96,37 @@ TEST_F(ChercherImport, FinderTrouveSupprimeOuServeurEnPanne) {
   PreferencesStore::instance().setString("devise", "USD");
   auto* e = new ChercherApprenantScreen;
   _nav->push(e);
-  capturerCI(e, "chercher_vide");
+  capturer(e, "chercher_vide");
   attendre(e->rechercher("E1"));
   ASSERT_TRUE(e->resultat());
-  EXPECT_EQ(texteCI(e, "nomApprenant"), "Kasongo Mwana Ruth");
-  EXPECT_EQ(texteCI(e, "sexeApprenant"), "♀ Féminin");
-  EXPECT_EQ(texteCI(e, "section"), "no");
-  EXPECT_EQ(texteCI(e, "option"), "");
-  EXPECT_EQ(texteCI(e, "naissance"), "");
-  EXPECT_EQ(texteCI(e, "tuteur"), "Papa Kasongo");
-  EXPECT_EQ(texteCI(e, "totalFrais"), "100,00\u00a0USD");
-  EXPECT_EQ(texteCI(e, "payeFrais"), "40,50\u00a0USD");
-  EXPECT_EQ(texteCI(e, "soldeFrais"), "59,50\u00a0USD");
+  EXPECT_EQ(texte(e, "nomApprenant"), "Kasongo Mwana Ruth");
+  EXPECT_EQ(texte(e, "sexeApprenant"), "♀ Féminin");
+  EXPECT_EQ(texte(e, "section"), "no");
+  EXPECT_EQ(texte(e, "option"), "");
+  EXPECT_EQ(texte(e, "naissance"), "");
+  EXPECT_EQ(texte(e, "tuteur"), "Papa Kasongo");
+  EXPECT_EQ(texte(e, "totalFrais"), "100,00\u00a0USD");
+  EXPECT_EQ(texte(e, "payeFrais"), "40,50\u00a0USD");
+  EXPECT_EQ(texte(e, "soldeFrais"), "59,50\u00a0USD");
   EXPECT_EQ(e->findChild<QLabel*>("soldeFrais")->property("role").toString(), "erreur");
-  EXPECT_EQ(texteCI(e, "soldeRestant"), "⚠ Solde restant : 59,50\u00a0USD");
-  EXPECT_EQ(texteCI(e, "badgeCode"), "Code : E1");
+  EXPECT_EQ(texte(e, "soldeRestant"), "⚠ Solde restant : 59,50\u00a0USD");
+  EXPECT_EQ(texte(e, "badgeCode"), "Code : E1");
   EXPECT_EQ(e->findChild<QPushButton*>("scanner")->text(), "📷  Nouveau scan");
-  capturerCI(e, "chercher_trouve");
+  capturer(e, "chercher_trouve");
 
   attendre(e->rechercher("E2"));
-  EXPECT_EQ(texteCI(e, "sexeApprenant"), "♂ Masculin");
-  EXPECT_EQ(texteCI(e, "soldeFrais"), "-30,00\u00a0USD");  // more paid than due: green, no warning
+  EXPECT_EQ(texte(e, "sexeApprenant"), "♂ Masculin");
+  EXPECT_EQ(texte(e, "soldeFrais"), "-30,00\u00a0USD");  // more paid than due: green, no warning
   EXPECT_EQ(e->findChild<QLabel*>("soldeFrais")->property("role").toString(), "succes");
-  EXPECT_EQ(texteCI(e, "soldeRestant"), "");
+  EXPECT_EQ(texte(e, "soldeRestant"), "");
   EXPECT_EQ(e->findChild<QWidget*>("carteTuteur"), nullptr);
 
   for (const QString& code : {QString("E3"), QString(" E1")}) {
     attendre(e->rechercher(code));
     EXPECT_FALSE(e->resultat());
-    EXPECT_EQ(texteCI(e, "erreurRecherche"), "Apprenant introuvable pour le code : " + code);
+    EXPECT_EQ(texte(e, "erreurRecherche"), "Apprenant introuvable pour le code : " + code);
   }
-  capturerCI(e, "chercher_introuvable");
+  capturer(e, "chercher_introuvable");
   enLigne(true);
   e->deleteLater();
   epuiserEvenements();
@@ -136,15 +138,14 @@ TEST_F(ChercherImport, FinderTrouveSupprimeOuServeurEnPanne) {
   panne.statut = 500;
   serveurEssai().setComportement(EcoleDataService::kEndpoint, panne);
   attendre(enLigneEcran->rechercher("E1"));
-  EXPECT_TRUE(texteCI(enLigneEcran, "erreurRecherche").startsWith("Erreur : "));
+  EXPECT_TRUE(texte(enLigneEcran, "erreurRecherche").startsWith("Erreur : "));
   EXPECT_TRUE(enLigneEcran->findChild<QPushButton*>("scanner")->isEnabled());
 }
 
 TEST_F(ChercherImport, LectureDesLignesEtDesDates) {
   EXPECT_TRUE(ApprenantsExcelService::_estEntete({"NOM", "x", "Sexe"}));
   EXPECT_FALSE(ApprenantsExcelService::_estEntete({"Kabila", "Jean"}));
-  const Rows sansEntete =
-      ApprenantsExcelService::parser({ligneCI("Nomade", "", "Paul"), {"", "  "}, {"Kasa"}});
+  const Rows sansEntete = ApprenantsExcelService::parser({ligne("Nomade", "", "Paul"), {"", "  "}, {"Kasa"}});
   ASSERT_EQ(sansEntete.size(), 2);  // a blank row is skipped; a short row reads empty cells
   EXPECT_EQ(sansEntete[0].value("nom").toString(), "Nomade");
   EXPECT_EQ(sansEntete[1].size(), 17);
@@ -164,10 +165,10 @@ TEST_F(ChercherImport, LectureDesLignesEtDesDates) {
   EXPECT_EQ(ApprenantsExcelService::_fmt(2026, 13, 45), "");
 
   // The whole sheet is refused, and the message names the sheet's line (header counted).
-  QStringList mauvaise = ligneCI("Kasa", "", "Paul");
+  QStringList mauvaise = ligne("Kasa", "", "Paul");
   mauvaise[5] = "31/02/2020";
   try {
-    ApprenantsExcelService::parser({{"NOM", "POSTNOM", "PRENOM"}, ligneCI("Nomade", "", "Jean"), mauvaise});
+    ApprenantsExcelService::parser({{"NOM", "POSTNOM", "PRENOM"}, ligne("Nomade", "", "Jean"), mauvaise});
     ADD_FAILURE() << "pas de refus";
   } catch (const std::exception& e) {
     EXPECT_EQ(QString::fromUtf8(e.what()),
@@ -262,7 +263,7 @@ TEST_F(ChercherImport, EcranDImportDuFichierAuResultat) {
   QFile(xls).open(QIODevice::WriteOnly);
   const QString xlsx = dossier() + "/eleves.xlsx";
   QList<QStringList> l{ApprenantsExcelService::modeleRows().first()};
-  for (int i = 0; i < 25; ++i) l << ligneCI(QString("Eleve%1").arg(i), "P", "Pr", "5/3/2015");
+  for (int i = 0; i < 25; ++i) l << ligne(QString("Eleve%1").arg(i), "P", "Pr", "5/3/2015");
   QFile f(xlsx);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write(SpreadsheetReader::buildXlsxBytes(l, "Apprenants"));
@@ -272,7 +273,7 @@ TEST_F(ChercherImport, EcranDImportDuFichierAuResultat) {
   auto* e = new ImportApprenantsScreen;
   _nav->push(e);
   ASSERT_TRUE(attendreQue([e] { return !e->selecteur()->enChargement(); }));
-  capturerCI(e, "import_vide");
+  capturer(e, "import_vide");
   choisi = xlsx;
   attendre(e->_choisirFichier());
   EXPECT_EQ(BarreMessage::dernier(), "Choisissez d'abord la section, l'option et la classe.");
@@ -284,12 +285,12 @@ TEST_F(ChercherImport, EcranDImportDuFichierAuResultat) {
   choisi = xlsx;
   attendre(e->_choisirFichier());
   ASSERT_EQ(e->lignes().size(), 25);
-  EXPECT_EQ(texteCI(e, "ligneFichier"), "Fichier : eleves.xlsx — 25 apprenant(s) détecté(s)");
-  EXPECT_EQ(texteCI(e, "textePage"), "Page 1 / 2");
+  EXPECT_EQ(texte(e, "ligneFichier"), "Fichier : eleves.xlsx — 25 apprenant(s) détecté(s)");
+  EXPECT_EQ(texte(e, "textePage"), "Page 1 / 2");
   EXPECT_EQ(e->lignes().first().value("date_naissance").toString(), "2015-03-05");
-  capturerCI(e, "import_apercu");
+  capturer(e, "import_apercu");
   e->allerPage(1);
-  EXPECT_EQ(texteCI(e, "textePage"), "Page 2 / 2");
+  EXPECT_EQ(texte(e, "textePage"), "Page 2 / 2");
   // Another section clears the class: the import does not start.
   Q_EMIT e->selecteur()->selectionChangee("SEC", QString(), QString());
   attendre(e->_importer());
@@ -306,19 +307,19 @@ TEST_F(ChercherImport, EcranDImportDuFichierAuResultat) {
   QWidget* d = nullptr;
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->objectName() == "resultatImport" && w->isVisible()) d = w;
-  EXPECT_EQ(texteCI(d, "titreResultat"), "✔  Import terminé");
-  EXPECT_EQ(texteCI(d, "ligneImportes"), "👥  25 apprenant(s) importé(s) sur 25");
-  EXPECT_EQ(texteCI(d, "ligneStockage"),
+  EXPECT_EQ(texte(d, "titreResultat"), "✔  Import terminé");
+  EXPECT_EQ(texte(d, "ligneImportes"), "👥  25 apprenant(s) importé(s) sur 25");
+  EXPECT_EQ(texte(d, "ligneStockage"),
             "🗄  Enregistrées en local — seront synchronisées en ligne automatiquement");
-  capturerCI(e, "import_resultat");
+  capturer(e, "import_resultat");
   static_cast<QDialog*>(d)->close();
   EXPECT_TRUE(e->lignes().isEmpty());
 
   // Failed: zero counts and the error line.
   QDialog* echec = e->_showResultDialog({}, false, 10, QString("disque plein"));
-  EXPECT_EQ(texteCI(echec, "titreResultat"), "⛔  Import échoué");
-  EXPECT_EQ(texteCI(echec, "ligneErreur"), "Erreur : disque plein");
-  capturerCI(e, "import_echec");
+  EXPECT_EQ(texte(echec, "titreResultat"), "⛔  Import échoué");
+  EXPECT_EQ(texte(echec, "ligneErreur"), "Erreur : disque plein");
+  capturer(e, "import_echec");
   echec->close();
 
   // The template is written where the user says, ".xlsx" added.
@@ -344,19 +345,21 @@ TEST_F(ChercherImport, CapturesSombres) {
                        {"paye", 20.0}});
   auto* c = new ChercherApprenantScreen;
   _nav->push(c);
-  capturerCI(c, "chercher_vide");
+  capturer(c, "chercher_vide");
   attendre(c->rechercher("E1"));
-  capturerCI(c, "chercher_trouve");
+  capturer(c, "chercher_trouve");
   attendre(c->rechercher("E9"));
-  capturerCI(c, "chercher_introuvable");
+  capturer(c, "chercher_introuvable");
   auto* e = new ImportApprenantsScreen;
   _nav->push(e);
   ASSERT_TRUE(attendreQue([e] { return !e->selecteur()->enChargement(); }));
-  capturerCI(e, "import_vide");
+  capturer(e, "import_vide");
   QDialog* d = e->_showResultDialog({12, 3, 1}, true, 15, std::nullopt);
-  EXPECT_EQ(texteCI(d, "ligneStockage"), "☁  Données envoyées en ligne (MySQL)");
-  EXPECT_EQ(texteCI(d, "ligneIgnores"), "⚠  3 ignoré(s) — déjà existant(s), non ré-insérés");
-  capturerCI(e, "import_resultat");
+  EXPECT_EQ(texte(d, "ligneStockage"), "☁  Données envoyées en ligne (MySQL)");
+  EXPECT_EQ(texte(d, "ligneIgnores"), "⚠  3 ignoré(s) — déjà existant(s), non ré-insérés");
+  capturer(e, "import_resultat");
   d->close();
   theme::appliquer(false);
 }
+
+}  // namespace chercherImportApprenantsTest

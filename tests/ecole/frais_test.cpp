@@ -154,7 +154,7 @@ TEST_F(FraisEcole, MontantNomEtDerniereDevise) {
   QStringList montants;
   for (auto* c : e->findChildren<CarteGlissante*>("carte"))
     montants << c->findChild<QLabel*>("sousCarte")->text();
-  EXPECT_EQ(montants, QStringList({"Montant: 1500.0", "Montant: 1.5\u00a0FC"}));
+  EXPECT_EQ(montants, QStringList({"Montant: 1\u202F500,00", "Montant: 1,50\u00a0FC"}));
   _nav->resize(900, 700);
   ASSERT_TRUE(attendreQue([e] { return e->page() == "table"; }));
   auto* table = e->findChild<QTableWidget*>("tableListe");

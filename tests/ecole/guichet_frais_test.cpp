@@ -156,17 +156,21 @@ TEST_F(GuichetFrais, ChoixDesFraisDusEtTousLesFrais) {
   ASSERT_EQ(liste->count(), 3);
   EXPECT_EQ(enfant<QLabel>(c, "sousTitreChoix")->text(), "Frais dus pour 2026-2027");
   EXPECT_EQ(textes(liste, 0),
-            (QStringList{"FRSC - Frais scolaire", "Dû 300,00\u00a0USD   •   Payé 0,00\u00a0USD   •   Reste 300,00\u00a0USD"}));
-  EXPECT_EQ(textes(liste, 2),
-            (QStringList{"BUS - Bus", "Plein 20000.00\u00a0FC  •  Bourse 50 % (Enfant du personnel)",
-                         "Dû 10\u202F000,00\u00a0FC   •   Payé 4\u202F000,00\u00a0FC   •   Reste 6\u202F000,00\u00a0FC"}));
+            (QStringList{"FRSC - Frais scolaire",
+                         "Dû 300,00\u00a0USD   •   Payé 0,00\u00a0USD   •   Reste 300,00\u00a0USD"}));
+  EXPECT_EQ(
+      textes(liste, 2),
+      (QStringList{
+          "BUS - Bus", "Plein 20\u202F000,00\u00a0FC  •  Bourse 50 % (Enfant du personnel)",
+          "Dû 10\u202F000,00\u00a0FC   •   Payé 4\u202F000,00\u00a0FC   •   Reste 6\u202F000,00\u00a0FC"}));
   EXPECT_TRUE(barre(liste, 1));  // the uniform is paid
   EXPECT_FALSE(barre(liste, 2));
   EXPECT_TRUE(enfant<QAbstractButton>(c, "remise_BUS"));
   capturer("choix_dus");
 
   c->activer(1);
-  EXPECT_EQ(BarreMessage::dernier(), "« Tenue » est déjà soldé (reste 0,00\u00a0USD). Aucun paiement à effectuer.");
+  EXPECT_EQ(BarreMessage::dernier(),
+            "« Tenue » est déjà soldé (reste 0,00\u00a0USD). Aucun paiement à effectuer.");
   EXPECT_TRUE(c->isVisible());
   c->activer(2);  // exactly what is left is proposed
   epuiserEvenements();
@@ -450,7 +454,8 @@ TEST_F(GuichetFrais, UnFraisNeCompteQueSaDevise) {
   ASSERT_TRUE(c);
   auto* liste = enfant<QListWidget>(c, "listeFrais");
   ASSERT_EQ(liste->count(), 3);
-  EXPECT_EQ(textes(liste, 2).last(), "Dû 10\u202F000,00\u00a0FC   •   Payé 4\u202F000,00\u00a0FC   •   Reste 6\u202F000,00\u00a0FC");
+  EXPECT_EQ(textes(liste, 2).last(),
+            "Dû 10\u202F000,00\u00a0FC   •   Payé 4\u202F000,00\u00a0FC   •   Reste 6\u202F000,00\u00a0FC");
   fermerDialogues();
 
   nav->push("_showDetailBottomSheet", {{"apprenant", eleve}});

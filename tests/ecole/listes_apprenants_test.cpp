@@ -17,15 +17,17 @@
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
+namespace listesApprenantsTest {
+
 namespace {
-struct PdfLA {
+struct PdfListe {
   QStringList pages;
   QList<QSizeF> tailles;
   std::vector<QImage> images;
 };
-PdfLA lirePdfLA(const QByteArray& pdf) {
+PdfListe lirePdf(const QByteArray& pdf) {
   const PdfLu lu(pdf);
-  PdfLA r;
+  PdfListe r;
   r.pages = lu.textes();
   for (int i = 0; i < lu.pages(); ++i) {
     r.tailles << lu.taille(i);
@@ -33,16 +35,16 @@ PdfLA lirePdfLA(const QByteArray& pdf) {
   }
   return r;
 }
-void capturerPdfLA(const PdfLA& pdf, const QString& nom) {
+void capturerPdf(const PdfListe& pdf, const QString& nom) {
   const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
   if (dossier.isEmpty() || pdf.images.empty()) return;
   QDir().mkpath(dossier);
   pdf.images.front().save(dossier + "/ecole_pdf_" + nom + ".png");
 }
-void capturerDialogueLA(QDialog* d, const QString& nom) {
+void capturerDialogue(QDialog* d, const QString& nom) {
   capturerWidget(d, QStringLiteral("ecole_") + nom, 200);
 }
-Row eleveLA(const QString& code, const QString& nom, const QString& sexe, const QString& classe = "6A") {
+Row eleve(const QString& code, const QString& nom, const QString& sexe, const QString& classe = "6A") {
   return {{"code", code}, {"nom", nom},       {"postnom", "P"},       {"prenom", "Pr"},
           {"sexe", sexe}, {"classe", classe}, {"tel_tutaire", "0810"}};
 }
@@ -57,7 +59,7 @@ class ListesApprenants : public EcranEcole {
     return e;
   }
   // Runs a report up to the "Rapport généré" dialog, then closes it.
-  PdfLA rapport(ApprenantsScreen* e, QCoro::Task<> t) {
+  PdfListe rapport(ApprenantsScreen* e, QCoro::Task<> t) {
     bool fini = false;
     lancerTache(
         [](QCoro::Task<> t, bool& f) -> QCoro::Task<> {
@@ -77,7 +79,7 @@ class ListesApprenants : public EcranEcole {
     attendreQue([&] { return fini; });
     for (QWidget* w : QApplication::topLevelWidgets())
       EXPECT_FALSE(w->objectName() == "chargementPdf" && w->isVisible()) << "le chargement reste ouvert";
-    return lirePdfLA(e->dernierPdf());
+    return lirePdf(e->dernierPdf());
   }
 };
 
@@ -85,12 +87,12 @@ TEST_F(ListesApprenants, ListeSansFiltreCompteEtOmetLesFiltresVides) {
   auto& p = PreferencesStore::instance();
   p.setString("entreprise", "");
   p.setString("adresse", "Av. du Collège 12");
-  semerLocal("apprenants", eleveLA("A1", "Amani", "M"));
-  semerLocal("apprenants", eleveLA("B2", "Bora", "F"));
-  semerLocal("apprenants", eleveLA("C3", "Chiku", "X", "5B"));  // listed, not counted
+  semerLocal("apprenants", eleve("A1", "Amani", "M"));
+  semerLocal("apprenants", eleve("B2", "Bora", "F"));
+  semerLocal("apprenants", eleve("C3", "Chiku", "X", "5B"));  // listed, not counted
   semerLocal("apprenants", {{"code", "D4"}, {"nom", "Parti"}, {"status", 1}});
   auto* e = ouvrir();
-  const PdfLA pdf = rapport(e, e->_openListeReport({}, {}, {}));
+  const PdfListe pdf = rapport(e, e->_openListeReport({}, {}, {}));
   ASSERT_EQ(pdf.pages.size(), 1);
   const QString t = pdf.pages.first();
   EXPECT_EQ(e->dernierPdfNom(), "liste_apprenants");
@@ -108,20 +110,20 @@ TEST_F(ListesApprenants, ListeSansFiltreCompteEtOmetLesFiltresVides) {
   EXPECT_TRUE(t.contains("MERUVA par Quovane  -  Page 1/1") ||
               t.simplified().contains("MERUVA par Quovane - Page 1/1"));
   EXPECT_LT(pdf.tailles.first().width(), pdf.tailles.first().height());
-  capturerPdfLA(pdf, "liste_apprenants");
+  capturerPdf(pdf, "liste_apprenants");
 }
 
 TEST_F(ListesApprenants, PiedDePageEtFiltreSansEleve) {
   Rows eleves;
-  for (int i = 0; i < 170; ++i) eleves << eleveLA(QString("M%1").arg(i), QString("Nom%1").arg(i), "M");
+  for (int i = 0; i < 170; ++i) eleves << eleve(QString("M%1").arg(i), QString("Nom%1").arg(i), "M");
   int pages = 0;
-  const PdfLA pdf =
-      lirePdfLA(blocsPdfEcole::listeApprenantsPdf(eleves, {"Secondaire", "", "", "2026-2027"}, &pages));
+  const PdfListe pdf =
+      lirePdf(blocsPdfEcole::listeApprenantsPdf(eleves, {"Secondaire", "", "", "2026-2027"}, &pages));
   ASSERT_EQ(pages, 5);
   EXPECT_TRUE(pdf.pages[1].simplified().contains("Page 2/5")) << pdf.pages[1].toStdString();
   EXPECT_TRUE(pdf.pages[0].contains("Section: Secondaire"));
   // A filter that matches nobody still gives its document, header row only, counts at zero.
-  const PdfLA vide = lirePdfLA(blocsPdfEcole::listeApprenantsPdf({}, {"", "", "6e A", ""}));
+  const PdfListe vide = lirePdf(blocsPdfEcole::listeApprenantsPdf({}, {"", "", "6e A", ""}));
   ASSERT_EQ(vide.pages.size(), 1);
   EXPECT_TRUE(vide.pages[0].contains("Effectif: 0"));
   EXPECT_TRUE(vide.pages[0].contains("Contact Tuteur"));
@@ -136,17 +138,17 @@ TEST_F(ListesApprenants, NomsDeCodeEtTitre) {
   auto& p = PreferencesStore::instance();
   p.setString("entreprise", "Collège Lumière");
   p.setString("nomsuccursale", "Collège Lumière");
-  const PdfLA pdf = lirePdfLA(blocsPdfEcole::listeApprenantsPdf({}, {}));
+  const PdfListe pdf = lirePdf(blocsPdfEcole::listeApprenantsPdf({}, {}));
   EXPECT_EQ(pdf.pages[0].count("Collège Lumière"), 1);  // a branch named like the firm is not repeated
-  EXPECT_EQ(blocsPdfEcole::dateImpression(), "2026-12-17 10:0:0");
+  EXPECT_EQ(blocsPdfEcole::dateImpression(), "2026-12-17 10:00:00");
 }
 
 TEST_F(ListesApprenants, NouveauxInscritsParInscriptionOuAnneeDEntree) {
   semer("anneescolaire", {{"code", "A26"}, {"nom", "2026-2027"}});
   semer("classes", {{"code", "6A"}, {"nom", "6e A"}});
-  semerLocal("apprenants", eleveLA("Z1", "Zola", "M"));
-  semerLocal("apprenants", eleveLA("E1", "Élise", "F"));
-  semerLocal("apprenants", eleveLA("R1", "Ruth", "F"));
+  semerLocal("apprenants", eleve("Z1", "Zola", "M"));
+  semerLocal("apprenants", eleve("E1", "Élise", "F"));
+  semerLocal("apprenants", eleve("R1", "Ruth", "F"));
   auto ins = [&](const QString& m, const QString& type, const QString& nomComplet = {}) {
     semerLocal("inscriptions_ecole", {{"matricule", m},
                                       {"annee_scolaire", "2026-2027"},
@@ -161,7 +163,7 @@ TEST_F(ListesApprenants, NouveauxInscritsParInscriptionOuAnneeDEntree) {
   ins("R1", "reinscription");
   ins("GONE", "nouveau", "Absent Kasongo");
   auto* e = ouvrir();
-  PdfLA pdf = rapport(e, e->_openNouveauxInscritsReport("A26", "2026-2027", {}, {}, {}));
+  PdfListe pdf = rapport(e, e->_openNouveauxInscritsReport("A26", "2026-2027", {}, {}, {}));
   ASSERT_EQ(pdf.pages.size(), 1);
   QString t = pdf.pages.first();
   EXPECT_EQ(e->dernierPdfNom(), "nouveaux_inscrits");
@@ -175,7 +177,7 @@ TEST_F(ListesApprenants, NouveauxInscritsParInscriptionOuAnneeDEntree) {
   EXPECT_LT(a, z);
   EXPECT_LT(z, el);
   EXPECT_TRUE(t.contains("6e A"));
-  capturerPdfLA(pdf, "nouveaux_inscrits");
+  capturerPdf(pdf, "nouveaux_inscrits");
 
   // No enrolment of type "nouveau" that year: the pupils whose entry year names it.
   DatabaseService::instance().execute("DELETE FROM inscriptions_ecole");
@@ -204,7 +206,7 @@ TEST_F(ListesApprenants, DialoguesDesFiltresEtSansAnnee) {
     theme::appliquer(sombre);
     QDialog* d = e->showListeDialog();
     EXPECT_EQ(d->windowTitle(), "Imprimer la liste des Apprenants");
-    capturerDialogueLA(d, "dialogue_liste");
+    capturerDialogue(d, "dialogue_liste");
     d->close();
     attendre(e->showNouveauxInscritsDialog());
     QDialog* n = nullptr;
@@ -213,8 +215,10 @@ TEST_F(ListesApprenants, DialoguesDesFiltresEtSansAnnee) {
     ASSERT_TRUE(n);
     auto* annees = n->findChild<QComboBox*>("anneeNouveaux");
     EXPECT_EQ(annees->currentData().toString(), "A26");  // the current year's, not the first
-    capturerDialogueLA(n, "dialogue_nouveaux");
+    capturerDialogue(n, "dialogue_nouveaux");
     n->close();
   }
   theme::appliquer(false);
 }
+
+}  // namespace listesApprenantsTest

@@ -24,11 +24,13 @@
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
+namespace mobileFraisTest {
+
 namespace {}  // namespace
 
 // The gateway's answers, scripted per test: the request's body, then each status in turn (the last
 // one repeats). Read on the server's thread.
-struct ScriptPasserelleMF {
+struct ScriptPasserelle {
   QMutex verrou;
   QByteArray demande = R"({"ResponseStatus":"Success","TransactionID":"TX1"})";
   QList<QByteArray> statuts{R"({"code":"2"})"};
@@ -109,7 +111,7 @@ class MobileFrais : public TestPaiementEcole {
     capturerDeuxThemes(e->window(), QStringLiteral("frais_mobile_") + nom, 60);
   }
 
-  std::shared_ptr<ScriptPasserelleMF> script = std::make_shared<ScriptPasserelleMF>();
+  std::shared_ptr<ScriptPasserelle> script = std::make_shared<ScriptPasserelle>();
   Navigateur* nav = nullptr;
 };
 
@@ -276,3 +278,5 @@ TEST_F(MobileFrais, DemandesQuiNAboutissentPas) {
   EXPECT_TRUE(serveurEssai().requetesRecues(cheminsEssai::kStatutPaiement).isEmpty());
   EXPECT_TRUE(lignes().isEmpty());
 }
+
+}  // namespace mobileFraisTest

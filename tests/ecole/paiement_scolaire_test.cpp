@@ -10,8 +10,10 @@
 #include "support/chemins_essai.h"
 #include "support/fixtures.h"
 
+namespace paiementScolaireTest {
+
 namespace {
-const QString kSmsPS = QStringLiteral("/meruva/mob/sms.php");
+const QString kSms = QStringLiteral("/meruva/mob/sms.php");
 }  // namespace
 
 class PaiementScolaireTest : public TestPaiementEcole {
@@ -275,8 +277,8 @@ TEST_F(NoticeParentTest, PushEtSmsEnModeLocal) {
   EXPECT_EQ(p.value("action"), "push_tel");
   EXPECT_EQ(p.value("tel"), "243812345678");  // last nine of the digits typed
   EXPECT_EQ(p.value("message").toString(),
-            "Paiement enregistre pour Ilunga Kabeya Marie. Montant paye: 12.50\u00a0USD, le 07/12/2026 a 09:05. "
-            "Total a payer: 50.00\u00a0USD | Total paye: 32.50\u00a0USD | Solde: 17.50\u00a0USD.");
+            "Paiement enregistre pour Ilunga Kabeya Marie. Montant paye: 12.50 USD, le 07/12/2026 a 09:05. "
+            "Total a payer: 50.00 USD | Total paye: 32.50 USD | Solde: 17.50 USD.");
   EXPECT_EQ(serveurEssai().requetesRecues(cheminsEssai::kPush).first().champ("route"), "notifications");
   ASSERT_EQ(sms().size(), 1);
   EXPECT_EQ(sms().first().value("telephone"), "2430812345678");  // every digit, as typed
@@ -301,8 +303,8 @@ TEST_F(NoticeParentTest, NumeroDuTuteurEnRepliEtAbandon) {
   ASSERT_EQ(pushs().size(), 1);
   EXPECT_EQ(pushs().first().value("tel"), "243812345678");
   EXPECT_EQ(sms().first().value("message").toString(),
-            "ILUNGA KABEYA MARIE: paiement de 50\u00a0USD recu. Frais Scolaire: total 300, deja paye 50, reste "
-            "250\u00a0USD.");
+            "ILUNGA KABEYA MARIE: paiement de 50 USD recu. Frais Scolaire: total 300, deja paye 50, reste "
+            "250 USD.");
 
   CaptureJournal journal;
   a.matricule = "EL2";
@@ -328,16 +330,16 @@ TEST_F(NoticeParentTest, SansSmsLePushPartQuandMeme) {
   attendre(notifierPaiementParentEcole(a));
   ASSERT_EQ(pushs().size(), 1);
   EXPECT_TRUE(pushs().first().value("message").toString().endsWith(
-      "Total a payer: 0.00\u00a0FC | Total paye: 0.00\u00a0FC | Solde: 0.00\u00a0FC."));
+      "Total a payer: 0.00 FC | Total paye: 0.00 FC | Solde: 0.00 FC."));
   EXPECT_TRUE(sms().isEmpty());
 
   PreferencesStore::instance().setString("envoyer_sms", "oui");
   payer("XYZ", 5, "FC");
   a.libelleFrais = "";
   attendre(notifierPaiementParentEcole(a));
-  EXPECT_TRUE(pushs().last().value("message").toString().endsWith("Solde: -5.00\u00a0FC."));
+  EXPECT_TRUE(pushs().last().value("message").toString().endsWith("Solde: -5.00 FC."));
   EXPECT_EQ(sms().first().value("message").toString(),
-            "ILUNGA KABEYA MARIE: paiement de 5\u00a0FC recu. XYZ: total 0, deja paye 5, reste 0\u00a0FC.");
+            "ILUNGA KABEYA MARIE: paiement de 5 FC recu. XYZ: total 0, deja paye 5, reste 0 FC.");
 }
 
 TEST_F(NoticeParentTest, PushSansReponsePasDeSms) {
@@ -356,7 +358,7 @@ TEST_F(NoticeParentTest, PushSansReponsePasDeSms) {
   ASSERT_TRUE(attendreQue([&] { return fini; }));
   horloge::simulerDelais(false);
   EXPECT_TRUE(journal.contient("PAIEMENT ▶ notif parent echec (ignoré): "));
-  EXPECT_TRUE(serveurEssai().requetesRecues(kSmsPS).isEmpty());
+  EXPECT_TRUE(serveurEssai().requetesRecues(kSms).isEmpty());
 }
 
 TEST(NoticeFormats, MontantsDuSms) {
@@ -368,3 +370,5 @@ TEST(NoticeFormats, MontantsDuSms) {
   for (const auto& c : cas) EXPECT_EQ(notifPaiementEcole::f(c.v), c.texte) << c.v;
   EXPECT_EQ(notifPaiementEcole::chiffres("+243 81-234.5678"), "243812345678");
 }
+
+}  // namespace paiementScolaireTest

@@ -20,8 +20,10 @@
 #include "structure_support.h"
 #include "ui/barre_message.h"
 
+namespace parcoursFeuilleTest {
+
 namespace {
-QByteArray pngPFT() {
+QByteArray photoPng() {
   QImage i(40, 50, QImage::Format_RGB32);
   i.fill(Qt::darkCyan);
   QByteArray o;
@@ -122,12 +124,13 @@ TEST_F(ParcoursFeuille, OngletsTableauxEtDocuments) {
                   ->text()
                   .startsWith("Aucune présence enregistrée pour cette classe"));
 
-  // The year statement: safe name, "9:5:7", "MERUVA", no note for a stored scale; the all-years one.
+  // The year statement: safe name, "09:05:07", "MERUVA", no note for a stored scale; the all-years one.
   const auto& annees = f->parcours().annees();
   const QByteArray an = document([&] { return f->_exporterFrais(&annees.at(1)); });
   QString t = lirePdfRapportFrais(an).pages.value(0).simplified();
-  for (const char* attendu : {"MERUVA", "FRAIS - 2025/2026", "Date: 2026-12-17 9:5:7", "Jours de présence: 0",
-                              "Statut: Non clôturée", "TOTAL FC 0.00 20.00 -20.00", "Bareme non enregistre"})
+  for (const char* attendu :
+       {"MERUVA", "FRAIS - 2025/2026", "Date: 2026-12-17 09:05:07", "Jours de présence: 0",
+        "Statut: Non clôturée", "TOTAL FC 0.00 20.00 -20.00", "Bareme non enregistre"})
     EXPECT_TRUE(t.contains(QString::fromUtf8(attendu))) << attendu << "\n" << t.toStdString();
   EXPECT_EQ(parcoursEleve::nomFrais(&annees.at(1)), "frais_2025_2026");
   capturerPdfRapportFrais(lirePdfRapportFrais(an), "parcours_frais");
@@ -148,7 +151,7 @@ TEST_F(ParcoursFeuille, OngletsTableauxEtDocuments) {
 TEST_F(ParcoursFeuille, PhotoDeLaFiche) {
   QFile png(QDir(dossierPhotosEcoleEssai(serveurEssai())).filePath("ph_a.png"));
   ASSERT_TRUE(png.open(QIODevice::WriteOnly));
-  png.write(pngPFT());
+  png.write(photoPng());
   png.close();
   const QString base = serveurEssai().adresse() + "/meruva/images_apprenants/";
   Row e = _eleve;
@@ -223,3 +226,5 @@ TEST_F(ParcoursFeuille, Captures) {
   epuiserEvenements();
   capturer(_nav, "parcours_total");
 }
+
+}  // namespace parcoursFeuilleTest

@@ -18,8 +18,10 @@
 #include "support/fixtures.h"
 #include "ui/barre_message.h"
 
+namespace passageClasseTest {
+
 namespace {
-QString matriculePCT(int i) { return QStringLiteral("E%1").arg(i, 2, 10, QLatin1Char('0')); }
+QString matricule(int i) { return QStringLiteral("E%1").arg(i, 2, 10, QLatin1Char('0')); }
 }  // namespace
 
 // A class C1 of 30 pupils (E01..E30) enrolled in the current year 2026-2027, the next year 2027-2028
@@ -40,7 +42,7 @@ class PassageClasse : public TestStructureEcole {
     semer("classes", {{"code", "C2"}, {"nom", "2ème Littéraire"}, {"optiona", "OP2"}});
     semer("fraisAutres", {{"code", "REI"}, {"nom", "Réinscription"}, {"montant", 25000.0}, {"devise", "FC"}});
     for (int i = 1; i <= 30; ++i) {
-      const QString m = matriculePCT(i);
+      const QString m = matricule(i);
       semer("apprenants", {{"code", m},
                            {"nom", QStringLiteral("Nom%1").arg(i, 2, 10, QLatin1Char('0'))},
                            {"prenom", "Ada"},
@@ -74,7 +76,7 @@ class PassageClasse : public TestStructureEcole {
     attendre(e->_charger());
     ASSERT_EQ(e->eleves().size(), 30);
     e->toutCocher(false);
-    for (int i : rangs) e->cocher(matriculePCT(i), true);
+    for (int i : rangs) e->cocher(matricule(i), true);
   }
   static QDialog* attendreDialogue(const QString& nom) {
     QDialog* d = nullptr;
@@ -157,8 +159,9 @@ TEST_F(PassageClasse, QuatreDecisionsSurUneClasseDeTrente) {
     confirmer(e, "appliquerPassage", "confirmerPassage", &texte);
     EXPECT_TRUE(texte.startsWith(QString::number(rangs.size()) + " apprenants seront marqués "))
         << texte.toStdString();
-    EXPECT_EQ(texte.contains("Frais de réinscription : Réinscription 25000." + QString::number(c.premier) +
-                             " USD — porté au barème de 2027-2028 pour ces " + QString::number(rangs.size()) +
+    EXPECT_EQ(texte.contains("Frais de réinscription : Réinscription " +
+                             montants::formatMontant(QString("25000.%1").arg(c.premier).toDouble(), "USD") +
+                             " — porté au barème de 2027-2028 pour ces " + QString::number(rangs.size()) +
                              " apprenants."),
               !c.classeArrivee.isEmpty())
         << texte.toStdString();
@@ -170,7 +173,7 @@ TEST_F(PassageClasse, QuatreDecisionsSurUneClasseDeTrente) {
     EXPECT_EQ(p.texte("ecole_reins_code"), "REI");
     EXPECT_EQ(p.texte("ecole_reins_montant"), "25000," + QString::number(c.premier));
     for (int i = c.premier; i <= c.dernier; ++i) {
-      const QString m = matriculePCT(i);
+      const QString m = matricule(i);
       SCOPED_TRACE(m.toStdString());
       const Row depart = inscriptionLocale(m, "2026-2027");
       EXPECT_EQ(depart.value("statut").toString(), c.statutDepart);
@@ -362,7 +365,8 @@ TEST_F(PassageClasse, PortesEtRefus) {
   EXPECT_EQ(
       e->_resume(3),
       "3 apprenants seront marqués promu(e)s pour 2026-2027.\n\nNouvelle inscription en 2027-2028 (classe "
-      "d'arrivée choisie).\n\nFrais de réinscription : Réinscription 25000.0\u00a0FC — porté au barème de "
+      "d'arrivée choisie).\n\nFrais de réinscription : Réinscription 25\u202F000,00\u00a0FC — porté au "
+      "barème de "
       "2027-2028 pour ces 3 apprenants.");
   e->choisirDecision("diplome");
   EXPECT_TRUE(e->_lignesReinscription().isEmpty());
@@ -448,13 +452,13 @@ TEST_F(PassageClasse, EnLignePanneAuDixiemeEleve) {
     EXPECT_EQ(e->eleves().size(), 30);  // the list and ticks stay loaded
     for (int i = premier; i < premier + 7; ++i) {
       const bool ecrit = i < premier + 4;
-      EXPECT_EQ(inscriptionServeur(matriculePCT(i), "2026-2027").value("statut").toString(),
+      EXPECT_EQ(inscriptionServeur(matricule(i), "2026-2027").value("statut").toString(),
                 ecrit ? "promu" : "inscrit")
           << i;
-      EXPECT_EQ(inscriptionServeur(matriculePCT(i), "2027-2028").isEmpty(), !ecrit) << i;
+      EXPECT_EQ(inscriptionServeur(matricule(i), "2027-2028").isEmpty(), !ecrit) << i;
     }
     // Files move only once every enrolment is written.
-    EXPECT_EQ(lignesServeur("SELECT classe FROM ecole_apprenants WHERE code=?", {matriculePCT(premier)})
+    EXPECT_EQ(lignesServeur("SELECT classe FROM ecole_apprenants WHERE code=?", {matricule(premier)})
                   .value(0)
                   .value("classe")
                   .toString(),
@@ -462,7 +466,7 @@ TEST_F(PassageClasse, EnLignePanneAuDixiemeEleve) {
     confirmer(e, "appliquerPassage", "confirmerPassage");
     EXPECT_EQ(BarreMessage::dernier(), "7 apprenants traité(s).");
     for (int i = premier; i < premier + 7; ++i) {
-      const QString m = matriculePCT(i);
+      const QString m = matricule(i);
       EXPECT_EQ(inscriptionServeur(m, "2026-2027").value("statut").toString(), "promu") << i;
       const Row a = inscriptionServeur(m, "2027-2028");
       EXPECT_EQ(a.value("classe").toString(), "C2") << i;
@@ -520,7 +524,7 @@ TEST_F(PassageClasse, LocalPanneAuCinquiemeEleveNeDeplacePersonne) {
   confirmer(e, "appliquerPassage", "confirmerPassage");
   EXPECT_TRUE(BarreMessage::dernier().contains("disque plein")) << BarreMessage::dernier().toStdString();
   for (int i = 1; i <= 6; ++i) {
-    const QString m = matriculePCT(i);
+    const QString m = matricule(i);
     SCOPED_TRACE(m.toStdString());
     EXPECT_TRUE(inscriptionLocale(m, "2027-2028").isEmpty());
     EXPECT_EQ(inscriptionLocale(m, "2026-2027").value("statut").toString(), "inscrit");
@@ -529,7 +533,9 @@ TEST_F(PassageClasse, LocalPanneAuCinquiemeEleveNeDeplacePersonne) {
   // The service alone behaves the same.
   InscriptionEcoleService ins;
   Rows eleves;
-  for (int i : {1, 5}) eleves << Row{{"matricule", matriculePCT(i)}, {"classe", "C1"}};
+  for (int i : {1, 5}) eleves << Row{{"matricule", matricule(i)}, {"classe", "C1"}};
   EXPECT_ANY_THROW(attendre(ins.passageClasse("2027-2028", "2026-2027", "C2", eleves, {}, "", "", "promu")));
   EXPECT_EQ(inscriptionLocale("E01", "2026-2027").value("statut").toString(), "inscrit");
 }
+
+}  // namespace passageClasseTest

@@ -2,24 +2,26 @@
 #include "presence_ecrans_fixture.h"
 #include "secteurs/ecole/presence_ecole_screen.h"
 
+namespace presenceEcranTest {
+
 namespace {
-QList<QWidget*> cartesPresenceET(QWidget* e) {
+QList<QWidget*> cartesPresence(QWidget* e) {
   QList<QWidget*> l = e->findChildren<QWidget*>("cartePresence");
   std::sort(l.begin(), l.end(), [](QWidget* a, QWidget* b) {
     return a->mapTo(a->window(), QPoint()).y() < b->mapTo(b->window(), QPoint()).y();
   });
   return l;
 }
-QWidget* cartePourET(QWidget* e, const QString& matricule) {
+QWidget* cartePour(QWidget* e, const QString& matricule) {
   for (QWidget* c : e->findChildren<QWidget*>("cartePresence"))
     if (c->property("matricule").toString() == matricule) return c;
   return nullptr;
 }
-QString texteET(QWidget* w, const char* nom) {
+QString texte(QWidget* w, const char* nom) {
   auto* l = w ? w->findChild<QLabel*>(QString::fromLatin1(nom)) : nullptr;
   return l ? l->text() : QStringLiteral("(absent)");
 }
-bool actifET(QWidget* carte, const char* nom) {
+bool actif(QWidget* carte, const char* nom) {
   auto* b = carte->findChild<QAbstractButton*>(QString::fromLatin1(nom));
   return b && b->isEnabled();
 }
@@ -57,33 +59,33 @@ TEST_F(EcranPresence, OuvertureSansClasseEtRoster) {
                                  {"date_presence", "2026-12-17"},
                                  {"heure_arrivee", "07:40"}});
   auto* e = ouvrir();
-  EXPECT_EQ(texteET(e, "titreEcran"), "Présence des apprenants");
+  EXPECT_EQ(texte(e, "titreEcran"), "Présence des apprenants");
   EXPECT_TRUE(e->roster().isEmpty());
-  EXPECT_EQ(texteET(e, "messagePresence"), "Choisissez une classe ou scannez un QR.");
+  EXPECT_EQ(texte(e, "messagePresence"), "Choisissez une classe ou scannez un QR.");
   EXPECT_EQ(enfant<QAbstractButton>(e, "boutonScanner")->text(), "⌗  Scanner (Arrivée)");
   EXPECT_EQ(enfant<QAbstractButton>(e, "champDate")->text(), "📅  2026-12-17");
   EXPECT_TRUE(requetesPresence().isEmpty());
   capturer("sans_classe");
 
   classe(e);
-  const QList<QWidget*> cartes = cartesPresenceET(e);
+  const QList<QWidget*> cartes = cartesPresence(e);
   ASSERT_EQ(cartes.size(), 4);
   QStringList noms;
-  for (QWidget* c : cartes) noms << texteET(c, "nomPresence");
+  for (QWidget* c : cartes) noms << texte(c, "nomPresence");
   EXPECT_EQ(noms, QStringList({"Kabila no Aline", "Mbuyi Tshala Bea", "Ngoy  Chris", "Ancien Élève"}));
-  EXPECT_EQ(texteET(e, "comptePresents"), "3/4 présents");  // the history row counts
-  EXPECT_EQ(texteET(cartes[3], "historiquePresence"), "Historique — ne figure plus dans cette classe");
-  EXPECT_EQ(texteET(cartes[0], "detailsPresence"), "Mat. P1  •  Arr. 07:10");
-  EXPECT_EQ(texteET(cartes[2], "detailsPresence"), "Mat. P3  •  Arr. 07:20  •  Sortie 11:00");
-  EXPECT_EQ(texteET(cartes[2], "prematurePresence"), "⚠ Retour prématuré — Rendez-vous médical");
+  EXPECT_EQ(texte(e, "comptePresents"), "3/4 présents");  // the history row counts
+  EXPECT_EQ(texte(cartes[3], "historiquePresence"), "Historique — ne figure plus dans cette classe");
+  EXPECT_EQ(texte(cartes[0], "detailsPresence"), "Mat. P1  •  Arr. 07:10");
+  EXPECT_EQ(texte(cartes[2], "detailsPresence"), "Mat. P3  •  Arr. 07:20  •  Sortie 11:00");
+  EXPECT_EQ(texte(cartes[2], "prematurePresence"), "⚠ Retour prématuré — Rendez-vous médical");
   // Arrival while none; departure while an arrival and no departure; no delete for a teacher.
   EXPECT_EQ(QString("%1%2 %3%4 %5%6")
-                .arg(actifET(cartes[0], "pointerArrivee"))
-                .arg(actifET(cartes[0], "pointerSortie"))
-                .arg(actifET(cartes[1], "pointerArrivee"))
-                .arg(actifET(cartes[1], "pointerSortie"))
-                .arg(actifET(cartes[2], "pointerArrivee"))
-                .arg(actifET(cartes[2], "pointerSortie")),
+                .arg(actif(cartes[0], "pointerArrivee"))
+                .arg(actif(cartes[0], "pointerSortie"))
+                .arg(actif(cartes[1], "pointerArrivee"))
+                .arg(actif(cartes[1], "pointerSortie"))
+                .arg(actif(cartes[2], "pointerArrivee"))
+                .arg(actif(cartes[2], "pointerSortie")),
             "01 10 00");
   EXPECT_FALSE(cartes[0]->findChild<QWidget*>("supprimerPresence"));
   capturer("roster");
@@ -91,7 +93,7 @@ TEST_F(EcranPresence, OuvertureSansClasseEtRoster) {
   // A section or option change clears the class and the roster.
   e->choisirClasse("SEC", QString(), QString());
   EXPECT_TRUE(e->roster().isEmpty());
-  EXPECT_TRUE(cartesPresenceET(e).isEmpty());
+  EXPECT_TRUE(cartesPresence(e).isEmpty());
 
   // Hidden panel: the line names the class in force.
   e->choisirClasse("SEC", "BIO", "6A");
@@ -128,8 +130,8 @@ TEST_F(EcranPresence, SuppressionParAdministrateur) {
   auto* e = ouvrir();
   e->setDateTravail({2026, 12, 15});
   classe(e);
-  EXPECT_FALSE(cartePourET(e, "P1")->findChild<QWidget*>("supprimerPresence"));  // no record that day
-  cliquer(cartePourET(e, "P2"), "supprimerPresence");
+  EXPECT_FALSE(cartePour(e, "P1")->findChild<QWidget*>("supprimerPresence"));  // no record that day
+  cliquer(cartePour(e, "P2"), "supprimerPresence");
   QDialog* d = attendreDialogue("supprimerPresence");
   ASSERT_TRUE(d);
   QStringList textes;
@@ -145,12 +147,12 @@ TEST_F(EcranPresence, SuppressionParAdministrateur) {
                 .toString(),
             "0");
 
-  cliquer(cartePourET(e, "P2"), "supprimerPresence");
+  cliquer(cartePour(e, "P2"), "supprimerPresence");
   d = attendreDialogue("supprimerPresence");
   ASSERT_TRUE(d);
   enfant<QAbstractButton>(d, "oui")->click();
   ASSERT_TRUE(attendreQue([] { return BarreMessage::dernier() == "Présence supprimée."; }));
-  attendreQue([&] { return !cartePourET(e, "P2")->findChild<QWidget*>("supprimerPresence"); });
+  attendreQue([&] { return !cartePour(e, "P2")->findChild<QWidget*>("supprimerPresence"); });
   EXPECT_EQ(lignesLocales("SELECT status FROM presences_ecole WHERE matricule='P2'")
                 .first()
                 .value("status")
@@ -171,7 +173,7 @@ TEST_F(EcranPresence, ToutPresentEtPointageManuel) {
   classe(e);
   cliquer(e, "toutPresent");
   ASSERT_TRUE(attendreQue([] { return BarreMessage::dernier() == "2 arrivée(s) enregistrée(s)."; }));
-  EXPECT_EQ(texteET(e, "comptePresents"), "3/3 présents");
+  EXPECT_EQ(texte(e, "comptePresents"), "3/3 présents");
   EXPECT_EQ(lignesLocales("SELECT COUNT(*) n FROM presences_ecole WHERE heure_arrivee='10:00' AND "
                           "source_arrivee='enseignant'")
                 .first()
@@ -183,10 +185,10 @@ TEST_F(EcranPresence, ToutPresentEtPointageManuel) {
   EXPECT_TRUE(requetesPresence().isEmpty());  // no guardian notice
 
   // A departure chosen by hand, an early leave for another reason.
-  cliquer(cartePourET(e, "P2"), "pointerSortie");
+  cliquer(cartePour(e, "P2"), "pointerSortie");
   QDialog* f = attendreDialogue("feuilleSortiePresence");
   ASSERT_TRUE(f);
-  EXPECT_EQ(texteET(f, "titreSortiePresence"), "Sortie — Mbuyi Tshala Bea");
+  EXPECT_EQ(texte(f, "titreSortiePresence"), "Sortie — Mbuyi Tshala Bea");
   EXPECT_EQ(enfant<QAbstractButton>(f, "heureSortiePresence")->text(), "Heure de sortie : 10:00");
   enfant<QCheckBox>(f, "retourPremature")->setChecked(true);
   enfant<QComboBox>(f, "motifSortie")->setCurrentText("Autre");
@@ -213,7 +215,7 @@ TEST_F(EcranPresence, ToutPresentEtPointageManuel) {
   EXPECT_EQ(BarreMessage::dernier(), "Parent notifié par SMS + notification (reste 99 SMS).");
 
   // The sheet closed another way records nothing.
-  cliquer(cartePourET(e, "P3"), "pointerSortie");
+  cliquer(cartePour(e, "P3"), "pointerSortie");
   f = attendreDialogue("feuilleSortiePresence");
   ASSERT_TRUE(f);
   f->reject();
@@ -225,10 +227,10 @@ TEST_F(EcranPresence, ToutPresentEtPointageManuel) {
 TEST_F(EcranPresence, MotsDeLUniversiteEtErreurs) {
   PreferencesStore::instance().setString("secteur", "universite");
   auto* e = ouvrir();
-  EXPECT_EQ(texteET(e, "titreEcran"), "Présence des étudiants");
-  EXPECT_EQ(texteET(e, "messagePresence"), "Choisissez une promotion ou scannez un QR.");
+  EXPECT_EQ(texte(e, "titreEcran"), "Présence des étudiants");
+  EXPECT_EQ(texte(e, "messagePresence"), "Choisissez une promotion ou scannez un QR.");
   classe(e, "VIDE");
-  EXPECT_EQ(texteET(e, "messagePresence"), "Aucun étudiant.");
+  EXPECT_EQ(texte(e, "messagePresence"), "Aucun étudiant.");
   classe(e);
   attendre(e->_toutPresent());
   attendre(e->_toutPresent());
@@ -256,12 +258,12 @@ TEST_F(EcranPresence, CarteDeLAnnee) {
   ASSERT_TRUE(attendreQue([&] { return enfant<QWidget>(e, "carteAnnee")->isVisible(); }));
   classe(e);
   QWidget* c = enfant<QWidget>(e, "carteAnnee");
-  EXPECT_EQ(texteET(c, "titreCarteAnnee"), "Année 2026-2027 • Classe 6A");
-  EXPECT_EQ(texteET(c, "joursTotal"), "215");
-  EXPECT_EQ(texteET(c, "joursParcourus"), "74");
-  EXPECT_EQ(texteET(c, "joursRestants"), "141");
-  EXPECT_EQ(texteET(c, "pourcentAnnee"), "34%");
-  EXPECT_EQ(texteET(c, "resteAnnee"), "Il reste 6 mois et 15 jours");
+  EXPECT_EQ(texte(c, "titreCarteAnnee"), "Année 2026-2027 • Classe 6A");
+  EXPECT_EQ(texte(c, "joursTotal"), "215");
+  EXPECT_EQ(texte(c, "joursParcourus"), "74");
+  EXPECT_EQ(texte(c, "joursRestants"), "141");
+  EXPECT_EQ(texte(c, "pourcentAnnee"), "34%");
+  EXPECT_EQ(texte(c, "resteAnnee"), "Il reste 6 mois et 15 jours");
   capturer("carte_annee");
   cliquer(e, "boutonFiltres");
   EXPECT_FALSE(c->isVisible());  // only with the panel
@@ -285,9 +287,9 @@ TEST_F(EcranPresence, ScanEnChaine) {
   scanner("  P9 ");
   QDialog* d = attendreDialogue("resultatScan");
   ASSERT_TRUE(d);
-  EXPECT_EQ(texteET(d, "nomScan"), "Zola Dan");
-  EXPECT_EQ(texteET(d, "classeScan"), "Classe : 5B");
-  EXPECT_EQ(texteET(d, "phraseScan"), "Arrivée enregistrée à 10:00");
+  EXPECT_EQ(texte(d, "nomScan"), "Zola Dan");
+  EXPECT_EQ(texte(d, "classeScan"), "Classe : 5B");
+  EXPECT_EQ(texte(d, "phraseScan"), "Arrivée enregistrée à 10:00");
   capturer("resultat_scan", d);
   const Row r = lignesLocales("SELECT * FROM presences_ecole WHERE matricule='P9'").first();
   EXPECT_EQ(
@@ -306,7 +308,7 @@ TEST_F(EcranPresence, ScanEnChaine) {
   cliquer(d, "scannerSuivant");
   scanner("P2");
   ASSERT_TRUE(attendreQue([&] {
-    return texteET(dialogue("resultatScan"), "phraseScan") == "Arrivée et sortie déjà enregistrées";
+    return texte(dialogue("resultatScan"), "phraseScan") == "Arrivée et sortie déjà enregistrées";
   }));
   capturer("resultat_complet", dialogue("resultatScan"));
   ASSERT_TRUE(attendreQue([&] { return notices == 3; }));  // the "complet" one sends nothing
@@ -332,7 +334,7 @@ TEST_F(EcranPresence, ScanEnChaine) {
   cliquer(e, "boutonScanner");
   scanner("P3");
   ASSERT_TRUE(attendreDialogue("resultatScan"));
-  EXPECT_EQ(texteET(dialogue("resultatScan"), "phraseScan"), "Sortie enregistrée à 10:00");
+  EXPECT_EQ(texte(dialogue("resultatScan"), "phraseScan"), "Sortie enregistrée à 10:00");
   ASSERT_TRUE(attendreQue([&] { return requetesPresence().size() == 3; }));
   EXPECT_EQ(requetesPresence().last().valeur("envoyer_sms"), "0");
   EXPECT_EQ(requetesPresence().last().valeur("fait"), "sortie");
@@ -340,3 +342,5 @@ TEST_F(EcranPresence, ScanEnChaine) {
   const Row p3 = lignesLocales("SELECT * FROM presences_ecole WHERE matricule='P3'").first();
   EXPECT_TRUE(p3.value("heure_arrivee").isNull());  // a departure without any arrival
 }
+
+}  // namespace presenceEcranTest

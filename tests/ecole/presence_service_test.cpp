@@ -4,8 +4,10 @@
 #include "presence_ecole_fixture.h"
 #include "secteurs/ecole/presence_config.h"
 
+namespace presenceServiceTest {
+
 namespace {
-QString colPST(const Row& r, const char* c) {
+QString colonneTexte(const Row& r, const char* c) {
   const QVariant v = r.value(QString::fromLatin1(c));
   return v.isNull() ? QStringLiteral("NULL") : v.toString();
 }
@@ -37,29 +39,29 @@ TEST_F(TestPresence, TableDesEtatsLocale) {
         << m.toStdString();
     const Rows r = presences(m);
     ASSERT_EQ(r.size(), 1) << m.toStdString();  // one row per pupil and day
-    EXPECT_EQ(colPST(r[0], "heure_arrivee"), c.arrivee) << m.toStdString();
-    EXPECT_EQ(colPST(r[0], "heure_sortie"), c.sortie) << m.toStdString();
-    EXPECT_EQ(colPST(r[0], "source_arrivee"), c.arrivee == "NULL" ? "NULL" : "enseignant");
-    EXPECT_EQ(colPST(r[0], "source_sortie"), c.sortie == "NULL" ? "NULL" : "enseignant");
-    EXPECT_EQ(colPST(r[0], "sortie_prematuree"), "non");
-    EXPECT_EQ(colPST(r[0], "etat"), "no");
+    EXPECT_EQ(colonneTexte(r[0], "heure_arrivee"), c.arrivee) << m.toStdString();
+    EXPECT_EQ(colonneTexte(r[0], "heure_sortie"), c.sortie) << m.toStdString();
+    EXPECT_EQ(colonneTexte(r[0], "source_arrivee"), c.arrivee == "NULL" ? "NULL" : "enseignant");
+    EXPECT_EQ(colonneTexte(r[0], "source_sortie"), c.sortie == "NULL" ? "NULL" : "enseignant");
+    EXPECT_EQ(colonneTexte(r[0], "sortie_prematuree"), "non");
+    EXPECT_EQ(colonneTexte(r[0], "etat"), "no");
   }
   const Row r = presences("E1").first();
-  EXPECT_EQ(colPST(r, "date_presence"), "2026-12-17");
-  EXPECT_EQ(colPST(r, "annee_scolaire"), "2026-2027");
-  EXPECT_EQ(colPST(r, "user"), "Directrice");
-  EXPECT_EQ(colPST(r, "id_suc"), "S1");
-  EXPECT_EQ(colPST(r, "classe") + colPST(r, "section") + colPST(r, "optiona"), "6ASECBIO");
-  EXPECT_EQ(colPST(r, "nom_complet"), "Nom E1");
-  EXPECT_EQ(colPST(r, "status"), "0");
-  EXPECT_EQ(colPST(r, "id_enligne"), "0");
-  EXPECT_EQ(colPST(r, "date_creation"), "2026-12-17 10:00:00");
-  EXPECT_TRUE(QRegularExpression("^PRE\\d{12}[A-Z0-9]{4}$").match(colPST(r, "iu")).hasMatch())
-      << colPST(r, "iu").toStdString();
+  EXPECT_EQ(colonneTexte(r, "date_presence"), "2026-12-17");
+  EXPECT_EQ(colonneTexte(r, "annee_scolaire"), "2026-2027");
+  EXPECT_EQ(colonneTexte(r, "user"), "Directrice");
+  EXPECT_EQ(colonneTexte(r, "id_suc"), "S1");
+  EXPECT_EQ(colonneTexte(r, "classe") + colonneTexte(r, "section") + colonneTexte(r, "optiona"), "6ASECBIO");
+  EXPECT_EQ(colonneTexte(r, "nom_complet"), "Nom E1");
+  EXPECT_EQ(colonneTexte(r, "status"), "0");
+  EXPECT_EQ(colonneTexte(r, "id_enligne"), "0");
+  EXPECT_EQ(colonneTexte(r, "date_creation"), "2026-12-17 10:00:00");
+  EXPECT_TRUE(QRegularExpression("^PRE\\d{12}[A-Z0-9]{4}$").match(colonneTexte(r, "iu")).hasMatch())
+      << colonneTexte(r, "iu").toStdString();
   // No time given: the clock's.
   PresenceEcoleService s = service();
   EXPECT_EQ(pointer(s, "E20", "arrivee"), "arrivee");
-  EXPECT_EQ(colPST(presences("E20").first(), "heure_arrivee"), "10:00");
+  EXPECT_EQ(colonneTexte(presences("E20").first(), "heure_arrivee"), "10:00");
 }
 
 TEST_F(TestPresence, LigneLaPlusRecenteEtSuppressionToutesSuccursales) {
@@ -73,36 +75,37 @@ TEST_F(TestPresence, LigneLaPlusRecenteEtSuppressionToutesSuccursales) {
   EXPECT_EQ(pointer(s, "P1", "arrivee", "08:00"), "arrivee");  // the newest has no arrival
   Rows r = presences("P1");
   ASSERT_EQ(r.size(), 3);
-  EXPECT_EQ(colPST(r[1], "iu") + colPST(r[1], "heure_arrivee"), "B08:00");
-  EXPECT_EQ(colPST(r[0], "heure_arrivee"), "07:00");
+  EXPECT_EQ(colonneTexte(r[1], "iu") + colonneTexte(r[1], "heure_arrivee"), "B08:00");
+  EXPECT_EQ(colonneTexte(r[0], "heure_arrivee"), "07:00");
 
   attendre(s._deletePresenceEcole("P1", jour()));
   r = presences("P1");
-  EXPECT_EQ(colPST(r[0], "status") + colPST(r[1], "status") + colPST(r[2], "status"),
+  EXPECT_EQ(colonneTexte(r[0], "status") + colonneTexte(r[1], "status") + colonneTexte(r[2], "status"),
             "110");  // every branch, that day only
-  EXPECT_EQ(colPST(r[0], "etat") + colPST(r[1], "etat"), "nono");
+  EXPECT_EQ(colonneTexte(r[0], "etat") + colonneTexte(r[1], "etat"), "nono");
   EXPECT_EQ(pointer(s, "P1", "sortie", "12:00"), "sortie");  // a new row after the deletion
   r = presences("P1");
   ASSERT_EQ(r.size(), 4);
-  EXPECT_EQ(colPST(r[3], "status") + colPST(r[3], "heure_sortie") + colPST(r[3], "heure_arrivee"),
-            "012:00NULL");
-  EXPECT_NE(colPST(r[3], "iu"), colPST(r[1], "iu"));
+  EXPECT_EQ(
+      colonneTexte(r[3], "status") + colonneTexte(r[3], "heure_sortie") + colonneTexte(r[3], "heure_arrivee"),
+      "012:00NULL");
+  EXPECT_NE(colonneTexte(r[3], "iu"), colonneTexte(r[1], "iu"));
 }
 
 TEST_F(TestPresence, SortiePrematureeAnneeEtIdentifiants) {
   PresenceEcoleService s = service();
   EXPECT_EQ(pointer(s, "P1", "sortie", "11:00", "", true), "sortie");  // "Autre" left empty
   Row r = presences("P1").first();
-  EXPECT_EQ(colPST(r, "sortie_prematuree") + "|" + colPST(r, "motif_sortie"), "oui|NULL");
+  EXPECT_EQ(colonneTexte(r, "sortie_prematuree") + "|" + colonneTexte(r, "motif_sortie"), "oui|NULL");
   pointer(s, "P2", "arrivee", "07:00");
   EXPECT_EQ(pointer(s, "P2", "sortie", "10:00", "Maladie", true), "sortie");
   r = presences("P2").first();
-  EXPECT_EQ(colPST(r, "sortie_prematuree") + "|" + colPST(r, "motif_sortie"), "oui|Maladie");
+  EXPECT_EQ(colonneTexte(r, "sortie_prematuree") + "|" + colonneTexte(r, "motif_sortie"), "oui|Maladie");
 
   PreferencesStore::instance().remove("annee");
   PresenceEcoleService sansAnnee = service();
   pointer(sansAnnee, "P3", "arrivee");
-  EXPECT_EQ(colPST(presences("P3").first(), "annee_scolaire"), "");
+  EXPECT_EQ(colonneTexte(presences("P3").first(), "annee_scolaire"), "");
   PreferencesStore::instance().setString("anneescolaire", "2025-2026");
   EXPECT_EQ(service().contexte().annee, "2025-2026");
 
@@ -111,7 +114,7 @@ TEST_F(TestPresence, SortiePrematureeAnneeEtIdentifiants) {
   for (int i = 0; i < 40; ++i) {
     pointer(s, QStringLiteral("Q%1").arg(i), "arrivee");
     ius.insert(
-        colPST(lignesLocales("SELECT iu FROM presences_ecole ORDER BY id DESC LIMIT 1").first(), "iu"));
+        colonneTexte(lignesLocales("SELECT iu FROM presences_ecole ORDER BY id DESC LIMIT 1").first(), "iu"));
   }
   EXPECT_EQ(ius.size(), 40);
 }
@@ -211,8 +214,9 @@ TEST_F(TestPresence, RosterLocalEtEnLigne) {
   const Rows r = attendre(s.roster("6A", "SEC", "BIO", jour()));
   QStringList vus;
   for (const Row& l : r)
-    vus << colPST(l, "matricule") + "|" + colPST(l, "nom_complet") + "|" + colPST(l, "heure_arrivee") + "|" +
-               colPST(l, "heure_sortie") + "|" + l.value("ancien").toString();
+    vus << colonneTexte(l, "matricule") + "|" + colonneTexte(l, "nom_complet") + "|" +
+               colonneTexte(l, "heure_arrivee") + "|" + colonneTexte(l, "heure_sortie") + "|" +
+               l.value("ancien").toString();
   EXPECT_EQ(vus, QStringList({"P1|Kabila no Aline|07:00|NULL|", "P3|Ngoy  Chris|NULL|NULL|",
                               "P7|Ancien Élève|NULL|12:00|1", "P2||07:20|NULL|1"}));
   // Without a section or an option, P2 is a pupil of the class again.
@@ -230,7 +234,7 @@ TEST_F(TestPresence, RosterLocalEtEnLigne) {
   PresenceEcoleService e = service();
   const Rows enLigneRows = attendre(e.roster("6A", "SEC", "BIO", jour()));
   ASSERT_EQ(enLigneRows.size(), 4);
-  EXPECT_EQ(colPST(enLigneRows[3], "matricule") + colPST(enLigneRows[3], "ancien"), "P71");
+  EXPECT_EQ(colonneTexte(enLigneRows[3], "matricule") + colonneTexte(enLigneRows[3], "ancien"), "P71");
   const RequeteHttp q = requetesPresence().last();
   EXPECT_EQ(q.valeur("action") + q.valeur("classe") + q.valeur("section") + q.valeur("optiona") +
                 q.valeur("date_presence"),
@@ -249,7 +253,7 @@ TEST_F(TestPresence, RechercheDuCodeEtNomAffiche) {
 
   enLigne(true);
   PresenceEcoleService e = service();
-  EXPECT_EQ(colPST(*attendre(e.apprenantParCode("P2")), "classe"), "6A");
+  EXPECT_EQ(colonneTexte(*attendre(e.apprenantParCode("P2")), "classe"), "6A");
   EXPECT_FALSE(attendre(e.apprenantParCode("INCONNU")).has_value());  // `data` not an object
   reponse(500, "{}");
   EXPECT_FALSE(attendre(e.apprenantParCode("P2")).has_value());  // a failed lookup reads as not found
@@ -347,3 +351,5 @@ TEST(PresenceCalendrier, ResteEtCarteAnnee) {
   EXPECT_FALSE(PresenceEcoleService::carteAnnee(c, "week-end", "6A", {2026, 12, 17}));  // no school day
   EXPECT_FALSE(PresenceEcoleService::carteAnnee(c, "inconnue", "", {2026, 12, 17}));
 }
+
+}  // namespace presenceServiceTest

@@ -12,25 +12,27 @@
 #include "support/ecran_essai.h"
 #include "support/page_pdf.h"
 
+namespace rapportPresenceTest {
+
 namespace {
-struct PdfRPT {
+struct PdfRapport {
   QStringList pages;
   QSizeF taille;
 };
-PdfRPT lirePdfRPT(const QString& chemin) {
+PdfRapport lirePdf(const QString& chemin) {
   const PdfLu lu(chemin);
-  PdfRPT r;
+  PdfRapport r;
   r.pages = lu.textes();
   if (lu.pages() > 0) r.taille = lu.taille(0);
   return r;
 }
 // The first page on white, for review when MERUVA_CAPTURES is set.
-void capturerPdfRPT(const QString& chemin, const QString& nom) {
+void capturerPdf(const QString& chemin, const QString& nom) {
   capturerPagePdf(octetsFichier(chemin), "presence_pdf_" + nom, 1.5);
 }
-QString compactRPT(QString s) { return s.remove(QRegularExpression(QStringLiteral("\\s+"))); }
-Row ligneRPT(const QString& m, const QVariant& present, const QVariant& arr = 0, const QVariant& sortie = 0,
-             const QVariant& ancien = 0) {
+QString compact(QString s) { return s.remove(QRegularExpression(QStringLiteral("\\s+"))); }
+Row ligneEleve(const QString& m, const QVariant& present, const QVariant& arr = 0, const QVariant& sortie = 0,
+               const QVariant& ancien = 0) {
   return {{"matricule", m},           {"nom_complet", "Nom " + m}, {"ancien", ancien},
           {"jours_present", present}, {"retard_arrivee_min", arr}, {"retard_sortie_min", sortie}};
 }
@@ -96,13 +98,14 @@ TEST(RapportPresenceCalculs, LignesDuJour) {
 
 TEST(RapportPresenceCalculs, TauxEtAbsences) {
   using rapportPresence::tableauAnalyse;
-  const Rows rows{ligneRPT("P", 15, 25, -30), ligneRPT("Q", "22", "-30", 0, "1"), ligneRPT("R", 12.9, "x")};
+  const Rows rows{ligneEleve("P", 15, 25, -30), ligneEleve("Q", "22", "-30", 0, "1"),
+                  ligneEleve("R", 12.9, "x")};
   auto t = tableauAnalyse(rows, 20);
   EXPECT_EQ(t.lignes[0], QStringList({"1", "Nom P", "P", "20", "15", "5", "75%", "0h25", "-0h30"}));
   EXPECT_EQ(t.lignes[1], QStringList({"2", "Nom Q (hist.)", "Q", "20", "22", "0", "110%", "-0h30", "0h00"}));
   EXPECT_EQ(t.lignes[2].mid(4, 4), QStringList({"12", "8", "60%", "0h00"}));
   EXPECT_DOUBLE_EQ(t.moyenne, (75.0 + 110 + 60) / 3);
-  t = tableauAnalyse({ligneRPT("P", 15)}, 24);
+  t = tableauAnalyse({ligneEleve("P", 15)}, 24);
   EXPECT_EQ(t.lignes[0].mid(5, 2), QStringList({"9", "63%"}));  // 62.5 rounds up
   t = tableauAnalyse(rows, 0);
   EXPECT_EQ(t.lignes[0].mid(3, 4), QStringList({"0", "15", "0", "0%"}));
@@ -171,7 +174,7 @@ class RapportPresence : public TestPresenceEcrans {
     return e;
   }
   // Runs the report; gives the document read back and closes the offer dialog.
-  PdfRPT generer(RapportPresenceEcoleScreen* e, bool fermer = true) {
+  PdfRapport generer(RapportPresenceEcoleScreen* e, bool fermer = true) {
     const QString avant = e->dernierPdf();
     cliquer(e, "genererRapport");
     EXPECT_TRUE(attendreQue([&] { return !e->occupe() && e->dernierPdf() != avant; }));
@@ -179,7 +182,7 @@ class RapportPresence : public TestPresenceEcrans {
     EXPECT_TRUE(d);
     if (d && fermer) d->reject();
     epuiserEvenements();
-    return lirePdfRPT(e->dernierPdf());
+    return lirePdf(e->dernierPdf());
   }
   void presence(const QString& m, const QString& jour, const QString& arrivee, const QString& sortie = {},
                 const QString& annee = "2026-2027", const QString& classe = "6A") {
@@ -213,13 +216,13 @@ TEST_F(RapportPresence, RapportDuJourLocal) {
   cliquer(e, "genererRapport");
   EXPECT_EQ(BarreMessage::dernier(), "Choisissez une classe.");
   e->choisirClasse("6A");
-  const PdfRPT pdf = generer(e, false);
-  capturerPdfRPT(e->dernierPdf(), "jour");
+  const PdfRapport pdf = generer(e, false);
+  capturerPdf(e->dernierPdf(), "jour");
   ASSERT_EQ(pdf.pages.size(), 1);
-  const QString texte = compactRPT(pdf.pages[0]);
+  const QString texte = compact(pdf.pages[0]);
   EXPECT_TRUE(texte.contains("PRESENCE-SIXIÈMEA-2026-12-17")) << pdf.pages[0].toStdString();
   EXPECT_TRUE(texte.contains("Présents:28/31"));  // 27 + the former pupil, out of 31 rows
-  EXPECT_TRUE(texte.contains(compactRPT("Horaire officiel: 08:00 – 16:00")));
+  EXPECT_TRUE(texte.contains(compact("Horaire officiel: 08:00 – 16:00")));
   EXPECT_TRUE(texte.contains("NomP7(hist.)"));
   EXPECT_TRUE(texte.contains("P1Absent-10:00-6h00-")) << texte.toStdString();  // P1: no arrival, a departure
   EXPECT_TRUE(texte.contains("MERUVAparQuovane-Page1/1"));
@@ -252,11 +255,11 @@ TEST_F(RapportPresence, PiedSurChaquePageEtClasseVide) {
   effectif(60);
   auto* e = ouvrir();
   e->choisirClasse("6A");
-  const PdfRPT pdf = generer(e);
+  const PdfRapport pdf = generer(e);
   ASSERT_EQ(pdf.pages.size(), 2);
-  EXPECT_TRUE(compactRPT(pdf.pages[0]).contains("Page1/2"));
-  EXPECT_TRUE(compactRPT(pdf.pages[1]).contains("Page2/2"));
-  EXPECT_TRUE(compactRPT(pdf.pages[1]).contains("Retardarr."))
+  EXPECT_TRUE(compact(pdf.pages[0]).contains("Page1/2"));
+  EXPECT_TRUE(compact(pdf.pages[1]).contains("Page2/2"));
+  EXPECT_TRUE(compact(pdf.pages[1]).contains("Retardarr."))
       << pdf.pages[1].toStdString();  // the header again
   e->choisirClasse("9Z");
   cliquer(e, "genererRapport");
@@ -279,11 +282,11 @@ TEST_F(RapportPresence, AnalyseLocale) {
   cliquer(e, "genererRapport");
   EXPECT_EQ(BarreMessage::dernier(), "La date de fin précède la date de début.");
   e->setDates({}, QDate(2026, 12, 14), QDate(2026, 12, 19));  // Monday to Saturday
-  const PdfRPT pdf = generer(e);
-  capturerPdfRPT(e->dernierPdf(), "analyse");
+  const PdfRapport pdf = generer(e);
+  capturerPdf(e->dernierPdf(), "analyse");
   ASSERT_EQ(pdf.pages.size(), 1);
   EXPECT_GT(pdf.taille.width(), pdf.taille.height());  // landscape
-  const QString t = compactRPT(pdf.pages[0]);
+  const QString t = compact(pdf.pages[0]);
   EXPECT_TRUE(t.contains("ANALYSEPRESENCE-SIXIÈMEA")) << pdf.pages[0].toStdString();
   EXPECT_TRUE(t.contains("Période:2026-12-14au2026-12-19"));
   EXPECT_TRUE(t.contains("Joursouvrés:6"));
@@ -305,12 +308,12 @@ TEST_F(RapportPresence, EnLigne) {
   presence("P2", "2026-12-17", "08:00", {}, "2025-2026");
   auto* e = ouvrir();
   e->choisirClasse("6A");
-  PdfRPT pdf = generer(e);
+  PdfRapport pdf = generer(e);
   const RequeteHttp jour = requetesPresence().last();
   EXPECT_EQ(jour.valeur("action"), "get_presences_classe");
   EXPECT_EQ(jour.valeur("annee_scolaire"), "2026-2027");
   EXPECT_FALSE(jour.aChamp("section"));
-  EXPECT_TRUE(compactRPT(pdf.pages.value(0)).contains("Présents:1/3"));
+  EXPECT_TRUE(compact(pdf.pages.value(0)).contains("Présents:1/3"));
 
   // The analysis with the server's figures (numbers as text) and the device's working days.
   e->setMode(1);
@@ -320,7 +323,7 @@ TEST_F(RapportPresence, EnLigne) {
   EXPECT_EQ(analyse.valeur("action"), "get_analyse");
   EXPECT_EQ(analyse.valeur("date_debut"), "2026-11-30");
   EXPECT_EQ(analyse.valeur("heure_fin"), "16:00");
-  EXPECT_TRUE(compactRPT(pdf.pages.value(0)).contains("P1201195%0h07")) << pdf.pages.value(0).toStdString();
+  EXPECT_TRUE(compact(pdf.pages.value(0)).contains("P1201195%0h07")) << pdf.pages.value(0).toStdString();
 
   // Failures of the frame reach the screen with their prefix, a hang included.
   struct {
@@ -379,3 +382,5 @@ TEST(RapportPresenceCalculs, ColonnesALaMesureDuContenu) {
   EXPECT_EQ(largeursSelonContenu({1, 1, 1}, {20, 30, 400}, 200, true), QList<double>({20, 30, 150}));
   EXPECT_EQ(largeursSelonContenu({1, 1, 1}, {100, 300, 400}, 300, true), QList<double>({100, 100, 100}));
 }
+
+}  // namespace rapportPresenceTest

@@ -14,8 +14,10 @@
 #include "structure_support.h"
 #include "ui/barre_message.h"
 
+namespace rapportReinscriptionsTest {
+
 namespace {
-QString baremeRRT(const QString& code, const QVariant& montant, const QString& devise) {
+QString bareme(const QString& code, const QVariant& montant, const QString& devise) {
   return InscriptionEcoleService::encoderBareme(
       {{{"code", "FRSC"}, {"libelle", "Frais scolaire"}, {"montant", 300.0}, {"devise", "USD"}},
        {{"code", code}, {"libelle", "Réinscription"}, {"montant", montant}, {"devise", devise}}});
@@ -60,24 +62,24 @@ class RapportReinscriptions : public TestStructureEcole {
 // Who is listed, case by case: due from the frozen scale (net), paid for that fee and year only,
 // compared in cents, with the switch on and off.
 TEST_F(RapportReinscriptions, CasDuPayeEtDuSolde) {
-  inscrire("A", "Alain", baremeRRT("REI", 100.0, "USD"));  // 33.3 + 33.3 + 33.4: paid in full
+  inscrire("A", "Alain", bareme("REI", 100.0, "USD"));  // 33.3 + 33.3 + 33.4: paid in full
   for (double pv : {33.3, 33.3, 33.4}) payer("A", pv);
-  inscrire("B", "Berthe", baremeRRT("REI", 100.0, "USD"));  // overpaid
+  inscrire("B", "Berthe", bareme("REI", 100.0, "USD"));  // overpaid
   payer("B", 150);
-  inscrire("C", "Carine", baremeRRT("REI", 0.0, "USD"));  // full exemption
-  inscrire("D", "Didier", baremeRRT("REI", "80", "FC"));  // a text amount, part paid, a payment of last year
+  inscrire("C", "Carine", bareme("REI", 0.0, "USD"));  // full exemption
+  inscrire("D", "Didier", bareme("REI", "80", "FC"));  // a text amount, part paid, a payment of last year
   payer("D", 20);
   payer("D", 30, "2025-2026");
   payer("D", 5, "2026-2027", "LAB");
-  inscrire("E", "Émile", baremeRRT("REI", 12.5, ""));  // nothing paid, no currency
+  inscrire("E", "Émile", bareme("REI", 12.5, ""));  // nothing paid, no currency
   // No scale frozen yet (the pupil's sheet never opened) or one without the fee: this year's catalogue
   // fee (100, no currency) is owed all the same.
   inscrire("F1", "Fa", "");
   inscrire("F2", "Fb", "no");
   inscrire("F3", "Fc", "{pas du json");
-  inscrire("F4", "Fd", baremeRRT("LAB", 5.0, "USD"));  // scale without the fee
-  inscrire("G", "Gaston", baremeRRT("REI", 40.0, "USD"), "C2");
-  inscrire("H", "Hervé", baremeRRT("REI", 40.0, "USD"), "C1", "2025-2026");
+  inscrire("F4", "Fd", bareme("LAB", 5.0, "USD"));  // scale without the fee
+  inscrire("G", "Gaston", bareme("REI", 40.0, "USD"), "C2");
+  inscrire("H", "Hervé", bareme("REI", 40.0, "USD"), "C1", "2025-2026");
 
   auto* e = ouvrirRapport();
   EXPECT_EQ(e->annee(), "2026-2027");
@@ -166,8 +168,7 @@ TEST_F(RapportReinscriptions, SansAnneeNiFraisChoisis) {
 TEST_F(RapportReinscriptions, EnLigneEchecPuisRapportDePlusieursPages) {
   for (int i = 0; i < 130; ++i)
     inscrire(QString("M%1").arg(i, 3, 10, QLatin1Char('0')),
-             QString("Élève %1").arg(i, 3, 10, QLatin1Char('0')),
-             baremeRRT("REI", 100.0, i % 3 ? "USD" : "FC"));
+             QString("Élève %1").arg(i, 3, 10, QLatin1Char('0')), bareme("REI", 100.0, i % 3 ? "USD" : "FC"));
   enLigne(true);
   auto* e = ouvrirRapport();
   serveurEssai().setIntercepteur([](const RequeteHttp& r) -> std::optional<ReponseHttp> {
@@ -196,9 +197,9 @@ TEST_F(RapportReinscriptions, EnLigneEchecPuisRapportDePlusieursPages) {
 
 TEST_F(RapportReinscriptions, Captures) {
   if (qEnvironmentVariable("MERUVA_CAPTURES").isEmpty()) GTEST_SKIP() << "sans MERUVA_CAPTURES";
-  inscrire("A", "Alain Mbala", baremeRRT("REI", 100.0, "USD"));
+  inscrire("A", "Alain Mbala", bareme("REI", 100.0, "USD"));
   payer("A", 40);
-  inscrire("B", "Berthe Kanku", baremeRRT("REI", 25000.0, "FC"));
+  inscrire("B", "Berthe Kanku", bareme("REI", 25000.0, "FC"));
   auto* e = ouvrirRapport();
   e->soldesSeuls()->setChecked(false);
   attendre(e->_rechercher());
@@ -222,3 +223,5 @@ TEST_F(RapportReinscriptions, ColonnesDuRapportALaMesureDuContenu) {
     EXPECT_TRUE(t.contains(QString::fromUtf8(attendu))) << attendu << "\n" << t.toStdString();
   EXPECT_FALSE(t.contains(QChar(0x2026))) << t.toStdString();
 }
+
+}  // namespace rapportReinscriptionsTest

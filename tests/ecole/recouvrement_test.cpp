@@ -16,8 +16,10 @@
 #include "structure_support.h"
 #include "ui/barre_message.h"
 
+namespace recouvrementTest {
+
 namespace {
-QStringList codesRT(const Rows& r) {
+QStringList codes(const Rows& r) {
   QStringList c;
   for (const Row& l : r) c << l.value("code").toString();
   return c;
@@ -104,7 +106,7 @@ TEST_F(Recouvrement, SelectionParCritere) {
         {"au moins 40", {"P1", "P2", "P3", "P4", "P5", "P6", "P8"}},  // no number: a minimum of 0
         {"abc", {}}};
     for (const auto& [critere, attendus] : cas)
-      EXPECT_EQ(codesRT(rapportsFraisEcole::selectionRecouvrement(d.lignes, critere)), attendus)
+      EXPECT_EQ(codes(rapportsFraisEcole::selectionRecouvrement(d.lignes, critere)), attendus)
           << critere.toStdString();
     EXPECT_EQ(d.entete.libelleFrais, "Frais Scolaire");
     EXPECT_EQ(d.entete.classe, "1ère Scientifique");
@@ -154,9 +156,9 @@ TEST_F(Recouvrement, AutreFraisEtPlusieursPages) {
   ASSERT_EQ(lignes.size(), 90);
   EXPECT_EQ(lignes.at(1).value("tot_frais").toDouble(), 20);
   EXPECT_EQ(lignes.at(2).value("tot_frais").toDouble(), 50);
-  EXPECT_EQ(codesRT(rapportsFraisEcole::selectionRecouvrement(lignes, "Ceux qui ont payé la totalité")),
+  EXPECT_EQ(codes(rapportsFraisEcole::selectionRecouvrement(lignes, "Ceux qui ont payé la totalité")),
             QStringList({"Q01"}));
-  EXPECT_EQ(codesRT(rapportsFraisEcole::selectionRecouvrement(lignes, "Ceux qui n ont pas payé la totalité")),
+  EXPECT_EQ(codes(rapportsFraisEcole::selectionRecouvrement(lignes, "Ceux qui n ont pas payé la totalité")),
             QStringList({"Q02"}));
 
   const recouvrementEcole::Donnees inconnu = attendre(recouvrementEcole::lire(criteres("0", "XYZ")));
@@ -318,3 +320,5 @@ TEST_F(Recouvrement, Captures) {
   capturer(f, "recouvrement_frais");
   f->reject();
 }
+
+}  // namespace recouvrementTest

@@ -29,8 +29,10 @@
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
+namespace registreApprenantsTest {
+
 namespace {
-void capturerRA(const QString& nom) {
+void capturer(const QString& nom) {
   const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
   if (dossier.isEmpty()) return;
   QDir().mkpath(dossier);
@@ -44,17 +46,17 @@ void capturerRA(const QString& nom) {
 }
 
 template <typename T = QDialog>
-T* dialogueRA(const QString& nom) {
+T* dialogue(const QString& nom) {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (auto* d = qobject_cast<T*>(w); d && d->objectName() == nom && d->isVisible()) return d;
   return nullptr;
 }
 
-QString texteModalRA() {
-  auto* d = dialogueRA("modalInformation");
+QString texteModal() {
+  auto* d = dialogue("modalInformation");
   return d ? d->findChild<QLabel*>("texteInformation")->text() : QString();
 }
-void fermerDialoguesRA() {
+void fermerDialoguesVisibles() {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->close();
   epuiserEvenements();
@@ -68,7 +70,7 @@ class RegistreApprenants : public EcranEcole {
     PreferencesStore::instance().setString("role", "Admin");
   }
   void TearDown() override {
-    fermerDialoguesRA();
+    fermerDialoguesVisibles();
     horloge::simulerDelais(false);
     EcranEcole::TearDown();
   }
@@ -120,7 +122,7 @@ TEST_F(RegistreApprenants, PagesDeTrentePuisPageVide) {
   _nav->resize(1000, 700);
   epuiserEvenements();
   EXPECT_FALSE(e->findChild<QWidget*>("finTable")->isVisible());
-  capturerRA("registre_table");
+  capturer("registre_table");
 }
 
 TEST_F(RegistreApprenants, UneRechargeQuatreCentsMsApresLaFrappe) {
@@ -171,8 +173,8 @@ TEST_F(RegistreApprenants, LargeurDeLaTableEtRoleCartes) {
   EXPECT_EQ(e->entreesMenu().first().second, "Imprimer cartes");
   e->glisser(0, true);  // no swipe for the cards-only role
   epuiserEvenements();
-  EXPECT_EQ(dialogueRA<FormulaireApprenant>("FormulaireApprenant"), nullptr);
-  capturerRA("registre_cartes_seules");
+  EXPECT_EQ(dialogue<FormulaireApprenant>("FormulaireApprenant"), nullptr);
+  capturer("registre_cartes_seules");
 }
 
 TEST_F(RegistreApprenants, FiltreEtReinitialisation) {
@@ -190,7 +192,7 @@ TEST_F(RegistreApprenants, FiltreEtReinitialisation) {
   ASSERT_TRUE(attendreQue([&] { return !e->loading(); }));
   EXPECT_EQ(e->rows().size(), 2);
   EXPECT_TRUE(reinit->isEnabled());
-  capturerRA("registre_filtres");
+  capturer("registre_filtres");
   QTest::mouseClick(reinit, Qt::LeftButton);
   ASSERT_TRUE(attendreQue([&] { return !e->loading() && e->rows().size() == 3; }));
   EXPECT_EQ(e->selectorGeneration(), 1);
@@ -261,24 +263,24 @@ TEST_F(RegistreApprenants, FormulaireChampsRequisPuisAjoutLocal) {
   for (auto* l : f->findChildren<QLabel*>())
     if (l->buddy() == f->champ("tot_frais")) libelleFrais = l->text();
   EXPECT_EQ(libelleFrais, "Total frais (USD)");
-  capturerRA("formulaire_vide");
+  capturer("formulaire_vide");
   QTest::mouseClick(f->findChild<QPushButton*>("enregistrer"), Qt::LeftButton);
   epuiserEvenements();
-  EXPECT_EQ(texteModalRA(), "Veuillez remplir les champs obligatoires.");
-  fermerDialoguesRA();
+  EXPECT_EQ(texteModal(), "Veuillez remplir les champs obligatoires.");
+  fermerDialoguesVisibles();
   EXPECT_TRUE(lignesLocales("SELECT * FROM apprenants").isEmpty());
 
   f = e->showApprenantDialog();
   remplir(f);
   f->champ("tot_frais")->setText("150,50");
   f->champ("adresse")->setText("   ");  // blanks count as content
-  capturerRA("formulaire_rempli");
+  capturer("formulaire_rempli");
   const QString montre = f->champ("code")->text();
   horloge::avancer(65000);  // the number shown is the number stored, however long the form stayed open
   attendre(f->enregistrer());
-  ASSERT_TRUE(attendreQue([] { return !texteModalRA().isEmpty(); }));
-  EXPECT_EQ(texteModalRA(), "Apprenant(e) Kabila enregistré(e) avec succès!");
-  capturerRA("information");
+  ASSERT_TRUE(attendreQue([] { return !texteModal().isEmpty(); }));
+  EXPECT_EQ(texteModal(), "Apprenant(e) Kabila enregistré(e) avec succès!");
+  capturer("information");
   const Rows r = lignesLocales("SELECT * FROM apprenants");
   ASSERT_EQ(r.size(), 1);
   EXPECT_EQ(montre, "261217100000");
@@ -286,7 +288,7 @@ TEST_F(RegistreApprenants, FormulaireChampsRequisPuisAjoutLocal) {
   EXPECT_EQ(r[0].value("tot_frais").toDouble(), 150.5);
   EXPECT_EQ(r[0].value("idm").toString(), "M1");
   EXPECT_EQ(r[0].value("etat").toString(), "no");
-  EXPECT_EQ(dialogueRA<FormulaireApprenant>("FormulaireApprenant"), nullptr);
+  EXPECT_EQ(dialogue<FormulaireApprenant>("FormulaireApprenant"), nullptr);
   ASSERT_TRUE(attendreQue([&] {
     return !lignesLocales("SELECT * FROM inscriptions_ecole WHERE matricule='261217100000'").isEmpty();
   }));
@@ -318,14 +320,14 @@ TEST_F(RegistreApprenants, FormulaireRefusEtEchecGardentLaSaisie) {
     f->champ("tot_frais")->setText(c.fraisTexte);
     attendre(f->enregistrer());
     epuiserEvenements();
-    EXPECT_EQ(texteModalRA(), c.attendu);
+    EXPECT_EQ(texteModal(), c.attendu);
     if (c.attendu.isEmpty()) {
       EXPECT_TRUE(f->findChild<QLabel*>("erreurFormulaire")->isVisible());
       EXPECT_EQ(f->findChild<QLabel*>("erreurFormulaire")->text(), c.erreur);
     }
-    EXPECT_EQ(dialogueRA<FormulaireApprenant>("FormulaireApprenant"), f);
+    EXPECT_EQ(dialogue<FormulaireApprenant>("FormulaireApprenant"), f);
     EXPECT_EQ(f->champ("nom")->text(), c.nom);
-    fermerDialoguesRA();
+    fermerDialoguesVisibles();
   }
   // A deleted pupil of the same names does not block; a failed write keeps the form open.
   DatabaseService::instance().execute(
@@ -336,14 +338,14 @@ TEST_F(RegistreApprenants, FormulaireRefusEtEchecGardentLaSaisie) {
   remplir(f, "Panne");
   attendre(f->enregistrer());
   epuiserEvenements();
-  EXPECT_EQ(dialogueRA<FormulaireApprenant>("FormulaireApprenant"), f);
+  EXPECT_EQ(dialogue<FormulaireApprenant>("FormulaireApprenant"), f);
   EXPECT_TRUE(f->findChild<QLabel*>("erreurFormulaire")->text().startsWith("Erreur : "));
-  capturerRA("formulaire_erreur");
-  fermerDialoguesRA();
+  capturer("formulaire_erreur");
+  fermerDialoguesVisibles();
   f = e->showApprenantDialog();
   remplir(f, "Ancien");
   attendre(f->enregistrer());
-  ASSERT_TRUE(attendreQue([] { return !texteModalRA().isEmpty(); }));
+  ASSERT_TRUE(attendreQue([] { return !texteModal().isEmpty(); }));
   EXPECT_EQ(lignesLocales("SELECT code FROM apprenants WHERE nom='Ancien' AND status=0")
                 .value(0)
                 .value("code")
@@ -370,7 +372,7 @@ TEST_F(RegistreApprenants, FormulaireEnLigneCodeDuServeurEtPhotoRefusee) {
   refus.fois = 1;  // the upload only
   serveurEssai().setComportement(EcoleDataService::kEndpoint, refus);
   attendre(f->enregistrer());
-  ASSERT_TRUE(attendreQue([] { return dialogueRA<FormulaireApprenant>("FormulaireApprenant") == nullptr; }));
+  ASSERT_TRUE(attendreQue([] { return dialogue<FormulaireApprenant>("FormulaireApprenant") == nullptr; }));
   EXPECT_TRUE(BarreMessage::dernier().startsWith("Photo non enregistrée : "))
       << BarreMessage::dernier().toStdString();
   EXPECT_EQ(Avis::dernier(), "Apprenant enregistré ✔");
@@ -395,7 +397,7 @@ TEST_F(RegistreApprenants, SuppressionReserveeALAdmin) {
 
   PreferencesStore::instance().setString("role", "Admin");
   QDialog* d = e->_confirmDeleteApprenant(e->rows().first());
-  capturerRA("confirmation_suppression");
+  capturer("confirmation_suppression");
   QTest::mouseClick(d->findChild<QPushButton*>("supprimer"), Qt::LeftButton);
   ASSERT_TRUE(attendreQue([&] { return e->rows().isEmpty() && !e->loading(); }));
   EXPECT_EQ(lignesLocales("SELECT status, etat FROM apprenants").value(0).value("status").toInt(), 1);
@@ -407,7 +409,7 @@ TEST_F(RegistreApprenants, SuppressionReserveeALAdmin) {
                .toInt() == 1;
   }));
   epuiserEvenements();
-  capturerRA("registre_vide");
+  capturer("registre_vide");
 }
 
 TEST_F(RegistreApprenants, EnvoiDUnApprenantJournaliseSesEchecs) {
@@ -454,27 +456,27 @@ TEST_F(RegistreApprenants, CapturesSombres) {
   theme::appliquer(true);
   semerEleves(4);
   auto* e = ouvrir();
-  capturerRA("registre_cartes");
+  capturer("registre_cartes");
   _nav->resize(1000, 700);
   epuiserEvenements();
-  capturerRA("registre_table");
+  capturer("registre_table");
   PreferencesStore::instance().setString("devise", "USD");
   for (bool sombre : {true, false}) {
     theme::appliquer(sombre);
     auto* f = e->showApprenantDialog(e->rows().first());
-    if (sombre) capturerRA("formulaire_rempli");
+    if (sombre) capturer("formulaire_rempli");
     // The fee fields at the foot of the sheet, "Total frais (USD)" among them.
     if (auto* defile = f->findChild<QScrollArea*>()) defile->ensureWidgetVisible(f->champ("paye"));
-    capturerRA("formulaire_total_frais");
-    fermerDialoguesRA();
+    capturer("formulaire_total_frais");
+    fermerDialoguesVisibles();
   }
   theme::appliquer(true);
   e->_confirmDeleteApprenant(e->rows().first());
-  capturerRA("confirmation_suppression");
-  fermerDialoguesRA();
+  capturer("confirmation_suppression");
+  fermerDialoguesVisibles();
   e->showMyModal("Apprenant modifié avec succès!");
-  capturerRA("information");
-  fermerDialoguesRA();
+  capturer("information");
+  fermerDialoguesVisibles();
   theme::appliquer(false);
 }
 
@@ -508,17 +510,17 @@ TEST_F(RegistreApprenants, GenreEtAnneeDEntreeParLeursFeuilles) {
   auto* e = ouvrir();
   FormulaireApprenant* f = e->showApprenantDialog();
   f->choisirGenre();
-  auto* feuille = dialogueRA("choixGenre");
+  auto* feuille = dialogue("choixGenre");
   ASSERT_TRUE(feuille);
-  capturerRA("feuille_genre");
+  capturer("feuille_genre");
   QTest::mouseClick(feuille->findChild<QPushButton*>("genre_F"), Qt::LeftButton);
   epuiserEvenements();
   EXPECT_EQ(f->champ("sexe")->text(), "F");
-  EXPECT_EQ(dialogueRA("choixGenre"), nullptr);
+  EXPECT_EQ(dialogue("choixGenre"), nullptr);
   attendre(f->choisirAnneeEntree());
-  auto* annees = dialogueRA("choixAnnee");
+  auto* annees = dialogue("choixAnnee");
   ASSERT_TRUE(annees);
-  capturerRA("feuille_annees");
+  capturer("feuille_annees");
   auto* liste = annees->findChild<QListWidget*>("listeAnnees");
   ASSERT_EQ(liste->count(), 1);
   EXPECT_EQ(liste->item(0)->text(), "A26 - 2026-2027");
@@ -543,3 +545,5 @@ TEST_F(RegistreApprenants, PhotoLocaleCopieeALEnregistrement) {
   EXPECT_EQ(ApprenantsScreen::sourceAvatar(lignesLocales("SELECT * FROM apprenants").value(0)),
             ApprenantsScreen::SourceAvatar::fichier);
 }
+
+}  // namespace registreApprenantsTest

@@ -27,6 +27,8 @@
 #include "ui/navigateur.h"
 #include "vente/ventes_client_service.h"
 
+namespace registreReseauClientTest {
+
 namespace {
 constexpr char kVariableServeurRegistre[] = "MERUVA_REGISTRE_RESEAU_SERVEUR";
 
@@ -70,7 +72,7 @@ class PairRegistre {
   QList<QByteArray> _corps;
 };
 
-ReponseHttp jsonPR(const QByteArray& corps, int statut = 200) {
+ReponseHttp reponseJson(const QByteArray& corps, int statut = 200) {
   ReponseHttp r = ReponseHttp::texte(QString::fromUtf8(corps), statut);
   r.typeContenu = "application/json";
   return r;
@@ -130,7 +132,7 @@ class ClientRegistre : public TestRegistreReseau {
 TEST_F(ClientRegistre, LesRoutesPortentChaqueValeurDansUnSegmentEtLAdresseTelleQueTapee) {
   PairRegistre pair;
   pair.repondre([](const RequeteHttp& r, int&) {
-    return jsonPR(r.chemin.startsWith("/apprenants") ? R"({"apprenants":[]})" : "[]");
+    return reponseJson(r.chemin.startsWith("/apprenants") ? R"({"apprenants":[]})" : "[]");
   });
   Navigateur nav;
   PreferencesStore::instance().remove("idm");
@@ -175,7 +177,7 @@ TEST_F(ClientRegistre, LesRoutesPortentChaqueValeurDansUnSegmentEtLAdresseTelleQ
 TEST_F(ClientRegistre, ChaqueEchecMontreSonTexteEtLaListeGardeCeQuElleTenait) {
   PairRegistre pair;
   pair.repondre(
-      [](const RequeteHttp&, int&) { return jsonPR(R"({"apprenants":[{"id":1,"nom":"Gardé"}]})"); });
+      [](const RequeteHttp&, int&) { return reponseJson(R"({"apprenants":[{"id":1,"nom":"Gardé"}]})"); });
   Navigateur nav;
   auto* e = ouvrir(nav, pair.adresse());
   ASSERT_TRUE(attendreQue([&] { return e->rows().size() == 1; }));
@@ -189,12 +191,12 @@ TEST_F(ClientRegistre, ChaqueEchecMontreSonTexteEtLaListeGardeCeQuElleTenait) {
        "Erreur: Exception: Erreur serveur: 404"},
       {"500", [](const RequeteHttp&, int&) { return ReponseHttp::texte("Erreur serveur", 500); },
        "Erreur: Exception: Erreur serveur: 500"},
-      {"objet", [](const RequeteHttp&, int&) { return jsonPR(R"({"apprenants":5})"); },
+      {"objet", [](const RequeteHttp&, int&) { return reponseJson(R"({"apprenants":5})"); },
        "Erreur: Exception: Réponse inattendue du serveur"},
       {"muet",
        [](const RequeteHttp&, int& attente) {
          attente = 3000;
-         return jsonPR("{}");
+         return reponseJson("{}");
        },
        "Timeout - Serveur non joignable"},
   };
@@ -218,7 +220,8 @@ TEST_F(ClientRegistre, ChaqueEchecMontreSonTexteEtLaListeGardeCeQuElleTenait) {
   }
   // A name check answered with something that is no JSON.
   pair.repondre([](const RequeteHttp& r, int&) {
-    return r.chemin.startsWith("/existsApprennat") ? jsonPR("pas du json") : jsonPR(R"({"apprenants":[]})");
+    return r.chemin.startsWith("/existsApprennat") ? reponseJson("pas du json")
+                                                   : reponseJson(R"({"apprenants":[]})");
   });
   attendre(e->addOrUpdateApprenant(pupille("X"), false));
   EXPECT_TRUE(Avis::dernier().startsWith("Erreur: Exception: FormatException: "))
@@ -232,7 +235,7 @@ TEST_F(ClientRegistre, ChaqueEchecMontreSonTexteEtLaListeGardeCeQuElleTenait) {
   // A refused update is the bar's message.
   pair.repondre([](const RequeteHttp& r, int&) {
     if (r.methode == "PUT") return ReponseHttp::texte("non", 500);
-    return jsonPR(r.chemin.startsWith("/existsCode") ? "[]" : R"({"apprenants":[]})");
+    return reponseJson(r.chemin.startsWith("/existsCode") ? "[]" : R"({"apprenants":[]})");
   });
   PreferencesStore::instance().setString("server_url", pair.adresse());
   e->_loadServerUrl();
@@ -249,7 +252,7 @@ TEST_F(ClientRegistre, UneReponseTardiveAUneRechercheAncienneEstIgnoree) {
   pair.repondre([](const RequeteHttp& r, int& attente) {
     const QString q = r.segments.value(3);
     if (q == "a") attente = 600;
-    return jsonPR(QStringLiteral(R"({"apprenants":[{"id":1,"nom":"%1"}]})").arg(q).toUtf8());
+    return reponseJson(QStringLiteral(R"({"apprenants":[{"id":1,"nom":"%1"}]})").arg(q).toUtf8());
   });
   Navigateur nav;
   auto* e = ouvrir(nav, pair.adresse());
@@ -268,7 +271,7 @@ TEST_F(ClientRegistre, SansAdresseLeDialogueSOuvreEtSonEnregistrementVerifieLeSe
   PairRegistre pair;
   pair.repondre([](const RequeteHttp& r, int&) {
     return r.chemin == "/utilisateurs" ? ReponseHttp::texte("ok")
-                                       : jsonPR(R"({"apprenants":[{"id":7,"nom":"Vu"}]})");
+                                       : reponseJson(R"({"apprenants":[{"id":7,"nom":"Vu"}]})");
   });
   Navigateur nav;
   auto* e = ouvrir(nav, QString());
@@ -481,7 +484,7 @@ TEST_F(ClientRegistre, UnPaiementRefuseNEcritRienEtLAdresseSansSchemaNePartPas) 
   pair.repondre([](const RequeteHttp& r, int&) {
     if (r.chemin.startsWith("/ventes/")) return ReponseHttp::texte("Route not found", 404);
     if (r.chemin == "/ventes") return ReponseHttp::texte("Erreur serveur", 500);
-    return jsonPR(R"({"apprenants":[]})");
+    return reponseJson(R"({"apprenants":[]})");
   });
   Navigateur nav;
   auto* e = ouvrir(nav, pair.adresse());
@@ -510,3 +513,5 @@ TEST_F(ClientRegistre, UnPaiementRefuseNEcritRienEtLAdresseSansSchemaNePartPas) 
     EXPECT_TRUE(QString::fromUtf8(err.what()).startsWith("Adresse du serveur invalide : 192.168.1.5:8080"));
   }
 }
+
+}  // namespace registreReseauClientTest

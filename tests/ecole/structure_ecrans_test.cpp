@@ -15,9 +15,11 @@
 #include "structure_support.h"
 #include "ui/carte_glissante.h"
 
+namespace structureEcransTest {
+
 namespace {
 // A drag of dx pixels across the card, as a finger does it.
-void glisserSEE(QWidget* carte, int dx) {
+void glisser(QWidget* carte, int dx) {
   const QPoint depart(carte->width() / 2, carte->height() / 2);
   QTest::mousePress(carte, Qt::LeftButton, {}, depart);
   QTest::mouseMove(carte, depart + QPoint(dx / 2, 2));
@@ -25,7 +27,7 @@ void glisserSEE(QWidget* carte, int dx) {
   QTest::mouseRelease(carte, Qt::LeftButton, {}, depart + QPoint(dx, 3));
 }
 
-QString texteSEE(QWidget* w, const char* nom) {
+QString texte(QWidget* w, const char* nom) {
   auto* l = w->findChild<QLabel*>(QString::fromLatin1(nom));
   return l ? l->text() : QString("(absent)");
 }
@@ -47,21 +49,21 @@ TEST_F(EcransStructure, GlissementDUneCarteOuvreModificationOuSuppression) {
   ASSERT_EQ(e->page(), "cartes");
   auto* carte = e->findChild<CarteGlissante*>("carte");
   ASSERT_NE(carte, nullptr);
-  glisserSEE(carte, 40);  // short of the threshold: nothing opens
+  glisser(carte, 40);  // short of the threshold: nothing opens
   epuiserEvenements();
   EXPECT_EQ(dialogue("dialogueModification"), nullptr);
   EXPECT_EQ(dialogue("dialogueSuppression"), nullptr);
-  glisserSEE(carte, 120);
+  glisser(carte, 120);
   QDialog* m = dialogue("dialogueModification");
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->findChild<QLineEdit*>("nom")->text(), "6e A");
   EXPECT_EQ(m->findChild<QLineEdit*>("option")->text(), "SC");
   EXPECT_EQ(m->findChild<QLineEdit*>("code"), nullptr);  // the code never changes
   m->close();
-  glisserSEE(carte, -120);
+  glisser(carte, -120);
   QDialog* s = dialogue("dialogueSuppression");
   ASSERT_NE(s, nullptr);
-  EXPECT_EQ(texteSEE(s, "question"), "Êtes-vous sûr de vouloir supprimer cette classe ?");
+  EXPECT_EQ(texte(s, "question"), "Êtes-vous sûr de vouloir supprimer cette classe ?");
   s->close();
   epuiserEvenements();
   EXPECT_EQ(e->findChildren<CarteGlissante*>("carte").size(), 1);  // the card stays
@@ -92,7 +94,7 @@ TEST_F(EcransStructure, DialogueAjoutAvecChoixDeSectionEtDoublon) {
   e->findChild<QPushButton*>("ajouter")->click();
   QDialog* d = dialogue("dialogueAjout");
   ASSERT_NE(d, nullptr);
-  EXPECT_EQ(texteSEE(d, "titreDialogue"), "Ajouter une Option");
+  EXPECT_EQ(texte(d, "titreDialogue"), "Ajouter une Option");
   auto* section = d->findChild<ChampChoixEcole*>("section");
   QTest::mouseClick(section, Qt::LeftButton);
   ASSERT_TRUE(attendreQue([] { return Avis::dernier() == "Aucune section disponible."; }));
@@ -206,7 +208,7 @@ TEST_F(EcransStructure, EffectifsEtLeursCouleurs) {
   }
   const auto sousCarte = [](ListeEcoleScreen* e, const QString& titre) -> QLabel* {
     for (auto* c : e->findChildren<CarteGlissante*>("carte"))
-      if (texteSEE(c, "titreCarte") == titre) return c->findChild<QLabel*>("sousCarte");
+      if (texte(c, "titreCarte") == titre) return c->findChild<QLabel*>("sousCarte");
     return nullptr;
   };
   for (const bool online : {false, true}) {
@@ -296,7 +298,7 @@ TEST_F(EcransStructure, VocabulaireUniversitaire) {
     SCOPED_TRACE(e->objectName().toStdString());
     EXPECT_EQ(e->findChild<QLineEdit*>("recherche")->placeholderText(), c.indication);
     EXPECT_EQ(e->page(), "vide");
-    EXPECT_EQ(texteSEE(e, "texteVide"), c.vide);
+    EXPECT_EQ(texte(e, "texteVide"), c.vide);
     QList<QAction*> entrees = e->findChild<QToolButton*>("menuEcran")->menu()->actions();
     ASSERT_EQ(entrees.size(), 2);
     EXPECT_EQ(entrees[0]->text(), c.importer);
@@ -310,14 +312,14 @@ TEST_F(EcransStructure, VocabulaireUniversitaire) {
     e->ouvrirAjout();
     QDialog* d = dialogue("dialogueAjout");
     ASSERT_NE(d, nullptr);
-    EXPECT_EQ(texteSEE(d, "titreDialogue"), c.titreAjout);
+    EXPECT_EQ(texte(d, "titreDialogue"), c.titreAjout);
     if (auto* portee = d->findChild<QLineEdit*>("porteeClasses")) {
       EXPECT_EQ(portee->text(), "Toutes les promotions");
     }
     d->close();
     e->ouvrirSuppression({{"id", 1}});
     d = dialogue("dialogueSuppression");
-    EXPECT_EQ(texteSEE(d, "question"), c.question);
+    EXPECT_EQ(texte(d, "question"), c.question);
     d->close();
     // Back lands on the home dashboard, in place of the list.
     e->findChild<QToolButton*>("retour")->click();
@@ -325,5 +327,7 @@ TEST_F(EcransStructure, VocabulaireUniversitaire) {
   }
   semer("classes", {{"nom", "L1 Droit"}, {"code", "L1D"}, {"iu", "I1"}});
   auto* c = ouvrir<ClassesScreen>();
-  EXPECT_EQ(texteSEE(c->findChild<CarteGlissante*>("carte"), "sousCarte"), "0 Étudiant(s)");
+  EXPECT_EQ(texte(c->findChild<CarteGlissante*>("carte"), "sousCarte"), "0 Étudiant(s)");
 }
+
+}  // namespace structureEcransTest

@@ -16,9 +16,11 @@
 #include "structure_support.h"
 #include "ui/carte_glissante.h"
 
+namespace structureTest {
+
 namespace {
 // One list screen as the shared tests drive it.
-struct EcranSE {
+struct Ecran {
   const char* classe;
   QString table;
   QString chemin;
@@ -31,55 +33,55 @@ struct EcranSE {
   std::function<QCoro::Task<>(ListeEcoleScreen*, Row)> supprimer;
 };
 
-qint64 idSE(const Row& l) { return l.value("id").toLongLong(); }
+qint64 idLigne(const Row& l) { return l.value("id").toLongLong(); }
 
-const std::vector<EcranSE>& ecransSE() {
-  static const std::vector<EcranSE> e{
+const std::vector<Ecran>& ecrans() {
+  static const std::vector<Ecran> e{
       {"AnneesScreen", "anneescolaire", "/meruva/mob/sync_annees_scolaires.php", "annees_scolaires", "",
        "Années scolaires synchronisées en ligne avec succès !", [] { return new AnneesScreen; },
        [](ListeEcoleScreen* s, QString n, QString c, QString) {
          return static_cast<AnneesScreen*>(s)->addClass(n, c);
        },
        [](ListeEcoleScreen* s, Row l, QString n) {
-         return static_cast<AnneesScreen*>(s)->updateClass(idSE(l), n);
+         return static_cast<AnneesScreen*>(s)->updateClass(idLigne(l), n);
        },
-       [](ListeEcoleScreen* s, Row l) { return s->supprimerParId(idSE(l)); }},
+       [](ListeEcoleScreen* s, Row l) { return s->supprimerParId(idLigne(l)); }},
       {"SectionsScreen", "sections", "/meruva/mob/sync_sections.php", "sections", "",
        "Sections synchronisées en ligne avec succès !", [] { return new SectionsScreen; },
        [](ListeEcoleScreen* s, QString n, QString c, QString) {
          return static_cast<SectionsScreen*>(s)->addClass(n, c);
        },
        [](ListeEcoleScreen* s, Row l, QString n) {
-         return static_cast<SectionsScreen*>(s)->updateClass(idSE(l), l.value("iu").toString(), n);
+         return static_cast<SectionsScreen*>(s)->updateClass(idLigne(l), l.value("iu").toString(), n);
        },
-       [](ListeEcoleScreen* s, Row l) { return s->supprimerParId(idSE(l), l.value("iu").toString()); }},
+       [](ListeEcoleScreen* s, Row l) { return s->supprimerParId(idLigne(l), l.value("iu").toString()); }},
       {"OptionsScreen", "optionsEcole", "/meruva/mob/sync_options_ecole.php", "options_ecole", "section",
        "Options école synchronisées en ligne avec succès !", [] { return new OptionsScreen; },
        [](ListeEcoleScreen* s, QString n, QString c, QString p) {
          return static_cast<OptionsScreen*>(s)->addFrais(n, c, p);
        },
        [](ListeEcoleScreen* s, Row l, QString n) {
-         return static_cast<OptionsScreen*>(s)->updateFrais(idSE(l), n, l.value("section").toString());
+         return static_cast<OptionsScreen*>(s)->updateFrais(idLigne(l), n, l.value("section").toString());
        },
-       [](ListeEcoleScreen* s, Row l) { return s->supprimerParId(idSE(l)); }},
+       [](ListeEcoleScreen* s, Row l) { return s->supprimerParId(idLigne(l)); }},
       {"ClassesScreen", "classes", "/meruva/mob/sync_classes.php", "classes", "optiona",
        "Classes synchronisées en ligne avec succès !", [] { return new ClassesScreen; },
        [](ListeEcoleScreen* s, QString n, QString c, QString p) {
          return static_cast<ClassesScreen*>(s)->addClass(n, c, p);
        },
        [](ListeEcoleScreen* s, Row l, QString n) {
-         return static_cast<ClassesScreen*>(s)->updateClass(idSE(l), n, l.value("optiona").toString());
+         return static_cast<ClassesScreen*>(s)->updateClass(idLigne(l), n, l.value("optiona").toString());
        },
-       [](ListeEcoleScreen* s, Row l) { return s->supprimerParId(idSE(l)); }},
+       [](ListeEcoleScreen* s, Row l) { return s->supprimerParId(idLigne(l)); }},
       {"FraisScreen", "fraisAutres", "/meruva/mob/sync_frais_autres.php", "frais_autres", "",
        "Frais autres synchronisés en ligne avec succès !", [] { return new FraisScreen; },
        [](ListeEcoleScreen* s, QString n, QString c, QString) {
          return static_cast<FraisScreen*>(s)->addFrais(n, c, "USD", "", "", 10);
        },
        [](ListeEcoleScreen* s, Row l, QString n) {
-         return static_cast<FraisScreen*>(s)->updateFrais(idSE(l), n, "USD", "", "", 10);
+         return static_cast<FraisScreen*>(s)->updateFrais(idLigne(l), n, "USD", "", "", 10);
        },
-       [](ListeEcoleScreen* s, Row l) { return s->supprimerParId(idSE(l)); }},
+       [](ListeEcoleScreen* s, Row l) { return s->supprimerParId(idLigne(l)); }},
   };
   return e;
 }
@@ -87,7 +89,7 @@ const std::vector<EcranSE>& ecransSE() {
 
 class StructureEcole : public TestStructureEcole {
  protected:
-  ListeEcoleScreen* ouvrirSE(const EcranSE& c) {
+  ListeEcoleScreen* ouvrirEcran(const Ecran& c) {
     ListeEcoleScreen* e = c.creer();
     _nav->push(e);
     EXPECT_TRUE(attendrePret(e)) << c.classe;
@@ -95,7 +97,7 @@ class StructureEcole : public TestStructureEcole {
   }
   // Waits for the screen and its pushes to be over.
   static bool calme(ListeEcoleScreen* e) { return attendrePret(e); }
-  Row ligne(const EcranSE& c, const QString& nom, const QString& code, const QString& lien = {}) {
+  Row ligne(const Ecran& c, const QString& nom, const QString& code, const QString& lien = {}) {
     Row r{{"nom", nom}, {"code", code}, {"iu", "IU-" + code}};
     if (!c.lien.isEmpty()) r.insert(c.lien, lien);
     return r;
@@ -122,7 +124,7 @@ class StructureEcole : public TestStructureEcole {
 // Live rows of the firm and branch in both modes, searched in any case on each screen's columns,
 // cards up to 819 px and the table from 820.
 TEST_F(StructureEcole, ListesRechercheEtLargeurDesCinqEcrans) {
-  for (const EcranSE& c : ecransSE()) {
+  for (const Ecran& c : ecrans()) {
     SCOPED_TRACE(c.classe);
     semer(c.table, ligne(c, "Alpha", "A1", "L1"));
     semer(c.table, ligne(c, "beta", "b2", "BIO"));
@@ -139,7 +141,7 @@ TEST_F(StructureEcole, ListesRechercheEtLargeurDesCinqEcrans) {
       SCOPED_TRACE(online ? "en ligne" : "local");
       enLigne(online);
       _nav->resize(819, 700);
-      ListeEcoleScreen* e = ouvrirSE(c);
+      ListeEcoleScreen* e = ouvrirEcran(c);
       EXPECT_EQ(nomsTries(e), QStringList({"Alpha", "beta"}));
       EXPECT_EQ(e->page(), "cartes");
       EXPECT_EQ(e->findChildren<CarteGlissante*>("carte").size(), 2);
@@ -168,10 +170,10 @@ TEST_F(StructureEcole, ListesRechercheEtLargeurDesCinqEcrans) {
 // once per change with its deleted rows, the success text shown; a name or code already loaded
 // (even hidden by the search) is refused; only an Admin deletes.
 TEST_F(StructureEcole, EcrituresLocalesEtPousseeDeLaTable) {
-  for (const EcranSE& c : ecransSE()) {
+  for (const Ecran& c : ecrans()) {
     SCOPED_TRACE(c.classe);
     serveurEssai().oublierRequetes();
-    ListeEcoleScreen* e = ouvrirSE(c);
+    ListeEcoleScreen* e = ouvrirEcran(c);
     EXPECT_EQ(e->page(), "vide");
     ASSERT_TRUE(attendre(c.ajouter(e, "Alpha", "A1", "P1")));
     ASSERT_TRUE(calme(e));
@@ -240,7 +242,7 @@ TEST_F(StructureEcole, EcrituresLocalesEtPousseeDeLaTable) {
 // without `iu` is neither changed nor deleted on the server.
 TEST_F(StructureEcole, EnLigneLeServeurSeulementChange) {
   enLigne(true);
-  for (const EcranSE& c : ecransSE()) {
+  for (const Ecran& c : ecrans()) {
     SCOPED_TRACE(c.classe);
     serveurEssai().oublierRequetes();
     semerServeur(c.table, ligne(c, "Alpha", "A1", "P1"));
@@ -248,7 +250,7 @@ TEST_F(StructureEcole, EnLigneLeServeurSeulementChange) {
     sansIu.insert("iu", "");
     semerServeur(c.table, sansIu);
     const int locales = compte("SELECT COUNT(*) n FROM " + c.table);
-    ListeEcoleScreen* e = ouvrirSE(c);
+    ListeEcoleScreen* e = ouvrirEcran(c);
     ASSERT_EQ(e->lignes().size(), 2);
     ASSERT_TRUE(attendre(c.ajouter(e, "Neuf", "N1", "P2")));
     ASSERT_TRUE(calme(e));
@@ -296,7 +298,7 @@ TEST_F(StructureEcole, PousseeEchoueeNeMontreRienEtNeMarqueRien) {
       {"illisible", {0, 200, "<html>", "text/html", -1}},
       {"sans réponse", {60000, 0, {}, {}, -1}},
   };
-  const EcranSE& c = ecransSE()[3];
+  const Ecran& c = ecrans()[3];
   const QString succes = c.succes;
   int n = 0;
   for (const Cas& k : cas) {
@@ -304,7 +306,7 @@ TEST_F(StructureEcole, PousseeEchoueeNeMontreRienEtNeMarqueRien) {
     const bool pend = k.comportement.delaiMs > 0;
     horloge::simulerDelais(pend);
     serveurEssai().setComportement(c.chemin, k.comportement);
-    ListeEcoleScreen* e = ouvrirSE(c);
+    ListeEcoleScreen* e = ouvrirEcran(c);
     Avis::erreur("repère");
     ASSERT_TRUE(attendre(c.ajouter(e, QString("Classe %1").arg(n), QString("C%1").arg(n), "O1")));
     ++n;
@@ -326,7 +328,7 @@ TEST_F(StructureEcole, PousseeEchoueeNeMontreRienEtNeMarqueRien) {
   // No row of the firm and branch: nothing is posted.
   DatabaseService::instance().execute("UPDATE classes SET idm='M9'");
   CaptureJournal journal;
-  auto* e = static_cast<ClassesScreen*>(ouvrirSE(c));
+  auto* e = static_cast<ClassesScreen*>(ouvrirEcran(c));
   Avis::erreur("repère");
   attendre(e->envoyer());
   EXPECT_EQ(poussees(c.chemin), 0);
@@ -339,11 +341,11 @@ TEST_F(StructureEcole, EchecDeChargementDansLesMotsDeChaqueEcran) {
   const QStringList prefixes{"Erreur lors du chargement : ", "", "Erreur de chargement : ",
                              "Erreur de chargement : ", "Erreur de chargement des frais : "};
   enLigne(true);
-  for (size_t i = 0; i < ecransSE().size(); ++i) {
-    const EcranSE& c = ecransSE()[i];
+  for (size_t i = 0; i < ecrans().size(); ++i) {
+    const Ecran& c = ecrans()[i];
     SCOPED_TRACE(c.classe);
     semerServeur(c.table, ligne(c, "Alpha", "A1"));
-    ListeEcoleScreen* e = ouvrirSE(c);
+    ListeEcoleScreen* e = ouvrirEcran(c);
     ASSERT_EQ(e->lignes().size(), 1);
     Avis::info("repère");
     serveurEssai().setIntercepteur([](const RequeteHttp& r) -> std::optional<ReponseHttp> {
@@ -377,3 +379,5 @@ TEST_F(StructureEcole, LigneDuServeurSansIdentifiantEntierIgnoree) {
   EXPECT_TRUE(journal.contient("Ligne ignorée, identifiant non entier : x9 (Mauvaise)"));
   EXPECT_TRUE(journal.contient("Ligne ignorée, identifiant non entier : 2.5 (Décimale)"));
 }
+
+}  // namespace structureTest

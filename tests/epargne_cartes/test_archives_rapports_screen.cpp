@@ -87,7 +87,8 @@ TEST_F(ArchivesEcrans, TransactionsSommesEtCarnet) {
   attendreQue([t] { return !t->loading(); });
   QStringList puces;
   for (QLabel* l : t->findChildren<QLabel*>("miniTotal")) puces << plat(l->text());
-  EXPECT_EQ(puces, (QStringList{"Dépôts : 500,00\u00a0FC", "Retraits : 400,00\u00a0FC", "Frais : 150,00\u00a0FC"}));
+  EXPECT_EQ(puces,
+            (QStringList{"Dépôts : 500,00\u00a0FC", "Retraits : 400,00\u00a0FC", "Frais : 150,00\u00a0FC"}));
   QStringList sous;
   for (QLabel* l : t->findChildren<QLabel*>("sousTitreOperationArchivee")) sous << l->text();
   ASSERT_EQ(sous.size(), 4);

@@ -15,6 +15,8 @@
 #include "secteurs/epargne_cartes/membres_epargne_carte_screen.h"
 #include "support/spool_impression.h"
 
+namespace testCartesScreen {
+
 // The members screen with a print spool, so receipts print without a printer.
 class CartesEcrans : public EpargneEcrans {
  protected:
@@ -59,7 +61,7 @@ class CartesEcrans : public EpargneEcrans {
 };
 
 namespace {
-QString platCE(QString t) {
+QString plat(QString t) {
   t.replace(QChar(0x202F), QLatin1Char(' '));
   return t;
 }
@@ -173,7 +175,7 @@ TEST_F(CartesEcrans, CartesActivesPuisDepotsAuPlafondDe31) {
   QDialog* cartes = attendreDialogue(QStringLiteral("feuilleCartes"));
   ASSERT_TRUE(cartes);
   EXPECT_EQ(cartes->windowTitle(), "Cartes actives — Mukendi Jean");
-  EXPECT_EQ(platCE(enfant<QLabel>(cartes, "miseCarte")->text()), "Mise : 1 000,00\u00a0FC");
+  EXPECT_EQ(plat(enfant<QLabel>(cartes, "miseCarte")->text()), "Mise : 1 000,00\u00a0FC");
   capturer(QStringLiteral("cartes_actives"), cartes);
   QWidget* tuile = enfant<QWidget>(cartes, "tuileCarte");
   QTest::mouseClick(tuile, Qt::LeftButton, {}, QPoint(20, 20));
@@ -183,7 +185,7 @@ TEST_F(CartesEcrans, CartesActivesPuisDepotsAuPlafondDe31) {
 
   // The first deposit keeps one stake as fee.
   saisir(f, "champCases", "2");
-  EXPECT_EQ(platCE(enfant<QLabel>(f, "montantTotal")->text()), "2 000,00\u00a0FC");
+  EXPECT_EQ(plat(enfant<QLabel>(f, "montantTotal")->text()), "2 000,00\u00a0FC");
   capturer(QStringLiteral("operation_depot"), f);
   cliquer(f, "boutonOperation");
   ImprimerCarteEpargne* r = recu();
@@ -219,10 +221,10 @@ TEST_F(CartesEcrans, CartesActivesPuisDepotsAuPlafondDe31) {
     EXPECT_TRUE(f->isVisible());
   }
   saisir(f, "champCases", "2.5");
-  EXPECT_EQ(platCE(enfant<QLabel>(f, "montantTotal")->text()), "0,00\u00a0FC");
+  EXPECT_EQ(plat(enfant<QLabel>(f, "montantTotal")->text()), "0,00\u00a0FC");
   // A whole number written with a zero decimal part is that number.
   saisir(f, "champCases", "3,0");
-  EXPECT_EQ(platCE(enfant<QLabel>(f, "montantTotal")->text()), "3 000,00\u00a0FC");
+  EXPECT_EQ(plat(enfant<QLabel>(f, "montantTotal")->text()), "3 000,00\u00a0FC");
   cliquer(f, "boutonOperation");
   r = recu();
   ASSERT_TRUE(r);
@@ -250,7 +252,7 @@ TEST_F(CartesEcrans, RetraitDroitsEtSoldeNul) {
   EXPECT_EQ(enfant<QWidget>(f, "choixDepot"), nullptr);
   ASSERT_TRUE(enfant<QWidget>(f, "choixRetrait"));
   EXPECT_FALSE(f->modeDepot());
-  EXPECT_EQ(platCE(enfant<QLabel>(enfant<QWidget>(f, "soldeARetirer"), "valeurSolde")->text()), "0,00\u00a0FC");
+  EXPECT_EQ(plat(enfant<QLabel>(enfant<QWidget>(f, "soldeARetirer"), "valeurSolde")->text()), "0,00\u00a0FC");
   cliquer(f, "boutonOperation");
   epuiserEvenements();
   EXPECT_EQ(BarreMessage::dernier(), "Aucun solde à retirer.");
@@ -275,7 +277,7 @@ TEST_F(CartesEcrans, RetraitDroitsEtSoldeNul) {
   cliquer(f, "boutonOperation");
   ASSERT_TRUE(attendreQue([&] { return dialogue(QStringLiteral("confirmationRetrait")) != nullptr; }));
   QDialog* q = dialogue(QStringLiteral("confirmationRetrait"));
-  EXPECT_TRUE(platCE(q->findChildren<QLabel*>().last()->text()).contains("2 000,00\u00a0FC"));
+  EXPECT_TRUE(plat(q->findChildren<QLabel*>().last()->text()).contains("2 000,00\u00a0FC"));
   cliquer(q, "non");
   laisserPasserTempsReel(20);  // a withdrawal, were one made, would be written meanwhile
   EXPECT_EQ(compte(false, "SELECT COUNT(*) FROM operations_epargne_carte WHERE operation = 'retrait'"), 0);
@@ -389,3 +391,5 @@ TEST_F(CartesEcrans, MenuDuMembreEtTapSurSaCarte) {
   QTest::mouseClick(carteMembre, Qt::LeftButton, {}, QPoint(60, 10));
   EXPECT_TRUE(attendreDialogue(QStringLiteral("feuilleCartes")));
 }
+
+}  // namespace testCartesScreen

@@ -71,8 +71,9 @@ TEST_F(EpargneEcrans, AccueilEnLigneLectureSouple) {
   EXPECT_EQ(valeurTuile(e, "tuileCartes"), "2");
   EXPECT_EQ(valeurTuile(e, "tuileActives"), "0");
   EXPECT_EQ(valeurTuile(e, "tuileDevises"), "3");
-  EXPECT_EQ(lignesEpargne(e), QStringList({QStringLiteral("—|1\u202F500,50 "), QStringLiteral("USD|0,00\u00a0USD"),
-                                           QStringLiteral("FC|0,00\u00a0FC")}));
+  EXPECT_EQ(lignesEpargne(e),
+            QStringList({QStringLiteral("—|1\u202F500,50"), QStringLiteral("USD|0,00\u00a0USD"),
+                         QStringLiteral("FC|0,00\u00a0FC")}));
   EXPECT_FALSE(enfant<QWidget>(e, "noticePortee")->isHidden());
   EXPECT_EQ(enfant<QLabel>(e, "texteNoticePortee")->text(), "Vue limitée à vos membres et à vos opérations.");
   const RequeteHttp r = requetes().last();

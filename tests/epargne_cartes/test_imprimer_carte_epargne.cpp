@@ -25,9 +25,11 @@
 #include "ui/partage.h"
 #include "ui/theme.h"
 
+namespace testImprimerCarteEpargne {
+
 namespace {
-QVariantMap recuTICE(const QString& type = QStringLiteral("depot"),
-                     const QString& titre = QStringLiteral("Dépôt")) {
+QVariantMap recu(const QString& type = QStringLiteral("depot"),
+                 const QString& titre = QStringLiteral("Dépôt")) {
   return {{"type", type},
           {"titre", titre},
           {"membre", "Mukendi Jean"},
@@ -45,20 +47,20 @@ QVariantMap recuTICE(const QString& type = QStringLiteral("depot"),
           {"iu", "20250307110005"}};
 }
 
-QString platTICE(QString t) {
+QString plat(QString t) {
   t.replace(QChar(0x202F), QLatin1Char(' '));
   t.replace(QChar(0x00A0), QLatin1Char(' '));
   return t;
 }
 
-QStringList libellesTICE(const ImprimerCarteEpargne::Lignes& l) {
+QStringList libelles(const ImprimerCarteEpargne::Lignes& l) {
   QStringList r;
   for (const auto& [libelle, valeur] : l) r << libelle;
   return r;
 }
 
 // Holds the print dialog until the test lets it go, so a running print can be looked at.
-class SpoolRetenuTICE : public SpoolImpression {
+class SpoolRetenu : public SpoolImpression {
  public:
   QPointer<QObject> verrou;
   QCoro::Task<bool> dialogue(ConstructeurPdf c, QString nom, FormatPdf f) override {
@@ -85,7 +87,7 @@ class ImprimerCarteEpargneTest : public TestDonnees {
                                       {"meruva", "oui"},
                                       {"nom", "Agent Kabila"}})
       PreferencesStore::instance().setString(QString::fromLatin1(cle), QString::fromUtf8(valeur));
-    _spool = std::make_shared<SpoolRetenuTICE>();
+    _spool = std::make_shared<SpoolRetenu>();
     ServiceImpression::definir(_spool);
     LargeurTicket::choisir(std::nullopt);
     Pages::enregistrer(QStringLiteral("ImprimerCarteEpargne"),
@@ -109,43 +111,43 @@ class ImprimerCarteEpargneTest : public TestDonnees {
   void capturerEcran(const QString& nom) {
     capturerDeuxThemes(_fenetre.get(), QStringLiteral("epargne_") + nom);
   }
-  std::shared_ptr<SpoolRetenuTICE> _spool;
+  std::shared_ptr<SpoolRetenu> _spool;
   std::unique_ptr<Navigateur> _fenetre;
 };
 
 TEST_F(ImprimerCarteEpargneTest, LignesSelonLOperationEtLesCles) {
-  const QStringList depot = libellesTICE(ImprimerCarteEpargne::_lignes(recuTICE(), "A"));
+  const QStringList depot = libelles(ImprimerCarteEpargne::_lignes(recu(), "A"));
   EXPECT_EQ(depot, (QStringList{"Membre", "Téléphone", "Opération", "N° Carte", "Mise", "Période",
                                 "Nombre de cases", "Montant", "Solde", "Date", "Agent", "N° Reçu"}));
-  QVariantMap retrait = recuTICE("retrait", "Retrait");
+  QVariantMap retrait = recu("retrait", "Retrait");
   retrait["telephone"] = "";
   retrait["mois"] = "";
-  EXPECT_EQ(libellesTICE(ImprimerCarteEpargne::_lignes(retrait, "A")),
+  EXPECT_EQ(libelles(ImprimerCarteEpargne::_lignes(retrait, "A")),
             (QStringList{"Membre", "Opération", "N° Carte", "Mise", "Période", "Montant", "Solde", "Date",
                          "Agent", "N° Reçu"}));
   const auto lignes = ImprimerCarteEpargne::_lignes(retrait, "A");
   EXPECT_EQ(lignes.at(4).second, "2025");  // a year alone
-  QVariantMap carte = recuTICE("carte", "Achat de carte");
+  QVariantMap carte = recu("carte", "Achat de carte");
   carte["annee"] = "";
   carte["mois"] = "";
   carte["montant"] = "1500.5";  // text read as a number
   const auto l = ImprimerCarteEpargne::_lignes(carte, "A");
-  EXPECT_FALSE(libellesTICE(l).contains("Période"));
-  EXPECT_FALSE(libellesTICE(l).contains("Nombre de cases"));
-  EXPECT_EQ(platTICE(l.at(5).second), "1 500,50 FC");
+  EXPECT_FALSE(libelles(l).contains("Période"));
+  EXPECT_FALSE(libelles(l).contains("Nombre de cases"));
+  EXPECT_EQ(plat(l.at(5).second), "1 500,50 FC");
   // Missing keys fall back: a deposit titled "Opération", numbers at 0.
   const auto vide = ImprimerCarteEpargne::_lignes({}, QString());
-  EXPECT_EQ(libellesTICE(vide).size(), 10);
+  EXPECT_EQ(libelles(vide).size(), 10);
   EXPECT_EQ(vide.at(1).second, "Opération");
   EXPECT_EQ(vide.at(4).second, "0");
-  EXPECT_EQ(platTICE(vide.at(5).second), "0,00");
+  EXPECT_EQ(plat(vide.at(5).second), "0,00");
 }
 
 TEST_F(ImprimerCarteEpargneTest, UneImpressionA4AutomatiqueSurLeSpoolEtReimprimerBloqueEntreTemps) {
   ImprimantesChoisies::choisirRecu(QStringLiteral("Caisse 58"));
   auto* verrou = new QObject;
   _spool->verrou = verrou;
-  ImprimerCarteEpargne* e = ouvrir(recuTICE());
+  ImprimerCarteEpargne* e = ouvrir(recu());
   ASSERT_TRUE(e);
   ASSERT_TRUE(attendreQue([e] { return e->impressionEnCours(); }));
   EXPECT_EQ(e->format(), "a4");
@@ -167,9 +169,9 @@ TEST_F(ImprimerCarteEpargneTest, UneImpressionA4AutomatiqueSurLeSpoolEtReimprime
   EXPECT_TRUE(travaux.front().value("tache").toString().startsWith("Recu_epargne_"));
   EXPECT_EQ(travaux.front().value("imprimante").toString(), "Caisse 58");
   EXPECT_EQ(travaux.front().value("pages").toInt(), 1);
-  const QByteArray a4 = ImprimerCarteEpargne::_createPdfA4(recuTICE(), e->entete(), horloge::maintenant());
+  const QByteArray a4 = ImprimerCarteEpargne::_createPdfA4(recu(), e->entete(), horloge::maintenant());
   EXPECT_NEAR(taillesPagesPdf(a4).front().width(), 595, 1);
-  const QString texte = platTICE(texteDuPdf(a4));
+  const QString texte = plat(texteDuPdf(a4));
   for (const char* attendu :
        {"Likelemba Plus", "Av. du Lac 12, Goma", "Tel: +243 990 000 111", "REÇU - DÉPÔT",
         "Date d'édition : 07/03/2025 11:00", "Agent : Agent Kabila", "Nombre de cases", "2 000,00 FC",
@@ -186,14 +188,14 @@ TEST_F(ImprimerCarteEpargneTest, UneImpressionA4AutomatiqueSurLeSpoolEtReimprime
 }
 
 TEST_F(ImprimerCarteEpargneTest, RouleauDe58mmMentionEtMarque) {
-  const QVariantMap retrait = recuTICE("retrait", "Retrait");
+  const QVariantMap retrait = recu("retrait", "Retrait");
   ImprimerCarteEpargne::Entete e = ImprimerCarteEpargne::lireEntete(retrait);
   const QByteArray ticket = ImprimerCarteEpargne::_createPdfThermique(retrait, e);
   const auto tailles = taillesPagesPdf(ticket);
   ASSERT_FALSE(tailles.empty());
   EXPECT_NEAR(tailles.front().width(), 164.41, 1);  // no roll chosen, no width in the printer's name
   EXPECT_NEAR(tailles.front().height(), 283.46, 1);
-  QString texte = platTICE(texteDuPdf(ticket));
+  QString texte = plat(texteDuPdf(ticket));
   for (const char* attendu : {"REÇU - RETRAIT", "Membre:", "Solde:", "Application: MERUVA", "par Quovane"})
     EXPECT_TRUE(texte.contains(QString::fromUtf8(attendu))) << attendu << "\n" << texte.toStdString();
   EXPECT_FALSE(texte.contains("Nombre de cases"));
@@ -203,7 +205,7 @@ TEST_F(ImprimerCarteEpargneTest, RouleauDe58mmMentionEtMarque) {
 
   e.mention = QStringLiteral("Merci, à demain");
   e.meruva = QStringLiteral("non");
-  texte = platTICE(texteDuPdf(ImprimerCarteEpargne::_createPdfThermique(retrait, e)));
+  texte = plat(texteDuPdf(ImprimerCarteEpargne::_createPdfThermique(retrait, e)));
   EXPECT_TRUE(texte.contains("Merci, à demain"));
   EXPECT_FALSE(texte.contains("MERUVA"));
 
@@ -217,7 +219,7 @@ TEST_F(ImprimerCarteEpargneTest, RouleauDe58mmMentionEtMarque) {
 }
 
 TEST_F(ImprimerCarteEpargneTest, FormatChoisiGardeMemeAnnuleEtTexteDuPartage) {
-  ImprimerCarteEpargne* e = ouvrir(recuTICE());
+  ImprimerCarteEpargne* e = ouvrir(recu());
   ASSERT_TRUE(attendreQue([this] { return _spool->dialogues.size() == 1; }));
   ASSERT_TRUE(attendreQue([e] { return !e->impressionEnCours(); }));
   capturerEcran(QStringLiteral("recu"));
@@ -254,7 +256,7 @@ TEST_F(ImprimerCarteEpargneTest, FormatChoisiGardeMemeAnnuleEtTexteDuPartage) {
   e->findChild<QPushButton*>("partager")->click();
   partage::setAction({});
   const QString tirets(19, QLatin1Char('-'));
-  EXPECT_EQ(platTICE(partage.texte).split(QLatin1Char('\n')),
+  EXPECT_EQ(plat(partage.texte).split(QLatin1Char('\n')),
             (QStringList{"REÇU - DÉPÔT — Likelemba Plus", tirets, "Membre : Mukendi Jean", "N° Carte : 48213",
                          "Mise : 1 000,00 FC", "Nombre de cases : 2", "Montant : 2 000,00 FC",
                          "Solde : 1 000,00 FC", "Date : 2025-03-07", "Agent : Agent Kabila",
@@ -263,7 +265,9 @@ TEST_F(ImprimerCarteEpargneTest, FormatChoisiGardeMemeAnnuleEtTexteDuPartage) {
   QFile f(partage.fichier);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(QString::fromUtf8(f.readAll()), partage.texte);
-  const QString retrait = ImprimerCarteEpargne::textePartage(recuTICE("retrait", "Retrait"), e->entete());
+  const QString retrait = ImprimerCarteEpargne::textePartage(recu("retrait", "Retrait"), e->entete());
   EXPECT_FALSE(retrait.contains("Nombre de cases"));
 }
 }  // namespace
+
+}  // namespace testImprimerCarteEpargne

@@ -82,12 +82,12 @@ TEST_F(EcranBrivex, PriceTextOfTheLabel) {
   const struct {
     const char* prix;
     const char* attendu;
-  } cas[] = {{"12,5", "12.5\u00a0USD"},
-             {"1234.5", "1 234.5\u00a0USD"},
-             {"1 500", "1 500\u00a0USD"},  // kept so by an earlier version
+  } cas[] = {{"12,5", "12.5 USD"},
+             {"1234.5", "1 234.5 USD"},
+             {"1 500", "1 500 USD"},  // kept so by an earlier version
              {"1 5OO", ""},
-             {"1234567", "1 234 567\u00a0USD"},
-             {"0.125", "0.13\u00a0USD"},
+             {"1234567", "1 234 567 USD"},
+             {"0.125", "0.13 USD"},
              {"0", ""},
              {"-3", ""},
              {"abc", ""},
@@ -164,7 +164,7 @@ TEST_F(EcranBrivex, FormAddsCardsAndOffersTheLabel) {
   const auto lignes = panneau->findChildren<QLineEdit*>(QStringLiteral("texte"));
   QStringList textes;
   for (QLineEdit* l : lignes) textes << l->text();
-  EXPECT_TRUE(textes.contains(QStringLiteral("1 234.5\u00a0USD"))) << textes.join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE(textes.contains(QStringLiteral("1 234.5 USD"))) << textes.join(QLatin1Char('|')).toStdString();
   panneau->reject();
   const Row riz = e.cartes().first();
   EXPECT_TRUE(QRegularExpression(QStringLiteral("^2\\d{12}$"))

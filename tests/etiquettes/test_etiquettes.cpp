@@ -115,7 +115,7 @@ TEST_F(Etiquettes, ReglagesLusEtBornes) {
     r.copies = texte;
     EXPECT_EQ(r.nombreCopies(), n) << texte.toStdString();
   }
-  EXPECT_EQ(etiquette::prixAffiche("12500", "", "FC"), QStringLiteral("12\u202f500\u00a0FC"));
+  EXPECT_EQ(etiquette::prixAffiche("12500", "", "FC"), QStringLiteral("12\u202F500\u00a0FC"));
   EXPECT_EQ(etiquette::prixAffiche("1234,5", "USD", "FC"), QStringLiteral("1\u202F234,50\u00a0USD"));
   EXPECT_EQ(etiquette::prixAffiche("0", "USD", "FC"), QString());
   EXPECT_EQ(etiquette::prixAffiche("x", "USD", "FC"), QString());
@@ -131,7 +131,7 @@ TEST_F(Etiquettes, PdfTailleCopiesEtCodeRelu) {
   m.utile = 50;
   m.copies = 3;
   m.lignes = TexteEtiquette::tous(PreferencesStore::instance(), m.barcode, {}, QStringLiteral("Savon"),
-                                  QStringLiteral("2\u00a0FC"));
+                                  QStringLiteral("2 FC"));
   int pages = 0;
   const QByteArray pdf = etiquette::_buildEtiquettePdf(m, &pages);
   EXPECT_EQ(pages, 3);
@@ -221,7 +221,7 @@ TEST_F(Etiquettes, SansCodeBarresRienNeSOuvre) {
 class EtiquettesOutil : public Etiquettes {
  protected:
   static ReglagesEtiquette lire(const std::optional<std::pair<double, double>>& taille, bool qr = false,
-                                const QString& prix = QStringLiteral("1 234.5\u00a0USD"),
+                                const QString& prix = QStringLiteral("1 234.5 USD"),
                                 const QString& entreprise = {}) {
     return BrxEtiquette::lire(PreferencesStore::instance(), taille, qr, QStringLiteral("2000000000015"),
                               entreprise, QStringLiteral("Savon"), prix);
@@ -283,7 +283,7 @@ TEST_F(EtiquettesOutil, FormatsKeysAndReadings) {
 
 TEST_F(EtiquettesOutil, GeometryOfA40By30LabelAndCodesReadBack) {
   ReglagesEtiquette r =
-      lire(std::make_pair(40.0, 30.0), false, QStringLiteral("1 234.5\u00a0USD"), QStringLiteral("Boutique"));
+      lire(std::make_pair(40.0, 30.0), false, QStringLiteral("1 234.5 USD"), QStringLiteral("Boutique"));
   ASSERT_EQ(TexteEtiquette::imprimees(r.lignes).size(), 4);
   MiseEnPageEtiquette m = r.miseEnPage(QStringLiteral("2000000000015"));
   const QRectF boite = etiquette::boiteContenu(m);
@@ -373,7 +373,7 @@ TEST_F(EtiquettesOutil, DesignerGeneratesSavesAndPrints) {
   PreferencesStore::instance().setBool(QStringLiteral("brx_etq_nom_gras"), true);
   ImprimantesChoisies::choisirEtiquette(QStringLiteral("Zebra E-40x30mm"));
   lancerTache(BrxEtiquette::ouvrir(&ecran, QStringLiteral("AB-12/3"), QStringLiteral("Boutique"),
-                                   QStringLiteral("Savon"), QStringLiteral("1 234.5\u00a0USD"), true),
+                                   QStringLiteral("Savon"), QStringLiteral("1 234.5 USD"), true),
               QStringLiteral("essai"));
   ASSERT_TRUE(attendreQue([] { return dialogueEtq("panneauEtiquette"); }));
   QDialog* d = dialogueEtq("panneauEtiquette");

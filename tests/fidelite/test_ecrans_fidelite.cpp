@@ -39,16 +39,6 @@ TEST(FidFormats, ChiffresEtDates) {
   EXPECT_DOUBLE_EQ(lecteurNombre::valeur(QStringLiteral("abc")).value_or(0), 0);
   EXPECT_DOUBLE_EQ(lecteurNombre::valeur(QVariant()).value_or(0), 0);
   EXPECT_DOUBLE_EQ(lecteurNombre::valeur(QVariant(12.5)).value_or(0), 12.5);
-  EXPECT_EQ(fp::dateLisible(QStringLiteral("2024-03-05 14:20:00")), QStringLiteral("05/03/2024"));
-  EXPECT_EQ(fp::dateLisible(QStringLiteral("2024-03-05")), QStringLiteral("05/03/2024"));
-  EXPECT_EQ(fp::dateLisible(QStringLiteral("pas une date du tout")), QStringLiteral("pas une da"));
-  EXPECT_EQ(fp::dateLisible(QVariant()), QString());
-  EXPECT_EQ(FideliteClientScreen::formatDate(QStringLiteral("2026-12-05")),
-            QStringLiteral("05/12/2026 00:00"));
-  EXPECT_EQ(FideliteClientScreen::formatDate(QStringLiteral("2026-12-05 08:30:00")),
-            QStringLiteral("05/12/2026 08:30"));
-  EXPECT_EQ(FideliteClientScreen::formatDate(QStringLiteral("hier")), QStringLiteral("hier"));
-  EXPECT_EQ(FideliteClientScreen::formatDate(QVariant()), QStringLiteral("Date inconnue"));
   EXPECT_EQ(FideliteRapportScreen::libellePeriode(QDate(2026, 12, 1), QDate(2026, 12, 15)),
             QStringLiteral("du 01/12/2026 au 15/12/2026"));
   EXPECT_EQ(FideliteRapportScreen::libellePeriode({}, {}), QStringLiteral("depuis toujours"));

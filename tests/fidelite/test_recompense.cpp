@@ -108,7 +108,8 @@ TEST_F(FidRecompense, ReglesEtLibelle) {
   EXPECT_EQ(FRe::libelle(), QStringLiteral("10 % de réduction au 1er achat"));
   reglerPreferences(
       {"fid_recomp_pct=7.5", "fid_recomp_rang=5", "fid_recomp_min=2500.5", "fid_recomp_devise=FC"});
-  EXPECT_EQ(FRe::libelle(), QStringLiteral("7.5 % de réduction au 5e achat à partir de 2\u202F500,50\u00a0FC"));
+  EXPECT_EQ(FRe::libelle(),
+            QStringLiteral("7.5 % de réduction au 5e achat à partir de 2\u202F500,50\u00a0FC"));
   pref(QStringLiteral("fid_recomp_pct"), QStringLiteral("0"));
   EXPECT_EQ(FRe::libelle(), QString());
 }

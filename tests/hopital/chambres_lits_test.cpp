@@ -24,14 +24,16 @@
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
-namespace {
-void capturerCLT(QWidget* w, const QString& nom) { capturerWidget(w, QStringLiteral("hopital_") + nom, 100); }
+namespace chambresLitsTest {
 
-void remplirCLT(QDialog* d, const QList<std::pair<const char*, QString>>& champs) {
+namespace {
+void capturer(QWidget* w, const QString& nom) { capturerWidget(w, QStringLiteral("hopital_") + nom, 100); }
+
+void remplir(QDialog* d, const QList<std::pair<const char*, QString>>& champs) {
   for (const auto& [nom, valeur] : champs) d->findChild<QLineEdit*>(nom)->setText(valeur);
 }
 
-void glisserCLT(QListView* v, int dx, int y = 40) {
+void glisser(QListView* v, int dx, int y = 40) {
   QWidget* vp = v->viewport();
   QTest::mousePress(vp, Qt::LeftButton, {}, QPoint(200, y));
   QTest::mouseMove(vp, QPoint(200 + dx / 2, y));
@@ -75,22 +77,22 @@ TEST_F(ChambresLitsHopital, AjoutDeChambreChampsTarifLimiteEtCode) {
   QDialog* d = ajout(e);
   ASSERT_TRUE(d);
   // The rate may stay empty; the other four are required.
-  remplirCLT(d, {{"description", "Aile nord"}, {"code", "C1"}, {"tarif", "1 500,50"}});
+  remplir(d, {{"description", "Aile nord"}, {"code", "C1"}, {"tarif", "1 500,50"}});
   d->findChild<QPushButton*>("valider")->click();
   EXPECT_EQ(Avis::dernier(), "Tous les champs sont requis!");
   QTest::mouseClick(d->findChild<QLineEdit*>("type"), Qt::LeftButton);
   ASSERT_TRUE(attendreQue([] { return dialogueNomme("feuilleCategorie") != nullptr; }));
-  capturerCLT(dialogueNomme("feuilleCategorie"), "chambre_categorie");
+  capturer(dialogueNomme("feuilleCategorie"), "chambre_categorie");
   dialogueNomme("feuilleCategorie")->findChild<QPushButton*>("categorieVIP")->click();
   EXPECT_EQ(d->findChild<QLineEdit*>("type")->text(), "VIP");
-  remplirCLT(d, {{"nombre_max", "abc"}});
+  remplir(d, {{"nombre_max", "abc"}});
   d->findChild<QPushButton*>("valider")->click();
   EXPECT_EQ(Avis::dernier(), lecteurNombre::messageInvalide());
   EXPECT_TRUE(d->isVisible());
   EXPECT_TRUE(lignes("SELECT * FROM chambresHopital").isEmpty());
 
-  remplirCLT(d, {{"nombre_max", "4"}});
-  capturerCLT(d, "chambre_ajout");
+  remplir(d, {{"nombre_max", "4"}});
+  capturer(d, "chambre_ajout");
   d->findChild<QPushButton*>("valider")->click();
   ASSERT_TRUE(attendreQue([e] { return e->lignes().size() == 1; }));
   EXPECT_EQ(dialogueNomme("dialogueAjout"), nullptr);
@@ -105,7 +107,7 @@ TEST_F(ChambresLitsHopital, AjoutDeChambreChampsTarifLimiteEtCode) {
 
   // A code already shown is refused with a message and the dialog closes.
   d = ajout(e);
-  remplirCLT(d, {{"description", "Autre"}, {"code", "C1"}, {"nombre_max", "1"}, {"type", "Multiple"}});
+  remplir(d, {{"description", "Autre"}, {"code", "C1"}, {"nombre_max", "1"}, {"type", "Multiple"}});
   d->findChild<QPushButton*>("valider")->click();
   ASSERT_TRUE(attendreQue([] { return dialogueNomme("dialogueAjout") == nullptr; }));
   EXPECT_EQ(Avis::dernier(), "Le code saisi est déjà utilisé!");
@@ -113,7 +115,7 @@ TEST_F(ChambresLitsHopital, AjoutDeChambreChampsTarifLimiteEtCode) {
   // Empty rate saves 0; a code hidden by the search is no duplicate.
   e->findChild<QLineEdit*>()->setText("zzz");
   d = ajout(e);
-  remplirCLT(d, {{"description", "Autre"}, {"code", "C1"}, {"nombre_max", "1"}, {"type", "Multiple"}});
+  remplir(d, {{"description", "Autre"}, {"code", "C1"}, {"nombre_max", "1"}, {"type", "Multiple"}});
   d->findChild<QPushButton*>("valider")->click();
   ASSERT_TRUE(attendreQue([] { return lignes("SELECT * FROM chambresHopital").size() == 2; }));
   EXPECT_DOUBLE_EQ(
@@ -151,7 +153,7 @@ TEST_F(ChambresLitsHopital, ListeRechercheOccupationEtSuppression) {
                   .value(0)
                   .value("n")
                   .toInt());
-  capturerCLT(e, "chambres");
+  capturer(e, "chambres");
 
   e->findChild<QLineEdit*>()->setText("VIP");  // category or description
   ASSERT_EQ(e->lignes().size(), 2);
@@ -161,13 +163,13 @@ TEST_F(ChambresLitsHopital, ListeRechercheOccupationEtSuppression) {
   e->findChild<QLineEdit*>()->clear();
 
   PreferencesStore::instance().setString("role", "Caisse");
-  glisserCLT(e->liste(), -120);
+  glisser(e->liste(), -120);
   ASSERT_TRUE(attendreQue([] { return dialogueNomme("confirmationSuppression") != nullptr; }));
   dialogueNomme("confirmationSuppression")->findChild<QPushButton*>("oui")->click();
   ASSERT_TRUE(attendreQue([] { return Avis::dernier().startsWith("Vous n'êtes pas autorisé"); }));
   EXPECT_EQ(e->lignes().size(), 3);
   PreferencesStore::instance().setString("role", "Admin");
-  glisserCLT(e->liste(), -120);
+  glisser(e->liste(), -120);
   ASSERT_TRUE(attendreQue([] { return dialogueNomme("confirmationSuppression") != nullptr; }));
   dialogueNomme("confirmationSuppression")->findChild<QPushButton*>("oui")->click();
   ASSERT_TRUE(attendreQue([e] { return e->lignes().size() == 2; }));
@@ -180,13 +182,13 @@ TEST_F(ChambresLitsHopital, ModificationDeChambreEtLigneDisparue) {
   semer("chambresHopital",
         {{"code", "C1"}, {"description", "Nord"}, {"type", "VIP"}, {"nombre_max", 2}, {"tarif", 25}});
   auto* e = ouvrir<ChambreHopitalScreen>(1);
-  glisserCLT(e->liste(), 120);
+  glisser(e->liste(), 120);
   QDialog* d = dialogueNomme("dialogueModif");
   ASSERT_TRUE(d);
   EXPECT_EQ(d->findChild<QLineEdit*>("tarif")->text(), "25.0");
   EXPECT_EQ(d->findChild<QLineEdit*>("code"), nullptr) << "the code cannot change";
-  capturerCLT(d, "chambre_modif");
-  remplirCLT(d, {{"description", ""}, {"tarif", "30,5"}, {"nombre_max", "3"}});
+  capturer(d, "chambre_modif");
+  remplir(d, {{"description", ""}, {"tarif", "30,5"}, {"nombre_max", "3"}});
   d->findChild<QPushButton*>("valider")->click();
   ASSERT_TRUE(attendreQue([] { return dialogueNomme("dialogueModif") == nullptr; }));
   Row r = lignes("SELECT * FROM chambresHopital").value(0);
@@ -195,7 +197,7 @@ TEST_F(ChambresLitsHopital, ModificationDeChambreEtLigneDisparue) {
   EXPECT_EQ(r.value("nombre_max").toInt(), 3);
 
   epuiserEvenements();
-  glisserCLT(e->liste(), 120);
+  glisser(e->liste(), 120);
   d = dialogueNomme("dialogueModif");
   ASSERT_TRUE(d);
   DatabaseService::instance().execute("DELETE FROM chambresHopital");
@@ -224,7 +226,7 @@ TEST_F(ChambresLitsHopital, AjoutDeLitLimitesEtRefus) {
         Cas{"L9", "C404", "Chambre inexistant!"}, Cas{"L1", "C0", "Le code saisi est déjà utilisé!"}}) {
     QDialog* d = ajout(e);
     ASSERT_TRUE(d);
-    remplirCLT(d, {{"description", "Lit"}, {"code", c.code}, {"codechambre", c.chambre}});
+    remplir(d, {{"description", "Lit"}, {"code", c.code}, {"codechambre", c.chambre}});
     d->findChild<QPushButton*>("valider")->click();
     ASSERT_TRUE(attendreQue([] { return dialogueNomme("dialogueAjout") == nullptr; })) << c.chambre;
     EXPECT_EQ(Avis::dernier(), c.message) << c.code << " " << c.chambre;
@@ -239,25 +241,25 @@ TEST_F(ChambresLitsHopital, AjoutDeLitLimitesEtRefus) {
   auto* liste = dialogueNomme("choixChambre")->findChild<QListWidget*>("chambres");
   ASSERT_EQ(liste->count(), 2);
   EXPECT_EQ(liste->item(0)->text(), "C2 - Deux");
-  capturerCLT(dialogueNomme("choixChambre"), "lit_choix_chambre");
+  capturer(dialogueNomme("choixChambre"), "lit_choix_chambre");
   semer("chambresHopital", {{"code", "C3"}, {"description", "Trois"}, {"nombre_max", 1}});
   DatabaseService::instance().execute("UPDATE chambresHopital SET nombre_max = 1 WHERE code = 'C0'");
   Q_EMIT liste->itemClicked(liste->item(1));
   EXPECT_EQ(d->findChild<QLineEdit*>("codechambre")->text(), "C0");
-  remplirCLT(d, {{"description", "Fenêtre"}, {"code", "L3"}});
-  capturerCLT(d, "lit_ajout");
+  remplir(d, {{"description", "Fenêtre"}, {"code", "L3"}});
+  capturer(d, "lit_ajout");
   d->findChild<QPushButton*>("valider")->click();
   ASSERT_TRUE(attendreQue([e] { return e->lignes().size() == 2; }));
   const Row r = lignes("SELECT * FROM admissionHopital WHERE code = 'L3'").value(0);
   EXPECT_EQ(r.value("codepatient").toString(), "no");
   EXPECT_EQ(r.value("status").toString(), "0");
-  capturerCLT(e, "lits");
+  capturer(e, "lits");
 
   // Moving a bed into a full room is accepted.
-  glisserCLT(e->liste(), 120, 96 + 40);
+  glisser(e->liste(), 120, 96 + 40);
   d = dialogueNomme("dialogueModif");
   ASSERT_TRUE(d);
-  remplirCLT(d, {{"codechambre", "C2"}});
+  remplir(d, {{"codechambre", "C2"}});
   d->findChild<QPushButton*>("valider")->click();
   ASSERT_TRUE(attendreQue([] { return dialogueNomme("dialogueModif") == nullptr; }));
   EXPECT_EQ(lignes("SELECT COUNT(*) AS n FROM admissionHopital WHERE codechambre = 'C2'")
@@ -304,7 +306,7 @@ TEST_F(ChambresLitsHopital, DetailColonnesRechercheEtOuverture) {
   }
   _nav->resize(430, 820);
   epuiserEvenements();
-  capturerCLT(e, "detail_lit");
+  capturer(e, "detail_lit");
 
   struct Cas {
     const char* texte;
@@ -344,12 +346,12 @@ TEST_F(ChambresLitsHopital, ListesVidesLeDisent) {
     ASSERT_TRUE(attendreQue([vide] { return vide && vide->isVisible(); }));
     EXPECT_EQ(vide->text(), "Aucune chambre trouvée");
     EXPECT_FALSE(c->liste()->isVisible());
-    capturerCLT(c, "chambres" + suffixe);
+    capturer(c, "chambres" + suffixe);
     auto* l = ouvrir<LitScreen>(0);
     auto* aucunLit = l->findChild<QLabel*>("aucunLits");
     ASSERT_TRUE(attendreQue([aucunLit] { return aucunLit && aucunLit->isVisible(); }));
     EXPECT_EQ(aucunLit->text(), "Aucun lit trouvé");
-    capturerCLT(l, "lits" + suffixe);
+    capturer(l, "lits" + suffixe);
   }
   semer("chambresHopital", {{"code", "V1"}, {"description", "Suite"}, {"type", "VIP"}, {"nombre_max", 4}});
   auto* c = ouvrir<ChambreHopitalScreen>(1);
@@ -373,19 +375,21 @@ TEST_F(ChambresLitsHopital, CapturesSombres) {
   semer("admissionHopital", {{"code", "L2"}, {"codechambre", "V1"}, {"description", "Porte"}});
   auto* c = ouvrir<ChambreHopitalScreen>(2);
   EXPECT_EQ(c->occupation().value(0).count, 1);
-  capturerCLT(c, "chambres");
+  capturer(c, "chambres");
   QDialog* d = ajout(c);
-  capturerCLT(d, "chambre_ajout");
+  capturer(d, "chambre_ajout");
   d->reject();
   auto* l = ouvrir<LitScreen>(2);
-  capturerCLT(l, "lits");
+  capturer(l, "lits");
   d = ajout(l);
-  capturerCLT(d, "lit_ajout");
+  capturer(d, "lit_ajout");
   d->reject();
   auto* e = new DetailLit("Suite", 25, "V1");
   _nav->push(e);
   ASSERT_TRUE(attendreQue([&] { return e->affiches().size() == 2; }));
   EXPECT_EQ(e->affiches().size(), 2);
-  capturerCLT(e, "detail_lit");
+  capturer(e, "detail_lit");
   theme::appliquer(false);
 }
+
+}  // namespace chambresLitsTest

@@ -33,15 +33,17 @@
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
+namespace dialoguesPatientTest {
+
 namespace {
-QString prefDPT(const char* cle) { return PreferencesStore::instance().texte(cle); }
+QString pref(const char* cle) { return PreferencesStore::instance().texte(cle); }
 
 // The dialogs run as the register runs them, their end recorded.
-QCoro::Task<> payerDPT(QWidget* ecran, QString consultation, bool* fini) {
+QCoro::Task<> payer(QWidget* ecran, QString consultation, bool* fini) {
   co_await patientsHopital::paiement(ecran, "Kabila", "Marie", consultation, "P1", 100, 40);
   *fini = true;
 }
-QCoro::Task<> hospitaliserDPT(QWidget* ecran, std::optional<bool>* admis) {
+QCoro::Task<> hospitaliser(QWidget* ecran, std::optional<bool>* admis) {
   *admis = co_await patientsHopital::hospitaliser(ecran, "Kabila", "Marie", "P1");
 }
 }  // namespace
@@ -191,10 +193,10 @@ TEST_F(DialoguesPatient, ConsultationPayeeJusquAuRecu) {
   EXPECT_EQ(c.value("medecin").toString(), "Mbala Jean");
   EXPECT_EQ(c.value("statut_paiement").toString(), "Incomplet");
   EXPECT_EQ(essaiHopital::ligne("admissionHopital", "code = 'L1'", {}).value("codepatient").toString(), "P1");
-  EXPECT_EQ(prefDPT("facture"), "FS" + c.value("iu").toString());
-  EXPECT_EQ(prefDPT("client"), "Kabila Marie");
-  EXPECT_EQ(prefDPT("modepai"), "Orange Money");
-  EXPECT_EQ(prefDPT("iup"), "P1");
+  EXPECT_EQ(pref("facture"), "FS" + c.value("iu").toString());
+  EXPECT_EQ(pref("client"), "Kabila Marie");
+  EXPECT_EQ(pref("modepai"), "Orange Money");
+  EXPECT_EQ(pref("iup"), "P1");
   EXPECT_EQ(sons.sons(), QStringList{sons::kLivechat});
   EXPECT_TRUE(recu("sync_consultations.php"));
   EXPECT_TRUE(recu("sync_patients.php"));
@@ -221,7 +223,7 @@ TEST_F(DialoguesPatient, ConsultationNonPayeeOuvreLaFicheEtUnSonRefuseNArretePas
   cliquer(d, "enregistrer");
   ASSERT_TRUE(attendreQue([this] { return ecran()->objectName() == "ImprimerConsultationScreen"; }));
   const QString iu = essaiHopital::ligne("consultations", "id_patient = ?", {"P1"}).value("iu").toString();
-  EXPECT_EQ(prefDPT("facture"), iu);
+  EXPECT_EQ(pref("facture"), iu);
   ASSERT_TRUE(attendreQue([this] { return _spool->dialogues.size() == 1; }));
 
   EnregistreurSons sons;
@@ -242,7 +244,7 @@ TEST_F(DialoguesPatient, PaiementPreRempliDuResteJusquAuRecu) {
   const QString consultation = soinsPatient::enregistrerConsultation(s).iu;
   EnregistreurSons sons;
   bool fini = false;
-  auto t = payerDPT(ecran(), consultation, &fini);
+  auto t = payer(ecran(), consultation, &fini);
   ASSERT_TRUE(attendreQue([] { return dialogueNomme("dialoguePaiement") != nullptr; }));
   QDialog* d = dialogueNomme("dialoguePaiement");
   EXPECT_EQ(d->findChild<QLabel*>("totalAPayer")->text(), "Total à payer : 100,00\u00a0USD");
@@ -263,8 +265,8 @@ TEST_F(DialoguesPatient, PaiementPreRempliDuResteJusquAuRecu) {
   EXPECT_EQ(
       essaiHopital::ligne("consultations", "iu = ?", {consultation}).value("statut_paiement").toString(),
       "Payé");
-  EXPECT_EQ(prefDPT("modepai"), "Orange Money");
-  EXPECT_TRUE(prefDPT("facture").startsWith("FS"));
+  EXPECT_EQ(pref("modepai"), "Orange Money");
+  EXPECT_TRUE(pref("facture").startsWith("FS"));
   EXPECT_EQ(sons.sons(), QStringList{sons::kLivechat});
   EXPECT_TRUE(recu("sync_consultations.php"));
 }
@@ -272,7 +274,7 @@ TEST_F(DialoguesPatient, PaiementPreRempliDuResteJusquAuRecu) {
 TEST_F(DialoguesPatient, AdmissionParLesPickersEtLesDeuxEnvois) {
   horloge::fixer(QDateTime(QDate(2025, 1, 30), QTime(10, 0, 0)));
   std::optional<bool> admis;
-  auto t = hospitaliserDPT(ecran(), &admis);
+  auto t = hospitaliser(ecran(), &admis);
   ASSERT_TRUE(attendreQue([] { return dialogueNomme("dialogueHospitaliser") != nullptr; }));
   QDialog* d = dialogueNomme("dialogueHospitaliser");
   QTest::mouseClick(d->findChild<QLineEdit*>("chambre"), Qt::LeftButton);
@@ -314,3 +316,5 @@ TEST_F(DialoguesPatient, SansChambreNiMedecinLesAvisLeDisent) {
   }
   EXPECT_FALSE(dialogueNomme("feuilleChambres"));
 }
+
+}  // namespace dialoguesPatientTest

@@ -63,7 +63,7 @@ class FicheConsultationTest : public TestDonnees {
 TEST_F(FicheConsultationTest, LesVingtDeuxLignesEtLEnTete) {
   const std::optional<FicheConsultation> f = ficheConsultation::lire(horloge::maintenant());
   ASSERT_TRUE(f);
-  EXPECT_EQ(f->date, "2025-03-02 9:5:3");
+  EXPECT_EQ(f->date, "2025-03-02 09:05:03");
   EXPECT_EQ(f->numero, "20250302090503");
   EXPECT_EQ(f->agent, "Agent");
   EXPECT_EQ(f->medecin, "Dr Mbala");
@@ -147,7 +147,7 @@ TEST_F(FicheConsultationTest, LigneDeSuccursaleEtPiedDansLePdf) {
     EXPECT_EQ(t.contains("Succursale :"), k.ligne);
     EXPECT_EQ(t.contains("Application: MERUVA"), k.pied);
     EXPECT_TRUE(t.contains("Fiche de Consultation"));
-    EXPECT_TRUE(t.contains("Date : 2025-03-02 9:5:3"));
+    EXPECT_TRUE(t.contains("Date : 2025-03-02 09:05:03"));
     EXPECT_TRUE(t.contains("Signature du Médecin"));
     EXPECT_TRUE(t.contains("Reste à payer"));
     if (k.pied) essaiHopital::capturerPdf(pdf, "fiche_consultation");

@@ -34,14 +34,16 @@
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
+namespace historiqueConsultationsTest {
+
 namespace {
-void cliquerHCT(QWidget* d, const char* nom) {
+void cliquer(QWidget* d, const char* nom) {
   QPushButton* b = d->findChild<QPushButton*>(nom);
   ASSERT_TRUE(b) << nom;
   b->click();
 }
 
-Row consultationHCT(const QString& iu, const QString& nom, const QString& jour, double cout, double paye) {
+Row consultation(const QString& iu, const QString& nom, const QString& jour, double cout, double paye) {
   return {{"iu", iu},
           {"nom", nom},
           {"prenom", "Marie"},
@@ -57,14 +59,14 @@ Row consultationHCT(const QString& iu, const QString& nom, const QString& jour, 
           {"status", "0"}};
 }
 
-qint64 semerHCT(const Row& r) { return DatabaseService::instance().insert("consultations", r); }
+qint64 semer(const Row& r) { return DatabaseService::instance().insert("consultations", r); }
 
-Row ligneHCT(qint64 id) {
+Row ligne(qint64 id) {
   return DatabaseService::instance().query("consultations", {{}, "id = ?", {id}}).value(0);
 }
 
 // The appointment dialog run as the patient register runs it.
-QCoro::Task<> rendezVousHCT(QWidget* ecran, bool* fini) {
+QCoro::Task<> rendezVous(QWidget* ecran, bool* fini) {
   co_await patientsHopital::rendezvous(ecran, "0990", "Kabila", "Marie", "P1");
   *fini = true;
 }
@@ -130,13 +132,13 @@ class HistoriqueConsultations : public TestServeurEssai {
   static void prendreDate(QDialog* d, const char* champ) {
     QTest::mouseClick(d->findChild<QLineEdit*>(champ), Qt::LeftButton);
     ASSERT_TRUE(attendreQue([] { return dialogueNomme("selecteurDate") != nullptr; }));
-    cliquerHCT(dialogueNomme("selecteurDate"), "okDate");
+    cliquer(dialogueNomme("selecteurDate"), "okDate");
     ASSERT_TRUE(attendreQue([] { return dialogueNomme("selecteurDate") == nullptr; }));
   }
   static void prendreMedecin(QDialog* d, const char* champ) {
     QTest::mouseClick(d->findChild<QLineEdit*>(champ), Qt::LeftButton);
     ASSERT_TRUE(attendreQue([] { return dialogueNomme("feuilleMedecins") != nullptr; }));
-    cliquerHCT(dialogueNomme("feuilleMedecins"), "choix0");
+    cliquer(dialogueNomme("feuilleMedecins"), "choix0");
   }
   Navigateur* _nav = nullptr;
   std::shared_ptr<SpoolImpression> _spool;
@@ -151,15 +153,15 @@ TEST_F(HistoriqueConsultations, TableVideEtTotalDuJour) {
   _nav->back();
 
   // Only today's paid amounts count, summed on the stored reals; other firms, days and deleted rows do not.
-  semerHCT(consultationHCT("A1", "Kabila", "2025-03-02", 1, 0.1));
-  semerHCT(consultationHCT("A2", "Kabila", "2025-03-02", 1, 0.2));
-  semerHCT(consultationHCT("A3", "Kabila", "2025-03-01", 50, 50));
-  Row autre = consultationHCT("A4", "Kabila", "2025-03-02", 9, 9);
+  semer(consultation("A1", "Kabila", "2025-03-02", 1, 0.1));
+  semer(consultation("A2", "Kabila", "2025-03-02", 1, 0.2));
+  semer(consultation("A3", "Kabila", "2025-03-01", 50, 50));
+  Row autre = consultation("A4", "Kabila", "2025-03-02", 9, 9);
   autre["idm"] = "M2";
-  semerHCT(autre);
-  Row supprimee = consultationHCT("A5", "Kabila", "2025-03-02", 7, 7);
+  semer(autre);
+  Row supprimee = consultation("A5", "Kabila", "2025-03-02", 7, 7);
   supprimee["status"] = "1";
-  semerHCT(supprimee);
+  semer(supprimee);
   e = ouvrir();
   EXPECT_EQ(total(e), "Total : 0.30");
   EXPECT_EQ(ius(e->affichees()), (QStringList{"A3", "A2", "A1"}));  // newest first
@@ -167,11 +169,11 @@ TEST_F(HistoriqueConsultations, TableVideEtTotalDuJour) {
 }
 
 TEST_F(HistoriqueConsultations, RechercheSurIuPuisNom) {
-  semerHCT(consultationHCT("20250301120000", "Kabila", "2025-03-01", 10, 0));
-  semerHCT(consultationHCT("20250302090503", "Ilunga", "2025-03-02", 10, 0));
-  Row sansIu = consultationHCT("", "Kabila", "2025-03-02", 10, 0);
-  semerHCT(sansIu);
-  semerHCT(consultationHCT("ABC7", "Mbuyi", "2025-03-02", 10, 0));
+  semer(consultation("20250301120000", "Kabila", "2025-03-01", 10, 0));
+  semer(consultation("20250302090503", "Ilunga", "2025-03-02", 10, 0));
+  Row sansIu = consultation("", "Kabila", "2025-03-02", 10, 0);
+  semer(sansIu);
+  semer(consultation("ABC7", "Mbuyi", "2025-03-02", 10, 0));
   auto* e = ouvrir();
   auto* champ = e->findChild<QLineEdit*>("recherche");
   const struct {
@@ -195,8 +197,8 @@ TEST_F(HistoriqueConsultations, RechercheSurIuPuisNom) {
 }
 
 TEST_F(HistoriqueConsultations, ModificationParIuEtCoutLu) {
-  const qint64 id = semerHCT(consultationHCT("C1", "Kabila", "2025-03-02", 10, 4));
-  const qint64 jumeau = semerHCT(consultationHCT("C1", "Kabila", "2025-03-01", 10, 4));
+  const qint64 id = semer(consultation("C1", "Kabila", "2025-03-02", 10, 4));
+  const qint64 jumeau = semer(consultation("C1", "Kabila", "2025-03-01", 10, 4));
   auto* e = ouvrir();
   glisser(e, 1, 120);
   ASSERT_TRUE(attendreQue([] { return dialogueNomme("dialogueModifConsultation") != nullptr; }));
@@ -208,7 +210,7 @@ TEST_F(HistoriqueConsultations, ModificationParIuEtCoutLu) {
   essaiHopital::capturer(d, "historique_modification");
 
   // Unchanged: still reported as updated.
-  cliquerHCT(d, "modifier");
+  cliquer(d, "modifier");
   ASSERT_TRUE(attendreQue([] { return dialogueNomme("dialogueModifConsultation") == nullptr; }));
   EXPECT_EQ(Avis::dernier(), "Consultation mise à jour");
 
@@ -216,17 +218,17 @@ TEST_F(HistoriqueConsultations, ModificationParIuEtCoutLu) {
   d = e->showEditConsultationDialog(e, e->affichees().first());
   d->findChild<QPlainTextEdit*>("diagnostic")->setPlainText("Paludisme");
   d->findChild<QLineEdit*>("cout_consultation")->setText("abc");
-  cliquerHCT(d, "modifier");
+  cliquer(d, "modifier");
   epuiserEvenements();
   EXPECT_EQ(Avis::dernier(), "Coût : « abc » n'est pas un nombre.");
   EXPECT_TRUE(dialogueNomme("dialogueModifConsultation"));
-  EXPECT_EQ(ligneHCT(id).value("diagnostic").toString(), "no");
+  EXPECT_EQ(ligne(id).value("diagnostic").toString(), "no");
   d->findChild<QLineEdit*>("cout_consultation")->setText("1 500,5");
   prendreMedecin(d, "medecin");
-  cliquerHCT(d, "modifier");
+  cliquer(d, "modifier");
   ASSERT_TRUE(attendreQue([] { return dialogueNomme("dialogueModifConsultation") == nullptr; }));
   for (qint64 i : {id, jumeau}) {
-    const Row r = ligneHCT(i);
+    const Row r = ligne(i);
     EXPECT_DOUBLE_EQ(r.value("cout_consultation").toDouble(), 1500.5);
     EXPECT_DOUBLE_EQ(r.value("montant_paye").toDouble(), 4);
     EXPECT_EQ(r.value("diagnostic").toString(), "Paludisme");
@@ -238,25 +240,25 @@ TEST_F(HistoriqueConsultations, ModificationParIuEtCoutLu) {
   // The row's iu gone meanwhile: nothing changed, and it says so.
   d = e->showEditConsultationDialog(e, e->affichees().first());
   DatabaseService::instance().execute("UPDATE consultations SET iu = 'X'");
-  cliquerHCT(d, "modifier");
+  cliquer(d, "modifier");
   ASSERT_TRUE(attendreQue([] { return dialogueNomme("dialogueModifConsultation") == nullptr; }));
   EXPECT_EQ(Avis::dernier(), "Échec de la mise à jour");
 }
 
 TEST_F(HistoriqueConsultations, SuppressionReserveeALAdmin) {
-  const qint64 id = semerHCT(consultationHCT("C1", "Kabila", "2025-03-02", 10, 4));
+  const qint64 id = semer(consultation("C1", "Kabila", "2025-03-02", 10, 4));
   PreferencesStore::instance().setString("role", "admin");
   auto* e = ouvrir();
   EXPECT_EQ(total(e), "Total : 4.00");
   glisser(e, 0, -120);
   ASSERT_TRUE(attendreQue([] { return dialogueNomme("confirmationSuppression") != nullptr; }));
   essaiHopital::capturer(dialogueNomme("confirmationSuppression"), "historique_suppression");
-  cliquerHCT(dialogueNomme("confirmationSuppression"), "oui");
+  cliquer(dialogueNomme("confirmationSuppression"), "oui");
   ASSERT_TRUE(attendreQue([] {
     return Avis::dernier() ==
            "Impossible de supprimer. Seul un utilisateur avec le rôle Admin peut supprimer";
   }));
-  EXPECT_EQ(ligneHCT(id).value("status").toString(), "0");
+  EXPECT_EQ(ligne(id).value("status").toString(), "0");
   EXPECT_EQ(e->affichees().size(), 1);
 
   // "Annuler" leaves everything; an Admin's confirmation removes today's only consultation.
@@ -265,38 +267,38 @@ TEST_F(HistoriqueConsultations, SuppressionReserveeALAdmin) {
   e = ouvrir();
   glisser(e, 0, -120);
   ASSERT_TRUE(attendreQue([] { return dialogueNomme("confirmationSuppression") != nullptr; }));
-  cliquerHCT(dialogueNomme("confirmationSuppression"), "non");
+  cliquer(dialogueNomme("confirmationSuppression"), "non");
   laisserPasserTempsReel(30);  // a deletion, were one made, would be written meanwhile
-  EXPECT_EQ(ligneHCT(id).value("status").toString(), "0");
+  EXPECT_EQ(ligne(id).value("status").toString(), "0");
   glisser(e, 0, -120);
   ASSERT_TRUE(attendreQue([] { return dialogueNomme("confirmationSuppression") != nullptr; }));
-  cliquerHCT(dialogueNomme("confirmationSuppression"), "oui");
+  cliquer(dialogueNomme("confirmationSuppression"), "oui");
   ASSERT_TRUE(attendreQue([e] { return e->affichees().isEmpty() && total(e) == "Total : 0.00"; }));
-  EXPECT_EQ(ligneHCT(id).value("status").toString(), "1");
+  EXPECT_EQ(ligne(id).value("status").toString(), "1");
 }
 
 // A deletion that matches no live row (gone meanwhile, or never there) is not reported as done.
 TEST_F(HistoriqueConsultations, SuppressionSansLigneLeDit) {
-  const qint64 id = semerHCT(consultationHCT("C1", "Kabila", "2025-03-02", 10, 4));
+  const qint64 id = semer(consultation("C1", "Kabila", "2025-03-02", 10, 4));
   EXPECT_TRUE(historiqueConsultations::supprimer(id, "Admin"));
   EXPECT_THROW(historiqueConsultations::supprimer(id, "Admin"), RefusHopital);
   EXPECT_THROW(historiqueConsultations::supprimer(id + 99, "Admin"), RefusHopital);
   EXPECT_FALSE(historiqueConsultations::supprimer(id + 99, "Caissier"));
 
   // On screen: the row removed elsewhere after the list was loaded is said gone and leaves the list.
-  const qint64 autre = semerHCT(consultationHCT("C2", "Kabila", "2025-03-02", 10, 4));
+  const qint64 autre = semer(consultation("C2", "Kabila", "2025-03-02", 10, 4));
   auto* e = ouvrir();
   ASSERT_EQ(e->affichees().size(), 1);
   DatabaseService::instance().update("consultations", {{"status", "1"}}, "id = ?", {autre});
   glisser(e, 0, -120);
   ASSERT_TRUE(attendreQue([] { return dialogueNomme("confirmationSuppression") != nullptr; }));
-  cliquerHCT(dialogueNomme("confirmationSuppression"), "oui");
+  cliquer(dialogueNomme("confirmationSuppression"), "oui");
   ASSERT_TRUE(attendreQue([] { return Avis::dernier() == "Cette consultation n'existe plus."; }));
   EXPECT_TRUE(attendreQue([e] { return e->affichees().isEmpty(); }));
 }
 
 TEST_F(HistoriqueConsultations, ReimpressionMenuEtRetour) {
-  semerHCT(consultationHCT("C1", "Kabila", "2025-03-02", 10, 4));
+  semer(consultation("C1", "Kabila", "2025-03-02", 10, 4));
   auto* e = ouvrir();
   QListView* v = e->vue();
   const QRect carte = v->visualRect(v->model()->index(0, 0));
@@ -323,20 +325,20 @@ TEST_F(HistoriqueConsultations, RendezVousChampsRequisPuisEcrit) {
       "patients", {{"iu", "P1"}, {"nom", "Kabila"}, {"prenom", "Marie"}, {"idm", "M1"}, {"id_suc", "S1"}});
   horloge::fixer(QDateTime(QDate(2025, 3, 5), QTime(9, 5, 0)));
   bool fini = false;
-  auto t = rendezVousHCT(_nav->courant(), &fini);
+  auto t = rendezVous(_nav->courant(), &fini);
   ASSERT_TRUE(attendreQue([] { return dialogueNomme("dialogueRendezVous") != nullptr; }));
   QDialog* d = dialogueNomme("dialogueRendezVous");
   EXPECT_EQ(d->windowTitle(), "Rendez-vous pour Kabila Marie");
   d->findChild<QLineEdit*>("motif")->setText("   ");  // blanks count as typed
-  cliquerHCT(d, "confirmer");
+  cliquer(d, "confirmer");
   EXPECT_EQ(Avis::dernier(), "Tous les champs sont requis!");
   prendreDate(d, "dateRendezVous");
   QTest::mouseClick(d->findChild<QLineEdit*>("heureRendezVous"), Qt::LeftButton);
   ASSERT_TRUE(attendreQue([] { return dialogueNomme("selecteurHeure") != nullptr; }));
-  cliquerHCT(dialogueNomme("selecteurHeure"), "selecteurHeure_ok");
+  cliquer(dialogueNomme("selecteurHeure"), "selecteurHeure_ok");
   ASSERT_TRUE(attendreQue([d] { return d->findChild<QLineEdit*>("heureRendezVous")->text() == "09:05"; }));
   EXPECT_EQ(d->findChild<QLineEdit*>("dateRendezVous")->text(), "2025-03-05");
-  cliquerHCT(d, "confirmer");
+  cliquer(d, "confirmer");
   EXPECT_EQ(Avis::dernier(), "Tous les champs sont requis!");  // no doctor yet
   EXPECT_EQ(
       DatabaseService::instance().rawQuery("SELECT COUNT(*) AS n FROM consultations").value(0).value("n"), 0);
@@ -344,7 +346,7 @@ TEST_F(HistoriqueConsultations, RendezVousChampsRequisPuisEcrit) {
   EXPECT_EQ(d->findChild<QLineEdit*>("idMedecin")->text(), "D1");
   essaiHopital::capturer(d, "rendez_vous");
   horloge::fixer(QDateTime(QDate(2025, 3, 2), QTime(9, 5, 0)));  // booked three days ahead
-  cliquerHCT(d, "confirmer");
+  cliquer(d, "confirmer");
   ASSERT_TRUE(attendreQue([&] { return fini; }));
   EXPECT_EQ(
       Avis::dernier(),
@@ -373,12 +375,12 @@ TEST_F(HistoriqueConsultations, RendezVousChampsRequisPuisEcrit) {
 }
 
 TEST_F(HistoriqueConsultations, RapportDesConsultations) {
-  semerHCT(consultationHCT("C1", "Kabila", "2025-03-01", 10, 4));
-  semerHCT(consultationHCT("C2", "Ilunga", "2025-03-05", 0.1, 0.05));  // on the end date
-  semerHCT(consultationHCT("C3", "Mbuyi", "2025-03-06", 99, 99));
-  Row rdv = consultationHCT("R1", "Kabila", "2025-03-02", 30, 30);
+  semer(consultation("C1", "Kabila", "2025-03-01", 10, 4));
+  semer(consultation("C2", "Ilunga", "2025-03-05", 0.1, 0.05));  // on the end date
+  semer(consultation("C3", "Mbuyi", "2025-03-06", 99, 99));
+  Row rdv = consultation("R1", "Kabila", "2025-03-02", 30, 30);
   rdv["catego"] = "RDV";
-  semerHCT(rdv);
+  semer(rdv);
   const QDate debut(2025, 3, 1), fin(2025, 3, 5);
   EXPECT_EQ(ius(rapportsConsultations::consultations(debut, fin)), (QStringList{"C1", "C2"}));
   EXPECT_TRUE(rapportsConsultations::consultations(fin, debut).isEmpty());
@@ -389,7 +391,7 @@ TEST_F(HistoriqueConsultations, RapportDesConsultations) {
   QDialog* d = dialogueNomme("dialoguePeriode");
   // A missing date prints nothing and says nothing.
   prendreDate(d, "dateDebut");
-  cliquerHCT(d, "valider");
+  cliquer(d, "valider");
   laisserPasserTempsReel(50);  // a report, were one printed, would be spooled meanwhile
   EXPECT_TRUE(_spool->dialogues.empty());
   e->choisirMenu("Rapport des Consulations");
@@ -398,12 +400,12 @@ TEST_F(HistoriqueConsultations, RapportDesConsultations) {
   prendreDate(d, "dateDebut");
   prendreDate(d, "dateFin");
   essaiHopital::capturer(d, "rapport_periode");
-  cliquerHCT(d, "valider");
+  cliquer(d, "valider");
   ASSERT_TRUE(attendreQue([this] { return !_spool->dialogues.empty(); }));
   const QString t = essaiHopital::pagesPdf(_spool->dialogues.front().pdf).join('\n');
   for (const char* attendu :
        {"Clinique Espoir", "Succursale : Goma", "Rapport des Consultations", "Adresse: Av. du Lac 3",
-        "Agent: Agent", "Date: 2025-03-02 9:5:3", "Période: 2025-03-02 - 2025-03-02", "Total"})
+        "Agent: Agent", "Date: 2025-03-02 09:05:03", "Période: 2025-03-02 - 2025-03-02", "Total"})
     EXPECT_TRUE(t.contains(attendu)) << attendu;
 
   // The period's two ends, their sums and the empty period's zeros, in the document itself.
@@ -422,7 +424,7 @@ TEST_F(HistoriqueConsultations, RapportDesConsultations) {
 
 TEST_F(HistoriqueConsultations, DeuxCentsLignesSurPlusieursPagesEnTeteUneFois) {
   for (int i = 0; i < 200; ++i)
-    semerHCT(consultationHCT(QString("N%1").arg(i, 3, 10, QChar('0')), "Kabila", "2025-03-02", 10, 5));
+    semer(consultation(QString("N%1").arg(i, 3, 10, QChar('0')), "Kabila", "2025-03-02", 10, 5));
   int pages = 0;
   const EnteteRapportConsultations e =
       rapportsConsultations::entete(QDate(2025, 3, 2), QDate(2025, 3, 2), horloge::maintenant());
@@ -441,24 +443,23 @@ TEST_F(HistoriqueConsultations, DeuxCentsLignesSurPlusieursPagesEnTeteUneFois) {
 }
 
 TEST_F(HistoriqueConsultations, ListeDesRendezVousDUnMedecin) {
-  Row rdv = consultationHCT("R1", "Kabila", "2025-03-01", 0, 0);
+  Row rdv = consultation("R1", "Kabila", "2025-03-01", 0, 0);
   rdv["catego"] = "RDV";
   rdv["prochaine_consultation"] = "2025-03-10";
   rdv["heure_prochain"] = "09:05";
-  semerHCT(rdv);
-  Row suite =
-      consultationHCT("C1", "Ilunga", "2025-03-01", 10, 10);  // a consultation setting a visit with him
+  semer(rdv);
+  Row suite = consultation("C1", "Ilunga", "2025-03-01", 10, 10);  // a consultation setting a visit with him
   suite["prochaine_consultation"] = "2025-03-12";
-  semerHCT(suite);
+  semer(suite);
   Row main = rdv;  // typed by hand: no doctor's iu
   main["iu"] = "R2";
   main["nom"] = "Mbuyi";
   main["id_medecin"] = "Mbala";
-  semerHCT(main);
+  semer(main);
   Row hors = rdv;
   hors["iu"] = "R3";
   hors["prochaine_consultation"] = "2025-04-01";
-  semerHCT(hors);
+  semer(hors);
   EXPECT_EQ(ius(rapportsConsultations::rendezVous(QDate(2025, 3, 1), QDate(2025, 3, 31), "D1")),
             (QStringList{"R1", "C1"}));
 
@@ -468,12 +469,12 @@ TEST_F(HistoriqueConsultations, ListeDesRendezVousDUnMedecin) {
   QDialog* d = dialogueNomme("dialoguePeriodeMedecin");
   prendreDate(d, "dateDebut");
   prendreDate(d, "dateFin");
-  cliquerHCT(d, "valider");
+  cliquer(d, "valider");
   EXPECT_EQ(Avis::dernier(), "Veuillez remplir tous les champs.");
   QTest::mouseClick(d->findChild<QLineEdit*>("medecin"), Qt::LeftButton);
   ASSERT_TRUE(attendreQue([] { return dialogueNomme("feuilleMedecins") != nullptr; }));
   EXPECT_EQ(dialogueNomme("feuilleMedecins")->findChild<QPushButton*>("choix0")->text(), "Mbala Jean");
-  cliquerHCT(dialogueNomme("feuilleMedecins"), "choix0");
+  cliquer(dialogueNomme("feuilleMedecins"), "choix0");
   EXPECT_EQ(d->findChild<QLineEdit*>("idMedecin")->text(), "D1");
   // The code goes with the choice, the user sees the name only.
   EXPECT_FALSE(d->findChild<QLineEdit*>("idMedecin")->isVisible());
@@ -482,7 +483,7 @@ TEST_F(HistoriqueConsultations, ListeDesRendezVousDUnMedecin) {
       EXPECT_FALSE(l->isVisible());
     }
   essaiHopital::capturer(d, "rapport_rendez_vous");
-  cliquerHCT(d, "valider");
+  cliquer(d, "valider");
   ASSERT_TRUE(attendreQue([this] { return !_spool->dialogues.empty(); }));
   const QString t = essaiHopital::pagesPdf(_spool->dialogues.front().pdf).join('\n');
   EXPECT_TRUE(t.contains("Médecin : Mbala Jean"));
@@ -521,3 +522,5 @@ TEST_F(HistoriqueConsultations, ChargementEchoueGardeLIndicateur) {
   EXPECT_EQ(e->findChild<QStackedWidget*>()->currentIndex(), 0);
   EXPECT_EQ(total(e), "Total : 0.00");
 }
+
+}  // namespace historiqueConsultationsTest

@@ -40,8 +40,10 @@
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
+namespace litigeHopitalTest {
+
 namespace {
-QDialog* dialogueLHT(const QString& nom) {
+QDialog* dialogue(const QString& nom) {
   QDialog* d = nullptr;
   attendreQue([&] {
     for (QWidget* w : QApplication::allWidgets())
@@ -54,19 +56,19 @@ QDialog* dialogueLHT(const QString& nom) {
   return d;
 }
 
-bool ouvertLHT(const QString& nom) {
+bool ouvert(const QString& nom) {
   for (QWidget* w : QApplication::allWidgets())
     if (auto* x = qobject_cast<QDialog*>(w); x && x->objectName() == nom && x->isVisible()) return true;
   return false;
 }
 
-void cliquerLHT(QWidget* d, const char* nom) {
+void cliquer(QWidget* d, const char* nom) {
   auto* b = d->findChild<QAbstractButton*>(nom);
   ASSERT_TRUE(b) << nom;
   b->click();
 }
 
-QAction* entreeLHT(QMenu* m, const QString& texte) {
+QAction* entree(QMenu* m, const QString& texte) {
   for (QAction* a : m->actions())
     if (a->text() == texte) return a;
   return nullptr;
@@ -118,41 +120,41 @@ TEST_F(LitigeHopitalTest, DuLitAuSoldeEncaisse) {
   sejourHopital::ajouterSoin(lit, s);
   dossier->_loadSoins();
   QDialog* d = dossier->pointer(dossier->soinsAffiches().value(0));
-  ASSERT_TRUE(dialogueLHT("dialogueAdministration"));
+  ASSERT_TRUE(dialogue("dialogueAdministration"));
   d->findChild<QLineEdit*>("paiement")->setText("Ajouter à la facture");
-  cliquerLHT(d, "enregistrer");
+  cliquer(d, "enregistrer");
   d = dossier->_openPayer();
-  ASSERT_TRUE(dialogueLHT("dialoguePayer"));
+  ASSERT_TRUE(dialogue("dialoguePayer"));
   d->findChild<QLineEdit*>("montant")->setText("30");
-  cliquerLHT(d, "valider");
+  cliquer(d, "valider");
   ASSERT_TRUE(attendreQue([this] { return _spool->dialogues.size() == 1; }));  // the bill
 
   // The balance shown in the menu and the dialog counts that payment.
   QMenu* m = dossier->construireMenu();
   EXPECT_EQ(m->findChild<QLabel*>("soldeMenu")->text(), "Solde : 135,00\u00a0USD");
   m->findChild<QWidgetAction*>("marquerSortie")->trigger();
-  d = dialogueLHT("dialogueSortie");
+  d = dialogue("dialogueSortie");
   ASSERT_TRUE(d);
   EXPECT_EQ(d->findChild<QLabel*>("totalAPayer")->text(), "Total à payer : 165,00\u00a0USD");
   EXPECT_EQ(d->findChild<QLabel*>("solde")->text(), "Solde : 135,00\u00a0USD");
   EXPECT_EQ(d->findChild<QLabel*>("dateDebut")->text(), "Date debut : 2025-03-07");
   essaiHopital::capturer(d, "sortie_patient");
-  cliquerLHT(d, "valider");
-  QDialog* q = dialogueLHT("confirmationSortie");
+  cliquer(d, "valider");
+  QDialog* q = dialogue("confirmationSortie");
   ASSERT_TRUE(q);
   EXPECT_TRUE(q->findChildren<QLabel*>().size() > 0);
-  cliquerLHT(q, "non");
+  cliquer(q, "non");
   laisserPasserTempsReel(50);  // a record, were one made, would be written meanwhile
   EXPECT_TRUE(essaiHopital::lignes("litigeHopital").isEmpty());
-  EXPECT_TRUE(ouvertLHT("dialogueSortie"));
+  EXPECT_TRUE(ouvert("dialogueSortie"));
   serveurEssai().oublierRequetes();
-  cliquerLHT(d, "valider");
-  q = dialogueLHT("confirmationSortie");
+  cliquer(d, "valider");
+  q = dialogue("confirmationSortie");
   ASSERT_TRUE(q);
-  cliquerLHT(q, "oui");
+  cliquer(q, "oui");
   ASSERT_TRUE(attendreQue([this] { return _spool->dialogues.size() == 2; }));
   EXPECT_TRUE(essaiHopital::textePdf(_spool->dialogues.back().pdf).contains("Durée : 3 jour(s)"));
-  EXPECT_FALSE(ouvertLHT("dialogueSortie"));
+  EXPECT_FALSE(ouvert("dialogueSortie"));
   for (const char* chemin : {"sync_soins.php", "sync_admissions_hopital.php", "sync_patients.php",
                              "sync_factures_patient.php", "sync_litiges_hopital.php"})
     EXPECT_TRUE(attendreQue([&] {
@@ -202,14 +204,14 @@ TEST_F(LitigeHopitalTest, DuLitAuSoldeEncaisse) {
   QStringList entrees;
   for (QAction* a : menu->actions()) entrees << a->text();
   EXPECT_EQ(entrees, QStringList({"Imprimer Bon de Sortie", "Payer", "Afficher détail", "Supprimer"}));
-  entreeLHT(menu, "Imprimer Bon de Sortie")->trigger();
+  entree(menu, "Imprimer Bon de Sortie")->trigger();
   ASSERT_TRUE(attendreQue([this] { return _spool->dialogues.size() == 3; }));
   const QString reimpression = essaiHopital::textePdf(_spool->dialogues.back().pdf);
   EXPECT_FALSE(reimpression.contains("Durée"));
-  EXPECT_TRUE(reimpression.contains("Solde : 135,00\u00a0USD"));
+  EXPECT_TRUE(reimpression.contains("Solde : 135,00 USD"));
 
   d = e->_openPayer(e->affiches().value(0));
-  ASSERT_TRUE(dialogueLHT("dialoguePayerLitige"));
+  ASSERT_TRUE(dialogue("dialoguePayerLitige"));
   EXPECT_EQ(d->findChild<QLineEdit*>("montant")->text(), "135,00");
   essaiHopital::capturer(d, "payer_litige");
   for (const auto& [texte, message] :
@@ -217,11 +219,11 @@ TEST_F(LitigeHopitalTest, DuLitAuSoldeEncaisse) {
         std::pair{QString("-3"), QString("Montant : un montant ne peut pas être négatif.")},
         std::pair{QString("abc"), QString("Montant : « abc » n'est pas un nombre.")}}) {
     d->findChild<QLineEdit*>("montant")->setText(texte);
-    cliquerLHT(d, "valider");
+    cliquer(d, "valider");
     EXPECT_EQ(Avis::dernier(), message) << texte.toStdString();
   }
   d->findChild<QLineEdit*>("montant")->setText("135");
-  cliquerLHT(d, "valider");
+  cliquer(d, "valider");
   ASSERT_TRUE(attendreQue([this] { return _nav->courant()->objectName() == "ImprimerScreen"; }));
   const QString facture = PreferencesStore::instance().texte("facture");
   EXPECT_EQ(PreferencesStore::instance().texte("client"), "Kabila Marie");
@@ -243,30 +245,30 @@ TEST_F(LitigeHopitalTest, SuppressionEtDetail) {
   e->_initDatabase();
   essaiHopital::capturer(_nav, "litiges");
   QDialog* det = e->_showDetailDialog(e->affiches().value(0));
-  ASSERT_TRUE(dialogueLHT("dialogueDetailLitige"));
+  ASSERT_TRUE(dialogue("dialogueDetailLitige"));
   EXPECT_EQ(det->findChild<QLabel*>("valeur_user")->text(), "null");
   EXPECT_EQ(det->findChild<QLabel*>("valeur_patient")->text(), "Mbuyi");
   essaiHopital::capturer(det, "detail_litige");
   det->accept();
 
   QDialog* d = e->_confirmDelete(id);
-  ASSERT_TRUE(dialogueLHT("dialogueSupprimerLitige"));
-  cliquerLHT(d, "supprimer");
+  ASSERT_TRUE(dialogue("dialogueSupprimerLitige"));
+  cliquer(d, "supprimer");
   EXPECT_EQ(Avis::dernier(),
             "Vous n'êtes pas autorisé à supprimer. Seul Administrateur a cette possibilité.");
-  EXPECT_TRUE(ouvertLHT("dialogueSupprimerLitige"));
+  EXPECT_TRUE(ouvert("dialogueSupprimerLitige"));
   d->reject();
   PreferencesStore::instance().setString("role", "Admin");
   e->_getSalesCount();
   d = e->_confirmDelete(id);
-  ASSERT_TRUE(dialogueLHT("dialogueSupprimerLitige"));
-  cliquerLHT(d, "supprimer");
+  ASSERT_TRUE(dialogue("dialogueSupprimerLitige"));
+  cliquer(d, "supprimer");
   EXPECT_TRUE(attendreQue([e] { return e->affiches().size() == 1; }));
   EXPECT_EQ(essaiHopital::lignes("litigeHopital").value(0).value("status").toString(), "1");
   EXPECT_EQ(e->findChild<QLabel*>("totalLitiges")->text(), "250,00\u00a0USD");
   d = e->_confirmDelete(e->affiches().value(0).value("id").toLongLong());
-  ASSERT_TRUE(dialogueLHT("dialogueSupprimerLitige"));
-  cliquerLHT(d, "supprimer");
+  ASSERT_TRUE(dialogue("dialogueSupprimerLitige"));
+  cliquer(d, "supprimer");
   EXPECT_TRUE(attendreQue([e] { return e->affiches().isEmpty(); }));
   EXPECT_EQ(e->findChild<QLabel*>("totalLitiges")->text(), "0,00\u00a0USD");
   EXPECT_TRUE(e->findChild<QLabel*>("aucunLitige")->isVisible());
@@ -283,3 +285,5 @@ TEST_F(LitigeHopitalTest, ListeDesSoinsSurImprimanteA5) {
   EXPECT_TRUE(essaiHopital::textePdf(pdf.readAll(), &page).contains("Liste des soins à administrer"));
   EXPECT_NEAR(page.width(), 595.28, 1);
 }
+
+}  // namespace litigeHopitalTest

@@ -14,8 +14,10 @@
 #include "support/fixtures.h"
 #include "ui/avis.h"
 
+namespace montantsSaisisTest {
+
 namespace {
-struct FicheMSH {
+struct Fiche {
   const char* table;
   Row semence;
   // Opens the register on the seeded row's edit dialog.
@@ -27,7 +29,7 @@ struct FicheMSH {
 };
 
 template <typename T>
-std::function<void(Navigateur*)> editionMSH() {
+std::function<void(Navigateur*)> edition() {
   return [](Navigateur* nav) {
     auto* e = new T;
     nav->push(e);
@@ -36,7 +38,7 @@ std::function<void(Navigateur*)> editionMSH() {
   };
 }
 
-double stockeMSH(const char* table, const char* colonne) {
+double stocke(const char* table, const char* colonne) {
   return DatabaseService::instance()
       .rawQuery(QStringLiteral("SELECT %1 FROM %2").arg(colonne, table))
       .value(0)
@@ -55,24 +57,24 @@ class MontantsSaisisHopital : public EcranHopitalTest {
 // A room's rate, a doctor's salary and a patient's bill are read by the one reader: what is no amount
 // is named with its reason, the dialog stays and the row keeps its figure; "1 500,50" is 1500.5.
 TEST_F(MontantsSaisisHopital, FichesDuRegistreRefusentCeQuiNEstPasUnMontant) {
-  const FicheMSH fiches[] = {
+  const Fiche fiches[] = {
       {"chambresHopital",
        {{"code", "C1"}, {"description", "Nord"}, {"type", "VIP"}, {"nombre_max", 2}, {"tarif", 25}},
-       editionMSH<ChambreHopitalScreen>(),
+       edition<ChambreHopitalScreen>(),
        "dialogueModif",
        "valider",
        "tarif",
        "Tarif (en chiffres)"},
       {"medecins",
        {{"nom", "Ilunga"}, {"prenom", "Marie"}, {"genre", "Mme"}, {"salaire", 25}, {"iu", "20260101080000"}},
-       editionMSH<MedecinsScreen>(),
+       edition<MedecinsScreen>(),
        "dialogueModif",
        "modifier",
        "salaire",
        "Salaire"},
       {"patients",
        {{"nom", "Kabila"}, {"prenom", "Alice"}, {"total_facture", 25.0}},
-       editionMSH<PatientsScreen>(),
+       edition<PatientsScreen>(),
        "dialogueModifPatient",
        "enregistrer",
        "total_facture",
@@ -81,7 +83,7 @@ TEST_F(MontantsSaisisHopital, FichesDuRegistreRefusentCeQuiNEstPasUnMontant) {
   const std::pair<const char*, const char*> refus[] = {{"-25000", "un montant ne peut pas être négatif."},
                                                        {"abc", "« abc » n'est pas un nombre."},
                                                        {"0,001", "deux décimales au plus."}};
-  for (const FicheMSH& f : fiches) {
+  for (const Fiche& f : fiches) {
     SCOPED_TRACE(f.table);
     Row r = f.semence;
     r.insert("idm", "M1");
@@ -99,11 +101,13 @@ TEST_F(MontantsSaisisHopital, FichesDuRegistreRefusentCeQuiNEstPasUnMontant) {
       EXPECT_TRUE(attendreQue([&] { return Avis::dernier() == attendu; })) << Avis::dernier().toStdString();
       epuiserEvenements();
       EXPECT_TRUE(d->isVisible());
-      EXPECT_DOUBLE_EQ(stockeMSH(f.table, f.champ), 25);
+      EXPECT_DOUBLE_EQ(stocke(f.table, f.champ), 25);
     }
     d->findChild<QLineEdit*>(f.champ)->setText("1 500,50");
     d->findChild<QPushButton*>(f.bouton)->click();
     ASSERT_TRUE(attendreQue([&] { return dialogueNomme(f.dialogue) == nullptr; }));
-    EXPECT_DOUBLE_EQ(stockeMSH(f.table, f.champ), 1500.5);
+    EXPECT_DOUBLE_EQ(stocke(f.table, f.champ), 1500.5);
   }
 }
+
+}  // namespace montantsSaisisTest

@@ -25,8 +25,10 @@
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
+namespace patientsScreenTest {
+
 namespace {
-QStringList nomsPST(const Rows& r) {
+QStringList noms(const Rows& r) {
   QStringList n;
   for (const Row& l : r) n << l.value("nom").toString();
   n.sort();
@@ -70,7 +72,7 @@ TEST_F(PatientsHopital, RechercheEtLignesVivantes) {
   semer({{"nom", "Kalala"}, {"prenom", "Alain"}, {"status", "1"}});
   semer({{"nom", "Kasongo"}, {"prenom", "Ali"}, {"id_suc", "S2"}});
   PatientsScreen* e = ouvrir();
-  EXPECT_EQ(nomsPST(e->lignes()), (QStringList{"Kabila", "Mwamba"}));
+  EXPECT_EQ(noms(e->lignes()), (QStringList{"Kabila", "Mwamba"}));
   EXPECT_EQ(e->liste()->model()->rowCount(), 2);
   essaiHopital::capturer(e, "patients");
   struct Cas {
@@ -81,7 +83,7 @@ TEST_F(PatientsHopital, RechercheEtLignesVivantes) {
                        Cas{"zzz", {}}, Cas{"", {"Kabila", "Mwamba"}}}) {
     e->findChild<QLineEdit*>()->setText(c.recherche);
     epuiserEvenements();
-    EXPECT_EQ(nomsPST(e->lignes()), c.attendus) << c.recherche.toStdString();
+    EXPECT_EQ(noms(e->lignes()), c.attendus) << c.recherche.toStdString();
   }
 }
 
@@ -237,3 +239,5 @@ TEST_F(PatientsHopital, GlisserUneCarte) {
   EXPECT_EQ(e->liste()->model()->rowCount(), 1);
   EXPECT_EQ(patients()[0].value("status").toString(), "0");
 }
+
+}  // namespace patientsScreenTest

@@ -27,8 +27,10 @@
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
+namespace registresTest {
+
 namespace {
-void capturerRH(QWidget* w, const QString& nom) { capturerWidget(w, QStringLiteral("hopital_") + nom, 100); }
+void capturer(QWidget* w, const QString& nom) { capturerWidget(w, QStringLiteral("hopital_") + nom, 100); }
 
 }  // namespace
 
@@ -111,7 +113,7 @@ TEST_F(RegistresHopital, AjoutDUnMedecinChampsRequisSalaireEtEnvoi) {
   ASSERT_EQ(liste->count(), 23);
   Q_EMIT liste->itemClicked(liste->item(1));
   EXPECT_EQ(d->findChild<QLineEdit*>("metier")->text(), "Cardiologie");
-  capturerRH(d, "medecin_ajout");
+  capturer(d, "medecin_ajout");
   cliquer(d, "enregistrer");
   ASSERT_TRUE(attendreQue([] { return dialogueNomme("dialogueAjout") == nullptr; }));
   ASSERT_TRUE(attendreQue([e] { return e->lignes().size() == 1; }));
@@ -129,7 +131,7 @@ TEST_F(RegistresHopital, AjoutDUnMedecinChampsRequisSalaireEtEnvoi) {
   QDialog* d2 = ajoutOuvert(e);
   EXPECT_EQ(d2->findChild<QLineEdit*>("metier")->text(), "Cardiologie");
   EXPECT_EQ(d2->findChild<QLineEdit*>("nom")->text(), "");
-  capturerRH(e, "medecins_liste");
+  capturer(e, "medecins_liste");
 }
 
 // A telephone already shown is refused with a message and the dialog stays; an empty one never is.
@@ -172,7 +174,7 @@ TEST_F(RegistresHopital, ModificationEtLigneDisparue) {
   ASSERT_TRUE(d);
   EXPECT_EQ(d->findChild<QLineEdit*>("salaire")->text(), "1500.0");
   EXPECT_EQ(d->findChild<QLineEdit*>("metier")->text(), "Pédiatrie");
-  capturerRH(d, "medecin_modif");
+  capturer(d, "medecin_modif");
   remplir(d, {{"salaire", "2 000,25"}, {"tel", "0811111111"}});
   cliquer(d, "modifier");
   ASSERT_TRUE(attendreQue([] { return dialogueNomme("dialogueModif") == nullptr; }));
@@ -212,7 +214,7 @@ TEST_F(RegistresHopital, SeulAdminSupprime) {
   lancerTache(e->showDeleteDialog(id), "essai");
   ASSERT_TRUE(attendreQue([] { return dialogueNomme("confirmationSuppression") != nullptr; }));
   EXPECT_EQ(dialogueNomme("confirmationSuppression")->findChild<QPushButton*>("oui")->text(), "Supprimer");
-  capturerRH(dialogueNomme("confirmationSuppression"), "personnel_suppression");
+  capturer(dialogueNomme("confirmationSuppression"), "personnel_suppression");
   cliquer(dialogueNomme("confirmationSuppression"), "oui");
   ASSERT_TRUE(attendreQue([e] { return e->lignes().isEmpty(); }));
   EXPECT_EQ(DatabaseService::instance()
@@ -235,7 +237,7 @@ TEST_F(RegistresHopital, PersonnelLibelleNomEtEchecDInsertionDit) {
   remplir(d, {{"nom", "Mbuyi"}, {"prenom", "Jo"}});
   d->findChild<QLineEdit*>("metier")->setText("Sage-femme");
   choisirGenre(d, "genreMme");
-  capturerRH(d, "personnel_ajout");
+  capturer(d, "personnel_ajout");
   DatabaseService::instance().execute("PRAGMA query_only = ON");
   Avis::info("—");
   cliquer(d, "enregistrer");
@@ -248,7 +250,7 @@ TEST_F(RegistresHopital, PersonnelLibelleNomEtEchecDInsertionDit) {
   cliquer(d, "enregistrer");
   ASSERT_TRUE(attendreQue([e] { return e->lignes().size() == 1; }));
   EXPECT_EQ(e->lignes().first().value("fonction").toString(), "Sage-femme");
-  capturerRH(e, "personnels_liste");
+  capturer(e, "personnels_liste");
 }
 
 TEST_F(RegistresHopital, AdresseDesMessagesEtRechercheParIu) {
@@ -310,14 +312,14 @@ TEST_F(RegistresHopital, CapturesSombres) {
   semer("personnelsHopital",
         {{"nom", "Mbuyi"}, {"prenom", "Jo"}, {"email", "j@x.cd"}, {"tel", "0810000002"}, {"iu", "2"}});
   auto* m = ouvrir<MedecinsScreen>();
-  capturerRH(m, "medecins_liste");
+  capturer(m, "medecins_liste");
   QDialog* d = ajoutOuvert(m);
-  capturerRH(d, "medecin_ajout");
+  capturer(d, "medecin_ajout");
   d->reject();
   ASSERT_TRUE(attendreQue([] { return dialogueNomme("dialogueAjout") == nullptr; }));
   auto* p = ouvrir<PersonnelMedecinsScreen>();
-  capturerRH(p, "personnels_liste");
-  capturerRH(ajoutOuvert(p), "personnel_ajout");
+  capturer(p, "personnels_liste");
+  capturer(ajoutOuvert(p), "personnel_ajout");
   EXPECT_EQ(m->lignes().size(), 1);
   EXPECT_EQ(p->lignes().size(), 1);
   theme::appliquer(false);
@@ -334,3 +336,5 @@ TEST_F(RegistresHopital, BaseEnLectureSeuleLEcranSOuvreQuandMeme) {
   EXPECT_TRUE(e->lignes().isEmpty());
   EXPECT_TRUE(e->findChild<QWidget*>("aucuneLigne")->isVisibleTo(e));
 }
+
+}  // namespace registresTest

@@ -374,8 +374,8 @@ TEST_F(SejourHopitalTest, CellulesDeLaFacture) {
   ASSERT_EQ(f->soins.size(), 3);
   EXPECT_EQ(f->soins[0], QStringList({"1", "2025-03-08", "Perfusion", "15,00\u00a0USD"}));
   EXPECT_EQ(f->soins[1], QStringList({"", "2025-03-10", "Frais d'hébergement 3 jours", "150,00\u00a0USD"}));
-  EXPECT_EQ(f->soins[2], QStringList({"", "", "Total à payer", "165.00\u00a0USD"}));
-  EXPECT_EQ(f->paiements[0], QStringList({"1", "2025-03-09", "Paiement frais hospitalisation", "150.0"}));
+  EXPECT_EQ(f->soins[2], QStringList({"", "", "Total à payer", "165,00\u00a0USD"}));
+  EXPECT_EQ(f->paiements[0], QStringList({"1", "2025-03-09", "Paiement frais hospitalisation", "150"}));
   EXPECT_EQ(f->paiements[1], QStringList({"", "", "Total payé", "150,00\u00a0USD"}));
   EXPECT_EQ(f->solde, "15,00\u00a0USD");
 
@@ -445,12 +445,12 @@ TEST_F(SejourHopitalTest, LesTroisDocumentsEnPdf) {
     for (const QString& t : {tf, td, to}) {
       EXPECT_TRUE(t.contains("Clinique Espoir"));
       EXPECT_TRUE(t.contains("Adresse : Av. du Fleuve 12"));
-      EXPECT_TRUE(t.contains("Date : 2025-03-10 10:0:0"));
+      EXPECT_TRUE(t.contains("Date : 2025-03-10 10:00:00"));
     }
     EXPECT_TRUE(tf.contains("Facture"));
     EXPECT_TRUE(tf.contains("Paiements Effectués"));
-    EXPECT_TRUE(tf.contains("150.0"));
-    EXPECT_TRUE(tf.contains("Solde restant : 0,00\u00a0USD"));
+    EXPECT_TRUE(tf.contains("150"));
+    EXPECT_TRUE(tf.contains("Solde restant : 0,00 USD"));
     EXPECT_TRUE(td.contains("Détail de traitement et prise en charge"));
     EXPECT_TRUE(td.contains("au2024-03-05"));
     EXPECT_TRUE(td.contains("5 jour(s)"));

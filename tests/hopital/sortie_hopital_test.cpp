@@ -143,14 +143,14 @@ TEST_F(SortieHopitalTest, BonDeSortie) {
   for (const char* attendu :
        {"Bon de Sortie", "Clinique Espoir", "Patient (e) : Kabila Marie", "Téléphone : 0990", "Genre : Mme",
         "Date de naissance : 1990-05-04", "Date de debut : 2025-03-07", "Date de Sortie : 2025-03-09",
-        "Durée : 3 jour(s)", "Total Facture : 150,00\u00a0USD", "Total payé : 0,00\u00a0USD", "Solde : 150,00\u00a0USD",
+        "Durée : 3 jour(s)", "Total Facture : 150,00 USD", "Total payé : 0,00 USD", "Solde : 150,00 USD",
         "par Quovane"})
     EXPECT_TRUE(t.contains(QString::fromUtf8(attendu))) << attendu;
   essaiHopital::capturerPdf(sortie, "bon_sortie");
   const QString reimpression =
       essaiHopital::textePdf(attendre(sortieHopital::construireBon("P1", "UH1", iu, false, FormatPdf::a5())));
   EXPECT_FALSE(reimpression.contains("Durée"));
-  EXPECT_TRUE(reimpression.contains("Solde : 150,00\u00a0USD"));
+  EXPECT_TRUE(reimpression.contains("Solde : 150,00 USD"));
 
   DatabaseService::instance().execute("UPDATE patients SET genre = NULL, date_naissance = NULL");
   const std::optional<BonSortie> b = sortieHopital::lireBon("P1", "UH1", iu, false, horloge::maintenant());
@@ -277,7 +277,7 @@ TEST_F(SortieHopitalTest, ListeDesSoinsAAdministrer) {
   const QByteArray pdf = attendre(sortieHopital::construireListeSoins(FormatPdf::a4()));
   const QString t = essaiHopital::textePdf(pdf);
   EXPECT_TRUE(t.contains("Établissement: Clinique Espoir"));
-  EXPECT_TRUE(t.contains("Date: 2025-03-10 10:0:0"));
+  EXPECT_TRUE(t.contains("Date: 2025-03-10 10:00:00"));
   EXPECT_FALSE(t.contains("Hier"));
   essaiHopital::capturerPdf(pdf, "liste_soins");
 }
@@ -307,6 +307,6 @@ TEST_F(SortieHopitalTest, LaSortieCompteLesConsultationsNonSoldees) {
   const QString t = essaiHopital::textePdf(
       attendre(sortieHopital::construireBon("P1", "UH1", s.iu, true, FormatPdf::a4())));
   for (const char* attendu :
-       {"Solde : 2,50\u00a0USD", "Consultations non soldées : 5,00\u00a0USD", "Reste à payer : 7,50\u00a0USD"})
+       {"Solde : 2,50 USD", "Consultations non soldées : 5,00 USD", "Reste à payer : 7,50 USD"})
     EXPECT_TRUE(t.contains(QString::fromUtf8(attendu))) << attendu << "\n" << t.toStdString();
 }

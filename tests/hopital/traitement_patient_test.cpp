@@ -38,32 +38,34 @@
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
+namespace traitementPatientTest {
+
 namespace {
-QDialog* attendreDialogueTPT(const QString& nom) {
+QDialog* attendreDialogue(const QString& nom) {
   QDialog* d = nullptr;
   attendreQue([&] { return (d = dialogueNomme(nom)) != nullptr; });
   return d;
 }
 
-void cliquerTPT(QWidget* d, const char* nom) {
+void cliquer(QWidget* d, const char* nom) {
   auto* b = d->findChild<QAbstractButton*>(nom);
   ASSERT_TRUE(b) << nom;
   b->click();
 }
 
 // A read-only picker field opens on a click.
-void toucherTPT(QWidget* d, const char* nom) {
+void toucher(QWidget* d, const char* nom) {
   auto* e = d->findChild<QLineEdit*>(nom);
   ASSERT_TRUE(e) << nom;
   QTest::mouseClick(e, Qt::LeftButton);
 }
 
-QString champTPT(QWidget* d, const char* nom) {
+QString champ(QWidget* d, const char* nom) {
   auto* e = d->findChild<QLineEdit*>(nom);
   return e ? e->text() : QStringLiteral("<absent>");
 }
 
-void saisirTPT(QWidget* d, const char* nom, const QString& texte) {
+void saisir(QWidget* d, const char* nom, const QString& texte) {
   auto* e = d->findChild<QLineEdit*>(nom);
   ASSERT_TRUE(e) << nom;
   e->setText(texte);
@@ -181,33 +183,33 @@ TEST_F(TraitementPatientTest, AjoutDUnTraitement) {
                                                   {"id_suc", "S1"},
                                                   {"status", "0"}});
   QDialog* d = _ecran->_showModal();
-  ASSERT_TRUE(attendreDialogueTPT("dialogueAjoutSoin"));
+  ASSERT_TRUE(attendreDialogue("dialogueAjoutSoin"));
   auto* suggestions = d->findChild<QListView*>("suggestions");
   EXPECT_FALSE(suggestions->isVisible());
-  saisirTPT(d, "description", "para");
+  saisir(d, "description", "para");
   ASSERT_TRUE(suggestions->isVisible());
   ASSERT_EQ(suggestions->model()->rowCount(), 1);
   EXPECT_EQ(suggestions->model()->index(0, 0).data().toString(), "Paracétamol\n1\u202F500");
-  saisirTPT(d, "description", "");  // an empty text lists every product
+  saisir(d, "description", "");  // an empty text lists every product
   EXPECT_EQ(_ecran->suggestions().size(), 1);
   suggestions->clicked(suggestions->model()->index(0, 0));
-  EXPECT_EQ(champTPT(d, "description"), "Paracétamol");
-  EXPECT_EQ(champTPT(d, "prix"), "1\u202f500,00");
+  EXPECT_EQ(champ(d, "description"), "Paracétamol");
+  EXPECT_EQ(champ(d, "prix"), "1\u202f500,00");
   EXPECT_FALSE(suggestions->isVisible());
 
-  cliquerTPT(d, "enregistrer");
+  cliquer(d, "enregistrer");
   EXPECT_EQ(Avis::dernier(), "Tous les champs sont requis!");  // no form yet
 
-  toucherTPT(d, "forme");
-  QDialog* formes = attendreDialogueTPT("selecteurForme");
+  toucher(d, "forme");
+  QDialog* formes = attendreDialogue("selecteurForme");
   ASSERT_TRUE(formes);
   auto* liste = formes->findChild<QListWidget*>("choix");
   ASSERT_EQ(liste->count(), 25);
   EXPECT_EQ(liste->item(24)->text(), "Autre");
   liste->itemClicked(liste->item(2));
-  EXPECT_EQ(champTPT(d, "forme"), "Sirop");
+  EXPECT_EQ(champ(d, "forme"), "Sirop");
 
-  cliquerTPT(d, "choisirInfirmier");
+  cliquer(d, "choisirInfirmier");
   EXPECT_EQ(Avis::dernier(), "Aucun infirmier disponible.");
   DatabaseService::instance().insert("personnelsHopital", {{"nom", "Mbala"},
                                                            {"prenom", "Jean"},
@@ -216,30 +218,30 @@ TEST_F(TraitementPatientTest, AjoutDUnTraitement) {
                                                            {"idm", "M1"},
                                                            {"id_suc", "S1"},
                                                            {"status", "0"}});
-  cliquerTPT(d, "choisirInfirmier");
-  QDialog* infirmiers = attendreDialogueTPT("selecteurInfirmier");
+  cliquer(d, "choisirInfirmier");
+  QDialog* infirmiers = attendreDialogue("selecteurInfirmier");
   ASSERT_TRUE(infirmiers);
   auto* li = infirmiers->findChild<QListWidget*>("choix");
   EXPECT_EQ(li->item(0)->text(), "Mbala - Jean");
   li->itemClicked(li->item(0));
-  EXPECT_EQ(champTPT(d, "infirmier"), "Mbala Jean");
-  EXPECT_EQ(champTPT(d, "idInfirmier"), "I1");
+  EXPECT_EQ(champ(d, "infirmier"), "Mbala Jean");
+  EXPECT_EQ(champ(d, "idInfirmier"), "I1");
 
   for (const QTime& t : {QTime(8, 5), QTime(14, 30)}) {
-    cliquerTPT(d, "ajouterHeure");
-    QDialog* h = attendreDialogueTPT("selecteurHeure");
+    cliquer(d, "ajouterHeure");
+    QDialog* h = attendreDialogue("selecteurHeure");
     ASSERT_TRUE(h);
     h->findChild<QTimeEdit*>("selecteurHeure_champ")->setTime(t);
-    cliquerTPT(h, "selecteurHeure_ok");
+    cliquer(h, "selecteurHeure_ok");
     epuiserEvenements();
   }
   EXPECT_EQ(d->findChild<QPlainTextEdit*>("heures")->toPlainText(), "08:05\n14:30");
-  saisirTPT(d, "quantite", "3");
-  saisirTPT(d, "jours", "4");
-  saisirTPT(d, "dateDebut", "2025-03-11");
+  saisir(d, "quantite", "3");
+  saisir(d, "jours", "4");
+  saisir(d, "dateDebut", "2025-03-11");
   essaiHopital::capturer(d, "ajout_traitement");
 
-  cliquerTPT(d, "enregistrer");
+  cliquer(d, "enregistrer");
   EXPECT_EQ(Avis::dernier(), "✅ Traitement ajouté avec succès !");
   EXPECT_TRUE(attendreQue([&] { return !dialogueNomme("dialogueAjoutSoin"); }));
   const Rows s = essaiHopital::lignes("soins", "description = 'Paracétamol'");
@@ -252,9 +254,9 @@ TEST_F(TraitementPatientTest, AjoutDUnTraitement) {
 
   // The next opening shows the previous entry.
   d = _ecran->_showModal();
-  ASSERT_TRUE(attendreDialogueTPT("dialogueAjoutSoin"));
-  EXPECT_EQ(champTPT(d, "description"), "Paracétamol");
-  EXPECT_EQ(champTPT(d, "forme"), "Sirop");
+  ASSERT_TRUE(attendreDialogue("dialogueAjoutSoin"));
+  EXPECT_EQ(champ(d, "description"), "Paracétamol");
+  EXPECT_EQ(champ(d, "forme"), "Sirop");
   EXPECT_EQ(d->findChild<QPlainTextEdit*>("heures")->toPlainText(), "08:05\n14:30");
 }
 
@@ -264,17 +266,17 @@ TEST_F(TraitementPatientTest, ModificationPuisSuppressionDepuisLaCarte) {
   ASSERT_TRUE(_ecran);
   _ecran->liste()->setCurrentIndex(_ecran->liste()->model()->index(0, 0));
   QTest::keyClick(_ecran->liste(), Qt::Key_F2);
-  QDialog* d = attendreDialogueTPT("dialogueModifSoin");
+  QDialog* d = attendreDialogue("dialogueModifSoin");
   ASSERT_TRUE(d);
-  EXPECT_EQ(champTPT(d, "prix"), "10,00");
-  EXPECT_EQ(champTPT(d, "dateDebut"), "2025-03-08");
+  EXPECT_EQ(champ(d, "prix"), "10,00");
+  EXPECT_EQ(champ(d, "dateDebut"), "2025-03-08");
   EXPECT_TRUE(d->findChild<QLineEdit*>("dateDebut")->isReadOnly());
   essaiHopital::capturer(d, "modifier_traitement");
-  saisirTPT(d, "dosage", "");
-  cliquerTPT(d, "enregistrer");
+  saisir(d, "dosage", "");
+  cliquer(d, "enregistrer");
   EXPECT_EQ(Avis::dernier(), "Tous les champs sont requis!");
-  saisirTPT(d, "dosage", "250 ml");
-  cliquerTPT(d, "enregistrer");
+  saisir(d, "dosage", "250 ml");
+  cliquer(d, "enregistrer");
   EXPECT_EQ(Avis::dernier(), "✅ Modification réussie dans soins !");
   EXPECT_EQ(essaiHopital::lignes("soins").value(0).value("dosage").toString(), "250 ml");
   EXPECT_TRUE(envoye("sync_soins.php"));
@@ -282,9 +284,9 @@ TEST_F(TraitementPatientTest, ModificationPuisSuppressionDepuisLaCarte) {
 
   const QRect poubelle = _ecran->rectBouton(0, 0);
   QTest::mouseClick(_ecran->liste()->viewport(), Qt::LeftButton, {}, poubelle.center());
-  QDialog* q = attendreDialogueTPT("confirmerSuppression");
+  QDialog* q = attendreDialogue("confirmerSuppression");
   ASSERT_TRUE(q);
-  cliquerTPT(q, "oui");
+  cliquer(q, "oui");
   EXPECT_TRUE(attendreQue([&] { return _ecran->soinsAffiches().isEmpty(); }));
   EXPECT_EQ(essaiHopital::lignes("soins").value(0).value("status").toString(), "1");
   EXPECT_TRUE(envoye("sync_soins.php"));
@@ -295,19 +297,19 @@ TEST_F(TraitementPatientTest, ModificationPuisSuppressionDepuisLaCarte) {
 TEST_F(TraitementPatientTest, AdministrationDepuisLaCarte) {
   ASSERT_TRUE(_ecran);
   QTest::mouseClick(_ecran->liste()->viewport(), Qt::LeftButton, {}, _ecran->rectBouton(0, 2).center());
-  QDialog* d = attendreDialogueTPT("dialogueAdministration");
+  QDialog* d = attendreDialogue("dialogueAdministration");
   ASSERT_TRUE(d);
   EXPECT_EQ(d->findChild<QLabel*>("frais")->text(), "Frais : 15");
-  EXPECT_EQ(champTPT(d, "montant"), "15,00");
-  cliquerTPT(d, "enregistrer");
+  EXPECT_EQ(champ(d, "montant"), "15,00");
+  cliquer(d, "enregistrer");
   EXPECT_EQ(Avis::dernier(), "Tous les champs sont requis!");
-  toucherTPT(d, "paiement");
-  QDialog* f = attendreDialogueTPT("feuillePaiement");
+  toucher(d, "paiement");
+  QDialog* f = attendreDialogue("feuillePaiement");
   ASSERT_TRUE(f);
-  cliquerTPT(f, "choix0");
-  EXPECT_EQ(champTPT(d, "paiement"), "Ajouter à la facture");
+  cliquer(f, "choix0");
+  EXPECT_EQ(champ(d, "paiement"), "Ajouter à la facture");
   essaiHopital::capturer(d, "traitement_journalier");
-  cliquerTPT(d, "enregistrer");
+  cliquer(d, "enregistrer");
   EXPECT_EQ(Avis::dernier(), "✅ Enregistré avec succès (paiement ajouté à la facture)");
   const Rows fa = essaiHopital::lignes("facturepatient");
   ASSERT_EQ(fa.size(), 1);
@@ -319,10 +321,10 @@ TEST_F(TraitementPatientTest, AdministrationDepuisLaCarte) {
   // A forced failure (the patient gone) leaves nothing and keeps the dialog.
   DatabaseService::instance().execute("UPDATE patients SET iu = 'P2'");
   QTest::keyClick(_ecran->liste(), Qt::Key_Return);
-  d = attendreDialogueTPT("dialogueAdministration");
+  d = attendreDialogue("dialogueAdministration");
   ASSERT_TRUE(d);
-  saisirTPT(d, "paiement", "Externe");
-  cliquerTPT(d, "enregistrer");
+  saisir(d, "paiement", "Externe");
+  cliquer(d, "enregistrer");
   EXPECT_EQ(Avis::dernier(), "erreur : Dossier du patient introuvable.");
   EXPECT_TRUE(dialogueNomme("dialogueAdministration"));
   EXPECT_EQ(essaiHopital::lignes("facturepatient").size(), 1);
@@ -333,10 +335,10 @@ TEST_F(TraitementPatientTest, AdministrationDepuisLaCarte) {
 TEST_F(TraitementPatientTest, PaiementEtFactureImprimee) {
   ASSERT_TRUE(_ecran);
   QDialog* d = _ecran->_openPayer();
-  ASSERT_TRUE(attendreDialogueTPT("dialoguePayer"));
+  ASSERT_TRUE(attendreDialogue("dialoguePayer"));
   EXPECT_EQ(d->findChild<QLabel*>("jours")->text(), "Nombre de Jours : 3");
   EXPECT_EQ(d->findChild<QLabel*>("solde")->text(), "Solde : 150,00\u00a0USD");
-  EXPECT_EQ(champTPT(d, "montant"), "150,00");
+  EXPECT_EQ(champ(d, "montant"), "150,00");
   essaiHopital::capturer(d, "payer_frais");
   for (const auto& [texte, message] : {std::pair{"", "Montant : montant requis."},
                                        std::pair{"0", "Montant : le montant doit dépasser zéro."},
@@ -344,19 +346,19 @@ TEST_F(TraitementPatientTest, PaiementEtFactureImprimee) {
                                        std::pair{"1000000000001", "Montant : le montant est trop élevé."},
                                        std::pair{"0,001", "Montant : deux décimales au plus."},
                                        std::pair{"douze", "Montant : « douze » n'est pas un nombre."}}) {
-    saisirTPT(d, "montant", texte);
-    cliquerTPT(d, "valider");
+    saisir(d, "montant", texte);
+    cliquer(d, "valider");
     EXPECT_EQ(Avis::dernier(), message) << texte;
     EXPECT_EQ(erreurChamp::etiquette(d->findChild<QLineEdit*>("montant"))->text(), message) << texte;
     EXPECT_TRUE(d->isVisible());
   }
   EXPECT_EQ(_spool->dialogues.size(), 0u);
-  saisirTPT(d, "montant", "50,5");
-  cliquerTPT(d, "valider");
+  saisir(d, "montant", "50,5");
+  cliquer(d, "valider");
   ASSERT_TRUE(attendreQue([this] { return _spool->dialogues.size() == 1; }));
   const QString facture = essaiHopital::textePdf(_spool->dialogues.front().pdf);
-  EXPECT_TRUE(facture.contains("50.5"));
-  EXPECT_TRUE(facture.contains("Solde restant : 99.50\u00a0USD"));
+  EXPECT_TRUE(facture.contains("50,50"));
+  EXPECT_TRUE(facture.contains("Solde restant : 99,50 USD"));
   EXPECT_EQ(_sons->sons(), QStringList({"livechat"}));
   const Rows v = essaiHopital::lignes("ventes");
   ASSERT_EQ(v.size(), 1);
@@ -365,8 +367,8 @@ TEST_F(TraitementPatientTest, PaiementEtFactureImprimee) {
   EXPECT_TRUE(envoye("sync_patients.php"));
 
   d = _ecran->_openPayer();
-  ASSERT_TRUE(attendreDialogueTPT("dialoguePayer"));
-  EXPECT_EQ(champTPT(d, "montant"), "99,50");
+  ASSERT_TRUE(attendreDialogue("dialoguePayer"));
+  EXPECT_EQ(champ(d, "montant"), "99,50");
 
   // A sound refused is only shown; the payment stands.
   d->reject();
@@ -395,10 +397,10 @@ TEST_F(TraitementPatientTest, FactureSurImprimanteA5) {
 TEST_F(TraitementPatientTest, OrdonnanceDuMedecinChoisi) {
   ASSERT_TRUE(_ecran);
   QDialog* d = _ecran->_selectDateRangeRDV();
-  ASSERT_TRUE(attendreDialogueTPT("dialogueMedecin"));
-  cliquerTPT(d, "valider");
+  ASSERT_TRUE(attendreDialogue("dialogueMedecin"));
+  cliquer(d, "valider");
   EXPECT_EQ(Avis::dernier(), "Veuillez remplir tous les champs.");
-  toucherTPT(d, "medecin");
+  toucher(d, "medecin");
   EXPECT_EQ(Avis::dernier(), "Aucun médecin disponible.");
   DatabaseService::instance().insert("medecins", {{"iu", "D1"},
                                                   {"nom", "Lukusa"},
@@ -406,15 +408,15 @@ TEST_F(TraitementPatientTest, OrdonnanceDuMedecinChoisi) {
                                                   {"idm", "M1"},
                                                   {"id_suc", "S1"},
                                                   {"status", "0"}});
-  toucherTPT(d, "medecin");
-  QDialog* f = attendreDialogueTPT("feuilleMedecins");
+  toucher(d, "medecin");
+  QDialog* f = attendreDialogue("feuilleMedecins");
   ASSERT_TRUE(f);
-  cliquerTPT(f, "choix0");
-  EXPECT_EQ(champTPT(d, "medecin"), "Lukusa Paul");
-  EXPECT_EQ(champTPT(d, "idMedecin"), "D1");
+  cliquer(f, "choix0");
+  EXPECT_EQ(champ(d, "medecin"), "Lukusa Paul");
+  EXPECT_EQ(champ(d, "idMedecin"), "D1");
   EXPECT_FALSE(d->findChild<QLineEdit*>("idMedecin")->isVisible());
   essaiHopital::capturer(d, "choix_medecin");
-  cliquerTPT(d, "valider");
+  cliquer(d, "valider");
   ASSERT_TRUE(attendreQue([this] { return _spool->dialogues.size() == 1; }));
   EXPECT_TRUE(essaiHopital::textePdf(_spool->dialogues.front().pdf).contains("Ordonnance Médicale"));
 
@@ -423,3 +425,5 @@ TEST_F(TraitementPatientTest, OrdonnanceDuMedecinChoisi) {
   EXPECT_EQ(Avis::dernier(), "Dossier du patient introuvable.");
   EXPECT_EQ(_spool->dialogues.size(), 1u);
 }
+
+}  // namespace traitementPatientTest

@@ -2,9 +2,11 @@
 #include "hotel_fixture.h"
 #include "secteurs/hotel/hotel_service.h"
 
+namespace testHotelArgent {
+
 namespace {
 
-Row reservationHA(const QString& chambre = "12", const QVariant& acompte = 50.0) {
+Row reservation(const QString& chambre = "12", const QVariant& acompte = 50.0) {
   return {{"chambre_numero", chambre},
           {"chambre_iu", "HCH" + chambre + "S1"},
           {"client_nom", "Kabila Jean"},
@@ -17,12 +19,12 @@ Row reservationHA(const QString& chambre = "12", const QVariant& acompte = 50.0)
           {"prix_unitaire", 30},
           {"tarif_iu", "HTF1"}};
 }
-AcompteHotel acompteHA(double montant) {
+AcompteHotel acompteDe(double montant) {
   AcompteHotel a;
   a.montant = montant;
   return a;
 }
-OptionsRemboursementHotel rembHA(const QString& chambre, const QString& bordereau) {
+OptionsRemboursementHotel remb(const QString& chambre, const QString& bordereau) {
   OptionsRemboursementHotel o;
   o.chambreNumero = chambre;
   o.numBordereau = bordereau;
@@ -76,7 +78,7 @@ TEST_F(HotelArgent, LignesDeVenteEtDeDepenseExactes) {
   EXPECT_EQ(v.value("produit"), "Séjour - Kabila");
   EXPECT_TRUE(v.value("num_bordereau").isNull() || v.value("num_bordereau").toString().isEmpty());
 
-  attendre(s.enregistrerRemboursement("Kabila", "USD", 15.5, rembHA("12", "CH-1")));
+  attendre(s.enregistrerRemboursement("Kabila", "USD", 15.5, remb("12", "CH-1")));
   Row d = ligne("depenses", "beneficiaire = 'Kabila'");
   EXPECT_TRUE(d.value("iu").toString().startsWith("HRB"));
   EXPECT_EQ(d.value("motif"), "Remboursement séjour Ch. 12 - Kabila (départ anticipé)");
@@ -126,7 +128,7 @@ TEST_F(HotelArgent, ArgentEnLigneAvecSesChamps) {
   EXPECT_EQ(r.valeur("reservation_iu"), "HRE1");
   EXPECT_EQ(r.valeur("heure"), "09:05");
   EXPECT_FALSE(r.aChamp("num_bordereau"));
-  attendre(s.enregistrerRemboursement("Kabila", "USD", 3, rembHA("", "N1")));
+  attendre(s.enregistrerRemboursement("Kabila", "USD", 3, remb("", "N1")));
   r = requetesHotel().last();
   EXPECT_EQ(r.valeur("action"), "enregistrer_depense");
   EXPECT_EQ(r.valeur("mois"), "3");
@@ -143,9 +145,9 @@ TEST_F(HotelArgent, ReservationUpsertChambreEtAcompte) {
   chambre("12");
   chambre("14");
   HotelService s;
-  Row r = reservationHA();
+  Row r = reservation();
   r.remove("statut");
-  const QString iu = attendre(s.reserver(r, acompteHA(50)));
+  const QString iu = attendre(s.reserver(r, acompteDe(50)));
   const Row enr = ligne("hotel_reservations", "client_nom = 'Kabila Jean'");
   const QString iuRes = enr.value("iu").toString();
   EXPECT_TRUE(iuRes.startsWith("HRE"));
@@ -161,7 +163,7 @@ TEST_F(HotelArgent, ReservationUpsertChambreEtAcompte) {
 
   // Saving again under its key overwrites the same row.
   const qint64 id = enr.value("id").toLongLong();
-  Row maj = reservationHA();
+  Row maj = reservation();
   maj.insert("iu", iuRes);
   maj.insert("note", " VIP ");
   maj.insert("statut", "annulee");
@@ -171,7 +173,7 @@ TEST_F(HotelArgent, ReservationUpsertChambreEtAcompte) {
   EXPECT_EQ(ligne("hotel_reservations", "iu = ?", {iuRes}).value("id").toLongLong(), id);
   // Another state leaves its room alone; so does a reservation without a room key.
   EXPECT_EQ(valeur("SELECT statut FROM hotel_chambres WHERE numero = '14'"), "libre");
-  Row sansChambre = reservationHA("14");
+  Row sansChambre = reservation("14");
   sansChambre.remove("chambre_iu");
   attendre(s.saveReservation(sansChambre));
   EXPECT_EQ(valeur("SELECT statut FROM hotel_chambres WHERE numero = '14'"), "libre");
@@ -182,7 +184,7 @@ TEST_F(HotelArgent, UnEchecALAcompteNeLaissePasDeReservation) {
   base().execute(
       "CREATE TRIGGER refus_vente BEFORE INSERT ON ventes BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
   HotelService s;
-  EXPECT_THROW(attendre(s.reserver(reservationHA(), acompteHA(50))), std::exception);
+  EXPECT_THROW(attendre(s.reserver(reservation(), acompteDe(50))), std::exception);
   EXPECT_EQ(valeur("SELECT COUNT(*) FROM hotel_reservations").toInt(), 0);
   EXPECT_EQ(valeur("SELECT statut FROM hotel_chambres WHERE numero = '12'"), "libre");
   EXPECT_FALSE(notices.contains("hotel_reservations"));
@@ -191,9 +193,9 @@ TEST_F(HotelArgent, UnEchecALAcompteNeLaissePasDeReservation) {
 TEST_F(HotelArgent, RetraitDAcompteSurToutesLesSuccursales) {
   chambre("12");
   HotelService s;
-  Row r = reservationHA();
+  Row r = reservation();
   r.insert("iu", "HRE1");
-  attendre(s.reserver(r, acompteHA(50)));
+  attendre(s.reserver(r, acompteDe(50)));
   // The same deposit recorded by another branch, and a deposit of another reservation.
   base().insert("ventes", {{"iu", "HACX"},
                            {"facture", "HRE1"},
@@ -230,11 +232,11 @@ TEST_F(HotelArgent, RetraitDAcompteSurToutesLesSuccursales) {
 TEST_F(HotelArgent, ReservationEnLigneDansLOrdreEtRetrait) {
   enLigne(true);
   HotelService s;
-  Row r = reservationHA();
+  Row r = reservation();
   r.insert("iu", "HRE9");
   r.insert("acompte", 5000);
   const int avant = requetesHotel().size();
-  attendre(s.reserver(r, acompteHA(5000)));
+  attendre(s.reserver(r, acompteDe(5000)));
   QList<RequeteHttp> q = requetesHotel().mid(avant);
   ASSERT_EQ(q.size(), 3);
   EXPECT_EQ(q[0].valeur("action"), "save_reservation");
@@ -265,7 +267,7 @@ TEST_F(HotelArgent, ReservationEnLigneDansLOrdreEtRetrait) {
   });
   const int n = requetesHotel().size();
   try {
-    attendre(s.reserver(r, acompteHA(10)));
+    attendre(s.reserver(r, acompteDe(10)));
     ADD_FAILURE() << "refus accepté";
   } catch (const std::exception& e) {
     EXPECT_EQ(QString::fromUtf8(e.what()), "Chambre fermée");
@@ -430,7 +432,7 @@ TEST_F(HotelArgent, ReservationEnLigneSansReponseAbandonneeApres30Secondes) {
   QString erreur;
   auto tache = [](HotelService& service, bool& f, QString& e) -> QCoro::Task<> {
     try {
-      co_await service.reserver(reservationHA(), acompteHA(5));
+      co_await service.reserver(reservation(), acompteDe(5));
     } catch (const std::exception& x) {
       e = QString::fromUtf8(x.what());
     }
@@ -448,3 +450,5 @@ TEST_F(HotelArgent, ReservationEnLigneSansReponseAbandonneeApres30Secondes) {
   EXPECT_EQ(requetesHotel().size(), 1);
   horloge::simulerDelais(false);
 }
+
+}  // namespace testHotelArgent

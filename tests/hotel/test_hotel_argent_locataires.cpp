@@ -26,21 +26,23 @@
 #include "ui/avis.h"
 #include "ui/champ_bordereau.h"
 
+namespace testHotelArgentLocataires {
+
 namespace {
-QString texteAL(QWidget* w, const QString& nom) {
+QString texte(QWidget* w, const QString& nom) {
   // Lists redrawn by a reload leave their old rows for the next turn of the loop.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   auto* l = w ? w->findChild<QLabel*>(nom) : nullptr;
   return l ? l->text() : QStringLiteral("<absent>");
 }
 // The newest temporary PDF of that base name.
-QString temporaireAL(const QString& base) {
+QString temporaire(const QString& base) {
   const QDir d(fichiersTemporaires::dossier());
   const QStringList l = d.entryList({base + "_*.pdf"}, QDir::Files, QDir::Name);
   return l.isEmpty() ? QString() : d.filePath(l.last());
 }
 // The first page on white, twice its size, for review.
-void capturePdfAL(const QByteArray& pdf, const QString& nom) {
+void capturePdf(const QByteArray& pdf, const QString& nom) {
   const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
   if (dossier.isEmpty()) return;
   QDir().mkpath(dossier);
@@ -91,7 +93,7 @@ class HotelArgentLocataires : public EcransLocataires {
     cliquer(format, "formatA4");
     QDialog* actions = attendreDialogue("dialogueDocument");
     if (!actions) return QStringLiteral("<pas d'actions>");
-    const QString t = textePdf(temporaireAL(base), QStringLiteral("\n"));
+    const QString t = textePdf(temporaire(base), QStringLiteral("\n"));
     actions->reject();
     epuiserEvenements();
     return t;
@@ -108,20 +110,20 @@ TEST_F(HotelArgentLocataires, EncaissementRecapSolderEtRefus) {
   EXPECT_EQ(enfant<QLineEdit>(f, "champPeriode")->text(), "2025-03");
   EXPECT_EQ(enfant<QLineEdit>(f, "champDu")->text(), "450,00");
   EXPECT_EQ(enfant<QLineEdit>(f, "champVersement")->text(), "450,00");
-  EXPECT_EQ(texteAL(f, "recapDejaPaye"), "300,00\u00a0USD");
-  EXPECT_EQ(texteAL(f, "recapResteAvant"), "150,00\u00a0USD");
-  EXPECT_EQ(texteAL(f, "recapResteApres"), "0,00\u00a0USD");
-  EXPECT_EQ(texteAL(f, "titreTranches"), "Tranches déjà versées (1)");
+  EXPECT_EQ(texte(f, "recapDejaPaye"), "300,00\u00a0USD");
+  EXPECT_EQ(texte(f, "recapResteAvant"), "150,00\u00a0USD");
+  EXPECT_EQ(texte(f, "recapResteApres"), "0,00\u00a0USD");
+  EXPECT_EQ(texte(f, "titreTranches"), "Tranches déjà versées (1)");
   auto* solder = enfant<QPushButton>(f, "boutonSolderReste");
   EXPECT_EQ(solder->text(), "Solder le reste (150,00)");
   solder->click();
   EXPECT_EQ(enfant<QLineEdit>(f, "champVersement")->text(), "150,00");
-  EXPECT_EQ(texteAL(f, "recapResteApres"), "0,00\u00a0USD");
+  EXPECT_EQ(texte(f, "recapResteApres"), "0,00\u00a0USD");
   capturer("locataire_encaissement", f);
 
   // A month without a row: nothing paid, no instalments; a due of 0 leaves nothing to settle.
   saisir(f, "champPeriode", "2025-02");
-  EXPECT_EQ(texteAL(f, "recapDejaPaye"), "0,00\u00a0USD");
+  EXPECT_EQ(texte(f, "recapDejaPaye"), "0,00\u00a0USD");
   EXPECT_FALSE(enfant<QWidget>(f, "titreTranches"));
   EXPECT_TRUE(solder->isEnabled());
   saisir(f, "champDu", "0");
@@ -162,8 +164,8 @@ TEST_F(HotelArgentLocataires, EncaissementRecapSolderEtRefus) {
   bordereau->champ()->setText("  VIR   2025 ");
   cliquer(f, "boutonEnregistrerVersement");
   const QString recu = recuA4("recu_loyer");
-  for (const char* attendu : {"Versement de ce jour", "150,00\u00a0USD", "Total payé (cumul)", "450,00\u00a0USD",
-                              "payé", "Reste à payer", "0,00\u00a0USD"})
+  for (const char* attendu : {"Versement de ce jour", "150,00 USD", "Total payé (cumul)", "450,00 USD",
+                              "payé", "Reste à payer", "0,00 USD"})
     EXPECT_TRUE(recu.contains(QString::fromUtf8(attendu))) << attendu << "\n" << recu.toStdString();
   const Row m = mois(iu, "2025-03");
   EXPECT_EQ(m.value("statut"), "paye");
@@ -185,10 +187,10 @@ TEST_F(HotelArgentLocataires, EncaissementExcedentStatutsEtEchecEnLigne) {
   cliquer(f, "boutonEnregistrerVersement");
   const QString recu = recuA4("recu_loyer");
   EXPECT_TRUE(recu.contains("Total payé (cumul)")) << recu.toStdString();
-  EXPECT_TRUE(recu.contains(QString::fromUtf8("600,00\u00a0USD")));
+  EXPECT_TRUE(recu.contains(QString::fromUtf8("600,00 USD")));
   EXPECT_TRUE(recu.contains(QString::fromUtf8("Déduit de la garantie")));
   EXPECT_TRUE(recu.contains(QString::fromUtf8("Solde de garantie après")));
-  EXPECT_TRUE(recu.contains(QString::fromUtf8("30,00\u00a0USD")));  // 80 less 50, as reloaded
+  EXPECT_TRUE(recu.contains(QString::fromUtf8("30,00 USD")));  // 80 less 50, as reloaded
   const Row fev = mois(iu, "2025-02");
   EXPECT_EQ(cAL(fev.value("montant_paye")), 60000);
   EXPECT_EQ(fev.value("statut"), "paye");
@@ -223,8 +225,8 @@ TEST_F(HotelArgentLocataires, EncaissementExcedentStatutsEtEchecEnLigne) {
   cliquer(f, "boutonEnregistrerVersement");
   const QString partiel = recuA4("recu_loyer");
   EXPECT_TRUE(partiel.contains("partiel")) << partiel.toStdString();
-  EXPECT_TRUE(partiel.contains(QString::fromUtf8("40,00\u00a0USD")));
-  EXPECT_TRUE(partiel.contains(QString::fromUtf8("60,00\u00a0USD")));
+  EXPECT_TRUE(partiel.contains(QString::fromUtf8("40,00 USD")));
+  EXPECT_TRUE(partiel.contains(QString::fromUtf8("60,00 USD")));
 
   f = ouvrir(e, "boutonLoyer", "feuilleEncaisserLoyer");
   ASSERT_TRUE(f);
@@ -262,7 +264,7 @@ TEST_F(HotelArgentLocataires, RegularisationConditionsCasesEtEnregistrement) {
   HotelLocataireDetailScreen* e = fiche(iu);
   QDialog* f = ouvrir(e, "boutonRegulariser", "feuilleRegulariser");
   ASSERT_TRUE(f);
-  EXPECT_EQ(texteAL(f, "aideRegulariser"),
+  EXPECT_EQ(texte(f, "aideRegulariser"),
             "Cochez les mois déjà payés (loyer 100,00\u00a0USD). Les mois non cochés restent dus.");
   const QList<QCheckBox*> cases = f->findChildren<QCheckBox*>("caseMois");
   ASSERT_EQ(cases.size(), 3);
@@ -308,7 +310,7 @@ TEST_F(HotelArgentLocataires, MouvementsDeGarantie) {
   auto* type = enfant<QComboBox>(f, "choixType");
   EXPECT_EQ(type->count(), 3);
   EXPECT_EQ(type->itemText(0), "Dépôt (+)");
-  EXPECT_EQ(texteAL(f, "libelleMode"), "Mode de paiement (entrée caisse)");
+  EXPECT_EQ(texte(f, "libelleMode"), "Mode de paiement (entrée caisse)");
   // Nothing, 0 and below keep the sheet.
   for (const char* montant : {"", "0", "-5", "cent"}) {
     saisir(f, "champMontant", montant);
@@ -316,7 +318,7 @@ TEST_F(HotelArgentLocataires, MouvementsDeGarantie) {
     epuiserEvenements();
     EXPECT_TRUE(f->isVisible()) << montant;
   }
-  EXPECT_EQ(texteAL(f, "erreurGarantie"), "Montant : « cent » n'est pas un nombre.");
+  EXPECT_EQ(texte(f, "erreurGarantie"), "Montant : « cent » n'est pas un nombre.");
   // A deposit of 100 by card, its reference cleaned and kept with the money received.
   saisir(f, "champMontant", "100");
   enfant<QComboBox>(f, "choixMode")->setCurrentText("Carte bancaire");
@@ -355,7 +357,7 @@ TEST_F(HotelArgentLocataires, MouvementsDeGarantie) {
     if (!r) return;
     auto* t = enfant<QComboBox>(r, "choixType");
     t->setCurrentIndex(t->findData("restitution"));
-    EXPECT_EQ(texteAL(r, "libelleMode"), "Mode de paiement (sortie caisse)");
+    EXPECT_EQ(texte(r, "libelleMode"), "Mode de paiement (sortie caisse)");
     enfant<QComboBox>(r, "choixMode")->setCurrentText("Carte bancaire");
     enfant<ChampBordereau>(r, "champBordereau")->champ()->setText("RB 9");
     saisir(r, "champMontant", montant);
@@ -376,7 +378,7 @@ TEST_F(HotelArgentLocataires, MouvementsDeGarantie) {
   EXPECT_EQ(valeur("SELECT num_bordereau FROM depenses"), "RB 9");
   EXPECT_EQ(cAL(valeur("SELECT montant FROM depenses")), 6000);
   EXPECT_EQ(montants::centimes(e->solde()), 0);
-  EXPECT_EQ(texteAL(e, "texteSolde"), "Solde garantie : 0,00\u00a0USD");
+  EXPECT_EQ(texte(e, "texteSolde"), "Solde garantie : 0,00\u00a0USD");
 
   // Online, a refused movement: the error, the file reloaded, no receipt.
   enLigne(true);
@@ -407,8 +409,8 @@ TEST_F(HotelArgentLocataires, VersementsDuMoisEtRecuCumule) {
   QTest::mouseClick(ligne, Qt::LeftButton, {}, QPoint(ligne->width() / 3, ligne->height() / 2));
   QDialog* f = attendreDialogue("feuilleVersements");
   ASSERT_TRUE(f);
-  EXPECT_EQ(texteAL(f, "titreFeuille"), "Versements — 2025-03");
-  EXPECT_EQ(texteAL(f, "resumeVersements"), "Dû 300,00 · Payé 150,00 · Reste 150,00\u00a0USD");
+  EXPECT_EQ(texte(f, "titreFeuille"), "Versements — 2025-03");
+  EXPECT_EQ(texte(f, "resumeVersements"), "Dû 300,00 · Payé 150,00 · Reste 150,00\u00a0USD");
   const QList<QLabel*> montantsV = f->findChildren<QLabel*>("montantVersement");
   const QList<QLabel*> sous = f->findChildren<QLabel*>("sousTitreVersement");
   ASSERT_EQ(montantsV.size(), 2);
@@ -426,15 +428,14 @@ TEST_F(HotelArgentLocataires, VersementsDuMoisEtRecuCumule) {
   EXPECT_TRUE(recu.contains(QString::fromUtf8("Déduit de la garantie")));
 
   // An unreadable list shows none; an entry that is no object is 0 without a subtitle.
-  for (const auto& [json, attendu] :
-       QList<QPair<QString, QString>>{{"pas du json", "Aucun versement enregistré."}, {"[7]", "0,00\u00a0USD"}}) {
+  for (const auto& [json, attendu] : QList<QPair<QString, QString>>{
+           {"pas du json", "Aucun versement enregistré."}, {"[7]", "0,00\u00a0USD"}}) {
     Row m = e->loyers().first();
     m.insert("paiements_json", json);
     lancerTache(relevesLocataire::_detailTranches(e, m), "test");
     f = attendreDialogue("feuilleVersements");
     ASSERT_TRUE(f);
-    const QString vu =
-        json.startsWith('[') ? texteAL(f, "montantVersement") : texteAL(f, "texteAucunVersement");
+    const QString vu = json.startsWith('[') ? texte(f, "montantVersement") : texte(f, "texteAucunVersement");
     EXPECT_EQ(vu, attendu);
     EXPECT_FALSE(f->findChild<QLabel*>("sousTitreVersement"));
     f->reject();
@@ -469,14 +470,14 @@ TEST_F(HotelArgentLocataires, HistoriqueDesLoyersEntreDeuxMois) {
                QStringLiteral("\n"));
   EXPECT_TRUE(vide.contains("Dont garantie")) << vide.toStdString();
   EXPECT_TRUE(vide.contains("Date paiement"));
-  EXPECT_EQ(vide.count(QString::fromUtf8("0,00\u00a0USD")), 3);
+  EXPECT_EQ(vide.count(QString::fromUtf8("0,00 USD")), 3);
   const QByteArray pdf = relevesLocataire::documentHistorique(loc, loyers, "2025-04", "2025-03")->produire();
   const QString t = textePdf(pdf, QStringLiteral("\n"));
   for (const char* attendu : {"HISTORIQUE DES LOYERS", "2025-03 → 2025-04", "2025-03-05", "partiel",
-                              "Total dû", "200,00\u00a0USD", "140,00\u00a0USD", "Reste", "60,00\u00a0USD"})
+                              "Total dû", "200,00 USD", "140,00 USD", "Reste", "60,00 USD"})
     EXPECT_TRUE(t.contains(QString::fromUtf8(attendu))) << attendu << "\n" << t.toStdString();
   EXPECT_FALSE(t.contains("999"));
-  capturePdfAL(pdf, "historique_loyers");
+  capturePdf(pdf, "historique_loyers");
   // A month in francs (before the tenant's currency changed) is totalled apart, never as dollars.
   Rows deuxDevises = loyers;
   deuxDevises.append({{"periode", "2025-02"},
@@ -487,7 +488,7 @@ TEST_F(HotelArgentLocataires, HistoriqueDesLoyersEntreDeuxMois) {
   const QString releve =
       textePdf(relevesLocataire::documentHistorique(loc, deuxDevises, "2025-02", "2025-04")->produire(),
                QStringLiteral("\n"));
-  for (const char* attendu : {"200,00\u00a0USD · 500,00\u00a0FC", "140,00\u00a0USD · 200,00\u00a0FC", "60,00\u00a0USD · 300,00\u00a0FC"})
+  for (const char* attendu : {"200,00 USD · 500,00 FC", "140,00 USD · 200,00 FC", "60,00 USD · 300,00 FC"})
     EXPECT_TRUE(releve.contains(QString::fromUtf8(attendu))) << attendu << "\n" << releve.toStdString();
 
   // From the file: the range starts on 1 January and today; a date picked shows its month at once.
@@ -508,7 +509,7 @@ TEST_F(HotelArgentLocataires, HistoriqueDesLoyersEntreDeuxMois) {
   cliquer(d, "boutonGenerer");
   QDialog* actions = attendreDialogue("dialogueDocument");
   ASSERT_TRUE(actions);
-  const QString chemin = temporaireAL("historique_loyers");
+  const QString chemin = temporaire("historique_loyers");
   EXPECT_TRUE(QRegularExpression("historique_loyers_\\d{13}\\.pdf$").match(chemin).hasMatch())
       << chemin.toStdString();
   const QString lu = textePdf(chemin, QStringLiteral("\n"));
@@ -535,17 +536,17 @@ TEST_F(HotelArgentLocataires, SituationDuLocataireImprimee) {
   cliquer(e, "boutonSituationPdf");
   QDialog* actions = attendreDialogue("dialogueDocument");
   ASSERT_TRUE(actions);
-  const QByteArray pdf = octetsFichier(temporaireAL("situation_locataire"));
+  const QByteArray pdf = octetsFichier(temporaire("situation_locataire"));
   const QString t = textePdf(pdf, QStringLiteral("\n"));
   for (const char* attendu :
-       {"SITUATION DU LOCATAIRE", "Loyer mensuel", "100,00\u00a0USD", "Début de paiement", "2025-01",
-        "Jour d'échéance", "Solde de garantie", "250,00\u00a0USD", "Équivalent garantie", "≈ 2.5 mois",
-        "Mois impayés", "Arriérés de loyer", "160,00\u00a0USD", "Détail des mois impayés", "Historique des loyers",
+       {"SITUATION DU LOCATAIRE", "Loyer mensuel", "100,00 USD", "Début de paiement", "2025-01",
+        "Jour d'échéance", "Solde de garantie", "250,00 USD", "Équivalent garantie", "≈ 2.5 mois",
+        "Mois impayés", "Arriérés de loyer", "160,00 USD", "Détail des mois impayés", "Historique des loyers",
         "partiel", "Mouvements de garantie", "depot", "Garantie initiale"})
     EXPECT_TRUE(t.contains(QString::fromUtf8(attendu))) << attendu << "\n" << t.toStdString();
   // Stored codes, not their words.
   EXPECT_FALSE(t.contains(QString::fromUtf8("Dépôt")));
-  capturePdfAL(pdf, "situation_locataire");
+  capturePdf(pdf, "situation_locataire");
   cliquer(actions, "documentImprimer");
   ASSERT_TRUE(attendreQue([&] { return spool->travaux().size() == 1; }));
   EXPECT_EQ(spool->travaux()[0].value("imprimante").toString(), "Bureau");
@@ -556,7 +557,7 @@ TEST_F(HotelArgentLocataires, SituationDuLocataireImprimee) {
                                      {{"nom", "X"}, {"loyer_mensuel", 0}, {"devise", "FC"}}, {}, {}, 0, {})
                                      ->produire(),
                                  QStringLiteral("\n"));
-  EXPECT_TRUE(aJour.contains(QString::fromUtf8("0,00\u00a0FC"))) << aJour.toStdString();
+  EXPECT_TRUE(aJour.contains(QString::fromUtf8("0,00 FC"))) << aJour.toStdString();
   EXPECT_FALSE(aJour.contains(QString::fromUtf8("Détail des mois impayés")));
   EXPECT_FALSE(aJour.contains(QString::fromUtf8("Début de paiement")));
 }
@@ -581,8 +582,8 @@ TEST_F(HotelArgentLocataires, RapportSituationDesLocataires) {
   cliquer(liste, "boutonRapportSituation");
   QDialog* d = attendreDialogue("dialogueRapport");
   ASSERT_TRUE(d);
-  EXPECT_EQ(texteAL(d, "texteDialogue"), "Que voulez-vous faire ?");
-  const QString chemin = temporaireAL("situation_locataires");
+  EXPECT_EQ(texte(d, "texteDialogue"), "Que voulez-vous faire ?");
+  const QString chemin = temporaire("situation_locataires");
   EXPECT_TRUE(QRegularExpression("situation_locataires_\\d{13}\\.pdf$").match(chemin).hasMatch())
       << chemin.toStdString();
   const QByteArray pdf = octetsFichier(chemin);
@@ -590,7 +591,7 @@ TEST_F(HotelArgentLocataires, RapportSituationDesLocataires) {
   EXPECT_EQ(t.section(QLatin1Char('\n'), 0, 0).trimmed(), "Situation des locataires -");
   for (const char* attendu : {"Édité le 2025-03-07 11:00", "Arriérés", "Studio 4", "30,00", "160,00", "Dev."})
     EXPECT_TRUE(t.contains(QString::fromUtf8(attendu))) << attendu << "\n" << t.toStdString();
-  capturePdfAL(pdf, "situation_locataires");
+  capturePdf(pdf, "situation_locataires");
   cliquer(d, "rapportSauvegarder");
   const QString copie =
       QDir(chemins::dossierDocuments("Quovane")).filePath("situation_locataires_250307_110000.pdf");
@@ -647,3 +648,5 @@ TEST_F(HotelArgentLocataires, RegularisationEnLigneArreteeParUnServeurQuiNeRepon
   EXPECT_EQ(envoyes, QStringList({"2025-01", "2025-02"}));
   EXPECT_EQ(e->loyers().size(), 1);
 }
+
+}  // namespace testHotelArgentLocataires

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "secteurs/hotel/hotel_calculs.h"
 #include "core/montants.h"
+#include "secteurs/hotel/hotel_calculs.h"
 #include "secteurs/hotel/hotel_service.h"
 
 namespace {

@@ -8,19 +8,21 @@
 
 #include "secteurs/hotel/elements_hotel.h"
 
+namespace testHotelChargement {
+
 using elementsHotel::PileChargement;
-using IssueCH = PileChargement::Issue;
+using Issue = PileChargement::Issue;
 
 namespace {
 // A read that answers once its trigger's text is set: that text, or a failure for "echec".
-QCoro::Task<QString> lectureCH(QLineEdit* declencheur) {
+QCoro::Task<QString> lecture(QLineEdit* declencheur) {
   const QString nom = co_await qCoro(declencheur, &QLineEdit::textChanged);
   if (nom == QLatin1String("echec")) throw std::runtime_error("serveur absent");
   co_return nom;
 }
 }  // namespace
 
-struct EcranCH {
+struct Ecran {
   QStringList montres;
   void montrer(QString lu) { montres << lu; }
 };
@@ -28,11 +30,11 @@ struct EcranCH {
 struct HotelChargement : ::testing::Test {
   QLabel* contenu = new QLabel;
   QPointer<PileChargement> pile = new PileChargement(contenu);
-  EcranCH ecran;
+  Ecran ecran;
   QLineEdit premier, second;
   ~HotelChargement() override { delete pile; }
-  QCoro::Task<IssueCH> charger(QLineEdit& declencheur) {
-    return pile->charger(lectureCH(&declencheur), &ecran, &EcranCH::montrer);
+  QCoro::Task<Issue> charger(QLineEdit& declencheur) {
+    return pile->charger(lecture(&declencheur), &ecran, &Ecran::montrer);
   }
 };
 
@@ -44,9 +46,9 @@ TEST_F(HotelChargement, SeuleLaDerniereReponseEstAppliquee) {
     auto b = charger(second);
     EXPECT_TRUE(pile->enChargement());
     second.setText(QStringLiteral("nouvelle"));
-    EXPECT_EQ(QCoro::waitFor(b), IssueCH::affiche);
+    EXPECT_EQ(QCoro::waitFor(b), Issue::affiche);
     premier.setText(QString::fromLatin1(tardive));
-    EXPECT_EQ(QCoro::waitFor(a), IssueCH::ecarte) << tardive;
+    EXPECT_EQ(QCoro::waitFor(a), Issue::ecarte) << tardive;
     EXPECT_EQ(ecran.montres, QStringList{QStringLiteral("nouvelle")}) << tardive;
     EXPECT_EQ(pile->currentWidget(), contenu) << tardive;
     EXPECT_TRUE(pile->texteErreur().isEmpty()) << tardive;
@@ -59,14 +61,14 @@ TEST_F(HotelChargement, SeuleLaDerniereReponseEstAppliquee) {
 TEST_F(HotelChargement, UnEchecSeMontreAvecReessayerPuisLeContenuRevient) {
   auto a = charger(premier);
   premier.setText(QStringLiteral("echec"));
-  EXPECT_EQ(QCoro::waitFor(a), IssueCH::echec);
+  EXPECT_EQ(QCoro::waitFor(a), Issue::echec);
   EXPECT_EQ(pile->texteErreur(), QStringLiteral("Erreur : serveur absent"));
   EXPECT_FALSE(pile->enChargement());
   EXPECT_TRUE(ecran.montres.isEmpty());
   auto b = charger(second);
   EXPECT_TRUE(pile->enChargement());
   second.setText(QStringLiteral("lu"));
-  EXPECT_EQ(QCoro::waitFor(b), IssueCH::affiche);
+  EXPECT_EQ(QCoro::waitFor(b), Issue::affiche);
   EXPECT_EQ(ecran.montres, QStringList{QStringLiteral("lu")});
   EXPECT_EQ(pile->currentWidget(), contenu);
 }
@@ -78,9 +80,11 @@ TEST_F(HotelChargement, RienNestAppliqueQuandLaPilePartPendantLaLecture) {
     auto t = charger(declencheur);
     delete pile;
     declencheur.setText(QString::fromLatin1(reponse));
-    EXPECT_EQ(QCoro::waitFor(t), IssueCH::ecarte) << reponse;
+    EXPECT_EQ(QCoro::waitFor(t), Issue::ecarte) << reponse;
     EXPECT_TRUE(ecran.montres.isEmpty()) << reponse;
     contenu = new QLabel;
     pile = new PileChargement(contenu);
   }
 }
+
+}  // namespace testHotelChargement

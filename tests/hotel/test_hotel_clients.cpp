@@ -2,17 +2,19 @@
 #include "hotel_fixture.h"
 #include "secteurs/hotel/hotel_service.h"
 
-namespace {
-const QDateTime kMaintenantHC(QDate(2025, 3, 7), QTime(11, 0));
-const Row kConfig24hHC{{"nuitee_type", "24h"}, {"heure_cutoff", "10:00"}};
+namespace testHotelClients {
 
-QString parDeviseHC(const QList<QPair<QString, double>>& m) {
+namespace {
+const QDateTime kMaintenant(QDate(2025, 3, 7), QTime(11, 0));
+const Row kConfig24h{{"nuitee_type", "24h"}, {"heure_cutoff", "10:00"}};
+
+QString parDevise(const QList<QPair<QString, double>>& m) {
   QStringList t;
   for (const auto& [d, v] : m) t << d + "=" + QString::number(montants::centimes(v));
   return t.join(" ");
 }
-Row consoHC(double montant, const QString& devise) { return {{"montant", montant}, {"devise", devise}}; }
-QString ilYaHC(int heures) { return kMaintenantHC.addSecs(-3600LL * heures).toString(Qt::ISODateWithMs); }
+Row conso(double montant, const QString& devise) { return {{"montant", montant}, {"devise", devise}}; }
+QString ilYa(int heures) { return kMaintenant.addSecs(-3600LL * heures).toString(Qt::ISODateWithMs); }
 }  // namespace
 
 TEST(HotelActivite, ChiffresDuSejour) {
@@ -26,14 +28,14 @@ TEST(HotelActivite, ChiffresDuSejour) {
                  {"date_sortie_prevue", "2025-03-03T10:00:00"},
                  {"date_sortie_reelle", "2025-03-04T16:00:00"}};
   ActiviteSejourHotel a =
-      HotelService::activiteDepuis(clos, kConfig24hHC, {consoHC(15, "FC"), consoHC(10, "")}, kMaintenantHC);
+      HotelService::activiteDepuis(clos, kConfig24h, {conso(15, "FC"), conso(10, "")}, kMaintenant);
   EXPECT_EQ(montants::centimes(a.montantChambre), 10000);
   EXPECT_EQ(montants::centimes(a.totalConso), 2500);
-  EXPECT_EQ(parDeviseHC(a.consoParDevise), "FC=2500");
-  EXPECT_EQ(parDeviseHC(a.totalParDevise), "FC=12500");
+  EXPECT_EQ(parDevise(a.consoParDevise), "FC=2500");
+  EXPECT_EQ(parDevise(a.totalParDevise), "FC=12500");
   EXPECT_EQ(a.dejaPaye, 50);
   EXPECT_EQ(montants::centimes(a.reste), 7500);
-  EXPECT_EQ(parDeviseHC(a.resteParDevise), "FC=7500");
+  EXPECT_EQ(parDevise(a.resteParDevise), "FC=7500");
   EXPECT_EQ(a.unitesFacturees, 3);
   EXPECT_EQ(a.nbJours, 3);  // the real exit, 3 days and 2 hours after the entry
   EXPECT_EQ(a.mode, "nuitee");
@@ -42,17 +44,16 @@ TEST(HotelActivite, ChiffresDuSejour) {
   Row autre = clos;
   autre.insert("montant_paye", 60.0);
   autre.insert("acompte", 100.0);
-  a = HotelService::activiteDepuis(autre, kConfig24hHC, {consoHC(5, "USD"), consoHC(25, "FC")},
-                                   kMaintenantHC);
+  a = HotelService::activiteDepuis(autre, kConfig24h, {conso(5, "USD"), conso(25, "FC")}, kMaintenant);
   EXPECT_EQ(a.dejaPaye, 100);
-  EXPECT_EQ(parDeviseHC(a.totalParDevise), "FC=12500 USD=500");
-  EXPECT_EQ(parDeviseHC(a.resteParDevise), "FC=2500 USD=500");
+  EXPECT_EQ(parDevise(a.totalParDevise), "FC=12500 USD=500");
+  EXPECT_EQ(parDevise(a.resteParDevise), "FC=2500 USD=500");
   // The single figures stay in francs: 5 dollars are never 5 francs more.
   EXPECT_EQ(montants::centimes(a.totalConso), 2500);
   EXPECT_EQ(montants::centimes(a.totalGeneral), 12500);
   autre.insert("montant_paye", 500.0);
-  a = HotelService::activiteDepuis(autre, kConfig24hHC, {consoHC(5, "USD")}, kMaintenantHC);
-  EXPECT_EQ(parDeviseHC(a.resteParDevise), "USD=500");
+  a = HotelService::activiteDepuis(autre, kConfig24h, {conso(5, "USD")}, kMaintenant);
+  EXPECT_EQ(parDevise(a.resteParDevise), "USD=500");
   EXPECT_EQ(a.reste, 0);
 }
 
@@ -62,12 +63,12 @@ TEST(HotelActivite, UnitesEtJoursDUnSejourEnCours) {
     double unites;
   } cas[] = {{30, 3}, {80, 4}};
   for (const auto& c : cas) {
-    const QDateTime entree = kMaintenantHC.addSecs(-3600LL * c.heures);
+    const QDateTime entree = kMaintenant.addSecs(-3600LL * c.heures);
     const Row s{{"statut", "en_cours"},
                 {"prix_unitaire", 10.0},
-                {"date_entree", ilYaHC(c.heures)},
+                {"date_entree", ilYa(c.heures)},
                 {"date_sortie_prevue", entree.addDays(3).toString(Qt::ISODateWithMs)}};
-    const ActiviteSejourHotel a = HotelService::activiteDepuis(s, kConfig24hHC, {}, kMaintenantHC);
+    const ActiviteSejourHotel a = HotelService::activiteDepuis(s, kConfig24h, {}, kMaintenant);
     EXPECT_EQ(a.unitesFacturees, c.unites) << c.heures;
     EXPECT_EQ(montants::centimes(a.montantChambre), qint64(c.unites * 1000)) << c.heures;
     EXPECT_EQ(a.devise, "FC");
@@ -75,10 +76,10 @@ TEST(HotelActivite, UnitesEtJoursDUnSejourEnCours) {
   // Entered and leaving the same day; no dates at all.
   EXPECT_EQ(HotelService::activiteDepuis(
                 {{"date_entree", "2025-03-07T08:00:00"}, {"date_sortie_prevue", "2025-03-07T20:00:00"}},
-                kConfig24hHC, {}, kMaintenantHC)
+                kConfig24h, {}, kMaintenant)
                 .nbJours,
             1);
-  EXPECT_EQ(HotelService::activiteDepuis({}, kConfig24hHC, {}, kMaintenantHC).nbJours, 1);
+  EXPECT_EQ(HotelService::activiteDepuis({}, kConfig24h, {}, kMaintenant).nbJours, 1);
 }
 
 TEST_F(HotelTest, ActiviteLueDeLaBaseEtHistorique) {
@@ -105,7 +106,7 @@ TEST_F(HotelTest, ActiviteLueDeLaBaseEtHistorique) {
   const ActiviteSejourHotel a =
       attendre(s.activiteSejour(base().rawQuery("SELECT * FROM hotel_sejours").first()));
   EXPECT_EQ(a.consommations.size(), 1);
-  EXPECT_EQ(parDeviseHC(a.totalParDevise), "USD=6450");
+  EXPECT_EQ(parDevise(a.totalParDevise), "USD=6450");
 
   const auto sejour = [](const QString& iu, const QString& nom, const QVariant& entree,
                          const QString& statut) {
@@ -139,3 +140,5 @@ TEST_F(HotelTest, ActiviteLueDeLaBaseEtHistorique) {
   comportement(500, "{}");
   EXPECT_THROW(attendre(s.historiqueClients(debut, fin, "")), std::exception);
 }
+
+}  // namespace testHotelClients

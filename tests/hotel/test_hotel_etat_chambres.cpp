@@ -1,9 +1,11 @@
 #include "hotel_fixture.h"
 #include "secteurs/hotel/hotel_service.h"
 
+namespace testHotelEtatChambres {
+
 namespace {
-const QDateTime kMaintenantEC(QDate(2025, 3, 7), QTime(11, 0));
-QString quandEC(qint64 minutes) { return kMaintenantEC.addSecs(minutes * 60).toString(Qt::ISODateWithMs); }
+const QDateTime kMaintenant(QDate(2025, 3, 7), QTime(11, 0));
+QString quand(qint64 minutes) { return kMaintenant.addSecs(minutes * 60).toString(Qt::ISODateWithMs); }
 }  // namespace
 
 TEST(HotelEtatChambres, OrdreNaturelDesNumeros) {
@@ -33,34 +35,34 @@ TEST(HotelEtatChambres, EtatsDerives) {
   const Rows sejours{{{"chambre_numero", "2"},
                       {"client_nom", "Awa"},
                       {"iu", "HSE2"},
-                      {"date_entree", quandEC(-600)},
-                      {"date_sortie_prevue", quandEC(-1)},
+                      {"date_entree", quand(-600)},
+                      {"date_sortie_prevue", quand(-1)},
                       {"prix_unitaire", 40.0}},
                      {{"chambre_numero", "2"},
                       {"client_nom", "Bob"},
                       {"iu", "HSE1"},
-                      {"date_entree", quandEC(-6000)},
-                      {"date_sortie_prevue", quandEC(600)}}};
+                      {"date_entree", quand(-6000)},
+                      {"date_sortie_prevue", quand(600)}}};
   const Rows reservations{
       {{"chambre_numero", "A2"},
        {"client_nom", "Eve"},
-       {"date_debut", quandEC(-1440)},
-       {"date_fin", quandEC(1440)}},
+       {"date_debut", quand(-1440)},
+       {"date_fin", quand(1440)}},
       {{"chambre_numero", "A10"},
        {"client_nom", "Ian"},
-       {"date_debut", quandEC(1440)},
-       {"date_fin", quandEC(2880)}},
+       {"date_debut", quand(1440)},
+       {"date_fin", quand(2880)}},
       {{"chambre_numero", "B1"},
        {"client_nom", "Old"},
-       {"date_debut", quandEC(-2880)},
-       {"date_fin", quandEC(-1440)}},
+       {"date_debut", quand(-2880)},
+       {"date_fin", quand(-1440)}},
       {{"chambre_numero", "1"},
        {"client_nom", "Sans fin"},
-       {"date_debut", quandEC(-60)},
+       {"date_debut", quand(-60)},
        {"date_fin", "bientôt"}},
-      {{"chambre_numero", "Suite"}, {"client_nom", "Tard"}, {"date_debut", quandEC(4000)}, {"date_fin", ""}},
-      {{"chambre_numero", "Suite"}, {"client_nom", "Tot"}, {"date_debut", quandEC(3000)}, {"date_fin", ""}}};
-  const Rows e = HotelService::etatsDepuis(chambres, sejours, reservations, kMaintenantEC);
+      {{"chambre_numero", "Suite"}, {"client_nom", "Tard"}, {"date_debut", quand(4000)}, {"date_fin", ""}},
+      {{"chambre_numero", "Suite"}, {"client_nom", "Tot"}, {"date_debut", quand(3000)}, {"date_fin", ""}}};
+  const Rows e = HotelService::etatsDepuis(chambres, sejours, reservations, kMaintenant);
   QStringList t;
   for (const Row& r : e)
     t << r.value("numero").toString() + ":" + r.value("statut").toString() + ":" +
@@ -91,3 +93,5 @@ TEST_F(HotelTest, EtatChambresLuDeLaBase) {
   EXPECT_TRUE(e[0].value("retard").toBool());
   EXPECT_EQ(e[1].value("statut"), "libre");
 }
+
+}  // namespace testHotelEtatChambres

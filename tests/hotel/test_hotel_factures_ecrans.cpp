@@ -113,8 +113,8 @@ TEST_F(HotelFacturesEcrans, ListeEtRecherche) {
   EXPECT_EQ(textes(e, "titreCarte"),
             QStringList({"FH00000003 · Mbuyi", "FH00000002 · ACME Sarl (société)", "FH00000001 · Kabila"}));
   EXPECT_EQ(textes(e, "sousTitreCarte").value(1),
-            "Total " + fmt(100) + " · Solde " + fmt(1500.5) + " FC · partiel");
-  EXPECT_EQ(textes(e, "sousTitreCarte").value(0), "Total 0,00 · Solde " + fmt(100) + " FC · annulee");
+            "Total " + fmt(100) + " · Solde " + fmt(1500.5) + "\u00a0FC · partiel");
+  EXPECT_EQ(textes(e, "sousTitreCarte").value(0), "Total 0,00 · Solde " + fmt(100) + "\u00a0FC · annulee");
   capturer("factures");
   const QList<QPair<QString, QStringList>> cas{
       {"", {"FH00000003", "FH00000002", "FH00000001"}},
@@ -278,9 +278,9 @@ TEST_F(HotelFacturesEcrans, DetailEncaissementsEtAnnulation) {
   ASSERT_TRUE(d);
   EXPECT_EQ(texte(d, "titreEcran"), "Facture FH00000001");
   EXPECT_EQ(textes(d, "texteTotal"),
-            QStringList({"Total FC : " + fmt(100) + " FC", "Total USD : 20,00\u00a0USD"}));
+            QStringList({"Total FC : " + fmt(100) + "\u00a0FC", "Total USD : 20,00\u00a0USD"}));
   EXPECT_EQ(textes(d, "texteSolde"),
-            QStringList({"Solde FC : " + fmt(100) + " FC", "Solde USD : 20,00\u00a0USD"}));
+            QStringList({"Solde FC : " + fmt(100) + "\u00a0FC", "Solde USD : 20,00\u00a0USD"}));
   EXPECT_TRUE(textes(d, "textePaye").isEmpty());
   EXPECT_EQ(texte(d, "texteAucunEncaissement"), "Aucun encaissement.");
   capturer("facture_detail");
@@ -292,7 +292,7 @@ TEST_F(HotelFacturesEcrans, DetailEncaissementsEtAnnulation) {
   ASSERT_TRUE(devises);
   EXPECT_EQ(devises->itemText(1), "USD · solde 20,00");
   EXPECT_EQ(enfant<QLineEdit>(f, "champMontant")->text(), "100,00");
-  EXPECT_EQ(texte(f, "texteSoldeRestant"), "Solde restant (FC) : " + fmt(100) + " FC");
+  EXPECT_EQ(texte(f, "texteSoldeRestant"), "Solde restant (FC) : " + fmt(100) + "\u00a0FC");
   devises->setCurrentIndex(1);
   EXPECT_EQ(enfant<QLineEdit>(f, "champMontant")->text(), "20,00");
   EXPECT_EQ(texte(f, "texteSoldeRestant"), "Solde restant (USD) : 20,00\u00a0USD");
@@ -391,7 +391,7 @@ TEST_F(HotelFacturesEcrans, PdfRouleauEtA4) {
   const QString texteA4 = textePdf(pdfA4, BlancsPdf::Otes);
   for (const char* attendu :
        {"FACTURE", "FH00000009", "Client : ACME", "Période : 2025-02-05 - 2025-03-07", "Désignation",
-        "Montant", "Total FC : ", "Payé USD : 20,00\u00a0USD", "Solde USD : 0,00\u00a0USD"})
+        "Montant", "Total FC : ", "Payé USD : 20,00 USD", "Solde USD : 0,00 USD"})
     EXPECT_TRUE(texteA4.contains(sansBlancs(QString::fromUtf8(attendu)))) << attendu << "\n"
                                                                           << texteA4.toStdString();
   EXPECT_FALSE(texteA4.contains(sansBlancs("Payé FC")));

@@ -108,8 +108,9 @@ TEST_F(HotelFicheClient, SocieteIdentiteEtTotaux) {
       << act.join("|").toStdString();
   EXPECT_TRUE(act.contains(QString::fromUtf8("Eau ×1,5=05/03/2025 20:30=3,00\u00a0FC")));
   // Two currencies: every line names its own; nothing paid, no "Déjà payé".
-  EXPECT_EQ(lignes(f, "carteTotaux"), QStringList({"Total (FC)=103,00\u00a0FC", "Total (USD)=20,00\u00a0USD",
-                                                   "Reste (FC)=103,00\u00a0FC", "Reste (USD)=20,00\u00a0USD"}));
+  EXPECT_EQ(lignes(f, "carteTotaux"),
+            QStringList({"Total (FC)=103,00\u00a0FC", "Total (USD)=20,00\u00a0USD",
+                         "Reste (FC)=103,00\u00a0FC", "Reste (USD)=20,00\u00a0USD"}));
   capturer("fiche_client");
 }
 
@@ -133,7 +134,7 @@ TEST_F(HotelFicheClient, UneDeviseDejaPayeEtRienARegler) {
     EXPECT_EQ(lignes(f, "carteTotaux"), c.totaux);
     EXPECT_TRUE(f->_identiteLignes().isEmpty());
     EXPECT_EQ(lignes(f, "carteClient").value(1), "Type=Particulier");
-    EXPECT_TRUE(lignes(f, "carteActivite").contains("Total consommations=0.00\u00a0FC"));
+    EXPECT_TRUE(lignes(f, "carteActivite").contains("Total consommations=0,00\u00a0FC"));
     nav->back();
     epuiserEvenements();
   }
@@ -152,7 +153,7 @@ TEST_F(HotelFicheClient, PdfBlocsCouleursEtLogo) {
   const QString t = textePdf(sansLogo, BlancsPdf::Otes);
   for (const char* attendu :
        {"HÔTEL DU LAC", "Av. du Port 3", "FICHE CLIENT", "Édité le 07/03/2025 11:00", "IDENTITÉ (SOCIÉTÉ)",
-        "Société", "Bralima", "N° de pièce", "OP-77", "SÉJOUR", "Mode / tarif", "nuitee · 40,00\u00a0FC",
+        "Société", "Bralima", "N° de pièce", "OP-77", "SÉJOUR", "Mode / tarif", "nuitee · 40,00 FC",
         "ACTIVITÉS & CONSOMMATIONS", "Eau x1  (05/03/2025 20:30)", "Total consommations (FC)",
         "TOTAL GÉNÉRAL", "Déjà payé", "RESTE À PAYER"})
     EXPECT_TRUE(t.contains(sansBlancs(QString::fromUtf8(attendu)))) << attendu;
@@ -231,12 +232,13 @@ TEST_F(HotelFicheClient, EchecDeLectureAvecReessayer) {
 // The stay paid through its invoice: the file and its PDF show every deduction and nothing left.
 TEST_F(HotelFicheClient, SejourPayeParSaFacture) {
   HotelFicheClientScreen* f = ouvrir(sejourPayeParFacture());
-  EXPECT_EQ(lignes(f, "carteTotaux"), QStringList({QString::fromUtf8("TOTAL GÉNÉRAL=213,00\u00a0USD"),
-                                                   QString::fromUtf8("Remise sur facture=- 13,00\u00a0USD"),
-                                                   QString::fromUtf8("Payé sur facture (USD)=- 200,00\u00a0USD"),
-                                                   QString::fromUtf8("RESTE À PAYER=0,00\u00a0USD")}));
+  EXPECT_EQ(lignes(f, "carteTotaux"),
+            QStringList({QString::fromUtf8("TOTAL GÉNÉRAL=213,00\u00a0USD"),
+                         QString::fromUtf8("Remise sur facture=- 13,00\u00a0USD"),
+                         QString::fromUtf8("Payé sur facture (USD)=- 200,00\u00a0USD"),
+                         QString::fromUtf8("RESTE À PAYER=0,00\u00a0USD")}));
   const QString t = textePdf(f->_genererPdf(), BlancsPdf::Otes);
-  for (const char* attendu : {"TOTALGÉNÉRAL213,00\u00a0USD", "Remisesurfacture-13,00\u00a0USD",
-                              "Payésurfacture(USD)-200,00\u00a0USD", "RESTEÀPAYER0,00\u00a0USD"})
+  for (const char* attendu : {"TOTALGÉNÉRAL213,00USD", "Remisesurfacture-13,00USD",
+                              "Payésurfacture(USD)-200,00USD", "RESTEÀPAYER0,00USD"})
     EXPECT_TRUE(t.contains(QString::fromUtf8(attendu))) << attendu;
 }

@@ -4,9 +4,11 @@
 #include "hotel_fixture.h"
 #include "secteurs/hotel/hotel_service.h"
 
+namespace testHotelGrandLivre {
+
 namespace {
 qint64 cGL(const QVariant& v) { return montants::centimes(v.toDouble()); }
-QString parDeviseGL(const QList<QPair<QString, double>>& m) {
+QString parDevise(const QList<QPair<QString, double>>& m) {
   QStringList t;
   for (const auto& [d, v] : m) t << d + "=" + QString::number(montants::centimes(v));
   return t.join(' ');
@@ -76,7 +78,7 @@ TEST_F(HotelGrandLivre, LeDepartRegleLesFacturesOuvertesDuSejour) {
   EXPECT_EQ(cGL(f.value("solde")), 0);
   EXPECT_EQ(cGL(f.value("montant_total")), 11450);
   EXPECT_EQ(cGL(f.value("remise")), 550);
-  EXPECT_EQ(parDeviseGL(attendre(s.soldesFacture(f)).soldes), "USD=0");
+  EXPECT_EQ(parDevise(attendre(s.soldesFacture(f)).soldes), "USD=0");
   EXPECT_TRUE(f.value("lignes_json").toString().contains("Remise au départ"));
   const Row p = base().rawQuery("SELECT * FROM hotel_paiements ORDER BY id DESC").first();
   EXPECT_EQ(cGL(p.value("montant")), 4450);
@@ -86,7 +88,7 @@ TEST_F(HotelGrandLivre, LeDepartRegleLesFacturesOuvertesDuSejour) {
   const Row clos = lire("HSEG");
   EXPECT_EQ(cGL(clos.value("montant_paye")), 0);
   const DuSejourHotel du = attendre(s.dusSejours({clos})).du(clos);
-  EXPECT_EQ(parDeviseGL(du.resteParDevise), "");
+  EXPECT_EQ(parDevise(du.resteParDevise), "");
   EXPECT_EQ(cGL(du.tropPercu), 0);
   EXPECT_EQ(cGL(du.remiseFactures), 550);
   const StatistiquesHotel st = attendre(s.statistiques());
@@ -98,7 +100,7 @@ TEST_F(HotelGrandLivre, LeDepartRegleLesFacturesOuvertesDuSejour) {
   argent.paiements = {{"USD", 120.0}};
   attendre(s.cloturerSejour(autre, "", 0, argent));
   EXPECT_EQ(facture(iu2).value("statut"), "payee");
-  EXPECT_EQ(parDeviseGL(attendre(s.dusSejours({lire("HSEH")})).du(lire("HSEH")).resteParDevise), "");
+  EXPECT_EQ(parDevise(attendre(s.dusSejours({lire("HSEH")})).du(lire("HSEH")).resteParDevise), "");
 }
 
 // An invoice of a stay bills only what no earlier invoice of it bills; its discount counts once.
@@ -109,7 +111,7 @@ TEST_F(HotelGrandLivre, UnSejourFactureNeLEstPasDeuxFois) {
   EXPECT_EQ(aFacturer(), QStringList{"HSEG"});
   const QString a = attendre(s.genererFactureSejour(sej, 13));
   EXPECT_EQ(cGL(facture(a).value("montant_total")), 10700);
-  EXPECT_EQ(parDeviseGL(HotelService::totauxFactureParDevise(facture(a))), "USD=10700 FC=0");
+  EXPECT_EQ(parDevise(HotelService::totauxFactureParDevise(facture(a))), "USD=10700 FC=0");
   // Unpaid or paid, it bills the whole stay: nothing is offered or billed again.
   for (double tranche : {0.0, 107.0}) {
     if (tranche > 0) attendre(s.encaisser("USD", facture(a), "Cash", {}, {}, tranche));
@@ -129,6 +131,8 @@ TEST_F(HotelGrandLivre, UnSejourFactureNeLEstPasDeuxFois) {
           .contains("\"Déjà facturé (" + facture(a).value("numero").toString() + ")\",\"montant\":-120.0"));
   const DuSejourHotel du = attendre(s.dusSejours({sej})).du(sej);
   EXPECT_EQ(cGL(du.remiseFactures), 1300);
-  EXPECT_EQ(parDeviseGL(du.resteParDevise), "USD=3000");
-  EXPECT_EQ(parDeviseGL(attendre(s.soldesFacture(fb)).soldes), "USD=3000 FC=0");
+  EXPECT_EQ(parDevise(du.resteParDevise), "USD=3000");
+  EXPECT_EQ(parDevise(attendre(s.soldesFacture(fb)).soldes), "USD=3000 FC=0");
 }
+
+}  // namespace testHotelGrandLivre

@@ -1,4 +1,6 @@
 #include <QComboBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -23,8 +25,10 @@
 #include "ui/erreur_champ.h"
 #include "ui/partage.h"
 
+namespace testHotelLocatairesEcrans {
+
 namespace {
-QString texteLE(QWidget* w, const QString& nom) {
+QString texte(QWidget* w, const QString& nom) {
   auto* l = w ? w->findChild<QLabel*>(nom) : nullptr;
   return l ? l->text() : QStringLiteral("<absent>");
 }
@@ -72,7 +76,7 @@ class HotelLocatairesEcrans : public EcransLocataires {
 TEST_F(HotelLocatairesEcrans, ListeCartesTableEtMenu) {
   HotelLocatairesScreen* vide = liste();
   EXPECT_FALSE(enfant<QToolButton>(vide, "boutonRapportSituation")->isEnabled());
-  EXPECT_EQ(texteLE(vide, "texteVide"), "Aucun locataire. Touchez « Ajouter ».");
+  EXPECT_EQ(texte(vide, "texteVide"), "Aucun locataire. Touchez « Ajouter ».");
   nav->back();
 
   // Three months owed from January; the other paid up to March.
@@ -91,7 +95,8 @@ TEST_F(HotelLocatairesEcrans, ListeCartesTableEtMenu) {
   EXPECT_FALSE(e->enTable());
   const QList<QLabel*> sous = e->findChildren<QLabel*>("sousTitreCarte");
   ASSERT_EQ(sous.size(), 2);
-  EXPECT_EQ(sous[0]->text(), "Studio 3 · Loyer 100,00\u00a0USD\nGarantie : 50,00\u00a0USD  ·  ⚠ 3 mois impayé(s)");
+  EXPECT_EQ(sous[0]->text(),
+            "Studio 3 · Loyer 100,00\u00a0USD\nGarantie : 50,00\u00a0USD  ·  ⚠ 3 mois impayé(s)");
   EXPECT_EQ(sous[1]->text(), "- · Loyer 80,00\u00a0USD\nGarantie : 0,00\u00a0USD");
   capturer("locataires_cartes");
   nav->resize(820, 700);
@@ -134,7 +139,7 @@ TEST_F(HotelLocatairesEcrans, EditeurTarifDeLaChambreEtEquivalence) {
   EXPECT_EQ(enfant<QLineEdit>(f, "champBien")->text(), "12 (chambre)");
   saisir(f, "champNom", "Mado");
   saisir(f, "champGarantie", "150");
-  EXPECT_EQ(texteLE(f, "boiteEquivalence"), "Garantie ≈ 3 nuit(s) (50,00\u00a0USD / nuit(s))");
+  EXPECT_EQ(texte(f, "boiteEquivalence"), "Garantie ≈ 3 nuit(s) (50,00\u00a0USD / nuit(s))");
   capturer("locataire_editeur", f);
   // An empty name keeps the sheet open.
   saisir(f, "champNom", "  ");
@@ -154,7 +159,7 @@ TEST_F(HotelLocatairesEcrans, EditeurTarifDeLaChambreEtEquivalence) {
   f = editeur(e);
   saisir(f, "champLoyer", "100");
   saisir(f, "champGarantie", "250");
-  EXPECT_EQ(texteLE(f, "boiteEquivalence"), "Garantie ≈ 2.5 mois (100,00\u00a0FC / mois)");
+  EXPECT_EQ(texte(f, "boiteEquivalence"), "Garantie ≈ 2.5 mois (100,00\u00a0FC / mois)");
   saisir(f, "champGarantie", "abc");
   EXPECT_FALSE(enfant<QLabel>(f, "boiteEquivalence")->isVisible());
   f->reject();
@@ -203,7 +208,7 @@ TEST_F(HotelLocatairesEcrans, SuppressionLibereLaChambreTrouvee) {
     lancerTache(e->_supprimerLocataire(l), "test");
     QDialog* d = attendreDialogue("dialogueSupprimerLocataire");
     ASSERT_TRUE(d);
-    EXPECT_EQ(texteLE(d, "texte").left(12), "Supprimer « ");
+    EXPECT_EQ(texte(d, "texte").left(12), "Supprimer « ");
     cliquer(d, "boutonOui");
     ASSERT_TRUE(attendreQue([&] {
       for (const Row& r : e->locataires())
@@ -230,19 +235,19 @@ TEST_F(HotelLocatairesEcrans, FicheEquivalentsSoldeEtAnnulation) {
   const QString rien = locataire("Rien", 0, "", 0, "", 0);
   HotelLocataireDetailScreen* e = fiche(nuit);
   EXPECT_EQ(e->_garantieEquiv(), "≈ 2.5 nuit(s)");
-  EXPECT_EQ(texteLE(e, "texteEquivalent"), "Équivalent garantie : ≈ 2.5 nuit(s)");
-  EXPECT_EQ(texteLE(e, "texteAlerteImpayes"), "⚠ 3 mois impayé(s)");
-  EXPECT_EQ(texteLE(e, "texteAucuneEcheance"), "Aucune échéance enregistrée.");
+  EXPECT_EQ(texte(e, "texteEquivalent"), "Équivalent garantie : ≈ 2.5 nuit(s)");
+  EXPECT_EQ(texte(e, "texteAlerteImpayes"), "⚠ 3 mois impayé(s)");
+  EXPECT_EQ(texte(e, "texteAucuneEcheance"), "Aucune échéance enregistrée.");
   HotelService s;
   attendre(s.addGarantie(nuit, "deduction", "USD", "Casse", 25));
   attendre(e->_load());
   EXPECT_EQ(e->_garantieEquiv(), "≈ 2 nuit(s)");
   nav->back();
   e = fiche(mois);
-  EXPECT_EQ(texteLE(e, "texteEquivalent"), "Équivalent garantie : ≈ 2 mois");
+  EXPECT_EQ(texte(e, "texteEquivalent"), "Équivalent garantie : ≈ 2 mois");
   nav->back();
   e = fiche(rien);
-  EXPECT_EQ(texteLE(e, "texteEquivalent"), "<absent>");
+  EXPECT_EQ(texte(e, "texteEquivalent"), "<absent>");
   EXPECT_EQ(e->findChild<QLabel*>("texteSolde")->property("couleur").toString(),
             QColor(theme::kRougeErreur).name());
   nav->back();
@@ -262,14 +267,14 @@ TEST_F(HotelLocatairesEcrans, FicheEquivalentsSoldeEtAnnulation) {
   EXPECT_EQ(e->findChildren<QToolButton*>("boutonAnnulerGarantie").size(), 2);
   const QList<QWidget*> lignes = e->findChildren<QWidget*>("ligneLoyer");
   ASSERT_EQ(lignes.size(), 2);
-  EXPECT_EQ(texteLE(lignes[0], "detailLoyer").endsWith("Reste 150,00\u00a0USD · 2 versements"), true)
-      << texteLE(lignes[0], "detailLoyer").toStdString();
+  EXPECT_EQ(texte(lignes[0], "detailLoyer").endsWith("Reste 150,00\u00a0USD · 2 versements"), true)
+      << texte(lignes[0], "detailLoyer").toStdString();
   EXPECT_TRUE(lignes[1]->property("tappable").toBool());
   capturer("locataire_fiche");
   lignes[1]->findChild<QToolButton*>("boutonAnnulerLoyer")->click();
   QDialog* d = attendreDialogue("dialogueAnnulerOperation");
   ASSERT_TRUE(d);
-  EXPECT_EQ(texteLE(d, "texte"), "Annuler le loyer 2025-02 ? (Action réservée à l'Admin.)");
+  EXPECT_EQ(texte(d, "texte"), "Annuler le loyer 2025-02 ? (Action réservée à l'Admin.)");
   cliquer(d, "boutonOui");
   ASSERT_TRUE(attendreQue([&] { return Avis::dernier() == "Opération annulée."; }));
   ASSERT_TRUE(attendreQue([&] { return !e->enChargement(); }));
@@ -296,24 +301,27 @@ TEST_F(HotelLocatairesEcrans, RecusLignesFormatsEtActions) {
        recusLocataires::lignesLoyer(usd, 70, "2025-03-07T10:00:00.000", "2025-03", "partiel", 0, 300, 100,
                                     200, 0),
        {"Période=2025-03", "Montant dû=300,00\u00a0USD", "Versement de ce jour=0,00\u00a0USD*",
-        "Total payé (cumul)=100,00\u00a0USD*", "Reste à payer=200,00\u00a0USD*", "Date de paiement=07/03/2025 10:00",
-        "Statut=partiel", "Solde de garantie après=70,00\u00a0USD"}},
+        "Total payé (cumul)=100,00\u00a0USD*", "Reste à payer=200,00\u00a0USD*",
+        "Date de paiement=07/03/2025 10:00", "Statut=partiel", "Solde de garantie après=70,00\u00a0USD"}},
       {"sans tranche, rien payé, déduction",
        recusLocataires::lignesLoyer(sansDevise, 0, "2025-03-07T10:00:00.000", "2025-03", "impaye", 40, 300, 0,
                                     300),
-       {"Période=2025-03", "Montant dû=300,00\u00a0FC", "Montant payé=0,00\u00a0FC*", "Reste à payer=300,00\u00a0FC*",
-        "Déduit de la garantie=40,00\u00a0FC", "Statut=impaye", "Solde de garantie après=0,00\u00a0FC"}},
+       {"Période=2025-03", "Montant dû=300,00\u00a0FC", "Montant payé=0,00\u00a0FC*",
+        "Reste à payer=300,00\u00a0FC*", "Déduit de la garantie=40,00\u00a0FC", "Statut=impaye",
+        "Solde de garantie après=0,00\u00a0FC"}},
       {"date illisible",
        recusLocataires::lignesLoyer(usd, 0, "hier", "2025-03", "paye", 0, 10, 10, 0),
-       {"Période=2025-03", "Montant dû=10,00\u00a0USD", "Montant payé=10,00\u00a0USD*", "Reste à payer=0,00\u00a0USD*",
-        "Date de paiement=hier", "Statut=paye", "Solde de garantie après=0,00\u00a0USD"}},
+       {"Période=2025-03", "Montant dû=10,00\u00a0USD", "Montant payé=10,00\u00a0USD*",
+        "Reste à payer=0,00\u00a0USD*", "Date de paiement=hier", "Statut=paye",
+        "Solde de garantie après=0,00\u00a0USD"}},
       {"dépôt",
        recusLocataires::lignesGarantie(usd, 150, "Caution", "depot", 150),
        {"Type de mouvement=Dépôt", "Montant=150,00\u00a0USD*", "Motif=Caution",
         "Nouveau solde de garantie=150,00\u00a0USD*"}},
       {"restitution sans motif",
        recusLocataires::lignesGarantie(usd, 0, "", "restitution", 5),
-       {"Type de mouvement=Restitution", "Montant=5,00\u00a0USD*", "Nouveau solde de garantie=0,00\u00a0USD*"}},
+       {"Type de mouvement=Restitution", "Montant=5,00\u00a0USD*",
+        "Nouveau solde de garantie=0,00\u00a0USD*"}},
       {"autre type",
        recusLocataires::lignesGarantie(usd, 0, "", "bizarre", 5),
        {"Type de mouvement=Déduction", "Montant=5,00\u00a0USD*", "Nouveau solde de garantie=0,00\u00a0USD*"}},
@@ -453,3 +461,45 @@ TEST_F(HotelLocatairesEcrans, RetourDeLaFicheRechargeUneFoisEtFenetreFermeeSansS
   ASSERT_TRUE(ouvrirFiche());
   fermerAvec(e);
 }
+
+// A reload that reads what the file shows keeps its cards; a changed figure or a new action rebuilds them,
+// and a button calls the action of the moment it is pressed.
+TEST_F(HotelLocatairesEcrans, FicheRechargeeGardeSesCartesTantQueRienNeChange) {
+  const HotelLocataireDetailScreen::Entrees avant = HotelLocataireDetailScreen::entrees();
+  HotelLocataireDetailScreen::setEntrees({});
+  const QString iu = locataire("Amani", 100, "2025-03-01", 0, "", 20);
+  HotelLocataireDetailScreen* e = fiche(iu);
+  // The replaced cards go at the next turn of the loop.
+  const auto relire = [e] {
+    attendre(e->_load());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  };
+  QPointer<QLabel> solde = enfant<QLabel>(e, "texteSolde");
+  ASSERT_TRUE(solde);
+  EXPECT_FALSE(enfant<QPushButton>(e, "boutonLoyer")->isEnabled());
+  const QString avantDepot = solde->text();
+  relire();
+  EXPECT_EQ(enfant<QLabel>(e, "texteSolde"), solde.data());
+
+  attendre(e->service().addGarantie(iu, "depot", "USD", "Complément", 5));
+  relire();
+  EXPECT_FALSE(solde);
+  EXPECT_NE(texte(e, "texteSolde"), avantDepot);
+  EXPECT_TRUE(texte(e, "texteSolde").startsWith("Solde garantie : 25"))
+      << texte(e, "texteSolde").toStdString();
+
+  int appels = 0;
+  HotelLocataireDetailScreen::Entrees entrees;
+  entrees.encaisserLoyer = [&](HotelLocataireDetailScreen*) { ++appels; };
+  HotelLocataireDetailScreen::setEntrees(entrees);
+  relire();
+  auto* loyer = enfant<QPushButton>(e, "boutonLoyer");
+  ASSERT_TRUE(loyer->isEnabled());
+  entrees.encaisserLoyer = [&](HotelLocataireDetailScreen*) { appels += 10; };
+  HotelLocataireDetailScreen::setEntrees(entrees);
+  loyer->click();
+  EXPECT_EQ(appels, 10);
+  HotelLocataireDetailScreen::setEntrees(avant);
+}
+
+}  // namespace testHotelLocatairesEcrans

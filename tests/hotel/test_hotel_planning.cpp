@@ -5,16 +5,18 @@
 #include "secteurs/hotel/hotel_planning_screen.h"
 #include "secteurs/hotel/hotel_service.h"
 
+namespace testHotelPlanning {
+
 namespace {
-const QDateTime kDebutHPT(QDate(2025, 3, 3), QTime(18, 30));
+const QDateTime kDebut(QDate(2025, 3, 3), QTime(18, 30));
 
 // The 14 days of one room as letters: L libre, O occupee, R reservee, M maintenance.
-QString joursHPT(const HotelService::PlanningHotel& p, const QString& numero) {
+QString joursChambre(const HotelService::PlanningHotel& p, const QString& numero) {
   for (const auto& [n, jours] : p)
     if (n == numero) {
       QString t;
       for (int i = 0; i < 14; ++i) {
-        const QString e = jours.value(HotelService::_jour(kDebutHPT.date().addDays(i)));
+        const QString e = jours.value(HotelService::_jour(kDebut.date().addDays(i)));
         t += e == "occupee"       ? 'O'
              : e == "reservee"    ? 'R'
              : e == "maintenance" ? 'M'
@@ -25,38 +27,37 @@ QString joursHPT(const HotelService::PlanningHotel& p, const QString& numero) {
     }
   return "<absente>";
 }
-Row chambreHPT(const QString& numero, const QString& statut = "libre") {
+Row ligneChambre(const QString& numero, const QString& statut = "libre") {
   return {{"numero", numero}, {"statut", statut}};
 }
-Row sejourHPT(const QString& numero, const QVariant& entree, const QVariant& sortie) {
+Row sejour(const QString& numero, const QVariant& entree, const QVariant& sortie) {
   return {{"chambre_numero", numero}, {"date_entree", entree}, {"date_sortie_prevue", sortie}};
 }
-Row reservationHPT(const QString& numero, const QString& debut, const QString& fin) {
+Row reservation(const QString& numero, const QString& debut, const QString& fin) {
   return {{"chambre_numero", numero}, {"date_debut", debut}, {"date_fin", fin}};
 }
 }  // namespace
 
 TEST(HotelPlanning, EtatsDesJours) {
   const Rows chambres{
-      chambreHPT("1"), chambreHPT("2"), chambreHPT("3", "occupee"),    chambreHPT("4", "maintenance"),
-      chambreHPT("5"), chambreHPT("6"), chambreHPT("2", "maintenance")};
-  const Rows sejours{sejourHPT("1", "2025-03-03T14:00:00.000000", "2025-03-05T11:00:00.000000"),
-                     sejourHPT("5", "2025-03-09T10:00:00", "2025-03-07T10:00:00"),  // reversed
-                     sejourHPT("6", "", "2025-03-08T10:00:00"), sejourHPT("6", "hier", "2025-03-08T10:00:00"),
-                     sejourHPT("1", "2025-03-10T10:00:00", "2025-03-11T09:00:00")};
-  const Rows reservations{reservationHPT("1", "2025-03-05T12:00:00", "2025-03-06T10:00:00"),
-                          reservationHPT("2", "2025-03-15T12:00:00", "2025-03-20T10:00:00")};
-  const HotelService::PlanningHotel p =
-      HotelService::planningDepuis(chambres, sejours, reservations, kDebutHPT);
+      ligneChambre("1"), ligneChambre("2"), ligneChambre("3", "occupee"),    ligneChambre("4", "maintenance"),
+      ligneChambre("5"), ligneChambre("6"), ligneChambre("2", "maintenance")};
+  const Rows sejours{sejour("1", "2025-03-03T14:00:00.000000", "2025-03-05T11:00:00.000000"),
+                     sejour("5", "2025-03-09T10:00:00", "2025-03-07T10:00:00"),  // reversed
+                     sejour("6", "", "2025-03-08T10:00:00"), sejour("6", "hier", "2025-03-08T10:00:00"),
+                     sejour("1", "2025-03-10T10:00:00", "2025-03-11T09:00:00")};
+  const Rows reservations{reservation("1", "2025-03-05T12:00:00", "2025-03-06T10:00:00"),
+                          reservation("2", "2025-03-15T12:00:00", "2025-03-20T10:00:00")};
+  const HotelService::PlanningHotel p = HotelService::planningDepuis(chambres, sejours, reservations, kDebut);
   QStringList ordre;
   for (const auto& [n, j] : p) ordre << n;
   EXPECT_EQ(ordre, QStringList({"1", "2", "3", "4", "5", "6"}));
-  EXPECT_EQ(joursHPT(p, "1"), "OOORLLLOOLLLLL");  // the stay wins on the 5th, the departure day counts
-  EXPECT_EQ(joursHPT(p, "2"), "MMMMMMMMMMMMRR");  // the later room of that number
-  EXPECT_EQ(joursHPT(p, "3"), "OOOOOOOOOOOOOO");
-  EXPECT_EQ(joursHPT(p, "4"), "MMMMMMMMMMMMMM");
-  EXPECT_EQ(joursHPT(p, "5"), "LLLLLLLLLLLLLL");
-  EXPECT_EQ(joursHPT(p, "6"), "LLLLLLLLLLLLLL");
+  EXPECT_EQ(joursChambre(p, "1"), "OOORLLLOOLLLLL");  // the stay wins on the 5th, the departure day counts
+  EXPECT_EQ(joursChambre(p, "2"), "MMMMMMMMMMMMRR");  // the later room of that number
+  EXPECT_EQ(joursChambre(p, "3"), "OOOOOOOOOOOOOO");
+  EXPECT_EQ(joursChambre(p, "4"), "MMMMMMMMMMMMMM");
+  EXPECT_EQ(joursChambre(p, "5"), "LLLLLLLLLLLLLL");
+  EXPECT_EQ(joursChambre(p, "6"), "LLLLLLLLLLLLLL");
 }
 
 class HotelPlanningEcran : public HotelEcrans {};
@@ -114,3 +115,5 @@ TEST_F(HotelPlanningEcran, EchecPuisReessayer) {
   ASSERT_TRUE(attendreQue([&] { return !e->enChargement(); }));
   EXPECT_TRUE(e->chambres().isEmpty());
 }
+
+}  // namespace testHotelPlanning

@@ -140,10 +140,11 @@ TEST_F(HotelBureau, ListeRechercheEtMenuDeLAcompteSelonLeRole) {
   EXPECT_EQ(recus[0].value("modePaiement"), "Cash");
   EXPECT_EQ(recus[0].value("iu"), "HRE1");
   EXPECT_EQ(recus[0].value("abonne").toMap().value("categorie"), "Réservation Ch. 12");
-  EXPECT_EQ(recus[0].value("note").toString(),
-            "Arrivee prevue: 09/03/2025 00:00\nDepart prevu: 10/03/2025 00:00\nSejour estime: 30,00\u00a0USD (1 x "
-            "nuitee)"
-            "\nAcompte verse: 50,00\u00a0USD\nRESTE A PAYER: 0,00\u00a0USD");
+  EXPECT_EQ(
+      recus[0].value("note").toString(),
+      "Arrivee prevue: 09/03/2025 00:00\nDepart prevu: 10/03/2025 00:00\nSejour estime: 30,00\u00a0USD (1 x "
+      "nuitee)"
+      "\nAcompte verse: 50,00\u00a0USD\nRESTE A PAYER: 0,00\u00a0USD");
   const QVariantList lignes = recus[0].value("lignes").toList();
   ASSERT_EQ(lignes.size(), 1);
   EXPECT_EQ(lignes[0].toMap().value("date_operation"), "2025-03-07");
@@ -401,9 +402,10 @@ TEST_F(HotelBureau, ProlongationEtAnnulationDUnSejour) {
   EXPECT_EQ(texte(d, "texteSortieActuelle"), "08/03/2025 12:00");
   EXPECT_FALSE(enfant<QPushButton>(d, "boutonMoins")->isEnabled());
   QLineEdit* q = enfant<QLineEdit>(d, "champQuantite");
-  for (const auto& [tape, sortie, supplement] :
-       {std::tuple{"3", "11/03/2025 12:00", "90,00\u00a0USD"}, std::tuple{"abc", "09/03/2025 12:00", "30,00\u00a0USD"},
-        std::tuple{"0", "09/03/2025 12:00", "30,00\u00a0USD"}, std::tuple{"2", "10/03/2025 12:00", "60,00\u00a0USD"}}) {
+  for (const auto& [tape, sortie, supplement] : {std::tuple{"3", "11/03/2025 12:00", "90,00\u00a0USD"},
+                                                 std::tuple{"abc", "09/03/2025 12:00", "30,00\u00a0USD"},
+                                                 std::tuple{"0", "09/03/2025 12:00", "30,00\u00a0USD"},
+                                                 std::tuple{"2", "10/03/2025 12:00", "60,00\u00a0USD"}}) {
     q->clear();
     QTest::keyClicks(q, tape);
     EXPECT_EQ(texte(d, "texteNouvelleSortie"), sortie) << tape;
@@ -419,11 +421,11 @@ TEST_F(HotelBureau, ProlongationEtAnnulationDUnSejour) {
   EXPECT_EQ(recus[0].value("titre"), "PROLONGATION DE SÉJOUR");
   EXPECT_EQ(recus[0].value("modePaiement"), "");
   EXPECT_EQ(recus[0].value("iu"), "HSE1");
-  EXPECT_EQ(
-      recus[0].value("note").toString(),
-      "Prolongation de 2 nuit(s).\nAncienne sortie prevue: 08/03/2025 12:00\nNOUVELLE SORTIE PREVUE: "
-      "10/03/2025 12:00\nSupplement chambre: 60,00\u00a0USD\nNon encaisse ici : s'ajoute a la note du sejour, "
-      "reglable avant le depart.");
+  EXPECT_EQ(recus[0].value("note").toString(),
+            "Prolongation de 2 nuit(s).\nAncienne sortie prevue: 08/03/2025 12:00\nNOUVELLE SORTIE PREVUE: "
+            "10/03/2025 12:00\nSupplement chambre: 60,00\u00a0USD\nNon encaisse ici : s'ajoute a la note du "
+            "sejour, "
+            "reglable avant le depart.");
   EXPECT_EQ(valeur("SELECT COUNT(*) FROM ventes").toInt(), 0);
 
   // A refused post: its message, no receipt.
@@ -493,17 +495,19 @@ TEST_F(HotelBureau, BonDeSejourEtRecuDePaiement) {
   ASSERT_EQ(recus.size(), 2);
   EXPECT_EQ(recus[0].value("titre"), "BON DE SÉJOUR");
   EXPECT_EQ(recus[0].value("modePaiement"), "");
-  EXPECT_EQ(
-      recus[0].value("note").toString(),
-      "Entree: 07/03/2025 14:00\nSortie prevue: 10/03/2025 14:00\nSejour estime: 90,00\u00a0USD (3 x nuitee)\n"
-      "Acompte verse: 50,00\u00a0USD\nRESTE ESTIME: 40,00\u00a0USD\nEstimation. Montant definitif au check-out (+ "
-      "consommations).");
+  EXPECT_EQ(recus[0].value("note").toString(),
+            "Entree: 07/03/2025 14:00\nSortie prevue: 10/03/2025 14:00\nSejour estime: 90,00\u00a0USD (3 x "
+            "nuitee)\n"
+            "Acompte verse: 50,00\u00a0USD\nRESTE ESTIME: 40,00\u00a0USD\nEstimation. Montant definitif au "
+            "check-out (+ "
+            "consommations).");
   EXPECT_EQ(recus[0].value("abonne").toMap().value("categorie"), "Chambre 12");
-  EXPECT_TRUE(recus[1].value("note").toString().contains(
-      "Sortie prevue: 08/03/2025 14:00\nSejour estime: 20,00\u00a0FC (1 x nuitee)\nRESTE ESTIME: 20,00\u00a0FC"))
+  EXPECT_TRUE(
+      recus[1].value("note").toString().contains("Sortie prevue: 08/03/2025 14:00\nSejour estime: "
+                                                 "20,00\u00a0FC (1 x nuitee)\nRESTE ESTIME: 20,00\u00a0FC"))
       << recus[1].value("note").toString().toStdString();
 
-  recusHotel::_recuPaiement(ecran, "12", "Kabila", "0811", "USD", "Encaisse: 40,00\u00a0USD", 40, "HAC1");
+  recusHotel::_recuPaiement(ecran, "12", "Kabila", "0811", "USD", "Encaisse: 40,00 USD", 40, "HAC1");
   ASSERT_EQ(recus.size(), 3);
   EXPECT_EQ(recus[2].value("titre"), "REÇU DE PAIEMENT");
   EXPECT_EQ(recus[2].value("modePaiement"), "Cash");
@@ -563,7 +567,7 @@ TEST_F(HotelBureau, AcompteEnFrancsSurUnTarifEnDollars) {
   enfant<QComboBox>(f, "choixDevise")->setCurrentText("FC");
   saisir(f, "champAcompte", "56000");
   EXPECT_EQ(texte(f, "texteTotal"), "120,00\u00a0USD");
-  EXPECT_EQ(texte(f, "texteAcompteRecap"), QString("56\u202f000,00\u00a0FC (20,00\u00a0USD)"));
+  EXPECT_EQ(texte(f, "texteAcompteRecap"), QString("56\u202F000,00\u00a0FC (20,00\u00a0USD)"));
   EXPECT_EQ(texte(f, "texteReste"), "100,00\u00a0USD");
   saisir(f, "champNomClient", "Kabila");
   if (auto* zone = f->findChild<QScrollArea*>())
@@ -591,7 +595,7 @@ TEST_F(HotelBureau, AcompteEnFrancsSurUnTarifEnDollars) {
   enfant<QComboBox>(f, "choixTarif")->setCurrentIndex(1);
   enfant<QComboBox>(f, "choixDevise")->setCurrentText("FC");
   saisir(f, "champAcompte", "1000");
-  EXPECT_EQ(texte(f, "texteAcompteRecap"), QString("1\u202f000,00\u00a0FC (sans taux vers FCFA)"));
+  EXPECT_EQ(texte(f, "texteAcompteRecap"), QString("1\u202F000,00\u00a0FC (sans taux vers FCFA)"));
   saisir(f, "champNomClient", "Tshala");
   cliquer(f, "boutonConfirmerReservation");
   epuiserEvenements();

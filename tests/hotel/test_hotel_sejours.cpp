@@ -2,10 +2,12 @@
 #include "hotel_fixture.h"
 #include "secteurs/hotel/hotel_service.h"
 
+namespace testHotelSejours {
+
 namespace {
 qint64 cHSJ(const QVariant& v) { return montants::centimes(v.toDouble()); }
 
-Row valeursHSJ(const QString& chambre = "12") {
+Row valeurs(const QString& chambre = "12") {
   return {{"id_chambre", 3},
           {"chambre_numero", chambre},
           {"client_type", "particulier"},
@@ -20,7 +22,7 @@ Row valeursHSJ(const QString& chambre = "12") {
           {"montant_paye", 90.0},
           {"paiement_timing", "checkin"}};
 }
-PaiementCheckinHotel paiementHSJ(double montant) {
+PaiementCheckinHotel paiement(double montant) {
   PaiementCheckinHotel p;
   p.montant = montant;
   return p;
@@ -52,7 +54,7 @@ class HotelSejours : public HotelNotices {
   }
   // A stay in progress of room 12, in FC unless told.
   QString sejour(const QString& devise = "FC", const QString& iu = "HSE1") {
-    Row v = valeursHSJ();
+    Row v = valeurs();
     v.insert("iu", iu);
     v.insert("devise", devise);
     v.insert("acompte", 0.0);
@@ -79,7 +81,7 @@ TEST_F(HotelSejours, CheckinEcritLeSejourLaChambreLaReservationEtLePaiementEnsem
   chambre("12");
   reservation();
   HotelService s;
-  const CheckinHotel c = attendre(s.checkin(valeursHSJ(), "HCH12S1", "HRE1", paiementHSJ(40)));
+  const CheckinHotel c = attendre(s.checkin(valeurs(), "HCH12S1", "HRE1", paiement(40)));
   ASSERT_TRUE(c.iuSejour.startsWith("HSE"));
   const Row r = ligne("hotel_sejours", "iu = ?", {c.iuSejour});
   EXPECT_EQ(r.value("statut"), "en_cours");
@@ -99,7 +101,7 @@ TEST_F(HotelSejours, CheckinEcritLeSejourLaChambreLaReservationEtLePaiementEnsem
     EXPECT_TRUE(notices.contains(t)) << t;
 
   // Nothing to pay on arrival: no money row.
-  const CheckinHotel sans = attendre(s.checkin(valeursHSJ("14"), {}, {}, paiementHSJ(0)));
+  const CheckinHotel sans = attendre(s.checkin(valeurs("14"), {}, {}, paiement(0)));
   EXPECT_TRUE(sans.iuPaiement.isEmpty());
   EXPECT_EQ(valeur("SELECT COUNT(*) FROM ventes").toInt(), 1);
 }
@@ -111,7 +113,7 @@ TEST_F(HotelSejours, UnEchecApresLaLigneDeSejourNeLaisseRien) {
       "CREATE TRIGGER refus_vente BEFORE INSERT ON ventes BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
   notices.clear();
   HotelService s;
-  EXPECT_THROW(attendre(s.checkin(valeursHSJ(), "HCH12S1", "HRE1", paiementHSJ(40))), std::exception);
+  EXPECT_THROW(attendre(s.checkin(valeurs(), "HCH12S1", "HRE1", paiement(40))), std::exception);
   EXPECT_EQ(valeur("SELECT COUNT(*) FROM hotel_sejours").toInt(), 0);
   EXPECT_EQ(valeur("SELECT statut FROM hotel_chambres WHERE numero = '12'"), "libre");
   EXPECT_EQ(valeur("SELECT statut FROM hotel_reservations WHERE iu = 'HRE1'"), "reservee");
@@ -121,7 +123,7 @@ TEST_F(HotelSejours, UnEchecApresLaLigneDeSejourNeLaisseRien) {
 TEST_F(HotelSejours, CheckinEnLigneDansLOrdreEtRefusRemonte) {
   enLigne(true);
   HotelService s;
-  const CheckinHotel c = attendre(s.checkin(valeursHSJ(), "HCH12S1", "HRE1", paiementHSJ(40)));
+  const CheckinHotel c = attendre(s.checkin(valeurs(), "HCH12S1", "HRE1", paiement(40)));
   QStringList actions;
   for (const RequeteHttp& r : requetesHotel()) actions << r.valeur("action");
   EXPECT_EQ(actions,
@@ -134,7 +136,7 @@ TEST_F(HotelSejours, CheckinEnLigneDansLOrdreEtRefusRemonte) {
   EXPECT_EQ(valeur("SELECT COUNT(*) FROM hotel_sejours").toInt(), 0);
   comportement(200, R"({"status":"error","message":"Chambre verrouillée"})");
   try {
-    attendre(s.checkin(valeursHSJ(), "HCH12S1", "HRE1"));
+    attendre(s.checkin(valeurs(), "HCH12S1", "HRE1"));
     ADD_FAILURE() << "pas d'erreur";
   } catch (const std::exception& e) {
     EXPECT_STREQ(e.what(), "Chambre verrouillée");
@@ -464,7 +466,7 @@ TEST_F(HotelSejours, CheckinEnLigneSansReponseAbandonneApres30Secondes) {
   QString erreur;
   auto tache = [](HotelService& service, bool& f, QString& e) -> QCoro::Task<> {
     try {
-      co_await service.checkin(valeursHSJ(), "HCH12S1", "HRE1", paiementHSJ(40));
+      co_await service.checkin(valeurs(), "HCH12S1", "HRE1", paiement(40));
     } catch (const std::exception& x) {
       e = QString::fromUtf8(x.what());
     }
@@ -530,3 +532,5 @@ TEST_F(HotelSejours, LeDepartEncaisseLesConsommationsDUneAutreDevise) {
   EXPECT_EQ(ligne("hotel_consommations", "iu = 'HCO1'").value("paiement_iu"),
             valeur("SELECT iu FROM ventes WHERE devise = 'USD'"));
 }
+
+}  // namespace testHotelSejours

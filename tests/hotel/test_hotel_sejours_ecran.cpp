@@ -389,7 +389,8 @@ TEST_F(HotelSejoursEcran, DepartDeuxDevisesUnRecuEtRemboursement) {
   EXPECT_EQ(valeur("SELECT COUNT(*) FROM ventes WHERE facture = 'HSE1'").toInt(), 2);
   EXPECT_EQ(recus[0].value("lignes").toList().size(), 2);
   EXPECT_EQ(recus[0].value("titre"), "REÇU DE PAIEMENT");
-  EXPECT_TRUE(recus[0].value("note").toString().contains("Encaisse: 60,00\u00a0FC\nEncaisse: 10,00\u00a0USD"));
+  EXPECT_TRUE(
+      recus[0].value("note").toString().contains("Encaisse: 60,00\u00a0FC\nEncaisse: 10,00\u00a0USD"));
   // The receipt says what was billed: the nights charged, the room and the consumptions.
   const QString note = recus[0].value("note").toString();
   const QString nuits =
@@ -624,10 +625,11 @@ TEST_F(HotelSejoursEcran, UnSejourEntierDeLaReservationAuDepart) {
 
   // The receipt: 120 + 10 - 5 - (20 + 50) = 55 USD, and the francs of the consumption.
   const QString note = recus[1].value("note").toString();
-  for (const QString& ligne : {QString("Chambre: 120,00\u00a0USD"), QString("Consommations: 10,00\u00a0USD"),
-                               QString("Consommations: 14\u202f000,00\u00a0FC"),
-                               QString("Remise accordee: 5,00\u00a0USD"), QString("Deja paye: 70,00\u00a0USD"),
-                               QString("Encaisse: 55,00\u00a0USD"), QString("Encaisse: 14\u202f000,00\u00a0FC")})
+  for (const QString& ligne :
+       {QString("Chambre: 120,00\u00a0USD"), QString("Consommations: 10,00\u00a0USD"),
+        QString("Consommations: 14\u202f000,00\u00a0FC"), QString("Remise accordee: 5,00\u00a0USD"),
+        QString("Deja paye: 70,00\u00a0USD"), QString("Encaisse: 55,00\u00a0USD"),
+        QString("Encaisse: 14\u202f000,00\u00a0FC")})
     EXPECT_TRUE(note.contains(ligne)) << ligne.toStdString() << "\n" << note.toStdString();
   // The invoice is settled in both currencies; the stay owes nothing and nothing went back.
   EXPECT_EQ(facture().value("statut"), "payee");
@@ -741,9 +743,10 @@ TEST_F(HotelSejoursEcran, EnLigneLeDepartRegleLaFactureDansSesDeuxDevises) {
   ASSERT_TRUE(attendreQue([&] { return recus.size() == 1 && e->clotures().size() == 1; }));
 
   const QString note = recus[0].value("note").toString();
-  for (const QString& ligne : {QString("Chambre: 120,00\u00a0USD"), QString("Consommations: 14\u202f000,00\u00a0FC"),
-                               QString("Remise accordee: 5,50\u00a0USD"), QString("Deja paye: 70,00\u00a0USD"),
-                               QString("Encaisse: 44,50\u00a0USD"), QString("Encaisse: 14\u202f000,00\u00a0FC")})
+  for (const QString& ligne :
+       {QString("Chambre: 120,00\u00a0USD"), QString("Consommations: 14\u202f000,00\u00a0FC"),
+        QString("Remise accordee: 5,50\u00a0USD"), QString("Deja paye: 70,00\u00a0USD"),
+        QString("Encaisse: 44,50\u00a0USD"), QString("Encaisse: 14\u202f000,00\u00a0FC")})
     EXPECT_TRUE(note.contains(ligne)) << ligne.toStdString() << "\n" << note.toStdString();
   // The server's invoice: settled, its discount a line of its own, the check-out's money on it.
   const Row f = facture();

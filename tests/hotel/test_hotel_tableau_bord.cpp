@@ -7,19 +7,21 @@
 #include "secteurs/hotel/hotel_service.h"
 #include "secteurs/hotel/hotel_tableau_bord_screen.h"
 
+namespace testHotelTableauBord {
+
 namespace {
 // 7 March 2025, 11:00, as the fixture's clock.
-const QDateTime kMaintenantTB(QDate(2025, 3, 7), QTime(11, 0));
+const QDateTime kMaintenant(QDate(2025, 3, 7), QTime(11, 0));
 
-Rows chambresTB(const QStringList& statuts) {
+Rows chambres(const QStringList& statuts) {
   Rows r;
   for (const QString& s : statuts) r << Row{{"numero", QString::number(r.size() + 1)}, {"statut", s}};
   return r;
 }
-Row reservationTB(const QString& client, const QString& numero, const QString& debut) {
+Row ligneReservation(const QString& client, const QString& numero, const QString& debut) {
   return {{"client_nom", client}, {"chambre_numero", numero}, {"date_debut", debut}, {"statut", "reservee"}};
 }
-QStringList clientsTB(const Rows& lignes) {
+QStringList clients(const Rows& lignes) {
   QStringList r;
   for (const Row& l : lignes) r << l.value("client_nom").toString();
   return r;
@@ -42,7 +44,7 @@ TEST(HotelTableauBord, TauxEtCouleurs) {
   };
   for (const auto& c : cas) {
     SCOPED_TRACE(c.statuts.join(',').toStdString());
-    const StatistiquesHotel s = HotelService::statistiquesDepuis(chambresTB(c.statuts), {}, {}, {}, {});
+    const StatistiquesHotel s = HotelService::statistiquesDepuis(chambres(c.statuts), {}, {}, {}, {});
     EXPECT_DOUBLE_EQ(s.taux, c.taux);
     EXPECT_EQ(s.chambresTotal, c.statuts.size());
     EXPECT_EQ(s.chambresLibres, c.libres);
@@ -75,7 +77,8 @@ TEST(HotelTableauBord, FacturesImpayeesParDevise) {
   EXPECT_EQ(s.retardN, 3);
   ASSERT_EQ(s.arrieres.size(), 2);
   EXPECT_EQ(montants::centimes(s.arrieres.at(0).second), 7010);
-  EXPECT_EQ(HotelTableauBordScreen::_fmtMap(s.impayes), QString::fromUtf8("50\u00a0USD · 1\u202F500\u00a0FC"));
+  EXPECT_EQ(HotelTableauBordScreen::_fmtMap(s.impayes),
+            QString::fromUtf8("50\u00a0USD · 1\u202F500\u00a0FC"));
   EXPECT_EQ(HotelTableauBordScreen::_fmtMap({}), "0");
 }
 
@@ -83,17 +86,17 @@ TEST(HotelTableauBord, AlertesDuJour) {
   const Rows sejours{{{"client_nom", "Aujourd'hui"}, {"date_sortie_prevue", "2025-03-07T11:00:00.000000"}},
                      {{"client_nom", "Demain"}, {"date_sortie_prevue", "2025-03-08T11:00:00"}},
                      {{"client_nom", "Sans date"}}};
-  const Rows reservations{reservationTB("Demain", "4", "2025-03-08T12:00:00"),
-                          reservationTB("Tantot", "3", "2025-03-07T14:00:00"),
-                          reservationTB("Minuit", "5", "2025-03-07T00:00:00"),
-                          reservationTB("Hier", "2", "2025-03-06T14:00:00"),
-                          reservationTB("Illisible", "6", "hier soir"),
-                          reservationTB("Ancien", "1", "2025-02-01")};
+  const Rows reservations{ligneReservation("Demain", "4", "2025-03-08T12:00:00"),
+                          ligneReservation("Tantot", "3", "2025-03-07T14:00:00"),
+                          ligneReservation("Minuit", "5", "2025-03-07T00:00:00"),
+                          ligneReservation("Hier", "2", "2025-03-06T14:00:00"),
+                          ligneReservation("Illisible", "6", "hier soir"),
+                          ligneReservation("Ancien", "1", "2025-02-01")};
   const AlertesHotel a =
-      HotelService::alertesDepuis(sejours, reservations, {Row{{"locataire", "X"}}}, kMaintenantTB);
-  EXPECT_EQ(clientsTB(a.departs), QStringList({"Aujourd'hui"}));
-  EXPECT_EQ(clientsTB(a.arrivees), QStringList({"Tantot", "Minuit"}));
-  EXPECT_EQ(clientsTB(a.noshow), QStringList({"Hier", "Ancien"}));
+      HotelService::alertesDepuis(sejours, reservations, {Row{{"locataire", "X"}}}, kMaintenant);
+  EXPECT_EQ(clients(a.departs), QStringList({"Aujourd'hui"}));
+  EXPECT_EQ(clients(a.arrivees), QStringList({"Tantot", "Minuit"}));
+  EXPECT_EQ(clients(a.noshow), QStringList({"Hier", "Ancien"}));
   EXPECT_EQ(a.loyersRetard.size(), 1);
 }
 
@@ -108,7 +111,7 @@ TEST(HotelTableauBord, LoyersEnRetard) {
         {{"periode", "2024-12"}, {"montant_du", "80,5"}}}},
       {vide, {}},
       {bob, {{{"periode", "2025-01"}, {"montant_du", 50.0}, {"montant_paye", 49.99995}}}}};
-  const Rows r = HotelService::loyersEnRetardDepuis(source, kMaintenantTB);
+  const Rows r = HotelService::loyersEnRetardDepuis(source, kMaintenant);
   ASSERT_EQ(r.size(), 2);
   EXPECT_EQ(r.at(0).value("locataire").toString(), "Ana");
   EXPECT_EQ(r.at(0).value("periode").toString(), "2025-03");
@@ -233,3 +236,5 @@ TEST_F(HotelTableauBordEcran, EchecPuisActualiser) {
   EXPECT_EQ(e->statistiques().chambresTotal, 1);
   EXPECT_EQ(texteDe(e, "valeurTaux"), "100 %");
 }
+
+}  // namespace testHotelTableauBord

@@ -9,16 +9,18 @@
 #include "impression/impression_recu.h"
 #include "support/fixtures.h"
 
+namespace impressionRecuTest {
+
 namespace {
-struct IssueFormatIR {
+struct IssueFormat {
   QStringList choisis;
   int impressions = 0;
 };
 
 // Opens the dialog on the roll, checks A4, then presses `bouton`.
-IssueFormatIR choisirA4IR(bool immediat, const char* bouton) {
+IssueFormat choisirA4(bool immediat, const char* bouton) {
   QWidget ecran;
-  IssueFormatIR r;
+  IssueFormat r;
   QPointer<QDialog> d = impressionRecu::dialogueFormat(
       &ecran,
       {.format = "thermique", .choix = impressionRecu::choixRouleauA4("Rouleau"), .choixImmediat = immediat},
@@ -42,7 +44,7 @@ TEST(ImpressionRecu, LeChoixDuFormatGardeOuAttendSelonLeDialogue) {
              {false, "annulerFormat", {}, 0},  // a cancelled dialog changes nothing
              {false, "imprimerFormat", {"a4"}, 1}};
   for (const auto& c : cas) {
-    const IssueFormatIR r = choisirA4IR(c.immediat, c.bouton);
+    const IssueFormat r = choisirA4(c.immediat, c.bouton);
     EXPECT_EQ(r.choisis, c.choisis) << c.immediat << c.bouton;
     EXPECT_EQ(r.impressions, c.impressions) << c.immediat << c.bouton;
   }
@@ -76,3 +78,5 @@ TEST(ImpressionRecu, UneImpressionEnCoursNEnLancePasUneAutre) {
   EXPECT_FALSE(construit);
   EXPECT_EQ(appels, 0);
 }
+
+}  // namespace impressionRecuTest

@@ -36,9 +36,9 @@ QByteArray recuExemple(double largeurPt) {
   doc.ajouter<TextePdf>(QStringLiteral("Reçu n° FAC-000123 — Client : Ngalula Kabeya Łukasz"),
                         StylePdf{corps});
   for (int i = 1; i <= 6; ++i)
-    doc.ajouterBloc(LignePdf::libelleValeur(
-        QStringLiteral("Opération %1 × 3").arg(i),
-        montants::formatMontant(1234.5 * i, QStringLiteral("FC")), StylePdf{corps}));
+    doc.ajouterBloc(LignePdf::libelleValeur(QStringLiteral("Opération %1 × 3").arg(i),
+                                            montants::formatMontant(1234.5 * i, QStringLiteral("FC")),
+                                            StylePdf{corps}));
   doc.ajouter<FiletPdf>();
   doc.ajouterBloc(LignePdf::libelleValeur(QStringLiteral("TOTAL"),
                                           montants::formatMontant(25926.0, QStringLiteral("$")),

@@ -5,12 +5,14 @@
 
 #include "impression/blocs_recu_pdf.h"
 
+namespace pilePdfTest {
+
 namespace {
 
 // A block of fixed slices that notes where each is drawn.
-class TrancheNoteePP : public BlocPdf {
+class TrancheNotee : public BlocPdf {
  public:
-  TrancheNoteePP(std::vector<double> hauteurs, std::vector<double>* ys)
+  TrancheNotee(std::vector<double> hauteurs, std::vector<double>* ys)
       : _hauteurs(std::move(hauteurs)), _ys(ys) {}
   DecoupePdf decouper(double) const override {
     DecoupePdf d;
@@ -30,9 +32,9 @@ TEST(PilePdf, UneTrancheOuSesTranches) {
   for (const bool une : {true, false}) {
     std::vector<double> ys;
     PilePdf pile(une);
-    pile.ajouterBloc(std::make_unique<TrancheNoteePP>(std::vector<double>{10, 4}, &ys));
+    pile.ajouterBloc(std::make_unique<TrancheNotee>(std::vector<double>{10, 4}, &ys));
     pile.ajouterBloc(nullptr);
-    pile.ajouterBloc(std::make_unique<TrancheNoteePP>(std::vector<double>{6}, &ys));
+    pile.ajouterBloc(std::make_unique<TrancheNotee>(std::vector<double>{6}, &ys));
     const DecoupePdf d = pile.decouper(100);
     QImage img(10, 10, QImage::Format_ARGB32);
     QPainter p(&img);
@@ -53,3 +55,5 @@ TEST(PilePdf, UneTrancheOuSesTranches) {
 }
 
 }  // namespace
+
+}  // namespace pilePdfTest

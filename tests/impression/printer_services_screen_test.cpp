@@ -32,7 +32,6 @@
 #include "ui/theme.h"
 
 // Readable failures.
-static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 // The Linux printer program exists only off Windows.
 #ifdef MERUVA_DOSSIER_PROGRAMME

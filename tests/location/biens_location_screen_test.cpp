@@ -29,8 +29,10 @@
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
+namespace biensLocationScreenTest {
+
 namespace {
-void capturerBL(const QString& nom, QWidget* voulu = nullptr) {
+void capturer(const QString& nom, QWidget* voulu = nullptr) {
   const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
   if (dossier.isEmpty()) return;
   QDir().mkpath(dossier);
@@ -49,12 +51,6 @@ void capturerBL(const QString& nom, QWidget* voulu = nullptr) {
   theme::appliquer(false);
 }
 
-QDialog* attendreDialogueBL(const QString& nom) {
-  QDialog* d = nullptr;
-  attendreQue([&] { return (d = fenetreOuverte(nom)) != nullptr; });
-  return d;
-}
-
 template <typename T>
 T* dans(QDialog* d, const char* nom) {
   T* w = d ? d->findChild<T*>(QString::fromLatin1(nom)) : nullptr;
@@ -62,7 +58,7 @@ T* dans(QDialog* d, const char* nom) {
   return w;
 }
 
-int compteBLT(const char* table) {
+int compte(const char* table) {
   return DatabaseService::instance()
       .rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM ") + table)
       .value(0)
@@ -70,7 +66,7 @@ int compteBLT(const char* table) {
       .toInt();
 }
 
-Row bienBLT(const QString& nom) {
+Row bienEnBase(const QString& nom) {
   return DatabaseService::instance().rawQuery("SELECT * FROM biens WHERE nom = ?", {nom}).value(0);
 }
 }  // namespace
@@ -164,7 +160,7 @@ TEST_F(BiensLocationEcran, EtatsColonnesRechercheEtCompte) {
   const QModelIndexList villa = m->match(m->index(0, 0), Qt::DisplayRole, "Villa", 1, Qt::MatchExactly);
   ASSERT_EQ(villa.size(), 1);
   EXPECT_EQ(villa[0].data(Qt::UserRole + 2).toString(), "300,00\u00a0FC / Mois");
-  capturerBL("tableau");
+  capturer("tableau");
   // The studio turns red once the clock passes midnight of its end day.
   horloge::fixer(QDateTime(QDate(2026, 3, 12), QTime(0, 0, 1)));
   EXPECT_EQ(e->etat(affiche(e, "Studio")), E::EnRetard);
@@ -192,14 +188,14 @@ TEST_F(BiensLocationEcran, EtatsColonnesRechercheEtCompte) {
 TEST_F(BiensLocationEcran, ChaqueChangementEnvoieLesBiens) {
   BiensLocationScreen* e = ouvrir();
   e->findChild<QToolButton*>("ajouterBien")->click();
-  QDialog* d = attendreDialogueBL("ajouterBien");
+  QDialog* d = attendreFenetre("ajouterBien");
   ASSERT_TRUE(d);
   dans<QLineEdit>(d, "nomBien")->setText("Salle B");
   dans<QComboBox>(d, "categorieBien")->setCurrentIndex(0);
   dans<QLineEdit>(d, "prixBien")->setText("25,5");
   // An empty frequency keeps the dialog open.
   dans<QPushButton>(d, "confirmerAjouterBien")->click();
-  QDialog* info = attendreDialogueBL("informationBiens");
+  QDialog* info = attendreFenetre("informationBiens");
   ASSERT_TRUE(info);
   EXPECT_EQ(dans<QLabel>(info, "texteInformation")->text(), "Veuillez remplir tous les champs.");
   dans<QPushButton>(info, "okInformation")->click();
@@ -207,61 +203,61 @@ TEST_F(BiensLocationEcran, ChaqueChangementEnvoieLesBiens) {
   // A price that is no amount: the same words, then the reason.
   dans<QLineEdit>(d, "prixBien")->setText("abc");
   dans<QPushButton>(d, "confirmerAjouterBien")->click();
-  info = attendreDialogueBL("informationBiens");
+  info = attendreFenetre("informationBiens");
   ASSERT_TRUE(info);
   EXPECT_EQ(dans<QLabel>(info, "texteInformation")->text(),
             "Veuillez remplir tous les champs. — Prix : « abc » n'est pas un nombre.");
   dans<QPushButton>(info, "okInformation")->click();
   EXPECT_EQ(envois(), 0);
   dans<QLineEdit>(d, "prixBien")->setText("25,5");
-  capturerBL("ajout");
+  capturer("ajout");
   dans<QPushButton>(d, "confirmerAjouterBien")->click();
   ASSERT_TRUE(attendreQue([&] { return envois() == 1 && e->biens().size() == 5; }));
-  EXPECT_EQ(bienBLT("Salle B").value("prix").toDouble(), 25.5);
-  EXPECT_EQ(bienBLT("Salle B").value("devise").toString(), "FC");  // the firm's, none set
+  EXPECT_EQ(bienEnBase("Salle B").value("prix").toDouble(), 25.5);
+  EXPECT_EQ(bienEnBase("Salle B").value("devise").toString(), "FC");  // the firm's, none set
 
   // A deleted good's name is refused, and the goods are sent all the same.
   e->_ouvrirAjout();
-  d = attendreDialogueBL("ajouterBien");
+  d = attendreFenetre("ajouterBien");
   dans<QLineEdit>(d, "nomBien")->setText("Ancien");
   dans<QComboBox>(d, "categorieBien")->setCurrentIndex(0);
   dans<QLineEdit>(d, "prixBien")->setText("5");
   dans<QComboBox>(d, "frequenceBien")->setCurrentIndex(0);
   dans<QPushButton>(d, "confirmerAjouterBien")->click();
-  info = attendreDialogueBL("informationBiens");
+  info = attendreFenetre("informationBiens");
   ASSERT_TRUE(info);
   EXPECT_EQ(dans<QLabel>(info, "texteInformation")->text(), "\"Ancien\" existe déjà.");
   info->accept();
   ASSERT_TRUE(attendreQue([&] { return envois() == 2; }));
-  EXPECT_EQ(compteBLT("biens"), 6);
+  EXPECT_EQ(compte("biens"), 6);
 
   e->_glisser(affiche(e, "Salle A"), true);
-  d = attendreDialogueBL("modifierBien");
+  d = attendreFenetre("modifierBien");
   ASSERT_TRUE(d);
   EXPECT_EQ(dans<QComboBox>(d, "frequenceBien")->currentText(), "Jour");
   EXPECT_EQ(dans<QLineEdit>(d, "prixBien")->text(), "50,00");
   EXPECT_EQ(dans<QLineEdit>(d, "tvaBien")->text(), "16");
   dans<QLineEdit>(d, "prixBien")->setText("55");
-  capturerBL("modification");
+  capturer("modification");
   dans<QPushButton>(d, "enregistrerBien")->click();
   ASSERT_TRUE(attendreQue([&] { return envois() == 3; }));
-  EXPECT_EQ(bienBLT("Salle A").value("prix").toDouble(), 55);
+  EXPECT_EQ(bienEnBase("Salle A").value("prix").toDouble(), 55);
 
   // A "User" delete is refused and the card stays.
   PreferencesStore::instance().setString("role", "User");
   e->_glisser(affiche(e, "Salle B"), false);
-  d = attendreDialogueBL("supprimerBien");
+  d = attendreFenetre("supprimerBien");
   ASSERT_TRUE(d);
-  capturerBL("suppression");
+  capturer("suppression");
   dans<QPushButton>(d, "confirmerSupprimerBien")->click();
-  info = attendreDialogueBL("informationBiens");
+  info = attendreFenetre("informationBiens");
   ASSERT_TRUE(info);
   EXPECT_TRUE(dans<QLabel>(info, "texteInformation")->text().startsWith("Vous n'êtes pas autorisé"));
   info->accept();
   EXPECT_EQ(e->biens().size(), 5);
   PreferencesStore::instance().setString("role", "Admin");
   e->_glisser(affiche(e, "Salle B"), false);
-  dans<QPushButton>(attendreDialogueBL("supprimerBien"), "confirmerSupprimerBien")->click();
+  dans<QPushButton>(attendreFenetre("supprimerBien"), "confirmerSupprimerBien")->click();
   ASSERT_TRUE(attendreQue([&] { return envois() == 4 && e->biens().size() == 4; }));
   EXPECT_TRUE(attendreQue([&] { return !e->occupe(); }));
   const auto corps = serveurEssai().requetesRecues("/meruva/mob/sync_biens.php").last().valeur("biens");
@@ -271,15 +267,16 @@ TEST_F(BiensLocationEcran, ChaqueChangementEnvoieLesBiens) {
 TEST_F(BiensLocationEcran, LocationDUnBienLibreJusquAuRecu) {
   BiensLocationScreen* e = ouvrir();
   e->_ouvrirCarte(affiche(e, "Salle A"));
-  QDialog* d = attendreDialogueBL("locationBien");
+  QDialog* d = attendreFenetre("locationBien");
   ASSERT_TRUE(d);
   EXPECT_EQ(dans<QPushButton>(d, "dateDebutLocation")->text(), "2026-03-10");
   EXPECT_EQ(d->findChild<QPushButton*>("heureDebutLocation"), nullptr);
   dans<QLineEdit>(d, "nombreLocation")->setText("3");
-  EXPECT_EQ(dans<QLabel>(d, "totauxLocation")->text(), QStringLiteral("Total : 174,00\u00a0FC\nTVA: 24,00\u00a0FC"));
+  EXPECT_EQ(dans<QLabel>(d, "totauxLocation")->text(),
+            QStringLiteral("Total : 174,00\u00a0FC\nTVA: 24,00\u00a0FC"));
   EXPECT_EQ(dans<QLineEdit>(d, "montantLocation")->text(), "174,00");
   dans<QLineEdit>(d, "clientLocation")->setText("Kasongo");
-  capturerBL("location");
+  capturer("location");
   // A failure at the sale line leaves nothing and says so.
   DatabaseService::instance().execute(
       "CREATE TRIGGER panne_essai BEFORE INSERT ON ventes BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
@@ -287,19 +284,19 @@ TEST_F(BiensLocationEcran, LocationDUnBienLibreJusquAuRecu) {
   dans<QPushButton>(d, "enregistrerLocation")->click();
   EXPECT_TRUE(BarreMessage::dernier().startsWith("Erreur : ")) << BarreMessage::dernier().toStdString();
   EXPECT_TRUE(BarreMessage::dernier().contains("disque plein"));
-  EXPECT_EQ(compteBLT("clients"), 5);
+  EXPECT_EQ(compte("clients"), 5);
   DatabaseService::instance().execute("DROP TRIGGER panne_essai");
   dans<QLineEdit>(d, "nombreLocation")->setText("2.5");
   dans<QPushButton>(d, "enregistrerLocation")->click();
   EXPECT_EQ(BarreMessage::dernier(), "Erreur : Le nombre doit être un nombre entier");
-  EXPECT_EQ(compteBLT("clients"), 5);
+  EXPECT_EQ(compte("clients"), 5);
 
   dans<QLineEdit>(d, "nombreLocation")->setText("3");
   dans<QPushButton>(d, "enregistrerLocation")->click();
   ASSERT_TRUE(attendreQue([&] { return _nav->courant()->objectName() == "ImprimerScreen"; }));
   EXPECT_EQ(_sons.sons(), QStringList{"livechat"});
-  EXPECT_EQ(compteBLT("ventes"), 1);
-  EXPECT_EQ(bienBLT("Salle A").value("client").toString(), "Kasongo");
+  EXPECT_EQ(compte("ventes"), 1);
+  EXPECT_EQ(bienEnBase("Salle A").value("client").toString(), "Kasongo");
   EXPECT_EQ(PreferencesStore::instance().texte("expirationdate"), "2026-03-13");
 
   // An hourly good starts now, unless another time is picked.
@@ -308,14 +305,14 @@ TEST_F(BiensLocationEcran, LocationDUnBienLibreJusquAuRecu) {
   ASSERT_TRUE(attendreQue([&] { return _nav->courant() == e; }));
   attendre(e->_fetchTables());
   e->_ouvrirCarte(affiche(e, "Poste 4"));
-  d = attendreDialogueBL("locationBien");
+  d = attendreFenetre("locationBien");
   auto* heure = dans<QPushButton>(d, "heureDebutLocation");
   EXPECT_EQ(heure->text(), "10:00");
   heure->click();
-  QDialog* h = attendreDialogueBL("selecteurHeureLocation");
+  QDialog* h = attendreFenetre("selecteurHeureLocation");
   ASSERT_TRUE(h);
   dans<QTimeEdit>(h, "selecteurHeureLocation_champ")->setTime(QTime(22, 30));
-  capturerBL("heure", h);
+  capturer("heure", h);
   dans<QPushButton>(h, "selecteurHeureLocation_ok")->click();
   ASSERT_TRUE(attendreQue([&] { return heure->text() == "22:30"; }));
 }
@@ -323,31 +320,30 @@ TEST_F(BiensLocationEcran, LocationDUnBienLibreJusquAuRecu) {
 TEST_F(BiensLocationEcran, BienLoueClotureSansFrais) {
   BiensLocationScreen* e = ouvrir();
   e->_ouvrirCarte(affiche(e, "Studio"));
-  QDialog* d = attendreDialogueBL("bienLoue");
+  QDialog* d = attendreFenetre("bienLoue");
   ASSERT_TRUE(d);
-  EXPECT_EQ(
-      dans<QLabel>(d, "detailsBienLoue")->text(),
-      QStringLiteral(
-          "Nom : Studio\nPrix : 30,00\u00a0FC / Jour\nClient : Kabila\nDébut : 2026-03-09 \nfin : 2026-03-12 "));
-  capturerBL("bien_loue");
+  EXPECT_EQ(dans<QLabel>(d, "detailsBienLoue")->text(),
+            QStringLiteral("Nom : Studio\nPrix : 30,00\u00a0FC / Jour\nClient : Kabila\nDébut : 2026-03-09 "
+                           "\nfin : 2026-03-12 "));
+  capturer("bien_loue");
   dans<QPushButton>(d, "cloturerBienLoue")->click();
   EXPECT_EQ(BarreMessage::dernier(), "Clôturé avec succès !");
   ASSERT_TRUE(
       attendreQue([&] { return e->etat(affiche(e, "Studio")) == BiensLocationScreen::EtatCarte::Libre; }));
-  EXPECT_EQ(compteBLT("ventes"), 0);
+  EXPECT_EQ(compte("ventes"), 0);
 }
 
 TEST_F(BiensLocationEcran, LoyerDuMoisChoisiJusquAuRecu) {
   BiensLocationScreen* e = ouvrir();
   e->_ouvrirCarte(affiche(e, "Villa"));
-  QDialog* d = attendreDialogueBL("paiementLoyer");
+  QDialog* d = attendreFenetre("paiementLoyer");
   ASSERT_TRUE(d);
   EXPECT_EQ(dans<QComboBox>(d, "moisLoyer")->currentText(), "Mars");
   EXPECT_EQ(dans<QComboBox>(d, "anneeLoyer")->currentText(), "2026");
   EXPECT_EQ(dans<QLineEdit>(d, "montantLoyer")->text(), "300,00");
   dans<QComboBox>(d, "moisLoyer")->setCurrentText("Avril");
   EXPECT_EQ(e->moisChoisi(), "Avril");
-  capturerBL("loyer");
+  capturer("loyer");
   dans<QLineEdit>(d, "montantLoyer")->setText("abc");
   dans<QPushButton>(d, "enregistrerLoyer")->click();
   EXPECT_EQ(BarreMessage::dernier(), "Montant : « abc » n'est pas un nombre.");
@@ -364,27 +360,27 @@ TEST_F(BiensLocationEcran, LoyerDuMoisChoisiJusquAuRecu) {
   _nav->back();
   ASSERT_TRUE(attendreQue([&] { return _nav->courant() == e; }));
   e->_ouvrirCarte(affiche(e, "Villa"));
-  d = attendreDialogueBL("paiementLoyer");
+  d = attendreFenetre("paiementLoyer");
   EXPECT_EQ(dans<QComboBox>(d, "moisLoyer")->currentText(), "Avril");
   dans<QPushButton>(d, "enregistrerLoyer")->click();
   EXPECT_EQ(BarreMessage::dernier(), "Un paiement existe déjà pour ce mois et cette année.");
   dans<QPushButton>(d, "libererLoyer")->click();
   ASSERT_TRUE(
       attendreQue([&] { return e->etat(affiche(e, "Villa")) == BiensLocationScreen::EtatCarte::Libre; }));
-  EXPECT_EQ(compteBLT("paiementloyer"), 1);
+  EXPECT_EQ(compte("paiementloyer"), 1);
 }
 
 TEST_F(BiensLocationEcran, RetardEnLectureSeuleRegleEtLibere) {
   BiensLocationScreen* e = ouvrir();
   e->_ouvrirCarte(affiche(e, "Poste 3"));
-  QDialog* d = attendreDialogueBL("retardBien");
+  QDialog* d = attendreFenetre("retardBien");
   ASSERT_TRUE(d);
   EXPECT_EQ(dans<QLabel>(d, "titreDialogue")->text(), "Mutombo - Poste 3");
   EXPECT_EQ(dans<QLabel>(d, "texteRetard")->text(), "Montant dû pour 2 heure(s) écoulé(e)(s) de retard :");
   auto* montant = dans<QLineEdit>(d, "montantRetard");
   EXPECT_TRUE(montant->isReadOnly());
   EXPECT_EQ(montant->text(), "4,00");
-  capturerBL("retard");
+  capturer("retard");
   dans<QPushButton>(d, "enregistrerRetard")->click();
   EXPECT_EQ(BarreMessage::dernier(), "Clôturé avec succès !");
   ASSERT_TRUE(
@@ -401,14 +397,14 @@ TEST_F(BiensLocationEcran, RetardEnLectureSeuleRegleEtLibere) {
   semer("Poste 5", "Heure", 2, 0, "Ilunga", "2026-03-10", "06:00");
   attendre(e->_fetchTables());
   e->_ouvrirCarte(affiche(e, "Poste 5"));
-  d = attendreDialogueBL("retardBien");
+  d = attendreFenetre("retardBien");
   montant = dans<QLineEdit>(d, "montantRetard");
   EXPECT_FALSE(montant->isReadOnly());
   montant->clear();
   dans<QPushButton>(d, "enregistrerRetard")->click();
   ASSERT_TRUE(
       attendreQue([&] { return e->etat(affiche(e, "Poste 5")) == BiensLocationScreen::EtatCarte::Libre; }));
-  EXPECT_EQ(compteBLT("ventes"), 1);
+  EXPECT_EQ(compte("ventes"), 1);
 }
 
 TEST_F(BiensLocationEcran, UnePanneDuLoyerOuDuRetardNeLaisseRienEtSeVoit) {
@@ -429,7 +425,7 @@ TEST_F(BiensLocationEcran, UnePanneDuLoyerOuDuRetardNeLaisseRienEtSeVoit) {
     DatabaseService::instance().execute(QStringLiteral("CREATE TRIGGER panne_essai ") + c.declencheur +
                                         " BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
     e->_ouvrirCarte(affiche(e, c.bien));
-    QDialog* d = attendreDialogueBL(c.dialogue);
+    QDialog* d = attendreFenetre(c.dialogue);
     ASSERT_TRUE(d) << c.dialogue;
     dans<QPushButton>(d, c.bouton)->click();
     const QString m = BarreMessage::dernier();
@@ -438,8 +434,8 @@ TEST_F(BiensLocationEcran, UnePanneDuLoyerOuDuRetardNeLaisseRienEtSeVoit) {
     EXPECT_EQ(fenetreOuverte(c.dialogue) != nullptr, c.resteOuvert) << c.dialogue;
     if (auto* ouvert = fenetreOuverte(c.dialogue)) ouvert->reject();
     DatabaseService::instance().execute("DROP TRIGGER panne_essai");
-    EXPECT_EQ(compteBLT("ventes") + compteBLT("paiementloyer"), 0) << c.dialogue;
-    EXPECT_NE(bienBLT(c.bien).value("client").toString(), "no") << c.dialogue;
+    EXPECT_EQ(compte("ventes") + compte("paiementloyer"), 0) << c.dialogue;
+    EXPECT_NE(bienEnBase(c.bien).value("client").toString(), "no") << c.dialogue;
   }
 }
 
@@ -459,27 +455,27 @@ TEST_F(BiensLocationEcran, UneCategorieSupprimeeNEstPlusProposee) {
   };
   BiensLocationScreen* e = ouvrir();
   e->_ouvrirAjout();
-  QDialog* d = attendreDialogueBL("ajouterBien");
+  QDialog* d = attendreFenetre("ajouterBien");
   ASSERT_TRUE(d);
   EXPECT_EQ(offertes(d), (QStringList{"Salles", "Bureaux"}));
   d->reject();
 
   e->_glisser(affiche(e, "Salle A"), true);
-  d = attendreDialogueBL("modifierBien");
+  d = attendreFenetre("modifierBien");
   ASSERT_TRUE(d);
   EXPECT_EQ(offertes(d), (QStringList{"Salles", "Bureaux"}));
   d->reject();
   epuiserEvenements();
 
   e->_glisser(affiche(e, "Studio"), true);
-  d = attendreDialogueBL("modifierBien");
+  d = attendreFenetre("modifierBien");
   ASSERT_TRUE(d);
   EXPECT_EQ(offertes(d), (QStringList{"Salles", "Bureaux", "Entrepôts"}));
   EXPECT_EQ(dans<QComboBox>(d, "categorieBien")->currentText(), "Entrepôts");
   dans<QLineEdit>(d, "prixBien")->setText("35");
   dans<QPushButton>(d, "enregistrerBien")->click();
-  ASSERT_TRUE(attendreQue([&] { return bienBLT("Studio").value("prix").toDouble() == 35; }));
-  EXPECT_EQ(bienBLT("Studio").value("categorie").toString(), "Entrepôts");
+  ASSERT_TRUE(attendreQue([&] { return bienEnBase("Studio").value("prix").toDouble() == 35; }));
+  EXPECT_EQ(bienEnBase("Studio").value("categorie").toString(), "Entrepôts");
   ASSERT_TRUE(attendreQue([&] { return envois() == 1 && !e->occupe(); }));
 
   QTest::keyClicks(e->findChild<QLineEdit*>("rechercheBiens"), "ENTREP");
@@ -494,19 +490,19 @@ TEST_F(BiensLocationEcran, GlissementMenuEtRetour) {
   QTest::mousePress(g->viewport(), Qt::LeftButton, {}, centre);
   QTest::mouseMove(g->viewport(), centre + QPoint(60, 0));
   QTest::mouseRelease(g->viewport(), Qt::LeftButton, {}, centre + QPoint(60, 0));
-  QDialog* d = attendreDialogueBL("modifierBien");
+  QDialog* d = attendreFenetre("modifierBien");
   ASSERT_TRUE(d);
   EXPECT_EQ(dans<QLineEdit>(d, "nomBien")->text(), g->model()->index(0, 0).data().toString());
   d->reject();
   QTest::mousePress(g->viewport(), Qt::LeftButton, {}, centre);
   QTest::mouseMove(g->viewport(), centre - QPoint(60, 0));
   QTest::mouseRelease(g->viewport(), Qt::LeftButton, {}, centre - QPoint(60, 0));
-  d = attendreDialogueBL("supprimerBien");
+  d = attendreFenetre("supprimerBien");
   ASSERT_TRUE(d);
   d->reject();
   // A tap opens the card's dialog.
   QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, centre);
-  EXPECT_TRUE(attendreDialogueBL("locationBien") != nullptr);
+  EXPECT_TRUE(attendreFenetre("locationBien") != nullptr);
   fenetreOuverte("locationBien")->reject();
 
   const QList<QAction*> actions = e->menu()->actions();
@@ -522,3 +518,5 @@ TEST_F(BiensLocationEcran, GlissementMenuEtRetour) {
   e->findChild<QToolButton*>("retourBiens")->click();
   EXPECT_EQ(_nav->courant()->objectName(), "Dashboard");
 }
+
+}  // namespace biensLocationScreenTest

@@ -15,16 +15,16 @@
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
 
-namespace {
-const QDateTime kMaintenantBST(QDate(2026, 3, 10), QTime(10, 0));
+namespace biensServiceTest {
 
-QVariant valeurBST(const QString& sql, const QVariantList& args = {}) {
+namespace {
+const QDateTime kMaintenant(QDate(2026, 3, 10), QTime(10, 0));
+
+QVariant valeur(const QString& sql, const QVariantList& args = {}) {
   const Rows r = DatabaseService::instance().rawQuery(sql, args);
   return r.isEmpty() ? QVariant() : r.first().value(r.first().firstKey());
 }
-int compteBST(const char* table) {
-  return valeurBST(QStringLiteral("SELECT COUNT(*) AS n FROM ") + table).toInt();
-}
+int compte(const char* table) { return valeur(QStringLiteral("SELECT COUNT(*) AS n FROM ") + table).toInt(); }
 }  // namespace
 
 class BiensServiceTest : public TestDonnees {
@@ -34,7 +34,7 @@ class BiensServiceTest : public TestDonnees {
     ouvrirBasePrete();
     reglerPreferences({"idm=M1", "idsuc=S1", "id=7", "nom=Caissier", "email=caisse@exemple.cd", "role=Admin",
                        "devise=FC", "auto_sync_active=non"});
-    horloge::fixer(kMaintenantBST);
+    horloge::fixer(kMaintenant);
   }
   void TearDown() override {
     horloge::reinitialiser();
@@ -105,7 +105,7 @@ TEST_F(BiensServiceTest, PreparationCreeLesTablesManquantesEtRemplitLesDevises) 
                          "✅ 2 enregistrement(s) mis à jour avec la devise: USD",
                          "✅ Colonne 'devise' ajoutée à la table biens",
                          "✅ Tous les enregistrements mis à jour avec la devise: USD"}));
-  EXPECT_EQ(valeurBST("SELECT devise FROM biens").toString(), "USD");
+  EXPECT_EQ(valeur("SELECT devise FROM biens").toString(), "USD");
 }
 
 TEST_F(BiensServiceTest, FinDeLocationSelonLaFrequence) {
@@ -154,7 +154,7 @@ TEST_F(BiensServiceTest, RetardEtUnitesEcoulees) {
   };
   for (const Cas& c : cas) {
     const Row b{{"frequence", QString::fromUtf8(c.frequence)}, {"client", c.client}};
-    const Retard r = BiensService::retard(b, c.fin, kMaintenantBST);
+    const Retard r = BiensService::retard(b, c.fin, kMaintenant);
     EXPECT_EQ(r.enRetard, c.enRetard) << c.frequence << " " << (c.fin ? c.fin->dateFin.toStdString() : "-");
     EXPECT_EQ(r.unites, c.unites) << c.frequence << " " << (c.fin ? c.fin->dateFin.toStdString() : "-");
   }
@@ -206,7 +206,7 @@ TEST_F(BiensServiceTest, LocationPayeeEnEntierOuEnPartie) {
   // The time stamp and newIu's random tail.
   EXPECT_EQ(v.value("iu").toString().size(), 18);
   EXPECT_TRUE(v.value("iu").toString().startsWith("20260310100000"));
-  EXPECT_EQ(compteBST("journaliers"), 0);
+  EXPECT_EQ(compte("journaliers"), 0);
   const Row c =
       DatabaseService::instance().rawQuery("SELECT * FROM clients WHERE iutable = 'BSalle'").value(0);
   EXPECT_EQ(c.value("montant").toDouble(), 0);
@@ -235,7 +235,7 @@ TEST_F(BiensServiceTest, LocationPayeeEnEntierOuEnPartie) {
   const ResultatLocation r2 = service().louer(b2, saisie("3", "100"));
   EXPECT_FALSE(r2.payeEnEntier);
   EXPECT_NE(r2.facture, r.facture);
-  EXPECT_EQ(compteBST("ventes"), 1);
+  EXPECT_EQ(compte("ventes"), 1);
   const Row j = DatabaseService::instance().rawQuery("SELECT * FROM journaliers").value(0);
   EXPECT_EQ(j.value("montant").toDouble(), 100);
   EXPECT_EQ(j.value("devise").toString(), "FC");
@@ -308,14 +308,14 @@ TEST_F(BiensServiceTest, SaisiesRefuseesNEcriventRien) {
       EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
     }
   }
-  EXPECT_EQ(compteBST("clients"), 0);
+  EXPECT_EQ(compte("clients"), 0);
   EXPECT_EQ(relire(b.value("id").toLongLong()).value("client").toString(), "no");
 
   // A count of 0 holds the good from its start only, without a line.
   const ResultatLocation r = service().louer(b, saisie("0", "0"));
   EXPECT_FALSE(r.complete);
-  EXPECT_EQ(compteBST("clients"), 1);
-  EXPECT_EQ(compteBST("ventes") + compteBST("journaliers"), 0);
+  EXPECT_EQ(compte("clients"), 1);
+  EXPECT_EQ(compte("ventes") + compte("journaliers"), 0);
   const Row tenu = relire(b.value("id").toLongLong());
   EXPECT_EQ(tenu.value("client").toString(), "Kabila");
   EXPECT_EQ(tenu.value("date_debut").toString(), "2026-03-10");
@@ -344,8 +344,7 @@ TEST_F(BiensServiceTest, UnePanneALaSecondeEcritureNeLaisseRien) {
     panne(c.declencheur);
     EXPECT_THROW(c.enregistrer(service(), b), std::exception) << c.declencheur;
     DatabaseService::instance().execute("DROP TRIGGER panne_essai");
-    EXPECT_EQ(
-        compteBST("clients") + compteBST("ventes") + compteBST("journaliers") + compteBST("paiementloyer"), 0)
+    EXPECT_EQ(compte("clients") + compte("ventes") + compte("journaliers") + compte("paiementloyer"), 0)
         << c.declencheur;
     EXPECT_EQ(relire(b.value("id").toLongLong()).value("client").toString(), "Kabila") << c.declencheur;
   }
@@ -379,9 +378,9 @@ TEST_F(BiensServiceTest, LoyerMensuel) {
   EXPECT_THROW(service().payerLoyer(a, "Mars", "2026", "300"), RefusBiens);
   const QString fb = service().payerLoyer(b, "Mars", "2026", "1 200,50");
   EXPECT_NE(fb, f);
-  EXPECT_EQ(valeurBST("SELECT paye FROM paiementloyer WHERE idbien = 'BB'").toDouble(), 1200.5);
+  EXPECT_EQ(valeur("SELECT paye FROM paiementloyer WHERE idbien = 'BB'").toDouble(), 1200.5);
   EXPECT_THROW(service().payerLoyer(b, "Avril", "2026", "abc"), RefusBiens);
-  EXPECT_EQ(compteBST("paiementloyer"), 2);
+  EXPECT_EQ(compte("paiementloyer"), 2);
 
   // A deleted invoice frees its month.
   DatabaseService::instance().rawUpdate("UPDATE paiementloyer SET status = 1 WHERE facture = ?", {f});
@@ -408,12 +407,12 @@ TEST_F(BiensServiceTest, RetardRegleOuLibereSansFrais) {
     EXPECT_TRUE(service().reglerRetard(r, 0, montant).isEmpty());
     EXPECT_EQ(relire(r.value("id").toLongLong()).value("client").toString(), "no");
   }
-  EXPECT_EQ(compteBST("ventes"), 1);
+  EXPECT_EQ(compte("ventes"), 1);
   const Row r = bien("Z", "Heure", 20, 0, {{"client", "X"}});
   EXPECT_THROW(service().reglerRetard(r, 1, "abc"), RefusBiens);
   EXPECT_EQ(relire(r.value("id").toLongLong()).value("client").toString(), "X");
   service().reglerRetard(r, 0, "15");
-  EXPECT_EQ(valeurBST("SELECT pv FROM ventes WHERE barcode = 'BZ'").toDouble(), 15);
+  EXPECT_EQ(valeur("SELECT pv FROM ventes WHERE barcode = 'BZ'").toDouble(), 15);
 }
 
 TEST_F(BiensServiceTest, AjoutModificationEtSuppressionDesBiens) {
@@ -428,7 +427,7 @@ TEST_F(BiensServiceTest, AjoutModificationEtSuppressionDesBiens) {
   // A deleted good's name stays taken.
   DatabaseService::instance().rawUpdate("UPDATE biens SET status = 1");
   EXPECT_FALSE(service().ajouter(s));
-  EXPECT_EQ(compteBST("biens"), 1);
+  EXPECT_EQ(compte("biens"), 1);
   for (const SaisieBien& refus :
        {SaisieBien{"", "Salles", "5", "", "", "Jour"}, SaisieBien{"X", "", "5", "", "", "Jour"},
         SaisieBien{"X", "Salles", "5", "", "", ""}, SaisieBien{"X", "Salles", "", "", "", "Jour"},
@@ -493,7 +492,7 @@ TEST_F(BiensServiceTest, LesRecusDUneLocationNeDisentPasInconnu) {
   EXPECT_FALSE(thermique.contains("inconnu")) << thermique.toStdString();
   // Not paid in full, it writes no sale: its line is the rental's own, and the lines add up to it.
   EXPECT_TRUE(thermique.contains("Studio")) << thermique.toStdString();
-  EXPECT_TRUE(thermique.contains(QRegularExpression("Total TTC:\\s*174 FC"))) << thermique.toStdString();
+  EXPECT_TRUE(thermique.contains(QRegularExpression("Total TTC:\\s*174\\sFC"))) << thermique.toStdString();
   const std::optional<Row> l =
       BiensService::ligneRecu(partielle.facture, c.value("idm").toString(), c.value("id_suc").toString());
   ASSERT_TRUE(l);
@@ -506,3 +505,5 @@ TEST_F(BiensServiceTest, LesRecusDUneLocationNeDisentPasInconnu) {
   EXPECT_TRUE(a4.contains("Salle")) << a4.toStdString();
   EXPECT_NE(partielle.facture, payee.facture);
 }
+
+}  // namespace biensServiceTest

@@ -9,8 +9,10 @@
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
 
+namespace montantsSaisisTest {
+
 namespace {
-int compteMSL(const char* table) {
+int compteLignes(const char* table) {
   return DatabaseService::instance()
       .rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM ") + table)
       .value(0)
@@ -63,7 +65,7 @@ TEST_F(MontantsSaisisLocation, ChampsRefusesNommes) {
   };
   for (const auto& c : cas)
     EXPECT_EQ(refus([&] { service().ajouter(fiche(c.prix, c.tva)); }), QString::fromUtf8(c.refus)) << c.prix;
-  EXPECT_EQ(compteMSL("biens"), 0);
+  EXPECT_EQ(compteLignes("biens"), 0);
   ASSERT_TRUE(service().ajouter(fiche("1 500,50", "")));
   const Row bien = DatabaseService::instance().rawQuery("SELECT * FROM biens").value(0);
   EXPECT_EQ(bien.value("prix").toDouble(), 1500.5);
@@ -84,7 +86,7 @@ TEST_F(MontantsSaisisLocation, ChampsRefusesNommes) {
     s.valeurGarantie = QString::fromUtf8(garantie);
     EXPECT_EQ(refus([&] { service().louer(bien, s); }), QString::fromUtf8(attendu)) << montant << garantie;
   }
-  EXPECT_EQ(compteMSL("ventes") + compteMSL("clients"), 0);
+  EXPECT_EQ(compteLignes("ventes") + compteLignes("clients"), 0);
 
   Row loue = bien;
   loue.insert("client", "Kabila");
@@ -96,8 +98,10 @@ TEST_F(MontantsSaisisLocation, ChampsRefusesNommes) {
     EXPECT_EQ(refus([&] { service().reglerRetard(loue, 2, QString::fromUtf8(montant)); }),
               *montant ? QString::fromUtf8(attendu) : QString());
   }
-  EXPECT_EQ(compteMSL("paiementloyer") + compteMSL("ventes"), 0);
+  EXPECT_EQ(compteLignes("paiementloyer") + compteLignes("ventes"), 0);
   service().payerLoyer(loue, "Mars", "2026", "1 500,50");
   EXPECT_EQ(DatabaseService::instance().rawQuery("SELECT paye FROM paiementloyer").value(0).value("paye"),
             1500.5);
 }
+
+}  // namespace montantsSaisisTest

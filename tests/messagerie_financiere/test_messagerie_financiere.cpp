@@ -27,6 +27,8 @@
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
+namespace testMessagerieFinanciere {
+
 namespace {
 
 QByteArray pngUni(QColor couleur, QSize taille = QSize(200, 100)) {
@@ -52,7 +54,7 @@ int pixelsProches(const QImage& page, QColor c) {
   return n;
 }
 
-void capturerMF(QWidget* w, const QString& nom) {
+void capturer(QWidget* w, const QString& nom) {
   if (w) capturerWidget(w->window(), QStringLiteral("messagerie_") + nom);
 }
 
@@ -120,7 +122,7 @@ TEST_F(LettreFinanciereTest, LePdfPorteEnTeteMontantsEtSignataire) {
   const QString t = textePdf(pdf, QStringLiteral("\n"), BlancsPdf::Ordinaires);
   for (const char* attendu :
        {"Kivu Change", "12, avenue du Lac, Goma", "Tél : +243 970 000 111", "Goma, le 16 décembre 2026",
-        "Banque du Lac", "Objet : Attestation de dépôt", "Montant : 2 500 000,50\u00a0FC",
+        "Banque du Lac", "Objet : Attestation de dépôt", "Montant : 2 500 000,50 FC",
         "Soit : Deux millions cinq cent mille francs congolais et cinquante centimes", "Directeur général",
         "Amani Kasongo"})
     EXPECT_TRUE(t.contains(QString::fromUtf8(attendu))) << attendu << "\n" << t.toStdString();
@@ -235,7 +237,7 @@ TEST_F(EcranMessagerie, OuvertDepuisLesReglagesApercuEtExports) {
   EXPECT_GT(pixelsProches(e->apercu(), QColor(20, 40, 230)), 100);
   for (bool sombre : {false, true}) {
     theme::appliquer(sombre);
-    capturerMF(e, "composition");
+    capturer(e, "composition");
   }
   theme::appliquer(false);
 
@@ -276,3 +278,5 @@ TEST_F(EcranMessagerie, OuvertDepuisLesReglagesApercuEtExports) {
 }
 
 }  // namespace
+
+}  // namespace testMessagerieFinanciere

@@ -71,13 +71,13 @@ TEST_F(AchatSms, EstimationLibellesEtRefusAvantEnvoi) {
   EXPECT_EQ(champ("achatSmsMontant")->text(), "2,00");
   champ("achatSmsMontant")->setText("2,5");
   EXPECT_EQ(feuille->estimation(), 50);
-  EXPECT_EQ(texte("achatSmsEstimation"), "Vous recevrez ≈ 50 SMS (prix unitaire : 0,050\u00a0$).");
+  EXPECT_EQ(texte("achatSmsEstimation"), "Vous recevrez ≈ 50 SMS (prix unitaire : 0,050 $).");
   delete feuille;
 
   // A price of 0 counts as 0.05; text that is no number buys nothing.
   ouvrir(1.5, 0);
   EXPECT_EQ(feuille->prixUnitaire(), 0.05);
-  EXPECT_EQ(texte("achatSmsEstimation"), "Vous recevrez ≈ 30 SMS (prix unitaire : 0,050\u00a0$).");
+  EXPECT_EQ(texte("achatSmsEstimation"), "Vous recevrez ≈ 30 SMS (prix unitaire : 0,050 $).");
   champ("achatSmsMontant")->setText("..");
   EXPECT_EQ(feuille->estimation(), 0);
   delete feuille;
@@ -92,8 +92,8 @@ TEST_F(AchatSms, EstimationLibellesEtRefusAvantEnvoi) {
     const char* status;  // null: the request goes out
   };
   const Cas cas[] = {
-      {2, true, 2, "1.5", "0810000009", "Montant (USD, min 2\u00a0$)", "Montant minimum : 2\u00a0USD."},
-      {2, true, 2, "", "", "Montant (USD, min 2\u00a0$)", "Veuillez saisir votre numéro."},  // number first
+      {2, true, 2, "1.5", "0810000009", "Montant (USD, min 2 $)", "Montant minimum : 2 USD."},
+      {2, true, 2, "", "", "Montant (USD, min 2 $)", "Veuillez saisir votre numéro."},  // number first
       {2, true, 0, "0", "0810000009", "Montant (USD)",
        "Montant invalide. — Montant : le montant doit dépasser zéro."},
       {2, true, 0, "abc", "0810000009", "Montant (USD)",

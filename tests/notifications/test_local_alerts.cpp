@@ -127,11 +127,11 @@ TEST_F(LocalAlertsTest, LaZoneDuBureauSOuvreUneFoisAuPremierRappelSaufAvecUnNoti
   LocalAlertsService::reinitialiser();
   zoneAbsente = true;
   LocalAlertsService::setOuvertureZone(ouverture);
-  LocalAlertsService::reprogrammerAlerteRecettes(QStringLiteral("Recettes : 5 000\u00a0FC"));
+  LocalAlertsService::reprogrammerAlerteRecettes(QStringLiteral("Recettes : 5 000 FC"));
   CaptureJournal journal;
   tic(19, 0);
   EXPECT_EQ(ouvertures, 2);
-  EXPECT_EQ(journal.compte(QStringLiteral("[LocalAlerts] Recettes du jour : Recettes : 5 000\u00a0FC")), 1);
+  EXPECT_EQ(journal.compte(QStringLiteral("[LocalAlerts] Recettes du jour : Recettes : 5 000 FC")), 1);
   EXPECT_EQ(ids(), (QList<int>{9103}));
 }
 
@@ -140,10 +140,10 @@ TEST_F(LocalAlertsTest, RecettesParLeMinuteurEtSansZoneDeNotificationUneLigneDeJ
   CaptureJournal journal;
   horloge::setFacteurDelais(0.001);
   horloge::fixer(QDateTime(QDate(2026, 3, 10), QTime(19, 2)));
-  LocalAlertsService::reprogrammerAlerteRecettes(QStringLiteral("Recettes : 120 000\u00a0FC"));
+  LocalAlertsService::reprogrammerAlerteRecettes(QStringLiteral("Recettes : 120 000 FC"));
   ASSERT_TRUE(attendreQue([&] { return journal.contient(QStringLiteral("[LocalAlerts]")); }));
   // The alert waits on a real timer, which no event marks: a second one would have fired meanwhile.
   laisserPasserTempsReel(300);
-  EXPECT_EQ(journal.compte(QStringLiteral("[LocalAlerts] Recettes du jour : Recettes : 120 000\u00a0FC")), 1);
+  EXPECT_EQ(journal.compte(QStringLiteral("[LocalAlerts] Recettes du jour : Recettes : 120 000 FC")), 1);
 }
 }  // namespace

@@ -28,7 +28,7 @@ TEST_F(SmsServiceTest, SeulUnObjetJsonDeStatutSuccesCompteCommeEnvoye) {
     const QString tel = QStringLiteral("24381000000") + QString::number(n++);
     if (!m.isEmpty()) mode(tel, m);
     EXPECT_EQ(
-        attendre(SmsService::message(QStringLiteral("M1"), QStringLiteral("Paiement reçu : 5 000\u00a0FC"), tel)),
+        attendre(SmsService::message(QStringLiteral("M1"), QStringLiteral("Paiement reçu : 5 000 FC"), tel)),
         envoye)
         << m.toStdString();
   }
@@ -37,7 +37,7 @@ TEST_F(SmsServiceTest, SeulUnObjetJsonDeStatutSuccesCompteCommeEnvoye) {
   EXPECT_EQ(r[0].valeur(QStringLiteral("type")), QStringLiteral("paiement"));
   EXPECT_EQ(r[0].valeur(QStringLiteral("idm")), QStringLiteral("M1"));
   EXPECT_EQ(r[0].valeur(QStringLiteral("telephone")), QStringLiteral("243810000000"));
-  EXPECT_EQ(r[0].valeur(QStringLiteral("message")), QStringLiteral("Paiement reçu : 5 000\u00a0FC"));
+  EXPECT_EQ(r[0].valeur(QStringLiteral("message")), QStringLiteral("Paiement reçu : 5 000 FC"));
 }
 
 TEST_F(SmsServiceTest, DelaiDepasseEtServeurAbsentDonnentFaux) {

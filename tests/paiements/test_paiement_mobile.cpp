@@ -111,7 +111,8 @@ TEST_F(PaiementMobile, MontantDeviseEtReste) {
   champ(e, "montantMobile")->setText("27000");
   EXPECT_EQ(e->findChild<QLabel*>("resteAPayer")->property("role").toString(), "attention");
   champ(e, "montantMobile")->setText("29000,5");  // a decimal comma is read
-  EXPECT_EQ(e->findChild<QLabel*>("resteAPayer")->text(), QStringLiteral("Reste à payer: -1\u202F000,50\u00a0FC"));
+  EXPECT_EQ(e->findChild<QLabel*>("resteAPayer")->text(),
+            QStringLiteral("Reste à payer: -1\u202F000,50\u00a0FC"));
   EXPECT_EQ(e->findChild<QLabel*>("resteAPayer")->property("role").toString(), "erreur");
   e->findChild<QComboBox*>("deviseMobile")->setCurrentText("FCFA");
   EXPECT_EQ(champ(e, "montantMobile")->text(), "29000,5");

@@ -25,11 +25,13 @@
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
+namespace testTransactionsMobileMoney {
+
 namespace {
 
 const QString kListe = QStringLiteral("/prelk/mob/transactions_brivexpos.php");
 
-void capturerTMM(QWidget* w, const QString& nom) {
+void capturer(QWidget* w, const QString& nom) {
   if (w) capturerWidget(w->window(), QStringLiteral("transactions_mm_") + nom);
 }
 
@@ -126,7 +128,7 @@ TEST_F(TransactionsMobileMoney, StatutsPeriodeEtRechercheSansRequete) {
                                  "FS20261216093000"}));
     EXPECT_EQ(cellule(e, 1, 4), QStringLiteral("1\u202f500,00"));
     EXPECT_EQ(resume(e), "du 01/12/2026 au 16/12/2026 · 3 lignes");
-    capturerTMM(e, "mois");
+    capturer(e, "mois");
 
     struct Cas {
       QString recherche;
@@ -144,7 +146,7 @@ TEST_F(TransactionsMobileMoney, StatutsPeriodeEtRechercheSansRequete) {
       EXPECT_EQ(resume(e), "du 01/12/2026 au 16/12/2026" + c.fin);
     }
     taper(e, "orange");
-    capturerTMM(e, "recherche");
+    capturer(e, "recherche");
     taper(e, "zzz");
     EXPECT_TRUE(e->findChild<QLabel*>("aucuneTransaction")->isVisible());
     EXPECT_FALSE(e->findChild<QPushButton*>("boutonPdf")->isEnabled());
@@ -197,7 +199,7 @@ TEST_F(TransactionsMobileMoney, EchecMontreSonMessageEtGardeLesLignes) {
               c.message + "\nLes transactions affichées sont celles du chargement précédent.");
     EXPECT_EQ(e->lignesAffichees().size(), 3);
   }
-  capturerTMM(e, "erreur");
+  capturer(e, "erreur");
   serveurEssai().effacerComportements();
   e->filtrer(e->filtre().copie(Periode::aujourdhui));
   ASSERT_TRUE(attendreQue([e] { return e->charge(); }));
@@ -284,3 +286,5 @@ TEST(TransactionsMobileMoneyLecture, RechercheAplatieCommeCorrespond) {
 }
 
 }  // namespace
+
+}  // namespace testTransactionsMobileMoney

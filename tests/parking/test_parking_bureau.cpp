@@ -310,7 +310,8 @@ TEST_F(ParkingBureau, SortiesSelonLeTicket) {
     bool encaissement;
   } cas[] = {
       {"ABO", "Abonné — sortie gratuite", nullptr, "Abonnement", 0, false},
-      {"FOR", "Forfait déjà payé à l'entrée (1500.00\u00a0FC) — sortie libre", nullptr, "Airtel", 1500, false},
+      {"FOR", "Forfait déjà payé à l'entrée (1\u202F500,00\u00a0FC) — sortie libre", nullptr, "Airtel", 1500,
+       false},
       {"SANS", "0.00", nullptr, "Cash", 0, false},
       {"GUI", "1000.00", nullptr, "Cash", 1000, true},
       {"VIDE", "1000.00", "", "Cash", 0, false},
@@ -635,7 +636,7 @@ TEST_F(ParkingBureau, AccueilChiffresGraphiquesMenuEtRechargement) {
   EXPECT_EQ(enfant<QLabel>(e, "bonjour")->text(), "Bonjour, Kahindo");
   EXPECT_EQ(enfant<QLabel>(e, "sousTitre")->text(), "Ma succursale");
   EXPECT_EQ(e->findChildren<QLabel*>("valeurCompteur").value(0)->text(), "1");
-  EXPECT_EQ(e->texteRecetteJour(), "5\u202f000,00\u00a0FC   •   10,00\u00a0USD");
+  EXPECT_EQ(e->texteRecetteJour(), "5\u202F000,00\u00a0FC   •   10,00\u00a0USD");
   // One currency per chart, the firm's first; "fc" typed on a row is the same francs.
   QStringList jours;
   EXPECT_EQ(e->devisesGraphiques(), (QStringList{"FC", "USD"}));
@@ -700,7 +701,7 @@ TEST_F(ParkingBureau, AccueilAnneauPartsCouleursEtEnLigne) {
   QList<graphiques::Part> p;
   for (const auto& s : parts) p << graphiques::Part{s.total, s.couleur};
   EXPECT_EQ(graphiques::etiquettesAnneau(p), (QStringList{"25%", "75%"}));
-  EXPECT_EQ(e->texteRecetteJour(), "4\u202f000,00\u00a0FC");
+  EXPECT_EQ(e->texteRecetteJour(), "4\u202F000,00\u00a0FC");
   capturer("accueil_anneau");
   EXPECT_EQ(DashboardParkingScreen::couleurSection(6), DashboardParkingScreen::couleurSection(0));
   // Dollars today too: never in the francs' ring, a ring of their own.

@@ -8,9 +8,11 @@
 #include "secteurs/parking/parking_pdf.h"
 #include "ui/avis.h"
 
+namespace testParkingDocuments {
+
 namespace {
 
-Row ticketDP(const QVariant& paye, const QString& place = {}, const QString& agent = {}) {
+Row ticket(const QVariant& paye, const QString& place = {}, const QString& agent = {}) {
   Row t{{"code_ticket", "PK25030711000042"},
         {"heure_entree", "2025-03-07 11:00:00"},
         {"type_vehicule", "Voiture"},
@@ -26,14 +28,14 @@ Row ticketDP(const QVariant& paye, const QString& place = {}, const QString& age
 
 TEST_F(ParkingTest, TicketEntreeEnteteQrEtBlocPrepaye) {
   pref("telephone", "+243 81 000 0000");
-  const PdfParking t = lirePdfParking(ParkingPdf::genererTicketEntree(ticketDP(5000.0, "A-01", "Kahindo")));
+  const PdfParking t = lirePdfParking(ParkingPdf::genererTicketEntree(ticket(5000.0, "A-01", "Kahindo")));
   enregistrerPng(t, "ticket_entree");
   ASSERT_EQ(t.pages.size(), 1u);
   EXPECT_NEAR(t.tailles[0].width(), 204, 1);
   const QString texte = t.texte();
   for (const char* attendu :
        {"PARKING", "Tel: +243 81 000 0000", "TICKET DE STATIONNEMENT", "N° Ticket", "Plaque", "Place", "A-01",
-        "Agent", "Kahindo", "PAYE (forfait)", "5000.0\u00a0FC - Cash", "Sortie libre - ne paie plus a la sortie.",
+        "Agent", "Kahindo", "PAYE (forfait)", "5000.0 FC - Cash", "Sortie libre - ne paie plus a la sortie.",
         "Conservez ce ticket. Présentez-le à la sortie."})
     EXPECT_TRUE(texte.contains(QString::fromUtf8(attendu))) << attendu << "\n" << texte.toStdString();
   EXPECT_EQ(lireCode(t.pages[0]), "PK25030711000042");
@@ -42,7 +44,7 @@ TEST_F(ParkingTest, TicketEntreeEnteteQrEtBlocPrepaye) {
   double hauteurSansBloc = 0;
   for (const QVariant& paye :
        {QVariant(0.0), QVariant(QString()), QVariant(), QVariant(QStringLiteral("abc"))}) {
-    const PdfParking s = lirePdfParking(ParkingPdf::genererTicketEntree(ticketDP(paye)), 150);
+    const PdfParking s = lirePdfParking(ParkingPdf::genererTicketEntree(ticket(paye)), 150);
     EXPECT_FALSE(s.texte().contains("PAYE")) << paye.toString().toStdString();
     EXPECT_FALSE(s.texte().contains("Place"));
     EXPECT_FALSE(s.texte().contains("Agent"));
@@ -52,9 +54,9 @@ TEST_F(ParkingTest, TicketEntreeEnteteQrEtBlocPrepaye) {
   // The page is as tall as its content.
   EXPECT_GT(t.tailles[0].height(), hauteurSansBloc + 30);
   // A text amount prints as stored.
-  EXPECT_TRUE(lirePdfParking(ParkingPdf::genererTicketEntree(ticketDP(QStringLiteral("2500"))), 100)
+  EXPECT_TRUE(lirePdfParking(ParkingPdf::genererTicketEntree(ticket(QStringLiteral("2500"))), 100)
                   .texte()
-                  .contains("2500\u00a0FC - Cash"));
+                  .contains("2500 FC - Cash"));
 }
 
 TEST_F(ParkingTest, RecuDePaiementLignesEtMontant) {
@@ -72,7 +74,7 @@ TEST_F(ParkingTest, RecuDePaiementLignesEtMontant) {
   // Qt Pdf reads the narrow no-break space of "25 000,00" back as a plain one.
   const QString texte = r.texte().replace(QChar(0x202f), u' ');
   for (const char* attendu : {"Parking Tshatshi", "Av. du Port 12", "REÇU DE PAIEMENT", "2025-03-07 11:00:00",
-                              "Stationnement", "PK25030711000042", "AB123", "2h 05", "TOTAL", "25 000,00\u00a0FC",
+                              "Stationnement", "PK25030711000042", "AB123", "2h 05", "TOTAL", "25 000,00 FC",
                               "Caissier: Kahindo", "Merci de votre visite"})
     EXPECT_TRUE(texte.contains(QString::fromUtf8(attendu))) << attendu << "\n" << texte.toStdString();
 
@@ -126,3 +128,5 @@ TEST_F(ParkingTest, SauvegardeDansQuovaneEtDossierImpossible) {
   EXPECT_TRUE(Avis::dernier().startsWith("Erreur de sauvegarde : "));
   chemins::setDossierDocuments({});
 }
+
+}  // namespace testParkingDocuments

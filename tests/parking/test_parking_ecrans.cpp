@@ -15,6 +15,8 @@
 #include "support/spool_impression.h"
 #include "ui/avis.h"
 
+namespace testParkingEcrans {
+
 // The parking screens in a window of their own.
 class ParkingEcrans : public ParkingFenetreTest, protected OutilsEcran {
  protected:
@@ -67,7 +69,7 @@ TEST_F(ParkingEcrans, TarifsTableauOuCartesSelonLaLargeur) {
   EXPECT_EQ(table->item(0, 2)->text(), "Horaire");
   EXPECT_EQ(table->item(1, 5)->text(), "—");
   EXPECT_EQ(table->item(1, 7)->text(), "—");
-  EXPECT_EQ(table->item(1, 3)->text(), "25\u202f000,00\u00a0FC");
+  EXPECT_EQ(table->item(1, 3)->text(), "25\u202F000,00\u00a0FC");
   EXPECT_EQ(table->item(2, 5)->text(), "60 min");
   EXPECT_EQ(table->item(2, 7)->text(), "12,50");
   capturer("tarifs_tableau");
@@ -220,8 +222,8 @@ TEST_F(ParkingEcrans, TarifsSuccursalesSelectionEtModificationGardantLaSienne) {
 }
 
 namespace {
-void encaissementPE(const char* jour, const char* heure, const char* devise, double montant,
-                    const char* libelle, const char* suc = "S1") {
+void encaissement(const char* jour, const char* heure, const char* devise, double montant,
+                  const char* libelle, const char* suc = "S1") {
   DatabaseService::instance().insert("parking_encaissements", {{"date_operation", jour},
                                                                {"heure", heure},
                                                                {"devise", devise},
@@ -232,8 +234,8 @@ void encaissementPE(const char* jour, const char* heure, const char* devise, dou
                                                                {"id_suc", suc},
                                                                {"status", "0"}});
 }
-void depensePE(const char* jour, const char* devise, const QVariant& montant, const QVariant& motif,
-               const char* suc = "S1") {
+void depense(const char* jour, const char* devise, const QVariant& montant, const QVariant& motif,
+             const char* suc = "S1") {
   DatabaseService::instance().insert("depenses", {{"date_operation", jour},
                                                   {"devise", devise},
                                                   {"montant", montant},
@@ -263,11 +265,11 @@ class ParkingRapport : public ParkingEcrans {
 
 TEST_F(ParkingRapport, AgentDeSaSuccursaleDevisesSoldesEtLibellesParDefaut) {
   pref("role", "User");
-  encaissementPE("2025-03-02", "10:00:00", "USD", 20, "");
-  encaissementPE("2025-03-02", "08:00:00", "FC", 5000, "Stationnement AB123");
-  encaissementPE("2025-03-03", "09:00:00", "FC", 777, "Autre succursale", "S2");
-  depensePE("2025-03-02", "USD", 50, QVariant());
-  depensePE("2025-03-04", "FC", QStringLiteral("1500,5"), "Carburant");
+  encaissement("2025-03-02", "10:00:00", "USD", 20, "");
+  encaissement("2025-03-02", "08:00:00", "FC", 5000, "Stationnement AB123");
+  encaissement("2025-03-03", "09:00:00", "FC", 777, "Autre succursale", "S2");
+  depense("2025-03-02", "USD", 50, QVariant());
+  depense("2025-03-04", "FC", QStringLiteral("1500,5"), "Carburant");
   auto* e = montrer(new ParkingRapportCaisseScreen);
   EXPECT_FALSE(enfant<QFrame>(e, "carteSuccursale")->isVisible());
   EXPECT_EQ(enfant<QLineEdit>(e, "champDu")->text(), "2025-03-01");
@@ -302,7 +304,7 @@ TEST_F(ParkingRapport, AgentDeSaSuccursaleDevisesSoldesEtLibellesParDefaut) {
 
 TEST_F(ParkingRapport, AdministrateurToutesSuccursalesPeriodeVideEtEchec) {
   pref("role", "ADMIN");
-  encaissementPE("2025-03-02", "10:00:00", "FC", 1000, "Ticket S2", "S2");
+  encaissement("2025-03-02", "10:00:00", "FC", 1000, "Ticket S2", "S2");
   auto* e = montrer(new ParkingRapportCaisseScreen);
   EXPECT_TRUE(enfant<QFrame>(e, "carteSuccursale")->isVisible());
   EXPECT_EQ(enfant<QPushButton>(e, "choixSuccursale")->text(), "Toutes les succursales");
@@ -357,3 +359,5 @@ TEST(ParkingRapportPdf, QuatreDevisesLisibles) {
   EXPECT_TRUE(t.contains("-1 357 925,00"));
   for (const char* d : devises) EXPECT_TRUE(t.contains(QStringLiteral("Solde ") + QLatin1String(d))) << d;
 }
+
+}  // namespace testParkingEcrans

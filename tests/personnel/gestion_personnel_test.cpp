@@ -38,8 +38,10 @@
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
+namespace gestionPersonnelTest {
+
 namespace {
-void capturerGPT(QWidget* w, const QString& nom) {
+void capturer(QWidget* w, const QString& nom) {
   if (qEnvironmentVariable("MERUVA_CAPTURES").isEmpty()) return;
   // Veils of closed pickers go on the next loop turn; clicks from the test body come before any.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -47,27 +49,27 @@ void capturerGPT(QWidget* w, const QString& nom) {
 }
 
 // A picture of one colour where the avatars look for it.
-void imageGPT(const QString& chemin, QColor couleur) {
+void image(const QString& chemin, QColor couleur) {
   QImage i(80, 80, QImage::Format_RGB32);
   i.fill(couleur);
   ASSERT_TRUE(i.save(chemin, "JPG"));
 }
 
-QColor centreAvatarGPT(QTableView* t, int rang) {
+QColor centreAvatar(QTableView* t, int rang) {
   const QPoint c = t->visualRect(t->model()->index(rang, 0)).center();
   return t->viewport()->grab().toImage().pixelColor(c);
 }
 
-bool rougeGPT(const QColor& c) { return c.red() > 200 && c.green() < 70 && c.blue() < 70; }
+bool rouge(const QColor& c) { return c.red() > 200 && c.green() < 70 && c.blue() < 70; }
 
-void cliquerGPT(QAbstractItemView* v, int rang, listeTravailleurs::Bouton b) {
+void cliquer(QAbstractItemView* v, int rang, listeTravailleurs::Bouton b) {
   const QRect z = listeTravailleurs::zoneBouton(v, rang, b);
   ASSERT_TRUE(z.isValid());
   QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, z.center());
 }
 
 // Every message still shown, oldest first as far as the stack tells.
-QStringList avisGPT() {
+QStringList avis() {
   QStringList t;
   for (QWidget* w : QApplication::allWidgets())
     if (auto* l = qobject_cast<QLabel*>(w); l && l->objectName() == "avis") t << l->text();
@@ -75,7 +77,7 @@ QStringList avisGPT() {
 }
 
 // The line of a branch sheet whose id (or "toutes") is `cle`.
-QListWidgetItem* ligneSuccursaleGPT(QListWidget* l, const QString& cle) {
+QListWidgetItem* ligneSuccursale(QListWidget* l, const QString& cle) {
   for (int i = 0; i < l->count(); ++i)
     if (l->item(i)->data(Qt::AccessibleTextRole).toString() == cle) return l->item(i);
   return nullptr;
@@ -139,7 +141,7 @@ class GestionPersonnelTest : public TestServeurEssai {
 TEST_F(GestionPersonnelTest, TableauDesHuitCentVingtEtCartesEnDessous) {
   auto* e = ouvrir();
   EXPECT_EQ(e->findChild<QLabel*>("vide")->text(), "Aucun travailleur enregistré");
-  capturerGPT(e, "vide");
+  capturer(e, "vide");
   semer("Kalala Mbuyi", "250310000012");
   semer("Ngoy", "777");
   attendre(e->charger());
@@ -152,12 +154,12 @@ TEST_F(GestionPersonnelTest, TableauDesHuitCentVingtEtCartesEnDessous) {
   ASSERT_EQ(t->model()->rowCount(), 2);
   EXPECT_EQ(t->model()->index(0, 4).data().toString(), QString("1") + QChar(0x202F) + "200,00\u00a0USD");
   EXPECT_EQ(t->model()->index(0, 5).data().toString(), "—");
-  capturerGPT(e, "tableau");
+  capturer(e, "tableau");
   _nav->resize(_nav->width() - 1, 700);
   epuiserEvenements();
   EXPECT_EQ(e->width(), 819);
   EXPECT_EQ(pile->currentWidget()->objectName(), "cartesTravailleurs");
-  capturerGPT(e, "cartes");
+  capturer(e, "cartes");
   e->findChild<QLineEdit*>("recherche")->setText("12");
   EXPECT_EQ(e->affiches().size(), 1);
   e->findChild<QLineEdit*>("recherche")->setText("zzz");
@@ -186,7 +188,7 @@ TEST_F(GestionPersonnelTest, EnregistrementRefuseGardeLaSaisiePuisEnvoi) {
   d->findChild<QLineEdit*>("nom")->setText("Kalala");
   d->findChild<QLineEdit*>("salaire")->setText("1500,50");
   d->findChild<QLineEdit*>("fonction")->setText("Chauffeur");
-  capturerGPT(e, "formulaire");
+  capturer(e, "formulaire");
   d->findChild<QPushButton*>("enregistrer")->click();
   ASSERT_TRUE(attendreQue([e] { return !e->occupe(); }));
   EXPECT_EQ(Avis::dernier(), "Erreur: Exception: Nom déjà enregistré");
@@ -251,7 +253,7 @@ TEST_F(GestionPersonnelTest, DesactivationApresConfirmation) {
     f = true;
   }(e, id, fini);
   ASSERT_TRUE(attendreQue([] { return dialogueNomme("dialogueDesactiver") != nullptr; }));
-  capturerGPT(e, "desactiver");
+  capturer(e, "desactiver");
   dialogueNomme("dialogueDesactiver")->findChild<QPushButton*>("oui")->click();
   ASSERT_TRUE(attendreQue([&] { return fini; }));
   EXPECT_TRUE(e->affiches().isEmpty());
@@ -266,27 +268,27 @@ TEST_F(GestionPersonnelTest, DesactivationApresConfirmation) {
 
 TEST_F(GestionPersonnelTest, ListePeinteBoutonsPhotoEtClavier) {
   const QString photo = personnel::dossierPhotos() + "/trav_1.jpg";
-  imageGPT(photo, Qt::red);
+  image(photo, Qt::red);
   semer("Kalala Mbuyi", "111111111111");
   semer("Ngoy", "222222222222", "S1", photo);
   auto* e = ouvrir();
   auto* t = e->findChild<QTableView*>("tableTravailleurs");
   ASSERT_TRUE(t->isVisible());
-  EXPECT_FALSE(rougeGPT(centreAvatarGPT(t, 0)));
-  EXPECT_TRUE(rougeGPT(centreAvatarGPT(t, 1)));
+  EXPECT_FALSE(rouge(centreAvatar(t, 0)));
+  EXPECT_TRUE(rouge(centreAvatar(t, 1)));
 
   // Each painted button acts on its own row.
-  cliquerGPT(t, 1, listeTravailleurs::Modifier);
+  cliquer(t, 1, listeTravailleurs::Modifier);
   QDialog* d = dialogueNomme("formulaireTravailleur");
   ASSERT_TRUE(d);
   EXPECT_EQ(d->findChild<QLineEdit*>("matricule")->text(), "222222222222");
   EXPECT_TRUE(d->findChild<QLineEdit*>("matricule")->isReadOnly());
   d->close();
-  cliquerGPT(t, 0, listeTravailleurs::Carte);
+  cliquer(t, 0, listeTravailleurs::Carte);
   EXPECT_EQ(_nav->courant()->objectName(), "CarteTravailleurScreen");
   EXPECT_EQ(_argsCarte.value("travailleur").toMap().value("iu").toString(), "111111111111");
   _nav->back();
-  cliquerGPT(t, 0, listeTravailleurs::Desactiver);
+  cliquer(t, 0, listeTravailleurs::Desactiver);
   ASSERT_TRUE(attendreQue([] { return dialogueNomme("dialogueDesactiver") != nullptr; }));
   dialogueNomme("dialogueDesactiver")->findChild<QPushButton*>("non")->click();
   ASSERT_TRUE(attendreQue([] { return dialogueNomme("dialogueDesactiver") == nullptr; }));
@@ -298,7 +300,7 @@ TEST_F(GestionPersonnelTest, ListePeinteBoutonsPhotoEtClavier) {
   ASSERT_TRUE(c->isVisible());
   e->findChild<QLineEdit*>("recherche")->setText("2222");
   ASSERT_EQ(c->model()->rowCount(), 1);
-  cliquerGPT(c, 0, listeTravailleurs::Carte);
+  cliquer(c, 0, listeTravailleurs::Carte);
   EXPECT_EQ(_argsCarte.value("travailleur").toMap().value("iu").toString(), "222222222222");
   _nav->back();
   epuiserEvenements();
@@ -328,7 +330,7 @@ TEST_F(GestionPersonnelTest, EnLigneChaqueActionAuServeurLaTableLocaleIntacte) {
   const QString chemin = QString::fromLatin1(personnel::kChemin);
   const QString images = serveurEssai().dossier() + "/images_travailleurs";
   QDir().mkpath(images);
-  imageGPT(images + "/trav_9.jpg", Qt::red);
+  image(images + "/trav_9.jpg", Qt::red);
   serveurEssai().avecBase([](ConnexionSqlite& b) {
     b.rawInsert(
         "INSERT INTO essai_travailleurs (nom, iu, civilite, fonction, salaire, prime, devise, idm, id_suc, "
@@ -340,13 +342,13 @@ TEST_F(GestionPersonnelTest, EnLigneChaqueActionAuServeurLaTableLocaleIntacte) {
   ASSERT_EQ(e->affiches().size(), 1);
   EXPECT_EQ(t->model()->index(0, 4).data().toString(), QString("1") + QChar(0x202F) + "200,50\u00a0USD");
   // The server's photo is fetched once, then drawn from memory.
-  ASSERT_TRUE(attendreQue([t] { return rougeGPT(centreAvatarGPT(t, 0)); }));
+  ASSERT_TRUE(attendreQue([t] { return rouge(centreAvatar(t, 0)); }));
   t->viewport()->repaint();
   EXPECT_EQ(serveurEssai().requetesRecues("/meruva/images_travailleurs/trav_9.jpg").size(), 1);
 
   // A new worker with a picked photo: added, then the photo sent under the typed matricule.
   const QString choisie = dossier() + "/choisie.jpg";
-  imageGPT(choisie, Qt::blue);
+  image(choisie, Qt::blue);
   e->findChild<QPushButton*>("ajouterTravailleur")->click();
   QDialog* d = dialogueNomme("formulaireTravailleur");
   ASSERT_TRUE(d);
@@ -377,7 +379,7 @@ TEST_F(GestionPersonnelTest, EnLigneChaqueActionAuServeurLaTableLocaleIntacte) {
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(q[2].fichiers[0].contenu, f.readAll());
   // The push reads the local table, empty on this device.
-  EXPECT_TRUE(avisGPT().contains("Travailleur ajouté"));
+  EXPECT_TRUE(avis().contains("Travailleur ajouté"));
   EXPECT_EQ(Avis::dernier(), "Erreur export: Exception: Aucune donnée");
 
   // A refused add keeps the sheet and what was typed; a refused photo says so.
@@ -398,11 +400,11 @@ TEST_F(GestionPersonnelTest, EnLigneChaqueActionAuServeurLaTableLocaleIntacte) {
   e->setPhotoChoisie(vide);
   d->findChild<QPushButton*>("enregistrer")->click();
   ASSERT_TRUE(attendreQue([e] { return e->affiches().size() == 3 && !e->occupe() && !e->chargement(); }));
-  EXPECT_TRUE(avisGPT().contains("Photo : Aucune photo reçue")) << avisGPT().join(" | ").toStdString();
+  EXPECT_TRUE(avis().contains("Photo : Aucune photo reçue")) << avis().join(" | ").toStdString();
 
   // Deactivating from the table goes to the server too.
   serveurEssai().oublierRequetes();
-  cliquerGPT(t, 0, listeTravailleurs::Desactiver);
+  cliquer(t, 0, listeTravailleurs::Desactiver);
   ASSERT_TRUE(attendreQue([] { return dialogueNomme("dialogueDesactiver") != nullptr; }));
   dialogueNomme("dialogueDesactiver")->findChild<QPushButton*>("oui")->click();
   ASSERT_TRUE(attendreQue([e] { return e->affiches().size() == 2 && !e->occupe(); }));
@@ -426,12 +428,12 @@ TEST_F(GestionPersonnelTest, ChoixDeLaSuccursaleRecharge) {
     EXPECT_TRUE(attendreQue([] { return dialogueNomme("feuilleSuccursales") != nullptr; }));
     QDialog* f = dialogueNomme("feuilleSuccursales");
     if (!f) return;
-    if (cle == "S2") capturerGPT(e, "succursales");
+    if (cle == "S2") capturer(e, "succursales");
     auto* liste = f->findChild<QListWidget*>("listeSuccursales");
     if (cle.isEmpty()) {
       f->reject();
     } else {
-      QListWidgetItem* ligne = ligneSuccursaleGPT(liste, cle);
+      QListWidgetItem* ligne = ligneSuccursale(liste, cle);
       ASSERT_TRUE(ligne);
       QTest::mouseClick(liste->viewport(), Qt::LeftButton, {}, liste->visualItemRect(ligne).center());
     }
@@ -472,7 +474,7 @@ TEST_F(GestionPersonnelTest, CarteDUnTravailleurEtCartesDeLaListeFiltree) {
   auto* liste = d->findChild<QListWidget*>("listeCarte");
   ASSERT_EQ(liste->count(), 2);
   EXPECT_EQ(liste->item(1)->text(), "🪪  Mme Mbuyi\nComptable · Mat. 1122");
-  capturerGPT(e, "choix_carte");
+  capturer(e, "choix_carte");
   QTest::mouseClick(liste->viewport(), Qt::LeftButton, {}, liste->visualItemRect(liste->item(1)).center());
   ASSERT_TRUE(attendreQue([this] { return _nav->courant()->objectName() == "CarteTravailleurScreen"; }));
   EXPECT_FALSE(dialogueNomme("choixCarte"));
@@ -531,7 +533,7 @@ TEST_F(GestionPersonnelTest, PeriodePuisPdfGenere) {
     }
     EXPECT_EQ(p->findChild<QLineEdit*>("dateDebut")->text(), "2025-03-01");
     EXPECT_EQ(p->findChild<QLineEdit*>("dateFin")->text(), "2025-03-31");
-    if (!c.historique) capturerGPT(e, "periode");
+    if (!c.historique) capturer(e, "periode");
     p->findChild<QPushButton*>("validerPeriode")->click();
     ASSERT_TRUE(attendreQue([] { return dialogueNomme("RapportGenere") != nullptr; }));
     QDialog* r = dialogueNomme("RapportGenere");
@@ -539,7 +541,7 @@ TEST_F(GestionPersonnelTest, PeriodePuisPdfGenere) {
     for (const char* b : {"partager", "afficher", "sauvegarder"})
       EXPECT_TRUE(r->findChild<QPushButton*>(b)) << b;
     EXPECT_FALSE(r->findChild<QPushButton*>("fermer"));
-    if (!c.historique) capturerGPT(e, "pdf_genere");
+    if (!c.historique) capturer(e, "pdf_genere");
     EXPECT_TRUE(QFileInfo(e->dernierPdf()).fileName().startsWith(c.prefixe));
     QFile pdf(e->dernierPdf());
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
@@ -582,3 +584,5 @@ TEST_F(GestionPersonnelTest, MenuDansSonOrdreEtEcransDuPointage) {
     _nav->back();
   }
 }
+
+}  // namespace gestionPersonnelTest

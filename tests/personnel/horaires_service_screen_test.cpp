@@ -13,15 +13,15 @@
 #include "serveur_essai/serveur_essai.h"
 #include "ui/avis.h"
 
+namespace horairesServiceScreenTest {
+
 namespace {
-const QString kCheminHST = QString::fromLatin1(apiPresence::kChemin);
+const QString kChemin = QString::fromLatin1(apiPresence::kChemin);
 
-Rows horairesHST() {
-  return DatabaseService::instance().rawQuery("SELECT * FROM horaires_service ORDER BY id");
-}
+Rows horaires() { return DatabaseService::instance().rawQuery("SELECT * FROM horaires_service ORDER BY id"); }
 
-void ligneHST(const QString& jour, const QString& debut, int tolerance, const QString& suc = "S1",
-              const QString& status = "0") {
+void ligne(const QString& jour, const QString& debut, int tolerance, const QString& suc = "S1",
+           const QString& status = "0") {
   DatabaseService::instance().insert("horaires_service", Row{{"jour", jour},
                                                              {"heure_debut", debut},
                                                              {"heure_fin", "16:00"},
@@ -32,7 +32,7 @@ void ligneHST(const QString& jour, const QString& debut, int tolerance, const QS
                                                              {"status", status}});
 }
 
-QString texteHST(QWidget* e, const QString& nom) { return e->findChild<QLabel*>(nom)->text(); }
+QString texte(QWidget* e, const QString& nom) { return e->findChild<QLabel*>(nom)->text(); }
 }  // namespace
 
 class HorairesServiceTest : public TestPresence {
@@ -62,11 +62,11 @@ TEST_F(HorairesServiceTest, SuccursaleSansLignesSeptJoursCreesPuisRelus) {
   p.setString("idsuc", "3");
   auto* e = ouvrir();
   for (const QString& j : horairesService::joursSemaine()) {
-    EXPECT_EQ(texteHST(e, "debut_" + j + "_heure"), "08:00");
-    EXPECT_EQ(texteHST(e, "fin_" + j + "_heure"), "17:00");
+    EXPECT_EQ(texte(e, "debut_" + j + "_heure"), "08:00");
+    EXPECT_EQ(texte(e, "fin_" + j + "_heure"), "17:00");
     EXPECT_TRUE(e->findChild<QCheckBox*>("actif_" + j)->isChecked());
   }
-  EXPECT_EQ(texteHST(e, "valeurTolerance"), "0 min");
+  EXPECT_EQ(texte(e, "valeurTolerance"), "0 min");
   EXPECT_TRUE(bouton(e, "enregistrerHoraires")->isEnabled());
   capturer(e, "horaires");
   e->findChild<QCheckBox*>("actif_Dimanche")->click();
@@ -76,7 +76,7 @@ TEST_F(HorairesServiceTest, SuccursaleSansLignesSeptJoursCreesPuisRelus) {
   ASSERT_TRUE(enregistrerEtAttendre(e, &repondu));
   EXPECT_TRUE(repondu);
   EXPECT_EQ(Avis::dernier(), "Horaires enregistrés");
-  const Rows l = horairesHST();
+  const Rows l = horaires();
   ASSERT_EQ(l.size(), 7);
   EXPECT_EQ(l.first().value("iu").toString(), "HS12_3_Lundi");
   EXPECT_EQ(l.last().value("iu").toString(), "HS12_3_Dimanche");
@@ -99,19 +99,19 @@ TEST_F(HorairesServiceTest, SuccursaleSansLignesSeptJoursCreesPuisRelus) {
 }
 
 TEST_F(HorairesServiceTest, LignesLuesSupprimeeRevenueEtJourMalNommeIgnore) {
-  ligneHST("Lundi", "07:30", 0);
-  ligneHST("Mardi", "9", 5);
-  ligneHST("Mercredi", "midi", 3);
-  ligneHST("jeudi", "06:00", 9);
-  ligneHST("Vendredi", "10:00", 9, "S2");
-  ligneHST("Samedi", "11:00", 9, "S1", "1");
+  ligne("Lundi", "07:30", 0);
+  ligne("Mardi", "9", 5);
+  ligne("Mercredi", "midi", 3);
+  ligne("jeudi", "06:00", 9);
+  ligne("Vendredi", "10:00", 9, "S2");
+  ligne("Samedi", "11:00", 9, "S1", "1");
   auto* e = ouvrir();
   EXPECT_EQ(e->horaires().tolerance, 5);
-  EXPECT_EQ(texteHST(e, "debut_Lundi_heure"), "07:30");
-  EXPECT_EQ(texteHST(e, "debut_Jeudi_heure"), "08:00");
-  EXPECT_EQ(texteHST(e, "debut_Vendredi_heure"), "08:00");
-  EXPECT_EQ(texteHST(e, "debut_Samedi_heure"), "08:00");
-  EXPECT_EQ(texteHST(e, "fin_Lundi_heure"), "16:00");
+  EXPECT_EQ(texte(e, "debut_Lundi_heure"), "07:30");
+  EXPECT_EQ(texte(e, "debut_Jeudi_heure"), "08:00");
+  EXPECT_EQ(texte(e, "debut_Vendredi_heure"), "08:00");
+  EXPECT_EQ(texte(e, "debut_Samedi_heure"), "08:00");
+  EXPECT_EQ(texte(e, "fin_Lundi_heure"), "16:00");
   EXPECT_EQ(HorairesServiceScreen::heureDepart("9"), QTime(9, 0));
   EXPECT_EQ(HorairesServiceScreen::heureDepart("midi"), QTime(8, 0));
   EXPECT_EQ(HorairesServiceScreen::heureDepart("7:5"), QTime(7, 5));
@@ -125,10 +125,10 @@ TEST_F(HorairesServiceTest, LignesLuesSupprimeeRevenueEtJourMalNommeIgnore) {
   capturer(e, "horaires_heure");
   champ->setTime(QTime(7, 5));
   d->findChild<QPushButton*>("selecteurHeure_ok")->click();
-  ASSERT_TRUE(attendreQue([e] { return texteHST(e, "debut_Mardi_heure") == "07:05"; }));
+  ASSERT_TRUE(attendreQue([e] { return texte(e, "debut_Mardi_heure") == "07:05"; }));
 
   ASSERT_TRUE(enregistrerEtAttendre(e));
-  const Rows l = horairesHST();
+  const Rows l = horaires();
   // Samedi's deleted row lives again; the lower-case day and the other branch stay as they were.
   ASSERT_EQ(l.size(), 9);
   EXPECT_EQ(l.at(5).value("jour").toString(), "Samedi");
@@ -144,12 +144,12 @@ TEST_F(HorairesServiceTest, LignesLuesSupprimeeRevenueEtJourMalNommeIgnore) {
 }
 
 TEST_F(HorairesServiceTest, ToleranceBorneeAZeroEtSoixante) {
-  ligneHST("Lundi", "08:00", 59);
+  ligne("Lundi", "08:00", 59);
   auto* e = ouvrir();
   auto* moins = bouton(e, "moinsTolerance");
   auto* plus = bouton(e, "plusTolerance");
   plus->click();
-  EXPECT_EQ(texteHST(e, "valeurTolerance"), "60 min");
+  EXPECT_EQ(texte(e, "valeurTolerance"), "60 min");
   EXPECT_FALSE(plus->isEnabled());
   plus->click();
   EXPECT_EQ(e->horaires().tolerance, 60);
@@ -169,7 +169,7 @@ TEST_F(HorairesServiceTest, PanneAuQuatriemeJourRienNEstEcrit) {
   EXPECT_FALSE(repondu);
   EXPECT_TRUE(Avis::dernier().startsWith("Erreur : ")) << Avis::dernier().toStdString();
   EXPECT_TRUE(Avis::dernier().contains("disque plein"));
-  EXPECT_TRUE(horairesHST().isEmpty());
+  EXPECT_TRUE(horaires().isEmpty());
   EXPECT_FALSE(PreferencesStore::instance().containsKey("horaires_service"));
   EXPECT_FALSE(PreferencesStore::instance().containsKey("minutes_tolere"));
   EXPECT_EQ(_nav->courant(), e);
@@ -183,8 +183,8 @@ TEST_F(HorairesServiceTest, EnLigneAllerRetourParLeServeur) {
   bouton(e, "plusTolerance")->click();
   e->findChild<QCheckBox*>("actif_Samedi")->click();
   ASSERT_TRUE(enregistrerEtAttendre(e));
-  EXPECT_TRUE(horairesHST().isEmpty());
-  const QList<RequeteHttp> q = serveurEssai().requetesRecues(kCheminHST);
+  EXPECT_TRUE(horaires().isEmpty());
+  const QList<RequeteHttp> q = serveurEssai().requetesRecues(kChemin);
   ASSERT_EQ(q.size(), 2);
   EXPECT_EQ(q[1].valeur("action"), "save_horaires");
   EXPECT_EQ(q[1].valeur("minutes_tolere"), "1");
@@ -206,7 +206,7 @@ TEST_F(HorairesServiceTest, EnLigneRefusDuServeur) {
   for (const Cas& c :
        {Cas{R"({"status":"error","message":"Succursale fermée"})", "Erreur : Exception: Succursale fermée"},
         Cas{R"({"status":"error"})", "Erreur : Exception: Échec"}}) {
-    serveurEssai().setComportement(kCheminHST, {0, 200, c.corps, "application/json", 1});
+    serveurEssai().setComportement(kChemin, {0, 200, c.corps, "application/json", 1});
     ASSERT_TRUE(enregistrerEtAttendre(e));
     EXPECT_EQ(Avis::dernier(), QString::fromUtf8(c.attendu));
   }
@@ -223,10 +223,10 @@ TEST_F(HorairesServiceTest, ChargementEchoueReessayerEtEnregistrerBloque) {
   };
   for (const Cas& c :
        {Cas{500, "panne"}, Cas{200, "pas du json"}, Cas{200, R"({"status":"success","data":"x"})"}}) {
-    serveurEssai().setComportement(kCheminHST, {0, c.statut, c.corps, "application/json", 1});
+    serveurEssai().setComportement(kChemin, {0, c.statut, c.corps, "application/json", 1});
     auto* e = ouvrir();
     EXPECT_EQ(e->findChild<QStackedWidget*>()->currentIndex(), 1);
-    EXPECT_TRUE(texteHST(e, "erreurChargement").startsWith("Erreur : "));
+    EXPECT_TRUE(texte(e, "erreurChargement").startsWith("Erreur : "));
     EXPECT_FALSE(bouton(e, "enregistrerHoraires")->isEnabled());
     if (c.statut == 500) capturer(e, "horaires_erreur");
     bouton(e, "reessayer")->click();
@@ -240,18 +240,17 @@ TEST_F(HorairesServiceTest, ChargementEchoueReessayerEtEnregistrerBloque) {
 TEST_F(HorairesServiceTest, DelaisDeVingtEtVingtCinqSecondes) {
   PreferencesStore::instance().setString("internet_only", "oui");
   horloge::simulerDelais(true);
-  serveurEssai().setComportement(kCheminHST, {60000, 0, {}, {}, 1});
+  serveurEssai().setComportement(kChemin, {60000, 0, {}, {}, 1});
   auto* e = qobject_cast<HorairesServiceScreen*>(_nav->push(QStringLiteral("HorairesServiceScreen")));
   ASSERT_TRUE(expirerRequetes(19999));
   epuiserEvenements();
   EXPECT_TRUE(e->chargement());
   horloge::avancer(1);
   ASSERT_TRUE(attendreQue([e] { return !e->chargement(); }));
-  EXPECT_TRUE(texteHST(e, "erreurChargement").contains("Délai"))
-      << texteHST(e, "erreurChargement").toStdString();
+  EXPECT_TRUE(texte(e, "erreurChargement").contains("Délai")) << texte(e, "erreurChargement").toStdString();
   bouton(e, "reessayer")->click();
   ASSERT_TRUE(attendreQue([e] { return !e->chargement(); }));
-  serveurEssai().setComportement(kCheminHST, {60000, 0, {}, {}, 1});
+  serveurEssai().setComportement(kChemin, {60000, 0, {}, {}, 1});
   bouton(e, "enregistrerHoraires")->click();
   EXPECT_EQ(bouton(e, "enregistrerHoraires")->text(), "Enregistrement…");
   EXPECT_FALSE(bouton(e, "enregistrerHoraires")->isEnabled());
@@ -263,3 +262,5 @@ TEST_F(HorairesServiceTest, DelaisDeVingtEtVingtCinqSecondes) {
   EXPECT_TRUE(Avis::dernier().startsWith("Erreur : Délai")) << Avis::dernier().toStdString();
   horloge::simulerDelais(false);
 }
+
+}  // namespace horairesServiceScreenTest

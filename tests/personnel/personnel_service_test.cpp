@@ -22,13 +22,15 @@
 #include "support/page_pdf.h"
 #include "support/serveur_essai_fixture.h"
 
+namespace personnelServiceTest {
+
 namespace {
 // The first page on white, for review.
-void capturerPdfPST(const QByteArray& pdf, const QString& nom) {
+void capturerPdf(const QByteArray& pdf, const QString& nom) {
   capturerPagePdf(pdf, "personnel_" + nom, QSize(1190, 842));
 }
 
-Row travailleurPST(const QString& nom, const QString& iu, double salaire = 1000, double prime = 200) {
+Row travailleur(const QString& nom, const QString& iu, double salaire = 1000, double prime = 200) {
   return {{"nom", nom},      {"civilite", "Mr"},       {"iu", iu},     {"salaire", salaire}, {"prime", prime},
           {"devise", "USD"}, {"fonction", "Caissier"}, {"photo", "no"}};
 }
@@ -94,7 +96,7 @@ TEST_F(PersonnelService, EnregistrementLocalEtatBrancheEtUnicite) {
       {std::nullopt, "Kabila ", "555555555555", ""},  // trailing space
   };
   for (const Cas& c : cas) {
-    EXPECT_EQ(messageErreur(personnel::enregistrer(local, c.id, travailleurPST(c.nom, c.iu))), c.erreur)
+    EXPECT_EQ(messageErreur(personnel::enregistrer(local, c.id, travailleur(c.nom, c.iu))), c.erreur)
         << c.nom.toStdString() << " " << c.iu.toStdString();
   }
   const Rows r = lignes("SELECT * FROM travailleurs WHERE idm='M1' AND status='0' ORDER BY id");
@@ -137,13 +139,13 @@ TEST_F(PersonnelService, ChargementRechercheMontantsEtMatricule) {
 
 TEST_F(PersonnelService, CheminEnLigneActionsEtEchecs) {
   const QString chemin = QString::fromLatin1(personnel::kChemin);
-  attendre(personnel::enregistrer(enLigne, std::nullopt, travailleurPST("En ligne", "600000000001")));
+  attendre(personnel::enregistrer(enLigne, std::nullopt, travailleur("En ligne", "600000000001")));
   Rows r = attendre(personnel::charger(enLigne));
   ASSERT_EQ(r.size(), 1);
   EXPECT_EQ(r[0].value("nom").toString(), "En ligne");
   EXPECT_EQ(r[0].value("id_suc").toString(), "S1");
   const qint64 id = r[0].value("id").toLongLong();
-  Row modifie = travailleurPST("Renommé", "600000000001");
+  Row modifie = travailleur("Renommé", "600000000001");
   attendre(personnel::enregistrer(enLigne, id, modifie));
   EXPECT_EQ(attendre(personnel::charger(enLigne)).value(0).value("nom").toString(), "Renommé");
   attendre(personnel::desactiver(enLigne, id));
@@ -332,8 +334,8 @@ TEST_F(PersonnelService, EtatDePaieEtHistorique) {
   local.idSucAffiche.clear();
   EXPECT_EQ(attendre(personnel::historiquePaie(local, QDate(2025, 3, 1), QDate(2025, 3, 31))).size(), 4);
 
-  capturerPdfPST(personnel::pdfEtat(l, QDate(2025, 3, 1)), "pdf_etat_paie");
-  capturerPdfPST(personnel::pdfHistorique(h, QDate(2025, 3, 1)), "pdf_historique_paie");
+  capturerPdf(personnel::pdfEtat(l, QDate(2025, 3, 1)), "pdf_etat_paie");
+  capturerPdf(personnel::pdfHistorique(h, QDate(2025, 3, 1)), "pdf_historique_paie");
   const QStringList pages = textesPagesPdf(personnel::pdfEtat(l, QDate(2025, 3, 1)), BlancsPdf::Otes);
   ASSERT_EQ(pages.size(), 1);
   EXPECT_TRUE(pages[0].contains("Étatdepaie-mars2025")) << pages[0].toStdString();
@@ -378,11 +380,13 @@ TEST_F(PersonnelService, EtatDePaieParDevise) {
   EXPECT_DOUBLE_EQ(l[1].value("reste").toDouble(), 445000);
 
   const QString page = textesPagesPdf(personnel::pdfEtat(l, QDate(2025, 3, 1)), BlancsPdf::Otes).value(0);
-  EXPECT_TRUE(page.contains("TOTALSALAIRES:500000,00\u00a0FC·300,00\u00a0USD")) << page.toStdString();
-  EXPECT_TRUE(page.contains("NETÀPAYER:445000,00\u00a0FC·200,00\u00a0USD")) << page.toStdString();
+  EXPECT_TRUE(page.contains("TOTALSALAIRES:500000,00FC·300,00USD")) << page.toStdString();
+  EXPECT_TRUE(page.contains("NETÀPAYER:445000,00FC·200,00USD")) << page.toStdString();
 
   const Rows h = attendre(personnel::historiquePaie(local, QDate(2025, 3, 1), QDate(2025, 3, 31)));
   const QString hist =
       textesPagesPdf(personnel::pdfHistorique(h, QDate(2025, 3, 1)), BlancsPdf::Otes).value(0);
-  EXPECT_TRUE(hist.contains("TOTAL:5000,00·120000,00\u00a0FC·100,00\u00a0USD")) << hist.toStdString();
+  EXPECT_TRUE(hist.contains("TOTAL:5000,00·120000,00FC·100,00USD")) << hist.toStdString();
 }
+
+}  // namespace personnelServiceTest

@@ -14,22 +14,22 @@
 #include "secteurs/personnel/presence_qr.h"
 #include "secteurs/personnel/presence_qr_screen.h"
 
+namespace presenceQrTest {
+
 namespace {
-QString adressePQT(const QString& requete) {
+QString adresse(const QString& requete) {
   const QUrl base(ServeurClient::adresseBase());
   return "https://" + base.host() + ":" + QString::number(base.port()) + "/meruva/mob/presence_checkin.php?" +
          requete;
 }
 
-QAction* entreePQT(PresenceQrScreen* e, const char* nom) {
+QAction* entree(PresenceQrScreen* e, const char* nom) {
   for (QAction* a : e->menu()->actions())
     if (a->objectName() == QLatin1String(nom)) return a;
   return nullptr;
 }
 
-QString textePQT(QWidget* w, const char* nom) {
-  return w->findChild<QLabel*>(QString::fromLatin1(nom))->text();
-}
+QString texte(QWidget* w, const char* nom) { return w->findChild<QLabel*>(QString::fromLatin1(nom))->text(); }
 }  // namespace
 
 class PresenceQrTest : public TestPresence {
@@ -53,12 +53,12 @@ TEST_F(PresenceQrTest, TerminalSansRetourQrLuParZxing) {
   auto* e = terminal();
   EXPECT_EQ(_nav->profondeur(), 1);
   EXPECT_FALSE(e->findChild<QToolButton*>("retour")->isVisible());
-  EXPECT_EQ(textePQT(e, "heureTerminal"), "08:00:00");
-  EXPECT_EQ(textePQT(e, "dateTerminal"), "lundi 10 mars 2025");
-  EXPECT_EQ(textePQT(e, "validiteTerminal"),
+  EXPECT_EQ(texte(e, "heureTerminal"), "08:00:00");
+  EXPECT_EQ(texte(e, "dateTerminal"), "lundi 10 mars 2025");
+  EXPECT_EQ(texte(e, "validiteTerminal"),
             "QR valable pour le 10/03/2025 — il se met à jour automatiquement chaque jour.");
-  EXPECT_EQ(textePQT(e, "titreEcran"), "Bralima Kinshasa");
-  const QString attendue = adressePQT("idm=M%201%262&suc=S%261&date=2025-03-10");
+  EXPECT_EQ(texte(e, "titreEcran"), "Bralima Kinshasa");
+  const QString attendue = adresse("idm=M%201%262&suc=S%261&date=2025-03-10");
   EXPECT_EQ(e->qr()->texte(), attendue);
   EXPECT_EQ(lireCode(e->grab().toImage()), attendue);
   capturer(e, "terminal");
@@ -74,8 +74,8 @@ TEST_F(PresenceQrTest, TerminalSansPreferencesEtTaillesAuxSixCents) {
   p.remove("idsuc");
   p.remove("entreprise");
   auto* e = terminal();
-  EXPECT_EQ(e->qr()->texte(), adressePQT("idm=&suc=&date=2025-03-10"));
-  EXPECT_EQ(textePQT(e, "titreEcran"), "Entreprise");
+  EXPECT_EQ(e->qr()->texte(), adresse("idm=&suc=&date=2025-03-10"));
+  EXPECT_EQ(texte(e, "titreEcran"), "Entreprise");
   for (const auto& [largeur, cote, police] : {std::tuple{599, 240, 52}, std::tuple{600, 300, 64}}) {
     _nav->resize(largeur, 700);
     epuiserEvenements();
@@ -93,12 +93,12 @@ TEST_F(PresenceQrTest, MinuitChangeLaDateSansReencoderChaqueSeconde) {
   ASSERT_TRUE(attendreQue([e] { return e->minuterie()->active(); }));
   const int avant = e->qr()->encodages();
   avancerHorloge(1000);
-  EXPECT_EQ(textePQT(e, "heureTerminal"), "23:59:59");
+  EXPECT_EQ(texte(e, "heureTerminal"), "23:59:59");
   EXPECT_EQ(e->qr()->encodages(), avant);
   avancerHorloge(1000);
-  EXPECT_EQ(textePQT(e, "heureTerminal"), "00:00:00");
-  EXPECT_EQ(textePQT(e, "dateTerminal"), "mardi 11 mars 2025");
-  EXPECT_TRUE(textePQT(e, "validiteTerminal").startsWith("QR valable pour le 11/03/2025"));
+  EXPECT_EQ(texte(e, "heureTerminal"), "00:00:00");
+  EXPECT_EQ(texte(e, "dateTerminal"), "mardi 11 mars 2025");
+  EXPECT_TRUE(texte(e, "validiteTerminal").startsWith("QR valable pour le 11/03/2025"));
   EXPECT_TRUE(e->qr()->texte().endsWith("&date=2025-03-11"));
   EXPECT_EQ(e->qr()->encodages(), avant + 1);
   horloge::simulerDelais(false);
@@ -110,16 +110,16 @@ TEST_F(PresenceQrTest, MenuScanRapportParSecteurEtDeconnexion) {
                                       std::pair{"HOTEL", "PresencesTravailleurScreen"}}) {
     PreferencesStore::instance().setString("secteur", secteur);
     auto* e = terminal();
-    entreePQT(e, "rapport")->trigger();
+    entree(e, "rapport")->trigger();
     EXPECT_EQ(_nav->courant()->objectName(), page) << secteur;
     _nav->back();
-    entreePQT(e, "scan")->trigger();
+    entree(e, "scan")->trigger();
     EXPECT_EQ(_nav->courant()->objectName(), "PresenceScanTravailleurScreen");
     _nav->back();
   }
   auto* e = terminal();
   QPointer<Minuterie> m = e->minuterie();
-  entreePQT(e, "logout")->trigger();
+  entree(e, "logout")->trigger();
   libererPagesPresence();
   EXPECT_TRUE(_nav->courant()->objectName().startsWith("LoginPage"));
   EXPECT_FALSE(PreferencesStore::instance().containsKey("idm"));
@@ -144,13 +144,13 @@ TEST_F(PresenceQrTest, DialogueDuPersonnelHorlogeArreteeParFermerEtEchap) {
     EXPECT_TRUE(m->active());
     auto* qr = d->findChild<QrPresence*>("qrPresence");
     EXPECT_EQ(qr->width(), 240);
-    const QString attendue = adressePQT("idm=default_idm&suc=default_id_suc&date=2025-03-10");
+    const QString attendue = adresse("idm=default_idm&suc=default_id_suc&date=2025-03-10");
     EXPECT_EQ(lireCode(qr->grab().toImage()), attendue);
-    EXPECT_EQ(textePQT(d, "validiteQr"), "Valable pour le 10/03/2025");
+    EXPECT_EQ(texte(d, "validiteQr"), "Valable pour le 10/03/2025");
     horloge::fixer(QDateTime(QDate(2025, 3, 11), QTime(0, 0, 1)));
     avancerHorloge(1000);
-    EXPECT_EQ(textePQT(d, "heureQr"), "00:00:02");
-    EXPECT_EQ(textePQT(d, "validiteQr"), "Valable pour le 11/03/2025");
+    EXPECT_EQ(texte(d, "heureQr"), "00:00:02");
+    EXPECT_EQ(texte(d, "validiteQr"), "Valable pour le 11/03/2025");
     if (!parEchap) capturer(g, "dialogue_qr");
     if (parEchap)
       QTest::keyClick(d, Qt::Key_Escape);
@@ -162,3 +162,5 @@ TEST_F(PresenceQrTest, DialogueDuPersonnelHorlogeArreteeParFermerEtEchap) {
   }
   horloge::simulerDelais(false);
 }
+
+}  // namespace presenceQrTest

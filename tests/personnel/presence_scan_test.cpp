@@ -13,8 +13,10 @@
 #include "secteurs/personnel/presence_scan_travailleur_screen.h"
 #include "serveur_essai/serveur_essai.h"
 
+namespace presenceScanTest {
+
 namespace {
-const QString kCheminPST = QString::fromLatin1(apiPresence::kChemin);
+const QString kChemin = QString::fromLatin1(apiPresence::kChemin);
 }  // namespace
 
 class PresenceScanTest : public TestPresence {
@@ -169,7 +171,7 @@ TEST_F(PresenceScanTest, EnLigneLeServeurClasseLePointage) {
   EXPECT_EQ(e->findChild<QLabel*>("modeScan")->text(), "Mode en ligne : enregistrement sur le serveur.");
   scanner(e, " 42 ");
   EXPECT_EQ(boite(e), "Arrivée de Kalala à 08:07 — en retard de 7 min.");
-  const QList<RequeteHttp> q = serveurEssai().requetesRecues(kCheminPST);
+  const QList<RequeteHttp> q = serveurEssai().requetesRecues(kChemin);
   ASSERT_EQ(q.size(), 1);
   EXPECT_EQ(q[0].valeur("action"), "scan_checkin_presence");
   EXPECT_EQ(q[0].valeur("matricule"), "42");
@@ -199,7 +201,7 @@ TEST_F(PresenceScanTest, EnLigneLeServeurClasseLePointage) {
                      {200, "<html>", "Erreur : "}};
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.corps.toStdString());
-    serveurEssai().setComportement(kCheminPST, {0, c.statut, c.corps, "application/json", 1});
+    serveurEssai().setComportement(kChemin, {0, c.statut, c.corps, "application/json", 1});
     scanner(e, "42");
     EXPECT_FALSE(e->succes());
     EXPECT_TRUE(boite(e).startsWith(QString::fromUtf8(c.attendu))) << boite(e).toStdString();
@@ -210,7 +212,7 @@ TEST_F(PresenceScanTest, EnLigneLeServeurClasseLePointage) {
 TEST_F(PresenceScanTest, EnLigneDelaiDeVingtSecondes) {
   PreferencesStore::instance().setString("internet_only", "oui");
   horloge::simulerDelais(true);
-  serveurEssai().setComportement(kCheminPST, {60000, 0, {}, {}, 1});
+  serveurEssai().setComportement(kChemin, {60000, 0, {}, {}, 1});
   auto* e = ouvrir();
   lancerTache(e->traiter("42"), "essai");
   EXPECT_TRUE(e->occupe());
@@ -223,3 +225,5 @@ TEST_F(PresenceScanTest, EnLigneDelaiDeVingtSecondes) {
   EXPECT_TRUE(boite(e).startsWith("Erreur : Délai")) << boite(e).toStdString();
   horloge::simulerDelais(false);
 }
+
+}  // namespace presenceScanTest

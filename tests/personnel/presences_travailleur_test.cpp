@@ -21,11 +21,13 @@
 #include "support/page_pdf.h"
 #include "ui/avis.h"
 
-namespace {
-const QString kCheminRPT = QString::fromLatin1(apiPresence::kChemin);
+namespace presencesTravailleurTest {
 
-void ligneRPT(const QString& iu, const QString& date, const QString& suc = "S1", const QString& status = "0",
-              const QString& nom = "Kalala", const QString& arrivee = "08:05") {
+namespace {
+const QString kChemin = QString::fromLatin1(apiPresence::kChemin);
+
+void ligne(const QString& iu, const QString& date, const QString& suc = "S1", const QString& status = "0",
+           const QString& nom = "Kalala", const QString& arrivee = "08:05") {
   DatabaseService::instance().insert("presences_travailleur", Row{{"iu", iu},
                                                                   {"iu_travailleur", "T-" + nom},
                                                                   {"nom_travailleur", nom},
@@ -40,11 +42,11 @@ void ligneRPT(const QString& iu, const QString& date, const QString& suc = "S1",
                                                                   {"etat", "ok"}});
 }
 
-Rows presencesRPT() {
+Rows presences() {
   return DatabaseService::instance().rawQuery("SELECT * FROM presences_travailleur ORDER BY id");
 }
 
-QString textePdfRPT(const QByteArray& pdf, int* pages = nullptr) {
+QString textePdfPages(const QByteArray& pdf, int* pages = nullptr) {
   const PdfLu lu(pdf);
   if (pages) *pages = lu.pages();
   return lu.toutLeTexte(QStringLiteral("\n"));
@@ -112,11 +114,11 @@ class PresencesTravailleurTest : public TestPresence {
 
 TEST_F(PresencesTravailleurTest, LignesDeLaPeriodeTableauEtCartes) {
   PreferencesStore::instance().setString("role", "Admin");
-  ligneRPT("P1", "2025-03-03", "S1", "0", "Kalala", "08:05");
-  ligneRPT("P2", "2025-03-07", "S1", "0", "Ngoy", "07:50");
-  ligneRPT("P3", "2025-03-07", "S1", "1");
-  ligneRPT("P4", "2025-03-07", "S2");
-  ligneRPT("P5", "2025-02-28");
+  ligne("P1", "2025-03-03", "S1", "0", "Kalala", "08:05");
+  ligne("P2", "2025-03-07", "S1", "0", "Ngoy", "07:50");
+  ligne("P3", "2025-03-07", "S1", "1");
+  ligne("P4", "2025-03-07", "S2");
+  ligne("P5", "2025-02-28");
   auto* e = ouvrir();
   ASSERT_EQ(e->lignes().size(), 2);
   EXPECT_EQ(e->lignes().first().value("iu").toString(), "P2");
@@ -145,14 +147,14 @@ TEST_F(PresencesTravailleurTest, LignesDeLaPeriodeTableauEtCartes) {
 
 TEST_F(PresencesTravailleurTest, SuppressionDouceParUnAdministrateur) {
   PreferencesStore::instance().setString("role", "Admin");
-  ligneRPT("P1", "2025-03-03");
+  ligne("P1", "2025-03-03");
   auto* e = ouvrir();
   attendre(e->_deletePresence(Row{{"nom_travailleur", "X"}}));
   EXPECT_EQ(Avis::dernier(), "Suppression impossible (identifiant manquant).");
   lancerTache(e->_deletePresence(e->lignes().first()), "essai");
   ASSERT_TRUE(confirmer("non"));
   epuiserEvenements();
-  EXPECT_EQ(presencesRPT().first().value("status").toString(), "0");
+  EXPECT_EQ(presences().first().value("status").toString(), "0");
   lancerTache(e->_deletePresence(e->lignes().first()), "essai");
   ASSERT_TRUE(attendreQue([] { return dialogueVisible("dialogueSupprimerPresence") != nullptr; }));
   EXPECT_EQ(dialogueVisible("dialogueSupprimerPresence")->findChild<QLabel*>("texte")->text(),
@@ -161,7 +163,7 @@ TEST_F(PresencesTravailleurTest, SuppressionDouceParUnAdministrateur) {
   ASSERT_TRUE(confirmer("oui"));
   ASSERT_TRUE(attendreQue([e] { return e->lignes().isEmpty(); }));
   EXPECT_EQ(Avis::dernier(), "Présence supprimée.");
-  const Rows l = presencesRPT();
+  const Rows l = presences();
   ASSERT_EQ(l.size(), 1);
   EXPECT_EQ(l.first().value("status").toString(), "1");
   EXPECT_EQ(l.first().value("etat").toString(), "no");
@@ -193,8 +195,8 @@ TEST_F(PresencesTravailleurTest, PointageManuelParLaFeuille) {
   f->findChild<QPushButton*>("enregistrerPointage")->click();
   ASSERT_TRUE(attendreQue([e] { return e->lignes().size() == 1; }));
   EXPECT_EQ(Avis::dernier(), "Arrivée enregistrée à 07:55 (scan 08:10, tolérance -15 min).");
-  EXPECT_EQ(presencesRPT().first().value("source").toString(), "manuel");
-  EXPECT_EQ(presencesRPT().first().value("statut_arrivee").toString(), "avance");
+  EXPECT_EQ(presences().first().value("source").toString(), "manuel");
+  EXPECT_EQ(presences().first().value("statut_arrivee").toString(), "avance");
 
   attendre(e->_doPointer(e->travailleurs().at(1), "arrivee", QDate(2025, 3, 10), "08:16"));
   EXPECT_EQ(Avis::dernier(), "Arrivée enregistrée à 08:01 (scan 08:16, tolérance -15 min).");
@@ -210,7 +212,7 @@ TEST_F(PresencesTravailleurTest, SuccursalesDuRegistreEtDuPointage) {
   EXPECT_EQ(tous->contexte().idSuc, "");
   attendre(tous->_doPointer(travailleur("T9", "S2"), "arrivee", QDate(2025, 3, 10), "08:00"));
   attendre(tous->_doPointer(travailleur("T8", ""), "arrivee", QDate(2025, 3, 10), "08:00"));
-  const Rows l = presencesRPT();
+  const Rows l = presences();
   ASSERT_EQ(l.size(), 2);
   EXPECT_EQ(l.at(0).value("id_suc").toString(), "S2");
   EXPECT_EQ(l.at(1).value("id_suc").toString(), "S1");
@@ -239,17 +241,17 @@ TEST_F(PresencesTravailleurTest, EnLigneLecturesPointageEtSuppression) {
   attendre(e->_doPointer(e->travailleurs().first(), "arrivee", QDate(2025, 3, 10), "08:00"));
   EXPECT_EQ(Avis::dernier(), "Pointage enregistré à 08:00.");
   ASSERT_EQ(e->lignes().size(), 1);
-  const QList<RequeteHttp> q = serveurEssai().requetesRecues(kCheminRPT);
+  const QList<RequeteHttp> q = serveurEssai().requetesRecues(kChemin);
   EXPECT_EQ(q.last().valeur("action"), "get_presences_travailleur");
   EXPECT_EQ(q.last().valeur("date_debut"), "2025-03-01");
-  serveurEssai().setComportement(kCheminRPT,
+  serveurEssai().setComportement(kChemin,
                                  {0, 200, R"({"status":"success","heure":"08:02"})", "application/json", 1});
   attendre(e->_doPointer(e->travailleurs().first(), "depart", QDate(2025, 3, 10), "17:00"));
   EXPECT_EQ(Avis::dernier(), "Départ enregistré à 08:02.");
-  serveurEssai().setComportement(kCheminRPT, {0, 200, R"({"status":"error"})", "application/json", 1});
+  serveurEssai().setComportement(kChemin, {0, 200, R"({"status":"error"})", "application/json", 1});
   attendre(e->_doPointer(e->travailleurs().first(), "depart", QDate(2025, 3, 10), "17:00"));
   EXPECT_EQ(Avis::dernier(), "Échec du pointage");
-  serveurEssai().setComportement(kCheminRPT, {0, 200, R"({"status":"error"})", "application/json", 1});
+  serveurEssai().setComportement(kChemin, {0, 200, R"({"status":"error"})", "application/json", 1});
   lancerTache(e->_deletePresence(e->lignes().first()), "essai");
   ASSERT_TRUE(confirmer("oui"));
   ASSERT_TRUE(attendreQue([] { return Avis::dernier().startsWith("Erreur suppression"); }))
@@ -258,14 +260,14 @@ TEST_F(PresencesTravailleurTest, EnLigneLecturesPointageEtSuppression) {
   lancerTache(e->_deletePresence(e->lignes().first()), "essai");
   ASSERT_TRUE(confirmer("oui"));
   ASSERT_TRUE(attendreQue([e] { return e->lignes().isEmpty(); }));
-  serveurEssai().setComportement(kCheminRPT, {0, 500, "panne", "text/plain", 1});
+  serveurEssai().setComportement(kChemin, {0, 500, "panne", "text/plain", 1});
   attendre(e->_loadPresences());
   EXPECT_TRUE(Avis::dernier().startsWith("Erreur chargement présences : ")) << Avis::dernier().toStdString();
 }
 
 TEST_F(PresencesTravailleurTest, ImportConnusNouveauxEtEchecSansEcriture) {
-  ligneRPT("K1", "2025-03-03", "S1", "1", "Kalala", "08:05");
-  ligneRPT("K2", "2025-03-04", "S9", "0", "Ngoy", "08:06");
+  ligne("K1", "2025-03-03", "S1", "1", "Kalala", "08:05");
+  ligne("K2", "2025-03-04", "S9", "0", "Ngoy", "08:06");
   serveurEssai().avecBase([](ConnexionSqlite& b) {
     const char* sql =
         "INSERT INTO essai_presences_travailleur (idm, id_suc, iu_travailleur, nom_travailleur, "
@@ -283,7 +285,7 @@ TEST_F(PresencesTravailleurTest, ImportConnusNouveauxEtEchecSansEcriture) {
   menu.at(1)->trigger();
   ASSERT_TRUE(attendreQue([] { return Avis::dernier().startsWith("Import"); }));
   EXPECT_EQ(Avis::dernier(), "Import : 1 ajout(s), 3 mise(s) à jour");
-  const Rows l = presencesRPT();
+  const Rows l = presences();
   ASSERT_EQ(l.size(), 3);
   EXPECT_EQ(l.at(0).value("status").toString(), "0");
   EXPECT_EQ(l.at(0).value("heure_arrivee").toString(), "08:05");
@@ -306,15 +308,15 @@ TEST_F(PresencesTravailleurTest, ImportConnusNouveauxEtEchecSansEcriture) {
   menu.at(1)->trigger();
   ASSERT_TRUE(attendreQue([] { return Avis::dernier().startsWith("Erreur sync : "); }));
   EXPECT_TRUE(Avis::dernier().contains("disque plein"));
-  for (const Row& r : presencesRPT()) EXPECT_EQ(r.value("status").toString(), "1");
-  EXPECT_EQ(presencesRPT().size(), 2);
+  for (const Row& r : presences()) EXPECT_EQ(r.value("status").toString(), "1");
+  EXPECT_EQ(presences().size(), 2);
 }
 
 TEST_F(PresencesTravailleurTest, ExportParTranchesEtTotaux) {
   auto* vide = ouvrir();
   attendre(vide->_sync("export"));
   EXPECT_EQ(Avis::dernier(), "Export terminé : 0 enregistrement(s)");
-  EXPECT_TRUE(serveurEssai().requetesRecues(kCheminRPT).isEmpty());
+  EXPECT_TRUE(serveurEssai().requetesRecues(kChemin).isEmpty());
   DatabaseService::instance().transaction([](Executor& x) {
     for (int i = 0; i < 301; ++i)
       x.rawInsert(
@@ -325,7 +327,7 @@ TEST_F(PresencesTravailleurTest, ExportParTranchesEtTotaux) {
   });
   attendre(vide->_sync("export"));
   EXPECT_EQ(Avis::dernier(), "Export terminé : 301 enregistrement(s)");
-  const QList<RequeteHttp> q = serveurEssai().requetesRecues(kCheminRPT);
+  const QList<RequeteHttp> q = serveurEssai().requetesRecues(kChemin);
   ASSERT_EQ(q.size(), 2);
   EXPECT_EQ(QJsonDocument::fromJson(q[0].valeur("rows").toUtf8()).array().size(), 300);
   EXPECT_EQ(QJsonDocument::fromJson(q[1].valeur("rows").toUtf8()).array().size(), 1);
@@ -344,7 +346,7 @@ TEST_F(PresencesTravailleurTest, ExportParTranchesEtTotaux) {
   attendre(vide->_sync("export"));
   EXPECT_EQ(Avis::dernier(), "Export terminé : 24 enregistrement(s)");
   serveurEssai().setIntercepteur({});
-  serveurEssai().setComportement(kCheminRPT, {0, 200, "pas du json", "text/plain", 1});
+  serveurEssai().setComportement(kChemin, {0, 200, "pas du json", "text/plain", 1});
   attendre(vide->_sync("export"));
   EXPECT_TRUE(Avis::dernier().startsWith("Erreur sync : ")) << Avis::dernier().toStdString();
 }
@@ -388,7 +390,7 @@ TEST_F(PresencesTravailleurTest, RapportPdfVideEtLong) {
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QByteArray octets = f.readAll();
   capturerPdf(octets, "rapport_presence_vide_pdf");
-  const QString vide = textePdfRPT(octets);
+  const QString vide = textePdfPages(octets);
   for (const char* t :
        {"MERUVA", "Succursale : Toutes", "Aucune présence enregistrée sur cette période.",
         "Synthèse par travailleur", "Détail des présences", "Édité le 10/03/2025 à 08:00 par Mbuyi"})
@@ -407,7 +409,7 @@ TEST_F(PresencesTravailleurTest, RapportPdfVideEtLong) {
   const QByteArray pdf = rapportPresence::pdf(
       lignes,
       {QDate(2025, 3, 1), QDate(2025, 3, 10), "Toutes les succursales", "Bralima", "Mbuyi", QDateTime()});
-  const QString t = textePdfRPT(pdf, &pages);
+  const QString t = textePdfPages(pdf, &pages);
   capturerPdf(pdf, "rapport_presence_pdf");
   EXPECT_GT(pages, 3);
   EXPECT_TRUE(t.contains("Succursale : Toutes les succursales"));
@@ -419,7 +421,7 @@ TEST_F(PresencesTravailleurTest, RapportPdfVideEtLong) {
 TEST_F(PresencesTravailleurTest, EchangeAbandonneApresQuatreVingtDixSecondes) {
   horloge::simulerDelais(true);
   auto* e = ouvrir();
-  serveurEssai().setComportement(kCheminRPT, {120000, 0, {}, {}, 1});
+  serveurEssai().setComportement(kChemin, {120000, 0, {}, {}, 1});
   lancerTache(e->_sync("import"), "essai");
   ASSERT_TRUE(attendreQue([] { return dialogueVisible("attenteSynchro") != nullptr; }));
   ASSERT_TRUE(expirerRequetes(89999));
@@ -432,3 +434,5 @@ TEST_F(PresencesTravailleurTest, EchangeAbandonneApresQuatreVingtDixSecondes) {
   EXPECT_TRUE(Avis::dernier().startsWith("Erreur sync : Délai")) << Avis::dernier().toStdString();
   horloge::simulerDelais(false);
 }
+
+}  // namespace presencesTravailleurTest

@@ -7,12 +7,14 @@
 #include "secteurs/personnel/regle_presence.h"
 #include "support/fixtures.h"
 
+namespace reglePresenceTest {
+
 namespace {
 // 2025-03-10 is a Monday.
-const QString kLundiRPT = QStringLiteral("2025-03-10");
+const QString kLundi = QStringLiteral("2025-03-10");
 
-void heuresRPT(const QString& suc, const QString& debut, const QString& fin, int tolerance,
-               const QString& actif = QStringLiteral("oui"), const QString& jour = QStringLiteral("Lundi")) {
+void heures(const QString& suc, const QString& debut, const QString& fin, int tolerance,
+            const QString& actif = QStringLiteral("oui"), const QString& jour = QStringLiteral("Lundi")) {
   DatabaseService::instance().insert("horaires_service", Row{{"jour", jour},
                                                              {"heure_debut", debut},
                                                              {"heure_fin", fin},
@@ -23,18 +25,18 @@ void heuresRPT(const QString& suc, const QString& debut, const QString& fin, int
                                                              {"status", "0"}});
 }
 
-Pointage pointageRPT(const QString& type, const QString& heure,
-                     const QString& iu = QStringLiteral("250310000012")) {
+Pointage pointage(const QString& type, const QString& heure,
+                  const QString& iu = QStringLiteral("250310000012")) {
   return {Row{{"iu", iu}, {"nom", "Kalala"}, {"telephone", QVariant()}},
           type,
-          kLundiRPT,
+          kLundi,
           heure,
           QStringLiteral("qr_app"),
           QStringLiteral("M1"),
           QStringLiteral("S1")};
 }
 
-Rows lignesRPT() {
+Rows lignes() {
   return DatabaseService::instance().rawQuery("SELECT * FROM presences_travailleur ORDER BY id");
 }
 }  // namespace
@@ -104,21 +106,21 @@ TEST_F(ReglePresenceTest, TableDesCas) {
   };
   // A public holiday is classed like any other day of its weekday.
   DatabaseService::instance().execute(
-      "INSERT INTO jours_feries (idm, date_ferie, status) VALUES ('M1', ?, '0')", {kLundiRPT});
+      "INSERT INTO jours_feries (idm, date_ferie, status) VALUES ('M1', ?, '0')", {kLundi});
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.nom);
     DatabaseService& db = DatabaseService::instance();
     db.execute("DELETE FROM horaires_service");
     db.execute("DELETE FROM presences_travailleur");
-    if (c.tolerance >= 0) heuresRPT("S1", "08:00", "17:00", c.tolerance);
-    if (c.tolerance == -2) heuresRPT("S1", "08:00", "17:00", 7, "non");
-    const ResultatPointage r = ReglePresence::enregistrer(pointageRPT(c.type, c.heure));
+    if (c.tolerance >= 0) heures("S1", "08:00", "17:00", c.tolerance);
+    if (c.tolerance == -2) heures("S1", "08:00", "17:00", 7, "non");
+    const ResultatPointage r = ReglePresence::enregistrer(pointage(c.type, c.heure));
     EXPECT_FALSE(r.refuse);
     EXPECT_EQ(r.heure, c.compte);
     EXPECT_EQ(r.statut, c.statut);
     EXPECT_EQ(r.ecart, c.ecart);
     EXPECT_EQ(ReglePresence::messageScan(r, "Kalala"), QString::fromUtf8(c.message));
-    const Rows l = lignesRPT();
+    const Rows l = lignes();
     ASSERT_EQ(l.size(), 1);
     const Row& x = l.first();
     const bool arrivee = QByteArray(c.type) == "arrivee";
@@ -140,28 +142,28 @@ TEST_F(ReglePresenceTest, TableDesCas) {
 }
 
 TEST_F(ReglePresenceTest, DeuxiemePointageRefuseSansRienChanger) {
-  heuresRPT("S1", "08:00", "17:00", 1);
-  ReglePresence::enregistrer(pointageRPT("arrivee", "08:01"));
-  ReglePresence::enregistrer(pointageRPT("depart", "17:30"));
-  const Rows avant = lignesRPT();
-  const ResultatPointage a = ReglePresence::enregistrer(pointageRPT("arrivee", "09:00"));
+  heures("S1", "08:00", "17:00", 1);
+  ReglePresence::enregistrer(pointage("arrivee", "08:01"));
+  ReglePresence::enregistrer(pointage("depart", "17:30"));
+  const Rows avant = lignes();
+  const ResultatPointage a = ReglePresence::enregistrer(pointage("arrivee", "09:00"));
   EXPECT_TRUE(a.refuse);
   EXPECT_EQ(ReglePresence::messageScan(a, "Kalala"), "Arrivée déjà enregistrée à 08:00.");
-  const ResultatPointage d = ReglePresence::enregistrer(pointageRPT("depart", "18:00"));
+  const ResultatPointage d = ReglePresence::enregistrer(pointage("depart", "18:00"));
   EXPECT_EQ(ReglePresence::messageScan(d, "Kalala"), "Départ déjà enregistré à 17:30.");
-  EXPECT_EQ(lignesRPT(), avant);
+  EXPECT_EQ(lignes(), avant);
 }
 
 TEST_F(ReglePresenceTest, DepartDAbordPuisArriveeSurLaMemeLigne) {
-  heuresRPT("S1", "08:00", "17:00", 0);
-  ReglePresence::enregistrer(pointageRPT("depart", "12:00"));
-  ASSERT_EQ(lignesRPT().size(), 1);
-  EXPECT_EQ(lignesRPT().first().value("statut_arrivee").toString(), "");
-  EXPECT_EQ(lignesRPT().first().value("heure_arrivee").toString(), "");
+  heures("S1", "08:00", "17:00", 0);
+  ReglePresence::enregistrer(pointage("depart", "12:00"));
+  ASSERT_EQ(lignes().size(), 1);
+  EXPECT_EQ(lignes().first().value("statut_arrivee").toString(), "");
+  EXPECT_EQ(lignes().first().value("heure_arrivee").toString(), "");
   DatabaseService::instance().execute("UPDATE presences_travailleur SET etat='ok'");
-  const ResultatPointage r = ReglePresence::enregistrer(pointageRPT("arrivee", "08:05"));
+  const ResultatPointage r = ReglePresence::enregistrer(pointage("arrivee", "08:05"));
   EXPECT_FALSE(r.refuse);
-  const Rows l = lignesRPT();
+  const Rows l = lignes();
   ASSERT_EQ(l.size(), 1);
   EXPECT_EQ(l.first().value("heure_arrivee").toString(), "08:05");
   EXPECT_EQ(l.first().value("statut_arrivee").toString(), "retard");
@@ -172,32 +174,32 @@ TEST_F(ReglePresenceTest, DepartDAbordPuisArriveeSurLaMemeLigne) {
 
 // A row received from the server may hold NULL where the device writes "".
 TEST_F(ReglePresenceTest, RetourNulAccepteLeDepartEtLigneSupprimeeIgnoree) {
-  heuresRPT("S1", "08:00", "17:00", 0);
+  heures("S1", "08:00", "17:00", 0);
   DatabaseService& db = DatabaseService::instance();
   db.execute(
       "INSERT INTO presences_travailleur (iu_travailleur, date_presence, heure_arrivee, heure_retour, idm, "
       "status) VALUES ('250310000012', ?, '08:00', NULL, 'M1', '0')",
-      {kLundiRPT});
-  EXPECT_FALSE(ReglePresence::enregistrer(pointageRPT("depart", "17:00")).refuse);
-  ASSERT_EQ(lignesRPT().size(), 1);
-  EXPECT_EQ(lignesRPT().first().value("statut_depart").toString(), "a_lheure");
+      {kLundi});
+  EXPECT_FALSE(ReglePresence::enregistrer(pointage("depart", "17:00")).refuse);
+  ASSERT_EQ(lignes().size(), 1);
+  EXPECT_EQ(lignes().first().value("statut_depart").toString(), "a_lheure");
 
   db.execute("UPDATE presences_travailleur SET status='1'");
-  EXPECT_FALSE(ReglePresence::enregistrer(pointageRPT("arrivee", "08:00")).refuse);
-  const Rows l = lignesRPT();
+  EXPECT_FALSE(ReglePresence::enregistrer(pointage("arrivee", "08:00")).refuse);
+  const Rows l = lignes();
   ASSERT_EQ(l.size(), 2);
   EXPECT_EQ(l.at(0).value("heure_arrivee").toString(), "08:00");
   EXPECT_EQ(l.at(1).value("status").toString(), "0");
 }
 
 TEST_F(ReglePresenceTest, HorairesDUneAutreSuccursaleParPlusGrandId) {
-  heuresRPT("S2", "07:00", "15:00", 0);
-  heuresRPT("S3", "09:00", "18:00", 0);
-  heuresRPT("S1", "10:00", "19:00", 0, "oui", "Mardi");
+  heures("S2", "07:00", "15:00", 0);
+  heures("S3", "09:00", "18:00", 0);
+  heures("S1", "10:00", "19:00", 0, "oui", "Mardi");
   const HoraireJour h = ReglePresence::horaireDuJour("M1", "S1", "Lundi");
   EXPECT_EQ(h.heureDebut, "09:00");
   EXPECT_EQ(h.heureFin, "18:00");
-  heuresRPT("S1", "08:00", "17:00", 4);
+  heures("S1", "08:00", "17:00", 4);
   EXPECT_EQ(ReglePresence::horaireDuJour("M1", "S1", "Lundi").heureDebut, "08:00");
   EXPECT_EQ(ReglePresence::horaireDuJour("M1", "S1", "Lundi").minutesTolere, 4);
   EXPECT_EQ(ReglePresence::horaireDuJour("M2", "S1", "Lundi").heureDebut, "");
@@ -206,7 +208,9 @@ TEST_F(ReglePresenceTest, HorairesDUneAutreSuccursaleParPlusGrandId) {
 TEST_F(ReglePresenceTest, QuaranteePointagesSousUneHorlogeFigeeQuaranteIdentifiants) {
   QSet<QString> ius;
   for (int i = 0; i < 40; ++i)
-    ReglePresence::enregistrer(pointageRPT("arrivee", "08:00", QString::number(1000 + i)));
-  for (const Row& l : lignesRPT()) ius.insert(l.value("iu").toString());
+    ReglePresence::enregistrer(pointage("arrivee", "08:00", QString::number(1000 + i)));
+  for (const Row& l : lignes()) ius.insert(l.value("iu").toString());
   EXPECT_EQ(ius.size(), 40);
 }
+
+}  // namespace reglePresenceTest

@@ -19,10 +19,12 @@
 #include "support/page_pdf.h"
 #include "ui/avis.h"
 
-namespace {
-const QString kCheminSTT = QString::fromLatin1(apiPresence::kChemin);
+namespace sortiesTravailleurTest {
 
-void arriveeSTT(const QString& iu, const QString& date) {
+namespace {
+const QString kChemin = QString::fromLatin1(apiPresence::kChemin);
+
+void arrivee(const QString& iu, const QString& date) {
   DatabaseService::instance().insert("presences_travailleur", Row{{"iu", "P" + iu + date},
                                                                   {"iu_travailleur", iu},
                                                                   {"date_presence", date},
@@ -32,11 +34,11 @@ void arriveeSTT(const QString& iu, const QString& date) {
                                                                   {"status", "0"}});
 }
 
-Rows sortiesSTT() {
+Rows sorties() {
   return DatabaseService::instance().rawQuery("SELECT * FROM sorties_travailleur ORDER BY id");
 }
 
-QString textePdfSTT(const QByteArray& pdf, int* pages) {
+QString textePdfPages(const QByteArray& pdf, int* pages) {
   const PdfLu lu(pdf);
   *pages = lu.pages();
   return lu.toutLeTexte(QStringLiteral("\n"));
@@ -58,7 +60,7 @@ class SortiesTravailleurTest : public TestPresence {
 };
 
 TEST_F(SortiesTravailleurTest, SortieRefuseeSansArriveeDuJour) {
-  arriveeSTT("T1", "2025-03-09");
+  arrivee("T1", "2025-03-09");
   EXPECT_EQ(
       messageErreur(
           sortiesTravailleur::enregistrer(ctx(), kalala(), "Banque", QDate(2025, 3, 10), "10:00", "")),
@@ -70,13 +72,13 @@ TEST_F(SortiesTravailleurTest, SortieRefuseeSansArriveeDuJour) {
   EXPECT_TRUE(messageErreur(
                   sortiesTravailleur::enregistrer(ctx(), sansNom, "Banque", QDate(2025, 3, 10), "10:00", ""))
                   .startsWith("Le travailleur doit d'abord"));
-  EXPECT_TRUE(sortiesSTT().isEmpty());
-  arriveeSTT("T1", "2025-03-10");
+  EXPECT_TRUE(sorties().isEmpty());
+  arrivee("T1", "2025-03-10");
   // Three saves in one second of a frozen clock keep three identities.
   for (int i = 0; i < 3; ++i)
     attendre(sortiesTravailleur::enregistrer(ctx(), kalala(), "  Banque  ", QDate(2025, 3, 10), "10:00",
                                              i == 2 ? "10:30" : ""));
-  const Rows l = sortiesSTT();
+  const Rows l = sorties();
   ASSERT_EQ(l.size(), 3);
   QSet<QString> ius;
   for (const Row& r : l) {
@@ -100,7 +102,7 @@ TEST_F(SortiesTravailleurTest, EcranFeuilleRetourEtSuppression) {
   capturer(vide, "sorties_vide");
   _nav->back();
   semerTravailleur("Kalala", "T1");
-  arriveeSTT("T1", "2025-03-10");
+  arrivee("T1", "2025-03-10");
   PreferencesStore::instance().setString("role", "Admin");
   auto* e = ouvrir();
   ASSERT_TRUE(attendreQue([e] { return e->findChild<QPushButton*>("nouvelleSortie")->isEnabled(); }));
@@ -130,8 +132,8 @@ TEST_F(SortiesTravailleurTest, EcranFeuilleRetourEtSuppression) {
   // A return earlier than the leaving time is taken as entered.
   attendre(e->_cloturer(e->sorties().first(), "07:30"));
   EXPECT_EQ(Avis::dernier(), "Retour enregistré");
-  EXPECT_EQ(sortiesSTT().first().value("heure_retour").toString(), "07:30");
-  EXPECT_EQ(sortiesSTT().first().value("statut").toString(), "complet");
+  EXPECT_EQ(sorties().first().value("heure_retour").toString(), "07:30");
+  EXPECT_EQ(sorties().first().value("statut").toString(), "complet");
   EXPECT_FALSE(sortiesTravailleur::enCours(e->sorties().first()));
 
   PreferencesStore::instance().setString("role", "ADMIN");
@@ -148,12 +150,12 @@ TEST_F(SortiesTravailleurTest, EcranFeuilleRetourEtSuppression) {
   dialogueVisible("dialogueSupprimerSortie")->findChild<QPushButton*>("oui")->click();
   ASSERT_TRUE(attendreQue([e] { return e->sorties().isEmpty(); }));
   EXPECT_EQ(Avis::dernier(), "Sortie supprimée.");
-  EXPECT_EQ(sortiesSTT().first().value("status").toString(), "1");
-  EXPECT_EQ(sortiesSTT().first().value("etat").toString(), "no");
+  EXPECT_EQ(sorties().first().value("status").toString(), "1");
+  EXPECT_EQ(sorties().first().value("etat").toString(), "no");
 }
 
 TEST_F(SortiesTravailleurTest, BornesQuiSeTirentEtIncluses) {
-  arriveeSTT("T1", "2025-03-05");
+  arrivee("T1", "2025-03-05");
   attendre(sortiesTravailleur::enregistrer(ctx(), kalala(), "Banque", QDate(2025, 3, 5), "10:00", ""));
   auto* e = ouvrir();
   EXPECT_EQ(e->debut(), QDate(2025, 3, 1));
@@ -191,7 +193,7 @@ TEST_F(SortiesTravailleurTest, EnLigneToutPasseParLeServeur) {
   EXPECT_EQ(e->sorties().first().value("heure_retour").toString(), "11:00");
   attendre(e->_cloturer(Row{{"iu", "inconnu"}}, "11:00"));
   EXPECT_EQ(Avis::dernier(), "Erreur : Sortie introuvable");
-  serveurEssai().setComportement(kCheminSTT, {0, 500, "panne", "text/plain", 1});
+  serveurEssai().setComportement(kChemin, {0, 500, "panne", "text/plain", 1});
   attendre(e->_load());
   EXPECT_TRUE(Avis::dernier().startsWith("Erreur de chargement : ")) << Avis::dernier().toStdString();
   EXPECT_EQ(e->sorties().size(), 1);
@@ -199,13 +201,13 @@ TEST_F(SortiesTravailleurTest, EnLigneToutPasseParLeServeur) {
   ASSERT_TRUE(attendreQue([] { return dialogueVisible("dialogueSupprimerSortie") != nullptr; }));
   dialogueVisible("dialogueSupprimerSortie")->findChild<QPushButton*>("oui")->click();
   ASSERT_TRUE(attendreQue([e] { return e->sorties().isEmpty(); }));
-  const QList<RequeteHttp> q = serveurEssai().requetesRecues(kCheminSTT);
+  const QList<RequeteHttp> q = serveurEssai().requetesRecues(kChemin);
   QStringList actions;
   for (const RequeteHttp& r : q) actions << r.valeur("action");
   for (const char* a : {"get_travailleurs", "get_motifs", "get_sorties_travailleur", "add_sortie_manuelle",
                         "cloturer_sortie", "delete_sortie"})
     EXPECT_TRUE(actions.contains(a)) << a;
-  EXPECT_TRUE(sortiesSTT().isEmpty());
+  EXPECT_TRUE(sorties().isEmpty());
 }
 
 TEST_F(SortiesTravailleurTest, RapportDesSorties) {
@@ -223,7 +225,7 @@ TEST_F(SortiesTravailleurTest, RapportDesSorties) {
   const QByteArray pdf = sortiesTravailleur::pdf(l, {QDate(2025, 3, 1), QDate(2025, 3, 10), "", "", "Mbuyi",
                                                      QDateTime(QDate(2025, 3, 10), QTime(8, 0))});
   capturerPdf(pdf, "rapport_sorties_pdf", QSize(1190, 842));
-  const QString t = textePdfSTT(pdf, &pages);
+  const QString t = textePdfPages(pdf, &pages);
   EXPECT_GT(pages, 1);
   for (const char* x :
        {"MERUVA", "SORTIES & DÉPLACEMENTS DES TRAVAILLEURS", "Succursale : Toutes", "Agent : Mbuyi",
@@ -234,10 +236,10 @@ TEST_F(SortiesTravailleurTest, RapportDesSorties) {
 TEST_F(SortiesTravailleurTest, EnLigneChargementAbandonneApresVingtCinqSecondes) {
   PreferencesStore::instance().setString("internet_only", "oui");
   horloge::simulerDelais(true);
-  serveurEssai().setComportement(kCheminSTT,
+  serveurEssai().setComportement(kChemin,
                                  {0, 200, R"({"status":"success","data":[]})", "application/json", 3});
   auto* e = ouvrir();
-  serveurEssai().setComportement(kCheminSTT, {120000, 0, {}, {}, 1});
+  serveurEssai().setComportement(kChemin, {120000, 0, {}, {}, 1});
   lancerTache(e->_load(), "essai");
   ASSERT_TRUE(expirerRequetes(24999));
   epuiserEvenements();
@@ -247,3 +249,5 @@ TEST_F(SortiesTravailleurTest, EnLigneChargementAbandonneApresVingtCinqSecondes)
   EXPECT_TRUE(Avis::dernier().startsWith("Erreur de chargement : ")) << Avis::dernier().toStdString();
   horloge::simulerDelais(false);
 }
+
+}  // namespace sortiesTravailleurTest

@@ -52,11 +52,11 @@ TEST_F(Accueil, DeuxEcolesEtBlocsParDevise) {
   ASSERT_EQ(blocs.size(), 2);
   EXPECT_EQ(blocs[0]->objectName(), "blocDevise_USD");
   EXPECT_EQ(textes(blocs[0], "statutFrais"), (QStringList{"Reste", "Réglé"}));
-  EXPECT_EQ(textes(blocs[0], "statSolde"), (QStringList{"60.00\u00a0USD", "-5.00\u00a0USD"}));
+  EXPECT_EQ(textes(blocs[0], "statSolde"), (QStringList{"60.00 USD", "-5.00 USD"}));
   EXPECT_EQ(textes(blocs[0], "totalPaye"), (QStringList{"Payé 95.00 USD"}));
   // The footer's rest comes from the totals (150 - 95), not from the rows' balances (60 - 5).
   EXPECT_EQ(textes(blocs[0], "piedDevise"),
-            (QStringList{"Total — Dû 150.00 · Payé 95.00 · Reste 55.00\u00a0USD"}));
+            (QStringList{"Total — Dû 150.00 · Payé 95.00 · Reste 55.00 USD"}));
   EXPECT_EQ(textes(blocs[1], "statutFrais"), (QStringList{"Réglé"}));
   EXPECT_TRUE(textes(blocs[1], "piedDevise").isEmpty());
   capturer(QStringLiteral("accueil_parent"));

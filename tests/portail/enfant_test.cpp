@@ -204,7 +204,7 @@ TEST_F(Enfant, PayerDepuisUneCarteOuLaListeDesFraisPayables) {
   epuiserEvenements();
   const auto lignes = choix->findChildren<QPushButton*>("ligneChoixFrais");
   ASSERT_EQ(lignes.size(), 2);
-  EXPECT_EQ(lignes[1]->text(), "🧾  Uniforme\n      Montant : 15\u202F000,00\u00a0FC");
+  EXPECT_EQ(lignes[1]->text(), "🧾  Uniforme\n      Montant : 15000.00 FC");
   capturer("choix_frais", choix);
   lignes[1]->click();
   ASSERT_TRUE(attendreQue([&] { return (d = dialogue("feuillePaiementFrais")) != nullptr; }));

@@ -138,8 +138,8 @@ TEST_F(PaiementFrais, ChampsRefusesSansRienEnvoyer) {
       {10, "0812345678", "", "Montant invalide."},
       {10, "0812345678", "1.234,5", "Montant invalide."},
       {10, "0812345678", "5,001", "Montant à payer : deux décimales au plus."},
-      {10, "0812345678", "10.02", "Le montant dépasse le reste dû (10.00\u00a0CDF)."},
-      {10, "0812345678", "10,02", "Le montant dépasse le reste dû (10.00\u00a0CDF)."},
+      {10, "0812345678", "10.02", "Le montant dépasse le reste dû (10,00\u00a0CDF)."},
+      {10, "0812345678", "10,02", "Le montant dépasse le reste dû (10,00\u00a0CDF)."},
   };
   for (const Cas& c : cas) {
     SuiviPaiementFrais* s = suivi(c.reste);

@@ -146,7 +146,7 @@ TEST_F(Parcours, AnneesCalendrierEtFrais) {
   EXPECT_EQ(textes(e, "retardAnnee"), (QStringList{"4 min"}));
   // The year without bounds counts every year's attendance: 2 days present of 2.
   EXPECT_EQ(textes(e, "mentionAnnee"), (QStringList{"Irrégulier", "Régulier et ponctuel"}));
-  EXPECT_EQ(textes(e, "resteFraisAnnee"), (QStringList{"Reste 60.00\u00a0USD", "Reste 0.00\u00a0USD"}));
+  EXPECT_EQ(textes(e, "resteFraisAnnee"), (QStringList{"Reste 60.00 USD", "Reste 0.00 USD"}));
   EXPECT_EQ(textes(e, "remiseFraisAnnee"), (QStringList{"Plein 110.00 USD  •  10 %"}));
   EXPECT_EQ(textes(e, "duPayeAnnee").first(), "Dû 100.00  •  Payé 40.00 USD");
   const auto restes = e->findChildren<QLabel*>("resteFraisAnnee");

@@ -110,8 +110,8 @@ TEST(RecuParentDonnees, DocumentDuRecu) {
   EXPECT_TRUE(p.texte.contains("Année scolaire : 2024-2025"));
   EXPECT_TRUE(p.texte.contains("Payé par M-Pesa (en ligne, par le parent)"));
   EXPECT_TRUE(p.texte.contains("Classe : 6e - Latin-Philo"));
-  const int usd = p.texte.indexOf("Total payé (ce reçu) : 30.00\u00a0USD");
-  const int fc = p.texte.indexOf("Total payé (ce reçu) : 20000.00\u00a0FC");
+  const int usd = p.texte.indexOf("Total payé (ce reçu) : 30,00 USD");
+  const int fc = p.texte.indexOf("Total payé (ce reçu) : 20 000,00 FC");
   EXPECT_GE(usd, 0);
   EXPECT_GT(fc, usd);
   EXPECT_TRUE(p.texte.contains("SITUATION DES FRAIS - ANNÉE 2024-2025"));
@@ -154,7 +154,7 @@ TEST(RecuParentDonnees, DocumentDuRecu) {
   EXPECT_FALSE(q.texte.contains("Année scolaire : "));
   EXPECT_TRUE(q.texte.contains("SITUATION DES FRAIS\n") || q.texte.contains("SITUATION DES FRAIS\r"));
   EXPECT_TRUE(q.texte.contains("Encaissé par l'établissement"));
-  EXPECT_TRUE(sansBlancs(q.texte).contains("Totalpayé(cereçu):60.00USD"));
+  EXPECT_TRUE(sansBlancs(q.texte).contains("Totalpayé(cereçu):60,00USD"));
 }
 
 class Recus : public TestPortail {

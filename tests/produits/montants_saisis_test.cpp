@@ -20,23 +20,27 @@
 #include "ui/erreur_champ.h"
 #include "ui/navigateur.h"
 
+namespace montantsSaisisTest {
+
 namespace {
 
-QDialog* dialogueMS(const char* nom) {
+QDialog* dialogue(const char* nom) {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->isVisible() && w->objectName() == QLatin1String(nom)) return qobject_cast<QDialog*>(w);
   return nullptr;
 }
 
-QLineEdit* champMS(QWidget* e, const char* nom) { return e->findChild<QLineEdit*>(QString::fromLatin1(nom)); }
+QLineEdit* champSaisie(QWidget* e, const char* nom) {
+  return e->findChild<QLineEdit*>(QString::fromLatin1(nom));
+}
 
 QString refusSous(QWidget* e, const char* nom) {
-  const QLabel* l = erreurChamp::etiquette(champMS(e, nom));
+  const QLabel* l = erreurChamp::etiquette(champSaisie(e, nom));
   return l && l->isVisible() ? l->text() : QString();
 }
 
 // What each field typed wrong must say, under it, for the product forms.
-struct RefusMS {
+struct Refus {
   const char* champ;
   const char* saisi;
   const char* message;
@@ -61,7 +65,7 @@ class MontantsSaisisProduit : public TestServeurEssai {
   void TearDown() override {
     for (const char* d :
          {"dialogueDate", "feuilleCoutRevient", "questionQuitterModification", "progressionModification"})
-      while (QDialog* v = dialogueMS(d)) v->done(QDialog::Rejected), epuiserEvenements();
+      while (QDialog* v = dialogue(d)) v->done(QDialog::Rejected), epuiserEvenements();
     _nav.reset();
     Pages::retirer(QStringLiteral("ProduitsScreen"));
     TestServeurEssai::TearDown();
@@ -102,14 +106,14 @@ class MontantsSaisisProduit : public TestServeurEssai {
 TEST_F(MontantsSaisisProduit, AjoutRefuseParChampPuisLitLesGroupes) {
   auto* e = ouvrirAjout();
   const auto remplir = [&] {
-    champMS(e, "champNom")->setText(QStringLiteral("Huile 1 l"));
-    champMS(e, "champCoutRevient")->setText(QStringLiteral("1 000"));
-    champMS(e, "champPrixVente")->setText(QStringLiteral("1 500,50"));
-    champMS(e, "champQuantite")->setText(QStringLiteral("4"));
+    champSaisie(e, "champNom")->setText(QStringLiteral("Huile 1 l"));
+    champSaisie(e, "champCoutRevient")->setText(QStringLiteral("1 000"));
+    champSaisie(e, "champPrixVente")->setText(QStringLiteral("1 500,50"));
+    champSaisie(e, "champQuantite")->setText(QStringLiteral("4"));
     e->findChild<QComboBox*>(QStringLiteral("choixCategorie"))->setCurrentText(QStringLiteral("Boissons"));
-    for (const char* c : {"champRemise", "champTva", "champStockMinimum"}) champMS(e, c)->clear();
+    for (const char* c : {"champRemise", "champTva", "champStockMinimum"}) champSaisie(e, c)->clear();
   };
-  const RefusMS cas[] = {
+  const Refus cas[] = {
       {"champPrixVente", "-5000", "Prix de vente : un montant ne peut pas être négatif."},
       {"champCoutRevient", "abc", "Coût de revient : « abc » n'est pas un nombre."},
       {"champRemise", "0,001", "Remise programmée : deux décimales au plus."},
@@ -120,19 +124,19 @@ TEST_F(MontantsSaisisProduit, AjoutRefuseParChampPuisLitLesGroupes) {
       {"champStockMinimum", "cinq", "Nombre invalide"},
   };
   auto* enregistrer = e->findChild<QPushButton*>(QStringLiteral("enregistrerProduit"));
-  for (const RefusMS& c : cas) {
+  for (const Refus& c : cas) {
     SCOPED_TRACE(std::string(c.champ) + " " + c.saisi);
     remplir();
-    champMS(e, c.champ)->setText(QString::fromUtf8(c.saisi));
+    champSaisie(e, c.champ)->setText(QString::fromUtf8(c.saisi));
     enregistrer->click();
     epuiserEvenements();
     EXPECT_EQ(refusSous(e, c.champ), QString::fromUtf8(c.message));
-    EXPECT_EQ(dialogueMS("progressionProduit"), nullptr);
+    EXPECT_EQ(dialogue("progressionProduit"), nullptr);
   }
   EXPECT_EQ(produits(), 0);
 
   remplir();
-  champMS(e, "champRemise")->setText(QStringLiteral("12,25"));
+  champSaisie(e, "champRemise")->setText(QStringLiteral("12,25"));
   QSignalSpy fin(e, &AjouterProduitScreen::enregistrementTermine);
   enregistrer->click();
   ASSERT_TRUE(attendreQue([&] { return !fin.isEmpty(); }));
@@ -147,10 +151,10 @@ TEST_F(MontantsSaisisProduit, AjoutRefuseParChampPuisLitLesGroupes) {
 // the sheet stays, its total not carried to the form.
 TEST_F(MontantsSaisisProduit, LigneDeChargeRefuseeGardeLaFeuille) {
   auto* e = ouvrirAjout();
-  champMS(e, "champCoutRevient")->setText(QStringLiteral("100"));
+  champSaisie(e, "champCoutRevient")->setText(QStringLiteral("100"));
   e->findChild<QToolButton*>(QStringLiteral("composerCoutRevient"))->click();
   QDialog* f = nullptr;
-  ASSERT_TRUE(attendreQue([&] { return (f = dialogueMS("feuilleCoutRevient")) != nullptr; }));
+  ASSERT_TRUE(attendreQue([&] { return (f = dialogue("feuilleCoutRevient")) != nullptr; }));
   auto* reporter = f->findChild<QPushButton*>(QStringLiteral("reporterCoutRevient"));
   ASSERT_TRUE(attendreQue([&] { return reporter->isEnabled(); }));
   const QList<QLineEdit*> montants = f->findChildren<QLineEdit*>(QStringLiteral("montantCharge"));
@@ -163,7 +167,7 @@ TEST_F(MontantsSaisisProduit, LigneDeChargeRefuseeGardeLaFeuille) {
   epuiserEvenements();
   EXPECT_TRUE(f->isVisible());
   EXPECT_EQ(Avis::dernier(), QStringLiteral("Montant : deux décimales au plus."));
-  EXPECT_EQ(champMS(e, "champCoutRevient")->text(), QStringLiteral("100"));
+  EXPECT_EQ(champSaisie(e, "champCoutRevient")->text(), QStringLiteral("100"));
 }
 
 class MontantsSaisisModification : public MontantsSaisisProduit {
@@ -202,7 +206,7 @@ class MontantsSaisisModification : public MontantsSaisisProduit {
 
 TEST_F(MontantsSaisisModification, RefusNommesEtRienDEcrit) {
   auto* e = ouvrirModification(_ligne);
-  const RefusMS cas[] = {
+  const Refus cas[] = {
       {"champPrixVente", "-5000", "Prix de vente : un montant ne peut pas être négatif."},
       {"champPrixVente", "0,001", "Prix de vente : deux décimales au plus."},
       {"champRemise", "cinq", "Remise programmée : « cinq » n'est pas un nombre."},
@@ -211,9 +215,9 @@ TEST_F(MontantsSaisisModification, RefusNommesEtRienDEcrit) {
       {"champStockMinimum", "deux", "Veuillez saisir un nombre valide"},
       {"champStockMinimum", "-2", "Ne peut pas être négatif"},
   };
-  for (const RefusMS& c : cas) {
+  for (const Refus& c : cas) {
     SCOPED_TRACE(std::string(c.champ) + " " + c.saisi);
-    QLineEdit* champ = champMS(e, c.champ);
+    QLineEdit* champ = champSaisie(e, c.champ);
     const QString avant = champ->text();
     champ->setText(QString::fromUtf8(c.saisi));
     EXPECT_FALSE(modifier(e));
@@ -224,8 +228,8 @@ TEST_F(MontantsSaisisModification, RefusNommesEtRienDEcrit) {
   for (const char* cle : {"pv", "prix_gros", "remise", "tva", "stoc_risque"})
     EXPECT_EQ(apres.value(QLatin1String(cle)).toDouble(), _ligne.value(QLatin1String(cle)).toDouble()) << cle;
 
-  champMS(e, "champPrixVente")->setText(QStringLiteral("1 500,50"));
-  champMS(e, "champStockMinimum")->setText(QStringLiteral("3"));
+  champSaisie(e, "champPrixVente")->setText(QStringLiteral("1 500,50"));
+  champSaisie(e, "champStockMinimum")->setText(QStringLiteral("3"));
   QSignalSpy fin(e, &ModifierProduitScreen::enregistrementTermine);
   e->findChild<QPushButton*>(QStringLiteral("modifierProduit"))->click();
   ASSERT_TRUE(attendreQue([&] { return !fin.isEmpty(); }));
@@ -239,36 +243,38 @@ TEST_F(MontantsSaisisModification, EchapDemandeQuandUnChampAChange) {
   auto* e = ouvrirModification(_ligne);
   QPointer<ModifierProduitScreen> garde(e);
   e->findChild<QLineEdit*>(QStringLiteral("champDateExpiration"))->setFocus();
-  QTest::keyClick(champMS(e, "champDateExpiration"), Qt::Key_Return);
+  QTest::keyClick(champSaisie(e, "champDateExpiration"), Qt::Key_Return);
   QDialog* date = nullptr;
-  ASSERT_TRUE(attendreQue([&] { return (date = dialogueMS("dialogueDate")) != nullptr; }));
+  ASSERT_TRUE(attendreQue([&] { return (date = dialogue("dialogueDate")) != nullptr; }));
   QTest::keyClick(date->findChild<QWidget*>(QStringLiteral("calendrierExpiration")), Qt::Key_Escape);
-  ASSERT_TRUE(attendreQue([] { return dialogueMS("dialogueDate") == nullptr; }));
-  EXPECT_TRUE(champMS(e, "champDateExpiration")->text().isEmpty());
+  ASSERT_TRUE(attendreQue([] { return dialogue("dialogueDate") == nullptr; }));
+  EXPECT_TRUE(champSaisie(e, "champDateExpiration")->text().isEmpty());
   EXPECT_FALSE(e->saisieModifiee());
 
-  champMS(e, "champNom")->setFocus();
-  QTest::keyClicks(champMS(e, "champNom"), QStringLiteral(" doux"));
+  champSaisie(e, "champNom")->setFocus();
+  QTest::keyClicks(champSaisie(e, "champNom"), QStringLiteral(" doux"));
   ASSERT_TRUE(e->saisieModifiee());
-  QTest::keyClick(champMS(e, "champNom"), Qt::Key_Escape);
+  QTest::keyClick(champSaisie(e, "champNom"), Qt::Key_Escape);
   QDialog* question = nullptr;
-  ASSERT_TRUE(attendreQue([&] { return (question = dialogueMS("questionQuitterModification")) != nullptr; }));
+  ASSERT_TRUE(attendreQue([&] { return (question = dialogue("questionQuitterModification")) != nullptr; }));
   question->findChild<QPushButton*>(QStringLiteral("non"))->click();
   epuiserEvenements();
   ASSERT_FALSE(garde.isNull());
   EXPECT_EQ(_nav->courant(), e);
-  EXPECT_EQ(champMS(e, "champNom")->text(), QStringLiteral("Savon doux"));
-  QTest::keyClick(champMS(e, "champNom"), Qt::Key_Escape);
-  ASSERT_TRUE(attendreQue([&] { return (question = dialogueMS("questionQuitterModification")) != nullptr; }));
+  EXPECT_EQ(champSaisie(e, "champNom")->text(), QStringLiteral("Savon doux"));
+  QTest::keyClick(champSaisie(e, "champNom"), Qt::Key_Escape);
+  ASSERT_TRUE(attendreQue([&] { return (question = dialogue("questionQuitterModification")) != nullptr; }));
   question->findChild<QPushButton*>(QStringLiteral("oui"))->click();
   ASSERT_TRUE(attendreQue([&] { return _nav->courant() != e; }));
   EXPECT_EQ(ligne().value(QStringLiteral("produit")).toString(), QStringLiteral("Savon"));
 
   // Unchanged: no question.
   auto* f = ouvrirModification(_ligne);
-  QTest::keyClick(champMS(f, "champNom"), Qt::Key_Escape);
+  QTest::keyClick(champSaisie(f, "champNom"), Qt::Key_Escape);
   ASSERT_TRUE(attendreQue([&] { return _nav->courant() != f; }));
-  EXPECT_EQ(dialogueMS("questionQuitterModification"), nullptr);
+  EXPECT_EQ(dialogue("questionQuitterModification"), nullptr);
 }
 
 }  // namespace
+
+}  // namespace montantsSaisisTest

@@ -297,8 +297,9 @@ TEST_F(AjoutProduit, OptionsDuMenuEtCaptures) {
   EXPECT_FALSE(champ(*e, "champPoints")->isVisible());
   champ(*e, "champPointsAcheteur")->setText(QStringLiteral("4"));
   champ(*e, "champPointsParrain2")->setText(QStringLiteral("1,5"));
-  EXPECT_EQ(e->_equivalencePoints(),
-            QStringLiteral("Une quantité vendue vaut acheteur : 10\u00a0FC · deuxième parrain : 3,75\u00a0FC."));
+  EXPECT_EQ(
+      e->_equivalencePoints(),
+      QStringLiteral("Une quantité vendue vaut acheteur : 10\u00a0FC · deuxième parrain : 3,75\u00a0FC."));
   for (bool sombre : {false, true}) {
     theme::appliquer(sombre);
     auto* barre = e->findChild<QScrollArea*>()->verticalScrollBar();

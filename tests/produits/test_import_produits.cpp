@@ -19,14 +19,16 @@
 #include "sync/auto_sync_service.h"
 #include "tableur/spreadsheet_reader.h"
 
+namespace testImportProduits {
+
 namespace {
 
 const QString kCheminImport = QStringLiteral("/meruva/mob/api_import_produits.php");
 
-QStringList ligneIP(const QString& nom, const QString& pa = QStringLiteral("100"),
-                    const QString& pv = QStringLiteral("150"), const QString& qte = QStringLiteral("3"),
-                    const QString& cat = {}, const QString& barcode = {}, const QString& nature = {},
-                    const QString& devise = QStringLiteral("FC")) {
+QStringList ligneProduit(const QString& nom, const QString& pa = QStringLiteral("100"),
+                         const QString& pv = QStringLiteral("150"), const QString& qte = QStringLiteral("3"),
+                         const QString& cat = {}, const QString& barcode = {}, const QString& nature = {},
+                         const QString& devise = QStringLiteral("FC")) {
   return {nom,
           pa,
           pv,
@@ -48,16 +50,18 @@ TEST(ProduitsClasseur, EnteteEtLignesVides) {
     LignesTableur lignes;
     QStringList noms;
   } cas[] = {
-      {"entête du modèle", {ProduitsExcelService::entetes(), ligneIP("Riz")}, {"Riz"}},
-      {"entête minimal", {{"produit", "achat"}, ligneIP("Riz")}, {"Riz"}},
-      {"entête de la première colonne", {{"produit", "prix"}, ligneIP("Riz")}, {"Riz"}},
+      {"entête du modèle", {ProduitsExcelService::entetes(), ligneProduit("Riz")}, {"Riz"}},
+      {"entête minimal", {{"produit", "achat"}, ligneProduit("Riz")}, {"Riz"}},
+      {"entête de la première colonne", {{"produit", "prix"}, ligneProduit("Riz")}, {"Riz"}},
       {"une seule colonne", {{"Produit"}, {"Riz"}, {"Sel"}}, {"Riz", "Sel"}},
       {"pas un entête", {{"Produits"}, {"Riz"}}, {"Produits", "Riz"}},
-      {"entête abrégé", {{"Produit", "PA", "PV", "qté"}, ligneIP("Riz")}, {"Riz"}},
-      {"produit papaye", {ligneIP("Produit papaye"), ligneIP("Riz")}, {"Produit papaye", "Riz"}},
-      {"Produit de nature Produit", {ligneIP("Savon", "10", "20", "1", {}, {}, "Produit")}, {"Savon"}},
-      {"sans entête", {ligneIP("Sel"), ligneIP("Riz")}, {"Sel", "Riz"}},
-      {"première cellule vide", {ligneIP("Sel"), ligneIP(""), {"", "", ""}, {}, ligneIP("  ")}, {"Sel"}},
+      {"entête abrégé", {{"Produit", "PA", "PV", "qté"}, ligneProduit("Riz")}, {"Riz"}},
+      {"produit papaye", {ligneProduit("Produit papaye"), ligneProduit("Riz")}, {"Produit papaye", "Riz"}},
+      {"Produit de nature Produit", {ligneProduit("Savon", "10", "20", "1", {}, {}, "Produit")}, {"Savon"}},
+      {"sans entête", {ligneProduit("Sel"), ligneProduit("Riz")}, {"Sel", "Riz"}},
+      {"première cellule vide",
+       {ligneProduit("Sel"), ligneProduit(""), {"", "", ""}, {}, ligneProduit("  ")},
+       {"Sel"}},
       {"rien", {}, {}},
   };
   for (const auto& c : cas) {
@@ -84,10 +88,11 @@ TEST(ProduitsClasseur, NombresRefusesAvecLaLigne) {
     LignesTableur lignes;
     const char* message;
   } cas[] = {
-      {{entete, ligneIP("Riz"), ligneIP("Sel", "100", "150", "-5")},
+      {{entete, ligneProduit("Riz"), ligneProduit("Sel", "100", "150", "-5")},
        "Ligne 3 : « Qté » doit être un nombre positif ou nul (« -5 »)."},
-      {{ligneIP("Riz", "-1")}, "Ligne 1 : « Prix d'Achat » doit être un nombre positif ou nul (« -1 »)."},
-      {{ligneIP("Riz", "100", "cher")},
+      {{ligneProduit("Riz", "-1")},
+       "Ligne 1 : « Prix d'Achat » doit être un nombre positif ou nul (« -1 »)."},
+      {{ligneProduit("Riz", "100", "cher")},
        "Ligne 1 : « Prix de Vente » doit être un nombre positif ou nul (« cher »)."},
       {{entete, {"Riz", "1", "2", "3", "", "2,5"}},
        "Ligne 2 : « Stock minimum » doit être un nombre entier positif ou nul (« 2,5 »)."},
@@ -96,9 +101,9 @@ TEST(ProduitsClasseur, NombresRefusesAvecLaLigne) {
       {{entete, {"Riz", "1.500,50"}},
        "Ligne 2 : « Prix d'Achat » doit être un nombre positif ou nul (« 1.500,50 »)."},
       // Past its column's bound a number is no product's: the totals would lose their cents.
-      {{entete, ligneIP("Riz"), {"Sel", "1e308"}},
+      {{entete, ligneProduit("Riz"), {"Sel", "1e308"}},
        "Ligne 3 : « Prix d'Achat » dépasse 1\u202f000\u202f000\u202f000\u202f000 (« 1e308 »)."},
-      {{ligneIP("Riz", "100", "150", "99999999999999999999")},
+      {{ligneProduit("Riz", "100", "150", "99999999999999999999")},
        "Ligne 1 : « Qté » dépasse 1\u202f000\u202f000\u202f000 (« 99999999999999999999 »)."},
       {{entete, {"Riz", "1", "2", "3", "", "", "", "", "", "", "2E+10"}},
        "Ligne 2 : « Points acheteur » dépasse 1\u202f000\u202f000\u202f000 (« 2E+10 »)."},
@@ -150,7 +155,7 @@ TEST(ProduitsClasseur, DatesDExpirationAuFormatStocke) {
   };
   for (const auto& c : cas) {
     SCOPED_TRACE(c.cellule);
-    QStringList ligne = ligneIP("Riz");
+    QStringList ligne = ligneProduit("Riz");
     ligne[6] = QString::fromUtf8(c.cellule);
     const QString attendu = QString::fromUtf8(c.attendu);
     try {
@@ -162,7 +167,7 @@ TEST(ProduitsClasseur, DatesDExpirationAuFormatStocke) {
     }
   }
   // A currency typed in lower case is the one the lists write.
-  EXPECT_EQ(ProduitsExcelService::parser({ligneIP("Riz", "1", "2", "3", {}, {}, {}, " usd ")})
+  EXPECT_EQ(ProduitsExcelService::parser({ligneProduit("Riz", "1", "2", "3", {}, {}, {}, " usd ")})
                 .value(0)
                 .value(QStringLiteral("devise")),
             QStringLiteral("USD"));
@@ -324,13 +329,13 @@ TEST_F(ImportProduitsTest, DoublonsEtCodesBarres) {
   CaptureJournal journal;
   const ResultatImportProduits r = importer({
       ProduitsExcelService::entetes(),
-      ligneIP("Riz", "100", "150", "3", {}, "777"),
-      ligneIP("RIZ"),
-      ligneIP("sucre"),                            // live in this branch
-      ligneIP("Sel", "1", "2", "1", {}, "222"),    // live elsewhere, its code taken
-      ligneIP("Huile", "1", "2", "1", {}, "333"),  // deleted here, code of a deleted product
-      ligneIP("Mil", "1", "2", "1", {}, "777"),    // code of an earlier row
-      ligneIP("Maïs", "1", "2", "1", {}, " 888 "),
+      ligneProduit("Riz", "100", "150", "3", {}, "777"),
+      ligneProduit("RIZ"),
+      ligneProduit("sucre"),                            // live in this branch
+      ligneProduit("Sel", "1", "2", "1", {}, "222"),    // live elsewhere, its code taken
+      ligneProduit("Huile", "1", "2", "1", {}, "333"),  // deleted here, code of a deleted product
+      ligneProduit("Mil", "1", "2", "1", {}, "777"),    // code of an earlier row
+      ligneProduit("Maïs", "1", "2", "1", {}, " 888 "),
   });
   EXPECT_EQ(r.imported, 5);
   EXPECT_EQ(r.ignored, 2);
@@ -353,9 +358,9 @@ TEST_F(ImportProduitsTest, DoublonsEtCodesBarres) {
 TEST_F(ImportProduitsTest, ValeursEcrites) {
   horloge::fixer(QDateTime(QDate(2026, 5, 4), QTime(10, 0), Qt::UTC));
   const ResultatImportProduits r = importer({
-      ligneIP("Consultation", "0", "10000", "2", "Services", {}, "service"),
-      ligneIP("Gants", "", "1 500,50", "12", "services ", {}, "Consommable", ""),
-      ligneIP("Papier", "", "7", "0", "", {}, "Produit", " "),
+      ligneProduit("Consultation", "0", "10000", "2", "Services", {}, "service"),
+      ligneProduit("Gants", "", "1 500,50", "12", "services ", {}, "Consommable", ""),
+      ligneProduit("Papier", "", "7", "0", "", {}, "Produit", " "),
       {"Stylo", "1", "2", "1", "", ""},
       {"Cahier", "1", "2", "1", "", "5"},
   });
@@ -404,11 +409,11 @@ TEST_F(ImportProduitsTest, ValeursEcrites) {
 // expires tomorrow, written as a date cell and in French.
 TEST_F(ImportProduitsTest, DatesImporteesVuesDansLesPerimes) {
   const QDate jour = QDate::currentDate();
-  QStringList passe = ligneIP("Lait");
+  QStringList passe = ligneProduit("Lait");
   passe[6] = QString::number(QDate(1899, 12, 30).daysTo(jour.addMonths(-1)));
-  QStringList demain = ligneIP("Yaourt");
+  QStringList demain = ligneProduit("Yaourt");
   demain[6] = jour.addDays(1).toString(QStringLiteral("dd/MM/yyyy"));
-  QStringList loin = ligneIP("Sel");
+  QStringList loin = ligneProduit("Sel");
   loin[6] = jour.addYears(2).toString(QStringLiteral("yyyyMMdd"));
   EXPECT_EQ(importer({ProduitsExcelService::entetes(), passe, demain, loin}).imported, 3);
   EXPECT_EQ(produit(QStringLiteral("Lait")).value(QStringLiteral("dateexp")),
@@ -424,7 +429,7 @@ TEST_F(ImportProduitsTest, DatesImporteesVuesDansLesPerimes) {
 TEST_F(ImportProduitsTest, LotsDe300EtUnSeulAvis) {
   LignesTableur lignes;
   for (int i = 0; i < 650; ++i)
-    lignes << ligneIP(QStringLiteral("P%1").arg(i), "1", "2", "1", QStringLiteral("Cat%1").arg(i % 50));
+    lignes << ligneProduit(QStringLiteral("P%1").arg(i), "1", "2", "1", QStringLiteral("Cat%1").arg(i % 50));
   QList<int> progres;
   const ResultatImportProduits r = importer(lignes, &progres);
   EXPECT_EQ(r.imported, 650);
@@ -440,7 +445,7 @@ TEST_F(ImportProduitsTest, LotsDe300EtUnSeulAvis) {
 
 TEST_F(ImportProduitsTest, UnEchecLocalGardeLesLotsEcrits) {
   LignesTableur lignes;
-  for (int i = 0; i < 400; ++i) lignes << ligneIP(QStringLiteral("P%1").arg(i));
+  for (int i = 0; i < 400; ++i) lignes << ligneProduit(QStringLiteral("P%1").arg(i));
   DatabaseService::instance().execute(QStringLiteral(
       "CREATE TEMP TRIGGER panne_import BEFORE INSERT ON produits WHEN NEW.produit = 'P350' BEGIN "
       "SELECT RAISE(ABORT, 'disque plein'); END"));
@@ -492,7 +497,7 @@ TEST_F(ImportProduitsTest, CodesEpuisesIgnores) {
                                            {"idm", "F1"},
                                            {"id_suc", "S9"},
                                            {"barcode", QString::number(debutUs + 7919LL * k).right(13)}});
-  const ResultatImportProduits r = importer({ligneIP("Riz")});
+  const ResultatImportProduits r = importer({ligneProduit("Riz")});
   EXPECT_EQ(r.imported, 0);
   EXPECT_EQ(r.ignored, 1);
 }
@@ -502,8 +507,8 @@ TEST_F(ImportProduitsTest, EnLigneParLotsDe100) {
   PreferencesStore::instance().setString(QStringLiteral("internet_only"), QStringLiteral("oui"));
   LignesTableur lignes;
   for (int i = 0; i < 250; ++i)
-    lignes << ligneIP(QStringLiteral("P%1").arg(i), "1", "2", "1", {}, {}, {}, i < 10 ? "" : "FC");
-  lignes << ligneIP("P0");
+    lignes << ligneProduit(QStringLiteral("P%1").arg(i), "1", "2", "1", {}, {}, {}, i < 10 ? "" : "FC");
+  lignes << ligneProduit("P0");
   QList<int> progres;
   ResultatImportProduits r = importer(lignes, &progres);
   EXPECT_EQ(r.online, 1);
@@ -529,7 +534,7 @@ TEST_F(ImportProduitsTest, EnLigneParLotsDe100) {
   serveurEssai().setComportement(
       kCheminImport, {.statut = 500, .corps = "{\"status\":\"success\",\"imported\":100}", .fois = 1});
   lignes.clear();
-  for (int i = 0; i < 150; ++i) lignes << ligneIP(QStringLiteral("Q%1").arg(i));
+  for (int i = 0; i < 150; ++i) lignes << ligneProduit(QStringLiteral("Q%1").arg(i));
   r = importer(lignes);
   EXPECT_EQ(r.imported, 50);
   horloge::setFacteurDelais(0.01);
@@ -540,3 +545,5 @@ TEST_F(ImportProduitsTest, EnLigneParLotsDe100) {
 }
 
 }  // namespace
+
+}  // namespace testImportProduits

@@ -26,9 +26,11 @@
 #include "ui/erreur_champ.h"
 #include "ui/navigateur.h"
 
+namespace testModifierProduitScreen {
+
 namespace {
 
-QDialog* dialogueMP(const char* nom) {
+QDialog* dialogue(const char* nom) {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->isVisible() && w->objectName() == QLatin1String(nom)) return qobject_cast<QDialog*>(w);
   return nullptr;
@@ -73,7 +75,7 @@ class ModifierProduitEcran : public TestServeurEssai {
   }
   void TearDown() override {
     for (const char* d : {"dialoguePorteePrix", "dialogueInformation", "progressionModification"})
-      while (QDialog* v = dialogueMP(d)) v->done(QDialog::Rejected), epuiserEvenements();
+      while (QDialog* v = dialogue(d)) v->done(QDialog::Rejected), epuiserEvenements();
     _nav.reset();
     AutoSyncService::instance().reinitialiser();
     horloge::setFacteurDelais(1.0);
@@ -156,7 +158,7 @@ TEST_F(ModifierProduitEcran, PrixParMargeDansLaDeviseDuFormulaire) {
   for (const auto& c : cas) {
     champ(e, "champDevise")->setText(QString::fromLatin1(c.champ));
     e->findChild<QToolButton*>(QStringLiteral("margePourcentage"))->click();
-    QDialog* d = dialogueMP("dialoguePourcentage");
+    QDialog* d = dialogue("dialoguePourcentage");
     ASSERT_NE(d, nullptr) << c.champ;
     d->findChild<QLineEdit*>(QStringLiteral("champPourcentage"))->setText(QStringLiteral("10"));
     EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("prixGenere"))->text(), c.attendu) << c.champ;
@@ -179,7 +181,7 @@ TEST_F(ModifierProduitEcran, UneSuccursaleNeDemandeRien) {
   champ(e, "champCoutRevient")->setText(QStringLiteral("12,5"));
   champ(e, "champCategorie")->setText(QStringLiteral("Boissons"));
   ASSERT_TRUE(modifier(e));
-  EXPECT_EQ(dialogueMP("dialoguePorteePrix"), nullptr);
+  EXPECT_EQ(dialogue("dialoguePorteePrix"), nullptr);
   const Row s1 = copie("S1");
   EXPECT_DOUBLE_EQ(s1.value(QStringLiteral("pa")).toDouble(), 12.5);
   EXPECT_DOUBLE_EQ(s1.value(QStringLiteral("pv")).toDouble(), 150);
@@ -199,7 +201,7 @@ TEST_F(ModifierProduitEcran, PorteeDuPrixEtNom) {
   EXPECT_EQ(e->nombreSuccursales(), 2);
   champ(e, "champPrixVente")->setText(QStringLiteral("150"));
   EXPECT_FALSE(modifier(e, false));
-  QDialog* d = dialogueMP("dialoguePorteePrix");
+  QDialog* d = dialogue("dialoguePorteePrix");
   ASSERT_NE(d, nullptr);
   for (bool sombre : {false, true}) {
     theme::appliquer(sombre);
@@ -214,8 +216,8 @@ TEST_F(ModifierProduitEcran, PorteeDuPrixEtNom) {
   champ(e, "champNom")->setText(QStringLiteral("Savon Or"));
   QSignalSpy fin(e, &ModifierProduitScreen::enregistrementTermine);
   modifier(e, false);
-  ASSERT_TRUE(attendreQue([] { return dialogueMP("dialoguePorteePrix") != nullptr; }));
-  dialogueMP("dialoguePorteePrix")->findChild<QPushButton*>(QStringLiteral("porteeToutes"))->click();
+  ASSERT_TRUE(attendreQue([] { return dialogue("dialoguePorteePrix") != nullptr; }));
+  dialogue("dialoguePorteePrix")->findChild<QPushButton*>(QStringLiteral("porteeToutes"))->click();
   ASSERT_TRUE(attendreQue([&] { return !fin.isEmpty(); }));
   const Row s2 = copie("S2");
   EXPECT_DOUBLE_EQ(s2.value(QStringLiteral("pv")).toDouble(), 150);
@@ -305,7 +307,7 @@ TEST_F(ModifierProduitEcran, EnLigneSeulement) {
 TEST_F(ModifierProduitEcran, InformationQuantite) {
   auto* e = ouvrir();
   QTest::mouseClick(champ(e, "champQuantite"), Qt::LeftButton);
-  QDialog* d = dialogueMP("dialogueInformation");
+  QDialog* d = dialogue("dialogueInformation");
   ASSERT_NE(d, nullptr);
   for (bool sombre : {false, true}) {
     theme::appliquer(sombre);
@@ -315,10 +317,11 @@ TEST_F(ModifierProduitEcran, InformationQuantite) {
   d->findChild<QPushButton*>(QStringLiteral("allerOperationsStock"))->click();
   ASSERT_TRUE(attendreQue([&] { return _nav->courant()->objectName() == QStringLiteral("EntreesScreen"); }));
   EXPECT_EQ(_nav->courant()->objectName(), QStringLiteral("EntreesScreen"));
-  EXPECT_EQ(dialogueMP("dialogueInformation"), nullptr);
+  EXPECT_EQ(dialogue("dialogueInformation"), nullptr);
   _nav->back();
-  EXPECT_TRUE(attendreQue([] { return dialogueMP("dialogueInformation") != nullptr; }))
-      << "it waited beneath";
+  EXPECT_TRUE(attendreQue([] { return dialogue("dialogueInformation") != nullptr; })) << "it waited beneath";
 }
 
 }  // namespace
+
+}  // namespace testModifierProduitScreen

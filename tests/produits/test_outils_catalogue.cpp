@@ -35,16 +35,18 @@
 #include "ui/partage.h"
 #include "ui/theme.h"
 
+namespace testOutilsCatalogue {
+
 namespace {
 
-QDialog* dialogueOC(const char* nom) {
+QDialog* dialogue(const char* nom) {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->isVisible() && w->objectName() == QLatin1String(nom)) return qobject_cast<QDialog*>(w);
   return nullptr;
 }
 
 // Both themes, for review.
-void capturerOC(QWidget* w, const QString& nom) {
+void capturer(QWidget* w, const QString& nom) {
   capturerProduits(w, nom);
   if (qEnvironmentVariable("MERUVA_CAPTURES").isEmpty()) return;
   theme::appliquer(true);
@@ -53,11 +55,11 @@ void capturerOC(QWidget* w, const QString& nom) {
 }
 
 // The first page of a PDF as a PNG, for review.
-void capturerPdfOC(const QByteArray& pdf, const QString& nom) {
+void capturerPdf(const QByteArray& pdf, const QString& nom) {
   capturerPagePdf(pdf, QStringLiteral("produits_") + nom, 2.0);
 }
 
-LigneReleve ligneOC(const QString& libelle, double entree, double sortie, double solde) {
+LigneReleve ligne(const QString& libelle, double entree, double sortie, double solde) {
   return {QStringLiteral("2026-03-02"), libelle, entree, sortie, solde, std::nullopt};
 }
 
@@ -71,7 +73,7 @@ class OutilsCatalogue : public TestServeurEssai {
   void TearDown() override {
     for (const char* n : {"optionsPdf", "copieProduits", "statistiquesCategories", "typeRapport",
                           "choixSuccursale", "progressionRapport"})
-      while (QDialog* d = dialogueOC(n)) d->done(QDialog::Rejected), epuiserEvenements();
+      while (QDialog* d = dialogue(n)) d->done(QDialog::Rejected), epuiserEvenements();
     _nav.reset();
     epuiserEvenements();
     partage::setAction({});
@@ -116,8 +118,8 @@ TEST_F(OutilsCatalogue, ReleveNombresTotauxEtEntete) {
       QStringLiteral("savon"),
       QStringLiteral("2026-03-01"),
       QStringLiteral("2026-03-31"),
-      {ligneOC(QStringLiteral("Solde reporté"), 0, 0, 10), ligneOC(QStringLiteral("Entrée"), 5, 0, 15),
-       ligneOC(QStringLiteral("Vente"), 0, 2.5, 12.5), ligneOC(QStringLiteral("Vente"), 0, 0.5, 12)}};
+      {ligne(QStringLiteral("Solde reporté"), 0, 0, 10), ligne(QStringLiteral("Entrée"), 5, 0, 15),
+       ligne(QStringLiteral("Vente"), 0, 2.5, 12.5), ligne(QStringLiteral("Vente"), 0, 0.5, 12)}};
   int pages = 0;
   const QString t =
       textesPagesPdf(releveStockPdf::construire(
@@ -143,13 +145,13 @@ TEST_F(OutilsCatalogue, ReleveLongContinueAvecLesTotauxApresLaDerniereLigne) {
                  QStringLiteral("2026-01-01"),
                  QStringLiteral("2026-12-31"),
                  {}};
-  for (int i = 0; i < 90; ++i) x.lignes << ligneOC(QStringLiteral("Ligne %1").arg(i), 1, 0, i + 1);
+  for (int i = 0; i < 90; ++i) x.lignes << ligne(QStringLiteral("Ligne %1").arg(i), 1, 0, i + 1);
   int pages = 0;
   const QByteArray pdf = releveStockPdf::construire(
       x,
       {QStringLiteral("Firme"), QStringLiteral("Gombe"), QStringLiteral("Ana"), QDateTime::currentDateTime()},
       &pages);
-  capturerPdfOC(pdf, QStringLiteral("releve_pdf"));
+  capturerPdf(pdf, QStringLiteral("releve_pdf"));
   const QStringList t = textesPagesPdf(pdf);
   ASSERT_GE(pages, 2);
   EXPECT_TRUE(t.last().contains(QStringLiteral("Ligne 89")));
@@ -174,18 +176,18 @@ TEST_F(OutilsCatalogue, ExportDuReleveEtSesActions) {
                        QStringLiteral("Riz"),
                        QStringLiteral("2026-01-01"),
                        QStringLiteral("2026-12-31"),
-                       {ligneOC(QStringLiteral("Entrée"), 2, 0, 2)}};
+                       {ligne(QStringLiteral("Entrée"), 2, 0, 2)}};
   lancerTache(releveStockPdf::_exporterReleveStockPdf(&ecran, x), QStringLiteral("essai"));
-  ASSERT_TRUE(attendreQue([] { return dialogueOC("optionsPdf"); }));
-  capturerOC(dialogueOC("optionsPdf"), QStringLiteral("releve_options"));
-  dialogueOC("optionsPdf")->findChild<QPushButton*>(QStringLiteral("partager"))->click();
+  ASSERT_TRUE(attendreQue([] { return dialogue("optionsPdf"); }));
+  capturer(dialogue("optionsPdf"), QStringLiteral("releve_options"));
+  dialogue("optionsPdf")->findChild<QPushButton*>(QStringLiteral("partager"))->click();
   ASSERT_TRUE(attendreQue([&] { return !partages.isEmpty(); }));
   EXPECT_EQ(partages.first().texte, QStringLiteral("Liste des produits"));
   EXPECT_TRUE(QFileInfo(partages.first().fichier).fileName().startsWith(QStringLiteral("releve_stock_")));
 
   lancerTache(releveStockPdf::_exporterReleveStockPdf(&ecran, x), QStringLiteral("essai"));
-  ASSERT_TRUE(attendreQue([] { return dialogueOC("optionsPdf"); }));
-  dialogueOC("optionsPdf")->findChild<QPushButton*>(QStringLiteral("sauvegarder"))->click();
+  ASSERT_TRUE(attendreQue([] { return dialogue("optionsPdf"); }));
+  dialogue("optionsPdf")->findChild<QPushButton*>(QStringLiteral("sauvegarder"))->click();
   const QDir quovane(chemins::dossierDocuments(QStringLiteral("Quovane")));
   ASSERT_TRUE(
       attendreQue([&] { return !quovane.entryList({QStringLiteral("liste_produits_*.pdf")}).isEmpty(); }));
@@ -248,8 +250,8 @@ TEST_F(OutilsCatalogue, CopieDepuisLEcran) {
   ASSERT_EQ(e->produitsAffiches().size(), 0);
   auto* menu = e->findChild<QMenu*>(QStringLiteral("menuProduits"));
   menu->findChild<QAction*>(QStringLiteral("menu_Copier"))->trigger();
-  ASSERT_TRUE(attendreQue([] { return dialogueOC("copieProduits"); }));
-  QDialog* d = dialogueOC("copieProduits");
+  ASSERT_TRUE(attendreQue([] { return dialogue("copieProduits"); }));
+  QDialog* d = dialogue("copieProduits");
   auto* source = d->findChild<QComboBox*>(QStringLiteral("source"));
   auto* cible = d->findChild<QComboBox*>(QStringLiteral("cible"));
   auto* confirmer = d->findChild<QPushButton*>(QStringLiteral("confirmer"));
@@ -257,9 +259,9 @@ TEST_F(OutilsCatalogue, CopieDepuisLEcran) {
   EXPECT_FALSE(confirmer->isEnabled());
   source->setCurrentIndex(1);
   cible->setCurrentIndex(1);
-  capturerOC(d, QStringLiteral("copie"));
+  capturer(d, QStringLiteral("copie"));
   confirmer->click();
-  ASSERT_TRUE(attendreQue([] { return !dialogueOC("copieProduits"); }));
+  ASSERT_TRUE(attendreQue([] { return !dialogue("copieProduits"); }));
   EXPECT_EQ(Avis::dernier(), QStringLiteral("Les succursales doivent être différentes"));
   EXPECT_FALSE(e->isCopying());
 
@@ -395,11 +397,11 @@ TEST_F(OutilsCatalogue, ReparationDepuisLEcranEnLigneAussi) {
                                       {id});
   ProduitsScreen* e = ouvrir();
   attendre(e->updateCategoriesReferences());
-  QDialog* d = dialogueOC("statistiquesCategories");
+  QDialog* d = dialogue("statistiquesCategories");
   ASSERT_TRUE(d);
   EXPECT_TRUE(d->findChild<QLabel*>(QStringLiteral("texte"))->text().contains(QStringLiteral("**Riz:**")));
   EXPECT_FALSE(d->findChild<QLabel*>(QStringLiteral("aucuneMiseAJour")));
-  capturerOC(d, QStringLiteral("statistiques_categories"));
+  capturer(d, QStringLiteral("statistiques_categories"));
   EXPECT_FALSE(e->isLoading());
   EXPECT_EQ(DatabaseService::instance()
                 .rawQuery(QStringLiteral("SELECT etat FROM produits WHERE id = ?"), {id})
@@ -458,7 +460,7 @@ TEST_F(OutilsCatalogue, PdfDuRapportSurPlusieursPages) {
   d.nomSuccursale = QStringLiteral("Gombe");
   int pages = 0;
   const QByteArray pdf = RapportStock::renderProduitsPdf(d, &pages);
-  capturerPdfOC(pdf, QStringLiteral("liste_pdf"));
+  capturerPdf(pdf, QStringLiteral("liste_pdf"));
   const QStringList texte = textesPagesPdf(pdf);
   ASSERT_GE(pages, 3);
   // Text laid out line by line reads back a glyph run at a time: compare without the breaks.
@@ -475,7 +477,7 @@ TEST_F(OutilsCatalogue, RapportAdminSansSuccursale) {
   ProduitsScreen* e = ouvrir();
   attendre(e->_generateReport());
   EXPECT_EQ(Avis::dernier(), QStringLiteral("Aucune succursale trouvée"));
-  EXPECT_FALSE(dialogueOC("choixSuccursale"));
+  EXPECT_FALSE(dialogue("choixSuccursale"));
   EXPECT_FALSE(e->occupe());
 }
 
@@ -484,16 +486,16 @@ class RapportStockEcran : public OutilsCatalogue {
  protected:
   void lancer(ProduitsScreen* e, const char* format, const char* portee) {
     lancerTache(e->_generateReport(), QStringLiteral("essai"));
-    ASSERT_TRUE(attendreQue([] { return dialogueOC("typeRapport"); }));
-    QDialog* d = dialogueOC("typeRapport");
+    ASSERT_TRUE(attendreQue([] { return dialogue("typeRapport"); }));
+    QDialog* d = dialogue("typeRapport");
     d->findChild<QPushButton*>(QStringLiteral("format_") + format)->click();
-    if (!_capture.isEmpty()) capturerOC(d, _capture);
+    if (!_capture.isEmpty()) capturer(d, _capture);
     _fermetures = 0;
     d->findChild<QPushButton*>(QString::fromLatin1(portee))->click();
-    ASSERT_TRUE(attendreQue([] { return dialogueOC("progressionRapport"); }) || true);
+    ASSERT_TRUE(attendreQue([] { return dialogue("progressionRapport"); }) || true);
   }
   void compterFermetures() {
-    if (QDialog* p = dialogueOC("progressionRapport"))
+    if (QDialog* p = dialogue("progressionRapport"))
       QObject::connect(p, &QDialog::finished, p, [this] { ++_fermetures; });
   }
   QString _capture;
@@ -511,26 +513,26 @@ TEST_F(RapportStockEcran, VideErreurEtPdf) {
   ASSERT_TRUE(attendreQue([&] { return !e->occupe(); }));
   EXPECT_EQ(Avis::dernier(),
             QStringLiteral("Aucun produit avec un stock supérieur à 0 dans cette succursale."));
-  EXPECT_FALSE(dialogueOC("progressionRapport"));
+  EXPECT_FALSE(dialogue("progressionRapport"));
 
   produit(QStringLiteral("Sel"), QStringLiteral("S1"), 4, QStringLiteral("S1"), 0, QStringLiteral("FC"));
   const auto listes = [] { return QDir::temp().entryList({QStringLiteral("liste_produits_*.pdf")}).size(); };
   const auto avant = listes();
   lancer(e, "pdf", "tous");
-  ASSERT_TRUE(attendreQue([] { return dialogueOC("optionsPdf"); }));
-  EXPECT_FALSE(dialogueOC("progressionRapport"));
+  ASSERT_TRUE(attendreQue([] { return dialogue("optionsPdf"); }));
+  EXPECT_FALSE(dialogue("progressionRapport"));
   EXPECT_EQ(listes(), avant + 1);
-  dialogueOC("optionsPdf")->done(QDialog::Rejected);
+  dialogue("optionsPdf")->done(QDialog::Rejected);
   ASSERT_TRUE(attendreQue([&] { return !e->occupe(); }));
 
   // A database failure closes the progress once and says why.
   DatabaseService::instance().execute(QStringLiteral("ALTER TABLE produits RENAME TO produits_x"));
   lancerTache(e->_generateReport(), QStringLiteral("essai"));
-  ASSERT_TRUE(attendreQue([] { return dialogueOC("typeRapport"); }));
-  dialogueOC("typeRapport")->findChild<QPushButton*>(QStringLiteral("tous"))->click();
+  ASSERT_TRUE(attendreQue([] { return dialogue("typeRapport"); }));
+  dialogue("typeRapport")->findChild<QPushButton*>(QStringLiteral("tous"))->click();
   ASSERT_TRUE(attendreQue([&] { return !e->occupe(); }));
   EXPECT_TRUE(Avis::dernier().startsWith(QStringLiteral("Export impossible : ")));
-  EXPECT_FALSE(dialogueOC("progressionRapport"));
+  EXPECT_FALSE(dialogue("progressionRapport"));
   DatabaseService::instance().execute(QStringLiteral("ALTER TABLE produits_x RENAME TO produits"));
 }
 
@@ -550,8 +552,8 @@ TEST_F(RapportStockEcran, ClasseurReimportableEnLigne) {
   ExportExcelService::definirOuverture([](const QString&) {});
   ProduitsScreen* e = ouvrir();
   lancer(e, "import", "tous");
-  ASSERT_TRUE(attendreQue([] { return dialogueOC("dialogueFichierExcel"); }));
-  dialogueOC("dialogueFichierExcel")->findChild<QPushButton*>(QStringLiteral("boutonFermerExcel"))->click();
+  ASSERT_TRUE(attendreQue([] { return dialogue("dialogueFichierExcel"); }));
+  dialogue("dialogueFichierExcel")->findChild<QPushButton*>(QStringLiteral("boutonFermerExcel"))->click();
   ASSERT_TRUE(attendreQue([&] { return !e->occupe(); }));
   const RequeteHttp q = serveurEssai().requetesRecues(CatalogueService::kChemin).last();
   EXPECT_EQ(q.valeur(QStringLiteral("format")), QStringLiteral("import"));
@@ -567,10 +569,12 @@ TEST_F(RapportStockEcran, ClasseurReimportableEnLigne) {
   // The server failing: "Export impossible : HTTP 500", the progress closed once.
   serveurEssai().setComportement(CatalogueService::kChemin, {0, 500, QByteArrayLiteral("boom")});
   lancerTache(e->_generateReport(), QStringLiteral("essai"));
-  ASSERT_TRUE(attendreQue([] { return dialogueOC("typeRapport"); }));
-  dialogueOC("typeRapport")->findChild<QPushButton*>(QStringLiteral("tous"))->click();
+  ASSERT_TRUE(attendreQue([] { return dialogue("typeRapport"); }));
+  dialogue("typeRapport")->findChild<QPushButton*>(QStringLiteral("tous"))->click();
   ASSERT_TRUE(attendreQue([&] { return !e->occupe(); }));
   EXPECT_EQ(Avis::dernier(), QStringLiteral("Export impossible : HTTP 500"));
 }
 
 }  // namespace
+
+}  // namespace testOutilsCatalogue

@@ -21,8 +21,6 @@ inline const QString kFidReglages = QStringLiteral("/meruva/mob/api_fidelite_reg
 inline const QString kOptions = QStringLiteral("/meruva/mob/api_options_tenant.php");
 using Ton = noticeProfil::Ton;
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 // The profile opened on one section, with the stand-in's answers scripted per case.
 class TestReglagesEntreprise : public TestProfil {
  protected:

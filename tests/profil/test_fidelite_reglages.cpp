@@ -76,7 +76,7 @@ TEST_F(Fidelite, LesPairesSEnregistrentAuFilDeLaFrappe) {
   EXPECT_EQ(envoisFid(), QStringList{QStringLiteral("points_fidelite=5&montant_points=1000")});
   EXPECT_EQ(noticeProfil::derniere().texte, QStringLiteral("Cumul des points de fidélité") + kEnregistre);
   EXPECT_EQ(w<QLabel>(QStringLiteral("equivalencePoints"))->text(),
-            QStringLiteral("Équivalence: 5 point(s) = 1000\u00a0USD"));
+            QStringLiteral("Équivalence: 5 point(s) = 1000 USD"));
 
   // The spending pair's points empty: typing its amount saves nothing, whatever the earning pair holds.
   auto* ptsU = s->champ(QStringLiteral("points_fidelite_utilisation"));

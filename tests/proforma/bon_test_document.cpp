@@ -23,9 +23,11 @@
 #include "support/spool_impression.h"
 #include "ui/avis.h"
 
+namespace bonTestDocument {
+
 namespace {
 
-QString texteBD(const QByteArray& pdf) { return texteDuPdf(pdf).simplified(); }
+QString texte(const QByteArray& pdf) { return texteDuPdf(pdf).simplified(); }
 
 class DocumentBons : public BaseBons {
  protected:
@@ -61,7 +63,7 @@ TEST_F(DocumentBons, Contenu) {
   const QByteArray pdf = documentBon::construire(e, lignes, FormatPdf::a4(), "2024-03-05 09:07:03");
   capturerPdf(pdf, "bon_commande");
   capturer(rendrePagesPdf(pdf, 100).at(0), "bon_commande");
-  const QString t = texteBD(pdf);
+  const QString t = texte(pdf);
   for (const char* attendu :
        {"Quincaillerie Amani", "Succursale : Dépôt Limete", "Bon des Commandes", "Matériaux de construction",
         "Adresse : Av. du Port 3", "Téléphone : 0810000000", "Agent : Amani", "Fournisseur : Kalala",
@@ -74,7 +76,7 @@ TEST_F(DocumentBons, Contenu) {
   db->execute(
       "INSERT INTO produits (id, produit, devise, idm, id_suc) VALUES (77, 'Tôle', 'usd', 'M1', 'S1')");
   db->execute("UPDATE bons_commandes SET id_produit = '77' WHERE produit = 'Tôle'");
-  const QString deux = texteBD(
+  const QString deux = texte(
       documentBon::construire(e, bonsCommandes::lignesDocument(*db, "B1", "M1", "S1"), FormatPdf::a4(), "x"));
   for (const char* attendu : {"Total: 10,00 FC · 3 600,00 USD", "3 600,00 USD", "4,00 FC"})
     EXPECT_TRUE(deux.contains(QString::fromUtf8(attendu))) << attendu << " / " << deux.toStdString();
@@ -82,7 +84,7 @@ TEST_F(DocumentBons, Contenu) {
 
   // A branch named like the firm prints no branch line; an order without line prints zeros.
   e.nomSuccursale = e.entreprise;
-  const QString vide = texteBD(documentBon::construire(e, {}, FormatPdf::a4(), "x"));
+  const QString vide = texte(documentBon::construire(e, {}, FormatPdf::a4(), "x"));
   EXPECT_FALSE(vide.contains("Succursale")) << vide.toStdString();
   EXPECT_TRUE(vide.contains("Total: 0,00 FC"));
   for (const char* entete : {"Article", "Qté", "P.U"}) EXPECT_TRUE(vide.contains(QString::fromUtf8(entete)));
@@ -119,7 +121,7 @@ TEST_F(DocumentBons, EcranImprimeALOuvertureEtRevientAuPanier) {
   const QByteArray pdf = dernierPdf();
   EXPECT_NEAR(taillesPagesPdf(pdf).at(0).width(), 420, 1.5);
   if (pdftotextDisponible()) {
-    EXPECT_TRUE(texteBD(pdf).contains("Fournisseur : Kalala"));
+    EXPECT_TRUE(texte(pdf).contains("Fournisseur : Kalala"));
   }
   capturerBon(&nav, "impression");
 
@@ -206,7 +208,7 @@ TEST_F(DocumentBons, Historique) {
   ASSERT_NE(dup, nullptr);
   ASSERT_TRUE(attendreQue([&] { return dup->impressionsTerminees() == 1; }));
   if (pdftotextDisponible()) {
-    const QString t = texteBD(dernierPdf());
+    const QString t = texte(dernierPdf());
     EXPECT_TRUE(t.contains("Fournisseur : Mbuyi")) << t.toStdString();
     EXPECT_TRUE(t.contains("Numéro : 20261120080000"));
     EXPECT_TRUE(t.contains("Tôle 4 2,50 10,00"));
@@ -230,3 +232,5 @@ TEST_F(DocumentBons, EchecDeChargementDeLHistorique) {
 }
 
 }  // namespace
+
+}  // namespace bonTestDocument

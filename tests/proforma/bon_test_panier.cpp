@@ -83,7 +83,7 @@ TEST_F(PanierBons, AjoutsChiffresEtFiltre) {
   EXPECT_EQ(e->boutonValider()->text(), "Valider Total : 0,00\u00a0USD");
   // The list's prices carry the product's currency; its stock reads as every quantity does.
   const QString liste = texteDessine(e->liste()->viewport());
-  EXPECT_TRUE(liste.contains("Prix:10,00\u00a0USD")) << liste.toStdString();
+  EXPECT_TRUE(liste.contains("Prix:10,00USD")) << liste.toStdString();
   EXPECT_TRUE(liste.contains("Qté:7") && !liste.contains("Qté:7.0")) << liste.toStdString();
 
   taper(e, 0);

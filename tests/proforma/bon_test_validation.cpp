@@ -20,9 +20,11 @@
 #include "ui/avis.h"
 #include "ui/barre_message.h"
 
+namespace bonTestValidation {
+
 namespace {
 
-const QDateTime kMomentVB(QDate(2026, 12, 17), QTime(9, 5, 3));
+const QDateTime kMoment(QDate(2026, 12, 17), QTime(9, 5, 3));
 
 class ValidationBons : public BaseBons {
  protected:
@@ -36,7 +38,7 @@ class ValidationBons : public BaseBons {
     db->insert("fournisseurs",
                {{"nom", nom}, {"tel", tel}, {"idm", idm}, {"id_suc", idSuc}, {"iu", "F-" + nom}});
   }
-  ResultatValidationBon valider(const QString& nom, const QString& tel, const QDateTime& moment = kMomentVB) {
+  ResultatValidationBon valider(const QString& nom, const QString& tel, const QDateTime& moment = kMoment) {
     return bonsCommandes::_handleSave(ReglagesBon::depuisPreferences(), nom, tel, "f@x.cd", moment);
   }
 };
@@ -61,7 +63,7 @@ TEST_F(ValidationBons, FournisseurEtLignes) {
     const qint64 ouverte = ligneBon("Ciment", 2, 5);
     ligneBon("Ailleurs", 1, 5, "42", QVariant(), "M1", "S2");
     const int avant = int(fournisseurs().size());
-    const ResultatValidationBon r = valider(c.nom, c.tel, kMomentVB.addSecs(seconde++ * 10));
+    const ResultatValidationBon r = valider(c.nom, c.tel, kMoment.addSecs(seconde++ * 10));
     EXPECT_EQ(r.message, c.message);
     EXPECT_EQ(int(fournisseurs().size()), avant + (c.message.isEmpty() ? 1 : 0));
     const Row l = bons("id = ?", {ouverte})[0];
@@ -98,7 +100,7 @@ TEST_F(ValidationBons, DeuxValidationsDansLaMemeSecondeFontDeuxBons) {
   // Another branch's order of that second does not move this one's number.
   ligneBon("Autre", 1, 1, "20261217090600", "Z", "M1", "S2");
   ligneBon("Sel", 1, 5);
-  EXPECT_EQ(valider("Kalala", "0811", kMomentVB.addSecs(57)).numero, "20261217090600");
+  EXPECT_EQ(valider("Kalala", "0811", kMoment.addSecs(57)).numero, "20261217090600");
 }
 
 TEST_F(ValidationBons, UnePanneNeLaisseRien) {
@@ -145,7 +147,8 @@ TEST_F(ValidationBons, Ecran) {
   ASSERT_TRUE(attendreQue([&] { return !ap->chargement(); }));
   ASSERT_EQ(ap->lignes().size(), 2);
   // Francs and dollars: each line and each currency's total in its own.
-  EXPECT_EQ(ap->findChild<QLabel*>("totalGeneralBon")->text(), "Total général: 100,00\u00a0FC · 50,00\u00a0USD");
+  EXPECT_EQ(ap->findChild<QLabel*>("totalGeneralBon")->text(),
+            "Total général: 100,00\u00a0FC · 50,00\u00a0USD");
   QStringList totaux;
   for (QLabel* t : ap->findChildren<QLabel*>("totalLigneBon")) totaux << t->text();
   EXPECT_EQ(totaux, (QStringList{"Total : 100,00\u00a0FC", "Total : 50,00\u00a0USD"}));
@@ -172,7 +175,7 @@ TEST_F(ValidationBons, Ecran) {
   f = ap->_showModal();
   EXPECT_EQ(f->nom()->text(), "Kalala");
 
-  horloge::fixer(kMomentVB);
+  horloge::fixer(kMoment);
   QTest::mouseClick(f->enregistrer(), Qt::LeftButton);
   auto* imp = courant<ImprimerBonScreen>(nav);
   ASSERT_NE(imp, nullptr);
@@ -195,3 +198,5 @@ TEST_F(ValidationBons, SansLigne) {
 }
 
 }  // namespace
+
+}  // namespace bonTestValidation

@@ -17,9 +17,11 @@
 #include "serveur_essai/serveur_essai.h"
 #include "sync/auto_sync_service.h"
 
+namespace testDocument {
+
 namespace {
 
-QCoro::Task<> envoyerDP(ResultatEnvoiManuel* r, bool* fini) {
+QCoro::Task<> envoyer(ResultatEnvoiManuel* r, bool* fini) {
   *r = co_await envoiProformas::envoiProformas();
   *fini = true;
 }
@@ -122,7 +124,7 @@ TEST_F(DocumentProformaTest, DevisesDesLignes) {
        {"Taux"}},
       {"FC",
        {l("Sable", 5, 600, "FC"), l("Vis", 2, 50, "EURO")},
-       {"Total HT: 3 000,00 FC", "Total TTC: 100,00EURO", "50,00EURO", "600,00 FC"},
+       {"Total HT: 3 000,00 FC", "Total TTC: 100,00 EURO", "50,00 EURO", "600,00 FC"},
        {"3 100", "Taux"}},
       {"", {l("Sable", 5, 600, "FC")}, {"Total TTC: 3 000,00 FC"}, {}},
   };
@@ -173,7 +175,7 @@ TEST_F(DocumentProformaTest, ReglagesLusEtDates) {
   EXPECT_EQ(documentProforma::dateImpression(), "04/03/2026 07:05");
   EXPECT_EQ(documentProforma::datePartage(), "2026-03-04 07:05:09");
   horloge::reinitialiser();
-  EXPECT_EQ(montants::formatMontant(1234.5, "USD"), QString("1") + QChar(0x202F) + "234,50 USD");
+  EXPECT_EQ(montants::formatMontant(1234.5, "USD"), QString("1") + QChar(0x202F) + "234,50\u00a0USD");
 }
 
 TEST_F(DocumentProformaTest, LectureLocaleEtEnLigne) {
@@ -256,7 +258,7 @@ TEST_F(DocumentProformaTest, EnvoiDesLignes) {
   serveurEssai().setComportement("/meruva/mob/sync_proformas.php", lent);
   bool fini = false;
   ResultatEnvoiManuel r;
-  auto t = envoyerDP(&r, &fini);
+  auto t = envoyer(&r, &fini);
   ASSERT_TRUE(attendreQue(
       [&] { return !serveurEssai().requetesRecues("/meruva/mob/sync_proformas.php").isEmpty(); }));
   db->execute("UPDATE proforma SET qte = 5 WHERE facture = 'P-1'");
@@ -272,3 +274,5 @@ TEST_F(DocumentProformaTest, EnvoiDesLignes) {
 }
 
 }  // namespace
+
+}  // namespace testDocument

@@ -21,19 +21,21 @@
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
+namespace testDuplicataProforma {
+
 namespace {
 
-void capturerEcranDPE(QWidget* w, const QString& nom) {
+void capturerEcran(QWidget* w, const QString& nom) {
   capturerDeuxThemes(w, QStringLiteral("proforma_") + nom, 150);
 }
 
-QString aplatiDPE(QString t) {
+QString aplati(QString t) {
   t.replace(QChar(0x202F), QLatin1Char(' '));
   return t.simplified();
 }
 
-LigneDuplicataProforma ligneDPE(const QString& produit, double qte, double pv, const QString& devise,
-                                double remise = 0, double tva = 0, const QString& nature = {}) {
+LigneDuplicataProforma ligneDuplicata(const QString& produit, double qte, double pv, const QString& devise,
+                                      double remise = 0, double tva = 0, const QString& nature = {}) {
   return {produit, qte, pv, qte * pv, remise, tva, devise, nature};
 }
 
@@ -55,7 +57,7 @@ class DuplicataProformaTest : public BaseProforma {
     return duplicataProforma::construire(e, f, FormatPdf::a4(), "2026-12-17 09:05:03");
   }
   QString texte(const EnteteDuplicataProforma& e, const FactureDuplicataProforma& f) {
-    return aplatiDPE(texteDuPdf(pdf(e, f)));
+    return aplati(texteDuPdf(pdf(e, f)));
   }
   void verifier(const QString& t, std::initializer_list<const char*> presents,
                 std::initializer_list<const char*> absents = {}) {
@@ -73,7 +75,7 @@ TEST_F(DuplicataProformaTest, TotauxParDevise) {
   // Dollars shown in francs: rows and totals in FC, then the dollar amount.
   e.convertirEnFc = true;
   FactureDuplicataProforma usd;
-  usd.lignes << ligneDPE("Ciment", 2, 10, "USD", 1, 0.5) << ligneDPE("Tôle", 2.5, 4, "usd");
+  usd.lignes << ligneDuplicata("Ciment", 2, 10, "USD", 1, 0.5) << ligneDuplicata("Tôle", 2.5, 4, "usd");
   QString t = texte(e, usd);
   verifier(t,
            {"Dépôt Kinshasa",
@@ -90,8 +92,8 @@ TEST_F(DuplicataProformaTest, TotauxParDevise) {
             "Qté",
             "P.U",
             "Total",
-            "Ciment 2 25 000,00 FC 50 000,00 FC",
-            "Tôle 2.5 10 000,00 FC 25 000,00 FC",
+            "Ciment 2 25 000,00FC 50 000,00FC",
+            "Tôle 2.5 10 000,00FC 25 000,00FC",
             "Total Hors Taxe: 75 000,00 FC",
             "Remise: 2 500,00 FC",
             "Total Après Remise: 72 500,00 FC",
@@ -108,27 +110,27 @@ TEST_F(DuplicataProformaTest, TotauxParDevise) {
 
   // Dollars and francs: a block per currency, then the recap at the rate.
   FactureDuplicataProforma mixte;
-  mixte.lignes << ligneDPE("Ciment", 2, 10, "USD", 2) << ligneDPE("Sable", 1, 5000, "FC", 0, 500)
-               << ligneDPE("Gravier", 1, 2500, "");
+  mixte.lignes << ligneDuplicata("Ciment", 2, 10, "USD", 2) << ligneDuplicata("Sable", 1, 5000, "FC", 0, 500)
+               << ligneDuplicata("Gravier", 1, 2500, "");
   t = texte(e, mixte);
   verifier(t,
-           {"Ciment 2 10,00 $ 20,00 $", "Sable 1 5 000,00 FC 5 000,00 FC", "Gravier 1 2 500,00 FC 2 500,00 FC",
+           {"Ciment 2 10,00$ 20,00$", "Sable 1 5 000,00FC 5 000,00FC", "Gravier 1 2 500,00FC 2 500,00FC",
             "Devise: USD", "Total Hors Taxe: 20,00 $", "Remise: 2,00 $", "Total Après Remise: 18,00 $",
-            "TVA: 0,00 $", "Total TTC: 18,00 $", "Devise: FC", "Total Hors Taxe: 7 500,00 FC", "TVA: 500,00 FC",
-            "Total TTC: 8 000,00 FC", "TOTAL GENERAL (taux 2 500)", "Equiv. USD : 21,20 $",
+            "TVA: 0,00 $", "Total TTC: 18,00 $", "Devise: FC", "Total Hors Taxe: 7 500,00 FC",
+            "TVA: 500,00 FC", "Total TTC: 8 000,00 FC", "TOTAL GENERAL (taux 2 500)", "Equiv. USD : 21,20 $",
             "Equiv. FC : 53 000,00 FC"},
            {"Soit USD"});
   capturer(rendrePagesPdf(pdf(e, mixte), 110).at(0), "proforma_duplicata_deux_devises");
 
   // A third currency: its block, no recap.
   FactureDuplicataProforma euro;
-  euro.lignes << ligneDPE("Ciment", 1, 10, "USD") << ligneDPE("Vis", 3, 2, "EURO");
-  verifier(texte(e, euro), {"Devise: USD", "Devise: EURO", "Total TTC: 6,00 FC", "Vis 3 2,00 FC 6,00 FC"},
+  euro.lignes << ligneDuplicata("Ciment", 1, 10, "USD") << ligneDuplicata("Vis", 3, 2, "EURO");
+  verifier(texte(e, euro), {"Devise: USD", "Devise: EURO", "Total TTC: 6,00 FC", "Vis 3 2,00FC 6,00FC"},
            {"TOTAL GENERAL", "Equiv."});
 
   // Francs only: the dollar equivalent at the rate.
   FactureDuplicataProforma fc;
-  fc.lignes << ligneDPE("Sable", 1, 5000, "FC");
+  fc.lignes << ligneDuplicata("Sable", 1, 5000, "FC");
   verifier(texte(e, fc), {"Total TTC: 5 000,00 FC", "Equiv. USD : 2,00"});
 }
 
@@ -142,7 +144,8 @@ TEST_F(DuplicataProformaTest, SansLigneEtObservation) {
 
   // Only the stored sums know the discount and VAT of an older pro-forma.
   FactureDuplicataProforma f;
-  f.lignes << ligneDPE("Pose", 1, 100, "USD", 0, 0, "Main d'œuvre") << ligneDPE("Conseil", 1, 50, "USD");
+  f.lignes << ligneDuplicata("Pose", 1, 100, "USD", 0, 0, "Main d'œuvre")
+           << ligneDuplicata("Conseil", 1, 50, "USD");
   f.totalRemise = 15;
   f.totalTva = 8;
   e.qteDansProforma = false;
@@ -268,12 +271,12 @@ TEST_F(EcranDuplicataProforma, ImprimeAOuvertureEtRetour) {
   EXPECT_EQ(spool->travaux()[0].value("imprimante").toString(), "Bureau D-A5");
   EXPECT_NEAR(taillesPagesPdf(imprime(1)).at(0).width(), 420, 1.5);
   if (pdftotextDisponible()) {
-    const QString t = aplatiDPE(texteDuPdf(imprime(1)));
+    const QString t = aplati(texteDuPdf(imprime(1)));
     EXPECT_TRUE(t.contains("Client : Kalala")) << t.toStdString();
     EXPECT_FALSE(t.contains("Dernier client"));
     EXPECT_TRUE(t.contains("Ciment 2 10,00 20,00")) << t.toStdString();
   }
-  capturerEcranDPE(&nav, "duplicata");
+  capturerEcran(&nav, "duplicata");
 
   // A failing read ends that print quietly; "Imprimer" tries again.
   enLigne();
@@ -305,3 +308,5 @@ TEST_F(EcranDuplicataProforma, ImprimeAOuvertureEtRetour) {
 }
 
 }  // namespace
+
+}  // namespace testDuplicataProforma

@@ -184,15 +184,15 @@ TEST_F(EcransProforma, DeuxDevisesJamaisAdditionnees) {
   attendre(e->_enregistrerVente(a));
   EXPECT_EQ(valider->text(), "Valider Total : 10,00\u00a0USD");
   attendre(e->_enregistrerVente(b));
-  EXPECT_EQ(valider->text(), QString::fromUtf8("Valider Total : 2\u202f000,00\u00a0FC · 10,00\u00a0USD"));
+  EXPECT_EQ(valider->text(), QString::fromUtf8("Valider Total : 2\u202F000,00\u00a0FC · 10,00\u00a0USD"));
   QTest::mouseClick(valider, Qt::LeftButton);
   auto* ap = courant<AppercuProformaVentes>(nav);
   ASSERT_NE(ap, nullptr);
   ASSERT_TRUE(attendreQue([&] { return !ap->chargement(); }));
   EXPECT_EQ(textesCartes(ap, "Total:"),
-            (QStringList{"Total: 10,00\u00a0USD", QString::fromUtf8("Total: 2\u202f000,00\u00a0FC")}));
+            (QStringList{"Total: 10,00\u00a0USD", QString::fromUtf8("Total: 2\u202F000,00\u00a0FC")}));
   EXPECT_EQ(ap->findChild<QLabel*>("totalGeneralProforma")->text(),
-            QString::fromUtf8("2\u202f000,00\u00a0FC · 10,00\u00a0USD"));
+            QString::fromUtf8("2\u202F000,00\u00a0FC · 10,00\u00a0USD"));
 
   // The client's currency converts every line at the firm's rate, on the sheet as on paper.
   PreferencesStore::instance().setString("taux", "2800");
@@ -203,7 +203,7 @@ TEST_F(EcransProforma, DeuxDevisesJamaisAdditionnees) {
   QStringList offertes;
   for (int i = 0; i < f->devise()->count(); ++i) offertes << f->devise()->itemData(i).toString();
   EXPECT_EQ(offertes, (QStringList{"FC", "USD"}));
-  EXPECT_EQ(f->total()->text(), QString::fromUtf8("Total: 30\u202f000,00\u00a0FC"));
+  EXPECT_EQ(f->total()->text(), QString::fromUtf8("Total: 30\u202F000,00\u00a0FC"));
   f->devise()->setCurrentIndex(1);
   EXPECT_EQ(f->total()->text(), "Total: 10,71\u00a0USD");
   f->numero()->setText("P-9");
@@ -215,7 +215,8 @@ TEST_F(EcransProforma, DeuxDevisesJamaisAdditionnees) {
   QFile imprime(QDir(spool->dossier()).filePath("1.pdf"));
   ASSERT_TRUE(imprime.open(QIODevice::ReadOnly));
   const QString t = texteDuPdf(imprime.readAll()).replace(QChar(0x202F), ' ').simplified();
-  for (const char* attendu : {"Total HT: 10,71\u00a0USD", "Total TTC: 10,71\u00a0USD", "Taux: 1 USD = 2 800\u00a0FC", "0,71"})
+  for (const char* attendu :
+       {"Total HT: 10,71 USD", "Total TTC: 10,71 USD", "Taux: 1 USD = 2 800 FC", "0,71"})
     EXPECT_TRUE(t.contains(QString::fromUtf8(attendu))) << attendu << " / " << t.toStdString();
   EXPECT_FALSE(t.contains("2 000,00")) << t.toStdString();
 }
@@ -242,7 +243,7 @@ TEST_F(EcransProforma, DuPanierAuDocument) {
   attendre(e->_enregistrerVente(a));
   // Prices carry the product's currency, on the list's cards as on the preview's.
   const QString carte = texteDessine(e->liste()->viewport());
-  EXPECT_TRUE(carte.contains("Prix:10,00\u00a0USD") && carte.contains("Total:11,60\u00a0USD")) << carte.toStdString();
+  EXPECT_TRUE(carte.contains("Prix:10,00USD") && carte.contains("Total:11,60USD")) << carte.toStdString();
   QTest::mouseClick(e->findChild<QPushButton*>("validerProforma"), Qt::LeftButton);
   auto* ap = courant<AppercuProformaVentes>(nav);
   ASSERT_NE(ap, nullptr);
@@ -251,7 +252,7 @@ TEST_F(EcransProforma, DuPanierAuDocument) {
   ASSERT_EQ(ap->lignes().size(), 1);
   EXPECT_EQ(textesCartes(ap, "Prix"), QStringList{"Prix: 10,00\u00a0USD"});
   for (const char* debut : {"Remise:", "TVA:", "Total:"})
-    EXPECT_TRUE(textesCartes(ap, debut).value(0).endsWith(" USD")) << debut;
+    EXPECT_TRUE(textesCartes(ap, debut).value(0).endsWith("\u00a0USD")) << debut;
   EXPECT_EQ(ap->findChild<QLabel*>("totalGeneralProforma")->text(), "11,60\u00a0USD");
   capturerEcran(&nav, "appercu");
 
@@ -294,7 +295,7 @@ TEST_F(EcransProforma, DuPanierAuDocument) {
   if (pdftotextDisponible()) {
     const QString t = texteDuPdf(pdf).simplified();
     EXPECT_TRUE(t.contains("N°: P-8")) << t.toStdString();
-    EXPECT_TRUE(t.contains("11,60\u00a0USD")) << t.toStdString();
+    EXPECT_TRUE(t.contains("11,60 USD")) << t.toStdString();
     EXPECT_TRUE(t.contains("Kalala"));
   }
   // The upload marked the validated line sent.

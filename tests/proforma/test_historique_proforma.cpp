@@ -23,13 +23,15 @@
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
+namespace testHistoriqueProforma {
+
 namespace {
 
-void capturerEcranHP(QWidget* w, const QString& nom) {
+void capturerEcran(QWidget* w, const QString& nom) {
   capturerDeuxThemes(w, QStringLiteral("proforma_") + nom, 150);
 }
 
-QStringList numerosHP(const QList<EntreeHistoriqueProforma>& entrees) {
+QStringList numeros(const QList<EntreeHistoriqueProforma>& entrees) {
   QStringList n;
   for (const auto& e : entrees) n << e.facture + "|" + e.dateOperation;
   return n;
@@ -97,7 +99,7 @@ class HistoriqueProformaTest : public BaseProforma {
 TEST_F(HistoriqueProformaTest, ListeLocaleEtRecherche) {
   jeu();
   const auto entrees = historiqueProforma::lireLocal(*db, "M1", "S1");
-  EXPECT_EQ(numerosHP(entrees), QStringList({"P-1|2026-11-03", "P-1|2026-11-04", "P-2|2026-12-01"}));
+  EXPECT_EQ(numeros(entrees), QStringList({"P-1|2026-11-03", "P-1|2026-11-04", "P-2|2026-12-01"}));
   // Both days of P-1 carry its whole total: 20 + 4 - 1 + 0.5.
   EXPECT_EQ(entrees[0].totalTexte(), "23,50\u00a0FC");
   EXPECT_EQ(entrees[1].totalTexte(), "23,50\u00a0FC");
@@ -109,8 +111,8 @@ TEST_F(HistoriqueProformaTest, ListeLocaleEtRecherche) {
   PreferencesStore::instance().setString("taux", "2800");
   for (const auto& [facture, operation, attendu] :
        {std::tuple<const char*, const char*, QString>{"P-5", "USD", "11,00\u00a0USD"},
-        std::tuple<const char*, const char*, QString>{"P-6", "",
-                                                      QString::fromUtf8("2\u202f800,00\u00a0FC · 10,00\u00a0USD")}}) {
+        std::tuple<const char*, const char*, QString>{
+            "P-6", "", QString::fromUtf8("2\u202f800,00\u00a0FC · 10,00\u00a0USD")}}) {
     valide(facture, "Ilunga", "2026-12-05", 1, 2800);
     valide(facture, "Ilunga", "2026-12-05", 1, 10);
     db->execute(
@@ -129,7 +131,7 @@ TEST_F(HistoriqueProformaTest, ListeLocaleEtRecherche) {
   for (const Cas& c : {Cas{"", {"P-1|2026-11-03", "P-1|2026-11-04", "P-2|2026-12-01"}},
                        Cas{"2026-11", {"P-1|2026-11-03", "P-1|2026-11-04"}}, Cas{"kaLA", {"P-2|2026-12-01"}},
                        Cas{"p-2", {"P-2|2026-12-01"}}, Cas{"12-01", {"P-2|2026-12-01"}}, Cas{"zzz", {}}})
-    EXPECT_EQ(numerosHP(historiqueProforma::filtrer(entrees, c.texte)), c.attendus) << c.texte;
+    EXPECT_EQ(numeros(historiqueProforma::filtrer(entrees, c.texte)), c.attendus) << c.texte;
 }
 
 TEST_F(HistoriqueProformaTest, EcranLocalSuppressionEtEnvoi) {
@@ -139,7 +141,7 @@ TEST_F(HistoriqueProformaTest, EcranLocalSuppressionEtEnvoi) {
     auto* vide = e->findChild<QLabel*>("videHistoriqueProforma");
     EXPECT_TRUE(vide->isVisible());
     EXPECT_EQ(vide->text(), "Aucun pro forma trouvé");
-    capturerEcranHP(&nav, "historique_vide");
+    capturerEcran(&nav, "historique_vide");
     nav.back();
   }
   jeu();
@@ -147,7 +149,7 @@ TEST_F(HistoriqueProformaTest, EcranLocalSuppressionEtEnvoi) {
   HistoriqueProformaScreen* e = ouvrir(nav);
   ASSERT_EQ(e->affichees().size(), 4);
   EXPECT_FALSE(e->findChild<QLabel*>("videHistoriqueProforma")->isVisible());
-  capturerEcranHP(&nav, "historique");
+  capturerEcran(&nav, "historique");
 
   // The search keeps the month's entries; a deletion reloads the whole list.
   auto* recherche = e->findChild<QLineEdit*>("rechercheHistoriqueProforma");
@@ -156,7 +158,7 @@ TEST_F(HistoriqueProformaTest, EcranLocalSuppressionEtEnvoi) {
   ASSERT_EQ(e->liste()->model()->rowCount(), 2);
   cliquer(e, 0, true);
   ASSERT_TRUE(attendreQue([&] { return e->chargementsTermines() == 2 && e->envoisTermines() == 1; }));
-  EXPECT_EQ(numerosHP(e->affichees()), QStringList({"P-2|2026-12-01", "P-5|date inconnue"}));
+  EXPECT_EQ(numeros(e->affichees()), QStringList({"P-2|2026-12-01", "P-5|date inconnue"}));
   EXPECT_EQ(recherche->text(), "2026-11");
 
   // Only this branch's lines of that number, kept and marked to send; the upload then took them.
@@ -175,7 +177,7 @@ TEST_F(HistoriqueProformaTest, EcranLocalSuppressionEtEnvoi) {
   recherche->clear();
   cliquer(e, 0, true);
   ASSERT_TRUE(attendreQue([&] { return e->chargementsTermines() == 3 && e->envoisTermines() == 2; }));
-  EXPECT_EQ(numerosHP(e->affichees()), QStringList({"P-5|date inconnue"}));
+  EXPECT_EQ(numeros(e->affichees()), QStringList({"P-5|date inconnue"}));
   EXPECT_EQ(lignes("facture = 'P-2'")[0]["etat"], "no");
 }
 
@@ -226,7 +228,7 @@ TEST_F(HistoriqueProformaTest, EnLigne) {
   });
   Navigateur nav;
   HistoriqueProformaScreen* e = ouvrir(nav);
-  EXPECT_EQ(numerosHP(e->affichees()), QStringList({"P-2|2026-12-01", "P-1|2026-11-03"}));
+  EXPECT_EQ(numeros(e->affichees()), QStringList({"P-2|2026-12-01", "P-1|2026-11-03"}));
   EXPECT_EQ(e->affichees()[1].totalTexte(), "19,50");
   const RequeteHttp premiere = serveurEssai().requetesRecues("/meruva/mob/api_proforma.php").last();
   EXPECT_EQ(premiere.valeur("action"), "get_proforma_historique");
@@ -235,7 +237,7 @@ TEST_F(HistoriqueProformaTest, EnLigne) {
   // The online deletion, then one the server refuses: its message, and the list reloaded anyway.
   cliquer(e, 1, true);
   ASSERT_TRUE(attendreQue([&] { return e->chargementsTermines() == 2; }));
-  EXPECT_EQ(numerosHP(e->affichees()), QStringList({"P-2|2026-12-01"}));
+  EXPECT_EQ(numeros(e->affichees()), QStringList({"P-2|2026-12-01"}));
   const int avant = e->chargementsTermines();
   attendre(e->_deleteBon("P-404"));
   EXPECT_EQ(Avis::dernier(), "Erreur suppression : Pro forma introuvable");
@@ -252,7 +254,7 @@ TEST_F(HistoriqueProformaTest, EnLigne) {
   auto ancien = e->_loadBons();
   attendre(e->_loadBons());
   attendre(std::move(ancien));
-  EXPECT_EQ(numerosHP(e->affichees()), QStringList({"P-2|2026-12-01"}));
+  EXPECT_EQ(numeros(e->affichees()), QStringList({"P-2|2026-12-01"}));
 
   // Totals read leniently; a failed load keeps the previous lists.
   ComportementEssai k;
@@ -295,3 +297,5 @@ TEST_F(HistoriqueProformaTest, EnLigne) {
 }
 
 }  // namespace
+
+}  // namespace testHistoriqueProforma

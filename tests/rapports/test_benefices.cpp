@@ -215,7 +215,8 @@ TEST_F(EcranBenefices, JoursResumeEtReglesDesDates) {
   EXPECT_EQ(carte->findChild<QLabel*>(QStringLiteral("date"))->text(),
             QLocale(QLocale::French).toString(premier, QStringLiteral("dddd dd/MM/yyyy")));
   EXPECT_EQ(carte->findChild<QLabel*>(QStringLiteral("montant_FC"))->text(), QStringLiteral("0,00\u00a0FC"));
-  EXPECT_EQ(carte->findChild<QLabel*>(QStringLiteral("montant_USD"))->text(), QStringLiteral("60,00\u00a0USD"));
+  EXPECT_EQ(carte->findChild<QLabel*>(QStringLiteral("montant_USD"))->text(),
+            QStringLiteral("60,00\u00a0USD"));
   EXPECT_FALSE(carte->findChild<QLabel*>(QStringLiteral("montant_EUR")));  // charges only: no day amount
   EXPECT_DOUBLE_EQ(e->chiffres().charges.value(QStringLiteral("EUR")), 12);
   EXPECT_TRUE(e->findChild<QWidget*>(QStringLiteral("resume"))->isVisible());

@@ -8,8 +8,8 @@
 #include <atomic>
 #include <memory>
 
-#include "core/serveur_client_suivi.h"
 #include "core/montants.h"
+#include "core/serveur_client_suivi.h"
 #include "rapports/rapport_categorie.h"
 #include "rapports_fixture.h"
 #include "support/ecran_essai.h"
@@ -282,7 +282,7 @@ TEST_F(RapportCategorieTest, PdfTitleNumbersAndPageFooters) {
   EXPECT_TRUE(textes[0].contains("Période:01/03/2024-31/03/2024"));
   EXPECT_TRUE(textes[0].contains("Catégories:90"));
   EXPECT_TRUE(textes[0].contains("234,50"));
-  EXPECT_TRUE(textes[2].contains("105,00\u00a0USD")) << textes[2].right(300).toStdString();
+  EXPECT_TRUE(textes[2].contains("105,00USD")) << textes[2].right(300).toStdString();
   EXPECT_TRUE(textes[1].contains("CatégorieUSD"));  // the header on every page
 
   // A branch named like the firm is not repeated; no branch reads all branches.

@@ -33,14 +33,16 @@
 #include "ui/partage.h"
 #include "ui/theme.h"
 
+namespace testRapportVentesDocuments {
+
 namespace {
 using S = SalesReportService;
 
-void capturerRV(QWidget* w, const QString& nom) {
+void capturer(QWidget* w, const QString& nom) {
   capturerWidget(w, QStringLiteral("rapport_ventes_") + nom, 0);
 }
 
-void capturerPageRV(const QString& pdf, int page, const QString& nom) {
+void capturerPage(const QString& pdf, int page, const QString& nom) {
   const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
   if (dossier.isEmpty()) return;
   QDir().mkpath(dossier);
@@ -48,7 +50,7 @@ void capturerPageRV(const QString& pdf, int page, const QString& nom) {
                                    QStringLiteral(".png"));
 }
 
-QString ecrirePdfRV(const QString& dossier, DonneesRapportVentes& d, const QString& nom) {
+QString ecrirePdf(const QString& dossier, DonneesRapportVentes& d, const QString& nom) {
   const QString chemin = dossier + QLatin1Char('/') + nom + QStringLiteral(".pdf");
   QFile f(chemin);
   f.open(QIODevice::WriteOnly);
@@ -57,7 +59,7 @@ QString ecrirePdfRV(const QString& dossier, DonneesRapportVentes& d, const QStri
 }
 
 template <typename T>
-T* visibleRV(QObject* parent, const char* nom) {
+T* visible(QObject* parent, const char* nom) {
   T* w = nullptr;
   attendreQue([&] {
     for (T* c : parent->findChildren<T*>(QString::fromLatin1(nom)))
@@ -68,7 +70,7 @@ T* visibleRV(QObject* parent, const char* nom) {
 }
 
 // The workbook road, its "file saved" dialog closed as soon as it shows.
-void exporterRV(QWidget* ecran, const EntreesRapportVentes& e) {
+void exporter(QWidget* ecran, const EntreesRapportVentes& e) {
   bool fini = false;
   lancerTache(
       [](QPointer<QWidget> w, EntreesRapportVentes e, bool* f) -> QCoro::Task<> {
@@ -85,7 +87,7 @@ void exporterRV(QWidget* ecran, const EntreesRapportVentes& e) {
       20000);
 }
 
-QDialog* feuilleRV() {
+QDialog* feuilleOuverte() {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->objectName() == QLatin1String("feuilleRapportVentes") && w->isVisible())
       return static_cast<QDialog*>(w);
@@ -97,10 +99,10 @@ QDialog* feuilleRV() {
 
 TEST_F(RapportVentesTest, DocumentVentesPaiementsSyntheseEtSupprimees) {
   DonneesRapportVentes d = attendre(S::rassembler(mars()));
-  const QString pdf = ecrirePdfRV(dossier(), d, "admin");
+  const QString pdf = ecrirePdf(dossier(), d, "admin");
   const QStringList pages = textesPagesPdf(pdf);
-  capturerPageRV(pdf, 0, "ventes");
-  capturerPageRV(pdf, pages.size() - 1, "supprimees");
+  capturerPage(pdf, 0, "ventes");
+  capturerPage(pdf, pages.size() - 1, "supprimees");
   // The first flow runs over two landscape pages; the deleted lines start a page of their own.
   ASSERT_EQ(pages.size(), 3);
   const QString premier = pages.mid(0, 2).join('\n');
@@ -126,7 +128,7 @@ TEST_F(RapportVentesTest, DocumentSelonRoleFormeEtDevises) {
   auto& p = PreferencesStore::instance();
   p.setString("role", "User");
   DonneesRapportVentes synth = attendre(S::rassembler(mars("tous", "oui")));
-  const QStringList s = textesPagesPdf(ecrirePdfRV(dossier(), synth, "synthese"));
+  const QStringList s = textesPagesPdf(ecrirePdf(dossier(), synth, "synthese"));
   EXPECT_FALSE(s[0].contains("Total PA"));
   EXPECT_FALSE(s[0].contains("Profit"));
   EXPECT_TRUE(s[0].contains("TOTAL USD"));
@@ -135,8 +137,8 @@ TEST_F(RapportVentesTest, DocumentSelonRoleFormeEtDevises) {
   // Fee form of a school: its title and payer word.
   p.setString("secteur", "ECOLE");
   DonneesRapportVentes frais = attendre(S::rassembler(mars()));
-  const QString cheminFrais = ecrirePdfRV(dossier(), frais, "frais");
-  capturerPageRV(cheminFrais, 0, "frais");
+  const QString cheminFrais = ecrirePdf(dossier(), frais, "frais");
+  capturerPage(cheminFrais, 0, "frais");
   const QString f = textesPagesPdf(cheminFrais).join('\n');
   for (const char* attendu :
        {"Rapport des Paiements - Recettes", "Apprenant", "Numéro reçu", "Total Paiements"})
@@ -147,12 +149,12 @@ TEST_F(RapportVentesTest, DocumentSelonRoleFormeEtDevises) {
   reglerPreferences({"secteur=COMMERCE", "convertir_total_usd=oui", "taux=2850"});
   DonneesRapportVentes fc = attendre(S::rassembler(mars("b@x.cd")));
   ASSERT_TRUE(fc.equivalentsUsd);
-  const QString cheminFc = ecrirePdfRV(dossier(), fc, "fc");
+  const QString cheminFc = ecrirePdf(dossier(), fc, "fc");
   const QStringList pagesFc = textesPagesPdf(cheminFc);
   ASSERT_EQ(pagesFc.size(), 1);
   EXPECT_TRUE(pagesFc[0].contains(QString::fromUtf8("≈ USD (taux 2850.0)")));
   EXPECT_TRUE(pagesFc[0].contains("1,58"));  // 4500 / 2850
-  capturerPageRV(cheminFc, 0, "equivalents");
+  capturerPage(cheminFc, 0, "equivalents");
 }
 
 TEST_F(RapportVentesTest, LongueperiodeSurPlusieursPagesSansRepeterLEntete) {
@@ -165,7 +167,7 @@ TEST_F(RapportVentesTest, LongueperiodeSurPlusieursPagesSansRepeterLEntete) {
                    QString("Article %1").arg(i), 1, 2, 3, QString("L%1").arg(i), "a@x.cd"});
   bloc.reset();
   DonneesRapportVentes d = attendre(S::rassembler(mars()));
-  const QStringList pages = textesPagesPdf(ecrirePdfRV(dossier(), d, "long"));
+  const QStringList pages = textesPagesPdf(ecrirePdf(dossier(), d, "long"));
   ASSERT_GE(pages.size(), 4);
   EXPECT_TRUE(pages[0].contains(QString::fromUtf8("Qté")));
   for (int i = 1; i + 1 < pages.size(); ++i) EXPECT_FALSE(pages[i].contains(QString::fromUtf8("Qté"))) << i;
@@ -190,8 +192,8 @@ TEST_F(RapportVentesTest, RouteDuPdfEtFeuilleDeSortie) {
         *f = true;
       }(&ecran, &fini),
       "test");
-  ASSERT_TRUE(attendreQue([] { return feuilleRV() != nullptr; }));
-  QDialog* feuille = feuilleRV();
+  ASSERT_TRUE(attendreQue([] { return feuilleOuverte() != nullptr; }));
+  QDialog* feuille = feuilleOuverte();
   const QStringList pdfs = pdfsTemporaires();
   ASSERT_EQ(pdfs.size(), 1);
   EXPECT_TRUE(QRegularExpression("^ventes_\\d{13}\\.pdf$").match(pdfs[0]).hasMatch())
@@ -199,7 +201,7 @@ TEST_F(RapportVentesTest, RouteDuPdfEtFeuilleDeSortie) {
   for (bool sombre : {false, true}) {
     theme::appliquer(sombre);
     epuiserEvenements();
-    capturerRV(feuille, "feuille");
+    capturer(feuille, "feuille");
   }
   theme::appliquer(false);
 
@@ -216,7 +218,7 @@ TEST_F(RapportVentesTest, RouteDuPdfEtFeuilleDeSortie) {
   garderPartages(partages);
 
   feuille->findChild<QPushButton*>("afficher")->click();
-  QDialog* vue = visibleRV<QDialog>(feuille, "visionneuseRapportVentes");
+  QDialog* vue = visible<QDialog>(feuille, "visionneuseRapportVentes");
   ASSERT_TRUE(vue);
   EXPECT_EQ(Avis::dernier(), QString::fromUtf8("Vous êtes sur windows"));
   vue->close();
@@ -273,7 +275,7 @@ TEST_F(RapportVentesTest, LesMontantsSupprimesNeSeCoupentPas) {
          {"delete_user", "chef.adjoint.de.la.succursale@x.cd"},
          {"delete_time", "2026-03-10 12:00:00"}});
   DonneesRapportVentes d = attendre(S::rassembler(mars()));
-  const QString derniere = textesPagesPdf(ecrirePdfRV(dossier(), d, "supprimees_larges")).last();
+  const QString derniere = textesPagesPdf(ecrirePdf(dossier(), d, "supprimees_larges")).last();
   for (const char* nombre : {"1[\u202F ]000[\u202F ]000,00", "900[\u202F ]000,00"})
     EXPECT_TRUE(derniere.contains(QRegularExpression(QString::fromUtf8(nombre)))) << nombre << "\n"
                                                                                   << derniere.toStdString();
@@ -291,11 +293,11 @@ TEST_F(RapportVentesTest, FeuilleFermeeSansPartageNeLaissePasDeCopie) {
         *f = true;
       }(&ecran, &fini),
       "test");
-  ASSERT_TRUE(attendreQue([] { return feuilleRV() != nullptr; }));
+  ASSERT_TRUE(attendreQue([] { return feuilleOuverte() != nullptr; }));
   EXPECT_EQ(pdfsTemporaires().size(), 1);
-  feuilleRV()->findChild<QPushButton*>("afficher")->click();
-  for (QDialog* v : feuilleRV()->findChildren<QDialog*>("visionneuseRapportVentes")) v->close();
-  feuilleRV()->findChild<QPushButton*>("annulerFeuille")->click();
+  feuilleOuverte()->findChild<QPushButton*>("afficher")->click();
+  for (QDialog* v : feuilleOuverte()->findChildren<QDialog*>("visionneuseRapportVentes")) v->close();
+  feuilleOuverte()->findChild<QPushButton*>("annulerFeuille")->click();
   ASSERT_TRUE(attendreQue([&] { return fini; }));
   EXPECT_TRUE(pdfsTemporaires().isEmpty());
 }
@@ -308,7 +310,7 @@ TEST_F(RapportVentesTest, RouteDuPdfEnEchecMontreLErreurSansFichier) {
   attendre(RapportVentesDialog::_openSalesReport(&ecran, mars()));
   EXPECT_EQ(Avis::dernier(), "Erreur : " + texteEchecServeur(EchecServeur::ErreurHttp, 500));
   EXPECT_TRUE(pdfsTemporaires().isEmpty());
-  EXPECT_EQ(feuilleRV(), nullptr);
+  EXPECT_EQ(feuilleOuverte(), nullptr);
 }
 
 // --- the workbook
@@ -323,7 +325,7 @@ TEST_F(RapportVentesTest, ClasseurRelu) {
   PreferencesStore::instance().setString("jc_actif", "oui");
   QWidget ecran;
   ecran.show();
-  exporterRV(&ecran, mars());
+  exporter(&ecran, mars());
   ASSERT_FALSE(ecrit.isEmpty());
   EXPECT_TRUE(ecrit.endsWith("rapport_ventes_2026-03-01_2026-03-31.xlsx"));
   const LignesTableur rows = SpreadsheetReader::readRows(ecrit);
@@ -353,7 +355,7 @@ TEST_F(RapportVentesTest, ClasseurRelu) {
 
   // One cashier, one currency: no total quantity.
   ecrit.clear();
-  exporterRV(&ecran, mars("b@x.cd"));
+  exporter(&ecran, mars("b@x.cd"));
   QStringList f2;
   for (const auto& r : SpreadsheetReader::readRows(ecrit)) f2 << r.value(0);
   EXPECT_FALSE(f2.contains("QUANTITE TOTALE"));
@@ -363,7 +365,7 @@ TEST_F(RapportVentesTest, ClasseurRelu) {
   ecrit.clear();
   EntreesRapportVentes vide = mars();
   vide.dateDebut = vide.dateFin = "2025-01-01";
-  exporterRV(&ecran, vide);
+  exporter(&ecran, vide);
   EXPECT_TRUE(ecrit.isEmpty());
   EXPECT_EQ(Avis::dernier(), "Aucune vente sur cette periode.");
 
@@ -371,7 +373,7 @@ TEST_F(RapportVentesTest, ClasseurRelu) {
   PreferencesStore::instance().setString("internet_only", "oui");
   serveurEssai().setComportement(QString::fromLatin1(S::kChemin),
                                  {0, 200, R"({"status":"error"})", "application/json"});
-  exporterRV(&ecran, mars());
+  exporter(&ecran, mars());
   EXPECT_TRUE(ecrit.isEmpty());
   EXPECT_EQ(Avis::dernier(), "Lecture des ventes impossible : Erreur API rapport");
   ExportExcelEcran::definirChoixChemin({});
@@ -422,7 +424,7 @@ class RapportVentesDialogTest : public RapportVentesTest {
   // Drives a field's chooser to its end.
   void choisirDate(RapportVentesDialog* d, const char* champ, QDate date) {
     QTest::mouseClick(d->findChild<QLineEdit*>(champ), Qt::LeftButton);
-    QDialog* choix = visibleRV<QDialog>(d, "choixDate");
+    QDialog* choix = visible<QDialog>(d, "choixDate");
     ASSERT_TRUE(choix);
     choix->findChild<QCalendarWidget*>()->setSelectedDate(date);
     choix->findChild<QPushButton*>("okDate")->click();
@@ -430,7 +432,7 @@ class RapportVentesDialogTest : public RapportVentesTest {
   }
   void choisirCaissier(RapportVentesDialog* d, int rang) {
     QTest::mouseClick(d->findChild<QLineEdit*>("champCaissier"), Qt::LeftButton);
-    QDialog* liste = visibleRV<QDialog>(d, "listeCaissiers");
+    QDialog* liste = visible<QDialog>(d, "listeCaissiers");
     ASSERT_TRUE(liste);
     auto* vue = liste->findChild<QListWidget*>("utilisateurs");
     Q_EMIT vue->itemClicked(vue->item(rang));
@@ -455,7 +457,7 @@ TEST_F(RapportVentesDialogTest, ChampsSelonLeRoleEtChampsManquants) {
   for (bool sombre : {false, true}) {
     theme::appliquer(sombre);
     epuiserEvenements();
-    capturerRV(d, "dialogue");
+    capturer(d, "dialogue");
   }
   theme::appliquer(false);
 
@@ -466,14 +468,14 @@ TEST_F(RapportVentesDialogTest, ChampsSelonLeRoleEtChampsManquants) {
   EXPECT_EQ(d->findChild<QLineEdit*>("champFin")->text(), "2026-02-01");
 
   QTest::mouseClick(d->findChild<QLineEdit*>("champSynthese"), Qt::LeftButton);
-  QDialog* question = visibleRV<QDialog>(d, "questionSynthese");
+  QDialog* question = visible<QDialog>(d, "questionSynthese");
   ASSERT_TRUE(question);
   question->findChild<QPushButton*>("oui")->click();
   ASSERT_TRUE(attendreQue([&] { return d->synthese() == "oui"; }));
 
   // The local users of the firm, "tous" first; one without an e-mail leaves the field empty.
   QTest::mouseClick(d->findChild<QLineEdit*>("champCaissier"), Qt::LeftButton);
-  QDialog* liste = visibleRV<QDialog>(d, "listeCaissiers");
+  QDialog* liste = visible<QDialog>(d, "listeCaissiers");
   ASSERT_TRUE(liste);
   EXPECT_EQ(liste->findChild<QListWidget*>("utilisateurs")->count(), 3);
   liste->reject();
@@ -506,7 +508,7 @@ TEST_F(RapportVentesDialogTest, ListeDesCaissiersEnLigneEtVide) {
   });
   RapportVentesDialog* d = ouvrir();
   QTest::mouseClick(d->findChild<QLineEdit*>("champCaissier"), Qt::LeftButton);
-  QDialog* liste = visibleRV<QDialog>(d, "listeCaissiers");
+  QDialog* liste = visible<QDialog>(d, "listeCaissiers");
   ASSERT_TRUE(liste);
   EXPECT_EQ(liste->findChild<QListWidget*>("utilisateurs")->count(), 3);
   liste->reject();
@@ -541,7 +543,7 @@ TEST_F(RapportVentesDialogTest, OccupePendantLaGenerationEtFermeEnCours) {
   ASSERT_TRUE(attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; }));
   epuiserEvenements();
   laisserPasserTempsReel(100);  // a sheet or a file, were the answer not dropped, would come meanwhile
-  EXPECT_EQ(feuilleRV(), nullptr);
+  EXPECT_EQ(feuilleOuverte(), nullptr);
   EXPECT_TRUE(pdfsTemporaires().isEmpty());
 }
 
@@ -550,11 +552,13 @@ TEST_F(RapportVentesDialogTest, GenererOuvreLaFeuilleEtLibereLesBoutons) {
   base()->execute("INSERT INTO login (idm, nom, email) VALUES ('M1', 'Awa', 'a@x.cd')");
   remplir(d);
   d->findChild<QPushButton*>("generer")->click();
-  ASSERT_TRUE(attendreQue([] { return feuilleRV() != nullptr; }));
+  ASSERT_TRUE(attendreQue([] { return feuilleOuverte() != nullptr; }));
   EXPECT_TRUE(d->occupe());
-  feuilleRV()->reject();
+  feuilleOuverte()->reject();
   ASSERT_TRUE(attendreQue([&] { return !d->occupe(); }));
   EXPECT_TRUE(d->isVisible());  // ready for the next report
   EXPECT_TRUE(d->findChild<QPushButton*>("excel")->isEnabled());
   d->reject();
 }
+
+}  // namespace testRapportVentesDocuments

@@ -22,8 +22,10 @@
 #include "support/serveur_essai_fixture.h"
 #include "ui/navigateur.h"
 
+namespace nomSuccursaleTest {
+
 namespace {
-QString texteRecuNS(const QByteArray& pdf) {
+QString texteRecu(const QByteArray& pdf) {
   QProcess p;
   p.start("pdftotext", {"-layout", "-", "-"});
   p.write(pdf);
@@ -67,7 +69,7 @@ class NomSuccursale : public TestServeurEssai {
     h.ecrire();
     const QByteArray pdf = attendre(RecuThermique::_generatePdf10({}));
     if (!capture.isEmpty()) capturerPagePdf(pdf, capture + QStringLiteral("_recu"), 2.0);
-    const QString recu = texteRecuNS(pdf);
+    const QString recu = texteRecu(pdf);
     const QRegularExpression ligne("Succursale : ([^\\n]*\\S)");
     const auto m = ligne.match(recu);
 
@@ -130,3 +132,5 @@ TEST_F(NomSuccursale, InscriptionParCodeConnexionEtPreferenceVide) {
     EXPECT_EQ(nomsMontres(), std::make_pair(QString("Ma succursale"), QString("Ma succursale")));
   }
 }
+
+}  // namespace nomSuccursaleTest

@@ -9,14 +9,16 @@
 #include "support/page_pdf.h"
 #include "support/spool_impression.h"
 
+namespace testChiffresRestaurant {
+
 namespace {
 
-Row ligneCR(const char* devise, double ht, double tva, double remise) {
+Row ligne(const char* devise, double ht, double tva, double remise) {
   return Row{{"devise", QString::fromLatin1(devise)}, {"tot_pv", ht}, {"tva", tva}, {"remise", remise}};
 }
 
 TEST(ChiffresRestaurant, TotauxParDeviseEtConversion) {
-  const Rows deux{ligneCR("FC", 10000, 1600, 0), ligneCR("USD", 10, 0, 2)};
+  const Rows deux{ligne("FC", 10000, 1600, 0), ligne("USD", 10, 0, 2)};
   struct Cas {
     const char* nom;
     Rows lignes;
@@ -27,8 +29,8 @@ TEST(ChiffresRestaurant, TotauxParDeviseEtConversion) {
   const QList<Cas> cas{
       {"taux 2500", deux, "FC", 2500, 35000, 1600, 5000, 31600},
       {"taux 0 : rien n'est converti", deux, "FC", 0, 10010, 1600, 2, 11608},
-      {"bureau en dollars", {ligneCR("FC", 2500, 0, 0)}, "USD", 2500, 1, 0, 0, 1},
-      {"devise vide partout", {ligneCR("", 700, 0, 0)}, "", 2800, 700, 0, 0, 700},
+      {"bureau en dollars", {ligne("FC", 2500, 0, 0)}, "USD", 2500, 1, 0, 0, 1},
+      {"devise vide partout", {ligne("", 700, 0, 0)}, "", 2800, 700, 0, 0, 700},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.nom);
@@ -45,7 +47,7 @@ TEST(ChiffresRestaurant, TotauxParDeviseEtConversion) {
   EXPECT_EQ(t.parDevise[1].first, "USD");
   EXPECT_EQ(montants::centimes(t.parDevise[1].second.ttc), 800);
   // An empty currency counts under the desk's, itself "FC" when empty.
-  EXPECT_EQ(chiffresRestaurant::calculerTotaux({ligneCR("", 1, 0, 0)}, "", 0).parDevise[0].first, "FC");
+  EXPECT_EQ(chiffresRestaurant::calculerTotaux({ligne("", 1, 0, 0)}, "", 0).parDevise[0].first, "FC");
   EXPECT_TRUE(chiffresRestaurant::calculerTotaux({}, "FC", 2500).parDevise.isEmpty());
 }
 
@@ -227,3 +229,5 @@ TEST_F(ChiffresLocaux, ColonneDeviseEtSesLignes) {
 }
 
 }  // namespace
+
+}  // namespace testChiffresRestaurant

@@ -27,6 +27,8 @@
 #include "support/serveur_essai_fixture.h"
 #include "support/spool_impression.h"
 
+namespace testCommandesRestaurant {
+
 namespace {
 
 class CommandesTable : public TestServeurEssai {
@@ -852,7 +854,7 @@ TEST_F(ClotureTable, ReseauNomAmbiguEtPaiementEnPointsQuiEchoue) {
 // Tickets and bill
 
 // Every page of a ticket side by side on white, for review.
-void capturerPdfTR(const QByteArray& pdf, const QString& nom) {
+void capturerPdf(const QByteArray& pdf, const QString& nom) {
   const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
   if (dossier.isEmpty()) return;
   const PdfLu lu(pdf);
@@ -873,7 +875,7 @@ void capturerPdfTR(const QByteArray& pdf, const QString& nom) {
   image.save(QDir(dossier).filePath(QStringLiteral("restaurant_") + nom + QStringLiteral(".png")));
 }
 
-QString sansBlancsTR(QString t) { return t.remove(QRegularExpression(QStringLiteral("\\s+"))); }
+QString sansBlancs(QString t) { return t.remove(QRegularExpression(QStringLiteral("\\s+"))); }
 
 class TicketsTable : public CommandesTable {
  protected:
@@ -908,12 +910,12 @@ TEST_F(TicketsTable, CuisinePuisUnTapSeulementLeNouveau) {
   ASSERT_TRUE(r.imprime);
   ASSERT_EQ(spool->travaux().size(), 1u);
   EXPECT_EQ(spool->travaux()[0].value("imprimante").toString(), kImprimante);
-  QString t = sansBlancsTR(textePdf(dernierPdf(), QStringLiteral("\n")));
-  capturerPdfTR(dernierPdf(), "ticket_cuisine");
+  QString t = sansBlancs(textePdf(dernierPdf(), QStringLiteral("\n")));
+  capturerPdf(dernierPdf(), "ticket_cuisine");
   EXPECT_TRUE(t.contains("COMMANDESCUISINE")) << t.toStdString();
-  EXPECT_TRUE(t.contains("Poulet25000,00FC10000,00\u00a0FC")) << t.toStdString();
+  EXPECT_TRUE(t.contains("Poulet25000,00FC10000,00FC")) << t.toStdString();
   EXPECT_FALSE(t.contains("Bière"));
-  EXPECT_TRUE(t.contains("TotalTTC:10000,00\u00a0FC"));
+  EXPECT_TRUE(t.contains("TotalTTC:10000,00FC"));
   EXPECT_TRUE(t.contains("Application:MERUVA"));
   EXPECT_TRUE(t.contains("parQuovane"));
   EXPECT_TRUE(t.contains("Table:Terrasse"));
@@ -924,13 +926,12 @@ TEST_F(TicketsTable, CuisinePuisUnTapSeulementLeNouveau) {
 
   CommandesRestaurant::ajouterLocal(plat, contexte(), "D");
   attendre(ticketsRestaurant::imprimerTicket(SorteTicket::cuisine, table()));
-  t = sansBlancsTR(textePdf(dernierPdf(), QStringLiteral("\n")));
-  EXPECT_TRUE(t.contains("Poulet15000,00FC5000,00\u00a0FC")) << t.toStdString();
+  t = sansBlancs(textePdf(dernierPdf(), QStringLiteral("\n")));
+  EXPECT_TRUE(t.contains("Poulet15000,00FC5000,00FC")) << t.toStdString();
 
   attendre(ticketsRestaurant::imprimerTicket(SorteTicket::boisson, table()));
-  capturerPdfTR(dernierPdf(), "ticket_boisson");
-  EXPECT_TRUE(
-      sansBlancsTR(textePdf(dernierPdf(), QStringLiteral("\n"))).contains("Bière11500,00FC1500,00\u00a0FC"));
+  capturerPdf(dernierPdf(), "ticket_boisson");
+  EXPECT_TRUE(sansBlancs(textePdf(dernierPdf(), QStringLiteral("\n"))).contains("Bière11500,00FC1500,00FC"));
   l = lignes();
   EXPECT_EQ(n(l[1], "qte_par_gros"), 0);
   EXPECT_EQ(l[1].value("print_rired").toString(), "no");  // the bar ticket leaves it
@@ -1009,12 +1010,12 @@ TEST_F(TicketsTable, RangeesQuantitesConversionEtDivers) {
   const ContenuTicket c = ticketsRestaurant::lireLocal(
       *db, SorteTicket::cuisine, EnteteTicket::depuisPreferences(table()), "M1", "S1", "T1");
   ASSERT_EQ(c.rangees.size(), 3);
-  const QString t = sansBlancsTR(textePdf(ticketsRestaurant::pdfTicket(c), QStringLiteral("\n")));
-  EXPECT_TRUE(t.contains("Poulet15000,00FC5000,00\u00a0FC")) << t.toStdString();
-  EXPECT_TRUE(t.contains("Vin23750,00FC7500,00\u00a0FC")) << t.toStdString();
-  EXPECT_TRUE(t.contains("Riz2,51000,00FC2500,00\u00a0FC")) << t.toStdString();
+  const QString t = sansBlancs(textePdf(ticketsRestaurant::pdfTicket(c), QStringLiteral("\n")));
+  EXPECT_TRUE(t.contains("Poulet15000,00FC5000,00FC")) << t.toStdString();
+  EXPECT_TRUE(t.contains("Vin23750,00FC7500,00FC")) << t.toStdString();
+  EXPECT_TRUE(t.contains("Riz2,51000,00FC2500,00FC")) << t.toStdString();
   EXPECT_FALSE(t.contains("Soupe"));  // "Cuisine" is not "CUISINE"
-  EXPECT_TRUE(t.contains("Remise:2500,00\u00a0FC")) << t.toStdString();
+  EXPECT_TRUE(t.contains("Remise:2500,00FC")) << t.toStdString();
   EXPECT_EQ(montants::formatQuantiteFr(3), "3");
   EXPECT_EQ(montants::formatQuantiteFr(1.5), "1,5");
 
@@ -1033,11 +1034,11 @@ TEST_F(TicketsTable, RangeesQuantitesConversionEtDivers) {
   ContexteTicket emporter = table();
   emporter.emporter = true;
   ASSERT_TRUE(attendre(ticketsRestaurant::imprimerTicket(SorteTicket::divers, emporter)).imprime);
-  const QString d = sansBlancsTR(textePdf(dernierPdf(), QStringLiteral("\n")));
-  capturerPdfTR(dernierPdf(), "ticket_divers");
+  const QString d = sansBlancs(textePdf(dernierPdf(), QStringLiteral("\n")));
+  capturerPdf(dernierPdf(), "ticket_divers");
   EXPECT_TRUE(d.contains("COMMANDESDIVERSES"));
   EXPECT_TRUE(d.contains("àemporter"));
-  EXPECT_TRUE(d.contains("Cigare1900,00FC900,00\u00a0FC")) << d.toStdString();  // franc line: not multiplied
+  EXPECT_TRUE(d.contains("Cigare1900,00FC900,00FC")) << d.toStdString();  // franc line: not multiplied
   const Row cigare = db->rawQuery("SELECT * FROM ventes WHERE produit = 'Cigare'").first();
   EXPECT_EQ(cigare.value("print_rired").toString(), "ok");
   EXPECT_EQ(cigare.value("etat").toString(), "no");
@@ -1063,48 +1064,48 @@ TEST_F(TicketsTable, AdditionSelonLesDevisesEtLeTaux) {
        "oui",
        "FC",
        {ligne("USD", 2, 10)},
-       {"P225000,00FC50000,00\u00a0FC", "TotalTTC:50000,00\u00a0FC", "soit:20,00\u00a0$"},
+       {"P225000,00FC50000,00FC", "TotalTTC:50000,00FC", "soit:20,00$"},
        {}},
       {"dollars non convertis",
        "2500",
        "non",
        "FC",
        {ligne("USD", 2, 10)},
-       {"P210,00$20,00\u00a0$", "TotalTTC:20,00\u00a0$", "soit:50000,00\u00a0FC"},
+       {"P210,00$20,00$", "TotalTTC:20,00$", "soit:50000,00FC"},
        {}},
-      {"francs seuls", "2500", "non", "FC", {ligne("FC", 1, 5000)}, {"TotalTTC:5000,00\u00a0FC", "soit:2,00\u00a0$"}, {}},
+      {"francs seuls", "2500", "non", "FC", {ligne("FC", 1, 5000)}, {"TotalTTC:5000,00FC", "soit:2,00$"}, {}},
       {"deux devises",
        "2500",
        "non",
        "FC",
        {ligne("FC", 1, 5000), ligne("usd", 1, 10), ligne("USD", 1, 2)},
-       {"Devise:FC", "Devise:USD", "TOTALGÉNÉRAL:35000,00\u00a0FC", "soit:14,00\u00a0$"},
+       {"Devise:FC", "Devise:USD", "TOTALGÉNÉRAL:35000,00FC", "soit:14,00$"},
        {}},
       {"taux 0 : pas d'équivalent",
        "0",
        "non",
        "FC",
        {ligne("FC", 1, 5000), ligne("USD", 1, 10)},
-       {"TOTALGÉNÉRAL:5010,00\u00a0FC"},
+       {"TOTALGÉNÉRAL:5010,00FC"},
        {"soit"}},
       {"bureau en dollars, ligne sans devise",
        "2500",
        "non",
        "USD",
        {ligne("", 1, 10)},
-       {"P110,00$10,00\u00a0$", "TotalTTC:10,00\u00a0$"},
+       {"P110,00$10,00$", "TotalTTC:10,00$"},
        {}},
-      {"taux illisible : 1", "abc", "non", "FC", {ligne("USD", 2, 10)}, {"soit:20,00\u00a0FC"}, {}},
-      {"aucune ligne", "2500", "non", "FC", {}, {"TotalTTC:0,00\u00a0FC"}, {"soit"}},
+      {"taux illisible : 1", "abc", "non", "FC", {ligne("USD", 2, 10)}, {"soit:20,00FC"}, {}},
+      {"aucune ligne", "2500", "non", "FC", {}, {"TotalTTC:0,00FC"}, {"soit"}},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.nom);
     reglerPreferences({QStringLiteral("taux=") + c.taux, QStringLiteral("convertir_enfc=") + c.convertir,
                        QStringLiteral("devise=") + c.devise});
     const QString t =
-        sansBlancsTR(textePdf(ticketsRestaurant::pdfAddition(EnteteTicket::depuisPreferences(table()),
-                                                             ticketsRestaurant::lignesAddition(c.lignes)),
-                              QStringLiteral("\n")));
+        sansBlancs(textePdf(ticketsRestaurant::pdfAddition(EnteteTicket::depuisPreferences(table()),
+                                                           ticketsRestaurant::lignesAddition(c.lignes)),
+                            QStringLiteral("\n")));
     EXPECT_TRUE(t.contains("ADDITION"));
     for (const QString& p : c.presents)
       EXPECT_TRUE(t.contains(p)) << p.toStdString() << " dans " << t.toStdString();
@@ -1127,9 +1128,9 @@ TEST_F(TicketsTable, AdditionSelonLesDevisesEtLeTaux) {
                            {"id_suc", "S1"}});
   pref("taux", "2800");
   ASSERT_TRUE(attendre(ticketsRestaurant::imprimerAddition(table())));
-  capturerPdfTR(dernierPdf(), "addition");
+  capturerPdf(dernierPdf(), "addition");
   EXPECT_TRUE(
-      sansBlancsTR(textePdf(dernierPdf(), QStringLiteral("\n"))).contains("Poulet25000,00FC10000,00\u00a0FC"));
+      sansBlancs(textePdf(dernierPdf(), QStringLiteral("\n"))).contains("Poulet25000,00FC10000,00FC"));
   EXPECT_EQ(n(lignes()[0], "qte_par_gros"), 0);
 }
 
@@ -1164,7 +1165,7 @@ TEST_F(TicketsTable, EnLigneMarqueSeulementApresUneImpression) {
   attendre(ticketsRestaurant::imprimerTicket(SorteTicket::cuisine, c));
   EXPECT_EQ(actions().last(), "marquer_impression");
   EXPECT_TRUE(
-      sansBlancsTR(textePdf(dernierPdf(), QStringLiteral("\n"))).contains("Poulet25000,00FC10000,00\u00a0FC"));
+      sansBlancs(textePdf(dernierPdf(), QStringLiteral("\n"))).contains("Poulet25000,00FC10000,00FC"));
   EXPECT_EQ(n(restaurant_essai::lignes(serveurEssai(), "restaurant_ventes", "M1")[0], "qte_par_gros"), 0);
 }
 
@@ -1215,7 +1216,9 @@ TEST_F(TicketsCups, TicketCuisineParLaFileCups) {
         return recu.trimmed().endsWith("%%EOF");
       },
       60000));
-  EXPECT_TRUE(sansBlancsTR(textePdf(recu, QStringLiteral("\n"))).contains("COMMANDESCUISINE"));
+  EXPECT_TRUE(sansBlancs(textePdf(recu, QStringLiteral("\n"))).contains("COMMANDESCUISINE"));
   EXPECT_EQ(n(lignes()[0], "qte_par_gros"), 0);
 }
 }  // namespace
+
+}  // namespace testCommandesRestaurant

@@ -37,9 +37,11 @@
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
+namespace testEcranCommandesRestaurant {
+
 namespace {
 
-void capturerCommandesEC(QWidget* fenetre, const QString& nom) {
+void capturerCommandes(QWidget* fenetre, const QString& nom) {
   capturerImage([fenetre] { return imageAvec(fenetre, dialoguesOuverts(fenetre)); },
                 QStringLiteral("restaurant_") + nom, 150);
 }
@@ -119,7 +121,7 @@ TEST_F(EcranCommandes, TapsEtEditeurDepuisLesLignesDeProduits) {
     auto* quantite = editeur->findChild<QLineEdit*>(QStringLiteral("champQuantite"));
     ASSERT_NE(quantite, nullptr);
     EXPECT_EQ(quantite->text().toDouble(), 1);
-    capturerCommandesEC(nav, "editeur_ligne");
+    capturerCommandes(nav, "editeur_ligne");
     quantite->setText("4");
     QTest::mouseClick(editeur->findChild<QPushButton*>(QStringLiteral("validerEditeur")), Qt::LeftButton);
     ASSERT_TRUE(attendreQue([&] {
@@ -129,7 +131,7 @@ TEST_F(EcranCommandes, TapsEtEditeurDepuisLesLignesDeProduits) {
     attendreQue([&] { return e->totaux().ttc == 30000; });
     EXPECT_EQ(sons.sons().mid(sons.sons().size() - 4), (QStringList{"clic", "clic", "clic", "tape"}));
     w<QLineEdit>(e, "clientBureau")->setText("Mama Nzinga");
-    capturerCommandesEC(nav, "lignes_commandees");
+    capturerCommandes(nav, "lignes_commandees");
   }
   theme::appliquer(false);
 }
@@ -228,7 +230,7 @@ TEST_F(EcranCommandes, FideliteSoldeApresLaPauseEtPaiementRetireAuChangementDeNo
         << ligne->text().toStdString();
     auto* payer = w<QPushButton>(e, "payerPoints");
     ASSERT_TRUE(payer->isVisible());
-    capturerCommandesEC(nav, "ligne_fidelite");
+    capturerCommandes(nav, "ligne_fidelite");
     QTest::mouseClick(payer, Qt::LeftButton);
     ASSERT_TRUE(attendreQue([&] { return e->fidelite().payeEnPoints; }));
     EXPECT_TRUE(w<QLabel>(e, "reglePoints")->text().startsWith("Reglee en points : "));
@@ -236,7 +238,7 @@ TEST_F(EcranCommandes, FideliteSoldeApresLaPauseEtPaiementRetireAuChangementDeNo
     w<QLineEdit>(e, "montantBureau")->setText("11600");
     EXPECT_EQ(montants::centimes(e->renduClient()), 0);
     w<QLineEdit>(e, "montantBureau")->clear();
-    capturerCommandesEC(nav, "ligne_fidelite_reglee");
+    capturerCommandes(nav, "ligne_fidelite_reglee");
     // A change of the client's name withdraws the payment.
     client->setText("Mama Nzinga B");
     EXPECT_FALSE(e->fidelite().payeEnPoints);
@@ -368,3 +370,5 @@ TEST_F(EcranCommandes, EnLigneTapsEtClotureParLeServeur) {
 }
 
 }  // namespace
+
+}  // namespace testEcranCommandesRestaurant

@@ -36,10 +36,12 @@
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
+namespace testEcranRestaurant {
+
 namespace {
 
 // The cents of a tile holding one currency (0 when it holds none).
-qint64 centimesTuileER(const SommesDevises& s) {
+qint64 centimesTuile(const SommesDevises& s) {
   EXPECT_LE(s.size(), 1);
   return s.isEmpty() ? 0 : montants::centimes(s.first().second);
 }
@@ -196,7 +198,7 @@ TEST_F(EcranRestaurant, MontantRecuEnDollarsEtEnFrancs) {
   w<QLineEdit>(e, "montantFcBureau")->setText("500");
   EXPECT_TRUE(w<QLineEdit>(e, "montantFcBureau")->isVisible());
   EXPECT_EQ(montants::centimes(e->renduClient()), 2850000);
-  EXPECT_EQ(w<QLabel>(e, "renduBureau")->text(), montants::formatMontant(28500, "FC"));
+  EXPECT_EQ(w<QLabel>(e, "renduBureau")->text(), montants::formatFr(28500) + " FC");
 
   pref("taux", "abc");
   auto* sans = ouvrir();
@@ -277,8 +279,8 @@ TEST_F(EcranRestaurant, RechercheDesTablesEtTuilesOccupees) {
   ligne("A2", "Poulet", 1, 46000);
   ligne("A2", "Vin", 1, 30, 0, "USD");
   auto* e = ouvrir();
-  attendreQue([e] { return centimesTuileER(e->montantTable("A3")) == 1; });
-  EXPECT_EQ(centimesTuileER(e->montantTable("A4")), -500);
+  attendreQue([e] { return centimesTuile(e->montantTable("A3")) == 1; });
+  EXPECT_EQ(centimesTuile(e->montantTable("A4")), -500);
   // 46,000 FC and 30 USD: one line each on the tile, never "46 030,00".
   EXPECT_EQ(e->montantTable("A2"), (SommesDevises{{"FC", 46000}, {"USD", 30}}));
   // Four tiles on the first row at 1200.
@@ -353,7 +355,7 @@ TEST_F(EcranRestaurant, GlisserUneTuileRenommeOuSupprime) {
   Row vide;
   for (const Row& t : e->tables())
     if (t.value("iu") == "A2") vide = t;
-  EXPECT_EQ(centimesTuileER(e->montantTable("A2")), 0);
+  EXPECT_EQ(centimesTuile(e->montantTable("A2")), 0);
   attendre(e->_glisserTable(vide, false));
   EXPECT_EQ(BarreMessage::dernier(), "Vous ne pouvez pas supprimer cette table.");
   EXPECT_EQ(dialogues.size(), 1);
@@ -522,7 +524,7 @@ TEST_F(EcranRestaurant, BureauAvecUneTableOuverte) {
     // The rate is in place before the first totals: 27 500 FC + 12 $ at 2 800.
     EXPECT_EQ(montants::centimes(e->totaux().ttc), 6110000);
     EXPECT_EQ(w<QLabel>(e, "ttcDevises")->text(),
-              montants::formatFr(27500) + " FC\n" + montants::formatMontant(12, "USD"));
+              montants::formatFr(27500) + "\u00a0FC\n" + montants::formatFr(12) + "\u00a0USD");
     // The dollars are counted at the rate: each total says it is the equivalent in francs.
     for (const char* nom : {"totalHT", "totalTVA", "totalRemise", "totalTTC"}) {
       const QString titre = w<QLabel>(e, nom)->parentWidget()->findChildren<QLabel*>().first()->text();
@@ -536,7 +538,8 @@ TEST_F(EcranRestaurant, BureauAvecUneTableOuverte) {
       poulet << t->item(0, c)->text();
       vin << t->item(2, c)->text();
     }
-    EXPECT_EQ(poulet, (QStringList{"Poulet braisé", "2", "12\u202F000,00\u00a0FC", "24\u202F000,00\u00a0FC"}));
+    EXPECT_EQ(poulet,
+              (QStringList{"Poulet braisé", "2", "12\u202F000,00\u00a0FC", "24\u202F000,00\u00a0FC"}));
     EXPECT_EQ(vin, (QStringList{"Vin rouge", "1", "12,00\u00a0USD", "12,00\u00a0USD"}));
     w<QLineEdit>(e, "clientBureau")->setText("Mama Nzinga");
     capturerBureau(nav, "bureau_table_ouverte");
@@ -544,3 +547,5 @@ TEST_F(EcranRestaurant, BureauAvecUneTableOuverte) {
 }
 
 }  // namespace
+
+}  // namespace testEcranRestaurant

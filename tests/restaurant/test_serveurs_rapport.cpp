@@ -35,20 +35,16 @@
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
+namespace testServeursRapport {
+
 namespace {
 
-QDialog* attendreDialogueSR(const QString& nom) {
-  QDialog* d = nullptr;
-  attendreQue([&] { return (d = fenetreOuverte(nom)) != nullptr; });
-  return d;
-}
-
-void capturerSR(QWidget* fenetre, const QString& nom) {
+void capturer(QWidget* fenetre, const QString& nom) {
   capturerImageDeuxThemes([fenetre] { return imageAvec(fenetre, dialoguesOuverts(fenetre)); },
                           QStringLiteral("restaurant_") + nom, 150);
 }
 
-QString textePdfSR(const QByteArray& pdf, const QString& capture, int* pages = nullptr) {
+QString textePdfCapture(const QByteArray& pdf, const QString& capture, int* pages = nullptr) {
   const PdfLu lu(pdf);
   if (pages) *pages = lu.pages();
   capturerPagePdf(pdf, "restaurant_" + capture, QSize(1190, 1684));
@@ -117,7 +113,7 @@ TEST_F(ServeursEtRapport, ServeursAjoutEtDoublons) {
 
   // Through the dialog, the name as typed.
   e->_showAddServeurDialog();
-  QDialog* d = attendreDialogueSR("ajouterServeurDialogue");
+  QDialog* d = attendreFenetre("ajouterServeurDialogue");
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->windowTitle(), "Ajouter ");
   d->findChild<QLineEdit*>("nomServeur")->setText(" Awa ");
@@ -134,7 +130,7 @@ TEST_F(ServeursEtRapport, ServeursRenommageSuppressionEtRecherche) {
   const qint64 awa = serveur("Awa");
   auto* e = ouvrirServeurs();
   ASSERT_TRUE(attendreQue([e] { return e->serveurs().size() == 2; }));
-  capturerSR(nav, "serveurs");
+  capturer(nav, "serveurs");
   auto* recherche = e->findChild<QLineEdit*>("rechercheServeurs");
   recherche->setText("AR");
   ASSERT_EQ(e->serveursAffiches().size(), 1);
@@ -142,7 +138,7 @@ TEST_F(ServeursEtRapport, ServeursRenommageSuppressionEtRecherche) {
 
   // A rename to a used name is accepted; after it the list shows everyone despite the search.
   e->findChild<QPushButton*>("serveur_0")->click();
-  QDialog* m = attendreDialogueSR("modifierServeurDialogue");
+  QDialog* m = attendreFenetre("modifierServeurDialogue");
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->findChild<QLineEdit*>("nomServeur")->text(), "Marc");
   m->findChild<QLineEdit*>("nomServeur")->setText("Awa");
@@ -157,7 +153,7 @@ TEST_F(ServeursEtRapport, ServeursRenommageSuppressionEtRecherche) {
   // Deleted: the row stays, marked, and leaves the list.
   db->rawUpdate("UPDATE serveurs SET etat = 'ok'");
   e->_showDeleteConfirmationDialog(QString::number(awa));
-  QDialog* s = attendreDialogueSR("supprimerServeurDialogue");
+  QDialog* s = attendreFenetre("supprimerServeurDialogue");
   ASSERT_NE(s, nullptr);
   s->findChild<QPushButton*>("confirmerServeur")->click();
   ASSERT_TRUE(attendreQue([e] { return e->serveurs().size() == 1; }));
@@ -213,14 +209,14 @@ class RapportServeur : public ServeursEtRapport {
   }
   RapportVentesServeur* ouvrirRapport() {
     lancerTache(RapportVentesServeur::show(nav->courant()), "essai");
-    auto* d = qobject_cast<RapportVentesServeur*>(attendreDialogueSR("RapportVentesServeur"));
+    auto* d = qobject_cast<RapportVentesServeur*>(attendreFenetre("RapportVentesServeur"));
     EXPECT_NE(d, nullptr);
     epuiserEvenements();
     return d;
   }
   void choisirJour(RapportVentesServeur* d, const char* champ, const QDate& jour) {
     d->findChild<QPushButton*>(champ)->click();
-    QDialog* c = attendreDialogueSR("selecteurDate");
+    QDialog* c = attendreFenetre("selecteurDate");
     ASSERT_NE(c, nullptr);
     c->findChild<QCalendarWidget*>("calendrier")->setSelectedDate(jour);
     c->findChild<QPushButton*>("okDate")->click();
@@ -273,7 +269,7 @@ TEST_F(RapportServeur, SyntheseEtDetailLocaux) {
             "2 vente(s) — USD");
   EXPECT_TRUE(d->findChild<QWidget*>("piedRapport")->isVisible());
   EXPECT_FALSE(d->findChild<QLabel*>("compte")->isVisible());
-  capturerSR(nav, "rapport_serveur_synthese");
+  capturer(nav, "rapport_serveur_synthese");
 
   // One waiter: exact name, newest first, each amount by the quantity rule.
   d->findChild<QComboBox*>("serveur")->setCurrentText("Awa");
@@ -287,8 +283,8 @@ TEST_F(RapportServeur, SyntheseEtDetailLocaux) {
   EXPECT_EQ(montants::centimes(d->resultat().lignes[1].value("total_pv").toDouble()), 4900);
   EXPECT_EQ(d->findChild<QLabel*>("compte")->text(), "2 vente(s)");
   EXPECT_EQ(d->findChild<QWidget*>("total_USD")->findChildren<QLabel*>().value(1)->text(),
-            montants::formatMontant(58, "USD"));
-  capturerSR(nav, "rapport_serveur_detail");
+            montants::formatFr(58) + "\u00a0USD");
+  capturer(nav, "rapport_serveur_detail");
 
   // Empty results say so and show no footer.
   struct Cas {
@@ -379,7 +375,7 @@ TEST_F(RapportServeur, PdfEntreesPagesEtSauvegarde) {
   rapportVentesServeur::EntetePdf e{
       "", "Gombe", "", "0990000000", "Awa", "FC", QDateTime(QDate(2025, 3, 15), QTime(10, 5))};
   int pages = 0;
-  const QString t = textePdfSR(rapportVentesServeur::pdf(e, r), "pdf_serveur_detail", &pages);
+  const QString t = textePdfCapture(rapportVentesServeur::pdf(e, r), "pdf_serveur_detail", &pages);
   EXPECT_EQ(pages, 3);
   for (const char* attendu : {"MERUVA", "Gombe", "RAPPORT DES VENTES PAR SERVEUR", "Tél", "0990000000",
                               "Agent", "15/03/2025 10:05", "Serveur", "Période", "01/03/2025", "15/03/2025",
@@ -394,7 +390,7 @@ TEST_F(RapportServeur, PdfEntreesPagesEtSauvegarde) {
   tous.synthese["Awa"]["FC"] = {2, 3000};
   tous.totaux["FC"] = 3000;
   e.entreprise = "Gombe";
-  const QString t2 = textePdfSR(rapportVentesServeur::pdf(e, tous), "pdf_serveur_synthese");
+  const QString t2 = textePdfCapture(rapportVentesServeur::pdf(e, tous), "pdf_serveur_synthese");
   EXPECT_FALSE(t2.contains("Ventes:"));
   EXPECT_FALSE(t2.contains("MERUVA"));
   EXPECT_EQ(t2.count("Gombe"), 1);
@@ -412,7 +408,7 @@ TEST_F(RapportServeur, PdfEntreesPagesEtSauvegarde) {
   QPointer<QDialog> feuille(d);
   generer(d);
   d->findChild<QPushButton*>("exporterPdf")->click();
-  QDialog* genere = attendreDialogueSR("RapportGenere");
+  QDialog* genere = attendreFenetre("RapportGenere");
   ASSERT_NE(genere, nullptr);
   genere->findChild<QPushButton*>("sauvegarder")->click();
   laisserPasserTempsReel(200);  // a copy, were one saved or shown, would be made meanwhile
@@ -421,7 +417,7 @@ TEST_F(RapportServeur, PdfEntreesPagesEtSauvegarde) {
   // Granted: the copy is saved and shown.
   Autorisations::setPlateforme({});
   d->findChild<QPushButton*>("exporterPdf")->click();
-  attendreDialogueSR("RapportGenere")->findChild<QPushButton*>("sauvegarder")->click();
+  attendreFenetre("RapportGenere")->findChild<QPushButton*>("sauvegarder")->click();
   ASSERT_TRUE(attendreQue([this] { return !ouvertes.isEmpty(); }));
   EXPECT_EQ(ouvertes[0].first, "LirePDF");
   EXPECT_TRUE(ouvertes[0].second.value("chemin").toString().contains("rapportVentesServeur_"));
@@ -432,3 +428,5 @@ TEST_F(RapportServeur, PdfEntreesPagesEtSauvegarde) {
 }
 
 }  // namespace
+
+}  // namespace testServeursRapport

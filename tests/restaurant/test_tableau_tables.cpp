@@ -38,24 +38,20 @@
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
+namespace testTableauTables {
+
 namespace {
 
 // The cents of a tile holding one currency (0 when it holds none).
-qint64 centimesTuileTT(const SommesDevises& s) {
+qint64 centimesTuile(const SommesDevises& s) {
   EXPECT_LE(s.size(), 1);
   return s.isEmpty() ? 0 : montants::centimes(s.first().second);
 }
 
 // The window as the user sees it: the page and the dialogs over it.
-void capturerTT(QWidget* fenetre, const QString& nom) {
+void capturer(QWidget* fenetre, const QString& nom) {
   capturerImageDeuxThemes([fenetre] { return imageAvec(fenetre, dialoguesOuverts(fenetre)); },
                           QStringLiteral("restaurant_") + nom, 150);
-}
-
-QDialog* attendreDialogueTT(const QString& nom) {
-  QDialog* d = nullptr;
-  attendreQue([&] { return (d = fenetreOuverte(nom)) != nullptr; });
-  return d;
 }
 
 class TableauTablesTest : public EcranRestaurantEssai {
@@ -174,9 +170,9 @@ TEST_F(TableauTablesTest, TuilesMontantsEtServeurs) {
   EXPECT_EQ(e->tables().size(), 3);
   EXPECT_EQ(e->nombre(), 3);
   EXPECT_EQ(e->findChild<QLabel*>("nombreTableau")->text(), "3 place·s");
-  EXPECT_EQ(centimesTuileTT(e->montant("A1")), 950);
-  EXPECT_EQ(centimesTuileTT(e->montant("A2")), 0);
-  EXPECT_EQ(centimesTuileTT(e->montant("A3")), -500);
+  EXPECT_EQ(centimesTuile(e->montant("A1")), 950);
+  EXPECT_EQ(centimesTuile(e->montant("A2")), 0);
+  EXPECT_EQ(centimesTuile(e->montant("A3")), -500);
   // The search covers names and waiters, whatever their case; a reload shows every table again.
   auto* recherche = e->findChild<QLineEdit*>("rechercheTable");
   recherche->setText("MARIE");
@@ -186,7 +182,7 @@ TEST_F(TableauTablesTest, TuilesMontantsEtServeurs) {
   EXPECT_EQ(e->tablesAffichees().size(), 3);
   EXPECT_EQ(recherche->text(), "MARIE");
   recherche->clear();
-  capturerTT(nav, "tableau_tables");
+  capturer(nav, "tableau_tables");
 }
 
 // 46,000 FC and 30 USD at one table: two lines on the tile, never "46030.00".
@@ -201,7 +197,7 @@ TEST_F(TableauTablesTest, TuileEnDeuxDevises) {
   ASSERT_EQ(s.size(), 2);
   EXPECT_EQ(s[0], (QPair<QString, double>{"FC", 46000}));
   EXPECT_EQ(s[1], (QPair<QString, double>{"USD", 30}));
-  capturerTT(nav, "tuile_deux_devises");
+  capturer(nav, "tuile_deux_devises");
 }
 
 TEST_F(TableauTablesTest, AjoutRenommageEtSuppressionEnLocal) {
@@ -219,7 +215,7 @@ TEST_F(TableauTablesTest, AjoutRenommageEtSuppressionEnLocal) {
   // The dialog's text as typed; the new table takes the next free second.
   table("Occupée", "20250314120000");
   e->_ouvrirAjout();
-  QDialog* d = attendreDialogueTT("ajouterTableDialogue");
+  QDialog* d = attendreFenetre("ajouterTableDialogue");
   ASSERT_NE(d, nullptr);
   d->findChild<QLineEdit*>("nomTableDialogue")->setText(" Salon ");
   d->findChild<QPushButton*>("confirmerAjouterTable")->click();
@@ -244,9 +240,9 @@ TEST_F(TableauTablesTest, AjoutRenommageEtSuppressionEnLocal) {
                     e->grille()->viewport()->mapToGlobal(QPointF(tuile.center() + QPoint(60, 0))),
                     Qt::NoButton, Qt::LeftButton, {});
   QApplication::sendEvent(e->grille()->viewport(), &bouge);
-  capturerTT(nav, "glissement_tuile");
+  capturer(nav, "glissement_tuile");
   QTest::mouseRelease(e->grille()->viewport(), Qt::LeftButton, {}, tuile.center() + QPoint(60, 0));
-  QDialog* m = attendreDialogueTT("modifierTable");
+  QDialog* m = attendreFenetre("modifierTable");
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->findChild<QLineEdit*>("nomTableDialogue")->text(), "T1");
   m->findChild<QLineEdit*>("nomTableDialogue")->setText("Occupée");  // a used name is not checked
@@ -261,12 +257,12 @@ TEST_F(TableauTablesTest, AjoutRenommageEtSuppressionEnLocal) {
   ligne("A1", 1, 10, 10, 10);
   attendre(e->_fetchTables());
   attendreQue([e] { return e->montantsConnus() == 3; });
-  EXPECT_EQ(centimesTuileTT(e->montant("A1")), 0);
+  EXPECT_EQ(centimesTuile(e->montant("A1")), 0);
   e->_glisser(rangee(e, "Occupée"), false);
-  QDialog* s = attendreDialogueTT("supprimerTable");
+  QDialog* s = attendreFenetre("supprimerTable");
   ASSERT_NE(s, nullptr);
   s->findChild<QPushButton*>("confirmerSupprimerTable")->click();
-  QDialog* info = attendreDialogueTT("informationTable");
+  QDialog* info = attendreFenetre("informationTable");
   ASSERT_NE(info, nullptr);
   EXPECT_EQ(info->findChild<QLabel*>("texteInformation")->text(),
             "Vous ne pouvez pas supprimer lorsu'il y a des données ");
@@ -275,7 +271,7 @@ TEST_F(TableauTablesTest, AjoutRenommageEtSuppressionEnLocal) {
 
   // A free table goes, its row kept as deleted.
   e->_glisser(salon, false);
-  attendreDialogueTT("supprimerTable")->findChild<QPushButton*>("confirmerSupprimerTable")->click();
+  attendreFenetre("supprimerTable")->findChild<QPushButton*>("confirmerSupprimerTable")->click();
   EXPECT_TRUE(attendreQue([e] { return e->tables().size() == 2; }));
   const Row supprimee = db->rawQuery("SELECT status, etat FROM tbl WHERE iu = '20250314120001'").value(0);
   EXPECT_EQ(supprimee.value("status").toString(), "1");
@@ -342,14 +338,14 @@ TEST_F(TableauTablesTest, OuvertureSelonLeServeurEtLePoste) {
   // A free table asks first; the search ignores case and finds the middle of a name.
   ouvertes.clear();
   lancerTache(e->_ouvrirTable(rangee(e, "Libre")), "essai");
-  QDialog* feuille = attendreDialogueTT("feuilleServeurs");
+  QDialog* feuille = attendreFenetre("feuilleServeurs");
   ASSERT_NE(feuille, nullptr);
   EXPECT_EQ(feuille->findChild<QLabel*>("titreFeuilleServeurs")->text(), "Choisir un serveur");
   auto* liste = feuille->findChild<QListWidget*>("listeServeurs");
   EXPECT_EQ(liste->count(), 2);
   feuille->findChild<QLineEdit*>("rechercheServeur")->setText("rna");
   ASSERT_EQ(liste->count(), 1);
-  capturerTT(nav, "feuille_serveurs");
+  capturer(nav, "feuille_serveurs");
   liste->itemClicked(liste->item(0));
   ASSERT_TRUE(attendreQue([this] { return ouvertes.size() == 1; }));
   EXPECT_EQ(ouvertes[0].second.value("serveur").toString(), "BERNARD");
@@ -363,7 +359,7 @@ TEST_F(TableauTablesTest, OuvertureSelonLeServeurEtLePoste) {
   db->rawUpdate("UPDATE tbl SET serveur = 'no' WHERE id = ?", {libre});
   ouvertes.clear();
   lancerTache(e->_ouvrirTable(rangee(e, "Libre")), "essai");
-  attendreDialogueTT("feuilleServeurs")->findChild<QPushButton*>("annulerServeur")->click();
+  attendreFenetre("feuilleServeurs")->findChild<QPushButton*>("annulerServeur")->click();
   ASSERT_TRUE(attendreQue([this] { return ouvertes.size() == 1; }));
   EXPECT_EQ(ouvertes[0].second.value("serveur").toString(), "no");
   EXPECT_EQ(
@@ -376,7 +372,7 @@ TEST_F(TableauTablesTest, FeuilleDuSalon) {
   table("Fauteuil 1", "A1");
   auto* e = ouvrir();
   lancerTache(e->_ouvrirTable(rangee(e, "Fauteuil 1")), "essai");
-  QDialog* feuille = attendreDialogueTT("feuilleServeurs");
+  QDialog* feuille = attendreFenetre("feuilleServeurs");
   ASSERT_NE(feuille, nullptr);
   EXPECT_EQ(feuille->findChild<QLabel*>("titreFeuilleServeurs")->text(), "Choisir un coiffeur");
   EXPECT_EQ(feuille->findChild<QLineEdit*>("rechercheServeur")->placeholderText(), "Rechercher un coiffeur");
@@ -405,7 +401,7 @@ TEST_F(TableauTablesTest, MenuSelonLeRoleEtLeDroit) {
             (QStringList{"Importer les Tables", "Exporter les Tables", "Factures", "Ventes par Catégorie"}));
   // The waiter report opens over the board.
   user->_choixMenu("rapport_serveur");
-  QDialog* rapport = attendreDialogueTT("RapportVentesServeur");
+  QDialog* rapport = attendreFenetre("RapportVentesServeur");
   ASSERT_NE(rapport, nullptr);
   rapport->close();
 }
@@ -417,7 +413,7 @@ TEST_F(TableauTablesTest, LeBureauOuvreLeRapportDesServeurs) {
   ASSERT_NE(menu, nullptr);
   for (QAction* a : menu->actions())
     if (a->data().toString() == "rapport_serveur") a->trigger();
-  QDialog* rapport = attendreDialogueTT("RapportVentesServeur");
+  QDialog* rapport = attendreFenetre("RapportVentesServeur");
   ASSERT_NE(rapport, nullptr);
   rapport->close();
 }
@@ -444,7 +440,7 @@ TEST_F(TableauTablesTest, EnLigneLesActionsDuTableau) {
   ASSERT_EQ(e->tables().size(), 1);
   EXPECT_TRUE(e->enLigne());
   // The stand-in sends this total as "12,5".
-  EXPECT_EQ(centimesTuileTT(e->montant("A1")), 1250);
+  EXPECT_EQ(centimesTuile(e->montant("A1")), 1250);
   EXPECT_EQ(e->findChild<QLabel*>("nombreTableau")->text(), "1 place·s");
 
   attendre(e->_addTable("T2"));
@@ -571,13 +567,13 @@ TEST_F(TableauTablesTest, ReservationsTotauxEtSuppression) {
   auto* e = ouvrir<ReservationsScreen>("ReservationsScreen");
   EXPECT_EQ(e->findChild<QLabel*>("titreTableau")->text(), "Réservations de facture");
   EXPECT_EQ(e->findChild<QLabel*>("nombreTableau")->text(), "3 client·s");
-  EXPECT_EQ(centimesTuileTT(e->montant("R1")), 1000);
-  EXPECT_EQ(centimesTuileTT(e->montant("R2")), 600000);
+  EXPECT_EQ(centimesTuile(e->montant("R1")), 1000);
+  EXPECT_EQ(centimesTuile(e->montant("R2")), 600000);
   // A reservation with an open line is kept, whatever its total.
   attendre(e->_deleteTable(rangee(e, "Libre").value("id").toString(), 0));
-  EXPECT_NE(attendreDialogueTT("informationTable"), nullptr);
+  EXPECT_NE(attendreFenetre("informationTable"), nullptr);
   EXPECT_EQ(db->rawQuery("SELECT status FROM tbl WHERE iu = 'R3'").value(0).value("status").toString(), "0");
-  capturerTT(nav, "tableau_reservations");
+  capturer(nav, "tableau_reservations");
 }
 
 TEST_F(TableauTablesTest, ReservationsRoleEtOuverture) {
@@ -627,3 +623,5 @@ TEST_F(TableauTablesTest, ReservationsEtTablesPartagentLeursLignes) {
 }
 
 }  // namespace
+
+}  // namespace testTableauTables

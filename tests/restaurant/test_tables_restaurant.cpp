@@ -16,6 +16,8 @@
 #include "support/fixtures.h"
 #include "support/serveur_essai_fixture.h"
 
+namespace testTablesRestaurant {
+
 namespace {
 
 class TablesRestaurant : public TestServeurEssai {
@@ -172,7 +174,7 @@ TEST_F(TablesRestaurant, ServeursEnLigneGardesDeuxMinutes) {
 }
 
 // The desk's pushes are the receipt screen's sends with its messages and busy flag.
-struct SuiviTR {
+struct Suivi {
   QStringList messages;
   QList<bool> occupe;
   SuiviEnvois suivi() {
@@ -184,7 +186,7 @@ struct SuiviTR {
 };
 
 TEST_F(TablesRestaurant, EnvoiDesTablesAvecLesMessagesDuBureau) {
-  SuiviTR vide;
+  Suivi vide;
   attendre(EnvoisOuverture::envoiTables(vide.suivi()));
   EXPECT_EQ(vide.messages, QStringList{"Exception: Aucune donnée à synchroniser !"});
   EXPECT_EQ(vide.occupe, (QList<bool>{true, false}));
@@ -193,7 +195,7 @@ TEST_F(TablesRestaurant, EnvoiDesTablesAvecLesMessagesDuBureau) {
   table("T1", "A1");
   table("T2", "A2", "1");  // deleted rows go too
   table("T3", "A3", "0", "S2");
-  SuiviTR ok;
+  Suivi ok;
   attendre(EnvoisOuverture::envoiTables(ok.suivi()));
   EXPECT_EQ(ok.messages, QStringList{"Tables synchronisées en ligne avec succès !"});
   EXPECT_EQ(envois_recu_essai::lignes(serveurEssai(), "tbl"), 2);
@@ -210,7 +212,7 @@ TEST_F(TablesRestaurant, EnvoiDesTablesAvecLesMessagesDuBureau) {
                   {200, R"({"status":"error","message":"Compte suspendu"})", "Compte suspendu"}}) {
     db->execute("UPDATE tbl SET etat = 'no'");
     panne("/meruva/mob/sync_tables.php", c.statut, c.corps);
-    SuiviTR s;
+    Suivi s;
     attendre(EnvoisOuverture::envoiTables(s.suivi()));
     EXPECT_EQ(s.messages, QStringList{c.attendu});
     EXPECT_EQ(db->rawQuery("SELECT COUNT(*) AS n FROM tbl WHERE etat = 'ok'").first().value("n").toInt(), 0);
@@ -221,7 +223,7 @@ TEST_F(TablesRestaurant, UneTableModifieePendantSonEnvoiResteAEnvoyer) {
   const qint64 a = table("T1", "A1");
   table("T2", "A2");
   panne("/meruva/mob/sync_tables.php", 0, {}, 150);
-  SuiviTR s;
+  Suivi s;
   bool fini = false;
   auto envoi = [&]() -> QCoro::Task<> {
     co_await EnvoisOuverture::envoiTables(s.suivi());
@@ -238,7 +240,7 @@ TEST_F(TablesRestaurant, UneTableModifieePendantSonEnvoiResteAEnvoyer) {
 TEST_F(TablesRestaurant, UnEnvoiQuiPendLibereLeBureau) {
   table("T1", "A1");
   panne("/meruva/mob/sync_tables.php", 0, {}, 3000);  // past the send's 30 s, shrunk
-  SuiviTR s;
+  Suivi s;
   attendre(EnvoisOuverture::envoiTables(s.suivi()));
   ASSERT_EQ(s.messages.size(), 1);
   EXPECT_TRUE(s.messages[0].contains("Délai")) << s.messages[0].toStdString();
@@ -247,12 +249,12 @@ TEST_F(TablesRestaurant, UnEnvoiQuiPendLibereLeBureau) {
 }
 
 TEST_F(TablesRestaurant, EnvoiDesServeursNeMarqueRien) {
-  SuiviTR vide;
+  Suivi vide;
   attendre(EnvoisOuverture::envoiServeurs(vide.suivi()));
   EXPECT_EQ(vide.messages, QStringList{"Exception: Aucune donnée à synchroniser !"});
   db->insert("serveurs",
              Row{{"nom", "Marc"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"etat", "no"}});
-  SuiviTR ok;
+  Suivi ok;
   attendre(EnvoisOuverture::envoiServeurs(ok.suivi()));
   EXPECT_EQ(ok.messages, QStringList{"Serveurs synchronisées en ligne avec succès !"});
   EXPECT_EQ(serveurEssai().requetesRecues("/meruva/mob/sync_serveurs.php").first().valeur("id_suc"), "S1");
@@ -402,3 +404,5 @@ TEST_F(TablesRestaurant, ApiRiredChampsEtReponses) {
 }
 
 }  // namespace
+
+}  // namespace testTablesRestaurant

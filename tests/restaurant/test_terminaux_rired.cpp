@@ -53,6 +53,8 @@
 #include "vente/schema_ventes.h"
 #include "vente/ventes_client_service.h"
 
+namespace testTerminauxRired {
+
 namespace {
 
 constexpr char kVariablePosteRired[] = "MERUVA_POSTE_SERVEUR_RIRED";
@@ -62,7 +64,7 @@ void capturerPdfRired(const QByteArray& pdf, const QString& nom) {
 }
 
 // The window with its open dialogs, in both themes.
-void capturerTR(QWidget* fenetre, const QString& nom) {
+void capturer(QWidget* fenetre, const QString& nom) {
   if (qEnvironmentVariable("MERUVA_CAPTURES").isEmpty()) return;
   capturerImageDeuxThemes([fenetre] { return imageAvec(fenetre, dialoguesOuverts(fenetre)); },
                           QStringLiteral("terminal_rired_") + nom, 150);
@@ -207,12 +209,12 @@ TEST_F(TerminalRired, ServeurTapsFigentCeQueLeTicketAImprime) {
   EXPECT_EQ(lignes(riz).first().value("categorie_rired").toString(), "CUISINE");
   EXPECT_EQ(stock(riz), 7);  // the journal counts the three units sold
   const QString premier = ticket();
-  EXPECT_TRUE(premier.contains("Riz31000,00FC3000,00\u00a0FC")) << premier.toStdString();
+  EXPECT_TRUE(premier.contains("Riz31000,00FC3000,00FC")) << premier.toStdString();
   taper(riz, 2);
   ASSERT_EQ(lignes(riz).size(), 2);
   EXPECT_EQ(parts(riz), (QPair<double, double>{3, 2}));
   const QString second = ticket();
-  EXPECT_TRUE(second.contains("Riz21000,00FC2000,00\u00a0FC")) << second.toStdString();
+  EXPECT_TRUE(second.contains("Riz21000,00FC2000,00FC")) << second.toStdString();
   EXPECT_FALSE(second.contains("Riz31000"));
   EXPECT_EQ(commandesTerminal::statsProduit(*db, "T1", riz.value("id").toLongLong()).totalCount, 5);
   EXPECT_EQ(stock(riz), 5);
@@ -298,13 +300,13 @@ TEST(TicketsRestaurantDevises, TotauxParDeviseSaufConversion) {
     c.entete.convertir = false;
     const QString t = textePdf(pdf(), BlancsPdf::Otes);
     EXPECT_TRUE(t.contains("Devise:FC")) << t.toStdString();
-    EXPECT_TRUE(t.contains("TotalTTC:8000,00\u00a0FC")) << t.toStdString();
-    EXPECT_TRUE(t.contains("TotalTTC:33,00\u00a0USD")) << t.toStdString();
+    EXPECT_TRUE(t.contains("TotalTTC:8000,00FC")) << t.toStdString();
+    EXPECT_TRUE(t.contains("TotalTTC:33,00USD")) << t.toStdString();
     EXPECT_FALSE(t.contains("9030")) << t.toStdString();
     c.entete.convertir = true;
     const QString enFC = textePdf(pdf(), BlancsPdf::Otes);
     EXPECT_FALSE(enFC.contains("Devise:")) << enFC.toStdString();
-    EXPECT_TRUE(enFC.contains("TotalTTC:100400,00\u00a0FC")) << enFC.toStdString();
+    EXPECT_TRUE(enFC.contains("TotalTTC:100400,00FC")) << enFC.toStdString();
   }
 }
 
@@ -371,16 +373,16 @@ TEST_F(TerminalRired, TicketsDuClientSelonLeurSorte) {
                            {"categorie_rired", "CUISINE"},
                            {"print_rired", "x"}});
   const QString bar = ticket("BOISSON", true);
-  EXPECT_TRUE(bar.contains("Cola21500,00FC3000,00\u00a0FC")) << bar.toStdString();
+  EXPECT_TRUE(bar.contains("Cola21500,00FC3000,00FC")) << bar.toStdString();
   EXPECT_FALSE(bar.contains("Vin"));
-  EXPECT_TRUE(bar.contains("TVA:300,00\u00a0FC")) << bar.toStdString();
+  EXPECT_TRUE(bar.contains("TVA:300,00FC")) << bar.toStdString();
   const QString cuisine = ticket("CUISINE");
-  EXPECT_TRUE(cuisine.contains("Pain1300,00\u00a0FC") && cuisine.contains("Soupe110,00\u00a0FC"))
+  EXPECT_TRUE(cuisine.contains("Pain1300,00FC") && cuisine.contains("Soupe110,00FC"))
       << cuisine.toStdString();
   // Printed once: the bar's second ticket lists nothing.
   const QString encore = ticket("BOISSON", true);
   EXPECT_FALSE(encore.contains("Cola"));
-  EXPECT_TRUE(encore.contains("TotalTTC:0,00\u00a0FC"));
+  EXPECT_TRUE(encore.contains("TotalTTC:0,00FC"));
 }
 
 TEST_F(TerminalRired, AdditionUnBlocParDeviseEtTotalConverti) {
@@ -407,7 +409,7 @@ TEST_F(TerminalRired, AdditionUnBlocParDeviseEtTotalConverti) {
         FormatPdf::a4());
     const QString t = textePdf(pdf, BlancsPdf::Otes).remove(QChar(0x202F));
     EXPECT_TRUE(t.contains("USD:") && t.contains("FC:")) << t.toStdString();
-    EXPECT_TRUE(t.contains("TotalTTC2,00\u00a0USD") && t.contains("TotalTTC2000,00\u00a0FC")) << t.toStdString();
+    EXPECT_TRUE(t.contains("TotalTTC2,00USD") && t.contains("TotalTTC2000,00FC")) << t.toStdString();
     if (c.attendu.isEmpty()) {
       EXPECT_FALSE(t.contains("Converti")) << t.toStdString();
     } else {
@@ -423,7 +425,7 @@ TEST_F(TerminalRired, AdditionUnBlocParDeviseEtTotalConverti) {
                    {ligne("usd", 1, 2), ligne("USD", 1, 2)}, FormatPdf::a4()),
                BlancsPdf::Otes);
   EXPECT_TRUE(casse.contains("usd:") && casse.contains("USD:")) << casse.toStdString();
-  EXPECT_TRUE(casse.contains("PUSD15000,00FC5000,00\u00a0FC")) << casse.toStdString();
+  EXPECT_TRUE(casse.contains("PUSD15000,00FC5000,00FC")) << casse.toStdString();
   const QString seule =
       textePdf(ticketsRestaurant::pdfAdditionTerminal(
                    ticketsRestaurant::enteteAdditionTerminal({"T1", "Terrasse", "Marc", false, false}),
@@ -470,7 +472,7 @@ TEST_F(TerminalRired, EcranServeurTapeCompteEtImprime) {
   cliquerTuile(e->liste(), "Cola", false);
   ASSERT_TRUE(attendreQue([&] { return e->nombreDevises() == 2; }));
   EXPECT_EQ(e->boutonValider()->text(), "Valider Total");
-  capturerTR(nav.get(), "serveur");
+  capturer(nav.get(), "serveur");
   // Refreshes asked for while a read runs wait for it: never two reads at once.
   int finis = 0;
   auto suivie = [](QCoro::Task<> t, int& n) -> QCoro::Task<> {
@@ -618,7 +620,7 @@ TEST_F(TerminalRired, EcranServeurGardeEtRetrait) {
   auto* x = p->findChild<QPushButton*>(QStringLiteral("supprimerLigneRiredServeur_") +
                                        lignes(riz).first().value("id").toString());
   ASSERT_NE(x, nullptr);
-  capturerTR(nav.get(), "serveur_commande");
+  capturer(nav.get(), "serveur_commande");
   x->click();
   QDialog* confirmer = nullptr;
   ASSERT_TRUE(
@@ -773,7 +775,7 @@ TEST_F(ClientRired, AdresseDemandeeEtVerifiee) {
   VentesRiredClientScreen* e = ouvrirClient(false);
   ASSERT_TRUE(attendreQue([&] { return e->dialogueAdresse() != nullptr; }));
   QDialog* d = e->dialogueAdresse();
-  capturerTR(nav.get(), "client_adresse");
+  capturer(nav.get(), "client_adresse");
   // An empty address is refused and the dialog stays.
   d->findChild<QPushButton*>("enregistrerServeurRiredClient")->click();
   EXPECT_EQ(Avis::dernier(), "Veuillez entrer une URL valide");
@@ -797,7 +799,7 @@ TEST_F(ClientRired, AdresseDemandeeEtVerifiee) {
 TEST_F(ClientRired, ListeSuitLePosteEtSesPannes) {
   VentesRiredClientScreen* e = ouvrirClient();
   ASSERT_EQ(e->produits().size(), 4);
-  capturerTR(nav.get(), "client");
+  capturer(nav.get(), "client");
   // A product added on the serving terminal is listed within a tick.
   QFile(_dossierPoste() + "/produit").open(QIODevice::WriteOnly);
   ASSERT_TRUE(attendreQue([&] { return e->produits().size() == 5; }));
@@ -853,7 +855,7 @@ TEST_F(ClientRired, LignesDuClientEtAvisDeStock) {
   EXPECT_DOUBLE_EQ(produitPoste(_riz).value("qte").toDouble(), 8);
   // Both windows side by side: the client's order and the serving terminal's own screen.
   if (!qEnvironmentVariableIsEmpty("MERUVA_CAPTURES")) {
-    capturerTR(nav.get(), "client_commande");
+    capturer(nav.get(), "client_commande");
     QFile(_dossierPoste() + "/capturer").open(QIODevice::WriteOnly);
     EXPECT_TRUE(attendreQue([&] { return _journal.contains("CAPTURE"); }));
   }
@@ -974,7 +976,7 @@ TEST_F(ClientRired, MotDePasseAvantLEditeur) {
   d->findChild<QPushButton*>("validerMotDePasseRiredClient")->click();
   EXPECT_EQ(BarreMessage::dernier(), "Mot de passe incorrect");
   EXPECT_TRUE(d->isVisible());
-  capturerTR(nav.get(), "client_mot_de_passe");
+  capturer(nav.get(), "client_mot_de_passe");
   d->findChild<QLineEdit*>("motDePasseRiredClient")->setText("1234");
   d->findChild<QPushButton*>("validerMotDePasseRiredClient")->click();
   ASSERT_TRUE(attendreQue([&] { return !editeur.isEmpty(); }));
@@ -988,3 +990,5 @@ TEST_F(ClientRired, MotDePasseAvantLEditeur) {
   EXPECT_EQ(editeur.size(), 1);
   EXPECT_TRUE(lignesClient(_biere).isEmpty());
 }
+
+}  // namespace testTerminauxRired

@@ -47,12 +47,14 @@
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
+namespace testVentesRired {
+
 namespace {
 
 // A scanner that answers the codes it is given, one per opening; an empty code closes it without one.
-class ScannerVR : public PageReponse {
+class Scanner : public PageReponse {
  public:
-  explicit ScannerVR(QStringList* codes) {
+  explicit Scanner(QStringList* codes) {
     setObjectName(QStringLiteral("ScannerScreen"));
     QTimer::singleShot(0, this, [this, codes] {
       const QString code = codes->isEmpty() ? QString() : codes->takeFirst();
@@ -61,14 +63,14 @@ class ScannerVR : public PageReponse {
   }
 };
 
-QString sansBlancsVR(QString t) { return t.remove(QRegularExpression(QStringLiteral("\\s+"))); }
+QString sansBlancs(QString t) { return t.remove(QRegularExpression(QStringLiteral("\\s+"))); }
 
-void capturerPdfVR(const QByteArray& pdf, const QString& nom) {
+void capturerPdf(const QByteArray& pdf, const QString& nom) {
   capturerPagePdf(pdf, QStringLiteral("table_rired_") + nom, 1.5);
 }
 
 // The window and its open dialogs, in both themes.
-void capturerVR(QWidget* fenetre, const QString& nom) {
+void capturer(QWidget* fenetre, const QString& nom) {
   if (qEnvironmentVariable("MERUVA_CAPTURES").isEmpty()) return;
   const bool avant = theme::estSombre();
   capturerImageDeuxThemes([fenetre] { return imageAvec(fenetre, dialoguesOuverts(fenetre)); },
@@ -166,7 +168,7 @@ class TableRired : public TestServeurEssai {
           return w;
         });
       Pages::enregistrer(QStringLiteral("ScannerScreen"),
-                         [this](const QVariantMap&) { return new ScannerVR(&codes); });
+                         [this](const QVariantMap&) { return new Scanner(&codes); });
     }
     auto* e = qobject_cast<VentesRiredScreen*>(
         nav->replaceAll(QStringLiteral("VentesRiredScreen"), {{QStringLiteral("idTable"), "T1"},
@@ -208,7 +210,7 @@ class TableRired : public TestServeurEssai {
       envoyer(QEvent::MouseButtonPress, depart, Qt::LeftButton);
       envoyer(QEvent::MouseMove, depart + QPoint(dx / 2, 0), Qt::LeftButton);
       envoyer(QEvent::MouseMove, depart + QPoint(dx, 0), Qt::LeftButton);
-      capturerVR(nav.get(), "glissement");
+      capturer(nav.get(), "glissement");
       envoyer(QEvent::MouseButtonRelease, depart + QPoint(dx, 0), Qt::NoButton);
       return;
     }
@@ -462,7 +464,7 @@ TEST_F(TableRired, PagesDeVingtEtPiedDeListe) {
   auto* e = ouvrir();
   EXPECT_FALSE(e->hasMoreData());
   EXPECT_EQ(e->findChild<QLabel*>("messageListeRired")->text(), "Aucun produit trouvé.");
-  capturerVR(nav.get(), "grille_vide");
+  capturer(nav.get(), "grille_vide");
 
   for (int i = 0; i < 20; ++i)
     produit(QString("Plat %1").arg(i, 2, 10, QChar('0')), QString::number(500 + i), 1000, 40 - i);
@@ -536,10 +538,11 @@ TEST_F(TableRired, TapBadgeTotauxEtRegleDuStock) {
   attendreLibre(e);
   EXPECT_EQ(e->salesCount(), 1);
   EXPECT_EQ(e->_statsFor(id).totalCount, 2);
-  EXPECT_TRUE(
-      e->findChild<QPushButton*>("validerTotalRired")->text().contains(montants::formatMontant(11600, "FC")))
+  EXPECT_TRUE(e->findChild<QPushButton*>("validerTotalRired")
+                  ->text()
+                  .contains(montants::formatFr(11600) + "\u00a0FC"))
       << e->findChild<QPushButton*>("validerTotalRired")->text().toStdString();
-  capturerVR(nav.get(), "grille_commandee");
+  capturer(nav.get(), "grille_commandee");
 
   // Stock 0: refused at the tile, recorded when selling without stock.
   cliquer(e, "Vide", false);
@@ -596,7 +599,8 @@ TEST_F(TableRired, PanneauUnTotalParDevise) {
   QObject::connect(e, &VentesRiredScreen::panneauOuvert, e, [&](QDialog* d) { panneau = d; });
   attendre(e->afficherArticlesVentes());
   ASSERT_TRUE(panneau);
-  EXPECT_EQ(panneau->findChild<QLabel*>("totalGeneralRired")->text(), "5\u202F800,00\u00a0FC\n1\u202F740,00\u00a0USD");
+  EXPECT_EQ(panneau->findChild<QLabel*>("totalGeneralRired")->text(),
+            "5\u202F800,00\u00a0FC\n1\u202F740,00\u00a0USD");
   // Each line in its own currency; a quantity as people write it, no trailing zero.
   auto* table = panneau->findChild<QTableWidget*>("tableArticlesRired");
   ASSERT_EQ(table->rowCount(), 2);
@@ -604,7 +608,7 @@ TEST_F(TableRired, PanneauUnTotalParDevise) {
   EXPECT_EQ(table->item(1, qte)->text(), "2,5");
   EXPECT_EQ(table->item(1, qte + 1)->text(), "1\u202F500,00\u00a0USD");
   EXPECT_EQ(table->item(0, qte + 1)->text(), "5\u202F000,00\u00a0FC");
-  capturerVR(nav.get(), "panneau_deux_devises");
+  capturer(nav.get(), "panneau_deux_devises");
 }
 
 TEST_F(TableRired, PanneauEditeurEtRetrait) {
@@ -625,7 +629,7 @@ TEST_F(TableRired, PanneauEditeurEtRetrait) {
   EXPECT_EQ(table->horizontalHeaderItem(0)->text(), " ");
   EXPECT_EQ(table->item(0, 4)->text(), "5\u202F800,00\u00a0FC");
   EXPECT_EQ(panneau->findChild<QLabel*>("totalGeneralRired")->text(), "7\u202F540,00\u00a0FC");
-  capturerVR(nav.get(), "panneau");
+  capturer(nav.get(), "panneau");
 
   // The name fills the search with the barcode and closes the panel.
   panneau->findChild<QPushButton*>(QString("articleRired_") + lignes().first().value("id").toString())
@@ -669,7 +673,7 @@ TEST_F(TableRired, PanneauEditeurEtRetrait) {
   cliquer(e, "Fanta", true);
   ASSERT_TRUE(attendreQue([&] { return editeur != nullptr; }));
   EXPECT_EQ(sons->sons().mid(avant), QStringList({sons::kTape}));
-  capturerVR(nav.get(), "editeur");
+  capturer(nav.get(), "editeur");
   editeur->findChild<QLineEdit*>("champQuantite")->setText("3");
   fini = false;
   editeur->findChild<QPushButton*>("validerEditeur")->click();
@@ -920,10 +924,10 @@ TEST_F(TableRired, EnLigneEnregistreEditeEtImprime) {
   ASSERT_EQ(spool->travaux().size(), 1u);
   QFile f(QDir(spool->dossier()).filePath("1.pdf"));
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  const QString t = sansBlancsVR(textePdf(f.readAll(), QStringLiteral("\n")));
+  const QString t = sansBlancs(textePdf(f.readAll(), QStringLiteral("\n")));
   EXPECT_TRUE(t.contains("COMMANDESCUISINE")) << t.toStdString();
-  EXPECT_TRUE(t.contains("Pondu22000,00FC4000,00\u00a0FC")) << t.toStdString();
-  EXPECT_TRUE(t.contains("Poulet+35000,00FC15000,00\u00a0FC")) << t.toStdString();  // sent with a total of 0
+  EXPECT_TRUE(t.contains("Pondu22000,00FC4000,00FC")) << t.toStdString();
+  EXPECT_TRUE(t.contains("Poulet+35000,00FC15000,00FC")) << t.toStdString();  // sent with a total of 0
   EXPECT_EQ(s.requetesRecues(cheminsEssai::kVentesRired).last().valeur("action"), "update_print_rired");
   attendre(e->_printCommande("CUISINE", "CUISINE"));
   EXPECT_EQ(BarreMessage::dernier(), "Aucune commande CUISINE");
@@ -965,33 +969,33 @@ TEST_F(TableRired, AdditionSelonDevisesEtConversion) {
       {"usd converti",
        entete(true, 2800),
        {ligne("Vin", 2, 10, "USD")},
-       {"Vin228000,00FC56000,00\u00a0FC", "TotalTTC:56000,00\u00a0FC", "soit:20,00\u00a0$"},
+       {"Vin228000,00FC56000,00FC", "TotalTTC:56000,00FC", "soit:20,00$"},
        {"TOTALGÉNÉRAL"}},
       {"usd seul",
        entete(false, 2800),
        {ligne("Vin", 2, 10, "USD")},
-       {"Vin210,00$20,00\u00a0$", "TotalTTC:20,00\u00a0$", "soit:56000,00\u00a0FC"},
+       {"Vin210,00$20,00$", "TotalTTC:20,00$", "soit:56000,00FC"},
        {}},
       {"deux devises",
        entete(false, 2800),
        {ligne("Vin", 1, 10, "USD"), ligne("Pondu", 1, 2000, "FC")},
-       {"Devise:USD", "Devise:FC", "TOTALGÉNÉRAL:30000,00\u00a0FC", "soit:10,71\u00a0$"},
+       {"Devise:USD", "Devise:FC", "TOTALGÉNÉRAL:30000,00FC", "soit:10,71$"},
        {}},
       {"devise vide",
        entete(false, 0),
        {ligne("Pain", 1.5, 1000, "")},
-       {"Pain1,51000,00FC1500,00\u00a0FC", "TotalTTC:1500,00\u00a0FC"},
+       {"Pain1,51000,00FC1500,00FC", "TotalTTC:1500,00FC"},
        {"soit"}},
-      {"euro", entete(false, 2000), {ligne("Thé", 1, 4000, "EUR")}, {"4000,00\u00a0FC", "soit:2,00\u00a0$"}, {}},
-      {"même nom", entete(false, 0, "Chez Mama"), {}, {"ADDITION", "TotalTTC:0,00\u00a0FC"}, {"Succursale"}},
+      {"euro", entete(false, 2000), {ligne("Thé", 1, 4000, "EUR")}, {"4000,00FC", "soit:2,00$"}, {}},
+      {"même nom", entete(false, 0, "Chez Mama"), {}, {"ADDITION", "TotalTTC:0,00FC"}, {"Succursale"}},
   };
   for (const auto& c : cas) {
     const QByteArray pdf = ticketsRestaurant::pdfAdditionTable(c.e, c.lignes, FormatPdf::a4(), false);
-    const QString t = sansBlancsVR(textePdf(pdf, QStringLiteral("\n")));
+    const QString t = sansBlancs(textePdf(pdf, QStringLiteral("\n")));
     for (const QString& p : c.present)
       EXPECT_TRUE(t.contains(p)) << c.nom << " : " << p.toStdString() << "\n" << t.toStdString();
     for (const QString& a : c.absent) EXPECT_FALSE(t.contains(a)) << c.nom << " : " << a.toStdString();
-    if (QString(c.nom) == "deux devises") capturerPdfVR(pdf, "addition");
+    if (QString(c.nom) == "deux devises") capturerPdf(pdf, "addition");
   }
   // The online bill writes its header lines with " : ".
   const QString t = textePdf(ticketsRestaurant::pdfAdditionTable(
@@ -1025,21 +1029,21 @@ TEST_F(TableRired, TicketsRegroupentEtMarquentCeQuIlsOntImprime) {
   };
   attendre(e->_printCommande("CUISINE", "CUISINE"));
   QByteArray pdf = dernier();
-  QString t = sansBlancsVR(textePdf(pdf, QStringLiteral("\n")));
-  capturerPdfVR(pdf, "ticket_cuisine");
+  QString t = sansBlancs(textePdf(pdf, QStringLiteral("\n")));
+  capturerPdf(pdf, "ticket_cuisine");
   EXPECT_TRUE(t.contains("COMMANDESCUISINE"));
-  EXPECT_TRUE(t.contains("Poulet35000,00FC15000,00\u00a0FC")) << t.toStdString();  // francs unconverted
-  EXPECT_TRUE(t.contains("Poulet14000,00FC4000,00\u00a0FC")) << t.toStdString();
-  EXPECT_TRUE(t.contains("Whisky156000,00FC56000,00\u00a0FC")) << t.toStdString();
+  EXPECT_TRUE(t.contains("Poulet35000,00FC15000,00FC")) << t.toStdString();  // francs unconverted
+  EXPECT_TRUE(t.contains("Poulet14000,00FC4000,00FC")) << t.toStdString();
+  EXPECT_TRUE(t.contains("Whisky156000,00FC56000,00FC")) << t.toStdString();
   EXPECT_FALSE(t.contains("$"));
   EXPECT_EQ(compte("SELECT COUNT(*) AS n FROM ventes WHERE qte_par_gros > 0"), 0);
   EXPECT_EQ(compte("SELECT COUNT(*) AS n FROM ventes WHERE print_rired = 'ok'"), 3);
 
   // Again: an empty ticket.
   attendre(e->_printCommande("CUISINE", "CUISINE"));
-  t = sansBlancsVR(textePdf(dernier(), QStringLiteral("\n")));
+  t = sansBlancs(textePdf(dernier(), QStringLiteral("\n")));
   EXPECT_FALSE(t.contains("Poulet"));
-  EXPECT_TRUE(t.contains("TotalTTC:0,00\u00a0FC"));
+  EXPECT_TRUE(t.contains("TotalTTC:0,00FC"));
 
   // 2 more: the next ticket prints 2; a cancelled print marks nothing.
   for (int i = 0; i < 2; ++i) attendre(e->_enregistrerVente(e->produits()[0]));
@@ -1049,20 +1053,22 @@ TEST_F(TableRired, TicketsRegroupentEtMarquentCeQuIlsOntImprime) {
   EXPECT_EQ(compte("SELECT COALESCE(SUM(qte_par_gros), 0) AS n FROM ventes"), 2);
   spool->refusent.clear();
   attendre(e->_printCommande("CUISINE", "CUISINE"));
-  t = sansBlancsVR(textePdf(dernier(), QStringLiteral("\n")));
-  EXPECT_TRUE(t.contains("Poulet25000,00FC10000,00\u00a0FC")) << t.toStdString();
+  t = sansBlancs(textePdf(dernier(), QStringLiteral("\n")));
+  EXPECT_TRUE(t.contains("Poulet25000,00FC10000,00FC")) << t.toStdString();
   EXPECT_EQ(compte("SELECT COALESCE(SUM(qte_par_gros), 0) AS n FROM ventes"), 0);
   EXPECT_EQ(stock(poulet), 4);  // the second line's unit counts too
 
   // The bill lists every open line, printed or not, and marks nothing.
   attendre(e->_openPrintDialogAddition());
-  t = sansBlancsVR(textePdf(dernier(), QStringLiteral("\n")));
+  t = sansBlancs(textePdf(dernier(), QStringLiteral("\n")));
   EXPECT_TRUE(t.contains("ADDITION"));
-  EXPECT_TRUE(t.contains("Poulet65000,00FC30000,00\u00a0FC"))
+  EXPECT_TRUE(t.contains("Poulet65000,00FC30000,00FC"))
       << t.toStdString();  // the two lines merged by the taps
-  EXPECT_TRUE(t.contains("Whisky120,00$20,00\u00a0$")) << t.toStdString();
+  EXPECT_TRUE(t.contains("Whisky120,00$20,00$")) << t.toStdString();
   EXPECT_TRUE(t.contains("Serveur(euse):Marc"));
   ImprimantesChoisies::choisirRecu({});
 }
 
 }  // namespace
+
+}  // namespace testVentesRired

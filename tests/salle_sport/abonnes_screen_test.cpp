@@ -18,9 +18,10 @@
 #include "secteurs/salle_sport/raccordement_salle_sport.h"
 #include "ui/avis.h"
 
+namespace abonnesScreenTest {
+
 namespace {
-FicheAbonneSalle ficheAS(const QString& nom, const QString& tel, bool coaching = false,
-                         double acces = 15000) {
+FicheAbonneSalle fiche(const QString& nom, const QString& tel, bool coaching = false, double acces = 15000) {
   FicheAbonneSalle f;
   f.nom = nom;
   f.telephone = tel;
@@ -31,7 +32,7 @@ FicheAbonneSalle ficheAS(const QString& nom, const QString& tel, bool coaching =
   return f;
 }
 
-QStringList nomsAS(const Rows& r) {
+QStringList noms(const Rows& r) {
   QStringList l;
   for (const Row& a : r) l << a.value("nom").toString();
   return l;
@@ -45,9 +46,9 @@ class AbonnesSalle : public TestSalle {
     raccorderSalleSport();
     horloge::fixer(QDateTime(QDate(2025, 3, 5), QTime(9, 0)));
     const SalleDonnees d(ContexteSalle::lire());
-    ali = attendre(d.ajouterAbonne(ficheAS("Ali Kasongo", "0810001111", true)));
-    attendre(d.ajouterAbonne(ficheAS("bea Mwamba", "0997812233")));
-    attendre(d.ajouterAbonne(ficheAS("Carine", "")));
+    ali = attendre(d.ajouterAbonne(fiche("Ali Kasongo", "0810001111", true)));
+    attendre(d.ajouterAbonne(fiche("bea Mwamba", "0997812233")));
+    attendre(d.ajouterAbonne(fiche("Carine", "")));
   }
   AbonnesSalleScreen* ouvrir(bool coaching = false) {
     auto* e = new AbonnesSalleScreen(coaching);
@@ -67,15 +68,15 @@ class AbonnesSalle : public TestSalle {
 
 TEST_F(AbonnesSalle, ListeRechercheEtCoachingSeul) {
   auto* e = ouvrir();
-  EXPECT_EQ(nomsAS(e->filtres()), QStringList({"Ali Kasongo", "bea Mwamba", "Carine"}));
+  EXPECT_EQ(noms(e->filtres()), QStringList({"Ali Kasongo", "bea Mwamba", "Carine"}));
   EXPECT_TRUE(e->modeTableau());
   EXPECT_EQ(e->vue()->objectName(), "tableauAbonnes");
   capturerSalle(e, "abonnes_tableau");
   auto* recherche = e->findChild<QLineEdit*>("rechercheAbonnes");
   recherche->setText("  81 ");
-  EXPECT_EQ(nomsAS(e->filtres()), QStringList({"Ali Kasongo", "bea Mwamba"}));
+  EXPECT_EQ(noms(e->filtres()), QStringList({"Ali Kasongo", "bea Mwamba"}));
   recherche->setText("BEA");
-  EXPECT_EQ(nomsAS(e->filtres()), QStringList({"bea Mwamba"}));
+  EXPECT_EQ(noms(e->filtres()), QStringList({"bea Mwamba"}));
   recherche->setText("zzz");
   EXPECT_TRUE(e->findChild<QLabel*>("aucunAbonne")->isVisible());
   EXPECT_EQ(e->findChild<QLabel*>("aucunAbonne")->text(), "Aucun abonné.");
@@ -86,7 +87,7 @@ TEST_F(AbonnesSalle, ListeRechercheEtCoachingSeul) {
   capturerSalle(e, "abonnes_cartes");
 
   auto* c = ouvrir(true);
-  EXPECT_EQ(nomsAS(c->filtres()), QStringList({"Ali Kasongo"}));
+  EXPECT_EQ(noms(c->filtres()), QStringList({"Ali Kasongo"}));
   c->findChild<QLineEdit*>("rechercheAbonnes")->setText("0997");
   EXPECT_TRUE(c->filtres().isEmpty());  // never a member without coaching
   EXPECT_EQ(c->abonnes().size(), 3);
@@ -261,14 +262,14 @@ TEST_F(AbonnesSalle, SuppressionDesPaiementsReserveeALAdmin) {
 TEST_F(AbonnesSalle, EnLigneEchecDeChargementGardeLaListe) {
   enLigne();
   const SalleDonnees d(ContexteSalle::lire());
-  attendre(d.ajouterAbonne(ficheAS("Serveur Un", "0811")));
+  attendre(d.ajouterAbonne(fiche("Serveur Un", "0811")));
   auto* e = ouvrir();
-  EXPECT_EQ(nomsAS(e->abonnes()), QStringList({"Serveur Un"}));
+  EXPECT_EQ(noms(e->abonnes()), QStringList({"Serveur Un"}));
   serveurEssai().setComportement("/meruva/mob/api_salle_sport_mobile.php",
                                  {0, 200, "[]", "application/json"});
   attendre(e->_fetch());
   EXPECT_EQ(Avis::dernier(), "Erreur de chargement : Réponse invalide");
-  EXPECT_EQ(nomsAS(e->abonnes()), QStringList({"Serveur Un"}));
+  EXPECT_EQ(noms(e->abonnes()), QStringList({"Serveur Un"}));
   EXPECT_FALSE(e->chargement());
   // A history that could not be read says so; it is not an empty one.
   FeuilleSalle* h = e->_showHistory(e->abonnes()[0]);
@@ -278,3 +279,5 @@ TEST_F(AbonnesSalle, EnLigneEchecDeChargementGardeLaListe) {
   EXPECT_FALSE(h->findChild<QLabel*>("aucunPaiement"));
   capturerSalle(h, "historique_echec");
 }
+
+}  // namespace abonnesScreenTest

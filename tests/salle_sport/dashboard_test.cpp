@@ -14,9 +14,11 @@
 #include "secteurs/salle_sport/tableau_salle.h"
 #include "ui/avis.h"
 
+namespace dashboardTest {
+
 namespace {
 // One gym at every boundary, in the tables named with `p` (the device's, or the stand-in's).
-void semerDS(Executor& db, const QString& p, bool ventes) {
+void semer(Executor& db, const QString& p, bool ventes) {
   const auto ex = [&](const QString& sql) { db.execute(sql); };
   ex("INSERT INTO " + p +
      "abonnes_salle (nom, telephone, coaching, idm, id_suc, status, iu) VALUES "
@@ -56,7 +58,7 @@ class DashboardSalle : public TestSalle {
 
 TEST_F(DashboardSalle, ChiffresLocauxAuxLimites) {
   Executor& db = *attendre(DatabaseService::instance().database());
-  semerDS(db, "", true);
+  semer(db, "", true);
   const QDate j(2025, 3, 15);
   ChiffresSalle c = tableauSalle::chargerLocal(db, "M1", "S1", QDate(2025, 2, 1), j, j, j);
   EXPECT_EQ(c.abonnes, 3);
@@ -109,7 +111,7 @@ TEST_F(DashboardSalle, ChiffresLocauxAuxLimites) {
 }
 
 TEST_F(DashboardSalle, VingtDormantsEtMemesChiffresEnLigne) {
-  serveurEssai().avecBase([](ConnexionSqlite& b) { semerDS(b, "essai_", false); });
+  serveurEssai().avecBase([](ConnexionSqlite& b) { semer(b, "essai_", false); });
   serveurEssai().avecBase([](ConnexionSqlite& b) {
     b.execute(
         "INSERT INTO essai_abonnements_salle (iu_abonne, categorie, montant, devise, date_echeance, "
@@ -177,3 +179,5 @@ TEST_F(DashboardSalle, UnEcranOuvertDepuisLAccueilLeRechargeEnSeFermant) {
     return charges == 1;
   }));
 }
+
+}  // namespace dashboardTest

@@ -19,8 +19,10 @@
 #include "ui/avis.h"
 #include "ui/partage.h"
 
+namespace documentsTest {
+
 namespace {
-Row membreDT(const QString& iu, const QString& nom, bool coaching = false, const QString& jeton = {}) {
+Row membre(const QString& iu, const QString& nom, bool coaching = false, const QString& jeton = {}) {
   return {{"iu", iu},
           {"qr_token", jeton},
           {"nom", nom},
@@ -28,7 +30,7 @@ Row membreDT(const QString& iu, const QString& nom, bool coaching = false, const
           {"profession", "Comptable"},
           {"coaching", coaching ? "oui" : "non"}};
 }
-QStringList lignesDT(const documentsSalle::Rapport& r) {
+QStringList lignes(const documentsSalle::Rapport& r) {
   QStringList l;
   for (const QStringList& c : r.lignes) l << c.join('|');
   return l;
@@ -37,34 +39,34 @@ QStringList lignesDT(const documentsSalle::Rapport& r) {
 
 TEST(DocumentsSalle, RapportsSelonLesEcheances) {
   const QDate j(2025, 3, 5);
-  const Rows membres{membreDT("1", "Ali", true), membreDT("2", "Bea"), membreDT("3", "Caro", true),
-                     membreDT("4", "Dan")};
+  const Rows membres{membre("1", "Ali", true), membre("2", "Bea"), membre("3", "Caro", true),
+                     membre("4", "Dan")};
   salleSport::Echeances e;
   e["1"] = {{"ACCES", "2025-03-05"}, {"COACHING", "2025-03-01"}};
   e["2"] = {
       {"ACCES", "2025-03-08"}, {"COACHING", "2025-02-01"}, {"JOUR", "2025-03-04"}};  // no coaching taken
   e["3"] = {{"ACCES", "2025-03-09"}, {"COACHING", "2025-03-04 10:00:00"}};
   e["4"] = {{"ACCES", "2025-3-1"}};  // no date: skipped everywhere
-  EXPECT_EQ(lignesDT(documentsSalle::construireRapport("actifs", membres, e, j)),
+  EXPECT_EQ(lignes(documentsSalle::construireRapport("actifs", membres, e, j)),
             QStringList({"1|Ali|081|Comptable|05/03/2025|J-0", "2|Bea|082|Comptable|08/03/2025|J-3",
                          "3|Caro|083|Comptable|09/03/2025|J-4"}));
   const documentsSalle::Rapport exp = documentsSalle::construireRapport("expires", membres, e, j);
   EXPECT_EQ(exp.entetes.last(), "Expiré depuis");
-  EXPECT_EQ(lignesDT(exp),
+  EXPECT_EQ(lignes(exp),
             QStringList({"1|Ali|081|Coaching|01/03/2025|4 j", "2|Bea|082|Journalier|04/03/2025|1 j",
                          "3|Caro|083|Coaching|04/03/2025 10:00|1 j"}));
-  EXPECT_EQ(lignesDT(documentsSalle::construireRapport("bientot", membres, e, j)),
+  EXPECT_EQ(lignes(documentsSalle::construireRapport("bientot", membres, e, j)),
             QStringList({"1|Ali|081|Accès|05/03/2025|Ce jour", "2|Bea|082|Accès|08/03/2025|J-3"}));
-  EXPECT_TRUE(documentsSalle::construireRapport("expires", {membreDT("9", "Zoé")}, e, j).lignes.isEmpty());
-  EXPECT_EQ(documentsSalle::payloadQr(membreDT("123456789012ABCD", "X")), "123456789012ABCD");
-  EXPECT_EQ(documentsSalle::payloadQr(membreDT("1", "X", false, "JETON")), "JETON");
+  EXPECT_TRUE(documentsSalle::construireRapport("expires", {membre("9", "Zoé")}, e, j).lignes.isEmpty());
+  EXPECT_EQ(documentsSalle::payloadQr(membre("123456789012ABCD", "X")), "123456789012ABCD");
+  EXPECT_EQ(documentsSalle::payloadQr(membre("1", "X", false, "JETON")), "JETON");
 }
 
 TEST(DocumentsSalle, PdfDuRapportPagineEtCarteQr) {
   Rows membres;
   salleSport::Echeances e;
   for (int i = 0; i < 90; ++i) {
-    membres << membreDT(QString::number(1000 + i), QStringLiteral("Membre %1").arg(i));
+    membres << membre(QString::number(1000 + i), QStringLiteral("Membre %1").arg(i));
     e[QString::number(1000 + i)] = {{"ACCES", "2025-04-01"}};
   }
   const QDate j(2025, 3, 5);
@@ -182,3 +184,5 @@ TEST_F(DocumentsAbonnes, QrDuMembreRapportVideEtPermissionRefusee) {
   EXPECT_TRUE(QRegularExpression("^salle_expires_\\d{6}_\\d{6}\\.pdf$").match(copies[0]).hasMatch())
       << copies[0].toStdString();
 }
+
+}  // namespace documentsTest

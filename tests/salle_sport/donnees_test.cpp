@@ -9,10 +9,12 @@
 #include "secteurs/salle_sport/salle_donnees.h"
 #include "serveur_essai/serveur_essai.h"
 
-namespace {
-const QString kCheminDT = QStringLiteral("/meruva/mob/api_salle_sport_mobile.php");
+namespace donneesTest {
 
-FicheAbonneSalle ficheDT(const QString& nom, const QString& tel = "0810000001", bool coaching = false) {
+namespace {
+const QString kChemin = QStringLiteral("/meruva/mob/api_salle_sport_mobile.php");
+
+FicheAbonneSalle fiche(const QString& nom, const QString& tel = "0810000001", bool coaching = false) {
   FicheAbonneSalle f;
   f.nom = nom;
   f.telephone = tel;
@@ -23,7 +25,7 @@ FicheAbonneSalle ficheDT(const QString& nom, const QString& tel = "0810000001", 
   return f;
 }
 
-QString erreurDT(QCoro::Task<> t) {
+QString erreurDe(QCoro::Task<> t) {
   try {
     attendre(std::move(t));
   } catch (const std::exception& e) {
@@ -52,8 +54,8 @@ class DonneesSalle : public TestSalle {
 
 TEST_F(DonneesSalle, AbonnesLocauxInscritsModifiesSupprimes) {
   horloge::fixer(QDateTime(QDate(2026, 3, 2), QTime(9, 15, 7)));
-  const Row b = attendre(donnees().ajouterAbonne(ficheDT("bertin")));
-  attendre(donnees().ajouterAbonne(ficheDT("Amina")));
+  const Row b = attendre(donnees().ajouterAbonne(fiche("bertin")));
+  attendre(donnees().ajouterAbonne(fiche("Amina")));
   EXPECT_EQ(b.value("qr_token"), b.value("iu"));
   EXPECT_EQ(b.value("date_inscription"), "2026-03-02");
   EXPECT_EQ(b.value("date_creation"), "2026-03-02 09:15:07");
@@ -64,7 +66,7 @@ TEST_F(DonneesSalle, AbonnesLocauxInscritsModifiesSupprimes) {
   EXPECT_EQ(nombre("abonnes_salle", "etat='no' AND status='0' AND idm='M1' AND id_suc='S1'"), 2);
 
   DatabaseService::instance().rawUpdate("UPDATE abonnes_salle SET etat='ok'");
-  FicheAbonneSalle f = ficheDT("Bertin K.", "0999", true);
+  FicheAbonneSalle f = fiche("Bertin K.", "0999", true);
   attendre(donnees().modifierAbonne(b.value("iu").toString(), f));
   const Row lu = DatabaseService::instance()
                      .rawQuery("SELECT * FROM abonnes_salle WHERE iu=?", {b.value("iu")})
@@ -81,7 +83,7 @@ TEST_F(DonneesSalle, AbonnesLocauxInscritsModifiesSupprimes) {
 
 TEST_F(DonneesSalle, PaiementLocalDeuxLignesEtSuppressionRendLEcheancePrecedente) {
   horloge::fixer(QDateTime(QDate(2025, 3, 1), QTime(10, 42)));
-  const Row a = attendre(donnees().ajouterAbonne(ficheDT("Ali")));
+  const Row a = attendre(donnees().ajouterAbonne(fiche("Ali")));
   const QString iuA = a.value("iu").toString();
   const PaiementSalle p1 = paiement(a, "ACCES", QDate(2025, 2, 1), 1);
   attendre(donnees().enregistrerPaiement(p1));
@@ -125,28 +127,28 @@ TEST_F(DonneesSalle, PaiementLocalDeuxLignesEtSuppressionRendLEcheancePrecedente
 }
 
 TEST_F(DonneesSalle, UneEcritureQuiEchoueLaisseLesDeuxLignes) {
-  const Row a = attendre(donnees().ajouterAbonne(ficheDT("Ali")));
+  const Row a = attendre(donnees().ajouterAbonne(fiche("Ali")));
   const PaiementSalle p = paiement(a, "COACHING", QDate(2025, 2, 1), 1);
   attendre(donnees().enregistrerPaiement(p));
   DatabaseService::instance().execute(
       "CREATE TRIGGER panne_vente BEFORE UPDATE ON ventes BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
-  EXPECT_NE(erreurDT(donnees().supprimerPaiement(p.iu, p.iuVente)), "");
+  EXPECT_NE(erreurDe(donnees().supprimerPaiement(p.iu, p.iuVente)), "");
   EXPECT_EQ(nombre("abonnements_salle", "status='0'"), 1);
   EXPECT_EQ(nombre("ventes", "status='0'"), 1);
 
   DatabaseService::instance().execute(
       "CREATE TRIGGER panne_insert BEFORE INSERT ON ventes BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
-  EXPECT_NE(erreurDT(donnees().enregistrerPaiement(paiement(a, "ACCES", QDate(2025, 2, 2), 1))), "");
+  EXPECT_NE(erreurDe(donnees().enregistrerPaiement(paiement(a, "ACCES", QDate(2025, 2, 2), 1))), "");
   EXPECT_EQ(nombre("abonnements_salle"), 1);
 }
 
 TEST_F(DonneesSalle, EnLigneSurLeServeurDEssai) {
   enLigne();
   horloge::fixer(QDateTime(QDate(2025, 3, 1), QTime(8, 5)));
-  const Row a = attendre(donnees().ajouterAbonne(ficheDT("Ali", "0811")));
-  attendre(donnees().ajouterAbonne(ficheDT("Zoé")));
+  const Row a = attendre(donnees().ajouterAbonne(fiche("Ali", "0811")));
+  attendre(donnees().ajouterAbonne(fiche("Zoé")));
   EXPECT_EQ(nombre("abonnes_salle"), 0);  // nothing written locally online
-  attendre(donnees().modifierAbonne(a.value("iu").toString(), ficheDT("Ali B.", "0811", true)));
+  attendre(donnees().modifierAbonne(a.value("iu").toString(), fiche("Ali B.", "0811", true)));
   Rows liste = attendre(donnees().abonnes());
   ASSERT_EQ(liste.size(), 2);
   EXPECT_EQ(liste[0].value("nom"), "Ali B.");
@@ -155,7 +157,7 @@ TEST_F(DonneesSalle, EnLigneSurLeServeurDEssai) {
   const PaiementSalle p = paiement(liste[0], "ACCES", QDate(2025, 3, 1), 1);
   serveurEssai().oublierRequetes();
   attendre(donnees().enregistrerPaiement(p));
-  const RequeteHttp req = serveurEssai().requetesRecues(kCheminDT).last();
+  const RequeteHttp req = serveurEssai().requetesRecues(kChemin).last();
   QStringList noms;
   for (const auto& [k, v] : req.champs) noms << k;
   EXPECT_EQ(noms.join(','),
@@ -170,7 +172,7 @@ TEST_F(DonneesSalle, EnLigneSurLeServeurDEssai) {
   attendre(donnees().supprimerPaiement(p.iu, p.iuVente));
   EXPECT_TRUE(attendre(donnees().paiements(a.value("iu").toString())).isEmpty());
   attendre(donnees().supprimerAbonne(a.value("iu").toString()));
-  const RequeteHttp del = serveurEssai().requetesRecues(kCheminDT).last();
+  const RequeteHttp del = serveurEssai().requetesRecues(kChemin).last();
   EXPECT_EQ(del.valeur("action"), "delete_abonne");
   EXPECT_FALSE(del.aChamp("id_suc"));
   EXPECT_EQ(attendre(donnees().abonnes()).size(), 1);
@@ -215,7 +217,7 @@ TEST_F(DonneesSalle, MauvaisesReponsesDuServeur) {
       {"HTTP 500", {0, 500, "erreur", "text/plain"}, "HTTP 500", "HTTP 500", "HTTP 500"},
   };
   for (const Cas& c : cas) {
-    serveurEssai().setComportement(kCheminDT, c.comportement);
+    serveurEssai().setComportement(kChemin, c.comportement);
     QString chargement;
     try {
       attendre(donnees().abonnes());
@@ -230,14 +232,14 @@ TEST_F(DonneesSalle, MauvaisesReponsesDuServeur) {
       echeances = texteErreur(e);
     }
     EXPECT_EQ(echeances, QString::fromUtf8(c.echeances)) << c.nom;
-    EXPECT_EQ(erreurDT(donnees().supprimerAbonne("X")), QString::fromUtf8(c.suppression)) << c.nom;
+    EXPECT_EQ(erreurDe(donnees().supprimerAbonne("X")), QString::fromUtf8(c.suppression)) << c.nom;
   }
 }
 
 TEST_F(DonneesSalle, UnServeurMuetEchoueApresLeDelai) {
   enLigne();
   horloge::simulerDelais(true);
-  serveurEssai().setComportement(kCheminDT, {60000, 0, {}, {}, 1});
+  serveurEssai().setComportement(kChemin, {60000, 0, {}, {}, 1});
   QString erreur;
   bool fini = false;
   auto t = [](SalleDonnees d, QString& e, bool& f) -> QCoro::Task<> {
@@ -281,7 +283,7 @@ TEST_F(DonneesSalle, LesVingtEtUneActionsEtLeursLectures) {
       {"add_coach", {0, 200, "[]", "application/json"}, "Réponse invalide", 0},
   };
   for (const Cas& c : cas) {
-    serveurEssai().setComportement(kCheminDT, c.reponse);
+    serveurEssai().setComportement(kChemin, c.reponse);
     QString erreur;
     int lignes = -1;
     try {
@@ -299,3 +301,5 @@ TEST_F(DonneesSalle, LesVingtEtUneActionsEtLeursLectures) {
   EXPECT_EQ(clientSalle::appel("get_presences_coach", {}, false, 20000).delaiMs, 20000);
   EXPECT_EQ(clientSalle::appel("get_presences_coach", {}).delaiMs, 15000);
 }
+
+}  // namespace donneesTest

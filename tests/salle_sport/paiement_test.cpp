@@ -19,8 +19,10 @@
 #include "support/spool_impression.h"
 #include "ui/avis.h"
 
+namespace paiementTest {
+
 namespace {
-void reponsesPT() {
+void reponses() {
   attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; });
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
 }
@@ -188,9 +190,9 @@ TEST_F(PaiementSalleTest, MobileMoneyNonPayeRienPuisConfirmeEtFinaliseUneFois) {
   pm = qobject_cast<PaiementMobileScreen*>(_nav->courant());
   ASSERT_TRUE(pm);
   pm->_confirmerPaiement();
-  reponsesPT();
+  reponses();
   avancerHorloge(5000);
-  reponsesPT();
+  reponses();
   QMessageBox* boite = nullptr;
   ASSERT_TRUE(
       attendreQue([&] { return (boite = pm->findChild<QMessageBox*>("paiementNonEnregistre")) != nullptr; }));
@@ -210,3 +212,5 @@ TEST_F(PaiementSalleTest, MobileMoneyNonPayeRienPuisConfirmeEtFinaliseUneFois) {
   _nav->back();
   EXPECT_EQ(_nav->courant(), e);
 }
+
+}  // namespace paiementTest

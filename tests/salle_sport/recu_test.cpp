@@ -18,8 +18,10 @@
 #include "ui/avis.h"
 #include "ui/partage.h"
 
+namespace recuTest {
+
 namespace {
-QVariantMap paiementRT() {
+QVariantMap paiement() {
   return {{"nom", "Ali Kasongo"},
           {"telephone", "0810000001"},
           {"categorie", "ACCES"},
@@ -31,7 +33,7 @@ QVariantMap paiementRT() {
           {"iu", "V1234567890120ABC"},
           {"user", "Josée"}};
 }
-QStringList valeursRT(const QVariantMap& m) {
+QStringList valeurs(const QVariantMap& m) {
   QStringList l;
   for (const auto& [libelle, v] : recuSalle::lignes(m)) l << libelle + "=" + v;
   return l;
@@ -58,7 +60,7 @@ class RecuSalle : public TestSalle {
 };
 
 TEST_F(RecuSalle, OuvertureImprimeUneFoisEnA4PuisLeFormatResteChoisi) {
-  auto* e = new ImprimerAbonnementSalle(paiementRT());
+  auto* e = new ImprimerAbonnementSalle(paiement());
   _nav->push(e);
   ASSERT_TRUE(attendreQue([&] { return spool->travaux().size() == 1 && !e->occupe(); }));
   laisserPasserTempsReel(80);  // a second receipt, were one sent, would show up meanwhile
@@ -99,25 +101,26 @@ TEST_F(RecuSalle, OuvertureImprimeUneFoisEnA4PuisLeFormatResteChoisi) {
 }
 
 TEST_F(RecuSalle, LignesSelonLesClesPresentesOuAbsentes) {
-  QVariantMap m = paiementRT();
+  QVariantMap m = paiement();
   m["categorie"] = "JOUR";
   m["telephone"] = "";
   m.remove("date_echeance");
   m.remove("mode_paiement");
   m["montant"] = "pas un nombre";
-  EXPECT_EQ(valeursRT(m).join('|'),
-            "Abonné=Ali Kasongo|Type=Abonnement accès salle|Montant payé=0,00 FC|Mode de paiement=Cash|"
+  EXPECT_EQ(valeurs(m).join('|'),
+            "Abonné=Ali Kasongo|Type=Abonnement accès salle|Montant payé=0,00\u00a0FC|Mode de paiement=Cash|"
             "Date de paiement=01/03/2025|Date de fin=—|N° Reçu=V1234567890120ABC");
   m["categorie"] = "COACHING";
   m["date_echeance"] = "";
   m["mode_paiement"] = "";
   m["montant"] = "2500.5";
-  EXPECT_EQ(valeursRT(m).join('|'),
-            "Abonné=Ali Kasongo|Type=Coaching personnalisé|Montant payé=2\u202F500,50 FC|Mode de paiement=|"
-            "Date de paiement=01/03/2025|Date de fin=|N° Reçu=V1234567890120ABC");
+  EXPECT_EQ(
+      valeurs(m).join('|'),
+      "Abonné=Ali Kasongo|Type=Coaching personnalisé|Montant payé=2\u202F500,50\u00a0FC|Mode de paiement=|"
+      "Date de paiement=01/03/2025|Date de fin=|N° Reçu=V1234567890120ABC");
 
   // The operator: the payment's user, else the user signed in, even when the payment's is empty.
-  EXPECT_EQ(EntreesRecuSalle::lire(paiementRT()).operateur, "Josée");
+  EXPECT_EQ(EntreesRecuSalle::lire(paiement()).operateur, "Josée");
   m.remove("user");
   EXPECT_EQ(EntreesRecuSalle::lire(m).operateur, "Caissier");
   m["user"] = "";
@@ -125,7 +128,7 @@ TEST_F(RecuSalle, LignesSelonLesClesPresentesOuAbsentes) {
 }
 
 TEST_F(RecuSalle, TicketLargeurMentionEtTextePartage) {
-  EntreesRecuSalle e = EntreesRecuSalle::lire(paiementRT());
+  EntreesRecuSalle e = EntreesRecuSalle::lire(paiement());
   EXPECT_DOUBLE_EQ(LargeurTicket::largeurPdfOu(recuSalle::kLargeurRouleauDefaut), 164.41);
   const QByteArray sans = recuSalle::pdfThermique(e, 164.41);
   ASSERT_FALSE(taillesPagesPdf(sans).empty());
@@ -147,15 +150,18 @@ TEST_F(RecuSalle, TicketLargeurMentionEtTextePartage) {
   EXPECT_EQ(lireCodes(pages[0]).value(0), "V1234567890120ABC");
   for (const QImage& p : pages) capturer(p, "salle_recu_rouleau");
 
-  auto* ecran = new ImprimerAbonnementSalle(paiementRT());
+  auto* ecran = new ImprimerAbonnementSalle(paiement());
   _nav->push(ecran);
   ASSERT_TRUE(attendreQue([&] { return !spool->travaux().empty() && !ecran->occupe(); }));
   cliquer(ecran, "partager");
   ASSERT_EQ(partages.size(), 1);
   EXPECT_TRUE(partages[0].fichier.isEmpty());
-  EXPECT_EQ(partages[0].texte,
-            "REÇU D'ABONNEMENT — Gym Olympe\n-------------------\nAbonné : Ali Kasongo\n"
-            "Type : Abonnement accès salle\nMontant : 15\u202F000,00\u00a0FC\nMode : MPESA\nPayé le : 01/03/2025\n"
-            "Valable jusqu'au : 01/04/2025\nN° Reçu : V1234567890120ABC\n-------------------\n"
-            "Merci de votre confiance\n");
+  EXPECT_EQ(
+      partages[0].texte,
+      "REÇU D'ABONNEMENT — Gym Olympe\n-------------------\nAbonné : Ali Kasongo\n"
+      "Type : Abonnement accès salle\nMontant : 15\u202F000,00\u00a0FC\nMode : MPESA\nPayé le : 01/03/2025\n"
+      "Valable jusqu'au : 01/04/2025\nN° Reçu : V1234567890120ABC\n-------------------\n"
+      "Merci de votre confiance\n");
 }
+
+}  // namespace recuTest

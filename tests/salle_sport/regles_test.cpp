@@ -5,10 +5,14 @@
 #include "core/montants.h"
 #include "secteurs/salle_sport/regles_salle.h"
 
+namespace reglesTest {
+
 using namespace salleSport;
 
 namespace {
-QDateTime dtRT(int a, int m, int j, int h = 0, int mi = 0) { return QDateTime(QDate(a, m, j), QTime(h, mi)); }
+QDateTime moment(int a, int m, int j, int h = 0, int mi = 0) {
+  return QDateTime(QDate(a, m, j), QTime(h, mi));
+}
 }  // namespace
 
 TEST(ReglesSalle, EcheanceSelonLaDateCouranteEtLesMois) {
@@ -20,38 +24,27 @@ TEST(ReglesSalle, EcheanceSelonLaDateCouranteEtLesMois) {
     QDate attendue;
   } cas[] = {
       // Renewed before the due date: the days still paid carry over.
-      {"2025-03-10", "ACCES", dtRT(2025, 3, 1), 2, QDate(2025, 5, 10)},
+      {"2025-03-10", "ACCES", moment(2025, 3, 1), 2, QDate(2025, 5, 10)},
       // Due on the payment day: restarts from the payment.
-      {"2025-03-01", "ACCES", dtRT(2025, 3, 1, 10), 1, QDate(2025, 4, 1)},
-      {"2025-02-01", "ACCES", dtRT(2025, 3, 1), 1, QDate(2025, 4, 1)},
-      {"", "ACCES", dtRT(2025, 11, 15), 3, QDate(2026, 2, 15)},
+      {"2025-03-01", "ACCES", moment(2025, 3, 1, 10), 1, QDate(2025, 4, 1)},
+      {"2025-02-01", "ACCES", moment(2025, 3, 1), 1, QDate(2025, 4, 1)},
+      {"", "ACCES", moment(2025, 11, 15), 3, QDate(2026, 2, 15)},
       // The day's overflow runs into the next month.
-      {"", "ACCES", dtRT(2025, 1, 31), 1, QDate(2025, 3, 3)},
-      {"", "COACHING", dtRT(2024, 1, 31), 1, QDate(2024, 3, 2)},
-      {"", "ACCES", dtRT(2025, 11, 30), 3, QDate(2026, 3, 2)},
-      {"", "ACCES", dtRT(2025, 5, 20), 36, QDate(2028, 5, 20)},
-      {"2025-12-31 18:00:00", "ACCES", dtRT(2025, 12, 1), 2, QDate(2026, 3, 3)},
-      {"pas une date", "ACCES", dtRT(2025, 6, 1), 1, QDate(2025, 7, 1)},
+      {"", "ACCES", moment(2025, 1, 31), 1, QDate(2025, 3, 3)},
+      {"", "COACHING", moment(2024, 1, 31), 1, QDate(2024, 3, 2)},
+      {"", "ACCES", moment(2025, 11, 30), 3, QDate(2026, 3, 2)},
+      {"", "ACCES", moment(2025, 5, 20), 36, QDate(2028, 5, 20)},
+      {"2025-12-31 18:00:00", "ACCES", moment(2025, 12, 1), 2, QDate(2026, 3, 3)},
+      {"pas une date", "ACCES", moment(2025, 6, 1), 1, QDate(2025, 7, 1)},
       // A day pass is valid on its day only, whatever the access due date.
-      {"2025-09-01", "JOUR", dtRT(2025, 3, 5, 17, 30), 4, QDate(2025, 3, 5)},
+      {"2025-09-01", "JOUR", moment(2025, 3, 5, 17, 30), 4, QDate(2025, 3, 5)},
   };
   for (const Cas& c : cas)
     EXPECT_EQ(calculerEcheance(c.actuelle, c.categorie, c.paiement, c.mois), c.attendue)
         << c.actuelle << " " << c.categorie << " " << c.mois;
-  EXPECT_TRUE(prolonge("2025-03-10", dtRT(2025, 3, 1)));
-  EXPECT_FALSE(prolonge("2025-03-01", dtRT(2025, 3, 1, 10)));
-  EXPECT_FALSE(prolonge("", dtRT(2025, 3, 1)));
-}
-
-TEST(ReglesSalle, DatesStockeesLuesCommeSurLesRecus) {
-  const QList<QPair<QString, QString>> cas{{"2025-03-01", "01/03/2025"},
-                                           {" 2025-03-01 ", "01/03/2025"},
-                                           {"2025-03-01 14:05:09", "01/03/2025 14:05"},
-                                           {"2025-03-01T14:05", "01/03/2025 14:05"},
-                                           {"2025-02-30", "2025-02-30"},
-                                           {"—", "—"},
-                                           {"", ""}};
-  for (const auto& [stockee, lue] : cas) EXPECT_EQ(dateLisible(stockee), lue) << stockee.toStdString();
+  EXPECT_TRUE(prolonge("2025-03-10", moment(2025, 3, 1)));
+  EXPECT_FALSE(prolonge("2025-03-01", moment(2025, 3, 1, 10)));
+  EXPECT_FALSE(prolonge("", moment(2025, 3, 1)));
 }
 
 TEST(ReglesSalle, PucesSelonLesJoursRestants) {
@@ -104,3 +97,5 @@ TEST(ReglesSalle, IdentifiantsUniquesEtVente) {
   EXPECT_TRUE(estMobileMoney("Orange Money"));
   EXPECT_FALSE(estMobileMoney("Banque"));
 }
+
+}  // namespace reglesTest

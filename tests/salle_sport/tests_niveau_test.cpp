@@ -13,8 +13,10 @@
 #include "ui/avis.h"
 #include "ui/graphiques/graphique_series.h"
 
+namespace testsNiveauTest {
+
 namespace {
-Rows notesTN(std::initializer_list<double> n) {
+Rows notes(std::initializer_list<double> n) {
   Rows r;
   for (double v : n) r << Row{{"moyenne", v}};
   return r;
@@ -22,10 +24,10 @@ Rows notesTN(std::initializer_list<double> n) {
 }  // namespace
 
 TEST(TestsNiveau, ProgressionEtEtiquettes) {
-  EXPECT_EQ(TestsNiveauSalleScreen::progression(notesTN({12})), "");
-  EXPECT_EQ(TestsNiveauSalleScreen::progression(notesTN({12, 12})), "▲ +0,0 depuis le 1er test");
-  EXPECT_EQ(TestsNiveauSalleScreen::progression(notesTN({14, 11.5})), "▼ -2,5 depuis le 1er test");
-  EXPECT_EQ(TestsNiveauSalleScreen::progression(notesTN({10, 9, 11.5})), "▲ +1,5 depuis le 1er test");
+  EXPECT_EQ(TestsNiveauSalleScreen::progression(notes({12})), "");
+  EXPECT_EQ(TestsNiveauSalleScreen::progression(notes({12, 12})), "▲ +0,0 depuis le 1er test");
+  EXPECT_EQ(TestsNiveauSalleScreen::progression(notes({14, 11.5})), "▼ -2,5 depuis le 1er test");
+  EXPECT_EQ(TestsNiveauSalleScreen::progression(notes({10, 9, 11.5})), "▲ +1,5 depuis le 1er test");
   EXPECT_EQ(TestsNiveauSalleScreen::etiquetteDate("2026-03-14"), "03-14");
   EXPECT_EQ(TestsNiveauSalleScreen::etiquetteDate("2026-3-4"), "2026-3-4");
 }
@@ -126,3 +128,5 @@ TEST_F(TestsNiveauSalle, EnLigneLaMoyenneVoyageAvecUneDecimale) {
   attendre(e->_saveTest("Max", "2026-03-14", "", "", 14));
   EXPECT_EQ(Avis::dernier(), "Erreur : Échec enregistrement");
 }
+
+}  // namespace testsNiveauTest

@@ -15,13 +15,15 @@
 #include "support/fixtures.h"
 #include "ui/avis.h"
 
+namespace coiffeursTest {
+
 namespace {
-void ajouterCT(const QString& nom, const QString& tel, const QString& idm = "M1", const QString& suc = "S1",
-               const QString& status = "0") {
+void ajouter(const QString& nom, const QString& tel, const QString& idm = "M1", const QString& suc = "S1",
+             const QString& status = "0") {
   DatabaseService::instance().insert(
       "coiffeurs", {{"nom", nom}, {"telephone", tel}, {"idm", idm}, {"id_suc", suc}, {"status", status}});
 }
-QStringList nomsCT(const Rows& r) {
+QStringList noms(const Rows& r) {
   QStringList n;
   for (const Row& l : r) n << l.value("nom").toString();
   return n;
@@ -49,7 +51,7 @@ class Coiffeurs : public TestSalon {
 };
 
 TEST_F(Coiffeurs, AjoutModificationDoublonsEtSuppression) {
-  ajouterCT("Mado", "", "M2", "S9");  // another firm still blocks the name
+  ajouter("Mado", "", "M2", "S9");  // another firm still blocks the name
   auto* e = ouvrir<CoiffeursScreen>();
   EXPECT_TRUE(e->findChild<QLabel*>("aucunCoiffeur")->isVisible());
   EXPECT_EQ(e->findChild<QLabel*>("sousTitre")->text(), "Ma succursale");
@@ -66,7 +68,7 @@ TEST_F(Coiffeurs, AjoutModificationDoublonsEtSuppression) {
   EXPECT_EQ(Avis::dernier(), "Coiffeur ajouté avec succès");
   saisir(e, "mado", "");
   saisir(e, "Jean", "0815");
-  ASSERT_EQ(nomsCT(e->coiffeurs()), QStringList({"Mado ", "mado", "Jean"}));
+  ASSERT_EQ(noms(e->coiffeurs()), QStringList({"Mado ", "mado", "Jean"}));
   const Row jean = e->coiffeurs()[2];
   EXPECT_EQ(jean.value("status").toString(), "0");
   EXPECT_EQ(jean.value("pourcentage_defaut").toDouble(), 0.0);
@@ -82,7 +84,7 @@ TEST_F(Coiffeurs, AjoutModificationDoublonsEtSuppression) {
   EXPECT_EQ(Avis::dernier(), "Le nom est obligatoire");
   saisir(e, "mado", "0815", &jean);
   EXPECT_EQ(Avis::dernier(), "Coiffeur modifié avec succès");
-  EXPECT_EQ(nomsCT(e->coiffeurs()), QStringList({"Mado ", "mado", "mado"}));
+  EXPECT_EQ(noms(e->coiffeurs()), QStringList({"Mado ", "mado", "mado"}));
   capturerSalon(e, "coiffeurs_liste");
 
   // Soft delete, after the confirmation; a deleted name no longer blocks.
@@ -98,16 +100,16 @@ TEST_F(Coiffeurs, AjoutModificationDoublonsEtSuppression) {
 }
 
 TEST_F(Coiffeurs, RechercheParNomOuTelephoneSansCasse) {
-  ajouterCT("Alice", "0812345");
-  ajouterCT("Bob 12", "");
-  ajouterCT("Carine", "0999");
-  ajouterCT("Autre", "0812", "M1", "S2");
+  ajouter("Alice", "0812345");
+  ajouter("Bob 12", "");
+  ajouter("Carine", "0999");
+  ajouter("Autre", "0812", "M1", "S2");
   auto* e = ouvrir<CoiffeursScreen>();
   auto* r = e->findChild<QLineEdit*>("recherche");
   r->setText("12");
-  EXPECT_EQ(nomsCT(e->affiches()), QStringList({"Alice", "Bob 12"}));
+  EXPECT_EQ(noms(e->affiches()), QStringList({"Alice", "Bob 12"}));
   r->setText("CAR");
-  EXPECT_EQ(nomsCT(e->affiches()), QStringList({"Carine"}));
+  EXPECT_EQ(noms(e->affiches()), QStringList({"Carine"}));
   r->setText("xyz");
   EXPECT_TRUE(e->findChild<QLabel*>("aucunCoiffeur")->isVisible());
   r->clear();
@@ -120,9 +122,9 @@ TEST_F(Coiffeurs, ExportDeTousLesStatutsEtSesEchecs) {
   EXPECT_EQ(Avis::dernier(), "Exception: Aucune donnée à synchroniser !");
   EXPECT_TRUE(serveurEssai().requetesRecues("/meruva/mob/sync_coiffeurs.php").isEmpty());
 
-  ajouterCT("Mado", "0990");
-  ajouterCT("Ancien", "", "M1", "S1", "1");
-  ajouterCT("Ailleurs", "", "M1", "S2");
+  ajouter("Mado", "0990");
+  ajouter("Ancien", "", "M1", "S1", "1");
+  ajouter("Ailleurs", "", "M1", "S2");
   attendre(e->_exporterCoiffeurs());
   EXPECT_EQ(Avis::dernier(), "Coiffeurs synchronisés en ligne avec succès !");
   EXPECT_FALSE(e->occupe());
@@ -158,9 +160,9 @@ TEST_F(Coiffeurs, ExportDeTousLesStatutsEtSesEchecs) {
 }
 
 TEST_F(Coiffeurs, ImportFusionneParNomEtSArreteSansNom) {
-  ajouterCT("Mado", "0990", "M1", "S1", "1");
-  ajouterCT("Jean", "01", "M1", "S1");
-  ajouterCT("Jean", "02", "M1", "S1");
+  ajouter("Mado", "0990", "M1", "S1", "1");
+  ajouter("Jean", "01", "M1", "S1");
+  ajouter("Jean", "02", "M1", "S1");
   const QJsonObject sansNom{{"telephone", "x"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}};
   salon_essai::deposer(
       serveurEssai(), "coiffeurs",
@@ -181,7 +183,7 @@ TEST_F(Coiffeurs, ImportFusionneParNomEtSArreteSansNom) {
   // The branch goes as idsuc; earlier merges stay, the object after the stop is not read.
   EXPECT_EQ(serveurEssai().requetesRecues("/meruva/mob/recuperer_coiffeurs.php").last().valeur("idsuc"),
             "S1");
-  EXPECT_EQ(nomsCT(e->coiffeurs()), QStringList({"Mado", "Neuve"}));
+  EXPECT_EQ(noms(e->coiffeurs()), QStringList({"Mado", "Neuve"}));
   EXPECT_EQ(
       nombre("coiffeurs", "nom = 'Jean' AND status = '1' AND telephone = '07' AND pourcentage_defaut = 12.5"),
       2);
@@ -217,3 +219,5 @@ TEST_F(Coiffeurs, ImportFusionneParNomEtSArreteSansNom) {
   attendre(e->_importerCoiffeurs());
   EXPECT_EQ(Avis::dernier(), "Erreur : ID utilisateur manquant !");
 }
+
+}  // namespace coiffeursTest

@@ -19,9 +19,11 @@
 #include "ui/avis.h"
 #include "ui/partage.h"
 
+namespace recuTest {
+
 namespace {
 // Paid 1 234,50 whatever the discount: the line's total is before it, as written.
-Row ligneRT(double remise = 0) {
+Row ligne(double remise = 0) {
   return {{"iu", "F20261218101010AB12"},
           {"produit", "Lissage"},
           {"id_categorie", "Soins"},
@@ -53,7 +55,7 @@ class RecuSalon : public TestSalon {
   }
   EntreesRecuSalon entrees(double remise, const QString& mention, const QString& meruva) {
     EntreesRecuSalon e;
-    e.ligne = ligneRT(remise);
+    e.ligne = ligne(remise);
     e.entreprise = "Salon Lumière";
     e.adresse = "Av. du Lac";
     e.telephone = "0990";
@@ -68,7 +70,7 @@ class RecuSalon : public TestSalon {
 };
 
 TEST_F(RecuSalon, OuvertureImprimeUneFoisEnA4) {
-  auto* e = new ImpressionVenteSalon(ligneRT());
+  auto* e = new ImpressionVenteSalon(ligne());
   _nav->push(e);
   ASSERT_TRUE(attendreQue([&] { return spool->travaux().size() == 1 && !e->impressionEnCours(); }));
   laisserPasserTempsReel(100);  // a second ticket, if one were sent, would show up meanwhile
@@ -108,7 +110,7 @@ TEST_F(RecuSalon, OuvertureImprimeUneFoisEnA4) {
   cliquer(d, "imprimerFormat");
   ASSERT_TRUE(attendreQue([&] { return spool->travaux().size() == 2 && !e->impressionEnCours(); }));
   EXPECT_EQ(e->format(), "thermique");
-  auto* e2 = new ImpressionVenteSalon(ligneRT());
+  auto* e2 = new ImpressionVenteSalon(ligne());
   _nav->push(e2);
   ASSERT_TRUE(attendreQue([&] { return spool->travaux().size() == 3; }));
   EXPECT_NEAR(taillesPagesPdf(spool->pdf(3))[0].width(), 595, 1);
@@ -147,7 +149,7 @@ TEST_F(RecuSalon, TicketThermiqueLargeurRemiseMentionEtCredits) {
 }
 
 TEST_F(RecuSalon, TexteParatageEnQuatorzeLignes) {
-  auto* e = new ImpressionVenteSalon(ligneRT());
+  auto* e = new ImpressionVenteSalon(ligne());
   _nav->push(e);
   e->_partagerTicket();
   ASSERT_EQ(partages.size(), 1);
@@ -174,14 +176,14 @@ TEST_F(RecuSalon, EchecDImpressionSignaleEtReessayable) {
   spool->echouent << "Ticket 80";
   spool->dialogueRepond = SpoolImpression::Dialogue::leve;
   CaptureJournal journal;
-  auto* e = new ImpressionVenteSalon(ligneRT(5));
+  auto* e = new ImpressionVenteSalon(ligne(5));
   _nav->push(e);
   ASSERT_TRUE(attendreQue([&] { return journal.contient("Erreur impression: "); }));
   ASSERT_TRUE(attendreQue([&] { return !e->impressionEnCours(); }));
   EXPECT_TRUE(Avis::dernier().startsWith("Erreur impression : "));
   EXPECT_TRUE(e->findChild<QPushButton*>("imprimer")->isEnabled());
   bool remise = false;
-  for (QLabel* l : e->findChildren<QLabel*>()) remise |= l->text() == "-5,00 USD";
+  for (QLabel* l : e->findChildren<QLabel*>()) remise |= l->text() == "-5,00\u00a0USD";
   EXPECT_TRUE(remise);
 }
 
@@ -200,3 +202,5 @@ TEST_F(RecuSalon, LogoDuProfilLuSansEgardALaCasse) {
   EXPECT_GT(recuSalon::_createPdfThermique(e, 200).size(),
             recuSalon::_createPdfThermique(entrees(0, "", ""), 200).size());
 }
+
+}  // namespace recuTest

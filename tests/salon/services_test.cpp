@@ -16,9 +16,11 @@
 #include "ui/avis.h"
 #include "ui/erreur_champ.h"
 
+namespace servicesTest {
+
 namespace {
-void ajouterST(const QString& nom, double prix, const QString& devise = "USD", const QString& suc = "S1",
-               const QString& status = "0") {
+void ajouter(const QString& nom, double prix, const QString& devise = "USD", const QString& suc = "S1",
+             const QString& status = "0") {
   DatabaseService::instance().insert("services_salon", {{"nom_service", nom},
                                                         {"categorie", "Coupe"},
                                                         {"prix", prix},
@@ -181,7 +183,7 @@ TEST_F(Services, AjoutPourcentagesPrixEtModification) {
 }
 
 TEST_F(Services, RechercheParNomOuCategorie) {
-  ajouterST("Coloration blonde", 40);
+  ajouter("Coloration blonde", 40);
   DatabaseService::instance().insert("services_salon", {{"nom_service", "Tresses"},
                                                         {"categorie", "Coiffure"},
                                                         {"prix", 10},
@@ -198,9 +200,9 @@ TEST_F(Services, RechercheParNomOuCategorie) {
 }
 
 TEST_F(Services, ExportEtImportAuPremierHomonyme) {
-  ajouterST("Coupe", 10);
-  ajouterST("Coupe", 12);
-  ajouterST("Vieux", 5, "USD", "S1", "1");
+  ajouter("Coupe", 10);
+  ajouter("Coupe", 12);
+  ajouter("Vieux", 5, "USD", "S1", "1");
   auto* e = ouvrir<ServicesSalonScreen>();
   attendre(e->_exporterServices());
   EXPECT_EQ(Avis::dernier(), "Exportation réussie");
@@ -268,3 +270,5 @@ TEST_F(Services, ExportEtImportAuPremierHomonyme) {
   attendre(e->_importerServices());
   EXPECT_EQ(Avis::dernier(), "ID utilisateur manquant");
 }
+
+}  // namespace servicesTest

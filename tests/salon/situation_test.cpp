@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 
 #include "core/executor.h"
 #include "core/montants.h"
@@ -6,13 +9,17 @@
 #include "salon_support.h"
 #include "secteurs/salon/ligne_vente_salon.h"
 #include "secteurs/salon/raccordement_salon.h"
+#include "secteurs/salon/revenu_salon_screen.h"
+#include "secteurs/salon/situation_coiffeurs_screen.h"
 #include "secteurs/salon/situation_salon.h"
 #include "ui/avis.h"
+
+namespace situationTest {
 
 namespace {
 namespace ss = situationSalon;
 
-void serviceST(const QString& iu, const QVariant& pc, const QVariant& pp, const QString& status = "0") {
+void service(const QString& iu, const QVariant& pc, const QVariant& pp, const QString& status = "0") {
   DatabaseService::instance().insert("services_salon", {{"iu", iu},
                                                         {"nom_service", iu},
                                                         {"pourcentage_coiffeur", pc},
@@ -21,12 +28,12 @@ void serviceST(const QString& iu, const QVariant& pc, const QVariant& pp, const 
                                                         {"id_suc", "S1"},
                                                         {"status", status}});
 }
-qint64 coiffeurST(const QString& iu, const QString& nom, const QString& status = "0") {
+qint64 nouveauCoiffeur(const QString& iu, const QString& nom, const QString& status = "0") {
   return DatabaseService::instance().insert(
       "coiffeurs", {{"iu", iu}, {"nom", nom}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", status}});
 }
-void venteST(const QString& coiffeur, const QString& produit, double totPv, const QVariant& remise,
-             const QVariant& devise, const QString& jour = "2026-12-10") {
+void vente(const QString& coiffeur, const QString& produit, double totPv, const QVariant& remise,
+           const QVariant& devise, const QString& jour = "2026-12-10") {
   Row l{{"tableid", coiffeur}, {"id_produit", produit}, {"tot_pv", totPv}, {"date_operation", jour},
         {"idm", "M1"},         {"id_suc", "S1"},        {"status", "0"}};
   // Left out when null: older lines were written without them.
@@ -34,8 +41,8 @@ void venteST(const QString& coiffeur, const QString& produit, double totPv, cons
   if (!devise.isNull()) l.insert("devise", devise);
   DatabaseService::instance().insert("ventes", l);
 }
-void paiementST(const QString& coiffeur, double montant, const QVariant& devise, const QString& status = "0",
-                const QString& jour = "2026-12-12") {
+void paiement(const QString& coiffeur, double montant, const QVariant& devise, const QString& status = "0",
+              const QString& jour = "2026-12-12") {
   DatabaseService::instance().insert("paiementcoiffeurs", {{"id_coiffeur", coiffeur},
                                                            {"montant", montant},
                                                            {"devise", devise},
@@ -44,12 +51,12 @@ void paiementST(const QString& coiffeur, double montant, const QVariant& devise,
                                                            {"id_suc", "S1"},
                                                            {"status", status}});
 }
-QMap<QString, double> carteST(const ss::ParDevise& p) {
+QMap<QString, double> montantsParDevise(const ss::ParDevise& p) {
   QMap<QString, double> m;
   for (const QString& d : p.devises) m.insert(d, p.valeur(d));
   return m;
 }
-const ss::Periode kDecembreST{"2026-12-01", "2026-12-19"};
+const ss::Periode kDecembre{"2026-12-01", "2026-12-19"};
 }  // namespace
 
 class SituationSalon : public TestSalon {
@@ -61,9 +68,9 @@ class SituationSalon : public TestSalon {
     horloge::fixer(QDateTime(QDate(2026, 12, 19), QTime(10, 0, 5)));
     PreferencesStore::instance().setString("nom", "Caissier");
     PreferencesStore::instance().setString("email", "caisse@exemple.cd");
-    serviceST("SV1", 40, 60);
-    serviceST("SV2", 50, 50, "1");  // deleted
-    serviceST("SV3", QVariant(), QVariant());
+    service("SV1", 40, 60);
+    service("SV2", 50, 50, "1");  // deleted
+    service("SV3", QVariant(), QVariant());
   }
 };
 
@@ -74,51 +81,51 @@ TEST_F(SituationSalon, BaseNeverBelowZero) {
 }
 
 TEST_F(SituationSalon, DuesPerHairdresserAndCurrency) {
-  const qint64 a = coiffeurST("HA", "Amani");
-  const qint64 b = coiffeurST("HB", "Bora", "1");
-  venteST("HA", "SV1", 100, 10, "USD");               // 36
-  venteST("HA", "SV1", 50, QVariant(), QVariant());   // no discount, no currency: 20 USD
-  venteST("HA", "SV2", 80, 0, "USD");                 // deleted service
-  venteST("HA", "P9", 80, 0, "USD");                  // not a service
-  venteST("HA", "SV3", 80, 0, "FC");                  // null percentage
-  venteST("HA", "SV1", 20, 30, "USD");                // discount above the line
-  venteST("HA", "SV1", 100, 0, "USD", "2026-11-30");  // before the period
-  venteST("HB", "SV1", 100, 0, "USD");
-  paiementST("HA", 10, "USD");
-  paiementST("HA", 5, QVariant());
-  paiementST("HA", 7, "EURO");
-  paiementST("HA", 100, "USD", "1");               // cancelled
-  paiementST("HA", 30, "USD", "0", "2026-11-28");  // paid in another period
-  paiementST("HB", 9, "USD");
+  const qint64 a = nouveauCoiffeur("HA", "Amani");
+  const qint64 b = nouveauCoiffeur("HB", "Bora", "1");
+  vente("HA", "SV1", 100, 10, "USD");               // 36
+  vente("HA", "SV1", 50, QVariant(), QVariant());   // no discount, no currency: 20 USD
+  vente("HA", "SV2", 80, 0, "USD");                 // deleted service
+  vente("HA", "P9", 80, 0, "USD");                  // not a service
+  vente("HA", "SV3", 80, 0, "FC");                  // null percentage
+  vente("HA", "SV1", 20, 30, "USD");                // discount above the line
+  vente("HA", "SV1", 100, 0, "USD", "2026-11-30");  // before the period
+  vente("HB", "SV1", 100, 0, "USD");
+  paiement("HA", 10, "USD");
+  paiement("HA", 5, QVariant());
+  paiement("HA", 7, "EURO");
+  paiement("HA", 100, "USD", "1");               // cancelled
+  paiement("HA", 30, "USD", "0", "2026-11-28");  // paid in another period
+  paiement("HB", 9, "USD");
 
-  const ss::Dues d = ss::dues("M1", "S1", kDecembreST);
+  const ss::Dues d = ss::dues("M1", "S1", kDecembre);
   ASSERT_EQ(d.coiffeurs.size(), 1);
   EXPECT_FALSE(d.parId.contains(b));
   const ss::Situation s = d.parId.value(a);
   EXPECT_EQ(s.aPayer.devises, QStringList({"USD", "FC"}));
   EXPECT_DOUBLE_EQ(s.aPayer.valeur("USD"), 56);
   EXPECT_DOUBLE_EQ(s.aPayer.valeur("FC"), 0);
-  EXPECT_EQ(carteST(s.paye), (QMap<QString, double>{{"USD", 15}, {"EURO", 7}}));
+  EXPECT_EQ(montantsParDevise(s.paye), (QMap<QString, double>{{"USD", 15}, {"EURO", 7}}));
   EXPECT_EQ(s.reste.devises, QStringList({"USD", "FC", "EURO"}));
-  EXPECT_EQ(carteST(s.reste), (QMap<QString, double>{{"USD", 41}, {"FC", 0}, {"EURO", -7}}));
+  EXPECT_EQ(montantsParDevise(s.reste), (QMap<QString, double>{{"USD", 41}, {"FC", 0}, {"EURO", -7}}));
 }
 
 TEST_F(SituationSalon, RevenueMaps) {
-  coiffeurST("HA", "Amani");
-  venteST("HA", "SV1", 100, 10, "USD");
-  venteST("HX", "SV1", 50, 0, "FC");  // hairdresser since deleted: still in the global due
-  venteST("HA", "P9", 40, 0, "USD");  // receipts only
+  nouveauCoiffeur("HA", "Amani");
+  vente("HA", "SV1", 100, 10, "USD");
+  vente("HX", "SV1", 50, 0, "FC");  // hairdresser since deleted: still in the global due
+  vente("HA", "P9", 40, 0, "USD");  // receipts only
   ss::_enregistrerPaiement({{"iu", "HA"}, {"nom", "Amani"}}, "USD", 10);
-  paiementST("HA", 4, "EURO");
+  paiement("HA", 4, "EURO");
 
-  const ss::Revenus r = ss::revenus("M1", "S1", kDecembreST);
-  EXPECT_EQ(carteST(r.recettes), (QMap<QString, double>{{"USD", 130}, {"FC", 50}}));
-  EXPECT_EQ(carteST(r.partProprietaire), (QMap<QString, double>{{"USD", 94}, {"FC", 30}}));
-  EXPECT_EQ(carteST(r.partCoiffeurs), (QMap<QString, double>{{"USD", 36}, {"FC", 20}}));
-  EXPECT_EQ(carteST(r.du), carteST(r.partCoiffeurs));
+  const ss::Revenus r = ss::revenus("M1", "S1", kDecembre);
+  EXPECT_EQ(montantsParDevise(r.recettes), (QMap<QString, double>{{"USD", 130}, {"FC", 50}}));
+  EXPECT_EQ(montantsParDevise(r.partProprietaire), (QMap<QString, double>{{"USD", 94}, {"FC", 30}}));
+  EXPECT_EQ(montantsParDevise(r.partCoiffeurs), (QMap<QString, double>{{"USD", 36}, {"FC", 20}}));
+  EXPECT_EQ(montantsParDevise(r.du), montantsParDevise(r.partCoiffeurs));
   EXPECT_TRUE(r.depenses.vide());  // the hairdresser's payment is in what was paid, not twice
-  EXPECT_EQ(carteST(r.paye), (QMap<QString, double>{{"USD", 10}, {"EURO", 4}}));
-  EXPECT_EQ(carteST(r.reste), (QMap<QString, double>{{"USD", 26}, {"FC", 20}, {"EURO", -4}}));
+  EXPECT_EQ(montantsParDevise(r.paye), (QMap<QString, double>{{"USD", 10}, {"EURO", 4}}));
+  EXPECT_EQ(montantsParDevise(r.reste), (QMap<QString, double>{{"USD", 26}, {"FC", 20}, {"EURO", -4}}));
 
   const ss::Revenus vide = ss::revenus("M1", "S1", {"2025-01-01", "2025-01-31"});
   for (const ss::ParDevise* p : {&vide.recettes, &vide.partProprietaire, &vide.partCoiffeurs, &vide.depenses,
@@ -130,28 +137,28 @@ TEST_F(SituationSalon, RevenueMaps) {
 // Every takings line is split, per currency, and the two parts make the takings: a visit without a
 // hairdresser and a service without percentages are the salon's alone.
 TEST_F(SituationSalon, LaRepartitionCouvreToutesLesRecettes) {
-  coiffeurST("HA", "Amani");
-  venteST("", "SV1", 30000, 0, "FC");  // 40/60, nobody to pay
-  venteST("HA", "SV3", 20, 0, "USD");  // no percentages
-  venteST("HA", "SV1", 10, 0, "USD");  // 4 to the hairdresser
-  venteST("", "P9", 5, 0, "USD");      // not a service
-  const ss::Revenus r = ss::revenus("M1", "S1", kDecembreST);
-  EXPECT_EQ(carteST(r.recettes), (QMap<QString, double>{{"FC", 30000}, {"USD", 35}}));
-  EXPECT_EQ(carteST(r.partProprietaire), (QMap<QString, double>{{"FC", 30000}, {"USD", 31}}));
-  EXPECT_EQ(carteST(r.partCoiffeurs), (QMap<QString, double>{{"FC", 0}, {"USD", 4}}));
+  nouveauCoiffeur("HA", "Amani");
+  vente("", "SV1", 30000, 0, "FC");  // 40/60, nobody to pay
+  vente("HA", "SV3", 20, 0, "USD");  // no percentages
+  vente("HA", "SV1", 10, 0, "USD");  // 4 to the hairdresser
+  vente("", "P9", 5, 0, "USD");      // not a service
+  const ss::Revenus r = ss::revenus("M1", "S1", kDecembre);
+  EXPECT_EQ(montantsParDevise(r.recettes), (QMap<QString, double>{{"FC", 30000}, {"USD", 35}}));
+  EXPECT_EQ(montantsParDevise(r.partProprietaire), (QMap<QString, double>{{"FC", 30000}, {"USD", 31}}));
+  EXPECT_EQ(montantsParDevise(r.partCoiffeurs), (QMap<QString, double>{{"FC", 0}, {"USD", 4}}));
   for (const QString& d : r.recettes.devises)
     EXPECT_EQ(montants::centimes(r.partProprietaire.valeur(d) + r.partCoiffeurs.valeur(d)),
               montants::centimes(r.recettes.valeur(d)))
         << d.toStdString();
   // What the hairdressers are owed is what their screen owes them.
-  EXPECT_EQ(carteST(r.du), carteST(r.partCoiffeurs));
+  EXPECT_EQ(montantsParDevise(r.du), montantsParDevise(r.partCoiffeurs));
 }
 
 // 35 000 FC less 5 000 sold at 30 000: the hairdresser's half, the split and the takings all stand on
 // 30 000; another expense stays an expense.
 TEST_F(SituationSalon, DiscountTakenOnce) {
-  coiffeurST("HA", "Amani");
-  serviceST("SV5", 50, 50);
+  nouveauCoiffeur("HA", "Amani");
+  service("SV5", 50, 50);
   ligneVenteSalon::Vente v;
   v.coiffeurIu = "HA";
   v.coiffeurNom = "Amani";
@@ -169,7 +176,7 @@ TEST_F(SituationSalon, DiscountTakenOnce) {
                                                   {"date_operation", "2026-12-19"}});
   ss::_enregistrerPaiement({{"iu", "HA"}, {"nom", "Amani"}}, "FC", 10000);
 
-  const ss::Situation s = ss::dues("M1", "S1", kDecembreST)
+  const ss::Situation s = ss::dues("M1", "S1", kDecembre)
                               .parId.value(DatabaseService::instance()
                                                .rawQuery("SELECT id FROM coiffeurs WHERE iu = 'HA'")
                                                .value(0)
@@ -177,12 +184,12 @@ TEST_F(SituationSalon, DiscountTakenOnce) {
                                                .toLongLong());
   EXPECT_DOUBLE_EQ(s.aPayer.valeur("FC"), 15000);
   EXPECT_DOUBLE_EQ(s.reste.valeur("FC"), 5000);
-  const ss::Revenus r = ss::revenus("M1", "S1", kDecembreST);
-  EXPECT_EQ(carteST(r.recettes), (QMap<QString, double>{{"FC", 30000}}));
-  EXPECT_EQ(carteST(r.partCoiffeurs), (QMap<QString, double>{{"FC", 15000}}));
-  EXPECT_EQ(carteST(r.partProprietaire), (QMap<QString, double>{{"FC", 15000}}));
-  EXPECT_EQ(carteST(r.paye), (QMap<QString, double>{{"FC", 10000}}));
-  EXPECT_EQ(carteST(r.depenses), (QMap<QString, double>{{"FC", 2000}}));
+  const ss::Revenus r = ss::revenus("M1", "S1", kDecembre);
+  EXPECT_EQ(montantsParDevise(r.recettes), (QMap<QString, double>{{"FC", 30000}}));
+  EXPECT_EQ(montantsParDevise(r.partCoiffeurs), (QMap<QString, double>{{"FC", 15000}}));
+  EXPECT_EQ(montantsParDevise(r.partProprietaire), (QMap<QString, double>{{"FC", 15000}}));
+  EXPECT_EQ(montantsParDevise(r.paye), (QMap<QString, double>{{"FC", 10000}}));
+  EXPECT_EQ(montantsParDevise(r.depenses), (QMap<QString, double>{{"FC", 2000}}));
 }
 
 // Lines written before, with their total already less the discount, get the shop's form back once;
@@ -324,17 +331,13 @@ TEST_F(SituationSalon, StatusColumnAddedOnce) {
   const QStringList apres = colonnes();
   EXPECT_EQ(apres.count("status"), 1);
   // A payment written before the column counts as live.
-  EXPECT_EQ(ss::paiements("HA", kDecembreST).size(), 1);
+  EXPECT_EQ(ss::paiements("HA", kDecembre).size(), 1);
   ss::_ensurePaiementCoiffeursStatusColumn();
   EXPECT_EQ(colonnes(), apres);
 }
 
-#include <QLabel>
-
-#include "secteurs/salon/revenu_salon_screen.h"
-
 namespace {
-QStringList textesST(QWidget* w) {
+QStringList textes(QWidget* w) {
   QStringList t;
   for (QLabel* l : w->findChildren<QLabel*>()) t << l->text();
   return t;
@@ -342,22 +345,22 @@ QStringList textesST(QWidget* w) {
 }  // namespace
 
 TEST_F(SituationSalon, RevenueScreenShowsTheMaps) {
-  venteST("HA", "SV1", 100, 10, "USD");
+  vente("HA", "SV1", 100, 10, "USD");
   ss::_enregistrerPaiement({{"iu", "HA"}, {"nom", "Amani"}}, "USD", 10);
   auto* e = ouvrir<RevenuSalonScreen>();
-  attendreQue([&] { return textesST(e->findChild<QWidget*>("recettes")).contains(QString("90,00\u00a0USD")); });
+  attendreQue([&] { return textes(e->findChild<QWidget*>("recettes")).contains(QString("90,00\u00a0USD")); });
   EXPECT_EQ(e->findChild<QLabel*>("periode")->text(), "01/12/2026 - 19/12/2026");
-  const QStringList t = textesST(e->findChild<QWidget*>("recettes"));
+  const QStringList t = textes(e->findChild<QWidget*>("recettes"));
   EXPECT_TRUE(t.contains(QString("90,00\u00a0USD"))) << t.join("|").toStdString();
-  EXPECT_TRUE(textesST(e->findChild<QWidget*>("partProprietaire")).contains("54,00\u00a0USD"));
-  EXPECT_TRUE(textesST(e->findChild<QWidget*>("situationGlobale")).contains("26,00\u00a0USD"));
+  EXPECT_TRUE(textes(e->findChild<QWidget*>("partProprietaire")).contains("54,00\u00a0USD"));
+  EXPECT_TRUE(textes(e->findChild<QWidget*>("situationGlobale")).contains("26,00\u00a0USD"));
   capturerSalon(e, "revenus");
 
   e->setPeriode(QDate(2025, 1, 1), QDate(2025, 1, 31));
   EXPECT_TRUE(e->findChild<QWidget*>("recettes")->findChild<QLabel*>("aucuneDonnee"));
   EXPECT_TRUE(e->findChild<QWidget*>("depenses")->findChild<QLabel*>("aucuneDonnee"));
-  EXPECT_EQ(textesST(e->findChild<QWidget*>("situationGlobale")).count("0,00\u00a0USD"), 3);
-  EXPECT_TRUE(textesST(e->findChild<QWidget*>("partCoiffeurs")).contains("0,00\u00a0USD"));
+  EXPECT_EQ(textes(e->findChild<QWidget*>("situationGlobale")).count("0,00\u00a0USD"), 3);
+  EXPECT_TRUE(textes(e->findChild<QWidget*>("partCoiffeurs")).contains("0,00\u00a0USD"));
   capturerSalon(e, "revenus_vide");
 
   // A read that fails says so in French; the database's words stay in the log.
@@ -367,14 +370,9 @@ TEST_F(SituationSalon, RevenueScreenShowsTheMaps) {
   DatabaseService::instance().execute("ALTER TABLE paiementcoiffeurs_x RENAME TO paiementcoiffeurs");
 }
 
-#include <QComboBox>
-#include <QLineEdit>
-
-#include "secteurs/salon/situation_coiffeurs_screen.h"
-
 TEST_F(SituationSalon, DuesScreenPaysListsAndCancels) {
-  const qint64 a = coiffeurST("HA", "Amani");
-  venteST("HA", "SV1", 100, 10, "USD");
+  const qint64 a = nouveauCoiffeur("HA", "Amani");
+  vente("HA", "SV1", 100, 10, "USD");
   auto* rev = ouvrir<RevenuSalonScreen>();
   menu(rev, "Situation des Coiffeurs");
   attendreQue([&] { return qobject_cast<SituationCoiffeursScreen*>(_nav->courant()); });
@@ -382,8 +380,8 @@ TEST_F(SituationSalon, DuesScreenPaysListsAndCancels) {
   ASSERT_TRUE(e);
   auto* carte = e->findChild<QWidget*>("coiffeur" + QString::number(a));
   ASSERT_TRUE(carte);
-  EXPECT_TRUE(textesST(carte->findChild<QWidget*>("aPayer")).contains("36,00\u00a0USD"));
-  EXPECT_TRUE(textesST(carte->findChild<QWidget*>("paye")).contains("0,00\u00a0USD"));
+  EXPECT_TRUE(textes(carte->findChild<QWidget*>("aPayer")).contains("36,00\u00a0USD"));
+  EXPECT_TRUE(textes(carte->findChild<QWidget*>("paye")).contains("0,00\u00a0USD"));
   capturerSalon(e, "situation");
 
   cliquer(carte, "payer");
@@ -403,16 +401,16 @@ TEST_F(SituationSalon, DuesScreenPaysListsAndCancels) {
   attendreQue([&] {
     auto* c = e->findChild<QWidget*>("coiffeur" + QString::number(a));
     return !fenetreOuverte("dialoguePaiement") && c &&
-           textesST(c->findChild<QWidget*>("reste")).contains("23,50\u00a0USD");
+           textes(c->findChild<QWidget*>("reste")).contains("23,50 USD");
   });
   EXPECT_FALSE(fenetreOuverte("dialoguePaiement"));
   carte = e->findChild<QWidget*>("coiffeur" + QString::number(a));
-  EXPECT_TRUE(textesST(carte->findChild<QWidget*>("reste")).contains("23,50\u00a0USD"));
+  EXPECT_TRUE(textes(carte->findChild<QWidget*>("reste")).contains("23,50\u00a0USD"));
 
   carte->findChild<QToolButton*>("historique")->click();
   QDialog* h = fenetreOuverte("historiquePaiements");
   ASSERT_TRUE(h);
-  EXPECT_TRUE(textesST(h).contains("12,50\u00a0USD"));
+  EXPECT_TRUE(textes(h).contains("12,50\u00a0USD"));
   capturerSalon(h, "historique");
   cliquer(h, "supprimer");
   QDialog* q = fenetreOuverte("confirmerSuppression");
@@ -433,3 +431,5 @@ TEST_F(SituationSalon, DuesScreenPaysListsAndCancels) {
   // Reloaded: the cancelled payment's expense line left the totals.
   EXPECT_TRUE(rev->findChild<QWidget*>("depenses")->findChild<QLabel*>("aucuneDonnee"));
 }
+
+}  // namespace situationTest

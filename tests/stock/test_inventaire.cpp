@@ -84,7 +84,8 @@ TEST_F(Inventaire, ValidationEcritLesEcartsEtCompteChaqueLigne) {
   EXPECT_EQ(s.value("statut").toString(), "valide");
   EXPECT_EQ(s.value("nb_produits").toInt(), 6);
   EXPECT_EQ(s.value("nb_ecarts").toInt(), 2);
-  EXPECT_TRUE(notices.contains("entre_sorties") && notices.contains("inventaires")) << notices.join(',').toStdString();
+  EXPECT_TRUE(notices.contains("entre_sorties") && notices.contains("inventaires"))
+      << notices.join(',').toStdString();
 
   // Again: nothing written, the stored counters answered.
   notices.clear();

@@ -148,7 +148,7 @@ TEST_F(EcranInventaires, RapportPdfTextesFormatsEtPages) {
        QStringList{"Quincaillerie Lumière", "Gombe", "RAPPORT D'INVENTAIRE PHYSIQUE", "Code: " + code,
                    "Date: 2024-06-10", "Agent: Agent", "Note: mensuel", "Genere le: 12/06/2024 14:05",
                    "Ciment 12 15 +3 3 000", "Clous 2,5 2,5 0 0", "Peinture 5 3 -2 -1", "Produits comptes: 84",
-                   "Ecarts: 2", "Valorisation ecarts: 2 999,00\u00a0FC"})
+                   "Ecarts: 2", "Valorisation ecarts: 2 999,00 FC"})
     EXPECT_TRUE(texte.contains(attendu)) << attendu.toStdString();
   // The table runs onto a second page under its repeated header.
   EXPECT_EQ(texte.count("Produit Theorique Compte Ecart Valeur ecart"), 2);
@@ -169,7 +169,7 @@ TEST_F(EcranInventaires, RapportPdfValoriseChaqueDeviseAPart) {
   const QString texte = texteDuPdf(f.readAll()).simplified();
   if (!pdftotextDisponible()) GTEST_SKIP() << "pdftotext manquant";
   // Sel falls to the firm's currency; 3000 FC and 4.25 USD stay apart.
-  EXPECT_TRUE(texte.contains("Valorisation ecarts: 3 000,00\u00a0FC · -4,25\u00a0USD")) << texte.toStdString();
+  EXPECT_TRUE(texte.contains("Valorisation ecarts: 3 000,00 FC · -4,25 USD")) << texte.toStdString();
   EXPECT_FALSE(texte.contains("2 995")) << texte.toStdString();
 }
 

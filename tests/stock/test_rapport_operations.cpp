@@ -22,12 +22,14 @@
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
 
+namespace testRapportOperations {
+
 namespace {
 using rapportOperations::Donnees;
 using rapportOperations::Portee;
 using rapportOperations::Refus;
 
-ReglagesMouvement reglagesRO(const QString& role, bool enLigne = false) {
+ReglagesMouvement reglages(const QString& role, bool enLigne = false) {
   ReglagesMouvement r;
   r.role = role;
   r.idm = QStringLiteral("M1");
@@ -176,12 +178,12 @@ TEST_F(RapportOperations, LectureLocaleParPorteeTypeEtPeriode) {
 
   // Not Admin: the signed-in branch, its name in the header; no currency anywhere gives "FC".
   PreferencesStore::instance().remove("devise");
-  const Donnees d = donnees(reglagesRO("User"), {"S2", ""}, "2024-06-01", "2024-06-30", "Toutes");
+  const Donnees d = donnees(reglages("User"), {"S2", ""}, "2024-06-01", "2024-06-30", "Toutes");
   EXPECT_EQ(d.succursale, "Gombe");
   ASSERT_EQ(d.lignes.size(), 1);
   ASSERT_EQ(rapportOperations::totaux(d.lignes, d.deviseDefaut).size(), 1);
   EXPECT_EQ(rapportOperations::totaux(d.lignes, d.deviseDefaut).first().devise, "FC");
-  EXPECT_EQ(refus(reglagesRO("User"), "Stock Avarie").message,
+  EXPECT_EQ(refus(reglages("User"), "Stock Avarie").message,
             "Aucune opération trouvée pour ce critère sur la période sélectionnée.");
 }
 
@@ -192,7 +194,7 @@ TEST_F(RapportOperations, CinqMilleUnLignesDonnentCinqMilleEtLaNote) {
       "INSERT INTO entre_sorties (produit, barcode, operation, date_operation, qte, pa, status, idm, id_suc, "
       "user) SELECT 'Article ' || i, 'C' || i, 'Entree', '2024-06-01', 1, 2, '0', 'M1', 'S1', 'Agent' FROM "
       "n");
-  Donnees d = donnees(reglagesRO("Admin"), {"S1", "Gombe"}, "2024-06-01", "2024-06-30", "Entrées Stock");
+  Donnees d = donnees(reglages("Admin"), {"S1", "Gombe"}, "2024-06-01", "2024-06-30", "Entrées Stock");
   EXPECT_EQ(d.lignes.size(), 5000);
   EXPECT_TRUE(d.limite);
   const auto t = rapportOperations::totaux(d.lignes, d.deviseDefaut);
@@ -228,7 +230,7 @@ TEST_F(RapportOperations, EnLigneChaqueReponseDuServeur) {
         "idm, "
         "id_suc, user) VALUES ('Eau', '0012345', 'Entree', '2024-06-02', 3, 2, '0', 'M1', 'S1', 'Agent')");
   });
-  const Donnees d = donnees(reglagesRO("User", true), {"S1", ""}, "2024-06-01", "2024-06-30", "Toutes");
+  const Donnees d = donnees(reglages("User", true), {"S1", ""}, "2024-06-01", "2024-06-30", "Toutes");
   ASSERT_EQ(d.lignes.size(), 1);
   EXPECT_DOUBLE_EQ(d.lignes.first().value("tot_pa").toDouble(), 6);
   const auto posts = local.serveur().requetesRecues("/meruva/mob/api_entrees.php");
@@ -252,7 +254,7 @@ TEST_F(RapportOperations, EnLigneChaqueReponseDuServeur) {
   for (const auto& c : cas) {
     SCOPED_TRACE(c.message);
     local.serveur().setComportement("/meruva/mob/api_entrees.php", c.comportement);
-    const Refus r = refus(reglagesRO("User", true));
+    const Refus r = refus(reglages("User", true));
     EXPECT_EQ(r.titre, QString::fromUtf8(c.titre));
     EXPECT_EQ(r.message, QString::fromUtf8(c.message));
   }
@@ -315,8 +317,8 @@ TEST_F(RapportOperations, AdminChoisitLaSuccursaleOuRenonce) {
   nav->push(e);
   ASSERT_TRUE(attendreQue([e] { return e->estCharge(); }));
   auto portee = std::make_shared<Portee>(Portee{"S1", "Gombe"});
-  lancerTache(rapportOperations::_openEntreesReport(e, reglagesRO("Admin"), portee, "2024-06-01",
-                                                    "2024-06-30", "Entrées Stock"),
+  lancerTache(rapportOperations::_openEntreesReport(e, reglages("Admin"), portee, "2024-06-01", "2024-06-30",
+                                                    "Entrées Stock"),
               "rapport");
   ASSERT_TRUE(attendreQue([] { return essaiStock::dialogue("feuilleSuccursales") != nullptr; }));
   essaiStock::dialogue("feuilleSuccursales")->reject();
@@ -325,8 +327,8 @@ TEST_F(RapportOperations, AdminChoisitLaSuccursaleOuRenonce) {
   EXPECT_FALSE(essaiStock::dialogue("RapportGenere"));
   EXPECT_EQ(portee->id, "S1") << "a dismissed picker changes nothing";
 
-  lancerTache(rapportOperations::_openEntreesReport(e, reglagesRO("Admin"), portee, "2024-06-01",
-                                                    "2024-06-30", "Entrées Stock"),
+  lancerTache(rapportOperations::_openEntreesReport(e, reglages("Admin"), portee, "2024-06-01", "2024-06-30",
+                                                    "Entrées Stock"),
               "rapport");
   ASSERT_TRUE(attendreQue([] { return essaiStock::dialogue("feuilleSuccursales") != nullptr; }));
   auto* liste = essaiStock::dialogue("feuilleSuccursales")->findChild<QListWidget*>("listeSuccursales");
@@ -336,3 +338,5 @@ TEST_F(RapportOperations, AdminChoisitLaSuccursaleOuRenonce) {
   EXPECT_EQ(portee->nom, "Toutes les succursales");
   essaiStock::dialogue("RapportGenere")->reject();
 }
+
+}  // namespace testRapportOperations

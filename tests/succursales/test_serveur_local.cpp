@@ -358,7 +358,7 @@ TEST_F(ServeurLocal, LaVenteDUnPosteClientArriveChezLeServeurEtCompteUneFois) {
   EXPECT_DOUBLE_EQ(ligneProduit(_stocke).value("qte").toDouble(), avant - 3);
   const DashboardStats s = chiffres();
   EXPECT_EQ(s.total_ventes, QStringLiteral("9,00\u00a0FC"));
-  EXPECT_EQ(s.total_benefices, QStringLiteral("3,00FC"));
+  EXPECT_EQ(s.total_benefices, QStringLiteral("3,00\u00a0FC"));
 }
 
 TEST_F(ServeurLocal, VingtActualisationsSimultaneesReussissent) {

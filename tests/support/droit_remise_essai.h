@@ -13,8 +13,11 @@ struct CasDroitRemise {
   bool accorde;
   std::string nom() const { return std::string(role) + "/" + tva; }
 };
-inline constexpr CasDroitRemise kCasDroitRemise[] = {
-    {"User", "oui", true}, {"User", "non", false}, {"User", "null", false}, {"User", "", false}, {"Admin", "non", true}};
+inline constexpr CasDroitRemise kCasDroitRemise[] = {{"User", "oui", true},
+                                                     {"User", "non", false},
+                                                     {"User", "null", false},
+                                                     {"User", "", false},
+                                                     {"Admin", "non", true}};
 
 // The case's user signed in, as far as the right goes.
 inline void appliquerDroitRemise(const CasDroitRemise& c) {

@@ -78,8 +78,9 @@ TEST_F(Comptes, RappelsDeLAdministrateur) {
   EXPECT_EQ(
       matins,
       QStringList{QStringLiteral("Bonjour ! Vous avez 2 produit(s) proche(s) de la rupture de stock.")});
-  EXPECT_EQ(soirs, QStringList{QStringLiteral(
-                       "Recette totale d'aujourd'hui : 1\u202F500,00\u00a0FC + 20,00\u00a0USD. Bonne soirée !")});
+  EXPECT_EQ(soirs,
+            QStringList{QStringLiteral(
+                "Recette totale d'aujourd'hui : 1\u202F500,00\u00a0FC + 20,00\u00a0USD. Bonne soirée !")});
 
   // A batch expiring within 30 days with some left joins the morning text.
   auto lot = [](const char* numero, const char* operation, double qte, std::optional<int> jours) {

@@ -1,13 +1,14 @@
 #include <QDir>
-#include <algorithm>
-#include <memory>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <memory>
 #include <optional>
 #include <tuple>
 
+#include "accueil/dashboard_stats_service.h"
 #include "auth/contexte_connexion.h"
 #include "caisse/finalisation_vente.h"
 #include "caisse/panier_caisse.h"
@@ -23,15 +24,19 @@
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/reglages_entreprise.h"
+#include "produits/catalogue_service.h"
 #include "pull_fixture.h"
 #include "recus/envois_ouverture.h"
 #include "secteurs/abonnements/paiements_abonnes_service.h"
 #include "secteurs/epargne_cartes/epargne_carte_service.h"
 #include "serveur_essai/endpoint_auto_sync.h"
+#include "serveur_essai/endpoint_succursales.h"
 #include "serveur_essai/endpoint_utilisateurs_base.h"
 #include "serveur_essai/serveur_essai.h"
+#include "stock/historique_entrees_service.h"
 #include "stock/inventaire_service.h"
 #include "stock/mouvement_stock.h"
+#include "stock/stock_service.h"
 #include "succursales/succursal_page.h"
 #include "succursales/succursale_switcher.h"
 #include "support/serveur_essai_fixture.h"
@@ -159,6 +164,48 @@ class DeuxPostes : public TestServeurEssai {
     }
   }
 
+  // The catalogue was made on this device: its products are yet to be sent.
+  static void nouveauCatalogue() { db().rawUpdate(QStringLiteral("UPDATE produits SET etat = 'no'")); }
+
+  // The branch's stock as an all-online device's product list shows it, "barcode=qte" sorted.
+  QStringList stocksEnLigne(const QString& suc) const {
+    const QJsonObject page =
+        attendre(CatalogueService::_callApi(QStringLiteral("oui"), QStringLiteral("get_produits"),
+                                            {{QStringLiteral("idm"), _idm},
+                                             {QStringLiteral("id_suc"), suc},
+                                             {QStringLiteral("page"), "0"},
+                                             {QStringLiteral("pageSize"), "20"}}));
+    QStringList s;
+    for (const Row& p : CatalogueService::lignesJson(page.value(QStringLiteral("data"))))
+      s << p.value(QStringLiteral("barcode")).toString() + QLatin1Char('=') +
+               QString::number(p.value(QStringLiteral("qte")).toDouble());
+    s.sort();
+    return s;
+  }
+
+  // An online stock action as a device posts it; the server's answer.
+  static QJsonObject posterEntrees(const QString& action, const QJsonObject& donnees) {
+    ReponseServeur rep =
+        attendre(ApiHttp::post(QStringLiteral("/meruva/mob/api_entrees.php"),
+                               {{QStringLiteral("action"), action},
+                                {QStringLiteral("data"), QString::fromUtf8(QJsonDocument(donnees).toJson())}},
+                               10000));
+    rep.lireJson();
+    return rep.json;
+  }
+
+  // Another firm, with its own branch, that the stand-in knows.
+  Row autreFirme() {
+    return serveurEssai().avecBase([](ConnexionSqlite& b) {
+      UtilisateurEssai u;
+      u.email = QStringLiteral("autre@exemple.cd");
+      u.motDePasse = QStringLiteral("secret2");
+      u.entreprise = QStringLiteral("Autre Boutique");
+      utilisateurs_essai::creerUtilisateur(b, u);
+      return utilisateurs_essai::parEmail(b, u.email).value();
+    });
+  }
+
   static Row produit(const QString& barcode) {
     return db().rawQuery(QStringLiteral("SELECT * FROM produits WHERE barcode = ?"), {barcode}).value(0);
   }
@@ -171,16 +218,16 @@ class DeuxPostes : public TestServeurEssai {
       const EcritureVente e = attendre(panier->ajouter(produit(bc), qte));
       EXPECT_TRUE(e.fait) << bc.toStdString();
     }
-    const PreferencesFinalisation p = PreferencesFinalisation::depuisStore();
+    const PreferencesVente p = PreferencesVente::depuisStore();
     const ContextePanier c = ContextePanier::depuisPreferences();
     const Rows ouvertes = panierCaisse::chargerLignes(db(), c);
     const TotauxPanier totaux = panierCaisse::chargerTotaux(db(), c, p.devise);
-    SaisieFinalisation s;
+    SaisieVente s;
     s.client = client;
     s.deviseMontant = QStringLiteral("FC");
     s.montant = client.isEmpty() ? QStringLiteral("1000000") : QStringLiteral("0");
     EtatFinalisation etat;
-    const ResultatFinalisation r =
+    const ResultatVente r =
         FinalisationVente(DatabaseService::instance()).enregistrer(p, ouvertes, totaux, s, etat, "FAC");
     EXPECT_TRUE(r.enregistre);
     attendre(EnvoisOuverture::toutEnvoyer(p.secteur, r.facture, false, {}));
@@ -449,6 +496,440 @@ TEST_F(DeuxPostes, LesReglagesDeLEntrepriseArriventParLaReceptionEtLaDetteGardeL
   EXPECT_EQ(montants::centimes(figures().restant), montants::centimes(restantB));
 }
 
+// Device 1 works offline-first and pushes its catalogue and a sale; device 2 depends on the internet.
+// Device 2 sees the products with the stock the sale left, on its lists and its home, and walks a
+// transfer to another branch of the firm; both branches' stock follows, online at once, and on the
+// devices of each branch after their next pull.
+TEST_F(DeuxPostes, UnPosteEnLigneVoitLesProduitsPoussesEtTransfereVersUneAutreSuccursale) {
+  const QString agence =
+      QString::number(succursalesEssai::ajouter(serveurEssai(), _idm, QStringLiteral("Agence Gombe")));
+  posteA();
+  nouveauCatalogue();
+  vendre({{"111", 3}});
+  synchroniser();
+
+  posteB();
+  auto& prefs = PreferencesStore::instance();
+  prefs.setString(QStringLiteral("internet_only"), QStringLiteral("oui"));
+  prefs.setString(QStringLiteral("voir_rapport_vente"), QStringLiteral("oui"));
+  EXPECT_EQ(stocksEnLigne(_idSuc), (QStringList{"111=197", "222=40", "333=10"}));
+  EXPECT_EQ(attendre(DashboardStatsService().loadAll(QString())).total_produits,
+            montants::formatMontant((197 + 40 + 10) * 1000.0, "FC"));
+
+  // The stock entry screen's list, then its transfer.
+  const auto liste =
+      attendre(mouvementStock::apiCall(QStringLiteral("get_produits"), {{QStringLiteral("idm"), _idm},
+                                                                        {QStringLiteral("id_suc"), _idSuc},
+                                                                        {QStringLiteral("limit"), "30"},
+                                                                        {QStringLiteral("offset"), "0"},
+                                                                        {QStringLiteral("search"), "111"}}));
+  ASSERT_TRUE(liste);
+  const Row enLigne = liste->value(QStringLiteral("data")).toList().value(0).toMap();
+  ASSERT_EQ(StockService::bcStr(enLigne.value(QStringLiteral("barcode"))), QStringLiteral("111"));
+  SaisieMouvement t;
+  t.operation = QStringLiteral("Transfert");
+  t.quantite = QStringLiteral("5");
+  t.pa = QStringLiteral("600");
+  t.pv = QStringLiteral("1000");
+  t.succursaleProvenance = _idSuc;
+  t.succursaleDestination = agence;
+  const ResultatMouvement r = attendre(mouvementStock::enregistrer(ReglagesMouvement::lire(), enLigne, t));
+  EXPECT_TRUE(r.transfert);
+  EXPECT_DOUBLE_EQ(r.nouveauStock, 192);
+  EXPECT_EQ(stocksEnLigne(_idSuc), (QStringList{"111=192", "222=40", "333=10"}));
+  EXPECT_EQ(stocksEnLigne(agence), QStringList{"111=5"});
+
+  // Device 1 takes the transfer at its next pull.
+  posteA();
+  synchroniser();
+  EXPECT_DOUBLE_EQ(produit("111").value(QStringLiteral("qte")).toDouble(), 192);
+  EXPECT_EQ(
+      db().rawQuery(QStringLiteral("SELECT destination FROM entre_sorties WHERE operation = 'Transfert'"))
+          .value(0)
+          .value(QStringLiteral("destination")),
+      agence);
+
+  // A device of the other branch, offline-first, meets the product with the stock it received.
+  posteB();
+  prefs.setString(QStringLiteral("internet_only"), QStringLiteral("non"));
+  prefs.setString(QStringLiteral("idsuc"), agence);
+  synchroniser();
+  const Rows recu = db().rawQuery(
+      QStringLiteral("SELECT qte FROM produits WHERE id_suc = ? AND barcode = '111'"), {agence});
+  ASSERT_EQ(recu.size(), 1);
+  EXPECT_DOUBLE_EQ(recu.first().value(QStringLiteral("qte")).toDouble(), 5);
+}
+
+// Every check of a transfer comes before its first write: a refused transfer leaves the firm's rows
+// as they were.
+TEST_F(DeuxPostes, UnTransfertRefuseNeLaisseRien) {
+  const QString agence =
+      QString::number(succursalesEssai::ajouter(serveurEssai(), _idm, QStringLiteral("Agence Gombe")));
+  const Row autre = autreFirme();
+  const QString brancheEtrangere = autre.value(QStringLiteral("idsuc")).toString();
+  posteA();
+  nouveauCatalogue();
+  synchroniser();
+  const auto poster = [](const QJsonObject& transfert) {
+    return posterEntrees(QStringLiteral("insert_transfert"), transfert);
+  };
+  const QJsonObject bon{{"idm", _idm},
+                        {"barcode", "333"},
+                        {"qte", 4},
+                        {"pa", 600},
+                        {"pv", 1000},
+                        {"id_suc_prov", _idSuc},
+                        {"id_suc_dest", agence},
+                        {"iu", "T1"},
+                        {"num", "EL1"},
+                        {"produit", "Article 333"},
+                        {"date_operation", "2025-06-02"}};
+  const auto avec = [&](const char* cle, const QJsonValue& v) {
+    QJsonObject o = bon;
+    o.insert(QLatin1String(cle), v);
+    return o;
+  };
+  const QString insuffisant = QStringLiteral("Quantité insuffisante dans la succursale de provenance");
+  const QString quantite = QStringLiteral("Quantité invalide");
+  const QString inconnue = QStringLiteral("Succursale inconnue");
+  const struct {
+    const char* cas;
+    QJsonObject transfert;
+    QString motif;
+  } refus[] = {
+      {"plus que le stock", avec("qte", 11), insuffisant},
+      {"quantité nulle", avec("qte", 0), quantite},
+      {"quantité négative", avec("qte", -4), quantite},
+      {"quantité illisible", avec("qte", "beaucoup"), quantite},
+      {"prix négatif", avec("pa", -1), QStringLiteral("Prix invalide")},
+      {"produit inconnu", avec("barcode", "999"),
+       QStringLiteral("Produit introuvable dans la succursale de provenance")},
+      {"même succursale", avec("id_suc_dest", _idSuc),
+       QStringLiteral("La succursale de destination doit être différente de la provenance.")},
+      {"succursale d'une autre entreprise", avec("id_suc_dest", brancheEtrangere), inconnue},
+      {"autre entreprise", avec("idm", autre.value(QStringLiteral("idm")).toString()), inconnue},
+      {"sans entreprise", avec("idm", ""), QStringLiteral("Compte introuvable")},
+  };
+  const auto lignesServeur = [&] {
+    return auto_sync_essai::lignes(serveurEssai(), QStringLiteral("entre_sorties")) * 100 +
+           auto_sync_essai::lignes(serveurEssai(), QStringLiteral("produits"));
+  };
+  const int avant = lignesServeur();
+  for (const auto& c : refus) {
+    SCOPED_TRACE(c.cas);
+    const QJsonObject r = poster(c.transfert);
+    EXPECT_EQ(r.value(QStringLiteral("status")), QStringLiteral("error"));
+    EXPECT_EQ(r.value(QStringLiteral("message")).toString(), c.motif);
+    EXPECT_EQ(lignesServeur(), avant);
+  }
+  // The whole stock may go; the same transfer received twice moves it once.
+  EXPECT_EQ(poster(avec("qte", 10)).value(QStringLiteral("status")), QStringLiteral("success"));
+  EXPECT_EQ(poster(avec("qte", 10)).value(QStringLiteral("message")),
+            QStringLiteral("Transfert déjà enregistré"));
+  EXPECT_EQ(lignesServeur(), avant + 201);  // its two journal rows, the product in the destination
+}
+
+// Device 2, all-online, enters and takes out stock of products device 1 pushed, reads the day's
+// entries, the operations report and the history of both devices' movements, and deletes some: the
+// online lists follow at once, device 1 after its pull. A refused movement or delete writes nothing.
+TEST_F(DeuxPostes, UnPosteEnLigneEntreEtSortDuStockPousse) {
+  const auto mouvement = [&](const Row& produit, const QString& op, const QString& qte) {
+    SaisieMouvement s;
+    s.operation = op;
+    s.quantite = qte;
+    s.pa = QStringLiteral("600");
+    s.pv = QStringLiteral("1000");
+    s.succursale = _idSuc;
+    s.succursaleProvenance = _idSuc;
+    return attendre(mouvementStock::enregistrer(ReglagesMouvement::lire(), produit, s)).nouveauStock;
+  };
+  posteA();
+  nouveauCatalogue();
+  vendre({{"111", 3}});
+  EXPECT_DOUBLE_EQ(mouvement(produit(QStringLiteral("222")), QStringLiteral("Entree"), QStringLiteral("2")),
+                   42);
+  synchroniser();
+
+  posteB();
+  PreferencesStore::instance().setString(QStringLiteral("internet_only"), QStringLiteral("oui"));
+  const auto enLigne = [&](const QString& action, const QString& bc = {}) {
+    const auto a =
+        attendre(mouvementStock::apiCall(action, {{QStringLiteral("idm"), _idm},
+                                                  {QStringLiteral("id_suc"), _idSuc},
+                                                  {QStringLiteral("date"), QStringLiteral("2025-06-02")},
+                                                  {QStringLiteral("limit"), "30"},
+                                                  {QStringLiteral("offset"), "0"},
+                                                  {QStringLiteral("search"), bc}}));
+    return a.value_or(QVariantMap{});
+  };
+  const auto produitEnLigne = [&](const QString& bc) {
+    return enLigne(QStringLiteral("get_produits"), bc)
+        .value(QStringLiteral("data"))
+        .toList()
+        .value(0)
+        .toMap();
+  };
+  EXPECT_DOUBLE_EQ(
+      mouvement(produitEnLigne(QStringLiteral("111")), QStringLiteral("Entree"), QStringLiteral("7")), 204);
+  EXPECT_DOUBLE_EQ(
+      mouvement(produitEnLigne(QStringLiteral("222")), QStringLiteral("Sortie"), QStringLiteral("5")), 37);
+  EXPECT_DOUBLE_EQ(
+      mouvement(produitEnLigne(QStringLiteral("333")), QStringLiteral("Avarie"), QStringLiteral("10")), 0);
+  EXPECT_EQ(stocksEnLigne(_idSuc), (QStringList{"111=204", "222=37", "333=0"}));
+
+  // The day's entries, both devices', by the ids the online list gives.
+  EXPECT_EQ(enLigne(QStringLiteral("get_product_count")).value(QStringLiteral("count")), 2);
+  QStringList entrees;
+  for (const QVariant& l : enLigne(QStringLiteral("get_entrees_jour")).value(QStringLiteral("data")).toList())
+    for (const QString& bc : {QStringLiteral("111"), QStringLiteral("222")})
+      if (l.toMap().value(QStringLiteral("id_produit")) == produitEnLigne(bc).value(QStringLiteral("id")))
+        entrees << bc + QLatin1Char('=') +
+                       QString::number(l.toMap().value(QStringLiteral("totalQte")).toDouble());
+  entrees.sort();
+  EXPECT_EQ(entrees, (QStringList{"111=7", "222=2"}));
+
+  const Row autre = autreFirme();
+  const QJsonObject bon{{"idm", _idm},
+                        {"id_suc", _idSuc},
+                        {"barcode", "222"},
+                        {"operation", "Sortie"},
+                        {"qte", 2},
+                        {"pa", 600},
+                        {"pv", 1000},
+                        {"iu", "ES1"},
+                        {"num", "ES1"},
+                        {"produit", "Article 222"},
+                        {"date_operation", "2025-06-02"}};
+  const auto avec = [&](const char* cle, const QJsonValue& v) {
+    QJsonObject o = bon;
+    o.insert(QLatin1String(cle), v);
+    return o;
+  };
+  const QString quantite = QStringLiteral("Quantité invalide");
+  const QString inconnue = QStringLiteral("Succursale inconnue");
+  const struct {
+    const char* cas;
+    QJsonObject operation;
+    QString motif;
+  } refus[] = {
+      {"plus que le stock", avec("qte", 38), QStringLiteral("Quantité insuffisante dans cette succursale")},
+      {"quantité nulle", avec("qte", 0), quantite},
+      {"quantité négative", avec("qte", -2), quantite},
+      {"quantité illisible", avec("qte", "beaucoup"), quantite},
+      {"quantité infinie", avec("qte", "inf"), quantite},
+      {"prix négatif", avec("pv", -1), QStringLiteral("Prix invalide")},
+      {"opération inconnue", avec("operation", "Vol"), QStringLiteral("Opération inconnue")},
+      {"produit inconnu", avec("barcode", "999"),
+       QStringLiteral("Produit introuvable dans cette succursale")},
+      {"succursale d'une autre entreprise", avec("id_suc", autre.value(QStringLiteral("idsuc")).toString()),
+       inconnue},
+      {"autre entreprise", avec("idm", autre.value(QStringLiteral("idm")).toString()), inconnue},
+      {"sans succursale", avec("id_suc", ""), QStringLiteral("Succursale manquante")},
+      {"sans entreprise", avec("idm", ""), QStringLiteral("Compte introuvable")},
+  };
+  const int avant = auto_sync_essai::lignes(serveurEssai(), QStringLiteral("entre_sorties"));
+  for (const auto& c : refus) {
+    SCOPED_TRACE(c.cas);
+    const QJsonObject r = posterEntrees(QStringLiteral("insert_operation"), c.operation);
+    EXPECT_EQ(r.value(QStringLiteral("status")), QStringLiteral("error"));
+    EXPECT_EQ(r.value(QStringLiteral("message")).toString(), c.motif);
+  }
+  EXPECT_EQ(auto_sync_essai::lignes(serveurEssai(), QStringLiteral("entre_sorties")), avant);
+  // Received twice (an answer lost on the way): taken out once.
+  EXPECT_EQ(posterEntrees(QStringLiteral("insert_operation"), bon).value(QStringLiteral("new_qte")), 35);
+  EXPECT_EQ(posterEntrees(QStringLiteral("insert_operation"), bon).value(QStringLiteral("message")),
+            QStringLiteral("Opération déjà enregistrée"));
+  EXPECT_EQ(stocksEnLigne(_idSuc), (QStringList{"111=204", "222=35", "333=0"}));
+
+  // The operations report, every branch: both devices' movements, in the pushed products' currency.
+  const auto rapport = [&](const QString& type) {
+    const auto a = attendre(mouvementStock::apiCall(
+        QStringLiteral("rapport_operations"), {{QStringLiteral("idm"), _idm},
+                                               {QStringLiteral("id_suc"), QString()},
+                                               {QStringLiteral("start_date"), QStringLiteral("2025-06-01")},
+                                               {QStringLiteral("end_date"), QStringLiteral("2025-06-02")},
+                                               {QStringLiteral("type"), type}}));
+    QStringList l;
+    for (const QVariant& v : a.value_or(QVariantMap{}).value(QStringLiteral("data")).toList()) {
+      const QVariantMap m = v.toMap();
+      l << QStringLiteral("%1 %2 %3 %4")
+               .arg(m.value(QStringLiteral("operation")).toString(),
+                    m.value(QStringLiteral("produit")).toString(),
+                    QString::number(m.value(QStringLiteral("qte")).toDouble()),
+                    m.value(QStringLiteral("devise")).toString());
+    }
+    l.sort();
+    return l;
+  };
+  EXPECT_EQ(rapport(QStringLiteral("Entrées Stock")),
+            (QStringList{"Entree Article 111 7 FC", "Entree Article 222 2 FC"}));
+  EXPECT_EQ(rapport(QStringLiteral("Sorties Stock")),
+            (QStringList{"Sortie Article 222 2 FC", "Sortie Article 222 5 FC"}));
+
+  // The movement history holds both devices' movements, by "operation barcode qte".
+  const auto historique = [&] {
+    const auto a = attendre(historiqueEntrees::apiCall(
+        QStringLiteral("get_list"), {{QStringLiteral("idm"), _idm},
+                                     {QStringLiteral("id_suc"), _idSuc},
+                                     {QStringLiteral("startDate"), QStringLiteral("2025-06-01")},
+                                     {QStringLiteral("endDate"), QStringLiteral("2025-06-02")}}));
+    QMap<QString, Row> l;
+    for (const QVariant& v : a.value_or(QVariantMap{}).value(QStringLiteral("data")).toList()) {
+      const Row m = v.toMap();
+      l.insert(QStringLiteral("%1 %2 %3")
+                   .arg(m.value(QStringLiteral("operation")).toString(),
+                        StockService::bcStr(m.value(QStringLiteral("barcode"))),
+                        QString::number(m.value(QStringLiteral("qte")).toDouble())),
+               m);
+    }
+    return l;
+  };
+  EXPECT_EQ(historique().keys(),
+            (QStringList{"Avarie 333 10", "Entree 111 7", "Entree 222 2", "Sortie 222 2", "Sortie 222 5"}));
+
+  // Its delete: refused, nothing written, unless the movement is the firm's and its undoing is held.
+  EXPECT_DOUBLE_EQ(
+      mouvement(produitEnLigne(QStringLiteral("333")), QStringLiteral("Entree"), QStringLiteral("4")), 4);
+  EXPECT_DOUBLE_EQ(
+      mouvement(produitEnLigne(QStringLiteral("333")), QStringLiteral("Sortie"), QStringLiteral("3")), 1);
+  const QMap<QString, Row> h = historique();
+  const auto supprimer = [&](const QString& cle, const QString& idm) {
+    ReponseServeur rep =
+        attendre(ApiHttp::post(QStringLiteral("/meruva/mob/api_historique_entree.php"),
+                               {{QStringLiteral("action"), QStringLiteral("delete")},
+                                {QStringLiteral("id"), h.value(cle).value(QStringLiteral("id")).toString()},
+                                {QStringLiteral("idm"), idm},
+                                {QStringLiteral("nomuser"), QStringLiteral("Caissier 2")},
+                                {QStringLiteral("delete_time"), QStringLiteral("2025-06-02 10:00:00")}},
+                               10000));
+    rep.lireJson();
+    return rep.json.value(QStringLiteral("message")).toString();
+  };
+  // A pushed movement's details, to its firm only.
+  const auto details = [&](const QString& idm) {
+    return attendre(historiqueEntrees::apiCall(
+        QStringLiteral("get_details"),
+        {{QStringLiteral("id"),
+          h.value(QStringLiteral("Entree 222 2")).value(QStringLiteral("id")).toString()},
+         {QStringLiteral("idm"), idm}}));
+  };
+  EXPECT_EQ(details(_idm)
+                .value_or(QVariantMap{})
+                .value(QStringLiteral("data"))
+                .toMap()
+                .value(QStringLiteral("user")),
+            QStringLiteral("Caissier 1"));
+  EXPECT_FALSE(details(autre.value(QStringLiteral("idm")).toString()));
+  const int recues = auto_sync_essai::receptions(serveurEssai(), QStringLiteral("entre_sorties"));
+  EXPECT_EQ(supprimer(QStringLiteral("Entree 333 4"), _idm),
+            QStringLiteral("Stock insuffisant pour annuler ce mouvement"));
+  EXPECT_EQ(supprimer(QStringLiteral("Sortie 222 5"), autre.value(QStringLiteral("idm")).toString()),
+            QStringLiteral("Mouvement introuvable"));
+  EXPECT_EQ(supprimer(QStringLiteral("Sortie 222 5"), QString()), QStringLiteral("Compte introuvable"));
+  EXPECT_EQ(auto_sync_essai::receptions(serveurEssai(), QStringLiteral("entre_sorties")), recues);
+  // Device 2's exit and device 1's entry, as the history screen deletes them; once each.
+  for (const char* cle : {"Sortie 222 5", "Entree 222 2"})
+    attendre(historiqueEntrees::supprimerEnLigne(h.value(QLatin1String(cle)), _idm,
+                                                 QStringLiteral("Caissier 2"),
+                                                 QStringLiteral("2025-06-02 10:00:00")));
+  EXPECT_EQ(supprimer(QStringLiteral("Sortie 222 5"), _idm), QStringLiteral("Mouvement introuvable"));
+  EXPECT_EQ(stocksEnLigne(_idSuc), (QStringList{"111=204", "222=38", "333=1"}));
+  EXPECT_FALSE(historique().contains(QStringLiteral("Sortie 222 5")));
+
+  posteA();
+  synchroniser();
+  for (const auto& [bc, qte] : {std::pair{"111", 204}, {"222", 38}, {"333", 1}})
+    EXPECT_DOUBLE_EQ(produit(QLatin1String(bc)).value(QStringLiteral("qte")).toDouble(), qte) << bc;
+}
+
+// Device 2, all-online, counts products device 1 pushed and closes the inventory: the gap reaches the
+// online stock at once, device 1 after its pull. A refused count writes nothing.
+TEST_F(DeuxPostes, UnPosteEnLigneFaitLInventaireDesProduitsPousses) {
+  posteA();
+  nouveauCatalogue();
+  vendre({{"111", 3}});
+  synchroniser();
+
+  posteB();
+  PreferencesStore::instance().setString(QStringLiteral("internet_only"), QStringLiteral("oui"));
+  InventaireService inventaire;
+  const QString code = attendre(inventaire.creer(QStringLiteral("2025-06-02"), _idSuc, QString()));
+  attendre(inventaire.sauverLigne(code, QStringLiteral("111"), _idSuc, QStringLiteral("Article 111"), 190,
+                                  600, 197));
+  attendre(inventaire.sauverLigne(code, QStringLiteral("222"), _idSuc, QStringLiteral("Article 222"), 40, 600,
+                                  40));
+
+  const auto compter = [&](const QString& idm, const QString& suc, const QString& session,
+                           const QJsonObject& ligne) {
+    ReponseServeur rep = attendre(ApiHttp::post(
+        QStringLiteral("/meruva/mob/api_inventaire.php"),
+        {{QStringLiteral("action"), QStringLiteral("save_counts")},
+         {QStringLiteral("idm"), idm},
+         {QStringLiteral("id_suc"), suc},
+         {QStringLiteral("code"), session},
+         {QStringLiteral("data"), QString::fromUtf8(QJsonDocument(QJsonArray{ligne}).toJson())}},
+        10000));
+    rep.lireJson();
+    return rep.json.value(QStringLiteral("message")).toString();
+  };
+  const QJsonObject bon{{"barcode", "333"},
+                        {"produit", "Article 333"},
+                        {"stock_theorique", 10},
+                        {"stock_compte", 8},
+                        {"pa", 600}};
+  const auto avec = [&](const char* cle, const QJsonValue& v) {
+    QJsonObject o = bon;
+    o.insert(QLatin1String(cle), v);
+    return o;
+  };
+  const Row autre = autreFirme();
+  const QString autreIdm = autre.value(QStringLiteral("idm")).toString();
+  const QString inconnue = QStringLiteral("Succursale inconnue");
+  const struct {
+    const char* cas;
+    QString idm, suc, code;
+    QJsonObject ligne;
+    QString motif;
+  } refus[] = {
+      {"compte négatif", _idm, _idSuc, code, avec("stock_compte", -1), QStringLiteral("Quantité invalide")},
+      {"compte illisible", _idm, _idSuc, code, avec("stock_compte", "beaucoup"),
+       QStringLiteral("Quantité invalide")},
+      {"prix négatif", _idm, _idSuc, code, avec("pa", -1), QStringLiteral("Prix invalide")},
+      {"produit inconnu", _idm, _idSuc, code, avec("barcode", "999"),
+       QStringLiteral("Produit introuvable dans cette succursale")},
+      {"inventaire inconnu", _idm, _idSuc, QStringLiteral("INCONNU"), bon,
+       QStringLiteral("Inventaire introuvable")},
+      {"succursale d'une autre entreprise", _idm, autre.value(QStringLiteral("idsuc")).toString(), code, bon,
+       inconnue},
+      {"autre entreprise", autreIdm, _idSuc, code, bon, inconnue},
+  };
+  for (const auto& c : refus) {
+    SCOPED_TRACE(c.cas);
+    EXPECT_EQ(compter(c.idm, c.suc, c.code, c.ligne), c.motif);
+  }
+  EXPECT_EQ(attendre(inventaire.lignes(code, _idSuc)).keys(), (QStringList{"111", "222"}));
+  try {
+    attendre(
+        inventaire.creer(QStringLiteral("2025-06-02"), autre.value(QStringLiteral("idsuc")).toString(), {}));
+    ADD_FAILURE() << "an inventory opened in another firm's branch";
+  } catch (const ErreurMeruva& e) {
+    EXPECT_EQ(e.message(), inconnue);
+  }
+
+  // The close, then the same close again: one gap, written once.
+  for (int fois = 0; fois < 2; ++fois) {
+    const QVariantMap r = attendre(inventaire.valider(code, _idSuc));
+    EXPECT_EQ(r.value(QStringLiteral("nb_ecarts")).toInt(), 1);
+    EXPECT_EQ(montants::centimes(r.value(QStringLiteral("valeur_ecart")).toDouble()), -420000);
+  }
+  EXPECT_EQ(stocksEnLigne(_idSuc), (QStringList{"111=190", "222=40", "333=10"}));
+  EXPECT_EQ(compter(_idm, _idSuc, code, bon), QStringLiteral("Inventaire déjà clôturé"));
+
+  posteA();
+  synchroniser();
+  EXPECT_DOUBLE_EQ(produit(QStringLiteral("111")).value(QStringLiteral("qte")).toDouble(), 190);
+}
+
 // A branch made on device 1 (on the server, which numbers it) is listed on device 2 after one pull
 // there: in the branch switcher and on the Succursales page, both open meanwhile.
 TEST_F(DeuxPostes, UneSuccursaleCreeeSurUnPosteParaitSurLAutreApresUnTirage) {
@@ -469,7 +950,8 @@ TEST_F(DeuxPostes, UneSuccursaleCreeeSurUnPosteParaitSurLAutreApresUnTirage) {
   {
     SuccursalPage ajout;
     ASSERT_TRUE(ouvrir(ajout));
-    ASSERT_TRUE(attendre(ajout._addSuccursal(QStringLiteral("Agence Kintambo"), QStringLiteral("PHARMACIE"))));
+    ASSERT_TRUE(
+        attendre(ajout._addSuccursal(QStringLiteral("Agence Kintambo"), QStringLiteral("PHARMACIE"))));
   }
 
   posteB();
@@ -490,8 +972,9 @@ TEST_F(DeuxPostes, UneSuccursaleCreeeSurUnPosteParaitSurLAutreApresUnTirage) {
   // Known by the server's id, as the branch import keeps it: the next pull or import replaces it.
   const Rows locales = db().rawQuery(QStringLiteral("SELECT id_suc FROM succursal WHERE idm = ?"), {_idm});
   EXPECT_EQ(locales.size(), 2);
-  EXPECT_TRUE(std::any_of(locales.cbegin(), locales.cend(),
-                          [&](const Row& r) { return r.value(QStringLiteral("id_suc")).toString() == _idSuc; }));
+  EXPECT_TRUE(std::any_of(locales.cbegin(), locales.cend(), [&](const Row& r) {
+    return r.value(QStringLiteral("id_suc")).toString() == _idSuc;
+  }));
 }
 
 // The uploads by hand and the engine's push fill one store of the firm's rows, the one the pulls

@@ -120,7 +120,8 @@ TEST_F(EnvoiApresEcriture, TravailleurMiseAJourEtRequeteBruteReveillentLEnvoi) {
   EXPECT_EQ(moteur().passesLancees(), passes) << "the rows marked sent wake nothing";
 }
 
-// In the all-online mode the shop reads the server's products: those the devices pushed are there.
+// In the all-online mode the shop reads the server's products: those the devices pushed are there,
+// with the stock their opening balance gives, as the other devices' pulls figure it.
 TEST_F(EnvoiApresEcriture, LeLecteurEnLigneLitLesProduitsEnvoyes) {
   PreferencesStore::instance().setString(QStringLiteral("secteur"),
                                          QStringLiteral("VENTE EN GROS ET DETAIL"));
@@ -132,6 +133,11 @@ TEST_F(EnvoiApresEcriture, LeLecteurEnLigneLitLesProduitsEnvoyes) {
     r.insert(QStringLiteral("produit"), QStringLiteral("Savon vert"));
     r.insert(QStringLiteral("qte"), 12.0);
     e.insert(QStringLiteral("produits"), r);
+    Row report = ligne(e, specDe(QStringLiteral("entre_sorties")), iu + QStringLiteral("R"));
+    report.insert(QStringLiteral("barcode"), QStringLiteral("777"));
+    report.insert(QStringLiteral("operation"), QStringLiteral("Report initial"));
+    report.insert(QStringLiteral("qte"), 12.0);
+    e.insert(QStringLiteral("entre_sorties"), report);
   });
   attendreEnvoi(produits, iu);
   ReponseServeur rep = attendre(ApiHttp::post(QStringLiteral("/meruva/mob/api_produits.php"),
@@ -172,7 +178,8 @@ QString tableDesTables() {
   // The tables only the server writes, which the devices take back without sending them.
   for (const PullSpec& p : PullRegistry::_references())
     if (!SyncRegistry::contient(p.table))
-      t += QStringLiteral("| `%1` | %2 | tous | aucun (le serveur l'écrit) | références (`api_refs_sync.php`) |\n")
+      t += QStringLiteral(
+               "| `%1` | %2 | tous | aucun (le serveur l'écrit) | références (`api_refs_sync.php`) |\n")
                .arg(p.table, p.label);
   return t;
 }

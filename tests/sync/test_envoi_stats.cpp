@@ -291,10 +291,6 @@ TEST_F(EnvoiStatsTest, CarteTotalEtLignesDeTables) {
     EXPECT_EQ(texteDe(e, "texteTotal"), QString::fromUtf8(c.texte));
     EXPECT_EQ(texteDe(e, "dernierEnvoi"), QStringLiteral("Dernier envoi réussi : Jamais"));
   }
-  EXPECT_EQ(SyncStatsScreen::_formatDate(0), QStringLiteral("Jamais"));
-  EXPECT_EQ(SyncStatsScreen::_formatDate(std::nullopt), QStringLiteral("Jamais"));
-  EXPECT_EQ(SyncStatsScreen::_formatDate(QDateTime(QDate(2024, 3, 9), QTime(7, 5)).toMSecsSinceEpoch()),
-            QStringLiteral("09/03/2024 07:05"));
 
   // A failed pass leaves its error on the table even once nothing waits any more.
   serveurEssai().setComportement(kCheminPushEssai, {.statut = 500, .corps = "panne"});

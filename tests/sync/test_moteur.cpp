@@ -169,6 +169,27 @@ TEST_F(Moteur, PauseAttendLaFinDeLaPasseEnCours) {
   AutoSyncService::reprendreEnvoi();
 }
 
+// The pass under way read its rows before the second sale was written: an asked-for pass that ended at
+// once would leave that sale unsent while its caller reports it sent.
+TEST_F(Moteur, UnePasseDemandeePendantUneAutreEnvoieCeQuiAEteEcritAvant) {
+  const qint64 premiere = vente();
+  auto retenue = std::make_shared<std::atomic<bool>>(true);
+  serveurEssai().setComportement(kCheminPushEssai, {.fois = 1, .retenue = retenue});
+  lancer();
+  ASSERT_TRUE(attendreQue([this] { return !lots().isEmpty(); }));
+  const qint64 seconde = vente();
+  bool fini = false;
+  auto demandee = [](bool& fin) -> QCoro::Task<> {
+    co_await moteur().syncNow({.force = true});
+    fin = true;
+  }(fini);
+  *retenue = false;
+  ASSERT_TRUE(attendreQue([&] { return fini; }));
+  EXPECT_EQ(etatDe(QStringLiteral("ventes"), premiere), QStringLiteral("ok"));
+  EXPECT_EQ(etatDe(QStringLiteral("ventes"), seconde), QStringLiteral("ok"));
+  finirPasse();
+}
+
 TEST_F(Moteur, PauseNAttendPasPlusDUneMinute) {
   simulerTemps();
   // A pass held in its closing work until the test lets it go.

@@ -112,6 +112,25 @@ TEST_F(JournalPull, SentinelleEtReculs) {
   }
 }
 
+// The reception timer has the back-off's period and may end a little early: a round 30 s after an
+// empty one, or up to 2 s before, asks the server again; a screen's well before does not, the engine's
+// own (coming at its period, whatever phase the back-off took from another pull) does.
+TEST_F(JournalPull, LaReceptionSuivanteNeSautePasLeReculDUnTourVide) {
+  const struct {
+    int apres;
+    bool moteur;
+    bool demande;
+  } cas[] = {{30, false, true}, {29, false, true}, {28, false, true}, {20, false, false}, {20, true, true}};
+  for (const auto& c : cas) {
+    JournalPullService::instance().reinitialiser();
+    pull(true);  // nothing new: the back-off
+    serveurEssai().oublierRequetes();
+    avancer(c.apres);
+    attendre(JournalPullService::instance().pullDelta(false, c.moteur));
+    EXPECT_EQ(!actionsRecues().isEmpty(), c.demande) << c.apres << " s, moteur " << c.moteur;
+  }
+}
+
 TEST_F(JournalPull, HuitPagesAuPlusPuisReprise) {
   pulls_essai::setTaillePage(serveurEssai(), 10);
   QList<QJsonObject> ventes;

@@ -22,12 +22,14 @@
 #include "secteurs/taxes/taxes_tableau_service.h"
 #include "ui/barre_message.h"
 
-namespace {
-const QString kCheminDT = "/meruva/mob/api_taxes_mobile.php";
+namespace dashboardTaxesTest {
 
-Row paiementDT(const QString& iu, const QString& jour, double montant, const QString& devise = "FC",
-               const QString& suc = "S1", const QString& user = "agent@taxes.cd",
-               const QString& heure = "10:00") {
+namespace {
+const QString kChemin = "/meruva/mob/api_taxes_mobile.php";
+
+Row paiement(const QString& iu, const QString& jour, double montant, const QString& devise = "FC",
+             const QString& suc = "S1", const QString& user = "agent@taxes.cd",
+             const QString& heure = "10:00") {
   return {{"iu", iu},
           {"date_operation", jour},
           {"heure", heure},
@@ -143,10 +145,10 @@ TEST_F(DashboardTaxes, RolesEtMenu) {
 TEST_F(DashboardTaxes, CollecteurEtMinuterie) {
   horloge::simulerDelais(true);
   PreferencesStore::instance().setString("role", "User");
-  semer("operations_paiement_taxes", paiementDT("P1", "2024-03-05", 1000, "FC", "S2"));
-  semer("operations_paiement_taxes", paiementDT("P2", "2024-03-05", 500, "FC", "S1", "autre@taxes.cd"));
-  semer("operations_paiement_taxes", paiementDT("P3", "2024-03-05", 20, "USD"));
-  semer("operations_paiement_taxes", paiementDT("P4", "2024-03-04", 7000));
+  semer("operations_paiement_taxes", paiement("P1", "2024-03-05", 1000, "FC", "S2"));
+  semer("operations_paiement_taxes", paiement("P2", "2024-03-05", 500, "FC", "S1", "autre@taxes.cd"));
+  semer("operations_paiement_taxes", paiement("P3", "2024-03-05", 20, "USD"));
+  semer("operations_paiement_taxes", paiement("P4", "2024-03-04", 7000));
   auto* e = ouvrir();
   ASSERT_EQ(e->totaux().size(), 2);
   EXPECT_EQ(e->totaux()[0], qMakePair(QString("FC"), 1000.0));
@@ -154,7 +156,7 @@ TEST_F(DashboardTaxes, CollecteurEtMinuterie) {
   EXPECT_EQ(e->findChild<QLabel*>("salutation")->text(), "Bonjour, Kasongo");
   EXPECT_EQ(e->findChild<QLabel*>("dateDuJour")->text(), "mardi 5 mars 2024");
 
-  semer("operations_paiement_taxes", paiementDT("P5", "2024-03-05", 250));
+  semer("operations_paiement_taxes", paiement("P5", "2024-03-05", 250));
   avancerHorloge(9999);
   EXPECT_EQ(e->ticks(), 0);
   avancerHorloge(1);
@@ -182,7 +184,7 @@ TEST_F(DashboardTaxes, CollecteurEtMinuterie) {
   const int ticks = e->ticks();
   e->findChild<QPushButton*>("enregistrerPaiementAccueil")->click();
   ASSERT_TRUE(attendreQue([this] { return _nav->courant()->objectName() == "LibellesTaxesScreen"; }));
-  semer("operations_paiement_taxes", paiementDT("P6", "2024-03-06", 75));
+  semer("operations_paiement_taxes", paiement("P6", "2024-03-06", 75));
   _nav->back();
   ASSERT_TRUE(attendreQue([e] { return !e->totaux().isEmpty(); }));
   EXPECT_EQ(e->totaux()[0], qMakePair(QString("FC"), 75.0));
@@ -192,10 +194,10 @@ TEST_F(DashboardTaxes, CollecteurEtMinuterie) {
 // Admin: the period's totals of every branch, then of one branch; counts firm-wide; online a refresh
 // answer without stats keeps the counts.
 TEST_F(DashboardTaxes, ChiffresAdmin) {
-  semer("operations_paiement_taxes", paiementDT("P1", "2024-03-05", 1000, "FC", "S1"));
-  semer("operations_paiement_taxes", paiementDT("P2", "2024-03-01", 500, "FC", "S2"));
-  semer("operations_paiement_taxes", paiementDT("P3", "2024-02-27", 10, "USD", "S2"));
-  semer("operations_paiement_taxes", paiementDT("P4", "2024-02-26", 99, "USD", "S2"));
+  semer("operations_paiement_taxes", paiement("P1", "2024-03-05", 1000, "FC", "S1"));
+  semer("operations_paiement_taxes", paiement("P2", "2024-03-01", 500, "FC", "S2"));
+  semer("operations_paiement_taxes", paiement("P3", "2024-02-27", 10, "USD", "S2"));
+  semer("operations_paiement_taxes", paiement("P4", "2024-02-26", 99, "USD", "S2"));
   auto* e = ouvrir();
   EXPECT_EQ(e->totaux(), TotauxTaxes({{"FC", 1000.0}}));
   e->findChild<QPushButton*>("periode_week")->click();
@@ -226,17 +228,17 @@ TEST_F(DashboardTaxes, ChiffresAdmin) {
   EXPECT_EQ(e->totaux(), TotauxTaxes({{"FC", 300.0}}));
   EXPECT_EQ(e->nbServices(), 1);
   serveurEssai().setComportement(
-      kCheminDT, {0, 200, R"({"totaux":[{"devise":"USD","total":"4"}]})", "application/json", 1});
+      kChemin, {0, 200, R"({"totaux":[{"devise":"USD","total":"4"}]})", "application/json", 1});
   avancerHorloge(10000);
   ASSERT_TRUE(attendreQue([e] { return e->totaux().value(0).first == "USD"; }));
   EXPECT_EQ(e->nbServices(), 1);
   // The split and the trend follow the totals; the next failure is the next tick's.
   ASSERT_TRUE(attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; }));
-  serveurEssai().setComportement(kCheminDT, {0, 500, "{}", "application/json", 1});
-  const qsizetype demandees = serveurEssai().requetesRecues(kCheminDT).size();
+  serveurEssai().setComportement(kChemin, {0, 500, "{}", "application/json", 1});
+  const qsizetype demandees = serveurEssai().requetesRecues(kChemin).size();
   avancerHorloge(10000);
   ASSERT_TRUE(attendreQue([&] {
-    return serveurEssai().requetesRecues(kCheminDT).size() > demandees &&
+    return serveurEssai().requetesRecues(kChemin).size() > demandees &&
            serveurClientSuivi::requetesEnCours() == 0;
   }));
   epuiserEvenements();
@@ -249,25 +251,25 @@ TEST_F(DashboardTaxes, ChiffresAdmin) {
   serveurEssai().oublierRequetes();
   avancerHorloge(30000);
   laisserPasserTempsReel(100);  // a request, were one sent, would reach the stand-in meanwhile
-  EXPECT_TRUE(serveurEssai().requetesRecues(kCheminDT).isEmpty());
+  EXPECT_TRUE(serveurEssai().requetesRecues(kChemin).isEmpty());
 }
 
 // The 10 s refresh redraws the admin home where the reader scrolled it, and brings the split by
 // service along with the totals; the split's legend keeps the cents.
 TEST_F(DashboardTaxes, RafraichissementGardeLeDefilementEtSuitLesTotaux) {
   horloge::simulerDelais(true);
-  semer("operations_paiement_taxes", paiementDT("P1", "2024-03-05", 2.5, "USD"));
+  semer("operations_paiement_taxes", paiement("P1", "2024-03-05", 2.5, "USD"));
   _nav->resize(1366, 500);
   auto* e = ouvrir();
   attendreQue([e] { return e->parService().size() == 1; });
   ASSERT_EQ(e->parService().size(), 1);
   QStringList legendes;
   for (QLabel* l : e->findChildren<QLabel*>("legendeService")) legendes << l->text();
-  EXPECT_TRUE(legendes.join("|").contains("2,50 USD")) << legendes.join("|").toStdString();
+  EXPECT_TRUE(legendes.join("|").contains("2,50\u00a0USD")) << legendes.join("|").toStdString();
   auto* barre = e->findChild<QScrollArea*>("defileTaxes")->verticalScrollBar();
   ASSERT_GT(barre->maximum(), 200);
   barre->setValue(200);
-  semer("operations_paiement_taxes", paiementDT("P2", "2024-03-05", 1000, "FC"));
+  semer("operations_paiement_taxes", paiement("P2", "2024-03-05", 1000, "FC"));
   avancerHorloge(10000);
   ASSERT_TRUE(attendreQue([e] { return e->totaux().size() == 2 && e->parService().size() == 2; }));
   epuiserEvenements();
@@ -278,12 +280,12 @@ TEST_F(DashboardTaxes, RafraichissementGardeLeDefilementEtSuitLesTotaux) {
 // row and takes it out of the list and the totals.
 TEST_F(DashboardTaxes, OperationsEtAnnulation) {
   horloge::fixer(QDateTime(QDate(2024, 3, 10), QTime(9, 0, 0)));
-  semer("operations_paiement_taxes", paiementDT("A1", "2024-03-03", 100));
-  semer("operations_paiement_taxes", paiementDT("A0", "2024-03-02", 100));
+  semer("operations_paiement_taxes", paiement("A1", "2024-03-03", 100));
+  semer("operations_paiement_taxes", paiement("A0", "2024-03-02", 100));
   DatabaseService::instance().transaction([](Executor& ex) {
     for (int i = 0; i < 210; ++i) {
-      Row r = paiementDT(QString("B%1").arg(i), "2024-03-10", 1, "FC", "S1", "agent@taxes.cd",
-                         QString("08:%1").arg(i % 60, 2, 10, QChar('0')));
+      Row r = paiement(QString("B%1").arg(i), "2024-03-10", 1, "FC", "S1", "agent@taxes.cd",
+                       QString("08:%1").arg(i % 60, 2, 10, QChar('0')));
       r.insert("idm", "M1");
       ex.insert("operations_paiement_taxes", r);
     }
@@ -346,9 +348,9 @@ TEST(TaxesTableau, RepartitionEtTendance) {
 // The report of a period with and without the collector filter, read back from its PDF; an empty
 // range counts 0 operations; online, an answer other than HTTP 200 writes no file.
 TEST_F(DashboardTaxes, RapportDesCollectes) {
-  semer("operations_paiement_taxes", paiementDT("R1", "2024-03-01", 1500, "FC", "S1", "agent@taxes.cd"));
-  semer("operations_paiement_taxes", paiementDT("R2", "2024-03-02", 20, "USD", "S2", "autre@taxes.cd"));
-  semer("operations_paiement_taxes", paiementDT("R3", "2024-02-01", 99, "FC"));
+  semer("operations_paiement_taxes", paiement("R1", "2024-03-01", 1500, "FC", "S1", "agent@taxes.cd"));
+  semer("operations_paiement_taxes", paiement("R2", "2024-03-02", 20, "USD", "S2", "autre@taxes.cd"));
+  semer("operations_paiement_taxes", paiement("R3", "2024-02-01", 99, "FC"));
   auto* e = ouvrir();
   e->_showRapportDialog();
   QDialog* d = dialogue("dialogueRapport");
@@ -399,7 +401,7 @@ TEST_F(DashboardTaxes, RapportDesCollectes) {
   setEnLigne(true);
   _nav->back();
   e = ouvrir();
-  serveurEssai().setComportement(kCheminDT, {0, 500, "{}", "application/json", 1});
+  serveurEssai().setComportement(kChemin, {0, 500, "{}", "application/json", 1});
   attendre(e->_generateRapportPdf("2024-03-01", "2024-03-05", ""));
   EXPECT_EQ(BarreMessage::dernier(), "Erreur PDF: HTTP 500");
   EXPECT_TRUE(e->dernierRapport().isEmpty());
@@ -450,9 +452,9 @@ TEST_F(DashboardTaxes, TelechargementDuLogo) {
 // period. A branch limits the totals, "Toutes les succursales" lifts the limit; the counts stay
 // firm-wide.
 TEST_F(DashboardTaxes, PeriodePersonnaliseeEtSuccursale) {
-  semer("operations_paiement_taxes", paiementDT("P1", "2024-01-10", 100, "FC", "S1"));
-  semer("operations_paiement_taxes", paiementDT("P2", "2024-01-12", 40, "FC", "S2"));
-  semer("operations_paiement_taxes", paiementDT("P3", "2024-03-05", 7, "FC", "S2"));
+  semer("operations_paiement_taxes", paiement("P1", "2024-01-10", 100, "FC", "S1"));
+  semer("operations_paiement_taxes", paiement("P2", "2024-01-12", 40, "FC", "S2"));
+  semer("operations_paiement_taxes", paiement("P3", "2024-03-05", 7, "FC", "S2"));
   DatabaseService::instance().execute(
       "INSERT INTO succursal (id_suc, nom_succursal, idm) VALUES ('S1', 'Dilala', 'M1'), ('S2', 'Manika', "
       "'M1')");
@@ -506,3 +508,5 @@ TEST_F(DashboardTaxes, PeriodePersonnaliseeEtSuccursale) {
   EXPECT_TRUE(e->filtreSuccursale().isEmpty());
   EXPECT_EQ(e->totaux(), TotauxTaxes({{"FC", 140.0}}));
 }
+
+}  // namespace dashboardTaxesTest

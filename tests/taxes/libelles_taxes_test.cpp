@@ -14,20 +14,22 @@
 #include "secteurs/taxes/paiement_taxes.h"
 #include "ui/avis.h"
 
+namespace libellesTaxesTest {
+
 namespace {
-const QString kCheminLT = "/meruva/mob/api_taxes_mobile.php";
+const QString kChemin = "/meruva/mob/api_taxes_mobile.php";
 
 // The fields of the last request with this action, in the order they came.
-QList<QPair<QString, QString>> champsEnvoyesLT(ServeurEssai& s, const QString& action) {
-  const QList<RequeteHttp> r = s.requetesRecues(kCheminLT);
+QList<QPair<QString, QString>> champsEnvoyes(ServeurEssai& s, const QString& action) {
+  const QList<RequeteHttp> r = s.requetesRecues(kChemin);
   for (qsizetype i = r.size() - 1; i >= 0; --i)
     if (r[i].valeur("action") == action) return r[i].champs;
   return {};
 }
 
-int nombreActionsLT(ServeurEssai& s, const QString& action) {
+int nombreActions(ServeurEssai& s, const QString& action) {
   int n = 0;
-  for (const RequeteHttp& r : s.requetesRecues(kCheminLT)) n += r.valeur("action") == action;
+  for (const RequeteHttp& r : s.requetesRecues(kChemin)) n += r.valeur("action") == action;
   return n;
 }
 }  // namespace
@@ -101,13 +103,13 @@ TEST_F(LibellesTaxes, MontantsDuFormulaireLusEnvoyesOuRefuses) {
     if (c.attendu.startsWith("Montant")) {
       EXPECT_EQ(Avis::dernier(), c.attendu);
       EXPECT_TRUE(d->isVisible());
-      EXPECT_EQ(nombreActionsLT(serveurEssai(), "save_libelle"), 0);
+      EXPECT_EQ(nombreActions(serveurEssai(), "save_libelle"), 0);
       d->close();
     } else {
       ASSERT_TRUE(attendreQue([] { return !dialogue("formulaireLibelle"); }));
       EXPECT_EQ(Avis::dernier(), "Libellé ajouté");
       if (c.enLigne) {
-        const auto champs = champsEnvoyesLT(serveurEssai(), "save_libelle");
+        const auto champs = champsEnvoyes(serveurEssai(), "save_libelle");
         QStringList noms;
         for (const auto& [n, v] : champs) noms << n;
         EXPECT_EQ(noms, QStringList({"action", "idm", "id_suc", "iu", "libelle", "iu_service_taxe", "montant",
@@ -262,7 +264,8 @@ TEST_F(LibellesTaxes, PaiementDirectLocal) {
   auto* e = ouvrir();
   EXPECT_EQ(e->modes().first(), "Cash");
   QDialog* d = feuillePaiement(e);
-  EXPECT_EQ(d->findChild<QLabel*>("montantPaiement")->text(), QString("5") + QChar(0x202F) + "000,00\u00a0FC");
+  EXPECT_EQ(d->findChild<QLabel*>("montantPaiement")->text(),
+            QString("5") + QChar(0x202F) + "000,00\u00a0FC");
   EXPECT_EQ(d->findChild<QLabel*>("puceService")->text(), "Voirie");
   auto* champ = d->findChild<QLineEdit*>("contribuable");
   auto* liste = d->findChild<QListWidget*>("suggestionsContribuables");
@@ -320,17 +323,17 @@ TEST_F(LibellesTaxes, PaiementEnLigne) {
   });
   auto* e = ouvrir();
   QDialog* d = feuillePaiement(e);
-  serveurEssai().setComportement(kCheminLT, {0, 200, R"({"status":"error"})", "application/json", 1});
+  serveurEssai().setComportement(kChemin, {0, 200, R"({"status":"error"})", "application/json", 1});
   d->findChild<QPushButton*>("enregistrerPaiement")->click();
   ASSERT_TRUE(attendreQue([] { return Avis::dernier().startsWith("Erreur"); }));
   EXPECT_EQ(Avis::dernier(), "Erreur: Exception: Erreur");
   EXPECT_TRUE(d->isVisible());
   ASSERT_TRUE(attendreQue([e] { return !e->occupe(); }));
 
-  serveurEssai().setComportement(kCheminLT, {0, 500, R"({"status":"success"})", "application/json", 1});
+  serveurEssai().setComportement(kChemin, {0, 500, R"({"status":"success"})", "application/json", 1});
   d->findChild<QPushButton*>("enregistrerPaiement")->click();
   ASSERT_TRUE(attendreQue([this] { return spool->travaux().size() == 1; }));
-  const auto champs = champsEnvoyesLT(serveurEssai(), "save_operation");
+  const auto champs = champsEnvoyes(serveurEssai(), "save_operation");
   QStringList noms;
   for (const auto& [n, v] : champs) noms << n;
   EXPECT_EQ(noms, QStringList{"action"} + paiementTaxes::cles());
@@ -347,7 +350,7 @@ TEST_F(LibellesTaxes, PaiementEnLigne) {
   EXPECT_EQ(operationsServeur().size(), 1);
   _nav->back();
   horloge::simulerDelais(true);
-  serveurEssai().setComportement(kCheminLT, {60000, 0, {}, {}, 1});
+  serveurEssai().setComportement(kChemin, {60000, 0, {}, {}, 1});
   d = feuillePaiement(e);
   d->findChild<QPushButton*>("enregistrerPaiement")->click();
   ASSERT_TRUE(expirerRequetes(19999));
@@ -370,15 +373,15 @@ TEST_F(LibellesTaxes, DoubleAppuiUnSeulPaiement) {
   });
   auto* e = ouvrir();
   QDialog* d = feuillePaiement(e);
-  serveurEssai().setComportement(kCheminLT, {300, 0, {}, {}, -1});
+  serveurEssai().setComportement(kChemin, {300, 0, {}, {}, -1});
   auto* bouton = d->findChild<QPushButton*>("enregistrerPaiement");
   bouton->click();
   lancerTache(e->_processPayment(d, e->affichees().at(0), "Cash", {}), "essai");
   bouton->click();
   ASSERT_TRUE(attendreQue([this] { return spool->travaux().size() == 1; }));
-  attendreQue([&] { return nombreActionsLT(serveurEssai(), "save_operation") >= 1; });
+  attendreQue([&] { return nombreActions(serveurEssai(), "save_operation") >= 1; });
   laisserPasserTempsReel(100);  // a second save, were one sent, would reach the stand-in meanwhile
-  EXPECT_EQ(nombreActionsLT(serveurEssai(), "save_operation"), 1);
+  EXPECT_EQ(nombreActions(serveurEssai(), "save_operation"), 1);
 }
 
 // The mobile-money screen gets the payer and the label; its confirmation stores a row whose iu dates
@@ -442,7 +445,9 @@ TEST_F(LibellesTaxes, RechercheDeContribuablesEnLigne) {
   const Rows r = attendre(e->_searchContribuable("uke"));
   ASSERT_EQ(r.size(), 1);
   EXPECT_EQ(r[0]["code_contribuable"], "K7");
-  EXPECT_EQ(champsEnvoyesLT(serveurEssai(), "search_contribuable").value(2).second, "uke");
-  serveurEssai().setComportement(kCheminLT, {0, 200, "pas du json", "text/plain", 1});
+  EXPECT_EQ(champsEnvoyes(serveurEssai(), "search_contribuable").value(2).second, "uke");
+  serveurEssai().setComportement(kChemin, {0, 200, "pas du json", "text/plain", 1});
   EXPECT_TRUE(attendre(e->_searchContribuable("uke")).isEmpty());
 }
+
+}  // namespace libellesTaxesTest

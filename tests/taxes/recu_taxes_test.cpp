@@ -15,10 +15,12 @@
 #include "secteurs/taxes/recu_taxes.h"
 #include "ui/barre_message.h"
 
-namespace {
-const QString kCheminRT = "/meruva/mob/api_taxes_mobile.php";
+namespace recuTaxesTest {
 
-Row operationRT() {
+namespace {
+const QString kChemin = "/meruva/mob/api_taxes_mobile.php";
+
+Row operation() {
   return {{"iu", "20260201143000AB12"},
           {"date_operation", "2026-02-01"},
           {"heure", "14:30"},
@@ -35,7 +37,7 @@ Row operationRT() {
           {"status", "0"}};
 }
 
-EnteteRecuTaxes enteteRT(const QString& succursale = "Commune de Dilala", const QString& meruva = {}) {
+EnteteRecuTaxes entete(const QString& succursale = "Commune de Dilala", const QString& meruva = {}) {
   EnteteRecuTaxes e;
   e.entreprise = "Mairie de Kolwezi";
   e.succursale = succursale;
@@ -64,7 +66,7 @@ class RecuTaxes : public FixtureTaxes {
 // dialog cancelled stays chosen and prints a ticket of the roll's width on 227 pt pages; the next
 // opening prints A4 again.
 TEST_F(RecuTaxes, OuvertureA4PuisTicketAuFormatChoisi) {
-  auto* e = ouvrir(operationRT(), 1);
+  auto* e = ouvrir(operation(), 1);
   EXPECT_EQ(spool->travaux()[0]["imprimante"].toString(), "Ticket 58");
   EXPECT_EQ(spool->travaux()[0]["tache"].toString(), "Recu_Taxe_" + QString::number(horloge::epochMs()));
   const QByteArray a4 = pdfDuTravail(1);
@@ -108,7 +110,7 @@ TEST_F(RecuTaxes, OuvertureA4PuisTicketAuFormatChoisi) {
   for (size_t i = 0; i < bandes.size(); ++i)
     ::capturer(bandes[i], QString("taxes_recu_ticket_%1").arg(i + 1));
 
-  ouvrir(operationRT(), 3);
+  ouvrir(operation(), 3);
   EXPECT_NEAR(taillesPagesPdf(pdfDuTravail(3))[0].width(), 595, 1);
 }
 
@@ -116,9 +118,9 @@ TEST_F(RecuTaxes, OuvertureA4PuisTicketAuFormatChoisi) {
 TEST_F(RecuTaxes, ContenuDesDocuments) {
   if (!pdftotextDisponible()) GTEST_SKIP() << "pdftotext absent";
   const QDateTime impression(QDate(2026, 3, 4), QTime(9, 8, 7));
-  Row op = operationRT();
-  QString a4 = texteDuPdf(recuTaxes::pdfA4(op, enteteRT(), impression));
-  QString ticket = texteDuPdf(recuTaxes::pdfThermique(op, enteteRT(), impression));
+  Row op = operation();
+  QString a4 = texteDuPdf(recuTaxes::pdfA4(op, entete(), impression));
+  QString ticket = texteDuPdf(recuTaxes::pdfThermique(op, entete(), impression));
   for (const QString& t : {a4, ticket}) {
     EXPECT_TRUE(t.contains("MAIRIE DE KOLWEZI"));
     EXPECT_TRUE(t.contains("01/02/2026 14:30"));  // the payment's day, not the printing's
@@ -141,14 +143,14 @@ TEST_F(RecuTaxes, ContenuDesDocuments) {
   op["iu"] = "";
   op["date_operation"] = "";
   op["heure"] = "";
-  a4 = texteDuPdf(recuTaxes::pdfA4(op, enteteRT("Mairie de Kolwezi", "oui"), impression));
-  ticket = texteDuPdf(recuTaxes::pdfThermique(op, enteteRT("", "oui"), impression));
+  a4 = texteDuPdf(recuTaxes::pdfA4(op, entete("Mairie de Kolwezi", "oui"), impression));
+  ticket = texteDuPdf(recuTaxes::pdfThermique(op, entete("", "oui"), impression));
   EXPECT_TRUE(a4.contains("04/03/2026 09:08:07"));
   EXPECT_TRUE(ticket.contains("04/03/2026 09:08"));
   for (const QString& t : {a4, ticket}) {
     EXPECT_FALSE(t.contains("Succursale")) << t.toStdString();
     EXPECT_FALSE(t.contains("Dilala"));
-    EXPECT_TRUE(t.contains("17 000,00\u00a0FC")) << t.toStdString();
+    EXPECT_TRUE(t.contains("17 000,00 FC")) << t.toStdString();
     EXPECT_TRUE(t.contains("agent@taxes.cd"));
     EXPECT_TRUE(t.contains("Application : MERUVA") && t.contains("par Quovane"));
     EXPECT_FALSE(t.contains("Service"));
@@ -158,13 +160,13 @@ TEST_F(RecuTaxes, ContenuDesDocuments) {
   EXPECT_FALSE(ticket.contains("K7"));
   EXPECT_TRUE(a4.contains("Scannez pour verifier"));
   for (const QByteArray& pdf :
-       {recuTaxes::pdfA4(op, enteteRT(), impression), recuTaxes::pdfThermique(op, enteteRT(), impression)})
+       {recuTaxes::pdfA4(op, entete(), impression), recuTaxes::pdfThermique(op, entete(), impression)})
     EXPECT_TRUE(lireCodes(rendrePagesPdf(pdf, 200).at(0)).isEmpty());
-  EXPECT_FALSE(texteDuPdf(recuTaxes::pdfA4(op, enteteRT({}, "Oui"), impression)).contains("MERUVA"));
+  EXPECT_FALSE(texteDuPdf(recuTaxes::pdfA4(op, entete({}, "Oui"), impression)).contains("MERUVA"));
 }
 
 TEST_F(RecuTaxes, CarteEtTexteDuPartage) {
-  Row op = operationRT();
+  Row op = operation();
   op["nom_service"] = "";
   op["devise"] = QVariant();
   auto* e = ouvrir(op, 1);
@@ -184,7 +186,7 @@ TEST_F(RecuTaxes, CarteEtTexteDuPartage) {
 TEST_F(RecuTaxes, EchecDImpressionSignale) {
   spool->echouent << "Ticket 58";
   spool->dialogueRepond = SpoolImpression::Dialogue::leve;
-  auto* e = new ImprimerRecuTaxesScreen(operationRT());
+  auto* e = new ImprimerRecuTaxesScreen(operation());
   _nav->push(e);
   ASSERT_TRUE(attendreQue([] { return BarreMessage::dernier().startsWith("Erreur impression: "); }));
   ASSERT_TRUE(attendreQue([e] { return !e->impressionEnCours(); }));
@@ -196,7 +198,7 @@ class ChercherRecuTaxes : public FixtureTaxes {
   void SetUp() override {
     FixtureTaxes::SetUp();
     semer("services_taxes", {{"nom_service", "Voirie renommée"}, {"iu", "SV1"}});
-    Row op = operationRT();
+    Row op = operation();
     op.remove("iu");
     op["iu_service_taxes"] = "SV1";
     op["montant"] = 1500.0;
@@ -229,7 +231,7 @@ class ChercherRecuTaxes : public FixtureTaxes {
   }
 };
 
-// A found payment: its sheet with the services register's name and "1 500,00\u00a0FC", then the reprint
+// A found payment: its sheet with the services register's name and "1 500,00 FC", then the reprint
 // in A4; deleted and other firms' payments are not found.
 TEST_F(ChercherRecuTaxes, RechercheLocale) {
   auto* e = ouvrir();
@@ -299,7 +301,7 @@ TEST_F(ChercherRecuTaxes, RechercheEnLigne) {
       {{0, 200, "<html>", "text/html", 1}, "Erreur: Exception: "},
       {{0, 200, R"({"status":"success","data":[1]})", "application/json", 1}, "Erreur: "}};
   for (const Cas& c : cas) {
-    serveurEssai().setComportement(kCheminRT, c.reponse);
+    serveurEssai().setComportement(kChemin, c.reponse);
     attendre(e->_searchRecu("R1"));
     const QString vu = erreurAffichee();
     EXPECT_TRUE(c.attendu.endsWith(' ') ? vu.startsWith(c.attendu) : vu == c.attendu) << vu.toStdString();
@@ -307,7 +309,7 @@ TEST_F(ChercherRecuTaxes, RechercheEnLigne) {
   }
 
   horloge::simulerDelais(true);
-  serveurEssai().setComportement(kCheminRT, {60000, 0, {}, {}, 1});
+  serveurEssai().setComportement(kChemin, {60000, 0, {}, {}, 1});
   bool fini = false;
   auto t = [](ChercherRecuTaxesScreen* s, bool& f) -> QCoro::Task<> {
     co_await s->_searchRecu("R1");
@@ -320,3 +322,5 @@ TEST_F(ChercherRecuTaxes, RechercheEnLigne) {
   ASSERT_TRUE(attendreQue([&] { return fini; }));
   EXPECT_EQ(erreurAffichee(), "Erreur: Exception: Délai d’attente de la requête dépassé");
 }
+
+}  // namespace recuTaxesTest

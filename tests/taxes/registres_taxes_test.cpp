@@ -24,8 +24,10 @@
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
+namespace registresTaxesTest {
+
 namespace {
-void capturerRT(QWidget* w, const QString& nom) {
+void capturer(QWidget* w, const QString& nom) {
   // The sheet over the screen, when one is open.
   capturerImage([w] { return dessusOuFenetre(w)->grab(); }, QStringLiteral("taxes_") + nom, 150);
 }
@@ -94,7 +96,7 @@ TEST_F(RegistresTaxes, SeulLeRoleExactAdminGereLesRegistres) {
       EXPECT_EQ(e->findChild<QPushButton*>("ajouter") != nullptr, admin);
       EXPECT_EQ(e->findChild<QToolButton*>("modifier") != nullptr, admin);
       EXPECT_EQ(e->findChild<QToolButton*>("supprimer") != nullptr, admin);
-      capturerRT(e, e->objectName() + "_role_" + (role.isEmpty() ? QString("vide") : role));
+      capturer(e, e->objectName() + "_role_" + (role.isEmpty() ? QString("vide") : role));
       e->findChild<QLineEdit*>("recherche")->setText("zzz");
       EXPECT_TRUE(e->affichees().isEmpty());
       _nav->back();
@@ -111,9 +113,9 @@ TEST_F(RegistresTaxes, ServicesAjoutVideRenommageSuppression) {
   EXPECT_EQ(Avis::dernier(), "Nom requis");
   EXPECT_TRUE(d->isVisible());
   d->findChild<QLineEdit*>("nom")->setText(" Taxe de Marché ");
-  capturerRT(e, "services_formulaire");
+  capturer(e, "services_formulaire");
   theme::appliquer(true);
-  capturerRT(e, "services_formulaire");
+  capturer(e, "services_formulaire");
   theme::appliquer(false);
   d->findChild<QPushButton*>("enregistrer")->click();
   ASSERT_TRUE(attendreQue([e] { return e->affichees().size() == 1; }));
@@ -154,7 +156,7 @@ TEST_F(RegistresTaxes, ContribuablesValidationsCodeParDefautEtDoublon) {
   d->findChild<QLineEdit*>("telephone")->setText("0812 345 678");
   d->findChild<QLineEdit*>("categorie")->setText("Commerce");
   d->findChild<QLineEdit*>("adresse")->setText("Av. Lumumba");
-  capturerRT(e, "contribuables_formulaire");
+  capturer(e, "contribuables_formulaire");
   d->findChild<QPushButton*>("enregistrer")->click();
   ASSERT_TRUE(attendreQue([e] { return e->affichees().size() == 1; }));
   EXPECT_EQ(e->findChild<QLabel*>("badge")->text(), "É");
@@ -248,12 +250,12 @@ TEST_F(RegistresTaxes, CoucheDAttenteEtThemeSombre) {
   theme::appliquer(true);
   semer("contribuables", "nom_contribuable", "Kabongo", "C1", "code_contribuable", "K1");
   auto* e = ouvrir<ContribuablesTaxesScreen>();
-  capturerRT(e, "contribuables_admin");
+  capturer(e, "contribuables_admin");
   auto* s = ouvrir<ServicesTaxesScreen>();
-  capturerRT(s, "services_admin");
+  capturer(s, "services_admin");
   _nav->back();
   QDialog* d = formulaire(e);
-  capturerRT(e, "contribuables_formulaire");
+  capturer(e, "contribuables_formulaire");
   d->close();
   serveurEssai().setComportement("/meruva/mob/api_taxes_mobile.php", {400, 0});
   bool fini = false;
@@ -263,7 +265,7 @@ TEST_F(RegistresTaxes, CoucheDAttenteEtThemeSombre) {
   }(e, fini);
   ASSERT_TRUE(attendreQue([e] { return e->occupe(); }));
   EXPECT_TRUE(e->findChild<QWidget*>("voileTaxes")->isVisible());
-  capturerRT(e, "contribuables_attente");
+  capturer(e, "contribuables_attente");
   ASSERT_TRUE(attendreQue([&] { return fini; }));
   EXPECT_FALSE(e->findChild<QWidget*>("voileTaxes")->isVisible());
   theme::appliquer(false);
@@ -289,3 +291,5 @@ TEST_F(RegistresTaxes, GrandRegistreDessineParTranchesAuDefilement) {
   e->findChild<QLineEdit*>("recherche")->setText("Nom 14");
   EXPECT_EQ(cartes(), 10);
 }
+
+}  // namespace registresTaxesTest

@@ -15,10 +15,12 @@
 #include "support/fixtures.h"
 #include "support/serveur_essai_fixture.h"
 
+namespace taxesDonneesTest {
+
 using namespace taxesDonnees;
 
 namespace {
-const QString kCheminTD = QString::fromLatin1(kChemin);
+const QString kCheminTaxes = QString::fromLatin1(kChemin);
 
 }  // namespace
 
@@ -136,7 +138,7 @@ TEST_F(TaxesDonneesTest, ExportEnvoieToutesLesLignesDeLaFirme) {
       "INSERT INTO libelles_taxes (libelle, montant, iu, idm) VALUES ('Étal', 5000, 'L1', 'M1')");
   EXPECT_EQ(attendre(exporter(kServices, local)), 2);
   EXPECT_EQ(attendre(exporter(kLibelles, local)), 1);
-  const auto recues = serveurEssai().requetesRecues(kCheminTD);
+  const auto recues = serveurEssai().requetesRecues(kCheminTaxes);
   ASSERT_EQ(recues.size(), 2);
   EXPECT_EQ(recues[0].valeur("action"), "sync_batch_services");
   const QJsonArray envoyees = QJsonDocument::fromJson(recues[0].valeur("services").toUtf8()).array();
@@ -178,7 +180,7 @@ TEST_F(TaxesDonneesTest, ImportRemplaceParIuGardeLesNonEnvoyesEtResteNo) {
 
 TEST_F(TaxesDonneesTest, EnLigneAllerRetourParLeServeurEssai) {
   attendre(enregistrerService(enLigne, std::nullopt, "Parking"));
-  const auto req = serveurEssai().requetesRecues(kCheminTD).last();
+  const auto req = serveurEssai().requetesRecues(kCheminTaxes).last();
   EXPECT_EQ(req.valeur("action"), "save_service");
   const Rows rs = attendre(charger(kServices, enLigne));
   ASSERT_EQ(rs.size(), 1);
@@ -209,14 +211,16 @@ TEST_F(TaxesDonneesTest, EchecsDuPostEnveloppesUneFois) {
       {200, R"({"status":"error","message":"Refusé"})", "Exception: Refusé"},
   };
   for (const Cas& c : cas) {
-    serveurEssai().setComportement(kCheminTD, {0, c.statut, c.corps, "application/json"});
+    serveurEssai().setComportement(kCheminTaxes, {0, c.statut, c.corps, "application/json"});
     EXPECT_EQ(messageErreur(enregistrerService(enLigne, std::nullopt, "X")), c.attendu);
   }
-  serveurEssai().setComportement(kCheminTD, {0, 200, R"({"status":"error"})", "application/json"});
+  serveurEssai().setComportement(kCheminTaxes, {0, 200, R"({"status":"error"})", "application/json"});
   EXPECT_EQ(messageErreur(post("list_libelles", {}, QString::fromLatin1(kLibelles.refusSansMessage))),
             "Exception: Erreur serveur");
-  serveurEssai().setComportement(kCheminTD, {0, 200, "pas du json", "text/html"});
+  serveurEssai().setComportement(kCheminTaxes, {0, 200, "pas du json", "text/html"});
   const QString illisible = messageErreur(enregistrerService(enLigne, std::nullopt, "X"));
   EXPECT_TRUE(illisible.startsWith("Exception: ") && illisible.size() > 11) << illisible.toStdString();
   EXPECT_FALSE(illisible.startsWith("Exception: Exception"));
 }
+
+}  // namespace taxesDonneesTest

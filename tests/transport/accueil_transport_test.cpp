@@ -15,13 +15,15 @@
 #include "secteurs/transport/transport_logistique_dashboard.h"
 #include "ui/anneau.h"
 
+namespace accueilTransportTest {
+
 namespace at = accueilTransport;
 
 namespace {
 // The amounts group thousands with a narrow no-break space, written here as "_".
 QString fr(const char* t) { return QString::fromUtf8(t).replace(QLatin1Char('_'), QChar(0x202F)); }
 
-QStringList lignesCarteATT(QWidget* e, const char* carte) {
+QStringList lignesCarte(QWidget* e, const char* carte) {
   QStringList l;
   for (QWidget* ligne : e->findChild<QWidget*>(carte)->findChildren<QWidget*>("ligneDevise"))
     l << ligne->findChild<QLabel*>("codeDevise")->text() + " " +
@@ -29,7 +31,7 @@ QStringList lignesCarteATT(QWidget* e, const char* carte) {
   return l;
 }
 
-QString valeurATT(QWidget* e, const char* carte) {
+QString valeur(QWidget* e, const char* carte) {
   return e->findChild<QWidget*>(carte)->findChild<QLabel*>("valeur")->text();
 }
 }  // namespace
@@ -124,9 +126,9 @@ TEST_P(AccueilTransport, ChiffresDuJourDeLaSuccursale) {
   auto* e = ouvrirAccueil();
   EXPECT_EQ(e->titre(), "Trans Kasaï");
   EXPECT_TRUE(attendreQue([this] { return _entrees == 1; }));
-  EXPECT_EQ(valeurATT(e, "cartePassagers"), "2");
+  EXPECT_EQ(valeur(e, "cartePassagers"), "2");
   for (const char* c : {"carteSieges", "carteDestinations", "carteLocations"})
-    EXPECT_EQ(valeurATT(e, c), "1") << c;
+    EXPECT_EQ(valeur(e, c), "1") << c;
   const at::Chiffres& c = e->chiffres();
   EXPECT_EQ(at::montant(c.ventes, "USD"), 145);
   EXPECT_EQ(at::montant(c.ventes, "FC"), 20000);
@@ -136,10 +138,10 @@ TEST_P(AccueilTransport, ChiffresDuJourDeLaSuccursale) {
   devises.sort();
   EXPECT_EQ(devises, (QStringList{"EUR", "FC", "USD"}));
   // Every currency of the day on each card, in the card's own order.
-  QStringList ventes = lignesCarteATT(e, "carteVentes");
+  QStringList ventes = lignesCarte(e, "carteVentes");
   ventes.sort();
   EXPECT_EQ(ventes, (QStringList{"EUR € 0,00", fr("FC FC 20_000,00"), "USD $ 145,00"}));
-  QStringList solde = lignesCarteATT(e, "carteSolde");
+  QStringList solde = lignesCarte(e, "carteSolde");
   solde.sort();
   EXPECT_EQ(solde, (QStringList{"EUR € -7,50", fr("FC FC 20_000,00"), "USD $ 100,00"}));
   capturer(e, "accueil_etroit_" + mode());
@@ -153,10 +155,9 @@ TEST_P(AccueilTransport, ChiffresDuJourDeLaSuccursale) {
 TEST_P(AccueilTransport, JourneeVideEtEchecDeChargement) {
   auto* e = ouvrirAccueil();
   for (const char* carte : {"carteVentes", "carteDepenses", "carteSolde"})
-    EXPECT_EQ(lignesCarteATT(e, carte), (QStringList{"USD $ 0,00", "CDF FC 0,00", "FCFA FCFA 0,00"}))
-        << carte;
+    EXPECT_EQ(lignesCarte(e, carte), (QStringList{"USD $ 0,00", "CDF FC 0,00", "FCFA FCFA 0,00"})) << carte;
   for (const char* c : {"cartePassagers", "carteSieges", "carteDestinations", "carteLocations"})
-    EXPECT_EQ(valeurATT(e, c), "0");
+    EXPECT_EQ(valeur(e, c), "0");
   if (!enLigne()) return;
   ComportementEssai c;
   c.statut = 500;
@@ -171,9 +172,9 @@ TEST_P(AccueilTransport, JourneeVideEtEchecDeChargement) {
   EXPECT_EQ(message(f).couleur, elementsTransport::couleur(elementsTransport::Ton::Echec));
   EXPECT_TRUE(journal.contient("Erreur lors du chargement des données: "));
   // The money cards stay empty, their rings turning, until a load succeeds.
-  EXPECT_TRUE(lignesCarteATT(f, "carteVentes").isEmpty());
+  EXPECT_TRUE(lignesCarte(f, "carteVentes").isEmpty());
   EXPECT_TRUE(f->findChild<QWidget*>("carteVentes")->findChild<Anneau*>("anneauFinances")->isVisibleTo(f));
-  EXPECT_EQ(valeurATT(f, "cartePassagers"), "0");
+  EXPECT_EQ(valeur(f, "cartePassagers"), "0");
   EXPECT_TRUE(f->findChild<QWidget*>("cartePassagers")->findChild<QLabel*>("valeur")->isVisibleTo(f));
 }
 
@@ -187,13 +188,13 @@ TEST_F(AccueilTransportEnLigne, ReponseDuServeurLueTelleQuelle) {
                "ventes":[{"devise":"USD","total":"10.5"}],"depenses":[{"devise":"FC","total":300},{"devise":"USD","total":2}]})";
   serveurEssai().setComportement(TransportApi::kChemin, c);
   auto* e = ouvrirAccueil();
-  EXPECT_EQ(valeurATT(e, "cartePassagers"), "12");
-  EXPECT_EQ(valeurATT(e, "carteSieges"), "12");
-  EXPECT_EQ(valeurATT(e, "carteDestinations"), "0");
-  EXPECT_EQ(valeurATT(e, "carteLocations"), "0");
-  EXPECT_EQ(lignesCarteATT(e, "carteVentes"), (QStringList{"USD $ 10,50", "FC FC 0,00"}));
-  EXPECT_EQ(lignesCarteATT(e, "carteDepenses"), (QStringList{"FC FC 300,00", "USD $ 2,00"}));
-  EXPECT_EQ(lignesCarteATT(e, "carteSolde"), (QStringList{"USD $ 8,50", "FC FC -300,00"}));
+  EXPECT_EQ(valeur(e, "cartePassagers"), "12");
+  EXPECT_EQ(valeur(e, "carteSieges"), "12");
+  EXPECT_EQ(valeur(e, "carteDestinations"), "0");
+  EXPECT_EQ(valeur(e, "carteLocations"), "0");
+  EXPECT_EQ(lignesCarte(e, "carteVentes"), (QStringList{"USD $ 10,50", "FC FC 0,00"}));
+  EXPECT_EQ(lignesCarte(e, "carteDepenses"), (QStringList{"FC FC 300,00", "USD $ 2,00"}));
+  EXPECT_EQ(lignesCarte(e, "carteSolde"), (QStringList{"USD $ 8,50", "FC FC -300,00"}));
   const RequeteHttp r = serveurEssai().requetesRecues(TransportApi::kChemin).constLast();
   EXPECT_EQ(r.valeur("action"), "stats_dashboard");
   EXPECT_EQ(r.valeur("id_suc"), "S1");
@@ -206,7 +207,7 @@ TEST_F(AccueilTransportEnLigne, SeuleLaDerniereDemandeCompte) {
   semer("passagers", {{"iu", "B"}, {"id_suc", "S2"}});
   semer("passagers", {{"iu", "C"}, {"id_suc", "S2"}});
   auto* e = ouvrirAccueil();
-  ASSERT_EQ(valeurATT(e, "cartePassagers"), "1");
+  ASSERT_EQ(valeur(e, "cartePassagers"), "1");
   ComportementEssai lent;
   lent.delaiMs = 600;
   lent.fois = 1;
@@ -219,7 +220,7 @@ TEST_F(AccueilTransportEnLigne, SeuleLaDerniereDemandeCompte) {
   lancerTache(e->_loadDashboardData(), "rapide");
   ASSERT_TRUE(attendreQue([e] { return e->chargementsEnCours() == 0; }));
   EXPECT_EQ(fin.size(), 1);
-  EXPECT_EQ(valeurATT(e, "cartePassagers"), "2");
+  EXPECT_EQ(valeur(e, "cartePassagers"), "2");
 }
 
 TEST_F(AccueilTransportLocal, CartesEtMenuOuvrentLeurEcran) {
@@ -346,8 +347,10 @@ TEST_F(AccueilTransportLocal, TirerLaPageRecharge) {
     QCoreApplication::sendEvent(vue, &roue);
   }
   ASSERT_TRUE(attendreQue([&] { return fin.size() == 1; }));
-  EXPECT_EQ(valeurATT(e, "cartePassagers"), "1");
+  EXPECT_EQ(valeur(e, "cartePassagers"), "1");
   QTest::mousePress(vue, Qt::LeftButton, {}, QPoint(50, 20));
   QTest::mouseRelease(vue, Qt::LeftButton, {}, QPoint(50, 200));
   ASSERT_TRUE(attendreQue([&] { return fin.size() == 2; }));
 }
+
+}  // namespace accueilTransportTest

@@ -33,21 +33,21 @@
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
-namespace {
-void capturerBST(QWidget* w, const QString& nom) {
-  capturerDessusDeuxThemes(w, QStringLiteral("bus_") + nom);
-}
+namespace busScreenTest {
 
-QString messageBST(QWidget* e) {
+namespace {
+void capturer(QWidget* w, const QString& nom) { capturerDessusDeuxThemes(w, QStringLiteral("bus_") + nom); }
+
+QString message(QWidget* e) {
   BarreMessage* b = BarreMessage::courante(e);
   return b ? b->text() : QString();
 }
-QColor couleurBST(QWidget* e) {
+QColor couleur(QWidget* e) {
   BarreMessage* b = BarreMessage::courante(e);
   return b ? b->property("couleur").value<QColor>() : QColor();
 }
 
-QStringList plaquesBST(const Rows& r) {
+QStringList plaques(const Rows& r) {
   QStringList p;
   for (const Row& b : r) p << b.value("immatriculation").toString();
   return p;
@@ -120,9 +120,9 @@ TEST_P(BusScreenTest, ListeRechercheAjoutModificationSuppression) {
   semer({{"immatriculation", "AUT-1"}, {"id_suc", "S2"}, {"iu", "B4"}});
   BusScreen* e = ouvrir();
   ASSERT_TRUE(attendreQue([e] { return e->affiches().size() == 2; }));
-  EXPECT_EQ(plaquesBST(e->affiches()), (QStringList{"ABC-1", "KIN-1234"}));
+  EXPECT_EQ(plaques(e->affiches()), (QStringList{"ABC-1", "KIN-1234"}));
   EXPECT_EQ(e->findChild<QLabel*>("sousTitre")->text(), " Kinshasa Gombe");
-  capturerBST(e, "registre");
+  capturer(e, "registre");
 
   auto* recherche = e->findChild<QLineEdit*>("recherche");
   for (const auto& [q, attendu] : QList<QPair<QString, QStringList>>{{"toy", {"KIN-1234"}},
@@ -131,11 +131,11 @@ TEST_P(BusScreenTest, ListeRechercheAjoutModificationSuppression) {
                                                                      {"abc", {"ABC-1"}},
                                                                      {"", {"ABC-1", "KIN-1234"}}}) {
     recherche->setText(q);
-    EXPECT_EQ(plaquesBST(e->affiches()), attendu) << q.toStdString();
+    EXPECT_EQ(plaques(e->affiches()), attendu) << q.toStdString();
   }
   recherche->setText("zzz");
   EXPECT_EQ(e->findChild<QStackedWidget*>()->currentWidget()->objectName(), "vide");
-  capturerBST(e, "recherche_vide");
+  capturer(e, "recherche_vide");
   recherche->clear();
 
   // A plate already listed, whatever its case and blanks: refused, nothing written.
@@ -143,15 +143,15 @@ TEST_P(BusScreenTest, ListeRechercheAjoutModificationSuppression) {
   QDialog* d = e->ouvrirAjout();
   EXPECT_TRUE(d->findChild<QLineEdit*>("immatriculation")->hasFocus() || !d->isActiveWindow());
   saisir(d, " kin-1234 ", "Toyota", "", "");
-  capturerBST(e, "ajout");
+  capturer(e, "ajout");
   d->findChild<QPushButton*>("valider")->click();
   EXPECT_FALSE(fenetreOuverte("dialogueBus"));
-  EXPECT_EQ(messageBST(e), "Ce bus existe déjà (immatriculation identique)");
+  EXPECT_EQ(message(e), "Ce bus existe déjà (immatriculation identique)");
   d = e->ouvrirAjout();
   EXPECT_EQ(d->findChild<QLineEdit*>("immatriculation")->text(), "");
   saisir(d, "   ", "", "", "");
   d->findChild<QPushButton*>("valider")->click();
-  EXPECT_EQ(messageBST(e), "L'immatriculation est obligatoire");
+  EXPECT_EQ(message(e), "L'immatriculation est obligatoire");
   EXPECT_EQ(stockes().size(), avant);
 
   // Places that are no whole number keep the dialog open on the field: never stored as 0.
@@ -166,15 +166,15 @@ TEST_P(BusScreenTest, ListeRechercheAjoutModificationSuppression) {
     ASSERT_TRUE(erreur);
     EXPECT_EQ(erreur->text(), "Nombre de places : Veuillez saisir un nombre valide");
   }
-  capturerBST(e, "places_illisibles");
+  capturer(e, "places_illisibles");
   EXPECT_EQ(stockes().size(), avant);
 
   // A deleted bus's plate comes back as a new row.
   saisir(d, " DEL-9 ", " Isuzu ", "", " 30 ");
   d->findChild<QPushButton*>("valider")->click();
-  ASSERT_TRUE(attendreQue([e] { return messageBST(e) == "Bus ajouté avec succès"; }));
-  EXPECT_EQ(couleurBST(e), QColor());
-  EXPECT_EQ(plaquesBST(e->affiches()), (QStringList{"ABC-1", "DEL-9", "KIN-1234"}));
+  ASSERT_TRUE(attendreQue([e] { return message(e) == "Bus ajouté avec succès"; }));
+  EXPECT_EQ(couleur(e), QColor());
+  EXPECT_EQ(plaques(e->affiches()), (QStringList{"ABC-1", "DEL-9", "KIN-1234"}));
   const Rows apres = stockes();
   ASSERT_EQ(apres.size(), avant + 1);
   const Row nouveau = apres.last();
@@ -189,17 +189,17 @@ TEST_P(BusScreenTest, ListeRechercheAjoutModificationSuppression) {
   d = e->ouvrirModification(abc);
   EXPECT_EQ(d->findChild<QLineEdit*>("places")->text(), "0");
   EXPECT_EQ(d->findChild<QLineEdit*>("modele")->text(), "Civilian");
-  capturerBST(e, "modification");
+  capturer(e, "modification");
   saisir(d, "KIN-1234", "Nissan", "Civilian", "18");
   d->findChild<QPushButton*>("valider")->click();
-  ASSERT_TRUE(attendreQue([e] { return messageBST(e) == "Bus modifié avec succès"; }));
-  EXPECT_EQ(plaquesBST(e->affiches()), (QStringList{"DEL-9", "KIN-1234", "KIN-1234"}));
+  ASSERT_TRUE(attendreQue([e] { return message(e) == "Bus modifié avec succès"; }));
+  EXPECT_EQ(plaques(e->affiches()), (QStringList{"DEL-9", "KIN-1234", "KIN-1234"}));
 
   // Deletion after the question; "Annuler" keeps the bus.
   const Row del = e->affiches().first();
   lancerTache(e->supprimer(del), "test");
   ASSERT_TRUE(attendreQue([] { return fenetreOuverte("confirmation") != nullptr; }));
-  capturerBST(e, "confirmation");
+  capturer(e, "confirmation");
   fenetreOuverte("confirmation")->findChild<QPushButton*>("non")->click();
   laisserPasserTempsReel(50);  // a deletion, were one made, would show meanwhile
   EXPECT_EQ(e->affiches().size(), 3);
@@ -208,8 +208,8 @@ TEST_P(BusScreenTest, ListeRechercheAjoutModificationSuppression) {
   QPushButton* oui = fenetreOuverte("confirmation")->findChild<QPushButton*>("oui");
   EXPECT_EQ(oui->text(), "Supprimer");
   oui->click();
-  ASSERT_TRUE(attendreQue([e] { return messageBST(e) == "Bus supprimé avec succès"; }));
-  EXPECT_EQ(plaquesBST(e->affiches()), (QStringList{"KIN-1234", "KIN-1234"}));
+  ASSERT_TRUE(attendreQue([e] { return message(e) == "Bus supprimé avec succès"; }));
+  EXPECT_EQ(plaques(e->affiches()), (QStringList{"KIN-1234", "KIN-1234"}));
   bool marque = false;
   for (const Row& r : stockes())
     if (r.value("iu") == del.value("iu")) marque = r.value("status").toString() == "1";
@@ -225,7 +225,7 @@ TEST_P(BusScreenTest, AucunBusEtEchecDeChargement) {
   BusScreen* e = ouvrir();
   ASSERT_TRUE(attendreQue([e] { return !e->chargement(); }));
   EXPECT_EQ(e->findChild<QStackedWidget*>()->currentWidget()->objectName(), "vide");
-  capturerBST(e, "aucun");
+  capturer(e, "aucun");
   if (!enLigne()) return;
   ComportementEssai refus;
   refus.statut = 200;
@@ -233,11 +233,11 @@ TEST_P(BusScreenTest, AucunBusEtEchecDeChargement) {
   refus.typeContenu = "application/json";
   serveurEssai().setComportement(TransportApi::kChemin, refus);
   attendre(e->charger());
-  EXPECT_EQ(messageBST(e), "Chargement des bus impossible : Exception: Table verrouillée");
-  EXPECT_EQ(couleurBST(e), theme::kRougeErreur);
+  EXPECT_EQ(message(e), "Chargement des bus impossible : Exception: Table verrouillée");
+  EXPECT_EQ(couleur(e), theme::kRougeErreur);
   attendre(e->ajouter({"KIN-9", "", "", 0}));
-  EXPECT_EQ(messageBST(e), "Ajout impossible : Exception: Table verrouillée");
-  EXPECT_EQ(couleurBST(e), theme::kRougeErreur);
+  EXPECT_EQ(message(e), "Ajout impossible : Exception: Table verrouillée");
+  EXPECT_EQ(couleur(e), theme::kRougeErreur);
 }
 
 class BusTransfertTest : public BusScreenTest {};
@@ -249,7 +249,7 @@ TEST_P(BusTransfertTest, ExportEtImport) {
   auto& db = DatabaseService::instance();
   BusScreen* e = ouvrir();
   e->findChild<QAction*>("exporterBus")->trigger();
-  ASSERT_TRUE(attendreQue([e] { return messageBST(e) == "Aucune donnée à synchroniser !"; }));
+  ASSERT_TRUE(attendreQue([e] { return message(e) == "Aucune donnée à synchroniser !"; }));
   EXPECT_FALSE(transport_essai::dernierEnvoi(serveurEssai(), "bus", "M1", "S1"));
 
   // A live and a deleted row of one plate, a row still to send, and a row known by its key.
@@ -278,7 +278,7 @@ TEST_P(BusTransfertTest, ExportEtImport) {
                     {"status", "0"},
                     {"etat", "oui"}});
   attendre(e->exporter());
-  EXPECT_EQ(messageBST(e), "Bus synchronisés en ligne avec succès !");
+  EXPECT_EQ(message(e), "Bus synchronisés en ligne avec succès !");
   const std::optional<QString> envoi = transport_essai::dernierEnvoi(serveurEssai(), "bus", "M1", "S1");
   ASSERT_TRUE(envoi);
   EXPECT_EQ(QJsonDocument::fromJson(envoi->toUtf8()).array().size(), 4);  // the deleted one too
@@ -290,7 +290,7 @@ TEST_P(BusTransfertTest, ExportEtImport) {
   e500.fois = 1;
   serveurEssai().setComportement("/meruva/mob/sync_bus.php", e500);
   attendre(e->exporter());
-  EXPECT_EQ(messageBST(e), "Erreur serveur (code 500)");
+  EXPECT_EQ(message(e), "Erreur serveur (code 500)");
 
   serveurEssai().avecBase([](ConnexionSqlite& b) {
     b.execute("DELETE FROM tr_bus");
@@ -309,7 +309,7 @@ TEST_P(BusTransfertTest, ExportEtImport) {
                           {"iu", iu}});
   });
   attendre(e->importer());
-  EXPECT_EQ(messageBST(e), "Bus importés avec succès!");
+  EXPECT_EQ(message(e), "Bus importés avec succès!");
   const auto ligne = [&](const QString& iu) {
     const Rows r = db.rawQuery("SELECT * FROM bus WHERE iu = ?", {iu});
     return r.isEmpty() ? Row() : r.first();
@@ -341,7 +341,7 @@ TEST_P(BusTransfertTest, ExportEtImport) {
   }(e, fini);
   ASSERT_TRUE(expirerRequetes(20500));
   ASSERT_TRUE(attendreQue([&] { return fini; }));
-  EXPECT_EQ(messageBST(e), "Erreur lors de la synchronisation : Délai d'attente de la requête dépassé");
+  EXPECT_EQ(message(e), "Erreur lors de la synchronisation : Délai d'attente de la requête dépassé");
   EXPECT_FALSE(e->chargement());
   serveurEssai().effacerComportements();
   horloge::simulerDelais(false);
@@ -353,7 +353,7 @@ TEST_P(BusTransfertTest, ExportEtImport) {
   refus.fois = 1;
   serveurEssai().setComportement("/meruva/mob/recuperer_bus.php", refus);
   attendre(e->importer());
-  EXPECT_EQ(messageBST(e), "Aucune donnée reçue");
+  EXPECT_EQ(message(e), "Aucune donnée reçue");
 
   // One transaction: a row refused halfway leaves none of the rows before it.
   db.execute(
@@ -368,12 +368,13 @@ TEST_P(BusTransfertTest, ExportEtImport) {
                           {"iu", QString("S-") + plaque}});
   });
   attendre(e->importer());
-  EXPECT_TRUE(messageBST(e).startsWith("Erreur lors de la synchronisation : "))
-      << messageBST(e).toStdString();
-  EXPECT_TRUE(messageBST(e).contains("plaque refusée"));
+  EXPECT_TRUE(message(e).startsWith("Erreur lors de la synchronisation : ")) << message(e).toStdString();
+  EXPECT_TRUE(message(e).contains("plaque refusée"));
   EXPECT_TRUE(db.rawQuery("SELECT id FROM bus WHERE immatriculation = 'P5'").isEmpty());
 
   PreferencesStore::instance().setString("idm", "");
   attendre(e->importer());
   EXPECT_EQ(Avis::dernier(), "Erreur : ID utilisateur manquant !");
 }
+
+}  // namespace busScreenTest

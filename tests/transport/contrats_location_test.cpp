@@ -20,16 +20,18 @@
 #include "ui/barre_message.h"
 #include "ui/partage.h"
 
+namespace contratsLocationTest {
+
 namespace cl = contratLocation;
 
 namespace {
-const QDateTime kMaintenantCLT(QDate(2025, 3, 14), QTime(8, 15, 30));
-QString dateCLT(const QDateTime& d) { return d.toString("yyyy-MM-dd HH:mm:ss"); }
+const QDateTime kMaintenant(QDate(2025, 3, 14), QTime(8, 15, 30));
+QString date(const QDateTime& d) { return d.toString("yyyy-MM-dd HH:mm:ss"); }
 }  // namespace
 
 TEST(ContratLocationRegles, TempsRestant) {
   const auto contrat = [](const QDateTime& fin) {
-    return Row{{"date_debut", "2025-03-01 08:00:00"}, {"date_fin_prevue", dateCLT(fin)}};
+    return Row{{"date_debut", "2025-03-01 08:00:00"}, {"date_fin_prevue", date(fin)}};
   };
   const QList<std::tuple<qint64, const char*, const char*>> cas = {
       {36 * 3600, "JOUR", "Reste 1 j"},
@@ -45,11 +47,11 @@ TEST(ContratLocationRegles, TempsRestant) {
       {0, "JOUR", "Reste 0 j"},
       {3 * 86400, "", "Reste 3 j"}};
   for (const auto& [ecart, type, attendu] : cas)
-    EXPECT_EQ(cl::tempsRestant(contrat(kMaintenantCLT.addSecs(ecart)), type, kMaintenantCLT),
+    EXPECT_EQ(cl::tempsRestant(contrat(kMaintenant.addSecs(ecart)), type, kMaintenant),
               QString::fromUtf8(attendu))
         << ecart << type;
   EXPECT_EQ(cl::tempsRestant({{"date_debut", "2025-03-01 08:00:00"}, {"date_fin_prevue", "bientôt"}}, "JOUR",
-                             kMaintenantCLT),
+                             kMaintenant),
             "Erreur calcul");
 }
 
@@ -71,11 +73,10 @@ TEST(ContratLocationRegles, DureesMontantsEtPenalite) {
   EXPECT_EQ(montants::formatFixe(m.reste), "34.50");
   EXPECT_EQ(cl::calculer(item, 3, 50, 20).reste, 0);
   const Row contrat{{"prix_unitaire", 40.0},
-                    {"date_fin_prevue", dateCLT(kMaintenantCLT.addSecs(-(2 * 86400 + 5 * 3600)))}};
-  EXPECT_EQ(cl::penalite(contrat, kMaintenantCLT), 8);
-  const Row presque{{"prix_unitaire", 40.0},
-                    {"date_fin_prevue", dateCLT(kMaintenantCLT.addSecs(-23 * 3600))}};
-  EXPECT_EQ(cl::penalite(presque, kMaintenantCLT), 0);
+                    {"date_fin_prevue", date(kMaintenant.addSecs(-(2 * 86400 + 5 * 3600)))}};
+  EXPECT_EQ(cl::penalite(contrat, kMaintenant), 8);
+  const Row presque{{"prix_unitaire", 40.0}, {"date_fin_prevue", date(kMaintenant.addSecs(-23 * 3600))}};
+  EXPECT_EQ(cl::penalite(presque, kMaintenant), 0);
 }
 
 class ContratsLocation : public FixtureAccueilTransport {
@@ -227,7 +228,7 @@ TEST_P(ContratsLocation, PaiementRecuEtCloture) {
   EXPECT_TRUE(f->findChild<QLineEdit*>("nomClient")->isReadOnly());
   EXPECT_EQ(f->findChild<QLineEdit*>("nomClient")->text(), "Kabeya");
   f->findChild<QLineEdit*>("payeMaintenant")->setText("50");
-  EXPECT_EQ(f->findChild<QLabel*>("totalApres")->text(), "Total payé après ce paiement: 150,00 USD");
+  EXPECT_EQ(f->findChild<QLabel*>("totalApres")->text(), "Total payé après ce paiement: 150,00\u00a0USD");
   capturer(f, "contrat_existant_" + mode());
   f->findChild<QPushButton*>("enregistrerContrat")->click();
   ASSERT_TRUE(attendreQue([this] {
@@ -386,3 +387,5 @@ TEST(RecuLocation, MontantsTextesEtPages) {
     EXPECT_FALSE(t.contains("Signature"));
   }
 }
+
+}  // namespace contratsLocationTest

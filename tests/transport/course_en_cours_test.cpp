@@ -10,16 +10,18 @@
 #include "secteurs/transport/nouvelle_course_sheet.h"
 #include "secteurs/transport/transport_logistique_dashboard.h"
 
-namespace {
-using SaisieCEC = CourseEnCours::Saisie;
+namespace courseEnCoursTest {
 
-QString prefCEC(const char* cle) { return PreferencesStore::instance().texte(cle); }
+namespace {
+using Saisie = CourseEnCours::Saisie;
+
+QString pref(const char* cle) { return PreferencesStore::instance().texte(cle); }
 }  // namespace
 
 // The sheet's checks, in their order: the amount comes before the odometer, and an amount is read with
 // a decimal comma.
 TEST(CourseEnCoursRegles, ControlesDansLOrdre) {
-  const QList<std::pair<SaisieCEC, QString>> cas = {
+  const QList<std::pair<Saisie, QString>> cas = {
       {{"", "", "", "", ""}, "Veuillez choisir une destination"},
       {{"D1", "", "", "10", "5"}, "Veuillez choisir un chauffeur"},
       {{"D1", "C1", "", "", ""}, "Veuillez saisir un montant"},
@@ -130,15 +132,15 @@ TEST_P(CourseTransport, OuvertureDUneCourse) {
   EXPECT_EQ(r.value("id_suc").toString(), "S1");
   EXPECT_TRUE(r.value("iu").toString().startsWith("ZEVU7")) << r.value("iu").toString().toStdString();
 
-  EXPECT_EQ(prefCEC("numero_course"), "20250314081530");
-  EXPECT_EQ(prefCEC("destination_iu"), "D1");
-  EXPECT_EQ(prefCEC("destination_libelle"), "Kananga");
+  EXPECT_EQ(pref("numero_course"), "20250314081530");
+  EXPECT_EQ(pref("destination_iu"), "D1");
+  EXPECT_EQ(pref("destination_libelle"), "Kananga");
   EXPECT_EQ(PreferencesStore::instance().getDouble("destination_montant").value_or(0), 1500.5);
-  EXPECT_EQ(prefCEC("destination_devise"), "USD");
-  EXPECT_EQ(prefCEC("chauffeur_iu"), "C1");
-  EXPECT_EQ(prefCEC("chauffeur"), "Kabeya");
-  EXPECT_EQ(prefCEC("kilometre_depart"), "12,5");
-  EXPECT_EQ(prefCEC("course_iu"), r.value("iu").toString());
+  EXPECT_EQ(pref("destination_devise"), "USD");
+  EXPECT_EQ(pref("chauffeur_iu"), "C1");
+  EXPECT_EQ(pref("chauffeur"), "Kabeya");
+  EXPECT_EQ(pref("kilometre_depart"), "12,5");
+  EXPECT_EQ(pref("course_iu"), r.value("iu").toString());
   for (const QString& k : CourseEnCours::cles())
     EXPECT_TRUE(PreferencesStore::instance().containsKey(k)) << k.toStdString();
   EXPECT_EQ(CourseEnCours::cles().last(), "course_iu");
@@ -185,8 +187,8 @@ TEST_P(CourseTransport, VehiculeEtDeviseVide) {
   EXPECT_EQ(r.value("bus").toString(), "KN-4521");
   EXPECT_EQ(r.value("km_depart").toDouble(), 45230);
   EXPECT_EQ(r.value("tarif").toDouble(), 80);
-  EXPECT_EQ(prefCEC("destination_devise"), "");
-  EXPECT_EQ(prefCEC("kilometre_depart"), "45 230");
+  EXPECT_EQ(pref("destination_devise"), "");
+  EXPECT_EQ(pref("kilometre_depart"), "45 230");
 }
 
 // The journal row not stored: no key, the sheet stays open with what was typed.
@@ -230,3 +232,5 @@ TEST_P(CourseTransport, JournalEnEchecAucuneCle) {
   EXPECT_FALSE(CourseEnCours::enCours());
   EXPECT_TRUE(stockees("courses_transport").isEmpty());
 }
+
+}  // namespace courseEnCoursTest

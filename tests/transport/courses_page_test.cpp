@@ -117,7 +117,8 @@ TEST_P(CoursesTransport, VenteAvecServicesEcritLesTroisLignes) {
   f->findChild<QCheckBox*>("service_SV1")->setChecked(true);
   f->findChild<QCheckBox*>("service_SV2")->setChecked(true);
   EXPECT_EQ(e->montantServices(), 3500.5);
-  EXPECT_EQ(f->findChild<QLabel*>("totalAPayer")->text(), QStringLiteral("20") + QChar(0x202F) + "500,50\u00a0FC");
+  EXPECT_EQ(f->findChild<QLabel*>("totalAPayer")->text(),
+            QStringLiteral("20") + QChar(0x202F) + "500,50\u00a0FC");
   capturer(e, "courses_formulaire_" + mode());
   ASSERT_TRUE(ajouter(e));
 

@@ -37,14 +37,16 @@
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
+namespace dashboardBusScreenTest {
+
 namespace {
-void repondreDBT(const char* bouton) {
+void repondre(const char* bouton) {
   ASSERT_TRUE(attendreQue([] { return fenetreOuverte("confirmation") != nullptr; }));
   fenetreOuverte("confirmation")->findChild<QPushButton*>(bouton)->click();
   epuiserEvenements();
 }
 
-void capturerDBT(QWidget* w, const QString& nom) {
+void capturer(QWidget* w, const QString& nom) {
   const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
   if (dossier.isEmpty()) return;
   QDir().mkpath(dossier);
@@ -63,7 +65,7 @@ void capturerDBT(QWidget* w, const QString& nom) {
   theme::appliquer(false);
 }
 
-QString texteCarteDBT(DashboardBusScreen* e, const char* carte, const char* label) {
+QString texteCarte(DashboardBusScreen* e, const char* carte, const char* label) {
   return e->findChild<QFrame*>(carte)->findChild<QLabel*>(label)->text();
 }
 }  // namespace
@@ -181,19 +183,19 @@ TEST_P(DashboardBusTest, CartesDuMoisEtDialogueDesFlux) {
   EXPECT_EQ(e->entrees(), (TotauxDevises{{"USD", 300}}));
   EXPECT_EQ(e->sorties(), (TotauxDevises{{"FC", 12.5}}));
   EXPECT_EQ(e->impayes(), (TotauxDevises{{"USD", 1344.6}, {"FC", 5000}}));
-  EXPECT_EQ(texteCarteDBT(e, "carteFactures", "extra"), "USD: 1345  FC: 5000");
-  EXPECT_EQ(texteCarteDBT(e, "carteFlux", "extra"),
+  EXPECT_EQ(texteCarte(e, "carteFactures", "extra"), "USD: 1345  FC: 5000");
+  EXPECT_EQ(texteCarte(e, "carteFlux", "extra"),
             "Entrées: USD: 300.00\nSorties: FC: 12.50\nSolde: USD: 300.00, FC: -12.50");
-  capturerDBT(e, "accueil_430");
+  capturer(e, "accueil_430");
   for (int largeur : {700, 1000}) {
     _nav->resize(largeur, 820);
     epuiserEvenements();
-    capturerDBT(e, "accueil_" + QString::number(largeur));
+    capturer(e, "accueil_" + QString::number(largeur));
   }
   EXPECT_EQ(e->colonnesGrille(), 4);
   QDialog* d = e->_showFluxDetailDialog();
   EXPECT_EQ(d->findChild<QLabel*>("fluxSolde")->text(), "USD: 300.00, FC: -12.50");
-  capturerDBT(e, "flux");
+  capturer(e, "flux");
   d->findChild<QPushButton*>("boutonRapportTresorerie")->click();
   epuiserEvenements();
   EXPECT_EQ(_nav->courant()->objectName(), "RapportCaisseScreen");
@@ -210,11 +212,11 @@ TEST_P(DashboardBusTest, SansEntrepriseLesCartesLeDisent) {
   _nav->push(e);
   ASSERT_TRUE(attendreQue([e] { return e->marques() == QList<bool>{false, false, false, false, false}; }));
   for (const char* carte : {"carteServices", "carteBus", "carteClients", "carteFactures", "carteFlux"})
-    EXPECT_EQ(texteCarteDBT(e, carte, "valeur"), "—") << carte;
+    EXPECT_EQ(texteCarte(e, carte, "valeur"), "—") << carte;
   EXPECT_TRUE(attendreQue([] {
     return BarreMessage::dernier() == "Entreprise introuvable : reconnectez-vous pour voir les chiffres.";
   })) << BarreMessage::dernier().toStdString();
-  capturerDBT(e, "accueil_sans_entreprise");
+  capturer(e, "accueil_sans_entreprise");
 }
 
 TEST_P(DashboardBusTest, NonPayeesEtSuppression) {
@@ -229,15 +231,15 @@ TEST_P(DashboardBusTest, NonPayeesEtSuppression) {
   EXPECT_EQ(tab->cartes(), 7);
   EXPECT_EQ(f->findChildren<QLabel*>("titreLigne").first()->text(), "Produit");
   EXPECT_TRUE(f->findChildren<QLabel*>("detailsLigne").first()->text().startsWith("Client : N/A\n"));
-  capturerDBT(e, "factures_non_payees");
+  capturer(e, "factures_non_payees");
 
   const qint64 id = tab->lignes()[1].value("id").toLongLong();
   lancerTache(tab->_deleteFacture(id), "test");
-  repondreDBT("non");
+  repondre("non");
   EXPECT_EQ(lignes("status = '6' AND id_suc = 'S1'").size(), 7);
   const int avant = e->refreshs();
   lancerTache(tab->_deleteFacture(id), "test");
-  repondreDBT("oui");
+  repondre("oui");
   ASSERT_TRUE(attendreQue([&] { return tab->lignes().size() == 6 && e->refreshs() == avant + 1; }));
   const Rows r = lignes("id = " + QString::number(id));
   ASSERT_EQ(r.size(), 1);
@@ -267,11 +269,11 @@ TEST_P(DashboardBusTest, EncaissementParClientPuisPayees) {
   for (QLabel* l : f->findChildren<QLabel*>("detailsClient")) vus << l->text();
   EXPECT_TRUE(vus.contains("N° client : CA\nFC : 5000.00"));
   EXPECT_TRUE(vus.contains("N° client : CA\nUSD : 1234.60"));
-  capturerDBT(e, "factures_par_client");
+  capturer(e, "factures_par_client");
 
   QPointer<FeuilleLocationBus> feuille(f);
   lancerTache(tab->_payerClient("CA", "Alpha"), "test");
-  repondreDBT("oui");
+  repondre("oui");
   ASSERT_TRUE(attendreQue([&] { return feuille.isNull() || !feuille->isVisible(); }));
   ASSERT_TRUE(attendreQue([] { return fenetreOuverte("optionsFactureA4") != nullptr; }));
   fenetreOuverte("optionsFactureA4")->findChild<QPushButton*>("sauvegarder")->click();
@@ -307,7 +309,7 @@ TEST_P(DashboardBusTest, EncaissementParClientPuisPayees) {
       attendreQue([&] { return (tc = fc->findChild<ClientFacturesTab*>()) && !tc->groupes().isEmpty(); }));
   // Still the same second on the clock: the next second gives this collection its own number.
   lancerTache(tc->_payerClient("", "Gamma"), "test");
-  repondreDBT("oui");
+  repondre("oui");
   ASSERT_TRUE(attendreQue([] { return fenetreOuverte("optionsFactureA4") != nullptr; }));
   fenetreOuverte("optionsFactureA4")->close();
   epuiserEvenements();
@@ -334,16 +336,55 @@ TEST_P(DashboardBusTest, EncaissementParClientPuisPayees) {
   p->effacer();
   p->setRecherche(numero.mid(12));
   ASSERT_TRUE(attendreQue([&] { return !p->enChargement() && p->entrees().size() == 2; }));
-  capturerDBT(e, "factures_payees");
+  capturer(e, "factures_payees");
   EXPECT_FALSE(f2->findChildren<QPushButton*>("boutonSupprimerPayee").isEmpty());
 
   const int avant = e->refreshs();
   lancerTache(p->_deleteFacture(numero), "test");
-  repondreDBT("oui");
+  repondre("oui");
   ASSERT_TRUE(attendreQue([&] { return p->entrees().isEmpty() && e->refreshs() == avant + 1; }));
   p->effacer();
   ASSERT_TRUE(attendreQue([&] { return !p->enChargement() && p->entrees().size() == 1; }));  // Gamma's
   EXPECT_EQ(lignes("facture = '" + numero + "' AND status = '1'").size(), 3);
+}
+
+// More invoices than a page: the device reads the next page as the list reaches its end, the endpoint
+// gives them all at once; either way every invoice shows once, newest first.
+TEST_P(DashboardBusTest, PayeesLuesPageParPage) {
+  const int n = PaidFacturesTab::kPage + 30;
+  for (int i = 0; i < n; ++i) {
+    const QString jour = QDate(2024, 1, 1).addDays(i).toString("yyyy-MM-dd");
+    semer("ventes", {{"produit", "Navette"},
+                     {"client", "Alpha"},
+                     {"id_produit", "CA"},
+                     {"devise", "USD"},
+                     {"tot_pv", 10.0},
+                     {"date_operation", jour},
+                     {"status", "0"},
+                     {"facture", QString("FACT%1").arg(i, 4, 10, QChar('0'))},
+                     {"date_expiration", jour}});
+  }
+  PaidFacturesTab tab("admin", {}, enLigne() ? "oui" : "non", QString::fromLatin1(locationBus::kChemin), "M1",
+                      "S1");
+  tab.resize(430, 500);
+  tab.show();
+  ASSERT_TRUE(attendreQue([&] { return !tab.enChargement(); }));
+  EXPECT_EQ(tab.entrees().size(), enLigne() ? n : PaidFacturesTab::kPage);
+  auto* barre = tab.findChild<QScrollArea*>()->verticalScrollBar();
+  // The next page is read off the interface's thread: scrolled again until it has come and is laid out.
+  ASSERT_TRUE(attendreQue([&] {
+    barre->setValue(barre->maximum());
+    return tab.cartes() >= n;
+  }));
+  ASSERT_EQ(tab.cartes(), n);
+  ASSERT_EQ(tab.entrees().size(), n);
+  for (int i = 0; i < n; ++i)
+    ASSERT_EQ(tab.entrees()[i].value("facture").toString(),
+              QString("FACT%1").arg(n - 1 - i, 4, 10, QChar('0')));
+  // A search starts again from its own first page.
+  tab.setRecherche("FACT00");
+  ASSERT_TRUE(attendreQue([&] { return !tab.enChargement() && tab.entrees().size() == 100; }));
+  EXPECT_EQ(tab.entrees().first().value("facture").toString(), "FACT0099");
 }
 
 class DashboardBusPannesTest : public DashboardBusTest {
@@ -492,7 +533,7 @@ TEST_P(DashboardBusPannesTest, EncaissementEtSuppressionRefuses) {
     forcer("update_status_by_client", c.statut, c.corps);
     CaptureJournal journal;
     lancerTache(tab->_payerClient("CA", "Alpha"), "test");
-    repondreDBT("oui");
+    repondre("oui");
     ASSERT_TRUE(attendreQue([&] { return journal.contient(c.ligne); }));
     epuiserEvenements();
     ASSERT_FALSE(feuille.isNull());
@@ -512,7 +553,7 @@ TEST_P(DashboardBusPannesTest, EncaissementEtSuppressionRefuses) {
   serveurEssai().setComportement(QString::fromLatin1(locationBus::kChemin), pendu);
   CaptureJournal journal;
   lancerTache(tab->_payerClient("CA", "Alpha"), "test");
-  repondreDBT("oui");
+  repondre("oui");
   ASSERT_TRUE(expirerRequetes(15500));
   ASSERT_TRUE(attendreQue([&] {
     return journal.contient("Erreur encaissement: " + texteEchecServeur(EchecServeur::DelaiDepasse));
@@ -529,7 +570,7 @@ TEST_P(DashboardBusPannesTest, EncaissementEtSuppressionRefuses) {
   forcer("delete_facture", 500, "");
   CaptureJournal journalSup;
   lancerTache(nonPayees->_deleteFacture(id), "test");
-  repondreDBT("oui");
+  repondre("oui");
   ASSERT_TRUE(attendreQue([&] { return journalSup.contient("Erreur suppression facture: HTTP 500"); }));
   epuiserEvenements();
   EXPECT_EQ(nonPayees->lignes().size(), 7);
@@ -554,7 +595,7 @@ TEST_P(DashboardBusPannesTest, NouvelleOperationEchecPuisEnregistree) {
   QPointer<FeuilleLocationBus> feuille(f);
   auto* form = f->findChild<EntreeForm*>();
   ASSERT_TRUE(form);
-  capturerDBT(e, "nouvelle_operation");
+  capturer(e, "nouvelle_operation");
 
   bool choisi = false;
   auto choix = [](EntreeForm* fo, bool& fin) -> QCoro::Task<> {
@@ -565,7 +606,7 @@ TEST_P(DashboardBusPannesTest, NouvelleOperationEchecPuisEnregistree) {
   fenetreOuverte("selecteurService")->findChild<QPushButton*>("choix_0")->click();
   ASSERT_TRUE(attendreQue([&] { return choisi; }));
   form->findChild<ChampSuggestions*>()->champ()->setText("Client de passage");
-  capturerDBT(e, "nouvelle_operation_remplie");
+  capturer(e, "nouvelle_operation_remplie");
 
   const int refreshs = e->refreshs();
   forcer("add_operation", 500, "");
@@ -605,7 +646,10 @@ TEST_P(DashboardBusPannesTest, ListeLongueConstruiteEnDefilant) {
   tab.resize(430, 500);
   tab.show();
   ASSERT_TRUE(attendreQue([&] { return !tab.enChargement() && tab.entrees().size() == 95; }));
-  EXPECT_EQ(tab.cartes(), 40);
+  EXPECT_EQ(tab.cartes(), OngletFacturesLocation::kPremierLot);
+  // Laid out, a batch more fills a page beyond the view; far from all of them.
+  epuiserEvenements();
+  EXPECT_LE(tab.cartes(), OngletFacturesLocation::kPremierLot + OngletFacturesLocation::kLot);
   auto* barre = tab.findChild<QScrollArea*>()->verticalScrollBar();
   for (int essai = 0; essai < 10 && tab.cartes() < 95; ++essai) {
     barre->setValue(barre->maximum());
@@ -616,3 +660,5 @@ TEST_P(DashboardBusPannesTest, ListeLongueConstruiteEnDefilant) {
   for (QLabel* l : tab.findChildren<QLabel*>("numeroFacture")) numeros.insert(l->text());
   EXPECT_EQ(numeros.size(), 95);  // each card once
 }
+
+}  // namespace dashboardBusScreenTest

@@ -39,24 +39,26 @@
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
+namespace ecransTransportTest {
+
 namespace et = elementsTransport;
 
 namespace {
-void capturerET(QWidget* w, const QString& nom) {
+void capturer(QWidget* w, const QString& nom) {
   capturerDessusDeuxThemes(w, QStringLiteral("transport_") + nom);
 }
 
-void repondreET(const char* bouton) {
+void repondre(const char* bouton) {
   ASSERT_TRUE(attendreQue([] { return fenetreOuverte("confirmation") != nullptr; }));
   fenetreOuverte("confirmation")->findChild<QPushButton*>(bouton)->click();
 }
 
-struct MessageET {
+struct Message {
   QString texte;
   QColor couleur;
   int duree = 0;
 };
-MessageET messageET(QWidget* e) {
+Message message(QWidget* e) {
   BarreMessage* b = BarreMessage::courante(e);
   if (!b) return {};
   return {b->text(), b->property("couleur").value<QColor>(), b->duree()};
@@ -131,7 +133,7 @@ TEST_P(EcransTransport, DestinationsSaisieRechercheModificationSuppression) {
   EXPECT_EQ(e->findChild<QStackedWidget*>()->currentWidget()->objectName(), "vide");
   EXPECT_EQ(e->findChild<QLabel*>("texteVide")->text(), "Aucune destination trouvée");
   EXPECT_FALSE(e->findChild<QPushButton*>("effacerRecherche")->isVisible());
-  capturerET(e, "destinations_vide_" + mode());
+  capturer(e, "destinations_vide_" + mode());
 
   e->findChild<QPushButton*>("ajouter")->click();
   EXPECT_TRUE(e->formulaireOuvert());
@@ -147,7 +149,7 @@ TEST_P(EcransTransport, DestinationsSaisieRechercheModificationSuppression) {
     libelle->setText(l);
     montant->setText(m);
     e->findChild<QPushButton*>("enregistrer")->click();
-    const MessageET msg = messageET(e);
+    const Message msg = message(e);
     EXPECT_EQ(msg.texte, texte);
     EXPECT_EQ(msg.couleur, et::couleur(et::Ton::Refus));
     EXPECT_EQ(msg.duree, 4000);
@@ -157,10 +159,10 @@ TEST_P(EcransTransport, DestinationsSaisieRechercheModificationSuppression) {
   auto* devise = e->findChild<QComboBox*>("devise");
   EXPECT_EQ(devise->currentText(), "FC");
   devise->setCurrentIndex(devise->findText("USD"));
-  capturerET(e, "destinations_formulaire_" + mode());
+  capturer(e, "destinations_formulaire_" + mode());
   sauver(e);
-  EXPECT_EQ(messageET(e).texte, "Destination ajoutée avec succès");
-  EXPECT_EQ(messageET(e).couleur, et::couleur(et::Ton::Ajout));
+  EXPECT_EQ(message(e).texte, "Destination ajoutée avec succès");
+  EXPECT_EQ(message(e).couleur, et::couleur(et::Ton::Ajout));
   EXPECT_FALSE(e->formulaireOuvert());
   for (const auto& [l, m, d] :
        {std::tuple{"Matadi", "150", ""}, {"Gare 1500", "8", "FCFA"}, {"   ", "15", "EURO"}}) {
@@ -195,11 +197,11 @@ TEST_P(EcransTransport, DestinationsSaisieRechercheModificationSuppression) {
   recherche->setText("zzz");
   EXPECT_EQ(e->findChild<QLabel*>("texteVide")->text(), "Aucun résultat pour \"zzz\"");
   EXPECT_TRUE(e->findChild<QPushButton*>("effacerRecherche")->isVisible());
-  capturerET(e, "destinations_aucun_resultat_" + mode());
+  capturer(e, "destinations_aucun_resultat_" + mode());
   e->findChild<QPushButton*>("effacerRecherche")->click();
   EXPECT_TRUE(recherche->text().isEmpty());
   EXPECT_EQ(e->affichees().size(), 4);
-  capturerET(e, "destinations_liste_" + mode());
+  capturer(e, "destinations_liste_" + mode());
 
   // Edit from the card's menu: iu and sys stay.
   const int rang = int(std::find_if(e->affichees().begin(), e->affichees().end(),
@@ -214,8 +216,8 @@ TEST_P(EcransTransport, DestinationsSaisieRechercheModificationSuppression) {
   EXPECT_EQ(e->findChild<QLabel*>("titreFormulaire")->text(), "Modifier la destination");
   libelle->setText("Kinshasa Gare");
   sauver(e);
-  EXPECT_EQ(messageET(e).texte, "Destination modifiée avec succès");
-  EXPECT_EQ(messageET(e).couleur, et::couleur(et::Ton::Modification));
+  EXPECT_EQ(message(e).texte, "Destination modifiée avec succès");
+  EXPECT_EQ(message(e).couleur, et::couleur(et::Ton::Modification));
   const Row apres = stockees("destination_libelle").first();
   EXPECT_EQ(apres.value("libelle").toString(), "Kinshasa Gare");
   EXPECT_EQ(apres.value("iu"), kin.value("iu"));
@@ -230,18 +232,18 @@ TEST_P(EcransTransport, DestinationsSaisieRechercheModificationSuppression) {
   EXPECT_EQ(details->findChild<QLabel*>("titreFeuille")->text(), "Matadi");
   EXPECT_EQ(details->findChild<QLabel*>("detail_Montant")->text(), "FC 150,00");
   EXPECT_EQ(details->findChild<QLabel*>("detail_ID Succursale")->text(), "S1");
-  capturerET(e, "destinations_details_" + mode());
+  capturer(e, "destinations_details_" + mode());
   details->findChild<QPushButton*>("supprimerDetails")->click();
-  repondreET("non");
+  repondre("non");
   laisserPasserTempsReel(50);  // a deletion, were one made, would show meanwhile
   EXPECT_EQ(e->affichees().size(), 4);
   if (!enLigne())
     DatabaseService::instance().execute(
         "UPDATE destination_libelle SET etat = 'ok' WHERE libelle = 'Matadi'");
   lancerTache(e->supprimer(cible.value("id").toLongLong()), "test");
-  repondreET("oui");
+  repondre("oui");
   ASSERT_TRUE(attendreQue([e] { return e->affichees().size() == 3; }));
-  EXPECT_EQ(messageET(e).texte, "Destination supprimée avec succès");
+  EXPECT_EQ(message(e).texte, "Destination supprimée avec succès");
   const Rows fin = stockees("destination_libelle");
   const Row supprimee =
       *std::find_if(fin.begin(), fin.end(), [](const Row& r) { return r.value("libelle") == "Matadi"; });
@@ -278,13 +280,13 @@ TEST_P(EcransTransport, DestinationSansDeviseEtEchecsServeur) {
   serveurEssai().setComportement(TransportApi::kChemin, c);
   CaptureJournal journal;
   sauver(e);
-  EXPECT_EQ(messageET(e).texte, "Erreur lors de la sauvegarde: Exception: Erreur serveur");
-  EXPECT_EQ(messageET(e).couleur, et::couleur(et::Ton::Echec));
+  EXPECT_EQ(message(e).texte, "Erreur lors de la sauvegarde: Exception: Erreur serveur");
+  EXPECT_EQ(message(e).couleur, et::couleur(et::Ton::Echec));
   EXPECT_TRUE(journal.contient("Erreur lors de la sauvegarde: Exception: Erreur serveur"));
   EXPECT_TRUE(e->formulaireOuvert());
   EXPECT_EQ(e->findChild<QLineEdit*>("libelle")->text(), "Boma");
   attendre(e->charger());
-  EXPECT_EQ(messageET(e).texte, "Erreur de chargement: Exception: Erreur serveur");
+  EXPECT_EQ(message(e).texte, "Erreur de chargement: Exception: Erreur serveur");
   EXPECT_TRUE(journal.contient("Erreur lors du chargement des destinations: Exception: Erreur serveur"));
   EXPECT_EQ(e->affichees().size(), 1);
 }
@@ -294,12 +296,12 @@ TEST_P(EcransTransport, ChauffeursRechercheParNomEtIuRenommageSuppression) {
   EXPECT_EQ(e->findChild<QLabel*>("texteVide")->text(), "Aucun chauffeur trouvé");
   e->ouvrirFormulaire();
   e->findChild<QPushButton*>("enregistrer")->click();
-  EXPECT_EQ(messageET(e).texte, "Le nom du chauffeur est requis");
+  EXPECT_EQ(message(e).texte, "Le nom du chauffeur est requis");
   for (const char* nom : {"JEAN Mukendi", "   "}) {
     e->ouvrirFormulaire();
     e->findChild<QLineEdit*>("nom")->setText(nom);
     sauver(e);
-    EXPECT_EQ(messageET(e).texte, "Chauffeur ajouté avec succès");
+    EXPECT_EQ(message(e).texte, "Chauffeur ajouté avec succès");
   }
   ASSERT_EQ(e->affichees().size(), 2);
   const Rows avant = stockees("chauffeurs");
@@ -310,15 +312,15 @@ TEST_P(EcransTransport, ChauffeursRechercheParNomEtIuRenommageSuppression) {
   e->findChild<QLineEdit*>("recherche")->setText(iu.right(6));
   EXPECT_EQ(titres(e, "nom"), QStringList{"JEAN Mukendi"});
   e->findChild<QLineEdit*>("recherche")->clear();
-  capturerET(e, "chauffeurs_liste_" + mode());
+  capturer(e, "chauffeurs_liste_" + mode());
 
   const Row jean = *std::find_if(e->affichees().begin(), e->affichees().end(),
                                  [](const Row& r) { return r.value("nom") == "JEAN Mukendi"; });
   e->ouvrirFormulaire(jean);
-  capturerET(e, "chauffeurs_formulaire_" + mode());
+  capturer(e, "chauffeurs_formulaire_" + mode());
   e->findChild<QLineEdit*>("nom")->setText("Jean M.");
   sauver(e);
-  EXPECT_EQ(messageET(e).couleur, et::couleur(et::Ton::Modification));
+  EXPECT_EQ(message(e).couleur, et::couleur(et::Ton::Modification));
   const Row renomme = stockees("chauffeurs").first();
   EXPECT_EQ(renomme.value("nom").toString(), "Jean M.");
   EXPECT_EQ(renomme.value("iu").toString(), iu);
@@ -326,16 +328,16 @@ TEST_P(EcransTransport, ChauffeursRechercheParNomEtIuRenommageSuppression) {
     EXPECT_EQ(renomme.value("etat").toString(), "no");
   }
   e->ouvrirDetails(e->affichees().first());
-  capturerET(e, "chauffeurs_details_" + mode());
+  capturer(e, "chauffeurs_details_" + mode());
   fenetreOuverte("details")->close();
 
   lancerTache(e->supprimer(jean.value("id").toLongLong()), "test");
-  repondreET("oui");
+  repondre("oui");
   ASSERT_TRUE(attendreQue([e] { return e->affichees().size() == 1; }));
-  EXPECT_EQ(messageET(e).texte, "Chauffeur supprimé avec succès");
+  EXPECT_EQ(message(e).texte, "Chauffeur supprimé avec succès");
   EXPECT_EQ(stockees("chauffeurs").first().value("status").toString(), "1");
   e->findChild<QLineEdit*>("recherche")->setText("zzz");
-  capturerET(e, "chauffeurs_vide_" + mode());
+  capturer(e, "chauffeurs_vide_" + mode());
 
   if (!enLigne()) return;
   ComportementEssai c;
@@ -343,11 +345,11 @@ TEST_P(EcransTransport, ChauffeursRechercheParNomEtIuRenommageSuppression) {
   c.corps = R"({"status":"success","data":[]})";
   serveurEssai().setComportement(chauffeursDonnees::kChemin, c);
   attendre(e->charger());
-  EXPECT_EQ(messageET(e).texte, "Erreur de chargement: Exception: Erreur serveur (500)");
+  EXPECT_EQ(message(e).texte, "Erreur de chargement: Exception: Erreur serveur (500)");
   e->ouvrirFormulaire();
   e->findChild<QLineEdit*>("nom")->setText("Paul");
   sauver(e);
-  EXPECT_EQ(messageET(e).texte, "Erreur lors de la sauvegarde: Exception: Erreur serveur");
+  EXPECT_EQ(message(e).texte, "Erreur lors de la sauvegarde: Exception: Erreur serveur");
 }
 
 TEST_P(EcransTransport, SiegesEtatsOccupantEtRecherche) {
@@ -358,7 +360,7 @@ TEST_P(EcransTransport, SiegesEtatsOccupantEtRecherche) {
   semer("sieges_engins", {{"nom", "D4"}, {"etat", "Disponible"}, {"iu", "S-D4"}});
   auto* e = ouvrir<EnginsPage>();
   ASSERT_EQ(e->affichees().size(), 5);
-  capturerET(e, "sieges_liste_" + mode());
+  capturer(e, "sieges_liste_" + mode());
   e->findChild<QLineEdit*>("recherche")->setText("OCC");
   QStringList t = titres(e, "nom");
   t.sort();
@@ -378,16 +380,16 @@ TEST_P(EcransTransport, SiegesEtatsOccupantEtRecherche) {
   e->ouvrirDetails(trouver("C3"));
   EXPECT_EQ(fenetreOuverte("details")->findChild<QLabel*>("detail_Date création")->text(), "pas une date");
   EXPECT_EQ(fenetreOuverte("details")->findChild<QLabel*>("detail_Occupant")->text(), "Aucun");
-  capturerET(e, "sieges_details_" + mode());
+  capturer(e, "sieges_details_" + mode());
   fenetreOuverte("details")->close();
   e->ouvrirFormulaire(trouver("C3"));
   auto* etat = e->findChild<QComboBox*>("etat");
   EXPECT_EQ(etat->currentText(), "HORS SERVICE");
   EXPECT_EQ(etat->count(), 5);
   sauver(e);
-  EXPECT_EQ(messageET(e).texte, "Siège modifié avec succès");
+  EXPECT_EQ(message(e).texte, "Siège modifié avec succès");
   e->ouvrirFormulaire(trouver("A1"));
-  capturerET(e, "sieges_formulaire_" + mode());
+  capturer(e, "sieges_formulaire_" + mode());
   sauver(e);
   const Rows s = stockees("sieges_engins");
   const auto stockee = [&s](const char* nom) {
@@ -403,25 +405,25 @@ TEST_P(EcransTransport, SiegesEtatsOccupantEtRecherche) {
 
   e->ouvrirFormulaire();
   e->findChild<QPushButton*>("enregistrer")->click();
-  EXPECT_EQ(messageET(e).texte, "Le nom du siège est requis");
+  EXPECT_EQ(message(e).texte, "Le nom du siège est requis");
   EXPECT_EQ(e->findChild<QComboBox*>("etat")->currentText(), "Disponible");
   // A name another seat holds, whatever its case or blanks, is refused; nothing is written.
   for (const char* double_ : {"A1", " a1 ", "rocco"}) {
     e->findChild<QLineEdit*>("nom")->setText(double_);
     e->findChild<QPushButton*>("enregistrer")->click();
-    EXPECT_EQ(messageET(e).texte, "Un siège porte déjà ce nom.") << double_;
+    EXPECT_EQ(message(e).texte, "Un siège porte déjà ce nom.") << double_;
   }
   EXPECT_EQ(stockees("sieges_engins").size(), 5u);
   e->findChild<QLineEdit*>("nom")->setText("E5");
   sauver(e);
-  EXPECT_EQ(messageET(e).texte, "Siège ajouté avec succès");
+  EXPECT_EQ(message(e).texte, "Siège ajouté avec succès");
   EXPECT_EQ(e->affichees().size(), 6);
   if (!enLigne())
     DatabaseService::instance().execute("UPDATE sieges_engins SET etat_sync = 'ok' WHERE nom = 'D4'");
   lancerTache(e->supprimer(trouver("D4").value("id").toLongLong()), "test");
-  repondreET("oui");
+  repondre("oui");
   ASSERT_TRUE(attendreQue([e] { return e->affichees().size() == 5; }));
-  EXPECT_EQ(messageET(e).texte, "Siège supprimé avec succès");
+  EXPECT_EQ(message(e).texte, "Siège supprimé avec succès");
   const Rows apres = stockees("sieges_engins");
   const Row d4 =
       *std::find_if(apres.begin(), apres.end(), [](const Row& r) { return r.value("nom") == "D4"; });
@@ -436,7 +438,7 @@ TEST_P(EcransTransport, ServicesCartesTableauPrixDeviseRetrait) {
   _nav->push(e);
   ASSERT_TRUE(attendreQue([e] { return !e->chargement(); }));
   EXPECT_EQ(e->findChild<QStackedWidget*>()->currentWidget()->objectName(), "vide");
-  capturerET(e, "services_vide_" + mode());
+  capturer(e, "services_vide_" + mode());
 
   QDialog* d = e->_formulaire();
   const auto remplir = [](QDialog* f, const QString& l, const QString& p, const QString& dev) {
@@ -453,17 +455,17 @@ TEST_P(EcransTransport, ServicesCartesTableauPrixDeviseRetrait) {
   for (const auto& [l, p, texte] : refus) {
     remplir(d, l, p, "");
     d->findChild<QPushButton*>("enregistrer")->click();
-    EXPECT_EQ(messageET(e).texte, texte);
-    EXPECT_EQ(messageET(e).couleur, QColor(theme::kRougeErreur));
-    EXPECT_EQ(messageET(e).duree, 5000);
+    EXPECT_EQ(message(e).texte, texte);
+    EXPECT_EQ(message(e).couleur, QColor(theme::kRougeErreur));
+    EXPECT_EQ(message(e).duree, 5000);
     EXPECT_TRUE(d->isVisible());
   }
   remplir(d, " Bagage ", "12,5", "  ");
   d->findChild<QPlainTextEdit*>("precision")->setPlainText("Au-delà de 20 kg");
-  capturerET(e, "services_formulaire_" + mode());
+  capturer(e, "services_formulaire_" + mode());
   d->findChild<QPushButton*>("enregistrer")->click();
   ASSERT_TRUE(attendreQue([e] { return e->lignes().size() == 1 && !e->chargement(); }));
-  EXPECT_EQ(messageET(e).texte, "Service ajouté");
+  EXPECT_EQ(message(e).texte, "Service ajouté");
   d = e->_formulaire();
   remplir(d, "Place cabine", "1500", "usd");
   d->findChild<QPushButton*>("enregistrer")->click();
@@ -482,7 +484,7 @@ TEST_P(EcransTransport, ServicesCartesTableauPrixDeviseRetrait) {
   EXPECT_EQ(stockee("Bagage").value("description").toString(), "Au-delà de 20 kg");
   EXPECT_EQ(stockee("Place cabine").value("devise").toString(), "USD");
   EXPECT_EQ(TransportApi::nombre(stockee("Colis").value("montant")), 0);
-  EXPECT_EQ(ServicesTransportScreen::montantAffiche(12.5), "12,5");
+  EXPECT_EQ(ServicesTransportScreen::montantAffiche(12.5), "12,50");
   EXPECT_EQ(ServicesTransportScreen::montantAffiche(1500.0), QString("1") + QChar(0x202F) + "500");
   const QStringList ordre{e->lignes()[0].value("libelle").toString(),
                           e->lignes()[1].value("libelle").toString(),
@@ -494,12 +496,12 @@ TEST_P(EcransTransport, ServicesCartesTableauPrixDeviseRetrait) {
   epuiserEvenements();
   ASSERT_EQ(e->width(), 819);
   EXPECT_EQ(pile->currentWidget(), e->findChild<QListView*>("cartes"));
-  capturerET(e, "services_cartes_" + mode());
+  capturer(e, "services_cartes_" + mode());
   _nav->resize(820, 700);
   epuiserEvenements();
   EXPECT_EQ(pile->currentWidget(), e->findChild<QWidget*>("cadreTableau"));
-  EXPECT_EQ(e->findChild<QTableView*>("tableau")->model()->index(0, 1).data().toString(), "12,5");
-  capturerET(e, "services_tableau_" + mode());
+  EXPECT_EQ(e->findChild<QTableView*>("tableau")->model()->index(0, 1).data().toString(), "12,50");
+  capturer(e, "services_tableau_" + mode());
 
   const QString iu = stockee("Bagage").value("iu").toString();
   EXPECT_TRUE(iu.startsWith("ZEV"));
@@ -508,7 +510,7 @@ TEST_P(EcransTransport, ServicesCartesTableauPrixDeviseRetrait) {
   remplir(d, "Bagage lourd", "15", "fc");
   d->findChild<QPushButton*>("enregistrer")->click();
   ASSERT_TRUE(attendreQue([e] { return !fenetreOuverte("formulaireService") && !e->chargement(); }));
-  EXPECT_EQ(messageET(e).texte, "Service modifié");
+  EXPECT_EQ(message(e).texte, "Service modifié");
   const Rows s2 = stockees("services_transport");
   EXPECT_EQ(s2.size(), 3);
   const auto parIu = [&iu](const Rows& r) {
@@ -520,9 +522,9 @@ TEST_P(EcransTransport, ServicesCartesTableauPrixDeviseRetrait) {
   lancerTache(e->_supprimer(e->lignes()[0]), "test");
   ASSERT_TRUE(attendreQue([] { return fenetreOuverte("confirmation") != nullptr; }));
   EXPECT_EQ(fenetreOuverte("confirmation")->findChild<QPushButton*>("oui")->text(), "Retirer");
-  repondreET("oui");
+  repondre("oui");
   ASSERT_TRUE(attendreQue([e] { return e->lignes().size() == 2; }));
-  EXPECT_EQ(messageET(e).texte, "Service retiré");
+  EXPECT_EQ(message(e).texte, "Service retiré");
   EXPECT_EQ(parIu(stockees("services_transport")).value("status").toString(), "1");
 }
 
@@ -557,10 +559,10 @@ TEST_P(TransfertsEcrans, MenuExporterImporterEtAttente) {
   ASSERT_TRUE(attendreQue([] { return fenetreOuverte("attenteTransfert") != nullptr; }));
   QTest::keyClick(fenetreOuverte("attenteTransfert"), Qt::Key_Escape);
   EXPECT_TRUE(fenetreOuverte("attenteTransfert"));
-  capturerET(e, "sieges_attente");
+  capturer(e, "sieges_attente");
   ASSERT_TRUE(attendreQue([e] { return e->affichees().size() == 1; }));
   EXPECT_FALSE(fenetreOuverte("attenteTransfert"));
-  EXPECT_EQ(messageET(e).texte, "Sièges passagers importés avec succès !");
+  EXPECT_EQ(message(e).texte, "Sièges passagers importés avec succès !");
   EXPECT_EQ(e->affichees().first().value("nom").toString(), "Reçu");
   EXPECT_NE(e->affichees().first().value("id").toLongLong(), 999);
 
@@ -570,9 +572,9 @@ TEST_P(TransfertsEcrans, MenuExporterImporterEtAttente) {
   serveurEssai().setComportement("/meruva/mob/recuperer_sieges_engins.php", pendu);
   menu->findChild<QAction*>("Importer")->trigger();
   ASSERT_TRUE(expirerRequetes(20000));
-  ASSERT_TRUE(attendreQue([e] { return messageET(e).texte.startsWith("Erreur : "); }));
+  ASSERT_TRUE(attendreQue([e] { return message(e).texte.startsWith("Erreur : "); }));
   EXPECT_FALSE(fenetreOuverte("attenteTransfert"));
-  EXPECT_EQ(messageET(e).couleur, et::couleur(et::Ton::Echec));
+  EXPECT_EQ(message(e).couleur, et::couleur(et::Ton::Echec));
   serveurEssai().effacerComportements();
 
   ComportementEssai c;
@@ -580,7 +582,7 @@ TEST_P(TransfertsEcrans, MenuExporterImporterEtAttente) {
   c.corps = R"({"status":"success"})";
   serveurEssai().setComportement("/meruva/mob/sync_sieges_engins.php", c);
   menu->findChild<QAction*>("Exporter")->trigger();
-  ASSERT_TRUE(attendreQue([e] { return messageET(e).texte == "Erreur : Exception: Erreur serveur : 500"; }));
+  ASSERT_TRUE(attendreQue([e] { return message(e).texte == "Erreur : Exception: Erreur serveur : 500"; }));
   EXPECT_EQ(_nav->courant(), e);
 }
 
@@ -613,7 +615,7 @@ TEST_P(TransfertsEcrans, DialogueDePeriode) {
   EXPECT_EQ(p->findChild<QPushButton*>("dateDebut")->text(), "Date de début");
   EXPECT_EQ(p->findChild<QPushButton*>("dateFin")->text(), "Date de fin");
   EXPECT_FALSE(p->findChild<QPushButton*>("valider")->isEnabled());
-  capturerET(e, "periode_vide");
+  capturer(e, "periode_vide");
   choisir(p, "dateDebut", QDate(2026, 12, 1));
   EXPECT_EQ(p->findChild<QPushButton*>("dateDebut")->text(), "Début: 01/12/2026");
   EXPECT_FALSE(p->findChild<QPushButton*>("valider")->isEnabled());
@@ -626,7 +628,7 @@ TEST_P(TransfertsEcrans, DialogueDePeriode) {
   EXPECT_EQ(p->findChild<QPushButton*>("dateFin")->text(), "Date de fin");
   choisir(p, "dateFin", QDate(2026, 12, 18));
   EXPECT_EQ(p->findChild<QPushButton*>("dateFin")->text(), "Fin: 18/12/2026");
-  capturerET(e, "periode_choisie");
+  capturer(e, "periode_choisie");
   p->findChild<QPushButton*>("valider")->click();
   ASSERT_TRUE(attendreQue([&] { return resultat.has_value(); }));
   ASSERT_TRUE(resultat->has_value());
@@ -676,3 +678,5 @@ TEST_P(TransfertsEcrans, CarteCliqueeEtFlecheRetour) {
       attendreQue([this] { return _nav->courant()->objectName() == "TransportLogistiqueDashboard"; }));
   EXPECT_EQ(_nav->profondeur(), 1);
 }
+
+}  // namespace ecransTransportTest

@@ -29,12 +29,14 @@
 #include "ui/erreur_champ.h"
 #include "ui/theme.h"
 
+namespace entreeFormTest {
+
 namespace {
-void capturerEFT(QWidget* w, const QString& nom) {
+void capturer(QWidget* w, const QString& nom) {
   capturerDessusDeuxThemes(w, QStringLiteral("entree_bus_") + nom);
 }
 
-QString erreurEFT(QWidget* champ) {
+QString erreur(QWidget* champ) {
   QLabel* l = erreurChamp::etiquette(champ);
   return l && l->isVisible() ? l->text() : QString();
 }
@@ -96,7 +98,7 @@ class EntreeFormTest : public TestServeurEssai, public ::testing::WithParamInter
       for (QLabel* l : carte->findChildren<QLabel*>()) textes << l->text();
       EXPECT_EQ(textes.join('\n'), texteCarte);
     }
-    if (!capture.isEmpty()) capturerEFT(_form, capture);
+    if (!capture.isEmpty()) capturer(_form, capture);
     carte->click();
     ASSERT_TRUE(attendreQue([&] { return fini; }));
   }
@@ -123,7 +125,7 @@ TEST_P(EntreeFormTest, ChoixSuggestionsEtEnregistrement) {
   semer("clients", {{"client", "Acme Transport"}, {"iu", "C2"}});
   EXPECT_EQ(champ("date")->text(), "2024-03-07");
   EXPECT_EQ(champ("heure")->text(), "09:05");
-  capturerEFT(_form, "formulaire");
+  capturer(_form, "formulaire");
 
   choisir(_form->choisirService(), "selecteurService", 0, "services", "Navette aéroport\n150,00\u00a0USD");
   EXPECT_EQ(champ("service")->text(), "Navette aéroport");
@@ -146,7 +148,7 @@ TEST_P(EntreeFormTest, ChoixSuggestionsEtEnregistrement) {
   QTest::keyClicks(client->champ(), "acm");
   ASSERT_TRUE(attendreQue([client] { return client->suggestions().size() == 2; }));
   EXPECT_EQ(client->suggestions(), (QStringList{"Acme", "Acme Transport"}));
-  capturerEFT(_form, "suggestions");
+  capturer(_form, "suggestions");
   Q_EMIT client->liste()->itemClicked(client->liste()->item(0));
   ASSERT_TRUE(attendreQue([this] { return champ("iuClient")->text() == "C1"; }));
   EXPECT_EQ(client->champ()->text(), "Acme");
@@ -172,7 +174,7 @@ TEST_P(EntreeFormTest, ChoixSuggestionsEtEnregistrement) {
   fenetreOuverte("selecteurHeure")->findChild<QPushButton*>("selecteurHeure_plusHeure")->click();
   EXPECT_EQ(edit->time(), QTime(10, 4));
   edit->setTime(QTime(21, 5));
-  capturerEFT(_form, "heure");
+  capturer(_form, "heure");
   fenetreOuverte("selecteurHeure")->findChild<QPushButton*>("selecteurHeure_ok")->click();
   ASSERT_TRUE(attendreQue([&] { return fini; }));
   EXPECT_EQ(champ("heure")->text(), "21:05");
@@ -220,12 +222,12 @@ TEST_P(EntreeFormTest, ListesVidesEtMontantsRefuses) {
   EXPECT_FALSE(fenetreOuverte("selecteurService"));
 
   attendre(_form->enregistrer());
-  EXPECT_EQ(erreurEFT(champ("service")), "Course ou service requis");
-  EXPECT_EQ(erreurEFT(_form->findChild<ChampSuggestions*>()->champ()), "Client requis");
-  EXPECT_EQ(erreurEFT(champ("devise")), "Devise requise");
-  EXPECT_EQ(erreurEFT(champ("montant")), "Montant requis");
-  EXPECT_EQ(erreurEFT(champ("bus")), "");
-  capturerEFT(_form, "refus");
+  EXPECT_EQ(erreur(champ("service")), "Course ou service requis");
+  EXPECT_EQ(erreur(_form->findChild<ChampSuggestions*>()->champ()), "Client requis");
+  EXPECT_EQ(erreur(champ("devise")), "Devise requise");
+  EXPECT_EQ(erreur(champ("montant")), "Montant requis");
+  EXPECT_EQ(erreur(champ("bus")), "");
+  capturer(_form, "refus");
 
   semer("produits", {{"produit", "Navette"}, {"pv", 150.0}, {"devise", "USD"}});
   attendre(_form->choisirBus());
@@ -238,7 +240,7 @@ TEST_P(EntreeFormTest, ListesVidesEtMontantsRefuses) {
                                        std::pair{"0,001", "Montant : deux décimales au plus."}}) {
     champ("montant")->setText(QString::fromUtf8(montant));
     attendre(_form->enregistrer());
-    EXPECT_EQ(erreurEFT(champ("montant")), QString::fromUtf8(refus)) << montant;
+    EXPECT_EQ(erreur(champ("montant")), QString::fromUtf8(refus)) << montant;
   }
   EXPECT_TRUE(lignes().isEmpty());
   EXPECT_EQ(_enregistrees, 0);
@@ -286,7 +288,7 @@ TEST_P(EntreeFormEnLigneTest, EchecsPuisUneSeuleLigne) {
     EXPECT_EQ(champ("service")->text(), "Navette");
     EXPECT_EQ(champ("montant")->text(), "150.0");
   }
-  capturerEFT(_form, "echec");
+  capturer(_form, "echec");
 
   horloge::simulerDelais(true);
   ComportementEssai pendu;
@@ -313,3 +315,5 @@ TEST_P(EntreeFormEnLigneTest, EchecsPuisUneSeuleLigne) {
   EXPECT_EQ(lignes().size(), 1);
   EXPECT_EQ(_enregistrees, 1);
 }
+
+}  // namespace entreeFormTest

@@ -17,10 +17,12 @@
 #include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 
-namespace {
-const QString kCheminLBT = QString::fromLatin1(locationBus::kChemin);
+namespace locationBusDonneesTest {
 
-QString tableServeurLBT(const QString& t) {
+namespace {
+const QString kChemin = QString::fromLatin1(locationBus::kChemin);
+
+QString tableServeur(const QString& t) {
   const TablesLocationBus& s = location_bus_essai::tables();
   if (t == "ventes") return s.ventes;
   if (t == "produits") return s.produits;
@@ -30,7 +32,7 @@ QString tableServeurLBT(const QString& t) {
 }
 
 template <typename T>
-QString echecLBT(QCoro::Task<T>&& t) {
+QString echecDe(QCoro::Task<T>&& t) {
   try {
     attendre(std::move(t));
   } catch (const ErreurMeruva& e) {
@@ -39,7 +41,7 @@ QString echecLBT(QCoro::Task<T>&& t) {
   return QStringLiteral("<aucun échec>");
 }
 
-SaisieLocation saisieLBT() {
+SaisieLocation saisie() {
   SaisieLocation s;
   s.service = "Navette aéroport";
   s.client = "Acme";
@@ -74,14 +76,14 @@ class LocationBusDonneesTest : public TestServeurEssai, public ::testing::WithPa
     if (!r.contains("idm")) r.insert("idm", "M1");
     if (!r.contains("id_suc")) r.insert("id_suc", "S1");
     if (enLigne())
-      serveurEssai().avecBase([&](ConnexionSqlite& b) { b.insert(tableServeurLBT(table), r); });
+      serveurEssai().avecBase([&](ConnexionSqlite& b) { b.insert(tableServeur(table), r); });
     else
       DatabaseService::instance().insert(table, r);
   }
   Rows lignes(const QString& sql, const QVariantList& args = {}) {
     if (!enLigne()) return DatabaseService::instance().rawQuery(sql.arg("ventes"), args);
     return serveurEssai().avecBase(
-        [&](ConnexionSqlite& b) { return b.rawQuery(sql.arg(tableServeurLBT("ventes")), args); });
+        [&](ConnexionSqlite& b) { return b.rawQuery(sql.arg(tableServeur("ventes")), args); });
   }
   std::unique_ptr<LocationBusDonnees> _donnees;
 };
@@ -223,11 +225,61 @@ TEST_P(LocationBusDonneesTest, LesDixHuitOperations) {
 
   horloge::fixer(QDateTime(QDate(2024, 3, 7), QTime(9, 5, 3)));
   attendre(_donnees->ajouterOperation(
-      locationBus::ligne(saisieLBT(), horloge::maintenant(), "M1", "S1", "a@b.cd", "Awa")));
+      locationBus::ligne(saisie(), horloge::maintenant(), "M1", "S1", "a@b.cd", "Awa")));
   f = attendre(_donnees->factures());
   ASSERT_EQ(f.lignes.size(), 1);
   EXPECT_EQ(f.lignes[0].value("heure").toString(), "21:05");
   EXPECT_EQ(f.totaux, (TotauxDevises{{"USD", 1500.5}}));
+}
+
+// Pages of the collected invoices follow each other without a gap or a repeat, newest first, one card
+// per number and currency; the endpoint gives its whole list as one page.
+TEST_P(LocationBusDonneesTest, FacturesPayeesParPages) {
+  struct Ligne {
+    const char* facture;
+    const char* devise;
+    double montant;
+    const char* paye;
+  };
+  const Ligne lignesSemees[] = {{"FACT1", "USD", 10, "2024-03-01"}, {"FACT1", "USD", 5, "2024-03-01"},
+                                {"FACT2", "USD", 20, "2024-03-03"}, {"FACT2", "FC", 700, "2024-03-03"},
+                                {"FACT3", "USD", 30, "2024-03-02"}, {"FACT4", "USD", 40, "2024-03-05"}};
+  for (const Ligne& l : lignesSemees)
+    semer("ventes", {{"produit", "Navette"},
+                     {"client", "Acme"},
+                     {"id_produit", "C1"},
+                     {"devise", l.devise},
+                     {"tot_pv", l.montant},
+                     {"status", "0"},
+                     {"facture", l.facture},
+                     {"date_expiration", l.paye}});
+  const Rows tout = attendre(_donnees->facturesPayees("", "", ""));
+  QStringList attendu;
+  for (const Row& r : tout)
+    attendu << r.value("facture").toString() + "/" + r.value("devise").toString() + "/" +
+                   QString::number(r.value("total").toDouble());
+  EXPECT_EQ(attendu,
+            (QStringList{"FACT4/USD/40", "FACT2/USD/20", "FACT2/FC/700", "FACT3/USD/30", "FACT1/USD/15"}));
+  QStringList lues;
+  bool suite = true;
+  int pages = 0;
+  for (int decalage = 0; suite; ++pages) {
+    const PageFacturesPayees page = attendre(_donnees->pageFacturesPayees("", "", "", decalage, 2));
+    for (const Row& r : page.lignes)
+      lues << r.value("facture").toString() + "/" + r.value("devise").toString() + "/" +
+                  QString::number(r.value("total").toDouble());
+    decalage += int(page.lignes.size());
+    suite = page.suite;
+    ASSERT_LT(pages, 5);
+  }
+  EXPECT_EQ(lues, attendu);
+  EXPECT_EQ(pages, enLigne() ? 1 : 3);
+  // The filters apply to every page.
+  const PageFacturesPayees filtree =
+      attendre(_donnees->pageFacturesPayees("2024-03-02", "2024-03-05", "T2", 0, 1));
+  ASSERT_EQ(filtree.lignes.size(), enLigne() ? 2 : 1);
+  EXPECT_EQ(filtree.lignes[0].value("facture").toString(), "FACT2");
+  EXPECT_EQ(filtree.suite, !enLigne());
 }
 
 // Every row read or written for the firm is the firm's own; "%" and "_" typed are letters.
@@ -272,8 +324,8 @@ TEST_F(TestServeurEssai, LocationBusLigneEnregistree) {
   horloge::fixer(QDateTime(QDate(2024, 3, 7), QTime(9, 5, 3)));
   auto donnees = LocationBusDonnees::creer("non", {"M1", "S1"});
   attendre(donnees->ajouterOperation(
-      locationBus::ligne(saisieLBT(), horloge::maintenant(), "M1", "S1", "a@b.cd", "Awa")));
-  SaisieLocation sansBus = saisieLBT();
+      locationBus::ligne(saisie(), horloge::maintenant(), "M1", "S1", "a@b.cd", "Awa")));
+  SaisieLocation sansBus = saisie();
   sansBus.bus.clear();
   sansBus.busChoisi.clear();
   sansBus.iuClient.clear();
@@ -335,7 +387,7 @@ class LocationBusApiTest : public TestServeurEssai {
     c.statut = statut;
     c.corps = corps;
     c.typeContenu = "application/json";
-    serveurEssai().setComportement(kCheminLBT, c);
+    serveurEssai().setComportement(kChemin, c);
   }
 };
 
@@ -344,11 +396,10 @@ TEST_F(LocationBusApiTest, AddOperationEnvoieLaLigneDansLOrdre) {
   PreferencesStore::instance().setString("auto_sync_active", "non");
   auto donnees = LocationBusDonnees::creer("oui", {"M1", "S1"});
   CaptureJournal journal;
-  Row ligne =
-      locationBus::ligne(saisieLBT(), QDateTime(QDate(2024, 3, 7), QTime(9, 5, 3)), "M1", "S1", "", "");
+  Row ligne = locationBus::ligne(saisie(), QDateTime(QDate(2024, 3, 7), QTime(9, 5, 3)), "M1", "S1", "", "");
   ligne.insert("id_categorie", QVariant());  // a value the chosen entry lacked
   attendre(donnees->ajouterOperation(ligne));
-  const RequeteHttp r = serveurEssai().requetesRecues(kCheminLBT).constLast();
+  const RequeteHttp r = serveurEssai().requetesRecues(kChemin).constLast();
   EXPECT_EQ(r.champs.first().first, "action");
   const QString data = r.valeur("data");
   EXPECT_TRUE(journal.contient("add_operation data : " + data));
@@ -383,12 +434,12 @@ TEST_F(LocationBusApiTest, EchecsDeLAppel) {
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.corps.toStdString());
     repondre(c.statut, c.corps);
-    EXPECT_EQ(echecLBT(donnees->compterBus()), c.attendu);
+    EXPECT_EQ(echecDe(donnees->compterBus()), c.attendu);
   }
   repondre(200, R"({"status":"success"})");
   EXPECT_EQ(attendre(donnees->compterBus()), 0);
   repondre(200, R"({"status":"success","data":{"USD":10,"FC":"x"}})");
-  EXPECT_EQ(echecLBT(donnees->entreesMois("2024-03-01", "2024-03-31")), "Format des totaux invalide");
+  EXPECT_EQ(echecDe(donnees->entreesMois("2024-03-01", "2024-03-31")), "Format des totaux invalide");
   // Currencies keep the server's order, which QJsonObject would sort.
   repondre(200, R"({"status":"success","data":{"USD":10,"FC":2.5}})");
   EXPECT_EQ(attendre(donnees->entreesMois("2024-03-01", "2024-03-31")),
@@ -398,7 +449,7 @@ TEST_F(LocationBusApiTest, EchecsDeLAppel) {
   horloge::simulerDelais(true);
   ComportementEssai pendu;
   pendu.delaiMs = 60000;
-  serveurEssai().setComportement(kCheminLBT, pendu);
+  serveurEssai().setComportement(kChemin, pendu);
   QString echec;
   bool fini = false;
   auto t = [](LocationBusDonnees* d, QString& e, bool& f) -> QCoro::Task<> {
@@ -416,3 +467,5 @@ TEST_F(LocationBusApiTest, EchecsDeLAppel) {
   ASSERT_TRUE(attendreQue([&] { return fini; }));
   EXPECT_EQ(echec, texteEchecServeur(EchecServeur::DelaiDepasse));
 }
+
+}  // namespace locationBusDonneesTest

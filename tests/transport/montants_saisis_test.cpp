@@ -7,8 +7,10 @@
 #include "secteurs/transport/location_item_page.h"
 #include "support/fixtures.h"
 
+namespace montantsSaisisTest {
+
 namespace {
-struct RegistreMST {
+struct Registre {
   const char* nom;
   std::function<RegistreTransportEcran*()> creer;
   const char* table;
@@ -28,7 +30,7 @@ class MontantsSaisisTransport : public FixtureAccueilTransport {
 // Each register's money field refuses what is no price, names itself and stores nothing; grouped
 // thousands and a decimal comma are read.
 TEST_F(MontantsSaisisTransport, ChaqueRegistreLitSonMontantParLeLecteurCommun) {
-  const RegistreMST registres[] = {
+  const Registre registres[] = {
       {"destinations", [] { return new DestinationsPage; }, "destination_libelle", "montant", "Montant",
        "Veuillez entrer un montant valide", "montant",
        [](RegistreTransportEcran* e) { e->findChild<QLineEdit*>("libelle")->setText("Kananga"); }},
@@ -43,7 +45,7 @@ TEST_F(MontantsSaisisTransport, ChaqueRegistreLitSonMontantParLeLecteurCommun) {
              {"abc", "« abc » n'est pas un nombre."},
              {"0,001", "deux décimales au plus."},
              {"1 500,50", ""}};
-  for (const RegistreMST& r : registres) {
+  for (const Registre& r : registres) {
     SCOPED_TRACE(r.nom);
     RegistreTransportEcran* e = r.creer();
     _nav->push(e);
@@ -68,3 +70,5 @@ TEST_F(MontantsSaisisTransport, ChaqueRegistreLitSonMontantParLeLecteurCommun) {
     }
   }
 }
+
+}  // namespace montantsSaisisTest

@@ -15,20 +15,22 @@
 #include "secteurs/transport/passagers_donnees.h"
 #include "secteurs/transport/passagers_page.h"
 
+namespace passagersTest {
+
 namespace pd = passagersDonnees;
 
 namespace {
-const char* const kCheminPT = pd::kChemin;
+const char* const kChemin = pd::kChemin;
 
 // The last request of that action to the passengers endpoint.
-RequeteHttp requetePT(ServeurEssai& s, const char* action) {
+RequeteHttp requete(ServeurEssai& s, const char* action) {
   RequeteHttp r;
-  for (const RequeteHttp& q : s.requetesRecues(kCheminPT))
+  for (const RequeteHttp& q : s.requetesRecues(kChemin))
     if (q.valeur("action") == action) r = q;
   return r;
 }
 
-QStringList nomsPT(PassagersPage* e) {
+QStringList nomsAffiches(PassagersPage* e) {
   QStringList l;
   for (const Row& r : e->affichees()) l << r.value("nom").toString();
   return l;
@@ -142,15 +144,15 @@ TEST_P(PassagersTransport, PeriodeDuJourPuisChoisie) {
   semerPassager("Efface", "2025-03-05", {{"status", "1"}});
   semerPassager("Ailleurs", "2025-03-05", {{"id_suc", "S2"}});
   auto* e = ouvrir();
-  EXPECT_EQ(nomsPT(e), QStringList{"Cinq"});
+  EXPECT_EQ(nomsAffiches(e), QStringList{"Cinq"});
   EXPECT_EQ(e->findChild<QLabel*>("periode")->text(), "Du 05/03/2025 au 05/03/2025");
   choisirPeriode(e, QDate(2025, 3, 1), QDate(2025, 3, 3));
-  QStringList noms = nomsPT(e);
+  QStringList noms = nomsAffiches(e);
   noms.sort();
   EXPECT_EQ(noms, (QStringList{"Deux", "Premier", "Trois"}));
   EXPECT_EQ(e->findChild<QLabel*>("periode")->text(), "Du 01/03/2025 au 03/03/2025");
   if (enLigne()) {
-    const RequeteHttp r = requetePT(serveurEssai(), "get_passagers");
+    const RequeteHttp r = requete(serveurEssai(), "get_passagers");
     EXPECT_EQ(r.valeur("date_debut"), "2025-03-01");
     EXPECT_EQ(r.valeur("date_fin"), "2025-03-03");
   }
@@ -186,14 +188,14 @@ TEST_P(PassagersTransport, AjoutPuisModification) {
   sauver(e);
   EXPECT_EQ(message(e).texte, "Passager ajouté avec succès");
   EXPECT_FALSE(e->formulaireOuvert());
-  ASSERT_EQ(nomsPT(e), QStringList{"Ilunga Kasongo"});
+  ASSERT_EQ(nomsAffiches(e), QStringList{"Ilunga Kasongo"});
   const Row nouveau = e->affichees().first();
   EXPECT_EQ(nouveau.value("heure").toString(), "10:20:30");
   EXPECT_EQ(nouveau.value("date_operation").toString(), "2025-03-05");
   EXPECT_TRUE(nouveau.value("iu").toString().startsWith("20250305102030"));
   EXPECT_EQ(nouveau.value("iu").toString().size(), 18);
   if (enLigne()) {
-    const RequeteHttp r = requetePT(serveurEssai(), "add_passager");
+    const RequeteHttp r = requete(serveurEssai(), "add_passager");
     QStringList noms;
     for (const auto& c : r.champs) noms << c.first;
     EXPECT_EQ(noms,
@@ -205,7 +207,7 @@ TEST_P(PassagersTransport, AjoutPuisModification) {
 
   // The ticket sale's row of 2 March, corrected on 5 March.
   choisirPeriode(e, QDate(2025, 3, 1), QDate(2025, 3, 3));
-  ASSERT_EQ(nomsPT(e), QStringList{"Vente"});
+  ASSERT_EQ(nomsAffiches(e), QStringList{"Vente"});
   const qint64 id = e->affichees().first().value("id").toLongLong();
   QListView* vue = e->vue();
   const QRect carte = vue->visualRect(vue->model()->index(0, 0));
@@ -233,7 +235,7 @@ TEST_P(PassagersTransport, AjoutPuisModification) {
   if (!enLigne()) {
     EXPECT_EQ(corrige.value("etat").toString(), "no");
   } else {
-    EXPECT_EQ(requetePT(serveurEssai(), "update_passager").champs.at(1).first, "id");
+    EXPECT_EQ(requete(serveurEssai(), "update_passager").champs.at(1).first, "id");
     EXPECT_TRUE(DatabaseService::instance().rawQuery("SELECT id FROM passagers").isEmpty());
   }
   EXPECT_EQ(DatabaseService::instance().rawQuery("SELECT id FROM ventes").size(), ventesAvant);
@@ -260,7 +262,7 @@ TEST_P(PassagersTransport, SuppressionApresQuestion) {
   const Row r = stockees("passagers").first();
   EXPECT_EQ(r.value("status").toString(), "1");
   if (enLigne()) {
-    const RequeteHttp q = requetePT(serveurEssai(), "update_status");
+    const RequeteHttp q = requete(serveurEssai(), "update_status");
     QStringList noms;
     for (const auto& c : q.champs) noms << c.first;
     EXPECT_EQ(noms, (QStringList{"action", "id", "status"}));
@@ -274,7 +276,7 @@ TEST_F(PassagersTransportEnLigne, EchecsDuServeur) {
   ComportementEssai c;
   c.statut = 500;
   c.corps = R"({"status":"success","data":[]})";
-  serveurEssai().setComportement(kCheminPT, c);
+  serveurEssai().setComportement(kChemin, c);
   CaptureJournal journal;
   auto* e = ouvrir();
   EXPECT_EQ(message(e).texte, "Erreur de chargement: Exception: Erreur serveur (500)");
@@ -284,7 +286,7 @@ TEST_F(PassagersTransportEnLigne, EchecsDuServeur) {
   c.statut = 200;
   c.typeContenu = "application/json";
   c.corps = R"({"status":"error","message":"Refusé"})";
-  serveurEssai().setComportement(kCheminPT, c);
+  serveurEssai().setComportement(kChemin, c);
   e->ouvrirFormulaire();
   e->findChild<QLineEdit*>("nom")->setText("Ilunga");
   e->findChild<QLineEdit*>("destination")->setText("Kananga");
@@ -298,7 +300,7 @@ TEST_F(PassagersTransportEnLigne, EchecsDuServeur) {
   horloge::simulerDelais(true);
   ComportementEssai pendu;
   pendu.delaiMs = 60000;
-  serveurEssai().setComportement(kCheminPT, pendu);
+  serveurEssai().setComportement(kChemin, pendu);
   lancerTache(e->charger(), "pendu");
   ASSERT_TRUE(expirerRequetes(19000));
   epuiserEvenements();
@@ -319,3 +321,5 @@ TEST(RaccordementTransport, AccueilEtPassagersEnregistres) {
   EXPECT_EQ(dashboardDemarrage::cibleSecteur("User", "TRANSPORT ET LOGISTIQUE", "non"),
             "TransportLogistiqueDashboard");
 }
+
+}  // namespace passagersTest

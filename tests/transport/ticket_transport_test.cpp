@@ -16,11 +16,13 @@
 #include "support/spool_impression.h"
 #include "ui/partage.h"
 
+namespace ticketTransportTest {
+
 namespace tt = ticketTransport;
 
 namespace {
 // 10 000 for the seat and two services: 17 000 in all.
-QVariantMap ticketTT(bool services = true, const QVariant& devise = "FC") {
+QVariantMap ticketCourse(bool services = true, const QVariant& devise = "FC") {
   QVariantMap t{{"client", "Ilunga"},
                 {"telephone", "0990001122"},
                 {"adresse", "Av. Lumumba"},
@@ -38,7 +40,7 @@ QVariantMap ticketTT(bool services = true, const QVariant& devise = "FC") {
   return t;
 }
 
-EtatCadreImpression etatTT(const QString& mention = {}, const QString& meruva = {}) {
+EtatCadreImpression etat(const QString& mention = {}, const QString& meruva = {}) {
   EtatCadreImpression e;
   e.entreprise = "Trans Kasaï";
   e.operateur = "Mbuyi";
@@ -73,7 +75,7 @@ class TicketTransport : public FixtureAccueilTransport {
 };
 
 TEST(TicketTransportDonnees, ServicesEtQr) {
-  QVariantMap t = ticketTT();
+  QVariantMap t = ticketCourse();
   t["services"] = QVariantList{QVariantMap{{"libelle", "Bagage"}}, QString("pas une ligne"),
                                QVariantMap{{"montant", 300}}};
   const QList<tt::ServiceTicket> s = tt::_servicesDe(t);
@@ -84,8 +86,8 @@ TEST(TicketTransportDonnees, ServicesEtQr) {
   t["services"] = QString("rien");
   EXPECT_TRUE(tt::_servicesDe(t).isEmpty());
   const QDateTime m(QDate(2025, 3, 14), QTime(8, 15, 30));
-  EXPECT_EQ(tt::contenuQr(ticketTT(), m), "Ilunga|17000.0|Kananga|A1|14/03/2025 08:15:30");
-  EXPECT_EQ(tt::deviseTotal(ticketTT(true, QVariant())), "USD");
+  EXPECT_EQ(tt::contenuQr(ticketCourse(), m), "Ilunga|17000.0|Kananga|A1|14/03/2025 08:15:30");
+  EXPECT_EQ(tt::deviseTotal(ticketCourse(true, QVariant())), "USD");
   const QList<std::pair<QVariant, QString>> simples = {
       {5000, "5000.0"}, {QString("1500,5"), "1500.5"}, {QString("abc"), "0.0"}, {QVariant(), "0.0"}};
   for (const auto& [v, attendu] : simples) EXPECT_EQ(cadreImpression::montantSimple(v), attendu);
@@ -94,7 +96,7 @@ TEST(TicketTransportDonnees, ServicesEtQr) {
 // The opening prints one A4 ticket whose QR codes read back; a roll reprint falls back on 58 mm
 // pages 80 mm high; the next ticket prints A4 again.
 TEST_F(TicketTransport, OuvertureImprimeUnA4PuisLeRouleau) {
-  auto* e = ouvrir(ticketTT(), 1);
+  auto* e = ouvrir(ticketCourse(), 1);
   const QJsonObject travail = spool->travaux()[0];
   EXPECT_EQ(travail["imprimante"].toString(), "Ticket 80");
   EXPECT_EQ(travail["tache"].toString(), "Ticket_Transport_" + QString::number(horloge::epochMs()));
@@ -142,7 +144,7 @@ TEST_F(TicketTransport, OuvertureImprimeUnA4PuisLeRouleau) {
   for (size_t i = 0; i < bandes.size(); ++i)
     ::capturer(bandes[i], QString("transport_ticket_rouleau_%1").arg(i + 1));
 
-  ouvrir(ticketTT(), 3);
+  ouvrir(ticketCourse(), 3);
   EXPECT_NEAR(taillesPagesPdf(spool->pdf(3))[0].width(), 595, 1);
 }
 
@@ -151,10 +153,10 @@ TEST_F(TicketTransport, OuvertureImprimeUnA4PuisLeRouleau) {
 TEST_F(TicketTransport, ContenuDuRouleau) {
   if (!pdftotextDisponible()) GTEST_SKIP() << "pdftotext absent";
   const QDateTime m = horloge::maintenant();
-  const QString sans = texteDuPdf(tt::_createPdfThermique(ticketTT(false), etatTT("null", ""), m));
+  const QString sans = texteDuPdf(tt::_createPdfThermique(ticketCourse(false), etat("null", ""), m));
   const QString avec =
-      texteDuPdf(tt::_createPdfThermique(ticketTT(true, QVariant()), etatTT("Bon voyage", "oui"), m));
-  const QString vide = texteDuPdf(tt::_createPdfThermique(ticketTT(), etatTT("", "Oui"), m));
+      texteDuPdf(tt::_createPdfThermique(ticketCourse(true, QVariant()), etat("Bon voyage", "oui"), m));
+  const QString vide = texteDuPdf(tt::_createPdfThermique(ticketCourse(), etat("", "Oui"), m));
   EXPECT_FALSE(sans.contains("Transport:"));
   EXPECT_FALSE(sans.contains("null"));
   EXPECT_FALSE(sans.contains("MERUVA"));
@@ -167,14 +169,14 @@ TEST_F(TicketTransport, ContenuDuRouleau) {
   EXPECT_TRUE(avec.contains("USD"));
   EXPECT_FALSE(avec.contains("5000.0 USD"));
   EXPECT_TRUE(avec.contains("5000.0"));
-  const QString a4 = texteDuPdf(tt::_createPdfA4(ticketTT(false), etatTT("Bon voyage", "oui"), m));
+  const QString a4 = texteDuPdf(tt::_createPdfA4(ticketCourse(false), etat("Bon voyage", "oui"), m));
   EXPECT_FALSE(a4.contains("Transport"));
   EXPECT_FALSE(a4.contains("MERUVA"));
   EXPECT_TRUE(a4.contains("Siège"));
 }
 
 TEST_F(TicketTransport, TexteDuPartage) {
-  auto* e = ouvrir(ticketTT(true, QVariant()), 1);
+  auto* e = ouvrir(ticketCourse(true, QVariant()), 1);
   e->_partagerTicket();
   ASSERT_EQ(partages.size(), 1);
   const QString tirets(19, '-');
@@ -187,7 +189,7 @@ TEST_F(TicketTransport, TexteDuPartage) {
 
 // An amount kept as text the way it was typed, groups and comma included, is shared as that amount.
 TEST(TicketTransportDonnees, MontantGardeEnTexte) {
-  QVariantMap t = ticketTT(false);
+  QVariantMap t = ticketCourse(false);
   t.insert("montant", QStringLiteral("17 000,50"));
   const QString texte = tt::messagePartage(t, QDateTime(QDate(2025, 3, 14), QTime(8, 15)));
   EXPECT_TRUE(texte.contains("\nMONTANT: " + tt::deviseTotal(t) + " 17\u202F000,50\n"))
@@ -198,7 +200,7 @@ TEST_F(TicketTransport, EchecDImpressionSignale) {
   spool->echouent << "Ticket 80";
   spool->dialogueRepond = SpoolImpression::Dialogue::leve;
   CaptureJournal journal;
-  auto* e = new ImpressionTransactionTransport(ticketTT());
+  auto* e = new ImpressionTransactionTransport(ticketCourse());
   _nav->push(e);
   ASSERT_TRUE(attendreQue([&] { return journal.contient("Erreur impression: "); }));
   ASSERT_TRUE(attendreQue([&] { return !e->impressionEnCours(); }));
@@ -225,5 +227,8 @@ TEST_F(TicketTransport, LogoEtPreferencesDeLEntreprise) {
   EtatCadreImpression sansLogo = e;
   sansLogo.logo.clear();
   const QDateTime m = horloge::maintenant();
-  EXPECT_GT(tt::_createPdfA4(ticketTT(), e, m).size(), tt::_createPdfA4(ticketTT(), sansLogo, m).size());
+  EXPECT_GT(tt::_createPdfA4(ticketCourse(), e, m).size(),
+            tt::_createPdfA4(ticketCourse(), sansLogo, m).size());
 }
+
+}  // namespace ticketTransportTest

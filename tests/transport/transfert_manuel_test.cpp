@@ -13,6 +13,8 @@
 #include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 
+namespace transfertManuelTest {
+
 namespace {
 using G = IssueTransfert::Genre;
 
@@ -21,7 +23,7 @@ struct MembreCas {
   const char* etat;     // send-mark column
   const char* colonne;  // one listed column set by a match
 };
-const MembreCas kMembresTM[] = {
+const MembreCas kMembres[] = {
     {&transfertManuel::kChauffeurs, "etat", "nom"},
     {&transfertManuel::kDestinations, "etat", "libelle"},
     {&transfertManuel::kSiegesEngins, "etat_sync", "occupant"},
@@ -30,13 +32,13 @@ const MembreCas kMembresTM[] = {
     {&transfertManuel::kPassagers, "etat", "telephone"},
 };
 
-const PeriodeTransfert kPeriodeTM{QDate(2026, 12, 1), QDate(2026, 12, 18)};
+const PeriodeTransfert kPeriode{QDate(2026, 12, 1), QDate(2026, 12, 18)};
 
 std::optional<PeriodeTransfert> periodeDe(const MembreTransfert& m) {
-  return m.periode ? std::optional<PeriodeTransfert>(kPeriodeTM) : std::nullopt;
+  return m.periode ? std::optional<PeriodeTransfert>(kPeriode) : std::nullopt;
 }
 
-QString cheminTMT(const char* debut, const MembreTransfert& m) {
+QString cheminTransfert(const char* debut, const MembreTransfert& m) {
   return QStringLiteral("/meruva/mob/") + debut + m.table + ".php";
 }
 }  // namespace
@@ -78,12 +80,12 @@ class TransfertManuelTest : public TestServeurEssai {
 // Every member: an empty branch gets its toast and no request; deleted rows and rows of the period go,
 // the other branch's and those outside the period stay; nothing is marked.
 TEST_F(TransfertManuelTest, EnvoiDeChaqueMembre) {
-  for (const MembreCas& c : kMembresTM) {
+  for (const MembreCas& c : kMembres) {
     SCOPED_TRACE(c.m->table);
     const IssueTransfert vide = attendre(transfertManuel::envoyer(*c.m, periodeDe(*c.m)));
     EXPECT_EQ(vide.genre, G::Toast);
     EXPECT_EQ(vide.texte, QString::fromUtf8(c.m->toastVide));
-    EXPECT_TRUE(serveurEssai().requetesRecues(cheminTMT("sync_", *c.m)).isEmpty());
+    EXPECT_TRUE(serveurEssai().requetesRecues(cheminTransfert("sync_", *c.m)).isEmpty());
 
     semer(c, "A", "no");
     semer(c, "B", "ok", "1");
@@ -92,7 +94,7 @@ TEST_F(TransfertManuelTest, EnvoiDeChaqueMembre) {
     const IssueTransfert r = attendre(transfertManuel::envoyer(*c.m, periodeDe(*c.m)));
     EXPECT_EQ(r.genre, G::Succes);
     EXPECT_EQ(r.texte, QString::fromUtf8(c.m->succesEnvoi));
-    const RequeteHttp q = serveurEssai().requetesRecues(cheminTMT("sync_", *c.m)).constLast();
+    const RequeteHttp q = serveurEssai().requetesRecues(cheminTransfert("sync_", *c.m)).constLast();
     EXPECT_EQ(q.valeur("idm"), "M1");
     EXPECT_EQ(q.valeur("idsuc"), "S1");
     const QJsonArray envoyes = QJsonDocument::fromJson(q.valeur(c.m->champ).toUtf8()).array();
@@ -105,9 +107,9 @@ TEST_F(TransfertManuelTest, EnvoiDeChaqueMembre) {
 }
 
 TEST_F(TransfertManuelTest, EnvoiRefuseOuEnErreur) {
-  const MembreCas& c = kMembresTM[0];
+  const MembreCas& c = kMembres[0];
   semer(c, "A", "no");
-  const QString chemin = cheminTMT("sync_", *c.m);
+  const QString chemin = cheminTransfert("sync_", *c.m);
   struct Cas {
     int statut;
     QByteArray corps;
@@ -131,7 +133,7 @@ TEST_F(TransfertManuelTest, EnvoiRefuseOuEnErreur) {
 // A match changes only the member's columns and marks the row to send; a local row still to send keeps
 // its values; a new object is inserted without its id and without unknown keys; one transaction.
 TEST_F(TransfertManuelTest, RecuFusionneChaqueMembre) {
-  for (const MembreCas& c : kMembresTM) {
+  for (const MembreCas& c : kMembres) {
     SCOPED_TRACE(c.m->table);
     semer(c, "A", "ok");
     semer(c, "B", "no");
@@ -159,7 +161,7 @@ TEST_F(TransfertManuelTest, RecuFusionneChaqueMembre) {
     EXPECT_NE(ln.value("id").toLongLong(), idA);
     EXPECT_EQ(ligne(c, "A").value("id").toLongLong(), idA);
     if (c.m->periode) {
-      const RequeteHttp q = serveurEssai().requetesRecues(cheminTMT("recuperer_", *c.m)).constLast();
+      const RequeteHttp q = serveurEssai().requetesRecues(cheminTransfert("recuperer_", *c.m)).constLast();
       EXPECT_EQ(q.valeur("date_debut"), "2026-12-01");
       EXPECT_EQ(q.valeur("date_fin"), "2026-12-18");
     }
@@ -167,7 +169,7 @@ TEST_F(TransfertManuelTest, RecuFusionneChaqueMembre) {
 }
 
 TEST_F(TransfertManuelTest, RecuContratSansDateOperationPrendAujourdhui) {
-  const MembreCas& c = kMembresTM[4];
+  const MembreCas& c = kMembres[4];
   semer(c, "A", "ok");
   transport_essai::deposer(
       serveurEssai(), "loc_contrats",
@@ -180,8 +182,8 @@ TEST_F(TransfertManuelTest, RecuContratSansDateOperationPrendAujourdhui) {
 }
 
 TEST_F(TransfertManuelTest, RecuEchecsEtReponsesSansDonnees) {
-  const MembreCas& c = kMembresTM[1];
-  const QString chemin = cheminTMT("recuperer_", *c.m);
+  const MembreCas& c = kMembres[1];
+  const QString chemin = cheminTransfert("recuperer_", *c.m);
   semer(c, "A", "ok");
   struct Cas {
     int statut;
@@ -242,3 +244,5 @@ TEST_F(TransfertManuelTest, EnvoiBiensCompteSesEnvoisEnCours) {
   EXPECT_EQ(transfertManuel::enCours(), 0);
   EXPECT_EQ(serveurEssai().requetesRecues("/meruva/mob/sync_biens.php").size(), 2);
 }
+
+}  // namespace transfertManuelTest

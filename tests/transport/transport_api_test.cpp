@@ -11,10 +11,12 @@
 #include "serveur_essai/serveur_essai.h"
 #include "support/serveur_essai_fixture.h"
 
-namespace {
-const QString kCheminTA = QString::fromLatin1(TransportApi::kChemin);
+namespace transportApiTest {
 
-QString echecTA(QCoro::Task<Rows>&& t) {
+namespace {
+const QString kChemin = QString::fromLatin1(TransportApi::kChemin);
+
+QString echecDe(QCoro::Task<Rows>&& t) {
   try {
     attendre(std::move(t));
   } catch (const ErreurMeruva& e) {
@@ -30,13 +32,13 @@ class TransportApiTest : public TestServeurEssai {
     horloge::setFacteurDelais(1);
     TestServeurEssai::TearDown();
   }
-  RequeteHttp derniere() { return serveurEssai().requetesRecues(kCheminTA).constLast(); }
+  RequeteHttp derniere() { return serveurEssai().requetesRecues(kChemin).constLast(); }
   void repondre(int statut, const QByteArray& corps) {
     ComportementEssai c;
     c.statut = statut;
     c.corps = corps;
     c.typeContenu = "application/json";
-    serveurEssai().setComportement(kCheminTA, c);
+    serveurEssai().setComportement(kChemin, c);
   }
 };
 
@@ -148,30 +150,30 @@ TEST_F(TransportApiTest, ReponsesDuServeur) {
     if (c.echec.isEmpty()) {
       EXPECT_EQ(attendre(TransportApi::lister("M1", "", "", "bus", {{"status", "0"}})).size(), c.lignes);
     } else {
-      EXPECT_EQ(echecTA(TransportApi::lister("M1", "", "", "bus", {{"status", "0"}})), c.echec);
+      EXPECT_EQ(echecDe(TransportApi::lister("M1", "", "", "bus", {{"status", "0"}})), c.echec);
     }
   }
   repondre(500, "<html>Erreur</html>");
   EXPECT_TRUE(
-      echecTA(TransportApi::lister("M1", "", "", "bus", {})).startsWith("Exception: FormatException"));
+      echecDe(TransportApi::lister("M1", "", "", "bus", {})).startsWith("Exception: FormatException"));
 }
 
 TEST_F(TransportApiTest, UnServeurMuetEstCoupeAuDelai) {
   horloge::setFacteurDelais(0.005);  // 30 s become 150 ms
   ComportementEssai c;
   c.delaiMs = 3000;
-  serveurEssai().setComportement(kCheminTA, c);
-  const QString e = echecTA(TransportApi::lister("M1", "", "", "bus", {}));
+  serveurEssai().setComportement(kChemin, c);
+  const QString e = echecDe(TransportApi::lister("M1", "", "", "bus", {}));
   EXPECT_TRUE(e.startsWith("Exception: ")) << e.toStdString();
   EXPECT_TRUE(e.contains("Délai")) << e.toStdString();
 }
 
 // The server's own tables and columns only, whatever the caller sends.
 TEST_F(TransportApiTest, LeServeurEssaiRefuseTablesEtColonnesInconnues) {
-  EXPECT_EQ(echecTA(TransportApi::lister("M1", "", "", "produits", {})), "Exception: Table inconnue");
-  EXPECT_EQ(echecTA(TransportApi::lister("M1", "", "", "bus", {{"1=1 OR x", "0"}})),
+  EXPECT_EQ(echecDe(TransportApi::lister("M1", "", "", "produits", {})), "Exception: Table inconnue");
+  EXPECT_EQ(echecDe(TransportApi::lister("M1", "", "", "bus", {{"1=1 OR x", "0"}})),
             "Exception: Colonne inconnue");
-  EXPECT_EQ(echecTA(TransportApi::lister("M1", "id; DROP TABLE tr_bus", "asc", "bus", {})),
+  EXPECT_EQ(echecDe(TransportApi::lister("M1", "id; DROP TABLE tr_bus", "asc", "bus", {})),
             "Exception: Colonne inconnue");
 }
 
@@ -183,3 +185,5 @@ TEST(TransportApiNombre, LitLesValeursDuFil) {
   for (const auto& [v, attendu] : cas)
     EXPECT_EQ(TransportApi::nombre(v), attendu) << v.toString().toStdString();
 }
+
+}  // namespace transportApiTest

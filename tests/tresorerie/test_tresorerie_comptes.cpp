@@ -142,8 +142,8 @@ TEST_F(TresoComptes, RetraitDUnCompteSelonSesSoldes) {
   mouvement(a, QStringLiteral("USD"), QStringLiteral("sortie"), 5);
   mouvement(a, QStringLiteral("FC"), QStringLiteral("entree"), 12.5);
   EXPECT_EQ(refus(TS::supprimerCompte(a)),
-            QStringLiteral(
-                "Ce compte porte encore un solde (12,50\u00a0FC, -5,00\u00a0USD). Transferez-le avant de le retirer."));
+            QStringLiteral("Ce compte porte encore un solde (12,50\u00a0FC, -5,00\u00a0USD). Transferez-le "
+                           "avant de le retirer."));
   EXPECT_EQ(attendre(TS::compte(a))->value(QStringLiteral("status")), QStringLiteral("0"));
 
   base().rawUpdate(QStringLiteral("UPDATE mouvements_tresorerie SET status = '1'"));

@@ -220,9 +220,9 @@ TEST_F(TresoFeuilles, RapportRefusEtDocument) {
   for (const char* attendu :
        {"RAPPORT DE TRESORERIE", "Kivu Change", "Tel : +243 990 000 111",
         "Periode : du 01/03/2024 au 20/03/2024", "Portee : Toutes les succursales", "Edite par : Awa",
-        "Solde d'ouverture : 100\u00a0FC", "Recette", "150", "120", "Solde de cloture : 120\u00a0FC",
-        "Aucun mouvement sur la periode.", "TOTAL DE LA TRESORERIE", "Ouverture : 100\u00a0FC   |   0\u00a0USD",
-        "Cloture : 120\u00a0FC   |   12\u00a0USD"})
+        "Solde d'ouverture : 100 FC", "Recette", "150", "120", "Solde de cloture : 120 FC",
+        "Aucun mouvement sur la periode.", "TOTAL DE LA TRESORERIE", "Ouverture : 100 FC   |   0 USD",
+        "Cloture : 120 FC   |   12 USD"})
     EXPECT_TRUE(texte.contains(QString::fromUtf8(attendu).simplified())) << attendu;
   capturerPdf(pdf);
   cliquer(sortie, QStringLiteral("partager"));
@@ -245,7 +245,7 @@ TEST_F(TresoFeuilles, RapportRefusEtDocument) {
   copie.open(QIODevice::ReadOnly);
   const QString seul = textePdf(copie.readAll(), QStringLiteral("\n")).simplified();
   EXPECT_FALSE(seul.contains(QStringLiteral("TOTAL DE LA TRESORERIE")));
-  EXPECT_TRUE(seul.contains(QStringLiteral("Solde d'ouverture : 120\u00a0FC")));
+  EXPECT_TRUE(seul.contains(QStringLiteral("Solde d'ouverture : 120 FC")));
   EXPECT_TRUE(seul.contains(QStringLiteral("Aucun mouvement sur la periode.")));
   EXPECT_TRUE(attendreQue(
       [&] { return nav->courant() && nav->courant()->objectName() == QStringLiteral("LirePDF"); }));

@@ -226,7 +226,8 @@ TEST_F(TresoHistorique, LigneDesDevisesEtMontants) {
   EXPECT_EQ(releveTreso::ligneDevises({}, {}), QStringLiteral("0"));
   EXPECT_EQ(releveTreso::ligneDevises({}, {"FC"}), QStringLiteral("0\u00a0FC"));
   EXPECT_EQ(montants::formatMontantDocument(-12.5), QStringLiteral("-12,50"));
-  EXPECT_EQ(montants::formatMontantDocument(0.004), QStringLiteral("0,00"));  // whole is decided on the value, as stored
+  EXPECT_EQ(montants::formatMontantDocument(0.004),
+            QStringLiteral("0,00"));  // whole is decided on the value, as stored
 }
 
 TEST_F(TresoHistorique, ReleveEnLigne) {

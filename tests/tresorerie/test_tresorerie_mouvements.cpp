@@ -49,7 +49,7 @@ TEST_F(TresoMouvements, FormeDesLignesDeChaqueEcrivain) {
       {"TRANSFERT_IN", "^" + ref + "I$", ref, "entree", b, a, "Coffre", "", "Transfert depuis Coffre", "S1",
        20},
       {"DEPENSE", mt + "$", "DEP1", "sortie", a, "", "", "caisse@exemple.cd", "Depense", "", 5},
-      {"DOTATION_CAISSE", "^MTCTILL1\u00a0$", "TILL1", "sortie", a, "k@exemple.cd", "Kiese", "k@exemple.cd",
+      {"DOTATION_CAISSE", "^MTCTILL1$", "TILL1", "sortie", a, "k@exemple.cd", "Kiese", "k@exemple.cd",
        "Dotation de la caisse de Kiese", "S7", 15},
       {"APPORT", mt + "$", "", "entree", b, "", "", "", "Capital", "S1", 2500},
   };

@@ -90,8 +90,10 @@ TEST_F(TresoPage, CartesSoldesEtTotaux) {
   EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("enteteComptes"))->text(),
             QStringLiteral("Mes comptes (3)"));
   EXPECT_FALSE(carte(page, ancien));
-  EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("total_USD"))->text(), QStringLiteral("1\u202f485\u00a0USD"));
-  EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("total_FC"))->text(), QStringLiteral("200\u202f000\u00a0FC"));
+  EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("total_USD"))->text(),
+            QStringLiteral("1\u202F485\u00a0USD"));
+  EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("total_FC"))->text(),
+            QStringLiteral("200\u202F000\u00a0FC"));
   auto* negatif =
       static_cast<elementsTreso::BadgeMontant*>(carte(page, mobile)->findChild<QLabel*>("solde_USD"));
   EXPECT_EQ(negatif->text(), QStringLiteral("-40\u00a0USD"));
@@ -175,7 +177,7 @@ TEST_F(TresoPage, FondsInsuffisantsGardentLaFeuille) {
   saisir(f, QStringLiteral("Montant"), QStringLiteral("2000"));
   cliquer(f, QStringLiteral("enregistrer"));
   EXPECT_TRUE(attendreQue(
-      [] { return message() == QStringLiteral("Fonds insuffisants : disponible 1\u202f250,5\u00a0FC"); }));
+      [] { return message() == QStringLiteral("Fonds insuffisants : disponible 1\u202F250,50\u00a0FC"); }));
   EXPECT_TRUE(f->isVisible());
   EXPECT_TRUE(f->findChild<QPushButton*>(QStringLiteral("enregistrer"))->isEnabled());
   EXPECT_EQ(mouvements().size(), 1);
@@ -231,7 +233,8 @@ TEST_F(TresoPage, RetraitDUnCompteConfirmeOuRefuse) {
   ASSERT_TRUE(cliquer(attendreDialogue(QStringLiteral("confirmerRetrait")), QStringLiteral("oui")));
   EXPECT_TRUE(attendreQue([] {
     return message() ==
-           QStringLiteral("Ce compte porte encore un solde (5,00\u00a0USD). Transferez-le avant de le retirer.");
+           QStringLiteral(
+               "Ce compte porte encore un solde (5,00\u00a0USD). Transferez-le avant de le retirer.");
   }));
   attendre(TS::retrait(coffre, false, "2024-03-01", "USD", {}, 5));
   lancerTache(page->_confirmerSuppression(*attendre(TS::compte(coffre))), QStringLiteral("test"));

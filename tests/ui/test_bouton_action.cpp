@@ -8,9 +8,11 @@
 #include "ui/icones_action.h"
 #include "ui/theme.h"
 
+namespace testBoutonAction {
+
 namespace {
 
-bool porteCouleurBA(const QImage& img, const QColor& c) {
+bool porteCouleur(const QImage& img, const QColor& c) {
   for (int y = 0; y < img.height(); ++y)
     for (int x = 0; x < img.width(); ++x)
       if (img.pixelColor(x, y).alpha() == 255 && img.pixelColor(x, y).rgb() == c.rgb()) return true;
@@ -40,8 +42,7 @@ TEST(BoutonAction, NomAideTailleEtCouleur) {
     EXPECT_EQ(b->size(), QSize(c.cote, c.cote));
     EXPECT_TRUE(b->isFlat());
     const QImage img = b->icon().pixmap(QSize(40, 40)).toImage();
-    EXPECT_TRUE(porteCouleurBA(img, c.supprimer ? theme::couleurs().erreur : theme::accent()))
-        << c.nomAttendu;
+    EXPECT_TRUE(porteCouleur(img, c.supprimer ? theme::couleurs().erreur : theme::accent())) << c.nomAttendu;
   }
 }
 
@@ -69,3 +70,5 @@ TEST(BoutonAction, LesDessinsRestentDansLeurBoite) {
 }
 
 }  // namespace
+
+}  // namespace testBoutonAction

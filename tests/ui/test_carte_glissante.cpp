@@ -7,9 +7,11 @@
 #include "ui/carte_glissante.h"
 #include "ui/theme.h"
 
+namespace testCarteGlissante {
+
 namespace {
 // Press at x 150, move and release `dx` further right (left when negative).
-void glisserCG(CarteGlissante& carte, int dx) {
+void glisser(CarteGlissante& carte, int dx) {
   const QPoint depart(150, 20);
   QTest::mousePress(&carte, Qt::LeftButton, {}, depart);
   QTest::mouseMove(&carte, depart + QPoint(dx / 2, 0));
@@ -39,7 +41,7 @@ TEST(CarteGlissante, LeGlissementDemandeSonActionAuDelaDuSeuil) {
     QSignalSpy supprimer(&carte, &CarteGlissante::supprimer);
     const QMargins enPlace = carte.contentsMargins();
     ASSERT_NE(enPlace, QMargins());
-    glisserCG(carte, c.dx);
+    glisser(carte, c.dx);
     EXPECT_EQ(modifier.count(), c.modifier) << c.dx;
     EXPECT_EQ(supprimer.count(), c.supprimer) << c.dx;
     EXPECT_EQ(carte.contentsMargins(), enPlace) << c.dx;
@@ -66,3 +68,5 @@ TEST(CarteGlissante, LeMenuAuClicSeulementQuandDemande) {
     menu->close();
   }
 }
+
+}  // namespace testCarteGlissante

@@ -6,9 +6,11 @@
 
 #include "ui/grille_tuiles.h"
 
+namespace testGrilleTuiles {
+
 namespace {
 
-GrilleTuiles::Options optionsGT(int colonnes, int ecart = 0, int reserve = 0, bool suit = true) {
+GrilleTuiles::Options options(int colonnes, int ecart = 0, int reserve = 0, bool suit = true) {
   GrilleTuiles::Options o;
   o.colonnes = [colonnes] { return colonnes; };
   o.ecart = ecart;
@@ -17,8 +19,8 @@ GrilleTuiles::Options optionsGT(int colonnes, int ecart = 0, int reserve = 0, bo
   return o;
 }
 
-struct BancGT {
-  explicit BancGT(GrilleTuiles::Options o, int largeur = 600) : grille(std::move(o)) {
+struct Banc {
+  explicit Banc(GrilleTuiles::Options o, int largeur = 600) : grille(std::move(o)) {
     modele.setStringList(
         {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")});
     grille.setModel(&modele);
@@ -35,7 +37,7 @@ struct BancGT {
 TEST(GrilleTuiles, LeCoteRemplitLaLargeur) {
   const struct { int colonnes, ecart, reserve; } cas[] = {{3, 0, 0}, {7, 2, 0}, {2, 2, 3}, {50, 2, 0}};
   for (const auto& c : cas) {
-    BancGT b(optionsGT(c.colonnes, c.ecart, c.reserve));
+    Banc b(options(c.colonnes, c.ecart, c.reserve));
     const int largeur = b.grille.viewport()->width();
     const int cote = b.grille.iconSize().width();
     EXPECT_EQ(b.grille.gridSize(), QSize(cote + c.ecart, cote + c.ecart)) << c.colonnes;
@@ -66,7 +68,7 @@ TEST(GrilleTuiles, TapEtGlissements) {
              {{30, 0}, 1, 0, false},
              {{10, 45}, 0, 0, false}};
   for (const auto& c : cas) {
-    BancGT b(optionsGT(3));
+    Banc b(options(3));
     QSignalSpy ouvertes(&b.grille, &GrilleTuiles::ouverte);
     QSignalSpy glissees(&b.grille, &GrilleTuiles::glissee);
     const QPoint depart = b.centre(1);
@@ -90,7 +92,7 @@ TEST(GrilleTuiles, TapEtGlissements) {
 // follow keeps every tile in place.
 TEST(GrilleTuiles, LaTuileAppuyeeSuitLeDoigt) {
   for (const bool suit : {true, false}) {
-    BancGT b(optionsGT(3, 0, 0, suit));
+    Banc b(options(3, 0, 0, suit));
     const int cote = b.grille.iconSize().width();
     const QPoint depart = b.centre(0);
     QTest::mousePress(b.grille.viewport(), Qt::LeftButton, {}, depart);
@@ -104,7 +106,7 @@ TEST(GrilleTuiles, LaTuileAppuyeeSuitLeDoigt) {
 }
 
 TEST(GrilleTuiles, EntreeOuEspaceOuvreLaTuileCourante) {
-  BancGT b(optionsGT(3));
+  Banc b(options(3));
   QSignalSpy ouvertes(&b.grille, &GrilleTuiles::ouverte);
   QTest::keyClick(&b.grille, Qt::Key_Return);
   EXPECT_EQ(ouvertes.size(), 0) << "no current tile, nothing opens";
@@ -115,3 +117,5 @@ TEST(GrilleTuiles, EntreeOuEspaceOuvreLaTuileCourante) {
 }
 
 }  // namespace
+
+}  // namespace testGrilleTuiles

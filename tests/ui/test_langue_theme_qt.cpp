@@ -24,16 +24,18 @@
 #include "ui/langue_qt.h"
 #include "ui/theme.h"
 
+namespace testLangueThemeQt {
+
 namespace {
 
-QWidget* fenetreLTQ(const QString& nom) {
+QWidget* fenetre(const QString& nom) {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->objectName() == nom && w->isVisible()) return w;
   return nullptr;
 }
 
 // How far the most contrasted pixel stands from the image's commonest colour (its background).
-double contrasteTexteLTQ(const QImage& image) {
+double contrasteTexte(const QImage& image) {
   const QImage im = image.convertToFormat(QImage::Format_RGB32);
   QHash<QRgb, int> nombres;
   for (int y = 0; y < im.height(); ++y)
@@ -51,7 +53,7 @@ double contrasteTexteLTQ(const QImage& image) {
   return meilleur;
 }
 
-void capturerLTQ(const QImage& image, const QString& nom) {
+void capturer(const QImage& image, const QString& nom) {
   if (!qEnvironmentVariableIsSet("MERUVA_CAPTURES")) return;
   const QDir dossier(qEnvironmentVariable("MERUVA_CAPTURES"));
   dossier.mkpath(QStringLiteral("."));
@@ -94,8 +96,8 @@ TEST(LangueQt, EnTeteDuSelecteurDeDateLisible) {
                                      QDate(2030, 12, 31));
     };
     lancerTache(ouvrir(&ecran), QStringLiteral("test"));
-    ASSERT_TRUE(attendreQue([] { return fenetreLTQ(QStringLiteral("selecteurDate")) != nullptr; }));
-    QWidget* d = fenetreLTQ(QStringLiteral("selecteurDate"));
+    ASSERT_TRUE(attendreQue([] { return fenetre(QStringLiteral("selecteurDate")) != nullptr; }));
+    QWidget* d = fenetre(QStringLiteral("selecteurDate"));
     epuiserEvenements();
     auto* barre = d->findChild<QWidget*>(QStringLiteral("qt_calendar_navigationbar"));
     ASSERT_NE(barre, nullptr);
@@ -106,12 +108,12 @@ TEST(LangueQt, EnTeteDuSelecteurDeDateLisible) {
       const QRect r = b->geometry().adjusted(3, 3, -3, -3);
       const QImage bouton =
           image.copy(QRect(r.topLeft() * image.devicePixelRatio(), r.size() * image.devicePixelRatio()));
-      EXPECT_GE(contrasteTexteLTQ(bouton), 4.5) << nom;
+      EXPECT_GE(contrasteTexte(bouton), 4.5) << nom;
     }
-    capturerLTQ(d->grab().toImage(), QStringLiteral("selecteur_date_") +
-                                         (sombre ? QStringLiteral("sombre") : QStringLiteral("clair")));
+    capturer(d->grab().toImage(), QStringLiteral("selecteur_date_") +
+                                      (sombre ? QStringLiteral("sombre") : QStringLiteral("clair")));
     qobject_cast<QDialog*>(d)->reject();
-    ASSERT_TRUE(attendreQue([] { return fenetreLTQ(QStringLiteral("selecteurDate")) == nullptr; }));
+    ASSERT_TRUE(attendreQue([] { return fenetre(QStringLiteral("selecteurDate")) == nullptr; }));
   }
   theme::appliquer(false);
 }
@@ -141,17 +143,17 @@ TEST(ThemeInfobulle, UnSeulStyleLisibleDansLesDeuxThemes) {
                          60000);
       QPointer<QWidget> bulle;
       ASSERT_TRUE(
-          attendreQue([&] { return (bulle = fenetreLTQ(QStringLiteral("qtooltip_label"))) != nullptr; }));
+          attendreQue([&] { return (bulle = fenetre(QStringLiteral("qtooltip_label"))) != nullptr; }));
       const QImage image = bulle->grab().toImage();
       // Inside its border: the text on its background.
       const int m = int(3 * image.devicePixelRatio());
       const QImage interieur = image.copy(image.rect().adjusted(m, m, -m, -m));
-      EXPECT_GE(contrasteTexteLTQ(interieur), 4.5);
-      capturerLTQ(image, QStringLiteral("infobulle_") +
-                             (sombre ? QStringLiteral("sombre_") : QStringLiteral("clair_")) +
-                             (w == action ? QStringLiteral("action") : QStringLiteral("barre")));
+      EXPECT_GE(contrasteTexte(interieur), 4.5);
+      capturer(image, QStringLiteral("infobulle_") +
+                          (sombre ? QStringLiteral("sombre_") : QStringLiteral("clair_")) +
+                          (w == action ? QStringLiteral("action") : QStringLiteral("barre")));
       QToolTip::hideText();
-      attendreQue([] { return fenetreLTQ(QStringLiteral("qtooltip_label")) == nullptr; });
+      attendreQue([] { return fenetre(QStringLiteral("qtooltip_label")) == nullptr; });
     }
   }
   theme::appliquer(false);
@@ -190,15 +192,17 @@ TEST(ThemeListeDeroulante, DixLignesOuToutesEntieres) {
         EXPECT_GE(vue->viewport()->width(),
                   vue->fontMetrics().horizontalAdvance(QStringLiteral("FCFA")) + 16);
         if (lignes == 14 && enBas)
-          capturerLTQ(ecran.screen()
-                          ->grabWindow(0)
-                          .copy(vue->window()->frameGeometry().united(ecran.frameGeometry()))
-                          .toImage(),
-                      QStringLiteral("liste_deroulante_") +
-                          (sombre ? QStringLiteral("sombre") : QStringLiteral("clair")));
+          capturer(ecran.screen()
+                       ->grabWindow(0)
+                       .copy(vue->window()->frameGeometry().united(ecran.frameGeometry()))
+                       .toImage(),
+                   QStringLiteral("liste_deroulante_") +
+                       (sombre ? QStringLiteral("sombre") : QStringLiteral("clair")));
         combo->hidePopup();
       }
     }
   }
   theme::appliquer(false);
 }
+
+}  // namespace testLangueThemeQt

@@ -7,9 +7,11 @@
 
 #include "ui/modele_lignes.h"
 
+namespace testModeleLignes {
+
 namespace {
 
-Rows lignesML(const QList<int>& ids, const QString& suffixe = {}) {
+Rows lignes(const QList<int>& ids, const QString& suffixe = {}) {
   Rows r;
   for (int id : ids)
     r << Row{{QStringLiteral("id"), id},
@@ -17,13 +19,13 @@ Rows lignesML(const QList<int>& ids, const QString& suffixe = {}) {
   return r;
 }
 
-QList<int> idsML(const ModeleLignes& m) {
+QList<int> idsDe(const ModeleLignes& m) {
   QList<int> ids;
   for (const Row& l : m.lignes()) ids << l.value(QStringLiteral("id")).toInt();
   return ids;
 }
 
-ModeleLignes* modeleML(QObject* parent) {
+ModeleLignes* modele(QObject* parent) {
   return new ModeleLignes(
       QStringLiteral("id"),
       [](const Row& l, int, int role) {
@@ -50,21 +52,21 @@ TEST(ModeleLignes, RemplacementSurPlaceOuRemiseAZero) {
   };
   for (const auto& c : cas) {
     QObject parent;
-    ModeleLignes* m = modeleML(&parent);
-    m->remplacer(lignesML(c.avant));
+    ModeleLignes* m = modele(&parent);
+    m->remplacer(lignes(c.avant));
     QSignalSpy remises(m, &QAbstractItemModel::modelReset);
-    m->remplacer(lignesML(c.apres));
-    EXPECT_EQ(idsML(*m), c.apres) << c.nom;
+    m->remplacer(lignes(c.apres));
+    EXPECT_EQ(idsDe(*m), c.apres) << c.nom;
     EXPECT_EQ(remises.count(), c.remise ? 1 : 0) << c.nom;
   }
 }
 
 TEST(ModeleLignes, LigneModifieeSignaleeSeule) {
   QObject parent;
-  ModeleLignes* m = modeleML(&parent);
-  m->remplacer(lignesML({1, 2, 3}));
+  ModeleLignes* m = modele(&parent);
+  m->remplacer(lignes({1, 2, 3}));
   QSignalSpy changes(m, &QAbstractItemModel::dataChanged);
-  Rows nouvelles = lignesML({1, 2, 3});
+  Rows nouvelles = lignes({1, 2, 3});
   nouvelles[1][QStringLiteral("nom")] = QStringLiteral("autre");
   m->remplacer(nouvelles);
   ASSERT_EQ(changes.count(), 1);
@@ -78,11 +80,11 @@ TEST(ModeleLignes, VueGardeDefilementEtSelection) {
   QListView vue;
   vue.resize(200, 120);
   vue.setUniformItemSizes(true);
-  ModeleLignes* m = modeleML(&vue);
+  ModeleLignes* m = modele(&vue);
   vue.setModel(m);
   QList<int> tous;
   for (int i = 0; i < 200; ++i) tous << i;
-  m->remplacer(lignesML(tous));
+  m->remplacer(lignes(tous));
   vue.show();
   vue.setCurrentIndex(m->index(150, 0));
   vue.scrollTo(m->index(150, 0));
@@ -90,12 +92,14 @@ TEST(ModeleLignes, VueGardeDefilementEtSelection) {
   ASSERT_GT(defilement, 0);
   QList<int> pairs;
   for (int i = 0; i < 200; i += 2) pairs << i;
-  m->remplacer(lignesML(tous));  // the same answer again
+  m->remplacer(lignes(tous));  // the same answer again
   EXPECT_EQ(vue.verticalScrollBar()->value(), defilement);
-  m->remplacer(lignesML(pairs));
+  m->remplacer(lignes(pairs));
   ASSERT_TRUE(vue.currentIndex().isValid());
   EXPECT_EQ(vue.currentIndex().data().toString(), QStringLiteral("N150"));
   EXPECT_TRUE(vue.selectionModel()->isSelected(vue.currentIndex()));
 }
 
 }  // namespace
+
+}  // namespace testModeleLignes

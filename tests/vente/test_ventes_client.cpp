@@ -21,6 +21,7 @@
 #include <cstdio>
 
 #include "base_panier.h"
+#include "clavier_ventes.h"
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "core/horloge.h"
@@ -573,17 +574,10 @@ TEST_F(PosteClient, VenteAuClavier) {
   EXPECT_EQ(nav.courant(), e) << "Enter in the search adds, it opens no preview";
 
   QTest::keyClicks(champ, "savon");
-  QTest::keyClick(champ, Qt::Key_Return, Qt::ShiftModifier);
-  ModifyProductDialog* d = nullptr;
-  ASSERT_TRUE(attendreQue([&] { return (d = e->findChild<ModifyProductDialog*>()) && d->isVisible(); }));
-  EXPECT_EQ(d->focusWidget(), d->findChild<QLineEdit*>("champQuantite"));
-  d->reject();
-  epuiserEvenements();
+  ASSERT_NO_FATAL_FAILURE(editeurAuClavierFerme(e, champ));
   EXPECT_TRUE(lignes(_savon).isEmpty());
 
-  champ->setFocus();
-  QTest::keyClick(champ, Qt::Key_Return, Qt::ControlModifier);
-  ASSERT_TRUE(attendreQue([&] { return nav.courant() != e; }));
+  ASSERT_NO_FATAL_FAILURE(apercuAuClavier(e, champ, nav));
 }
 
 TEST_F(PosteClient, GlisserUneTuileOuvreLEditeurSurLePanierDuProduit) {

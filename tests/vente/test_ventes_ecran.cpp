@@ -13,6 +13,7 @@
 #include "auth/admin_guard_dialog.h"
 #include "auth/preferences_protegees.h"
 #include "base_panier.h"
+#include "clavier_ventes.h"
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
@@ -222,7 +223,8 @@ TEST_F(EcranVentes, VenduSuitLePanierEnregistreAuRetour) {
   e->ouvrirApercu();
   ASSERT_NE(nav.courant(), e);
   // What the checkout does to the basket: the rice's line becomes the invoice's; the salt stays.
-  db->rawUpdate("UPDATE ventes SET status = 0, facture = 'FAC-1' WHERE status = '3' AND id_produit = ?", {riz});
+  db->rawUpdate("UPDATE ventes SET status = 0, facture = 'FAC-1' WHERE status = '3' AND id_produit = ?",
+                {riz});
   ASSERT_TRUE(nav.back());
   ASSERT_TRUE(attendreQue([&] { return e->panier()._statsFor(riz).totalCount == 0; }));
   epuiserEvenements();
@@ -269,16 +271,9 @@ TEST_F(EcranVentes, VenteAuClavier) {
 
   champ->clear();
   QTest::keyClicks(champ, "6001");
-  QTest::keyClick(champ, Qt::Key_Return, Qt::ShiftModifier);
-  ModifyProductDialog* d = nullptr;
-  ASSERT_TRUE(attendreQue([&] { return (d = e->findChild<ModifyProductDialog*>()) && d->isVisible(); }));
-  EXPECT_EQ(d->focusWidget(), d->findChild<QLineEdit*>("champQuantite"));
-  d->reject();
-  epuiserEvenements();
+  ASSERT_NO_FATAL_FAILURE(editeurAuClavierFerme(e, champ));
 
-  champ->setFocus();
-  QTest::keyClick(champ, Qt::Key_Return, Qt::ControlModifier);
-  ASSERT_TRUE(attendreQue([&] { return nav.courant() != e; }));
+  ASSERT_NO_FATAL_FAILURE(apercuAuClavier(e, champ, nav));
   Pages::retirer("AppercuVentes");
 }
 

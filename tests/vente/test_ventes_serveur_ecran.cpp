@@ -14,6 +14,7 @@
 #include "auth/admin_guard_dialog.h"
 #include "auth/preferences_protegees.h"
 #include "base_panier.h"
+#include "clavier_ventes.h"
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/minuterie.h"
@@ -430,17 +431,10 @@ TEST_F(EcranServeur, VenteAuClavier) {
   EXPECT_EQ(nav.courant(), e) << "Enter in the search adds, it opens no preview";
 
   QTest::keyClicks(champ, "CREME");
-  QTest::keyClick(champ, Qt::Key_Return, Qt::ShiftModifier);
-  ModifyProductDialog* d = nullptr;
-  ASSERT_TRUE(attendreQue([&] { return (d = e->findChild<ModifyProductDialog*>()) && d->isVisible(); }));
-  EXPECT_EQ(d->focusWidget(), d->findChild<QLineEdit*>("champQuantite"));
-  d->reject();
-  epuiserEvenements();
+  ASSERT_NO_FATAL_FAILURE(editeurAuClavierFerme(e, champ));
   EXPECT_TRUE(lignes(creme).isEmpty());
 
-  champ->setFocus();
-  QTest::keyClick(champ, Qt::Key_Return, Qt::ControlModifier);
-  ASSERT_TRUE(attendreQue([&] { return nav.courant() != e; }));
+  ASSERT_NO_FATAL_FAILURE(apercuAuClavier(e, champ, nav));
   Pages::retirer("AppercuVentes");
 }
 

@@ -10,6 +10,7 @@
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/migration_service.h"
@@ -161,8 +162,8 @@ void MigrationV27::_backfill(Executor& db, PreferencesStore& prefs) {
   if (idm.isEmpty()) return;
 
   const QDateTime moment = horloge::maintenant().toLocalTime();
-  const QString dateInscription = moment.date().toString(QStringLiteral("yyyy-MM-dd"));
-  const QString dateCreation = moment.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+  const QString dateInscription = moment.date().toString(formatsDate::kJourStocke);
+  const QString dateCreation = moment.toString(formatsDate::kMomentIsoMs);
 
   QHash<QString, QString> codes;
   try {

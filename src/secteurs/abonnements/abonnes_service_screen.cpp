@@ -31,6 +31,7 @@
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -127,15 +128,14 @@ Row suppression() {
 
 QVariantMap argumentsMobile(const Row& abonne, const QString& mode, double montant, const QString& devise,
                             const ActionPaiementMobile& action) {
-  return {
-      {QStringLiteral("modePaiement"), mode},
-      {QStringLiteral("nomClient"), abonne.value(QStringLiteral("nom")).toString()},
-      {QStringLiteral("telephone"), abonne.value(QStringLiteral("telephone")).toString()},
-      {QStringLiteral("montant"), montant},
-      {QStringLiteral("devise"), devise},
-      {QStringLiteral("libelle"), QStringLiteral("Paiement abonnement")},
-      {QStringLiteral("dateOperation"), horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"))},
-      {QStringLiteral("onFinalize"), QVariant::fromValue(action)}};
+  return {{QStringLiteral("modePaiement"), mode},
+          {QStringLiteral("nomClient"), abonne.value(QStringLiteral("nom")).toString()},
+          {QStringLiteral("telephone"), abonne.value(QStringLiteral("telephone")).toString()},
+          {QStringLiteral("montant"), montant},
+          {QStringLiteral("devise"), devise},
+          {QStringLiteral("libelle"), QStringLiteral("Paiement abonnement")},
+          {QStringLiteral("dateOperation"), horloge::maintenant().date().toString(formatsDate::kJourStocke)},
+          {QStringLiteral("onFinalize"), QVariant::fromValue(action)}};
 }
 }  // namespace
 }  // namespace abonnesServiceScreen
@@ -593,7 +593,7 @@ QDialog* AbonnesServiceScreen::_showAbonneForm(const Row& abonne) {
 QCoro::Task<> AbonnesServiceScreen::_addAbonne(Row valeurs) {
   QPointer<AbonnesServiceScreen> self(this);
   const QString iu = AbonnesService::nouvelIu();
-  const QString date = horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  const QString date = horloge::maintenant().toString(formatsDate::kMomentStocke);
   const Row ligne = abonnesServiceScreen::nouvelleLigne(valeurs, _c, iu, date);
   const paiementsAbonnes::Contexte c = _c;
   try {
@@ -845,7 +845,7 @@ QCoro::Task<> AbonnesServiceScreen::_enregistrerPrestationDirecte(Row abonne) {
   QString iu;
   try {
     iu = co_await paiementsAbonnes::ajouterPrestation(
-        c, abonne, horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")),
+        c, abonne, horloge::maintenant().date().toString(formatsDate::kJourStocke),
         paiementsAbonnes::deviseParDefaut(abonne, c), QStringLiteral("Prestation enregistrée par scan QR"),
         montant);
   } catch (const std::exception& e) {

@@ -83,7 +83,7 @@ QList<EntreeMenuAccueil> menu(bool enLigne) {
 const QString kDeconnexion = QStringLiteral("Déconnexion");
 
 // The page a menu key opens for that user, with the synchronisation screen's tab (-1: none).
-std::optional<std::pair<QString, int>> pageDSA(const QString& cle, bool admin, bool enLigne) {
+std::optional<std::pair<QString, int>> pageDeCle(const QString& cle, bool admin, bool enLigne) {
   const QString page = menuAccueil::page(dashboardServiceAbonnement::menu(enLigne), cle, admin);
   if (page.isEmpty()) return std::nullopt;
   return std::make_pair(page, menuAccueil::ongletSynchro(cle));
@@ -333,7 +333,7 @@ QCoro::Task<> DashboardServiceAbonnement::_onMenuSelected(QString cle) {
   if (menuAccueil::commune(this, cle, _secteur, dashboardServiceAbonnement::kDeconnexion)) co_return;
   if (cle == QStringLiteral("Télécharger")) {
     co_await checkAndDownloadLogo();
-  } else if (const auto page = dashboardServiceAbonnement::pageDSA(cle, admin(), _enLigne)) {
+  } else if (const auto page = dashboardServiceAbonnement::pageDeCle(cle, admin(), _enLigne)) {
     QVariantMap args;
     if (page->second >= 0) args.insert(QStringLiteral("initialTab"), page->second);
     co_await _go(page->first, args);

@@ -11,6 +11,7 @@
 
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -116,8 +117,8 @@ QCoro::Task<> FeuillePaiementsAbonnes::charger() {
   _chargement = true;
   dessiner();
   const Rows lignes = co_await paiementsAbonnes::paiements(_c, enTexte::champ(_abonne, "iu"),
-                                                           _debut.toString(QStringLiteral("yyyy-MM-dd")),
-                                                           _fin.toString(QStringLiteral("yyyy-MM-dd")));
+                                                           _debut.toString(formatsDate::kJourStocke),
+                                                           _fin.toString(formatsDate::kJourStocke));
   if (!self || demande != _demande) co_return;  // a later period shows its own rows
   _lignes = lignes;
   _chargement = false;
@@ -125,8 +126,8 @@ QCoro::Task<> FeuillePaiementsAbonnes::charger() {
 }
 
 void FeuillePaiementsAbonnes::dessiner() {
-  _du->setText(_debut.toString(QStringLiteral("dd/MM/yyyy")));
-  _au->setText(_fin.toString(QStringLiteral("dd/MM/yyyy")));
+  _du->setText(_debut.toString(formatsDate::kJour));
+  _au->setText(_fin.toString(formatsDate::kJour));
   _anneau->setVisible(_chargement);
   while (QLayoutItem* it = _totaux->takeAt(0)) {
     if (QWidget* w = it->widget()) w->deleteLater();

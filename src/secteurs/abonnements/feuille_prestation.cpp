@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -86,7 +87,7 @@ FeuillePrestation::FeuillePrestation(Row abonne, paiementsAbonnes::Contexte c, Q
 
 void FeuillePrestation::setDate(const QDate& d) {
   _date = d;
-  _boutonDate->setText(d.toString(QStringLiteral("dd/MM/yyyy")));
+  _boutonDate->setText(d.toString(formatsDate::kJour));
 }
 
 QCoro::Task<> FeuillePrestation::choisirDate() {
@@ -118,7 +119,7 @@ QCoro::Task<> FeuillePrestation::enregistrer() {
   _ok->setOccupe(true);
   try {
     const QString iu = co_await paiementsAbonnes::ajouterPrestation(
-        _c, _abonne, _date.toString(QStringLiteral("yyyy-MM-dd")), _devise->currentText(),
+        _c, _abonne, _date.toString(formatsDate::kJourStocke), _devise->currentText(),
         _observation->toPlainText(), montant);
     if (!self) co_return;
     _iu = iu;

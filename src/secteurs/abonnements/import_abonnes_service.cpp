@@ -22,6 +22,7 @@
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
@@ -35,9 +36,9 @@
 
 namespace importAbonnes {
 // Named: coroutine frames hold them.
-namespace detailIA {
+namespace detail {
 // One import's fixed values: the clock read once, the identifiers drawn from one sequence.
-struct ContexteIA {
+struct ContexteImport {
   QString idm, idSuc, nom, email;
   QString creation, jour, heure;
   qint64 depart = 0;
@@ -50,20 +51,20 @@ struct ContexteIA {
 };
 
 // What the worker wrote, in creation order.
-struct EcritIA {
+struct Ecrit {
   Resultat resultat;
   QStringList abonnes;
   QStringList prestations;
 };
-}  // namespace detailIA
-using detailIA::ContexteIA;
-using detailIA::EcritIA;
+}  // namespace detail
+using detail::ContexteImport;
+using detail::Ecrit;
 
 namespace {
 // Each hash holds 64 MiB while it runs.
 constexpr int kHachagesSimultanes = 8;
 
-QVariantMap abonne(const QVariantMap& l, const LigneImport& lu, ContexteIA& c, const QString& iu,
+QVariantMap abonne(const QVariantMap& l, const LigneImport& lu, ContexteImport& c, const QString& iu,
                    const QString& hache) {
   return {{QStringLiteral("categorie"), enTexte::champ(l, "categorie")},
           {QStringLiteral("nom"), enTexte::champ(l, "nom").trimmed()},
@@ -84,7 +85,7 @@ QVariantMap abonne(const QVariantMap& l, const LigneImport& lu, ContexteIA& c, c
           {QStringLiteral("etat"), QStringLiteral("no")}};
 }
 
-QVariantMap prestation(const QVariantMap& abonne, const ContexteIA& c, const QString& iu) {
+QVariantMap prestation(const QVariantMap& abonne, const ContexteImport& c, const QString& iu) {
   return {{QStringLiteral("iu_client"), abonne.value(QStringLiteral("iu"))},
           {QStringLiteral("nom_client"), abonne.value(QStringLiteral("nom"))},
           {QStringLiteral("date_operation"), c.jour},
@@ -118,8 +119,8 @@ QFuture<QString> haches(const QVariantList& rows, QThreadPool* pool) {
 
 // Local: on a worker thread with its own connection; the database service's WAL lets the screen
 // read meanwhile. Each row in its own guard, each insert by itself.
-EcritIA ecrireLocal(QVariantList rows, ContexteIA c, QString chemin) {
-  EcritIA e;
+Ecrit ecrireLocal(QVariantList rows, ContexteImport c, QString chemin) {
+  Ecrit e;
   QThreadPool pool;
   QFuture<QString> haches = importAbonnes::haches(rows, &pool);
   ConnexionSqlite db;
@@ -188,9 +189,9 @@ EcritIA ecrireLocal(QVariantList rows, ContexteIA c, QString chemin) {
 }
 
 // Built outside the coroutine: GCC 12 mishandles brace lists in a coroutine body.
-abonnes::Contexte contexte(const ContexteIA& c) { return {c.idm, c.idSuc}; }
+abonnes::Contexte contexte(const ContexteImport& c) { return {c.idm, c.idSuc}; }
 
-ChampsFormulaire champsLigne(const QVariantMap& p, const ContexteIA& c) {
+ChampsFormulaire champsLigne(const QVariantMap& p, const ContexteImport& c) {
   return {
       {QStringLiteral("action"), QStringLiteral("add_prestation")},
       {QStringLiteral("idm"), c.idm},
@@ -208,7 +209,7 @@ ChampsFormulaire champsLigne(const QVariantMap& p, const ContexteIA& c) {
 }
 
 // Online, one line: counted only on "success"; a refusal skips it, a failure ends the row (throws).
-QCoro::Task<bool> envoyerLigne(QVariantMap p, ContexteIA c) {
+QCoro::Task<bool> envoyerLigne(QVariantMap p, ContexteImport c) {
   ReponseServeur r = co_await ApiHttp::post(abonnes::kApiAbonnes, champsLigne(p, c), horloge::delaiMs(15000));
   if (r.statutHttp == 0) throw ErreurMeruva(r.texteEchec());
   const QJsonDocument doc = QJsonDocument::fromJson(r.corps);
@@ -216,7 +217,7 @@ QCoro::Task<bool> envoyerLigne(QVariantMap p, ContexteIA c) {
   co_return serveur::status(doc.object());
 }
 
-QCoro::Task<Resultat> envoyerEnLigne(QVariantList rows, ContexteIA c) {
+QCoro::Task<Resultat> envoyerEnLigne(QVariantList rows, ContexteImport c) {
   Resultat res;
   const QList<Sort> sort = sorts(rows, QSet<QString>());
   for (qsizetype rang = 0; rang < rows.size(); ++rang) {
@@ -347,19 +348,19 @@ Prevision prevoir(const QVariantList& rows, const QSet<QString>& connus) {
 
 QCoro::Task<Resultat> insertAbonnesBulk(QVariantList rows, QString idSuc) {
   const PreferencesStore& p = PreferencesStore::instance();
-  ContexteIA c;
+  ContexteImport c;
   c.idm = p.texte(QStringLiteral("idm"));
   c.idSuc = idSuc;
   c.nom = p.texte(QStringLiteral("nom"));
   c.email = p.texte(QStringLiteral("email"));
   const QDateTime t = horloge::maintenant();
-  c.creation = t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-  c.jour = t.toString(QStringLiteral("yyyy-MM-dd"));
-  c.heure = t.toString(QStringLiteral("HH:mm"));
+  c.creation = t.toString(formatsDate::kMomentStocke);
+  c.jour = t.toString(formatsDate::kJourStocke);
+  c.heure = t.toString(formatsDate::kHeure);
   c.depart = t.toMSecsSinceEpoch() * 1000;
   if (p.texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui"))
     co_return co_await envoyerEnLigne(rows, c);
-  const EcritIA e = co_await QtConcurrent::run(&ecrireLocal, rows, c, chemins::cheminBase());
+  const Ecrit e = co_await QtConcurrent::run(&ecrireLocal, rows, c, chemins::cheminBase());
   lancerTache(pousser(e.abonnes, e.prestations, c.idSuc, c.idm),
               QStringLiteral("Envoi des abonnés importés"));
   co_return e.resultat;

@@ -18,6 +18,7 @@
 #include "core/chemins.h"
 #include "core/copie_travail.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/taches.h"
@@ -265,9 +266,9 @@ void ImprimerPrestationAbonne::_sauvegarder(const QString& chemin) {
   try {
     const QString dossier = chemins::dossierDocuments(QStringLiteral("Quovane"));
     if (dossier.isEmpty()) throw ErreurMeruva(QStringLiteral("dossier Quovane inaccessible"));
-    const QString copie = QDir(dossier).filePath(
-        QStringLiteral("recu_") + horloge::maintenant().toString(QStringLiteral("yyMMdd_HHmmss")) +
-        QStringLiteral(".pdf"));
+    const QString copie = QDir(dossier).filePath(QStringLiteral("recu_") +
+                                                 horloge::maintenant().toString(formatsDate::kFichier) +
+                                                 QStringLiteral(".pdf"));
     if (QFile::exists(copie)) QFile::remove(copie);
     QFile source(chemin);
     if (!source.copy(copie)) throw ErreurMeruva(source.errorString());

@@ -28,6 +28,7 @@
 #include "core/envoi_manuel.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
@@ -90,9 +91,9 @@ Row article(const QString& description, double qte, const QDateTime& t, const QS
             const QString& idSuc, const QString& categorie) {
   return {{QStringLiteral("description"), description},
           {QStringLiteral("qte"), qte},
-          {QStringLiteral("date_operation"), t.toString(QStringLiteral("yyyy-MM-dd"))},
+          {QStringLiteral("date_operation"), t.toString(formatsDate::kJourStocke)},
           {QStringLiteral("iu_client"), iuClient},
-          {QStringLiteral("iu_formule"), QStringLiteral("FS") + t.toString(QStringLiteral("yyyyMMddHHmmss"))},
+          {QStringLiteral("iu_formule"), QStringLiteral("FS") + t.toString(formatsDate::kHorodatage)},
           {QStringLiteral("formule"), formule},
           {QStringLiteral("client"), client},
           {QStringLiteral("user"), preference::texte(QStringLiteral("nom"))},
@@ -108,7 +109,7 @@ Row article(const QString& description, double qte, const QDateTime& t, const QS
           {QStringLiteral("etat"), QStringLiteral("no")}};
 }
 
-Row clientPA(const QString& dateRetrait, const QString& ticket) {
+Row ligneClient(const QString& dateRetrait, const QString& ticket) {
   return {{QStringLiteral("date_retrait"), dateRetrait},
           {QStringLiteral("status_commande"), QStringLiteral("encours")},
           {QStringLiteral("numero_ticket"), ticket}};
@@ -299,7 +300,7 @@ void PaiementAbonneScreen::_showAddPrestationModal() {
           const QDate auj = horloge::maintenant().date();
           const std::optional<QDate> j = co_await dialogueDate::choisir(dd, QStringLiteral("Date de retrait"),
                                                                         auj, auj, QDate(2100, 1, 1));
-          if (j && champ) champ->setText(j->toString(QStringLiteral("yyyy-MM-dd")));
+          if (j && champ) champ->setText(j->toString(formatsDate::kJourStocke));
         }(d, retrait),
         paiementAbonneScreen::kTache);
   });
@@ -358,7 +359,7 @@ QCoro::Task<bool> PaiementAbonneScreen::_addPrestation(QString dateRetrait, QStr
   const Row article = paiementAbonneScreen::article(description, qte, t, _iuClient, _formule, _client,
                                                     dateRetrait, _idm, _idSuc, _categorie);
   const Row client =
-      paiementAbonneScreen::clientPA(dateRetrait, article.value(QStringLiteral("iu_formule")).toString());
+      paiementAbonneScreen::ligneClient(dateRetrait, article.value(QStringLiteral("iu_formule")).toString());
   try {
     co_await DatabaseService::instance().database();
     // The article and the client's order state together, or neither.
@@ -629,12 +630,11 @@ QCoro::Task<bool> PaiementAbonneScreen::_generatePdf(QString date, QString user,
   } else if (action == QLatin1String("Sauvegarder")) {
     // A desktop asks for no storage permission: the folder being out of reach stands for a refusal.
     const QString dossier = chemins::dossierDocuments(QStringLiteral("Quovane"));
-    const QString copie =
-        dossier.isEmpty()
-            ? QString()
-            : QDir(dossier).filePath(QStringLiteral("fiche_prestation_") +
-                                     horloge::maintenant().toString(QStringLiteral("yyMMdd_HHmmss")) +
-                                     QStringLiteral(".pdf"));
+    const QString copie = dossier.isEmpty()
+                              ? QString()
+                              : QDir(dossier).filePath(QStringLiteral("fiche_prestation_") +
+                                                       horloge::maintenant().toString(formatsDate::kFichier) +
+                                                       QStringLiteral(".pdf"));
     if (copie.isEmpty()) {
       Avis::erreur(QStringLiteral("Permission de stockage refusée"), paiementAbonneScreen::kDuree, window());
       co_return false;

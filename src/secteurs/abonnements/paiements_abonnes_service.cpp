@@ -10,6 +10,7 @@
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -71,8 +72,8 @@ Rows lignesRecu(const QList<Part>& parts, const Contexte& c, const QString& jour
   return lignes;
 }
 
-Row ventePA(const Contexte& c, const Row& abonne, const Part& p, const QString& mode, const QString& jour,
-            const QString& heure) {
+Row ligneVente(const Contexte& c, const Row& abonne, const Part& p, const QString& mode, const QString& jour,
+               const QString& heure) {
   const double total = double(p.centimesPayes) / 100;
   const QString nom = enTexte::champ(abonne, "nom");
   return {{QStringLiteral("produit"), QStringLiteral("Prestation abonnement - ") + nom},
@@ -128,7 +129,8 @@ QStringList ecrirePaiement(QList<Part>& parts, const Contexte& c, const Row& abo
                    {QStringLiteral("solde"), a.full ? 1 : 0}});
         touchees << enTexte::champ(a.p, "iu");
       }
-      if (p.centimesPayes > 0) ex.insert(QStringLiteral("ventes"), ventePA(c, abonne, p, mode, jour, heure));
+      if (p.centimesPayes > 0)
+        ex.insert(QStringLiteral("ventes"), ligneVente(c, abonne, p, mode, jour, heure));
     }
   });
   return touchees;
@@ -229,8 +231,7 @@ Row lignePrestation(const Contexte& c, const Row& abonne, const QString& iu, con
           {QStringLiteral("status_paie"), QStringLiteral("pending")},
           {QStringLiteral("status_sync"), QStringLiteral("no")},
           {QStringLiteral("etat"), QStringLiteral("no")},
-          {QStringLiteral("date_creation"),
-           horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}};
+          {QStringLiteral("date_creation"), horloge::maintenant().toString(formatsDate::kMomentStocke)}};
 }
 
 Row annulation() {
@@ -309,7 +310,7 @@ QString deviseParDefaut(const Row& abonne, const Contexte& c) {
 QCoro::Task<QString> ajouterPrestation(Contexte c, Row abonne, QString date, QString devise,
                                        QString observation, double montant) {
   const QString iu = AbonnesService::nouvelIu();
-  const QString heure = horloge::maintenant().toString(QStringLiteral("HH:mm"));
+  const QString heure = horloge::maintenant().toString(formatsDate::kHeure);
   const Row ligne = lignePrestation(c, abonne, iu, date, heure, devise, observation.trimmed(), montant);
   if (c.enLigne) {
     co_await AbonnesService::instance().addPrestation(contexteAbonnes(c), ligne);
@@ -404,8 +405,8 @@ QCoro::Task<Rows> payer(Contexte c, Row abonne, Rows services, QList<QPair<QStri
                         QString modePaiement) {
   if (services.isEmpty()) co_return Rows();
   const QDateTime maintenant = horloge::maintenant();
-  const QString jour = maintenant.toString(QStringLiteral("yyyy-MM-dd"));
-  const QString heure = maintenant.toString(QStringLiteral("HH:mm"));
+  const QString jour = maintenant.toString(formatsDate::kJourStocke);
+  const QString heure = maintenant.toString(formatsDate::kHeure);
   QList<Part> parts = repartir(c, services, sommes);
   // Each currency its own number: deleting one never cancels the other.
   for (Part& p : parts) p.facture = AbonnesService::nouvelIu();

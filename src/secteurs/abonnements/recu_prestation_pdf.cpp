@@ -8,6 +8,7 @@
 #include "core/chemins.h"
 #include "core/entete_entreprise.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preference.h"
@@ -123,7 +124,7 @@ QByteArray _generateThermique(const EntreesRecuPrestation& e, double largeurPt) 
                                             recuPrestationPdf::styleRouleau(8, true, AlignementPdf::droite)));
     doc.ajouter<EspacePdf>(1);
   };
-  rangee(QStringLiteral("Date:"), e.moment.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
+  rangee(QStringLiteral("Date:"), e.moment.toString(formatsDate::kMomentSecondes));
   rangee(QStringLiteral("N° Opération:"), e.iu);
   if (!e.user.isEmpty()) rangee(QStringLiteral("Opérateur:"), e.user);
   rangee(QStringLiteral("Client:"), _s(e.abonne.value(QStringLiteral("nom"))));
@@ -188,7 +189,7 @@ QByteArray _generatePdf(const EntreesRecuPrestation& e) {
     droite->ajouter<EspacePdf>(2);
   };
   kvDroite(QStringLiteral("N° Op.:"), e.iu, true);
-  kvDroite(QStringLiteral("Date:"), e.moment.toString(QStringLiteral("dd/MM/yyyy")), false);
+  kvDroite(QStringLiteral("Date:"), e.moment.toString(formatsDate::kJour), false);
   if (!e.modePaiement.isEmpty()) kvDroite(QStringLiteral("Mode de paiement:"), e.modePaiement, false);
   doc.ajouter<LignePdf>(10).colonne(std::move(gauche)).colonneFixe(std::move(droite), 160);
 

@@ -10,6 +10,7 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "secteurs/abonnements/abonnes_service.h"
 
@@ -21,7 +22,7 @@ constexpr int kDelaiLecture = 120000;
 constexpr int kGroupe = 500;
 
 QString texteDate(const std::optional<QDate>& d) {
-  return d ? d->toString(QStringLiteral("yyyy-MM-dd")) : QString();
+  return d ? d->toString(formatsDate::kJourStocke) : QString();
 }
 
 // Why a table's export stopped, for the red message.

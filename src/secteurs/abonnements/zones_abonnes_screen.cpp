@@ -14,6 +14,7 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -229,8 +230,7 @@ QCoro::Task<> ZonesAbonnesScreen::_enregistrer(Row zone, QString nom) {
   try {
     if (zone.isEmpty()) {
       const QString iu = AbonnesService::nouvelIuZone(_idm);
-      const QString date =
-          horloge::maintenant().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QStringLiteral("000");
+      const QString date = horloge::maintenant().toString(formatsDate::kMomentIsoMs) + QStringLiteral("000");
       if (_enLigne) {
         co_await service.addZone(_idm, _idSuc, nom, iu, date);
       } else {

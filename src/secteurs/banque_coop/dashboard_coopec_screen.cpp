@@ -20,6 +20,7 @@
 #include "accueil/menu_accueil.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
@@ -123,7 +124,7 @@ DashboardCoopecScreen::Chiffres DashboardCoopecScreen::loadDashboardData(const Q
 }
 
 DashboardCoopecScreen::DashboardCoopecScreen(QWidget* parent)
-    : QWidget(parent), _dateJour(horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"))) {
+    : QWidget(parent), _dateJour(horloge::maintenant().date().toString(formatsDate::kJourStocke)) {
   setObjectName(QStringLiteral("DashboardCoopecScreen"));
   auto* racine = disposition::colonne(this, {}, 0);
 

@@ -5,6 +5,7 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -64,9 +65,9 @@ Issue enregistrer(const Row& membre, const Row& compte, double montant, const QD
   }
   const Row& s = soldes.first();
   issue.solde = s;
-  const QString dateOp = moment.toString(QStringLiteral("yyyy-MM-dd"));
-  const QString mois = moment.toString(QStringLiteral("MM"));
-  const QString annee = moment.toString(QStringLiteral("yyyy"));
+  const QString dateOp = moment.toString(formatsDate::kJourStocke);
+  const QString mois = moment.toString(formatsDate::kMois);
+  const QString annee = moment.toString(formatsDate::kAnnee);
   const QVariant devise = s.value(QStringLiteral("devise"));
   const QVariant indiv = s.value(QStringLiteral("compta_indiv"));
   try {
@@ -102,7 +103,7 @@ Issue enregistrer(const Row& membre, const Row& compte, double montant, const QD
           {QStringLiteral("op_groupe"), tmp},
           {QStringLiteral("date_update"), dateOp},
           {QStringLiteral("montant_update"), montant},
-          {QStringLiteral("sys"), moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
+          {QStringLiteral("sys"), moment.toString(formatsDate::kMomentStocke)},
       };
       if (db.insert(QStringLiteral("operationsCoopec"), operation, Conflit::Replace) == -1)
         throw ErreurMeruva(QStringLiteral("Exception: Erreur insertion opération"));

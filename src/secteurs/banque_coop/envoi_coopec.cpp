@@ -23,9 +23,7 @@ const EnvoiCoopec kLivre{"livre_compta", "id_compta", "sync_livre_compta.php", "
     "debut syncro livre compta", "fin syncro livre compta", "******** erreur livre compta : ",
     "Synchronisation des données comptables en cours ...", "Données comptables envoyées avec succès ..."};
 // clang-format on
-}  // namespace envoiCoopec
 
-namespace envoiCoopec {
 namespace {
 QString depuisUtf8(const char* t) { return QString::fromUtf8(t); }
 
@@ -44,12 +42,12 @@ void marquerEnAttente(const QString& id, bool enAttente) {
 }  // namespace envoiCoopec
 
 namespace envoiCoopec::detail {
-struct EchecEC {
+struct EchecEnvoi {
   QString texte;  // as the message and the console show it; empty when the rows were taken
   bool rien = false;
 };
 
-QCoro::Task<EchecEC> posterEC(const EnvoiCoopec& e, QString idtrans) {
+QCoro::Task<EchecEnvoi> poster(const EnvoiCoopec& e, QString idtrans) {
   auto& p = PreferencesStore::instance();
   const QString idm = p.texte(QStringLiteral("idm"));
   const QString idsuc = p.texte(QStringLiteral("idsuc"));
@@ -59,7 +57,7 @@ QCoro::Task<EchecEC> posterEC(const EnvoiCoopec& e, QString idtrans) {
           envoiCoopec::depuisUtf8(e.colonneId) + QStringLiteral(" = ? AND idm = ? AND idsuc = ?"),
       {idtrans, idm, idsuc});
   if (lignes.lignes.isEmpty())
-    co_return EchecEC{QStringLiteral("Exception: ") + envoiCoopec::depuisUtf8(e.raisonVide), true};
+    co_return EchecEnvoi{QStringLiteral("Exception: ") + envoiCoopec::depuisUtf8(e.raisonVide), true};
   const ChampsFormulaire champs{
       {envoiCoopec::depuisUtf8(e.champ),
        QString::fromUtf8(envoiManuel::tableauJson(lignes.colonnes, lignes.lignes, 0, lignes.lignes.size()))},
@@ -69,16 +67,16 @@ QCoro::Task<EchecEC> posterEC(const EnvoiCoopec& e, QString idtrans) {
       {QStringLiteral("fin"), QStringLiteral("finStr")}};
   ReponseServeur r = co_await ApiHttp::post(
       QStringLiteral("/meruva/mob/") + envoiCoopec::depuisUtf8(e.chemin), champs, horloge::delaiMs(15000));
-  if (r.statutHttp == 0) co_return EchecEC{r.texteEchec()};
+  if (r.statutHttp == 0) co_return EchecEnvoi{r.texteEchec()};
   if (r.statutHttp != 200)
-    co_return EchecEC{QStringLiteral("Exception: Erreur serveur : ") + QString::number(r.statutHttp)};
-  if (!r.lireJson()) co_return EchecEC{r.texteEchec()};
+    co_return EchecEnvoi{QStringLiteral("Exception: Erreur serveur : ") + QString::number(r.statutHttp)};
+  if (!r.lireJson()) co_return EchecEnvoi{r.texteEchec()};
   if (r.json.value(QStringLiteral("status")).toString() != QLatin1String("success")) {
     const QString message = r.json.value(QStringLiteral("message")).toVariant().toString();
-    co_return EchecEC{QStringLiteral("Exception: ") +
-                      (message.isEmpty() ? QStringLiteral("Erreur inconnue") : message)};
+    co_return EchecEnvoi{QStringLiteral("Exception: ") +
+                         (message.isEmpty() ? QStringLiteral("Erreur inconnue") : message)};
   }
-  co_return EchecEC{};
+  co_return EchecEnvoi{};
 }
 }  // namespace envoiCoopec::detail
 
@@ -94,9 +92,9 @@ QCoro::Task<Issue> envoyer(const EnvoiCoopec& envoi, QPointer<QWidget> ecran, QS
   const bool avecEcran = !ecran.isNull();
   qInfo().noquote() << depuisUtf8(envoi.consoleDebut);
   if (statut) statut(depuisUtf8(envoi.statutDebut));
-  detail::EchecEC issue;
+  detail::EchecEnvoi issue;
   try {
-    issue = co_await detail::posterEC(envoi, idtrans);
+    issue = co_await detail::poster(envoi, idtrans);
   } catch (const std::exception& ex) {
     issue.texte = texteErreur(ex);
   }

@@ -11,6 +11,7 @@
 #include "ui/bouton.h"
 #include "ui/dialogue_date.h"
 #include "ui/disposition.h"
+#include "ui/feuille_bas.h"
 #include "ui/libelle.h"
 
 namespace feuilleCoopec {
@@ -56,8 +57,7 @@ void placer(QDialog* d, double fraction) {
   const int w = std::min(fenetre->width(), 720);
   const int h =
       fraction > 0 ? int(fenetre->height() * fraction) : std::min(d->sizeHint().height(), fenetre->height());
-  d->setGeometry(
-      QRect(fenetre->mapToGlobal(QPoint((fenetre->width() - w) / 2, fenetre->height() - h)), QSize(w, h)));
+  poserEnBas(d, fenetre, QSize(w, h));
 }
 
 QDialog* dialogue(QWidget* ecran, const char* nom, const QString& titre, QVBoxLayout** colonne) {

@@ -10,6 +10,7 @@
 
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
@@ -178,7 +179,7 @@ QComboBox* MemberFormSheet::choix(const QString& nom) const { return _choix.valu
 void MemberFormSheet::setDateNaissance(std::optional<QDate> d) {
   _dateNaissance = d;
   _date->setText(QStringLiteral("📅  ") +
-                 (d ? d->toString(QStringLiteral("dd/MM/yyyy")) : QStringLiteral("Sélectionner")));
+                 (d ? d->toString(formatsDate::kJour) : QStringLiteral("Sélectionner")));
 }
 
 QCoro::Task<> MemberFormSheet::selectDate() {

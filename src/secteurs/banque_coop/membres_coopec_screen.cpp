@@ -13,12 +13,16 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <optional>
 
+#include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/executor.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
+#include "core/travailleur_base.h"
 #include "documents/icones_documents.h"
 #include "secteurs/banque_coop/feuille_coopec.h"
 #include "secteurs/banque_coop/member_form_sheet.h"
@@ -104,6 +108,10 @@ MembresCoopecScreen::MembresCoopecScreen(QWidget* parent) : QWidget(parent) {
   connect(defile->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
     if (v >= _defile->verticalScrollBar()->maximum() - 400) ajouterCartes();
   });
+  // The first cards laid out and less than a margin beyond the view: the next ones.
+  connect(defile->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
+    if (_corps->currentIndex() == 3 && _defile->verticalScrollBar()->value() >= max - 400) ajouterCartes();
+  });
   racine->addWidget(_corps, 1);
 
   clavier::retour(this, [this] { retourAccueil(); });
@@ -120,7 +128,10 @@ void MembresCoopecScreen::loadSession() {
   loadMembres();
 }
 
-Rows MembresCoopecScreen::getMembres(const QString& idm, const QString& idsuc, const QString& recherche) {
+namespace {
+// The statement of the register and its arguments, for either connection.
+std::pair<QString, QVariantList> requeteMembres(const QString& idm, const QString& idsuc,
+                                                const QString& recherche) {
   // The card's columns only: a keystroke may match thousands of members, whose whole rows are read
   // one at a time when a card is opened.
   QString sql = QStringLiteral(
@@ -134,7 +145,21 @@ Rows MembresCoopecScreen::getMembres(const QString& idm, const QString& idsuc, c
     args << motif << motif << motif << motif;
   }
   sql += QStringLiteral(" ORDER BY id DESC");
+  return {sql, args};
+}
+}  // namespace
+
+Rows MembresCoopecScreen::getMembres(const QString& idm, const QString& idsuc, const QString& recherche) {
+  const auto [sql, args] = requeteMembres(idm, idsuc, recherche);
   return DatabaseService::instance().rawQuery(sql, args);
+}
+
+Rows MembresCoopecScreen::getMembres(Executor& db, const QString& idm, const QString& idsuc,
+                                     const QString& recherche, int decalage, int limite) {
+  auto [sql, args] = requeteMembres(idm, idsuc, recherche);
+  sql += QStringLiteral(" LIMIT ? OFFSET ?");
+  args << limite << decalage;
+  return db.rawQuery(sql, args);
 }
 
 Row MembresCoopecScreen::ligneMembre(qint64 id) {
@@ -148,16 +173,60 @@ void MembresCoopecScreen::softDeleteMember(qint64 id) {
                                      QStringLiteral("id = ?"), {id});
 }
 
+namespace {
+// Each keystroke searches a branch's every member: off the UI thread. Not a coroutine: no frame holds
+// the job's lambda.
+QCoro::Task<Rows> membresSurFil(QString idm, QString idsuc, QString recherche, int decalage) {
+  static TravailleurBase lecteur;
+  // One row more than the page tells whether another follows.
+  return lecteur.executer([=](ConnexionSqlite& c) {
+    return MembresCoopecScreen::getMembres(c, idm, idsuc, recherche, decalage,
+                                           MembresCoopecScreen::kLignesParLecture + 1);
+  });
+}
+}  // namespace
+
 void MembresCoopecScreen::loadMembres() {
-  _corps->setCurrentIndex(0);
+  _chargement = true;
+  // The cards shown stay until the answer: a ring at each keystroke would only flicker.
+  if (_corps->currentIndex() == 1) _corps->setCurrentIndex(0);
+  lancerTache(lire(_recherche->text(), 0), QStringLiteral("Membres"));
+}
+
+QCoro::Task<> MembresCoopecScreen::lire(QString recherche, int decalage) {
+  QPointer<MembresCoopecScreen> self(this);
+  const int demande = decalage == 0 ? ++_demande : _demande;
+  std::optional<Rows> lus;
+  QString echec;
   try {
-    _membres = getMembres(_idm, _idsuc, _recherche->text());
+    co_await DatabaseService::instance().database();
+    lus = co_await membresSurFil(_idm, _idsuc, recherche, decalage);
   } catch (const std::exception& e) {
-    _membres.clear();
-    _erreur->setText(QStringLiteral("Erreur: ") + texteErreur(e));
-    _corps->setCurrentIndex(1);
-    return;
+    echec = texteErreur(e);
   }
+  // Only the latest keystroke's answer shows; a next page of an older list is dropped.
+  if (!self || demande != _demande) co_return;
+  _pageEnCours = false;
+  if (decalage > 0) {
+    _suite = lus && lus->size() > kLignesParLecture;
+    if (!lus) co_return;
+    if (_suite) lus->removeLast();
+    _membres.append(std::move(*lus));
+    ajouterCartes();
+    co_return;
+  }
+  _chargement = false;
+  if (!lus) {
+    _membres.clear();
+    _suite = false;
+    _erreur->setText(QStringLiteral("Erreur: ") + echec);
+    _corps->setCurrentIndex(1);
+    co_return;
+  }
+  _suite = lus->size() > kLignesParLecture;
+  if (_suite) lus->removeLast();
+  _membres = std::move(*lus);
+  _rechercheLue = recherche;
   redessiner();
 }
 
@@ -173,10 +242,16 @@ void MembresCoopecScreen::redessiner() {
 }
 
 void MembresCoopecScreen::ajouterCartes() {
-  constexpr int kPageMC = 60;
-  const int fin = std::min<int>(_affiches + kPageMC, int(_membres.size()));
+  // A screen of cards first, the answer to a keystroke; more as the list is laid out and scrolled.
+  const int lot = _affiches == 0 ? kPremieresCartes : kCartesParPage;
+  const int fin = std::min<int>(_affiches + lot, int(_membres.size()));
   for (; _affiches < fin; ++_affiches)
     _cartes->insertWidget(_affiches, carte(_membres.at(_affiches), _affiches));
+  // Every member read has its card: the next rows of the same search.
+  if (_affiches == _membres.size() && _suite && !_pageEnCours && !_chargement) {
+    _pageEnCours = true;
+    lancerTache(lire(_rechercheLue, int(_membres.size())), QStringLiteral("Membres"));
+  }
 }
 
 QWidget* MembresCoopecScreen::carte(const Row& m, int i) {

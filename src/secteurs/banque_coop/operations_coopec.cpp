@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
 
@@ -84,9 +85,9 @@ QVariantMap transactionDuplicata(Executor& db, const Row& operation) {
 
 QString dateHeure(const QVariant& dateOperation) {
   const QString t = dateOperation.toString().trimmed();
-  QDateTime d = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  QDateTime d = QDateTime::fromString(t, formatsDate::kMomentStocke);
   if (!d.isValid()) d = QDateTime::fromString(t, Qt::ISODate);
   if (!d.isValid()) d = QDate::fromString(t.left(10), Qt::ISODate).startOfDay();
-  return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy HH:mm")) : QString();
+  return d.isValid() ? d.toString(formatsDate::kMoment) : QString();
 }
 }  // namespace operationsCoopec

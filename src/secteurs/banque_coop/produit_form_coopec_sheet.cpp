@@ -17,16 +17,16 @@
 #include "ui/erreur_champ.h"
 #include "ui/surface.h"
 
-namespace {
-using GenrePF = ChampProduitCoopec::Genre;
-}  // namespace
-
 namespace produitFormCoopecSheet {
 namespace {
+using GenreChamp = ChampProduitCoopec::Genre;
+}  // namespace
+
+namespace {
 // The stored number as text, 0 when missing.
-QString nombre(const QVariant& v, GenrePF genre) {
+QString nombre(const QVariant& v, produitFormCoopecSheet::GenreChamp genre) {
   if (v.isNull()) return QStringLiteral("0");
-  return genre == GenrePF::Reel ? produitsCoopec::texteReel(v) : v.toString();
+  return genre == produitFormCoopecSheet::GenreChamp::Reel ? produitsCoopec::texteReel(v) : v.toString();
 }
 }  // namespace
 }  // namespace produitFormCoopecSheet
@@ -54,7 +54,7 @@ ProduitFormCoopecSheet::ProduitFormCoopecSheet(const DescripteurProduitCoopec& d
     const QVariant stocke = produit.value(col);
     QWidget* w = nullptr;
     switch (c.genre) {
-      case GenrePF::Choix: {
+      case produitFormCoopecSheet::GenreChamp::Choix: {
         auto* cb = new QComboBox(contenu);
         cb->addItems(c.choix);
         cb->setPlaceholderText(QStringLiteral("Choisir"));
@@ -69,7 +69,7 @@ ProduitFormCoopecSheet::ProduitFormCoopecSheet(const DescripteurProduitCoopec& d
         w = cb;
         break;
       }
-      case GenrePF::TexteLong: {
+      case produitFormCoopecSheet::GenreChamp::TexteLong: {
         auto* t = new QPlainTextEdit(stocke.toString(), contenu);
         t->setTabChangesFocus(true);
         t->setFixedHeight(t->fontMetrics().lineSpacing() * 3 + 16);
@@ -78,7 +78,7 @@ ProduitFormCoopecSheet::ProduitFormCoopecSheet(const DescripteurProduitCoopec& d
       }
       default: {
         auto* e = new QLineEdit(contenu);
-        if (c.genre == GenrePF::Texte) {
+        if (c.genre == produitFormCoopecSheet::GenreChamp::Texte) {
           e->setText(stocke.toString());
         } else {
           e->setText(nouveau ? QString() : produitFormCoopecSheet::nombre(stocke, c.genre));

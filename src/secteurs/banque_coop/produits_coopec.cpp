@@ -10,6 +10,7 @@
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_aleatoire.h"
 #include "core/lecteur_nombre.h"
@@ -19,18 +20,18 @@
 
 namespace produitsCoopec {
 namespace {
-using GenrePC = ChampProduitCoopec::Genre;
+using GenreChamp = ChampProduitCoopec::Genre;
 
 const QString kInvalide = QStringLiteral("Valeur numérique invalide.");
 const QString kErreurSync = QStringLiteral("Erreur lors de la synchronisation : ");
 
-QString tablePCB(const DescripteurProduitCoopec& d) { return QString::fromLatin1(d.table); }
-QString horodatageSys() { return horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+QString nomTable(const DescripteurProduitCoopec& d) { return QString::fromLatin1(d.table); }
+QString horodatageSys() { return horloge::maintenant().toString(formatsDate::kMomentStocke); }
 
 QStringList colonnes(const DescripteurProduitCoopec& d) {
   QStringList c;
   for (const Row& r :
-       DatabaseService::instance().rawQuery(QStringLiteral("PRAGMA table_info(%1)").arg(tablePCB(d))))
+       DatabaseService::instance().rawQuery(QStringLiteral("PRAGMA table_info(%1)").arg(nomTable(d))))
     c << r.value(QStringLiteral("name")).toString();
   return c;
 }
@@ -49,9 +50,7 @@ QVariant valeurRecue(const QJsonObject& o, const QString& colonne, const QVarian
   return v.toVariant();
 }
 }  // namespace
-}  // namespace produitsCoopec
 
-namespace produitsCoopec {
 // Which tables have an exchange running.
 QSet<QString>& enCours() {
   static QSet<QString> s;
@@ -72,44 +71,44 @@ const DescripteurProduitCoopec& credit() {
   static const DescripteurProduitCoopec d{
       false,
       "credit_produit",
-      {{"nom", QStringLiteral("Nom *"), GenrePC::Texte, true},
-       {"taux_interet", QStringLiteral("Taux d'intérêt (%) *"), GenrePC::Reel, true},
-       {"duree", QStringLiteral("Durée (en mois) *"), GenrePC::Entier, true},
+      {{"nom", QStringLiteral("Nom *"), GenreChamp::Texte, true},
+       {"taux_interet", QStringLiteral("Taux d'intérêt (%) *"), GenreChamp::Reel, true},
+       {"duree", QStringLiteral("Durée (en mois) *"), GenreChamp::Entier, true},
        {"categorie",
         QStringLiteral("Catégorie *"),
-        GenrePC::Choix,
+        GenreChamp::Choix,
         true,
         {QStringLiteral("CREDIT COURT TERME"), QStringLiteral("COURT MOYEN TERME"),
          QStringLiteral("CREDIT LONG TERME")}},
-       {"penalite_credit", QStringLiteral("Pénalité (%)"), GenrePC::Reel},
-       {"frais_etude", QStringLiteral("Frais d'étude"), GenrePC::Reel},
+       {"penalite_credit", QStringLiteral("Pénalité (%)"), GenreChamp::Reel},
+       {"frais_etude", QStringLiteral("Frais d'étude"), GenreChamp::Reel},
        {"devise_frais_etude",
         QStringLiteral("Devise frais d'étude"),
-        GenrePC::Choix,
+        GenreChamp::Choix,
         false,
         {QStringLiteral("FC"), QStringLiteral("USD"), QStringLiteral("FCFA"), QStringLiteral("EUR")}},
        {"mode_remboursement",
         QStringLiteral("Mode de remboursement"),
-        GenrePC::Choix,
+        GenreChamp::Choix,
         false,
         {QStringLiteral("DEGRESSIF"), QStringLiteral("CONSTANT")}},
        {"type_frais_etude",
         QStringLiteral("Type frais d'étude"),
-        GenrePC::Choix,
+        GenreChamp::Choix,
         false,
         {QStringLiteral("FIXE"), QStringLiteral("POURCENTAGE")}},
        {"modalite_application_penalite",
         QStringLiteral("Modalité application pénalité"),
-        GenrePC::Choix,
+        GenreChamp::Choix,
         false,
         {QStringLiteral("JOURNALIER"), QStringLiteral("MENSUEL"), QStringLiteral("ANNUEL")}},
        {"type_credit",
         QStringLiteral("Type de crédit"),
-        GenrePC::Choix,
+        GenreChamp::Choix,
         false,
         {QStringLiteral("ORDINAIRE"), QStringLiteral("URGENT"), QStringLiteral("SCOLAIRE")}},
-       {"commentaire", QStringLiteral("Commentaire"), GenrePC::TexteLong},
-       {"origine_fonds", QStringLiteral("Origine des fonds"), GenrePC::Texte}},
+       {"commentaire", QStringLiteral("Commentaire"), GenreChamp::TexteLong},
+       {"origine_fonds", QStringLiteral("Origine des fonds"), GenreChamp::Texte}},
       {"sous_compte_credit_produit_credit", "sous_compte_credit_interet_produit_credit",
        "sous_compte_credit_pourcent_penalite", "sous_compte_credit_frais_etude", "compte_secondaire_credit",
        "compte_interet_secondaire", "compte_interet_indiv", "compte_penalite", "compte_penalite_indiv"},
@@ -135,32 +134,32 @@ const DescripteurProduitCoopec& epargne() {
   static const DescripteurProduitCoopec d{
       true,
       "epargne_produit",
-      {{"nom", QStringLiteral("Nom *"), GenrePC::Texte, true},
-       {"taux_interet", QStringLiteral("Taux d'intérêt (%) *"), GenrePC::Reel, true},
-       {"pourcentage_retrait", QStringLiteral("Pourcentage de retrait (%)"), GenrePC::Reel},
+      {{"nom", QStringLiteral("Nom *"), GenreChamp::Texte, true},
+       {"taux_interet", QStringLiteral("Taux d'intérêt (%) *"), GenreChamp::Reel, true},
+       {"pourcentage_retrait", QStringLiteral("Pourcentage de retrait (%)"), GenreChamp::Reel},
        {"categorie",
         QStringLiteral("Catégorie *"),
-        GenrePC::Choix,
+        GenreChamp::Choix,
         true,
         {QStringLiteral("EPARGNE"), QStringLiteral("DEPOT A TERME")}},
-       {"duree_interet", QStringLiteral("Durée intérêt (mois)"), GenrePC::Entier},
-       {"unite_taux_interet", QStringLiteral("Unité taux intérêt"), GenrePC::Choix, false, periodes},
+       {"duree_interet", QStringLiteral("Durée intérêt (mois)"), GenreChamp::Entier},
+       {"unite_taux_interet", QStringLiteral("Unité taux intérêt"), GenreChamp::Choix, false, periodes},
        {"type_epargne",
         QStringLiteral("Type d'épargne"),
-        GenrePC::Choix,
+        GenreChamp::Choix,
         false,
         {QStringLiteral("ORDINAIRE"), QStringLiteral("BLOQUEE"), QStringLiteral("SCOLARITE")}},
-       {"penalite_rupture", QStringLiteral("Pénalité de rupture"), GenrePC::Reel},
+       {"penalite_rupture", QStringLiteral("Pénalité de rupture"), GenreChamp::Reel},
        {"unite_penalite",
         QStringLiteral("Unité pénalité"),
-        GenrePC::Choix,
+        GenreChamp::Choix,
         false,
         {QStringLiteral("JOUR"), QStringLiteral("MOIS"), QStringLiteral("AN")}},
-       {"modalite_application_taux_interet", QStringLiteral("Modalité application taux"), GenrePC::Choix,
+       {"modalite_application_taux_interet", QStringLiteral("Modalité application taux"), GenreChamp::Choix,
         false, periodes},
        {"role",
         QStringLiteral("Rôle"),
-        GenrePC::Choix,
+        GenreChamp::Choix,
         false,
         {QStringLiteral("Principal"), QStringLiteral("Secondaire")}}},
       {"sous_compte_credit_taux_interet", "sous_compte_credit_penalite",
@@ -185,7 +184,7 @@ Rows refreshProduits(const DescripteurProduitCoopec& d, const QString& idm, cons
   if (idm.isEmpty()) return {};
   return DatabaseService::instance().rawQuery(
       QStringLiteral("SELECT * FROM %1 WHERE idm = ? AND delete_status = 0 AND nom LIKE ? ORDER BY id DESC")
-          .arg(tablePCB(d)),
+          .arg(nomTable(d)),
       {idm, QLatin1Char('%') + recherche + QLatin1Char('%')});
 }
 
@@ -193,7 +192,7 @@ bool produitExiste(const DescripteurProduitCoopec& d, const QString& idm, const 
                    std::optional<qint64> excludeId) {
   // "=" compares case-sensitively: the same name in other letter case is another product.
   const Rows r = DatabaseService::instance().rawQuery(
-      QStringLiteral("SELECT id FROM %1 WHERE idm = ? AND nom = ? AND delete_status = 0").arg(tablePCB(d)),
+      QStringLiteral("SELECT id FROM %1 WHERE idm = ? AND nom = ? AND delete_status = 0").arg(nomTable(d)),
       {idm, nom});
   for (const Row& l : r)
     if (!excludeId || l.value(QStringLiteral("id")).toLongLong() != *excludeId) return true;
@@ -211,14 +210,14 @@ std::variant<Row, RefusSaisie> lireSaisie(const DescripteurProduitCoopec& d,
     const QString col = QString::fromLatin1(c.colonne);
     const QString t = saisie.value(col);
     switch (c.genre) {
-      case GenrePC::Reel:
-      case GenrePC::Entier: {
+      case GenreChamp::Reel:
+      case GenreChamp::Entier: {
         // An empty optional number is 0; anything else must read, a decimal comma included.
         if (t.trimmed().isEmpty() && !c.requis) {
-          v.insert(col, c.genre == GenrePC::Reel ? QVariant(0.0) : QVariant(0));
+          v.insert(col, c.genre == GenreChamp::Reel ? QVariant(0.0) : QVariant(0));
           break;
         }
-        if (c.genre == GenrePC::Reel) {
+        if (c.genre == GenreChamp::Reel) {
           // Amounts and percentages: never negative; a percentage may take finer decimals.
           lecteurNombre::ReglesMontant regles;
           regles.decimales = c.libelle.contains(QLatin1Char('%')) ? 4 : 2;
@@ -251,7 +250,7 @@ std::optional<QString> ajouterProduit(const DescripteurProduitCoopec& d, const Q
   valeurs.insert(QStringLiteral("delete_status"), 0);
   valeurs.insert(QStringLiteral("sys"), horodatageSys());
   valeurs.insert(QStringLiteral("iu"), iuAleatoire(10));
-  DatabaseService::instance().insert(tablePCB(d), valeurs);
+  DatabaseService::instance().insert(nomTable(d), valeurs);
   return std::nullopt;
 }
 
@@ -260,14 +259,14 @@ std::optional<QString> modifierProduit(const DescripteurProduitCoopec& d, const 
   if (produitExiste(d, idm, valeurs.value(QStringLiteral("nom")).toString(), id))
     return QStringLiteral("Un autre produit porte déjà ce nom !");
   valeurs.insert(QStringLiteral("sys"), horodatageSys());
-  DatabaseService::instance().update(tablePCB(d), valeurs, QStringLiteral("id = ?"), {id});
+  DatabaseService::instance().update(nomTable(d), valeurs, QStringLiteral("id = ?"), {id});
   return std::nullopt;
 }
 
 std::optional<QString> supprimerProduit(const DescripteurProduitCoopec& d, qint64 id) {
   if (PreferencesStore::instance().texte(QStringLiteral("role")) != QLatin1String("Admin"))
     return d.refusSuppression;
-  DatabaseService::instance().update(tablePCB(d), Row{{QStringLiteral("delete_status"), 1}},
+  DatabaseService::instance().update(nomTable(d), Row{{QStringLiteral("delete_status"), 1}},
                                      QStringLiteral("id = ?"), {id});
   return std::nullopt;
 }
@@ -283,18 +282,18 @@ QString texteReel(const QVariant& v) {
 }
 
 bool echangeEnCours(const DescripteurProduitCoopec& d) {
-  return produitsCoopec::enCours().contains(tablePCB(d));
+  return produitsCoopec::enCours().contains(nomTable(d));
 }
 
 QCoro::Task<IssueEchange> envoiProduits(const DescripteurProduitCoopec& d) {
   if (echangeEnCours(d)) co_return IssueEchange{};
-  GardeEchangeProduitsCoopec garde(tablePCB(d));
+  GardeEchangeProduitsCoopec garde(nomTable(d));
   const QString idm = preference::texte(QStringLiteral("idm"));
   const QString idsuc = preference::texte(QStringLiteral("idsuc"));
   QString echec;
   try {
     const Rows lignes = DatabaseService::instance().rawQuery(
-        QStringLiteral("SELECT * FROM %1 WHERE idm = ? ORDER BY id").arg(tablePCB(d)), {idm});
+        QStringLiteral("SELECT * FROM %1 WHERE idm = ? ORDER BY id").arg(nomTable(d)), {idm});
     if (lignes.isEmpty()) throw ErreurMeruva(QStringLiteral("Exception: Aucune donnée à synchroniser !"));
     const QStringList colonnes = produitsCoopec::colonnes(d);
     EcrivainJson j;
@@ -329,7 +328,7 @@ QCoro::Task<IssueEchange> envoiProduits(const DescripteurProduitCoopec& d) {
 
 void fusionner(const DescripteurProduitCoopec& d, const QJsonArray& data) {
   auto& db = DatabaseService::instance();
-  const QString t = tablePCB(d);
+  const QString t = nomTable(d);
   QStringList nouveauVide;
   for (const QString& c : produitsCoopec::colonnes(d))
     if (c != QLatin1String("id") && c != QLatin1String("idm") && c != QLatin1String("iu") &&
@@ -364,7 +363,7 @@ void fusionner(const DescripteurProduitCoopec& d, const QJsonArray& data) {
 
 QCoro::Task<IssueEchange> recevoirProduits(const DescripteurProduitCoopec& d) {
   if (echangeEnCours(d)) co_return IssueEchange{};
-  GardeEchangeProduitsCoopec garde(tablePCB(d));
+  GardeEchangeProduitsCoopec garde(nomTable(d));
   const QString idm = preference::texte(QStringLiteral("idm"));
   const QString idsuc = preference::texte(QStringLiteral("idsuc"));
   if (idm.isEmpty() || idsuc.isEmpty())

@@ -4,6 +4,7 @@
 
 #include "core/entete_entreprise.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
@@ -69,7 +70,7 @@ RapportTresorerieCoopec RapportTresorerieCoopec::entete(QDate debut, QDate fin, 
   r.adresse = firme.adresse;
   r.telephone = firme.telephone;
   r.agent = firme.nom;
-  r.stamp = moment.toString(QStringLiteral("yyyy-MM-dd H:m:s"));
+  r.stamp = moment.toString(formatsDate::kMomentDocument);
   r.debut = debut;
   r.fin = fin;
   r.deviseDefaut = p.texte(QStringLiteral("devise"), QStringLiteral("FC"));
@@ -126,10 +127,10 @@ QByteArray RapportTresorerieCoopec::pdf() const {
   droite->ajouter<EspacePdf>(5);
   droite->ajouterBloc(rapportTresorerieCoopec::texte(QStringLiteral("Date: ") + stamp, 10, false, d));
   droite->ajouter<EspacePdf>(5);
-  droite->ajouterBloc(rapportTresorerieCoopec::texte(
-      QStringLiteral("Période: ") + debut.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - ") +
-          fin.toString(QStringLiteral("dd/MM/yyyy")),
-      10, false, d));
+  droite->ajouterBloc(
+      rapportTresorerieCoopec::texte(QStringLiteral("Période: ") + debut.toString(formatsDate::kJour) +
+                                         QStringLiteral(" - ") + fin.toString(formatsDate::kJour),
+                                     10, false, d));
   doc.ajouter<LignePdf>().colonne(std::move(gauche)).colonne(std::move(droite));
   doc.ajouter<FiletPdf>(1.5, Qt::black, false, 3);
   doc.ajouter<EspacePdf>(15);

@@ -14,7 +14,7 @@ class Executor;
 // currency (withdrawals added like deposits).
 struct RapportTresorerieCoopec {
   QString entreprise, succursale, adresse, telephone, agent;
-  QString stamp;  // "yyyy-MM-dd H:m:s"
+  QString stamp;  // "yyyy-MM-dd HH:mm:ss"
   QDate debut, fin;
   QList<QStringList> lignes;             // #, Date/Heure, Opération, Montant, Devise, Membre
   QList<QPair<QString, double>> totaux;  // by first occurrence

@@ -63,7 +63,7 @@ namespace {
 
 bool montre(const QPointer<QWidget>& ecran) { return ecran && ecran->isVisible(); }
 
-QPushButton* boutonRTS(const QString& texte, const char* nom, const char* role, QWidget* parent) {
+QPushButton* boutonAction(const QString& texte, const char* nom, const char* role, QWidget* parent) {
   auto* b = bouton::simple(texte, parent, role, QString::fromLatin1(nom));
   b->setMinimumHeight(40);
   return b;
@@ -90,7 +90,7 @@ QCoro::Task<int> choisirAction(QPointer<QWidget> ecran) {
       {1, "partager", "Partager"}, {2, "afficher", "Afficher"}, {3, "sauvegarder", "Sauvegarder"}};
   auto* boutons = new QHBoxLayout;
   for (const auto& [code, nom, libelle] : actions) {
-    auto* b = boutonRTS(QString::fromUtf8(libelle), nom, "secondaire", d);
+    auto* b = boutonAction(QString::fromUtf8(libelle), nom, "secondaire", d);
     QObject::connect(b, &QPushButton::clicked, d, [d, choix, c = code] {
       *choix = c;
       d->accept();
@@ -118,9 +118,9 @@ QCoro::Task<> showRapportTresorerieModal(QPointer<QWidget> ecran) {
   l->addWidget(feuilleCoopec::ligneDate(d, "dateDebut", debut, maintenant.date()));
   l->addWidget(feuilleCoopec::ligneDate(d, "dateFin", fin, maintenant.date()));
   auto* boutons = new QHBoxLayout;
-  auto* annuler = rapportTresorerieSheet::boutonRTS(QStringLiteral("Annuler"), "annuler", "discret", d);
+  auto* annuler = rapportTresorerieSheet::boutonAction(QStringLiteral("Annuler"), "annuler", "discret", d);
   QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
-  auto* generer = rapportTresorerieSheet::boutonRTS(QStringLiteral("Générer"), "generer", "primaire", d);
+  auto* generer = rapportTresorerieSheet::boutonAction(QStringLiteral("Générer"), "generer", "primaire", d);
   QObject::connect(generer, &QPushButton::clicked, d, &QDialog::accept);
   boutons->addWidget(annuler, 1);
   boutons->addWidget(generer, 1);

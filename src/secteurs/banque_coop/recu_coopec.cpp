@@ -8,6 +8,7 @@
 
 #include "core/chemins.h"
 #include "core/entete_entreprise.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
@@ -31,12 +32,12 @@ std::unique_ptr<BlocPdf> qr(const QString& payload, double cote, AlignementPdf a
   return std::make_unique<CodeBarresPdf>(SymboleCode::qr, payload, cote, cote, a);
 }
 
-std::unique_ptr<BlocPdf> logoRC(const QByteArray& logo, double cote, AlignementPdf a) {
+std::unique_ptr<BlocPdf> blocLogo(const QByteArray& logo, double cote, AlignementPdf a) {
   if (logo.isEmpty()) return nullptr;
   return ImagePdf::depuisOctets(logo, cote, a);
 }
 
-QString dateRecu(const RecuCoopec& r) { return r.moment.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")); }
+QString dateRecu(const RecuCoopec& r) { return r.moment.toString(formatsDate::kMomentSecondes); }
 
 const QString kSoulignes = QString(27, QLatin1Char('_'));
 }  // namespace
@@ -90,7 +91,7 @@ QString RecuCoopec::textePartage() const {
       (duplicata ? QStringLiteral("DUPLICATA - ") : QString()) + QStringLiteral("REÇU DE DÉPÔT"),
       tirets,
       QStringLiteral("N° opération : ") + recuCoopec::valeur(transaction, "idtrans"),
-      QStringLiteral("Date : ") + moment.toString(QStringLiteral("dd/MM/yyyy HH:mm")),
+      QStringLiteral("Date : ") + moment.toString(formatsDate::kMoment),
       QStringLiteral("Membre : ") + recuCoopec::valeur(transaction, "nomMembre"),
       QStringLiteral("Tél : ") + recuCoopec::valeur(transaction, "telephoneMembre"),
       QStringLiteral("Compte : ") + recuCoopec::valeur(transaction, "compte"),
@@ -112,7 +113,7 @@ QByteArray pdfA4(const RecuCoopec& r) {
   doc.setTitre(QStringLiteral("REÇU DE DÉPÔT"));
 
   auto gauche = std::make_unique<PilePdf>();
-  if (auto logo = logoRC(r.logo, 60, AlignementPdf::gauche)) {
+  if (auto logo = blocLogo(r.logo, 60, AlignementPdf::gauche)) {
     gauche->ajouterBloc(std::move(logo));
     gauche->ajouter<EspacePdf>(5);
   }
@@ -196,7 +197,7 @@ QByteArray pdfThermique(const RecuCoopec& r) {
   const auto centre = [](double taille, bool gras = false, QColor c = Qt::black, bool italique = false) {
     return cadreImpression::style(taille, gras, AlignementPdf::centre, c, italique);
   };
-  if (auto logo = logoRC(r.logo, 40, AlignementPdf::centre)) {
+  if (auto logo = blocLogo(r.logo, 40, AlignementPdf::centre)) {
     doc.ajouterBloc(std::move(logo));
     doc.ajouter<EspacePdf>(5);
   }

@@ -7,6 +7,7 @@
 
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/montants.h"
@@ -100,7 +101,7 @@ QMap<QString, double> soldesDuJour() {
   const QString idm = preference::texte(QStringLiteral("idm"));
   const QString idSuc = preference::texte(QStringLiteral("idsuc"));
   const QString email = preference::texte(QStringLiteral("email"));
-  const QString aujourdhui = horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"));
+  const QString aujourdhui = horloge::maintenant().date().toString(formatsDate::kJourStocke);
   QString deviseTravail = preference::texte(QStringLiteral("devise")).trimmed();
   if (deviseTravail.isEmpty()) deviseTravail = ChangeReglages::deviseLocale();
 
@@ -179,8 +180,8 @@ QString enregistrer(const ChangeComptoir& c) {
   const Row sortie{{QStringLiteral("motif"), QStringLiteral("Remise ") + texte},
                    {QStringLiteral("categorie"), QStringLiteral("Change")},
                    {QStringLiteral("montant"), c.aRemettre},
-                   {QStringLiteral("mois"), t.toString(QStringLiteral("MM"))},
-                   {QStringLiteral("annee"), t.toString(QStringLiteral("yyyy"))},
+                   {QStringLiteral("mois"), t.toString(formatsDate::kMois)},
+                   {QStringLiteral("annee"), t.toString(formatsDate::kAnnee)},
                    {QStringLiteral("date_operation"), c.date},
                    {QStringLiteral("beneficiaire"), c.client},
                    {QStringLiteral("user"), nom},
@@ -215,8 +216,8 @@ QByteArray bonDeChange(const ChangeComptoir& c, const QDateTime& instant) {
   doc.ajouter<FiletPdf>();
   doc.ajouter<EspacePdf>(10);
   auto& ligne = doc.ajouter<LignePdf>();
-  ligne.colonne(std::make_unique<TextePdf>(QStringLiteral("Date: ") +
-                                           instant.toString(QStringLiteral("dd/MM/yyyy HH:mm"))));
+  ligne.colonne(
+      std::make_unique<TextePdf>(QStringLiteral("Date: ") + instant.toString(formatsDate::kMoment)));
   ligne.colonne(
       std::make_unique<TextePdf>(QStringLiteral("N°: change_") + QString::number(instant.toMSecsSinceEpoch()),
                                  StylePdf{10, false, false, Qt::black, AlignementPdf::droite}));

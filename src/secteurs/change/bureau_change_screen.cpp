@@ -15,6 +15,7 @@
 
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -44,14 +45,14 @@ double tauxPref(const char* cle) {
   return t.value_or(1);
 }
 
-QLabel* libelleBCS(const QString& texte, QWidget* parent) {
+QLabel* nouveauLibelle(const QString& texte, QWidget* parent) {
   auto* l = edc::etiquette(texte, parent);
   l->setStyleSheet(QStringLiteral("font-weight: 600;"));
   return l;
 }
 
 QLineEdit* champ(QVBoxLayout* col, QWidget* parent, const QString& libelle, const char* nom) {
-  col->addWidget(libelleBCS(libelle, parent));
+  col->addWidget(nouveauLibelle(libelle, parent));
   auto* c = new QLineEdit(parent);
   c->setObjectName(QString::fromLatin1(nom));
   c->setAccessibleName(libelle);
@@ -61,7 +62,7 @@ QLineEdit* champ(QVBoxLayout* col, QWidget* parent, const QString& libelle, cons
 
 QComboBox* choix(QHBoxLayout* ligne, QWidget* parent, const QString& libelle, const char* nom) {
   auto* col = disposition::colonne(4);
-  col->addWidget(libelleBCS(libelle, parent));
+  col->addWidget(nouveauLibelle(libelle, parent));
   auto* c = new QComboBox(parent);
   c->setObjectName(QString::fromLatin1(nom));
   c->setAccessibleName(libelle);
@@ -99,9 +100,9 @@ BureauChangeScreen::BureauChangeScreen(QWidget* parent) : QWidget(parent) {
   centre->addWidget(page);
   auto* col = disposition::colonne(page, {}, 8);
 
-  col->addWidget(bureauChangeScreen::libelleBCS(QStringLiteral("Date de l'opération"), page));
+  col->addWidget(bureauChangeScreen::nouveauLibelle(QStringLiteral("Date de l'opération"), page));
   auto* ligneDate = new QHBoxLayout;
-  _date = new QLineEdit(horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")), page);
+  _date = new QLineEdit(horloge::maintenant().date().toString(formatsDate::kJourStocke), page);
   _date->setObjectName(QStringLiteral("date"));
   _date->setAccessibleName(QStringLiteral("Date de l'opération"));
   _date->setReadOnly(true);
@@ -269,11 +270,11 @@ void BureauChangeScreen::message(const QString& texte, int dureeMs, const QColor
 
 QCoro::Task<> BureauChangeScreen::choisirDate() {
   QPointer<BureauChangeScreen> self(this);
-  const QDate actuelle = QDate::fromString(_date->text(), QStringLiteral("yyyy-MM-dd"));
+  const QDate actuelle = QDate::fromString(_date->text(), formatsDate::kJourStocke);
   const auto choisie = co_await dialogueDate::choisir(
       this, QStringLiteral("Date de l'opération"),
       actuelle.isValid() ? actuelle : horloge::maintenant().date(), QDate(2000, 1, 1), QDate(2101, 12, 31));
-  if (self && choisie) _date->setText(choisie->toString(QStringLiteral("yyyy-MM-dd")));
+  if (self && choisie) _date->setText(choisie->toString(formatsDate::kJourStocke));
 }
 
 QCoro::Task<> BureauChangeScreen::enregistrer() {

@@ -8,6 +8,7 @@
 
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/montants.h"
@@ -43,7 +44,7 @@ QString idMouvement(const QDateTime& t) {
     queue = queueIu();
   } while (queuesDuMs.contains(queue));
   queuesDuMs.insert(queue);
-  return QStringLiteral("CC") + t.toString(QStringLiteral("yyyyMMddHHmmsszzz")) + queue;
+  return QStringLiteral("CC") + t.toString(formatsDate::kHorodatageMs) + queue;
 }
 
 Row ligne(const QString& date, const QString& devise, const QString& idSuc, const QString& libelle,
@@ -64,7 +65,7 @@ Row ligne(const QString& date, const QString& devise, const QString& idSuc, cons
       {QStringLiteral("reference"), reference},
       {QStringLiteral("libelle"), libelle},
       {QStringLiteral("date_operation"), date},
-      {QStringLiteral("heure"), t.toString(QStringLiteral("HH:mm:ss"))},
+      {QStringLiteral("heure"), t.toString(formatsDate::kHeureSecondes)},
       {QStringLiteral("status"), QStringLiteral("0")},
   };
 }

@@ -18,6 +18,7 @@
 
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/minuterie.h"
 #include "core/montants.h"
@@ -432,7 +433,7 @@ void ChangeServicesPage::_choisirDeuxDates(const QString& nom, const QString& ti
                 dialogueDate::lireSaisie(champ->text()).value_or(horloge::maintenant().date());
             const auto choisie = co_await dialogueDate::choisir(dialogue, titre, initiale, QDate(2020, 1, 1),
                                                                 QDate(2100, 1, 1));
-            if (choisie && champ) champ->setText(choisie->toString(QStringLiteral("yyyy-MM-dd")));
+            if (choisie && champ) champ->setText(choisie->toString(formatsDate::kJourStocke));
           }(d, c, libelle),
           QStringLiteral("Date"));
     });

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/montants.h"
 #include "core/taches.h"
 #include "depenses/feuille_saisie.h"
@@ -72,8 +73,8 @@ void HistoriqueOperationsChange::filtrer(const FiltrePeriode& filtre) {
   }
   const BornesPeriode b = filtre.bornes();
   // "Tout" has no bounds: every date.
-  _debut = b.vides() ? QDate() : QDate::fromString(b.borneDebut, QStringLiteral("yyyy-MM-dd"));
-  _fin = b.vides() ? QDate() : QDate::fromString(b.borneFin, QStringLiteral("yyyy-MM-dd"));
+  _debut = b.vides() ? QDate() : QDate::fromString(b.borneDebut, formatsDate::kJourStocke);
+  _fin = b.vides() ? QDate() : QDate::fromString(b.borneFin, formatsDate::kJourStocke);
   lancerTache(_charger(), QStringLiteral("Historique change"));
 }
 
@@ -147,8 +148,8 @@ void HistoriqueOperationsChange::_dessiner() {
       lc->addLayout(l);
     };
     const QDateTime d = QDateTime::fromString(historiqueOperationsChange::valeur(o, "date_operation"),
-                                              QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    detail(QStringLiteral("Date"), d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy"))
+                                              formatsDate::kMomentStocke);
+    detail(QStringLiteral("Date"), d.isValid() ? d.toString(formatsDate::kJour)
                                                : historiqueOperationsChange::valeur(o, "date_operation"));
     detail(QStringLiteral("Montant reçu"), montants::formatFr(o.value("montant_recu").toDouble()) +
                                                QLatin1Char(' ') +

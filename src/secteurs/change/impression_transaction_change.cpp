@@ -13,6 +13,7 @@
 
 #include "core/copie_travail.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -83,8 +84,7 @@ QByteArray ImpressionTransactionChange::pdfA4(const QVariantMap& op, const Entet
 
   auto infos = std::make_unique<PilePdf>();
   infos->ajouterBloc(impressionTransactionChange::texte(
-      QStringLiteral("Date: ") + moment.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")),
-      cadreImpression::style(11)));
+      QStringLiteral("Date: ") + moment.toString(formatsDate::kMomentSecondes), cadreImpression::style(11)));
   infos->ajouterBloc(impressionTransactionChange::texte(
       QStringLiteral("Opérateur: ") + impressionTransactionChange::operateur(op, e),
       cadreImpression::style(11)));
@@ -172,7 +172,7 @@ QByteArray ImpressionTransactionChange::pdfThermique(const QVariantMap& op, cons
       doc.ajouter<EspacePdf>(1);
     }
   };
-  lignes({{"Date:", moment.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))},
+  lignes({{"Date:", moment.toString(formatsDate::kMomentSecondes)},
           {"N° Opération:", impressionTransactionChange::valeur(op, "iu")},
           {"Opérateur:", impressionTransactionChange::operateur(op, e)},
           {"Client:", impressionTransactionChange::valeur(op, "client")}});
@@ -235,8 +235,8 @@ ImpressionTransactionChange::ImpressionTransactionChange(QVariantMap operation, 
   };
   filet();
   const QString brute = impressionTransactionChange::valeur(_operation, "date_operation");
-  const QDateTime d = QDateTime::fromString(brute, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-  const QString date = d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) : brute;
+  const QDateTime d = QDateTime::fromString(brute, formatsDate::kMomentStocke);
+  const QString date = d.isValid() ? d.toString(formatsDate::kMomentSecondes) : brute;
   int i = 0;
   const auto ligne = [&](const char* libelle, const QString& valeur) {
     auto* l = new QHBoxLayout;
@@ -299,7 +299,7 @@ QString ImpressionTransactionChange::textePartage(const QDateTime& moment) const
       QStringLiteral("Reçu : ") + impressionTransactionChange::valeurRecue(_operation),
       QStringLiteral("Taux : ") + impressionTransactionChange::taux(_operation),
       QStringLiteral("N° Opération : ") + impressionTransactionChange::valeur(_operation, "iu"),
-      QStringLiteral("Date : ") + moment.toString(QStringLiteral("dd/MM/yyyy HH:mm")),
+      QStringLiteral("Date : ") + moment.toString(formatsDate::kMoment),
       QStringLiteral("Opérateur : ") + ServicesChange::operateur(_operation),
       tirets,
       QStringLiteral("Merci de votre confiance")};

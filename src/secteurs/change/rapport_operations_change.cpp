@@ -1,5 +1,6 @@
 #include "secteurs/change/rapport_operations_change.h"
 
+#include "core/formats_date.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "impression/blocs_pdf.h"
@@ -64,7 +65,6 @@ QByteArray pdf(const QList<QVariantMap>& operations, const Entete& e, QDate debu
   format.hauteur = 595.28;
   DocumentPdf doc(format.avecMarge(20));
   doc.setTitre(QStringLiteral("Rapport des opérations de change"));
-  const QString jj = QStringLiteral("dd/MM/yyyy");
   auto gauche = std::make_unique<PilePdf>();
   gauche->ajouterBloc(rapportOperationsChange::texte(e.entreprise, 16, true));
   gauche->ajouterBloc(std::make_unique<EspacePdf>(5));
@@ -76,12 +76,13 @@ QByteArray pdf(const QList<QVariantMap>& operations, const Entete& e, QDate debu
   droite->ajouterBloc(
       rapportOperationsChange::texte(QStringLiteral("Rapport des opérations de change"), 14, true, d));
   droite->ajouterBloc(std::make_unique<EspacePdf>(5));
-  droite->ajouterBloc(rapportOperationsChange::texte(
-      QStringLiteral("Période: ") + debut.toString(jj) + QStringLiteral(" - ") + fin.toString(jj), 10, false,
-      d));
+  droite->ajouterBloc(
+      rapportOperationsChange::texte(QStringLiteral("Période: ") + debut.toString(formatsDate::kJour) +
+                                         QStringLiteral(" - ") + fin.toString(formatsDate::kJour),
+                                     10, false, d));
   droite->ajouterBloc(rapportOperationsChange::texte(QStringLiteral("Généré par: ") + e.nom, 10, false, d));
   droite->ajouterBloc(rapportOperationsChange::texte(
-      QStringLiteral("Date: ") + moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), 10, false, d));
+      QStringLiteral("Date: ") + moment.toString(formatsDate::kMomentStocke), 10, false, d));
   doc.ajouter<LignePdf>().colonne(std::move(gauche)).colonne(std::move(droite));
   doc.ajouter<FiletPdf>(1.5, Qt::black, false, 2);
   doc.ajouter<EspacePdf>(15);
@@ -99,9 +100,9 @@ QByteArray pdf(const QList<QVariantMap>& operations, const Entete& e, QDate debu
   styleTableau(table, 10);
   for (const QVariantMap& o : operations) {
     const QString brute = o.value(QStringLiteral("date_operation")).toString();
-    const QDateTime d = QDateTime::fromString(brute, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QDateTime d = QDateTime::fromString(brute, formatsDate::kMomentStocke);
     QStringList cellules{
-        d.isValid() ? d.toString(jj) : brute,
+        d.isValid() ? d.toString(formatsDate::kJour) : brute,
         o.value(QStringLiteral("provenance")).toString(),
         o.value(QStringLiteral("restituer")).toString(),
         montants::formatFr(lecteurNombre::valeur(o.value(QStringLiteral("montant_recu"))).value_or(0)),

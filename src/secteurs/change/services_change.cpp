@@ -9,6 +9,7 @@
 
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
@@ -76,7 +77,7 @@ QCoro::Task<QJsonObject> ServicesChange::poster(QString chemin, ChampsFormulaire
 }
 
 QString ServicesChange::nouvelIu() {
-  const QString seconde = horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss"));
+  const QString seconde = horloge::maintenant().toString(formatsDate::kHorodatage);
   if (seconde != servicesChange::secondeDerniere) {
     servicesChange::secondeDerniere = seconde;
     servicesChange::queues.clear();
@@ -283,7 +284,7 @@ QCoro::Task<ServicesChange::Operation> ServicesChange::enregistrerOperation(QVar
     co_return Operation{refus, {}};
   const QString iu = nouvelIu();
   const QDateTime t = horloge::maintenant();
-  const QString date = t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  const QString date = t.toString(formatsDate::kMomentStocke);
   const QList<std::pair<QString, QVariant>> valeurs{{QStringLiteral("date_operation"), date},
                                                     {QStringLiteral("provenance"), provenance},
                                                     {QStringLiteral("restituer"), restituer},
@@ -367,14 +368,14 @@ QCoro::Task<QList<QVariantMap>> ServicesChange::chargerOperations(QDate debut, Q
   QList<QVariantMap> ops;
   try {
     const QString idm = preference::texte(QStringLiteral("idm"));
-    const QString jour = QStringLiteral("yyyy-MM-dd");
     if (enLigne) {
       const ChampsFormulaire champs{
           {QStringLiteral("action"), QStringLiteral("list")},
           {QStringLiteral("idm"), idm},
           {QStringLiteral("id_suc"), scopeIdSuc()},
-          {QStringLiteral("date_debut"), debut.isValid() ? debut.toString(jour) : QString()},
-          {QStringLiteral("date_fin"), fin.isValid() ? fin.toString(jour) : QString()}};
+          {QStringLiteral("date_debut"),
+           debut.isValid() ? debut.toString(formatsDate::kJourStocke) : QString()},
+          {QStringLiteral("date_fin"), fin.isValid() ? fin.toString(formatsDate::kJourStocke) : QString()}};
       const QJsonObject r = co_await poster(kCheminOperations, champs);
       for (const QJsonValue& v : serveur::data(r).toArray())
         ops << coerceOperation(v.toObject().toVariantMap());
@@ -386,11 +387,11 @@ QCoro::Task<QList<QVariantMap>> ServicesChange::chargerOperations(QDate debut, Q
     QVariantList args{idm, preference::texte(QStringLiteral("idsuc"))};
     if (debut.isValid()) {
       sql += QStringLiteral(" AND date_operation >= ?");
-      args << debut.toString(jour);
+      args << debut.toString(formatsDate::kJourStocke);
     }
     if (fin.isValid()) {
       sql += QStringLiteral(" AND date_operation < ?");
-      args << fin.addDays(1).toString(jour);
+      args << fin.addDays(1).toString(formatsDate::kJourStocke);
     }
     sql += QStringLiteral(" ORDER BY date_operation DESC, id DESC");
     for (const Row& r : db->rawQuery(sql, args)) ops << coerceOperation(r);
@@ -422,12 +423,11 @@ QCoro::Task<> ServicesChange::supprimerOperation(qint64 id, QString iu, bool enL
 
 QCoro::Task<ServicesChange::Transfert> ServicesChange::importerOperations(QDate debut, QDate fin) {
   const QString idm = preference::texte(QStringLiteral("idm"));
-  const QString jour = QStringLiteral("yyyy-MM-dd");
   const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("sync_import")},
                                 {QStringLiteral("idm"), idm},
                                 {QStringLiteral("id_suc"), scopeIdSuc()},
-                                {QStringLiteral("date_debut"), debut.toString(jour)},
-                                {QStringLiteral("date_fin"), fin.toString(jour)}};
+                                {QStringLiteral("date_debut"), debut.toString(formatsDate::kJourStocke)},
+                                {QStringLiteral("date_fin"), fin.toString(formatsDate::kJourStocke)}};
   const QJsonObject r = co_await poster(kCheminOperations, champs, 120000);
   const QJsonValue data = r.value(QStringLiteral("data"));
   if (!data.isUndefined() && !data.isNull() && !data.isArray())
@@ -480,9 +480,9 @@ QCoro::Task<ServicesChange::Transfert> ServicesChange::importerOperations(QDate 
 
 QCoro::Task<ServicesChange::Transfert> ServicesChange::exporterOperations(QDate debut, QDate fin) {
   const QString idm = preference::texte(QStringLiteral("idm"));
-  const QString jour = QStringLiteral("yyyy-MM-dd");
   Executor* db = co_await DatabaseService::instance().database();
-  const QVariantList args{idm, debut.toString(jour), fin.addDays(1).toString(jour)};
+  const QVariantList args{idm, debut.toString(formatsDate::kJourStocke),
+                          fin.addDays(1).toString(formatsDate::kJourStocke)};
   const Rows lignes = db->rawQuery(QStringLiteral("SELECT * FROM operations_changes WHERE idm = ? AND "
                                                   "date_operation >= ? AND date_operation < ? ORDER BY "
                                                   "date_operation, id"),

@@ -12,6 +12,7 @@
 #include "core/en_texte.h"
 #include "core/entete_entreprise.h"
 #include "core/filtre_periode.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
@@ -68,7 +69,7 @@ QString soldeSql() {
       "COALESCE(SUM(CASE WHEN sens = 'sortie' THEN montant END), 0)");
 }
 
-QString heure() { return horloge::maintenant().toString(QStringLiteral("HH:mm:ss")); }
+QString heure() { return horloge::maintenant().toString(formatsDate::kHeureSecondes); }
 
 ChampsFormulaire champs(const char* action, std::initializer_list<QPair<const char*, QString>> valeurs) {
   ChampsFormulaire c{{QStringLiteral("action"), QString::fromLatin1(action)}};
@@ -369,8 +370,7 @@ QString SoldeCaisseChange::nouvelIu() {
   QString iu;
   // Two saves in one millisecond still get two ids: the tail differs.
   do {
-    iu = QStringLiteral("CC") + horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmsszzz")) +
-         queueIu();
+    iu = QStringLiteral("CC") + horloge::maintenant().toString(formatsDate::kHorodatageMs) + queueIu();
   } while (iu == soldeCaisseChange::dernierIu);
   soldeCaisseChange::dernierIu = iu;
   return iu;

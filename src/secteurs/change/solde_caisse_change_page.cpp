@@ -26,6 +26,7 @@
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/filtre_periode.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/taches.h"
@@ -188,7 +189,7 @@ QComboBox* liste(QVBoxLayout* col, QWidget* parent, const char* nom, const QStri
 QPushButton* champDate(QVBoxLayout* col, QDialog* d, const char* nom, const QString& libelle, QDate date) {
   QPushButton* b = soldeCaisseChangePage::boutonChamp(col, d, nom, libelle, QStringLiteral("📅"));
   b->setProperty("date", date);
-  b->setText(date.toString(QStringLiteral("dd/MM/yyyy")));
+  b->setText(date.toString(formatsDate::kJour));
   QObject::connect(b, &QPushButton::clicked, d, [b, libelle] {
     lancerTache(
         [](QPointer<QPushButton> bouton, QString titre) -> QCoro::Task<> {
@@ -197,7 +198,7 @@ QPushButton* champDate(QVBoxLayout* col, QDialog* d, const char* nom, const QStr
                                              QDate(2020, 1, 1), horloge::maintenant().date());
           if (choisie && bouton) {
             bouton->setProperty("date", *choisie);
-            bouton->setText(choisie->toString(QStringLiteral("dd/MM/yyyy")));
+            bouton->setText(choisie->toString(formatsDate::kJour));
           }
         }(b, libelle),
         QStringLiteral("Date"));
@@ -209,7 +210,7 @@ QString dateDe(QDialog* d, const char* nom) {
   return d->findChild<QPushButton*>(QString::fromLatin1(nom))
       ->property("date")
       .toDate()
-      .toString(QStringLiteral("yyyy-MM-dd"));
+      .toString(formatsDate::kJourStocke);
 }
 }  // namespace
 }  // namespace soldeCaisseChangePage
@@ -669,7 +670,7 @@ void SoldeCaisseChangePage::_ouvrirHistoriqueDetenteur(const QString& iu, const 
        }});
 }
 
-void SoldeCaisseChangePage::_ouvrirFeuilleHistorique(FeuilleHistoriqueSCP h) {
+void SoldeCaisseChangePage::_ouvrirFeuilleHistorique(FeuilleHistoriqueCaisse h) {
   auto* d = new QDialog(this);
   d->setAttribute(Qt::WA_DeleteOnClose);
   QVBoxLayout* col = feuilleSaisie::charpente(d, h.nom, h.titre);
@@ -679,7 +680,7 @@ void SoldeCaisseChangePage::_ouvrirFeuilleHistorique(FeuilleHistoriqueSCP h) {
   struct Etat {
     FiltrePeriode filtre{Periode::tout};
     int demande = 0;
-    FeuilleHistoriqueSCP h;
+    FeuilleHistoriqueCaisse h;
   };
   auto etat = std::make_shared<Etat>(Etat{FiltrePeriode{Periode::tout}, 0, std::move(h)});
   QPointer<QDialog> feuille(d);
@@ -977,8 +978,7 @@ QCoro::Task<> SoldeCaisseChangePage::_ouvrirFormulaire(QString quoi) {
         const QString iu = enTexte::champ(r, "iu");
         compte->addItem(enTexte::champ(r, "nom") + QStringLiteral(" - ") +
                             montants::formatMontantDocument(
-                                soldesComptes.value(iu).value(devise->currentText()),
-                                devise->currentText()),
+                                soldesComptes.value(iu).value(devise->currentText()), devise->currentText()),
                         iu);
       }
       compte->setCurrentIndex(choisi);
@@ -1131,8 +1131,7 @@ void SoldeCaisseChangePage::_openReportConfig() {
 QString SoldeCaisseChangePage::_savePdf(const QByteArray& pdf) {
   const QString dossier = chemins::dossierDocuments(QStringLiteral("Quovane"));
   const QString chemin = dossier + QStringLiteral("/rapport_solde_caisse_") +
-                         horloge::maintenant().toString(QStringLiteral("yyMMdd_HHmmss")) +
-                         QStringLiteral(".pdf");
+                         horloge::maintenant().toString(formatsDate::kFichier) + QStringLiteral(".pdf");
   QFile f(chemin);
   if (dossier.isEmpty() || !f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
       f.write(pdf) != pdf.size()) {
@@ -1288,8 +1287,8 @@ QCoro::Task<> SoldeCaisseChangePage::_transferer(bool import) {
   QPointer<QDialog> attente = soldeCaisseChangePage::attenteTransfert(
       this, import ? QStringLiteral("Import en cours…") : QStringLiteral("Export en cours…"));
   try {
-    const QString debut = periode->first.toString(QStringLiteral("yyyy-MM-dd")),
-                  fin = periode->second.toString(QStringLiteral("yyyy-MM-dd"));
+    const QString debut = periode->first.toString(formatsDate::kJourStocke),
+                  fin = periode->second.toString(formatsDate::kJourStocke);
     std::optional<BilanTransfertCaisse> b;
     if (import)
       b = co_await SoldeCaisseChange::importer(_ctx, debut, fin);

@@ -83,7 +83,7 @@ class SoldeCaisseChangePage : public QWidget {
   QCoro::Task<> _ouvrirFormulaire(QString quoi);
   QCoro::Task<std::optional<std::pair<QDate, QDate>>> _pickPeriod(QString titre);
   // A history sheet: period filter over rows read anew at each change.
-  struct FeuilleHistoriqueSCP {
+  struct FeuilleHistoriqueCaisse {
     QString nom, titre, nomFiltre, indication, vide, tache;
     int ecart = -1;      // between the rows; -1 keeps the style's
     bool filet = false;  // a rule under the filter
@@ -91,7 +91,7 @@ class SoldeCaisseChangePage : public QWidget {
     std::function<void(QVBoxLayout*, QWidget*, const Row&, const std::weak_ptr<std::function<void()>>&)>
         ligne;
   };
-  void _ouvrirFeuilleHistorique(FeuilleHistoriqueSCP h);
+  void _ouvrirFeuilleHistorique(FeuilleHistoriqueCaisse h);
   QWidget* _tuileHistorique(QWidget* parent, const Row& r,
                             const std::weak_ptr<std::function<void()>>& relireFaible);
   // Import or export of the balances over a chosen period, the count or the failure told.

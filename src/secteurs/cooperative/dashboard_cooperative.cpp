@@ -24,6 +24,7 @@
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/minuterie.h"
 #include "core/montants.h"
@@ -136,7 +137,7 @@ QList<EntreeMenuAccueil> menu(bool ong) {
 }
 
 // The firm's logo into the documents' img folder, with this home's messages.
-QCoro::Task<> telechargerLogoDP(QPointer<QWidget> ecran) {
+QCoro::Task<> telechargerLogoEcran(QPointer<QWidget> ecran) {
   const QString adresse = PreferencesStore::instance().texte(QStringLiteral("logo")).trimmed();
   if (adresse.isEmpty()) co_return;
   const TelechargementLogo t = co_await telechargerLogo(adresse);
@@ -307,7 +308,7 @@ void DashboardController::_loadTotauxJour() {
   try {
     // Built apart and put in place whole: a failure leaves the former figures.
     const Totaux t =
-        totauxJour(idm, idsuc, email, horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")));
+        totauxJour(idm, idsuc, email, horloge::maintenant().date().toString(formatsDate::kJourStocke));
     entrees = t.entrees;
     sorties = t.sorties;
     soldes = t.soldes;
@@ -325,7 +326,7 @@ QCoro::Task<> DashboardController::_loadStatsOnline(bool force) {
       {QStringLiteral("action"), QStringLiteral("get_stats_jour")},
       {QStringLiteral("idm"), idm},
       {QStringLiteral("id_suc"), idsuc},
-      {QStringLiteral("date"), maintenant.date().toString(QStringLiteral("yyyy-MM-dd"))},
+      {QStringLiteral("date"), maintenant.date().toString(formatsDate::kJourStocke)},
       {QStringLiteral("id_user"), email}};
   const ReponseServeur r = co_await ServeurClient::instance().postFormulaire(
       operationsCooperative::kEndpoint, champs, horloge::delaiMs(kDelaiStatsMs));
@@ -534,5 +535,5 @@ void DashboardPage::onMenu(const QString& v) {
   else if (v == u"Fichiers Sauvegardés")
     ouvrir("MesFichiers");
   else if (v == u"Télécharger")
-    lancerTache(dashboardCooperative::telechargerLogoDP(this), QStringLiteral("Logo de l'entreprise"));
+    lancerTache(dashboardCooperative::telechargerLogoEcran(this), QStringLiteral("Logo de l'entreprise"));
 }

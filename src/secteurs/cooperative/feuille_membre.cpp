@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "core/en_texte.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/taches.h"
 #include "documents/icones_documents.h"
@@ -97,8 +98,8 @@ FeuilleMembre::FeuilleMembre(QWidget* ecran, Rows succursales, const Row& parDef
   setModal(true);
   _civilite = enTexte::champ(_membre, "civilite");
   _typeMembre = enTexte::champ(_membre, "type_membre");
-  _dateNaissance = QDate::fromString(enTexte::champ(_membre, "date_naissance"), QStringLiteral("yyyy-MM-dd"));
-  _dateEntree = QDate::fromString(enTexte::champ(_membre, "date_entree"), QStringLiteral("yyyy-MM-dd"));
+  _dateNaissance = QDate::fromString(enTexte::champ(_membre, "date_naissance"), formatsDate::kJourStocke);
+  _dateEntree = QDate::fromString(enTexte::champ(_membre, "date_entree"), formatsDate::kJourStocke);
   const Row branche = [&] {
     if (_ajout) return parDefaut;
     for (const Row& s : _succursales)
@@ -360,7 +361,7 @@ void FeuilleMembre::choisirDate(bool naissance) {
         if (!f || !choisie) co_return;
         (naissance ? f->_dateNaissance : f->_dateEntree) = *choisie;
         f->_champs.value(naissance ? QStringLiteral("dateNaissance") : QStringLiteral("dateEntree"))
-            ->setText(choisie->toString(QStringLiteral("yyyy-MM-dd")));
+            ->setText(choisie->toString(formatsDate::kJourStocke));
       }(self, naissance),
       QStringLiteral("Date du membre"));
 }

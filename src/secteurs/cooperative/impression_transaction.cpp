@@ -14,6 +14,7 @@
 #include "core/en_texte.h"
 #include "core/entete_entreprise.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -61,7 +62,7 @@ std::unique_ptr<BlocPdf> qr(const QString& payload, double cote, AlignementPdf a
   return std::make_unique<CodeBarresPdf>(SymboleCode::qr, payload, cote, cote, a);
 }
 
-QString date(const RecuTransaction& r) { return r.moment.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")); }
+QString date(const RecuTransaction& r) { return r.moment.toString(formatsDate::kMomentSecondes); }
 
 double frais(const QVariantMap& t) { return operationsCooperative::nombre(t.value(QStringLiteral("frais"))); }
 
@@ -116,7 +117,7 @@ QString RecuTransaction::qrA4() const {
 }
 
 QString RecuTransaction::qrThermique() const {
-  return numero() + QLatin1Char('|') + moment.toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char('|') +
+  return numero() + QLatin1Char('|') + moment.toString(formatsDate::kJour) + QLatin1Char('|') +
          montants::formatSimple(lecteurNombre::champ(transaction, "montant")) +
          impressionTransaction::valeur(transaction, "devise");
 }

@@ -10,6 +10,7 @@
 #include "core/chemins.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/preferences_store.h"
@@ -51,7 +52,7 @@ Row colonnesFormulaireMembre(const Row& f) {
   QString suc = champMembre(f, "id_suc");
   if (suc.isEmpty()) suc = MembresService::idSuc(QStringLiteral("no"));
   r.insert(QStringLiteral("id_suc"), suc);
-  r.insert(QStringLiteral("sys"), horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+  r.insert(QStringLiteral("sys"), horloge::maintenant().toString(formatsDate::kMomentStocke));
   if (f.contains(QStringLiteral("image_name"))) r.insert(QStringLiteral("image_name"), f.value("image_name"));
   return r;
 }
@@ -191,7 +192,7 @@ QString MembresService::generateNumericIU() {
   t = t.addMSecs(-t.time().msec());
   auto& db = DatabaseService::instance();
   for (;;) {
-    const QString chiffres = t.toString(QStringLiteral("yyMMddHHmmss"));
+    const QString chiffres = t.toString(formatsDate::kHorodatageCourt);
     if (db.rawQuery(QStringLiteral("SELECT 1 FROM membres_epargne WHERE substr(iu, 1, 12)=? LIMIT 1"),
                     {chiffres})
             .isEmpty()) {

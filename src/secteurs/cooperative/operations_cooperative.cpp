@@ -11,6 +11,7 @@
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
@@ -22,7 +23,7 @@
 
 namespace operationsCooperative {
 namespace {
-QString maintenant() { return horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+QString maintenant() { return horloge::maintenant().toString(formatsDate::kMomentStocke); }
 double somme(const Rows& l, const char* cle) {
   return l.isEmpty() ? 0 : operationsCooperative::nombre(l.first().value(QString::fromLatin1(cle)));
 }
@@ -111,10 +112,10 @@ void pourChaqueCompte(Executor& ex, const QString& membre, const char* table, co
   }
 }
 // An account row with nothing on it yet; a credit account is tied to the member's first savings account.
-struct CompteOC {
+struct Compte {
   QString membre, iuProduit, nomProduit, numero, devise, sys, idm, idSuc;
 };
-Row compteVide(Executor& ex, bool credit, const CompteOC& c) {
+Row compteVide(Executor& ex, bool credit, const Compte& c) {
   Row r{{QStringLiteral("iu_membre"), c.membre},
         {QStringLiteral("iu_produit"), c.iuProduit},
         {QStringLiteral("nom_produit"), c.nomProduit},
@@ -155,16 +156,14 @@ void placer(QList<S>& liste, const S& item) {
 
 // Form fields from alternating names and values; a braced list cannot cross a co_await here.
 template <class... T>
-QList<QPair<QString, QString>> champsOC(const T&... t) {
+QList<QPair<QString, QString>> paires(const T&... t) {
   const QStringList l{QString(t)...};
   QList<QPair<QString, QString>> r;
   for (qsizetype i = 0; i + 1 < l.size(); i += 2) r.append({l[i], l[i + 1]});
   return r;
 }
 }  // namespace
-}  // namespace operationsCooperative
 
-namespace operationsCooperative {
 QString libelleOperation(const QString& code) {
   if (code == QLatin1String("depot")) return QStringLiteral("Dépôt");
   if (code == QLatin1String("retrait")) return QStringLiteral("Retrait");
@@ -177,12 +176,12 @@ QString genererNumeroCompte(const QString& devise) {
   const QString chiffre = devise == QLatin1String("USD")  ? QStringLiteral("2")
                           : devise == QLatin1String("FC") ? QStringLiteral("1")
                                                           : QStringLiteral("3");
-  return chiffre + horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss")) +
+  return chiffre + horloge::maintenant().toString(formatsDate::kHorodatage) +
          QStringLiteral("%1").arg(QRandomGenerator::global()->bounded(99), 2, 10, QLatin1Char('0'));
 }
 
 QString referenceOperation() {
-  return QStringLiteral("C") + horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss")) + queueIu();
+  return QStringLiteral("C") + horloge::maintenant().toString(formatsDate::kHorodatage) + queueIu();
 }
 
 QString referenceCompagnon(QChar lettre, const QString& referenceC) {
@@ -411,12 +410,12 @@ QCoro::Task<> OperationsScreenState::_loadProduits() {
     _idmFirme = preference::texte(QStringLiteral("idm"));
     if (_modeEnLigne) {
       const QString suc = preference::texte(QStringLiteral("idsuc"));
-      const QJsonObject e = co_await _apiEpargnePost(operationsCooperative::champsOC(
+      const QJsonObject e = co_await _apiEpargnePost(operationsCooperative::paires(
           QStringLiteral("action"), QStringLiteral("get_produits"), QStringLiteral("idm"), _idmFirme,
           QStringLiteral("id_suc"), suc, QStringLiteral("type"), QStringLiteral("epargne")));
       if (!self) co_return;
       _produitsEpargne = _apiListe(e.value(QStringLiteral("data")));
-      const QJsonObject c = co_await _apiEpargnePost(operationsCooperative::champsOC(
+      const QJsonObject c = co_await _apiEpargnePost(operationsCooperative::paires(
           QStringLiteral("action"), QStringLiteral("get_produits"), QStringLiteral("idm"), _idmFirme,
           QStringLiteral("id_suc"), suc, QStringLiteral("type"), QStringLiteral("credit")));
       if (!self) co_return;
@@ -456,7 +455,7 @@ QCoro::Task<> OperationsScreenState::_chargerComptesMembre() {
   try {
     Rows epargne, credit;
     if (_modeEnLigne) {
-      const QJsonObject r = co_await _apiEpargnePost(operationsCooperative::champsOC(
+      const QJsonObject r = co_await _apiEpargnePost(operationsCooperative::paires(
           QStringLiteral("action"), QStringLiteral("get_situation_membre"), QStringLiteral("idm"), _idmFirme,
           QStringLiteral("iu_membre"), membreIu));
       if (!self) co_return;
@@ -502,7 +501,7 @@ QCoro::Task<> OperationsScreenState::_chargerStatistiques() {
   try {
     if (_modeEnLigne) {
       _sommesLocales.reset();
-      const QJsonObject r = co_await _apiEpargnePost(operationsCooperative::champsOC(
+      const QJsonObject r = co_await _apiEpargnePost(operationsCooperative::paires(
           QStringLiteral("action"), QStringLiteral("get_stats_membre"), QStringLiteral("idm"), _idmFirme,
           QStringLiteral("iu_membre"), membreIu));
       if (!self) co_return;
@@ -668,8 +667,7 @@ bool OperationsScreenState::enregistrerLocal(double montant, QVariantMap& transa
   const QString idm = preference::renseigne(QStringLiteral("idm"), QStringLiteral("no")),
                 email = preference::renseigne(QStringLiteral("email"), QStringLiteral("no"));
   const QDateTime t = horloge::maintenant();
-  const QString sys = t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-                jour = t.toString(QStringLiteral("yyyy-MM-dd"));
+  const QString sys = t.toString(formatsDate::kMomentStocke), jour = t.toString(formatsDate::kJourStocke);
   const QString reference = oc::referenceOperation();
   const QString type = _typeOperation, devise = *_deviseChoisie, operation = *_operationChoisie;
   const QString iuProduit = enTexte::champ(*_produitChoisi, "iu");
@@ -873,7 +871,7 @@ QCoro::Task<bool> OperationsScreenState::_enregistrerOperationEnLigne(double mon
     sys = _essaiPerdu->sys;
   } else {
     reference = oc::referenceOperation();
-    sys = horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    sys = horloge::maintenant().toString(formatsDate::kMomentStocke);
   }
   const QString fraisIu = fraisOperation.isEmpty()
                               ? QString()

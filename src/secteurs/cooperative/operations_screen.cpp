@@ -75,7 +75,7 @@ void vider(QLayout* l) {
   }
 }
 
-QLabel* libelleOS(QWidget* parent, const QString& t) {
+QLabel* nouveauLibelle(QWidget* parent, const QString& t) {
   QLabel* l = libelle::simple(t, parent);
   police::gras(l);
   return l;
@@ -91,7 +91,7 @@ void choix(QWidget* parent, const QString& nom, const QString& titre, const QStr
   d->setModal(true);
   auto* l = new QVBoxLayout(d);
   auto* entete = new QHBoxLayout;
-  entete->addWidget(libelleOS(d, titre), 1);
+  entete->addWidget(nouveauLibelle(d, titre), 1);
   auto* fermer = new QToolButton(d);
   fermer->setObjectName(QStringLiteral("fermerChoix"));
   fermer->setText(QStringLiteral("✕"));
@@ -306,7 +306,7 @@ QWidget* entete(QWidget* parent, const QString& devise, const QString& texte) {
   auto* d = new QLabel(devise, w);
   d->setStyleSheet(QStringLiteral("background: rgba(21,101,192,0.2); border-radius: 6px; padding: 2px 8px;"));
   l->addWidget(d);
-  l->addWidget(libelleOS(w, texte));
+  l->addWidget(nouveauLibelle(w, texte));
   l->addStretch();
   return w;
 }
@@ -345,10 +345,10 @@ void OperationsScreen::_buildCreditCards() {
 }
 
 void OperationsScreen::_rangeeStats(const QString& devise, const QString& titre,
-                                    std::initializer_list<ChiffreOS> chiffres) {
+                                    std::initializer_list<Chiffre> chiffres) {
   _corps->addWidget(operationsScreen::entete(_contenu, devise, titre));
   auto* ligne = new QHBoxLayout;
-  for (const ChiffreOS& c : chiffres)
+  for (const Chiffre& c : chiffres)
     ligne->addWidget(_buildStatCard(devise, c.couleur, c.icone, c.libelle, c.valeur));
   ligne->addStretch();
   _corps->addLayout(ligne);
@@ -363,7 +363,7 @@ void OperationsScreen::_showOperationBottomSheet() {
   auto* entete = new QHBoxLayout;
   entete->addWidget(new QLabel(QStringLiteral("➕"), _feuille));
   auto* noms = new QVBoxLayout;
-  auto* nom = operationsScreen::libelleOS(_feuille, _etat->membreNomComplet);
+  auto* nom = operationsScreen::nouveauLibelle(_feuille, _etat->membreNomComplet);
   QFont f = nom->font();
   f.setPointSizeF(f.pointSizeF() * 1.3);
   nom->setFont(f);
@@ -399,7 +399,7 @@ void OperationsScreen::remplirFeuille() {
   operationsScreen::vider(l);
   OperationsScreenState& e = *_etat;
   auto ajouter = [&](const QString& libelle, QWidget* w) {
-    l->addWidget(operationsScreen::libelleOS(_formulaire, libelle));
+    l->addWidget(operationsScreen::nouveauLibelle(_formulaire, libelle));
     l->addWidget(w);
   };
   auto* type = operationsScreen::champ(_formulaire, QStringLiteral("champType"), e._typeOperationController,
@@ -524,7 +524,7 @@ void OperationsScreen::remplirFeuille() {
     carte->setStyleSheet(
         QStringLiteral("QFrame#detailsProduit { background: rgba(21,101,192,0.12); border-radius: 10px; }"));
     auto* cl = new QVBoxLayout(carte);
-    cl->addWidget(operationsScreen::libelleOS(carte, QStringLiteral("📋 Détails du produit")));
+    cl->addWidget(operationsScreen::nouveauLibelle(carte, QStringLiteral("📋 Détails du produit")));
     const Row& p = *e._produitChoisi;
     auto reel = [&](const char* c) {
       return p.contains(c) ? montants::formatSimple(oc::nombre(p.value(c))) : QStringLiteral("-");
@@ -585,12 +585,12 @@ void OperationsScreen::_showAjouterCompteBottomSheet(const QString& kind) {
   saisie->devise = _etat->_deviseChoisie.value_or(QString());
   QDialog* d = operationsScreen::feuille(this, QStringLiteral("feuilleOuvertureCompte"), 0.7);
   auto* l = new QVBoxLayout(d);
-  auto* titre = operationsScreen::libelleOS(
+  auto* titre = operationsScreen::nouveauLibelle(
       d, (kind == QLatin1String("Credit") ? QStringLiteral("💳 ") : QStringLiteral("🏦 ")) +
              QStringLiteral("Créer un nouveau compte ") + kind);
   l->addWidget(titre);
   l->addWidget(new QLabel(QStringLiteral("Client: ") + _etat->membreNomComplet, d));
-  l->addWidget(operationsScreen::libelleOS(d, QStringLiteral("Numéro de compte")));
+  l->addWidget(operationsScreen::nouveauLibelle(d, QStringLiteral("Numéro de compte")));
   auto* rang = new QHBoxLayout;
   auto* numero = new QLineEdit(_etat->_genererNumeroCompte(), d);
   numero->setObjectName(QStringLiteral("numeroCompte"));
@@ -602,11 +602,11 @@ void OperationsScreen::_showAjouterCompteBottomSheet(const QString& kind) {
           [this, numero] { numero->setText(_etat->_genererNumeroCompte()); });
   rang->addWidget(nouveau);
   l->addLayout(rang);
-  l->addWidget(operationsScreen::libelleOS(d, QStringLiteral("Produit ou catégorie")));
+  l->addWidget(operationsScreen::nouveauLibelle(d, QStringLiteral("Produit ou catégorie")));
   auto* produit = operationsScreen::champ(d, QStringLiteral("champProduitCompte"), saisie->produit,
                                           QStringLiteral("Appuyez pour sélectionner"));
   l->addWidget(produit);
-  l->addWidget(operationsScreen::libelleOS(d, QStringLiteral("Devise")));
+  l->addWidget(operationsScreen::nouveauLibelle(d, QStringLiteral("Devise")));
   auto* devise = operationsScreen::champ(d, QStringLiteral("champDeviseCompte"), saisie->devise,
                                          QStringLiteral("Appuyez pour sélectionner"));
   l->addWidget(devise);

@@ -36,12 +36,12 @@ class OperationsScreen : public QWidget {
   QWidget* _buildStatCard(const QString& devise, const QColor& couleur, const QString& icone,
                           const QString& titre, double montant);
   // One currency's heading and its row of figure cards.
-  struct ChiffreOS {
+  struct Chiffre {
     QColor couleur;
     QString icone, libelle;
     double valeur;
   };
-  void _rangeeStats(const QString& devise, const QString& titre, std::initializer_list<ChiffreOS> chiffres);
+  void _rangeeStats(const QString& devise, const QString& titre, std::initializer_list<Chiffre> chiffres);
   void remplirFeuille();
 
   OperationsScreenState* _etat;

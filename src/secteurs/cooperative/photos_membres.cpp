@@ -7,6 +7,7 @@
 #include "core/chemins.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 
 namespace {
@@ -51,7 +52,7 @@ void supprimerFichierPhoto(const QVariant& nom) {
 }
 
 QString generateImageFileName(const QString& extension) {
-  return horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss")) + QLatin1Char('_') +
+  return horloge::maintenant().toString(formatsDate::kHorodatage) + QLatin1Char('_') +
          QString::number(QRandomGenerator::global()->bounded(1000000, 10000000)) + QLatin1Char('.') +
          extension;
 }

@@ -10,6 +10,7 @@
 #include "core/ecrivain_json.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_aleatoire.h"
 #include "core/lecteur_nombre.h"
@@ -30,9 +31,9 @@ const QString kCotisation = QStringLiteral("montant_cotisation");
 const QString kDevise = QStringLiteral("devise");
 const QString kFrequence = QStringLiteral("frequence_interet");
 
-QString tablePC(const DescripteurProduits& d) { return QString::fromLatin1(d.table); }
+QString table(const DescripteurProduits& d) { return QString::fromLatin1(d.table); }
 
-QString horodatageSys() { return horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+QString horodatageSys() { return horloge::maintenant().toString(formatsDate::kMomentStocke); }
 
 // A field that holds text but no amount or rate (letters, a negative, too many decimals): the refusal
 // says so, rather than "fill in every field". Empty is left to the caller.
@@ -65,9 +66,6 @@ QString identite(const QJsonObject& o, const char* cle) {
   return v.toString();
 }
 }  // namespace
-}  // namespace produitsCooperative
-
-namespace produitsCooperative {
 
 const DescripteurProduits& epargne() {
   static const DescripteurProduits d{
@@ -116,7 +114,7 @@ const DescripteurProduits& credit() {
 
 void checkAndCreateProduitsTable(const DescripteurProduits& d) {
   auto& db = DatabaseService::instance();
-  const QString t = tablePC(d);
+  const QString t = table(d);
   try {
     if (!db.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name=?"), {t})
              .isEmpty())
@@ -165,7 +163,7 @@ Rows refreshProduits(const DescripteurProduits& d, const QString& recherche) {
       QStringLiteral(
           "SELECT * FROM %1 WHERE idm=? AND id_suc=? AND status=? AND (produit LIKE ? OR categorie "
           "LIKE ? OR %2 LIKE ?) ORDER BY id")
-          .arg(tablePC(d), QLatin1String(d.colonneListe)),
+          .arg(table(d), QLatin1String(d.colonneListe)),
       {preference::renseigne(QStringLiteral("idm"), QStringLiteral("no")),
        preference::renseigne(QStringLiteral("idsuc"), QStringLiteral("no")), 0, motif, motif, motif});
 }
@@ -251,7 +249,7 @@ QString addProduit(const DescripteurProduits& d, const Row& valeurs, const Rows&
   l.insert(QStringLiteral("idm"), preference::renseigne(QStringLiteral("idm"), d.firmeManquante));
   l.insert(QStringLiteral("id_suc"), preference::renseigne(QStringLiteral("idsuc"), d.firmeManquante));
   l.insert(QStringLiteral("status"), QStringLiteral("0"));
-  DatabaseService::instance().insert(tablePC(d), l, Conflit::Replace);
+  DatabaseService::instance().insert(table(d), l, Conflit::Replace);
   return iu;
 }
 
@@ -259,12 +257,12 @@ void updateProduit(const DescripteurProduits& d, qint64 id, const Row& valeurs) 
   Row l = valeurs;
   if (d.epargne) l.insert(QStringLiteral("date_debut"), QString(""));
   l.insert(QStringLiteral("sys"), horodatageSys());
-  DatabaseService::instance().update(tablePC(d), l, QStringLiteral("id=?"), {id});
+  DatabaseService::instance().update(table(d), l, QStringLiteral("id=?"), {id});
 }
 
 bool deleteProduit(const DescripteurProduits& d, qint64 id) {
   if (PreferencesStore::instance().texte(QStringLiteral("role")) != QLatin1String("Admin")) return false;
-  DatabaseService::instance().update(tablePC(d), {{QStringLiteral("status"), QStringLiteral("1")}},
+  DatabaseService::instance().update(table(d), {{QStringLiteral("status"), QStringLiteral("1")}},
                                      QStringLiteral("id=?"), {id});
   return true;
 }
@@ -303,7 +301,7 @@ QString getCategoryColor(const QString& c) {
 QCoro::Task<> envoiProduits(const DescripteurProduits& d, QString iu) {
   const QString idm = preference::texte(QStringLiteral("idm"));
   const QString suc = preference::texte(QStringLiteral("idsuc"));
-  QString sql = QStringLiteral("SELECT * FROM %1 WHERE idm = ? AND id_suc = ?").arg(tablePC(d));
+  QString sql = QStringLiteral("SELECT * FROM %1 WHERE idm = ? AND id_suc = ?").arg(table(d));
   QVariantList args{idm, suc};
   if (!iu.isEmpty()) {
     sql += QStringLiteral(" AND iu = ?");
@@ -317,7 +315,7 @@ QCoro::Task<> envoiProduits(const DescripteurProduits& d, QString iu) {
     j.debutObjet();
     // Every column, in the table's order, as stored.
     for (const Row& c :
-         DatabaseService::instance().rawQuery(QStringLiteral("PRAGMA table_info(%1)").arg(tablePC(d))))
+         DatabaseService::instance().rawQuery(QStringLiteral("PRAGMA table_info(%1)").arg(table(d))))
       j.membre(enTexte::champ(c, QStringLiteral("name")), l.value(enTexte::champ(c, QStringLiteral("name"))));
     j.finObjet();
   }
@@ -361,7 +359,7 @@ QCoro::Task<ResultatRecuperation> recevoirProduits(const DescripteurProduits& d)
     if (!o.value(QStringLiteral("data")).isArray())
       throw ErreurMeruva(QStringLiteral("« data » n'est pas une liste"));
     auto& db = DatabaseService::instance();
-    const QString t = tablePC(d);
+    const QString t = table(d);
     for (const QJsonValue& v : o.value(QStringLiteral("data")).toArray()) {
       const QJsonObject ligne = v.toObject();
       const QString iu = identite(ligne, "iu");

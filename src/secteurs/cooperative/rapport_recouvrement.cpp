@@ -159,7 +159,7 @@ Rows _apiListe(const QVariant& valeur) {
 
 double _apiNum(const QVariant& valeur, const QString& champ) { return lecteurNombre::exiger(valeur, champ); }
 
-QCoro::Task<QVariantMap> _apiEpargnePost(ChampsFormulaireRR champs) {
+QCoro::Task<QVariantMap> _apiEpargnePost(ChampsRecouvrement champs) {
   const ReponseServeur r = co_await ServeurClient::instance().postFormulaire(
       QStringLiteral("/meruva/mob/api_epargne_credit_mobile.php"), std::move(champs),
       horloge::delaiMs(30000));
@@ -177,7 +177,7 @@ QCoro::Task<QVariantMap> _apiEpargnePost(ChampsFormulaireRR champs) {
 
 QCoro::Task<Donnees> donneesEnLigne(QString type, QString devise, QString iuProduit, QString idm,
                                     QString idSuc) {
-  ChampsFormulaireRR champs{
+  ChampsRecouvrement champs{
       {QStringLiteral("action"), QStringLiteral("get_rapport_recouvrement")},
       {QStringLiteral("type"), type == kEpargne ? QStringLiteral("epargne") : QStringLiteral("credit")},
       {QStringLiteral("devise"), devise},

@@ -7,7 +7,7 @@
 #include "core/types.h"
 
 class Executor;
-using ChampsFormulaireRR = QList<QPair<QString, QString>>;
+using ChampsRecouvrement = QList<QPair<QString, QString>>;
 
 // The members' situation in one currency: per member deposits and withdrawals (savings) or grants
 // and repayments (credit), for one product or all, with the totals.
@@ -40,7 +40,7 @@ Rows _apiListe(const QVariant& valeur);
 // A number of the answer, "2,5" included: 0 when nothing; text that is no number throws, naming `champ`.
 double _apiNum(const QVariant& valeur, const QString& champ);
 // One request to the co-operative's endpoint; the answer object when its status is "success".
-QCoro::Task<QVariantMap> _apiEpargnePost(ChampsFormulaireRR champs);
+QCoro::Task<QVariantMap> _apiEpargnePost(ChampsRecouvrement champs);
 // The server's path of the gathering.
 QCoro::Task<Donnees> donneesEnLigne(QString type, QString devise, QString iuProduit, QString idm,
                                     QString idSuc);

@@ -9,6 +9,7 @@
 #include "core/copie_travail.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -190,7 +191,7 @@ QByteArray document(const Donnees& d, const QString& type, const QString& secteu
   entete->ajouter<TextePdf>(QStringLiteral("Devise: ") + devise, StylePdf{12, false});
   entete->ajouter<TextePdf>(produit.isEmpty() ? QStringLiteral("Tous les produits / Catégories") : produit,
                             StylePdf{12, false});
-  entete->ajouter<TextePdf>(QStringLiteral("Date: ") + moment.toString(QStringLiteral("dd/MM/yyyy HH:mm")),
+  entete->ajouter<TextePdf>(QStringLiteral("Date: ") + moment.toString(formatsDate::kMoment),
                             StylePdf{10, false});
   entete->ajouterBloc(std::make_unique<FiletPdf>(0.6, Qt::black, false, 4));
   doc.setEntete(std::move(entete));

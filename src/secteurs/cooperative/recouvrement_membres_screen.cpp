@@ -33,7 +33,7 @@ namespace recouvrementMembresScreen {
 namespace {
 const QString kContexte = QStringLiteral("RecouvrementMembresScreen");
 
-ChampsFormulaireRR champsProduits(const char* type, const QString& idm, const QString& idSuc) {
+ChampsRecouvrement champsProduits(const char* type, const QString& idm, const QString& idSuc) {
   return {{QStringLiteral("action"), QStringLiteral("get_produits")},
           {QStringLiteral("type"), QString::fromLatin1(type)},
           {QStringLiteral("idm"), idm},
@@ -189,7 +189,7 @@ QCoro::Task<> RecouvrementMembresScreen::_loadDevises() {
     QStringList devises;
     if (recouvrementMembresScreen::enLigne()) {
       // Named first: a braced list in the awaited call does not build under this compiler.
-      ChampsFormulaireRR champs{{QStringLiteral("action"), QStringLiteral("get_devises")},
+      ChampsRecouvrement champs{{QStringLiteral("action"), QStringLiteral("get_devises")},
                                 {QStringLiteral("idm"), idm},
                                 {QStringLiteral("id_suc"), idSuc}};
       const QVariantMap o = co_await rapportRecouvrement::_apiEpargnePost(std::move(champs));

@@ -151,9 +151,10 @@ QCoro::Task<bool> AnneesScreen::demanderAnneeCourante(QString nom) {
   co_return r.statutHttp == 200 && r.corps.trimmed() == "success";
 }
 
+namespace anneesScreen {
 namespace {
 // The check box of both dialogs, with the ring that replaces it while the server answers.
-QStackedWidget* caseAS(QVBoxLayout* corps, QWidget* parent, QCheckBox** boite) {
+QStackedWidget* caseACocher(QVBoxLayout* corps, QWidget* parent, QCheckBox** boite) {
   auto* pile = new QStackedWidget(parent);
   *boite = new QCheckBox(
       QStringLiteral("Définir comme ") + anneesScreen::anneeMin() + QStringLiteral(" en cours"), pile);
@@ -171,6 +172,7 @@ QStackedWidget* caseAS(QVBoxLayout* corps, QWidget* parent, QCheckBox** boite) {
   return pile;
 }
 }  // namespace
+}  // namespace anneesScreen
 
 void AnneesScreen::ouvrirAjout() {
   Dialogue d =
@@ -179,7 +181,7 @@ void AnneesScreen::ouvrirAjout() {
   QLineEdit* nom = champ(d, QStringLiteral("Nom"), "nom");
   QLineEdit* code = champ(d, QStringLiteral("Code"), "code");
   QCheckBox* boite = nullptr;
-  Case c{caseAS(d.corps, d.zone, &boite), boite};
+  Case c{anneesScreen::caseACocher(d.corps, d.zone, &boite), boite};
   connect(boite, &QCheckBox::toggled, d.d, [this, d, nom, code, c](bool coche) {
     if (!coche) return;
     if (!anneesScreen::saisieComplete(window(), nom, code)) {
@@ -219,7 +221,7 @@ void AnneesScreen::ouvrirModification(const Row& ligne) {
   QLineEdit* nom = champ(d, QStringLiteral("Nom"), "nom", ancien);
   if (ancien != courante) {
     QCheckBox* boite = nullptr;
-    Case c{caseAS(d.corps, d.zone, &boite), boite};
+    Case c{anneesScreen::caseACocher(d.corps, d.zone, &boite), boite};
     connect(boite, &QCheckBox::toggled, d.d, [this, d, id, nom, c](bool coche) {
       if (!coche) return;
       if (!anneesScreen::saisieComplete(window(), nom, nullptr)) {

@@ -19,6 +19,7 @@
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
@@ -97,7 +98,7 @@ QString matriculeLibre(const QString& idm, const QString& propose) {
   if (!propose.trimmed().isEmpty() && libre(propose)) return propose;
   QDateTime t = horloge::maintenant();
   for (int i = 0; i < 100000; ++i) {
-    const QString m = t.toString(QStringLiteral("yyMMddHHmmss"));
+    const QString m = t.toString(formatsDate::kHorodatageCourt);
     if (libre(m)) return m;
     t = t.addSecs(1);
   }
@@ -105,7 +106,7 @@ QString matriculeLibre(const QString& idm, const QString& propose) {
 }
 
 // "Total frais (USD)": the pupil's own fee counts in the firm's currency.
-QString libelleFA(const Champ& c) {
+QString libelleChamp(const Champ& c) {
   const QString libelle = QString::fromUtf8(c.libelle);
   const QString devise = PreferencesStore::instance().texte(QStringLiteral("devise")).trimmed();
   if (qstrcmp(c.colonne, "tot_frais") != 0 || devise.isEmpty()) return libelle;
@@ -157,7 +158,7 @@ FormulaireApprenant::FormulaireApprenant(ApprenantsScreen* registre, const std::
 
   for (const apprenantsFormulaire::Champ& c : apprenantsFormulaire::kChamps) {
     const QString colonne = QString::fromLatin1(c.colonne);
-    QString libelle = apprenantsFormulaire::libelleFA(c);
+    QString libelle = apprenantsFormulaire::libelleChamp(c);
     if (colonne == QLatin1String("annee_entree")) libelle = Terms::annee() + QStringLiteral(" d'entrée");
     QLineEdit* e = ajouterChamp(colonne, libelle, c.lectureSeule);
     auto* etiquette = new QLabel(libelle + (c.requis ? QStringLiteral(" *") : QString()), corps);
@@ -315,7 +316,7 @@ QCoro::Task<> FormulaireApprenant::choisirDate(QString colonne) {
       this, naissance ? QStringLiteral("Date de naissance") : QStringLiteral("Date d'entrée"), aujourdhui,
       QDate(1900, 1, 1), naissance ? aujourdhui : QDate(2101, 1, 1));
   if (!self || !d) co_return;
-  _champs.value(colonne)->setText(d->toString(QStringLiteral("yyyy-MM-dd")));
+  _champs.value(colonne)->setText(d->toString(formatsDate::kJourStocke));
 }
 
 QCoro::Task<> FormulaireApprenant::choisirAnneeEntree() {
@@ -496,7 +497,7 @@ FormulaireApprenant* ApprenantsScreen::showApprenantDialog(std::optional<Row> ap
 }
 
 QString ApprenantsScreen::_genMatricule() {
-  return horloge::maintenant().toString(QStringLiteral("yyMMddHHmmss"));
+  return horloge::maintenant().toString(formatsDate::kHorodatageCourt);
 }
 
 QStringList ApprenantsScreen::suggestionsProvenance() const {

@@ -4,6 +4,7 @@
 
 #include "core/calcul_hors_fil.h"
 #include "core/en_texte.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
@@ -45,7 +46,7 @@ QString nomDeCode(const Rows& references, const QString& code) {
   return code;
 }
 
-QString dateImpression() { return horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd H:m:s")); }
+QString dateImpression() { return horloge::maintenant().toString(formatsDate::kMomentDocument); }
 
 QPair<int, int> compterSexes(const Rows& lignes) {
   int g = 0, f = 0;

@@ -33,7 +33,7 @@ std::unique_ptr<BlocPdf> _pdfTotals(const Paires& paires);
 // The first row of the list whose code is `code` gives its name (the code when it has none); no
 // such row gives the code itself.
 QString nomDeCode(const Rows& references, const QString& code);
-// The print date as the lists write it: "yyyy-MM-dd H:m:s".
+// The print date as the lists write it: "yyyy-MM-dd HH:mm:ss".
 QString dateImpression();
 
 // The two lists, built from rows already read. `pages` receives the page count.

@@ -37,7 +37,7 @@ QLabel* label(const QString& texte, QWidget* parent, const char* role = nullptr)
   return l;
 }
 
-QFrame* carteCA(const QString& icone, const QString& titre, QWidget* parent, QVBoxLayout** corps) {
+QFrame* carteTitree(const QString& icone, const QString& titre, QWidget* parent, QVBoxLayout** corps) {
   auto* c = carte::cadre(parent);
   auto* l = disposition::colonne(c, {14, 12, 14, 12});
   auto* t = chercherApprenantScreen::label(icone + QStringLiteral("  ") + titre, c, "sous-titre");
@@ -210,8 +210,8 @@ QWidget* ChercherApprenantScreen::carteResultat(const Row& r) {
   l->addWidget(identite);
 
   QVBoxLayout* corps = nullptr;
-  auto* academique = chercherApprenantScreen::carteCA(QStringLiteral("🎓"),
-                                                      QStringLiteral("Informations académiques"), w, &corps);
+  auto* academique = chercherApprenantScreen::carteTitree(
+      QStringLiteral("🎓"), QStringLiteral("Informations académiques"), w, &corps);
   academique->setObjectName(QStringLiteral("carteAcademique"));
   if (!enTexte::champ(r, "section").isEmpty())
     chercherApprenantScreen::ligne(corps, QStringLiteral("Section"), enTexte::champ(r, "section"),
@@ -228,8 +228,8 @@ QWidget* ChercherApprenantScreen::carteResultat(const Row& r) {
   l->addWidget(academique);
 
   if (chercherApprenantScreen::renseigne(enTexte::champ(r, "tutaire"))) {
-    auto* tuteur =
-        chercherApprenantScreen::carteCA(QStringLiteral("👪"), QStringLiteral("Tuteur / Parent"), w, &corps);
+    auto* tuteur = chercherApprenantScreen::carteTitree(QStringLiteral("👪"),
+                                                        QStringLiteral("Tuteur / Parent"), w, &corps);
     tuteur->setObjectName(QStringLiteral("carteTuteur"));
     chercherApprenantScreen::ligne(corps, QStringLiteral("Nom"), enTexte::champ(r, "tutaire"),
                                    QStringLiteral("tuteur"));
@@ -244,7 +244,7 @@ QWidget* ChercherApprenantScreen::carteResultat(const Row& r) {
   const double solde = total - paye;
   const bool reste = montants::centimes(solde) > 0;
   auto* frais =
-      chercherApprenantScreen::carteCA(QStringLiteral("💳"), QStringLiteral("Frais scolaires"), w, &corps);
+      chercherApprenantScreen::carteTitree(QStringLiteral("💳"), QStringLiteral("Frais scolaires"), w, &corps);
   frais->setObjectName(QStringLiteral("carteFrais"));
   auto* chiffres = new QHBoxLayout;
   const auto chiffre = [&](const QString& libelle, double v, const QString& nomObjet, const char* couleur) {

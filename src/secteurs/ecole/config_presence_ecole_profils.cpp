@@ -17,6 +17,7 @@
 #include "core/ecrivain_json.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/json_brut.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
@@ -34,7 +35,7 @@
 
 namespace cpe {
 // What the sheet holds while it is open.
-struct EtatProfilCPP {
+struct EtatProfil {
   std::optional<Row> profil;
   QString portee, vacation;
   QStringList classes;
@@ -44,7 +45,7 @@ struct EtatProfilCPP {
 }  // namespace cpe
 
 namespace {
-using cpe::EtatProfilCPP;
+using cpe::EtatProfil;
 }  // namespace
 
 namespace configPresenceEcoleProfils {
@@ -120,13 +121,14 @@ QWidget* ConfigPresenceEcoleScreen::_tabHoraires() {
   auto* l = disposition::colonne(page, {14, 12, 14, 12}, 8);
   if (_horaires.isEmpty()) {
     l->addStretch(1);
-    l->addWidget(cpe::videCPE(QStringLiteral("Aucun profil d'horaire.\nAppuyez sur +."), page));
+    l->addWidget(cpe::texteVide(QStringLiteral("Aucun profil d'horaire.\nAppuyez sur +."), page));
   }
   for (const Row& p : _horaires) l->addWidget(_carteProfil(p, page));
   l->addStretch(1);
-  l->addWidget(cpe::flottantCPE(QStringLiteral("+  Profil"), "ajouterProfil", page,
-                                [this] { lancerTache(_formProfil(std::nullopt), QStringLiteral("Profil")); }),
-               0, Qt::AlignRight);
+  l->addWidget(
+      cpe::boutonFlottant(QStringLiteral("+  Profil"), "ajouterProfil", page,
+                          [this] { lancerTache(_formProfil(std::nullopt), QStringLiteral("Profil")); }),
+      0, Qt::AlignRight);
   return page;
 }
 
@@ -151,12 +153,12 @@ QWidget* ConfigPresenceEcoleScreen::_carteProfil(const Row& profil, QWidget* par
                         (actifs.isEmpty() ? QStringLiteral("—") : actifs.join(QStringLiteral(", ")));
   const QString iu = enTexte::champ(profil, "iu");
   QWidget* carte =
-      cpe::carteCPE(QStringLiteral("🕗"), aNom ? enTexte::champ(profil, "nom") : QStringLiteral("Profil"),
-                    ligne, "carteProfil", "supprimerProfil", parent, [this, iu] {
-                      lancerTache(_confirmDelete(QStringLiteral("Supprimer ce profil d'horaire ?"),
-                                                 QStringLiteral("horaires_classe"), iu),
-                                  QStringLiteral("Profil"));
-                    });
+      cpe::carteLigne(QStringLiteral("🕗"), aNom ? enTexte::champ(profil, "nom") : QStringLiteral("Profil"),
+                      ligne, "carteProfil", "supprimerProfil", parent, [this, iu] {
+                        lancerTache(_confirmDelete(QStringLiteral("Supprimer ce profil d'horaire ?"),
+                                                   QStringLiteral("horaires_classe"), iu),
+                                    QStringLiteral("Profil"));
+                      });
   auto* modifier = bouton::simple(QStringLiteral("✎"), carte, {}, QStringLiteral("modifierProfil"));
   modifier->setToolTip(QStringLiteral("Modifier"));
   modifier->setAccessibleName(QStringLiteral("Modifier"));
@@ -171,7 +173,7 @@ QCoro::Task<> ConfigPresenceEcoleScreen::_formProfil(std::optional<Row> profil) 
 }
 
 QDialog* ConfigPresenceEcoleScreen::feuilleProfil(const std::optional<Row>& profil) {
-  auto etat = std::make_shared<EtatProfilCPP>();
+  auto etat = std::make_shared<cpe::EtatProfil>();
   etat->profil = profil;
   const Row r = profil.value_or(Row());
   const auto aValeur = [&r](const char* c) {
@@ -297,12 +299,12 @@ QDialog* ConfigPresenceEcoleScreen::feuilleProfil(const std::optional<Row>& prof
                 configPresenceEcoleProfils::heure(*configPresenceEcoleProfils::jourGrille(etat->grille, jour),
                                                   q == QLatin1String("debut") ? "debut" : "fin");
             lancerTache(
-                [](QPointer<QDialog> d, std::shared_ptr<cpe::EtatProfilCPP> etat, QString jour, QString q,
+                [](QPointer<QDialog> d, std::shared_ptr<cpe::EtatProfil> etat, QString jour, QString q,
                    QTime t, std::function<void()> refaire) -> QCoro::Task<> {
                   const auto choisie = co_await dialogueHeure::choisir(d, QStringLiteral("Heure"), t);
                   if (!d || !choisie) co_return;
                   configPresenceEcoleProfils::jourGrille(etat->grille, jour)
-                      ->insert(q, choisie->toString(QStringLiteral("HH:mm")));
+                      ->insert(q, choisie->toString(formatsDate::kHeure));
                   refaire();
                 }(dWeak, etat, jour, q, ConfigPresenceEcoleScreen::heureDepart(valeur), refaire),
                 QStringLiteral("Heure"));
@@ -330,7 +332,7 @@ QDialog* ConfigPresenceEcoleScreen::feuilleProfil(const std::optional<Row>& prof
   connect(enregistrer, &QPushButton::clicked, d, [this, d, etat, nom, enregistrer] {
     lancerTache(
         [](QPointer<ConfigPresenceEcoleScreen> ecran, QPointer<QDialog> d,
-           std::shared_ptr<cpe::EtatProfilCPP> etat, QString nom,
+           std::shared_ptr<cpe::EtatProfil> etat, QString nom,
            QPointer<QPushButton> bouton) -> QCoro::Task<> {
           if (!ecran) co_return;
           nom = nom.trimmed();

@@ -21,6 +21,7 @@
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/preferences_store.h"
@@ -43,7 +44,7 @@
 
 namespace configPresenceEcoleScreen {
 namespace {
-QString jour(QDate d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+QString jour(QDate d) { return d.toString(formatsDate::kJourStocke); }
 
 // Kept out of the coroutines: GCC 12 destroys a conditional's temporaries twice in them.
 std::optional<QDate> dateOuRien(const QString& texte) {
@@ -304,8 +305,7 @@ QWidget* ConfigPresenceEcoleScreen::_dateBox(const QString& libelle, const QStri
   b->setMinimumHeight(52);
   QPointer<ConfigPresenceEcoleScreen> self(this);
   connect(b, &QPushButton::clicked, this, [this, libelle, valeur, action] {
-    lancerTache(cpe::choisirDateCPE(this, libelle, valeur, QDate(2019, 1, 1), action),
-                QStringLiteral("Date"));
+    lancerTache(cpe::choisirDate(this, libelle, valeur, QDate(2019, 1, 1), action), QStringLiteral("Date"));
   });
   return b;
 }
@@ -315,7 +315,7 @@ QWidget* ConfigPresenceEcoleScreen::_tabFeries() {
   auto* l = disposition::colonne(page, {14, 12, 14, 12}, 8);
   if (_feries.isEmpty()) {
     l->addStretch(1);
-    l->addWidget(cpe::videCPE(QStringLiteral("Aucun jour férié.\nAppuyez sur +."), page));
+    l->addWidget(cpe::texteVide(QStringLiteral("Aucun jour férié.\nAppuyez sur +."), page));
   }
   for (const Row& f : _feries) {
     const QString libelle =
@@ -323,16 +323,16 @@ QWidget* ConfigPresenceEcoleScreen::_tabFeries() {
             ? enTexte::champ(f, "libelle")
             : QStringLiteral("—");
     const QString iu = enTexte::champ(f, "iu");
-    l->addWidget(cpe::carteCPE(QStringLiteral("🎉"), enTexte::champ(f, "date_ferie"), libelle, "carteFerie",
-                               "supprimerFerie", page, [this, iu] {
-                                 lancerTache(_confirmDelete(QStringLiteral("Supprimer ce jour férié ?"),
-                                                            QStringLiteral("jours_feries"), iu),
-                                             QStringLiteral("Jour férié"));
-                               }));
+    l->addWidget(cpe::carteLigne(QStringLiteral("🎉"), enTexte::champ(f, "date_ferie"), libelle, "carteFerie",
+                                 "supprimerFerie", page, [this, iu] {
+                                   lancerTache(_confirmDelete(QStringLiteral("Supprimer ce jour férié ?"),
+                                                              QStringLiteral("jours_feries"), iu),
+                                               QStringLiteral("Jour férié"));
+                                 }));
   }
   l->addStretch(1);
-  l->addWidget(cpe::flottantCPE(QStringLiteral("+  Jour férié"), "ajouterFerie", page,
-                                [this] { lancerTache(_formFerie(), QStringLiteral("Jour férié")); }),
+  l->addWidget(cpe::boutonFlottant(QStringLiteral("+  Jour férié"), "ajouterFerie", page,
+                                   [this] { lancerTache(_formFerie(), QStringLiteral("Jour férié")); }),
                0, Qt::AlignRight);
   return page;
 }
@@ -340,7 +340,7 @@ QWidget* ConfigPresenceEcoleScreen::_tabFeries() {
 QCoro::Task<> ConfigPresenceEcoleScreen::_formFerie() { co_await dialogueDate::attendre(dialogueFerie()); }
 
 QDialog* ConfigPresenceEcoleScreen::dialogueFerie() {
-  QPointer<QDialog> d = cpe::dialogueCPE(this, "formFerie", QStringLiteral("Ajouter un jour férié"));
+  QPointer<QDialog> d = cpe::nouveauDialogue(this, "formFerie", QStringLiteral("Ajouter un jour férié"));
   auto* l = qobject_cast<QVBoxLayout*>(d->layout());
   auto date = std::make_shared<QDate>(horloge::maintenant().date());
   auto* champDate = new QPushButton(d);
@@ -352,12 +352,12 @@ QDialog* ConfigPresenceEcoleScreen::dialogueFerie() {
   };
   montrer();
   connect(champDate, &QPushButton::clicked, d, [d, date, montrer] {
-    lancerTache(cpe::choisirDateCPE(d.data(), QStringLiteral("Date"), configPresenceEcoleScreen::jour(*date),
-                                    QDate(2019, 1, 1),
-                                    [date, montrer](QString j) {
-                                      *date = QDate::fromString(j, Qt::ISODate);
-                                      montrer();
-                                    }),
+    lancerTache(cpe::choisirDate(d.data(), QStringLiteral("Date"), configPresenceEcoleScreen::jour(*date),
+                                 QDate(2019, 1, 1),
+                                 [date, montrer](QString j) {
+                                   *date = QDate::fromString(j, Qt::ISODate);
+                                   montrer();
+                                 }),
                 QStringLiteral("Date"));
   });
   l->addWidget(champDate);
@@ -369,7 +369,7 @@ QDialog* ConfigPresenceEcoleScreen::dialogueFerie() {
   l->addWidget(annuel);
   l->addWidget(libelle::enveloppe(
       QStringLiteral("Même jour/mois cette année et les suivantes (ex. 1er janvier)."), d, "petit"));
-  QPushButton* ajouter = cpe::boutonsFormCPE(d, "ferie");
+  QPushButton* ajouter = cpe::boutonsForm(d, "ferie");
   connect(ajouter, &QPushButton::clicked, d, [this, d, ajouter, date, libelle, annuel] {
     const Row row{
         {QStringLiteral("date_ferie"), configPresenceEcoleScreen::jour(*date)},
@@ -457,17 +457,17 @@ QWidget* ConfigPresenceEcoleScreen::_tabAnnee() {
             ? enTexte::champ(v, "libelle")
             : QStringLiteral("Vacances");
     const QString iu = enTexte::champ(v, "iu");
-    l->addWidget(cpe::carteCPE(QStringLiteral("🏖"), libelle,
-                               QStringLiteral("Du ") + enTexte::champ(v, "date_debut") +
-                                   QStringLiteral(" au ") + enTexte::champ(v, "date_fin"),
-                               "carteVacance", "supprimerVacance", page, [this, iu] {
-                                 lancerTache(
-                                     _confirmDelete(QStringLiteral("Supprimer cette période de vacances ?"),
-                                                    QStringLiteral("vacances_ecole"), iu),
-                                     QStringLiteral("Vacances"));
-                               }));
+    l->addWidget(cpe::carteLigne(QStringLiteral("🏖"), libelle,
+                                 QStringLiteral("Du ") + enTexte::champ(v, "date_debut") +
+                                     QStringLiteral(" au ") + enTexte::champ(v, "date_fin"),
+                                 "carteVacance", "supprimerVacance", page, [this, iu] {
+                                   lancerTache(
+                                       _confirmDelete(QStringLiteral("Supprimer cette période de vacances ?"),
+                                                      QStringLiteral("vacances_ecole"), iu),
+                                       QStringLiteral("Vacances"));
+                                 }));
   }
-  if (n == 0) l->addWidget(cpe::videCPE(QStringLiteral("Aucune période de vacances."), page));
+  if (n == 0) l->addWidget(cpe::texteVide(QStringLiteral("Aucune période de vacances."), page));
   l->addStretch(1);
   return page;
 }
@@ -477,7 +477,7 @@ QCoro::Task<> ConfigPresenceEcoleScreen::_formVacance() {
 }
 
 QDialog* ConfigPresenceEcoleScreen::dialogueVacance() {
-  QPointer<QDialog> d = cpe::dialogueCPE(this, "formVacance", QStringLiteral("Ajouter des vacances"));
+  QPointer<QDialog> d = cpe::nouveauDialogue(this, "formVacance", QStringLiteral("Ajouter des vacances"));
   auto* l = qobject_cast<QVBoxLayout*>(d->layout());
   auto* libelle = saisie::champ(d, QStringLiteral("libelleVacance"),
                                 QStringLiteral("Libellé (ex. Vacances 1ère période)"));
@@ -497,18 +497,17 @@ QDialog* ConfigPresenceEcoleScreen::dialogueVacance() {
     };
     montrer();
     connect(b, &QPushButton::clicked, d, [d, texte, date, montrer] {
-      lancerTache(
-          cpe::choisirDateCPE(d.data(), texte, configPresenceEcoleScreen::jour(*date), QDate(2019, 1, 1),
-                              [date, montrer](QString j) {
-                                *date = QDate::fromString(j, Qt::ISODate);
-                                montrer();
-                              }),
-          QStringLiteral("Date"));
+      lancerTache(cpe::choisirDate(d.data(), texte, configPresenceEcoleScreen::jour(*date), QDate(2019, 1, 1),
+                                   [date, montrer](QString j) {
+                                     *date = QDate::fromString(j, Qt::ISODate);
+                                     montrer();
+                                   }),
+                  QStringLiteral("Date"));
     });
     ligne->addWidget(b, 1);
   }
   l->addLayout(ligne);
-  QPushButton* ajouter = cpe::boutonsFormCPE(d, "vacance");
+  QPushButton* ajouter = cpe::boutonsForm(d, "vacance");
   const QString annee = _annee.value_or(QString());
   connect(ajouter, &QPushButton::clicked, d, [this, d, ajouter, debut, fin, libelle, annee] {
     if (*fin < *debut) {

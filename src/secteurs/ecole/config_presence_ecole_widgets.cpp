@@ -10,6 +10,7 @@
 
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/serveur_client.h"
 #include "ui/bouton.h"
@@ -21,15 +22,15 @@
 
 namespace cpe {
 
-QLabel* videCPE(const QString& texte, QWidget* parent) {
+QLabel* texteVide(const QString& texte, QWidget* parent) {
   auto* l = libelle::enveloppe(texte, parent, "discret");
   l->setObjectName(QStringLiteral("listeVide"));
   l->setAlignment(Qt::AlignCenter);
   return l;
 }
 
-QWidget* carteCPE(const QString& icone, const QString& titre, const QString& ligne, const char* nom,
-                  const char* nomSupprimer, QWidget* parent, std::function<void()> supprimer) {
+QWidget* carteLigne(const QString& icone, const QString& titre, const QString& ligne, const char* nom,
+                    const char* nomSupprimer, QWidget* parent, std::function<void()> supprimer) {
   auto* carte = carte::cadre(parent, QString::fromLatin1(nom));
   auto* l = disposition::ligne(carte, {12, 8, 8, 8});
   auto* i = libelle::enveloppe(icone, carte);
@@ -51,8 +52,8 @@ QWidget* carteCPE(const QString& icone, const QString& titre, const QString& lig
   return carte;
 }
 
-QPushButton* flottantCPE(const QString& texte, const char* nom, QWidget* parent,
-                         std::function<void()> action) {
+QPushButton* boutonFlottant(const QString& texte, const char* nom, QWidget* parent,
+                            std::function<void()> action) {
   auto* b = bouton::simple(texte, parent, "primaire", QString::fromLatin1(nom));
   b->setProperty("forme", "pilule");
   b->setMinimumHeight(44);
@@ -60,7 +61,7 @@ QPushButton* flottantCPE(const QString& texte, const char* nom, QWidget* parent,
   return b;
 }
 
-QDialog* dialogueCPE(QWidget* ecran, const char* nom, const QString& titre) {
+QDialog* nouveauDialogue(QWidget* ecran, const char* nom, const QString& titre) {
   auto* d = new QDialog(ecran->window());
   d->setObjectName(QString::fromLatin1(nom));
   d->setWindowTitle(titre);
@@ -71,7 +72,7 @@ QDialog* dialogueCPE(QWidget* ecran, const char* nom, const QString& titre) {
   return d;
 }
 
-QPushButton* boutonsFormCPE(QDialog* d, const char* suffixe) {
+QPushButton* boutonsForm(QDialog* d, const char* suffixe) {
   auto* ligne = new QHBoxLayout;
   ligne->addStretch(1);
   auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret",
@@ -86,11 +87,11 @@ QPushButton* boutonsFormCPE(QDialog* d, const char* suffixe) {
   return ajouter;
 }
 
-QCoro::Task<> choisirDateCPE(QPointer<QWidget> parent, QString titre, QString valeur, QDate min,
-                             std::function<void(QString)> action) {
+QCoro::Task<> choisirDate(QPointer<QWidget> parent, QString titre, QString valeur, QDate min,
+                          std::function<void(QString)> action) {
   QDate depart = QDate::fromString(valeur, Qt::ISODate);
   if (!depart.isValid()) depart = horloge::maintenant().date();
   const auto d = co_await dialogueDate::choisir(parent, titre, depart, min, QDate(2100, 1, 1));
-  if (parent && d) action(d->toString(QStringLiteral("yyyy-MM-dd")));
+  if (parent && d) action(d->toString(formatsDate::kJourStocke));
 }
 }  // namespace cpe

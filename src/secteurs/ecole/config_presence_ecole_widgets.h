@@ -17,18 +17,18 @@ class QWidget;
 namespace cpe {
 // A missing value reads as "", a number 1 and a text "1" alike.
 // The centred grey text of an empty list.
-QLabel* videCPE(const QString& texte, QWidget* parent);
+QLabel* texteVide(const QString& texte, QWidget* parent);
 // A row's card: icon, title, second line and a red delete button.
-QWidget* carteCPE(const QString& icone, const QString& titre, const QString& ligne, const char* nom,
-                  const char* nomSupprimer, QWidget* parent, std::function<void()> supprimer);
-QPushButton* flottantCPE(const QString& texte, const char* nom, QWidget* parent,
-                         std::function<void()> action);
+QWidget* carteLigne(const QString& icone, const QString& titre, const QString& ligne, const char* nom,
+                    const char* nomSupprimer, QWidget* parent, std::function<void()> supprimer);
+QPushButton* boutonFlottant(const QString& texte, const char* nom, QWidget* parent,
+                            std::function<void()> action);
 // A titled dialog over the screen's window with a vertical layout.
-QDialog* dialogueCPE(QWidget* ecran, const char* nom, const QString& titre);
+QDialog* nouveauDialogue(QWidget* ecran, const char* nom, const QString& titre);
 // "Annuler" and "Ajouter" at the foot of a form; gives "Ajouter".
-QPushButton* boutonsFormCPE(QDialog* d, const char* suffixe);
+QPushButton* boutonsForm(QDialog* d, const char* suffixe);
 // The date picker (from `min` to 1 January 2100) on the value, or on today when it is unreadable;
 // the chosen day reaches `action` as "yyyy-MM-dd".
-QCoro::Task<> choisirDateCPE(QPointer<QWidget> parent, QString titre, QString valeur, QDate min,
-                             std::function<void(QString)> action);
+QCoro::Task<> choisirDate(QPointer<QWidget> parent, QString titre, QString valeur, QDate min,
+                          std::function<void(QString)> action);
 }  // namespace cpe

@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
+#include "core/formats_date.h"
+
 QString dateClasseurApprenants::formater(int annee, int mois, int jour) {
   if (!QDate(annee, mois, jour).isValid()) return {};
   return QStringLiteral("%1-%2-%3")
@@ -20,7 +22,7 @@ std::optional<QString> dateClasseurApprenants::lire(const QString& texte) {
     bool ok = false;
     const qint64 n = t.toLongLong(&ok);
     if (ok && n >= 20000 && n <= 80000)
-      return QDate(1899, 12, 30).addDays(n).toString(QStringLiteral("yyyy-MM-dd"));
+      return QDate(1899, 12, 30).addDays(n).toString(formatsDate::kJourStocke);
     return std::nullopt;
   }
   // A form read but no day of the calendar ("2026/13/45", "31/02/2020") is refused, never stored.
@@ -32,6 +34,6 @@ std::optional<QString> dateClasseurApprenants::lire(const QString& texte) {
   if (const auto m = jma.match(t); m.hasMatch())
     return reelle(formater(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt()));
   const QDateTime iso = QDateTime::fromString(t, Qt::ISODate);
-  if (iso.isValid()) return iso.date().toString(QStringLiteral("yyyy-MM-dd"));
+  if (iso.isValid()) return iso.date().toString(formatsDate::kJourStocke);
   return std::nullopt;
 }

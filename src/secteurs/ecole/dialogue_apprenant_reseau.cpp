@@ -14,6 +14,7 @@
 
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/preference.h"
@@ -67,13 +68,13 @@ const char* const kObligatoires[] = {"nom",     "prenom",      "sexe",        "d
                                      "classe",  "section",     "optiona",     "annee_entree",
                                      "adresse", "date_entree", "tel_tutaire", "tutaire"};
 
-struct ReferenceDAR {
+struct ReferenceApprenant {
   const char* table;
   const char* titre;
   const char* vide;
 };
 
-ReferenceDAR reference(const QString& colonne) {
+ReferenceApprenant reference(const QString& colonne) {
   if (colonne == QLatin1String("annee_entree"))
     return {"anneescolaire", "Choisissez une année scolaire", "Aucune année d'entrée disponible."};
   if (colonne == QLatin1String("section"))
@@ -200,7 +201,7 @@ QDialog* DialogueApprenantReseau::choisirGenre() {
 }
 
 Rows DialogueApprenantReseau::lignesReference(const QString& colonne, const QString& section) {
-  const ecoleDialogueApprenantReseau::ReferenceDAR r = ecoleDialogueApprenantReseau::reference(colonne);
+  const ecoleDialogueApprenantReseau::ReferenceApprenant r = ecoleDialogueApprenantReseau::reference(colonne);
   QString sql = QStringLiteral("SELECT * FROM ") + QLatin1String(r.table) +
                 QStringLiteral(" WHERE idm = ? AND id_suc = ? AND status=0");
   QVariantList args{preference::texte(QStringLiteral("idm"), QStringLiteral("no")),
@@ -213,7 +214,8 @@ Rows DialogueApprenantReseau::lignesReference(const QString& colonne, const QStr
 }
 
 QDialog* DialogueApprenantReseau::choisirReference(const QString& colonne) {
-  const ecoleDialogueApprenantReseau::ReferenceDAR ref = ecoleDialogueApprenantReseau::reference(colonne);
+  const ecoleDialogueApprenantReseau::ReferenceApprenant ref =
+      ecoleDialogueApprenantReseau::reference(colonne);
   Rows lignes;
   try {
     lignes = lignesReference(colonne, _champs.value(QStringLiteral("section"))->text());
@@ -259,7 +261,7 @@ QCoro::Task<> DialogueApprenantReseau::choisirDate(QString colonne) {
                                                  : QStringLiteral("Date d'entrée"),
       horloge::maintenant().date(), QDate(1900, 1, 1), QDate(2101, 1, 1));
   if (!self || !d) co_return;
-  _champs.value(colonne)->setText(d->toString(QStringLiteral("yyyy-MM-dd")));
+  _champs.value(colonne)->setText(d->toString(formatsDate::kJourStocke));
 }
 
 std::optional<Row> DialogueApprenantReseau::valeurs() {

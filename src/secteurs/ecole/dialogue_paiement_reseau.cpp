@@ -20,6 +20,7 @@
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -102,7 +103,7 @@ DialoguePaiementReseau::DialoguePaiementReseau(QWidget* ecran, Registre registre
   _montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   _date = ecoleDialoguePaiementReseau::champ(this, f, QStringLiteral("datePaiementReseau"),
                                              QStringLiteral("Date"), true);
-  _date->setText(horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")));
+  _date->setText(horloge::maintenant().date().toString(formatsDate::kJourStocke));
   _payePar = ecoleDialoguePaiementReseau::champ(this, f, QStringLiteral("payeParPaiementReseau"),
                                                 QStringLiteral("Payé par"), false);
   _payePar->setText(enTexte::champ(_apprenant, "tutaire"));
@@ -271,9 +272,9 @@ QCoro::Task<> DialoguePaiementReseau::choisirDate() {
   if (!self) co_return;
   // Only a user allowed to change dates records a payment on another day.
   if (!libre)
-    _date->setText(aujourdhui.toString(QStringLiteral("yyyy-MM-dd")));
+    _date->setText(aujourdhui.toString(formatsDate::kJourStocke));
   else if (d)
-    _date->setText(d->toString(QStringLiteral("yyyy-MM-dd")));
+    _date->setText(d->toString(formatsDate::kJourStocke));
 }
 
 QCoro::Task<> DialoguePaiementReseau::enregistrer() {

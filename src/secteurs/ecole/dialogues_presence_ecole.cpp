@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "core/formats_date.h"
 #include "core/sector_terms.h"
 #include "core/taches.h"
 #include "ui/bouton.h"
@@ -20,13 +21,14 @@
 #include "ui/defilement.h"
 #include "ui/dialogue_date.h"
 #include "ui/disposition.h"
+#include "ui/feuille_bas.h"
 #include "ui/libelle.h"
 #include "ui/saisie.h"
 #include "ui/theme.h"
 
 namespace dialoguesPresenceEcole {
 namespace {
-QPushButton* boutonDPE(const QString& texte, const char* nom, const char* role, QWidget* parent) {
+QPushButton* boutonAction(const QString& texte, const char* nom, const char* role, QWidget* parent) {
   auto* b = bouton::simple(texte, parent, role, QString::fromLatin1(nom));
   return b;
 }
@@ -39,8 +41,7 @@ void placerFeuille(QDialog* d, QWidget* contenu) {
   // The scrolling column hides its height from the sheet: the content's own decides.
   contenu->adjustSize();
   const int h = std::min(contenu->sizeHint().height() + 24, fenetre->height() - 40);
-  d->setGeometry(
-      QRect(fenetre->mapToGlobal(QPoint((fenetre->width() - w) / 2, fenetre->height() - h)), QSize(w, h)));
+  poserEnBas(d, fenetre, QSize(w, h));
 }
 
 const QStringList& motifs() {
@@ -63,7 +64,7 @@ QCoro::Task<std::optional<QString>> choisirHeure(QWidget* ecran, QTime depart) {
   l->addWidget(t);
   auto* champ = new QTimeEdit(depart, d);
   champ->setObjectName(QStringLiteral("champHeurePresence"));
-  champ->setDisplayFormat(QStringLiteral("HH:mm"));
+  champ->setDisplayFormat(formatsDate::kHeure);
   QFont f = champ->font();
   f.setPointSizeF(f.pointSizeF() * 1.6);
   champ->setFont(f);
@@ -74,8 +75,8 @@ QCoro::Task<std::optional<QString>> choisirHeure(QWidget* ecran, QTime depart) {
   auto* boutons = new QHBoxLayout;
   boutons->addStretch();
   auto* annuler =
-      dialoguesPresenceEcole::boutonDPE(QStringLiteral("Annuler"), "annulerHeurePresence", "lien", d);
-  auto* ok = dialoguesPresenceEcole::boutonDPE(QStringLiteral("OK"), "okHeurePresence", "primaire", d);
+      dialoguesPresenceEcole::boutonAction(QStringLiteral("Annuler"), "annulerHeurePresence", "lien", d);
+  auto* ok = dialoguesPresenceEcole::boutonAction(QStringLiteral("OK"), "okHeurePresence", "primaire", d);
   QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
   QObject::connect(ok, &QPushButton::clicked, d, &QDialog::accept);
   boutons->addWidget(annuler);
@@ -86,7 +87,7 @@ QCoro::Task<std::optional<QString>> choisirHeure(QWidget* ecran, QTime depart) {
   clavier::retour(d);
   const int reponse = co_await dialogueDate::attendre(d);
   if (!d || reponse != QDialog::Accepted) co_return std::nullopt;
-  co_return champ->time().toString(QStringLiteral("HH:mm"));
+  co_return champ->time().toString(formatsDate::kHeure);
 }
 
 QCoro::Task<std::optional<Sortie>> feuilleSortie(QWidget* ecran, QString nomComplet, QTime maintenant) {
@@ -110,9 +111,9 @@ QCoro::Task<std::optional<Sortie>> feuilleSortie(QWidget* ecran, QString nomComp
   auto* titre = libelle::enveloppe(d->windowTitle(), contenu, "titre");
   titre->setObjectName(QStringLiteral("titreSortiePresence"));
   col->addWidget(titre);
-  auto heure = std::make_shared<QString>(maintenant.toString(QStringLiteral("HH:mm")));
-  auto* boutonHeure = dialoguesPresenceEcole::boutonDPE(QStringLiteral("Heure de sortie : ") + *heure,
-                                                        "heureSortiePresence", "secondaire", contenu);
+  auto heure = std::make_shared<QString>(maintenant.toString(formatsDate::kHeure));
+  auto* boutonHeure = dialoguesPresenceEcole::boutonAction(QStringLiteral("Heure de sortie : ") + *heure,
+                                                           "heureSortiePresence", "secondaire", contenu);
   col->addWidget(boutonHeure);
   auto* precoce = new QCheckBox(QStringLiteral("Retour prématuré"), contenu);
   precoce->setObjectName(QStringLiteral("retourPremature"));
@@ -134,8 +135,8 @@ QCoro::Task<std::optional<Sortie>> feuilleSortie(QWidget* ecran, QString nomComp
   lm->addWidget(autre);
   col->addWidget(blocMotif);
   col->addStretch();
-  auto* enregistrer = dialoguesPresenceEcole::boutonDPE(QStringLiteral("Enregistrer la sortie"),
-                                                        "enregistrerSortie", "primaire", contenu);
+  auto* enregistrer = dialoguesPresenceEcole::boutonAction(QStringLiteral("Enregistrer la sortie"),
+                                                           "enregistrerSortie", "primaire", contenu);
   enregistrer->setMinimumHeight(44);
   col->addWidget(enregistrer);
 
@@ -151,7 +152,7 @@ QCoro::Task<std::optional<Sortie>> feuilleSortie(QWidget* ecran, QString nomComp
   QObject::connect(boutonHeure, &QPushButton::clicked, d, [d, boutonHeure, heure] {
     auto choisir = [](QPointer<QDialog> dlg, QPointer<QPushButton> b,
                       std::shared_ptr<QString> h) -> QCoro::Task<> {
-      const auto t = co_await choisirHeure(dlg, QTime::fromString(*h, QStringLiteral("HH:mm")));
+      const auto t = co_await choisirHeure(dlg, QTime::fromString(*h, formatsDate::kHeure));
       if (!t || !b) co_return;
       *h = *t;
       b->setText(QStringLiteral("Heure de sortie : ") + *h);
@@ -212,9 +213,9 @@ QDialog* resultatScan(QWidget* ecran, const QString& nom, const QString& classe,
   l->addWidget(p);
   auto* boutons = new QHBoxLayout;
   boutons->addStretch();
-  auto* fermer = dialoguesPresenceEcole::boutonDPE(QStringLiteral("Fermer"), "fermerScan", "discret", d);
-  auto* encore = dialoguesPresenceEcole::boutonDPE(QStringLiteral("⌗  Scanner suivant"), "scannerSuivant",
-                                                   "primaire", d);
+  auto* fermer = dialoguesPresenceEcole::boutonAction(QStringLiteral("Fermer"), "fermerScan", "discret", d);
+  auto* encore = dialoguesPresenceEcole::boutonAction(QStringLiteral("⌗  Scanner suivant"), "scannerSuivant",
+                                                      "primaire", d);
   boutons->addWidget(fermer);
   boutons->addWidget(encore);
   l->addLayout(boutons);

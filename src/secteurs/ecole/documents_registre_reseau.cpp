@@ -4,6 +4,7 @@
 
 #include "core/chemins.h"
 #include "core/en_texte.h"
+#include "core/formats_date.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preference.h"
@@ -32,7 +33,7 @@ QStringList contexte(const QDateTime& maintenant, const QString& annee) {
   return {QStringLiteral("Adresse: ") + preference::texte(QStringLiteral("adresse")),
           QStringLiteral("Téléphone: ") + preference::texte(QStringLiteral("telephone")),
           QStringLiteral("Agent: ") + preference::texte(QStringLiteral("nom")),
-          QStringLiteral("Date: ") + maintenant.toString(QStringLiteral("yyyy-MM-dd H:m:s")),
+          QStringLiteral("Date: ") + maintenant.toString(formatsDate::kMomentDocument),
           QStringLiteral("Année : ") + annee};
 }
 
@@ -105,8 +106,8 @@ QByteArray fraisDetailsPdf(const Rows& lignes, const Row& apprenant, const QDate
                             StylePdf{10});
   gauche->ajouter<TextePdf>(QStringLiteral("Agent: ") + preference::texte(QStringLiteral("nom")),
                             StylePdf{10});
-  gauche->ajouter<TextePdf>(
-      QStringLiteral("Date: ") + maintenant.toString(QStringLiteral("yyyy-MM-dd H:m:s")), StylePdf{10});
+  gauche->ajouter<TextePdf>(QStringLiteral("Date: ") + maintenant.toString(formatsDate::kMomentDocument),
+                            StylePdf{10});
   const StylePdf droite14{14, true, false, Qt::black, AlignementPdf::droite};
   const StylePdf droite10{10, false, false, Qt::black, AlignementPdf::droite};
   auto droite = std::make_unique<GroupePdf>();
@@ -133,9 +134,8 @@ QByteArray fraisDetailsPdf(const Rows& lignes, const Row& apprenant, const QDate
   t.ajouterLigne({QStringLiteral("TOTAL"), montants::formatFixe(du, 2), montants::formatFixe(paye, 2),
                   montants::formatFixe(du - paye, 2)});
   doc.ajouter<EspacePdf>(20);
-  doc.ajouter<TextePdf>(
-      QStringLiteral("Date d'impression: ") + maintenant.toString(QStringLiteral("dd/MM/yyyy HH:mm")),
-      StylePdf{10});
+  doc.ajouter<TextePdf>(QStringLiteral("Date d'impression: ") + maintenant.toString(formatsDate::kMoment),
+                        StylePdf{10});
   QByteArray octets = doc.produire();
   if (pages) *pages = doc.nombrePages();
   return octets;
@@ -148,8 +148,7 @@ QString nomTemporaireFrais(const Row& apprenant, const QDateTime& maintenant) {
 
 QString nomCopieFrais(const Row& apprenant, const QDateTime& maintenant) {
   return chemins::nomFichierSur(nomsEleve(apprenant) + QLatin1Char('_') +
-                                maintenant.toString(QStringLiteral("yyMMdd_HHmmss")) +
-                                QStringLiteral(".pdf"));
+                                maintenant.toString(formatsDate::kFichier) + QStringLiteral(".pdf"));
 }
 
 QByteArray listeApprenantsPdf(const Rows& eleves, const EnteteClasse& e, bool avecFrais,

@@ -10,6 +10,7 @@
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
 #include "core/en_texte.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
@@ -216,7 +217,7 @@ Row InscriptionEcoleService::ligneEcrite(const std::optional<Row>& existant, con
     v.insert(QStringLiteral("statut"), c.statut.value_or(QStringLiteral("inscrit")));
     v.insert(QStringLiteral("type_inscription"), c.typeInscription.value_or(QStringLiteral("reinscription")));
     v.insert(QStringLiteral("date_inscription"),
-             horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")));
+             horloge::maintenant().date().toString(formatsDate::kJourStocke));
     v.insert(QStringLiteral("frais_total"), c.fraisTotal.value_or(0.0));
     v.insert(QStringLiteral("montant_paye"), c.montantPaye.value_or(0.0));
     v.insert(QStringLiteral("devise"), c.devise.value_or(QString()));

@@ -50,13 +50,11 @@ namespace listeEcoleScreen {
 namespace {
 const QString kTache = QStringLiteral("Liste école");
 }  // namespace
-}  // namespace listeEcoleScreen
 
 namespace {
-enum PageLE { kAttenteLE, kErreurLE, kVideLE, kCartesLE, kTableLE };
+enum Page { kAttente, kErreur, kVide, kCartes, kTable };
 }  // namespace
 
-namespace listeEcoleScreen {
 namespace {
 // The round badge of a card, painted: a style sheet per card would cost more than the card itself.
 class Badge : public QWidget {
@@ -258,7 +256,7 @@ void ListeEcoleScreen::construire(VueListeEcole vue) {
       Qt::QueuedConnection);
 }
 
-bool ListeEcoleScreen::enTable() const { return _pile->currentIndex() == kTableLE; }
+bool ListeEcoleScreen::enTable() const { return _pile->currentIndex() == listeEcoleScreen::kTable; }
 
 QString ListeEcoleScreen::page() const {
   static const char* kNoms[] = {"attente", "erreur", "vide", "cartes", "table"};
@@ -342,17 +340,17 @@ QCoro::Task<> ListeEcoleScreen::supprimerLigne(Row ligne) {
 
 void ListeEcoleScreen::placerVue() {
   if (_etat == Etat::Erreur)
-    _pile->setCurrentIndex(kErreurLE);
+    _pile->setCurrentIndex(listeEcoleScreen::kErreur);
   else if (_affichees.isEmpty() && !occupe())
-    _pile->setCurrentIndex(kVideLE);
+    _pile->setCurrentIndex(listeEcoleScreen::kVide);
   else if (_etat == Etat::Attente)
-    _pile->setCurrentIndex(kAttenteLE);
+    _pile->setCurrentIndex(listeEcoleScreen::kAttente);
   else if (width() >= kLargeurTable) {
     if (!_tableAJour) remplirTable();
-    _pile->setCurrentIndex(kTableLE);
+    _pile->setCurrentIndex(listeEcoleScreen::kTable);
   } else {
     if (!_cartesAJour) remplirCartes();
-    _pile->setCurrentIndex(kCartesLE);
+    _pile->setCurrentIndex(listeEcoleScreen::kCartes);
   }
 }
 

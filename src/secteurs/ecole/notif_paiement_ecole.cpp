@@ -4,6 +4,7 @@
 
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -119,7 +120,7 @@ QCoro::Task<> notifierPaiementParentEcole(AvisPaiementEcole a) {
             "SELECT COALESCE(SUM(tot_pv),0) AS t FROM ventes WHERE id_categorie = ? AND operation = ? "
             "AND barcode = ? AND idm = ? AND status = 0 AND UPPER(TRIM(COALESCE(devise, ''))) IN (?, '')"),
         {a.codeFrais, a.anneeScolaire, a.matricule, a.idm, a.devise.trimmed().toUpper()}, "t");
-    const QString quand = horloge::maintenant().toString(QStringLiteral("dd/MM/yyyy 'a' HH:mm"));
+    const QString quand = horloge::maintenant().toString(formatsDate::kMomentAAscii);
     ChampsFormulaire champs{
         {QStringLiteral("action"), QStringLiteral("push_tel")},
         {QStringLiteral("idm"), a.idm},

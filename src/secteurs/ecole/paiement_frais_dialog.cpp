@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -122,8 +123,8 @@ DialoguePaiementFrais::DialoguePaiementFrais(const QVariantMap& args, QWidget* p
   _devise = paiementFraisDialog::champ(QStringLiteral("champDevise"), QString(), true, corps);
   form->addRow(QStringLiteral("Devise"), _devise);
   _date = paiementFraisDialog::champ(QStringLiteral("champDate"),
-                                     horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")),
-                                     true, corps);
+                                     horloge::maintenant().date().toString(formatsDate::kJourStocke), true,
+                                     corps);
   auto* ligneDate = new QWidget(corps);
   auto* hd = disposition::ligne(ligneDate, {});
   hd->addWidget(_date, 1);
@@ -366,7 +367,7 @@ QCoro::Task<> DialoguePaiementFrais::choisirDate() {
   if (!self || !choisie) co_return;
   // Only a user allowed to change dates back-dates a payment.
   const QDate d = preference::estOui(QStringLiteral("modifier_date")) ? *choisie : aujourdhui;
-  _date->setText(d.toString(QStringLiteral("yyyy-MM-dd")));
+  _date->setText(d.toString(formatsDate::kJourStocke));
 }
 
 QDialog* DialoguePaiementFrais::information(const QString& message) {

@@ -4,6 +4,7 @@
 
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/iu_util.h"
 #include "core/montants.h"
 #include "core/preference.h"
@@ -73,10 +74,10 @@ lecteurNombre::MontantSaisi PaiementScolaire::montantSaisi(const QString& texte)
 PaiementScolaire::Horodatage PaiementScolaire::horodater(const QDateTime& maintenant) {
   // The invoice number has one-second resolution: a number already in the table is skipped too.
   const QDateTime t = secondeUnique(QStringLiteral("paiement scolaire"), maintenant, [](const QDateTime& s) {
-    return factureConnueLocalement(QStringLiteral("FS") + s.toString(QStringLiteral("yyyyMMddHHmmss")));
+    return factureConnueLocalement(QStringLiteral("FS") + s.toString(formatsDate::kHorodatage));
   });
-  const QString chiffres = t.toString(QStringLiteral("yyyyMMddHHmmss"));
-  return {maintenant.toString(QStringLiteral("MM")), maintenant.toString(QStringLiteral("yyyy")),
+  const QString chiffres = t.toString(formatsDate::kHorodatage);
+  return {maintenant.toString(formatsDate::kMois), maintenant.toString(formatsDate::kAnnee),
           chiffres + queueIu(), QStringLiteral("FS") + chiffres};
 }
 

@@ -8,6 +8,7 @@
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -109,8 +110,8 @@ QHash<QString, int> joursPresence(const QString& idm, const QString& matricule) 
   return jours;
 }
 
-std::optional<QDate> datePE(const QString& texte) {
-  const QDate d = QDate::fromString(texte, QStringLiteral("yyyy-MM-dd"));
+std::optional<QDate> dateLue(const QString& texte) {
+  const QDate d = QDate::fromString(texte, formatsDate::kJourStocke);
   if (!d.isValid()) return std::nullopt;
   return d;
 }
@@ -134,8 +135,8 @@ _StatsPresence statsAnnee(const PresenceConfig& calendrier, const QString& idm, 
                                          "annee_scolaire=? AND status='0'"),
                           {idm, idSuc, a.classe, a.annee})
                   .value(0);
-  std::optional<QDate> debut = debutAnnee ? debutAnnee : datePE(enTexte::champ(etendue, "d1"));
-  std::optional<QDate> fin = datePE(enTexte::champ(etendue, "d2"));
+  std::optional<QDate> debut = debutAnnee ? debutAnnee : dateLue(enTexte::champ(etendue, "d1"));
+  std::optional<QDate> fin = dateLue(enTexte::champ(etendue, "d2"));
   if (!estCourante && finAnnee) fin = finAnnee;
   if (!debut || !fin) return {};
   if (estCourante) {
@@ -156,7 +157,7 @@ _StatsPresence statsAnnee(const PresenceConfig& calendrier, const QString& idm, 
     presents.insert(date);
     const std::optional<int> m = _minutes(arrivee);
     if (!m) continue;
-    const std::optional<QDate> d = datePE(date);
+    const std::optional<QDate> d = dateLue(date);
     const int debutJour =
         PresenceConfig::startMinJour(profil, d ? std::optional<int>(d->dayOfWeek()) : std::nullopt);
     const int retard = *m - debutJour;

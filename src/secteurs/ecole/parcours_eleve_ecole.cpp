@@ -45,7 +45,7 @@ using parcoursEleve::_LigneFrais;
 namespace parcoursEleveEcole {
 namespace {
 
-QFrame* cartePES(QWidget* parent) {
+QFrame* nouvelleCarte(QWidget* parent) {
   auto* c = carte::cadre(parent);
   disposition::colonne(c, {14, 12, 14, 12}, 6);
   return c;
@@ -260,7 +260,7 @@ QWidget* ParcoursEleveSheet::_vueAnnee(const _AnneeParcours& a) {
 }
 
 QWidget* ParcoursEleveSheet::_enteteAnnee(const _AnneeParcours& a) {
-  QFrame* c = parcoursEleveEcole::cartePES(nullptr);
+  QFrame* c = parcoursEleveEcole::nouvelleCarte(nullptr);
   c->setObjectName(QStringLiteral("enteteAnnee"));
   auto* l = static_cast<QVBoxLayout*>(c->layout());
   auto* ligne = new QHBoxLayout;
@@ -353,7 +353,7 @@ QWidget* ParcoursEleveSheet::_tableauFrais(const QList<_LigneFrais>& lignes, boo
 }
 
 QWidget* ParcoursEleveSheet::_blocPresence(const _AnneeParcours& a) {
-  QFrame* c = parcoursEleveEcole::cartePES(nullptr);
+  QFrame* c = parcoursEleveEcole::nouvelleCarte(nullptr);
   c->setObjectName(QStringLiteral("blocPresence"));
   _blocsPresence.insert(a.annee, c);
   remplirPresence(c, a.annee);
@@ -429,7 +429,7 @@ void ParcoursEleveSheet::remplirPresence(QWidget* bloc, const QString& annee) {
 }
 
 QWidget* ParcoursEleveSheet::_blocDetails(const _AnneeParcours& a) {
-  QFrame* c = parcoursEleveEcole::cartePES(nullptr);
+  QFrame* c = parcoursEleveEcole::nouvelleCarte(nullptr);
   c->setObjectName(QStringLiteral("blocDetails"));
   auto* l = static_cast<QVBoxLayout*>(c->layout());
   auto* bascule = bouton::simple(QStringLiteral("🪪  Détails de l'") + Terms::etudiantMin(), c, "lien",
@@ -518,7 +518,7 @@ QWidget* ParcoursEleveSheet::_vueTotal() {
   auto* v = new QWidget;
   v->setObjectName(QStringLiteral("vueTotal"));
   auto* l = disposition::colonne(v, {2, 10, 2, 10}, 10);
-  QFrame* c = parcoursEleveEcole::cartePES(v);
+  QFrame* c = parcoursEleveEcole::nouvelleCarte(v);
   auto* lc = static_cast<QVBoxLayout*>(c->layout());
   auto* titre = libelle::enveloppe(QStringLiteral("Total général"), c);
   titre->setStyleSheet(QStringLiteral("font-weight: bold;"));

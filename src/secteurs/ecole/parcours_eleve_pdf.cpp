@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "core/chemins.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/preference.h"
@@ -226,7 +227,7 @@ QByteArray fichePdf(const Parcours& p, const _AnneeParcours& a, const QByteArray
   }
   doc->ajouter<EspacePdf>(10);
   doc->ajouter<TextePdf>(QStringLiteral("Fiche générée le ") +
-                             horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
+                             horloge::maintenant().toString(formatsDate::kMomentStocke) +
                              QStringLiteral(" par ") + preference::texte(QStringLiteral("nom")),
                          parcoursElevePdf::style(8, false, QColor(117, 117, 117)));
   QByteArray octets = doc->produire();

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "core/en_texte.h"
+#include "core/formats_date.h"
 #include "core/serveur_client.h"
 
 namespace {
@@ -23,10 +24,7 @@ std::optional<QJsonObject> grille(const std::optional<Row>& profil) {
   return d.object();
 }
 
-const QString& formatJour() {
-  static const QString f = QStringLiteral("yyyy-MM-dd");
-  return f;
-}
+const QString& formatJour() { return formatsDate::kJourStocke; }
 
 std::optional<QDate> date(const QString& texte) {
   if (texte.isEmpty()) return std::nullopt;

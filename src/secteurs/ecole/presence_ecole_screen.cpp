@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/preferences_store.h"
 #include "core/sector_terms.h"
 #include "core/taches.h"
@@ -395,7 +396,7 @@ QCoro::Task<> PresenceEcoleScreen::_deletePresenceEcole(Row row) {
   const bool oui = co_await questionConfirmation::demander(
       this, QStringLiteral("supprimerPresence"), QStringLiteral("Supprimer la présence"),
       QStringLiteral("Supprimer la présence de « ") + presenceEcoleScreen::champ(row, "nom_complet") +
-          QStringLiteral(" » du ") + jour.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" ?"),
+          QStringLiteral(" » du ") + jour.toString(formatsDate::kJour) + QStringLiteral(" ?"),
       QStringLiteral("Annuler"), QStringLiteral("Supprimer"));
   if (!self || !oui) co_return;
   try {
@@ -428,7 +429,7 @@ QCoro::Task<> PresenceEcoleScreen::_scan() {
         classe, code, nom, presenceEcoleScreen::champ(*eleve, "optiona"),
         presenceEcoleScreen::champ(*eleve, "section"), _sens, QStringLiteral("scan"), _date);
     if (!self) co_return;
-    const QString heure = _svc.maintenant().toString(QStringLiteral("HH:mm"));
+    const QString heure = _svc.maintenant().toString(formatsDate::kHeure);
     _showScanResult(nom, classe, fait, heure);
     _notifierTuteur(fait, heure, code);
     if (!_classe.isNull() && _classe == classe) co_await _loadRoster();
@@ -483,8 +484,8 @@ void PresenceEcoleScreen::afficher() {
   _ligneMasquee->setText(_classe.isNull()
                              ? QStringLiteral("Filtres masqués — appuyez pour afficher")
                              : Terms::classe() + QLatin1Char(' ') + _classe + QStringLiteral("  •  ") +
-                                   _date.toString(QStringLiteral("yyyy-MM-dd")));
-  _champDate->setText(QStringLiteral("📅  ") + _date.toString(QStringLiteral("yyyy-MM-dd")));
+                                   _date.toString(formatsDate::kJourStocke));
+  _champDate->setText(QStringLiteral("📅  ") + _date.toString(formatsDate::kJourStocke));
   _puceArrivee->setChecked(_sens == QLatin1String("arrivee"));
   _puceSortie->setChecked(_sens == QLatin1String("sortie"));
   _scanner->setText(

@@ -11,6 +11,7 @@
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/preferences_store.h"
@@ -25,7 +26,7 @@ const QString kTablePresence = QStringLiteral("presences_ecole");
 namespace presenceEcoleService {
 namespace {
 QVariant ouNul(const QString& v) { return v.isEmpty() ? QVariant() : QVariant(v); }
-QString jour(QDate d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+QString jour(QDate d) { return d.toString(formatsDate::kJourStocke); }
 
 // QJsonDocument reads only objects and arrays at the top: a bare scalar is JSON all the same.
 bool scalaireJson(const QByteArray& corps) {
@@ -168,7 +169,7 @@ QCoro::Task<QString> PresenceEcoleService::_pointer(QString classe, QString matr
   const QString d = presenceEcoleService::jour(jour);
   const QDateTime now = _horloge();
   QString t = heure.trimmed();
-  if (t.isEmpty()) t = now.toString(QStringLiteral("HH:mm"));
+  if (t.isEmpty()) t = now.toString(formatsDate::kHeure);
   const QString precoce =
       presenceEcoleService::choix(prematuree, QStringLiteral("oui"), QStringLiteral("non"));
   const bool sortie = sens == QLatin1String("sortie");
@@ -210,7 +211,7 @@ QString PresenceEcoleService::marquerLocal(const QString& classe, const QString&
           {QStringLiteral("iu"), _genIu()},
           {QStringLiteral("etat"), QStringLiteral("no")},
           {QStringLiteral("id_enligne"), 0},
-          {QStringLiteral("date_creation"), now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}};
+          {QStringLiteral("date_creation"), now.toString(formatsDate::kMomentStocke)}};
     for (const auto& [cle, valeur] :
          presenceEcoleService::eleveDuJour(matricule, nomComplet, classe, section, optiona, _ctx.annee, d))
       v.insert(cle, valeur);

@@ -7,6 +7,7 @@
 
 #include "core/database_service.h"
 #include "core/en_texte.h"
+#include "core/formats_date.h"
 #include "core/lecteur_nombre.h"
 #include "core/serveur_client.h"
 #include "impression/document_pdf.h"
@@ -16,7 +17,7 @@
 namespace rapportPresence {
 namespace rapportPresenceEcole {
 namespace {
-QString jour(QDate d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+QString jour(QDate d) { return d.toString(formatsDate::kJourStocke); }
 
 QString hhmm(int minutes) {
   return QString::number(minutes / 60) + QLatin1Char('h') +

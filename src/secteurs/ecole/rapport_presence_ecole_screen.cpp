@@ -14,6 +14,7 @@
 
 #include "core/entete_entreprise.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
@@ -32,7 +33,7 @@
 
 namespace rapportPresenceEcoleScreen {
 namespace {
-QString jour(QDate d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+QString jour(QDate d) { return d.toString(formatsDate::kJourStocke); }
 
 // Kept out of the coroutines: GCC 12 destroys a conditional's temporaries twice in them.
 QString titreDate(int lequel) {

@@ -10,38 +10,37 @@
 #include "secteurs/ecole/registre_local_service.h"
 #include "vente/ventes_client_service.h"
 
+namespace registreClient {
 namespace {
-namespace rlcRC = reseauLocalClient;
+namespace rlc = reseauLocalClient;
 
-QString cheminRC(const char* debut, const QStringList& valeurs) {
+QString chemin(const char* debut, const QStringList& valeurs) {
   QString c = QLatin1String(debut);
   for (qsizetype i = 0; i < valeurs.size(); ++i) {
     if (i > 0) c += QLatin1Char('/');
-    c += rlcRC::segment(valeurs[i]);
+    c += rlc::segment(valeurs[i]);
   }
   return c;
 }
 }  // namespace
 
-namespace registreClient {
-
 QString routeApprenants(const QString& idm, const QString& idSuc, const QString& texte) {
-  return cheminRC("/apprenants/", {idm, idSuc, texte});
+  return registreClient::chemin("/apprenants/", {idm, idSuc, texte});
 }
 
 QString routeExistsApprenant(const QString& nom, const QString& postnom, const QString& prenom,
                              const QString& idm, const QString& idSuc) {
-  return cheminRC("/existsApprennat/", {nom, postnom, prenom, idm, idSuc});
+  return registreClient::chemin("/existsApprennat/", {nom, postnom, prenom, idm, idSuc});
 }
 
 QString routeExistsCode(const QString& code, const QString& idm, const QString& idSuc, qint64 id) {
-  return cheminRC("/existsCode/", {code, idm, idSuc, QString::number(id)});
+  return registreClient::chemin("/existsCode/", {code, idm, idSuc, QString::number(id)});
 }
 
 QString routeUpdateApprenant(qint64 id) { return QStringLiteral("/updateApprenant/") + QString::number(id); }
 
 QString routeVentes(const QString& code, const QString& idm, const QString& idSuc) {
-  return cheminRC("/ventes/", {code, idm, idSuc});
+  return registreClient::chemin("/ventes/", {code, idm, idSuc});
 }
 
 QByteArray corpsApprenant(const Row& apprenant, bool edition) {
@@ -89,7 +88,7 @@ bool lireTableau(ReponseServeur& r, QList<Row>* lignes) {
 }
 
 QString texteToast(const ReponseServeur& r) {
-  const QString texte = rlcRC::texteEchec(r);
-  return rlcRC::genre(r) == rlcRC::Genre::Autre ? QStringLiteral("Erreur: ") + texte : texte;
+  const QString texte = rlc::texteEchec(r);
+  return rlc::genre(r) == rlc::Genre::Autre ? QStringLiteral("Erreur: ") + texte : texte;
 }
 }  // namespace registreClient

@@ -8,6 +8,7 @@
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/motif_like.h"
@@ -83,8 +84,8 @@ double somme(Executor& ex, const QString& sql, const QVariantList& args) {
   return r.isEmpty() ? 0 : lecteurNombre::valeur(r.first().value(QStringLiteral("s"))).value_or(0);
 }
 
-void majPayeRL(Executor& ex, const QString& code, const QString& idm, const QString& idSuc,
-               const QString& annee, const QString& repli = {}) {
+void mettreAJourPaye(Executor& ex, const QString& code, const QString& idm, const QString& idSuc,
+                     const QString& annee, const QString& repli = {}) {
   // The pupil's file holds the school fee in its own currency: a payment in another one is no part of it.
   const QString devise = deviseFrais(ex, QStringLiteral("FRSC"), annee, code, idm, idSuc, repli);
   const double paye = somme(ex,
@@ -111,7 +112,7 @@ QStringList clesApprenant() { return corpsRegistre::clesApprenant(); }
 
 QStringList clesVente() { return corpsRegistre::clesVente(); }
 
-QString codeDe(const QDateTime& moment) { return moment.toString(QStringLiteral("yyMMddHHmmss")); }
+QString codeDe(const QDateTime& moment) { return moment.toString(formatsDate::kHorodatageCourt); }
 
 void checkAndCreateProduitsTable() {
   try {
@@ -143,7 +144,7 @@ void checkAndCreateProduitsTable() {
 }
 
 template <class Ex>
-Rows rechercherRL(Ex& ex, const QString& idm, const QString& idSuc, const QString& texte) {
+Rows rechercherLignes(Ex& ex, const QString& idm, const QString& idSuc, const QString& texte) {
   QStringList tests;
   QVariantList args{idm, idSuc};
   const QString motif = motifLike::contient(texte);
@@ -159,15 +160,15 @@ Rows rechercherRL(Ex& ex, const QString& idm, const QString& idSuc, const QStrin
 }
 
 Rows rechercher(const QString& idm, const QString& idSuc, const QString& texte) {
-  return rechercherRL(DatabaseService::instance(), idm, idSuc, texte);
+  return rechercherLignes(DatabaseService::instance(), idm, idSuc, texte);
 }
 Rows rechercher(Executor& ex, const QString& idm, const QString& idSuc, const QString& texte) {
-  return rechercherRL(ex, idm, idSuc, texte);
+  return rechercherLignes(ex, idm, idSuc, texte);
 }
 
 template <class Ex>
-Rows memesNomsRL(Ex& ex, const QString& nom, const QString& postnom, const QString& prenom,
-                 const QString& idm, const QString& idSuc) {
+Rows lignesMemesNoms(Ex& ex, const QString& nom, const QString& postnom, const QString& prenom,
+                     const QString& idm, const QString& idSuc) {
   return ex.rawQuery(
       QStringLiteral(
           "SELECT id, code, nom, postnom, prenom FROM apprenants WHERE nom = ? AND postnom = ? AND "
@@ -177,15 +178,16 @@ Rows memesNomsRL(Ex& ex, const QString& nom, const QString& postnom, const QStri
 
 Rows memesNoms(const QString& nom, const QString& postnom, const QString& prenom, const QString& idm,
                const QString& idSuc) {
-  return memesNomsRL(DatabaseService::instance(), nom, postnom, prenom, idm, idSuc);
+  return lignesMemesNoms(DatabaseService::instance(), nom, postnom, prenom, idm, idSuc);
 }
 Rows memesNoms(Executor& ex, const QString& nom, const QString& postnom, const QString& prenom,
                const QString& idm, const QString& idSuc) {
-  return memesNomsRL(ex, nom, postnom, prenom, idm, idSuc);
+  return lignesMemesNoms(ex, nom, postnom, prenom, idm, idSuc);
 }
 
 template <class Ex>
-Rows memeCodeRL(Ex& ex, const QString& code, const QString& idm, const QString& idSuc, const QString& id) {
+Rows lignesMemeCode(Ex& ex, const QString& code, const QString& idm, const QString& idSuc,
+                    const QString& id) {
   return ex.rawQuery(
       QStringLiteral("SELECT id, code, nom, postnom, prenom FROM apprenants WHERE code = ? AND idm = ? AND "
                      "id_suc = ? AND id != ? AND status = '0'"),
@@ -193,11 +195,11 @@ Rows memeCodeRL(Ex& ex, const QString& code, const QString& idm, const QString& 
 }
 
 Rows memeCode(const QString& code, const QString& idm, const QString& idSuc, const QString& id) {
-  return memeCodeRL(DatabaseService::instance(), code, idm, idSuc, id);
+  return lignesMemeCode(DatabaseService::instance(), code, idm, idSuc, id);
 }
 Rows memeCode(Executor& ex, const QString& code, const QString& idm, const QString& idSuc,
               const QString& id) {
-  return memeCodeRL(ex, code, idm, idSuc, id);
+  return lignesMemeCode(ex, code, idm, idSuc, id);
 }
 
 QString inserer(Executor& ex, const Row& apprenant) {
@@ -206,7 +208,7 @@ QString inserer(Executor& ex, const Row& apprenant) {
   QString c = enTexte::champ(r, "code");
   const QString idm = enTexte::champ(r, "idm");
   // A code made of the clock repeats within a second, on one post or on two.
-  QDateTime t = QDateTime::fromString(QStringLiteral("20") + c, QStringLiteral("yyyyMMddHHmmss"));
+  QDateTime t = QDateTime::fromString(QStringLiteral("20") + c, formatsDate::kHorodatage);
   while (t.isValid() && registreLocalService::codePris(ex, c, idm)) {
     t = t.addSecs(1);
     c = codeDe(t);
@@ -257,7 +259,7 @@ void supprimer(qint64 id) {
 }
 
 template <class Ex>
-Rows ventesRL(Ex& ex, const QString& code, const QString& idm, const QString& idSuc) {
+Rows lignesVentes(Ex& ex, const QString& code, const QString& idm, const QString& idSuc) {
   return ex.rawQuery(
       QStringLiteral(
           "SELECT date_operation, produit, tot_pv FROM ventes WHERE barcode = ? AND status = 0 AND "
@@ -266,10 +268,10 @@ Rows ventesRL(Ex& ex, const QString& code, const QString& idm, const QString& id
 }
 
 Rows ventes(const QString& code, const QString& idm, const QString& idSuc) {
-  return ventesRL(DatabaseService::instance(), code, idm, idSuc);
+  return lignesVentes(DatabaseService::instance(), code, idm, idSuc);
 }
 Rows ventes(Executor& ex, const QString& code, const QString& idm, const QString& idSuc) {
-  return ventesRL(ex, code, idm, idSuc);
+  return lignesVentes(ex, code, idm, idSuc);
 }
 
 bool ecrirePaiement(Executor& ex, const Row& ligne, const QString& anneeCourante) {
@@ -285,8 +287,8 @@ bool ecrirePaiement(Executor& ex, const Row& ligne, const QString& anneeCourante
             Conflit::Replace);
   const QString matricule = enTexte::champ(r, "barcode"), devise = enTexte::champ(r, "devise");
   if (enTexte::champ(r, "id_categorie") == QLatin1String("FRSC"))
-    registreLocalService::majPayeRL(ex, matricule, enTexte::champ(r, "idm"), enTexte::champ(r, "id_suc"),
-                                    anneeCourante, devise);
+    registreLocalService::mettreAJourPaye(ex, matricule, enTexte::champ(r, "idm"),
+                                          enTexte::champ(r, "id_suc"), anneeCourante, devise);
   InscriptionEcoleService inscriptions;
   inscriptions.recalculerPayeLocal(ex, enTexte::champ(r, "operation"), matricule, devise);
   return true;
@@ -324,8 +326,8 @@ bool insererVente(const Row& ligne, const QString& anneeCourante) {
 }
 
 template <class Ex>
-double totalPayeRL(Ex& ex, const QString& categorie, const QString& operation, const QString& barcode,
-                   const QString& idm, const QString& idSuc) {
+double sommePayee(Ex& ex, const QString& categorie, const QString& operation, const QString& barcode,
+                  const QString& idm, const QString& idSuc) {
   const QString devise = registreLocalService::deviseFrais(ex, categorie, operation, barcode, idm, idSuc);
   const Rows r = ex.rawQuery(
       QStringLiteral("SELECT SUM(tot_pv) AS s FROM ventes WHERE id_categorie = ? AND operation = ? "
@@ -337,16 +339,16 @@ double totalPayeRL(Ex& ex, const QString& categorie, const QString& operation, c
 
 double totalPaye(const QString& categorie, const QString& operation, const QString& barcode,
                  const QString& idm, const QString& idSuc) {
-  return totalPayeRL(DatabaseService::instance(), categorie, operation, barcode, idm, idSuc);
+  return sommePayee(DatabaseService::instance(), categorie, operation, barcode, idm, idSuc);
 }
 double totalPaye(Executor& ex, const QString& categorie, const QString& operation, const QString& barcode,
                  const QString& idm, const QString& idSuc) {
-  return totalPayeRL(ex, categorie, operation, barcode, idm, idSuc);
+  return sommePayee(ex, categorie, operation, barcode, idm, idSuc);
 }
 
 void majPaye(const QString& code, const QString& idm, const QString& idSuc, const QString& annee) {
   auto& db = DatabaseService::instance();
-  db.transaction([&](Executor& ex) { registreLocalService::majPayeRL(ex, code, idm, idSuc, annee); });
+  db.transaction([&](Executor& ex) { registreLocalService::mettreAJourPaye(ex, code, idm, idSuc, annee); });
 }
 
 Rows fraisDetails(const QString& idm, const QString& idSuc, const QString& annee, const QString& code) {

@@ -32,6 +32,7 @@
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
@@ -67,11 +68,11 @@
 #include "vente/service_produit_en_attente.h"
 #include "vente/ventes_client_service.h"
 
+namespace registreReseauScreen {
 namespace {
-namespace rlcRS = reseauLocalClient;
+namespace rlc = reseauLocalClient;
 }  // namespace
 
-namespace registreReseauScreen {
 namespace {
 constexpr int kDureeToast = 5000;
 constexpr int kSeuilGlissement = 60;
@@ -486,7 +487,7 @@ QCoro::Task<> RegistreReseauScreen::refreshClient() {
   const QString route = registreClient::routeApprenants(
       preference::texte(QStringLiteral("idm"), QStringLiteral("no")),
       preference::texte(QStringLiteral("idsuc"), QStringLiteral("no")), _searchText);
-  ReponseServeur r = co_await rlcRS::get(_serverUrl, route);
+  ReponseServeur r = co_await registreReseauScreen::rlc::get(_serverUrl, route);
   if (!self) co_return;
   // Typing sends one request per key: an older answer may come after a newer one.
   if (demande != _demande) {
@@ -633,7 +634,7 @@ QCoro::Task<RegistreReseauScreen::Verification> RegistreReseauScreen::verifierLi
                                                                                     QString route,
                                                                                     QString pris) {
   QPointer<RegistreReseauScreen> self(this);
-  ReponseServeur r = co_await rlcRS::get(adresse, route);
+  ReponseServeur r = co_await registreReseauScreen::rlc::get(adresse, route);
   if (!self) co_return Verification::Arret;
   if (r.ok()) registreReseauScreen::journal(r.texte());
   QList<Row> doublons;
@@ -670,8 +671,8 @@ QCoro::Task<> RegistreReseauScreen::enregistrerClient(Row a, bool isUpdate) {
     a.insert(QStringLiteral("id_suc"), idSuc);
     if (!isUpdate) {
       a.insert(QStringLiteral("code"), code);
-      const ReponseServeur ins = co_await rlcRS::post(adresse, QStringLiteral("/insertApprenant"),
-                                                      registreClient::corpsApprenant(a, false), 0);
+      const ReponseServeur ins = co_await registreReseauScreen::rlc::post(
+          adresse, QStringLiteral("/insertApprenant"), registreClient::corpsApprenant(a, false), 0);
       if (!self) co_return;
       if (ins.ok()) {
         registreReseauScreen::journal(QStringLiteral("Insert Job ") + QString::number(ins.statutHttp) +
@@ -681,9 +682,9 @@ QCoro::Task<> RegistreReseauScreen::enregistrerClient(Row a, bool isUpdate) {
         registreReseauScreen::echecClient(self, ins);
       }
     } else {
-      const ReponseServeur maj =
-          co_await rlcRS::put(adresse, registreClient::routeUpdateApprenant(id),
-                              registreClient::corpsApprenant(a, true), rlcRS::delaiMs());
+      const ReponseServeur maj = co_await registreReseauScreen::rlc::put(
+          adresse, registreClient::routeUpdateApprenant(id), registreClient::corpsApprenant(a, true),
+          registreReseauScreen::rlc::delaiMs());
       if (!self) co_return;
       if (maj.ok()) {
         registreReseauScreen::journal(QStringLiteral("Update OK: ") + maj.texte());
@@ -779,10 +780,11 @@ QCoro::Task<QDialog*> RegistreReseauScreen::showPaymentDialog(Row apprenant) {
       registreReseauScreen::journal(texteErreur(e));
     }
   } else {
-    ReponseServeur r = co_await rlcRS::get(_serverUrl, registreClient::routeVentes(code, idm, idSuc), 0);
+    ReponseServeur r =
+        co_await registreReseauScreen::rlc::get(_serverUrl, registreClient::routeVentes(code, idm, idSuc), 0);
     if (!self) co_return nullptr;
     if (r.statutHttp == 0) {
-      registreReseauScreen::journal(rlcRS::texteEchec(r));
+      registreReseauScreen::journal(registreReseauScreen::rlc::texteEchec(r));
       co_return nullptr;
     }
     QList<Row> lignes;
@@ -817,8 +819,8 @@ QCoro::Task<bool> RegistreReseauScreen::enregistrerPaiement(Row ligne, QString a
     }
     co_return true;
   }
-  const ReponseServeur r =
-      co_await rlcRS::post(_serverUrl, QStringLiteral("/ventes"), registreClient::corpsVente(ligne), 0);
+  const ReponseServeur r = co_await registreReseauScreen::rlc::post(_serverUrl, QStringLiteral("/ventes"),
+                                                                    registreClient::corpsVente(ligne), 0);
   if (!self) co_return false;
   if (!r.ok()) {
     if (r.statutHttp != 0)
@@ -928,8 +930,7 @@ QCoro::Task<> RegistreReseauScreen::offrirRapport(QString titre, QString questio
     co_return;
   }
   const QString copie = registreReseauScreen::copierDansDocuments(
-      chemin,
-      prefixe + horloge::maintenant().toString(QStringLiteral("yyyyMMdd_HHmmss")) + QStringLiteral(".pdf"));
+      chemin, prefixe + horloge::maintenant().toString(formatsDate::kFichierLong) + QStringLiteral(".pdf"));
   if (copie.isEmpty()) co_return;
   _derniereCopie = copie;
   message(QStringLiteral("Fichier sauvegardé dans ") + copie);
@@ -1177,7 +1178,7 @@ QDialog* RegistreReseauScreen::_showServerUrlDialog() {
 
 QCoro::Task<> RegistreReseauScreen::checkServer(QString url) {
   QPointer<RegistreReseauScreen> self(this);
-  const ReponseServeur r = co_await rlcRS::get(url, QStringLiteral("/utilisateurs"));
+  const ReponseServeur r = co_await registreReseauScreen::rlc::get(url, QStringLiteral("/utilisateurs"));
   if (r.ok()) {
     registreReseauScreen::journal(QStringLiteral("✅ Connexion réussie au serveur."));
     if (self) co_await self->refreshData();
@@ -1188,6 +1189,6 @@ QCoro::Task<> RegistreReseauScreen::checkServer(QString url) {
     registreReseauScreen::journal(QStringLiteral("⏱️ Le serveur a mis trop de temps à répondre."));
   } else {
     registreReseauScreen::journal(QStringLiteral("⚠️ Erreur lors de la connexion : ") +
-                                  rlcRS::texteEchec(r));
+                                  registreReseauScreen::rlc::texteEchec(r));
   }
 }

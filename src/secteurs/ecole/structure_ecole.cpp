@@ -6,6 +6,7 @@
 #include "core/en_texte.h"
 #include "core/envoi_manuel.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/preferences_store.h"
@@ -20,7 +21,7 @@ namespace {
 constexpr int kDelaiPoussee = 10000;
 }
 
-QString nouvelIu() { return horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss")) + queueIu(); }
+QString nouvelIu() { return horloge::maintenant().toString(formatsDate::kHorodatage) + queueIu(); }
 
 bool doublon(const Rows& lignes, const QString& nom, const QString& code) {
   for (const Row& l : lignes)

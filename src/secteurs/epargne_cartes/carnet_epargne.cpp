@@ -1,5 +1,6 @@
 #include "secteurs/epargne_cartes/carnet_epargne.h"
 
+#include "core/formats_date.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "impression/blocs_pdf.h"
@@ -63,7 +64,7 @@ std::unique_ptr<BlocPdf> blocInfos(const ContextePdf& c, rapportPdf::Paires entr
                                    const QDateTime& maintenant) {
   entrees.append({QStringLiteral("Adresse"), c.adresse});
   entrees.append({QStringLiteral("Tél"), c.telephone});
-  entrees.append({QStringLiteral("Date"), maintenant.toString(QStringLiteral("yyyy-MM-dd HH:mm"))});
+  entrees.append({QStringLiteral("Date"), maintenant.toString(formatsDate::kMomentStockeMinute)});
   return rapportPdf::infos(entrees);
 }
 

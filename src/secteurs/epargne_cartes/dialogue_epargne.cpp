@@ -1,5 +1,6 @@
 #include "secteurs/epargne_cartes/dialogue_epargne.h"
 #include "ui/bouton.h"
+#include "ui/clavier.h"
 #include "ui/disposition.h"
 #include "ui/libelle.h"
 
@@ -10,6 +11,13 @@
 #include <QVBoxLayout>
 
 namespace dialogueEpargne {
+void pied(QDialog* d, QVBoxLayout* colonne, QPushButton* bouton) {
+  colonne->addSpacing(8);
+  colonne->addWidget(bouton);
+  colonne->addStretch(1);
+  clavier::actionPrincipale(d, bouton);
+}
+
 QDialog* creer(QWidget* parent, const QString& nom, const QString& titre, QVBoxLayout** colonne) {
   auto* d = new QDialog(parent);
   d->setObjectName(nom);

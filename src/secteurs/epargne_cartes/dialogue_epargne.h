@@ -3,6 +3,7 @@
 #include <QString>
 
 class QDialog;
+class QPushButton;
 class QVBoxLayout;
 class QWidget;
 
@@ -14,6 +15,8 @@ QDialog* creer(QWidget* parent, const QString& nom, const QString& titre, QVBoxL
 // accepts it.
 void boutons(QDialog* d, QVBoxLayout* colonne, const QString& nomAnnuler, const QString& action,
              const QString& nomAction, const char* role);
+// A sheet's main button at the foot of its column, also its Enter key.
+void pied(QDialog* d, QVBoxLayout* colonne, QPushButton* bouton);
 // "Supprimer" asked with `texte` (broken over lines when `coupe`).
 QDialog* suppression(QWidget* parent, const QString& nom, const QString& titre, const QString& texte,
                      bool coupe);

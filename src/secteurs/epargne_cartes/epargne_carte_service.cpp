@@ -9,6 +9,7 @@
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
@@ -175,9 +176,7 @@ QString EpargneCarteService::genIu() {
   return QString::number(micro) + queueIu();
 }
 
-QString EpargneCarteService::nowSys() {
-  return horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
+QString EpargneCarteService::nowSys() { return horloge::maintenant().toString(formatsDate::kMomentStocke); }
 
 ContexteEpargne EpargneCarteService::contexte() const {
   return ContexteEpargne{_idm, _idSuc, EpargnePermissions::filtreMembres().value_or(QString()),

@@ -5,7 +5,7 @@
 
 namespace epargneCarteSql {
 namespace {
-QString tableES(const char* t) { return QString::fromLatin1(t); }
+QString nomTable(const char* t) { return QString::fromLatin1(t); }
 
 // The member sub-select of a limited user: his live members of the branch.
 const QString kMembresDuUser = QStringLiteral(
@@ -20,14 +20,14 @@ qint64 entier(const Rows& r) { return r.isEmpty() ? 0 : r.first().first().toLong
 Rows periode(Executor& ex, const char* table, const ContexteEpargne& c, const QString& debut,
              const QString& fin) {
   return ex.rawQuery(
-      QStringLiteral("SELECT * FROM ") + tableES(table) +
+      QStringLiteral("SELECT * FROM ") + nomTable(table) +
           QStringLiteral(" WHERE idm = ? AND id_suc = ? AND date(date_operation) BETWEEN ? AND ? "
                          "ORDER BY id"),
       {c.idm, c.idSuc, debut, fin});
 }
 
 int importerTable(Executor& ex, const QString& idm, const char* table, const Rows& lignes) {
-  const QString t = tableES(table);
+  const QString t = nomTable(table);
   int n = 0;
   for (Row ligne : lignes) {
     ligne.remove(QStringLiteral("id"));
@@ -61,9 +61,9 @@ void assurerIndexEpargne(Executor& ex) {
   ex.execute(
       QStringLiteral("CREATE INDEX IF NOT EXISTS idx_oec_epargne ON operations_epargne_carte "
                      "(idm, id_suc, status, devise, operation, montant, user)"));
-  ex.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + epargneCarteSql::tableES(kIndexHistorique) +
+  ex.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + epargneCarteSql::nomTable(kIndexHistorique) +
              QStringLiteral(" ON operations_epargne_carte (") +
-             epargneCarteSql::tableES(kColonnesIndexHistorique) + QLatin1Char(')'));
+             epargneCarteSql::nomTable(kColonnesIndexHistorique) + QLatin1Char(')'));
 }
 
 Rows membres(Executor& ex, const ContexteEpargne& c, const QString& recherche) {
@@ -276,12 +276,12 @@ Row ligneFrais(const Row& depot) {
 }
 
 void ecrireDepot(Executor& ex, const Row& depot, bool premier) {
-  inserer(ex, epargneCarteSql::tableES(kOperations), depot);
-  if (premier) inserer(ex, epargneCarteSql::tableES(kOperations), ligneFrais(depot));
+  inserer(ex, epargneCarteSql::nomTable(kOperations), depot);
+  if (premier) inserer(ex, epargneCarteSql::nomTable(kOperations), ligneFrais(depot));
 }
 
 void ecrireRetrait(Executor& ex, const Row& retrait) {
-  inserer(ex, epargneCarteSql::tableES(kOperations), retrait);
+  inserer(ex, epargneCarteSql::nomTable(kOperations), retrait);
   ex.rawUpdate(QStringLiteral("UPDATE cartes_membres SET status_retrait = 'fait', etat = 'no' "
                               "WHERE iu = ? AND idm = ?"),
                {retrait.value(QStringLiteral("iu_carte")), retrait.value(QStringLiteral("idm"))});

@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/taches.h"
@@ -89,7 +90,6 @@ QString mise(const Row& carte) {
   return montants::formatMontant(nombre(carte.value(QStringLiteral("mise"))), texte(carte, "devise"));
 }
 
-const QString kFormat = QStringLiteral("yyyy-MM-dd");
 }  // namespace
 }  // namespace epargneCartesFeuilleCartesArchivees
 
@@ -123,7 +123,8 @@ std::unique_ptr<DocumentPdf> documentCarnetArchive(const carnetEpargne::Contexte
   for (const carnetEpargne::LigneCarnet& l : carnet.lignes)
     lignes.append({QString::number(l.numero), texte(l.operation, "date_operation"),
                    carnetEpargne::libelleOperation(texte(l.operation, "operation")),
-                   texte(l.operation, "nom_user"), montants::formatMontant(l.montant, devise), montants::formatMontant(l.solde, devise)});
+                   texte(l.operation, "nom_user"), montants::formatMontant(l.montant, devise),
+                   montants::formatMontant(l.solde, devise)});
   auto doc = carnetEpargne::document();
   doc->ajouterBloc(carnetEpargne::barreTitre(c, QStringLiteral("Carte archivée")));
   const QString retrait = texte(carte, "date_retrait");
@@ -234,10 +235,9 @@ void FeuilleCartesArchivees::_majEntete() {
                            : QStringLiteral("Cartes archivées (") + QString::number(_rows.size()) +
                                  QLatin1Char(')'));
   const bool periode = _du.isValid() && _au.isValid();
-  const QString t = periode
-                        ? _du.toString(epargneCartesFeuilleCartesArchivees::kFormat) + QStringLiteral(" → ") +
-                              _au.toString(epargneCartesFeuilleCartesArchivees::kFormat)
-                        : QStringLiteral("Période du retrait : toutes");
+  const QString t = periode ? _du.toString(formatsDate::kJourStocke) + QStringLiteral(" → ") +
+                                  _au.toString(formatsDate::kJourStocke)
+                            : QStringLiteral("Période du retrait : toutes");
   _boutonPeriode->setText(QStringLiteral("🗓  ") + t);
   _effacer->setVisible(periode);
   _progression->setVisible(_loading);
@@ -250,8 +250,8 @@ QCoro::Task<> FeuilleCartesArchivees::reload() {
   _majEntete();
   const bool periode = _du.isValid() && _au.isValid();
   // Named first: temporaries of a conditional inside a co_await argument are not safe here.
-  const QString du = periode ? _du.toString(epargneCartesFeuilleCartesArchivees::kFormat) : QString();
-  const QString au = periode ? _au.toString(epargneCartesFeuilleCartesArchivees::kFormat) : QString();
+  const QString du = periode ? _du.toString(formatsDate::kJourStocke) : QString();
+  const QString au = periode ? _au.toString(formatsDate::kJourStocke) : QString();
   const QString recherche = _recherche->text().trimmed();
   try {
     Rows lignes = co_await EpargneCarteService::instance().getCartesArchivees(du, au, recherche);

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/taches.h"
@@ -54,13 +55,6 @@ QColor couleur(const QString& operation) {
   return QColor(0x002060);
 }
 }  // namespace historiqueEpargne
-
-namespace feuilleHistoriqueEpargne {
-namespace {
-const QString kFormat = QStringLiteral("yyyy-MM-dd");
-
-}  // namespace
-}  // namespace feuilleHistoriqueEpargne
 
 FeuilleHistoriqueEpargne::FeuilleHistoriqueEpargne(QWidget* ecran, Autorise autorise)
     : QDialog(ecran), _autorise(std::move(autorise)) {
@@ -129,8 +123,8 @@ FeuilleHistoriqueEpargne::FeuilleHistoriqueEpargne(QWidget* ecran, Autorise auto
 
 void FeuilleHistoriqueEpargne::_majPeriode() {
   for (QPushButton* b : _chips) b->setChecked(b->property("code").toString() == _periode);
-  _boiteDu->setText(QStringLiteral("📅  Du\n") + _du.toString(feuilleHistoriqueEpargne::kFormat));
-  _boiteAu->setText(QStringLiteral("📅  Au\n") + _au.toString(feuilleHistoriqueEpargne::kFormat));
+  _boiteDu->setText(QStringLiteral("📅  Du\n") + _du.toString(formatsDate::kJourStocke));
+  _boiteAu->setText(QStringLiteral("📅  Au\n") + _au.toString(formatsDate::kJourStocke));
 }
 
 void FeuilleHistoriqueEpargne::applyPeriode(const QString& code) {
@@ -165,8 +159,8 @@ QCoro::Task<> FeuilleHistoriqueEpargne::load() {
   const int demande = ++_demande;
   _loading = true;
   _progression->show();
-  const QString query = _query, du = _du.toString(feuilleHistoriqueEpargne::kFormat),
-                au = _au.toString(feuilleHistoriqueEpargne::kFormat);
+  const QString query = _query, du = _du.toString(formatsDate::kJourStocke),
+                au = _au.toString(formatsDate::kJourStocke);
   try {
     const Rows lignes = co_await EpargneCarteService::instance().getHistoriquePeriode(du, au, query);
     if (!self || demande != _demande) co_return;

@@ -10,6 +10,7 @@
 #include "core/devises_entreprise.h"
 #include "core/montants.h"
 #include "depenses/feuille_saisie.h"
+#include "secteurs/epargne_cartes/dialogue_epargne.h"
 #include "ui/clavier.h"
 #include "ui/disposition.h"
 
@@ -98,10 +99,7 @@ FeuilleNouvelleCarte::FeuilleNouvelleCarte(QWidget* parent, Row membre, double p
   connect(_bouton, &QPushButton::clicked, this, [this] {
     if (!_occupe) Q_EMIT enregistrer();
   });
-  col->addSpacing(8);
-  col->addWidget(_bouton);
-  col->addStretch(1);
-  clavier::actionPrincipale(this, _bouton);
+  dialogueEpargne::pied(this, col, _bouton);
   setOccupe(false);
 }
 

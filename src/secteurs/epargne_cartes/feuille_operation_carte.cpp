@@ -14,6 +14,7 @@
 #include "core/montants.h"
 #include "depenses/feuille_saisie.h"
 #include "secteurs/epargne_cartes/carnet_epargne.h"
+#include "secteurs/epargne_cartes/dialogue_epargne.h"
 #include "ui/bouton.h"
 #include "ui/clavier.h"
 #include "ui/disposition.h"
@@ -137,10 +138,7 @@ FeuilleOperationCarte::FeuilleOperationCarte(QWidget* parent, Row membre, Row ca
   connect(_bouton, &QPushButton::clicked, this, [this] {
     if (!_occupe) Q_EMIT enregistrer();
   });
-  col->addSpacing(8);
-  col->addWidget(_bouton);
-  col->addStretch(1);
-  clavier::actionPrincipale(this, _bouton);
+  dialogueEpargne::pied(this, col, _bouton);
   majAffichage();
 }
 

@@ -19,6 +19,7 @@
 #include "core/en_texte.h"
 #include "core/entete_entreprise.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -169,7 +170,7 @@ QByteArray ImprimerCarteEpargne::_createPdfA4(const QVariantMap& d, const Entete
   doc.ajouter<FiletPdf>(2, imprimerCarteEpargne::kBleu, false, 0);
   doc.ajouter<EspacePdf>(8);
   doc.ajouterBloc(imprimerCarteEpargne::texteBloc(
-      QStringLiteral("Date d'édition : ") + edition.toString(QStringLiteral("dd/MM/yyyy HH:mm")),
+      QStringLiteral("Date d'édition : ") + edition.toString(formatsDate::kMoment),
       imprimerCarteEpargne::style(11)));
   doc.ajouterBloc(
       imprimerCarteEpargne::texteBloc(QStringLiteral("Agent : ") + e.agent, imprimerCarteEpargne::style(11)));

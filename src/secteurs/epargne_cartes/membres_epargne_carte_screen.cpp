@@ -23,6 +23,7 @@
 #include "core/en_texte.h"
 #include "core/entete_entreprise.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -119,19 +120,18 @@ void occuperFeuille(QDialog* d, bool oui) {
   bouton->setText(oui ? QStringLiteral("Veuillez patienter...") : QStringLiteral("💾  Enregistrer"));
 }
 }  // namespace
-}  // namespace membresEpargneCarteScreen
 
 namespace {
-using PeriodeMEC = std::shared_ptr<std::pair<QDate, QDate>>;
+using Periode = std::shared_ptr<std::pair<QDate, QDate>>;
 }  // namespace
 
-namespace membresEpargneCarteScreen {
 namespace {
 void montrerDate(QPushButton* b, const QDate& d) {
-  b->setText(d.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("   📅"));
+  b->setText(d.toString(formatsDate::kJourStocke) + QStringLiteral("   📅"));
 }
 
-QCoro::Task<> choisirDate(QPointer<QPushButton> bouton, PeriodeMEC dates, bool premier, QString titre) {
+QCoro::Task<> choisirDate(QPointer<QPushButton> bouton, membresEpargneCarteScreen::Periode dates,
+                          bool premier, QString titre) {
   QDate& date = premier ? dates->first : dates->second;
   const auto choisie = co_await dialogueDate::choisir(bouton ? bouton->window() : nullptr, titre, date,
                                                       QDate(2020, 1, 1), QDate(2100, 1, 1));
@@ -141,7 +141,7 @@ QCoro::Task<> choisirDate(QPointer<QPushButton> bouton, PeriodeMEC dates, bool p
 }
 
 // The period dialog: "Du" and "Au" rows over the shared dates, "Annuler" and "Valider".
-QDialog* dialoguePeriode(QWidget* parent, const PeriodeMEC& dates) {
+QDialog* dialoguePeriode(QWidget* parent, const membresEpargneCarteScreen::Periode& dates) {
   QVBoxLayout* l = nullptr;
   QDialog* d =
       dialogueEpargne::creer(parent, QStringLiteral("dialoguePeriode"), QStringLiteral("Période"), &l);
@@ -615,7 +615,7 @@ QDialog* MembresEpargneCarteScreen::_showSyncMenu() {
 QCoro::Task<std::optional<std::pair<QDate, QDate>>> MembresEpargneCarteScreen::_pickPeriode() {
   QPointer<MembresEpargneCarteScreen> self(this);
   const QDateTime maintenant = horloge::maintenant();
-  const PeriodeMEC dates =
+  const membresEpargneCarteScreen::Periode dates =
       std::make_shared<std::pair<QDate, QDate>>(maintenant.addSecs(-2592000).date(), maintenant.date());
   const int r = co_await dialogueDate::attendre(membresEpargneCarteScreen::dialoguePeriode(this, dates));
   if (!self || r != QDialog::Accepted) co_return std::nullopt;
@@ -647,8 +647,8 @@ QCoro::Task<> MembresEpargneCarteScreen::_runSync(bool exporter) {
   QPointer<MembresEpargneCarteScreen> self(this);
   const auto periode = co_await _pickPeriode();
   if (!self || !periode) co_return;
-  const QString debut = periode->first.toString(QStringLiteral("yyyy-MM-dd"));
-  const QString fin = periode->second.toString(QStringLiteral("yyyy-MM-dd"));
+  const QString debut = periode->first.toString(formatsDate::kJourStocke);
+  const QString fin = periode->second.toString(formatsDate::kJourStocke);
   _showLoader();
   try {
     EpargneCarteService& s = EpargneCarteService::instance();
@@ -745,7 +745,7 @@ QCoro::Task<> MembresEpargneCarteScreen::_enregistrerCarte(QPointer<FeuilleNouve
   }
   feuille->setOccupe(true);
   const QDateTime moment = horloge::maintenant();
-  const QString date = moment.toString(QStringLiteral("yyyy-MM-dd"));
+  const QString date = moment.toString(formatsDate::kJourStocke);
   const Row membre = feuille->membre();
   const Row carte{{QStringLiteral("iu_membre"), enTexte::champ(membre, "iu")},
                   {QStringLiteral("date_operation"), date},
@@ -810,7 +810,7 @@ QCoro::Task<> MembresEpargneCarteScreen::_showOperation(Row membre, Row carte) {
 QCoro::Task<> MembresEpargneCarteScreen::_enregistrerOperation(QPointer<FeuilleOperationCarte> feuille) {
   QPointer<MembresEpargneCarteScreen> self(this);
   if (!feuille || feuille->occupe()) co_return;
-  const QString date = horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd"));
+  const QString date = horloge::maintenant().toString(formatsDate::kJourStocke);
   const Row membre = feuille->membre(), carte = feuille->carte();
   const QString iuCarte = enTexte::champ(carte, "iu"), iuMembre = enTexte::champ(membre, "iu");
   const QString devise = feuille->devise(), nom = _nomComplet(membre);
@@ -896,7 +896,7 @@ QVariantMap MembresEpargneCarteScreen::donneesRecu(const QString& type, const QS
           {QStringLiteral("nombre_case"), cases},
           {QStringLiteral("solde"), solde},
           {QStringLiteral("user"), user},
-          {QStringLiteral("iu"), moment.toString(QStringLiteral("yyyyMMddHHmmss"))}};
+          {QStringLiteral("iu"), moment.toString(formatsDate::kHorodatage)}};
 }
 
 void MembresEpargneCarteScreen::_printRecu(const QString& type, const QString& titre, const Row& membre,
@@ -998,8 +998,8 @@ QCoro::Task<> MembresEpargneCarteScreen::_produireRapport(Rapport genre, QString
   QPointer<MembresEpargneCarteScreen> self(this);
   const auto periode = co_await _pickPeriode();
   if (!self || !periode) co_return;
-  const QString du = periode->first.toString(QStringLiteral("yyyy-MM-dd"));
-  const QString au = periode->second.toString(QStringLiteral("yyyy-MM-dd"));
+  const QString du = periode->first.toString(formatsDate::kJourStocke);
+  const QString au = periode->second.toString(formatsDate::kJourStocke);
   _showLoader();
   try {
     EpargneCarteService& s = EpargneCarteService::instance();

@@ -11,7 +11,7 @@ namespace {
 using carnetEpargne::nombre;
 using carnetEpargne::texte;
 
-double valeurRE(const Row& r, const char* cle) { return nombre(r.value(QLatin1String(cle))); }
+double valeur(const Row& r, const char* cle) { return nombre(r.value(QLatin1String(cle))); }
 
 // The index of `devise` in `liste`, appended when first met.
 template <typename T>
@@ -35,7 +35,7 @@ QList<QPair<QString, double>> totauxParDevise(const Rows& operations) {
       t.append({devise, 0});
       it = t.end() - 1;
     }
-    it->second += valeurRE(r, "montant");
+    it->second += valeur(r, "montant");
   }
   return t;
 }
@@ -45,7 +45,7 @@ QList<Situation> situation(const Rows& operations) {
   for (const Row& r : operations) {
     Situation& e = entree(s, texte(r, "devise"));
     const QString op = texte(r, "operation");
-    const double m = valeurRE(r, "montant");
+    const double m = valeur(r, "montant");
     if (op == QLatin1String("depot"))
       e.depots += m;
     else if (op == QLatin1String("retrait"))
@@ -61,9 +61,9 @@ QList<Profit> profit(const Rows& operations, const Rows& depenses) {
   for (const Row& r : operations) {
     const QString op = texte(r, "operation");
     if (op == QLatin1String("frais") || op == QLatin1String("carte"))
-      entree(p, texte(r, "devise")).entrees += valeurRE(r, "montant");
+      entree(p, texte(r, "devise")).entrees += valeur(r, "montant");
   }
-  for (const Row& d : depenses) entree(p, texte(d, "devise")).sorties += valeurRE(d, "total");
+  for (const Row& d : depenses) entree(p, texte(d, "devise")).sorties += valeur(d, "total");
   return p;
 }
 
@@ -83,7 +83,7 @@ rapportPdf::Paires statistiquesAgent(const Rows& operations) {
   for (const Row& r : operations) {
     ParDevise& d = entree(devises, texte(r, "devise"));
     const QString op = texte(r, "operation");
-    const double m = valeurRE(r, "montant");
+    const double m = valeur(r, "montant");
     auto it = std::find_if(d.codes.begin(), d.codes.end(), [&](const auto& p) { return p.first == op; });
     if (it == d.codes.end())
       d.codes.append({op, m});
@@ -93,12 +93,13 @@ rapportPdf::Paires statistiquesAgent(const Rows& operations) {
       d.cartes += m;
       ++vendues;
     }
-    d.mises += valeurRE(r, "mise");
+    d.mises += valeur(r, "mise");
   }
   rapportPdf::Paires lignes;
   for (const ParDevise& d : devises) {
     const QString suffixe = QStringLiteral(" (") + d.devise + QLatin1Char(')');
-    for (const auto& [code, somme] : d.codes) lignes.append({code + suffixe, montants::formatMontant(somme, d.devise)});
+    for (const auto& [code, somme] : d.codes)
+      lignes.append({code + suffixe, montants::formatMontant(somme, d.devise)});
     lignes.append({QStringLiteral("Total épargne") + suffixe,
                    montants::formatMontant(d.code("depot") - d.code("retrait") - d.code("frais"), d.devise)});
     lignes.append({QStringLiteral("Valeur cartes") + suffixe, montants::formatMontant(d.cartes, d.devise)});
@@ -117,7 +118,7 @@ std::unique_ptr<DocumentPdf> documentOperations(const carnetEpargne::ContextePdf
   int n = 1;
   for (const Row& r : operations)
     lignes.append({QString::number(n++), texte(r, "date_operation"), texte(r, "membre"), texte(r, "numero"),
-                   montants::formatMontant(valeurRE(r, "montant"), texte(r, "devise"))});
+                   montants::formatMontant(valeur(r, "montant"), texte(r, "devise"))});
   auto doc = carnetEpargne::document();
   doc->ajouterBloc(carnetEpargne::barreTitre(c, titre));
   doc->ajouterBloc(carnetEpargne::blocInfos(
@@ -202,8 +203,8 @@ std::unique_ptr<DocumentPdf> documentAgent(const carnetEpargne::ContextePdf& c, 
   for (const Row& r : operations) {
     const QString devise = texte(r, "devise");
     lignes.append({QString::number(n++), texte(r, "date_operation"), texte(r, "membre"), texte(r, "numero"),
-                   montants::formatMontant(valeurRE(r, "mise"), devise), texte(r, "operation"),
-                   montants::formatMontant(valeurRE(r, "montant"), devise)});
+                   montants::formatMontant(valeur(r, "mise"), devise), texte(r, "operation"),
+                   montants::formatMontant(valeur(r, "montant"), devise)});
   }
   auto doc = carnetEpargne::document();
   doc->ajouterBloc(carnetEpargne::barreTitre(c, QStringLiteral("Rapport des opérations par agent")));

@@ -63,12 +63,12 @@ QString lire(QDialog* d, const char* objet) {
 }  // namespace chambresLitsScreen
 
 // What one card shows, made at each load so that painting computes nothing.
-struct CarteCL {
+struct CarteChambre {
   QString titre, sousTitre, occupation, droite, tarif;
   bool occupee = false;
 };
 
-class ModeleCartesCL : public QAbstractListModel {
+class ModeleCartes : public QAbstractListModel {
  public:
   using QAbstractListModel::QAbstractListModel;
   int rowCount(const QModelIndex& p) const override { return p.isValid() ? 0 : int(_lignes.size()); }
@@ -79,7 +79,7 @@ class ModeleCartesCL : public QAbstractListModel {
     if (role == Qt::UserRole) return _cartes[i.row()].occupee;  // the occupancy line in green
     return {};
   }
-  void remplacer(Rows lignes, QList<CarteCL> cartes) {
+  void remplacer(Rows lignes, QList<CarteChambre> cartes) {
     beginResetModel();
     _lignes = std::move(lignes);
     _cartes = std::move(cartes);
@@ -89,7 +89,7 @@ class ModeleCartesCL : public QAbstractListModel {
   }
   const Rows& lignes() const { return _lignes; }
   Row ligne(int rang) const { return rang >= 0 && rang < _lignes.size() ? _lignes[rang] : Row(); }
-  const CarteCL& carte(int rang) const { return _cartes[rang]; }
+  const CarteChambre& carte(int rang) const { return _cartes[rang]; }
   void glisser(int rang, int dx) {
     _glisse = rang;
     _decalage = dx;
@@ -101,7 +101,7 @@ class ModeleCartesCL : public QAbstractListModel {
 
  private:
   Rows _lignes;
-  QList<CarteCL> _cartes;
+  QList<CarteChambre> _cartes;
   int _glisse = -1;
   int _decalage = 0;
 };
@@ -112,13 +112,13 @@ namespace {
 // the right; a dragged card slides over a blue (edit) or red (delete) band.
 class Delegate : public QStyledItemDelegate {
  public:
-  Delegate(ModeleCartesCL* m, QObject* parent) : QStyledItemDelegate(parent), _m(m) {}
+  Delegate(ModeleCartes* m, QObject* parent) : QStyledItemDelegate(parent), _m(m) {}
   QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
     return {300, chambresLitsScreen::kHauteur};
   }
   void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
     const auto& c = theme::couleurs();
-    const CarteCL& k = _m->carte(i.row());
+    const CarteChambre& k = _m->carte(i.row());
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const int dx = _m->glisse() == i.row() ? _m->decalage() : 0;
@@ -181,7 +181,7 @@ class Delegate : public QStyledItemDelegate {
   }
 
  private:
-  ModeleCartesCL* _m;
+  ModeleCartes* _m;
 };
 }  // namespace
 }  // namespace chambresLitsScreen
@@ -206,7 +206,7 @@ ListeCartesHopital::ListeCartesHopital(const QString& nom, const QString& indica
     _recherche = t;
     refreshClasses();
   });
-  _modele = new ModeleCartesCL(this);
+  _modele = new ModeleCartes(this);
   _vue = new QListView(this);
   _vue->setObjectName(QStringLiteral("liste") + pluriel);
   _vue->setModel(_modele);
@@ -344,7 +344,7 @@ void ChambreHopitalScreen::refreshClasses() {
     qInfo().noquote() << QStringLiteral("Erreur chargement chambres : ") + texteErreur(e);
     return;
   }
-  QList<CarteCL> cartes;
+  QList<CarteChambre> cartes;
   for (int i = 0; i < r.size(); ++i) {
     const Row& l = r[i];
     const int n = i < _occupation.size() ? _occupation[i].count : 0;
@@ -500,7 +500,7 @@ void LitScreen::refreshClasses() {
     qInfo().noquote() << QStringLiteral("Erreur chargement lits : ") + texteErreur(e);
     return;
   }
-  QList<CarteCL> cartes;
+  QList<CarteChambre> cartes;
   for (const Row& l : r)
     cartes.append({enTexte::champ(l, "code"),
                    enTexte::champ(l, "description"),

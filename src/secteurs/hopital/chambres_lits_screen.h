@@ -14,7 +14,7 @@ class QDialog;
 class QLineEdit;
 class QListView;
 class QPushButton;
-class ModeleCartesCL;
+class ModeleCartes;
 struct EnvoiHopital;
 
 // A searched list of room or bed cards: a card dragged to the right asks for its edit, to the left
@@ -42,7 +42,7 @@ class ListeCartesHopital : public QWidget {
   QDialog* dialogue(const QString& nom, const QString& titre, const QString& valider);
   QLineEdit* champ(QDialog* d, const QString& libelle, const QString& objet, const QString& valeur = {});
 
-  ModeleCartesCL* _modele = nullptr;
+  ModeleCartes* _modele = nullptr;
   QString _recherche;
   QString _table;
 

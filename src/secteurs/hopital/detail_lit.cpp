@@ -30,7 +30,7 @@ const QColor kBleu(0x15, 0x65, 0xC0);
 }  // namespace
 }  // namespace detailLit
 
-class ModeleLitsDL : public QAbstractListModel {
+class ModeleLits : public QAbstractListModel {
  public:
   using QAbstractListModel::QAbstractListModel;
   int rowCount(const QModelIndex& p) const override { return p.isValid() ? 0 : int(_l.size()); }
@@ -57,7 +57,7 @@ namespace {
 // A tile: bed sign, code in bold and the occupant's name; occupied beds on blue with white text.
 class Delegate : public QStyledItemDelegate {
  public:
-  Delegate(ModeleLitsDL* m, QObject* parent) : QStyledItemDelegate(parent), _m(m) {}
+  Delegate(ModeleLits* m, QObject* parent) : QStyledItemDelegate(parent), _m(m) {}
   QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return _m->tuile; }
   void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
     const auto& c = theme::couleurs();
@@ -98,7 +98,7 @@ class Delegate : public QStyledItemDelegate {
   }
 
  private:
-  ModeleLitsDL* _m;
+  ModeleLits* _m;
 };
 }  // namespace
 }  // namespace detailLit
@@ -122,7 +122,7 @@ DetailLit::DetailLit(QString descriptionChambre, double tarifJournalier, QString
       QStringLiteral("Rechercher"));
   connect(_recherche, &QLineEdit::textChanged, this, &DetailLit::_filterAdmissions);
 
-  _modele = new ModeleLitsDL(this);
+  _modele = new ModeleLits(this);
   _grille = new QListView(this);
   _grille->setObjectName(QStringLiteral("grilleLits"));
   _grille->setModel(_modele);

@@ -6,7 +6,7 @@
 
 class QLineEdit;
 class QListView;
-class ModeleLitsDL;
+class ModeleLits;
 
 // The beds of one room as tiles, free or with their occupant; an occupied bed opens its inpatient
 // file. Read once when it opens: coming back from the file shows what it showed before.
@@ -38,6 +38,6 @@ class DetailLit : public QWidget {
   Rows _tous;
   QLineEdit* _recherche = nullptr;
   QListView* _grille = nullptr;
-  ModeleLitsDL* _modele = nullptr;
+  ModeleLits* _modele = nullptr;
   int _colonnes = 3;
 };

@@ -11,6 +11,7 @@
 
 #include "clients/feuilles_clients.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/taches.h"
 #include "secteurs/hopital/soins_patient.h"
@@ -114,7 +115,7 @@ BoutonOccupe* annulerEtOccupe(QDialog* d, QHBoxLayout* pied, const QString& libe
 QCoro::Task<> choisirDate(QPointer<QWidget> sur, QPointer<QLineEdit> champ, QString titre) {
   const std::optional<QDate> d = co_await dialogueDate::choisir(sur, titre, horloge::maintenant().date(),
                                                                 QDate(2000, 1, 1), QDate(2101, 1, 1));
-  if (d && champ) champ->setText(d->toString(QStringLiteral("yyyy-MM-dd")));
+  if (d && champ) champ->setText(d->toString(formatsDate::kJourStocke));
 }
 
 void feuilleChoix(QWidget* ecran, const QString& nom, const QString& titre, QLineEdit* champ,

@@ -17,6 +17,7 @@
 #include "clients/feuilles_clients.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -98,7 +99,7 @@ std::optional<Rows> lire(QWidget* sur, const std::function<Rows()>& lecture, con
   return std::nullopt;
 }
 
-void choisirMedecinDP(QWidget* sur, QPointer<QLineEdit> medecin, QPointer<QLineEdit> id) {
+void choisirMedecinDans(QWidget* sur, QPointer<QLineEdit> medecin, QPointer<QLineEdit> id) {
   patientsHopital::choisirMedecin(sur, QStringLiteral("Choisissez un médécin"), QStringLiteral(" - "),
                                   [medecin, id](const QString& nom, const QString& iu) {
                                     if (medecin) medecin->setText(nom);
@@ -150,7 +151,7 @@ QCoro::Task<> choisirHeure(QPointer<QWidget> sur, QPointer<QLineEdit> champ) {
   l->addWidget(libelle::simple(d->windowTitle(), d, "titre"));
   auto* heure = new QTimeEdit(horloge::maintenant().time(), d);
   heure->setObjectName(QStringLiteral("champHeure"));
-  heure->setDisplayFormat(QStringLiteral("HH:mm"));
+  heure->setDisplayFormat(formatsDate::kHeure);
   heure->setMinimumHeight(44);
   l->addWidget(heure);
   auto* pied = new QHBoxLayout;
@@ -165,7 +166,7 @@ QCoro::Task<> choisirHeure(QPointer<QWidget> sur, QPointer<QLineEdit> champ) {
   QObject::connect(ok, &QPushButton::clicked, d, &QDialog::accept);
   QPointer<QTimeEdit> ph(heure);
   QObject::connect(d, &QDialog::accepted, d, [ph, champ] {
-    if (ph && champ) champ->setText(ph->time().toString(QStringLiteral("HH:mm")));
+    if (ph && champ) champ->setText(ph->time().toString(formatsDate::kHeure));
   });
   co_await dialogueDate::attendre(d);
 }
@@ -252,7 +253,7 @@ void FormulaireConsultation::construire(QVBoxLayout* corps, QHBoxLayout* pied) {
   new ChampChoixHopital(
       _lit, [d, chambre, lit] { choisirLit(d, chambre, lit); }, true);
   new ChampChoixHopital(
-      _medecin, [d, medecin, id] { choisirMedecinDP(d, medecin, id); }, true);
+      _medecin, [d, medecin, id] { choisirMedecinDans(d, medecin, id); }, true);
   new ChampChoixHopital(
       _date,
       [d, date] {
@@ -587,13 +588,13 @@ QCoro::Task<> rendezvous(QWidget* ecran, QString telephone, QString nom, QString
             [](QPointer<QDialog> sur, QPointer<QLineEdit> champ) -> QCoro::Task<> {
               const std::optional<QTime> t = co_await dialogueHeure::choisir(
                   sur, QStringLiteral("Heure de rendez-vous prochain"), horloge::maintenant().time());
-              if (t && champ) champ->setText(t->toString(QStringLiteral("HH:mm")));
+              if (t && champ) champ->setText(t->toString(formatsDate::kHeure));
             }(d, heure),
             QStringLiteral("Rendez-vous"));
       },
       true);
   new ChampChoixHopital(
-      medecin, [d, medecin, id] { dialoguesPatient::choisirMedecinDP(d, medecin, id); }, true);
+      medecin, [d, medecin, id] { dialoguesPatient::choisirMedecinDans(d, medecin, id); }, true);
   BoutonOccupe* confirmer =
       dialogueHopital::annulerEtOccupe(d, pied, QStringLiteral("Confirmer"), QStringLiteral("confirmer"));
   QPointer<QDialog> pd(d);

@@ -4,6 +4,7 @@
 
 #include "core/database_service.h"
 #include "core/en_texte.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -20,7 +21,7 @@ StylePdf centre(double taille, bool gras = false) {
   return StylePdf{taille, gras, false, Qt::black, AlignementPdf::centre};
 }
 
-std::optional<Row> patientDS(const QString& iu) {
+std::optional<Row> patient(const QString& iu) {
   const Rows p = DatabaseService::instance().rawQuery(
       QStringLiteral(
           "SELECT nom, prenom, date_naissance, genre, telephone, date_debut FROM patients WHERE iu = ? "
@@ -69,7 +70,7 @@ Devise devise() {
   return d;
 }
 
-SoinsSejour soinsDS(const QString& titre, const Row& p, const QDateTime& moment) {
+SoinsSejour soinsDuSejour(const QString& titre, const Row& p, const QDateTime& moment) {
   SoinsSejour s;
   s.entete = documentsSejour::enTete(titre, moment);
   s.patient = enTexte::champ(p, "nom") + QLatin1Char(' ') + enTexte::champ(p, "prenom");
@@ -90,9 +91,7 @@ const QString& patientAbsent() {
   return m;
 }
 }  // namespace
-}  // namespace documentsSejour
 
-namespace documentsSejour {
 void ouvrir(DocumentPdf& doc, const EnTeteSejour& e) {
   doc.setTitre(e.titre);
   doc.ajouter<TextePdf>(e.entreprise, centre(18, true));
@@ -111,14 +110,14 @@ void fermer(DocumentPdf& doc, const EnTeteSejour& e) {
 }
 
 EnTeteSejour enTete(const QString& titre, const QDateTime& moment) {
-  return {preference::texte(QStringLiteral("entreprise")),     titre,
-          preference::texte(QStringLiteral("adresse")),        preference::texte(QStringLiteral("telephone")),
-          moment.toString(QStringLiteral("yyyy-MM-dd H:m:s")), preference::estOui(QStringLiteral("meruva"))};
+  return {preference::texte(QStringLiteral("entreprise")), titre,
+          preference::texte(QStringLiteral("adresse")),    preference::texte(QStringLiteral("telephone")),
+          moment.toString(formatsDate::kMomentDocument),   preference::estOui(QStringLiteral("meruva"))};
 }
 
 std::optional<FactureSejour> lireFacture(const LitSejour& lit, const QDateTime& moment) {
   auto& db = DatabaseService::instance();
-  const std::optional<Row> p = patientDS(lit.idPatient);
+  const std::optional<Row> p = patient(lit.idPatient);
   if (!p) return std::nullopt;
   const std::optional<int> jours = sejourHopital::joursDepuis(enTexte::champ(*p, "date_debut"), moment);
   if (!jours) throw RefusHopital(QStringLiteral("Date de début d'hospitalisation invalide."));
@@ -152,7 +151,7 @@ std::optional<FactureSejour> lireFacture(const LitSejour& lit, const QDateTime& 
   const double hebergement = d.en(*jours * lit.tarifJournalier);
   f.soins << QStringList{
       {},
-      moment.date().toString(QStringLiteral("yyyy-MM-dd")),
+      moment.date().toString(formatsDate::kJourStocke),
       QStringLiteral("Frais d'hébergement ") + QString::number(*jours) + QStringLiteral(" jours"),
       montants::formatMontant(hebergement, d.unite)};
   const double aPayer = soins + hebergement;
@@ -171,9 +170,9 @@ std::optional<FactureSejour> lireFacture(const LitSejour& lit, const QDateTime& 
 }
 
 std::optional<SoinsSejour> lireDetail(const LitSejour& lit, const QDateTime& moment) {
-  const std::optional<Row> p = patientDS(lit.idPatient);
+  const std::optional<Row> p = patient(lit.idPatient);
   if (!p) return std::nullopt;
-  SoinsSejour s = soinsDS(kTitreDetail, *p, moment);
+  SoinsSejour s = soinsDuSejour(kTitreDetail, *p, moment);
   int n = 0;
   for (const Row& l : sejourHopital::soinsDuLit(lit.codeChambre, lit.codeLit))
     s.lignes << QStringList{QString::number(++n),
@@ -197,9 +196,9 @@ std::optional<SoinsSejour> lireOrdonnance(const LitSejour& lit, const QString& i
       {iuMedecin, sejourHopital::idm(), sejourHopital::idSuc()});
   if (m.isEmpty()) return std::nullopt;
   if (medecinTrouve) *medecinTrouve = true;
-  const std::optional<Row> p = patientDS(lit.idPatient);
+  const std::optional<Row> p = patient(lit.idPatient);
   if (!p) return std::nullopt;
-  SoinsSejour s = soinsDS(kTitreOrdonnance, *p, moment);
+  SoinsSejour s = soinsDuSejour(kTitreOrdonnance, *p, moment);
   const Row& d = m.first();
   s.medecin = enTexte::champ(d, "nom") + QLatin1Char(' ') + enTexte::champ(d, "prenom");
   s.specialisation = enTexte::champ(d, "specialisation");

@@ -5,6 +5,7 @@
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/entete_entreprise.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -93,7 +94,7 @@ std::optional<FicheConsultation> lire(const QDateTime& moment) {
   f.adresse = ent.adresse;
   f.telephone = ent.telephone;
   f.agent = ent.nom;
-  f.date = moment.toString(QStringLiteral("yyyy-MM-dd H:m:s"));
+  f.date = moment.toString(formatsDate::kMomentDocument);
   f.numero = facture;
   f.medecin = enTexte::champ(k, "medecin");
   f.pied = preference::estOui(QStringLiteral("meruva"));

@@ -26,6 +26,7 @@
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -60,9 +61,9 @@ namespace {
 constexpr int kDuree = 4000;
 constexpr int kSeuilGlisse = CarteGlissable::kSeuil;  // as on the registers' cards
 
-QRect carteHC(const QRect& cellule) { return cellule.adjusted(12, 5, -12, -5); }
+QRect rectCarte(const QRect& cellule) { return cellule.adjusted(12, 5, -12, -5); }
 QRect boutonImprimer(const QRect& cellule) {
-  const QRect c = carteHC(cellule);
+  const QRect c = rectCarte(cellule);
   return {c.right() - 12 - 30, c.top() + 8, 30, 30};
 }
 
@@ -118,7 +119,7 @@ class DelegueConsultations : public QStyledItemDelegate {
     const auto& c = theme::couleurs();
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
-    const QRect carte = historiqueConsulationsScreen::carteHC(o.rect);
+    const QRect carte = historiqueConsulationsScreen::rectCarte(o.rect);
     const int dx = _decalage(i.row());
     if (dx != 0) {
       // Under the card being swiped: what letting it go does.
@@ -184,13 +185,13 @@ QCoro::Task<> choisirDate(QPointer<QWidget> sur, QPointer<QLineEdit> champ, QStr
   const std::optional<QDate> d =
       co_await dialogueDate::choisir(sur, titre, horloge::maintenant().date(), min, max);
   if (!d || !champ) co_return;
-  champ->setText(d->toString(QStringLiteral("yyyy-MM-dd")));
+  champ->setText(d->toString(formatsDate::kJourStocke));
   if (choix) choix(*d);
 }
 
 QCoro::Task<> choisirHeure(QPointer<QWidget> sur, QPointer<QLineEdit> champ, QString titre) {
   const std::optional<QTime> t = co_await dialogueHeure::choisir(sur, titre, horloge::maintenant().time());
-  if (t && champ) champ->setText(t->toString(QStringLiteral("HH:mm")));
+  if (t && champ) champ->setText(t->toString(formatsDate::kHeure));
 }
 
 // A picked date field of the report dialogs: read-only, a calendar icon, a picker from 2020 to 3100.
@@ -260,6 +261,7 @@ QVariant ModeleConsultations::data(const QModelIndex& index, int role) const {
 // ---- screen ----
 
 HistoriqueConsulationsScreen::HistoriqueConsulationsScreen(QWidget* parent) : QWidget(parent) {
+  _getSalesCount = comptage();
   setObjectName(QStringLiteral("HistoriqueConsulationsScreen"));
   auto* racine = disposition::colonne(this, {}, 0);
 
@@ -389,21 +391,23 @@ QCoro::Task<> HistoriqueConsulationsScreen::fetchDepenses() {
   _pile->setCurrentIndex(1);
 }
 
-QCoro::Task<> HistoriqueConsulationsScreen::_getSalesCount() {
-  QPointer<HistoriqueConsulationsScreen> self(this);
-  const int generation = ++_generationTotal;
-  double total = 0;
-  try {
-    co_await DatabaseService::instance().database();
-    if (!self) co_return;
-    total = historiqueConsultations::totalDuJour(horloge::maintenant().date());
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur lors du comptage des ventes : ") + texteErreur(e);
-    co_return;
-  }
-  if (!self || generation != _generationTotal) co_return;
-  _totalJour = total;
-  _total->setText(QStringLiteral("Total : ") + montants::formatFixe(total));
+ComptageVentes HistoriqueConsulationsScreen::comptage() {
+  return {this,
+          [this]() -> QCoro::Task<std::optional<double>> {
+            QPointer<HistoriqueConsulationsScreen> self(this);
+            const int generation = ++_generationTotal;
+            co_await DatabaseService::instance().database();
+            if (!self) co_return std::nullopt;
+            const double total = historiqueConsultations::totalDuJour(horloge::maintenant().date());
+            // A later count is under way: its total is the one to show.
+            if (!self || generation != _generationTotal) co_return std::nullopt;
+            co_return total;
+          },
+          [this](double total) {
+            _totalJour = total;
+            _total->setText(QStringLiteral("Total : ") + montants::formatFixe(total));
+          },
+          QStringLiteral("Erreur lors du comptage des ventes : ")};
 }
 
 void HistoriqueConsulationsScreen::filtrer() {

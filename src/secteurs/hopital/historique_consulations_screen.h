@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <optional>
 
+#include "core/comptage_ventes.h"
 #include "core/types.h"
 
 class QDialog;
@@ -47,7 +48,9 @@ class HistoriqueConsulationsScreen : public QWidget {
   QListView* vue() const { return _vue; }
 
   QCoro::Task<> fetchDepenses();
-  QCoro::Task<> _getSalesCount();
+  // What the title shows the count of.
+  ComptageVentes comptage();
+  ComptageVentes _getSalesCount;
   QCoro::Task<> changeDepenseStatus(qint64 id);
   QDialog* showEditConsultationDialog(QWidget* ecran, const Row& ligne);
   void reimprimer(const Row& ligne);

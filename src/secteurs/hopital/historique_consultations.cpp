@@ -1,6 +1,7 @@
 #include "secteurs/hopital/historique_consultations.h"
 
 #include "core/database_service.h"
+#include "core/formats_date.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "secteurs/hopital/soins_patient.h"
@@ -19,7 +20,7 @@ double totalDuJour(const QDate& jour) {
       QStringLiteral("SELECT SUM(montant_paye) as count FROM consultations WHERE status = ? AND idm = ? AND "
                      "id_suc = ? AND date_consultation = ?"),
       {QStringLiteral("0"), preference::texte(QStringLiteral("idm")),
-       preference::texte(QStringLiteral("idsuc")), jour.toString(QStringLiteral("yyyy-MM-dd"))});
+       preference::texte(QStringLiteral("idsuc")), jour.toString(formatsDate::kJourStocke)});
   return r.isEmpty() ? 0 : r.first().value(QStringLiteral("count")).toDouble();
 }
 

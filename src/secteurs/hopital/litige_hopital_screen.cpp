@@ -77,9 +77,9 @@ QCoro::Task<> imprimer(QPointer<QWidget> ecran, ConstructeurPdf constructeur) {
 }  // namespace litigeHopitalScreen
 
 // One card per balance, painted: badge, name with its menu, telephone, the three amounts.
-class DelegueLitigesLH : public QStyledItemDelegate {
+class DelegueLitiges : public QStyledItemDelegate {
  public:
-  DelegueLitigesLH(LitigeHopitalScreen* e, ModeleLignes* m) : QStyledItemDelegate(e), _e(e), _m(m) {}
+  DelegueLitiges(LitigeHopitalScreen* e, ModeleLignes* m) : QStyledItemDelegate(e), _e(e), _m(m) {}
 
   static QRect menu(const QRect& carte) {
     return {carte.right() - litigeHopitalScreen::kMarge - 32, carte.top() + 6, 32, 32};
@@ -172,6 +172,7 @@ class DelegueLitigesLH : public QStyledItemDelegate {
 };
 
 LitigeHopitalScreen::LitigeHopitalScreen(QWidget* parent) : QWidget(parent) {
+  _getSalesCount = comptage();
   setObjectName(QStringLiteral("LitigeHopitalScreen"));
   auto* racine = disposition::colonne(this, {}, 0);
   racine->addWidget(barreTitre(this, QStringLiteral("Litiges")));
@@ -193,7 +194,7 @@ LitigeHopitalScreen::LitigeHopitalScreen(QWidget* parent) : QWidget(parent) {
   _vide->setAlignment(Qt::AlignCenter);
   _liste = new QListView(_pile);
   _liste->setObjectName(QStringLiteral("listeLitiges"));
-  listePeinteHopital::regler(_liste, _modele, new DelegueLitigesLH(this, _modele), this);
+  listePeinteHopital::regler(_liste, _modele, new DelegueLitiges(this, _modele), this);
   connect(_liste, &QListView::customContextMenuRequested, this, [this](const QPoint& pos) {
     const QModelIndex i = _liste->indexAt(pos);
     if (QMenu* m = i.isValid() ? menuLigne(i.row()) : nullptr) m->popup(_liste->viewport()->mapToGlobal(pos));
@@ -214,7 +215,7 @@ LitigeHopitalScreen::LitigeHopitalScreen(QWidget* parent) : QWidget(parent) {
 const Rows& LitigeHopitalScreen::affiches() const { return _modele->lignes(); }
 
 QRect LitigeHopitalScreen::rectMenu(int rang) const {
-  return DelegueLitigesLH::menu(
+  return DelegueLitiges::menu(
       _liste->visualRect(_modele->index(rang, 0)).adjusted(0, 0, -1, -litigeHopitalScreen::kEcart));
 }
 
@@ -235,17 +236,25 @@ void LitigeHopitalScreen::_fetchLitiges() {
   _pile->setCurrentWidget(_tous.isEmpty() ? static_cast<QWidget*>(_vide) : _liste);
 }
 
-void LitigeHopitalScreen::_getSalesCount() {
-  auto& p = PreferencesStore::instance();
-  _devise = p.texte(QStringLiteral("devise"));
-  _role = p.texte(QStringLiteral("role"));
-  try {
-    _total = sortieHopital::totalLitiges();
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur lors du comptage des ventes : ") + texteErreur(e);
-  }
-  afficherTotal();
-  _modele->redessiner();
+ComptageVentes LitigeHopitalScreen::comptage() {
+  // Read at once, without waiting: the role it reads decides what the next click may do.
+  return {this,
+          [this]() -> QCoro::Task<std::optional<double>> {
+            auto& p = PreferencesStore::instance();
+            _devise = p.texte(QStringLiteral("devise"));
+            _role = p.texte(QStringLiteral("role"));
+            try {
+              _total = sortieHopital::totalLitiges();
+            } catch (const std::exception& e) {
+              qInfo().noquote() << QStringLiteral("Erreur lors du comptage des ventes : ") + texteErreur(e);
+            }
+            co_return _total;
+          },
+          [this](double) {
+            afficherTotal();
+            _modele->redessiner();
+          },
+          QStringLiteral("Erreur lors du comptage des ventes : ")};
 }
 
 void LitigeHopitalScreen::afficherTotal() { _totalL->setText(montants::formatMontant(_total, _devise)); }

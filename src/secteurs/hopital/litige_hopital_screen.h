@@ -3,6 +3,7 @@
 #include <qcoro/qcorotask.h>
 #include <QWidget>
 
+#include "core/comptage_ventes.h"
 #include "core/types.h"
 
 class QDialog;
@@ -29,7 +30,9 @@ class LitigeHopitalScreen : public QWidget {
 
   void _initDatabase();
   void _fetchLitiges();
-  void _getSalesCount();
+  // What the title shows the count of.
+  ComptageVentes comptage();
+  ComptageVentes _getSalesCount;
   void _filterLitiges();
   QMenu* menuLigne(int rang);
   QDialog* _openPayer(const Row& litige);
@@ -42,7 +45,7 @@ class LitigeHopitalScreen : public QWidget {
   bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
-  friend class DelegueLitigesLH;
+  friend class DelegueLitiges;
   void afficherTotal();
 
   Rows _tous;

@@ -18,6 +18,7 @@
 #include "clients/feuilles_clients.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -51,7 +52,7 @@ const QColor kBleu(0x00, 0x20, 0x60);
 }  // namespace patientsScreen
 
 // The shown rows; the dragged one carries its offset for the painter.
-class ModelePatientsPS : public QAbstractListModel {
+class ModelePatients : public QAbstractListModel {
  public:
   using QAbstractListModel::QAbstractListModel;
   int rowCount(const QModelIndex& p) const override { return p.isValid() ? 0 : int(_l.lignes.size()); }
@@ -110,7 +111,7 @@ namespace {
 // dragged card slides over a green (edit) or red (delete) band.
 class DelegatePatients : public QStyledItemDelegate {
  public:
-  explicit DelegatePatients(ModelePatientsPS* m, QObject* parent) : QStyledItemDelegate(parent), _m(m) {}
+  explicit DelegatePatients(ModelePatients* m, QObject* parent) : QStyledItemDelegate(parent), _m(m) {}
   QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
     return {300, patientsScreen::kHauteur};
   }
@@ -157,7 +158,7 @@ class DelegatePatients : public QStyledItemDelegate {
   }
 
  private:
-  ModelePatientsPS* _m;
+  ModelePatients* _m;
 };
 
 // A dialog of labelled fields in a scrolled column, "Annuler" and a green "Enregistrer" under them;
@@ -200,7 +201,7 @@ QCoro::Task<> choisirDate(QPointer<QWidget> ecran, QPointer<QLineEdit> champ) {
   const QDate aujourdhui = horloge::maintenant().date();
   const std::optional<QDate> d = co_await dialogueDate::choisir(
       ecran, QStringLiteral("Date de naissance"), aujourdhui, QDate(1900, 1, 1), QDate(2101, 1, 1));
-  if (d && champ) champ->setText(d->toString(QStringLiteral("yyyy-MM-dd")));
+  if (d && champ) champ->setText(d->toString(formatsDate::kJourStocke));
 }
 
 QCoro::Task<> envoyer(QPointer<QWidget> ecran, std::function<void(bool)> occupe) {
@@ -226,7 +227,7 @@ PatientsScreen::PatientsScreen(QWidget* parent) : QWidget(parent) {
     refreshPatients();
   });
 
-  _modele = new ModelePatientsPS(this);
+  _modele = new ModelePatients(this);
   _vue = new QListView(this);
   _vue->setObjectName(QStringLiteral("listePatients"));
   _vue->setModel(_modele);

@@ -13,7 +13,7 @@ class QLineEdit;
 class QListView;
 class QMenu;
 class QPushButton;
-class ModelePatientsPS;
+class ModelePatients;
 
 // The patient register of the medical sectors: the live patients of the firm and branch, searched
 // by name, added, edited and deleted, and each patient's menu of consultations, payment,
@@ -55,7 +55,7 @@ class PatientsScreen : public QWidget {
   bool _envoiEnCours = false;
   QLineEdit* _champRecherche = nullptr;
   QListView* _vue = nullptr;
-  ModelePatientsPS* _modele = nullptr;
+  ModelePatients* _modele = nullptr;
   Anneau* _anneau = nullptr;
   QPushButton* _ajouter = nullptr;
   listePeinteHopital::GlisseCarte _glisse;

@@ -3,6 +3,7 @@
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/entete_entreprise.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -18,9 +19,9 @@ namespace rapportsConsultations {
 namespace {
 constexpr double kMarge = 10;
 
-QString jour(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+QString jour(const QDate& d) { return d.toString(formatsDate::kJourStocke); }
 
-void enteteRC(DocumentPdf& doc, const EnteteRapportConsultations& e, const QString& titre) {
+void ecrireEntete(DocumentPdf& doc, const EnteteRapportConsultations& e, const QString& titre) {
   doc.ajouter<TextePdf>(e.entreprise, StylePdf{18, true, false, Qt::black, AlignementPdf::centre});
   // Each line of the title on its own: a line break inside a paragraph is not drawn as one.
   for (const QString& l : titre.split(QLatin1Char('\n')))
@@ -62,9 +63,7 @@ QByteArray produire(DocumentPdf& doc, int* pages) {
 }
 }  // namespace
 
-QString heureImpression(const QDateTime& moment) {
-  return moment.toString(QStringLiteral("yyyy-MM-dd H:m:s"));
-}
+QString heureImpression(const QDateTime& moment) { return moment.toString(formatsDate::kMomentDocument); }
 
 EnteteRapportConsultations entete(const QDate& debut, const QDate& fin, const QDateTime& moment) {
   EnteteRapportConsultations e;
@@ -114,8 +113,8 @@ QByteArray pdfConsultations(const EnteteRapportConsultations& e, const Rows& lig
                             int* pages) {
   DocumentPdf doc(format.avecMarge(kMarge));
   doc.setTitre(QStringLiteral("Rapport des Consultations"));
-  enteteRC(doc, e,
-           QStringLiteral("Succursale : ") + e.succursale + QStringLiteral("\nRapport des Consultations"));
+  ecrireEntete(
+      doc, e, QStringLiteral("Succursale : ") + e.succursale + QStringLiteral("\nRapport des Consultations"));
   QList<LigneTableauRapidePdf> corps;
   corps.reserve(lignes.size() + 1);
   double couts = 0, payes = 0, restes = 0;
@@ -161,9 +160,9 @@ QByteArray pdfRendezVous(const EnteteRapportConsultations& e, const Rows& lignes
                          int* pages) {
   DocumentPdf doc(format.avecMarge(kMarge));
   doc.setTitre(QStringLiteral("Rendez-vous"));
-  enteteRC(doc, e,
-           QStringLiteral("Succursale : ") + e.succursale + QStringLiteral("\nRendez-vous\nMédecin : ") +
-               e.medecin);
+  ecrireEntete(doc, e,
+               QStringLiteral("Succursale : ") + e.succursale + QStringLiteral("\nRendez-vous\nMédecin : ") +
+                   e.medecin);
   QList<LigneTableauRapidePdf> corps;
   corps.reserve(lignes.size());
   int rang = 0;

@@ -17,7 +17,7 @@ struct EnteteRapportConsultations {
 };
 
 namespace rapportsConsultations {
-// "yyyy-MM-dd H:m:s", hour, minute and second without leading zeros.
+// "yyyy-MM-dd HH:mm:ss", each part with its leading zero.
 QString heureImpression(const QDateTime& moment);
 EnteteRapportConsultations entete(const QDate& debut, const QDate& fin, const QDateTime& moment);
 

@@ -1,6 +1,7 @@
 #include "secteurs/hopital/rendez_vous.h"
 
 #include "core/database_service.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
@@ -24,8 +25,7 @@ QString prendre(const SaisieRendezVous& s) {
        {QStringLiteral("id_medecin"), s.idMedecin},
        {QStringLiteral("medecin"), s.medecin},
        {QStringLiteral("heure_prochain"), s.heure},
-       {QStringLiteral("date_consultation"),
-        horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"))},
+       {QStringLiteral("date_consultation"), horloge::maintenant().date().toString(formatsDate::kJourStocke)},
        {QStringLiteral("motif_consultation"), s.motif},
        {QStringLiteral("statut_paiement"), QStringLiteral("Pas de paiement")},
        {QStringLiteral("catego"), QStringLiteral("RDV")},

@@ -5,6 +5,7 @@
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -16,7 +17,7 @@
 
 namespace sejourHopital {
 namespace {
-QString jour(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+QString jour(const QDate& d) { return d.toString(formatsDate::kJourStocke); }
 
 double somme(Executor& t, const QString& sql, const QVariantList& args) {
   const Rows r = t.rawQuery(sql, args);
@@ -41,7 +42,7 @@ QString sqlPaiements() {
       "SELECT TOTAL(pv) AS s FROM ventes WHERE id_produit = ? AND status = '0' AND idm = ? AND id_suc = ?");
 }
 
-QDate dateSH(const QString& texte) {
+QDate date(const QString& texte) {
   const QString t = texte.trimmed();
   QDate d = QDate::fromString(t.left(10), Qt::ISODate);
   return t.size() == 10 || QDateTime::fromString(t, Qt::ISODate).isValid() ? d : QDate();
@@ -81,7 +82,7 @@ const QString& echecSoin() {
   static const QString m = QStringLiteral("❌ Échec de l'insertion dans soins.");
   return m;
 }
-const QString& requisSH() {
+const QString& requis() {
   static const QString m = QStringLiteral("Tous les champs sont requis!");
   return m;
 }
@@ -90,9 +91,7 @@ const QString& patientIntrouvable() {
   return m;
 }
 }  // namespace
-}  // namespace sejourHopital
 
-namespace sejourHopital {
 QString idm() { return preference::texte(QStringLiteral("idm"), QStringLiteral("no")); }
 QString idSuc() { return preference::texte(QStringLiteral("idsuc"), QStringLiteral("no")); }
 
@@ -120,11 +119,10 @@ Rows filtrerSoins(const Rows& soins, const QString& texte) {
 QString statutSoin(const Row& soin, const QDate& aujourdhui) {
   const QString admi = enTexte::champ(soin, "date_admi");
   if (admi == QLatin1String("no")) return kEnAttente;
-  const QDate debut = dateSH(enTexte::champ(soin, "date_debut")),
-              fin = dateSH(enTexte::champ(soin, "date_fin"));
+  const QDate debut = date(enTexte::champ(soin, "date_debut")), fin = date(enTexte::champ(soin, "date_fin"));
   // A start or end that is no date cannot frame today: the line waits.
   if (debut.isValid() && fin.isValid() && aujourdhui >= debut && aujourdhui <= fin &&
-      dateSH(admi) == aujourdhui)
+      date(admi) == aujourdhui)
     return kAdministre;
   return kEnAttente;
 }
@@ -228,12 +226,12 @@ int lireEntier(const QString& texte) {
 }
 
 QString dateFin(const QString& dateDebut, int duree, const QDate& aujourdhui) {
-  const QDate debut = QDate::fromString(dateDebut.trimmed(), QStringLiteral("yyyy-MM-dd"));
+  const QDate debut = QDate::fromString(dateDebut.trimmed(), formatsDate::kJourStocke);
   return jour((debut.isValid() ? debut : aujourdhui).addDays(duree));
 }
 
 qint64 ajouterSoin(const LitSejour& lit, const SaisieSoin& s) {
-  if (s.description.isEmpty() || s.forme.isEmpty()) throw RefusHopital(requisSH());
+  if (s.description.isEmpty() || s.forme.isEmpty()) throw RefusHopital(requis());
   // A screen opened before the discharge may still offer the form: care belongs to a stay in course.
   if (DatabaseService::instance()
           .rawQuery(QStringLiteral("SELECT 1 FROM patients WHERE iu = ? AND iu_hospital = ? LIMIT 1"),
@@ -249,7 +247,7 @@ qint64 ajouterSoin(const LitSejour& lit, const SaisieSoin& s) {
 
 void modifierSoin(qint64 id, const LitSejour& lit, const SaisieSoin& s) {
   if (s.description.isEmpty() || s.dateDebut.isEmpty() || s.posologie.isEmpty() || s.dosage.isEmpty())
-    throw RefusHopital(requisSH());
+    throw RefusHopital(requis());
   const Row v = valeursSoin(lit, s, horloge::maintenant().date());
   if (DatabaseService::instance().update(QStringLiteral("soins"), v, QStringLiteral("id = ?"), {id}) < 1)
     throw RefusHopital(echecSoin());
@@ -298,7 +296,7 @@ int recalculerTotaux(Executor& t, const QString& idPatient, const QString& iuHos
 
 void administrer(const SoinAdministre& soin, const QString& iuHospital, const QString& paiement,
                  const QString& montant) {
-  if (paiement.isEmpty() || montant.isEmpty()) throw RefusHopital(requisSH());
+  if (paiement.isEmpty() || montant.isEmpty()) throw RefusHopital(requis());
   const double paye = lecteurNombre::exigerMontant<RefusHopital>(montant, kChampMontantSoin);
   const bool facture = paiement == kAjouterFacture;
   const QDateTime moment = horloge::maintenant();
@@ -339,8 +337,8 @@ Row ligneVenteHospitalisation(const QString& produit, const QString& iuHospital,
           {QStringLiteral("qte"), 1},
           {QStringLiteral("pa"), 0},
           {QStringLiteral("pv"), montant},
-          {QStringLiteral("mois"), moment.toString(QStringLiteral("MM"))},
-          {QStringLiteral("annee"), moment.toString(QStringLiteral("yyyy"))},
+          {QStringLiteral("mois"), moment.toString(formatsDate::kMois)},
+          {QStringLiteral("annee"), moment.toString(formatsDate::kAnnee)},
           {QStringLiteral("id_categorie"), QStringLiteral(" HOSPITALISATION")},
           {QStringLiteral("facture"), QStringLiteral("FS") + iu},
           {QStringLiteral("client"), client},

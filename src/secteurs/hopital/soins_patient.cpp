@@ -2,6 +2,7 @@
 
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -13,7 +14,7 @@
 
 namespace soinsPatient {
 namespace {
-QString jourSP(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+QString jourIso(const QDate& d) { return d.toString(formatsDate::kJourStocke); }
 
 // The shared sale line of a consultation payment.
 Row vente(const QString& consultation, const QString& iu, const QString& facture, double montant,
@@ -23,12 +24,12 @@ Row vente(const QString& consultation, const QString& iu, const QString& facture
           {QStringLiteral("qte"), 1},
           {QStringLiteral("pa"), 0},
           {QStringLiteral("pv"), montant},
-          {QStringLiteral("mois"), moment.toString(QStringLiteral("MM"))},
-          {QStringLiteral("annee"), moment.toString(QStringLiteral("yyyy"))},
+          {QStringLiteral("mois"), moment.toString(formatsDate::kMois)},
+          {QStringLiteral("annee"), moment.toString(formatsDate::kAnnee)},
           {QStringLiteral("id_categorie"), QStringLiteral("CONSULTATION")},
           {QStringLiteral("facture"), facture},
           {QStringLiteral("client"), client},
-          {QStringLiteral("date_operation"), jourSP(moment.date())},
+          {QStringLiteral("date_operation"), jourIso(moment.date())},
           {QStringLiteral("remise"), 0},
           {QStringLiteral("tva"), 0},
           {QStringLiteral("user"), preference::texte(QStringLiteral("nom"), QStringLiteral("no"))},
@@ -150,7 +151,7 @@ QString statutPaiement(double cout, double paye) {
 }
 
 QString entreeHistorique(const QDate& jour, const SaisieConsultation& s, double cout) {
-  return QStringLiteral("✦ Date : ") + jourSP(jour) + QStringLiteral(" ● Motif : ") + s.motif +
+  return QStringLiteral("✦ Date : ") + jourIso(jour) + QStringLiteral(" ● Motif : ") + s.motif +
          QStringLiteral(" ● Examens : ") + s.examensCliniques + QStringLiteral(" ● Diagnostic : ") +
          s.diagnostic + QStringLiteral(" ● Traitement : ") + s.traitement +
          QStringLiteral(" ● Examens complémentaires : ") + s.examensComplementaires +
@@ -212,8 +213,8 @@ ConsultationEnregistree enregistrerConsultation(const SaisieConsultation& s) {
   const bool hospitalise = s.type == kHospitalise;
   const int jours = hospitalise ? lireJours(s.jours) : 0;
   const QDateTime moment = horloge::maintenant();
-  const QString aujourdhui = jourSP(moment.date());
-  const QString sortie = jourSP(moment.date().addDays(jours));
+  const QString aujourdhui = jourIso(moment.date());
+  const QString sortie = jourIso(moment.date().addDays(jours));
   r.iu = identifiantHopital();
   r.facture = QStringLiteral("FS") + r.iu;
   const QString idm = preference::texte(QStringLiteral("idm"), QStringLiteral("no")),
@@ -350,9 +351,9 @@ void admettre(const SaisieAdmission& s) {
   const int jours = lireJours(s.jours);
   if (s.chambre.isEmpty() || s.dateDebut.isEmpty() || s.lit.isEmpty())
     throw RefusHopital(QStringLiteral("Tous les champs sont requis!"));
-  const QDate debut = QDate::fromString(s.dateDebut, QStringLiteral("yyyy-MM-dd"));
+  const QDate debut = QDate::fromString(s.dateDebut, formatsDate::kJourStocke);
   if (!debut.isValid()) throw RefusHopital(QStringLiteral("Tous les champs sont requis!"));
-  const QString sortie = jourSP(debut.addDays(jours));
+  const QString sortie = jourIso(debut.addDays(jours));
   const QString sejour = identifiantHopital(QStringLiteral("UH"));
   DatabaseService::instance().transaction([&](Executor& t) {
     const int patient = t.update(QStringLiteral("patients"),

@@ -5,6 +5,7 @@
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -18,7 +19,7 @@
 
 namespace sortieHopital {
 namespace {
-QString jourSO(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+QString jourIso(const QDate& d) { return d.toString(formatsDate::kJourStocke); }
 
 double sommePayee(Executor& t, const QString& iuHospital) {
   const Rows r = t.rawQuery(
@@ -29,9 +30,7 @@ double sommePayee(Executor& t, const QString& iuHospital) {
 }
 
 }  // namespace
-}  // namespace sortieHopital
 
-namespace sortieHopital {
 SortieEnregistree sortir(const LitSejour& lit, const QDateTime& moment) {
   SortieEnregistree r;
   r.iu = identifiantHopital(QStringLiteral("BS"));
@@ -46,7 +45,7 @@ SortieEnregistree sortir(const LitSejour& lit, const QDateTime& moment) {
               {QStringLiteral("montant"), c.totalAPayer},
               {QStringLiteral("paye"), c.totalPaye},
               {QStringLiteral("patient"), lit.nomPatient},
-              {QStringLiteral("date_sortie"), jourSO(moment.date())},
+              {QStringLiteral("date_sortie"), jourIso(moment.date())},
               {QStringLiteral("telephone"), c.telephonePatient},
               {QStringLiteral("idpatient"), lit.idPatient},
               {QStringLiteral("nbrejours"), c.nbreJours},
@@ -278,7 +277,7 @@ Rows soinsAAdministrer(const QDate& jour) {
       QStringLiteral(
           "SELECT * FROM soins WHERE idm=? AND id_suc=? AND date_fin>=? AND IFNULL(status, '') <> '1' "
           "AND IFNULL(etat, '') <> 'archive' ORDER BY codechambre ASC"),
-      {preference::texte(QStringLiteral("idm")), preference::texte(QStringLiteral("idsuc")), jourSO(jour)});
+      {preference::texte(QStringLiteral("idm")), preference::texte(QStringLiteral("idsuc")), jourIso(jour)});
 }
 
 QByteArray pdfListeSoins(const Rows& soins, const QDateTime& moment) {
@@ -287,7 +286,7 @@ QByteArray pdfListeSoins(const Rows& soins, const QDateTime& moment) {
   doc.ajouter<TextePdf>(QStringLiteral("Liste des soins à administrer"),
                         StylePdf{16, true, false, Qt::black, AlignementPdf::centre});
   doc.ajouter<FiletPdf>();
-  doc.ajouter<TextePdf>(QStringLiteral("Date: ") + moment.toString(QStringLiteral("yyyy-MM-dd H:m:s")));
+  doc.ajouter<TextePdf>(QStringLiteral("Date: ") + moment.toString(formatsDate::kMomentDocument));
   doc.ajouter<TextePdf>(QStringLiteral("Établissement: ") + preference::texte(QStringLiteral("entreprise")));
   doc.ajouter<TextePdf>(QStringLiteral("Adresse: ") + preference::texte(QStringLiteral("adresse")));
   doc.ajouter<TextePdf>(QStringLiteral("Tél: ") + preference::texte(QStringLiteral("telephone")));

@@ -6,6 +6,7 @@
 
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/schema/etapes_23_a_25.h"
@@ -60,7 +61,7 @@ QCoro::Task<> verifierTablesPatients() {
 }  // namespace tablesHopital
 
 QString identifiantHopital(const QString& prefixe) {
-  const QString date = horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss"));
+  const QString date = horloge::maintenant().toString(formatsDate::kHorodatage);
   QString queue;
   {
     QMutexLocker verrou(&mutexIdHopital);

@@ -139,9 +139,9 @@ class VueSoins : public QListView {
 }  // namespace traitementPatient
 
 // The care lines as painted cards: no widget per line, so a long plan opens at once.
-class DelegueSoinsTP : public QStyledItemDelegate {
+class DelegueSoins : public QStyledItemDelegate {
  public:
-  DelegueSoinsTP(Traitementpatient* ecran, ModeleLignes* m) : QStyledItemDelegate(ecran), _e(ecran), _m(m) {}
+  DelegueSoins(Traitementpatient* ecran, ModeleLignes* m) : QStyledItemDelegate(ecran), _e(ecran), _m(m) {}
 
   // Delete, edit, administer, one above the other at the card's right.
   static QRect bouton(const QRect& carte, int n) {
@@ -259,7 +259,7 @@ Traitementpatient::Traitementpatient(QString codeLit, QString codeChambre, doubl
   vue->setViewportMargins(traitementPatient::kEcart, 0, traitementPatient::kEcart, 90);
   _liste = vue;
   _liste->setObjectName(QStringLiteral("listeSoins"));
-  listePeinteHopital::regler(_liste, _modele, new DelegueSoinsTP(this, _modele), this);
+  listePeinteHopital::regler(_liste, _modele, new DelegueSoins(this, _modele), this);
   connect(_liste, &QListView::customContextMenuRequested, this, [this](const QPoint& pos) {
     const QModelIndex i = _liste->indexAt(pos);
     if (!i.isValid()) return;
@@ -300,7 +300,7 @@ Traitementpatient::~Traitementpatient() = default;
 QRect Traitementpatient::rectBouton(int rang, int bouton) const {
   const QRect carte =
       _liste->visualRect(_modele->index(rang, 0)).adjusted(0, 0, -1, -traitementPatient::kEcart);
-  return DelegueSoinsTP::bouton(carte, bouton);
+  return DelegueSoins::bouton(carte, bouton);
 }
 
 const Rows& Traitementpatient::soinsAffiches() const { return _modele->lignes(); }

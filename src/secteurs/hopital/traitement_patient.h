@@ -17,7 +17,7 @@ class QMenu;
 class QPushButton;
 class QToolButton;
 class ModeleLignes;
-class ModeleSuggestionsTP;
+class ModeleSuggestions;
 struct EnvoiHopital;
 
 // The working page of one occupied bed: the occupant's care plan with today's status of each line,
@@ -73,7 +73,7 @@ class Traitementpatient : public QWidget {
   bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
-  friend class DelegueSoinsTP;
+  friend class DelegueSoins;
   void setEnCours(bool oui);
   void envoyer(std::initializer_list<const EnvoiHopital*> envois);
   void message(const QString& texte, bool erreur = false);
@@ -94,7 +94,7 @@ class Traitementpatient : public QWidget {
   QLineEdit* _recherche = nullptr;
   QListView* _liste = nullptr;
   ModeleLignes* _modele = nullptr;
-  ModeleSuggestionsTP* _suggestions = nullptr;
+  ModeleSuggestions* _suggestions = nullptr;
   QToolButton* _menu = nullptr;
   QPushButton* _ajouter = nullptr;
   QWidget* _voile = nullptr;

@@ -17,6 +17,7 @@
 
 #include "clients/feuilles_clients.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -40,7 +41,7 @@
 #include "ui/theme.h"
 
 // The catalogue rows offered under the medicine field: the name, its price under it.
-class ModeleSuggestionsTP : public QAbstractListModel {
+class ModeleSuggestions : public QAbstractListModel {
  public:
   using QAbstractListModel::QAbstractListModel;
   int rowCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : int(_l.size()); }
@@ -67,7 +68,7 @@ namespace {
 constexpr int kDuree = 4000;
 
 // Line glyphs of the pickers' buttons, in a 24 box.
-void horlogeTPD(QPainter& p, const QSizeF& t, const QColor& c) {
+void dessinerHorloge(QPainter& p, const QSizeF& t, const QColor& c) {
   p.scale(t.width() / 24, t.height() / 24);
   p.setPen(QPen(c, 1.8, Qt::SolidLine, Qt::RoundCap));
   p.drawEllipse(QPointF(12, 12), 8.5, 8.5);
@@ -148,7 +149,7 @@ QCoro::Task<> ajouterHeure(QPointer<QWidget> sur, QPointer<QPlainTextEdit> champ
   const std::optional<QTime> t =
       co_await dialogueHeure::choisir(sur, QStringLiteral("Heures"), horloge::maintenant().time());
   if (!t || !champ) co_return;
-  const QString h = t->toString(QStringLiteral("HH:mm"));
+  const QString h = t->toString(formatsDate::kHeure);
   const QString avant = champ->toPlainText();
   champ->setPlainText(avant.isEmpty() ? h : avant + QLatin1Char('\n') + h);
 }
@@ -191,7 +192,7 @@ ChampsSoin champsSoin(QWidget* p, QVBoxLayout* corps, const SaisieSoin& s, bool 
   c.heures->setTabChangesFocus(true);
   c.heures->setFixedHeight(QFontMetrics(c.heures->font()).lineSpacing() * 3 + 14);
   ligne->addWidget(c.heures, 1);
-  c.horloge = traitementPatientDialogues::boutonIcone(p, horlogeTPD, QStringLiteral("Ajouter une heure"),
+  c.horloge = traitementPatientDialogues::boutonIcone(p, dessinerHorloge, QStringLiteral("Ajouter une heure"),
                                                       QStringLiteral("ajouterHeure"));
   ligne->addWidget(c.horloge, 0, Qt::AlignTop);
   corps->addLayout(ligne);
@@ -258,7 +259,7 @@ const QList<ProduitSoin>& Traitementpatient::suggestions() const {
 }
 
 void Traitementpatient::searchClients(const QString& texte) {
-  if (!_suggestions) _suggestions = new ModeleSuggestionsTP(this);
+  if (!_suggestions) _suggestions = new ModeleSuggestions(this);
   try {
     _suggestions->remplacer(sejourHopital::rechercherProduits(texte));
   } catch (const std::exception& e) {
@@ -325,7 +326,7 @@ QDialog* Traitementpatient::_showModal() {
       dialogueHopital::cadre(this, QStringLiteral("dialogueAjoutSoin"), QStringLiteral("Ajouter Traitement"),
                              &corps, &pied, {.hauteurMin = 280});
   QWidget* p = corps->parentWidget();
-  if (!_suggestions) _suggestions = new ModeleSuggestionsTP(this);
+  if (!_suggestions) _suggestions = new ModeleSuggestions(this);
   auto* liste = new QListView(p);
   liste->setObjectName(QStringLiteral("suggestions"));
   liste->setModel(_suggestions);

@@ -9,6 +9,7 @@
 
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/montants.h"
 #include "secteurs/hotel/elements_hotel.h"
 #include "secteurs/hotel/hotel_calculs.h"
@@ -139,8 +140,7 @@ DialogueProlongation::DialogueProlongation(QWidget* ecran, Row sejour)
 
 void DialogueProlongation::maj() {
   _moins->setEnabled(_quantite >= 2);
-  _nouvelle->setText(
-      HotelService::apercuProlongation(_sejour, _quantite).toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+  _nouvelle->setText(HotelService::apercuProlongation(_sejour, _quantite).toString(formatsDate::kMoment));
   _supplement->setText(montants::formatMontant(
       _quantite * hotelCalculs::nombre(_sejour.value(QStringLiteral("prix_unitaire"))),
       actionsSejour::devise(_sejour)));

@@ -18,6 +18,7 @@
 #include "core/chemins.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "profil/logo_profil.h"
@@ -82,6 +83,7 @@ void PileChargement::erreur(const QString& texte) {
 void PileChargement::_echouer(const std::exception& e) { erreur(::texteErreur(e)); }
 void PileChargement::contenu() { setCurrentWidget(_contenu); }
 bool PileChargement::enChargement() const { return currentWidget() == _anneau; }
+bool PileChargement::montreContenu() const { return currentWidget() == _contenu; }
 QString PileChargement::texteErreur() const {
   return currentWidget() == _echec ? _texteEchec->text() : QString();
 }
@@ -383,7 +385,7 @@ void afficherPdf(QWidget* ecran, const QString& chemin) {
 QString sauvegarderQuovane(const QString& fichier, const QString& prefixe, QString& erreur) {
   const QString dossier = chemins::dossierDocuments(QStringLiteral("Quovane"));
   const QString copie = QDir(dossier).filePath(
-      prefixe + horloge::maintenant().toString(QStringLiteral("yyMMdd_HHmmss")) + QStringLiteral(".pdf"));
+      prefixe + horloge::maintenant().toString(formatsDate::kFichier) + QStringLiteral(".pdf"));
   if (dossier.isEmpty() || !QDir().mkpath(dossier)) {
     erreur = QStringLiteral("dossier impossible à créer");
     return {};

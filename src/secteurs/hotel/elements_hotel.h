@@ -45,6 +45,7 @@ class PileChargement : public QStackedWidget {
   void erreur(const QString& texte);
   void contenu();
   bool enChargement() const;
+  bool montreContenu() const;
   QString texteErreur() const;
 
  Q_SIGNALS:

@@ -17,6 +17,7 @@
 #include "core/bordereau.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -47,7 +48,7 @@ QVariantList tranches(const Row& mois) {
   return d.isArray() ? d.array().toVariantList() : QVariantList();
 }
 
-QPushButton* boutonEL(const QString& texte, const char* nom, const char* role, QWidget* parent) {
+QPushButton* boutonAction(const QString& texte, const char* nom, const char* role, QWidget* parent) {
   auto* b = bouton::simple(texte, parent, role, QString::fromLatin1(nom));
   b->setMinimumHeight(role == QLatin1String("primaire") ? 44 : 32);
   return b;
@@ -167,8 +168,8 @@ std::shared_ptr<Feuille> feuille(HotelLocataireDetailScreen* ecran) {
           "passée + versement déjà reçu, 0 si impayé.)"),
       "aideEncaissement", d, "petit");
   l->addWidget(aide);
-  f->periode = encaissementLoyer::champ(horloge::maintenant().toString(QStringLiteral("yyyy-MM")),
-                                        "champPeriode", d, false);
+  f->periode = encaissementLoyer::champ(horloge::maintenant().toString(formatsDate::kMoisCle), "champPeriode",
+                                        d, false);
   l->addWidget(elementsHotel::avecLibelle(QStringLiteral("Période (AAAA-MM) *"), f->periode, d));
   const QString du = montants::formatFr(ecran->_loyerMensuel());
   f->du = encaissementLoyer::champ(du, "champDu", d);
@@ -177,7 +178,7 @@ std::shared_ptr<Feuille> feuille(HotelLocataireDetailScreen* ecran) {
   rangee->addWidget(elementsHotel::avecLibelle(QStringLiteral("Montant dû (mois)"), f->du, d), 1);
   rangee->addWidget(elementsHotel::avecLibelle(QStringLiteral("Ce versement"), f->versement, d), 1);
   l->addLayout(rangee);
-  f->solder = boutonEL(QString(), "boutonSolderReste", "lien", d);
+  f->solder = boutonAction(QString(), "boutonSolderReste", "lien", d);
   l->addWidget(f->solder, 0, Qt::AlignRight);
 
   auto* recap = carte::cadre(d, QStringLiteral("recapEncaissement"));
@@ -216,7 +217,7 @@ std::shared_ptr<Feuille> feuille(HotelLocataireDetailScreen* ecran) {
   f->erreur->hide();
   bas->addWidget(f->erreur);
   auto* enregistrer =
-      boutonEL(QStringLiteral("Enregistrer ce versement"), "boutonEnregistrerVersement", "primaire", d);
+      boutonAction(QStringLiteral("Enregistrer ce versement"), "boutonEnregistrerVersement", "primaire", d);
   bas->addWidget(enregistrer);
 
   // The handlers hold the sheet's state weakly: the sheet owns them, the coroutine owns the state.
@@ -261,8 +262,8 @@ QDialog* feuilleRegularisation(HotelLocataireDetailScreen* ecran, double loyer,
                                           QStringLiteral("). Les mois non cochés restent dus."),
                                       "aideRegulariser", d, "discret"));
   auto* boutons = new QHBoxLayout;
-  auto* tout = boutonEL(QStringLiteral("Tout cocher"), "boutonToutCocher", "lien", d);
-  auto* decocher = boutonEL(QStringLiteral("Décocher les non enregistrés"), "boutonDecocher", "lien", d);
+  auto* tout = boutonAction(QStringLiteral("Tout cocher"), "boutonToutCocher", "lien", d);
+  auto* decocher = boutonAction(QStringLiteral("Décocher les non enregistrés"), "boutonDecocher", "lien", d);
   boutons->addWidget(tout);
   boutons->addWidget(decocher);
   boutons->addStretch();
@@ -297,7 +298,7 @@ QDialog* feuilleRegularisation(HotelLocataireDetailScreen* ecran, double loyer,
       if (!m.solde) m.cas->setChecked(false);
   });
   auto* enregistrer =
-      boutonEL(QStringLiteral("Enregistrer les mois payés"), "boutonEnregistrerMois", "primaire", d);
+      boutonAction(QStringLiteral("Enregistrer les mois payés"), "boutonEnregistrerMois", "primaire", d);
   bas->addWidget(enregistrer);
   QObject::connect(enregistrer, &QPushButton::clicked, d, &QDialog::accept);
   clavier::actionPrincipale(d, enregistrer);

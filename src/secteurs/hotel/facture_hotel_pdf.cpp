@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/en_texte.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/preference.h"
@@ -173,7 +174,7 @@ QString prefixe(bool thermique) {
 }
 
 std::unique_ptr<DocumentPdf> document(const Donnees& d, bool thermique) {
-  const QString quand = horloge::maintenant().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+  const QString quand = horloge::maintenant().toString(formatsDate::kMoment);
   const QList<Rangee> rangees = factureHotelPdf::rangees(d);
   auto doc = thermique ? ticket(d, rangees, quand) : documentA4(d, rangees, quand);
   doc->setTitre(QStringLiteral("Facture ") + enTexte::champ(d.facture, "numero"));

@@ -12,6 +12,7 @@
 
 #include "core/bordereau.h"
 #include "core/en_texte.h"
+#include "core/formats_date.h"
 #include "core/montants.h"
 #include "core/taux_change.h"
 #include "secteurs/hotel/elements_hotel.h"
@@ -160,8 +161,7 @@ std::optional<QString> FeuilleChambre::_majDuree(const QString& prefixeFin) {
   _duree->setText(QStringLiteral("Durée : ") + HotelReservationsScreen::motUnite(u));
   _quantiteTexte->setText(QString::number(_quantite));
   _moins->setEnabled(_quantite >= 2);
-  _fin->setText(prefixeFin +
-                fin.toString(horaire ? QStringLiteral("dd/MM/yyyy HH:mm") : QStringLiteral("dd/MM/yyyy")));
+  _fin->setText(prefixeFin + fin.toString(horaire ? formatsDate::kMoment : formatsDate::kJour));
   const std::optional<QString> pris = collision();
   _dispo->setText(pris ? QStringLiteral("Occupée : ") + *pris
                        : QStringLiteral("Chambre disponible sur cette période."));

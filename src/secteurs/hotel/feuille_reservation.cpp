@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/en_texte.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -54,7 +55,7 @@ FeuilleReservation::FeuilleReservation(QWidget* ecran, Rows chambres, Rows tarif
     _debut->setProperty("role", "secondaire");
     _heure = new QTimeEdit(horloge::maintenant().time(), periode);
     _heure->setObjectName(QStringLiteral("choixHeure"));
-    _heure->setDisplayFormat(QStringLiteral("HH:mm"));
+    _heure->setDisplayFormat(formatsDate::kHeure);
     rangeeDebut->addWidget(elementsHotel::texte(QStringLiteral("Début du séjour"), "libelleDebut", periode),
                            1);
     rangeeDebut->addWidget(_debut);
@@ -146,7 +147,7 @@ void FeuilleReservation::_choisirDevise() {
 }
 
 void FeuilleReservation::maj() {
-  _debut->setText(_jour.toString(QStringLiteral("dd/MM/yyyy")));
+  _debut->setText(_jour.toString(formatsDate::kJour));
   _heure->setVisible(unite() == QLatin1String("heure"));
   const std::optional<QString> pris = _majDuree(QStringLiteral("Fin prévue : "));
   const std::optional<double> montant = acompte();

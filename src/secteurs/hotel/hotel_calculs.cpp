@@ -4,6 +4,7 @@
 
 #include "core/conversion_devise.h"
 #include "core/en_texte.h"
+#include "core/formats_date.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 
@@ -81,14 +82,14 @@ std::optional<QDateTime> lireDate(const QVariant& valeur) {
 }
 
 QString ecrireDate(const QDateTime& moment) {
-  return moment.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QStringLiteral("000");
+  return moment.toString(formatsDate::kMomentIsoMs) + QStringLiteral("000");
 }
 
 QString fmtDateConso(const QVariant& valeur) {
   if (!valeur.isValid() || valeur.isNull()) return {};
   const QString t = valeur.toString();
   if (t.isEmpty() || t == QLatin1String("null")) return {};
-  if (const auto d = lireDate(valeur)) return d->toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+  if (const auto d = lireDate(valeur)) return d->toString(formatsDate::kMoment);
   return partieDate(t);
 }
 

@@ -11,6 +11,7 @@
 
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/taches.h"
 #include "secteurs/hotel/elements_hotel.h"
@@ -81,8 +82,8 @@ HotelClientsScreen::HotelClientsScreen(QWidget* parent) : QWidget(parent) {
 }
 
 void HotelClientsScreen::_majDates() {
-  _du->setText(QStringLiteral("📅  Du ") + _debut.toString(QStringLiteral("dd/MM/yy")));
-  _au->setText(QStringLiteral("📆  Au ") + _fin.toString(QStringLiteral("dd/MM/yy")));
+  _du->setText(QStringLiteral("📅  Du ") + _debut.toString(formatsDate::kJourCourt));
+  _au->setText(QStringLiteral("📆  Au ") + _fin.toString(formatsDate::kJourCourt));
 }
 
 QCoro::Task<> HotelClientsScreen::_load() {

@@ -17,6 +17,7 @@
 #include "core/devises_entreprise.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/taches.h"
@@ -219,7 +220,7 @@ QCoro::Task<> HotelConfigScreen::_choisirHeureCoupure() {
   auto* l = new QVBoxLayout(d.data());
   auto* heure = new QTimeEdit(heureInitiale(_cutoff), d);
   heure->setObjectName(QStringLiteral("heureChoisie"));
-  heure->setDisplayFormat(QStringLiteral("HH:mm"));
+  heure->setDisplayFormat(formatsDate::kHeure);
   l->addWidget(heure);
   auto* rangee = new QHBoxLayout;
   rangee->addStretch();
@@ -237,7 +238,7 @@ QCoro::Task<> HotelConfigScreen::_choisirHeureCoupure() {
   const bool accepte = co_await dialogueDate::attendreOuvert(d) == QDialog::Accepted;
   if (d) d->deleteLater();
   if (!accepte || !self) co_return;
-  _cutoff = heure->time().toString(QStringLiteral("HH:mm"));
+  _cutoff = heure->time().toString(formatsDate::kHeure);
   _champCoupure->setText(_cutoff);
 }
 

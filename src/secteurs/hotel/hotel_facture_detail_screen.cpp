@@ -53,7 +53,7 @@ QWidget* rangee(const QString& gauche, const QString& droite, const char* nom, Q
   return w;
 }
 
-QFrame* carteFD(const char* nom, QVBoxLayout** colonne) {
+QFrame* nouvelleCarte(const char* nom, QVBoxLayout** colonne) {
   auto* c = carte::cadre(nullptr, QString::fromLatin1(nom));
   auto* l = disposition::colonne(c, {14, 10, 14, 10}, 4);
   *colonne = l;
@@ -171,7 +171,7 @@ void HotelFactureDetailScreen::_afficher() {
   if (_titre) _titre->setText(QStringLiteral("Facture ") + enTexte::champ(_f, "numero"));
   const QString statut = enTexte::champ(_f, "statut");
   QVBoxLayout* c = nullptr;
-  QFrame* resume = hotelFactureDetailScreen::carteFD("carteResume", &c);
+  QFrame* resume = hotelFactureDetailScreen::nouvelleCarte("carteResume", &c);
   c->addWidget(elementsHotel::texte(enTexte::champ(_f, "client_nom"), "texteClient", resume, nullptr, true));
   c->addWidget(elementsHotel::texte(QStringLiteral("Statut : ") + statut, "texteStatut", resume, "discret"));
   for (const auto& [d, v] : _figures.totaux)
@@ -192,7 +192,7 @@ void HotelFactureDetailScreen::_afficher() {
   }
   _contenu->addWidget(resume);
 
-  QFrame* detail = hotelFactureDetailScreen::carteFD("carteDetail", &c);
+  QFrame* detail = hotelFactureDetailScreen::nouvelleCarte("carteDetail", &c);
   c->addWidget(elementsHotel::texte(QStringLiteral("Détail"), "titreDetail", detail, "sous-titre"));
   for (const Row& l : _lignes) {
     QString d = enTexte::champ(l, "devise");

@@ -17,6 +17,7 @@
 #include "auth/permissions_utilisateur.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -392,8 +393,8 @@ QCoro::Task<> HotelFacturesScreen::_factureSociete() {
   auto* au = new QPushButton(d);
   au->setObjectName(QStringLiteral("boutonAu"));
   const std::function<void()> maj = [du, au, debut, fin] {
-    du->setText(debut->toString(QStringLiteral("dd/MM/yyyy")));
-    au->setText(fin->toString(QStringLiteral("dd/MM/yyyy")));
+    du->setText(debut->toString(formatsDate::kJour));
+    au->setText(fin->toString(formatsDate::kJour));
   };
   maj();
   dates->addWidget(elementsHotel::avecLibelle(QStringLiteral("Du"), du, d), 1);

@@ -14,6 +14,7 @@
 
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/taches.h"
@@ -69,13 +70,6 @@ const QList<QPair<const char*, const char*>>& identite() {
 }
 
 QString partieDate(const QString& t) { return t.section(QLatin1Char('T'), 0, 0); }
-}  // namespace
-}  // namespace hotelFicheClientScreen
-
-namespace {}  // namespace
-
-namespace hotelFicheClientScreen {
-namespace {
 struct LigneTotal {
   QString libelle;
   QString valeur;
@@ -113,19 +107,12 @@ QList<LigneTotal> totaux(const ActiviteSejourHotel& a, const QString& devise) {
               montants::formatMontant(v, d)});
   return l;
 }
-}  // namespace
-}  // namespace hotelFicheClientScreen
 
-namespace {
 // ---- PDF blocks ---------------------------------------------------------------------------------
 
 // A piece of a block's content, measured at the block's inner width.
-using PieceFCP = std::function<TranchePdf(double largeur)>;
-}  // namespace
-
-namespace hotelFicheClientScreen {
-namespace {
-PieceFCP paragraphe(QString t, StylePdf s, double apres = 0) {
+using PiecePdf = std::function<TranchePdf(double largeur)>;
+PiecePdf paragraphe(QString t, StylePdf s, double apres = 0) {
   return [t, s, apres](double largeur) {
     const TexteMesurePdf m = mesurerTextePdf(t, s, largeur);
     TranchePdf tr;
@@ -134,7 +121,7 @@ PieceFCP paragraphe(QString t, StylePdf s, double apres = 0) {
     return tr;
   };
 }
-PieceFCP kvFCP(QString libelle, QString valeur) {
+PiecePdf pieceLibelleValeur(QString libelle, QString valeur) {
   return [libelle, valeur](double largeur) {
     const TexteMesurePdf l = mesurerTextePdf(libelle, pdfHotel::style(9, false, kGrisLibelle), 146);
     const TexteMesurePdf v = mesurerTextePdf(valeur, pdfHotel::style(9), std::max(10.0, largeur - 150));
@@ -148,12 +135,12 @@ PieceFCP kvFCP(QString libelle, QString valeur) {
   };
 }
 // Label on the left, value on the right.
-PieceFCP rangee(QString gauche, QString droite, StylePdf s, double marge) {
+PiecePdf rangee(QString gauche, QString droite, StylePdf s, double marge) {
   return [gauche, droite, s, marge](double largeur) {
     return pdfHotel::rangee(gauche, s, droite, s, largeur, 0.5, 6, marge);
   };
 }
-PieceFCP filet(QColor c, double hauteur) {
+PiecePdf filet(QColor c, double hauteur) {
   return [c, hauteur](double) {
     TranchePdf tr;
     tr.hauteur = hauteur;
@@ -171,7 +158,7 @@ PieceFCP filet(QColor c, double hauteur) {
 // over pages with its frame broken only at the page's edge. `fond` fills it (the totals box).
 class Bloc : public BlocPdf {
  public:
-  Bloc(std::vector<PieceFCP> pieces, double marge, std::optional<QColor> fond, double apres)
+  Bloc(std::vector<PiecePdf> pieces, double marge, std::optional<QColor> fond, double apres)
       : _pieces(std::move(pieces)), _marge(marge), _fond(fond), _apres(apres) {}
   DecoupePdf decouper(double largeur) const override {
     DecoupePdf d;
@@ -215,7 +202,7 @@ class Bloc : public BlocPdf {
   }
 
  private:
-  std::vector<PieceFCP> _pieces;
+  std::vector<PiecePdf> _pieces;
   double _marge;
   std::optional<QColor> _fond;
   double _apres;
@@ -229,8 +216,7 @@ class Entete : public BlocPdf {
   DecoupePdf decouper(double largeur) const override {
     const StylePdf sTitre = pdfHotel::style(12, true, Qt::black, AlignementPdf::droite);
     const StylePdf sEdite = pdfHotel::style(8, false, Qt::black, AlignementPdf::droite);
-    const QString edite =
-        QStringLiteral("Édité le ") + horloge::maintenant().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+    const QString edite = QStringLiteral("Édité le ") + horloge::maintenant().toString(formatsDate::kMoment);
     const double interieur = std::max(pdfHotel::largeurNaturelle(QStringLiteral("FICHE CLIENT"), sTitre),
                                       pdfHotel::largeurNaturelle(edite, sEdite));
     const double boite = interieur + 16;
@@ -285,7 +271,7 @@ class Entete : public BlocPdf {
 
 // ---- screen pieces ------------------------------------------------------------------------------
 
-QWidget* kvFCE(const QString& libelle, const QString& valeur, QWidget* parent) {
+QWidget* ligneLibelleValeur(const QString& libelle, const QString& valeur, QWidget* parent) {
   auto* w = surface::fond(parent, "transparent", QStringLiteral("ligneKv"));
   auto* l = disposition::ligne(w, {0, 2, 0, 2});
   auto* g = elementsHotel::texte(libelle, "libelleKv", w, "discret");
@@ -303,7 +289,7 @@ QWidget* kvFCE(const QString& libelle, const QString& valeur, QWidget* parent) {
   return w;
 }
 
-QFrame* carteFCE(const QString& titre, const QString& icone, const char* nom, QVBoxLayout** colonne) {
+QFrame* carteTitree(const QString& titre, const QString& icone, const char* nom, QVBoxLayout** colonne) {
   auto* c = carte::cadre(nullptr, QString::fromLatin1(nom));
   auto* l = disposition::colonne(c, {14, 10, 14, 12}, 2);
   auto* t = elementsHotel::texte(icone + QStringLiteral("  ") + titre, "titreCarte", c, "sous-titre");
@@ -384,56 +370,57 @@ void HotelFicheClientScreen::_afficher() {
   const QString devise = _devise();
   QVBoxLayout* c = nullptr;
   QFrame* client =
-      hotelFicheClientScreen::carteFCE(QStringLiteral("Client"), QStringLiteral("👤"), "carteClient", &c);
-  c->addWidget(
-      hotelFicheClientScreen::kvFCE(QStringLiteral("Nom"), enTexte::champ(_sejour, "client_nom"), client));
-  c->addWidget(hotelFicheClientScreen::kvFCE(
+      hotelFicheClientScreen::carteTitree(QStringLiteral("Client"), QStringLiteral("👤"), "carteClient", &c);
+  c->addWidget(hotelFicheClientScreen::ligneLibelleValeur(QStringLiteral("Nom"),
+                                                          enTexte::champ(_sejour, "client_nom"), client));
+  c->addWidget(hotelFicheClientScreen::ligneLibelleValeur(
       QStringLiteral("Type"), _estSociete() ? QStringLiteral("Société") : QStringLiteral("Particulier"),
       client));
   if (const QString t = enTexte::champ(_sejour, "client_tel"); !t.isEmpty())
-    c->addWidget(hotelFicheClientScreen::kvFCE(QStringLiteral("Téléphone"), t, client));
+    c->addWidget(hotelFicheClientScreen::ligneLibelleValeur(QStringLiteral("Téléphone"), t, client));
   if (const QString so = enTexte::champ(_sejour, "societe"); _estSociete() && !so.isEmpty())
-    c->addWidget(hotelFicheClientScreen::kvFCE(QStringLiteral("Société"), so, client));
-  for (const auto& [l, v] : _identiteLignes()) c->addWidget(hotelFicheClientScreen::kvFCE(l, v, client));
+    c->addWidget(hotelFicheClientScreen::ligneLibelleValeur(QStringLiteral("Société"), so, client));
+  for (const auto& [l, v] : _identiteLignes())
+    c->addWidget(hotelFicheClientScreen::ligneLibelleValeur(l, v, client));
   _contenu->addWidget(client);
 
-  QFrame* sejour =
-      hotelFicheClientScreen::carteFCE(QStringLiteral("Séjour"), QStringLiteral("🛏"), "carteSejour", &c);
+  QFrame* sejour = hotelFicheClientScreen::carteTitree(QStringLiteral("Séjour"), QStringLiteral("🛏"),
+                                                       "carteSejour", &c);
   const QString sortie = enTexte::champ(_sejour, "date_sortie_reelle").isEmpty()
                              ? enTexte::champ(_sejour, "date_sortie_prevue")
                              : enTexte::champ(_sejour, "date_sortie_reelle");
-  c->addWidget(hotelFicheClientScreen::kvFCE(QStringLiteral("Chambre"),
-                                             enTexte::champ(_sejour, "chambre_numero"), sejour));
-  c->addWidget(hotelFicheClientScreen::kvFCE(
+  c->addWidget(hotelFicheClientScreen::ligneLibelleValeur(QStringLiteral("Chambre"),
+                                                          enTexte::champ(_sejour, "chambre_numero"), sejour));
+  c->addWidget(hotelFicheClientScreen::ligneLibelleValeur(
       QStringLiteral("Entrée"), hotelFicheClientScreen::partieDate(enTexte::champ(_sejour, "date_entree")),
       sejour));
-  c->addWidget(hotelFicheClientScreen::kvFCE(QStringLiteral("Sortie"),
-                                             hotelFicheClientScreen::partieDate(sortie), sejour));
-  c->addWidget(hotelFicheClientScreen::kvFCE(QStringLiteral("Nombre de jours"),
-                                             QString::number(_activite.nbJours), sejour));
-  c->addWidget(hotelFicheClientScreen::kvFCE(
+  c->addWidget(hotelFicheClientScreen::ligneLibelleValeur(
+      QStringLiteral("Sortie"), hotelFicheClientScreen::partieDate(sortie), sejour));
+  c->addWidget(hotelFicheClientScreen::ligneLibelleValeur(QStringLiteral("Nombre de jours"),
+                                                          QString::number(_activite.nbJours), sejour));
+  c->addWidget(hotelFicheClientScreen::ligneLibelleValeur(
       QStringLiteral("Durée facturée"),
       montants::formatQuantiteFr(_activite.unitesFacturees) + QLatin1Char(' ') +
           (_activite.mode.isEmpty() ? enTexte::champ(_sejour, "mode_tarif") : _activite.mode),
       sejour));
-  c->addWidget(hotelFicheClientScreen::kvFCE(
+  c->addWidget(hotelFicheClientScreen::ligneLibelleValeur(
       QStringLiteral("Mode / tarif"),
       enTexte::champ(_sejour, "mode_tarif") + QStringLiteral(" · ") +
           montants::formatMontant(hotelCalculs::nombre(_sejour.value(QStringLiteral("prix_unitaire"))),
                                   devise),
       sejour));
-  c->addWidget(hotelFicheClientScreen::kvFCE(QStringLiteral("Statut"),
-                                             enTexte::champ(_sejour, "statut") == QLatin1String("cloture")
-                                                 ? QStringLiteral("Clôturé")
-                                                 : QStringLiteral("En cours"),
-                                             sejour));
+  c->addWidget(hotelFicheClientScreen::ligneLibelleValeur(
+      QStringLiteral("Statut"),
+      enTexte::champ(_sejour, "statut") == QLatin1String("cloture") ? QStringLiteral("Clôturé")
+                                                                    : QStringLiteral("En cours"),
+      sejour));
   _contenu->addWidget(sejour);
 
-  QFrame* activite = hotelFicheClientScreen::carteFCE(QStringLiteral("Activités & consommations"),
-                                                      QStringLiteral("🍽"), "carteActivite", &c);
-  c->addWidget(hotelFicheClientScreen::kvFCE(QStringLiteral("Montant chambre"),
-                                             montants::formatMontant(_activite.montantChambre, devise),
-                                             activite));
+  QFrame* activite = hotelFicheClientScreen::carteTitree(QStringLiteral("Activités & consommations"),
+                                                         QStringLiteral("🍽"), "carteActivite", &c);
+  c->addWidget(hotelFicheClientScreen::ligneLibelleValeur(
+      QStringLiteral("Montant chambre"), montants::formatMontant(_activite.montantChambre, devise),
+      activite));
   if (_activite.consommations.isEmpty())
     c->addWidget(elementsHotel::texte(QStringLiteral("Aucune consommation."), "texteAucuneConso", activite,
                                       "discret"));
@@ -462,11 +449,12 @@ void HotelFicheClientScreen::_afficher() {
   filet->setFrameShape(QFrame::HLine);
   c->addWidget(filet);
   if (_activite.consoParDevise.isEmpty())
-    c->addWidget(hotelFicheClientScreen::kvFCE(QStringLiteral("Total consommations"),
-                                               QStringLiteral("0.00 ") + devise, activite));
+    c->addWidget(hotelFicheClientScreen::ligneLibelleValeur(QStringLiteral("Total consommations"),
+                                                            montants::formatMontant(0, devise), activite));
   for (const auto& [d, v] : _activite.consoParDevise)
-    c->addWidget(hotelFicheClientScreen::kvFCE(QStringLiteral("Total consommations (") + d + QLatin1Char(')'),
-                                               montants::formatMontant(v, d), activite));
+    c->addWidget(hotelFicheClientScreen::ligneLibelleValeur(
+        QStringLiteral("Total consommations (") + d + QLatin1Char(')'), montants::formatMontant(v, d),
+        activite));
   _contenu->addWidget(activite);
 
   auto* totaux = new QFrame;
@@ -517,21 +505,23 @@ QByteArray HotelFicheClientScreen::_genererPdf() const {
   doc.ajouter<hotelFicheClientScreen::Entete>(_firme.logo, _firme.entreprise, _firme.adresse,
                                               _firme.telephone);
   doc.ajouter<EspacePdf>(12);
-  const auto bloc = [&doc](const QString& titre, std::vector<PieceFCP> lignes) {
+  const auto bloc = [&doc](const QString& titre, std::vector<hotelFicheClientScreen::PiecePdf> lignes) {
     lignes.insert(lignes.begin(),
                   hotelFicheClientScreen::paragraphe(
                       titre, pdfHotel::style(11, true, hotelFicheClientScreen::kBleuFonce), 4));
     doc.ajouter<hotelFicheClientScreen::Bloc>(std::move(lignes), 8, std::nullopt, 8);
   };
-  std::vector<PieceFCP> l;
-  l.push_back(hotelFicheClientScreen::kvFCP(QStringLiteral("Nom"), enTexte::champ(_sejour, "client_nom")));
-  l.push_back(hotelFicheClientScreen::kvFCP(
+  std::vector<hotelFicheClientScreen::PiecePdf> l;
+  l.push_back(hotelFicheClientScreen::pieceLibelleValeur(QStringLiteral("Nom"),
+                                                         enTexte::champ(_sejour, "client_nom")));
+  l.push_back(hotelFicheClientScreen::pieceLibelleValeur(
       QStringLiteral("Type"), _estSociete() ? QStringLiteral("Société") : QStringLiteral("Particulier")));
   if (const QString t = enTexte::champ(_sejour, "client_tel"); !t.isEmpty())
-    l.push_back(hotelFicheClientScreen::kvFCP(QStringLiteral("Téléphone"), t));
+    l.push_back(hotelFicheClientScreen::pieceLibelleValeur(QStringLiteral("Téléphone"), t));
   if (const QString so = enTexte::champ(_sejour, "societe"); _estSociete() && !so.isEmpty())
-    l.push_back(hotelFicheClientScreen::kvFCP(QStringLiteral("Société"), so));
-  for (const auto& [lib, v] : _identiteLignes()) l.push_back(hotelFicheClientScreen::kvFCP(lib, v));
+    l.push_back(hotelFicheClientScreen::pieceLibelleValeur(QStringLiteral("Société"), so));
+  for (const auto& [lib, v] : _identiteLignes())
+    l.push_back(hotelFicheClientScreen::pieceLibelleValeur(lib, v));
   bloc(_estSociete() ? QStringLiteral("IDENTITÉ (SOCIÉTÉ)") : QStringLiteral("IDENTITÉ (PARTICULIER)"),
        std::move(l));
 
@@ -539,28 +529,28 @@ QByteArray HotelFicheClientScreen::_genererPdf() const {
   const QString sortie = enTexte::champ(_sejour, "date_sortie_reelle").isEmpty()
                              ? enTexte::champ(_sejour, "date_sortie_prevue")
                              : enTexte::champ(_sejour, "date_sortie_reelle");
-  l.push_back(
-      hotelFicheClientScreen::kvFCP(QStringLiteral("Chambre"), enTexte::champ(_sejour, "chambre_numero")));
-  l.push_back(hotelFicheClientScreen::kvFCP(
+  l.push_back(hotelFicheClientScreen::pieceLibelleValeur(QStringLiteral("Chambre"),
+                                                         enTexte::champ(_sejour, "chambre_numero")));
+  l.push_back(hotelFicheClientScreen::pieceLibelleValeur(
       QStringLiteral("Entrée"), hotelFicheClientScreen::partieDate(enTexte::champ(_sejour, "date_entree"))));
-  l.push_back(
-      hotelFicheClientScreen::kvFCP(QStringLiteral("Sortie"), hotelFicheClientScreen::partieDate(sortie)));
-  l.push_back(
-      hotelFicheClientScreen::kvFCP(QStringLiteral("Nombre de jours"), QString::number(_activite.nbJours)));
-  l.push_back(hotelFicheClientScreen::kvFCP(
+  l.push_back(hotelFicheClientScreen::pieceLibelleValeur(QStringLiteral("Sortie"),
+                                                         hotelFicheClientScreen::partieDate(sortie)));
+  l.push_back(hotelFicheClientScreen::pieceLibelleValeur(QStringLiteral("Nombre de jours"),
+                                                         QString::number(_activite.nbJours)));
+  l.push_back(hotelFicheClientScreen::pieceLibelleValeur(
       QStringLiteral("Mode / tarif"),
       enTexte::champ(_sejour, "mode_tarif") + QStringLiteral(" · ") +
           montants::formatMontant(hotelCalculs::nombre(_sejour.value(QStringLiteral("prix_unitaire"))),
                                   devise)));
-  l.push_back(hotelFicheClientScreen::kvFCP(QStringLiteral("Statut"),
-                                            enTexte::champ(_sejour, "statut") == QLatin1String("cloture")
-                                                ? QStringLiteral("Clôturé")
-                                                : QStringLiteral("En cours")));
+  l.push_back(hotelFicheClientScreen::pieceLibelleValeur(
+      QStringLiteral("Statut"), enTexte::champ(_sejour, "statut") == QLatin1String("cloture")
+                                    ? QStringLiteral("Clôturé")
+                                    : QStringLiteral("En cours")));
   bloc(QStringLiteral("SÉJOUR"), std::move(l));
 
   l.clear();
-  l.push_back(hotelFicheClientScreen::kvFCP(QStringLiteral("Montant chambre"),
-                                            montants::formatMontant(_activite.montantChambre, devise)));
+  l.push_back(hotelFicheClientScreen::pieceLibelleValeur(
+      QStringLiteral("Montant chambre"), montants::formatMontant(_activite.montantChambre, devise)));
   if (_activite.consommations.isEmpty())
     l.push_back(hotelFicheClientScreen::paragraphe(QStringLiteral("Aucune consommation."),
                                                    pdfHotel::style(9, false, hotelFicheClientScreen::kGris)));
@@ -578,11 +568,11 @@ QByteArray HotelFicheClientScreen::_genererPdf() const {
   }
   l.push_back(hotelFicheClientScreen::filet(hotelFicheClientScreen::kGrisBord, 6));
   for (const auto& [d, v] : _activite.consoParDevise)
-    l.push_back(hotelFicheClientScreen::kvFCP(QStringLiteral("Total consommations (") + d + QLatin1Char(')'),
-                                              montants::formatMontant(v, d)));
+    l.push_back(hotelFicheClientScreen::pieceLibelleValeur(
+        QStringLiteral("Total consommations (") + d + QLatin1Char(')'), montants::formatMontant(v, d)));
   bloc(QStringLiteral("ACTIVITÉS & CONSOMMATIONS"), std::move(l));
 
-  std::vector<PieceFCP> t;
+  std::vector<hotelFicheClientScreen::PiecePdf> t;
   for (const hotelFicheClientScreen::LigneTotal& x : hotelFicheClientScreen::totaux(_activite, devise)) {
     if (x.separateur) {
       t.push_back(hotelFicheClientScreen::filet(Qt::white, 10));

@@ -62,7 +62,7 @@ QString feuilleStyle() {
       .arg(kVert.name(), kOrange.name(), rouge);
 }
 
-QFrame* carteLD(const char* nom, QVBoxLayout** colonne) {
+QFrame* nouvelleCarte(const char* nom, QVBoxLayout** colonne) {
   auto* c = carte::cadre(nullptr, QString::fromLatin1(nom));
   auto* l = disposition::colonne(c, {14, 10, 14, 10}, 4);
   *colonne = l;
@@ -74,16 +74,26 @@ int tranches(const Row& mois) {
   return d.isArray() ? int(d.array().size()) : 0;
 }
 
-// A button of the file whose action comes from another module; without one it stays disabled.
-QPushButton* actionLD(const QString& texte, const char* nom, const char* role, QWidget* parent,
-                      const HotelLocataireDetailScreen::Action& action, HotelLocataireDetailScreen* ecran) {
+using ChampAction = HotelLocataireDetailScreen::Action HotelLocataireDetailScreen::Entrees::*;
+
+// A button of the file whose action comes from another module; without one it stays disabled. The
+// action is looked up when clicked: a sheet kept over several loads calls the current one.
+QPushButton* boutonAction(const QString& texte, const char* nom, const char* role, QWidget* parent,
+                          ChampAction action, HotelLocataireDetailScreen* ecran) {
   auto* b = bouton::simple(texte, parent, role, QString::fromLatin1(nom));
   b->setMinimumHeight(44);
-  b->setEnabled(bool(action));
+  b->setEnabled(bool(entrees().*action));
   QObject::connect(b, &QPushButton::clicked, ecran, [action, ecran] {
-    if (action) action(ecran);
+    if (const HotelLocataireDetailScreen::Action& a = entrees().*action) a(ecran);
   });
   return b;
+}
+
+// Which buttons of the sheet can be pressed: part of what it shows.
+QList<bool> actionsPresentes() {
+  const HotelLocataireDetailScreen::Entrees& e = entrees();
+  return {bool(e.encaisserLoyer), bool(e.mouvementGarantie), bool(e.regulariserMois),
+          bool(e.historiqueLoyersDates)};
 }
 
 }  // namespace
@@ -152,7 +162,8 @@ QCoro::Task<> HotelLocataireDetailScreen::_load() {
   const int demande = ++_demande;
   _loading = true;
   _situation->setEnabled(false);
-  _pile->chargement();
+  // A reload keeps the sheet shown until its answer comes: the ring only while there is none.
+  if (!_pile->montreContenu()) _pile->chargement();
   const QString iu = _iu();
   try {
     const double solde = co_await _service.soldeGarantie(iu);
@@ -200,15 +211,23 @@ QCoro::Task<> HotelLocataireDetailScreen::_load() {
     } catch (const std::exception&) {
     }
     if (!self || demande != _demande) co_return;
-    _role = PreferencesStore::instance().texte(QStringLiteral("role"));
+    const QString role = PreferencesStore::instance().texte(QStringLiteral("role"));
+    const QList<bool> actions = hotelLocataireDetailScreen::actionsPresentes();
+    // The same figures as those shown: the cards stay, rebuilding them is most of a reload's time.
+    const bool memes =
+        _pile->montreContenu() && role == _role && montants::centimes(solde) == montants::centimes(_solde) &&
+        garanties == _garanties && loyers == _loyers && unite == _uniteTarif &&
+        montants::centimes(prix) == montants::centimes(_prixTarif) && actions == _actionsAffichees;
+    _role = role;
     _modes = modes.isEmpty() ? QStringList{QStringLiteral("Cash")} : modes;
     _solde = solde;
     _garanties = std::move(garanties);
     _loyers = std::move(loyers);
     _uniteTarif = unite;
     _prixTarif = prix;
+    _actionsAffichees = actions;
     _loading = false;
-    _afficher();
+    if (!memes) _afficher();
     _situation->setEnabled(bool(hotelLocataireDetailScreen::entrees().situationClientPdf));
     _pile->contenu();
   } catch (const std::exception& e) {
@@ -327,7 +346,7 @@ void HotelLocataireDetailScreen::_afficher() {
   const QString devise = _devise();
 
   QVBoxLayout* c = nullptr;
-  QFrame* fiche = hotelLocataireDetailScreen::carteLD("carteLocataire", &c);
+  QFrame* fiche = hotelLocataireDetailScreen::nouvelleCarte("carteLocataire", &c);
   const QString bien = enTexte::champ(_locataire, "bien");
   c->addWidget(elementsHotel::texte(bien.isEmpty() ? QStringLiteral("Bien non précisé") : bien, "texteBien",
                                     fiche, nullptr, true));
@@ -364,15 +383,15 @@ void HotelLocataireDetailScreen::_afficher() {
 
   auto* boutons = new QHBoxLayout;
   boutons->addWidget(
-      hotelLocataireDetailScreen::actionLD(QStringLiteral("Loyer"), "boutonLoyer", "primaire", contenu,
-                                           hotelLocataireDetailScreen::entrees().encaisserLoyer, this));
-  boutons->addWidget(hotelLocataireDetailScreen::actionLD(
+      hotelLocataireDetailScreen::boutonAction(QStringLiteral("Loyer"), "boutonLoyer", "primaire", contenu,
+                                               &HotelLocataireDetailScreen::Entrees::encaisserLoyer, this));
+  boutons->addWidget(hotelLocataireDetailScreen::boutonAction(
       QStringLiteral("Garantie"), "boutonGarantie", "secondaire", contenu,
-      hotelLocataireDetailScreen::entrees().mouvementGarantie, this));
+      &HotelLocataireDetailScreen::Entrees::mouvementGarantie, this));
   _liste->addLayout(boutons);
-  _liste->addWidget(hotelLocataireDetailScreen::actionLD(
+  _liste->addWidget(hotelLocataireDetailScreen::boutonAction(
       QStringLiteral("Régulariser (cocher les mois payés)"), "boutonRegulariser", "secondaire", contenu,
-      hotelLocataireDetailScreen::entrees().regulariserMois, this));
+      &HotelLocataireDetailScreen::Entrees::regulariserMois, this));
 
   if (!impayes.isEmpty()) {
     QLabel* titre = elementsHotel::texte(
@@ -402,9 +421,9 @@ void HotelLocataireDetailScreen::_afficher() {
   entete->addWidget(elementsHotel::texte(QStringLiteral("Historique des loyers"), "titreHistorique", contenu,
                                          nullptr, true),
                     1);
-  auto* filtrer = hotelLocataireDetailScreen::actionLD(
+  auto* filtrer = hotelLocataireDetailScreen::boutonAction(
       QStringLiteral("Filtrer / PDF"), "boutonFiltrerPdf", "discret", contenu,
-      hotelLocataireDetailScreen::entrees().historiqueLoyersDates, this);
+      &HotelLocataireDetailScreen::Entrees::historiqueLoyersDates, this);
   filtrer->setMinimumHeight(32);
   entete->addWidget(filtrer);
   _liste->addLayout(entete);

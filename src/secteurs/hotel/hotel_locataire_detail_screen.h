@@ -77,6 +77,7 @@ class HotelLocataireDetailScreen : public QWidget {
   double _prixTarif = 0;
   QString _role;
   QStringList _modes{QStringLiteral("Cash")};
+  QList<bool> _actionsAffichees;
 
   elementsHotel::PileChargement* _pile;
   QVBoxLayout* _liste;

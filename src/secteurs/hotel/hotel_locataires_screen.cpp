@@ -17,6 +17,7 @@
 
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -468,14 +469,14 @@ QDialog* HotelLocatairesScreen::_feuilleEditeur(const Row& loc, const Rows& cham
       "aideMois", d));
   QPointer<QWidget> ecran(this);
   const auto choisirMois = [mois, majBoutonMois, ecran]() -> QCoro::Task<> {
-    QDate initiale = QDate::fromString(mois->text() + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
+    QDate initiale = QDate::fromString(mois->text() + QStringLiteral("-01"), formatsDate::kJourStocke);
     if (!initiale.isValid()) initiale = horloge::maintenant().date();
     QPointer<QLineEdit> champ(mois);
     const std::optional<QDate> date = co_await dialogueDate::choisir(
         ecran, QStringLiteral("Choisir le mois de début (le jour est ignoré)"), initiale, QDate(2015, 1, 1),
         QDate(2100, 1, 1), dialogueDate::Ouverture::Annees);
     if (!date || !champ) co_return;
-    champ->setText(date->toString(QStringLiteral("yyyy-MM")));
+    champ->setText(date->toString(formatsDate::kMoisCle));
     majBoutonMois();
   };
   connect(boutonMois, &QToolButton::clicked, d, [mois, majBoutonMois, choisirMois] {

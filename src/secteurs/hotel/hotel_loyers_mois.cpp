@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/en_texte.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -51,7 +52,7 @@ QStringList moisJusquaCourant(const QString& debut) {
   const QDate dernier(aujourdhui.year(), aujourdhui.month(), 1);
   QStringList r;
   while (mois <= dernier && r.size() < hotelLoyersMois::kMoisMax) {
-    r << mois.toString(QStringLiteral("yyyy-MM"));
+    r << mois.toString(formatsDate::kMoisCle);
     mois = mois.addMonths(1);
   }
   return r;

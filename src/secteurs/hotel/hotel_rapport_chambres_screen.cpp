@@ -20,6 +20,7 @@
 
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/preference.h"
@@ -65,7 +66,7 @@ QColor couleur(const QString& s) {
 // dd/MM/yyyy HH:mm, "-" when empty, the text before "T" when it is no date.
 QString date(const QString& t) {
   if (t.isEmpty()) return QStringLiteral("-");
-  if (const auto d = hotelCalculs::lireDate(t)) return d->toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+  if (const auto d = hotelCalculs::lireDate(t)) return d->toString(formatsDate::kMoment);
   return t.section(QLatin1Char('T'), 0, 0);
 }
 QString client(const Row& e) {
@@ -104,7 +105,7 @@ class Entete : public BlocPdf {
     d.push_back(mesurerTextePdf(QStringLiteral("ETAT DES CHAMBRES"), pdfHotel::style(15, true, Qt::black, dr),
                                 moitie));
     d.push_back(mesurerTextePdf(
-        QStringLiteral("Arrete au ") + horloge::maintenant().toString(QStringLiteral("dd/MM/yyyy 'a' HH:mm")),
+        QStringLiteral("Arrete au ") + horloge::maintenant().toString(formatsDate::kMomentAAscii),
         pdfHotel::style(9, false, Qt::black, dr), moitie));
     if (!_succ.isEmpty())
       d.push_back(mesurerTextePdf(_succ, pdfHotel::style(9, false, Qt::black, dr), moitie));
@@ -562,7 +563,7 @@ QCoro::Task<> HotelRapportChambresScreen::_excel() {
   _busy = true;
   _barre->show();
   const QString nom =
-      QStringLiteral("rapport_chambres_") + horloge::maintenant().toString(QStringLiteral("yyyyMMdd_HHmm"));
+      QStringLiteral("rapport_chambres_") + horloge::maintenant().toString(formatsDate::kFichierLongMinute);
   co_await ExportExcelEcran::exporter(this, lignesExcel(), nom, QStringLiteral("Chambres"));
   if (!self) co_return;
   _busy = false;

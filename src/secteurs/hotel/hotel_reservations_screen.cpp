@@ -18,6 +18,7 @@
 #include "core/bordereau.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
@@ -41,7 +42,7 @@ const QString kTache = QStringLiteral("Réservations");
 
 QString partieDate(const QString& t) { return t.section(QLatin1Char('T'), 0, 0); }
 
-QToolButton* boutonHR(const QString& glyphe, const QString& aide, const char* nom, QWidget* parent) {
+QToolButton* boutonOutil(const QString& glyphe, const QString& aide, const char* nom, QWidget* parent) {
   auto* b = bouton::outil(glyphe, aide, parent, QString::fromLatin1(nom));
   b->setAccessibleName(aide);
   b->setAutoRaise(true);
@@ -158,7 +159,7 @@ QString HotelReservationsScreen::_periodeCourte(const QVariant& debut, const QVa
     const auto d = hotelCalculs::lireDate(v);
     if (!d) return QStringLiteral("?");
     const bool minuit = d->time().hour() == 0 && d->time().minute() == 0;
-    return d->toString(minuit ? QStringLiteral("dd/MM") : QStringLiteral("dd/MM HH:mm"));
+    return d->toString(minuit ? formatsDate::kJourMois : formatsDate::kJourMoisHeure);
   };
   return court(debut) + QStringLiteral(" → ") + court(fin);
 }
@@ -183,8 +184,8 @@ QWidget* HotelReservationsScreen::_carte(const Row& r, int) {
   textes->addWidget(elementsHotel::texte(sous, "sousTitreCarte", carte, "discret"));
 
   if (montants::centimes(acompte) > 0) {
-    auto* menu = hotelReservationsScreen::boutonHR(QStringLiteral("💵"), QStringLiteral("Acompte"),
-                                                   "menuAcompte", carte);
+    auto* menu = hotelReservationsScreen::boutonOutil(QStringLiteral("💵"), QStringLiteral("Acompte"),
+                                                      "menuAcompte", carte);
     menu->setPopupMode(QToolButton::InstantPopup);
     auto* m = new QMenu(menu);
     m->setObjectName(QStringLiteral("menuAcompteEntrees"));
@@ -198,13 +199,13 @@ QWidget* HotelReservationsScreen::_carte(const Row& r, int) {
     menu->setMenu(m);
     l->addWidget(menu);
   }
-  auto* arrivee = hotelReservationsScreen::boutonHR(QStringLiteral("🔑"), QStringLiteral("Arrivée (check-in)"),
-                                                    "boutonArrivee", carte);
+  auto* arrivee = hotelReservationsScreen::boutonOutil(
+      QStringLiteral("🔑"), QStringLiteral("Arrivée (check-in)"), "boutonArrivee", carte);
   connect(arrivee, &QToolButton::clicked, this,
           [this, r] { lancerTache(_arrivee(r), hotelReservationsScreen::kTache); });
   l->addWidget(arrivee);
-  auto* annuler = hotelReservationsScreen::boutonHR(QStringLiteral("❌"), QStringLiteral("Annuler"),
-                                                    "boutonAnnulerReservation", carte);
+  auto* annuler = hotelReservationsScreen::boutonOutil(QStringLiteral("❌"), QStringLiteral("Annuler"),
+                                                       "boutonAnnulerReservation", carte);
   connect(annuler, &QToolButton::clicked, this,
           [this, r] { lancerTache(_annuler(r), hotelReservationsScreen::kTache); });
   l->addWidget(annuler);

@@ -21,6 +21,7 @@
 #include "core/bordereau.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -582,8 +583,8 @@ void HotelSejoursScreen::_recuPaiementMulti(QWidget* ecran, const QString& chamb
   QVariantList lignes;
   for (const auto& [d, v] : montants)
     lignes << QVariant(
-        Row{{QStringLiteral("date_operation"), maintenant.date().toString(QStringLiteral("yyyy-MM-dd"))},
-            {QStringLiteral("heure_operation"), maintenant.time().toString(QStringLiteral("HH:mm"))},
+        Row{{QStringLiteral("date_operation"), maintenant.date().toString(formatsDate::kJourStocke)},
+            {QStringLiteral("heure_operation"), maintenant.time().toString(formatsDate::kHeure)},
             {QStringLiteral("montant"), v},
             {QStringLiteral("devise"), d},
             {QStringLiteral("nom_user"), QString()},

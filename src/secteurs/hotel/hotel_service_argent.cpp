@@ -6,6 +6,7 @@
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
@@ -130,8 +131,8 @@ Row HotelService::_ligneVente(const QString& client, const QString& telephone, c
         {QStringLiteral("facture"), reference},
         {QStringLiteral("client"), client},
         {QStringLiteral("tel_client"), telephone},
-        {QStringLiteral("date_operation"), maintenant.date().toString(QStringLiteral("yyyy-MM-dd"))},
-        {QStringLiteral("heure"), maintenant.time().toString(QStringLiteral("HH:mm"))},
+        {QStringLiteral("date_operation"), maintenant.date().toString(formatsDate::kJourStocke)},
+        {QStringLiteral("heure"), maintenant.time().toString(formatsDate::kHeure)},
         {QStringLiteral("user"), p.texte(QStringLiteral("nom"))},
         {QStringLiteral("id_user"), p.texte(QStringLiteral("email"))},
         {QStringLiteral("status"), QStringLiteral("0")},
@@ -216,7 +217,7 @@ Row HotelService::_ligneRemboursement(const QString& beneficiaire, const QString
   Row l{{QStringLiteral("motif"), motif},
         {QStringLiteral("categorie"), o.categorie},
         {QStringLiteral("montant"), montant},
-        {QStringLiteral("date_operation"), jour.toString(QStringLiteral("yyyy-MM-dd"))},
+        {QStringLiteral("date_operation"), jour.toString(formatsDate::kJourStocke)},
         {QStringLiteral("beneficiaire"), beneficiaire},
         {QStringLiteral("mois"), QString::number(jour.month())},
         {QStringLiteral("annee"), QString::number(jour.year())},

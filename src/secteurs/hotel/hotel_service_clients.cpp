@@ -3,6 +3,7 @@
 
 #include "core/database_service.h"
 #include "core/en_texte.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -104,9 +105,8 @@ QCoro::Task<Rows> HotelService::historiqueClients(QDateTime debut, QDateTime fin
     // its days and those that read as no date; the exact rule then applies to them.
     co_await DatabaseService::instance().database();
     tous = DatabaseService::instance().rawQuery(
-        hotelServiceClients::kSqlHistorique,
-        {_idm, _idSuc, debut.date().toString(QStringLiteral("yyyy-MM-dd")),
-         fin.date().toString(QStringLiteral("yyyy-MM-dd"))});
+        hotelServiceClients::kSqlHistorique, {_idm, _idSuc, debut.date().toString(formatsDate::kJourStocke),
+                                              fin.date().toString(formatsDate::kJourStocke)});
   }
   co_return filtrerHistorique(std::move(tous), debut, fin, recherche);
 }

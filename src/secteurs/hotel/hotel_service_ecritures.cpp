@@ -7,11 +7,9 @@
 #include "secteurs/hotel/hotel_service.h"
 #include "secteurs/hotel/tables_hotel.h"
 
-namespace {
-using ChampsDefautsHE = QList<QPair<QString, QVariant>>;
-}  // namespace
-
 namespace hotelServiceEcritures {
+using ChampsDefauts = QList<QPair<QString, QVariant>>;
+
 namespace {
 // A default takes the place of a missing value only, not of an empty text.
 QVariant valeur(const Row& source, const QString& cle, const QVariant& defaut) {
@@ -19,7 +17,7 @@ QVariant valeur(const Row& source, const QString& cle, const QVariant& defaut) {
   return v.isValid() && !v.isNull() ? v : defaut;
 }
 // Built outside the coroutine: GCC 12 cannot keep a braced list in a coroutine frame.
-ChampsDefautsHE champsChambre() {
+ChampsDefauts champsChambre() {
   return {{QStringLiteral("numero"), QString()},
           {QStringLiteral("type"), QStringLiteral("chambre")},
           {QStringLiteral("etage"), QString()},
@@ -32,7 +30,7 @@ ChampsDefautsHE champsChambre() {
 }  // namespace hotelServiceEcritures
 
 QCoro::Task<> HotelService::_enregistrer(QString table, QString prefixe, QString action,
-                                         ChampsDefautsHE champs, Row source) {
+                                         hotelServiceEcritures::ChampsDefauts champs, Row source) {
   _ensure();
   QString iu = enTexte::champ(source, "iu");
   if (iu.isEmpty()) iu = _iu(prefixe);

@@ -27,11 +27,9 @@ const QString kSqlConsosParId = QStringLiteral(
 }  // namespace
 }  // namespace hotelServiceFactures
 
-namespace {
-using ParDeviseHF = QList<QPair<QString, double>>;
-}  // namespace
-
 namespace hotelServiceFactures {
+using ParDevise = QList<QPair<QString, double>>;
+
 namespace {
 std::function<QString()>& tirage() {
   static std::function<QString()> t;
@@ -42,7 +40,7 @@ bool positif(double m) { return montants::centimes(m) > 0; }
 // A figure that cannot go below nothing: compared in cents, so 1e-13 left over is 0.
 double auMoinsZero(double m) { return positif(m) ? m : 0.0; }
 
-void ajouter(ParDeviseHF& m, const QString& devise, double montant) {
+void ajouter(ParDevise& m, const QString& devise, double montant) {
   for (auto& [d, v] : m)
     if (d == devise) {
       v += montant;
@@ -50,7 +48,7 @@ void ajouter(ParDeviseHF& m, const QString& devise, double montant) {
     }
   m.append({devise, montant});
 }
-double valeur(const ParDeviseHF& m, const QString& devise) {
+double valeur(const ParDevise& m, const QString& devise) {
   for (const auto& [d, v] : m)
     if (d == devise) return v;
   return 0;
@@ -60,14 +58,13 @@ double valeur(const ParDeviseHF& m, const QString& devise) {
 }  // namespace hotelServiceFactures
 
 // Outside the anonymous namespace: coroutine frames hold these.
-namespace facturesHotelHF {
-struct Ligne {
+namespace hotelServiceFactures {
+struct LigneFacture {
   QString libelle;
   double montant;
   QString devise;
 };
-}  // namespace facturesHotelHF
-using LigneFactureHF = facturesHotelHF::Ligne;
+}  // namespace hotelServiceFactures
 
 namespace hotelServiceFactures {
 namespace {
@@ -78,10 +75,10 @@ QString qteLibelle(double x) {
   return QString::number(x, 'f', 1);
 }
 
-QString jsonLignes(const QList<LigneFactureHF>& lignes) {
+QString jsonLignes(const QList<LigneFacture>& lignes) {
   EcrivainJson j;
   j.debutTableau();
-  for (const LigneFactureHF& l : lignes)
+  for (const LigneFacture& l : lignes)
     j.debutObjet()
         .cle(u"libelle")
         .chaine(l.libelle)
@@ -193,13 +190,13 @@ QCoro::Task<QString> HotelService::genererFactureSejour(Row s, double remise) {
   const Row config = co_await getConfig();
   const double chambre = hotelCalculs::montantChambre(s, config, horloge::maintenant());
   const Rows consos = co_await getConsommations(enTexte::champ(s, "iu"));
-  QList<LigneFactureHF> lignes{
+  QList<hotelServiceFactures::LigneFacture> lignes{
       {QStringLiteral("Chambre ") + enTexte::champ(s, "chambre_numero") + QStringLiteral(" · ") +
            hotelServiceFactures::qteLibelle(hotelServiceFactures::unites(s, config)) + QLatin1Char(' ') +
            enTexte::champOu(s, "mode_tarif", QStringLiteral("nuitee")),
        chambre, devise}};
   double k = 0;
-  ParDeviseHF reglees;
+  hotelServiceFactures::ParDevise reglees;
   for (const Row& c : consos) {
     const QString dc = enTexte::champOu(c, "devise", devise);
     const double m = lecteurNombre::champ(c, "montant");
@@ -248,8 +245,9 @@ QCoro::Task<QString> HotelService::genererFactureSejour(Row s, double remise) {
   if (hotelServiceFactures::positif(d)) lignes.append({QStringLiteral("Remise"), -d, devise});
   if (!anterieures.factures.isEmpty()) {
     bool reste = hotelServiceFactures::positif(total);
-    ParDeviseHF parDevise;
-    for (const LigneFactureHF& l : lignes) hotelServiceFactures::ajouter(parDevise, l.devise, l.montant);
+    hotelServiceFactures::ParDevise parDevise;
+    for (const hotelServiceFactures::LigneFacture& l : lignes)
+      hotelServiceFactures::ajouter(parDevise, l.devise, l.montant);
     for (const auto& [dl, v] : parDevise)
       if (dl != devise && hotelServiceFactures::positif(v)) reste = true;
     if (!reste) throw ErreurMeruva(QStringLiteral("Ce séjour est déjà entièrement facturé."));
@@ -292,8 +290,8 @@ QCoro::Task<std::optional<QString>> HotelService::genererFactureSociete(QDateTim
   const Row config = co_await getConfig();
   const QDateTime maintenant = horloge::maintenant();
   double k = 0;
-  ParDeviseHF acomptes;
-  QList<LigneFactureHF> lignes;
+  hotelServiceFactures::ParDevise acomptes;
+  QList<hotelServiceFactures::LigneFacture> lignes;
   for (const Row& s : retenus) {
     const double chambre = hotelCalculs::montantChambre(s, config, maintenant);
     const QString ds = enTexte::champOu(s, "devise", devise);
@@ -362,7 +360,7 @@ QCoro::Task<> HotelService::_insererFacture(Row f) {
 
 QList<QPair<QString, double>> HotelService::totauxFactureParDevise(const Row& f) {
   const QString devise = enTexte::champOu(f, "devise", QStringLiteral("FC"));
-  ParDeviseHF totaux;
+  hotelServiceFactures::ParDevise totaux;
   const QJsonDocument doc =
       QJsonDocument::fromJson(enTexte::champOu(f, "lignes_json", QStringLiteral("[]")).toUtf8());
   if (doc.isArray())
@@ -378,8 +376,8 @@ QList<QPair<QString, double>> HotelService::totauxFactureParDevise(const Row& f)
 
 namespace hotelServiceFactures {
 namespace {
-ParDeviseHF payes(const Rows& paiements, const QString& devise) {
-  ParDeviseHF p;
+ParDevise payes(const Rows& paiements, const QString& devise) {
+  ParDevise p;
   for (const Row& r : paiements)
     hotelServiceFactures::ajouter(p, enTexte::champOu(r, "devise", devise),
                                   lecteurNombre::champ(r, "montant"));
@@ -411,9 +409,9 @@ QCoro::Task<Rows> HotelService::sejoursAFacturer() {
       r << s;
       continue;
     }
-    ParDeviseHF ouvert;
+    hotelServiceFactures::ParDevise ouvert;
     for (const Row& f : factures) {
-      const ParDeviseHF payes =
+      const hotelServiceFactures::ParDevise payes =
           hotelServiceFactures::payes(comptes.paiements.value(enTexte::champ(f, "iu")),
                                       enTexte::champOu(f, "devise", QStringLiteral("FC")));
       for (const auto& [d, t] : totauxFactureParDevise(f))
@@ -437,8 +435,8 @@ QCoro::Task<> HotelService::encaisser(QString devise, Row f, QString mode, QStri
   if (devise.isEmpty()) devise = c;
   const QString iuFacture = enTexte::champ(f, "iu");
   const Rows paiements = co_await getPaiements(iuFacture);
-  const ParDeviseHF totaux = totauxFactureParDevise(f);
-  ParDeviseHF payes = hotelServiceFactures::payes(paiements, c);
+  const hotelServiceFactures::ParDevise totaux = totauxFactureParDevise(f);
+  hotelServiceFactures::ParDevise payes = hotelServiceFactures::payes(paiements, c);
   // An instalment settles what is due in its currency, never more: a surplus would be money the
   // invoice cannot account for.
   const double du = hotelServiceFactures::reste(hotelServiceFactures::valeur(totaux, devise),
@@ -501,8 +499,8 @@ QCoro::Task<> HotelService::encaisser(QString devise, Row f, QString mode, QStri
 
 namespace hotelServiceFactures {
 namespace {
-QList<LigneFactureHF> lignesDe(const Row& f) {
-  QList<LigneFactureHF> lignes;
+QList<LigneFacture> lignesDe(const Row& f) {
+  QList<LigneFacture> lignes;
   const QString devise = enTexte::champOu(f, "devise", QStringLiteral("FC"));
   const QJsonDocument doc =
       QJsonDocument::fromJson(enTexte::champOu(f, "lignes_json", QStringLiteral("[]")).toUtf8());
@@ -535,8 +533,8 @@ HotelService::ReglementDepartHotel HotelService::reglementDepart(const FacturesS
     Rows siens;
     for (const Row& p : fs.paiements)
       if (enTexte::champ(p, "iu_facture") == iuFacture) siens << p;
-    ParDeviseHF totaux = totauxFactureParDevise(f);
-    ParDeviseHF payes = hotelServiceFactures::payes(siens, df);
+    hotelServiceFactures::ParDevise totaux = totauxFactureParDevise(f);
+    hotelServiceFactures::ParDevise payes = hotelServiceFactures::payes(siens, df);
     Row maj{{QStringLiteral("iu"), f.value(QStringLiteral("iu"))},
             {QStringLiteral("etat"), QStringLiteral("no")}};
     // The discount is the stay's currency and only an invoice in it takes it.
@@ -548,7 +546,7 @@ HotelService::ReglementDepartHotel HotelService::reglementDepart(const FacturesS
     if (df == devise) {
       const double rem = std::min(r.remiseRestante, ouvert(devise));
       if (hotelServiceFactures::positif(rem)) {
-        QList<LigneFactureHF> lignes = hotelServiceFactures::lignesDe(f);
+        QList<hotelServiceFactures::LigneFacture> lignes = hotelServiceFactures::lignesDe(f);
         lignes.append({QStringLiteral("Remise au départ"), -rem, devise});
         maj.insert(QStringLiteral("lignes_json"), hotelServiceFactures::jsonLignes(lignes));
         maj.insert(QStringLiteral("remise"), montants::arrondi(lecteurNombre::champ(f, "remise") + rem));

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "core/en_texte.h"
+#include "core/formats_date.h"
 #include "secteurs/hotel/hotel_calculs.h"
 #include "secteurs/hotel/hotel_service.h"
 
@@ -39,7 +40,7 @@ bool couvre(const QList<Periode>& periodes, const QDate& jour) {
 }  // namespace
 }  // namespace hotelServicePlanning
 
-QString HotelService::_jour(const QDate& jour) { return jour.toString(QStringLiteral("yyyy-MM-dd")); }
+QString HotelService::_jour(const QDate& jour) { return jour.toString(formatsDate::kJourStocke); }
 
 HotelService::PlanningHotel HotelService::planningDepuis(const Rows& chambres, const Rows& sejours,
                                                          const Rows& reservations, const QDateTime& debut) {

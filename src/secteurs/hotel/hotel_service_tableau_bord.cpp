@@ -1,6 +1,7 @@
 // The occupancy board: room counts and rate, open stays and reservations, what invoices and rents
 // still owe, and the day's departures, arrivals, no-shows and late rents.
 #include "core/en_texte.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "secteurs/hotel/hotel_calculs.h"
@@ -8,10 +9,10 @@
 
 namespace hotelServiceTableauBord {
 namespace {
-using SommesHTB = QList<QPair<QString, double>>;
+using SommesParDevise = QList<QPair<QString, double>>;
 
 // Adds in cents, so that many rows of one currency do not drift.
-void ajouter(SommesHTB& sommes, const QString& devise, double montant) {
+void ajouter(SommesParDevise& sommes, const QString& devise, double montant) {
   for (auto& [d, v] : sommes)
     if (d == devise) {
       v = double(montants::centimes(v) + montants::centimes(montant)) / 100.0;
@@ -29,7 +30,7 @@ QString jour(const Row& r, const char* cle) { return enTexte::champ(r, cle).sect
 
 Rows HotelService::loyersEnRetardDepuis(const QList<QPair<Row, Rows>>& locatairesEtLoyers,
                                         const QDateTime& maintenant) {
-  const QString mois = maintenant.date().toString(QStringLiteral("yyyy-MM"));
+  const QString mois = maintenant.date().toString(formatsDate::kMoisCle);
   Rows r;
   for (const auto& [locataire, loyers] : locatairesEtLoyers)
     for (const Row& l : loyers) {

@@ -118,7 +118,8 @@ HotelTableauBordScreen::HotelTableauBordScreen(QWidget* parent) : QWidget(parent
 QString HotelTableauBordScreen::_fmtMap(const QList<QPair<QString, double>>& m) {
   if (m.isEmpty()) return QStringLiteral("0");
   QStringList parts;
-  for (const auto& [devise, montant] : m) parts << montants::formatMontantDocument(std::round(montant), devise);
+  for (const auto& [devise, montant] : m)
+    parts << montants::formatMontantDocument(std::round(montant), devise);
   return parts.join(QStringLiteral(" · "));
 }
 

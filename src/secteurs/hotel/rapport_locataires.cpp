@@ -7,6 +7,7 @@
 
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
@@ -144,7 +145,7 @@ namespace rapportLocataires {
 namespace {
 QCoro::Task<> rapport(QPointer<QWidget> ecran, Rows locataires, QHash<QString, double> soldes) {
   const QString entreprise = PreferencesStore::instance().texte(QStringLiteral("entreprise"));
-  const QString edite = horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+  const QString edite = horloge::maintenant().toString(formatsDate::kMomentStockeMinute);
   QList<QStringList> rangees;
   QString echec;
   try {

@@ -1,6 +1,7 @@
 #include "secteurs/hotel/recus_hotel.h"
 
 #include "core/en_texte.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "secteurs/hotel/hotel_calculs.h"
@@ -12,13 +13,12 @@ namespace recusHotel {
 QVariantMap arguments(const Row& payeur, double montant, const QString& devise, const QString& reference,
                       const QString& titre, const QString& modePaiement, const QString& note) {
   const QDateTime maintenant = horloge::maintenant();
-  const Row ligne{
-      {QStringLiteral("date_operation"), maintenant.date().toString(QStringLiteral("yyyy-MM-dd"))},
-      {QStringLiteral("heure_operation"), maintenant.time().toString(QStringLiteral("HH:mm"))},
-      {QStringLiteral("montant"), montant},
-      {QStringLiteral("devise"), devise},
-      {QStringLiteral("nom_user"), QString()},
-      {QStringLiteral("iu"), reference}};
+  const Row ligne{{QStringLiteral("date_operation"), maintenant.date().toString(formatsDate::kJourStocke)},
+                  {QStringLiteral("heure_operation"), maintenant.time().toString(formatsDate::kHeure)},
+                  {QStringLiteral("montant"), montant},
+                  {QStringLiteral("devise"), devise},
+                  {QStringLiteral("nom_user"), QString()},
+                  {QStringLiteral("iu"), reference}};
   return {{QStringLiteral("abonne"), payeur},
           {QStringLiteral("lignes"), QVariantList{ligne}},
           {QStringLiteral("iu"), reference},
@@ -33,7 +33,7 @@ void ouvrir(QWidget* ecran, const QVariantMap& args) {
 }
 
 namespace {
-Row payeurRH(const QString& nom, const QString& iu, const QString& categorie, const QString& telephone) {
+Row lignePayeur(const QString& nom, const QString& iu, const QString& categorie, const QString& telephone) {
   return {{QStringLiteral("nom"), nom},
           {QStringLiteral("iu"), iu},
           {QStringLiteral("categorie"), categorie},
@@ -44,7 +44,7 @@ Row payeurRH(const QString& nom, const QString& iu, const QString& categorie, co
 void _recuPaiement(QWidget* ecran, const QString& chambreNumero, const QString& nom, const QString& telephone,
                    const QString& devise, const QString& note, double montant, const QString& reference,
                    const QString& modePaiement, const QString& titre) {
-  ouvrir(ecran, arguments(payeurRH(nom, reference, QStringLiteral("Chambre ") + chambreNumero, telephone),
+  ouvrir(ecran, arguments(lignePayeur(nom, reference, QStringLiteral("Chambre ") + chambreNumero, telephone),
                           montant, devise, reference, titre, modePaiement, note));
 }
 
@@ -52,7 +52,7 @@ void _ouvrirRecuAcompte(QWidget* ecran, const QString& chambreNumero, const QStr
                         const QString& telephone, const QString& devise, const QString& note, double montant,
                         const QString& reference, const QString& modePaiement) {
   ouvrir(ecran,
-         arguments(payeurRH(nom, reference, QStringLiteral("Réservation Ch. ") + chambreNumero, telephone),
+         arguments(lignePayeur(nom, reference, QStringLiteral("Réservation Ch. ") + chambreNumero, telephone),
                    montant, devise, reference, QStringLiteral("REÇU D'ACOMPTE"), modePaiement, note));
 }
 
@@ -82,9 +82,9 @@ QCoro::Task<> _bonSejour(QPointer<QWidget> ecran, Row s) {
   note += QStringLiteral("RESTE ESTIME: ") + montants::formatMontant(reste, devise) +
           QStringLiteral("\nEstimation. Montant definitif au check-out (+ consommations).");
   const QString iu = enTexte::champ(s, "iu");
-  ouvrir(ecran, arguments(payeurRH(enTexte::champ(s, "client_nom"), iu,
-                                   QStringLiteral("Chambre ") + enTexte::champ(s, "chambre_numero"),
-                                   enTexte::champ(s, "client_tel")),
+  ouvrir(ecran, arguments(lignePayeur(enTexte::champ(s, "client_nom"), iu,
+                                      QStringLiteral("Chambre ") + enTexte::champ(s, "chambre_numero"),
+                                      enTexte::champ(s, "client_tel")),
                           total, devise, iu, QStringLiteral("BON DE SÉJOUR"), QString(), note));
 }
 

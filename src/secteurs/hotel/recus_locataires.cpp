@@ -12,6 +12,7 @@
 
 #include "core/chemins.h"
 #include "core/en_texte.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/preference.h"
@@ -37,7 +38,7 @@
 namespace recusLocataires {
 namespace {
 QString editeLe() {
-  return QStringLiteral("Édité le ") + horloge::maintenant().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+  return QStringLiteral("Édité le ") + horloge::maintenant().toString(formatsDate::kMoment);
 }
 // A receipt row: the label on the left (wrapping within what the value leaves), the value on the right.
 std::unique_ptr<BlocPdf> cleValeur(const QString& libelle, const QString& valeur, double base, bool gras,
@@ -270,9 +271,9 @@ QCoro::Task<std::optional<QString>> choisirFormat(QPointer<QWidget> ecran) {
 QString sauvegarder(const QByteArray& pdf, const QString& base) {
   const QString dossier = chemins::dossierDocuments(QStringLiteral("Quovane"));
   if (dossier.isEmpty() || !QDir().mkpath(dossier)) return {};
-  const QString chemin = QDir(dossier).filePath(
-      base + QLatin1Char('_') + horloge::maintenant().toString(QStringLiteral("yyMMdd_HHmmss")) +
-      QStringLiteral(".pdf"));
+  const QString chemin =
+      QDir(dossier).filePath(base + QLatin1Char('_') + horloge::maintenant().toString(formatsDate::kFichier) +
+                             QStringLiteral(".pdf"));
   QFile f(chemin);
   if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(pdf) != pdf.size()) return {};
   return chemin;

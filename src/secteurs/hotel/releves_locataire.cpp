@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "core/en_texte.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -62,12 +63,12 @@ void rubrique(DocumentPdf& doc, double avant, const QString& titre, QColor coule
   doc.ajouter<EspacePdf>(4);
 }
 
-QString moisRV(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM")); }
+QString moisIso(const QDate& d) { return d.toString(formatsDate::kMoisCle); }
 
-using BornesRV = std::shared_ptr<std::pair<QDate, QDate>>;
+using Bornes = std::shared_ptr<std::pair<QDate, QDate>>;
 
 // A tap on "Du" or "Au": the picker on that line's date; a date picked shows at once.
-QCoro::Task<> choisirBorne(QPointer<QPushButton> bouton, bool debut, BornesRV bornes,
+QCoro::Task<> choisirBorne(QPointer<QPushButton> bouton, bool debut, Bornes bornes,
                            std::function<void()> montrer) {
   const QDate initiale = debut ? bornes->first : bornes->second;
   const QString titre = debut ? QStringLiteral("Du") : QStringLiteral("Au");
@@ -315,7 +316,7 @@ QCoro::Task<> detailTranches(QPointer<HotelLocataireDetailScreen> ecran, Row moi
 QCoro::Task<> historique(QPointer<HotelLocataireDetailScreen> ecran) {
   if (!ecran) co_return;
   const QDate aujourdhui = horloge::maintenant().date();
-  BornesRV bornes = std::make_shared<std::pair<QDate, QDate>>(QDate(aujourdhui.year(), 1, 1), aujourdhui);
+  Bornes bornes = std::make_shared<std::pair<QDate, QDate>>(QDate(aujourdhui.year(), 1, 1), aujourdhui);
 
   QPointer<QDialog> d = new QDialog(ecran->window());
   d->setObjectName(QStringLiteral("dialogueHistoriqueLoyers"));
@@ -340,7 +341,7 @@ QCoro::Task<> historique(QPointer<HotelLocataireDetailScreen> ecran) {
   const auto montrer = [du, au, bornes] {
     for (auto [b, date] : {std::pair{du, bornes->first}, std::pair{au, bornes->second}})
       b->setText(b->property("signe").toString() + QStringLiteral("  ") + b->property("libelle").toString() +
-                 QStringLiteral("  ") + date.toString(QStringLiteral("MM/yyyy")));
+                 QStringLiteral("  ") + date.toString(formatsDate::kMoisAnnee));
   };
   montrer();
   for (QPushButton* b : {du, au}) {
@@ -368,11 +369,11 @@ QCoro::Task<> historique(QPointer<HotelLocataireDetailScreen> ecran) {
   if (d) d->deleteLater();
   if (!oui || !ecran) co_return;
   std::unique_ptr<DocumentPdf> doc = relevesLocataire::documentHistorique(
-      ecran->locataire(), ecran->loyers(), moisRV(bornes->first), moisRV(bornes->second));
+      ecran->locataire(), ecran->loyers(), moisIso(bornes->first), moisIso(bornes->second));
   recusLocataires::_showRecuOptions(ecran, *doc, QStringLiteral("historique_loyers"));
 }
 
-QCoro::Task<> situationRV(QPointer<HotelLocataireDetailScreen> ecran) {
+QCoro::Task<> situationPdf(QPointer<HotelLocataireDetailScreen> ecran) {
   if (!ecran) co_return;
   std::unique_ptr<DocumentPdf> doc = relevesLocataire::documentSituation(
       ecran->locataire(), ecran->loyers(), ecran->garanties(), ecran->solde(), ecran->_garantieEquiv());
@@ -388,7 +389,7 @@ QCoro::Task<> _detailTranches(QPointer<HotelLocataireDetailScreen> ecran, Row mo
   return detailTranches(ecran, std::move(mois));
 }
 QCoro::Task<> _historiqueLoyersDates(QPointer<HotelLocataireDetailScreen> ecran) { return historique(ecran); }
-QCoro::Task<> _situationClientPdf(QPointer<HotelLocataireDetailScreen> ecran) { return situationRV(ecran); }
+QCoro::Task<> _situationClientPdf(QPointer<HotelLocataireDetailScreen> ecran) { return situationPdf(ecran); }
 
 void lancerDetailTranches(HotelLocataireDetailScreen* ecran, const Row& mois) {
   lancerTache(_detailTranches(ecran, mois), kTache);

@@ -24,6 +24,7 @@
 #include "core/database_service.h"
 #include "core/devises_entreprise.h"
 #include "core/en_texte.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -84,7 +85,7 @@ QComboBox* liste(const QString& libelle, const char* nom, const QStringList& val
   return c;
 }
 
-QPushButton* boutonBL(const QString& texte, const char* nom, const char* role, QWidget* parent) {
+QPushButton* boutonAction(const QString& texte, const char* nom, const char* role, QWidget* parent) {
   auto* b = bouton::simple(texte, parent, role, QLatin1String(nom));
   b->setMinimumHeight(36);
   return b;
@@ -95,8 +96,8 @@ QPushButton* rangee(QDialog* d, QVBoxLayout* l, const char* nomAnnuler, const QS
                     const char* role) {
   auto* boutons = new QHBoxLayout;
   boutons->addStretch();
-  auto* annuler = boutonBL(QStringLiteral("Annuler"), nomAnnuler, "discret", d);
-  auto* action = boutonBL(texte, nom, role, d);
+  auto* annuler = boutonAction(QStringLiteral("Annuler"), nomAnnuler, "discret", d);
+  auto* action = boutonAction(texte, nom, role, d);
   boutons->addWidget(annuler);
   boutons->addWidget(action);
   l->addLayout(boutons);
@@ -162,6 +163,7 @@ class Carte : public DelegueTuile {
 }  // namespace biensLocationScreen
 
 BiensLocationScreen::BiensLocationScreen(QWidget* parent) : QWidget(parent), _service(ContexteBiens::lire()) {
+  _getSalesCount = comptage();
   setObjectName(QStringLiteral("BiensLocationScreen"));
   setAutoFillBackground(true);
   const QDateTime t = horloge::maintenant();
@@ -345,18 +347,22 @@ QCoro::Task<> BiensLocationScreen::_fetchTables() {
   Q_EMIT biensCharges();
 }
 
-QCoro::Task<> BiensLocationScreen::_getSalesCount() {
-  QPointer<BiensLocationScreen> self(this);
-  try {
-    co_await DatabaseService::instance().database();
-    if (!self) co_return;
-    const int n = _service.compter();
-    if (n < 0) co_return;
-    _nombre = n;
-    _sousTitre->setText(QString::number(n) + QStringLiteral(" bien·s"));
-  } catch (const std::exception& e) {
-    qDebug().noquote() << QStringLiteral("Erreur lors du comptage des ventes : ") + texteErreur(e);
-  }
+ComptageVentes BiensLocationScreen::comptage() {
+  return {this,
+          [this]() -> QCoro::Task<std::optional<double>> {
+            QPointer<BiensLocationScreen> self(this);
+            co_await DatabaseService::instance().database();
+            if (!self) co_return std::nullopt;
+            const int n = _service.compter();
+            if (n < 0) co_return std::nullopt;
+            co_return n;
+          },
+          [this](double n) {
+            _nombre = int(n);
+            _sousTitre->setText(QString::number(_nombre) + QStringLiteral(" bien·s"));
+          },
+          QStringLiteral("Erreur lors du comptage des ventes : "),
+          [](const QString& ligne) { qDebug().noquote() << ligne; }};
 }
 
 void BiensLocationScreen::_filterTables() {
@@ -421,7 +427,7 @@ void BiensLocationScreen::showMyModal(const QString& message) {
   auto* texte = libelle::enveloppe(message, d);
   texte->setObjectName(QStringLiteral("texteInformation"));
   l->addWidget(texte);
-  auto* ok = biensLocationScreen::boutonBL(QStringLiteral("OK"), "okInformation", "primaire", d);
+  auto* ok = biensLocationScreen::boutonAction(QStringLiteral("OK"), "okInformation", "primaire", d);
   connect(ok, &QPushButton::clicked, d, &QDialog::accept);
   l->addWidget(ok, 0, Qt::AlignRight);
   clavier::actionPrincipale(d, ok);
@@ -564,15 +570,15 @@ void BiensLocationScreen::_showDetailDialog(const Row& bien) {
   auto* nombre = biensLocationScreen::champ(BiensService::libelleNombre(frequence), "nombreLocation", d, l);
   l->addWidget(libelle::enveloppe(QStringLiteral("Date de début"), d, "petit"));
   const QDateTime maintenant = horloge::maintenant();
-  auto* date = biensLocationScreen::boutonBL(maintenant.date().toString(QStringLiteral("yyyy-MM-dd")),
-                                             "dateDebutLocation", "secondaire", d);
+  auto* date = biensLocationScreen::boutonAction(maintenant.date().toString(formatsDate::kJourStocke),
+                                                 "dateDebutLocation", "secondaire", d);
   date->setAccessibleName(QStringLiteral("Date de début"));
   l->addWidget(date);
   QPushButton* heure = nullptr;
   if (horaire) {
     l->addWidget(libelle::enveloppe(QStringLiteral("Heure de début"), d, "petit"));
-    heure = biensLocationScreen::boutonBL(maintenant.time().toString(QStringLiteral("HH:mm")),
-                                          "heureDebutLocation", "secondaire", d);
+    heure = biensLocationScreen::boutonAction(maintenant.time().toString(formatsDate::kHeure),
+                                              "heureDebutLocation", "secondaire", d);
     heure->setAccessibleName(QStringLiteral("Heure de début"));
     l->addWidget(heure);
   }
@@ -614,10 +620,10 @@ void BiensLocationScreen::_showDetailDialog(const Row& bien) {
   connect(date, &QPushButton::clicked, d, [this, garde, date] {
     auto choix = [](QPointer<BiensLocationScreen> self, QPointer<QDialog> d,
                     QPushButton* b) -> QCoro::Task<> {
-      const QDate initiale = QDate::fromString(b->text(), QStringLiteral("yyyy-MM-dd"));
+      const QDate initiale = QDate::fromString(b->text(), formatsDate::kJourStocke);
       const auto j = co_await dialogueDate::choisir(d, QStringLiteral("Date de début"), initiale,
                                                     QDate(2000, 1, 1), QDate(2101, 12, 31));
-      if (self && d && j) b->setText(j->toString(QStringLiteral("yyyy-MM-dd")));
+      if (self && d && j) b->setText(j->toString(formatsDate::kJourStocke));
     };
     lancerTache(choix(this, garde, date), QStringLiteral("Date de début d'une location"));
   });
@@ -628,15 +634,16 @@ void BiensLocationScreen::_showDetailDialog(const Row& bien) {
         const auto h =
             co_await dialogueHeure::choisir(d, QStringLiteral("Heure de début"), horloge::maintenant().time(),
                                             QStringLiteral("selecteurHeureLocation"));
-        if (self && d && h) b->setText(h->toString(QStringLiteral("HH:mm")));
+        if (self && d && h) b->setText(h->toString(formatsDate::kHeure));
       };
       lancerTache(choix(this, garde, heure), QStringLiteral("Heure de début d'une location"));
     });
   auto* boutons = new QHBoxLayout;
   boutons->addStretch();
-  auto* annuler = biensLocationScreen::boutonBL(QStringLiteral("Annuler"), "annulerLocation", "discret", d);
+  auto* annuler =
+      biensLocationScreen::boutonAction(QStringLiteral("Annuler"), "annulerLocation", "discret", d);
   auto* enregistrer =
-      biensLocationScreen::boutonBL(QStringLiteral("Enregistrer"), "enregistrerLocation", "primaire", d);
+      biensLocationScreen::boutonAction(QStringLiteral("Enregistrer"), "enregistrerLocation", "primaire", d);
   boutons->addWidget(annuler);
   boutons->addWidget(enregistrer);
   zone->setWidget(corps);
@@ -651,7 +658,7 @@ void BiensLocationScreen::_showDetailDialog(const Row& bien) {
     s.client = client->text();
     s.tel = tel->text();
     s.nombre = nombre->text();
-    s.dateDebut = QDate::fromString(date->text(), QStringLiteral("yyyy-MM-dd"));
+    s.dateDebut = QDate::fromString(date->text(), formatsDate::kJourStocke);
     s.heureDebut = heure ? heure->text() : QString();
     s.montant = montant->text();
     s.garantie = garantie->isChecked();
@@ -721,9 +728,10 @@ void BiensLocationScreen::_showDetailPaieDialog(const Row& bien) {
   connect(mois, &QComboBox::currentTextChanged, this, [this](const QString& t) { _moisChoisi = t; });
   connect(annee, &QComboBox::currentTextChanged, this, [this](const QString& t) { _anneeChoisie = t; });
   auto* boutons = new QHBoxLayout;
-  auto* liberer = biensLocationScreen::boutonBL(QStringLiteral("Libérer"), "libererLoyer", "secondaire", d);
+  auto* liberer =
+      biensLocationScreen::boutonAction(QStringLiteral("Libérer"), "libererLoyer", "secondaire", d);
   auto* enregistrer =
-      biensLocationScreen::boutonBL(QStringLiteral("Enregistrer"), "enregistrerLoyer", "primaire", d);
+      biensLocationScreen::boutonAction(QStringLiteral("Enregistrer"), "enregistrerLoyer", "primaire", d);
   boutons->addWidget(liberer);
   boutons->addStretch();
   boutons->addWidget(enregistrer);

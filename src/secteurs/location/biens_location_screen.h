@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "core/comptage_ventes.h"
 #include "core/types.h"
 #include "secteurs/location/biens_service.h"
 
@@ -41,7 +42,9 @@ class BiensLocationScreen : public QWidget {
   QMenu* menu() const { return _menu; }
 
   QCoro::Task<> _fetchTables();
-  QCoro::Task<> _getSalesCount();
+  // What the title shows the count of.
+  ComptageVentes comptage();
+  ComptageVentes _getSalesCount;
   void _filterTables();
   // A tap on a card, and its swipe (to the right changes the good, to the left deletes it).
   void _ouvrirCarte(const Row& bien);

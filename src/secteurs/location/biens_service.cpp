@@ -9,6 +9,7 @@
 #include "core/database_service.h"
 #include "core/devises_entreprise.h"
 #include "core/en_texte.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
@@ -38,8 +39,8 @@ Moment moment(Executor& db) {
   static QSet<QString> donnes;
   Moment m;
   m.t = horloge::maintenant();
-  m.tampon = m.t.toString(QStringLiteral("yyyyMMddHHmmss"));
-  m.jour = m.t.toString(QStringLiteral("yyyy-MM-dd"));
+  m.tampon = m.t.toString(formatsDate::kHorodatage);
+  m.jour = m.t.toString(formatsDate::kJourStocke);
   m.iu = m.tampon + queueIu();
   const QString base = QStringLiteral("FS") + m.tampon;
   QString n = base;
@@ -241,7 +242,7 @@ Retard BiensService::retard(const Row& bien, const std::optional<FinLocation>& f
                             const QDateTime& maintenant) {
   if (!loue(bien) || !fin) return {};
   const QString f = enTexte::champ(bien, "frequence");
-  const QDate jour = QDate::fromString(fin->dateFin, QStringLiteral("yyyy-MM-dd"));
+  const QDate jour = QDate::fromString(fin->dateFin, formatsDate::kJourStocke);
   if (!jour.isValid()) return {};
   QDateTime bout;
   qint64 unite = 0;
@@ -268,7 +269,7 @@ FinCalculee BiensService::calculerFin(const QString& frequence, const QDate& deb
     const QDateTime d = debut.startOfDay().addSecs(lecteurNombre::entier(hm.value(0)).value_or(0) * 3600 +
                                                    lecteurNombre::entier(hm.value(1)).value_or(0) * 60);
     const QDateTime b = d.addSecs(nombre * 3600);
-    return {b.date().toString(QStringLiteral("yyyy-MM-dd")), b.time().toString(QStringLiteral("HH:mm"))};
+    return {b.date().toString(formatsDate::kJourStocke), b.time().toString(formatsDate::kHeure)};
   }
   QDate b;
   if (frequence == QLatin1String("Mois"))
@@ -277,7 +278,7 @@ FinCalculee BiensService::calculerFin(const QString& frequence, const QDate& deb
     b = debut.addYears(int(nombre));
   else
     b = debut.addDays(nombre);
-  return {b.toString(QStringLiteral("yyyy-MM-dd")), fin};
+  return {b.toString(formatsDate::kJourStocke), fin};
 }
 
 ApercuLocation BiensService::apercu(const Row& bien, double nombre) {
@@ -291,12 +292,12 @@ ApercuLocation BiensService::apercu(const Row& bien, double nombre) {
 
 qint64 BiensService::nombrePeriodes(const QString& frequence, const QString& debut, const QString& heureDebut,
                                     const QString& fin, const QString& heureFin) {
-  const QDate d = QDate::fromString(debut, QStringLiteral("yyyy-MM-dd"));
-  const QDate f = QDate::fromString(fin, QStringLiteral("yyyy-MM-dd"));
+  const QDate d = QDate::fromString(debut, formatsDate::kJourStocke);
+  const QDate f = QDate::fromString(fin, formatsDate::kJourStocke);
   if (!d.isValid() || !f.isValid()) return 0;
   if (frequence == QLatin1String("Heure")) {
-    const QTime hd = QTime::fromString(heureDebut, QStringLiteral("HH:mm"));
-    const QTime hf = QTime::fromString(heureFin, QStringLiteral("HH:mm"));
+    const QTime hd = QTime::fromString(heureDebut, formatsDate::kHeure);
+    const QTime hf = QTime::fromString(heureFin, formatsDate::kHeure);
     if (!hd.isValid() || !hf.isValid()) return 0;
     return QDateTime(d, hd).secsTo(QDateTime(f, hf)) / 3600;
   }
@@ -360,7 +361,7 @@ bool BiensService::ajouter(const SaisieBien& s) const {
                    {s.nom, _c.idm, _c.idSuc})
            .isEmpty())
     return false;
-  const QString iu = horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss")) + queueIu();
+  const QString iu = horloge::maintenant().toString(formatsDate::kHorodatage) + queueIu();
   db.insert(QStringLiteral("biens"),
             {{QStringLiteral("nom"), s.nom},
              {QStringLiteral("idm"), _c.idm},
@@ -416,10 +417,10 @@ ResultatLocation BiensService::louer(const Row& bien, const SaisieLocation& s) c
   if (!s.dateDebut.isValid()) throw RefusBiens(QStringLiteral("Date de début invalide"));
   const QString frequence = enTexte::champ(bien, "frequence");
   const bool horaire = frequence == QLatin1String("Heure");
-  if (horaire && !QTime::fromString(s.heureDebut, QStringLiteral("HH:mm")).isValid())
+  if (horaire && !QTime::fromString(s.heureDebut, formatsDate::kHeure).isValid())
     throw RefusBiens(QStringLiteral("Heure de début invalide"));
 
-  const QString debut = s.dateDebut.toString(QStringLiteral("yyyy-MM-dd"));
+  const QString debut = s.dateDebut.toString(formatsDate::kJourStocke);
   const QString heureDebut = horaire ? s.heureDebut : QString();
   ResultatLocation res;
   res.fin = calculerFin(frequence, s.dateDebut, heureDebut, n);
@@ -494,8 +495,8 @@ ResultatLocation BiensService::louer(const Row& bien, const SaisieLocation& s) c
                             {QStringLiteral("qte"), *nombre},
                             {QStringLiteral("pa"), prix},
                             {QStringLiteral("pv"), prix},
-                            {QStringLiteral("mois"), m.t.toString(QStringLiteral("MM"))},
-                            {QStringLiteral("annee"), m.t.toString(QStringLiteral("yyyy"))},
+                            {QStringLiteral("mois"), m.t.toString(formatsDate::kMois)},
+                            {QStringLiteral("annee"), m.t.toString(formatsDate::kAnnee)},
                             {QStringLiteral("id_categorie"), enTexte::champ(bien, "categorie")},
                             {QStringLiteral("facture"), m.facture},
                             {QStringLiteral("date_operation"), m.jour},
@@ -554,11 +555,11 @@ Row BiensService::ligneVente(const Row& bien, const QString& facture, const QStr
           {QStringLiteral("produit"), enTexte::champ(bien, "nom")},
           {QStringLiteral("id_produit"), bien.value(QStringLiteral("id"))},
           {QStringLiteral("pa"), 0},
-          {QStringLiteral("mois"), t.toString(QStringLiteral("MM"))},
-          {QStringLiteral("annee"), t.toString(QStringLiteral("yyyy"))},
+          {QStringLiteral("mois"), t.toString(formatsDate::kMois)},
+          {QStringLiteral("annee"), t.toString(formatsDate::kAnnee)},
           {QStringLiteral("id_categorie"), enTexte::champ(bien, "categorie")},
           {QStringLiteral("facture"), facture},
-          {QStringLiteral("date_operation"), t.toString(QStringLiteral("yyyy-MM-dd"))},
+          {QStringLiteral("date_operation"), t.toString(formatsDate::kJourStocke)},
           {QStringLiteral("user"), _c.nom},
           {QStringLiteral("status"), QStringLiteral("0")},
           {QStringLiteral("idm"), _c.idm},

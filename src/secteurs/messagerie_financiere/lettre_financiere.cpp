@@ -8,6 +8,7 @@
 #include <QPdfDocument>
 
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "impression/blocs_pdf.h"
@@ -23,7 +24,7 @@ namespace {
 const QColor kMarine(0x00, 0x20, 0x60);
 const QColor kGris(0x55, 0x5F, 0x6D);
 
-QImage imageLF(const QByteArray& octets) {
+QImage imageDepuis(const QByteArray& octets) {
   QImage i;
   if (!octets.isEmpty()) i.loadFromData(octets);
   return i;
@@ -44,7 +45,7 @@ DecoupePdf uneTranche(double hauteur, std::function<void(QPainter&, double, doub
 class Entete : public BlocPdf {
  public:
   explicit Entete(const LettreFinanciere& l)
-      : _logo(imageLF(l.logo)), _entreprise(l.entreprise), _adresse(l.adresse), _telephone(l.telephone) {}
+      : _logo(imageDepuis(l.logo)), _entreprise(l.entreprise), _adresse(l.adresse), _telephone(l.telephone) {}
   DecoupePdf decouper(double largeur) const override {
     const double logoL = _logo.isNull() ? 0 : 80;
     const double texteL = largeur - logoL - (logoL > 0 ? 12 : 0);
@@ -107,8 +108,8 @@ class Signature : public BlocPdf {
   explicit Signature(const LettreFinanciere& l)
       : _fonction(l.fonction.trimmed()),
         _nom(l.signataire.trimmed()),
-        _signature(imageLF(l.signature)),
-        _cachet(imageLF(l.cachet)),
+        _signature(imageDepuis(l.signature)),
+        _cachet(imageDepuis(l.cachet)),
         _opacite(l.opaciteCachet) {}
   DecoupePdf decouper(double largeur) const override {
     const StylePdf centre{10.5, true, false, Qt::black, AlignementPdf::centre};
@@ -174,7 +175,7 @@ QByteArray pdf(const LettreFinanciere& l) {
   doc.ajouter<Entete>(l);
   doc.ajouter<EspacePdf>(18);
   const QString jour =
-      l.date.isValid() ? QLocale(QLocale::French).toString(l.date, QStringLiteral("d MMMM yyyy")) : QString();
+      l.date.isValid() ? QLocale(QLocale::French).toString(l.date, formatsDate::kJourEnLettres) : QString();
   QString ligneDate = l.lieu.trimmed();
   if (!jour.isEmpty())
     ligneDate += (ligneDate.isEmpty() ? QStringLiteral("Le ") : QStringLiteral(", le ")) + jour;

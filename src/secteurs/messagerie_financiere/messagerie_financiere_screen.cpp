@@ -22,6 +22,7 @@
 #include "core/chemins.h"
 #include "core/copie_travail.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/minuterie.h"
@@ -118,7 +119,7 @@ MessagerieFinanciereScreen::MessagerieFinanciereScreen(QWidget* parent) : QWidge
   _date = new QDateEdit(horloge::maintenant().date(), carte);
   _date->setObjectName(QStringLiteral("date"));
   _date->setCalendarPopup(true);
-  _date->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+  _date->setDisplayFormat(formatsDate::kJour);
   _date->setMinimumWidth(140);
   lieuDate->addWidget(_date);
   f->addRow(libelle::enveloppe(QStringLiteral("Lieu et date"), carte), lieuDate);
@@ -391,7 +392,7 @@ QCoro::Task<> MessagerieFinanciereScreen::exporterImage() {
     if (dossier.isEmpty()) throw ErreurMeruva(QStringLiteral("Dossier des documents introuvable."));
     const QString cible = QDir(dossier).filePath(chemins::nomFichierSur(
         QStringLiteral("messagerie_financiere_") +
-        QDateTime::currentDateTime().toString(QStringLiteral("yyMMdd_HHmmss")) + QStringLiteral(".png")));
+        QDateTime::currentDateTime().toString(formatsDate::kFichier) + QStringLiteral(".png")));
     QFile::remove(cible);
     if (!QFile::copy(travail, cible)) throw ErreurMeruva(QStringLiteral("Impossible d'enregistrer l'image."));
     if (self)

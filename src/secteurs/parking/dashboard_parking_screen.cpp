@@ -20,6 +20,7 @@
 #include "accueil/menu_accueil.h"
 #include "core/devises_entreprise.h"
 #include "core/en_texte.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/taches.h"
@@ -421,8 +422,8 @@ QList<double> DashboardParkingScreen::_barChart(QStringList* etiquettes, const Q
   const QDate aujourdhui = horloge::maintenant().date();
   for (int i = 6; i >= 0; --i) {
     const QDate d = aujourdhui.addDays(-i);
-    sommes << parJour.value(d.toString(QStringLiteral("yyyy-MM-dd")), 0);
-    if (etiquettes) *etiquettes << d.toString(QStringLiteral("dd/MM"));
+    sommes << parJour.value(d.toString(formatsDate::kJourStocke), 0);
+    if (etiquettes) *etiquettes << d.toString(formatsDate::kJourMois);
   }
   return sommes;
 }

@@ -16,6 +16,7 @@
 #include "ui/avis.h"
 #include "ui/dialogue_date.h"
 #include "ui/disposition.h"
+#include "ui/feuille_bas.h"
 #include "ui/partage.h"
 
 namespace feuilleDocumentParking {
@@ -85,8 +86,7 @@ QDialog* feuille(QWidget* fenetre, std::shared_ptr<int> choix) {
   }
   const int w = std::min(fenetre->width(), 520);
   const int h = std::max(d->sizeHint().height(), 180);
-  d->setGeometry(
-      QRect(fenetre->mapToGlobal(QPoint((fenetre->width() - w) / 2, fenetre->height() - h)), QSize(w, h)));
+  poserEnBas(d, fenetre, QSize(w, h));
   return d;
 }
 }  // namespace

@@ -19,6 +19,7 @@
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -45,9 +46,8 @@ namespace {
 
 const QStringList kVehicules{"Moto", "Voiture", "Camion", "Bus", "Autre"};
 const auto kTache = "Abonnés";
-const auto kFormat = "yyyy-MM-dd";
 
-QDate parseDate(const QString& t) { return QDate::fromString(t, QLatin1String(kFormat)); }
+QDate parseDate(const QString& t) { return QDate::fromString(t, formatsDate::kJourStocke); }
 
 }  // namespace
 }  // namespace parkingAbonnesScreen
@@ -281,9 +281,8 @@ QDialog* ParkingAbonnesScreen::_formulaire(std::optional<Row> abonne) {
   auto* dates = surface::fond(d, "transparent");
   auto* ld = disposition::ligne(dates, {});
   const auto boutonDate = [&](const QString& nomB, const QString& prefixe, const char* cle) {
-    auto* b = bouton::simple(
-        prefixe + d->property(cle).toDate().toString(QLatin1String(parkingAbonnesScreen::kFormat)), dates,
-        "secondaire", nomB);
+    auto* b = bouton::simple(prefixe + d->property(cle).toDate().toString(formatsDate::kJourStocke), dates,
+                             "secondaire", nomB);
     const QString propriete = QLatin1String(cle);
     connect(b, &QPushButton::clicked, d, [d, b, prefixe, propriete] {
       QPointer<QDialog> feuille(d);
@@ -295,7 +294,7 @@ QDialog* ParkingAbonnesScreen::_formulaire(std::optional<Row> abonne) {
                                                              QDate(2020, 1, 1), QDate(2100, 1, 1));
             if (!f || !date) co_return;
             f->setProperty(prop.toLatin1(), *date);
-            if (bt) bt->setText(pre + date->toString(QLatin1String(parkingAbonnesScreen::kFormat)));
+            if (bt) bt->setText(pre + date->toString(formatsDate::kJourStocke));
           }(feuille, bouton, prefixe, propriete),
           QString::fromUtf8(parkingAbonnesScreen::kTache));
     });
@@ -363,18 +362,17 @@ QDialog* ParkingAbonnesScreen::_formulaire(std::optional<Row> abonne) {
       elementsParking::message(this, refus, true);
       return;
     }
-    Row row{
-        {"nom", n},
-        {"telephone", telephone->text().trimmed()},
-        {"plaque", plaque->text().trimmed().toUpper()},
-        {"type_vehicule", vehicule->currentText()},
-        {"tarif_id", enTexte::lisible(tarif->currentData().toMap(), "id")},
-        {"date_debut", d->property("debut").toDate().toString(QLatin1String(parkingAbonnesScreen::kFormat))},
-        {"date_fin", d->property("fin").toDate().toString(QLatin1String(parkingAbonnesScreen::kFormat))},
-        {"montant", *m},
-        {"devise", devise->currentText()},
-        {"statut", statut->currentData()},
-        {"photo", enTexte::lisible(a, "photo", QStringLiteral("no"))}};
+    Row row{{"nom", n},
+            {"telephone", telephone->text().trimmed()},
+            {"plaque", plaque->text().trimmed().toUpper()},
+            {"type_vehicule", vehicule->currentText()},
+            {"tarif_id", enTexte::lisible(tarif->currentData().toMap(), "id")},
+            {"date_debut", d->property("debut").toDate().toString(formatsDate::kJourStocke)},
+            {"date_fin", d->property("fin").toDate().toString(formatsDate::kJourStocke)},
+            {"montant", *m},
+            {"devise", devise->currentText()},
+            {"statut", statut->currentData()},
+            {"photo", enTexte::lisible(a, "photo", QStringLiteral("no"))}};
     if (abonne) {
       row.insert(QStringLiteral("badge"), enTexte::lisible(a, "badge"));
       // An edited subscriber stays filed under its own branch, whichever branch the list shows.

@@ -21,6 +21,7 @@
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -52,7 +53,7 @@ namespace {
 const QStringList kVehicules{"Voiture", "Moto", "Camion", "Bus", "Autre"};
 const auto kTache = "Parking en direct";
 
-QString maintenant() { return horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+QString maintenant() { return horloge::maintenant().toString(formatsDate::kMomentStocke); }
 
 bool abonne(const Row& t) { return !enTexte::lisible(t, "abonne_id").isEmpty(); }
 bool forfaitPaye(const Row& t) {
@@ -688,7 +689,7 @@ QCoro::Task<> ParkingLiveScreen::_validerSortie(QPointer<QDialog> d, Row ticket,
                      {"telephone", QString()},
                      {"montant", montant},
                      {"libelle", QStringLiteral("Stationnement")},
-                     {"dateOperation", horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd"))},
+                     {"dateOperation", horloge::maintenant().toString(formatsDate::kJourStocke)},
                      {"remise", QStringLiteral("0")},
                      {"devise", devise},
                      {"ouvrirRecu", true},

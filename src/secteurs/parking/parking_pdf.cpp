@@ -7,6 +7,7 @@
 
 #include "core/chemins.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -154,7 +155,7 @@ QByteArray ParkingPdf::genererRecu(const QString& devise, const QString& objet, 
   parkingPdf::texte(doc, QStringLiteral("REÇU DE PAIEMENT"), 9, true);
   doc.ajouter<FiletPdf>();
   parkingPdf::cleValeur(doc, QStringLiteral("Date"),
-                        horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+                        horloge::maintenant().toString(formatsDate::kMomentStocke));
   parkingPdf::cleValeur(doc, QStringLiteral("Objet"), objet);
   if (!o.codeTicket.isEmpty()) parkingPdf::cleValeur(doc, QStringLiteral("Ticket"), o.codeTicket);
   if (!plaque.isEmpty()) parkingPdf::cleValeur(doc, QStringLiteral("Plaque"), plaque);
@@ -188,9 +189,9 @@ QString ParkingPdf::_formatDuree(int minutes) {
 QString ParkingPdf::_save(const QByteArray& octets, const QString& nom) {
   const QString dossier = chemins::dossierDocuments(QStringLiteral("Quovane"));
   if (dossier.isEmpty()) throw ErreurMeruva(QStringLiteral("dossier des documents inaccessible"));
-  const QString chemin = QDir(dossier).filePath(
-      chemins::nomFichierSur(nom) + QLatin1Char('_') +
-      horloge::maintenant().toString(QStringLiteral("yyMMdd_HHmmss")) + QStringLiteral(".pdf"));
+  const QString chemin =
+      QDir(dossier).filePath(chemins::nomFichierSur(nom) + QLatin1Char('_') +
+                             horloge::maintenant().toString(formatsDate::kFichier) + QStringLiteral(".pdf"));
   QFile f(chemin);
   if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(octets) != octets.size())
     throw ErreurMeruva(f.errorString());

@@ -13,6 +13,7 @@
 
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/taches.h"
 #include "documents/icones_documents.h"
@@ -29,7 +30,6 @@
 
 namespace parkingRapportCaisseScreen {
 namespace {
-const QString kFormatJour = QStringLiteral("yyyy-MM-dd");
 const QString kContexte = QStringLiteral("Rapport de caisse parking");
 }  // namespace
 }  // namespace parkingRapportCaisseScreen
@@ -126,8 +126,8 @@ QCoro::Task<> ParkingRapportCaisseScreen::_init() {
 
 void ParkingRapportCaisseScreen::_montrer() {
   _pile->setCurrentIndex(_ready ? 1 : 0);
-  _champDebut->setText(_debut.toString(parkingRapportCaisseScreen::kFormatJour));
-  _champFin->setText(_fin.toString(parkingRapportCaisseScreen::kFormatJour));
+  _champDebut->setText(_debut.toString(formatsDate::kJourStocke));
+  _champFin->setText(_fin.toString(formatsDate::kJourStocke));
   _carteSuc->setVisible(_admin);
   _boutonSuc->setText(_idSuc.isEmpty() ? QString::fromUtf8(succursales::kToutes) : _nomSuc);
 }
@@ -173,8 +173,8 @@ QCoro::Task<> ParkingRapportCaisseScreen::_generer() {
   if (_busy || !_ready) co_return;
   QPointer<ParkingRapportCaisseScreen> self(this);
   _occuper(true);
-  const QString debut = _debut.toString(parkingRapportCaisseScreen::kFormatJour),
-                fin = _fin.toString(parkingRapportCaisseScreen::kFormatJour);
+  const QString debut = _debut.toString(formatsDate::kJourStocke),
+                fin = _fin.toString(formatsDate::kJourStocke);
   const QString idSuc = _idSuc;
   const QString nomSuc = _idSuc.isEmpty() ? QString::fromUtf8(succursales::kToutes) : _nomSuc;
   try {

@@ -11,6 +11,7 @@
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
@@ -36,7 +37,7 @@ int tirer(int min, int max) {
   return int(QRandomGenerator::global()->bounded(min, max + 1));
 }
 
-QString aujourdHui() { return horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")); }
+QString aujourdHui() { return horloge::maintenant().date().toString(formatsDate::kJourStocke); }
 
 // " AND id_suc = ?" and its value, only for a chosen branch.
 QString sucClause(const QString& idSuc, QVariantList& args) {
@@ -151,7 +152,7 @@ QString corpsIu(const QString& idm) {
   for (int essai = 0; tires.contains(n) && essai < 5; ++essai) n = parkingService::tirer(100, 999);
   while (tires.contains(n)) n = n == 999 ? 100 : n + 1;
   tires.insert(n);
-  return idm + seconde.toString(QStringLiteral("yyMMddHHmmss")) + QString::number(n);
+  return idm + seconde.toString(formatsDate::kHorodatageCourt) + QString::number(n);
 }
 }  // namespace
 }  // namespace parkingService
@@ -161,7 +162,7 @@ QString ParkingService::_genIu(const QString& prefixe) const {
 }
 
 QString ParkingService::genCodeTicket() const {
-  return QStringLiteral("PK") + horloge::maintenant().toString(QStringLiteral("yyMMddHHmmss")) +
+  return QStringLiteral("PK") + horloge::maintenant().toString(formatsDate::kHorodatageCourt) +
          QString::number(parkingService::tirer(10, 99));
 }
 
@@ -342,8 +343,8 @@ Row ParkingService::_encaissement(const QString& libelle, const QString& modePai
              {QStringLiteral("montant"), montant},
              {QStringLiteral("devise"), deviseEnc.isEmpty() ? _devise : deviseEnc},
              {QStringLiteral("mode_paiement"), modePaiement},
-             {QStringLiteral("date_operation"), maintenant.toString(QStringLiteral("yyyy-MM-dd"))},
-             {QStringLiteral("heure"), maintenant.toString(QStringLiteral("HH:mm:ss"))},
+             {QStringLiteral("date_operation"), maintenant.toString(formatsDate::kJourStocke)},
+             {QStringLiteral("heure"), maintenant.toString(formatsDate::kHeureSecondes)},
              {QStringLiteral("user"), _nom},
              {QStringLiteral("idm"), _idm},
              {QStringLiteral("id_suc"), _idSuc},
@@ -452,8 +453,8 @@ QCoro::Task<Rows> ParkingService::recette7Jours() {
   }
   co_await DatabaseService::instance().database();
   const QDate jour = horloge::maintenant().date();
-  QVariantList args{_idm, jour.addDays(-6).toString(QStringLiteral("yyyy-MM-dd")),
-                    jour.toString(QStringLiteral("yyyy-MM-dd"))};
+  QVariantList args{_idm, jour.addDays(-6).toString(formatsDate::kJourStocke),
+                    jour.toString(formatsDate::kJourStocke)};
   const QString suc = parkingService::sucClause(_idSuc, args);
   co_return DatabaseService::instance().rawQuery(
       QStringLiteral("SELECT date_operation, devise, SUM(montant) AS total FROM parking_encaissements "
@@ -492,9 +493,9 @@ Row ParkingService::_ticketEntree(const QString& devise, const QString& modePaie
              {QStringLiteral("place_id"), place},
              {QStringLiteral("tarif_id"), tarifId},
              {QStringLiteral("abonne_id"), QString()},
-             {QStringLiteral("heure_entree"), maintenant.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
+             {QStringLiteral("heure_entree"), maintenant.toString(formatsDate::kMomentStocke)},
              {QStringLiteral("heure_sortie"), QString()},
-             {QStringLiteral("date_operation"), maintenant.toString(QStringLiteral("yyyy-MM-dd"))},
+             {QStringLiteral("date_operation"), maintenant.toString(formatsDate::kJourStocke)},
              {QStringLiteral("duree_minutes"), 0},
              {QStringLiteral("montant_du"), montant},
              {QStringLiteral("montant_paye"), montant},
@@ -528,7 +529,7 @@ Row ParkingService::creerEntree(Executor& tx, const QString& devise, const QStri
   for (int pas = 0; pris(code); ++pas) {
     if (pas > 0 && pas % 90 == 0) seconde = seconde.addSecs(1);
     n = n >= 99 ? 10 : n + 1;
-    code = QStringLiteral("PK") + seconde.toString(QStringLiteral("yyMMddHHmmss")) + QString::number(n);
+    code = QStringLiteral("PK") + seconde.toString(formatsDate::kHorodatageCourt) + QString::number(n);
   }
   row.insert(QStringLiteral("code_ticket"), code);
   const QString table = QStringLiteral("parking_tickets");
@@ -562,15 +563,15 @@ QCoro::Task<Row> ParkingService::creerEntree(QString devise, QString modePaiemen
 
 Row ParkingService::_sortie(int minutes, const QString& modePaiement, double montant,
                             const QString& heureSortie) const {
-  return Row{{QStringLiteral("heure_sortie"),
-              heureSortie.isEmpty() ? horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-                                    : heureSortie},
-             {QStringLiteral("duree_minutes"), minutes},
-             {QStringLiteral("montant_du"), montant},
-             {QStringLiteral("montant_paye"), montant},
-             {QStringLiteral("mode_paiement"), modePaiement},
-             {QStringLiteral("etat"), QStringLiteral("paye")},
-             {QStringLiteral("agent_sortie"), _nom}};
+  return Row{
+      {QStringLiteral("heure_sortie"),
+       heureSortie.isEmpty() ? horloge::maintenant().toString(formatsDate::kMomentStocke) : heureSortie},
+      {QStringLiteral("duree_minutes"), minutes},
+      {QStringLiteral("montant_du"), montant},
+      {QStringLiteral("montant_paye"), montant},
+      {QStringLiteral("mode_paiement"), modePaiement},
+      {QStringLiteral("etat"), QStringLiteral("paye")},
+      {QStringLiteral("agent_sortie"), _nom}};
 }
 
 void ParkingService::cloturerSortie(Executor& tx, int minutes, const QString& modePaiement, qint64 ticketId,
@@ -698,9 +699,8 @@ double ParkingService::computeMontant(const Row& tarif, int minutes) {
 }
 
 int ParkingService::dureeMinutes(const QString& entree, const QString& sortie) {
-  const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-  const QDateTime e = QDateTime::fromString(entree, format);
-  const QDateTime s = QDateTime::fromString(sortie, format);
+  const QDateTime e = QDateTime::fromString(entree, formatsDate::kMomentStocke);
+  const QDateTime s = QDateTime::fromString(sortie, formatsDate::kMomentStocke);
   if (!e.isValid() || !s.isValid()) return 0;
   const qint64 secondes = e.secsTo(s);
   return secondes <= 0 ? 0 : int(secondes / 60);

@@ -30,6 +30,7 @@
 #include "core/devises_entreprise.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -399,14 +400,14 @@ void GestionPersonnel::ouvrirFormulaire(const std::optional<Row>& ligne) {
   const auto date = [&](const QString& libelle, const char* nom, const char* cle) {
     QLineEdit* e = champ(libelle, nom, cle);
     e->setReadOnly(true);
-    e->setPlaceholderText(QStringLiteral("yyyy-MM-dd"));
+    e->setPlaceholderText(formatsDate::kJourStocke);
     new gestionPersonnel::OuvreurDate(e, [this, e] {
       lancerTache(
           [](QPointer<QLineEdit> champ, QPointer<QWidget> ecran) -> QCoro::Task<> {
             const auto j = co_await dialogueDate::choisir(ecran, QStringLiteral("Choisir une date"),
                                                           horloge::maintenant().date(), QDate(1900, 1, 1),
                                                           horloge::maintenant().date());
-            if (j && champ) champ->setText(j->toString(QStringLiteral("yyyy-MM-dd")));
+            if (j && champ) champ->setText(j->toString(formatsDate::kJourStocke));
           }(e, this),
           gestionPersonnel::kContexte);
     });
@@ -697,7 +698,7 @@ QCoro::Task<std::optional<std::pair<QDate, QDate>>> GestionPersonnel::choisirPer
     auto* champ = new QLineEdit(d);
     champ->setObjectName(QString::fromLatin1(noms[i]));
     champ->setReadOnly(true);
-    champ->setPlaceholderText(QStringLiteral("yyyy-MM-dd"));
+    champ->setPlaceholderText(formatsDate::kJourStocke);
     v->addWidget(champ);
     new gestionPersonnel::OuvreurDate(champ, [d, champ, dates, i, libelle = libelles[i]] {
       lancerTache(
@@ -708,7 +709,7 @@ QCoro::Task<std::optional<std::pair<QDate, QDate>>> GestionPersonnel::choisirPer
                                                           QDate(2020, 1, 1), QDate(3100, 1, 1));
             if (!j || !dlg || !cible) co_return;
             (*jours)[rang] = *j;
-            cible->setText(j->toString(QStringLiteral("yyyy-MM-dd")));
+            cible->setText(j->toString(formatsDate::kJourStocke));
           }(d, champ, dates, i, libelle),
           gestionPersonnel::kContexte);
     });

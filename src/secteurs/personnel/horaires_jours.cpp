@@ -5,6 +5,7 @@
 
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
@@ -128,7 +129,7 @@ QCoro::Task<> enregistrer(Contexte c, Horaires h) {
     }
   } else {
     const QString maintenant =
-        horloge::maintenant().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QStringLiteral("000");
+        horloge::maintenant().toString(formatsDate::kMomentIsoMs) + QStringLiteral("000");
     // On the transaction itself: the rows marked "no" wait for the next pass of the sync engine.
     DatabaseService::instance().transaction([&](Executor& x) {
       for (const Jour& j : h.jours) {

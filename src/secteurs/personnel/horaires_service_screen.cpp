@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/taches.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
@@ -31,13 +32,11 @@ namespace horairesServiceScreen {
 namespace {
 const QString kContexte = QStringLiteral("Horaires de service");
 }  // namespace
-}  // namespace horairesServiceScreen
 
 namespace {
-enum PageHSS { kAttenteHSS, kErreurHSS, kContenuHSS };
+enum Page { kAttente, kErreur, kContenu };
 }  // namespace
 
-namespace horairesServiceScreen {
 namespace {
 QIcon iconeSauver() {
   return iconeTheme(
@@ -78,7 +77,7 @@ HorairesServiceScreen::HorairesServiceScreen(QWidget* parent)
   ve->addWidget(reessayer, 0, Qt::AlignHCenter);
   ve->addStretch();
   connect(reessayer, &QPushButton::clicked, this, [this] {
-    etat(kAttenteHSS);
+    etat(horairesServiceScreen::kAttente);
     lancerTache(_load(), horairesServiceScreen::kContexte);
   });
   _pile->addWidget(echec);
@@ -123,7 +122,7 @@ HorairesServiceScreen::HorairesServiceScreen(QWidget* parent)
 }
 
 void HorairesServiceScreen::etat(int page) {
-  _chargement = page == kAttenteHSS;
+  _chargement = page == horairesServiceScreen::kAttente;
   _pile->setCurrentIndex(page);
   _enregistrer->setEnabled(_charge && !_chargement && !_enregistrement);
 }
@@ -245,18 +244,18 @@ QCoro::Task<> HorairesServiceScreen::_init() {
 QCoro::Task<> HorairesServiceScreen::_load() {
   QPointer<HorairesServiceScreen> self(this);
   const int demande = ++_generation;
-  etat(kAttenteHSS);
+  etat(horairesServiceScreen::kAttente);
   try {
     horairesService::Horaires h = co_await horairesService::charger(_ctx);
     if (!self || demande != _generation) co_return;
     _h = std::move(h);
     _charge = true;
     afficher();
-    etat(kContenuHSS);
+    etat(horairesServiceScreen::kContenu);
   } catch (const std::exception& e) {
     if (!self || demande != _generation) co_return;
     _erreur->setText(QStringLiteral("Erreur : ") + texteErreur(e));
-    etat(kErreurHSS);
+    etat(horairesServiceScreen::kErreur);
   }
 }
 
@@ -279,7 +278,7 @@ QCoro::Task<> HorairesServiceScreen::_pickHeure(int jour, QString champ) {
       this, (debut ? QStringLiteral("Début — ") : QStringLiteral("Fin — ")) + _h.jours[size_t(jour)].jour,
       heureDepart(actuelle));
   if (!self || !choisie) co_return;
-  const QString texte = choisie->toString(QStringLiteral("HH:mm"));
+  const QString texte = choisie->toString(formatsDate::kHeure);
   (debut ? _h.jours[size_t(jour)].debut : _h.jours[size_t(jour)].fin) = texte;
   afficher();
 }
@@ -307,5 +306,5 @@ QCoro::Task<> HorairesServiceScreen::_save() {
   _anneauEnregistrer->hide();
   _enregistrer->setIcon(horairesServiceScreen::iconeSauver());
   _enregistrer->setText(QStringLiteral("Enregistrer"));
-  etat(kContenuHSS);
+  etat(horairesServiceScreen::kContenu);
 }

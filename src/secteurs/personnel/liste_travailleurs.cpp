@@ -70,11 +70,9 @@ const QString& infobulle(int b, bool table) {
 
 // The worker's picture as first read or downloaded, shared by the table and the cards. A picture
 // that arrives later redraws the views.
-class PhotosLT : public QObject {
+class Photos : public QObject {
  public:
-  explicit PhotosLT(QObject* parent) : QObject(parent) {
-    setObjectName(QStringLiteral("photosTravailleurs"));
-  }
+  explicit Photos(QObject* parent) : QObject(parent) { setObjectName(QStringLiteral("photosTravailleurs")); }
 
   QImage image(const Row& l) {
     const QString url = enTexte::champ(l, "photo_url").trimmed();
@@ -113,7 +111,7 @@ class PhotosLT : public QObject {
   }
 
   QCoro::Task<> telecharger(QString adresse, int tour) {
-    QPointer<PhotosLT> self(this);
+    QPointer<Photos> self(this);
     ReponseServeur r =
         co_await ServeurClient::instance().get(adresse, ChampsFormulaire(), horloge::delaiMs(20000));
     if (!self || tour != self->_tour || r.statutHttp != 200) co_return;
@@ -131,16 +129,16 @@ class PhotosLT : public QObject {
   int _tour = 0;
 };
 
-PhotosLT* photos(const QAbstractItemModel* m) { return m ? m->findChild<PhotosLT*>() : nullptr; }
+Photos* photos(const QAbstractItemModel* m) { return m ? m->findChild<Photos*>() : nullptr; }
 
 Row ligne(const QModelIndex& i) {
   const auto* m = qobject_cast<const ModeleLignes*>(i.model());
   return m ? m->ligne(i.row()) : Row();
 }
 
-void avatarLT(QPainter* p, const QRectF& r, const QModelIndex& i) {
+void dessinerAvatar(QPainter* p, const QRectF& r, const QModelIndex& i) {
   const Row l = listeTravailleurs::ligne(i);
-  PhotosLT* photos = listeTravailleurs::photos(i.model());
+  Photos* photos = listeTravailleurs::photos(i.model());
   listeTravailleurs::peindreAvatar(*p, r, listeTravailleurs::initiales(enTexte::champ(l, "nom")),
                                    photos ? photos->image(l) : QImage());
 }
@@ -165,8 +163,8 @@ QPixmap icone(const QString& texte, const QColor& couleur, const QFont& f, const
 }
 
 // A flat button as the style sheet draws tool buttons: the hover fill only.
-void boutonLT(QPainter* p, const QRect& r, const QString& texte, bool survole, bool rouge, const QFont& f,
-              bool icone) {
+void dessinerBouton(QPainter* p, const QRect& r, const QString& texte, bool survole, bool rouge,
+                    const QFont& f, bool icone) {
   const auto& c = theme::couleurs();
   p->save();
   p->setRenderHint(QPainter::Antialiasing);
@@ -260,13 +258,13 @@ class Delegue : public QStyledItemDelegate {
     (w ? w->style() : QApplication::style())->drawPrimitive(QStyle::PE_PanelItemViewItem, &fond, p, w);
     if (i.column() == 0) {
       const QRect r = o.rect;
-      avatarLT(p, QRectF(r.center().x() - 17.5, r.center().y() - 17.5, 36, 36), i);
+      dessinerAvatar(p, QRectF(r.center().x() - 17.5, r.center().y() - 17.5, 36, 36), i);
     } else if (i.column() == 1) {
       peindreNomFonction(p, o, listeTravailleurs::ligne(i));
     } else {
       for (int b = 0; b < 3; ++b)
-        boutonLT(p, boutonTable(o.rect, b), iconeBouton(b), survole(o, i, b),
-                 b == listeTravailleurs::Desactiver, o.font, true);
+        dessinerBouton(p, boutonTable(o.rect, b), iconeBouton(b), survole(o, i, b),
+                       b == listeTravailleurs::Desactiver, o.font, true);
     }
   }
 
@@ -326,7 +324,7 @@ class Delegue : public QStyledItemDelegate {
     p->setPen(QPen(focus ? c.anneau : c.separateur, focus ? 2 : 1));
     p->drawPath(bord);
     p->restore();
-    avatarLT(p, QRectF(cadre.avatar), i);
+    dessinerAvatar(p, QRectF(cadre.avatar), i);
 
     p->save();
     const int droite = cadre.carte.right() - 12;
@@ -372,8 +370,8 @@ class Delegue : public QStyledItemDelegate {
     }
     p->restore();
     for (int b = 0; b < 3; ++b)
-      boutonLT(p, cadre.boutons[b], listeTravailleurs::texteBouton(b), survole(o, i, b),
-               b == listeTravailleurs::Desactiver, o.font, false);
+      dessinerBouton(p, cadre.boutons[b], listeTravailleurs::texteBouton(b), survole(o, i, b),
+                     b == listeTravailleurs::Desactiver, o.font, false);
   }
 
   bool _table;
@@ -415,8 +413,8 @@ class Survol : public QObject {
 
 class DelegueChoix : public QStyledItemDelegate {
  public:
-  explicit DelegueChoix(QObject* parent) : QStyledItemDelegate(parent), _photos(new PhotosLT(this)) {}
-  PhotosLT* photos() const { return _photos; }
+  explicit DelegueChoix(QObject* parent) : QStyledItemDelegate(parent), _photos(new Photos(this)) {}
+  Photos* photos() const { return _photos; }
 
   QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex&) const override {
     return {o.rect.width(), 60};
@@ -461,7 +459,7 @@ class DelegueChoix : public QStyledItemDelegate {
   }
 
  private:
-  PhotosLT* _photos;
+  Photos* _photos;
 };
 
 void brancher(QAbstractItemView* vue, ModeleLignes* modele, const listeTravailleurs::Clic& clic, bool table) {
@@ -471,7 +469,7 @@ void brancher(QAbstractItemView* vue, ModeleLignes* modele, const listeTravaille
   vue->setSelectionMode(QAbstractItemView::NoSelection);
   vue->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   new Survol(vue);
-  if (PhotosLT* photos = listeTravailleurs::photos(modele)) photos->suivre(vue->viewport());
+  if (Photos* photos = listeTravailleurs::photos(modele)) photos->suivre(vue->viewport());
   for (int b = 0; b < 3; ++b) {
     auto* a = new QAction(infobulle(b, table), vue);
     a->setObjectName(QLatin1String(kNomsBoutons[b]));
@@ -488,9 +486,6 @@ void brancher(QAbstractItemView* vue, ModeleLignes* modele, const listeTravaille
   });
 }
 }  // namespace
-}  // namespace listeTravailleurs
-
-namespace listeTravailleurs {
 
 ModeleLignes* modele(QObject* parent) {
   auto* m = new ModeleLignes(
@@ -515,7 +510,7 @@ ModeleLignes* modele(QObject* parent) {
       parent,
       {QString(), QStringLiteral("Nom / Fonction"), QStringLiteral("Téléphone"), QStringLiteral("Matricule"),
        QStringLiteral("Salaire"), QStringLiteral("Entrée"), QStringLiteral("Actions")});
-  new PhotosLT(m);
+  new Photos(m);
   return m;
 }
 
@@ -559,7 +554,7 @@ QAbstractItemDelegate* delegueChoix(QAbstractItemView* vue) {
 }
 
 void oublierPhotos(ModeleLignes* modele) {
-  if (PhotosLT* p = photos(modele)) p->oublier();
+  if (Photos* p = photos(modele)) p->oublier();
 }
 
 QString initiales(const QString& nom) {

@@ -14,6 +14,7 @@
 #include "core/chemins.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -51,7 +52,7 @@ Rows donnees(const QJsonObject& o) {
 
 // Local periods compare the day part only: stored dates carry no "T", and a full text would miss
 // the last day.
-QString jour(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+QString jour(const QDate& d) { return d.toString(formatsDate::kJourStocke); }
 
 QJsonValue nombreOuNul(const QVariant& v) {
   if (v.isNull()) return QJsonValue::Null;
@@ -104,8 +105,7 @@ std::unique_ptr<BlocPdf> entete(const QString& titre) {
   StylePdf petit{11};
   petit.alignement = AlignementPdf::droite;
   d->blocs.push_back(std::make_unique<TextePdf>(
-      QStringLiteral("Généré le ") + horloge::maintenant().toString(QStringLiteral("dd/MM/yyyy HH:mm")),
-      petit));
+      QStringLiteral("Généré le ") + horloge::maintenant().toString(formatsDate::kMoment), petit));
   QString nom = p.texte(QStringLiteral("nom"));
   if (nom.isEmpty()) nom = QStringLiteral("Utilisateur");
   d->blocs.push_back(std::make_unique<TextePdf>(QStringLiteral("Par: ") + nom, petit));
@@ -115,7 +115,7 @@ std::unique_ptr<BlocPdf> entete(const QString& titre) {
 }
 
 QString mois(const QDate& d) {
-  return QLocale(QLocale::French, QLocale::France).toString(d, QStringLiteral("MMMM yyyy"));
+  return QLocale(QLocale::French, QLocale::France).toString(d, formatsDate::kMoisEnLettres);
 }
 
 std::unique_ptr<DocumentPdf> document(const QString& titre) {
@@ -286,7 +286,7 @@ Rows travailleursPaieLocaux(const ContextePersonnel& c, const QDate& debut, cons
   return travailleurs;
 }
 
-Rows lignesPaiePS(const Rows& travailleurs) {
+Rows lignesDePaie(const Rows& travailleurs) {
   Rows lignes;
   for (const Row& t : travailleurs) {
     const double s = personnel::montant(t.value(QStringLiteral("salaire")));
@@ -612,14 +612,12 @@ QCoro::Task<Compte> importerPhotos() {
   co_return c;
 }
 
-QString textePeriode(const QDate& d) {
-  return d.startOfDay().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
-}
+QString textePeriode(const QDate& d) { return d.startOfDay().toString(formatsDate::kMomentIsoMs); }
 
 QCoro::Task<Rows> lignesPaie(ContextePersonnel c, QDate debut, QDate fin) {
   if (!c.enLigne)
-    co_return personnelService::lignesPaiePS(personnelService::travailleursPaieLocaux(c, debut, fin));
-  co_return personnelService::lignesPaiePS(personnelService::donnees(
+    co_return personnelService::lignesDePaie(personnelService::travailleursPaieLocaux(c, debut, fin));
+  co_return personnelService::lignesDePaie(personnelService::donnees(
       co_await appelerApi(c, QStringLiteral("get_payroll_data"), personnelService::periode(c, debut, fin))));
 }
 

@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/minuterie.h"
 #include "core/serveur_client.h"
@@ -47,11 +48,7 @@ QString adresse(const QString& idm, const QString& idSuc, const QDate& jour) {
   if (base.port() > 0) hote += QLatin1Char(':') + QString::number(base.port());
   return QStringLiteral("https://") + hote + QString::fromLatin1(kCheminCheckin) + QStringLiteral("?idm=") +
          composant(idm) + QStringLiteral("&suc=") + composant(idSuc) + QStringLiteral("&date=") +
-         jour.toString(QStringLiteral("yyyy-MM-dd"));
-}
-
-QString dateFrancaise(const QDate& jour) {
-  return QLocale(QLocale::French, QLocale::France).toString(jour, QStringLiteral("dddd d MMMM yyyy"));
+         jour.toString(formatsDate::kJourStocke);
 }
 
 QDialog* montrerDialogue(QWidget* ecran, const QString& idm, const QString& idSuc) {
@@ -97,9 +94,9 @@ QDialog* montrerDialogue(QWidget* ecran, const QString& idm, const QString& idSu
   minuterie->setRepetee(true);
   const auto tic = [heure, qr, validite, idm, idSuc] {
     const QDateTime m = horloge::maintenant();
-    heure->setText(m.toString(QStringLiteral("HH:mm:ss")));
+    heure->setText(m.toString(formatsDate::kHeureSecondes));
     qr->setTexte(adresse(idm, idSuc, m.date()));
-    validite->setText(QStringLiteral("Valable pour le ") + m.date().toString(QStringLiteral("dd/MM/yyyy")));
+    validite->setText(QStringLiteral("Valable pour le ") + m.date().toString(formatsDate::kJour));
   };
   tic();
   QObject::connect(minuterie, &Minuterie::ecoulee, d, tic);

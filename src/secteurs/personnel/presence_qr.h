@@ -13,8 +13,6 @@ namespace presenceQr {
 inline constexpr const char* kCheminCheckin = "/meruva/mob/presence_checkin.php";
 // https, the account server's host, the path, then idm and suc encoded as URI components and the day.
 QString adresse(const QString& idm, const QString& idSuc, const QDate& jour);
-// "lundi 4 mars 2024".
-QString dateFrancaise(const QDate& jour);
 // The staff screen's dialog over `ecran`, for the device's firm and branch; returns at once. Its clock
 // stops however it closes.
 QDialog* montrerDialogue(QWidget* ecran, const QString& idm, const QString& idSuc);

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "auth/deconnexion_ecran.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
@@ -120,13 +121,13 @@ void PresenceQrScreen::_load() {
 
 void PresenceQrScreen::actualiser() {
   const QDateTime m = horloge::maintenant();
-  _heure->setText(m.toString(QStringLiteral("HH:mm:ss")));
+  _heure->setText(m.toString(formatsDate::kHeureSecondes));
   _qr->setTexte(presenceQr::adresse(_idm, _idSuc, m.date()));
   // The day's texts change at midnight only; a tick leaves them alone.
   if (m.date() == _jour) return;
   _jour = m.date();
-  _date->setText(presenceQr::dateFrancaise(_jour));
-  _validite->setText(QStringLiteral("QR valable pour le ") + _jour.toString(QStringLiteral("dd/MM/yyyy")) +
+  _date->setText(formatsDate::jourNomme(_jour));
+  _validite->setText(QStringLiteral("QR valable pour le ") + _jour.toString(formatsDate::kJour) +
                      QStringLiteral(" — il se met à jour automatiquement chaque jour."));
 }
 

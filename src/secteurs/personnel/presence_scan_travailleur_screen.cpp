@@ -11,6 +11,7 @@
 
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -167,8 +168,8 @@ void PresenceScanTravailleurScreen::setType(const QString& type) {
 
 void PresenceScanTravailleurScreen::tic() {
   const QDateTime m = horloge::maintenant();
-  _heure->setText(m.toString(QStringLiteral("HH:mm:ss")));
-  _date->setText(presenceQr::dateFrancaise(m.date()));
+  _heure->setText(m.toString(formatsDate::kHeureSecondes));
+  _date->setText(formatsDate::jourNomme(m.date()));
 }
 
 void PresenceScanTravailleurScreen::afficher() {
@@ -228,8 +229,8 @@ QCoro::Task<> PresenceScanTravailleurScreen::traiter(QString code) {
   bool succes = false;
   const QString type = _type;
   const QDateTime maintenant = horloge::maintenant();
-  const QString heure = maintenant.toString(QStringLiteral("HH:mm"));
-  const QString date = maintenant.toString(QStringLiteral("yyyy-MM-dd"));
+  const QString heure = maintenant.toString(formatsDate::kHeure);
+  const QString date = maintenant.toString(formatsDate::kJourStocke);
   try {
     if (_enLigne) {
       const ChampsFormulaire champs =

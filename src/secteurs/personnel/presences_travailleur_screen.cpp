@@ -24,6 +24,7 @@
 #include "clients/feuilles_clients.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/taches.h"
 #include "impression/polices_pdf.h"
@@ -48,22 +49,12 @@ namespace {
 const QString kContexte = QStringLiteral("Présence des travailleurs");
 constexpr int kLargeurTable = 820;
 }  // namespace
-}  // namespace presencesTravailleurScreen
 
 namespace {
-enum PagePTS { kAttentePTS, kVidePTS, kTablePTS, kCartesPTS };
-enum ColonnePTS {
-  kDatePTS,
-  kNomPTS,
-  kArriveePTS,
-  kStatutArriveePTS,
-  kRetourPTS,
-  kStatutDepartPTS,
-  kSupprimerPTS
-};
+enum Page { kAttente, kVide, kTable, kCartes };
+enum Colonne { kDate, kNom, kArrivee, kStatutArrivee, kRetour, kStatutDepart, kSupprimer };
 }  // namespace
 
-namespace presencesTravailleurScreen {
 namespace {
 QString heure(const Row& l, const char* cle) {
   const QVariant v = l.value(QString::fromLatin1(cle));
@@ -239,28 +230,31 @@ PresencesTravailleurScreen::PresencesTravailleurScreen(const QVariant& idSuc, co
       [](const Row& l, int colonne, int role) -> QVariant {
         if (role == Qt::DisplayRole) {
           switch (colonne) {
-            case kDatePTS:
+            case presencesTravailleurScreen::kDate:
               return enTexte::champ(l, "date_presence");
-            case kNomPTS:
+            case presencesTravailleurScreen::kNom:
               return enTexte::champ(l, "nom_travailleur");
-            case kArriveePTS:
+            case presencesTravailleurScreen::kArrivee:
               return presencesTravailleurScreen::heure(l, "heure_arrivee");
-            case kStatutArriveePTS:
+            case presencesTravailleurScreen::kStatutArrivee:
               return registrePresence::statutArrivee(l).texte;
-            case kRetourPTS:
+            case presencesTravailleurScreen::kRetour:
               return presencesTravailleurScreen::heure(l, "heure_retour");
-            case kStatutDepartPTS:
+            case presencesTravailleurScreen::kStatutDepart:
               return registrePresence::statutDepart(l).texte;
-            case kSupprimerPTS:
+            case presencesTravailleurScreen::kSupprimer:
               return QStringLiteral("🗑");
           }
         }
         if (role == Qt::ForegroundRole) {
-          if (colonne == kStatutArriveePTS) return registrePresence::statutArrivee(l).couleur;
-          if (colonne == kStatutDepartPTS) return registrePresence::statutDepart(l).couleur;
-          if (colonne == kSupprimerPTS) return theme::couleurs().erreur;
+          if (colonne == presencesTravailleurScreen::kStatutArrivee)
+            return registrePresence::statutArrivee(l).couleur;
+          if (colonne == presencesTravailleurScreen::kStatutDepart)
+            return registrePresence::statutDepart(l).couleur;
+          if (colonne == presencesTravailleurScreen::kSupprimer) return theme::couleurs().erreur;
         }
-        if (role == Qt::ToolTipRole && colonne == kSupprimerPTS) return QStringLiteral("Supprimer");
+        if (role == Qt::ToolTipRole && colonne == presencesTravailleurScreen::kSupprimer)
+          return QStringLiteral("Supprimer");
         return {};
       },
       this, entetes);
@@ -280,13 +274,15 @@ PresencesTravailleurScreen::PresencesTravailleurScreen(const QVariant& idSuc, co
   _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   _table->setSelectionBehavior(QAbstractItemView::SelectRows);
   _table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-  _table->horizontalHeader()->setSectionResizeMode(kNomPTS, QHeaderView::Stretch);
-  _table->setColumnWidth(kDatePTS, 100);
-  for (int c : {kArriveePTS, kRetourPTS}) _table->setColumnWidth(c, 80);
-  for (int c : {kStatutArriveePTS, kStatutDepartPTS}) _table->setColumnWidth(c, 130);
-  if (admin) _table->setColumnWidth(kSupprimerPTS, 44);
+  _table->horizontalHeader()->setSectionResizeMode(presencesTravailleurScreen::kNom, QHeaderView::Stretch);
+  _table->setColumnWidth(presencesTravailleurScreen::kDate, 100);
+  for (int c : {presencesTravailleurScreen::kArrivee, presencesTravailleurScreen::kRetour})
+    _table->setColumnWidth(c, 80);
+  for (int c : {presencesTravailleurScreen::kStatutArrivee, presencesTravailleurScreen::kStatutDepart})
+    _table->setColumnWidth(c, 130);
+  if (admin) _table->setColumnWidth(presencesTravailleurScreen::kSupprimer, 44);
   connect(_table, &QTableView::clicked, this, [this](const QModelIndex& i) {
-    if (_ctx.admin() && i.column() == kSupprimerPTS)
+    if (_ctx.admin() && i.column() == presencesTravailleurScreen::kSupprimer)
       lancerTache(_deletePresence(_modele->ligne(i.row())), presencesTravailleurScreen::kContexte);
   });
   _pile->addWidget(_table);
@@ -319,17 +315,19 @@ PresencesTravailleurScreen::PresencesTravailleurScreen(const QVariant& idSuc, co
 const Rows& PresencesTravailleurScreen::lignes() const { return _modele->lignes(); }
 
 void PresencesTravailleurScreen::majPeriode() {
-  _textePeriode->setText(QStringLiteral("📅  Du ") + _debut.toString(QStringLiteral("dd/MM/yyyy")) +
-                         QStringLiteral(" au ") + _fin.toString(QStringLiteral("dd/MM/yyyy")));
+  _textePeriode->setText(QStringLiteral("📅  Du ") + _debut.toString(formatsDate::kJour) +
+                         QStringLiteral(" au ") + _fin.toString(formatsDate::kJour));
 }
 
 void PresencesTravailleurScreen::afficher() {
   if (_chargement)
-    _pile->setCurrentIndex(kAttentePTS);
+    _pile->setCurrentIndex(presencesTravailleurScreen::kAttente);
   else if (_modele->lignes().isEmpty())
-    _pile->setCurrentIndex(kVidePTS);
+    _pile->setCurrentIndex(presencesTravailleurScreen::kVide);
   else
-    _pile->setCurrentIndex(width() >= presencesTravailleurScreen::kLargeurTable ? kTablePTS : kCartesPTS);
+    _pile->setCurrentIndex(width() >= presencesTravailleurScreen::kLargeurTable
+                               ? presencesTravailleurScreen::kTable
+                               : presencesTravailleurScreen::kCartes);
 }
 
 void PresencesTravailleurScreen::resizeEvent(QResizeEvent* e) {
@@ -459,8 +457,8 @@ QCoro::Task<> PresencesTravailleurScreen::_manualPointer() {
   auto* heure = new QPushButton(f);
   heure->setObjectName(QStringLiteral("heurePointage"));
   const std::function<void()> maj = [date, heure, state] {
-    date->setText(QStringLiteral("📅  ") + std::get<1>(*state).toString(QStringLiteral("dd/MM/yyyy")));
-    heure->setText(QStringLiteral("🕑  ") + std::get<2>(*state).toString(QStringLiteral("HH:mm")));
+    date->setText(QStringLiteral("📅  ") + std::get<1>(*state).toString(formatsDate::kJour));
+    heure->setText(QStringLiteral("🕑  ") + std::get<2>(*state).toString(formatsDate::kHeure));
   };
   maj();
   connect(date, &QPushButton::clicked, f, [f, state, maj] {
@@ -507,7 +505,7 @@ QCoro::Task<> PresencesTravailleurScreen::_manualPointer() {
   const Row travailleur = _travailleurs.value(choix->currentIndex());
   const auto [type, jour, temps] = *state;
   f->deleteLater();
-  co_await _doPointer(travailleur, type, jour, temps.toString(QStringLiteral("HH:mm")));
+  co_await _doPointer(travailleur, type, jour, temps.toString(formatsDate::kHeure));
 }
 
 QCoro::Task<> PresencesTravailleurScreen::_doPointer(Row travailleur, QString type, QDate date,

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "core/en_texte.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "impression/blocs_pdf.h"
 #include "impression/polices_pdf.h"
@@ -80,7 +81,7 @@ std::unique_ptr<BlocPdf> tableau(const QStringList& entetes, const QList<QString
   return tableauRapidePdf(std::move(t), std::move(s));
 }
 
-StylePdf styleRPT(double taille, bool gras = false, QColor couleur = Qt::black) {
+StylePdf styleTexte(double taille, bool gras = false, QColor couleur = Qt::black) {
   StylePdf s;
   s.taille = taille;
   s.gras = gras;
@@ -116,30 +117,30 @@ QList<Synthese> synthese(const Rows& lignes) {
 
 QByteArray pdf(const Rows& lignes, const Entete& e) {
   auto doc = rapportPdf::document(QStringLiteral("Rapport de présence des travailleurs"));
-  const QString periode = e.debut.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" au ") +
-                          e.fin.toString(QStringLiteral("dd/MM/yyyy"));
+  const QString periode =
+      e.debut.toString(formatsDate::kJour) + QStringLiteral(" au ") + e.fin.toString(formatsDate::kJour);
   doc->ajouterBloc(std::make_unique<rapportPresenceTravailleur::Boite>(
       QList<std::pair<QString, StylePdf>>{
           {e.entreprise.isEmpty() ? QStringLiteral("MERUVA") : e.entreprise,
-           rapportPresenceTravailleur::styleRPT(16, true, Qt::white)},
+           rapportPresenceTravailleur::styleTexte(16, true, Qt::white)},
           {QStringLiteral("Rapport de présence des travailleurs"),
-           rapportPresenceTravailleur::styleRPT(11, false, Qt::white)},
+           rapportPresenceTravailleur::styleTexte(11, false, Qt::white)},
           {QStringLiteral("Période : ") + periode,
-           rapportPresenceTravailleur::styleRPT(10, false, Qt::white)},
+           rapportPresenceTravailleur::styleTexte(10, false, Qt::white)},
           {QStringLiteral("Succursale : ") +
                (e.succursale.isEmpty() ? QStringLiteral("Toutes") : e.succursale),
-           rapportPresenceTravailleur::styleRPT(10, false, Qt::white)}},
+           rapportPresenceTravailleur::styleTexte(10, false, Qt::white)}},
       QColor(0x00, 0x20, 0x60), QColor(), 12));
   doc->ajouter<EspacePdf>(12);
   if (lignes.isEmpty()) {
     doc->ajouterBloc(std::make_unique<rapportPresenceTravailleur::Boite>(
         QList<std::pair<QString, StylePdf>>{{QStringLiteral("Aucune présence enregistrée sur cette période."),
-                                             rapportPresenceTravailleur::styleRPT(11)}},
+                                             rapportPresenceTravailleur::styleTexte(11)}},
         QColor(0xFF, 0xF3, 0xE0), QColor(0xFF, 0x98, 0x00), 10));
     doc->ajouter<EspacePdf>(12);
   }
   doc->ajouter<TextePdf>(QStringLiteral("Synthèse par travailleur"),
-                         rapportPresenceTravailleur::styleRPT(12, true));
+                         rapportPresenceTravailleur::styleTexte(12, true));
   doc->ajouter<EspacePdf>(4);
   QList<QStringList> s;
   for (const Synthese& x : synthese(lignes))
@@ -151,7 +152,7 @@ QByteArray pdf(const Rows& lignes, const Entete& e) {
       s, 9));
   doc->ajouter<EspacePdf>(16);
   doc->ajouter<TextePdf>(QStringLiteral("Détail des présences"),
-                         rapportPresenceTravailleur::styleRPT(12, true));
+                         rapportPresenceTravailleur::styleTexte(12, true));
   doc->ajouter<EspacePdf>(4);
   QList<QStringList> d;
   d.reserve(lignes.size());
@@ -165,11 +166,11 @@ QByteArray pdf(const Rows& lignes, const Entete& e) {
        QStringLiteral("Retour"), QStringLiteral("Statut arrivée")},
       d, 8.5));
   doc->ajouter<EspacePdf>(14);
-  doc->ajouter<TextePdf>(QStringLiteral("Édité le ") +
-                             (e.moment.isValid() ? e.moment : horloge::maintenant())
-                                 .toString(QStringLiteral("dd/MM/yyyy 'à' HH:mm")) +
-                             QStringLiteral(" par ") + e.nom,
-                         rapportPresenceTravailleur::styleRPT(8, false, QColor(0x75, 0x75, 0x75)));
+  doc->ajouter<TextePdf>(
+      QStringLiteral("Édité le ") +
+          (e.moment.isValid() ? e.moment : horloge::maintenant()).toString(formatsDate::kMomentA) +
+          QStringLiteral(" par ") + e.nom,
+      rapportPresenceTravailleur::styleTexte(8, false, QColor(0x75, 0x75, 0x75)));
   return doc->produire();
 }
 }  // namespace rapportPresence

@@ -9,6 +9,7 @@
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/lecteur_nombre.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
@@ -17,9 +18,8 @@
 
 namespace registrePresence {
 namespace {
-const QString kTable = QStringLiteral("presences_travailleur");
 
-TravailleurBase& travailleurRGP() {
+TravailleurBase& filTravailleur() {
   static TravailleurBase fil;
   return fil;
 }
@@ -41,8 +41,8 @@ ChampsFormulaire champs(const registrePresence::Contexte& c) {
 }
 ChampsFormulaire periode(const registrePresence::Contexte& c, const QDate& debut, const QDate& fin) {
   ChampsFormulaire f = registrePresence::champs(c);
-  f << qMakePair(QStringLiteral("date_debut"), debut.toString(QStringLiteral("yyyy-MM-dd")))
-    << qMakePair(QStringLiteral("date_fin"), fin.toString(QStringLiteral("yyyy-MM-dd")));
+  f << qMakePair(QStringLiteral("date_debut"), debut.toString(formatsDate::kJourStocke))
+    << qMakePair(QStringLiteral("date_fin"), fin.toString(formatsDate::kJourStocke));
   return f;
 }
 
@@ -130,7 +130,7 @@ QCoro::Task<Rows> chargerPresences(Contexte c, QDate debut, QDate fin) {
   sql += QStringLiteral(
       " AND status='0' AND date_presence BETWEEN ? AND ? ORDER BY date_presence DESC, "
       "heure_arrivee DESC");
-  args << debut.toString(QStringLiteral("yyyy-MM-dd")) << fin.toString(QStringLiteral("yyyy-MM-dd"));
+  args << debut.toString(formatsDate::kJourStocke) << fin.toString(formatsDate::kJourStocke);
   co_return DatabaseService::instance().rawQuery(sql, args);
 }
 
@@ -148,7 +148,7 @@ QCoro::Task<> supprimer(Contexte c, QString iu) {
     co_return;
   }
   DatabaseService::instance().update(
-      kTable,
+      ReglePresence::kTable,
       Row{{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}},
       QStringLiteral("iu=? AND idm=?"), {iu, c.idm});
 }
@@ -174,7 +174,7 @@ QString messageManuel(const ResultatPointage& r) {
 
 QCoro::Task<QString> pointer(Contexte c, Row travailleur, QString type, QDate date, QString heure) {
   const QString suc = succursalePointage(c, travailleur);
-  const QString jour = date.toString(QStringLiteral("yyyy-MM-dd"));
+  const QString jour = date.toString(formatsDate::kJourStocke);
   if (c.enLigne) {
     ChampsFormulaire f{{QStringLiteral("idm"), c.idm}};
     f << qMakePair(QStringLiteral("id_suc"), suc)
@@ -219,7 +219,7 @@ registrePresence::CompteImport registre_presence_detail::Fusion::operator()(Conn
         ++n.majs;
         continue;
       }
-      x.insert(registrePresence::kTable, DatabaseService::filtrerColonnes(x, registrePresence::kTable, r),
+      x.insert(ReglePresence::kTable, DatabaseService::filtrerColonnes(x, ReglePresence::kTable, r),
                Conflit::Replace);
       connus.insert(iu);
       ++n.ajouts;
@@ -237,11 +237,11 @@ QCoro::Task<CompteImport> fusionner(QString idm, QJsonArray recus) {
   co_await DatabaseService::instance().database();
   // Named first: a temporary aggregate in the awaited call is destroyed twice by the compiler.
   const registre_presence_detail::Fusion fusion{std::move(idm), std::move(recus)};
-  co_return co_await travailleurRGP().executer(fusion);
+  co_return co_await filTravailleur().executer(fusion);
 }
 
 QCoro::Task<CompteImport> importer(Contexte c, QDate debut, QDate fin) {
-  ChampsFormulaire f{{QStringLiteral("table"), kTable}};
+  ChampsFormulaire f{{QStringLiteral("table"), ReglePresence::kTable}};
   f << registrePresence::periode(c, debut, fin);
   const QJsonObject o = co_await apiPresence::poster(QStringLiteral("sync_import"), f, kDelaiEchange);
   const QJsonValue d = o.value(QStringLiteral("data"));
@@ -255,14 +255,14 @@ QCoro::Task<int> exporter(Contexte c, QDate debut, QDate fin) {
   QVariantList args{c.idm};
   filtreSuc(c, sql, args);
   sql += QStringLiteral(" AND date_presence BETWEEN ? AND ?");
-  args << debut.toString(QStringLiteral("yyyy-MM-dd")) << fin.toString(QStringLiteral("yyyy-MM-dd"));
+  args << debut.toString(formatsDate::kJourStocke) << fin.toString(formatsDate::kJourStocke);
   const Rows lignes = DatabaseService::instance().rawQuery(sql, args);
   int total = 0;
   for (qsizetype i = 0; i < lignes.size(); i += kTranche) {
     QJsonArray tranche;
     for (qsizetype j = i; j < std::min(lignes.size(), i + kTranche); ++j)
       tranche.append(QJsonObject::fromVariantMap(lignes.at(j)));
-    ChampsFormulaire f{{QStringLiteral("table"), kTable}};
+    ChampsFormulaire f{{QStringLiteral("table"), ReglePresence::kTable}};
     f << qMakePair(QStringLiteral("idm"), c.idm)
       << qMakePair(QStringLiteral("rows"),
                    QString::fromUtf8(QJsonDocument(tranche).toJson(QJsonDocument::Compact)));

@@ -2,17 +2,17 @@
 
 #include "core/database_service.h"
 #include "core/en_texte.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
 
 namespace reglePresence {
 namespace {
-const QString kTable = QStringLiteral("presences_travailleur");
 
 QString maintenantIso() {
   // Microseconds as the other devices write them; the clock has milliseconds.
-  return horloge::maintenant().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QStringLiteral("000");
+  return horloge::maintenant().toString(formatsDate::kMomentIsoMs) + QStringLiteral("000");
 }
 }  // namespace
 }  // namespace reglePresence
@@ -86,7 +86,7 @@ Row ReglePresence::newRow(const Pointage& p, const QString& jour, const HoraireJ
 
 ResultatPointage ReglePresence::enregistrer(const Pointage& p) {
   DatabaseService& db = DatabaseService::instance();
-  const QDate date = QDate::fromString(p.date, QStringLiteral("yyyy-MM-dd"));
+  const QDate date = QDate::fromString(p.date, formatsDate::kJourStocke);
   const QString jour = jourSemaine(date);
   const HoraireJour h = horaireDuJour(p.idm, p.idSuc, jour);
   const Rows trouvees =
@@ -116,10 +116,10 @@ ResultatPointage ReglePresence::enregistrer(const Pointage& p) {
                                 : QStringLiteral("supplementaire");
     }
     if (!ligne) {
-      r.idLigne = db.insert(reglePresence::kTable, newRow(p, jour, h, p.heure, {}, {}, r.statut, 0, r.ecart),
+      r.idLigne = db.insert(ReglePresence::kTable, newRow(p, jour, h, p.heure, {}, {}, r.statut, 0, r.ecart),
                             Conflit::Replace);
     } else {
-      db.update(reglePresence::kTable,
+      db.update(ReglePresence::kTable,
                 Row{{QStringLiteral("heure_retour"), p.heure},
                     {QStringLiteral("statut_depart"), r.statut},
                     {QStringLiteral("minutes_ecart_depart"), r.ecart},
@@ -148,10 +148,10 @@ ResultatPointage ReglePresence::enregistrer(const Pointage& p) {
                               : QStringLiteral("avance");
   }
   if (!ligne) {
-    r.idLigne = db.insert(reglePresence::kTable,
+    r.idLigne = db.insert(ReglePresence::kTable,
                           newRow(p, jour, h, r.heure, p.heure, r.statut, {}, r.ecart, 0), Conflit::Replace);
   } else {
-    db.update(reglePresence::kTable,
+    db.update(ReglePresence::kTable,
               Row{{QStringLiteral("heure_arrivee"), r.heure},
                   {QStringLiteral("heure_arrivee_reelle"), p.heure},
                   {QStringLiteral("statut_arrivee"), r.statut},

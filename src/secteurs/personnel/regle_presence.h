@@ -40,6 +40,7 @@ struct ResultatPointage {
 // `presences_travailleur`, classed against the service hours of `horaires_service`.
 class ReglePresence {
  public:
+  static inline const QString kTable = QStringLiteral("presences_travailleur");
   // Minutes since midnight of "HH:mm" (no range check: "25:90" is 1590); none when unreadable.
   static std::optional<int> hm2min(const QString& texte);
   // "HH:mm" of a count of minutes, negative counted as 0, no wrap at 24 hours.

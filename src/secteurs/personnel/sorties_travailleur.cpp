@@ -7,6 +7,7 @@
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/preferences_store.h"
@@ -20,7 +21,7 @@ namespace sortiesTravailleur {
 namespace {
 constexpr int kDelaiSorties = 25000;
 
-QString jour(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+QString jour(const QDate& d) { return d.toString(formatsDate::kJourStocke); }
 
 // An answer whose status is not "success" fails with its message, else with `defaut`.
 void exiger(const QJsonObject& o, const QString& defaut) {
@@ -86,7 +87,7 @@ bool enCours(const Row& s) { return enTexte::champ(s, "heure_retour").isEmpty();
 
 QString nouvelIu(const QString& idm) {
   // newIu never gives one tail twice within a millisecond on this device.
-  return QStringLiteral("STZ") + idm + horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss")) +
+  return QStringLiteral("STZ") + idm + horloge::maintenant().toString(formatsDate::kHorodatage) +
          newIu().right(4);
 }
 
@@ -184,25 +185,25 @@ QCoro::Task<> enregistrer(Contexte c, Row t, QString motif, QDate date, QString 
         QStringLiteral(" doit d'abord enregistrer sa présence d'arrivée du jour avant de pouvoir "
                        "enregistrer une sortie ou un retour."));
   }
-  db.insert(QStringLiteral("sorties_travailleur"),
-            Row{{QStringLiteral("iu_travailleur"), enTexte::champ(t, "iu")},
-                {QStringLiteral("nom_travailleur"), enTexte::champ(t, "nom")},
-                {QStringLiteral("telephone"), enTexte::champ(t, "telephone")},
-                {QStringLiteral("date_sortie"), jour(date)},
-                {QStringLiteral("motif"), motif},
-                {QStringLiteral("heure_sortie"), heureSortie},
-                {QStringLiteral("heure_retour"), heureRetour},
-                {QStringLiteral("source"), QStringLiteral("manuel")},
-                {QStringLiteral("statut"),
-                 heureRetour.isEmpty() ? QStringLiteral("sortie") : QStringLiteral("complet")},
-                {QStringLiteral("idm"), c.idm},
-                {QStringLiteral("id_suc"), suc},
-                {QStringLiteral("status"), QStringLiteral("0")},
-                {QStringLiteral("iu"), nouvelIu(c.idm)},
-                {QStringLiteral("etat"), QStringLiteral("no")},
-                {QStringLiteral("date_creation"),
-                 horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}},
-            Conflit::Replace);
+  db.insert(
+      QStringLiteral("sorties_travailleur"),
+      Row{{QStringLiteral("iu_travailleur"), enTexte::champ(t, "iu")},
+          {QStringLiteral("nom_travailleur"), enTexte::champ(t, "nom")},
+          {QStringLiteral("telephone"), enTexte::champ(t, "telephone")},
+          {QStringLiteral("date_sortie"), jour(date)},
+          {QStringLiteral("motif"), motif},
+          {QStringLiteral("heure_sortie"), heureSortie},
+          {QStringLiteral("heure_retour"), heureRetour},
+          {QStringLiteral("source"), QStringLiteral("manuel")},
+          {QStringLiteral("statut"),
+           heureRetour.isEmpty() ? QStringLiteral("sortie") : QStringLiteral("complet")},
+          {QStringLiteral("idm"), c.idm},
+          {QStringLiteral("id_suc"), suc},
+          {QStringLiteral("status"), QStringLiteral("0")},
+          {QStringLiteral("iu"), nouvelIu(c.idm)},
+          {QStringLiteral("etat"), QStringLiteral("no")},
+          {QStringLiteral("date_creation"), horloge::maintenant().toString(formatsDate::kMomentStocke)}},
+      Conflit::Replace);
 }
 
 QCoro::Task<> cloturer(Contexte c, QString iu, QString heureRetour) {
@@ -243,13 +244,12 @@ QByteArray pdf(const Rows& sorties, const EnteteRapport& e) {
       std::make_unique<Bandeau>(e.entreprise.isEmpty() ? QStringLiteral("MERUVA") : e.entreprise));
   doc->ajouter<EspacePdf>(8);
   const QString espace = QStringLiteral("     ");
-  doc->ajouter<TextePdf>(QStringLiteral("Période : du ") + e.debut.toString(QStringLiteral("dd/MM/yyyy")) +
-                             QStringLiteral(" au ") + e.fin.toString(QStringLiteral("dd/MM/yyyy")) + espace +
-                             QStringLiteral("Succursale : ") +
-                             (e.succursale.isEmpty() ? QStringLiteral("Toutes") : e.succursale) + espace +
-                             QStringLiteral("Agent : ") + e.agent + espace +
-                             e.moment.toString(QStringLiteral("yyyy-MM-dd HH:mm")),
-                         StylePdf{9});
+  doc->ajouter<TextePdf>(
+      QStringLiteral("Période : du ") + e.debut.toString(formatsDate::kJour) + QStringLiteral(" au ") +
+          e.fin.toString(formatsDate::kJour) + espace + QStringLiteral("Succursale : ") +
+          (e.succursale.isEmpty() ? QStringLiteral("Toutes") : e.succursale) + espace +
+          QStringLiteral("Agent : ") + e.agent + espace + e.moment.toString(formatsDate::kMomentStockeMinute),
+      StylePdf{9});
   doc->ajouter<EspacePdf>(8);
   QList<LigneTableauRapidePdf> t;
   t.reserve(sorties.size() + 1);

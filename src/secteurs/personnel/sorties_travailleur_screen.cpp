@@ -22,6 +22,7 @@
 #include "clients/feuilles_clients.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -46,14 +47,12 @@ namespace {
 const QString kContexte = QStringLiteral("Sorties & déplacements");
 constexpr int kLargeurTable = 820;
 }  // namespace
-}  // namespace sortiesTravailleurScreen
 
 namespace {
-enum PageSTS { kVideSTS, kTableSTS, kCartesSTS };
-enum ColonneSTS { kNumSTS, kDateSTS, kNomSTS, kMotifSTS, kSortieSTS, kRetourSTS, kStatutSTS, kActionSTS };
+enum Page { kVide, kTable, kCartes };
+enum Colonne { kNum, kDate, kNom, kMotif, kSortie, kRetour, kStatut, kAction };
 }  // namespace
 
-namespace sortiesTravailleurScreen {
 namespace {
 const QColor kOrange{0xEF, 0x6C, 0x00};
 const QColor kVert{0x2E, 0x7D, 0x32};
@@ -64,7 +63,7 @@ QString nom(const Row& l) {
              : QStringLiteral("Travailleur");
 }
 QString tiret(const QString& t) { return t.isEmpty() ? QStringLiteral("—") : t; }
-QString heureMinute(const QTime& t) { return t.toString(QStringLiteral("HH:mm")); }
+QString heureMinute(const QTime& t) { return t.toString(formatsDate::kHeure); }
 
 // One exit as a card: initial, name, state, motive, times, and its buttons.
 class Carte : public QStyledItemDelegate {
@@ -218,21 +217,21 @@ SortiesTravailleurScreen::SortiesTravailleurScreen(const QString& idSuc, const Q
         const bool dehors = sortiesTravailleur::enCours(l);
         if (role == Qt::DisplayRole) {
           switch (colonne) {
-            case kNumSTS:
+            case sortiesTravailleurScreen::kNum:
               return QString::number(_modele->lignes().indexOf(l) + 1);
-            case kDateSTS:
+            case sortiesTravailleurScreen::kDate:
               return enTexte::champ(l, "date_sortie");
-            case kNomSTS:
+            case sortiesTravailleurScreen::kNom:
               return sortiesTravailleurScreen::nom(l);
-            case kMotifSTS:
+            case sortiesTravailleurScreen::kMotif:
               return sortiesTravailleurScreen::tiret(enTexte::champ(l, "motif"));
-            case kSortieSTS:
+            case sortiesTravailleurScreen::kSortie:
               return sortiesTravailleurScreen::tiret(enTexte::champ(l, "heure_sortie"));
-            case kRetourSTS:
+            case sortiesTravailleurScreen::kRetour:
               return sortiesTravailleurScreen::tiret(enTexte::champ(l, "heure_retour"));
-            case kStatutSTS:
+            case sortiesTravailleurScreen::kStatut:
               return dehors ? QStringLiteral("En cours") : QStringLiteral("Revenu");
-            case kActionSTS: {
+            case sortiesTravailleurScreen::kAction: {
               QStringList a;
               if (dehors) a << QStringLiteral("↩ Retour");
               if (admin) a << QStringLiteral("🗑");
@@ -240,14 +239,14 @@ SortiesTravailleurScreen::SortiesTravailleurScreen(const QString& idSuc, const Q
             }
           }
         }
-        if (role == Qt::ForegroundRole && colonne == kStatutSTS)
+        if (role == Qt::ForegroundRole && colonne == sortiesTravailleurScreen::kStatut)
           return dehors ? sortiesTravailleurScreen::kOrange : sortiesTravailleurScreen::kVert;
-        if (role == Qt::ToolTipRole && colonne == kActionSTS)
+        if (role == Qt::ToolTipRole && colonne == sortiesTravailleurScreen::kAction)
           return dehors  ? QStringLiteral("Enregistrer le retour")
                  : admin ? QStringLiteral("Supprimer")
                          : QVariant();
-        if (role == Qt::TextAlignmentRole && colonne != kNomSTS && colonne != kMotifSTS &&
-            colonne != kDateSTS)
+        if (role == Qt::TextAlignmentRole && colonne != sortiesTravailleurScreen::kNom &&
+            colonne != sortiesTravailleurScreen::kMotif && colonne != sortiesTravailleurScreen::kDate)
           return int(Qt::AlignCenter);
         return {};
       },
@@ -266,15 +265,16 @@ SortiesTravailleurScreen::SortiesTravailleurScreen(const QString& idSuc, const Q
   _table->verticalHeader()->hide();
   _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   _table->setSelectionBehavior(QAbstractItemView::SelectRows);
-  _table->horizontalHeader()->setSectionResizeMode(kMotifSTS, QHeaderView::Stretch);
-  _table->setColumnWidth(kNumSTS, 44);
-  _table->setColumnWidth(kDateSTS, 100);
-  _table->setColumnWidth(kNomSTS, 180);
-  for (int c : {kSortieSTS, kRetourSTS}) _table->setColumnWidth(c, 70);
-  _table->setColumnWidth(kStatutSTS, 90);
-  _table->setColumnWidth(kActionSTS, 120);
+  _table->horizontalHeader()->setSectionResizeMode(sortiesTravailleurScreen::kMotif, QHeaderView::Stretch);
+  _table->setColumnWidth(sortiesTravailleurScreen::kNum, 44);
+  _table->setColumnWidth(sortiesTravailleurScreen::kDate, 100);
+  _table->setColumnWidth(sortiesTravailleurScreen::kNom, 180);
+  for (int c : {sortiesTravailleurScreen::kSortie, sortiesTravailleurScreen::kRetour})
+    _table->setColumnWidth(c, 70);
+  _table->setColumnWidth(sortiesTravailleurScreen::kStatut, 90);
+  _table->setColumnWidth(sortiesTravailleurScreen::kAction, 120);
   connect(_table, &QTableView::clicked, this, [this, admin](const QModelIndex& i) {
-    if (i.column() != kActionSTS) return;
+    if (i.column() != sortiesTravailleurScreen::kAction) return;
     const Row l = _modele->ligne(i.row());
     const bool dehors = sortiesTravailleur::enCours(l);
     // Both buttons share the cell: the return at its left, the deletion at its right.
@@ -317,17 +317,19 @@ SortiesTravailleurScreen::SortiesTravailleurScreen(const QString& idSuc, const Q
 const Rows& SortiesTravailleurScreen::sorties() const { return _modele->lignes(); }
 
 void SortiesTravailleurScreen::majPeriode() {
-  _du->setText(QStringLiteral("Du\n") + _start.toString(QStringLiteral("dd/MM/yyyy")));
-  _au->setText(QStringLiteral("Au\n") + _end.toString(QStringLiteral("dd/MM/yyyy")));
+  _du->setText(QStringLiteral("Du\n") + _start.toString(formatsDate::kJour));
+  _au->setText(QStringLiteral("Au\n") + _end.toString(formatsDate::kJour));
 }
 
 void SortiesTravailleurScreen::afficher() {
   _barre->setVisible(_chargement);
   _nouvelle->setEnabled(!_travailleurs.isEmpty());
   if (_modele->lignes().isEmpty())
-    _pile->setCurrentIndex(kVideSTS);
+    _pile->setCurrentIndex(sortiesTravailleurScreen::kVide);
   else
-    _pile->setCurrentIndex(width() >= sortiesTravailleurScreen::kLargeurTable ? kTableSTS : kCartesSTS);
+    _pile->setCurrentIndex(width() >= sortiesTravailleurScreen::kLargeurTable
+                               ? sortiesTravailleurScreen::kTable
+                               : sortiesTravailleurScreen::kCartes);
 }
 
 void SortiesTravailleurScreen::resizeEvent(QResizeEvent* e) {
@@ -449,7 +451,7 @@ QDialog* SortiesTravailleurScreen::feuilleSortie() {
   retour->setObjectName(QStringLiteral("heureRetour"));
   corps->addWidget(retour);
   const std::function<void()> maj = [date, sortie, retour, s] {
-    date->setText(QStringLiteral("Date\n") + s->date.toString(QStringLiteral("dd/MM/yyyy")));
+    date->setText(QStringLiteral("Date\n") + s->date.toString(formatsDate::kJour));
     sortie->setText(QStringLiteral("Heure sortie\n") + sortiesTravailleurScreen::heureMinute(s->sortie));
     retour->setText(QStringLiteral("Heure retour (optionnel)\n") +
                     (s->retour ? sortiesTravailleurScreen::heureMinute(*s->retour) : QStringLiteral("—")));

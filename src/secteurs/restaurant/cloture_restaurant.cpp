@@ -6,6 +6,7 @@
 #include "caisse/points_panier.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/iu_util.h"
 #include "core/montants.h"
 #include "core/preference.h"
@@ -17,11 +18,8 @@
 namespace clotureRestaurant {
 namespace {
 QString devise() { return preference::texte(QStringLiteral("devise"), QStringLiteral("FC")); }
-bool dollarsCR(double taux, const QString& devise) { return devise == QLatin1String("USD") && taux > 0; }
+bool dollars(double taux, const QString& devise) { return devise == QLatin1String("USD") && taux > 0; }
 }  // namespace
-}  // namespace clotureRestaurant
-
-namespace clotureRestaurant {
 
 MontantsCloture calculer(double recu, double totalTTC, double pointsPayes) {
   MontantsCloture m;
@@ -36,15 +34,15 @@ MontantsCloture calculer(double recu, double totalTTC, double pointsPayes) {
 double recuEnFrancs(double montant, double montantFc, bool payerEnUSD, double taux,
                     const QString& deviseBureau) {
   if (payerEnUSD && taux > 0) return montant * taux + montantFc;
-  return dollarsCR(taux, deviseBureau) ? montant * taux : montant;
+  return dollars(taux, deviseBureau) ? montant * taux : montant;
 }
 
 double versBureau(double francs, double taux, const QString& deviseBureau) {
-  return dollarsCR(taux, deviseBureau) ? francs / taux : francs;
+  return dollars(taux, deviseBureau) ? francs / taux : francs;
 }
 
 double totalEnFrancs(const TotauxRestaurant& t, const QString& deviseBureau, double taux) {
-  if (t.parDevise.isEmpty()) return dollarsCR(taux, deviseBureau) ? t.ttc * taux : t.ttc;
+  if (t.parDevise.isEmpty()) return dollars(taux, deviseBureau) ? t.ttc * taux : t.ttc;
   double total = 0;
   for (const auto& [devise, m] : t.parDevise)
     total += devise == QLatin1String("USD") && taux > 0 ? m.ttc * taux : m.ttc;
@@ -65,16 +63,16 @@ NumerosCloture numeros(Executor& db, const QString& userId, const QDateTime& qua
   QDateTime s = quand;
   // Two closings in one second would share an invoice: the next free second is taken.
   for (int i = 0; i < 3600; ++i) {
-    n.facture = QStringLiteral("FS") + s.toString(QStringLiteral("yyyyMMddHHmmss"));
+    n.facture = QStringLiteral("FS") + s.toString(formatsDate::kHorodatage);
     if (db.rawQuery(QStringLiteral("SELECT 1 FROM ventes WHERE facture = ? LIMIT 1"), {n.facture}).isEmpty())
       break;
     s = s.addSecs(1);
   }
-  n.base = QStringLiteral("C") + userId + s.toString(QStringLiteral("yyyyMMddHHmmss")) + queueIu();
-  n.heure = quand.toString(QStringLiteral("HH:mm"));
-  n.mois = quand.toString(QStringLiteral("MM"));
-  n.annee = quand.toString(QStringLiteral("yyyy"));
-  n.jour = quand.toString(QStringLiteral("yyyy-MM-dd"));
+  n.base = QStringLiteral("C") + userId + s.toString(formatsDate::kHorodatage) + queueIu();
+  n.heure = quand.toString(formatsDate::kHeure);
+  n.mois = quand.toString(formatsDate::kMois);
+  n.annee = quand.toString(formatsDate::kAnnee);
+  n.jour = quand.toString(formatsDate::kJourStocke);
   return n;
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/montants.h"
@@ -47,9 +48,9 @@ void poserContexte(Row& l, const ContexteCommande& c) {
   l.insert(QStringLiteral("id_user"), c.email);
   l.insert(QStringLiteral("idm"), ouNo(c.idm));
   l.insert(QStringLiteral("id_suc"), ouNo(c.idSuc));
-  l.insert(QStringLiteral("mois"), c.quand.toString(QStringLiteral("MM")));
-  l.insert(QStringLiteral("annee"), c.quand.toString(QStringLiteral("yyyy")));
-  l.insert(QStringLiteral("date_operation"), c.quand.toString(QStringLiteral("yyyy-MM-dd")));
+  l.insert(QStringLiteral("mois"), c.quand.toString(formatsDate::kMois));
+  l.insert(QStringLiteral("annee"), c.quand.toString(formatsDate::kAnnee));
+  l.insert(QStringLiteral("date_operation"), c.quand.toString(formatsDate::kJourStocke));
   l.insert(QStringLiteral("mode_paiement"), QStringLiteral("Cash"));
   l.insert(QStringLiteral("operation"), QStringLiteral("Sortie"));
   l.insert(QStringLiteral("print_rired"), QStringLiteral("no"));
@@ -79,9 +80,9 @@ ChampsFormulaire champsVente(const QString& devise, const ContexteCommande& c, c
                           {QStringLiteral("id_user"), c.email},
                           {QStringLiteral("user"), c.nom},
                           {QStringLiteral("iu"), iu},
-                          {QStringLiteral("mois"), c.quand.toString(QStringLiteral("MM"))},
-                          {QStringLiteral("annee"), c.quand.toString(QStringLiteral("yyyy"))},
-                          {QStringLiteral("date_operation"), c.quand.toString(QStringLiteral("yyyy-MM-dd"))}};
+                          {QStringLiteral("mois"), c.quand.toString(formatsDate::kMois)},
+                          {QStringLiteral("annee"), c.quand.toString(formatsDate::kAnnee)},
+                          {QStringLiteral("date_operation"), c.quand.toString(formatsDate::kJourStocke)}};
 }
 
 // An online write's answer: none, a refusal and its message, or the stock it left.
@@ -232,7 +233,7 @@ IssueCommande CommandesRestaurant::ajouterLocal(const Row& produit, const Contex
   const double pa = commandesRestaurant::nombre(produit.value(QStringLiteral("pa")));
   const double pv = commandesRestaurant::nombre(produit.value(QStringLiteral("pv")));
   const double taux = commandesRestaurant::nombre(produit.value(QStringLiteral("tva")));
-  const QString jour = c.quand.toString(QStringLiteral("yyyy-MM-dd"));
+  const QString jour = c.quand.toString(formatsDate::kJourStocke);
   db.transaction([&](Executor& t) {
     if (produitStocke) StockService::ensureReportInitial(t, barcode, c.idSuc, c.idm);
     const Rows lignes = commandesRestaurant::lignesProduit(t, idProduit, c, true);
@@ -374,14 +375,14 @@ Row CommandesRestaurant::ligneTable(const Row& produit, const ContexteCommande& 
     return commandesRestaurant::nombre(produit.value(QLatin1String(cle)));
   };
   const double pa = n("pa"), pv = n("pv"), taux = n("tva");
-  const QString jour = c.quand.toString(QStringLiteral("yyyy-MM-dd"));
+  const QString jour = c.quand.toString(formatsDate::kJourStocke);
   return Row{{"produit", produit.value(QStringLiteral("produit"))},
              {"id_produit", produit.value(QStringLiteral("id")).toString().toLongLong()},
              {"devise", produit.value(QStringLiteral("devise")).toString()},
              {"pa", pa},
              {"pv", pv},
-             {"mois", c.quand.toString(QStringLiteral("MM"))},
-             {"annee", c.quand.toString(QStringLiteral("yyyy"))},
+             {"mois", c.quand.toString(formatsDate::kMois)},
+             {"annee", c.quand.toString(formatsDate::kAnnee)},
              {"id_categorie", produit.value(QStringLiteral("id_categorie"))},
              {"categorie_rired", categorie},
              {"facture", c.userId},
@@ -427,7 +428,7 @@ std::optional<double> CommandesRestaurant::enregistrerTable(Executor& t, const R
   const bool produitStocke = commandesRestaurant::estProduit(produit);
   const double pa = n("pa"), pv = n("pv"), taux = n("tva");
   const QString nature = produit.value(QStringLiteral("nature")).toString();
-  const QString jour = c.quand.toString(QStringLiteral("yyyy-MM-dd"));
+  const QString jour = c.quand.toString(formatsDate::kJourStocke);
   if (produitStocke) StockService::ensureReportInitial(t, barcode, c.idSuc, c.idm);
   const Rows lignes = commandesRestaurant::lignesProduit(t, QString::number(idProduit), c, false);
   if (lignes.isEmpty()) {
@@ -495,13 +496,13 @@ ResultatEditionTable CommandesRestaurant::modifierTableLocal(const EditionTable&
           {"pa", coutUnite},
           {"pv", e.prix},
           {"pv_gros", e.prix},
-          {"mois", c.quand.toString(QStringLiteral("MM"))},
-          {"annee", c.quand.toString(QStringLiteral("yyyy"))},
+          {"mois", c.quand.toString(formatsDate::kMois)},
+          {"annee", c.quand.toString(formatsDate::kAnnee)},
           {"id_categorie", produit.value(QStringLiteral("id_categorie"))},
           {"categorie_rired", commandesRestaurant::tableRiredCategorie(
                                   t, produit.value(QStringLiteral("id_categorie")).toString())},
           {"facture", c.userId},
-          {"date_operation", c.quand.toString(QStringLiteral("yyyy-MM-dd"))},
+          {"date_operation", c.quand.toString(formatsDate::kJourStocke)},
           {"remise", e.quantite * e.remise},
           {"tva", tva},
           {"user", c.nom},

@@ -11,6 +11,7 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
@@ -30,9 +31,9 @@ bool estProduit(const Row& p) {
 
 // The columns every line of a network terminal carries.
 void contexte(Row& l, const ContexteTerminal& c) {
-  l.insert(QStringLiteral("mois"), c.quand.toString(QStringLiteral("MM")));
-  l.insert(QStringLiteral("annee"), c.quand.toString(QStringLiteral("yyyy")));
-  l.insert(QStringLiteral("date_operation"), c.quand.toString(QStringLiteral("yyyy-MM-dd")));
+  l.insert(QStringLiteral("mois"), c.quand.toString(formatsDate::kMois));
+  l.insert(QStringLiteral("annee"), c.quand.toString(formatsDate::kAnnee));
+  l.insert(QStringLiteral("date_operation"), c.quand.toString(formatsDate::kJourStocke));
   l.insert(QStringLiteral("facture"), c.userId);
   l.insert(QStringLiteral("user"), c.nom);
   l.insert(QStringLiteral("id_user"), c.email);
@@ -196,7 +197,7 @@ std::optional<double> tapServeur(Executor& t, const Row& produit, const Contexte
                  {"tot_pa", pa * q},
                  {"tot_pv", pv * q},
                  {"tva", q * pv * taux / 100},
-                 {"date_operation", c.quand.toString(QStringLiteral("yyyy-MM-dd"))},
+                 {"date_operation", c.quand.toString(formatsDate::kJourStocke)},
                  {"nature", produit.value(QStringLiteral("nature"))}},
              QStringLiteral("id = ?"), {aImprimer.first().value(QStringLiteral("id"))});
   }
@@ -396,7 +397,7 @@ void tapClient(Executor& t, const Row& produit, const ContexteTerminal& c, const
                {"tot_pv", n * pv},
                {"tva", n * (pv * taux / 100)},
                {"nature", produit.value(QStringLiteral("nature"))},
-               {"date_operation", c.quand.toString(QStringLiteral("yyyy-MM-dd"))}},
+               {"date_operation", c.quand.toString(formatsDate::kJourStocke)}},
            QStringLiteral("id = ?"), {aImprimer.first().value(QStringLiteral("id"))});
 }
 

@@ -18,9 +18,9 @@
 
 namespace fideliteRestaurant {
 namespace {
-bool reseauFR() { return OptionsTenant::active(QStringLiteral("fidelite_reseau")); }
+bool fideliteReseau() { return OptionsTenant::active(QStringLiteral("fidelite_reseau")); }
 void journal(const QString& t) { qInfo().noquote() << t; }
-QString pointsFR(double v) { return QString::number(v, 'g', 15); }
+QString points(double v) { return QString::number(v, 'g', 15); }
 double taux(const QString& texte) { return chiffresRestaurant::nombre(texte); }
 }  // namespace
 }  // namespace fideliteRestaurant
@@ -89,7 +89,7 @@ QCoro::Task<SoldeTable> calculerSoldeClient(QString nom, QString telephone) {
     s.valeur = f.valeurArgent;
     s.compteIu = f.compteIu;
     s.devise = f.devise;
-    s.reseau = reseauFR();
+    s.reseau = fideliteReseau();
     if (s.reseau) {
       s.valeurPoint = FideliteReglagesService::valeurDuPoint();
       s.plafondActif = FideliteReglagesService::plafondActif();
@@ -97,7 +97,7 @@ QCoro::Task<SoldeTable> calculerSoldeClient(QString nom, QString telephone) {
       s.seuilMinimum = FideliteReglagesService::seuilMinimum();
     }
     journal(QStringLiteral("[FIDELITE] rired solde client=\"") + nom + QStringLiteral("\" compte=\"") +
-            s.compteIu + QStringLiteral("\" ") + pointsFR(s.solde) + QStringLiteral(" pt(s), ") +
+            s.compteIu + QStringLiteral("\" ") + points(s.solde) + QStringLiteral(" pt(s), ") +
             QString::number(s.valeur, 'f', 2) + QLatin1Char(' ') + s.devise);
   } catch (const std::exception& e) {
     journal(QStringLiteral("calculerSoldeClient (rired): ") + texteErreur(e));
@@ -171,7 +171,7 @@ QCoro::Task<CreditFidelite> insertionfidelite(EtatFideliteTable e, QString clien
   CreditFidelite c;
   const QString iu = QStringLiteral("FID_") + base + QStringLiteral("_ENT");
   try {
-    if (reseauFR()) {
+    if (fideliteReseau()) {
       const DetailAcheteur d = co_await FideliteService::compteDeLAcheteurDetail(client, telephone);
       if (!d.compte) {
         journal(QStringLiteral("[FIDELITE] aucun compte : aucun point") +
@@ -186,7 +186,7 @@ QCoro::Task<CreditFidelite> insertionfidelite(EtatFideliteTable e, QString clien
       if (!pointsPanier::aucunRole(e.roles)) roles = e.roles;
       const double credites =
           co_await FideliteService::crediterAchat(*d.compte, jour, facture, base, roles, e.pointsAGagner);
-      c.pointFacture = pointsFR(credites);
+      c.pointFacture = points(credites);
       co_return c;
     }
     const QString idm = preference::texte(QStringLiteral("idm"));
@@ -235,8 +235,8 @@ QCoro::Task<bool> _ecrirePaiementPointsRired(EtatFideliteTable e, QString client
     const double depenses = co_await FideliteService::payerAvecPoints(client, e.compteIu, jour, facture, base,
                                                                       telephone, e.montantPointsDevisePoints,
                                                                       e.solde, totalTTC, e.valeurSolde);
-    journal(QStringLiteral("[FIDELITE] rired : ") + pointsFR(depenses) +
-            QStringLiteral(" pt(s) depense(s) sur ") + pointsFR(e.solde) + QStringLiteral(", compte=\"") +
+    journal(QStringLiteral("[FIDELITE] rired : ") + points(depenses) +
+            QStringLiteral(" pt(s) depense(s) sur ") + points(e.solde) + QStringLiteral(", compte=\"") +
             e.compteIu + QLatin1Char('"'));
     if (depenses > 0) co_return true;
     journal(QStringLiteral("[FIDELITE] rired : paiement en points non ecrit (aucun point debite)"));

@@ -13,6 +13,7 @@
 
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "secteurs/restaurant/chiffres_restaurant.h"
 #include "secteurs/restaurant/commandes_restaurant.h"
 #include "sync/echange_ventes.h"
@@ -25,8 +26,9 @@
 #include "vente/elements_ventes.h"
 #include "vente/feuille_articles.h"
 
+namespace PanneauTerminal {
 namespace {
-double totalPT(const Row& l) {
+double totalLigne(const Row& l) {
   const QVariant totPv = l.value(QStringLiteral("tot_pv"));
   const double base = totPv.isValid() && !totPv.isNull()
                           ? lecteurNombre::champ(l, "tot_pv")
@@ -35,7 +37,16 @@ double totalPT(const Row& l) {
 }
 }  // namespace
 
-namespace PanneauTerminal {
+Options optionsTable(QString nom, const QString& conditionnerSuppression, QLineEdit* recherche,
+                     std::function<void(QPointer<QDialog> panneau, const Row& ligne)> supprimer) {
+  Options o;
+  o.nom = std::move(nom);
+  o.suppression = conditionnerSuppression == QLatin1String("non");
+  o.supprimer = std::move(supprimer);
+  o.recherche = recherche;
+  o.bureau = preference::texte(QStringLiteral("devise"));
+  return o;
+}
 
 QDialog* ouvrir(QWidget* ecran, const Rows& lignes, const Options& o) {
   auto* panneau = new QDialog(ecran);
@@ -94,7 +105,7 @@ QDialog* ouvrir(QWidget* ecran, const Rows& lignes, const Options& o) {
                        if (p) p->close();
                      });
     table->setCellWidget(i, d, article);
-    const double total = totalPT(ligne);
+    const double total = totalLigne(ligne);
     const QString devise = ligne.value(QStringLiteral("devise")).toString();
     const QStringList cellules{montants::formatQuantiteFr(lecteurNombre::champ(ligne, "qte")),
                                montant(devise, lecteurNombre::champ(ligne, "pv")), montant(devise, total)};
@@ -113,7 +124,7 @@ QDialog* ouvrir(QWidget* ecran, const Rows& lignes, const Options& o) {
   libelle->setFont(fg);
   lp->addWidget(libelle, 1);
   // One total per currency: amounts of two currencies are never added.
-  const auto totaux = feuilleArticles::totauxParDevise(lignes, totalPT);
+  const auto totaux = feuilleArticles::totauxParDevise(lignes, totalLigne);
   auto* valeur = elementsVentes::etiquette(
       chiffresRestaurant::texteSommes(totaux, QStringLiteral("\n"), o.bureau), pied);
   valeur->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -145,9 +156,6 @@ QCoro::Task<bool> confirmerSuppression(QPointer<QDialog> panneau, Row ligne, QSt
   co_return confirme;
 }
 
-}  // namespace PanneauTerminal
-
-namespace PanneauTerminal {
 void remplirMenu(QMenu* menu, const QString& secteur) {
   menu->clear();
   if (secteur == QLatin1String("RESTAURANT")) {

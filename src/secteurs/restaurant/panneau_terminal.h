@@ -25,6 +25,10 @@ struct Options {
   bool titreGras = false;
   qreal tailleTotal = 1;  // the general total's size against its label's
 };
+// A table screen's sheet: removal when the firm's condition on it reads "non", a tap on a name into
+// `recherche`, the desk's currency for lines naming none.
+Options optionsTable(QString nom, const QString& conditionnerSuppression, QLineEdit* recherche,
+                     std::function<void(QPointer<QDialog> panneau, const Row& ligne)> supprimer);
 QDialog* ouvrir(QWidget* ecran, const Rows& lignes, const Options& o);
 // "Supprimer "<produit>" ?": true only for "Supprimer". `nom` ends the dialog's object names.
 QCoro::Task<bool> confirmerSuppression(QPointer<QDialog> panneau, Row ligne, QString nom);

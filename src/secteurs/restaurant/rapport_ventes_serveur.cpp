@@ -26,6 +26,7 @@
 #include "core/entete_entreprise.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -59,9 +60,9 @@ namespace {
 const QString kQte = QStringLiteral(
     "(CASE WHEN qte_vente IS NOT NULL AND qte_vente <> 0 THEN qte_vente ELSE COALESCE(qte, 0) END)");
 
-QString jourRVS(const QString& iso) {
+QString jourLisible(const QString& iso) {
   const QDate d = QDate::fromString(iso.left(10), Qt::ISODate);
-  return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : iso;
+  return d.isValid() ? d.toString(formatsDate::kJour) : iso;
 }
 
 }  // namespace
@@ -146,10 +147,10 @@ QByteArray pdf(const EntetePdf& e, const Resultat& r, int* pages) {
       {QStringLiteral("Adresse"), e.adresse},
       {QStringLiteral("Tél"), e.telephone},
       {QStringLiteral("Agent"), e.agent},
-      {QStringLiteral("Date"), e.maintenant.toString(QStringLiteral("dd/MM/yyyy HH:mm"))},
+      {QStringLiteral("Date"), e.maintenant.toString(formatsDate::kMoment)},
       {QStringLiteral("Serveur"), r.serveur},
-      {QStringLiteral("Période"), r.debut.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("  →  ") +
-                                      r.fin.toString(QStringLiteral("dd/MM/yyyy"))}};
+      {QStringLiteral("Période"),
+       r.debut.toString(formatsDate::kJour) + QStringLiteral("  →  ") + r.fin.toString(formatsDate::kJour)}};
   if (!tous) infos.append({QStringLiteral("Ventes"), QString::number(r.lignes.size())});
   doc->ajouterBloc(rapportPdf::infos(infos));
   QList<QStringList> lignes;
@@ -172,7 +173,7 @@ QByteArray pdf(const EntetePdf& e, const Resultat& r, int* pages) {
                      montants::formatFr(lecteurNombre::champ(l, QStringLiteral("pv"))),
                      montants::formatFr(lecteurNombre::champ(l, QStringLiteral("remise"))),
                      montants::formatFr(lecteurNombre::champ(l, QStringLiteral("total_pv"))),
-                     devise(l, e.deviseDefaut), jourRVS(enTexte::champ(l, "date_operation"))});
+                     devise(l, e.deviseDefaut), jourLisible(enTexte::champ(l, "date_operation"))});
     }
     doc->ajouterBloc(rapportPdf::tableau({{QStringLiteral("#"), false, 0.4},
                                           {QStringLiteral("Produit"), false, 2.2},
@@ -489,8 +490,8 @@ void RapportVentesServeur::_buildFooter() {
 }
 
 void RapportVentesServeur::afficher() {
-  _du->setText(QStringLiteral("📅  Du\n") + _startDate.toString(QStringLiteral("dd/MM/yyyy")));
-  _au->setText(QStringLiteral("📅  Au\n") + _endDate.toString(QStringLiteral("dd/MM/yyyy")));
+  _du->setText(QStringLiteral("📅  Du\n") + _startDate.toString(formatsDate::kJour));
+  _au->setText(QStringLiteral("📅  Au\n") + _endDate.toString(formatsDate::kJour));
   _generer->setEnabled(!_loading);
   _generer->setText(_loading ? QStringLiteral("Génération...") : QStringLiteral("Générer"));
   _anneau->setVisible(_loading);

@@ -103,34 +103,23 @@ RestaurantManagementScreen::Actions& actions() {
   return a;
 }
 
-// The waiter shown on a tile: whole up to 17 characters, else cut with "..".
-QString serveurTuile(const QString& serveur) {
-  return serveur.size() <= 17 ? serveur : serveur.left(17) + QStringLiteral("..");
-}
-
 // A table tile: orange while the table holds an open amount, its name, amount and waiter centred.
 class TuileTable : public DelegueTuile {
  public:
   using DelegueTuile::DelegueTuile;
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    const bool sombre = theme::estSombre();
-    const auto sommes = index.data(kRoleMontant).value<SommesDevises>();
-    const bool occupee = chiffresRestaurant::sommesPositives(sommes);
+    const SommesTuileTable sommes(index, kRoleMontant);
     const QRectF r = QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
-    carte(p, option, r,
-          occupee ? theme::kOrangeAvertissement : (sombre ? QColor(0x42, 0x42, 0x42) : Qt::white));
-    const QColor encre = occupee ? Qt::white : (sombre ? QColor(0xE0, 0xE0, 0xE0) : Qt::black);
-    p->setPen(encre);
+    carte(p, option, r, sommes.fond());
+    p->setPen(sommes.occupee ? Qt::white : (theme::estSombre() ? QColor(0xE0, 0xE0, 0xE0) : Qt::black));
     QFont f = option.font;
     f.setPointSize(11);
-    // One line per currency: amounts of two currencies are never added.
     QStringList lignes{index.data(Qt::DisplayRole).toString()};
-    const QString bureau = sommes.isEmpty() ? preference::texte(QStringLiteral("devise")) : QString();
-    lignes << chiffresRestaurant::texteSommes(sommes, QStringLiteral("\n"), bureau).split(QLatin1Char('\n'));
+    lignes << sommes.lignes();
     const QString serveur = index.data(kRoleServeur).toString();
-    if (serveur != QLatin1String("no")) lignes << serveurTuile(serveur);
+    if (serveur != QLatin1String("no")) lignes << serveurTuileTable(serveur);
     const QFontMetrics fm(f);
     const double h = fm.height() * lignes.size();
     double y = r.center().y() - h / 2;

@@ -51,7 +51,7 @@ constexpr int kBouton = 80;
 constexpr int kGlissement = 40;
 
 QRect panier(const QRect& r) { return QRect(r.left() + 8, r.center().y() - kPanier / 2, kPanier, kPanier); }
-QRect boutonRC(const QRect& r) { return QRect(r.right() - kBouton - 6, r.center().y() - 15, kBouton, 30); }
+QRect zoneBouton(const QRect& r) { return QRect(r.right() - kBouton - 6, r.center().y() - 15, kBouton, 30); }
 
 // A product row: the cart button, the name with what the order holds of it, the price and stock,
 // and "Modifier" or "Ajouter"; yellow while the order holds some.
@@ -106,7 +106,7 @@ class LigneProduit : public QStyledItemDelegate {
     // Texts.
     const QColor encre = commande && !sombre ? QColor(0x21, 0x21, 0x21) : c.texte;
     const QColor discret = commande && !sombre ? QColor(0x42, 0x42, 0x42) : c.discret;
-    const QRect bouton = boutonRC(r);
+    const QRect bouton = zoneBouton(r);
     const QRect texte(panier.right() + 10, r.top() + 4, bouton.left() - panier.right() - 16, r.height() - 8);
     QFont gras = option.font;
     gras.setBold(true);
@@ -284,7 +284,7 @@ bool RestaurantManagementScreen::_filtreLignesProduits(QEvent* e) {
     lancerTache(_handleProductAdd(produit), QStringLiteral("Ajout d'un produit"));
     return true;
   }
-  if (restaurantManagementScreenCommandes::boutonRC(r).contains(fin)) {
+  if (restaurantManagementScreenCommandes::zoneBouton(r).contains(fin)) {
     _playClickSound10();
     lancerTache(_showModifyModal(produit, commande), QStringLiteral("Éditeur de ligne"));
     return true;

@@ -1,17 +1,29 @@
 #include "secteurs/restaurant/table_rired.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QSet>
 
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
+#include "core/horloge.h"
 #include "core/lecteur_nombre.h"
+#include "core/preference.h"
 #include "core/recherche_trigrammes.h"
 #include "secteurs/restaurant/api_ventes_rired_mobile.h"
 #include "secteurs/restaurant/chiffres_restaurant.h"
 
 namespace tableRired {
+
+std::tuple<QString, QString, QString, QString, QString> preferencesEcran() {
+  return {preference::texte(QStringLiteral("idm"), QStringLiteral("Entreprise")),
+          preference::texte(QStringLiteral("secteur"), QStringLiteral("secteur")),
+          preference::texte(QStringLiteral("idsuc")),
+          preference::texte(QStringLiteral("conditionner_suppression_commande")),
+          horloge::maintenant().date().toString(formatsDate::kJourStocke)};
+}
 namespace {
 
 QString texteChamp(const QVariant& v) {

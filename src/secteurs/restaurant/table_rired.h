@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <optional>
+#include <tuple>
 
 #include "core/types.h"
 
@@ -32,6 +33,11 @@ inline constexpr int kMaxRecherche = 200;
 inline constexpr int kDelaiApiMs = 15000;
 
 using Champs = QList<QPair<QString, QVariant>>;
+
+// What a table's order screen reads of the preferences when it opens, in this order: the firm (idm,
+// "Entreprise" when unset), the sector ("secteur"), the branch, the removal condition, and today as
+// yyyy-MM-dd.
+std::tuple<QString, QString, QString, QString, QString> preferencesEcran();
 
 // Copies of the rows whose amounts are reals and whose id is an integer.
 Rows normaliser(const Rows& lignes);

@@ -38,6 +38,7 @@
 #include "secteurs/restaurant/feuille_serveurs.h"
 #include "secteurs/restaurant/rapport_ventes_serveur.h"
 #include "secteurs/restaurant/tables_restaurant.h"
+#include "secteurs/restaurant/tuile_terminal.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
@@ -64,11 +65,6 @@ std::optional<quint32>& graine() {
   return g;
 }
 
-// The waiter shown on a tile: whole up to 17 characters, else cut with "..".
-QString serveurTuile(const QString& serveur) {
-  return serveur.size() <= 17 ? serveur : serveur.left(17) + QStringLiteral("..");
-}
-
 bool avecServeur(const QString& serveur) { return !serveur.isEmpty() && serveur != QLatin1String("no"); }
 
 // A tile: orange while the row holds an open total; dragged, it uncovers the band of its swipe.
@@ -76,26 +72,19 @@ class Tuile : public DelegueTuile {
  public:
   using DelegueTuile::DelegueTuile;
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    const bool sombre = theme::estSombre();
-    const auto sommes = index.data(kRoleMontant).value<SommesDevises>();
-    const bool occupee = chiffresRestaurant::sommesPositives(sommes);
+    const SommesTuileTable sommes(index, kRoleMontant);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     // A dragged tile slides inside its own cell, over the band it uncovers.
     p->setClipRect(option.rect);
     const QRectF r = bande(p, option, index, QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5),
                            QStringLiteral("✎\nModifier"), QStringLiteral("Sup.\n🗑"));
-    carte(p, option, r,
-          occupee ? theme::kOrangeAvertissement : (sombre ? QColor(0x42, 0x42, 0x42) : Qt::white));
-    p->setPen(occupee ? Qt::white : (sombre ? QColor(0xBD, 0xBD, 0xBD) : Qt::black));
+    carte(p, option, r, sommes.fond());
+    p->setPen(sommes.occupee ? Qt::white : (theme::estSombre() ? QColor(0xBD, 0xBD, 0xBD) : Qt::black));
     const QString serveur = index.data(kRoleServeur).toString();
-    // One line per currency: amounts of two currencies are never added.
     QList<Ligne> textes{{index.data(Qt::DisplayRole).toString(), 16}};
-    const QString bureau = sommes.isEmpty() ? preference::texte(QStringLiteral("devise")) : QString();
-    for (const QString& t :
-         chiffresRestaurant::texteSommes(sommes, QStringLiteral("\n"), bureau).split(QLatin1Char('\n')))
-      textes.append({t, 12});
-    if (serveur != QLatin1String("no")) textes.append({serveurTuile(serveur), 11});
+    for (const QString& t : sommes.lignes()) textes.append({t, 12});
+    if (serveur != QLatin1String("no")) textes.append({serveurTuileTable(serveur), 11});
     lignes(p, option, r, textes);
     p->restore();
   }
@@ -115,6 +104,7 @@ void TableauTables::setGraineHasard(std::optional<quint32> graine) { tableauTabl
 
 TableauTables::TableauTables(OptionsTableau options, QWidget* parent)
     : QWidget(parent), _options(std::move(options)) {
+  _getSalesCount = comptage();
   setObjectName(_options.nomEcran);
   setAutoFillBackground(true);
   if (tableauTables::graine())
@@ -358,30 +348,29 @@ QCoro::Task<> TableauTables::_fetchTables(bool silent) {
   Q_EMIT tablesChargees();
 }
 
-QCoro::Task<> TableauTables::_getSalesCount() {
-  QPointer<TableauTables> self(this);
-  if (_enLigne) {
-    _nombre = int(_tables.size());
-    _sousTitre->setText(QString::number(_nombre) + _options.unite);
-    co_return;
-  }
-  const QString idm = preference::texte(QStringLiteral("idm"));
-  const QString idSuc = preference::texte(QStringLiteral("idsuc"));
-  if (idm.isEmpty() || idSuc.isEmpty()) {
-    qInfo().noquote() << QStringLiteral("idm ou idsuc est vide, requête non exécutée.");
-    co_return;
-  }
-  try {
-    Executor* db = co_await DatabaseService::instance().database();
-    const Rows r = db->rawQuery(
-        QStringLiteral("SELECT COUNT(*) AS n FROM tbl WHERE idm = ? AND id_suc = ? AND status = '0'"),
-        {idm, idSuc});
-    if (!self) co_return;
-    _nombre = r.isEmpty() ? 0 : r.first().value(QStringLiteral("n")).toInt();
-    _sousTitre->setText(QString::number(_nombre) + _options.unite);
-  } catch (const std::exception& e) {
-    qInfo().noquote() << _options.erreurComptage + texteErreur(e);
-  }
+ComptageVentes TableauTables::comptage() {
+  return {this,
+          [this]() -> QCoro::Task<std::optional<double>> {
+            QPointer<TableauTables> self(this);
+            if (_enLigne) co_return double(_tables.size());
+            const QString idm = preference::texte(QStringLiteral("idm"));
+            const QString idSuc = preference::texte(QStringLiteral("idsuc"));
+            if (idm.isEmpty() || idSuc.isEmpty()) {
+              qInfo().noquote() << QStringLiteral("idm ou idsuc est vide, requête non exécutée.");
+              co_return std::nullopt;
+            }
+            Executor* db = co_await DatabaseService::instance().database();
+            const Rows r = db->rawQuery(
+                QStringLiteral("SELECT COUNT(*) AS n FROM tbl WHERE idm = ? AND id_suc = ? AND status = '0'"),
+                {idm, idSuc});
+            if (!self) co_return std::nullopt;
+            co_return r.isEmpty() ? 0 : r.first().value(QStringLiteral("n")).toInt();
+          },
+          [this](double n) {
+            _nombre = int(n);
+            _sousTitre->setText(QString::number(_nombre) + _options.unite);
+          },
+          _options.erreurComptage};
 }
 
 void TableauTables::_filterTables() {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/comptage_ventes.h"
 #include "core/types.h"
 #include "secteurs/restaurant/chiffres_restaurant.h"
 
@@ -88,7 +89,9 @@ class TableauTables : public QWidget {
   QMenu* menu() const { return _menu; }
 
   QCoro::Task<> _fetchTables(bool silent = false);
-  QCoro::Task<> _getSalesCount();
+  // What the title shows the count of.
+  ComptageVentes comptage();
+  ComptageVentes _getSalesCount;
   void _startTablesPolling();
   void _stopTablesPolling();
   QCoro::Task<> _pollTablesVersion();

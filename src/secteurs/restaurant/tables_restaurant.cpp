@@ -11,6 +11,7 @@
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
@@ -135,7 +136,7 @@ QString nouvelIu(Executor& db, const QString& idm, const QDateTime& quand) {
   // moves on to the next second the firm's tables on this device leave free.
   QDateTime t = quand;
   for (;;) {
-    const QString iu = t.toString(QStringLiteral("yyyyMMddHHmmss"));
+    const QString iu = t.toString(formatsDate::kHorodatage);
     if (db.rawQuery(QStringLiteral("SELECT 1 FROM tbl WHERE idm = ? AND iu = ? LIMIT 1"), {idm, iu})
             .isEmpty())
       return iu;

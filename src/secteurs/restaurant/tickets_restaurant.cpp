@@ -9,6 +9,7 @@
 #include "core/database_service.h"
 #include "core/entete_entreprise.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -45,22 +46,22 @@ void ajouterParDevise(QList<QPair<QString, double>>& l, const QString& devise, d
   l.append({devise, v});
 }
 
-StylePdf styleTR(double taille, bool gras = false, AlignementPdf a = AlignementPdf::gauche) {
+StylePdf styleTexte(double taille, bool gras = false, AlignementPdf a = AlignementPdf::gauche) {
   return StylePdf{taille, gras, false, Qt::black, a};
 }
 
 // A ticket's figures per currency as printed: dollar lines count in francs where they convert.
-struct BlocTicketTR {
+struct BlocTicket {
   double ht = 0, remise = 0, tva = 0;
 };
-QList<QPair<QString, BlocTicketTR>> blocsTicket(const ContenuTicket& c) {
+QList<QPair<QString, BlocTicket>> blocsTicket(const ContenuTicket& c) {
   const EnteteTicket& e = c.entete;
-  QList<QPair<QString, BlocTicketTR>> blocs;
-  const auto bloc = [&](const QString& devise) -> BlocTicketTR& {
+  QList<QPair<QString, BlocTicket>> blocs;
+  const auto bloc = [&](const QString& devise) -> BlocTicket& {
     const QString d = facteur(e, devise) != 1 ? QStringLiteral("FC") : devise;
     for (auto& [cle, b] : blocs)
       if (cle == d) return b;
-    blocs.append({d, BlocTicketTR{}});
+    blocs.append({d, BlocTicket{}});
     return blocs.last().second;
   };
   for (const RangeeTicket& r : c.rangees) bloc(r.devise).ht += r.total * facteur(e, r.devise);
@@ -73,41 +74,42 @@ QList<QPair<QString, BlocTicketTR>> blocsTicket(const ContenuTicket& c) {
 void totauxTicket(DocumentPdf& doc, const ContenuTicket& c, double taille, double tailleTtc,
                   const QString& finTtc) {
   auto blocs = blocsTicket(c);
-  if (blocs.isEmpty()) blocs.append({QString(), BlocTicketTR{}});
+  if (blocs.isEmpty()) blocs.append({QString(), BlocTicket{}});
   const bool plusieurs = blocs.size() > 1;
   for (const auto& [devise, b] : blocs) {
     const QString m = deviseImprimee(c.entete, devise);
-    if (plusieurs) doc.ajouter<TextePdf>(QStringLiteral("Devise : ") + devise, styleTR(taille, true));
+    if (plusieurs) doc.ajouter<TextePdf>(QStringLiteral("Devise : ") + devise, styleTexte(taille, true));
     doc.ajouter<TextePdf>(QStringLiteral("Total Hors Taxe: ") + montants::formatMontant(b.ht, m),
-                          styleTR(taille));
-    doc.ajouter<TextePdf>(QStringLiteral("Remise: ") + montants::formatMontant(b.remise, m), styleTR(taille));
+                          styleTexte(taille));
+    doc.ajouter<TextePdf>(QStringLiteral("Remise: ") + montants::formatMontant(b.remise, m),
+                          styleTexte(taille));
     doc.ajouter<TextePdf>(
         QStringLiteral("Total Après Remise: ") + montants::formatMontant(b.ht - b.remise, m),
-        styleTR(taille));
-    doc.ajouter<TextePdf>(QStringLiteral("TVA: ") + montants::formatMontant(b.tva, m), styleTR(taille));
+        styleTexte(taille));
+    doc.ajouter<TextePdf>(QStringLiteral("TVA: ") + montants::formatMontant(b.tva, m), styleTexte(taille));
     doc.ajouter<TextePdf>(
         QStringLiteral("Total TTC: ") + montants::formatMontant(b.ht - b.remise + b.tva, m) + finTtc,
-        styleTR(tailleTtc, true));
+        styleTexte(tailleTtc, true));
   }
 }
 
-void enteteTR(DocumentPdf& doc, const EnteteTicket& e, const QString& titre, double taille,
-              bool avecEmporter) {
-  doc.ajouter<TextePdf>(e.entreprise, styleTR(taille, true, AlignementPdf::centre));
+void ecrireEntete(DocumentPdf& doc, const EnteteTicket& e, const QString& titre, double taille,
+                  bool avecEmporter) {
+  doc.ajouter<TextePdf>(e.entreprise, styleTexte(taille, true, AlignementPdf::centre));
   if (e.succursale != e.entreprise)
     doc.ajouter<TextePdf>(QStringLiteral("Succursale : ") + e.succursale,
-                          styleTR(taille, true, AlignementPdf::centre));
-  doc.ajouter<TextePdf>(titre, styleTR(taille == 13 ? 12 : taille, true, AlignementPdf::centre));
+                          styleTexte(taille, true, AlignementPdf::centre));
+  doc.ajouter<TextePdf>(titre, styleTexte(taille == 13 ? 12 : taille, true, AlignementPdf::centre));
   if (avecEmporter && e.emporter)
-    doc.ajouter<TextePdf>(QStringLiteral("à emporter"), styleTR(taille, true, AlignementPdf::centre));
+    doc.ajouter<TextePdf>(QStringLiteral("à emporter"), styleTexte(taille, true, AlignementPdf::centre));
   doc.ajouter<FiletPdf>(0.6, Qt::black, false, 2);
-  if (!e.info.isEmpty()) doc.ajouter<TextePdf>(e.info, styleTR(11));
-  doc.ajouter<TextePdf>(QStringLiteral("Adresse : ") + e.adresse, styleTR(11));
-  doc.ajouter<TextePdf>(QStringLiteral("Téléphone : ") + e.telephone, styleTR(11));
-  doc.ajouter<TextePdf>(QStringLiteral("Agent : ") + e.agent, styleTR(11));
-  doc.ajouter<TextePdf>(QStringLiteral("Date : ") + e.date, styleTR(11));
-  doc.ajouter<TextePdf>(QStringLiteral("Table : ") + e.table, styleTR(11));
-  doc.ajouter<TextePdf>(QStringLiteral("Serveur : ") + e.serveur, styleTR(11));
+  if (!e.info.isEmpty()) doc.ajouter<TextePdf>(e.info, styleTexte(11));
+  doc.ajouter<TextePdf>(QStringLiteral("Adresse : ") + e.adresse, styleTexte(11));
+  doc.ajouter<TextePdf>(QStringLiteral("Téléphone : ") + e.telephone, styleTexte(11));
+  doc.ajouter<TextePdf>(QStringLiteral("Agent : ") + e.agent, styleTexte(11));
+  doc.ajouter<TextePdf>(QStringLiteral("Date : ") + e.date, styleTexte(11));
+  doc.ajouter<TextePdf>(QStringLiteral("Table : ") + e.table, styleTexte(11));
+  doc.ajouter<TextePdf>(QStringLiteral("Serveur : ") + e.serveur, styleTexte(11));
   doc.ajouter<EspacePdf>(10);
 }
 
@@ -117,10 +119,10 @@ TableauPdf& tableau(DocumentPdf& doc, double corps) {
                               {QStringLiteral("Qt"), 0, 1, AlignementPdf::droite},
                               {QStringLiteral("P.U"), 0, 2, AlignementPdf::droite},
                               {QStringLiteral("Total"), 0, 2, AlignementPdf::droite}});
-  t.styleEntete = styleTR(11, true);
+  t.styleEntete = styleTexte(11, true);
   // The embedded receipt font is wider than the page's columns were drawn for: amounts at 11 points
   // broke inside their cells.
-  t.styleCorps = styleTR(corps);
+  t.styleCorps = styleTexte(corps);
   t.fondEntete = QColor(0xEE, 0xEE, 0xEE);
   t.couleurBordure = Qt::black;
   t.remplissage = 1.5;
@@ -129,10 +131,10 @@ TableauPdf& tableau(DocumentPdf& doc, double corps) {
 
 void pied(DocumentPdf& doc, const EnteteTicket& e) {
   if (!e.mention.isEmpty() && e.mention != QLatin1String("null"))
-    doc.ajouter<TextePdf>(e.mention, styleTR(11, false, AlignementPdf::centre));
+    doc.ajouter<TextePdf>(e.mention, styleTexte(11, false, AlignementPdf::centre));
   doc.ajouter<EspacePdf>(6);
-  doc.ajouter<TextePdf>(QStringLiteral("Application: MERUVA"), styleTR(8, false, AlignementPdf::centre));
-  doc.ajouter<TextePdf>(QStringLiteral("par Quovane"), styleTR(8, false, AlignementPdf::centre));
+  doc.ajouter<TextePdf>(QStringLiteral("Application: MERUVA"), styleTexte(8, false, AlignementPdf::centre));
+  doc.ajouter<TextePdf>(QStringLiteral("par Quovane"), styleTexte(8, false, AlignementPdf::centre));
 }
 
 QString selection(SorteTicket s) {
@@ -230,20 +232,20 @@ void totauxAdditionPdf(DocumentPdf& doc, const EnteteTicket& e, const TotauxAddi
     for (const auto& [d, b] : t.blocs) {
       const QString m = QLatin1Char(' ') + marque(d);
       doc.ajouter<Groupe>()
-          .ligne(QStringLiteral("Devise : ") + d, styleTR(11, true))
-          .ligne(QStringLiteral("Total Hors Taxe: ") + fr(b.ht) + m, styleTR(11))
-          .ligne(QStringLiteral("Remise: ") + fr(b.remise) + m, styleTR(11))
-          .ligne(QStringLiteral("Total Après Remise: ") + fr(b.ht - b.remise) + m, styleTR(11))
-          .ligne(QStringLiteral("TVA: ") + fr(b.tva) + m, styleTR(11))
-          .ligne(QStringLiteral("Total TTC: ") + fr(b.ht - b.remise + b.tva) + m, styleTR(11, true));
+          .ligne(QStringLiteral("Devise : ") + d, styleTexte(11, true))
+          .ligne(QStringLiteral("Total Hors Taxe: ") + fr(b.ht) + m, styleTexte(11))
+          .ligne(QStringLiteral("Remise: ") + fr(b.remise) + m, styleTexte(11))
+          .ligne(QStringLiteral("Total Après Remise: ") + fr(b.ht - b.remise) + m, styleTexte(11))
+          .ligne(QStringLiteral("TVA: ") + fr(b.tva) + m, styleTexte(11))
+          .ligne(QStringLiteral("Total TTC: ") + fr(b.ht - b.remise + b.tva) + m, styleTexte(11, true));
       doc.ajouter<EspacePdf>(5);
     }
     doc.ajouter<FiletPdf>(0.6, Qt::black, false, 2);
     doc.ajouter<TextePdf>(QStringLiteral("TOTAL GÉNÉRAL: ") + fr(t.general) + QStringLiteral(" FC"),
-                          styleTR(tailleTotal, true));
+                          styleTexte(tailleTotal, true));
     if (t.dollars > 0)
       doc.ajouter<TextePdf>(QStringLiteral("soit : ") + fr(t.dollars) + QStringLiteral("$\n"),
-                            styleTR(tailleTotal, true));
+                            styleTexte(tailleTotal, true));
     return;
   }
   const TotauxAddition::Bloc b = t.blocs.isEmpty() ? TotauxAddition::Bloc{} : t.blocs.first().second;
@@ -251,18 +253,18 @@ void totauxAdditionPdf(DocumentPdf& doc, const EnteteTicket& e, const TotauxAddi
   const double ttc = ht - remise + tva;
   const QString symbole = t.enFC ? QStringLiteral("FC") : marque(t.principale);
   const QString m = QLatin1Char(' ') + symbole;
-  doc.ajouter<TextePdf>(QStringLiteral("Total Hors Taxe: ") + fr(ht) + m, styleTR(11));
-  doc.ajouter<TextePdf>(QStringLiteral("Remise: ") + fr(remise) + m, styleTR(11));
-  doc.ajouter<TextePdf>(QStringLiteral("Total Après Remise: ") + fr(ht - remise) + m, styleTR(11));
-  doc.ajouter<TextePdf>(QStringLiteral("TVA: ") + fr(tva) + m, styleTR(11));
+  doc.ajouter<TextePdf>(QStringLiteral("Total Hors Taxe: ") + fr(ht) + m, styleTexte(11));
+  doc.ajouter<TextePdf>(QStringLiteral("Remise: ") + fr(remise) + m, styleTexte(11));
+  doc.ajouter<TextePdf>(QStringLiteral("Total Après Remise: ") + fr(ht - remise) + m, styleTexte(11));
+  doc.ajouter<TextePdf>(QStringLiteral("TVA: ") + fr(tva) + m, styleTexte(11));
   doc.ajouter<TextePdf>(QStringLiteral("Total TTC: ") + fr(ttc) + m + QStringLiteral("\n"),
-                        styleTR(tailleTotal, true));
+                        styleTexte(tailleTotal, true));
   if (t.principale == QLatin1String("USD") && !t.enFC && e.taux > 0)
     doc.ajouter<TextePdf>(QStringLiteral("soit : ") + fr(ttc * e.taux) + QStringLiteral(" FC\n"),
-                          styleTR(tailleTotal, true));
+                          styleTexte(tailleTotal, true));
   else if (t.dollars > 0 && symbole == QLatin1String("FC"))
     doc.ajouter<TextePdf>(QStringLiteral("soit : ") + fr(t.dollars) + QStringLiteral("$\n"),
-                          styleTR(tailleTotal, true));
+                          styleTexte(tailleTotal, true));
 }
 
 void ajouterRangee(ContenuTicket& c, QHash<QString, int>& rang, const QString& produit, double pv,
@@ -283,7 +285,7 @@ void ajouterRangee(ContenuTicket& c, QHash<QString, int>& rang, const QString& p
 }
 
 // Units still to send, merged by product, price and currency; a sent row's discount and tax still count.
-void rangeesTR(ContenuTicket& c, const Rows& lignes) {
+void remplirRangees(ContenuTicket& c, const Rows& lignes) {
   QHash<QString, int> rang;
   for (const Row& l : lignes) {
     QString devise = l.value(QStringLiteral("devise")).toString().trimmed();
@@ -311,7 +313,7 @@ EnteteTicket EnteteTicket::depuisPreferences(const ContexteTicket& c) {
   e.telephone = f.telephone;
   e.agent = f.nom;
   e.mention = preference::texte(QStringLiteral("mention_facture"));
-  e.date = horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd H:m:s"));
+  e.date = horloge::maintenant().toString(formatsDate::kMomentDocument);
   e.table = c.nomTable;
   e.serveur = c.serveur;
   e.emporter = c.emporter;
@@ -352,6 +354,17 @@ QString categorie(SorteTicket s) {
   return QStringLiteral("DIVERS");
 }
 
+// A ticket's articles, each in the currency it prints in.
+void tableauRangees(DocumentPdf& doc, const ContenuTicket& c, double corps) {
+  auto& t = tableau(doc, corps);
+  for (const RangeeTicket& r : c.rangees) {
+    const double f = facteur(c.entete, r.devise);
+    const QString m = deviseImprimee(c.entete, r.devise);
+    t.ajouterLigne({r.produit, montants::formatQuantiteFr(r.qte), montants::formatMontant(r.pv * f, m),
+                    montants::formatMontant(r.total * f, m)});
+  }
+}
+
 ContenuTicket lireLocal(Executor& db, SorteTicket s, const EnteteTicket& entete, const QString& idm,
                         const QString& idSuc, const QString& table) {
   ContenuTicket c;
@@ -364,7 +377,7 @@ ContenuTicket lireLocal(Executor& db, SorteTicket s, const EnteteTicket& entete,
                      "WHERE v.idm = ? AND v.id_suc = ? AND v.status = 3 AND v.tableid = ? AND ") +
           ticketsRestaurant::selection(s) + QStringLiteral(" ORDER BY v.id"),
       args);
-  rangeesTR(c, lignes);
+  remplirRangees(c, lignes);
   return c;
 }
 
@@ -372,14 +385,8 @@ QByteArray pdfTicket(const ContenuTicket& c) {
   const EnteteTicket& e = c.entete;
   DocumentPdf doc(format());
   doc.setTitre(titre(c.sorte));
-  enteteTR(doc, e, titre(c.sorte), 11, true);
-  auto& t = tableau(doc, 9);
-  for (const RangeeTicket& r : c.rangees) {
-    const double f = facteur(e, r.devise);
-    const QString m = deviseImprimee(e, r.devise);
-    t.ajouterLigne({r.produit, montants::formatQuantiteFr(r.qte), montants::formatMontant(r.pv * f, m),
-                    montants::formatMontant(r.total * f, m)});
-  }
+  ecrireEntete(doc, e, titre(c.sorte), 11, true);
+  tableauRangees(doc, c, 9);
   doc.ajouter<EspacePdf>(10);
   totauxTicket(doc, c, 11, 11, QStringLiteral("\n"));
   ticketsRestaurant::pied(doc, e);
@@ -438,7 +445,7 @@ QByteArray pdfAddition(const EnteteTicket& e, const QList<LigneAddition>& lignes
 
   DocumentPdf doc(format());
   doc.setTitre(QStringLiteral("ADDITION"));
-  enteteTR(doc, e, QStringLiteral("ADDITION"), 13, false);
+  ecrireEntete(doc, e, QStringLiteral("ADDITION"), 13, false);
   auto& t = tableau(doc, 8);
   for (const LigneAddition& l : lignes) {
     const QString m = enFC ? QStringLiteral("FC")
@@ -477,22 +484,22 @@ Tailles taillesTicket(bool enLigne) {
 }
 
 void titresTable(DocumentPdf& doc, const EnteteTicket& e, const QString& titre) {
-  doc.ajouter<TextePdf>(e.entreprise, styleTR(18, true, AlignementPdf::centre));
+  doc.ajouter<TextePdf>(e.entreprise, styleTexte(18, true, AlignementPdf::centre));
   if (e.succursale != e.entreprise)
     doc.ajouter<TextePdf>(QStringLiteral("Succursale : ") + e.succursale,
-                          styleTR(16, true, AlignementPdf::centre));
-  doc.ajouter<TextePdf>(titre, styleTR(14, true, AlignementPdf::centre));
+                          styleTexte(16, true, AlignementPdf::centre));
+  doc.ajouter<TextePdf>(titre, styleTexte(14, true, AlignementPdf::centre));
   doc.ajouter<FiletPdf>(0.6, Qt::black, false, 2);
 }
 
 void lignesEntete(DocumentPdf& doc, const EnteteTicket& e, double taille, double tailleTable) {
-  if (!e.info.isEmpty()) doc.ajouter<TextePdf>(e.info, styleTR(taille));
-  doc.ajouter<TextePdf>(QStringLiteral("Adresse : ") + e.adresse, styleTR(taille));
-  doc.ajouter<TextePdf>(QStringLiteral("Téléphone : ") + e.telephone, styleTR(taille));
-  doc.ajouter<TextePdf>(QStringLiteral("Agent : ") + e.agent, styleTR(taille));
-  doc.ajouter<TextePdf>(QStringLiteral("Date : ") + e.date, styleTR(taille));
-  doc.ajouter<TextePdf>(QStringLiteral("Table : ") + e.table, styleTR(tailleTable));
-  doc.ajouter<TextePdf>(QStringLiteral("Serveur : ") + e.serveur, styleTR(tailleTable));
+  if (!e.info.isEmpty()) doc.ajouter<TextePdf>(e.info, styleTexte(taille));
+  doc.ajouter<TextePdf>(QStringLiteral("Adresse : ") + e.adresse, styleTexte(taille));
+  doc.ajouter<TextePdf>(QStringLiteral("Téléphone : ") + e.telephone, styleTexte(taille));
+  doc.ajouter<TextePdf>(QStringLiteral("Agent : ") + e.agent, styleTexte(taille));
+  doc.ajouter<TextePdf>(QStringLiteral("Date : ") + e.date, styleTexte(taille));
+  doc.ajouter<TextePdf>(QStringLiteral("Table : ") + e.table, styleTexte(tailleTable));
+  doc.ajouter<TextePdf>(QStringLiteral("Serveur : ") + e.serveur, styleTexte(tailleTable));
   doc.ajouter<EspacePdf>(10);
 }
 
@@ -506,16 +513,17 @@ void rangsAddition(DocumentPdf& doc, const EnteteTicket& e) {
                                              {QStringLiteral("Table:"), e.table},
                                              {QStringLiteral("Serveur(euse):"), e.serveur}};
   for (const auto& [libelle, valeur] : rangs)
-    doc.ajouterBloc(LignePdf::libelleValeur(libelle, valeur, styleTR(12)));
+    doc.ajouterBloc(LignePdf::libelleValeur(libelle, valeur, styleTexte(12)));
   doc.ajouter<EspacePdf>(10);
 }
 
 void piedTable(DocumentPdf& doc, const EnteteTicket& e, double mention, double credit) {
   if (!e.mention.isEmpty() && e.mention != QLatin1String("null"))
-    doc.ajouter<TextePdf>(e.mention, styleTR(mention, false, AlignementPdf::centre));
-  doc.ajouter<TextePdf>(QStringLiteral(" "), styleTR(credit));
-  doc.ajouter<TextePdf>(QStringLiteral("Application: MERUVA"), styleTR(credit, false, AlignementPdf::centre));
-  doc.ajouter<TextePdf>(QStringLiteral("par Quovane"), styleTR(credit, false, AlignementPdf::centre));
+    doc.ajouter<TextePdf>(e.mention, styleTexte(mention, false, AlignementPdf::centre));
+  doc.ajouter<TextePdf>(QStringLiteral(" "), styleTexte(credit));
+  doc.ajouter<TextePdf>(QStringLiteral("Application: MERUVA"),
+                        styleTexte(credit, false, AlignementPdf::centre));
+  doc.ajouter<TextePdf>(QStringLiteral("par Quovane"), styleTexte(credit, false, AlignementPdf::centre));
 }
 
 // The ten-point margin inside whatever page the print entry chose.
@@ -524,9 +532,6 @@ FormatPdf formatTable(const FormatPdf& f) {
 }
 
 }  // namespace
-}  // namespace ticketsRestaurant
-
-namespace ticketsRestaurant {
 
 Rows lireAdditionTable(Executor& db, const QString& idm, const QString& idSuc, const QString& table) {
   return db.rawQuery(
@@ -551,7 +556,7 @@ QByteArray pdfAdditionTable(const EnteteTicket& e, const QList<LigneAddition>& l
     rangsAddition(doc, e);
   }
   auto& t = tableau(doc, enLigne ? 10 : 11);
-  if (enLigne) t.styleEntete = styleTR(10, true);
+  if (enLigne) t.styleEntete = styleTexte(10, true);
   for (const LigneAddition& l : lignes) {
     const QString m = enFC ? QStringLiteral("FC") : marque(l.devise.trimmed().toUpper());
     t.ajouterLigne({l.produit, montants::formatQuantiteFr(l.qte), montants::formatMontant(l.pv * facteur, m),
@@ -572,7 +577,7 @@ ContenuTicket lireTicketTable(Executor& db, const QString& categorie, const Ente
                      "categorie_rired = ? AND idm = ? AND id_suc = ? AND status = 3 AND qte_par_gros > 0 AND "
                      "tableid = ? ORDER BY id"),
       {categorie, idm, idSuc, table});
-  rangeesTR(c, lignes);
+  remplirRangees(c, lignes);
   return c;
 }
 
@@ -602,13 +607,7 @@ QByteArray pdfTicketTable(const ContenuTicket& c, const QString& titre, const Fo
   doc.setTitre(QStringLiteral("COMMANDES ") + titre);
   titresTable(doc, e, QStringLiteral("COMMANDES ") + titre);
   lignesEntete(doc, e, tailles.entete, 12);
-  auto& t = tableau(doc, tailles.tableau);
-  for (const RangeeTicket& r : c.rangees) {
-    const double f = facteur(e, r.devise);
-    const QString m = deviseImprimee(e, r.devise);
-    t.ajouterLigne({r.produit, montants::formatQuantiteFr(r.qte), montants::formatMontant(r.pv * f, m),
-                    montants::formatMontant(r.total * f, m)});
-  }
+  tableauRangees(doc, c, tailles.tableau);
   doc.ajouter<EspacePdf>(10);
   totauxTicket(doc, c, tailles.totaux, tailles.ttc, enLigne ? QString() : QStringLiteral("\n\n"));
   piedTable(doc, e, tailles.mention, tailles.credit);
@@ -623,10 +622,6 @@ void marquerTicketTable(Executor& db, const ContenuTicket& c) {
   for (const RangeeTicket& r : c.rangees)
     for (qsizetype i = 0; i < r.ids.size(); ++i) db.rawUpdate(sql, {r.unites[i], r.ids[i]});
 }
-
-}  // namespace ticketsRestaurant
-
-namespace ticketsRestaurant {
 
 QCoro::Task<IssueTicket> imprimerTicket(SorteTicket s, ContexteTicket c) {
   IssueTicket issue;
@@ -808,15 +803,15 @@ QByteArray pdfAdditionTerminal(const EnteteTicket& e, const QList<LigneAddition>
   double converti = 0;
   for (const auto& [devise, b] : blocs) {
     const double ttc = b.ht - b.remise + b.tva;
-    doc.ajouter<TextePdf>(devise + QLatin1Char(':'), styleTR(12, true));
+    doc.ajouter<TextePdf>(devise + QLatin1Char(':'), styleTexte(12, true));
     const QList<QPair<QString, double>> rangees{{QStringLiteral("Total Hors Taxe"), b.ht},
                                                 {QStringLiteral("Remise"), b.remise},
                                                 {QStringLiteral("Total Après Remise"), b.ht - b.remise},
                                                 {QStringLiteral("TVA"), b.tva}};
     for (const auto& [libelle, v] : rangees)
-      doc.ajouterBloc(LignePdf::libelleValeur(libelle, montants::formatMontant(v, devise), styleTR(11)));
+      doc.ajouterBloc(LignePdf::libelleValeur(libelle, montants::formatMontant(v, devise), styleTexte(11)));
     doc.ajouterBloc(LignePdf::libelleValeur(QStringLiteral("Total TTC"), montants::formatMontant(ttc, devise),
-                                            styleTR(11, true)));
+                                            styleTexte(11, true)));
     doc.ajouter<EspacePdf>(10);
     if (e.devise == QLatin1String("FC"))
       converti += devise == QLatin1String("FC") ? ttc : ttc * e.taux;
@@ -828,7 +823,7 @@ QByteArray pdfAdditionTerminal(const EnteteTicket& e, const QList<LigneAddition>
     doc.ajouter<EspacePdf>(10);
     doc.ajouter<TextePdf>(QStringLiteral("Total TTC Converti (") + e.devise + QStringLiteral("): ") +
                               montants::formatFr(converti),
-                          styleTR(13, true));
+                          styleTexte(13, true));
   }
   piedTable(doc, e, 15, 12);
   return doc.produire();

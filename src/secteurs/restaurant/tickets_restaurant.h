@@ -30,7 +30,7 @@ struct EnteteTicket {
   QString adresse;
   QString telephone;
   QString agent;
-  QString date;  // yyyy-MM-dd H:m:s
+  QString date;  // yyyy-MM-dd HH:mm:ss
   QString table;
   QString serveur;
   QString mention;

@@ -260,3 +260,19 @@ Rows filtrerProduits(const Rows& produits, const QString& texte) {
     if (produitCorrespond(p, t)) filtres << p;
   return filtres;
 }
+
+SommesTuileTable::SommesTuileTable(const QModelIndex& index, int role)
+    : sommes(index.data(role).value<SommesDevises>()), occupee(chiffresRestaurant::sommesPositives(sommes)) {}
+
+QColor SommesTuileTable::fond() const {
+  return occupee ? theme::kOrangeAvertissement : (theme::estSombre() ? QColor(0x42, 0x42, 0x42) : Qt::white);
+}
+
+QStringList SommesTuileTable::lignes() const {
+  const QString bureau = sommes.isEmpty() ? preference::texte(QStringLiteral("devise")) : QString();
+  return chiffresRestaurant::texteSommes(sommes, QStringLiteral("\n"), bureau).split(QLatin1Char('\n'));
+}
+
+QString serveurTuileTable(const QString& serveur) {
+  return serveur.size() <= 17 ? serveur : serveur.left(17) + QStringLiteral("..");
+}

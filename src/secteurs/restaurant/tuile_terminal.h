@@ -1,13 +1,16 @@
 #pragma once
 
+#include <QColor>
 #include <QObject>
 #include <QPersistentModelIndex>
 #include <QPoint>
+#include <QStringList>
 #include <QStyledItemDelegate>
 #include <functional>
 #include <optional>
 
 #include "core/types.h"
+#include "secteurs/restaurant/chiffres_restaurant.h"
 #include "secteurs/restaurant/table_rired.h"
 
 class QListView;
@@ -92,3 +95,16 @@ ListeTuiles creerListeTuiles(QWidget* parent, QObject* proprietaire, const QStri
 // accents of the name ("cable" finds "Câble"); `textePlie` is the text through rechercheTrigrammes::plier.
 bool produitCorrespond(const Row& produit, const QString& textePlie);
 Rows filtrerProduits(const Rows& produits, const QString& texte);
+
+// What a table tile of the boards shows of its open sums, as its model gives them under `role`.
+struct SommesTuileTable {
+  SommesTuileTable(const QModelIndex& index, int role);
+  SommesDevises sommes;
+  bool occupee;  // an open amount: the card is orange
+  QColor fond() const;
+  // One line per currency (amounts of two currencies are never added); the desk's currency at nothing
+  // when there are none.
+  QStringList lignes() const;
+};
+// The waiter shown on a table tile: whole up to 17 characters, else cut with "..".
+QString serveurTuileTable(const QString& serveur);

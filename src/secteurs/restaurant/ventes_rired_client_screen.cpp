@@ -50,16 +50,15 @@
 #include "vente/service_produit_en_attente.h"
 #include "vente/ventes_client_service.h"
 
+namespace ventesRiredClientScreen {
 namespace {
 
-namespace rlcVRC = reseauLocalClient;
-
-void journalVRCl(const QString& t) { qInfo().noquote() << t; }
+void journal(const QString& t) { qInfo().noquote() << t; }
 
 }  // namespace
 
 // The list under "produits", or why the body is not one; read off the screen's thread.
-struct ListeLueVRCl {
+struct ListeLue {
   bool ok = false;
   bool inchangee = false;  // the same body as the last list shown
   Rows produits;
@@ -69,7 +68,7 @@ struct ListeLueVRCl {
 };
 
 namespace {
-const QStringList& clesVRCl() {
+const QStringList& clesProduit() {
   static const QStringList kCles{"id",        "produit", "barcode",      "pa",     "pv",
                                  "qte",       "nature",  "id_categorie", "devise", "qte_par_gros",
                                  "prix_gros", "remise",  "tva"};
@@ -77,20 +76,20 @@ const QStringList& clesVRCl() {
 }
 
 // Only what the cards, the taps and the editor read: a branch sends thousands of wide rows.
-Row ligneVRCl(const QJsonObject& o) {
+Row ligneProduit(const QJsonObject& o) {
   Row p;
-  for (const QString& c : clesVRCl())
+  for (const QString& c : clesProduit())
     if (const auto it = o.constFind(c); it != o.constEnd()) p.insert(c, it->toVariant());
   return p;
 }
 
-void convertirVRCl(const QJsonArray& a, qsizetype debut, qsizetype fin, Rows& sortie) {
+void convertir(const QJsonArray& a, qsizetype debut, qsizetype fin, Rows& sortie) {
   sortie.reserve(fin - debut);
-  for (qsizetype i = debut; i < fin; ++i) sortie << ligneVRCl(a.at(i).toObject());
+  for (qsizetype i = debut; i < fin; ++i) sortie << ligneProduit(a.at(i).toObject());
 }
 
 // Runs travail(debut, fin) over [0, n) in up to four parts at once.
-void enPartiesVRCl(qsizetype n, const std::function<void(qsizetype, qsizetype)>& travail) {
+void enParties(qsizetype n, const std::function<void(qsizetype, qsizetype)>& travail) {
   const int parts = int(std::clamp<qsizetype>(n / 2000, 1, 4));
   QList<QFuture<void>> autres;
   for (int k = 1; k < parts; ++k)
@@ -101,8 +100,8 @@ void enPartiesVRCl(qsizetype n, const std::function<void(qsizetype, qsizetype)>&
 
 // Product by product: a product whose text did not change keeps the row read before, unparsed. False
 // when a product's text is no JSON (the whole body is then parsed for its error).
-bool lireParProduitVRCl(const QByteArray& corps, const Rows& precedentes, const QList<QByteArray>& octets,
-                        ListeLueVRCl& r) {
+bool lireParProduit(const QByteArray& corps, const Rows& precedentes, const QList<QByteArray>& octets,
+                    ListeLue& r) {
   QList<QByteArrayView> elements;
   if (!commandesTerminal::decouperProduits(corps, elements)) return false;
   QHash<QByteArray, qsizetype> avant;
@@ -122,27 +121,27 @@ bool lireParProduitVRCl(const QByteArray& corps, const Rows& precedentes, const 
       aLire << i;
   }
   std::atomic<bool> illisible = false;
-  enPartiesVRCl(aLire.size(), [&](qsizetype debut, qsizetype fin) {
+  enParties(aLire.size(), [&](qsizetype debut, qsizetype fin) {
     for (qsizetype k = debut; k < fin; ++k) {
       const qsizetype i = aLire[k];
       QJsonParseError e{};
       const QJsonDocument doc = QJsonDocument::fromJson(r.octets[i], &e);
       if (e.error != QJsonParseError::NoError) illisible = true;
-      r.produits[i] = ligneVRCl(doc.object());
+      r.produits[i] = ligneProduit(doc.object());
     }
   });
   return !illisible;
 }
 
-ListeLueVRCl lireListeVRCl(const QByteArray& corps, const QByteArray& precedente, const Rows& precedentes,
-                           const QList<QByteArray>& octetsPrecedents) {
-  ListeLueVRCl r;
+ListeLue lireListe(const QByteArray& corps, const QByteArray& precedente, const Rows& precedentes,
+                   const QList<QByteArray>& octetsPrecedents) {
+  ListeLue r;
   r.empreinte = QCryptographicHash::hash(corps, QCryptographicHash::Sha1);
   if (r.empreinte == precedente) {
     r.ok = r.inchangee = true;
     return r;
   }
-  if (lireParProduitVRCl(corps, precedentes, octetsPrecedents, r)) {
+  if (lireParProduit(corps, precedentes, octetsPrecedents, r)) {
     r.ok = true;
     return r;
   }
@@ -165,9 +164,9 @@ ListeLueVRCl lireListeVRCl(const QByteArray& corps, const QByteArray& precedente
   std::atomic<int> rangMorceau = 0;
   QList<QPair<qsizetype, int>> ordre;
   QMutex verrou;
-  enPartiesVRCl(n, [&](qsizetype debut, qsizetype fin) {
+  enParties(n, [&](qsizetype debut, qsizetype fin) {
     const int m = rangMorceau++;
-    convertirVRCl(a, debut, fin, morceaux[m]);
+    convertir(a, debut, fin, morceaux[m]);
     const QMutexLocker l(&verrou);
     ordre << QPair<qsizetype, int>{debut, m};
   });
@@ -180,16 +179,15 @@ ListeLueVRCl lireListeVRCl(const QByteArray& corps, const QByteArray& precedente
 }
 
 // Not a coroutine: no frame holds the job's lambda.
-QFuture<ListeLueVRCl> lireEnFondVRCl(QByteArray corps, QByteArray precedente, Rows precedentes,
-                                     QList<QByteArray> octets) {
-  return QtConcurrent::run([corps, precedente, precedentes, octets] {
-    return lireListeVRCl(corps, precedente, precedentes, octets);
-  });
+QFuture<ListeLue> lireEnFond(QByteArray corps, QByteArray precedente, Rows precedentes,
+                             QList<QByteArray> octets) {
+  return QtConcurrent::run(
+      [corps, precedente, precedentes, octets] { return lireListe(corps, precedente, precedentes, octets); });
 }
 
 // "Annuler" as a link, then the main button, at the dialog's right; gives the main one.
-QPushButton* boutonsVRCl(QDialog* d, QVBoxLayout* l, const char* nomAnnuler, const QString& texte,
-                         const char* nom) {
+QPushButton* rangeeBoutons(QDialog* d, QVBoxLayout* l, const char* nomAnnuler, const QString& texte,
+                           const char* nom) {
   auto* boutons = new QHBoxLayout;
   boutons->addStretch(1);
   auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "lien", QString::fromLatin1(nomAnnuler));
@@ -202,11 +200,12 @@ QPushButton* boutonsVRCl(QDialog* d, QVBoxLayout* l, const char* nomAnnuler, con
 }
 
 // A refused answer as the error the caller raises: "Erreur serveur: 500".
-[[noreturn]] void leverRefusVRCl(const ReponseServeur& r) {
-  throw ErreurMeruva(rlcVRC::texteEchec(r).mid(QStringLiteral("Exception: ").size()));
+[[noreturn]] void leverRefus(const ReponseServeur& r) {
+  throw ErreurMeruva(reseauLocalClient::texteEchec(r).mid(QStringLiteral("Exception: ").size()));
 }
 
 }  // namespace
+}  // namespace ventesRiredClientScreen
 
 VentesRiredClientScreen::VentesRiredClientScreen(QString idTable, QString nomTable, QString serveur,
                                                  QWidget* parent)
@@ -217,6 +216,7 @@ VentesRiredClientScreen::VentesRiredClientScreen(QString idTable, QString nomTab
                           .erreurMarquageRouge = false,
                           .boissonsNonMarquees = true},
                          parent) {
+  _getSalesCount = comptage();
   setObjectName(QStringLiteral("VentesRiredClientScreen"));
   construire();
   QTimer::singleShot(0, this,
@@ -254,7 +254,7 @@ void VentesRiredClientScreen::valider() {
   try {
     VentesClientService::deleteZeroQuantityVentes();
   } catch (const std::exception& e) {
-    journalVRCl(QStringLiteral("Erreur suppression ventes zero: ") + texteErreur(e));
+    ventesRiredClientScreen::journal(QStringLiteral("Erreur suppression ventes zero: ") + texteErreur(e));
   }
   EcranTableTerminal::valider();
 }
@@ -348,16 +348,18 @@ QCoro::Task<> VentesRiredClientScreen::_showServerUrlDialog() {
 
 QCoro::Task<> VentesRiredClientScreen::checkServer(QString url) {
   QPointer<VentesRiredClientScreen> self(this);
-  const ReponseServeur r = co_await rlcVRC::get(url, QStringLiteral("/utilisateurs"));
+  const ReponseServeur r = co_await reseauLocalClient::get(url, QStringLiteral("/utilisateurs"));
   if (r.ok()) {
-    journalVRCl(QStringLiteral("✅ Connexion réussie au serveur."));
+    ventesRiredClientScreen::journal(QStringLiteral("✅ Connexion réussie au serveur."));
     if (self) lancerTache(fetchProduits(), QStringLiteral("Produits du poste serveur"));
   } else if (r.echec == EchecServeur::ErreurHttp) {
-    journalVRCl(QStringLiteral("❌ Réponse du serveur non valide : ") + QString::number(r.statutHttp));
-  } else if (rlcVRC::genre(r) == rlcVRC::Genre::Delai) {
-    journalVRCl(QStringLiteral("⏱️ Le serveur a mis trop de temps à répondre."));
+    ventesRiredClientScreen::journal(QStringLiteral("❌ Réponse du serveur non valide : ") +
+                                     QString::number(r.statutHttp));
+  } else if (reseauLocalClient::genre(r) == reseauLocalClient::Genre::Delai) {
+    ventesRiredClientScreen::journal(QStringLiteral("⏱️ Le serveur a mis trop de temps à répondre."));
   } else {
-    journalVRCl(QStringLiteral("⚠️ Erreur lors de la connexion : ") + rlcVRC::texteEchec(r));
+    ventesRiredClientScreen::journal(QStringLiteral("⚠️ Erreur lors de la connexion : ") +
+                                     reseauLocalClient::texteEchec(r));
   }
 }
 
@@ -368,19 +370,21 @@ void VentesRiredClientScreen::planifier() {
 QCoro::Task<> VentesRiredClientScreen::fetchProduits() {
   QPointer<VentesRiredClientScreen> self(this);
   if (!_isServerUrlSet) co_return;
-  journalVRCl(QStringLiteral("ID utilisateur : ") + preference::texte(QStringLiteral("id")));
+  ventesRiredClientScreen::journal(QStringLiteral("ID utilisateur : ") +
+                                   preference::texte(QStringLiteral("id")));
   const int demande = ++_demandeListe;
   ++_lectures;
-  const ReponseServeur r =
-      co_await rlcVRC::get(_serverUrl, rlcVRC::routeProduits(preference::texte(QStringLiteral("idm")),
-                                                             preference::texte(QStringLiteral("idsuc"))));
+  const ReponseServeur r = co_await reseauLocalClient::get(
+      _serverUrl, reseauLocalClient::routeProduits(preference::texte(QStringLiteral("idm")),
+                                                   preference::texte(QStringLiteral("idsuc"))));
   if (!self) co_return;
   QString echec;
   if (r.ok()) {
     // Out of the awaited expression: GCC 12 frees a conditional's temporary there too early.
     QByteArray precedente;
     if (_listeRecue) precedente = _empreinte;
-    ListeLueVRCl lue = co_await lireEnFondVRCl(r.corps, precedente, _produits, _octets);
+    ventesRiredClientScreen::ListeLue lue =
+        co_await ventesRiredClientScreen::lireEnFond(r.corps, precedente, _produits, _octets);
     if (!self) co_return;
     if (lue.ok && lue.inchangee) {
       redessinerTuiles();
@@ -392,44 +396,51 @@ QCoro::Task<> VentesRiredClientScreen::fetchProduits() {
         _produits = std::move(lue.produits);
         _listeRecue = true;
         publier();
-        journalVRCl(QStringLiteral("Produits mis à jour : ") + QString::number(_produits.size()) +
-                    QStringLiteral(" produits"));
+        ventesRiredClientScreen::journal(QStringLiteral("Produits mis à jour : ") +
+                                         QString::number(_produits.size()) + QStringLiteral(" produits"));
         Q_EMIT listePubliee();
       }
     } else {
       echec = QStringLiteral("Exception: ") + lue.erreur;
     }
-  } else if (rlcVRC::genre(r) != rlcVRC::Genre::Autre) {
+  } else if (reseauLocalClient::genre(r) != reseauLocalClient::Genre::Autre) {
     // Shown at every failed read, so that a stopped serving terminal is seen at once.
-    const QString texte = rlcVRC::texteEchec(r);
-    journalVRCl(texte);
+    const QString texte = reseauLocalClient::texteEchec(r);
+    ventesRiredClientScreen::journal(texte);
     if (demande == _demandeListe) Avis::toast(texte, Avis::Longueur::Courte, theme::kRougeErreur, window());
   } else {
-    echec = rlcVRC::texteEchec(r);
+    echec = reseauLocalClient::texteEchec(r);
   }
-  if (!echec.isEmpty()) journalVRCl(QStringLiteral("Erreur lors de la récupération des produits : ") + echec);
+  if (!echec.isEmpty())
+    ventesRiredClientScreen::journal(QStringLiteral("Erreur lors de la récupération des produits : ") +
+                                     echec);
   Q_EMIT lectureFinie();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Figures
 
-QCoro::Task<> VentesRiredClientScreen::_getSalesCount() {
-  QPointer<VentesRiredClientScreen> self(this);
-  const QString id = preference::texte(QStringLiteral("id")), idm = preference::texte(QStringLiteral("idm")),
-                idSuc = preference::texte(QStringLiteral("idsuc"));
-  if (id.isEmpty() || idm.isEmpty() || idSuc.isEmpty()) {
-    journalVRCl(QStringLiteral("Certains paramètres sont manquants dans les préférences."));
-    co_return;
-  }
-  try {
-    Executor* db = co_await DatabaseService::instance().database();
-    if (!self) co_return;
-    _salesCount = commandesTerminal::nombreLignesClient(*db, idm, idSuc, _idTable);
-    dessinerFigures();
-  } catch (const std::exception& e) {
-    journalVRCl(QStringLiteral("Erreur lors du comptage des ventes : ") + texteErreur(e));
-  }
+ComptageVentes VentesRiredClientScreen::comptage() {
+  return {this,
+          [this]() -> QCoro::Task<std::optional<double>> {
+            QPointer<VentesRiredClientScreen> self(this);
+            const QString id = preference::texte(QStringLiteral("id")),
+                          idm = preference::texte(QStringLiteral("idm")),
+                          idSuc = preference::texte(QStringLiteral("idsuc"));
+            if (id.isEmpty() || idm.isEmpty() || idSuc.isEmpty()) {
+              ventesRiredClientScreen::journal(
+                  QStringLiteral("Certains paramètres sont manquants dans les préférences."));
+              co_return std::nullopt;
+            }
+            Executor* db = co_await DatabaseService::instance().database();
+            if (!self) co_return std::nullopt;
+            co_return commandesTerminal::nombreLignesClient(*db, idm, idSuc, _idTable);
+          },
+          [this](double n) {
+            _salesCount = int(n);
+            dessinerFigures();
+          },
+          QStringLiteral("Erreur lors du comptage des ventes : "), &ventesRiredClientScreen::journal};
 }
 
 QCoro::Task<> VentesRiredClientScreen::_loadTotalVentes() {
@@ -443,7 +454,7 @@ QCoro::Task<> VentesRiredClientScreen::_loadTotalVentes() {
                                        _idTable, preference::texte(QStringLiteral("devise"), QString()));
     dessinerFigures();
   } catch (const std::exception& e) {
-    journalVRCl(QStringLiteral("Erreur du total des ventes : ") + texteErreur(e));
+    ventesRiredClientScreen::journal(QStringLiteral("Erreur du total des ventes : ") + texteErreur(e));
   }
 }
 
@@ -494,15 +505,17 @@ QCoro::Task<> VentesRiredClientScreen::_enregistrerVente(Row produit) {
         Executor* base = co_await DatabaseService::instance().database();
         if (!self) co_return;
         const auto ligne = commandesTerminal::ligneApresTape(*base, idProduit, _idTable, iu);
-        const ReponseServeur r = co_await rlcVRC::get(
-            adresse, rlcVRC::avecLigne(
-                         rlcVRC::routeUpdateStock(idProduit, stock - 1, lecteurNombre::champ(produit, "pa"),
-                                                  lecteurNombre::champ(produit, "pv")),
-                         ligne.first, ligne.second));
+        const ReponseServeur r = co_await reseauLocalClient::get(
+            adresse,
+            reseauLocalClient::avecLigne(
+                reseauLocalClient::routeUpdateStock(idProduit, stock - 1, lecteurNombre::champ(produit, "pa"),
+                                                    lecteurNombre::champ(produit, "pv")),
+                ligne.first, ligne.second));
         if (!self) co_return;
         if (!r.ok()) {
-          if (rlcVRC::genre(r) == rlcVRC::Genre::Autre) leverRefusVRCl(r);
-          journalVRCl(rlcVRC::texteEchec(r));
+          if (reseauLocalClient::genre(r) == reseauLocalClient::Genre::Autre)
+            ventesRiredClientScreen::leverRefus(r);
+          ventesRiredClientScreen::journal(reseauLocalClient::texteEchec(r));
         }
       }
       co_await DatabaseService::instance().database();
@@ -555,8 +568,8 @@ QCoro::Task<bool> VentesRiredClientScreen::handleDismiss() {
   champ->setPlaceholderText(QStringLiteral("Mot de passe"));
   libelle->setBuddy(champ);
   l->addWidget(champ);
-  auto* valider = boutonsVRCl(d, l, "annulerMotDePasseRiredClient", QStringLiteral("Valider"),
-                              "validerMotDePasseRiredClient");
+  auto* valider = ventesRiredClientScreen::rangeeBoutons(
+      d, l, "annulerMotDePasseRiredClient", QStringLiteral("Valider"), "validerMotDePasseRiredClient");
   connect(valider, &QPushButton::clicked, d, [d, champ] {
     // The firm's admin password, compared by the guard's own check.
     if (AdminGuard::_correspond(champ->text(), AdminGuard::mdpDepuis(PreferencesStore::instance()), {})) {
@@ -588,11 +601,13 @@ QCoro::Task<> VentesRiredClientScreen::enregistrerVente2(SaisieTerminal s, doubl
   return ecrireAuServeur([this, s, stock, quantiteAvant](const ContexteTerminal& c, const QString& iu,
                                                          const QString& adresse) -> QCoro::Task<> {
     QPointer<VentesRiredClientScreen> self(this);
-    const ReponseServeur r = co_await rlcVRC::get(adresse, rlcVRC::routeSearchProduit(s.idProduit));
+    const ReponseServeur r =
+        co_await reseauLocalClient::get(adresse, reseauLocalClient::routeSearchProduit(s.idProduit));
     if (!self) co_return;
     if (!r.ok()) {
-      if (rlcVRC::genre(r) == rlcVRC::Genre::Autre) leverRefusVRCl(r);
-      journalVRCl(rlcVRC::texteEchec(r));
+      if (reseauLocalClient::genre(r) == reseauLocalClient::Genre::Autre)
+        ventesRiredClientScreen::leverRefus(r);
+      ventesRiredClientScreen::journal(reseauLocalClient::texteEchec(r));
     } else {
       const QJsonDocument doc = QJsonDocument::fromJson(r.corps);
       if (!doc.isArray() || doc.array().isEmpty() || !doc.array().first().isObject()) {
@@ -625,18 +640,19 @@ QCoro::Task<> VentesRiredClientScreen::enregistrerVente2(SaisieTerminal s, doubl
           });
           if (stocke) {
             const double n = stock + quantiteAvant - detail;
-            const QString route = rlcVRC::routeActualiserStock(
+            const QString route = reseauLocalClient::routeActualiserStock(
                 s.idProduit, n, lecteurNombre::champ(produit, "pa"), lecteurNombre::champ(produit, "pv"));
             if (lignes.isEmpty()) lignes.append({QString(), 0.0});
             for (const auto& [cle, q] : std::as_const(lignes)) {
-              const ReponseServeur notice = co_await rlcVRC::get(adresse, rlcVRC::avecLigne(route, cle, q));
+              const ReponseServeur notice =
+                  co_await reseauLocalClient::get(adresse, reseauLocalClient::avecLigne(route, cle, q));
               if (!self) co_return;
               if (!notice.ok()) {
-                if (rlcVRC::genre(notice) == rlcVRC::Genre::Autre) {
+                if (reseauLocalClient::genre(notice) == reseauLocalClient::Genre::Autre) {
                   rechargerFigures();
-                  leverRefusVRCl(notice);
+                  ventesRiredClientScreen::leverRefus(notice);
                 }
-                journalVRCl(rlcVRC::texteEchec(notice));
+                ventesRiredClientScreen::journal(reseauLocalClient::texteEchec(notice));
                 break;
               }
             }

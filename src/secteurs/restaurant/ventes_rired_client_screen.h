@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <functional>
 
+#include "core/comptage_ventes.h"
 #include "secteurs/restaurant/chiffres_restaurant.h"
 #include "secteurs/restaurant/ecran_table_terminal.h"
 
@@ -29,7 +30,9 @@ class VentesRiredClientScreen : public EcranTableTerminal {
   QCoro::Task<> _showServerUrlDialog();
   QCoro::Task<> checkServer(QString url);
   QCoro::Task<> fetchProduits() override;
-  QCoro::Task<> _getSalesCount();
+  // What the title shows the count of.
+  ComptageVentes comptage();
+  ComptageVentes _getSalesCount;
   QCoro::Task<> _loadTotalVentes();
 
   QCoro::Task<> _enregistrerVente(Row produit) override;

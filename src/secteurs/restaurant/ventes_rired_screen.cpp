@@ -22,6 +22,7 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
@@ -58,7 +59,7 @@ constexpr int kBouton = 92;
 constexpr int kGlissement = 40;
 const QString kFin = QStringLiteral("__fin");
 
-QRect boutonVR(const QRect& r) { return QRect(r.right() - kBouton - 10, r.bottom() - 40, kBouton, 30); }
+QRect rectBouton(const QRect& r) { return QRect(r.right() - kBouton - 10, r.bottom() - 40, kBouton, 30); }
 
 // One product tile: the cart box, the name, barcode, stock and what the table ordered, the price and
 // "Ajouter" or "Modifier"; orange while the table holds some. The last row may be the list's footer.
@@ -142,7 +143,7 @@ class Tuile : public QStyledItemDelegate {
     // The texts in the middle.
     const QColor encre = commande && !sombre ? QColor(0x21, 0x21, 0x21) : c.texte;
     const QColor discret = commande && !sombre ? QColor(0x55, 0x55, 0x55) : c.discret;
-    const QRect bouton = boutonVR(r);
+    const QRect bouton = rectBouton(r);
     const int gauche = boite.right() + 12;
     const int largeur = bouton.left() - gauche - 10;
     QFont nomF = option.font;
@@ -222,6 +223,7 @@ VentesRiredScreen::VentesRiredScreen(QString idTable, QString nomTable, QString 
       _idTable(std::move(idTable)),
       _nomTable(std::move(nomTable)),
       _serveur(std::move(serveur)) {
+  _getSalesCount = comptage();
   setObjectName(QStringLiteral("VentesRiredScreen"));
   setAutoFillBackground(true);
   construire();
@@ -464,11 +466,7 @@ QCoro::Task<> VentesRiredScreen::_loadSettings() {
 }
 
 void VentesRiredScreen::_loadBusinessName() {
-  _idm = preference::texte(QStringLiteral("idm"), QStringLiteral("Entreprise"));
-  _secteur = preference::texte(QStringLiteral("secteur"), QStringLiteral("secteur"));
-  _idSuc = preference::texte(QStringLiteral("idsuc"));
-  _conditionnerSuppression = preference::texte(QStringLiteral("conditionner_suppression_commande"));
-  _dateDuJour = horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"));
+  std::tie(_idm, _secteur, _idSuc, _conditionnerSuppression, _dateDuJour) = tableRired::preferencesEcran();
   _barre.sousTitre->setText(_dateDuJour);
 }
 
@@ -744,34 +742,38 @@ QCoro::Task<> VentesRiredScreen::_loadVentesStatsForIds(QList<qint64> ids) {
   }
 }
 
-QCoro::Task<> VentesRiredScreen::_getSalesCount() {
-  QPointer<VentesRiredScreen> self(this);
-  const QString id = preference::texte(QStringLiteral("id")), idm = preference::texte(QStringLiteral("idm")),
-                idSuc = preference::texte(QStringLiteral("idsuc"));
-  if (id.isEmpty() || idm.isEmpty() || idSuc.isEmpty()) {
-    qInfo().noquote() << QStringLiteral("Paramètres manquants dans les préférences (id, idm ou idsuc).");
-    co_return;
-  }
-  try {
-    if (_internetOnly == QLatin1String("oui")) {
-      const tableRired::Champs champs5{{QStringLiteral("idm"), idm},
-                                       {QStringLiteral("id_suc"), idSuc},
-                                       {QStringLiteral("table_iu"), _idTable}};
-      const QJsonObject r = co_await tableRired::appeler(QStringLiteral("get_ventes_count"), champs5);
-      if (!self) co_return;
-      _salesCount = int(lecteurNombre::entierTronque(r.value(QStringLiteral("count"))).value_or(0));
-    } else {
-      Executor* db = co_await DatabaseService::instance().database();
-      if (!self) co_return;
-      _salesCount = tableRired::compte(*db, id, idm, idSuc, _idTable);
-      co_await deleteZeroOrNegativeQte();
-      if (!self) co_return;
-    }
-    dessinerTotaux();
-  } catch (const std::exception& e) {
-    if (!self) co_return;
-    qInfo().noquote() << QStringLiteral("Erreur lors du comptage des ventes : ") + texteErreur(e);
-  }
+ComptageVentes VentesRiredScreen::comptage() {
+  return {this,
+          [this]() -> QCoro::Task<std::optional<double>> {
+            QPointer<VentesRiredScreen> self(this);
+            const QString id = preference::texte(QStringLiteral("id")),
+                          idm = preference::texte(QStringLiteral("idm")),
+                          idSuc = preference::texte(QStringLiteral("idsuc"));
+            if (id.isEmpty() || idm.isEmpty() || idSuc.isEmpty()) {
+              qInfo().noquote() << QStringLiteral(
+                  "Paramètres manquants dans les préférences (id, idm ou idsuc).");
+              co_return std::nullopt;
+            }
+            if (_internetOnly == QLatin1String("oui")) {
+              const tableRired::Champs champs5{{QStringLiteral("idm"), idm},
+                                               {QStringLiteral("id_suc"), idSuc},
+                                               {QStringLiteral("table_iu"), _idTable}};
+              const QJsonObject r = co_await tableRired::appeler(QStringLiteral("get_ventes_count"), champs5);
+              if (!self) co_return std::nullopt;
+              co_return double(lecteurNombre::entierTronque(r.value(QStringLiteral("count"))).value_or(0));
+            }
+            Executor* db = co_await DatabaseService::instance().database();
+            if (!self) co_return std::nullopt;
+            const int n = tableRired::compte(*db, id, idm, idSuc, _idTable);
+            co_await deleteZeroOrNegativeQte();
+            if (!self) co_return std::nullopt;
+            co_return n;
+          },
+          [this](double n) {
+            _salesCount = int(n);
+            dessinerTotaux();
+          },
+          QStringLiteral("Erreur lors du comptage des ventes : ")};
 }
 
 QCoro::Task<> VentesRiredScreen::_loadTotalVentes() {
@@ -1016,7 +1018,7 @@ bool VentesRiredScreen::eventFilter(QObject* o, QEvent* e) {
     return true;
   }
   if (d.manhattanLength() >= ventesRiredScreen::kGlissement) return false;
-  if (ventesRiredScreen::boutonVR(r).contains(fin)) {
+  if (ventesRiredScreen::rectBouton(r).contains(fin)) {
     ouvrirEditeurProduit(produit);
     return true;
   }

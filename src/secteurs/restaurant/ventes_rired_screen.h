@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <optional>
 
+#include "core/comptage_ventes.h"
 #include "core/types.h"
 #include "secteurs/restaurant/commandes_restaurant.h"
 #include "secteurs/restaurant/table_rired.h"
@@ -76,7 +77,9 @@ class VentesRiredScreen : public QWidget {
   QCoro::Task<> _appliquerDeltaProduits(bool force = false);
   void _patcherListes(const Rows& fraiches);
   QCoro::Task<> _loadVentesStatsForIds(QList<qint64> ids);
-  QCoro::Task<> _getSalesCount();
+  // What the title shows the count of.
+  ComptageVentes comptage();
+  ComptageVentes _getSalesCount;
   QCoro::Task<> _loadTotalVentes();
 
   // A tap on a tile, and its button or swipe.

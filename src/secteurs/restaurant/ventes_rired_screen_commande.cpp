@@ -56,14 +56,11 @@ QCoro::Task<> VentesRiredScreen::afficherArticlesVentes() {
   }
   if (!self) co_return;
 
-  PanneauTerminal::Options o;
-  o.nom = QStringLiteral("Rired");
-  o.suppression = _conditionnerSuppression == QLatin1String("non");
-  o.supprimer = [this](QPointer<QDialog> p, const Row& ligne) {
-    lancerTache(_supprimerArticle(p, ligne), QStringLiteral("Retrait d'une ligne"));
-  };
-  o.recherche = _searchController;
-  o.bureau = preference::texte(QStringLiteral("devise"));
+  PanneauTerminal::Options o = PanneauTerminal::optionsTable(
+      QStringLiteral("Rired"), _conditionnerSuppression, _searchController,
+      [this](QPointer<QDialog> p, const Row& ligne) {
+        lancerTache(_supprimerArticle(p, ligne), QStringLiteral("Retrait d'une ligne"));
+      });
   o.titreGras = true;
   o.tailleTotal = 1.3;
   QDialog* panneau = PanneauTerminal::ouvrir(this, lignes, o);

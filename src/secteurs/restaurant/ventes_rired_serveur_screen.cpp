@@ -17,7 +17,6 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
-#include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -48,23 +47,21 @@ TravailleurBase& filProduits() {
   return fil;
 }
 }  // namespace
-}  // namespace ventesRiredServeurScreen
 
 // A read of the list: unchanged since the last one, or the new rows. An unchanged list is dropped on
 // the worker, so that neither its comparison nor its freeing costs the screen anything.
-struct LectureProduitsVRS {
+struct LectureProduits {
   bool inchangee = false;
   Rows produits;
   QByteArray empreinte;
 };
 
-namespace ventesRiredServeurScreen {
 namespace {
 // Not a coroutine: no frame holds the job's lambda.
-QCoro::Task<LectureProduitsVRS> lireProduits(QString idm, QString idSuc, QByteArray precedente,
-                                             Rows precedentes) {
+QCoro::Task<LectureProduits> lireProduits(QString idm, QString idSuc, QByteArray precedente,
+                                          Rows precedentes) {
   return filProduits().executer([idm, idSuc, precedente, precedentes](ConnexionSqlite& c) {
-    LectureProduitsVRS l;
+    LectureProduits l;
     l.produits = commandesTerminal::produitsServeur(c, idm, idSuc);
     l.empreinte = commandesTerminal::empreinte(l.produits);
     if (l.empreinte == precedente) {
@@ -85,6 +82,7 @@ VentesRiredServeurScreen::VentesRiredServeurScreen(QString idTable, QString nomT
                          {.suffixe = QStringLiteral("RiredServeur"),
                           .tacheModification = QStringLiteral("Modification de la table")},
                          parent) {
+  _getSalesCount = comptage();
   setObjectName(QStringLiteral("VentesRiredServeurScreen"));
   construire();
   QTimer::singleShot(0, this, [this] {
@@ -157,11 +155,7 @@ void VentesRiredServeurScreen::dessinerFigures() {
 // Start-up, refresh and figures
 
 void VentesRiredServeurScreen::_loadBusinessName() {
-  _idm = preference::texte(QStringLiteral("idm"), QStringLiteral("Entreprise"));
-  _secteur = preference::texte(QStringLiteral("secteur"), QStringLiteral("secteur"));
-  _idSuc = preference::texte(QStringLiteral("idsuc"));
-  _conditionnerSuppression = preference::texte(QStringLiteral("conditionner_suppression_commande"));
-  _dateDuJour = horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"));
+  std::tie(_idm, _secteur, _idSuc, _conditionnerSuppression, _dateDuJour) = tableRired::preferencesEcran();
   _barre.sousTitre->setText(_dateDuJour);
 }
 
@@ -199,7 +193,7 @@ QCoro::Task<> VentesRiredServeurScreen::fetchProduits() {
       // Out of the awaited expression: GCC 12 frees a conditional's temporary there too early.
       QByteArray precedente;
       if (_listeRecue) precedente = _empreinte;
-      LectureProduitsVRS lue = co_await ventesRiredServeurScreen::lireProduits(
+      ventesRiredServeurScreen::LectureProduits lue = co_await ventesRiredServeurScreen::lireProduits(
           preference::texte(QStringLiteral("idm")), preference::texte(QStringLiteral("idsuc")), precedente,
           _produits);
       if (!self) co_return;
@@ -232,23 +226,27 @@ QCoro::Task<> VentesRiredServeurScreen::deleteZeroOrNegativeQte() {
   }
 }
 
-QCoro::Task<> VentesRiredServeurScreen::_getSalesCount() {
-  QPointer<VentesRiredServeurScreen> self(this);
-  const QString id = preference::texte(QStringLiteral("id")), idm = preference::texte(QStringLiteral("idm")),
-                idSuc = preference::texte(QStringLiteral("idsuc"));
-  if (id.isEmpty() || idm.isEmpty() || idSuc.isEmpty()) {
-    qInfo().noquote() << QStringLiteral("Certains paramètres sont manquants dans les préférences.");
-    co_return;
-  }
-  try {
-    Executor* db = co_await DatabaseService::instance().database();
-    if (!self) co_return;
-    _salesCount = tableRired::compte(*db, id, idm, idSuc, _idTable);
-    dessinerFigures();
-    lancerTache(deleteZeroOrNegativeQte(), QStringLiteral("Lignes à 0 de la table"));
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur lors du comptage des ventes : ") + texteErreur(e);
-  }
+ComptageVentes VentesRiredServeurScreen::comptage() {
+  return {this,
+          [this]() -> QCoro::Task<std::optional<double>> {
+            QPointer<VentesRiredServeurScreen> self(this);
+            const QString id = preference::texte(QStringLiteral("id")),
+                          idm = preference::texte(QStringLiteral("idm")),
+                          idSuc = preference::texte(QStringLiteral("idsuc"));
+            if (id.isEmpty() || idm.isEmpty() || idSuc.isEmpty()) {
+              qInfo().noquote() << QStringLiteral("Certains paramètres sont manquants dans les préférences.");
+              co_return std::nullopt;
+            }
+            Executor* db = co_await DatabaseService::instance().database();
+            if (!self) co_return std::nullopt;
+            co_return tableRired::compte(*db, id, idm, idSuc, _idTable);
+          },
+          [this](double n) {
+            _salesCount = int(n);
+            dessinerFigures();
+            lancerTache(deleteZeroOrNegativeQte(), QStringLiteral("Lignes à 0 de la table"));
+          },
+          QStringLiteral("Erreur lors du comptage des ventes : ")};
 }
 
 QCoro::Task<> VentesRiredServeurScreen::_loadTotalVentes() {
@@ -398,14 +396,11 @@ QCoro::Task<> VentesRiredServeurScreen::afficherArticlesVentes() {
     co_return;
   }
   if (!self) co_return;
-  PanneauTerminal::Options o;
-  o.nom = QStringLiteral("RiredServeur");
-  o.suppression = _conditionnerSuppression == QLatin1String("non");
-  o.supprimer = [this](QPointer<QDialog> p, const Row& l) {
-    lancerTache(_supprimerArticle(p, l), QStringLiteral("Retrait d'une ligne"));
-  };
-  o.recherche = _searchController;
-  o.bureau = preference::texte(QStringLiteral("devise"));
+  const PanneauTerminal::Options o = PanneauTerminal::optionsTable(
+      QStringLiteral("RiredServeur"), _conditionnerSuppression, _searchController,
+      [this](QPointer<QDialog> p, const Row& l) {
+        lancerTache(_supprimerArticle(p, l), QStringLiteral("Retrait d'une ligne"));
+      });
   QDialog* p = PanneauTerminal::ouvrir(this, lignes, o);
   Q_EMIT panneauOuvert(p);
 }

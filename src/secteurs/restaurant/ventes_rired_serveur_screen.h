@@ -3,6 +3,7 @@
 #include <qcoro/qcorotask.h>
 #include <QPointer>
 
+#include "core/comptage_ventes.h"
 #include "secteurs/restaurant/ecran_table_terminal.h"
 
 // The order of one table on the terminal that serves the local network: the branch's products read
@@ -19,7 +20,9 @@ class VentesRiredServeurScreen : public EcranTableTerminal {
   int lecturesSimultaneesMax() const { return _lecturesMax; }
 
   QCoro::Task<> fetchProduits() override;
-  QCoro::Task<> _getSalesCount();
+  // What the title shows the count of.
+  ComptageVentes comptage();
+  ComptageVentes _getSalesCount;
   QCoro::Task<> _loadTotalVentes();
   QCoro::Task<> deleteZeroOrNegativeQte();
   QCoro::Task<> _refreshData();

@@ -22,6 +22,7 @@
 
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/serveur_client.h"
@@ -61,7 +62,7 @@ const QString kTache = QStringLiteral("Coachs salle");
 
 bool actif(const Row& r) { return enTexte::champ(r, "actif") != QLatin1String("non"); }
 
-QToolButton* boutonCS(QWidget* parent, const char* nom, const QString& texte, const QString& aide) {
+QToolButton* boutonOutil(QWidget* parent, const char* nom, const QString& texte, const QString& aide) {
   auto* b = bouton::outil(texte, aide, parent, QString::fromLatin1(nom));
   b->setAccessibleName(aide);
   b->setAutoRaise(true);
@@ -86,12 +87,12 @@ CoachsSalleScreen::CoachsSalleScreen(QWidget* parent)
   auto* racine = disposition::colonne(this, {}, 0);
   QHBoxLayout* droite = nullptr;
   racine->addWidget(barreTitre(this, QStringLiteral("Coachs"), &droite));
-  auto* qrWeb = coachsSalleScreen::boutonCS(this, "qrPointageCoach", QStringLiteral("▦"),
-                                            QStringLiteral("QR de pointage (smartphone)"));
+  auto* qrWeb = coachsSalleScreen::boutonOutil(this, "qrPointageCoach", QStringLiteral("▦"),
+                                               QStringLiteral("QR de pointage (smartphone)"));
   connect(qrWeb, &QToolButton::clicked, this, [this] { _showCoachWebQr(); });
   droite->insertWidget(0, qrWeb);
-  auto* rapports =
-      coachsSalleScreen::boutonCS(this, "rapportsCoachs", QStringLiteral("PDF"), QStringLiteral("Rapports"));
+  auto* rapports = coachsSalleScreen::boutonOutil(this, "rapportsCoachs", QStringLiteral("PDF"),
+                                                  QStringLiteral("Rapports"));
   auto* menu = new QMenu(rapports);
   menu->addAction(QStringLiteral("Liste des coachs"), this,
                   [this] { lancerTache(_reportCoachs(), coachsSalleScreen::kTache); })
@@ -160,8 +161,8 @@ CoachsSalleScreen::CoachsSalleScreen(QWidget* parent)
   lp->addWidget(banniere);
   auto* barreJour = _liste.barreJour(this, presences, coachsSalleScreen::kNoms, {}, coachsSalleScreen::kTache,
                                      [this](QDate d) { setJour(d); });
-  auto* actualiser = coachsSalleScreen::boutonCS(presences, "actualiserPresences", QStringLiteral("⟳"),
-                                                 QStringLiteral("Actualiser"));
+  auto* actualiser = coachsSalleScreen::boutonOutil(presences, "actualiserPresences", QStringLiteral("⟳"),
+                                                    QStringLiteral("Actualiser"));
   connect(actualiser, &QToolButton::clicked, this,
           [this] { lancerTache(_loadPresences(), coachsSalleScreen::kTache); });
   barreJour->addWidget(actualiser);
@@ -336,8 +337,8 @@ void CoachsSalleScreen::dessinerCoachs() {
                    {"modifier", "✎", "Modifier"},
                    {"supprimer", "🗑", "Supprimer"}};
     for (const auto& b : boutons) {
-      auto* t =
-          coachsSalleScreen::boutonCS(actions, b.nom, QString::fromUtf8(b.signe), QString::fromUtf8(b.aide));
+      auto* t = coachsSalleScreen::boutonOutil(actions, b.nom, QString::fromUtf8(b.signe),
+                                               QString::fromUtf8(b.aide));
       const QString quoi = QString::fromLatin1(b.nom);
       if (quoi == QLatin1String("supprimer"))
         t->setStyleSheet(QStringLiteral("color: %1;").arg(theme::couleurs().erreur.name()));
@@ -424,10 +425,10 @@ FeuilleSalle* CoachsSalleScreen::_showCoachForm(const Row& edit) {
   colSexe->addWidget(sexe);
   ligne->addLayout(colSexe, 1);
   auto* colDate = new QVBoxLayout;
-  const QDate lue = QDate::fromString(enTexte::champ(edit, "date_embauche"), QStringLiteral("yyyy-MM-dd"));
+  const QDate lue = QDate::fromString(enTexte::champ(edit, "date_embauche"), formatsDate::kJourStocke);
   auto date = std::make_shared<QDate>(lue.isValid() ? lue : horloge::maintenant().date());
   auto* boutonDate =
-      bouton::simple(date->toString(salleSport::kFormatJour), p, {}, QStringLiteral("dateEmbauche"));
+      bouton::simple(date->toString(formatsDate::kJour), p, {}, QStringLiteral("dateEmbauche"));
   boutonDate->setAccessibleName(QStringLiteral("Embauché le"));
   QPointer<FeuilleSalle> feuille(f);
   connect(boutonDate, &QPushButton::clicked, f, [feuille, boutonDate, date] {
@@ -437,7 +438,7 @@ FeuilleSalle* CoachsSalleScreen::_showCoachForm(const Row& edit) {
               fe, QStringLiteral("Embauché le"), *d, QDate(2010, 1, 1), QDate(2100, 1, 1));
           if (!fe || !choisie) co_return;
           *d = *choisie;
-          b->setText(d->toString(salleSport::kFormatJour));
+          b->setText(d->toString(formatsDate::kJour));
         }(feuille, boutonDate, date),
         coachsSalleScreen::kTache);
   });
@@ -492,7 +493,7 @@ FeuilleSalle* CoachsSalleScreen::_showCoachForm(const Row& edit) {
     fiche.adresse = adresse->text().trimmed();
     fiche.sexe = sexe->currentData().toString();
     fiche.specialite = specialite.valeur();
-    fiche.dateEmbauche = date->toString(QStringLiteral("yyyy-MM-dd"));
+    fiche.dateEmbauche = date->toString(formatsDate::kJourStocke);
     fiche.actif = actif->isChecked();
     QString refus;
     const std::optional<double> montantSalaire =
@@ -565,7 +566,7 @@ QCoro::Task<> CoachsSalleScreen::_reportCoachs() {
   doc->ajouterBloc(rapportPdf::infos(
       {{QStringLiteral("Adresse"), _c.adresse},
        {QStringLiteral("Téléphone"), _c.telephone},
-       {QStringLiteral("Édité le"), horloge::maintenant().date().toString(salleSport::kFormatJour)},
+       {QStringLiteral("Édité le"), horloge::maintenant().date().toString(formatsDate::kJour)},
        {QStringLiteral("Total"), QString::number(lignes.size()) + QStringLiteral(" coach(s)")}}));
   doc->ajouterBloc(rapportPdf::tableau({{QStringLiteral("#"), false, 0.4},
                                         {QStringLiteral("Nom"), false, 2},
@@ -786,8 +787,8 @@ QCoro::Task<> CoachsSalleScreen::_rapportPeriode(QDate debut, QDate fin) {
   doc->ajouterBloc(
       rapportPdf::barreTitre(_c.entreprise, libelleSuccursale(), QStringLiteral("Présences des coachs")));
   doc->ajouterBloc(rapportPdf::infos(
-      {{QStringLiteral("Période"), debut.toString(salleSport::kFormatJour) + QStringLiteral("  →  ") +
-                                       fin.toString(salleSport::kFormatJour)},
+      {{QStringLiteral("Période"),
+        debut.toString(formatsDate::kJour) + QStringLiteral("  →  ") + fin.toString(formatsDate::kJour)},
        {QStringLiteral("Adresse"), _c.adresse},
        {QStringLiteral("Téléphone"), _c.telephone},
        {QStringLiteral("Total présences"), QString::number(total)},

@@ -19,6 +19,7 @@
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -354,8 +355,8 @@ void DashboardSalleSportScreen::resizeEvent(QResizeEvent* e) {
 
 void DashboardSalleSportScreen::dessiner() {
   _titre->setText(_nomSuc);
-  _du->setText(QStringLiteral("Du ") + _debut.toString(salleSport::kFormatJour));
-  _au->setText(QStringLiteral("Au ") + _fin.toString(salleSport::kFormatJour));
+  _du->setText(QStringLiteral("Du ") + _debut.toString(formatsDate::kJour));
+  _au->setText(QStringLiteral("Au ") + _fin.toString(formatsDate::kJour));
   _attente->setVisible(_loading);
   const ChiffresSalle& c = _chiffres;
   const int valeurs[] = {c.abonnes, c.presencesJour, c.coaching, c.coachsPresents, c.echeances7j};

@@ -4,6 +4,7 @@
 #include <QPainterPath>
 
 #include "core/en_texte.h"
+#include "core/formats_date.h"
 #include "impression/blocs_pdf.h"
 #include "impression/codes_barres_pdf.h"
 #include "impression/rapport_pdf.h"
@@ -68,7 +69,7 @@ QString payloadQr(const Row& abonne) {
 }
 
 namespace {
-std::unique_ptr<BlocPdf> contactDSP(const QString& adresse, const QString& telephone) {
+std::unique_ptr<BlocPdf> blocContact(const QString& adresse, const QString& telephone) {
   QStringList contact;
   for (const QString& t : {adresse, telephone})
     if (!t.trimmed().isEmpty()) contact << t.trimmed();
@@ -118,7 +119,7 @@ QByteArray pdfPageQr(const PageQrSalle& q) {
   std::vector<std::unique_ptr<BlocPdf>> haut, milieu;
   haut.push_back(rapportPdf::barreTitre(q.entreprise, q.succursale, q.titreBande));
   haut.push_back(std::make_unique<EspacePdf>(6));
-  if (auto c = contactDSP(q.adresse, q.telephone)) haut.push_back(std::move(c));
+  if (auto c = blocContact(q.adresse, q.telephone)) haut.push_back(std::move(c));
   milieu.push_back(std::make_unique<TextePdf>(
       q.accroche, StylePdf{q.tailleAccroche, true, false, Qt::black, AlignementPdf::centre}));
   milieu.push_back(std::make_unique<EspacePdf>(18));
@@ -139,7 +140,7 @@ QByteArray pdfCarteQr(const EnteteSalle& e, const QString& payload, const QStrin
   haut.push_back(rapportPdf::barreTitre(e.entreprise, e.libelleSuccursale(),
                                         QStringLiteral("QR personnel de l'abonné")));
   haut.push_back(std::make_unique<EspacePdf>(6));
-  if (auto c = contactDSP(e.adresse, e.telephone)) haut.push_back(std::move(c));
+  if (auto c = blocContact(e.adresse, e.telephone)) haut.push_back(std::move(c));
   milieu.push_back(
       std::make_unique<TextePdf>(nom, StylePdf{24, true, false, Qt::black, AlignementPdf::centre}));
   milieu.push_back(std::make_unique<EspacePdf>(18));
@@ -158,7 +159,7 @@ QByteArray pdfAfficheQr(const QString& entreprise, const QString& adresse, const
   std::vector<std::unique_ptr<BlocPdf>> haut, milieu;
   haut.push_back(rapportPdf::barreTitre(entreprise, QString(), titreBande));
   haut.push_back(std::make_unique<EspacePdf>(6));
-  if (auto c = contactDSP(adresse, telephone)) haut.push_back(std::move(c));
+  if (auto c = blocContact(adresse, telephone)) haut.push_back(std::move(c));
   milieu.push_back(
       std::make_unique<TextePdf>(accroche, StylePdf{18, true, false, Qt::black, AlignementPdf::centre}));
   milieu.push_back(std::make_unique<EspacePdf>(18));
@@ -189,7 +190,7 @@ Rapport construireRapport(const QString& cle, const Rows& abonnes, const salleSp
       const std::optional<int> j = salleSport::joursRestants(d, aujourdhui);
       if (j && *j >= 0)
         r.lignes.append({QString::number(++n), nom, tel, enTexte::champ(a, "profession"),
-                         salleSport::dateLisible(d), QStringLiteral("J-") + QString::number(*j)});
+                         formatsDate::momentLisible(d), QStringLiteral("J-") + QString::number(*j)});
       continue;
     }
     for (const QString& c : salleSport::kCategories) {
@@ -199,10 +200,10 @@ Rapport construireRapport(const QString& cle, const Rows& abonnes, const salleSp
       if (!j) continue;
       if (expires && *j < 0)
         r.lignes.append({QString::number(++n), nom, tel, documentsSallePdf::libelleCategorie(c),
-                         salleSport::dateLisible(d), QString::number(-*j) + QStringLiteral(" j")});
+                         formatsDate::momentLisible(d), QString::number(-*j) + QStringLiteral(" j")});
       if (!expires && *j >= 0 && *j <= 3)
         r.lignes.append({QString::number(++n), nom, tel, documentsSallePdf::libelleCategorie(c),
-                         salleSport::dateLisible(d),
+                         formatsDate::momentLisible(d),
                          *j == 0 ? QStringLiteral("Ce jour") : QStringLiteral("J-") + QString::number(*j)});
     }
   }
@@ -215,7 +216,7 @@ QByteArray pdfRapport(const EnteteSalle& e, const Rapport& r, const QDate& aujou
   doc->ajouterBloc(rapportPdf::infos(
       {{QStringLiteral("Adresse"), e.adresse},
        {QStringLiteral("Téléphone"), e.telephone},
-       {QStringLiteral("Édité le"), aujourdhui.toString(salleSport::kFormatJour)},
+       {QStringLiteral("Édité le"), aujourdhui.toString(formatsDate::kJour)},
        {QStringLiteral("Total"), QString::number(r.lignes.size()) + QStringLiteral(" abonné(s)/ligne(s)")}}));
   QList<rapportPdf::ColonneRapport> colonnes;
   for (int i = 0; i < r.entetes.size(); ++i)

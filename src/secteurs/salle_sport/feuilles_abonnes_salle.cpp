@@ -11,6 +11,7 @@
 
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/montants.h"
 #include "core/taches.h"
 #include "secteurs/salle_sport/abonnes_salle_screen.h"
@@ -234,13 +235,14 @@ void AbonnesSalleScreen::remplirHistorique(FeuilleSalle* f, const Row& abonne, c
     haut->addWidget(montant);
     lc->addLayout(haut);
     lc->addWidget(libelle::enveloppe(QStringLiteral("Payé le ") +
-                                         salleSport::dateLisible(enTexte::champ(pa, "date_paiement")) +
+                                         formatsDate::momentLisible(enTexte::champ(pa, "date_paiement")) +
                                          QStringLiteral(" · ") + enTexte::champ(pa, "mode_paiement"),
                                      carte, "discret"));
     const QString ech = enTexte::champ(pa, "date_echeance");
-    auto* echeance = libelle::enveloppe(
-        QStringLiteral("Échéance : ") + (ech.isEmpty() ? QStringLiteral("—") : salleSport::dateLisible(ech)),
-        carte);
+    auto* echeance =
+        libelle::enveloppe(QStringLiteral("Échéance : ") +
+                               (ech.isEmpty() ? QStringLiteral("—") : formatsDate::momentLisible(ech)),
+                           carte);
     echeance->setObjectName(QStringLiteral("echeancePaiement"));
     lc->addWidget(echeance);
     auto* boutons = new QHBoxLayout;

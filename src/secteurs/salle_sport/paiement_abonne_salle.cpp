@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -212,8 +213,8 @@ void FeuillePaiementSalle::redessiner() {
   _texteMois->setText(QString::number(_mois) + QStringLiteral(" mois"));
   _moins->setEnabled(_mois >= 2);
   _plus->setEnabled(_mois <= 35);
-  _date->setText(_moment.date().toString(salleSport::kFormatJour));
-  const QString echeance = echeancePrevue().toString(salleSport::kFormatJour);
+  _date->setText(_moment.date().toString(formatsDate::kJour));
+  const QString echeance = echeancePrevue().toString(formatsDate::kJour);
   if (jour) {
     _apercu->setText(QStringLiteral("Valable le ") + echeance + QStringLiteral(" uniquement"));
     _note->setText(QStringLiteral("Accès du jour : l'abonnement prend fin dès le lendemain."));
@@ -222,11 +223,10 @@ void FeuillePaiementSalle::redessiner() {
     _apercu->setText(QStringLiteral("Nouvelle échéance : ") + echeance);
     const QString actuelle = _echeance(_categorie);
     const bool prolonge = salleSport::prolonge(actuelle, _moment);
-    _note->setText(prolonge
-                       ? QStringLiteral("Jours restants conservés (prolongé depuis le ") +
-                             salleSport::lireDateHeure(actuelle)->date().toString(salleSport::kFormatJour) +
-                             QStringLiteral(").")
-                       : QString());
+    _note->setText(prolonge ? QStringLiteral("Jours restants conservés (prolongé depuis le ") +
+                                  salleSport::lireDateHeure(actuelle)->date().toString(formatsDate::kJour) +
+                                  QStringLiteral(").")
+                            : QString());
     _note->setProperty("role", "succes");
     _note->setVisible(prolonge);
   }

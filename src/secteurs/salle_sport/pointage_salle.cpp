@@ -14,6 +14,7 @@
 
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/taches.h"
 #include "impression/rapport_genere.h"
 #include "secteurs/salle_sport/feuille_salle.h"
@@ -49,7 +50,7 @@ QCoro::Task<> demanderJour(QWidget* ecran, QDate jour, std::function<void(QDate)
   if (garde && d) choisi(*d);
 }
 
-QWidget* cartePS(QWidget* parent, const ListePresencesSalle::Ligne& l) {
+QWidget* cartePresence(QWidget* parent, const ListePresencesSalle::Ligne& l) {
   auto* carte = carte::cadre(parent, l.nomCarte);
   auto* lc = disposition::ligne(carte, {14, 10, 14, 10});
   auto* badge = libelle::enveloppe(QStringLiteral("✓"), carte);
@@ -114,7 +115,7 @@ QStackedWidget* ListePresencesSalle::pile(QWidget* parent, const Noms& noms, con
 void ListePresencesSalle::dessiner(const QDate& jour, const QList<Ligne>& lignes, bool modeTableau) {
   _jourAffiche = jour;
   _nombre = lignes.size();
-  _jour->setText(QStringLiteral("📅  ") + jour.toString(salleSport::kFormatJour));
+  _jour->setText(QStringLiteral("📅  ") + jour.toString(formatsDate::kJour));
   _compte->setText(QString::number(_nombre) + QStringLiteral(" présence(s)"));
   _tableau->setRowCount(int(_nombre));
   cadreRegistre::vider(_cartes);
@@ -122,7 +123,7 @@ void ListePresencesSalle::dessiner(const QDate& jour, const QList<Ligne>& lignes
     const Ligne& l = lignes.at(i);
     const QString cellules[] = {l.nom, l.heure, l.jour, l.source};
     for (int c = 0; c < 4; ++c) _tableau->setItem(i, c, new QTableWidgetItem(cellules[c]));
-    _cartes->addWidget(pointageSalle::cartePS(_porteur, l));
+    _cartes->addWidget(pointageSalle::cartePresence(_porteur, l));
   }
   _cartes->addStretch(1);
   basculer(modeTableau);

@@ -2,6 +2,7 @@
 
 #include <QDebug>
 
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
@@ -75,9 +76,9 @@ QList<QPair<QString, QString>> lignes(const QVariantMap& m) {
   l.append({QStringLiteral("Mode de paiement"),
             valeur(m, QStringLiteral("mode_paiement"), QStringLiteral("Cash"))});
   l.append({QStringLiteral("Date de paiement"),
-            salleSport::dateLisible(valeur(m, QStringLiteral("date_paiement")))});
+            formatsDate::momentLisible(valeur(m, QStringLiteral("date_paiement")))});
   l.append({QStringLiteral("Date de fin"),
-            salleSport::dateLisible(valeur(m, QStringLiteral("date_echeance"), QStringLiteral("—")))});
+            formatsDate::momentLisible(valeur(m, QStringLiteral("date_echeance"), QStringLiteral("—")))});
   l.append({QStringLiteral("N° Reçu"), valeur(m, QStringLiteral("iu"))});
   return l;
 }
@@ -92,9 +93,9 @@ QString textePartage(const EntreesRecuSalle& e) {
       QStringLiteral("Type : ") + categorieLabel(m),
       QStringLiteral("Montant : ") + montantTexte(m),
       QStringLiteral("Mode : ") + valeur(m, QStringLiteral("mode_paiement"), QStringLiteral("Cash")),
-      QStringLiteral("Payé le : ") + salleSport::dateLisible(valeur(m, QStringLiteral("date_paiement"))),
+      QStringLiteral("Payé le : ") + formatsDate::momentLisible(valeur(m, QStringLiteral("date_paiement"))),
       QStringLiteral("Valable jusqu'au : ") +
-          salleSport::dateLisible(valeur(m, QStringLiteral("date_echeance"), QStringLiteral("—"))),
+          formatsDate::momentLisible(valeur(m, QStringLiteral("date_echeance"), QStringLiteral("—"))),
       QStringLiteral("N° Reçu : ") + valeur(m, QStringLiteral("iu")),
       tirets,
       QStringLiteral("Merci de votre confiance")};
@@ -116,8 +117,7 @@ QByteArray pdfA4(const EntreesRecuSalle& e) {
   doc.ajouter<LignePdf>().colonne(std::move(gauche)).colonne(std::move(droite));
   doc.ajouter<FiletPdf>(2, recuAbonnementSalle::kBleu, false, 0);
   doc.ajouter<EspacePdf>(8);
-  doc.ajouter<TextePdf>(QStringLiteral("Date d'édition : ") +
-                            e.moment.toString(salleSport::kFormatJour + QStringLiteral(" HH:mm")),
+  doc.ajouter<TextePdf>(QStringLiteral("Date d'édition : ") + e.moment.toString(formatsDate::kMoment),
                         recuAbonnementSalle::style(11));
   doc.ajouter<TextePdf>(QStringLiteral("Opérateur : ") + e.operateur, recuAbonnementSalle::style(11));
   doc.ajouter<EspacePdf>(16);

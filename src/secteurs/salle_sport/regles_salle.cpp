@@ -2,6 +2,7 @@
 
 #include <QVariant>
 
+#include "core/formats_date.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -24,7 +25,7 @@ double montantValeur(const QVariant& v) {
 
 std::optional<int> joursRestants(const QString& echeance, const QDate& aujourdhui) {
   if (echeance.size() < 10) return std::nullopt;
-  const QDate d = QDate::fromString(echeance.left(10), QStringLiteral("yyyy-MM-dd"));
+  const QDate d = QDate::fromString(echeance.left(10), formatsDate::kJourStocke);
   if (!d.isValid()) return std::nullopt;
   return int(aujourdhui.daysTo(d));
 }
@@ -63,22 +64,14 @@ QString couleurPuce(TonPuce ton, bool sombre) {
 std::optional<QDateTime> lireDateHeure(const QString& t) {
   const QString s = t.trimmed();
   if (s.isEmpty()) return std::nullopt;
-  for (const char* f :
-       {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-ddTHH:mm"}) {
-    const QDateTime dt = QDateTime::fromString(s, QString::fromLatin1(f));
+  for (const QString& f : {formatsDate::kMomentStocke, formatsDate::kMomentStockeMinute,
+                           formatsDate::kMomentIso, formatsDate::kMomentIsoMinute}) {
+    const QDateTime dt = QDateTime::fromString(s, f);
     if (dt.isValid()) return dt;
   }
-  const QDate d = QDate::fromString(s, QStringLiteral("yyyy-MM-dd"));
+  const QDate d = QDate::fromString(s, formatsDate::kJourStocke);
   if (d.isValid()) return QDateTime(d, QTime(0, 0));
   return std::nullopt;
-}
-
-QString dateLisible(const QString& texte) {
-  const auto dt = lireDateHeure(texte);
-  if (!dt) return texte;
-  // A stored date alone has no time worth printing.
-  return texte.trimmed().size() <= 10 ? dt->date().toString(kFormatJour)
-                                      : dt->toString(kFormatJour + QStringLiteral(" HH:mm"));
 }
 
 QDate ajouterMoisCalendrier(const QDate& base, int mois) {

@@ -52,11 +52,6 @@ QString couleurPuce(TonPuce ton, bool sombre);
 // A date or a date-time text ("yyyy-MM-dd", "yyyy-MM-dd HH:mm[:ss]", ISO "T"); a date alone is its
 // midnight.
 std::optional<QDateTime> lireDateHeure(const QString& texte);
-// How a day reads on the gym's screens and documents, the same on both: "29/12/2026".
-inline const QString kFormatJour = QStringLiteral("dd/MM/yyyy");
-// A stored date or date-time as a reader sees it ("29/12/2026", "29/12/2026 14:05"); text that is no
-// date stays as it is.
-QString dateLisible(const QString& texte);
 // Year, month + n, same day, carried over as calendars do: 31 January + 1 month is 3 March.
 QDate ajouterMoisCalendrier(const QDate& base, int mois);
 // The due date a payment of `categorie` made at `paiement` for `mois` months gives, from the member's

@@ -7,6 +7,7 @@
 #include "core/entete_entreprise.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/preference.h"
@@ -77,16 +78,16 @@ ChampsFormulaire champs(std::initializer_list<std::pair<const char*, QString>> l
   return c;
 }
 
-clientSalle::Appel appelSD(const char* action, ChampsFormulaire champs) {
+clientSalle::Appel appelSalle(const char* action, ChampsFormulaire champs) {
   return clientSalle::appel(QString::fromLatin1(action), std::move(champs));
 }
 
 // A form's values in the order the gym's route reads them; the local row holds the same ones.
-using ValeursFicheSD = QList<std::pair<const char*, QVariant>>;
+using ValeursFiche = QList<std::pair<const char*, QVariant>>;
 
 QString ouiNon(bool oui) { return oui ? QStringLiteral("oui") : QStringLiteral("non"); }
 
-ValeursFicheSD valeurs(const FicheAbonneSalle& f) {
+ValeursFiche valeurs(const FicheAbonneSalle& f) {
   return {{"nom", f.nom},
           {"telephone", f.telephone},
           {"sexe", f.sexe},
@@ -98,7 +99,7 @@ ValeursFicheSD valeurs(const FicheAbonneSalle& f) {
           {"devise", f.devise}};
 }
 
-ValeursFicheSD valeurs(const FicheCoachSalle& f) {
+ValeursFiche valeurs(const FicheCoachSalle& f) {
   return {{"nom", f.nom},
           {"telephone", f.telephone},
           {"sexe", f.sexe},
@@ -111,7 +112,7 @@ ValeursFicheSD valeurs(const FicheCoachSalle& f) {
 }
 
 // Amounts go written as the route reads numbers.
-ChampsFormulaire champsFiche(const ContexteSalle& c, const ValeursFicheSD& valeurs) {
+ChampsFormulaire champsFiche(const ContexteSalle& c, const ValeursFiche& valeurs) {
   ChampsFormulaire champs = salleDonnees::champs({{"idm", c.idm}, {"id_suc", c.idSuc}});
   for (const auto& [cle, v] : valeurs)
     champs.append({QString::fromLatin1(cle),
@@ -119,7 +120,7 @@ ChampsFormulaire champsFiche(const ContexteSalle& c, const ValeursFicheSD& valeu
   return champs;
 }
 
-Row ligneFiche(const ValeursFicheSD& valeurs) {
+Row ligneFiche(const ValeursFiche& valeurs) {
   Row r;
   for (const auto& [cle, v] : valeurs) r.insert(QString::fromLatin1(cle), v);
   return r;
@@ -127,14 +128,14 @@ Row ligneFiche(const ValeursFicheSD& valeurs) {
 
 // A new member (`inscrit`, with the day of the sign-up) or coach: its values, its code, and the marks
 // of a live row not yet sent.
-Row nouvelleFiche(const ContexteSalle& c, const ValeursFicheSD& valeurs, bool inscrit) {
+Row nouvelleFiche(const ContexteSalle& c, const ValeursFiche& valeurs, bool inscrit) {
   Row r = ligneFiche(valeurs);
   const QString iu = salleSport::nouvelIu();
   const QDateTime now = horloge::maintenant();
   r.insert(QStringLiteral("iu"), iu);
   r.insert(QStringLiteral("qr_token"), iu);
-  if (inscrit) r.insert(QStringLiteral("date_inscription"), now.toString(QStringLiteral("yyyy-MM-dd")));
-  r.insert(QStringLiteral("date_creation"), now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+  if (inscrit) r.insert(QStringLiteral("date_inscription"), now.toString(formatsDate::kJourStocke));
+  r.insert(QStringLiteral("date_creation"), now.toString(formatsDate::kMomentStocke));
   r.insert(QStringLiteral("idm"), c.idm);
   r.insert(QStringLiteral("id_suc"), c.idSuc);
   r.insert(QStringLiteral("status"), QStringLiteral("0"));
@@ -142,7 +143,7 @@ Row nouvelleFiche(const ContexteSalle& c, const ValeursFicheSD& valeurs, bool in
   return r;
 }
 
-ChampsFormulaire champsAjout(const ContexteSalle& c, const ValeursFicheSD& valeurs, const Row& r) {
+ChampsFormulaire champsAjout(const ContexteSalle& c, const ValeursFiche& valeurs, const Row& r) {
   ChampsFormulaire champs = champsFiche(c, valeurs);
   for (const char* k : {"iu", "qr_token", "date_inscription", "date_creation", "status", "etat"})
     if (r.contains(QString::fromLatin1(k)))
@@ -182,18 +183,19 @@ QCoro::Task<> maj(bool enLigne, QString idm, clientSalle::Appel appel, QString t
 
 // The calls, built outside the coroutines: GCC 12 mishandles brace lists in a coroutine body.
 clientSalle::Appel appelAbonnes(const ContexteSalle& c) {
-  clientSalle::Appel a = appelSD("get_abonnes", salleDonnees::champs({{"idm", c.idm}, {"id_suc", c.idSuc}}));
+  clientSalle::Appel a =
+      appelSalle("get_abonnes", salleDonnees::champs({{"idm", c.idm}, {"id_suc", c.idSuc}}));
   a.dataExigee = true;
   return a;
 }
 // The branch's rows whose `data` is taken as it comes.
 clientSalle::Appel appelSimple(const char* action, const ContexteSalle& c) {
-  clientSalle::Appel a = appelSD(action, salleDonnees::champs({{"idm", c.idm}, {"id_suc", c.idSuc}}));
+  clientSalle::Appel a = appelSalle(action, salleDonnees::champs({{"idm", c.idm}, {"id_suc", c.idSuc}}));
   a.lecture = clientSalle::Lecture::simple;
   return a;
 }
 clientSalle::Appel appelPresences(const ContexteSalle& c, const QString& jour) {
-  return appelSD(
+  return appelSalle(
       "get_presences",
       salleDonnees::champs({{"idm", c.idm}, {"id_suc", c.idSuc}, {"date_debut", jour}, {"date_fin", jour}}));
 }
@@ -205,7 +207,7 @@ clientSalle::Appel appelAjoutPresence(const char* action, const QString& qui, co
         QStringLiteral("nom_") + qui, QStringLiteral("date_presence"), QStringLiteral("heure"),
         QStringLiteral("jour_semaine"), QStringLiteral("source"), QStringLiteral("iu")})
     champs.append({k, texte(p.value(k))});
-  return appelSD(action, champs);
+  return appelSalle(action, champs);
 }
 
 clientSalle::Appel appelPresencesCoach(const ContexteSalle& c, const QString& debut, const QString& fin,
@@ -216,16 +218,16 @@ clientSalle::Appel appelPresencesCoach(const ContexteSalle& c, const QString& de
       false, delaiMs);
 }
 clientSalle::Appel appelCoachs(const ContexteSalle& c) {
-  return appelSD("get_coachs", salleDonnees::champs({{"idm", c.idm}, {"id_suc", c.idSuc}}));
+  return appelSalle("get_coachs", salleDonnees::champs({{"idm", c.idm}, {"id_suc", c.idSuc}}));
 }
 clientSalle::Appel appelSuppressionCoach(const ContexteSalle& c, const QString& iu) {
-  return appelSD("delete_coach", salleDonnees::champs({{"iu", iu}, {"idm", c.idm}}));
+  return appelSalle("delete_coach", salleDonnees::champs({{"iu", iu}, {"idm", c.idm}}));
 }
 QVariantList argsPeriode(const QString& idm, const QString& suc, const QString& a, const QString& b) {
   return {idm, suc, a, b};
 }
 clientSalle::Appel appelTests(const ContexteSalle& c, const QString& iu) {
-  return appelSD("get_tests", salleDonnees::champs({{"idm", c.idm}, {"iu_abonne", iu}}));
+  return appelSalle("get_tests", salleDonnees::champs({{"idm", c.idm}, {"iu_abonne", iu}}));
 }
 Row ligneTest(const ContexteSalle& c, const Row& abonne, const QString& coach, const QString& date,
               const QString& iuCoach, const QString& observation, double moyenne) {
@@ -250,7 +252,7 @@ clientSalle::Appel appelAjoutTest(const Row& t) {
     champs.append({cle, cle == QLatin1String("moyenne") ? montants::formatSimple(t.value(cle).toDouble())
                                                         : texte(t.value(cle))});
   }
-  return appelSD("add_test", champs);
+  return appelSalle("add_test", champs);
 }
 
 QVariantList argsPresence(const QString& idm, const QString& iu, const QString& jour) {
@@ -261,19 +263,19 @@ QVariantList argsJour(const QString& idm, const QString& suc, const QString& jou
 }
 
 clientSalle::Appel appelEcheances(const ContexteSalle& c) {
-  return appelSD("get_echeances_resume", salleDonnees::champs({{"idm", c.idm}, {"id_suc", c.idSuc}}));
+  return appelSalle("get_echeances_resume", salleDonnees::champs({{"idm", c.idm}, {"id_suc", c.idSuc}}));
 }
 clientSalle::Appel appelSuppressionAbonne(const ContexteSalle& c, const QString& iu) {
-  return appelSD("delete_abonne", salleDonnees::champs({{"iu", iu}, {"idm", c.idm}}));
+  return appelSalle("delete_abonne", salleDonnees::champs({{"iu", iu}, {"idm", c.idm}}));
 }
 clientSalle::Appel appelPaiements(const ContexteSalle& c, const QString& iuAbonne) {
-  return appelSD("get_abonnements",
-                 salleDonnees::champs({{"idm", c.idm}, {"id_suc", c.idSuc}, {"iu_abonne", iuAbonne}}));
+  return appelSalle("get_abonnements",
+                    salleDonnees::champs({{"idm", c.idm}, {"id_suc", c.idSuc}, {"iu_abonne", iuAbonne}}));
 }
 clientSalle::Appel appelSuppressionPaiement(const ContexteSalle& c, const QString& iu,
                                             const QString& iuVente) {
-  return appelSD("delete_abonnement",
-                 salleDonnees::champs({{"idm", c.idm}, {"iu", iu}, {"iu_vente", iuVente}}));
+  return appelSalle("delete_abonnement",
+                    salleDonnees::champs({{"idm", c.idm}, {"iu", iu}, {"iu_vente", iuVente}}));
 }
 QVariantList args(const QString& a, const QString& b) { return {a, b}; }
 }  // namespace
@@ -465,7 +467,7 @@ QCoro::Task<Row> SalleDonnees::ajouterAbonne(FicheAbonneSalle f) const {
   const Row r = salleDonnees::nouvelleFiche(_c, salleDonnees::valeurs(f), true);
   co_await salleDonnees::inserer(
       _c.enLigne,
-      salleDonnees::appelSD("add_abonne", salleDonnees::champsAjout(_c, salleDonnees::valeurs(f), r)),
+      salleDonnees::appelSalle("add_abonne", salleDonnees::champsAjout(_c, salleDonnees::valeurs(f), r)),
       QStringLiteral("abonnes_salle"), r);
   co_return r;
 }
@@ -474,7 +476,7 @@ QCoro::Task<> SalleDonnees::modifierAbonne(QString iu, FicheAbonneSalle f) const
   co_await salleDonnees::refuserAbonneEnDouble(*this, f, iu);
   co_await salleDonnees::maj(
       _c.enLigne, _c.idm,
-      salleDonnees::appelSD(
+      salleDonnees::appelSalle(
           "update_abonne", salleDonnees::avecIu(salleDonnees::champsFiche(_c, salleDonnees::valeurs(f)), iu)),
       QStringLiteral("abonnes_salle"), salleDonnees::ligneFiche(salleDonnees::valeurs(f)), iu);
 }
@@ -485,7 +487,7 @@ QCoro::Task<> SalleDonnees::supprimerAbonne(QString iu) const {
 }
 
 QCoro::Task<Rows> SalleDonnees::presences(QDate jour) const {
-  const QString j = jour.toString(QStringLiteral("yyyy-MM-dd"));
+  const QString j = jour.toString(formatsDate::kJourStocke);
   if (_c.enLigne) co_return (co_await clientSalle::appeler(salleDonnees::appelPresences(_c, j))).lignes;
   Executor* db = co_await DatabaseService::instance().database();
   co_return db->rawQuery(
@@ -500,8 +502,8 @@ Row SalleDonnees::lignePresence(const ContexteSalle& c, const Row& abonne, const
           {QStringLiteral("id_suc"), c.idSuc},
           {QStringLiteral("iu_abonne"), texte(abonne.value(QStringLiteral("iu")))},
           {QStringLiteral("nom_abonne"), texte(abonne.value(QStringLiteral("nom")))},
-          {QStringLiteral("date_presence"), moment.date().toString(QStringLiteral("yyyy-MM-dd"))},
-          {QStringLiteral("heure"), moment.toString(QStringLiteral("HH:mm"))},
+          {QStringLiteral("date_presence"), moment.date().toString(formatsDate::kJourStocke)},
+          {QStringLiteral("heure"), moment.toString(formatsDate::kHeure)},
           {QStringLiteral("jour_semaine"), salleSport::jourSemaine(moment.date())},
           {QStringLiteral("source"), source},
           {QStringLiteral("iu"), salleSport::nouvelIu()},
@@ -555,7 +557,7 @@ QCoro::Task<Row> SalleDonnees::ajouterCoach(FicheCoachSalle f) const {
   const Row r = salleDonnees::nouvelleFiche(_c, salleDonnees::valeurs(f), false);
   co_await salleDonnees::inserer(
       _c.enLigne,
-      salleDonnees::appelSD("add_coach", salleDonnees::champsAjout(_c, salleDonnees::valeurs(f), r)),
+      salleDonnees::appelSalle("add_coach", salleDonnees::champsAjout(_c, salleDonnees::valeurs(f), r)),
       QStringLiteral("coachs_salle"), r);
   co_return r;
 }
@@ -563,7 +565,7 @@ QCoro::Task<Row> SalleDonnees::ajouterCoach(FicheCoachSalle f) const {
 QCoro::Task<> SalleDonnees::modifierCoach(QString iu, FicheCoachSalle f) const {
   return salleDonnees::maj(
       _c.enLigne, _c.idm,
-      salleDonnees::appelSD(
+      salleDonnees::appelSalle(
           "update_coach", salleDonnees::avecIu(salleDonnees::champsFiche(_c, salleDonnees::valeurs(f)), iu)),
       QStringLiteral("coachs_salle"), salleDonnees::ligneFiche(salleDonnees::valeurs(f)), iu);
 }
@@ -574,8 +576,7 @@ QCoro::Task<> SalleDonnees::supprimerCoach(QString iu) const {
 }
 
 QCoro::Task<Rows> SalleDonnees::presencesCoach(QDate debut, QDate fin, int delaiMs) const {
-  const QString a = debut.toString(QStringLiteral("yyyy-MM-dd")),
-                b = fin.toString(QStringLiteral("yyyy-MM-dd"));
+  const QString a = debut.toString(formatsDate::kJourStocke), b = fin.toString(formatsDate::kJourStocke);
   if (_c.enLigne)
     co_return (co_await clientSalle::appeler(salleDonnees::appelPresencesCoach(_c, a, b, delaiMs))).lignes;
   Executor* db = co_await DatabaseService::instance().database();
@@ -676,12 +677,12 @@ PaiementSalle PaiementSalle::preparer(Row abonne, QString categorie, QDateTime m
   const QDateTime now = horloge::maintenant();
   p.iu = salleSport::nouvelIu();
   p.iuVente = QStringLiteral("V") + p.iu;
-  p.date = p.moment.date().toString(QStringLiteral("yyyy-MM-dd"));
-  p.heure = now.toString(QStringLiteral("HH:mm"));
-  p.moisTexte = p.moment.date().toString(QStringLiteral("MM"));
-  p.annee = p.moment.date().toString(QStringLiteral("yyyy"));
+  p.date = p.moment.date().toString(formatsDate::kJourStocke);
+  p.heure = now.toString(formatsDate::kHeure);
+  p.moisTexte = p.moment.date().toString(formatsDate::kMois);
+  p.annee = p.moment.date().toString(formatsDate::kAnnee);
   p.echeance = salleSport::calculerEcheance(p.echeanceActuelle, p.categorie, p.moment, p.mois)
-                   .toString(QStringLiteral("yyyy-MM-dd"));
+                   .toString(formatsDate::kJourStocke);
   return p;
 }
 

@@ -4,6 +4,7 @@
 #include <QJsonObject>
 
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/lecteur_nombre.h"
 #include "core/une_fois_par_base.h"
 #include "secteurs/salle_sport/regles_salle.h"
@@ -11,7 +12,7 @@
 
 namespace tableauSalle {
 namespace {
-QString jour(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+QString jour(const QDate& d) { return d.toString(formatsDate::kJourStocke); }
 
 int compte(Executor& db, const QString& sql, const QVariantList& args) {
   return int(

@@ -15,6 +15,7 @@
 
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -25,6 +26,7 @@
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
 #include "ui/bouton.h"
+#include "ui/cadre_registre.h"
 #include "ui/carte.h"
 #include "ui/clavier.h"
 #include "ui/clic_relache.h"
@@ -158,14 +160,7 @@ QCoro::Task<> TestsNiveauSalleScreen::_loadTests() {
 
 void TestsNiveauSalleScreen::dessiner() {
   _pile->setCurrentIndex(_loading ? 0 : 1);
-  while (QLayoutItem* it = _contenu->takeAt(0)) {
-    if (QWidget* w = it->widget()) {
-      w->hide();
-      w->setParent(nullptr);
-      w->deleteLater();
-    }
-    delete it;
-  }
+  cadreRegistre::vider(_contenu);
   QWidget* p = _contenu->parentWidget();
   if (!detail()) {
     if (_abonnes.isEmpty()) {
@@ -307,8 +302,7 @@ FeuilleSalle* TestsNiveauSalleScreen::_addTest() {
   auto* ligneDate = new QHBoxLayout;
   ligneDate->addWidget(libelle::enveloppe(QStringLiteral("Date du test"), p), 1);
   auto date = std::make_shared<QDate>(horloge::maintenant().date());
-  auto* boutonDate =
-      bouton::simple(date->toString(salleSport::kFormatJour), p, {}, QStringLiteral("dateTest"));
+  auto* boutonDate = bouton::simple(date->toString(formatsDate::kJour), p, {}, QStringLiteral("dateTest"));
   boutonDate->setAccessibleName(QStringLiteral("Date du test"));
   QPointer<FeuilleSalle> feuille(f);
   connect(boutonDate, &QPushButton::clicked, f, [feuille, boutonDate, date] {
@@ -318,7 +312,7 @@ FeuilleSalle* TestsNiveauSalleScreen::_addTest() {
               fe, QStringLiteral("Date du test"), *d, QDate(2020, 1, 1), QDate(2100, 1, 1));
           if (!fe || !c) co_return;
           *d = *c;
-          b->setText(d->toString(salleSport::kFormatJour));
+          b->setText(d->toString(formatsDate::kJour));
         }(feuille, boutonDate, date),
         testsNiveauSalleScreen::kTache);
   });
@@ -379,7 +373,7 @@ FeuilleSalle* TestsNiveauSalleScreen::_addTest() {
       coach = tape->text().trimmed();
     }
     const QString obs = observation->toPlainText().trimmed();
-    const QString jour = date->toString(QStringLiteral("yyyy-MM-dd"));
+    const QString jour = date->toString(formatsDate::kJourStocke);
     f->accept();
     lancerTache(self->_saveTest(coach, jour, iuCoach, obs, note), testsNiveauSalleScreen::kTache);
   });

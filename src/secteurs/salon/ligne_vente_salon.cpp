@@ -3,6 +3,7 @@
 #include "auth/permissions_utilisateur.h"
 #include "core/database_service.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
@@ -42,12 +43,11 @@ double total(double prix, double qte, double remise) {
 double quantiteSaisie(const QString& texte) { return lecteurNombre::lire(texte).value_or(1.0); }
 
 QString numeroFacture(const QDateTime& moment) {
-  return QStringLiteral("F") + moment.toString(QStringLiteral("yyyyMMddHHmmss")) + ligneVenteSalon::queue();
+  return QStringLiteral("F") + moment.toString(formatsDate::kHorodatage) + ligneVenteSalon::queue();
 }
 
 QString iuClient(const QString& idm, const QDateTime& moment) {
-  return QStringLiteral("C") + idm + moment.toString(QStringLiteral("yyyyMMddHHmmss")) +
-         ligneVenteSalon::queue();
+  return QStringLiteral("C") + idm + moment.toString(formatsDate::kHorodatage) + ligneVenteSalon::queue();
 }
 
 Row ligne(const Vente& v, const QString& facture, const QDateTime& moment) {
@@ -77,9 +77,9 @@ Row ligne(const Vente& v, const QString& facture, const QDateTime& moment) {
           {cle(kTableId), v.coiffeurIu},
           {cle(kModePaiement), v.modePaiement},
           {cle(kDevise), devise.isEmpty() ? QStringLiteral("USD") : devise},
-          {cle(kDateOperation), moment.toString(QStringLiteral("yyyy-MM-dd"))},
-          {cle(kMois), moment.toString(QStringLiteral("MM"))},
-          {cle(kAnnee), moment.toString(QStringLiteral("yyyy"))},
+          {cle(kDateOperation), moment.toString(formatsDate::kJourStocke)},
+          {cle(kMois), moment.toString(formatsDate::kMois)},
+          {cle(kAnnee), moment.toString(formatsDate::kAnnee)},
           {cle(kUser), p.texte(QStringLiteral("nom"))},
           {cle(kIdUser), p.texte(QStringLiteral("email"))},
           {cle(kIdm), p.texte(QStringLiteral("idm"))},

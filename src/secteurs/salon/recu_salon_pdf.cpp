@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include "core/formats_date.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "impression/blocs_pdf.h"
@@ -29,7 +30,7 @@ namespace lv = ligneVenteSalon;
 
 namespace recuSalonPdf {
 namespace {
-QString datePrint(const QDateTime& m) { return m.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")); }
+QString datePrint(const QDateTime& m) { return m.toString(formatsDate::kMomentSecondes); }
 
 std::unique_ptr<BlocPdf> ligneTotal(const EntreesRecuSalon& e, double tailleMontant, double tailleDevise,
                                     double ecart, QColor couleur) {
@@ -210,7 +211,7 @@ QString messageTicket(const Row& l, const QDateTime& moment) {
                            tirets,
                            QStringLiteral("MONTANT TOTAL : ") + montantNet(l),
                            QStringLiteral("Mode paiement : ") + salonDonnees::texte(l, lv::kModePaiement),
-                           QStringLiteral("Date : ") + moment.toString(QStringLiteral("dd/MM/yyyy HH:mm")),
+                           QStringLiteral("Date : ") + moment.toString(formatsDate::kMoment),
                            tirets,
                            QStringLiteral("Merci de votre visite !")};
   return lignes.join(QLatin1Char('\n')) + QLatin1Char('\n');

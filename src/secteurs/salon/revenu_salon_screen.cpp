@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
@@ -18,11 +19,11 @@
 #include "ui/disposition.h"
 #include "ui/navigateur.h"
 
+namespace revenuSalonScreen {
 namespace {
-namespace ssRS = situationSalon;
+namespace ss = situationSalon;
 }  // namespace
 
-namespace revenuSalonScreen {
 namespace {
 const QString kTache = QStringLiteral("Revenus");
 
@@ -89,8 +90,8 @@ QFrame* carte(QWidget* parent, const char* role = "carte") {
   return c;
 }
 
-QStringList lignes(const ssRS::ParDevise& m) {
-  if (m.vide()) return {ssRS::videFormate()};
+QStringList lignes(const revenuSalonScreen::ss::ParDevise& m) {
+  if (m.vide()) return {revenuSalonScreen::ss::videFormate()};
   QStringList l;
   for (const QString& d : m.devises) l << montants::formatMontant(m.valeur(d), d);
   return l;
@@ -122,8 +123,9 @@ void RevenuSalonScreen::hideEvent(QHideEvent* e) {
 void RevenuSalonScreen::_loadData() {
   const PreferencesStore& p = PreferencesStore::instance();
   try {
-    _revenus = ssRS::revenus(p.texte(QStringLiteral("idm")), p.texte(QStringLiteral("idsuc")),
-                             ssRS::Periode::de(_debut, _fin));
+    _revenus =
+        revenuSalonScreen::ss::revenus(p.texte(QStringLiteral("idm")), p.texte(QStringLiteral("idsuc")),
+                                       revenuSalonScreen::ss::Periode::de(_debut, _fin));
   } catch (const std::exception& e) {
     // The database's own words stay in the log; the figures already shown stay too.
     qWarning().noquote() << QStringLiteral("Revenus du salon : ") + texteErreur(e);
@@ -132,7 +134,7 @@ void RevenuSalonScreen::_loadData() {
   dessiner();
 }
 
-QWidget* RevenuSalonScreen::_buildCardList(const ssRS::ParDevise& m) {
+QWidget* RevenuSalonScreen::_buildCardList(const revenuSalonScreen::ss::ParDevise& m) {
   auto* porteur = new QWidget;
   auto* flux = new revenuSalonScreen::RangeeFluide(porteur, 12);
   if (m.vide()) {
@@ -158,7 +160,7 @@ QWidget* RevenuSalonScreen::_buildCardList(const ssRS::ParDevise& m) {
   return porteur;
 }
 
-QWidget* RevenuSalonScreen::_buildStatRow(const QString& libelle, const ssRS::ParDevise& m,
+QWidget* RevenuSalonScreen::_buildStatRow(const QString& libelle, const revenuSalonScreen::ss::ParDevise& m,
                                           const char* couleur) {
   auto* r = new QWidget;
   auto* l = disposition::ligne(r, {0, 4, 0, 4}, 12);
@@ -185,9 +187,9 @@ void RevenuSalonScreen::dessiner() {
   auto* periode = revenuSalonScreen::carte(page);
   auto* lp = new QVBoxLayout(periode);
   lp->addWidget(revenuSalonScreen::gras(QStringLiteral("Période sélectionnée"), periode));
-  auto* bornes = cadreSalon::libelle(_debut.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - ") +
-                                         _fin.toString(QStringLiteral("dd/MM/yyyy")),
-                                     nullptr, periode);
+  auto* bornes = cadreSalon::libelle(
+      _debut.toString(formatsDate::kJour) + QStringLiteral(" - ") + _fin.toString(formatsDate::kJour),
+      nullptr, periode);
   bornes->setObjectName(QStringLiteral("periode"));
   lp->addWidget(bornes);
   _corps->addWidget(periode);
@@ -200,7 +202,8 @@ void RevenuSalonScreen::dessiner() {
   titre(QStringLiteral("Répartition"), QStringLiteral("◔"));
   auto* rep = new QWidget(page);
   auto* lr = disposition::ligne(rep, {});
-  const auto part = [&](const QString& t, const ssRS::ParDevise& m, const char* nom, const char* fond) {
+  const auto part = [&](const QString& t, const revenuSalonScreen::ss::ParDevise& m, const char* nom,
+                        const char* fond) {
     auto* c = revenuSalonScreen::carte(rep);
     c->setObjectName(QLatin1String(nom));
     c->setStyleSheet(QStringLiteral("QFrame#%1{background:%2;border-radius:10px;} QLabel{color:#1b1b1b;}")

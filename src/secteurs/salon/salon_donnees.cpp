@@ -20,7 +20,7 @@ namespace {
 const QString kCoiffeurs = QStringLiteral("coiffeurs");
 const QString kServices = QStringLiteral("services_salon");
 
-QString champSD(const QJsonObject& o, const char* cle, const QString& defaut = {}) {
+QString champTexte(const QJsonObject& o, const char* cle, const QString& defaut = {}) {
   const QJsonValue v = o.value(QLatin1String(cle));
   if (v.isUndefined() || v.isNull()) return defaut;
   if (v.isDouble()) return QString::number(v.toDouble(), 'g', 15);
@@ -40,9 +40,7 @@ bool contient(const Row& l, const char* col, const QString& texte) {
   return l.value(QString::fromLatin1(col)).toString().toLower().contains(texte);
 }
 }  // namespace
-}  // namespace salonDonnees
 
-namespace salonDonnees {
 QString texte(const Row& ligne, const char* colonne) {
   return ligne.value(QString::fromLatin1(colonne)).toString();
 }
@@ -131,10 +129,10 @@ void fusionnerCoiffeur(const QJsonObject& o) {
   const QVariant idm = salonDonnees::valeur(o.value(QStringLiteral("idm")));
   const QVariant idSuc = salonDonnees::valeur(o.value(QStringLiteral("id_suc")));
   const QVariant status = salonDonnees::valeur(o.value(QStringLiteral("status")));
-  const QString telephone = champSD(o, "telephone");
+  const QString telephone = champTexte(o, "telephone");
   const double pourcentage =
       o.contains(QStringLiteral("pourcentage_defaut")) ? reel(o, "pourcentage_defaut") : 0.0;
-  const QString iu = champSD(o, "iu");
+  const QString iu = champTexte(o, "iu");
   const Rows trouves = db.query(
       kCoiffeurs,
       {{QStringLiteral("id")}, QStringLiteral("nom = ? AND idm = ? AND id_suc = ?"), {nom, idm, idSuc}});

@@ -14,6 +14,7 @@
 
 #include "core/devises_entreprise.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/preference.h"
@@ -27,11 +28,11 @@
 #include "ui/navigateur.h"
 #include "ui/police.h"
 
+namespace situationCoiffeursScreen {
 namespace {
-namespace ssSC = situationSalon;
+namespace ss = situationSalon;
 }  // namespace
 
-namespace situationCoiffeursScreen {
 namespace {
 const QString kTache = QStringLiteral("Situation");
 
@@ -40,7 +41,7 @@ QLabel* gras(const QString& t, QWidget* parent) {
   police::gras(l);
   return l;
 }
-QString jour(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
+QString jour(const QDate& d) { return d.toString(formatsDate::kJour); }
 }  // namespace
 }  // namespace situationCoiffeursScreen
 
@@ -55,27 +56,29 @@ SituationCoiffeursScreen::SituationCoiffeursScreen(QWidget* parent)
   auto* retour = _barre->findChild<QToolButton*>(QStringLiteral("retour"));
   retour->disconnect();
   connect(retour, &QToolButton::clicked, this, [this] { Navigateur::de(this)->back(); });
-  ssSC::_ensurePaiementCoiffeursStatusColumn();
+  situationCoiffeursScreen::ss::_ensurePaiementCoiffeursStatusColumn();
   _loadData();
 }
 
 void SituationCoiffeursScreen::_loadData() {
   const PreferencesStore& p = PreferencesStore::instance();
   try {
-    _dues = ssSC::dues(p.texte(QStringLiteral("idm")), p.texte(QStringLiteral("idsuc")),
-                       ssSC::Periode::de(_debut, _fin));
+    _dues =
+        situationCoiffeursScreen::ss::dues(p.texte(QStringLiteral("idm")), p.texte(QStringLiteral("idsuc")),
+                                           situationCoiffeursScreen::ss::Periode::de(_debut, _fin));
   } catch (const std::exception& e) {
     cadreSalon::message(this, QStringLiteral("Erreur: ") + texteErreur(e), true);
   }
   dessiner();
 }
 
-QWidget* SituationCoiffeursScreen::_buildDeviseRows(const ssSC::ParDevise& m, const char* couleur) {
+QWidget* SituationCoiffeursScreen::_buildDeviseRows(const situationCoiffeursScreen::ss::ParDevise& m,
+                                                    const char* couleur) {
   auto* w = new QWidget;
   auto* l = disposition::colonne(w, {}, 2);
   QStringList lignes;
   for (const QString& d : m.devises) lignes << montants::formatMontant(m.valeur(d), d);
-  if (lignes.isEmpty()) lignes << ssSC::videFormate();
+  if (lignes.isEmpty()) lignes << situationCoiffeursScreen::ss::videFormate();
   for (const QString& t : lignes) {
     auto* v = situationCoiffeursScreen::gras(t, w);
     v->setAlignment(Qt::AlignRight);
@@ -98,7 +101,7 @@ void SituationCoiffeursScreen::dessiner() {
   _corps->addWidget(periode);
   for (const Row& c : _dues.coiffeurs) {
     const qint64 id = c.value(QStringLiteral("id")).toLongLong();
-    const ssSC::Situation s = _dues.parId.value(id);
+    const situationCoiffeursScreen::ss::Situation s = _dues.parId.value(id);
     auto* carte = carte::cadre(page, QStringLiteral("coiffeur") + QString::number(id));
     auto* lc = new QVBoxLayout(carte);
     auto* tete = new QHBoxLayout;
@@ -112,8 +115,8 @@ void SituationCoiffeursScreen::dessiner() {
     connect(histo, &QToolButton::clicked, this, [this, c] { _showHistoriquePaiements(c); });
     tete->addWidget(histo);
     lc->addLayout(tete);
-    const auto detail = [&](const QString& libelle, const ssSC::ParDevise& m, const char* nom,
-                            const char* couleur) {
+    const auto detail = [&](const QString& libelle, const situationCoiffeursScreen::ss::ParDevise& m,
+                            const char* nom, const char* couleur) {
       auto* r = new QHBoxLayout;
       r->addWidget(cadreSalon::libelle(libelle, nullptr, carte), 1, Qt::AlignTop);
       QWidget* v = _buildDeviseRows(m, couleur);
@@ -151,13 +154,13 @@ void SituationCoiffeursScreen::_payerCoiffeur(const Row& coiffeur) {
 
 bool SituationCoiffeursScreen::_enregistrerPaiement(const Row& coiffeur, const QString& devise,
                                                     const QString& texte) {
-  const auto montant = ssSC::montantPaiement(texte);
+  const auto montant = situationCoiffeursScreen::ss::montantPaiement(texte);
   if (!montant) {
     cadreSalon::message(this, QStringLiteral("Montant invalide"), true);
     return false;
   }
   try {
-    ssSC::_enregistrerPaiement(coiffeur, devise, *montant);
+    situationCoiffeursScreen::ss::_enregistrerPaiement(coiffeur, devise, *montant);
   } catch (const std::exception& e) {
     cadreSalon::message(this, QStringLiteral("Erreur: ") + texteErreur(e), true);
     return false;
@@ -169,7 +172,7 @@ bool SituationCoiffeursScreen::_enregistrerPaiement(const Row& coiffeur, const Q
 
 bool SituationCoiffeursScreen::_supprimerPaiement(const QString& iu) {
   try {
-    ssSC::_supprimerPaiement(iu);
+    situationCoiffeursScreen::ss::_supprimerPaiement(iu);
   } catch (const std::exception& e) {
     cadreSalon::message(this, QStringLiteral("Erreur: ") + texteErreur(e), true);
     return false;
@@ -213,7 +216,8 @@ void SituationCoiffeursScreen::_showHistoriquePaiements(const Row& coiffeur) {
     }
     Rows r;
     try {
-      r = ssSC::paiements(iuCoiffeur, ssSC::Periode::de(bornes->first, bornes->second));
+      r = situationCoiffeursScreen::ss::paiements(
+          iuCoiffeur, situationCoiffeursScreen::ss::Periode::de(bornes->first, bornes->second));
     } catch (const std::exception& e) {
       cadreSalon::message(this, QStringLiteral("Erreur: ") + texteErreur(e), true);
     }
@@ -226,7 +230,8 @@ void SituationCoiffeursScreen::_showHistoriquePaiements(const Row& coiffeur) {
       auto* ligne = carte::cadre(liste);
       auto* lr = new QHBoxLayout(ligne);
       auto* textes = new QVBoxLayout;
-      textes->addWidget(situationCoiffeursScreen::gras(ssSC::montantHistorique(p), ligne));
+      textes->addWidget(
+          situationCoiffeursScreen::gras(situationCoiffeursScreen::ss::montantHistorique(p), ligne));
       textes->addWidget(cadreSalon::libelle(
           QStringLiteral("Date: ") + p.value(QStringLiteral("date_paiement")).toString(), "discret", ligne));
       lr->addLayout(textes, 1);

@@ -5,6 +5,7 @@
 
 #include "core/database_service.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
@@ -13,12 +14,13 @@
 #include "core/sync_registry.h"
 #include "depenses/depense_ligne.h"
 
+namespace situationSalon {
 namespace {
-QString deviseSS(const QVariant& v) { return v.isNull() ? QStringLiteral("USD") : v.toString(); }
+QString deviseOuUsd(const QVariant& v) { return v.isNull() ? QStringLiteral("USD") : v.toString(); }
 
 // Live services of the branch: iu → (hairdresser %, owner %).
-QHash<QString, std::pair<double, double>> pourcentagesSS(Executor& t, const QString& idm,
-                                                         const QString& idSuc) {
+QHash<QString, std::pair<double, double>> pourcentagesLus(Executor& t, const QString& idm,
+                                                          const QString& idSuc) {
   QHash<QString, std::pair<double, double>> s;
   const LignesBrutes l = t.rawQueryListes(
       QStringLiteral("SELECT iu, pourcentage_coiffeur, pourcentage_proprietaire FROM services_salon "
@@ -30,15 +32,13 @@ QHash<QString, std::pair<double, double>> pourcentagesSS(Executor& t, const QStr
 }
 }  // namespace
 
-namespace situationSalon {
-
 void ParDevise::ajouter(const QString& devise, double montant) {
   if (!montants.contains(devise)) devises << devise;
   montants[devise] += montant;
 }
 
 Periode Periode::de(const QDate& debut, const QDate& fin) {
-  return {debut.toString(QStringLiteral("yyyy-MM-dd")), fin.toString(QStringLiteral("yyyy-MM-dd"))};
+  return {debut.toString(formatsDate::kJourStocke), fin.toString(formatsDate::kJourStocke)};
 }
 
 Periode Periode::moisCourant() {
@@ -62,7 +62,8 @@ ParDevise reste(const ParDevise& du, const ParDevise& paye) {
 ParDevise _aggregateByDevise(const Rows& lignes, const QString& colonne) {
   ParDevise p;
   for (const Row& l : lignes)
-    p.ajouter(deviseSS(l.value(QStringLiteral("devise"))), l.value(colonne).toDouble());
+    p.ajouter(situationSalon::deviseOuUsd(l.value(QStringLiteral("devise"))),
+              lecteurNombre::valeur(l.value(colonne)).value_or(0));
   return p;
 }
 
@@ -81,7 +82,7 @@ Dues dues(const QString& idm, const QString& idSuc, const Periode& p) {
     r.coiffeurs =
         t.rawQuery(QStringLiteral("SELECT * FROM coiffeurs WHERE idm = ? AND id_suc = ? AND status = '0'"),
                    {idm, idSuc});
-    const auto services = pourcentagesSS(t, idm, idSuc);
+    const auto services = pourcentagesLus(t, idm, idSuc);
     for (const Row& c : r.coiffeurs) {
       const QString h = c.value(QStringLiteral("iu")).toString();
       Situation s;
@@ -93,14 +94,16 @@ Dues dues(const QString& idm, const QString& idSuc, const Periode& p) {
       for (const QVariantList& v : ventes.lignes) {
         const auto it = services.constFind(v.value(0).toString());
         if (it == services.cend()) continue;
-        s.aPayer.ajouter(deviseSS(v.value(3)),
+        s.aPayer.ajouter(situationSalon::deviseOuUsd(v.value(3)),
                          parts(base(v.value(1).toDouble(), v.value(2).toDouble()), &*it, true).coiffeurs);
       }
       const LignesBrutes pay = t.rawQueryListes(
           QStringLiteral("SELECT montant, devise FROM paiementcoiffeurs WHERE id_coiffeur = ? AND idm = ? "
                          "AND id_suc = ? AND date_paiement BETWEEN ? AND ? AND status = '0'"),
           {h, idm, idSuc, p.debut, p.fin});
-      for (const QVariantList& v : pay.lignes) s.paye.ajouter(deviseSS(v.value(1)), v.value(0).toDouble());
+      for (const QVariantList& v : pay.lignes)
+        s.paye.ajouter(situationSalon::deviseOuUsd(v.value(1)),
+                       lecteurNombre::valeur(v.value(0)).value_or(0));
       s.reste = reste(s.aPayer, s.paye);
       r.parId.insert(c.value(QStringLiteral("id")).toLongLong(), s);
     }
@@ -111,14 +114,14 @@ Dues dues(const QString& idm, const QString& idSuc, const Periode& p) {
 Revenus revenus(const QString& idm, const QString& idSuc, const Periode& p) {
   Revenus r;
   DatabaseService::instance().transaction([&](Executor& t) {
-    const auto services = pourcentagesSS(t, idm, idSuc);
+    const auto services = pourcentagesLus(t, idm, idSuc);
     const LignesBrutes ventes = t.rawQueryListes(
         QStringLiteral("SELECT id_produit, tot_pv, remise, devise, tableid FROM ventes WHERE idm = ? AND "
                        "id_suc = ? AND status = '0' AND date_operation BETWEEN ? AND ?"),
         {idm, idSuc, p.debut, p.fin});
     // Every takings line is split, so that the two parts add up to the takings in each currency.
     for (const QVariantList& v : ventes.lignes) {
-      const QString devise = deviseSS(v.value(3));
+      const QString devise = situationSalon::deviseOuUsd(v.value(3));
       const double b = base(v.value(1).toDouble(), v.value(2).toDouble());
       r.recettes.ajouter(devise, b);
       const auto it = services.constFind(v.value(0).toString());
@@ -166,7 +169,7 @@ std::optional<double> montantPaiement(const QString& texte) {
 
 QString iuPaiement(const QString& idm, const QDateTime& moment) {
   // Seconds alone give two payments of one second the same key, and a cancel would take both.
-  return QStringLiteral("PAY") + idm + moment.toString(QStringLiteral("yyyyMMddHHmmss")) + newIu().right(4);
+  return QStringLiteral("PAY") + idm + moment.toString(formatsDate::kHorodatage) + newIu().right(4);
 }
 
 QString _enregistrerPaiement(const Row& coiffeur, const QString& devise, double montant) {
@@ -174,7 +177,7 @@ QString _enregistrerPaiement(const Row& coiffeur, const QString& devise, double 
   const QString idm = pr.texte(QStringLiteral("idm")), idSuc = pr.texte(QStringLiteral("idsuc")),
                 nomUser = pr.texte(QStringLiteral("nom")), email = pr.texte(QStringLiteral("email"));
   const QDateTime moment = horloge::maintenant();
-  const QString iu = iuPaiement(idm, moment), jour = moment.toString(QStringLiteral("yyyy-MM-dd"));
+  const QString iu = iuPaiement(idm, moment), jour = moment.toString(formatsDate::kJourStocke);
   const QString nom = coiffeur.value(QStringLiteral("nom")).toString();
   const Row paiement{{QStringLiteral("id_coiffeur"), coiffeur.value(QStringLiteral("iu")).toString()},
                      {QStringLiteral("coiffeur"), nom},
@@ -189,8 +192,8 @@ QString _enregistrerPaiement(const Row& coiffeur, const QString& devise, double 
   const Row depense{{QStringLiteral("motif"), QStringLiteral("Paiement coiffeur - ") + nom},
                     {QStringLiteral("categorie"), QStringLiteral("Salaire coiffeur")},
                     {QStringLiteral("montant"), montant},
-                    {QStringLiteral("mois"), moment.toString(QStringLiteral("MM"))},
-                    {QStringLiteral("annee"), moment.toString(QStringLiteral("yyyy"))},
+                    {QStringLiteral("mois"), moment.toString(formatsDate::kMois)},
+                    {QStringLiteral("annee"), moment.toString(formatsDate::kAnnee)},
                     {QStringLiteral("date_operation"), jour},
                     {QStringLiteral("beneficiaire"), nom},
                     {QStringLiteral("user"), nomUser},
@@ -218,10 +221,9 @@ QString _enregistrerPaiement(const Row& coiffeur, const QString& devise, double 
 void _supprimerPaiement(const QString& iu) {
   const PreferencesStore& pr = PreferencesStore::instance();
   const QString idm = pr.texte(QStringLiteral("idm")), idSuc = pr.texte(QStringLiteral("idsuc"));
-  Row annulation{
-      {QStringLiteral("status"), QStringLiteral("1")},
-      {QStringLiteral("delete_user"), pr.texte(QStringLiteral("email"))},
-      {QStringLiteral("delete_time"), horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}};
+  Row annulation{{QStringLiteral("status"), QStringLiteral("1")},
+                 {QStringLiteral("delete_user"), pr.texte(QStringLiteral("email"))},
+                 {QStringLiteral("delete_time"), horloge::maintenant().toString(formatsDate::kMomentStocke)}};
   // Marked to send, as the database service does for its own updates.
   if (const auto col = SyncRegistry::etatColDe(depenseLigne::kTable))
     annulation.insert(*col, QStringLiteral("no"));

@@ -30,6 +30,7 @@
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/preference.h"
@@ -79,7 +80,7 @@ QFrame* panneau(QWidget* parent, const QString& nom) {
 }
 
 // A card on the theme's surface.
-QFrame* carteDT(QWidget* parent, const QString& nom, const QString& titre = {}) {
+QFrame* nouvelleCarte(QWidget* parent, const QString& nom, const QString& titre = {}) {
   auto* f = carte::cadre(parent, nom);
   auto* l = disposition::colonne(f, {14, 12, 14, 12}, 8);
   if (!titre.isEmpty()) {
@@ -316,7 +317,7 @@ QCoro::Task<> DashboardTaxesScreen::_loadTotauxUser() {
   QPointer<DashboardTaxesScreen> self(this);
   const int g = ++_genTotaux;
   FiltreTableauTaxes f = filtre(false);
-  f.du = horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"));
+  f.du = horloge::maintenant().date().toString(formatsDate::kJourStocke);
   try {
     const auto t = co_await TaxesTableauService::totauxCollecteur(f, _email, _nom);
     if (!self || g != _genTotaux || !t) co_return;
@@ -517,7 +518,7 @@ QWidget* DashboardTaxesScreen::corpsCollecteur(bool estLarge) {
   auto* col = disposition::colonne(corps, {estLarge ? 24 : 16, 16, estLarge ? 24 : 16, 24}, 14);
   const QString bonjour = _nom.isEmpty() ? QStringLiteral("Bonjour") : QStringLiteral("Bonjour, ") + _nom;
   const QString date = QLocale(QLocale::French, QLocale::France)
-                           .toString(horloge::maintenant().date(), QStringLiteral("dddd d MMMM yyyy"));
+                           .toString(horloge::maintenant().date(), formatsDate::kJourNomme);
   auto* enregistrer = bouton::simple(QStringLiteral("⊕  Enregistrer un paiement"), corps, "primaire",
                                      QStringLiteral("enregistrerPaiementAccueil"), 50);
   enregistrer->setEnabled(!_busy);
@@ -637,21 +638,21 @@ QWidget* DashboardTaxesScreen::corpsAdmin(bool estLarge) {
     return corps;
   }
 
-  struct CompteDT {
+  struct CompteTaxes {
     const char* libelle;
     int valeur;
     const char* icone;
     const char* couleur;
   };
-  const CompteDT comptes[] = {{"Services", _nbServices, "▤", "#1E88E5"},
-                              {"Libellés", _nbLibelles, "🏷", "#8E24AA"},
-                              {"Contribuables", _nbContribuables, "👥", "#00897B"}};
+  const CompteTaxes comptes[] = {{"Services", _nbServices, "▤", "#1E88E5"},
+                                 {"Libellés", _nbLibelles, "🏷", "#8E24AA"},
+                                 {"Contribuables", _nbContribuables, "👥", "#00897B"}};
   auto* grille = new QGridLayout;
   grille->setSpacing(12);
   int i = 0;
-  for (const CompteDT& c : comptes) {
+  for (const CompteTaxes& c : comptes) {
     QFrame* carte =
-        dashboardTaxesScreen::carteDT(corps, QStringLiteral("compte_") + QString::fromUtf8(c.libelle));
+        dashboardTaxesScreen::nouvelleCarte(corps, QStringLiteral("compte_") + QString::fromUtf8(c.libelle));
     auto* l = static_cast<QVBoxLayout*>(carte->layout());
     auto* icone = libelle::simple(QString::fromUtf8(c.icone), carte);
     icone->setStyleSheet(QStringLiteral("font-size: 22px; color: %1;").arg(QLatin1String(c.couleur)));
@@ -678,8 +679,8 @@ QWidget* DashboardTaxesScreen::corpsAdmin(bool estLarge) {
     }
     col->addLayout(grille);
   }
-  QFrame* repartition = dashboardTaxesScreen::carteDT(corps, QStringLiteral("carteRepartition"),
-                                                      QStringLiteral("Répartition par service"));
+  QFrame* repartition = dashboardTaxesScreen::nouvelleCarte(corps, QStringLiteral("carteRepartition"),
+                                                            QStringLiteral("Répartition par service"));
   repartition->layout()->addWidget(_buildPieChart(repartition));
   QWidget* tendance = _buildLineChartCard(corps);
   if (estLarge) {
@@ -691,8 +692,8 @@ QWidget* DashboardTaxesScreen::corpsAdmin(bool estLarge) {
     col->addWidget(repartition);
     col->addWidget(tendance);
   }
-  QFrame* detail = dashboardTaxesScreen::carteDT(corps, QStringLiteral("carteDetailService"),
-                                                 QStringLiteral("Détail par service"));
+  QFrame* detail = dashboardTaxesScreen::nouvelleCarte(corps, QStringLiteral("carteDetailService"),
+                                                       QStringLiteral("Détail par service"));
   auto* regle = new QFrame(detail);
   regle->setFrameShape(QFrame::HLine);
   detail->layout()->addWidget(regle);
@@ -784,8 +785,8 @@ QWidget* DashboardTaxesScreen::_buildPieChart(QWidget* parent) {
 }
 
 QWidget* DashboardTaxesScreen::_buildLineChartCard(QWidget* parent) {
-  QFrame* carte = dashboardTaxesScreen::carteDT(parent, QStringLiteral("carteTendance"),
-                                                QStringLiteral("Tendance mensuelle"));
+  QFrame* carte = dashboardTaxesScreen::nouvelleCarte(parent, QStringLiteral("carteTendance"),
+                                                      QStringLiteral("Tendance mensuelle"));
   auto* l = static_cast<QVBoxLayout*>(carte->layout());
   const TendanceTaxes t = TaxesTableauService::tendanceDe(_lineData);
   if (t.mois.isEmpty()) {
@@ -936,7 +937,7 @@ void DashboardTaxesScreen::dessinerOperations() {
     return;
   }
   for (const Row& r : _ops) {
-    QFrame* c = dashboardTaxesScreen::carteDT(p, QStringLiteral("ligneOperation"));
+    QFrame* c = dashboardTaxesScreen::nouvelleCarte(p, QStringLiteral("ligneOperation"));
     auto* lc = new QHBoxLayout;
     static_cast<QVBoxLayout*>(c->layout())->addLayout(lc);
     auto* icone = libelle::simple(QStringLiteral("🧾"), c);
@@ -1003,14 +1004,14 @@ QMenu* DashboardTaxesScreen::ouvrirMenu() {
   auto* menu = new QMenu(this);
   menu->setObjectName(QStringLiteral("menuTaxesOuvert"));
   menu->setAttribute(Qt::WA_DeleteOnClose);
-  struct EntreeDT {
+  struct EntreeTaxes {
     const char* valeur;
     const char* libelle;
     const char* description;
     const char* icone;
     bool montree;
   };
-  const EntreeDT entrees[] = {
+  const EntreeTaxes entrees[] = {
       {"logo", "Télécharger logo", "Récupère le logo de l'entreprise pour vos documents.", "⇪", _isAdmin},
       {"succursale", "Succursale", "Points de vente de l'entreprise et leurs utilisateurs.", "🏬", _isAdmin},
       {"succursale_filter", "Choisir une succursale", "Limite les chiffres affichés à une seule succursale.",
@@ -1031,7 +1032,7 @@ QMenu* DashboardTaxesScreen::ouvrirMenu() {
       {"Fichiers Sauvegardés", "Fichiers Sauvegardés",
        "Documents PDF et Excel produits depuis l'application.", "📁", true},
   };
-  for (const EntreeDT& e : entrees)
+  for (const EntreeTaxes& e : entrees)
     if (e.montree)
       itemMenuDecrit(menu, QString::fromUtf8(e.description), QString::fromUtf8(e.icone),
                      QString::fromUtf8(e.libelle), QString::fromUtf8(e.valeur));
@@ -1147,9 +1148,9 @@ void DashboardTaxesScreen::_showRapportDialog() {
     }
     const QString c = qui->text().trimmed();
     d->accept();
-    const QString jour = QStringLiteral("yyyy-MM-dd");
     if (self)
-      lancerTache(self->_generateRapportPdf(a->toString(jour), b->toString(jour), c),
+      lancerTache(self->_generateRapportPdf(a->toString(formatsDate::kJourStocke),
+                                            b->toString(formatsDate::kJourStocke), c),
                   dashboardTaxesScreen::kTache);
   });
   poserVoile(d);

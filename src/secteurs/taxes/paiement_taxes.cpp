@@ -6,6 +6,7 @@
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/montants.h"
 #include "core/serveur_client.h"
 
@@ -86,8 +87,8 @@ Row ligne(const Row& libelle, double montant, const QString& devise, const QStri
           const ContribuableChoisi& contribuable, const QString& iu, const ContexteTaxes& c,
           const Collecteur& qui, const QDateTime& moment) {
   Row r;
-  r.insert(QStringLiteral("date_operation"), moment.date().toString(QStringLiteral("yyyy-MM-dd")));
-  r.insert(QStringLiteral("heure"), moment.time().toString(QStringLiteral("HH:mm")));
+  r.insert(QStringLiteral("date_operation"), moment.date().toString(formatsDate::kJourStocke));
+  r.insert(QStringLiteral("heure"), moment.time().toString(formatsDate::kHeure));
   r.insert(QStringLiteral("libelle_taxes"), enTexte::champ(libelle, "libelle"));
   r.insert(QStringLiteral("iu_libelle_taxes"), enTexte::champ(libelle, "iu"));
   r.insert(QStringLiteral("iu_service_taxes"), enTexte::champ(libelle, "iu_service_taxe"));

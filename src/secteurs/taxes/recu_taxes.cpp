@@ -4,6 +4,7 @@
 
 #include "core/en_texte.h"
 #include "core/entete_entreprise.h"
+#include "core/formats_date.h"
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
@@ -77,10 +78,9 @@ QString dateImprimee(const Row& op, const QDateTime& impression, const QString& 
   const QString date = enTexte::champ(op, "date_operation");
   const QString heure = enTexte::champ(op, "heure");
   if (date.isEmpty() && heure.isEmpty()) return impression.toString(format);
-  const QDate jour = QDate::fromString(date, QStringLiteral("yyyy-MM-dd"));
-  const QTime temps = QTime::fromString(heure, QStringLiteral("HH:mm"));
-  if (jour.isValid() && temps.isValid())
-    return QDateTime(jour, temps).toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+  const QDate jour = QDate::fromString(date, formatsDate::kJourStocke);
+  const QTime temps = QTime::fromString(heure, formatsDate::kHeure);
+  if (jour.isValid() && temps.isValid()) return QDateTime(jour, temps).toString(formatsDate::kMoment);
   // A date written another way is printed as it stands rather than lost.
   return (date + QLatin1Char(' ') + heure).trimmed();
 }
@@ -131,11 +131,11 @@ QByteArray pdfA4(const Row& op, const EnteteRecuTaxes& e, const QDateTime& impre
     qui << std::pair{QStringLiteral("Code: ") + enTexte::champ(op, "code_contribuable"),
                      ci::style(11, false, d)};
   doc.ajouter<LignePdf>()
-      .colonne(ci::pile(
-          {{QStringLiteral("Date: ") + dateImprimee(op, impression, QStringLiteral("dd/MM/yyyy HH:mm:ss")),
-            ci::style(11)},
-           {QStringLiteral("N° Operation: ") + iu, ci::style(11)},
-           {QStringLiteral("Agent: ") + agent(op), ci::style(11)}}))
+      .colonne(
+          ci::pile({{QStringLiteral("Date: ") + dateImprimee(op, impression, formatsDate::kMomentSecondes),
+                     ci::style(11)},
+                    {QStringLiteral("N° Operation: ") + iu, ci::style(11)},
+                    {QStringLiteral("Agent: ") + agent(op), ci::style(11)}}))
       .colonne(ci::pile(qui));
   doc.ajouter<EspacePdf>(16);
 
@@ -195,8 +195,7 @@ QByteArray pdfThermique(const Row& op, const EnteteRecuTaxes& e, const QDateTime
   doc.ajouter<FiletPdf>(1, Qt::black, false, 2);
   doc.ajouter<TextePdf>(QStringLiteral("PREUVE DE PAIEMENT"), ci::style(11, true, c));
   doc.ajouter<FiletPdf>(0.5, Qt::black, false, 2);
-  recuTaxes::rangee(doc, QStringLiteral("Date:"),
-                    dateImprimee(op, impression, QStringLiteral("dd/MM/yyyy HH:mm")));
+  recuTaxes::rangee(doc, QStringLiteral("Date:"), dateImprimee(op, impression, formatsDate::kMoment));
   recuTaxes::rangee(doc, QStringLiteral("N° Operation:"), iu);
   if (!enTexte::champ(op, "nom_service").isEmpty())
     recuTaxes::rangee(doc, QStringLiteral("Service:"), enTexte::champ(op, "nom_service"));

@@ -10,6 +10,7 @@
 #include "core/ecrivain_json.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
@@ -189,7 +190,7 @@ QString nouvelIu() {
   static QMutex verrou;
   static QString seconde;
   static QSet<QString> queues;
-  const QString s = horloge::maintenant().toString(QString::fromUtf8("yyyyMMddHHmmss"));
+  const QString s = horloge::maintenant().toString(formatsDate::kHorodatage);
   QMutexLocker v(&verrou);
   if (s != seconde) {
     seconde = s;
@@ -202,7 +203,7 @@ QString nouvelIu() {
   return s + q;
 }
 
-QString codeParDefaut() { return horloge::maintenant().toString(QString::fromUtf8("yyMMddHHmmss")); }
+QString codeParDefaut() { return horloge::maintenant().toString(formatsDate::kHorodatageCourt); }
 
 QString sqlListe(const RegistreTaxes& r) {
   return QStringLiteral("SELECT ") + QLatin1String(r.colonnesListe) + QStringLiteral(" FROM ") +

@@ -5,6 +5,7 @@
 
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/montants.h"
 #include "core/serveur_client.h"
 #include "secteurs/taxes/libelles_taxes_donnees.h"
@@ -12,7 +13,7 @@
 
 namespace taxesTableauService {
 namespace {
-QString jour(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+QString jour(const QDate& d) { return d.toString(formatsDate::kJourStocke); }
 
 // The answer when its status is 200; nothing for another status; a failure throws.
 QCoro::Task<std::optional<QJsonObject>> poster(ChampsFormulaire champs, int delaiMs) {
@@ -125,8 +126,8 @@ QString TaxesTableauService::libellePeriode(const QString& periode,
   if (periode == QLatin1String("month")) return QStringLiteral("Ce mois");
   if (periode == QLatin1String("year")) return QStringLiteral("Cette année");
   if (periode == QLatin1String("custom") && plage)
-    return plage->first.toString(QStringLiteral("dd/MM/yy")) + QStringLiteral(" — ") +
-           plage->second.toString(QStringLiteral("dd/MM/yy"));
+    return plage->first.toString(formatsDate::kJourCourt) + QStringLiteral(" — ") +
+           plage->second.toString(formatsDate::kJourCourt);
   return QStringLiteral("Aujourd'hui");
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/database_service.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/serveur_client.h"
@@ -109,7 +110,7 @@ Chiffres chiffresLocaux(Executor& db, const QString& idm, const QString& idSuc, 
   c.sieges = accueilTransportDonnees::compter(db, "sieges_engins", idm, idSuc);
   c.destinations = accueilTransportDonnees::compter(db, "destination_libelle", idm, idSuc);
   c.locations = accueilTransportDonnees::compter(db, "loc_items", idm, idSuc);
-  const QString j = jour.toString(QStringLiteral("yyyy-MM-dd"));
+  const QString j = jour.toString(formatsDate::kJourStocke);
   // One grouped pass per table rather than two statements per currency: each expense of the
   // branch is read once, whatever the number of currencies of the day.
   const QVariantList args{idm, idSuc, j};
@@ -146,7 +147,7 @@ QCoro::Task<Chiffres> charger(bool enLigne, QString idm, QString idSuc, QDate jo
     const ChampsFormulaire f{{QStringLiteral("action"), QStringLiteral("stats_dashboard")},
                              {QStringLiteral("idm"), idm},
                              {QStringLiteral("id_suc"), idSuc},
-                             {QStringLiteral("date"), jour.toString(QStringLiteral("yyyy-MM-dd"))}};
+                             {QStringLiteral("date"), jour.toString(formatsDate::kJourStocke)}};
     const QJsonObject o = co_await TransportApi::post(f);
     co_return accueilTransportDonnees::depuisReponse(o);
   }

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "core/en_texte.h"
+#include "core/formats_date.h"
 #include "secteurs/transport/chauffeurs_donnees.h"
 #include "secteurs/transport/elements_transport.h"
 #include "secteurs/transport/transfert_manuel.h"
@@ -77,7 +78,7 @@ CarteTransport ChauffeursPage::carte(const Row& ligne) const {
           QColor(0x15, 0x65, 0xC0),
           titreDe(ligne),
           {{QStringLiteral("IU: ") + enTexte::champOu(ligne, "iu", QStringLiteral("N/A")), QColor()}},
-          {QStringLiteral("Ajouté le: ") + et::formatDate(ligne.value(QStringLiteral("sys")))}};
+          {QStringLiteral("Ajouté le: ") + formatsDate::momentLisible(ligne.value(QStringLiteral("sys")))}};
 }
 
 QString ChauffeursPage::titreDe(const Row& ligne) const {
@@ -91,5 +92,5 @@ QList<QPair<QString, QString>> ChauffeursPage::details(const Row& ligne) const {
           {QStringLiteral("IU"), enTexte::champOu(ligne, "iu", nr)},
           {QStringLiteral("IDM"), enTexte::champOu(ligne, "idm", nr)},
           {QStringLiteral("ID Succursale"), enTexte::champOu(ligne, "id_suc", nr)},
-          {QStringLiteral("Date création"), et::formatDate(ligne.value(QStringLiteral("sys")))}};
+          {QStringLiteral("Date création"), formatsDate::momentLisible(ligne.value(QStringLiteral("sys")))}};
 }

@@ -9,15 +9,7 @@ class ChauffeursPage : public RegistreTransportEcran {
   explicit ChauffeursPage(QWidget* parent = nullptr);
 
  protected:
-  QCoro::Task<Rows> lire(bool enLigne) override;
-  Rows filtrer(const Rows& lignes, const QString& requete) const override;
-  void champs(QVBoxLayout* form) override;
-  void remplir(const std::optional<Row>& ligne) override;
-  std::optional<QString> refus() const override;
-  QCoro::Task<> ecrire(bool enLigne, std::optional<qint64> id) override;
-  QCoro::Task<> retirer(bool enLigne, qint64 id) override;
-  CarteTransport carte(const Row& ligne) const override;
-  QString titreDe(const Row& ligne) const override;
+  MERUVA_REGISTRE_TRANSPORT
   QList<QPair<QString, QString>> details(const Row& ligne) const override;
 
  private:

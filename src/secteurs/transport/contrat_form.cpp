@@ -15,6 +15,7 @@
 
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -42,7 +43,7 @@ namespace et = elementsTransport;
 namespace transportContratForm {
 namespace {
 
-QString date(const QDateTime& d) { return d.toString(QStringLiteral("dd/MM/yyyy HH:mm")); }
+QString date(const QDateTime& d) { return d.toString(formatsDate::kMoment); }
 }  // namespace
 }  // namespace transportContratForm
 

@@ -9,6 +9,7 @@
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
 #include "core/migration_service.h"
@@ -19,7 +20,6 @@
 
 namespace contratLocation {
 namespace {
-const QString kFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 QString json(const Row& r) {
   return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(r)).toJson(QJsonDocument::Compact));
@@ -61,7 +61,7 @@ void assurerColonnes(Executor& db) {
 QDateTime lireDate(const QVariant& v) {
   const QString t = v.isNull() || !v.isValid() ? QString() : v.toString().trimmed();
   if (t.isEmpty()) return {};
-  QDateTime d = QDateTime::fromString(t, kFormat);
+  QDateTime d = QDateTime::fromString(t, formatsDate::kMomentStocke);
   if (!d.isValid())
     d = QDateTime::fromString(QString(t).replace(QLatin1Char(' '), QLatin1Char('T')), Qt::ISODate);
   return d;
@@ -136,8 +136,8 @@ Enregistrement construire(const Row& item, const std::optional<Row>& existant, c
                           const QString& idm, const QString& idSuc, const QDateTime& moment) {
   const QString idUser = PreferencesStore::instance().texte(QStringLiteral("id_user"));
   // Numbers made from the clock get a tail so two saves in one second stay apart.
-  const QString stamp = moment.toString(QStringLiteral("yyyyMMddHHmmss")) + queueIu();
-  const QString jour = moment.toString(QStringLiteral("yyyy-MM-dd"));
+  const QString stamp = moment.toString(formatsDate::kHorodatage) + queueIu();
+  const QString jour = moment.toString(formatsDate::kJourStocke);
   const double deja = existant ? lecteurNombre::champ(*existant, "montant_paye") : 0;
   const Montants m = calculer(item, s.quantite, deja, s.payeMaintenant);
   // An existing contract keeps its renter and start: its end follows from the stored start.
@@ -147,7 +147,7 @@ Enregistrement construire(const Row& item, const std::optional<Row>& existant, c
   Enregistrement e;
   if (existant) {
     e.contrat = {{QStringLiteral("iu"), enTexte::champ(*existant, "iu")},
-                 {QStringLiteral("date_fin_prevue"), fin.toString(kFormat)},
+                 {QStringLiteral("date_fin_prevue"), fin.toString(formatsDate::kMomentStocke)},
                  {QStringLiteral("total_prevu"), m.totalPrevu},
                  {QStringLiteral("montant_paye"), m.totalApres},
                  {QStringLiteral("caution"), s.caution},
@@ -164,8 +164,8 @@ Enregistrement construire(const Row& item, const std::optional<Row>& existant, c
                  {QStringLiteral("civilite"), s.civilite},
                  {QStringLiteral("type"), s.type},
                  {QStringLiteral("id_item"), item.value(QStringLiteral("id"))},
-                 {QStringLiteral("date_debut"), debutValide.toString(kFormat)},
-                 {QStringLiteral("date_fin_prevue"), fin.toString(kFormat)},
+                 {QStringLiteral("date_debut"), debutValide.toString(formatsDate::kMomentStocke)},
+                 {QStringLiteral("date_fin_prevue"), fin.toString(formatsDate::kMomentStocke)},
                  {QStringLiteral("date_operation"), jour},
                  {QStringLiteral("prix_unitaire"), item.value(QStringLiteral("prix_unitaire"))},
                  {QStringLiteral("quantite"), s.quantite},
@@ -192,8 +192,8 @@ Enregistrement construire(const Row& item, const std::optional<Row>& existant, c
                   {QStringLiteral("pv"), s.payeMaintenant},
                   {QStringLiteral("tot_pa"), s.payeMaintenant},
                   {QStringLiteral("tot_pv"), s.payeMaintenant},
-                  {QStringLiteral("mois"), moment.toString(QStringLiteral("MM"))},
-                  {QStringLiteral("annee"), moment.toString(QStringLiteral("yyyy"))},
+                  {QStringLiteral("mois"), moment.toString(formatsDate::kMois)},
+                  {QStringLiteral("annee"), moment.toString(formatsDate::kAnnee)},
                   {QStringLiteral("date_operation"), jour},
                   {QStringLiteral("user"), idUser},
                   {QStringLiteral("id_user"), idUser},
@@ -217,8 +217,8 @@ Enregistrement construire(const Row& item, const std::optional<Row>& existant, c
             {QStringLiteral("categorie"), enTexte::champ(item, "categorie")},
             {QStringLiteral("type_tarif"), enTexte::champ(item, "type_tarification")},
             {QStringLiteral("quantite"), s.quantite},
-            {QStringLiteral("date_debut"), debutValide.toString(QStringLiteral("dd/MM/yyyy HH:mm"))},
-            {QStringLiteral("date_fin_prevue"), fin.toString(QStringLiteral("dd/MM/yyyy HH:mm"))},
+            {QStringLiteral("date_debut"), debutValide.toString(formatsDate::kMoment)},
+            {QStringLiteral("date_fin_prevue"), fin.toString(formatsDate::kMoment)},
             {QStringLiteral("total_prevu"), m.totalPrevu},
             {QStringLiteral("total_paye"), m.totalApres},
             {QStringLiteral("montant_paye_maintenant"), m.payeMaintenant},
@@ -274,7 +274,7 @@ QCoro::Task<> enregistrer(bool enLigne, Enregistrement e, Row item, std::optiona
 
 QCoro::Task<> cloturer(bool enLigne, Row contrat, Row item, QDateTime maintenant) {
   const double p = penalite(contrat, maintenant);
-  const Row champs{{QStringLiteral("date_retour_reelle"), maintenant.toString(kFormat)},
+  const Row champs{{QStringLiteral("date_retour_reelle"), maintenant.toString(formatsDate::kMomentStocke)},
                    {QStringLiteral("penalite"), p},
                    {QStringLiteral("total_final"), lecteurNombre::champ(contrat, "total_prevu") + p},
                    {QStringLiteral("statut"), QStringLiteral("termine")},

@@ -5,6 +5,7 @@
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
@@ -26,13 +27,13 @@ QString devise(const Row& destination) {
 
 // Named: the coroutine frames of the class hold them.
 namespace courseEnCoursDetail {
-struct ListeCEC {
+struct Liste {
   const char* table;
   const char* ordre;
   const char* erreur;
 };
 
-QCoro::Task<Rows> lireListe(bool enLigne, ListeCEC l, QString idm, QString idSuc) {
+QCoro::Task<Rows> lireListe(bool enLigne, Liste l, QString idm, QString idSuc) {
   const QString table = QString::fromLatin1(l.table);
   const QString ordre = QString::fromLatin1(l.ordre);
   if (enLigne) {
@@ -63,13 +64,11 @@ const QStringList& CourseEnCours::cles() {
 
 bool CourseEnCours::enCours() { return !preferencesTransport::lire("numero_course").isEmpty(); }
 
-QString CourseEnCours::numero(const QDateTime& moment) {
-  return moment.toString(QStringLiteral("yyyyMMddHHmmss"));
-}
+QString CourseEnCours::numero(const QDateTime& moment) { return moment.toString(formatsDate::kHorodatage); }
 
 QCoro::Task<CourseEnCours::Listes> CourseEnCours::chargerListes(bool enLigne, QString idm, QString idSuc) {
-  using courseEnCoursDetail::ListeCEC;
-  static const ListeCEC listes[] = {
+  using courseEnCoursDetail::Liste;
+  static const courseEnCoursDetail::Liste listes[] = {
       {"destination_libelle", "libelle", "Erreur chargement destinations: "},
       {"chauffeurs", "nom", "Erreur chargement chauffeurs: "},
       {"bus", "immatriculation", "Erreur chargement bus: "},
@@ -126,9 +125,9 @@ QCoro::Task<Row> CourseEnCours::ouvrir(bool enLigne, Row destination, Row chauff
       {QStringLiteral("bus"), bus ? enTexte::champ(*bus, "immatriculation") : QString()},
       {QStringLiteral("km_depart"), lecteurNombre::lire(kilometrage.trimmed()).value_or(0)},
       {QStringLiteral("km_retour"), 0},
-      {QStringLiteral("date_depart"), maintenant.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
+      {QStringLiteral("date_depart"), maintenant.toString(formatsDate::kMomentStocke)},
       {QStringLiteral("date_retour"), QString()},
-      {QStringLiteral("date_operation"), maintenant.date().toString(QStringLiteral("yyyy-MM-dd"))},
+      {QStringLiteral("date_operation"), maintenant.date().toString(formatsDate::kJourStocke)},
       {QStringLiteral("statut"), QStringLiteral("en_cours")},
       {QStringLiteral("user"), preferencesTransport::lire("nom")},
       {QStringLiteral("idm"), idm},

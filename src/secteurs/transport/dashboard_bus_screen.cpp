@@ -26,6 +26,7 @@
 #include "accueil/dashboard_entry_hook.h"
 #include "accueil/menu_accueil.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
@@ -41,6 +42,7 @@
 #include "ui/bouton.h"
 #include "ui/defilement.h"
 #include "ui/disposition.h"
+#include "ui/feuille_bas.h"
 #include "ui/navigateur.h"
 #include "ui/police.h"
 #include "ui/surface.h"
@@ -113,8 +115,7 @@ void FeuilleLocationBus::placer(double fraction) {
   if (!fenetre) return;
   const int h = int(fenetre->height() * _fraction);
   const int w = std::min(fenetre->width(), 720);
-  setGeometry(
-      QRect(fenetre->mapToGlobal(QPoint((fenetre->width() - w) / 2, fenetre->height() - h)), QSize(w, h)));
+  poserEnBas(this, fenetre, QSize(w, h));
 }
 
 bool FeuilleLocationBus::eventFilter(QObject* o, QEvent* e) {
@@ -157,7 +158,7 @@ QString DashboardBusScreen::formatCarte(const TotauxDevises& m) {
 QPair<QString, QString> DashboardBusScreen::bornesMois(const QDate& jour) {
   const QDate debut(jour.year(), jour.month(), 1);
   const QDate fin = debut.addMonths(1).addDays(-1);
-  return {debut.toString(QStringLiteral("yyyy-MM-dd")), fin.toString(QStringLiteral("yyyy-MM-dd"))};
+  return {debut.toString(formatsDate::kJourStocke), fin.toString(formatsDate::kJourStocke)};
 }
 
 TotauxDevises DashboardBusScreen::solde(const TotauxDevises& entrees, const TotauxDevises& sorties) {

@@ -7,6 +7,7 @@
 
 #include "core/devises_entreprise.h"
 #include "core/en_texte.h"
+#include "core/formats_date.h"
 #include "core/lecteur_nombre.h"
 #include "secteurs/transport/destinations_donnees.h"
 #include "secteurs/transport/elements_transport.h"
@@ -111,7 +112,7 @@ CarteTransport DestinationsPage::carte(const Row& ligne) const {
           c,
           titreDe(ligne),
           {{et::formatDevise(d, montant), c}, {d, c}},
-          {QStringLiteral("Ajouté le: ") + et::formatDate(ligne.value(QStringLiteral("sys")))}};
+          {QStringLiteral("Ajouté le: ") + formatsDate::momentLisible(ligne.value(QStringLiteral("sys")))}};
 }
 
 QString DestinationsPage::titreDe(const Row& ligne) const {
@@ -128,5 +129,5 @@ QList<QPair<QString, QString>> DestinationsPage::details(const Row& ligne) const
           {QStringLiteral("IDM"), enTexte::champOu(ligne, "idm", nr)},
           {QStringLiteral("ID Succursale"), enTexte::champOu(ligne, "id_suc", nr)},
           {QStringLiteral("IU"), enTexte::champOu(ligne, "iu", nr)},
-          {QStringLiteral("Date création"), et::formatDate(ligne.value(QStringLiteral("sys")))}};
+          {QStringLiteral("Date création"), formatsDate::momentLisible(ligne.value(QStringLiteral("sys")))}};
 }

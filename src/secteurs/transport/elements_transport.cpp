@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include "accueil/barre_accueil.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/taches.h"
@@ -40,6 +41,7 @@
 #include "ui/dialogue_date.h"
 #include "ui/disposition.h"
 #include "ui/feuille_bas.h"
+#include "ui/icone_calendrier.h"
 #include "ui/icone_theme.h"
 #include "ui/libelle.h"
 #include "ui/modele_lignes.h"
@@ -48,29 +50,13 @@
 #include "ui/surface.h"
 #include "ui/theme.h"
 
-namespace elementsTransport {
-namespace {
-
-QIcon iconeCalendrier() {
-  return iconeTheme([](QPainter& g, const QSizeF& t, const QColor& c) {
-    g.scale(t.width() / 20, t.height() / 20);
-    g.setPen(QPen(c, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    g.drawRoundedRect(QRectF(3, 4.5, 14, 12.5), 2, 2);
-    g.drawLine(QPointF(3, 8.5), QPointF(17, 8.5));
-    g.drawLine(QPointF(7, 2.5), QPointF(7, 6));
-    g.drawLine(QPointF(13, 2.5), QPointF(13, 6));
-  });
-}
-
-}  // namespace
-}  // namespace elementsTransport
-
 // Named: a coroutine frame of this file's public functions holds it.
 namespace elementsTransportDetail {
 // The period dialog's state while it is open.
-class PeriodeDialogueET : public QDialog {
+class PeriodeDialogue : public QDialog {
  public:
-  PeriodeDialogueET(QWidget* parent, bool iso) : QDialog(parent), _format(iso ? "yyyy-MM-dd" : "dd/MM/yyyy") {
+  PeriodeDialogue(QWidget* parent, bool iso)
+      : QDialog(parent), _format(iso ? formatsDate::kJourStocke : formatsDate::kJour) {
     setObjectName(QStringLiteral("selectionPeriode"));
     setWindowTitle(QStringLiteral("Sélectionner la période"));
     setModal(true);
@@ -116,7 +102,7 @@ class PeriodeDialogueET : public QDialog {
     auto* b = new QPushButton(parent);
     b->setObjectName(nom);
     b->setProperty("role", "secondaire");
-    b->setIcon(elementsTransport::iconeCalendrier());
+    b->setIcon(iconeCalendrier::filaire());
     b->setMinimumHeight(40);
     return b;
   }
@@ -128,7 +114,7 @@ class PeriodeDialogueET : public QDialog {
     _valider->setEnabled(periode().has_value());
   }
   QCoro::Task<> choisir(bool debut) {
-    QPointer<PeriodeDialogueET> self(this);
+    QPointer<PeriodeDialogue> self(this);
     const QDate aujourdhui = horloge::maintenant().date();
     // Nothing ties the end to lie after the start beyond where its picker begins.
     const QDate min = debut || !_jourDebut.isValid() ? QDate(2020, 1, 1) : _jourDebut;
@@ -152,7 +138,7 @@ class PeriodeDialogueET : public QDialog {
 }  // namespace elementsTransportDetail
 
 namespace {
-using elementsTransportDetail::PeriodeDialogueET;
+using elementsTransportDetail::PeriodeDialogue;
 }  // namespace
 
 namespace elementsTransport {
@@ -197,9 +183,7 @@ QCoro::Task<IssueTransfert> transferer(QWidget* ecran, const MembreTransfert* me
   co_return issue;
 }
 }  // namespace
-}  // namespace elementsTransport
 
-namespace elementsTransport {
 QColor couleur(Ton ton) {
   switch (ton) {
     case Ton::Ajout:
@@ -336,22 +320,6 @@ CadreAccueil cadreAccueil(QWidget* ecran, const QString& suffixe, std::function<
   return c;
 }
 
-QString formatDate(const QVariant& valeur) {
-  if (!valeur.isValid() || valeur.isNull()) return {};
-  const QString t = valeur.toString();
-  if (t.isEmpty()) return {};
-  QDateTime d = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-  if (!d.isValid()) d = QDateTime::fromString(t, Qt::ISODate);
-  if (!d.isValid()) d = QDateTime::fromString(t, Qt::ISODateWithMs);
-  if (!d.isValid()) {
-    const QDate j = QDate::fromString(t, Qt::ISODate);
-    if (j.isValid()) d = QDateTime(j, QTime(0, 0));
-  }
-  return d.isValid()
-             ? QLocale(QLocale::French, QLocale::France).toString(d, QStringLiteral("dd/MM/yyyy HH:mm"))
-             : t;
-}
-
 QString formatDevise(const QString& devise, double montant) {
   QString symbole = devise;
   if (devise == QLatin1String("USD"))
@@ -399,8 +367,8 @@ void AttenteTransfert::fermer() {
 QDialog* AttenteTransfert::dialogue() const { return _dialogue; }
 
 QCoro::Task<std::optional<PeriodeTransfert>> choisirPeriode(QWidget* ecran, bool iso) {
-  QPointer<elementsTransportDetail::PeriodeDialogueET> d =
-      new elementsTransportDetail::PeriodeDialogueET(ecran ? ecran->window() : nullptr, iso);
+  QPointer<elementsTransportDetail::PeriodeDialogue> d =
+      new elementsTransportDetail::PeriodeDialogue(ecran ? ecran->window() : nullptr, iso);
   const int code = co_await attendreDialogueSync(d);
   if (code != QDialog::Accepted || !d) co_return std::nullopt;
   co_return d->periode();

@@ -114,8 +114,6 @@ struct CadreAccueil {
 CadreAccueil cadreAccueil(QWidget* ecran, const QString& suffixe, std::function<void()> succursaleChangee,
                           int margeBas);
 
-// A stored timestamp as "dd/MM/yyyy HH:mm", as stored (no zone conversion); unreadable: unchanged.
-QString formatDate(const QVariant& valeur);
 // The symbol, a blank and the amount in "#,##0.00" (fr_FR).
 QString formatDevise(const QString& devise, double montant);
 QColor couleurDevise(const QString& devise);

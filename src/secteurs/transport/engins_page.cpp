@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "core/en_texte.h"
+#include "core/formats_date.h"
 #include "secteurs/transport/elements_transport.h"
 #include "secteurs/transport/sieges_donnees.h"
 #include "secteurs/transport/transfert_manuel.h"
@@ -106,7 +107,7 @@ CarteTransport EnginsPage::carte(const Row& ligne) const {
   QStringList lignes;
   const QString occupant = ligne.value(QStringLiteral("occupant")).toString();
   if (!occupant.isEmpty()) lignes << QStringLiteral("Occupant: ") + occupant;
-  lignes << QStringLiteral("Ajouté le: ") + et::formatDate(ligne.value(QStringLiteral("sys")));
+  lignes << QStringLiteral("Ajouté le: ") + formatsDate::momentLisible(ligne.value(QStringLiteral("sys")));
   return {
       QStringLiteral("⛟"),
       c,
@@ -132,5 +133,5 @@ QList<QPair<QString, QString>> EnginsPage::details(const Row& ligne) const {
           {QStringLiteral("IDM"), enTexte::champOu(ligne, "idm", nr)},
           {QStringLiteral("ID Succursale"), enTexte::champOu(ligne, "id_suc", nr)},
           {QStringLiteral("IU"), enTexte::champOu(ligne, "iu", nr)},
-          {QStringLiteral("Date création"), et::formatDate(ligne.value(QStringLiteral("sys")))}};
+          {QStringLiteral("Date création"), formatsDate::momentLisible(ligne.value(QStringLiteral("sys")))}};
 }

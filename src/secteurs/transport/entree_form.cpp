@@ -17,6 +17,7 @@
 #include "core/devises_entreprise.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -100,8 +101,8 @@ EntreeForm::EntreeForm(std::function<void()> surEnregistre, QString modeDonnees,
   _champHeure = selecteur(QStringLiteral("heure"), QStringLiteral("Heure"),
                           QStringLiteral("Cliquez pour choisir l'heure"));
   const QDateTime maintenant = horloge::maintenant();
-  _champDate->setText(maintenant.toString(QStringLiteral("yyyy-MM-dd")));
-  _champHeure->setText(maintenant.toString(QStringLiteral("HH:mm")));
+  _champDate->setText(maintenant.toString(formatsDate::kJourStocke));
+  _champHeure->setText(maintenant.toString(formatsDate::kHeure));
 
   col->addSpacing(14);
   _bouton = bouton::regle(new BoutonOccupe(QStringLiteral("Enregistrer l'entrée"), _colonne), "primaire",
@@ -292,7 +293,7 @@ QCoro::Task<> EntreeForm::choisirDate() {
   auto choix = dialogueDate::choisir(this, QStringLiteral("Date de l'opération"),
                                      horloge::maintenant().date(), QDate(2000, 1, 1), QDate(2100, 1, 1));
   const std::optional<QDate> d = co_await std::move(choix);
-  if (self && d) _champDate->setText(d->toString(QStringLiteral("yyyy-MM-dd")));
+  if (self && d) _champDate->setText(d->toString(formatsDate::kJourStocke));
 }
 
 QCoro::Task<> EntreeForm::choisirHeure() {
@@ -301,7 +302,7 @@ QCoro::Task<> EntreeForm::choisirHeure() {
   auto choix =
       dialogueHeure::choisir(this, QStringLiteral("Heure"), QTime(maintenant.hour(), maintenant.minute()));
   const std::optional<QTime> h = co_await std::move(choix);
-  if (self && h) _champHeure->setText(h->toString(QStringLiteral("HH:mm")));
+  if (self && h) _champHeure->setText(h->toString(formatsDate::kHeure));
 }
 
 void EntreeForm::surTexteClient(const QString& texte) {

@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -36,22 +37,22 @@
 namespace facturesLocationOnglets {
 namespace {
 
-QFrame* carteFLO(QWidget* parent, const QString& nom) {
+QFrame* nouvelleCarte(QWidget* parent, const QString& nom) {
   auto* c = carte::cadre(parent, nom);
   return c;
 }
 
-QString jour(const std::optional<QDate>& d) {
-  return d ? d->toString(QStringLiteral("yyyy-MM-dd")) : QString();
-}
+QString jour(const std::optional<QDate>& d) { return d ? d->toString(formatsDate::kJourStocke) : QString(); }
 // The reads of the tabs: each holds the data path until it ends, the tab may go meanwhile.
 QCoro::Task<Rows> impayees(std::shared_ptr<LocationBusDonnees> d) {
   co_return (co_await d->factures()).lignes;
 }
 
-QCoro::Task<Rows> payees(std::shared_ptr<LocationBusDonnees> d, QString debut, QString fin,
-                         QString recherche) {
-  co_return co_await d->facturesPayees(debut, fin, recherche);
+QCoro::Task<Rows> payees(std::shared_ptr<LocationBusDonnees> d, QString debut, QString fin, QString recherche,
+                         std::shared_ptr<bool> suite) {
+  PageFacturesPayees page = co_await d->pageFacturesPayees(debut, fin, recherche, 0, PaidFacturesTab::kPage);
+  *suite = page.suite;
+  co_return std::move(page.lignes);
 }
 
 QCoro::Task<Rows> groupes(std::shared_ptr<LocationBusDonnees> d) {
@@ -140,17 +141,26 @@ void OngletFacturesLocation::listerParLots(int total, std::function<QWidget*(int
   ajouterLot();
 }
 
+void OngletFacturesLocation::prolongerListe(int total) {
+  _total = total;
+  suiteSiBesoin();
+}
+
 void OngletFacturesLocation::ajouterLot() {
-  constexpr int kLot = 40;
+  // A screenful answers a keystroke; the rest follows once it is laid out and as it is scrolled.
+  const int lot = _faites == 0 ? kPremierLot : kLot;
   auto* l = static_cast<QVBoxLayout*>(_liste->layout());
-  const int fin = std::min(_total, _faites + kLot);
+  const int fin = std::min(_total, _faites + lot);
   for (; _faites < fin; ++_faites) l->insertWidget(l->count() - 1, _carte(_faites));
 }
 
 void OngletFacturesLocation::suiteSiBesoin() {
   const QScrollBar* b = _defile->verticalScrollBar();
-  if (_pile->currentIndex() == 2 && _faites < _total && b->value() >= b->maximum() - b->pageStep())
+  if (_pile->currentIndex() != 2 || b->value() < b->maximum() - b->pageStep()) return;
+  if (_faites < _total)
     ajouterLot();
+  else
+    listeEpuisee();
 }
 
 QVBoxLayout* OngletFacturesLocation::viderListe() {
@@ -251,7 +261,7 @@ void UnpaidFacturesTab::afficher() {
   listerParLots(int(_lignes.size()), [this](int i) -> QWidget* {
     const Row& r = _lignes[i];
     const qint64 id = r.value(QStringLiteral("id")).toLongLong();
-    QFrame* c = facturesLocationOnglets::carteFLO(_liste, QStringLiteral("carteNonPayee"));
+    QFrame* c = facturesLocationOnglets::nouvelleCarte(_liste, QStringLiteral("carteNonPayee"));
     auto* h = disposition::ligne(c, {12, 10, 12, 10});
     h->addWidget(libelle::enveloppe(QStringLiteral("🧾"), c), 0, Qt::AlignTop);
     auto* v = disposition::colonne(2);
@@ -315,7 +325,7 @@ void ClientFacturesTab::afficher() {
     const Row& r = _groupes[i];
     const QString iu = r.value(QStringLiteral("id_produit")).toString();
     const QString nom = r.value(QStringLiteral("client")).toString();
-    QFrame* c = facturesLocationOnglets::carteFLO(_liste, QStringLiteral("carteClient"));
+    QFrame* c = facturesLocationOnglets::nouvelleCarte(_liste, QStringLiteral("carteClient"));
     auto* v = disposition::colonne(c, {12, 10, 12, 10}, 4);
     QLabel* t = libelle::enveloppe(nom, c);
     t->setObjectName(QStringLiteral("nomClient"));
@@ -370,7 +380,7 @@ QCoro::Task<> ClientFacturesTab::_payerClient(QString iu, QString nom) {
   const QDateTime moment = momentUnique(horloge::maintenant());
   const QString numero = locationBus::numeroEncaissement(moment);
   try {
-    co_await d->encaisserClient(iu, numero, moment.date().toString(QStringLiteral("yyyy-MM-dd")), nom);
+    co_await d->encaisserClient(iu, numero, moment.date().toString(formatsDate::kJourStocke), nom);
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Erreur encaissement: ") + texteErreur(e);
     co_return;
@@ -480,11 +490,48 @@ QCoro::Task<> PaidFacturesTab::choisirDate(bool debut) {
 }
 
 QCoro::Task<> PaidFacturesTab::_loadData() {
+  QPointer<PaidFacturesTab> self(this);
+  const int lecture = ++_lecture;
+  _suite = _pageEnCours = false;
+  auto suite = std::make_shared<bool>(false);
+  // Out of the awaited expression: no frame holds the lambda.
+  std::function<QCoro::Task<Rows>()> lire = [d = _donnees, debut = facturesLocationOnglets::jour(_debut),
+                                             fin = facturesLocationOnglets::jour(_fin),
+                                             recherche = _recherche, suite] {
+    return facturesLocationOnglets::payees(d, debut, fin, recherche, suite);
+  };
   // A filter changed meanwhile: the later load's list is the one to show.
-  return chargerLignes(
-      [d = _donnees, debut = facturesLocationOnglets::jour(_debut), fin = facturesLocationOnglets::jour(_fin),
-       recherche = _recherche] { return facturesLocationOnglets::payees(d, debut, fin, recherche); },
-      QStringLiteral("Erreur chargement factures payées: "), &_entrees, true);
+  co_await chargerLignes(std::move(lire), QStringLiteral("Erreur chargement factures payées: "), &_entrees,
+                         true);
+  if (self && lecture == _lecture) _suite = *suite;
+}
+
+void PaidFacturesTab::listeEpuisee() {
+  if (_suite && !_pageEnCours) lancerTache(pageSuivante(), QStringLiteral("Factures payées"));
+}
+
+QCoro::Task<> PaidFacturesTab::pageSuivante() {
+  QPointer<PaidFacturesTab> self(this);
+  const int lecture = _lecture;
+  _pageEnCours = true;
+  std::shared_ptr<LocationBusDonnees> d = _donnees;
+  std::optional<PageFacturesPayees> page;
+  try {
+    page = co_await d->pageFacturesPayees(facturesLocationOnglets::jour(_debut),
+                                          facturesLocationOnglets::jour(_fin), _recherche,
+                                          int(_entrees.size()), kPage);
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur chargement factures payées: ") + texteErreur(e);
+  }
+  if (!self || lecture != _lecture) co_return;
+  _pageEnCours = false;
+  if (!page) {
+    _suite = false;  // tried again on the next load, not at every scroll
+    co_return;
+  }
+  _entrees.append(std::move(page->lignes));
+  _suite = page->suite;
+  prolongerListe(int(_entrees.size()));
 }
 
 void PaidFacturesTab::afficher() {
@@ -495,7 +542,7 @@ void PaidFacturesTab::afficher() {
     const Row& r = _entrees[i];
     const QString facture = r.value(QStringLiteral("facture")).toString();
     const QString iu = r.value(QStringLiteral("client_iu")).toString();
-    QFrame* c = facturesLocationOnglets::carteFLO(_liste, QStringLiteral("cartePayee"));
+    QFrame* c = facturesLocationOnglets::nouvelleCarte(_liste, QStringLiteral("cartePayee"));
     auto* v = disposition::colonne(c, {12, 10, 12, 10}, 4);
     QLabel* t = libelle::enveloppe(QStringLiteral("Facture N° : ") + facture, c);
     t->setObjectName(QStringLiteral("numeroFacture"));

@@ -25,6 +25,9 @@ class OngletFacturesLocation : public QWidget {
                          QString idSuc, QWidget* parent = nullptr);
   bool enChargement() const { return _chargement; }
   int cartes() const;
+  // Cards built at first, then at each step of the scroll.
+  static constexpr int kPremierLot = 10;
+  static constexpr int kLot = 40;
 
   // `client`, `adresse`, `tel` of the client of that key, each empty when unknown.
   QCoro::Task<Row> _getClientInfo(QString iu);
@@ -40,6 +43,10 @@ class OngletFacturesLocation : public QWidget {
   // The cards of a list, built a batch at a time as it is scrolled near its end: a branch's
   // thousands of invoices would otherwise take seconds to lay out on each keystroke.
   void listerParLots(int total, std::function<QWidget*(int)> carte);
+  // More entries after those listed: their cards follow as the list is scrolled.
+  void prolongerListe(int total);
+  // Every card listed built and the list scrolled to its end.
+  virtual void listeEpuisee() {}
   // The A4 invoice of `lignes` offered over `ecran`; false when there was no line.
   QCoro::Task<bool> offrirFacture(QPointer<QWidget> ecran, Rows lignes, QString iuClient, QDateTime moment,
                                   QString numero);
@@ -116,20 +123,28 @@ class PaidFacturesTab : public OngletFacturesLocation {
  public:
   PaidFacturesTab(QString role, std::function<void()> recharger, QString mode, QString chemin, QString idm,
                   QString idSuc, QWidget* parent = nullptr);
+  // Invoices read at a time.
+  static constexpr int kPage = 200;
+  // Those read so far, newest first.
   const Rows& entrees() const { return _entrees; }
   void setDebut(std::optional<QDate> d);
   void setFin(std::optional<QDate> d);
   void setRecherche(const QString& texte);
   void effacer();
+  // Its first page; the next ones are read as the list is scrolled to their end.
   QCoro::Task<> _loadData();
   QCoro::Task<> _rePrint(QString facture, QString iuClient);
   QCoro::Task<> _deleteFacture(QString facture);
 
  private:
   void afficher() override;
+  void listeEpuisee() override;
+  QCoro::Task<> pageSuivante();
   QCoro::Task<> choisirDate(bool debut);
   QString _role;
   Rows _entrees;
+  int _lecture = 0;  // the list being read: a page of an older one is dropped
+  bool _suite = false, _pageEnCours = false;
   std::optional<QDate> _debut, _fin;
   QString _recherche;
   QPushButton* _boutonDebut;

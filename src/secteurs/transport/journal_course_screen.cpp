@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
@@ -44,7 +45,7 @@ QLabel* gras(QLabel* l, int taille = 0) {
   return l;
 }
 
-QString date(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
+QString date(const QDate& d) { return d.toString(formatsDate::kJour); }
 
 // A table of currency rows: the code, the receipts, the expenses in red, the remainder green or red.
 void tableau(QGridLayout* g, const QStringList& titres,

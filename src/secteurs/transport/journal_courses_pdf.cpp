@@ -1,5 +1,6 @@
 #include <QColor>
 
+#include "core/formats_date.h"
 #include "core/montants.h"
 #include "impression/blocs_pdf.h"
 #include "impression/document_pdf.h"
@@ -9,7 +10,7 @@ namespace journalCoursesPdf {
 namespace {
 using JCS = JournalCoursesService;
 
-QString date(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
+QString date(const QDate& d) { return d.toString(formatsDate::kJour); }
 
 struct Colonne {
   const char* titre;
@@ -95,7 +96,7 @@ QByteArray JournalCoursesService::pdf(const QList<CourseJournal>& courses, const
                      montants::formatFr(it.value().depenses),
                      montants::formatFr(it.value().recettes - it.value().depenses)});
   doc.ajouter<EspacePdf>(8);
-  doc.ajouter<TextePdf>(QStringLiteral("Genere le ") + moment.toString(QStringLiteral("dd/MM/yyyy HH:mm")),
+  doc.ajouter<TextePdf>(QStringLiteral("Genere le ") + moment.toString(formatsDate::kMoment),
                         StylePdf{8, false, false, QColor(0x75, 0x75, 0x75)});
   return doc.produire();
 }

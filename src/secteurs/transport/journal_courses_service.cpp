@@ -12,6 +12,7 @@
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/lecteur_nombre.h"
 #include "secteurs/transport/transport_api.h"
 
@@ -103,7 +104,7 @@ QString JournalCoursesService::_fmtDt(const QString& texte) {
     const QDate d = QDate::fromString(texte, Qt::ISODate);
     if (d.isValid()) dt = QDateTime(d, QTime(0, 0));
   }
-  return dt.isValid() ? dt.toString(QStringLiteral("dd/MM HH:mm")) : texte;
+  return dt.isValid() ? dt.toString(formatsDate::kJourMoisHeure) : texte;
 }
 
 QMap<QString, TotauxJournal> JournalCoursesService::_totaux(const QList<CourseJournal>& courses) {
@@ -129,8 +130,8 @@ QList<CourseJournal> JournalCoursesService::lireLocal(Executor& db, const QStrin
   const QString courses = prefixe + QStringLiteral("courses_transport");
   const QString filtre =
       QStringLiteral(" WHERE idm = ? AND id_suc = ? AND status = '0' AND date_operation BETWEEN ? AND ?");
-  const QVariantList args{idm, idSuc, debut.toString(QStringLiteral("yyyy-MM-dd")),
-                          fin.toString(QStringLiteral("yyyy-MM-dd"))};
+  const QVariantList args{idm, idSuc, debut.toString(formatsDate::kJourStocke),
+                          fin.toString(formatsDate::kJourStocke)};
   const Rows lignes = db.rawQuery(QStringLiteral("SELECT * FROM ") + courses + filtre +
                                       QStringLiteral(" ORDER BY date_depart DESC, id DESC"),
                                   args);
@@ -186,8 +187,8 @@ QCoro::Task<QList<CourseJournal>> JournalCoursesService::charger(bool enLigne, Q
     const ChampsFormulaire f{{QStringLiteral("action"), QStringLiteral("journal_courses")},
                              {QStringLiteral("idm"), idm},
                              {QStringLiteral("id_suc"), idSuc},
-                             {QStringLiteral("date_debut"), debut.toString(QStringLiteral("yyyy-MM-dd"))},
-                             {QStringLiteral("date_fin"), fin.toString(QStringLiteral("yyyy-MM-dd"))}};
+                             {QStringLiteral("date_debut"), debut.toString(formatsDate::kJourStocke)},
+                             {QStringLiteral("date_fin"), fin.toString(formatsDate::kJourStocke)}};
     const QJsonObject o = co_await TransportApi::post(f);
     const QJsonValue v = o.value(QStringLiteral("courses"));
     QList<CourseJournal> r;

@@ -5,14 +5,17 @@
 #include <QJsonParseError>
 #include <cmath>
 
+#include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/json_brut.h"
 #include "core/serveur_client.h"
+#include "core/travailleur_base.h"
 #include "secteurs/transport/transport_api.h"
 
 namespace locationBusDonnees {
@@ -34,6 +37,21 @@ Rows listeTexte(const QJsonValue& v, std::initializer_list<const char*> textes) 
         throw ErreurMeruva(QStringLiteral("Format de '%1' invalide").arg(QString::fromLatin1(c)));
     }
   return lignes;
+}
+
+// A number that matches few invoices walks the branch's whole history before the page is full. Not a
+// coroutine: no frame holds the job's lambda.
+QCoro::Task<PageFacturesPayees> pagePayeesSurFil(TablesLocationBus t, PorteeLocationBus p, QString debut,
+                                                 QString fin, QString recherche, int decalage, int taille) {
+  static TravailleurBase lecteur;
+  return lecteur.executer([=](ConnexionSqlite& c) {
+    // One row more than the page tells whether another follows.
+    PageFacturesPayees r{
+        locationBusSql::facturesPayees(c, t, p, debut, fin, recherche, decalage, taille + 1)};
+    r.suite = r.lignes.size() > taille;
+    if (r.suite) r.lignes.removeLast();
+    return r;
+  });
 }
 }  // namespace
 }  // namespace locationBusDonnees
@@ -97,6 +115,12 @@ class LocationBusLocale final : public LocationBusDonnees {
   QCoro::Task<Rows> facturesPayees(QString debut, QString fin, QString recherche) override {
     Executor* db = co_await base();
     co_return locationBusSql::facturesPayees(*db, _t, _portee, debut, fin, recherche);
+  }
+  QCoro::Task<PageFacturesPayees> pageFacturesPayees(QString debut, QString fin, QString recherche,
+                                                     int decalage, int taille) override {
+    co_await base();
+    co_return co_await locationBusDonnees::pagePayeesSurFil(_t, _portee, debut, fin, recherche, decalage,
+                                                            taille);
   }
   QCoro::Task<> supprimerFacturePayee(QString facture) override {
     Executor* db = co_await base();
@@ -213,6 +237,12 @@ class LocationBusEnLigne final : public LocationBusDonnees {
     const QJsonObject o = co_await std::move(tache);
     co_return locationBusDonnees::listeTexte(o.value(QStringLiteral("data")), {"facture", "client_iu"});
   }
+  QCoro::Task<PageFacturesPayees> pageFacturesPayees(QString debut, QString fin, QString recherche, int,
+                                                     int) override {
+    PageFacturesPayees page;
+    page.lignes = co_await facturesPayees(debut, fin, recherche);
+    co_return page;
+  }
   QCoro::Task<> supprimerFacturePayee(QString facture) override {
     auto tache = appel("delete_paid_facture", avant("facture", facture));
     co_await std::move(tache);
@@ -274,7 +304,7 @@ class LocationBusEnLigne final : public LocationBusDonnees {
 }  // namespace
 
 namespace locationBus {
-QString horodatage(const QDateTime& moment) { return moment.toString(QStringLiteral("yyyyMMddHHmmss")); }
+QString horodatage(const QDateTime& moment) { return moment.toString(formatsDate::kHorodatage); }
 
 QString iuLigne(const QDateTime& moment) {
   // Seconds alone give two hires of one second the same key; newIu's tail is unique on the device.
@@ -312,8 +342,8 @@ Row ligne(const SaisieLocation& s, const QDateTime& moment, const QString& idm, 
           {QStringLiteral("barcode"), enTexte::champ(s.serviceChoisi, "barcode").trimmed()},
           {QStringLiteral("heure"), s.heure},
           {QStringLiteral("id_categorie"), enTexte::champ(s.serviceChoisi, "id_categorie").trimmed()},
-          {QStringLiteral("mois"), moment.toString(QStringLiteral("MM"))},
-          {QStringLiteral("annee"), moment.toString(QStringLiteral("yyyy"))},
+          {QStringLiteral("mois"), moment.toString(formatsDate::kMois)},
+          {QStringLiteral("annee"), moment.toString(formatsDate::kAnnee)},
           {QStringLiteral("facture"), iu.mid(2)},
           {QStringLiteral("operation"), QStringLiteral("Sortie")},
           {QStringLiteral("id_user"), email},

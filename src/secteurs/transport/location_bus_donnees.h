@@ -69,6 +69,12 @@ int total(const QJsonObject& reponse);
 TotauxDevises totaux(QByteArrayView corps, const QString& cle);
 }  // namespace locationBus
 
+// A page of the collected invoices and whether another follows it.
+struct PageFacturesPayees {
+  Rows lignes;
+  bool suite = false;
+};
+
 // The eighteen operations of the bus-hire screens, on the device's tables or through the endpoint;
 // both give the same results, so a screen never asks which one it has. Failures throw the text to show.
 class LocationBusDonnees {
@@ -94,6 +100,10 @@ class LocationBusDonnees {
                                         QString nomClient = {}) = 0;
   virtual QCoro::Task<Rows> ventesFacture(QString facture) = 0;
   virtual QCoro::Task<Rows> facturesPayees(QString debut, QString fin, QString recherche) = 0;
+  // At most `taille` of those rows from `decalage` on, read off the UI thread; `suite` when more follow.
+  // The endpoint gives its whole list at once: one page, nothing after it.
+  virtual QCoro::Task<PageFacturesPayees> pageFacturesPayees(QString debut, QString fin, QString recherche,
+                                                             int decalage, int taille) = 0;
   virtual QCoro::Task<> supprimerFacturePayee(QString facture) = 0;
   virtual QCoro::Task<> ajouterOperation(Row ligne) = 0;
   virtual QCoro::Task<QStringList> chercherClients(QString texte) = 0;

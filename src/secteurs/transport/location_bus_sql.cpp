@@ -16,7 +16,7 @@ int compter(Executor& ex, const QString& table, const PorteeLocationBus& p) {
 }
 
 // Groups as SQL gives them, in the order their currency was first met.
-TotauxDevises totauxLBS(const Rows& groupes) {
+TotauxDevises totaux(const Rows& groupes) {
   TotauxDevises t;
   for (const Row& g : groupes) {
     const QString devise = g.value(QStringLiteral("devise")).toString();
@@ -31,9 +31,7 @@ TotauxDevises totauxLBS(const Rows& groupes) {
 const QString kColonnesLigne =
     QStringLiteral("SELECT produit, qte, pv, devise, tot_pv, date_operation, heure FROM ");
 }  // namespace
-}  // namespace locationBusSql
 
-namespace locationBusSql {
 int compterServices(Executor& ex, const TablesLocationBus& t, const PorteeLocationBus& p) {
   return compter(ex, t.produits, p);
 }
@@ -46,7 +44,7 @@ int compterClients(Executor& ex, const TablesLocationBus& t, const PorteeLocatio
 
 TotauxDevises entreesMois(Executor& ex, const TablesLocationBus& t, const PorteeLocationBus& p,
                           const QString& debut, const QString& fin) {
-  return totauxLBS(ex.rawQuery(
+  return totaux(ex.rawQuery(
       QStringLiteral("SELECT devise, SUM(tot_pv) AS total FROM ") + verifierIdentifiant(t.ventes) +
           QStringLiteral(" WHERE idm = ? AND id_suc = ? AND status = '0' AND substr(date_operation, 1, 10) "
                          "BETWEEN ? AND ? GROUP BY devise ORDER BY MIN(id)"),
@@ -55,7 +53,7 @@ TotauxDevises entreesMois(Executor& ex, const TablesLocationBus& t, const Portee
 
 TotauxDevises depensesMois(Executor& ex, const TablesLocationBus& t, const PorteeLocationBus& p,
                            const QString& debut, const QString& fin) {
-  return totauxLBS(ex.rawQuery(
+  return totaux(ex.rawQuery(
       QStringLiteral("SELECT devise, SUM(montant) AS total FROM ") + verifierIdentifiant(t.depenses) +
           QStringLiteral(" WHERE idm = ? AND id_suc = ? AND status = '0' AND substr(date_operation, 1, 10) "
                          "BETWEEN ? AND ? GROUP BY devise ORDER BY MIN(id)"),
@@ -138,7 +136,8 @@ Rows ventesFacture(Executor& ex, const TablesLocationBus& t, const PorteeLocatio
 }
 
 Rows facturesPayees(Executor& ex, const TablesLocationBus& t, const PorteeLocationBus& p,
-                    const QString& debut, const QString& fin, const QString& recherche) {
+                    const QString& debut, const QString& fin, const QString& recherche, int decalage,
+                    int limite) {
   QString where =
       QStringLiteral("idm = ? AND id_suc = ? AND status = '0' AND facture IS NOT NULL AND facture != ''");
   QVariantList args{p.idm, p.idSuc};
@@ -150,10 +149,15 @@ Rows facturesPayees(Executor& ex, const TablesLocationBus& t, const PorteeLocati
     where += QStringLiteral(" AND facture LIKE ?") + QLatin1String(motifLike::kEchappement);
     args << motifLike::contient(recherche);
   }
+  args << limite << decalage;
+  // The lines of one collection share its date: grouped by it too, a page walks idx_ventes_payees
+  // backwards and stops once full, instead of grouping and sorting the branch's every invoice.
   return ex.rawQuery(QStringLiteral("SELECT facture, client, SUM(tot_pv) as total, devise, date_expiration, "
                                     "id_produit AS client_iu FROM ") +
                          verifierIdentifiant(t.ventes) + QStringLiteral(" WHERE ") + where +
-                         QStringLiteral(" GROUP BY facture, client, devise ORDER BY date_expiration DESC"),
+                         QStringLiteral(" GROUP BY date_expiration, facture, client, devise ORDER BY "
+                                        "date_expiration DESC, facture DESC, client DESC, devise DESC "
+                                        "LIMIT ? OFFSET ?"),
                      args);
 }
 

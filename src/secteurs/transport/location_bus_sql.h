@@ -60,9 +60,11 @@ int encaisserClient(Executor& ex, const TablesLocationBus& t, const PorteeLocati
                     const QString& nomClient = {});
 Rows ventesFacture(Executor& ex, const TablesLocationBus& t, const PorteeLocationBus& p,
                    const QString& facture);
-// The date filter applies only when both dates are given.
+// The date filter applies only when both dates are given. Newest collection first; `limite` rows from
+// `decalage` on, every row when negative.
 Rows facturesPayees(Executor& ex, const TablesLocationBus& t, const PorteeLocationBus& p,
-                    const QString& debut, const QString& fin, const QString& recherche);
+                    const QString& debut, const QString& fin, const QString& recherche, int decalage = 0,
+                    int limite = -1);
 int supprimerFacturePayee(Executor& ex, const TablesLocationBus& t, const PorteeLocationBus& p,
                           const QString& facture);
 qint64 ajouterOperation(Executor& ex, const TablesLocationBus& t, const Row& ligne);

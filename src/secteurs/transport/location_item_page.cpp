@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "core/en_texte.h"
+#include "core/formats_date.h"
 #include "core/montants.h"
 #include "secteurs/transport/elements_transport.h"
 #include "secteurs/transport/location_items_donnees.h"
@@ -175,7 +176,7 @@ CarteTransport LocationItemPage::carte(const Row& ligne) const {
           {{c, couleurCategorie(c)},
            {QStringLiteral("⏱ ") + t, couleurTarification(t)},
            {locationItemPage::montant(ligne), locationItemPage::couleurDevise(d)}},
-          {QStringLiteral("🕒 Ajouté le: ") + et::formatDate(ligne.value(QStringLiteral("sys")))}};
+          {QStringLiteral("🕒 Ajouté le: ") + formatsDate::momentLisible(ligne.value(QStringLiteral("sys")))}};
 }
 
 QString LocationItemPage::titreDe(const Row& ligne) const {
@@ -194,5 +195,5 @@ QList<QPair<QString, QString>> LocationItemPage::details(const Row& ligne) const
           {QStringLiteral("IDM"), enTexte::champOu(ligne, "idm", nr)},
           {QStringLiteral("ID Succursale"), enTexte::champOu(ligne, "id_suc", nr)},
           {QStringLiteral("IU"), enTexte::champOu(ligne, "iu", nr)},
-          {QStringLiteral("Date création"), et::formatDate(ligne.value(QStringLiteral("sys")))}};
+          {QStringLiteral("Date création"), formatsDate::momentLisible(ligne.value(QStringLiteral("sys")))}};
 }

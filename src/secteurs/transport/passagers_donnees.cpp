@@ -6,6 +6,7 @@
 
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -17,7 +18,7 @@ namespace passagersDonnees {
 namespace {
 [[noreturn]] void lever(const QString& detail) { throw ErreurMeruva(QStringLiteral("Exception: ") + detail); }
 
-QString messagePD(const QJsonObject& o) {
+QString message(const QJsonObject& o) {
   const QJsonValue m = o.value(QStringLiteral("message"));
   return m.isUndefined() || m.isNull() ? QStringLiteral("Erreur serveur") : m.toVariant().toString();
 }
@@ -36,7 +37,7 @@ void verifierEcriture(const ReponseServeur& r) {
   if (r.statutHttp != 200) passagersDonnees::lever(QStringLiteral("Erreur serveur"));
   const QJsonObject o = objet(r);
   if (o.value(QStringLiteral("status")).toString() != QLatin1String("success"))
-    passagersDonnees::lever(messagePD(o));
+    passagersDonnees::lever(message(o));
 }
 
 Rows liste(const ReponseServeur& r) {
@@ -44,7 +45,7 @@ Rows liste(const ReponseServeur& r) {
   if (r.statutHttp != 200) passagersDonnees::lever(QStringLiteral("Erreur serveur (%1)").arg(r.statutHttp));
   const QJsonObject o = objet(r);
   if (o.value(QStringLiteral("status")).toString() != QLatin1String("success"))
-    passagersDonnees::lever(messagePD(o));
+    passagersDonnees::lever(message(o));
   const QJsonValue data = o.value(QStringLiteral("data"));
   if (data.isUndefined() || data.isNull()) return {};
   if (!data.isArray()) passagersDonnees::lever(QStringLiteral("type de 'data' invalide : liste attendue"));
@@ -62,7 +63,7 @@ QCoro::Task<ReponseServeur> poster(ChampsFormulaire champs) {
 }
 
 // The row's fields in the order the endpoint takes them, each as text (15 travels as 15.0).
-ChampsFormulaire champsPD(const Row& l) {
+ChampsFormulaire champsPassager(const Row& l) {
   ChampsFormulaire f;
   for (const char* c : {"nom", "telephone", "adresse", "destination", "idm", "id_suc", "iu", "status",
                         "siege", "montant", "heure", "mode_paiement", "date_operation"}) {
@@ -73,14 +74,12 @@ ChampsFormulaire champsPD(const Row& l) {
   return f;
 }
 
-bool contientPD(const Row& r, const char* colonne, const QString& q) {
+bool contient(const Row& r, const char* colonne, const QString& q) {
   const QVariant v = r.value(QString::fromLatin1(colonne));
   return !v.isNull() && v.toString().toLower().contains(q);
 }
 }  // namespace
-}  // namespace passagersDonnees
 
-namespace passagersDonnees {
 const QStringList& modesPaiement() {
   static const QStringList m{QStringLiteral("Cash"), QStringLiteral("Mobile Money"), QStringLiteral("Carte"),
                              QStringLiteral("Virement")};
@@ -90,8 +89,8 @@ const QStringList& modesPaiement() {
 QCoro::Task<Rows> charger(bool enLigne, QDate debut, QDate fin) {
   const QString idm = preferencesTransport::lire("idm");
   const QString idSuc = preferencesTransport::lire("idsuc");
-  const QString d = debut.toString(QStringLiteral("yyyy-MM-dd"));
-  const QString f = fin.toString(QStringLiteral("yyyy-MM-dd"));
+  const QString d = debut.toString(formatsDate::kJourStocke);
+  const QString f = fin.toString(formatsDate::kJourStocke);
   if (enLigne) {
     const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("get_passagers")},
                                   {QStringLiteral("idm"), idm},
@@ -113,8 +112,8 @@ Rows filtrer(const Rows& lignes, const QString& requete) {
   const QString q = requete.toLower();
   Rows r;
   for (const Row& l : lignes)
-    if (contientPD(l, "nom", q) || contientPD(l, "telephone", q) || contientPD(l, "destination", q) ||
-        contientPD(l, "siege", q))
+    if (contient(l, "nom", q) || contient(l, "telephone", q) || contient(l, "destination", q) ||
+        contient(l, "siege", q))
       r << l;
   return r;
 }
@@ -140,9 +139,9 @@ Row ligne(const Saisie& s, const QString& iu) {
           {QStringLiteral("status"), QStringLiteral("0")},
           {QStringLiteral("siege"), s.siege},
           {QStringLiteral("montant"), lecteurNombre::lire(s.montant).value_or(0)},
-          {QStringLiteral("heure"), maintenant.toString(QStringLiteral("HH:mm:ss"))},
+          {QStringLiteral("heure"), maintenant.toString(formatsDate::kHeureSecondes)},
           {QStringLiteral("mode_paiement"), s.modePaiement},
-          {QStringLiteral("date_operation"), maintenant.date().toString(QStringLiteral("yyyy-MM-dd"))}};
+          {QStringLiteral("date_operation"), maintenant.date().toString(formatsDate::kJourStocke)}};
 }
 
 QString iuPour(const Rows& chargees, std::optional<qint64> id) {
@@ -160,7 +159,7 @@ QString iuPour(const Rows& chargees, std::optional<qint64> id) {
 QCoro::Task<> enregistrer(bool enLigne, Saisie s, std::optional<qint64> id, Rows chargees) {
   const Row l = ligne(s, iuPour(chargees, id));
   if (enLigne) {
-    ChampsFormulaire champs = champsPD(l);
+    ChampsFormulaire champs = champsPassager(l);
     if (id) champs.prepend({QStringLiteral("id"), QString::number(*id)});
     champs.prepend(
         {QStringLiteral("action"), id ? QStringLiteral("update_passager") : QStringLiteral("add_passager")});

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/en_texte.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -69,8 +70,8 @@ QString montant(const QVariant& v) {
 }
 
 QString periode(QDate debut, QDate fin) {
-  return QStringLiteral("Du ") + debut.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" au ") +
-         fin.toString(QStringLiteral("dd/MM/yyyy"));
+  return QStringLiteral("Du ") + debut.toString(formatsDate::kJour) + QStringLiteral(" au ") +
+         fin.toString(formatsDate::kJour);
 }
 
 }  // namespace

@@ -20,16 +20,8 @@ class PassagersPage : public RegistreTransportEcran {
   QDate fin() const { return _fin; }
 
  protected:
-  QCoro::Task<Rows> lire(bool enLigne) override;
-  Rows filtrer(const Rows& lignes, const QString& requete) const override;
-  void champs(QVBoxLayout* form) override;
-  void remplir(const std::optional<Row>& ligne) override;
-  std::optional<QString> refus() const override;
-  QCoro::Task<> ecrire(bool enLigne, std::optional<qint64> id) override;
-  QCoro::Task<> retirer(bool enLigne, qint64 id) override;
-  CarteTransport carte(const Row& ligne) const override;
+  MERUVA_REGISTRE_TRANSPORT
   int lignesCarte(const Row& ligne) const override;
-  QString titreDe(const Row& ligne) const override;
   void placerRecherche(QVBoxLayout* colonne, QLineEdit* recherche) override;
   QWidget* premierChamp() const override;
 

@@ -1,6 +1,7 @@
 #include "secteurs/transport/pieces_recu_transport.h"
 
 #include "core/en_texte.h"
+#include "core/formats_date.h"
 #include "impression/blocs_pdf.h"
 #include "impression/codes_barres_pdf.h"
 #include "impression/document_pdf.h"
@@ -11,7 +12,7 @@ namespace ci = cadreImpression;
 
 namespace piecesRecuTransport {
 QString contenuQr(QStringList champs, const QDateTime& moment) {
-  champs << moment.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+  champs << moment.toString(formatsDate::kMomentSecondes);
   return champs.join(QLatin1Char('|'));
 }
 
@@ -27,9 +28,9 @@ void teteA4(DocumentPdf& doc, const EtatCadreImpression& e, const QString& titre
   doc.ajouter<FiletPdf>(2, couleur, false, 0);
   doc.ajouter<EspacePdf>(20);
   doc.ajouter<LignePdf>()
-      .colonne(ci::pile(
-          {{QStringLiteral("Date: ") + moment.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")), ci::style(11)},
-           {QStringLiteral("Opérateur: ") + e.operateur, ci::style(11)}}))
+      .colonne(
+          ci::pile({{QStringLiteral("Date: ") + moment.toString(formatsDate::kMomentSecondes), ci::style(11)},
+                    {QStringLiteral("Opérateur: ") + e.operateur, ci::style(11)}}))
       .colonne(
           ci::pile({{QStringLiteral("Client: ") + enTexte::champ(r, "client"), ci::style(11, false, d)},
                     {QStringLiteral("Tél: ") + enTexte::champ(r, "telephone"), ci::style(11, false, d)}}));

@@ -1,6 +1,7 @@
 #include "secteurs/transport/recu_location.h"
 
 #include "core/en_texte.h"
+#include "core/formats_date.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "impression/blocs_pdf.h"
@@ -86,7 +87,7 @@ QByteArray _createPdfThermique(const QVariantMap& r, const EtatCadreImpression& 
   doc.setTitre(QStringLiteral("Reçu de location"));
   ci::enteteRouleau(doc, {e.logo, e.entreprise, e.adresse, e.telephone, QStringLiteral("REÇU DE LOCATION")});
   ci::rangeesRouleau(doc, {{QStringLiteral("N° Contrat:"), enTexte::champ(r, "numero_contrat")},
-                           {QStringLiteral("Date:"), moment.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))},
+                           {QStringLiteral("Date:"), moment.toString(formatsDate::kMomentSecondes)},
                            {QStringLiteral("Client:"), enTexte::champ(r, "client")},
                            {QStringLiteral("Tél:"), enTexte::champ(r, "telephone")},
                            {QStringLiteral("Article:"), enTexte::champ(r, "article")},
@@ -122,7 +123,7 @@ QString messagePartage(const QVariantMap& r, const EtatCadreImpression& e, const
                       QStringLiteral("Paiement aujourd'hui : ") + montant(r, "montant_paye_maintenant"),
                       QStringLiteral("Reste à payer : ") + montant(r, "reste"),
                       tirets,
-                      QStringLiteral("Date : ") + moment.toString(QStringLiteral("dd/MM/yyyy HH:mm")),
+                      QStringLiteral("Date : ") + moment.toString(formatsDate::kMoment),
                       QStringLiteral("Opérateur : ") + e.operateur,
                       QStringLiteral("Merci de votre confiance")};
   return l.join(QLatin1Char('\n')) + QLatin1Char('\n');

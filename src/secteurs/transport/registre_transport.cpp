@@ -1,6 +1,7 @@
 #include "secteurs/transport/registre_transport.h"
 
 #include "core/database_service.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "secteurs/transport/preferences_transport.h"
@@ -25,7 +26,7 @@ QCoro::Task<Rows> chargerLocal(QString table) {
       {preferencesTransport::lire("idm"), preferencesTransport::lire("idsuc")});
 }
 
-QString nouvelIu() { return horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss")) + queueIu(); }
+QString nouvelIu() { return horloge::maintenant().toString(formatsDate::kHorodatage) + queueIu(); }
 
 QCoro::Task<> enregistrer(bool enLigne, QString table, Row ligne, std::optional<qint64> id) {
   const QString idm = preferencesTransport::lire("idm");

@@ -169,3 +169,15 @@ class RegistreTransportEcran : public QWidget {
   QPushButton* _effacer = nullptr;
   QPushButton* _ajouter = nullptr;
 };
+
+// The operations every register gives, declared in one place for its protected section.
+#define MERUVA_REGISTRE_TRANSPORT                                          \
+  QCoro::Task<Rows> lire(bool enLigne) override;                           \
+  Rows filtrer(const Rows& lignes, const QString& requete) const override; \
+  void champs(QVBoxLayout* form) override;                                 \
+  void remplir(const std::optional<Row>& ligne) override;                  \
+  std::optional<QString> refus() const override;                           \
+  QCoro::Task<> ecrire(bool enLigne, std::optional<qint64> id) override;   \
+  QCoro::Task<> retirer(bool enLigne, qint64 id) override;                 \
+  CarteTransport carte(const Row& ligne) const override;                   \
+  QString titreDe(const Row& ligne) const override;

@@ -45,7 +45,7 @@
 #include "ui/surface.h"
 #include "ui/theme.h"
 
-namespace donneesST = servicesTransportDonnees;
+namespace donneesServices = servicesTransportDonnees;
 
 namespace servicesTransportScreen {
 namespace {
@@ -367,7 +367,7 @@ QCoro::Task<> ServicesTransportScreen::_charger() {
   Rows lignes;
   QString echec;
   try {
-    lignes = co_await donneesST::charger(donneesST::enLigne());
+    lignes = co_await donneesServices::charger(donneesServices::enLigne());
   } catch (const std::exception& e) {
     echec = texteErreur(e);
   }
@@ -496,7 +496,7 @@ QCoro::Task<> ServicesTransportScreen::sauverDialogue(QPointer<QDialog> d, std::
     co_return;
   }
   erreurChamp::effacer(prix);
-  const lecteurNombre::MontantSaisi montant = donneesST::lirePrix(prix->text());
+  const lecteurNombre::MontantSaisi montant = donneesServices::lirePrix(prix->text());
   if (!montant) {
     erreurChamp::montrer(prix, montant.refus);
     _dire(lecteurNombre::refusAvecRaison(QStringLiteral("Montant invalide"), montant.refus), true);
@@ -508,8 +508,8 @@ QCoro::Task<> ServicesTransportScreen::sauverDialogue(QPointer<QDialog> d, std::
   auto* anneau = enregistrer->findChild<Anneau*>();
   anneau->move((enregistrer->width() - anneau->width()) / 2, (enregistrer->height() - anneau->height()) / 2);
   anneau->show();
-  QCoro::Task<bool> ecriture =
-      _enregistrer(l, *montant, donneesST::devise(devise->text()), precision->toPlainText().trimmed(), ligne);
+  QCoro::Task<bool> ecriture = _enregistrer(l, *montant, donneesServices::devise(devise->text()),
+                                            precision->toPlainText().trimmed(), ligne);
   const bool ok = co_await std::move(ecriture);
   if (!self || !d) co_return;
   anneau->hide();
@@ -527,7 +527,7 @@ QCoro::Task<bool> ServicesTransportScreen::_enregistrer(QString libelle, double 
     const QString iu = ligne ? enTexte::champ(*ligne, "iu") : QString();
     // Named, not a temporary of the co_await expression, which GCC destroys twice.
     QCoro::Task<QString> ecriture =
-        donneesST::enregistrer(donneesST::enLigne(), libelle, montant, devise, description, iu);
+        donneesServices::enregistrer(donneesServices::enLigne(), libelle, montant, devise, description, iu);
     co_await std::move(ecriture);
   } catch (const std::exception& e) {
     echec = texteErreur(e);
@@ -554,7 +554,7 @@ QCoro::Task<> ServicesTransportScreen::_supprimer(Row ligne) {
   if (!self || !oui) co_return;
   QString echec;
   try {
-    co_await donneesST::supprimer(donneesST::enLigne(), enTexte::champ(ligne, "iu"));
+    co_await donneesServices::supprimer(donneesServices::enLigne(), enTexte::champ(ligne, "iu"));
   } catch (const std::exception& e) {
     echec = texteErreur(e);
   }

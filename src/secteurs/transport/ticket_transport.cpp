@@ -3,6 +3,7 @@
 #include <QVariantList>
 
 #include "core/en_texte.h"
+#include "core/formats_date.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "impression/blocs_pdf.h"
@@ -108,7 +109,7 @@ QByteArray _createPdfThermique(const QVariantMap& t, const EtatCadreImpression& 
   doc.setTitre(QStringLiteral("Ticket de transport"));
   ci::enteteRouleau(doc,
                     {e.logo, e.entreprise, e.adresse, e.telephone, QStringLiteral("TICKET DE TRANSPORT")});
-  ci::rangeesRouleau(doc, {{QStringLiteral("Date:"), moment.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))},
+  ci::rangeesRouleau(doc, {{QStringLiteral("Date:"), moment.toString(formatsDate::kMomentSecondes)},
                            {QStringLiteral("ID:"), enTexte::champ(t, "facture")},
                            {QStringLiteral("Client:"), enTexte::champ(t, "client")},
                            {QStringLiteral("Téléphone:"), enTexte::champ(t, "telephone")},
@@ -138,7 +139,7 @@ QString messagePartage(const QVariantMap& t, const QDateTime& moment) {
                            QStringLiteral("Tél: ") + enTexte::champ(t, "telephone"),
                            QStringLiteral("Destination: ") + enTexte::champ(t, "destination"),
                            QStringLiteral("Siège: ") + enTexte::champ(t, "siege"),
-                           QStringLiteral("Date: ") + moment.toString(QStringLiteral("dd/MM/yyyy HH:mm")),
+                           QStringLiteral("Date: ") + moment.toString(formatsDate::kMoment),
                            tirets,
                            QStringLiteral("MONTANT: ") + deviseTotal(t) + QLatin1Char(' ') +
                                montants::formatFr(lecteurNombre::champ(t, "montant")),

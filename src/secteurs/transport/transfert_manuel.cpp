@@ -13,6 +13,7 @@
 #include "core/database_service.h"
 #include "core/envoi_manuel.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/sync_registry.h"
 #include "core/travailleur_base.h"
@@ -77,9 +78,9 @@ QString chemin(const char* debut, const QString& table) {
   return QStringLiteral("/meruva/mob/") + QString::fromLatin1(debut) + table + QStringLiteral(".php");
 }
 
-QString jour(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+QString jour(const QDate& d) { return d.toString(formatsDate::kJourStocke); }
 
-IssueTransfert issueTM(IssueTransfert::Genre g, const QString& texte, int lignes = 0) {
+IssueTransfert issue(IssueTransfert::Genre g, const QString& texte, int lignes = 0) {
   return IssueTransfert{g, texte, lignes};
 }
 
@@ -211,10 +212,11 @@ int gEnCours = 0;
 }  // namespace transfertManuelDetail
 
 namespace transfertManuel {
-using transfertManuelDetail::issueTM;
+using transfertManuelDetail::issue;
 using G = IssueTransfert::Genre;
 
-QCoro::Task<IssueTransfert> envoyerTM(const MembreTransfert* pm, bool avecPeriode, PeriodeTransfert p) {
+QCoro::Task<IssueTransfert> envoyerTransfert(const MembreTransfert* pm, bool avecPeriode,
+                                             PeriodeTransfert p) {
   const MembreTransfert& m = *pm;
   const QString table = QString::fromLatin1(m.table);
   const QString champ = QString::fromLatin1(m.champ);
@@ -225,69 +227,75 @@ QCoro::Task<IssueTransfert> envoyerTM(const MembreTransfert* pm, bool avecPeriod
     const ResultatEnvoiManuel r = co_await envoiManuel::envoyer(
         transfertManuelDetail::envoi(table, champ, c, avecPeriode ? &p : nullptr));
     using I = ResultatEnvoiManuel::Issue;
-    if (r.issue == I::Rien) co_return issueTM(G::Toast, toastVide);
-    if (r.issue == I::Envoye) co_return issueTM(G::Succes, succes, r.lignes);
+    if (r.issue == I::Rien) co_return transfertManuelDetail::issue(G::Toast, toastVide);
+    if (r.issue == I::Envoye) co_return transfertManuelDetail::issue(G::Succes, succes, r.lignes);
     if (r.statutHttp != 0 && r.statutHttp != 200)
-      co_return issueTM(G::Echec,
-                        QStringLiteral("Erreur : Exception: Erreur serveur : %1").arg(r.statutHttp));
+      co_return transfertManuelDetail::issue(
+          G::Echec, QStringLiteral("Erreur : Exception: Erreur serveur : %1").arg(r.statutHttp));
     if (r.issue == I::Refuse)
-      co_return issueTM(G::Echec, QStringLiteral("Erreur : Exception: ") +
-                                      (r.message.isEmpty() ? QStringLiteral("Exception") : r.message));
-    co_return issueTM(G::Echec, QStringLiteral("Erreur : ") + r.message);
+      co_return transfertManuelDetail::issue(
+          G::Echec, QStringLiteral("Erreur : Exception: ") +
+                        (r.message.isEmpty() ? QStringLiteral("Exception") : r.message));
+    co_return transfertManuelDetail::issue(G::Echec, QStringLiteral("Erreur : ") + r.message);
   } catch (const std::exception& e) {
-    co_return issueTM(G::Echec, QStringLiteral("Erreur : ") + texteErreur(e));
+    co_return transfertManuelDetail::issue(G::Echec, QStringLiteral("Erreur : ") + texteErreur(e));
   }
 }
 
-QCoro::Task<IssueTransfert> recevoirTM(const MembreTransfert* pm, bool avecPeriode, PeriodeTransfert p) {
+QCoro::Task<IssueTransfert> recevoirTransfert(const MembreTransfert* pm, bool avecPeriode,
+                                              PeriodeTransfert p) {
   const MembreTransfert& m = *pm;
   const QString table = QString::fromLatin1(m.table);
   const QStringList colonnes = QString::fromLatin1(m.colonnes).split(u',');
   const QString succes = QString::fromUtf8(m.succesRecu);
   const transfertManuelDetail::Contexte c = transfertManuelDetail::contexte();
   if (c.idm.isEmpty() || c.idSuc.isEmpty())
-    co_return issueTM(G::Toast, QStringLiteral("ID utilisateur ou succursale manquant !"));
+    co_return transfertManuelDetail::issue(G::Toast,
+                                           QStringLiteral("ID utilisateur ou succursale manquant !"));
   try {
     const ReponseServeur r = co_await ApiHttp::post(
         transfertManuelDetail::chemin("recuperer_", table),
         transfertManuelDetail::champsRecu(c, avecPeriode ? &p : nullptr), horloge::delaiMs(kDelaiRecuMs));
-    if (r.statutHttp == 0) co_return issueTM(G::Echec, QStringLiteral("Erreur : ") + r.texteEchec());
+    if (r.statutHttp == 0)
+      co_return transfertManuelDetail::issue(G::Echec, QStringLiteral("Erreur : ") + r.texteEchec());
     if (r.statutHttp != 200)
-      co_return issueTM(G::Echec, QStringLiteral("Erreur serveur : %1").arg(r.statutHttp));
+      co_return transfertManuelDetail::issue(G::Echec,
+                                             QStringLiteral("Erreur serveur : %1").arg(r.statutHttp));
     // A branch's whole table takes the UI thread too long to decode: a thread of the pool does it.
     QFuture<QJsonDocument> decodage = QtConcurrent::run(&transfertManuelDetail::decoder, r.corps);
     const QJsonDocument doc = co_await std::move(decodage);
     if (!doc.isObject())
-      co_return issueTM(G::Echec,
-                        QStringLiteral("Erreur : ") + texteEchecServeur(EchecServeur::ReponseIllisible));
+      co_return transfertManuelDetail::issue(
+          G::Echec, QStringLiteral("Erreur : ") + texteEchecServeur(EchecServeur::ReponseIllisible));
     const QJsonObject o = doc.object();
     const QJsonValue data = o.value(QStringLiteral("data"));
     if (o.value(QStringLiteral("status")).toString() != QLatin1String("success") || data.isUndefined() ||
         data.isNull()) {
       const QJsonValue msg = o.value(QStringLiteral("message"));
-      co_return issueTM(G::Echec, msg.isUndefined() || msg.isNull() ? QStringLiteral("Aucune donnée")
-                                                                    : msg.toVariant().toString());
+      co_return transfertManuelDetail::issue(G::Echec, msg.isUndefined() || msg.isNull()
+                                                           ? QStringLiteral("Aucune donnée")
+                                                           : msg.toVariant().toString());
     }
     if (!data.isArray()) throw ErreurMeruva(QStringLiteral("type de 'data' invalide : liste attendue"));
     const QJsonArray lignes = data.toArray();
-    const QString aujourdhui = horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString aujourdhui = horloge::maintenant().date().toString(formatsDate::kJourStocke);
     co_await DatabaseService::instance().database();
     // Named, not a temporary of the co_await expression, which GCC destroys twice.
     QCoro::Task<int> fusion = transfertManuelDetail::travailleur().executer(
         transfertManuelDetail::Fusion{table, colonnes, lignes, aujourdhui});
     const int n = co_await std::move(fusion);
-    co_return issueTM(G::Succes, succes, n);
+    co_return transfertManuelDetail::issue(G::Succes, succes, n);
   } catch (const std::exception& e) {
-    co_return issueTM(G::Echec, QStringLiteral("Erreur : ") + texteErreur(e));
+    co_return transfertManuelDetail::issue(G::Echec, QStringLiteral("Erreur : ") + texteErreur(e));
   }
 }
 
 QCoro::Task<IssueTransfert> envoyer(const MembreTransfert& m, std::optional<PeriodeTransfert> periode) {
-  return envoyerTM(&m, periode.has_value(), periode.value_or(PeriodeTransfert{}));
+  return envoyerTransfert(&m, periode.has_value(), periode.value_or(PeriodeTransfert{}));
 }
 
 QCoro::Task<IssueTransfert> recevoir(const MembreTransfert& m, std::optional<PeriodeTransfert> periode) {
-  return recevoirTM(&m, periode.has_value(), periode.value_or(PeriodeTransfert{}));
+  return recevoirTransfert(&m, periode.has_value(), periode.value_or(PeriodeTransfert{}));
 }
 
 int enCours() { return transfertManuelDetail::gEnCours; }

@@ -10,6 +10,7 @@
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
@@ -22,7 +23,7 @@
 
 namespace venteBillet {
 namespace {
-QString lireVB(const char* cle) { return preferencesTransport::lire(cle); }
+QString lirePreference(const char* cle) { return preferencesTransport::lire(cle); }
 
 QString json(const Row& r) {
   return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(r)).toJson(QJsonDocument::Compact));
@@ -49,9 +50,6 @@ QCoro::Task<ReponseServeur> posterCourses(ChampsFormulaire f) {
       horloge::delaiMs(venteBillet::kDelaiCoursesMs));
 }
 }  // namespace
-}  // namespace venteBillet
-
-namespace venteBillet {
 
 QString deviseService(const Row& service, const QString& deviseCourse) {
   const QString d = enTexte::champ(service, "devise").trimmed();
@@ -75,18 +73,17 @@ double montantServices(const Rows& services, const QSet<QString>& coches) {
 }
 
 Vente construire(const Saisie& s, const QDateTime& horodatage, const QDateTime& horodatageFacture) {
-  const QString format = QStringLiteral("yyyyMMddHHmmsszzz");
   // The stamp alone repeats when two sales fall in one millisecond: the tail keeps the key unique.
-  const QString iu = QStringLiteral("ZEV") + horodatage.toString(format) + queueIu();
-  const QString facture = QStringLiteral("F") + horodatageFacture.toString(format);
-  const QString numero = lireVB("numero_course");
-  const QString destination = lireVB("destination_libelle");
-  const QString destinationIu = lireVB("destination_iu");
+  const QString iu = QStringLiteral("ZEV") + horodatage.toString(formatsDate::kHorodatageMs) + queueIu();
+  const QString facture = QStringLiteral("F") + horodatageFacture.toString(formatsDate::kHorodatageMs);
+  const QString numero = lirePreference("numero_course");
+  const QString destination = lirePreference("destination_libelle");
+  const QString destinationIu = lirePreference("destination_iu");
   const QString devise =
       PreferencesStore::instance().texte(QStringLiteral("destination_devise"), QStringLiteral("USD"));
-  const QString idm = lireVB("idm");
-  const QString idSuc = lireVB("idsuc");
-  const QString date = horodatage.toString(QStringLiteral("yyyy-MM-dd"));
+  const QString idm = lirePreference("idm");
+  const QString idSuc = lirePreference("idsuc");
+  const QString date = horodatage.toString(formatsDate::kJourStocke);
   Vente v;
   v.passager = Row{{QStringLiteral("nom"), s.nom},
                    {QStringLiteral("telephone"), s.telephone},
@@ -98,7 +95,7 @@ Vente construire(const Saisie& s, const QDateTime& horodatage, const QDateTime& 
                    {QStringLiteral("status"), QStringLiteral("0")},
                    {QStringLiteral("siege"), enTexte::champ(s.siege, "nom")},
                    {QStringLiteral("montant"), s.montant},
-                   {QStringLiteral("heure"), horodatage.toString(QStringLiteral("HH:mm:ss"))},
+                   {QStringLiteral("heure"), horodatage.toString(formatsDate::kHeureSecondes)},
                    {QStringLiteral("date_operation"), date},
                    {QStringLiteral("mode_paiement"), QStringLiteral("Cash")}};
   v.ligneBillet = Row{{QStringLiteral("produit"), destination},
@@ -106,8 +103,8 @@ Vente construire(const Saisie& s, const QDateTime& horodatage, const QDateTime& 
                       {QStringLiteral("qte"), 1},
                       {QStringLiteral("pa"), s.montant},
                       {QStringLiteral("pv"), s.montant},
-                      {QStringLiteral("mois"), horodatage.toString(QStringLiteral("MM"))},
-                      {QStringLiteral("annee"), horodatage.toString(QStringLiteral("yyyy"))},
+                      {QStringLiteral("mois"), horodatage.toString(formatsDate::kMois)},
+                      {QStringLiteral("annee"), horodatage.toString(formatsDate::kAnnee)},
                       {QStringLiteral("date_operation"), date},
                       {QStringLiteral("client"), s.nom},
                       {QStringLiteral("tel_client"), s.telephone},
@@ -118,18 +115,18 @@ Vente construire(const Saisie& s, const QDateTime& horodatage, const QDateTime& 
                       {QStringLiteral("iu"), iu},
                       {QStringLiteral("id_categorie"), destinationIu},
                       {QStringLiteral("facture"), facture},
-                      {QStringLiteral("id_user"), lireVB("email")},
+                      {QStringLiteral("id_user"), lirePreference("email")},
                       {QStringLiteral("devise"), devise},
                       {QStringLiteral("idm"), idm},
                       {QStringLiteral("id_suc"), idSuc},
                       {QStringLiteral("status"), QStringLiteral("0")},
                       {QStringLiteral("nature"), QStringLiteral("Service")},
-                      {QStringLiteral("user"), lireVB("nom")},
+                      {QStringLiteral("user"), lirePreference("nom")},
                       {QStringLiteral("tableid"), numero},
                       {QStringLiteral("barcode"), numero},
-                      {QStringLiteral("serveur"), lireVB("chauffeur")},
-                      {QStringLiteral("print_rired"), lireVB("chauffeur_iu")},
-                      {QStringLiteral("date_expiration"), lireVB("kilometre_depart")}};
+                      {QStringLiteral("serveur"), lirePreference("chauffeur")},
+                      {QStringLiteral("print_rired"), lirePreference("chauffeur_iu")},
+                      {QStringLiteral("date_expiration"), lirePreference("kilometre_depart")}};
   double totalServices = 0;
   QVariantList servicesTicket;
   int rang = 0;
@@ -190,8 +187,8 @@ void enregistrerLocal(const Vente& v, const Row& siege) {
 }
 
 QCoro::Task<QList<EchecService>> enregistrerEnLigne(Vente& v, Row siege) {
-  const QString idm = lireVB("idm");
-  const QString idSuc = lireVB("idsuc");
+  const QString idm = lirePreference("idm");
+  const QString idSuc = lirePreference("idsuc");
   const QString enginId = enTexte::champ(siege, "id");
   const QString occupant = v.passager.value(QStringLiteral("nom")).toString();
   ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("add_passager")},
@@ -232,8 +229,8 @@ QCoro::Task<QList<EchecService>> enregistrerEnLigne(Vente& v, Row siege) {
 }
 
 QCoro::Task<bool> envoiVente(QString iu, QString vendreSansStockDefaut) {
-  const QString idm = lireVB("idm");
-  const QString idSuc = lireVB("idsuc");
+  const QString idm = lirePreference("idm");
+  const QString idSuc = lirePreference("idsuc");
   const QString vss = PreferencesStore::instance()
                           .getString(QStringLiteral("vendre_sans_stock"))
                           .value_or(vendreSansStockDefaut);
@@ -276,8 +273,8 @@ QCoro::Task<bool> envoiVente(QString iu, QString vendreSansStockDefaut) {
 }
 
 QCoro::Task<Rows> chargerSieges(bool enLigne) {
-  const QString idm = lireVB("idm");
-  const QString idSuc = lireVB("idsuc");
+  const QString idm = lirePreference("idm");
+  const QString idSuc = lirePreference("idsuc");
   if (enLigne) {
     ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("get_sieges")},
                             {QStringLiteral("idm"), idm},
@@ -303,8 +300,8 @@ QCoro::Task<Rows> chargerSieges(bool enLigne) {
 }
 
 QCoro::Task<Rows> chargerServices(bool enLigne) {
-  const QString idm = lireVB("idm");
-  const QString idSuc = lireVB("idsuc");
+  const QString idm = lirePreference("idm");
+  const QString idSuc = lirePreference("idsuc");
   if (enLigne) {
     const Row filtre{{QStringLiteral("status"), QStringLiteral("0")}, {QStringLiteral("id_suc"), idSuc}};
     const QString ordre = QStringLiteral("libelle");
@@ -332,10 +329,11 @@ std::optional<QString> refusKmRetour(const QString& kilometrage, const QString& 
 }
 
 QCoro::Task<> cloturer(bool enLigne, QString kilometrage) {
-  if (const auto refus = refusKmRetour(kilometrage, lireVB("kilometre_depart"))) throw ErreurMeruva(*refus);
-  const QString idm = lireVB("idm");
-  const QString idSuc = lireVB("idsuc");
-  const QString numero = lireVB("numero_course");
+  if (const auto refus = refusKmRetour(kilometrage, lirePreference("kilometre_depart")))
+    throw ErreurMeruva(*refus);
+  const QString idm = lirePreference("idm");
+  const QString idSuc = lirePreference("idsuc");
+  const QString numero = lirePreference("numero_course");
   if (enLigne) {
     ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("cloturer_course")},
                             {QStringLiteral("idm"), idm},
@@ -346,10 +344,10 @@ QCoro::Task<> cloturer(bool enLigne, QString kilometrage) {
     if (r.statutHttp == 0) venteBillet::lever(r.texteEchec());
     if (const QString refus = refusCourses(r, "Erreur serveur"); !refus.isEmpty()) venteBillet::lever(refus);
   }
-  const QString courseIu = lireVB("course_iu");
+  const QString courseIu = lirePreference("course_iu");
   const Row champs{
       {QStringLiteral("km_retour"), lecteurNombre::lire(kilometrage).value_or(0)},
-      {QStringLiteral("date_retour"), horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
+      {QStringLiteral("date_retour"), horloge::maintenant().toString(formatsDate::kMomentStocke)},
       {QStringLiteral("statut"), QStringLiteral("cloturee")}};
   bool ligneEcrite = courseIu.isEmpty();
   if (!enLigne) {

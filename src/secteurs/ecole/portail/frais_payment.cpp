@@ -19,6 +19,7 @@
 #include "ui/carte.h"
 #include "ui/dialogue_date.h"
 #include "ui/disposition.h"
+#include "ui/feuille_bas.h"
 #include "ui/police.h"
 #include "ui/theme.h"
 
@@ -159,8 +160,7 @@ void FeuillePaiementFrais::placer() {
   if (!fenetre) return;
   const int w = std::min(fenetre->width(), 720);
   const int h = std::min(sizeHint().height(), int(fenetre->height() * 0.92));
-  setGeometry(
-      QRect(fenetre->mapToGlobal(QPoint((fenetre->width() - w) / 2, fenetre->height() - h)), QSize(w, h)));
+  poserEnBas(this, fenetre, QSize(w, h));
 }
 
 void FeuillePaiementFrais::redessinerSolde() {

@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/taches.h"
@@ -26,6 +27,7 @@
 #include "ui/defilement.h"
 #include "ui/dialogue_date.h"
 #include "ui/disposition.h"
+#include "ui/feuille_bas.h"
 #include "ui/navigateur.h"
 #include "ui/police.h"
 #include "ui/surface.h"
@@ -213,12 +215,11 @@ QCoro::Task<> ParentEnfantScreen::_loadPresences() {
   _presenceLoading = true;
   _presenceMessage.clear();
   redessinerPresences();
-  const QString iso = QStringLiteral("yyyy-MM-dd");
   const ReponsePortail r = co_await PortailParentClient::connecte(
       QStringLiteral("get_presences_enfant"), _telephone,
       portail::champs(QStringLiteral("idm"), _idm, QStringLiteral("matricule"), _matricule()) +
-          portail::champs(QStringLiteral("date_debut"), _debut.toString(iso), QStringLiteral("date_fin"),
-                          _fin.toString(iso)));
+          portail::champs(QStringLiteral("date_debut"), _debut.toString(formatsDate::kJourStocke),
+                          QStringLiteral("date_fin"), _fin.toString(formatsDate::kJourStocke)));
   if (!self || demande != _demandePresences) co_return;
   const auto data = r.succes() ? portail::objets(r.objet, QStringLiteral("data")) : std::nullopt;
   if (data) {
@@ -331,8 +332,7 @@ QCoro::Task<> ParentEnfantScreen::_choisirEtPayerFrais() {
   QWidget* fenetre = window();
   const int w = std::min(fenetre->width(), 720);
   const int h = std::min(fond->sizeHint().height() + 90, int(fenetre->height() * 0.7));
-  choix->setGeometry(
-      QRect(fenetre->mapToGlobal(QPoint((fenetre->width() - w) / 2, fenetre->height() - h)), QSize(w, h)));
+  poserEnBas(choix, fenetre, QSize(w, h));
   co_await dialogueDate::attendre(choix);
   if (!self || *chosen < 0) co_return;
   const QJsonObject f = liste->at(*chosen);
@@ -503,9 +503,9 @@ void ParentEnfantScreen::redessinerPresences() {
 QWidget* ParentEnfantScreen::_presenceTab() {
   auto* v = new QWidget;
   auto* l = disposition::colonne(v, {12, 12, 12, 0});
-  const QString f = QStringLiteral("dd/MM/yyyy");
-  auto* bande = new QPushButton(QStringLiteral("🗓  Du ") + _debut.toString(f) + QStringLiteral(" au ") +
-                                _fin.toString(f) + QStringLiteral("          Modifier"));
+  auto* bande = new QPushButton(QStringLiteral("🗓  Du ") + _debut.toString(formatsDate::kJour) +
+                                QStringLiteral(" au ") + _fin.toString(formatsDate::kJour) +
+                                QStringLiteral("          Modifier"));
   bande->setObjectName(QStringLiteral("bandePeriode"));
   bande->setProperty("role", "secondaire");
   bande->setAutoDefault(false);

@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <QRegularExpression>
 
+#include "core/formats_date.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/serveur_client.h"
@@ -274,7 +275,7 @@ QByteArray produire(const Document& d) {
   doc.ajouter<EspacePdf>(20);
   doc.ajouter<FiletPdf>(0.6, kGrilleRecuParent, false, 0);
   doc.ajouter<TextePdf>(QStringLiteral("Reçu généré électroniquement le ") +
-                            d.maintenant.toString(QStringLiteral("dd/MM/yyyy 'à' HH:mm")) +
+                            d.maintenant.toString(formatsDate::kMomentA) +
                             QStringLiteral(" via l'Espace Parent MERUVA."),
                         StylePdf{8, false, false, QColor(0x75, 0x75, 0x75)});
   return doc.produire();

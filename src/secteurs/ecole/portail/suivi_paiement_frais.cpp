@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 
 #include "core/ecrivain_json.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/minuterie.h"
@@ -121,7 +122,7 @@ QCoro::Task<> SuiviPaiementFrais::chargerSolde(quint64 demande) {
 QString SuiviPaiementFrais::nouvelleFacture() const {
   // Two presses within one second still get two numbers.
   const QDateTime m = secondeUnique(QStringLiteral("facture du portail"), horloge::maintenant());
-  return QStringLiteral("FS") + m.toString(QStringLiteral("yyyyMMddHHmmss"));
+  return QStringLiteral("FS") + m.toString(formatsDate::kHorodatage);
 }
 
 void SuiviPaiementFrais::payer() {

@@ -3,5 +3,5 @@
 #include <QString>
 #include <ostream>
 
-// Readable values in failure messages.
+// Readable texts in failure messages; every test file sees it first (forced include).
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class ConnexionSqlite;
+
+// What the online screens read is what the devices' sync wrote (auto_sync_lignes): the answers of an
+// all-online device and the pulls of the others come from the same rows.
+namespace lignes_poussees_essai {
+// The stock movement of each firm, branch and barcode in the pushed sale lines and journal rows, by the
+// stock engine's rules: columns idm, id_suc, barcode, mouvement. `filtre` adds conditions on
+// auto_sync_lignes ("AND idm = ?"), its parameters the caller's.
+QString sqlMouvements(const QString& filtre = {});
+
+// The pushed products, one per firm, branch and barcode (the latest received), as a relation: id (the
+// negated row number, apart from the stand-in's own products), idm, id_suc, produit, barcode, qte, pa,
+// pv, nature, status, stoc_risque, devise, qte_par_gros, iu. A product that carries its opening balance
+// (_base) has the stock that balance and the branch's rows make, as the pulls figure it.
+QString sqlProduits();
+
+// The pushed stock movements (entre_sorties) as a relation: id (the negated row number), idm, id_suc,
+// then `colonnes` as the devices sent them, but status ('0' when absent) and id_produit (the id the
+// online lists give the branch's product, when it is one the devices pushed).
+QString sqlJournal(const QStringList& colonnes);
+
+// The live product's figured stock in that branch; none when the branch has no such pushed product.
+std::optional<double> stock(ConnexionSqlite& b, const QString& idm, const QString& idSuc,
+                            const QString& barcode);
+
+// The firm's pushed rows copied into `copie`, a table per synced table under the devices' own name and
+// columns (the products' stock figured), so that the device's own statements run on them and no other
+// firm's row is even there.
+void copier(ConnexionSqlite& b, const QString& idm, ConnexionSqlite& copie);
+}  // namespace lignes_poussees_essai

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class Executor;
+
+// The figure a screen shows beside its title: its basket's lines, its tables, its goods, the day's
+// total. Each screen says what it counts and how it shows it; what they all do alike around it is
+// here: the count never outlives its screen, and a failure is logged, never thrown at the caller.
+// Called as `_getSalesCount()`, which every screen names it.
+class ComptageVentes {
+ public:
+  // What keeps the count's owner: its screen, checked after every wait, or a shared owner held alive.
+  struct Garde {
+    QPointer<const QObject> ecran{};
+    std::shared_ptr<const void> retenu{};
+    bool vivant() const { return retenu != nullptr || !ecran.isNull(); }
+  };
+  // The count, or nothing when there is none to show (a missing preference, already logged) or the
+  // screen went meanwhile.
+  using Compter = std::function<QCoro::Task<std::optional<double>>()>;
+  using Journal = void (*)(const QString&);
+
+  ComptageVentes() = default;
+  ComptageVentes(std::function<Garde()> garde, Compter compter, std::function<void(double)> montrer,
+                 QString erreur, Journal journal = &journalInfo);
+  // For a screen: its pointer is the guard.
+  ComptageVentes(const QObject* ecran, Compter compter, std::function<void(double)> montrer, QString erreur,
+                 Journal journal = &journalInfo);
+
+  QCoro::Task<> operator()() const;
+
+  // Counts on the local database once it is open, while `ecran` stands; not at all when `pret`
+  // (which logs why) says no.
+  static Compter local(const QObject* ecran, std::function<double(Executor&)> compter,
+                       std::function<bool()> pret = {});
+  static void journalInfo(const QString& ligne);
+
+ private:
+  std::function<Garde()> _garde;
+  Compter _compter;
+  std::function<void(double)> _montrer;
+  QString _erreur;
+  Journal _journal = &journalInfo;
+};
