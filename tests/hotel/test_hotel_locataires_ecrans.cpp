@@ -125,8 +125,8 @@ TEST_F(HotelLocatairesEcrans, ListeCartesTableEtMenu) {
   }
 }
 
-// A large register: the cards come a page at a time as the list scrolls, the table's buttons for the
-// rows in view, and the last row's buttons, once scrolled to, open its own tenant.
+// A large register: the table's buttons for the rows in view, the last row's, once scrolled to, opening
+// its own tenant; then the cards, a page at a time as the list scrolls.
 TEST_F(HotelLocatairesEcrans, GrandRegistreCartesParPageEtBoutonsDesLignesEnVue) {
   const int n = 45;
   for (int i = 0; i < n; ++i)
@@ -139,25 +139,8 @@ TEST_F(HotelLocatairesEcrans, GrandRegistreCartesParPageEtBoutonsDesLignesEnVue)
                    {"statut", "actif"},
                    {"idm", "M1"},
                    {"id_suc", "S1"}});
-  nav->resize(600, 700);
-  HotelLocatairesScreen* e = liste();
-  epuiserEvenements();
-  const auto visibles = [e](const char* nom) {
-    int c = 0;
-    for (QWidget* w : e->findChildren<QWidget*>(nom))
-      if (w->isVisibleTo(e)) ++c;
-    return c;
-  };
-  EXPECT_EQ(visibles("carteLocataire"), 20);
-  auto* defile = enfant<QScrollArea>(e, "defileCartes");
-  ASSERT_TRUE(defile);
-  for (int tour = 0; tour < 3; ++tour) {
-    defile->verticalScrollBar()->setValue(defile->verticalScrollBar()->maximum());
-    epuiserEvenements();
-  }
-  EXPECT_EQ(visibles("carteLocataire"), n);
-
   nav->resize(900, 700);
+  HotelLocatairesScreen* e = liste();
   epuiserEvenements();
   ASSERT_TRUE(e->enTable());
   auto* t = enfant<QTableWidget>(e, "tableLocataires");
@@ -176,6 +159,27 @@ TEST_F(HotelLocatairesEcrans, GrandRegistreCartesParPageEtBoutonsDesLignesEnVue)
   auto* fiche = qobject_cast<HotelLocataireDetailScreen*>(nav->courant());
   ASSERT_TRUE(fiche);
   EXPECT_EQ(fiche->locataire().value("iu").toString(), "HLCP44");
+  nav->back();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_TRUE(attendreQue([e] { return !e->enChargement(); }));
+
+  nav->resize(600, 700);
+  epuiserEvenements();
+  ASSERT_FALSE(e->enTable());
+  const auto visibles = [e](const char* nom) {
+    int c = 0;
+    for (QWidget* w : e->findChildren<QWidget*>(nom))
+      if (w->isVisibleTo(e)) ++c;
+    return c;
+  };
+  EXPECT_EQ(visibles("carteLocataire"), 20);
+  auto* defile = enfant<QScrollArea>(e, "defileCartes");
+  ASSERT_TRUE(defile);
+  for (int tour = 0; tour < 3; ++tour) {
+    defile->verticalScrollBar()->setValue(defile->verticalScrollBar()->maximum());
+    epuiserEvenements();
+  }
+  EXPECT_EQ(visibles("carteLocataire"), n);
 }
 
 TEST_F(HotelLocatairesEcrans, EditeurTarifDeLaChambreEtEquivalence) {

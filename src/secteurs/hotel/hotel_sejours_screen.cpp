@@ -225,7 +225,7 @@ QWidget* HotelSejoursScreen::_carte(const Row& s, int rang) {
 }
 
 bool HotelSejoursScreen::_preparerCartes(int debut, int fin) {
-  if (!_voirClotures || _service.online()) return true;
+  if (!_voirClotures) return true;
   QList<qint64> manquants;
   for (int i = debut; i < fin; ++i)
     if (const Row& s = _filtrees.at(i); HotelService::sejourAbrege(s)) {

@@ -83,6 +83,6 @@ void RegistreHotel::_placerVue() {
     return;
   }
   const bool table = width() >= kLargeurTable;
-  _remplirVue(table);
   _vues->setCurrentIndex(table ? 2 : 1);
+  _remplirVue(table);
 }
