@@ -1,6 +1,8 @@
 #include <QComboBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -122,6 +124,63 @@ TEST_F(HotelLocatairesEcrans, ListeCartesTableEtMenu) {
     m->reject();
     epuiserEvenements();
   }
+}
+
+// A large register: the table's buttons for the rows in view, the last row's, once scrolled to, opening
+// its own tenant; then the cards, a page at a time as the list scrolls.
+TEST_F(HotelLocatairesEcrans, GrandRegistreCartesParPageEtBoutonsDesLignesEnVue) {
+  const int n = 45;
+  for (int i = 0; i < n; ++i)
+    base().insert("hotel_locataires",
+                  {{"iu", QStringLiteral("HLCP%1").arg(i, 2, 10, QLatin1Char('0'))},
+                   {"nom", QStringLiteral("Locataire %1").arg(i, 2, 10, QLatin1Char('0'))},
+                   {"loyer_mensuel", 100.0},
+                   {"devise", "USD"},
+                   {"date_debut_bail", "2025-03-01"},
+                   {"statut", "actif"},
+                   {"idm", "M1"},
+                   {"id_suc", "S1"}});
+  nav->resize(900, 700);
+  HotelLocatairesScreen* e = liste();
+  epuiserEvenements();
+  ASSERT_TRUE(e->enTable());
+  auto* t = enfant<QTableWidget>(e, "tableLocataires");
+  ASSERT_EQ(t->rowCount(), n);
+  EXPECT_EQ(t->item(n - 1, 0)->text(), "Locataire 44");
+  const int enVue = t->rowAt(t->viewport()->height() - 1);
+  ASSERT_GT(enVue, 0);
+  EXPECT_TRUE(t->cellWidget(enVue, 6));
+  EXPECT_FALSE(t->cellWidget(n - 1, 6));
+  t->verticalScrollBar()->setValue(t->verticalScrollBar()->maximum());
+  epuiserEvenements();
+  QWidget* derniere = t->cellWidget(n - 1, 6);
+  ASSERT_TRUE(derniere);
+  cliquer(derniere, "boutonOuvrir");
+  ASSERT_TRUE(attendreQue([&] { return nav->courant()->objectName() == "HotelLocataireDetailScreen"; }));
+  auto* fiche = qobject_cast<HotelLocataireDetailScreen*>(nav->courant());
+  ASSERT_TRUE(fiche);
+  EXPECT_EQ(fiche->locataire().value("iu").toString(), "HLCP44");
+  nav->back();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_TRUE(attendreQue([e] { return !e->enChargement(); }));
+
+  nav->resize(600, 700);
+  epuiserEvenements();
+  ASSERT_FALSE(e->enTable());
+  const auto visibles = [e](const char* nom) {
+    int c = 0;
+    for (QWidget* w : e->findChildren<QWidget*>(nom))
+      if (w->isVisibleTo(e)) ++c;
+    return c;
+  };
+  EXPECT_EQ(visibles("carteLocataire"), 20);
+  auto* defile = enfant<QScrollArea>(e, "defileCartes");
+  ASSERT_TRUE(defile);
+  for (int tour = 0; tour < 3; ++tour) {
+    defile->verticalScrollBar()->setValue(defile->verticalScrollBar()->maximum());
+    epuiserEvenements();
+  }
+  EXPECT_EQ(visibles("carteLocataire"), n);
 }
 
 TEST_F(HotelLocatairesEcrans, EditeurTarifDeLaChambreEtEquivalence) {

@@ -1,5 +1,7 @@
 #include <QComboBox>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -29,6 +31,7 @@ class HotelSejoursEcran : public HotelEcrans {
       Pages::enregistrer(QString::fromLatin1(nom), [this, nom](const QVariantMap& a) {
         ouvertes << QString::fromLatin1(nom);
         if (QLatin1String(nom) == QLatin1String("ImprimerPrestationAbonne")) recus << a;
+        if (QLatin1String(nom) == QLatin1String("HotelFicheClientScreen")) fiche = a;
         return new QWidget;
       });
   }
@@ -122,6 +125,7 @@ class HotelSejoursEcran : public HotelEcrans {
     return t;
   }
   QList<QVariantMap> recus;
+  QVariantMap fiche;
   QStringList ouvertes;
 };
 
@@ -183,6 +187,58 @@ TEST_F(HotelSejoursEcran, ListesRechercheCompteursEtCartes) {
   QTest::mouseClick(cartes(e, "carteSejourCloture").first(), Qt::LeftButton);
   cliquer(e, "boutonHistoriqueClients");
   EXPECT_EQ(ouvertes, QStringList({"HotelFicheClientScreen", "HotelClientsScreen"}));
+}
+
+// Beyond the first page of closed stays: a card made by the search or by scrolling tells what its
+// stay owes in each currency, and its tap gives the client file the whole stay.
+TEST_F(HotelSejoursEcran, CloturesAuDelaDeLaPremierePage) {
+  const int n = 45;
+  for (int i = 0; i < n; ++i)
+    sejour(QStringLiteral("HSC%1").arg(i, 2, 10, QLatin1Char('0')), QString::number(100 + i),
+           QStringLiteral("Hote %1").arg(i, 2, 10, QLatin1Char('0')), "cloture",
+           {{"date_entree", QDate(2025, 1, 1).addDays(i).toString("yyyy-MM-dd") + "T09:00:00.000000"},
+            {"date_sortie_reelle", "2025-03-01T09:00:00.000000"},
+            {"nb_unites", 2.0},
+            {"prix_unitaire", 50.0},
+            {"montant_paye", 100.0},
+            {"client_type", "societe"}});
+  // The oldest, last of the list: paid for its room, owes a drink in dollars, a paid one in francs.
+  conso("HSC00", "HCOA", "USD", 12.5);
+  conso("HSC00", "HCOB", "FC", 3, 3);
+  const char* attendu = "100,00 FC\nReste : 12,50 USD";
+  HotelSejoursScreen* e = ecran();
+  cliquer(e, "ongletClotures");
+  epuiserEvenements();
+  ASSERT_EQ(e->clotures().size(), n);
+  EXPECT_EQ(cartes(e, "carteSejourCloture").size(), 20);
+
+  saisir(e, "champRecherche", "Hote 00");
+  epuiserEvenements();
+  ASSERT_EQ(cartes(e, "carteSejourCloture").size(), 1);
+  EXPECT_EQ(texte(cartes(e, "carteSejourCloture").first(), "texteMontantCloture"), attendu);
+  saisir(e, "champRecherche", "");
+  epuiserEvenements();
+
+  auto* defile = enfant<QScrollArea>(e, "defileSejours");
+  ASSERT_TRUE(defile);
+  for (int tour = 0; tour < 3; ++tour) {
+    defile->verticalScrollBar()->setValue(defile->verticalScrollBar()->maximum());
+    epuiserEvenements();
+  }
+  const QList<QWidget*> toutes = cartes(e, "carteSejourCloture");
+  ASSERT_EQ(toutes.size(), n);
+  QWidget* derniere = nullptr;
+  for (QWidget* c : toutes)
+    if (c->property("rangSejour").toInt() == n - 1) derniere = c;
+  ASSERT_TRUE(derniere);
+  EXPECT_EQ(texte(derniere, "texteMontantCloture"), attendu);
+  defile->ensureWidgetVisible(derniere);
+  epuiserEvenements();
+  QTest::mouseClick(derniere, Qt::LeftButton);
+  const Row s = fiche.value("sejour").toMap();
+  EXPECT_EQ(s.value("iu").toString(), "HSC00");
+  EXPECT_EQ(s.value("client_type").toString(), "societe");
+  EXPECT_EQ(s.value("date_sortie_reelle").toString(), "2025-03-01T09:00:00.000000");
 }
 
 TEST_F(HotelSejoursEcran, MenuDesActionsSelonLeRole) {

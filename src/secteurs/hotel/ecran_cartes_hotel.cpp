@@ -103,6 +103,7 @@ void EcranCartesHotel::_montrerCartes(Rows lignes) {
 
 void EcranCartesHotel::_ajouterCartes() {
   const int fin = std::min<int>(int(_filtrees.size()), _affichees + kPageCartes);
+  if (fin <= _affichees || !_preparerCartes(_affichees, fin)) return;
   for (int i = _affichees; i < fin; ++i)
     _listeCartes->insertWidget(_listeCartes->count() - 1, _carte(_filtrees.at(i), i));
   _affichees = fin;

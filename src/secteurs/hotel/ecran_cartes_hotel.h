@@ -59,6 +59,13 @@ class EcranCartesHotel : public QWidget {
   // Fills the list again (the search's text changed).
   virtual void _afficher() = 0;
   virtual QWidget* _carte(const Row& ligne, int rang) = 0;
+  // Before the cards of `_filtrees` [debut, fin) are made: a list that holds only what its search
+  // needs reads the rest of those rows here. False makes none.
+  virtual bool _preparerCartes(int debut, int fin) {
+    Q_UNUSED(debut);
+    Q_UNUSED(fin);
+    return true;
+  }
   // The first cards of `lignes`, the next ones as the list nears its end; the empty text when none.
   void _montrerCartes(Rows lignes);
 

@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -45,6 +47,7 @@
 namespace hotelLocatairesScreen {
 namespace {
 const QString kTache = QStringLiteral("Locataires");
+constexpr int kPageCartes = 20;
 
 HotelLocatairesScreen::Rapport& rapport() {
   static HotelLocatairesScreen::Rapport r;
@@ -134,7 +137,22 @@ HotelLocatairesScreen::HotelLocatairesScreen(QWidget* parent)
   _table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
   connect(_ajouter, &QPushButton::clicked, this,
           [this] { lancerTache(_editer({}), hotelLocatairesScreen::kTache); });
+  // A range that grew (cards laid out) or a scroll near the end brings the next cards.
+  QScrollBar* barre = _defileCartes->verticalScrollBar();
+  const auto suite = [this, barre] {
+    if (barre->value() >= barre->maximum() - 200) _cartesSuivantes();
+  };
+  connect(barre, &QScrollBar::valueChanged, this, suite);
+  connect(barre, &QScrollBar::rangeChanged, this, suite);
+  connect(_table->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { _actionsEnVue(); });
+  _table->viewport()->installEventFilter(this);
   lancerTache(_load(), hotelLocatairesScreen::kTache);
+}
+
+bool HotelLocatairesScreen::eventFilter(QObject* objet, QEvent* e) {
+  if (objet == _table->viewport() && (e->type() == QEvent::Resize || e->type() == QEvent::Show))
+    _actionsEnVue();
+  return RegistreHotel::eventFilter(objet, e);
 }
 
 bool HotelLocatairesScreen::_isAdmin() const { return _role.toLower() == QLatin1String("admin"); }
@@ -204,10 +222,32 @@ QWidget* HotelLocatairesScreen::_carte(const Row& l) {
 
 void HotelLocatairesScreen::_afficher() {
   _outil->setEnabled(!_locataires.isEmpty());
+  // Each view is filled once it shows, the cards a page at a time.
   elementsHotel::vider(_listeCartes);
-  for (const Row& l : _locataires) _listeCartes->addWidget(_carte(l));
   _listeCartes->addStretch();
+  _cartesFaites = 0;
+  _table->setRowCount(0);
+  _tableFaite = false;
+  _placerVue();
+}
 
+void HotelLocatairesScreen::_remplirVue(bool table) {
+  if (table && !_tableFaite)
+    _remplirTable();
+  else if (!table && _cartesFaites == 0)
+    _cartesSuivantes();
+}
+
+void HotelLocatairesScreen::_cartesSuivantes() {
+  if (_vues->currentWidget() == _table) return;
+  const int fin = std::min<int>(int(_locataires.size()), _cartesFaites + hotelLocatairesScreen::kPageCartes);
+  for (int i = _cartesFaites; i < fin; ++i)
+    _listeCartes->insertWidget(_listeCartes->count() - 1, _carte(_locataires.at(i)));
+  _cartesFaites = fin;
+}
+
+void HotelLocatairesScreen::_remplirTable() {
+  _tableFaite = true;
   _table->setRowCount(int(_locataires.size()));
   for (int i = 0; i < _locataires.size(); ++i) {
     const Row& l = _locataires.at(i);
@@ -229,23 +269,35 @@ void HotelLocatairesScreen::_afficher() {
       }
       _table->setItem(i, j, item);
     }
-    auto* actions = new QWidget;
-    auto* la = disposition::ligne(actions, {4, 0, 4, 0});
-    auto* ouvrir =
-        bouton::simple(QStringLiteral("Ouvrir"), actions, "secondaire", QStringLiteral("boutonOuvrir"));
-    connect(ouvrir, &QPushButton::clicked, this,
-            [this, l] { lancerTache(_ouvrirDetail(l), hotelLocatairesScreen::kTache); });
-    auto* menu = bouton::outil(QStringLiteral("⋮"), QStringLiteral("Actions"), actions,
-                               QStringLiteral("boutonActions"));
-    menu->setAccessibleName(menu->toolTip());
-    menu->setAutoRaise(true);
-    connect(menu, &QToolButton::clicked, this,
-            [this, l] { lancerTache(_menuLocataire(l), hotelLocatairesScreen::kTache); });
-    la->addWidget(ouvrir);
-    la->addWidget(menu);
-    _table->setCellWidget(i, 6, actions);
   }
-  _placerVue();
+  _actionsEnVue();
+}
+
+void HotelLocatairesScreen::_actionsEnVue() {
+  if (!_tableFaite || _table->rowCount() == 0) return;
+  const int premier = std::max(0, _table->rowAt(0));
+  int dernier = _table->rowAt(_table->viewport()->height() - 1);
+  if (dernier < 0) dernier = _table->rowCount() - 1;
+  for (int i = premier; i <= dernier && i < _locataires.size(); ++i)
+    if (!_table->cellWidget(i, 6)) _table->setCellWidget(i, 6, _actions(_locataires.at(i)));
+}
+
+QWidget* HotelLocatairesScreen::_actions(const Row& l) {
+  auto* actions = new QWidget;
+  auto* la = disposition::ligne(actions, {4, 0, 4, 0});
+  auto* ouvrir =
+      bouton::simple(QStringLiteral("Ouvrir"), actions, "secondaire", QStringLiteral("boutonOuvrir"));
+  connect(ouvrir, &QPushButton::clicked, this,
+          [this, l] { lancerTache(_ouvrirDetail(l), hotelLocatairesScreen::kTache); });
+  auto* menu =
+      bouton::outil(QStringLiteral("⋮"), QStringLiteral("Actions"), actions, QStringLiteral("boutonActions"));
+  menu->setAccessibleName(menu->toolTip());
+  menu->setAutoRaise(true);
+  connect(menu, &QToolButton::clicked, this,
+          [this, l] { lancerTache(_menuLocataire(l), hotelLocatairesScreen::kTache); });
+  la->addWidget(ouvrir);
+  la->addWidget(menu);
+  return actions;
 }
 
 QDialog* HotelLocatairesScreen::_feuilleMenu(const Row& l, std::shared_ptr<int> choix) {

@@ -50,7 +50,15 @@ class HotelLocatairesScreen : public RegistreHotel {
   bool _sansLignes() const override { return _locataires.isEmpty(); }
   QCoro::Task<bool> _lire(int demande) override;
   void _afficher() override;
+  void _remplirVue(bool table) override;
   QWidget* _carte(const Row& locataire);
+  // The next page of cards, while the list nears its end.
+  void _cartesSuivantes();
+  void _remplirTable();
+  // The buttons of the table's rows in view: a widget per tenant froze the list of a large register.
+  void _actionsEnVue();
+  QWidget* _actions(const Row& locataire);
+  bool eventFilter(QObject* objet, QEvent* e) override;
   bool _isAdmin() const;
 
   HotelService _service;
@@ -58,4 +66,6 @@ class HotelLocatairesScreen : public RegistreHotel {
   QHash<QString, double> _soldes;
   QHash<QString, int> _impayes;
   QString _role;
+  int _cartesFaites = 0;
+  bool _tableFaite = false;
 };

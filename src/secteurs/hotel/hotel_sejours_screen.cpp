@@ -141,9 +141,13 @@ QCoro::Task<HotelSejoursScreen::Lecture> HotelSejoursScreen::_lire() {
   // The service is the screen's: once the screen is gone, no further read may start on it.
   l.enCours = co_await _service.getSejours(QStringLiteral("en_cours"));
   if (!self) co_return l;
-  l.clotures = co_await _service.getSejours(QStringLiteral("cloture"));
+  // Thousands of closed stays: locally each card reads its stay whole and what it owes when made.
+  l.clotures = co_await _service.sejoursAbreges(QStringLiteral("cloture"));
   if (!self) co_return l;
-  l.dus = co_await _service.dusSejours(l.clotures);
+  if (_service.online())
+    l.dus = co_await _service.dusSejours(l.clotures);
+  else
+    l.dus = co_await _service.comptesSejours();
   if (!self) co_return l;
   l.chambres = co_await _service.getChambres();
   if (!self) co_return l;
@@ -151,7 +155,10 @@ QCoro::Task<HotelSejoursScreen::Lecture> HotelSejoursScreen::_lire() {
   if (!self) co_return l;
   l.reservations = co_await _service.getReservations();
   if (!self) co_return l;
-  l.config = co_await _service.getConfig();
+  if (l.dus.config.isEmpty())
+    l.config = co_await _service.getConfig();
+  else
+    l.config = l.dus.config;
   if (!self) co_return l;
   l.modes = co_await PaymentModeService::instance().getPaymentModes(PaymentModeService::enLigne());
   co_return l;
@@ -174,6 +181,7 @@ void HotelSejoursScreen::_montrer(Lecture l) {
   _enCours = std::move(l.enCours);
   _clotures = std::move(l.clotures);
   _dus = std::move(l.dus);
+  _sejoursEntiers.clear();
   _chambres = std::move(l.chambres);
   _tarifs = std::move(l.tarifs);
   _reservations = std::move(l.reservations);
@@ -213,6 +221,33 @@ QWidget* HotelSejoursScreen::_carte(const Row& s, int rang) {
   c->setCursor(Qt::PointingHandCursor);
   c->installEventFilter(this);
   return c;
+}
+
+bool HotelSejoursScreen::_preparerCartes(int debut, int fin) {
+  if (!_voirClotures) return true;
+  QList<qint64> manquants;
+  for (int i = debut; i < fin; ++i)
+    if (const Row& s = _filtrees.at(i); HotelService::sejourAbrege(s)) {
+      const qint64 id = s.value(QStringLiteral("id")).toLongLong();
+      if (!_sejoursEntiers.contains(id)) manquants << id;
+    }
+  try {
+    _sejoursEntiers.insert(_service.sejoursEntiers(manquants));
+    Rows page;
+    for (int i = debut; i < fin; ++i) {
+      Row& s = _filtrees[i];
+      if (HotelService::sejourAbrege(s))
+        if (const auto it = _sejoursEntiers.constFind(s.value(QStringLiteral("id")).toLongLong());
+            it != _sejoursEntiers.cend())
+          s = *it;
+      page << s;
+    }
+    _service.completerDus(_dus, page);
+  } catch (const std::exception& e) {
+    Avis::erreur(QStringLiteral("Séjours illisibles : ") + texteErreur(e), Avis::kDureeLongueMs, window());
+    return false;
+  }
+  return true;
 }
 
 QString HotelSejoursScreen::ligneDepassement(const Row& s) const {

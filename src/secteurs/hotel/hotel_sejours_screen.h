@@ -21,6 +21,7 @@ class HotelSejoursScreen : public EcranCartesHotel {
   bool voitClotures() const { return _voirClotures; }
   void voirClotures(bool oui);
   const Rows& enCours() const { return _enCours; }
+  // Locally a closed stay holds only what the search needs until its card is made.
   const Rows& clotures() const { return _clotures; }
 
   QCoro::Task<> _load() override;
@@ -61,6 +62,7 @@ class HotelSejoursScreen : public EcranCartesHotel {
   void _ouvrirCheckinInitial();
   void _afficher() override;
   QWidget* _carte(const Row& sejour, int rang) override;
+  bool _preparerCartes(int debut, int fin) override;
   QWidget* _carteEnCours(const Row& sejour);
   QWidget* _carteCloture(const Row& sejour);
   QCoro::Task<> _consommations(Row sejour);
@@ -72,6 +74,7 @@ class HotelSejoursScreen : public EcranCartesHotel {
   Rows _enCours;
   Rows _clotures;
   ComptesSejoursHotel _dus;
+  QHash<qint64, Row> _sejoursEntiers;  // the closed stays read whole since the load, by id
   Rows _tarifs;
   Rows _reservations;
   Row _config;

@@ -47,6 +47,12 @@ const QString kSql4 = QStringLiteral(
 const QString kSql5 = QStringLiteral(
     "SELECT * FROM hotel_sejours WHERE idm = ? AND id_suc = ? AND "
     "status = '0' AND statut = ? ORDER BY date_entree DESC");
+// A long list's stays: what its search looks in, the rest read for the cards made.
+const QString kSqlSejoursAbreges = QStringLiteral(
+    "SELECT id, client_nom, chambre_numero, societe, client_tel FROM hotel_sejours WHERE idm = ? AND "
+    "id_suc = ? AND status = '0' AND statut = ? ORDER BY date_entree DESC");
+const QString kSqlSejoursEntiers =
+    QStringLiteral("SELECT * FROM hotel_sejours WHERE idm = ? AND id IN (SELECT value FROM json_each(?))");
 // The same lists, one room's rows only: a conflict check reads nothing else of them.
 const QString kSqlReservationsChambre = QStringLiteral(
     "SELECT * FROM hotel_reservations WHERE idm = ? AND id_suc = ? AND "
@@ -190,6 +196,31 @@ QCoro::Task<Rows> HotelService::getSejours(QString statut) {
   ChampsFormulaire c = _base(QStringLiteral("get_sejours"));
   c.append({QStringLiteral("statut"), statut});
   return _lire(c, hotelService::kSql5, {_idm, _idSuc, statut});
+}
+
+QCoro::Task<Rows> HotelService::sejoursAbreges(QString statut) {
+  _ensure();
+  if (online()) co_return co_await getSejours(statut);
+  const QVariantList args{_idm, _idSuc, statut};
+  co_await DatabaseService::instance().database();
+  co_return DatabaseService::instance().rawQuery(hotelService::kSqlSejoursAbreges, args);
+}
+
+QHash<qint64, Row> HotelService::sejoursEntiers(const QList<qint64>& ids) {
+  _ensure();
+  QHash<qint64, Row> r;
+  if (ids.isEmpty()) return r;
+  QString liste = QStringLiteral("[");
+  for (const qint64 id : ids) {
+    if (liste.size() > 1) liste += QLatin1Char(',');
+    liste += QString::number(id);
+  }
+  liste += QLatin1Char(']');
+  for (Row& s : DatabaseService::instance().rawQuery(hotelService::kSqlSejoursEntiers, {_idm, liste})) {
+    const qint64 id = s.value(QStringLiteral("id")).toLongLong();
+    r.insert(id, std::move(s));
+  }
+  return r;
 }
 
 QCoro::Task<Rows> HotelService::getConsommations(QString iuSejour) {

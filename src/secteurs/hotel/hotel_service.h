@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -113,6 +114,7 @@ struct ComptesSejoursHotel {
   QHash<QString, Rows> factures;   // by the stay's `iu`
   QHash<QString, Rows> consos;     // by the stay's `iu`
   QHash<QString, Rows> paiements;  // by the invoice's `iu`, each with its currency
+  QSet<QString> lus;               // the stays whose consumptions and instalments are in
   DuSejourHotel du(const Row& sejour) const;
 };
 
@@ -204,6 +206,12 @@ class HotelService {
   QCoro::Task<Rows> getTarifs();
   QCoro::Task<Rows> getReservations();
   QCoro::Task<Rows> getSejours(QString statut);
+  // The same for a long list, newest first: locally each stay holds only its `id` and the texts a
+  // search looks in until `sejoursEntiers` reads the rest for the cards made; online the whole rows.
+  QCoro::Task<Rows> sejoursAbreges(QString statut);
+  static bool sejourAbrege(const Row& sejour) { return !sejour.contains(QStringLiteral("iu")); }
+  // The whole local rows of these stays, by id.
+  QHash<qint64, Row> sejoursEntiers(const QList<qint64>& ids);
   QCoro::Task<Rows> getConsommations(QString iuSejour);
   QCoro::Task<Rows> getFactures();
   QCoro::Task<Rows> getPaiements(QString iuFacture);
@@ -335,6 +343,12 @@ class HotelService {
                                        const QString& numBordereau) const;
   // What the stays owe: locally one read of each kind for the whole list, online a read per stay.
   QCoro::Task<ComptesSejoursHotel> dusSejours(Rows sejours);
+  // The settings and the branch's live stay invoices alone: a long list adds the rest of the stays
+  // it shows with `completerDus`.
+  QCoro::Task<ComptesSejoursHotel> comptesSejours();
+  // Locally, the consumptions of `sejours` and their invoices' instalments not in `r` yet, one read
+  // of each kind.
+  void completerDus(ComptesSejoursHotel& r, const Rows& sejours);
   // {"nb_unites", "montant"}; closes the stay and frees the room.
   QCoro::Task<Row> checkoutSejour(Row sejour, QString iuChambre, double remise);
   // The check-out and its money: closing with the settlement of the stay's invoices, the room freed,

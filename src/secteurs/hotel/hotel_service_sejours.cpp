@@ -562,44 +562,39 @@ DuSejourHotel ComptesSejoursHotel::du(const Row& sejour) const {
                                 consos.value(iu), f, p);
 }
 
-QCoro::Task<ComptesSejoursHotel> HotelService::dusSejours(Rows sejours) {
+QCoro::Task<ComptesSejoursHotel> HotelService::comptesSejours() {
   ComptesSejoursHotel r;
   r.maintenant = horloge::maintenant();
-  if (sejours.isEmpty()) co_return r;
   r.config = co_await getConfig();
   const Rows toutes = co_await getFactures();
-  Rows factures;
   for (const Row& f : toutes)
-    if (const QString iu = enTexte::champ(f, "sejour_iu"); hotelServiceSejours::factureDuSejour(f, iu)) {
+    if (const QString iu = enTexte::champ(f, "sejour_iu"); hotelServiceSejours::factureDuSejour(f, iu))
       r.factures[iu] << f;
-      factures << f;
-    }
-  if (online()) {
-    for (const Row& s : sejours) {
-      const QString iu = enTexte::champ(s, "iu");
-      r.consos.insert(iu, co_await getConsommations(iu));
-    }
-    for (const Row& f : factures) {
-      const QString iu = enTexte::champ(f, "iu");
-      const Rows p = co_await getPaiements(iu);
-      for (const Row& x : p) r.paiements[iu] << hotelServiceSejours::avecDevise(x, f);
-    }
-    co_return r;
-  }
-  // Locally the consumptions and instalments of the whole list come in one read each: a read per
-  // stay froze the screen of a busy hotel for seconds.
-  co_await DatabaseService::instance().database();
+  co_return r;
+}
+
+void HotelService::completerDus(ComptesSejoursHotel& r, const Rows& sejours) {
+  _ensure();
+  if (online()) return;
   auto& db = DatabaseService::instance();
+  Rows nouveaux, factures;
   QHash<qint64, QString> sejourDeId, factureDeId;
-  for (const Row& s : sejours)
-    sejourDeId.insert(s.value(QStringLiteral("id")).toLongLong(), enTexte::champ(s, "iu"));
   QHash<QString, Row> factureDeIu;
-  for (const Row& f : factures) {
-    factureDeId.insert(f.value(QStringLiteral("id")).toLongLong(), enTexte::champ(f, "iu"));
-    factureDeIu.insert(enTexte::champ(f, "iu"), f);
+  for (const Row& s : sejours) {
+    const QString iu = enTexte::champ(s, "iu");
+    if (r.lus.contains(iu)) continue;
+    r.lus.insert(iu);
+    nouveaux << s;
+    sejourDeId.insert(s.value(QStringLiteral("id")).toLongLong(), iu);
+    for (const Row& f : r.factures.value(iu)) {
+      factures << f;
+      factureDeId.insert(f.value(QStringLiteral("id")).toLongLong(), enTexte::champ(f, "iu"));
+      factureDeIu.insert(enTexte::champ(f, "iu"), f);
+    }
   }
-  for (const Row& c :
-       db.rawQuery(hotelServiceSejours::kSqlConsosDesSejours, {_idm, hotelServiceSejours::listeIds(sejours)}))
+  if (nouveaux.isEmpty()) return;
+  for (const Row& c : db.rawQuery(hotelServiceSejours::kSqlConsosDesSejours,
+                                  {_idm, hotelServiceSejours::listeIds(nouveaux)}))
     if (const auto s = sejourDeId.constFind(c.value(QStringLiteral("id_sejour")).toLongLong());
         s != sejourDeId.cend())
       r.consos[*s] << c;
@@ -609,6 +604,35 @@ QCoro::Task<ComptesSejoursHotel> HotelService::dusSejours(Rows sejours) {
       if (const auto f = factureDeId.constFind(p.value(QStringLiteral("id_facture")).toLongLong());
           f != factureDeId.cend())
         r.paiements[*f] << hotelServiceSejours::avecDevise(p, factureDeIu.value(*f));
+}
+
+QCoro::Task<ComptesSejoursHotel> HotelService::dusSejours(Rows sejours) {
+  if (sejours.isEmpty()) {
+    ComptesSejoursHotel vide;
+    vide.maintenant = horloge::maintenant();
+    co_return vide;
+  }
+  ComptesSejoursHotel r = co_await comptesSejours();
+  if (online()) {
+    for (const Row& s : sejours) {
+      const QString iu = enTexte::champ(s, "iu");
+      r.consos.insert(iu, co_await getConsommations(iu));
+      r.lus.insert(iu);
+    }
+    for (const Row& s : sejours) {
+      const Rows factures = r.factures.value(enTexte::champ(s, "iu"));
+      for (const Row& f : factures) {
+        const QString iu = enTexte::champ(f, "iu");
+        const Rows p = co_await getPaiements(iu);
+        for (const Row& x : p) r.paiements[iu] << hotelServiceSejours::avecDevise(x, f);
+      }
+    }
+    co_return r;
+  }
+  // Locally the consumptions and instalments of the whole list come in one read each: a read per
+  // stay froze the screen of a busy hotel for seconds.
+  co_await DatabaseService::instance().database();
+  completerDus(r, sejours);
   co_return r;
 }
 

@@ -27,10 +27,10 @@ RegistreHotel::RegistreHotel(const Options& o, QWidget* parent) : QWidget(parent
   _vide->setObjectName(QStringLiteral("texteVide"));
   _vide->setAlignment(Qt::AlignCenter);
   _vide->setProperty("role", "discret");
-  auto* defile = defilement::zone(nullptr, QStringLiteral("defileCartes"));
+  _defileCartes = defilement::zone(nullptr, QStringLiteral("defileCartes"));
   _cartes = surface::fond(nullptr, "transparent");
   _listeCartes = disposition::colonne(_cartes, {12, 12, 12, 80}, 8);
-  defile->setWidget(_cartes);
+  _defileCartes->setWidget(_cartes);
   _table = new QTableWidget(0, int(o.entetes.size()));
   _table->setObjectName(o.nomTable);
   _table->setHorizontalHeaderLabels(o.entetes);
@@ -39,7 +39,7 @@ RegistreHotel::RegistreHotel(const Options& o, QWidget* parent) : QWidget(parent
   _table->setSelectionMode(QAbstractItemView::NoSelection);
   _table->verticalHeader()->setDefaultSectionSize(48);
   _vues->addWidget(_vide);
-  _vues->addWidget(defile);
+  _vues->addWidget(_defileCartes);
   _vues->addWidget(_table);
 
   _pile = new elementsHotel::PileChargement(_vues, this);
@@ -78,8 +78,11 @@ void RegistreHotel::resizeEvent(QResizeEvent* e) {
 }
 
 void RegistreHotel::_placerVue() {
-  if (_sansLignes())
+  if (_sansLignes()) {
     _vues->setCurrentWidget(_vide);
-  else
-    _vues->setCurrentIndex(width() >= kLargeurTable ? 2 : 1);
+    return;
+  }
+  const bool table = width() >= kLargeurTable;
+  _vues->setCurrentIndex(table ? 2 : 1);
+  _remplirVue(table);
 }

@@ -6,6 +6,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QTableWidget;
 class QToolButton;
@@ -50,12 +51,15 @@ class RegistreHotel : public QWidget {
   virtual QCoro::Task<bool> _lire(int demande) = 0;
   // Fills the cards and the table from the rows kept, then places the view.
   virtual void _afficher() = 0;
+  // The cards or the table about to show, for a screen that fills a view only once it shows.
+  virtual void _remplirVue(bool table) { Q_UNUSED(table); }
 
   bool _loading = true;
   int _demande = 0;
   elementsHotel::PileChargement* _pile;
   QStackedWidget* _vues;
   QLabel* _vide;
+  QScrollArea* _defileCartes;
   QWidget* _cartes;
   QVBoxLayout* _listeCartes;
   QTableWidget* _table;
