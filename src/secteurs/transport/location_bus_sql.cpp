@@ -87,6 +87,7 @@ bool indexMoinsCher(Executor& ex, const PorteeLocationBus& p, const QString& mot
 // the conditions on them were checked once, on the invoice.
 Rows payeesParNumeros(Executor& ex, const PorteeLocationBus& p, const LecturePayees& l, const QString& motif,
                       int decalage, int limite) {
+  if (limite == 0) return {};
   // Each invoice gives one group at least: the first decalage + limite of them fill the page.
   const Rows numeros = ex.rawQuery(
       QStringLiteral("SELECT DISTINCT v.date_expiration AS d, v.facture AS f FROM (") +
