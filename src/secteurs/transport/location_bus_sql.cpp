@@ -65,11 +65,11 @@ qint64 compterJusqua(Executor& ex, const QString& sql, QVariantList args, qint64
 }
 
 // Whether reading the invoices the index finds costs less than walking the branch's newest invoices until
-// `voulues` groups are found (every one when negative). A found invoice costs about five steps of the walk;
+// `voulues` groups are found (every one when negative). A found invoice costs about two steps of the walk;
 // the walk, about as many steps as invoices times the page over the matches. Both counts stop once the
 // answer is known.
 bool indexMoinsCher(Executor& ex, const PorteeLocationBus& p, const QString& motif, qint64 voulues) {
-  constexpr qint64 kPasParFacture = 5;
+  constexpr qint64 kPasParFacture = 2;
   // Past twenty matches per group wanted the walk wins, short of millions of invoices in the branch.
   const qint64 m = compterJusqua(ex, QLatin1String(kCorrespondances), {motif, p.idm, p.idSuc},
                                  voulues < 0 ? -1 : 20 * voulues + 1);
