@@ -2,7 +2,10 @@
 // the rest collected under about 20,000 invoice numbers) and 20,000 expenses over two years.
 // Goals: one full local refresh of the home, figures shown, under 200 ms; the "Payées" list
 // reloaded and drawn after each keystroke of a number search under 50 ms, the list reading its first
-// page of invoices. Floors: the same statements stepped by bare sqlite3 (for the list, the same page).
+// page of invoices. Floors: the same statements stepped by bare sqlite3 (for the list, the same page; for a
+// number of three characters or more, the quicker of that walk and the same page read in one statement
+// through the invoice numbers' trigram index). Also the cost that index's upkeep adds to each sale line
+// written.
 //   ./build-bench/bench/bench_factures_location_bus
 #include <sqlite3.h>
 
@@ -128,7 +131,7 @@ double accueilNuBFL(sqlite3* db) {
 }
 
 double payeesNuBFL(sqlite3* db, const std::string& recherche, int* groupes = nullptr) {
-  const auto t0 = std::chrono::steady_clock::now();
+  auto t0 = std::chrono::steady_clock::now();
   const int n = lignesTexteBench(
       db,
       "SELECT facture, client, SUM(tot_pv) as total, devise, date_expiration, id_produit AS "
@@ -136,8 +139,50 @@ double payeesNuBFL(sqlite3* db, const std::string& recherche, int* groupes = nul
       "NULL AND facture != '' AND facture LIKE ? GROUP BY date_expiration, facture, client, devise "
       "ORDER BY date_expiration DESC, facture DESC, client DESC, devise DESC LIMIT 201 OFFSET 0",
       {"M1", "S1", "%" + recherche + "%"});
+  const double marche = msDepuisBench(t0);
   if (groupes) *groupes = n;
-  return msDepuisBench(t0);
+  if (recherche.size() < 3) return marche;
+  t0 = std::chrono::steady_clock::now();
+  lignesTexteBench(
+      db,
+      "SELECT v.facture, v.client, SUM(v.tot_pv) AS total, v.devise, v.date_expiration, v.id_produit AS "
+      "client_iu FROM factures_recherche r CROSS JOIN _meruva_numeros_factures n ON n.id = r.rowid CROSS "
+      "JOIN ventes v ON v.idm = n.idm AND v.id_suc = n.id_suc AND v.facture = n.facture WHERE "
+      "factures_recherche MATCH ? AND n.idm = ? AND n.id_suc = ? AND n.facture LIKE ? AND v.status = '0' "
+      "GROUP BY v.date_expiration, v.facture, v.client, v.devise ORDER BY v.date_expiration DESC, "
+      "v.facture DESC, v.client DESC, v.devise DESC LIMIT 201 OFFSET 0",
+      {"\"" + recherche + "\"", "M1", "S1", "%" + recherche + "%"});
+  return std::min(marche, msDepuisBench(t0));
+}
+
+// Milliseconds to write 20,000 collected lines under 2,000 new numbers, in a transaction rolled back;
+// `sansNumeros` without the trigger that keeps the numbers' index.
+double ecritureNuBFL(sqlite3* db, bool sansNumeros, int tour) {
+  constexpr int kLignes = 20000;
+  exec(db, "BEGIN");
+  if (sansNumeros) exec(db, "DROP TRIGGER ventes_numeros_ai");
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO ventes (produit, qte, pv, tot_pv, devise, idm, id_suc, status, "
+      "date_operation, heure, client, id_produit, facture, date_expiration, iu, etat, tableid) "
+      "VALUES ('Navette', 1, 150, 150, 'USD', 'M1', 'S1', '0', '2026-12-18', '08:00', "
+      "'Firme 1', 'CL1', ?, '2026-12-18', ?, 'ok', '')",
+      -1, &st, nullptr);
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < kLignes; ++i) {
+    const std::string facture =
+        "FACTN" + std::to_string(tour) + "-" + std::to_string(i / kLignesParFactureBFL);
+    const std::string iu = "LBN" + std::to_string(tour) + "-" + std::to_string(i);
+    sqlite3_bind_text(st, 1, facture.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, iu.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_step(st);
+    sqlite3_reset(st);
+  }
+  const double ms = msDepuisBench(t0);
+  sqlite3_finalize(st);
+  exec(db, "ROLLBACK");
+  return ms;
 }
 
 QCoro::Task<> mesurerBFL(int& code, QString chemin) {
@@ -199,6 +244,11 @@ QCoro::Task<> mesurerBFL(int& code, QString chemin) {
   double pireNu = 0;
   for (const QString& f : frappes) pireNu = std::max(pireNu, payeesNuBFL(db, f.toStdString()));
   payeesNuBFL(db, pireFrappe.toStdString(), &groupes);
+  std::vector<double> avecNumeros, sansNumeros;
+  for (int tour = 0; tour < 3; ++tour) {
+    avecNumeros.push_back(ecritureNuBFL(db, false, tour));
+    sansNumeros.push_back(ecritureNuBFL(db, true, tour));
+  }
   sqlite3_close(db);
 
   const double r = medianeBench(refresh);
@@ -216,6 +266,11 @@ QCoro::Task<> mesurerBFL(int& code, QString chemin) {
       "(pire) %.2f ms\n",
       qPrintable(pireFrappe), groupes, cartes, lecture);
   std::printf("   par frappe (ms) :%s\n", qPrintable(parFrappe));
+  std::printf(
+      "   écriture d'une ligne de vente (dix par facture, médiane de 3) : %.2f µs, dont %.2f µs pour l'index "
+      "des numéros de facture\n",
+      medianeBench(avecNumeros) * 1000 / 20000,
+      (medianeBench(avecNumeros) - medianeBench(sansNumeros)) * 1000 / 20000);
   delete payees;
   delete accueil;
   code = 0;

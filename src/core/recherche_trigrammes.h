@@ -6,10 +6,10 @@
 
 class Executor;
 
-// Substring searches over product names and barcodes, or loyalty accounts' names, phones and
-// numbers, narrowed by the trigram index that the schema keeps: the rows it gives hold the text whatever its
-// case, a superset of what the caller's own condition keeps, so the caller keeps that condition and its
-// results stay the same.
+// Substring searches over product names and barcodes, loyalty accounts' names, phones and
+// numbers, or invoice numbers, narrowed by the trigram index that the schema keeps: the rows it gives hold
+// the text whatever its case, a superset of what the caller's own condition keeps, so the caller keeps that
+// condition and its results stay the same.
 namespace rechercheTrigrammes {
 
 // "id IN (...)" on produits, bound to what `motif` gives.
@@ -20,6 +20,8 @@ inline constexpr const char* kConditionFidelite =
     "id IN (SELECT rowid FROM fidelite_recherche WHERE fidelite_recherche MATCH ?)";
 inline constexpr const char* kIndexProduits = "produits_recherche";
 inline constexpr const char* kIndexFidelite = "fidelite_recherche";
+// Invoice numbers as typed, one row per entry of _meruva_numeros_factures (same rowid).
+inline constexpr const char* kIndexFactures = "factures_recherche";
 
 // `texte` as the index keeps it: lower case, without the accents of the letters French writes ("Câble" and
 // "CABLE" are both "cable", "œ" is "oe"), so a search finds a name however its accents were typed.

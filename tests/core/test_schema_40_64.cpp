@@ -8,6 +8,7 @@
 #include "core/migration_service.h"
 #include "core/preferences_store.h"
 #include "core/schema/etape_39.h"
+#include "core/schema/etape_75.h"
 #include "core/schema/etapes.h"
 #include "core/schema/etapes_40_a_47.h"
 #include "core/schema/etapes_48_a_51.h"
@@ -184,19 +185,28 @@ TEST_F(Schema40a64Test, BaseNeuveALaCibleAvecLesDeclarationsExactes) {
               QString::fromUtf8(i[1]) + QLatin1Char(' ') + QString::fromUtf8(i[2]) +
                   (i[3][0] == '1' ? QStringLiteral(" unique") : QString()))
         << i[0];
-  EXPECT_EQ(
-      colonne(QStringLiteral(
-          "SELECT name || ' ' || tbl_name FROM sqlite_master WHERE type='trigger' ORDER BY name")),
-      (QStringList{
-          QStringLiteral("fidelite_recherche_ad fidelite_comptes"),
-          QStringLiteral("fidelite_recherche_ai fidelite_comptes"),
-          QStringLiteral("fidelite_recherche_au fidelite_comptes"),
-          QStringLiteral("produits_recherche_ad produits"), QStringLiteral("produits_recherche_ai produits"),
-          QStringLiteral("produits_recherche_au produits"), QStringLiteral("trg_depenses_journee depenses"),
-          QStringLiteral("trg_depenses_journee_maj depenses"), QStringLiteral("trg_ventes_journee ventes"),
-          QStringLiteral("trg_ventes_journee_maj ventes"), QStringLiteral("ventes_factures_ad ventes"),
-          QStringLiteral("ventes_factures_ai ventes"), QStringLiteral("ventes_factures_au ventes"),
-          QStringLiteral("ventes_factures_bi ventes")}));
+  EXPECT_EQ(colonne(QStringLiteral(
+                "SELECT name || ' ' || tbl_name FROM sqlite_master WHERE type='trigger' ORDER BY name")),
+            (QStringList{QStringLiteral("fidelite_recherche_ad fidelite_comptes"),
+                         QStringLiteral("fidelite_recherche_ai fidelite_comptes"),
+                         QStringLiteral("fidelite_recherche_au fidelite_comptes"),
+                         QStringLiteral("numeros_factures_ad _meruva_numeros_factures"),
+                         QStringLiteral("numeros_factures_ai _meruva_numeros_factures"),
+                         QStringLiteral("produits_recherche_ad produits"),
+                         QStringLiteral("produits_recherche_ai produits"),
+                         QStringLiteral("produits_recherche_au produits"),
+                         QStringLiteral("trg_depenses_journee depenses"),
+                         QStringLiteral("trg_depenses_journee_maj depenses"),
+                         QStringLiteral("trg_ventes_journee ventes"),
+                         QStringLiteral("trg_ventes_journee_maj ventes"),
+                         QStringLiteral("ventes_factures_ad ventes"),
+                         QStringLiteral("ventes_factures_ai ventes"),
+                         QStringLiteral("ventes_factures_au ventes"),
+                         QStringLiteral("ventes_factures_bi ventes"),
+                         QStringLiteral("ventes_numeros_ad ventes"),
+                         QStringLiteral("ventes_numeros_ai ventes"),
+                         QStringLiteral("ventes_numeros_au_ancien ventes"),
+                         QStringLiteral("ventes_numeros_au_nouveau ventes")}));
   // The search index and its shadow tables are in the file, and out of the list of its tables.
   EXPECT_EQ(
       colonne(QStringLiteral("SELECT name FROM sqlite_master WHERE name LIKE 'produits\\_recherche%' "
@@ -208,6 +218,7 @@ TEST_F(Schema40a64Test, BaseNeuveALaCibleAvecLesDeclarationsExactes) {
   EXPECT_TRUE(ordinaires.contains(QStringLiteral("produits")));
   EXPECT_TRUE(ordinaires.filter(QStringLiteral("recherche")).isEmpty());
   EXPECT_TRUE(ordinaires.contains(QStringLiteral("_meruva_factures")));
+  EXPECT_TRUE(ordinaires.contains(QStringLiteral("_meruva_numeros_factures")));
   EXPECT_EQ(
       colonne(QStringLiteral("SELECT cle || '=' || valeur FROM _meruva_meta ORDER BY cle")),
       (QStringList{QStringLiteral("jc_actif=non"), QStringLiteral("jc_heure=6"),
@@ -682,6 +693,33 @@ TEST_F(Schema40a64Test, Etape62SansTableHotelCompleteLesAutres) {
     EXPECT_EQ(colonneDe(QString::fromUtf8(t), QStringLiteral("num_bordereau")),
               QStringLiteral("num_bordereau|TEXT|0|''"))
         << t;
+}
+
+// An existing base gets one entry per number of a branch, its lines' statuses aside, and the index of
+// those numbers; the step replayed finds nothing to add or remove.
+TEST_F(Schema40a64Test, Etape75NumeroteLesFacturesExistantes) {
+  migrer(74);
+  for (const char* valeurs :
+       {"'F-1', 'M1', 'S1', '0'", "'F-1', 'M1', 'S1', '1'", "'F-1', 'M1', 'S2', '0'",
+        "'LB7', 'M1', 'S1', '6'", "'', 'M1', 'S1', '0'", "NULL, 'M1', 'S1', '0'", "'F-2', NULL, 'S1', '0'"})
+    conn.execute(QStringLiteral("INSERT INTO ventes (facture, idm, id_suc, status) VALUES (%1)")
+                     .arg(QString::fromLatin1(valeurs)));
+  migrer();
+  const QString entrees = QStringLiteral(
+      "SELECT n.idm || '/' || n.id_suc || '/' || n.facture || '/' || r.facture FROM _meruva_numeros_factures "
+      "n "
+      "JOIN factures_recherche r ON r.rowid = n.id ORDER BY n.idm, n.id_suc, n.facture");
+  const QStringList attendues = {QStringLiteral("M1/S1/F-1/F-1"), QStringLiteral("M1/S1/LB7/LB7"),
+                                 QStringLiteral("M1/S2/F-1/F-1")};
+  EXPECT_EQ(colonne(entrees), attendues);
+  EXPECT_EQ(texte(QStringLiteral("SELECT COUNT(*) FROM factures_recherche")), QStringLiteral("3"));
+  EXPECT_EQ(
+      colonne(QStringLiteral("SELECT n.facture FROM factures_recherche r JOIN _meruva_numeros_factures n "
+                             "ON n.id = r.rowid WHERE factures_recherche MATCH '\"lb7\"'")),
+      QStringList{QStringLiteral("LB7")});
+  MigrationV75().upgrade(conn, PreferencesStore::instance());
+  EXPECT_EQ(colonne(entrees), attendues);
+  EXPECT_EQ(texte(QStringLiteral("SELECT COUNT(*) FROM factures_recherche")), QStringLiteral("3"));
 }
 
 TEST_F(Schema40a64Test, Etape40RejoueLaReparationDeLEtape39UneSeuleFoisParLancement) {

@@ -5,9 +5,113 @@
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/motif_like.h"
+#include "core/recherche_trigrammes.h"
 
 namespace locationBusSql {
 namespace {
+// The lines of one collection share its date: grouped by it too, a page walks idx_ventes_payees
+// backwards and stops once full, instead of grouping and sorting the branch's every invoice.
+constexpr const char* kGroupesPayees =
+    " GROUP BY v.date_expiration, v.facture, v.client, v.devise ORDER BY v.date_expiration DESC, "
+    "v.facture DESC, v.client DESC, v.devise DESC";
+constexpr const char* kLignesPayees =
+    "v.idm = ? AND v.id_suc = ? AND v.status = '0' AND v.facture IS NOT NULL AND v.facture != ''";
+
+// The collected invoices' statement up to its conditions, those on the lines (`ventes v`) and the pattern
+// of the number, if any.
+struct LecturePayees {
+  QString select, lignes;
+  QVariantList argsLignes;
+  QVariant motifNumero;
+
+  // The condition on the number held by `colonne`, with its value.
+  QString numero(QLatin1String colonne) const {
+    if (motifNumero.isNull()) return {};
+    return QStringLiteral(" AND ") + colonne + QStringLiteral(" LIKE ?") +
+           QLatin1String(motifLike::kEchappement);
+  }
+  QVariantList argsNumero() const {
+    return motifNumero.isNull() ? QVariantList{} : QVariantList{motifNumero};
+  }
+};
+
+LecturePayees lecturePayees(const TablesLocationBus& t, const PorteeLocationBus& p, const QString& debut,
+                            const QString& fin, const QString& recherche) {
+  LecturePayees l{QStringLiteral("SELECT v.facture AS facture, v.client AS client, SUM(v.tot_pv) AS total, "
+                                 "v.devise AS devise, v.date_expiration AS date_expiration, v.id_produit AS "
+                                 "client_iu FROM ") +
+                      verifierIdentifiant(t.ventes) + QStringLiteral(" v"),
+                  QLatin1String(kLignesPayees),
+                  {p.idm, p.idSuc},
+                  {}};
+  if (!debut.isEmpty() && !fin.isEmpty()) {
+    l.lignes += QStringLiteral(" AND date(v.date_expiration) BETWEEN ? AND ?");
+    l.argsLignes << debut << fin;
+  }
+  if (!recherche.isEmpty()) l.motifNumero = motifLike::contient(recherche);
+  return l;
+}
+
+// The branch's invoices whose number the index finds for `motif`.
+constexpr const char* kCorrespondances =
+    "SELECT n.idm, n.id_suc, n.facture FROM factures_recherche r CROSS JOIN _meruva_numeros_factures n ON "
+    "n.id = r.rowid WHERE factures_recherche MATCH ? AND n.idm = ? AND n.id_suc = ?";
+
+qint64 compterJusqua(Executor& ex, const QString& sql, QVariantList args, qint64 plafond) {
+  args << plafond;
+  const Rows r =
+      ex.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM (") + sql + QStringLiteral(" LIMIT ?)"), args);
+  return r.isEmpty() ? 0 : r.first().value(QStringLiteral("n")).toLongLong();
+}
+
+// Whether reading the invoices the index finds costs less than walking the branch's newest invoices until
+// `voulues` groups are found (every one when negative). A found invoice costs about two steps of the walk;
+// the walk, about as many steps as invoices times the page over the matches. Both counts stop once the
+// answer is known.
+bool indexMoinsCher(Executor& ex, const PorteeLocationBus& p, const QString& motif, qint64 voulues) {
+  constexpr qint64 kPasParFacture = 2;
+  // Past twenty matches per group wanted the walk wins, short of millions of invoices in the branch.
+  const qint64 m = compterJusqua(ex, QLatin1String(kCorrespondances), {motif, p.idm, p.idSuc},
+                                 voulues < 0 ? -1 : 20 * voulues + 1);
+  if (m == 0) return true;
+  if (voulues >= 0 && m > 20 * voulues) return false;
+  const qint64 seuil = kPasParFacture * m * (voulues <= 0 || m <= voulues ? 1 : (m + voulues - 1) / voulues);
+  return compterJusqua(ex,
+                       QStringLiteral("SELECT 1 FROM _meruva_numeros_factures WHERE idm = ? AND id_suc = ?"),
+                       {p.idm, p.idSuc}, seuil + 1) > seuil;
+}
+
+// The invoices the index finds, newest first, then each one's groups read alone. Every such read walks
+// idx_ventes_payees as the whole list does, in the same order, so totals add up line by line as they do
+// there and the rows are the same to the last digit. All the lines of a read share its number and date:
+// the conditions on them were checked once, on the invoice.
+Rows payeesParNumeros(Executor& ex, const PorteeLocationBus& p, const LecturePayees& l, const QString& motif,
+                      int decalage, int limite) {
+  if (limite == 0) return {};
+  // Each invoice gives one group at least: the first decalage + limite of them fill the page.
+  const Rows numeros = ex.rawQuery(
+      QStringLiteral("SELECT DISTINCT v.date_expiration AS d, v.facture AS f FROM (") +
+          QLatin1String(kCorrespondances) + l.numero(QLatin1String("n.facture")) +
+          QStringLiteral(") n CROSS JOIN ventes v ON v.idm = n.idm AND v.id_suc = n.id_suc AND v.facture = "
+                         "n.facture WHERE ") +
+          l.lignes + QStringLiteral(" ORDER BY d DESC, f DESC LIMIT ?"),
+      QVariantList{motif, p.idm, p.idSuc} + l.argsNumero() + l.argsLignes +
+          QVariantList{limite < 0 ? qint64(-1) : qint64(decalage) + limite});
+  const QString uneFacture = l.select + QStringLiteral(" WHERE ") + QLatin1String(kLignesPayees) +
+                             QStringLiteral(" AND v.date_expiration IS ? AND v.facture = ?") +
+                             QLatin1String(kGroupesPayees);
+  Rows lignes;
+  qint64 passees = 0;
+  for (const Row& n : numeros)
+    for (Row& g : ex.rawQuery(uneFacture,
+                              {p.idm, p.idSuc, n.value(QStringLiteral("d")), n.value(QStringLiteral("f"))})) {
+      if (passees++ < decalage) continue;
+      lignes << std::move(g);
+      if (limite >= 0 && lignes.size() >= limite) return lignes;
+    }
+  return lignes;
+}
+
 int compter(Executor& ex, const QString& table, const PorteeLocationBus& p) {
   const Rows r = ex.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM ") + verifierIdentifiant(table) +
                                  QStringLiteral(" WHERE status = '0' AND idm = ? AND id_suc = ?"),
@@ -138,27 +242,24 @@ Rows ventesFacture(Executor& ex, const TablesLocationBus& t, const PorteeLocatio
 Rows facturesPayees(Executor& ex, const TablesLocationBus& t, const PorteeLocationBus& p,
                     const QString& debut, const QString& fin, const QString& recherche, int decalage,
                     int limite) {
-  QString where =
-      QStringLiteral("idm = ? AND id_suc = ? AND status = '0' AND facture IS NOT NULL AND facture != ''");
-  QVariantList args{p.idm, p.idSuc};
-  if (!debut.isEmpty() && !fin.isEmpty()) {
-    where += QStringLiteral(" AND date(date_expiration) BETWEEN ? AND ?");
-    args << debut << fin;
-  }
-  if (!recherche.isEmpty()) {
-    where += QStringLiteral(" AND facture LIKE ?") + QLatin1String(motifLike::kEchappement);
-    args << motifLike::contient(recherche);
-  }
-  args << limite << decalage;
-  // The lines of one collection share its date: grouped by it too, a page walks idx_ventes_payees
-  // backwards and stops once full, instead of grouping and sorting the branch's every invoice.
-  return ex.rawQuery(QStringLiteral("SELECT facture, client, SUM(tot_pv) as total, devise, date_expiration, "
-                                    "id_produit AS client_iu FROM ") +
-                         verifierIdentifiant(t.ventes) + QStringLiteral(" WHERE ") + where +
-                         QStringLiteral(" GROUP BY date_expiration, facture, client, devise ORDER BY "
-                                        "date_expiration DESC, facture DESC, client DESC, devise DESC "
-                                        "LIMIT ? OFFSET ?"),
-                     args);
+  const LecturePayees l = lecturePayees(t, p, debut, fin, recherche);
+  if (t.ventes == QLatin1String("ventes") && !recherche.isEmpty())
+    if (const std::optional<QString> m =
+            rechercheTrigrammes::motif(ex, recherche, false, rechercheTrigrammes::kIndexFactures))
+      if (indexMoinsCher(ex, p, *m, limite < 0 ? -1 : qint64(decalage) + limite))
+        return payeesParNumeros(ex, p, l, *m, decalage, limite);
+  return ex.rawQuery(l.select + QStringLiteral(" WHERE ") + l.lignes + l.numero(QLatin1String("v.facture")) +
+                         QLatin1String(kGroupesPayees) + QStringLiteral(" LIMIT ? OFFSET ?"),
+                     l.argsLignes + l.argsNumero() + QVariantList{limite, decalage});
+}
+
+std::optional<Rows> facturesPayeesParNumeros(Executor& ex, const PorteeLocationBus& p, const QString& debut,
+                                             const QString& fin, const QString& recherche, int decalage,
+                                             int limite) {
+  const std::optional<QString> m =
+      rechercheTrigrammes::motif(ex, recherche, false, rechercheTrigrammes::kIndexFactures);
+  if (!m) return std::nullopt;
+  return payeesParNumeros(ex, p, lecturePayees({}, p, debut, fin, recherche), *m, decalage, limite);
 }
 
 int supprimerFacturePayee(Executor& ex, const TablesLocationBus& t, const PorteeLocationBus& p,

@@ -65,6 +65,12 @@ Rows ventesFacture(Executor& ex, const TablesLocationBus& t, const PorteeLocatio
 Rows facturesPayees(Executor& ex, const TablesLocationBus& t, const PorteeLocationBus& p,
                     const QString& debut, const QString& fin, const QString& recherche, int decalage = 0,
                     int limite = -1);
+// The same rows read through the invoice numbers' index whatever the number of matches, which
+// facturesPayees does only when it is the cheaper read; nothing without the index or under three
+// characters. The device's own tables only.
+std::optional<Rows> facturesPayeesParNumeros(Executor& ex, const PorteeLocationBus& p, const QString& debut,
+                                             const QString& fin, const QString& recherche, int decalage = 0,
+                                             int limite = -1);
 int supprimerFacturePayee(Executor& ex, const TablesLocationBus& t, const PorteeLocationBus& p,
                           const QString& facture);
 qint64 ajouterOperation(Executor& ex, const TablesLocationBus& t, const Row& ligne);
