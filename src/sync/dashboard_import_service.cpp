@@ -63,6 +63,16 @@ QCoro::Task<> executerDetache(std::function<QCoro::Task<>()> run,
   Q_UNUSED(garde);
 }
 
+// One page of `action` from `offset`; the task holds the engine until the answer is in, even when
+// the page it was fetched for is abandoned.
+QCoro::Task<QJsonObject> demanderPage(std::shared_ptr<DashboardImportService> moteur, QString action,
+                                      ChampsFormulaire champs, qint64 offset) {
+  champs.prepend({QStringLiteral("action"), action});
+  champs.append({QStringLiteral("offset"), QString::number(offset)});
+  champs.append({QStringLiteral("limit"), QString::number(DashboardImportService::kTaillePage)});
+  co_return co_await moteur->_apiPost(std::move(champs));
+}
+
 }  // namespace
 
 // Not coroutines: no frame holds the jobs' lambdas.
@@ -149,21 +159,22 @@ QCoro::Task<> DashboardImportService::_importerParPages(QString action, ChampsFo
                       champDe(base, QStringLiteral("end_date"));
   const auto arret = _arret;
   qint64 offset = std::max<qint64>(0, p.getInt(cle).value_or(0));
-  for (int n = 0; n < kPagesMax; ++n) {
-    ChampsFormulaire champs = base;
-    champs.prepend({QStringLiteral("action"), action});
-    champs.append({QStringLiteral("offset"), QString::number(offset)});
-    champs.append({QStringLiteral("limit"), QString::number(kTaillePage)});
-    const QJsonObject r = co_await _apiPost(champs);
+  std::optional<QCoro::Task<QJsonObject>> suivante = demanderPage(shared_from_this(), action, base, offset);
+  for (int n = 0; n < kPagesMax && suivante; ++n) {
+    const QJsonObject r = co_await std::move(*suivante);
+    suivante.reset();
     verifierArret(arret);
     if (!serveur::status(r)) throw ErreurMeruva(serveur::message(r));
     const QJsonArray rows = r.value(QLatin1String("data")).toArray();
     if (rows.isEmpty()) break;
+    // The next page is fetched and parsed while this one is written: the writer's thread never
+    // waits for the network. A full page is the only one followed by another request anyway.
+    if (rows.size() >= kTaillePage && n + 1 < kPagesMax)
+      suivante = demanderPage(shared_from_this(), action, base, offset + rows.size());
     co_await page(rows);
     verifierArret(arret);
     offset += rows.size();
     p.setInt(cle, offset);
-    if (rows.size() < kTaillePage) break;
   }
   p.remove(cle);
 }
