@@ -2,8 +2,8 @@
 // products, 200,000 sale lines, 200,000 stock movements and 30,000 customers (shop sector, 23
 // steps). Prints the whole run, its slowest step and one 2,000-row sale page written on a device
 // that already holds the branch, beside its floor (the same rows inserted by bare sqlite3 in one
-// transaction, without lookups); exits non-zero when a goal is missed: the whole import under 120 s,
-// no step over 60 s, a page under 500 ms.
+// transaction, without lookups); exits non-zero, naming each goal missed, when one is: the whole
+// import under 120 s, no step over 60 s, a page under 1.2 times its floor.
 #include <sqlite3.h>
 
 #include <QCoreApplication>
@@ -20,6 +20,7 @@
 #include "core/database_service.h"
 #include "core/migration_service.h"
 #include "mesure_bench.h"
+#include "outils_bench.h"
 #include "serveur_bench.h"
 #include "serveur_essai/endpoint_import_branche.h"
 #include "serveur_essai/serveur_essai.h"
@@ -32,7 +33,7 @@ int kMouvements = 200000;
 int kClients = 30000;
 constexpr double kImportMaxS = 120;
 constexpr double kEtapeMaxS = 60;
-constexpr double kPageMaxMs = 500;
+constexpr double kPageMaxRatio = 1.2;
 
 QString codeImport(int i) { return QStringLiteral("IB%1").arg(500000000 + i); }
 QString jourImport(int i) {
@@ -197,14 +198,19 @@ QCoro::Task<> mesurerImport(ServeurEssai& serveur, int& code) {
   }
   const double plancher = plancherPageMs(chemin, 2000);
   std::printf(
-      "Page de 2 000 ventes écrite en %.0f ms (but < %.0f ms) ; plancher sqlite3 nu sans recherche : %.0f "
-      "ms\n",
-      pageMs, kPageMaxMs, plancher);
-  code = ok && totalS < kImportMaxS && pireS < kEtapeMaxS && pageMs < kPageMaxMs &&
-                 n.value("v").toInt() == kVentes && n.value("c").toInt() == kClients
-             ? 0
-             : 1;
-  std::printf("%s\n", code == 0 ? "Objectifs atteints" : "Objectif manqué");
+      "Page de 2 000 ventes écrite en %.0f ms ; plancher sqlite3 nu sans recherche : %.0f ms (ratio %.2f, "
+      "but < %.1f)\n",
+      pageMs, plancher, pageMs / plancher, kPageMaxRatio);
+  code = 0;
+  horsObjectifBench(!ok || n.value("v").toInt() != kVentes || n.value("c").toInt() != kClients,
+                    "import complet de la succursale", code);
+  horsObjectifBench(totalS >= kImportMaxS, "durée de l'import", code);
+  for (qsizetype i = 0; i < labels.size(); ++i)
+    if ((debuts[i + 1] - debuts[i]) / 1000.0 >= kEtapeMaxS)
+      horsObjectifBench(
+          true, (QStringLiteral("étape « ") + labels[i] + QStringLiteral(" »")).toUtf8().constData(), code);
+  horsObjectifBench(pageMs >= kPageMaxRatio * plancher, "page de 2 000 ventes (rapport au plancher)", code);
+  if (code == 0) std::printf("Objectifs atteints\n");
 }
 }  // namespace
 

@@ -2,7 +2,8 @@
 // 500,000 sale lines. Times recomputeProduit for one product and recalculerToutDepuisJournal for
 // the branch, each beside the bare SQL aggregate over the same rows run through sqlite3, and beside
 // the same aggregate with the write the engine makes.
-// Exits non-zero when recomputing one product takes 2 ms or more (median).
+// Exits non-zero when recomputing one product takes 2 ms or more (median), or the whole branch 1.2
+// times its bare aggregate or more (median of three passes).
 #include <sqlite3.h>
 
 #include "base_stock_bench.h"
@@ -30,6 +31,7 @@ using base_stock_bench::kMouvements;
 using base_stock_bench::kProduits;
 using base_stock_bench::kVentes;
 constexpr int kEchantillon = 2000;
+constexpr double kRapportSuccursaleMax = 1.2;
 
 struct Stats {
   double mediane, p95, moyenne;
@@ -197,17 +199,23 @@ int main(int argc, char** argv) {
   const Stats st1 = stats(tout), st2 = stats(toutNu);
   std::printf("recalculerToutDepuisJournal (%d produits) : médiane %.0f ms sur 3 passes\n", kProduits,
               st1.mediane);
-  std::printf("  agrégat SQL nu groupé par produit         : médiane %.0f ms (ratio %.2f)\n", st2.mediane,
-              st1.mediane / st2.mediane);
+  std::printf("  agrégat SQL nu groupé par produit         : médiane %.0f ms (ratio %.2f, but < %.1f)\n",
+              st2.mediane, st1.mediane / st2.mediane, kRapportSuccursaleMax);
   std::printf(
       "  premier passage (quantités à écrire)      : %.0f ms ; même travail en SQL nu : %.0f ms (ratio "
       "%.2f)\n",
       premierPassage, ecritNu, premierPassage / ecritNu);
   std::printf("(contrôle %.0f)\n", controle);
 
+  int code = 0;
   if (se.mediane >= 2.0) {
     std::printf("ÉCHEC : recomputeProduit dépasse 2 ms en médiane\n");
-    return 1;
+    code = 1;
   }
-  return 0;
+  if (st1.mediane >= kRapportSuccursaleMax * st2.mediane) {
+    std::printf("ÉCHEC : recalcul de la succursale au-delà de %.1f fois l'agrégat SQL nu\n",
+                kRapportSuccursaleMax);
+    code = 1;
+  }
+  return code;
 }

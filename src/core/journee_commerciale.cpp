@@ -193,6 +193,52 @@ void JourneeCommerciale::appliquerAuxDeclencheurs(Executor& db) {
   }
 }
 
+std::optional<JourneeCommerciale::Estampille> JourneeCommerciale::estampille(Executor& db,
+                                                                             const QString& table) {
+  // The trigger's own clock and settings, each part of its condition that does not depend on the row.
+  const QString h = QString::fromUtf8(kHorlogeJournee);
+  const QString heureCoupure = QStringLiteral(
+      "CAST((SELECT COALESCE(valeur, '0') FROM _meruva_meta WHERE cle = 'jc_heure') AS INTEGER)");
+  try {
+    const Rows r = db.rawQuery(
+        QStringLiteral("SELECT strftime('%H:%M', ") + h + QStringLiteral(") AS heure, date(") + h +
+            QStringLiteral(
+                ") AS jour, COALESCE((SELECT NULLIF(valeur, '') FROM _meruva_meta WHERE cle = "
+                "'jc_depuis'), '9999-12-31') AS depuis, COALESCE((SELECT COALESCE(valeur, 'non') FROM "
+                "_meruva_meta WHERE cle = 'jc_actif') = 'oui' AND ") +
+            heureCoupure + QStringLiteral(" >= 1 AND CAST(strftime('%H', ") + h +
+            QStringLiteral(") AS INTEGER) < ") + heureCoupure +
+            QStringLiteral(
+                ", 0) AS coupure, EXISTS (SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND name = ?) "
+                "AS arme"),
+        {QStringLiteral("trg_") + table + QStringLiteral("_journee")});
+    if (r.isEmpty() || r.first().value(QStringLiteral("arme")).toInt() != 1) return std::nullopt;
+    const Row& l = r.first();
+    Estampille e;
+    e.heure = l.value(QStringLiteral("heure")).toString();
+    e.jour = l.value(QStringLiteral("jour")).toString();
+    e.depuis = l.value(QStringLiteral("depuis")).toString();
+    e.coupure = l.value(QStringLiteral("coupure")).toInt() == 1;
+    if (e.heure.isEmpty() || e.jour.isEmpty()) return std::nullopt;
+    return e;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+void JourneeCommerciale::Estampille::estamper(const QString& date, QVariant& journee, QVariant& h,
+                                              QVariant& mois, QVariant& annee) const {
+  if (h.toString().isEmpty()) h = heure;
+  const QDate veille = QDate::fromString(date, Qt::ISODate).addDays(-1);
+  if (coupure && date == jour && date >= depuis && veille.isValid()) {
+    journee = iso(veille);
+    mois = veille.toString(QStringLiteral("MM"));
+    annee = veille.toString(QStringLiteral("yyyy"));
+  } else {
+    journee = date;
+  }
+}
+
 QStringList JourneeCommerciale::sqlDeclencheurs() {
   QStringList sql;
   for (const char* table : {"ventes", "depenses"}) {

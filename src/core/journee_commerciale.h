@@ -8,6 +8,8 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <optional>
 
 class Executor;
 struct ReponseServeur;
@@ -46,6 +48,22 @@ class JourneeCommerciale {
   // Tomorrow, "yyyy-MM-dd": a new setting never cuts the night in progress in two.
   static QString depuisPourChangement();
   static QString iso(const QDate& date);
+
+  // What the insert trigger of `ventes` or `depenses` stamps on a row written without its `journee`,
+  // read once for a batch: a bulk writer that stamps its rows itself spares each one the trigger's
+  // second write of the row and of its indexes.
+  struct Estampille {
+    QString heure;         // the trigger clock's "HH:mm"
+    QString jour;          // its date
+    QString depuis;        // jc_depuis, or "9999-12-31"
+    bool coupure = false;  // on, an hour set, and the clock before it
+    // The four columns as the trigger leaves them for a row dated `date` (text, not empty) and sent
+    // without a journee; `mois` and `annee` keep what was sent unless the row moves a day back.
+    void estamper(const QString& date, QVariant& journee, QVariant& heure, QVariant& mois,
+                  QVariant& annee) const;
+  };
+  // Nothing when the table has no such trigger or its settings cannot be read.
+  static std::optional<Estampille> estampille(Executor& db, const QString& table);
 
   // What the server reported at the last successful save: each trigger it armed (true) or not.
   static QList<QPair<QString, bool>> declencheursServeur();

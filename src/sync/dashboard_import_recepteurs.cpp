@@ -12,6 +12,7 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/insertion_groupee.h"
+#include "core/journee_commerciale.h"
 #include "core/preferences_store.h"
 #include "core/sync_registry.h"
 #include "stock/stock_service.h"
@@ -427,6 +428,17 @@ void ecrireJournalImport(const QString& table, bool ventes, const QJsonArray& re
   const QSet<QString>& vides = ventes ? ouVideVentes : ouVideEntrees;
   QVariantList valeurs;
   valeurs.reserve(cols.size());
+  // A sale line sent without its day is stamped here rather than by the insert trigger, which
+  // would write every new line a second time.
+  const qsizetype iJournee = cols.indexOf(QStringLiteral("journee"));
+  const qsizetype iHeure = cols.indexOf(QStringLiteral("heure"));
+  const qsizetype iMois = cols.indexOf(QStringLiteral("mois"));
+  const qsizetype iAnnee = cols.indexOf(QStringLiteral("annee"));
+  const qsizetype iDate = cols.indexOf(QStringLiteral("date_operation"));
+  const std::optional<JourneeCommerciale::Estampille> estampille =
+      ventes && std::min({iJournee, iHeure, iMois, iAnnee, iDate}) >= 0
+          ? JourneeCommerciale::estampille(e, table)
+          : std::nullopt;
   for (const QJsonValue& v : rows) {
     arreterSi(arret);
     const QJsonObject row = v.toObject();
@@ -479,6 +491,10 @@ void ecrireJournalImport(const QString& table, bool ventes, const QJsonArray& re
         valeurs << pull::valeurSql(row.value(c));
       }
     }
+    if (estampille && valeurs[iJournee].toString().isEmpty() &&
+        valeurs[iDate].typeId() == QMetaType::QString && !valeurs[iDate].toString().isEmpty())
+      estampille->estamper(valeurs[iDate].toString(), valeurs[iJournee], valeurs[iHeure], valeurs[iMois],
+                           valeurs[iAnnee]);
     insertion.ajouter(valeurs);
     connues.insert(cleLigne);
   }

@@ -63,6 +63,16 @@ QCoro::Task<> executerDetache(std::function<QCoro::Task<>()> run,
   Q_UNUSED(garde);
 }
 
+// One page of `action` from `offset`; the task holds the engine until the answer is in, even when
+// the page it was fetched for is abandoned.
+QCoro::Task<QJsonObject> demanderPage(std::shared_ptr<DashboardImportService> moteur, QString action,
+                                      ChampsFormulaire champs, qint64 offset) {
+  champs.prepend({QStringLiteral("action"), action});
+  champs.append({QStringLiteral("offset"), QString::number(offset)});
+  champs.append({QStringLiteral("limit"), QString::number(DashboardImportService::kTaillePage)});
+  co_return co_await moteur->_apiPost(std::move(champs));
+}
+
 }  // namespace
 
 // Not coroutines: no frame holds the jobs' lambdas.
@@ -149,22 +159,59 @@ QCoro::Task<> DashboardImportService::_importerParPages(QString action, ChampsFo
                       champDe(base, QStringLiteral("end_date"));
   const auto arret = _arret;
   qint64 offset = std::max<qint64>(0, p.getInt(cle).value_or(0));
-  for (int n = 0; n < kPagesMax; ++n) {
-    ChampsFormulaire champs = base;
-    champs.prepend({QStringLiteral("action"), action});
-    champs.append({QStringLiteral("offset"), QString::number(offset)});
-    champs.append({QStringLiteral("limit"), QString::number(kTaillePage)});
-    const QJsonObject r = co_await _apiPost(champs);
-    verifierArret(arret);
-    if (!serveur::status(r)) throw ErreurMeruva(serveur::message(r));
-    const QJsonArray rows = r.value(QLatin1String("data")).toArray();
+  // Pages are written a few at a time, each group in one transaction: every commit writes out each
+  // index page the group touched, and a sale line has dozens of indexes. The next pages are fetched
+  // and parsed while a group is written.
+  std::optional<QCoro::Task<QJsonObject>> suivante = demanderPage(shared_from_this(), action, base, offset);
+  std::optional<QCoro::Task<>> ecriture;
+  qint64 finEcriture = offset;
+  QJsonArray groupe;
+  qint64 lues = offset;
+  std::exception_ptr echec;
+  for (int n = 0; n < kPagesMax && suivante; ++n) {
+    const QJsonObject r = co_await std::move(*suivante);
+    suivante.reset();
+    QJsonArray rows;
+    try {
+      verifierArret(arret);
+      if (!serveur::status(r)) throw ErreurMeruva(serveur::message(r));
+      rows = r.value(QLatin1String("data")).toArray();
+    } catch (...) {
+      // The pages already received are kept, and the import resumes after them.
+      echec = std::current_exception();
+    }
+    if (echec) break;
     if (rows.isEmpty()) break;
-    co_await page(rows);
-    verifierArret(arret);
-    offset += rows.size();
-    p.setInt(cle, offset);
-    if (rows.size() < kTaillePage) break;
+    // A full page is the only one followed by another request.
+    if (rows.size() >= kTaillePage && n + 1 < kPagesMax)
+      suivante = demanderPage(shared_from_this(), action, base, lues + rows.size());
+    for (const QJsonValue& v : std::as_const(rows)) groupe.append(v);
+    lues += rows.size();
+    if (groupe.size() < kLignesParEcriture && suivante) continue;
+    if (ecriture) {
+      co_await std::move(*ecriture);
+      ecriture.reset();
+      verifierArret(arret);
+      p.setInt(cle, finEcriture);
+    }
+    ecriture = page(groupe);
+    groupe = QJsonArray();
+    finEcriture = lues;
   }
+  if (!groupe.isEmpty()) {
+    if (ecriture) {
+      co_await std::move(*ecriture);
+      p.setInt(cle, finEcriture);
+    }
+    ecriture = page(groupe);
+    finEcriture = lues;
+  }
+  if (ecriture) {
+    co_await std::move(*ecriture);
+    verifierArret(arret);
+    p.setInt(cle, finEcriture);
+  }
+  if (echec) std::rethrow_exception(echec);
   p.remove(cle);
 }
 

@@ -52,6 +52,7 @@ class DashboardImportService : public std::enable_shared_from_this<DashboardImpo
  public:
   static const QString kEndpoint;
   static constexpr int kTaillePage = 2000;
+  static constexpr int kLignesParEcriture = 5 * kTaillePage;
   static constexpr int kPagesMax = 100000;
   static constexpr int kDelaiRequeteMs = 90000;
   static constexpr int kLimiteEtapeMs = 180000;

@@ -96,6 +96,42 @@ TEST_F(JourneeBaseTest, DeclencheursDInsertion) {
   }
 }
 
+// A bulk writer stamps its rows as the trigger would have, from settings read once.
+TEST_F(JourneeBaseTest, EstampilleCommeLeDeclencheur) {
+  for (const auto& c : kCasJournee) {
+    meta(QStringLiteral("jc_horloge_test"), c.horloge);
+    meta(QStringLiteral("jc_actif"), c.actif);
+    meta(QStringLiteral("jc_heure"), c.heure);
+    meta(QStringLiteral("jc_depuis"), c.depuis);
+    const std::optional<JourneeCommerciale::Estampille> e =
+        JourneeCommerciale::estampille(conn, QStringLiteral("ventes"));
+    ASSERT_TRUE(e) << c.nom;
+    const QString date = QString::fromUtf8(c.date);
+    QVariant journee = QString(), mois = date.mid(5, 2), annee = date.left(4);
+    QVariant heure = c.heureLigne ? QVariant(QString::fromUtf8(c.heureLigne)) : QVariant(QString());
+    e->estamper(date, journee, heure, mois, annee);
+    EXPECT_EQ(QStringList({journee.toString(), heure.toString(), mois.toString(), annee.toString()})
+                  .join(QLatin1Char('|')),
+              QString::fromUtf8(c.attendu))
+        << c.nom;
+  }
+  // A sale line dated with its time is never moved, as in the trigger.
+  meta(QStringLiteral("jc_horloge_test"), "2024-03-10 05:30:00");
+  meta(QStringLiteral("jc_actif"), "oui");
+  meta(QStringLiteral("jc_heure"), "6");
+  meta(QStringLiteral("jc_depuis"), "2024-03-01");
+  const QString dateHeure = QStringLiteral("2024-03-10 01:00:00");
+  QVariant journee, heure, mois = QStringLiteral("03"), annee = QStringLiteral("2024");
+  JourneeCommerciale::estampille(conn, QStringLiteral("ventes"))
+      ->estamper(dateHeure, journee, heure, mois, annee);
+  EXPECT_EQ(QStringList({journee.toString(), heure.toString(), mois.toString(), annee.toString()})
+                .join(QLatin1Char('|')),
+            inserer(QStringLiteral("ventes"), dateHeure));
+  // Without the trigger there is nothing to stand in for.
+  conn.execute(QStringLiteral("DROP TRIGGER trg_ventes_journee"));
+  EXPECT_FALSE(JourneeCommerciale::estampille(conn, QStringLiteral("ventes")));
+}
+
 TEST_F(JourneeBaseTest, LigneAvecSaJourneeLaisseeTelleQuelle) {
   meta(QStringLiteral("jc_horloge_test"), "2024-03-10 03:00:00");
   meta(QStringLiteral("jc_actif"), "oui");
