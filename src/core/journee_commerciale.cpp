@@ -9,6 +9,7 @@
 
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
@@ -232,8 +233,8 @@ void JourneeCommerciale::Estampille::estamper(const QString& date, QVariant& jou
   const QDate veille = QDate::fromString(date, Qt::ISODate).addDays(-1);
   if (coupure && date == jour && date >= depuis && veille.isValid()) {
     journee = iso(veille);
-    mois = veille.toString(QStringLiteral("MM"));
-    annee = veille.toString(QStringLiteral("yyyy"));
+    mois = veille.toString(formatsDate::kMois);
+    annee = veille.toString(formatsDate::kAnnee);
   } else {
     journee = date;
   }

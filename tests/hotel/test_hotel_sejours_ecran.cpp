@@ -205,7 +205,7 @@ TEST_F(HotelSejoursEcran, CloturesAuDelaDeLaPremierePage) {
   // The oldest, last of the list: paid for its room, owes a drink in dollars, a paid one in francs.
   conso("HSC00", "HCOA", "USD", 12.5);
   conso("HSC00", "HCOB", "FC", 3, 3);
-  const char* attendu = "100,00 FC\nReste : 12,50 USD";
+  const char* attendu = "100,00\u00a0FC\nReste : 12,50\u00a0USD";
   HotelSejoursScreen* e = ecran();
   cliquer(e, "ongletClotures");
   epuiserEvenements();
