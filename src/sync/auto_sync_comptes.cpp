@@ -169,11 +169,10 @@ QCoro::Task<> AutoSyncService::refreshCounts() {
     const QString idm = prefs.texte(QStringLiteral("idm"));
     const QString idsuc = prefs.texte(QStringLiteral("idsuc"));
     if (idm.isEmpty()) co_return;
-    const QList<SyncSpec> entrees = SyncRegistry::pourSecteur(prefs.texte(QStringLiteral("secteur")));
-    co_await _preparerTables(entrees);
-    co_await DatabaseService::instance().database();
+    Executor* db = co_await DatabaseService::instance().database();
     QList<QPair<QString, QString>> comptages;  // table, count statement
-    for (const SyncSpec& entree : entrees) {
+    for (const SyncSpec& entree : SyncRegistry::pourSecteur(prefs.texte(QStringLiteral("secteur")))) {
+      _ensureSyncReady(*db, entree.table, entree.etatCol);
       if (_tablesManquantes.contains(entree.table)) continue;
       // Rows from id 1 on, as the selections take them; the id bound also leads SQLite to the
       // index of the rows to send rather than one over all the firm's rows.
@@ -250,10 +249,9 @@ QCoro::Task<> AutoSyncService::exportForce(QDate debut, QDate fin) {
   if (idm.isEmpty()) co_return;
   const QString de = debut.toString(formatsDate::kJourStocke);
   const QString a = fin.toString(formatsDate::kJourStocke) + QStringLiteral(" 23:59:59");
-  const QList<SyncSpec> entrees = SyncRegistry::pourSecteur(prefs.texte(QStringLiteral("secteur")));
-  co_await _preparerTables(entrees);
   Executor* db = co_await DatabaseService::instance().database();
-  for (const SyncSpec& entree : entrees) {
+  for (const SyncSpec& entree : SyncRegistry::pourSecteur(prefs.texte(QStringLiteral("secteur")))) {
+    _ensureSyncReady(*db, entree.table, entree.etatCol);
     if (_tablesManquantes.contains(entree.table)) continue;
     try {
       const std::optional<QSet<QString>> colonnes = DatabaseService::colonnesDe(*db, entree.table);

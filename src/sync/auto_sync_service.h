@@ -17,15 +17,13 @@
 #include "core/types.h"
 #include "sync/sync_status.h"
 
-class ConnexionSqlite;
 class Executor;
 class PreferencesStore;
 class Minuterie;
 class TravailleurBase;
 namespace auto_sync_detail {
 struct LotEnVol;
-struct TablePreparee;
-}  // namespace auto_sync_detail
+}
 
 // Where a branch import stands: steps done out of the steps, what it says, and whether it ended
 // (complete, partial or the server out of reach: the message says which).
@@ -83,11 +81,7 @@ class AutoSyncService : public QObject {
 
   // Table push protocol.
   QCoro::Task<ResultatEnvoiTable> _syncTable(SyncSpec entree, QString idm, QString idsuc);
-  // The tables not prepared yet in this run given their state column, merge keys and send indexes.
-  QCoro::Task<> _preparerTables(QList<SyncSpec> entrees);
-  // One of them, on the push worker's connection.
-  static auto_sync_detail::TablePreparee _preparerTableSync(ConnexionSqlite& db, const QString& table,
-                                                            const QString& etatCol, const QString& secondes);
+  void _ensureSyncReady(Executor& db, const QString& table, const QString& etatCol);
   void _quarantaineRejets(Executor& db, const QString& table, const QString& etatCol,
                           const QJsonArray& rejetes);
 

@@ -51,22 +51,6 @@ struct Marquage {
   QCoro::Task<int> changees;
   QList<qint64> acquittes;
 };
-
-// What preparing a table for the push found.
-struct TablePreparee {
-  QString table;
-  bool manquante = false;
-  bool brancheCol = true;
-  bool lue = true;  // false when even its existence could not be read
-  QString erreur;
-};
-
-// The job preparing the tables not prepared yet in this run: table and state column.
-struct PreparationTables {
-  QList<QPair<QString, QString>> tables;
-  QString secondes;  // the merge keys' time
-  QList<TablePreparee> operator()(ConnexionSqlite& c) const;
-};
 }  // namespace auto_sync_detail
 
 namespace {
@@ -240,30 +224,30 @@ auto_sync_detail::LotPrepare auto_sync_detail::LectureLot::operator()(ConnexionS
   return preparerLot(c, selection, idm, curseur, entete, avecBase);
 }
 
-auto_sync_detail::TablePreparee AutoSyncService::_preparerTableSync(ConnexionSqlite& db, const QString& table,
-                                                                    const QString& etatCol,
-                                                                    const QString& secondes) {
-  auto_sync_detail::TablePreparee faite;
-  faite.table = table;
+void AutoSyncService::_ensureSyncReady(Executor& db, const QString& table, const QString& etatCol) {
+  if (_tablesPretes.contains(table)) return;
   try {
     const Rows existe = db.rawQuery(
         QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?"), {table});
     if (existe.isEmpty()) {
-      faite.manquante = true;
-      return faite;
+      _tablesManquantes.insert(table);
+      _tablesPretes.insert(table);
+      return;
     }
   } catch (const std::exception& e) {
-    faite.lue = false;
-    faite.erreur = texteErreur(e);
-    return faite;
+    log(QStringLiteral("ensureSyncReady ") + table + QStringLiteral(": ") + texteErreur(e));
+    _tablesPretes.insert(table);
+    return;
   }
+  _tablesManquantes.remove(table);
   try {
     const QString t = verifierIdentifiant(table);
     const QString col = colonneEtatSql(etatCol);
     QSet<QString> colonnes;
     for (const Row& c : db.rawQuery(QStringLiteral("PRAGMA table_info(") + t + QLatin1Char(')')))
       colonnes.insert(c.value(QStringLiteral("name")).toString());
-    faite.brancheCol = colonnes.contains(QStringLiteral("id_suc"));
+    const bool brancheCol = colonnes.contains(QStringLiteral("id_suc"));
+    _brancheCol.insert(table, brancheCol);
     if (!colonnes.contains(etatCol)) {
       db.execute(QStringLiteral("ALTER TABLE ") + t + QStringLiteral(" ADD COLUMN ") + col +
                  QStringLiteral(" TEXT DEFAULT 'no'"));
@@ -277,22 +261,16 @@ auto_sync_detail::TablePreparee AutoSyncService::_preparerTableSync(ConnexionSql
         const Rows sansCle =
             db.rawQuery(QStringLiteral("SELECT id FROM ") + t + QStringLiteral(" WHERE ") + col +
                         QStringLiteral(" = 'no' AND (iu IS NULL OR iu IN ('', 'no', '0', 'null'))"));
-        if (!sansCle.isEmpty()) {
-          db.commencer();
-          try {
-            for (const Row& r : sansCle) {
-              const QString id = r.value(QStringLiteral("id")).toString();
-              db.rawUpdate(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET iu = ? WHERE id = ?"),
-                           {QStringLiteral("LEGX") + id + QLatin1Char('_') + secondes +
-                                QString::number(QRandomGenerator::system()->bounded(100000)) + queueIu(),
-                            id});
-            }
-            db.valider();
-          } catch (...) {
-            db.annuler();
-            throw;
+        const QString secondes = QString::number(horloge::epochMs() / 1000);
+        DatabaseService::instance().transaction([&](Executor& e) {
+          for (const Row& r : sansCle) {
+            const QString id = r.value(QStringLiteral("id")).toString();
+            e.rawUpdate(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET iu = ? WHERE id = ?"),
+                        {QStringLiteral("LEGX") + id + QLatin1Char('_') + secondes +
+                             QString::number(QRandomGenerator::system()->bounded(100000)) + queueIu(),
+                         id});
           }
-        }
+        });
       }
     } else {
       db.execute(QStringLiteral("ALTER TABLE ") + t + QStringLiteral(" ADD COLUMN iu TEXT DEFAULT ''"));
@@ -302,7 +280,7 @@ auto_sync_detail::TablePreparee AutoSyncService::_preparerTableSync(ConnexionSql
     db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS ") +
                verifierIdentifiant(QStringLiteral("idx_") + table + QStringLiteral("_sync")) +
                QStringLiteral(" ON ") + t +
-               (faite.brancheCol ? QStringLiteral("(idm, id_suc, ") : QStringLiteral("(idm, ")) + col +
+               (brancheCol ? QStringLiteral("(idm, id_suc, ") : QStringLiteral("(idm, ")) + col +
                QLatin1Char(')'));
     // The index above cannot serve "id_suc not empty": this one holds only the rows to send, in id
     // order, so that each batch starts at the cursor instead of sorting the whole firm's rows, and
@@ -312,57 +290,18 @@ auto_sync_detail::TablePreparee AutoSyncService::_preparerTableSync(ConnexionSql
     db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS ") +
                verifierIdentifiant(QStringLiteral("idx_") + table + QStringLiteral("_a_envoyer")) +
                QStringLiteral(" ON ") + t +
-               (faite.brancheCol ? QStringLiteral("(idm, id, id_suc, ") : QStringLiteral("(idm, id, ")) +
-               col + QStringLiteral(") WHERE ") + conditionAEnvoyer(col, faite.brancheCol));
+               (brancheCol ? QStringLiteral("(idm, id, id_suc, ") : QStringLiteral("(idm, id, ")) + col +
+               QStringLiteral(") WHERE ") + conditionAEnvoyer(col, brancheCol));
+    DatabaseService::viderCacheColonnes();
   } catch (const std::exception& e) {
-    faite.erreur = texteErreur(e);
+    log(QStringLiteral("ensureSyncReady ") + table + QStringLiteral(": ") + texteErreur(e));
   }
-  return faite;
-}
-
-QList<auto_sync_detail::TablePreparee> auto_sync_detail::PreparationTables::operator()(
-    ConnexionSqlite& c) const {
-  QList<TablePreparee> faites;
-  for (const auto& [table, etatCol] : tables)
-    faites.append(AutoSyncService::_preparerTableSync(c, table, etatCol, secondes));
-  return faites;
-}
-
-QCoro::Task<> AutoSyncService::_preparerTables(QList<SyncSpec> entrees) {
-  auto_sync_detail::PreparationTables travail{{}, QString::number(horloge::epochMs() / 1000)};
-  for (const SyncSpec& e : entrees)
-    if (!_tablesPretes.contains(e.table)) travail.tables.append({e.table, e.etatCol});
-  if (travail.tables.isEmpty()) co_return;
-  co_await DatabaseService::instance().database();
-  QList<auto_sync_detail::TablePreparee> faites;
-  try {
-    // Schema changes wait for any write under way on the file (the start-up repair holds a branch's
-    // transaction for seconds): on the worker, so that the screens do not wait with them.
-    QCoro::Task<QList<auto_sync_detail::TablePreparee>> tache = _travailleur->executer(std::move(travail));
-    faites = co_await std::move(tache);
-  } catch (const std::exception& e) {
-    log(QStringLiteral("ensureSyncReady: ") + texteErreur(e));
-    co_return;
-  }
-  for (const auto_sync_detail::TablePreparee& f : faites) {
-    if (!f.erreur.isEmpty())
-      log(QStringLiteral("ensureSyncReady ") + f.table + QStringLiteral(": ") + f.erreur);
-    if (!f.lue) {
-      // Left as it was: sent as if prepared, as before this run could read it.
-    } else if (f.manquante) {
-      _tablesManquantes.insert(f.table);
-    } else {
-      _tablesManquantes.remove(f.table);
-      _brancheCol.insert(f.table, f.brancheCol);
-    }
-    _tablesPretes.insert(f.table);
-  }
-  DatabaseService::viderCacheColonnes();
+  _tablesPretes.insert(table);
 }
 
 QCoro::Task<ResultatEnvoiTable> AutoSyncService::_syncTable(SyncSpec entree, QString idm, QString idsuc) {
-  co_await _preparerTables(QList<SyncSpec>(1, entree));
   Executor* db = co_await DatabaseService::instance().database();
+  _ensureSyncReady(*db, entree.table, entree.etatCol);
   ResultatEnvoiTable total;
   if (_tablesManquantes.contains(entree.table)) co_return total;
 

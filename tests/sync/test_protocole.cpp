@@ -432,29 +432,6 @@ TEST_F(Protocole, PreparationDesTables) {
   EXPECT_EQ(envoyer(QStringLiteral("presences_travailleur")).acked, 1);
 }
 
-TEST_F(Protocole, PreparationAttendLaFinDUneEcritureHorsDuFilDeLInterface) {
-  // Another connection writes (the start-up repair holds a branch's transaction for seconds): the
-  // state column and the send indexes wait for it on the worker, then are all made.
-  base().execute(QStringLiteral("DROP TABLE IF EXISTS categories_depenses"));
-  base().execute(QStringLiteral(
-      "CREATE TABLE categories_depenses (id INTEGER PRIMARY KEY, nom TEXT, idm TEXT, iu TEXT)"));
-  base().execute(
-      QStringLiteral("INSERT INTO categories_depenses (nom, idm, iu) VALUES ('Loyer', 'M1', 'C1')"));
-  ConnexionSqlite ecrivain;
-  ecrivain.ouvrir(base().cheminFichier());
-  ecrivain.commencer();
-  QCoro::Task<ResultatEnvoiTable> envoi = moteur()._syncTable(specDe(QStringLiteral("categories_depenses")),
-                                                              QStringLiteral("M1"), QStringLiteral("S1"));
-  EXPECT_FALSE(envoi.isReady());
-  ecrivain.valider();
-  EXPECT_EQ(attendre(std::move(envoi)).acked, 1);
-  for (const char* index : {"idx_categories_depenses_sync", "idx_categories_depenses_a_envoyer"})
-    EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = ?"),
-                     {QString::fromLatin1(index)}),
-              1)
-        << index;
-}
-
 TEST_F(Protocole, EtatSyncDesTablesQuiLeNomment) {
   envoyer(QStringLiteral("parking_tickets"));  // the preparation adds etat_sync where it lacks
   const qint64 ticket =
