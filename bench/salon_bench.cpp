@@ -153,7 +153,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   silencerJournalBench();
   QTemporaryDir dossier;
-  donneesBench(dossier, {{"idm", "M1"}, {"idsuc", "S1"}, {"auto_sync_active", "non"}});
+  donneesBench(dossier, {{"idm", "M1"}, {"idsuc", "S1"}, {"role", "Admin"}, {"auto_sync_active", "non"}});
   auto imprimante = std::make_shared<ImprimanteMuetteSB>();
   ServiceImpression::definir(imprimante);
   ImprimantesChoisies::choisirRecu(QStringLiteral("Ticket 80"));
