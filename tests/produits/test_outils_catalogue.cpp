@@ -491,8 +491,13 @@ class RapportStockEcran : public OutilsCatalogue {
     d->findChild<QPushButton*>(QStringLiteral("format_") + format)->click();
     if (!_capture.isEmpty()) capturer(d, _capture);
     _fermetures = 0;
+    // The progress opens as the report starts and may already be closed (nothing to list): the
+    // report's first line says it started.
+    CaptureJournal journal;
     d->findChild<QPushButton*>(QString::fromLatin1(portee))->click();
-    ASSERT_TRUE(attendreQue([] { return dialogue("progressionRapport"); }) || true);
+    ASSERT_TRUE(attendreQue([&] {
+      return dialogue("progressionRapport") || journal.contient(QStringLiteral("PDF: récupération produits"));
+    }));
   }
   void compterFermetures() {
     if (QDialog* p = dialogue("progressionRapport"))
