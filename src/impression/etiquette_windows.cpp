@@ -11,6 +11,7 @@
 #include "impression/printer_services.h"
 #include "impression/service_impression.h"
 
+namespace etiquetteWindows {
 namespace {
 constexpr int kBande = 24;
 
@@ -25,6 +26,7 @@ qint64 microsecondes() {
       .count();
 }
 }  // namespace
+}  // namespace etiquetteWindows
 
 std::optional<std::pair<int, int>> EtiquetteWindows::pointsDe(const QString& imprimante) {
   static const QRegularExpression motif(QStringLiteral("E-(\\d+)x(\\d+)mm"));
@@ -37,12 +39,13 @@ QByteArray EtiquetteWindows::_escPos(const uchar* pixels, qsizetype taille, int 
                                      int hauteurRaster, int largeurEtiquette, int hauteurEtiquette) {
   const int octetsLigne = (largeurEtiquette + 7) / 8;
   QByteArray b;
-  b.reserve(((hauteurEtiquette + kBande - 1) / kBande) * 8 + octetsLigne * std::max(hauteurEtiquette, 0));
-  for (int haut = 0; haut < hauteurEtiquette; haut += kBande) {
-    const int lignes = std::min(kBande, hauteurEtiquette - haut);
+  b.reserve(((hauteurEtiquette + etiquetteWindows::kBande - 1) / etiquetteWindows::kBande) * 8 +
+            octetsLigne * std::max(hauteurEtiquette, 0));
+  for (int haut = 0; haut < hauteurEtiquette; haut += etiquetteWindows::kBande) {
+    const int lignes = std::min(etiquetteWindows::kBande, hauteurEtiquette - haut);
     b.append("\x1D\x76\x30\x00", 4);
-    ajouter16(b, octetsLigne);
-    ajouter16(b, lignes);
+    etiquetteWindows::ajouter16(b, octetsLigne);
+    etiquetteWindows::ajouter16(b, lignes);
     const int largeur = std::min(largeurEtiquette, largeurRaster);
     for (int r = haut; r < haut + lignes; ++r) {
       const qsizetype debut = b.size();
@@ -91,7 +94,8 @@ QCoro::Task<bool> EtiquetteWindows::imprimer(int ecart, int hauteur, QString imp
   // A private folder: nobody else can swap the file before the script sends it.
   QTemporaryDir dossier(QDir::tempPath() + QStringLiteral("/meruva-XXXXXX"));
   if (!dossier.isValid()) throw std::runtime_error(dossier.errorString().toStdString());
-  const QString chemin = dossier.filePath(QStringLiteral("meruva_etiquettes_%1.bin").arg(microsecondes()));
+  const QString chemin =
+      dossier.filePath(QStringLiteral("meruva_etiquettes_%1.bin").arg(etiquetteWindows::microsecondes()));
   QFile fichier(chemin);
   if (!fichier.open(QIODevice::WriteOnly | QIODevice::NewOnly) || fichier.write(octets) != octets.size())
     throw std::runtime_error(QStringLiteral("Écriture du fichier d'étiquettes impossible : %1")
