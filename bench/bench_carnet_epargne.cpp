@@ -5,8 +5,8 @@
 // Exits non-zero when a median reaches its goal: 300 ms for the passbook, 50 ms for each receipt.
 #include <sqlite3.h>
 
-#include "mesure_bench.h"
 #include "core/montants.h"
+#include "mesure_bench.h"
 #include "outils_bench.h"
 
 #include <QApplication>

@@ -16,9 +16,9 @@ QByteArray recuBench() {
                         StylePdf{13, true, false, Qt::black, AlignementPdf::centre});
   doc.ajouter<FiletPdf>();
   for (int i = 0; i < 40; ++i)
-    doc.ajouterBloc(LignePdf::libelleValeur(
-        QStringLiteral("Article n° %1 × 2").arg(i + 1),
-        montants::formatMontant(1234.5 + i, QStringLiteral("FC")), StylePdf{9}));
+    doc.ajouterBloc(LignePdf::libelleValeur(QStringLiteral("Article n° %1 × 2").arg(i + 1),
+                                            montants::formatMontant(1234.5 + i, QStringLiteral("FC")),
+                                            StylePdf{9}));
   doc.ajouter<FiletPdf>();
   doc.ajouter<CodeBarresPdf>(SymboleCode::qr, QStringLiteral("FAC-2024-000123"), 90);
   return doc.produire();
