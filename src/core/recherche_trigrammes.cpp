@@ -72,8 +72,9 @@ RechercheProduits rechercheProduits(Executor& db, const QString& texte) {
     r.condition = QStringLiteral(" AND ") + QLatin1String(kCondition);
     r.arguments << *m;
     // Where the index narrows the rows, names compare without their accents: "cable" finds "Câble".
+    // The index keeps each name folded: reading it back spares folding every candidate twice.
     q = plier(q);
-    nom = plierSql(QStringLiteral("produit"));
+    nom = QStringLiteral("(SELECT produit FROM %1 WHERE rowid = id)").arg(QLatin1String(kIndexProduits));
   }
   const QString dedans = QLatin1Char('%') + q + QLatin1Char('%'), debut = q + QLatin1Char('%');
   r.condition += QStringLiteral(" AND (%1 LIKE ? OR LOWER(barcode) LIKE ?)").arg(nom);
