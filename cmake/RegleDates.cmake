@@ -16,17 +16,11 @@ set(rd_lettres "^\"[dMyHhmszt:/ ._'-]*(dd|MM|yy|HH|hh|mm|ss)[dMyHhmszt:/ ._'-]*\
 # quote inside a comment or a // inside a text is never taken for what it is not.
 set(rd_jeton "\"([^\"\\\\]|\\\\.)*\"|'([^'\\\\]|\\\\.)*'|//.*$")
 
-regle_fichiers("${rd_src}" rd_fichiers EXTENSIONS cpp h)
+regle_fichiers("${rd_src}" rd_fichiers EXTENSIONS cpp h SAUF "^core/formats_date\\.(h|cpp)$"
+               TOUCHANT "\"[^\"]*(${rd_fort}|dd|MM|yy|HH|hh)")
 set(rd_fautes "")
 foreach(fichier IN LISTS rd_fichiers)
   file(RELATIVE_PATH rel "${rd_src}" "${fichier}")
-  if(rel MATCHES "^core/formats_date\\.(h|cpp)$")
-    continue()
-  endif()
-  file(STRINGS "${fichier}" touche REGEX "\"[^\"]*(${rd_fort}|dd|MM|yy|HH|hh)" LIMIT_COUNT 1)
-  if(NOT touche)
-    continue()
-  endif()
   regle_lire_lignes("${fichier}" "_" "_" texte lignes)
   set(numero 0)
   foreach(ligne IN LISTS lignes)

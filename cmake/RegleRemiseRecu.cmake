@@ -12,17 +12,11 @@ set(rrr_cles "facture|client|tel_client|modepai|iup|ann|serveur|tab|frequence|da
 # A preference store write naming one of the keys as a literal.
 set(rrr_motif "set(String|Valeur|Bool|Int|Double)[ \t]*\\([ \t]*(QStringLiteral|QLatin1String|QString::fromLatin1|QString::fromUtf8)?[ \t]*\\(?[ \t]*\"(${rrr_cles})\"")
 
-regle_fichiers("${rrr_src}" rrr_fichiers EXTENSIONS cpp h)
+regle_fichiers("${rrr_src}" rrr_fichiers EXTENSIONS cpp h SAUF "^core/receipt_handover\\.cpp$"
+               TOUCHANT "set(String|Valeur|Bool|Int|Double)")
 set(rrr_fautes "")
 foreach(fichier IN LISTS rrr_fichiers)
   file(RELATIVE_PATH rel "${rrr_src}" "${fichier}")
-  if(rel STREQUAL "core/receipt_handover.cpp")
-    continue()
-  endif()
-  file(STRINGS "${fichier}" touche REGEX "set(String|Valeur|Bool|Int|Double)" LIMIT_COUNT 1)
-  if(NOT touche)
-    continue()
-  endif()
   regle_lire_lignes("${fichier}" "_" "_" texte lignes)
   set(numero 0)
   foreach(ligne IN LISTS lignes)

@@ -10,6 +10,7 @@
 #include "core/executor.h"
 #include "core/formats_date.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/sector_terms.h"
@@ -91,7 +92,7 @@ QString multiDevise(const Rows& rows, const QString& devise) {
   QString s;
   for (const Row& r : rows) {
     const QString d = r.value(QStringLiteral("devise")).toString();
-    s += montants::formatMontant(r.value(QStringLiteral("total")).toDouble(), d.isEmpty() ? devise : d) +
+    s += montants::formatMontant(lecteurNombre::champ(r, "total"), d.isEmpty() ? devise : d) +
          QLatin1Char('\n');
   }
   return s.trimmed();
