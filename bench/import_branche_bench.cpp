@@ -19,6 +19,7 @@
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/migration_service.h"
+#include "core/preparation_envoi.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
 #include "serveur_bench.h"
@@ -143,6 +144,7 @@ QCoro::Task<> mesurerImport(ServeurEssai& serveur, int& code) {
     ConnexionSqlite c;
     c.ouvrir(chemin);
     MigrationService::ensureIndexesLecture(c);
+    preparationEnvoi::preparerToutes(c);
   }
   auto& db = DatabaseService::instance();
   co_await db.init();

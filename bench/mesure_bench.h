@@ -29,6 +29,7 @@
 #include "core/fin_processus.h"
 #include "core/migration_service.h"
 #include "core/preferences_store.h"
+#include "core/preparation_envoi.h"
 #include "core/taches.h"
 #include "outils_bench.h"
 #include "pause_bench.h"
@@ -63,7 +64,7 @@ inline QString baseMigreeSansIndexBench() {
   // insert scans the lines already written, and a fill of a million lines never ends.
   c.execute(QStringLiteral(
       "CREATE INDEX IF NOT EXISTS idx_ventes_facture_status ON ventes (idm, id_suc, facture, status)"));
-  for (const QString& nom : MigrationService::nomsIndexesLecture())
+  for (const QString& nom : MigrationService::nomsIndexesLecture() + preparationEnvoi::nomsIndexes())
     if (nom != QLatin1String("idx_ventes_facture_status"))
       c.execute(QStringLiteral("DROP INDEX IF EXISTS ") + nom);
   return chemin;

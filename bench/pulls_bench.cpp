@@ -22,6 +22,7 @@
 #include "core/database_service.h"
 #include "core/migration_service.h"
 #include "core/preferences_store.h"
+#include "core/preparation_envoi.h"
 #include "mesure_bench.h"
 #include "pause_bench.h"
 #include "serveur_bench.h"
@@ -148,6 +149,7 @@ QCoro::Task<> mesurerPulls(ServeurEssai& serveur, int& code) {
     ConnexionSqlite c;
     c.ouvrir(chemin);
     MigrationService::ensureIndexesLecture(c);
+    preparationEnvoi::preparerToutes(c);
   }
   std::printf("Base B générée en %.1f s : %d produits, %d mouvements\n", t.elapsed() / 1000.0, kProduitsB,
               kMouvementsB);

@@ -16,6 +16,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/migration.h"
 #include "core/preferences_store.h"
+#include "core/preparation_envoi.h"
 #include "core/schema/etape_schema.h"
 #include "core/schema/etapes.h"
 #include "core/schema/schema_base.h"
@@ -347,8 +348,6 @@ void MigrationService::ensureLazyTables(Executor& db) {
 }
 
 namespace {
-constexpr const char* kAEnvoyerLecture = "\"etat\" = 'no' AND id_suc IS NOT NULL AND id_suc <> ''";
-
 // The stock recomputation sums a product's journal and sales from the indexes alone; receipts
 // find an invoice's lines, a customer's sales and the day's invoices without walking the branch.
 const IndexSchema kIndexesLecture[] = {
@@ -420,13 +419,6 @@ const IndexSchema kIndexesLecture[] = {
     // The administrator's morning alert: only the journal rows of batches with an expiry date.
     {"idx_es_lots_expiration", "entre_sorties", "idm, id_suc, barcode, numero_lot",
      "COALESCE(numero_lot, '') <> '' AND COALESCE(date_expiration, '') <> ''"},
-    // The rows to send of the largest tables, as the sync engine makes them for every table when it
-    // first prepares one (same names, same condition): built here on the worker instead.
-    {"idx_ventes_a_envoyer", "ventes", "idm, id, id_suc, \"etat\"", kAEnvoyerLecture},
-    {"idx_entre_sorties_a_envoyer", "entre_sorties", "idm, id, id_suc, \"etat\"", kAEnvoyerLecture},
-    {"idx_gestion_fidelite_a_envoyer", "gestion_fidelite", "idm, id, id_suc, \"etat\"", kAEnvoyerLecture},
-    {"idx_clients_a_envoyer", "clients", "idm, id, id_suc, \"etat\"", kAEnvoyerLecture},
-    {"idx_produits_a_envoyer", "produits", "idm, id, id_suc, \"etat\"", kAEnvoyerLecture},
 };
 
 // A failed step is logged, not thrown: the file stays usable at the last step reached.
@@ -524,6 +516,7 @@ void MigrationService::migrate(Executor& db) {
     // Only a file that keeps its own marker: one known through the preferences alone is checked above.
     if (versionMeta >= kVersionCible) retablirTablesManquantes(db, prefs);
     ensureIndexesLecture(db);
+    preparationEnvoi::preparerToutes(db);
     logInfo(QStringLiteral("✅ Base de données déjà à jour (v%1)").arg(atteinte));
     return;
   }
@@ -554,7 +547,10 @@ void MigrationService::migrate(Executor& db) {
   _writeDbVersion(db, atteinte);
   // Every step ran on this file: what it holds now is the whole schema.
   if (depart == 0 && atteinte >= kVersionCible) noterTablesSchema(_origine, tablesOrdinaires::liste(db));
-  if (atteinte >= kVersionCible) ensureIndexesLecture(db);
+  if (atteinte >= kVersionCible) {
+    ensureIndexesLecture(db);
+    preparationEnvoi::preparerToutes(db);
+  }
   ColonnesTables::viderCacheColonnes();
   progres().publier(std::nullopt);
   if (atteinte >= kVersionCible)

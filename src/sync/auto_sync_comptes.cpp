@@ -11,6 +11,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
+#include "core/preparation_envoi.h"
 #include "core/travailleur_base.h"
 #include "sync/auto_sync_service.h"
 
@@ -178,7 +179,8 @@ QCoro::Task<> AutoSyncService::refreshCounts() {
       // index of the rows to send rather than one over all the firm's rows.
       QString sql = QStringLiteral("SELECT COUNT(*) AS n FROM ") + verifierIdentifiant(entree.table) +
                     QStringLiteral(" WHERE idm = ? AND ") +
-                    conditionAEnvoyer(colonneEtatSql(entree.etatCol), aBrancheCol(entree.table)) +
+                    preparationEnvoi::conditionAEnvoyer(preparationEnvoi::colonneEtatSql(entree.etatCol),
+                                                        aBrancheCol(entree.table)) +
                     QStringLiteral(" AND id > 0");
       if (!entree.extraWhere.isEmpty()) sql += QStringLiteral(" AND ") + entree.extraWhere;
       comptages.append({entree.table, sql});
@@ -257,7 +259,8 @@ QCoro::Task<> AutoSyncService::exportForce(QDate debut, QDate fin) {
       const std::optional<QSet<QString>> colonnes = DatabaseService::colonnesDe(*db, entree.table);
       if (!colonnes) continue;
       QString sql = QStringLiteral("UPDATE ") + verifierIdentifiant(entree.table) + QStringLiteral(" SET ") +
-                    colonneEtatSql(entree.etatCol) + QStringLiteral(" = 'no' WHERE idm = ?");
+                    preparationEnvoi::colonneEtatSql(entree.etatCol) +
+                    QStringLiteral(" = 'no' WHERE idm = ?");
       QVariantList args{idm};
       if (colonnes->contains(QStringLiteral("id_suc"))) {
         sql += QStringLiteral(" AND id_suc = ?");

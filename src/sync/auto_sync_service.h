@@ -198,10 +198,6 @@ class AutoSyncService : public QObject {
   QCoro::Task<> attendreFinDePasse();
   int recompterQuarantaine(Executor& db);
   bool aBrancheCol(const QString& table) const { return _brancheCol.value(table, true); }
-  // The state column as SQL text, and the rows to send: the selections, the counts and the partial
-  // index of the rows to send write it the same way, so that SQLite can use that index.
-  static QString colonneEtatSql(const QString& etatCol);
-  static QString conditionAEnvoyer(const QString& colonneSql, bool brancheCol);
   void appliquerReponse(Executor& db, const SyncSpec& entree, const QString& t, const QString& col,
                         const auto_sync_detail::LotEnVol& envoi, const QJsonObject& reponse,
                         ResultatEnvoiTable& total);

@@ -3,7 +3,6 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRandomGenerator>
 #include <deque>
 
 #include "core/api_http.h"
@@ -11,8 +10,8 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
-#include "core/iu_util.h"
 #include "core/preferences_store.h"
+#include "core/preparation_envoi.h"
 #include "core/serveur_client.h"
 #include "core/travailleur_base.h"
 #include "stock/stock_service.h"
@@ -211,92 +210,27 @@ QJsonArray rejetsDuLot(const QJsonObject& reponse, const QHash<qint64, qsizetype
 }
 }  // namespace
 
-QString AutoSyncService::colonneEtatSql(const QString& etatCol) {
-  return QLatin1Char('"') + verifierIdentifiant(etatCol) + QLatin1Char('"');
-}
-
-QString AutoSyncService::conditionAEnvoyer(const QString& colonneSql, bool brancheCol) {
-  return colonneSql + (brancheCol ? QStringLiteral(" = 'no' AND id_suc IS NOT NULL AND id_suc <> ''")
-                                  : QStringLiteral(" = 'no'"));
-}
-
 auto_sync_detail::LotPrepare auto_sync_detail::LectureLot::operator()(ConnexionSqlite& c) const {
   return preparerLot(c, selection, idm, curseur, entete, avecBase);
 }
 
+// The tables the file held when it was opened were prepared then: this finds them ready, or
+// prepares one that a service made since. A missing table waits for the next start; one whose
+// preparation failed is tried again at the next pass.
 void AutoSyncService::_ensureSyncReady(Executor& db, const QString& table, const QString& etatCol) {
   if (_tablesPretes.contains(table)) return;
   try {
-    const Rows existe = db.rawQuery(
-        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?"), {table});
-    if (existe.isEmpty()) {
-      _tablesManquantes.insert(table);
-      _tablesPretes.insert(table);
-      return;
-    }
-  } catch (const std::exception& e) {
-    log(QStringLiteral("ensureSyncReady ") + table + QStringLiteral(": ") + texteErreur(e));
-    _tablesPretes.insert(table);
-    return;
-  }
-  _tablesManquantes.remove(table);
-  try {
-    const QString t = verifierIdentifiant(table);
-    const QString col = colonneEtatSql(etatCol);
-    QSet<QString> colonnes;
-    for (const Row& c : db.rawQuery(QStringLiteral("PRAGMA table_info(") + t + QLatin1Char(')')))
-      colonnes.insert(c.value(QStringLiteral("name")).toString());
-    const bool brancheCol = colonnes.contains(QStringLiteral("id_suc"));
-    _brancheCol.insert(table, brancheCol);
-    if (!colonnes.contains(etatCol)) {
-      db.execute(QStringLiteral("ALTER TABLE ") + t + QStringLiteral(" ADD COLUMN ") + col +
-                 QStringLiteral(" TEXT DEFAULT 'no'"));
-      db.rawUpdate(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET ") + col +
-                   QStringLiteral(" = 'no' WHERE ") + col + QStringLiteral(" IS NULL"));
-    }
-    if (colonnes.contains(QStringLiteral("iu"))) {
-      if (table == QLatin1String("ventes") || table == QLatin1String("entre_sorties")) {
-        // Old rows without a merge key get one that no other device can have made: the local id
-        // keeps it apart on this device, the random tail of a new identifier from other devices.
-        const Rows sansCle =
-            db.rawQuery(QStringLiteral("SELECT id FROM ") + t + QStringLiteral(" WHERE ") + col +
-                        QStringLiteral(" = 'no' AND (iu IS NULL OR iu IN ('', 'no', '0', 'null'))"));
-        const QString secondes = QString::number(horloge::epochMs() / 1000);
-        DatabaseService::instance().transaction([&](Executor& e) {
-          for (const Row& r : sansCle) {
-            const QString id = r.value(QStringLiteral("id")).toString();
-            e.rawUpdate(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET iu = ? WHERE id = ?"),
-                        {QStringLiteral("LEGX") + id + QLatin1Char('_') + secondes +
-                             QString::number(QRandomGenerator::system()->bounded(100000)) + queueIu(),
-                         id});
-          }
-        });
-      }
+    const std::optional<bool> brancheCol = preparationEnvoi::preparer(db, table, etatCol);
+    if (brancheCol) {
+      _tablesManquantes.remove(table);
+      _brancheCol.insert(table, *brancheCol);
     } else {
-      db.execute(QStringLiteral("ALTER TABLE ") + t + QStringLiteral(" ADD COLUMN iu TEXT DEFAULT ''"));
-      db.rawUpdate(QStringLiteral("UPDATE ") + t +
-                   QStringLiteral(" SET iu = 'LEG' || id WHERE iu IS NULL OR iu = ''"));
+      _tablesManquantes.insert(table);
     }
-    db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS ") +
-               verifierIdentifiant(QStringLiteral("idx_") + table + QStringLiteral("_sync")) +
-               QStringLiteral(" ON ") + t +
-               (brancheCol ? QStringLiteral("(idm, id_suc, ") : QStringLiteral("(idm, ")) + col +
-               QLatin1Char(')'));
-    // The index above cannot serve "id_suc not empty": this one holds only the rows to send, in id
-    // order, so that each batch starts at the cursor instead of sorting the whole firm's rows, and
-    // the pending counts read it alone. Its condition is written as the selections write theirs.
-    db.execute(QStringLiteral("DROP INDEX IF EXISTS ") +
-               verifierIdentifiant(QStringLiteral("idx_") + table + QStringLiteral("_sync_no")));
-    db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS ") +
-               verifierIdentifiant(QStringLiteral("idx_") + table + QStringLiteral("_a_envoyer")) +
-               QStringLiteral(" ON ") + t +
-               (brancheCol ? QStringLiteral("(idm, id, id_suc, ") : QStringLiteral("(idm, id, ")) + col +
-               QStringLiteral(") WHERE ") + conditionAEnvoyer(col, brancheCol));
-    DatabaseService::viderCacheColonnes();
+    _tablesPretes.insert(table);
   } catch (const std::exception& e) {
     log(QStringLiteral("ensureSyncReady ") + table + QStringLiteral(": ") + texteErreur(e));
   }
-  _tablesPretes.insert(table);
 }
 
 QCoro::Task<ResultatEnvoiTable> AutoSyncService::_syncTable(SyncSpec entree, QString idm, QString idsuc) {
@@ -306,9 +240,10 @@ QCoro::Task<ResultatEnvoiTable> AutoSyncService::_syncTable(SyncSpec entree, QSt
   if (_tablesManquantes.contains(entree.table)) co_return total;
 
   const QString t = verifierIdentifiant(entree.table);
-  const QString col = colonneEtatSql(entree.etatCol);
+  const QString col = preparationEnvoi::colonneEtatSql(entree.etatCol);
   QString selection = QStringLiteral("SELECT * FROM ") + t + QStringLiteral(" WHERE idm = ? AND ") +
-                      conditionAEnvoyer(col, aBrancheCol(entree.table)) + QStringLiteral(" AND id > ?");
+                      preparationEnvoi::conditionAEnvoyer(col, aBrancheCol(entree.table)) +
+                      QStringLiteral(" AND id > ?");
   if (!entree.extraWhere.isEmpty()) selection += QStringLiteral(" AND ") + entree.extraWhere;
   selection += QStringLiteral(" ORDER BY id ASC LIMIT %1").arg(kLignesParLot);
   const QByteArray entete = serveur::encoderFormulaire({{QStringLiteral("action"), entree.action},
@@ -429,7 +364,7 @@ void AutoSyncService::_quarantaineRejets(Executor& db, const QString& table, con
           prefs.setInt(cle, n);
           continue;
         }
-        const QString col = colonneEtatSql(etatCol);
+        const QString col = preparationEnvoi::colonneEtatSql(etatCol);
         db.rawUpdate(QStringLiteral("UPDATE ") + verifierIdentifiant(table) + QStringLiteral(" SET ") + col +
                          QStringLiteral(" = 'rejete' WHERE id = ? AND ") + col + QStringLiteral(" = 'no'"),
                      {id});

@@ -7,6 +7,7 @@
 #include "core/migration.h"
 #include "core/migration_service.h"
 #include "core/preferences_store.h"
+#include "core/preparation_envoi.h"
 #include "core/schema/etape_39.h"
 #include "core/schema/etape_75.h"
 #include "core/schema/etapes.h"
@@ -355,6 +356,8 @@ TEST_F(Schema40a64Test, Etape56RecreeLesTablesAbsentesEtRienDautre) {
   for (const QString& t : anciennes + dugroupe) conn.execute(QStringLiteral("DROP TABLE ") + t);
   CaptureJournal j;
   etape(56);
+  // As the opening does after its steps: the tables made again get their send indexes back.
+  preparationEnvoi::preparerToutes(conn);
   const QStringList apres = outils_schema::instantane(conn);
   for (const QString& t : anciennes) EXPECT_TRUE(existe(QStringLiteral("table"), t)) << qPrintable(t);
   QStringList autres;

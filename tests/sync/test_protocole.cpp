@@ -5,6 +5,7 @@
 
 #include "core/api_http.h"
 #include "core/erreur.h"
+#include "core/preparation_envoi.h"
 #include "sync_fixture.h"
 
 namespace {
@@ -430,6 +431,24 @@ TEST_F(Protocole, PreparationDesTables) {
   EXPECT_EQ(envoyer(QStringLiteral("presences_travailleur")).acked, 0);
   moteur().reinitialiser();
   EXPECT_EQ(envoyer(QStringLiteral("presences_travailleur")).acked, 1);
+}
+
+TEST_F(Protocole, LOuvertureAPrepareToutesLesTablesEnvoyees) {
+  // A schema change on the push's connection makes every other connection parse its schema again,
+  // the product search's table included, in the middle of a screen's statement: the opening
+  // prepared every synchronised table, so sends and counts change none.
+  const int version = entier(QStringLiteral("PRAGMA schema_version"));
+  vente();
+  for (const SyncSpec& s : SyncRegistry::specs()) envoyer(s.table);
+  attendre(moteur().refreshCounts());
+  EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM ventes WHERE etat = 'ok'")), 1);
+  EXPECT_EQ(entier(QStringLiteral("PRAGMA schema_version")), version);
+  for (const QString& index : preparationEnvoi::nomsIndexes()) {
+    if (!index.startsWith(QLatin1String("idx_ventes_")) && !index.startsWith(QLatin1String("idx_produits_")))
+      continue;
+    EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = ?"), {index}), 1)
+        << qPrintable(index);
+  }
 }
 
 TEST_F(Protocole, EtatSyncDesTablesQuiLeNomment) {

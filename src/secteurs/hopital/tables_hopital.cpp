@@ -9,8 +9,10 @@
 #include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
+#include "core/preparation_envoi.h"
 #include "core/schema/etapes_23_a_25.h"
 #include "core/schema/schema_base.h"
+#include "core/sync_registry.h"
 
 namespace {
 // patients and medecins come from the base schema, the others from the step that declares them.
@@ -45,6 +47,8 @@ QCoro::Task<bool> verifier(QString table) {
     db->execute(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + verifierIdentifiant(table) +
                 QLatin1Char(' ') + declarationHopital(table));
     ajouterSuiviSync(*db, table);
+    // And what the opening adds to every synchronised table, so that it comes back as it was.
+    preparationEnvoi::preparer(*db, table, SyncRegistry::etatColDe(table).value_or(QStringLiteral("etat")));
     DatabaseService::viderCacheColonnes();
     qInfo().noquote() << QStringLiteral("La table '") + table + QStringLiteral("' a été créée avec succès.");
     co_return true;
