@@ -390,13 +390,8 @@ PageCarte customVerso(DonneesCarte d, CustomTemplate t) {
 }
 
 RessourcesModele RessourcesModele::charger(const CustomTemplate& t) {
-  RessourcesModele r = chargerFonds(t);
-  r.theme = pdfFontTheme(t.font);
-  return r;
-}
-
-RessourcesModele RessourcesModele::chargerFonds(const CustomTemplate& t) {
   RessourcesModele r;
+  r.theme = pdfFontTheme(t.font);
   r.fondRecto = QImage::fromData(octetsFichier(fileOrNull(t.rectoBg)));
   r.fondVerso = QImage::fromData(octetsFichier(fileOrNull(t.versoBg)));
   return r;

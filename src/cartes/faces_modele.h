@@ -64,8 +64,6 @@ struct RessourcesModele {
   QImage fondVerso;
   std::optional<PolicesPdfModele> theme;
   static RessourcesModele charger(const CustomTemplate& t);
-  // The two backgrounds only, without the font: touches nothing of the interface, so a worker may run it.
-  static RessourcesModele chargerFonds(const CustomTemplate& t);
 };
 PageCarte pageRectoModele(DonneesCarte d, CustomTemplate t, RessourcesModele r);
 PageCarte pageVersoModele(DonneesCarte d, CustomTemplate t, RessourcesModele r);

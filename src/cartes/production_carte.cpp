@@ -12,7 +12,6 @@
 
 #include "cartes/faces_modele.h"
 #include "cartes/pdf_carte.h"
-#include "cartes/polices_modele.h"
 #include "cartes/sources_carte.h"
 #include "core/abandon_hors_fil.h"
 #include "core/erreur.h"
@@ -149,16 +148,14 @@ QCoro::Task<> genererMasse(QPointer<QWidget> ecran, DemandeMasse demande, DireCa
     cartes_masse::ConceptionMasse conception{base.model, base.palette, base.tweak, demande.modele,
                                              std::nullopt};
     if (conception.modele) {
-      // The dialog shows before anything is read; the two large backgrounds are decoded by a worker, then
-      // the font is loaded; the first card, which embeds them, comes in a turn of its own.
+      // The dialog shows before anything is read. A worker reads the template's font (its first load also
+      // keeps a copy on disk, which waits for the disk) and decodes its two large backgrounds; the first
+      // card, which embeds them, comes in a turn of its own.
       if (!co_await attendreTantQueVit(jeton.data(), std::chrono::milliseconds(0))) co_return;
-      const CustomTemplate modele = *conception.modele;
-      QFuture<RessourcesModele> fonds =
-          QtConcurrent::run([modele] { return RessourcesModele::chargerFonds(modele); });
-      RessourcesModele ressources = co_await fonds;
+      QFuture<RessourcesModele> ressources =
+          QtConcurrent::run([modele = *conception.modele] { return RessourcesModele::charger(modele); });
+      conception.ressources = co_await ressources;
       if (!jeton) co_return;
-      ressources.theme = pdfFontTheme(modele.font);
-      conception.ressources = std::move(ressources);
       if (!co_await attendreTantQueVit(jeton.data(), std::chrono::milliseconds(0))) co_return;
     }
     const QImage logo = QImage::fromData(octetsFichier(fileOrNull(base.logo)));
