@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -67,7 +68,18 @@ int main(int argc, char** argv) {
   ecran.show();
   while (ecran.chargement()) QApplication::processEvents();
   ecran.repaint();
-  auto* apercus = ecran.findChild<ApercusCarte*>();
+  // By name: the previews have no meta-object of their own, so findChild<ApercusCarte*> takes any widget.
+  auto* apercus = static_cast<ApercusCarte*>(ecran.findChild<QWidget*>(QStringLiteral("apercusCarte")));
+  if (!apercus) return 2;
+  // The previews in view, as the user sees them while tapping the chips below: off screen, nothing is
+  // painted.
+  QScrollArea* defile = nullptr;
+  for (QWidget* w = apercus; w && !defile; w = w->parentWidget()) defile = qobject_cast<QScrollArea*>(w);
+  if (!defile) return 2;
+  defile->ensureWidgetVisible(apercus->verso(), 0, 0);
+  defile->ensureWidgetVisible(apercus->recto(), 0, 0);
+  QApplication::processEvents();
+  if (apercus->visibleRegion().isEmpty()) return 2;
   std::vector<double> tapes;
   for (int i = 0; i < kToursBEC; ++i) {
     QElapsedTimer t;

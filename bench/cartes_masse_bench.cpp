@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
@@ -62,6 +63,7 @@ QString ecrireMasse(const QImage& im, const QString& chemin, int qualite) {
 struct MesureMasse {
   double secondes = 0;
   double pauseMs = 0;
+  QString etape;  // where the longest pause ended: the progress shown, or the options dialog
   qint64 octets = 0;
   int cartes = 0;
 };
@@ -69,7 +71,23 @@ struct MesureMasse {
 // The run as a screen starts it, the options dialog closed as soon as it opens.
 MesureMasse lancerMasse(QWidget* ecran, cartes::DemandeMasse demande) {
   MesureMasse m;
-  GuetteurPauseBench veille(5, GuetteurPauseBench::Ecart::Brut, [ecran] {
+  // The step each gap ends in, told by what the screen shows then, so that the longest is named.
+  QElapsedTimer ecart;
+  ecart.start();
+  qint64 pireNs = -1;
+  const auto etapeVue = [ecran]() -> QString {
+    for (QDialog* d : ecran->findChildren<QDialog*>(QStringLiteral("CarteGeneree")))
+      if (d->isVisible()) return QStringLiteral("dialogue des options");
+    if (auto* l = ecran->window()->findChild<QLabel*>(QStringLiteral("progression")))
+      return QStringLiteral("« ") + l->text() + QStringLiteral(" »");
+    return QStringLiteral("après les cartes");
+  };
+  GuetteurPauseBench veille(5, GuetteurPauseBench::Ecart::Brut, [&] {
+    if (const qint64 ns = ecart.nsecsElapsed(); ns > pireNs) {
+      pireNs = ns;
+      m.etape = etapeVue();
+    }
+    ecart.start();
     for (QDialog* d : ecran->findChildren<QDialog*>(QStringLiteral("CarteGeneree")))
       if (d->isVisible()) d->reject();
   });
@@ -86,6 +104,7 @@ MesureMasse lancerMasse(QWidget* ecran, cartes::DemandeMasse demande) {
                                               &fini);
   while (!fini) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   m.secondes = double(t.nsecsElapsed()) / 1e9;
+  if (ecart.nsecsElapsed() > pireNs) m.etape = QStringLiteral("fin de la génération");
   veille.arreter();
   m.pauseMs = veille.maxMs();
   const QDir d(fichiersTemporaires::dossier());
@@ -181,16 +200,17 @@ int main(int argc, char** argv) {
   std::printf(
       "1 000 cartes, modele (2 fonds, Lato), photos locales : %.1f s (but < %.0f s), plancher %.1f s\n",
       a.secondes, kButPhotosS, plancherA);
-  std::printf("   pause la plus longue %.0f ms (but < %.0f), memoire de pointe %.0f Mo (but < %.0f)\n",
-              a.pauseMs, kButPauseMs, memA, kButPhotosMo);
+  std::printf("   pause la plus longue %.0f ms (but < %.0f, %s), memoire de pointe %.0f Mo (but < %.0f)\n",
+              a.pauseMs, kButPauseMs, qPrintable(a.etape), memA, kButPhotosMo);
   std::printf("   PDF %.1f Mo pour %.1f Mo de photos et %.2f Mo de fonds (%.1f Ko de plus par carte)\n",
               a.octets / 1e6, octetsPhotos / 1e6, octetsFonds / 1e6,
               (a.octets - octetsPhotos - octetsFonds) / 1e3 / 1000);
   std::printf("20 000 cartes d'eleves, style, sans photo : %.1f s (but < %.0f s), plancher %.1f s\n",
               b.secondes, kButElevesS, plancherB);
   std::printf(
-      "   pause la plus longue %.0f ms (but < %.0f), memoire de pointe %.0f Mo (but < %.0f), PDF %.1f Mo\n",
-      b.pauseMs, kButPauseMs, memB, kButElevesMo, b.octets / 1e6);
+      "   pause la plus longue %.0f ms (but < %.0f, %s), memoire de pointe %.0f Mo (but < %.0f), PDF %.1f "
+      "Mo\n",
+      b.pauseMs, kButPauseMs, qPrintable(b.etape), memB, kButElevesMo, b.octets / 1e6);
   int code = 0;
   horsObjectifBench(a.secondes >= kButPhotosS || a.octets <= 0, "1 000 cartes avec photos", code);
   horsObjectifBench(memA >= kButPhotosMo, "mémoire des 1 000 cartes", code);

@@ -638,25 +638,31 @@ cartes::DireCarte EcranCarte::dire() {
   };
 }
 
+// A tap's choice is kept at once and written by the store's thread: waiting for the disk to confirm the file
+// held the repaint for tens of ms while other programs wrote.
 void EcranCarte::_selectPreset(int index) {
   _etat.model = std::clamp(index, 0, cartes::kNombreStyles - 1);
   _etat.selectedCustomId.reset();
   redessiner();
   PreferencesStore& prefs = PreferencesStore::instance();
-  _etat.saveChoice(prefs);
-  _etat.persistSelection(prefs);
+  prefs.ecrireEnFond([&] {
+    _etat.saveChoice(prefs);
+    _etat.persistSelection(prefs);
+  });
 }
 
 void EcranCarte::_selectCustom(const QString& id) {
   _etat.selectedCustomId = id;
   redessiner();
-  _etat.persistSelection(PreferencesStore::instance());
+  PreferencesStore& prefs = PreferencesStore::instance();
+  prefs.ecrireEnFond([&] { _etat.persistSelection(prefs); });
 }
 
 void EcranCarte::choisirPalette(int index) {
   _etat.palette = std::clamp(index, 0, cartes::kNombrePalettes - 1);
   redessiner();
-  _etat.saveChoice(PreferencesStore::instance());
+  PreferencesStore& prefs = PreferencesStore::instance();
+  prefs.ecrireEnFond([&] { _etat.saveChoice(prefs); });
 }
 
 QCoro::Task<> EcranCarte::dupliquer() {

@@ -255,6 +255,8 @@ QCoro::Task<> showPdfOptions(QPointer<QWidget> ecran, QByteArray pdf, QString ba
       return {QString(), texteErreurCourante(std::current_exception())};
     }
   });
+  // Only the writer needed the bytes: the caller's copy decides where they are let go.
+  pdf = QByteArray();
   const QPair<QString, QString> ecrit = co_await ecriture;
   if (!ecrit.second.isEmpty()) throw ErreurMeruva(ecrit.second);
   const QString temporaire = ecrit.first;

@@ -1,11 +1,17 @@
 #include "cartes/pdf_carte.h"
 
 #include <QBuffer>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+#include <QIODevice>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "core/erreur.h"
 #include "impression/boites_pdf.h"
@@ -62,9 +68,39 @@ PageCarte pageVerso(DonneesCarte d, PresetTweak tweak) {
 }
 }  // namespace cartes
 
+namespace pdfCarte {
+constexpr qsizetype kBloc = qsizetype(1) << 20;
+
+// The writer's output in blocks of a megabyte. One buffer of a hundred megabytes, grown as the pages come,
+// is copied again and again on the interface's thread; the worker that sets the page boxes reads the blocks
+// in order and lets each go once copied.
+class TamponBlocs : public QIODevice {
+ public:
+  QList<QByteArray> blocs;
+  bool isSequential() const override { return true; }
+
+ protected:
+  qint64 readData(char*, qint64) override { return -1; }
+  qint64 writeData(const char* data, qint64 longueur) override {
+    for (qint64 reste = longueur; reste > 0;) {
+      if (blocs.isEmpty() || blocs.last().size() == kBloc) {
+        blocs.append(QByteArray());
+        blocs.last().reserve(kBloc);
+      }
+      QByteArray& b = blocs.last();
+      const qsizetype n = qsizetype(std::min<qint64>(reste, kBloc - b.size()));
+      b.append(data, n);
+      data += n;
+      reste -= n;
+    }
+    return longueur;
+  }
+};
+}  // namespace pdfCarte
+
 namespace cartes {
 struct DocumentCartes::Prive {
-  QBuffer tampon;
+  pdfCarte::TamponBlocs tampon;
   std::unique_ptr<QPdfWriter> ecrivain;
   QPainter p;
 };
@@ -103,14 +139,20 @@ void DocumentCartes::ajouter(const PageCarte& page) {
 
 QByteArray DocumentCartes::fermer() { return boitesCartes(terminer()); }
 
-QByteArray DocumentCartes::terminer() {
+QList<QByteArray> DocumentCartes::terminer() {
   if (_pages == 0) throw ErreurMeruva(QStringLiteral("Le document PDF n'a aucune page."));
   if (!_d->p.end()) throw ErreurMeruva(QStringLiteral("Le document PDF n'a pas pu être écrit."));
   _d->ecrivain.reset();
-  return _d->tampon.data();
+  return std::exchange(_d->tampon.blocs, {});
 }
 
-QByteArray DocumentCartes::boitesCartes(const QByteArray& pdf) {
-  return boitesPdfExactes(pdf, QSizeF(kLargeurPagePt, kHauteurPagePt));
+QByteArray DocumentCartes::boitesCartes(QList<QByteArray> blocs) {
+  QByteArray pdf = boitesPdfExactes(std::move(blocs), QSizeF(kLargeurPagePt, kHauteurPagePt));
+#if defined(__GLIBC__)
+  // The allocator keeps the blocks' pages for itself; they go back to the system before the next document
+  // is rewritten beside them.
+  malloc_trim(0);
+#endif
+  return pdf;
 }
 }  // namespace cartes

@@ -39,10 +39,10 @@ class DocumentCartes {
   int pages() const { return _pages; }
   // Ends the document with exact page boxes; throws ErreurMeruva when it cannot be written.
   QByteArray fermer();
-  // Ends it as the writer left it; the page boxes are then set by boitesCartes, which a worker thread may
-  // run.
-  QByteArray terminer();
-  static QByteArray boitesCartes(const QByteArray& pdf);
+  // Ends it as the writer left it, in blocks; boitesCartes, which a worker thread may run, reads them in
+  // order into one document with its page boxes set.
+  QList<QByteArray> terminer();
+  static QByteArray boitesCartes(QList<QByteArray> blocs);
 
  private:
   struct Prive;

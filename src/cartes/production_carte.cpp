@@ -13,6 +13,7 @@
 #include "cartes/faces_modele.h"
 #include "cartes/pdf_carte.h"
 #include "cartes/sources_carte.h"
+#include "core/abandon_hors_fil.h"
 #include "core/erreur.h"
 #include "core/taches.h"
 #include "ui/anneau.h"
@@ -147,15 +148,21 @@ QCoro::Task<> genererMasse(QPointer<QWidget> ecran, DemandeMasse demande, DireCa
     cartes_masse::ConceptionMasse conception{base.model, base.palette, base.tweak, demande.modele,
                                              std::nullopt};
     if (conception.modele) {
-      conception.ressources = RessourcesModele::charger(*conception.modele);
-      // Its font and two large backgrounds, then the first card that embeds them: each its own turn.
+      // The dialog shows before anything is read. A worker reads the template's font (its first load also
+      // keeps a copy on disk, which waits for the disk) and decodes its two large backgrounds; the first
+      // card, which embeds them, comes in a turn of its own.
+      if (!co_await attendreTantQueVit(jeton.data(), std::chrono::milliseconds(0))) co_return;
+      QFuture<RessourcesModele> ressources =
+          QtConcurrent::run([modele = *conception.modele] { return RessourcesModele::charger(modele); });
+      conception.ressources = co_await ressources;
+      if (!jeton) co_return;
       if (!co_await attendreTantQueVit(jeton.data(), std::chrono::milliseconds(0))) co_return;
     }
     const QImage logo = QImage::fromData(octetsFichier(fileOrNull(base.logo)));
     auto complet = std::make_shared<DocumentCartes>(QStringLiteral("Cartes"));
     auto rectos = std::make_shared<DocumentCartes>(QStringLiteral("Cartes"));
     auto versos = std::make_shared<DocumentCartes>(QStringLiteral("Cartes"));
-    auto cartesTirees = std::make_shared<QList<cartes_masse::CarteMasse>>();
+    QList<cartes_masse::CarteMasse> cartesTirees;
     for (const Row& titulaire : std::as_const(demande.titulaires)) {
       if (*annule || !dialogue) break;
       ContexteCarte contexte = base.contexte;
@@ -179,13 +186,18 @@ QCoro::Task<> genererMasse(QPointer<QWidget> ecran, DemandeMasse demande, DireCa
       d.photo = QImage::fromData(photo);
       const PageCarte recto = conception.recto(d);
       const PageCarte verso = conception.verso(d);
-      complet->ajouter(recto);
-      complet->ajouter(verso);
-      rectos->ajouter(recto);
-      versos->ajouter(verso);
+      const std::array<std::pair<DocumentCartes*, const PageCarte*>, 4> pages{
+          {{complet.get(), &recto}, {complet.get(), &verso}, {rectos.get(), &recto}, {versos.get(), &verso}}};
+      for (std::size_t i = 0; i < pages.size(); ++i) {
+        pages[i].first->ajouter(*pages[i].second);
+        // A document embeds a picture the first time it draws it: the first card, which brings the
+        // template's two large backgrounds into each of the three, gives a turn after each page.
+        if (compte > 0 || i + 1 == pages.size()) continue;
+        if (!co_await attendreTantQueVit(jeton.data(), std::chrono::milliseconds(0))) co_return;
+      }
       if (eleve) {
         d.photo = QImage();
-        cartesTirees->append({std::move(d), std::move(photo)});
+        cartesTirees.append({std::move(d), std::move(photo)});
       }
       ++compte;
       if (texte)
@@ -202,7 +214,7 @@ QCoro::Task<> genererMasse(QPointer<QWidget> ecran, DemandeMasse demande, DireCa
     }
     if (!ecran) co_return;
     // Rewriting the page boxes of a large file takes seconds: off the interface's thread.
-    std::array<QByteArray, 3> bruts;
+    std::array<QList<QByteArray>, 3> bruts;
     {
       int i = 0;
       for (auto* doc : {&complet, &rectos, &versos}) {
@@ -212,29 +224,28 @@ QCoro::Task<> genererMasse(QPointer<QWidget> ecran, DemandeMasse demande, DireCa
       }
     }
     // Each raw copy is let go as soon as its rewrite is done: one document at a time is held twice.
-    auto partage = std::make_shared<std::array<QByteArray, 3>>(std::move(bruts));
+    auto partage = std::make_shared<std::array<QList<QByteArray>, 3>>(std::move(bruts));
     QFuture<std::array<QByteArray, 3>> boites = QtConcurrent::run([partage] {
       std::array<QByteArray, 3> r;
       for (int i = 0; i < 3; ++i) {
-        r[i] = DocumentCartes::boitesCartes((*partage)[i]);
-        (*partage)[i] = QByteArray();
+        r[i] = DocumentCartes::boitesCartes(std::exchange((*partage)[i], {}));
       }
       return r;
     });
     partage.reset();
-    const std::array<QByteArray, 3> finis = co_await boites;
-    const QByteArray pdfComplet = finis[0];
-    const QByteArray pdfRectos = finis[1];
-    const QByteArray pdfVersos = finis[2];
+    std::array<QByteArray, 3> finis = co_await boites;
+    // Whoever holds them last, the options' callback or this frame, the pages are unmapped off this thread.
+    const auto pdfs = partageLibereHorsFil(std::move(finis));
+    const auto tirees = partageLibereHorsFil(std::move(cartesTirees));
     ReconstructeurCarte reconstruire;
     if (eleve) {
-      reconstruire = [pdfComplet, pdfRectos, pdfVersos, cartesTirees, conception](QString face, int copies) {
-        const QByteArray& une = face == u"recto" ? pdfRectos : face == u"verso" ? pdfVersos : pdfComplet;
+      reconstruire = [pdfs, tirees, conception](QString face, int copies) {
+        const QByteArray& une = (*pdfs)[face == u"recto" ? 1 : face == u"verso" ? 2 : 0];
         if (copies <= 1) return une;
         // The document again once per copy, on the printing's worker thread.
         DocumentCartes doc(QStringLiteral("Cartes"));
         for (int i = 0; i < copies; ++i)
-          for (const cartes_masse::CarteMasse& c : std::as_const(*cartesTirees)) {
+          for (const cartes_masse::CarteMasse& c : *tirees) {
             DonneesCarte d = c.donnees;
             d.photo = QImage::fromData(c.photo);
             if (face != u"verso") doc.ajouter(conception.recto(d));
@@ -244,13 +255,13 @@ QCoro::Task<> genererMasse(QPointer<QWidget> ecran, DemandeMasse demande, DireCa
       };
     } else {
       // A service bulk prints each card once whatever the copies.
-      reconstruire = [pdfComplet, pdfRectos, pdfVersos](QString face, int) {
-        return face == u"recto" ? pdfRectos : face == u"verso" ? pdfVersos : pdfComplet;
+      reconstruire = [pdfs](QString face, int) {
+        return (*pdfs)[face == u"recto" ? 1 : face == u"verso" ? 2 : 0];
       };
     }
     const QString nom =
         (eleve ? QStringLiteral("cartes_") : QStringLiteral("cartes_service_")) + QString::number(compte);
-    co_await showPdfOptions(ecran, pdfComplet, nom, std::move(reconstruire), dire);
+    co_await showPdfOptions(ecran, (*pdfs)[0], nom, std::move(reconstruire), dire);
   } catch (...) {
     const QString erreur = texteErreurCourante(std::current_exception());
     cartes_masse::revenir(demande, ecran, dialogue);

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -152,6 +154,14 @@ TEST_F(EcransCarte, ChargementDuDessinParGenre) {
   // Chosen on the worker card, opened on the subscriber card; the tweaks are not shared.
   t->_selectPreset(4);
   t->choisirPalette(2);
+  // A tap's choice reaches the file through the store's thread.
+  prefs().attendreEcritures();
+  QFile fichier(prefs().chemin());
+  ASSERT_TRUE(fichier.open(QIODevice::ReadOnly));
+  const QJsonObject ecrites = QJsonDocument::fromJson(fichier.readAll()).object().value("valeurs").toObject();
+  EXPECT_EQ(ecrites.value("service_card_model").toObject().value("v").toInt(), 4);
+  EXPECT_EQ(ecrites.value("service_card_palette").toObject().value("v").toInt(), 2);
+  EXPECT_EQ(ecrites.value("service_card_selected_custom").toObject().value("v").toString(), "");
   auto* a = ouvrir<CarteAbonneScreen>(Row{{"iu", "A1"}, {"nom", "Mbuyi"}});
   EXPECT_EQ(a->etat().model, 4);
   EXPECT_EQ(a->etat().palette, 2);

@@ -21,6 +21,7 @@
 #include "core/sector_terms.h"
 #include "documents/fichiers_temporaires.h"
 #include "impression/aide_pdf.h"
+#include "impression/boites_pdf.h"
 #include "support/autorisations_essai.h"
 #include "support/fixtures.h"
 #include "support/spool_impression.h"
@@ -125,6 +126,35 @@ TEST_F(PdfCarte, DeuxPagesAuFormatExactDeLaCarte) {
   Terms::setSecteur("universite");
   EXPECT_TRUE(
       textePagePdf(cartes::pdfPreset(donnees(), 0, 0, {}), 0).contains("CARTE D'ÉTUDIANT - 2024-2025"));
+}
+
+// A bulk document leaves its writer in blocks: cut anywhere, even inside an object or the cross-reference
+// table, it comes out byte for byte as from one buffer; a file it cannot read comes back joined, unchanged.
+TEST_F(PdfCarte, UnDocumentEnBlocsSortCommeDUnSeulTenant) {
+  cartes::DocumentCartes doc(QStringLiteral("Cartes"));
+  const DonneesCarte d = donnees();
+  for (int i = 0; i < 3; ++i) {
+    doc.ajouter(cartes::pageRecto(d, cartes::style(i), cartes::palette(i), {}));
+    doc.ajouter(cartes::pageVerso(d, {}));
+  }
+  QByteArray brut;
+  for (const QByteArray& b : doc.terminer()) brut += b;
+  const QSizeF taille(cartes::kLargeurPagePt, cartes::kHauteurPagePt);
+  const QByteArray attendu = boitesPdfExactes(brut, taille);
+  ASSERT_NE(attendu, brut);
+  const auto tailles = taillesPagesPdf(attendu);
+  ASSERT_EQ(tailles.size(), 6u);
+  EXPECT_NEAR(tailles[5].width(), 242.6457, 0.01);
+  const auto couper = [](const QByteArray& octets, qsizetype longueur) {
+    QList<QByteArray> blocs;
+    for (qsizetype i = 0; i < octets.size(); i += longueur) blocs << octets.mid(i, longueur);
+    return blocs;
+  };
+  for (const qsizetype longueur : {qsizetype(7), qsizetype(1000), brut.size() - 1, brut.size()})
+    EXPECT_EQ(boitesPdfExactes(couper(brut, longueur), taille), attendu) << longueur;
+  const QByteArray illisible = "%PDF-1.4\nrien d'autre\n";
+  EXPECT_EQ(boitesPdfExactes(couper(illisible, 5), taille), illisible);
+  EXPECT_EQ(boitesPdfExactes(QList<QByteArray>{}, taille), QByteArray());
 }
 
 TEST_F(PdfCarte, LesStylesSombresNePortentNiBandeNiMentionEtNoCacheSaLigne) {
