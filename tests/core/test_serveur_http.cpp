@@ -423,10 +423,12 @@ TEST_F(ServeurHttpTest, ClientsAuCompteGouttesCoupesEtBornesParAdresse) {
 TEST_F(ServeurHttpTest, GouttesDePlusieursAdressesNePrennentPasLesFils) {
   _serveur->get(QStringLiteral("/ping"), [](const RequeteHttp&) { return texteServeurHttp("pong"); });
   _serveur->setJournal(false);
-  // The default limits, but for a head's deadline that a loaded machine cannot reach while the drops
-  // are set up: the connections cut would be the deadline's doing, not the shares'.
+  // The default limits, but for a head's deadline and the silence allowed, which a loaded machine
+  // cannot keep while it opens 300 connections one after the other: the connections cut would be the
+  // deadlines' doing, not the shares'.
   LimitesHttp limites;
   limites.delaiEnteteMs = 120000;
+  limites.delaiLectureS = 120;
   _serveur->setLimites(limites);
   _serveur->demarrer();
   // Each round from addresses of its own: the server may not have seen the last round's closes yet,
