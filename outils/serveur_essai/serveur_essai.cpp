@@ -32,7 +32,7 @@ ServeurEssai::ServeurEssai(const QString& dossier)
     : _dossier(dossier), _http(QStringLiteral("serveur_essai")) {
   // It holds accounts and password hashes, as the application's own data does.
   chemins::creerDossierPrive(dossier);
-  const QString fichier = QDir(dossier).filePath(QStringLiteral("serveur_essai.db"));
+  const QString fichier = fichierBase(dossier);
   chemins::creerFichierPrive(fichier);
   const auto proprietaire = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
   resserrerEssai(dossier, proprietaire | QFileDevice::ExeOwner);
@@ -45,6 +45,10 @@ ServeurEssai::ServeurEssai(const QString& dossier)
   enregistrerEndpoints(*this);
   QMutexLocker verrou(&gMutexEnVie);
   gEnVie.append(this);
+}
+
+QString ServeurEssai::fichierBase(const QString& dossier) {
+  return QDir(dossier).filePath(QStringLiteral("serveur_essai.db"));
 }
 
 ServeurEssai::~ServeurEssai() {

@@ -42,6 +42,8 @@ class ServeurEssai {
   int port() const { return _http.port(); }
   QString adresse() const { return _http.adresse(); }  // "http://127.0.0.1:<port>"
   QString dossier() const { return _dossier; }
+  // The stand-in's SQLite file in `dossier`.
+  static QString fichierBase(const QString& dossier);
 
   // For the endpoint files. The handler runs on a server thread.
   void endpoint(const QString& chemin, GestionnaireHttp gestionnaire);

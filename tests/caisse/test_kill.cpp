@@ -80,17 +80,13 @@ TEST_P(KillCaisse, ChaqueVenteEntiereOuAbsente) {
   for (int tour = premier; tour < premier + kTours; ++tour) {
     Executor* db = attendre(DatabaseService::instance().database());
     db->execute("BEGIN");
+    // A fixed statement: each row map's column checks took a good part of every round.
     for (int i = 0; i < kPaniersParTour; ++i)
       for (int l = 0; l < kLignesParPanier; ++l)
-        db->insert("ventes", {{"produit", "Savon"},
-                              {"qte", 1},
-                              {"pv", 10},
-                              {"tot_pv", 10},
-                              {"devise", "USD"},
-                              {"status", "3"},
-                              {"idm", "M1"},
-                              {"id_suc", "S1"},
-                              {"facture", QStringLiteral("U%1").arg(tour * kPaniersParTour + i)}});
+        db->rawInsert(
+            "INSERT INTO ventes (produit, qte, pv, tot_pv, devise, status, idm, id_suc, facture) "
+            "VALUES ('Savon', 1, 10, 10, 'USD', '3', 'M1', 'S1', ?)",
+            {QStringLiteral("U%1").arg(tour * kPaniersParTour + i)});
     db->execute("COMMIT");
     DatabaseService::instance().close();
 
@@ -116,19 +112,30 @@ TEST_P(KillCaisse, ChaqueVenteEntiereOuAbsente) {
   EXPECT_GT(tuees, kTours / 2) << "most runs must be cut short to test anything";
 
   Executor* db = attendre(DatabaseService::instance().database());
-  const auto n = [&](const QString& sql, const QVariantList& args) {
-    return db->rawQuery(sql, args).first().first().toInt();
+  // Each count for every basket at once, by invoice or client.
+  const auto parCle = [&](const char* sql) {
+    QHash<QString, int> n;
+    for (const Row& r : db->rawQuery(QString::fromLatin1(sql)))
+      n.insert(r.value("k").toString(), r.value("n").toInt());
+    return n;
   };
+  const auto ouvertesPar =
+      parCle("SELECT facture AS k, COUNT(*) AS n FROM ventes WHERE status = '3' GROUP BY facture");
+  const auto creditPar =
+      parCle("SELECT client AS k, COUNT(*) AS n FROM ventes WHERE status = '5' GROUP BY client");
+  const auto remisesPar =
+      parCle("SELECT client AS k, COUNT(*) AS n FROM ventes WHERE produit = 'Remise' GROUP BY client");
+  const auto journaliersPar = parCle("SELECT client AS k, COUNT(*) AS n FROM journaliers GROUP BY client");
+  const auto clientsPar = parCle("SELECT client AS k, COUNT(*) AS n FROM clients GROUP BY client");
   int enregistrees = 0;
   for (int u = premier * kPaniersParTour; u < (premier + kTours) * kPaniersParTour; ++u) {
     SCOPED_TRACE(u);
     const QString client = QStringLiteral("Client %1").arg(u);
-    const int ouvertes =
-        n("SELECT COUNT(*) FROM ventes WHERE status = '3' AND facture = ?", {QStringLiteral("U%1").arg(u)});
-    const int credit = n("SELECT COUNT(*) FROM ventes WHERE status = '5' AND client = ?", {client});
-    const int remises = n("SELECT COUNT(*) FROM ventes WHERE produit = 'Remise' AND client = ?", {client});
-    const int journaliers = n("SELECT COUNT(*) FROM journaliers WHERE client = ?", {client});
-    const int clients = n("SELECT COUNT(*) FROM clients WHERE client = ?", {client});
+    const int ouvertes = ouvertesPar.value(QStringLiteral("U%1").arg(u));
+    const int credit = creditPar.value(client);
+    const int remises = remisesPar.value(client);
+    const int journaliers = journaliersPar.value(client);
+    const int clients = clientsPar.value(client);
     if (ouvertes == kLignesParPanier) {
       EXPECT_EQ(credit + remises + journaliers + clients, 0);
     } else {

@@ -81,9 +81,15 @@ class ModificationProduitTest : public TestServeurEssai {
     return d;
   }
 
-  static QString echec(const DemandeModification& d) {
+  static QString echec(const DemandeModification& d, const std::function<void()>& tour = {}) {
     try {
-      attendre(ModificationProduit::enregistrerLocal(d));
+      // With a result, for attendre to run `tour` at each look.
+      attendre(
+          [](DemandeModification dm) -> QCoro::Task<bool> {
+            co_await ModificationProduit::enregistrerLocal(std::move(dm));
+            co_return true;
+          }(d),
+          tour);
     } catch (const ErreurMeruva& e) {
       return e.message();
     }
@@ -155,14 +161,15 @@ TEST_F(ModificationProduitTest, EnvoiSuspenduPendantLeChangement) {
 }
 
 TEST_F(ModificationProduitTest, LeServeurRefuseOuNeRepondPas) {
-  horloge::setFacteurDelais(0.05);  // 30 s: 1.5 s
+  horloge::simulerDelais(true);  // the 30 s limit runs out when the test moves the clock
+  const auto sansReponse = std::make_shared<std::atomic<bool>>(true);
   struct {
     const char* cas;
     ComportementEssai comportement;
     QString message;
   } cas[] = {
       {"injoignable",
-       {.delaiMs = 4000, .fois = 1},
+       {.fois = 1, .retenue = sansReponse},
        QStringLiteral(
            "Le changement de code-barres nécessite une connexion internet (il s'applique à toutes vos "
            "succursales). Réessayez en ligne.")},
@@ -179,7 +186,17 @@ TEST_F(ModificationProduitTest, LeServeurRefuseOuNeRepondPas) {
     SCOPED_TRACE(c.cas);
     AutoSyncService::instance().reinitialiser();
     serveurEssai().setComportement(cheminsEssai::kMajProduit, c.comportement);
-    EXPECT_EQ(echec(demande(QStringLiteral("222"))), c.message);
+    bool expire = false;
+    const auto tour = [&] {
+      // Once the stand-in holds the request, its limit runs out.
+      if (expire || serveurEssai().retenuesEnCours() == 0) return;
+      expire = true;
+      horloge::avancer(ModificationProduit::kDelaiBarcodeMs);
+    };
+    EXPECT_EQ(echec(demande(QStringLiteral("222")), tour), c.message);
+    EXPECT_EQ(expire, c.comportement.retenue != nullptr);
+    sansReponse->store(false);
+    ASSERT_TRUE(attendreQue([&] { return serveurEssai().retenuesEnCours() == 0; }));
     rienNaChange();
     EXPECT_TRUE(AutoSyncService::instance().estDemarre()) << "sending resumed";
   }

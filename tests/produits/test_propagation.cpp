@@ -85,19 +85,32 @@ TEST_F(PropagationTest, RienAEnvoyer) {
 }
 
 TEST_F(PropagationTest, EnAttenteHorsLigneEtRenvoyeeDansLOrdre) {
+  const auto sansReponse = std::make_shared<std::atomic<bool>>(true);
   struct {
     const char* panne;
     ComportementEssai comportement;
   } pannes[] = {{"HTTP 500", {.statut = 500, .corps = "<html>"}},
                 {"non JSON", {.statut = 200, .corps = "Fatal error"}},
-                {"délai", {.delaiMs = 6000}}};
-  horloge::setFacteurDelais(0.05);  // 30 s limit: 1.5 s
+                {"délai", {.retenue = sansReponse}}};
+  horloge::simulerDelais(true);  // the 30 s limit runs out when the test moves the clock
   for (const auto& p : pannes) {
     SCOPED_TRACE(p.panne);
     PreferencesStore::instance().remove(ProduitPropagationService::kCleAttente);
     serveurEssai().setComportement(cheminsEssai::kMajProduit, p.comportement);
-    for (const char* n : {"A", "B", "C"}) EXPECT_FALSE(propager(nom(QString::fromLatin1(n))));
+    sansReponse->store(true);
+    for (int i = 0; i < 3; ++i) {
+      auto envoi = ProduitPropagationService::propager(QStringLiteral("111"), nom(QString(QChar(u'A' + i))),
+                                                       QStringLiteral("F1"), QStringLiteral("S1"));
+      if (p.comportement.retenue) {
+        // Once the stand-in holds it, the limit runs out.
+        ASSERT_TRUE(attendreQue([&] { return serveurEssai().retenuesEnCours() == i + 1; }));
+        horloge::avancer(ProduitPropagationService::kDelaiMs);
+      }
+      EXPECT_FALSE(attendre(std::move(envoi)));
+    }
     EXPECT_EQ(nomsEnAttente(), (QStringList{"A", "B", "C"}));
+    sansReponse->store(false);
+    ASSERT_TRUE(attendreQue([&] { return serveurEssai().retenuesEnCours() == 0; }));
     serveurEssai().effacerComportements();
     serveurEssai().oublierRequetes();
     EXPECT_EQ(attendre(ProduitPropagationService::vider()), 3);
@@ -174,8 +187,9 @@ TEST_F(PropagationTest, UnEnvoiPendantLeViderResteEnFile) {
     n = co_await ProduitPropagationService::vider();
     f = true;
   }(fini, envoyes);
-  ASSERT_TRUE(
-      attendreQue([&] { return !serveurEssai().requetesRecues(cheminsEssai::kMajProduit).isEmpty(); }));
+  // Held at the server, not merely received: the failed sends above are received requests already,
+  // and the edit below, sent before the run's first item arrived, would be the one held.
+  ASSERT_TRUE(attendreQue([&] { return serveurEssai().retenuesEnCours() == 1; }));
   EXPECT_EQ(attendre(ProduitPropagationService::vider()), 0) << "runs never overlap";
   serveurEssai().setIntercepteur([](const RequeteHttp& r) -> std::optional<ReponseHttp> {
     if (!r.valeur(QStringLiteral("champs")).contains(QLatin1String("Pendant"))) return std::nullopt;

@@ -401,7 +401,7 @@ TEST_F(SituationSalon, DuesScreenPaysListsAndCancels) {
   attendreQue([&] {
     auto* c = e->findChild<QWidget*>("coiffeur" + QString::number(a));
     return !fenetreOuverte("dialoguePaiement") && c &&
-           textes(c->findChild<QWidget*>("reste")).contains("23,50 USD");
+           textes(c->findChild<QWidget*>("reste")).contains("23,50\u00a0USD");
   });
   EXPECT_FALSE(fenetreOuverte("dialoguePaiement"));
   carte = e->findChild<QWidget*>("coiffeur" + QString::number(a));

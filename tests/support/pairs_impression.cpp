@@ -160,8 +160,11 @@ PairsImpression::PairsImpression(bool avecCups) {
     _port = portLibre();
     QProcess* imprimante = demarrer(
         QStringLiteral("ippeveprinter"),
+        // Each document handed to a command that ends at once: without one the printer "prints" for
+        // seconds, and CUPS sends a queue's next job only once it is idle again.
         {QStringLiteral("-p"), QString::number(_port), QStringLiteral("-d"), _spool.path(),
-         QStringLiteral("-k"), QStringLiteral("-f"),
+         QStringLiteral("-c"), QStandardPaths::findExecutable(QStringLiteral("true")), QStringLiteral("-k"),
+         QStringLiteral("-f"),
          QStringLiteral("application/pdf,image/pwg-raster,application/octet-stream,application/vnd.cups-raw"),
          QStringLiteral("-M"), QStringLiteral("Essai"), QStringLiteral("-m"), QStringLiteral("Essai Laser 3"),
          QStringLiteral("Imprimante Meruva %1").arg(_port)});
@@ -201,7 +204,11 @@ PairsImpression::~PairsImpression() {
 std::vector<QString> PairsImpression::travaux() const {
   std::vector<QString> r;
   QDirIterator it(_spool.path(), QDir::Files, QDirIterator::Subdirectories);
-  while (it.hasNext()) r.push_back(it.next());
+  while (it.hasNext()) {
+    const QString f = it.next();
+    // "<job>-<name>.prn" holds what the printer's command wrote, not a document it was sent.
+    if (!f.endsWith(QLatin1String(".prn"))) r.push_back(f);
+  }
   // Job numbers first: "10-x" comes after "9-x".
   std::sort(r.begin(), r.end(), [](const QString& a, const QString& b) {
     return QFileInfo(a).fileName().section('-', 0, 0).toInt() <

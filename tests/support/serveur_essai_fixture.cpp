@@ -1,6 +1,7 @@
 #include "support/serveur_essai_fixture.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QJsonObject>
 
@@ -8,9 +9,26 @@
 #include "core/serveur_client_suivi.h"
 #include "serveur_essai/serveur_essai.h"
 
+namespace serveurEssaiFixture {
+namespace {
+// The stand-in's base as its endpoints leave it at their start, made once per program: a new server
+// starts from a copy, and its endpoints then find their tables and rows already there (creating them
+// all again took a quarter of a second under the sanitizers, for every test that starts a server).
+QString baseModele() {
+  static QTemporaryDir dossier;
+  static const QString fichier = [] {
+    { ServeurEssai modele(dossier.path()); }
+    return ServeurEssai::fichierBase(dossier.path());
+  }();
+  return fichier;
+}
+}  // namespace
+}  // namespace serveurEssaiFixture
+
 ServeurEssaiLocal::ServeurEssaiLocal() {
   _avaitValeur = qEnvironmentVariableIsSet("MERUVA_SERVEUR");
   _ancienneValeur = qgetenv("MERUVA_SERVEUR");
+  QFile::copy(serveurEssaiFixture::baseModele(), ServeurEssai::fichierBase(_dossier.path()));
   _serveur = std::make_unique<ServeurEssai>(_dossier.path());
   _serveur->demarrer(QStringLiteral("127.0.0.1"), 0);
   qputenv("MERUVA_SERVEUR", _serveur->adresse().toUtf8());

@@ -158,6 +158,7 @@ class PremiereConnexion : public TestServeurEssai {
 };
 
 TEST_F(PremiereConnexion, LaPremiereConnexionApporteLesDonneesDeLEntrepriseSansImportManuel) {
+  horloge::simulerDelais(true);  // the engine's timers run when the test moves the clock
   connecter();
   EXPECT_EQ(_reussites, 1);
   ASSERT_FALSE(_messages.isEmpty()) << "no import ran at the first sign-in";
@@ -174,7 +175,8 @@ TEST_F(PremiereConnexion, LaPremiereConnexionApporteLesDonneesDeLEntrepriseSansI
   EXPECT_TRUE(marquee());
   EXPECT_EQ(PreferencesStore::instance().texte(QStringLiteral("import_initial_fait")), _idm);
 
-  // The regular pulls take over; what they bring again stays one row.
+  // The regular pulls take over, the first one 2 s after the import; what they bring again stays one row.
+  avancerHorloge(2000);
   ASSERT_TRUE(attendreQue([] { return moteur().passesLancees() > 0 && !moteur().passeEnCours(); }, 60000));
   EXPECT_EQ(attendre(JournalPullService::instance().pullDelta(true)), QStringList{"111"});
   EXPECT_GE(attendre(RefsPullService::instance().pull()), 1);

@@ -129,7 +129,7 @@ TEST_F(Decisions, GarderMonCalculAvecReportInitial) {
   fiches({{"B", 11}});
   ASSERT_TRUE(reconcilier());
   ASSERT_EQ(Service::ecarts(), 1);
-  horloge::setFacteurDelais(1);  // the push engine's real debounce and probe time-out
+  simulerTemps();  // the push engine's debounce and probe time-out at their length, on the fake clock
 
   EXPECT_EQ(attendre(Service::garderLocal({"B"})), 1);
   const Rows reports = mouvements("B", "Report initial");
@@ -160,8 +160,12 @@ TEST_F(Decisions, GarderMonCalculAvecReportInitial) {
   EXPECT_EQ(Service::ecarts(), 0);
 
   const QString iu = r.value("iu").toString();
-  laisserPasserTempsReel(1500);  // the point: the real 2 s debounce has not run out yet
+  const int passes = moteur().passesLancees();
+  avancerMs(1999);
+  EXPECT_EQ(moteur().passesLancees(), passes) << "not before 2 s";
   EXPECT_FALSE(auto_sync_essai::ligne(serveurEssai(), "entre_sorties", iu).has_value()) << "not before 2 s";
+  avancerMs(1);
+  EXPECT_EQ(moteur().passesLancees(), passes + 1);
   ASSERT_TRUE(attendreQue([&] {
     return auto_sync_essai::ligne(serveurEssai(), "entre_sorties", iu).has_value();
   })) << "pushed after the debounce";
