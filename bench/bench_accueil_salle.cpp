@@ -175,19 +175,26 @@ QCoro::Task<> mesurerBAS(int& code) {
               kPresencesBAS, kPaiementsBAS, kVentesBAS);
   std::printf("%-44s %9.2f ms   but <  500 ms  %s\n", "chiffres locaux (neuf lectures, pire de trois)", local,
               local < 500 ? "OK" : "MANQUÉ");
+  // The service's side is warm (it just ran the nine reads three times): each bare read is measured
+  // on its second run, with the service's cache, the first having read the schema and the pages.
   sqlite3* nu = nullptr;
   sqlite3_open(DatabaseService::instance().cheminFichier().toUtf8().constData(), &nu);
+  exec(nu, "PRAGMA cache_size = -65536");
   for (const auto& l : lectures) {
     auto t0 = std::chrono::steady_clock::now();
     db->rawQuery(QString::fromUtf8(l.sql));
     const double service = msDepuisBench(t0);
-    t0 = std::chrono::steady_clock::now();
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(nu, l.sql, -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW) {
+    double nuMs = 0;
+    for (int tour = 0; tour < 2; ++tour) {
+      t0 = std::chrono::steady_clock::now();
+      sqlite3_stmt* st = nullptr;
+      sqlite3_prepare_v2(nu, l.sql, -1, &st, nullptr);
+      while (sqlite3_step(st) == SQLITE_ROW) {
+      }
+      sqlite3_finalize(st);
+      nuMs = msDepuisBench(t0);
     }
-    sqlite3_finalize(st);
-    std::printf("  %-42s %9.2f ms   (sqlite3 nu %7.2f ms)\n", l.nom, service, msDepuisBench(t0));
+    std::printf("  %-42s %9.2f ms   (sqlite3 nu %7.2f ms)\n", l.nom, service, nuMs);
   }
   sqlite3_close(nu);
 

@@ -9,10 +9,12 @@
 
 #include <QApplication>
 #include <QScrollArea>
+#include <QThread>
 #include <algorithm>
 #include <string>
 
 #include "core/database_service.h"
+#include "core/serveur_client_suivi.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
 #include "secteurs/abonnements/abonnes_service_screen.h"
@@ -149,6 +151,22 @@ QCoro::Task<> mesurerBPA(int& code, QString chemin) {
                  msPaiement < 200 && recu.size() == 500
              ? 0
              : 1;
+  // The payment's lines go to the absent server one by one, each refused at once: they end before
+  // the process does, rather than be cut off under way (Qt then warns of a second error on the request
+  // whose refusal was on its way). Events are run here: the register's window is gone, and the loop
+  // would end at the first wait.
+  auto calme = std::chrono::steady_clock::now();
+  const auto tEnvoi = calme;
+  while (msDepuisBench(tEnvoi) < 30000) {
+    if (serveurClientSuivi::requetesEnCours() > 0)
+      calme = std::chrono::steady_clock::now();
+    else if (msDepuisBench(calme) > 200)
+      break;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QThread::msleep(1);
+  }
+  std::printf("(envoi des lignes au serveur absent fini en %.0f ms, %d requête(s) encore en cours)\n",
+              msDepuisBench(tEnvoi), serveurClientSuivi::requetesEnCours());
 }
 }  // namespace
 

@@ -88,15 +88,34 @@ double plancherScanBPE(sqlite3* nu, const std::string& m) {
            {kSqlDerniereBPE, {m, "2026-07-03"}}});
 }
 
-// One read of the newest row and one insert per pupil, each committed as the service does.
-double plancherToutPresentBPE(sqlite3* nu) {
-  RequetesNuesBench requetes;
+// One read of the newest row and one insert per pupil, each committed as the service does, on the
+// day `jour`; both statements prepared once, as the service keeps its own.
+double plancherToutPresentJourBPE(sqlite3* nu, const char* jour) {
+  const auto t0 = std::chrono::steady_clock::now();
+  sqlite3_stmt* derniere = nullptr;
+  sqlite3_stmt* insert = nullptr;
+  sqlite3_prepare_v2(nu, kSqlDerniereBPE, -1, &derniere, nullptr);
+  sqlite3_prepare_v2(nu, kSqlInsertBPE, -1, &insert, nullptr);
   for (int i = 0; i < kParClasseBPE; ++i) {
     const std::string m = texteNumeroBench("MAT", 100000 + 7 * kParClasseBPE + i);
-    requetes.push_back({kSqlDerniereBPE, {m, "2026-07-02"}});
-    requetes.push_back({kSqlInsertBPE, {m, "2026-07-02"}});
+    for (sqlite3_stmt* st : {derniere, insert}) {
+      sqlite3_bind_text(st, 1, m.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(st, 2, jour, -1, SQLITE_STATIC);
+      while (sqlite3_step(st) == SQLITE_ROW) {
+      }
+      sqlite3_reset(st);
+    }
   }
-  return plancherRequetesBench(nu, requetes);
+  sqlite3_finalize(derniere);
+  sqlite3_finalize(insert);
+  return msDepuisBench(t0);
+}
+
+// Measured once the indexes the inserts touch are in the cache, as they were for the service, which
+// marked a class just before: a first day warms them, the second is measured.
+double plancherToutPresentBPE(sqlite3* nu) {
+  plancherToutPresentJourBPE(nu, "2026-07-04");
+  return plancherToutPresentJourBPE(nu, "2026-07-02");
 }
 
 QCoro::Task<> mesurerBPE(int& code, QString chemin) {
@@ -105,7 +124,9 @@ QCoro::Task<> mesurerBPE(int& code, QString chemin) {
   svc.charger();
   sqlite3* nu = nullptr;
   sqlite3_open(chemin.toUtf8().constData(), &nu);
-  exec(nu, "PRAGMA synchronous = NORMAL");  // as the service's own connection
+  // As the service's own connection: without its cache each insert reads its indexes from the file.
+  exec(nu, "PRAGMA synchronous = NORMAL");
+  exec(nu, "PRAGMA cache_size = -65536");
   const QDate jourPlein = ecole_commun_bench::jourScolaire(120);
 
   std::vector<double> roster, nuRoster;

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QStringList>
@@ -37,8 +38,17 @@
 // What the benchmarks that measure services share: a quiet console, a migrated database, the
 // measure run as a task in the event loop.
 
+// A run started where no session gives a runtime folder (a root shell, a CI job) gets its own: Qt's
+// shared fallback would hold the documents shown on screen of every run at once, and warn.
+inline void runtimePriveBench() {
+  if (qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) return;
+  static QTemporaryDir dossier;
+  if (dossier.isValid()) qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dossier.path()));
+}
+
 // Only warnings and errors reach the console: the services' own lines would drown the figures.
 inline void silencerJournalBench() {
+  runtimePriveBench();
   qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& m) {
     if (type != QtDebugMsg && type != QtInfoMsg) std::fprintf(stderr, "%s\n", m.toLocal8Bit().constData());
   });

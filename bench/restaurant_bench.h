@@ -33,11 +33,11 @@ inline void verifier(int& code, double valeur, double objectif, const char* quoi
 inline int lancer(int& argc, char** argv, PreferencesBench preferences, void (*remplir)(const QString&),
                   std::function<QCoro::Task<>(int&)> mesure, const QString& nom,
                   const std::function<void()>& avantBase = {}) {
+  silencerJournalBench();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   QTemporaryDir dossier;
   donneesBench(dossier, preferences);
-  silencerJournalBench();
   if (avantBase) avantBase();
   const QString chemin = baseMigreeBench();
   const auto t0 = std::chrono::steady_clock::now();
