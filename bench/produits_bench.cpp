@@ -31,7 +31,7 @@ constexpr int kBranchesPB = 4;
 // An absolute figure measured the machine (3 s met quiet, missed under load). Against its floor, the
 // import also reads and checks the workbook (0.3 to 0.5 s, a third of the floor on its own), looks each
 // name and code up among the branch's and writes every column of the product form where the floor
-// writes ten: 1.4 to 1.7 times the floor, where 3 s was about 2.2 times the floor of a quiet machine.
+// writes ten: 1.4 to 1.8 times the floor, where 3 s was 2.7 times the floor of a quiet machine.
 constexpr double kObjectifImportPlancher = 2.0;
 constexpr double kObjectifMemoireMo = 250;
 constexpr double kObjectifCascadeMs = 1000;
