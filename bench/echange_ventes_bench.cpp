@@ -14,6 +14,9 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
+#if defined(__unix__)
+#include <unistd.h>
+#endif
 
 #include "core/database_service.h"
 #include "core/executor.h"
@@ -152,6 +155,14 @@ double plancherPurgeMs(const QString& chemin) {
   return ms;
 }
 
+// The fill and the copy write some 800 MB without syncing: left to the kernel, they would reach the
+// disk during the first measure, whose first checkpoint waits for the whole file to be written.
+void disqueAJour() {
+#if defined(__unix__)
+  ::sync();
+#endif
+}
+
 struct PurgeMesuree {
   double secondes = 0;
   double pauseMs = 0;  // the interface's longest pause meanwhile
@@ -195,6 +206,7 @@ QCoro::Task<> mesurerEchange(int& code) {
   const QString copie = chemin + QStringLiteral(".plancher");
   QFile::remove(copie);
   QFile::copy(chemin, copie);
+  disqueAJour();
   db = co_await DatabaseService::instance().database();
   const PurgeMesuree purge = co_await purgeHorsFil();
   const double purgeS = purge.secondes, pauseMs = purge.pauseMs;
@@ -206,6 +218,7 @@ QCoro::Task<> mesurerEchange(int& code) {
       kLignesPurge, purgeS, kPurgeMaxPlancher, plancherPurgeS, pauseMs, kPurgePauseMaxMs);
   DatabaseService::instance().close();
   remplirPurge(chemin, 100);
+  disqueAJour();
   db = co_await DatabaseService::instance().database();
   const PurgeMesuree mixte = co_await purgeHorsFil();
   const double mixteS = mixte.secondes, pauseMixteMs = mixte.pauseMs;

@@ -1,7 +1,8 @@
 // Products workbook and barcode change on a large firm: a 10,000-row xlsx imported locally into a
-// branch of 100,000 products (goal: under 3 s, peak memory under 250 MB), and the barcode cascade
-// of one product over 1,000,000 movements and 500,000 sale lines (goal: under 1 s), each beside
-// its floor measured in the same run. Exits non-zero when a goal is missed.
+// branch of 100,000 products (goal: workbook read included, within twice the same inserts by bare
+// sqlite3 measured in the same run, peak memory under 250 MB), and the barcode cascade of one product
+// over 1,000,000 movements and 500,000 sale lines (goal: under 1 s), each beside its floor. Exits
+// non-zero when a goal is missed.
 #include <sqlite3.h>
 
 #include <QCoreApplication>
@@ -9,6 +10,9 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
+#if defined(__unix__)
+#include <unistd.h>
+#endif
 
 #include "core/database_service.h"
 #include "core/horloge.h"
@@ -24,7 +28,11 @@ constexpr int kMouvementsPB = 1000000;
 constexpr int kVentesPB = 500000;
 constexpr int kLignesPB = 10000;
 constexpr int kBranchesPB = 4;
-constexpr double kObjectifImportMs = 3000;
+// An absolute figure measured the machine (3 s met quiet, missed under load). Against its floor, the
+// import also reads and checks the workbook (0.3 to 0.5 s, a third of the floor on its own), looks each
+// name and code up among the branch's and writes every column of the product form where the floor
+// writes ten: 1.4 to 1.8 times the floor, where 3 s was 2.7 times the floor of a quiet machine.
+constexpr double kObjectifImportPlancher = 2.0;
 constexpr double kObjectifMemoireMo = 250;
 constexpr double kObjectifCascadeMs = 1000;
 
@@ -123,7 +131,8 @@ void remettrePicPB() {
 double plancherImportPB(const QString& chemin) {
   sqlite3* db = nullptr;
   sqlite3_open(chemin.toUtf8().constData(), &db);
-  exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL");
+  // The connection as the application sets it: the same cache over the same indexes.
+  exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA cache_size = -65536");
   sqlite3_stmt *p = nullptr, *e = nullptr;
   sqlite3_prepare_v2(
       db,
@@ -174,6 +183,11 @@ int main(int argc, char** argv) {
   const QString chemin = baseMigreeBench();
   const auto t0 = std::chrono::steady_clock::now();
   remplirPB(chemin);
+#if defined(__unix__)
+  // The fill writes without syncing: its hundreds of megabytes would otherwise reach the disk during the
+  // floor's checkpoints, measured first.
+  ::sync();
+#endif
   std::printf("Base générée en %.1f s : %d produits, %d mouvements, %d lignes de vente\n",
               msDepuisBench(t0) / 1000, kProduitsPB, kMouvementsPB, kVentesPB);
   const QString fichier = classeurPB(dossier.path());
@@ -195,12 +209,17 @@ int main(int argc, char** argv) {
         const double pic = picMemoireMoPB();
         std::printf(
             "Import local de %d lignes xlsx sur %d produits : %.0f ms (lecture %.0f ms), %d importées, "
-            "%d ignorées (objectif < %.0f ms)\n",
-            kLignesPB, kProduitsPB, importMs, lectureMs, r.imported, r.ignored, kObjectifImportMs);
-        std::printf("  plancher (mêmes insertions en SQL nu, lots de 300) : %.0f ms\n", plancherImport);
+            "%d ignorées\n",
+            kLignesPB, kProduitsPB, importMs, lectureMs, r.imported, r.ignored);
+        std::printf(
+            "  plancher (mêmes insertions en SQL nu, lots de 300) : %.0f ms ; rapport %.2f (objectif < "
+            "%.1f)\n",
+            plancherImport, importMs / plancherImport, kObjectifImportPlancher);
         std::printf("  pic mémoire : %.0f Mo (avant : %.0f Mo ; objectif < %.0f Mo)\n", pic, picAvant,
                     kObjectifMemoireMo);
-        if (importMs > kObjectifImportMs || pic > kObjectifMemoireMo || !r.erreur.isEmpty()) code = 1;
+        if (importMs > kObjectifImportPlancher * plancherImport || pic > kObjectifMemoireMo ||
+            !r.erreur.isEmpty())
+          code = 1;
 
         // One product held in every branch: 1/25,000 of the journal and the sales.
         const QString ancien = QString::fromLatin1(codePB(7));

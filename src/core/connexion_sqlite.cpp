@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/ecrivain_json.h"
 #include "core/erreur.h"
 #include "core/montants.h"
 
@@ -552,6 +553,55 @@ void ConnexionSqlite::parcourir(const QString& sql, const QVariantList& args,
   }
   sqlite3_reset(st);
   if (rc != SQLITE_DONE) echec(sql);
+}
+
+qsizetype ConnexionSqlite::tableauJson(const QString& sql, const QVariantList& args, QByteArray& sortie) {
+  sqlite3_stmt* st = preparer(sql, args);
+  std::vector<QByteArray> cles;  // each column's "name": once
+  qsizetype lignes = 0;
+  int rc;
+  sortie += '[';
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    if (lignes == 0) {  // after the first step, as in rawQuery
+      const int n = sqlite3_column_count(st);
+      for (int i = 0; i < n; ++i) {
+        QByteArray cle;
+        json::ajouterChaine(cle, QString::fromUtf8(sqlite3_column_name(st, i)));
+        cle += ':';
+        cles.push_back(std::move(cle));
+      }
+    }
+    sortie += lignes++ ? ",{" : "{";
+    for (std::size_t i = 0; i < cles.size(); ++i) {
+      if (i > 0) sortie += ',';
+      sortie += cles[i];
+      const int c = int(i);
+      switch (sqlite3_column_type(st, c)) {
+        case SQLITE_INTEGER:
+          sortie += QByteArray::number(qint64(sqlite3_column_int64(st, c)));
+          break;
+        case SQLITE_FLOAT:
+          json::ajouterReel(sortie, sqlite3_column_double(st, c));
+          break;
+        case SQLITE_TEXT:
+          json::ajouterChaineUtf8(sortie,
+                                  QByteArrayView(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
+                                                 sqlite3_column_bytes(st, c)));
+          break;
+        case SQLITE_BLOB:
+          json::ajouterChaine(sortie, QString::fromUtf8(static_cast<const char*>(sqlite3_column_blob(st, c)),
+                                                        sqlite3_column_bytes(st, c)));
+          break;
+        default:
+          sortie += "null";
+      }
+    }
+    sortie += '}';
+  }
+  sqlite3_reset(st);
+  if (rc != SQLITE_DONE) echec(sql);
+  sortie += ']';
+  return lignes;
 }
 
 int ConnexionSqlite::rawUpdate(const QString& sql, const QVariantList& args) {

@@ -61,6 +61,10 @@ class ConnexionSqlite : public Executor {
   // the query: `ligne` sees each row in place and keeps what it needs.
   void parcourir(const QString& sql, const QVariantList& args,
                  const std::function<void(const ColonnesLues&)>& ligne);
+  // The rows appended to `sortie` as a JSON array of objects, the bytes EcrivainJson writes from
+  // rawQueryListes (members in the columns' order), straight from SQLite's values: a list of
+  // thousands of wide rows goes out without a QVariant per value. Gives the count of rows.
+  qsizetype tableauJson(const QString& sql, const QVariantList& args, QByteArray& sortie);
   // Its own statement, texts bound from one buffer reused row after row.
   std::unique_ptr<InsertionEnBloc> insertionEnBloc(const QString& table, const QStringList& colonnes,
                                                    Conflit conflit = Conflit::Aucun) override;

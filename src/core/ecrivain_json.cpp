@@ -71,6 +71,28 @@ void ajouterNombre(QByteArray& sortie, double d) {
     sortie += "null";
 }
 
+void ajouterReel(QByteArray& sortie, double d) {
+  const qsizetype debut = sortie.size();
+  ajouterNombre(sortie, d);
+  const QByteArrayView ecrit = QByteArrayView(sortie).sliced(debut);
+  // "1e+20" and "null" are whole as they are; "1" becomes "1.0".
+  if (!ecrit.contains('.') && !ecrit.contains('e') && !ecrit.contains('n')) sortie += ".0";
+}
+
+void ajouterChaineUtf8(QByteArray& sortie, QByteArrayView utf8) {
+  if (!std::all_of(utf8.cbegin(), utf8.cend(), [](char c) { return uchar(c) < 0x80; })) {
+    ajouterChaine(sortie, QString::fromUtf8(utf8));
+    return;
+  }
+  const qsizetype debut = sortie.size();
+  sortie.resize(debut + 2 + utf8.size() * 6);
+  char* o = sortie.data() + debut;
+  *o++ = '"';
+  for (const char c : utf8) o = ecrireOctetEcrivainJson(o, uchar(c));
+  *o++ = '"';
+  sortie.truncate(o - sortie.data());
+}
+
 }  // namespace json
 
 void EcrivainJson::avantValeur() {
@@ -131,11 +153,7 @@ EcrivainJson& EcrivainJson::entier(qint64 n) {
 
 EcrivainJson& EcrivainJson::reel(double d) {
   avantValeur();
-  const qsizetype debut = _texte.size();
-  json::ajouterNombre(_texte, d);
-  const QByteArrayView ecrit = QByteArrayView(_texte).sliced(debut);
-  // "1e+20" and "null" are whole as they are; "1" becomes "1.0".
-  if (!ecrit.contains('.') && !ecrit.contains('e') && !ecrit.contains('n')) _texte += ".0";
+  json::ajouterReel(_texte, d);
   return *this;
 }
 

@@ -62,17 +62,14 @@ class ListesReseauLocal {
   // request. Its writing is inside the bound too: it costs as much as the read.
   std::optional<std::pair<QByteArray, qsizetype>> liste(const QString& idm, const QString& idsuc) {
     std::optional<std::pair<QByteArray, qsizetype>> resultat;
-    const bool pris = lire([&](Executor& c) {
-      const LignesBrutes l =
-          c.rawQueryListes(QStringLiteral("SELECT * FROM produits WHERE status = '0' AND nature <> "
-                                          "'Consommable' AND idm = ? AND id_suc = ?"),
-                           {idm, idsuc});
-      EcrivainJson tableau;
-      ecrireLignesReseauLocal(tableau, l);
+    const bool pris = lire([&](ConnexionSqlite& c) {
       QByteArray corps = QByteArrayLiteral("{\"produits\":");
-      corps += tableau.texte();
+      const qsizetype n =
+          c.tableauJson(QStringLiteral("SELECT * FROM produits WHERE status = '0' AND nature <> "
+                                       "'Consommable' AND idm = ? AND id_suc = ?"),
+                        {idm, idsuc}, corps);
       corps += '}';
-      resultat = std::pair{std::move(corps), l.lignes.size()};
+      resultat = std::pair{std::move(corps), n};
     });
     if (!pris) return std::nullopt;
     return resultat;
@@ -104,7 +101,7 @@ class ListesReseauLocal {
   }
 
   // Runs the read within the bound on a connection of the pool; false when the post is too busy.
-  bool lire(const std::function<void(Executor&)>& lecture) {
+  bool lire(const std::function<void(ConnexionSqlite&)>& lecture) {
     if (!_guichet.entrer()) return false;
     struct Sortie {
       Guichet& g;

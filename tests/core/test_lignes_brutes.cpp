@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 
 #include "core/connexion_sqlite.h"
+#include "core/ecrivain_json.h"
 #include "core/erreur.h"
 #include "core/insertion_groupee.h"
 
@@ -127,6 +128,49 @@ TEST(LignesBrutesTest, InsertionEnBlocParPosition) {
   }
   EXPECT_THROW(c.insertionEnBloc(QStringLiteral("t"), {"absente"}), ErreurMeruva);
   EXPECT_THROW(c.insertionEnBloc(QStringLiteral("t; DROP TABLE t"), {"z"}), ErreurMeruva);
+}
+
+// The JSON array written straight from SQLite gives the bytes EcrivainJson writes from the list form,
+// for every kind of value: whole and fractional reals, escapes, texts beyond ASCII, blobs, nulls.
+TEST(LignesBrutesTest, TableauJsonCommeLEcrivainSurLesListes) {
+  QTemporaryDir d;
+  ConnexionSqlite c;
+  c.ouvrir(d.filePath(QStringLiteral("t.db")));
+  c.execute(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, z)"));
+  const QVariantList valeurs{QStringLiteral("Kinshasa — 𝄞"),
+                             QStringLiteral("a\"b\\c\n\x01"),
+                             QString(),
+                             930,
+                             -7,
+                             2.5,
+                             3.0,
+                             1e20,
+                             0.1,
+                             QVariant(),
+                             QByteArray("\x00\x01\"", 3),
+                             QByteArray("é")};
+  for (const QVariant& v : valeurs) c.rawInsert(QStringLiteral("INSERT INTO t (z) VALUES (?)"), {v});
+  const QString sql = QStringLiteral("SELECT id, z, z AS \"é\" FROM t WHERE id > ? ORDER BY id");
+  for (const int depuis : {0, 99}) {
+    const LignesBrutes l = c.rawQueryListes(sql, {depuis});
+    EcrivainJson j;
+    j.debutTableau();
+    for (const QVariantList& ligne : l.lignes) {
+      j.debutObjet();
+      for (qsizetype k = 0; k < ligne.size(); ++k) j.membre(l.colonnes[k], ligne[k]);
+      j.finObjet();
+    }
+    j.finTableau();
+    QByteArray sortie("{\"l\":");
+    EXPECT_EQ(c.tableauJson(sql, {depuis}, sortie), l.lignes.size());
+    EXPECT_EQ(sortie, "{\"l\":" + j.texte()) << depuis;
+  }
+  EXPECT_THROW(
+      {
+        QByteArray sortie;
+        c.tableauJson(QStringLiteral("SELECT * FROM absente"), {}, sortie);
+      },
+      ErreurMeruva);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
-#include <QCryptographicHash>
 #include <QDebug>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -62,9 +61,10 @@ struct ListeLue {
   bool ok = false;
   bool inchangee = false;  // the same body as the last list shown
   Rows produits;
-  QList<QByteArray> octets;  // each product's JSON text, when the body could be split
+  // Each product's JSON text, when the body could be split: views into `corps`, which keeps them.
+  QList<QByteArray> octets;
   QString erreur;
-  QByteArray empreinte;
+  QByteArray corps;  // the body read, to know the next one by
 };
 
 namespace {
@@ -104,19 +104,28 @@ bool lireParProduit(const QByteArray& corps, const Rows& precedentes, const QLis
                     ListeLue& r) {
   QList<QByteArrayView> elements;
   if (!commandesTerminal::decouperProduits(corps, elements)) return false;
-  QHash<QByteArray, qsizetype> avant;
-  if (octets.size() == precedentes.size()) {
-    avant.reserve(octets.size());
-    for (qsizetype i = 0; i < octets.size(); ++i) avant.insert(octets[i], i);
-  }
+  // A read mostly finds its products where they were, a few changed: each text is compared with the
+  // one at its rank, and the texts are looked up by content only once one is not there.
+  const bool connues = octets.size() == precedentes.size();
+  QHash<QByteArrayView, qsizetype> avant;
+  const auto rangAvant = [&](qsizetype i, QByteArrayView texte) -> qsizetype {
+    if (!connues) return -1;
+    if (i < octets.size() && QByteArrayView(octets[i]) == texte) return i;
+    if (avant.isEmpty()) {
+      avant.reserve(octets.size());
+      for (qsizetype k = 0; k < octets.size(); ++k) avant.insert(QByteArrayView(octets[k]), k);
+    }
+    const auto it = avant.constFind(texte);
+    return it == avant.cend() ? -1 : *it;
+  };
   const qsizetype n = elements.size();
   r.produits.resize(n);
   r.octets.resize(n);
   QList<qsizetype> aLire;
   for (qsizetype i = 0; i < n; ++i) {
-    r.octets[i] = elements[i].toByteArray();
-    if (const auto it = avant.constFind(r.octets[i]); it != avant.cend())
-      r.produits[i] = precedentes[*it];
+    r.octets[i] = QByteArray::fromRawData(elements[i].data(), elements[i].size());
+    if (const qsizetype k = rangAvant(i, elements[i]); k >= 0)
+      r.produits[i] = precedentes[k];
     else
       aLire << i;
   }
@@ -136,8 +145,9 @@ bool lireParProduit(const QByteArray& corps, const Rows& precedentes, const QLis
 ListeLue lireListe(const QByteArray& corps, const QByteArray& precedente, const Rows& precedentes,
                    const QList<QByteArray>& octetsPrecedents) {
   ListeLue r;
-  r.empreinte = QCryptographicHash::hash(corps, QCryptographicHash::Sha1);
-  if (r.empreinte == precedente) {
+  r.corps = corps;
+  // The body itself, not a digest of it: comparing megabytes costs less than hashing them.
+  if (!precedente.isNull() && corps == precedente) {
     r.ok = r.inchangee = true;
     return r;
   }
@@ -382,7 +392,7 @@ QCoro::Task<> VentesRiredClientScreen::fetchProduits() {
   if (r.ok()) {
     // Out of the awaited expression: GCC 12 frees a conditional's temporary there too early.
     QByteArray precedente;
-    if (_listeRecue) precedente = _empreinte;
+    if (_listeRecue) precedente = _empreinte;  // the body of the list shown
     ventesRiredClientScreen::ListeLue lue =
         co_await ventesRiredClientScreen::lireEnFond(r.corps, precedente, _produits, _octets);
     if (!self) co_return;
@@ -391,7 +401,7 @@ QCoro::Task<> VentesRiredClientScreen::fetchProduits() {
       if (demande == _demandeListe) Q_EMIT listePubliee();
     } else if (lue.ok) {
       if (demande == _demandeListe) {
-        _empreinte = lue.empreinte;
+        _empreinte = lue.corps;
         _octets = std::move(lue.octets);
         _produits = std::move(lue.produits);
         _listeRecue = true;
