@@ -478,7 +478,10 @@ QCoro::Task<LigneBP> medianeTresorerieBP(Navigateur& nav, sqlite3* nu) {
   std::vector<double> service, plancher;
   LigneBP l;
   for (int passe = 0; passe < 3; ++passe) {
+    // The bare SQL runs on this thread too: the probe leaves it out.
+    sonde.arreter();
     plancher.push_back(nuReleveBP(nu));
+    sonde.reprendre();
     QElapsedTimer t;
     t.start();
     l.ok = co_await tresorerieBP(nav) && l.ok;
