@@ -26,14 +26,19 @@ inline void exec(sqlite3* db, const char* sql) {
 }
 
 // Opens the benchmark database for filling: no waiting on the disk, everything in one transaction
-// that the caller commits.
+// that the caller commits. The transaction stays in a large page cache (spilled, a million-line fill
+// writes and rereads its pages through a write-ahead log of several hundred megabytes), and the
+// statement journals that the tables' triggers need stay in memory (in a file, a million-line fill
+// writes a hundred gigabytes of them).
 inline sqlite3* ouvrirPourRemplir(const char* chemin) {
   sqlite3* db = nullptr;
   if (sqlite3_open(chemin, &db) != SQLITE_OK) {
     std::fprintf(stderr, "Ouverture impossible : %s\n", chemin);
     std::exit(2);
   }
-  exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = OFF; BEGIN");
+  exec(db,
+       "PRAGMA journal_mode = WAL; PRAGMA synchronous = OFF; PRAGMA cache_size = -1048576;"
+       "PRAGMA temp_store = MEMORY; BEGIN");
   return db;
 }
 

@@ -4,7 +4,8 @@
 // fire every 5 ms records the longest gap between two of its ticks: the longest time the UI thread
 // stayed away. Prints, per action, that pause, the action's total time and the bare SQL of its main
 // read measured in the same run. Goals: no pause above 50 ms, and each report's total within twice
-// its bare SQL. Exits non-zero when one is missed.
+// its bare SQL (the treasury statement's reads as the median of three passes, both sides). Exits
+// non-zero when one is missed.
 //   ./build-bench/bench/bench_pauses
 #include <sqlite3.h>
 
@@ -468,6 +469,35 @@ QCoro::Task<LigneBP> mesurerBP(QString nom, ActionBP action, Navigateur& nav, do
   co_return l;
 }
 
+// The statement's reads, service and bare SQL side by side, median of three passes: one pass of some
+// 25 ms on two loaded cores varies by half from run to run. The first call, which also opens the
+// service's reader connection, is timed on its own line before.
+QCoro::Task<LigneBP> medianeTresorerieBP(Navigateur& nav, sqlite3* nu) {
+  co_await reposBP(300);
+  GuetteurPauseBench sonde;
+  std::vector<double> service, plancher;
+  LigneBP l;
+  for (int passe = 0; passe < 3; ++passe) {
+    // The bare SQL runs on this thread too: the probe leaves it out.
+    sonde.arreter();
+    plancher.push_back(nuReleveBP(nu));
+    sonde.reprendre();
+    QElapsedTimer t;
+    t.start();
+    l.ok = co_await tresorerieBP(nav) && l.ok;
+    service.push_back(double(t.nsecsElapsed()) / 1e6);
+  }
+  sonde.arreter();
+  l.action = QStringLiteral("relevé de trésorerie : lectures, médiane de 3");
+  l.pause = sonde.maxMs();
+  l.total = medianeBench(service);
+  l.nu = medianeBench(plancher);
+  l.rapport = true;
+  std::printf("%-58s %9.1f %10.1f %9.1f%s\n", l.action.toUtf8().constData(), l.pause, l.total, l.nu,
+              l.ok ? "" : "   (inachevée)");
+  co_return l;
+}
+
 QCoro::Task<> mesurerPauses(int& code) {
   Executor* db = co_await DatabaseService::instance().init();
   db->execute(QStringLiteral("ANALYZE"));
@@ -532,8 +562,10 @@ QCoro::Task<> mesurerPauses(int& code) {
            "0 "
            "OR utilise <> 0 OR restant <> 0 ORDER BY restant DESC"),
       true);
-  lignes << co_await mesurerBP(QStringLiteral("relevé de trésorerie de l'année (4 comptes) : lectures"),
-                               &tresorerieBP, nav, nuReleveBP(nu), true);
+  lignes << co_await mesurerBP(
+      QStringLiteral("relevé de trésorerie de l'année (4 comptes) : lectures, 1er appel"), &tresorerieBP, nav,
+      nuReleveBP(nu));
+  lignes << co_await medianeTresorerieBP(nav, nu);
   lignes << co_await mesurerBP(QStringLiteral("relevé de trésorerie : son PDF A4"), &relevePdfBP, nav, 0);
   lignes << co_await mesurerBP(
       QStringLiteral("historique des ventes du mois"), &ventesBP, nav,
