@@ -209,11 +209,11 @@ QWidget* CreditFactureDetailScreen::carteArticle(const Row& a) {
   auto* l = disposition::ligne(c, {12, 8, 8, 8});
   auto* textes = disposition::colonne(2);
   textes->addWidget(libelle::simple(enTexte::champ(a, "produit"), c));
-  auto* sous = libelle::simple(
-      montants::formatQuantiteFr(lecteurNombre::champ(a, "qte")) + QStringLiteral(" × ") +
-          montants::formatFr(lecteurNombre::champ(a, "pv"), 2) + QStringLiteral(" = ") +
-          montants::formatMontant(lecteurNombre::champ(a, "tot_pv"), enTexte::champ(a, "devise")),
-      c, "discret");
+  auto* sous =
+      libelle::simple(montants::formatQuantiteFr(lecteurNombre::champ(a, "qte")) + QStringLiteral(" × ") +
+                          montants::formatFr(lecteurNombre::champ(a, "pv"), 2) + QStringLiteral(" = ") +
+                          montants::formatChamp(a, "tot_pv"),
+                      c, "discret");
   sous->setObjectName(QStringLiteral("detailArticle"));
   textes->addWidget(sous);
   l->addLayout(textes, 1);

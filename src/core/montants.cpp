@@ -1,5 +1,8 @@
 #include "core/montants.h"
 
+#include "core/en_texte.h"
+#include "core/lecteur_nombre.h"
+
 #include <QLocale>
 #include <QStringList>
 #include <algorithm>
@@ -101,6 +104,14 @@ QString formatFixe(double valeur, int decimales) {
   const double unites = unitesMontants(valeur, decimales);
   const QString texte = QString::number(unites / std::pow(10.0, decimales), 'f', decimales);
   return valeur < 0 && unites > 0 ? QLatin1Char('-') + texte : texte;
+}
+
+QString formatChamp(const QVariantMap& ligne, const char* cle) {
+  return formatMontant(lecteurNombre::champ(ligne, cle), enTexte::champ(ligne, "devise"));
+}
+
+QString formatChampDocument(const QVariantMap& ligne, const char* cle) {
+  return formatMontantDocument(lecteurNombre::champ(ligne, cle), enTexte::champ(ligne, "devise"));
 }
 
 }  // namespace montants

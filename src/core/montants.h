@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QVariantMap>
 #include <QtGlobal>
 
 // French number formats: decimal comma, digits grouped by three with the narrow no-break
@@ -26,6 +27,10 @@ QString formatMontant(double valeur, const QString& devise = {});
 // An amount on a printed document (receipt, invoice, statement) or a badge: no decimals when whole,
 // else two: "15 000 FC", "2 500,50 $"; the bare number when there is no currency.
 QString formatMontantDocument(double valeur, const QString& devise = {});
+// A stored row's amount column, read by the number reader, with the row's own "devise": on a screen
+// (formatMontant) or a document (formatMontantDocument).
+QString formatChamp(const QVariantMap& ligne, const char* cle);
+QString formatChampDocument(const QVariantMap& ligne, const char* cle);
 // Sums kept per currency, each by formatMontant, in the order given and joined by `separateur`;
 // `vide` when there is none. Two currencies are never added.
 QString parDevise(const QList<QPair<QString, double>>& sommes, const QString& separateur,

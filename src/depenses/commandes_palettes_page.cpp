@@ -260,9 +260,7 @@ QDialog* GererCommandesPage::_showDepensesList(const QString& iuCommande) {
     auto* titre = libelle::simple(enTexte::champ(r, "motif"), ligne);
     titre->setObjectName(QStringLiteral("motif"));
     textes->addWidget(titre);
-    auto* sous = libelle::simple(
-        montants::formatMontant(lecteurNombre::champ(r, "montant"), enTexte::champ(r, "devise")), ligne,
-        "discret");
+    auto* sous = libelle::simple(montants::formatChamp(r, "montant"), ligne, "discret");
     sous->setObjectName(QStringLiteral("montant"));
     textes->addWidget(sous);
     h->addLayout(textes, 1);

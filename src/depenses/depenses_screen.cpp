@@ -320,7 +320,7 @@ QVariant DepensesScreen::donneesCarte(const Row& r, int role) {
     case RetraitsModele::ReseauRole:
       return enTexte::champ(r, "categorie");
     case RetraitsModele::MontantRole:
-      return montants::formatMontant(lecteurNombre::champ(r, "montant"), enTexte::champ(r, "devise"));
+      return montants::formatChamp(r, "montant");
     case RetraitsModele::DateIuRole:
       return enTexte::champ(r, "date_operation") + QLatin1Char('\n') + enTexte::champ(r, "iu");
     case RetraitsModele::BeneficiaireRole:

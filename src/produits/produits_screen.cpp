@@ -22,7 +22,6 @@
 
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
-#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
@@ -90,9 +89,7 @@ QString nom(const Row& r) {
   return n.isEmpty() ? QStringLiteral("Sans nom") : n;
 }
 
-QString prix(const Row& r) {
-  return montants::formatMontant(lecteurNombre::champ(r, "pv"), enTexte::champ(r, "devise"));
-}
+QString prix(const Row& r) { return montants::formatChamp(r, "pv"); }
 
 // A product card: a tap opens it, a drag from right to left swipes it away.
 class CarteProduit : public QFrame {

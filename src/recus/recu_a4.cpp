@@ -180,18 +180,13 @@ void bloc3Credit(DocumentPdf& doc, const EntreesTicket& e) {
   g.ajouter<TextePdf>(QStringLiteral("Factures non soldees :"), styleA4(n, true));
   g.ajouter<EspacePdf>(3);
   for (const Row& f : e.facturesNonSoldees) {
-    const QString devise = f.value(QStringLiteral("devise")).toString();
     auto carte = std::make_unique<GroupePdf>();
     carte->carte(Qt::white, QColor(0xEF, 0x9A, 0x9A), 1, 5);
     carte->ajouter<TextePdf>(QStringLiteral("Facture N° ") + f.value(QStringLiteral("facture")).toString(),
                              styleA4(n - 1, true));
-    _infoRowCompact(*carte, QStringLiteral("A payer :"),
-                    montants::formatMontantDocument(f.value(QStringLiteral("total")).toDouble(), devise));
-    _infoRowCompact(*carte, QStringLiteral("Paye :"),
-                    montants::formatMontantDocument(f.value(QStringLiteral("paye")).toDouble(), devise));
-    _infoRowCompact(*carte, QStringLiteral("Reste :"),
-                    montants::formatMontantDocument(f.value(QStringLiteral("reste")).toDouble(), devise),
-                    true);
+    _infoRowCompact(*carte, QStringLiteral("A payer :"), montants::formatChampDocument(f, "total"));
+    _infoRowCompact(*carte, QStringLiteral("Paye :"), montants::formatChampDocument(f, "paye"));
+    _infoRowCompact(*carte, QStringLiteral("Reste :"), montants::formatChampDocument(f, "reste"), true);
     g.ajouterBloc(std::move(carte));
     g.ajouter<EspacePdf>(3);
   }

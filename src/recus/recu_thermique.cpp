@@ -207,21 +207,16 @@ void situationCredit(FluxTicket& f, const EntreesTicket& e) {
   f.espace(2);
   f.texte(QStringLiteral("Factures non soldees :"), f.normal(true));
   for (const Row& fa : e.facturesNonSoldees) {
-    const QString devise = fa.value(QStringLiteral("devise")).toString();
     auto& g = f.doc().ajouter<GroupePdf>();
     g.ajouter<EspacePdf>(2);
     g.ajouter<TextePdf>(QStringLiteral("Facture N° ") + fa.value(QStringLiteral("facture")).toString(),
                         f.taille(8, true));
-    g.ajouterBloc(LignePdf::libelleValeur(
-        QStringLiteral("A payer :"),
-        montants::formatMontantDocument(fa.value(QStringLiteral("total")).toDouble(), devise), f.taille(8)));
-    g.ajouterBloc(LignePdf::libelleValeur(
-        QStringLiteral("Paye :"),
-        montants::formatMontantDocument(fa.value(QStringLiteral("paye")).toDouble(), devise), f.taille(8)));
-    g.ajouterBloc(LignePdf::libelleValeur(
-        QStringLiteral("Reste :"),
-        montants::formatMontantDocument(fa.value(QStringLiteral("reste")).toDouble(), devise),
-        f.taille(8, true)));
+    g.ajouterBloc(LignePdf::libelleValeur(QStringLiteral("A payer :"),
+                                          montants::formatChampDocument(fa, "total"), f.taille(8)));
+    g.ajouterBloc(LignePdf::libelleValeur(QStringLiteral("Paye :"), montants::formatChampDocument(fa, "paye"),
+                                          f.taille(8)));
+    g.ajouterBloc(LignePdf::libelleValeur(QStringLiteral("Reste :"),
+                                          montants::formatChampDocument(fa, "reste"), f.taille(8, true)));
     g.ajouter<EspacePdf>(2);
     g.ajouter<FiletPdf>(0.3, QColor(0x9E, 0x9E, 0x9E), false, 0);
     g.ajouter<EspacePdf>(2);

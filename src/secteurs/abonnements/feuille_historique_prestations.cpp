@@ -31,9 +31,7 @@ namespace feuilleHistoriquePrestations {
 namespace {
 bool payee(const Row& l) { return enTexte::champ(l, "status_paie") == QLatin1String("paid"); }
 
-QString montant(const Row& l) {
-  return montants::formatMontant(lecteurNombre::champ(l, "montant"), enTexte::champ(l, "devise"));
-}
+QString montant(const Row& l) { return montants::formatChamp(l, "montant"); }
 
 // A small boxed state in the colour of its kind.
 QWidget* puce(const QString& texte, const char* genre, QWidget* parent) {

@@ -60,9 +60,7 @@ QString titre(const QVariantMap& d) {
 QString enteteRecu(const QVariantMap& d) {
   return QStringLiteral("REÇU - ") + QLocale(QLocale::French).toUpper(imprimerCarteEpargne::titre(d));
 }
-QString argent(const QVariantMap& d, const char* cle) {
-  return montants::formatMontant(lecteurNombre::champ(d, cle), enTexte::champ(d, "devise"));
-}
+QString argent(const QVariantMap& d, const char* cle) { return montants::formatChamp(d, cle); }
 QString cases(const QVariantMap& d) {
   return QString::number(qint64(lecteurNombre::champ(d, "nombre_case")));
 }

@@ -115,8 +115,7 @@ QIcon scanner() {
 }
 
 QString prix(const Row& b) {
-  return montants::formatMontant(lecteurNombre::champ(b, "prix"), enTexte::champ(b, "devise")) +
-         QStringLiteral(" / ") + enTexte::champ(b, "frequence");
+  return montants::formatChamp(b, "prix") + QStringLiteral(" / ") + enTexte::champ(b, "frequence");
 }
 
 // The dates of a running rental as the good's row holds them.

@@ -50,9 +50,7 @@ QString mode(const Row& r) {
   return kModes.contains(m) ? m : QStringLiteral("horaire");
 }
 
-QString prix(const Row& r) {
-  return montants::formatMontant(lecteurNombre::champ(r, "prix"), enTexte::champ(r, "devise"));
-}
+QString prix(const Row& r) { return montants::formatChamp(r, "prix"); }
 
 QString minutes(const Row& r, const char* cle) {
   return QString::number(lecteurNombre::entierTronque(r.value(QLatin1String(cle))).value_or(0)) +

@@ -63,16 +63,13 @@ QString quantite(const Row& ligne) {
 }
 
 double net(const Row& ligne) {
-  const double n =
-      ligne.value(QLatin1String(lv::kTotPv)).toDouble() - ligne.value(QLatin1String(lv::kRemise)).toDouble();
+  const double n = lecteurNombre::champ(ligne, lv::kTotPv) - lecteurNombre::champ(ligne, lv::kRemise);
   return montants::centimes(n) < 0 ? 0.0 : n;
 }
 
 QString montantNet(const Row& ligne) { return montants::formatMontant(net(ligne), devise(ligne)); }
 
-bool aRemise(const Row& ligne) {
-  return montants::centimes(ligne.value(QLatin1String(lv::kRemise)).toDouble()) > 0;
-}
+bool aRemise(const Row& ligne) { return montants::centimes(lecteurNombre::champ(ligne, lv::kRemise)) > 0; }
 
 bool mentionVisible(const QString& mention) { return !mention.isEmpty() && mention != QLatin1String("null"); }
 
