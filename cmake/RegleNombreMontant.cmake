@@ -33,18 +33,24 @@ set(rnm_compte "[Cc]ount|[Nn]ombre|[Ss]ize|[Ll]ength|[Pp]oint|[Ll]ignes|[Pp]rodu
 
 regle_permis_lire("${PERMIS}" rnm_permis)
 
+# `texte` with each closed group of parentheses, inner ones first, written <...>: what is left of a
+# ( or ) belongs to the call the text is in.
+function(rnm_groupes_fermes texte sortie)
+  while(TRUE)
+    string(REGEX REPLACE "\\(([^()]*)\\)" "<\\1>" r "${texte}")
+    if(r STREQUAL texte)
+      break()
+    endif()
+    set(texte "${r}")
+  endwhile()
+  set(${sortie} "${texte}" PARENT_SCOPE)
+endfunction()
+
 # The name of money the first argument of one call holds, or nothing. `suite` is the line's text
 # after "QString::number(".
 function(rnm_argent_nomme suite sortie)
   # Inner groups become <...> so the argument ends at the first top-level , or ).
-  set(argument "${suite}")
-  while(TRUE)
-    string(REGEX REPLACE "\\(([^()]*)\\)" "<\\1>" r "${argument}")
-    if(r STREQUAL argument)
-      break()
-    endif()
-    set(argument "${r}")
-  endwhile()
+  rnm_groupes_fermes("${suite}" argument)
   string(REGEX REPLACE "[,)].*" "" argument "${argument}")
   string(REGEX MATCHALL "[A-Za-z_][A-Za-z0-9_]*" noms "${argument}")
   foreach(nom IN LISTS noms)
@@ -144,14 +150,7 @@ set(rnm_enveloppe "${rnm_debut_fonction}[ \t]*return[ \t]+(::)?montants::[A-Za-z
 
 # Whether `suite`, the text after an open call, joins a currency once the call is closed.
 function(rnm_joint_devise suite sortie)
-  set(t "${suite}")
-  while(TRUE)
-    string(REGEX REPLACE "\\(([^()]*)\\)" "<\\1>" r "${t}")
-    if(r STREQUAL t)
-      break()
-    endif()
-    set(t "${r}")
-  endwhile()
+  rnm_groupes_fermes("${suite}" t)
   set(${sortie} FALSE PARENT_SCOPE)
   if(NOT t MATCHES "^[^)]*\\)[ \t]*\\+[ \t]*(.*)$")
     return()
