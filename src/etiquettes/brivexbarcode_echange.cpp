@@ -10,40 +10,53 @@
 #include "impression/blocs_pdf.h"
 #include "impression/document_pdf.h"
 #include "impression/format_pdf.h"
+#include "tableur/cellule_classeur.h"
+#include "tableur/erreur_tableur.h"
 #include "tableur/export_excel_service.h"
 
 namespace brx_echange {
 
 BilanImport importer(LignesTableur lignes, const QString& deviseProfil) {
-  if (!lignes.isEmpty()) {
-    const QString entete = lignes.first().join(QLatin1Char(' ')).toLower();
+  // Rows keep their rank in the sheet, so that a refusal names the row the user sees.
+  qsizetype debut = SpreadsheetReader::premiereLigneRemplie(lignes);
+  if (debut < lignes.size()) {
+    const QString entete = lignes.at(debut).join(QLatin1Char(' ')).toLower();
     if (entete.contains(QLatin1String("nom")) || entete.contains(QLatin1String("produit")) ||
         entete.contains(QLatin1String("prix")))
-      lignes.removeFirst();
+      ++debut;
   }
-  auto& svc = BrivexBareCodeService::instance();
+  // Every row is read before any card is written: a refused cell leaves the cards as they were.
   BilanImport b;
-  for (const QStringList& l : std::as_const(lignes)) {
+  Rows cartes;
+  for (qsizetype k = debut; k < lignes.size(); ++k) {
+    const QStringList& l = lignes.at(k);
     const auto cellule = [&l](int i) { return i < l.size() ? l.at(i).trimmed() : QString(); };
+    if (l.join(QString()).trimmed().isEmpty()) continue;
     const QString nom = cellule(0);
     if (nom.isEmpty()) {
       ++b.ignores;
       continue;
     }
+    const celluleClasseur::NombreLu prix =
+        celluleClasseur::nombre(cellule(1), int(k) + 1, QStringLiteral("Prix"));
+    if (!prix) throw ErreurFormatTableur(prix.refus);
     QString code = cellule(3);
     if (code.isEmpty()) code = BrivexBareCodeService::genererEan13();
     code = code.left(13);
     const QString devise = cellule(2);
-    const Row carte{{QStringLiteral("nom"), nom},
-                    {QStringLiteral("prix"), cellule(1).replace(QLatin1Char(','), QLatin1Char('.'))},
-                    {QStringLiteral("devise"), devise.isEmpty() ? deviseProfil : devise},
-                    {QStringLiteral("code"), code},
-                    {QStringLiteral("categorie"), cellule(4)},
-                    {QStringLiteral("unite"), cellule(5)},
-                    {QStringLiteral("reference"), cellule(6)},
-                    {QStringLiteral("description"), cellule(7)},
-                    {QStringLiteral("type_code"), QStringLiteral("barres")}};
-    const qint64 trouve = svc.carteParCode(code);
+    cartes << Row{{QStringLiteral("nom"), nom},
+                  {QStringLiteral("prix"), cellule(1).isEmpty() ? QString() : enTexte::lisible(*prix.valeur)},
+                  {QStringLiteral("devise"), devise.isEmpty() ? deviseProfil : devise},
+                  {QStringLiteral("code"), code},
+                  {QStringLiteral("categorie"), cellule(4)},
+                  {QStringLiteral("unite"), cellule(5)},
+                  {QStringLiteral("reference"), cellule(6)},
+                  {QStringLiteral("description"), cellule(7)},
+                  {QStringLiteral("type_code"), QStringLiteral("barres")}};
+  }
+  auto& svc = BrivexBareCodeService::instance();
+  for (const Row& carte : std::as_const(cartes)) {
+    const qint64 trouve = svc.carteParCode(enTexte::champ(carte, "code"));
     if (trouve == 0) {
       svc.enregistrer(carte);
       ++b.ajoutes;

@@ -322,8 +322,9 @@ QList<ProduitClasseur> ProduitsExcelService::parser(const LignesTableur& rows) {
   constexpr int kDateExp = 6;
   constexpr int kDevise = 9;
   QList<ProduitClasseur> produits;
-  if (rows.isEmpty()) return produits;
-  const int debut = _estEntete(rows.first()) ? 1 : 0;
+  const int premiere = int(SpreadsheetReader::premiereLigneRemplie(rows));
+  if (premiere >= rows.size()) return produits;
+  const int debut = _estEntete(rows.at(premiere)) ? premiere + 1 : premiere;
   produits.reserve(rows.size() - debut);
   for (int i = debut; i < rows.size(); ++i) {
     const QStringList& l = rows.at(i);

@@ -6,7 +6,29 @@
 #include "tableur/erreur_tableur.h"
 
 namespace {
-QString zipTexteErreur(zip_error_t* e) { return QString::fromUtf8(zip_error_strerror(e)); }
+// The archive library's own texts are English: the causes a user can meet are said in French.
+QString zipTexteErreur(zip_error_t* e) {
+  switch (zip_error_code_zip(e)) {
+    case ZIP_ER_NOZIP:
+      return QStringLiteral("ce n'est pas une archive zip");
+    case ZIP_ER_INCONS:
+      return QStringLiteral("archive incohérente, sans doute incomplète");
+    case ZIP_ER_CRC:
+      return QStringLiteral("somme de contrôle fausse");
+    case ZIP_ER_EOF:
+      return QStringLiteral("fin de fichier prématurée");
+    case ZIP_ER_COMPNOTSUPP:
+      return QStringLiteral("méthode de compression non prise en charge");
+    case ZIP_ER_ENCRNOTSUPP:
+    case ZIP_ER_NOPASSWD:
+    case ZIP_ER_WRONGPASSWD:
+      return QStringLiteral("archive chiffrée");
+    case ZIP_ER_MEMORY:
+      return QStringLiteral("mémoire insuffisante");
+    default:
+      return QString::fromUtf8(zip_error_strerror(e));
+  }
+}
 
 [[noreturn]] void zipRefuser(const QString& quoi, zip_error_t* e) {
   const QString detail = zipTexteErreur(e);
@@ -51,7 +73,7 @@ std::optional<QByteArray> ArchiveZip::lire(const QString& nom) const {
   zip_file_t* f = zip_fopen_index(_archive, zip_uint64_t(index), 0);
   if (!f)
     throw ErreurMeruva(QStringLiteral("Partie « %1 » illisible dans l'archive zip (%2)")
-                           .arg(nom, QString::fromUtf8(zip_strerror(_archive))));
+                           .arg(nom, zipTexteErreur(zip_get_error(_archive))));
   QByteArray contenu;
   if (st.valid & ZIP_STAT_SIZE) contenu.reserve(qsizetype(st.size));
   // Read in chunks and count: the size in the directory is only a claim.
@@ -59,7 +81,7 @@ std::optional<QByteArray> ArchiveZip::lire(const QString& nom) const {
   for (;;) {
     const zip_int64_t lus = zip_fread(f, morceau, sizeof morceau);
     if (lus < 0) {
-      const QString detail = QString::fromUtf8(zip_file_strerror(f));
+      const QString detail = zipTexteErreur(zip_file_get_error(f));
       zip_fclose(f);
       throw ErreurMeruva(QStringLiteral("Partie « %1 » endommagée dans l'archive zip (%2)").arg(nom, detail));
     }
@@ -88,7 +110,7 @@ QByteArray ecrireArchiveZip(const QList<QPair<QString, QByteArray>>& entrees) {
   // The buffer must outlive zip_close, which writes the archive into it.
   zip_source_keep(tampon);
   auto echec = [&](const QString& quoi) {
-    const QString detail = QString::fromUtf8(zip_strerror(za));
+    const QString detail = zipTexteErreur(zip_get_error(za));
     zip_discard(za);
     zip_source_free(tampon);
     throw ErreurMeruva(QStringLiteral("%1 (%2)").arg(quoi, detail));

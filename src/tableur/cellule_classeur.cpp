@@ -45,6 +45,15 @@ std::optional<QDate> dateEcrite(const QString& t) {
 NombreLu nombre(const QString& texte, int ligne, const QString& colonne, const BornesNombre& bornes) {
   const QString t = texte.trimmed();
   if (t.isEmpty()) return {0.0, {}};
+  // "1,000" or "1.000": a thousand written with its group separator, or one with three decimals?
+  // Refused rather than guessed (a number cell never reads so: the reader writes it unambiguously).
+  static const QRegularExpression ambigu(QStringLiteral("^[+-]?[1-9][0-9]{0,2}[.,][0-9]{3}$"));
+  if (ambigu.match(t).hasMatch())
+    return {std::nullopt,
+            QStringLiteral("Ligne %1 : « %2 » est ambigu (« %3 ») : écrivez 1000 ou 1 000 pour mille, "
+                           "1,5 pour un et demi.")
+                .arg(ligne)
+                .arg(colonne, entre(t))};
   const std::optional<double> v = lecteurNombre::lireCellule(t);
   if (v && *v >= 0 && (!bornes.entier || std::trunc(*v) == *v)) {
     if (*v <= bornes.plafond) return {v, {}};

@@ -20,8 +20,9 @@ struct NombreLu {
   explicit operator bool() const { return valeur.has_value(); }
 };
 
-// A number cell (`lecteurNombre::lireCellule`: "1 500,5", "1500.5", "1.5E3"; "1.500,5" and
-// "1,000.50" are ambiguous and refused): empty reads 0; a number from 0 up to the bound is kept.
+// A number cell (`lecteurNombre::lireCellule`: "1 500,5", "1500.5", "1.5E3"; "1.500,5", "1,000.50"
+// and one separator before exactly three digits, "1,000" or "1.000", are ambiguous and refused): empty
+// reads 0; a number from 0 up to the bound is kept.
 NombreLu nombre(const QString& texte, int ligne, const QString& colonne, const BornesNombre& bornes = {});
 
 struct DateLue {

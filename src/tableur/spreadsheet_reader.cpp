@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QMap>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <algorithm>
@@ -25,6 +26,49 @@ QString lecteurRogner(const QString& s) {
 }
 
 bool lecteurChiffre(QChar c) { return c >= u'0' && c <= u'9'; }
+
+int lecteurHexa(QChar c) {
+  const char16_t u = c.unicode();
+  if (u >= u'0' && u <= u'9') return u - u'0';
+  if (u >= u'a' && u <= u'f') return u - u'a' + 10;
+  if (u >= u'A' && u <= u'F') return u - u'A' + 10;
+  return -1;
+}
+
+// The format writes a character XML cannot hold as "_xHHHH_", and a literal "_x" that would read as
+// one with its underscore escaped ("_x005F_x0000_" is the text "_x0000_").
+QString lecteurDechapper(const QString& s) {
+  if (!s.contains(QLatin1String("_x"))) return s;
+  QString r;
+  r.reserve(s.size());
+  qsizetype i = 0;
+  while (i < s.size()) {
+    if (s.at(i) == u'_' && i + 6 < s.size() && s.at(i + 1) == u'x' && s.at(i + 6) == u'_') {
+      int code = 0;
+      bool hexa = true;
+      for (qsizetype k = i + 2; k < i + 6 && hexa; ++k) {
+        const int h = lecteurHexa(s.at(k));
+        hexa = h >= 0;
+        code = code * 16 + h;
+      }
+      if (hexa) {
+        r += QChar(char16_t(code));
+        i += 7;
+        continue;
+      }
+    }
+    r += s.at(i++);
+  }
+  return r;
+}
+
+// A number cell holds the number as the program wrote it, "1.125". Read by the typed-number rules it
+// would be the ambiguous "1.125" (one thousand one hundred and twenty-five?), which imports refuse in a
+// text cell: a zero is added so that it reads back as the number it is.
+QString lecteurNombreSansAmbiguite(const QString& v) {
+  static const QRegularExpression ambigu(QStringLiteral("^[+-]?[1-9][0-9]{0,2}[.,][0-9]{3}$"));
+  return ambigu.match(v).hasMatch() ? v + QLatin1Char('0') : v;
+}
 
 QXmlStreamReader::TokenType lecteurSuivant(QXmlStreamReader& xml) { return xml.readNext(); }
 
@@ -113,7 +157,7 @@ QStringList lecteurChaines(const QByteArray& octets, BudgetLecteur& budget) {
       }
     }
     budget.chainePartagee();
-    table << s;
+    table << lecteurDechapper(s);
   }
   if (xml.hasError()) lecteurErreurXml(xml, kLecteurPartagees);
   return table;
@@ -154,13 +198,24 @@ QString lecteurCellule(QXmlStreamReader& xml, const QStringList& partagees) {
         ++profondeur;
     }
   }
-  if (type == u"inlineStr") return texteIs.value_or(QString());
+  if (type == u"inlineStr") return lecteurDechapper(texteIs.value_or(QString()));
   if (type == u"s") {
     if (!texteV) return {};
     bool ok = false;
     const qlonglong i = lecteurRogner(*texteV).toLongLong(&ok);
     return (ok && i >= 0 && i < partagees.size()) ? partagees.at(qsizetype(i)) : QString();
   }
+  if (type == u"str") return lecteurDechapper(texteV.value_or(QString()));
+  // As the spreadsheet shows a logical cell in French.
+  if (type == u"b") {
+    if (!texteV) return {};
+    const QString v = lecteurRogner(*texteV);
+    if (v == u"1") return QStringLiteral("VRAI");
+    if (v == u"0") return QStringLiteral("FAUX");
+    return v;
+  }
+  if (type.isEmpty() || type == u"n")
+    return lecteurNombreSansAmbiguite(lecteurRogner(texteV.value_or(QString())));
   return texteV.value_or(QString());
 }
 
@@ -172,6 +227,8 @@ LignesTableur lecteurFeuille(const QByteArray& octets, const QStringList& partag
   lecteurOuvrirXml(xml, tampon, octets, partie);
   bool dansLigne = false;
   QStringList ligne;
+  int numero = 0;    // the sheet's number of the row being read, from 1
+  int colonne = -1;  // of the cell last read in it
   while (!xml.atEnd()) {
     const auto jeton = lecteurSuivant(xml);
     if (jeton == QXmlStreamReader::StartElement) {
@@ -180,9 +237,24 @@ LignesTableur lecteurFeuille(const QByteArray& octets, const QStringList& partag
         budget.ligne();
         dansLigne = true;
         ligne.clear();
+        colonne = -1;
+        // A program leaves out the rows that hold nothing: the rows before this one are given back
+        // empty, so that a row's rank is its number in the sheet and a refusal names the row shown.
+        // Without its number (or one out of order) a row follows the previous one.
+        const QStringView r = xml.attributes().value(QStringLiteral("r"));
+        bool ok = false;
+        const int lu = r.toInt(&ok);
+        if (ok && lu > SpreadsheetReader::kLignesMax)
+          throw ErreurFormatTableur(
+              QStringLiteral(
+                  "Fichier Excel refusé : la ligne %1 est au-delà de la dernière ligne d'une feuille.")
+                  .arg(lu));
+        numero = ok && lu > numero ? lu : numero + 1;
+        while (lignes.size() < numero - 1) lignes.append(QStringList());
       } else if (nom == u"c" && dansLigne) {
         const QString reference = xml.attributes().value(QStringLiteral("r")).toString();
-        const int colonne = SpreadsheetReader::_colIndex(reference);
+        colonne = xml.attributes().hasAttribute(QStringLiteral("r")) ? SpreadsheetReader::_colIndex(reference)
+                                                                     : colonne + 1;
         lecteurVerifierLigne(reference);
         const QString valeur = lecteurRogner(lecteurCellule(xml, partagees));
         if (colonne >= budget.colonnesLues()) continue;
@@ -225,6 +297,20 @@ QString lecteurTexteXmlPermis(const QString& s) {
     if ((u < 0x20 && u != 0x9 && u != 0xA && u != 0xD) || u == 0xFFFE || u == 0xFFFF || c.isSurrogate())
       continue;
     r += c;
+  }
+  return r;
+}
+
+// A text that reads as one of the format's escapes keeps its underscore escaped, so that it reads back
+// as written.
+QString ecrivainEchapper(const QString& s) {
+  if (!s.contains(QLatin1String("_x"))) return s;
+  QString r;
+  r.reserve(s.size() + 8);
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    bool echappe = s.at(i) == u'_' && i + 6 < s.size() && s.at(i + 1) == u'x' && s.at(i + 6) == u'_';
+    for (qsizetype k = i + 2; echappe && k < i + 6; ++k) echappe = lecteurHexa(s.at(k)) >= 0;
+    r += echappe ? QStringLiteral("_x005F_") : QString(s.at(i));
   }
   return r;
 }
@@ -288,7 +374,7 @@ QByteArray SpreadsheetReader::buildXlsxBytes(const LignesTableur& rows, const QS
         feuille += "\"><v>" + texte.toLatin1() + "</v></c>";
       } else {
         feuille += "\" t=\"inlineStr\"><is><t xml:space=\"preserve\">";
-        feuille += _xmlEscape(lecteurTexteXmlPermis(texte)).toUtf8();
+        feuille += _xmlEscape(ecrivainEchapper(lecteurTexteXmlPermis(texte))).toUtf8();
         feuille += "</t></is></c>";
       }
     }
@@ -365,6 +451,20 @@ std::optional<QByteArray> SpreadsheetReader::_find(const ArchiveZip& archive, co
 }
 
 LignesTableur SpreadsheetReader::_readXlsx(const QByteArray& bytes, int colonnesLues) {
+  // A workbook saved with a password, like one of the old .xls format, is not a zip archive but a
+  // compound document; the protected one holds its encrypted package under a known stream name.
+  static const QByteArray kDocumentCompose("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+  if (bytes.startsWith(kDocumentCompose)) {
+    const QString flux = QStringLiteral("EncryptedPackage");
+    const QByteArray nomUtf16(reinterpret_cast<const char*>(flux.utf16()), flux.size() * 2);
+    if (bytes.contains(nomUtf16))
+      throw ErreurFormatTableur(
+          QStringLiteral("Ce classeur est protégé par un mot de passe : ouvrez-le dans votre tableur, "
+                         "enregistrez-le sans mot de passe, puis importez-le de nouveau."));
+    throw ErreurFormatTableur(
+        QStringLiteral("Ce fichier est au format .xls (Excel 97-2003) malgré son nom en .xlsx. Veuillez "
+                       "l'enregistrer au format .xlsx ou .csv."));
+  }
   const ArchiveZip archive(bytes);
   BudgetLecteur budget(colonnesLues);
   QStringList partagees;
@@ -408,13 +508,23 @@ LignesTableur SpreadsheetReader::_readCsv(const QString& text, int colonnesLues)
     const QString ligne = text.mid(debut, fin - debut);
     if (fin < n && text.at(fin) == u'\r' && fin + 1 < n && text.at(fin + 1) == u'\n') ++fin;
     debut = fin + 1;
-    if (lecteurRogner(ligne).isEmpty()) continue;
+    // A blank line is a row of the sheet a spreadsheet shows: kept empty so that the rows after it
+    // keep their numbers (the blank lines at the end are dropped below).
+    if (lecteurRogner(ligne).isEmpty()) {
+      if (lignes.size() >= SpreadsheetReader::kLignesMax)
+        throw ErreurFormatTableur(
+            QStringLiteral("Fichier refusé : il dépasse %1 lignes. Importez-le en plusieurs fichiers.")
+                .arg(QLocale(QLocale::French).toString(SpreadsheetReader::kLignesMax)));
+      lignes << QStringList();
+      continue;
+    }
     if (!separateur) separateur = (ligne.contains(u';') && !ligne.contains(u',')) ? QChar(u';') : QChar(u',');
     budget.ligne();
     QStringList champs = _splitCsvLine(ligne, *separateur, budget.colonnesLues());
     budget.cellules(champs.size());
     lignes << std::move(champs);
   }
+  while (!lignes.isEmpty() && lignes.last().isEmpty()) lignes.removeLast();
   return lignes;
 }
 
@@ -524,14 +634,22 @@ std::optional<QString> SpreadsheetReader::_matchField(const QString& header) {
   return std::nullopt;
 }
 
+qsizetype SpreadsheetReader::premiereLigneRemplie(const LignesTableur& rows) {
+  for (qsizetype k = 0; k < rows.size(); ++k)
+    for (const QString& t : rows.at(k))
+      if (!lecteurRogner(t).isEmpty()) return k;
+  return rows.size();
+}
+
 QVariantMap SpreadsheetReader::mapToAbonnes(const LignesTableur& rows) {
   QVariantMap resultat;
   resultat.insert(QStringLiteral("abonnes"), QVariantList());
   resultat.insert(QStringLiteral("headerDetected"), false);
-  if (rows.isEmpty()) return resultat;
+  const qsizetype premiere = premiereLigneRemplie(rows);
+  if (premiere >= rows.size()) return resultat;
 
   QMap<int, QString> colonnes;
-  const QStringList& entete = rows.first();
+  const QStringList& entete = rows.at(premiere);
   for (qsizetype i = 0; i < entete.size(); ++i) {
     const auto champ = _matchField(entete.at(i));
     if (champ && !colonnes.values().contains(*champ)) colonnes.insert(int(i), *champ);
@@ -548,7 +666,7 @@ QVariantMap SpreadsheetReader::mapToAbonnes(const LignesTableur& rows) {
     titres.insert(it.value(), titre.isEmpty() ? it.value() : titre);
   }
   QVariantList abonnes;
-  for (qsizetype k = avecEntete ? 1 : 0; k < rows.size(); ++k) {
+  for (qsizetype k = avecEntete ? premiere + 1 : premiere; k < rows.size(); ++k) {
     const QStringList& ligne = rows.at(k);
     bool vide = true;
     for (const QString& t : ligne)

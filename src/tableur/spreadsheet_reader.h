@@ -32,10 +32,14 @@ class SpreadsheetReader {
   static QByteArray buildXlsxBytes(const LignesTableur& rows,
                                    const QString& sheetName = QStringLiteral("Abonnes"));
 
-  // The rows of an ".xlsx" (first worksheet) or ".csv" file, each text trimmed. Only the first
-  // `colonnesLues` columns are kept: a caller that reads a fixed set of columns passes its count, so
+  // The rows of an ".xlsx" (first worksheet) or ".csv" file, each text trimmed, each row at its rank in
+  // the sheet (the rows a program left out come back empty), a logical cell as "VRAI" or "FAUX". Only the
+  // first `colonnesLues` columns are kept: a caller that reads a fixed set of columns passes its count, so
   // that a stray cell far to the right costs nothing.
   static LignesTableur readRows(const QString& path, int colonnesLues = kColonnesMax);
+  // The rank of the first row holding a cell (the header of a table that starts lower down), or the
+  // row count when none does. A row's rank is its number in the sheet less one.
+  static qsizetype premiereLigneRemplie(const LignesTableur& rows);
   static LignesTableur templateRows();
   // {"abonnes": list of records, "headerDetected": bool, "columns": field keys (absent without rows)}.
   // Each record also holds its row in the sheet (`kLigneClasseur`, from 1) and its columns' titles

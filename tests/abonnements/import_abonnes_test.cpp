@@ -27,6 +27,7 @@
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/serveur_essai_fixture.h"
+#include "tableur/archive_zip.h"
 #include "tableur/spreadsheet_reader.h"
 #include "ui/avis.h"
 #include "ui/navigateur.h"
@@ -85,11 +86,25 @@ TEST(ImportAbonnesRegles, CellulesLuesOuRefusees) {
       {"cout_unit_prestation", "dix", "Ligne 4 : « Coût » doit être un nombre positif ou nul (« dix »)."},
       {"cout_unit_prestation", "-5", "Ligne 4 : « Coût » doit être un nombre positif ou nul (« -5 »)."},
       {"cout_unit_prestation", "nan", "Ligne 4 : « Coût » doit être un nombre positif ou nul (« nan »)."},
-      {"nombre_prestation", "2,5", 2.5},
+      // One separator before three digits: a thousand or one and an eighth? Refused, never read as 1.
+      {"cout_unit_prestation", "1,000",
+       "Ligne 4 : « Coût » est ambigu (« 1,000 ») : écrivez 1000 ou 1 000 pour mille, 1,5 pour un et demi."},
+      {"cout_unit_prestation", "1.000",
+       "Ligne 4 : « Coût » est ambigu (« 1.000 ») : écrivez 1000 ou 1 000 pour mille, 1,5 pour un et demi."},
+      {"cout_unit_prestation", "0,125", 0.125},
+      {"cout_unit_prestation", "1 000,125", 1000.125},
+      // A count of services is whole.
+      {"nombre_prestation", "3,0", 3.0},
+      {"nombre_prestation", "2,5",
+       "Ligne 4 : « nombre_prestation » doit être un nombre entier positif ou nul (« 2,5 »)."},
+      {"nombre_prestation", "2.000",
+       "Ligne 4 : « nombre_prestation » est ambigu (« 2.000 ») : écrivez 1000 ou 1 000 pour mille, 1,5 pour "
+       "un "
+       "et demi."},
       {"nombre_prestation", "-2",
-       "Ligne 4 : « nombre_prestation » doit être un nombre positif ou nul (« -2 »)."},
+       "Ligne 4 : « nombre_prestation » doit être un nombre entier positif ou nul (« -2 »)."},
       {"nombre_prestation", "inf",
-       "Ligne 4 : « nombre_prestation » doit être un nombre positif ou nul (« inf »)."},
+       "Ligne 4 : « nombre_prestation » doit être un nombre entier positif ou nul (« inf »)."},
       {"nombre_prestation", "1001", "Ligne 4 : « nombre_prestation » dépasse 1000 prestations (« 1001 »)."},
       {"devise", " usd ", "USD"},
       {"devise", "Fc", "FC"},
@@ -114,12 +129,41 @@ TEST(ImportAbonnesRegles, CellulesLuesOuRefusees) {
         EXPECT_DOUBLE_EQ(champ == "nombre_prestation" ? lu.nombre : lu.cout, c.attendu.toDouble());
     }
   }
-  // Without its sheet row a row is named by its place; the count is rounded halves away from zero.
+  // Without its sheet row a row is named by its place.
   EXPECT_EQ(importAbonnes::lire(ligneImport("a", "x", "1"), 2).refus,
-            "Ligne 3 : « nombre_prestation » doit être un nombre positif ou nul (« x »).");
-  EXPECT_EQ(importAbonnes::lire(ligneImport("a", "2,5", "1"), 0).lignes, 3);
-  EXPECT_EQ(importAbonnes::lire(ligneImport("a", "2.4", "1"), 0).lignes, 2);
+            "Ligne 3 : « nombre_prestation » doit être un nombre entier positif ou nul (« x »).");
   EXPECT_EQ(importAbonnes::lire(ligneImport("a", "1000", "1"), 0).lignes, 1000);
+}
+
+// A workbook as a spreadsheet saves it leaves its empty rows out: the refusal still names the row the
+// user sees (header on row 1, row 3 blank, "douze" on row 6), for a table starting lower down too.
+TEST(ImportAbonnesRegles, LeRefusNommeLaLigneDuTableur) {
+  const auto classeur = [](int decalage) {
+    const auto ligne = [decalage](int n, const QString& nom, const QString& cout) {
+      const QString r = QString::number(n + decalage);
+      return QStringLiteral(
+                 "<row r=\"%1\"><c r=\"A%1\" t=\"inlineStr\"><is><t>%2</t></is></c>"
+                 "<c r=\"G%1\" t=\"inlineStr\"><is><t>%3</t></is></c></row>")
+          .arg(r, nom, cout);
+    };
+    const QString feuille = QStringLiteral("<worksheet><sheetData>") +
+                            ligne(1, "Nom", QStringLiteral("Coût unitaire")) + ligne(2, "Ali", "5") +
+                            ligne(4, "Bob", "7") + ligne(6, "Zoé", "douze") +
+                            QStringLiteral("</sheetData></worksheet>");
+    return SpreadsheetReader::_readXlsx(ecrireArchiveZip({{"xl/worksheets/sheet1.xml", feuille.toUtf8()}}));
+  };
+  for (const int decalage : {0, 2}) {
+    SCOPED_TRACE(decalage);
+    const QVariantMap lu = SpreadsheetReader::mapToAbonnes(classeur(decalage));
+    const QVariantList abonnes = lu.value("abonnes").toList();
+    ASSERT_EQ(abonnes.size(), 3);
+    QStringList refus;
+    for (qsizetype k = 0; k < abonnes.size(); ++k) refus << importAbonnes::lire(abonnes[k].toMap(), k).refus;
+    EXPECT_EQ(refus, (QStringList{"", "",
+                                  QString("Ligne %1 : « Coût unitaire » doit être un nombre positif ou nul "
+                                          "(« douze »).")
+                                      .arg(6 + decalage)}));
+  }
 }
 
 // Hashed on several threads at once: each hash stays with its own row, and rows sharing a
@@ -151,7 +195,7 @@ TEST_F(ImportAbonnesTest, HachesParLigneSousPlusieursFils) {
 }
 
 TEST_F(ImportAbonnesTest, LocalLignesNumerosEtDoublement) {
-  const QVariantList rows{ligneImport("  Zoé  ", "2,5", "1 500,75", "1234"), ligneImport("Bob", "2.4", "10"),
+  const QVariantList rows{ligneImport("  Zoé  ", "3", "1 500,75", "1234"), ligneImport("Bob", "2", "10"),
                           ligneImport("Vide", "", ""), ligneImport("Trop", "2000", "1"),
                           ligneImport("Mot", "abc", "1")};
   const importAbonnes::Resultat r = attendre(importAbonnes::insertAbonnesBulk(rows, "S7"));
@@ -278,7 +322,7 @@ TEST_F(ImportAbonnesTest, DuMenuALApercuPuisLImport) {
     f.write(SpreadsheetReader::buildXlsxBytes(
         {{"nom", "categorie", "telephone", "adresse", "email", "nombre_prestation", "cout_unit_prestation",
           "devise", "password"},
-         {"Zoé", "Mme", "0810", "Gombe", "", "2,5", "12.5", "USD", "1234"},
+         {"Zoé", "Mme", "0810", "Gombe", "", "3", "12.5", "USD", "1234"},
          {"Bob", "Mr", "", "", "", "2", "", "FC", ""},
          {"Trop", "Mr", "", "", "", "5000", "1", "FC", ""}}));
   }

@@ -174,6 +174,16 @@ TEST_F(ChercherImport, LectureDesLignesEtDesDates) {
     EXPECT_EQ(QString::fromUtf8(e.what()),
               "Ligne 3 : la date de naissance « 31/02/2020 » n'est pas une date valide.");
   }
+  // A table starting on row 3 of the sheet, with a blank row 5: its header is found and the refusal
+  // names the sheet's row 6.
+  try {
+    ApprenantsExcelService::parser(
+        {{}, {}, {"NOM", "POSTNOM", "PRENOM"}, ligne("Nomade", "", "Jean"), {}, mauvaise});
+    ADD_FAILURE() << "pas de refus";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(QString::fromUtf8(e.what()),
+              "Ligne 6 : la date de naissance « 31/02/2020 » n'est pas une date valide.");
+  }
 }
 
 TEST_F(ChercherImport, ImportLocalParLotsDeCinqCents) {

@@ -305,6 +305,14 @@ TEST_F(EchangeBrivex, ImportAddsUpdatesAndSkips) {
   EXPECT_EQ(Avis::dernier(), QStringLiteral("Import terminé : 1 ajouté(s), 0 mis à jour."));
   EXPECT_EQ(e.cartes().first().value(QStringLiteral("devise")).toString(), QStringLiteral("FC"));
 
+  // A price that is no number refuses the file with the row the spreadsheet shows (a blank line
+  // counted), before any card is written.
+  const int avant = int(e.cartes().size());
+  importer(e, fichier(QStringLiteral("prix.csv"), "Nom;Prix\nThé;2\n\nCafé;douze\n"));
+  EXPECT_EQ(Avis::dernier(),
+            QStringLiteral("Ligne 4 : « Prix » doit être un nombre positif ou nul (« douze »)."));
+  EXPECT_EQ(e.cartes().size(), avant);
+
   importer(e, fichier(QStringLiteral("ancien.xls"), QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)));
   EXPECT_FALSE(Avis::dernier().startsWith(QStringLiteral("Import"))) << Avis::dernier().toStdString();
   EXPECT_FALSE(Avis::dernier().isEmpty());

@@ -63,6 +63,10 @@ TEST(ProduitsClasseur, EnteteEtLignesVides) {
        {ligneProduit("Sel"), ligneProduit(""), {"", "", ""}, {}, ligneProduit("  ")},
        {"Sel"}},
       {"rien", {}, {}},
+      // The reader gives each row at its rank in the sheet: a table lower down has empty rows above.
+      {"table à partir de la ligne 3",
+       {{}, {}, ProduitsExcelService::entetes(), ligneProduit("Riz")},
+       {"Riz"}},
   };
   for (const auto& c : cas) {
     SCOPED_TRACE(c.cas);
@@ -100,6 +104,14 @@ TEST(ProduitsClasseur, NombresRefusesAvecLaLigne) {
        "Ligne 2 : « Points parrain 2 » doit être un nombre positif ou nul (« beaucoup »)."},
       {{entete, {"Riz", "1.500,50"}},
        "Ligne 2 : « Prix d'Achat » doit être un nombre positif ou nul (« 1.500,50 »)."},
+      {{entete, {"Riz", "1,000"}},
+       "Ligne 2 : « Prix d'Achat » est ambigu (« 1,000 ») : écrivez 1000 ou 1 000 pour mille, 1,5 pour un et "
+       "demi."},
+      // A blank row in the middle and a table starting lower down keep the rows' own numbers.
+      {{entete, ligneProduit("Riz"), {}, ligneProduit("Sel", "100", "150", "douze")},
+       "Ligne 4 : « Qté » doit être un nombre positif ou nul (« douze »)."},
+      {{{}, {}, entete, ligneProduit("Sel", "100", "150", "douze")},
+       "Ligne 4 : « Qté » doit être un nombre positif ou nul (« douze »)."},
       // Past its column's bound a number is no product's: the totals would lose their cents.
       {{entete, ligneProduit("Riz"), {"Sel", "1e308"}},
        "Ligne 3 : « Prix d'Achat » dépasse 1\u202f000\u202f000\u202f000\u202f000 (« 1e308 »)."},

@@ -51,7 +51,7 @@ TEST(LecteurXlsx, ChainesPartageesEtEnLigne) {
       partagees);
   ASSERT_EQ(l.size(), 3);
   EXPECT_EQ(l[0], (QStringList{QStringLiteral("Nom"), QStringLiteral("Prix"), QStringLiteral("a<b")}));
-  EXPECT_EQ(l[1], (QStringList{QStringLiteral("Riz"), QStringLiteral("3"), QStringLiteral("1"),
+  EXPECT_EQ(l[1], (QStringList{QStringLiteral("Riz"), QStringLiteral("3"), QStringLiteral("VRAI"),
                                QStringLiteral("#DIV/0!"), QString()}));
   EXPECT_EQ(l[2], QStringList(5, QString()));
 }
@@ -66,17 +66,102 @@ TEST(LecteurXlsx, DeclarationDEncodageIgnoree) {
 }
 
 TEST(LecteurXlsx, PlacementDesCellules) {
-  // Rows 1 and 3 only give two rows; A and C give three texts; cells without reference land in A.
+  // Each row at its rank in the sheet: row 2, left out of the file, comes back empty. A cell without
+  // reference follows the one before it; a reference without letters lands in A.
   const LignesTableur l = lireFeuille(QStringLiteral(
       "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"C1\"><v>3</v></c></row>"
       "<row r=\"3\"><c><v>premier</v></c><c><v>second</v></c></row>"
       "<row r=\"4\"/>"
       "<row r=\"5\"><c r=\"b5\"><v> x </v></c><c r=\"B5\"><v>y</v></c><c r=\"5\"><v>z</v></c></row>"));
-  ASSERT_EQ(l.size(), 4);
+  ASSERT_EQ(l.size(), 5);
   EXPECT_EQ(l[0], (QStringList{QStringLiteral("1"), QString(), QStringLiteral("3")}));
-  EXPECT_EQ(l[1], QStringList{QStringLiteral("second")});
-  EXPECT_TRUE(l[2].isEmpty());
-  EXPECT_EQ(l[3], (QStringList{QStringLiteral("z"), QStringLiteral("y")}));
+  EXPECT_TRUE(l[1].isEmpty());
+  EXPECT_EQ(l[2], (QStringList{QStringLiteral("premier"), QStringLiteral("second")}));
+  EXPECT_TRUE(l[3].isEmpty());
+  EXPECT_EQ(l[4], (QStringList{QStringLiteral("z"), QStringLiteral("y")}));
+}
+
+// What a spreadsheet program writes and the reader gives back, cell by cell.
+TEST(LecteurXlsx, CommeLeTableurLesEcrit) {
+  const auto cellule = [](const QString& c) {
+    return QStringLiteral("<row r=\"1\">") + c + QStringLiteral("</row>");
+  };
+  struct Cas {
+    const char* nom;
+    QString lignes;
+    QString partagees;
+    LignesTableur attendu;
+  };
+  const QString sst =
+      QStringLiteral("<sst><si><t>_x005F_x0000_</t></si><si><t>a_x000D__x000A_b</t></si></sst>");
+  const Cas cas[] = {
+      {"table à partir de la ligne 3",
+       QStringLiteral("<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>Nom</t></is></c></row>"
+                      "<row r=\"4\"><c r=\"A4\" t=\"inlineStr\"><is><t>Kasa</t></is></c></row>"),
+       {},
+       {{}, {}, {"Nom"}, {"Kasa"}}},
+      {"ligne vide au milieu",
+       QStringLiteral("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2\"><c r=\"A2\"><v>2</v></c></row>"
+                      "<row r=\"4\"><c r=\"A4\"><v>4</v></c></row>"),
+       {},
+       {{"1"}, {"2"}, {}, {"4"}}},
+      {"lignes sans numéro",
+       QStringLiteral("<row><c><v>1</v></c></row><row><c><v>2</v></c></row>"),
+       {},
+       {{"1"}, {"2"}}},
+      {"soulignés échappés dans les chaînes partagées",
+       cellule(QStringLiteral("<c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>")),
+       sst,
+       {{"_x0000_", "a\r\nb"}}},
+      {"échappements en ligne et dans une formule",
+       cellule(QStringLiteral("<c r=\"A1\" t=\"inlineStr\"><is><t>x_x0041_y</t></is></c>"
+                              "<c r=\"B1\" t=\"str\"><f>A1</f><v>_x005f_x0041_</v></c>"
+                              "<c r=\"C1\" t=\"inlineStr\"><is><t>_x00G1_ _x41_</t></is></c>")),
+       {},
+       {{"xAy", "_x0041_", "_x00G1_ _x41_"}}},
+      {"booléens",
+       cellule(QStringLiteral("<c r=\"A1\" t=\"b\"><v>1</v></c><c r=\"B1\" t=\"b\"><v>0</v></c>")),
+       {},
+       {{"VRAI", "FAUX"}}},
+      // Three decimals in a number cell are no thousands: the text reads back as the same number.
+      {"nombres",
+       cellule(QStringLiteral("<c r=\"A1\"><v>1.125</v></c><c r=\"B1\" t=\"n\"><v>-12.5</v></c>"
+                              "<c r=\"C1\"><v>0.125</v></c><c r=\"D1\"><v>1234.567</v></c>"
+                              "<c r=\"E1\" t=\"inlineStr\"><is><t>1.125</t></is></c>")),
+       {},
+       {{"1.1250", "-12.5", "0.125", "1234.567", "1.125"}}},
+  };
+  for (const Cas& c : cas) EXPECT_EQ(lireFeuille(c.lignes, c.partagees), c.attendu) << c.nom;
+
+  // What our writer writes reads back as written, escapes included.
+  const LignesTableur textes{{QStringLiteral("_x0041_"), QStringLiteral("_x005F_"), QStringLiteral("a_xb")}};
+  EXPECT_EQ(SpreadsheetReader::_readXlsx(SpreadsheetReader::buildXlsxBytes(textes)), textes);
+
+  const auto [loin, f] = erreurDe([&] { lireFeuille(QStringLiteral("<row r=\"1048577\"/>")); });
+  EXPECT_TRUE(f);
+  EXPECT_TRUE(loin.contains(QStringLiteral("la ligne 1048577"))) << loin.toStdString();
+  // A stray row far down costs an empty row per row, not a cell.
+  EXPECT_EQ(lireFeuille(QStringLiteral("<row r=\"1048576\"><c r=\"A1048576\"><v>1</v></c></row>")).size(),
+            SpreadsheetReader::kLignesMax);
+}
+
+// A workbook saved with a password, or an old .xls under a new name: said so, in French.
+TEST(LecteurXlsx, ClasseurProtegeOuAncien) {
+  const QByteArray entete("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+  const QString flux = QStringLiteral("EncryptedPackage");
+  const QByteArray protege = entete + QByteArray(504, '\0') +
+                             QByteArray(reinterpret_cast<const char*>(flux.utf16()), flux.size() * 2);
+  const auto [mdp, f1] = erreurDe([&] { SpreadsheetReader::_readXlsx(protege); });
+  EXPECT_TRUE(f1);
+  EXPECT_EQ(mdp, QStringLiteral("Ce classeur est protégé par un mot de passe : ouvrez-le dans votre tableur, "
+                                "enregistrez-le sans mot de passe, puis importez-le de nouveau."));
+  const auto [ancien, f2] = erreurDe([&] { SpreadsheetReader::_readXlsx(entete + QByteArray(504, '\0')); });
+  EXPECT_TRUE(f2);
+  EXPECT_TRUE(ancien.startsWith(QStringLiteral("Ce fichier est au format .xls"))) << ancien.toStdString();
+  // Any other file that is no archive: no English from the archive library.
+  const auto [pasZip, f3] = erreurDe([] { SpreadsheetReader::_readXlsx("ceci n'est pas un zip"); });
+  EXPECT_EQ(pasZip,
+            QStringLiteral("Le fichier n'est pas une archive zip valide (ce n'est pas une archive zip)"));
 }
 
 TEST(LecteurXlsx, ChoixDeLaFeuille) {
@@ -263,10 +348,13 @@ TEST(LecteurCsv, Lignes) {
       {"guillemets", QStringLiteral("x;y\na;\"b;c\";\"d\"\"e\""), {{"x", "y"}, {"a", "b;c", "d\"e"}}},
       {"guillemets au milieu", QStringLiteral("a,pre\"mi,er\"s, \" b \" "), {{"a", "premi,ers", "b"}}},
       {"séparateur final", QStringLiteral("x;y\na;"), {{"x", "y"}, {"a", ""}}},
+      // A blank line keeps its place, as a spreadsheet shows it; the blank ones at the end go.
       {"fins de ligne",
        QStringLiteral("a,b\r\nc,d\re,f\n\ng,h\r\n"),
-       {{"a", "b"}, {"c", "d"}, {"e", "f"}, {"g", "h"}}},
-      {"lignes blanches", QStringLiteral("   \n\t\na;b\n  \n c ; d "), {{"a", "b"}, {"c", "d"}}},
+       {{"a", "b"}, {"c", "d"}, {"e", "f"}, {}, {"g", "h"}}},
+      {"lignes blanches",
+       QStringLiteral("   \n\t\na;b\n  \n c ; d \n\n \n"),
+       {{}, {}, {"a", "b"}, {}, {"c", "d"}}},
       {"guillemet sur deux lignes", QStringLiteral("a,\"b\nc\",d"), {{"a", "b"}, {"c,d"}}},
       {"BOM",
        bom + QStringLiteral("nom,prix\n") + bom + QStringLiteral(" x ,1"),

@@ -10,7 +10,8 @@
 #include "tableur/archive_zip.h"
 #include "tableur/spreadsheet_reader.h"
 
-// A file saved by a spreadsheet program: shared strings, date serials, cached formula results.
+// A file saved by a spreadsheet program: shared strings, date serials, cached formula results, a row
+// left out.
 TEST(LibreOffice, ClasseurEnregistreParUnTableur) {
   const LignesTableur l = SpreadsheetReader::_readXlsx(QByteArray::fromBase64(kClasseurLibreOffice));
   const LignesTableur attendu{
@@ -18,6 +19,7 @@ TEST(LibreOffice, ClasseurEnregistreParUnTableur) {
        QStringLiteral("Total")},
       {QStringLiteral("Savon « Or »"), QStringLiteral("3"), QStringLiteral("45306"), QStringLiteral("6")},
       {QStringLiteral("Riz & sel"), QStringLiteral("12.5"), QStringLiteral("45291"), QStringLiteral("12.75")},
+      {},  // the sheet's row 4 holds nothing: the program left it out of the file
       {QStringLiteral("Fin"), QString(), QString(), QStringLiteral("15.5")},
   };
   EXPECT_EQ(l, attendu);

@@ -269,7 +269,7 @@ LigneImport lire(const QVariantMap& ligne, qsizetype rang) {
   const QString champCout = QStringLiteral("cout_unit_prestation");
   // Past the cap the row is refused by its own words below, not by the reader's bound.
   const celluleClasseur::NombreLu n =
-      celluleClasseur::nombre(enTexte::champ(ligne, champNombre), numero, titre(champNombre), {1e15, false});
+      celluleClasseur::nombre(enTexte::champ(ligne, champNombre), numero, titre(champNombre), {1e15, true});
   const celluleClasseur::NombreLu cout =
       celluleClasseur::nombre(enTexte::champ(ligne, champCout), numero, titre(champCout));
   for (const celluleClasseur::NombreLu* lu : {&n, &cout})

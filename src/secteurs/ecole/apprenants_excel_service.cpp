@@ -14,6 +14,7 @@
 #include "core/serveur_client.h"
 #include "core/taches.h"
 #include "secteurs/ecole/date_classeur_apprenants.h"
+#include "tableur/spreadsheet_reader.h"
 
 const QString ApprenantsExcelService::kEndpoint = QStringLiteral("/meruva/mob/api_import_apprenants.php");
 
@@ -117,8 +118,9 @@ bool ApprenantsExcelService::_estEntete(const QStringList& row) {
 
 Rows ApprenantsExcelService::parser(const QList<QStringList>& rows) {
   Rows r;
-  if (rows.isEmpty()) return r;
-  const int debut = _estEntete(rows.first()) ? 1 : 0;
+  const int premiere = int(SpreadsheetReader::premiereLigneRemplie(rows));
+  if (premiere >= rows.size()) return r;
+  const int debut = _estEntete(rows.at(premiere)) ? premiere + 1 : premiere;
   for (int i = debut; i < rows.size(); ++i) {
     const QStringList& cellules = rows.at(i);
     bool vide = true;
