@@ -52,17 +52,18 @@ QCoro::Task<> tickImportInitial() {
   }
 }
 
-QCoro::Task<> tickPullJournal() {
+// `periodique`: the reception timer's own pull, which no earlier pull holds back.
+QCoro::Task<> tickPullJournal(bool periodique) {
   try {
-    co_await JournalPullService::instance().pullDelta(false, true);
+    co_await JournalPullService::instance().pullDelta(false, true, periodique);
   } catch (...) {
     logJobTick(QStringLiteral("réception delta: "));
   }
 }
 
-QCoro::Task<> tickPullRefs() {
+QCoro::Task<> tickPullRefs(bool periodique) {
   try {
-    co_await RefsPullService::instance().pull();
+    co_await RefsPullService::instance().pull(periodique);
   } catch (...) {
     logJobTick(QStringLiteral("réception références: "));
   }
@@ -145,8 +146,8 @@ QCoro::Task<> AutoSyncService::_tick() {
     log(QStringLiteral("syncNow: ") + texteErreurCourante(std::current_exception()));
   }
   lancerTache(tickImportInitial(), QStringLiteral("[AutoSync] tick"));
-  lancerTache(tickPullJournal(), QStringLiteral("[AutoSync] tick"));
-  lancerTache(tickPullRefs(), QStringLiteral("[AutoSync] tick"));
+  lancerTache(tickPullJournal(false), QStringLiteral("[AutoSync] tick"));
+  lancerTache(tickPullRefs(false), QStringLiteral("[AutoSync] tick"));
   if (p.getBool(QStringLiteral("stock_rebase_requis")).value_or(false))
     lancerTache(tickReconciliation(), QStringLiteral("[AutoSync] tick"));
   lancerTache(tickPropagation(), QStringLiteral("[AutoSync] tick"));
@@ -156,8 +157,8 @@ QCoro::Task<> AutoSyncService::_reception() {
   PreferencesStore& p = PreferencesStore::instance();
   if (!p.estOuvert()) p.ouvrir();
   if (internetOnlyTick(p) == QLatin1String("oui") || !_actif(p)) co_return;
-  co_await tickPullJournal();
-  co_await tickPullRefs();
+  co_await tickPullJournal(true);
+  co_await tickPullRefs(true);
 }
 
 QCoro::Task<> AutoSyncService::_tickEnLigne(PreferencesStore* prefs) {

@@ -230,7 +230,7 @@ void JournalPullService::reinitialiser() {
   _status.clear();
 }
 
-QCoro::Task<QStringList> JournalPullService::pullDelta(bool force, bool signalerStock) {
+QCoro::Task<QStringList> JournalPullService::pullDelta(bool force, bool signalerStock, bool periodique) {
   if (_occupe) co_return {};
   _occupe = true;
   pull::Liberation liberer(_occupe);
@@ -240,7 +240,8 @@ QCoro::Task<QStringList> JournalPullService::pullDelta(bool force, bool signaler
   const QString idsuc = p.texte(QStringLiteral("idsuc"));
   if (idm.isEmpty() || idsuc.isEmpty()) co_return {};
   const QDateTime maintenant = horloge::maintenant();
-  if (!force && _derniereTentative.isValid() && _derniereTentative.msecsTo(maintenant) < 15000) co_return {};
+  if (!force && !periodique && _derniereTentative.isValid() && _derniereTentative.msecsTo(maintenant) < 15000)
+    co_return {};
   _derniereTentative = maintenant;
   const QString curseur = p.texte(_cle(idm, idsuc));
   if (force) {

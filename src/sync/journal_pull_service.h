@@ -24,7 +24,9 @@ class JournalPullService {
   // The distinct barcodes of the sale and movement rows applied, in first-applied order. Never
   // fails. signalerStock: the engine's own pull (tick, reception), which raises the stock signal when it
   // applied rows and, coming at its period, asks the sentinel whatever the back-off says.
-  QCoro::Task<QStringList> pullDelta(bool force = false, bool signalerStock = false);
+  // `periodique`: the engine's reception at its own period, which another caller's pull just before
+  // never makes skip (see RefsPullService::pull).
+  QCoro::Task<QStringList> pullDelta(bool force = false, bool signalerStock = false, bool periodique = false);
 
   // Rows added (journal and products), or nothing when the walk did not end.
   QCoro::Task<std::optional<int>> completerJournalLocal();

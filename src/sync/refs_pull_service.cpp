@@ -94,7 +94,7 @@ void RefsPullService::reinitialiser() {
   _status.clear();
 }
 
-QCoro::Task<int> RefsPullService::pull() {
+QCoro::Task<int> RefsPullService::pull(bool periodique) {
   if (_occupe) co_return 0;
   _occupe = true;
   pull::Liberation liberer(_occupe);
@@ -106,7 +106,8 @@ QCoro::Task<int> RefsPullService::pull() {
   const QDateTime maintenant = horloge::maintenant();
   // As often as the engine's receptions; an unusable answer rests it two minutes, not half an hour, so
   // that a branch or a subscriber made elsewhere does not wait for the next half hour.
-  if (_derniereTentative.isValid() && _derniereTentative.msecsTo(maintenant) < 30000) co_return 0;
+  if (!periodique && _derniereTentative.isValid() && _derniereTentative.msecsTo(maintenant) < 30000)
+    co_return 0;
   if (_dernierEchec.isValid() && _dernierEchec.msecsTo(maintenant) < 120000) co_return 0;
   _derniereTentative = maintenant;
   const int total = co_await executer(idm, idsuc, p.texte(QStringLiteral("secteur")));

@@ -18,8 +18,10 @@ class RefsPullService {
  public:
   static RefsPullService& instance();
 
-  // Rows inserted or updated by the run.
-  QCoro::Task<int> pull();
+  // Rows inserted or updated by the run. A caller is held back for 30 s after the last try, so that
+  // bursts of callers share one; the engine's reception at its own period (`periodique`) is not: a pull
+  // made just before by another caller (the tick, a screen) would otherwise skip the whole period.
+  QCoro::Task<int> pull(bool periodique = false);
 
   static QString _cleCurseur(const QString& idm, const QString& idsuc);
   // Inside the page's transaction; a row the local schema refuses is skipped alone, one with a value its

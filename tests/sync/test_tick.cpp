@@ -104,6 +104,25 @@ TEST_F(TickTest, TickLocalPousseDAbordPuisLanceLesTravaux) {
             QStringLiteral(R"({"pv":600})"));
 }
 
+// Each period of the reception timer asks for the references, even just after another caller's pull:
+// the tick's, or its own previous one made late in the period before (a slow journal pull ahead of
+// it, a timer a little early). Any other caller within 30 s still shares the last pull.
+TEST_F(TickTest, ChaquePeriodeASaReception) {
+  const auto requetes = [this] { return serveurEssai().requetesRecues(kCheminRefs).size(); };
+  const auto finie = [] { return !RefsPullService::instance().status().isEmpty(); };
+  attendre(moteur()._tick());
+  ASSERT_TRUE(attendreQue([&] { return requetes() == 1 && finie(); }));
+  horloge::avancer(10000);
+  attendre(moteur()._reception());
+  EXPECT_EQ(requetes(), 2) << "the tick's pull made the reception skip its period";
+  horloge::avancer(28000);
+  attendre(moteur()._reception());
+  EXPECT_EQ(requetes(), 3) << "a period 28 s after the last was skipped";
+  horloge::avancer(1000);
+  attendre(RefsPullService::instance().pull());
+  EXPECT_EQ(requetes(), 3);
+}
+
 TEST_F(TickTest, ServeurInjoignableLancePourtantLesReceptions) {
   auto& p = PreferencesStore::instance();
   p.setBool(QStringLiteral("stock_rebase_requis"), true);
