@@ -709,12 +709,6 @@ QCoro::Task<Row> HotelService::cloturerSejour(Row sejour, QString iuChambre, dou
   const QString tel = enTexte::champ(sejour, "client_tel");
   const QString chambre = enTexte::champ(sejour, "chambre_numero");
   const QString dev = enTexte::champOu(sejour, "devise", QStringLiteral("FC"));
-  Rows ventes;
-  for (const auto& [d, v] : argent.paiements)
-    if (hotelServiceSejours::positif(v))
-      ventes << _ligneVente(client, tel, d, libelleArgent(QStringLiteral("Séjour"), chambre, client), iu,
-                            argent.modePaiement, v, QStringLiteral("PAIEMENT SEJOUR HOTEL"),
-                            argent.numBordereau);
   Row depense;
   if (hotelServiceSejours::positif(argent.remboursement)) {
     // What goes back never exceeds what came in, now included.
@@ -738,6 +732,13 @@ QCoro::Task<Row> HotelService::cloturerSejour(Row sejour, QString iuChambre, dou
   const ReglementDepartHotel reglement =
       reglementDepart(factures, dev, remise, argent.paiements, argent.modePaiement, argent.numBordereau);
   encaisse = hotelServiceSejours::valeur(reglement.encaisseRestant, dev);
+  // What settles an invoice is its instalment row alone: a sale row beside it would count it twice.
+  Rows ventes;
+  for (const auto& [d, v] : reglement.encaisseRestant)
+    if (hotelServiceSejours::positif(v))
+      ventes << _ligneVente(client, tel, d, libelleArgent(QStringLiteral("Séjour"), chambre, client), iu,
+                            argent.modePaiement, v, QStringLiteral("PAIEMENT SEJOUR HOTEL"),
+                            argent.numBordereau);
   if (hotelServiceSejours::positif(argent.remboursement)) encaisse -= argent.remboursement;
   const double paye = montants::arrondi(std::max(
       0.0, std::max(lecteurNombre::champ(sejour, "montant_paye"), lecteurNombre::champ(sejour, "acompte")) +
@@ -749,10 +750,8 @@ QCoro::Task<Row> HotelService::cloturerSejour(Row sejour, QString iuChambre, dou
     const Rows consos = co_await getConsommations(iu);
     for (const Row& v : ventes) {
       const QString d = enTexte::champ(v, "devise");
-      // Money an invoice took is the invoice's: the consumptions it bills are settled there.
-      if (d == dev ||
-          !hotelServiceSejours::positif(hotelServiceSejours::valeur(reglement.encaisseRestant, d)))
-        continue;
+      // Money an invoice took has no sale row: the consumptions it bills are settled there.
+      if (d == dev) continue;
       for (const Row& c : consos)
         if (!consoReglee(c) && enTexte::champOu(c, "devise", dev) == d)
           reglees.append({c, enTexte::champ(v, "iu")});
