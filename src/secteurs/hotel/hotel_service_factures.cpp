@@ -13,6 +13,7 @@
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/reglement_du.h"
 #include "secteurs/hotel/hotel_calculs.h"
 #include "secteurs/hotel/hotel_service.h"
 #include "secteurs/hotel/tables_hotel.h"
@@ -443,9 +444,7 @@ QCoro::Task<> HotelService::encaisser(QString devise, Row f, QString mode, QStri
                                                 hotelServiceFactures::valeur(payes, devise));
   if (!hotelServiceFactures::positif(montant))
     throw ErreurMeruva(QStringLiteral("Montant reçu : un paiement doit être supérieur à 0."));
-  if (montants::centimes(montant) > montants::centimes(du))
-    throw ErreurMeruva(QStringLiteral("Montant reçu : il dépasse le solde de la facture (") +
-                       montants::formatMontant(du, devise) + QStringLiteral(")."));
+  reglementDu::verifier(montant, du, devise, reglementDu::Exces::refuse);
   hotelServiceFactures::ajouter(payes, devise, montant);
   bool toutPaye = true;
   for (const auto& [d, t] : totaux)
