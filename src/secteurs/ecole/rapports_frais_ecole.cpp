@@ -13,6 +13,7 @@
 #include "secteurs/ecole/blocs_pdf_ecole.h"
 #include "secteurs/ecole/ecole_data_service.h"
 #include "secteurs/ecole/inscription_ecole_service.h"
+#include "secteurs/ecole/registre_local_service.h"
 
 namespace rapportsFraisEcole {
 namespace {
@@ -143,25 +144,10 @@ QByteArray fraisNonPayesPdf(const Rows& lignes, const EnteteImpayes& e, int* pag
 
 Rows selectionRecouvrement(const Rows& lignes, const QString& critere) {
   Rows gardees;
-  const bool minimum = std::any_of(critere.cbegin(), critere.cend(),
-                                   [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
-  // A typed minimum reads with a decimal comma too; text that is no number means 0.
-  const qint64 seuil = minimum ? montants::centimes(lecteurNombre::lire(critere).value_or(0)) : 0;
-  const int liste = int(kListesRecouvrement.indexOf(critere));
-  for (const Row& r : lignes) {
-    const qint64 du = montants::centimes(lecteurNombre::champ(r, "tot_frais"));
-    const qint64 paye = montants::centimes(lecteurNombre::champ(r, "paye"));
-    bool garder = false;
-    if (minimum)
-      garder = paye >= seuil;
-    else if (liste == 0)
-      garder = du > 0 && paye >= du;
-    else if (liste == 1)
-      garder = paye > 0 && paye < du;
-    else if (liste == 2)
-      garder = paye == 0 && du > 0;
-    if (garder) gardees << r;
-  }
+  for (const Row& r : lignes)
+    if (registreLocal::retenuRecouvrement(critere, lecteurNombre::champ(r, "tot_frais"),
+                                          lecteurNombre::champ(r, "paye")))
+      gardees << r;
   return gardees;
 }
 
