@@ -272,6 +272,9 @@ class HotelService {
   // Takes the reservation's live deposit lines out of the takings and sets its `acompte` to 0. Online
   // the reservation row (read from the server when not given) is saved again with 0.
   QCoro::Task<> annulerAcompteVente(QString iuReservation, Row reservation = {});
+  // The reservation's live deposit lines as received, oldest first (`tot_pv`, `devise`,
+  // `mode_paiement`, `num_bordereau`, `iu`); none online, where the device keeps no money row.
+  QCoro::Task<Rows> acomptesRecus(QString iuReservation);
   using Acompte = AcompteHotel;
   // A booking: the reservation, its room reserved and its deposit line, locally in one transaction,
   // online posted in that order (the first failure stops and reaches the caller). Gives the deposit
