@@ -1,5 +1,6 @@
 // One ledger per stay: what its invoices bill, what its check-out settles and what every reader of
 // its figures shows agree.
+#include "core/erreur.h"
 #include "core/montants.h"
 #include "hotel_fixture.h"
 #include "secteurs/hotel/hotel_service.h"
@@ -198,6 +199,68 @@ TEST_F(HotelGrandLivre, LeRapportDeTresorerieLitChaqueFrancDuSejourUneFois) {
   EXPECT_EQ(cGL(t.value("FC").entree), 4900000);
   EXPECT_EQ(cGL(t.value("USD").entree), 2000);
   EXPECT_EQ(cGL(t.value("FC").sortie), 0);
+}
+
+// One night at 60 USD on a deposit of 280 000 FC (100 USD), 40 USD handed back at check-out: the refund
+// stays in the stay's ledger. Nothing is owed, nothing more goes back, the stay is not offered for
+// invoicing and no invoice of nothing is made; the client file's lines add up.
+TEST_F(HotelGrandLivre, UnAcompteRembourseResteDansLeGrandLivreDuSejour) {
+  PreferencesStore::instance().setString("taux", "2800");
+  chambre("12");
+  HotelService h;
+  AcompteHotel acompte;
+  acompte.montant = 280000;
+  acompte.devise = "FC";
+  attendre(h.reserver({{"chambre_numero", "12"},
+                       {"chambre_iu", "HCH12S1"},
+                       {"client_nom", "Mbuyi"},
+                       {"date_debut", "2025-03-06T11:00:00.000"},
+                       {"date_fin", "2025-03-07T11:00:00.000"},
+                       {"devise", "USD"},
+                       {"mode_tarif", "nuitee"},
+                       {"prix_unitaire", 60}},
+                      acompte));
+  const Row res = base().rawQuery("SELECT * FROM hotel_reservations").first();
+  const QString iu = attendre(h.checkin({{"chambre_numero", "12"},
+                                         {"client_type", "particulier"},
+                                         {"client_nom", "Mbuyi"},
+                                         {"date_entree", "2025-03-06T11:00:00.000000"},
+                                         {"date_sortie_prevue", "2025-03-07T11:00:00.000000"},
+                                         {"mode_tarif", "nuitee"},
+                                         {"prix_unitaire", 60.0},
+                                         {"devise", "USD"},
+                                         {"acompte", 100.0},
+                                         {"montant_paye", 100.0},
+                                         {"paiement_timing", "checkout"}},
+                                        "HCH12S1", res.value("iu").toString()))
+                         .iuSejour;
+  const Row info = attendre(h.checkoutInfo(lire(iu)));
+  EXPECT_EQ(cGL(info.value("trop_percu")), 4000);
+  ArgentCheckoutHotel argent;
+  argent.remboursement = 40;
+  attendre(h.cloturerSejour(lire(iu), "HCH12S1", 0, argent));
+  EXPECT_EQ(cGL(valeur("SELECT montant FROM depenses")), 4000);
+
+  const Row clos = lire(iu);
+  const DuSejourHotel du = attendre(h.dusSejours({clos})).du(clos);
+  EXPECT_EQ(parDevise(du.resteParDevise), "");
+  EXPECT_EQ(cGL(du.tropPercu), 0);
+  EXPECT_EQ(cGL(du.dejaPaye), 6000);
+  EXPECT_EQ(cGL(du.rembourse), 4000);
+  EXPECT_TRUE(aFacturer().isEmpty());
+  EXPECT_THROW(attendre(h.genererFactureSejour(clos, 0)), ErreurMeruva);
+  EXPECT_EQ(valeur("SELECT COUNT(*) FROM hotel_factures").toInt(), 0);
+  const ActiviteSejourHotel a = attendre(h.activiteSejour(clos));
+  EXPECT_EQ(cGL(a.dejaPaye), 6000);
+  EXPECT_TRUE(a.resteParDevise.isEmpty());
+
+  // A consumption billed after the check-out: the invoice bills it alone, the refund a line of it.
+  conso(clos, "HCOR", 15, "USD");
+  EXPECT_EQ(aFacturer(), QStringList{iu});
+  const Row f = facture(attendre(h.genererFactureSejour(clos, 0)));
+  EXPECT_EQ(cGL(f.value("montant_total")), 1500);
+  EXPECT_TRUE(f.value("lignes_json").toString().contains(R"J({"libelle":"Remboursé au départ","montant":40.0,"devise":"USD"})J"))
+      << f.value("lignes_json").toString().toStdString();
 }
 
 }  // namespace testHotelGrandLivre

@@ -93,7 +93,10 @@ struct DuSejourHotel {
   double montantChambre = 0;
   QList<QPair<QString, double>> consoParDevise;
   QList<QPair<QString, double>> consoRegleesParDevise;
-  double dejaPaye = 0;  // the stay's own: the larger of its paid amount and its deposit
+  // The stay's own, net: the larger of its paid amount and its deposit while it runs; once closed, the
+  // paid amount its check-out wrote, what it handed back taken off.
+  double dejaPaye = 0;
+  double rembourse = 0;  // handed back at check-out out of the deposit
   double remiseFactures = 0;
   QList<QPair<QString, double>> payeFacturesParDevise;
   QList<QPair<QString, double>> totalParDevise;  // the room and every consumption

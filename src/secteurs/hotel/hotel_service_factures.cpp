@@ -243,15 +243,27 @@ QCoro::Task<QString> HotelService::genererFactureSejour(Row s, double remise) {
     lignes.append({libelle, -auDepart, devise});
     total = hotelServiceFactures::auMoinsZero(total - auDepart);
   }
+  // A deposit partly handed back at check-out: what went back is owed on the deposit line again.
+  const bool cloture = enTexte::champ(s, "statut") == QLatin1String("cloture");
+  const double rendu = montants::arrondi(std::max(0.0, acompte) - lecteurNombre::champ(s, "montant_paye"));
+  if (cloture && hotelServiceFactures::positif(acompte) && hotelServiceFactures::positif(rendu)) {
+    const double r = std::min(rendu, acompte);
+    lignes.append({QStringLiteral("Remboursé au départ"), r, devise});
+    total = hotelServiceFactures::auMoinsZero(chambre + k - d - dejaFacture - acompte + r);
+  }
   if (hotelServiceFactures::positif(d)) lignes.append({QStringLiteral("Remise"), -d, devise});
-  if (!anterieures.factures.isEmpty()) {
+  // A settled stay gets no invoice of nothing: once closed, something must be left to bill.
+  if (cloture || !anterieures.factures.isEmpty()) {
     bool reste = hotelServiceFactures::positif(total);
     hotelServiceFactures::ParDevise parDevise;
     for (const hotelServiceFactures::LigneFacture& l : lignes)
       hotelServiceFactures::ajouter(parDevise, l.devise, l.montant);
     for (const auto& [dl, v] : parDevise)
       if (dl != devise && hotelServiceFactures::positif(v)) reste = true;
-    if (!reste) throw ErreurMeruva(QStringLiteral("Ce séjour est déjà entièrement facturé."));
+    if (!reste)
+      throw ErreurMeruva(anterieures.factures.isEmpty()
+                             ? QStringLiteral("Ce séjour est réglé : il n'y a rien à facturer.")
+                             : QStringLiteral("Ce séjour est déjà entièrement facturé."));
   }
   const QString iu = _iu(QStringLiteral("HFA"));
   co_await DatabaseService::instance().database();
@@ -406,8 +418,10 @@ QCoro::Task<Rows> HotelService::sejoursAFacturer() {
   Rows r;
   for (const Row& s : tous) {
     const Rows factures = comptes.factures.value(enTexte::champ(s, "iu"));
+    // A closed stay that owes nothing is settled: there is nothing left to bill.
     if (factures.isEmpty()) {
-      r << s;
+      if (enTexte::champ(s, "statut") != QLatin1String("cloture") || !comptes.du(s).resteParDevise.isEmpty())
+        r << s;
       continue;
     }
     hotelServiceFactures::ParDevise ouvert;

@@ -509,8 +509,14 @@ DuSejourHotel HotelService::duDepuis(const Row& sejour, double montantChambre, c
     hotelServiceSejours::ajouter(d.totalParDevise, dc, m);
     if (consoReglee(c)) hotelServiceSejours::ajouter(d.consoRegleesParDevise, dc, m);
   }
-  d.dejaPaye =
-      std::max(lecteurNombre::champ(sejour, "montant_paye"), lecteurNombre::champ(sejour, "acompte"));
+  const double paye = lecteurNombre::champ(sejour, "montant_paye");
+  const double acompte = lecteurNombre::champ(sejour, "acompte");
+  d.dejaPaye = std::max(paye, acompte);
+  // A check-out writes what the stay kept: a deposit above it went back to the guest.
+  if (enTexte::champ(sejour, "statut") == QLatin1String("cloture") && hotelServiceSejours::positif(acompte - paye)) {
+    d.rembourse = montants::arrondi(acompte - std::max(0.0, paye));
+    d.dejaPaye = std::max(0.0, paye);
+  }
   QList<QPair<QString, double>> remises;
   for (const Row& f : factures)
     hotelServiceSejours::ajouter(remises, enTexte::champOu(f, "devise", d.devise),
