@@ -12,6 +12,7 @@
 #include "impression/document_pdf.h"
 #include "secteurs/ecole/blocs_pdf_ecole.h"
 #include "secteurs/ecole/ecole_data_service.h"
+#include "secteurs/ecole/frais_eleve.h"
 #include "secteurs/ecole/inscription_ecole_service.h"
 #include "secteurs/ecole/registre_local_service.h"
 
@@ -54,6 +55,7 @@ const QStringList kListesRecouvrement{QStringLiteral("Ceux qui ont payé la tota
 
 QList<TotalDevise> totauxParDevise(const Rows& lignes, const QString& cleDevise) {
   QList<TotalDevise> totaux;
+  QList<fraisEleve::SoldeCumule> cumuls;
   QHash<QString, int> rang;
   for (const Row& l : lignes) {
     const QString d = l.value(cleDevise).toString();
@@ -61,12 +63,14 @@ QList<TotalDevise> totauxParDevise(const Rows& lignes, const QString& cleDevise)
     if (it == rang.constEnd()) {
       it = rang.insert(d, int(totaux.size()));
       totaux.append({d});
+      cumuls.append(fraisEleve::SoldeCumule());
     }
     TotalDevise& t = totaux[*it];
     t.du += lecteurNombre::champ(l, "du");
     t.paye += lecteurNombre::champ(l, "paye");
-    t.solde += lecteurNombre::champ(l, "solde");
+    cumuls[*it].ajouter(lecteurNombre::champ(l, "du"), lecteurNombre::champ(l, "paye"));
   }
+  for (int i = 0; i < totaux.size(); ++i) totaux[i].solde = cumuls.at(i).solde();
   return totaux;
 }
 
