@@ -140,6 +140,7 @@ TEST_F(HotelBureau, ListeRechercheEtMenuDeLAcompteSelonLeRole) {
   EXPECT_EQ(recus[0].value("modePaiement"), "Cash");
   EXPECT_EQ(recus[0].value("iu"), "HRE1");
   EXPECT_EQ(recus[0].value("abonne").toMap().value("categorie"), "Réservation Ch. 12");
+  EXPECT_EQ(recus[0].value("abonne").toMap().value("rubrique"), "INFORMATIONS CLIENT");
   EXPECT_EQ(
       recus[0].value("note").toString(),
       "Arrivee prevue: 09/03/2025 00:00\nDepart prevu: 10/03/2025 00:00\nSejour estime: 30,00\u00a0USD (1 x "

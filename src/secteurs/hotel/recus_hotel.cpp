@@ -37,7 +37,8 @@ Row lignePayeur(const QString& nom, const QString& iu, const QString& categorie,
   return {{QStringLiteral("nom"), nom},
           {QStringLiteral("iu"), iu},
           {QStringLiteral("categorie"), categorie},
-          {QStringLiteral("telephone"), telephone}};
+          {QStringLiteral("telephone"), telephone},
+          {QStringLiteral("rubrique"), QStringLiteral("INFORMATIONS CLIENT")}};
 }
 }  // namespace
 
