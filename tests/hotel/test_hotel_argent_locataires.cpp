@@ -186,9 +186,10 @@ TEST_F(HotelArgentLocataires, EncaissementExcedentStatutsEtEchecEnLigne) {
   saisir(f, "champPeriode", "2025-02");
   saisir(f, "champVersement", "600");
   saisir(f, "champDeduction", "50");
+  QPointer<QDialog> ouverte(f);
   cliquer(f, "boutonEnregistrerVersement");
   epuiserEvenements();
-  EXPECT_TRUE(f->isVisible());
+  ASSERT_TRUE(ouverte && ouverte->isVisible());
   EXPECT_EQ(texte(f, "erreurEncaissement"), "Ce versement : il dépasse ce qui reste dû (450,00\u00a0USD).");
   EXPECT_EQ(enfant<QLineEdit>(f, "champVersement")->text(), "600");
   EXPECT_TRUE(mois(iu, "2025-02").isEmpty());
