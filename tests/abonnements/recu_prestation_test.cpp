@@ -135,6 +135,7 @@ TEST_F(RecuPrestation, ChaqueAppelantSurLEcranEtLesDeuxPages) {
     const char* mode;
     const char* note;
     QStringList totaux;
+    bool hotel = false;  // a hotel guest's receipt: the payer box is the client's
   };
   const QString nuit = "Arrivee prevue: 18/12/2026 00:00\nDepart prevu: 19/12/2026 00:00";
   const std::vector<Cas> cas{
@@ -145,13 +146,14 @@ TEST_F(RecuPrestation, ChaqueAppelantSurLEcranEtLesDeuxPages) {
        "",
        {"Total USD : 5,00", "Total FC : 7\u202F000,00"}},
       {"FACTURE", {}, "", "", {}},
-      {"REÇU DE PAIEMENT", {ligne("12.5", "")}, "Cash", "", {"Total FC : 12,50"}},
+      {"REÇU DE PAIEMENT", {ligne("12.5", "")}, "Cash", "", {"Total FC : 12,50"}, true},
       {"BON DE SÉJOUR",
        {ligne(90, "USD")},
        "",
        "Sejour estime: 90,00 USD (3 x nuitee)\nRESTE ESTIME: 40,00 USD",
-       {"Total USD : 90,00"}},
-      {"REÇU D'ACOMPTE", {ligne(50, "USD")}, "Cash", "", {"Total USD : 50,00"}},
+       {"Total USD : 90,00"},
+       true},
+      {"REÇU D'ACOMPTE", {ligne(50, "USD")}, "Cash", "", {"Total USD : 50,00"}, true},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.titre);
@@ -161,7 +163,11 @@ TEST_F(RecuPrestation, ChaqueAppelantSurLEcranEtLesDeuxPages) {
     if (QString::fromUtf8(c.titre) == "REÇU D'ACOMPTE") note = nuit;
     auto* e = ouvrir(
         {{"abonne",
-          Row{{"nom", "Kabila Jean"}, {"iu", "HSE1"}, {"categorie", "Chambre 12"}, {"telephone", "0811"}}},
+          Row{{"nom", "Kabila Jean"},
+              {"iu", "HSE1"},
+              {"categorie", "Chambre 12"},
+              {"telephone", "0811"},
+              {"rubrique", c.hotel ? QString("INFORMATIONS CLIENT") : QString()}}},
          {"lignes", lignes},
          {"iu", "OP1"},
          {"titre", QString::fromUtf8(c.titre)},
@@ -192,6 +198,8 @@ TEST_F(RecuPrestation, ChaqueAppelantSurLEcranEtLesDeuxPages) {
     EXPECT_TRUE(a4.contains("Succursale: Goma"));
     EXPECT_FALSE(rouleau.contains("Goma"));
     EXPECT_TRUE(a4.contains("Catégorie: Chambre 12"));
+    EXPECT_EQ(a4.contains("INFORMATIONS ABONNÉ"), !c.hotel);
+    EXPECT_EQ(a4.contains("INFORMATIONS CLIENT"), c.hotel);
     EXPECT_TRUE(rouleau.contains("Opérateur:"));
     EXPECT_FALSE(a4.contains("Opérateur"));
     if (!note.isEmpty()) {

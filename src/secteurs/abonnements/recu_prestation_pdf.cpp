@@ -196,8 +196,10 @@ QByteArray _generatePdf(const EntreesRecuPrestation& e) {
   doc.ajouter<EspacePdf>(8);
   auto& abonne = doc.ajouter<GroupePdf>();
   abonne.carte(recuPrestationPdf::kBlancCasse, recuPrestationPdf::kGrisClair, 1, 8);
+  // Another trade's payer (a hotel guest) names its own heading.
+  const QString rubrique = _s(e.abonne.value(QStringLiteral("rubrique")));
   abonne.ajouter<TextePdf>(
-      QStringLiteral("INFORMATIONS ABONNÉ"),
+      rubrique.isEmpty() ? QStringLiteral("INFORMATIONS ABONNÉ") : rubrique,
       recuPrestationPdf::style(10, true, AlignementPdf::gauche, recuPrestationPdf::kBleu));
   abonne.ajouter<EspacePdf>(3);
   abonne.ajouterBloc(_kv(QStringLiteral("Nom:"), _s(e.abonne.value(QStringLiteral("nom"))), true));

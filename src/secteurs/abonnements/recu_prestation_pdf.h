@@ -14,7 +14,7 @@ class BlocPdf;
 // Everything a service receipt prints: what the caller gave, the firm's texts and logo, and the
 // moment it is laid out.
 struct EntreesRecuPrestation {
-  Row abonne;  // nom, iu, categorie, telephone
+  Row abonne;  // nom, iu, categorie, telephone; rubrique: the payer box's heading when not a subscriber
   Rows lignes;
   QString iu;
   QString titre;
