@@ -235,9 +235,8 @@ void GestionUtilisateursScreen::resizeEvent(QResizeEvent* e) {
 
 QCoro::Task<> GestionUtilisateursScreen::init() {
   QPointer<GestionUtilisateursScreen> self(this);
-  Executor* db = co_await DatabaseService::instance().database();
+  co_await DatabaseService::instance().database();
   if (!self) co_return;
-  permissions::ensurePermColumns(*db);
   if (_ctx.enLigne) {
     auto liste = co_await UtilisateursService::loadSuccursalesList(_ctx.idm, true);
     if (!self) co_return;

@@ -164,7 +164,6 @@ QCoro::Task<> AppercuVentes::_initDatabaseAndData() {
       _ventes = o.lignes;
       _totaux = o.totaux;
       _etat->numeroFacture = o.numeroFacture;
-      pointsPanier::indexPoints(*e);
     }
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Erreur _initDatabaseAndData: ") + texteErreur(e);

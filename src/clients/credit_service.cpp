@@ -60,27 +60,8 @@ CreditService::CreditService() : _ctx(ContexteCredit::lire()) {}
 
 QString CreditService::nouvelIu() { return QStringLiteral("JCR") + iuMicro12() + queueIu(); }
 
-void CreditService::assurerIndex(Executor& db) {
-  static QMutex verrou;
-  static QSet<QString> faits;
-  const auto fichier = db.rawQuery(QStringLiteral("PRAGMA database_list"));
-  const QString cle =
-      fichier.isEmpty() ? QString() : fichier.first().value(QStringLiteral("file")).toString();
-  {
-    QMutexLocker l(&verrou);
-    if (faits.contains(cle)) return;
-  }
-  // A customer's payment lines are read at every receipt and every credit screen.
-  db.execute(
-      QStringLiteral("CREATE INDEX IF NOT EXISTS idx_journaliers_client ON journaliers (idm, client)"));
-  QMutexLocker l(&verrou);
-  faits.insert(cle);
-}
-
 QCoro::Task<Executor*> CreditService::local() {
-  Executor* db = co_await DatabaseService::instance().database();
-  assurerIndex(*db);
-  co_return db;
+  co_return co_await DatabaseService::instance().database();
 }
 
 // ---- local side ----

@@ -70,8 +70,6 @@ class CreditService {
   static bool recalculerLocal(Executor& db, const ContexteCredit& ctx, const QString& client);
   static Row payerLocal(Executor& db, const ContexteCredit& ctx, const QString& client, const QString& devise,
                         const QString& factureCible, const QString& mode, double montant);
-  // Index the credit reads need, created once per database file.
-  static void assurerIndex(Executor& db);
 
   // "JCR", twelve digits of epoch microseconds, unique on the device, and the random tail of newIu.
   static QString nouvelIu();

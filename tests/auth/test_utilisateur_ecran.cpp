@@ -47,7 +47,6 @@ class UtilisateurEcran : public TestServeurEssai {
     TestServeurEssai::SetUp();
     if (HasFatalFailure()) return;
     ouvrirBasePrete();
-    permissions::ensurePermColumns(*attendre(DatabaseService::instance().database()));
     PreferencesStore& p = PreferencesStore::instance();
     p.setString(QStringLiteral("idm"), QStringLiteral("7"));
     p.setString(QStringLiteral("idsuc"), QStringLiteral("3"));

@@ -239,13 +239,8 @@ void ChangeServicesPage::_setChargement(bool oui) {
 QCoro::Task<> ChangeServicesPage::_loadData() {
   QPointer<ChangeServicesPage> self(this);
   if (!_enLigne) {
-    try {
-      Executor* db = co_await DatabaseService::instance().database();
-      if (!self) co_return;
-      ServicesChange::migrer(*db);
-    } catch (const std::exception& e) {
-      qInfo().noquote() << QStringLiteral("Erreur lors de la migration: ") + texteErreur(e);
-    }
+    co_await DatabaseService::instance().database();
+    if (!self) co_return;
   }
   co_await _loadDevises();
   if (!self) co_return;

@@ -41,21 +41,6 @@ QString texte(const QVariant& v) {
   return v.toString();
 }
 
-void colonnes(Executor& db, const QString& table, const QList<std::pair<QString, QString>>& ajouts,
-              const QString& suffixe, const QString& prefixeErreur) {
-  try {
-    QSet<QString> noms;
-    for (const Row& r : db.rawQuery(QStringLiteral("PRAGMA table_info(%1)").arg(table)))
-      noms.insert(r.value(QStringLiteral("name")).toString());
-    for (const auto& [colonne, type] : ajouts) {
-      if (noms.contains(colonne)) continue;
-      db.execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(table, colonne, type));
-      qInfo().noquote() << QStringLiteral("Colonne '%1' ajoutée%2").arg(colonne, suffixe);
-    }
-  } catch (const std::exception& e) {
-    qInfo().noquote() << prefixeErreur + texteErreur(e);
-  }
-}
 }  // namespace
 }  // namespace servicesChange
 
@@ -88,19 +73,6 @@ QString ServicesChange::nouvelIu() {
   } while (servicesChange::queues.contains(queue));
   servicesChange::queues.insert(queue);
   return seconde + queue;
-}
-
-void ServicesChange::migrer(Executor& db) {
-  servicesChange::colonnes(db, QStringLiteral("produits_change"),
-                           {{QStringLiteral("operation"), QStringLiteral("TEXT DEFAULT 'multiplier'")},
-                            {QStringLiteral("type_taux"), QStringLiteral("TEXT DEFAULT 'achat'")}},
-                           QStringLiteral("."), QStringLiteral("Erreur lors de la migration: "));
-  servicesChange::colonnes(db, QStringLiteral("operations_changes"),
-                           {{QStringLiteral("client"), QStringLiteral("TEXT")},
-                            {QStringLiteral("tel_client"), QStringLiteral("TEXT")}},
-                           QStringLiteral(" à operations_changes."),
-                           QStringLiteral("Erreur lors de la migration de operations_changes: "));
-  DatabaseService::viderCacheColonnes();
 }
 
 QVariantMap ServicesChange::normaliserPaire(QVariantMap paire) {

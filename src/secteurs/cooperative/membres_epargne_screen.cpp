@@ -292,7 +292,6 @@ MembresEpargneScreen::MembresEpargneScreen(QWidget* parent)
   });
   connect(_etat, &MembresEpargneScreenState::change, this, &MembresEpargneScreen::dessiner);
 
-  MembresService::checkAndCreateTable();
   lancerTache(
       [](QPointer<MembresEpargneScreenState> e) -> QCoro::Task<> {
         co_await e->refreshMembres();

@@ -454,12 +454,6 @@ QCoro::Task<Row> EpargneCarteService::getStats() {
     co_return epargneCarteService::objet(r).toVariantMap();
   }
   Executor* db = co_await DatabaseService::instance().database();
-  // Once per database file: a branch's savings would otherwise read every operation row.
-  static QString baseIndexee;
-  if (baseIndexee != DatabaseService::instance().cheminFichier()) {
-    epargneSql::assurerIndexEpargne(*db);
-    baseIndexee = DatabaseService::instance().cheminFichier();
-  }
   co_return epargneSql::stats(*db, contexte());
 }
 

@@ -57,15 +57,6 @@ int importerTable(Executor& ex, const QString& idm, const char* table, const Row
 
 namespace epargneSql {
 
-void assurerIndexEpargne(Executor& ex) {
-  ex.execute(
-      QStringLiteral("CREATE INDEX IF NOT EXISTS idx_oec_epargne ON operations_epargne_carte "
-                     "(idm, id_suc, status, devise, operation, montant, user)"));
-  ex.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + epargneCarteSql::nomTable(kIndexHistorique) +
-             QStringLiteral(" ON operations_epargne_carte (") +
-             epargneCarteSql::nomTable(kColonnesIndexHistorique) + QLatin1Char(')'));
-}
-
 Rows membres(Executor& ex, const ContexteEpargne& c, const QString& recherche) {
   QString sql =
       QStringLiteral("SELECT * FROM membres_epargnes_cartes WHERE idm = ? AND id_suc = ? AND status = '0'");

@@ -162,12 +162,6 @@ QCoro::Task<> CoursesPage::_loadInfos() {
     QPointer<CoursesPage> self(this);
     co_await DatabaseService::instance().database();
     if (!self) co_return;
-    try {
-      DatabaseService::instance().execute(
-          QStringLiteral("ALTER TABLE passagers ADD COLUMN date_operation TEXT"));
-    } catch (const std::exception& e) {
-      qInfo().noquote() << QStringLiteral("passagers.date_operation : ") + texteErreur(e);
-    }
   }
   co_await _loadEngins();
 }
