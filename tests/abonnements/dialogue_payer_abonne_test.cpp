@@ -59,13 +59,18 @@ TEST_F(DialoguePayerAbonneTest, DusBornesEtRefus) {
   EXPECT_EQ(d->findChild<QLabel*>("du_USD")->text(), "30,50\u00a0USD");
   EXPECT_EQ(d->findChild<QPushButton*>("payer")->text(), "Enregistrer le paiement");
   capturer("cash");
-  champ("USD")->setText("45");
-  champ("FC")->setText("-3");
-  EXPECT_EQ(d->montants(), (QList<QPair<QString, double>>{{"FC", 0}, {"USD", 30.5}}));
-  champ("USD")->setText("1 500,5");
-  EXPECT_EQ(d->montants().at(1).second, 30.5);
+  // Above the due is refused and named, never cut down to it; below is paid as typed, the rest due.
+  for (const char* trop : {"45", "1 500,5", "30,51"}) {
+    champ("USD")->setText(trop);
+    d->valider();
+    EXPECT_FALSE(d->result() == QDialog::Accepted) << trop;
+    EXPECT_EQ(Avis::dernier(), "Montant payé (USD) : il dépasse ce qui reste dû (30,50\u00a0USD).") << trop;
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(champ("USD")->text(), trop);
+  }
   champ("USD")->setText("12,5");
-  EXPECT_EQ(d->montants().at(1).second, 12.5);
+  champ("FC")->setText("");
+  EXPECT_EQ(d->montants(), (QList<QPair<QString, double>>{{"FC", 0}, {"USD", 12.5}}));
 
   champ("FC")->setText("");
   champ("USD")->setText("abc");

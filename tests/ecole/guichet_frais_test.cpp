@@ -428,7 +428,8 @@ TEST_F(GuichetFrais, FicheDetailDesFraisParAnnee) {
   ASSERT_EQ(table->rowCount(), 3);
   EXPECT_EQ(cellules(0), (QStringList{"Tenue", "—", "20.00", "—", "USD"}));
   EXPECT_EQ(cellules(1), (QStringList{"Frais scolaire", "—", "30.00", "—", "USD"}));
-  EXPECT_EQ(cellules(2), (QStringList{"TOTAL USD", "0.00", "50.00", "-50.00", "USD"}));
+  // Money with no known due owes nothing and is no excess either.
+  EXPECT_EQ(cellules(2), (QStringList{"TOTAL USD", "0.00", "50.00", "0.00", "USD"}));
   int pages = 0;
   fraisEleve::EnteteDetail e;
   e.annee = "2025-2026";
@@ -473,8 +474,62 @@ TEST_F(GuichetFrais, UnFraisNeCompteQueSaDevise) {
                                        {"Tenue", "50.00", "50.00", "0.00", "USD"},
                                        {"Bus  (Bourse 50 %)", "10000.00", "4000.00", "6000.00", "FC"},
                                        {"Bus", "—", "5.00", "—", "USD"},
-                                       {"TOTAL USD", "350.00", "55.00", "295.00", "USD"},
+                                       // The 5 dollars settle no dollar fee: 300 still owed.
+                                       {"TOTAL USD", "350.00", "55.00", "300.00", "USD"},
                                        {"TOTAL FC", "10000.00", "4000.00", "6000.00", "FC"}}));
+}
+
+// 10 000 FC on a bus fee that still owes 6 000: the excess is named and recorded only once
+// confirmed; "Corriger" writes nothing and keeps what was typed.
+TEST_F(GuichetFrais, UnMontantAuDelaDuResteSeConfirmeEnNommantLExcedent) {
+  auto* d = ouvrir();
+  ChoixFraisDialog* c = ouvrirChoix(d);
+  ASSERT_TRUE(c);
+  c->activer(2);
+  epuiserEvenements();
+  ASSERT_EQ(enfant<QLineEdit>(d, "champCode")->text(), "BUS");
+  enfant<QLineEdit>(d, "champMontant")->setText("10000");
+  const auto payeBus = [&] {
+    return lignesLocales("SELECT pv FROM ventes WHERE id_categorie = 'BUS' AND pv > 5000").size();
+  };
+  for (const char* reponse : {"non", "oui"}) {
+    d->enregistrer();
+    QDialog* q = nullptr;
+    ASSERT_TRUE(attendreQue([&] { return (q = dialogue("dialogueExces")) != nullptr; }));
+    const QStringList textes = [&] {
+      QStringList t;
+      for (QLabel* l : q->findChildren<QLabel*>()) t << l->text();
+      return t;
+    }();
+    EXPECT_TRUE(textes.contains("Le montant reçu (10\u202F000,00\u00a0FC) dépasse de 4\u202F000,00\u00a0FC ce qui "
+                                "reste dû (6\u202F000,00\u00a0FC). Enregistrer l'excédent ?"))
+        << textes.join(" | ").toStdString();
+    q->findChild<QPushButton*>(reponse)->click();
+    epuiserEvenements();
+    if (QString(reponse) == "non") {
+      EXPECT_EQ(payeBus(), 0);
+      EXPECT_EQ(nav->courant(), d);
+      EXPECT_EQ(enfant<QLineEdit>(d, "champMontant")->text(), "10000");
+    }
+  }
+  ASSERT_TRUE(
+      attendreQue([&] { return nav->courant() && nav->courant()->objectName() == "ImprimerScreen"; }));
+  EXPECT_EQ(payeBus(), 1);
+}
+
+// An excess on the uniform never hides the school fee still owed in the same currency.
+TEST_F(GuichetFrais, UnExcedentNeCachePasUnAutreFraisDu) {
+  payer("TEN", 100, "USD");
+  nav->push("_showDetailBottomSheet", {{"apprenant", eleve}});
+  auto* f = qobject_cast<DetailFraisSheet*>(nav->courant());
+  ASSERT_TRUE(f);
+  ASSERT_TRUE(attendreQue([&] { return f->pret() && !f->chargement(); }));
+  const auto table = enfant<QTableWidget>(f, "tableDetail");
+  QStringList total;
+  for (int r = 0; r < table->rowCount(); ++r)
+    if (table->item(r, 0)->text() == "TOTAL USD")
+      for (int col = 0; col < 5; ++col) total << table->item(r, col)->text();
+  EXPECT_EQ(total, (QStringList{"TOTAL USD", "350.00", "150.00", "300.00", "USD"}));
 }
 
 TEST_F(GuichetFrais, EnLigneSansHistoriqueRienNeSOuvre) {

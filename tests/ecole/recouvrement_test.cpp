@@ -98,7 +98,7 @@ TEST_F(Recouvrement, SelectionParCritere) {
     ASSERT_EQ(d.lignes.size(), 7);
     const QList<QPair<QString, QStringList>> cas{
         {"Ceux qui ont payé la totalité", {"P1"}},
-        {"Ceux qui n ont pas payé la totalité", {"P2"}},
+        {"Ceux qui n ont pas payé la totalité", {"P2", "P3", "P6", "P8"}},
         {"Ceux qui n ont rien payé", {"P3", "P6", "P8"}},
         {"30", {"P1", "P2"}},
         {"40,5", {"P1"}},
@@ -144,6 +144,25 @@ TEST_F(Recouvrement, RapportFraisScolaire) {
   capturerPdfRapportFrais(pdf, "recouvrement");
 }
 
+// A fee nobody paid: the list of those who have not paid it all holds every pupil who owes it, on the
+// printed report as in the selection.
+TEST_F(Recouvrement, UnFraisQuePersonneNAPayeListeTousCeuxQuiLeDoivent) {
+  semerClasse();
+  auto* ecran = new QWidget;
+  _nav->push(ecran);
+  const int avant = recouvrementEcole::rapportsFinis();
+  lancerTache(
+      [](QPointer<QWidget> e) -> QCoro::Task<> {
+        co_await recouvrementEcole::_openRecouvrementReport(e, criteres("Ceux qui n ont pas payé la totalité", "LAB"));
+      }(ecran),
+      "recouvrement");
+  ASSERT_TRUE(fermerRapportGenere());
+  ASSERT_TRUE(attendreQue([&] { return recouvrementEcole::rapportsFinis() > avant; }));
+  const QString t = lirePdfRapportFrais(recouvrementEcole::dernierPdf()).pages.value(0).simplified();
+  EXPECT_TRUE(t.contains("Apprenants: 7")) << t.toStdString();
+  for (const char* p : {"NomP1", "NomP3", "NomP5", "NomP8"}) EXPECT_TRUE(t.contains(p)) << p;
+}
+
 // Another fee: the catalogue's amount, replaced by the year's scale where it holds the fee; a code
 // gone from the catalogue titles the report and is due 0. A long class runs over numbered pages.
 TEST_F(Recouvrement, AutreFraisEtPlusieursPages) {
@@ -158,8 +177,12 @@ TEST_F(Recouvrement, AutreFraisEtPlusieursPages) {
   EXPECT_EQ(lignes.at(2).value("tot_frais").toDouble(), 50);
   EXPECT_EQ(codes(rapportsFraisEcole::selectionRecouvrement(lignes, "Ceux qui ont payé la totalité")),
             QStringList({"Q01"}));
-  EXPECT_EQ(codes(rapportsFraisEcole::selectionRecouvrement(lignes, "Ceux qui n ont pas payé la totalité")),
-            QStringList({"Q02"}));
+  // Everyone but Q01 still owes on it, whether they paid part of it or nothing.
+  const QStringList pasTout =
+      codes(rapportsFraisEcole::selectionRecouvrement(lignes, "Ceux qui n ont pas payé la totalité"));
+  EXPECT_EQ(pasTout.size(), 89);
+  EXPECT_FALSE(pasTout.contains("Q01"));
+  for (const char* q : {"Q00", "Q02", "Q03", "Q89"}) EXPECT_TRUE(pasTout.contains(q)) << q;
 
   const recouvrementEcole::Donnees inconnu = attendre(recouvrementEcole::lire(criteres("0", "XYZ")));
   EXPECT_EQ(inconnu.entete.libelleFrais, "XYZ");

@@ -79,10 +79,13 @@ TEST_F(RapportsRegistreReseau, LaSelectionDuRecouvrementCompareEnCentimes) {
     double du, paye;
     bool tout, partiel, rien;
   } cas[] = {{100, 33.3 + 33.3 + 33.4, true, false, false},
-             {0, 0, true, false, true},
-             {100, 120, false, false, false},
+             // Nothing owed: in no list.
+             {0, 0, false, false, false},
+             {100, 120, true, false, false},
              {100, 40, false, true, false},
-             {100, 0.004, false, false, true}};
+             // Nothing paid has not paid it all either.
+             {100, 0.004, false, true, true},
+             {100, 0, false, true, true}};
   for (const auto& c : cas) {
     EXPECT_EQ(registreLocal::retenuRecouvrement(tout, c.du, c.paye), c.tout) << c.du << "/" << c.paye;
     EXPECT_EQ(registreLocal::retenuRecouvrement(partiel, c.du, c.paye), c.partiel) << c.du << "/" << c.paye;
@@ -103,8 +106,11 @@ TEST_F(RapportsRegistreReseau, LaSelectionDuRecouvrementCompareEnCentimes) {
   auto r = registreLocal::recouvrement("M1", "S1", "O1", "S-A", "C1", tout, "UNI", "2026-2027");
   EXPECT_EQ(r.nomFrais, "Uniforme");
   EXPECT_EQ(r.nomClasse, "1ère");
-  EXPECT_EQ(noms(r), QStringList{"E1:100"});
+  // More than the fee has paid it all.
+  EXPECT_EQ(noms(r), (QStringList{"E2:120", "E1:100"}));
   r = registreLocal::recouvrement("M1", "S1", "O1", "S-A", "C1", rien, "UNI", "2026-2027");
+  EXPECT_EQ(noms(r), QStringList{"E3:0"});
+  r = registreLocal::recouvrement("M1", "S1", "O1", "S-A", "C1", partiel, "UNI", "2026-2027");
   EXPECT_EQ(noms(r), QStringList{"E3:0"});
   r = registreLocal::recouvrement("M1", "S1", "O1", "S-A", "C1", "0", "FRSC", "1999-2000");
   EXPECT_EQ(r.nomFrais, "Frais Scolaire");

@@ -96,6 +96,36 @@ TEST_P(EpargneDeuxCotes, RetraitClotureEtArchives) {
   EXPECT_TRUE(attendre(service().getCartesArchivees({}, {}, QStringLiteral("Zola"))).isEmpty());
 }
 
+// Once the card is paid out, its deposits and fee stay: deleting one would leave more paid than it held.
+TEST_P(EpargneDeuxCotes, UnDepotDUneCartePayeeNeSeSupprimePlus) {
+  const QString m = membre(QStringLiteral("Mukendi"));
+  const QString c = carte(m);
+  depot(c, 4, 500, QStringLiteral("2025-03-02"));
+  attendre(service().addRetrait("2025-03-05", "FC", c, m, "Mukendi Jean", 500, 1500));
+  QString iuRetrait;
+  for (const Row& o : attendre(service().getOperationsCarte(c))) {
+    const QString genre = o.value(QStringLiteral("operation")).toString();
+    if (genre == QLatin1String("retrait")) iuRetrait = o.value(QStringLiteral("iu")).toString();
+    if (genre != QLatin1String("depot") && genre != QLatin1String("frais")) continue;
+    try {
+      attendre(service().deleteOperation(o.value(QStringLiteral("iu")).toString()));
+      ADD_FAILURE() << genre.toStdString() << " supprimé";
+    } catch (const std::exception& e) {
+      EXPECT_EQ(QString::fromUtf8(e.what()),
+                "Suppression refusée : la carte a déjà été payée, ses dépôts restent.");
+    }
+  }
+  EXPECT_EQ(genres(attendre(service().getOperationsCarte(c))).size(), 3);
+  EXPECT_EQ(reel(attendre(service().getSolde(c)), "solde"), 0);
+  // The pay-out itself deleted, nothing depends on the deposit any more.
+  ASSERT_FALSE(iuRetrait.isEmpty());
+  attendre(service().deleteOperation(iuRetrait));
+  for (const Row& o : attendre(service().getOperationsCarte(c)))
+    if (o.value(QStringLiteral("operation")) == QStringLiteral("depot"))
+      attendre(service().deleteOperation(o.value(QStringLiteral("iu")).toString()));
+  EXPECT_TRUE(attendre(service().getOperationsCarte(c)).isEmpty());
+}
+
 TEST_P(EpargneDeuxCotes, VueLimiteeDeLUtilisateur) {
   // Another agent's member, card and deposit.
   pref("email", "autre@exemple.cd");

@@ -176,7 +176,18 @@ TEST_P(HistoriqueSuppression, PorteConfirmationEtRechargement) {
   laisserPasserTempsReel(50);  // a deletion, were one made, would show meanwhile
   EXPECT_EQ(f->rows().size(), 3);
 
-  // The deposit takes its fee along; the withdrawal goes and its card stays paid out.
+  // The card is paid out: its deposit is refused and stays listed.
+  lancerTache(f->supprimer(depotLigne), "test");
+  QDialog* refus = attendreDialogue("dialogueSupprimerOperation");
+  ASSERT_TRUE(refus);
+  cliquer(refus, "confirmerSuppression");
+  ASSERT_TRUE(attendreQue([] {
+    return BarreMessage::dernier() ==
+           "Erreur : Suppression refusée : la carte a déjà été payée, ses dépôts restent.";
+  }));
+  EXPECT_EQ(codes(f), (QStringList{"depot", "frais", "retrait"}));
+
+  // The withdrawal goes and its card stays paid out; then the deposit takes its fee along.
   const auto confirmer = [&](const Row& ligne) {
     lancerTache(f->supprimer(ligne), "test");
     QDialog* dlg = attendreDialogue("dialogueSupprimerOperation");
@@ -184,8 +195,8 @@ TEST_P(HistoriqueSuppression, PorteConfirmationEtRechargement) {
     lire(f, [&] { cliquer(dlg, "confirmerSuppression"); });
     EXPECT_EQ(BarreMessage::dernier(), "Opération supprimée.");
   };
-  confirmer(depotLigne);
-  EXPECT_EQ(codes(f), QStringList{"retrait"});
+  confirmer(f->rows().last());
+  EXPECT_EQ(codes(f), (QStringList{"depot", "frais"}));
   confirmer(f->rows().first());
   EXPECT_TRUE(f->rows().isEmpty());
   EXPECT_EQ(sql(GetParam(), "SELECT status_retrait FROM cartes_membres WHERE iu = ?", {c})

@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include "core/montants.h"
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
@@ -230,6 +231,34 @@ TEST_F(DialoguesPatient, ConsultationNonPayeeOuvreLaFicheEtUnSonRefuseNArretePas
   sons.refuser("pas de sortie audio");
   patientsHopital::_playClickSound(ecran());
   EXPECT_EQ(Avis::dernier(), "Erreur son : pas de sortie audio");
+}
+
+// 30 paid on a consultation of 25: recorded as such once the 5 above the cost are named and confirmed.
+TEST_F(DialoguesPatient, UnPaiementAuDelaDuCoutSeConfirmeEnNommantLExcedent) {
+  QDialog* d = patientsHopital::AlertConsultations(ecran(), "P1", "Kabila", "Marie", "0990");
+  ASSERT_TRUE(attendreQue([] { return dialogueNomme("dialogueConsultation") != nullptr; }));
+  for (const char* col : {"motif_consultation", "diagnostic", "traitement"})
+    d->findChild<QPlainTextEdit*>(col)->setPlainText("x");
+  d->findChild<QLineEdit*>("cout")->setText("25");
+  d->findChild<QLineEdit*>("montantPaye")->setText("30");
+  for (const char* reponse : {"non", "oui"}) {
+    cliquer(d, "enregistrer");
+    QDialog* q = nullptr;
+    ASSERT_TRUE(attendreQue([&] { return (q = dialogueNomme("dialogueExces")) != nullptr; }));
+    QStringList textes;
+    for (QLabel* l : q->findChildren<QLabel*>()) textes << l->text();
+    EXPECT_TRUE(textes.join('|').contains("dépasse de 5,00")) << textes.join('|').toStdString();
+    cliquer(q, reponse);
+    epuiserEvenements();
+    if (QString(reponse) == "non") {
+      EXPECT_EQ(essaiHopital::nombre("consultations"), 0);
+      EXPECT_TRUE(d->isVisible());
+    }
+  }
+  ASSERT_TRUE(attendreQue([this] { return ecran()->objectName() == "ImprimerScreen"; }));
+  const Row c = essaiHopital::ligne("consultations", "id_patient = ?", {"P1"});
+  EXPECT_EQ(montants::centimes(c.value("montant_paye").toDouble()), 3000);
+  EXPECT_EQ(c.value("statut_paiement").toString(), "Payé");
 }
 
 TEST_F(DialoguesPatient, PaiementPreRempliDuResteJusquAuRecu) {

@@ -222,6 +222,20 @@ TEST_F(LitigeHopitalTest, DuLitAuSoldeEncaisse) {
     cliquer(d, "valider");
     EXPECT_EQ(Avis::dernier(), message) << texte.toStdString();
   }
+  // More than the balance is allowed, once the excess is named and confirmed: "Corriger" writes nothing.
+  const int ventesAvant = essaiHopital::nombre("ventes");
+  d->findChild<QLineEdit*>("montant")->setText("150");
+  cliquer(d, "valider");
+  QDialog* exces = nullptr;
+  ASSERT_TRUE(attendreQue([&] { return (exces = dialogue("dialogueExces")) != nullptr; }));
+  QStringList textes;
+  for (QLabel* l : exces->findChildren<QLabel*>()) textes << l->text();
+  EXPECT_TRUE(textes.join('|').contains("(150,00\u00a0USD) dépasse de 15,00\u00a0USD ce qui reste dû (135,00\u00a0USD)"))
+      << textes.join('|').toStdString();
+  cliquer(exces, "non");
+  epuiserEvenements();
+  EXPECT_EQ(essaiHopital::nombre("ventes"), ventesAvant);
+  EXPECT_TRUE(d->isVisible());
   d->findChild<QLineEdit*>("montant")->setText("135");
   cliquer(d, "valider");
   ASSERT_TRUE(attendreQue([this] { return _nav->courant()->objectName() == "ImprimerScreen"; }));

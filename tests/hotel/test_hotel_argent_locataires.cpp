@@ -7,6 +7,7 @@
 #include <atomic>
 #include <tuple>
 
+#include "core/erreur.h"
 #include "core/chemins.h"
 #include "core/montants.h"
 #include "core/taches.h"
@@ -178,23 +179,45 @@ TEST_F(HotelArgentLocataires, EncaissementRecapSolderEtRefus) {
 TEST_F(HotelArgentLocataires, EncaissementExcedentStatutsEtEchecEnLigne) {
   const QString iu = locataire("Bisimwa", 450, "2025-01-01", 80);
   HotelLocataireDetailScreen* e = fiche(iu);
-  // 600 on 450 with nothing paid, 50 drawn from the deposit: "payé", nothing left, March untouched.
+  // 600 on 450 with nothing paid is refused, the sheet open with what was typed; 450 with 50 drawn
+  // from the deposit: "payé", nothing left, March untouched.
   QDialog* f = ouvrir(e, "boutonLoyer", "feuilleEncaisserLoyer");
   ASSERT_TRUE(f);
   saisir(f, "champPeriode", "2025-02");
   saisir(f, "champVersement", "600");
   saisir(f, "champDeduction", "50");
   cliquer(f, "boutonEnregistrerVersement");
+  epuiserEvenements();
+  EXPECT_TRUE(f->isVisible());
+  EXPECT_EQ(texte(f, "erreurEncaissement"), "Ce versement : il dépasse ce qui reste dû (450,00\u00a0USD).");
+  EXPECT_EQ(enfant<QLineEdit>(f, "champVersement")->text(), "600");
+  EXPECT_TRUE(mois(iu, "2025-02").isEmpty());
+  saisir(f, "champVersement", "450");
+  cliquer(f, "boutonEnregistrerVersement");
   const QString recu = recuA4("recu_loyer");
   EXPECT_TRUE(recu.contains("Total payé (cumul)")) << recu.toStdString();
-  EXPECT_TRUE(recu.contains(QString::fromUtf8("600,00 USD")));
+  EXPECT_TRUE(recu.contains(QString::fromUtf8("450,00 USD")));
   EXPECT_TRUE(recu.contains(QString::fromUtf8("Déduit de la garantie")));
   EXPECT_TRUE(recu.contains(QString::fromUtf8("Solde de garantie après")));
   EXPECT_TRUE(recu.contains(QString::fromUtf8("30,00 USD")));  // 80 less 50, as reloaded
   const Row fev = mois(iu, "2025-02");
-  EXPECT_EQ(cAL(fev.value("montant_paye")), 60000);
+  EXPECT_EQ(cAL(fev.value("montant_paye")), 45000);
   EXPECT_EQ(fev.value("statut"), "paye");
   EXPECT_TRUE(mois(iu, "2025-03").isEmpty());
+  // The service refuses it whatever the screen: 3 000 on a month of 300 with 100 paid writes nothing.
+  {
+    HotelService s;
+    attendre(s.ajouterTrancheLoyer("Bisimwa", "", "USD", iu, "Cash", 0, 300, 100, "", "2025-04"));
+    const int ventes = valeur("SELECT COUNT(*) FROM ventes").toInt();
+    for (double trop : {3000.0, 200.01})
+      EXPECT_THROW(attendre(s.ajouterTrancheLoyer("Bisimwa", "", "USD", iu, "Cash", 0, 300, trop, "", "2025-04")),
+                   ErreurMeruva)
+          << trop;
+    EXPECT_EQ(valeur("SELECT COUNT(*) FROM ventes").toInt(), ventes);
+    EXPECT_EQ(cAL(mois(iu, "2025-04").value("montant_paye")), 10000);
+    attendre(s.ajouterTrancheLoyer("Bisimwa", "", "USD", iu, "Cash", 0, 300, 200, "", "2025-04"));
+    EXPECT_EQ(mois(iu, "2025-04").value("statut"), "paye");
+  }
 
   // The receipt's word: the answer's status when given, else from the figures, in cents.
   const struct {

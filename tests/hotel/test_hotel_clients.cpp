@@ -40,14 +40,19 @@ TEST(HotelActivite, ChiffresDuSejour) {
   EXPECT_EQ(a.nbJours, 3);  // the real exit, 3 days and 2 hours after the entry
   EXPECT_EQ(a.mode, "nuitee");
 
-  // Dollars in a franc stay stay due whatever was paid; the larger deposit counts as paid.
+  // Dollars in a franc stay stay due whatever was paid; while the stay runs the larger deposit counts
+  // as paid, once closed what its check-out kept: the rest of the deposit went back.
   Row autre = clos;
   autre.insert("montant_paye", 60.0);
   autre.insert("acompte", 100.0);
   a = HotelService::activiteDepuis(autre, kConfig24h, {conso(5, "USD"), conso(25, "FC")}, kMaintenant);
-  EXPECT_EQ(a.dejaPaye, 100);
+  EXPECT_EQ(a.dejaPaye, 60);
+  EXPECT_EQ(a.du.rembourse, 40);
   EXPECT_EQ(parDevise(a.totalParDevise), "FC=12500 USD=500");
-  EXPECT_EQ(parDevise(a.resteParDevise), "FC=2500 USD=500");
+  EXPECT_EQ(parDevise(a.resteParDevise), "FC=6500 USD=500");
+  Row enCours = autre;
+  enCours.insert("statut", "en_cours");
+  EXPECT_EQ(HotelService::activiteDepuis(enCours, kConfig24h, {}, kMaintenant).dejaPaye, 100);
   // The single figures stay in francs: 5 dollars are never 5 francs more.
   EXPECT_EQ(montants::centimes(a.totalConso), 2500);
   EXPECT_EQ(montants::centimes(a.totalGeneral), 12500);

@@ -29,6 +29,8 @@ class HotelFactures : public HotelTest {
           {"idm", "M1"},
           {"id_suc", "S1"}};
     for (auto it = plus.begin(); it != plus.end(); ++it) r.insert(it.key(), it.value());
+    // As a check-out writes it: a closed stay's paid amount holds its deposit unless some went back.
+    if (!plus.contains("montant_paye")) r.insert("montant_paye", r.value("acompte", 0.0));
     return base().insert("hotel_sejours", r);
   }
   static void conso(qint64 idSejour, const QString& libelle, double qte, double montant,
@@ -134,13 +136,14 @@ TEST_F(HotelFactures, RemiseEtAcompteBornentLeTotal) {
     qint64 totalCentimes;
     QStringList libelles;
   };
-  // The room: 60 closed, and 60 for an open stay of two nights so far (from the 5th, 14:00).
+  // The room: 60 closed, and 60 for an open stay of two nights so far (from the 5th, 14:00). A closed
+  // stay left with nothing to bill gets no invoice: the bounds are an open stay's.
   const QList<Cas> cas{
-      {"remise au-delà", 0, 500, "cloture", 0, {"Chambre 12 · 2 nuitee", "Remise"}},
+      {"remise au-delà", 0, 500, "en_cours", 0, {"Chambre 12 · 2 nuitee", "Remise"}},
       {"acompte au-delà",
        100,
        10,
-       "cloture",
+       "en_cours",
        0,
        {"Chambre 12 · 2 nuitee", "Acompte déjà versé (réservation)", "Remise"}},
       {"remise négative", 0, -50, "cloture", 6000, {"Chambre 12 · 2 nuitee"}},
@@ -161,7 +164,7 @@ TEST_F(HotelFactures, RemiseEtAcompteBornentLeTotal) {
     EXPECT_EQ(libelles, c.libelles);
   }
   // The whole discount shows even where the total stops at 0.
-  sejour("HSEC9");
+  sejour("HSEC9", {{"statut", "en_cours"}});
   EXPECT_TRUE(facture(attendre(s.genererFactureSejour(ligneSejour("HSEC9"), 500)))
                   .value("lignes_json")
                   .toString()

@@ -321,7 +321,7 @@ TEST_F(HotelFacturesEcrans, DetailEncaissementsEtAnnulation) {
   saisir(f, "champMontant", "70");
   cliquer(f, "boutonEncaisserTranche");
   EXPECT_TRUE(f->isVisible());
-  EXPECT_EQ(texte(f, "erreurSaisie"), "Montant reçu : il dépasse le solde de la facture (59,50\u00a0FC).");
+  EXPECT_EQ(texte(f, "erreurSaisie"), "Montant reçu : il dépasse ce qui reste dû (59,50\u00a0FC).");
   saisir(f, "champMontant", "59,50");
   cliquer(f, "boutonEncaisserTranche");
   ASSERT_TRUE(attendreQue([&] { return !d->enChargement() && d->paiements().size() == 2; }));

@@ -118,6 +118,7 @@ TEST_F(HotelFicheClient, UneDeviseDejaPayeEtRienARegler) {
   const struct {
     double paye;
     QStringList totaux;
+    double acompte = 0;
   } cas[] = {
       {30,
        {QString::fromUtf8("TOTAL GÉNÉRAL=100,00\u00a0FC"), QString::fromUtf8("Déjà payé=- 30,00\u00a0FC"),
@@ -125,11 +126,16 @@ TEST_F(HotelFicheClient, UneDeviseDejaPayeEtRienARegler) {
       {150,
        {QString::fromUtf8("TOTAL GÉNÉRAL=100,00\u00a0FC"), QString::fromUtf8("Déjà payé=- 150,00\u00a0FC"),
         QString::fromUtf8("RESTE À PAYER=0,00\u00a0FC")}},
+      // 40 of a 100 deposit handed back at check-out: its own line, and the lines add up.
+      {60,
+       {QString::fromUtf8("TOTAL GÉNÉRAL=100,00\u00a0FC"), QString::fromUtf8("Déjà payé=- 100,00\u00a0FC"),
+        QString::fromUtf8("Remboursé au départ=+ 40,00\u00a0FC"), QString::fromUtf8("RESTE À PAYER=40,00\u00a0FC")},
+       100},
   };
   int n = 0;
   for (const auto& c : cas) {
     const Row s = sejour(
-        {{"iu", "HSEX" + QString::number(n++)}, {"montant_paye", c.paye}, {"infos_json", "pas du json"}});
+        {{"iu", "HSEX" + QString::number(n++)}, {"montant_paye", c.paye}, {"acompte", c.acompte}, {"infos_json", "pas du json"}});
     HotelFicheClientScreen* f = ouvrir(s);
     EXPECT_EQ(lignes(f, "carteTotaux"), c.totaux);
     EXPECT_TRUE(f->_identiteLignes().isEmpty());

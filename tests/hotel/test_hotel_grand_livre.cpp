@@ -1,8 +1,10 @@
 // One ledger per stay: what its invoices bill, what its check-out settles and what every reader of
 // its figures shows agree.
+#include "core/erreur.h"
 #include "core/montants.h"
 #include "hotel_fixture.h"
 #include "secteurs/hotel/hotel_service.h"
+#include "tresorerie/rapport_caisse_donnees.h"
 
 namespace testHotelGrandLivre {
 
@@ -83,8 +85,8 @@ TEST_F(HotelGrandLivre, LeDepartRegleLesFacturesOuvertesDuSejour) {
   const Row p = base().rawQuery("SELECT * FROM hotel_paiements ORDER BY id DESC").first();
   EXPECT_EQ(cGL(p.value("montant")), 4450);
   EXPECT_EQ(p.value("note"), "Encaissé au check-out");
-  // The money line is the check-out's; the stay keeps nothing twice.
-  EXPECT_EQ(valeur("SELECT COUNT(*) FROM ventes WHERE nature = 'PAIEMENT SEJOUR HOTEL'").toInt(), 1);
+  // The money that settled the invoice is its instalment alone, never a sale row beside it.
+  EXPECT_EQ(valeur("SELECT COUNT(*) FROM ventes WHERE nature = 'PAIEMENT SEJOUR HOTEL'").toInt(), 0);
   const Row clos = lire("HSEG");
   EXPECT_EQ(cGL(clos.value("montant_paye")), 0);
   const DuSejourHotel du = attendre(s.dusSejours({clos})).du(clos);
@@ -133,6 +135,132 @@ TEST_F(HotelGrandLivre, UnSejourFactureNeLEstPasDeuxFois) {
   EXPECT_EQ(cGL(du.remiseFactures), 1300);
   EXPECT_EQ(parDevise(du.resteParDevise), "USD=3000");
   EXPECT_EQ(parDevise(attendre(s.soldesFacture(fb)).soldes), "USD=3000 FC=0");
+}
+
+// A whole stay in francs: a 20 USD deposit at the reservation, two nights at 50 000, two dinners, the
+// stay's invoice with 5 000 off, an instalment, a restart, the check-out collecting what is left.
+// The treasury report shows per currency exactly the cash taken, each franc once.
+TEST_F(HotelGrandLivre, LeRapportDeTresorerieLitChaqueFrancDuSejourUneFois) {
+  PreferencesStore::instance().setString("taux", "2800");
+  chambre("12");
+  QString iuSejour;
+  {
+    HotelService h;
+    AcompteHotel acompte;
+    acompte.montant = 20;
+    acompte.devise = "USD";
+    attendre(h.reserver({{"chambre_numero", "12"},
+                         {"chambre_iu", "HCH12S1"},
+                         {"client_nom", "Mbuyi"},
+                         {"date_debut", "2025-03-05T00:00:00.000"},
+                         {"date_fin", "2025-03-07T00:00:00.000"},
+                         {"devise", "FC"},
+                         {"mode_tarif", "nuitee"},
+                         {"prix_unitaire", 50000}},
+                        acompte));
+    const Row res = base().rawQuery("SELECT * FROM hotel_reservations").first();
+    EXPECT_EQ(cGL(res.value("acompte")), 5600000);
+    iuSejour = attendre(h.checkin({{"chambre_numero", "12"},
+                                   {"client_type", "particulier"},
+                                   {"client_nom", "Mbuyi"},
+                                   {"date_entree", "2025-03-05T11:00:00.000000"},
+                                   {"date_sortie_prevue", "2025-03-07T11:00:00.000000"},
+                                   {"mode_tarif", "nuitee"},
+                                   {"prix_unitaire", 50000.0},
+                                   {"devise", "FC"},
+                                   {"acompte", 56000.0},
+                                   {"montant_paye", 56000.0},
+                                   {"paiement_timing", "checkout"}},
+                                  "HCH12S1", res.value("iu").toString()))
+                   .iuSejour;
+    for (int i = 0; i < 2; ++i) attendre(h.ajouterConsommation("FC", 0, iuSejour, "Dîner", "libre", 5000, 1));
+    const QString iuFacture = attendre(h.genererFactureSejour(lire(iuSejour), 5000));
+    // 100 000 of nights and 10 000 of dinners, less the deposit and the discount.
+    EXPECT_EQ(cGL(facture(iuFacture).value("montant_total")), 4900000);
+    attendre(h.encaisser("FC", facture(iuFacture), "Cash", {}, {}, 20000));
+  }
+  // After a restart the check-out collects what its summary says is left.
+  HotelService apres;
+  const Row sej = lire(iuSejour);
+  const Row info = attendre(apres.checkoutInfo(sej));
+  EXPECT_EQ(cGL(info.value("reste")), 2900000);
+  ArgentCheckoutHotel argent;
+  argent.paiements = {{"FC", 29000.0}};
+  attendre(apres.cloturerSejour(sej, "HCH12S1", 0, argent));
+  EXPECT_EQ(facture(valeur("SELECT iu FROM hotel_factures").toString()).value("statut"), "payee");
+  EXPECT_EQ(parDevise(attendre(apres.dusSejours({lire(iuSejour)})).du(lire(iuSejour)).resteParDevise), "");
+
+  RapportCaisseScreenState rc;
+  rc.idm = "M1";
+  rc.devise = "FC";
+  rc.compte = "Tous";
+  const DonneesRapportCaisse d = rc.lireLocal("2025-03-01", "2025-03-31", "reception@exemple.cd", "Tous", true);
+  const TotauxRapport t = RapportCaisseScreenState::_calculateTotals(d.lignes, d.devises);
+  EXPECT_EQ(cGL(t.value("FC").entree), 4900000);
+  EXPECT_EQ(cGL(t.value("USD").entree), 2000);
+  EXPECT_EQ(cGL(t.value("FC").sortie), 0);
+}
+
+// One night at 60 USD on a deposit of 280 000 FC (100 USD), 40 USD handed back at check-out: the refund
+// stays in the stay's ledger. Nothing is owed, nothing more goes back, the stay is not offered for
+// invoicing and no invoice of nothing is made; the client file's lines add up.
+TEST_F(HotelGrandLivre, UnAcompteRembourseResteDansLeGrandLivreDuSejour) {
+  PreferencesStore::instance().setString("taux", "2800");
+  chambre("12");
+  HotelService h;
+  AcompteHotel acompte;
+  acompte.montant = 280000;
+  acompte.devise = "FC";
+  attendre(h.reserver({{"chambre_numero", "12"},
+                       {"chambre_iu", "HCH12S1"},
+                       {"client_nom", "Mbuyi"},
+                       {"date_debut", "2025-03-06T11:00:00.000"},
+                       {"date_fin", "2025-03-07T11:00:00.000"},
+                       {"devise", "USD"},
+                       {"mode_tarif", "nuitee"},
+                       {"prix_unitaire", 60}},
+                      acompte));
+  const Row res = base().rawQuery("SELECT * FROM hotel_reservations").first();
+  const QString iu = attendre(h.checkin({{"chambre_numero", "12"},
+                                         {"client_type", "particulier"},
+                                         {"client_nom", "Mbuyi"},
+                                         {"date_entree", "2025-03-06T11:00:00.000000"},
+                                         {"date_sortie_prevue", "2025-03-07T11:00:00.000000"},
+                                         {"mode_tarif", "nuitee"},
+                                         {"prix_unitaire", 60.0},
+                                         {"devise", "USD"},
+                                         {"acompte", 100.0},
+                                         {"montant_paye", 100.0},
+                                         {"paiement_timing", "checkout"}},
+                                        "HCH12S1", res.value("iu").toString()))
+                         .iuSejour;
+  const Row info = attendre(h.checkoutInfo(lire(iu)));
+  EXPECT_EQ(cGL(info.value("trop_percu")), 4000);
+  ArgentCheckoutHotel argent;
+  argent.remboursement = 40;
+  attendre(h.cloturerSejour(lire(iu), "HCH12S1", 0, argent));
+  EXPECT_EQ(cGL(valeur("SELECT montant FROM depenses")), 4000);
+
+  const Row clos = lire(iu);
+  const DuSejourHotel du = attendre(h.dusSejours({clos})).du(clos);
+  EXPECT_EQ(parDevise(du.resteParDevise), "");
+  EXPECT_EQ(cGL(du.tropPercu), 0);
+  EXPECT_EQ(cGL(du.dejaPaye), 6000);
+  EXPECT_EQ(cGL(du.rembourse), 4000);
+  EXPECT_TRUE(aFacturer().isEmpty());
+  EXPECT_THROW(attendre(h.genererFactureSejour(clos, 0)), ErreurMeruva);
+  EXPECT_EQ(valeur("SELECT COUNT(*) FROM hotel_factures").toInt(), 0);
+  const ActiviteSejourHotel a = attendre(h.activiteSejour(clos));
+  EXPECT_EQ(cGL(a.dejaPaye), 6000);
+  EXPECT_TRUE(a.resteParDevise.isEmpty());
+
+  // A consumption billed after the check-out: the invoice bills it alone, the refund a line of it.
+  conso(clos, "HCOR", 15, "USD");
+  EXPECT_EQ(aFacturer(), QStringList{iu});
+  const Row f = facture(attendre(h.genererFactureSejour(clos, 0)));
+  EXPECT_EQ(cGL(f.value("montant_total")), 1500);
+  EXPECT_TRUE(f.value("lignes_json").toString().contains(R"J({"libelle":"Remboursé au départ","montant":40.0,"devise":"USD"})J"))
+      << f.value("lignes_json").toString().toStdString();
 }
 
 }  // namespace testHotelGrandLivre

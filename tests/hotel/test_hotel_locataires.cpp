@@ -96,7 +96,7 @@ TEST_F(HotelLocataires, RegistreEtCautionLocalEtEnLigne) {
     } tranches[] = {
         {100, 0, 300, "2025-01", 10000, "partiel", 0, 1}, {150, 0, 300, "2025-01", 25000, "partiel", 0, 2},
         {50, 0, 300, "2025-01", 30000, "paye", 0, 3},     {0, 100, 100, "2025-02", 0, "impaye", 10000, 1},
-        {0, 0, 100, "2024-12", 0, "impaye", 0, 0},        {10, 0, 0, "2024-11", 1000, "partiel", 0, 1},
+        {0, 0, 100, "2024-12", 0, "impaye", 0, 0},
     };
     for (const auto& t : tranches) {
       SCOPED_TRACE(std::string(t.periode) + " " + std::to_string(t.recu));
@@ -112,13 +112,20 @@ TEST_F(HotelLocataires, RegistreEtCautionLocalEtEnLigne) {
       EXPECT_EQ(historiqueLoc(m), t.entrees);
       EXPECT_EQ(m.value("date_paiement").toString().isEmpty(), t.paye == 0);
     }
+    // Money on a month that owes nothing, or more than it owes, is refused before anything is written.
+    for (const auto& [du, recu, periode] : {std::tuple{0.0, 10.0, "2024-11"}, std::tuple{300.0, 0.01, "2025-01"}})
+      EXPECT_THROW(attendre(s.ajouterTrancheLoyer("Sans", "0990", "USD", sans, "Cash", 0, du, recu, "",
+                                                  QString::fromLatin1(periode))),
+                   std::exception)
+          << periode;
+    EXPECT_TRUE(moisLoc(attendre(s.getLoyers(sans)), "2024-11").isEmpty());
     EXPECT_EQ(attendre(s.getLoyers(sans)).first().value("periode"), "2025-02");
     // The amount drawn is a movement, not money; received amounts are one sale line each.
     g = attendre(s.getGaranties(sans));
     ASSERT_EQ(g.size(), 2);
     EXPECT_EQ(g[0].value("type"), "deduction");
     EXPECT_EQ(g[0].value("motif"), "Loyer 2025-02 réglé sur garantie (tranche)");
-    EXPECT_EQ(lignesArgent(online, "PAIEMENT LOYER"), 4);
+    EXPECT_EQ(lignesArgent(online, "PAIEMENT LOYER"), 3);
 
     // Balance: depot 200, deduction 50, restitution 100; then the restitution cancelled.
     const QString solde = attendre(s.saveLocataire(locataireLoc("Solde"), 200));

@@ -152,6 +152,38 @@ TEST_F(HotelBureau, ListeRechercheEtMenuDeLAcompteSelonLeRole) {
   EXPECT_EQ(montants::centimes(lignes[0].toMap().value("montant").toDouble()), 5000);
 }
 
+// 50 USD received by Orange Money on a stay in francs: the reprint states the 50 USD and the mode,
+// the franc figure only as the converted deposit of the estimate.
+TEST_F(HotelBureau, LeRecuReimprimeDitCeQuiAEteRecuDansSaDevise) {
+  pref("taux", "2800");
+  chambre("12");
+  HotelService s;
+  AcompteHotel a;
+  a.montant = 50;
+  a.devise = "USD";
+  a.modePaiement = "Orange Money";
+  const QString iuVente = attendre(s.reserver({{"chambre_numero", "12"},
+                                               {"chambre_iu", "HCH12S1"},
+                                               {"client_nom", "Kabila"},
+                                               {"date_debut", "2025-03-09T00:00:00.000"},
+                                               {"date_fin", "2025-03-11T00:00:00.000"},
+                                               {"devise", "FC"},
+                                               {"mode_tarif", "nuitee"},
+                                               {"prix_unitaire", 100000.0}},
+                                              a));
+  HotelReservationsScreen* e = bureau();
+  declencher(e->findChildren<QFrame*>("carteReservation").value(0), "Reçu d'acompte");
+  ASSERT_TRUE(attendreQue([&] { return recus.size() == 1; }));
+  EXPECT_EQ(recus[0].value("modePaiement"), "Orange Money");
+  EXPECT_EQ(recus[0].value("iu"), iuVente);
+  const QVariantMap ligne = recus[0].value("lignes").toList().value(0).toMap();
+  EXPECT_EQ(montants::centimes(ligne.value("montant").toDouble()), 5000);
+  EXPECT_EQ(ligne.value("devise"), "USD");
+  const QString note = recus[0].value("note").toString();
+  EXPECT_TRUE(note.contains("Acompte verse (converti en FC): 140\u202f000,00\u00a0FC")) << note.toStdString();
+  EXPECT_TRUE(note.contains("RESTE A PAYER: 60\u202f000,00\u00a0FC")) << note.toStdString();
+}
+
 TEST_F(HotelBureau, CartesFaitesAuFilDuDefilement) {
   for (int i = 0; i < 25; ++i)
     reservation(QString("HRE%1").arg(i), "12", QString("Client %1").arg(i), "", "2025-03-09T00:00:00.000",
@@ -585,7 +617,7 @@ TEST_F(HotelBureau, AcompteEnFrancsSurUnTarifEnDollars) {
   const QVariantList lignes = recus[0].value("lignes").toList();
   ASSERT_EQ(lignes.size(), 1);
   EXPECT_EQ(lignes[0].toMap().value("devise"), "FC");
-  EXPECT_TRUE(recus[0].value("note").toString().contains("Acompte verse: 20,00\u00a0USD"));
+  EXPECT_TRUE(recus[0].value("note").toString().contains("Acompte verse (converti en USD): 20,00\u00a0USD"));
   EXPECT_TRUE(recus[0].value("note").toString().contains("RESTE A PAYER: 100,00\u00a0USD"));
 
   // No rate links francs to CFA francs: the booking is refused, nothing is written.

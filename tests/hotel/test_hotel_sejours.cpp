@@ -387,15 +387,21 @@ TEST_F(HotelSejours, EncaisseAuDepartCompteCommePaye) {
   const ActiviteSejourHotel a = attendre(s.activiteSejour(sej));
   EXPECT_EQ(montants::centimes(a.dejaPaye), 9000);
   EXPECT_TRUE(a.resteParDevise.isEmpty());
+  // Settled: no invoice of nothing. A consumption billed after the check-out gets one, which shows
+  // what the check-out collected.
+  EXPECT_THROW(attendre(s.genererFactureSejour(sej, 0)), std::exception);
+  EXPECT_EQ(valeur("SELECT COUNT(*) FROM hotel_factures").toInt(), 0);
+  conso("HCOX", "USD", 5);
   const QString iu = attendre(s.genererFactureSejour(sej, 0));
   const Row f = ligne("hotel_factures", "iu = '" + iu + "'");
+  EXPECT_EQ(cHSJ(f.value("montant_total")), 500);
+  attendre(s.encaisser("USD", f, "Cash", {}, {}, 5));
   EXPECT_TRUE(f.value("lignes_json")
                   .toString()
                   .contains(R"J({"libelle":"Encaissé au check-out","montant":-40.0,"devise":"USD"})J"))
       << f.value("lignes_json").toString().toStdString();
-  const SoldesFactureHotel soldes = attendre(s.soldesFacture(f));
+  const SoldesFactureHotel soldes = attendre(s.soldesFacture(ligne("hotel_factures", "iu = '" + iu + "'")));
   for (const auto& [d, v] : soldes.soldes) EXPECT_EQ(montants::centimes(v), 0) << d.toStdString();
-  EXPECT_EQ(cHSJ(f.value("solde")), 0);
 }
 
 TEST_F(HotelSejours, UnEchecDArgentLaisseLeSejourOuvert) {

@@ -698,13 +698,19 @@ TEST_F(HotelSejoursEcran, UnSejourEntierDeLaReservationAuDepart) {
   EXPECT_TRUE(du.resteParDevise.isEmpty());
   EXPECT_EQ(montants::centimes(du.tropPercu), 0);
   EXPECT_EQ(valeur("SELECT COUNT(*) FROM depenses").toInt(), 0);
-  // The money lines: the deposit as paid, then the check-out's in each currency.
+  // The money lines: the deposit as paid; the check-out's money settled the invoice, so it is the
+  // invoice's instalments in each currency and no sale row.
   QStringList ventes;
   for (const Row& v : base().rawQuery("SELECT nature, devise, tot_pv FROM ventes ORDER BY id"))
     ventes << v.value("nature").toString() + " " + v.value("devise").toString() + " " +
                   QString::number(montants::centimes(v.value("tot_pv").toDouble()));
-  EXPECT_EQ(ventes, QStringList({"ACOMPTE HOTEL FC 5600000", "PAIEMENT SEJOUR HOTEL USD 5500",
-                                 "PAIEMENT SEJOUR HOTEL FC 1400000"}));
+  EXPECT_EQ(ventes, QStringList({"ACOMPTE HOTEL FC 5600000"}));
+  QStringList tranches;
+  for (const Row& p : base().rawQuery("SELECT note, devise, montant FROM hotel_paiements ORDER BY id"))
+    tranches << p.value("note").toString() + " " + p.value("devise").toString() + " " +
+                    QString::number(montants::centimes(p.value("montant").toDouble()));
+  EXPECT_EQ(tranches, QStringList({" USD 5000", "Encaissé au check-out USD 5500",
+                                   "Encaissé au check-out FC 1400000"}));
   cliquer(e, "ongletClotures");
   epuiserEvenements();
   EXPECT_EQ(texte(cartes(e, "carteSejourCloture").value(0), "texteMontantCloture"),

@@ -276,6 +276,8 @@ TEST_F(BiensServiceTest, SaisiesRefuseesNEcriventRien) {
       {"2", "abc", "Kabila", true, "Montant : « abc » n'est pas un nombre."},
       {"2", "", "Kabila", true, "Montant : montant requis."},
       {"2", "100", "", true, "Veuillez remplir tous les champs obligatoires."},
+      // More than the rental's total would be money taken with no line to show it.
+      {"2", "100,01", "Kabila", true, "Montant : il dépasse ce qui reste dû (100,00\u00a0FC)."},
   };
   for (const Cas& c : cas) {
     SaisieLocation s = saisie(c.nombre, c.montant);

@@ -88,6 +88,9 @@ TEST_F(MontantsSaisisParking, LesTroisEncaissementsDuGuichet) {
     }
     champ->setText("1 500,50");
     d->findChild<QPushButton*>(s.bouton)->click();
+    // Above the exit's fee, the excess is confirmed first.
+    epuiserEvenements();
+    if (QDialog* q = dialogueNomme("dialogueExces")) q->findChild<QPushButton*>("oui")->click();
     ASSERT_TRUE(attendreQue([this] { return encaissements().size() == 1; }));
     EXPECT_DOUBLE_EQ(encaissements()[0].value("montant").toDouble(), 1500.5);
     base().execute("DELETE FROM parking_encaissements");

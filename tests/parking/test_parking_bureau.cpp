@@ -300,6 +300,8 @@ TEST_F(ParkingBureau, SortiesSelonLeTicket) {
   ticket("SANS");
   ticket("GUI", {{"tarif_id", idTarif}});
   ticket("VIDE", {{"tarif_id", idTarif}});
+  ticket("PART", {{"tarif_id", idTarif}});
+  ticket("PLUS", {{"tarif_id", idTarif}});
   auto* e = montrer(new ParkingLiveScreen);
   const struct {
     const char* plaque;
@@ -308,13 +310,17 @@ TEST_F(ParkingBureau, SortiesSelonLeTicket) {
     const char* mode;    // recorded on the ticket
     double montant;      // settled on the ticket
     bool encaissement;
+    double du;           // owed on the ticket: below it, the rest stays owed
+    bool exces = false;  // above the fee: confirmed, the excess named
   } cas[] = {
-      {"ABO", "Abonné — sortie gratuite", nullptr, "Abonnement", 0, false},
+      {"ABO", "Abonné — sortie gratuite", nullptr, "Abonnement", 0, false, 0},
       {"FOR", "Forfait déjà payé à l'entrée (1\u202F500,00\u00a0FC) — sortie libre", nullptr, "Airtel", 1500,
-       false},
-      {"SANS", "0.00", nullptr, "Cash", 0, false},
-      {"GUI", "1000.00", nullptr, "Cash", 1000, true},
-      {"VIDE", "1000.00", "", "Cash", 0, false},
+       false, 1500},
+      {"SANS", "0.00", nullptr, "Cash", 0, false, 0},
+      {"GUI", "1000.00", nullptr, "Cash", 1000, true, 1000},
+      {"VIDE", "1000.00", "", "Cash", 0, false, 1000},
+      {"PART", "1000.00", "600", "Cash", 600, true, 1000},
+      {"PLUS", "1000.00", "1500", "Cash", 1500, true, 1000, true},
   };
   for (const auto& c : cas) {
     SCOPED_TRACE(c.plaque);
@@ -328,6 +334,14 @@ TEST_F(ParkingBureau, SortiesSelonLeTicket) {
     if (c.saisie) enfant<QLineEdit>(d, "champMontantSortie")->setText(c.saisie);
     if (QString(c.plaque) == "GUI") capturer("live_sortie", d);
     enfant<QPushButton>(d, "validerSortie")->click();
+    if (c.exces) {
+      QDialog* q = nullptr;
+      ASSERT_TRUE(attendreQue([&] { return (q = fenetreOuverte("dialogueExces")) != nullptr; }));
+      QStringList textes;
+      for (QLabel* l : q->findChildren<QLabel*>()) textes << l->text();
+      EXPECT_TRUE(textes.join('|').contains("dépasse de 500,00\u00a0FC")) << textes.join('|').toStdString();
+      q->findChild<QPushButton*>("oui")->click();
+    }
     if (c.encaissement) {
       EXPECT_TRUE(feuilleDocument());
     }
@@ -335,9 +349,10 @@ TEST_F(ParkingBureau, SortiesSelonLeTicket) {
     const Row t = ticketEnBase(c.plaque);
     EXPECT_EQ(t.value("mode_paiement"), c.mode);
     EXPECT_DOUBLE_EQ(t.value("montant_paye").toDouble(), c.montant);
+    EXPECT_DOUBLE_EQ(t.value("montant_du").toDouble(), c.du);
     EXPECT_EQ(int(encaissements().size()), avant + (c.encaissement ? 1 : 0));
   }
-  EXPECT_EQ(encaissements().last().value("libelle"), "Stationnement GUI");
+  EXPECT_EQ(encaissements().last().value("libelle"), "Stationnement PLUS");
 }
 
 TEST_F(ParkingBureau, SortieMobileMoneyPasseLesValeursEtLeFinisseurEnregistreUneFois) {

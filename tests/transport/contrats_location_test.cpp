@@ -218,6 +218,33 @@ TEST_P(ContratsLocation, NouveauContratSansPaiement) {
             "👤 Ilunga");
 }
 
+// 75 paid on a new contract expecting 60: recorded once the 15 above it are named and confirmed.
+TEST_P(ContratsLocation, UnPaiementAuDelaDuPrevuSeConfirmeEnNommantLExcedent) {
+  auto* e = tableau();
+  ContratForm* f = formulaire(e, "I1");
+  ASSERT_TRUE(f);
+  f->findChild<QLineEdit*>("nomClient")->setText("Ilunga");
+  f->findChild<QLineEdit*>("quantite")->setText("3");
+  f->setDebut(QDateTime(QDate(2025, 3, 10), QTime(8, 0)));
+  f->findChild<QLineEdit*>("payeMaintenant")->setText("75");
+  for (const char* reponse : {"non", "oui"}) {
+    f->findChild<QPushButton*>("enregistrerContrat")->click();
+    QDialog* q = nullptr;
+    ASSERT_TRUE(attendreQue([&] { return (q = dialogue("dialogueExces")) != nullptr; }));
+    QStringList textes;
+    for (QLabel* l : q->findChildren<QLabel*>()) textes << l->text();
+    EXPECT_TRUE(textes.join('|').contains("(75,00\u00a0USD) dépasse de 15,00\u00a0USD ce qui reste dû (60,00\u00a0USD)"))
+        << textes.join('|').toStdString();
+    q->findChild<QPushButton*>(reponse)->click();
+    epuiserEvenements();
+    if (QString(reponse) == "non") {
+      EXPECT_TRUE(contrats().isEmpty());
+    }
+  }
+  ASSERT_TRUE(attendreQue([this] { return contrats().size() == 1; }));
+  EXPECT_EQ(contrats().first().value("montant_paye").toDouble(), 75);
+}
+
 // 50 paid on 100: the contract holds 150, one line of 50 goes out, the receipt prints 150,00 and
 // 50,00; back from it the form is there again; the closing frees the item.
 TEST_P(ContratsLocation, PaiementRecuEtCloture) {
@@ -232,6 +259,10 @@ TEST_P(ContratsLocation, PaiementRecuEtCloture) {
   EXPECT_EQ(f->findChild<QLabel*>("totalApres")->text(), "Total payé après ce paiement: 150,00\u00a0USD");
   capturer(f, "contrat_existant_" + mode());
   f->findChild<QPushButton*>("enregistrerContrat")->click();
+  // The 100 expected are paid already: the 50 are an excess, named and confirmed.
+  QDialog* exces = nullptr;
+  ASSERT_TRUE(attendreQue([&] { return (exces = dialogue("dialogueExces")) != nullptr; }));
+  exces->findChild<QPushButton*>("oui")->click();
   ASSERT_TRUE(attendreQue([this] {
     return _nav->courant()->objectName() == "ImpressionLocation" && spool->travaux().size() == 1;
   }));

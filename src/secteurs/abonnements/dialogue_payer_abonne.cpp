@@ -11,8 +11,10 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "core/erreur.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/reglement_du.h"
 #include "ui/avis.h"
 #include "ui/bouton.h"
 #include "ui/clavier.h"
@@ -133,11 +135,8 @@ lecteurNombre::MontantSaisi lireSaisi(const QLineEdit* champ, const QString& dev
 QList<QPair<QString, double>> DialoguePayerAbonne::montants() const {
   QList<QPair<QString, double>> r;
   for (const QString& d : _devises) {
-    const double saisi = dialoguePayerAbonne::lireSaisi(_champs.value(d), d).valeur.value_or(0);
-    const double du = _dus.value(d);
-    r.append({d, montants::centimes(saisi) < 0                        ? 0
-                 : montants::centimes(saisi) > montants::centimes(du) ? du
-                                                                      : saisi});
+    // `valider` refused an amount above the due: what is paid is what was typed.
+    r.append({d, dialoguePayerAbonne::lireSaisi(_champs.value(d), d).valeur.value_or(0)});
   }
   return r;
 }
@@ -147,9 +146,18 @@ void DialoguePayerAbonne::valider() {
   for (const QString& d : _devises) {
     QLineEdit* champ = _champs.value(d);
     erreurChamp::effacer(champ);
-    if (const lecteurNombre::MontantSaisi lu = dialoguePayerAbonne::lireSaisi(champ, d); !lu) {
-      erreurChamp::montrer(champ, lu.refus);
-      Avis::attention(lu.refus, 3000, this);
+    const lecteurNombre::MontantSaisi lu = dialoguePayerAbonne::lireSaisi(champ, d);
+    QString refus = lu.refus;
+    // Above what the services owe is refused, never cut down to it in silence.
+    if (lu) try {
+        reglementDu::verifier(*lu, _dus.value(d), d, reglementDu::Exces::refuse,
+                              QStringLiteral("Montant payé (") + d + QLatin1Char(')'));
+      } catch (const ErreurMeruva& e) {
+        refus = e.message();
+      }
+    if (!refus.isEmpty()) {
+      erreurChamp::montrer(champ, refus);
+      Avis::attention(refus, 3000, this);
       champ->setFocus();
       return;
     }

@@ -140,7 +140,7 @@ void ChoixFraisDialog::activer(int rang) {
   if (_tout) {
     if (rang == 0) {
       _choisi = Choisi{QStringLiteral("FRSC"), QStringLiteral("Frais Scolaire"), _donnees.deviseFirme,
-                       std::nullopt};
+                       std::nullopt, std::nullopt};
       accept();
       return;
     }
@@ -157,8 +157,12 @@ void ChoixFraisDialog::activer(int rang) {
                                       QStringLiteral(" » est déjà soldé. Aucun paiement à effectuer."));
       return;
     }
-    _choisi =
-        Choisi{code, nom, devise, code == QLatin1String("FRSC") ? std::nullopt : std::optional<double>(du)};
+    const bool frsc = code == QLatin1String("FRSC");
+    _choisi = Choisi{code, nom, devise, frsc ? std::nullopt : std::optional<double>(du),
+                     frsc || montants::centimes(du) <= 0
+                         ? std::nullopt
+                         : std::optional<double>(montants::arrondi(
+                               du - fraisEleve::payeEn(_donnees.payesDevise, code, devise)))};
     accept();
     return;
   }
@@ -171,7 +175,7 @@ void ChoixFraisDialog::activer(int rang) {
                                     QStringLiteral("). Aucun paiement à effectuer."));
     return;
   }
-  _choisi = Choisi{d.code, d.nom, d.devise, d.reste};
+  _choisi = Choisi{d.code, d.nom, d.devise, d.reste, d.reste};
   accept();
 }
 

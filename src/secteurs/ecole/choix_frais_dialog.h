@@ -19,6 +19,7 @@ class ChoixFraisDialog : public QDialog {
   struct Choisi {
     QString code, libelle, devise;
     std::optional<double> montant;  // proposed; none empties the amount
+    std::optional<double> reste;    // still owed on it, when known
   };
   // The discount dialog of one line: the pupil's whole saved scale, or nothing.
   using Remise = std::function<QCoro::Task<std::optional<Rows>>(Row ligne, Rows dus)>;

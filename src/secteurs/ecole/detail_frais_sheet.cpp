@@ -232,8 +232,8 @@ void DetailFraisSheet::afficher() {
     _table->setItem(r, 1, detailFraisSheet::cellule(montants::formatFixe(t.du, 2), true));
     _table->setItem(r, 2, detailFraisSheet::cellule(montants::formatFixe(t.paye, 2), true));
     _table->setItem(r, 3,
-                    detailFraisSheet::cellule(montants::formatFixe(t.du - t.paye, 2), true,
-                                              montants::centimes(t.du - t.paye) > 0 ? rouge : vert));
+                    detailFraisSheet::cellule(montants::formatFixe(t.solde(), 2), true,
+                                              montants::centimes(t.solde()) > 0 ? rouge : vert));
     _table->setItem(r, 4, detailFraisSheet::cellule(t.devise, true));
     ++r;
   }

@@ -260,11 +260,26 @@ QList<TotalDevise> totauxDetails(const Rows& lignes) {
     const QString devise = l.value(QStringLiteral("devise")).toString();
     auto it =
         std::find_if(totaux.begin(), totaux.end(), [&](const TotalDevise& t) { return t.devise == devise; });
-    if (it == totaux.end()) it = totaux.insert(totaux.end(), TotalDevise{devise});
-    it->du += nombre(l.value(QStringLiteral("totalAPayer")));
-    it->paye += nombre(l.value(QStringLiteral("totalPaye")));
+    if (it == totaux.end()) it = totaux.insert(totaux.end(), TotalDevise{devise, 0, 0, {}});
+    const double du = nombre(l.value(QStringLiteral("totalAPayer")));
+    const double paye = nombre(l.value(QStringLiteral("totalPaye")));
+    it->du += du;
+    it->paye += paye;
+    if (l.contains(QStringLiteral("totalAPayer"))) it->cumul.ajouter(du, paye);
   }
   return totaux;
+}
+
+void SoldeCumule::ajouter(double du, double paye) {
+  const qint64 ecart = montants::centimes(du) - montants::centimes(paye);
+  if (ecart > 0)
+    resteCentimes += ecart;
+  else
+    excesCentimes -= ecart;
+}
+
+double SoldeCumule::solde() const {
+  return double(resteCentimes > 0 ? resteCentimes : -excesCentimes) / 100;
 }
 
 QByteArray detailFraisPdf(const Rows& lignes, const Row& apprenant, const EnteteDetail& entete, int* pages) {
@@ -314,7 +329,7 @@ QByteArray detailFraisPdf(const Rows& lignes, const Row& apprenant, const Entete
   QList<QStringList> totaux;
   for (const TotalDevise& td : totauxDetails(lignes))
     totaux.append({td.devise.isEmpty() ? QStringLiteral("-") : td.devise, montants::formatFixe(td.du, 2),
-                   montants::formatFixe(td.paye, 2), montants::formatFixe(td.du - td.paye, 2)});
+                   montants::formatFixe(td.paye, 2), montants::formatFixe(td.solde(), 2)});
   const QHash<int, blocsPdfEcole::Alignement> droiteTotaux{{1, blocsPdfEcole::Alignement::droite},
                                                            {2, blocsPdfEcole::Alignement::droite},
                                                            {3, blocsPdfEcole::Alignement::droite}};

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "core/types.h"
+#include "secteurs/ecole/solde_cumule.h"
 
 class InscriptionEcoleService;
 
@@ -65,6 +66,8 @@ QCoro::Task<Rows> detailsFrais(InscriptionEcoleService& inscriptions, QString an
 struct TotalDevise {
   QString devise;
   double du = 0, paye = 0;
+  SoldeCumule cumul;
+  double solde() const { return cumul.solde(); }
 };
 QList<TotalDevise> totauxDetails(const Rows& lignes);
 // Display names of the year's enrolment, or none: the pupil row's own codes are printed then.

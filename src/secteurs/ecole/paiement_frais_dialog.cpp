@@ -23,6 +23,7 @@
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
+#include "core/reglement_du.h"
 #include "core/sector_terms.h"
 #include "core/taches.h"
 #include "impression/rapport_genere.h"
@@ -38,6 +39,7 @@
 #include "ui/bouton.h"
 #include "ui/bouton_occupe.h"
 #include "ui/clavier.h"
+#include "ui/confirmation_exces.h"
 #include "ui/defilement.h"
 #include "ui/dialogue_date.h"
 #include "ui/disposition.h"
@@ -265,7 +267,8 @@ QCoro::Task<> DialoguePaiementFrais::imprimerHistorique() {
 }
 
 void DialoguePaiementFrais::choisir(const QString& code, const QString& libelle, const QString& devise,
-                                    std::optional<double> montantPropose) {
+                                    std::optional<double> montantPropose, std::optional<double> reste) {
+  _reste = reste;
   _frais->setText(libelle);
   _code->setText(code);
   _devise->setText(devise.isEmpty() ? preference::texte(QStringLiteral("devise")) : devise);
@@ -306,7 +309,7 @@ QCoro::Task<> DialoguePaiementFrais::ouvrirChoixFrais() {
   auto* choix = new ChoixFraisDialog(std::move(*donnees), _apprenant, admin, std::move(remise), this);
   choix->setAttribute(Qt::WA_DeleteOnClose);
   connect(choix, &QDialog::accepted, this, [this, choix] {
-    if (const auto& c = choix->choisi()) choisir(c->code, c->libelle, c->devise, c->montant);
+    if (const auto& c = choix->choisi()) choisir(c->code, c->libelle, c->devise, c->montant, c->reste);
   });
   _choix = choix;
   Q_EMIT etatChange();
@@ -394,12 +397,33 @@ void DialoguePaiementFrais::enregistrer() {
     information(montant.refus);
     return;
   }
+  // Above what the fee still owes is recorded as typed once the user confirms the excess, named.
+  if (_reste) {
+    const reglementDu::Issue issue =
+        reglementDu::verifier(*montant, *_reste, _devise->text(), reglementDu::Exces::aConfirmer);
+    if (montants::centimes(issue.exces) > 0) {
+      _enregistrement = true;
+      lancerTache(
+          [](QPointer<DialoguePaiementFrais> self, reglementDu::Issue i, QString devise) -> QCoro::Task<> {
+            const bool oui = co_await confirmationExces::accepter(self, i, devise);
+            if (!self) co_return;
+            self->_enregistrement = false;
+            if (oui) self->poursuivre(i.recu);
+          }(QPointer<DialoguePaiementFrais>(this), issue, _devise->text()),
+          QStringLiteral("Paiement des frais"));
+      return;
+    }
+  }
+  poursuivre(*montant);
+}
+
+void DialoguePaiementFrais::poursuivre(double montant) {
   poserOccupe(true);
   PaiementScolaire::Saisie s;
   s.apprenant = _apprenant;
   s.codeFrais = _code->text();
   s.libelleFrais = _frais->text();
-  s.montant = *montant;
+  s.montant = montant;
   s.devise = _devise->text();
   s.date = _date->text();
   s.payePar = _payePar->text();

@@ -40,8 +40,9 @@ class DialoguePaiementFrais : public PageReponse {
   QCoro::Task<> ouvrirChoixFrais();
   QCoro::Task<> ouvrirChoixAnnee();
   QCoro::Task<> choisirDate();
+  // `reste`: what is still owed on the fee, when known; an amount above it is confirmed first.
   void choisir(const QString& code, const QString& libelle, const QString& devise,
-               std::optional<double> montantPropose = std::nullopt);
+               std::optional<double> montantPropose = std::nullopt, std::optional<double> reste = std::nullopt);
   void enregistrer();
   QCoro::Task<> imprimerHistorique();
 
@@ -56,6 +57,7 @@ class DialoguePaiementFrais : public PageReponse {
   QCoro::Task<> encaisser(QString annee);
   QWidget* construireHistorique(QWidget* parent);
   void poserOccupe(bool oui);
+  void poursuivre(double montant);
   QDialog* information(const QString& message);
 
   Row _apprenant;
@@ -68,6 +70,7 @@ class DialoguePaiementFrais : public PageReponse {
   bool _chargementFrais = false;
   bool _chargementAnnees = false;
   ChoixFraisDialog* _choix = nullptr;
+  std::optional<double> _reste;
 
   QLineEdit* _annee;
   QLineEdit* _frais;

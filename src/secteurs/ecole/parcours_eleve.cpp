@@ -247,11 +247,12 @@ QList<TotalDevise> totauxParDevise(const QList<_LigneFrais>& lignes) {
   for (const _LigneFrais& l : lignes) {
     auto it = std::find_if(t.begin(), t.end(), [&](const TotalDevise& x) { return x.devise == l.devise; });
     if (it == t.end()) {
-      t.append({l.devise});
+      t.append({l.devise, 0, 0, {}});
       it = t.end() - 1;
     }
     it->aPayer += l.aPayer.value_or(0);
     it->paye += l.paye;
+    if (l.aPayer) it->cumul.ajouter(*l.aPayer, l.paye);
   }
   return t;
 }

@@ -10,6 +10,7 @@
 
 #include "core/types.h"
 #include "secteurs/ecole/presence_config.h"
+#include "secteurs/ecole/solde_cumule.h"
 
 class EcoleDataService;
 class InscriptionEcoleService;
@@ -56,6 +57,7 @@ QString _nomRef(const QHash<QString, QString>& noms, const QString& code);
 struct TotalDevise {
   QString devise;
   double aPayer = 0, paye = 0;
+  fraisEleve::SoldeCumule cumul;  // of the lines with a due only
 };
 QList<TotalDevise> totauxParDevise(const QList<_LigneFrais>& lignes);
 

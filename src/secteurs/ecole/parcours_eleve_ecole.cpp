@@ -331,7 +331,7 @@ QWidget* ParcoursEleveSheet::_tableauFrais(const QList<_LigneFrais>& lignes, boo
         t.devise.isEmpty() ? QStringLiteral("TOTAL") : QStringLiteral("TOTAL ") + t.devise;
     QList<QLabel*> ligne{cellule(libelle), cellule(montants::formatFixe(t.aPayer, 2)),
                          cellule(montants::formatFixe(t.paye, 2)),
-                         parcoursEleveEcole::solde(t.aPayer, t.paye, cadre), cellule(t.devise)};
+                         parcoursEleveEcole::solde(t.cumul.solde(), 0, cadre), cellule(t.devise)};
     ligne.at(0)->setObjectName(QStringLiteral("totalFrais"));
     for (int c = 0; c < ligne.size(); ++c) {
       ligne.at(c)->setStyleSheet(QStringLiteral("font-weight: bold;"));

@@ -41,8 +41,7 @@ QList<QStringList> lignesFrais(const QList<_LigneFrais>& lignes, const QString& 
     QStringList c{
         t.devise.isEmpty() ? QStringLiteral("TOTAL") : QStringLiteral("TOTAL ") + t.devise,
         montants::formatFixe(t.aPayer, 2), montants::formatFixe(t.paye, 2),
-        montants::formatFixe(double(montants::centimes(t.aPayer) - montants::centimes(t.paye)) / 100, 2),
-        t.devise};
+        montants::formatFixe(t.cumul.solde(), 2), t.devise};
     if (avecAnnees) c << QString();
     r << c;
   }

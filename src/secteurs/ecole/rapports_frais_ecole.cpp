@@ -12,7 +12,9 @@
 #include "impression/document_pdf.h"
 #include "secteurs/ecole/blocs_pdf_ecole.h"
 #include "secteurs/ecole/ecole_data_service.h"
+#include "secteurs/ecole/frais_eleve.h"
 #include "secteurs/ecole/inscription_ecole_service.h"
+#include "secteurs/ecole/registre_local_service.h"
 
 namespace rapportsFraisEcole {
 namespace {
@@ -53,6 +55,7 @@ const QStringList kListesRecouvrement{QStringLiteral("Ceux qui ont payé la tota
 
 QList<TotalDevise> totauxParDevise(const Rows& lignes, const QString& cleDevise) {
   QList<TotalDevise> totaux;
+  QList<fraisEleve::SoldeCumule> cumuls;
   QHash<QString, int> rang;
   for (const Row& l : lignes) {
     const QString d = l.value(cleDevise).toString();
@@ -60,12 +63,14 @@ QList<TotalDevise> totauxParDevise(const Rows& lignes, const QString& cleDevise)
     if (it == rang.constEnd()) {
       it = rang.insert(d, int(totaux.size()));
       totaux.append({d});
+      cumuls.append(fraisEleve::SoldeCumule());
     }
     TotalDevise& t = totaux[*it];
     t.du += lecteurNombre::champ(l, "du");
     t.paye += lecteurNombre::champ(l, "paye");
-    t.solde += lecteurNombre::champ(l, "solde");
+    cumuls[*it].ajouter(lecteurNombre::champ(l, "du"), lecteurNombre::champ(l, "paye"));
   }
+  for (int i = 0; i < totaux.size(); ++i) totaux[i].solde = cumuls.at(i).solde();
   return totaux;
 }
 
@@ -143,25 +148,10 @@ QByteArray fraisNonPayesPdf(const Rows& lignes, const EnteteImpayes& e, int* pag
 
 Rows selectionRecouvrement(const Rows& lignes, const QString& critere) {
   Rows gardees;
-  const bool minimum = std::any_of(critere.cbegin(), critere.cend(),
-                                   [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
-  // A typed minimum reads with a decimal comma too; text that is no number means 0.
-  const qint64 seuil = minimum ? montants::centimes(lecteurNombre::lire(critere).value_or(0)) : 0;
-  const int liste = int(kListesRecouvrement.indexOf(critere));
-  for (const Row& r : lignes) {
-    const qint64 du = montants::centimes(lecteurNombre::champ(r, "tot_frais"));
-    const qint64 paye = montants::centimes(lecteurNombre::champ(r, "paye"));
-    bool garder = false;
-    if (minimum)
-      garder = paye >= seuil;
-    else if (liste == 0)
-      garder = du > 0 && paye >= du;
-    else if (liste == 1)
-      garder = paye > 0 && paye < du;
-    else if (liste == 2)
-      garder = paye == 0 && du > 0;
-    if (garder) gardees << r;
-  }
+  for (const Row& r : lignes)
+    if (registreLocal::retenuRecouvrement(critere, lecteurNombre::champ(r, "tot_frais"),
+                                          lecteurNombre::champ(r, "paye")))
+      gardees << r;
   return gardees;
 }
 

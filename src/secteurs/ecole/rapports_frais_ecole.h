@@ -13,7 +13,7 @@
 namespace rapportsFraisEcole {
 struct TotalDevise {
   QString devise;
-  double du = 0, paye = 0, solde = 0;
+  double du = 0, paye = 0, solde = 0;  // `solde`: what is still owed, else minus the excess
 };
 // `cleDevise` names the rows' currency key.
 QList<TotalDevise> totauxParDevise(const Rows& lignes, const QString& cleDevise = QStringLiteral("devise"));

@@ -392,9 +392,11 @@ bool retenuRecouvrement(const QString& critere, double du, double paye) {
   if (std::any_of(critere.cbegin(), critere.cend(), [](QChar c) { return c.isDigit(); })) {
     return p >= montants::centimes(lecteurNombre::lire(critere).value_or(0));
   }
-  if (critere == QStringLiteral("Ceux qui ont payé la totalité")) return p == d;
-  if (critere == QStringLiteral("Ceux qui n ont pas payé la totalité")) return p > 0 && p < d;
-  if (critere == QStringLiteral("Ceux qui n ont rien payé")) return p == 0;
+  // A pupil who owes nothing is in none of the three lists; one who paid nothing has not paid it all.
+  if (d <= 0) return false;
+  if (critere == QStringLiteral("Ceux qui ont payé la totalité")) return p >= d;
+  if (critere == QStringLiteral("Ceux qui n ont pas payé la totalité")) return p < d;
+  if (critere == QStringLiteral("Ceux qui n ont rien payé")) return p <= 0;
   return false;
 }
 

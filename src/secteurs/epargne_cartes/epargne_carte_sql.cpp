@@ -1,6 +1,7 @@
 #include "secteurs/epargne_cartes/epargne_carte_sql.h"
 
 #include "core/database_service.h"
+#include "core/erreur.h"
 #include "core/executor.h"
 
 namespace epargneCarteSql {
@@ -280,8 +281,18 @@ void ecrireRetrait(Executor& ex, const Row& retrait) {
 
 void supprimerOperation(Executor& ex, const QString& idm, const QString& iu) {
   const Rows op = ex.rawQuery(
-      QStringLiteral("SELECT operation FROM operations_epargne_carte WHERE iu = ? AND idm = ? LIMIT 1"),
+      QStringLiteral(
+          "SELECT operation, iu_carte FROM operations_epargne_carte WHERE iu = ? AND idm = ? LIMIT 1"),
       {iu, idm});
+  // A pay-out was worked out from the card's deposits and fee: taking one away after it would leave
+  // money paid that the card never held.
+  const QString genre = op.isEmpty() ? QString() : op.first().value(QStringLiteral("operation")).toString();
+  if ((genre == QLatin1String("depot") || genre == QLatin1String("frais")) &&
+      !ex.rawQuery(QStringLiteral("SELECT 1 FROM operations_epargne_carte WHERE iu_carte = ? AND idm = ? AND "
+                                  "operation = 'retrait' AND CAST(status AS TEXT) = '0' LIMIT 1"),
+                   {op.first().value(QStringLiteral("iu_carte")), idm})
+           .isEmpty())
+    throw ErreurMeruva(QStringLiteral("Suppression refusée : la carte a déjà été payée, ses dépôts restent."));
   const QString maj = QStringLiteral(
       "UPDATE operations_epargne_carte SET status = '1', etat = 'no' WHERE iu = ? AND idm = ?");
   ex.rawUpdate(maj, {iu, idm});

@@ -22,6 +22,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preference.h"
+#include "core/reglement_du.h"
 #include "core/taches.h"
 #include "secteurs/hopital/champ_choix_hopital.h"
 #include "secteurs/hopital/dialogue_hopital.h"
@@ -31,6 +32,7 @@
 #include "ui/avis.h"
 #include "ui/bouton.h"
 #include "ui/bouton_occupe.h"
+#include "ui/confirmation_exces.h"
 #include "ui/dialogue_date.h"
 #include "ui/dialogue_heure.h"
 #include "ui/disposition.h"
@@ -301,6 +303,15 @@ QCoro::Task<> FormulaireConsultation::enregistrer() {
     if (_notes.at(i)->texte().isEmpty())
       erreurChamp::montrer(_notes.at(i)->editeur(), QStringLiteral("Obligatoire"));
 
+  // An amount paid above the cost is recorded as such, once the excess is named and confirmed.
+  const lecteurNombre::MontantSaisi cout = lecteurNombre::montant(s.cout, QStringLiteral("Coût"));
+  const lecteurNombre::MontantSaisi paye = lecteurNombre::montant(s.paye, QStringLiteral("Montant payé"));
+  if (cout && paye) {
+    const QString devise = preference::texte(QStringLiteral("devise"), QStringLiteral("FC"));
+    const bool oui = co_await confirmationExces::accepter(
+        _d, reglementDu::verifier(*paye, *cout, devise, reglementDu::Exces::aConfirmer), devise);
+    if (!self || !oui) co_return;
+  }
   _enregistrer->setOccupe(true);
   ConsultationEnregistree r;
   try {

@@ -18,12 +18,15 @@
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
+#include "core/reglement_du.h"
 #include "core/taches.h"
 #include "impression/impression_routee.h"
 #include "secteurs/hopital/dialogues_patient.h"
@@ -33,6 +36,7 @@
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
 #include "ui/clavier.h"
+#include "ui/confirmation_exces.h"
 #include "ui/dialogue_date.h"
 #include "ui/disposition.h"
 #include "ui/erreur_champ.h"
@@ -317,7 +321,7 @@ QDialog* LitigeHopitalScreen::_openPayer(const Row& litige) {
   corps->addStretch(1);
   auto* valider = dialogueHopital::annulerEt(d, pied, QStringLiteral("Valider"), QStringLiteral("valider"));
   QPointer<QDialog> pd(d);
-  connect(valider, &QPushButton::clicked, d, [this, pd, litige, montant] {
+  const std::function<void()> payer = [this, pd, litige, montant] {
     PaiementLitige r;
     try {
       r = sortieHopital::payer(litige, montant->text());
@@ -335,6 +339,21 @@ QDialog* LitigeHopitalScreen::_openPayer(const Row& litige) {
     soinsPatient::remettreFiche(r.facture, r.client);
     if (pd) pd->accept();
     if (auto* nav = Navigateur::de(this)) nav->push(QStringLiteral("ImprimerScreen"));
+  };
+  // More than the balance may be paid, once the excess is named and confirmed.
+  connect(valider, &QPushButton::clicked, d, [pd, litige, montant, payer] {
+    lancerTache(
+        [](QPointer<QDialog> pd, Row litige, QString texte, std::function<void()> payer) -> QCoro::Task<> {
+          if (const lecteurNombre::MontantSaisi m = lecteurNombre::montant(texte, QStringLiteral("Montant")); m) {
+            const QString devise = preference::texte(QStringLiteral("devise"), QStringLiteral("FC"));
+            const reglementDu::Issue issue = reglementDu::verifier(*m, sortieHopital::solde(litige), devise,
+                                                                   reglementDu::Exces::aConfirmer);
+            const bool oui = co_await confirmationExces::accepter(pd, issue, devise);
+            if (!oui || !pd) co_return;
+          }
+          payer();
+        }(pd, litige, montant->text(), payer),
+        QStringLiteral("Payer litige"));
   });
   dialogueHopital::ouvrir(d, QStringLiteral("Payer litige"));
   montant->setFocus();

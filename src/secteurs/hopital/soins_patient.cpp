@@ -9,6 +9,7 @@
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/receipt_handover.h"
+#include "core/reglement_du.h"
 #include "core/travailleur_base.h"
 #include "secteurs/hopital/tables_hopital.h"
 
@@ -325,7 +326,9 @@ PaiementEnregistre payer(const SaisiePaiement& s) {
          preference::texte(QStringLiteral("idsuc"), QStringLiteral("no")), s.consultation});
     const double avant = somme.isEmpty() ? 0 : somme.first().value(QStringLiteral("count")).toDouble();
     // What was paid before counts: two payments together may not pass the cost.
-    if (montants::centimes(avant) + montants::centimes(r.montant) > montants::centimes(s.cout))
+    if (montants::centimes(reglementDu::verifier(r.montant, montants::arrondi(s.cout - avant), QString(),
+                                                 reglementDu::Exces::aConfirmer)
+                               .exces) > 0)
       throw RefusHopital(QStringLiteral("Le montant payé ne peut pas dépasser le coût de la consultation"));
     r.totalPaye = montants::arrondi(avant + r.montant);
     r.statut = montants::centimes(r.totalPaye) >= montants::centimes(s.cout) ? QStringLiteral("Payé")

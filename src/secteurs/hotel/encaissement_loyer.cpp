@@ -21,6 +21,7 @@
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/reglement_du.h"
 #include "core/taches.h"
 #include "secteurs/hotel/elements_hotel.h"
 #include "secteurs/hotel/hotel_calculs.h"
@@ -147,6 +148,13 @@ bool Feuille::valider() {
        {std::pair{du, QStringLiteral("Montant dû")}, std::pair{versement, QStringLiteral("Ce versement")},
         std::pair{deduction, QStringLiteral("Déduction")}})
     if (message.isEmpty()) message = saisieLocataires::montant(c->text(), nom).refus;
+  // The month takes no more than it still owes: the sheet stays open with what was typed.
+  if (message.isEmpty()) try {
+      reglementDu::verifier(saisieLocataires::montantAffiche(versement->text()), reste, devise,
+                            reglementDu::Exces::refuse, QStringLiteral("Ce versement"));
+    } catch (const ErreurMeruva& e) {
+      message = e.message();
+    }
   erreur->setText(message);
   erreur->setVisible(!message.isEmpty());
   return message.isEmpty();

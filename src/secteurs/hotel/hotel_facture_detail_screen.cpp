@@ -20,6 +20,7 @@
 #include "core/erreur.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/reglement_du.h"
 #include "core/taches.h"
 #include "secteurs/hotel/elements_hotel.h"
 #include "secteurs/hotel/facture_hotel_pdf.h"
@@ -345,11 +346,12 @@ QCoro::Task<> HotelFactureDetailScreen::_encaisser() {
     double solde = 0;
     for (const auto& [dv, s] : ouvertes)
       if (dv == *devise) solde = s;
-    const QString refus = !v ? v.refus
-                          : montants::centimes(*v) > montants::centimes(solde)
-                              ? QStringLiteral("Montant reçu : il dépasse le solde de la facture (") +
-                                    montants::formatMontant(solde, *devise) + QStringLiteral(").")
-                              : QString();
+    QString refus = v.refus;
+    if (v) try {
+        reglementDu::verifier(*v, solde, *devise, reglementDu::Exces::refuse);
+      } catch (const ErreurMeruva& e) {
+        refus = e.message();
+      }
     if (!refus.isEmpty()) {
       erreur->setText(refus);
       erreur->show();

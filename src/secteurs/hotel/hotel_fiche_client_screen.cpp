@@ -92,7 +92,11 @@ QList<LigneTotal> totaux(const ActiviteSejourHotel& a, const QString& devise) {
     l.append({libelle, QStringLiteral("- ") + montants::formatMontant(v, d), true, false, ecart});
     ecart = false;
   };
-  deduction(QStringLiteral("Déjà payé"), a.dejaPaye, devise);
+  // What went back at check-out is a line of its own: the lines still add up to the balance.
+  deduction(QStringLiteral("Déjà payé"), montants::arrondi(a.dejaPaye + a.du.rembourse), devise);
+  if (montants::centimes(a.du.rembourse) > 0)
+    l.append({QStringLiteral("Remboursé au départ"), QStringLiteral("+ ") + montants::formatMontant(a.du.rembourse, devise),
+              true});
   for (const auto& [d, v] : a.du.consoRegleesParDevise)
     deduction(QStringLiteral("Consommations réglées (") + d + QLatin1Char(')'), v, d);
   deduction(QStringLiteral("Remise sur facture"), a.du.remiseFactures, devise);

@@ -20,6 +20,7 @@
 #include "core/erreur.h"
 #include "core/formats_date.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -268,12 +269,31 @@ QCoro::Task<> HotelReservationsScreen::_reimprimerRecu(Row r) {
   const auto debut = hotelCalculs::lireDate(r.value(QStringLiteral("date_debut")));
   const auto fin = hotelCalculs::lireDate(r.value(QStringLiteral("date_fin")));
   QString note;
-  if (montants::centimes(prix) > 0 && debut && fin)
-    note = co_await recusHotel::noteEstimation(*debut, *fin, mode, prix, acompte, devise);
+  // What was received, in its currency and by its mode, as its money lines hold it; the reservation
+  // keeps the deposit converted into the stay's currency only.
+  const Rows recus = co_await _service.acomptesRecus(enTexte::champ(r, "iu"));
   if (!self) co_return;
+  double montantRecu = acompte;
+  QString deviseRecue = devise, modeRecu = QStringLiteral("Cash"), reference = enTexte::champ(r, "iu"),
+          bordereau;
+  if (!recus.isEmpty() && std::all_of(recus.cbegin(), recus.cend(), [&](const Row& v) {
+        return enTexte::champ(v, "devise") == enTexte::champ(recus.first(), "devise");
+      })) {
+    montantRecu = 0;
+    for (const Row& v : recus) montantRecu = montants::arrondi(montantRecu + lecteurNombre::champ(v, "tot_pv"));
+    deviseRecue = enTexte::champOu(recus.first(), "devise", devise);
+    modeRecu = enTexte::champOu(recus.last(), "mode_paiement", modeRecu);
+    reference = enTexte::champ(recus.last(), "iu");
+    bordereau = enTexte::champ(recus.last(), "num_bordereau");
+  }
+  if (montants::centimes(prix) > 0 && debut && fin)
+    note = co_await recusHotel::noteEstimation(*debut, *fin, mode, prix, acompte, devise, deviseRecue);
+  if (!self) co_return;
+  if (!bordereau.isEmpty())
+    note = note.isEmpty() ? Bordereau::ligneRecu(bordereau) : note + QLatin1Char('\n') + Bordereau::ligneRecu(bordereau);
   recusHotel::_ouvrirRecuAcompte(this, enTexte::champ(r, "chambre_numero"), enTexte::champ(r, "client_nom"),
-                                 enTexte::champ(r, "client_tel"), devise, note, acompte,
-                                 enTexte::champ(r, "iu"));
+                                 enTexte::champ(r, "client_tel"), deviseRecue, note, montantRecu, reference,
+                                 modeRecu);
 }
 
 // ---- the booking sheet ---------------------------------------------------------------------------
@@ -348,7 +368,7 @@ QCoro::Task<> HotelReservationsScreen::_ajouter() {
     const double enSejour =
         hotelCalculs::convertir(montant, dev, deviseSejour, tauxChange::preference()).value_or(montant);
     if (montants::centimes(prix) > 0)
-      texte = co_await recusHotel::noteEstimation(debut, fin, unite, prix, enSejour, deviseSejour);
+      texte = co_await recusHotel::noteEstimation(debut, fin, unite, prix, enSejour, deviseSejour, dev);
     if (!self) co_return;
     if (!numBordereau.isEmpty())
       texte = texte.isEmpty() ? Bordereau::ligneRecu(numBordereau)

@@ -93,7 +93,10 @@ struct DuSejourHotel {
   double montantChambre = 0;
   QList<QPair<QString, double>> consoParDevise;
   QList<QPair<QString, double>> consoRegleesParDevise;
-  double dejaPaye = 0;  // the stay's own: the larger of its paid amount and its deposit
+  // The stay's own, net: the larger of its paid amount and its deposit while it runs; once closed, the
+  // paid amount its check-out wrote, what it handed back taken off.
+  double dejaPaye = 0;
+  double rembourse = 0;  // handed back at check-out out of the deposit
   double remiseFactures = 0;
   QList<QPair<QString, double>> payeFacturesParDevise;
   QList<QPair<QString, double>> totalParDevise;  // the room and every consumption
@@ -272,6 +275,9 @@ class HotelService {
   // Takes the reservation's live deposit lines out of the takings and sets its `acompte` to 0. Online
   // the reservation row (read from the server when not given) is saved again with 0.
   QCoro::Task<> annulerAcompteVente(QString iuReservation, Row reservation = {});
+  // The reservation's live deposit lines as received, oldest first (`tot_pv`, `devise`,
+  // `mode_paiement`, `num_bordereau`, `iu`); none online, where the device keeps no money row.
+  QCoro::Task<Rows> acomptesRecus(QString iuReservation);
   using Acompte = AcompteHotel;
   // A booking: the reservation, its room reserved and its deposit line, locally in one transaction,
   // online posted in that order (the first failure stops and reaches the caller). Gives the deposit

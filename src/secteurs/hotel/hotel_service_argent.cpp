@@ -26,6 +26,9 @@ const QString kSqlIdReservation =
 const QString kSqlRetraitAcompte = QStringLiteral(
     "UPDATE ventes SET status = '1', etat = 'no' WHERE facture = ? AND idm = ? AND nature = ? AND "
     "CAST(status AS TEXT) = '0'");
+const QString kSqlAcomptesRecus = QStringLiteral(
+    "SELECT tot_pv, devise, mode_paiement, num_bordereau, iu FROM ventes WHERE facture = ? AND idm = ? AND "
+    "nature = ? AND CAST(status AS TEXT) = '0' ORDER BY id");
 const QString kSqlAcompteZero = QStringLiteral(
     "UPDATE hotel_reservations SET acompte = 0, etat = 'no' WHERE idm = ? AND iu = ? AND acompte <> 0");
 // Every live name of the branch, from its stays, its reservations (whatever their state) and the
@@ -323,6 +326,14 @@ QCoro::Task<QString> HotelService::enregistrerAcompteVente(QString chambreNumero
   return enregistrerVenteHotel(
       client, telephone, devise, libelleArgent(QStringLiteral("Acompte réservation"), chambreNumero, client),
       iuReservation, modePaiement, montant, hotelServiceArgent::kNatureAcompte, numBordereau);
+}
+
+QCoro::Task<Rows> HotelService::acomptesRecus(QString iuReservation) {
+  _ensure();
+  if (online() || iuReservation.isEmpty()) co_return Rows();
+  co_await DatabaseService::instance().database();
+  co_return DatabaseService::instance().rawQuery(hotelServiceArgent::kSqlAcomptesRecus,
+                                                 {iuReservation, _idm, hotelServiceArgent::kNatureAcompte});
 }
 
 QCoro::Task<> HotelService::annulerAcompteVente(QString iuReservation, Row reservation) {

@@ -13,6 +13,7 @@
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/reglement_du.h"
 #include "secteurs/hotel/hotel_calculs.h"
 #include "secteurs/hotel/hotel_service.h"
 #include "secteurs/hotel/tables_hotel.h"
@@ -242,15 +243,27 @@ QCoro::Task<QString> HotelService::genererFactureSejour(Row s, double remise) {
     lignes.append({libelle, -auDepart, devise});
     total = hotelServiceFactures::auMoinsZero(total - auDepart);
   }
+  // A deposit partly handed back at check-out: what went back is owed on the deposit line again.
+  const bool cloture = enTexte::champ(s, "statut") == QLatin1String("cloture");
+  const double rendu = montants::arrondi(std::max(0.0, acompte) - lecteurNombre::champ(s, "montant_paye"));
+  if (cloture && hotelServiceFactures::positif(acompte) && hotelServiceFactures::positif(rendu)) {
+    const double r = std::min(rendu, acompte);
+    lignes.append({QStringLiteral("Remboursé au départ"), r, devise});
+    total = hotelServiceFactures::auMoinsZero(chambre + k - d - dejaFacture - acompte + r);
+  }
   if (hotelServiceFactures::positif(d)) lignes.append({QStringLiteral("Remise"), -d, devise});
-  if (!anterieures.factures.isEmpty()) {
+  // A settled stay gets no invoice of nothing: once closed, something must be left to bill.
+  if (cloture || !anterieures.factures.isEmpty()) {
     bool reste = hotelServiceFactures::positif(total);
     hotelServiceFactures::ParDevise parDevise;
     for (const hotelServiceFactures::LigneFacture& l : lignes)
       hotelServiceFactures::ajouter(parDevise, l.devise, l.montant);
     for (const auto& [dl, v] : parDevise)
       if (dl != devise && hotelServiceFactures::positif(v)) reste = true;
-    if (!reste) throw ErreurMeruva(QStringLiteral("Ce séjour est déjà entièrement facturé."));
+    if (!reste)
+      throw ErreurMeruva(anterieures.factures.isEmpty()
+                             ? QStringLiteral("Ce séjour est réglé : il n'y a rien à facturer.")
+                             : QStringLiteral("Ce séjour est déjà entièrement facturé."));
   }
   const QString iu = _iu(QStringLiteral("HFA"));
   co_await DatabaseService::instance().database();
@@ -405,8 +418,10 @@ QCoro::Task<Rows> HotelService::sejoursAFacturer() {
   Rows r;
   for (const Row& s : tous) {
     const Rows factures = comptes.factures.value(enTexte::champ(s, "iu"));
+    // A closed stay that owes nothing is settled: there is nothing left to bill.
     if (factures.isEmpty()) {
-      r << s;
+      if (enTexte::champ(s, "statut") != QLatin1String("cloture") || !comptes.du(s).resteParDevise.isEmpty())
+        r << s;
       continue;
     }
     hotelServiceFactures::ParDevise ouvert;
@@ -443,9 +458,7 @@ QCoro::Task<> HotelService::encaisser(QString devise, Row f, QString mode, QStri
                                                 hotelServiceFactures::valeur(payes, devise));
   if (!hotelServiceFactures::positif(montant))
     throw ErreurMeruva(QStringLiteral("Montant reçu : un paiement doit être supérieur à 0."));
-  if (montants::centimes(montant) > montants::centimes(du))
-    throw ErreurMeruva(QStringLiteral("Montant reçu : il dépasse le solde de la facture (") +
-                       montants::formatMontant(du, devise) + QStringLiteral(")."));
+  reglementDu::verifier(montant, du, devise, reglementDu::Exces::refuse);
   hotelServiceFactures::ajouter(payes, devise, montant);
   bool toutPaye = true;
   for (const auto& [d, t] : totaux)

@@ -12,6 +12,7 @@
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/reglement_du.h"
 #include "depenses/depense_ligne.h"
 #include "secteurs/hotel/hotel_calculs.h"
 #include "secteurs/hotel/hotel_service.h"
@@ -120,6 +121,14 @@ QString ecrireHistorique(const QVariantList& entrees) {
 }
 
 // The month's state by the ledger's rule, in whole cents.
+// A month takes no more than it still owes, as an invoice does: an excess would be money its ledger
+// never carries anywhere.
+void verifierTranche(double recu, double du, double dejaPaye, const QString& devise) {
+  if (positif(recu))
+    reglementDu::verifier(recu, montants::arrondi(du - dejaPaye), devise, reglementDu::Exces::refuse,
+                          QStringLiteral("Ce versement"));
+}
+
 QString statutMois(double du, double paye) {
   if (montants::centimes(du) > 0 && montants::centimes(paye) >= montants::centimes(du))
     return QStringLiteral("paye");
@@ -287,6 +296,12 @@ QCoro::Task<Row> HotelService::ajouterTrancheLoyer(QString nom, QString tel, QSt
   const QString motifDeduction =
       QStringLiteral("Loyer ") + periode + QStringLiteral(" réglé sur garantie (tranche)");
   if (online()) {
+    // Online the month as the server holds it; locally it is read again in the write's transaction.
+    const Rows loyers = co_await getLoyers(iuLocataire);
+    double dejaPaye = 0;
+    for (const Row& l : loyers)
+      if (enTexte::champ(l, "periode") == periode) dejaPaye = lecteurNombre::champ(l, "montant_paye");
+    hotelServiceLocataires::verifierTranche(recu, du, dejaPaye, devise);
     ChampsFormulaire c = _base(QStringLiteral("payer_tranche_loyer"));
     c.append({QStringLiteral("iu"), _iu(QStringLiteral("HLY"))});
     c.append({QStringLiteral("iu_locataire"), iuLocataire});
@@ -331,6 +346,7 @@ QCoro::Task<Row> HotelService::ajouterTrancheLoyer(QString nom, QString tel, QSt
     const qint64 idLoc = hotelServiceLocataires::idLocataire(ex, idm, iuLocataire);
     const Rows mois = ex.rawQuery(hotelServiceLocataires::kSqlMois, {idm, idLoc, periode});
     const Row ancien = mois.isEmpty() ? Row() : mois.first();
+    hotelServiceLocataires::verifierTranche(recu, du, lecteurNombre::champ(ancien, "montant_paye"), devise);
     QVariantList historique =
         hotelServiceLocataires::historique(ancien.value(QStringLiteral("paiements_json")));
     if (hotelServiceLocataires::positif(recu) || hotelServiceLocataires::positif(deduit))

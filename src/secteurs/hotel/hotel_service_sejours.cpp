@@ -509,8 +509,14 @@ DuSejourHotel HotelService::duDepuis(const Row& sejour, double montantChambre, c
     hotelServiceSejours::ajouter(d.totalParDevise, dc, m);
     if (consoReglee(c)) hotelServiceSejours::ajouter(d.consoRegleesParDevise, dc, m);
   }
-  d.dejaPaye =
-      std::max(lecteurNombre::champ(sejour, "montant_paye"), lecteurNombre::champ(sejour, "acompte"));
+  const double paye = lecteurNombre::champ(sejour, "montant_paye");
+  const double acompte = lecteurNombre::champ(sejour, "acompte");
+  d.dejaPaye = std::max(paye, acompte);
+  // A check-out writes what the stay kept: a deposit above it went back to the guest.
+  if (enTexte::champ(sejour, "statut") == QLatin1String("cloture") && hotelServiceSejours::positif(acompte - paye)) {
+    d.rembourse = montants::arrondi(acompte - std::max(0.0, paye));
+    d.dejaPaye = std::max(0.0, paye);
+  }
   QList<QPair<QString, double>> remises;
   for (const Row& f : factures)
     hotelServiceSejours::ajouter(remises, enTexte::champOu(f, "devise", d.devise),
@@ -709,12 +715,6 @@ QCoro::Task<Row> HotelService::cloturerSejour(Row sejour, QString iuChambre, dou
   const QString tel = enTexte::champ(sejour, "client_tel");
   const QString chambre = enTexte::champ(sejour, "chambre_numero");
   const QString dev = enTexte::champOu(sejour, "devise", QStringLiteral("FC"));
-  Rows ventes;
-  for (const auto& [d, v] : argent.paiements)
-    if (hotelServiceSejours::positif(v))
-      ventes << _ligneVente(client, tel, d, libelleArgent(QStringLiteral("Séjour"), chambre, client), iu,
-                            argent.modePaiement, v, QStringLiteral("PAIEMENT SEJOUR HOTEL"),
-                            argent.numBordereau);
   Row depense;
   if (hotelServiceSejours::positif(argent.remboursement)) {
     // What goes back never exceeds what came in, now included.
@@ -738,6 +738,13 @@ QCoro::Task<Row> HotelService::cloturerSejour(Row sejour, QString iuChambre, dou
   const ReglementDepartHotel reglement =
       reglementDepart(factures, dev, remise, argent.paiements, argent.modePaiement, argent.numBordereau);
   encaisse = hotelServiceSejours::valeur(reglement.encaisseRestant, dev);
+  // What settles an invoice is its instalment row alone: a sale row beside it would count it twice.
+  Rows ventes;
+  for (const auto& [d, v] : reglement.encaisseRestant)
+    if (hotelServiceSejours::positif(v))
+      ventes << _ligneVente(client, tel, d, libelleArgent(QStringLiteral("Séjour"), chambre, client), iu,
+                            argent.modePaiement, v, QStringLiteral("PAIEMENT SEJOUR HOTEL"),
+                            argent.numBordereau);
   if (hotelServiceSejours::positif(argent.remboursement)) encaisse -= argent.remboursement;
   const double paye = montants::arrondi(std::max(
       0.0, std::max(lecteurNombre::champ(sejour, "montant_paye"), lecteurNombre::champ(sejour, "acompte")) +
@@ -749,10 +756,8 @@ QCoro::Task<Row> HotelService::cloturerSejour(Row sejour, QString iuChambre, dou
     const Rows consos = co_await getConsommations(iu);
     for (const Row& v : ventes) {
       const QString d = enTexte::champ(v, "devise");
-      // Money an invoice took is the invoice's: the consumptions it bills are settled there.
-      if (d == dev ||
-          !hotelServiceSejours::positif(hotelServiceSejours::valeur(reglement.encaisseRestant, d)))
-        continue;
+      // Money an invoice took has no sale row: the consumptions it bills are settled there.
+      if (d == dev) continue;
       for (const Row& c : consos)
         if (!consoReglee(c) && enTexte::champOu(c, "devise", dev) == d)
           reglees.append({c, enTexte::champ(v, "iu")});

@@ -89,15 +89,19 @@ QCoro::Task<> _bonSejour(QPointer<QWidget> ecran, Row s) {
 }
 
 QCoro::Task<QString> noteEstimation(QDateTime debut, QDateTime fin, QString mode, double prixUnitaire,
-                                    double acompte, QString devise) {
+                                    double acompte, QString devise, QString deviseRecue) {
   HotelService service;
   const Row e = co_await service.estimerSejour(debut, fin, mode, prixUnitaire);
   const double total = e.value(QStringLiteral("total")).toDouble();
+  const QString libelleAcompte = deviseRecue.isEmpty() || deviseRecue == devise
+                                     ? QStringLiteral("Acompte verse: ")
+                                     : QStringLiteral("Acompte verse (converti en ") + devise +
+                                           QStringLiteral("): ");
   co_return HotelService::lignesPeriode(hotelCalculs::ecrireDate(debut), hotelCalculs::ecrireDate(fin),
                                         QStringLiteral("Arrivee prevue"), QStringLiteral("Depart prevu")) +
       QStringLiteral("Sejour estime: ") + montants::formatMontant(total, devise) + QStringLiteral(" (") +
       montants::formatQuantiteFr(e.value(QStringLiteral("unites")).toDouble()) + QStringLiteral(" x ") +
-      mode + QStringLiteral(")\nAcompte verse: ") + montants::formatMontant(acompte, devise) +
+      mode + QStringLiteral(")\n") + libelleAcompte + montants::formatMontant(acompte, devise) +
       QStringLiteral("\nRESTE A PAYER: ") + montants::formatMontant(std::max(0.0, total - acompte), devise);
 }
 

@@ -34,7 +34,7 @@ void _ouvrirRecuAcompte(QWidget* ecran, const QString& chambreNumero, const QStr
                         const QString& telephone, const QString& devise, const QString& note, double montant,
                         const QString& reference, const QString& modePaiement = QStringLiteral("Cash"));
 // The estimate printed on a deposit receipt: the planned period, the estimated stay, the deposit and
-// what remains to pay.
+// what remains to pay, in the stay's currency; a deposit received in another one is said converted.
 QCoro::Task<QString> noteEstimation(QDateTime debut, QDateTime fin, QString mode, double prixUnitaire,
-                                    double acompte, QString devise);
+                                    double acompte, QString devise, QString deviseRecue = {});
 }  // namespace recusHotel

@@ -14,6 +14,7 @@
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/reglement_du.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/receipt_handover.h"
@@ -391,6 +392,13 @@ ResultatLocation BiensService::louer(const Row& bien, const SaisieLocation& s) c
   res.fin = calculerFin(frequence, s.dateDebut, heureDebut, n);
   const double prix = lecteurNombre::champ(bien, "prix");
   const ApercuLocation a = apercu(bien, *nombre);
+  // The sale line carries the rental's total: money above it would be taken with no line to show it.
+  if (n > 0) try {
+      reglementDu::verifier(recu, a.total, enTexte::champ(bien, "devise"), reglementDu::Exces::refuse,
+                            QStringLiteral("Montant"));
+    } catch (const ErreurMeruva& e) {
+      throw RefusBiens(e.message());
+    }
   const bool reste = montants::centimes(a.total) > montants::centimes(recu);
   res.payeEnEntier = !reste;
   res.complete = n > 0;

@@ -25,6 +25,7 @@
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/reglement_du.h"
 #include "core/taches.h"
 #include "secteurs/parking/elements_parking.h"
 #include "secteurs/parking/feuille_document_parking.h"
@@ -38,6 +39,7 @@
 #include "ui/cadre_registre.h"
 #include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/confirmation_exces.h"
 #include "ui/dialogue_date.h"
 #include "ui/disposition.h"
 #include "ui/erreur_champ.h"
@@ -628,6 +630,8 @@ QDialog* ParkingLiveScreen::_dialogueSortie(const Row& ticket, int minutes, cons
     info->setProperty("role", "succes");
     ajouter(info);
   } else {
+    // The fee as computed: what is typed is set against it.
+    d->setProperty("fraisSortie", montant);
     auto* champ = new QLineEdit(montants::formatFixe(montant), d);
     champ->setObjectName(QStringLiteral("champMontantSortie"));
     ajouter(elementsParking::avecLibelle(QStringLiteral("Montant à payer"),
@@ -666,6 +670,7 @@ QCoro::Task<> ParkingLiveScreen::_validerSortie(QPointer<QDialog> d, Row ticket,
   auto* annuler = d->findChild<QPushButton*>(QStringLiteral("annulerSortie"));
   if (valider->estOccupe()) co_return;
   double montant = 0;
+  std::optional<double> du;
   QString mode;
   if (auto* champ = d->findChild<QLineEdit*>(QStringLiteral("champMontantSortie"))) {
     // Left empty, the exit is free.
@@ -676,6 +681,11 @@ QCoro::Task<> ParkingLiveScreen::_validerSortie(QPointer<QDialog> d, Row ticket,
     if (!m) co_return;
     montant = *m;
     mode = d->findChild<QComboBox*>(QStringLiteral("choixModeSortie"))->currentText();
+    // Below the fee is recorded as such, its rest left owed on the ticket; above it, once confirmed.
+    du = d->property("fraisSortie").toDouble();
+    const bool oui = co_await confirmationExces::accepter(
+        d, reglementDu::verifier(montant, *du, devise, reglementDu::Exces::aConfirmer), devise);
+    if (!self || !d || !oui) co_return;
   }
   const qint64 id = lecteurNombre::entierTronque(ticket.value(QStringLiteral("id"))).value_or(0);
   const QString plaque = enTexte::lisible(ticket, "plaque");
@@ -683,7 +693,7 @@ QCoro::Task<> ParkingLiveScreen::_validerSortie(QPointer<QDialog> d, Row ticket,
   const bool libre = abonne || forfaitPaye || montants::centimes(montant) <= 0;
   if (!libre && modesMobileMoney().contains(mode)) {
     d->accept();
-    SortieMobileParking s{mode, id, code, plaque, devise, minutes, maintenant};
+    SortieMobileParking s{mode, id, code, plaque, devise, minutes, maintenant, du};
     QVariantMap args{{"modePaiement", mode},
                      {"nomClient", plaque},
                      {"telephone", QString()},
@@ -716,10 +726,10 @@ QCoro::Task<> ParkingLiveScreen::_validerSortie(QPointer<QDialog> d, Row ticket,
   const QString libelle = (QStringLiteral("Stationnement ") + plaque).trimmed();
   try {
     if (libre) {
-      co_await _service.cloturerSortie(minutes, modeLibre, id, forfaitPaye ? paye : 0, maintenant);
+      co_await _service.cloturerSortie(minutes, modeLibre, id, forfaitPaye ? paye : 0, maintenant, du);
     } else if (_service.online()) {
       if (!d->property("cloture").toBool()) {
-        co_await _service.cloturerSortie(minutes, mode, id, montant, maintenant);
+        co_await _service.cloturerSortie(minutes, mode, id, montant, maintenant, du);
         if (d) d->setProperty("cloture", true);
       }
       co_await _service.enregistrerEncaissement(libelle, mode, plaque, QStringLiteral("ticket"), montant,
@@ -728,7 +738,7 @@ QCoro::Task<> ParkingLiveScreen::_validerSortie(QPointer<QDialog> d, Row ticket,
       co_await DatabaseService::instance().database();
       // The closed ticket and its takings stand or fall together.
       DatabaseService::instance().transaction([&](Executor& tx) {
-        _service.cloturerSortie(tx, minutes, mode, id, montant, maintenant);
+        _service.cloturerSortie(tx, minutes, mode, id, montant, maintenant, du);
         _service.enregistrerEncaissement(tx, libelle, mode, plaque, QStringLiteral("ticket"), montant, code,
                                          devise, QString::number(id));
       });

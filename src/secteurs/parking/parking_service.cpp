@@ -562,12 +562,12 @@ QCoro::Task<Row> ParkingService::creerEntree(QString devise, QString modePaiemen
 }
 
 Row ParkingService::_sortie(int minutes, const QString& modePaiement, double montant,
-                            const QString& heureSortie) const {
+                            const QString& heureSortie, std::optional<double> du) const {
   return Row{
       {QStringLiteral("heure_sortie"),
        heureSortie.isEmpty() ? horloge::maintenant().toString(formatsDate::kMomentStocke) : heureSortie},
       {QStringLiteral("duree_minutes"), minutes},
-      {QStringLiteral("montant_du"), montant},
+      {QStringLiteral("montant_du"), du.value_or(montant)},
       {QStringLiteral("montant_paye"), montant},
       {QStringLiteral("mode_paiement"), modePaiement},
       {QStringLiteral("etat"), QStringLiteral("paye")},
@@ -575,9 +575,9 @@ Row ParkingService::_sortie(int minutes, const QString& modePaiement, double mon
 }
 
 void ParkingService::cloturerSortie(Executor& tx, int minutes, const QString& modePaiement, qint64 ticketId,
-                                    double montant, const QString& heureSortie) {
+                                    double montant, const QString& heureSortie, std::optional<double> du) {
   _ensure();
-  Row valeurs = _sortie(minutes, modePaiement, montant, heureSortie);
+  Row valeurs = _sortie(minutes, modePaiement, montant, heureSortie, du);
   // Inside a transaction nothing marks the row: its sync flag is set here.
   valeurs.insert(QStringLiteral("etat_sync"), QStringLiteral("no"));
   const QString table = QStringLiteral("parking_tickets");
@@ -586,9 +586,9 @@ void ParkingService::cloturerSortie(Executor& tx, int minutes, const QString& mo
 }
 
 QCoro::Task<> ParkingService::cloturerSortie(int minutes, QString modePaiement, qint64 ticketId,
-                                             double montant, QString heureSortie) {
+                                             double montant, QString heureSortie, std::optional<double> du) {
   _ensure();
-  const Row valeurs = _sortie(minutes, modePaiement, montant, heureSortie);
+  const Row valeurs = _sortie(minutes, modePaiement, montant, heureSortie, du);
   if (online()) {
     ChampsFormulaire c = _base(QStringLiteral("cloturer_ticket"));
     c.append({QStringLiteral("id"), QString::number(ticketId)});

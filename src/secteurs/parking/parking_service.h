@@ -86,10 +86,11 @@ class ParkingService {
   Row creerEntree(Executor& tx, const QString& devise, const QString& modePaiement, const QString& place,
                   const QString& plaque, const QString& tarifId, double montant, const QString& typeVehicule);
   // `heureSortie` is the instant the duration and fee were taken at ("yyyy-MM-dd HH:mm:ss"); empty: now.
+  // `du`: the fee the exit owed, when it differs from what was paid (a part payment keeps its rest).
   QCoro::Task<> cloturerSortie(int minutes, QString modePaiement, qint64 ticketId, double montant,
-                               QString heureSortie = {});
+                               QString heureSortie = {}, std::optional<double> du = {});
   void cloturerSortie(Executor& tx, int minutes, const QString& modePaiement, qint64 ticketId, double montant,
-                      const QString& heureSortie = {});
+                      const QString& heureSortie = {}, std::optional<double> du = {});
   QCoro::Task<Rows> getTicketsEnCours(QString idSuc);
   // The firm's open ticket of a plate (compared trimmed, in upper case), if any.
   QCoro::Task<std::optional<Row>> ticketEnCoursDe(QString plaque);
@@ -117,7 +118,8 @@ class ParkingService {
   Row _encaissement(const QString& libelle, const QString& modePaiement, const QString& plaque,
                     const QString& typeOperation, double montant, const QString& codeTicket,
                     const QString& deviseEnc, const QString& ticketId) const;
-  Row _sortie(int minutes, const QString& modePaiement, double montant, const QString& heureSortie) const;
+  Row _sortie(int minutes, const QString& modePaiement, double montant, const QString& heureSortie,
+              std::optional<double> du) const;
   QCoro::Task<Rows> _periode(QString action, QString sql, QString debut, QString fin, QString idSuc);
 
   QString _idm;

@@ -16,7 +16,7 @@ QCoro::Task<bool> finaliser(QPointer<QWidget> ecran, SortieMobileParking s, doub
   const QString ticketId = s.ticketId ? QString::number(*s.ticketId) : QString();
   if (service.online()) {
     if (s.ticketId)
-      co_await service.cloturerSortie(s.dureeMinutes, s.reseau, *s.ticketId, montant, s.heureSortie);
+      co_await service.cloturerSortie(s.dureeMinutes, s.reseau, *s.ticketId, montant, s.heureSortie, s.du);
     co_await service.enregistrerEncaissement(libelle, s.reseau, s.plaque, QStringLiteral("ticket"), montant,
                                              s.codeTicket, deviseEnc, ticketId);
   } else {
@@ -24,7 +24,7 @@ QCoro::Task<bool> finaliser(QPointer<QWidget> ecran, SortieMobileParking s, doub
     // The closed ticket and its takings stand or fall together: a retry finds neither half done.
     DatabaseService::instance().transaction([&](Executor& tx) {
       if (s.ticketId)
-        service.cloturerSortie(tx, s.dureeMinutes, s.reseau, *s.ticketId, montant, s.heureSortie);
+        service.cloturerSortie(tx, s.dureeMinutes, s.reseau, *s.ticketId, montant, s.heureSortie, s.du);
       service.enregistrerEncaissement(tx, libelle, s.reseau, s.plaque, QStringLiteral("ticket"), montant,
                                       s.codeTicket, deviseEnc, ticketId);
     });

@@ -19,6 +19,7 @@
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/reglement_du.h"
 #include "core/taches.h"
 #include "secteurs/transport/elements_transport.h"
 #include "secteurs/transport/preferences_transport.h"
@@ -27,6 +28,7 @@
 #include "ui/bouton.h"
 #include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/confirmation_exces.h"
 #include "ui/defilement.h"
 #include "ui/dialogue_date.h"
 #include "ui/dialogue_heure.h"
@@ -331,6 +333,22 @@ QCoro::Task<> ContratForm::_saveContrat() {
     co_return;
   }
   QPointer<ContratForm> self(this);
+  // More than the contract still expects is recorded once the excess is named and confirmed.
+  {
+    const cl::Saisie s = saisie();
+    const double deja = _contrat ? lecteurNombre::champ(*_contrat, "montant_paye") : 0;
+    const cl::Montants m = cl::calculer(_item, s.quantite, deja, 0);
+    const QString devise = enTexte::champ(_item, "devise");
+    _occupe = true;
+    const bool oui = co_await confirmationExces::accepter(
+        this,
+        reglementDu::verifier(*paye, montants::arrondi(m.totalPrevu - deja), devise,
+                              reglementDu::Exces::aConfirmer),
+        devise);
+    if (!self) co_return;
+    _occupe = false;
+    if (!oui) co_return;
+  }
   _occupe = true;
   _enregistrer->setEnabled(false);
   const cl::Enregistrement e = cl::construire(_item, _contrat, saisie(), _idm, _idSuc, horloge::maintenant());
