@@ -341,7 +341,10 @@ DialoguePaiement::DialoguePaiement(PanierPaiement* ecran)
           [this] { _ecran->saisie.detail = _detail->toPlainText(); });
   connect(_adresse, &QLineEdit::textChanged, this, [this](const QString& t) { _ecran->saisie.adresse = t; });
   // Typed by hand, the discount is an ordinary one again.
-  connect(_remise, &QLineEdit::textEdited, this, [this] { _ecran->fid.remiseParPoints = false; });
+  connect(_remise, &QLineEdit::textEdited, this, [this] {
+    _ecran->fid.remiseParPoints = false;
+    rafraichirFidelite();
+  });
   connect(_remise, &QLineEdit::textChanged, this, [this](const QString& t) {
     _ecran->saisie.remise = t;
     erreurChamp::effacer(_remise);
