@@ -20,6 +20,7 @@
 #include "core/erreur.h"
 #include "core/formats_date.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/minuterie.h"
 #include "core/montants.h"
 #include "core/preference.h"

@@ -16,6 +16,7 @@
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
+#include "core/taux_change.h"
 #include "secteurs/change/caisse_change_service.h"
 #include "secteurs/change/change_reglages.h"
 
@@ -113,13 +114,9 @@ QString ServicesChange::refusSaisie(const SaisiePaire& s) {
     return QStringLiteral("La devise de provenance et celle restituée doivent être différentes");
   if (s.operation.isEmpty()) return QStringLiteral("Choisissez l'opération (Multiplier ou Diviser)");
   if (s.typeTaux.isEmpty()) return QStringLiteral("Choisissez le type de taux (Achat ou Vente)");
-  if (const auto achat =
-          lecteurNombre::montant(s.tauxAchat, QStringLiteral("Taux d'achat"), ChangeReglages::reglesTaux());
-      !achat)
+  if (const auto achat = tauxChange::saisie(s.tauxAchat, QStringLiteral("Taux d'achat"), 0); !achat)
     return lecteurNombre::refusAvecRaison(QStringLiteral("Taux d'achat invalide"), achat.refus);
-  if (const auto vente =
-          lecteurNombre::montant(s.tauxVente, QStringLiteral("Taux de vente"), ChangeReglages::reglesTaux());
-      !vente)
+  if (const auto vente = tauxChange::saisie(s.tauxVente, QStringLiteral("Taux de vente"), 0); !vente)
     return lecteurNombre::refusAvecRaison(QStringLiteral("Taux de vente invalide"), vente.refus);
   return {};
 }
