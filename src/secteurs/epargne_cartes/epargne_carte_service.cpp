@@ -5,9 +5,11 @@
 #include <QJsonObject>
 #include <QMutex>
 #include <algorithm>
+#include <exception>
 
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/formats_date.h"
 #include "core/horloge.h"
@@ -16,6 +18,7 @@
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
+#include "core/une_fois.h"
 #include "secteurs/epargne_cartes/epargne_permissions.h"
 
 namespace epargneCarteService {
@@ -369,8 +372,20 @@ QCoro::Task<> EpargneCarteService::addRetrait(QString date, QString devise, QStr
     co_await _post(QStringLiteral("add_retrait"), retrait);
     co_return;
   }
+  // Another device may be paying the same card out: the server decides which one does.
+  const QString iu = enTexte::champ(retrait, "iu");
+  uneFois::Demande demande{QStringLiteral("retrait_carte"), QStringList{iuCarte}, iu, iu, montant, devise, membre};
+  const uneFois::Issue issue = co_await uneFois::prendre(demande);
   co_await DatabaseService::instance().database();
-  DatabaseService::instance().transaction([&](Executor& tx) { epargneSql::ecrireRetrait(tx, retrait); });
+  std::exception_ptr echec;
+  try {
+    DatabaseService::instance().transaction([&](Executor& tx) { epargneSql::ecrireRetrait(tx, retrait); });
+  } catch (...) {
+    echec = std::current_exception();
+  }
+  if (!echec) co_return;
+  if (issue == uneFois::Issue::Accordee) co_await uneFois::rendre(demande.evenement, demande.choses, iu);
+  std::rethrow_exception(echec);
 }
 
 QCoro::Task<Row> EpargneCarteService::getSolde(QString iuCarte) {

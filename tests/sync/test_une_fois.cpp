@@ -1,0 +1,259 @@
+// Two devices of one firm acting on the same thing inside one pull period: what may happen once
+// happens once, online by the server's conditional step, offline as a conflict both devices list.
+#include <QTemporaryDir>
+#include <tuple>
+
+#include "core/chemins.h"
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/executor.h"
+#include "core/horloge.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "core/une_fois.h"
+#include "secteurs/abonnements/paiements_abonnes_service.h"
+#include "secteurs/epargne_cartes/epargne_carte_service.h"
+#include "serveur_essai/endpoint_auto_sync.h"
+#include "serveur_essai/endpoint_une_fois.h"
+#include "serveur_essai/endpoint_utilisateurs_base.h"
+#include "serveur_essai/serveur_essai.h"
+#include "support/serveur_essai_fixture.h"
+#include "sync/auto_sync_service.h"
+#include "sync/journal_pull_service.h"
+#include "sync/refs_pull_service.h"
+
+namespace {
+
+class UneFois : public TestServeurEssai {
+ protected:
+  void SetUp() override {
+    TestServeurEssai::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(_dossierB.isValid());
+    std::tie(_idm, _idSuc) = serveurEssai().avecBase([](ConnexionSqlite& b) {
+      UtilisateurEssai u;
+      u.email = QStringLiteral("chef@exemple.cd");
+      u.motDePasse = QStringLiteral("secret1");
+      u.entreprise = QStringLiteral("Firme Essai");
+      utilisateurs_essai::creerUtilisateur(b, u);
+      const Row chef = utilisateurs_essai::parEmail(b, u.email).value();
+      return std::pair{chef.value(QStringLiteral("idm")).toString(),
+                       chef.value(QStringLiteral("idsuc")).toString()};
+    });
+    horloge::fixer(QDateTime(QDate(2025, 6, 2), QTime(12, 35)));
+    horloge::simulerDelais(true);
+    _adresse = qgetenv("MERUVA_SERVEUR");
+  }
+  void TearDown() override {
+    qputenv("MERUVA_SERVEUR", _adresse);
+    attendreRepos();
+    AutoSyncService::instance().reinitialiser();
+    TestServeurEssai::TearDown();
+  }
+
+  static void attendreRepos() {
+    epuiserEvenements();
+    EXPECT_TRUE(attendreQue([] { return !AutoSyncService::instance().passeEnCours(); }));
+  }
+
+  // Both devices of a firm of that sector, device A open.
+  void deuxPostes(const QString& secteur) {
+    for (const QString& d : {dossier(), _dossierB.path()}) {
+      ouvrirPoste(d);
+      const QString n = d == dossier() ? QStringLiteral("1") : QStringLiteral("2");
+      auto& p = PreferencesStore::instance();
+      for (const auto& [cle, valeur] : {std::pair{"idm", _idm},
+                                        {"idsuc", _idSuc},
+                                        {"id", n},
+                                        {"nom", QStringLiteral("Caissier ") + n},
+                                        {"email", QStringLiteral("caissier%1@exemple.cd").arg(n)},
+                                        {"secteur", secteur},
+                                        {"devise", QStringLiteral("FC")},
+                                        {"role", QStringLiteral("Admin")},
+                                        {"internet_only", QStringLiteral("non")}})
+        p.setString(QLatin1String(cle), valeur);
+    }
+    posteA();
+  }
+  void ouvrirPoste(const QString& dossierPoste) {
+    attendreRepos();
+    DatabaseService::instance().close();
+    qputenv("MERUVA_DONNEES", dossierPoste.toUtf8());
+    PreferencesStore::instance().ouvrir();
+    if (!QFile::exists(chemins::cheminBase()))
+      ouvrirBasePrete();
+    else
+      attendre(DatabaseService::instance().init());
+    DatabaseService::viderCacheColonnes();
+    AutoSyncService::instance().reinitialiser();
+    JournalPullService::instance().reinitialiser();
+    RefsPullService::instance().reinitialiser();
+  }
+  void posteA() { ouvrirPoste(dossier()); }
+  void posteB() { ouvrirPoste(_dossierB.path()); }
+  static Executor& db() { return *attendre(DatabaseService::instance().database()); }
+
+  static void envoyer() {
+    attendre(AutoSyncService::instance().syncNow({.force = true, .ignoreMode = false}));
+    attendreRepos();
+  }
+  static void synchroniser() {
+    envoyer();
+    JournalPullService::instance().reinitialiser();
+    RefsPullService::instance().reinitialiser();
+    attendre(JournalPullService::instance().pullDelta(true));
+    attendre(RefsPullService::instance().pull());
+    attendreRepos();
+  }
+  void horsLigne(bool oui) {
+    if (oui)
+      qputenv("MERUVA_SERVEUR", "http://127.0.0.1:1");
+    else
+      qputenv("MERUVA_SERVEUR", _adresse);
+  }
+  int lignesServeur(const QString& table, const QString& condition) {
+    return serveurEssai().avecBase([&](ConnexionSqlite& b) {
+      return b.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM auto_sync_lignes WHERE tbl = ? AND idm = ? AND ") +
+                            condition,
+                        {table, _idm})
+          .value(0)
+          .value(QStringLiteral("n"))
+          .toInt();
+    });
+  }
+  static QString refus(QCoro::Task<>&& t) {
+    try {
+      attendre(std::move(t));
+    } catch (const ErreurMeruva& e) {
+      return e.message();
+    }
+    return {};
+  }
+
+  // A member's card with four stakes of 500 FC (the first one the fee), on both devices.
+  struct Carte {
+    QString membre, carte;
+  };
+  Carte carteRemplie() {
+    EpargneCarteService& s = EpargneCarteService::instance();
+    Carte c;
+    c.membre = attendre(s.addMembre(Row{{"nom", "Mwamba"}, {"prenom", "Grace"}, {"telephone", "0990"}}));
+    c.carte = attendre(s.addCarte(Row{{"iu_membre", c.membre},
+                                      {"date_operation", "2025-06-02"},
+                                      {"mise", 500},
+                                      {"devise", "FC"},
+                                      {"numero", "53740"},
+                                      {"mois", "Juin"},
+                                      {"annee", "2025"}},
+                                  {}, QStringLiteral("Mwamba Grace"), 0));
+    attendre(s.addDepot("2025-06-02", "FC", c.carte, c.membre, "Mwamba Grace", 500, 4));
+    synchroniser();
+    posteB();
+    synchroniser();
+    EXPECT_EQ(montants::centimes(attendre(s.getSolde(c.carte)).value(QStringLiteral("solde")).toDouble()), 150000);
+    posteA();
+    return c;
+  }
+  QCoro::Task<> payerCarte(const Carte& c) {
+    return EpargneCarteService::instance().addRetrait("2025-06-02", "FC", c.carte, c.membre, "Mwamba Grace", 500,
+                                                      1500);
+  }
+  int retraitsLocaux(const Carte& c) {
+    return db().rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM operations_epargne_carte WHERE iu_carte = ? AND "
+                                        "operation = 'retrait' AND status = '0'"),
+                         {c.carte})
+        .value(0)
+        .value(QStringLiteral("n"))
+        .toInt();
+  }
+  int retraitsServeur(const Carte& c) {
+    return lignesServeur(QStringLiteral("operations_epargne_carte"),
+                         QStringLiteral("json_extract(donnees, '$.operation') = 'retrait' AND "
+                                        "json_extract(donnees, '$.iu_carte') = '") +
+                             c.carte + QLatin1Char('\''));
+  }
+
+  QTemporaryDir _dossierB;
+  QString _idm, _idSuc;
+  QByteArray _adresse;
+};
+
+// Device B's sheet was open while A paid the card out: the server says no, B writes nothing.
+TEST_F(UneFois, UneCartePayeeSurUnPosteEstRefuseeSurLAutreAvantSonTirage) {
+  deuxPostes(QStringLiteral("EPARGNE A LA CARTE"));
+  const Carte c = carteRemplie();
+  attendre(payerCarte(c));
+  envoyer();
+
+  posteB();
+  horloge::avancer(11000);
+  EXPECT_EQ(refus(payerCarte(c)), QStringLiteral("Carte déjà clôturée sur un autre poste à 12:35 (Caissier 1)."));
+  EXPECT_EQ(retraitsLocaux(c), 0);
+  synchroniser();
+  EXPECT_EQ(retraitsServeur(c), 1);
+  EXPECT_EQ(une_fois_essai::conflitsOuverts(serveurEssai(), _idm), 0);
+  // Once the pull brought A's pay-out, B's own write refuses it too, server or not.
+  horsLigne(true);
+  EXPECT_EQ(refus(payerCarte(c)), QStringLiteral("Carte déjà clôturée : elle a déjà été payée."));
+}
+
+// Both devices pay the card out with the server out of reach: at the push the server keeps the first,
+// refuses the second with its reason, and both devices list the conflict until it is settled.
+TEST_F(UneFois, HorsLigneLeSecondPaiementEstUnConflitListeSurLesDeuxPostes) {
+  deuxPostes(QStringLiteral("EPARGNE A LA CARTE"));
+  const Carte c = carteRemplie();
+  horsLigne(true);
+  attendre(payerCarte(c));
+  posteB();
+  attendre(payerCarte(c));
+  EXPECT_EQ(retraitsLocaux(c), 1) << "offline, the device decides alone";
+  horsLigne(false);
+
+  posteA();
+  envoyer();
+  posteB();
+  CaptureJournal journal;
+  envoyer();
+  EXPECT_TRUE(journal.contient(QStringLiteral("Carte déjà clôturée sur un autre poste à 12:35")))
+      << journal.lignes().join('\n').toStdString();
+  EXPECT_EQ(retraitsServeur(c), 1) << "the server keeps one pay-out";
+  // The refusal does not change with the retries.
+  envoyer();
+  EXPECT_EQ(une_fois_essai::conflitsOuverts(serveurEssai(), _idm), 1);
+
+  for (const bool surA : {true, false}) {
+    surA ? posteA() : posteB();
+    const QList<QJsonObject> l = attendre(uneFois::conflits());
+    ASSERT_EQ(l.size(), 1);
+    EXPECT_EQ(l.first().value(QStringLiteral("libelle")).toString(), QStringLiteral("Paiement d'une carte d'épargne"));
+    EXPECT_EQ(l.first().value(QStringLiteral("nom_chose")).toString(), QStringLiteral("Mwamba Grace"));
+    EXPECT_EQ(montants::centimes(l.first().value(QStringLiteral("montant")).toDouble()), 150000);
+    EXPECT_EQ(l.first().value(QStringLiteral("devise")).toString(), QStringLiteral("FC"));
+    EXPECT_EQ(l.first().value(QStringLiteral("utilisateur")).toString(), QStringLiteral("Caissier 2"));
+    EXPECT_EQ(l.first().value(QStringLiteral("gagnant_utilisateur")).toString(), QStringLiteral("Caissier 1"));
+  }
+  attendre(uneFois::regler(qint64(attendre(uneFois::conflits()).first().value(QStringLiteral("id")).toInteger())));
+  posteA();
+  EXPECT_TRUE(attendre(uneFois::conflits()).isEmpty());
+}
+
+// A pay-out deleted gives the card back: the next one is taken, on either device.
+TEST_F(UneFois, UnPaiementSupprimeRendLaCarte) {
+  deuxPostes(QStringLiteral("EPARGNE A LA CARTE"));
+  const Carte c = carteRemplie();
+  attendre(payerCarte(c));
+  const QString iu = db().rawQuery(QStringLiteral("SELECT iu FROM operations_epargne_carte WHERE operation = "
+                                                  "'retrait'"))
+                         .value(0)
+                         .value(QStringLiteral("iu"))
+                         .toString();
+  envoyer();
+  attendre(EpargneCarteService::instance().deleteOperation(iu));
+  db().rawUpdate(QStringLiteral("UPDATE cartes_membres SET status_retrait = 'en cours', etat = 'no'"));
+  envoyer();
+  posteB();
+  EXPECT_EQ(refus(payerCarte(c)), QString());
+  EXPECT_EQ(retraitsLocaux(c), 1);
+}
+
+}  // namespace
