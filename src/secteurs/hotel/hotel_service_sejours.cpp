@@ -10,6 +10,7 @@
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/une_fois.h"
 #include "depenses/depense_ligne.h"
 #include "secteurs/hotel/hotel_calculs.h"
 #include "secteurs/hotel/hotel_service.h"
@@ -771,12 +772,19 @@ QCoro::Task<Row> HotelService::cloturerSejour(Row sejour, QString iuChambre, dou
     c.append({QStringLiteral("remise"), enTexte::decimal(reglement.remiseRestante)});
     c.append({QStringLiteral("montant_paye"), enTexte::decimal(paye)});
     hotelServiceSejours::joindreReglement(c, reglement);
-    co_await _post(c);
-    if (!iuChambre.isEmpty()) co_await setChambreStatut(iuChambre, QStringLiteral("libre"));
-    for (const Row& v : ventes) co_await _posterVente(v);
-    for (const auto& [c, ref] : reglees)
-      co_await marquerConsoPayee(enTexte::champ(c, "iu"), ref, sortie, lecteurNombre::champ(c, "montant"));
-    if (!depense.isEmpty()) co_await _posterRemboursement(depense);
+    // The stay, its room, its money and its consumptions close together or not at all.
+    QList<ChampsFormulaire> etapes;
+    {
+      RecueilEtapes recueil(*this);
+      co_await _post(c);
+      if (!iuChambre.isEmpty()) co_await setChambreStatut(iuChambre, QStringLiteral("libre"));
+      for (const Row& v : ventes) co_await _posterVente(v);
+      for (const auto& [conso, ref] : reglees)
+        co_await marquerConsoPayee(enTexte::champ(conso, "iu"), ref, sortie, lecteurNombre::champ(conso, "montant"));
+      if (!depense.isEmpty()) co_await _posterRemboursement(depense);
+      etapes = std::move(recueil.etapes);
+    }
+    co_await _enUnAppel(QStringLiteral("checkout:") + iu + QLatin1Char(':') + uneFois::poste(), std::move(etapes));
     co_return r;
   }
   co_await DatabaseService::instance().database();
