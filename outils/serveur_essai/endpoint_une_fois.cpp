@@ -103,11 +103,16 @@ ReponseHttp prendre(ConnexionSqlite& b, const RequeteHttp& r, const uneFois::Eve
       if (p && p->value(QStringLiteral("occurrence")).toString() != occurrence &&
           !(p->value(QStringLiteral("recue")).toInt() == 0 && p->value(QStringLiteral("poste")).toString() == poste)) {
         b.annuler();
-        return reponseEssai::refus(refus(e, *p, poste));
+        QJsonObject o{{QStringLiteral("status"), QStringLiteral("error")},
+                      {QStringLiteral("message"), refus(e, *p, poste)},
+                      {QStringLiteral("deja_fait"), true}};
+        return ReponseHttp::json(o);
       }
       tenir(b, e, idm, chose,
             {{QStringLiteral("occurrence"), occurrence},
-             {QStringLiteral("iu_ligne"), r.valeur(QStringLiteral("iu_ligne"))},
+             // A thing that is its own row (a bill line, a seat) is carried by that row.
+             {QStringLiteral("iu_ligne"),
+              QLatin1String(e.chose) == QLatin1String("iu") ? chose : r.valeur(QStringLiteral("iu_ligne"))},
              {QStringLiteral("poste"), poste},
              {QStringLiteral("utilisateur"), r.valeur(QStringLiteral("utilisateur"))},
              {QStringLiteral("montant"), r.valeur(QStringLiteral("montant")).toDouble()},

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QtDebug>
+#include <exception>
 #include <optional>
 
 #include "core/erreur.h"
@@ -100,7 +101,12 @@ QCoro::Task<Issue> prendre(Demande d) {
   }
   if (serveur::status(*o)) co_return Issue::Accordee;
   const QString m = serveur::message(*o);
-  throw ErreurMeruva(m.isEmpty() ? QStringLiteral("Refusé par le serveur.") : m);
+  // Only "another occurrence holds it" is a refusal; a server that cannot decide leaves it to the device.
+  if (!o->value(QStringLiteral("deja_fait")).toBool()) {
+    qInfo().noquote() << QStringLiteral("Une fois : %1 non décidé par le serveur (%2)").arg(d.evenement, m);
+    co_return Issue::SansReponse;
+  }
+  throw ErreurMeruva(m.isEmpty() ? QStringLiteral("Déjà fait sur un autre poste.") : m);
 }
 
 QCoro::Task<> rendre(QString evenement, QStringList choses, QString occurrence) {
@@ -110,6 +116,30 @@ QCoro::Task<> rendre(QString evenement, QStringList choses, QString occurrence) 
   c.append({QStringLiteral("occurrence"), occurrence});
   co_await ServeurClient::instance().postFormulaire(QString::fromLatin1(kChemin), std::move(c),
                                                     horloge::delaiMs(kDelaiPriseMs));
+}
+
+QCoro::Task<Issue> prendreTout(QList<Demande> demandes) {
+  QList<Demande> accordees;
+  for (const Demande& d : demandes) {
+    std::exception_ptr refus;
+    try {
+      const Issue issue = co_await prendre(d);
+      // Without the server the rest is decided here as well.
+      if (issue == Issue::SansReponse) co_return accordees.isEmpty() ? Issue::SansReponse : Issue::Accordee;
+      accordees << d;
+    } catch (...) {
+      refus = std::current_exception();
+    }
+    if (refus) {
+      co_await rendreTout(accordees);
+      std::rethrow_exception(refus);
+    }
+  }
+  co_return Issue::Accordee;
+}
+
+QCoro::Task<> rendreTout(QList<Demande> demandes) {
+  for (const Demande& d : demandes) co_await rendre(d.evenement, d.choses, d.occurrence);
 }
 
 QCoro::Task<QList<QJsonObject>> conflits() {

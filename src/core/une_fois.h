@@ -51,11 +51,16 @@ struct Demande {
 };
 
 enum class Issue { Accordee, SansReponse };
-// Accordee on the server's yes, SansReponse when it cannot be reached (the caller may then act
-// offline); a refusal is thrown as ErreurMeruva with the server's French text.
+// Accordee on the server's yes, SansReponse when it cannot be reached or cannot decide (the caller
+// then acts as offline); the refusal of a thing another occurrence holds is thrown as ErreurMeruva
+// with the server's French text.
 QCoro::Task<Issue> prendre(Demande d);
 // Gives a take back after the local write failed, so that the thing is not held in vain.
 QCoro::Task<> rendre(QString evenement, QStringList choses, QString occurrence);
+// Several takes of one write (a payment in two currencies): all of them, or the first refusal thrown
+// with the ones already granted given back.
+QCoro::Task<Issue> prendreTout(QList<Demande> demandes);
+QCoro::Task<> rendreTout(QList<Demande> demandes);
 
 // The firm's open conflicts, newest first, each a row of the server's answer.
 QCoro::Task<QList<QJsonObject>> conflits();

@@ -13,6 +13,7 @@
 #include "core/une_fois.h"
 #include "secteurs/abonnements/paiements_abonnes_service.h"
 #include "secteurs/epargne_cartes/epargne_carte_service.h"
+#include "secteurs/transport/vente_billet.h"
 #include "serveur_essai/endpoint_auto_sync.h"
 #include "serveur_essai/endpoint_une_fois.h"
 #include "serveur_essai/endpoint_utilisateurs_base.h"
@@ -23,6 +24,12 @@
 #include "sync/refs_pull_service.h"
 
 namespace {
+
+QCoro::Task<> payerEnDollars(paiementsAbonnes::Contexte c, Row abonne, Rows dues, double montant) {
+  QList<QPair<QString, double>> sommes;
+  sommes.append({QStringLiteral("USD"), montant});
+  co_await paiementsAbonnes::payer(c, abonne, dues, sommes);
+}
 
 class UneFois : public TestServeurEssai {
  protected:
@@ -254,6 +261,93 @@ TEST_F(UneFois, UnPaiementSupprimeRendLaCarte) {
   posteB();
   EXPECT_EQ(refus(payerCarte(c)), QString());
   EXPECT_EQ(retraitsLocaux(c), 1);
+}
+
+// A subscriber's bill line collected on both devices before B's pull: the second is refused online;
+// offline, the server keeps the first and lists the second.
+TEST_F(UneFois, UnePrestationNEstEncaisseeQuUneFois) {
+  deuxPostes(QStringLiteral("SERVICE ABONNEMENT"));
+  const Row abonne{{"nom", "Mwamba Ruth"}, {"telephone", "0990001122"}, {"devise", "USD"}, {"idm", _idm},
+                   {"id_suc", _idSuc},     {"iu", "AB1"},                {"status", "0"}, {"date_creation", "2025-06-02"}};
+  for (const bool surA : {false, true}) {
+    surA ? posteA() : posteB();
+    db().insert(QStringLiteral("abonnes_service"), abonne);
+  }
+  attendre(paiementsAbonnes::ajouterPrestation(paiementsAbonnes::Contexte::lire(), abonne, "2025-06-02", "USD", {}, 7));
+  attendre(paiementsAbonnes::ajouterPrestation(paiementsAbonnes::Contexte::lire(), abonne, "2025-06-02", "USD", {}, 5));
+  synchroniser();
+  posteB();
+  synchroniser();
+  const auto payer = [&](double montant) {
+    const paiementsAbonnes::Contexte c = paiementsAbonnes::Contexte::lire();
+    // The line of that amount, as the cashier ticks it.
+    Rows dues;
+    for (const Row& l : attendre(paiementsAbonnes::prestations(c, "AB1", true)))
+      if (montants::centimes(l.value("montant").toDouble()) == montants::centimes(montant)) dues << l;
+    return refus(payerEnDollars(c, abonne, dues, montant));
+  };
+  const auto paiements = [] {
+    return db().rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM ventes WHERE nature = 'Service' AND status = '0'"))
+        .value(0)
+        .value(QStringLiteral("n"))
+        .toInt();
+  };
+
+  posteA();
+  EXPECT_EQ(payer(7), QString());
+  envoyer();
+  posteB();
+  EXPECT_EQ(payer(7), QStringLiteral("Prestation déjà payée sur un autre poste à 12:35 (Caissier 1)."));
+  EXPECT_EQ(paiements(), 0);
+
+  // The second line, both offline.
+  horsLigne(true);
+  posteA();
+  synchroniser();
+  EXPECT_EQ(payer(5), QString());
+  posteB();
+  EXPECT_EQ(payer(5), QString());
+  horsLigne(false);
+  posteA();
+  envoyer();
+  posteB();
+  envoyer();
+  EXPECT_EQ(lignesServeur(QStringLiteral("prestation_abonnes"), QStringLiteral("json_extract(donnees, '$.status_paie') = 'paid'")),
+            2);
+  const QList<QJsonObject> l = attendre(uneFois::conflits());
+  ASSERT_EQ(l.size(), 1);
+  EXPECT_EQ(l.first().value(QStringLiteral("libelle")).toString(), QStringLiteral("Paiement d'une prestation d'abonné"));
+  EXPECT_EQ(l.first().value(QStringLiteral("nom_chose")).toString(), QStringLiteral("Mwamba Ruth"));
+  EXPECT_EQ(montants::centimes(l.first().value(QStringLiteral("montant")).toDouble()), 500);
+}
+
+// Seat A1 of the running trip sold by A, then by B before its pull: B is refused and keeps nothing.
+TEST_F(UneFois, UnSiegeNEstVenduQuUneFois) {
+  deuxPostes(QStringLiteral("TRANSPORT ET LOGISTIQUE"));
+  for (const bool surA : {false, true}) {
+    surA ? posteA() : posteB();
+    for (const auto& [cle, valeur] : {std::pair{"numero_course", "C-7"},
+                                      {"destination_libelle", "Goma"},
+                                      {"destination_devise", "USD"}})
+      PreferencesStore::instance().setString(QLatin1String(cle), QString::fromLatin1(valeur));
+    db().insert(QStringLiteral("sieges_engins"), {{"nom", "A1"}, {"etat", "Disponible"}, {"occupant", ""}, {"iu", "S-A1"},
+                                                  {"idm", _idm}, {"id_suc", _idSuc}, {"status", "0"}, {"etat_sync", "ok"}});
+  }
+  const auto vendre = [&](const QString& nom) {
+    const Row siege = db().rawQuery(QStringLiteral("SELECT * FROM sieges_engins WHERE iu = 'S-A1'")).value(0);
+    const venteBillet::Vente v = venteBillet::construire({nom, "0990", "", 15, siege, {}}, horloge::maintenant(),
+                                                         horloge::maintenant());
+    return refus(venteBillet::enregistrerLocal(v, siege));
+  };
+  posteA();
+  EXPECT_EQ(vendre(QStringLiteral("Paul")), QString());
+  envoyer();
+  posteB();
+  horloge::avancer(17000);
+  EXPECT_EQ(vendre(QStringLiteral("Marie")), QStringLiteral("Siège déjà vendu sur un autre poste à 12:35 (Caissier 1)."));
+  EXPECT_TRUE(db().rawQuery(QStringLiteral("SELECT 1 FROM passagers")).isEmpty());
+  EXPECT_EQ(db().rawQuery(QStringLiteral("SELECT etat FROM sieges_engins WHERE iu = 'S-A1'")).value(0).value("etat"),
+            QStringLiteral("Disponible"));
 }
 
 }  // namespace
