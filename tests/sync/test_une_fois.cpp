@@ -1,5 +1,6 @@
 // Two devices of one firm acting on the same thing inside one pull period: what may happen once
 // happens once, online by the server's conditional step, offline as a conflict both devices list.
+#include <QLabel>
 #include <QTemporaryDir>
 #include <tuple>
 
@@ -19,7 +20,10 @@
 #include "serveur_essai/endpoint_utilisateurs_base.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/serveur_essai_fixture.h"
+#include "support/ecran_essai.h"
 #include "sync/auto_sync_service.h"
+#include "sync/conflits_screen.h"
+#include "ui/navigateur.h"
 #include "sync/journal_pull_service.h"
 #include "sync/refs_pull_service.h"
 
@@ -228,20 +232,38 @@ TEST_F(UneFois, HorsLigneLeSecondPaiementEstUnConflitListeSurLesDeuxPostes) {
   envoyer();
   EXPECT_EQ(une_fois_essai::conflitsOuverts(serveurEssai(), _idm), 1);
 
+  // Both devices list it in one place: the thing, the amount, who did it and who was kept.
   for (const bool surA : {true, false}) {
     surA ? posteA() : posteB();
-    const QList<QJsonObject> l = attendre(uneFois::conflits());
-    ASSERT_EQ(l.size(), 1);
-    EXPECT_EQ(l.first().value(QStringLiteral("libelle")).toString(), QStringLiteral("Paiement d'une carte d'épargne"));
-    EXPECT_EQ(l.first().value(QStringLiteral("nom_chose")).toString(), QStringLiteral("Mwamba Grace"));
-    EXPECT_EQ(montants::centimes(l.first().value(QStringLiteral("montant")).toDouble()), 150000);
-    EXPECT_EQ(l.first().value(QStringLiteral("devise")).toString(), QStringLiteral("FC"));
-    EXPECT_EQ(l.first().value(QStringLiteral("utilisateur")).toString(), QStringLiteral("Caissier 2"));
-    EXPECT_EQ(l.first().value(QStringLiteral("gagnant_utilisateur")).toString(), QStringLiteral("Caissier 1"));
+    Navigateur* nav = ouvrirNavigateur(1024, 640);
+    auto* ecran = new ConflitsScreen;
+    nav->push(ecran);
+    ASSERT_TRUE(attendreQue([&] { return !ecran->conflits().isEmpty(); }));
+    ASSERT_EQ(ecran->conflits().size(), 1);
+    const qint64 id = ecran->conflits().first().value(QStringLiteral("id")).toInteger();
+    QWidget* carte = ecran->findChild<QWidget*>(QStringLiteral("conflit_%1").arg(id));
+    ASSERT_TRUE(carte);
+    const auto texte = [&](const char* nom) {
+      return carte->findChild<QLabel*>(QString::fromLatin1(nom))->text();
+    };
+    EXPECT_EQ(texte("montantConflit"), QStringLiteral("Montant : ") + montants::formatMontant(1500, "FC"));
+    EXPECT_TRUE(texte("perdantConflit").contains(QStringLiteral("Caissier 2")));
+    EXPECT_TRUE(texte("gagnantConflit").contains(QStringLiteral("Caissier 1")));
+    EXPECT_TRUE(carte->findChild<QLabel*>()->text().contains(QStringLiteral("Paiement d'une carte d'épargne — Mwamba Grace")));
+    if (surA) {
+      capturerDeuxThemes(nav, QStringLiteral("sync_conflits"));
+    } else {
+      OutilsEcran::cliquer(carte, QStringLiteral("regler_%1").arg(id));
+      ASSERT_TRUE(attendreQue([&] { return ecran->conflits().isEmpty(); }));
+      EXPECT_EQ(ecran->findChild<QLabel*>(QStringLiteral("noticeConflits"))->text(),
+                QStringLiteral("Aucun conflit à régler."));
+      capturerDeuxThemes(nav, QStringLiteral("sync_conflits_aucun"));
+    }
+    fermerEcran(nav);
+    horloge::simulerDelais(true);
   }
-  attendre(uneFois::regler(qint64(attendre(uneFois::conflits()).first().value(QStringLiteral("id")).toInteger())));
   posteA();
-  EXPECT_TRUE(attendre(uneFois::conflits()).isEmpty());
+  EXPECT_TRUE(attendre(uneFois::conflits()).isEmpty()) << "settled for the whole firm";
 }
 
 // A pay-out deleted gives the card back: the next one is taken, on either device.
