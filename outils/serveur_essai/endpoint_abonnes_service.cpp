@@ -15,9 +15,9 @@
 
 #include "core/connexion_sqlite.h"
 #include "core/serveur_http.h"
-#include "serveur_essai/endpoint_une_fois.h"
 #include "serveur_essai/endpoint_auto_sync.h"
 #include "serveur_essai/endpoint_import_branche.h"
+#include "serveur_essai/endpoint_une_fois.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"

@@ -219,10 +219,11 @@ ReponseHttp hotelHE(ConnexionSqlite& b, const RequeteHttp& r) {
     ecrireHE(b, table, idm, idSuc, iu, {{champ, r.valeur(champ)}}, false);
   } else if (action == QLatin1String("checkout_sejour")) {
     // Two posts closing one stay: the second learns it is closed, and nothing of it is kept.
-    if (!b.rawQuery(QStringLiteral("SELECT 1 FROM import_branche_lignes WHERE tbl = 'hotel_sejours' AND idm = ? "
-                                   "AND json_extract(donnees, '$.iu') = ? AND "
-                                   "json_extract(donnees, '$.statut') = 'cloture'"),
-                    {idm, iu})
+    if (!b.rawQuery(
+              QStringLiteral("SELECT 1 FROM import_branche_lignes WHERE tbl = 'hotel_sejours' AND idm = ? "
+                             "AND json_extract(donnees, '$.iu') = ? AND "
+                             "json_extract(donnees, '$.statut') = 'cloture'"),
+              {idm, iu})
              .isEmpty())
       return refusHE(QStringLiteral("Séjour déjà clôturé sur un autre poste."));
     if (std::optional<ReponseHttp> refus = checkoutHotelEssai(b, r, [&] {

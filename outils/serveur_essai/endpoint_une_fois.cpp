@@ -27,9 +27,10 @@ QString maintenant() { return horloge::maintenant().toString(formatsDate::kMomen
 // taken back, a freed seat give the thing back).
 std::optional<Row> detenteur(ConnexionSqlite& b, const uneFois::Evenement& e, const QString& idm,
                              const QString& chose) {
-  const Rows r = b.rawQuery(QStringLiteral("SELECT * FROM une_fois_prises WHERE idm = ? AND evenement = ? AND "
-                                           "chose = ?"),
-                            {idm, QString::fromLatin1(e.nom), chose});
+  const Rows r =
+      b.rawQuery(QStringLiteral("SELECT * FROM une_fois_prises WHERE idm = ? AND evenement = ? AND "
+                                "chose = ?"),
+                 {idm, QString::fromLatin1(e.nom), chose});
   if (r.isEmpty()) return std::nullopt;
   const Row& p = r.first();
   if (p.value(QStringLiteral("recue")).toInt() == 0) {
@@ -38,14 +39,14 @@ std::optional<Row> detenteur(ConnexionSqlite& b, const uneFois::Evenement& e, co
     if (moment.isValid() && moment.secsTo(horloge::maintenant()) > kDureePriseSecondes) return std::nullopt;
     return p;
   }
-  const Rows gardee = b.rawQuery(
-      QStringLiteral("SELECT donnees FROM auto_sync_lignes WHERE tbl = ? AND iu = ? AND idm = ?"),
-      {QString::fromLatin1(e.table), p.value(QStringLiteral("iu_ligne")), idm});
+  const Rows gardee =
+      b.rawQuery(QStringLiteral("SELECT donnees FROM auto_sync_lignes WHERE tbl = ? AND iu = ? AND idm = ?"),
+                 {QString::fromLatin1(e.table), p.value(QStringLiteral("iu_ligne")), idm});
   if (gardee.isEmpty()) return p;
   const QJsonObject ligne =
       QJsonDocument::fromJson(gardee.first().value(QStringLiteral("donnees")).toString().toUtf8()).object();
-  if (!uneFois::estFait(e, ligne) ||
-      serveur::texte(ligne.value(QLatin1String(e.occurrence))) != p.value(QStringLiteral("occurrence")).toString())
+  if (!uneFois::estFait(e, ligne) || serveur::texte(ligne.value(QLatin1String(e.occurrence))) !=
+                                         p.value(QStringLiteral("occurrence")).toString())
     return std::nullopt;
   return p;
 }
@@ -67,16 +68,17 @@ QString refus(const uneFois::Evenement& e, const Row& p, const QString& poste) {
 void tenir(ConnexionSqlite& b, const uneFois::Evenement& e, const QString& idm, const QString& chose,
            const Row& prise) {
   b.rawUpdate(
-      QStringLiteral("INSERT INTO une_fois_prises (idm, evenement, chose, occurrence, iu_ligne, poste, "
-                     "utilisateur, moment, montant, devise, recue) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
-                     "ON CONFLICT (idm, evenement, chose) DO UPDATE SET recue = excluded.recue, "
-                     "iu_ligne = excluded.iu_ligne, montant = excluded.montant, devise = excluded.devise, "
-                     "poste = CASE WHEN occurrence = excluded.occurrence AND excluded.poste = '' THEN poste "
-                     "ELSE excluded.poste END, "
-                     "utilisateur = CASE WHEN occurrence = excluded.occurrence AND excluded.utilisateur = '' "
-                     "THEN utilisateur ELSE excluded.utilisateur END, "
-                     "moment = CASE WHEN occurrence = excluded.occurrence THEN moment ELSE excluded.moment END, "
-                     "occurrence = excluded.occurrence"),
+      QStringLiteral(
+          "INSERT INTO une_fois_prises (idm, evenement, chose, occurrence, iu_ligne, poste, "
+          "utilisateur, moment, montant, devise, recue) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+          "ON CONFLICT (idm, evenement, chose) DO UPDATE SET recue = excluded.recue, "
+          "iu_ligne = excluded.iu_ligne, montant = excluded.montant, devise = excluded.devise, "
+          "poste = CASE WHEN occurrence = excluded.occurrence AND excluded.poste = '' THEN poste "
+          "ELSE excluded.poste END, "
+          "utilisateur = CASE WHEN occurrence = excluded.occurrence AND excluded.utilisateur = '' "
+          "THEN utilisateur ELSE excluded.utilisateur END, "
+          "moment = CASE WHEN occurrence = excluded.occurrence THEN moment ELSE excluded.moment END, "
+          "occurrence = excluded.occurrence"),
       {idm, QString::fromLatin1(e.nom), chose, prise.value(QStringLiteral("occurrence")),
        prise.value(QStringLiteral("iu_ligne")), prise.value(QStringLiteral("poste")),
        prise.value(QStringLiteral("utilisateur")), maintenant(), prise.value(QStringLiteral("montant")),
@@ -90,7 +92,8 @@ QStringList choses(const RequeteHttp& r) {
   return l;
 }
 
-ReponseHttp prendre(ConnexionSqlite& b, const RequeteHttp& r, const uneFois::Evenement& e, const QString& idm) {
+ReponseHttp prendre(ConnexionSqlite& b, const RequeteHttp& r, const uneFois::Evenement& e,
+                    const QString& idm) {
   const QStringList l = choses(r);
   const QString occurrence = r.valeur(QStringLiteral("occurrence"));
   const QString poste = r.valeur(QStringLiteral("poste"));
@@ -101,7 +104,8 @@ ReponseHttp prendre(ConnexionSqlite& b, const RequeteHttp& r, const uneFois::Eve
       const std::optional<Row> p = detenteur(b, e, idm, chose);
       // The same device asking again (a retry after a cut) takes its own fresh take over.
       if (p && p->value(QStringLiteral("occurrence")).toString() != occurrence &&
-          !(p->value(QStringLiteral("recue")).toInt() == 0 && p->value(QStringLiteral("poste")).toString() == poste)) {
+          !(p->value(QStringLiteral("recue")).toInt() == 0 &&
+            p->value(QStringLiteral("poste")).toString() == poste)) {
         b.annuler();
         QJsonObject o{{QStringLiteral("status"), QStringLiteral("error")},
                       {QStringLiteral("message"), refus(e, *p, poste)},
@@ -146,9 +150,10 @@ ReponseHttp repondre(ConnexionSqlite& b, const RequeteHttp& r) {
   if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Compte introuvable"));
   if (action == QLatin1String("conflits")) return conflits(b, idm);
   if (action == QLatin1String("regler")) {
-    const int n = b.rawUpdate(QStringLiteral("UPDATE une_fois_conflits SET regle = 1, regle_par = ?, regle_le = ? "
-                                             "WHERE id = ? AND idm = ? AND regle = 0"),
-                              {r.valeur(QStringLiteral("utilisateur")), maintenant(), r.valeur(QStringLiteral("id")), idm});
+    const int n = b.rawUpdate(
+        QStringLiteral("UPDATE une_fois_conflits SET regle = 1, regle_par = ?, regle_le = ? "
+                       "WHERE id = ? AND idm = ? AND regle = 0"),
+        {r.valeur(QStringLiteral("utilisateur")), maintenant(), r.valeur(QStringLiteral("id")), idm});
     return n > 0 ? reponseEssai::succes() : reponseEssai::refus(QStringLiteral("Conflit déjà réglé."));
   }
   const uneFois::Evenement* e = uneFois::parNom(r.valeur(QStringLiteral("evenement")));
@@ -156,9 +161,10 @@ ReponseHttp repondre(ConnexionSqlite& b, const RequeteHttp& r) {
   if (action == QLatin1String("prendre")) return prendre(b, r, *e, idm);
   if (action == QLatin1String("rendre")) {
     for (const QString& chose : choses(r))
-      b.rawUpdate(QStringLiteral("DELETE FROM une_fois_prises WHERE idm = ? AND evenement = ? AND chose = ? AND "
-                                 "occurrence = ? AND recue = 0"),
-                  {idm, QString::fromLatin1(e->nom), chose, r.valeur(QStringLiteral("occurrence"))});
+      b.rawUpdate(
+          QStringLiteral("DELETE FROM une_fois_prises WHERE idm = ? AND evenement = ? AND chose = ? AND "
+                         "occurrence = ? AND recue = 0"),
+          {idm, QString::fromLatin1(e->nom), chose, r.valeur(QStringLiteral("occurrence"))});
     return reponseEssai::succes();
   }
   return reponseEssai::refus(QStringLiteral("Action inconnue"));
@@ -173,11 +179,14 @@ QString colonne(const QJsonObject& ligne, const char* c) {
 void enregistrerUneFois(ServeurEssai& serveur) {
   serveur.avecBase([](ConnexionSqlite& b) {
     b.execute(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS une_fois_prises (idm TEXT NOT NULL, evenement TEXT NOT NULL, chose TEXT NOT "
-        "NULL, occurrence TEXT NOT NULL, iu_ligne TEXT, poste TEXT, utilisateur TEXT, moment TEXT, montant REAL, "
+        "CREATE TABLE IF NOT EXISTS une_fois_prises (idm TEXT NOT NULL, evenement TEXT NOT NULL, chose TEXT "
+        "NOT "
+        "NULL, occurrence TEXT NOT NULL, iu_ligne TEXT, poste TEXT, utilisateur TEXT, moment TEXT, montant "
+        "REAL, "
         "devise TEXT, recue INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (idm, evenement, chose))"));
     b.execute(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS une_fois_conflits (id INTEGER PRIMARY KEY AUTOINCREMENT, idm TEXT NOT NULL, "
+        "CREATE TABLE IF NOT EXISTS une_fois_conflits (id INTEGER PRIMARY KEY AUTOINCREMENT, idm TEXT NOT "
+        "NULL, "
         "evenement TEXT NOT NULL, chose TEXT NOT NULL, nom_chose TEXT, occurrence TEXT NOT NULL, tbl TEXT, "
         "iu_ligne TEXT, montant REAL, devise TEXT, utilisateur TEXT, moment TEXT, gagnant_utilisateur TEXT, "
         "gagnant_moment TEXT, gagnant_montant REAL, regle INTEGER NOT NULL DEFAULT 0, regle_par TEXT, "
@@ -192,7 +201,8 @@ namespace une_fois_essai {
 QString controlerPoussee(ConnexionSqlite& b, const QString& table, const QString& idm, QByteArrayView texte) {
   using endpointUneFois::colonne;
   bool concerne = false;
-  for (const uneFois::Evenement& e : uneFois::evenements()) concerne = concerne || table == QLatin1String(e.table);
+  for (const uneFois::Evenement& e : uneFois::evenements())
+    concerne = concerne || table == QLatin1String(e.table);
   if (!concerne) return {};
   const QJsonObject ligne = QJsonDocument::fromJson(texte.toByteArray()).object();
   const uneFois::Evenement* e = uneFois::pourLigne(table, ligne);
@@ -203,25 +213,28 @@ QString controlerPoussee(ConnexionSqlite& b, const QString& table, const QString
   const std::optional<Row> p = endpointUneFois::detenteur(b, *e, idm, chose);
   if (p && p->value(QStringLiteral("occurrence")).toString() != occurrence) {
     b.rawUpdate(
-        QStringLiteral("INSERT OR IGNORE INTO une_fois_conflits (idm, evenement, chose, nom_chose, occurrence, tbl, "
-                       "iu_ligne, montant, devise, utilisateur, moment, gagnant_utilisateur, gagnant_moment, "
-                       "gagnant_montant) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        QStringLiteral(
+            "INSERT OR IGNORE INTO une_fois_conflits (idm, evenement, chose, nom_chose, occurrence, tbl, "
+            "iu_ligne, montant, devise, utilisateur, moment, gagnant_utilisateur, gagnant_moment, "
+            "gagnant_montant) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
         {idm, QString::fromLatin1(e->nom), chose, colonne(ligne, e->nomChose), occurrence, table,
-         colonne(ligne, "iu"), e->montant ? QVariant(ligne.value(QLatin1String(e->montant)).toVariant()) : QVariant(),
+         colonne(ligne, "iu"),
+         e->montant ? QVariant(ligne.value(QLatin1String(e->montant)).toVariant()) : QVariant(),
          colonne(ligne, e->devise), colonne(ligne, e->utilisateur), endpointUneFois::maintenant(),
          p->value(QStringLiteral("utilisateur")), p->value(QStringLiteral("moment")),
          p->value(QStringLiteral("montant"))});
     return endpointUneFois::refus(*e, *p, {});
   }
-  endpointUneFois::tenir(b, *e, idm, chose,
-                         {{QStringLiteral("occurrence"), occurrence},
-                          {QStringLiteral("iu_ligne"), colonne(ligne, "iu")},
-                          {QStringLiteral("poste"), p ? p->value(QStringLiteral("poste")) : QVariant(QString())},
-                          {QStringLiteral("utilisateur"), colonne(ligne, e->utilisateur)},
-                          {QStringLiteral("montant"),
-                           e->montant ? ligne.value(QLatin1String(e->montant)).toVariant() : QVariant()},
-                          {QStringLiteral("devise"), colonne(ligne, e->devise)},
-                          {QStringLiteral("recue"), 1}});
+  endpointUneFois::tenir(
+      b, *e, idm, chose,
+      {{QStringLiteral("occurrence"), occurrence},
+       {QStringLiteral("iu_ligne"), colonne(ligne, "iu")},
+       {QStringLiteral("poste"), p ? p->value(QStringLiteral("poste")) : QVariant(QString())},
+       {QStringLiteral("utilisateur"), colonne(ligne, e->utilisateur)},
+       {QStringLiteral("montant"),
+        e->montant ? ligne.value(QLatin1String(e->montant)).toVariant() : QVariant()},
+       {QStringLiteral("devise"), colonne(ligne, e->devise)},
+       {QStringLiteral("recue"), 1}});
   return {};
 }
 

@@ -13,13 +13,15 @@
 namespace operationUniqueEssai {
 ReponseHttp executer(ConnexionSqlite& b, const RequeteHttp& r,
                      const std::function<ReponseHttp(const RequeteHttp&)>& etape) {
-  b.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS operations_uniques (idm TEXT NOT NULL, cle TEXT NOT NULL, "
-                           "moment TEXT, PRIMARY KEY (idm, cle))"));
+  b.execute(
+      QStringLiteral("CREATE TABLE IF NOT EXISTS operations_uniques (idm TEXT NOT NULL, cle TEXT NOT NULL, "
+                     "moment TEXT, PRIMARY KEY (idm, cle))"));
   const QString idm = r.valeur(QStringLiteral("idm"));
   const QString cle = r.valeur(QStringLiteral("cle"));
   if (idm.isEmpty() || cle.isEmpty()) return reponseEssai::refus(QStringLiteral("Opération sans clé."));
   const QJsonDocument doc = QJsonDocument::fromJson(r.valeur(QStringLiteral("etapes")).toUtf8());
-  if (!doc.isArray() || doc.array().isEmpty()) return reponseEssai::refus(QStringLiteral("Opération illisible."));
+  if (!doc.isArray() || doc.array().isEmpty())
+    return reponseEssai::refus(QStringLiteral("Opération illisible."));
   if (!b.rawQuery(QStringLiteral("SELECT 1 FROM operations_uniques WHERE idm = ? AND cle = ?"), {idm, cle})
            .isEmpty())
     return reponseEssai::succes({{QStringLiteral("deja_fait"), true}});

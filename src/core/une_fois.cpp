@@ -12,6 +12,7 @@
 #include "core/iu_aleatoire.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
+#include "core/taches.h"
 
 namespace uneFois {
 namespace {
@@ -40,18 +41,61 @@ std::optional<QJsonObject> reponse(ReponseServeur r) {
 
 const QList<Evenement>& evenements() {
   static const QList<Evenement> liste{
-      {"retrait_carte", "Paiement d'une carte d'épargne", "operations_epargne_carte",
-       {{"operation", "retrait"}, {"status", "0"}}, "iu_carte", "iu", "Carte déjà clôturée", "montant",
-       "devise", "nom_user", "membre"},
-      {"paiement_prestation", "Paiement d'une prestation d'abonné", "prestation_abonnes",
-       {{"status_paie", "paid"}, {"status", "0"}}, "iu", "iu_vente", "Prestation déjà payée", "montant",
-       "devise", nullptr, "nom_client"},
-      {"siege_course", "Siège d'une course", "sieges_engins", {{"etat", "Occupé"}, {"status", "0"}}, "iu",
-       "occupant", "Siège déjà vendu", nullptr, nullptr, nullptr, "nom"},
-      {"checkout_sejour", "Départ d'un séjour d'hôtel", "hotel_sejours", {{"statut", "cloture"}}, "iu",
-       "date_sortie_reelle", "Séjour déjà clôturé", "montant_paye", "devise", nullptr, "chambre_numero"},
-      {"sortie_ticket_parking", "Sortie d'un ticket de parking", "parking_tickets", {{"etat", "paye"}}, "iu",
-       "heure_sortie", "Ticket déjà encaissé", "montant_paye", "devise", "agent_sortie", "plaque"},
+      {"retrait_carte",
+       "Paiement d'une carte d'épargne",
+       "operations_epargne_carte",
+       {{"operation", "retrait"}, {"status", "0"}},
+       "iu_carte",
+       "iu",
+       "Carte déjà clôturée",
+       "montant",
+       "devise",
+       "nom_user",
+       "membre"},
+      {"paiement_prestation",
+       "Paiement d'une prestation d'abonné",
+       "prestation_abonnes",
+       {{"status_paie", "paid"}, {"status", "0"}},
+       "iu",
+       "iu_vente",
+       "Prestation déjà payée",
+       "montant",
+       "devise",
+       nullptr,
+       "nom_client"},
+      {"siege_course",
+       "Siège d'une course",
+       "sieges_engins",
+       {{"etat", "Occupé"}, {"status", "0"}},
+       "iu",
+       "occupant",
+       "Siège déjà vendu",
+       nullptr,
+       nullptr,
+       nullptr,
+       "nom"},
+      {"checkout_sejour",
+       "Départ d'un séjour d'hôtel",
+       "hotel_sejours",
+       {{"statut", "cloture"}},
+       "iu",
+       "date_sortie_reelle",
+       "Séjour déjà clôturé",
+       "montant_paye",
+       "devise",
+       nullptr,
+       "chambre_numero"},
+      {"sortie_ticket_parking",
+       "Sortie d'un ticket de parking",
+       "parking_tickets",
+       {{"etat", "paye"}},
+       "iu",
+       "heure_sortie",
+       "Ticket déjà encaissé",
+       "montant_paye",
+       "devise",
+       "agent_sortie",
+       "plaque"},
   };
   return liste;
 }
@@ -96,7 +140,8 @@ QCoro::Task<Issue> prendre(Demande d) {
   const std::optional<QJsonObject> o = reponse(co_await ServeurClient::instance().postFormulaire(
       QString::fromLatin1(kChemin), std::move(c), horloge::delaiMs(kDelaiPriseMs)));
   if (!o) {
-    qInfo().noquote() << QStringLiteral("Une fois : serveur injoignable, %1 décidé sur ce poste").arg(d.evenement);
+    qInfo().noquote()
+        << QStringLiteral("Une fois : serveur injoignable, %1 décidé sur ce poste").arg(d.evenement);
     co_return Issue::SansReponse;
   }
   if (serveur::status(*o)) co_return Issue::Accordee;
@@ -140,6 +185,13 @@ QCoro::Task<Issue> prendreTout(QList<Demande> demandes) {
 
 QCoro::Task<> rendreTout(QList<Demande> demandes) {
   for (const Demande& d : demandes) co_await rendre(d.evenement, d.choses, d.occurrence);
+}
+
+RenduSiEchec::RenduSiEchec(Issue issue, QList<Demande> demandes)
+    : _accordee(issue == Issue::Accordee), _demandes(std::move(demandes)) {}
+
+RenduSiEchec::~RenduSiEchec() {
+  if (_accordee && !_fait) lancerTache(rendreTout(_demandes), QStringLiteral("Une fois : rendre"));
 }
 
 QCoro::Task<QList<QJsonObject>> conflits() {

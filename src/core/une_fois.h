@@ -1,10 +1,10 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <qcoro/qcorotask.h>
 
 // What may happen once per thing, decided once for the whole firm. Each event is the row that
 // records it in a synced table: the row in its "done" state names the thing and the occurrence
@@ -14,13 +14,13 @@
 namespace uneFois {
 
 struct Evenement {
-  const char* nom;         // the server's name of the event
-  const char* libelle;     // what the conflict list calls it
-  const char* table;       // the synced table of the row that records it
+  const char* nom;                              // the server's name of the event
+  const char* libelle;                          // what the conflict list calls it
+  const char* table;                            // the synced table of the row that records it
   QList<QPair<const char*, const char*>> fait;  // column = value: the row records the event
-  const char* chose;       // column naming the thing
-  const char* occurrence;  // column naming this occurrence of the event
-  const char* dejaFait;    // the refusal, followed by where and when
+  const char* chose;                            // column naming the thing
+  const char* occurrence;                       // column naming this occurrence of the event
+  const char* dejaFait;                         // the refusal, followed by where and when
   const char* montant = nullptr;
   const char* devise = nullptr;
   const char* utilisateur = nullptr;
@@ -61,6 +61,23 @@ QCoro::Task<> rendre(QString evenement, QStringList choses, QString occurrence);
 // with the ones already granted given back.
 QCoro::Task<Issue> prendreTout(QList<Demande> demandes);
 QCoro::Task<> rendreTout(QList<Demande> demandes);
+
+// Gives a granted take back, in the background, when the local write that follows it fails: the
+// write calls fait() once it is done.
+class RenduSiEchec {
+ public:
+  RenduSiEchec(Issue issue, QList<Demande> demandes);
+  RenduSiEchec(Issue issue, Demande demande) : RenduSiEchec(issue, QList<Demande>{std::move(demande)}) {}
+  ~RenduSiEchec();
+  RenduSiEchec(const RenduSiEchec&) = delete;
+  RenduSiEchec& operator=(const RenduSiEchec&) = delete;
+  void fait() { _fait = true; }
+
+ private:
+  bool _accordee;
+  QList<Demande> _demandes;
+  bool _fait = false;
+};
 
 // The firm's open conflicts, newest first, each a row of the server's answer.
 QCoro::Task<QList<QJsonObject>> conflits();

@@ -31,7 +31,9 @@ QString texte(const QJsonObject& o, const char* cle) { return serveur::texte(o.v
 
 QString quiQuand(const QString& qui, const QString& quand) {
   const QString personne = qui.isEmpty() ? QStringLiteral("un autre poste") : qui;
-  return quand.isEmpty() ? personne : personne + QStringLiteral(", ") + formatsDate::momentLisible(quand, formatsDate::kMomentA);
+  return quand.isEmpty()
+             ? personne
+             : personne + QStringLiteral(", ") + formatsDate::momentLisible(quand, formatsDate::kMomentA);
 }
 
 QWidget* carteConflit(const QJsonObject& c, QWidget* parent, QObject* ecran,
@@ -44,16 +46,18 @@ QWidget* carteConflit(const QJsonObject& c, QWidget* parent, QObject* ecran,
   l->addWidget(libelle::gras(titre, f));
   const QString devise = texte(c, "devise");
   if (!c.value(QStringLiteral("montant")).isNull() && !c.value(QStringLiteral("montant")).isUndefined())
-    l->addWidget(libelle::simple(
-        QStringLiteral("Montant : ") + montants::formatMontant(c.value(QStringLiteral("montant")).toDouble(), devise),
-        f, {}, QStringLiteral("montantConflit")));
-  l->addWidget(libelle::enveloppe(
-      QStringLiteral("Refusé par le serveur : fait aussi par ") + quiQuand(texte(c, "utilisateur"), texte(c, "moment")),
-      f, {}, QStringLiteral("perdantConflit")));
+    l->addWidget(
+        libelle::simple(QStringLiteral("Montant : ") +
+                            montants::formatMontant(c.value(QStringLiteral("montant")).toDouble(), devise),
+                        f, {}, QStringLiteral("montantConflit")));
+  l->addWidget(libelle::enveloppe(QStringLiteral("Refusé par le serveur : fait aussi par ") +
+                                      quiQuand(texte(c, "utilisateur"), texte(c, "moment")),
+                                  f, {}, QStringLiteral("perdantConflit")));
   l->addWidget(libelle::enveloppe(QStringLiteral("Gardé : celui de ") +
                                       quiQuand(texte(c, "gagnant_utilisateur"), texte(c, "gagnant_moment")),
                                   f, "discret", QStringLiteral("gagnantConflit")));
-  auto* b = bouton::simple(QStringLiteral("Marquer comme réglé"), f, "secondaire", QStringLiteral("regler_%1").arg(id));
+  auto* b = bouton::simple(QStringLiteral("Marquer comme réglé"), f, "secondaire",
+                           QStringLiteral("regler_%1").arg(id));
   QObject::connect(b, &QPushButton::clicked, ecran, [regler, id] { regler(id); });
   l->addWidget(b, 0, Qt::AlignLeft);
   return f;
@@ -69,19 +73,23 @@ ConflitsScreen::ConflitsScreen(QWidget* parent) : QWidget(parent) {
     if (auto* nav = Navigateur::de(this)) nav->back();
   });
   br.ligne->addWidget(libelle::enveloppe(QStringLiteral("Conflits à régler"), br.barre, "titre"), 1);
-  _actualiser = bouton::simple(QStringLiteral("Actualiser"), br.barre, "secondaire", QStringLiteral("actualiserConflits"));
-  connect(_actualiser, &QPushButton::clicked, this, [this] { lancerTache(_charger(), QStringLiteral("Conflits")); });
+  _actualiser = bouton::simple(QStringLiteral("Actualiser"), br.barre, "secondaire",
+                               QStringLiteral("actualiserConflits"));
+  connect(_actualiser, &QPushButton::clicked, this,
+          [this] { lancerTache(_charger(), QStringLiteral("Conflits")); });
   br.ligne->addWidget(_actualiser);
   racine->addWidget(br.barre);
 
   auto* contenu = new QWidget(this);
   auto* lc = disposition::colonne(contenu, {16, 12, 16, 12}, 8);
   lc->addWidget(libelle::enveloppe(
-      QStringLiteral("Ce qui ne se fait qu'une fois (un paiement de carte, une prestation, un siège, un départ) "
-                     "a été fait sur deux postes sans connexion. Le serveur a gardé le premier ; réglez le second "
-                     "(remboursement, annulation) puis marquez-le réglé : tous les postes le voient."),
+      QStringLiteral(
+          "Ce qui ne se fait qu'une fois (un paiement de carte, une prestation, un siège, un départ) "
+          "a été fait sur deux postes sans connexion. Le serveur a gardé le premier ; réglez le second "
+          "(remboursement, annulation) puis marquez-le réglé : tous les postes le voient."),
       contenu, "discret", QStringLiteral("explicationConflits")));
-  _notice = libelle::enveloppe(QStringLiteral("Chargement…"), contenu, "encadre", QStringLiteral("noticeConflits"));
+  _notice =
+      libelle::enveloppe(QStringLiteral("Chargement…"), contenu, "encadre", QStringLiteral("noticeConflits"));
   lc->addWidget(_notice);
   auto* zone = defilement::zone(contenu, QStringLiteral("defilementConflits"));
   auto* liste = surface::fond(zone, "transparent", QStringLiteral("listeConflits"));
@@ -143,7 +151,7 @@ void ConflitsScreen::afficher() {
     }
     delete it;
   }
-  _notice->setText(_conflits.isEmpty() ? QStringLiteral("Aucun conflit à régler.")
+  _notice->setText(_conflits.isEmpty()     ? QStringLiteral("Aucun conflit à régler.")
                    : _conflits.size() == 1 ? QStringLiteral("1 conflit à régler.")
                                            : QStringLiteral("%1 conflits à régler.").arg(_conflits.size()));
   QWidget* porteur = _liste->parentWidget();

@@ -96,7 +96,8 @@ QWidget* carteConflitsStats(QWidget* parent) {
   QFrame* c = carteStats(parent, "carteConflits", QStringLiteral("info"));
   auto* l = disposition::colonne(c, {16, 14, 16, 14});
   auto* haut = new QHBoxLayout;
-  QLabel* titre = etatStats(QStringLiteral("Conflits entre postes"), c, QStringLiteral("info"), "texteConflits");
+  QLabel* titre =
+      etatStats(QStringLiteral("Conflits entre postes"), c, QStringLiteral("info"), "texteConflits");
   titre->setProperty("role", "sous-titre");
   haut->addWidget(titre, 1);
   auto* b = bouton::simple(QStringLiteral("Voir"), c, "secondaire", QStringLiteral("ouvrirConflits"));
@@ -106,8 +107,9 @@ QWidget* carteConflitsStats(QWidget* parent) {
   haut->addWidget(b);
   l->addLayout(haut);
   l->addWidget(libelle::enveloppe(
-      QStringLiteral("Un paiement, un siège ou un départ fait sur deux postes hors connexion : le serveur garde "
-                     "le premier et liste le second jusqu'à ce qu'il soit réglé."),
+      QStringLiteral(
+          "Un paiement, un siège ou un départ fait sur deux postes hors connexion : le serveur garde "
+          "le premier et liste le second jusqu'à ce qu'il soit réglé."),
       c, "discret"));
   return c;
 }

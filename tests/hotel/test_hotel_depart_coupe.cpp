@@ -49,10 +49,11 @@ class HotelDepartCoupe : public HotelTest {
   Etat etat() {
     return serveurEssai().avecBase([](ConnexionSqlite& b) {
       const auto champ = [&](const char* table, const char* iu, const char* colonne) {
-        return b.rawQuery(QStringLiteral("SELECT json_extract(donnees, '$.%1') AS v FROM import_branche_lignes "
-                                         "WHERE tbl = ? AND json_extract(donnees, '$.iu') = ?")
-                              .arg(QLatin1String(colonne)),
-                          {QString::fromLatin1(table), QString::fromLatin1(iu)})
+        return b
+            .rawQuery(QStringLiteral("SELECT json_extract(donnees, '$.%1') AS v FROM import_branche_lignes "
+                                     "WHERE tbl = ? AND json_extract(donnees, '$.iu') = ?")
+                          .arg(QLatin1String(colonne)),
+                      {QString::fromLatin1(table), QString::fromLatin1(iu)})
             .value(0)
             .value(QStringLiteral("v"))
             .toString();
@@ -98,7 +99,8 @@ TEST_F(HotelDepartCoupe, TueEntreLesEcrituresRienDeMoitieEtLaRepriseLeTrouveFait
   enfant.start(QCoreApplication::applicationFilePath(),
                {QStringLiteral("--gtest_filter=HotelDepartEnfant.*"), QStringLiteral("--gtest_brief=1")});
   ASSERT_TRUE(attendreEnfantPret(enfant, 180000));
-  ASSERT_TRUE(tuerEnfantA(enfant, [&] { return recues.load() > 0; }, 0));
+  ASSERT_TRUE(tuerEnfantA(
+      enfant, [&] { return recues.load() > 0; }, 0));
   ASSERT_TRUE(enfantTermine(enfant, 30000));
   retenir = false;
 

@@ -19,13 +19,13 @@
 #include "serveur_essai/endpoint_une_fois.h"
 #include "serveur_essai/endpoint_utilisateurs_base.h"
 #include "serveur_essai/serveur_essai.h"
-#include "support/serveur_essai_fixture.h"
 #include "support/ecran_essai.h"
+#include "support/serveur_essai_fixture.h"
 #include "sync/auto_sync_service.h"
 #include "sync/conflits_screen.h"
-#include "ui/navigateur.h"
 #include "sync/journal_pull_service.h"
 #include "sync/refs_pull_service.h"
+#include "ui/navigateur.h"
 
 namespace {
 
@@ -124,9 +124,11 @@ class UneFois : public TestServeurEssai {
   }
   int lignesServeur(const QString& table, const QString& condition) {
     return serveurEssai().avecBase([&](ConnexionSqlite& b) {
-      return b.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM auto_sync_lignes WHERE tbl = ? AND idm = ? AND ") +
-                            condition,
-                        {table, _idm})
+      return b
+          .rawQuery(
+              QStringLiteral("SELECT COUNT(*) AS n FROM auto_sync_lignes WHERE tbl = ? AND idm = ? AND ") +
+                  condition,
+              {table, _idm})
           .value(0)
           .value(QStringLiteral("n"))
           .toInt();
@@ -161,18 +163,20 @@ class UneFois : public TestServeurEssai {
     synchroniser();
     posteB();
     synchroniser();
-    EXPECT_EQ(montants::centimes(attendre(s.getSolde(c.carte)).value(QStringLiteral("solde")).toDouble()), 150000);
+    EXPECT_EQ(montants::centimes(attendre(s.getSolde(c.carte)).value(QStringLiteral("solde")).toDouble()),
+              150000);
     posteA();
     return c;
   }
   QCoro::Task<> payerCarte(const Carte& c) {
-    return EpargneCarteService::instance().addRetrait("2025-06-02", "FC", c.carte, c.membre, "Mwamba Grace", 500,
-                                                      1500);
+    return EpargneCarteService::instance().addRetrait("2025-06-02", "FC", c.carte, c.membre, "Mwamba Grace",
+                                                      500, 1500);
   }
   int retraitsLocaux(const Carte& c) {
-    return db().rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM operations_epargne_carte WHERE iu_carte = ? AND "
-                                        "operation = 'retrait' AND status = '0'"),
-                         {c.carte})
+    return db()
+        .rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM operations_epargne_carte WHERE iu_carte = ? AND "
+                                 "operation = 'retrait' AND status = '0'"),
+                  {c.carte})
         .value(0)
         .value(QStringLiteral("n"))
         .toInt();
@@ -198,7 +202,8 @@ TEST_F(UneFois, UneCartePayeeSurUnPosteEstRefuseeSurLAutreAvantSonTirage) {
 
   posteB();
   horloge::avancer(11000);
-  EXPECT_EQ(refus(payerCarte(c)), QStringLiteral("Carte déjà clôturée sur un autre poste à 12:35 (Caissier 1)."));
+  EXPECT_EQ(refus(payerCarte(c)),
+            QStringLiteral("Carte déjà clôturée sur un autre poste à 12:35 (Caissier 1)."));
   EXPECT_EQ(retraitsLocaux(c), 0);
   synchroniser();
   EXPECT_EQ(retraitsServeur(c), 1);
@@ -249,7 +254,8 @@ TEST_F(UneFois, HorsLigneLeSecondPaiementEstUnConflitListeSurLesDeuxPostes) {
     EXPECT_EQ(texte("montantConflit"), QStringLiteral("Montant : ") + montants::formatMontant(1500, "FC"));
     EXPECT_TRUE(texte("perdantConflit").contains(QStringLiteral("Caissier 2")));
     EXPECT_TRUE(texte("gagnantConflit").contains(QStringLiteral("Caissier 1")));
-    EXPECT_TRUE(carte->findChild<QLabel*>()->text().contains(QStringLiteral("Paiement d'une carte d'épargne — Mwamba Grace")));
+    EXPECT_TRUE(carte->findChild<QLabel*>()->text().contains(
+        QStringLiteral("Paiement d'une carte d'épargne — Mwamba Grace")));
     if (surA) {
       capturerDeuxThemes(nav, QStringLiteral("sync_conflits"));
     } else {
@@ -289,14 +295,18 @@ TEST_F(UneFois, UnPaiementSupprimeRendLaCarte) {
 // offline, the server keeps the first and lists the second.
 TEST_F(UneFois, UnePrestationNEstEncaisseeQuUneFois) {
   deuxPostes(QStringLiteral("SERVICE ABONNEMENT"));
-  const Row abonne{{"nom", "Mwamba Ruth"}, {"telephone", "0990001122"}, {"devise", "USD"}, {"idm", _idm},
-                   {"id_suc", _idSuc},     {"iu", "AB1"},                {"status", "0"}, {"date_creation", "2025-06-02"}};
+  const Row abonne{{"nom", "Mwamba Ruth"}, {"telephone", "0990001122"},
+                   {"devise", "USD"},      {"idm", _idm},
+                   {"id_suc", _idSuc},     {"iu", "AB1"},
+                   {"status", "0"},        {"date_creation", "2025-06-02"}};
   for (const bool surA : {false, true}) {
     surA ? posteA() : posteB();
     db().insert(QStringLiteral("abonnes_service"), abonne);
   }
-  attendre(paiementsAbonnes::ajouterPrestation(paiementsAbonnes::Contexte::lire(), abonne, "2025-06-02", "USD", {}, 7));
-  attendre(paiementsAbonnes::ajouterPrestation(paiementsAbonnes::Contexte::lire(), abonne, "2025-06-02", "USD", {}, 5));
+  attendre(paiementsAbonnes::ajouterPrestation(paiementsAbonnes::Contexte::lire(), abonne, "2025-06-02",
+                                               "USD", {}, 7));
+  attendre(paiementsAbonnes::ajouterPrestation(paiementsAbonnes::Contexte::lire(), abonne, "2025-06-02",
+                                               "USD", {}, 5));
   synchroniser();
   posteB();
   synchroniser();
@@ -309,7 +319,9 @@ TEST_F(UneFois, UnePrestationNEstEncaisseeQuUneFois) {
     return refus(payerEnDollars(c, abonne, dues, montant));
   };
   const auto paiements = [] {
-    return db().rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM ventes WHERE nature = 'Service' AND status = '0'"))
+    return db()
+        .rawQuery(
+            QStringLiteral("SELECT COUNT(*) AS n FROM ventes WHERE nature = 'Service' AND status = '0'"))
         .value(0)
         .value(QStringLiteral("n"))
         .toInt();
@@ -334,11 +346,13 @@ TEST_F(UneFois, UnePrestationNEstEncaisseeQuUneFois) {
   envoyer();
   posteB();
   envoyer();
-  EXPECT_EQ(lignesServeur(QStringLiteral("prestation_abonnes"), QStringLiteral("json_extract(donnees, '$.status_paie') = 'paid'")),
+  EXPECT_EQ(lignesServeur(QStringLiteral("prestation_abonnes"),
+                          QStringLiteral("json_extract(donnees, '$.status_paie') = 'paid'")),
             2);
   const QList<QJsonObject> l = attendre(uneFois::conflits());
   ASSERT_EQ(l.size(), 1);
-  EXPECT_EQ(l.first().value(QStringLiteral("libelle")).toString(), QStringLiteral("Paiement d'une prestation d'abonné"));
+  EXPECT_EQ(l.first().value(QStringLiteral("libelle")).toString(),
+            QStringLiteral("Paiement d'une prestation d'abonné"));
   EXPECT_EQ(l.first().value(QStringLiteral("nom_chose")).toString(), QStringLiteral("Mwamba Ruth"));
   EXPECT_EQ(montants::centimes(l.first().value(QStringLiteral("montant")).toDouble()), 500);
 }
@@ -348,17 +362,22 @@ TEST_F(UneFois, UnSiegeNEstVenduQuUneFois) {
   deuxPostes(QStringLiteral("TRANSPORT ET LOGISTIQUE"));
   for (const bool surA : {false, true}) {
     surA ? posteA() : posteB();
-    for (const auto& [cle, valeur] : {std::pair{"numero_course", "C-7"},
-                                      {"destination_libelle", "Goma"},
-                                      {"destination_devise", "USD"}})
+    for (const auto& [cle, valeur] :
+         {std::pair{"numero_course", "C-7"}, {"destination_libelle", "Goma"}, {"destination_devise", "USD"}})
       PreferencesStore::instance().setString(QLatin1String(cle), QString::fromLatin1(valeur));
-    db().insert(QStringLiteral("sieges_engins"), {{"nom", "A1"}, {"etat", "Disponible"}, {"occupant", ""}, {"iu", "S-A1"},
-                                                  {"idm", _idm}, {"id_suc", _idSuc}, {"status", "0"}, {"etat_sync", "ok"}});
+    db().insert(QStringLiteral("sieges_engins"), {{"nom", "A1"},
+                                                  {"etat", "Disponible"},
+                                                  {"occupant", ""},
+                                                  {"iu", "S-A1"},
+                                                  {"idm", _idm},
+                                                  {"id_suc", _idSuc},
+                                                  {"status", "0"},
+                                                  {"etat_sync", "ok"}});
   }
   const auto vendre = [&](const QString& nom) {
     const Row siege = db().rawQuery(QStringLiteral("SELECT * FROM sieges_engins WHERE iu = 'S-A1'")).value(0);
-    const venteBillet::Vente v = venteBillet::construire({nom, "0990", "", 15, siege, {}}, horloge::maintenant(),
-                                                         horloge::maintenant());
+    const venteBillet::Vente v = venteBillet::construire({nom, "0990", "", 15, siege, {}},
+                                                         horloge::maintenant(), horloge::maintenant());
     return refus(venteBillet::enregistrerLocal(v, siege));
   };
   posteA();
@@ -366,9 +385,12 @@ TEST_F(UneFois, UnSiegeNEstVenduQuUneFois) {
   envoyer();
   posteB();
   horloge::avancer(17000);
-  EXPECT_EQ(vendre(QStringLiteral("Marie")), QStringLiteral("Siège déjà vendu sur un autre poste à 12:35 (Caissier 1)."));
+  EXPECT_EQ(vendre(QStringLiteral("Marie")),
+            QStringLiteral("Siège déjà vendu sur un autre poste à 12:35 (Caissier 1)."));
   EXPECT_TRUE(db().rawQuery(QStringLiteral("SELECT 1 FROM passagers")).isEmpty());
-  EXPECT_EQ(db().rawQuery(QStringLiteral("SELECT etat FROM sieges_engins WHERE iu = 'S-A1'")).value(0).value("etat"),
+  EXPECT_EQ(db().rawQuery(QStringLiteral("SELECT etat FROM sieges_engins WHERE iu = 'S-A1'"))
+                .value(0)
+                .value("etat"),
             QStringLiteral("Disponible"));
 }
 

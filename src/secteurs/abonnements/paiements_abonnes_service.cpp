@@ -5,7 +5,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <algorithm>
-#include <exception>
 
 #include "core/database_service.h"
 #include "core/en_texte.h"
@@ -114,8 +113,9 @@ QStringList ecrirePaiement(QList<Part>& parts, const Contexte& c, const Row& abo
     for (Part& p : parts) {
       for (const Allocation& a : p.allocations) {
         // Read again inside the write: the list may have been drawn before another payment settled it.
-        const Rows actuelle = ex.rawQuery(QStringLiteral("SELECT status_paie FROM prestation_abonnes WHERE id = ?"),
-                                          {a.p.value(QStringLiteral("id"))});
+        const Rows actuelle =
+            ex.rawQuery(QStringLiteral("SELECT status_paie FROM prestation_abonnes WHERE id = ?"),
+                        {a.p.value(QStringLiteral("id"))});
         if (!actuelle.isEmpty() && enTexte::champ(actuelle.first(), "status_paie") == QLatin1String("paid"))
           throw ErreurMeruva(QStringLiteral("Prestation déjà payée : la liste a changé, rouvrez-la."));
         Row maj{{QStringLiteral("iu_vente"), p.facture}, {QStringLiteral("etat"), QStringLiteral("no")}};
@@ -426,26 +426,19 @@ QCoro::Task<Rows> payer(Contexte c, Row abonne, Rows services, QList<QPair<QStri
   // Another device may be collecting the same lines: each is paid by one payment of the firm.
   QList<uneFois::Demande> prises;
   for (const Part& p : parts) {
-    uneFois::Demande d{QStringLiteral("paiement_prestation"), {}, p.facture, {}, double(p.centimesPayes) / 100,
-                       p.devise, enTexte::champ(abonne, "nom")};
+    uneFois::Demande d{
+        QStringLiteral("paiement_prestation"), {}, p.facture, {}, double(p.centimesPayes) / 100, p.devise,
+        enTexte::champ(abonne, "nom")};
     for (const Allocation& a : p.allocations)
       if (a.full) d.choses << enTexte::champ(a.p, "iu");
     if (!d.choses.isEmpty()) prises << d;
   }
   uneFois::Issue issue = uneFois::Issue::SansReponse;
   if (!prises.isEmpty()) issue = co_await uneFois::prendreTout(prises);
+  uneFois::RenduSiEchec rendu(issue, prises);
   co_await DatabaseService::instance().database();
-  std::exception_ptr echec;
-  QStringList touchees;
-  try {
-    touchees = paiementsAbonnes::ecrirePaiement(parts, c, abonne, modePaiement, jour, heure);
-  } catch (...) {
-    echec = std::current_exception();
-  }
-  if (echec) {
-    if (issue == uneFois::Issue::Accordee) co_await uneFois::rendreTout(prises);
-    std::rethrow_exception(echec);
-  }
+  const QStringList touchees = paiementsAbonnes::ecrirePaiement(parts, c, abonne, modePaiement, jour, heure);
+  rendu.fait();
   AbonnesService::instance().lancerSyncPrestations(touchees, c.idSuc, c.idm);
   co_return lignes;
 }

@@ -5,7 +5,6 @@
 #include <QJsonObject>
 #include <QMutex>
 #include <algorithm>
-#include <exception>
 
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
@@ -374,18 +373,11 @@ QCoro::Task<> EpargneCarteService::addRetrait(QString date, QString devise, QStr
   }
   // Another device may be paying the same card out: the server decides which one does.
   const QString iu = enTexte::champ(retrait, "iu");
-  uneFois::Demande demande{QStringLiteral("retrait_carte"), QStringList{iuCarte}, iu, iu, montant, devise, membre};
-  const uneFois::Issue issue = co_await uneFois::prendre(demande);
+  const uneFois::Demande demande{QStringLiteral("retrait_carte"), QStringList{iuCarte}, iu, iu, montant, devise, membre};
+  uneFois::RenduSiEchec rendu(co_await uneFois::prendre(demande), demande);
   co_await DatabaseService::instance().database();
-  std::exception_ptr echec;
-  try {
-    DatabaseService::instance().transaction([&](Executor& tx) { epargneSql::ecrireRetrait(tx, retrait); });
-  } catch (...) {
-    echec = std::current_exception();
-  }
-  if (!echec) co_return;
-  if (issue == uneFois::Issue::Accordee) co_await uneFois::rendre(demande.evenement, demande.choses, iu);
-  std::rethrow_exception(echec);
+  DatabaseService::instance().transaction([&](Executor& tx) { epargneSql::ecrireRetrait(tx, retrait); });
+  rendu.fait();
 }
 
 QCoro::Task<Row> EpargneCarteService::getSolde(QString iuCarte) {

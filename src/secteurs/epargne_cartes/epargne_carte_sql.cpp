@@ -286,7 +286,8 @@ void ecrireRetrait(Executor& ex, const Row& retrait) {
   const Rows carte = ex.rawQuery(
       QStringLiteral("SELECT status_retrait FROM cartes_membres WHERE iu = ? AND idm = ? LIMIT 1"),
       {retrait.value(QStringLiteral("iu_carte")), retrait.value(QStringLiteral("idm"))});
-  if (!carte.isEmpty() && carte.first().value(QStringLiteral("status_retrait")).toString() == QLatin1String("fait"))
+  if (!carte.isEmpty() &&
+      carte.first().value(QStringLiteral("status_retrait")).toString() == QLatin1String("fait"))
     throw ErreurMeruva(QStringLiteral("Carte déjà clôturée : elle a déjà été payée."));
   inserer(ex, epargneCarteSql::nomTable(kOperations), retrait);
   ex.rawUpdate(QStringLiteral("UPDATE cartes_membres SET status_retrait = 'fait', etat = 'no' "

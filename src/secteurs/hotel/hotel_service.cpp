@@ -315,6 +315,7 @@ QCoro::Task<> HotelService::_enUnAppel(QString cle, QList<ChampsFormulaire> etap
   }
   ChampsFormulaire c = _base(QStringLiteral("operation"));
   c.append({QStringLiteral("cle"), cle});
-  c.append({QStringLiteral("etapes"), QString::fromUtf8(QJsonDocument(liste).toJson(QJsonDocument::Compact))});
+  c.append(
+      {QStringLiteral("etapes"), QString::fromUtf8(QJsonDocument(liste).toJson(QJsonDocument::Compact))});
   co_await _post(c);
 }

@@ -77,6 +77,14 @@ void joindreReglement(ChampsFormulaire& c, const HotelService::ReglementDepartHo
                                       u"user", u"num_bordereau"})});
 }
 
+// Read inside the check-out's write: the stay may have been checked out here since the sheet opened.
+void exigerOuvert(Executor& ex, const QString& idm, const QString& iu) {
+  const Rows s =
+      ex.rawQuery(QStringLiteral("SELECT statut FROM hotel_sejours WHERE iu = ? AND idm = ? LIMIT 1"), {iu, idm});
+  if (!s.isEmpty() && s.first().value(QStringLiteral("statut")).toString() == QLatin1String("cloture"))
+    throw ErreurMeruva(QStringLiteral("Séjour déjà clôturé."));
+}
+
 void statutChambre(Executor& ex, const QString& idm, const QString& iu, const QString& statut) {
   ex.update(tablesHotel::kChambres,
             {{QStringLiteral("statut"), statut}, {QStringLiteral("etat"), QStringLiteral("no")}},
@@ -787,9 +795,13 @@ QCoro::Task<Row> HotelService::cloturerSejour(Row sejour, QString iuChambre, dou
     co_await _enUnAppel(QStringLiteral("checkout:") + iu + QLatin1Char(':') + uneFois::poste(), std::move(etapes));
     co_return r;
   }
+  // Another device may be checking the same stay out: the server lets one of them.
+  const uneFois::Demande depart{QStringLiteral("checkout_sejour"), QStringList{iu}, sortie, iu, paye, dev, chambre};
+  uneFois::RenduSiEchec rendu(co_await uneFois::prendre(depart), depart);
   co_await DatabaseService::instance().database();
   const QString idm = _idm;
   DatabaseService::instance().transaction([&](Executor& ex) {
+    hotelServiceSejours::exigerOuvert(ex, idm, iu);
     ex.update(tablesHotel::kSejours,
               {{QStringLiteral("date_sortie_reelle"), sortie},
                {QStringLiteral("nb_unites"), unites},
@@ -818,5 +830,6 @@ QCoro::Task<Row> HotelService::cloturerSejour(Row sejour, QString iuChambre, dou
       ex.update(tablesHotel::kFactures, f, QStringLiteral("iu = ? AND idm = ?"), {iuFacture, idm});
     }
   });
+  rendu.fait();
   co_return r;
 }

@@ -6,7 +6,6 @@
 #include <QJsonObject>
 #include <QLocale>
 #include <cmath>
-#include <exception>
 
 #include "core/database_service.h"
 #include "core/en_texte.h"
@@ -204,16 +203,10 @@ QCoro::Task<> enregistrerLocal(Vente v, Row siege) {
   // A seat sold without a name has no occupant to tell two sales apart: its own device decides.
   uneFois::Issue issue = uneFois::Issue::SansReponse;
   if (!demande.choses.first().isEmpty() && !occupant.isEmpty()) issue = co_await uneFois::prendre(demande);
+  uneFois::RenduSiEchec rendu(issue, demande);
   co_await DatabaseService::instance().database();
-  std::exception_ptr echec;
-  try {
-    venteBillet::ecrireLocal(v, siege);
-  } catch (...) {
-    echec = std::current_exception();
-  }
-  if (!echec) co_return;
-  if (issue == uneFois::Issue::Accordee) co_await uneFois::rendre(demande.evenement, demande.choses, occupant);
-  std::rethrow_exception(echec);
+  venteBillet::ecrireLocal(v, siege);
+  rendu.fait();
 }
 
 QCoro::Task<QList<EchecService>> enregistrerEnLigne(Vente& v, Row siege) {
