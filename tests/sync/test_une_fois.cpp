@@ -1,5 +1,8 @@
 // Two devices of one firm acting on the same thing inside one pull period: what may happen once
 // happens once, online by the server's conditional step, offline as a conflict both devices list.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <tuple>
@@ -392,6 +395,54 @@ TEST_F(UneFois, UnSiegeNEstVenduQuUneFois) {
                 .value(0)
                 .value("etat"),
             QStringLiteral("Disponible"));
+}
+
+// The README's list of what happens once, as the code's list makes it.
+QString tableUneFois() {
+  QString t = QStringLiteral("| Événement | Ligne qui le garde | Chose | Occurrence | Refus |\n|---|---|---|---|---|\n");
+  for (const uneFois::Evenement& e : uneFois::evenements()) {
+    QStringList fait;
+    for (const auto& [colonne, valeur] : e.fait)
+      fait << QStringLiteral("`%1` = « %2 »").arg(QLatin1String(colonne), QString::fromUtf8(valeur));
+    t += QStringLiteral("| `%1` : %2 | `%3` où %4 | `%5` | `%6` | « %7 … » |\n")
+             .arg(QLatin1String(e.nom), QString::fromUtf8(e.libelle), QLatin1String(e.table),
+                  fait.join(QStringLiteral(", ")), QLatin1String(e.chose), QLatin1String(e.occurrence),
+                  QString::fromUtf8(e.dejaFait));
+  }
+  return t;
+}
+
+QString cheminReadmeUneFois() {
+  QDir d(QCoreApplication::applicationDirPath());
+  do {
+    if (QFile::exists(d.filePath(QStringLiteral("README.md"))) &&
+        QFile::exists(d.filePath(QStringLiteral("src/core/une_fois.cpp"))))
+      return d.filePath(QStringLiteral("README.md"));
+  } while (d.cdUp());
+  return {};
+}
+
+// MERUVA_ECRIRE_README=1 writes the list there.
+TEST(ToutCeQuiNArriveQuUneFois, LeReadmeLesListeCommeLeCode) {
+  const QString chemin = cheminReadmeUneFois();
+  if (chemin.isEmpty()) GTEST_SKIP() << "build outside the sources: no README to compare";
+  QFile f(chemin);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  QString readme = QString::fromUtf8(f.readAll());
+  f.close();
+  const QString debut = QStringLiteral("<!-- une fois : début -->\n");
+  const QString fin = QStringLiteral("<!-- une fois : fin -->");
+  const qsizetype i = readme.indexOf(debut), j = readme.indexOf(fin);
+  ASSERT_TRUE(i >= 0 && j > i) << "markers missing in " << chemin.toStdString();
+  const QString table = tableUneFois();
+  const QString actuelle = readme.mid(i + debut.size(), j - i - debut.size());
+  if (actuelle != table && qEnvironmentVariable("MERUVA_ECRIRE_README") == QLatin1String("1")) {
+    readme.replace(i + debut.size(), j - i - debut.size(), table);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(readme.toUtf8());
+    return;
+  }
+  EXPECT_EQ(actuelle, table) << "MERUVA_ECRIRE_README=1 rewrites the README's list";
 }
 
 }  // namespace
