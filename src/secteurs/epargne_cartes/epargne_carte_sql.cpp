@@ -273,6 +273,13 @@ void ecrireDepot(Executor& ex, const Row& depot, bool premier) {
 }
 
 void ecrireRetrait(Executor& ex, const Row& retrait) {
+  // Read again inside the write: the sheet may have been open while the card was paid out elsewhere.
+  const Rows carte = ex.rawQuery(
+      QStringLiteral("SELECT status_retrait FROM cartes_membres WHERE iu = ? AND idm = ? LIMIT 1"),
+      {retrait.value(QStringLiteral("iu_carte")), retrait.value(QStringLiteral("idm"))});
+  if (!carte.isEmpty() &&
+      carte.first().value(QStringLiteral("status_retrait")).toString() == QLatin1String("fait"))
+    throw ErreurMeruva(QStringLiteral("Carte déjà clôturée : elle a déjà été payée."));
   inserer(ex, epargneCarteSql::nomTable(kOperations), retrait);
   ex.rawUpdate(QStringLiteral("UPDATE cartes_membres SET status_retrait = 'fait', etat = 'no' "
                               "WHERE iu = ? AND idm = ?"),
