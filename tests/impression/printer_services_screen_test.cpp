@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <qcoro/qcorosignal.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,7 +18,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
-#include <qcoro/qcorosignal.h>
 
 #include "aide_pdf.h"
 #include "core/preferences_store.h"
