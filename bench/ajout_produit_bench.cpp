@@ -104,7 +104,6 @@ int main(int argc, char** argv) {
       app,
       [plancher](int& code) -> QCoro::Task<> {
         co_await DatabaseService::instance().database();
-        CreationProduit::checkAndAddColumns();  // as the form does when it opens
         const ContexteCreation c = ContexteCreation::courant();
         std::vector<double> total, controles;
         for (int i = 0; i < kSauvegardesAP; ++i) {

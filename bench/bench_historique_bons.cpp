@@ -84,9 +84,7 @@ double lectureNueHB(const QString& chemin) {
 }
 
 QCoro::Task<> mesurerHB(int& code) {
-  Executor* db = co_await DatabaseService::instance().database();
-  // The basket screen creates the index at its opening; the history finds it there.
-  bonsCommandes::checkAndCreabons(*db);
+  co_await DatabaseService::instance().database();
 
   auto t0 = std::chrono::steady_clock::now();
   auto* ecran = new HistoriqueBonScreen;

@@ -107,7 +107,6 @@ double parEntreeHPB(Executor& db) {
 
 QCoro::Task<> mesurerHPB(int& code) {
   Executor* db = co_await DatabaseService::instance().database();
-  historiqueProforma::indexHistorique(*db);
 
   std::vector<double> lectures;
   qsizetype entrees = 0;

@@ -61,7 +61,6 @@ void remplirBR(const QString& chemin) {
 
 QCoro::Task<> mesurerBR(QString chemin, int& code) {
   co_await DatabaseService::instance().init();
-  MembresService::checkAndCreateTable();
   DatabaseService::instance().close();
   remplirBR(chemin);
   co_await DatabaseService::instance().init();

@@ -143,7 +143,6 @@ double plancherTicketRC(const ContenuTicket& c) {
 
 QCoro::Task<> mesurerRC(int& code) {
   Executor* db = co_await DatabaseService::instance().database();
-  clotureRestaurant::preparer(*db);
   std::mt19937 alea(3);
   ContexteCommande c = ContexteCommande::depuisPreferences(QStringLiteral("TB"), QStringLiteral("Marc"));
   c.venteStockInsuffisant = QStringLiteral("oui");

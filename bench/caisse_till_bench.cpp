@@ -65,7 +65,6 @@ void remplirTill(const QString& chemin) {
 QCoro::Task<> mesurerTill(int& code) {
   Executor* db = co_await DatabaseService::instance().database();
   caissePanier::ajouterColonneDevise(*db);
-  caissePanier::indexCaisse(*db);
   db->execute(QStringLiteral("ANALYZE"));
   const ReglagesCaisse r = ReglagesCaisse::depuisPreferences();
 

@@ -147,7 +147,6 @@ QCoro::Task<> mesurerCB(int& code) {
 // The register makes its table when it opens; the rows go in past the service, as a fill.
 QCoro::Task<> preparerEtMesurerCB(QString chemin, int& code) {
   co_await DatabaseService::instance().init();
-  MembresService::checkAndCreateTable();
   DatabaseService::instance().close();
   remplirCB(chemin);
   photosCB(photos_membres::dossierPhotos());

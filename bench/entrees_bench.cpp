@@ -138,9 +138,8 @@ QCoro::Task<> mesurerEntrees(int& code) {
   std::printf("Base générée en %.1f s\n", t.elapsed() / 1000.0);
   Executor* ex = co_await service.init();
   t.restart();
-  mouvementStock::preparerSchema(*ex);
   ex->execute(QStringLiteral("ANALYZE"));
-  std::printf("Index de l'écran et ANALYZE en %.1f s (une fois)\n", t.elapsed() / 1000.0);
+  std::printf("ANALYZE en %.1f s (une fois)\n", t.elapsed() / 1000.0);
   ConnexionSqlite nu;
   nu.ouvrir(chemin);
   bool ok = true;

@@ -63,9 +63,6 @@ QCoro::Task<> mesurerInventaire(int& code) {
   ajouterLotsInv(chemin);
   std::printf("Base générée en %.1f s\n", t.elapsed() / 1000.0);
   Executor* ex = co_await db.init();
-  t.restart();
-  InventaireService::assurerIndex(*ex);
-  std::printf("Index d'entretien créés en %.1f s (une fois)\n", t.elapsed() / 1000.0);
   bool ok = true;
 
   InventaireService svc;

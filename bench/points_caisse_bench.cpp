@@ -100,7 +100,6 @@ int main(int argc, char** argv) {
 
   ConnexionSqlite base;
   base.ouvrir(chemin);
-  pointsPanier::indexPoints(base);
   base.execute(QStringLiteral("ANALYZE"));
   const PanierPoints panier{QStringLiteral("M1"), QStringLiteral("S1"), QStringLiteral("U1"), false, {}};
 

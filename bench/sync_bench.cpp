@@ -1,8 +1,15 @@
-// Pushes 100,000 sale lines to the stand-in server on loopback and reports rows per second.
+// Pushes 100,000 sale lines to the stand-in server on loopback and reports rows per second, with
+// the processor time of each side: the stand-in's serving threads and the device's own threads.
 // Peak memory: /usr/bin/time -v ./bench_sync (the program also prints its own VmHWM).
+#include <unistd.h>
+
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
+#include <QMutex>
+#include <QSet>
 #include <algorithm>
 #include <cstdio>
 
@@ -25,6 +32,23 @@ QByteArray pointeMemoireBench() {
   return "?";
 }
 
+// Processor time of each of the process's threads so far, in seconds.
+QHash<qint64, double> tempsParFil() {
+  QHash<qint64, double> temps;
+  const double parTic = 1.0 / double(sysconf(_SC_CLK_TCK));
+  for (const QString& fil :
+       QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile f(QStringLiteral("/proc/self/task/%1/stat").arg(fil));
+    if (!f.open(QIODevice::ReadOnly)) continue;
+    const QByteArray stat = f.readAll();
+    // After the name in parentheses (which may hold spaces): state is field 3, utime 14, stime 15.
+    const QList<QByteArray> champs = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (champs.size() > 12)
+      temps.insert(fil.toLongLong(), (champs[11].toDouble() + champs[12].toDouble()) * parTic);
+  }
+  return temps;
+}
+
 QCoro::Task<> mesurerBench(ServeurEssai& serveur, int& code) {
   auto& db = DatabaseService::instance();
   co_await db.init();
@@ -39,6 +63,15 @@ QCoro::Task<> mesurerBench(ServeurEssai& serveur, int& code) {
                    QStringLiteral("B%1").arg(i)});
   });
   auto& moteur = AutoSyncService::instance();
+  // The threads that serve a request are the stand-in's; all the others are the device's.
+  QMutex verrouFils;
+  QSet<qint64> filsServeur;
+  serveur.setIntercepteur([&](const RequeteHttp&) -> std::optional<ReponseHttp> {
+    const QMutexLocker verrou(&verrouFils);
+    filsServeur.insert(qint64(gettid()));
+    return std::nullopt;
+  });
+  const QHash<qint64, double> avant = tempsParFil();
   QElapsedTimer t;
   t.start();
   int passes = 0;
@@ -48,11 +81,20 @@ QCoro::Task<> mesurerBench(ServeurEssai& serveur, int& code) {
     ++passes;
   } while (moteur.status().pendingTotal > 0 && passes < 100);
   const double secondes = double(t.nsecsElapsed()) / 1e9;
+  const QHash<qint64, double> apres = tempsParFil();
+  serveur.setIntercepteur({});
+  double partServeur = 0, partAppareil = 0;
+  for (auto it = apres.cbegin(); it != apres.cend(); ++it) {
+    const double d = it.value() - avant.value(it.key());
+    (filsServeur.contains(it.key()) ? partServeur : partAppareil) += d;
+  }
   const int recues = auto_sync_essai::lignes(serveur, QStringLiteral("ventes"));
   std::printf(
       "%d lignes envoyées en %.2f s (%d passes) : %.0f lignes/s ; sur le serveur : %d ; pic mémoire %s\n",
       kLignesBench - moteur.status().pendingTotal, secondes, passes, kLignesBench / secondes, recues,
       pointeMemoireBench().constData());
+  std::printf("processeur pendant l'envoi : appareil %.2f s, serveur d'essai %.2f s (%.0f %% du total)\n",
+              partAppareil, partServeur, 100.0 * partServeur / std::max(1e-9, partAppareil + partServeur));
   code = recues == kLignesBench ? 0 : 1;
 }
 }  // namespace

@@ -74,7 +74,6 @@ void remplirVentes(const QString& chemin) {
 QCoro::Task<> mesurerVentes(int& code) {
   Executor* db = co_await DatabaseService::instance().database();
   SchemaVentes::verifier(DatabaseService::instance());
-  PanierVentes::indexGrille(*db);
   db->execute(QStringLiteral("ANALYZE"));
   auto panier = std::make_shared<PanierVentes>(ReglagesVentes::depuisPreferences());
 

@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 #include <cmath>
 
 #include "core/json_brut.h"
@@ -49,6 +50,27 @@ QString brut(const QJsonValue& v) {
   return t.left(40);
 }
 
+// How many members the object text writes, a name written twice counted twice (the parser keeps
+// one); -1 when it is no object. Counted in place: every pushed row goes through it.
+qsizetype nombreMembres(QByteArrayView t) {
+  qsizetype i = jsonBrut::sauterBlancs(t, 0);
+  if (i >= t.size() || t[i] != '{') return -1;
+  i = jsonBrut::sauterBlancs(t, i + 1);
+  if (i < t.size() && t[i] == '}') return 0;
+  for (qsizetype n = 1;; ++n) {
+    const qsizetype finCle = jsonBrut::finValeur(t, i);
+    if (finCle < 0 || t[i] != '"') return -1;
+    i = jsonBrut::sauterBlancs(t, finCle);
+    if (i >= t.size() || t[i] != ':') return -1;
+    const qsizetype finValeur = jsonBrut::finValeur(t, jsonBrut::sauterBlancs(t, i + 1));
+    if (finValeur < 0) return -1;
+    i = jsonBrut::sauterBlancs(t, finValeur);
+    if (i < t.size() && t[i] == '}') return n;
+    if (i >= t.size() || t[i] != ',') return -1;
+    i = jsonBrut::sauterBlancs(t, i + 1);
+  }
+}
+
 QString refusNombre(const QString& table, const QString& colonne, const QJsonValue& v) {
   double d = 0;
   if (v.isNull() || v.isUndefined()) return {};
@@ -72,7 +94,8 @@ QString refusNombre(const QString& table, const QString& colonne, const QJsonVal
 }  // namespace
 
 bool colonneNombre(const QString& c) {
-  static const QStringList exacts{
+  // Asked for every member of every pushed row: a hash, not a list walked.
+  static const QSet<QString> exacts{
       QStringLiteral("pa"),   QStringLiteral("pv"),       QStringLiteral("pv_gros"),
       QStringLiteral("qte"),  QStringLiteral("remise"),   QStringLiteral("point"),
       QStringLiteral("paye"), QStringLiteral("solde"),    QStringLiteral("quantite"),
@@ -88,9 +111,10 @@ bool colonneNombre(const QString& c) {
 QString refus(const QString& table, const QJsonObject& ligne, const QString& cleLocale) {
   if (ligne.isEmpty()) return QStringLiteral("Ligne vide");
   for (auto it = ligne.begin(); it != ligne.end(); ++it) {
-    if (!identifiant(it.key())) return QStringLiteral("Nom de colonne invalide : ") + it.key().left(40);
-    if (colonneNombre(it.key()))
-      if (const QString r = refusNombre(table, it.key(), it.value()); !r.isEmpty()) return r;
+    const QString colonne = it.key();  // made once: every member of every pushed row comes here
+    if (!identifiant(colonne)) return QStringLiteral("Nom de colonne invalide : ") + colonne.left(40);
+    if (colonneNombre(colonne))
+      if (const QString r = refusNombre(table, colonne, it.value()); !r.isEmpty()) return r;
   }
   if (!cle(ligne.value(QLatin1String("iu"))) && !cle(ligne.value(cleLocale)))
     return QStringLiteral("Ligne sans iu ni ") + cleLocale;
@@ -102,7 +126,7 @@ QString refusTexte(const QString& table, QByteArrayView texte, const QString& cl
   const QJsonDocument d = QJsonDocument::fromJson(texte.toByteArray(), &erreur);
   if (erreur.error != QJsonParseError::NoError || !d.isObject()) return QStringLiteral("Ligne illisible");
   const QJsonObject o = d.object();
-  if (jsonBrut::membres(texte).size() != o.size()) return QStringLiteral("Colonne écrite deux fois");
+  if (nombreMembres(texte) != o.size()) return QStringLiteral("Colonne écrite deux fois");
   if (ligne) *ligne = o;
   return refus(table, o, cleLocale);
 }

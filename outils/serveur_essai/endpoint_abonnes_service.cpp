@@ -17,6 +17,7 @@
 #include "core/serveur_http.h"
 #include "serveur_essai/endpoint_auto_sync.h"
 #include "serveur_essai/endpoint_import_branche.h"
+#include "serveur_essai/endpoint_une_fois.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
@@ -174,6 +175,11 @@ ReponseHttp payerAB(ConnexionSqlite& b, const RequeteHttp& r, const QString& idm
           reste = 0;
         }
         ecrireAB(b, l.id, l.donnees);
+      }
+      // Nothing of this currency was due any more: another device collected it.
+      if (reste == centimesAB(total)) {
+        b.annuler();
+        return reponseEssai::refus(QStringLiteral("Prestation déjà payée sur un autre poste."));
       }
       lignes.erase(std::remove_if(lignes.begin(), lignes.end(),
                                   [](const LigneAB& l) {
@@ -430,6 +436,13 @@ ReponseHttp pousserAB(ConnexionSqlite& b, const RequeteHttp& r, const QString& t
   try {
     for (const QJsonValue& v : doc.array()) {
       const QJsonObject o = v.toObject();
+      // A line another device has already been paid for is refused here as at the engine's push.
+      const QString motif =
+          une_fois_essai::controlerPoussee(b, table, idm, QJsonDocument(o).toJson(QJsonDocument::Compact));
+      if (!motif.isEmpty()) {
+        b.annuler();
+        return reponseEssai::refus(motif);
+      }
       if (!texteAB(o, "iu").isEmpty()) upsertAB(b, table, idm, r.valeur(QStringLiteral("id_suc")), o);
     }
     b.valider();

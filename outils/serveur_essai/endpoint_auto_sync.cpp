@@ -9,6 +9,7 @@
 #include "core/serveur_client.h"
 #include "core/sync_registry.h"
 #include "serveur_essai/controle_envois_essai.h"
+#include "serveur_essai/endpoint_une_fois.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
@@ -70,6 +71,7 @@ ReponseHttp recevoirLot(ServeurEssai& serveur, const RequeteHttp& r) {
           }
         }
         QString motif = controleEnvoisEssai::refusTexte(table, ligne.texte, QStringLiteral("_lid"));
+        if (motif.isEmpty()) motif = une_fois_essai::controlerPoussee(b, table, idm, ligne.texte);
         if (motif.isEmpty() && !auto_sync_essai::garder(b, table, iu, idm, idSuc, ligne.lid.toVariant(),
                                                         QString::fromUtf8(ligne.texte)))
           motif = auto_sync_essai::kAutreEntreprise;

@@ -36,6 +36,13 @@ ReponseHttp coursesEssai(ServeurEssai& serveur, const RequeteHttp& r) {
       const QJsonObject vente = QJsonDocument::fromJson(r.valeur(QStringLiteral("vente")).toUtf8()).object();
       const QString iu = vente.value(QStringLiteral("iu")).toString();
       if (iu.isEmpty()) return reponseCE(false, QStringLiteral("Vente sans iu"));
+      // The seat read where it is written: a seat another device sold stays that passenger's.
+      if (!b.rawQuery(
+                QStringLiteral("SELECT 1 FROM tr_sieges_engins WHERE id = ? AND idm = ? AND etat = 'Occupé' "
+                               "AND COALESCE(occupant, '') <> ?"),
+                {r.valeur(QStringLiteral("engin_id")), idm, r.valeur(QStringLiteral("occupant"))})
+               .isEmpty())
+        return reponseCE(false, QStringLiteral("Siège déjà vendu sur un autre poste."));
       b.rawUpdate(QStringLiteral("INSERT INTO tr_lignes_courses (iu, idm, id_suc, vente) VALUES (?, ?, ?, ?) "
                                  "ON CONFLICT (iu) DO UPDATE SET vente = excluded.vente"),
                   {iu, idm, idSuc, QString::fromUtf8(QJsonDocument(vente).toJson(QJsonDocument::Compact))});

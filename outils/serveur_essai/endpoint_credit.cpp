@@ -117,11 +117,16 @@ QJsonObject payerCE(ConnexionSqlite& b, const RequeteHttp& r, const MonnaieCE& m
       return a.value(QStringLiteral("date")).toString() < c.value(QStringLiteral("date")).toString();
     });
   const QString jour = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+  // A device that says what it received has the rows kept in that currency; the debt falls in the pivot.
+  const QString recue = r.valeur(QStringLiteral("devise_recue")).trimmed();
+  const double montantRecu = r.valeur(QStringLiteral("montant_recu")).toDouble();
+  const bool enRecu = !recue.isEmpty() && montantRecu > 0 && montant > 0;
   auto ecrire = [&](const QString& facture, double applique) {
     b.execute(QStringLiteral("INSERT INTO journaliers_essai (idm, id_suc, client, facture, montant, devise, "
                              "mode_paiement, user, iduser, status, date_operation) "
                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, '0', ?)"),
-              {idm, r.valeur(QStringLiteral("id_suc")), client, facture, applique, devise,
+              {idm, r.valeur(QStringLiteral("id_suc")), client, facture,
+               enRecu ? applique * montantRecu / montant : applique, enRecu ? recue : devise,
                r.valeur(QStringLiteral("mode")), r.valeur(QStringLiteral("user")),
                r.valeur(QStringLiteral("id_user")), jour});
   };
@@ -154,10 +159,16 @@ QJsonObject payerCE(ConnexionSqlite& b, const RequeteHttp& r, const MonnaieCE& m
                              "MAX(0, montant_restant - ?1), status_commande = CASE WHEN montant_restant - ?1 "
                              "<= 0.009 THEN 'clos' ELSE 'encours' END WHERE idm = ?2 AND client = ?3"),
               {alloue, idm, client});
-  return {{QStringLiteral("status"), QStringLiteral("success")},
-          {QStringLiteral("alloue"), alloue},
-          {QStringLiteral("reste_non_alloue"), reste},
-          {QStringLiteral("allocations"), allocations}};
+  QJsonObject reponse{{QStringLiteral("status"), QStringLiteral("success")},
+                      {QStringLiteral("alloue"), alloue},
+                      {QStringLiteral("reste_non_alloue"), reste},
+                      {QStringLiteral("allocations"), allocations}};
+  if (enRecu) {
+    reponse.insert(QStringLiteral("alloue_recu"), alloue * montantRecu / montant);
+    reponse.insert(QStringLiteral("reste_non_alloue_recu"), reste * montantRecu / montant);
+    reponse.insert(QStringLiteral("devise_recue"), recue);
+  }
+  return reponse;
 }
 
 ReponseHttp creditCE(ConnexionSqlite& b, const RequeteHttp& r) {

@@ -4,6 +4,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "core/schema/etapes_120_a_124.h"
+#include "core/schema/schema_ouverture.h"
 #include "core/connexion_sqlite.h"
 #include "core/erreur.h"
 #include "core/preferences_store.h"
@@ -188,7 +190,9 @@ ReponseHttp epargneCartesEEC(ServeurEssai& serveur, const RequeteHttp& r) {
 void enregistrerEpargneCartes(ServeurEssai& serveur) {
   serveur.avecBase([](ConnexionSqlite& b) {
     MigrationV5().upgrade(b, PreferencesStore::instance());
-    epargneSql::assurerIndexEpargne(b);
+    // The devices' indexes of these tables, from the same steps.
+    MigrationV124().upgrade(b, PreferencesStore::instance());
+    schemaOuverture::assurerIndexesLecture(b);
     for (const char* t : {epargneSql::kMembres, epargneSql::kCartes, epargneSql::kOperations}) {
       try {
         // Rows held by the server are never "to send"; the device's statements still write the column.

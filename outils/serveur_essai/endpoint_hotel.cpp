@@ -12,6 +12,7 @@
 #include "core/serveur_http.h"
 #include "serveur_essai/endpoint_import_branche.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/operation_unique_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 std::optional<ReponseHttp> locatairesHotelEssai(ConnexionSqlite& b, const RequeteHttp& r,
@@ -173,6 +174,8 @@ ReponseHttp hotelHE(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString idm = r.valeur(QStringLiteral("idm"));
   if (idm.isEmpty()) return refusHE();
   if (action.startsWith(QLatin1String("get_"))) return lireHE(b, r, action);
+  if (action == QLatin1String("operation"))
+    return operationUniqueEssai::executer(b, r, [&b](const RequeteHttp& etape) { return hotelHE(b, etape); });
   if (std::optional<ReponseHttp> locataires = locatairesHotelEssai(b, r, action)) return *locataires;
   if (std::optional<ReponseHttp> factures = facturesHotelEssai(b, r, action)) return *factures;
 
@@ -215,6 +218,14 @@ ReponseHttp hotelHE(ConnexionSqlite& b, const RequeteHttp& r) {
     const auto [table, champ] = marques.value(action);
     ecrireHE(b, table, idm, idSuc, iu, {{champ, r.valeur(champ)}}, false);
   } else if (action == QLatin1String("checkout_sejour")) {
+    // Two posts closing one stay: the second learns it is closed, and nothing of it is kept.
+    if (!b.rawQuery(
+              QStringLiteral("SELECT 1 FROM import_branche_lignes WHERE tbl = 'hotel_sejours' AND idm = ? "
+                             "AND json_extract(donnees, '$.iu') = ? AND "
+                             "json_extract(donnees, '$.statut') = 'cloture'"),
+              {idm, iu})
+             .isEmpty())
+      return refusHE(QStringLiteral("Séjour déjà clôturé sur un autre poste."));
     if (std::optional<ReponseHttp> refus = checkoutHotelEssai(b, r, [&] {
           ecrireHE(b, QStringLiteral("hotel_sejours"), idm, idSuc, iu,
                    {{QStringLiteral("statut"), QStringLiteral("cloture")},

@@ -250,6 +250,11 @@ ReponseHttp parkingPK(ConnexionSqlite& b, const RequeteHttp& r) {
         QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}, {QStringLiteral("id"), nouveau}});
   }
   if (action == QLatin1String("cloturer_ticket")) {
+    // Read where it is written: a ticket another device cashed is not cashed again.
+    if (!b.rawQuery(QStringLiteral("SELECT 1 FROM essai_parking_tickets WHERE id = ? AND idm = ? AND etat = 'paye'"),
+                    {id, idm})
+             .isEmpty())
+      return refusPK(QStringLiteral("Ticket déjà encaissé sur un autre poste."));
     Row champs = champsPK(b, r, QStringLiteral("parking_tickets"));
     champs.remove(QStringLiteral("idm"));
     champs.remove(QStringLiteral("id_suc"));

@@ -1,5 +1,6 @@
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/endpoint_postes.h"
+#include "serveur_essai/endpoint_une_fois.h"
 
 #include <initializer_list>
 
@@ -13,6 +14,7 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerContactMeruva,
            &enregistrerAuth,
            &enregistrerAutoSync,
+           &enregistrerUneFois,
            &enregistrerOptionsTenant,
            &enregistrerReglagesEntreprise,
            &enregistrerSession,

@@ -5,7 +5,6 @@
 
 #include "auth/permissions_utilisateur.h"
 #include "core/executor.h"
-#include "core/migration_service.h"
 #include "core/sector_terms.h"
 
 namespace dashboardDemarrage {
@@ -83,72 +82,7 @@ bool categoriesVides(Executor& db) {
   }
 }
 
-namespace {
-struct ColonneAjout {
-  QString nom;
-  QString type;
-  QString defaut;  // SQL text after the type, empty for none
-};
-
-// One read of the table's columns, so a return home on an up-to-date base issues no ALTER.
-void ajouterManquantes(Executor& db, const QString& table, const QList<ColonneAjout>& colonnes) {
-  QSet<QString> presentes;
-  try {
-    for (const Row& c : db.rawQuery(QStringLiteral("PRAGMA table_info(") + table + QLatin1Char(')')))
-      presentes.insert(c.value(QStringLiteral("name")).toString());
-  } catch (const std::exception&) {
-    return;
-  }
-  if (presentes.isEmpty()) return;  // no such table
-  for (const ColonneAjout& c : colonnes)
-    if (!presentes.contains(c.nom))
-      MigrationService::addColumnIfNotExists(db, table, c.nom, c.type, c.defaut);
-}
-
-QString defautTexte(const QString& v) { return QStringLiteral(" DEFAULT '") + v + QLatin1Char('\''); }
-}  // namespace
-
-void modifierTableSoins(Executor& db) {
-  QList<ColonneAjout> soins = {
-      {QStringLiteral("voir_vente_jour"), QStringLiteral("TEXT"), defautTexte("non")},
-      {QStringLiteral("ajouter_stock"), QStringLiteral("TEXT"), defautTexte("non")},
-      {QStringLiteral("ajouter_produit"), QStringLiteral("TEXT"), defautTexte("non")},
-      {QStringLiteral("acces_caisse"), QStringLiteral("TEXT"), defautTexte("non")},
-      {QStringLiteral("faire_vente"), QStringLiteral("TEXT"), defautTexte("oui")}};
-  for (const PermEpargneDef& p : permissions::flagsEpargne())
-    soins.append({p.key, QStringLiteral("TEXT"), defautTexte(p.defaut)});
-  ajouterManquantes(db, QStringLiteral("login"), soins);
-}
-
 void ajouterColonnes(Executor& db, const QString& email, const QString& nom) {
-  modifierTableSoins(db);
-
-  const QString T = QStringLiteral("TEXT"), R = QStringLiteral("REAL");
-  ajouterManquantes(db, QStringLiteral("produits"),
-                    {{QStringLiteral("unite_base"), T, {}},
-                     {QStringLiteral("unite_gros"), T, {}},
-                     {QStringLiteral("qte_par_gros"), R, {}}});
-  ajouterManquantes(db, QStringLiteral("entre_sorties"),
-                    {{QStringLiteral("type_entree"), T, {}},
-                     {QStringLiteral("numero_facture"), T, {}},
-                     {QStringLiteral("fournisseur"), T, {}},
-                     {QStringLiteral("qte_gros"), R, {}},
-                     {QStringLiteral("qte_par_gros"), R, {}},
-                     {QStringLiteral("qte_detail"), R, {}},
-                     {QStringLiteral("date_expiration"), T, {}},
-                     {QStringLiteral("numero_lot"), T, {}}});
-  ajouterManquantes(db, QStringLiteral("ventes"),
-                    {{QStringLiteral("unite_vente"), T, {}},
-                     {QStringLiteral("qte_vente"), R, {}},
-                     {QStringLiteral("qte_par_gros"), R, {}},
-                     {QStringLiteral("date_expiration"), T, {}},
-                     {QStringLiteral("numero_lot"), T, {}},
-                     {QStringLiteral("pv_gros"), R, {}}});
-  ajouterManquantes(db, QStringLiteral("journaliers"),
-                    {{QStringLiteral("mode_paiement"), T, {}},
-                     {QStringLiteral("iduser"), T, {}},
-                     {QStringLiteral("user"), T, {}}});
-
   try {
     db.execute(QStringLiteral(
         "UPDATE journaliers SET mode_paiement = 'Cash' WHERE mode_paiement IS NULL OR mode_paiement = ''"));

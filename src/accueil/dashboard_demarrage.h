@@ -20,10 +20,8 @@ bool categoriesVides(Executor& db);
 // from the trading home (no school, health or sector home of its own).
 bool inviteCategoriesPour(const QString& role, const QString& secteur, const QString& hotelAncienneConfig);
 
-// The user permissions of `login`, the savings-card flags included, each added when missing.
-void modifierTableSoins(Executor& db);
-// Columns later versions added (modifierTableSoins first), each only when missing; then the payment lines of
-// older rows filled in (every firm's rows, their sync state untouched).
+// The payment lines of older rows filled in (every firm's rows, their sync state untouched); their
+// columns come from the schema.
 void ajouterColonnes(Executor& db, const QString& email, const QString& nom);
 
 }  // namespace dashboardDemarrage

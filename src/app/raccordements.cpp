@@ -102,6 +102,7 @@
 #include "succursales/position_poste_service.h"
 #include "succursales/succursal_page_pages.h"
 #include "sync/auto_sync_service.h"
+#include "sync/conflits_screen.h"
 #include "sync/dashboard_import_service.h"
 #include "sync/echange_ventes.h"
 #include "sync/import_progress_dialog.h"
@@ -321,6 +322,7 @@ void raccorderDomaines() {
         a.value(QStringLiteral("client")).toString(), a.value(QStringLiteral("succursale")).toString());
   });
   definirOuvertureReimpression(&ImprimerVentesEncoreScreen::ouvrirEtAttendre);
+  Pages::enregistrer(QStringLiteral("ConflitsScreen"), [](const QVariantMap&) { return new ConflitsScreen; });
   Pages::enregistrer(QStringLiteral("SyncStatsScreen"), [](const QVariantMap& a) {
     return new SyncStatsScreen(a.value(QStringLiteral("initialTab")).toInt());
   });

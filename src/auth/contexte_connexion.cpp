@@ -189,10 +189,7 @@ void enregistrerSuccursaleLocale(Executor& db, const QVariantMap& reponse) {
 QCoro::Task<> enregistrerUtilisateurLocal(QVariantMap reponse) {
   try {
     auto& db = DatabaseService::instance();
-    Executor* executeur = co_await db.database();
-    // The permission columns first: a row kept without them signs in offline with their defaults
-    // (no cash access) until the home adds them.
-    permissions::ensurePermColumns(*executeur);
+    co_await db.database();
     QSet<QString> colonnes;
     for (const Row& c : db.rawQuery(QStringLiteral("PRAGMA table_info(login)")))
       colonnes.insert(c.value(QStringLiteral("name")).toString());

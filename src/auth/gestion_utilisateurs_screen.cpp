@@ -235,9 +235,8 @@ void GestionUtilisateursScreen::resizeEvent(QResizeEvent* e) {
 
 QCoro::Task<> GestionUtilisateursScreen::init() {
   QPointer<GestionUtilisateursScreen> self(this);
-  Executor* db = co_await DatabaseService::instance().database();
+  co_await DatabaseService::instance().database();
   if (!self) co_return;
-  permissions::ensurePermColumns(*db);
   if (_ctx.enLigne) {
     auto liste = co_await UtilisateursService::loadSuccursalesList(_ctx.idm, true);
     if (!self) co_return;
@@ -798,6 +797,9 @@ QString FormulaireUtilisateur::verifier() const {
   if (nom.isEmpty() || username.isEmpty()) return QStringLiteral("Nom et email sont obligatoires");
   if (!_utilisateur && _motDePasse->text().trimmed().isEmpty())
     return QStringLiteral("Mot de passe obligatoire");
+  // As the profile asks of its own: a new password, or a changed one, of six characters at least.
+  if (!_motDePasse->text().trimmed().isEmpty() && _motDePasse->text().trimmed().size() < 6)
+    return QStringLiteral("Le mot de passe doit contenir au moins 6 caractères");
   if (!_telephoneValide) return QStringLiteral("Numéro de téléphone invalide (format WhatsApp attendu).");
   if (!sms.isEmpty() && (sms.contains(QRegularExpression(QStringLiteral("\\s"))) || sms.size() > 11))
     return QStringLiteral("Nom expéditeur SMS : 11 caractères max, sans espace.");

@@ -66,9 +66,6 @@ QCoro::Task<> enregistrerCompte(QJsonObject reponse, bool portrait);
 // The firm's categories after sign-up; bars only while `ecran` lives. Never fails.
 QCoro::Task<> synchroniserCategories(QPointer<QWidget> ecran);
 
-// The opening sequence's users-table step: adds the columns the other screens rely on.
-void preparerTableLogin();
-
 // The legal-notices page address, and the way it opens (the system browser unless a test or an
 // embedded view replaces it).
 QUrl adresseMentionsLegales();

@@ -97,50 +97,6 @@ void exigerRemiseAccordee(double remise) {
     throw ErreurMeruva(QStringLiteral("Action non autorisée pour ce rôle."));
 }
 
-void ensurePermColumns(Executor& db) {
-  QStringList ordres = {QStringLiteral("ALTER TABLE login ADD COLUMN acces_caisse TEXT DEFAULT 'non';"),
-                        QStringLiteral("ALTER TABLE login ADD COLUMN faire_vente TEXT DEFAULT 'oui';")};
-  for (const PermEpargneDef& d : flagsEpargne())
-    ordres << QStringLiteral("ALTER TABLE login ADD COLUMN ") + d.key + QStringLiteral(" TEXT DEFAULT '") +
-                  d.defaut + QStringLiteral("';");
-  for (const QString& ordre : ordres) {
-    try {
-      db.execute(ordre);
-    } catch (...) {
-      // the column is already there
-    }
-  }
-  // The sign-up's table check adds these; a device that only ever signed in may lack them, and
-  // every write of the user form needs them.
-  static const QList<QPair<QString, QString>> colonnesInscription = {
-      {QStringLiteral("vente_perte"), QStringLiteral("'non'")},
-      {QStringLiteral("afficher_stock"), QStringLiteral("'non'")},
-      {QStringLiteral("gerer_emplacement"), QStringLiteral("'non'")},
-      {QStringLiteral("gestion_client"), QStringLiteral("'non'")},
-      {QStringLiteral("gerer_fidelite_client"), QStringLiteral("'non'")},
-      {QStringLiteral("vente_gros_detail"), QStringLiteral("'non'")},
-      {QStringLiteral("gerer_produit_par_fournisseur"), QStringLiteral("'non'")},
-      {QStringLiteral("sender_sms"), QStringLiteral("'non'")},
-      {QStringLiteral("tel_agent"), QStringLiteral("''")},
-      {QStringLiteral("sms_sendername"), QStringLiteral("''")},
-      {QStringLiteral("pourcentage_remise"), QStringLiteral("'0'")},
-      {QStringLiteral("pourcentage_coiffeur"), QStringLiteral("'0'")},
-      {QStringLiteral("points_par_montant"), QStringLiteral("'1'")},
-      {QStringLiteral("nombre_point"), QStringLiteral("'0'")},
-      {QStringLiteral("equivalent_point"), QStringLiteral("'0'")}};
-  try {
-    QSet<QString> presentes;
-    for (const Row& c : db.rawQuery(QStringLiteral("PRAGMA table_info(login)")))
-      presentes.insert(c.value(QStringLiteral("name")).toString());
-    if (presentes.isEmpty()) return;
-    for (const auto& [colonne, defaut] : colonnesInscription)
-      if (!presentes.contains(colonne))
-        db.execute(QStringLiteral("ALTER TABLE login ADD COLUMN ") + colonne +
-                   QStringLiteral(" TEXT DEFAULT ") + defaut);
-  } catch (...) {
-  }
-}
-
 }  // namespace permissions
 
 namespace EpargnePermissions {

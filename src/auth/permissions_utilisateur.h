@@ -42,9 +42,6 @@ bool remisesAccordees();
 // For the services that take a discount from their caller: one above zero from a user who may not
 // grant it is refused with the system's own words, and nothing is written.
 void exigerRemiseAccordee(double remise);
-// Adds the flag columns user management needs to `login`; each statement on its own, an
-// existing column ignored.
-void ensurePermColumns(Executor& db);
 }  // namespace permissions
 
 namespace EpargnePermissions {

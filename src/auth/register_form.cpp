@@ -402,7 +402,6 @@ QCoro::Task<> EcranInscription::checkAndCreateLoginTable() {
     qInfo().noquote() << QStringLiteral("Impossible d'obtenir la position");
   }
   co_await DatabaseService::instance().database();
-  inscription::preparerTableLogin();
 }
 
 bool EcranInscription::eventFilter(QObject* o, QEvent* e) {

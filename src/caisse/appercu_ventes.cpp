@@ -164,7 +164,6 @@ QCoro::Task<> AppercuVentes::_initDatabaseAndData() {
       _ventes = o.lignes;
       _totaux = o.totaux;
       _etat->numeroFacture = o.numeroFacture;
-      pointsPanier::indexPoints(*e);
     }
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Erreur _initDatabaseAndData: ") + texteErreur(e);
@@ -379,7 +378,6 @@ QCoro::Task<bool> AppercuVentes::_handleSave(QString client, QString telephone) 
     s.client = client;
     s.telephone = telephone;
     const QDateTime quand = horloge::maintenant();
-    const double totalAvantRemise = ::montants::arrondi(montantAPayer());
     ResultatVente r;
     if (enLigne()) {
       const bool enLigneAppel = true;
@@ -406,7 +404,6 @@ QCoro::Task<bool> AppercuVentes::_handleSave(QString client, QString telephone) 
     v.cleVente = r.cleVente;
     v.nomUtilisateur = p.nom;
     v.remiseTypee = lecteurNombre::lire(s.remise).value_or(0);
-    v.totalAvantRemise = totalAvantRemise;
     v.enLigne = enLigne();
     const IssueFidelite issue =
         co_await fideliteVente::apresVente(CopiePoints::Appercu, fid, v, apiAppercu::appel(enLigne()));

@@ -147,14 +147,6 @@ void ajouterColonneDevise(Executor& db) {
   try {
     for (const QString& table :
          {QStringLiteral("produits"), QStringLiteral("ventes"), QStringLiteral("journaliers")}) {
-      bool presente = false;
-      for (const Row& c : db.rawQuery(QStringLiteral("PRAGMA table_info(") + table + QLatin1Char(')')))
-        presente = presente || c.value(QStringLiteral("name")).toString() == QLatin1String("devise");
-      if (!presente) {
-        db.execute(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD COLUMN devise TEXT"));
-        DatabaseService::viderCacheColonnes();
-        qInfo().noquote() << QStringLiteral("[CAISSE] Colonne devise ajoutée à ") + table;
-      }
       // A guess would become a currency of its own in every per-currency total.
       if (devise.isEmpty() || idm.isEmpty()) continue;
       // The empty text written out, as the partial index of the rows to fill has it: a bound one
@@ -168,19 +160,6 @@ void ajouterColonneDevise(Executor& db) {
     }
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Erreur lors de la mise à jour: ") + texteErreur(e);
-  }
-}
-
-void indexCaisse(Executor& db) {
-  try {
-    db.execute(QStringLiteral(
-        "CREATE INDEX IF NOT EXISTS idx_produits_idm_suc_barcode ON produits(idm, id_suc, barcode)"));
-    db.execute(QStringLiteral(
-        "CREATE INDEX IF NOT EXISTS idx_ventes_idproduit_status ON ventes(id_produit, status)"));
-    db.execute(QStringLiteral(
-        "CREATE INDEX IF NOT EXISTS idx_ventes_idm_suc_status ON ventes(idm, id_suc, status)"));
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("[CAISSE] index non créés: ") + texteErreur(e);
   }
 }
 

@@ -96,8 +96,6 @@ QStringList modesPaiement();
 // without one the working currency; nothing is filled while that currency is unknown. Straight
 // statements: the filled rows are not marked to send. Console lines only, never throws.
 void ajouterColonneDevise(Executor& db);
-// The indexes the till's lookups rely on; harmless when present.
-void indexCaisse(Executor& db);
 
 Rows chargerVentes(Executor& db, const ReglagesCaisse& r);
 int compterVentes(Executor& db, const ReglagesCaisse& r);

@@ -181,10 +181,6 @@ QCoro::Task<> CaisseScreen::_demarrer() {
     Executor* db = co_await DatabaseService::instance().database();
     if (!self) co_return;
     caissePanier::ajouterColonneDevise(*db);
-    if (!_r.enLigne()) {
-      caissePanier::indexCaisse(*db);
-      pointsPanier::indexPoints(*db);
-    }
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Erreur lors de la mise à jour: ") + texteErreur(e);
   }

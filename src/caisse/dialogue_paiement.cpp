@@ -244,7 +244,7 @@ DialoguePaiement::DialoguePaiement(PanierPaiement* ecran)
   lde->addLayout(rd);
   l->addWidget(_blocDetail);
   _blocDetail->setVisible(secteurAvecMontant(secteur));
-  _blocMontant->setVisible(secteurAvecMontant(secteur));
+  _blocMontant->setVisible(secteurAvecMontant(secteur) && !secteurAvecSelecteurDeviseMontant(secteur));
 
   _blocAdresse = new QWidget(contenu);
   auto* la = disposition::colonne(_blocAdresse, {});
@@ -341,7 +341,10 @@ DialoguePaiement::DialoguePaiement(PanierPaiement* ecran)
           [this] { _ecran->saisie.detail = _detail->toPlainText(); });
   connect(_adresse, &QLineEdit::textChanged, this, [this](const QString& t) { _ecran->saisie.adresse = t; });
   // Typed by hand, the discount is an ordinary one again.
-  connect(_remise, &QLineEdit::textEdited, this, [this] { _ecran->fid.remiseParPoints = false; });
+  connect(_remise, &QLineEdit::textEdited, this, [this] {
+    _ecran->fid.remiseParPoints = false;
+    rafraichirFidelite();
+  });
   connect(_remise, &QLineEdit::textChanged, this, [this](const QString& t) {
     _ecran->saisie.remise = t;
     erreurChamp::effacer(_remise);
@@ -524,8 +527,7 @@ void DialoguePaiement::majRendu() {
   const double du = std::max(_ecran->montantAPayer() - remise, 0.0);
   const qint64 rendu = ::montants::centimes(recu) - ::montants::centimes(du);
   _rendu->setVisible(rendu > 0 && _montant->isVisibleTo(this));
-  _rendu->setText(QStringLiteral("Rendu : ") + ::montants::formatFr(double(rendu) / 100) + QLatin1Char(' ') +
-                  affichage);
+  _rendu->setText(QStringLiteral("Rendu : ") + ::montants::formatMontant(double(rendu) / 100, affichage));
 }
 
 QCoro::Task<> DialoguePaiement::searchClients(QString texte) {

@@ -153,7 +153,11 @@ QWidget* DialoguePaiement::_ligneFid(const QString& libelle, const QString& vale
 void DialoguePaiement::rafraichirFidelite() {
   const EtatFidelite& f = _ecran->fid;
   // What the buyer's account will receive, not the basket's points before their split.
-  const double gain = fideliteVente::pointsDeLAchat(f);
+  // A sale paid with points earns none: the block promises none, and the points it spends are gone.
+  const double gain = f.remiseParPoints ? 0 : fideliteVente::pointsDeLAchat(f);
+  const double depenses = f.remiseParPoints && f.valeurArgent > 0
+                              ? std::min(f.soldePoints, f.soldePoints * f.pointsUtilises / f.valeurArgent)
+                              : 0;
   _pointsEntete->setVisible(f.fideliteClient && gain > 0);
   _pointsEntete->setText(QStringLiteral("+ ") + ::montants::formatQuantiteFr(gain) +
                          QStringLiteral(" pts fidélité"));
@@ -170,7 +174,9 @@ void DialoguePaiement::rafraichirFidelite() {
     _lignesFidelite->addWidget(
         _ligneFid(QStringLiteral("Points de cet achat"), "+ " + ::montants::formatQuantiteFr(gain) + " pts"));
     _lignesFidelite->addWidget(_ligneFid(QStringLiteral("Nouveau solde estimé"),
-                                         ::montants::formatQuantiteFr(f.soldePoints + gain) + " pts", true));
+                                         ::montants::formatQuantiteFr(f.soldePoints - depenses + gain) +
+                                             " pts",
+                                         true));
     if (f.soldePoints > 0 && f.valeurArgent > 0) {
       auto* trait = new QFrame(_blocFidelite);
       trait->setFrameShape(QFrame::HLine);
@@ -329,6 +335,7 @@ QCoro::Task<> DialoguePaiement::payerAvecPoints() {
   if (!self || !autorise) co_return;
   const PaiementPoints p = fideliteVente::payerAppercu(
       _ecran->fid, _ecran->montantAPayer(), PreferencesStore::instance().texte(QStringLiteral("devise")),
+      _ecran->_deviseAffichageTotal(),
       [this](const QString& d, double m) { return _convertirRemisePourAffichage(d, m); });
   if (!p.applique) {
     _ecran->fid.remiseParPoints = false;
@@ -336,6 +343,7 @@ QCoro::Task<> DialoguePaiement::payerAvecPoints() {
     co_return;
   }
   _ecran->fid.remiseParPoints = true;
+  _ecran->fid.pointsUtilises = p.pointsUtilises;
   appliquerRemisePoints(::montants::formatFr(p.remise), p.deviseRemise);
   rafraichir();
 }

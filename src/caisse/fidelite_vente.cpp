@@ -142,11 +142,12 @@ QCoro::Task<bool> payer(CopiePoints copie, IssueFidelite& i, VenteFidelite v) {
   const EtatFidelite& e = i.etat;
   const bool caisse = copie == CopiePoints::Caisse;
   try {
-    const double argent = caisse ? e.pointsUtilises : v.remiseTypee;
-    const double total = caisse ? v.totalAPayer : v.totalAvantRemise;
+    // What the points paid, in their own currency as the balance's value is: a sale in francs never
+    // spends a dollar balance as if its francs were dollars.
+    const double argent = e.pointsUtilises;
     const double depenses =
         co_await FideliteService::payerAvecPoints(v.client, e.compteFidelite, v.jour, v.facture, v.cleVente,
-                                                  v.telephone, argent, e.soldePoints, total, e.valeurArgent);
+                                                  v.telephone, argent, e.soldePoints, argent, e.valeurArgent);
     if (depenses <= 0) throw ErreurMeruva(QStringLiteral("aucun point débité"));
     if (!caisse)
       journal(QStringLiteral("[FIDELITE] payé avec les points : ") + enTexte::lisible(QVariant(depenses)) +
@@ -243,6 +244,7 @@ QString refusPaiement(const EtatFidelite& e, CopiePoints copie) {
 }
 
 PaiementPoints payerAppercu(const EtatFidelite& e, double total, const QString& deviseParDefaut,
+                            const QString& deviseAffichage,
                             const std::function<double(const QString&, double)>& versAffichage) {
   PaiementPoints r;
   r.deviseRemise = e.paiementPointsReseau && !e.devisePoints.isEmpty()
@@ -267,8 +269,13 @@ PaiementPoints payerAppercu(const EtatFidelite& e, double total, const QString& 
     }
   }
   r.applique = true;
-  r.valeurAffichee = v;
-  r.totalApresRemise = std::max(total - v, 0.0);
+  // The points pay this much of their own money; the discount field takes it in the sale's currency, to
+  // the cent and never above the sale, so that reading it back cannot exceed what it stands for.
+  r.pointsUtilises = r.remise;
+  r.deviseRemise = deviseAffichage;
+  r.remise = std::min(double(::montants::centimes(v)) / 100, total);
+  r.valeurAffichee = r.remise;
+  r.totalApresRemise = std::max(total - r.remise, 0.0);
   return r;
 }
 
@@ -297,7 +304,7 @@ PaiementPoints payerCaisse(const EtatFidelite& e, double totalAPayer, const QStr
     return r;
   }
   r.applique = true;
-  r.remise = std::min(pointVersTotal(e, devise, taux, p), totalAPayer);
+  r.remise = std::min(double(::montants::centimes(pointVersTotal(e, devise, taux, p))) / 100, totalAPayer);
   r.pointsUtilises = totalVersPoint(e, devise, taux, r.remise);
   r.totalApresRemise = totalAPayer - r.remise;
   return r;

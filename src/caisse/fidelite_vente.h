@@ -30,7 +30,7 @@ struct EtatFidelite {
   bool nomAmbigu = false;
   ResultatRecompense recompense;
   bool remiseParPoints = false;
-  double pointsUtilises = 0;
+  double pointsUtilises = 0;  // the money the points pay, in their currency
   bool monnaieEnPoints = false;
   double montantMonnaieEnPoints = 0;
   QString pointFacture = QStringLiteral("0");
@@ -79,7 +79,6 @@ struct VenteFidelite {
   QString cleVente;
   QString nomUtilisateur;  // preference nom
   double remiseTypee = 0;  // checkout: the discount as typed, in its currency
-  double totalAvantRemise = 0;
   double totalAPayer = 0;  // till
   bool enLigne = false;
 };
@@ -103,7 +102,7 @@ struct PaiementPoints {
   QString deviseRemise;
   double valeurAffichee = 0;  // checkout: V, in the display currency
   double totalApresRemise = 0;
-  double pointsUtilises = 0;  // till
+  double pointsUtilises = 0;  // the money the points pay, in their currency
 };
 
 namespace fideliteVente {
@@ -115,8 +114,9 @@ QCoro::Task<SoldeCharge> calculerSoldeClient(DemandeSolde d);
 void appliquer(EtatFidelite& e, const SoldeCharge& s, CopiePoints copie);
 
 // The checkout's paying with points; `versAffichage` converts an amount of a currency into the
-// display currency.
+// display currency `deviseAffichage`, in which the discount is given.
 PaiementPoints payerAppercu(const EtatFidelite& e, double total, const QString& deviseParDefaut,
+                            const QString& deviseAffichage,
                             const std::function<double(const QString&, double)>& versAffichage);
 // The till's: amounts of the till currency `devise`; the points valued in `e.devisePoints`.
 double pointVersTotal(const EtatFidelite& e, const QString& devise, const QString& taux, double montant);

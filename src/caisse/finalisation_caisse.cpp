@@ -219,8 +219,7 @@ ResultatVente enregistrerLocal(DatabaseService& db, const ReglagesCaisse& r, con
           r.totauxEnFc() ? r.tauxUSD : lecteurNombre::lire(r.taux).value_or(0));
     if (m.remise > 0) ecrireRemise(v);
     if (medical) {
-      ecritureVente::ecrireConsultation(ecriture);
-      res.iup = idPatient;
+      res.iup = ecritureVente::ecrireConsultation(ecriture);
     } else if (clientele) {
       ecritureVente::tenirCompteClient(ecriture, trouve);
       qInfo().noquote() << (trouve == ecritureVente::Client::Nouveau

@@ -118,8 +118,8 @@ ColonnesFinalisation ligneConsultation(const Regles& regles, const MontantsVente
           c("remise", 0),
           c("tva", 0),
           c("tot_pa", 0),
-          c("pv", m.recu),
-          c("tot_pv", m.recu),
+          c("pv", m.encaisse()),
+          c("tot_pv", m.encaisse()),
           c("mois", quand.toString(formatsDate::kMois)),
           c("annee", quand.toString(formatsDate::kAnnee)),
           c("id_categorie", QStringLiteral("CONSULTATION")),
@@ -157,8 +157,8 @@ ColonnesFinalisation fichePatient(const Regles& regles, const MontantsVente& m, 
                          c("email", vide),
                          c("groupe_sanguin", vide),
                          c("historique", s.detail),
-                         c("total_facture", m.total),
-                         c("total_paye", m.recu),
+                         c("total_facture", m.net),
+                         c("total_paye", m.encaisse()),
                          c("total_paye_hospit", 0),
                          c("total_hospit", 0),
                          c("code_chambre", QStringLiteral("no")),
@@ -249,7 +249,7 @@ QStringList consommerPanier(const Vente& v) {
   return produits;
 }
 
-void ecrireConsultation(const Vente& v) {
+QString ecrireConsultation(const Vente& v) {
   const QStringList produits = consommerPanier(v);
   const QString heure =
       v.regles.heureAuMoment ? horloge::maintenant().toString(formatsDate::kHeure) : v.heure();
@@ -257,8 +257,34 @@ void ecrireConsultation(const Vente& v) {
       v.regles.consultationCleePatient ? v.idPatient : v.quand.toString(formatsDate::kHorodatage) + queueIu();
   v.inserer(QStringLiteral("ventes"), rangee(ligneConsultation(v.regles, v.m, v.s, v.p, produits, v.facture,
                                                                v.quand, heure, cle, v.idConsultation)));
-  v.inserer(QStringLiteral("patients"),
-            rangee(fichePatient(v.regles, v.m, v.s, v.p, v.idPatient, v.idConsultation)));
+  const std::optional<Row> inscrit = patientInscrit(v.t, v.p, v.s.client, v.s.telephone);
+  if (!inscrit) {
+    v.inserer(QStringLiteral("patients"),
+              rangee(fichePatient(v.regles, v.m, v.s, v.p, v.idPatient, v.idConsultation)));
+    return v.idPatient;
+  }
+  // The registered patient owes what this consultation leaves unpaid, on top of what he owed.
+  v.t.rawUpdate(QStringLiteral("UPDATE patients SET total_facture = COALESCE(total_facture, 0) + ?, "
+                               "total_paye = COALESCE(total_paye, 0) + ?, derniere_consultation = ?, "
+                               "etat = 'no' WHERE id = ?"),
+                {v.m.net, v.m.encaisse(), v.idConsultation, inscrit->value(QStringLiteral("id"))});
+  return enTexte::champ(*inscrit, "iu");
+}
+
+std::optional<Row> patientInscrit(Executor& t, const PreferencesVente& p, const QString& nom,
+                                  const QString& telephone) {
+  const QString n = nom.trimmed();
+  if (n.isEmpty()) return std::nullopt;
+  // Named at the till as the register writes him, "nom prénom" or either alone; a telephone typed must
+  // be his.
+  const Rows r = t.rawQuery(
+      QStringLiteral("SELECT id, iu FROM patients WHERE status = 0 AND idm = ? AND id_suc = ? AND "
+                     "lower(?) IN (lower(trim(nom)), lower(trim(trim(nom) || ' ' || trim(COALESCE(prenom, '')))), "
+                     "lower(trim(trim(COALESCE(prenom, '')) || ' ' || trim(nom)))) AND "
+                     "(? = '' OR COALESCE(trim(telephone), '') IN ('', ?)) ORDER BY id LIMIT 1"),
+      {p.idm, p.idSuc, n, telephone.trimmed(), telephone.trimmed()});
+  if (r.isEmpty()) return std::nullopt;
+  return r.first();
 }
 
 void tenirCompteClient(const Vente& v, Client trouve) {

@@ -157,9 +157,13 @@ Client chercherClient(Executor& t, const Regles& regles, const QString& client, 
 // The basket's goods leave the stock as the consultation's consumption and the basket is dropped;
 // gives the names of what it held.
 QStringList consommerPanier(const Vente& v);
-// A medical sector's basket becomes one consultation line at the amount received, and the client a
-// patient record.
-void ecrireConsultation(const Vente& v);
+// A medical sector's basket becomes one consultation line at the amount it keeps of what was received,
+// on the registered patient's record when he has one, else on a new one; gives that record's key.
+QString ecrireConsultation(const Vente& v);
+// The live patient of the branch the till names ("nom prénom", "prénom nom" or the name alone) whose
+// telephone, when both are known, is the one typed.
+std::optional<Row> patientInscrit(Executor& t, const PreferencesVente& p, const QString& nom,
+                                  const QString& telephone);
 // The client's record learns the sale: a new record for a new client, the sale added to a live one.
 void tenirCompteClient(const Vente& v, Client trouve);
 

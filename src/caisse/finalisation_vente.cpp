@@ -265,8 +265,7 @@ ResultatVente FinalisationVente::enregistrer(const PreferencesVente& p, const Ro
       remiseEcrite = true;
     }
     if (f.medical) {
-      ecritureVente::ecrireConsultation(ecriture);
-      res.iup = f.idPatient;
+      res.iup = ecritureVente::ecrireConsultation(ecriture);
     } else if (secteursCaisse::listeB(p.secteur)) {
       ecritureVente::tenirCompteClient(ecriture, trouve);
     }

@@ -116,15 +116,6 @@ PointsParRole pointsParRole(Executor& db, const PanierPoints& p) {
           lecteurNombre::valeur(l.value("parrain2")).value_or(0)};
 }
 
-void indexPoints(Executor& db) {
-  try {
-    db.execute(QStringLiteral(
-        "CREATE INDEX IF NOT EXISTS idx_produits_idm_barcode_suc ON produits(idm, barcode, id_suc)"));
-  } catch (const std::exception& e) {
-    journal(QStringLiteral("index des points non créé : ") + texteErreur(e));
-  }
-}
-
 bool aucunRole(const PointsParRole& r) { return r.acheteur <= 0 && r.parrain1 <= 0 && r.parrain2 <= 0; }
 
 QCoro::Task<PointsParRole> rolesDuPanier(EntreePoints e, AppelApiAppercu api) {

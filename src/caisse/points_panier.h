@@ -62,8 +62,6 @@ double convertirPourPoints(double montant, const QString& devise, const QString&
 QList<QPair<QString, double>> totauxParDevise(Executor& db, const PanierPoints& p);
 double sommePointsProduits(Executor& db, const PanierPoints& p);
 PointsParRole pointsParRole(Executor& db, const PanierPoints& p);
-// The index both product look-ups walk; harmless when present.
-void indexPoints(Executor& db);
 
 bool aucunRole(const PointsParRole& r);
 

@@ -90,34 +90,6 @@ ContexteClients ContexteClients::lire() {
   return c;
 }
 
-void ClientsService::assurerTable(Executor& db) {
-  try {
-    db.execute(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS clients (id INTEGER PRIMARY KEY AUTOINCREMENT, client TEXT NOT NULL "
-        "DEFAULT 'inconnu', tel TEXT NOT NULL DEFAULT 'inconnu', idm TEXT NOT NULL DEFAULT '0', id_suc TEXT "
-        "NOT "
-        "NULL DEFAULT 'inconnu', email TEXT NOT NULL DEFAULT 'inconnu', etat TEXT DEFAULT 'no', id_enligne "
-        "INTEGER NOT NULL DEFAULT 0, date_depot TEXT NOT NULL DEFAULT 'inconnu', date_retrait TEXT NOT NULL "
-        "DEFAULT 'inconnu', montant REAL NOT NULL DEFAULT 0.00, montant_paye REAL NOT NULL DEFAULT 0.00, "
-        "montant_restant REAL NOT NULL DEFAULT 0.00, status_commande TEXT NOT NULL DEFAULT '0', "
-        "numero_ticket "
-        "TEXT NOT NULL DEFAULT 'inconnu', status TEXT NOT NULL DEFAULT '0', description TEXT NOT NULL "
-        "DEFAULT "
-        "'inconnu', iu TEXT NOT NULL DEFAULT 'inconnu', date_debut TEXT NOT NULL DEFAULT 'inconnu', date_fin "
-        "TEXT NOT NULL DEFAULT 'inconnu', garantie REAL NOT NULL DEFAULT 0.00, prix_loyer REAL NOT NULL "
-        "DEFAULT 0.00, description_garantie TEXT NOT NULL DEFAULT 'inconnu', nature_garantie TEXT NOT NULL "
-        "DEFAULT 'inconnu', frequence TEXT NOT NULL DEFAULT 'inconnu', bien TEXT NOT NULL DEFAULT 'inconnu', "
-        "heure_debut TEXT NOT NULL DEFAULT 'inconnu', heure_fin TEXT NOT NULL DEFAULT 'inconnu', iutable "
-        "TEXT "
-        "NOT NULL DEFAULT 'inconnu', adresse TEXT NOT NULL DEFAULT 'inconnu', validate TEXT DEFAULT 'no', "
-        "sys "
-        "TEXT DEFAULT '', points INTEGER DEFAULT 0, total_achat REAL DEFAULT 0, derniere_visite TEXT DEFAULT "
-        "'')"));
-  } catch (const std::exception&) {
-    // The schema made the table already; this is only a safety net.
-  }
-}
-
 QString ClientsService::nouvelIu() {
   return QStringLiteral("C") + horloge::maintenant().toString(formatsDate::kHorodatage) + queueIu();
 }

@@ -45,8 +45,6 @@ class ClientsService {
     QStringList avertissements;  // the server's warnings
   };
 
-  // The register's own create-if-absent statement; a failure is ignored.
-  static void assurerTable(Executor& db);
   // "C" + local "yyyyMMddHHmmss" + the random tail of newIu: two customers made in one second on
   // one device, or on two devices, never share it.
   static QString nouvelIu();

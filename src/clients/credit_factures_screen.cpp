@@ -105,6 +105,10 @@ QCoro::Task<bool> apresPaiementMobile(QPointer<CreditFacturesScreen> ecran, QStr
   co_return true;
 }
 
+double nombre(const Row& r, const char* cle) {
+  return lecteurNombre::valeur(r.value(QLatin1String(cle))).value_or(0);
+}
+
 QCoro::Task<> reessayerPaiement(QPointer<CreditFacturesScreen> ecran,
                                 CreditFacturesScreen::PaiementEnAttente p) {
   if (ecran) co_await ecran->_appliquerPaiement(p.mode, p.devise, p.cible, p.montant);
@@ -450,14 +454,13 @@ QCoro::Task<> CreditFacturesScreen::_encaisser() {
       lecteurNombre::montant(s->montant, QStringLiteral("Montant reçu"), reglesEncaissementCredit());
   if (!lu) co_return;
   const double montant = *lu;
-  const double converti = _credit.convertirVersPivot(s->devise, montant);
   const QString cible = s->plusAncienne ? QString() : s->cible;
-  const QString pivot = _pivot;
+  const QString recue = s->devise;
   if (creditFacturesScreen::kModesMobiles.contains(s->mode)) {
     const QString mode = s->mode;
     // The gateway collects what was typed; the debt falls by its value in the pivot.
-    const ActionPaiementMobile action = [self, mode, pivot, cible, converti](double, QString) {
-      return creditFacturesScreen::apresPaiementMobile(self, mode, pivot, cible, converti);
+    const ActionPaiementMobile action = [self, mode, recue, cible, montant](double, QString) {
+      return creditFacturesScreen::apresPaiementMobile(self, mode, recue, cible, montant);
     };
     const QVariantMap args{
         {QStringLiteral("modePaiement"), mode},
@@ -474,7 +477,7 @@ QCoro::Task<> CreditFacturesScreen::_encaisser() {
     if (auto* nav = Navigateur::de(this)) nav->push(QStringLiteral("PaiementMobileScreen"), args);
     co_return;
   }
-  co_await _appliquerPaiement(s->mode, pivot, cible, converti);
+  co_await _appliquerPaiement(s->mode, recue, cible, montant);
 }
 
 QCoro::Task<bool> CreditFacturesScreen::_appliquerPaiement(QString mode, QString devise, QString cible,
@@ -504,14 +507,21 @@ QCoro::Task<bool> CreditFacturesScreen::_appliquerPaiement(QString mode, QString
   if (!self) co_return true;
   _enAttente.reset();
   _bandeauErreur->hide();
-  const double alloue = lecteurNombre::valeur(resultat.value(QStringLiteral("alloue"))).value_or(0);
-  const double nonAlloue =
-      lecteurNombre::valeur(resultat.value(QStringLiteral("reste_non_alloue"))).value_or(0);
+  const double alloue = creditFacturesScreen::nombre(resultat, "alloue");
+  const double nonAlloue = creditFacturesScreen::nombre(resultat, "reste_non_alloue");
+  // What was received, in its currency; a server that does not say it counts in the pivot.
+  const bool enRecu = resultat.contains(QStringLiteral("alloue_recu"));
+  const QString recue = enRecu ? enTexte::champOu(resultat, "devise_recue", devise) : _pivot;
+  const double alloueRecu = enRecu ? creditFacturesScreen::nombre(resultat, "alloue_recu") : alloue;
+  const double nonAlloueRecu =
+      enRecu ? creditFacturesScreen::nombre(resultat, "reste_non_alloue_recu") : nonAlloue;
+  const QString pivot = _pivot;
   co_await _load();
   if (!self) co_return true;
-  QString texte = QStringLiteral("Affecté : ") + montants::formatMontant(alloue, devise);
-  if (montants::centimes(nonAlloue) > 0)
-    texte += QStringLiteral("\nNon affecté (dette soldée) : ") + montants::formatMontant(nonAlloue, devise);
+  QString texte = QStringLiteral("Affecté : ") + montants::formatMontant(alloueRecu, recue);
+  if (recue != pivot) texte += QStringLiteral(" (") + montants::formatMontant(alloue, pivot) + QLatin1Char(')');
+  if (montants::centimes(nonAlloueRecu) > 0)
+    texte += QStringLiteral("\nNon affecté (dette soldée) : ") + montants::formatMontant(nonAlloueRecu, recue);
   auto* boite = new QMessageBox(QMessageBox::Information, QStringLiteral("Paiement enregistré"), texte,
                                 QMessageBox::NoButton, this);
   boite->setObjectName(QStringLiteral("paiementEnregistre"));
@@ -521,8 +531,8 @@ QCoro::Task<bool> CreditFacturesScreen::_appliquerPaiement(QString mode, QString
       ->setObjectName(QStringLiteral("fermer"));
   auto* recu = boite->addButton(QStringLiteral("Reçu"), QMessageBox::AcceptRole);
   recu->setObjectName(QStringLiteral("recu"));
-  connect(recu, &QPushButton::clicked, this, [this, mode, devise, alloue] {
-    lancerTache(_recuPaiement(mode, devise, alloue), QStringLiteral("Reçu de dette"));
+  connect(recu, &QPushButton::clicked, this, [this, mode, recue, alloueRecu] {
+    lancerTache(_recuPaiement(mode, recue, alloueRecu), QStringLiteral("Reçu de dette"));
   });
   boite->open();
   co_return true;

@@ -60,27 +60,8 @@ CreditService::CreditService() : _ctx(ContexteCredit::lire()) {}
 
 QString CreditService::nouvelIu() { return QStringLiteral("JCR") + iuMicro12() + queueIu(); }
 
-void CreditService::assurerIndex(Executor& db) {
-  static QMutex verrou;
-  static QSet<QString> faits;
-  const auto fichier = db.rawQuery(QStringLiteral("PRAGMA database_list"));
-  const QString cle =
-      fichier.isEmpty() ? QString() : fichier.first().value(QStringLiteral("file")).toString();
-  {
-    QMutexLocker l(&verrou);
-    if (faits.contains(cle)) return;
-  }
-  // A customer's payment lines are read at every receipt and every credit screen.
-  db.execute(
-      QStringLiteral("CREATE INDEX IF NOT EXISTS idx_journaliers_client ON journaliers (idm, client)"));
-  QMutexLocker l(&verrou);
-  faits.insert(cle);
-}
-
 QCoro::Task<Executor*> CreditService::local() {
-  Executor* db = co_await DatabaseService::instance().database();
-  assurerIndex(*db);
-  co_return db;
+  co_return co_await DatabaseService::instance().database();
 }
 
 // ---- local side ----
@@ -215,22 +196,28 @@ Row CreditService::payerLocal(Executor& db, const ContexteCredit& ctx, const QSt
       return a.value(QStringLiteral("date")).toString() < b.value(QStringLiteral("date")).toString();
     });
   const QString jour = horloge::maintenant().date().toString(formatsDate::kJourStocke);
-  auto ecrire = [&](const QString& facture, double applique, const QString& deviseLigne) {
+  // The debt falls by the pivot's value; each row keeps its share of what was received, in its currency.
+  const QString recue = devise.trimmed().isEmpty() ? ctx.pivot : devise.trimmed();
+  const double converti = ctx.conv(recue, montant);
+  const auto partRecue = [&](double enPivot) {
+    return recue.compare(ctx.pivot, Qt::CaseInsensitive) == 0 || converti == 0 ? enPivot
+                                                                               : enPivot * montant / converti;
+  };
+  auto ecrire = [&](const QString& facture, double applique) {
     db.rawInsert(QStringLiteral("INSERT INTO journaliers (client, facture, mode_paiement, iduser, user, idm, "
                                 "id_suc, montant, etat, status, iu, devise, date_operation) "
                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'no', '0', ?, ?, ?)"),
-                 {client, facture, mode, ctx.email, ctx.nom, ctx.idm, ctx.idSuc, applique, nouvelIu(),
-                  deviseLigne, jour});
+                 {client, facture, mode, ctx.email, ctx.nom, ctx.idm, ctx.idSuc, partRecue(applique),
+                  nouvelIu(), recue, jour});
   };
-  double reste = montant;
+  double reste = converti;
   QVariantList allocations;
   for (const Row& f : std::as_const(liste)) {
     if (montants::centimes(reste) <= 0) break;
     const double du = f.value(QStringLiteral("reste")).toDouble();
     if (montants::centimes(du) <= 0) continue;
     const double applique = std::min(reste, du);
-    const QString d = f.value(QStringLiteral("devise")).toString();
-    ecrire(f.value(QStringLiteral("facture")).toString(), applique, d.isEmpty() ? devise : d);
+    ecrire(f.value(QStringLiteral("facture")).toString(), applique);
     allocations << Row{{QStringLiteral("facture"), f.value(QStringLiteral("facture"))},
                        {QStringLiteral("montant"), applique},
                        {QStringLiteral("nouveau_reste"), du - applique}};
@@ -242,14 +229,14 @@ Row CreditService::payerLocal(Executor& db, const ContexteCredit& ctx, const QSt
                           creditService::somme(liste, "reste"));
     const double applique = std::min(reste, anterieure);
     if (montants::centimes(applique) > 0) {
-      ecrire(QString(), applique, devise);
+      ecrire(QString(), applique);
       allocations << Row{{QStringLiteral("facture"), kDetteAnterieure},
                          {QStringLiteral("montant"), applique},
                          {QStringLiteral("nouveau_reste"), anterieure - applique}};
       reste -= applique;
     }
   }
-  const double alloue = montant - reste;
+  const double alloue = converti - reste;
   if (montants::centimes(alloue) > 0)
     db.rawUpdate(
         QStringLiteral("UPDATE clients SET montant_paye = COALESCE(montant_paye, 0) + ?1, "
@@ -260,6 +247,9 @@ Row CreditService::payerLocal(Executor& db, const ContexteCredit& ctx, const QSt
   return {{QStringLiteral("status"), QStringLiteral("success")},
           {QStringLiteral("alloue"), alloue},
           {QStringLiteral("reste_non_alloue"), reste},
+          {QStringLiteral("alloue_recu"), partRecue(alloue)},
+          {QStringLiteral("reste_non_alloue_recu"), partRecue(reste)},
+          {QStringLiteral("devise_recue"), recue},
           {QStringLiteral("allocations"), allocations}};
 }
 
@@ -431,9 +421,13 @@ QCoro::Task<Row> CreditService::payer(QString client, QString devise, QString fa
     ChampsFormulaire c = creditService::champs(QStringLiteral("payer"), _ctx);
     creditService::ajouter(c, "id_suc", _ctx.idSuc);
     creditService::ajouter(c, "client", client);
-    creditService::ajouter(c, "montant", creditService::decimal(montant));
+    // The debt's figure in the pivot, and what was received for the payment rows.
+    const QString recue = devise.trimmed().isEmpty() ? _ctx.pivot : devise.trimmed();
+    creditService::ajouter(c, "montant", creditService::decimal(_ctx.conv(recue, montant)));
     creditService::ajouter(c, "mode", mode);
-    creditService::ajouter(c, "devise", devise);
+    creditService::ajouter(c, "devise", _ctx.pivot);
+    creditService::ajouter(c, "montant_recu", creditService::decimal(montant));
+    creditService::ajouter(c, "devise_recue", recue);
     creditService::ajouter(c, "user", _ctx.nom);
     creditService::ajouter(c, "id_user", _ctx.email);
     creditService::pivotTaux(c, _ctx);

@@ -32,7 +32,8 @@ struct ContexteCredit {
 // Maps returned:
 //   unpaid invoice   facture, total, paye, reste (at least a cent), date ("yyyy-MM-dd" or ""), devise (pivot)
 //   situation        montant, paye, restant, devise
-//   allocation       status, alloue, reste_non_alloue, allocations [{facture, montant, nouveau_reste}]
+//   allocation       status, alloue, reste_non_alloue (pivot), alloue_recu, reste_non_alloue_recu,
+//                    devise_recue (as received), allocations [{facture, montant, nouveau_reste}] (pivot)
 //   payments         lignes [journaliers columns + montant_pivot, annule], total, hors_facture, pivot
 class CreditService {
  public:
@@ -50,8 +51,8 @@ class CreditService {
   // Never throws online; a local failure reaches the caller.
   QCoro::Task<> recalculerCacheClient(QString client);
   QCoro::Task<QSet<QString>> clientsAvecCreditParFacture();
-  // `montant` is in `devise`, which the screens pass as the pivot. `reference` makes a server
-  // retry idempotent.
+  // `montant` is what was received, in `devise` (empty: the pivot): the debt falls by its value in the
+  // pivot and the payment rows keep the received currency. `reference` makes a server retry idempotent.
   QCoro::Task<Row> payer(QString client, QString devise, QString factureCible, QString mode,
                          QString reference, double montant);
   QCoro::Task<> annulerToutesLesDettes(QString client);
@@ -70,8 +71,6 @@ class CreditService {
   static bool recalculerLocal(Executor& db, const ContexteCredit& ctx, const QString& client);
   static Row payerLocal(Executor& db, const ContexteCredit& ctx, const QString& client, const QString& devise,
                         const QString& factureCible, const QString& mode, double montant);
-  // Index the credit reads need, created once per database file.
-  static void assurerIndex(Executor& db);
 
   // "JCR", twelve digits of epoch microseconds, unique on the device, and the random tail of newIu.
   static QString nouvelIu();

@@ -29,23 +29,6 @@ QString FournisseursService::message(Doublon d) {
   return {};
 }
 
-void FournisseursService::assurerTable(Executor& db) {
-  try {
-    if (!db.rawQuery(QStringLiteral(
-                         "SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'fournisseurs'"))
-             .isEmpty())
-      return;
-    db.execute(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS fournisseurs (id INTEGER PRIMARY KEY AUTOINCREMENT, nom TEXT, tel TEXT, "
-        "idm "
-        "TEXT, id_suc TEXT, email TEXT, etat TEXT DEFAULT 'no', status TEXT DEFAULT '0', id_enligne INTEGER "
-        "DEFAULT 0, iu TEXT, adresse TEXT)"));
-    qInfo().noquote() << QStringLiteral("✅ Table fournisseurs créée.");
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("❌ Erreur création table: ") + texteErreur(e);
-  }
-}
-
 QString FournisseursService::nouvelIu() { return QString::number(horloge::epochMs()) + queueIu(); }
 
 Rows FournisseursService::filtrer(const Rows& rows, const QString& texte) {

@@ -28,8 +28,6 @@ class FournisseursService {
   // The toast of a duplicate ("" for none).
   static QString message(Doublon d);
 
-  // Creates the table when missing; never alters one. Logs the outcome.
-  static void assurerTable(Executor& db);
   // Epoch milliseconds and the random tail of newIu.
   static QString nouvelIu();
   // Rows whose name, telephone or e-mail holds `texte`, lower-cased.

@@ -281,15 +281,6 @@ void GestionClients::_showSnack(const QString& texte, const QColor& couleur) {
 QCoro::Task<> GestionClients::_initializeAndFetchData() {
   QPointer<GestionClients> self(this);
   _loadPrefs();
-  if (pref("internet_only") != QLatin1String("oui")) {
-    try {
-      Executor* db = co_await DatabaseService::instance().database();
-      if (!self) co_return;
-      ClientsService::assurerTable(*db);
-    } catch (const std::exception&) {
-      // The load below reports a database that cannot open.
-    }
-  }
   if (self) co_await _fetchClients();
 }
 

@@ -89,9 +89,8 @@ QCoro::Task<> GestionFournisseurs::_initialize() {
                        p.texte(QStringLiteral("idsuc"))};
   if (!_service.contexte.enLigne) {
     try {
-      Executor* db = co_await DatabaseService::instance().database();
+      co_await DatabaseService::instance().database();
       if (!self) co_return;
-      FournisseursService::assurerTable(*db);
     } catch (const std::exception& e) {
       qInfo().noquote() << QStringLiteral("❌ Erreur création table: ") + texteErreur(e);
     }

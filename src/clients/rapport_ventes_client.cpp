@@ -53,19 +53,10 @@ QString jourLisible(const QString& iso) {
   return d.isValid() ? d.toString(formatsDate::kJour) : iso;
 }
 
-void assurerIndex(Executor& db) {
-  static bool fait = false;
-  if (fait) return;
-  db.execute(
-      QStringLiteral("CREATE INDEX IF NOT EXISTS idx_ventes_client_date "
-                     "ON ventes (client, idm, id_suc, date_operation)"));
-  fait = true;
-}
 }  // namespace
 
 Rows lignes(Executor& db, const QString& idm, const QString& idSuc, const QString& client, const QDate& debut,
             const QDate& fin) {
-  assurerIndex(db);
   const Rows brutes = db.rawQuery(
       QStringLiteral(
           "SELECT id, produit, qte, qte_vente, pv, remise, devise, date_operation FROM ventes "

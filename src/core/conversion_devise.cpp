@@ -1,5 +1,6 @@
 #include "core/conversion_devise.h"
 #include "core/montants.h"
+#include "core/sector_terms.h"
 #include "core/taux_change.h"
 
 double convertirVersDeviseTotal(const QString& deviseMontant, const QString& deviseCible, double montant,
@@ -38,8 +39,10 @@ double paiementMobile(double montant, const QString& de, const QString& vers, do
 }  // namespace conversionDevise
 
 bool secteurAvecSelecteurDeviseMontant(const QString& secteur) {
+  // A clinic takes dollars and francs as a restaurant does: an amount without its currency would be
+  // counted in the invoice's.
   return secteur == QLatin1String("RESTAURANT") || secteur == QLatin1String("SUPERMARCHE") ||
-         secteur == QLatin1String("SALON DE COIFFURE MIXTE");
+         secteur == QLatin1String("SALON DE COIFFURE MIXTE") || secteurMedical(secteur);
 }
 
 QString deviseSaisieEffective(const QString& deviseChoisie, const QString& deviseTotal,

@@ -8,7 +8,12 @@
 
 namespace devisesEntreprise {
 
-QString normaliser(const QString& devise) { return devise.trimmed().toUpper(); }
+QString normaliser(const QString& devise) {
+  const QString d = devise.trimmed().toUpper();
+  // The francs' international code, as a desk's list or a workbook may write it: the lists and every
+  // conversion know them as FC.
+  return d == QLatin1String("CDF") ? QStringLiteral("FC") : d;
+}
 
 const QStringList& toutes() {
   static const QStringList l{QStringLiteral("FC"), QStringLiteral("USD"), QStringLiteral("EURO"),

@@ -10,7 +10,7 @@ class Executor;
 // lists none. Never throws: an unreadable table gives the defaults.
 namespace devisesEntreprise {
 QStringList liste(Executor& db, const QString& idm, const QString& deviseTravail);
-// A stored or typed currency as the lists write it: trimmed, upper case.
+// A stored or typed currency as the lists write it: trimmed, upper case, the francs' "CDF" as FC.
 QString normaliser(const QString& devise);
 // The currencies a form offers, in the one order and spelling every list shows them.
 const QStringList& toutes();

@@ -12,6 +12,7 @@
 #include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "core/schema/schema_ouverture.h"
 #include "core/serveur_client.h"
 
 const QString JourneeCommerciale::kChemin = QStringLiteral("/meruva/mob/api_journee_commerciale.php");
@@ -179,7 +180,7 @@ QString JourneeCommerciale::axeActuel(const QString& alias) {
 
 void JourneeCommerciale::appliquerAuxDeclencheurs(Executor& db) {
   try {
-    db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS _meruva_meta (cle TEXT PRIMARY KEY, valeur TEXT)"));
+    schemaOuverture::creerTableMeta(db);
     const PreferencesStore& prefs = PreferencesStore::instance();
     for (const char* cle : {"jc_actif", "jc_heure", "jc_depuis"}) {
       const QString nom = QString::fromUtf8(cle);

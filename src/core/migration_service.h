@@ -38,7 +38,7 @@ class ProgresMigration : public QObject {
 
 class MigrationService {
  public:
-  static constexpr int kVersionCible = 75;
+  static constexpr int kVersionCible = 124;
   using ListeEtapes = QList<std::shared_ptr<Migration>>;
 
   MigrationService();
@@ -54,9 +54,6 @@ class MigrationService {
   // schema step of their own.
   static void ensureIndexesLecture(Executor& db);
   static QStringList nomsIndexesLecture();
-  static void createTableIfNotExists(Executor& db, const QString& definition, const QString& table);
-  static void addColumnIfNotExists(Executor& db, const QString& table, const QString& column,
-                                   const QString& type, const QString& defaultValue = {});
   static int _readDbVersion(Executor& db);
   static void _writeDbVersion(Executor& db, int version);
 

@@ -1,6 +1,7 @@
 #include "core/taux_change.h"
 
 #include "core/lecteur_nombre.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 
 namespace tauxChange {
@@ -22,6 +23,22 @@ double effectif(const QVariant& valeur, double defaut) {
 double preference(double defaut) { return effectif(garde(), defaut); }
 
 QString texte(const QString& defaut) { return PreferencesStore::instance().texte(kCle, defaut); }
+
+lecteurNombre::MontantSaisi saisie(const QString& texte, const QString& champ, double plancher) {
+  lecteurNombre::ReglesMontant regles;
+  regles.signe = true;  // a negative rate gets the rate's own refusal below
+  regles.decimales = 8;
+  lecteurNombre::MontantSaisi m = lecteurNombre::montant(texte, champ, regles);
+  if (m && !(*m > plancher)) {
+    const QString raison = QStringLiteral("un taux doit être supérieur à ") +
+                           montants::formatQuantiteFr(plancher) + QLatin1Char('.');
+    m.refus = champ.isEmpty() ? raison.left(1).toUpper() + raison.mid(1) : champ + QStringLiteral(" : ") + raison;
+    m.valeur.reset();
+  }
+  return m;
+}
+
+QString texteGarde(double taux) { return QString::number(taux, 'g', 15); }
 
 double rapport() { return lu(garde()).value_or(0); }
 

@@ -2,6 +2,8 @@
 
 #include <QVariant>
 
+#include "core/lecteur_nombre.h"
+
 // The firm's exchange rate, francs per dollar, as every conversion uses it. A kept rate is read as a
 // typed number ("2650,5" is 2650.5); one that is no number or not above 1 cannot convert an amount and
 // counts as the default. The "taux" preference is read here and nowhere else.
@@ -15,6 +17,13 @@ double effectif(const QVariant& valeur, double defaut = kDefaut);
 double preference(double defaut = kDefaut);
 // The kept rate's text as stored, `defaut` when absent: for documents that print it as kept.
 QString texte(const QString& defaut = {});
+
+// The one check of every typed rate: a number as typed amounts are read, above `plancher` (the firm's
+// francs per dollar: 1; a desk's own rate, which may be below 1: 0). The refusal names the field
+// ("Taux de change : un taux doit être supérieur à 1.").
+lecteurNombre::MontantSaisi saisie(const QString& texte, const QString& champ, double plancher = 1);
+// The text a rate that passed the check is kept and sent as ("2850.5").
+QString texteGarde(double taux);
 
 // The documents that give their own rule for a rate that cannot convert:
 // the sales report converts nothing (0) when the rate is no number;

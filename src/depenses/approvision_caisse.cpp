@@ -30,44 +30,6 @@ ContexteApprovision ContexteApprovision::lire() {
 namespace approvisionCaisse {
 namespace {
 
-const char* const kCreationEntrees =
-    "CREATE TABLE approvisionner_caisse (id INTEGER PRIMARY KEY AUTOINCREMENT, date_operation TEXT, "
-    "montant REAL, devise TEXT, caisse TEXT, nom_caissier TEXT, provenance TEXT, nom_provenance TEXT, "
-    "libelle TEXT, idm TEXT, id_suc TEXT, client TEXT, iu TEXT, status TEXT, etat TEXT, mode_paiement TEXT, "
-    "sys TIMESTAMP DEFAULT CURRENT_TIMESTAMP)";
-const char* const kCreationSoldes =
-    "CREATE TABLE solde_caisse (id INTEGER PRIMARY KEY AUTOINCREMENT, montant REAL, devise TEXT, caisse "
-    "TEXT, "
-    "date_operation TEXT, idm TEXT, id_suc TEXT, iu TEXT, status TEXT, etat TEXT, mode_paiement TEXT, "
-    "sys TIMESTAMP DEFAULT CURRENT_TIMESTAMP)";
-
-void creerSiAbsente(const QString& table, const char* ddl, const QString& cree, const QString& erreur) {
-  auto& db = DatabaseService::instance();
-  try {
-    if (!db.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?"),
-                     {table})
-             .isEmpty())
-      return;
-    db.execute(QString::fromLatin1(ddl));
-    db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_") + table + QStringLiteral("_sync ON ") +
-               table + QStringLiteral(" (idm, id_suc, etat)"));
-    qInfo().noquote() << cree;
-  } catch (const std::exception& e) {
-    qInfo().noquote() << erreur + texteErreur(e);
-  }
-}
-
-// The fill runs only when the column is new: once it exists, an empty account is the writer's choice.
-void ajouterModePaiement(const QString& table) {
-  auto& db = DatabaseService::instance();
-  try {
-    db.execute(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD COLUMN mode_paiement TEXT;"));
-    db.update(table, {{QStringLiteral("mode_paiement"), QStringLiteral("Cash")}},
-              QStringLiteral("mode_paiement IS NULL OR mode_paiement = ''"));
-  } catch (const std::exception&) {
-  }
-}
-
 QStringList textes(const QJsonValue& data) {
   QStringList l;
   for (const QJsonValue& v : data.toArray()) l << serveur::texte(v);
@@ -198,12 +160,6 @@ const QStringList& categoriesLocales() {
 }
 
 void entretenir() {
-  creerSiAbsente(kTable, kCreationEntrees, QStringLiteral("Table approvisionner_caisse créée"),
-                 QStringLiteral("Erreur création table entrée: "));
-  creerSiAbsente(QStringLiteral("solde_caisse"), kCreationSoldes, QStringLiteral("Table solde_caisse créée"),
-                 QStringLiteral("Erreur création table solde: "));
-  ajouterModePaiement(kTable);
-  ajouterModePaiement(QStringLiteral("solde_caisse"));
   auto& p = PreferencesStore::instance();
   if (p.getBool(QStringLiteral("rename_libelle")).value_or(false)) return;
   try {

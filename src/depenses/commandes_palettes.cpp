@@ -55,19 +55,6 @@ Row CommandePalette::toMap() const {
 
 namespace commandesPalettes {
 
-void checkAndCreatesoldecaisseTable() {
-  auto& db = DatabaseService::instance();
-  if (!db.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?"),
-                   {kTable})
-           .isEmpty())
-    return;
-  db.execute(
-      QStringLiteral("CREATE TABLE commandes_palettes (id INTEGER PRIMARY KEY AUTOINCREMENT, "
-                     "description TEXT, client TEXT, iu TEXT, idm TEXT, id_suc TEXT, user TEXT, "
-                     "status TEXT)"));
-  DatabaseService::viderCacheColonnes();
-}
-
 QList<CommandePalette> lire() {
   QList<CommandePalette> l;
   for (const Row& r : DatabaseService::instance().query(kTable, {.orderBy = QStringLiteral("id")}))

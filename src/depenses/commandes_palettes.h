@@ -26,8 +26,6 @@ struct CommandePalette {
 namespace commandesPalettes {
 inline const QString kTable = QStringLiteral("commandes_palettes");
 
-// Creates the table when it is missing.
-void checkAndCreatesoldecaisseTable();
 // Every order stored on the device, in creation order.
 QList<CommandePalette> lire();
 // A new order of the page's user, firm and branch, under a fresh UUID; nothing when the trimmed

@@ -87,10 +87,6 @@ QCoro::Task<> GererCommandesPage::demarrer() {
   QPointer<GererCommandesPage> self(this);
   co_await DatabaseService::instance().database();
   if (!self) co_return;
-  try {
-    cp::checkAndCreatesoldecaisseTable();
-  } catch (const std::exception&) {
-  }
   _loadCommandes();
 }
 

@@ -28,12 +28,4 @@ QString numeroBon();
 Rows valeursPrecedentes(const QString& colonne, const QString& texte, const QString& idm,
                         const QString& idSuc);
 
-// Upkeep of older tables, in the order the screen runs it; each step ignores its own failures.
-void checkAnddepenses(Executor& executor);
-void modifierTableSoins(Executor& executor);
-void modifierTableSoins10(Executor& executor);
-// Adds type_depense and mode_paiement, then fills them through the database service so that the
-// filled rows are sent again.
-void modifierTablDep();
-void entretenir();
 }  // namespace depenseLigne

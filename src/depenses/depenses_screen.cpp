@@ -153,15 +153,6 @@ QCoro::Task<> DepensesScreen::demarrer() {
     });
   }
   majPeriode();
-  if (!_ctx.online) {
-    try {
-      co_await DatabaseService::instance().database();
-      if (!self) co_return;
-      depenseLigne::entretenir();
-    } catch (const std::exception& e) {
-      qInfo().noquote() << QStringLiteral("Entretien des dépenses : ") + texteErreur(e);
-    }
-  }
   const QStringList modes = co_await PaymentModeService::instance().getPaymentModes(_ctx.online);
   if (!self) co_return;
   _modes = modes.isEmpty() ? QStringList{QStringLiteral("Cash")} : modes;

@@ -55,21 +55,6 @@ QStringList categories() {
           QStringLiteral("Fonds de commerce")};
 }
 
-void checkAndCreateProduitsTable() {
-  auto& db = DatabaseService::instance();
-  try {
-    if (!db.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?"),
-                     {kTable})
-             .isEmpty())
-      return;
-    db.execute(QString::fromLatin1(kCreationImmobilisations));
-    DatabaseService::viderCacheColonnes();
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur lors de la création de la table 'immobilisations': ") +
-                             texteErreur(e);
-  }
-}
-
 QList<Immobilisation> lire() {
   const auto& p = PreferencesStore::instance();
   const Rows rows = DatabaseService::instance().query(

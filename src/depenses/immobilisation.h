@@ -11,25 +11,6 @@
 // The fixed-asset register: its table, one asset, and the reads and writes of the register page.
 // The register stays on this device: it is neither sent nor pulled.
 
-// The one creation statement of the table: the hospital's inpatient screen runs it too, so whichever
-// screen opens first gives the table the same columns.
-inline constexpr const char* kCreationImmobilisations =
-    "CREATE TABLE immobilisations ("
-    "id INTEGER PRIMARY KEY AUTOINCREMENT, "
-    "nom_bien TEXT NOT NULL DEFAULT 'no', "
-    "categorie TEXT NOT NULL DEFAULT 'no', "
-    "date_acquisition TEXT NOT NULL DEFAULT 'no', "
-    "type_amortissement TEXT NOT NULL DEFAULT 'no', "
-    "duree_amortissement INTEGER NOT NULL DEFAULT 0, "
-    "valeur_acquisition REAL NOT NULL DEFAULT 0.00, "
-    "valeur_residuelle REAL NOT NULL DEFAULT 0.00, "
-    "amortissement_annuel REAL NOT NULL DEFAULT 0.00, "
-    "valeur_comptable REAL NOT NULL DEFAULT 0.00, "
-    "idm TEXT, "
-    "id_suc TEXT, "
-    "status TEXT NOT NULL DEFAULT '0', "
-    "etat TEXT NOT NULL DEFAULT '0', "
-    "iu TEXT)";
 
 struct Immobilisation {
   qint64 id = 0;
@@ -54,8 +35,6 @@ inline const QString kTable = QStringLiteral("immobilisations");
 // In the order the picker lists them.
 QStringList categories();
 
-// Creates the table when it is missing; a failure is logged and the register goes on.
-void checkAndCreateProduitsTable();
 // The assets of the signed-in firm and branch, in creation order.
 QList<Immobilisation> lire();
 // Assets whose name (any case), date text or value text contains the query.

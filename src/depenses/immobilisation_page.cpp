@@ -151,7 +151,6 @@ QCoro::Task<> ImmobilisationPage::demarrer() {
   QPointer<ImmobilisationPage> self(this);
   co_await DatabaseService::instance().database();
   if (!self) co_return;
-  immobilisations::checkAndCreateProduitsTable();
   _loadImmobilisations();
 }
 

@@ -428,17 +428,7 @@ QStringList RetraitScreen::entreesMenu() const {
 
 QCoro::Task<> RetraitScreen::demarrer() {
   QPointer<RetraitScreen> self(this);
-  try {
-    co_await DatabaseService::instance().database();
-    if (!self) co_return;
-    DatabaseService::instance().transaction([](Executor& ex) {
-      depenseLigne::checkAnddepenses(ex);
-      depenseLigne::modifierTableSoins(ex);
-      depenseLigne::modifierTableSoins10(ex);
-    });
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Entretien des retraits : ") + texteErreur(e);
-  }
+  co_await DatabaseService::instance().database();
   if (!self) co_return;
   _demarre = true;
   fetchDepenses();

@@ -460,13 +460,23 @@ QCoro::Task<> BrivexBareCodeScreen::_formulaire(std::optional<Row> produit) {
   });
   auto* valider = bouton::simple(produit ? QStringLiteral("Enregistrer") : QStringLiteral("Ajouter"), d,
                                  "primaire", QStringLiteral("valider"), 44);
-  connect(valider, &QPushButton::clicked, d, [d, nom, prix] {
+  connect(valider, &QPushButton::clicked, d, [d, nom, prix, code, groupe] {
     if (nom->text().trimmed().isEmpty()) {
       Avis::info(QStringLiteral("Le nom du produit est obligatoire."), 4000, d);
       return;
     }
     // A price the label could not print is refused here, not dropped from the label.
     if (!erreurChamp::lireMontant(prix, QStringLiteral("Prix"))) return;
+    // Thirteen digits on a bar code are an EAN-13 that a scanner checks: a wrong last digit would
+    // print a label no till reads.
+    const QString c = code->text().trimmed();
+    if (groupe->checkedId() == 0 && c.size() == 13 && c.count(QRegularExpression(QStringLiteral("\\d"))) == 13 &&
+        BrivexBareCodeService::_cleEan13(c.left(12)) != c.at(12)) {
+      erreurChamp::montrer(code, QStringLiteral("Code : le chiffre de contrôle de ce code EAN-13 est faux (") +
+                                     BrivexBareCodeService::_cleEan13(c.left(12)) + QStringLiteral(" attendu)."));
+      return;
+    }
+    erreurChamp::effacer(code);
     d->accept();
   });
   l->addWidget(valider);

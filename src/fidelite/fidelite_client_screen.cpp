@@ -117,29 +117,8 @@ FideliteClientScreen::FideliteClientScreen(QWidget* parent) : QWidget(parent) {
   auto& p = PreferencesStore::instance();
   _idm = p.getString(QStringLiteral("idm")).value_or(QString());
   _idsuc = p.getString(QStringLiteral("idsuc")).value_or(QString());
-  verifierTable();
   chargerMois();
   connect(_recherche, &QLineEdit::textChanged, this, &FideliteClientScreen::filtrer);
-}
-
-void FideliteClientScreen::verifierTable() {
-  auto& db = DatabaseService::instance();
-  try {
-    if (!db.rawQuery(QStringLiteral(
-                         "SELECT name FROM sqlite_master WHERE type='table' AND name='gestion_fidelite';"))
-             .isEmpty()) {
-      qInfo().noquote() << "La table 'gestion_fidelite' existe déjà.";
-      return;
-    }
-    db.execute(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS gestion_fidelite (id INTEGER PRIMARY KEY AUTOINCREMENT, client TEXT, "
-        "date_operation TEXT, facture TEXT, status TEXT, iu TEXT, type TEXT, user TEXT, etat TEXT, telephone "
-        "TEXT, "
-        "point REAL, idm TEXT, id_suc TEXT)"));
-    qInfo().noquote() << "La table 'gestion_fidelite' a été créée avec succès.";
-  } catch (const std::exception& e) {
-    qWarning().noquote() << "Erreur lors de la création de la table 'gestion_fidelite':" << e.what();
-  }
 }
 
 void FideliteClientScreen::chargerMois() {

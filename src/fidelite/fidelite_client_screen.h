@@ -31,7 +31,6 @@ class FideliteClientScreen : public QWidget {
   void filtrer();
 
  private:
-  static void verifierTable();
   void charger(const QDate& debut, const QDate& fin);
   void supprimer(qint64 id);
   void afficher();

@@ -215,7 +215,6 @@ QCoro::Task<> BlocBureauWindows::_installerUsb(PortUsb port) {
   _dire(QStringLiteral("Windows va demander votre autorisation : acceptez-la."));
   const QVariantMap r = co_await PrinterServices::installerBureau(port.port, nom, *choixPilote);
   if (!self) co_return;
-  setOccupe({});
   co_await _apresInstallation(r);
 }
 
@@ -228,7 +227,6 @@ QCoro::Task<> BlocBureauWindows::_reseau() {
   const QVariantMap r = co_await PrinterServices::installerReseau(
       choisie->hote, choisie->libelle(), choisie->parIpp ? QStringLiteral("ipp") : QStringLiteral("raw"));
   if (!self) co_return;
-  setOccupe({});
   co_await _apresInstallation(r);
 }
 
@@ -248,6 +246,7 @@ QString BlocBureauWindows::messageInstallation(const QVariantMap& r) {
 QCoro::Task<> BlocBureauWindows::_apresInstallation(QVariantMap r) {
   QPointer<BlocBureauWindows> self(this);
   if (!PrinterServices::vrai(r.value(QStringLiteral("ok")))) {
+    setOccupe({});
     const QString erreur = enTexte::valeur(r.value(QStringLiteral("erreur")));
     _dire(erreur.isEmpty() ? QStringLiteral("Installation impossible.") : erreur, true);
     co_return;
@@ -256,8 +255,12 @@ QCoro::Task<> BlocBureauWindows::_apresInstallation(QVariantMap r) {
   const QString pilote = enTexte::valeur(r.value(QStringLiteral("pilote")));
   if (ImprimantesChoisies::document().isEmpty()) ImprimantesChoisies::choisirDocument(nom);
   _dire(messageInstallation(r));
+  // Still busy until the list is read again: the port is shown uninstalled till then, and a second
+  // click on it would install the printer twice.
   if (_redetecter) co_await _redetecter();
-  if (!self || !isVisible()) co_return;
+  if (!self) co_return;
+  setOccupe({});
+  if (!isVisible()) co_return;
   co_await _tester(nom, pilote, FormatPage{FormatPage::a4});
 }
 

@@ -69,7 +69,9 @@ QCoro::Task<> attendreProcessusEleve(HANDLE h, int delaiMs) {
 }
 #endif
 
-QCoro::Task<> lancerSysteme(LancementScript l) {
+}  // namespace
+
+QCoro::Task<> PrinterServices::lancerSysteme(LancementScript l) {
 #ifdef Q_OS_WIN
   if (l.eleve) {
     // The system's elevation call with the arguments quoted one by one: no command text is
@@ -102,6 +104,7 @@ QCoro::Task<> lancerSysteme(LancementScript l) {
   }
 }
 
+namespace {
 QString texte(const QVariant& v) {
   if (!v.isValid() || v.isNull()) return {};
   return v.toString();
@@ -245,7 +248,7 @@ QCoro::Task<QVariantMap> PrinterServices::_executer(QString action, Options opti
     if (lanceurEssai())
       co_await lanceurEssai()(l);
     else
-      co_await lancerSysteme(l);
+      co_await PrinterServices::lancerSysteme(l);
   } catch (const std::exception& e) {
     co_return echec(QString::fromUtf8(e.what()));
   }

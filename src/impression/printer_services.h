@@ -58,9 +58,11 @@ class PrinterServices {
   // True only for the JSON value true.
   static bool vrai(const QVariant& v);
 
-  // Tests replace how the script is started and the folder it is looked for in.
+  // Tests replace how the script is started and the folder it is looked for in; a test's launcher
+  // may hand the start on to the system's own.
   using Lanceur = std::function<QCoro::Task<>(LancementScript)>;
   static void definirLanceur(Lanceur lanceur);
+  static QCoro::Task<> lancerSysteme(LancementScript l);
   static void definirDossierScript(const QString& dossier);
   static void definirDelais(int normalMs, int eleveMs);
 };

@@ -422,12 +422,8 @@ QCoro::Task<> AjouterProduitScreen::initt() {
   QPointer<AjouterProduitScreen> self(this);
   co_await fetchCategories();
   if (!self) co_return;
-  CreationProduit::checkAndAddColumns();
   co_await fetchEmplacement();
   if (!self) co_return;
-  CreationProduit::modifierTableProduitEmplacement();
-  CreationProduit::modifierTableProduitFournisseur();
-  CreationProduit::modifierTableProduitPoint();
   co_await fetchFournisseur();
 }
 

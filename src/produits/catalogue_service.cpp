@@ -23,14 +23,6 @@ const QString& filtreBranche() {
   return f;
 }
 
-// An upgrade whose failure means the column is there already.
-void silencieux(DatabaseService& db, const QString& sql) {
-  try {
-    db.execute(sql);
-  } catch (const std::exception&) {
-  }
-}
-
 }  // namespace
 }  // namespace catalogueService
 
@@ -115,79 +107,8 @@ Rows CatalogueService::lignesJson(const QJsonValue& valeur) {
   return rows;
 }
 
-void CatalogueService::mettreAJourTables(DatabaseService& db) {
-  checkAndAddColumns(db);
-  ajouterColonneDevise(db);
-  modifierTableProduitFournisseur(db);
-  modifierTableProduitPoint(db);
-  checkAndCreateFidelite(db);
-  modifierTableFiodelite(db);
-  ajouterColonnesUnites(db);
-  DatabaseService::viderCacheColonnes();
-  creerIndexCatalogue(db);
-}
-
-void CatalogueService::creerIndexCatalogue(DatabaseService& db) {
-  // The page order and the branch count read from one index instead of sorting the branch.
-  try {
-    db.execute(
-        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_produits_catalogue ON produits(idm, id_suc, status, "
-                       "qte DESC, produit COLLATE NOCASE, id)"));
-    // The stock engine finds a product by its barcode at each deletion; the sale screens make the same one.
-    db.execute(QStringLiteral(
-        "CREATE INDEX IF NOT EXISTS idx_produits_idm_suc_barcode ON produits(idm, id_suc, barcode)"));
-    // Open baskets of the branch, looked for before a deletion.
-    db.execute(QStringLiteral(
-        "CREATE INDEX IF NOT EXISTS idx_ventes_idm_suc_status ON ventes(idm, id_suc, status)"));
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur index catalogue: ") + texteErreur(e);
-  }
-}
-
-void CatalogueService::checkAndAddColumns(DatabaseService& db) { SchemaVentes::checkAndAddColumns(db); }
+void CatalogueService::mettreAJourTables(DatabaseService& db) { ajouterColonneDevise(db); }
 
 void CatalogueService::ajouterColonneDevise(DatabaseService& db) {
   SchemaVentes::ajouterColonneDevise(db, QStringLiteral("Erreur ajout colonne devise: "));
-}
-
-void CatalogueService::modifierTableProduitFournisseur(DatabaseService& db) {
-  catalogueService::silencieux(db, QStringLiteral("ALTER TABLE produits ADD COLUMN fournisseur TEXT"));
-}
-
-void CatalogueService::modifierTableProduitPoint(DatabaseService& db) {
-  catalogueService::silencieux(db, QStringLiteral("ALTER TABLE produits ADD COLUMN point REAL"));
-}
-
-void CatalogueService::checkAndCreateFidelite(DatabaseService& db) {
-  try {
-    if (!db.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?"),
-                     {QStringLiteral("gestion_fidelite")})
-             .isEmpty())
-      return;
-    db.execute(QStringLiteral(
-        "CREATE TABLE gestion_fidelite (id INTEGER PRIMARY KEY AUTOINCREMENT, client TEXT, date_operation "
-        "TEXT, facture TEXT, status TEXT, iu TEXT, type TEXT, user TEXT, etat TEXT, telephone TEXT, point "
-        "REAL, idm TEXT, id_suc TEXT)"));
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur checkAndCreateFidelite: ") + texteErreur(e);
-  }
-}
-
-void CatalogueService::modifierTableFiodelite(DatabaseService& db) {
-  catalogueService::silencieux(db, QStringLiteral("ALTER TABLE gestion_fidelite ADD COLUMN telephone TEXT"));
-}
-
-void CatalogueService::ajouterColonnesUnites(DatabaseService& db) {
-  static const char* const colonnes[][2] = {{"unite_base", "TEXT"},   {"emplacement", "TEXT"},
-                                            {"fournisseur", "TEXT"},  {"unite_gros", "TEXT"},
-                                            {"qte_par_gros", "REAL"}, {"point", "REAL"}};
-  const auto addColumn = [&db](const QString& nom, const QString& type) {
-    try {
-      db.execute(QStringLiteral("ALTER TABLE produits ADD COLUMN ") + nom + QLatin1Char(' ') + type);
-    } catch (const std::exception& e) {
-      if (!texteErreur(e).contains(QLatin1String("duplicate column name")))
-        qInfo().noquote() << texteErreur(e);
-    }
-  };
-  for (const auto& c : colonnes) addColumn(QString::fromLatin1(c[0]), QString::fromLatin1(c[1]));
 }

@@ -53,14 +53,7 @@ class CatalogueService {
   // Server rows as the screen keeps them.
   static Rows lignesJson(const QJsonValue& valeur);
 
-  // The upgrades, in their order; none lets a failure out.
+  // The rows of the firm without a currency given its own; never lets a failure out.
   static void mettreAJourTables(DatabaseService& db);
-  static void checkAndAddColumns(DatabaseService& db);
   static void ajouterColonneDevise(DatabaseService& db);
-  static void modifierTableProduitFournisseur(DatabaseService& db);
-  static void modifierTableProduitPoint(DatabaseService& db);
-  static void checkAndCreateFidelite(DatabaseService& db);
-  static void modifierTableFiodelite(DatabaseService& db);
-  static void ajouterColonnesUnites(DatabaseService& db);
-  static void creerIndexCatalogue(DatabaseService& db);
 };

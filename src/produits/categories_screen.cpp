@@ -428,86 +428,20 @@ QCoro::Task<> CategoriesScreen::_initializeDatabase() {
   QPointer<CategoriesScreen> self(this);
   co_await DatabaseService::instance().database();
   if (!self) co_return;
-  checkAndCreateProduitsTable();
   modifierTable();
   fetchCategories();
   _getProductCount();
-  try {
-    supprimerUniqueCategorie();
-  } catch (const std::exception& e) {
-    Avis::erreur(QStringLiteral("Erreur : ") + texteErreur(e), 4000, window());
-  }
   afficherListe();
   Q_EMIT ouvertureTerminee();
-}
-
-void CategoriesScreen::checkAndCreateProduitsTable() {
-  try {
-    auto& db = DatabaseService::instance();
-    if (db.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name='categories'"))
-            .isEmpty())
-      db.execute(QStringLiteral(
-          "CREATE TABLE IF NOT EXISTS categories(id INTEGER PRIMARY KEY AUTOINCREMENT, categorie "
-          "TEXT, idm TEXT,etat TEXT,status TEXT DEFAULT '0',id_enligne TEXT)"));
-  } catch (const std::exception& e) {
-    journalCat(QStringLiteral("checkAndCreateProduitsTable : ") + texteErreur(e));
-  }
 }
 
 void CategoriesScreen::modifierTable() {
   auto& db = DatabaseService::instance();
   try {
-    bool aStatus = false;
-    for (const Row& c : db.rawQuery(QStringLiteral("PRAGMA table_info('categories');")))
-      aStatus = aStatus || c.value(QStringLiteral("name")).toString() == QLatin1String("status");
-    if (!aStatus) db.execute(QStringLiteral("ALTER TABLE categories ADD COLUMN status TEXT DEFAULT '0';"));
-  } catch (const std::exception& e) {
-    journalCat(QStringLiteral("modifierTable (colonne status) : ") + texteErreur(e));
-  }
-  try {
     db.execute(QStringLiteral("UPDATE categories SET status='0' WHERE status IS NULL OR status='';"));
   } catch (const std::exception& e) {
     journalCat(QStringLiteral("modifierTable (normalisation status) : ") + texteErreur(e));
   }
-}
-
-void CategoriesScreen::supprimerUniqueCategorie() {
-  DatabaseService::instance().transaction([](Executor& ex) {
-    bool reconstruire = false;
-    for (const Row& index : ex.rawQuery(QStringLiteral("PRAGMA index_list('categories');"))) {
-      if (index.value(QStringLiteral("unique")).toInt() != 1) continue;
-      const QString nom = index.value(QStringLiteral("name")).toString();
-      // PRAGMA takes no bound value; the name is quoted as SQLite quotes a string.
-      QString cite = nom;
-      cite.replace(QLatin1Char('\''), QStringLiteral("''"));
-      const Rows colonnes = ex.rawQuery(QStringLiteral("PRAGMA index_info('") + cite + QStringLiteral("');"));
-      if (colonnes.size() == 1 &&
-          colonnes.first().value(QStringLiteral("name")).toString() == QLatin1String("categorie")) {
-        reconstruire = true;
-        break;
-      }
-    }
-    if (!reconstruire) return;
-    ex.execute(QStringLiteral("DROP TABLE IF EXISTS categories_new"));
-    ex.execute(QStringLiteral(
-        "CREATE TABLE categories_new (id INTEGER PRIMARY KEY AUTOINCREMENT, categorie TEXT, id_enligne TEXT, "
-        "idm TEXT, etat TEXT DEFAULT 'no', status TEXT DEFAULT '0', iu TEXT DEFAULT '')"));
-    QSet<QString> presentes;
-    for (const Row& c : ex.rawQuery(QStringLiteral("PRAGMA table_info('categories');")))
-      presentes.insert(c.value(QStringLiteral("name")).toString());
-    QStringList communes;
-    for (const QString& c :
-         {QStringLiteral("id"), QStringLiteral("categorie"), QStringLiteral("id_enligne"),
-          QStringLiteral("idm"), QStringLiteral("etat"), QStringLiteral("status"), QStringLiteral("iu")})
-      if (presentes.contains(c)) communes << c;
-    const QString liste = communes.join(QStringLiteral(", "));
-    ex.execute(QStringLiteral("INSERT INTO categories_new (") + liste + QStringLiteral(") SELECT ") + liste +
-               QStringLiteral(" FROM categories"));
-    ex.execute(QStringLiteral("DROP TABLE categories"));
-    ex.execute(QStringLiteral("ALTER TABLE categories_new RENAME TO categories"));
-    journalCat(QStringLiteral("📁 Table categories reconstruite sans contrainte d'unicité sur categorie"));
-  });
-  DatabaseService::viderCacheColonnes();
 }
 
 void CategoriesScreen::fetchCategories() {

@@ -81,9 +81,7 @@ class CategoriesScreen : public QWidget {
 
  private:
   QCoro::Task<> _initializeDatabase();
-  void checkAndCreateProduitsTable();
   void modifierTable();
-  void supprimerUniqueCategorie();
   void fetchCategories();
   void _getProductCount();
   void _filterCategories();

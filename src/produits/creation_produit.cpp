@@ -28,17 +28,6 @@ void journal(const QString& ligne) { qInfo().noquote() << ligne; }
 // A refusal of this screen or of the server reads "Exception: " and its message.
 ErreurMeruva refus(const QString& message) { return ErreurMeruva(QStringLiteral("Exception: ") + message); }
 
-void alter(const char* colonne, const char* type) {
-  const QString c = QString::fromLatin1(colonne);
-  try {
-    DatabaseService::instance().execute(QStringLiteral("ALTER TABLE produits ADD COLUMN ") + c +
-                                        QLatin1Char(' ') + QString::fromLatin1(type) + QLatin1Char(';'));
-    journal(QStringLiteral("✅ Colonne ") + c + QStringLiteral(" ajoutée."));
-  } catch (const std::exception& e) {
-    journal(QStringLiteral("❌ Colonne ") + c + QStringLiteral(" : ") + texteErreur(e));
-  }
-}
-
 // Built outside the coroutines: GCC 12 cannot compile a QStringLiteral in a braced list inside one.
 ChampsFormulaire champ(const char* cle, const QString& valeur) {
   return {{QString::fromLatin1(cle), valeur}};
@@ -141,38 +130,6 @@ QString CreationProduit::_generateValidEAN13(const QString& idm) {
   }
 }
 
-void CreationProduit::checkAndAddColumns() {
-  try {
-    // The duplicate-name check of a creation reads it instead of the whole branch.
-    DatabaseService::instance().execute(
-        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_produits_nom_casse ON produits(idm, id_suc, produit "
-                       "COLLATE NOCASE)"));
-  } catch (const std::exception& e) {
-    creationProduit::journal(QStringLiteral("❌ Index des noms de produits: ") + texteErreur(e));
-  }
-  try {
-    auto& db = DatabaseService::instance();
-    QStringList colonnes;
-    for (const Row& r : db.rawQuery(QStringLiteral("PRAGMA table_info(produits)")))
-      colonnes << r.value(QStringLiteral("name")).toString();
-    const bool gros = !colonnes.contains(QStringLiteral("prix_gros"));
-    const bool remise = !colonnes.contains(QStringLiteral("remise"));
-    if (!gros && !remise) return;
-    db.transaction([&](Executor& t) {
-      if (gros) {
-        t.execute(QStringLiteral("ALTER TABLE produits ADD COLUMN prix_gros REAL DEFAULT 0"));
-        t.execute(QStringLiteral("UPDATE produits SET prix_gros = pv"));
-      }
-      if (remise) t.execute(QStringLiteral("ALTER TABLE produits ADD COLUMN remise REAL DEFAULT 0"));
-    });
-  } catch (const std::exception& e) {
-    creationProduit::journal(QStringLiteral("❌ Erreur checkAndAddColumns: ") + texteErreur(e));
-  }
-}
-
-void CreationProduit::modifierTableProduitEmplacement() { creationProduit::alter("emplacement", "TEXT"); }
-void CreationProduit::modifierTableProduitFournisseur() { creationProduit::alter("fournisseur", "TEXT"); }
-void CreationProduit::modifierTableProduitPoint() { creationProduit::alter("point", "REAL"); }
 
 const QStringList& CreationProduit::colonnesCreation() {
   static const QStringList c{QStringLiteral("produit"),

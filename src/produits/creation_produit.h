@@ -58,11 +58,6 @@ class CreationProduit {
   // the firm on this device already holds.
   static QString _generateValidEAN13(const QString& idm);
 
-  // Brings an older table up to the columns the form writes; failures are only logged.
-  static void checkAndAddColumns();
-  static void modifierTableProduitEmplacement();
-  static void modifierTableProduitFournisseur();
-  static void modifierTableProduitPoint();
 
   // The 28 columns of a creation, in the order the server reads them.
   static const QStringList& colonnesCreation();

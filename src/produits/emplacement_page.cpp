@@ -189,7 +189,6 @@ QCoro::Task<> EmplacementPage::_initialize() {
   _loadUserData();
   co_await DatabaseService::instance().database();
   if (!self) co_return;
-  checkAndCreateTable();
   co_await _refreshEmplacements();
   if (!self) co_return;
   _pret = true;
@@ -207,20 +206,6 @@ void EmplacementPage::_loadUserData() {
   auto& p = PreferencesStore::instance();
   _idm = p.getString(QStringLiteral("idm"));
   _idsuc = p.getString(QStringLiteral("idsuc"));
-}
-
-void EmplacementPage::checkAndCreateTable() {
-  try {
-    auto& db = DatabaseService::instance();
-    if (db.rawQuery(QStringLiteral(
-                        "SELECT name FROM sqlite_master WHERE type='table' AND name='emplacement_produits'"))
-            .isEmpty())
-      db.execute(
-          QStringLiteral("CREATE TABLE emplacement_produits(id INTEGER PRIMARY KEY AUTOINCREMENT, code TEXT, "
-                         "idm TEXT, id_suc TEXT, iu TEXT, status TEXT)"));
-  } catch (const std::exception& e) {
-    journalEmp(QStringLiteral("❌ Erreur création table emplacement_produits: ") + texteErreur(e));
-  }
 }
 
 QCoro::Task<QJsonObject> EmplacementPage::_callApi(QString action, ChampsFormulaire champs) {

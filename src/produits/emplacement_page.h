@@ -54,7 +54,6 @@ class EmplacementPage : public QWidget {
   QCoro::Task<> _initialize();
   void _loadSettings();
   void _loadUserData();
-  void checkAndCreateTable();
   QCoro::Task<> _refreshEmplacements();
   QCoro::Task<QJsonObject> _callApi(QString action, ChampsFormulaire champs);
   QString nouvelIu() const;

@@ -161,7 +161,6 @@ QCoro::Task<> GestionUniteMesureScreen::_loadSettings() {
   if (!_online) {
     co_await DatabaseService::instance().database();
     if (!self) co_return;
-    checkAndCreateUniteMesure();
     try {
       _insertDefaultUnitesIfNeeded();
     } catch (const std::exception& e) {
@@ -175,20 +174,6 @@ QCoro::Task<> GestionUniteMesureScreen::_loadSettings() {
   if (!self) co_return;
   _pret = true;
   Q_EMIT chargementTermine();
-}
-
-void GestionUniteMesureScreen::checkAndCreateUniteMesure() {
-  try {
-    auto& db = DatabaseService::instance();
-    if (db.rawQuery(
-              QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name='unite_mesure'"))
-            .isEmpty())
-      db.execute(
-          QStringLiteral("CREATE TABLE unite_mesure(id INTEGER PRIMARY KEY AUTOINCREMENT, unite TEXT UNIQUE, "
-                         "contenant TEXT, idm TEXT, status INTEGER DEFAULT 0)"));
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur création table: ") + texteErreur(e);
-  }
 }
 
 void GestionUniteMesureScreen::_insertDefaultUnitesIfNeeded() {

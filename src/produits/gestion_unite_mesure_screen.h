@@ -45,7 +45,6 @@ class GestionUniteMesureScreen : public QWidget {
 
  private:
   QCoro::Task<> _loadSettings();
-  void checkAndCreateUniteMesure();
   void _insertDefaultUnitesIfNeeded();
   QCoro::Task<> _loadUnites();
   QCoro::Task<> _getUniteCount();

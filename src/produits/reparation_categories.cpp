@@ -105,32 +105,7 @@ QCoro::Task<ReparationCategories::Statistiques> ReparationCategories::updateCate
            << QStringLiteral("Ventes mises à jour: ") << QStringLiteral("Total ventes mises à jour: ");
     s.totalVentes = co_await reparationCategories::reecrireTable(db, ventes, c, idm, &s.ventes);
   }
-  _optimizeDatabase(db);
   co_return s;
-}
-
-void ReparationCategories::_optimizeDatabase(DatabaseService& db) {
-  try {
-    QSet<QString> existants;
-    for (const Row& r :
-         db.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND name IN "
-                                    "('idx_produits_categorie_m', 'idx_ventes_categorie_m')")))
-      existants.insert(r.value(QStringLiteral("name")).toString());
-    if (!existants.contains(QStringLiteral("idx_produits_categorie_m"))) {
-      db.execute(QStringLiteral(
-          "CREATE INDEX IF NOT EXISTS idx_produits_categorie_m ON produits (id_categorie, idm)"));
-      reparationCategories::journal(QStringLiteral("Index idx_produits_categorie_m créé"));
-    }
-    if (!existants.contains(QStringLiteral("idx_ventes_categorie_m"))) {
-      db.execute(
-          QStringLiteral("CREATE INDEX IF NOT EXISTS idx_ventes_categorie_m ON ventes (id_categorie, idm)"));
-      reparationCategories::journal(QStringLiteral("Index idx_ventes_categorie_m créé"));
-    }
-    reparationCategories::journal(QStringLiteral("Optimisation de la base de données terminée"));
-  } catch (const std::exception& e) {
-    reparationCategories::journal(QStringLiteral("Erreur lors de l'optimisation de la base: ") +
-                                  texteErreur(e));
-  }
 }
 
 QString ReparationCategories::texteStatistiques(const Statistiques& s) {

@@ -28,10 +28,8 @@ class ReparationCategories {
 
   // The whole repair on the local database, whatever the device's mode. One autocommit statement
   // per rewritten row, each told to the synchronisation engine; a failure stops the run there
-  // (rows rewritten before it stay rewritten). Runs _optimizeDatabase before returning.
+  // (rows rewritten before it stay rewritten).
   static QCoro::Task<Statistiques> updateCategoriesReferences(DatabaseService& db, QString idm);
-  // Creates the two category-reference indexes when missing; never throws.
-  static void _optimizeDatabase(DatabaseService& db);
 
   static QString texteStatistiques(const Statistiques& s);
   static constexpr const char* kAucuneMiseAJour =

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "core/preferences_store.h"
+#include "core/taux_change.h"
 #include "ui/bouton.h"
 #include "ui/clavier.h"
 #include "ui/disposition.h"
@@ -293,6 +294,11 @@ bool IdentiteProfil::valider(const QString& role, bool credentielStocke) {
     erreurChamp::montrer(w, vide ? QString::fromUtf8(c.message) : QString());
     ok = ok && !vide;
   }
+  if (const QString saisi = texte(QStringLiteral("taux")); !saisi.isEmpty()) {
+    const lecteurNombre::MontantSaisi taux = tauxChange::saisie(saisi, QStringLiteral("Taux de change"));
+    erreurChamp::montrer(_champs.value(QStringLiteral("taux")), taux.refus);
+    ok = ok && taux;
+  }
   QWidget* mdp = _champs.value(QStringLiteral("password"));
   const QString m = texte(QStringLiteral("password"));
   QString erreurMdp;
@@ -309,10 +315,12 @@ bool IdentiteProfil::valider(const QString& role, bool credentielStocke) {
 
 ProfilTexte IdentiteProfil::profil(const QString& motDePasseStocke) const {
   const QString mdp = texte(QStringLiteral("password"));
-  const QString taux = texte(QStringLiteral("taux"));
+  // A rate the check refuses is never sent: the kept one goes instead.
+  const QString saisi = texte(QStringLiteral("taux"));
+  const lecteurNombre::MontantSaisi taux = tauxChange::saisie(saisi, {});
   return {{QStringLiteral("nom"), texte(QStringLiteral("nom"))},
           {QStringLiteral("password"), mdp.isEmpty() ? motDePasseStocke : mdp},
-          {QStringLiteral("taux"), ProfilLocalService::tauxNormalise(taux).value_or(taux)},
+          {QStringLiteral("taux"), taux ? tauxChange::texteGarde(*taux) : tauxChange::texte()},
           {QStringLiteral("email"), texte(QStringLiteral("email"))},
           {QStringLiteral("civilite"), texte(QStringLiteral("civilite"))},
           {QStringLiteral("entreprise"), texte(QStringLiteral("entreprise"))},

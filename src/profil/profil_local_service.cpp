@@ -165,16 +165,6 @@ QCoro::Task<> ProfilLocalService::appliquerMotDePasse(QString motDePasse) {
   }
 }
 
-std::optional<QString> ProfilLocalService::tauxNormalise(const QString& texte) {
-  QString t;
-  for (const QChar c : texte.trimmed())
-    if (!c.isSpace()) t.append(c == QLatin1Char(',') ? QLatin1Char('.') : c);  // narrow no-break too
-  bool ok = false;
-  const double v = t.toDouble(&ok);
-  if (t.isEmpty() || !ok || !std::isfinite(v) || v <= 1) return std::nullopt;
-  return t;
-}
-
 QString ProfilLocalService::message(bool envoye) {
   if (envoye)
     return QStringLiteral("Profil mis à jour. Les autres postes l'auront à leur prochaine connexion.");

@@ -35,8 +35,6 @@ class ProfilLocalService {
   // The credential, and the `login` row's verifiers; a database failure is logged and ignored.
   static QCoro::Task<> appliquerMotDePasse(QString motDePasse);
 
-  // Congolese francs for one dollar, blanks out and a decimal point; none unless above 1.
-  static std::optional<QString> tauxNormalise(const QString& texte);
   static QString message(bool envoye);
   static QString derniereErreur();
   static void reinitialiserEtat();  // tests

@@ -27,6 +27,7 @@
 #include "core/sector_terms.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
+#include "core/taux_change.h"
 #include "documents/image_crop_screen.h"
 #include "profil/autorisations_section.h"
 #include "profil/carte_email.h"
@@ -582,7 +583,10 @@ void ProfileScreen::poserProfilSilencieux() {
   ProfilTexte gardes;
   for (auto it = _changementsSilencieux.cbegin(); it != _changementsSilencieux.cend(); ++it) {
     QString v = it.value().trimmed();
-    if (it.key() == QLatin1String("taux")) v = ProfilLocalService::tauxNormalise(v).value_or(QString());
+    if (it.key() == QLatin1String("taux")) {
+      const lecteurNombre::MontantSaisi taux = tauxChange::saisie(v, {});
+      v = taux ? tauxChange::texteGarde(*taux) : QString();
+    }
     if (!v.isEmpty()) gardes.insert(it.key(), v);
   }
   _changementsSilencieux.clear();

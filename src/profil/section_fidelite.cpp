@@ -393,14 +393,18 @@ QCoro::Task<> SectionFidelite::sauverPaire(QString cleA, QString cleB, QString l
     Q_EMIT termine(cleA);
     co_return;
   }
-  QLineEdit* champMontant = _champs.value(cleB);
-  const lecteurNombre::MontantSaisi m = lecteurNombre::montant(b, QStringLiteral("Montant"));
-  if (!m) {
-    // Marked already: only its message changes, marking again would pull the focus from the points field.
-    if (QLabel* marque = erreurChamp::etiquette(champMontant))
+  // The points of the rate are a number above zero as the money is; neither is kept as typed otherwise.
+  const std::pair<QString, lecteurNombre::MontantSaisi> lus[] = {
+      {cleA, lecteurNombre::quantite(a, QStringLiteral("Nbre de pts"))},
+      {cleB, lecteurNombre::montant(b, QStringLiteral("Montant"))}};
+  for (const auto& [cle, m] : lus) {
+    if (m) continue;
+    QLineEdit* champ = _champs.value(cle);
+    // Marked already: only its message changes, marking again would pull the focus from the other field.
+    if (QLabel* marque = erreurChamp::etiquette(champ))
       marque->setText(m.refus);
     else
-      erreurChamp::montrer(champMontant, m.refus);
+      erreurChamp::montrer(champ, m.refus);
     noticeProfil::montrer(this, m.refus, Ton::Attention);
     Q_EMIT termine(cleA);
     co_return;

@@ -7,11 +7,13 @@
 #include <QVBoxLayout>
 
 #include "core/preferences_store.h"
+#include "core/taux_change.h"
 #include "profil/interrupteur_appareil.h"
 #include "profil/notice_profil.h"
 #include "profil/reglages_profil.h"
 #include "ui/bouton.h"
 #include "ui/disposition.h"
+#include "ui/erreur_champ.h"
 
 SectionTauxChange::SectionTauxChange(ReglagesProfil& reglages, QWidget* parent)
     : QWidget(parent), _r(reglages) {
@@ -40,14 +42,22 @@ QWidget* SectionTauxChange::champ(const QString& cle, const QString& libelle, co
   enregistrer->setAccessibleName(QStringLiteral("Enregistrer ") + libelle);
   rangee->addWidget(enregistrer);
   l->addLayout(rangee);
-  // Typing alone stores nothing; the save icon (or Enter) stores the text exactly as it stands.
-  const auto sauver = [this, e, cle, notice] {
+  // Typing alone stores nothing; the save icon (or Enter) stores the rate once checked, or clears it.
+  const auto sauver = [this, e, cle, libelle, notice] {
+    QString garde;
+    if (!e->text().trimmed().isEmpty()) {
+      const lecteurNombre::MontantSaisi taux = tauxChange::saisie(e->text(), libelle, 0);
+      erreurChamp::montrer(e, taux.refus);
+      if (!taux) return;
+      garde = tauxChange::texteGarde(*taux);
+    }
+    erreurChamp::effacer(e);
     try {
-      PreferencesStore::instance().setString(cle, e->text());
+      PreferencesStore::instance().setString(cle, garde);
     } catch (const std::exception&) {
       return;
     }
-    _r.textes.insert(cle, e->text());
+    _r.textes.insert(cle, garde);
     noticeProfil::montrer(this, notice, noticeProfil::Ton::Defaut, 4000);
   };
   connect(enregistrer, &QToolButton::clicked, this, sauver);

@@ -53,31 +53,6 @@ ReglagesBon ReglagesBon::depuisPreferences() {
 
 namespace bonsCommandes {
 
-void checkAndCreabons(Executor& db) {
-  try {
-    const Rows t = db.rawQuery(
-        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'bons_commandes'"));
-    if (!t.isEmpty()) {
-      qInfo().noquote() << QStringLiteral("La table 'bons_commandes' existe déjà.");
-    } else {
-      db.execute(QStringLiteral(
-          "CREATE TABLE IF NOT EXISTS bons_commandes (id INTEGER PRIMARY KEY AUTOINCREMENT, produit TEXT, "
-          "id_produit TEXT, operation TEXT, qte INTEGER, user TEXT, date_operation TEXT, pa REAL, pv REAL, "
-          "provenance TEXT, destination TEXT, barcode TEXT, status TEXT, id_user TEXT, "
-          "idm TEXT DEFAULT NULL, id_suc TEXT DEFAULT NULL, num TEXT DEFAULT NULL, etat TEXT DEFAULT 'no', "
-          "id_enligne INTEGER NOT NULL DEFAULT 0, iu TEXT DEFAULT NULL, fournisseur TEXT DEFAULT NULL)"));
-      qInfo().noquote() << QStringLiteral("La table 'bons_commandes' a été créée avec succès.");
-    }
-    // Orders and baskets are found by number within a branch: the history, the documents and a
-    // new number's check read a few rows instead of the whole table.
-    db.execute(QStringLiteral(
-        "CREATE INDEX IF NOT EXISTS idx_bons_commandes_num ON bons_commandes (idm, id_suc, num)"));
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur lors de la création de la table 'bons_commandes': ") +
-                             texteErreur(e);
-  }
-}
-
 QString montantAffiche(const QVariant& v, const QString& devise) {
   return montants::formatMontant(lecteurNombre::nombreNatif(v).value_or(0), devise);
 }

@@ -280,16 +280,8 @@ BonEntreesScreen::~BonEntreesScreen() = default;
 
 QCoro::Task<> BonEntreesScreen::ouvrir() {
   QPointer<BonEntreesScreen> self(this);
-  try {
-    Executor* db = co_await DatabaseService::instance().database();
-    if (!self) co_return;
-    // The table first: the figures and the list read it.
-    bonsCommandes::checkAndCreabons(*db);
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur lors de la création de la table 'bons_commandes': ") +
-                             texteErreur(e);
-    if (!self) co_return;
-  }
+  co_await DatabaseService::instance().database();
+  if (!self) co_return;
   co_await _initializeDatabase();
 }
 

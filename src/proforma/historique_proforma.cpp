@@ -202,9 +202,8 @@ QCoro::Task<> HistoriqueProformaScreen::ouvrir() {
   _getOperationDetails();
   if (!_enLigne) {
     try {
-      Executor* db = co_await DatabaseService::instance().database();
+      co_await DatabaseService::instance().database();
       if (!self) co_return;
-      historiqueProforma::indexHistorique(*db);
     } catch (const std::exception& e) {
       if (!self) co_return;
       Avis::erreur(QStringLiteral("Erreur initialistion bdd ") + texteErreur(e), Avis::kDureeLongueMs, this);

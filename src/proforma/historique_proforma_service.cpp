@@ -117,13 +117,4 @@ QCoro::Task<> supprimerEnLigne(QString facture, QString idm, QString idSuc) {
   co_await proformaApi::_callApi(QStringLiteral("delete_proforma_bon"), champs);
 }
 
-void indexHistorique(Executor& db) {
-  try {
-    db.execute(
-        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_proforma_historique ON proforma (idm, id_suc, status, "
-                       "facture, client, date_operation)"));
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Index de l'historique pro forma impossible : ") + texteErreur(e);
-  }
-}
 }  // namespace historiqueProforma

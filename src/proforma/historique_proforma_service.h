@@ -31,6 +31,4 @@ QList<EntreeHistoriqueProforma> filtrer(const QList<EntreeHistoriqueProforma>& e
 // Marks the number's lines of that firm and branch deleted and to send; the rows stay.
 QCoro::Task<int> supprimerLocal(QString facture, QString idm, QString idSuc);
 QCoro::Task<> supprimerEnLigne(QString facture, QString idm, QString idSuc);
-// The listing's index; a failure is logged and the history opens anyway.
-void indexHistorique(Executor& db);
 }  // namespace historiqueProforma

@@ -20,42 +20,6 @@
 #include "core/preference.h"
 #include "core/preferences_store.h"
 
-namespace panierProforma {
-namespace {
-
-// The columns of a current `proforma` table, for a creation or a rebuild.
-const QString& colonnesTable() {
-  static const QString c = QStringLiteral(
-      "(id INTEGER PRIMARY KEY AUTOINCREMENT, produit TEXT, id_produit TEXT, "
-      "qte REAL NOT NULL DEFAULT 0.0, pa REAL NOT NULL DEFAULT 0.00, pv REAL NOT NULL DEFAULT 0.00, "
-      "mois TEXT DEFAULT NULL, annee TEXT DEFAULT NULL, id_categorie TEXT DEFAULT NULL, "
-      "facture TEXT DEFAULT NULL, client TEXT DEFAULT NULL, date_operation TEXT DEFAULT NULL, "
-      "remise REAL NOT NULL DEFAULT 0.00, tva REAL NOT NULL DEFAULT 0.00, user TEXT DEFAULT NULL, "
-      "status TEXT, idm TEXT DEFAULT NULL, id_suc TEXT DEFAULT NULL, tot_pa REAL NOT NULL DEFAULT 0.00, "
-      "tot_pv REAL NOT NULL DEFAULT 0.00, mode_paiement TEXT NOT NULL DEFAULT 'Cash', "
-      "tel_client TEXT DEFAULT NULL, operation TEXT NOT NULL DEFAULT 'Sortie', id_user TEXT DEFAULT NULL, "
-      "barcode TEXT DEFAULT NULL, etat TEXT DEFAULT 'no', iu TEXT DEFAULT NULL, "
-      "id_enligne INTEGER NOT NULL DEFAULT 0, nature TEXT DEFAULT NULL, devise TEXT DEFAULT '')");
-  return c;
-}
-
-const QStringList& nomsColonnes() {
-  static const QStringList n{"id",         "produit",   "id_produit",
-                             "qte",        "pa",        "pv",
-                             "mois",       "annee",     "id_categorie",
-                             "facture",    "client",    "date_operation",
-                             "remise",     "tva",       "user",
-                             "status",     "idm",       "id_suc",
-                             "tot_pa",     "tot_pv",    "mode_paiement",
-                             "tel_client", "operation", "id_user",
-                             "barcode",    "etat",      "iu",
-                             "id_enligne", "nature",    "devise"};
-  return n;
-}
-
-}  // namespace
-}  // namespace panierProforma
-
 // The creation stamp of a line; outside the anonymous namespace since coroutine frames hold it.
 struct MomentProforma {
   QString date, mois, annee;
@@ -218,70 +182,6 @@ QVariantList PanierProforma::argsPanier() const { return {_r.idUser, _r.idm, _r.
 const ProduitProforma* PanierProforma::produit(qint64 id) const {
   const auto it = _index.constFind(id);
   return it == _index.cend() ? nullptr : &_produits.at(*it);
-}
-
-void PanierProforma::checkAnddproforma(Executor& db) {
-  auto& prefs = PreferencesStore::instance();
-  if (prefs.getBool(QStringLiteral("proforma_real")).value_or(false)) {
-    qInfo().noquote() << QStringLiteral("La table 'proforma' est déjà à jour avec qte en REAL.");
-    return;
-  }
-  try {
-    const Rows existe = db.rawQuery(
-        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'proforma'"));
-    if (existe.isEmpty()) {
-      db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS proforma ") + panierProforma::colonnesTable());
-      DatabaseService::viderCacheColonnes();
-      prefs.setBool(QStringLiteral("proforma_real"), true);
-      qInfo().noquote() << QStringLiteral("Table 'proforma' créée avec qte en REAL.");
-      return;
-    }
-    QStringList presentes;
-    bool qteReel = false;
-    for (const Row& c : db.rawQuery(QStringLiteral("PRAGMA table_info(proforma)"))) {
-      const QString nom = c.value(QStringLiteral("name")).toString();
-      presentes << nom;
-      if (nom == QLatin1String("qte"))
-        qteReel =
-            c.value(QStringLiteral("type")).toString().compare(QLatin1String("REAL"), Qt::CaseInsensitive) ==
-            0;
-    }
-    if (qteReel) {
-      prefs.setBool(QStringLiteral("proforma_real"), true);
-      return;
-    }
-    // An old table whose quantities were whole numbers: rebuilt by column names, all or nothing.
-    qInfo().noquote() << QStringLiteral("Migration de la table 'proforma'...");
-    QStringList communes;
-    for (const QString& n : panierProforma::nomsColonnes())
-      if (presentes.contains(n)) communes << n;
-    const QString liste = communes.join(QStringLiteral(", "));
-    DatabaseService::instance().transaction([&](Executor& tx) {
-      tx.execute(QStringLiteral("DROP TABLE IF EXISTS proforma_new"));
-      tx.execute(QStringLiteral("CREATE TABLE proforma_new ") + panierProforma::colonnesTable());
-      tx.execute(QStringLiteral("INSERT INTO proforma_new (") + liste + QStringLiteral(") SELECT ") + liste +
-                 QStringLiteral(" FROM proforma"));
-      tx.execute(QStringLiteral("DROP TABLE proforma"));
-      tx.execute(QStringLiteral("ALTER TABLE proforma_new RENAME TO proforma"));
-      return 0;
-    });
-    DatabaseService::viderCacheColonnes();
-    prefs.setBool(QStringLiteral("proforma_real"), true);
-    qInfo().noquote() << QStringLiteral("Migration terminée avec succès.");
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur lors de la migration ou création de la table 'proforma': ") +
-                             texteErreur(e);
-  }
-}
-
-void PanierProforma::indexPanier(Executor& db) {
-  try {
-    db.execute(
-        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_proforma_panier ON proforma "
-                       "(facture, status, idm, id_suc, id_produit)"));
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Index du panier pro forma impossible : ") + texteErreur(e);
-  }
 }
 
 // ---------------------------------------------------------------------------------------------

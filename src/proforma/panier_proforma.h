@@ -88,11 +88,6 @@ class PanierProforma : public std::enable_shared_from_this<PanierProforma> {
   explicit PanierProforma(ReglagesProforma reglages);
   const ReglagesProforma& reglages() const { return _r; }
 
-  // Makes sure `proforma` exists with `qte` REAL; logs what it did. Never throws.
-  static void checkAnddproforma(Executor& db);
-  // The open baskets' index, so that a tap reads a few lines instead of the whole table. Harmless
-  // when present; a failure is logged and the screen opens anyway.
-  static void indexPanier(Executor& db);
 
   const std::vector<ProduitProforma>& produits() const { return _produits; }
   const QHash<qint64, FiguresProforma>& figures() const { return _figures; }

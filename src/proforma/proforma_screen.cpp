@@ -292,10 +292,8 @@ QCoro::Task<> ProformaScreen::_init() {
                            QStringLiteral(" idm=") + r.idm + QStringLiteral(" idsuc=") + r.idSuc;
   try {
     if (!r.enLigne) {
-      Executor* db = co_await DatabaseService::instance().database();
+      co_await DatabaseService::instance().database();
       if (!self) co_return;
-      PanierProforma::checkAnddproforma(*db);
-      PanierProforma::indexPanier(*db);
     }
     co_await panier->_getSalesCount();
     if (!self) co_return;

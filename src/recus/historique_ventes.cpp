@@ -280,15 +280,6 @@ void HistoriqueVentes::_getRole() {
 QCoro::Task<> HistoriqueVentes::_initializeData() {
   QPointer<HistoriqueVentes> self(this);
   _getRole();
-  if (_internetOnly != QLatin1String("oui")) {
-    try {
-      Executor* db = co_await DatabaseService::instance().database();
-      if (!self) co_return;
-      hv::modifierTableSoins(*db);
-    } catch (const std::exception& e) {
-      qInfo().noquote() << texteErreur(e);
-    }
-  }
   co_await _fetchVentes();
   if (!self) co_return;
   // A load that ended showed its cards already: a second page built at once doubled the pause.

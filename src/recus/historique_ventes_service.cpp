@@ -242,20 +242,6 @@ bool peutSupprimer(const QString& role, const QVariant& supprimerVente) {
          permissions::accordee(QStringLiteral("supprimer_vente"), supprimerVente);
 }
 
-void modifierTableSoins(Executor& db) {
-  const auto colonnes = DatabaseService::colonnesDe(db, QStringLiteral("ventes"));
-  if (!colonnes) return;
-  try {
-    for (const char* c : {"delete_time", "delete_user"})
-      if (!colonnes->contains(QString::fromLatin1(c)))
-        db.execute(
-            QStringLiteral("ALTER TABLE ventes ADD COLUMN %1 TEXT DEFAULT 'no'").arg(QString::fromLatin1(c)));
-  } catch (const std::exception&) {
-    // the column came meanwhile
-  }
-  DatabaseService::viderCacheColonnes();
-}
-
 QString message(IssueSuppression issue) {
   switch (issue) {
     case IssueSuppression::Introuvable:

@@ -49,8 +49,6 @@ Rows filtrer(const Rows& lignes, const QString& recherche, const QString& devise
 
 // "Admin", or the flag supprimer_vente granted by the flag rule (a missing flag refuses).
 bool peutSupprimer(const QString& role, const QVariant& supprimerVente);
-// The deletion columns of ventes, added when missing.
-void modifierTableSoins(Executor& db);
 
 enum class IssueSuppression { Introuvable, StockRendu, ProduitIntrouvable, Service, Supprimee };
 struct ResultatSuppression {

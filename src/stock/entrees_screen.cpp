@@ -318,15 +318,6 @@ QCoro::Task<> EntreesScreen::_loadSettings() {
   QPointer<EntreesScreen> self(this);
   _portee->id = _reglages.idsuc;
   _portee->nom = preference::nomSuccursale();
-  if (!_reglages.enLigne()) {
-    try {
-      Executor* db = co_await DatabaseService::instance().database();
-      if (!self) co_return;
-      mouvementStock::preparerSchema(*db);
-    } catch (const std::exception& e) {
-      qInfo().noquote() << texteErreur(e);
-    }
-  }
   lancerTache(_getProductCount(), QStringLiteral("compte stock"));
   lancerTache(fetchFournisseur(), QStringLiteral("fournisseurs"));
   if (_reglages.enLigne()) lancerTache(_fetchSuccursales(), QStringLiteral("succursales"));

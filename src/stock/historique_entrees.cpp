@@ -347,7 +347,6 @@ HistoriqueEntrees::HistoriqueEntrees(QWidget* parent) : QWidget(parent) {
   majPuces();
   majDevises();
   lancerTache(_loadEntreesForSelectedPeriod(), QStringLiteral("historique"));
-  lancerTache(modifierTableSoins(), QStringLiteral("colonnes de suppression"));
 }
 
 HistoriqueEntrees::~HistoriqueEntrees() {
@@ -365,29 +364,6 @@ void HistoriqueEntrees::_loadSettings() {
   _idSuc = p.texte(QStringLiteral("idsuc"));
   _nomSuccursale = preference::nomSuccursale();
   qInfo().noquote() << QStringLiteral("Mode internet_only : ") + _internetOnly;
-}
-
-QCoro::Task<> HistoriqueEntrees::modifierTableSoins() {
-  // The columns a deletion fills; the schema has them, an older file may not.
-  if (_internetOnly == QLatin1String("oui")) co_return;
-  try {
-    Executor& db = *co_await DatabaseService::instance().database();
-    const auto colonnes = DatabaseService::colonnesDe(db, QStringLiteral("entre_sorties"));
-    if (!colonnes) co_return;
-    bool ajoutee = false;
-    for (const QString& c : {QStringLiteral("delete_time"), QStringLiteral("delete_user")}) {
-      if (colonnes->contains(c)) continue;
-      db.execute(QStringLiteral("ALTER TABLE entre_sorties ADD COLUMN ") + c +
-                 QStringLiteral(" TEXT DEFAULT 'no'"));
-      ajoutee = true;
-    }
-    if (ajoutee) {
-      DatabaseService::viderCacheColonnes();
-      qInfo().noquote() << QStringLiteral("✅ Colonnes ajoutées (SQLite).");
-    }
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("❌ Erreur ajout colonnes: ") + texteErreur(e);
-  }
 }
 
 void HistoriqueEntrees::resizeEvent(QResizeEvent* e) {

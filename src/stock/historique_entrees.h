@@ -72,7 +72,6 @@ class HistoriqueEntrees : public QWidget {
 
  private:
   void _loadSettings();
-  QCoro::Task<> modifierTableSoins();
   void _filterEntrees();
   void afficher();
   QVariant donneesCarte(const Row& l, int role) const;

@@ -65,21 +65,6 @@ bool InventaireService::ecartCompte(double ecart) {
   return std::fabs(ecartDecimal(ecart)) > StockService::kEpsilon;
 }
 
-void InventaireService::assurerIndex(Executor& executor) {
-  static const char* const index[] = {
-      // The engine finds a product by barcode in its branch.
-      "CREATE INDEX IF NOT EXISTS idx_produits_suc_bc ON produits(idm, id_suc, barcode)",
-      // A validation looks for its own earlier movement of each product.
-      "CREATE INDEX IF NOT EXISTS idx_es_inventaire_num ON entre_sorties(idm, id_suc, num) WHERE operation = "
-      "'Inventaire'",
-      // The expiring lots: only the journal rows and sale lines that carry a lot, with what their sums read.
-      "CREATE INDEX IF NOT EXISTS idx_es_lots_exp ON entre_sorties(idm, id_suc, barcode, numero_lot, status, "
-      "date_expiration, operation, qte) WHERE numero_lot IS NOT NULL AND numero_lot <> ''",
-      "CREATE INDEX IF NOT EXISTS idx_v_lots_exp ON ventes(idm, id_suc, barcode, numero_lot, status, nature, "
-      "vendre_sans_stock, qte) WHERE numero_lot IS NOT NULL AND numero_lot <> ''"};
-  for (const char* sql : index) executor.execute(QString::fromLatin1(sql));
-}
-
 QString InventaireService::nouveauCode() {
   static qint64 dernier = 0;
   dernier = std::max(horloge::epochMs(), dernier + 1);
@@ -173,7 +158,6 @@ QCoro::Task<Rows> InventaireService::produitsPage(int page, QString recherche, Q
     co_return listeInv(co_await _post(std::move(champs)));
   }
   Executor* db = co_await DatabaseService::instance().database();
-  assurerIndex(*db);
   QString sql = QStringLiteral(
       "SELECT id, produit, barcode, qte, pa FROM produits WHERE idm = ? AND id_suc = ? AND "
       "CAST(status AS TEXT) = '0' AND nature <> 'Service' AND barcode IS NOT NULL AND barcode <> ''");
@@ -295,7 +279,6 @@ QCoro::Task<QVariantMap> InventaireService::valider(QString code, QString idSuc)
   }
   auto& ds = DatabaseService::instance();
   Executor* db = co_await ds.database();
-  assurerIndex(*db);
   const Rows session = db->rawQuery(
       QStringLiteral("SELECT statut, nb_produits, nb_ecarts, valeur_ecart FROM inventaires WHERE idm = ? AND "
                      "id_suc = ? AND code = ? LIMIT 1"),

@@ -44,9 +44,6 @@ class InventaireService {
 
   QCoro::Task<QJsonObject> _post(ChampsFormulaire champs);
 
-  // The indexes the inventory and the stock lists read through, created when missing (the first
-  // time on a large journal takes a moment; afterwards it is a schema lookup).
-  static void assurerIndex(Executor& executor);
 
   // The code made for a session created at this moment: "INV" + epoch ms, moved on by one ms
   // when the device already made that one (two sessions in the same millisecond).

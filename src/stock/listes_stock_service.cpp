@@ -171,7 +171,6 @@ QCoro::Task<Rows> ListesStockService::expirants(int jours) {
     co_return serveur::status(r) ? donneesListes(r) : Rows();
   }
   Executor* db = co_await DatabaseService::instance().database();
-  InventaireService::assurerIndex(*db);
   co_return expirantsLocaux(*db, c, jours);
 }
 

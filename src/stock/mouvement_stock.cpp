@@ -289,46 +289,6 @@ std::optional<double> ecrireLocal(const QList<QPair<QString, QVariant>>& ligne, 
   return q;
 }
 
-void preparerSchema(Executor& db) {
-  static const QList<QPair<QString, QString>> colonnes{
-      {QStringLiteral("type_entree"), QStringLiteral("TEXT")},
-      {QStringLiteral("numero_facture"), QStringLiteral("TEXT")},
-      {QStringLiteral("fournisseur"), QStringLiteral("TEXT")},
-      {QStringLiteral("qte_gros"), QStringLiteral("REAL")},
-      {QStringLiteral("qte_par_gros"), QStringLiteral("REAL")},
-      {QStringLiteral("qte_detail"), QStringLiteral("REAL")},
-      {QStringLiteral("motif"), QStringLiteral("TEXT")},
-      {QStringLiteral("new_qte"), QStringLiteral("REAL")}};
-  const QString table = QStringLiteral("entre_sorties");
-  const auto existantes = DatabaseService::colonnesDe(db, table).value_or(QSet<QString>{});
-  bool ajoutee = false;
-  for (const auto& [nom, type] : colonnes) {
-    if (existantes.contains(nom)) continue;
-    try {
-      db.execute(QStringLiteral("ALTER TABLE entre_sorties ADD COLUMN ") + nom + QLatin1Char(' ') + type +
-                 QLatin1Char(';'));
-      ajoutee = true;
-    } catch (const std::exception& e) {
-      if (!texteErreur(e).contains(QLatin1String("duplicate column name")))
-        qInfo().noquote() << texteErreur(e);
-    }
-  }
-  if (ajoutee) DatabaseService::viderCacheColonnes();
-  try {
-    db.execute(QStringLiteral(
-        "CREATE INDEX IF NOT EXISTS idx_produits_search ON produits (idm, id_suc, status, nature, "
-        "produit, barcode)"));
-    db.execute(
-        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_entre_sorties_jour ON entre_sorties (id_produit, "
-                       "date_operation, operation, status)"));
-    db.execute(
-        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_entre_sorties_idm ON entre_sorties (idm, id_suc, "
-                       "date_operation, operation, status)"));
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur création index : ") + texteErreur(e);
-  }
-}
-
 QCoro::Task<ResultatMouvement> enregistrer(ReglagesMouvement r, Row produit, SaisieMouvement s) {
   if (const auto m = refus(r, produit, s)) throw RefusMouvement(*m);
   ResultatMouvement res;

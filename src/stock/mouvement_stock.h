@@ -91,8 +91,6 @@ QList<QPair<QString, QVariant>> objetTransfert(const ReglagesMouvement& r, const
                                                const SaisieMouvement& s);
 QByteArray enJson(const QList<QPair<QString, QVariant>>& champs);
 
-// The journal columns and read indexes the stock entry screen relies on, added where missing.
-void preparerSchema(Executor& db);
 
 // Checks then writes; throws ErreurMeruva with the failure's text.
 QCoro::Task<ResultatMouvement> enregistrer(ReglagesMouvement r, Row produit, SaisieMouvement s);

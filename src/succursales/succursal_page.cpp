@@ -30,7 +30,6 @@
 #include "core/travailleur_base.h"
 #include "succursales/succursal_page_service.h"
 #include "succursales/succursale_switcher.h"
-#include "sync/avis_reception.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/bouton.h"
@@ -46,6 +45,7 @@
 #include "ui/navigateur.h"
 #include "ui/saisie.h"
 #include "ui/succursales_status_icones.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
@@ -276,10 +276,7 @@ SuccursalPage::SuccursalPage(QWidget* parent) : QWidget(parent) {
   }
   afficher();
   // A branch made on another device arrives with the pulls.
-  connect(&AvisReception::instance(), &AvisReception::recues, this, [this](const QStringList& tables) {
-    if (tables.contains(QStringLiteral("succursal")))
-      lancerTache(_loadSuccursals(), QStringLiteral("Succursales"));
-  });
+  suiviReception::suivre(this, {QStringLiteral("succursal")}, [this] { return _loadSuccursals(); });
   // Once built, so that whoever opens it can listen to its opening.
   QTimer::singleShot(0, this, [this] { lancerTache(_initializeData(), QStringLiteral("Succursales")); });
 }

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "core/avis_reception.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/executor.h"
@@ -19,7 +20,6 @@
 #include "core/serveur_client.h"
 #include "core/taches.h"
 #include "sync/auto_sync_service.h"
-#include "sync/avis_reception.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/disposition.h"

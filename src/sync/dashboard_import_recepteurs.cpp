@@ -307,9 +307,6 @@ void ecrireProduits(const Moteur& self, const QJsonArray& recues, const QString&
           .split(QLatin1Char(' '));
   const QString table = QStringLiteral("produits");
   const QJsonArray rows = DashboardImportService::lignesSaines(e, table, recues, QStringLiteral("barcode"));
-  // The checkout's index: each product is looked up and replaced by its barcode in the branch.
-  e.execute(QStringLiteral(
-      "CREATE INDEX IF NOT EXISTS idx_produits_idm_barcode_suc ON produits(idm, barcode, id_suc)"));
   for (const QJsonValue& v : rows) {
     arreterSi(arret);
     const QJsonObject brut = v.toObject();
@@ -413,10 +410,6 @@ void ecrireJournalImport(const QString& table, bool ventes, const QJsonArray& re
   QStringList cols;
   for (const QString& c : ventes ? colsVentes : colsEntrees)
     if (existantes.contains(c)) cols << c;
-  // Each line is looked up by its key before it is written: without an index on it, every line of
-  // a page reads the whole journal.
-  e.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_") + table + QStringLiteral("_iu ON ") + table +
-            QStringLiteral(" (iu, idm, id_suc)"));
   InsertionGroupee insertion(e, table, cols, Conflit::Replace);
   // The keys the table holds, read for the whole page a few hundred at a time, then those this
   // page writes: a line met again is known without a look-up of its own.
@@ -570,9 +563,6 @@ void ecrireLignesInventaire(const Moteur& self, const QJsonArray& recues, const 
 void ecrireClients(const Moteur& self, const QJsonArray& recues, const Arret& arret, Executor& e) {
   const QString table = QStringLiteral("clients");
   const QJsonArray rows = DashboardImportService::lignesSaines(e, table, recues, QStringLiteral("iu"));
-  // Each row is looked up by its key: without this index, a firm of tens of thousands of customers
-  // is read whole for every one of them.
-  e.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_clients_iu ON clients (iu, idm)"));
   for (const QJsonValue& v : rows) {
     arreterSi(arret);
     const QJsonObject row = v.toObject();

@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include "core/api_http.h"
+#include "core/avis_reception.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
@@ -16,7 +17,6 @@
 #include "core/reglages_entreprise.h"
 #include "core/serveur_client.h"
 #include "core/travailleur_base.h"
-#include "sync/avis_reception.h"
 #include "sync/pull_commun.h"
 #include "sync/pull_registry.h"
 

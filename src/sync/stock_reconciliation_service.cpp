@@ -64,7 +64,6 @@ BrancheRec brancheRec() {
 
 // The branch's gaps replaced by the products whose figure differs from their sheet's.
 int reecrireEcarts(Executor& t, const BrancheRec& b, const QHash<QString, QJsonObject>& fiches) {
-  StockReconciliationService::_assurerTable(t);
   t.rawUpdate(QStringLiteral("DELETE FROM stock_ecarts WHERE idm = ? AND id_suc = ?"), {b.idm, b.idSuc});
   const LignesBrutes produits = t.rawQueryListes(
       QStringLiteral(
@@ -154,7 +153,6 @@ void ecrireGarde(Executor& t, const BrancheRec& b, const QString& bc, const Row&
 
 int garderDansTransaction(Executor& t, const BrancheRec& b, const QStringList& barcodes,
                           const Row& contexte) {
-  StockReconciliationService::_assurerTable(t);
   int n = 0;
   for (const QString& brut : barcodes) {
     const QString bc = StockService::bcStr(brut);
@@ -204,15 +202,6 @@ void StockReconciliationService::reinitialiser() {
   publier(0);
   comparaisonEnCours = false;
   messageReconciliation = QStringLiteral("réconciliation : aucune comparaison dans cette session");
-}
-
-void StockReconciliationService::_assurerTable(Executor& executor) {
-  executor.execute(QStringLiteral(
-      "CREATE TABLE IF NOT EXISTS stock_ecarts (id INTEGER PRIMARY KEY AUTOINCREMENT, idm TEXT NOT NULL, "
-      "id_suc TEXT NOT NULL, barcode TEXT NOT NULL, produit TEXT DEFAULT '', local REAL DEFAULT 0, "
-      "serveur REAL DEFAULT 0, date_calcul TEXT DEFAULT '')"));
-  executor.execute(
-      QStringLiteral("CREATE INDEX IF NOT EXISTS idx_stock_ecarts ON stock_ecarts (idm, id_suc, barcode)"));
 }
 
 QCoro::Task<bool> StockReconciliationService::reconcilier() {
@@ -266,7 +255,6 @@ QCoro::Task<bool> StockReconciliationService::reconcilier() {
 
 QCoro::Task<Rows> StockReconciliationService::charger() {
   Executor* db = co_await DatabaseService::instance().database();
-  _assurerTable(*db);
   const BrancheRec b = brancheRec();
   Rows lignes = db->rawQuery(
       QStringLiteral(
@@ -317,7 +305,6 @@ QCoro::Task<int> StockReconciliationService::_retirer(QStringList barcodes) {
   co_await DatabaseService::instance().database();
   const BrancheRec b = brancheRec();
   const int n = DatabaseService::instance().transaction([&](Executor& t) {
-    _assurerTable(t);
     int total = 0;
     for (const QString& bc : barcodes)
       total +=

@@ -33,7 +33,6 @@ class StockReconciliationService : public QObject {
   static QCoro::Task<int> prendreServeur(QStringList barcodes);
   // Off the list, nothing else changes; barcodes as given. Returns the rows deleted.
   static QCoro::Task<int> _retirer(QStringList barcodes);
-  static void _assurerTable(Executor& executor);
 
   static int ecarts();
   static bool _enCours();

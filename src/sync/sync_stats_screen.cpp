@@ -90,6 +90,29 @@ std::function<QCoro::Task<>()> lanceurExportForce(QDate debut, QDate fin) {
 QString plurielStats(int n, const char* mot) {
   return QString::fromUtf8(mot) + (n >= 2 ? QStringLiteral("s") : QString());
 }
+
+// The way to the firm's once-only conflicts, which the server alone lists.
+QWidget* carteConflitsStats(QWidget* parent) {
+  QFrame* c = carteStats(parent, "carteConflits", QStringLiteral("info"));
+  auto* l = disposition::colonne(c, {16, 14, 16, 14});
+  auto* haut = new QHBoxLayout;
+  QLabel* titre =
+      etatStats(QStringLiteral("Conflits entre postes"), c, QStringLiteral("info"), "texteConflits");
+  titre->setProperty("role", "sous-titre");
+  haut->addWidget(titre, 1);
+  auto* b = bouton::simple(QStringLiteral("Voir"), c, "secondaire", QStringLiteral("ouvrirConflits"));
+  QObject::connect(b, &QPushButton::clicked, c, [c] {
+    if (auto* nav = Navigateur::de(c)) nav->push(QStringLiteral("ConflitsScreen"));
+  });
+  haut->addWidget(b);
+  l->addLayout(haut);
+  l->addWidget(libelle::enveloppe(
+      QStringLiteral(
+          "Un paiement, un siège ou un départ fait sur deux postes hors connexion : le serveur garde "
+          "le premier et liste le second jusqu'à ce qu'il soit réglé."),
+      c, "discret"));
+  return c;
+}
 }  // namespace
 
 SyncStatsScreen::SyncStatsScreen(int ongletInitial, QWidget* parent) : QWidget(parent) {
@@ -242,6 +265,7 @@ void SyncStatsScreen::_exportTab() {
   l->addWidget(_quarantaine);
   remplacerCarte(_ecarts, _carteEcartsStock(contenu));
   l->addWidget(_ecarts);
+  l->addWidget(carteConflitsStats(contenu));
   l->addWidget(libelle::enveloppe(QStringLiteral("Détail par table"), contenu, "sous-titre",
                                   QStringLiteral("titreDetail")));
   for (const SyncSpec& entree : SyncRegistry::pourSecteur(_secteur))

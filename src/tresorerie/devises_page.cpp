@@ -356,15 +356,6 @@ void DevisesPage::message(const QString& texte, const QColor& fond) {
   if (isVisible()) BarreMessage::montrer(this, texte, 4000, fond);
 }
 
-void DevisesPage::assurerColonnes() {
-  DatabaseService::instance().transaction([](Executor& db) {
-    MigrationService::addColumnIfNotExists(db, QStringLiteral("devises"), QStringLiteral("etat"),
-                                           QStringLiteral("TEXT"), QStringLiteral(" DEFAULT 'no'"));
-    MigrationService::addColumnIfNotExists(db, QStringLiteral("devises"), QStringLiteral("iu"),
-                                           QStringLiteral("TEXT"), QStringLiteral(" DEFAULT ''"));
-  });
-}
-
 QCoro::Task<QJsonObject> DevisesPage::_post(ChampsFormulaire champs, int timeoutS) {
   const ReponseServeur r = co_await ServeurClient::instance().postFormulaire(
       kCheminDevises, champs, horloge::delaiMs(timeoutS * 1000));
@@ -539,13 +530,11 @@ QCoro::Task<> DevisesPage::_saveDevise() {
         if (online) {
           co_await _post(champsInsertDevise(code, idm, iu));
         } else {
-          assurerColonnes();
           insererDevise(code, idm, iu);
         }
       } else if (online) {
         co_await _post(champsUpdateDevise(*idEdite, code, idm));
       } else {
-        assurerColonnes();
         modifierDevise(*idEdite, code, idm);
       }
     }
@@ -587,7 +576,6 @@ QCoro::Task<> DevisesPage::_deleteDevise(Row devise) {
       co_await _post(champsStatutDevise(id, idmDevise()), 10);
     } else {
       co_await DatabaseService::instance().database();
-      assurerColonnes();
       retirerDevise(id);
     }
   } catch (const std::exception& e) {
@@ -679,7 +667,6 @@ QCoro::Task<> DevisesPage::_importerDevises() {
   try {
     const QJsonObject o = co_await _post(champsImportDevises(idmDevise()), 90);
     co_await DatabaseService::instance().database();
-    assurerColonnes();
     comptes = importerDevisesLocal(idmDevise(), o.value(QStringLiteral("data")).toArray());
   } catch (const std::exception& e) {
     erreur = texteErreur(e);

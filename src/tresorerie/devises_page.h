@@ -49,7 +49,6 @@ class DevisesPage : public QWidget {
   void afficher();
   QWidget* carte(const Row& devise);
   void message(const QString& texte, const QColor& fond);
-  static void assurerColonnes();
 
  protected:
   void resizeEvent(QResizeEvent* e) override;

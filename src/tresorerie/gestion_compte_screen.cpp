@@ -201,8 +201,6 @@ QCoro::Task<> GestionCompteScreen::demarrage() {
 QCoro::Task<> GestionCompteScreen::_demarrer() {
   if (!_enLigne) {
     compteTresorerieEntretien::removeDuplicateComptes();
-    compteTresorerieEntretien::checkAndCreateCompteTresorerie();
-    compteTresorerieEntretien::migrateCompteTresorerieRemoveUnique();
   }
   co_await _loadComptes();
 }

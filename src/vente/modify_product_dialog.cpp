@@ -1,5 +1,7 @@
 #include "vente/modify_product_dialog.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -12,6 +14,7 @@
 #include "auth/permissions_utilisateur.h"
 #include "core/en_texte.h"
 #include "core/lecteur_nombre.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "ui/bouton.h"
 #include "ui/clavier.h"
@@ -62,10 +65,16 @@ ModifyProductDialog::ModifyProductDialog(Entrees entrees, OnValider onValider,
     _lots = new QComboBox(this);
     _lots->setObjectName(QStringLiteral("choixLot"));
     _lots->addItem(QStringLiteral("Automatique (recommandé)"), QString());
-    for (const LotRestant& lot : _e.lots) {
+    // The first to expire first; a lot without a date last.
+    QList<LotRestant> lots = _e.lots;
+    std::stable_sort(lots.begin(), lots.end(), [](const LotRestant& a, const LotRestant& b) {
+      if (a.dateExpiration.isEmpty() != b.dateExpiration.isEmpty()) return b.dateExpiration.isEmpty();
+      return a.dateExpiration < b.dateExpiration;
+    });
+    for (const LotRestant& lot : std::as_const(lots)) {
       QString texte = QStringLiteral("Lot ") + lot.numeroLot;
       if (!lot.dateExpiration.isEmpty()) texte += QStringLiteral(" — exp. ") + lot.dateExpiration;
-      texte += QStringLiteral(" (") + enTexte::decimal(lot.quantite) + QLatin1Char(')');
+      texte += QStringLiteral(" (") + montants::formatQuantiteFr(lot.quantite) + QLatin1Char(')');
       _lots->addItem(texte, lot.numeroLot);
     }
     l->setBuddy(_lots);
@@ -95,9 +104,9 @@ ModifyProductDialog::ModifyProductDialog(Entrees entrees, OnValider onValider,
 void ModifyProductDialog::_loadPreferences() {
   const QString venteGrosDetail = PreferencesStore::instance().texte(QStringLiteral("vente_gros_detail"));
   _gros = venteGrosDetail == QLatin1String("oui") && _e.prixGros != _e.pv;
-  _qteController->setText(enTexte::decimal(quantiteAffichee()));
-  _pvController->setText(enTexte::decimal(_gros ? _e.prixGros : _e.pv));
-  _remiseController->setText(enTexte::decimal(remiseParUnite()));
+  _qteController->setText(montants::formatQuantiteFr(quantiteAffichee()));
+  _pvController->setText(montants::formatQuantiteFr(_gros ? _e.prixGros : _e.pv));
+  _remiseController->setText(montants::formatQuantiteFr(remiseParUnite()));
   if (_caseGros) {
     _caseGros->setChecked(_gros);
     _caseGros->setText(_gros ? QStringLiteral("Désactiver le prix de gros")
@@ -128,17 +137,20 @@ QString ModifyProductDialog::erreurQuantite() const {
 void ModifyProductDialog::verifierQuantite() {
   if (!controleStock()) return;
   double v = lecteurNombre::lire(_qteController->text()).value_or(0);
-  if (_gros && _e.qteParGros > 0) v *= _e.qteParGros;
+  const bool enGros = _gros && _e.qteParGros > 0;
+  if (enGros) v *= _e.qteParGros;
   const double max = _e.stock + _e.qte;
+  // The limit in the unit the field is typed in: packs in wholesale mode.
   if (v > max)
-    erreurChamp::montrer(_qteController, QStringLiteral("Quantité max: ") + enTexte::decimal(max));
+    erreurChamp::montrer(_qteController, QStringLiteral("Quantité max: ") +
+                                             montants::formatQuantiteFr(enGros ? max / _e.qteParGros : max));
   else
     erreurChamp::effacer(_qteController);
 }
 
 void ModifyProductDialog::_togglePrice() {
   _gros = !_gros;
-  _pvController->setText(enTexte::decimal(_gros ? _e.prixGros : _e.pv));
+  _pvController->setText(montants::formatQuantiteFr(_gros ? _e.prixGros : _e.pv));
   if (_caseGros) {
     _caseGros->setChecked(_gros);
     _caseGros->setText(_gros ? QStringLiteral("Désactiver le prix de gros")
@@ -156,7 +168,7 @@ std::optional<double> ModifyProductDialog::lire(QLineEdit* champ, double repli) 
 std::optional<double> ModifyProductDialog::lireMontant(QLineEdit* champ, const QString& libelle, double repli,
                                                        double montre) {
   if (champ->text().trimmed().isEmpty()) return repli;
-  if (champ->text() == enTexte::decimal(montre)) return montre;
+  if (champ->text() == montants::formatQuantiteFr(montre)) return montre;
   return erreurChamp::lireMontant(champ, libelle, lecteurNombre::ReglesMontant{});
 }
 

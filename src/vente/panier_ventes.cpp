@@ -194,16 +194,6 @@ QCoro::Task<Rows> PanierVentes::rechercher(QString texte) {
       QVariantList{_r.idm, _r.idSuc} + r.arguments + r.argumentsRang + QVariantList{kLimiteRecherche});
 }
 
-void PanierVentes::indexGrille(Executor& db) {
-  try {
-    db.execute(
-        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_produits_grille_ventes ON produits (idm, id_suc, "
-                       "status, qte DESC, produit COLLATE NOCASE)"));
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur création index grille ventes: ") + texteErreur(e);
-  }
-}
-
 Rows PanierVentes::lignesDelta(Executor& db, const QString& idm, const QString& idSuc,
                                const QStringList& barcodes) {
   if (barcodes.isEmpty()) return {};

@@ -84,9 +84,6 @@ class PanierVentes : public std::enable_shared_from_this<PanierVentes> {
   QCoro::Task<Page> premierePage();
   QCoro::Task<Rows> page(int numero);
   QCoro::Task<Rows> rechercher(QString texte);
-  // The grid's order as an index, so that a page of a large branch reads 20 rows instead of sorting
-  // them all. Harmless when present; a failure is logged and the screen opens anyway.
-  static void indexGrille(Executor& db);
   // Fresh barcode, qte, pv, pa, produit and status of the listed products whose stock moved.
   static Rows lignesDelta(Executor& db, const QString& idm, const QString& idSuc,
                           const QStringList& barcodes);

@@ -241,8 +241,6 @@ QCoro::Task<> VentesClientScreen::inittt() {
     _db = db;
     SchemaVentes::ajouterColonneDevise(
         DatabaseService::instance(), QStringLiteral("Erreur lors de la mise à jour: "), QStringLiteral("FC"));
-    // The per-tile figures read a product's open lines at every redraw.
-    SchemaVentes::_createPerfIndexes(DatabaseService::instance());
   } catch (const std::exception& e) {
     journalClient(QStringLiteral("Erreur lors de la mise à jour: ") + texteErreur(e));
   }

@@ -415,9 +415,6 @@ QCoro::Task<> VentesScreen::_loadSettingsAndData() {
     co_await DatabaseService::instance().database();
     if (!self) co_return;
     SchemaVentes::verifier(DatabaseService::instance());
-    Executor* db = co_await DatabaseService::instance().database();
-    if (!self) co_return;
-    PanierVentes::indexGrille(*db);
   }
   co_await _loadInitialData();
 }

@@ -58,11 +58,6 @@ VentesServeurScreen::Action& actionEnvoyer() {
   return a;
 }
 
-TravailleurBase& travailleurServeur() {
-  static TravailleurBase fil;
-  return fil;
-}
-
 qint64 idDe(const Row& r) { return r.value(QStringLiteral("id")).toLongLong(); }
 auto& caches() { return VentesServeurCaches::instance(); }
 }  // namespace
@@ -206,12 +201,8 @@ QCoro::Task<> VentesServeurScreen::_initializeData() {
     Executor* db = co_await DatabaseService::instance().database();
     if (!self) co_return;
     _db = db;
-    SchemaVentes::checkAndAddColumns(DatabaseService::instance());
     SchemaVentes::ajouterColonneDevise(DatabaseService::instance());
     co_await _loadInitialProduits();
-    if (!self) co_return;
-    // Building the indexes of a large branch takes seconds, once: off the UI thread, the list already shown.
-    co_await travailleurServeur().executer([](ConnexionSqlite& c) { VentesServeurService::indexServeur(c); });
     if (!self) co_return;
     co_await _getSalesCount();
     if (!self) co_return;

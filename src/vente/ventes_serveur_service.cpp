@@ -50,19 +50,6 @@ Row produitParId(Executor& tx, qint64 id) {
 
 }  // namespace
 
-void VentesServeurService::indexServeur(Executor& db) {
-  try {
-    db.execute(
-        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_produits_liste_serveur ON produits (idm, id_suc, "
-                       "status, produit)"));
-    db.execute(
-        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_ventes_panier_serveur ON ventes (status, idm, id_suc, "
-                       "facture, id_produit)"));
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur création index ventes serveur: ") + texteErreur(e);
-  }
-}
-
 Rows VentesServeurService::pageProduits(Executor& db, const std::optional<QString>& recherche, int limite,
                                         int offset) {
   QString sql = QStringLiteral(

@@ -19,8 +19,6 @@ class VentesServeurService {
 
   using Contexte = ContexteVente;
 
-  // Indexes the screen's reads need on a large branch; harmless when present, failures logged.
-  static void indexServeur(Executor& db);
 
   // One page of the product query, ordered by name; without a search (or an empty one), the plain list.
   static Rows pageProduits(Executor& db, const std::optional<QString>& recherche, int limite, int offset);

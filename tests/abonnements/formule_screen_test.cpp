@@ -121,30 +121,6 @@ TEST_F(FormuleScreenTest, OuvertureListeEtCompteSelonLesPreferences) {
   }
 }
 
-TEST_F(FormuleScreenTest, OuvertureCreeLaTableManquante) {
-  DatabaseService::instance().execute("DROP TABLE formules");
-  {
-    CaptureJournal journal;
-    auto* e = ouvrir();
-    ASSERT_TRUE(
-        attendreQue([&] { return journal.contient("La table 'formules' a été créée avec succès."); }));
-    EXPECT_FALSE(journal.contient("existe déjà"));
-    EXPECT_EQ(DatabaseService::instance()
-                  .rawQuery("SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'formules'")
-                  .size(),
-              1);
-    EXPECT_TRUE(attendre(e->_addFormule("Après création", "3", "Mois", "USD")));
-    nav->back();
-    epuiserEvenements();
-  }
-  CaptureJournal journal;
-  auto* e = ouvrir();
-  ASSERT_TRUE(attendreQue([&] { return journal.contient("La table 'formules' existe déjà."); }));
-  EXPECT_FALSE(journal.contient("créée avec succès"));
-  EXPECT_TRUE(attendreQue([e] { return e->formules().size() == 1; }));
-  envoisFinis(e);
-}
-
 TEST_F(FormuleScreenTest, AjoutModificationSuppressionEtEnvois) {
   auto* e = ouvrir();
   EXPECT_EQ(e->nombre(), 0);

@@ -108,6 +108,7 @@ TEST(ImportAbonnesRegles, CellulesLuesOuRefusees) {
       {"nombre_prestation", "1001", "Ligne 4 : « nombre_prestation » dépasse 1000 prestations (« 1001 »)."},
       {"devise", " usd ", "USD"},
       {"devise", "Fc", "FC"},
+      {"devise", " cdf ", "FC"},  // the francs' code, as the desk's list may write them
       {"devise", "", ""},
       {"devise", "dollars", "Ligne 4 : « devise » doit être USD, FC, FCFA ou EURO (« dollars »)."},
   };

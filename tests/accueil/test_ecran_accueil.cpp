@@ -311,27 +311,4 @@ TEST_F(EcranAccueil, InviteCategoriesUneFoisEtSeulementPourQuiVendDesProduits) {
   }
 }
 
-// A file without the home's columns gets them from the first opening, once its figures are read.
-TEST_F(EcranAccueil, ColonnesManquantesAjouteesApresLesChiffres) {
-  avecCategorie();
-  Executor* db = attendre(DatabaseService::instance().database());
-  db->execute(QStringLiteral("DROP TABLE journaliers"));
-  db->execute(QStringLiteral(
-      "CREATE TABLE journaliers (id INTEGER PRIMARY KEY, montant REAL, devise TEXT, client TEXT, facture "
-      "TEXT, date_operation TEXT, idm TEXT, id_suc TEXT, status TEXT)"));
-  const auto colonnes = [db] {
-    QStringList c;
-    for (const Row& r : db->rawQuery(QStringLiteral("PRAGMA table_info(journaliers)")))
-      c << r.value(QStringLiteral("name")).toString();
-    return c;
-  };
-  Navigateur nav;
-  nav.resize(1000, 700);
-  nav.show();
-  auto* d = qobject_cast<Dashboard*>(nav.push(QStringLiteral("Dashboard")));
-  ASSERT_TRUE(attendreQue([&] { return !d->chiffresEnAttente(); }));
-  EXPECT_TRUE(attendreQue([&] { return colonnes().contains(QStringLiteral("iduser")); }));
-  EXPECT_TRUE(colonnes().contains(QStringLiteral("mode_paiement")));
-}
-
 }  // namespace

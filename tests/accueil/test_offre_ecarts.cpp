@@ -32,7 +32,6 @@ class OffreEcartsStock : public TestDonnees {
     Pages::enregistrer(QStringLiteral("StockEcartsScreen"),
                        [](const QVariantMap&) { return new StockEcartsScreen; });
     Executor& db = *attendre(DatabaseService::instance().database());
-    StockReconciliationService::_assurerTable(db);
     db.execute(
         QStringLiteral("INSERT INTO stock_ecarts (idm, id_suc, barcode, produit, local, serveur) VALUES "
                        "('M1', 'S1', 'A', 'Ananas', 12, 10.5), ('M1', 'S1', 'B', 'Banane', 3, 3.4)"));

@@ -105,7 +105,6 @@ class Clavier : public TestDonnees {
   void SetUp() override {
     TestDonnees::SetUp();
     ouvrirBasePrete();
-    permissions::ensurePermColumns(*attendre(DatabaseService::instance().database()));
     theme::appliquer(false);
     PreferencesStore& p = PreferencesStore::instance();
     p.setString(QStringLiteral("idm"), QStringLiteral("7"));

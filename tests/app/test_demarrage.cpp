@@ -216,14 +216,15 @@ TEST_F(Demarrage, DonneesDUneVersionPlusRecenteMontrentLErreurSansRienEcrire) {
   {
     ConnexionSqlite c;
     c.ouvrir(chemins::cheminBase());
-    MigrationService::_writeDbVersion(c, 99);
+    MigrationService::_writeDbVersion(c, MigrationService::kVersionCible + 20);
   }
   CaptureJournal journal;
   ouvrirApp();
   ASSERT_TRUE(attendreQue([&] { return initialiseur(nav()) && initialiseur(nav())->erreur().has_value(); }));
   const QString texte = trouver<QLabel>(QStringLiteral("init_texte_erreur"))->text();
   EXPECT_TRUE(texte.contains(QStringLiteral("version plus récente"))) << texte.toStdString();
-  EXPECT_TRUE(texte.contains(QStringLiteral("v99"))) << texte.toStdString();
+  EXPECT_TRUE(texte.contains(QStringLiteral("v%1").arg(MigrationService::kVersionCible + 20)))
+      << texte.toStdString();
   EXPECT_FALSE(journal.contient(QStringLiteral("🎉")));
   EXPECT_FALSE(DatabaseService::instance().estPrete());
   capturer(QStringLiteral("demarrage_base_plus_recente"));
@@ -232,7 +233,7 @@ TEST_F(Demarrage, DonneesDUneVersionPlusRecenteMontrentLErreurSansRienEcrire) {
 
   ConnexionSqlite c;
   c.ouvrir(chemins::cheminBase());
-  EXPECT_EQ(MigrationService::_readDbVersion(c), 99);
+  EXPECT_EQ(MigrationService::_readDbVersion(c), MigrationService::kVersionCible + 20);
   EXPECT_EQ(c.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'")).size(), 1)
       << "no table added to a schema this build does not know";
   EXPECT_FALSE(PreferencesStore::instance().containsKey(QStringLiteral("database_version")));

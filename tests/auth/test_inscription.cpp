@@ -189,21 +189,12 @@ TEST(InscriptionCode, MessageDEnvoi) {
 
 class InscriptionTableLogin : public TestDonnees {};
 
-TEST_F(InscriptionTableLogin, AjouteLesColonnesUneFoisEtSaitRecreerLaTable) {
+// The columns the other screens rely on come from the schema, with the defaults a new row takes.
+TEST_F(InscriptionTableLogin, ColonnesDuSchemaEtLeursDefauts) {
   ouvrirBasePrete();
   auto& db = DatabaseService::instance();
-  auto colonnes = [&] {
-    QStringList noms;
-    for (const Row& r : db.rawQuery("PRAGMA table_info(login)")) noms << r.value("name").toString();
-    return noms;
-  };
-  {
-    CaptureJournal journal;
-    inscription::preparerTableLogin();
-    inscription::preparerTableLogin();  // a second run changes nothing and still says so
-    EXPECT_EQ(journal.compte("Colonnes ajoutées à la table 'login' existante."), 2);
-  }
-  const QStringList apres = colonnes();
+  QStringList apres;
+  for (const Row& r : db.rawQuery("PRAGMA table_info(login)")) apres << r.value("name").toString();
   for (const char* c :
        {"vente_perte", "gerer_produit_par_fournisseur", "tel_agent", "acces_caisse", "faire_vente"})
     EXPECT_TRUE(apres.contains(c)) << c;
@@ -213,11 +204,4 @@ TEST_F(InscriptionTableLogin, AjouteLesColonnesUneFoisEtSaitRecreerLaTable) {
   EXPECT_EQ(r.value("faire_vente").toString(), "oui");
   EXPECT_EQ(r.value("tel_agent").toString(), "");
   EXPECT_EQ(r.value("points_par_montant").toString(), "1");
-
-  db.execute("DROP TABLE login");
-  CaptureJournal journal;
-  inscription::preparerTableLogin();
-  EXPECT_TRUE(journal.contient("La table 'login' a été créée avec succès."));
-  db.insert("login", {{"email", "a@b.cd"}});
-  EXPECT_THROW(db.insert("login", {{"email", "a@b.cd"}}), std::exception);  // e-mail unique
 }

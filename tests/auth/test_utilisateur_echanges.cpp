@@ -24,7 +24,6 @@ class UtilisateurEchanges : public TestServeurEssai {
     TestServeurEssai::SetUp();
     if (HasFatalFailure()) return;
     ouvrirBasePrete();
-    permissions::ensurePermColumns(*attendre(DatabaseService::instance().database()));
     PreferencesStore& p = PreferencesStore::instance();
     p.setString(QStringLiteral("idm"), kIdm);
     p.setString(QStringLiteral("idsuc"), QStringLiteral("3"));

@@ -47,7 +47,6 @@ class UtilisateurEcran : public TestServeurEssai {
     TestServeurEssai::SetUp();
     if (HasFatalFailure()) return;
     ouvrirBasePrete();
-    permissions::ensurePermColumns(*attendre(DatabaseService::instance().database()));
     PreferencesStore& p = PreferencesStore::instance();
     p.setString(QStringLiteral("idm"), QStringLiteral("7"));
     p.setString(QStringLiteral("idsuc"), QStringLiteral("3"));
@@ -152,6 +151,10 @@ TEST_F(UtilisateurEcran, AjoutParLeFormulaire) {
   f->findChild<QLineEdit*>(QStringLiteral("champUsername"))->setText(QStringLiteral("grace@exemple.cd"));
   QTest::mouseClick(enregistrer, Qt::LeftButton);
   EXPECT_EQ(BarreMessage::dernier(), QStringLiteral("Mot de passe obligatoire"));
+  f->findChild<QLineEdit*>(QStringLiteral("champMotDePasse"))->setText(QStringLiteral("abc"));
+  QTest::mouseClick(enregistrer, Qt::LeftButton);
+  EXPECT_EQ(BarreMessage::dernier(), QStringLiteral("Le mot de passe doit contenir au moins 6 caractères"));
+  EXPECT_EQ(e->utilisateursFiltres().size(), 3);
   f->findChild<QLineEdit*>(QStringLiteral("champMotDePasse"))->setText(QStringLiteral("abc123"));
   auto* sms = f->findChild<QLineEdit*>(QStringLiteral("champSmsSender"));
   QTest::keyClicks(sms, QStringLiteral("AB CDEFGHIJKLMN"));

@@ -119,7 +119,7 @@ TEST_F(UtilisateurCarte, AdresseDeLaCarte) {
   }
 }
 
-TEST_F(UtilisateurCarte, ColonnesDesDrapeauxAjouteesUneFois) {
+TEST_F(UtilisateurCarte, ColonnesDesDrapeauxDuSchema) {
   ouvrirBasePrete();
   DatabaseService& db = DatabaseService::instance();
   auto colonnes = [&] {
@@ -128,13 +128,10 @@ TEST_F(UtilisateurCarte, ColonnesDesDrapeauxAjouteesUneFois) {
       c << r.value(QStringLiteral("name")).toString();
     return c;
   };
-  permissions::ensurePermColumns(*attendre(db.database()));
   const QStringList apres = colonnes();
   for (const char* c :
        {"acces_caisse", "faire_vente", "ec_voir_tous_membres", "ec_supprimer_operation", "tel_agent"})
     EXPECT_TRUE(apres.contains(QString::fromLatin1(c))) << c;
-  permissions::ensurePermColumns(*attendre(db.database()));
-  EXPECT_EQ(colonnes(), apres);
   // A new row takes the column defaults.
   db.insert(QStringLiteral("login"), {{QStringLiteral("email"), QStringLiteral("x@y.cd")}});
   const Row r =

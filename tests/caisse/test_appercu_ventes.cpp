@@ -164,7 +164,7 @@ TEST_F(EcranCaisse, DispositionsDuDialogue) {
   const QList<Cas> cas = {{"PHARMACIE", true, false, true, false, "Nom du client *"},
                           {"RESTAURANT", true, true, false, false, "Nom du client *"},
                           {"ECOLE", false, false, false, false, "Nom du client *"},
-                          {"CENTRE DE SANTE", true, false, true, true, "Nom du Patient *"}};
+                          {"CENTRE DE SANTE", true, true, true, true, "Nom du Patient *"}};
   ligne(10);
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.secteur.toStdString());
@@ -501,6 +501,49 @@ TEST_F(EcranCaisse, VentesACreditCoupees) {
     d->close();
     nav->back();
   }
+}
+
+// A clinic's till takes francs as dollars, and a consultation paid in part is owed by the registered
+// patient, not by a copy of him.
+TEST_F(EcranCaisse, CliniqueEnFrancsSurLePatientInscrit) {
+  pref("secteur", "CLINIQUE");
+  db->insert("patients", Row{{"nom", "Mukendi"}, {"prenom", "Jean"}, {"telephone", "0811111111"},
+                             {"idm", "M1"},      {"id_suc", "S1"},    {"status", 0},
+                             {"iu", "P1"},       {"total_facture", 0}, {"total_paye", 0}});
+  ligne(30);
+  auto* e = ouvrir();
+  auto* d = dialogue(e);
+  champ(d, "champClient")->setText("Mukendi Jean");
+  champ(d, "champTelephone")->setText("0811111111");
+  d->findChild<QComboBox*>("deviseMontant")->setCurrentText("FC");
+  champ(d, "champMontant")->setText("100000");  // 40 USD at 2 500
+  QString rendu = d->findChild<QLabel*>("renduMonnaie")->text();
+  EXPECT_EQ(rendu.replace(QChar(0xA0), ' '), "Rendu : 10,00 USD");
+  champ(d, "champMontant")->setText("25000");  // 10 USD
+  EXPECT_TRUE(d->getIsMontantInferieur());
+  attendre(d->validateAndSubmit());
+  const Rows patients = db->rawQuery("SELECT iu, total_facture, total_paye FROM patients");
+  ASSERT_EQ(patients.size(), 1);
+  EXPECT_DOUBLE_EQ(patients[0]["total_facture"].toDouble(), 30);
+  EXPECT_DOUBLE_EQ(patients[0]["total_paye"].toDouble(), 10);
+  EXPECT_EQ(PreferencesStore::instance().texte("iup"), "P1");
+  EXPECT_DOUBLE_EQ(
+      db->rawQuery("SELECT tot_pv FROM ventes WHERE nature = 'CONSULTATION'").first()["tot_pv"].toDouble(), 10);
+}
+
+// Paid above its price, a consultation is billed at its price: the rest is change.
+TEST_F(EcranCaisse, ConsultationFactureeASonPrix) {
+  pref("secteur", "CLINIQUE");
+  ligne(25);
+  auto* e = ouvrir();
+  e->saisie.montant = "30";
+  ASSERT_TRUE(attendre(e->_handleSave("Marie", "0820000000")));
+  const Row l = db->rawQuery("SELECT pv, tot_pv FROM ventes WHERE nature = 'CONSULTATION'").first();
+  EXPECT_DOUBLE_EQ(l["pv"].toDouble(), 25);
+  EXPECT_DOUBLE_EQ(l["tot_pv"].toDouble(), 25);
+  const Row p = db->rawQuery("SELECT total_facture, total_paye FROM patients").first();
+  EXPECT_DOUBLE_EQ(p["total_facture"].toDouble(), 25);
+  EXPECT_DOUBLE_EQ(p["total_paye"].toDouble(), 25);
 }
 
 TEST_F(EcranCaisse, IgnorerApresUneVenteMedicaleNeLaissePasDePatient) {

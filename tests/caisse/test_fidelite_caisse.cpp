@@ -255,6 +255,37 @@ TEST_F(FidCaisse, FideliteSimpleRemiseEtCles) {
   }
 }
 
+// A dollar balance on a franc sale: the discount is the sale, in francs to the cent; the points spend
+// only what it is worth, and the sale paid with them promises and earns none.
+TEST_F(FidCaisse, RemiseEnPointsBorneeALaVenteEnFrancs) {
+  reseau(false);
+  pref("taux", "2800");
+  points("X1", "Jo", {}, 1);  // worth 10 USD = 28 000 FC
+  ligne(1, 1000, "FC");
+  AppercuVentes* e = ouvrir();
+  DialoguePaiement* d = e->_showModal();
+  nommer(d, "Jo");
+  d->findChild<QPushButton*>("payerPoints")->click();
+  ASSERT_TRUE(attendreQue([&] { return e->fid.remiseParPoints; }));
+  EXPECT_EQ(d->findChild<QLineEdit*>("champRemise")->text(), montants::formatFr(1000));
+  EXPECT_EQ(d->findChild<QComboBox*>("deviseRemise")->currentText(), "FC");
+  epuiserEvenements();
+  EXPECT_EQ(valeurFid(d, "Points de cet achat"), "+ 0 pts");
+  EXPECT_EQ(valeurFid(d, "Nouveau solde estimé"), montants::formatQuantiteFr(1 - 1000.0 / 28000) + " pts");
+  e->saisie.montant = "0";
+  ASSERT_TRUE(attendre(e->_handleSave("Jo", {})));
+  const Row vente = base()
+                        .rawQuery("SELECT SUM(pv * qte - IFNULL(remise, 0) + IFNULL(tva, 0)) AS net, "
+                                  "SUM(IFNULL(remise, 0)) AS remise FROM ventes WHERE status = 0")
+                        .first();
+  EXPECT_EQ(montants::centimes(vente.value("net").toDouble()), 0);
+  // 1 000 FC is 0,357 USD of a 10 USD point: the rest of the point stays, nothing is earned.
+  const QStringList livre = grandLivre();
+  ASSERT_EQ(livre.size(), 2) << livre.join(' ').toStdString();
+  EXPECT_EQ(livre[0], "SOR:Sortie:1");
+  EXPECT_TRUE(livre[1].startsWith("SLD:Entree:0.96")) << livre[1].toStdString();
+}
+
 TEST_F(FidCaisse, ReseauGainsParRoleEtNomAmbigu) {
   const CompteFidelite p1 = compte("Parrain", "0700");
   const CompteFidelite c = compte("Mado", "0811", p1);

@@ -457,7 +457,7 @@ TEST_F(Caisse, ConsultationMedicalePuisIgnorerSansPatientPerime) {
   const Rows v = db->rawQuery("SELECT * FROM ventes");
   ASSERT_EQ(v.size(), 1);
   EXPECT_EQ(v.first()["produit"].toString(), "Gants,Visite,Divers");
-  EXPECT_DOUBLE_EQ(v.first()["tot_pv"].toDouble(), 30);  // valued at what was received, not the basket
+  EXPECT_DOUBLE_EQ(v.first()["tot_pv"].toDouble(), 26);  // the basket's price: the 4 over it are change
   EXPECT_EQ(v.first()["status"].toString(), "0");
   EXPECT_EQ(v.first()["iu"].toString(), r.iup);
   EXPECT_TRUE(r.iup.startsWith("PMRVU120250314093005"));

@@ -85,7 +85,7 @@ TEST_F(MontantsSaisisChange, BureauRefuseTauxEtMontantQuiNeSeLisentPas) {
   } cas[] = {
       {"28OO", "100", taux, "Taux : « 28OO » n'est pas un nombre."},
       {"2 8OO", "100", taux, "Taux : « 2 8OO » n'est pas un nombre."},
-      {"-2800", "100", taux, "Taux : un montant ne peut pas être négatif."},
+      {"-2800", "100", taux, "Taux : un taux doit être supérieur à 0."},
       {"2800", "0,001", montant, "Montant : deux décimales au plus."},
   };
   for (const auto& c : cas) {

@@ -255,7 +255,7 @@ TEST_F(BureauChangeTest, AmountsThatAreNoExchangeAreRefusedAndNothingIsWritten) 
   w<QLineEdit>(e, "montant")->setText(QStringLiteral("10"));
   w<QLineEdit>(e, "taux")->setText(QStringLiteral("0"));
   enregistrer(e);
-  EXPECT_EQ(BarreMessage::dernier(), QStringLiteral("Taux : le montant doit dépasser zéro."));
+  EXPECT_EQ(BarreMessage::dernier(), QStringLiteral("Taux : un taux doit être supérieur à 0."));
   // A decimal comma is a number.
   w<QLineEdit>(e, "taux")->setText(QStringLiteral("2800"));
   w<QLineEdit>(e, "montant")->setText(QStringLiteral("12,5"));

@@ -99,15 +99,15 @@ TEST(ServicesChangeCalculs, APairEntryIsRefusedAtItsFirstFault) {
       {[](auto& s) { s.typeTaux.clear(), s.tauxAchat.clear(); },
        "Choisissez le type de taux (Achat ou Vente)"},
       {[](auto& s) { s.tauxAchat = "0,0", s.tauxVente = "x"; },
-       "Taux d'achat invalide — Taux d'achat : le montant doit dépasser zéro."},
+       "Taux d'achat invalide — Taux d'achat : un taux doit être supérieur à 0."},
       {[](auto& s) { s.tauxAchat = "1.2.3"; },
        "Taux d'achat invalide — Taux d'achat : « 1.2.3 » n'est pas un nombre."},
       {[](auto& s) { s.tauxAchat = "28OO"; },
        "Taux d'achat invalide — Taux d'achat : « 28OO » n'est pas un nombre."},
       {[](auto& s) { s.tauxAchat = "-2800"; },
-       "Taux d'achat invalide — Taux d'achat : un montant ne peut pas être négatif."},
+       "Taux d'achat invalide — Taux d'achat : un taux doit être supérieur à 0."},
       {[](auto& s) { s.tauxVente = "0"; },
-       "Taux de vente invalide — Taux de vente : le montant doit dépasser zéro."},
+       "Taux de vente invalide — Taux de vente : un taux doit être supérieur à 0."},
       {[](auto& s) { s.tauxVente = ""; }, "Taux de vente invalide — Taux de vente : montant requis."},
   };
   for (const auto& c : cas) {

@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "accueil/dashboard_stats_service.h"
 #include "clients/credit_documents.h"
 #include "clients/credit_facture_detail_screen.h"
 #include "clients/credit_factures_screen.h"
@@ -288,7 +289,7 @@ TEST_F(EcransCredit, CashEnregistreAussitotEtRecu) {
   vente("F2", 30000, {{"date_operation", "2026-12-02"}});
   fiche(50000);
   auto* e = ouvrir();
-  // The newer invoice chosen first; 10 USD at 2300 gives 23000 FC.
+  // The newer invoice chosen first; 10 USD at 2300 lower it by 23000 FC and are kept as 10 USD.
   QDialog* d = feuille(e);
   d->findChild<QCheckBox*>("plusAncienne")->setChecked(false);
   auto* cible = d->findChild<QComboBox*>("factureARegler");
@@ -296,10 +297,14 @@ TEST_F(EcransCredit, CashEnregistreAussitotEtRecu) {
   encaisser(e, "10", "USD", "Cash");
   ASSERT_TRUE(attendreQue([] { return fenetreVisible("paiementEnregistre") != nullptr; }));
   auto* boite = static_cast<QMessageBox*>(fenetreVisible("paiementEnregistre"));
-  EXPECT_EQ(boite->text(), QString("Affecté : ") + montants::formatFr(23000, 2) + "\u00a0FC");
-  EXPECT_DOUBLE_EQ(paye(), 23000);
-  EXPECT_EQ(DatabaseService::instance().rawQuery("SELECT facture FROM journaliers").first()["facture"], "F2");
+  EXPECT_EQ(boite->text(), QString("Affecté : ") + montants::formatMontant(10, "USD") + " (" +
+                               montants::formatMontant(23000, "FC") + ")");
+  const Row ligne = DatabaseService::instance().rawQuery("SELECT * FROM journaliers").first();
+  EXPECT_EQ(ligne["facture"], "F2");
+  EXPECT_DOUBLE_EQ(ligne["montant"].toDouble(), 10);
+  EXPECT_EQ(ligne["devise"], "USD");
   ASSERT_EQ(e->lignes().size(), 2);  // reloaded
+  EXPECT_DOUBLE_EQ(e->lignes()[1]["reste"].toDouble(), 7000);
 
   // More than owed: the surplus is shown, and the receipt says all is settled.
   boite->findChild<QPushButton*>("fermer")->click();
@@ -324,6 +329,28 @@ TEST_F(EcransCredit, CashEnregistreAussitotEtRecu) {
   EXPECT_TRUE(QFileInfo(e->dernierFichierRecu()).fileName().startsWith("recu_dette_"));
 }
 
+// Dollars on a franc debt: the debt falls by their value, the drawer holds dollars.
+TEST_F(EcransCredit, DetteEnFrancsPayeeEnDollars) {
+  PreferencesStore::instance().setString("taux", "2800");
+  vente("F1", 28000);
+  fiche(28000);
+  auto* e = ouvrir();
+  encaisser(e, "10", "USD", "Cash");
+  ASSERT_TRUE(attendreQue([] { return fenetreVisible("paiementEnregistre") != nullptr; }));
+  EXPECT_TRUE(e->lignes().isEmpty());
+  const Rows lignes = DatabaseService::instance().rawQuery("SELECT montant, devise FROM journaliers");
+  ASSERT_EQ(lignes.size(), 1);
+  EXPECT_DOUBLE_EQ(lignes[0]["montant"].toDouble(), 10);
+  EXPECT_EQ(lignes[0]["devise"], "USD");
+  const DashboardStats accueil = DashboardStatsService::calculerLocal(
+      *attendre(DatabaseService::instance().database()), "M1", "S1", "QUINCAILLERIE", "oui", "oui", "FC",
+      horloge::maintenant().date().toString("yyyy-MM-dd"));
+  EXPECT_EQ(accueil.totaux_tresorerie, "USD: " + montants::formatFr(10));
+  ASSERT_TRUE(cliquer("paiementEnregistre", "recu"));
+  ASSERT_TRUE(attendreQue([] { return fenetreVisible("dialogueRecuGenere") != nullptr; }));
+  EXPECT_TRUE(texte(e->dernierRecu()).contains(sansBlancs("Paye aujourd'hui : " + montants::formatFr(10, 2) + " USD")));
+}
+
 TEST_F(EcransCredit, PaiementMobileConfirmeOuNon) {
   vente("F1", 50000);
   fiche(50000);
@@ -343,17 +370,18 @@ TEST_F(EcransCredit, PaiementMobileConfirmeOuNon) {
     ASSERT_TRUE(attendreQue([this, e] { return nav->courant() == e; }));
     ASSERT_TRUE(attendreQue([] { return fenetreVisible("paiementEnregistre") != nullptr; }));
   }
-  // The gateway took 10 USD; the debt fell by 23000 FC.
+  // The gateway took 10 USD, kept as such; the debt fell by 23000 FC.
   const QJsonObject demande =
       QJsonDocument::fromJson(
           serveurEssai().requetesRecues(passerelleMobileMoney::kCheminPaiement).last().corps)
           .object();
   EXPECT_DOUBLE_EQ(demande.value("Amount").toDouble(), 10);
   EXPECT_EQ(demande.value("CurrencyCode").toString(), "USD");
-  EXPECT_DOUBLE_EQ(paye(), 23000);
-  EXPECT_EQ(
-      DatabaseService::instance().rawQuery("SELECT mode_paiement FROM journaliers").first()["mode_paiement"],
-      "MPESA");
+  EXPECT_DOUBLE_EQ(paye(), 10);
+  const Row ligne = DatabaseService::instance().rawQuery("SELECT mode_paiement, devise FROM journaliers").first();
+  EXPECT_EQ(ligne["mode_paiement"], "MPESA");
+  EXPECT_EQ(ligne["devise"], "USD");
+  EXPECT_DOUBLE_EQ(e->lignes()[0]["reste"].toDouble(), 27000);
 }
 
 TEST_F(EcransCredit, EchecsGardesEtReessayes) {

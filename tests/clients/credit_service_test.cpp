@@ -76,9 +76,10 @@ class Credit : public TestServeurEssai {
     CreditService s;
     return attendre(s.facturesNonSoldees(client));
   }
-  static Row payer(double montant, const QString& cible = {}, const QString& ref = {}) {
+  static Row payer(double montant, const QString& cible = {}, const QString& ref = {},
+                   const QString& devise = "FC") {
     CreditService s;
-    return attendre(s.payer("Kabila", "FC", cible, "Cash", ref, montant));
+    return attendre(s.payer("Kabila", devise, cible, "Cash", ref, montant));
   }
 };
 
@@ -461,9 +462,10 @@ TEST_F(CreditEnLigne, MemesAllocationsQueLocalement) {
   struct Cas {
     double restant, montant;
     const char* cible;
+    const char* devise = "FC";
   };
-  for (const Cas& c :
-       {Cas{50000, 30000, ""}, Cas{50000, 30000, "F3"}, Cas{90000, 80000, ""}, Cas{10000, 99999, "F2"}}) {
+  for (const Cas& c : {Cas{50000, 30000, ""}, Cas{50000, 30000, "F3"}, Cas{90000, 80000, ""},
+                       Cas{10000, 99999, "F2"}, Cas{50000, 20, "F2", "USD"}}) {
     DatabaseService::instance().execute("DELETE FROM ventes");
     DatabaseService::instance().execute("DELETE FROM journaliers");
     DatabaseService::instance().execute("DELETE FROM clients");
@@ -471,20 +473,38 @@ TEST_F(CreditEnLigne, MemesAllocationsQueLocalement) {
                       {"F1", 5, "USD", "2024-01-10"},
                       {"F2", 10000, "FC", "2024-02-01"}});
     enLigne(false);
-    const Row local = payer(c.montant, c.cible);
+    const Row local = payer(c.montant, c.cible, {}, c.devise);
     const Rows restesLocaux = factures();
     enLigne(true);
-    const Row distant = payer(c.montant, c.cible, "JCR1");
+    const Row distant = payer(c.montant, c.cible, "JCR1", c.devise);
     EXPECT_EQ(enTexte(distant), enTexte(local)) << c.montant << c.cible;
     EXPECT_DOUBLE_EQ(distant["alloue"].toDouble(), local["alloue"].toDouble());
     EXPECT_DOUBLE_EQ(distant["reste_non_alloue"].toDouble(), local["reste_non_alloue"].toDouble());
+    EXPECT_DOUBLE_EQ(distant["alloue_recu"].toDouble(), local["alloue_recu"].toDouble());
+    EXPECT_EQ(distant["devise_recue"].toString(), c.devise);
     const Rows restesDistants = factures();
     ASSERT_EQ(restesDistants.size(), restesLocaux.size());
     for (int i = 0; i < restesLocaux.size(); ++i)
       EXPECT_DOUBLE_EQ(restesDistants[i]["reste"].toDouble(), restesLocaux[i]["reste"].toDouble());
     // Same reference: answered again, written once.
-    EXPECT_EQ(enTexte(payer(c.montant, c.cible, "JCR1")), enTexte(distant));
+    EXPECT_EQ(enTexte(payer(c.montant, c.cible, "JCR1", c.devise)), enTexte(distant));
+    // Both sides keep the rows as received: 20 USD on a franc debt stays 20 USD.
+    const auto recus = [](const Rows& lignes) {
+      QStringList t;
+      for (const Row& l : lignes)
+        t << l["facture"].toString() + ':' + montants::formatFixe(l["montant"].toDouble()) + ' ' +
+                 l["devise"].toString();
+      return t;
+    };
+    const QString lecture = "SELECT facture, montant, devise FROM %1 WHERE status = '0' %2 ORDER BY id";
+    const QStringList locaux =
+        recus(DatabaseService::instance().rawQuery(lecture.arg("journaliers", "AND iu LIKE 'JCR%'")));
+    // 46 000 FC: F2 first, then the oldest, then 4 500 FC of earlier debt.
+    if (QString(c.devise) == "USD") {
+      EXPECT_EQ(locaux, (QStringList{"F2:4.35 USD", "F1:5.00 USD", "F3:8.70 USD", ":1.96 USD"}));
+    }
     serveurEssai().avecBase([&](ConnexionSqlite& b) {
+      EXPECT_EQ(recus(b.rawQuery(lecture.arg("journaliers_essai", ""))), locaux) << c.devise;
       EXPECT_EQ(b.rawQuery("SELECT COUNT(*) AS n FROM journaliers_essai").first()["n"].toInt(),
                 nombreJournaliers());
       b.execute("DELETE FROM paiements_ref_essai");

@@ -21,7 +21,6 @@ class TestCooperative : public TestServeurEssai {
     reglerPreferences({"idm=M1", "idsuc=S1", "role=Admin", "internet_only=non"});
     chemins::setDossierDocuments(QDir(dossier()).filePath("Documents"));
     horloge::fixer(QDateTime(QDate(2027, 3, 5), QTime(9, 4, 7)));
-    MembresService::checkAndCreateTable();
   }
   void TearDown() override {
     chemins::setDossierDocuments({});

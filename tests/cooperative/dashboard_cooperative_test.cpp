@@ -8,7 +8,9 @@
 #include <QMenu>
 
 #include "cooperative_support.h"
+#include "core/avis_reception.h"
 #include "secteurs/cooperative/dashboard_cooperative.h"
+#include "secteurs/cooperative/membres_epargne_screen.h"
 #include "secteurs/cooperative/operations_cooperative.h"
 #include "secteurs/cooperative/raccordement_cooperative.h"
 #include "support/ecran_essai.h"
@@ -126,6 +128,24 @@ TEST_F(AccueilCooperative, ChiffresDuJourCartesEtGrille) {
   avancerHorloge(3000);
   ASSERT_TRUE(attendreQue([&] { return !c.enCours(); }));
   EXPECT_EQ(c.entrees.size(), 2);
+}
+
+// A member received while the register is open shows in it at once, and in the home's card once
+// the home is back on top.
+TEST_F(AccueilCooperative, LeRegistreEtLAccueilSuiventLesReceptions) {
+  DashboardPage* p = ouvrir();
+  EXPECT_EQ(p->findChild<QLabel*>("totalMembres")->text(), "0");
+  auto* registre = new MembresEpargneScreen;
+  _nav->push(registre);
+  ASSERT_TRUE(attendreQue([&] { return !registre->etat().chargement(); }));
+  EXPECT_EQ(registre->findChild<QLabel*>("compteMembres")->text(), "0 enregistrés");
+
+  semerLocal(membre("Kabila"));
+  AvisReception::signaler({QStringLiteral("membres_epargne")});
+  ASSERT_TRUE(
+      attendreQue([&] { return registre->findChild<QLabel*>("compteMembres")->text() == "1 enregistrés"; }));
+  _nav->back();
+  ASSERT_TRUE(attendreQue([&] { return p->findChild<QLabel*>("totalMembres")->text() == "1"; }));
 }
 
 TEST_F(AccueilCooperative, MenuSelonLeRoleEtLeSecteur) {

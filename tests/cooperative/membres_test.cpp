@@ -26,19 +26,6 @@ Row formulaireMembre(const QString& nom, const QString& postnom = "P", const QSt
 
 class Membres : public TestCooperative {};
 
-TEST_F(Membres, TableCreeeOuCompleteeDeImageName) {
-  auto& db = DatabaseService::instance();
-  db.execute("DROP TABLE membres_epargne");
-  db.execute("CREATE TABLE membres_epargne (id INTEGER PRIMARY KEY AUTOINCREMENT, nom TEXT, iu TEXT)");
-  CaptureJournal journal;
-  MembresService::checkAndCreateTable();
-  EXPECT_TRUE(journal.contient("Colonne image_name ajoutée."));
-  db.execute("DROP TABLE membres_epargne");
-  MembresService::checkAndCreateTable();
-  EXPECT_TRUE(journal.contient("Table 'membres_epargne' créée avec succès."));
-  EXPECT_EQ(lignesLocales("PRAGMA table_info(membres_epargne)").size(), 20);
-}
-
 // 0, 20 and 21 live members; deleted rows and other branches or firms never count.
 TEST_F(Membres, PagesLocales) {
   struct Cas {

@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QToolButton>
 
+#include "core/preferences_store.h"
+#include "core/schema/etapes_120_a_124.h"
 #include "cooperative_support.h"
 #include "core/erreur.h"
 #include "core/iu_aleatoire.h"
@@ -52,8 +54,6 @@ class ProduitsCoop : public TestCooperative {
  protected:
   void SetUp() override {
     TestCooperative::SetUp();
-    pc::checkAndCreateProduitsTable(pc::epargne());
-    pc::checkAndCreateProduitsTable(pc::credit());
   }
   static Row valide(const DescripteurProduits& d, const Row& s) { return std::get<Row>(pc::valider(d, s)); }
   Rows serveur(const char* table) {
@@ -223,10 +223,8 @@ TEST_F(ProduitsCoop, ColonnesTardivesAjouteesUneFois) {
       "pourcentage_dat REAL, pourcentage_retrait REAL, frequence_interet TEXT, date_debut TEXT, sys TEXT, "
       "idm "
       "TEXT, id_suc TEXT, status TEXT)");
-  CaptureJournal journal;
-  pc::ajouterColonnesProduitEpargne();
-  pc::ajouterColonnesProduitEpargne();
-  EXPECT_TRUE(journal.contient("✅ Colonne devise ajoutée."));
+  MigrationV123().upgrade(*attendre(DatabaseService::instance().database()), PreferencesStore::instance());
+  MigrationV123().upgrade(*attendre(DatabaseService::instance().database()), PreferencesStore::instance());
   int n = 0;
   for (const Row& c : lignesLocales("PRAGMA table_info(produit_epargne)"))
     n += c.value("name").toString() == "montant_cotisation" || c.value("name").toString() == "devise";

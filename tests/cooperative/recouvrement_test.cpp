@@ -153,8 +153,6 @@ class EcranRecouvrement : public TestCooperative {
  protected:
   void SetUp() override {
     TestCooperative::SetUp();
-    produitsCooperative::checkAndCreateProduitsTable(produitsCooperative::epargne());
-    produitsCooperative::checkAndCreateProduitsTable(produitsCooperative::credit());
     theme::appliquer(false);
     raccorderCooperative();
     _nav = ouvrirNavigateur(480, 760);

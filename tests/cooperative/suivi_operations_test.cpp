@@ -275,8 +275,6 @@ TEST_F(SuiviOperations, SuppressionEnLigneAvecSonCompagnon) {
 
 TEST_F(SuiviOperations, SituationDuMembre) {
   auto& db = DatabaseService::instance();
-  OperationsScreenState::checkAndCreateCompteEpargneTable();
-  OperationsScreenState::checkAndCreateCompteCreditTable();
   db.insert("comptes_epargne", {{"iu_membre", "IU-Bora"},
                                 {"numero_compte", "2201"},
                                 {"nom_produit", "Epargne 2%"},

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #endif
 
+#include "core/schema/etape_schema.h"
 #include "core/avis_ecriture.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
@@ -34,7 +35,7 @@ class EtapeTable : public Migration {
   QString description() const override { return QStringLiteral("Étape %1").arg(_v); }
   void upgrade(Executor& db, PreferencesStore&) override {
     if (_compteur) ++*_compteur;
-    MigrationService::createTableIfNotExists(
+    creerTableSchema(
         db,
         QStringLiteral(
             "(id INTEGER PRIMARY KEY AUTOINCREMENT, nom TEXT, status TEXT, etat TEXT, etat_sync TEXT)"),

@@ -37,7 +37,8 @@ TEST(ConversionDevise, ConversionsEntreDollarsEtFrancs) {
 }
 
 TEST(ConversionDevise, DeviseDuMontantSaisi) {
-  for (const char* s : {"RESTAURANT", "SUPERMARCHE", "SALON DE COIFFURE MIXTE"}) {
+  for (const char* s : {"RESTAURANT", "SUPERMARCHE", "SALON DE COIFFURE MIXTE", "CLINIQUE", "HOPITAL",
+                        "CABINET MEDICAL", "CENTRE DE SANTE"}) {
     EXPECT_TRUE(secteurAvecSelecteurDeviseMontant(QString::fromUtf8(s))) << s;
     EXPECT_EQ(deviseSaisieEffective(QStringLiteral("USD"), QStringLiteral("FC"), QString::fromUtf8(s)),
               QStringLiteral("USD"));

@@ -1,5 +1,6 @@
 #include <QFile>
 
+#include "core/schema/etape_schema.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
@@ -25,7 +26,7 @@ class EtapeEssai : public Migration {
   void upgrade(Executor& db, PreferencesStore&) override {
     _runs->append(_v);
     if (_echec->contains(_v)) throw ErreurMeruva(QStringLiteral("échec voulu"));
-    MigrationService::createTableIfNotExists(db, QStringLiteral("(id INTEGER PRIMARY KEY)"),
+    creerTableSchema(db, QStringLiteral("(id INTEGER PRIMARY KEY)"),
                                              QStringLiteral("t%1").arg(_v));
   }
 
@@ -148,7 +149,7 @@ TEST_F(MigrationTest, BasePlusRecenteRefuseeSansRienEcrire) {
     int meta;
     int pref;
   };
-  for (const Cas& c : {Cas{99, kCible}, Cas{kCible + 1, -1}, Cas{0, kCible + 4}}) {
+  for (const Cas& c : {Cas{kCible + 20, kCible}, Cas{kCible + 1, -1}, Cas{0, kCible + 4}}) {
     SCOPED_TRACE(testing::Message() << "meta " << c.meta << " pref " << c.pref);
     conn.fermer();
     for (const char* ext : {"", "-wal", "-shm"}) QFile::remove(dossier() + "/essai.db" + ext);
@@ -196,26 +197,26 @@ TEST_F(MigrationTest, EtapeEnEchecArreteEtReprendAuProchainLancement) {
 
 TEST_F(MigrationTest, AjoutDeColonneEtCreationDeTable) {
   CaptureJournal j;
-  MigrationService::addColumnIfNotExists(conn, QStringLiteral("absente"), QStringLiteral("c"),
+  ajouterColonneSchema(conn, QStringLiteral("absente"), QStringLiteral("c"),
                                          QStringLiteral("TEXT"));
   EXPECT_TRUE(j.contient(QStringLiteral(
       "ℹ️ Table absente absente : ajout de c ignoré (colonne incluse à la création de la table)")));
-  MigrationService::createTableIfNotExists(conn, QStringLiteral("(id INTEGER PRIMARY KEY)"),
+  creerTableSchema(conn, QStringLiteral("(id INTEGER PRIMARY KEY)"),
                                            QStringLiteral("x"));
-  MigrationService::createTableIfNotExists(conn, QStringLiteral("(id INTEGER PRIMARY KEY, autre TEXT)"),
+  creerTableSchema(conn, QStringLiteral("(id INTEGER PRIMARY KEY, autre TEXT)"),
                                            QStringLiteral("x"));
   EXPECT_TRUE(j.contient(QStringLiteral("✅ Table x créée")));
   EXPECT_TRUE(j.contient(QStringLiteral("ℹ️ Table x existe déjà")));
-  MigrationService::addColumnIfNotExists(conn, QStringLiteral("x"), QStringLiteral("c"),
+  ajouterColonneSchema(conn, QStringLiteral("x"), QStringLiteral("c"),
                                          QStringLiteral("TEXT"), QStringLiteral(" NOT NULL DEFAULT 'z'"));
-  MigrationService::addColumnIfNotExists(conn, QStringLiteral("x"), QStringLiteral("c"),
+  ajouterColonneSchema(conn, QStringLiteral("x"), QStringLiteral("c"),
                                          QStringLiteral("TEXT"));
   EXPECT_TRUE(j.contient(QStringLiteral("✅ Colonne c ajoutée à x")));
   EXPECT_TRUE(j.contient(QStringLiteral("ℹ️ Colonne c existe déjà dans x")));
   conn.execute(QStringLiteral("INSERT INTO x (id) VALUES (1)"));
   EXPECT_EQ(conn.rawQuery(QStringLiteral("SELECT c FROM x")).first().value("c").toString(),
             QStringLiteral("z"));
-  EXPECT_THROW(MigrationService::createTableIfNotExists(conn, QStringLiteral("(id INTEGER PRIMARY KEY,"),
+  EXPECT_THROW(creerTableSchema(conn, QStringLiteral("(id INTEGER PRIMARY KEY,"),
                                                         QStringLiteral("y")),
                ErreurMeruva);
   EXPECT_TRUE(j.contient(QStringLiteral("❌ Erreur création table y: ")));

@@ -1,6 +1,7 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
+#include "core/schema/etape_schema.h"
 #include "core/connexion_sqlite.h"
 #include "core/horloge.h"
 #include "core/migration.h"
@@ -140,7 +141,7 @@ TEST_F(Schema2338Test, ReconstitutionDesInscriptionsSeulementQuandElleDoitAvoirL
        "0"},
       {"table déjà remplie",
        [](Schema2338Test& t) {
-         MigrationService::createTableIfNotExists(
+         creerTableSchema(
              t.conn, QStringLiteral("(id INTEGER PRIMARY KEY AUTOINCREMENT, iu TEXT, matricule TEXT)"),
              QStringLiteral("inscriptions_ecole"));
          t.conn.execute(QStringLiteral("INSERT INTO inscriptions_ecole (iu, matricule) VALUES ('X', 'M0')"));

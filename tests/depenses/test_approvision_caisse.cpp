@@ -3,6 +3,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include "core/preferences_store.h"
+#include "core/schema/etapes_120_a_124.h"
 #include "depenses/approvision_caisse.h"
 #include "depenses/depense_ligne.h"
 #include "depenses/entree_caisse_documents.h"
@@ -65,8 +67,7 @@ class ApprovisionCaisseTest : public DepensesTest {
   }
 };
 
-TEST_F(ApprovisionCaisseTest, UpkeepCreatesMissingTablesFillsTheNewColumnOnceAndCopiesLabelsOncePerDevice) {
-  base().execute(QStringLiteral("DROP TABLE solde_caisse"));
+TEST_F(ApprovisionCaisseTest, SchemaFillsTheNewColumnOnceAndUpkeepCopiesLabelsOncePerDevice) {
   base().execute(QStringLiteral("DROP TABLE approvisionner_caisse"));
   // A legacy table without the payment account.
   base().execute(QStringLiteral(
@@ -78,12 +79,8 @@ TEST_F(ApprovisionCaisseTest, UpkeepCreatesMissingTablesFillsTheNewColumnOnceAnd
   base().execute(
       QStringLiteral("INSERT INTO approvisionner_caisse (iu, libelle, nom_provenance, etat, idm) VALUES "
                      "('L1', 'Apport', 'ancien', 'ok', 'M1'), ('L2', 'Autre firme', NULL, 'ok', 'M9')"));
-  {
-    CaptureJournal j;
-    ac::entretenir();
-    EXPECT_TRUE(j.contient(QStringLiteral("Table solde_caisse créée")));
-    EXPECT_FALSE(j.contient(QStringLiteral("Table approvisionner_caisse créée")));
-  }
+  MigrationV122().upgrade(*attendre(DatabaseService::instance().database()), PreferencesStore::instance());
+  ac::entretenir();
   EXPECT_EQ(
       valeur(QStringLiteral("SELECT mode_paiement FROM approvisionner_caisse WHERE iu = 'L1'")).toString(),
       QStringLiteral("Cash"));
@@ -102,6 +99,7 @@ TEST_F(ApprovisionCaisseTest, UpkeepCreatesMissingTablesFillsTheNewColumnOnceAnd
   base().execute(
       QStringLiteral("INSERT INTO approvisionner_caisse (iu, libelle, nom_provenance, mode_paiement, "
                      "etat) VALUES ('L3', 'serveur', 'autre', '', 'ok')"));
+  MigrationV122().upgrade(*attendre(DatabaseService::instance().database()), PreferencesStore::instance());
   ac::entretenir();
   EXPECT_EQ(
       valeur(QStringLiteral("SELECT mode_paiement FROM approvisionner_caisse WHERE iu = 'L3'")).toString(),

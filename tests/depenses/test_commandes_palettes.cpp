@@ -101,8 +101,6 @@ TEST_F(CommandesPalettesTest, OrderRecordTrimsRefusesBlanksAndReadsBack) {
   EXPECT_EQ(c->status, QStringLiteral("active"));
   EXPECT_FALSE(c->toMap().contains(QStringLiteral("id")));
 
-  cp::checkAndCreatesoldecaisseTable();
-  cp::checkAndCreatesoldecaisseTable();  // a second opening finds the table
   const qint64 id = cp::inserer(*c);
   base().execute(
       QStringLiteral("INSERT INTO commandes_palettes (description, client, iu) VALUES ('x', 'y', 'z')"));

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "core/journee_commerciale.h"
+#include "core/preferences_store.h"
+#include "core/schema/etapes_120_a_124.h"
 #include "depenses/depense_ligne.h"
 #include "depenses_fixture.h"
 
@@ -26,7 +28,7 @@ TEST_F(DepenseLigneTest, UpkeepChangesNothingOnAMigratedTable) {
   base().insert(QStringLiteral("depenses"), sansMode);
   base().execute(QStringLiteral("UPDATE depenses SET etat = 'ok'"));
   const QStringList avant = colonnes();
-  depenseLigne::entretenir();
+  MigrationV122().upgrade(*attendre(DatabaseService::instance().database()), PreferencesStore::instance());
   EXPECT_EQ(colonnes(), avant);
   EXPECT_EQ(
       entier(QStringLiteral("SELECT COUNT(*) FROM depenses WHERE etat = 'ok' AND mode_paiement IS NULL")), 1);
@@ -41,7 +43,7 @@ TEST_F(DepenseLigneTest, LegacyTableGainsTypeAndModeFilledAndMarkedToSend) {
   base().execute(
       QStringLiteral("INSERT INTO depenses (motif, montant, idm, status, etat, iu) VALUES "
                      "('Eau', 5, 'M1', '0', 'ok', 'A'), ('Loyer', 50, 'M1', '0', 'ok', 'B')"));
-  depenseLigne::entretenir();
+  MigrationV122().upgrade(*attendre(DatabaseService::instance().database()), PreferencesStore::instance());
   const QStringList c = colonnes();
   for (const char* nom : {"type_depense", "mode_paiement", "delete_user", "delete_time", "devise"})
     EXPECT_TRUE(c.contains(QLatin1String(nom))) << nom;

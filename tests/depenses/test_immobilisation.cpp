@@ -29,7 +29,6 @@ class ImmobilisationTest : public EcranDepensesTest {
   void SetUp() override {
     DepensesTest::SetUp();
     if (HasFatalFailure()) return;
-    immobilisations::checkAndCreateProduitsTable();
   }
   // An asset row as stored, of firm M1 and branch S1 unless told.
   static void stocker(const QString& nom, const QString& date, double valeur, int duree,
@@ -115,7 +114,7 @@ TEST_F(ImmobilisationTest, RowsThatBreakTheRuleShowNoBookValueAndCountZero) {
                    QStringLiteral("Valeur Comptable: —"), QStringLiteral("Valeur Comptable: —")}));
 }
 
-TEST_F(ImmobilisationTest, TableGetsItsColumnsAndACreationFailureIsOnlyLogged) {
+TEST_F(ImmobilisationTest, TableHasItsColumns) {
   QStringList colonnes;
   for (const Row& c : base().rawQuery(QStringLiteral("PRAGMA table_info(immobilisations)")))
     colonnes << c.value(QStringLiteral("name")).toString();
@@ -123,11 +122,6 @@ TEST_F(ImmobilisationTest, TableGetsItsColumnsAndACreationFailureIsOnlyLogged) {
             QStringLiteral("id nom_bien categorie date_acquisition type_amortissement duree_amortissement "
                            "valeur_acquisition valeur_residuelle amortissement_annuel valeur_comptable idm "
                            "id_suc status etat iu"));
-  base().execute(QStringLiteral("DROP TABLE immobilisations"));
-  base().execute(QStringLiteral("CREATE VIEW immobilisations AS SELECT 1 AS id"));
-  CaptureJournal journal;
-  immobilisations::checkAndCreateProduitsTable();
-  EXPECT_TRUE(journal.contient(QStringLiteral("Erreur lors de la création de la table 'immobilisations': ")));
 }
 
 TEST_F(ImmobilisationTest, FormRefusesWhatTheRuleCannotUse) {

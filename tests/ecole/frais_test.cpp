@@ -161,7 +161,7 @@ TEST_F(FraisEcole, MontantNomEtDerniereDevise) {
   EXPECT_EQ(table->item(0, 1)->text(), "1\u202F500,00");
 }
 
-TEST_F(FraisEcole, ChoixDeLaDeviseEtColonneAjoutee) {
+TEST_F(FraisEcole, ChoixDeLaDevise) {
   semerLocal("fraisAutres",
              {{"nom", "Tenue"}, {"code", "TN"}, {"iu", "T1"}, {"montant", 20}, {"devise", "USD"}});
   auto* e = ouvrir<FraisScreen>();
@@ -179,26 +179,4 @@ TEST_F(FraisEcole, ChoixDeLaDeviseEtColonneAjoutee) {
   f->findChildren<QPushButton*>("devise")[3]->click();
   EXPECT_EQ(devise->text(), "FCFA");
   d->close();
-  _nav->back();
-
-  // A table made before the currency existed gets it when the screen opens.
-  DatabaseService::instance().execute("DROP TABLE fraisAutres");
-  DatabaseService::instance().execute(
-      "CREATE TABLE fraisAutres (id INTEGER PRIMARY KEY AUTOINCREMENT, nom TEXT, idm TEXT, id_suc TEXT, iu "
-      "TEXT, "
-      "code TEXT, montant REAL, status TEXT DEFAULT 0, etat TEXT DEFAULT 'no')");
-  DatabaseService::viderCacheColonnes();
-  CaptureJournal journal;
-  e = ouvrir<FraisScreen>();
-  ASSERT_TRUE(
-      attendreQue([&] { return journal.contient("✅ Mise à jour réussie : Colonne devise ajoutée."); }));
-  EXPECT_TRUE(journal.contient("La table 'fraisAutres' existe déjà."));
-  _nav->back();
-  // Missing altogether: created with its currency.
-  DatabaseService::instance().execute("DROP TABLE fraisAutres");
-  DatabaseService::viderCacheColonnes();
-  e = ouvrir<FraisScreen>();
-  EXPECT_TRUE(journal.contient("La table 'fraisAutres' a été créée avec succès."));
-  EXPECT_EQ(journal.compte("✅ Mise à jour réussie"), 1);
-  EXPECT_EQ(e->page(), "vide");
 }

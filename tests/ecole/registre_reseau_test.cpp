@@ -104,21 +104,6 @@ TEST_F(RegistreLocal, DeuxAjoutsDeLaMemeSecondeOntDesCodesDistinctsEtUneModifica
   EXPECT_EQ(apres.value("etat").toString(), "no");
 }
 
-TEST_F(RegistreLocal, LaTableDeSecoursEstCreeeQuandElleManque) {
-  CaptureJournal j;
-  registreLocal::checkAndCreateProduitsTable();
-  EXPECT_TRUE(j.contient("La table 'apprenants' existe déjà."));
-  DatabaseService::instance().execute("DROP TABLE apprenants");
-  registreLocal::checkAndCreateProduitsTable();
-  EXPECT_TRUE(j.contient("La table 'apprenants' a été créée avec succès."));
-  const Rows cols = sql("PRAGMA table_info(apprenants)");
-  ASSERT_EQ(cols.size(), 29);
-  EXPECT_EQ(cols.first().value("name").toString(), "id");
-  EXPECT_EQ(cols.last().value("name").toString(), "status");
-  EXPECT_EQ(DatabaseService::instance().insert("apprenants", {{"nom", "X"}}) > 0, true);
-  EXPECT_EQ(sql("SELECT prenom, paye FROM apprenants").value(0).value("prenom").toString(), "no");
-}
-
 TEST_F(RegistreLocal, LaFicheDeFraisLitLeFraisScolaireEtLeCatalogueDeLAnneeCourante) {
   DatabaseService::instance().update("apprenants", {{"tot_frais", 100.0}}, "code = '260101000001'");
   ligne("fraisAutres", {{"code", "UNI"}, {"nom", "Uniforme"}, {"montant", 25.0}});

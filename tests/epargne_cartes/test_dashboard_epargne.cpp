@@ -1,3 +1,4 @@
+#include "core/avis_reception.h"
 #include "ecrans_fixture.h"
 #include "secteurs/epargne_cartes/dashboard_epargne_carte.h"
 #include "succursales/succursale_switcher.h"
@@ -114,6 +115,22 @@ TEST_F(EpargneEcrans, AccueilRechargeApresUnEcranEtUneSuccursale) {
   ASSERT_TRUE(garde);
   EXPECT_EQ(e->chargements(), n + 1);
   SuccursaleSwitcher::crochets() = {};
+}
+
+// A member received from another device shows in the home's figures without leaving it; a
+// reception of the savings' other tables only reads them again.
+TEST_F(EpargneEcrans, AccueilSuitLesReceptions) {
+  auto* e = montrer<DashboardEpargneCarteScreen>();
+  ASSERT_TRUE(attendreQue([&] { return !e->chargement(); }));
+  const int avant = e->chargements();
+  EXPECT_EQ(valeurTuile(e, "tuileMembres"), "0");
+  membre(QStringLiteral("Kabongo"));
+  AvisReception::signaler({QStringLiteral("ventes")});
+  epuiserEvenements();
+  EXPECT_EQ(e->chargements(), avant);
+  AvisReception::signaler({QStringLiteral("ventes"), QStringLiteral("membres_epargnes_cartes")});
+  ASSERT_TRUE(attendreQue([&] { return e->chargements() == avant + 1 && !e->chargement(); }));
+  EXPECT_EQ(valeurTuile(e, "tuileMembres"), "1");
 }
 
 TEST_F(EpargneEcrans, AccueilLogoNonConfigure) {

@@ -156,6 +156,19 @@ TEST_F(EcranBrivex, FormAddsCardsAndOffersTheLabel) {
                 "1 500 FC");
     }
 
+  // Thirteen digits on a bar code: the check digit must be right (4006381333931 is a valid EAN-13).
+  ajouter(QStringLiteral("Huile"), QStringLiteral("10"), QStringLiteral("4006381333932"));
+  {
+    QDialog* f = dialogueBrxS("formulaireBrx");
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(erreurChamp::etiquette(trouver<QLineEdit>("code", f)));
+    EXPECT_EQ(erreurChamp::etiquette(trouver<QLineEdit>("code", f))->text(),
+              QStringLiteral("Code : le chiffre de contrôle de ce code EAN-13 est faux (1 attendu)."));
+    f->reject();
+    ASSERT_TRUE(attendreQue([] { return !dialogueBrxS("formulaireBrx"); }));
+  }
+  EXPECT_EQ(e.cartes().size(), 2);
+
   ajouter(QStringLiteral("Riz"), QStringLiteral("1234.5"), {});
   ASSERT_TRUE(attendreQue([] { return dialogueBrxS("imprimerEtiquette"); }));
   trouver<QPushButton>("oui", dialogueBrxS("imprimerEtiquette"))->click();

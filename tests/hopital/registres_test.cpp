@@ -325,16 +325,4 @@ TEST_F(RegistresHopital, CapturesSombres) {
   theme::appliquer(false);
 }
 
-// A table missing on a database that cannot be written: the error is logged and the register opens empty.
-TEST_F(RegistresHopital, BaseEnLectureSeuleLEcranSOuvreQuandMeme) {
-  DatabaseService::instance().execute("DROP TABLE medecins");
-  DatabaseService::instance().execute("PRAGMA query_only = ON");
-  CaptureJournal journal;
-  auto* e = ouvrir<MedecinsScreen>();
-  DatabaseService::instance().execute("PRAGMA query_only = OFF");
-  EXPECT_TRUE(journal.contient("Erreur lors de la création de la table 'medecins': "));
-  EXPECT_TRUE(e->lignes().isEmpty());
-  EXPECT_TRUE(e->findChild<QWidget*>("aucuneLigne")->isVisibleTo(e));
-}
-
 }  // namespace registresTest

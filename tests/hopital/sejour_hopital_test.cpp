@@ -149,20 +149,6 @@ TEST_F(SejourHopitalTest, ChiffresDuSejour) {
   EXPECT_FALSE(sejourHopital::infoPatient(autre, horloge::maintenant()).trouve);
 }
 
-TEST_F(SejourHopitalTest, LaTableDesImmobilisationsEstCreeeQuandElleManque) {
-  DatabaseService::instance().execute("DROP TABLE IF EXISTS immobilisations");
-  DatabaseService::viderCacheColonnes();
-  {
-    CaptureJournal j;
-    sejourHopital::checkAndCreateProduitsTable();
-    EXPECT_TRUE(j.contient("La table 'immobilisations' a été créée avec succès."));
-  }
-  EXPECT_GT(DatabaseService::instance().insert("immobilisations", {{"nom_bien", "Lit"}}), 0);
-  CaptureJournal j;
-  sejourHopital::checkAndCreateProduitsTable();
-  EXPECT_TRUE(j.contient("La table 'immobilisations' existe déjà."));
-}
-
 // The price is read with its blanks and decimal comma; the end date counts from the start date when
 // it is one, else from today; the identifier is the clock's with a unique tail.
 TEST_F(SejourHopitalTest, AjoutDUneLigneDeSoin) {

@@ -4,6 +4,7 @@
 
 #include "core/database_service.h"
 #include "core/horloge.h"
+#include "core/migration_service.h"
 #include "secteurs/hopital/tables_hopital.h"
 #include "support/fixtures.h"
 
@@ -32,25 +33,12 @@ class TablesHopitalTest : public TestDonnees {
     return f;
   }
   static QStringList tablesSuivies() {
-    return tablesHopital::tablesPatients() + QStringList{"medecins", "personnelsHopital"};
+    return {"patients", "soins", "facturepatient", "consultations", "litigeHopital", "medecins",
+            "personnelsHopital"};
   }
 };
 
-TEST_F(TablesHopitalTest, UneBaseCompleteNeChangeRienEtLeDitParTable) {
-  QHash<QString, QStringList> avant;
-  for (const QString& t : tablesSuivies()) avant.insert(t, forme(t));
-  CaptureJournal journal;
-  attendre(tablesHopital::verifierTablesPatients());
-  for (const QString& t : {QStringLiteral("medecins"), QStringLiteral("personnelsHopital")})
-    EXPECT_TRUE(attendre(tablesHopital::verifier(t)));
-  for (const QString& t : tablesSuivies()) {
-    EXPECT_EQ(journal.compte("La table '" + t + "' existe déjà."), 1) << t.toStdString();
-    EXPECT_EQ(forme(t), avant.value(t)) << t.toStdString();
-  }
-  EXPECT_EQ(journal.compte("créée avec succès"), 0);
-}
-
-// Recreated from the declaration the migrations use, with etat, iu and the sync index they add:
+// Recreated at the next opening by the steps that made it, with etat, iu and the sync index they add:
 // without etat the engine would never send the table's rows.
 TEST_F(TablesHopitalTest, UneTableSupprimeeRevientCommeLaMigrationLaLaisse) {
   for (const QString& t : tablesSuivies()) {
@@ -68,24 +56,11 @@ TEST_F(TablesHopitalTest, UneTableSupprimeeRevientCommeLaMigrationLaLaisse) {
     const QVariant etatMigre = etatParDefaut();
     const QStringList autres = forme(t == "patients" ? "soins" : "patients");
     DatabaseService::instance().execute("DROP TABLE " + t);
-    CaptureJournal journal;
-    EXPECT_TRUE(attendre(tablesHopital::verifier(t)));
-    EXPECT_TRUE(journal.contient("La table '" + t + "' a été créée avec succès."));
+    MigrationService().migrate(*attendre(DatabaseService::instance().database()));
     EXPECT_EQ(forme(t), migree);
     EXPECT_EQ(forme(t == "patients" ? "soins" : "patients"), autres);
     EXPECT_EQ(etatParDefaut(), etatMigre);
   }
-}
-
-TEST_F(TablesHopitalTest, UneBaseEnLectureSeuleLogueLErreurSansLever) {
-  auto& db = DatabaseService::instance();
-  db.execute("DROP TABLE medecins");
-  db.execute("PRAGMA query_only = ON");
-  CaptureJournal journal;
-  EXPECT_FALSE(attendre(tablesHopital::verifier("medecins")));
-  db.execute("PRAGMA query_only = OFF");
-  EXPECT_TRUE(journal.contient("Erreur lors de la création de la table 'medecins': "));
-  EXPECT_FALSE(journal.contient("créée avec succès"));
 }
 
 TEST(IdentifiantHopital, PrefixePuisQuatorzeChiffresEtUneQueueUniqueDansLaSeconde) {

@@ -104,8 +104,6 @@ class TraitementPatientTest : public DossierLitTest {
                         {"medecin", "Mbala Jean"},
                         {"idm", "M1"},
                         {"id_suc", "S1"}});
-    db.execute("DROP TABLE IF EXISTS immobilisations");
-    DatabaseService::viderCacheColonnes();
     theme::appliquer(false);
     _nav = ouvrirNavigateur(430, 820);
     _ecran = ouvrirDossier();
@@ -118,18 +116,13 @@ class TraitementPatientTest : public DossierLitTest {
   Traitementpatient* _ecran = nullptr;
 };
 
-// The room detail opens the bed's file with its six values; the file lists the bed's line, makes the
-// fixed-asset table and builds its menu with the stay's balance each time it opens.
+// The room detail opens the bed's file with its six values; the file lists the bed's line and builds
+// its menu with the stay's balance each time it opens.
 TEST_F(TraitementPatientTest, OuvertureDepuisLeLitEtMenu) {
   ASSERT_TRUE(_ecran);
   EXPECT_EQ(_ecran->lit().iuHospital, "UH1");
   EXPECT_DOUBLE_EQ(_ecran->lit().tarifJournalier, 50);
   ASSERT_EQ(_ecran->soinsAffiches().size(), 1);
-  EXPECT_TRUE(attendreQue([] {
-    return !DatabaseService::instance()
-                .rawQuery("SELECT name FROM sqlite_master WHERE name = 'immobilisations'")
-                .isEmpty();
-  }));
   essaiHopital::capturer(_nav, "dossier_patient");
 
   QMenu* m = _ecran->construireMenu();

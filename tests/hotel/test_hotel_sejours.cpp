@@ -1,4 +1,8 @@
+#include <QJsonArray>
+#include <QJsonDocument>
+
 #include "core/montants.h"
+#include "core/une_fois.h"
 #include "hotel_fixture.h"
 #include "secteurs/hotel/hotel_service.h"
 
@@ -452,15 +456,21 @@ TEST_F(HotelSejours, DepartEnLigneDansLOrdre) {
   attendre(s.cloturerSejour(sej, "HCH12S1", 0, argent));
   QStringList actions;
   for (const RequeteHttp& r : requetesHotel()) actions << r.valeur("action");
-  EXPECT_EQ(actions, QStringList({"get_config", "get_factures", "checkout_sejour", "set_chambre_statut",
-                                  "enregistrer_acompte"}));
-  const RequeteHttp c = requetesHotel().at(2);
+  // The check-out's writes are one operation, keyed by the stay and the device.
+  EXPECT_EQ(actions, QStringList({"get_config", "get_factures", "operation"}));
+  const RequeteHttp op = requetesHotel().at(2);
+  EXPECT_EQ(op.valeur("cle"), "checkout:HSE9:" + uneFois::poste());
+  const QJsonArray etapes = QJsonDocument::fromJson(op.valeur("etapes").toUtf8()).array();
+  QStringList ordre;
+  for (const QJsonValue& e : etapes) ordre << e.toObject().value("action").toString();
+  EXPECT_EQ(ordre, QStringList({"checkout_sejour", "set_chambre_statut", "enregistrer_acompte"}));
+  const QJsonObject c = etapes.at(0).toObject();
   // No invoice to settle: the closing carries no settlement.
-  EXPECT_FALSE(c.aChamp("factures_reglees"));
-  EXPECT_EQ(c.valeur("nb_unites"), "1.0");
-  EXPECT_EQ(c.valeur("remise"), "0.0");
+  EXPECT_FALSE(c.contains("factures_reglees"));
+  EXPECT_EQ(c.value("nb_unites").toString(), "1.0");
+  EXPECT_EQ(c.value("remise").toString(), "0.0");
   // What was collected goes with the check-out, in the stay's paid column.
-  EXPECT_EQ(c.valeur("montant_paye"), "25.0");
+  EXPECT_EQ(c.value("montant_paye").toString(), "25.0");
 }
 
 TEST_F(HotelSejours, CheckinEnLigneSansReponseAbandonneApres30Secondes) {

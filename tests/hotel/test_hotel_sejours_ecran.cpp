@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "core/avis_reception.h"
 #include "core/montants.h"
 #include "hotel_fixture.h"
 #include "secteurs/hotel/dialogue_checkout.h"
@@ -12,6 +13,7 @@
 #include "secteurs/hotel/feuille_checkin.h"
 #include "secteurs/hotel/hotel_client_autocomplete.h"
 #include "secteurs/hotel/hotel_consommations_screen.h"
+#include "secteurs/hotel/hotel_reservations_screen.h"
 #include "secteurs/hotel/hotel_sejours_screen.h"
 #include "secteurs/hotel/raccordement_hotel.h"
 #include "support/droit_remise_essai.h"
@@ -837,4 +839,30 @@ TEST_F(HotelSejoursEcran, EnLigneLeDepartRegleLaFactureDansSesDeuxDevises) {
   epuiserEvenements();
   EXPECT_EQ(texte(cartes(e, "carteSejourCloture").value(0), "texteMontantCloture"),
             "120,00\u00a0USD\nReste : 0,00\u00a0USD");
+}
+
+// Both front-desk lists read their rows again when a pull brings rooms or stays, whichever opened
+// first: a booking offered as soon as a room arrived, a stay counted as soon as it arrived.
+TEST_F(HotelSejoursEcran, LesListesSuiventLesReceptions) {
+  sejour("HSE1", "12", "Kabila");
+  HotelSejoursScreen* sejours = ecran();
+  EXPECT_EQ(enfant<QPushButton>(sejours, "ongletEnCours")->text(), "En cours (1)");
+  auto* bureau = montrer(new HotelReservationsScreen);
+  ASSERT_TRUE(attendreQue([&] { return !bureau->enChargement(); }));
+  cliquer(bureau, "boutonReserver");
+  epuiserEvenements();
+  EXPECT_EQ(Avis::dernier(), "Créez d'abord au moins une chambre.");
+
+  chambre("12");
+  sejour("HSE2", "14", "Mwamba");
+  AvisReception::signaler({QStringLiteral("hotel_chambres"), QStringLiteral("hotel_sejours")});
+  ASSERT_TRUE(attendreQue([&] { return !bureau->enChargement(); }));
+  cliquer(bureau, "boutonReserver");
+  EXPECT_TRUE(attendreDialogue("feuilleReservation"));
+  rejeterDialogues();
+  epuiserEvenements();
+  // The stays screen lay under the bookings: read again once back on top.
+  nav->back();
+  ASSERT_TRUE(
+      attendreQue([&] { return enfant<QPushButton>(sejours, "ongletEnCours")->text() == "En cours (2)"; }));
 }

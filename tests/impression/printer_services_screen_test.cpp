@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <qcoro/qcorosignal.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +16,7 @@
 #include <QScrollArea>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 
 #include "aide_pdf.h"
@@ -116,6 +118,7 @@ class PrinterServicesScreenTest : public TestDonnees {
     LargeurTicket::choisir(std::nullopt);
     qunsetenv("MERUVA_ETAT_IMPRIMANTES");
     PrinterServices::definirDossierScript({});
+    PrinterServices::definirLanceur({});
     spool.reset();
     theme::appliquer(false);
     TestDonnees::TearDown();
@@ -676,10 +679,32 @@ TEST_F(PrinterServicesScreenTest, BlocBureauPremiereInstallationEtTests) {
   EXPECT_EQ(pilote->windowTitle(), "Installer Imprimante HP");
   capturer(pilote->grab().toImage(), "bloc_bureau_pilote_clair");
   pilote->findChild<QRadioButton*>("pilote_ps")->click();
+  // Each step is held at its start: the busy state is read while it runs, however fast the script
+  // ends once let go.
+  QStringList aRetenir{"installer-bureau", "detecter"};
+  QString retenue;
+  QTimer relache;
+  relache.setSingleShot(true);
+  PrinterServices::definirLanceur([&](LancementScript l) -> QCoro::Task<> {
+    const QString action = l.arguments.value(l.arguments.indexOf(QStringLiteral("-Action")) + 1);
+    if (!aRetenir.isEmpty() && action == aRetenir.front()) {
+      retenue = aRetenir.takeFirst();
+      co_await qCoro(&relache, &QTimer::timeout);
+      retenue.clear();
+    }
+    co_await PrinterServices::lancerSysteme(l);
+  });
+  const auto installer = [&] { return bouton(bloc->findChild<QFrame*>("port_USB003"), "boutonInstaller"); };
   bouton(pilote, "installerPilote")->click();
-  epuiserEvenements();
+  ASSERT_TRUE(attendreQue([&] { return retenue == "installer-bureau"; }));
   EXPECT_EQ(bloc->occupe(), "USB003");
-  EXPECT_EQ(bouton(bloc->findChild<QFrame*>("port_USB003"), "boutonInstaller")->text(), "Installation…");
+  EXPECT_EQ(installer()->text(), "Installation…");
+  relache.start(0);
+  // Installed, the list read again: the port is still listed meanwhile, and stays unclickable.
+  ASSERT_TRUE(attendreQue([&] { return retenue == "detecter"; }));
+  EXPECT_EQ(bloc->occupe(), "USB003");
+  EXPECT_FALSE(installer()->isEnabled());
+  relache.start(0);
   QDialog* verdict = dialogueOuvert("dialogueVerdictTest", 60000);
   ASSERT_TRUE(verdict);
   EXPECT_FALSE(dialogueOuvert("dialogueFormatTest", 10));

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include "core/schema/etapes_120_a_124.h"
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
@@ -68,44 +69,26 @@ class BiensServiceTest : public TestDonnees {
   }
 };
 
-TEST_F(BiensServiceTest, PreparationCreeLesTablesManquantesEtRemplitLesDevises) {
+TEST_F(BiensServiceTest, LesLignesSansDeviseRecoiventCelleDeLaFirme) {
   auto& db = DatabaseService::instance();
-  db.execute("DROP TABLE biens");
-  db.execute("DROP TABLE paiementloyer");
-  {
-    CaptureJournal journal;
-    attendre(BiensService::preparerTables());
-    EXPECT_EQ(journal.lignes(), (QStringList{"La table 'biens' a été créée avec succès.",
-                                             "La table 'paiementloyer' a été créée avec succès.",
-                                             "ℹ️ Tous les enregistrements ont déjà une devise",
-                                             "ℹ️ Tous les enregistrements ont déjà une devise"}));
-  }
-  for (const char* t : {"biens", "paiementloyer"}) {
-    QStringList colonnes;
-    for (const Row& c : db.rawQuery(QStringLiteral("PRAGMA table_info(") + t + ")"))
-      colonnes << c.value("name").toString();
-    EXPECT_TRUE(colonnes.contains("devise") && colonnes.contains("etat") && colonnes.contains("iu")) << t;
-  }
-
-  // An older goods table without a currency column, rows without currency; no firm currency: USD.
+  // An older goods table without a currency column, brought up by the schema; no firm currency: USD.
   PreferencesStore::instance().remove("devise");
   db.execute("DROP TABLE biens");
   db.execute(
       "CREATE TABLE biens (id INTEGER PRIMARY KEY AUTOINCREMENT, nom TEXT, idm TEXT, id_suc TEXT, "
       "status TEXT NOT NULL DEFAULT 0, etat TEXT DEFAULT 'no', iu TEXT)");
+  MigrationV123().upgrade(*attendre(db.database()), PreferencesStore::instance());
   db.insert("biens", {{"nom", "Salle"}, {"idm", "M1"}, {"id_suc", "S1"}});
   db.insert("paiementloyer", {{"client", "A"}, {"devise", ""}});
   db.insert("paiementloyer", {{"client", "B"}});
   CaptureJournal journal;
   attendre(BiensService::preparerTables());
-  EXPECT_EQ(journal.lignes(),
-            (QStringList{"La table 'biens' existe déjà.", "La table 'biens' a été créée avec succès.",
-                         "La table 'paiementloyer' existe déjà.",
-                         "La table 'paiementloyer' a été créée avec succès.",
-                         "✅ 2 enregistrement(s) mis à jour avec la devise: USD",
-                         "✅ Colonne 'devise' ajoutée à la table biens",
-                         "✅ Tous les enregistrements mis à jour avec la devise: USD"}));
+  EXPECT_EQ(journal.lignes(), (QStringList{"✅ 2 enregistrement(s) mis à jour avec la devise: USD",
+                                           "✅ 1 enregistrement(s) mis à jour avec la devise: USD"}));
   EXPECT_EQ(valeur("SELECT devise FROM biens").toString(), "USD");
+  CaptureJournal second;
+  attendre(BiensService::preparerTables());
+  EXPECT_EQ(second.compte("ℹ️ Tous les enregistrements ont déjà une devise"), 2);
 }
 
 TEST_F(BiensServiceTest, FinDeLocationSelonLaFrequence) {

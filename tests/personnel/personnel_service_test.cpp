@@ -42,7 +42,6 @@ class PersonnelService : public TestServeurEssai {
     TestServeurEssai::SetUp();
     ouvrirBasePrete();
     reglerPreferences({"idm=M1", "idsuc=S1", "auto_sync_active=non"});
-    personnel::initTable();
     local = ContextePersonnel::lire();
     enLigne = local;
     enLigne.enLigne = true;

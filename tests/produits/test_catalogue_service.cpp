@@ -4,6 +4,7 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "core/schema/etapes_120_a_124.h"
 #include "core/recherche_trigrammes.h"
 #include "produits/catalogue_service.h"
 #include "serveur_essai/serveur_essai.h"
@@ -250,16 +251,16 @@ class MiseANiveau : public TestDonnees {
     p.setString(QStringLiteral("idm"), QStringLiteral("7"));
     p.setString(QStringLiteral("devise"), QStringLiteral("USD"));
     auto& db = DatabaseService::instance();
-    // A products table and loyalty ledger from before these columns existed.
+    // A products table from before these columns existed, brought up by the schema step.
     db.execute(QStringLiteral("DROP TABLE produits"));
     db.execute(
         QStringLiteral("CREATE TABLE produits (id INTEGER PRIMARY KEY AUTOINCREMENT, produit TEXT, barcode "
                        "TEXT, pv REAL, qte REAL, idm TEXT, id_suc TEXT, status INTEGER, etat TEXT)"));
-    db.execute(QStringLiteral("DROP TABLE gestion_fidelite"));
     DatabaseService::viderCacheColonnes();
     db.execute(
         QStringLiteral("INSERT INTO produits (produit, barcode, pv, qte, idm, id_suc, status, etat) VALUES "
                        "('Riz', 'R', 12.5, 1, '7', 'S1', 0, 'ok'), ('Sel', 'S', 3, 1, '8', 'S1', 0, 'ok')"));
+    MigrationV120().upgrade(*attendre(DatabaseService::instance().database()), p);
     db.execute(QStringLiteral("UPDATE ventes SET devise = NULL"));
     db.execute(
         QStringLiteral("INSERT INTO ventes (produit, idm, devise, etat) VALUES ('a', '7', NULL, 'ok'), "
@@ -286,9 +287,6 @@ TEST_F(MiseANiveau, VieilleBaseMiseAJourUneSeuleFois) {
   for (const char* c :
        {"devise", "fournisseur", "point", "unite_base", "emplacement", "unite_gros", "qte_par_gros"})
     EXPECT_TRUE(colonnes("produits").contains(QLatin1String(c))) << c;
-  const QStringList fidelite = colonnes("gestion_fidelite");
-  EXPECT_EQ(fidelite, (QStringList{"id", "client", "date_operation", "facture", "status", "iu", "type",
-                                   "user", "etat", "telephone", "point", "idm", "id_suc"}));
   // Only the signed-in firm's rows take its currency, and go to be sent.
   EXPECT_EQ(valeur("SELECT COUNT(*) FROM ventes WHERE devise = 'USD' AND etat = 'no'"), QStringLiteral("2"));
   EXPECT_EQ(valeur("SELECT COUNT(*) FROM ventes WHERE idm = '8' AND devise IS NULL AND etat = 'ok'"),
@@ -312,15 +310,13 @@ TEST_F(MiseANiveau, VieilleBaseMiseAJourUneSeuleFois) {
   EXPECT_EQ(valeur("SELECT COUNT(*) FROM produits WHERE etat <> 'ok'"), QStringLiteral("0"));
 }
 
-TEST_F(MiseANiveau, SansDeviseRienNestRempliEtLesEchecsSontJournalises) {
+TEST_F(MiseANiveau, SansDeviseRienNestRempli) {
   PreferencesStore::instance().remove(QStringLiteral("devise"));
   DatabaseService::instance().execute(QStringLiteral("DROP TABLE journaliers"));
   CaptureJournal journal;
   CatalogueService::mettreAJourTables(DatabaseService::instance());
   EXPECT_EQ(valeur("SELECT COUNT(*) FROM ventes WHERE devise IS NULL OR devise = ''"), QStringLiteral("3"));
-  EXPECT_EQ(journal.compte(QStringLiteral("Erreur ajout colonne devise: ")), 1);
-  // The other upgrades still ran.
-  EXPECT_TRUE(colonnes("produits").contains(QStringLiteral("qte_par_gros")));
+  EXPECT_EQ(journal.compte(QStringLiteral("Erreur ajout colonne devise: ")), 0);
 }
 
 }  // namespace

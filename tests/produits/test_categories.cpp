@@ -13,6 +13,8 @@
 #include <QTableView>
 #include <QTest>
 
+#include "core/preferences_store.h"
+#include "core/schema/etapes_120_a_124.h"
 #include "captures_produits.h"
 #include "core/database_service.h"
 #include "core/preferences_store.h"
@@ -252,17 +254,13 @@ TEST_F(Categories, LEnvoiQuiEchoueGardeLaCategorieEtLeDit) {
   EXPECT_FALSE(e->enEnvoi());
 }
 
-TEST_F(Categories, UnIndexUniqueSurLeNomSeulEstRetireUneFois) {
+TEST_F(Categories, LeSchemaRetireUnIndexUniqueSurLeNomSeul) {
   auto& db = DatabaseService::instance();
   ligne(QStringLiteral("Boissons"), QStringLiteral("F1"), QStringLiteral("0"), QStringLiteral("R1"));
   ligne(QStringLiteral("Pain"), QStringLiteral("F2"), QStringLiteral("1"), QStringLiteral("R2"));
   db.execute(QStringLiteral("CREATE UNIQUE INDEX idx_nom_categorie ON categories(categorie)"));
   const Rows avant = db.rawQuery(QStringLiteral("SELECT * FROM categories ORDER BY id"));
-  {
-    CaptureJournal journal;
-    auto e = ouvrir();
-    EXPECT_EQ(journal.compte(QStringLiteral("reconstruite")), 1);
-  }
+  MigrationV122().upgrade(*attendre(db.database()), PreferencesStore::instance());
   EXPECT_EQ(db.rawQuery(QStringLiteral("SELECT * FROM categories ORDER BY id")), avant);
   bool unique = false;
   for (const Row& i : db.rawQuery(QStringLiteral("PRAGMA index_list('categories')")))
@@ -274,9 +272,7 @@ TEST_F(Categories, UnIndexUniqueSurLeNomSeulEstRetireUneFois) {
       db.rawQuery(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'categories'"))[0]
           .value("sql")
           .toString();
-  CaptureJournal journal;
-  auto e = ouvrir();
-  EXPECT_EQ(journal.compte(QStringLiteral("reconstruite")), 0);
+  MigrationV122().upgrade(*attendre(db.database()), PreferencesStore::instance());
   EXPECT_EQ(db.rawQuery(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'categories'"))[0]
                 .value("sql")
                 .toString(),

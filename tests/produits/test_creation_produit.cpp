@@ -8,6 +8,7 @@
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "core/schema/etapes_120_a_124.h"
 #include "produits/cout_revient_service.h"
 #include "produits/creation_produit.h"
 #include "serveur_essai/serveur_essai.h"
@@ -364,14 +365,12 @@ TEST_F(CreationProduitTest, ColonnesAnciennesAjouteesUneFois) {
   db.execute(QStringLiteral(
       "CREATE TABLE produits (id INTEGER PRIMARY KEY AUTOINCREMENT, produit TEXT, pv REAL, idm TEXT)"));
   db.execute(QStringLiteral("INSERT INTO produits (produit, pv, idm) VALUES ('Savon', 2.5, 'F1')"));
-  CaptureJournal journal;
-  CreationProduit::checkAndAddColumns();
-  CreationProduit::modifierTableProduitEmplacement();
-  CreationProduit::modifierTableProduitEmplacement();
+  MigrationV120().upgrade(*attendre(DatabaseService::instance().database()), PreferencesStore::instance());
+  MigrationV120().upgrade(*attendre(DatabaseService::instance().database()), PreferencesStore::instance());
   const Row r = requete(QStringLiteral("SELECT prix_gros, remise, emplacement FROM produits")).first();
   EXPECT_EQ(r.value(QStringLiteral("prix_gros")).toDouble(), 2.5);
   EXPECT_EQ(r.value(QStringLiteral("remise")).toDouble(), 0.0);
-  EXPECT_EQ(journal.compte(QStringLiteral("✅ Colonne emplacement ajoutée.")), 1);
+  EXPECT_TRUE(r.value(QStringLiteral("emplacement")).isNull());
 }
 
 TEST(ChargesDeRevient, LectureDesMontantsEtTotal) {

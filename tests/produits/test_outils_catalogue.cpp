@@ -341,8 +341,6 @@ TEST_F(OutilsCatalogue, ReparationDesReferences) {
                savon = produitCat("Savons", "7", "S1", 0);
   db.insert(QStringLiteral("ventes"),
             {{"idm", "7"}, {"id_suc", "S3"}, {"id_categorie", "Boissons"}, {"etat", "yes"}});
-  db.execute(QStringLiteral("DROP INDEX IF EXISTS idx_produits_categorie_m"));
-  db.execute(QStringLiteral("DROP INDEX IF EXISTS idx_ventes_categorie_m"));
 
   CaptureJournal journal;
   const auto s = attendre(ReparationCategories::updateCategoriesReferences(db, "7"));
@@ -357,8 +355,6 @@ TEST_F(OutilsCatalogue, ReparationDesReferences) {
   EXPECT_EQ(cat(minuscule).value("id_categorie").toString(), QStringLiteral("boissons"));
   EXPECT_EQ(cat(autre).value("id_categorie").toString(), QStringLiteral("Boissons"));
   EXPECT_EQ(cat(savon).value("etat").toString(), QStringLiteral("yes"));
-  EXPECT_TRUE(journal.contient(QStringLiteral("Index idx_produits_categorie_m créé")));
-  EXPECT_TRUE(journal.contient(QStringLiteral("Index idx_ventes_categorie_m créé")));
   const QString texte = ReparationCategories::texteStatistiques(s);
   EXPECT_TRUE(texte.contains(QStringLiteral("• Produits mis à jour: 2\n• Ventes mises à jour: 1")));
   EXPECT_TRUE(texte.contains(QStringLiteral("**Boissons:**\n   - Produits: 2\n   - Ventes: 1")));

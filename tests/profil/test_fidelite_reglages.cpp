@@ -231,6 +231,27 @@ TEST_F(Fidelite, LesMontantsRefusesNommentLeurChampEtRienNeSEnregistre) {
   EXPECT_TRUE(serveurEssai().requetesRecues(kFidReglages).isEmpty());
 }
 
+// The points of a rate are a number above zero: "-5" and "abc" are refused under their field and
+// nothing is kept or sent.
+TEST_F(Fidelite, LesPointsDUnBaremeSontUnNombrePositif) {
+  auto* s = ouvrirFidelite(QStringLiteral("Admin"), [] {
+    reglerPreferences({"points_fidelite=2", "montant_points=1000"});
+  });
+  ASSERT_NE(s, nullptr);
+  for (const auto& [saisi, refus] :
+       {std::pair{"-5", "Nbre de pts : une quantité ne peut pas être négative."},
+        std::pair{"abc", "Nbre de pts : « abc » n'est pas un nombre."}}) {
+    SCOPED_TRACE(saisi);
+    s->champ(QStringLiteral("points_fidelite"))->setText(QString::fromUtf8(saisi));
+    attendreFin(s, [&] { w<QToolButton>(QStringLiteral("sauver_points_fidelite"))->click(); });
+    ASSERT_TRUE(erreurChamp::etiquette(s->champ(QStringLiteral("points_fidelite"))));
+    EXPECT_EQ(erreurChamp::etiquette(s->champ(QStringLiteral("points_fidelite")))->text(),
+              QString::fromUtf8(refus));
+    EXPECT_EQ(pref(QStringLiteral("points_fidelite")), QStringLiteral("2"));
+  }
+  EXPECT_TRUE(serveurEssai().requetesRecues(kFidReglages).isEmpty());
+}
+
 TEST_F(Fidelite, LesOptionsRefuseesReviennentEtLaRecompenseInviteAuBareme) {
   auto* s = ouvrirFidelite();
   ASSERT_NE(s, nullptr);

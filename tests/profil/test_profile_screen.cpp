@@ -329,6 +329,32 @@ TEST_F(EcranProfil, SaisieRapideUnSeulEnvoiSilencieux) {
   EXPECT_EQ(pref("taux"), QStringLiteral("2850.5"));
 }
 
+// A rate that is no rate is refused under its field, kept nowhere and never sent, not even along with
+// another field's silent save.
+TEST_F(EcranProfil, UnTauxQuiNEnEstPasNiGardeNiEnvoye) {
+  horloge::setFacteurDelais(0.1);
+  connecter();
+  ouvrir();
+  const QString garde = pref("taux");
+  for (const auto& [saisi, refus] :
+       {std::pair{"0", "Taux de change : un taux doit être supérieur à 1."},
+        std::pair{"abc", "Taux de change : « abc » n'est pas un nombre."},
+        std::pair{"-2800", "Taux de change : un taux doit être supérieur à 1."}}) {
+    SCOPED_TRACE(saisi);
+    saisir(QStringLiteral("taux"), QString::fromUtf8(saisi));
+    modifier();
+    ASSERT_NE(erreurChamp::etiquette(champ(QStringLiteral("taux"))), nullptr);
+    EXPECT_EQ(erreurChamp::etiquette(champ(QStringLiteral("taux")))->text(), QString::fromUtf8(refus));
+    EXPECT_EQ(pref("taux"), garde);
+  }
+  saisir(QStringLiteral("nom"), QStringLiteral("Mbuyi"));
+  ASSERT_TRUE(attendreQue([&] { return !serveurEssai().requetesRecues(kSignup).isEmpty(); }));
+  for (const auto& r : serveurEssai().requetesRecues(kSignup))
+    EXPECT_EQ(r.champ(QStringLiteral("taux")), garde);
+  EXPECT_TRUE(attendreQue([] { return !ProfilLocalService::enAttente(); }));
+  EXPECT_EQ(pref("taux"), garde);
+}
+
 TEST_F(EcranProfil, UnAdminAuTelephoneInvalideNePeutEnregistrer) {
   connecter();
   ouvrir();

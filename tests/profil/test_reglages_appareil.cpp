@@ -328,7 +328,7 @@ TEST_F(ReglagesAppareil, ServeurLocalLesDeuxRolesSExcluent) {
   EXPECT_FALSE(PreferencesStore::instance().containsKey(QStringLiteral("reseau_local")));
 }
 
-TEST_F(ReglagesAppareil, TauxDeChangeStockesTelsQueSaisis) {
+TEST_F(ReglagesAppareil, TauxDeChangeControlesAvantDEtreGardes) {
   ouvrirSur(QStringLiteral("Serveur local"));
   EXPECT_EQ(ecran->section(QStringLiteral("Taux de change")), nullptr);
   ouvrirSur<SectionTauxChange>(QStringLiteral("Taux de change"), [] {
@@ -349,8 +349,21 @@ TEST_F(ReglagesAppareil, TauxDeChangeStockesTelsQueSaisis) {
   auto* vente = w<QLineEdit>(QStringLiteral("champ_taux_vente"));
   taper(vente, QStringLiteral(" 2 850,5"));
   w<QToolButton>(QStringLiteral("enregistrer_taux_vente"))->click();
-  EXPECT_EQ(pref(QStringLiteral("taux_vente")), QStringLiteral(" 2 850,5"));
+  EXPECT_EQ(pref(QStringLiteral("taux_vente")), QStringLiteral("2850.5"));
   EXPECT_EQ(noticeProfil::derniere().texte, QStringLiteral("Taux de vente enregistré"));
+  // Refused under the field, the kept rate stays.
+  for (const auto& [saisi, refus] :
+       {std::pair{"0", "Taux de Vente : un taux doit être supérieur à 0."},
+        std::pair{"abc", "Taux de Vente : « abc » n'est pas un nombre."},
+        std::pair{"-2800", "Taux de Vente : un taux doit être supérieur à 0."}}) {
+    SCOPED_TRACE(saisi);
+    vente->clear();
+    taper(vente, QString::fromUtf8(saisi));
+    w<QToolButton>(QStringLiteral("enregistrer_taux_vente"))->click();
+    EXPECT_EQ(pref(QStringLiteral("taux_vente")), QStringLiteral("2850.5"));
+    ASSERT_NE(erreurChamp::etiquette(vente), nullptr);
+    EXPECT_EQ(erreurChamp::etiquette(vente)->text(), QString::fromUtf8(refus));
+  }
 }
 
 TEST_F(ReglagesAppareil, EntreesVersLesAutresEcransPourTousLesRoles) {

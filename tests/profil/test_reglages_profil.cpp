@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/preferences_store.h"
+#include "core/taux_change.h"
 #include "profil/profil_local_service.h"
 #include "profil/reglages_profil.h"
 #include "profil/section_cet_appareil.h"
@@ -108,18 +109,37 @@ TEST_F(LecteurReglages, DefautsEtLecturesParticulieres) {
   EXPECT_FALSE(ReglagesProfil::lire(p).oui(QStringLiteral("messagerie_financiere_active")));
 }
 
-TEST(ProfilLocal, TauxNormalise) {
+// Every rate field's one check, and the text a rate is kept and sent as.
+TEST(TauxSaisi, UnSeulControlePourChaqueChamp) {
   const struct {
     const char* texte;
-    const char* attendu;  // nullptr: none
-  } cas[] = {{"2 850,5", "2850.5"}, {"2\u202f850,5", "2850.5"}, {" 2800 ", "2800"}, {"1", nullptr},
-             {"0,5", nullptr},      {"abc", nullptr},           {"", nullptr},      {"inf", nullptr}};
+    double plancher;
+    const char* garde;  // nullptr: refused with `refus`
+    const char* refus;
+  } cas[] = {{"2 850,5", 1, "2850.5", ""},
+             {"2\u202f850,5", 1, "2850.5", ""},
+             {" 2800 ", 1, "2800", ""},
+             {"0,92", 0, "0.92", ""},
+             {"0,000357", 0, "0.000357", ""},
+             {"1", 1, nullptr, "Taux : un taux doit être supérieur à 1."},
+             {"0,5", 1, nullptr, "Taux : un taux doit être supérieur à 1."},
+             {"0", 0, nullptr, "Taux : un taux doit être supérieur à 0."},
+             {"-2800", 1, nullptr, "Taux : un taux doit être supérieur à 1."},
+             {"abc", 1, nullptr, "Taux : « abc » n'est pas un nombre."},
+             {"2800abc", 1, nullptr, "Taux : « 2800abc » n'est pas un nombre."},
+             {"inf", 1, nullptr, "Taux : « inf » n'est pas un nombre."},
+             {"", 1, nullptr, "Taux : montant requis."}};
   for (const auto& c : cas) {
-    const auto t = ProfilLocalService::tauxNormalise(QString::fromUtf8(c.texte));
-    if (c.attendu)
-      EXPECT_EQ(t.value_or(QStringLiteral("<rien>")), QString::fromUtf8(c.attendu)) << c.texte;
-    else
-      EXPECT_FALSE(t.has_value()) << c.texte;
+    SCOPED_TRACE(c.texte);
+    const lecteurNombre::MontantSaisi t =
+        tauxChange::saisie(QString::fromUtf8(c.texte), QStringLiteral("Taux"), c.plancher);
+    if (c.garde) {
+      ASSERT_TRUE(t);
+      EXPECT_EQ(tauxChange::texteGarde(*t), QString::fromUtf8(c.garde));
+    } else {
+      EXPECT_FALSE(t);
+      EXPECT_EQ(t.refus, QString::fromUtf8(c.refus));
+    }
   }
 }
 

@@ -50,13 +50,7 @@ class PanierBons : public BaseBons {
   }
 };
 
-TEST_F(PanierBons, TableCreeeAuBesoin) {
-  db->execute("DROP TABLE bons_commandes");
-  CaptureJournal journal;
-  bonsCommandes::checkAndCreabons(*db);
-  EXPECT_TRUE(journal.contient("La table 'bons_commandes' a été créée avec succès."));
-  bonsCommandes::checkAndCreabons(*db);
-  EXPECT_TRUE(journal.contient("La table 'bons_commandes' existe déjà."));
+TEST_F(PanierBons, QuantitesFractionnaires) {
   ligneBon("Ciment", 2.5, 4);
   ligneBon("Ciment", 3, 4);
   const Rows t = db->rawQuery("SELECT typeof(qte) AS t, etat FROM bons_commandes ORDER BY id");

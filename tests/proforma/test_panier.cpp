@@ -5,6 +5,7 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "core/schema/etapes_120_a_124.h"
 #include "proforma/panier_proforma.h"
 #include "serveur_essai/serveur_essai.h"
 
@@ -24,34 +25,8 @@ class PanierProformaTest : public BaseProforma {
   }
 };
 
-TEST_F(PanierProformaTest, VerificationDeLaTable) {
-  // A current table: left whole, nothing logged, and the flag spares the next openings.
-  ligne(produit("A"), 2);
-  {
-    CaptureJournal j;
-    PanierProforma::checkAnddproforma(*db);
-    EXPECT_TRUE(j.lignes().isEmpty()) << j.lignes().join("|").toStdString();
-    EXPECT_EQ(lignes().size(), 1);
-    EXPECT_TRUE(PreferencesStore::instance().getBool("proforma_real").value_or(false));
-  }
-  {
-    CaptureJournal j;
-    PanierProforma::checkAnddproforma(*db);
-    EXPECT_TRUE(j.contient("La table 'proforma' est déjà à jour avec qte en REAL."));
-  }
-
-  // A missing table is created.
-  PreferencesStore::instance().remove("proforma_real");
-  db->execute("DROP TABLE proforma");
-  {
-    CaptureJournal j;
-    PanierProforma::checkAnddproforma(*db);
-    EXPECT_TRUE(j.contient("Table 'proforma' créée avec qte en REAL."));
-    EXPECT_TRUE(reel("proforma"));
-  }
-
+TEST_F(PanierProformaTest, AncienneTableReconstruiteParLeSchema) {
   // An old table with whole quantities and a leftover proforma_new: rebuilt by column names.
-  PreferencesStore::instance().remove("proforma_real");
   db->execute("DROP TABLE proforma");
   db->execute(
       "CREATE TABLE proforma (id INTEGER PRIMARY KEY AUTOINCREMENT, produit TEXT, qte INTEGER, "
@@ -60,11 +35,7 @@ TEST_F(PanierProformaTest, VerificationDeLaTable) {
   db->execute(
       "INSERT INTO proforma (produit, qte, facture, status, idm, id_suc) VALUES ('Vieux', 3, 'F1', '0', "
       "'M1', 'S1')");
-  {
-    CaptureJournal j;
-    PanierProforma::checkAnddproforma(*db);
-    EXPECT_TRUE(j.contient("Migration terminée avec succès.")) << j.lignes().join("|").toStdString();
-  }
+  MigrationV122().upgrade(*db, PreferencesStore::instance());
   EXPECT_TRUE(reel("proforma"));
   const Rows r = lignes();
   ASSERT_EQ(r.size(), 1);

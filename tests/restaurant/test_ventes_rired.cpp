@@ -28,6 +28,8 @@
 #include "core/preferences_store.h"
 #include "core/signal_stock.h"
 #include "impression/imprimantes_choisies.h"
+#include "produits/categories_screen.h"
+#include "produits/creation_produit.h"
 #include "secteurs/restaurant/commandes_restaurant.h"
 #include "secteurs/restaurant/raccordement_restaurant.h"
 #include "secteurs/restaurant/table_rired.h"
@@ -1005,6 +1007,43 @@ TEST_F(TableRired, AdditionSelonDevisesEtConversion) {
   EXPECT_TRUE(t.contains("par Quovane"));
 }
 
+// Categories made on this device, named exactly "CUISINE" and "BOISSON": each ticket has its lines.
+TEST_F(TableRired, TicketsDesCategoriesCreeesSurLePoste) {
+  auto spool = SpoolImpression::installer();
+  ImprimantesChoisies::choisirRecu("Cuisine 80");
+  db->execute("DELETE FROM categories");
+  for (const char* nom : {"CUISINE", "BOISSON"})
+    db->insert("categories", Row{{"categorie", nom},
+                                 {"id_enligne", CategoriesScreen::nouvelleReference()},
+                                 {"iu", CategoriesScreen::nouvelleReference()},
+                                 {"idm", "M1"},
+                                 {"status", "0"}});
+  produit("Poulet", "111", 5000, 10, "Produit", CreationProduit::idCategorieLocale("CUISINE", "M1"));
+  produit("Bière", "222", 1500, 10, "Produit", CreationProduit::idCategorieLocale("BOISSON", "M1"));
+  auto* e = ouvrir();
+  const auto vendre = [e](const QString& nom) {
+    for (const Row& p : e->produits())
+      if (p.value("produit").toString() == nom) return attendre(e->_enregistrerVente(p));
+    ADD_FAILURE() << nom.toStdString();
+  };
+  vendre("Poulet");
+  vendre("Poulet");
+  vendre("Bière");
+  const auto dernier = [&] {
+    QFile f(QDir(spool->dossier()).filePath(QString::number(spool->travaux().size()) + ".pdf"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  attendre(e->_printCommande("CUISINE", "CUISINE"));
+  QString t = sansBlancs(textePdf(dernier(), QStringLiteral("\n")));
+  EXPECT_TRUE(t.contains("Poulet25000,00FC10000,00FC")) << t.toStdString();
+  EXPECT_FALSE(t.contains("Bière"));
+  attendre(e->_printCommande("BOISSON", "BOISSON"));
+  t = sansBlancs(textePdf(dernier(), QStringLiteral("\n")));
+  EXPECT_TRUE(t.contains("Bière11500,00FC1500,00FC")) << t.toStdString();
+  EXPECT_EQ(spool->travaux().size(), 2);
+  ImprimantesChoisies::choisirRecu({});
+}
+
 TEST_F(TableRired, TicketsRegroupentEtMarquentCeQuIlsOntImprime) {
   auto spool = SpoolImpression::installer();
   ImprimantesChoisies::choisirRecu("Cuisine 80");
@@ -1039,11 +1078,11 @@ TEST_F(TableRired, TicketsRegroupentEtMarquentCeQuIlsOntImprime) {
   EXPECT_EQ(compte("SELECT COUNT(*) AS n FROM ventes WHERE qte_par_gros > 0"), 0);
   EXPECT_EQ(compte("SELECT COUNT(*) AS n FROM ventes WHERE print_rired = 'ok'"), 3);
 
-  // Again: an empty ticket.
+  // Again: nothing left to send, no blank ticket, and the waiter is told.
+  const qsizetype travaux = spool->travaux().size();
   attendre(e->_printCommande("CUISINE", "CUISINE"));
-  t = sansBlancs(textePdf(dernier(), QStringLiteral("\n")));
-  EXPECT_FALSE(t.contains("Poulet"));
-  EXPECT_TRUE(t.contains("TotalTTC:0,00FC"));
+  EXPECT_EQ(spool->travaux().size(), travaux);
+  EXPECT_EQ(BarreMessage::dernier(), "Aucune commande CUISINE");
 
   // 2 more: the next ticket prints 2; a cancelled print marks nothing.
   for (int i = 0; i < 2; ++i) attendre(e->_enregistrerVente(e->produits()[0]));

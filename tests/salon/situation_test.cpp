@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "core/schema/etapes_120_a_124.h"
 #include "core/executor.h"
 #include "core/montants.h"
 #include "core/schema/etape_68.h"
@@ -64,7 +65,6 @@ class SituationSalon : public TestSalon {
   void SetUp() override {
     TestSalon::SetUp();
     raccorderSalon();
-    ss::_ensurePaiementCoiffeursStatusColumn();
     horloge::fixer(QDateTime(QDate(2026, 12, 19), QTime(10, 0, 5)));
     PreferencesStore::instance().setString("nom", "Caissier");
     PreferencesStore::instance().setString("email", "caisse@exemple.cd");
@@ -327,12 +327,12 @@ TEST_F(SituationSalon, StatusColumnAddedOnce) {
   db.execute(
       "INSERT INTO paiementcoiffeurs (id_coiffeur, montant, date_paiement, idm, id_suc) "
       "VALUES ('HA', 8, '2026-12-02', 'M1', 'S1')");
-  ss::_ensurePaiementCoiffeursStatusColumn();
+  MigrationV123().upgrade(*attendre(DatabaseService::instance().database()), PreferencesStore::instance());
   const QStringList apres = colonnes();
   EXPECT_EQ(apres.count("status"), 1);
   // A payment written before the column counts as live.
   EXPECT_EQ(ss::paiements("HA", kDecembre).size(), 1);
-  ss::_ensurePaiementCoiffeursStatusColumn();
+  MigrationV123().upgrade(*attendre(DatabaseService::instance().database()), PreferencesStore::instance());
   EXPECT_EQ(colonnes(), apres);
 }
 

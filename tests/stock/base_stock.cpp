@@ -2,15 +2,11 @@
 
 #include "core/database_service.h"
 #include "core/executor.h"
-#include "core/migration_service.h"
 
 void BaseStock::SetUp() {
   TestDonnees::SetUp();
   ouvrirBasePrete();
   db = attendre(DatabaseService::instance().database());
-  // The journal's reason column comes with a later schema step than the tables themselves.
-  MigrationService::addColumnIfNotExists(*db, QStringLiteral("entre_sorties"), QStringLiteral("motif"),
-                                         QStringLiteral("TEXT"), QStringLiteral(" DEFAULT ''"));
   DatabaseService::viderCacheColonnes();
 }
 

@@ -57,7 +57,6 @@ class MouvementsStock : public EcranStock {
   void SetUp() override {
     EcranStock::SetUp();
     reglerPreferences({"email=agent@essai.cd", "id=7", "role=Admin"});
-    mouvementStock::preparerSchema(*db);
     local = std::make_unique<ServeurEssaiLocal>();
   }
   void TearDown() override {

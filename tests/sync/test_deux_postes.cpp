@@ -20,7 +20,6 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/journee_commerciale.h"
-#include "core/migration_service.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/reglages_entreprise.h"
@@ -131,11 +130,7 @@ class DeuxPostes : public TestServeurEssai {
                                       {"internet_only", QStringLiteral("non")}})
       p.setString(QLatin1String(cle), valeur);
     Executor& e = db();
-    MigrationService::addColumnIfNotExists(e, QStringLiteral("entre_sorties"), QStringLiteral("motif"),
-                                           QStringLiteral("TEXT"), QStringLiteral(" DEFAULT ''"));
     SchemaVentes::verifier(DatabaseService::instance());
-    mouvementStock::preparerSchema(e);
-    DatabaseService::viderCacheColonnes();
     const double stocks[] = {200, 40, 10};
     for (qsizetype i = 0; i < kCodesDeuxPostes.size(); ++i) {
       const QString& bc = kCodesDeuxPostes[i];

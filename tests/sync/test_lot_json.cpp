@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <limits>
 
+#include "serveur_essai/controle_envois_essai.h"
 #include "sync/lot_json.h"
 
 namespace {
@@ -95,3 +96,28 @@ TEST(LotJson, TableauDeLignesEnEntierOuParTranche) {
 }
 
 }  // namespace
+
+// The stand-in's word on a pushed row's text: a name written twice, however spelled, is refused, as
+// is a text that is no object; a plain row passes.
+TEST(ControleEnvoisEssai, RefusDuTexteDUneLigne) {
+  const struct {
+    const char* texte;
+    const char* refus;
+  } cas[] = {
+      {R"({"iu":"A1","qte":2,"pv":500,"produit":"Savon"})", ""},
+      {R"( { "iu" : "A1" , "qte" : 2 } )", ""},
+      {R"({"iu":"A1","qte":2,"qte":3})", "Colonne écrite deux fois"},
+      {R"({"iu":"A1","i\u0075":"A2"})", "Colonne écrite deux fois"},
+      {R"({"iu":"A1","note":{"qte":1,"qte":2}})", ""},  // only the row's own members count
+      {R"(["iu","A1"])", "Ligne illisible"},
+      {R"({"iu":"A1",)", "Ligne illisible"},
+      {R"({})", "Ligne vide"},
+      {R"({"iu":"A1","pv":-1})", "pv : valeur négative (-1)"},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.texte);
+    EXPECT_EQ(controleEnvoisEssai::refusTexte(QStringLiteral("ventes"), QByteArrayView(c.texte),
+                                              QStringLiteral("_lid")),
+              QString::fromUtf8(c.refus));
+  }
+}

@@ -12,9 +12,6 @@ using Service = StockReconciliationService;
 class Reconciliation : public ReconciliationTest {};
 
 TEST_F(Reconciliation, EnLigneSeulementRienAFaire) {
-  base().execute(
-      QStringLiteral("CREATE TABLE stock_ecarts (id INTEGER PRIMARY KEY, idm TEXT, id_suc TEXT, "
-                     "barcode TEXT, produit TEXT, local REAL, serveur REAL, date_calcul TEXT)"));
   base().execute(QStringLiteral("INSERT INTO stock_ecarts (idm, id_suc, barcode) VALUES ('M1', 'S1', 'A')"));
   local({.barcode = "A", .report = 12});
   fiches({{"A", 11}});
@@ -27,7 +24,6 @@ TEST_F(Reconciliation, EnLigneSeulementRienAFaire) {
 }
 
 TEST_F(Reconciliation, SeulsLesProduitsVivantsAvecFicheSontCompares) {
-  base().transaction([](Executor& e) { Service::_assurerTable(e); });
   base().execute(
       QStringLiteral("INSERT INTO stock_ecarts (idm, id_suc, barcode) VALUES ('M1', 'S1', 'VIEUX'), "
                      "('M1', 'S2', 'AUTRE')"));
@@ -183,7 +179,6 @@ TEST_F(Decisions, GarderSansReportEtProduitDisparu) {
                                        {"status", "0"},
                                        {"nature", "Produit"}});
   journal("C", "Entree", 12, "2024-03-05");
-  base().transaction([](Executor& e) { Service::_assurerTable(e); });
   base().execute(
       QStringLiteral("INSERT INTO stock_ecarts (idm, id_suc, barcode, produit, local, serveur) VALUES "
                      "('M1', 'S1', 'C', 'Sucre', 12, 13.5), ('M1', 'S1', 'PARTI', 'Parti', 4, 2)"));
@@ -260,7 +255,6 @@ TEST_F(Decisions, PrendreLeServeur) {
 }
 
 TEST_F(Decisions, ChargerEtRetirer) {
-  base().transaction([](Executor& e) { Service::_assurerTable(e); });
   base().execute(QStringLiteral(
       "INSERT INTO stock_ecarts (idm, id_suc, barcode, produit, local, serveur) VALUES "
       "('M1', 'S1', '123', 'Savon', 1, 2), ('M1', 'S1', 'Z', 'Eau', 3, 2), ('M1', 'S1', 'Q', 'Riz', 5, 2), "

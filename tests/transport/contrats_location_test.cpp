@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "core/preferences_store.h"
+#include "core/schema/etapes_120_a_124.h"
 #include "core/montants.h"
 #include "core/taches.h"
 #include "fixture_accueil_transport.h"
@@ -86,7 +88,6 @@ class ContratsLocation : public FixtureAccueilTransport {
     spool = SpoolImpression::installer();
     ImprimantesChoisies::choisirRecu("Ticket 80");
     PreferencesStore::instance().setString("id_user", "U7");
-    if (!enLigne()) contratLocation::assurerColonnes(*attendre(DatabaseService::instance().database()));
     semer("loc_items", {{"iu", "I1"},
                         {"designation", "Camion"},
                         {"categorie", "VEHICULE"},
@@ -337,10 +338,9 @@ TEST_P(ContratsLocation, ColonnesAjouteesUneFoisEtTableauVide) {
         "CREATE TABLE loc_items AS SELECT id, code, designation, categorie, type_tarification, "
         "prix_unitaire, "
         "caution_defaut, devise, etat, idm, id_suc, iu, status, sys, etat_sync FROM loc_items_copie WHERE 0");
-    CaptureJournal journal;
-    contratLocation::assurerColonnes(*db);
-    contratLocation::assurerColonnes(*db);
-    EXPECT_EQ(journal.lignes().count("Champ occupant ajouté à loc_items"), 1);
+    MigrationV123().upgrade(*db, PreferencesStore::instance());
+    MigrationV123().upgrade(*db, PreferencesStore::instance());
+    EXPECT_EQ(db->rawQuery("SELECT 1 FROM pragma_table_info('loc_items') WHERE name = 'occupant'").size(), 1);
   } else {
     serveurEssai().avecBase([](ConnexionSqlite& b) { b.execute("DELETE FROM tr_loc_items"); });
   }

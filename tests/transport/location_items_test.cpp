@@ -131,8 +131,6 @@ TEST_P(LocationItems, AjoutEtRefusQuiFerme) {
 
 // An edit touches the five columns of the form only, also on a rented item; a deletion hides it.
 TEST_P(LocationItems, ModificationPuisSuppression) {
-  // The holder's column, as the operations board adds it.
-  if (!enLigne()) contratLocation::assurerColonnes(*attendre(DatabaseService::instance().database()));
   semerItem("I1", "Camion", "JOUR", 20, "USD", "2025-03-01 10:00:00",
             {{"etat", "LOUE"}, {"occupant", "Kabeya"}});
   auto* e = ouvrir();

@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "core/preferences_store.h"
+#include "core/schema/etapes_120_a_124.h"
 #include "support/fixtures.h"
 #include "tresorerie/gestion_compte_screen.h"
 #include "tresorerie/payment_mode_service.h"
@@ -65,19 +67,7 @@ TEST_F(GestionCompteTest, DuplicatesKeepTheOldestLiveRow) {
   EXPECT_EQ(noms("M2"), QStringList({"Cash:0"}));
 }
 
-TEST_F(GestionCompteTest, MissingTableIsCreatedWithTheDefaults) {
-  base().execute("DROP TABLE compte_tresorerie");
-  CaptureJournal journal;
-  auto e = ouvrir();
-  QStringList attendus;
-  for (const QString& n : PaymentModeService::defauts()) attendus << n + ":0";
-  EXPECT_EQ(noms(), attendus);
-  EXPECT_TRUE(journal.contient("La table 'compte_tresorerie' a été créée avec succès."));
-  EXPECT_TRUE(journal.contient("Erreur lors de la suppression des doublons: "));
-  EXPECT_EQ(e->comptes().size(), 6);
-}
-
-TEST_F(GestionCompteTest, UniqueTableRebuiltOnceKeepingIdsAndStatuses) {
+TEST_F(GestionCompteTest, SchemaRebuildsAUniqueTableOnceKeepingIdsAndStatuses) {
   base().execute("DROP TABLE compte_tresorerie");
   base().execute(
       "CREATE TABLE compte_tresorerie (id INTEGER PRIMARY KEY AUTOINCREMENT, compte TEXT UNIQUE, "
@@ -85,7 +75,7 @@ TEST_F(GestionCompteTest, UniqueTableRebuiltOnceKeepingIdsAndStatuses) {
   base().execute(
       "INSERT INTO compte_tresorerie (id, compte, idm, status) VALUES (7, 'Cash', 'M1', 0), "
       "(9, 'Vieux', 'M1', 1)");
-  ouvrir();
+  MigrationV122().upgrade(*attendre(base().database()), PreferencesStore::instance());
   const auto sql = [] {
     return base()
         .rawQuery("SELECT sql FROM sqlite_master WHERE name = 'compte_tresorerie'")
@@ -103,7 +93,7 @@ TEST_F(GestionCompteTest, UniqueTableRebuiltOnceKeepingIdsAndStatuses) {
   // Two accounts of one name can now live side by side; a second opening changes nothing.
   compte("Cash", 1, "M9");
   const QString avant = sql();
-  ouvrir();
+  MigrationV122().upgrade(*attendre(base().database()), PreferencesStore::instance());
   EXPECT_EQ(sql(), avant);
 }
 

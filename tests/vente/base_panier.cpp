@@ -2,7 +2,6 @@
 
 #include "core/database_service.h"
 #include "core/executor.h"
-#include "core/migration_service.h"
 #include "core/preferences_store.h"
 #include "support/ecran_essai.h"
 #include "vente/schema_ventes.h"
@@ -11,8 +10,6 @@ void BasePanier::SetUp() {
   TestDonnees::SetUp();
   ouvrirBasePrete();
   db = attendre(DatabaseService::instance().database());
-  MigrationService::addColumnIfNotExists(*db, QStringLiteral("entre_sorties"), QStringLiteral("motif"),
-                                         QStringLiteral("TEXT"), QStringLiteral(" DEFAULT ''"));
   SchemaVentes::verifier(DatabaseService::instance());
   DatabaseService::viderCacheColonnes();
   reglerPreferences({"idm=M1", "idsuc=S1", "id=42", "nom=Amani", "email=amani@exemple.cd"});

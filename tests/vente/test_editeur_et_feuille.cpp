@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "support/droit_remise_essai.h"
 #include "support/fixtures.h"
@@ -91,7 +92,7 @@ TEST_F(Editeur, MessageEnDirectEtSansControle) {
   Rendu r;
   auto d = ouvrir(entrees(), r);
   saisir(champ(d.get(), "champQuantite"), "13");
-  EXPECT_EQ(d->erreurQuantite(), "Quantité max: 12.0");
+  EXPECT_EQ(d->erreurQuantite(), "Quantité max: 12");
   saisir(champ(d.get(), "champQuantite"), "4");
   EXPECT_EQ(d->erreurQuantite(), "");
   for (const bool service : {true, false}) {
@@ -124,15 +125,19 @@ TEST_F(Editeur, OuvertureEnGrosEtBascule) {
   e.stock = 100;
   Rendu r;
   auto d = ouvrir(e, r);
-  EXPECT_EQ(champ(d.get(), "champQuantite")->text(), "2.0");
-  EXPECT_EQ(champ(d.get(), "champPrix")->text(), "1100.0");
+  EXPECT_EQ(champ(d.get(), "champQuantite")->text(), "2");
+  EXPECT_EQ(champ(d.get(), "champPrix")->text(), montants::formatQuantiteFr(1100));
+  // Packs typed, the limit in packs: 124 units are 10,333 packs of 12.
+  saisir(champ(d.get(), "champQuantite"), "11");
+  EXPECT_EQ(d->erreurQuantite(), "Quantité max: " + montants::formatQuantiteFr(124.0 / 12));
+  saisir(champ(d.get(), "champQuantite"), "2");
   auto* caseGros = d->findChild<QCheckBox*>("caseGros");
   ASSERT_NE(caseGros, nullptr);
   EXPECT_TRUE(caseGros->isChecked());
   EXPECT_EQ(caseGros->text(), "Désactiver le prix de gros");
   caseGros->click();
-  EXPECT_EQ(champ(d.get(), "champPrix")->text(), "100.0");
-  EXPECT_EQ(champ(d.get(), "champQuantite")->text(), "2.0");
+  EXPECT_EQ(champ(d.get(), "champPrix")->text(), "100");
+  EXPECT_EQ(champ(d.get(), "champQuantite")->text(), "2");
   EXPECT_EQ(caseGros->text(), "Appliquer le prix de gros");
 
   // Same prices: no check box and never wholesale.
@@ -171,14 +176,14 @@ TEST_F(Editeur, RemiseParUniteEtVirguleDecimale) {
   e.remiseProduit = 3;
   Rendu r;
   auto d = ouvrir(e, r);
-  EXPECT_EQ(champ(d.get(), "champRemise")->text(), "5.0");
+  EXPECT_EQ(champ(d.get(), "champRemise")->text(), "5");
   d->valider();  // unchanged: 4 x 5 keeps the basket's 20
   EXPECT_DOUBLE_EQ(r.remise, 5);
 
   e.remise = 0;
   Rendu r2;
   auto d2 = ouvrir(e, r2);
-  EXPECT_EQ(champ(d2.get(), "champRemise")->text(), "3.0");
+  EXPECT_EQ(champ(d2.get(), "champRemise")->text(), "3");
   saisir(champ(d2.get(), "champPrix"), "2,5");
   champ(d2.get(), "champRemise")->clear();
   d2->valider();
@@ -204,7 +209,7 @@ TEST_F(Editeur, RemiseParUniteEtVirguleDecimale) {
 
 TEST_F(Editeur, ChoixDuLot) {
   auto e = entrees();
-  e.lots = {{"A12", "2025-03-01", 20}, {"B7", "", 5}};
+  e.lots = {{"A12", "2025-03-01", 20}, {"B7", "", 5}, {"C3", "2024-12-01", 2.5}};
   Rendu sans;
   auto d0 = ouvrir(e, sans);
   EXPECT_EQ(d0->findChild<QComboBox*>("choixLot"), nullptr);  // no lot action, no picker
@@ -213,16 +218,18 @@ TEST_F(Editeur, ChoixDuLot) {
   auto d = ouvrir(e, r, true);
   auto* lots = d->findChild<QComboBox*>("choixLot");
   ASSERT_NE(lots, nullptr);
-  ASSERT_EQ(lots->count(), 3);
+  // The first to expire first, the lot without a date last.
+  ASSERT_EQ(lots->count(), 4);
   EXPECT_EQ(lots->itemText(0), "Automatique (recommandé)");
-  EXPECT_EQ(lots->itemText(1), "Lot A12 — exp. 2025-03-01 (20.0)");
-  EXPECT_EQ(lots->itemText(2), "Lot B7 (5.0)");
+  EXPECT_EQ(lots->itemText(1), "Lot C3 — exp. 2024-12-01 (2,5)");
+  EXPECT_EQ(lots->itemText(2), "Lot A12 — exp. 2025-03-01 (20)");
+  EXPECT_EQ(lots->itemText(3), "Lot B7 (5)");
   d->valider();
   EXPECT_EQ(r.lot, "");
   EXPECT_EQ(r.date, "");
   Rendu r2;
   auto d2 = ouvrir(e, r2, true);
-  d2->findChild<QComboBox*>("choixLot")->setCurrentIndex(1);
+  d2->findChild<QComboBox*>("choixLot")->setCurrentIndex(2);
   d2->valider();
   EXPECT_EQ(r2.lot, "A12");
   EXPECT_EQ(r2.date, "2025-03-01");

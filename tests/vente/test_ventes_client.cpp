@@ -590,8 +590,8 @@ TEST_F(PosteClient, GlisserUneTuileOuvreLEditeurSurLePanierDuProduit) {
   ModifyProductDialog* d = nullptr;
   ASSERT_TRUE(attendreQue([&] { return (d = e->findChild<ModifyProductDialog*>()) && d->isVisible(); }));
   // No basket line yet: quantity 0, and the product's own discount per unit.
-  EXPECT_EQ(d->findChild<QLineEdit*>("champQuantite")->text(), QStringLiteral("0.0"));
-  EXPECT_EQ(d->findChild<QLineEdit*>("champRemise")->text(), QStringLiteral("2.0"));
+  EXPECT_EQ(d->findChild<QLineEdit*>("champQuantite")->text(), QStringLiteral("0"));
+  EXPECT_EQ(d->findChild<QLineEdit*>("champRemise")->text(), QStringLiteral("2"));
   EXPECT_EQ(BarreMessage::dernier(), QStringLiteral("Glissez à gauche ou à droite pour modifier ou ajouter"));
   d->reject();
   EXPECT_EQ(lignes(_pagne).size(), 0);

@@ -1,7 +1,6 @@
 #include "core/schema/etape_19.h"
 
 #include "core/executor.h"
-#include "core/migration_service.h"
 
 const QStringList& tablesVague1() {
   static const QStringList tables = {
@@ -66,9 +65,9 @@ void MigrationV19::upgrade(Executor& db, PreferencesStore&) {
 
   for (const QString& nom : tablesVague1()) {
     const QString table = verifierIdentifiant(nom);
-    MigrationService::addColumnIfNotExists(db, table, QStringLiteral("etat"), QStringLiteral("TEXT"),
+    ajouterColonneSchema(db, table, QStringLiteral("etat"), QStringLiteral("TEXT"),
                                            QStringLiteral(" DEFAULT 'no'"));
-    MigrationService::addColumnIfNotExists(db, table, QStringLiteral("iu"), QStringLiteral("TEXT"),
+    ajouterColonneSchema(db, table, QStringLiteral("iu"), QStringLiteral("TEXT"),
                                            QStringLiteral(" DEFAULT ''"));
     essayerEtape19(db, QStringLiteral("UPDATE ") + table +
                            QStringLiteral(" SET etat = 'no' WHERE etat IS NULL OR etat = ''"));

@@ -1,7 +1,6 @@
 #include "core/schema/etape_68.h"
 
 #include "core/executor.h"
-#include "core/migration_service.h"
 
 QString MigrationV68::description() const {
   return QStringLiteral("Statut des paiements des coiffeurs, parts des paiements des abonnés");
@@ -9,10 +8,10 @@ QString MigrationV68::description() const {
 
 void MigrationV68::upgrade(Executor& db, PreferencesStore&) {
   // The revenue report reads it before anyone opened the hairdressers' page.
-  MigrationService::addColumnIfNotExists(db, QStringLiteral("paiementcoiffeurs"), QStringLiteral("status"),
+  ajouterColonneSchema(db, QStringLiteral("paiementcoiffeurs"), QStringLiteral("status"),
                                          QStringLiteral("TEXT"), QStringLiteral(" DEFAULT '0'"));
   // A line keeps only its last payment; this keeps every payment's share, on this device only.
-  MigrationService::createTableIfNotExists(
+  creerTableSchema(
       db,
       QStringLiteral("(id INTEGER PRIMARY KEY AUTOINCREMENT, idm TEXT NOT NULL, iu_vente TEXT NOT NULL, "
                      "id_ligne INTEGER NOT NULL, montant REAL NOT NULL, solde INTEGER NOT NULL DEFAULT 0)"),

@@ -27,6 +27,30 @@ inline constexpr const char* kColonnesTendanceVentes =
 
 class Executor;
 
+// CREATE TABLE table definition when the file lacks it, with a console line either way; throws when the
+// creation fails.
+void creerTableSchema(Executor& db, const QString& definition, const QString& table);
+// ALTER TABLE ... ADD COLUMN when the table has no such column; a table not there is left (its creation
+// holds the column) and a failure is logged, not thrown. `defaut` is the SQL after the type.
+void ajouterColonneSchema(Executor& db, const QString& table, const QString& colonne, const QString& type,
+                          const QString& defaut = {});
+
+// A column a later step adds, its type with what follows it ("TEXT DEFAULT 'no'").
+struct ColonneSchema {
+  const char* table;
+  const char* colonne;
+  const char* type;
+};
+// Those missing from their tables, one read of each table's columns, no console line per column.
+void ajouterColonnesSchema(Executor& db, std::span<const ColonneSchema> colonnes);
+
+// A table a later step makes when the file lacks it: CREATE TABLE IF NOT EXISTS nom definition.
+struct TableSchema {
+  const char* nom;
+  const char* definition;
+};
+void creerTablesSchema(Executor& db, std::span<const TableSchema> tables);
+
 // A plain index of a step: CREATE INDEX IF NOT EXISTS name ON table (columns).
 struct IndexSchema {
   const char* nom;

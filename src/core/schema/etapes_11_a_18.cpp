@@ -5,7 +5,6 @@
 
 #include "core/erreur.h"
 #include "core/executor.h"
-#include "core/migration_service.h"
 #include "core/schema/schema_base.h"
 
 namespace {
@@ -21,7 +20,7 @@ void gardeEtape11a18(const char* ligne, const std::function<void()>& action) {
 }
 
 void creerTableEtape11a18(Executor& db, const char* table, const char* colonnes) {
-  MigrationService::createTableIfNotExists(db, QString::fromUtf8(colonnes), QString::fromUtf8(table));
+  creerTableSchema(db, QString::fromUtf8(colonnes), QString::fromUtf8(table));
 }
 
 // clang-format off
@@ -114,7 +113,7 @@ void MigrationV13::upgrade(Executor& db, PreferencesStore&) {
        {"operations_mobile_money", "operations_changes", "produits_change", "bus", "devises", "resaux"}) {
     gardeEtape11a18("ℹ️ Migration RATTRAPAGE CHANGE (V13) — étape ignorée : ", [&] {
       const QString table = QString::fromUtf8(nom);
-      MigrationService::createTableIfNotExists(db, definitionTableBase(table), table);
+      creerTableSchema(db, definitionTableBase(table), table);
     });
   }
 }
@@ -123,7 +122,7 @@ QString MigrationV14::description() const {
   return QStringLiteral("Colonne sms_sendername (nom expéditeur SMS) sur la table login");
 }
 void MigrationV14::upgrade(Executor& db, PreferencesStore&) {
-  MigrationService::addColumnIfNotExists(db, QStringLiteral("login"), QStringLiteral("sms_sendername"),
+  ajouterColonneSchema(db, QStringLiteral("login"), QStringLiteral("sms_sendername"),
                                          QStringLiteral("TEXT"), QStringLiteral(" DEFAULT ''"));
 }
 
@@ -142,7 +141,7 @@ QString MigrationV16::description() const {
 }
 void MigrationV16::upgrade(Executor& db, PreferencesStore&) {
   creerTableEtape11a18(db, "zones_abonnes", kZonesAbonnesV16);
-  MigrationService::addColumnIfNotExists(db, QStringLiteral("abonnes_service"), QStringLiteral("zone"),
+  ajouterColonneSchema(db, QStringLiteral("abonnes_service"), QStringLiteral("zone"),
                                          QStringLiteral("TEXT"), QStringLiteral(" NOT NULL DEFAULT ''"));
   try {
     creerIndexSchema(db, {"idx_zones_ab", "zones_abonnes", "idm, id_suc, status"});
@@ -156,9 +155,9 @@ QString MigrationV17::description() const {
   return QStringLiteral("Colonne photo sur abonnes_service (cartes abonnés)");
 }
 void MigrationV17::upgrade(Executor& db, PreferencesStore&) {
-  MigrationService::addColumnIfNotExists(db, QStringLiteral("abonnes_service"), QStringLiteral("photo"),
+  ajouterColonneSchema(db, QStringLiteral("abonnes_service"), QStringLiteral("photo"),
                                          QStringLiteral("TEXT"), QStringLiteral(" DEFAULT ''"));
-  MigrationService::addColumnIfNotExists(db, QStringLiteral("abonnes_service"), QStringLiteral("photo_url"),
+  ajouterColonneSchema(db, QStringLiteral("abonnes_service"), QStringLiteral("photo_url"),
                                          QStringLiteral("TEXT"), QStringLiteral(" DEFAULT ''"));
 }
 
@@ -167,9 +166,9 @@ QString MigrationV18::description() const {
       "Colonnes iu_vente + montant_reduit sur prestation_abonnes (annulation d'un paiement)");
 }
 void MigrationV18::upgrade(Executor& db, PreferencesStore&) {
-  MigrationService::addColumnIfNotExists(db, QStringLiteral("prestation_abonnes"), QStringLiteral("iu_vente"),
+  ajouterColonneSchema(db, QStringLiteral("prestation_abonnes"), QStringLiteral("iu_vente"),
                                          QStringLiteral("TEXT"), QStringLiteral(" DEFAULT ''"));
-  MigrationService::addColumnIfNotExists(db, QStringLiteral("prestation_abonnes"),
+  ajouterColonneSchema(db, QStringLiteral("prestation_abonnes"),
                                          QStringLiteral("montant_reduit"), QStringLiteral("REAL"),
                                          QStringLiteral(" DEFAULT 0"));
   try {

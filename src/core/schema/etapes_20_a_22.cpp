@@ -4,7 +4,6 @@
 
 #include "core/erreur.h"
 #include "core/executor.h"
-#include "core/migration_service.h"
 
 namespace {
 
@@ -86,7 +85,7 @@ void MigrationV20::upgrade(Executor& db, PreferencesStore&) { executerBascule(db
 
 void MigrationV20::executerBascule(Executor& db) {
   for (const auto& c : kColonnesBascule)
-    MigrationService::addColumnIfNotExists(db, QString::fromUtf8(c.table), QString::fromUtf8(c.colonne),
+    ajouterColonneSchema(db, QString::fromUtf8(c.table), QString::fromUtf8(c.colonne),
                                            QString::fromUtf8(c.type), QString::fromUtf8(c.defaut));
   try {
     creerIndexSchema(db, {"idx_es_recalc", "entre_sorties", "idm, id_suc, barcode, status"});
@@ -129,9 +128,9 @@ QString MigrationV22::description() const {
 }
 
 void MigrationV22::upgrade(Executor& db, PreferencesStore&) {
-  MigrationService::createTableIfNotExists(db, QString::fromUtf8(kInventairesV22),
+  creerTableSchema(db, QString::fromUtf8(kInventairesV22),
                                            QStringLiteral("inventaires"));
-  MigrationService::createTableIfNotExists(db, QString::fromUtf8(kInventaireLignesV22),
+  creerTableSchema(db, QString::fromUtf8(kInventaireLignesV22),
                                            QStringLiteral("inventaire_lignes"));
   try {
     creerIndexSchema(db, {"idx_inv_sync", "inventaires", "idm, id_suc, etat"});

@@ -4,7 +4,6 @@
 
 #include "core/erreur.h"
 #include "core/executor.h"
-#include "core/migration_service.h"
 
 namespace {
 
@@ -139,9 +138,9 @@ void essayerEtape23a25(Executor& db, const QString& sql) {
 }
 
 void ajouterColonnesSync(Executor& db, const QString& table, const char* etat) {
-  MigrationService::addColumnIfNotExists(db, table, QString::fromUtf8(etat), QStringLiteral("TEXT"),
+  ajouterColonneSchema(db, table, QString::fromUtf8(etat), QStringLiteral("TEXT"),
                                          QStringLiteral(" DEFAULT 'no'"));
-  MigrationService::addColumnIfNotExists(db, table, QStringLiteral("iu"), QStringLiteral("TEXT"),
+  ajouterColonneSchema(db, table, QStringLiteral("iu"), QStringLiteral("TEXT"),
                                          QStringLiteral(" DEFAULT ''"));
 }
 
@@ -235,7 +234,7 @@ QString MigrationV23::description() const {
 
 void MigrationV23::upgrade(Executor& db, PreferencesStore&) {
   for (const auto& t : kTablesV23)
-    MigrationService::createTableIfNotExists(db, QString::fromUtf8(t.definition), QString::fromUtf8(t.nom));
+    creerTableSchema(db, QString::fromUtf8(t.definition), QString::fromUtf8(t.nom));
   for (const QString& nom : tablesALaDemandeV23()) {
     const QString table = verifierIdentifiant(nom);
     ajouterColonnesSync(db, table, "etat");

@@ -13,7 +13,6 @@
 #include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
-#include "core/migration_service.h"
 #include "core/preferences_store.h"
 
 namespace {
@@ -131,7 +130,7 @@ QString MigrationV27::description() const {
 }
 
 void MigrationV27::upgrade(Executor& db, PreferencesStore& prefs) {
-  MigrationService::createTableIfNotExists(db, QString::fromUtf8(kInscriptionsEcoleV27),
+  creerTableSchema(db, QString::fromUtf8(kInscriptionsEcoleV27),
                                            QStringLiteral("inscriptions_ecole"));
   const IndexSchema index[] = {
       {"idx_insc_mat_annee", "inscriptions_ecole", "idm, matricule, annee_scolaire"},
@@ -296,7 +295,7 @@ QString MigrationV28::description() const {
 
 void MigrationV28::upgrade(Executor& db, PreferencesStore&) {
   if (!tableExisteEtape26a29(db, QStringLiteral("inscriptions_ecole"))) return;
-  MigrationService::addColumnIfNotExists(db, QStringLiteral("inscriptions_ecole"),
+  ajouterColonneSchema(db, QStringLiteral("inscriptions_ecole"),
                                          QStringLiteral("frais_detail"), QStringLiteral("TEXT"),
                                          QStringLiteral(" DEFAULT ''"));
 }
@@ -308,6 +307,6 @@ QString MigrationV29::description() const {
 void MigrationV29::upgrade(Executor& db, PreferencesStore&) {
   if (!tableExisteEtape26a29(db, QStringLiteral("fraisAutres"))) return;
   for (const char* c : {"portee_classes", "public_cible"})
-    MigrationService::addColumnIfNotExists(db, QStringLiteral("fraisAutres"), QLatin1String(c),
+    ajouterColonneSchema(db, QStringLiteral("fraisAutres"), QLatin1String(c),
                                            QStringLiteral("TEXT"), QStringLiteral(" DEFAULT ''"));
 }

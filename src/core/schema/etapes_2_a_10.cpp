@@ -6,7 +6,6 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
-#include "core/migration_service.h"
 
 void creerIndexSchema(Executor& db, const IndexSchema& index) {
   db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS ") +
@@ -38,7 +37,7 @@ struct TableEtape2a10 {
 
 void creerTablesEtape2a10(Executor& db, std::initializer_list<TableEtape2a10> tables) {
   for (const auto& t : tables)
-    MigrationService::createTableIfNotExists(db, QString::fromUtf8(t.colonnes), QString::fromUtf8(t.nom));
+    creerTableSchema(db, QString::fromUtf8(t.colonnes), QString::fromUtf8(t.nom));
 }
 
 // The first index that fails ends the group, with one line for the whole group.
@@ -172,7 +171,7 @@ QString MigrationV3::description() const {
 }
 void MigrationV3::upgrade(Executor& db, PreferencesStore&) {
   creerTablesEtape2a10(db, {kAbonnesSalleV3, kAbonnementsSalleV3, kPresencesGymV3, kTestsNiveauSalleV3});
-  MigrationService::addColumnIfNotExists(db, QStringLiteral("abonnes_salle"), QStringLiteral("profession"),
+  ajouterColonneSchema(db, QStringLiteral("abonnes_salle"), QStringLiteral("profession"),
                                          QStringLiteral("TEXT"));
   creerGroupeIndexEtape2a10(
       db,
@@ -191,9 +190,9 @@ QString MigrationV4::description() const {
 }
 void MigrationV4::upgrade(Executor& db, PreferencesStore&) {
   creerTablesEtape2a10(db, {kPresencesEcoleV4});
-  MigrationService::addColumnIfNotExists(db, QStringLiteral("apprenants"), QStringLiteral("etat"),
+  ajouterColonneSchema(db, QStringLiteral("apprenants"), QStringLiteral("etat"),
                                          QStringLiteral("TEXT"), QStringLiteral(" DEFAULT 'no'"));
-  MigrationService::addColumnIfNotExists(db, QStringLiteral("apprenants"), QStringLiteral("id_enligne"),
+  ajouterColonneSchema(db, QStringLiteral("apprenants"), QStringLiteral("id_enligne"),
                                          QStringLiteral("INTEGER"), QStringLiteral(" DEFAULT 0"));
   creerGroupeIndexEtape2a10(
       db,
@@ -249,7 +248,7 @@ QString MigrationV7::description() const {
 }
 void MigrationV7::upgrade(Executor& db, PreferencesStore&) {
   creerTablesEtape2a10(db, {kCoachsSalleV7, kPresencesCoachV7});
-  MigrationService::addColumnIfNotExists(db, QStringLiteral("tests_niveau_salle"), QStringLiteral("iu_coach"),
+  ajouterColonneSchema(db, QStringLiteral("tests_niveau_salle"), QStringLiteral("iu_coach"),
                                          QStringLiteral("TEXT"));
   creerGroupeIndexEtape2a10(db,
                             {
@@ -281,11 +280,11 @@ QString MigrationV9::description() const {
   return QStringLiteral("Colonne photo travailleurs + motif/retour prématuré presences_ecole");
 }
 void MigrationV9::upgrade(Executor& db, PreferencesStore&) {
-  MigrationService::addColumnIfNotExists(db, QStringLiteral("travailleurs"), QStringLiteral("photo"),
+  ajouterColonneSchema(db, QStringLiteral("travailleurs"), QStringLiteral("photo"),
                                          QStringLiteral("TEXT"), QStringLiteral(" DEFAULT 'no'"));
-  MigrationService::addColumnIfNotExists(db, QStringLiteral("presences_ecole"),
+  ajouterColonneSchema(db, QStringLiteral("presences_ecole"),
                                          QStringLiteral("motif_sortie"), QStringLiteral("TEXT"));
-  MigrationService::addColumnIfNotExists(db, QStringLiteral("presences_ecole"),
+  ajouterColonneSchema(db, QStringLiteral("presences_ecole"),
                                          QStringLiteral("sortie_prematuree"), QStringLiteral("TEXT"),
                                          QStringLiteral(" DEFAULT 'non'"));
 }

@@ -4,7 +4,6 @@
 
 #include "core/erreur.h"
 #include "core/executor.h"
-#include "core/migration_service.h"
 
 namespace {
 
@@ -47,7 +46,7 @@ void indexEtape30a35(Executor& db, const IndexSchema& index, const char* ligne) 
 
 void colonneEtape30a35(Executor& db, const char* table, const char* colonne, const char* type,
                        const char* defaut) {
-  MigrationService::addColumnIfNotExists(db, QString::fromUtf8(table), QString::fromUtf8(colonne),
+  ajouterColonneSchema(db, QString::fromUtf8(table), QString::fromUtf8(colonne),
                                          QString::fromUtf8(type), QString::fromUtf8(defaut));
 }
 
@@ -88,9 +87,9 @@ QString MigrationV32::description() const {
 }
 
 void MigrationV32::upgrade(Executor& db, PreferencesStore&) {
-  MigrationService::createTableIfNotExists(db, QString::fromUtf8(kHorairesClasseV32),
+  creerTableSchema(db, QString::fromUtf8(kHorairesClasseV32),
                                            QStringLiteral("horaires_classe"));
-  MigrationService::createTableIfNotExists(db, QString::fromUtf8(kJoursFeriesV32),
+  creerTableSchema(db, QString::fromUtf8(kJoursFeriesV32),
                                            QStringLiteral("jours_feries"));
   indexEtape30a35(db, {"idx_horaires_classe", "horaires_classe", "idm, id_suc, status"},
                   "ℹ️ Index présence config : ");
@@ -114,7 +113,7 @@ void MigrationV34::upgrade(Executor& db, PreferencesStore&) {
   colonneEtape30a35(db, "jours_feries", "annuel", "TEXT", " DEFAULT '0'");
   colonneEtape30a35(db, "anneescolaire", "date_debut", "TEXT", " DEFAULT ''");
   colonneEtape30a35(db, "anneescolaire", "date_fin", "TEXT", " DEFAULT ''");
-  MigrationService::createTableIfNotExists(db, QString::fromUtf8(kVacancesEcoleV34),
+  creerTableSchema(db, QString::fromUtf8(kVacancesEcoleV34),
                                            QStringLiteral("vacances_ecole"));
   indexEtape30a35(db, {"idx_vacances_ecole", "vacances_ecole", "idm, id_suc, annee_scolaire"},
                   "ℹ️ Index vacances_ecole : ");
@@ -125,7 +124,7 @@ QString MigrationV35::description() const {
 }
 
 void MigrationV35::upgrade(Executor& db, PreferencesStore&) {
-  MigrationService::createTableIfNotExists(db, QString::fromUtf8(kCategoriesDepensesV35),
+  creerTableSchema(db, QString::fromUtf8(kCategoriesDepensesV35),
                                            QStringLiteral("categories_depenses"));
   indexEtape30a35(db, {"idx_categories_depenses", "categories_depenses", "idm, status"},
                   "ℹ️ Index categories_depenses : ");

@@ -4,7 +4,6 @@
 
 #include "core/erreur.h"
 #include "core/executor.h"
-#include "core/migration_service.h"
 
 // The seven columns every hotel table ends with.
 #define KQUEUE_HOTEL_V36                                                                                    \
@@ -106,7 +105,7 @@ const TableHotelV36 kTablesHotelV36[] = {
 
 void colonneEtape36a38(Executor& db, const char* table, const char* colonne, const char* type,
                        const char* defaut) {
-  MigrationService::addColumnIfNotExists(db, QString::fromUtf8(table), QString::fromUtf8(colonne),
+  ajouterColonneSchema(db, QString::fromUtf8(table), QString::fromUtf8(colonne),
                                          QString::fromUtf8(type), QString::fromUtf8(defaut));
 }
 
@@ -125,7 +124,7 @@ void MigrationV36::upgrade(Executor& db, PreferencesStore&) {
 
 void MigrationV36::_t(Executor& db, const QString& table, const QString& definition,
                       const QString& colonnesIndex) {
-  MigrationService::createTableIfNotExists(db, definition, table);
+  creerTableSchema(db, definition, table);
   try {
     db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_") + verifierIdentifiant(table) +
                QStringLiteral(" ON ") + table + QStringLiteral(" (") + colonnesIndex + QLatin1Char(')'));

@@ -5,7 +5,6 @@
 
 #include "core/erreur.h"
 #include "core/executor.h"
-#include "core/migration_service.h"
 #include "core/preferences_store.h"
 #include "core/schema/etape_39.h"
 
@@ -133,7 +132,7 @@ QString MigrationV44::description() const {
   return QStringLiteral("Journal de course transport (courses_transport, depenses.numero_course)");
 }
 void MigrationV44::upgrade(Executor& db, PreferencesStore&) {
-  MigrationService::createTableIfNotExists(db, QString::fromUtf8(kCoursesTransportV44),
+  creerTableSchema(db, QString::fromUtf8(kCoursesTransportV44),
                                            QStringLiteral("courses_transport"));
   const IndexSchema index[] = {
       {"idx_courses_transport", "courses_transport", "idm, id_suc, date_operation"},
@@ -141,7 +140,7 @@ void MigrationV44::upgrade(Executor& db, PreferencesStore&) {
       {"idx_courses_transport_sync", "courses_transport", "idm, id_suc, etat"},
   };
   for (const auto& i : index) indexIgnoreV40a47(db, i);
-  MigrationService::addColumnIfNotExists(db, QStringLiteral("depenses"), QStringLiteral("numero_course"),
+  ajouterColonneSchema(db, QStringLiteral("depenses"), QStringLiteral("numero_course"),
                                          QStringLiteral("TEXT"), QStringLiteral(" DEFAULT ''"));
 }
 
@@ -175,7 +174,7 @@ void MigrationV46::upgrade(Executor& db, PreferencesStore&) {
       {"comptes_credit", "taux_interet", "REAL", " DEFAULT 0"},
   };
   for (const auto& c : colonnes)
-    MigrationService::addColumnIfNotExists(db, QString::fromUtf8(c[0]), QString::fromUtf8(c[1]),
+    ajouterColonneSchema(db, QString::fromUtf8(c[0]), QString::fromUtf8(c[1]),
                                            QString::fromUtf8(c[2]), QString::fromUtf8(c[3]));
 }
 
@@ -183,9 +182,9 @@ QString MigrationV47::description() const {
   return QStringLiteral("Inventaire : lignes comptées synchronisables (iu + etat)");
 }
 void MigrationV47::upgrade(Executor& db, PreferencesStore&) {
-  MigrationService::addColumnIfNotExists(db, QStringLiteral("inventaire_lignes"), QStringLiteral("iu"),
+  ajouterColonneSchema(db, QStringLiteral("inventaire_lignes"), QStringLiteral("iu"),
                                          QStringLiteral("TEXT"), QStringLiteral(" DEFAULT ''"));
-  MigrationService::addColumnIfNotExists(db, QStringLiteral("inventaire_lignes"), QStringLiteral("etat"),
+  ajouterColonneSchema(db, QStringLiteral("inventaire_lignes"), QStringLiteral("etat"),
                                          QStringLiteral("TEXT"), QStringLiteral(" DEFAULT 'no'"));
   try {
     db.execute(QStringLiteral(

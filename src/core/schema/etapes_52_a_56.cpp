@@ -5,7 +5,6 @@
 
 #include "core/erreur.h"
 #include "core/executor.h"
-#include "core/migration_service.h"
 #include "core/schema/etapes_11_a_18.h"
 #include "core/schema/etapes_20_a_22.h"
 #include "core/schema/etapes_23_a_25.h"
@@ -123,7 +122,7 @@ QString MigrationV53::description() const {
   return QStringLiteral("Fidelite parrainee : comptes clients (telephone, code secret, parrains)");
 }
 void MigrationV53::upgrade(Executor& db, PreferencesStore&) {
-  MigrationService::createTableIfNotExists(db, QString::fromUtf8(kFideliteComptesV53),
+  creerTableSchema(db, QString::fromUtf8(kFideliteComptesV53),
                                            QStringLiteral("fidelite_comptes"));
   const IndexSchema index[] = {
       {"idx_fidelite_comptes_num", "fidelite_comptes", "idm, numero"},
@@ -141,7 +140,7 @@ QString MigrationV54::description() const {
 void MigrationV54::upgrade(Executor& db, PreferencesStore&) {
   if (!tableFideliteExisteV52(db)) return;
   for (const char* colonne : {"compte_iu", "role", "source_compte_iu", "source_nom"})
-    MigrationService::addColumnIfNotExists(db, QStringLiteral("gestion_fidelite"), QString::fromUtf8(colonne),
+    ajouterColonneSchema(db, QStringLiteral("gestion_fidelite"), QString::fromUtf8(colonne),
                                            QStringLiteral("TEXT"), QStringLiteral(" DEFAULT ''"));
   indexIgnoreV52a56(db, {"idx_gestion_fidelite_compte", "gestion_fidelite", "idm, compte_iu, status, type"});
 }
@@ -150,7 +149,7 @@ QString MigrationV55::description() const {
   return QStringLiteral("Position des postes : tampon local des releves en attente");
 }
 void MigrationV55::upgrade(Executor& db, PreferencesStore&) {
-  MigrationService::createTableIfNotExists(db, QString::fromUtf8(kPositionsAttenteV55),
+  creerTableSchema(db, QString::fromUtf8(kPositionsAttenteV55),
                                            QStringLiteral("positions_attente"));
   indexIgnoreV52a56(db, {"idx_positions_attente", "positions_attente", "idm, id_suc, id"});
 }

@@ -5,7 +5,6 @@
 
 #include "core/erreur.h"
 #include "core/executor.h"
-#include "core/migration_service.h"
 
 namespace {
 
@@ -70,14 +69,14 @@ const char* const kConsommationsRcV59 =
 
 void creerTableGardeeV57a59(Executor& db, const char* prefixe, const char* table, const char* colonnes) {
   _safeV57a59(prefixe, [&] {
-    MigrationService::createTableIfNotExists(db, QString::fromUtf8(colonnes), QString::fromUtf8(table));
+    creerTableSchema(db, QString::fromUtf8(colonnes), QString::fromUtf8(table));
   });
 }
 
 void ajouterColonneGardeeV57a59(Executor& db, const char* prefixe, const char* table, const char* colonne,
                                 const char* type, const char* defaut) {
   _safeV57a59(prefixe, [&] {
-    MigrationService::addColumnIfNotExists(db, QString::fromUtf8(table), QString::fromUtf8(colonne),
+    ajouterColonneSchema(db, QString::fromUtf8(table), QString::fromUtf8(colonne),
                                            QString::fromUtf8(type), QString::fromUtf8(defaut));
   });
 }

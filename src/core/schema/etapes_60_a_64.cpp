@@ -6,7 +6,6 @@
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/journee_commerciale.h"
-#include "core/migration_service.h"
 
 namespace {
 
@@ -29,7 +28,7 @@ struct ColonneV61a64 {
 
 void ajouterColonnesV61a64(Executor& db, std::initializer_list<ColonneV61a64> colonnes) {
   for (const auto& c : colonnes)
-    MigrationService::addColumnIfNotExists(db, QString::fromUtf8(c.table), QString::fromUtf8(c.colonne),
+    ajouterColonneSchema(db, QString::fromUtf8(c.table), QString::fromUtf8(c.colonne),
                                            QString::fromUtf8(c.type), QString::fromUtf8(c.defaut));
 }
 
@@ -44,11 +43,11 @@ void MigrationV60::upgrade(Executor& db, PreferencesStore&) {
   for (const char* table : {"ventes", "depenses"}) {
     const QString t = QString::fromUtf8(table);
     gardeV60([&] {
-      MigrationService::addColumnIfNotExists(db, t, QStringLiteral("journee"), QStringLiteral("TEXT"),
+      ajouterColonneSchema(db, t, QStringLiteral("journee"), QStringLiteral("TEXT"),
                                              QStringLiteral(" DEFAULT ''"));
     });
     gardeV60([&] {
-      MigrationService::addColumnIfNotExists(db, t, QStringLiteral("heure"), QStringLiteral("TEXT"),
+      ajouterColonneSchema(db, t, QStringLiteral("heure"), QStringLiteral("TEXT"),
                                              QStringLiteral(" DEFAULT ''"));
     });
     // Rows stored before the business day count for their own date.

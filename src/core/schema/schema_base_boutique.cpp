@@ -2,7 +2,6 @@
 
 #include "core/erreur.h"
 #include "core/executor.h"
-#include "core/migration_service.h"
 #include "core/preferences_store.h"
 #include "core/schema/schema_base.h"
 
@@ -144,14 +143,14 @@ QString MigrationV1::description() const { return QStringLiteral("Création des 
 void MigrationV1::upgrade(Executor& db, PreferencesStore& prefs) {
   for (const char* nom : kOrdreTablesV1) {
     const QString table = QString::fromUtf8(nom);
-    MigrationService::createTableIfNotExists(db, definitionTableBase(table), table);
+    creerTableSchema(db, definitionTableBase(table), table);
   }
 
   // An empty preference is the firm's choice and is used as it stands; only an absent one means francs.
   const QString devise = prefs.getString(QStringLiteral("devise")).value_or(QStringLiteral("FC"));
   for (const char* nom : kTablesDeviseV1) {
     const QString table = verifierIdentifiant(QString::fromUtf8(nom));
-    MigrationService::addColumnIfNotExists(db, table, QStringLiteral("devise"), QStringLiteral("TEXT"));
+    ajouterColonneSchema(db, table, QStringLiteral("devise"), QStringLiteral("TEXT"));
     db.rawUpdate(QStringLiteral("UPDATE ") + table +
                      QStringLiteral(" SET devise = ? WHERE devise IS NULL OR TRIM(devise) = ''"),
                  {devise});

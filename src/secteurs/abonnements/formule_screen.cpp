@@ -175,30 +175,8 @@ void FormuleScreen::setOccupe(bool oui) {
 }
 
 void FormuleScreen::ouvrir() {
-  // Side by side, none waiting for another: the list and the count may reach the table while its
-  // check still runs.
-  lancerTache(checkAndCreateProduitsTableCat(), formuleScreen::kTache);
   _loadUserData();
   lancerTache(_getProductCount(), formuleScreen::kTache);
-}
-
-QCoro::Task<> FormuleScreen::checkAndCreateProduitsTableCat() {
-  try {
-    Executor* db = co_await DatabaseService::instance().database();
-    const Rows t = db->rawQuery(
-        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'formules'"));
-    if (!t.isEmpty()) {
-      qInfo().noquote() << QStringLiteral("La table 'formules' existe déjà.");
-      co_return;
-    }
-    db->execute(QStringLiteral(
-        "CREATE TABLE formules (id INTEGER PRIMARY KEY AUTOINCREMENT, description TEXT, prix REAL, "
-        "frequence TEXT, devise TEXT, idm TEXT, id_suc TEXT, iu TEXT, status TEXT)"));
-    qInfo().noquote() << QStringLiteral("La table 'formules' a été créée avec succès.");
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur lors de la création de la table 'formules': ") +
-                             texteErreur(e);
-  }
 }
 
 void FormuleScreen::_loadUserData() {

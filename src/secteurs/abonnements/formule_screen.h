@@ -30,8 +30,6 @@ class FormuleScreen : public QWidget {
   bool occupe() const { return _occupe; }
   QString erreurChargement() const { return _erreur; }
 
-  // The opening's three steps.
-  QCoro::Task<> checkAndCreateProduitsTableCat();
   void _loadUserData();
   QCoro::Task<> _getProductCount();
   QCoro::Task<> _refreshFormules();

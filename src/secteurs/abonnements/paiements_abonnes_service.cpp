@@ -15,6 +15,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
+#include "core/une_fois.h"
 #include "secteurs/abonnements/abonnes_service.h"
 
 namespace paiementsAbonnes {
@@ -111,6 +112,12 @@ QStringList ecrirePaiement(QList<Part>& parts, const Contexte& c, const Row& abo
   DatabaseService::instance().transaction([&](Executor& ex) {
     for (Part& p : parts) {
       for (const Allocation& a : p.allocations) {
+        // Read again inside the write: the list may have been drawn before another payment settled it.
+        const Rows actuelle =
+            ex.rawQuery(QStringLiteral("SELECT status_paie FROM prestation_abonnes WHERE id = ?"),
+                        {a.p.value(QStringLiteral("id"))});
+        if (!actuelle.isEmpty() && enTexte::champ(actuelle.first(), "status_paie") == QLatin1String("paid"))
+          throw ErreurMeruva(QStringLiteral("Prestation déjà payée : la liste a changé, rouvrez-la."));
         Row maj{{QStringLiteral("iu_vente"), p.facture}, {QStringLiteral("etat"), QStringLiteral("no")}};
         if (a.full) {
           maj.insert(QStringLiteral("status_paie"), QStringLiteral("paid"));
@@ -416,8 +423,22 @@ QCoro::Task<Rows> payer(Contexte c, Row abonne, Rows services, QList<QPair<QStri
                                                   demande(c, abonne, sommes, modePaiement, jour, heure));
     co_return lignes;
   }
+  // Another device may be collecting the same lines: each is paid by one payment of the firm.
+  QList<uneFois::Demande> prises;
+  for (const Part& p : parts) {
+    uneFois::Demande d{
+        QStringLiteral("paiement_prestation"), {}, p.facture, {}, double(p.centimesPayes) / 100, p.devise,
+        enTexte::champ(abonne, "nom")};
+    for (const Allocation& a : p.allocations)
+      if (a.full) d.choses << enTexte::champ(a.p, "iu");
+    if (!d.choses.isEmpty()) prises << d;
+  }
+  uneFois::Issue issue = uneFois::Issue::SansReponse;
+  if (!prises.isEmpty()) issue = co_await uneFois::prendreTout(prises);
+  uneFois::RenduSiEchec rendu(issue, prises);
   co_await DatabaseService::instance().database();
   const QStringList touchees = paiementsAbonnes::ecrirePaiement(parts, c, abonne, modePaiement, jour, heure);
+  rendu.fait();
   AbonnesService::instance().lancerSyncPrestations(touchees, c.idSuc, c.idm);
   co_return lignes;
 }

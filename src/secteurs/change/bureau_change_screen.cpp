@@ -21,6 +21,7 @@
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
+#include "core/taux_change.h"
 #include "depenses/ecran_depenses_commun.h"
 #include "secteurs/change/bureau_change.h"
 #include "secteurs/change/change_reglages.h"
@@ -213,7 +214,7 @@ QCoro::Task<> BureauChangeScreen::charger() {
 // refusal comes on saving.
 double BureauChangeScreen::tauxEffectif() const {
   if (_taux->text().trimmed().isEmpty()) return _tauxVente;
-  return lecteurNombre::montant(_taux->text(), {}, ChangeReglages::reglesTaux()).valeur.value_or(0);
+  return tauxChange::saisie(_taux->text(), {}, 0).valeur.value_or(0);
 }
 
 void BureauChangeScreen::proposerTaux() {
@@ -285,10 +286,13 @@ QCoro::Task<> BureauChangeScreen::enregistrer() {
   lecteurNombre::ReglesMontant regles;
   regles.nonNul = true;
   QString refus;
-  const std::optional<double> taux =
-      _taux->text().trimmed().isEmpty()
-          ? std::optional<double>(_tauxVente)
-          : erreurChamp::lireMontant(_taux, QStringLiteral("Taux"), ChangeReglages::reglesTaux(), &refus);
+  std::optional<double> taux = _tauxVente;
+  if (!_taux->text().trimmed().isEmpty()) {
+    const lecteurNombre::MontantSaisi lu = tauxChange::saisie(_taux->text(), QStringLiteral("Taux"), 0);
+    erreurChamp::montrer(_taux, lu.refus);
+    refus = lu.refus;
+    taux = lu.valeur;
+  }
   const std::optional<double> montant =
       erreurChamp::lireMontant(_montant, QStringLiteral("Montant"), regles, &refus);
   if (!taux || !montant) {

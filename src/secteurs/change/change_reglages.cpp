@@ -165,13 +165,6 @@ double ChangeReglages::convertir(const QString& locale, const QString& source, c
   return montant / taux;
 }
 
-lecteurNombre::ReglesMontant ChangeReglages::reglesTaux() {
-  lecteurNombre::ReglesMontant r;
-  r.nonNul = true;
-  r.decimales = 8;
-  return r;
-}
-
 double ChangeReglages::tauxPropose(const QString& locale, const QString& source, const QString& cible,
                                    double taux1, double taux2) {
   return source == locale && cible != locale ? taux1 : taux2;

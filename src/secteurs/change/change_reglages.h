@@ -4,7 +4,6 @@
 #include <QString>
 #include <QStringList>
 
-#include "core/lecteur_nombre.h"
 #include "core/serveur_client.h"
 
 class Executor;
@@ -42,6 +41,4 @@ class ChangeReglages {
   // The first rate from the local currency to another, else the second.
   static double tauxPropose(const QString& locale, const QString& source, const QString& cible, double taux1,
                             double taux2);
-  // What a typed rate must be: above zero, with more decimals than an amount ("0,000357" when dividing).
-  static lecteurNombre::ReglesMontant reglesTaux();
 };

@@ -20,6 +20,7 @@
 #include "core/erreur.h"
 #include "core/formats_date.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/minuterie.h"
 #include "core/montants.h"
 #include "core/preference.h"
@@ -239,13 +240,8 @@ void ChangeServicesPage::_setChargement(bool oui) {
 QCoro::Task<> ChangeServicesPage::_loadData() {
   QPointer<ChangeServicesPage> self(this);
   if (!_enLigne) {
-    try {
-      Executor* db = co_await DatabaseService::instance().database();
-      if (!self) co_return;
-      ServicesChange::migrer(*db);
-    } catch (const std::exception& e) {
-      qInfo().noquote() << QStringLiteral("Erreur lors de la migration: ") + texteErreur(e);
-    }
+    co_await DatabaseService::instance().database();
+    if (!self) co_return;
   }
   co_await _loadDevises();
   if (!self) co_return;

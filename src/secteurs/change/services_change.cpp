@@ -16,6 +16,7 @@
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
+#include "core/taux_change.h"
 #include "secteurs/change/caisse_change_service.h"
 #include "secteurs/change/change_reglages.h"
 
@@ -41,21 +42,6 @@ QString texte(const QVariant& v) {
   return v.toString();
 }
 
-void colonnes(Executor& db, const QString& table, const QList<std::pair<QString, QString>>& ajouts,
-              const QString& suffixe, const QString& prefixeErreur) {
-  try {
-    QSet<QString> noms;
-    for (const Row& r : db.rawQuery(QStringLiteral("PRAGMA table_info(%1)").arg(table)))
-      noms.insert(r.value(QStringLiteral("name")).toString());
-    for (const auto& [colonne, type] : ajouts) {
-      if (noms.contains(colonne)) continue;
-      db.execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(table, colonne, type));
-      qInfo().noquote() << QStringLiteral("Colonne '%1' ajoutée%2").arg(colonne, suffixe);
-    }
-  } catch (const std::exception& e) {
-    qInfo().noquote() << prefixeErreur + texteErreur(e);
-  }
-}
 }  // namespace
 }  // namespace servicesChange
 
@@ -88,19 +74,6 @@ QString ServicesChange::nouvelIu() {
   } while (servicesChange::queues.contains(queue));
   servicesChange::queues.insert(queue);
   return seconde + queue;
-}
-
-void ServicesChange::migrer(Executor& db) {
-  servicesChange::colonnes(db, QStringLiteral("produits_change"),
-                           {{QStringLiteral("operation"), QStringLiteral("TEXT DEFAULT 'multiplier'")},
-                            {QStringLiteral("type_taux"), QStringLiteral("TEXT DEFAULT 'achat'")}},
-                           QStringLiteral("."), QStringLiteral("Erreur lors de la migration: "));
-  servicesChange::colonnes(db, QStringLiteral("operations_changes"),
-                           {{QStringLiteral("client"), QStringLiteral("TEXT")},
-                            {QStringLiteral("tel_client"), QStringLiteral("TEXT")}},
-                           QStringLiteral(" à operations_changes."),
-                           QStringLiteral("Erreur lors de la migration de operations_changes: "));
-  DatabaseService::viderCacheColonnes();
 }
 
 QVariantMap ServicesChange::normaliserPaire(QVariantMap paire) {
@@ -141,13 +114,9 @@ QString ServicesChange::refusSaisie(const SaisiePaire& s) {
     return QStringLiteral("La devise de provenance et celle restituée doivent être différentes");
   if (s.operation.isEmpty()) return QStringLiteral("Choisissez l'opération (Multiplier ou Diviser)");
   if (s.typeTaux.isEmpty()) return QStringLiteral("Choisissez le type de taux (Achat ou Vente)");
-  if (const auto achat =
-          lecteurNombre::montant(s.tauxAchat, QStringLiteral("Taux d'achat"), ChangeReglages::reglesTaux());
-      !achat)
+  if (const auto achat = tauxChange::saisie(s.tauxAchat, QStringLiteral("Taux d'achat"), 0); !achat)
     return lecteurNombre::refusAvecRaison(QStringLiteral("Taux d'achat invalide"), achat.refus);
-  if (const auto vente =
-          lecteurNombre::montant(s.tauxVente, QStringLiteral("Taux de vente"), ChangeReglages::reglesTaux());
-      !vente)
+  if (const auto vente = tauxChange::saisie(s.tauxVente, QStringLiteral("Taux de vente"), 0); !vente)
     return lecteurNombre::refusAvecRaison(QStringLiteral("Taux de vente invalide"), vente.refus);
   return {};
 }

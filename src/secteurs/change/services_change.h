@@ -26,8 +26,6 @@ class ServicesChange {
   // receipt number, the ledger reference and the merge key with the server.
   static QString nouvelIu();
 
-  // Adds the columns older databases lack; failures are logged.
-  static void migrer(Executor& db);
 
   // The live pairs of the firm and branch, newest first; server rows get integer ids and numeric rates.
   static QCoro::Task<QList<QVariantMap>> chargerPaires(bool enLigne);

@@ -42,6 +42,7 @@
 #include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 #include "ui/theme_provider.h"
 
@@ -431,6 +432,12 @@ DashboardPage::DashboardPage(QWidget* parent)
     _cartes << carte;
   }
   connect(_controleur, &DashboardController::change, this, &DashboardPage::redessiner);
+  // The figures follow what the pulls bring; a tick already reading them gives them.
+  suiviReception::suivre(
+      this, {QStringLiteral("membres_epargne"), QStringLiteral("operations"), QStringLiteral("depenses")},
+      [c = _controleur]() -> QCoro::Task<> {
+        if (!c->enCours()) co_await c->tic();
+      });
   if (ThemeProvider* t = ThemeProvider::instance())
     connect(t, &ThemeProvider::modeChange, this, [this] { entree(); });
   entree();

@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
+#include "core/avis_reception.h"
 #include "core/chemins.h"
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
@@ -281,6 +282,8 @@ QCoro::Task<QString> recevoirMembresEpargne() {
       co_return ouMembres(serveur::message(o), QStringLiteral("Aucun membre trouvé"));
     for (const QJsonValue& v : o.value(QStringLiteral("data")).toArray())
       fusionnerMembreRecu(v.toObject(), c);
+    // Every screen showing the members reads them again, not only the one that asked.
+    if (c.nouveaux + c.modifies > 0) AvisReception::signaler({QStringLiteral("membres_epargne")});
   } catch (const std::exception& e) {
     throw ErreurMeruva(QStringLiteral("Erreur lors de la synchronisation : ") + texteErreur(e));
   }

@@ -44,6 +44,7 @@
 #include "ui/navigateur.h"
 #include "ui/police.h"
 #include "ui/saisie.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
 
@@ -292,7 +293,6 @@ MembresEpargneScreen::MembresEpargneScreen(QWidget* parent)
   });
   connect(_etat, &MembresEpargneScreenState::change, this, &MembresEpargneScreen::dessiner);
 
-  MembresService::checkAndCreateTable();
   lancerTache(
       [](QPointer<MembresEpargneScreenState> e) -> QCoro::Task<> {
         co_await e->refreshMembres();
@@ -309,6 +309,9 @@ MembresEpargneScreen::MembresEpargneScreen(QWidget* parent)
   // The desktop's pull-to-refresh.
   connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, this,
           [this] { lancerTache(_etat->refreshMembres(), QStringLiteral("Membres")); });
+  // Members added on another device, or online, arrive with the pulls.
+  suiviReception::suivre(this, {QStringLiteral("membres_epargne")},
+                         [this] { return _etat->refreshMembres(); });
   dessiner();
 }
 

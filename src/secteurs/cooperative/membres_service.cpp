@@ -20,14 +20,6 @@
 const QString MembresService::kEndpointEnLigne = QStringLiteral("/meruva/mob/api_epargne_credit_mobile.php");
 
 namespace {
-const char* const kCreationMembres =
-    "CREATE TABLE IF NOT EXISTS membres_epargne (id INTEGER PRIMARY KEY AUTOINCREMENT, nom TEXT, postnom "
-    "TEXT, "
-    "prenom TEXT, civilite TEXT, date_naissance TEXT, telephone TEXT, adresse TEXT, commune TEXT, ville "
-    "TEXT, "
-    "type_membre TEXT, piece_identite TEXT, numero_piece TEXT, date_entree TEXT, sys TEXT, idm TEXT, "
-    "id_suc TEXT, iu TEXT, status TEXT, image_name TEXT)";
-
 int pagesMembres(int total) {
   return (total + MembresService::kTaillePage - 1) / MembresService::kTaillePage;
 }
@@ -105,38 +97,6 @@ QString MembresService::idm(const QString& defaut) {
 QString MembresService::idSuc(const QString& defaut) {
   const QString v = PreferencesStore::instance().texte(QStringLiteral("idsuc"));
   return v.isEmpty() ? defaut : v;
-}
-
-void MembresService::checkAndCreateTable() {
-  auto& db = DatabaseService::instance();
-  try {
-    if (db.rawQuery(
-              QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name='membres_epargne'"))
-            .isEmpty()) {
-      db.execute(QString::fromLatin1(kCreationMembres));
-      qInfo().noquote() << "Table 'membres_epargne' créée avec succès.";
-    } else {
-      bool aImage = false;
-      for (const Row& c : db.rawQuery(QStringLiteral("PRAGMA table_info(membres_epargne)")))
-        aImage = aImage || c.value(QStringLiteral("name")).toString() == QLatin1String("image_name");
-      if (!aImage) {
-        db.execute(QStringLiteral("ALTER TABLE membres_epargne ADD COLUMN image_name TEXT"));
-        DatabaseService::viderCacheColonnes();
-        qInfo().noquote() << "Colonne image_name ajoutée.";
-      }
-    }
-  } catch (const std::exception& e) {
-    qWarning().noquote() << "Erreur création/MAJ table: " + texteErreur(e);
-    return;
-  }
-  // The pages read a branch's live rows newest first; the exchanges find a member by number.
-  try {
-    db.execute(QStringLiteral(
-        "CREATE INDEX IF NOT EXISTS idx_membres_epargne_page ON membres_epargne (idm, id_suc, status, id)"));
-    db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_membres_epargne_iu ON membres_epargne (iu)"));
-  } catch (const std::exception& e) {
-    qWarning().noquote() << "Erreur création/MAJ table: " + texteErreur(e);
-  }
 }
 
 QCoro::Task<MembresService::Page> MembresService::refreshMembres(int page) {

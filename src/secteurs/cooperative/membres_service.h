@@ -21,8 +21,6 @@ class MembresService {
     int pages = 0;
   };
 
-  // Makes sure of the table and its late column image_name.
-  static void checkAndCreateTable();
 
   // The page (from 1): the server's on an online-only device, else the local table's.
   static QCoro::Task<Page> refreshMembres(int page);

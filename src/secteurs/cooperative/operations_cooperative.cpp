@@ -359,8 +359,6 @@ QCoro::Task<> OperationsScreenState::_initApp() {
   QPointer<OperationsScreenState> self(this);
   _modeEnLigne =
       preference::renseigne(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui");
-  checkAndCreateCompteEpargneTable();
-  checkAndCreateCompteCreditTable();
   co_await _loadProduits();
   if (!self) co_return;
   co_await _chargerComptesMembre();
@@ -368,40 +366,6 @@ QCoro::Task<> OperationsScreenState::_initApp() {
   co_await _chargerStatistiques();
   if (!self) co_return;
   _loadPaymentModes();
-}
-
-namespace operationsCooperative {
-namespace {
-// The account tables are created on first use, as the counter expects; a failure is told and left.
-void creerTableComptes(const QString& table, const QString& colonnes) {
-  auto& db = DatabaseService::instance();
-  try {
-    if (db.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name=?;"), {table})
-            .isEmpty())
-      db.execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, colonnes));
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur lors de la création de la table '%1': ").arg(table) +
-                             QString::fromUtf8(e.what());
-  }
-}
-}  // namespace
-}  // namespace operationsCooperative
-
-void OperationsScreenState::checkAndCreateCompteEpargneTable() {
-  operationsCooperative::creerTableComptes(
-      QStringLiteral("comptes_epargne"),
-      QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT, iu_membre TEXT, iu_produit TEXT, "
-                     "nom_produit TEXT, numero_compte TEXT, devise TEXT, entree REAL, sortie REAL, "
-                     "interet REAL, sys TEXT, idm TEXT, id_suc TEXT, status TEXT"));
-}
-
-void OperationsScreenState::checkAndCreateCompteCreditTable() {
-  operationsCooperative::creerTableComptes(
-      QStringLiteral("comptes_credit"),
-      QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT, iu_membre TEXT, iu_produit TEXT, "
-                     "nom_produit TEXT, numero_compte TEXT, numero_epargne TEXT, devise TEXT, "
-                     "octroi REAL, rembours REAL, penalite REAL, sys TEXT, idm TEXT, id_suc TEXT, "
-                     "status TEXT"));
 }
 
 QCoro::Task<> OperationsScreenState::_loadProduits() {

@@ -125,8 +125,6 @@ class OperationsScreenState : public QObject {
   }
 
   QCoro::Task<> _initApp();
-  static void checkAndCreateCompteEpargneTable();
-  static void checkAndCreateCompteCreditTable();
   QCoro::Task<> _loadProduits();
   void _loadPaymentModes();
   QCoro::Task<> _chargerComptesMembre();

@@ -112,51 +112,6 @@ const DescripteurProduits& credit() {
   return d;
 }
 
-void checkAndCreateProduitsTable(const DescripteurProduits& d) {
-  auto& db = DatabaseService::instance();
-  const QString t = table(d);
-  try {
-    if (!db.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name=?"), {t})
-             .isEmpty())
-      return;
-    db.execute(d.epargne
-                   ? QStringLiteral("CREATE TABLE IF NOT EXISTS produit_epargne (id INTEGER PRIMARY KEY "
-                                    "AUTOINCREMENT, produit TEXT, iu TEXT, categorie TEXT, pourcentage_dat "
-                                    "REAL, pourcentage_retrait REAL, montant_cotisation REAL, devise TEXT, "
-                                    "frequence_interet TEXT, date_debut TEXT, sys TEXT, idm TEXT, id_suc "
-                                    "TEXT, status TEXT)")
-                   : QStringLiteral("CREATE TABLE IF NOT EXISTS produit_credit (id INTEGER PRIMARY KEY "
-                                    "AUTOINCREMENT, produit TEXT, iu TEXT, categorie TEXT, taux REAL, "
-                                    "pourcentage_penalite REAL, mode_remboursement TEXT, sys TEXT, idm TEXT, "
-                                    "id_suc TEXT, status TEXT)"));
-    qInfo().noquote() << QStringLiteral("Table '%1' créée.").arg(t);
-  } catch (const std::exception& e) {
-    qWarning().noquote() << QStringLiteral("Erreur lors de la création de la table '%1': ").arg(t) +
-                                texteErreur(e);
-  }
-}
-
-void ajouterColonnesProduitEpargne() {
-  auto& db = DatabaseService::instance();
-  try {
-    QStringList colonnes;
-    for (const Row& c : db.rawQuery(QStringLiteral("PRAGMA table_info(produit_epargne);")))
-      colonnes << enTexte::champ(c, QStringLiteral("name"));
-    if (!colonnes.contains(kCotisation)) {
-      db.execute(QStringLiteral("ALTER TABLE produit_epargne ADD COLUMN montant_cotisation REAL;"));
-      qInfo().noquote() << QStringLiteral("✅ Colonne montant_cotisation ajoutée.");
-    }
-    if (!colonnes.contains(kDevise)) {
-      db.execute(QStringLiteral("ALTER TABLE produit_epargne ADD COLUMN devise TEXT;"));
-      qInfo().noquote() << QStringLiteral("✅ Colonne devise ajoutée.");
-    }
-    qInfo().noquote() << QStringLiteral("✅ Mise à jour terminée.");
-  } catch (const std::exception& e) {
-    qWarning().noquote() << QStringLiteral("❌ Erreur lors de la mise à jour de produit_epargne : ") +
-                                texteErreur(e);
-  }
-}
-
 Rows refreshProduits(const DescripteurProduits& d, const QString& recherche) {
   const QString motif = QLatin1Char('%') + recherche + QLatin1Char('%');
   return DatabaseService::instance().rawQuery(

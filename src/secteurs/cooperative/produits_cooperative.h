@@ -34,10 +34,6 @@ inline constexpr int kDelaiRecuperationMs = 20000;
 const DescripteurProduits& epargne();
 const DescripteurProduits& credit();
 
-// Creates the table when missing; errors are only logged.
-void checkAndCreateProduitsTable(const DescripteurProduits& d);
-// Adds montant_cotisation and devise to an older savings table.
-void ajouterColonnesProduitEpargne();
 // The branch's live rows matching the search, in storage order.
 Rows refreshProduits(const DescripteurProduits& d, const QString& recherche);
 

@@ -128,8 +128,6 @@ ProduitsCoopScreen::ProduitsCoopScreen(const DescripteurProduits& d, QWidget* pa
   _ajouter = creerBoutonAjouter(this, _d.titreAjout);
   connect(_ajouter, &QPushButton::clicked, this, &ProduitsCoopScreen::showAddDialog);
 
-  produitsCooperative::checkAndCreateProduitsTable(_d);
-  if (_d.epargne) produitsCooperative::ajouterColonnesProduitEpargne();
   refreshProduits();
 }
 

@@ -74,9 +74,6 @@ AnneesScreen::AnneesScreen(QWidget* parent) : ListeEcoleScreen(parent) {
   construire(
       {&EcoleDataService::getAnnees,
        QStringLiteral("anneescolaire"),
-       QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT, nom TEXT NOT NULL DEFAULT 'no', idm TEXT NOT "
-                      "NULL DEFAULT 'no', id_suc TEXT NOT NULL DEFAULT 'no', iu TEXT NOT NULL DEFAULT "
-                      "'no', code TEXT NOT NULL DEFAULT 'no', status TEXT NOT NULL DEFAULT 0"),
        QStringLiteral("/meruva/mob/sync_annees_scolaires.php"),
        QStringLiteral("annees_scolaires"),
        QStringLiteral("Rechercher ") + Terms::annee() + QStringLiteral("..."),

@@ -402,7 +402,6 @@ ApprenantsScreen::ApprenantsScreen(QWidget* parent) : QWidget(parent) {
   connect(_ajouter, &QPushButton::clicked, this, [this] { showApprenantDialog(); });
 
   // Opening steps, none waited for before the next.
-  checkAndCreateProduitsTable();
   lancerTache(initializeDatabase(), QStringLiteral("Ouverture du registre des apprenants"));
   _checkNetworkPreferenceAndRedirect();
   lancerTache(_loadTerms(), QStringLiteral("Termes du registre"));
@@ -518,8 +517,6 @@ void ApprenantsScreen::afficherListe() {
 }
 
 void ApprenantsScreen::majFin() { _finTable->setVisible(_moreAvailable && !_rows.isEmpty()); }
-
-void ApprenantsScreen::checkAndCreateProduitsTable() { registreLocal::checkAndCreateProduitsTable(); }
 
 QCoro::Task<> ApprenantsScreen::initializeDatabase() {
   _ecole.refresh();

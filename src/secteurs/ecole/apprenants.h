@@ -58,7 +58,6 @@ class ApprenantsScreen : public QWidget {
   EcoleDataService& ecole() { return _ecole; }
   InscriptionEcoleService& inscriptions() { return _inscriptions; }
 
-  void checkAndCreateProduitsTable();
   QCoro::Task<> initializeDatabase();
   void _checkNetworkPreferenceAndRedirect();
   QCoro::Task<> _loadTerms();

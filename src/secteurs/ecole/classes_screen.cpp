@@ -35,10 +35,6 @@ ClassesScreen::ClassesScreen(QWidget* parent) : ListeEcoleScreen(parent) {
   construire(
       {&EcoleDataService::getClasses,
        QStringLiteral("classes"),
-       QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT, nom TEXT NOT NULL DEFAULT 'no', idm TEXT NOT "
-                      "NULL DEFAULT 'no', id_suc TEXT NOT NULL DEFAULT 'no', iu TEXT NOT NULL DEFAULT "
-                      "'no', code TEXT NOT NULL DEFAULT 'no', optiona TEXT NOT NULL DEFAULT 'no', status "
-                      "TEXT NOT NULL DEFAULT 0"),
        QStringLiteral("/meruva/mob/sync_classes.php"),
        QStringLiteral("classes"),
        QStringLiteral("Rechercher une ") + Terms::classe() + QStringLiteral("..."),

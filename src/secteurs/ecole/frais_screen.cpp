@@ -35,11 +35,6 @@ QString montant(const Row& l) {
                                  enTexte::champ(l, "devise"));
 }
 
-bool colonneDevise() {
-  for (const Row& c : DatabaseService::instance().rawQuery(QStringLiteral("PRAGMA table_info(fraisAutres)")))
-    if (c.value(QStringLiteral("name")).toString() == QLatin1String("devise")) return true;
-  return false;
-}
 }  // namespace
 }  // namespace fraisScreen
 
@@ -50,10 +45,6 @@ FraisScreen::FraisScreen(QWidget* parent) : ListeEcoleScreen(parent) {
   construire(
       {&EcoleDataService::getFrais,
        QStringLiteral("fraisAutres"),
-       QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT, nom TEXT NOT NULL DEFAULT 'no', idm TEXT NOT "
-                      "NULL DEFAULT 'no', id_suc TEXT NOT NULL DEFAULT 'no', iu TEXT NOT NULL DEFAULT "
-                      "'no', code TEXT NOT NULL DEFAULT 'no', montant REAL NOT NULL DEFAULT 0.00, devise "
-                      "TEXT, status TEXT NOT NULL DEFAULT 0"),
        QStringLiteral("/meruva/mob/sync_frais_autres.php"),
        QStringLiteral("frais_autres"),
        QStringLiteral("Rechercher un frais..."),
@@ -66,28 +57,9 @@ FraisScreen::FraisScreen(QWidget* parent) : ListeEcoleScreen(parent) {
        QStringLiteral("Erreur de chargement des frais : "),
        QStringLiteral("Êtes-vous sûr de vouloir supprimer ce frais ?"),
        QStringLiteral("Frais autres synchronisés en ligne avec succès !")});
-  lancerTache(modifierTableFrais(), fraisScreen::kTache);
 }
 
 const QStringList& FraisScreen::devises() { return devisesEntreprise::toutes(); }
-
-QCoro::Task<> FraisScreen::modifierTableFrais() {
-  try {
-    Executor* db = co_await DatabaseService::instance().database();
-    const bool avant = fraisScreen::colonneDevise();
-    MigrationService::addColumnIfNotExists(*db, QStringLiteral("fraisAutres"), QStringLiteral("devise"),
-                                           QStringLiteral("TEXT"));
-    if (avant) co_return;  // the step has said the column was there
-    if (fraisScreen::colonneDevise())
-      qInfo().noquote() << QStringLiteral("✅ Mise à jour réussie : Colonne devise ajoutée.");
-    else
-      qInfo().noquote() << QStringLiteral("❌ Erreur lors de la mise à jour de la table frais : ") +
-                               QStringLiteral("colonne devise absente");
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("❌ Erreur lors de la mise à jour de la table frais : ") +
-                             texteErreur(e);
-  }
-}
 
 QList<CelluleEcole> FraisScreen::cellules(const Row& l) const {
   return {{enTexte::champ(l, "nom"), true},

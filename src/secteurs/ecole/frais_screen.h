@@ -23,8 +23,6 @@ class FraisScreen : public ListeEcoleScreen {
                              double montant);
   QCoro::Task<> updateFrais(qint64 id, QString nom, QString devise, QString portee, QString publicCible,
                             double montant);
-  // Adds the currency column to a table made before it existed; logs either way.
-  static QCoro::Task<> modifierTableFrais();
 
   // The codes a dialog has ticked, in the order they were ticked.
   using Selection = std::shared_ptr<QStringList>;

@@ -166,7 +166,6 @@ ListeEcoleScreen::~ListeEcoleScreen() = default;
 
 void ListeEcoleScreen::construire(VueListeEcole vue) {
   _vue = std::move(vue);
-  structureEcole::verifierTable(_vue.table, _vue.colonnesTable);
   auto* racine = disposition::colonne(this, {}, 0);
   QMenu* menu = nullptr;
   racine->addWidget(cadreRegistre::barre(this, _vue.indication, &_champRecherche, &menu));

@@ -71,7 +71,6 @@ struct NiveauParent {
 struct VueListeEcole {
   QCoro::Task<Rows> (EcoleDataService::*lecture)();  // the rows shown
   QString table;
-  QString colonnesTable;  // for the check at opening
   QString chemin;         // whole-table push
   QString champ;
   QString indication;  // search hint

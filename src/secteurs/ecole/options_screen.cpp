@@ -31,10 +31,6 @@ OptionsScreen::OptionsScreen(QWidget* parent) : ListeEcoleScreen(parent) {
   construire(
       {&EcoleDataService::getOptions,
        QStringLiteral("optionsEcole"),
-       QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT, nom TEXT NOT NULL DEFAULT 'no', idm TEXT NOT "
-                      "NULL DEFAULT 'no', id_suc TEXT NOT NULL DEFAULT 'no', iu TEXT NOT NULL DEFAULT "
-                      "'no', code TEXT NOT NULL DEFAULT 'no', section TEXT NOT NULL DEFAULT 'no', status "
-                      "TEXT NOT NULL DEFAULT 0"),
        QStringLiteral("/meruva/mob/sync_options_ecole.php"),
        QStringLiteral("options_ecole"),
        QStringLiteral("Rechercher une option..."),

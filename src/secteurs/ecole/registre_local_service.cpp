@@ -114,35 +114,6 @@ QStringList clesVente() { return corpsRegistre::clesVente(); }
 
 QString codeDe(const QDateTime& moment) { return moment.toString(formatsDate::kHorodatageCourt); }
 
-void checkAndCreateProduitsTable() {
-  try {
-    auto& db = DatabaseService::instance();
-    if (!db.rawQuery(
-               QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name='apprenants'"))
-             .isEmpty()) {
-      qInfo().noquote() << QStringLiteral("La table 'apprenants' existe déjà.");
-      return;
-    }
-    QString sql =
-        QStringLiteral("CREATE TABLE IF NOT EXISTS apprenants (id INTEGER PRIMARY KEY AUTOINCREMENT");
-    for (const char* c :
-         {"nom",      "postnom", "prenom",      "sexe",     "lieu_naissance", "date_naissance",
-          "classe",   "section", "optiona",     "nom_pere", "nom_mere",       "tel_mere",
-          "tel_pere", "tutaire", "tel_tutaire", "adresse",  "photo",          "idm",
-          "id_suc",   "email",   "iu",          "code",     "date_entree",    "annee_entree"})
-      sql += QStringLiteral(", %1 TEXT NOT NULL DEFAULT 'no'").arg(QLatin1String(c));
-    sql += QStringLiteral(
-        ", tot_frais REAL NOT NULL DEFAULT 0.00, paye REAL NOT NULL DEFAULT 0.00, ecole_provenance TEXT "
-        "NOT NULL DEFAULT '', status TEXT NOT NULL DEFAULT 0)");
-    db.execute(sql);
-    DatabaseService::viderCacheColonnes();
-    qInfo().noquote() << QStringLiteral("La table 'apprenants' a été créée avec succès.");
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur lors de la création de la table 'apprenants': ") +
-                             texteErreur(e);
-  }
-}
-
 template <class Ex>
 Rows rechercherLignes(Ex& ex, const QString& idm, const QString& idSuc, const QString& texte) {
   QStringList tests;

@@ -25,8 +25,6 @@ QStringList clesVente();
 // moves the second one on.
 QString codeDe(const QDateTime& moment);
 
-// Creates the table when an old database has none; only logs.
-void checkAndCreateProduitsTable();
 
 // Live pupils of the firm and branch with the text in one of the searched columns ("%" and "_" typed
 // are letters), in the database's order: the id and the pupil's keys, what the register, its form and

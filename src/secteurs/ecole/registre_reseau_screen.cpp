@@ -398,7 +398,6 @@ RegistreReseauScreen::RegistreReseauScreen(Poste poste, QWidget* parent) : QWidg
   clavier::premierFocus(this, _recherche);
 
   // Opening steps, none waited for.
-  checkAndCreateProduitsTable();
   if (client())
     _loadServerUrl();
   else
@@ -451,8 +450,6 @@ void RegistreReseauScreen::toast(const QString& texte) {
 
 // ---------------------------------------------------------------------------------------------
 // List
-
-void RegistreReseauScreen::checkAndCreateProduitsTable() { registreLocal::checkAndCreateProduitsTable(); }
 
 QCoro::Task<> RegistreReseauScreen::initializeDatabase() { co_await refreshData(); }
 

@@ -34,7 +34,6 @@ class RegistreReseauScreen : public QWidget {
   bool serverUrlKnown() const { return _serverUrlKnown; }
   bool loading() const { return _loading; }
 
-  void checkAndCreateProduitsTable();
   QCoro::Task<> initializeDatabase();
   QCoro::Task<> refreshData();
   void _onSearchChanged(const QString& texte);

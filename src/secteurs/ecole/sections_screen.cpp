@@ -14,9 +14,6 @@ SectionsScreen::SectionsScreen(QWidget* parent) : ListeEcoleScreen(parent) {
   construire(
       {&EcoleDataService::getSections,
        QStringLiteral("sections"),
-       QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT, nom TEXT NOT NULL DEFAULT 'no', idm TEXT NOT "
-                      "NULL DEFAULT 'no', id_suc TEXT NOT NULL DEFAULT 'no', iu TEXT NOT NULL DEFAULT "
-                      "'no', code TEXT NOT NULL DEFAULT 'no', status TEXT NOT NULL DEFAULT 0"),
        QStringLiteral("/meruva/mob/sync_sections.php"),
        QStringLiteral("sections"),
        QStringLiteral("Rechercher une Section..."),

@@ -71,24 +71,6 @@ Rows idsEntiers(const Rows& lignes) {
   return gardees;
 }
 
-void verifierTable(const QString& table, const QString& colonnes) {
-  auto& db = DatabaseService::instance();
-  try {
-    verifierIdentifiant(table);
-    if (!db.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name=?"), {table})
-             .isEmpty()) {
-      qInfo().noquote() << QStringLiteral("La table '") + table + QStringLiteral("' existe déjà.");
-      return;
-    }
-    db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + table + QStringLiteral(" (") + colonnes +
-               QLatin1Char(')'));
-    qInfo().noquote() << QStringLiteral("La table '") + table + QStringLiteral("' a été créée avec succès.");
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur lors de la création de la table '") + table +
-                             QStringLiteral("': ") + texteErreur(e);
-  }
-}
-
 bool admin() { return PreferencesStore::instance().texte(QStringLiteral("role")) == QLatin1String("Admin"); }
 
 QCoro::Task<bool> pousser(QString table, QString chemin, QString champ) {

@@ -25,8 +25,6 @@ Rows filtrer(const Rows& lignes, const QString& recherche, const QStringList& co
 QString iuDe(const Rows& lignes, const QVariant& id);
 // Rows whose `id` is no integer cannot be edited or deleted: they are left out with a console line.
 Rows idsEntiers(const Rows& lignes);
-// The check at opening: creates the table from `colonnes` only when it is missing; logs either way.
-void verifierTable(const QString& table, const QString& colonnes);
 // "Admin" exactly.
 bool admin();
 // The local mode's whole-table push of the firm's and branch's rows, deleted ones included; the

@@ -37,6 +37,7 @@
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/police.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
 
@@ -262,6 +263,11 @@ void DashboardEpargneCarteScreen::_init() {
   _actionDepenses->setVisible(_isAdmin());
   _afficher();
   lancerTache(_loadAll(), QStringLiteral("Accueil épargne"));
+  // Members, cards and operations of the other devices arrive with the pulls.
+  suiviReception::suivre(this,
+                         {QStringLiteral("membres_epargnes_cartes"), QStringLiteral("cartes_membres"),
+                          QStringLiteral("operations_epargne_carte")},
+                         [this] { return _loadAll(); });
 }
 
 bool DashboardEpargneCarteScreen::_isAdmin() const { return _role.toLower() == QLatin1String("admin"); }

@@ -8,6 +8,7 @@
 
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/formats_date.h"
 #include "core/horloge.h"
@@ -16,6 +17,7 @@
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
+#include "core/une_fois.h"
 #include "secteurs/epargne_cartes/epargne_permissions.h"
 
 namespace epargneCarteService {
@@ -369,8 +371,13 @@ QCoro::Task<> EpargneCarteService::addRetrait(QString date, QString devise, QStr
     co_await _post(QStringLiteral("add_retrait"), retrait);
     co_return;
   }
+  // Another device may be paying the same card out: the server decides which one does.
+  const QString iu = enTexte::champ(retrait, "iu");
+  const uneFois::Demande demande{QStringLiteral("retrait_carte"), QStringList{iuCarte}, iu, iu, montant, devise, membre};
+  uneFois::RenduSiEchec rendu(co_await uneFois::prendre(demande), demande);
   co_await DatabaseService::instance().database();
   DatabaseService::instance().transaction([&](Executor& tx) { epargneSql::ecrireRetrait(tx, retrait); });
+  rendu.fait();
 }
 
 QCoro::Task<Row> EpargneCarteService::getSolde(QString iuCarte) {
@@ -454,12 +461,6 @@ QCoro::Task<Row> EpargneCarteService::getStats() {
     co_return epargneCarteService::objet(r).toVariantMap();
   }
   Executor* db = co_await DatabaseService::instance().database();
-  // Once per database file: a branch's savings would otherwise read every operation row.
-  static QString baseIndexee;
-  if (baseIndexee != DatabaseService::instance().cheminFichier()) {
-    epargneSql::assurerIndexEpargne(*db);
-    baseIndexee = DatabaseService::instance().cheminFichier();
-  }
   co_return epargneSql::stats(*db, contexte());
 }
 

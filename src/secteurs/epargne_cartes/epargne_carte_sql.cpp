@@ -58,15 +58,6 @@ int importerTable(Executor& ex, const QString& idm, const char* table, const Row
 
 namespace epargneSql {
 
-void assurerIndexEpargne(Executor& ex) {
-  ex.execute(
-      QStringLiteral("CREATE INDEX IF NOT EXISTS idx_oec_epargne ON operations_epargne_carte "
-                     "(idm, id_suc, status, devise, operation, montant, user)"));
-  ex.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + epargneCarteSql::nomTable(kIndexHistorique) +
-             QStringLiteral(" ON operations_epargne_carte (") +
-             epargneCarteSql::nomTable(kColonnesIndexHistorique) + QLatin1Char(')'));
-}
-
 Rows membres(Executor& ex, const ContexteEpargne& c, const QString& recherche) {
   QString sql =
       QStringLiteral("SELECT * FROM membres_epargnes_cartes WHERE idm = ? AND id_suc = ? AND status = '0'");
@@ -282,6 +273,13 @@ void ecrireDepot(Executor& ex, const Row& depot, bool premier) {
 }
 
 void ecrireRetrait(Executor& ex, const Row& retrait) {
+  // Read again inside the write: the sheet may have been open while the card was paid out elsewhere.
+  const Rows carte = ex.rawQuery(
+      QStringLiteral("SELECT status_retrait FROM cartes_membres WHERE iu = ? AND idm = ? LIMIT 1"),
+      {retrait.value(QStringLiteral("iu_carte")), retrait.value(QStringLiteral("idm"))});
+  if (!carte.isEmpty() &&
+      carte.first().value(QStringLiteral("status_retrait")).toString() == QLatin1String("fait"))
+    throw ErreurMeruva(QStringLiteral("Carte déjà clôturée : elle a déjà été payée."));
   inserer(ex, epargneCarteSql::nomTable(kOperations), retrait);
   ex.rawUpdate(QStringLiteral("UPDATE cartes_membres SET status_retrait = 'fait', etat = 'no' "
                               "WHERE iu = ? AND idm = ?"),

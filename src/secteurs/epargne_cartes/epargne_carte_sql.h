@@ -29,10 +29,6 @@ inline constexpr auto kMembres = "membres_epargnes_cartes";
 inline constexpr auto kCartes = "cartes_membres";
 inline constexpr auto kOperations = "operations_epargne_carte";
 
-// The index the savings per currency read alone, without touching the rows; made when missing.
-// Also the history's: a month of the branch read from the index alone. It starts with the date so
-// that the card reads (firm and branch known, no date) keep the card index.
-void assurerIndexEpargne(Executor& ex);
 inline constexpr auto kIndexHistorique = "idx_oec_historique";
 inline constexpr auto kColonnesIndexHistorique =
     "date_operation, idm, id_suc, status, operation, membre, iu_carte, montant, devise, iu, user";

@@ -326,13 +326,7 @@ ChambreHopitalScreen::ChambreHopitalScreen(QWidget* parent)
                          QStringLiteral("Chambres"), QStringLiteral("Ajouter une Chambre"),
                          QStringLiteral("Aucune chambre trouvée"), envoisHopital::kChambres, parent) {
   _modele->chambres = true;
-  QPointer<ChambreHopitalScreen> self(this);
-  lancerTache(
-      [](QPointer<ChambreHopitalScreen> s) -> QCoro::Task<> {
-        co_await tablesHopital::verifier(QStringLiteral("chambresHopital"));
-        if (s) s->refreshClasses();
-      }(self),
-      QStringLiteral("Chambres"));
+  refreshClasses();
 }
 
 void ChambreHopitalScreen::refreshClasses() {
@@ -483,13 +477,7 @@ LitScreen::LitScreen(QWidget* parent)
                          QStringLiteral("Lits"), QStringLiteral("Ajouter un lit"),
                          QStringLiteral("Aucun lit trouvé"), envoisHopital::kAdmissions, parent) {
   _modele->chambres = false;
-  QPointer<LitScreen> self(this);
-  lancerTache(
-      [](QPointer<LitScreen> s) -> QCoro::Task<> {
-        co_await tablesHopital::verifier(QStringLiteral("admissionHopital"));
-        if (s) s->refreshClasses();
-      }(self),
-      QStringLiteral("Lits"));
+  refreshClasses();
 }
 
 void LitScreen::refreshClasses() {

@@ -258,8 +258,6 @@ PatientsScreen::PatientsScreen(QWidget* parent) : QWidget(parent) {
 PatientsScreen::~PatientsScreen() = default;
 
 QCoro::Task<> PatientsScreen::ouvrir() {
-  // The first load does not wait for the table checks.
-  lancerTache(tablesHopital::verifierTablesPatients(), QStringLiteral("Tables des patients"));
   refreshPatients();
   co_return;
 }

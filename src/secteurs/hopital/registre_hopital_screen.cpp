@@ -149,9 +149,7 @@ void RegistreHopitalScreen::resizeEvent(QResizeEvent* e) {
 }
 
 QCoro::Task<> RegistreHopitalScreen::ouvrir() {
-  QPointer<RegistreHopitalScreen> self(this);
-  co_await tablesHopital::verifier(QString::fromLatin1(_vue.registre->table));
-  if (self) co_await refreshClasses();
+  co_await refreshClasses();
 }
 
 QCoro::Task<> RegistreHopitalScreen::refreshClasses() {

@@ -164,27 +164,6 @@ ChiffresSejour infoPatient(const LitSejour& lit, const QDateTime& moment) {
   return DatabaseService::instance().transaction([&](Executor& t) { return chiffresSejour(t, lit, moment); });
 }
 
-void checkAndCreateProduitsTable() {
-  const auto existe = [] {
-    return !DatabaseService::instance()
-                .rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name=?"),
-                          {immobilisations::kTable})
-                .isEmpty();
-  };
-  try {
-    if (existe()) {
-      qInfo().noquote() << QStringLiteral("La table 'immobilisations' existe déjà.");
-      return;
-    }
-    // The register logs its own failure; the line below tells whether the table came.
-    immobilisations::checkAndCreateProduitsTable();
-    if (existe()) qInfo().noquote() << QStringLiteral("La table 'immobilisations' a été créée avec succès.");
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur lors de la création de la table 'immobilisations': ") +
-                             texteErreur(e);
-  }
-}
-
 const QStringList& formesPharmaceutiques() {
   static const QStringList f = {QStringLiteral("Comprimé"),
                                 QStringLiteral("Gélule"),

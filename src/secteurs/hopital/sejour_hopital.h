@@ -72,8 +72,6 @@ QString statutSoin(const Row& soin, const QDate& aujourdhui);
 std::optional<int> joursDepuis(const QString& dateDebut, const QDateTime& moment);
 ChiffresSejour infoPatient(const LitSejour& lit, const QDateTime& moment);
 ChiffresSejour chiffresSejour(Executor& t, const LitSejour& lit, const QDateTime& moment);
-// Creates the fixed-asset table when it is missing, with one console line.
-void checkAndCreateProduitsTable();
 
 // ---- care lines ----
 const QStringList& formesPharmaceutiques();

@@ -288,7 +288,6 @@ Traitementpatient::Traitementpatient(QString codeLit, QString codeChambre, doubl
       [](QPointer<Traitementpatient> self) -> QCoro::Task<> {
         co_await DatabaseService::instance().database();
         if (!self) co_return;
-        sejourHopital::checkAndCreateProduitsTable();
         self->infoPatient();
       }(this),
       QStringLiteral("Dossier du patient"));

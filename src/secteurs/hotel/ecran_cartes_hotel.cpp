@@ -15,12 +15,14 @@
 #include "core/erreur.h"
 #include "core/taches.h"
 #include "secteurs/hotel/elements_hotel.h"
+#include "secteurs/hotel/tables_hotel.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
 #include "ui/carte.h"
 #include "ui/clavier.h"
 #include "ui/disposition.h"
 #include "ui/saisie.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 
 EcranCartesHotel::EcranCartesHotel(const Options& o, QWidget* parent)
@@ -63,6 +65,9 @@ EcranCartesHotel::EcranCartesHotel(const Options& o, QWidget* parent)
   racine->addWidget(_pile, 1);
 
   _bouton = elementsHotel::boutonFlottant(this, o.texteBouton, o.nomBouton);
+  // Rooms, bookings and stays made on another device arrive with the pulls.
+  suiviReception::suivre(this, {tablesHotel::kChambres, tablesHotel::kReservations, tablesHotel::kSejours},
+                         [this] { return _load(); });
   clavier::retour(this);
   clavier::actionPrincipale(this, _bouton);
   clavier::premierFocus(this, _recherche);

@@ -89,6 +89,10 @@ ChampsFormulaire HotelService::_base(const QString& action) const {
 }
 
 QCoro::Task<QJsonObject> HotelService::_post(ChampsFormulaire champs) {
+  if (_etapes) {
+    _etapes->append(champs);
+    co_return QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}};
+  }
   const ReponseServeur r = co_await ServeurClient::instance().postFormulaire(hotelService::chemin(), champs,
                                                                              horloge::delaiMs(kDelaiMs));
   if (r.statutHttp != 0 && r.statutHttp != 200)
@@ -299,4 +303,19 @@ QCoro::Task<std::optional<QString>> HotelService::conflitChambre(QString numero,
   const Rows sejours = co_await _lire(enLigneS, hotelService::kSqlSejoursChambre, args);
   co_return hotelCalculs::conflitChambre(reservations, sejours, numero, debut, fin, horloge::maintenant(),
                                          excludeReservationIu, excludeSejourIu);
+}
+
+QCoro::Task<> HotelService::_enUnAppel(QString cle, QList<ChampsFormulaire> etapes) {
+  QJsonArray liste;
+  for (const ChampsFormulaire& e : etapes) {
+    QJsonObject o;
+    for (const auto& [nom, valeur] : e)
+      if (nom != QLatin1String("idm") && nom != QLatin1String("id_suc")) o.insert(nom, valeur);
+    liste.append(o);
+  }
+  ChampsFormulaire c = _base(QStringLiteral("operation"));
+  c.append({QStringLiteral("cle"), cle});
+  c.append(
+      {QStringLiteral("etapes"), QString::fromUtf8(QJsonDocument(liste).toJson(QJsonDocument::Compact))});
+  co_await _post(c);
 }

@@ -189,6 +189,17 @@ class HotelService {
   // answer whose `status` is present and not "success" (its message, else "Erreur serveur"); a JSON
   // value that is no object counts as such a refusal.
   QCoro::Task<QJsonObject> _post(ChampsFormulaire champs);
+  // While one lives, the service's posts are gathered instead of sent; _enUnAppel then sends them as one
+  // operation the server does in one transaction, once per `cle`: a retry after a cut finds it done.
+  struct RecueilEtapes {
+    explicit RecueilEtapes(HotelService& s) : _s(s) { _s._etapes = &etapes; }
+    ~RecueilEtapes() { _s._etapes = nullptr; }
+    RecueilEtapes(const RecueilEtapes&) = delete;
+    RecueilEtapes& operator=(const RecueilEtapes&) = delete;
+    QList<ChampsFormulaire> etapes;
+    HotelService& _s;
+  };
+  QCoro::Task<> _enUnAppel(QString cle, QList<ChampsFormulaire> etapes);
   // `data` as rows (empty when it is no list); an element that is no object fails.
   QCoro::Task<Rows> _list(ChampsFormulaire champs);
   // Prefix, the last 12 digits of a microsecond clock that never gives the same value twice on this
@@ -470,6 +481,7 @@ class HotelService {
                           const QDateTime& maintenant);
 
  private:
+  QList<ChampsFormulaire>* _etapes = nullptr;  // while one operation's posts are gathered
   // The online action's rows, or the local statement's; a link table and `iu` add the linked row's
   // local id as the last value.
   QCoro::Task<Rows> _lire(ChampsFormulaire enLigne, QString sql, QVariantList args, QString tableLien = {},

@@ -10,6 +10,7 @@
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/une_fois.h"
 #include "depenses/depense_ligne.h"
 #include "secteurs/hotel/hotel_calculs.h"
 #include "secteurs/hotel/hotel_service.h"
@@ -74,6 +75,14 @@ void joindreReglement(ChampsFormulaire& c, const HotelService::ReglementDepartHo
   c.append({QStringLiteral("paiements_factures"),
             tableauJson(r.paiements, {u"iu", u"iu_facture", u"montant", u"devise", u"mode_paiement", u"note",
                                       u"user", u"num_bordereau"})});
+}
+
+// Read inside the check-out's write: the stay may have been checked out here since the sheet opened.
+void exigerOuvert(Executor& ex, const QString& idm, const QString& iu) {
+  const Rows s =
+      ex.rawQuery(QStringLiteral("SELECT statut FROM hotel_sejours WHERE iu = ? AND idm = ? LIMIT 1"), {iu, idm});
+  if (!s.isEmpty() && s.first().value(QStringLiteral("statut")).toString() == QLatin1String("cloture"))
+    throw ErreurMeruva(QStringLiteral("Séjour déjà clôturé."));
 }
 
 void statutChambre(Executor& ex, const QString& idm, const QString& iu, const QString& statut) {
@@ -776,17 +785,28 @@ QCoro::Task<Row> HotelService::cloturerSejour(Row sejour, QString iuChambre, dou
     c.append({QStringLiteral("remise"), enTexte::decimal(reglement.remiseRestante)});
     c.append({QStringLiteral("montant_paye"), enTexte::decimal(paye)});
     hotelServiceSejours::joindreReglement(c, reglement);
-    co_await _post(c);
-    if (!iuChambre.isEmpty()) co_await setChambreStatut(iuChambre, QStringLiteral("libre"));
-    for (const Row& v : ventes) co_await _posterVente(v);
-    for (const auto& [c, ref] : reglees)
-      co_await marquerConsoPayee(enTexte::champ(c, "iu"), ref, sortie, lecteurNombre::champ(c, "montant"));
-    if (!depense.isEmpty()) co_await _posterRemboursement(depense);
+    // The stay, its room, its money and its consumptions close together or not at all.
+    QList<ChampsFormulaire> etapes;
+    {
+      RecueilEtapes recueil(*this);
+      co_await _post(c);
+      if (!iuChambre.isEmpty()) co_await setChambreStatut(iuChambre, QStringLiteral("libre"));
+      for (const Row& v : ventes) co_await _posterVente(v);
+      for (const auto& [conso, ref] : reglees)
+        co_await marquerConsoPayee(enTexte::champ(conso, "iu"), ref, sortie, lecteurNombre::champ(conso, "montant"));
+      if (!depense.isEmpty()) co_await _posterRemboursement(depense);
+      etapes = std::move(recueil.etapes);
+    }
+    co_await _enUnAppel(QStringLiteral("checkout:") + iu + QLatin1Char(':') + uneFois::poste(), std::move(etapes));
     co_return r;
   }
+  // Another device may be checking the same stay out: the server lets one of them.
+  const uneFois::Demande depart{QStringLiteral("checkout_sejour"), QStringList{iu}, sortie, iu, paye, dev, chambre};
+  uneFois::RenduSiEchec rendu(co_await uneFois::prendre(depart), depart);
   co_await DatabaseService::instance().database();
   const QString idm = _idm;
   DatabaseService::instance().transaction([&](Executor& ex) {
+    hotelServiceSejours::exigerOuvert(ex, idm, iu);
     ex.update(tablesHotel::kSejours,
               {{QStringLiteral("date_sortie_reelle"), sortie},
                {QStringLiteral("nb_unites"), unites},
@@ -815,5 +835,6 @@ QCoro::Task<Row> HotelService::cloturerSejour(Row sejour, QString iuChambre, dou
       ex.update(tablesHotel::kFactures, f, QStringLiteral("iu = ? AND idm = ?"), {iuFacture, idm});
     }
   });
+  rendu.fait();
   co_return r;
 }

@@ -80,50 +80,17 @@ Row libre() {
           {QStringLiteral("heure_fin"), kNo}, {QStringLiteral("etat"), kNo}};
 }
 
-void creerTable(DatabaseService& db, const QString& table) {
-  try {
-    if (db.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name=?;"), {table})
-            .isEmpty()) {
-      // The schema step's columns and the send mark it adds afterwards.
-      QString def = definitionTableV23(table);
-      def.insert(def.lastIndexOf(QLatin1Char(')')), QStringLiteral(", etat TEXT DEFAULT 'no'"));
-      db.execute(QStringLiteral("CREATE TABLE ") + table + QLatin1Char(' ') + def);
-      db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_") + table + QStringLiteral("_sync ON ") +
-                 table + QStringLiteral(" (idm, id_suc, etat)"));
-      DatabaseService::viderCacheColonnes();
-    } else {
-      qInfo().noquote() << QStringLiteral("La table '%1' existe déjà.").arg(table);
-    }
-    qInfo().noquote() << QStringLiteral("La table '%1' a été créée avec succès.").arg(table);
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur lors de la création de la table '%1': ").arg(table) +
-                             texteErreur(e);
-  }
-}
-
-// Older tables lack the currency; rows written without one take the firm's.
+// Rows written without a currency take the firm's (the schema gives older tables the column).
 void reparerDevise(DatabaseService& db, const QString& table) {
   QString devise = preference::texte(QStringLiteral("devise"));
   if (devise.isEmpty()) devise = QStringLiteral("USD");
   try {
-    bool colonne = false;
-    for (const Row& c : db.rawQuery(QStringLiteral("PRAGMA table_info(") + table + QLatin1Char(')')))
-      colonne = colonne || c.value(QStringLiteral("name")).toString() == QLatin1String("devise");
-    const QString remplir = QStringLiteral("UPDATE ") + table +
-                            QStringLiteral(" SET devise = ? WHERE devise IS NULL OR devise = ''");
-    if (colonne) {
-      const int n = db.rawUpdate(remplir, {devise});
-      qInfo().noquote()
-          << (n > 0
-                  ? QStringLiteral("✅ %1 enregistrement(s) mis à jour avec la devise: %2").arg(n).arg(devise)
+    const int n = db.rawUpdate(QStringLiteral("UPDATE ") + table +
+                                   QStringLiteral(" SET devise = ? WHERE devise IS NULL OR devise = ''"),
+                               {devise});
+    qInfo().noquote()
+        << (n > 0 ? QStringLiteral("✅ %1 enregistrement(s) mis à jour avec la devise: %2").arg(n).arg(devise)
                   : QStringLiteral("ℹ️ Tous les enregistrements ont déjà une devise"));
-      return;
-    }
-    db.execute(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD COLUMN devise TEXT;"));
-    DatabaseService::viderCacheColonnes();
-    qInfo().noquote() << QStringLiteral("✅ Colonne 'devise' ajoutée à la table ") + table;
-    db.rawUpdate(remplir, {devise});
-    qInfo().noquote() << QStringLiteral("✅ Tous les enregistrements mis à jour avec la devise: ") + devise;
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("❌ Erreur lors de la mise à jour de la table %1 : ").arg(table) +
                              texteErreur(e);
@@ -178,8 +145,6 @@ QString BiensService::libelleNombre(const QString& frequence) {
 QCoro::Task<> BiensService::preparerTables() {
   co_await DatabaseService::instance().database();
   auto& db = DatabaseService::instance();
-  biensService::creerTable(db, QStringLiteral("biens"));
-  biensService::creerTable(db, QStringLiteral("paiementloyer"));
   biensService::reparerDevise(db, QStringLiteral("paiementloyer"));
   biensService::reparerDevise(db, QStringLiteral("biens"));
 }

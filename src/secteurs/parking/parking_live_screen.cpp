@@ -27,6 +27,7 @@
 #include "core/montants.h"
 #include "core/reglement_du.h"
 #include "core/taches.h"
+#include "core/une_fois.h"
 #include "secteurs/parking/elements_parking.h"
 #include "secteurs/parking/feuille_document_parking.h"
 #include "secteurs/parking/parking_pdf.h"
@@ -735,6 +736,12 @@ QCoro::Task<> ParkingLiveScreen::_validerSortie(QPointer<QDialog> d, Row ticket,
       co_await _service.enregistrerEncaissement(libelle, mode, plaque, QStringLiteral("ticket"), montant,
                                                 code, devise, QString::number(id));
     } else {
+      // Another device may be letting the same vehicle out: the server gives the exit to one of them.
+      const uneFois::Demande sortie{QStringLiteral("sortie_ticket_parking"), QStringList{enTexte::champ(ticket, "iu")},
+                                    maintenant, enTexte::champ(ticket, "iu"), montant, devise, plaque};
+      uneFois::Issue issue = uneFois::Issue::SansReponse;
+      if (!sortie.choses.first().isEmpty()) issue = co_await uneFois::prendre(sortie);
+      uneFois::RenduSiEchec rendu(issue, sortie);
       co_await DatabaseService::instance().database();
       // The closed ticket and its takings stand or fall together.
       DatabaseService::instance().transaction([&](Executor& tx) {
@@ -742,6 +749,7 @@ QCoro::Task<> ParkingLiveScreen::_validerSortie(QPointer<QDialog> d, Row ticket,
         _service.enregistrerEncaissement(tx, libelle, mode, plaque, QStringLiteral("ticket"), montant, code,
                                          devise, QString::number(id));
       });
+      rendu.fait();
     }
   } catch (const std::exception& e) {
     if (d) {

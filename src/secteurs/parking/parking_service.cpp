@@ -581,6 +581,10 @@ void ParkingService::cloturerSortie(Executor& tx, int minutes, const QString& mo
   // Inside a transaction nothing marks the row: its sync flag is set here.
   valeurs.insert(QStringLiteral("etat_sync"), QStringLiteral("no"));
   const QString table = QStringLiteral("parking_tickets");
+  // Read inside the exit's write: the ticket may have been cashed since its sheet opened.
+  const Rows t = tx.rawQuery(QStringLiteral("SELECT etat FROM parking_tickets WHERE id = ?"), {ticketId});
+  if (!t.isEmpty() && t.first().value(QStringLiteral("etat")).toString() == QLatin1String("paye"))
+    throw ErreurMeruva(QStringLiteral("Ticket déjà encaissé."));
   tx.update(table, DatabaseService::filtrerColonnes(tx, table, valeurs), QStringLiteral("id = ?"),
             {ticketId});
 }

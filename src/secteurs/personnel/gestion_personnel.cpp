@@ -264,7 +264,6 @@ GestionPersonnel::GestionPersonnel(QWidget* parent) : QWidget(parent), _ctx(Cont
   connect(_ajouter, &QPushButton::clicked, this, [this] { ouvrirFormulaire(); });
   _recherche->setFocus();
 
-  if (!_ctx.enLigne) personnel::initTable();
   QTimer::singleShot(0, this, [this] { lancerTache(charger(), gestionPersonnel::kContexte); });
 }
 

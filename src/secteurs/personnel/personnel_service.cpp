@@ -373,26 +373,6 @@ QString genererMatricule() {
   return m;
 }
 
-void initTable() {
-  DatabaseService& db = DatabaseService::instance();
-  try {
-    if (!db.rawQuery(
-               QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name='travailleurs';"))
-             .isEmpty())
-      return;
-    db.execute(QStringLiteral(
-        "CREATE TABLE travailleurs (id INTEGER PRIMARY KEY AUTOINCREMENT, nom TEXT, civilite TEXT, "
-        "date_naissance TEXT, etat_civil TEXT, fonction TEXT, telephone TEXT, email TEXT, adresse TEXT, "
-        "salaire REAL, date_entree TEXT, iu TEXT, prime REAL, devise TEXT, photo TEXT DEFAULT 'no', idm "
-        "TEXT, "
-        "status TEXT, etat TEXT, id_suc TEXT)"));
-    DatabaseService::viderCacheColonnes();
-    qInfo().noquote() << QStringLiteral("Table 'travailleurs' créée.");
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur création table: ") + texteErreur(e);
-  }
-}
-
 QCoro::Task<QJsonObject> appelerApi(ContextePersonnel c, QString action, ChampsFormulaire champs) {
   if (!c.enLigne) personnelService::echec(QStringLiteral("Mode hors ligne"));
   champs.prepend(qMakePair(QStringLiteral("action"), action));

@@ -37,8 +37,6 @@ inline constexpr int kDelaiReceptionMs = 20000;
 double montant(const QVariant& v);
 // Twelve digits of the clock's microseconds, the next free one when a worker already holds it.
 QString genererMatricule();
-// Creates the table when the database has none of that name (local mode).
-void initTable();
 
 // Posts the action and its fields with a 15 s limit; gives the answer when its status is "success".
 // "Mode hors ligne" on a local device, else the answer's message, "Erreur API" or "HTTP <code>".

@@ -148,7 +148,6 @@ void PresenceScanTravailleurScreen::_load() {
   _idm = p.texte(QStringLiteral("idm"));
   _idSuc = p.texte(QStringLiteral("idsuc"));
   _enLigne = p.texte(QStringLiteral("internet_only")) == QLatin1String("oui");
-  if (!_enLigne) personnel::initTable();
 }
 
 QPushButton* PresenceScanTravailleurScreen::_typeBtn(const QString& type, const QString& label,

@@ -49,15 +49,6 @@ double totalEnFrancs(const TotauxRestaurant& t, const QString& deviseBureau, dou
   return total;
 }
 
-void preparer(Executor& db) {
-  try {
-    db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_ventes_facture ON ventes(facture)"));
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Index des factures non créé : ") + texteErreur(e);
-  }
-  pointsPanier::indexPoints(db);
-}
-
 NumerosCloture numeros(Executor& db, const QString& userId, const QDateTime& quand) {
   NumerosCloture n;
   QDateTime s = quand;

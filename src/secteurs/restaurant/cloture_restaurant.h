@@ -65,8 +65,6 @@ double totalEnFrancs(const TotauxRestaurant& t, const QString& deviseBureau, dou
 // An amount in francs in the desk's currency.
 double versBureau(double francs, double taux, const QString& deviseBureau);
 NumerosCloture numeros(Executor& db, const QString& userId, const QDateTime& quand);
-// The index the free-number test walks; harmless when present.
-void preparer(Executor& db);
 // Steps 7 and 10 to 13 on the executor of the caller's transaction.
 void ecrireLocal(Executor& t, const DemandeCloture& d, const NumerosCloture& n, const MontantsCloture& m);
 // The hand-over keys of the receipt screen, every one of them.

@@ -117,13 +117,6 @@ void appliquerReste(Executor& t, const Rows& lignes, double quantite, double mul
   }
 }
 
-bool chiffres(const QString& t) {
-  if (t.isEmpty()) return false;
-  for (const QChar c : t)
-    if (!c.isDigit()) return false;
-  return true;
-}
-
 }  // namespace
 }  // namespace commandesTerminal
 
@@ -152,7 +145,6 @@ QString categorieServeur(Executor& db, const QVariant& idCategorie) {
 QString categorieClient(Executor& db, const QVariant& idCategorie) {
   const QString id = idCategorie.isNull() ? QString() : idCategorie.toString();
   if (id.isEmpty()) return {};
-  if (!commandesTerminal::chiffres(id)) return id;
   return CommandesRestaurant::getCategorie(db, id);
 }
 

@@ -206,19 +206,15 @@ RestaurantManagementScreen::~RestaurantManagementScreen() {
 
 QCoro::Task<> RestaurantManagementScreen::_demarrer() {
   QPointer<RestaurantManagementScreen> self(this);
-  co_await tablesRestaurant::preparerTable();
-  if (!self) co_return;
   // The tables, then the current table's reload, whose forced product load stands for the start's
   // own: the same list read twice was most of the opening on a large branch.
   lancerTache(_fetchTables(), QStringLiteral("Tables du bureau"));
   lancerTache(_initializeRealTimeUpdates(), QStringLiteral("Table du bureau"));
   --_rechargements;
   chiffresRestaurant::ajouterColonneDevise(DatabaseService::instance());
-  Executor* base = co_await DatabaseService::instance().database();
-  if (!self) co_return;
-  clotureRestaurant::preparer(*base);
   qApp->installEventFilter(this);
   _produits->demarrer();
+  co_return;
 }
 
 void RestaurantManagementScreen::_loadBusinessName() {

@@ -90,8 +90,6 @@ ServeursScreen::ServeursScreen(QWidget* parent) : QWidget(parent) {
   connect(_recherche, &QLineEdit::textChanged, this, [this] { _filterServeurs(); });
   clavier::premierFocus(this, _recherche);
   clavier::retour(this, [this] { Navigateur::de(this)->replace(QStringLiteral("Dashboard")); });
-  // The check and the first load start together: the load does not wait for the check.
-  lancerTache(checkAnddserveurs(), QStringLiteral("Table des serveurs"));
   lancerTache(_loadServeurs(), QStringLiteral("Serveurs"));
 }
 
@@ -105,26 +103,6 @@ void ServeursScreen::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   _ajout->move(width() - _ajout->width() - 20, height() - _ajout->height() - 20);
   _ajout->raise();
-}
-
-QCoro::Task<> ServeursScreen::checkAnddserveurs() {
-  try {
-    co_await DatabaseService::instance().database();
-    auto& db = DatabaseService::instance();
-    if (db.rawQuery(
-              QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'serveurs'"))
-            .isEmpty()) {
-      db.execute(
-          QStringLiteral("CREATE TABLE IF NOT EXISTS serveurs(id INTEGER PRIMARY KEY AUTOINCREMENT, "
-                         "nom TEXT, idm TEXT, id_suc TEXT, status TEXT)"));
-      qInfo().noquote() << QStringLiteral("Table 'serveurs' créée.");
-    } else {
-      qInfo().noquote() << QStringLiteral("La table 'serveurs' existe déjà.");
-    }
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur lors de la création de la table 'serveurs': ") +
-                             texteErreur(e);
-  }
 }
 
 QCoro::Task<> ServeursScreen::_loadServeurs() {

@@ -23,7 +23,6 @@ class ServeursScreen : public QWidget {
   const Rows& serveursAffiches() const { return _serveursAffiches; }
   QMenu* menu() const { return _menu; }
 
-  QCoro::Task<> checkAnddserveurs();
   QCoro::Task<> _loadServeurs();
   void _filterServeurs();
   void _showAddServeurDialog();

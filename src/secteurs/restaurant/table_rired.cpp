@@ -202,17 +202,4 @@ Rows lignesTable(Executor& db, const QString& idm, const QString& idSuc, const Q
       {idm, idSuc, table});
 }
 
-void ajouterChampVendreSansStock(Executor& db) {
-  for (const Row& c : db.rawQuery(QStringLiteral("PRAGMA table_info(ventes)")))
-    if (c.value(QStringLiteral("name")).toString() == QLatin1String("vendre_sans_stock")) return;
-  db.execute(QStringLiteral("ALTER TABLE ventes ADD COLUMN vendre_sans_stock TEXT DEFAULT NULL"));
-  DatabaseService::viderCacheColonnes();
-}
-
-void indexerReportInitial(Executor& db) {
-  db.execute(QStringLiteral(
-      "CREATE INDEX IF NOT EXISTS idx_es_report_initial ON entre_sorties(idm, id_suc, barcode) "
-      "WHERE operation = 'Report initial'"));
-}
-
 }  // namespace tableRired

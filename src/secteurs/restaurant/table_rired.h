@@ -71,8 +71,4 @@ int lignesOuvertes(Executor& db, const QString& idm, const QString& idSuc, const
 void purger(Executor& db, const QString& table);
 Rows lignesTable(Executor& db, const QString& idm, const QString& idSuc, const QString& table);
 
-void ajouterChampVendreSansStock(Executor& db);
-// Each tap looks for the product's opening report: without this index, among all of the product's
-// movements one by one.
-void indexerReportInitial(Executor& db);
 }  // namespace tableRired

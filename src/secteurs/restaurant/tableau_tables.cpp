@@ -192,13 +192,12 @@ QCoro::Task<> TableauTables::_init() {
              preference::texte(QStringLiteral("internet_only"), QStringLiteral("non")) == "oui";
   _secteur = preference::texte(QStringLiteral("secteur"), QStringLiteral("secteur"));
   _voirRapportVente = preference::texte(QStringLiteral("voir_rapport_vente"));
-  if (!_enLigne) co_await tablesRestaurant::preparerTable();
-  if (!self) co_return;
   lancerTache(_fetchTables(), QStringLiteral("Tables du tableau"));
   _loadRole();
   lancerTache(_getSalesCount(), QStringLiteral("Nombre de tables"));
   _startTablesPolling();
   _ouvert = true;
+  co_return;
 }
 
 void TableauTables::_loadRole() {

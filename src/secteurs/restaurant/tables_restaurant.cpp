@@ -67,19 +67,6 @@ using tables_restaurant_detail::posterImport;
 using tables_restaurant_detail::ReponseImport;
 
 namespace tablesRestaurant {
-QCoro::Task<> preparerTable() {
-  try {
-    co_await DatabaseService::instance().database();
-    auto& db = DatabaseService::instance();
-    if (db.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'tbl'"))
-            .isEmpty())
-      db.execute(
-          QStringLiteral("CREATE TABLE IF NOT EXISTS tbl(id INTEGER PRIMARY KEY AUTOINCREMENT, nom_tbl TEXT, "
-                         "idm TEXT,id_suc TEXT,status TEXT,etat TEXT,serveur TEXT,iu TEXT)"));
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur lors de la création de la table 'tbl': ") + texteErreur(e);
-  }
-}
 
 const QString kConnexionImpossible =
     QStringLiteral("Connexion au serveur impossible. Vérifiez votre connexion internet.");

@@ -33,8 +33,6 @@ inline constexpr int kDelaiImportMs = 20000;
 extern const QString kConnexionImpossible;
 
 bool enLigne();
-// The local tbl table made where an older database lacks it; a failure is only logged.
-QCoro::Task<> preparerTable();
 
 // The branch's live tables; nothing when the lists should stay as they are.
 QCoro::Task<std::optional<Rows>> chargerTables();

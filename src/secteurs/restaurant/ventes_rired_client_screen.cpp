@@ -290,8 +290,6 @@ QCoro::Task<> VentesRiredClientScreen::demarrer() {
   _db = db;
   SchemaVentes::ajouterColonneDevise(
       DatabaseService::instance(), QStringLiteral("Erreur lors de la mise à jour: "), QStringLiteral("EUR"));
-  // Each card reads its product's open lines at every redraw.
-  SchemaVentes::_createPerfIndexes(DatabaseService::instance());
   co_await _loadServerUrl();
   if (!self) co_return;
   try {

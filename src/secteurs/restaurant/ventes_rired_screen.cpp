@@ -455,14 +455,7 @@ QCoro::Task<> VentesRiredScreen::_demarrer() {
 QCoro::Task<> VentesRiredScreen::_loadSettings() {
   _internetOnly = preference::texte(QStringLiteral("internet_only"), QStringLiteral("non"));
   if (_internetOnly == QLatin1String("oui")) co_return;
-  QPointer<VentesRiredScreen> self(this);
-  try {
-    Executor* db = co_await DatabaseService::instance().database();
-    if (!self) co_return;
-    tableRired::ajouterChampVendreSansStock(*db);
-  } catch (const std::exception&) {
-    // The column is a convenience of older databases; the order works without it.
-  }
+  co_await DatabaseService::instance().database();
 }
 
 void VentesRiredScreen::_loadBusinessName() {
@@ -477,13 +470,6 @@ QCoro::Task<> VentesRiredScreen::_initData() {
   if (!self) co_return;
   SchemaVentes::ajouterColonneDevise(
       DatabaseService::instance(), QStringLiteral("Erreur lors de la mise à jour: "), QStringLiteral("EUR"));
-  try {
-    Executor* db = co_await DatabaseService::instance().database();
-    if (!self) co_return;
-    tableRired::indexerReportInitial(*db);
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Index du report initial : ") + texteErreur(e);
-  }
 }
 
 QCoro::Task<Rows> VentesRiredScreen::chargerPage(int numero) {

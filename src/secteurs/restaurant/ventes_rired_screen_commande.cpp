@@ -317,11 +317,17 @@ QCoro::Task<> VentesRiredScreen::_printCommande(QString categorie, QString titre
         co_return pdf;
       };
     } else {
-      constructeur = [c, categorie, titre, imprime](FormatPdf f) -> QCoro::Task<QByteArray> {
-        Executor* db = co_await DatabaseService::instance().database();
-        *imprime = ticketsRestaurant::lireTicketTable(*db, categorie, EnteteTicket::depuisPreferences(c),
-                                                      preference::texte(QStringLiteral("idm")),
-                                                      preference::texte(QStringLiteral("idsuc")), c.table);
+      Executor* db = co_await DatabaseService::instance().database();
+      if (!self) co_return;
+      *imprime = ticketsRestaurant::lireTicketTable(*db, categorie, EnteteTicket::depuisPreferences(c),
+                                                    preference::texte(QStringLiteral("idm")),
+                                                    preference::texte(QStringLiteral("idsuc")), c.table);
+      // As on the server's path: nothing to send to the kitchen prints no blank ticket.
+      if (imprime->rangees.isEmpty()) {
+        message(QStringLiteral("Aucune commande ") + titre, 2000);
+        co_return;
+      }
+      constructeur = [imprime, titre](FormatPdf f) -> QCoro::Task<QByteArray> {
         const QByteArray pdf = ticketsRestaurant::pdfTicketTable(*imprime, titre, f, false);
         co_return pdf;
       };

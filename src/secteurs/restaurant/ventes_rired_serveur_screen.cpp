@@ -170,8 +170,6 @@ QCoro::Task<> VentesRiredServeurScreen::initti() {
   if (!self) co_return;
   SchemaVentes::ajouterColonneDevise(
       DatabaseService::instance(), QStringLiteral("Erreur lors de la mise à jour: "), QStringLiteral("EUR"));
-  // Each card reads its product's open lines at every redraw.
-  SchemaVentes::_createPerfIndexes(DatabaseService::instance());
   planifier();
 }
 

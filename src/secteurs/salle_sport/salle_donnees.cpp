@@ -370,16 +370,7 @@ Rows SalleDonnees::abonnesLocaux(Executor& db, const QString& idm, const QString
       {idm, idSuc});
 }
 
-void SalleDonnees::indexEcheances(Executor& db) {
-  // The latest due date per member and category is read in the index's order, without a sort.
-  if (premiereFoisParBase(QStringLiteral("index des échéances de la salle")))
-    db.execute(
-        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_abons_resume ON abonnements_salle "
-                       "(idm, id_suc, status, iu_abonne, categorie, date_echeance)"));
-}
-
 salleSport::Echeances SalleDonnees::echeancesLocales(Executor& db, const QString& idm, const QString& idSuc) {
-  indexEcheances(db);
   // Read by position: a large gym has three rows per member here.
   const LignesBrutes l = db.rawQueryListes(
       QStringLiteral(

@@ -144,8 +144,6 @@ class SalleDonnees {
   // The local statements, run on any executor (the benchmark times them beside bare SQL).
   static Rows abonnesLocaux(Executor& db, const QString& idm, const QString& idSuc);
   static salleSport::Echeances echeancesLocales(Executor& db, const QString& idm, const QString& idSuc);
-  // Once per opened database: the index the due dates are read by.
-  static void indexEcheances(Executor& db);
   static Rows paiementsLocaux(Executor& db, const QString& idm, const QString& iuAbonne);
   // A member row with its fees turned into numbers.
   static Row normaliserAbonne(Row r);

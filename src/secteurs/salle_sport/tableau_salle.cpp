@@ -51,16 +51,6 @@ ChiffresSalle chargerLocal(Executor& db, const QString& idm, const QString& idSu
                 presencesCoach = prefixe + QStringLiteral("presences_coach"),
                 // Another store keeps the gym's takings in a table of its own.
       ventes = prefixe.isEmpty() ? QStringLiteral("ventes") : prefixe + QStringLiteral("salle_ventes");
-  if (prefixe.isEmpty() && premiereFoisParBase(QStringLiteral("index de l'accueil de la salle"))) {
-    // The period reads filter on date(date_presence) and the dormant members look up each member's
-    // latest live check-in: both are answered from an index instead of the whole check-in table.
-    db.execute(
-        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_presg_periode ON presences_gym "
-                       "(idm, id_suc, date(date_presence), status)"));
-    db.execute(
-        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_presg_derniere ON presences_gym "
-                       "(idm, iu_abonne, status, date_presence)"));
-  }
   ChiffresSalle c;
   const auto requete = [&](const QString& debutSql, const QString& suite, QVariantList fin_,
                            const QString& colonne = QStringLiteral("id_suc")) {

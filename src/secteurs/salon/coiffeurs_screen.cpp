@@ -25,7 +25,6 @@ CoiffeursScreen::CoiffeursScreen(QWidget* parent)
                      .exporter = echangeSalon::_exporterCoiffeurs},
                     parent) {
   setObjectName(QStringLiteral("CoiffeursScreen"));
-  salonDonnees::verifierTableCoiffeurs();
   recharger();
   _recherche->setFocus();
 }

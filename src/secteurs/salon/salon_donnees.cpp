@@ -57,19 +57,6 @@ QString iuReference() {
 
 // ---- hairdressers ----
 
-void verifierTableCoiffeurs() {
-  try {
-    DatabaseService::instance().execute(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS coiffeurs (id INTEGER PRIMARY KEY AUTOINCREMENT, nom TEXT NOT NULL, "
-        "telephone TEXT, pourcentage_defaut REAL DEFAULT 0.0, idm TEXT, id_suc TEXT, iu TEXT, status TEXT, "
-        "created_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP)"));
-    qInfo().noquote() << QStringLiteral("Table 'coiffeurs' vérifiée/créée avec succès.");
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur lors de la création de la table 'coiffeurs': ") +
-                             texteErreur(e);
-  }
-}
-
 Rows coiffeursActifs(const Contexte& c) {
   if (!c.complet()) return {};
   return DatabaseService::instance().query(
@@ -159,27 +146,9 @@ void fusionnerCoiffeur(const QJsonObject& o) {
 
 // ---- services ----
 
-void verifierTableServices() {
-  try {
-    DatabaseService::instance().execute(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS services_salon (id INTEGER PRIMARY KEY AUTOINCREMENT, nom_service TEXT, "
-        "categorie TEXT, prix REAL, pourcentage_coiffeur REAL DEFAULT 0.0, pourcentage_proprietaire REAL "
-        "DEFAULT "
-        "0.0, idm TEXT, id_suc TEXT, status TEXT DEFAULT '0', created_at TIMESTAMP DEFAULT "
-        "CURRENT_TIMESTAMP, "
-        "devise TEXT DEFAULT 'USD', iu TEXT)"));
-    qInfo().noquote() << QStringLiteral("Table 'services_salon' vérifiée/créée");
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur création table services_salon: ") + texteErreur(e);
-  }
-}
-
 void verifierCategories() {
   try {
     auto& db = DatabaseService::instance();
-    db.execute(
-        QStringLiteral("CREATE TABLE IF NOT EXISTS categories(id INTEGER PRIMARY KEY AUTOINCREMENT, "
-                       "categorie TEXT, idm TEXT,etat TEXT,status TEXT,id_enligne TEXT)"));
     const Rows n = db.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM categories"));
     if (n.value(0).value(QStringLiteral("n")).toLongLong() != 0) return;
     const QString idm = contexte().idm;

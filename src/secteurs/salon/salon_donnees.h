@@ -24,8 +24,6 @@ QString texte(const Row& ligne, const char* colonne);
 // Merge key of a hairdresser or a service: the clock in milliseconds, then a device-unique tail.
 QString iuReference();
 
-// ---- hairdressers ----
-void verifierTableCoiffeurs();
 Rows coiffeursActifs(const Contexte& c);
 enum class IssueCoiffeur { NomVide, Doublon, Fait };
 IssueCoiffeur ajouterCoiffeur(const QString& nom, const QString& telephone);
@@ -36,8 +34,6 @@ Rows filtrerCoiffeurs(const Rows& lignes, const QString& recherche);
 // One received hairdresser merged by name, firm and branch; throws when the row cannot be written.
 void fusionnerCoiffeur(const QJsonObject& o);
 
-// ---- services ----
-void verifierTableServices();
 // Seeds the five salon categories into an empty categories table.
 void verifierCategories();
 QStringList categories(const Contexte& c);

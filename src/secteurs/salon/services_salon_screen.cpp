@@ -63,7 +63,6 @@ ServicesSalonScreen::ServicesSalonScreen(QWidget* parent)
                      .exporter = echangeSalon::_exporterServices},
                     parent) {
   setObjectName(QStringLiteral("ServicesSalonScreen"));
-  salonDonnees::verifierTableServices();
   salonDonnees::verifierCategories();
   essayer([this] { _categories = salonDonnees::categories(salonDonnees::contexte()); });
   if (!_categories.isEmpty()) _categorieChoisie = _categories.first();

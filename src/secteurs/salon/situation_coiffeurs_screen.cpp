@@ -56,7 +56,6 @@ SituationCoiffeursScreen::SituationCoiffeursScreen(QWidget* parent)
   auto* retour = _barre->findChild<QToolButton*>(QStringLiteral("retour"));
   retour->disconnect();
   connect(retour, &QToolButton::clicked, this, [this] { Navigateur::de(this)->back(); });
-  situationCoiffeursScreen::ss::_ensurePaiementCoiffeursStatusColumn();
   _loadData();
 }
 

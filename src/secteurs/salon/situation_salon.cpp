@@ -149,18 +149,6 @@ Revenus revenus(const QString& idm, const QString& idSuc, const Periode& p) {
   return r;
 }
 
-void _ensurePaiementCoiffeursStatusColumn() {
-  try {
-    auto& db = DatabaseService::instance();
-    for (const Row& c : db.rawQuery(QStringLiteral("PRAGMA table_info(paiementcoiffeurs)")))
-      if (c.value(QStringLiteral("name")).toString() == QLatin1String("status")) return;
-    db.execute(QStringLiteral("ALTER TABLE paiementcoiffeurs ADD COLUMN status TEXT DEFAULT '0'"));
-    DatabaseService::viderCacheColonnes();
-  } catch (const std::exception& e) {
-    qWarning().noquote() << "Erreur lors de l'ajout de la colonne status: " + QString::fromUtf8(e.what());
-  }
-}
-
 std::optional<double> montantPaiement(const QString& texte) {
   const auto m = lecteurNombre::lire(texte);
   if (!m || montants::centimes(*m) <= 0) return std::nullopt;

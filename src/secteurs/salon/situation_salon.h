@@ -62,8 +62,6 @@ struct Revenus {
 };
 Revenus revenus(const QString& idm, const QString& idSuc, const Periode& p);
 
-// ---- payments ----
-void _ensurePaiementCoiffeursStatusColumn();
 // The amount typed in the payment dialog; nothing when it is no number or not above 0.
 std::optional<double> montantPaiement(const QString& texte);
 QString iuPaiement(const QString& idm, const QDateTime& moment);

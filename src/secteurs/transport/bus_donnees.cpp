@@ -44,17 +44,6 @@ QVariant valeurRecue(const Row& r, const char* cle, const QVariant& defaut) {
 }  // namespace busDonnees
 
 namespace busDonnees {
-QString assurerTable() {
-  try {
-    DatabaseService::instance().execute(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS bus (id INTEGER PRIMARY KEY AUTOINCREMENT, immatriculation TEXT, "
-        "marque TEXT, modele TEXT, idm TEXT, id_suc TEXT, iu TEXT, nb_places INTEGER, "
-        "status TEXT DEFAULT '0')"));
-    return QStringLiteral("Table 'bus' vérifiée/créée avec succès.");
-  } catch (const std::exception& e) {
-    return QStringLiteral("Erreur lors de la création de la table 'bus': ") + texteErreur(e);
-  }
-}
 
 std::optional<int> places(const QString& texte) {
   if (texte.trimmed().isEmpty()) return 0;

@@ -29,8 +29,6 @@ struct SaisieBus {
   int places = 0;
 };
 
-// The table as the registry creates it (a migrated database already has it); gives the console line.
-QString assurerTable();
 // Seats typed: a whole number, else 0.
 // The typed number of places: empty is 0; text that is no whole number from 0 gives nothing.
 std::optional<int> places(const QString& texte);

@@ -347,7 +347,6 @@ BusScreen::BusScreen(QWidget* parent) : QWidget(parent) {
   clavier::premierFocus(this, _champRecherche);
 
   lirePreferences();
-  qInfo().noquote() << busDonnees::assurerTable();
   afficher();
   lancerTache(charger(), QStringLiteral("BusScreen"));
 }

@@ -25,38 +25,10 @@ QString json(const Row& r) {
   return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(r)).toJson(QJsonDocument::Compact));
 }
 
-bool colonneExiste(Executor& db, const char* table, const char* colonne) {
-  for (const Row& c :
-       db.rawQuery(QStringLiteral("PRAGMA table_info(") + QString::fromLatin1(table) + QLatin1Char(')')))
-    if (c.value(QStringLiteral("name")).toString() == QLatin1String(colonne)) return true;
-  return false;
-}
 }  // namespace
 }  // namespace contratLocation
 
 namespace contratLocation {
-
-void assurerColonnes(Executor& db) {
-  try {
-    if (!colonneExiste(db, "loc_items", "occupant")) {
-      MigrationService::addColumnIfNotExists(db, QStringLiteral("loc_items"), QStringLiteral("occupant"),
-                                             QStringLiteral("TEXT"), QStringLiteral(" DEFAULT ''"));
-      qInfo().noquote() << QStringLiteral("Champ occupant ajouté à loc_items");
-    }
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur lors de la vérification du champ occupant: ") +
-                             texteErreur(e);
-  }
-  try {
-    if (!colonneExiste(db, "loc_contrats", "date_operation")) {
-      MigrationService::addColumnIfNotExists(db, QStringLiteral("loc_contrats"),
-                                             QStringLiteral("date_operation"), QStringLiteral("TEXT"));
-      qInfo().noquote() << QStringLiteral("✅ Mise à jour réussie : Colonnes ajoutées .");
-    }
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("loc_contrats.date_operation : ") + texteErreur(e);
-  }
-}
 
 QDateTime lireDate(const QVariant& v) {
   const QString t = v.isNull() || !v.isValid() ? QString() : v.toString().trimmed();

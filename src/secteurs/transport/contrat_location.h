@@ -15,8 +15,6 @@ class Executor;
 // A rental contract of a catalogue item: its planned end, amounts, penalty and time left, its save
 // (contract, item and sale line) and its closing, on the device or through the server. No widgets.
 namespace contratLocation {
-// The board's columns on older databases: `loc_items.occupant` and `loc_contrats.date_operation`.
-void assurerColonnes(Executor& db);
 
 // "Reste 3 j", "Dépassé de 1 sem", ...: from the contract's dates, the item's pricing type and the
 // clock; "Erreur calcul" when a date cannot be read.

@@ -162,12 +162,6 @@ QCoro::Task<> CoursesPage::_loadInfos() {
     QPointer<CoursesPage> self(this);
     co_await DatabaseService::instance().database();
     if (!self) co_return;
-    try {
-      DatabaseService::instance().execute(
-          QStringLiteral("ALTER TABLE passagers ADD COLUMN date_operation TEXT"));
-    } catch (const std::exception& e) {
-      qInfo().noquote() << QStringLiteral("passagers.date_operation : ") + texteErreur(e);
-    }
   }
   co_await _loadEngins();
 }
@@ -402,7 +396,8 @@ QCoro::Task<> CoursesPage::_ajouter() {
         et::message(this, QStringLiteral("Erreur: ") + e.libelle + QStringLiteral(" : ") + e.texte,
                     et::Ton::Echec);
     } else {
-      vb::enregistrerLocal(v, _siege);
+      co_await vb::enregistrerLocal(v, _siege);
+      if (!self) co_return;
       co_await vb::envoiVente(v.ligneBillet.value(QStringLiteral("iu")).toString());
       for (const Row& l : v.lignesServices) co_await vb::envoiVente(l.value(QStringLiteral("iu")).toString());
     }

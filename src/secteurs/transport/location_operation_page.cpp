@@ -150,9 +150,8 @@ LocationOperationPage::LocationOperationPage(QWidget* parent) : QWidget(parent) 
 QCoro::Task<> LocationOperationPage::_initData() {
   QPointer<LocationOperationPage> self(this);
   if (!_enLigne) {
-    Executor* db = co_await DatabaseService::instance().database();
+    co_await DatabaseService::instance().database();
     if (!self) co_return;
-    contratLocation::assurerColonnes(*db);
   }
   co_await _loadItems();
 }

@@ -17,6 +17,7 @@
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
+#include "core/une_fois.h"
 #include "secteurs/transport/course_en_cours.h"
 #include "secteurs/transport/preferences_transport.h"
 #include "secteurs/transport/transport_api.h"
@@ -158,7 +159,9 @@ Vente construire(const Saisie& s, const QDateTime& horodatage, const QDateTime& 
   return v;
 }
 
-void enregistrerLocal(const Vente& v, const Row& siege) {
+namespace {
+// The sale's rows, in one transaction with the seat read again.
+void ecrireLocal(const Vente& v, const Row& siege) {
   DatabaseService& db = DatabaseService::instance();
   // One business event: a failure half-way would leave a seat sold without its line.
   db.transaction([&](Executor& e) {
@@ -184,6 +187,26 @@ void enregistrerLocal(const Vente& v, const Row& siege) {
       e.insert(QStringLiteral("ventes"), DatabaseService::filtrerColonnes(e, QStringLiteral("ventes"), l),
                Conflit::Replace);
   });
+}
+}  // namespace
+
+QCoro::Task<> enregistrerLocal(Vente v, Row siege) {
+  // Another device may be selling the same seat: the server gives it to one of them.
+  const QString occupant = v.passager.value(QStringLiteral("nom")).toString();
+  uneFois::Demande demande{QStringLiteral("siege_course"),
+                           QStringList{enTexte::champ(siege, "iu")},
+                           occupant,
+                           enTexte::champ(siege, "iu"),
+                           lecteurNombre::champ(v.ligneBillet, "pv"),
+                           enTexte::champ(v.ligneBillet, "devise"),
+                           enTexte::champ(siege, "nom")};
+  // A seat sold without a name has no occupant to tell two sales apart: its own device decides.
+  uneFois::Issue issue = uneFois::Issue::SansReponse;
+  if (!demande.choses.first().isEmpty() && !occupant.isEmpty()) issue = co_await uneFois::prendre(demande);
+  uneFois::RenduSiEchec rendu(issue, demande);
+  co_await DatabaseService::instance().database();
+  venteBillet::ecrireLocal(v, siege);
+  rendu.fait();
 }
 
 QCoro::Task<QList<EchecService>> enregistrerEnLigne(Vente& v, Row siege) {

@@ -43,9 +43,10 @@ struct Vente {
 // Reads the running-trip and signed-in keys; the stamps are read once each, time stamp first.
 Vente construire(const Saisie& s, const QDateTime& horodatage, const QDateTime& horodatageFacture);
 
-// Local mode: passenger row (when a name was typed), seat, ticket and service lines in one
+// Local mode: the seat taken from the server when it answers (a seat another device sold is
+// refused), then passenger row (when a name was typed), seat, ticket and service lines in one
 // transaction. Throws and writes nothing when any step fails.
-void enregistrerLocal(const Vente& v, const Row& siege);
+QCoro::Task<> enregistrerLocal(Vente v, Row siege);
 
 // Online mode: the ticket, then each service line. The ticket's refusal throws; a service line's
 // refusal is given back as its label and text, and that line stays off the ticket.

@@ -1,4 +1,4 @@
-#include "sync/avis_reception.h"
+#include "core/avis_reception.h"
 
 AvisReception& AvisReception::instance() {
   static AvisReception avis;

@@ -1,0 +1,248 @@
+#include "serveur_essai/endpoint_une_fois.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <optional>
+
+#include "core/connexion_sqlite.h"
+#include "core/formats_date.h"
+#include "core/horloge.h"
+#include "core/serveur_client.h"
+#include "core/une_fois.h"
+#include "serveur_essai/endpoints.h"
+#include "serveur_essai/reponse_essai.h"
+#include "serveur_essai/serveur_essai.h"
+
+namespace endpointUneFois {
+namespace {
+// A take whose row has not come yet holds its thing this long; after it, the push decides.
+constexpr qint64 kDureePriseSecondes = 3600;
+
+QString maintenant() { return horloge::maintenant().toString(formatsDate::kMomentStocke); }
+
+// The record that holds a thing, if it still holds it: a fresh take not yet received, or a received
+// one whose row, as the server keeps it, still records that occurrence (a deleted pay-out, a payment
+// taken back, a freed seat give the thing back).
+std::optional<Row> detenteur(ConnexionSqlite& b, const uneFois::Evenement& e, const QString& idm,
+                             const QString& chose) {
+  const Rows r =
+      b.rawQuery(QStringLiteral("SELECT * FROM une_fois_prises WHERE idm = ? AND evenement = ? AND "
+                                "chose = ?"),
+                 {idm, QString::fromLatin1(e.nom), chose});
+  if (r.isEmpty()) return std::nullopt;
+  const Row& p = r.first();
+  if (p.value(QStringLiteral("recue")).toInt() == 0) {
+    const QDateTime moment =
+        QDateTime::fromString(p.value(QStringLiteral("moment")).toString(), formatsDate::kMomentStocke);
+    if (moment.isValid() && moment.secsTo(horloge::maintenant()) > kDureePriseSecondes) return std::nullopt;
+    return p;
+  }
+  const Rows gardee =
+      b.rawQuery(QStringLiteral("SELECT donnees FROM auto_sync_lignes WHERE tbl = ? AND iu = ? AND idm = ?"),
+                 {QString::fromLatin1(e.table), p.value(QStringLiteral("iu_ligne")), idm});
+  if (gardee.isEmpty()) return p;
+  const QJsonObject ligne =
+      QJsonDocument::fromJson(gardee.first().value(QStringLiteral("donnees")).toString().toUtf8()).object();
+  if (!uneFois::estFait(e, ligne) || serveur::texte(ligne.value(QLatin1String(e.occurrence))) !=
+                                         p.value(QStringLiteral("occurrence")).toString())
+    return std::nullopt;
+  return p;
+}
+
+// "Carte déjà clôturée sur un autre poste à 12:35 (Caissier 1)."
+QString refus(const uneFois::Evenement& e, const Row& p, const QString& poste) {
+  const QString ou = !poste.isEmpty() && p.value(QStringLiteral("poste")).toString() == poste
+                         ? QStringLiteral(" sur ce poste")
+                         : QStringLiteral(" sur un autre poste");
+  const QDateTime moment =
+      QDateTime::fromString(p.value(QStringLiteral("moment")).toString(), formatsDate::kMomentStocke);
+  QString m = QString::fromUtf8(e.dejaFait) + ou;
+  if (moment.isValid()) m += QStringLiteral(" à ") + moment.toString(formatsDate::kHeure);
+  const QString qui = p.value(QStringLiteral("utilisateur")).toString();
+  if (!qui.isEmpty()) m += QStringLiteral(" (") + qui + QLatin1Char(')');
+  return m + QLatin1Char('.');
+}
+
+void tenir(ConnexionSqlite& b, const uneFois::Evenement& e, const QString& idm, const QString& chose,
+           const Row& prise) {
+  b.rawUpdate(
+      QStringLiteral(
+          "INSERT INTO une_fois_prises (idm, evenement, chose, occurrence, iu_ligne, poste, "
+          "utilisateur, moment, montant, devise, recue) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+          "ON CONFLICT (idm, evenement, chose) DO UPDATE SET recue = excluded.recue, "
+          "iu_ligne = excluded.iu_ligne, montant = excluded.montant, devise = excluded.devise, "
+          "poste = CASE WHEN occurrence = excluded.occurrence AND excluded.poste = '' THEN poste "
+          "ELSE excluded.poste END, "
+          "utilisateur = CASE WHEN occurrence = excluded.occurrence AND excluded.utilisateur = '' "
+          "THEN utilisateur ELSE excluded.utilisateur END, "
+          "moment = CASE WHEN occurrence = excluded.occurrence THEN moment ELSE excluded.moment END, "
+          "occurrence = excluded.occurrence"),
+      {idm, QString::fromLatin1(e.nom), chose, prise.value(QStringLiteral("occurrence")),
+       prise.value(QStringLiteral("iu_ligne")), prise.value(QStringLiteral("poste")),
+       prise.value(QStringLiteral("utilisateur")), maintenant(), prise.value(QStringLiteral("montant")),
+       prise.value(QStringLiteral("devise")), prise.value(QStringLiteral("recue"))});
+}
+
+QStringList choses(const RequeteHttp& r) {
+  QStringList l;
+  for (const QJsonValue& v : QJsonDocument::fromJson(r.valeur(QStringLiteral("choses")).toUtf8()).array())
+    if (!serveur::texte(v).isEmpty()) l << serveur::texte(v);
+  return l;
+}
+
+ReponseHttp prendre(ConnexionSqlite& b, const RequeteHttp& r, const uneFois::Evenement& e,
+                    const QString& idm) {
+  const QStringList l = choses(r);
+  const QString occurrence = r.valeur(QStringLiteral("occurrence"));
+  const QString poste = r.valeur(QStringLiteral("poste"));
+  if (l.isEmpty() || occurrence.isEmpty()) return reponseEssai::refus(QStringLiteral("Demande incomplète."));
+  b.commencer();
+  try {
+    for (const QString& chose : l) {
+      const std::optional<Row> p = detenteur(b, e, idm, chose);
+      // The same device asking again (a retry after a cut) takes its own fresh take over.
+      if (p && p->value(QStringLiteral("occurrence")).toString() != occurrence &&
+          !(p->value(QStringLiteral("recue")).toInt() == 0 &&
+            p->value(QStringLiteral("poste")).toString() == poste)) {
+        b.annuler();
+        QJsonObject o{{QStringLiteral("status"), QStringLiteral("error")},
+                      {QStringLiteral("message"), refus(e, *p, poste)},
+                      {QStringLiteral("deja_fait"), true}};
+        return ReponseHttp::json(o);
+      }
+      tenir(b, e, idm, chose,
+            {{QStringLiteral("occurrence"), occurrence},
+             // A thing that is its own row (a bill line, a seat) is carried by that row.
+             {QStringLiteral("iu_ligne"),
+              QLatin1String(e.chose) == QLatin1String("iu") ? chose : r.valeur(QStringLiteral("iu_ligne"))},
+             {QStringLiteral("poste"), poste},
+             {QStringLiteral("utilisateur"), r.valeur(QStringLiteral("utilisateur"))},
+             {QStringLiteral("montant"), r.valeur(QStringLiteral("montant")).toDouble()},
+             {QStringLiteral("devise"), r.valeur(QStringLiteral("devise"))},
+             {QStringLiteral("recue"), 0}});
+    }
+    b.valider();
+  } catch (...) {
+    b.annuler();
+    throw;
+  }
+  return reponseEssai::succes();
+}
+
+ReponseHttp conflits(ConnexionSqlite& b, const QString& idm) {
+  QJsonArray data;
+  for (const Row& c : b.rawQuery(QStringLiteral("SELECT * FROM une_fois_conflits WHERE idm = ? AND regle = 0 "
+                                                "ORDER BY id DESC"),
+                                 {idm})) {
+    QJsonObject o = QJsonObject::fromVariantMap(c);
+    if (const uneFois::Evenement* e = uneFois::parNom(c.value(QStringLiteral("evenement")).toString()))
+      o.insert(QStringLiteral("libelle"), QString::fromUtf8(e->libelle));
+    data.append(o);
+  }
+  return reponseEssai::succes({{QStringLiteral("data"), data}});
+}
+
+ReponseHttp repondre(ConnexionSqlite& b, const RequeteHttp& r) {
+  const QString action = r.valeur(QStringLiteral("action"));
+  const QString idm = r.valeur(QStringLiteral("idm"));
+  if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Compte introuvable"));
+  if (action == QLatin1String("conflits")) return conflits(b, idm);
+  if (action == QLatin1String("regler")) {
+    const int n = b.rawUpdate(
+        QStringLiteral("UPDATE une_fois_conflits SET regle = 1, regle_par = ?, regle_le = ? "
+                       "WHERE id = ? AND idm = ? AND regle = 0"),
+        {r.valeur(QStringLiteral("utilisateur")), maintenant(), r.valeur(QStringLiteral("id")), idm});
+    return n > 0 ? reponseEssai::succes() : reponseEssai::refus(QStringLiteral("Conflit déjà réglé."));
+  }
+  const uneFois::Evenement* e = uneFois::parNom(r.valeur(QStringLiteral("evenement")));
+  if (!e) return reponseEssai::refus(QStringLiteral("Événement inconnu."));
+  if (action == QLatin1String("prendre")) return prendre(b, r, *e, idm);
+  if (action == QLatin1String("rendre")) {
+    for (const QString& chose : choses(r))
+      b.rawUpdate(
+          QStringLiteral("DELETE FROM une_fois_prises WHERE idm = ? AND evenement = ? AND chose = ? AND "
+                         "occurrence = ? AND recue = 0"),
+          {idm, QString::fromLatin1(e->nom), chose, r.valeur(QStringLiteral("occurrence"))});
+    return reponseEssai::succes();
+  }
+  return reponseEssai::refus(QStringLiteral("Action inconnue"));
+}
+
+QString colonne(const QJsonObject& ligne, const char* c) {
+  return c ? serveur::texte(ligne.value(QLatin1String(c))) : QString();
+}
+}  // namespace
+}  // namespace endpointUneFois
+
+void enregistrerUneFois(ServeurEssai& serveur) {
+  serveur.avecBase([](ConnexionSqlite& b) {
+    b.execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS une_fois_prises (idm TEXT NOT NULL, evenement TEXT NOT NULL, chose TEXT "
+        "NOT "
+        "NULL, occurrence TEXT NOT NULL, iu_ligne TEXT, poste TEXT, utilisateur TEXT, moment TEXT, montant "
+        "REAL, "
+        "devise TEXT, recue INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (idm, evenement, chose))"));
+    b.execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS une_fois_conflits (id INTEGER PRIMARY KEY AUTOINCREMENT, idm TEXT NOT "
+        "NULL, "
+        "evenement TEXT NOT NULL, chose TEXT NOT NULL, nom_chose TEXT, occurrence TEXT NOT NULL, tbl TEXT, "
+        "iu_ligne TEXT, montant REAL, devise TEXT, utilisateur TEXT, moment TEXT, gagnant_utilisateur TEXT, "
+        "gagnant_moment TEXT, gagnant_montant REAL, regle INTEGER NOT NULL DEFAULT 0, regle_par TEXT, "
+        "regle_le TEXT, UNIQUE (idm, evenement, chose, occurrence))"));
+  });
+  serveur.endpoint(QString::fromLatin1(uneFois::kChemin), [&serveur](const RequeteHttp& r) {
+    return serveur.avecBase([&](ConnexionSqlite& b) { return endpointUneFois::repondre(b, r); });
+  });
+}
+
+namespace une_fois_essai {
+QString controlerPoussee(ConnexionSqlite& b, const QString& table, const QString& idm, QByteArrayView texte) {
+  using endpointUneFois::colonne;
+  bool concerne = false;
+  for (const uneFois::Evenement& e : uneFois::evenements())
+    concerne = concerne || table == QLatin1String(e.table);
+  if (!concerne) return {};
+  const QJsonObject ligne = QJsonDocument::fromJson(texte.toByteArray()).object();
+  const uneFois::Evenement* e = uneFois::pourLigne(table, ligne);
+  if (!e) return {};
+  const QString chose = colonne(ligne, e->chose);
+  const QString occurrence = colonne(ligne, e->occurrence);
+  if (chose.isEmpty() || occurrence.isEmpty()) return {};
+  const std::optional<Row> p = endpointUneFois::detenteur(b, *e, idm, chose);
+  if (p && p->value(QStringLiteral("occurrence")).toString() != occurrence) {
+    b.rawUpdate(
+        QStringLiteral(
+            "INSERT OR IGNORE INTO une_fois_conflits (idm, evenement, chose, nom_chose, occurrence, tbl, "
+            "iu_ligne, montant, devise, utilisateur, moment, gagnant_utilisateur, gagnant_moment, "
+            "gagnant_montant) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {idm, QString::fromLatin1(e->nom), chose, colonne(ligne, e->nomChose), occurrence, table,
+         colonne(ligne, "iu"),
+         e->montant ? QVariant(ligne.value(QLatin1String(e->montant)).toVariant()) : QVariant(),
+         colonne(ligne, e->devise), colonne(ligne, e->utilisateur), endpointUneFois::maintenant(),
+         p->value(QStringLiteral("utilisateur")), p->value(QStringLiteral("moment")),
+         p->value(QStringLiteral("montant"))});
+    return endpointUneFois::refus(*e, *p, {});
+  }
+  endpointUneFois::tenir(
+      b, *e, idm, chose,
+      {{QStringLiteral("occurrence"), occurrence},
+       {QStringLiteral("iu_ligne"), colonne(ligne, "iu")},
+       {QStringLiteral("poste"), p ? p->value(QStringLiteral("poste")) : QVariant(QString())},
+       {QStringLiteral("utilisateur"), colonne(ligne, e->utilisateur)},
+       {QStringLiteral("montant"),
+        e->montant ? ligne.value(QLatin1String(e->montant)).toVariant() : QVariant()},
+       {QStringLiteral("devise"), colonne(ligne, e->devise)},
+       {QStringLiteral("recue"), 1}});
+  return {};
+}
+
+int conflitsOuverts(ServeurEssai& serveur, const QString& idm) {
+  return serveur.avecBase([&](ConnexionSqlite& b) {
+    const Rows r = b.rawQuery(
+        QStringLiteral("SELECT COUNT(*) AS n FROM une_fois_conflits WHERE idm = ? AND regle = 0"), {idm});
+    return r.value(0).value(QStringLiteral("n")).toInt();
+  });
+}
+}  // namespace une_fois_essai

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+class ConnexionSqlite;
+class ServeurEssai;
+
+// api_une_fois.php: the once-only events of core/une_fois.h decided by the server. "prendre" takes
+// things for one occurrence if no other holds them, in one transaction; "rendre" gives back a take whose
+// row never came; "conflits" lists the firm's open conflicts and "regler" settles one. At the push
+// the same record refuses the row of a second occurrence and keeps it as a conflict.
+void enregistrerUneFois(ServeurEssai& serveur);
+
+namespace une_fois_essai {
+// Why the pushed row cannot be kept (an event its thing already had elsewhere), in French; empty when
+// it can. A row that records an event and is kept becomes its thing's holder. Inside the push's
+// transaction.
+QString controlerPoussee(ConnexionSqlite& b, const QString& table, const QString& idm, QByteArrayView ligne);
+// The firm's open conflicts.
+int conflitsOuverts(ServeurEssai& serveur, const QString& idm);
+}  // namespace une_fois_essai

@@ -1,0 +1,216 @@
+#include "core/une_fois.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
+#include <QtDebug>
+#include <exception>
+#include <optional>
+
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/iu_aleatoire.h"
+#include "core/preferences_store.h"
+#include "core/serveur_client.h"
+#include "core/taches.h"
+
+namespace uneFois {
+namespace {
+// A take waits no longer than a pay-out's screen: the server's answer comes or the device works offline.
+constexpr int kDelaiPriseMs = 8000;
+
+ChampsFormulaire base(const QString& action) {
+  const PreferencesStore& p = PreferencesStore::instance();
+  return {{QStringLiteral("action"), action},
+          {QStringLiteral("idm"), p.texte(QStringLiteral("idm"))},
+          {QStringLiteral("id_suc"), p.texte(QStringLiteral("idsuc"))},
+          {QStringLiteral("poste"), poste()},
+          {QStringLiteral("utilisateur"), p.texte(QStringLiteral("nom"))}};
+}
+
+QString listeJson(const QStringList& l) {
+  return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(l)).toJson(QJsonDocument::Compact));
+}
+
+// The server's answer as JSON, or nothing when it gave none that can be read.
+std::optional<QJsonObject> reponse(ReponseServeur r) {
+  if (r.statutHttp != 200 || !r.lireJson()) return std::nullopt;
+  return r.json;
+}
+}  // namespace
+
+const QList<Evenement>& evenements() {
+  static const QList<Evenement> liste{
+      {"retrait_carte",
+       "Paiement d'une carte d'épargne",
+       "operations_epargne_carte",
+       {{"operation", "retrait"}, {"status", "0"}},
+       "iu_carte",
+       "iu",
+       "Carte déjà clôturée",
+       "montant",
+       "devise",
+       "nom_user",
+       "membre"},
+      {"paiement_prestation",
+       "Paiement d'une prestation d'abonné",
+       "prestation_abonnes",
+       {{"status_paie", "paid"}, {"status", "0"}},
+       "iu",
+       "iu_vente",
+       "Prestation déjà payée",
+       "montant",
+       "devise",
+       nullptr,
+       "nom_client"},
+      {"siege_course",
+       "Siège d'une course",
+       "sieges_engins",
+       {{"etat", "Occupé"}, {"status", "0"}},
+       "iu",
+       "occupant",
+       "Siège déjà vendu",
+       nullptr,
+       nullptr,
+       nullptr,
+       "nom"},
+      {"checkout_sejour",
+       "Départ d'un séjour d'hôtel",
+       "hotel_sejours",
+       {{"statut", "cloture"}},
+       "iu",
+       "date_sortie_reelle",
+       "Séjour déjà clôturé",
+       "montant_paye",
+       "devise",
+       nullptr,
+       "chambre_numero"},
+      {"sortie_ticket_parking",
+       "Sortie d'un ticket de parking",
+       "parking_tickets",
+       {{"etat", "paye"}},
+       "iu",
+       "heure_sortie",
+       "Ticket déjà encaissé",
+       "montant_paye",
+       "devise",
+       "agent_sortie",
+       "plaque"},
+  };
+  return liste;
+}
+
+const Evenement* parNom(const QString& nom) {
+  for (const Evenement& e : evenements())
+    if (nom == QLatin1String(e.nom)) return &e;
+  return nullptr;
+}
+
+bool estFait(const Evenement& e, const QJsonObject& ligne) {
+  for (const auto& [colonne, valeur] : e.fait)
+    if (serveur::texte(ligne.value(QLatin1String(colonne))) != QString::fromUtf8(valeur)) return false;
+  return true;
+}
+
+const Evenement* pourLigne(const QString& table, const QJsonObject& ligne) {
+  for (const Evenement& e : evenements())
+    if (table == QLatin1String(e.table) && estFait(e, ligne)) return &e;
+  return nullptr;
+}
+
+QString poste() {
+  PreferencesStore& p = PreferencesStore::instance();
+  QString id = p.texte(QStringLiteral("poste_une_fois"));
+  if (id.isEmpty()) {
+    id = iuAleatoire(16);
+    p.setString(QStringLiteral("poste_une_fois"), id);
+  }
+  return id;
+}
+
+QCoro::Task<Issue> prendre(Demande d) {
+  ChampsFormulaire c = base(QStringLiteral("prendre"));
+  c.append({QStringLiteral("evenement"), d.evenement});
+  c.append({QStringLiteral("choses"), listeJson(d.choses)});
+  c.append({QStringLiteral("occurrence"), d.occurrence});
+  c.append({QStringLiteral("iu_ligne"), d.iuLigne});
+  c.append({QStringLiteral("montant"), QString::number(d.montant, 'f', 2)});
+  c.append({QStringLiteral("devise"), d.devise});
+  c.append({QStringLiteral("libelle"), d.libelle});
+  const std::optional<QJsonObject> o = reponse(co_await ServeurClient::instance().postFormulaire(
+      QString::fromLatin1(kChemin), std::move(c), horloge::delaiMs(kDelaiPriseMs)));
+  if (!o) {
+    qInfo().noquote()
+        << QStringLiteral("Une fois : serveur injoignable, %1 décidé sur ce poste").arg(d.evenement);
+    co_return Issue::SansReponse;
+  }
+  if (serveur::status(*o)) co_return Issue::Accordee;
+  const QString m = serveur::message(*o);
+  // Only "another occurrence holds it" is a refusal; a server that cannot decide leaves it to the device.
+  if (!o->value(QStringLiteral("deja_fait")).toBool()) {
+    qInfo().noquote() << QStringLiteral("Une fois : %1 non décidé par le serveur (%2)").arg(d.evenement, m);
+    co_return Issue::SansReponse;
+  }
+  throw ErreurMeruva(m.isEmpty() ? QStringLiteral("Déjà fait sur un autre poste.") : m);
+}
+
+QCoro::Task<> rendre(QString evenement, QStringList choses, QString occurrence) {
+  ChampsFormulaire c = base(QStringLiteral("rendre"));
+  c.append({QStringLiteral("evenement"), evenement});
+  c.append({QStringLiteral("choses"), listeJson(choses)});
+  c.append({QStringLiteral("occurrence"), occurrence});
+  co_await ServeurClient::instance().postFormulaire(QString::fromLatin1(kChemin), std::move(c),
+                                                    horloge::delaiMs(kDelaiPriseMs));
+}
+
+QCoro::Task<Issue> prendreTout(QList<Demande> demandes) {
+  QList<Demande> accordees;
+  for (const Demande& d : demandes) {
+    std::exception_ptr refus;
+    try {
+      const Issue issue = co_await prendre(d);
+      // Without the server the rest is decided here as well.
+      if (issue == Issue::SansReponse) co_return accordees.isEmpty() ? Issue::SansReponse : Issue::Accordee;
+      accordees << d;
+    } catch (...) {
+      refus = std::current_exception();
+    }
+    if (refus) {
+      co_await rendreTout(accordees);
+      std::rethrow_exception(refus);
+    }
+  }
+  co_return Issue::Accordee;
+}
+
+QCoro::Task<> rendreTout(QList<Demande> demandes) {
+  for (const Demande& d : demandes) co_await rendre(d.evenement, d.choses, d.occurrence);
+}
+
+RenduSiEchec::RenduSiEchec(Issue issue, QList<Demande> demandes)
+    : _accordee(issue == Issue::Accordee), _demandes(std::move(demandes)) {}
+
+RenduSiEchec::~RenduSiEchec() {
+  if (_accordee && !_fait) lancerTache(rendreTout(_demandes), QStringLiteral("Une fois : rendre"));
+}
+
+QCoro::Task<QList<QJsonObject>> conflits() {
+  const std::optional<QJsonObject> o = reponse(co_await ServeurClient::instance().postFormulaire(
+      QString::fromLatin1(kChemin), base(QStringLiteral("conflits")), horloge::delaiMs(kDelaiPriseMs)));
+  if (!o) throw ErreurServeur(EchecServeur::PasDeConnexion, QStringLiteral("Pas de connexion au serveur."));
+  if (!serveur::status(*o)) throw ErreurMeruva(serveur::message(*o));
+  QList<QJsonObject> l;
+  for (const QJsonValue& v : o->value(QStringLiteral("data")).toArray())
+    if (v.isObject()) l << v.toObject();
+  co_return l;
+}
+
+QCoro::Task<> regler(qint64 id) {
+  ChampsFormulaire c = base(QStringLiteral("regler"));
+  c.append({QStringLiteral("id"), QString::number(id)});
+  const std::optional<QJsonObject> o = reponse(co_await ServeurClient::instance().postFormulaire(
+      QString::fromLatin1(kChemin), std::move(c), horloge::delaiMs(kDelaiPriseMs)));
+  if (!o) throw ErreurServeur(EchecServeur::PasDeConnexion, QStringLiteral("Pas de connexion au serveur."));
+  if (!serveur::status(*o)) throw ErreurMeruva(serveur::message(*o));
+}
+}  // namespace uneFois

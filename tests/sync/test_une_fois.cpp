@@ -1,0 +1,448 @@
+// Two devices of one firm acting on the same thing inside one pull period: what may happen once
+// happens once, online by the server's conditional step, offline as a conflict both devices list.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <tuple>
+
+#include "core/chemins.h"
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/executor.h"
+#include "core/horloge.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "core/une_fois.h"
+#include "secteurs/abonnements/paiements_abonnes_service.h"
+#include "secteurs/epargne_cartes/epargne_carte_service.h"
+#include "secteurs/transport/vente_billet.h"
+#include "serveur_essai/endpoint_auto_sync.h"
+#include "serveur_essai/endpoint_une_fois.h"
+#include "serveur_essai/endpoint_utilisateurs_base.h"
+#include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
+#include "support/serveur_essai_fixture.h"
+#include "sync/auto_sync_service.h"
+#include "sync/conflits_screen.h"
+#include "sync/journal_pull_service.h"
+#include "sync/refs_pull_service.h"
+#include "ui/navigateur.h"
+
+namespace {
+
+QCoro::Task<> payerEnDollars(paiementsAbonnes::Contexte c, Row abonne, Rows dues, double montant) {
+  QList<QPair<QString, double>> sommes;
+  sommes.append({QStringLiteral("USD"), montant});
+  co_await paiementsAbonnes::payer(c, abonne, dues, sommes);
+}
+
+class UneFois : public TestServeurEssai {
+ protected:
+  void SetUp() override {
+    TestServeurEssai::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(_dossierB.isValid());
+    std::tie(_idm, _idSuc) = serveurEssai().avecBase([](ConnexionSqlite& b) {
+      UtilisateurEssai u;
+      u.email = QStringLiteral("chef@exemple.cd");
+      u.motDePasse = QStringLiteral("secret1");
+      u.entreprise = QStringLiteral("Firme Essai");
+      utilisateurs_essai::creerUtilisateur(b, u);
+      const Row chef = utilisateurs_essai::parEmail(b, u.email).value();
+      return std::pair{chef.value(QStringLiteral("idm")).toString(),
+                       chef.value(QStringLiteral("idsuc")).toString()};
+    });
+    horloge::fixer(QDateTime(QDate(2025, 6, 2), QTime(12, 35)));
+    horloge::simulerDelais(true);
+    _adresse = qgetenv("MERUVA_SERVEUR");
+  }
+  void TearDown() override {
+    qputenv("MERUVA_SERVEUR", _adresse);
+    attendreRepos();
+    AutoSyncService::instance().reinitialiser();
+    TestServeurEssai::TearDown();
+  }
+
+  static void attendreRepos() {
+    epuiserEvenements();
+    EXPECT_TRUE(attendreQue([] { return !AutoSyncService::instance().passeEnCours(); }));
+  }
+
+  // Both devices of a firm of that sector, device A open.
+  void deuxPostes(const QString& secteur) {
+    for (const QString& d : {dossier(), _dossierB.path()}) {
+      ouvrirPoste(d);
+      const QString n = d == dossier() ? QStringLiteral("1") : QStringLiteral("2");
+      auto& p = PreferencesStore::instance();
+      for (const auto& [cle, valeur] : {std::pair{"idm", _idm},
+                                        {"idsuc", _idSuc},
+                                        {"id", n},
+                                        {"nom", QStringLiteral("Caissier ") + n},
+                                        {"email", QStringLiteral("caissier%1@exemple.cd").arg(n)},
+                                        {"secteur", secteur},
+                                        {"devise", QStringLiteral("FC")},
+                                        {"role", QStringLiteral("Admin")},
+                                        {"internet_only", QStringLiteral("non")}})
+        p.setString(QLatin1String(cle), valeur);
+    }
+    posteA();
+  }
+  void ouvrirPoste(const QString& dossierPoste) {
+    attendreRepos();
+    DatabaseService::instance().close();
+    qputenv("MERUVA_DONNEES", dossierPoste.toUtf8());
+    PreferencesStore::instance().ouvrir();
+    if (!QFile::exists(chemins::cheminBase()))
+      ouvrirBasePrete();
+    else
+      attendre(DatabaseService::instance().init());
+    DatabaseService::viderCacheColonnes();
+    AutoSyncService::instance().reinitialiser();
+    JournalPullService::instance().reinitialiser();
+    RefsPullService::instance().reinitialiser();
+  }
+  void posteA() { ouvrirPoste(dossier()); }
+  void posteB() { ouvrirPoste(_dossierB.path()); }
+  static Executor& db() { return *attendre(DatabaseService::instance().database()); }
+
+  static void envoyer() {
+    attendre(AutoSyncService::instance().syncNow({.force = true, .ignoreMode = false}));
+    attendreRepos();
+  }
+  static void synchroniser() {
+    envoyer();
+    JournalPullService::instance().reinitialiser();
+    RefsPullService::instance().reinitialiser();
+    attendre(JournalPullService::instance().pullDelta(true));
+    attendre(RefsPullService::instance().pull());
+    attendreRepos();
+  }
+  void horsLigne(bool oui) {
+    if (oui)
+      qputenv("MERUVA_SERVEUR", "http://127.0.0.1:1");
+    else
+      qputenv("MERUVA_SERVEUR", _adresse);
+  }
+  int lignesServeur(const QString& table, const QString& condition) {
+    return serveurEssai().avecBase([&](ConnexionSqlite& b) {
+      return b
+          .rawQuery(
+              QStringLiteral("SELECT COUNT(*) AS n FROM auto_sync_lignes WHERE tbl = ? AND idm = ? AND ") +
+                  condition,
+              {table, _idm})
+          .value(0)
+          .value(QStringLiteral("n"))
+          .toInt();
+    });
+  }
+  static QString refus(QCoro::Task<>&& t) {
+    try {
+      attendre(std::move(t));
+    } catch (const ErreurMeruva& e) {
+      return e.message();
+    }
+    return {};
+  }
+
+  // A member's card with four stakes of 500 FC (the first one the fee), on both devices.
+  struct Carte {
+    QString membre, carte;
+  };
+  Carte carteRemplie() {
+    EpargneCarteService& s = EpargneCarteService::instance();
+    Carte c;
+    c.membre = attendre(s.addMembre(Row{{"nom", "Mwamba"}, {"prenom", "Grace"}, {"telephone", "0990"}}));
+    c.carte = attendre(s.addCarte(Row{{"iu_membre", c.membre},
+                                      {"date_operation", "2025-06-02"},
+                                      {"mise", 500},
+                                      {"devise", "FC"},
+                                      {"numero", "53740"},
+                                      {"mois", "Juin"},
+                                      {"annee", "2025"}},
+                                  {}, QStringLiteral("Mwamba Grace"), 0));
+    attendre(s.addDepot("2025-06-02", "FC", c.carte, c.membre, "Mwamba Grace", 500, 4));
+    synchroniser();
+    posteB();
+    synchroniser();
+    EXPECT_EQ(montants::centimes(attendre(s.getSolde(c.carte)).value(QStringLiteral("solde")).toDouble()),
+              150000);
+    posteA();
+    return c;
+  }
+  QCoro::Task<> payerCarte(const Carte& c) {
+    return EpargneCarteService::instance().addRetrait("2025-06-02", "FC", c.carte, c.membre, "Mwamba Grace",
+                                                      500, 1500);
+  }
+  int retraitsLocaux(const Carte& c) {
+    return db()
+        .rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM operations_epargne_carte WHERE iu_carte = ? AND "
+                                 "operation = 'retrait' AND status = '0'"),
+                  {c.carte})
+        .value(0)
+        .value(QStringLiteral("n"))
+        .toInt();
+  }
+  int retraitsServeur(const Carte& c) {
+    return lignesServeur(QStringLiteral("operations_epargne_carte"),
+                         QStringLiteral("json_extract(donnees, '$.operation') = 'retrait' AND "
+                                        "json_extract(donnees, '$.iu_carte') = '") +
+                             c.carte + QLatin1Char('\''));
+  }
+
+  QTemporaryDir _dossierB;
+  QString _idm, _idSuc;
+  QByteArray _adresse;
+};
+
+// Device B's sheet was open while A paid the card out: the server says no, B writes nothing.
+TEST_F(UneFois, UneCartePayeeSurUnPosteEstRefuseeSurLAutreAvantSonTirage) {
+  deuxPostes(QStringLiteral("EPARGNE A LA CARTE"));
+  const Carte c = carteRemplie();
+  attendre(payerCarte(c));
+  envoyer();
+
+  posteB();
+  horloge::avancer(11000);
+  EXPECT_EQ(refus(payerCarte(c)),
+            QStringLiteral("Carte déjà clôturée sur un autre poste à 12:35 (Caissier 1)."));
+  EXPECT_EQ(retraitsLocaux(c), 0);
+  synchroniser();
+  EXPECT_EQ(retraitsServeur(c), 1);
+  EXPECT_EQ(une_fois_essai::conflitsOuverts(serveurEssai(), _idm), 0);
+  // Once the pull brought A's pay-out, B's own write refuses it too, server or not.
+  horsLigne(true);
+  EXPECT_EQ(refus(payerCarte(c)), QStringLiteral("Carte déjà clôturée : elle a déjà été payée."));
+}
+
+// Both devices pay the card out with the server out of reach: at the push the server keeps the first,
+// refuses the second with its reason, and both devices list the conflict until it is settled.
+TEST_F(UneFois, HorsLigneLeSecondPaiementEstUnConflitListeSurLesDeuxPostes) {
+  deuxPostes(QStringLiteral("EPARGNE A LA CARTE"));
+  const Carte c = carteRemplie();
+  horsLigne(true);
+  attendre(payerCarte(c));
+  posteB();
+  attendre(payerCarte(c));
+  EXPECT_EQ(retraitsLocaux(c), 1) << "offline, the device decides alone";
+  horsLigne(false);
+
+  posteA();
+  envoyer();
+  posteB();
+  CaptureJournal journal;
+  envoyer();
+  EXPECT_TRUE(journal.contient(QStringLiteral("Carte déjà clôturée sur un autre poste à 12:35")))
+      << journal.lignes().join('\n').toStdString();
+  EXPECT_EQ(retraitsServeur(c), 1) << "the server keeps one pay-out";
+  // The refusal does not change with the retries.
+  envoyer();
+  EXPECT_EQ(une_fois_essai::conflitsOuverts(serveurEssai(), _idm), 1);
+
+  // Both devices list it in one place: the thing, the amount, who did it and who was kept.
+  for (const bool surA : {true, false}) {
+    surA ? posteA() : posteB();
+    Navigateur* nav = ouvrirNavigateur(1024, 640);
+    auto* ecran = new ConflitsScreen;
+    nav->push(ecran);
+    ASSERT_TRUE(attendreQue([&] { return !ecran->conflits().isEmpty(); }));
+    ASSERT_EQ(ecran->conflits().size(), 1);
+    const qint64 id = ecran->conflits().first().value(QStringLiteral("id")).toInteger();
+    QWidget* carte = ecran->findChild<QWidget*>(QStringLiteral("conflit_%1").arg(id));
+    ASSERT_TRUE(carte);
+    const auto texte = [&](const char* nom) {
+      return carte->findChild<QLabel*>(QString::fromLatin1(nom))->text();
+    };
+    EXPECT_EQ(texte("montantConflit"), QStringLiteral("Montant : ") + montants::formatMontant(1500, "FC"));
+    EXPECT_TRUE(texte("perdantConflit").contains(QStringLiteral("Caissier 2")));
+    EXPECT_TRUE(texte("gagnantConflit").contains(QStringLiteral("Caissier 1")));
+    EXPECT_TRUE(carte->findChild<QLabel*>()->text().contains(
+        QStringLiteral("Paiement d'une carte d'épargne — Mwamba Grace")));
+    if (surA) {
+      capturerDeuxThemes(nav, QStringLiteral("sync_conflits"));
+    } else {
+      OutilsEcran::cliquer(carte, QStringLiteral("regler_%1").arg(id));
+      ASSERT_TRUE(attendreQue([&] { return ecran->conflits().isEmpty(); }));
+      EXPECT_EQ(ecran->findChild<QLabel*>(QStringLiteral("noticeConflits"))->text(),
+                QStringLiteral("Aucun conflit à régler."));
+      capturerDeuxThemes(nav, QStringLiteral("sync_conflits_aucun"));
+    }
+    fermerEcran(nav);
+    horloge::simulerDelais(true);
+  }
+  posteA();
+  EXPECT_TRUE(attendre(uneFois::conflits()).isEmpty()) << "settled for the whole firm";
+}
+
+// A pay-out deleted gives the card back: the next one is taken, on either device.
+TEST_F(UneFois, UnPaiementSupprimeRendLaCarte) {
+  deuxPostes(QStringLiteral("EPARGNE A LA CARTE"));
+  const Carte c = carteRemplie();
+  attendre(payerCarte(c));
+  const QString iu = db().rawQuery(QStringLiteral("SELECT iu FROM operations_epargne_carte WHERE operation = "
+                                                  "'retrait'"))
+                         .value(0)
+                         .value(QStringLiteral("iu"))
+                         .toString();
+  envoyer();
+  attendre(EpargneCarteService::instance().deleteOperation(iu));
+  db().rawUpdate(QStringLiteral("UPDATE cartes_membres SET status_retrait = 'en cours', etat = 'no'"));
+  envoyer();
+  posteB();
+  EXPECT_EQ(refus(payerCarte(c)), QString());
+  EXPECT_EQ(retraitsLocaux(c), 1);
+}
+
+// A subscriber's bill line collected on both devices before B's pull: the second is refused online;
+// offline, the server keeps the first and lists the second.
+TEST_F(UneFois, UnePrestationNEstEncaisseeQuUneFois) {
+  deuxPostes(QStringLiteral("SERVICE ABONNEMENT"));
+  const Row abonne{{"nom", "Mwamba Ruth"}, {"telephone", "0990001122"},
+                   {"devise", "USD"},      {"idm", _idm},
+                   {"id_suc", _idSuc},     {"iu", "AB1"},
+                   {"status", "0"},        {"date_creation", "2025-06-02"}};
+  for (const bool surA : {false, true}) {
+    surA ? posteA() : posteB();
+    db().insert(QStringLiteral("abonnes_service"), abonne);
+  }
+  attendre(paiementsAbonnes::ajouterPrestation(paiementsAbonnes::Contexte::lire(), abonne, "2025-06-02",
+                                               "USD", {}, 7));
+  attendre(paiementsAbonnes::ajouterPrestation(paiementsAbonnes::Contexte::lire(), abonne, "2025-06-02",
+                                               "USD", {}, 5));
+  synchroniser();
+  posteB();
+  synchroniser();
+  const auto payer = [&](double montant) {
+    const paiementsAbonnes::Contexte c = paiementsAbonnes::Contexte::lire();
+    // The line of that amount, as the cashier ticks it.
+    Rows dues;
+    for (const Row& l : attendre(paiementsAbonnes::prestations(c, "AB1", true)))
+      if (montants::centimes(l.value("montant").toDouble()) == montants::centimes(montant)) dues << l;
+    return refus(payerEnDollars(c, abonne, dues, montant));
+  };
+  const auto paiements = [] {
+    return db()
+        .rawQuery(
+            QStringLiteral("SELECT COUNT(*) AS n FROM ventes WHERE nature = 'Service' AND status = '0'"))
+        .value(0)
+        .value(QStringLiteral("n"))
+        .toInt();
+  };
+
+  posteA();
+  EXPECT_EQ(payer(7), QString());
+  envoyer();
+  posteB();
+  EXPECT_EQ(payer(7), QStringLiteral("Prestation déjà payée sur un autre poste à 12:35 (Caissier 1)."));
+  EXPECT_EQ(paiements(), 0);
+
+  // The second line, both offline.
+  horsLigne(true);
+  posteA();
+  synchroniser();
+  EXPECT_EQ(payer(5), QString());
+  posteB();
+  EXPECT_EQ(payer(5), QString());
+  horsLigne(false);
+  posteA();
+  envoyer();
+  posteB();
+  envoyer();
+  EXPECT_EQ(lignesServeur(QStringLiteral("prestation_abonnes"),
+                          QStringLiteral("json_extract(donnees, '$.status_paie') = 'paid'")),
+            2);
+  const QList<QJsonObject> l = attendre(uneFois::conflits());
+  ASSERT_EQ(l.size(), 1);
+  EXPECT_EQ(l.first().value(QStringLiteral("libelle")).toString(),
+            QStringLiteral("Paiement d'une prestation d'abonné"));
+  EXPECT_EQ(l.first().value(QStringLiteral("nom_chose")).toString(), QStringLiteral("Mwamba Ruth"));
+  EXPECT_EQ(montants::centimes(l.first().value(QStringLiteral("montant")).toDouble()), 500);
+}
+
+// Seat A1 of the running trip sold by A, then by B before its pull: B is refused and keeps nothing.
+TEST_F(UneFois, UnSiegeNEstVenduQuUneFois) {
+  deuxPostes(QStringLiteral("TRANSPORT ET LOGISTIQUE"));
+  for (const bool surA : {false, true}) {
+    surA ? posteA() : posteB();
+    for (const auto& [cle, valeur] :
+         {std::pair{"numero_course", "C-7"}, {"destination_libelle", "Goma"}, {"destination_devise", "USD"}})
+      PreferencesStore::instance().setString(QLatin1String(cle), QString::fromLatin1(valeur));
+    db().insert(QStringLiteral("sieges_engins"), {{"nom", "A1"},
+                                                  {"etat", "Disponible"},
+                                                  {"occupant", ""},
+                                                  {"iu", "S-A1"},
+                                                  {"idm", _idm},
+                                                  {"id_suc", _idSuc},
+                                                  {"status", "0"},
+                                                  {"etat_sync", "ok"}});
+  }
+  const auto vendre = [&](const QString& nom) {
+    const Row siege = db().rawQuery(QStringLiteral("SELECT * FROM sieges_engins WHERE iu = 'S-A1'")).value(0);
+    const venteBillet::Vente v = venteBillet::construire({nom, "0990", "", 15, siege, {}},
+                                                         horloge::maintenant(), horloge::maintenant());
+    return refus(venteBillet::enregistrerLocal(v, siege));
+  };
+  posteA();
+  EXPECT_EQ(vendre(QStringLiteral("Paul")), QString());
+  envoyer();
+  posteB();
+  horloge::avancer(17000);
+  EXPECT_EQ(vendre(QStringLiteral("Marie")),
+            QStringLiteral("Siège déjà vendu sur un autre poste à 12:35 (Caissier 1)."));
+  EXPECT_TRUE(db().rawQuery(QStringLiteral("SELECT 1 FROM passagers")).isEmpty());
+  EXPECT_EQ(db().rawQuery(QStringLiteral("SELECT etat FROM sieges_engins WHERE iu = 'S-A1'"))
+                .value(0)
+                .value("etat"),
+            QStringLiteral("Disponible"));
+}
+
+// The README's list of what happens once, as the code's list makes it.
+QString tableUneFois() {
+  QString t = QStringLiteral("| Événement | Ligne qui le garde | Chose | Occurrence | Refus |\n|---|---|---|---|---|\n");
+  for (const uneFois::Evenement& e : uneFois::evenements()) {
+    QStringList fait;
+    for (const auto& [colonne, valeur] : e.fait)
+      fait << QStringLiteral("`%1` = « %2 »").arg(QLatin1String(colonne), QString::fromUtf8(valeur));
+    t += QStringLiteral("| `%1` : %2 | `%3` où %4 | `%5` | `%6` | « %7 … » |\n")
+             .arg(QLatin1String(e.nom), QString::fromUtf8(e.libelle), QLatin1String(e.table),
+                  fait.join(QStringLiteral(", ")), QLatin1String(e.chose), QLatin1String(e.occurrence),
+                  QString::fromUtf8(e.dejaFait));
+  }
+  return t;
+}
+
+QString cheminReadmeUneFois() {
+  QDir d(QCoreApplication::applicationDirPath());
+  do {
+    if (QFile::exists(d.filePath(QStringLiteral("README.md"))) &&
+        QFile::exists(d.filePath(QStringLiteral("src/core/une_fois.cpp"))))
+      return d.filePath(QStringLiteral("README.md"));
+  } while (d.cdUp());
+  return {};
+}
+
+// MERUVA_ECRIRE_README=1 writes the list there.
+TEST(ToutCeQuiNArriveQuUneFois, LeReadmeLesListeCommeLeCode) {
+  const QString chemin = cheminReadmeUneFois();
+  if (chemin.isEmpty()) GTEST_SKIP() << "build outside the sources: no README to compare";
+  QFile f(chemin);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  QString readme = QString::fromUtf8(f.readAll());
+  f.close();
+  const QString debut = QStringLiteral("<!-- une fois : début -->\n");
+  const QString fin = QStringLiteral("<!-- une fois : fin -->");
+  const qsizetype i = readme.indexOf(debut), j = readme.indexOf(fin);
+  ASSERT_TRUE(i >= 0 && j > i) << "markers missing in " << chemin.toStdString();
+  const QString table = tableUneFois();
+  const QString actuelle = readme.mid(i + debut.size(), j - i - debut.size());
+  if (actuelle != table && qEnvironmentVariable("MERUVA_ECRIRE_README") == QLatin1String("1")) {
+    readme.replace(i + debut.size(), j - i - debut.size(), table);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(readme.toUtf8());
+    return;
+  }
+  EXPECT_EQ(actuelle, table) << "MERUVA_ECRIRE_README=1 rewrites the README's list";
+}
+
+}  // namespace
