@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "core/api_http.h"
 #include "core/chemins.h"
@@ -108,29 +110,77 @@ void deposerBranche(ServeurEssai& serveur) {
   import_essai::deposer(serveur, QStringLiteral("clients"), l);
 }
 
-// The floor: the page's rows inserted by bare sqlite3, one prepared statement, one transaction.
-double plancherPageMs(const QString& chemin, int lignes) {
-  sqlite3* db = nullptr;
-  sqlite3_open(chemin.toUtf8().constData(), &db);
+// The floor: the rows the page wrote, read back once, inserted again by bare sqlite3 with their
+// values already decoded, one prepared statement, one transaction rolled back. The same rows, not
+// ten columns with one barcode: the sales' indexes then take them at the same scattered places.
+struct LignesPlancher {
+  QByteArray insertion;
+  QList<QVariantList> lignes;
+};
+
+LignesPlancher lignesDeLaPage(ConnexionSqlite& c) {
+  const LignesBrutes l = c.rawQueryListes(QStringLiteral("SELECT * FROM ventes WHERE iu LIKE 'NV%'"));
+  LignesPlancher p;
+  QStringList colonnes, marques;
+  const qsizetype iId = l.colonnes.indexOf(QStringLiteral("id"));
+  for (qsizetype i = 0; i < l.colonnes.size(); ++i)
+    if (i != iId)
+      colonnes << QLatin1Char('"') + l.colonnes[i] + QLatin1Char('"'), marques << QStringLiteral("?");
+  p.insertion = (QStringLiteral("INSERT INTO ventes (") + colonnes.join(QLatin1Char(',')) +
+                 QStringLiteral(") VALUES (") + marques.join(QLatin1Char(',')) + QLatin1Char(')'))
+                    .toUtf8();
+  for (QVariantList ligne : l.lignes) {
+    if (iId >= 0) ligne.removeAt(iId);
+    p.lignes << ligne;
+  }
+  return p;
+}
+
+double plancherPageMs(sqlite3* db, const LignesPlancher& p) {
+  // Decoded before the clock starts, as the floor's values are.
+  std::vector<std::vector<std::pair<int, QByteArray>>> valeurs;
+  for (const QVariantList& ligne : p.lignes) {
+    auto& v = valeurs.emplace_back();
+    for (const QVariant& x : ligne) {
+      const int type = x.isNull()                                                          ? SQLITE_NULL
+                       : x.typeId() == QMetaType::LongLong || x.typeId() == QMetaType::Int ? SQLITE_INTEGER
+                       : x.typeId() == QMetaType::Double                                   ? SQLITE_FLOAT
+                                                                                           : SQLITE_TEXT;
+      v.emplace_back(type, x.toString().toUtf8());
+    }
+  }
   sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
   sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(
-      db,
-      "INSERT INTO ventes (iu, barcode, qte, pv, status, nature, idm, id_suc, etat, date_operation) "
-      "VALUES (?, 'X', 1, 150, '0', 'Produit', 'M1', 'S1', 'ok', '2024-06-01 10:00:00')",
-      -1, &st, nullptr);
+  sqlite3_prepare_v2(db, p.insertion.constData(), -1, &st, nullptr);
   const auto t0 = std::chrono::steady_clock::now();
-  for (int i = 0; i < lignes; ++i) {
-    const QByteArray iu = "PL" + QByteArray::number(i);
-    sqlite3_bind_text(st, 1, iu.constData(), -1, SQLITE_TRANSIENT);
-    sqlite3_step(st);
+  for (const auto& ligne : valeurs) {
+    for (int i = 0; i < int(ligne.size()); ++i) {
+      const auto& [type, texte] = ligne[std::size_t(i)];
+      if (type == SQLITE_NULL)
+        sqlite3_bind_null(st, i + 1);
+      else if (type == SQLITE_INTEGER)
+        sqlite3_bind_int64(st, i + 1, texte.toLongLong());
+      else if (type == SQLITE_FLOAT)
+        sqlite3_bind_double(st, i + 1, texte.toDouble());
+      else
+        sqlite3_bind_text(st, i + 1, texte.constData(), int(texte.size()), SQLITE_STATIC);
+    }
+    if (sqlite3_step(st) != SQLITE_DONE) {
+      // A floor that wrote nothing would make any page look slow.
+      std::fprintf(stderr, "Plancher : %s\n", sqlite3_errmsg(db));
+      std::exit(2);
+    }
     sqlite3_reset(st);
   }
   const double ms = msDepuisBench(t0);
   sqlite3_finalize(st);
   sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-  sqlite3_close(db);
   return ms;
+}
+
+double medianePage(QList<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.isEmpty() ? 0 : v[v.size() / 2];
 }
 
 QCoro::Task<> mesurerImport(ServeurEssai& serveur, int& code) {
@@ -188,21 +238,45 @@ QCoro::Task<> mesurerImport(ServeurEssai& serveur, int& code) {
   QJsonArray page;
   for (int i = 0; i < 2000; ++i) page.append(venteImport(i, QStringLiteral("NV")));
   db.close();
-  double pageMs = 0;
+  // Page and floor taken in turns, on connections opened once, the first of each pair alternating:
+  // a single pair put the page first on cold pages and the floor after it on warm ones, and under load
+  // one stall fell on either side.
+  constexpr int kTours = 7;
+  QList<double> pages, planchers;
   {
     ConnexionSqlite c;
     c.ouvrir(chemin);
-    c.commencer();
-    const auto t0 = std::chrono::steady_clock::now();
-    DashboardImportService::ecrirePageJournal(c, QStringLiteral("ventes"), page);
-    pageMs = msDepuisBench(t0);
-    c.annuler();
+    sqlite3* nu = nullptr;
+    sqlite3_open(chemin.toUtf8().constData(), &nu);
+    // The connection as the application sets it: the same cache over the same indexes.
+    exec(nu, "PRAGMA foreign_keys = ON; PRAGMA synchronous = NORMAL; PRAGMA cache_size = -65536");
+    LignesPlancher lignes;
+    const auto mesurerPage = [&] {
+      c.commencer();
+      const auto t0 = std::chrono::steady_clock::now();
+      DashboardImportService::ecrirePageJournal(c, QStringLiteral("ventes"), page);
+      pages << msDepuisBench(t0);
+      if (lignes.lignes.isEmpty()) lignes = lignesDeLaPage(c);
+      c.annuler();
+    };
+    for (int tour = 0; tour < kTours; ++tour) {
+      if (tour % 2 == 0) mesurerPage();
+      planchers << plancherPageMs(nu, lignes);
+      if (tour % 2 == 1) mesurerPage();
+    }
+    sqlite3_close(nu);
   }
-  const double plancher = plancherPageMs(chemin, 2000);
+  const double pageMs = medianePage(pages);
+  const double plancher = medianePage(planchers);
+  QStringList tours;
+  for (int i = 0; i < kTours; ++i)
+    tours << QStringLiteral("%1/%2").arg(pages[i], 0, 'f', 0).arg(planchers[i], 0, 'f', 0);
   std::printf(
-      "Page de 2 000 ventes écrite en %.0f ms ; plancher sqlite3 nu sans recherche : %.0f ms (ratio %.2f, "
-      "but < %.1f)\n",
-      pageMs, plancher, pageMs / plancher, kPageMaxRatio);
+      "Page de 2 000 ventes écrite en %.0f ms ; plancher, les mêmes lignes en sqlite3 nu sans recherche : "
+      "%.0f ms (médianes de %d "
+      "tours alternés, ratio %.2f, but < %.1f)\n  tours (page/plancher, ms) : %s\n",
+      pageMs, plancher, kTours, pageMs / plancher, kPageMaxRatio,
+      tours.join(QStringLiteral(" ")).toUtf8().constData());
   code = 0;
   horsObjectifBench(!ok || n.value("v").toInt() != kVentes || n.value("c").toInt() != kClients,
                     "import complet de la succursale", code);

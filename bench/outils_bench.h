@@ -14,6 +14,9 @@
 #if defined(__unix__)
 #include <unistd.h>
 #endif
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 // Runs SQL on the bare connection used to fill a benchmark database; a failure ends the program,
 // since the figures would mean nothing.
@@ -42,12 +45,21 @@ inline sqlite3* ouvrirPourRemplir(const char* chemin) {
   return db;
 }
 
+// Gives the heap a closed fill connection freed back to the system: its page cache (up to a
+// gigabyte) stays resident otherwise, and a memory figure taken after it would measure the fill.
+inline void rendreMemoireRemplissage() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
 // Commits a fill and lets the file system settle it. Closing frees the fill's whole write-ahead log (a
 // gigabyte for a million sale lines); the file system finishes that work at its next journal commit,
 // which is otherwise the first fsync of the measure, one checkpoint that then takes seconds.
 inline void terminerRemplissage(sqlite3* db) {
   exec(db, "COMMIT");
   sqlite3_close(db);
+  rendreMemoireRemplissage();
 #if defined(__unix__)
   ::sync();
 #endif

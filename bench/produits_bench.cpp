@@ -1,8 +1,8 @@
 // Products workbook and barcode change on a large firm: a 10,000-row xlsx imported locally into a
 // branch of 100,000 products (goal: workbook read included, within twice the same inserts by bare
-// sqlite3 measured in the same run, peak memory under 250 MB), and the barcode cascade of one product
-// over 1,000,000 movements and 500,000 sale lines (goal: under 1 s), each beside its floor. Exits
-// non-zero when a goal is missed.
+// sqlite3 measured in the same run, peak memory under 250 MB with the fill's memory given back), and the
+// barcode cascade of one product over 1,000,000 movements and 500,000 sale lines (goal: under 1 s), each
+// beside its floor. Exits non-zero when a goal is missed.
 #include <sqlite3.h>
 
 #include <QCoreApplication>
@@ -33,6 +33,11 @@ constexpr int kBranchesPB = 4;
 // name and code up among the branch's and writes every column of the product form where the floor
 // writes ten: 1.4 to 1.8 times the floor, where 3 s was 2.7 times the floor of a quiet machine.
 constexpr double kObjectifImportPlancher = 2.0;
+// The process's peak during the import, the fill's memory given back first: it held the fill's
+// gigabyte page cache otherwise (850 MB before the import began, the import's own rise hidden in it).
+// Given back, the process starts near 60 MB and the import raises the peak by some 80 MB, the
+// connection's 64 MB page cache filling for most of it; an import that held the branch's 100,000
+// products as maps of their columns (over a kilobyte each) would add a hundred more.
 constexpr double kObjectifMemoireMo = 250;
 constexpr double kObjectifCascadeMs = 1000;
 
@@ -88,6 +93,7 @@ void remplirPB(const QString& chemin) {
   sqlite3_finalize(p);
   exec(db, "COMMIT");
   sqlite3_close(db);
+  rendreMemoireRemplissage();
 }
 
 QString classeurPB(const QString& dossier) {
@@ -166,6 +172,7 @@ double plancherImportPB(const QString& chemin) {
   sqlite3_finalize(p);
   sqlite3_finalize(e);
   sqlite3_close(db);
+  rendreMemoireRemplissage();
   return ms;
 }
 
@@ -215,8 +222,8 @@ int main(int argc, char** argv) {
             "  plancher (mêmes insertions en SQL nu, lots de 300) : %.0f ms ; rapport %.2f (objectif < "
             "%.1f)\n",
             plancherImport, importMs / plancherImport, kObjectifImportPlancher);
-        std::printf("  pic mémoire : %.0f Mo (avant : %.0f Mo ; objectif < %.0f Mo)\n", pic, picAvant,
-                    kObjectifMemoireMo);
+        std::printf("  pic mémoire : %.0f Mo (%.0f Mo avant l'import, hausse %.0f Mo ; objectif < %.0f Mo)\n",
+                    pic, picAvant, pic - picAvant, kObjectifMemoireMo);
         if (importMs > kObjectifImportPlancher * plancherImport || pic > kObjectifMemoireMo ||
             !r.erreur.isEmpty())
           code = 1;

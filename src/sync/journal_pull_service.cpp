@@ -1,11 +1,14 @@
 #include "sync/journal_pull_service.h"
 
+#include <qcoro/qcorofuture.h>
 #include <QDebug>
 #include <QJsonDocument>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
 #include <utility>
 
 #include "core/api_http.h"
+#include "core/avis_reception.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
@@ -131,6 +134,33 @@ bool rejeteJournal(const QJsonObject& ligne, const QSet<QString>& numeriques, co
   if (motif.isEmpty()) return false;
   if (rejets) rejets->ajouter(table, cle, motif);
   return true;
+}
+
+// The live sheets of an answer by barcode; nullopt when the answer is no list of sheets.
+std::optional<QHash<QString, QJsonObject>> lireFichesServeur(const QByteArray& corps) {
+  const QJsonDocument doc = QJsonDocument::fromJson(corps);
+  if (!doc.isObject() || !serveur::status(doc.object()) ||
+      !doc.object().value(QLatin1String("data")).isArray())
+    return std::nullopt;
+  QHash<QString, QJsonObject> fiches;
+  for (const QJsonValue& v : doc.object().value(QLatin1String("data")).toArray()) {
+    const QJsonObject ligne = v.toObject();
+    const QString barcode = StockService::bcStr(ligne.value(QLatin1String("barcode")).toVariant());
+    if (barcode.isEmpty()) continue;
+    QString status = serveur::texte(ligne.value(QLatin1String("status")));
+    if (status.isEmpty()) status = QStringLiteral("0");
+    if (status == QLatin1String("0")) fiches.insert(barcode, ligne);
+  }
+  return fiches;
+}
+
+// The tables a committed page brought rows into, for the screens that show them.
+QStringList tablesDeLaPage(const QJsonArray& ventes, const QJsonArray& entrees, const QJsonArray& produits) {
+  QStringList t;
+  if (!ventes.isEmpty()) t << QStringLiteral("ventes");
+  if (!entrees.isEmpty()) t << QStringLiteral("entre_sorties");
+  if (!produits.isEmpty()) t << QStringLiteral("produits");
+  return t;
 }
 
 QString jourCompletion(const QString& date) { return date.left(10).leftJustified(10, QLatin1Char(' ')); }
@@ -304,6 +334,7 @@ QCoro::Task<QStringList> JournalPullService::executerPull(bool force, bool signa
               return appliquerPageDelta(c, ventes, entrees, produits, idm, idsuc);
             });
         const PageAppliquee page = co_await std::move(tache);
+        AvisReception::signaler(tablesDeLaPage(ventes, entrees, produits));
         ajouterDistincts(resultat, vus, page.barcodes);
         nouveaux += page.nouveaux;
         rejets.ajouter(page.rejets);
@@ -605,6 +636,7 @@ QCoro::Task<std::optional<int>> JournalPullService::completerJournalLocal() {
             return appliquerPageCompletion(c, ventes, entrees, produits, idm, idsuc);
           });
       const PageAppliquee page = co_await std::move(tache);
+      AvisReception::signaler(tablesDeLaPage(ventes, entrees, produits));
       ajoutees += page.nouveaux;
       rejets.ajouter(page.rejets);
     }
@@ -640,20 +672,8 @@ QCoro::Task<std::optional<QHash<QString, QJsonObject>>> JournalPullService::fich
       kCheminImport, pull::champsPull(QStringLiteral("get_produits"), idm, idsuc), horloge::delaiMs(120000));
   leverSiSansReponse(r);
   if (!pull::commenceParObjet(r.corps)) co_return std::nullopt;
-  const QJsonDocument doc = QJsonDocument::fromJson(r.corps);
-  if (!doc.isObject() || !serveur::status(doc.object()) ||
-      !doc.object().value(QLatin1String("data")).isArray())
-    co_return std::nullopt;
-  QHash<QString, QJsonObject> fiches;
-  for (const QJsonValue& v : doc.object().value(QLatin1String("data")).toArray()) {
-    const QJsonObject ligne = v.toObject();
-    const QString barcode = StockService::bcStr(ligne.value(QLatin1String("barcode")).toVariant());
-    if (barcode.isEmpty()) continue;
-    QString status = serveur::texte(ligne.value(QLatin1String("status")));
-    if (status.isEmpty()) status = QStringLiteral("0");
-    if (status == QLatin1String("0")) fiches.insert(barcode, ligne);
-  }
-  co_return fiches;
+  // The whole branch's sheets: read off the UI thread.
+  co_return co_await QtConcurrent::run(&lireFichesServeur, r.corps);
 }
 
 QCoro::Task<int> JournalPullService::alignerSurServeur(QStringList barcodes,

@@ -63,7 +63,8 @@ BrancheRec brancheRec() {
 }
 
 // The branch's gaps replaced by the products whose figure differs from their sheet's.
-int reecrireEcarts(Executor& t, const BrancheRec& b, const QHash<QString, QJsonObject>& fiches) {
+int reecrireEcarts(Executor& t, const BrancheRec& b, const QHash<QString, QJsonObject>& fiches,
+                   const QString& jour) {
   t.rawUpdate(QStringLiteral("DELETE FROM stock_ecarts WHERE idm = ? AND id_suc = ?"), {b.idm, b.idSuc});
   const LignesBrutes produits = t.rawQueryListes(
       QStringLiteral(
@@ -73,7 +74,6 @@ int reecrireEcarts(Executor& t, const BrancheRec& b, const QHash<QString, QJsonO
   const int iBarcode = produits.colonnes.indexOf(QStringLiteral("barcode"));
   const int iProduit = produits.colonnes.indexOf(QStringLiteral("produit"));
   const int iQte = produits.colonnes.indexOf(QStringLiteral("qte"));
-  const QString jour = jourRec();
   auto insertion = t.insertionEnBloc(
       kTableEcarts,
       {QStringLiteral("idm"), QStringLiteral("id_suc"), QStringLiteral("barcode"), QStringLiteral("produit"),
@@ -236,9 +236,20 @@ QCoro::Task<bool> StockReconciliationService::reconcilier() {
     const auto fiches = co_await JournalPullService::instance().fichesServeur();
     if (!fiches) co_return false;
 
-    co_await DatabaseService::instance().database();
-    const int n =
-        DatabaseService::instance().transaction([&](Executor& t) { return reecrireEcarts(t, b, *fiches); });
+    // The whole branch read against its sheets: on the worker too.
+    QCoro::Task<int> comparaison =
+        pull::travailleur().executer([b, fiches = std::move(*fiches), jour = jourRec()](ConnexionSqlite& c) {
+          c.commencer();
+          try {
+            const int n = reecrireEcarts(c, b, fiches, jour);
+            c.valider();
+            return n;
+          } catch (...) {
+            c.annuler();
+            throw;
+          }
+        });
+    const int n = co_await std::move(comparaison);
     publier(n);
     messageReconciliation =
         QStringLiteral("réconciliation : %1 ligne(s) de journal ajoutée(s), %2 écart(s) à décider")

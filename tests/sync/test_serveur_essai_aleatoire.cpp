@@ -211,6 +211,8 @@ TEST_F(ServeurEssaiAleatoire, TroisMilleRequetesSansErreurServeur) {
 // requests for the tests to read, never all of them.
 TEST_F(ServeurEssaiAleatoire, LeJournalDesRequetesResteBorne) {
   httplib::Client c("127.0.0.1", serveurEssai().port());
+  // Reading 20 MB of form takes seconds on a loaded machine: the client's 5 s default gave up first.
+  c.set_read_timeout(120);
   const std::string gros = "data=" + std::string(20 * 1024 * 1024, 'x');
   for (int i = 0; i < 6; ++i) {
     const auto res =

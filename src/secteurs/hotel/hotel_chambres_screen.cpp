@@ -19,6 +19,7 @@
 #include "core/erreur.h"
 #include "core/taches.h"
 #include "secteurs/hotel/elements_hotel.h"
+#include "secteurs/hotel/tables_hotel.h"
 #include "ui/barre_titre.h"
 #include "ui/bouton.h"
 #include "ui/carte.h"
@@ -29,6 +30,7 @@
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/police.h"
+#include "ui/suivi_reception.h"
 
 namespace hotelChambresScreen {
 namespace {
@@ -84,6 +86,9 @@ HotelChambresScreen::HotelChambresScreen(QWidget* parent)
   connect(_ajouter, &QPushButton::clicked, this,
           [this] { lancerTache(_editer({}), QStringLiteral("Chambre")); });
   lancerTache(_load(), QStringLiteral("Chambres"));
+  // Rooms and the stays that occupy them, as the other devices change them.
+  suiviReception::suivre(this, {tablesHotel::kChambres, tablesHotel::kSejours, tablesHotel::kReservations},
+                         [this] { return _load(); });
 }
 
 QCoro::Task<bool> HotelChambresScreen::_lire(int demande) {

@@ -21,6 +21,7 @@
 #include "core/taches.h"
 #include "guide/liens_meruva.h"
 #include "guide/menu_decrit.h"
+#include "secteurs/hotel/tables_hotel.h"
 #include "succursales/succursale_switcher.h"
 #include "tresorerie/payment_mode_service.h"
 #include "ui/attente_page.h"
@@ -31,6 +32,7 @@
 #include "ui/disposition.h"
 #include "ui/navigateur.h"
 #include "ui/police.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 
 namespace hotelDashboard {
@@ -228,6 +230,10 @@ HotelDashboard::HotelDashboard(QWidget* parent) : QWidget(parent) {
   lancerTache(DashboardEntryHook::run(this), QStringLiteral("Entrée du tableau de bord"));
   lancerTache(PaymentModeService::instance().seedDefaults(), QStringLiteral("Comptes par défaut"));
   lancerTache(_load(), QStringLiteral("Accueil hôtel"));
+  suiviReception::suivre(this,
+                         {tablesHotel::kChambres, tablesHotel::kReservations, tablesHotel::kSejours,
+                          tablesHotel::kVentes, tablesHotel::kPaiements, tablesHotel::kFactures},
+                         [this] { return _load(); });
 }
 
 QString HotelDashboard::titre() const { return _titre->text(); }

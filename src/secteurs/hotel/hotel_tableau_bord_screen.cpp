@@ -19,12 +19,14 @@
 #include "core/montants.h"
 #include "core/taches.h"
 #include "secteurs/hotel/elements_hotel.h"
+#include "secteurs/hotel/tables_hotel.h"
 #include "ui/barre_titre.h"
 #include "ui/bouton.h"
 #include "ui/carte.h"
 #include "ui/clavier.h"
 #include "ui/defilement.h"
 #include "ui/disposition.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 
 namespace hotelTableauBordScreen {
@@ -113,6 +115,10 @@ HotelTableauBordScreen::HotelTableauBordScreen(QWidget* parent) : QWidget(parent
   racine->addWidget(_pile, 1);
   clavier::retour(this);
   lancerTache(_load(), hotelTableauBordScreen::kTache);
+  suiviReception::suivre(this,
+                         {tablesHotel::kChambres, tablesHotel::kReservations, tablesHotel::kSejours,
+                          tablesHotel::kVentes, tablesHotel::kPaiements, tablesHotel::kFactures},
+                         [this] { return _load(); });
 }
 
 QString HotelTableauBordScreen::_fmtMap(const QList<QPair<QString, double>>& m) {
